@@ -1,0 +1,7 @@
+#include "core/version.h"
+
+namespace tamrok {
+
+const char* version() { return TAMROK_VERSION; }
+
+}  // namespace tamrok

@@ -1,0 +1,75 @@
+#include "support/cartridge_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace tamrok::test {
+
+CartridgeImage::CartridgeImage(std::size_t size) : bytes_(size, 0xFF) {
+  if (size < 0x10000 || (size & (size - 1)) != 0) {
+    ADD_FAILURE() << "cartridge size " << size << " is not a power of two of at least 64 KiB";
+    bytes_.assign(0x10000, 0xFF);
+  }
+  footer(0xF000, 0x0000);
+}
+
+CartridgeImage& CartridgeImage::put(std::size_t offset, std::span<const std::uint8_t> data) {
+  if (offset > bytes_.size() || data.size() > bytes_.size() - offset) {
+    ADD_FAILURE() << "put of " << data.size() << " bytes at ROM offset 0x" << std::hex << offset
+                  << " overruns the image";
+    return *this;
+  }
+  std::memcpy(bytes_.data() + offset, data.data(), data.size());
+  return *this;
+}
+
+CartridgeImage& CartridgeImage::put(std::size_t offset, std::initializer_list<std::uint8_t> data) {
+  return put(offset, std::span<const std::uint8_t>(data.begin(), data.size()));
+}
+
+CartridgeImage& CartridgeImage::put16(std::size_t offset, std::uint16_t value) {
+  return put(offset, {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)});
+}
+
+CartridgeImage& CartridgeImage::footer(std::uint16_t entry_segment, std::uint16_t entry_offset,
+                                       std::uint8_t save_type, bool colour,
+                                       std::uint8_t publisher, std::uint8_t game) {
+  const std::size_t f = bytes_.size() - 16;
+  const std::uint8_t footer_bytes[16] = {
+      0xEA,
+      static_cast<std::uint8_t>(entry_offset),
+      static_cast<std::uint8_t>(entry_offset >> 8),
+      static_cast<std::uint8_t>(entry_segment),
+      static_cast<std::uint8_t>(entry_segment >> 8),
+      0x00,
+      publisher,
+      static_cast<std::uint8_t>(colour ? 1 : 0),
+      game,
+      0x00,
+      0x00,
+      save_type,
+      0x04,
+      0x00,
+      0x00,
+      0x00};
+  std::memcpy(bytes_.data() + f, footer_bytes, sizeof footer_bytes);
+  return *this;
+}
+
+std::string cartridge_path(const std::string& name) {
+  return std::string(TAMROK_CARTRIDGE_DIR) + "/" + name + ".wsc";
+}
+
+std::vector<std::uint8_t> load_cartridge(const std::string& name) {
+  std::ifstream in(cartridge_path(name), std::ios::binary);
+  if (!in) {
+    ADD_FAILURE() << "cartridge " << cartridge_path(name) << " was not assembled";
+    return {};
+  }
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace tamrok::test

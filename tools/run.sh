@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Sets the machine up, builds tamrok (optimised) and runs it; arguments go to tamrok.
+#   bash tools/run.sh --rom path/to/cartridge.wsc
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+deps="$(bash "$here/tools/setup.sh" | sed -n 's/^TAMROK_DEPS=//p' | tail -n 1)"
+build="${TAMROK_BUILD_DIR:-$here/build/release}"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMROK_DEPS="$deps" \
+  -DTAMROK_TESTS=OFF -DTAMROK_BENCH=ON >/dev/null
+cmake --build "$build" --target tamrok
+exec "$build/tamrok" "$@"
