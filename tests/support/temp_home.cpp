@@ -1,5 +1,6 @@
 #include "support/temp_home.h"
 
+#include <SDL3/SDL_stdinc.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,20 +24,23 @@ TempDir::~TempDir() {
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
   if (const char* old = std::getenv(name)) old_ = old;
+  set(value);
+}
+
+// SDL keeps its own copy of the environment once it has read it; the program reads some
+// variables through SDL, so both copies change together.
+void ScopedEnv::set(const char* value) {
+  SDL_Environment* sdl_env = SDL_GetEnvironment();
   if (value) {
-    setenv(name, value, 1);
+    setenv(name_.c_str(), value, 1);
+    if (sdl_env) SDL_SetEnvironmentVariable(sdl_env, name_.c_str(), value, true);
   } else {
-    unsetenv(name);
+    unsetenv(name_.c_str());
+    if (sdl_env) SDL_UnsetEnvironmentVariable(sdl_env, name_.c_str());
   }
 }
 
-ScopedEnv::~ScopedEnv() {
-  if (old_) {
-    setenv(name_.c_str(), old_->c_str(), 1);
-  } else {
-    unsetenv(name_.c_str());
-  }
-}
+ScopedEnv::~ScopedEnv() { set(old_ ? old_->c_str() : nullptr); }
 
 std::string read_text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

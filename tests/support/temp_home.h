@@ -31,6 +31,8 @@ class ScopedEnv {
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 
  private:
+  void set(const char* value);
+
   std::string name_;
   std::optional<std::string> old_;
 };

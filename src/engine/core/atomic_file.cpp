@@ -1,0 +1,130 @@
+#include "core/atomic_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace tamrok {
+namespace {
+
+// "<action> <path>" and, when the failing call left an error number, ": <reason>".
+void report(std::string* error, const char* action, const std::string& path, int err) {
+  if (error == nullptr) return;
+  *error = std::string(action) + " " + path;
+  if (err != 0) *error += std::string(": ") + std::strerror(err);
+}
+
+// Six characters from [0-9A-Za-z]: 62^6 names, drawn from a per-thread generator seeded once
+// from the system's entropy source.
+std::string random_suffix() {
+  static constexpr char kAlphabet[] =
+      "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  thread_local std::mt19937_64 generator{[] {
+    std::random_device device;
+    return (std::uint64_t{device()} << 32) ^ device();
+  }()};
+  std::string suffix(6, '0');
+  for (char& c : suffix) c = kAlphabet[generator() % (sizeof(kAlphabet) - 1)];
+  return suffix;
+}
+
+// Creates a fresh temporary file for path with O_CREAT|O_EXCL, as mkstemp does, but with mode
+// 0666 so the umask gives the new file the bits fopen would (mkstemp's fixed 0600 would
+// outlive the rename). Returns the descriptor or -1 with errno set; *temp holds the last name
+// tried.
+int create_unique(const std::string& path, std::string* temp) {
+  const std::string pattern = AtomicTempPath(path);  // P.4711.tmp
+  const std::string stem = pattern.substr(0, pattern.size() - 4);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *temp = stem + "." + random_suffix() + ".tmp";
+    errno = 0;
+    const int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// write() may store less than asked (signals, the 2 GiB cap of one call on Linux): go on
+// until everything is written or a call fails.
+bool write_all(int fd, const std::uint8_t* data, std::uint64_t length) {
+  while (length > 0) {
+    const std::size_t chunk =
+        length < (std::uint64_t{1} << 30) ? static_cast<std::size_t>(length) : std::size_t{1} << 30;
+    errno = 0;
+    const ssize_t written = ::write(fd, data, chunk);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) return false;
+    data += written;
+    length -= static_cast<std::uint64_t>(written);
+  }
+  return true;
+}
+
+// A rename is durable only once the folder holding the name is on disk too.
+void sync_folder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  std::string folder;
+  if (slash == std::string::npos) {
+    folder = ".";
+  } else if (slash == 0) {
+    folder = "/";
+  } else {
+    folder = path.substr(0, slash);
+  }
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::string AtomicTempPath(const std::string& path) {
+  return path + "." + std::to_string(::getpid()) + ".tmp";
+}
+
+bool WriteFileAtomic(const std::string& path, const std::uint8_t* data, std::uint64_t length,
+                     std::string* error) {
+  std::string temp;
+  const int fd = create_unique(path, &temp);
+  if (fd < 0) {
+    report(error, "cannot create", temp, errno);
+    return false;
+  }
+
+  auto fail_write = [&](int err, bool close_fd) {
+    if (close_fd) ::close(fd);
+    ::unlink(temp.c_str());
+    report(error, "cannot write", temp, err);
+    return false;
+  };
+  if (!write_all(fd, data, length)) return fail_write(errno, true);
+  errno = 0;
+  if (::fsync(fd) != 0) return fail_write(errno, true);
+  errno = 0;
+  if (::close(fd) != 0) return fail_write(errno, false);
+
+  errno = 0;
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    report(error, "cannot replace", path, err);
+    return false;
+  }
+  sync_folder(path);
+  return true;
+}
+
+bool WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                     std::string* error) {
+  return WriteFileAtomic(path, bytes.data(), bytes.size(), error);
+}
+
+}  // namespace tamrok

@@ -1,0 +1,55 @@
+#pragma once
+
+// The session debug log: one plain-text file per run with one line per distinct warning, error
+// or critical problem (repeats are counted, not repeated), informational lines, a closing
+// summary, and a crash record written by the fatal-signal and terminate handlers. Every report
+// is also printed to standard error as "tamrok: " + message, whether or not a log is open.
+// Callable from any thread.
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tamrok::debug_log {
+
+enum class Severity : int { Warning = 0, Error = 1, Critical = 2 };
+
+struct Limits {
+  std::uint64_t max_bytes = 0x40000;  // size cap; the last 4,096 bytes are kept for criticals
+  std::int32_t keep = 10;             // logs kept in the folder, the new one included; <= 0: all
+};
+
+// Opens a new log in `dir` (created when missing), reports a previous log that never ended and
+// prunes old logs to `limits.keep`. False when the file cannot be created. An open log is
+// stopped first.
+bool start(const std::filesystem::path& dir, std::string_view product, Limits limits = {});
+// Writes the repeat counts and the summary line and closes the file.
+void stop();
+bool active();
+// The current (or last) log file's path; empty before the first successful start.
+std::string current_file();
+
+void info(std::string_view text);
+void report(Severity severity, std::string_view source, std::string_view message);
+void warnf(const char* source, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void errorf(const char* source, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void criticalf(const char* source, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// What the program is doing, appended to later report lines and to a crash record.
+void set_context(std::string_view text);
+
+// Writes a crash record exactly as the handlers do; the process goes on, but no further crash
+// record can be written to this log.
+void write_crash_for_test(const char* text);
+
+// The clocks the log reads. A null member means the system's.
+struct Clock {
+  std::int64_t (*monotonic_ns)() = nullptr;  // elapsed time of report lines
+  std::int64_t (*wall_ms)() = nullptr;       // milliseconds since 1970: file name and header
+  bool (*local_time)(std::time_t seconds, std::tm* out) = nullptr;
+};
+void set_clock(const Clock& clock);
+
+}  // namespace tamrok::debug_log

@@ -1,0 +1,46 @@
+#pragma once
+
+// Start-up stage timing: named moments (mark) and scoped stages (Stage), each printed at once to
+// standard error as "startup: <moment> ms: <name> (<duration> ms)" and copied into the session
+// debug log once that is open. finish() closes start-up with a summary of the longest stages;
+// after it only records whose names contain "background" are kept. Callable from any thread.
+
+#include <cstdint>
+
+namespace tamrok::startup {
+
+// Records "process start" at the origin and "native main" now. First thing in main.
+void begin();
+// Records a moment with no duration.
+void mark(const char* name);
+// Copies the records not yet copied into the session debug log, when it is open.
+void flush();
+// First call only: records "first frame presented" and prints the total with the five longest
+// stages.
+void finish();
+
+// For a platform layer that knows an earlier process start (milliseconds, monotonic scale).
+void platform_origin(double ms);
+// Records a stage measured elsewhere.
+void platform_stage(const char* name, double moment_ms, double duration_ms);
+
+// A scoped stage: recorded when it ends, with its end as the moment. `name` must outlive it
+// (a string literal in practice).
+class Stage {
+ public:
+  explicit Stage(const char* name);
+  ~Stage();
+  Stage(const Stage&) = delete;
+  Stage& operator=(const Stage&) = delete;
+
+ private:
+  const char* name_;
+  double start_ms_;
+};
+
+// The monotonic clock in nanoseconds; null puts the system's back. Tests also call
+// reset_for_test, which forgets every record and takes the origin from the clock anew.
+void set_clock(std::int64_t (*monotonic_ns)());
+void reset_for_test();
+
+}  // namespace tamrok::startup
