@@ -8,12 +8,13 @@ function(tamrok_add_cartridge name source)
   get_filename_component(src "${source}" ABSOLUTE)
   get_filename_component(src_dir "${src}" DIRECTORY)
   set(out "${TAMROK_CARTRIDGE_DIR}/${name}.wsc")
+  file(GLOB includes CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/cartridges/*.inc")
   add_custom_command(
     OUTPUT "${out}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${TAMROK_CARTRIDGE_DIR}"
     COMMAND ${NASM_EXECUTABLE} -f bin -w+all -I "${src_dir}/" -I "${CMAKE_SOURCE_DIR}/tests/cartridges/"
             -o "${out}" "${src}"
-    DEPENDS "${src}" "${CMAKE_SOURCE_DIR}/tests/cartridges/cart.inc"
+    DEPENDS "${src}" ${includes}
     COMMENT "Assembling cartridge ${name}"
     VERBATIM)
   add_custom_target(cartridge_${name} DEPENDS "${out}")

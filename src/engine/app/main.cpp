@@ -1,3 +1,5 @@
-#include "app/cli_stub.h"
+#include "app/program.h"
 
-int main(int argc, char** argv) { return tamrok::app::run_program(argc, argv); }
+int main(int argc, char** argv) {
+  return tamrok::app::run_program(argc, argv);
+}

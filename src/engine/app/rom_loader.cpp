@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/archive_currency.h"
 #include "app/read_file.h"
 #include "app/rom_check.h"
 #include "app/rom_english.h"
@@ -62,8 +63,8 @@ int load_rom(const LaunchArgs& args, const std::string& base_dir, const std::str
   return load_rom(args, base_dir, gb_maps_dir, data_dir(), out);
 }
 
-int load_rom(const LaunchArgs& args, const std::string& base_dir,
-             const std::string& /*gb_maps_dir*/, const std::string& data_dir, LoadedRom& out) {
+int load_rom(const LaunchArgs& args, const std::string& base_dir, const std::string& gb_maps_dir,
+             const std::string& data_dir, LoadedRom& out) {
   startup::Stage stage("ROM load/verify and archives check");
   // Size. The file is outside input: a device, a FIFO or anything larger than the largest image
   // the program takes is refused before it is read.
@@ -107,8 +108,14 @@ int load_rom(const LaunchArgs& args, const std::string& base_dir,
     }
   }
 
-  // The resource archives are built from the image as read, before any pack touches it; their
-  // check and rebuild (archives_current / ensure_archives with gb_maps_dir) belong here.
+  // The resource archives are built from the image as read, before any pack touches it.
+  if (!data_dir.empty() && !archives_current(data_dir, digest_text, gb_maps_dir)) {
+    std::fprintf(stderr, "tamrok: building the resource archives in %s\n", data_dir.c_str());
+    std::string error;
+    if (!ensure_archives(data_dir, out.rom, digest_text, gb_maps_dir, {}, &error)) {
+      debug_log::warnf("resources", "%s (the ROM's own data is used)", error.c_str());
+    }
+  }
 
   // Asset patch packs, each checked against the image as read, all or nothing.
   for (const std::string& path : patch_packs(args)) {

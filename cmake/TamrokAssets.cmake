@@ -1,0 +1,54 @@
+# Assets generated at build time by the project's own tools: the ROM screen's pixel font (from GNU
+# Unifont) and the logo pictures. Each function builds its tool for the host, runs it through
+# add_custom_command and hands back the path of the generated .cpp in the build folder; the
+# caller compiles it into a target of the same folder.
+
+set(TAMROK_UNIFONT_HEX "/usr/share/unifont/unifont_jp.hex" CACHE FILEPATH
+    "GNU Unifont's unifont_jp.hex, the source of the ROM screen's pixel font")
+
+# A generator program: never sanitised (it only runs during the build, and runs faster so).
+function(_tamrok_asset_tool target)
+  add_executable(${target} ${ARGN})
+  target_compile_options(${target} PRIVATE -fno-sanitize=all)
+  target_link_options(${target} PRIVATE -fno-sanitize=all)
+endfunction()
+
+# tamrok_generated_pixel_font(<out-var>): the glyph tables of app/pixel_font.h.
+function(tamrok_generated_pixel_font out_var)
+  if(NOT EXISTS "${TAMROK_UNIFONT_HEX}")
+    message(FATAL_ERROR "GNU Unifont not found at ${TAMROK_UNIFONT_HEX}: install the Debian "
+                        "package unifont (tools/setup.sh does) or set TAMROK_UNIFONT_HEX to "
+                        "Unifont's unifont_jp.hex")
+  endif()
+  if(NOT TARGET tamrok_pixel_font_gen)
+    _tamrok_asset_tool(tamrok_pixel_font_gen "${PROJECT_SOURCE_DIR}/tools/pixel_font/pixel_font_gen.cpp")
+  endif()
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/generated/pixel_font_data.cpp")
+  add_custom_command(
+    OUTPUT "${out}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/generated"
+    COMMAND tamrok_pixel_font_gen "${TAMROK_UNIFONT_HEX}" "${out}"
+    DEPENDS tamrok_pixel_font_gen "${TAMROK_UNIFONT_HEX}"
+    COMMENT "Generating the ROM screen's pixel font from ${TAMROK_UNIFONT_HEX}"
+    VERBATIM)
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()
+
+# tamrok_generated_logo(<out-var>): the two logo PNGs of app/splash_logo_data.h. The pictures
+# are also left in <build>/generated for a look.
+function(tamrok_generated_logo out_var)
+  if(NOT TARGET tamrok_logo_gen)
+    _tamrok_asset_tool(tamrok_logo_gen "${PROJECT_SOURCE_DIR}/tools/logo/logo_gen.cpp")
+    target_link_libraries(tamrok_logo_gen PRIVATE ZLIB::ZLIB)
+  endif()
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/generated")
+  set(out "${dir}/logo_data.cpp")
+  add_custom_command(
+    OUTPUT "${out}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
+    COMMAND tamrok_logo_gen "${out}" "${dir}"
+    DEPENDS tamrok_logo_gen
+    COMMENT "Drawing the logo pictures"
+    VERBATIM)
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()

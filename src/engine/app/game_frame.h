@@ -1,0 +1,69 @@
+#pragma once
+
+// One game step of 13.25 ms: the handheld gets its buttons and the game's option bytes, runs
+// one frame, and the step's picture and (when asked) sound are taken for the presentation and
+// the audio output. Runs on the main thread between host frames and never draws.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace tamrok {
+struct Fidelity;
+struct Settings;
+}  // namespace tamrok
+
+namespace tamrok::emu {
+class Wsc;
+}
+
+namespace tamrok::app {
+
+// The game's option bytes in RAM, written every step from the settings.
+inline constexpr std::uint16_t kRamMessageSpeed = 0xD0E6;
+inline constexpr std::uint16_t kRamOptions = 0xD0E7;
+inline constexpr std::uint16_t kRamYMenus = 0xD0E8;  // four bytes, Y1 ... Y4
+
+// `gameplay.message_speed` as the game's message-speed byte.
+std::uint8_t message_speed_byte(int setting);
+// Writes the message speed, the option bits and the Y menu assignments into the game's RAM.
+void write_game_options(emu::Wsc& machine, const Settings& settings);
+
+class GameFrame {
+ public:
+  // What the step reads and feeds; owned by the program's entry for the run.
+  struct Links {
+    emu::Wsc* machine = nullptr;
+    const Settings* settings = nullptr;
+    const Fidelity* fidelity = nullptr;
+    std::function<std::uint16_t()> held_buttons;  // the handheld key word from the input state
+    // Receives each audio step's main samples (interleaved stereo, 24,000 Hz). Stands in for
+    // the enhanced-audio thread, which will mix the music and call the output sink itself.
+    std::function<void(std::span<std::int16_t>)> audio_sink;
+  };
+
+  explicit GameFrame(Links links) : links_(std::move(links)) {}
+
+  // One game step; `audio` hands this step's sound on.
+  void run_game_frame(bool audio);
+  // Fills `frame_picture` with the handheld's current picture.
+  void describe_picture();
+
+  // State the step keeps for the shell.
+  std::uint16_t held_after_splash = 0;  // buttons suppressed until released
+  bool game_options_enabled = true;     // no input movie is replayed
+  std::uint64_t game_frame = 0;         // steps that ran the machine
+  int game_frames_per_second = 0;       // steps since the last frames-per-second update
+  int audio_speed = 1;
+  std::vector<std::uint32_t> frame_picture;  // 224x144 0x00RRGGBB: the picture of this step
+  std::vector<std::uint32_t> lcd_picture;    // the "lcd" look's working picture
+  std::vector<std::uint32_t> persistence;    // what the "lcd" look shows (with ghosting)
+
+ private:
+  Links links_;
+  std::vector<std::int16_t> main_samples_;
+  std::vector<std::int16_t> effect_samples_;
+};
+
+}  // namespace tamrok::app

@@ -1,0 +1,66 @@
+#pragma once
+
+// Helpers private to the translated routine bodies (each including file gets its own copy):
+// the common epilogue of the battle and menu routines that open with PUSHA, PUSH DS, PUSH ES,
+// PUSH SS, and the comparison and add/subtract flags of the field menu's equipment replacement.
+
+#include <cstdint>
+
+#include "game/runtime/computed.h"
+
+namespace tamrok::game {
+namespace {
+
+// POP SS, POP ES (read with the new SS), POP DS, POPA.
+[[maybe_unused]] inline void menu_restore(Machine& m) {
+  m.regs->ss = computed::pop(m);
+  m.regs->es = computed::pop(m);
+  m.regs->ds = computed::pop(m);
+  computed::restore_registers(m);
+}
+
+// CMP a, b at `width` bits (8 or 16): the flags of a - b; true when a equals b.
+[[maybe_unused]] inline bool misc_cmp(Machine& m, std::uint16_t a, std::uint16_t b, int width) {
+  using emu::V30MZ;
+  const std::uint32_t mask = width == 8 ? 0xFF : 0xFFFF;
+  const std::uint32_t top = width == 8 ? 0x80 : 0x8000;
+  const std::uint32_t difference = std::uint32_t{a} - b;
+  const std::uint32_t r = difference & mask;
+  std::uint16_t f = computed::detail::parity(r);
+  if (a < b) f |= V30MZ::kCF;
+  if ((a ^ b) & (a ^ r) & top) f |= V30MZ::kOF;
+  if ((a ^ b ^ difference) & 0x10) f |= V30MZ::kAF;
+  if (r == 0) f |= V30MZ::kZF;
+  if (r & top) f |= V30MZ::kSF;
+  computed::detail::set_flags(m, computed::detail::kKeepArithmetic, f);
+  return a == b;
+}
+
+// ADD ('+') or SUB ('-') of a and b at `width` bits (8 or 16), with their flags.
+[[maybe_unused]] inline std::uint16_t misc_alu_flags(Machine& m, std::uint16_t a, std::uint16_t b,
+                                                     int width, char op) {
+  using emu::V30MZ;
+  const std::uint32_t mask = width == 8 ? 0xFF : 0xFFFF;
+  const std::uint32_t top = width == 8 ? 0x80 : 0x8000;
+  std::uint32_t r = 0;
+  std::uint16_t f = 0;
+  if (op == '+') {
+    r = std::uint32_t{a} + b;
+    if (r > mask) f |= V30MZ::kCF;
+    if (~(a ^ b) & (a ^ (r & mask)) & top) f |= V30MZ::kOF;
+  } else {
+    r = std::uint32_t{a} - b;
+    if (a < b) f |= V30MZ::kCF;
+    if ((a ^ b) & (a ^ (r & mask)) & top) f |= V30MZ::kOF;
+  }
+  if ((a ^ b ^ r) & 0x10) f |= V30MZ::kAF;
+  const std::uint32_t result = r & mask;
+  f |= computed::detail::parity(result);
+  if (result == 0) f |= V30MZ::kZF;
+  if (result & top) f |= V30MZ::kSF;
+  computed::detail::set_flags(m, computed::detail::kKeepArithmetic, f);
+  return static_cast<std::uint16_t>(result);
+}
+
+}  // namespace
+}  // namespace tamrok::game

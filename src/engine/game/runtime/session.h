@@ -1,0 +1,173 @@
+#pragma once
+
+// The host's game-side state of one handheld: the hooks registry, the fibers parked while
+// interpreted ROM code runs, the generation counter that tells host components the game was
+// restarted, the text table and data-table edits, save slots and player names, battle-message
+// and dialogue text state, the host yes/no prompt that can hold the game, and the per-frame scene
+// settings through which host screens ask the display for an underlay.
+//
+// A machine gets its session from the first `Session::of` and keeps it until it is destroyed.
+// Everything here runs on the thread that runs the game.
+//
+// Parked fibers form a last-in-first-out stack: a call-out pushes its fiber under the {CS, SP}
+// at which the ROM callee will have returned, and the return trap takes back only the top entry
+// when CS and SP match. `new_generation` cancels (unwinds) every parked and held fiber.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "emu/wsc.h"
+#include "game/runtime/fiber.h"
+#include "game/runtime/hooks.h"
+#include "game/runtime/machine.h"
+#include "game/runtime/session_parts.h"
+#include "game/runtime/text_table.h"
+
+namespace tamrok::game {
+
+class JoinedBattlePopup;
+
+// What the display leaves out of, or keeps in, its scene-underlay picture this frame.
+struct UnderlaySettings {
+  std::uint16_t tile_palettes = 0;
+  std::uint16_t sprite = 0;  // sprite limit in the low byte, sprite top in the high byte
+  std::uint16_t sprite_palettes = 0;
+  std::uint8_t keep_npcs = 0;
+  std::uint16_t skip_palettes = 0;
+  std::uint16_t tile_threshold = 0;
+
+  bool operator==(const UnderlaySettings&) const = default;
+};
+
+class Session {
+ public:
+  // One collected battle-message part.
+  struct MessagePart {
+    std::int32_t key = -1;      // the part's text key; -1 a RAM part, -2 text from elsewhere
+    std::uint16_t address = 0;  // RAM offset of a RAM part
+    std::uint16_t count = 0;    // words the game asked to append
+    std::vector<std::uint16_t> words;
+  };
+
+  // A parked fiber and the CS and SP at which the ROM code it called will have returned.
+  struct Suspended {
+    std::unique_ptr<Fiber> fiber;
+    std::uint16_t cs = 0;
+    std::uint16_t sp = 0;
+  };
+
+  static constexpr int kPromptDelay = 38;  // frames the prompt ignores the buttons
+
+  Session();
+  // Unwinds the held and the parked fibers (newest first) before anything else goes, while the
+  // registry and the machine still exist.
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The machine's session, made on first use; making it also installs the per-frame scene
+  // settings as the machine's line-0 callback.
+  static Session& of(emu::Wsc& wsc);
+  // The machine's session, or null; never makes one.
+  static Session* find(const emu::Wsc& wsc) { return wsc.session.get(); }
+
+  // Per-frame work at the end of line 0: presentation copies while layer capture is on, the
+  // scene requests reset and asked for again (event 38), the underlay settings chosen and stored.
+  // Returns the settings it chose.
+  UnderlaySettings apply_scene_settings(emu::Wsc& wsc);
+  // The underlay settings the current scene requests ask for.
+  UnderlaySettings choose_underlay() const;
+
+  // Drops every fiber and the per-game host state, and advances `generation`.
+  void new_generation();
+  // Starts or continues `fiber`: destroyed when it finishes, held while the prompt is active,
+  // parked under the pending call-out otherwise. Returns `cycles` in every case.
+  int continue_fiber(std::unique_ptr<Fiber> fiber, int cycles);
+  // The top parked fiber when it waits for exactly this CS and SP, removed; otherwise null.
+  std::unique_ptr<Fiber> take_returned(std::uint16_t cs, std::uint16_t sp);
+
+  // The transformation prompt: holds the machine and the calling fiber until `esper_input` has
+  // an answer (true at once when the confirmation is switched off).
+  bool allow_esper_change(Machine& m, int value_a, int value_b, int value_c);
+  // One host frame's buttons (the layout of `Wsc::keys`) while the prompt holds the machine.
+  void esper_input(emu::Wsc& wsc, std::uint16_t buttons);
+
+  // The joined sentence of the innermost open battle popup, or null.
+  const std::u32string* joined_battle_popup_text() const;
+
+  // --- State ---
+
+  std::uint8_t field_menu_rebuild = 0;
+  std::uint8_t confirm_esper_change = 0;
+  std::uint8_t host_battle_screen = 0;
+  std::uint8_t esper_kept = 0;
+  // A second machine that receives the presentation state while layer capture is on.
+  std::unique_ptr<emu::Wsc> second_machine;
+  std::map<int, int> raster_world_words;
+  JoinedBattlePopup* current_popup = nullptr;
+  std::vector<EnemyHpBox> enemy_hp_boxes;
+  hooks::Registry registry;
+  // Scene requests, written by the host battle and dialogue screens during event 38.
+  std::uint8_t underlay_battle = 0;
+  std::uint8_t underlay_battle_host = 0;
+  std::uint8_t underlay_battle_a = 0;
+  std::uint8_t underlay_battle_b = 0;
+  std::uint8_t underlay_battle_c = 0;
+  std::uint32_t underlay_battle_menu = 0;
+  std::uint8_t underlay_dialogue = 0;
+  SaveSlots save_slots;
+  PlayerNames player_names;
+  TextTable text_table;
+  DataTables tables;
+  std::vector<MessagePart> message_parts;
+  // Dialogue state (owned by the dialogue methods of the game text).
+  std::uint8_t dialogue_from_translation = 0;
+  std::array<std::uint8_t, 16> dialogue_positions{};
+  std::uint16_t dialogue_pending_glyph = 0xFFFF;
+  std::u32string dialogue_characters;
+  std::int32_t last_text_key = -1;
+  std::int32_t last_text_pointer = 0;
+  std::vector<Suspended> parked;
+  std::uint64_t generation = 0;
+  std::array<std::int32_t, 3> prompt_values{};
+  std::uint8_t prompt_choice = 1;
+  std::uint8_t prompt_active = 0;
+  std::uint8_t prompt_answer = 1;
+  std::uint16_t prompt_last_buttons = 0;
+  std::int32_t prompt_delay = 0;
+  std::unique_ptr<Fiber> held_fiber;
+  emu::Wsc* held_machine = nullptr;
+
+  // Set by the Game Boy graphics swap: the field words the world view shows, per frame.
+  static inline std::map<int, int> (*raster_world_words_hook)(const emu::Wsc& wsc) = nullptr;
+
+ private:
+  emu::Wsc* owner_ = nullptr;  // the machine whose slot holds this session
+};
+
+// The scope of one battle message drawn as a joined popup: while open, reads of the text records
+// serve the game's own text, so that the message parts are collected as the game wrote them.
+// An empty routine name leaves it inactive.
+class JoinedBattlePopup {
+ public:
+  JoinedBattlePopup(Machine& m, std::string_view routine);
+  ~JoinedBattlePopup();
+  JoinedBattlePopup(const JoinedBattlePopup&) = delete;
+  JoinedBattlePopup& operator=(const JoinedBattlePopup&) = delete;
+
+  Machine* machine;
+  std::uint8_t saved_text_mode;
+  Session* session = nullptr;
+  JoinedBattlePopup* previous = nullptr;
+  std::string routine;
+  std::u32string text;
+  std::vector<Session::MessagePart> parts;
+  std::uint8_t flag = 0;
+};
+
+}  // namespace tamrok::game

@@ -1,0 +1,48 @@
+#pragma once
+
+// stand-ins: members of the session that belong to other parts of the host. Each is the least
+// the session needs (its type, its initial state, what a new generation empties) and is replaced
+// by the full type when its subsystem arrives: `SaveSlots` and `DataTables` by the game data
+// (save store and data tables), `PlayerNames` by the game text, `EnemyHpBox` by the host battle
+// screen.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace tamrok::game {
+
+// The save store as the save and load menus see it: three rows shown, none used yet.
+struct SaveSlots {
+  std::int32_t shown_count = 3;
+  std::int32_t target_count = 3;
+  std::int32_t scroll_top = 0;
+  std::int32_t last_slot = -1;
+  bool autosave_row = false;
+  bool autosave_enabled = false;
+  bool host_store = false;
+  bool last_dirty = false;
+  std::uint32_t dirty_mask = 0;
+  std::uint32_t keep_mask = 0;
+};
+
+// The game's data tables with the edits read from CSV; a new session holds no edits.
+class DataTables {};
+
+// The party members' host names and the name being entered.
+struct PlayerNames {
+  std::array<std::string, 4> names;
+  std::string editing;
+
+  void clear() {
+    for (std::string& name : names) name.clear();
+    editing.clear();
+  }
+};
+
+// One enemy group's HP box of the host battle screen.
+struct EnemyHpBox {
+  std::string label;
+};
+
+}  // namespace tamrok::game

@@ -1,0 +1,179 @@
+#include "present/presentation_renderer.h"
+
+#include <SDL3/SDL.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "core/startup_timing.h"
+
+namespace tamrok {
+namespace {
+
+constexpr std::uint32_t kProbePixel = 0x123456;
+
+// SDL's error text, kept across the clean-up calls that may overwrite it.
+class ErrorKeeper {
+ public:
+  void keep() { text_ = SDL_GetError(); }
+  void restore() const { SDL_SetError("%s", text_.c_str()); }
+
+ private:
+  std::string text_;
+};
+
+SDL_GPUDevice* gpu_device(SDL_Renderer* renderer) {
+  return static_cast<SDL_GPUDevice*>(SDL_GetPointerProperty(
+      SDL_GetRendererProperties(renderer), SDL_PROP_RENDERER_GPU_DEVICE_POINTER, nullptr));
+}
+
+}  // namespace
+
+PresentationRenderer::~PresentationRenderer() {
+  shutdown();
+}
+
+void PresentationRenderer::shutdown() {
+  if (renderer_ == nullptr) return;
+  SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+}
+
+bool PresentationRenderer::is_gpu() const {
+  if (renderer_ == nullptr) return false;
+  const char* name = SDL_GetRendererName(renderer_);
+  return name != nullptr && std::strcmp(name, "gpu") == 0;
+}
+
+bool PresentationRenderer::begin_game() {
+  return true;
+}
+bool PresentationRenderer::end_game() {
+  return true;
+}
+
+const char* PresentationRenderer::legacy_driver_list() {
+  static std::string list;
+  list.clear();
+  const int count = SDL_GetNumRenderDrivers();
+  for (int i = 0; i < count; ++i) {
+    const char* name = SDL_GetRenderDriver(i);
+    if (name == nullptr || std::strcmp(name, "gpu") == 0) continue;
+    if (!list.empty()) list += ',';
+    list += name;
+  }
+  return list.c_str();
+}
+
+bool PresentationRenderer::init(SDL_Window* window, bool force_legacy, bool identity_shader) {
+  startup::Stage stage("renderer/GPU init (shaders and pipelines)");
+  shutdown();
+  persisted_ = false;
+
+  if (!force_legacy) {
+    const char* video = SDL_GetCurrentVideoDriver();
+    if (video != nullptr && std::strcmp(video, "offscreen") == 0) {
+      SDL_SetHint(SDL_HINT_RENDER_GPU_LOW_POWER, "1");
+    }
+    const SDL_PropertiesID props = SDL_CreateProperties();
+    SDL_SetPointerProperty(props, SDL_PROP_RENDERER_CREATE_WINDOW_POINTER, window);
+    SDL_SetStringProperty(props, SDL_PROP_RENDERER_CREATE_NAME_STRING, "gpu");
+    // The shader-format creation properties and the pipeline cache path need SDL 3.4 and the
+    // program's own renderer functions; on 3.2 the GPU renderer picks its device itself.
+    renderer_ = SDL_CreateRendererWithProperties(props);
+    SDL_DestroyProperties(props);
+    if (renderer_ != nullptr) startup::mark("GPU pipeline cache unavailable");
+    // The identity shader needs custom GPU render states (SDL 3.4); it is not made here.
+    (void)identity_shader;
+    const bool accepted = renderer_ != nullptr && probe();
+    if (!accepted) {
+      SDL_Log("GPU presentation failed: %s; using legacy renderer", SDL_GetError());
+      shutdown();
+    }
+  }
+
+  if (renderer_ == nullptr) {
+    const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (hint != nullptr && hint[0] != '\0' && std::strstr(hint, "gpu") == nullptr) {
+      renderer_ = SDL_CreateRenderer(window, hint);
+    }
+    if (renderer_ == nullptr) {
+      const char* list = legacy_driver_list();
+      if (list[0] == '\0') {
+        SDL_SetError("no render driver besides \"gpu\"");
+        return false;
+      }
+      renderer_ = SDL_CreateRenderer(window, list);
+      if (renderer_ == nullptr) return false;
+    }
+  }
+
+  const bool gpu = is_gpu();
+  if (!gpu) startup::mark("GPU pipeline cache unavailable (legacy renderer)");
+  const char* driver = "legacy";
+  if (gpu) {
+    SDL_GPUDevice* device = gpu_device(renderer_);
+    const char* name = device != nullptr ? SDL_GetGPUDeviceDriver(device) : nullptr;
+    driver = name != nullptr ? name : "";
+  }
+  // SDL 3.2 has no GPU device properties, so the device name is empty.
+  SDL_Log("Presentation renderer: %s (%s%s%s), identity shader: %s", SDL_GetRendererName(renderer_),
+          driver, "", "", "off");
+  return true;
+}
+
+bool PresentationRenderer::probe() {
+  SDL_Texture* source =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, 1, 1);
+  SDL_Texture* target =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_TARGET, 1, 1);
+  SDL_Texture* abgr =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, 1, 1);
+  const auto check = [&]() -> bool {
+    if (source == nullptr || target == nullptr || abgr == nullptr) return false;
+    if (!SDL_SetTextureBlendMode(abgr, SDL_BLENDMODE_BLEND_PREMULTIPLIED)) return false;
+    if (!SDL_SetTextureBlendMode(abgr, SDL_BLENDMODE_MOD)) return false;
+    const std::uint32_t pixel = kProbePixel;
+    if (!SDL_UpdateTexture(source, nullptr, &pixel, 4)) return false;
+    if (!SDL_SetRenderTarget(renderer_, target)) return false;
+    if (!SDL_RenderTexture(renderer_, source, nullptr, nullptr)) return false;
+    SDL_Surface* read = SDL_RenderReadPixels(renderer_, nullptr);
+    if (read == nullptr) return false;
+    SDL_Surface* xrgb = SDL_ConvertSurface(read, SDL_PIXELFORMAT_XRGB8888);
+    SDL_DestroySurface(read);
+    bool same = false;
+    if (xrgb != nullptr) {
+      std::uint32_t value = 0;
+      std::memcpy(&value, xrgb->pixels, 4);
+      same = (value & 0xFFFFFF) == kProbePixel;
+      SDL_DestroySurface(xrgb);
+    }
+    if (!same) SDL_SetError("GPU XRGB identity readback failed");
+    return same;
+  };
+  const bool passed = check();
+  ErrorKeeper error;
+  error.keep();
+  SDL_SetRenderTarget(renderer_, nullptr);
+  if (source != nullptr) SDL_DestroyTexture(source);
+  if (target != nullptr) SDL_DestroyTexture(target);
+  if (abgr != nullptr) SDL_DestroyTexture(abgr);
+  if (!passed) error.restore();
+  return passed;
+}
+
+void PresentationRenderer::wait_idle() {
+  if (!is_gpu()) return;
+  if (SDL_GPUDevice* device = gpu_device(renderer_)) SDL_WaitForGPUIdle(device);
+}
+
+void PresentationRenderer::persist_startup_cache() {
+  if (persisted_) return;
+  persisted_ = true;
+  startup::Stage stage("GPU pipeline cache persist");
+  // The pipeline cache is written by the program's own Vulkan driver functions, which this SDL
+  // does not have; there is nothing to persist.
+}
+
+}  // namespace tamrok

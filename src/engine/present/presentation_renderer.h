@@ -1,0 +1,51 @@
+#pragma once
+
+// The one SDL renderer through which every picture reaches the window. SDL's "gpu" render
+// driver is tried first and accepted only after a read-back of one drawn pixel proves that it
+// draws; otherwise (or when asked to) one of SDL's other drivers is used.
+//
+// This SDL is of the 3.2 series, which has no custom GPU render states: the GPU renderer is
+// probed with a plain texture draw, the identity shader is never made (begin_game and end_game
+// change nothing), and the pipeline cache is reported unavailable.
+
+struct SDL_Renderer;
+struct SDL_Window;
+
+namespace tamrok {
+
+class PresentationRenderer {
+ public:
+  PresentationRenderer() = default;
+  ~PresentationRenderer();
+  PresentationRenderer(const PresentationRenderer&) = delete;
+  PresentationRenderer& operator=(const PresentationRenderer&) = delete;
+
+  // Creates the renderer for `window` (shutting an earlier one down first). True when some
+  // renderer exists at the end; false with SDL's error set otherwise.
+  bool init(SDL_Window* window, bool force_legacy, bool identity_shader);
+  void shutdown();
+
+  SDL_Renderer* renderer() const { return renderer_; }
+  bool is_gpu() const;
+
+  // Bracket the game picture so that the identity shader, when there is one, applies there only.
+  bool begin_game();
+  bool end_game();
+
+  // Waits until the GPU device has finished the work submitted so far (GPU renderer only).
+  void wait_idle();
+
+  // First call after each init: saves the GPU pipeline cache (nothing to save on this SDL).
+  void persist_startup_cache();
+
+  // The comma-separated list of SDL's render drivers except "gpu", in SDL's order.
+  static const char* legacy_driver_list();
+
+ private:
+  bool probe();
+
+  bool persisted_ = false;
+  SDL_Renderer* renderer_ = nullptr;
+};
+
+}  // namespace tamrok

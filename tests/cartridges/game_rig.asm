@@ -1,0 +1,99 @@
+; The cartridge of the game-routine test rig (tests/game/rig): 4 MiB like the game's, so that
+; with the reset bank setting code segments 0x4000-0xF000 run ROM banks 0x34-0x3F. Bank 0x34
+; holds ROM routines at fixed addresses for natives to replace or call; the code bank (0x3F,
+; CS = 0xF000) holds the scenarios a test starts at. Bank 0x3E begins with a table of the
+; addresses, which the rig checks against its constants (tests/game/rig/rig_cartridge.h).
+%include "cart.inc"
+
+RESULT_AX      equ 0x0200
+LOOP_COUNT     equ 0x0202
+ROM_KEYPAD     equ 0x0204
+RESULT_CX      equ 0x0206
+RESULT_FLAGS   equ 0x0208
+DONE           equ 0x020A
+
+%macro SETUP 0
+    cli
+    xor ax, ax
+    mov ds, ax
+    mov es, ax
+    mov ss, ax
+    mov sp, 0x2000
+%endmacro
+
+%macro FINISH 0
+    mov [RESULT_AX], ax
+    mov [RESULT_CX], cx
+    pushf
+    pop word [RESULT_FLAGS]
+    mov byte [DONE], 1
+%%halt:
+    hlt
+    jmp %%halt
+%endmacro
+
+CART_BANK 0x34
+    times 0x005C - ($ - $$) db 0xFF
+read_keypad:                    ; 0x34005C: stands in for the game's keypad routine
+    inc word [ROM_KEYPAD]
+    retf
+
+    times 0x0100 - ($ - $$) db 0xFF
+far_add:                        ; 0x340100: AX += BX, CX = 0x1111, CF set; far return
+    add ax, bx
+    mov cx, 0x1111
+    stc
+    retf
+
+    times 0x0180 - ($ - $$) db 0xFF
+near_sub:                       ; 0x340180: AX -= BX; near return
+    sub ax, bx
+    ret
+
+    times 0x0300 - ($ - $$) db 0xFF
+routine_callout:                ; 0x340300: a routine whose translation calls out to both
+    call 0x4000:far_add
+    call near_sub
+    inc ax
+    retf
+
+    times 0x0500 - ($ - $$) db 0xFF
+rom_calls_routine:              ; 0x340500: ROM code calling that routine
+    call 0x4000:routine_callout
+    add ax, 0x0100
+    retf
+
+    times 0xFFFF - ($ - $$) db 0xFF
+    inc ax                      ; 0x34FFFF: the bank's last byte, under the return trap
+
+CART_BANK 0x3E
+    db "RIG1"
+    dw read_keypad, far_add, near_sub, routine_callout, rom_calls_routine
+    dw start, scenario_callout, scenario_nested
+
+CART_BEGIN 0x400000
+
+start:                          ; F000:0000: the keypad loop
+    SETUP
+.loop:
+    call 0x4000:read_keypad
+    inc word [LOOP_COUNT]
+    jmp .loop
+
+    times 0x0100 - ($ - $$) db 0xFF
+scenario_callout:               ; F000:0100: AX = 5, BX = 7, far call of routine_callout
+    SETUP
+    mov ax, 5
+    mov bx, 7
+    call 0x4000:routine_callout
+    FINISH
+
+    times 0x0200 - ($ - $$) db 0xFF
+scenario_nested:                ; F000:0200: the same through rom_calls_routine
+    SETUP
+    mov ax, 5
+    mov bx, 7
+    call 0x4000:rom_calls_routine
+    FINISH
+
+CART_END start

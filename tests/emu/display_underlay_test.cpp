@@ -1,0 +1,255 @@
+// The underlay picture (the game's windows taken out), the scene remembered beneath them, the
+// per-pixel layer capture, the per-line word table and what a reset clears.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "display_test_rig.h"
+
+namespace tamrok::test {
+namespace {
+
+using emu::LayerPixel;
+
+constexpr int kWindowTile = 0x150;  // at or above the threshold below
+constexpr std::uint16_t kThreshold = 0x100;
+
+class DisplayUnderlay : public testing::Test {
+ protected:
+  void SetUp() override {
+    rig_.ramp(0, 0x100);
+    rig_.ramp(2, 0x200);
+    rig_.ramp(15, 0xF00);
+    for (int p = 8; p < 15; ++p) rig_.ramp(p, static_cast<std::uint16_t>(p << 8 | 0x80));
+    rig_.solid_tile(1, 1);
+    rig_.solid_tile(5, 1);
+    rig_.solid_tile(kWindowTile, 1);
+    rig_.fill_map(1, DisplayRig::entry(1, 0));
+    rig_.map(2, 0, 0, DisplayRig::entry(5, 2));             // the scene
+    rig_.map(2, 1, 0, DisplayRig::entry(kWindowTile, 15));  // a window
+    rig_.port(0x00) = 0x03;
+  }
+  void window_settings() {
+    emu::Wsc& w = rig_.wsc();
+    w.underlay_tile_palettes = 0x8000;
+    w.underlay_tile_threshold = kThreshold;
+    w.underlay_skip_palettes = 0x8000;
+  }
+  DisplayRig rig_{kColour4Packed};
+};
+
+TEST_F(DisplayUnderlay, WithoutSettingsTheUnderlayIsThePicture) {
+  rig_.sprite(0, 1, 0x00, 0, 30);
+  rig_.port(0x00) = 0x07;
+  rig_.wsc().capture_layers(true, false);
+  rig_.render_all();
+  EXPECT_EQ(rig_.wsc().underlay_picture[0], rig_.wsc().framebuffer);
+  const emu::FrameLayers& main = *rig_.wsc().layers[0];
+  const emu::FrameLayers& underlay = *rig_.wsc().layers[1];
+  EXPECT_TRUE(main.planes == underlay.planes) << "the capture is copied, not rendered again";
+  EXPECT_EQ(main.line_ports, underlay.line_ports);
+  EXPECT_EQ(main.line_flags, underlay.line_flags);
+}
+
+TEST_F(DisplayUnderlay, WindowTileShowsTheSceneLastSeenBeneathIt) {
+  window_settings();
+  rig_.render(0);
+  EXPECT_EQ(hex3(rig_.pixel(8, 0)), hex3(0xF01)) << "main picture: the window";
+  EXPECT_EQ(hex3(rig_.underlay(8, 0)), hex3(0x101))
+      << "nothing was seen beneath the window: screen 1 shows through";
+  EXPECT_EQ(hex3(rig_.underlay(0, 0)), hex3(0x201)) << "scene tiles stay";
+
+  // The game opens a window over the scene cell it drew before.
+  rig_.map(2, 0, 0, DisplayRig::entry(kWindowTile, 15));
+  rig_.render(0);
+  EXPECT_EQ(hex3(rig_.pixel(0, 0)), hex3(0xF01));
+  EXPECT_EQ(hex3(rig_.underlay(0, 0)), hex3(0x201)) << "the remembered scene tile";
+
+  // A remembered entry that is itself a window tile is not drawn.
+  const int address = rig_.map_address(2, 0, 0);
+  rig_.wsc().scene_underlay[0][static_cast<std::size_t>(address / 2)] =
+      0x10000 | DisplayRig::entry(kWindowTile, 15);
+  rig_.render(0);
+  EXPECT_EQ(hex3(rig_.underlay(0, 0)), hex3(0x101));
+
+  rig_.wsc().reset_scene_underlay();
+  EXPECT_TRUE(rig_.wsc().scene_underlay[0].empty());
+}
+
+TEST_F(DisplayUnderlay, WindowTilesAreRemovedOnlyInTheUnderlay) {
+  window_settings();
+  rig_.wsc().underlay_skip_palettes = 0;  // no scene is remembered: windows simply vanish
+  rig_.map(2, 0, 0, DisplayRig::entry(kWindowTile, 15));
+  rig_.solid_tile(kThreshold - 1, 1);
+  rig_.map(2, 2, 0, DisplayRig::entry(kThreshold - 1, 15));  // below the threshold: stays
+  rig_.map(2, 3, 0, DisplayRig::entry(kWindowTile, 14));     // other palette: stays
+  rig_.render(0);
+  EXPECT_TRUE(rig_.wsc().scene_underlay[0].empty()) << "nothing noted while skip is 0";
+  EXPECT_EQ(hex3(rig_.underlay(0, 0)), hex3(0x101));
+  EXPECT_EQ(hex3(rig_.underlay(16, 0)), hex3(0xF01));
+  EXPECT_EQ(hex3(rig_.underlay(24, 0)), hex3(0xE81));
+  EXPECT_EQ(hex3(rig_.pixel(0, 0)), hex3(0xF01));
+  EXPECT_EQ(hex3(rig_.no_screen2(0, 0)), hex3(0x101));
+}
+
+TEST_F(DisplayUnderlay, SpritesAreRemovedByIndexAndHeightOrByPalette) {
+  emu::Wsc& w = rig_.wsc();
+  rig_.port(0x00) = 0x04;
+  rig_.port(0x01) = 0x0F;
+  w.underlay_sprite_limit = 4;
+  w.underlay_sprite_top = 100;
+  rig_.sprite(2, 1, 0x00, 120, 0);   // index < 4, y >= 100: removed
+  rig_.sprite(3, 1, 0x00, 250, 10);  // y 250 counts as -6: kept
+  rig_.sprite(6, 1, 0x00, 120, 20);  // index >= 4: kept
+  rig_.render(120);
+  rig_.render(0);
+  EXPECT_EQ(hex3(rig_.pixel(0, 120)), hex3(0x881));
+  EXPECT_EQ(hex3(rig_.underlay(0, 120)), hex3(0x10F)) << "sprite 2 removed (backdrop)";
+  EXPECT_EQ(hex3(rig_.underlay(10, 0)), hex3(0x881)) << "sprite 3 at y -6 kept";
+  EXPECT_EQ(hex3(rig_.underlay(20, 120)), hex3(0x881)) << "sprite 6 kept";
+
+  w.underlay_sprite_limit = 0;
+  w.underlay_sprite_palettes = 0x0200;  // palette 9
+  rig_.sprite(8, 1, 0x02, 60, 40);      // palette 9: removed ...
+  rig_.sprite(12, 1, 0x02, 60, 60);     // ... unless a field NPC kept by `keep_npcs`
+  rig_.sprite(13, 1, 0x04, 60, 80);     // palette 10: kept
+  w.sprite_groups[1] = {12, 0, 1};
+  w.underlay_keep_npcs = 1;
+  rig_.render(60);
+  EXPECT_EQ(hex3(rig_.underlay(40, 60)), hex3(0x10F));
+  EXPECT_EQ(hex3(rig_.underlay(60, 60)), hex3(0x981));
+  EXPECT_EQ(hex3(rig_.underlay(80, 60)), hex3(0xA81));
+  w.underlay_keep_npcs = 0;
+  rig_.render(60);
+  EXPECT_EQ(hex3(rig_.underlay(60, 60)), hex3(0x10F));
+}
+
+TEST_F(DisplayUnderlay, CaptureRecordsEveryLayerOfALine) {
+  rig_.colour(0, 15, 0x0AB);
+  rig_.port(0x01) = 0x0F;
+  rig_.port(0x00) = 0x27;  // screen-2 window on, inside 0-223 x 0-143
+  rig_.port(0x0A) = 223;
+  rig_.port(0x0B) = 143;
+  rig_.port(0x10) = 3;
+  rig_.map(1, 1, 1, DisplayRig::entry(1, 0, true, false));
+  rig_.sprite(0, 1, 0x40, 250, 250);  // hflip; y and x past 247 are negative
+  rig_.sprite(1, 1, 0x22, 3, 100);    // palette 9, above screen 2
+  emu::Wsc& w = rig_.wsc();
+  w.capture_layers(true, false);
+  rig_.render(1);
+  rig_.render(8);
+
+  EXPECT_EQ(rig_.layer(0, emu::kPlaneBackdrop, 7, 1),
+            (LayerPixel{0x0AB, 0, 0, 0, 15, 0xFF, LayerPixel::kPresent, 0, 0}));
+  EXPECT_EQ(rig_.layer(0, emu::kPlaneScreen1, 0, 1),
+            (LayerPixel{0x101, 1, static_cast<std::uint16_t>(kMap1), 0, 1, 0xFF,
+                        LayerPixel::kPresent, 0, 0}));
+  EXPECT_EQ(rig_.layer(0, emu::kPlaneScreen1, 5, 8).flags,
+            LayerPixel::kPresent | LayerPixel::kHFlip)
+      << "map cell (1, 1): x 5 + scroll 3";
+  EXPECT_EQ(rig_.layer(0, emu::kPlaneScreen1, 5, 8).address, kMap1 + 33 * 2);
+  EXPECT_EQ(rig_.layer(0, emu::kPlaneScreen2, 0, 1),
+            (LayerPixel{0x201, 5, static_cast<std::uint16_t>(kMap2), 2, 1, 0xFF,
+                        LayerPixel::kPresent | LayerPixel::kWindowed, 0, 0}));
+  EXPECT_EQ(rig_.layer(0, emu::kPlaneSpritesBelow, 0, 1),
+            (LayerPixel{0x881, 1, 0, 8, 1, 0, LayerPixel::kPresent | LayerPixel::kHFlip, -6, -6}));
+  EXPECT_EQ(rig_.layer(0, emu::kPlaneSpritesAbove, 100, 8),
+            (LayerPixel{0x981, 1, 0, 9, 1, 1, LayerPixel::kPresent, 100, 3}));
+  EXPECT_EQ(rig_.layer(0, emu::kPlaneSpritesBelow, 100, 8), LayerPixel{});
+  EXPECT_EQ(w.layers[0]->line_ports[1][0x10], 3);
+  EXPECT_EQ(w.layers[0]->line_ports[1][0x00], 0x27);
+  EXPECT_EQ(w.layers[0]->line_flags[1], 1);
+  EXPECT_EQ(w.layers[0]->line_flags[2], 0) << "line 2 was not drawn";
+
+  // Planes 1-5 start empty on every line drawn.
+  rig_.port(0x00) = 0x00;
+  rig_.render(1);
+  EXPECT_EQ(rig_.layer(0, emu::kPlaneSpritesBelow, 0, 1), LayerPixel{});
+  EXPECT_EQ(rig_.layer(0, emu::kPlaneScreen1, 0, 1), LayerPixel{});
+}
+
+TEST_F(DisplayUnderlay, UnderlayCaptureIsRenderedWhenSettingsAreActive) {
+  window_settings();
+  rig_.wsc().capture_layers(true, false);
+  rig_.render(0);
+  EXPECT_EQ(rig_.layer(0, emu::kPlaneScreen2, 8, 0).tile, kWindowTile);
+  EXPECT_EQ(rig_.layer(1, emu::kPlaneScreen2, 8, 0), LayerPixel{}) << "window removed";
+  EXPECT_EQ(rig_.layer(1, emu::kPlaneScreen2, 0, 0).tile, 5);
+}
+
+TEST(DisplayCapture, SlotsFollowTheSwitch) {
+  DisplayRig rig;
+  emu::Wsc& w = rig.wsc();
+  EXPECT_FALSE(w.layers[0]);
+  w.capture_layers(true, true);
+  for (int slot = 0; slot < 4; ++slot) EXPECT_TRUE(w.layers[slot]) << "slot " << slot;
+  ASSERT_TRUE(w.ui_text);
+  EXPECT_EQ(w.text_mask.size(), 32256u);
+  EXPECT_EQ(w.layers[2]->planes[3][100], LayerPixel{}) << "a new slot starts empty";
+  const emu::FrameLayers* kept = w.layers[0].get();
+  w.capture_layers(true, false);
+  EXPECT_EQ(w.layers[0].get(), kept) << "an existing slot is kept";
+  EXPECT_FALSE(w.layers[2]);
+  EXPECT_FALSE(w.layers[3]);
+  w.capture_layers(false, false);
+  for (int slot = 0; slot < 4; ++slot) EXPECT_FALSE(w.layers[slot]) << "slot " << slot;
+  EXPECT_FALSE(w.ui_text);
+  EXPECT_TRUE(w.text_mask.empty());
+}
+
+TEST(DisplayLineWords, LineTakesTheWordOnlyWhileItMatchesTheLatch) {
+  DisplayRig rig;
+  emu::Wsc& w = rig.wsc();
+  w.line_word_a = w.line_word_b = w.line_word_c = 0x1234;
+  w.line = 144;
+  w.start_line();
+  EXPECT_EQ(w.line_word_latch, 0x1234u);
+  rig.render(3);
+  EXPECT_EQ(w.line_words[3], 0x1234u);
+  w.line_word_a = 0x9999;
+  rig.render(4);
+  EXPECT_EQ(w.line_words[4], 0u) << "A differs from B";
+  w.line_word_a = w.line_word_b = 0x5555;
+  rig.render(5);
+  EXPECT_EQ(w.line_words[5], 0u) << "B differs from the latch";
+  w.start_line();
+  EXPECT_EQ(w.line_word_latch, 0x5555u) << "C counts only with a second picture";
+}
+
+TEST(DisplayReset, ResetClearsPicturesRecordsAndLatches) {
+  DisplayRig rig;
+  emu::Wsc& w = rig.wsc();
+  w.capture_layers(true, false);
+  rig.port(0x00) = 0x01;
+  rig.colour(0, 0, 0x123);
+  rig.render_all();
+  w.underlay_tile_palettes = 1;
+  w.underlay_skip_palettes = 2;
+  w.note_scene_underlay(0x0800);
+  ASSERT_FALSE(w.scene_underlay[0].empty());
+  w.cell_pixels[0x0800] = {};
+  w.ui_text->pixels[7].kind = 1;
+  w.text_mask[7] = 1;
+  w.live_sprite_groups[2] = {5, 1, 1};
+  w.sprite_groups[2] = {5, 1, 1};
+  w.sprite_count = 9;
+
+  w.reset();
+  EXPECT_EQ(std::count(w.framebuffer.begin(), w.framebuffer.end(), 0), 32256);
+  EXPECT_EQ(std::count(w.underlay_picture[0].begin(), w.underlay_picture[0].end(), 0), 32256);
+  EXPECT_EQ(std::count(w.no_screen2[0].begin(), w.no_screen2[0].end(), 0), 32256);
+  EXPECT_EQ(w.underlay_tile_palettes, 0);
+  EXPECT_TRUE(w.scene_underlay[0].empty());
+  EXPECT_TRUE(w.cell_pixels.empty());
+  EXPECT_EQ(w.ui_text->pixels[7], emu::UiText::Pixel{});
+  EXPECT_EQ(w.text_mask[7], 0);
+  EXPECT_EQ(std::count(w.layers[0]->line_flags.begin(), w.layers[0]->line_flags.end(), 0), 144);
+  EXPECT_EQ(w.live_sprite_groups[2].first, -1);
+  EXPECT_EQ(w.sprite_groups[2].first, -1);
+  EXPECT_EQ(w.sprite_count, 0);
+  EXPECT_EQ(w.palette_ram, w.ram.data());
+}
+
+}  // namespace
+}  // namespace tamrok::test
