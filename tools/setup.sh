@@ -110,15 +110,16 @@ printf 'sdl_version=%q\nimgui_version=%q\n' "$sdl_version" "$imgui_version" >"$s
 sdl_options=(-DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF
   -DSDL_WAYLAND=OFF -DSDL_TEST_LIBRARY=OFF -DSDL_INSTALL_TESTS=OFF -DSDL_RPATH=ON)
 patch_dir="$here/src/engine/sdl_ext/patches"
-key="$( { echo "$sdl_version"; echo "${sdl_options[*]}";
-  find "$patch_dir" -type f -name '*.patch' 2>/dev/null | sort | xargs -r cat; } | sha1sum | cut -c1-12)"
+patches() { find "$patch_dir" -type f -name '*.patch' 2>/dev/null | sort || true; }
+key="$( { echo "$sdl_version"; echo "${sdl_options[*]}"; patches | xargs -r cat; } |
+  sha1sum | cut -c1-12)"
 sdl_prefix="$cache/sdl3-$key"
 
 if [ ! -f "$sdl_prefix/.complete" ]; then
   log "building SDL $sdl_version (key $key) with $jobs jobs"
   work="$(mktemp -d "$cache/sdl-build.XXXXXX")"
   cp -a "$sdl_src" "$work/src"
-  for p in $(find "$patch_dir" -type f -name '*.patch' 2>/dev/null | sort); do
+  for p in $(patches); do
     patch -d "$work/src" -p1 --quiet <"$p"
   done
   rm -rf "$sdl_prefix"
