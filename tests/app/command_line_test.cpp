@@ -256,8 +256,9 @@ TEST_F(CommandLine, OptionsFileGivesItsFirstLine) {
             "");
 }
 
-// Every value form the options refuse: exit 2 with "tamrok: " and a message naming the option,
-// and nothing after the bad option is read.
+// Every value form the options refuse: a parse error (exit 1, as every option error; only a bad
+// render-reset kind ends with 2) with "tamrok: " and a message naming the option, and nothing
+// after the bad option is read.
 TEST_F(CommandLine, OutOfRangeValuesAreRefused) {
   const struct {
     std::vector<std::string> words;
@@ -308,7 +309,7 @@ TEST_F(CommandLine, OutOfRangeValuesAreRefused) {
     EXPECT_EQ(a.value_error, c.message) << joined(c.words);
     EXPECT_FALSE(a.no_save) << joined(c.words) << ": parsing went on after the error";
     const LaunchCheck check = check_parse_errors(a);
-    EXPECT_EQ(check.status, 2) << joined(c.words);
+    EXPECT_EQ(check.status, 1) << joined(c.words);
     EXPECT_EQ(check.message, "tamrok: " + std::string(c.message) + "\n");
   }
   // --scale 1 and 0 are accepted: they count as 2 when the window is sized.

@@ -10,6 +10,7 @@
 #include "app/rom_screen_picture.h"
 #include "app/splash.h"
 #include "support/temp_home.h"
+#include "support/virtual_pad.h"
 #include "ui/fake_devices.h"
 #include "ui/input_map.h"
 #include "ui/input_state.h"
@@ -305,15 +306,7 @@ TEST(SplashWindow, SkippedByTheAButtonOfAGamepad) {
       << SDL_GetError();
   SDL_SetRenderVSync(renderer, 1);
 
-  SDL_VirtualJoystickDesc desc;
-  SDL_INIT_INTERFACE(&desc);
-  desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
-  desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
-  desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
-  desc.axis_mask = (1u << SDL_GAMEPAD_AXIS_COUNT) - 1;
-  desc.button_mask = (1u << SDL_GAMEPAD_BUTTON_COUNT) - 1;
-  desc.name = "tamrok splash pad";
-  const SDL_JoystickID id = SDL_AttachVirtualJoystick(&desc);
+  const SDL_JoystickID id = test::attach_virtual_gamepad("tamrok splash pad");
   ASSERT_NE(id, 0u) << SDL_GetError();
   SDL_Joystick* joystick = SDL_OpenJoystick(id);
   ASSERT_NE(joystick, nullptr) << SDL_GetError();
@@ -332,11 +325,14 @@ TEST(SplashWindow, SkippedByTheAButtonOfAGamepad) {
       if (++warm_ups == 1) SDL_SetJoystickVirtualButton(joystick, SDL_GAMEPAD_BUTTON_SOUTH, true);
       return true;
     };
-    const std::uint64_t start = SDL_GetTicksNS();
-    EXPECT_TRUE(run_splash(renderer, input, map, splash));
-    const double seconds = static_cast<double>(SDL_GetTicksNS() - start) / 1e9;
+    // The splash's own clock moves 4 ms at every look, so a slow (loaded, sanitized, software
+    // rendered) machine cannot stretch the timeline past the point the test measures.
+    std::uint64_t clock_ns = 0;
+    const auto clock = [&clock_ns] { return clock_ns += 4'000'000; };
+    EXPECT_TRUE(run_splash(renderer, input, map, splash, clock));
+    const double seconds = static_cast<double>(clock_ns) / 1e9;
     EXPECT_GE(warm_ups, 1);
-    EXPECT_LT(seconds, 4.0) << "the press at 0.3 s should have ended the 5.3 s splash";
+    EXPECT_LT(seconds, 4.0) << "the press at the start should have ended the 5.3 s splash";
   }
   SDL_CloseJoystick(joystick);
   SDL_DetachVirtualJoystick(id);

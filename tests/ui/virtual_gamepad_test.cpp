@@ -2,6 +2,7 @@
 
 #include <SDL3/SDL.h>
 
+#include "support/virtual_pad.h"
 #include "ui/input_state.h"
 
 namespace tamrok::ui {
@@ -20,15 +21,7 @@ class VirtualGamepadTest : public ::testing::Test {
   }
 
   SDL_JoystickID attach() {
-    SDL_VirtualJoystickDesc desc;
-    SDL_INIT_INTERFACE(&desc);
-    desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
-    desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
-    desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
-    desc.axis_mask = (1u << SDL_GAMEPAD_AXIS_COUNT) - 1;
-    desc.button_mask = (1u << SDL_GAMEPAD_BUTTON_COUNT) - 1;
-    desc.name = "tamrok test pad";
-    const SDL_JoystickID id = SDL_AttachVirtualJoystick(&desc);
+    const SDL_JoystickID id = test::attach_virtual_gamepad("tamrok test pad");
     EXPECT_NE(id, 0u) << "SDL_AttachVirtualJoystick: " << SDL_GetError();
     // A handle of our own to drive the virtual pad's buttons and axes.
     joystick_ = SDL_OpenJoystick(id);

@@ -538,7 +538,9 @@ bool skips_rom_screen(const LaunchArgs& args) {
 
 LaunchCheck check_parse_errors(const LaunchArgs& args) {
   if (!args.render_reset_error.empty()) return {2, line(args.render_reset_error)};
-  if (!args.value_error.empty()) return {2, line(args.value_error)};
+  // An out-of-range number is a parse error like any other: status 1. Only a bad render-reset
+  // kind and a misused --live-picture-log end with 2.
+  if (!args.value_error.empty()) return {1, line(args.value_error)};
   if (!args.error.empty()) return {1, line(args.error)};
   if (args.audio_review && args.audio_review_dir.empty()) {
     return {1, line("--audio-review-* options require --audio-review DIR")};

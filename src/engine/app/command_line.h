@@ -42,7 +42,7 @@ struct LaunchCheck {
 
 // The checks the entry point runs right after parsing, in this order (the first failure ends
 // start-up):
-//   check_parse_errors          render-reset (2), value (2), option (1), review without DIR (1)
+//   check_parse_errors          render-reset (2), value (1), option (1), review without DIR (1)
 //   check_audit_only            --shot-audit-only misuse (1), once the scene audit log is opened
 //   (the frame timing log is opened here; failing that is "cannot open frame timing log", 1)
 //   check_shot_args             fixture combinations, then fills `map_shots`

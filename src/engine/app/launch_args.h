@@ -123,7 +123,7 @@ struct LaunchArgs {
   std::string shot_store;                                         // --shot-store FILE
   std::vector<ShotPoke> shot_pokes;                               // each --shot-poke ADDR=VAL@FRAME
   // A numeric value outside what its option accepts (or what its field can hold); start-up
-  // exits with 2. Checked before any value is used, so no later arithmetic can overflow.
+  // exits with 1. Checked before any value is used, so no later arithmetic can overflow.
   std::string value_error;
 };
 

@@ -102,6 +102,7 @@ int run_program(int argc, char** argv) {
     const std::uint64_t sram_size = game::cartridge_sram_size(loaded.rom);
     // Game Boy music: GbMusic::load with a copy of the ROM.
     machine = std::make_unique<emu::Wsc>(std::move(loaded.rom), sram_size);
+    machine->raster_hash_log = true;  // only the game's machine logs its frames
     // session: Session::of, the title-menu choice hook, UiScreens::install, the Value 0 and
     // Event 18 subscriptions, BattleSpan::install, GbMusic::attach.
   }

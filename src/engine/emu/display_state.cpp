@@ -74,6 +74,7 @@ void Wsc::display_reset() {
     if (slot) slot->line_flags.fill(0);
   }
 
+  second_reset();
   if (second_ram != nullptr) {
     std::fill_n(&second_ram[kSecondPicture], kScreenPixels * sizeof(std::uint16_t),
                 std::uint8_t{0});

@@ -14,8 +14,9 @@
 // clock (their ports are plain storage), the boot ROM (the machine starts with the registers and
 // line the boot code leaves), and the LCD's power and contrast controls.
 //
-// Still to come, each marked `seam:` and a no-op (or the least the rest relies on) until then:
-// the second picture (display_second.cpp: no second picture exists yet) and the raster-hash log.
+// Snapshots (`snapshot`, `restore`: snapshot.cpp, snapshot.h) copy the state that decides what
+// the game does next; `raster_hash` (raster_hash.cpp) condenses what the machine shows and holds
+// into one number, logged per frame by the machine the shell runs (`raster_hash_log`).
 //
 // Files: wsc_memory.cpp (memory map), wsc_ports.cpp (ports and keypad), wsc_dma.cpp (general DMA),
 // wsc_timing.cpp (tick, lines, frames, interrupts, timers), wsc_state.cpp (construction, reset,
@@ -23,7 +24,9 @@
 // wsc_cartridge.cpp (cartridge.h). The display: display_render.cpp (lines, passes, screen
 // layers), display_sprites.cpp, display_tiles.cpp (tile rows, glyph overrides),
 // display_palette.cpp (colour lookup), display_output.cpp (`framebuffer_rgb`),
-// display_state.cpp (latches, reset, layer capture, records), display_second.cpp.
+// display_state.cpp (latches, reset, layer capture, records), display_second.cpp (the second
+// picture: shadow RAM, live and on-demand rendering, the held picture and presentation copies),
+// second_swaps.cpp (palette swaps), second_scene.cpp (the shutter and the scene picture).
 
 #include <array>
 #include <cstddef>
@@ -38,6 +41,7 @@
 #include "emu/bus.h"
 #include "emu/display_types.h"
 #include "emu/frame_layers.h"
+#include "emu/snapshot.h"
 #include "emu/ui_records.h"
 #include "emu/v30mz.h"
 
@@ -172,6 +176,19 @@ class Wsc final : public Bus {
   void request_irq(int cause);  // records `cause` in port 0xB4 when enabled in port 0xB2
   void run_gdma();
 
+  // --- Snapshots and the raster hash (snapshot.cpp, raster_hash.cpp) ---
+  using Snapshot = MachineSnapshot;
+  Snapshot snapshot() const;
+  // Takes the snapshot's state (from this machine or another built from the same ROM); this
+  // machine keeps its natives, hooks, session and the display records a frame redraws.
+  void restore(const Snapshot& snapshot);
+  // 64-bit FNV-1a over the pictures, the layer captures, the second picture, the host-text
+  // records and mask, RAM and ports.
+  std::uint64_t raster_hash() const;
+  // Only the machine the shell runs logs its frames to TAMROK_RASTER_HASH: helper machines
+  // (archive building, extraction, off-screen views) must never interleave their frames.
+  bool raster_hash_log = false;
+
   bool colour_mode() const { return (ports[0x60] & 0x80) != 0; }
 
   // --- Control and hooks ---
@@ -212,8 +229,8 @@ class Wsc final : public Bus {
   // ======== Display: line renderer, palettes, picture output, overlay records ========
   // display_*.cpp. The renderer draws from `ram` (or the RAM image a pass is given) and the
   // display ports; everything below but the host-filled records is its own state. The second
-  // picture (shadow RAM with the Game Boy edition's art) is not built yet: `second_ram` stays
-  // null, and every step that needs it behaves as "no second picture" (display_second.cpp).
+  // picture is the same scene drawn again from a shadow copy of RAM into which the host writes
+  // the Game Boy edition's art; it exists while `second_ram` does.
 
   using SpriteGroup = emu::SpriteGroup;
   using HostSprite = emu::HostSprite;
@@ -233,6 +250,14 @@ class Wsc final : public Bus {
   static constexpr std::size_t kSecondOwner = 0x10000;
   static constexpr std::size_t kSecondPicture = 0x20000;
   static constexpr std::size_t kSecondSprites = 0x2FC00;
+  // ... and, while it is rendered on demand, the shadow RAM, the ports and the sprite snapshot
+  // the last finished frame was drawn with (saved at the start of vertical blank) and a byte
+  // that is 1 once they are valid.
+  static constexpr std::size_t kSecondSavedShadow = 0x2FE00;
+  static constexpr std::size_t kSecondSavedPorts = 0x3FE00;
+  static constexpr std::size_t kSecondSavedSprites = 0x3FF00;
+  static constexpr std::size_t kSecondSavedValid = 0x40100;
+  static constexpr std::size_t kSecondSize = 0x40101;
 
   // Draws visible line `line` (0-143) of every picture: called at the end of the line.
   void render_line(int line);
@@ -326,8 +351,84 @@ class Wsc final : public Bus {
   UiText* host_text = nullptr;
   UiFill* host_fill = nullptr;
 
-  // The second RAM buffer (null: no second picture).
+  // ---- The second picture (display_second.cpp, second_swaps.cpp, second_scene.cpp) ----
+  // A game palette the host shows with other colours: `from` is the game's palette it replaces,
+  // `to` what is shown; `sprites` 1 = sprite colours are replaced too.
+  struct PaletteSwap {
+    std::array<std::uint16_t, 16> from{};
+    std::array<std::uint16_t, 16> to{};
+    std::uint8_t sprites = 0;
+  };
+  // A frozen second picture: [0] the picture, [1] its underlay, and copies of capture slots 2
+  // and 3 (null where the slot was absent).
+  struct HeldSecond {
+    std::array<Picture, 2> pictures{Picture(kScreenPixels), Picture(kScreenPixels)};
+    std::array<std::unique_ptr<FrameLayers>, 2> layers;
+  };
+
+  // Switches the second picture on (shadow RAM copied from RAM) or off (everything dropped).
+  void set_second(bool on);
+  // Host writes into the shadow RAM; the game's writes no longer reach the byte ...
+  void shadow_write8(std::uint16_t address, std::uint8_t value);
+  // ... until it is released: then it takes the game's byte again and follows it.
+  void shadow_release(std::uint16_t address, std::uint64_t count);
+  // One line of the second picture and its underlay (called by `render_line` while live).
+  void render_second_line(int line);
+  // Renders the whole second picture, when stale, from the state the last finished frame was
+  // drawn with.
+  void refresh_second();
+  // Freezes (on) or releases (off) the second picture shown by second passes.
+  void hold_second_picture(bool on);
+  // Applies the shutter of the held picture to a host picture of 224×144 words.
+  void move_second_picture(std::vector<std::uint32_t>& picture) const;
+  // Whether any input of the palette-swap assignment changed since the last call (which
+  // refreshes the cached copies); and the assignment itself, from a 64 KiB RAM image.
+  bool palette_inputs_changed(const std::uint8_t* video_ram);
+  void update_second_swaps(const std::uint8_t* video_ram);
+  void forget_second_swaps();
+  // Copies what a picture depends on (RAM, ports, battery RAM, sprite snapshot and groups, frame
+  // counter) into `other`.
+  void copy_presentation_to(Wsc& other) const;
+  // The second picture's 224×144 words inside `second_ram` (null without it).
+  const std::uint16_t* second_picture() const;
+
+  // The second RAM buffer (null: no second picture), laid out by the kSecond* offsets.
   std::unique_ptr<std::uint8_t[]> second_ram;
+  std::uint8_t second_live = 1;   // 1: drawn with every line; 0: on demand (`refresh_second`)
+  std::uint8_t second_stale = 0;  // not drawn since the last frame
+  std::unique_ptr<HeldSecond> held_second;
+  // Shutter: while held, frame `hold_frame` + n shifts the picture below `shutter_row` up by
+  // `shutter_offsets[n]` rows.
+  std::vector<std::int32_t> shutter_offsets;
+  std::uint64_t hold_frame = 0;
+  std::int32_t shutter_row = 80;
+  // Scene picture standing in for lines of the second picture (224 words a row, 0xFFF clear):
+  // mapped onto the screens' scrolls at the given rows, or shown line for line.
+  Picture scene_picture;
+  std::uint8_t scene_picture_mapped = 0;
+  std::int32_t scene_screen1_row = -1;   // negative: screen 1 not shown from it
+  std::int32_t scene_screen2_row = -1;   // negative: screen 2 not shown from it
+  std::int32_t scene_split_column = -1;  // columns left of it screen 1, the rest screen 2
+  std::uint8_t scene_clears_host_sprites = 0;
+  // Screen-1 replacement: a 224×144 picture shown for the palette assigned swap `screen1_swap`
+  // (-1 none), hiding screen 2's tiles of the palettes in `screen2_hidden_palettes`.
+  Picture screen1_picture;
+  std::int32_t screen1_swap = -1;
+  std::uint16_t screen2_hidden_palettes = 0;
+  // Palette swaps and their assignment to the 16 game palettes (-1 none), with the fade by
+  // which each palette differs from its swap's `from`; an alternate palette copy in RAM (0 none)
+  // through which faded palettes are matched.
+  std::vector<PaletteSwap> palette_swaps;
+  std::array<std::int8_t, 16> swap_of_palette = no_swaps();
+  std::array<Fade, 16> palette_fades{};
+  std::uint16_t alt_palette_address = 0;
+  std::uint8_t grey_high_palettes = 0;  // bit 0: high palettes and sprites shown in greys
+  std::int32_t floor_palette = -1;      // colour 1 of it is floor: synthetic sprites stay off it
+  static std::array<std::int8_t, 16> no_swaps() {
+    std::array<std::int8_t, 16> swaps;
+    swaps.fill(-1);
+    return swaps;
+  }
 
  private:
   friend class LinePass;
@@ -355,7 +456,7 @@ class Wsc final : public Bus {
   std::uint16_t lookup_colour(int palette, int colour, const std::uint8_t* video_ram, bool second,
                               bool sprite) const;
 
-  // Second-picture hand-over points (display_second.cpp), each "no second picture" for now.
+  // What the renderer asks of the second picture (display_second.cpp, second_*.cpp).
   struct SecondLook {
     bool grey_high = false;     // sprite and high palettes shown grey
     int floor_palette = -1;     // palette whose colour 1 is floor (synthetic sprites stop)
@@ -365,11 +466,20 @@ class Wsc final : public Bus {
     std::uint16_t screen2_hidden = 0;  // palettes of screen 2 hidden over the replacement
   };
   void second_line_end(int line);
+  void second_reset();  // `reset`'s part: the held picture and the mapped scene picture
+  // What the palette-swap assignment was last computed from.
+  struct SwapInputs {
+    bool valid = false;
+    std::array<std::uint8_t, 512> palettes{};
+    std::array<std::uint8_t, 512> alternate{};
+    std::uint16_t alt_address = 0;
+    std::vector<std::array<std::uint16_t, 16>> from;
+  };
+  SwapInputs swap_inputs_;
   bool draw_held_line(int line, std::uint16_t* picture);
   void refresh_swaps_if_changed(const std::uint8_t* video_ram);
   SecondLook second_look(int line) const;
   bool swapped_colour(int palette, int colour, bool sprite, std::uint16_t* out) const;
-  const std::uint16_t* second_picture() const;
   // ======== end of the display ========
 
  private:
@@ -399,6 +509,7 @@ class Wsc final : public Bus {
   void log_frame_diagnostics();
 
   std::uint32_t rom_mask_ = 0;
+
   bool frame_end_line_started_ = false;  // line 145 started since the line counter last wrapped
   bool short_frame_reported_ = false;    // port 0x16 below 145 was reported once
 

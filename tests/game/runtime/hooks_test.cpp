@@ -230,6 +230,21 @@ TEST_F(HooksTest, SceneProtocolArguments) {
   EXPECT_EQ(hooks::scene_open(8).b, 1);
   EXPECT_EQ(hooks::scene_update(3).b, 0);
   EXPECT_EQ(hooks::kSceneClose.b, -1);
+
+  // A menu routine's scene scope closes its scene with {0, -1, 0} when the routine is left.
+  std::vector<Args> seen;
+  Subscription recorder =
+      registry().subscribe(Event::party_menu, [&](Machine&, const Args& a) { seen.push_back(a); });
+  Machine m = machine();
+  {
+    hooks::emit(Event::party_menu, m, hooks::scene_open(0));
+    UiSceneScope scene{&m, Event::party_menu};
+    hooks::emit(Event::party_menu, m, hooks::scene_update(1));
+  }
+  ASSERT_EQ(seen.size(), 3u) << "party_menu emissions: opening, update, closing";
+  EXPECT_EQ(seen[2].a, 0);
+  EXPECT_EQ(seen[2].b, -1) << "the scene scope's closing";
+  EXPECT_EQ(seen[2].c, 0);
 }
 
 #ifndef NDEBUG

@@ -223,4 +223,27 @@ struct EventScope {
 };
 
 }  // namespace hooks
+
+// The scope a menu routine keeps once it has opened its scene (`hooks::scene_open`): closes the
+// scene with {0, -1, 0} however the routine is left, a cancelled fiber's unwinding included.
+struct UiSceneScope {
+  Machine* machine;
+  hooks::Event event;
+
+  ~UiSceneScope() {
+    if (machine != nullptr) hooks::emit_closing(event, *machine, hooks::kSceneClose);
+  }
+
+ private:
+  struct NoCopy {
+    NoCopy() = default;
+    NoCopy(const NoCopy&) = delete;
+    NoCopy& operator=(const NoCopy&) = delete;
+  };
+
+ public:
+  // A scope closes once: copies would close twice.
+  [[no_unique_address]] NoCopy no_copy_{};
+};
+
 }  // namespace tamrok::game

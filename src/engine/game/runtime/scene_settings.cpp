@@ -7,9 +7,10 @@ namespace tamrok::game {
 
 namespace {
 
-// seam: `Wsc::copy_presentation_to`, the second picture's presentation copy into the second
-// machine. Until the machine has it, the second machine is made but receives nothing.
-void copy_presentation(const emu::Wsc& /*from*/, emu::Wsc& /*to*/) {}
+// The presentation copy: what the game's picture depends on, taken into the second machine.
+void copy_presentation(const emu::Wsc& from, emu::Wsc& to) {
+  from.copy_presentation_to(to);
+}
 
 void store_underlay(emu::Wsc& wsc, const UnderlaySettings& settings) {
   // The notes of the scene underlay were taken under the old palettes and threshold.
