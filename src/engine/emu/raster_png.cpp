@@ -129,8 +129,8 @@ std::vector<std::uint8_t> encode_png(const std::uint32_t* pixels, int width, int
 }
 
 bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  // An empty vector is what `encode_png` gives for a picture it refused: writing it would leave
-  // an invalid file behind a reported success.
+  // tamrok: an empty vector is what `encode_png` gives for a picture it refused; writing it
+  // would leave an invalid file behind a reported success, so it is refused too.
   if (bytes.empty()) return false;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
