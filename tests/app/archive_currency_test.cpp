@@ -21,10 +21,9 @@ namespace tamrok::app {
 namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using test::bytes_of;
+using test::text_of;
 
-Bytes bytes_of(const std::string& text) {
-  return Bytes(text.begin(), text.end());
-}
 
 // Stand-ins for the exporters: a "wsc" entry from the cartridge, and a Game Boy build that
 // reports progress and carries the authored maps.

@@ -13,11 +13,10 @@ namespace tamrok {
 namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using test::bytes_of;
+using test::text_of;
 using Members = std::vector<std::pair<std::string, std::string>>;
 
-Bytes bytes_of(const std::string& text) {
-  return Bytes(text.begin(), text.end());
-}
 
 // A zip with the members in the given order.
 void write_zip(const fs::path& path, const Members& members) {

@@ -15,13 +15,9 @@ namespace tamrok::app {
 namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using test::bytes_of;
+using test::text_of;
 
-Bytes bytes_of(const std::string& text) {
-  return Bytes(text.begin(), text.end());
-}
-std::string text_of(const Bytes& bytes) {
-  return std::string(bytes.begin(), bytes.end());
-}
 
 TEST(ResourceBuildId, IsSixtyFourLowerCaseHexDigits) {
   ASSERT_EQ(kResourceBuildId.size(), 64u);

@@ -23,13 +23,9 @@ void PrintTo(const TmzStamp& stamp, std::ostream* out) {
 namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using test::bytes_of;
+using test::text_of;
 
-Bytes bytes_of(const std::string& text) {
-  return Bytes(text.begin(), text.end());
-}
-std::string text_of(const Bytes& bytes) {
-  return std::string(bytes.begin(), bytes.end());
-}
 
 Bytes file_bytes(const fs::path& path) {
   return bytes_of(test::read_text(path));

@@ -14,10 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
+using test::bytes_of;
+using test::text_of;
 
-std::string text_of(const Bytes& bytes) {
-  return std::string(bytes.begin(), bytes.end());
-}
 
 TEST(DerivedCache, ReadsBackOnlyWithItsOwnKey) {
   test::TempHome home;
