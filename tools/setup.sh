@@ -42,10 +42,17 @@ done
 src_list=/etc/apt/sources.list.d/tamrok-src.sources
 need_update=0
 if [ ! -f "$src_list" ]; then
+  # The machine's own Debian mirror, as its binary sources name it.
+  mirror="$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)"
+  if [ -z "$mirror" ]; then
+    mirror="$(awk '$1 == "deb" && $0 ~ /bookworm/ {for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) {print $i; exit}}' \
+      /etc/apt/sources.list 2>/dev/null || true)"
+  fi
+  [ -n "$mirror" ] || { log "cannot find this machine's Debian mirror in its apt sources"; exit 1; }
   # Source packages only: SDL3 and ImGui are built here, nothing binary comes from these suites.
-  "${sudo_cmd[@]}" tee "$src_list" >/dev/null <<'SRC'
+  "${sudo_cmd[@]}" tee "$src_list" >/dev/null <<SRC
 Types: deb-src
-URIs: http://deb.debian.org/debian
+URIs: $mirror
 Suites: trixie sid
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
