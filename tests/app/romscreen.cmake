@@ -7,4 +7,4 @@ tamrok_add_test(rom_screen
   LIBS tamrok_app)
 tamrok_add_test(splash
   SOURCES splash_test.cpp
-  LIBS tamrok_app tamrok_ui)
+  LIBS tamrok_app tamrok_ui SERIAL)

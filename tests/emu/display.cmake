@@ -7,6 +7,7 @@ tamrok_add_test(emu_display
     ${CMAKE_CURRENT_LIST_DIR}/display_screens_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display_sprites_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display_underlay_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/display_reference_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display_output_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display_png_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display_cartridge_test.cpp

@@ -235,6 +235,92 @@ TEST_F(SecondPicture, SwappedPaletteShowsItsColoursFaded) {
   EXPECT_EQ(rig_.pixel(0, 3), 0x326) << "the game's own picture shows its own fade";
 }
 
+// The second pass resolves its colours a palette at a time; every colour must match the one-colour
+// lookup: swapped screen palettes (faded), sprite palettes that keep or take their swap, grey high
+// palettes and sprites, and the top bits of the palette words dropped.
+TEST_F(SecondPicture, PassColoursMatchTheColourLookup) {
+  for (int p = 0; p < 16; ++p) {
+    for (int i = 0; i < 16; ++i) {
+      rig_.colour(p, i, static_cast<std::uint16_t>(0xF000 | (p * 0x0F1 + i * 0x013)));
+    }
+  }
+  // Tile 2 shows values 1-15 across its rows; a sprite of each sprite palette (8-15) on lines 0-7.
+  const TilePixels sprite_rows = rig_.gradient_tile(2, 15, 1);
+  for (int s = 0; s < 8; ++s) rig_.sprite(s, 2, s << 1, 0, 8 * s);
+  rig_.port(0x00) = 0x04;  // sprites over the backdrop
+  Colours to;
+  for (int i = 0; i < 16; ++i) {
+    to[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(0x9C3 - 0x101 * i);
+  }
+  w().palette_swaps = {Wsc::PaletteSwap{palette(2), to, 1}, Wsc::PaletteSwap{palette(10), to, 0},
+                       Wsc::PaletteSwap{palette(13), to, 1}};
+  w().set_second(true);
+  rig_.render_all();
+  // The game darkens palette 13 by 3: its swap follows.
+  Colours darker = palette(13);
+  for (auto& c : darker) c = Wsc::faded(c, Fade{0, -3});
+  for (int i = 0; i < 32; ++i) {
+    w().write8(static_cast<std::uint32_t>(0xFE00 + 32 * 13 + i),
+               static_cast<std::uint8_t>(darker[static_cast<std::size_t>(i / 2)] >> (8 * (i % 2))));
+  }
+  for (const int grey : {0, 1}) {
+    w().grey_high_palettes = static_cast<std::uint8_t>(grey);
+    rig_.port(0x01) = 0;
+    for (int line = 0; line < 8; ++line) rig_.render(line);
+    ASSERT_EQ(w().swap_of_palette[13], 2);
+    ASSERT_EQ(w().palette_fades[13].level, -3) << "palette 13 darkened by 3";
+    ASSERT_EQ(w().swap_of_palette[10], 1);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        const int palette_number = 8 + x / 8;
+        const int value = sprite_rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x % 8)];
+        EXPECT_EQ(second_pixel(x, y),
+                  w().presentation_palette_color(palette_number, value, true, true))
+            << "grey " << grey << ", sprite pixel (" << x << ", " << y << "): palette "
+            << palette_number << " colour " << value;
+      }
+    }
+    for (int backdrop = 0; backdrop < 256; ++backdrop) {
+      rig_.port(0x01) = static_cast<std::uint8_t>(backdrop);
+      rig_.render(100);
+      EXPECT_EQ(second_pixel(100, 100),
+                w().presentation_palette_color(backdrop >> 4, backdrop & 15, true, false))
+          << "grey " << grey << ", backdrop palette " << (backdrop >> 4) << " colour "
+          << (backdrop & 15);
+    }
+  }
+}
+
+// The bottom half the second picture adds under a sprite group stays on floor: colour 1 of the
+// floor palette. Screen 1 here is floor on rows 0, 8, 16, ... only.
+TEST_F(SecondPicture, AddedSpriteHalfStaysOnTheFloor) {
+  rig_.solid_tile(6, 3);  // the added half: tiles 6 and 7 under the group's tiles 4 and 5
+  rig_.solid_tile(7, 3);
+  rig_.colour(8, 3, 0xF0F);
+  rig_.sprite(0, 4, 0x00, 16, 40);
+  rig_.sprite(1, 5, 0x00, 16, 48);
+  w().sprite_groups[1] = emu::SpriteGroup{0, 0x0004, 1};
+  w().floor_palette = 1;
+  rig_.port(0x00) = 0x05;  // screen 1 and sprites
+  rig_.port(0x10) = 3;     // tile columns split across pixels
+  w().set_second(true);
+  rig_.render_all();
+  for (int x = 40; x < 56; ++x) {
+    EXPECT_EQ(second_pixel(x, 24), 0xF0F) << "added half on the floor at (" << x << ", 24)";
+    EXPECT_EQ(second_pixel(x, 25), rig_.pixel(x, 25)) << "off the floor at (" << x << ", 25)";
+  }
+  EXPECT_EQ(rig_.pixel(44, 24), 0x101) << "the game's picture has no added half";
+  // Host cell pixels anywhere send screen 1 through the cell-by-cell drawing: same floor.
+  const std::vector<std::uint16_t> plain(w().second_picture(),
+                                         w().second_picture() + emu::kScreenPixels);
+  w().cell_pixels[0xFFFE] = emu::CellPixels{};
+  rig_.render_all();
+  for (int i = 0; i < emu::kScreenPixels; ++i) {
+    ASSERT_EQ(w().second_picture()[i], plain[static_cast<std::size_t>(i)])
+        << "pixel (" << i % emu::kScreenWidth << ", " << i / emu::kScreenWidth << ")";
+  }
+}
+
 TEST_F(SecondPicture, HeldPictureUnderTheShutter) {
   w().frame_counter = 5;
   w().set_second(true);

@@ -136,8 +136,8 @@ class LinePass {
   void begin_text_line();
   void backdrop();
   void screen(int layer, bool windowed);
-  // Screen pixels x from..to made of map tiles alone: no cell pixels, scene notes, underlay,
-  // floor or replacement (the usual case), with or without records to keep.
+  // Screen pixels x from..to made of map tiles alone: no cell pixels, scene notes, underlay or
+  // replacement (the usual case), with or without records to keep; the floor mask kept as well.
   void plain_range(int layer, int from, int to, bool windowed);
   template <std::uint8_t kMode, bool kRecords>
   void plain_range_in(int layer, int from, int to, bool windowed);

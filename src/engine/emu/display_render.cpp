@@ -186,15 +186,30 @@ void LinePass::resolve_colours() {
     for (int i = 0; i < 256; ++i) screen[i] &= 0x0FFF;
     return;
   }
-  // A second pass: swapped palettes (sprites may keep their own) and grey high palettes.
+  // A second pass: swapped palettes (sprites may keep their own) and grey high palettes. Whole
+  // palettes at a time, as Wsc::lookup_colour resolves single colours: this runs on every line.
   std::uint16_t* sprites = caches_.sprite_colours.data();
   sprite_colours_ = sprites;
-  for (int i = 0; i < 256; ++i) {
-    const int palette = i >> 4;
-    std::uint16_t c = wsc_.lookup_colour(palette, i & 15, wsc_.palette_ram, true, false);
-    screen[i] = (palette >= 8 && look_.grey_high) ? Wsc::gb_grey(c) : c;
-    c = wsc_.lookup_colour(palette, i & 15, wsc_.palette_ram, true, true);
-    sprites[i] = look_.grey_high ? Wsc::gb_grey(c) : c;
+  std::memcpy(screen, wsc_.palette_ram + kPaletteRam, 512);
+  for (int i = 0; i < 256; ++i) screen[i] &= 0x0FFF;
+  std::memcpy(sprites, screen, 512);
+  const std::size_t swap_count = wsc_.palette_swaps.size();
+  for (int p = 0; p < 16; ++p) {
+    const int swap = wsc_.swap_of_palette[static_cast<std::size_t>(p)];
+    // A stale swap number (the host shortened its list) shows the game's colours.
+    if (swap < 0 || static_cast<std::size_t>(swap) >= swap_count) continue;
+    const Wsc::PaletteSwap& s = wsc_.palette_swaps[static_cast<std::size_t>(swap)];
+    const Fade fade = wsc_.palette_fades[static_cast<std::size_t>(p)];
+    for (int c = 0; c < 16; ++c) {
+      screen[p * 16 + c] = Wsc::faded(s.to[static_cast<std::size_t>(c)], fade);
+    }
+    if (s.sprites == 1) std::memcpy(sprites + p * 16, screen + p * 16, 32);
+  }
+  if (look_.grey_high) {
+    for (int i = 0; i < 256; ++i) {
+      sprites[i] = Wsc::gb_grey(sprites[i]);
+      if (i >= 128) screen[i] = Wsc::gb_grey(screen[i]);
+    }
   }
 }
 
@@ -257,6 +272,7 @@ void LinePass::plain_range_in(int layer, int from, int to, bool windowed) {
   LayerPixel* plane =
       slot_ != nullptr ? slot_->row(layer == 0 ? kPlaneScreen1 : kPlaneScreen2, line_) : nullptr;
   const std::uint8_t window_flag = windowed ? LayerPixel::kWindowed : 0;
+  const bool floor = floor_ && layer == 0;
 
   for (int x = from; x <= to;) {
     const int map_x = (scroll_x + x) & 255;
@@ -280,6 +296,15 @@ void LinePass::plain_range_in(int layer, int from, int to, bool windowed) {
     unsigned shown = column_bits(first, first + last - x);
     if ((kMode & kModeFourBit) || (palette & 4)) shown &= nonzero_pixels(row);
     const std::uint16_t* palette_colours = colours_ + palette * 16;
+    if (floor) {
+      // Colour 1 of the floor palette is floor; every other pixel drawn is not.
+      const bool floor_palette = palette == look_.floor_palette;
+      for (unsigned bits = shown; bits != 0; bits &= bits - 1) {
+        const int k = std::countr_zero(bits);
+        caches_.floor_mask[static_cast<std::size_t>(x + k - first)] =
+            (floor_palette && row_pixel(row, k) == 1) ? 0 : 1;
+      }
+    }
     if constexpr (!kRecords) {
       std::uint16_t* out = out_ + x;  // tile column `first`
       if (shown == 0xFF) {            // a whole tile column (first is 0)
@@ -346,8 +371,9 @@ void LinePass::screen(int layer, bool windowed) {
   const bool hide_over_replacement = layer == 1 && look_.replaced_palette >= 0;
   const bool floor = floor_ && layer == 0;
   const std::uint8_t window_flag = windowed ? LayerPixel::kWindowed : 0;
-  if (!note && !any_cells && !underlay_ && !floor && !hide_over_replacement) {
-    // The common case: only map tiles, drawn in the ranges the window lets through.
+  if (!note && !any_cells && !underlay_ && !hide_over_replacement) {
+    // The common case: only map tiles (and the floor mask of second passes), drawn in the ranges
+    // the window lets through.
     const int x_last = kScreenWidth - 1;
     if (!windowed) {
       plain_range(layer, 0, x_last, false);
@@ -424,6 +450,7 @@ void LinePass::screen(int layer, bool windowed) {
       palette = (entry >> 9) & 15;
     }
     const CellPixels* cell = nullptr;
+    // tamrok: matched to the scene entry, not the window's, so window text is not drawn on it.
     if (any_cells) {
       const auto found = wsc_.cell_pixels.find(address);
       if (found != wsc_.cell_pixels.end() && found->second.entry == entry) cell = &found->second;
