@@ -19,16 +19,7 @@ FIRST_SPRITE equ 2
 PALETTES equ 0xFE00
 
 start:
-    cli
-    cld
-    xor ax, ax
-    mov es, ax
-    mov ss, ax
-    mov sp, 0x0800
-    mov ax, cs
-    mov ds, ax
-    xor al, al
-    out 0x00, al
+    CART_SETUP_ROM_DATA 0x0800
     mov al, 0xE0                ; colour, 4 bits packed: RAM above 0x3FFF appears
     out 0x60, al
 

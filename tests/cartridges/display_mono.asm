@@ -16,16 +16,7 @@ MAP2    equ 0x1000              ; port 0x07 high nibble 2
 SPRITES equ 0x0E00              ; port 0x04 = 7
 
 start:
-    cli
-    cld
-    xor ax, ax
-    mov es, ax
-    mov ss, ax
-    mov sp, 0x0800
-    mov ax, cs
-    mov ds, ax
-    xor al, al
-    out 0x00, al                ; display off while drawing
+    CART_SETUP_ROM_DATA 0x0800
     out 0x60, al                ; monochrome
 
     mov si, tiles

@@ -22,16 +22,7 @@ IRQ_BASE equ 0x20
 %endmacro
 
 start:
-    cli
-    cld
-    xor ax, ax
-    mov es, ax
-    mov ss, ax
-    mov sp, 0x0800
-    mov ax, cs
-    mov ds, ax
-    xor al, al
-    out 0x00, al
+    CART_SETUP_ROM_DATA 0x0800
     mov al, 0xA0
     out 0x60, al
 
