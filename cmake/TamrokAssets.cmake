@@ -13,7 +13,7 @@ function(_tamrok_asset_tool target)
   target_link_options(${target} PRIVATE -fno-sanitize=all)
 endfunction()
 
-# tamrok_generated_pixel_font(<out-var>): the glyph tables of app/pixel_font.h.
+# tamrok_generated_pixel_font(<out-var>): the glyph tables of app/rom/pixel_font.h.
 function(tamrok_generated_pixel_font out_var)
   if(NOT EXISTS "${TAMROK_UNIFONT_HEX}")
     message(FATAL_ERROR "GNU Unifont not found at ${TAMROK_UNIFONT_HEX}: install the Debian "
@@ -34,7 +34,7 @@ function(tamrok_generated_pixel_font out_var)
   set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
 
-# tamrok_generated_logo(<out-var>): the two logo PNGs of app/splash_logo_data.h. The pictures
+# tamrok_generated_logo(<out-var>): the two logo PNGs of app/shell/splash_logo_data.h. The pictures
 # are also left in <build>/generated for a look.
 function(tamrok_generated_logo out_var)
   if(NOT TARGET tamrok_logo_gen)

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/fidelity.h"
-#include "app/game_frame.h"
+#include "app/shell/fidelity.h"
+#include "app/shell/game_frame.h"
 #include "core/config.h"
 #include "core/settings.h"
 #include "emu/wsc.h"

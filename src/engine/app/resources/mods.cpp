@@ -1,0 +1,219 @@
+#include "app/resources/mods.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <span>
+#include <system_error>
+
+#include "app/rom/read_file.h"
+#include "app/rom/rom_archive.h"
+#include "core/debug_log.h"
+
+namespace tamrok {
+namespace fs = std::filesystem;
+namespace {
+
+// What marks a folder as a mod's root, for a zip that holds the mod inside one top folder.
+constexpr std::string_view kRootMarkers[] = {"mod.toml", "tables/", "text/", "graphics/", "audio/"};
+
+bool ascii_iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// A mod that is a folder, read afresh on every call.
+class FolderMod final : public ModPack {
+ public:
+  FolderMod(std::string path_, std::string name_) : ModPack(std::move(path_), std::move(name_)) {}
+
+  std::optional<std::vector<std::uint8_t>> read(const std::string& file) const override {
+    if (!mod_file_name_safe(file)) return std::nullopt;
+    const fs::path full = fs::path(path) / file;
+    std::string error;
+    std::vector<std::uint8_t> bytes = app::read_file(full.string(), kModFileLimit, &error);
+    if (!error.empty()) {
+      // A file the loader merely asks after is usually missing; one that is there and still
+      // cannot be had (too large, not a regular file) deserves a word.
+      std::error_code ec;
+      if (fs::exists(full, ec)) debug_log::warnf("mod", "%s", error.c_str());
+      return std::nullopt;
+    }
+    return bytes;
+  }
+
+  std::vector<std::string> files() const override {
+    std::vector<std::string> names;
+    std::error_code ec;
+    const fs::path root(path);
+    // Folder links are not followed (a link cycle would never end); the walk stops quietly at
+    // the first error and keeps what it found.
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code file_ec;
+      if (!it->is_regular_file(file_ec)) continue;
+      names.push_back(it->path().lexically_relative(root).generic_string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+// A mod that is a zip, held in memory and unpacked member by member on demand.
+class ZipMod final : public ModPack {
+ public:
+  static std::unique_ptr<ZipMod> open(const std::string& path, std::string* error) {
+    std::unique_ptr<ZipMod> mod(new ZipMod(path, fs::path(path).stem().string()));
+    const auto fail = [&](const std::string& why) {
+      if (error) *error = path + ": not a readable zip (" + why + ")";
+      return nullptr;
+    };
+    std::string why;
+    mod->bytes_ = app::read_file(path, kModArchiveLimit, &why);
+    if (mod->bytes_.empty()) return fail(why.empty() ? "empty file" : why);
+    if (container_of(mod->bytes_) != Container::zip) return fail("no zip signature");
+    ArchiveLimits limits;
+    limits.member = kModFileLimit;
+    mod->zip_ = PackedArchive::open(mod->bytes_, limits, &why);
+    if (!mod->zip_) return fail(why);
+    mod->prefix_ = mod->find_prefix();
+    return mod;
+  }
+
+  std::optional<std::vector<std::uint8_t>> read(const std::string& file) const override {
+    if (!mod_file_name_safe(file)) return std::nullopt;
+    const std::string wanted = prefix_ + file;
+    const std::vector<ArchiveMember>& members = zip_->members();
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (!ascii_iequal(members[i].name, wanted)) continue;
+      std::string why;
+      std::optional<std::vector<std::uint8_t>> bytes = zip_->extract(i, &why);
+      if (!bytes) debug_log::warnf("mod", "%s: %s", path.c_str(), why.c_str());
+      return bytes;
+    }
+    return std::nullopt;
+  }
+
+  std::vector<std::string> files() const override {
+    std::vector<std::string> names;
+    for (const ArchiveMember& member : zip_->members()) {
+      if (!member.name.starts_with(prefix_)) continue;
+      std::string name = member.name.substr(prefix_.size());
+      // A name that would lead out of the mod is nothing the mod can offer.
+      if (mod_file_name_safe(name)) names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  ZipMod(std::string path_, std::string name_) : ModPack(std::move(path_), std::move(name_)) {}
+
+  // A zip made by compressing a folder holds that folder as its single top level: then the
+  // folder is the mod's root, provided it looks like one.
+  std::string find_prefix() const {
+    const std::vector<std::string> names = files();  // prefix_ is still empty
+    if (names.empty() || std::find(names.begin(), names.end(), "mod.toml") != names.end()) {
+      return {};
+    }
+    const std::size_t slash = names.front().find('/');
+    if (slash == std::string::npos) return {};
+    const std::string candidate = names.front().substr(0, slash + 1);
+    bool marked = false;
+    for (const std::string& name : names) {
+      if (!name.starts_with(candidate)) return {};
+      for (const std::string_view marker : kRootMarkers) {
+        if (std::string_view(name).substr(candidate.size()).starts_with(marker)) marked = true;
+      }
+    }
+    return marked ? candidate : std::string();
+  }
+
+  std::vector<std::uint8_t> bytes_;     // the whole archive; the reader works on it
+  std::unique_ptr<PackedArchive> zip_;  // its position moves as reads unpack (one thread only)
+  std::string prefix_;                  // empty, or one top folder name and '/'
+};
+
+}  // namespace
+
+bool mod_file_name_safe(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+  if (name.front() == '/' || name.front() == '\\') return false;
+  if (name.size() >= 2 && name[1] == ':') return false;  // "C:..." on Windows
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t end = std::min(name.find_first_of("/\\", start), name.size());
+    if (name.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::string mod_toml_name(std::string_view text) {
+  for (std::size_t at = text.find("name"); at != std::string_view::npos;
+       at = text.find("name", at + 4)) {
+    if (at != 0 && text[at - 1] != '\n') continue;
+    std::size_t pos = at + 4;
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    if (pos >= text.size() || text[pos] != '=') continue;
+    const std::size_t open = text.find('"', pos + 1);
+    const std::size_t line_end = text.find('\n', pos + 1);
+    if (open == std::string_view::npos || open > line_end) continue;
+    const std::size_t close = text.find('"', open + 1);
+    if (close == std::string_view::npos) continue;
+    return std::string(text.substr(open + 1, close - open - 1));
+  }
+  return {};
+}
+
+std::unique_ptr<ModPack> ModPack::open(const std::string& path, std::string* error) {
+  std::unique_ptr<ModPack> mod;
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    const fs::path folder(path);
+    const fs::path last =
+        folder.has_filename() ? folder.filename() : folder.parent_path().filename();
+    mod = std::make_unique<FolderMod>(path, last.string());
+  } else {
+    mod = ZipMod::open(path, error);
+    if (!mod) return nullptr;
+  }
+  if (const std::optional<std::vector<std::uint8_t>> toml = mod->read("mod.toml")) {
+    std::string named =
+        mod_toml_name(std::string_view(reinterpret_cast<const char*>(toml->data()), toml->size()));
+    if (!named.empty()) mod->name = std::move(named);
+  }
+  return mod;
+}
+
+std::vector<std::unique_ptr<ModPack>> open_mods(const std::vector<std::string>& paths,
+                                                const std::string& mods_dir,
+                                                std::vector<std::string>* errors) {
+  std::vector<std::string> candidates = paths;
+  std::error_code ec;
+  if (!mods_dir.empty() && fs::is_directory(mods_dir, ec)) {
+    std::vector<std::string> found;
+    for (fs::directory_iterator it(mods_dir, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code entry_ec;
+      if (it->is_directory(entry_ec) || it->path().extension() == ".tmz") {
+        found.push_back(it->path().string());
+      }
+    }
+    std::sort(found.begin(), found.end());
+    candidates.insert(candidates.end(), found.begin(), found.end());
+  }
+  std::vector<std::unique_ptr<ModPack>> mods;
+  for (const std::string& candidate : candidates) {
+    std::string error;
+    if (std::unique_ptr<ModPack> mod = ModPack::open(candidate, &error)) {
+      mods.push_back(std::move(mod));
+    } else if (errors) {
+      errors->push_back(error);
+    }
+  }
+  return mods;
+}
+
+}  // namespace tamrok

@@ -1,0 +1,124 @@
+#include "app/resources/resource_build.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "app/rom/read_file.h"
+#include "core/sha1.h"
+#include "core/startup_timing.h"
+#include "emu/cartridge.h"
+#include "emu/wsc.h"
+#include "game/routines/registry.h"
+
+namespace tamrok::app {
+namespace fs = std::filesystem;
+namespace {
+
+// The "wsc" steps, in the order their entries are produced. Each exporter joins with one line
+// here, in its place below, and a new kResourceBuildId, so that existing archives are rebuilt:
+//   data tables       "tables/" + name + ".csv" for every name of game::table_names(), in order:
+//                     game::export_csv(name, wsc)
+//   Japanese text     "text/ja.csv": game::export_text(wsc)
+//   resource regions  every region's own name, in the order of game::resource_regions():
+//                     game::extract_region(region, wsc)
+//   field maps        the four names of game::map_file_names(n) for n = 1 to 210 where
+//                     game::map_has_data(n, wsc, nullptr): game::extract_map(n, wsc), then
+//                     map_cells_csv, map_attributes_csv, map_metatiles_csv, map_types_csv
+//   light tags        game::LightTags::file(t) for each of LightTags::tilesets(): a LightTags
+//                     seeded with seed(wsc, the tables of game::Session::of(wsc)), then json(t)
+//   landmarks         "materials/landmarks.csv": game::LandmarkTags().csv()
+const std::vector<WscStep> kWscSteps = {};
+
+// The "gb" steps, in order. Joining lines (with a new kResourceBuildId):
+//   shared art        first: game::extract_gb_shared(rom, progress) merged into the content; the
+//                     only step that reports progress (0.15 after the art, then up to 1)
+//   field maps        game::build_gb_field_maps(rom, authored, &content, error); false fails
+const std::vector<GbStep> kGbSteps = {};
+
+// The headless machine the exporters read the cartridge through. It is never stepped.
+std::unique_ptr<emu::Wsc> machine(const std::vector<std::uint8_t>& rom) {
+  if (rom.empty() || (rom.size() & (rom.size() - 1)) != 0) return nullptr;
+  auto wsc = std::make_unique<emu::Wsc>(rom, game::cartridge_sram_size(rom));
+  // Exporters see the machine as the game runs it: with every translated routine bound.
+  game::install(*wsc, nullptr);
+  return wsc;
+}
+
+std::string text_of(const std::vector<std::uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+std::span<const WscStep> wsc_steps() {
+  return kWscSteps;
+}
+std::span<const GbStep> gb_steps() {
+  return kGbSteps;
+}
+
+TmzContent build_wsc_resources(const std::vector<std::uint8_t>& rom) {
+  return build_wsc_resources(rom, wsc_steps());
+}
+
+TmzContent build_wsc_resources(const std::vector<std::uint8_t>& rom,
+                               std::span<const WscStep> steps) {
+  TmzContent content;
+  if (steps.empty()) return content;
+  // A private machine (and, through it, a private session): the build shares no game state with
+  // a game that may be running while the ROM screen rebuilds.
+  const std::unique_ptr<emu::Wsc> wsc = machine(rom);
+  if (!wsc) return content;
+  for (const WscStep& step : steps) step.produce(*wsc, content);
+  return content;
+}
+
+std::optional<TmzContent> build_gb_resources(const std::vector<std::uint8_t>& rom,
+                                             const std::string& authored_dir,
+                                             const BuildProgress& progress, std::string* error) {
+  return build_gb_resources(rom, authored_dir, progress, error, gb_steps());
+}
+
+std::optional<TmzContent> build_gb_resources(const std::vector<std::uint8_t>& rom,
+                                             const std::string& authored_dir,
+                                             const BuildProgress& progress, std::string* error,
+                                             std::span<const GbStep> steps) {
+  const std::map<std::string, std::string> authored = read_authored_maps(authored_dir);
+  const GbInput input{rom, authored, progress};
+  TmzContent content;
+  std::string why;
+  for (const GbStep& step : steps) {
+    if (!step.produce(input, content, &why)) {
+      if (error) *error = why;
+      return std::nullopt;
+    }
+  }
+  return content;
+}
+
+std::map<std::string, std::string> read_authored_maps(const std::string& authored_dir) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  if (authored_dir.empty() || !fs::is_directory(authored_dir, ec)) return files;
+  for (fs::directory_iterator it(authored_dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& path = it->path();
+    std::error_code file_ec;
+    if (path.extension() != ".csv" || !it->is_regular_file(file_ec)) continue;
+    files[path.filename().string()] = text_of(read_file(path.string()));
+  }
+  return files;
+}
+
+std::string gb_resource_id(const std::string& authored_dir) {
+  startup::Stage stage("GB authored input identity");
+  const std::map<std::string, std::string> files = read_authored_maps(authored_dir);
+  startup::mark("GB input hash (content; filesystem metadata not trusted)");
+  std::string identity(kResourceBuildId);
+  for (const auto& [name, text] : files) {
+    identity += "\n" + name + ":" + to_hex(sha1(text));
+  }
+  return to_hex(sha1(identity));
+}
+
+}  // namespace tamrok::app

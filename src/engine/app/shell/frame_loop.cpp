@@ -1,0 +1,264 @@
+#include "app/shell/frame_loop.h"
+
+#include <SDL3/SDL.h>
+
+#include "app/audio/audio_sink.h"
+#include "app/shell/fidelity.h"
+#include "app/shell/game_frame.h"
+#include "app/shell/launch_args.h"
+#include "core/config.h"
+#include "core/debug_log.h"
+#include "core/settings.h"
+#include "core/startup_timing.h"
+#include "emu/wsc.h"
+#include "present/ordinary_picture.h"
+#include "present/presentation_renderer.h"
+
+namespace tamrok::app {
+namespace {
+
+constexpr std::uint64_t kFpsIntervalNs = 500'000'000;
+constexpr std::uint64_t kDropoutQuietNs = 10'000'000'000;
+constexpr std::uint64_t kDropoutSettleFrames = 150;  // the queue settles during the first frames
+constexpr std::uint16_t kRamFieldMap = 0xD0DC;
+
+int value_of(const CVar* var, int fallback) {
+  return var != nullptr ? var->current() : fallback;
+}
+
+void merge(ui::MenuActions& into, const ui::MenuActions& from) {
+  into.up |= from.up;
+  into.down |= from.down;
+  into.left |= from.left;
+  into.right |= from.right;
+  into.confirm |= from.confirm;
+  into.back |= from.back;
+  into.prev_page |= from.prev_page;
+  into.next_page |= from.next_page;
+  into.clear |= from.clear;
+  into.options |= from.options;
+}
+
+}  // namespace
+
+FrameLoop::FrameLoop(LoopLinks links, std::uint64_t now)
+    : l_(links), clock_(now), last_present_(now), last_fps_time_(now) {}
+
+void FrameLoop::run() {
+  while (iteration()) {
+  }
+}
+
+void FrameLoop::handle_event(const SDL_Event& event) {
+  // render device: handle_render_event rebuilds the GPU objects after a device loss.
+  l_.input->handle_event(event);
+  switch (event.type) {
+    case SDL_EVENT_WILL_ENTER_BACKGROUND:
+    case SDL_EVENT_DID_ENTER_BACKGROUND:
+    case SDL_EVENT_WINDOW_MINIMIZED:
+    case SDL_EVENT_WINDOW_FOCUS_LOST:
+      focused = false;  // touch controls: hidden until the window has the focus again
+      break;
+    case SDL_EVENT_DID_ENTER_FOREGROUND:
+    case SDL_EVENT_WINDOW_RESTORED:
+    case SDL_EVENT_WINDOW_FOCUS_GAINED:
+      focused = true;
+      break;
+    default:
+      break;
+  }
+  // touch controls: laid out for the output size and offered the event first.
+  if (event.type == SDL_EVENT_QUIT) *l_.running = false;
+  if (event.type == SDL_EVENT_WINDOW_RESIZED) {
+    const SDL_WindowFlags flags = SDL_GetWindowFlags(l_.window);
+    // A maximized or fullscreen size is not the size the player chose for the window.
+    if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) == 0) {
+      Settings& s = *l_.settings;
+      if (s.window_width != nullptr && s.window_width->current() != event.window.data1) {
+        l_.config->set(*s.window_width, event.window.data1);
+      }
+      if (s.window_height != nullptr && s.window_height->current() != event.window.data2) {
+        l_.config->set(*s.window_height, event.window.data2);
+      }
+    }
+  }
+  // options overlay: the mouse events go to it while it is open.
+  if (event.type == SDL_EVENT_KEY_DOWN && !event.key.repeat &&
+      (event.key.key == SDLK_RETURN || event.key.key == SDLK_KP_ENTER) &&
+      (event.key.mod & SDL_KMOD_ALT) != 0 && l_.settings->fullscreen != nullptr) {
+    CVar& fullscreen = *l_.settings->fullscreen;
+    l_.config->set(fullscreen, fullscreen.current() != 0 ? 0 : 1);
+    SDL_SetWindowFullscreen(l_.window, fullscreen.current() != 0);
+  }
+}
+
+PacingInputs FrameLoop::pacing_inputs(int speed) const {
+  PacingInputs in;
+  in.pacing = value_of(l_.settings->pacing, kPacingSmooth);
+  in.enhanced = l_.fidelity->graphics_level == 2;
+  in.speed = speed;
+  int vsync = 0;
+  in.display.vsync = SDL_GetRenderVSync(l_.presenter->renderer(), &vsync) && vsync != 0;
+  const SDL_DisplayMode* mode = SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(l_.window));
+  in.display.has_mode = mode != nullptr;
+  in.display.refresh_hz = mode != nullptr ? mode->refresh_rate : 0;
+  return in;
+}
+
+bool FrameLoop::iteration() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handle_event(event);
+  if (!*l_.running) return false;
+
+  const std::uint64_t now = SDL_GetTicksNS();
+  // touch controls: an options tap is forwarded with Input::press_options.
+  ui::MenuActions actions = l_.input->take_menu_actions(static_cast<double>(now) / 1e9);
+  merge(actions, pending_);
+  pending_ = {};
+
+  // hotkeys: encounters and minimap keys, scheduled level steps, Mode Down and Mode Up.
+  l_.fidelity->settings(static_cast<FidelityMode>(value_of(l_.settings->graphics, 1)),
+                        static_cast<FidelityMode>(value_of(l_.settings->music_mode, 1)), now);
+  // game-option hooks: Autosave::set, GameConfig::set, Cheats::set, GfxSwap::set_enabled.
+
+  // The options button opens the options overlay; without a machine, or while the overlay
+  // has no font (its skin is not built yet), it ends the program.
+  if (actions.options) *l_.running = false;
+
+  const int pacing = value_of(l_.settings->pacing, kPacingSmooth);
+  if (pacing != kPacingLowSpec) pacing_.reset_cadence();
+  // enhanced music: set_enhanced_music_low_spec with whether the pacing is "lospec".
+
+  Speed speed;
+  int rounds = 0;
+  int idle_rounds = 0;  // clock rounds of a frame without a machine
+  bool clock_reset = false;
+  PacingInputs in;
+  std::uint64_t target = now;
+  if (l_.machine != nullptr) {
+    SpeedInputs s;
+    s.fast_forward_held = l_.input->button_held(*l_.bindings, ui::WscButton::fast_forward);
+    s.fast_forward = value_of(l_.settings->fast_forward, 2);
+    s.battle = false;  // battle span: BattleSpan::active
+    s.battle_speed = value_of(l_.settings->battle_speed, 0);
+    speed = game_speed(s);
+    in = pacing_inputs(speed.steps);
+    target = pacing_.target(in, now);
+    if (clock_.drop_backlog(target)) {
+      clock_reset = true;
+      pacing_.invalidate_deadline();
+      // motion: the motion history loses its continuity.
+    }
+    // fast-forward look: FastForwardEnvelope::update.
+    l_.game->audio_speed = speed.fast_forward ? speed.steps : 1;
+    rounds = clock_.run_rounds(
+        target, speed, false, [] { return SDL_GetTicksNS(); },
+        [this](bool audio) { l_.game->run_game_frame(audio); });
+  } else {
+    in = pacing_inputs(1);
+    target = pacing_.target(in, now);
+    // Without a machine no step runs, but the game clock still advances by its steps: a clock
+    // that stood still would leave "exact" pacing waiting for a step forever, spinning without
+    // ever presenting.
+    clock_.drop_backlog(target);
+    idle_rounds = clock_.run_rounds(
+        target, speed, false, [now] { return now; }, [](bool) {});
+  }
+
+  const std::uint64_t after = SDL_GetTicksNS();
+  const PresentDecision decision =
+      pacing_.decide(in, rounds + idle_rounds > 0, after, clock_.clock());
+  if (!decision.present) {
+    // Menu presses of frames not presented wait only while the options overlay is open.
+    SDL_DelayPrecise(decision.sleep_ns);
+    return true;
+  }
+  // motion: sample_motion with the interpolation fraction (Pacing::interpolates, fraction).
+  present(after, rounds, speed.steps, clock_reset);
+  return true;
+}
+
+void FrameLoop::draw(std::uint64_t now) {
+  int width = 0;
+  int height = 0;
+  SDL_GetRenderOutputSize(l_.presenter->renderer(), &width, &height);
+  PictureLook look;
+  // The title logo turns the screen look off at the Enhanced level once it exists.
+  look.screen_mode = value_of(l_.settings->screen_mode, kScreenOff);
+  look.enhanced_level = l_.fidelity->graphics_level == 2;
+  look.lcd_strength = 1.0f - 0.5f * l_.fidelity->graphics_weights(now)[2];
+  if (l_.machine != nullptr) {
+    GameFrame& game = *l_.game;
+    if (game.frame_picture.empty()) game.describe_picture();
+    l_.picture->upload(game.frame_picture, game.persistence, look);
+  }
+  // options overlay: run_options_frame and redescribe_after_options.
+  l_.picture->draw(*l_.presenter, width, height, l_.machine != nullptr, look);
+}
+
+void FrameLoop::present(std::uint64_t now, int rounds, int speed, bool clock_reset) {
+  draw(now);
+  // motion: check_presented_picture.
+  bookkeeping(now);
+  SDL_RenderPresent(l_.presenter->renderer());
+  startup::finish();
+  l_.presenter->persist_startup_cache();
+  // world cards: WorldCardOverlay::preload.
+  // frame timing log: write_timing_sample with the rounds, speed and clock reset.
+  (void)rounds;
+  (void)speed;
+  (void)clock_reset;
+  if (const auto change = pacing_.presented(now - last_present_, now)) {
+    SDL_Log("Smooth: %s", *change);
+  }
+
+  ++presented_count_;
+  if (now - last_fps_time_ >= kFpsIntervalNs) {
+    const double seconds = static_cast<double>(now - last_fps_time_) / 1e9;
+    const SDL_DisplayMode* mode = SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(l_.window));
+    char text[96];
+    SDL_snprintf(text, sizeof text, "GAME %.1f FPS  SHOWN %.1f/S  DISPLAY %.0f HZ",
+                 l_.game != nullptr ? l_.game->game_frames_per_second / seconds : 0.0,
+                 presented_count_ / seconds, mode != nullptr ? mode->refresh_rate : 0.0);
+    fps_text_ = text;
+    presented_count_ = 0;
+    if (l_.game != nullptr) l_.game->game_frames_per_second = 0;
+    last_fps_time_ = now;
+  }
+  ++frame_count_;
+  if (l_.args->frames && static_cast<std::uint64_t>(frame_count_) >= *l_.args->frames) {
+    *l_.running = false;
+  }
+  last_present_ = now;
+}
+
+void FrameLoop::bookkeeping(std::uint64_t now) {
+  if (l_.machine == nullptr || !debug_log::active()) return;
+  if (presented_count_ % 64 == 0) {
+    char context[128];
+    // host picture: the name of the screen that owns the picture; the field until it exists.
+    SDL_snprintf(context, sizeof context, "map %d, %s, %s%s", l_.machine->ram[kRamFieldMap],
+                 level_name(l_.fidelity->graphics_level), "field", "");
+    debug_log::set_context(context);
+    dropout_check(now);
+  }
+  // stall watchdog: fed with the time, the frame counter, the window's visibility and
+  // whether the picture is dark.
+}
+
+void FrameLoop::dropout_check(std::uint64_t now) {
+  const AudioStats stats = l_.audio->stats();
+  if (l_.machine->frame_counter < kDropoutSettleFrames) {
+    dropout_baseline_ = stats.underruns;
+    return;
+  }
+  if (stats.underruns > dropout_baseline_ && now >= next_dropout_warning_) {
+    debug_log::warnf("audio", "%llu sound dropout(s); buffer now %zu ms",
+                     static_cast<unsigned long long>(stats.underruns - dropout_baseline_),
+                     static_cast<std::size_t>(stats.target * 1000 / kOutputRate));
+    next_dropout_warning_ = now + kDropoutQuietNs;
+    dropout_baseline_ = stats.underruns;
+  }
+}
+
+}  // namespace tamrok::app

@@ -1,0 +1,97 @@
+#pragma once
+
+// The host frame loop: one iteration per host frame on the main thread. It drains the window
+// system's events, takes the menu input, follows the graphics and music level settings, decides
+// the game speed and the target time, runs the catch-up rounds of game steps and then presents
+// a picture or sleeps, as the pacing decides.
+
+#include <cstdint>
+#include <string>
+
+#include "app/shell/frame_loop_steps.h"
+#include "app/shell/pacing.h"
+#include "ui/input_state.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace tamrok {
+struct Config;
+struct Fidelity;
+struct Settings;
+class PresentationRenderer;
+}  // namespace tamrok
+
+namespace tamrok::emu {
+class Wsc;
+}
+
+namespace tamrok::ui {
+struct InputMap;
+}
+
+namespace tamrok::app {
+
+struct LaunchArgs;
+class AudioOutput;
+class GameFrame;
+struct OrdinaryPicture;
+
+// The components the loop works with, all owned by the program's entry.
+struct LoopLinks {
+  const LaunchArgs* args = nullptr;
+  Config* config = nullptr;
+  Settings* settings = nullptr;
+  emu::Wsc* machine = nullptr;  // null: the program runs without a game
+  Fidelity* fidelity = nullptr;
+  SDL_Window* window = nullptr;
+  PresentationRenderer* presenter = nullptr;
+  OrdinaryPicture* picture = nullptr;
+  ui::Input* input = nullptr;
+  const ui::InputMap* bindings = nullptr;
+  AudioOutput* audio = nullptr;
+  GameFrame* game = nullptr;
+  bool* running = nullptr;
+};
+
+class FrameLoop {
+ public:
+  FrameLoop(LoopLinks links, std::uint64_t now);
+
+  // Runs iterations while the running flag is set.
+  void run();
+  // One host frame; false once the loop has ended.
+  bool iteration();
+
+  // Uploads and draws the window's picture for the renderer's current output size (the first
+  // present of start-up uses it too).
+  void draw(std::uint64_t now);
+
+  void start_game_clock(std::uint64_t now) { clock_.set(now); }
+  bool focused = true;
+
+  // Read by tests and diagnostics.
+  int frame_count() const { return frame_count_; }
+  const std::string& fps_text() const { return fps_text_; }
+
+ private:
+  void handle_event(const SDL_Event& event);
+  PacingInputs pacing_inputs(int speed) const;
+  void present(std::uint64_t now, int rounds, int speed, bool clock_reset);
+  void bookkeeping(std::uint64_t now);
+  void dropout_check(std::uint64_t now);
+
+  LoopLinks l_;
+  GameClock clock_;
+  Pacing pacing_;
+  ui::MenuActions pending_{};
+  std::uint64_t last_present_ = 0;
+  int presented_count_ = 0;
+  std::uint64_t last_fps_time_ = 0;
+  int frame_count_ = 0;
+  std::uint64_t dropout_baseline_ = 0;
+  std::uint64_t next_dropout_warning_ = 0;
+  std::string fps_text_;
+};
+
+}  // namespace tamrok::app

@@ -1,0 +1,132 @@
+#include "app/shell/game_frame.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/shell/fidelity.h"
+#include "app/shell/machine_glue.h"
+#include "core/cpu_scope.h"
+#include "core/settings.h"
+#include "emu/wsc.h"
+#include "present/lcd_looks.h"
+#include "present/ordinary_picture.h"
+#include "present/presentation_switches.h"
+
+namespace tamrok::app {
+namespace {
+
+int value_of(const CVar* var, int fallback = 0) {
+  return var != nullptr ? var->current() : fallback;
+}
+
+std::uint8_t y_menu_byte(const CVar* var) {
+  const int choice = value_of(var, -1);
+  if (choice < 0 || choice >= static_cast<int>(Settings::kYMenuValues.size())) return 9;
+  const std::uint8_t menu = Settings::kYMenuValues[static_cast<std::size_t>(choice)];
+  return menu >= 1 && menu <= 9 ? menu : 9;
+}
+
+bool enhanced_level(const Fidelity* fidelity) {
+  return fidelity != nullptr && fidelity->graphics_level == 2;
+}
+
+}  // namespace
+
+std::uint8_t message_speed_byte(int setting) {
+  if (setting == 11) return 10;
+  if (setting > 8) return 7;
+  if (setting < 1) return 0;
+  return static_cast<std::uint8_t>(setting - 1);
+}
+
+void write_game_options(emu::Wsc& machine, const Settings& settings) {
+  machine.ram[kRamMessageSpeed] = message_speed_byte(value_of(settings.message_speed));
+  std::uint8_t options = machine.ram[kRamOptions] & 0xF0;
+  options |= value_of(settings.b_button) == 1 ? 5 : 1;
+  if (value_of(settings.auto_target) != 0) options |= 2;
+  if (value_of(settings.meat_preview) != 0) options |= 8;
+  machine.ram[kRamOptions] = options;
+  const CVar* const y[] = {settings.y1, settings.y2, settings.y3, settings.y4};
+  for (int i = 0; i < 4; ++i) machine.ram[kRamYMenus + i] = y_menu_byte(y[i]);
+}
+
+void GameFrame::describe_picture() {
+  // describe_frame (the per-frame presentation update) takes this place when it lands.
+  frame_picture = latest_picture_rgb(*links_.machine);
+}
+
+void GameFrame::run_game_frame(bool audio) {
+  emu::Wsc& machine = *links_.machine;
+  // scene audit: reset the two per-frame labels.
+  // options overlay: serve the open-options request.
+  // session: tell it whether esper changes need confirmation; while the machine is held and
+  // the overlay is closed, hand the held buttons to Session::esper_input.
+  // frame timing log: note the start time.
+  // music: apply_channel_gains and apply_cue_gain from the music weights.
+
+  // options overlay: while it is open the machine is frozen, paused_tick keeps the sound going
+  // and the picture is the options backdrop.
+  if (machine.held) {
+    if (audio) paused_tick(machine);
+    describe_picture();
+  } else {
+    // Buttons still held since the splash (or since the overlay closed) stay suppressed until
+    // released.
+    const std::uint16_t held = links_.held_buttons ? links_.held_buttons() : 0;
+    // input movie: InputMovie::held replaces `held`, InputMovie::record keeps the result.
+    held_after_splash &= held;
+    const std::uint16_t effective = held & static_cast<std::uint16_t>(~held_after_splash);
+    // Game Boy intro: GbIntro::keys filters the buttons.
+    machine.keys = effective;
+    // language: apply a pending language change unless translated dialogue is in progress.
+    if (game_options_enabled && links_.settings != nullptr) {
+      write_game_options(machine, *links_.settings);
+    }
+    // fixtures: the --shot-hold bytes and the --shot-poke bytes of this frame.
+    set_second_picture_lines(machine);
+    {
+      CpuScope scope("run_game_frame", machine.frame_counter);
+      const bool was_enabled = machine.audio_enabled;
+      machine.audio_enabled = audio;
+      machine.run_frame();
+      machine.audio_enabled = was_enabled;
+    }
+    if (machine.held) {
+      describe_picture();
+      // scene audit: the line for this step.
+      return;
+    }
+    // host screens: BattleUi ... SaveUi frame functions; save writer: SaveWriter::frame.
+    ++game_frame;
+    ++game_frames_per_second;
+    // graphics swap and host picture: GfxSwap::frame, HostPicture::frame; enemy HP boxes.
+    describe_picture();
+    const int screen = links_.settings != nullptr ? value_of(links_.settings->screen_mode) : 0;
+    if (screen == kScreenLcd && !enhanced_level(links_.fidelity)) {
+      lcd_picture = frame_picture;
+      fstn_color(lcd_picture, kFstnAmount);
+      fstn_persist(persistence, lcd_picture);
+    } else {
+      persistence.clear();
+    }
+  }
+  // scene audit: the line for this step.
+
+  if (!audio) return;
+  take_audio(machine, main_samples_, effect_samples_);
+  // Game Boy music: GbMusic::frame with the samples and the effect samples.
+  // enhanced audio: EnhancedObserver::frame builds the request that EnhancedAudio::submit
+  // mixes with the music and the master gain; until then the handheld's own sound goes to the
+  // output at the master gain.
+  if (!links_.audio_sink || main_samples_.empty()) return;
+  const float gain = links_.settings != nullptr ? links_.settings->master_gain() : 1.0f;
+  if (gain != 1.0f) {
+    for (std::int16_t& sample : main_samples_) {
+      const float v = std::clamp(static_cast<float>(sample) * gain, -32768.0f, 32767.0f);
+      sample = static_cast<std::int16_t>(v);
+    }
+  }
+  links_.audio_sink(main_samples_);
+}
+
+}  // namespace tamrok::app

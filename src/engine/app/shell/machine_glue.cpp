@@ -1,0 +1,42 @@
+#include "app/shell/machine_glue.h"
+
+#include "emu/wsc.h"
+#include "game/routines/registry.h"
+
+namespace tamrok::app {
+
+std::vector<std::uint32_t> latest_picture_rgb(emu::Wsc& machine) {
+  return machine.framebuffer_rgb(emu::kColorPlain, false, false, false);
+}
+
+void take_audio(emu::Wsc& machine, std::vector<std::int16_t>& main,
+                std::vector<std::int16_t>& effects) {
+  machine.apu.take(main);
+  machine.apu.take_effects(effects);
+}
+
+void paused_tick(emu::Wsc& machine) {
+  // One frame of the machine is (port 0x16 + 1) lines of 256 cycles.
+  machine.apu.run((machine.ports[0x16] + 1) * emu::Wsc::kLineCycles);
+}
+
+void install_natives(emu::Wsc& machine, const std::string& selection) {
+  game::install(machine, selection == "all" ? nullptr : selection.c_str());
+}
+
+void capture_layers(emu::Wsc& machine) {
+  machine.capture_layers(true, false);
+}
+
+// Replaced by setting the machine's second-picture line flag when the second picture lands.
+void set_second_picture_lines(emu::Wsc& /*machine*/) {}
+
+WipeLayers wipe_layers(const emu::Wsc& machine) {
+  const emu::FrameLayers* capture = machine.layers[emu::kSlotMain].get();
+  if (capture == nullptr) return {};  // no capture: the wipe draws nothing
+  const emu::LayerPixel& first = capture->planes[emu::kPlaneScreen2][0];
+  return {capture->line_flags.data(), capture->line_ports[0].data(),
+          emu::FrameLayers::kLinePortCount, &first.flags, sizeof(emu::LayerPixel)};
+}
+
+}  // namespace tamrok::app

@@ -1,0 +1,249 @@
+#include "app/shell/program.h"
+
+#include <SDL3/SDL.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/audio/audio_sink.h"
+#include "app/shell/command_line.h"
+#include "app/shell/fidelity.h"
+#include "app/shell/frame_loop.h"
+#include "app/shell/game_frame.h"
+#include "app/shell/launch_args.h"
+#include "app/shell/machine_glue.h"
+#include "app/shell/program_window.h"
+#include "app/resources/archive_currency.h"
+#include "app/rom/rom_loader.h"
+#include "app/rom/rom_screen.h"
+#include "app/rom/rom_store.h"
+#include "app/shell/settings_start.h"
+#include "app/shell/splash.h"
+#include "core/config.h"
+#include "core/data_dir.h"
+#include "core/debug_log.h"
+#include "core/settings.h"
+#include "core/startup_timing.h"
+#include "emu/cartridge.h"
+#include "emu/wsc.h"
+#include "present/game_rect.h"
+#include "present/lcd_looks.h"
+#include "present/ordinary_picture.h"
+#include "present/presentation_renderer.h"
+#include "ui/input_map.h"
+#include "ui/input_state.h"
+
+namespace tamrok::app {
+namespace {
+
+// Stops the session debug log when it goes out of scope: right after the settings registry
+// (built after it) is gone, and on every early exit once the log may have started.
+struct SessionLogStop {
+  ~SessionLogStop() { debug_log::stop(); }
+};
+
+// Ends SDL when it goes out of scope, after every SDL object built after it.
+struct SdlQuit {
+  bool done = false;
+  void now() {
+    if (!done) SDL_Quit();
+    done = true;
+  }
+  ~SdlQuit() { now(); }
+};
+
+int print_check(const LaunchCheck& check) {
+  std::fputs(check.message.c_str(), stderr);
+  return check.status;
+}
+
+std::string base_path() {
+  const char* base = SDL_GetBasePath();
+  return base != nullptr ? base : "";
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv) {
+  startup::begin();
+  LaunchArgs args = parse_launch_args(argc, argv);
+  if (const LaunchCheck check = check_parse_errors(args)) return print_check(check);
+
+  // scene audit log: opened from TAMROK_SCENE_AUDIT.
+  if (const LaunchCheck check = check_audit_only(args, false)) return print_check(check);
+  // frame timing log: opened from --frame-timing-log, --frame-picture-log or TAMROK_FRAME_LOG.
+  if (const int status = check_shot_args(args); status != 0) return status;
+  if (const LaunchCheck check = check_live_picture_log(args)) return print_check(check);
+
+  // game-option hooks, UI screen set and Game Boy music player: constructed here.
+  const std::string base = base_path();
+  const std::string gb_maps = base + "gb_maps";
+
+  // The ROM: the command line's, else the copy stored in the data directory, else the one the
+  // player picks on the ROM selection screen (interactive runs only). The screen also rebuilds
+  // resource archives that an older extraction left behind.
+  if (args.rom.empty() && !data_dir().empty()) args.rom = stored_rom(data_dir());
+  const bool interactive = !skips_rom_screen(args);
+  if (args.rom.empty() && interactive) {
+    args.rom = run_rom_screen(data_dir(), base, gb_maps, "");
+    if (args.rom.empty()) return 0;
+  } else if (!args.rom.empty() && !data_dir().empty() && interactive &&
+             archives_need_rebuild(data_dir(), args.rom, gb_maps)) {
+    debug_log::info("resources: rebuilding the resource archives (the extraction changed)");
+    if (run_rom_screen(data_dir(), base, gb_maps, args.rom).empty()) return 0;
+  }
+
+  std::unique_ptr<emu::Wsc> machine;
+  LoadedRom loaded;
+  if (!args.rom.empty()) {
+    if (const int status = load_rom(args, base, gb_maps, loaded); status != 0) return status;
+    const std::uint64_t sram_size = game::cartridge_sram_size(loaded.rom);
+    // Game Boy music: GbMusic::load with a copy of the ROM.
+    machine = std::make_unique<emu::Wsc>(std::move(loaded.rom), sram_size);
+    machine->raster_hash_log = true;  // only the game's machine logs its frames
+    // session: Session::of, the title-menu choice hook, UiScreens::install, the Value 0 and
+    // Event 18 subscriptions, BattleSpan::install, GbMusic::attach.
+  }
+
+  start_debug_log(args);
+  SessionLogStop stop_log;
+  startup::flush();
+
+  if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) {
+    debug_log::criticalf("start", "SDL_Init failed: %s", SDL_GetError());
+    return 1;
+  }
+  SdlQuit quit_sdl;
+
+  Config config;
+  Settings settings;
+  settings.register_all(config, args.touch_controls);
+  const std::string config_path = config_file(args);
+  {
+    startup::Stage stage("config load");
+    load_settings(args, config_path, config, settings);
+  }
+
+  const bool natives = machine != nullptr && !args.native.empty();
+  if (natives) install_natives(*machine, args.native);
+  // soundfont: audio.soundfont with default_soundfont as fallback, stored when missing and
+  // made absolute against the base path.
+  // enhanced music: EnhancedObserver::attach on the session.
+  // audio review: with --audio-review DIR the review runs here and ends the program.
+
+  startup::mark("SDL and game setup complete");
+  // enhanced music: set_enhanced_music_low_spec, and EnhancedAudio starts loading the soundfont.
+  // graphics swap: GfxSwap is created.
+  Fidelity fidelity(static_cast<FidelityMode>(settings.graphics->current()),
+                    static_cast<FidelityMode>(settings.music_mode->current()));
+
+  // scene observer: SceneObserver is created, installed with natives, with the Event 12 log.
+  if (machine != nullptr) capture_layers(*machine);
+  // host picture: HostPicture, world-card decode, title-logo overlay, HostPicture::install.
+  // motion trace, continuity and battle counters, --shot-camera, menu text and fill records.
+  // resources and language: load_game_resources, then GameLanguage::apply.
+  // battery RAM: with --sram, load_raw_save from raw_save_path of the ROM path.
+
+  ProgramWindow window;
+  if (const int status = window.create(args, settings); status != 0) return status;
+  set_window_icon(window.get());
+  PresentationRenderer presenter;
+  if (!presenter.init(window.get(), settings.renderer->current() == 1,
+                      settings.identity_shader->current() != 0)) {
+    debug_log::criticalf("start", "Presentation renderer creation failed: %s", SDL_GetError());
+    return 1;
+  }
+  startup::mark("renderer ready");
+  // world cards, high-resolution menus and title logo: textures prepared.
+  // GPU passes: world-view renderer, enhanced compositors and focus pass created.
+
+  // touch controls: TouchControls::init when the setting is shown.
+  ui::Input input(0);
+  const GameRect start_rect = [&] {
+    int width = 0;
+    int height = 0;
+    SDL_GetRenderOutputSize(presenter.renderer(), &width, &height);
+    if (args.shot_width > 0 && args.shot_height > 0) {
+      width = args.shot_width;
+      height = args.shot_height;
+    }
+    return GameRect(width, height);
+  }();
+  const TargetSize enhanced_pass =
+      enhanced_target_size(start_rect.width, start_rect.height, settings.pacing->current() == 2);
+  (void)enhanced_pass;  // sizes the enhanced passes once they exist
+
+  PresentTargets targets;
+  targets.create(presenter);
+
+  ui::InputMap bindings = ui::InputMap::defaults();
+  {
+    std::vector<std::string> problems;
+    bindings.load(config, &problems);
+    for (const std::string& problem : problems) {
+      debug_log::warnf("config", "%s: %s", config_path.c_str(), problem.c_str());
+    }
+  }
+  bindings.swap_ab = settings.swap_ab;
+  input.map = &bindings;
+  // button prompts: install_button_prompts.
+
+  AudioOutput audio;
+  // options overlay: its ten hooks, Overlay::init and Overlay::build_skin.
+  // input movie and save writer: InputMovie::open, SaveWriter::open.
+  // sound-channel mask provider: installed on the sound unit; fast-forward look prepared.
+  // screenshot fixtures: --shot-overlay takes the run over here.
+
+  bool running = true;
+  GameFrame game(
+      {machine.get(), &settings, &fidelity, [&] { return input.held(bindings); },
+       [&audio](std::span<std::int16_t> samples) { audio.submit(samples, SDL_GetTicksNS()); }});
+  // The splash, shown without --frames: its result becomes the running flag, and the buttons
+  // held at its end stay ignored by the game until released.
+  if (machine != nullptr && !args.frames) {
+    SplashScreen splash;
+    splash.game_rect = [](int width, int height) { return GameRect(width, height).rect(); };
+    if (settings.screen_mode->current() == kScreenLcd) {
+      splash.screen_filter = [](std::vector<std::uint32_t>& pixels) { fstn_color(pixels, 0.8f); };
+    }
+    // The "ips" grid over the splash waits for the frame drawing to offer it as a layer.
+    running = run_splash(presenter.renderer(), input, bindings, splash);
+    game.held_after_splash = input.held(bindings);
+  }
+  // GPU passes: setup_gpu_passes until no stage is left.
+
+  FrameLoop loop({&args, &config, &settings, machine.get(), &fidelity, window.get(), &presenter,
+                  &targets.picture, &input, &bindings, &audio, &game, &running},
+                 SDL_GetTicksNS());
+  if (machine != nullptr) {
+    // live picture check: warm-up frames on its synthetic clock.
+    // enhanced music: EnhancedAudio::wait_initialized.
+    game.frame_picture.assign(kPicturePixels, 0);  // uploaded by the first draw
+    // GPU passes: warm-up of the world view and the enhanced compositors.
+    loop.draw(SDL_GetTicksNS());
+    SDL_RenderPresent(presenter.renderer());
+    startup::finish();
+    presenter.persist_startup_cache();
+    // world cards: WorldCardOverlay::preload.
+    presenter.wait_idle();
+    if (running) audio.open();
+    loop.start_game_clock(SDL_GetTicksNS());
+  }
+  loop.run();
+
+  // live picture check: its two summary lines.
+  save_settings(args, config, config_path);
+  // save writer: SaveWriter::finish; input movie: InputMovie::finish.
+  // enhanced music: EnhancedAudio::finish joins its thread.
+  audio.close();
+  targets.release();
+  presenter.shutdown();
+  window.destroy();
+  // touch controls: shut down.
+  quit_sdl.now();
+  return 0;
+}
+
+}  // namespace tamrok::app

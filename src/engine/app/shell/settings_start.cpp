@@ -1,0 +1,110 @@
+#include "app/shell/settings_start.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "app/shell/command_line.h"
+#include "core/config.h"
+#include "core/data_dir.h"
+#include "core/debug_log.h"
+#include "core/settings.h"
+
+namespace tamrok::app {
+namespace {
+
+constexpr int kNativeWidth = 224;
+constexpr int kNativeHeight = 144;
+constexpr int kMinScale = 2;  // the smallest window is 448 x 288
+
+// Setting values the overrides write.
+constexpr std::int32_t kRendererGpu = 0;
+constexpr std::int32_t kRendererLegacy = 1;
+constexpr std::int32_t kLevelEnhanced = 2;  // "enhanced": the Enhanced level, locked
+constexpr std::int32_t kLevelSwap = 3;      // "swap": the levels can be stepped through
+
+std::optional<std::string> process_env(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+void override_if(Config& config, CVar* var, std::int64_t value) {
+  if (var == nullptr) return;
+  const auto clamped = std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                std::numeric_limits<std::int32_t>::max());
+  config.override_session(*var, static_cast<std::int32_t>(clamped));
+}
+
+}  // namespace
+
+DebugLogPlan debug_log_plan(const LaunchArgs& args,
+                            const std::function<std::optional<std::string>(const char*)>& env,
+                            const std::string& data_dir) {
+  DebugLogPlan plan;
+  const std::optional<std::string> wanted = env("TAMROK_DEBUG_LOG");
+  const std::optional<std::string> dir = env("TAMROK_DEBUG_LOG_DIR");
+  // Only the exact text "0" switches the log off; "", "00" or "no" switch it on.
+  plan.start = wanted ? *wanted != "0" : !automated_run(args);
+  if (dir && !dir->empty()) {
+    plan.folder = *dir;
+    plan.keep = 0;  // a folder of the developer's choosing is never pruned
+  } else if (!data_dir.empty()) {
+    plan.folder = data_dir + "logs";
+  } else {
+    plan.start = false;  // nowhere to write
+  }
+  return plan;
+}
+
+void start_debug_log(const LaunchArgs& args) {
+  const DebugLogPlan plan = debug_log_plan(args, process_env, data_dir());
+  if (!plan.start) return;
+  // A folder that cannot be used is the log's own business: it reports and stays off.
+  debug_log::start(plan.folder, kLogProduct, {plan.max_bytes, plan.keep});
+}
+
+std::string config_file(const LaunchArgs& args) {
+  return config_file(args, data_dir());
+}
+
+std::string config_file(const LaunchArgs& args, const std::string& data_dir) {
+  if (!args.config.empty()) return args.config;
+  if (data_dir.empty()) return {};
+  return data_dir + "tamrok.toml";
+}
+
+void load_settings(const LaunchArgs& args, const std::string& path, Config& config,
+                   Settings& settings) {
+  if (!path.empty()) {
+    // A missing file is no error: the registered defaults stay.
+    std::vector<std::string> warnings;
+    config.load(path, &warnings);
+    for (const std::string& warning : warnings) {
+      debug_log::warnf("config", "%s: %s", path.c_str(), warning.c_str());
+    }
+  }
+
+  // One-run values: the setting shows and uses them, the file keeps its own.
+  if (args.scale) {
+    const std::int64_t n = std::max(*args.scale, kMinScale);
+    override_if(config, settings.window_width, n * kNativeWidth);
+    override_if(config, settings.window_height, n * kNativeHeight);
+  }
+  if (!args.renderer.empty()) {
+    override_if(config, settings.renderer,
+                args.renderer == "legacy" ? kRendererLegacy : kRendererGpu);
+  }
+  if (args.enhanced_graphics) override_if(config, settings.graphics, kLevelEnhanced);
+  // The step fixtures move between levels, so they need the switchable choice; this wins over
+  // --enhanced-graphics.
+  if (args.shot_fidelity_steps || args.shot_mode7_steps) {
+    override_if(config, settings.graphics, kLevelSwap);
+    override_if(config, settings.music_mode, kLevelSwap);
+  }
+  if (args.no_snap_to_grid) override_if(config, settings.snap_to_grid, 0);
+  if (args.identity_shader) override_if(config, settings.identity_shader, 1);
+}
+
+}  // namespace tamrok::app

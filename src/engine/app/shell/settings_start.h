@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/shell/launch_args.h"
+
+namespace tamrok {
+struct Config;
+struct Settings;
+}  // namespace tamrok
+
+namespace tamrok::app {
+
+// The product line written into the session debug log's header.
+inline constexpr const char* kLogProduct = "Tamrok 1.1.4";
+
+// Whether and where the session debug log runs.
+struct DebugLogPlan {
+  bool start = false;
+  std::string folder;
+  std::uint64_t max_bytes = 0x40000;
+  std::int32_t keep = 10;  // 0: old logs are never pruned
+};
+
+// Decides from the command line, TAMROK_DEBUG_LOG, TAMROK_DEBUG_LOG_DIR (read through `env`,
+// which answers nullopt for an unset variable) and the data directory. A person's run logs
+// unless TAMROK_DEBUG_LOG is exactly "0"; an automated run logs only when it is set to
+// anything else.
+DebugLogPlan debug_log_plan(const LaunchArgs& args,
+                            const std::function<std::optional<std::string>(const char*)>& env,
+                            const std::string& data_dir);
+
+// Starts the session debug log, or leaves it off, as debug_log_plan decides from the process's
+// environment and tamrok::data_dir.
+void start_debug_log(const LaunchArgs& args);
+
+// The settings file: --config, else "tamrok.toml" in the data directory (tamrok::data_dir, or
+// the folder given, which ends with a separator), else "" (none).
+std::string config_file(const LaunchArgs& args);
+std::string config_file(const LaunchArgs& args, const std::string& data_dir);
+
+// Reads the settings file into the registered settings, then lays the command line's one-run
+// overrides over them. A missing file keeps the defaults; each line the file cannot use becomes
+// a "config" warning in the session log naming the file. The overrides never reach the file.
+void load_settings(const LaunchArgs& args, const std::string& path, Config& config,
+                   Settings& settings);
+
+}  // namespace tamrok::app

@@ -1,0 +1,149 @@
+// The archive builders: the step tables, the extraction machine, the authored Game Boy maps and
+// the Game Boy input identity.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/resources/resource_build.h"
+#include "core/sha1.h"
+#include "emu/wsc.h"
+#include "support/cartridge_image.h"
+#include "support/temp_home.h"
+
+namespace tamrok::app {
+namespace {
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using test::bytes_of;
+using test::text_of;
+
+
+TEST(ResourceBuildId, IsSixtyFourLowerCaseHexDigits) {
+  ASSERT_EQ(kResourceBuildId.size(), 64u);
+  for (const char c : kResourceBuildId) {
+    EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) << "digit '" << c << "'";
+  }
+}
+
+// Steps run in table order on one machine over the cartridge; a later step's entry replaces an
+// earlier one of the same name.
+TEST(BuildWscResources, RunsTheStepsInOrderOnTheCartridge) {
+  const WscStep steps[] = {
+      {"first",
+       [](emu::Wsc& wsc, TmzContent& out) {
+         out["order"] = bytes_of("first");
+         out["rom"] = wsc.rom;
+       }},
+      {"second",
+       [](emu::Wsc& wsc, TmzContent& out) {
+         out["order"].push_back('+');
+         out["sram"] = bytes_of(std::to_string(wsc.sram.size()));
+       }},
+  };
+  test::CartridgeImage image(0x10000);
+  image.put(0x1234, {1, 2, 3});
+  struct Case {
+    std::uint8_t save_type;
+    const char* sram;
+  };
+  // The footer's save type sizes the battery RAM; codes past 5 mean none.
+  for (const Case c : {Case{0, "0"}, Case{1, "8192"}, Case{5, "524288"}, Case{6, "0"}}) {
+    image.footer(0x4000, 0, c.save_type);
+    const TmzContent content = build_wsc_resources(image.bytes(), steps);
+    EXPECT_EQ(text_of(content.at("order")), "first+");
+    EXPECT_EQ(content.at("rom"), image.bytes());
+    EXPECT_EQ(text_of(content.at("sram")), c.sram) << "save type " << int(c.save_type);
+  }
+  EXPECT_TRUE(build_wsc_resources(Bytes(0x18000, 0), steps).empty())
+      << "an image that is no cartridge size still reached the exporters";
+}
+
+class AuthoredMaps : public ::testing::Test {
+ protected:
+  void put(const std::string& name, const std::string& text) {
+    fs::create_directories((dir_ / name).parent_path());
+    test::write_bytes(dir_ / name, text);
+  }
+  std::string dir() const { return dir_.str(); }
+  static std::string id_of(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::string text(kResourceBuildId);
+    for (const auto& [name, content] : files) text += "\n" + name + ":" + to_hex(sha1(content));
+    return to_hex(sha1(text));
+  }
+
+  test::TempDir dir_;
+};
+
+TEST_F(AuthoredMaps, OnlyTopLevelCsvFilesCountInNameOrder) {
+  put("b.csv", "bee");
+  put("a.csv", "ay");
+  put("MAP.CSV", "capitals");
+  put("notes.txt", "text");
+  put("sub/c.csv", "nested");
+  fs::create_directory(dir_ / "folder.csv");
+  fs::create_symlink(dir_ / "b.csv", dir_ / "link.csv");
+  const std::map<std::string, std::string> want = {
+      {"a.csv", "ay"}, {"b.csv", "bee"}, {"link.csv", "bee"}};
+  EXPECT_EQ(read_authored_maps(dir()), want);
+  EXPECT_EQ(gb_resource_id(dir()), id_of({{"a.csv", "ay"}, {"b.csv", "bee"}, {"link.csv", "bee"}}));
+}
+
+TEST_F(AuthoredMaps, TheIdentityFollowsNamesAndContentOnly) {
+  put("a.csv", "ay");
+  put("b.csv", "bee");
+  const std::string first = gb_resource_id(dir());
+  EXPECT_EQ(first, id_of({{"a.csv", "ay"}, {"b.csv", "bee"}}));
+
+  test::TempDir copy;  // another folder, other times, same files
+  test::write_bytes(copy / "b.csv", "bee");
+  test::write_bytes(copy / "a.csv", "ay");
+  EXPECT_EQ(gb_resource_id(copy.str()), first);
+
+  fs::rename(dir_ / "a.csv", dir_ / "c.csv");
+  EXPECT_NE(gb_resource_id(dir()), first) << "renaming a file kept the identity";
+  fs::rename(dir_ / "c.csv", dir_ / "a.csv");
+  put("a.csv", "aY");
+  EXPECT_NE(gb_resource_id(dir()), first) << "editing a file kept the identity";
+
+  const std::string none = to_hex(sha1(kResourceBuildId));
+  EXPECT_EQ(gb_resource_id(""), none);
+  EXPECT_EQ(gb_resource_id((dir_ / "missing").string()), none);
+  EXPECT_EQ(gb_resource_id((dir_ / "a.csv").string()), none);
+}
+
+// The Game Boy steps see the cartridge, the authored maps and the progress; a failing step fails
+// the whole build even after others produced entries.
+TEST_F(AuthoredMaps, GameBoyStepsShareTheInputAndFailTogether) {
+  put("m.csv", "1,2");
+  const GbStep produce = {"shared", [](const GbInput& in, TmzContent& out, std::string*) {
+                            if (in.progress) in.progress(0.5f);
+                            out["gb/rom_size"] = bytes_of(std::to_string(in.rom.size()));
+                            for (const auto& [name, text] : in.authored) {
+                              out["gb/" + name] = bytes_of(text);
+                            }
+                            return true;
+                          }};
+  const GbStep refuse = {"field maps", [](const GbInput&, TmzContent&, std::string* error) {
+                           *error = "m.csv: row 1 needs 3 cells";
+                           return false;
+                         }};
+  const Bytes rom(0x10000, 0xFF);
+  std::vector<float> seen;
+  std::string error;
+  const GbStep good[] = {produce};
+  const std::optional<TmzContent> built = build_gb_resources(
+      rom, dir(), [&](float p) { seen.push_back(p); }, &error, good);
+  ASSERT_TRUE(built) << error;
+  EXPECT_EQ(*built,
+            (TmzContent{{"gb/m.csv", bytes_of("1,2")}, {"gb/rom_size", bytes_of("65536")}}));
+  EXPECT_EQ(seen, std::vector<float>{0.5f});
+
+  const GbStep bad[] = {produce, refuse};
+  EXPECT_EQ(build_gb_resources(rom, dir(), {}, &error, bad), std::nullopt);
+  EXPECT_EQ(error, "m.csv: row 1 needs 3 cells");
+  EXPECT_EQ(build_gb_resources(rom, dir(), {}, nullptr, bad), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tamrok::app

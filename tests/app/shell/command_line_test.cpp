@@ -1,0 +1,572 @@
+#include "app/shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temp_home.h"
+
+namespace tamrok::app {
+namespace {
+
+using test::ScopedEnv;
+using test::TempDir;
+
+// Parses a command line given without the program name.
+LaunchArgs parse(std::vector<std::string> words) {
+  std::vector<const char*> argv = {"tamrok"};
+  for (const std::string& w : words) argv.push_back(w.c_str());
+  return parse_launch_args(static_cast<int>(argv.size()), argv.data());
+}
+
+std::string joined(const std::vector<std::string>& words) {
+  std::string out;
+  for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
+class CommandLine : public ::testing::Test {
+  ScopedEnv no_rom_{"TAMROK_ROM", nullptr};
+};
+
+TEST_F(CommandLine, NoArgumentsGiveTheDefaults) {
+  const LaunchArgs a = parse({});
+  EXPECT_FALSE(a.scale.has_value());
+  EXPECT_FALSE(a.frames.has_value());
+  EXPECT_EQ(a.rom, "");
+  EXPECT_EQ(a.native, "all");
+  EXPECT_EQ(a.shot_row, -1);
+  EXPECT_EQ(a.shot_map, -1);
+  EXPECT_EQ(a.shot_effect_frame, -1);
+  EXPECT_EQ(a.shot_gb_weight, -1);
+  EXPECT_EQ(a.shot_start_level, 2);
+  EXPECT_EQ(a.shot_camera, (std::array<float, 4>{16.0f, 24.0f, 1.5f, 1.5f}));
+  EXPECT_FALSE(a.audio_review.has_value());
+  EXPECT_TRUE(a.error.empty() && a.value_error.empty() && a.render_reset_error.empty());
+  EXPECT_FALSE(check_parse_errors(a));
+}
+
+TEST_F(CommandLine, RomComesFromTheEnvironmentUnlessGiven) {
+  ScopedEnv rom("TAMROK_ROM", "/env/game.wsc");
+  EXPECT_EQ(parse({}).rom, "/env/game.wsc");
+  EXPECT_EQ(parse({"--rom", "/cli/game.zip"}).rom, "/cli/game.zip");
+  // A value-taking option given last matches nothing and is skipped.
+  EXPECT_EQ(parse({"--rom"}).rom, "/env/game.wsc");
+  EXPECT_FALSE(parse({"--frames"}).frames.has_value());
+}
+
+TEST_F(CommandLine, TextOptionsStoreTheirValue) {
+  const struct {
+    const char* option;
+    std::string LaunchArgs::*field;
+  } kCases[] = {
+      {"--audio-review", &LaunchArgs::audio_review_dir},
+      {"--rom", &LaunchArgs::rom},
+      {"--assets", &LaunchArgs::assets},
+      {"--english", &LaunchArgs::english},
+      {"--native", &LaunchArgs::native},
+      {"--record", &LaunchArgs::record},
+      {"--sram", &LaunchArgs::sram},
+      {"--live-picture-log", &LaunchArgs::live_picture_log},
+      {"--frame-timing-log", &LaunchArgs::frame_log},
+      {"--frame-picture-log", &LaunchArgs::frame_log},
+      {"--config", &LaunchArgs::config},
+      {"--shot-overlay", &LaunchArgs::shot_overlay},
+      {"--shot-page", &LaunchArgs::shot_page},
+      {"--inputs", &LaunchArgs::inputs},
+      {"--shot-keys", &LaunchArgs::shot_keys},
+      {"--shot-options-sequence", &LaunchArgs::shot_options_sequence},
+      {"--renderer", &LaunchArgs::renderer},
+      {"--shot-mask", &LaunchArgs::shot_mask},
+      {"--shot-state", &LaunchArgs::shot_state},
+      {"--shot-map-batch", &LaunchArgs::shot_map_batch},
+      {"--shot-soak", &LaunchArgs::shot_soak},
+      {"--shot-store", &LaunchArgs::shot_store},
+  };
+  for (const auto& c : kCases) {
+    // The value may look like an option: it is taken as the value all the same.
+    const LaunchArgs a = parse({c.option, "--any-rom", "--no-save"});
+    EXPECT_EQ(a.*c.field, "--any-rom") << c.option;
+    EXPECT_FALSE(a.any_rom) << c.option << " did not consume its value";
+    EXPECT_TRUE(a.no_save) << c.option << " stopped the walk";
+  }
+  EXPECT_TRUE(parse({"--frame-picture-log", "f.csv"}).frame_picture_log);
+  EXPECT_FALSE(parse({"--frame-timing-log", "f.csv"}).frame_picture_log);
+  EXPECT_EQ(parse({"--native", "none"}).native, "");
+  EXPECT_EQ(parse({"--native", "draw_player_sprite"}).native, "draw_player_sprite");
+  EXPECT_EQ(parse({"--mod", "a", "--mod", "b.tmr", "--mod", "c.zip"}).mods,
+            (std::vector<std::string>{"a", "b.tmr", "c.zip"}));
+}
+
+TEST_F(CommandLine, FlagsSetTheirField) {
+  const struct {
+    const char* option;
+    bool LaunchArgs::*field;
+  } kCases[] = {
+      {"--touch-controls", &LaunchArgs::touch_controls},
+      {"--any-rom", &LaunchArgs::any_rom},
+      {"--no-save", &LaunchArgs::no_save},
+      {"--shot-ff-review", &LaunchArgs::shot_ff_review},
+      {"--enhanced-graphics", &LaunchArgs::enhanced_graphics},
+      {"--no-snap-to-grid", &LaunchArgs::no_snap_to_grid},
+      {"--shot-native-ui", &LaunchArgs::shot_native_ui},
+      {"--shot-badges", &LaunchArgs::shot_badges},
+      {"--shot-state-frames", &LaunchArgs::shot_state_frames},
+      {"--shot-field-party", &LaunchArgs::shot_field_party},
+      {"--shot-field-walk", &LaunchArgs::shot_field_walk},
+      {"--shot-audit-only", &LaunchArgs::shot_audit_only},
+      {"--shot-timing-only", &LaunchArgs::shot_timing_only},
+      {"--shot-field-npcs", &LaunchArgs::shot_field_npcs},
+      {"--shot-native-npcs", &LaunchArgs::shot_native_npcs},
+      {"--shot-mode7-flat", &LaunchArgs::shot_mode7_flat},
+      {"--shot-mode7-steps", &LaunchArgs::shot_mode7_steps},
+      {"--shot-mode7-no-walk", &LaunchArgs::shot_mode7_no_walk},
+      {"--shot-mode7-entry", &LaunchArgs::shot_mode7_entry},
+      {"--shot-mode7-north", &LaunchArgs::shot_mode7_north},
+      {"--shot-fidelity-steps", &LaunchArgs::shot_fidelity_steps},
+      {"--identity-shader", &LaunchArgs::identity_shader},
+  };
+  for (const auto& c : kCases) {
+    const LaunchArgs a = parse({c.option, "--rom", "x"});
+    EXPECT_TRUE(a.*c.field) << c.option;
+    EXPECT_EQ(a.rom, "x") << c.option << " consumed the next argument";
+    EXPECT_FALSE(parse({}).*c.field) << c.option;
+  }
+  EXPECT_TRUE(parse({"--shot-mode7-entry"}).shot_mode7_steps);
+  // Case-sensitive, no "=" joining, unknown words skipped silently.
+  const LaunchArgs a = parse({"--ANY-ROM", "--rom=x", "stray", "-r", "--no-save"});
+  EXPECT_FALSE(a.any_rom);
+  EXPECT_EQ(a.rom, "");
+  EXPECT_TRUE(a.no_save);
+  EXPECT_FALSE(check_parse_errors(a));
+}
+
+// Numbers read as C atoi reads them, brought into range where the option says so.
+TEST_F(CommandLine, NumbersAreReadAndBroughtIntoRange) {
+  const struct {
+    std::vector<std::string> words;
+    int LaunchArgs::*field;
+    int expected;
+  } kCases[] = {
+      {{"--shot-row", "7"}, &LaunchArgs::shot_row, 7},
+      {{"--shot-row", "-1"}, &LaunchArgs::shot_row, -1},
+      {{"--live-warmup", "120"}, &LaunchArgs::live_warmup, 120},
+      {{"--live-warmup", "-5"}, &LaunchArgs::live_warmup, 0},
+      {{"--shot-display-hz", "60"}, &LaunchArgs::shot_display_hz, 60},
+      {{"--shot-display-hz", "0"}, &LaunchArgs::shot_display_hz, 1},
+      {{"--shot-display-hz", "99999999999999999999"}, &LaunchArgs::shot_display_hz, 1000},
+      {{"--shot-effect-frame", "-3"}, &LaunchArgs::shot_effect_frame, 0},
+      {{"--shot-effect-frame", "40"}, &LaunchArgs::shot_effect_frame, 40},
+      {{"--shot-benchmark", "5000"}, &LaunchArgs::shot_benchmark, 1000},
+      {{"--shot-benchmark", "-2"}, &LaunchArgs::shot_benchmark, 0},
+      {{"--shot-gb-weight", "300"}, &LaunchArgs::shot_gb_weight, 256},
+      {{"--shot-gb-weight", "128"}, &LaunchArgs::shot_gb_weight, 128},
+      {{"--shot-run", "20000000"}, &LaunchArgs::shot_run, 10'000'000},
+      {{"--shot-run", "12abc"}, &LaunchArgs::shot_run, 12},
+      {{"--shot-run", "abc"}, &LaunchArgs::shot_run, 0},
+      {{"--shot-start-level", "5"}, &LaunchArgs::shot_start_level, 2},
+      {{"--shot-start-level", "-1"}, &LaunchArgs::shot_start_level, 0},
+      {{"--shot-size", "640x360"}, &LaunchArgs::shot_width, 640},
+      {{"--shot-size", "640x360"}, &LaunchArgs::shot_height, 360},
+      {{"--shot-size", "640"}, &LaunchArgs::shot_height, 0},  // not reached: unchanged
+      {{"--shot-map", "74,10,12"}, &LaunchArgs::shot_map, 74},
+      {{"--shot-map", "74,10,12"}, &LaunchArgs::shot_x, 10},
+      {{"--shot-map", "74,10,12"}, &LaunchArgs::shot_y, 12},
+      {{"--shot-map", "74"}, &LaunchArgs::shot_x, 0},
+  };
+  for (const auto& c : kCases) {
+    const LaunchArgs a = parse(c.words);
+    EXPECT_EQ(a.*c.field, c.expected) << joined(c.words);
+    EXPECT_EQ(a.value_error, "") << joined(c.words);
+  }
+  EXPECT_EQ(parse({"--scale", "3"}).scale, 3);
+  EXPECT_EQ(parse({"--scale", "0"}).scale, 0);
+  EXPECT_EQ(parse({"--frames", "4294967295"}).frames, 4294967295u);
+  EXPECT_EQ(parse({"--frames", "100"}).frames, 100u);
+}
+
+TEST_F(CommandLine, RepeatableFixtureOptionsAppend) {
+  const LaunchArgs a = parse({"--shot-capture",
+                              "5",
+                              "--shot-capture",
+                              "-4",
+                              "--shot-render-reset",
+                              "12:device",
+                              "--shot-render-reset",
+                              "3:targets",
+                              "--shot-render-reset",
+                              "-2:lost",
+                              "--shot-hold",
+                              "d0dc=4a",
+                              "--shot-hold",
+                              "0x10=0xff",
+                              "--shot-hold",
+                              "12",
+                              "--shot-hold",
+                              "12=zz",  // malformed: dropped
+                              "--shot-step",
+                              "300:-1",
+                              "--shot-step",
+                              "600:+2",
+                              "--shot-step",
+                              "9",
+                              "--shot-poke",
+                              "c813=1@75",
+                              "--shot-poke",
+                              "c813=1",  // dropped
+                              "--shot-camera",
+                              "20,30.5",
+                              "--no-save"});
+  ASSERT_TRUE(a.value_error.empty()) << a.value_error;
+  EXPECT_EQ(a.shot_captures, (std::vector<std::uint64_t>{5, 0}));
+  ASSERT_EQ(a.render_resets.size(), 3u);
+  EXPECT_EQ(a.render_resets[0].view, 12u);
+  EXPECT_EQ(a.render_resets[0].kind, 0x2001);
+  EXPECT_EQ(a.render_resets[1].kind, 0x2000);
+  EXPECT_EQ(a.render_resets[2].view, 0u);
+  EXPECT_EQ(a.render_resets[2].kind, 0x2002);
+  ASSERT_EQ(a.shot_holds.size(), 2u);
+  EXPECT_EQ(a.shot_holds[0].address, 0xD0DC);
+  EXPECT_EQ(a.shot_holds[0].value, 0x4A);
+  EXPECT_EQ(a.shot_holds[1].address, 0x10);
+  EXPECT_EQ(a.shot_holds[1].value, 0xFF);
+  ASSERT_EQ(a.shot_steps.size(), 2u);
+  EXPECT_EQ(a.shot_steps[0].frame, 300u);
+  EXPECT_EQ(a.shot_steps[0].step, -1);
+  EXPECT_EQ(a.shot_steps[1].step, 2);
+  ASSERT_EQ(a.shot_pokes.size(), 1u);
+  EXPECT_EQ(a.shot_pokes[0].address, 0xC813u);
+  EXPECT_EQ(a.shot_pokes[0].value, 1u);
+  EXPECT_EQ(a.shot_pokes[0].frame, 75u);
+  EXPECT_EQ(a.shot_camera, (std::array<float, 4>{20.0f, 30.5f, 1.5f, 1.5f}));
+  EXPECT_TRUE(a.no_save);
+  // A dropped value is still consumed, never read as an option.
+  EXPECT_FALSE(parse({"--shot-poke", "--frames", "5"}).frames.has_value());
+}
+
+TEST_F(CommandLine, OptionsFileGivesItsFirstLine) {
+  TempDir dir;
+  test::write_bytes(dir / "seq.txt", "ddat..b\r\nsecond line\n");
+  EXPECT_EQ(parse({"--shot-options-file", (dir / "seq.txt").string()}).shot_options_sequence,
+            "ddat..b");
+  EXPECT_EQ(parse({"--shot-options-sequence", "uu", "--shot-options-file",
+                   (dir / "missing.txt").string()})
+                .shot_options_sequence,
+            "");
+}
+
+// Every value form the options refuse: a parse error (exit 1, as every option error; only a bad
+// render-reset kind ends with 2) with "tamrok: " and a message naming the option, and nothing
+// after the bad option is read.
+TEST_F(CommandLine, OutOfRangeValuesAreRefused) {
+  const struct {
+    std::vector<std::string> words;
+    const char* message;
+  } kCases[] = {
+      {{"--scale", "101"}, "--scale requires a whole number from 0 to 100"},
+      {{"--scale", "-1"}, "--scale requires a whole number from 0 to 100"},
+      {{"--scale", "99999999999999999999999"}, "--scale requires a whole number from 0 to 100"},
+      {{"--frames", "-1"}, "--frames requires a frame count from 0 to 4294967295"},
+      {{"--frames", "4294967296"}, "--frames requires a frame count from 0 to 4294967295"},
+      {{"--shot-row", "-2"}, "--shot-row requires a row number from -1 to 999"},
+      {{"--live-warmup", "10000001"}, "--live-warmup requires a frame count of at most 10000000"},
+      {{"--shot-effect-frame", "2147483648"},
+       "--shot-effect-frame requires a frame number of at most 10000000"},
+      {{"--shot-capture", "18446744073709551616"},
+       "--shot-capture requires a view number of at most 10000000"},
+      {{"--shot-render-reset", "99999999999:device"},
+       "--shot-render-reset requires a view number of at most 10000000"},
+      {{"--shot-size", "100000x10"}, "--shot-size requires WxH with each side from 0 to 16384"},
+      {{"--shot-size", "10x-1"}, "--shot-size requires WxH with each side from 0 to 16384"},
+      {{"--shot-map", "0,1,1"},
+       "--shot-map requires ID,X,Y with ID from 1 to 210, X from 0 to 50 and Y from 0 to 55"},
+      {{"--shot-map", "1,51,1"},
+       "--shot-map requires ID,X,Y with ID from 1 to 210, X from 0 to 50 and Y from 0 to 55"},
+      {{"--shot-map", "1,2147483647,1"},
+       "--shot-map requires ID,X,Y with ID from 1 to 210, X from 0 to 50 and Y from 0 to 55"},
+      {{"--shot-camera", "16,inf"}, "--shot-camera requires four finite numbers A,B,C,D"},
+      {{"--shot-camera", "1e39"}, "--shot-camera requires four finite numbers A,B,C,D"},
+      {{"--shot-hold", "10000=1"},
+       "--shot-hold requires ADDR=VAL with ADDR from 0 to FFFF and VAL from 0 to FF (hexadecimal)"},
+      {{"--shot-hold", "10=100"},
+       "--shot-hold requires ADDR=VAL with ADDR from 0 to FFFF and VAL from 0 to FF (hexadecimal)"},
+      {{"--shot-poke", "10000=5@3"},
+       "--shot-poke requires ADDR=VAL@FRAME with ADDR from 0 to FFFF, VAL from 0 to FF "
+       "(hexadecimal) and FRAME from 0 to 4294967295"},
+      {{"--shot-poke", "10=5@4294967296"},
+       "--shot-poke requires ADDR=VAL@FRAME with ADDR from 0 to FFFF, VAL from 0 to FF "
+       "(hexadecimal) and FRAME from 0 to 4294967295"},
+      {{"--shot-step", "-5:1"},
+       "--shot-step requires FRAME:N with a movie frame of at least 0 and a whole step"},
+      {{"--shot-step", "5:4294967296"},
+       "--shot-step requires FRAME:N with a movie frame of at least 0 and a whole step"},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> words = c.words;
+    words.push_back("--no-save");
+    const LaunchArgs a = parse(words);
+    EXPECT_EQ(a.value_error, c.message) << joined(c.words);
+    EXPECT_FALSE(a.no_save) << joined(c.words) << ": parsing went on after the error";
+    const LaunchCheck check = check_parse_errors(a);
+    EXPECT_EQ(check.status, 1) << joined(c.words);
+    EXPECT_EQ(check.message, "tamrok: " + std::string(c.message) + "\n");
+  }
+  // --scale 1 and 0 are accepted: they count as 2 when the window is sized.
+  EXPECT_EQ(parse({"--scale", "1"}).value_error, "");
+  EXPECT_EQ(parse({"--scale", "100"}).scale, 100);
+}
+
+TEST_F(CommandLine, BadRenderResetKindStopsWithStatusTwo) {
+  for (const char* value : {"12", "12:", "12:Device", "12:device:x"}) {
+    const LaunchArgs a = parse({"--shot-render-reset", value, "--no-save"});
+    EXPECT_EQ(a.render_reset_error, "--shot-render-reset requires VIEW:targets|device|lost")
+        << value;
+    EXPECT_FALSE(a.no_save) << value;
+    EXPECT_TRUE(a.render_resets.empty()) << value;
+    const LaunchCheck check = check_parse_errors(a);
+    EXPECT_EQ(check.status, 2);
+    EXPECT_EQ(check.message, "tamrok: --shot-render-reset requires VIEW:targets|device|lost\n");
+  }
+}
+
+TEST_F(CommandLine, AudioReviewSubOptions) {
+  const struct {
+    const char* option;
+    const char* value;
+    const char* message;  // "" when accepted
+  } kCases[] = {
+      {"--audio-review-song", "0", ""},
+      {"--audio-review-song", "255", ""},
+      {"--audio-review-song", "256", "--audio-review-song requires a WSC request id from 0 to 255"},
+      {"--audio-review-song", "+5", "--audio-review-song requires a WSC request id from 0 to 255"},
+      {"--audio-review-song", "12x", "--audio-review-song requires a WSC request id from 0 to 255"},
+      {"--audio-review-frames", "3376538", ""},
+      {"--audio-review-frames", "0",
+       "--audio-review-frames requires a positive frame count that fits a WAV file"},
+      {"--audio-review-frames", "3376539",
+       "--audio-review-frames requires a positive frame count that fits a WAV file"},
+      {"--audio-review-frames", "99999999999999999999999",
+       "--audio-review-frames requires a positive frame count that fits a WAV file"},
+      {"--audio-review-seconds", "20", ""},
+      {"--audio-review-seconds", "0.006",
+       "--audio-review-seconds requires a positive duration that fits a WAV file"},
+      {"--audio-review-seconds", "20s",
+       "--audio-review-seconds requires a positive duration that fits a WAV file"},
+      {"--audio-review-seconds", "nan",
+       "--audio-review-seconds requires a positive duration that fits a WAV file"},
+      {"--audio-review-seconds", "1e300",
+       "--audio-review-seconds requires a positive duration that fits a WAV file"},
+      {"--audio-review-start", "enhanced", ""},
+      {"--audio-review-start", "WSC", "--audio-review-start requires gb, wsc or enhanced"},
+      {"--audio-review-step", "100:+1", ""},
+      {"--audio-review-step", "0:-1", ""},
+      {"--audio-review-step", "100:+2",
+       "--audio-review-step requires FRAME:+1 or FRAME:-1 (repeat for more steps)"},
+      {"--audio-review-step", "-1:+1",
+       "--audio-review-step requires FRAME:+1 or FRAME:-1 (repeat for more steps)"},
+      {"--audio-review-step", "100:1",
+       "--audio-review-step requires FRAME:+1 or FRAME:-1 (repeat for more steps)"},
+      {"--audio-review-output", "take1.wav", ""},
+      {"--audio-review-output", "sub/take1.wav",
+       "--audio-review-output requires a .wav file name inside the review directory"},
+      {"--audio-review-output", "..\\take1.wav",
+       "--audio-review-output requires a .wav file name inside the review directory"},
+      {"--audio-review-output", "take1.WAV",
+       "--audio-review-output requires a .wav file name inside the review directory"},
+      {"--audio-review-volume", "3", "unknown audio review option: --audio-review-volume"},
+  };
+  for (const auto& c : kCases) {
+    AudioReviewOptions options;
+    EXPECT_EQ(audio_review_option(options, c.option, c.value), c.message)
+        << c.option << " " << c.value;
+  }
+
+  const LaunchArgs a =
+      parse({"--audio-review", "out", "--audio-review-seconds", "20", "--audio-review-song", "7",
+             "--audio-review-start", "gb", "--audio-review-step", "10:+1", "--audio-review-step",
+             "20:-1", "--audio-review-output", "x.wav"});
+  ASSERT_TRUE(a.audio_review.has_value());
+  EXPECT_EQ(a.audio_review->frames, 1509);  // 20 s / 13.25 ms = 1,509.43
+  EXPECT_EQ(a.audio_review->song, 7);
+  EXPECT_EQ(a.audio_review->start, 0);
+  EXPECT_EQ(a.audio_review->steps, (std::vector<std::pair<int, int>>{{10, 1}, {20, -1}}));
+  EXPECT_EQ(a.audio_review->output, "x.wav");
+  EXPECT_FALSE(check_parse_errors(a));
+
+  // The first sub-option creates the record with its defaults.
+  const LaunchArgs d = parse({"--audio-review", "out", "--audio-review-output", "y.wav"});
+  ASSERT_TRUE(d.audio_review.has_value());
+  EXPECT_EQ(d.audio_review->song, 138);
+  EXPECT_EQ(d.audio_review->frames, 1510);
+  EXPECT_EQ(d.audio_review->start, 1);
+}
+
+TEST_F(CommandLine, AudioReviewErrorsExitWithStatusOne) {
+  const struct {
+    std::vector<std::string> words;
+    const char* message;
+  } kCases[] = {
+      {{"--audio-review-song", "300", "--no-save"},
+       "tamrok: --audio-review-song requires a WSC request id from 0 to 255\n"},
+      {{"--no-save", "--audio-review-song"}, "tamrok: --audio-review-song requires a value\n"},
+      {{"--audio-review-", "1"}, "tamrok: unknown audio review option: --audio-review-\n"},
+      {{"--audio-review-frames", "100"},
+       "tamrok: --audio-review-* options require --audio-review DIR\n"},
+  };
+  for (const auto& c : kCases) {
+    const LaunchArgs a = parse(c.words);
+    const LaunchCheck check = check_parse_errors(a);
+    EXPECT_EQ(check.status, 1) << joined(c.words);
+    EXPECT_EQ(check.message, c.message) << joined(c.words);
+  }
+  EXPECT_FALSE(parse({"--audio-review-song", "300", "--no-save"}).no_save);
+}
+
+TEST_F(CommandLine, AutomatedRuns) {
+  EXPECT_FALSE(automated_run(parse({"--rom", "x"})));
+  EXPECT_FALSE(skips_rom_screen(parse({"--rom", "x"})));
+  for (const auto& words : std::vector<std::vector<std::string>>{
+           {"--shot-overlay", "p"}, {"--audio-review", "d"}, {"--frames", "0"}}) {
+    EXPECT_TRUE(automated_run(parse(words))) << joined(words);
+    EXPECT_TRUE(skips_rom_screen(parse(words))) << joined(words);
+  }
+  EXPECT_TRUE(automated_run(parse({"--inputs", "m.tmv"})));
+  EXPECT_FALSE(skips_rom_screen(parse({"--inputs", "m.tmv"})));
+}
+
+TEST_F(CommandLine, AuditOnlyNeedsItsCompanions) {
+  const std::vector<std::string> good = {"--shot-audit-only",  "--shot-run",  "10",
+                                         "--shot-timing-only", "--shot-page", "none"};
+  EXPECT_FALSE(check_audit_only(parse(good), true));
+  EXPECT_FALSE(check_audit_only(parse({}), false));
+  const char* message =
+      "tamrok: --shot-audit-only requires TAMROK_SCENE_AUDIT, --shot-run, --shot-timing-only and "
+      "--shot-page none, without other shot fixtures\n";
+  EXPECT_EQ(check_audit_only(parse(good), false).message, message);
+  for (const auto& extra : std::vector<std::vector<std::string>>{{"--shot-soak", "s.csv"},
+                                                                 {"--shot-map", "1,0,0"},
+                                                                 {"--shot-display-hz", "60"},
+                                                                 {"--shot-benchmark", "1"},
+                                                                 {"--shot-state", "s"},
+                                                                 {"--shot-page", "video"}}) {
+    std::vector<std::string> words = good;
+    words.insert(words.end(), extra.begin(), extra.end());
+    const LaunchCheck check = check_audit_only(parse(words), true);
+    EXPECT_EQ(check.status, 1) << joined(extra);
+    EXPECT_EQ(check.message, message);
+  }
+}
+
+TEST_F(CommandLine, FixtureCombinations) {
+  const struct {
+    std::vector<std::string> words;
+    const char* message;  // "" when consistent
+  } kCases[] = {
+      {{"--shot-overlay", "p", "--shot-run", "3", "--shot-display-hz", "60", "--shot-ff-review"},
+       ""},
+      {{"--shot-ff-review", "--shot-overlay", "p", "--shot-run", "3"},
+       "tamrok: --shot-ff-review needs --shot-overlay, --shot-run and --shot-display-hz\n"},
+      {{"--shot-fidelity-steps", "--shot-overlay", "p", "--shot-map", "1,2,3"},
+       "tamrok: --shot-fidelity-steps/--shot-mode7-steps requires --shot-overlay PREFIX "
+       "--shot-map ID,X,Y --shot-page none\n"},
+      {{"--shot-fidelity-steps", "--shot-mode7-steps", "--shot-overlay", "p", "--shot-map", "1,2,3",
+        "--shot-page", "none"},
+       "tamrok: --shot-fidelity-steps/--shot-mode7-steps requires --shot-overlay PREFIX "
+       "--shot-map ID,X,Y --shot-page none\n"},
+      {{"--shot-map-batch", "b.txt", "--shot-keys", "ud"},
+       "tamrok: --shot-map-batch cannot combine with individual shot/state/input fixtures\n"},
+      {{"--shot-map-batch", "b.txt", "--frames", "3"},
+       "tamrok: --shot-map-batch cannot combine with individual shot/state/input fixtures\n"},
+      {{"--renderer", "vulkan"}, "tamrok: --renderer must be gpu or legacy\n"},
+      {{"--renderer", "legacy"}, ""},
+      {{"--shot-gb-weight", "10"},
+       "tamrok: --shot-gb-weight/--shot-store/--shot-poke require --shot-overlay\n"},
+      {{"--shot-poke", "10=1@2"},
+       "tamrok: --shot-gb-weight/--shot-store/--shot-poke require --shot-overlay\n"},
+      {{"--shot-store", "s.toml", "--live-picture-log", "l.csv"}, ""},
+  };
+  for (const auto& c : kCases) {
+    LaunchArgs a = parse(c.words);
+    const LaunchCheck check = check_fixture_args(a);
+    EXPECT_EQ(check.message, c.message) << joined(c.words);
+    EXPECT_EQ(check.status, *c.message ? 1 : 0) << joined(c.words);
+  }
+}
+
+TEST_F(CommandLine, StepFixturesExpandIntoShots) {
+  LaunchArgs a = parse({"--shot-mode7-steps", "--shot-overlay", "out/m7", "--shot-map", "88,10,20",
+                        "--shot-page", "none"});
+  ASSERT_FALSE(check_fixture_args(a));
+  ASSERT_EQ(a.map_shots.size(), 181u);
+  EXPECT_EQ(a.map_shots[0].output, "out/m7_000.png");
+  EXPECT_EQ(a.map_shots[180].output, "out/m7_180.png");
+  EXPECT_EQ(a.map_shots[180].map, 88);
+  EXPECT_EQ(a.map_shots[180].x, 10);
+  EXPECT_EQ(a.map_shots[180].y, 20);
+
+  LaunchArgs walk = parse(
+      {"--shot-field-walk", "--shot-overlay", "w", "--shot-map", "1,0,0", "--shot-page", "none"});
+  ASSERT_FALSE(check_fixture_args(walk));
+  ASSERT_EQ(walk.map_shots.size(), 49u);
+  EXPECT_EQ(walk.map_shots[48].output, "w_048.png");
+}
+
+TEST_F(CommandLine, MapBatchFile) {
+  TempDir dir;
+  const std::string batch = (dir / "batch.txt").string();
+  test::write_bytes(dir / "batch.txt",
+                    "# map,x,y,output\r\n\n74,10,12,shots/a.png\r\n1,0,55,b.png\n");
+  LaunchArgs a = parse({"--shot-map-batch", batch});
+  ASSERT_FALSE(check_fixture_args(a));
+  ASSERT_EQ(a.map_shots.size(), 2u);
+  EXPECT_EQ(a.map_shots[0].map, 74);
+  EXPECT_EQ(a.map_shots[0].x, 10);
+  EXPECT_EQ(a.map_shots[0].y, 12);
+  EXPECT_EQ(a.map_shots[0].output, (dir / "shots/a.png").string());
+  EXPECT_EQ(a.map_shots[1].output, (dir / "b.png").string());
+  EXPECT_EQ(a.shot_overlay, a.map_shots[0].output);
+  EXPECT_EQ(a.shot_page, "none");
+
+  const struct {
+    const char* text;
+    std::string message;
+  } kBad[] = {
+      {"# only a comment\n", "tamrok: empty/unreadable --shot-map-batch " + batch + "\n"},
+      {"74,10,12,a.png\n211,0,0,b.png\n",
+       "tamrok: invalid map,x,y,output row 2 in " + batch + "\n"},
+      {"#\n74,10,12,\n", "tamrok: invalid map,x,y,output row 2 in " + batch + "\n"},
+      {"74,10,a.png\n", "tamrok: invalid map,x,y,output row 1 in " + batch + "\n"},
+      {"74,51,0,a.png\n", "tamrok: invalid map,x,y,output row 1 in " + batch + "\n"},
+  };
+  for (const auto& c : kBad) {
+    test::write_bytes(dir / "batch.txt", c.text);
+    LaunchArgs b = parse({"--shot-map-batch", batch});
+    const LaunchCheck check = check_fixture_args(b);
+    EXPECT_EQ(check.status, 1) << c.text;
+    EXPECT_EQ(check.message, c.message) << c.text;
+  }
+  LaunchArgs missing = parse({"--shot-map-batch", (dir / "none.txt").string()});
+  EXPECT_EQ(check_fixture_args(missing).message,
+            "tamrok: empty/unreadable --shot-map-batch " + (dir / "none.txt").string() + "\n");
+}
+
+TEST_F(CommandLine, LivePictureLogNeedsFramesAndDisplayRate) {
+  const char* message =
+      "--live-picture-log requires --frames and --shot-display-hz, without --shot-overlay\n";
+  EXPECT_FALSE(check_live_picture_log(
+      parse({"--live-picture-log", "l.csv", "--frames", "100", "--shot-display-hz", "60"})));
+  EXPECT_FALSE(check_live_picture_log(parse({})));
+  for (const auto& words : std::vector<std::vector<std::string>>{
+           {"--live-picture-log", "l.csv", "--shot-display-hz", "60"},
+           {"--live-picture-log", "l.csv", "--frames", "100"},
+           {"--live-picture-log", "l.csv", "--frames", "100", "--shot-display-hz", "60",
+            "--shot-overlay", "p"}}) {
+    const LaunchCheck check = check_live_picture_log(parse(words));
+    EXPECT_EQ(check.status, 2) << joined(words);
+    EXPECT_EQ(check.message, message) << joined(words);
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::app

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/shell/startup_runner.h"
+#include "support/cartridge_image.h"
+#include "support/temp_home.h"
+
+namespace tamrok::test {
+namespace {
+
+constexpr int kFrames = 40;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Whole runs of the demo cartridge in a window: they need a display (CI runs the tests under
+// xvfb-run), Mesa's software Vulkan for the "gpu" renderer and SDL's dummy audio driver.
+class EndToEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
+  }
+
+  // Runs `--frames kFrames` with a settings file holding `settings`; the raster hash lines go
+  // to `hash_file`.
+  ProgramRun run(const std::string& name, const std::string& settings,
+                 const std::string& hash_file) {
+    const std::string config = (scratch / (name + ".toml")).string();
+    write_bytes(config, settings);
+    ScopedEnv hash("TAMROK_RASTER_HASH", hash_file.c_str());
+    return run_program({"--rom", cartridge_path("demo"), "--any-rom", "--frames",
+                        std::to_string(kFrames), "--config", config},
+                       scratch.str());
+  }
+
+  TempHome home;
+  TempDir scratch;
+  ScopedEnv audio{"SDL_AUDIO_DRIVER", "dummy"};
+  ScopedEnv rom{"TAMROK_ROM", nullptr};
+  // SDL unloads the system libraries it opened (X11, Vulkan, Mesa) in SDL_Quit, before the
+  // leak check at exit, so their own leaks can no longer be told from the program's: the
+  // child skips the leak check (the program's code is leak-checked in-process by the unit
+  // tests).
+  ScopedEnv no_leak_check{"ASAN_OPTIONS", "detect_leaks=0"};
+};
+
+TEST_F(EndToEnd, TheDemoRunsOnBothRenderersWithTheSamePictures) {
+  const std::string gpu_hash = (scratch / "gpu.hash").string();
+  const std::string legacy_hash = (scratch / "legacy.hash").string();
+  const ProgramRun gpu = run("gpu", "[video]\nrenderer = \"gpu\"\npacing = \"exact\"\n", gpu_hash);
+  ASSERT_EQ(gpu.status, 0) << gpu.errors;
+  EXPECT_NE(gpu.errors.find("Presentation renderer: gpu ("), std::string::npos) << gpu.errors;
+  EXPECT_NE(gpu.errors.find("first frame presented"), std::string::npos) << gpu.errors;
+
+  const ProgramRun legacy =
+      run("legacy", "[video]\nrenderer = \"legacy\"\npacing = \"exact\"\n", legacy_hash);
+  ASSERT_EQ(legacy.status, 0) << legacy.errors;
+  EXPECT_NE(legacy.errors.find("Presentation renderer: "), std::string::npos);
+  EXPECT_EQ(legacy.errors.find("Presentation renderer: gpu"), std::string::npos) << legacy.errors;
+  EXPECT_NE(legacy.errors.find("(legacy), identity shader: off"), std::string::npos)
+      << legacy.errors;
+
+  const std::vector<std::string> a = lines_of(read_text(gpu_hash));
+  const std::vector<std::string> b = lines_of(read_text(legacy_hash));
+  if (a.empty() && b.empty()) {
+    GTEST_SKIP() << "the machine writes no raster hash log (TAMROK_RASTER_HASH) yet";
+  }
+  // Each presented frame follows at least one game step; how many more ran depends on the
+  // wall clock, so the runs are compared frame by frame over the frames both ran.
+  ASSERT_GE(a.size(), static_cast<std::size_t>(kFrames));
+  ASSERT_GE(b.size(), static_cast<std::size_t>(kFrames));
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    ASSERT_EQ(a[i], b[i]) << "game frame " << i + 1 << " differs between the renderers";
+  }
+}
+
+TEST_F(EndToEnd, WithoutAGameTheLoopStillPresentsAtExactPacing) {
+  // No ROM anywhere (the data folder is empty): the program runs without a machine and only
+  // draws; --frames must still be reached.
+  const std::string config = (scratch / "exact.toml").string();
+  write_bytes(config, "[video]\npacing = \"exact\"\nrenderer = \"legacy\"\n");
+  const ProgramRun run = run_program({"--frames", "10", "--config", config}, scratch.str());
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.errors.find("first frame presented"), std::string::npos)
+      << "the loop presented: " << run.errors;
+}
+
+}  // namespace
+}  // namespace tamrok::test

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/shell/fidelity.h"
+#include "app/shell/game_frame.h"
+#include "core/config.h"
+#include "core/settings.h"
+#include "emu/cartridge.h"
+#include "emu/wsc.h"
+#include "support/cartridge_image.h"
+
+namespace tamrok::app {
+namespace {
+
+// Where the demo cartridge keeps the white ball's position.
+constexpr std::uint16_t kDemoPlayerX = 0x0103;
+
+TEST(MessageSpeed, MapsTheSettingOntoTheGamesByte) {
+  const std::pair<int, int> cases[] = {{-3, 0}, {0, 0}, {1, 0},  {5, 4},
+                                       {8, 7},  {9, 7}, {10, 7}, {11, 10}};
+  for (const auto& [setting, byte] : cases) {
+    EXPECT_EQ(message_speed_byte(setting), byte) << "gameplay.message_speed " << setting;
+  }
+}
+
+class GameFrameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    settings.register_all(config, false);
+    std::vector<std::uint8_t> rom = test::load_cartridge("demo");
+    ASSERT_FALSE(rom.empty());
+    const std::uint64_t sram = game::cartridge_sram_size(rom);
+    machine = std::make_unique<emu::Wsc>(std::move(rom), sram);
+    game = std::make_unique<GameFrame>(GameFrame::Links{machine.get(), &settings, &fidelity,
+                                                        [this] { return held; },
+                                                        [this](std::span<std::int16_t> samples) {
+                                                          ++submissions;
+                                                          submitted += samples.size();
+                                                          for (std::int16_t v : samples)
+                                                            loud += v != 0 ? 1 : 0;
+                                                        }});
+  }
+
+  Config config;
+  Settings settings;
+  Fidelity fidelity{FidelityMode::kWsc, FidelityMode::kWsc};
+  std::unique_ptr<emu::Wsc> machine;
+  std::unique_ptr<GameFrame> game;
+  std::uint16_t held = 0;
+  int submissions = 0;
+  std::size_t submitted = 0;
+  std::size_t loud = 0;  // non-zero samples
+};
+
+TEST_F(GameFrameTest, WritesTheGamesOptionBytesEveryStep) {
+  config.set(*settings.message_speed, 11);  // the fastest choice
+  config.set(*settings.b_button, 1);
+  config.set(*settings.auto_target, 1);
+  config.set(*settings.meat_preview, 0);
+  config.set(*settings.y1, 0);
+  config.set(*settings.y2, 5);
+  config.set(*settings.y4, 7);
+  machine->ram[kRamOptions] = 0xA0;
+  write_game_options(*machine, settings);
+  EXPECT_EQ(machine->ram[kRamMessageSpeed], 10);
+  EXPECT_EQ(machine->ram[kRamOptions], 0xA0 | 5 | 2) << "the high nibble is the game's";
+  EXPECT_EQ(machine->ram[kRamYMenus + 0], 1) << "Item";
+  EXPECT_EQ(machine->ram[kRamYMenus + 1], 7) << "Save";
+  EXPECT_EQ(machine->ram[kRamYMenus + 3], 9) << "None";
+
+  game->game_options_enabled = false;  // an input movie replays with the game's own bytes
+  machine->ram[kRamMessageSpeed] = 0x33;
+  game->run_game_frame(false);
+  EXPECT_EQ(machine->ram[kRamMessageSpeed], 0x33);
+}
+
+TEST_F(GameFrameTest, RunsOneMachineFramePerStepAndHandsOnSoundOnlyWhenAsked) {
+  for (int i = 0; i < 10; ++i) game->run_game_frame(i % 2 == 1);
+  EXPECT_EQ(machine->frame_counter, 10u);
+  EXPECT_EQ(game->game_frame, 10u);
+  EXPECT_EQ(game->game_frames_per_second, 10);
+  EXPECT_TRUE(machine->audio_enabled) << "the machine's own flag is restored";
+  EXPECT_EQ(submissions, 5);
+  EXPECT_GT(loud, submitted / 2) << "the demo plays a tone on every channel";
+  // A step is 40,704 cycles, one stereo sample per 128: 318 samples. Steps without sound
+  // produce none, so the five audio steps hand on about 5 x 636 values.
+  EXPECT_GE(submitted, 5u * 630);
+  EXPECT_LE(submitted, 5u * 640);
+  EXPECT_EQ(game->frame_picture.size(), 224u * 144u);
+}
+
+TEST_F(GameFrameTest, ButtonsHeldAtTheSplashWaitUntilReleased) {
+  for (int i = 0; i < 5; ++i) game->run_game_frame(false);  // the demo sets itself up
+  const std::uint8_t start = machine->ram[kDemoPlayerX];
+  held = emu::Wsc::kKeyX2;  // right
+  game->held_after_splash = emu::Wsc::kKeyX2 | emu::Wsc::kKeyA;
+  game->run_game_frame(false);
+  game->run_game_frame(false);
+  EXPECT_EQ(machine->keys, 0);
+  EXPECT_EQ(machine->ram[kDemoPlayerX], start) << "X2 held since the splash moved the ball";
+  held = 0;
+  game->run_game_frame(false);
+  EXPECT_EQ(game->held_after_splash, 0) << "released: no longer suppressed";
+  held = emu::Wsc::kKeyX2;
+  for (int i = 0; i < 3; ++i) game->run_game_frame(false);
+  EXPECT_EQ(machine->keys, emu::Wsc::kKeyX2);
+  EXPECT_GT(machine->ram[kDemoPlayerX], start) << "pressed again: X2 reaches the game";
+}
+
+TEST_F(GameFrameTest, TheLcdLookKeepsAGhostedPictureBelowTheEnhancedLevel) {
+  config.set(*settings.screen_mode, 1);
+  game->run_game_frame(false);
+  ASSERT_EQ(game->persistence.size(), 224u * 144u);
+  EXPECT_EQ(game->lcd_picture.size(), 224u * 144u);
+  fidelity = Fidelity(FidelityMode::kEnhanced, FidelityMode::kWsc);
+  game->run_game_frame(false);
+  EXPECT_TRUE(game->persistence.empty()) << "at Enhanced the wash is drawn on the GPU instead";
+  fidelity = Fidelity(FidelityMode::kWsc, FidelityMode::kWsc);
+  config.set(*settings.screen_mode, 2);
+  game->run_game_frame(false);
+  EXPECT_TRUE(game->persistence.empty());
+}
+
+TEST_F(GameFrameTest, AHeldMachineDoesNotRunButKeepsItsSound) {
+  game->run_game_frame(false);
+  machine->held = true;
+  const std::uint64_t frames = machine->frame_counter;
+  game->run_game_frame(true);
+  EXPECT_EQ(machine->frame_counter, frames);
+  EXPECT_EQ(game->game_frame, 1u);
+  EXPECT_EQ(submissions, 1) << "the paused tick keeps the sound unit running";
+}
+
+}  // namespace
+}  // namespace tamrok::app

@@ -1,0 +1,230 @@
+#include "app/shell/settings_start.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "core/config.h"
+#include "core/debug_log.h"
+#include "core/settings.h"
+#include "support/temp_home.h"
+
+namespace tamrok::app {
+namespace {
+
+using test::ScopedEnv;
+using test::TempDir;
+
+std::function<std::optional<std::string>(const char*)> fake_env(
+    std::map<std::string, std::string> vars) {
+  return [vars](const char* name) -> std::optional<std::string> {
+    const auto it = vars.find(name);
+    if (it == vars.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+LaunchArgs automated() {
+  LaunchArgs args;
+  args.frames = 100;
+  return args;
+}
+
+TEST(DebugLogStart, WhoLogsAndWhere) {
+  const struct {
+    const char* what;
+    LaunchArgs args;
+    std::map<std::string, std::string> env;
+    std::string data_dir;
+    bool start;
+    std::string folder;
+    int keep;
+  } kCases[] = {
+      {"a person's run", {}, {}, "/home/d/", true, "/home/d/logs", 10},
+      {"a person's run, log off", {}, {{"TAMROK_DEBUG_LOG", "0"}}, "/home/d/", false, "", 10},
+      {"--frames", automated(), {}, "/home/d/", false, "", 10},
+      {"--frames, log asked",
+       automated(),
+       {{"TAMROK_DEBUG_LOG", "1"}},
+       "/home/d/",
+       true,
+       "/home/d/logs",
+       10},
+      {"--frames, empty value",
+       automated(),
+       {{"TAMROK_DEBUG_LOG", ""}},
+       "/home/d/",
+       true,
+       "/home/d/logs",
+       10},
+      {"--frames, \"00\"",
+       automated(),
+       {{"TAMROK_DEBUG_LOG", "00"}},
+       "/home/d/",
+       true,
+       "/home/d/logs",
+       10},
+      {"own folder", {}, {{"TAMROK_DEBUG_LOG_DIR", "/tmp/l"}}, "/home/d/", true, "/tmp/l", 0},
+      {"empty own folder",
+       {},
+       {{"TAMROK_DEBUG_LOG_DIR", ""}},
+       "/home/d/",
+       true,
+       "/home/d/logs",
+       10},
+      {"no data directory", {}, {}, "", false, "", 10},
+      {"no data directory, own folder",
+       {},
+       {{"TAMROK_DEBUG_LOG_DIR", "/tmp/l"}},
+       "",
+       true,
+       "/tmp/l",
+       0},
+  };
+  for (const auto& c : kCases) {
+    const DebugLogPlan plan = debug_log_plan(c.args, fake_env(c.env), c.data_dir);
+    EXPECT_EQ(plan.start, c.start) << c.what;
+    if (c.start) {
+      EXPECT_EQ(plan.folder, c.folder) << c.what;
+      EXPECT_EQ(plan.keep, c.keep) << c.what;
+      EXPECT_EQ(plan.max_bytes, 0x40000u) << c.what;
+    }
+  }
+  LaunchArgs shot;
+  shot.shot_overlay = "p";
+  LaunchArgs review;
+  review.audio_review_dir = "d";
+  LaunchArgs movie;
+  movie.inputs = "m";
+  for (const LaunchArgs& args : {shot, review, movie}) {
+    EXPECT_FALSE(debug_log_plan(args, fake_env({}), "/d/").start);
+  }
+}
+
+TEST(DebugLogStart, StartsTheLogInTheChosenFolder) {
+  TempDir dir;
+  {
+    ScopedEnv on("TAMROK_DEBUG_LOG", "1");
+    ScopedEnv folder("TAMROK_DEBUG_LOG_DIR", dir.str().c_str());
+    start_debug_log(automated());
+    EXPECT_TRUE(debug_log::active());
+    debug_log::stop();
+  }
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    ++files;
+    EXPECT_NE(test::read_text(entry.path()).find(kLogProduct), std::string::npos)
+        << entry.path() << " does not name the product";
+  }
+  EXPECT_EQ(files, 1);
+
+  ScopedEnv unset("TAMROK_DEBUG_LOG", nullptr);
+  ScopedEnv folder("TAMROK_DEBUG_LOG_DIR", dir.str().c_str());
+  start_debug_log(automated());
+  EXPECT_FALSE(debug_log::active());
+}
+
+TEST(SettingsFile, NameComesFromTheCommandLineOrTheDataDirectory) {
+  LaunchArgs args;
+  EXPECT_EQ(config_file(args, "/home/d/"), "/home/d/tamrok.toml");
+  EXPECT_EQ(config_file(args, ""), "");
+  args.config = "/elsewhere/my.toml";
+  EXPECT_EQ(config_file(args, "/home/d/"), "/elsewhere/my.toml");
+  EXPECT_EQ(config_file(args, ""), "/elsewhere/my.toml");
+}
+
+class LoadSettings : public ::testing::Test {
+ protected:
+  LoadSettings() { settings.register_all(config, false); }
+  std::string write(const std::string& text) {
+    const std::filesystem::path path = dir / "tamrok.toml";
+    test::write_bytes(path, text);
+    return path.string();
+  }
+  TempDir dir;
+  Config config;
+  Settings settings;
+};
+
+TEST_F(LoadSettings, OverridesHoldForTheRunAndNeverReachTheFile) {
+  const std::string path = write(
+      "[video]\nwindow_width = 672\nwindow_height = 432\nrenderer = \"gpu\"\n"
+      "graphics = \"wsc\"\n[audio]\nmusic_mode = \"gb\"\n");
+  LaunchArgs args;
+  args.scale = 1;
+  args.renderer = "legacy";
+  args.enhanced_graphics = true;
+  args.shot_fidelity_steps = true;
+  args.no_snap_to_grid = true;
+  args.identity_shader = true;
+  load_settings(args, path, config, settings);
+
+  EXPECT_EQ(settings.window_width->current(), 448);  // scale 1 counts as 2
+  EXPECT_EQ(settings.window_height->current(), 288);
+  EXPECT_EQ(settings.renderer->current(), 1);
+  EXPECT_EQ(settings.graphics->current(), 3);  // the step fixture wins over --enhanced-graphics
+  EXPECT_EQ(settings.music_mode->current(), 3);
+  EXPECT_EQ(settings.snap_to_grid->current(), 0);
+  EXPECT_EQ(settings.identity_shader->current(), 1);
+  // The stored values are still the file's.
+  EXPECT_EQ(settings.window_width->value, 672);
+  EXPECT_EQ(settings.graphics->value, 1);
+  EXPECT_EQ(settings.music_mode->value, 0);
+  EXPECT_EQ(settings.snap_to_grid->value, 1);
+
+  const std::string saved = (dir / "saved.toml").string();
+  ASSERT_TRUE(config.save(saved));
+  Config reread;
+  Settings reread_settings;
+  reread_settings.register_all(reread, false);
+  ASSERT_TRUE(reread.load(saved));
+  EXPECT_EQ(reread_settings.window_width->current(), 672);
+  EXPECT_EQ(reread_settings.window_height->current(), 432);
+  EXPECT_EQ(reread_settings.renderer->current(), 0);
+  EXPECT_EQ(reread_settings.graphics->current(), 1);
+  EXPECT_EQ(reread_settings.music_mode->current(), 0);
+  EXPECT_EQ(reread_settings.snap_to_grid->current(), 1);
+  EXPECT_EQ(reread_settings.identity_shader->current(), 0);
+}
+
+TEST_F(LoadSettings, LargeScaleIsHeldAtTheWindowLimit) {
+  LaunchArgs args;
+  args.scale = 100;
+  args.enhanced_graphics = true;
+  load_settings(args, "", config, settings);
+  EXPECT_EQ(settings.window_width->current(), 16384);  // 22,400 asked
+  EXPECT_EQ(settings.window_height->current(), 14400);
+  EXPECT_EQ(settings.graphics->current(), 2);
+  EXPECT_EQ(settings.music_mode->current(), settings.music_mode->default_value);
+  EXPECT_FALSE(settings.renderer->session_override);
+}
+
+TEST_F(LoadSettings, MissingFileKeepsDefaultsQuietly) {
+  TempDir logs;
+  ASSERT_TRUE(debug_log::start(logs.path(), kLogProduct, {0x40000, 0}));
+  const std::string log_file = debug_log::current_file();
+  LaunchArgs args;
+  args.config = (dir / "absent.toml").string();
+  load_settings(args, args.config, config, settings);
+  debug_log::stop();
+  EXPECT_EQ(settings.window_width->current(), settings.window_width->default_value);
+  EXPECT_EQ(test::read_text(log_file).find("absent.toml"), std::string::npos)
+      << test::read_text(log_file);
+}
+
+TEST_F(LoadSettings, UnusableLinesBecomeConfigWarningsNamingTheFile) {
+  const std::string path = write("[video]\nwindow_width = wide\nfullscreen = true\n");
+  TempDir logs;
+  ASSERT_TRUE(debug_log::start(logs.path(), kLogProduct, {0x40000, 0}));
+  const std::string log_file = debug_log::current_file();
+  load_settings(LaunchArgs{}, path, config, settings);
+  debug_log::stop();
+  EXPECT_EQ(settings.window_width->current(), settings.window_width->default_value);
+  EXPECT_EQ(settings.fullscreen->current(), 1);
+  const std::string log = test::read_text(log_file);
+  EXPECT_NE(log.find("WARNING config: " + path + ": line 2"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace tamrok::app
