@@ -13,6 +13,7 @@
 
 #include "app/music/synth_pool.h"
 #include "sf2_writer.h"
+#include "temp_file.h"
 
 namespace tamrok::test {
 namespace {
@@ -49,10 +50,7 @@ double render_energy(const app::Fluid& fluid, app::fluid_synth_t* synth, int fra
 class RealPool : public ::testing::Test {
  protected:
   void SetUp() override {
-    path = (std::filesystem::temp_directory_path() /
-            ("tamrok-sine-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             ".sf2"))
-               .string();
+    path = unique_temp_file("tamrok-sine", ".sf2");
     ASSERT_TRUE(write_sine_soundfont(path));
     ASSERT_TRUE(app::fluid_api().loaded);
   }

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "fake_fluid.h"
+#include "temp_file.h"
 
 namespace tamrok::test {
 namespace {
@@ -36,10 +37,7 @@ class SynthPoolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     install_fake_fluid(fluid, log);
-    soundfont = (std::filesystem::temp_directory_path() /
-                 ("tamrok-pool-" +
-                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".sf2"))
-                    .string();
+    soundfont = unique_temp_file("tamrok-pool", ".sf2");
     std::ofstream(soundfont) << "the fake never reads it";
   }
   void TearDown() override { std::filesystem::remove(soundfont); }

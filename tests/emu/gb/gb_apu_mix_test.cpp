@@ -169,7 +169,7 @@ TEST(GbApuMix, FadeEndsAtItsTargetGain) {
   for (std::int16_t s : apu.take()) ASSERT_LE(std::abs(s), 1) << "music faded to 0 stays silent";
 }
 
-TEST(GbApuMix, RunInPiecesMatchesOneRun) {
+TEST(GbApuMix, RunInChunksMatchesOneRun) {
   auto programmed = [] {
     GbApu apu;
     apu.set_sample_rate(24000);
@@ -186,17 +186,17 @@ TEST(GbApuMix, RunInPiecesMatchesOneRun) {
     return apu;
   };
   GbApu whole = programmed();
-  GbApu pieces = programmed();
-  GbApu copy = pieces;  // a copy runs on identically
+  GbApu chunked = programmed();
+  GbApu copy = chunked;  // a copy runs on identically
   whole.run(3 * kGbFrame);
-  for (std::int64_t done = 0, piece = 1; done < 3 * kGbFrame; piece = piece * 7 % 1013 + 1) {
-    const std::int64_t n = std::min(piece, 3 * kGbFrame - done);
-    pieces.run(n);
+  for (std::int64_t done = 0, chunk = 1; done < 3 * kGbFrame; chunk = chunk * 7 % 1013 + 1) {
+    const std::int64_t n = std::min(chunk, 3 * kGbFrame - done);
+    chunked.run(n);
     done += n;
   }
   copy.run(3 * kGbFrame);
   const std::vector<std::int16_t> a = whole.take();
-  const std::vector<std::int16_t> b = pieces.take();
+  const std::vector<std::int16_t> b = chunked.take();
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     ASSERT_NEAR(a[i], b[i], 1) << "sample value " << i;

@@ -1,6 +1,6 @@
 // The Game Boy sound unit's time: construction and reset, channel periods, and `run`, which
 // moves from event to event (a channel's waveform step or a frame-sequencer step) and mixes
-// each stretch between two events in one piece.
+// each stretch between two events as a whole.
 
 #include <algorithm>
 #include <cmath>
