@@ -91,14 +91,18 @@ void GbApu::emit_sample() {
   acc_cycles_ = 0.0;
 }
 
+// The array left behind keeps the taken one's capacity, so a stream taken every frame is
+// refilled without growing.
 std::vector<std::int16_t> GbApu::take() {
   std::vector<std::int16_t> out;
+  out.reserve(main_samples_.capacity());
   out.swap(main_samples_);
   return out;
 }
 
 std::vector<std::int16_t> GbApu::take_effects() {
   std::vector<std::int16_t> out;
+  out.reserve(effect_samples_.capacity());
   out.swap(effect_samples_);
   return out;
 }
