@@ -71,6 +71,7 @@ enum Routine : int {
   UndefinedOps,
   LdBcDe,
   JrLoop,
+  JumpsStack,
 };
 constexpr std::uint16_t kRoutineTable = 0x0200;
 constexpr std::uint16_t kStackTop = 0xE000;
@@ -193,6 +194,7 @@ const std::vector<Case> kCases = {
                                             {.a = 0x77, .b = 0xC0, .c = 0x60, .d = 0xC0, .e = 0x61}, 32,
                                             {{0xC061, 0x77}}, {{0xC060, 0x66}}},
   // Model choices.
+  {"JR, JP, PUSH AF and POP DE",            JumpsStack, {.a = 0x12, .f = 0xB0}, {.a = 0x12, .f = 0xB0, .d = 0x12, .e = 0xB0}, 72},
   {"STOP skips its second byte",            StopSkip, {}, {.b = 0x06}, 28},
   {"undefined opcodes are counted no-operations", UndefinedOps, {}, {}, 28, {}, {}, kStackTop, false, 3},
 };

@@ -16,7 +16,7 @@
 	.dw add_hl_bc, ldhl_sp, add_sp, ld_nn_sp, push_pop_af, ld_sp_hl
 	.dw jr_z, jp_nc, call_c, ret_nz, jp_hl, rst_28, reti_ime
 	.dw ld_moves, hl_post, high_page, inc_dec_16, halt_here, stop_skip, undefined_ops
-	.dw ld_bc_de, jr_loop
+	.dw ld_bc_de, jr_loop, jumps_stack
 
 	.org 0x0400
 alu_add:	add a, b
@@ -194,4 +194,12 @@ jr_loop:			; counts B down to 0 through the watched address
 	ld b, #3
 1$:	dec b
 	jr nz, 1$
+	ret
+jumps_stack:			; unconditional JR and JP, PUSH AF and POP DE
+	jr 1$
+	ld b, #1
+1$:	jp 2$
+	ld b, #2
+2$:	push af
+	pop de
 	ret
