@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,6 +109,9 @@ const std::vector<Case> kCases = {
   {"ADD half carry only",                   AluAdd, {.a = 0x0F, .b = 0x01}, {.a = 0x10, .f = 0x20, .b = 0x01}, 20},
   {"ADC adds the carry into H",             AluAdc, {.a = 0xE1, .f = 0x10, .b = 0x0F}, {.a = 0xF1, .f = 0x20, .b = 0x0F}, 20},
   {"ADC carry wraps to zero",               AluAdc, {.a = 0xFF, .f = 0x10, .b = 0x00}, {.a = 0x00, .f = 0xB0}, 20},
+  {"ADC carry completes the half carry",   AluAdc, {.a = 0x08, .f = 0x10, .b = 0x07}, {.a = 0x10, .f = 0x20, .b = 0x07}, 20},
+  {"SBC carry completes the half borrow",   AluSbc, {.a = 0x3B, .f = 0x10, .b = 0x0B}, {.a = 0x2F, .f = 0x60, .b = 0x0B}, 20},
+  {"SBC carry completes the borrow",        AluSbc, {.a = 0x3B, .f = 0x10, .b = 0x3B}, {.a = 0xFF, .f = 0x70, .b = 0x3B}, 20},
   {"SUB to zero",                           AluSub, {.a = 0x3E, .b = 0x3E}, {.a = 0x00, .f = 0xC0, .b = 0x3E}, 20},
   {"SUB half borrow",                       AluSub, {.a = 0x3E, .b = 0x0F}, {.a = 0x2F, .f = 0x60, .b = 0x0F}, 20},
   {"SUB borrow",                            AluSub, {.a = 0x3E, .b = 0x40}, {.a = 0xFE, .f = 0x50, .b = 0x40}, 20},
@@ -199,6 +203,11 @@ const std::vector<Case> kCases = {
   {"undefined opcodes are counted no-operations", UndefinedOps, {}, {}, 28, {}, {}, kStackTop, false, 3},
 };
 // clang-format on
+
+// Failures name the row, not its bytes.
+[[maybe_unused]] void PrintTo(const Case& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class GbCpuGroups : public ::testing::TestWithParam<Case> {};
 
