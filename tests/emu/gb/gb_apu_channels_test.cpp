@@ -92,9 +92,9 @@ struct LengthCase {
 TEST(GbApuChannels, LengthCountersStopTheirChannels) {
   const std::vector<LengthCase> cases = {
       {"pulse length 1", 0xFF12, 0xF0, 0xFF11, 0x3F, 0xFF14, 0, 1},
-      {"pulse length 0 becomes 64", 0xFF17, 0xF0, 0xFF16, 0x00, 0xFF19, 1, 64},
+      {"pulse NR21 = 0 is the longest length, 64", 0xFF17, 0xF0, 0xFF16, 0x00, 0xFF19, 1, 64},
       {"wave length 1", 0xFF1A, 0x80, 0xFF1B, 0xFF, 0xFF1E, 2, 1},
-      {"wave length 0 becomes 256", 0xFF1A, 0x80, 0xFF1B, 0x00, 0xFF1E, 2, 256},
+      {"wave NR31 = 0 is the longest length, 256", 0xFF1A, 0x80, 0xFF1B, 0x00, 0xFF1E, 2, 256},
       {"noise length 2", 0xFF21, 0xF0, 0xFF20, 0x3E, 0xFF23, 3, 2},
   };
   for (const LengthCase& c : cases) {
@@ -105,6 +105,36 @@ TEST(GbApuChannels, LengthCountersStopTheirChannels) {
     // Length clocks fall on even sequencer steps: the first after kStep cycles, then every 2.
     const std::int64_t stop = kStep + std::int64_t{2} * kStep * (c.length_clocks - 1);
     apu.run(stop - 1);
+    EXPECT_TRUE(apu.channel(c.channel).enabled) << c.name << ": one cycle before its last clock";
+    apu.run(1);
+    EXPECT_FALSE(apu.channel(c.channel).enabled) << c.name;
+  }
+}
+
+TEST(GbApuChannels, AnExpiredLengthReloadsInFullOnTheNextTrigger) {
+  struct Case {
+    const char* name;
+    std::uint16_t dac_register;
+    std::uint8_t dac_value;
+    std::uint16_t length_register;
+    std::uint16_t trigger_register;
+    int channel;
+    int full;  // the length a trigger gives a counter that reached 0
+  };
+  const std::vector<Case> cases = {
+      {"pulse", 0xFF17, 0xF0, 0xFF16, 0xFF19, 1, 64},
+      {"wave", 0xFF1A, 0x80, 0xFF1B, 0xFF1E, 2, 256},
+  };
+  for (const Case& c : cases) {
+    GbApu apu;
+    apu.write(c.dac_register, c.dac_value);
+    apu.write(c.length_register, c.channel == 2 ? 0xFF : 0x3F);  // length 1
+    apu.write(c.trigger_register, 0xC0);
+    apu.run(kStep);  // the first length clock stops it
+    ASSERT_FALSE(apu.channel(c.channel).enabled) << c.name;
+    apu.write(c.trigger_register, 0xC0);  // retrigger without writing a length
+    // From here the length clocks come every 2 steps: the last after 2 × full steps.
+    apu.run(std::int64_t{2} * kStep * c.full - 1);
     EXPECT_TRUE(apu.channel(c.channel).enabled) << c.name << ": one cycle before its last clock";
     apu.run(1);
     EXPECT_FALSE(apu.channel(c.channel).enabled) << c.name;
