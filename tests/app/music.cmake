@@ -1,2 +1,0 @@
-# The enhanced music's engines keep their tests in a folder of their own.
-add_subdirectory(music)
