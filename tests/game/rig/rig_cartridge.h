@@ -15,6 +15,9 @@ inline constexpr std::uint32_t kRoutineCallout = 0x340300;   // far call kFarAdd
                                                              // kNearSub, INC AX, retf
 inline constexpr std::uint32_t kRomCallsRoutine = 0x340500;  // far call kRoutineCallout,
                                                              // ADD AX, 0x100, retf
+inline constexpr std::uint32_t kRandomByte = 0x3401BD;       // the game's random draw (keeps
+                                                             // FLAGS; AX = the byte drawn)
+inline constexpr std::uint32_t kRandomTable = 0x340BD7;      // its 256-byte table
 inline constexpr std::uint32_t kBankEnd = 0x34FFFF;          // INC AX, under the return trap
 inline constexpr std::uint16_t kBankSegment = 0x4000;
 
@@ -34,5 +37,8 @@ inline constexpr std::uint16_t kRomKeypadCalls = 0x0204;
 inline constexpr std::uint16_t kResultCx = 0x0206;
 inline constexpr std::uint16_t kResultFlags = 0x0208;
 inline constexpr std::uint16_t kDone = 0x020A;
+// The game's random counter (one step per draw) and the VBlank counter added to it.
+inline constexpr std::uint16_t kRandomCounter = 0xC80A;
+inline constexpr std::uint16_t kVblankCounter = 0xC80C;
 
 }  // namespace tamrok::test::rig
