@@ -13,6 +13,7 @@ RESULT_FLAGS   equ 0x0208
 DONE           equ 0x020A
 RANDOM_COUNTER equ 0xC80A
 VBLANK_COUNTER equ 0xC80C
+VBLANK_FLAG    equ 0xC80E
 
 %macro SETUP 0
     cli
@@ -35,6 +36,17 @@ VBLANK_COUNTER equ 0xC80C
 %endmacro
 
 CART_BANK 0x34
+    times 0x0009 - ($ - $$) db 0xFF
+wait_flag:                      ; 0x340009: clears the VBlank flag and halts until the VBlank
+    mov byte [VBLANK_FLAG], 0   ; interrupt has counted it up (DS = 0); far return
+.wait:
+    test byte [VBLANK_FLAG], 0xFF
+    jnz .done
+    hlt
+    jmp .wait
+.done:
+    retf
+
     times 0x005C - ($ - $$) db 0xFF
 read_keypad:                    ; 0x34005C: stands in for the game's keypad routine
     inc word [ROM_KEYPAD]
@@ -83,6 +95,15 @@ rom_calls_routine:              ; 0x340500: ROM code calling that routine
     add ax, 0x0100
     retf
 
+    times 0x0600 - ($ - $$) db 0xFF
+irq_count_vblank:               ; 0x340600: VBlank handler: counts the flag up (DS = 0) and
+    push ax                     ; acknowledges the cause
+    inc byte [VBLANK_FLAG]
+    mov al, 0x40
+    out 0xB6, al
+    pop ax
+    iret
+
     times 0x0BD7 - ($ - $$) db 0xFF
 random_table:                   ; 0x340BD7: 256 bytes, a permutation of 0-255
 %assign i 0
@@ -98,7 +119,7 @@ CART_BANK 0x3E
     db "RIG1"
     dw read_keypad, far_add, near_sub, routine_callout, rom_calls_routine
     dw start, scenario_callout, scenario_nested
-    dw random_byte, random_table
+    dw random_byte, random_table, wait_flag, irq_count_vblank
 
 CART_BEGIN 0x400000
 

@@ -45,6 +45,8 @@ std::vector<std::uint8_t> game_rig_rom() {
       {"scenario_nested", rig::kScenarioNested},
       {"random_byte", static_cast<std::uint16_t>(rig::kRandomByte)},
       {"random_table", static_cast<std::uint16_t>(rig::kRandomTable)},
+      {"wait_flag", static_cast<std::uint16_t>(rig::kWaitFlag)},
+      {"irq_count_vblank", static_cast<std::uint16_t>(rig::kIrqCountVblank)},
   };
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     const std::uint16_t actual = word_at(rom, kTable + 4 + 2 * i);

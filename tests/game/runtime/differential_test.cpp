@@ -75,6 +75,34 @@ void interrupt_handler(Machine& m) {
   computed::interrupt_return(m);
 }
 
+// wait_flag (0x340009): the flag cleared, then halted at the trap until the VBlank handler
+// (interpreted on both sides) has counted it up.
+void wait_flag(Machine& m) {
+  m.wr8(0, rig::kVblankFlag, 0);
+  for (;;) {
+    const std::uint8_t flag = m.rd8(0, rig::kVblankFlag);
+    computed::test<std::uint8_t>(m, flag, 0xFF);
+    if (flag != 0) break;
+    m.wsc->cpu.halted = true;
+    m.wait_at_trap();
+  }
+  computed::far_return(m);
+}
+// ... returning a frame late.
+void wait_flag_twice(Machine& m) {
+  m.wr8(0, rig::kVblankFlag, 0);
+  for (int frames = 0; frames < 2;) {
+    m.wsc->cpu.halted = true;
+    m.wait_at_trap();
+    if (m.rd8(0, rig::kVblankFlag) != 0) {
+      ++frames;
+      if (frames < 2) m.wr8(0, rig::kVblankFlag, 0);
+    }
+  }
+  computed::test<std::uint8_t>(m, m.rd8(0, rig::kVblankFlag), 0xFF);
+  computed::far_return(m);
+}
+
 Routine row(const char* name, std::uint32_t address, game::NativeFunction native,
             std::uint8_t on_fiber = 0) {
   return Routine{name, address, 0, native, 1, 0, on_fiber, 0, 0};
@@ -134,6 +162,37 @@ TEST(DifferentialHarness, CatchesAWrongFlagAByteAndAnExtraDraw) {
     EXPECT_EQ(result.verdict, DiffResult::Verdict::different) << c.report;
     EXPECT_EQ(result.message, c.report);
   }
+}
+
+// A routine that waits for the VBlank interrupt runs frame by frame on both sides; the
+// interrupt is taken as a frame begins, so both meet it at the same point.
+TEST(DifferentialHarness, FrameWaitsRunFrameByFrame) {
+  const auto waiting = [](game::NativeFunction native) {
+    DiffCase c = rig_case("wait_flag", rig::kWaitFlag, native, Entry::far_call, 1);
+    c.frame_waits = true;
+    c.interrupts_at_frames = true;
+    c.frame_budget = 5;
+    c.setup = [](emu::Wsc& wsc) {
+      wsc.out8(0x60, 0x80);
+      // The VBlank cause enabled, its vector at the rig's handler, interrupts on.
+      constexpr std::uint8_t kBase = 0x08;
+      wsc.out8(0xB0, kBase);
+      wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
+      const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
+      wsc.ram[vector] = static_cast<std::uint8_t>(rig::kIrqCountVblank);
+      wsc.ram[vector + 1] = static_cast<std::uint8_t>(rig::kIrqCountVblank >> 8);
+      wsc.ram[vector + 2] = 0x00;
+      wsc.ram[vector + 3] =
+          static_cast<std::uint8_t>(Machine::code_segment_of(rig::kIrqCountVblank) >> 8);
+      wsc.cpu.ds = 0;
+      wsc.cpu.flags = 0x0002 | emu::V30MZ::kIF;
+    };
+    return c;
+  };
+  TAMROK_EXPECT_SAME_AS_ROM(waiting(wait_flag));
+  const DiffResult late = run_differential(waiting(wait_flag_twice));
+  EXPECT_EQ(late.verdict, DiffResult::Verdict::different);
+  EXPECT_NE(late.message.find("frames run: ROM 1, native 2"), std::string::npos) << late.message;
 }
 
 TEST(DifferentialHarness, UndefinedFlagsAreLeftOut) {
