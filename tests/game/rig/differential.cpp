@@ -207,17 +207,27 @@ DiffResult run_differential(const DiffCase& c) {
               title + "no starting state from movie " + c.movie + ": " + error};
     }
   }
-  if (c.rom.empty()) return {DiffResult::Verdict::skipped, title + "no cartridge to run"};
+  DiffCase on_game;
+  const DiffCase* run = &c;
+  if (c.needs_game_cartridge) {
+    std::string why;
+    const auto& game = game_cartridge(&why);
+    if (!game) return {DiffResult::Verdict::skipped, title + "needs the game's cartridge: " + why};
+    on_game = c;
+    on_game.rom = *game;
+    run = &on_game;
+  }
+  if (run->rom.empty()) return {DiffResult::Verdict::skipped, title + "no cartridge to run"};
 
-  Side rom(c, start, false);
-  Side native(c, start, true);
+  Side rom(*run, start, false);
+  Side native(*run, start, true);
   for (Side* side : {&rom, &native}) {
     const ::testing::AssertionResult returned = side->run();
     if (!returned) return {DiffResult::Verdict::different, title + returned.message()};
   }
   const RunEnds ends{native.recorder(), native.parked(),
                      std::min(rom.lowest_sp(), native.lowest_sp())};
-  const std::string difference = first_difference(c, rom.wsc(), native.wsc(), ends);
+  const std::string difference = first_difference(*run, rom.wsc(), native.wsc(), ends);
   if (difference.empty()) return {DiffResult::Verdict::same, title + "the same as the ROM code"};
   return {DiffResult::Verdict::different, title + difference};
 }

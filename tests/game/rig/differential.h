@@ -64,7 +64,8 @@ struct DiffCase {
   std::string name;         // the routine's name, for the report
   std::uint32_t address{};  // its ROM address (bank 0x34-0x3F in bits 16-23)
   Entry entry = Entry::far_call;
-  std::vector<std::uint8_t> rom;       // the cartridge both sides run
+  std::vector<std::uint8_t> rom;       // the cartridge both sides run (see case_cartridge)
+  bool needs_game_cartridge = false;   // runs only against the game's own code
   std::vector<game::Routine> natives;  // installed on the native side (the routine's row first)
   std::uint64_t sram_size = 0;
 

@@ -250,6 +250,20 @@ TEST(DifferentialHarness, MoviesWaitForTheirLoader) {
   set_movie_loader(nullptr);
 }
 
+TEST(DifferentialHarness, ACaseNeedingTheGameCartridgeSaysWhyItSkips) {
+  if (game_cartridge())
+    GTEST_SKIP() << "the game's cartridge is present; the rig's natives are not its routines";
+  DiffCase c = rig_case("far_add", rig::kFarAdd, far_add);
+  c.needs_game_cartridge = true;
+  const DiffResult result = run_differential(c);
+  EXPECT_EQ(result.verdict, DiffResult::Verdict::skipped);
+  EXPECT_NE(result.message.find("routine far_add (ROM 0x340100), far call: needs the game's "
+                                "cartridge: TAMROK_TEST_ROM"),
+            std::string::npos)
+      << result.message;
+  EXPECT_EQ(result.message.find('\n'), std::string::npos) << "one line";
+}
+
 TEST(DifferentialHarness, TheGameCartridgeIsUsedOnlyWhenItIsTheSupportedOne) {
   std::string why;
   const auto& game = game_cartridge(&why);
