@@ -46,10 +46,10 @@ class Side {
       : c_(c), native_(native), rig_(c.rom, c.sram_size) {
     emu::Wsc& wsc = rig_.wsc();
     if (start) wsc.restore(*start);
-    if (native_) {
-      recorder_ = std::make_unique<HookRecorder>(rig_.session());
-      rig_.install(c.natives);
-    }
+    // Both sides have a session, so the host's own per-frame work (and the hooks it fires) is
+    // the same on both; only the native side has natives.
+    recorder_ = std::make_unique<HookRecorder>(rig_.session());
+    if (native_) rig_.install(c.natives);
     wsc.cpu.ss = 0;
     wsc.cpu.sp = kStackTop;
     wsc.cpu.halted = false;
@@ -225,7 +225,7 @@ DiffResult run_differential(const DiffCase& c) {
     const ::testing::AssertionResult returned = side->run();
     if (!returned) return {DiffResult::Verdict::different, title + returned.message()};
   }
-  const RunEnds ends{native.recorder(), native.parked(),
+  const RunEnds ends{rom.recorder(), native.recorder(), native.parked(),
                      std::min(rom.lowest_sp(), native.lowest_sp())};
   const std::string difference = first_difference(*run, rom.wsc(), native.wsc(), ends);
   if (difference.empty()) return {DiffResult::Verdict::same, title + "the same as the ROM code"};

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tamrok::test {
 
@@ -51,20 +52,36 @@ std::string hook_text(const HookRecorder::Record& r) {
   return text("%s %d {%d, %d, %d}", kKinds[kind], r.number, r.args.a, r.args.b, r.args.c);
 }
 
-std::string hooks_difference(const DiffCase& c, const HookRecorder& recorder) {
-  const auto& fired = recorder.records();
+bool same_hook(const HookRecorder::Record& a, const HookRecorder::Record& b) {
+  return a.kind == b.kind && a.number == b.number && a.args.a == b.args.a && a.args.b == b.args.b &&
+         a.args.c == b.args.c;
+}
+
+// The hooks the native fired: the native side's records less, in order, those the host fired
+// on the ROM side as well (the session's per-frame hooks).
+std::vector<HookRecorder::Record> natives_own(const RunEnds& ends) {
+  const auto& host = ends.rom_hooks->records();
+  std::vector<HookRecorder::Record> own;
+  std::size_t next = 0;
+  for (const HookRecorder::Record& record : ends.native_hooks->records()) {
+    if (next < host.size() && same_hook(record, host[next])) {
+      ++next;
+    } else {
+      own.push_back(record);
+    }
+  }
+  return own;
+}
+
+std::string hooks_difference(const DiffCase& c, const RunEnds& ends) {
+  const std::vector<HookRecorder::Record> fired = natives_own(ends);
   for (std::size_t i = 0; i < fired.size() || i < c.hooks.size(); ++i) {
-    if (i >= c.hooks.size())
-      return "hook " + std::to_string(i) + ": " + hook_text(fired[i]) + " fired, none expected";
+    const std::string place = "hook " + std::to_string(i) + ": ";
+    if (i >= c.hooks.size()) return place + hook_text(fired[i]) + " fired, none expected";
     const HookRecorder::Record expected{0, c.hooks[i].kind, c.hooks[i].number, c.hooks[i].args, 0};
-    if (i >= fired.size())
-      return "hook " + std::to_string(i) + ": " + hook_text(expected) + " expected, none fired";
-    const HookRecorder::Record& got = fired[i];
-    if (got.kind != expected.kind || got.number != expected.number ||
-        got.args.a != expected.args.a || got.args.b != expected.args.b ||
-        got.args.c != expected.args.c) {
-      return "hook " + std::to_string(i) + ": " + hook_text(expected) + " expected, " +
-             hook_text(got) + " fired";
+    if (i >= fired.size()) return place + hook_text(expected) + " expected, none fired";
+    if (!same_hook(fired[i], expected)) {
+      return place + hook_text(expected) + " expected, " + hook_text(fired[i]) + " fired";
     }
   }
   return {};
@@ -158,7 +175,7 @@ std::string first_difference(const DiffCase& c, emu::Wsc& rom, emu::Wsc& native,
   if (rom.keypad_read_frame != native.keypad_read_frame && c.frame_waits) {
     return "the frame of the last keypad read differs";
   }
-  return hooks_difference(c, *ends.hooks);
+  return hooks_difference(c, ends);
 }
 
 }  // namespace tamrok::test

@@ -190,6 +190,14 @@ TEST(DifferentialHarness, FrameWaitsRunFrameByFrame) {
     return c;
   };
   TAMROK_EXPECT_SAME_AS_ROM(waiting(wait_flag));
+  // Started late in a frame, the wait runs through line 0, where the session fires its
+  // per-frame hook on both sides: not the native's.
+  DiffCase through_line0 = waiting(wait_flag);
+  through_line0.setup = [setup = through_line0.setup](emu::Wsc& wsc) {
+    setup(wsc);
+    wsc.line = 150;
+  };
+  TAMROK_EXPECT_SAME_AS_ROM(through_line0);
   const DiffResult late = run_differential(waiting(wait_flag_twice));
   EXPECT_EQ(late.verdict, DiffResult::Verdict::different);
   EXPECT_NE(late.message.find("frames run: ROM 1, native 2"), std::string::npos) << late.message;
