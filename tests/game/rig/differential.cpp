@@ -50,9 +50,11 @@ class Side {
     // the same on both; only the native side has natives.
     recorder_ = std::make_unique<HookRecorder>(rig_.session());
     if (native_) rig_.install(c.natives);
-    wsc.cpu.ss = 0;
-    wsc.cpu.sp = kStackTop;
-    wsc.cpu.halted = false;
+    if (!start) {
+      wsc.cpu.ss = 0;
+      wsc.cpu.sp = kStackTop;
+    }
+    wsc.cpu.halted = false;  // the caller is running: it is about to call
     if (c.setup) c.setup(wsc);
     enter();
     rig_.script_keys(c.keys);

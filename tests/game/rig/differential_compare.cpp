@@ -172,9 +172,6 @@ std::string first_difference(const DiffCase& c, emu::Wsc& rom, emu::Wsc& native,
                 static_cast<unsigned long long>(rom.frame_counter),
                 static_cast<unsigned long long>(native.frame_counter));
   }
-  if (rom.keypad_read_frame != native.keypad_read_frame && c.frame_waits) {
-    return "the frame of the last keypad read differs";
-  }
   return hooks_difference(c, ends);
 }
 

@@ -252,9 +252,17 @@ TEST(DifferentialHarness, MoviesWaitForTheirLoader) {
                       std::string*) {
     emu::Wsc wsc(rom, 0);
     wsc.frame_counter = frame;
+    wsc.cpu.sp = 0x1800;  // a snapshot brings its own stack
+    wsc.ram[0x0300] = static_cast<std::uint8_t>(frame);
     return std::optional<emu::Wsc::Snapshot>(wsc.snapshot());
   });
   TAMROK_EXPECT_SAME_AS_ROM(c);
+  // The stray store shows against the byte the snapshot brought.
+  c.natives = {row("far_add", rig::kFarAdd, far_add_writes_a_byte)};
+  const DiffResult stray = run_differential(c);
+  EXPECT_EQ(stray.message,
+            "routine far_add (ROM 0x340100), far call: RAM 0x0300: ROM 0x78, native 0x01 (1 byte "
+            "differs)");
   set_movie_loader(nullptr);
 }
 
