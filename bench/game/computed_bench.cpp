@@ -38,6 +38,8 @@ void set_operands(Wsc& wsc) {
   wsc.cpu.cx = 64;
   wsc.cpu.si = 0x0400;
   wsc.cpu.di = 0x0800;
+  // The operands come from memory as the routine finds them, not folded into the helper.
+  benchmark::ClobberMemory();
 }
 
 // The interpreter: CS:IP back at the instruction, then one step (a repeated string instruction
