@@ -68,6 +68,38 @@ TEST(ComputedAgainstInterpreter, MultiplyAndTheLatch) {
   }
 }
 
+// The three-operand IMUL keeps the low word of the same product, with the same flags and latch.
+TEST(ComputedAgainstInterpreter, MultiplyByAnImmediate) {
+  std::mt19937 random(0x6B);
+  Differential d;
+  int failures = 0;
+  for (const auto& [a, b] : operand_pairs<std::uint16_t>()) {
+    for (const std::uint8_t imm : {std::uint8_t{0x00}, std::uint8_t{0x7F}, std::uint8_t{0x85},
+                                   static_cast<std::uint8_t>(b)}) {
+      V30MZRegisters r{};
+      r.ax = 0x5555;
+      r.bx = a;
+      r.sp = 0x2000;
+      r.flags = flags_from(random());
+      d.set(r);
+      d.set_multiply_latch((random() & 1) != 0);
+      d.interpret_one({0x6B, 0xC3, imm});  // IMUL AX, BX, imm8 (sign-extended)
+      d.translate([&](Machine& m) {
+        const auto operand = static_cast<std::uint16_t>(static_cast<std::int8_t>(imm));
+        m.regs->ax = static_cast<std::uint16_t>(
+            computed::multiply_signed<std::uint16_t>(m, m.regs->bx, operand));
+      });
+      const std::string what = format("IMUL AX, %04X, %02X", a, imm);
+      auto verdict = d.same(what);
+      if (verdict && !d.multiply_latches_agree()) {
+        verdict = ::testing::AssertionFailure() << what << ": the multiplier's latch differs";
+      }
+      EXPECT_TRUE(verdict);
+      if (!verdict && ++failures >= 5) return;
+    }
+  }
+}
+
 // The true quotient of a signed division, when the divisor is not 0.
 std::int64_t signed_quotient(std::uint32_t dividend, std::uint32_t divisor, bool byte) {
   const std::int64_t n = byte ? std::int16_t(dividend) : std::int32_t(dividend);
