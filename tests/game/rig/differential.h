@@ -16,7 +16,8 @@
 //
 // Natives are charged a flat 16 cycles, so the display line, the cycles within it, the timers,
 // the pending interrupts (port 0xB4) and the CPU's cycle total differ after an interpreted run and
-// are not compared. A routine that does not wait runs with `tick(natives, false)`: no line ends,
+// are not compared, nor what the sound unit computes as it runs (its noise counter and output
+// levels). A routine that does not wait runs with `tick(natives, false)`: no line ends,
 // no interrupts come due. A routine that waits for frames (`frame_waits`) runs frame by frame on
 // both sides, with the same scripted keys, until it returns; interrupts are then masked, or taken
 // only as a frame begins (`interrupts_at_frames`), so both sides see them at the same point.

@@ -37,11 +37,11 @@ std::string bytes_difference(const char* what, const std::uint8_t* rom, const st
               rom[first], native[first], count, count == 1 ? "" : "s", count == 1 ? "s" : "");
 }
 
-// Ports that follow the display line and the cycles rather than the program: the pending
-// interrupt causes. (The line counter and the timers' counts are read from state that is not
-// compared, not from the port array.)
+// Ports that follow the cycles rather than the program: the pending interrupt causes, and what
+// the sound unit computes as it runs (the noise counter, 0x92-0x93, and its output levels,
+// 0x96-0x9B). The line counter and the timers' counts are read from state not compared here.
 bool timing_port(std::size_t port) {
-  return port == 0xB4;
+  return port == 0xB4 || port == 0x92 || port == 0x93 || (port >= 0x96 && port <= 0x9B);
 }
 
 std::string hook_text(const HookRecorder::Record& r) {
