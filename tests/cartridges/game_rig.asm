@@ -11,6 +11,9 @@ ROM_KEYPAD     equ 0x0204
 RESULT_CX      equ 0x0206
 RESULT_FLAGS   equ 0x0208
 DONE           equ 0x020A
+RANDOM_COUNTER equ 0xC80A
+VBLANK_COUNTER equ 0xC80C
+VBLANK_FLAG    equ 0xC80E
 
 %macro SETUP 0
     cli
@@ -33,6 +36,17 @@ DONE           equ 0x020A
 %endmacro
 
 CART_BANK 0x34
+    times 0x0009 - ($ - $$) db 0xFF
+wait_flag:                      ; 0x340009: clears the VBlank flag and halts until the VBlank
+    mov byte [VBLANK_FLAG], 0   ; interrupt has counted it up (DS = 0); far return
+.wait:
+    test byte [VBLANK_FLAG], 0xFF
+    jnz .done
+    hlt
+    jmp .wait
+.done:
+    retf
+
     times 0x005C - ($ - $$) db 0xFF
 read_keypad:                    ; 0x34005C: stands in for the game's keypad routine
     inc word [ROM_KEYPAD]
@@ -50,6 +64,24 @@ near_sub:                       ; 0x340180: AX -= BX; near return
     sub ax, bx
     ret
 
+    times 0x01BD - ($ - $$) db 0xFF
+random_byte:                    ; 0x3401BD: the game's draw: counter + 1, AX = table byte
+    pushf                       ; at (counter + VBlank counter) & 0xFF; keeps FLAGS
+    push bx
+    push ds
+    xor bx, bx
+    mov ds, bx
+    inc word [RANDOM_COUNTER]
+    mov bx, [RANDOM_COUNTER]
+    add bx, [VBLANK_COUNTER]
+    and bx, 0x00FF
+    mov al, [cs:bx + random_table]
+    xor ah, ah
+    pop ds
+    pop bx
+    popf
+    retf
+
     times 0x0300 - ($ - $$) db 0xFF
 routine_callout:                ; 0x340300: a routine whose translation calls out to both
     call 0x4000:far_add
@@ -63,6 +95,23 @@ rom_calls_routine:              ; 0x340500: ROM code calling that routine
     add ax, 0x0100
     retf
 
+    times 0x0600 - ($ - $$) db 0xFF
+irq_count_vblank:               ; 0x340600: VBlank handler: counts the flag up (DS = 0) and
+    push ax                     ; acknowledges the cause
+    inc byte [VBLANK_FLAG]
+    mov al, 0x40
+    out 0xB6, al
+    pop ax
+    iret
+
+    times 0x0BD7 - ($ - $$) db 0xFF
+random_table:                   ; 0x340BD7: 256 bytes, a permutation of 0-255
+%assign i 0
+%rep 256
+    db (i * 167 + 13) & 0xFF
+%assign i i + 1
+%endrep
+
     times 0xFFFF - ($ - $$) db 0xFF
     inc ax                      ; 0x34FFFF: the bank's last byte, under the return trap
 
@@ -70,6 +119,7 @@ CART_BANK 0x3E
     db "RIG1"
     dw read_keypad, far_add, near_sub, routine_callout, rom_calls_routine
     dw start, scenario_callout, scenario_nested
+    dw random_byte, random_table, wait_flag, irq_count_vblank
 
 CART_BEGIN 0x400000
 

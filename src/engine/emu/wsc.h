@@ -168,6 +168,15 @@ class Wsc final : public Bus {
   // Runs to the start of line 145 (one frame). While `held`, returns at once; a frame left
   // unfinished by `held` is continued by the next call.
   void run_frame();
+  // Steps as `run_frame` does (natives on, lines advancing) until `done` holds, checked before
+  // each step, or `budget` steps have run; returns whether `done` held. The frame bookkeeping is
+  // `run_frame`'s: a frame begins (keys latched) before its first step and is counted, with its
+  // diagnostics, when it completes; a frame left unfinished is continued by either. While `held`,
+  // returns at once.
+  bool run_ticks(const std::function<bool()>& done, std::uint64_t budget);
+  // The sound unit is stepped with every tick here, so nothing is ever owed to it; code that
+  // drives `tick` itself calls this before reading the sound ports.
+  void catch_up_sound() {}
 
   // The timing steps `run_frame`, `tick` and `out8` perform, public for the host and tests.
   void begin_frame();

@@ -43,6 +43,10 @@ std::vector<std::uint8_t> game_rig_rom() {
       {"start", rig::kStart},
       {"scenario_callout", rig::kScenarioCallout},
       {"scenario_nested", rig::kScenarioNested},
+      {"random_byte", static_cast<std::uint16_t>(rig::kRandomByte)},
+      {"random_table", static_cast<std::uint16_t>(rig::kRandomTable)},
+      {"wait_flag", static_cast<std::uint16_t>(rig::kWaitFlag)},
+      {"irq_count_vblank", static_cast<std::uint16_t>(rig::kIrqCountVblank)},
   };
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     const std::uint16_t actual = word_at(rom, kTable + 4 + 2 * i);
@@ -119,18 +123,14 @@ void GameRig::run_frames(int frames) {
 
 ::testing::AssertionResult GameRig::run_ticks_until(const std::function<bool()>& done,
                                                     int tick_budget, std::string_view what) {
-  for (int i = 0; i < tick_budget; ++i) {
-    if (done()) return ::testing::AssertionSuccess();
-    // What `run_frame` does around its ticks: a frame is counted when it completes, and the next
-    // one begins (keys latched) before its first step.
-    if (wsc_->frame_complete) {
-      apply_keys();
-      wsc_->begin_frame();
-    }
-    const bool complete = wsc_->frame_complete;
-    if (wsc_->tick(true, true) && !complete) ++wsc_->frame_counter;
+  // The machine's own frame bookkeeping; the scripted keys are set before each frame begins.
+  const auto check = [&] {
+    if (!wsc_->frame_in_progress) apply_keys();
+    return done();
+  };
+  if (wsc_->run_ticks(check, static_cast<std::uint64_t>(tick_budget))) {
+    return ::testing::AssertionSuccess();
   }
-  if (done()) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << "still waiting for " << what << " after " << tick_budget << " steps: " << where();
 }

@@ -5,6 +5,8 @@
 // routines a test chooses installed at their addresses, a frame driver with scripted keys whose
 // frame budget turns a hang into a failure, RAM snapshots and diffs, and a hook recorder
 // (hook_recorder.h). Failures are described in the game's terms: frame, CS:IP, parked fibers.
+// A translated routine is compared with its ROM code by the differential harness built on it
+// (differential.h).
 //
 //   GameRig rig(game_rig_rom());
 //   rig.install(rows);                        // or install_named({"read_keypad"})
@@ -83,7 +85,8 @@ class GameRig {
   // `frame_budget` frames naming `what` and where the machine is.
   ::testing::AssertionResult run_until(const std::function<bool()>& done, int frame_budget,
                                        std::string_view what);
-  // The same step by step (`Wsc::tick`), for what happens within a frame.
+  // The same step by step (`Wsc::run_ticks`: the machine's own frame bookkeeping, keys set as
+  // each frame begins), for what happens within a frame.
   ::testing::AssertionResult run_ticks_until(const std::function<bool()>& done, int tick_budget,
                                              std::string_view what);
 

@@ -1,7 +1,7 @@
 // Install and the adapters on the rig cartridge: direct and fiber-run natives, call-outs into
 // ROM code and the return traps, the keypad routine's once-per-frame rule, generations, a reset
 // from inside a hook, exceptions, and the computed-handler dispatch. Translated routines are
-// checked against the interpreter running the same ROM code.
+// checked against the interpreter running the same ROM code by the differential harness.
 
 #include "game/runtime/install.h"
 
@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "game/rig/differential.h"
 #include "game/rig/game_rig.h"
 #include "game/rig/hook_recorder.h"
 #include "game/routines/registry.h"
@@ -106,28 +107,23 @@ class InstallTest : public ::testing::Test {
  protected:
   void SetUp() override { g_trace = Trace{}; }
 
-  // The scenario's results: registers it stored, and RAM outside the stack.
-  struct Outcome {
-    std::uint16_t ax, cx, flags, sp;
-    test::RamSnapshot ram;
-  };
-  static Outcome run_scenario(GameRig& rig, std::uint16_t entry) {
-    rig.start_at(rig::kCodeSegment, entry);
-    return finish_scenario(rig);
+  // The routine at `address` called far with the scenario's AX = 5, BX = 7, once with `rows`
+  // installed and once on the interpreter: the harness compares everything callers can see.
+  static test::DiffCase scenario_case(const char* name, std::uint32_t address,
+                                      std::vector<Routine> rows) {
+    test::DiffCase c;
+    c.name = name;
+    c.address = address;
+    c.rom = game_rig_rom();
+    c.natives = std::move(rows);
+    c.setup = [](emu::Wsc& wsc) {
+      wsc.cpu.ax = 5;
+      wsc.cpu.bx = 7;
+    };
+    return c;
   }
-  static Outcome finish_scenario(GameRig& rig) {
+  static void finish_scenario(GameRig& rig) {
     EXPECT_TRUE(rig.run_until([&] { return rig.ram8(rig::kDone) == 1; }, 4, "the scenario"));
-    return {rig.ram16(rig::kResultAx), rig.ram16(rig::kResultCx), rig.ram16(rig::kResultFlags),
-            rig.cpu().sp, rig.snapshot()};
-  }
-  static void expect_same(const Outcome& native, const Outcome& rom) {
-    EXPECT_EQ(native.ax, rom.ax) << "AX stored by the scenario";
-    EXPECT_EQ(native.cx, rom.cx) << "CX";
-    EXPECT_EQ(native.flags, rom.flags) << "FLAGS";
-    EXPECT_EQ(native.sp, rom.sp) << "SP at the end";
-    // Below SP the call-outs leave their 0xFFFF return offsets where the ROM leaves its own.
-    const auto changes = test::diff_ram(rom.ram, native.ram, 0x0000, 0x1EFF);
-    EXPECT_TRUE(changes.empty()) << test::describe(changes);
   }
 };
 
@@ -154,10 +150,6 @@ TEST_F(InstallTest, BindsTheChosenRowsAndTheTwelveTraps) {
 }
 
 TEST_F(InstallTest, ADirectNativeRunsInPlaceOfTheRomCodeForSixteenCycles) {
-  GameRig interpreted(game_rig_rom());
-  const Outcome rom = run_scenario(interpreted, rig::kScenarioCallout);
-  EXPECT_EQ(rom.ax, 6) << "the rig's scenario: (5 + 7) - 7 + 1";
-
   GameRig rig(game_rig_rom());
   rig.install({kFarAddRow});
   rig.start_at(rig::kCodeSegment, rig::kScenarioCallout);
@@ -167,13 +159,12 @@ TEST_F(InstallTest, ADirectNativeRunsInPlaceOfTheRomCodeForSixteenCycles) {
   rig.wsc().tick(true, true);
   EXPECT_EQ(rig.cpu().cycles - cycles, static_cast<std::uint64_t>(kNativeCycles));
   EXPECT_TRUE(rig.session().parked.empty()) << "a routine without on_fiber parked";
-  expect_same(finish_scenario(rig), rom);
+  finish_scenario(rig);
+  EXPECT_EQ(rig.ram16(rig::kResultAx), 6) << "the rig's scenario: (5 + 7) - 7 + 1";
+  TAMROK_EXPECT_SAME_AS_ROM(scenario_case("far_add", rig::kFarAdd, {kFarAddRow}));
 }
 
 TEST_F(InstallTest, ACallOutParksResumesAtTheTrapAndReturnsTheRightRegisters) {
-  GameRig interpreted(game_rig_rom());
-  const Outcome rom = run_scenario(interpreted, rig::kScenarioCallout);
-
   GameRig rig(game_rig_rom());
   rig.install({kCalloutRow});
   rig.start_at(rig::kCodeSegment, rig::kScenarioCallout);
@@ -191,16 +182,13 @@ TEST_F(InstallTest, ACallOutParksResumesAtTheTrapAndReturnsTheRightRegisters) {
   EXPECT_EQ(rig.session().parked.back().sp, g_trace.sp_at_entry)
       << "the near call-out waits for SP as it was before its push";
 
-  expect_same(finish_scenario(rig), rom);
+  finish_scenario(rig);
   EXPECT_TRUE(rig.session().parked.empty());
   EXPECT_EQ(g_trace.callout_runs, 1);
+  TAMROK_EXPECT_SAME_AS_ROM(scenario_case("routine_callout", rig::kRoutineCallout, {kCalloutRow}));
 }
 
 TEST_F(InstallTest, NestedCallOutsResumeTheInnerFiberFirst) {
-  GameRig interpreted(game_rig_rom());
-  const Outcome rom = run_scenario(interpreted, rig::kScenarioNested);
-  EXPECT_EQ(rom.ax, 6 + 0x100);
-
   GameRig rig(game_rig_rom());
   rig.install({kCalloutRow, kRomCallsRow});
   rig.start_at(rig::kCodeSegment, rig::kScenarioNested);
@@ -209,8 +197,11 @@ TEST_F(InstallTest, NestedCallOutsResumeTheInnerFiberFirst) {
   const Session::Suspended& outer = rig.session().parked[0];
   const Session::Suspended& inner = rig.session().parked[1];
   EXPECT_LT(inner.sp, outer.sp) << "the inner call-out's stack lies below the outer one's";
-  expect_same(finish_scenario(rig), rom);
+  finish_scenario(rig);
+  EXPECT_EQ(rig.ram16(rig::kResultAx), 6 + 0x100);
   EXPECT_TRUE(rig.session().parked.empty());
+  TAMROK_EXPECT_SAME_AS_ROM(
+      scenario_case("rom_calls_routine", rig::kRomCallsRoutine, {kCalloutRow, kRomCallsRow}));
 }
 
 TEST_F(InstallTest, AReturnTrapWithNoMatchingFiberDeclines) {

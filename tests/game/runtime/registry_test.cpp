@@ -3,6 +3,7 @@
 // handler targets consistent with the registry.
 
 #include "game/routines/registry.h"
+#include "game/routines/tables/table_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,48 @@ TEST(RoutineRegistry, TheDuplicateCheckFindsARowListedTwice) {
   const std::vector<std::string> found = duplicate_addresses(rows);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0], "0x340009 wait_vblank wait_vblank_again");
+}
+
+void far_add(Machine&) {}
+void near_sub(Machine&) {}
+
+TEST(RoutineRegistry, ARowTakesItsNameAndNativeFromOneToken) {
+  constexpr Routine row = TAMROK_ROUTINE(far_add, 0x340100, 1, 0, 1, 0, 0);
+  EXPECT_STREQ(row.name, "far_add");
+  EXPECT_EQ(row.native, &far_add);
+  EXPECT_EQ(row.address, 0x340100u);
+  EXPECT_EQ(row.reserved, 0u);
+  EXPECT_EQ(
+      row.marked + row.near_return * 2 + row.on_fiber * 4 + row.interrupt * 8 + row.no_return * 16,
+      1 + 4)
+      << "the flags in field order";
+}
+
+// Two parts' rows in one table: by address, and a row listed by both parts kept twice so the
+// duplicate check still sees it.
+TEST(RoutineRegistry, PartsJoinByAddressKeepingRepeats) {
+  const Routine first[] = {TAMROK_ROUTINE(near_sub, 0x340180, 1, 1, 0, 0, 0),
+                           TAMROK_ROUTINE(far_add, 0x340100, 1, 0, 0, 0, 0)};
+  const Routine second[] = {TAMROK_ROUTINE(noop, 0x340009, 1, 0, 1, 0, 0),
+                            TAMROK_ROUTINE(far_add, 0x340100, 1, 0, 0, 0, 0)};
+  const std::vector<Routine> table = rows::join({first, second});
+  std::vector<std::string> order;
+  for (const Routine& r : table) order.push_back(r.name);
+  EXPECT_EQ(order, (std::vector<std::string>{"noop", "far_add", "far_add", "near_sub"}));
+  EXPECT_EQ(duplicate_addresses(table), std::vector<std::string>{"0x340100 far_add far_add"});
+}
+
+TEST(RoutineRegistry, EachTableIsInRomAddressOrder) {
+  for (const auto accessor :
+       {routines_shared, routines_bank34, routines_bank35, routines_bank36, routines_bank36x,
+        routines_bank37, routines_bank3c, routines_system}) {
+    std::size_t count = 0;
+    const Routine* rows = accessor(&count);
+    for (std::size_t i = 1; i < count; ++i) {
+      EXPECT_LE(rows[i - 1].address, rows[i].address)
+          << rows[i - 1].name << " before " << rows[i].name;
+    }
+  }
 }
 
 TEST(RoutineRegistry, EveryRomAddressIsRegisteredOnce) {

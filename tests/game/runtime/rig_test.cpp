@@ -43,11 +43,36 @@ TEST(GameRig, TheFrameBudgetTurnsAHangIntoAFailure) {
   const ::testing::AssertionResult result =
       rig.run_until([] { return false; }, 3, "a flag that never comes");
   EXPECT_FALSE(result);
-  EXPECT_NE(std::string(result.message()).find("still waiting for a flag that never comes after 3 "
-                                               "frames: frame 3, line "),
+  EXPECT_NE(std::string(result.message())
+                .find("still waiting for a flag that never comes after 3 "
+                      "frames: frame 3, line "),
             std::string::npos)
       << result.message();
   EXPECT_EQ(rig.wsc().frame_counter, 3u);
+}
+
+// Stepping and whole frames share the machine's frame bookkeeping: a frame begun tick by tick and
+// finished by `run_frame` is counted once, and keys scripted for it are latched when it begins.
+TEST(GameRig, StepsAndFramesCountTheSameFrames) {
+  GameRig stepped(game_rig_rom());
+  GameRig framed(game_rig_rom());
+  for (GameRig* rig : {&stepped, &framed}) {
+    rig->start_at(rig::kCodeSegment, rig::kStart);
+    rig->script_keys({{1, emu::Wsc::kKeyA}});
+  }
+  framed.run_frames(3);
+  framed.run_frames(1);
+  ASSERT_TRUE(stepped.run_ticks_until([&] { return stepped.wsc().frame_counter == 3; }, 100000,
+                                      "three frames"));
+  ASSERT_TRUE(stepped.run_ticks_until([&] { return stepped.wsc().line == 40; }, 100000,
+                                      "line 40 of frame 3"));
+  EXPECT_TRUE(stepped.wsc().frame_in_progress);
+  stepped.run_frames(1);
+  EXPECT_EQ(stepped.wsc().frame_counter, 4u) << "the frame begun by steps was counted twice";
+  EXPECT_EQ(stepped.wsc().frame_counter, framed.wsc().frame_counter);
+  EXPECT_EQ(stepped.wsc().prev_keys, emu::Wsc::kKeyA) << "keys latched at the frame start";
+  EXPECT_EQ(stepped.cpu().cycles, framed.cpu().cycles);
+  EXPECT_EQ(stepped.ram16(rig::kLoopCount), framed.ram16(rig::kLoopCount));
 }
 
 TEST(GameRig, RamDiffsNameWhatChanged) {

@@ -1,7 +1,9 @@
 #pragma once
 
 // The routine registry: every translated routine of the game and the ROM address it replaces,
-// in eight constant tables by group of ROM banks (tables/), and the computed-handler targets.
+// in eight tables by group of ROM banks (tables/), each joined from the rows of the parts of the
+// game it covers (<part>/rows.cpp, declared in tables/table_parts.h), and the computed-handler
+// targets.
 //
 // The tables grow routine by routine. A routine not in them runs on the interpreter, which is
 // correct, only slower; see docs/TRANSLATING.md for how a routine is added.

@@ -2,7 +2,8 @@
 
 // Helpers private to the translated routine bodies (each including file gets its own copy):
 // the common epilogue of the battle and menu routines that open with PUSHA, PUSH DS, PUSH ES,
-// PUSH SS, and the comparison and add/subtract flags of the field menu's equipment replacement.
+// PUSH SS, and the comparison and add/and/subtract flags of the field menu's equipment
+// replacement.
 
 #include <cstdint>
 
@@ -36,7 +37,8 @@ namespace {
   return a == b;
 }
 
-// ADD ('+') or SUB ('-') of a and b at `width` bits (8 or 16), with their flags.
+// ADD ('+'), AND ('&') or SUB ('-') of a and b at `width` bits (8 or 16), with their flags. AND
+// clears CF, OF and AF; any other `op` is taken as a subtraction.
 [[maybe_unused]] inline std::uint16_t misc_alu_flags(Machine& m, std::uint16_t a, std::uint16_t b,
                                                      int width, char op) {
   using emu::V30MZ;
@@ -44,7 +46,9 @@ namespace {
   const std::uint32_t top = width == 8 ? 0x80 : 0x8000;
   std::uint32_t r = 0;
   std::uint16_t f = 0;
-  if (op == '+') {
+  if (op == '&') {
+    r = std::uint32_t{a} & b;
+  } else if (op == '+') {
     r = std::uint32_t{a} + b;
     if (r > mask) f |= V30MZ::kCF;
     if (~(a ^ b) & (a ^ (r & mask)) & top) f |= V30MZ::kOF;
@@ -53,7 +57,7 @@ namespace {
     if (a < b) f |= V30MZ::kCF;
     if ((a ^ b) & (a ^ (r & mask)) & top) f |= V30MZ::kOF;
   }
-  if ((a ^ b ^ r) & 0x10) f |= V30MZ::kAF;
+  if (op != '&' && ((a ^ b ^ r) & 0x10)) f |= V30MZ::kAF;
   const std::uint32_t result = r & mask;
   f |= computed::detail::parity(result);
   if (result == 0) f |= V30MZ::kZF;

@@ -27,3 +27,13 @@ struct Routine {
 };
 
 }  // namespace tamrok::game
+
+// A registry row whose name and native come from one token, so the two cannot disagree:
+//   TAMROK_ROUTINE(random_byte, 0x3401BD, 1, 0, 0, 0, 0),
+// is {"random_byte", 0x3401BD, 0, random_byte, marked, near_return, on_fiber, interrupt,
+// no_return}. The native must be declared where the row is written (its part's routines.h).
+// clang-format off
+#define TAMROK_ROUTINE(native, address, marked, near_return, on_fiber, interrupt, no_return) \
+  ::tamrok::game::Routine{#native, address, 0, native, marked, near_return, on_fiber,        \
+                          interrupt, no_return}
+// clang-format on

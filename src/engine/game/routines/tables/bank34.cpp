@@ -1,24 +1,18 @@
 // kBank34: bank 0x34, the field menu and its tabs, and the town, creation, save and option menus.
 
-#include <iterator>
+#include <vector>
 
 #include "game/routines/registry.h"
+#include "game/routines/tables/table_parts.h"
 
 namespace tamrok::game {
 
-namespace {
-
-// One row per translated routine, in ROM address order (0x340200-0x34CB98):
-//   {"name", address, 0, name, marked, near_return, on_fiber, interrupt, no_return},
-// The table starts empty; when its first row lands, make it an array:
-//   constexpr Routine kBank34[] = {...};
-constexpr std::span<const Routine> kBank34{};
-
-}  // namespace
-
+// Joined once, in ROM address order (0x340200-0x34CB98), from the rows of the parts that cover it.
 const Routine* routines_bank34(std::size_t* count) {
-  *count = std::size(kBank34);
-  return std::data(kBank34);
+  static const std::vector<Routine> kBank34 =
+      rows::join({rows::library_bank34(), rows::town_bank34()});
+  *count = kBank34.size();
+  return kBank34.data();
 }
 
 }  // namespace tamrok::game

@@ -1,24 +1,18 @@
 // kBank35: bank 0x35, field maps, movement, scripts, events and field animations.
 
-#include <iterator>
+#include <vector>
 
 #include "game/routines/registry.h"
+#include "game/routines/tables/table_parts.h"
 
 namespace tamrok::game {
 
-namespace {
-
-// One row per translated routine, in ROM address order (0x350000-0x35C05F):
-//   {"name", address, 0, name, marked, near_return, on_fiber, interrupt, no_return},
-// The table starts empty; when its first row lands, make it an array:
-//   constexpr Routine kBank35[] = {...};
-constexpr std::span<const Routine> kBank35{};
-
-}  // namespace
-
+// Joined once, in ROM address order (0x350000-0x35C05F), from the rows of the parts that cover it.
 const Routine* routines_bank35(std::size_t* count) {
-  *count = std::size(kBank35);
-  return std::data(kBank35);
+  static const std::vector<Routine> kBank35 =
+      rows::join({rows::field_bank35(), rows::scripts_bank35()});
+  *count = kBank35.size();
+  return kBank35.data();
 }
 
 }  // namespace tamrok::game

@@ -1,24 +1,18 @@
 // kBank36: bank 0x36, the battle engine and battle messages.
 
-#include <iterator>
+#include <vector>
 
 #include "game/routines/registry.h"
+#include "game/routines/tables/table_parts.h"
 
 namespace tamrok::game {
 
-namespace {
-
-// One row per translated routine, in ROM address order (0x360062-0x36D079):
-//   {"name", address, 0, name, marked, near_return, on_fiber, interrupt, no_return},
-// The table starts empty; when its first row lands, make it an array:
-//   constexpr Routine kBank36[] = {...};
-constexpr std::span<const Routine> kBank36{};
-
-}  // namespace
-
+// Joined once, in ROM address order (0x360062-0x36D079), from the rows of the parts that cover it.
 const Routine* routines_bank36(std::size_t* count) {
-  *count = std::size(kBank36);
-  return std::data(kBank36);
+  static const std::vector<Routine> kBank36 =
+      rows::join({rows::battle_bank36(), rows::battle_screens_bank36()});
+  *count = kBank36.size();
+  return kBank36.data();
 }
 
 }  // namespace tamrok::game

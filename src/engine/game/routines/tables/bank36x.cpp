@@ -1,25 +1,19 @@
 // kBank36x: bank 0x36, second table: battle action handlers, battle screens and the hidden debug
 // menus.
 
-#include <iterator>
+#include <vector>
 
 #include "game/routines/registry.h"
+#include "game/routines/tables/table_parts.h"
 
 namespace tamrok::game {
 
-namespace {
-
-// One row per translated routine, in ROM address order (0x361089-0x36D1AC):
-//   {"name", address, 0, name, marked, near_return, on_fiber, interrupt, no_return},
-// The table starts empty; when its first row lands, make it an array:
-//   constexpr Routine kBank36x[] = {...};
-constexpr std::span<const Routine> kBank36x{};
-
-}  // namespace
-
+// Joined once, in ROM address order (0x361089-0x36D1AC), from the rows of the parts that cover it.
 const Routine* routines_bank36x(std::size_t* count) {
-  *count = std::size(kBank36x);
-  return std::data(kBank36x);
+  static const std::vector<Routine> kBank36x =
+      rows::join({rows::battle_bank36x(), rows::battle_screens_bank36x()});
+  *count = kBank36x.size();
+  return kBank36x.data();
 }
 
 }  // namespace tamrok::game

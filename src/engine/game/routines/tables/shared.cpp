@@ -2,25 +2,20 @@
 // screen-fill routines, save blocks and event flags (bank 0x34), the player sprite, bit-stream and
 // map-cell readers and NPC movement (bank 0x35), and the sound driver's entry points (bank 0x3D).
 
-#include <iterator>
+#include <vector>
 
 #include "game/routines/registry.h"
+#include "game/routines/tables/table_parts.h"
 
 namespace tamrok::game {
 
-namespace {
-
-// One row per translated routine, in ROM address order (banks 0x34, 0x35 and 0x3D):
-//   {"name", address, 0, name, marked, near_return, on_fiber, interrupt, no_return},
-// The table starts empty; when its first row lands, make it an array:
-//   constexpr Routine kRoutines[] = {...};
-constexpr std::span<const Routine> kRoutines{};
-
-}  // namespace
-
+// Joined once, in ROM address order (banks 0x34, 0x35 and 0x3D), from the rows of the parts that
+// cover it.
 const Routine* routines_shared(std::size_t* count) {
-  *count = std::size(kRoutines);
-  return std::data(kRoutines);
+  static const std::vector<Routine> kRoutines =
+      rows::join({rows::library_shared(), rows::field_shared(), rows::sound_shared()});
+  *count = kRoutines.size();
+  return kRoutines.data();
 }
 
 }  // namespace tamrok::game

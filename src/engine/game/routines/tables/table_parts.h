@@ -1,0 +1,51 @@
+#pragma once
+
+// The rows each part of the game contributes to the registry's tables. A part keeps its rows in
+// its own folder (rows.cpp beside its routines), so routines of different parts land without
+// touching one shared file; each bank table joins its parts' rows in ROM address order.
+//
+// A part's rows, in its rows.cpp, once the first one lands:
+//   std::span<const Routine> library_shared() {
+//     static constexpr Routine kRows[] = {
+//         TAMROK_ROUTINE(random_byte, 0x3401BD, 1, 0, 0, 0, 0),
+//         TAMROK_ROUTINE(random_range, 0x3401D7, 1, 0, 0, 0, 0),
+//     };
+//     return kRows;
+//   }
+
+#include <initializer_list>
+#include <span>
+#include <vector>
+
+#include "game/runtime/routine.h"
+
+namespace tamrok::game::rows {
+
+// kRoutines: the shared system routines.
+std::span<const Routine> library_shared();  // library/: bank 0x34, the system library
+std::span<const Routine> field_shared();    // field/: bank 0x35, sprite, bit-stream, map-cell
+                                            // readers and NPC movement
+std::span<const Routine> sound_shared();    // story/: bank 0x3D, the sound driver's entries
+// kBank34.
+std::span<const Routine> library_bank34();  // library/: the field menu and its tabs
+std::span<const Routine> town_bank34();     // town/: town, creation, save and option menus
+// kBank35.
+std::span<const Routine> field_bank35();    // field/: maps, movement, the field's main loop
+std::span<const Routine> scripts_bank35();  // scripts/: scripts, events, field animation
+// kBank36 and kBank36x.
+std::span<const Routine> battle_bank36();           // battle/: the battle engine
+std::span<const Routine> battle_screens_bank36();   // battle_screens/: battle messages
+std::span<const Routine> battle_bank36x();          // battle/: action handlers
+std::span<const Routine> battle_screens_bank36x();  // battle_screens/: screens, debug menus
+// kBank37.
+std::span<const Routine> effects_bank37();        // effects/: framework, weapons, elements
+std::span<const Routine> spell_effects_bank37();  // spell_effects/: spells, abilities, status
+// kBank3C and kSystem.
+std::span<const Routine> story_bank3c();  // story/: opening, title, story scenes, ending
+std::span<const Routine> story_system();  // story/: entry points and interrupt handlers
+
+// The parts' rows in one table, by ROM address (stable: a row listed twice stays twice, for the
+// registry's checks to find).
+std::vector<Routine> join(std::initializer_list<std::span<const Routine>> parts);
+
+}  // namespace tamrok::game::rows

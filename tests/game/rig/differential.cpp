@@ -1,0 +1,237 @@
+#include "game/rig/differential.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "app/rom_identity.h"
+#include "core/sha1.h"
+#include "game/rig/differential_compare.h"
+#include "game/runtime/machine.h"
+
+namespace tamrok::test {
+
+namespace {
+
+// Where the sentinel frame returns: a RAM address no routine runs (far and interrupt entries),
+// or that offset in the routine's own code segment (near entries). The run stops on arrival,
+// before anything there executes.
+constexpr std::uint16_t kSentinelSegment = 0x0000;
+constexpr std::uint16_t kSentinelOffset = 0xFFF0;
+constexpr std::uint16_t kStackTop = 0x2000;
+// Steps per frame of budget when a case runs frame by frame: a frame's cycles, as no step costs
+// less than one.
+constexpr std::uint64_t kStepsPerFrame = 40704;
+
+MovieLoader& movie_loader() {
+  static MovieLoader loader;
+  return loader;
+}
+
+std::string routine_title(const DiffCase& c) {
+  static constexpr const char* kEntries[] = {"near call", "far call", "interrupt entry"};
+  char text[64];
+  std::snprintf(text, sizeof text, " (ROM 0x%06X), %s: ", c.address,
+                kEntries[static_cast<int>(c.entry)]);
+  return "routine " + c.name + text;
+}
+
+// One side of the comparison: a machine in the case's starting state, called into the routine.
+class Side {
+ public:
+  Side(const DiffCase& c, const std::optional<emu::Wsc::Snapshot>& start, bool native)
+      : c_(c), native_(native), rig_(c.rom, c.sram_size) {
+    emu::Wsc& wsc = rig_.wsc();
+    if (start) wsc.restore(*start);
+    // Both sides have a session, so the host's own per-frame work (and the hooks it fires) is
+    // the same on both; only the native side has natives.
+    recorder_ = std::make_unique<HookRecorder>(rig_.session());
+    if (native_) rig_.install(c.natives);
+    if (!start) {
+      wsc.cpu.ss = 0;
+      wsc.cpu.sp = kStackTop;
+    }
+    wsc.cpu.halted = false;  // the caller is running: it is about to call
+    if (c.setup) c.setup(wsc);
+    enter();
+    rig_.script_keys(c.keys);
+    // Interrupts come only when a frame begins, or never: both sides must meet them at the same
+    // point of the routine, and their cycle counts differ.
+    wsc.irq_gate = [this] { return frame_boundary_; };
+    wsc.step_callback = [this](emu::Wsc&) { frame_boundary_ = false; };
+    wsc.irq_callback = [this](const emu::Wsc&) { frame_boundary_ = false; };
+  }
+
+  // Runs until the routine returns to the sentinel; a failure says where the machine is.
+  ::testing::AssertionResult run() {
+    emu::Wsc& wsc = rig_.wsc();
+    if (c_.frame_waits) {
+      const auto returned = [this, &wsc] {
+        if (!wsc.frame_in_progress) frame_boundary_ = c_.interrupts_at_frames;
+        note_stack();
+        return at_sentinel();
+      };
+      return rig_.run_ticks_until(returned, static_cast<int>(c_.frame_budget * kStepsPerFrame),
+                                  "the return to the sentinel");
+    }
+    for (std::uint64_t i = 0; i < c_.step_budget; ++i) {
+      if (at_sentinel()) return ::testing::AssertionSuccess();
+      wsc.tick(native_, false);
+      note_stack();
+    }
+    if (at_sentinel()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "no return to the sentinel within " << c_.step_budget << " steps: " << rig_.where()
+           << (native_ ? " (native side)" : " (ROM side)");
+  }
+
+  emu::Wsc& wsc() { return rig_.wsc(); }
+  std::uint16_t lowest_sp() const { return lowest_sp_; }
+  const HookRecorder* recorder() const { return recorder_.get(); }
+  std::size_t parked() {
+    const game::Session* session = game::Session::find(rig_.wsc());
+    return session != nullptr ? session->parked.size() : 0;
+  }
+
+ private:
+  // The caller's side of the call: the sentinel return address, then the routine's entry.
+  void enter() {
+    emu::Wsc& wsc = rig_.wsc();
+    game::Machine m = game::Machine::of(wsc);
+    const std::uint16_t segment = game::Machine::code_segment_of(c_.address);
+    const auto push = [&](std::uint16_t value) {
+      wsc.cpu.sp = static_cast<std::uint16_t>(wsc.cpu.sp - 2);
+      m.wr16(wsc.cpu.ss, wsc.cpu.sp, value);
+    };
+    switch (c_.entry) {
+      case Entry::near_call:
+        sentinel_cs_ = segment;
+        push(kSentinelOffset);
+        break;
+      case Entry::far_call:
+        sentinel_cs_ = kSentinelSegment;
+        push(kSentinelSegment);
+        push(kSentinelOffset);
+        break;
+      case Entry::interrupt:
+        sentinel_cs_ = kSentinelSegment;
+        push(static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kFlagsFixed));
+        push(kSentinelSegment);
+        push(kSentinelOffset);
+        wsc.cpu.flags &= static_cast<std::uint16_t>(~(emu::V30MZ::kIF | emu::V30MZ::kTF));
+        break;
+    }
+    sentinel_sp_ = static_cast<std::uint16_t>(wsc.cpu.sp + (c_.entry == Entry::near_call  ? 2
+                                                            : c_.entry == Entry::far_call ? 4
+                                                                                          : 6));
+    wsc.cpu.cs = segment;
+    wsc.cpu.ip = static_cast<std::uint16_t>(c_.address);
+    stack_segment_ = wsc.cpu.ss;
+    lowest_sp_ = wsc.cpu.sp;
+  }
+
+  void note_stack() {
+    if (rig_.wsc().cpu.ss == stack_segment_ && rig_.wsc().cpu.sp < lowest_sp_) {
+      lowest_sp_ = rig_.wsc().cpu.sp;
+    }
+  }
+
+  bool at_sentinel() {
+    const emu::V30MZ& cpu = rig_.wsc().cpu;
+    return cpu.cs == sentinel_cs_ && cpu.ip == kSentinelOffset && cpu.sp == sentinel_sp_;
+  }
+
+  const DiffCase& c_;
+  bool native_;
+  GameRig rig_;
+  std::unique_ptr<HookRecorder> recorder_;
+  std::uint16_t sentinel_cs_ = 0;
+  std::uint16_t sentinel_sp_ = 0;
+  bool frame_boundary_ = false;
+  std::uint16_t stack_segment_ = 0;
+  std::uint16_t lowest_sp_ = 0;
+};
+
+}  // namespace
+
+void set_movie_loader(MovieLoader loader) {
+  movie_loader() = std::move(loader);
+}
+
+const std::optional<std::vector<std::uint8_t>>& game_cartridge(std::string* why) {
+  static std::string reason;
+  static const std::optional<std::vector<std::uint8_t>> cartridge =
+      []() -> std::optional<std::vector<std::uint8_t>> {
+    const char* path = std::getenv("TAMROK_TEST_ROM");
+    if (path == nullptr || *path == '\0') {
+      reason = "TAMROK_TEST_ROM is not set";
+      return std::nullopt;
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+      reason = std::string("TAMROK_TEST_ROM names ") + path + ", which cannot be read";
+      return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                    std::istreambuf_iterator<char>()};
+    if (to_hex(sha1(bytes)) != kSupportedRomSha1) {
+      reason = std::string("TAMROK_TEST_ROM names ") + path +
+               ", which is not the supported cartridge (SHA-1 " + std::string(kSupportedRomSha1) +
+               ")";
+      return std::nullopt;
+    }
+    return bytes;
+  }();
+  if (why != nullptr) *why = reason;
+  return cartridge;
+}
+
+std::vector<std::uint8_t> case_cartridge(std::vector<std::uint8_t> stand_in) {
+  const auto& game = game_cartridge();
+  return game ? *game : std::move(stand_in);
+}
+
+DiffResult run_differential(const DiffCase& c) {
+  const std::string title = routine_title(c);
+  std::optional<emu::Wsc::Snapshot> start = c.snapshot;
+  if (!c.movie.empty()) {
+    if (!movie_loader()) {
+      return {DiffResult::Verdict::skipped, title + "starts from input movie " + c.movie +
+                                                ", and input movies are not built yet"};
+    }
+    std::string error;
+    start = movie_loader()(c.rom, c.movie, c.movie_frame, &error);
+    if (!start) {
+      return {DiffResult::Verdict::different,
+              title + "no starting state from movie " + c.movie + ": " + error};
+    }
+  }
+  DiffCase on_game;
+  const DiffCase* run = &c;
+  if (c.needs_game_cartridge) {
+    std::string why;
+    const auto& game = game_cartridge(&why);
+    if (!game) return {DiffResult::Verdict::skipped, title + "needs the game's cartridge: " + why};
+    on_game = c;
+    on_game.rom = *game;
+    run = &on_game;
+  }
+  if (run->rom.empty()) return {DiffResult::Verdict::skipped, title + "no cartridge to run"};
+
+  Side rom(*run, start, false);
+  Side native(*run, start, true);
+  for (Side* side : {&rom, &native}) {
+    const ::testing::AssertionResult returned = side->run();
+    if (!returned) return {DiffResult::Verdict::different, title + returned.message()};
+  }
+  const RunEnds ends{rom.recorder(), native.recorder(), native.parked(),
+                     std::min(rom.lowest_sp(), native.lowest_sp())};
+  const std::string difference = first_difference(*run, rom.wsc(), native.wsc(), ends);
+  if (difference.empty()) return {DiffResult::Verdict::same, title + "the same as the ROM code"};
+  return {DiffResult::Verdict::different, title + difference};
+}
+
+}  // namespace tamrok::test

@@ -1,0 +1,125 @@
+#pragma once
+
+// The translators' differential harness: a translated routine against the ROM code it replaces.
+//
+// From one starting state (a snapshot, set-up code, or both; later also a frame of an input
+// movie) the harness calls the routine's ROM address from a sentinel frame as the game's caller
+// would (near, far, or an interrupt entry) and runs until the routine returns to the sentinel:
+// once with the case's natives installed, once on the interpreter alone. Then it compares what
+// callers and later code can see: the random draws (the game's random counter), every register
+// and FLAGS (less the bits the case declares undefined), the multiplier's latch, the halt state,
+// the 64 KiB of RAM, the ports (the sound unit caught up first), battery RAM with the cartridge's
+// bank registers among the ports, parked fibers, the frame count, and the hooks the native fired
+// against those the case expects (interpreted code fires none). The first difference is reported
+// in the game's terms: "routine far_add (ROM 0x340100), far call: RAM 0x0300: ROM 0x05, native
+// 0x06 (1 byte differs)".
+//
+// Natives are charged a flat 16 cycles, so the display line, the cycles within it, the timers,
+// the pending interrupts (port 0xB4) and the CPU's cycle total differ after an interpreted run and
+// are not compared, nor what the sound unit computes as it runs (its noise counter and output
+// levels). A routine that does not wait runs with `tick(natives, false)`: no line ends,
+// no interrupts come due. A routine that waits for frames (`frame_waits`) runs frame by frame on
+// both sides, with the same scripted keys, until it returns; interrupts are then masked, or taken
+// only as a frame begins (`interrupts_at_frames`), so both sides see them at the same point.
+//
+// Cartridges: with no ROM anywhere (CI, every machine here) a case runs against a stand-in
+// assembled into a synthetic cartridge at the routine's ROM address. When TAMROK_TEST_ROM names a
+// file with the supported cartridge's digest, `case_cartridge` gives the game's own image instead
+// and the same case runs against the cartridge's code; cases that need it are skipped with one
+// line when it is absent.
+//
+//   DiffCase c;
+//   c.name = "far_add";
+//   c.address = rig::kFarAdd;
+//   c.rom = game_rig_rom();
+//   c.natives = {far_add_row};
+//   c.setup = [](emu::Wsc& wsc) { wsc.cpu.ax = 5; wsc.cpu.bx = 7; };
+//   TAMROK_EXPECT_SAME_AS_ROM(c);
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "emu/wsc.h"
+#include "game/rig/game_rig.h"
+#include "game/rig/hook_recorder.h"
+#include "game/runtime/routine.h"
+
+namespace tamrok::test {
+
+// How the routine is entered: the return address the sentinel frame holds.
+enum class Entry { near_call, far_call, interrupt };
+
+// A hook the native is expected to fire, in order.
+struct ExpectedHook {
+  HookRecorder::Kind kind;
+  int number;
+  game::hooks::Args args;
+};
+
+struct DiffCase {
+  std::string name;         // the routine's name, for the report
+  std::uint32_t address{};  // its ROM address (bank 0x34-0x3F in bits 16-23)
+  Entry entry = Entry::far_call;
+  std::vector<std::uint8_t> rom;       // the cartridge both sides run (see case_cartridge)
+  bool needs_game_cartridge = false;   // runs only against the game's own code
+  std::vector<game::Routine> natives;  // installed on the native side (the routine's row first)
+  std::uint64_t sram_size = 0;
+
+  // The starting state: a snapshot (restored first), then set-up code; the stack is SS:SP =
+  // 0000:2000 unless either sets it. A movie and frame stand for a snapshot taken from play.
+  std::optional<emu::Wsc::Snapshot> snapshot;
+  std::function<void(emu::Wsc&)> setup;
+  std::string movie;
+  std::uint64_t movie_frame = 0;
+
+  std::uint16_t undefined_flags = 0;  // FLAGS bits the routine leaves undefined to its callers
+  bool frame_waits = false;           // runs frame by frame until it returns
+  bool interrupts_at_frames = false;  // with frame_waits: interrupts taken as a frame begins
+  std::vector<KeyStep> keys;          // with frame_waits: keys by frame, as GameRig scripts them
+  std::uint64_t step_budget = 1'000'000;  // steps before a run counts as hung
+  std::uint64_t frame_budget = 600;       // with frame_waits: frames before it counts as hung
+  std::uint16_t random_counter = 0xC80A;  // the game's random counter: one step per draw
+  std::vector<ExpectedHook> hooks;        // what the native fires
+};
+
+// The result of one comparison: the same, different (with the first difference), or skipped
+// (with the reason, e.g. the case needs the game's cartridge).
+struct DiffResult {
+  enum class Verdict { same, different, skipped } verdict = Verdict::same;
+  std::string message;
+};
+
+DiffResult run_differential(const DiffCase& c);
+
+// The game's cartridge when TAMROK_TEST_ROM names a file with the supported digest (read once),
+// else nothing; `why` says what was found instead.
+const std::optional<std::vector<std::uint8_t>>& game_cartridge(std::string* why = nullptr);
+// The cartridge a case runs against: the game's own when present, else `stand_in`.
+std::vector<std::uint8_t> case_cartridge(std::vector<std::uint8_t> stand_in);
+
+// Starting states from play: turns an input movie and a frame number into a snapshot. Input
+// movies are not built yet; until their loader is set, a case naming a movie is skipped.
+using MovieLoader = std::function<std::optional<emu::Wsc::Snapshot>(
+    const std::vector<std::uint8_t>& rom, const std::string& movie, std::uint64_t frame,
+    std::string* error)>;
+void set_movie_loader(MovieLoader loader);
+
+}  // namespace tamrok::test
+
+// Expects the case's native to leave what the ROM code leaves; skips the test when the case
+// cannot run here (say, it needs the game's cartridge).
+#define TAMROK_EXPECT_SAME_AS_ROM(differential_case)                              \
+  do {                                                                            \
+    const ::tamrok::test::DiffResult tamrok_result_ =                             \
+        ::tamrok::test::run_differential(differential_case);                      \
+    if (tamrok_result_.verdict == ::tamrok::test::DiffResult::Verdict::skipped) { \
+      GTEST_SKIP() << tamrok_result_.message;                                     \
+    }                                                                             \
+    EXPECT_EQ(tamrok_result_.verdict, ::tamrok::test::DiffResult::Verdict::same)  \
+        << tamrok_result_.message;                                                \
+  } while (false)

@@ -1,0 +1,296 @@
+// The differential harness itself: a faithful native of each entry kind passes, and natives wrong
+// by one flag, one RAM byte or one extra random draw are caught with a report that names the
+// routine, the place and both values. Also the cartridge choice and the movie hook.
+
+#include "game/rig/differential.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/rig/game_rig.h"
+#include "game/runtime/computed.h"
+
+namespace tamrok::test {
+namespace {
+
+using game::Machine;
+using game::Routine;
+namespace computed = game::computed;
+
+// far_add (0x340100): ADD AX, BX; MOV CX, 0x1111; STC; RETF.
+void far_add(Machine& m) {
+  m.regs->ax = computed::add<std::uint16_t>(m, m.regs->ax, m.regs->bx, 0);
+  m.regs->cx = 0x1111;
+  m.regs->flags |= emu::V30MZ::kCF;
+  computed::far_return(m);
+}
+// ... without the STC.
+void far_add_forgets_the_carry(Machine& m) {
+  m.regs->ax = computed::add<std::uint16_t>(m, m.regs->ax, m.regs->bx, 0);
+  m.regs->cx = 0x1111;
+  computed::far_return(m);
+}
+// ... and a stray store.
+void far_add_writes_a_byte(Machine& m) {
+  m.wr8(0, 0x0300, 0x01);
+  far_add(m);
+}
+
+// near_sub (0x340180): SUB AX, BX; RET.
+void near_sub(Machine& m) {
+  m.regs->ax = computed::subtract<std::uint16_t>(m, m.regs->ax, m.regs->bx, 0);
+  computed::near_return(m);
+}
+
+// random_byte (0x3401BD): the draw, AX = the byte; FLAGS kept.
+std::uint8_t next_random_byte(Machine& m) {
+  const auto counter = static_cast<std::uint16_t>(m.rd16(0, rig::kRandomCounter) + 1);
+  m.wr16(0, rig::kRandomCounter, counter);
+  const auto index = static_cast<std::uint8_t>(counter + m.rd16(0, rig::kVblankCounter));
+  return m.rd8(Machine::code_segment_of(rig::kRandomTable),
+               static_cast<std::uint16_t>(rig::kRandomTable + index));
+}
+void random_byte(Machine& m) {
+  m.regs->ax = next_random_byte(m);
+  computed::far_return(m);
+}
+void random_byte_draws_twice(Machine& m) {
+  next_random_byte(m);
+  random_byte(m);
+}
+
+// routine_callout (0x340300) calling both callees out to the ROM, on a fiber.
+void routine_callout(Machine& m) {
+  m.call_far_at(rig::kFarAdd);
+  m.call_near_at(rig::kNearSub);
+  m.regs->ax = computed::increment<std::uint16_t>(m, m.regs->ax, false);
+  computed::far_return(m);
+}
+
+// The handler of an interrupt entry: far_add's body ending in IRET (the ROM code at 0x340100
+// ends in RETF, so the case places its own handler in a synthetic cartridge).
+void interrupt_handler(Machine& m) {
+  m.regs->ax = computed::add<std::uint16_t>(m, m.regs->ax, m.regs->bx, 0);
+  computed::interrupt_return(m);
+}
+
+// wait_flag (0x340009): the flag cleared, then halted at the trap until the VBlank handler
+// (interpreted on both sides) has counted it up.
+void wait_flag(Machine& m) {
+  m.wr8(0, rig::kVblankFlag, 0);
+  for (;;) {
+    const std::uint8_t flag = m.rd8(0, rig::kVblankFlag);
+    computed::test<std::uint8_t>(m, flag, 0xFF);
+    if (flag != 0) break;
+    m.wsc->cpu.halted = true;
+    m.wait_at_trap();
+  }
+  computed::far_return(m);
+}
+// ... returning a frame late.
+void wait_flag_twice(Machine& m) {
+  m.wr8(0, rig::kVblankFlag, 0);
+  for (int frames = 0; frames < 2;) {
+    m.wsc->cpu.halted = true;
+    m.wait_at_trap();
+    if (m.rd8(0, rig::kVblankFlag) != 0) {
+      ++frames;
+      if (frames < 2) m.wr8(0, rig::kVblankFlag, 0);
+    }
+  }
+  computed::test<std::uint8_t>(m, m.rd8(0, rig::kVblankFlag), 0xFF);
+  computed::far_return(m);
+}
+
+Routine row(const char* name, std::uint32_t address, game::NativeFunction native,
+            std::uint8_t on_fiber = 0) {
+  return Routine{name, address, 0, native, 1, 0, on_fiber, 0, 0};
+}
+
+DiffCase rig_case(const char* name, std::uint32_t address, game::NativeFunction native,
+                  Entry entry = Entry::far_call, std::uint8_t on_fiber = 0) {
+  DiffCase c;
+  c.name = name;
+  c.address = address;
+  c.entry = entry;
+  c.rom = game_rig_rom();
+  c.natives = {row(name, address, native, on_fiber)};
+  c.setup = [](emu::Wsc& wsc) {
+    wsc.out8(0x60, 0x80);  // colour mode: the game's work RAM above 0x4000 is there
+    wsc.cpu.ax = 0x1234;
+    wsc.cpu.bx = 0x0FF0;
+    wsc.cpu.flags = 0x0002 | emu::V30MZ::kZF;
+    wsc.ram[rig::kRandomCounter] = 0x41;
+    wsc.ram[rig::kVblankCounter] = 0x07;
+  };
+  return c;
+}
+
+TEST(DifferentialHarness, FaithfulNativesOfEveryEntryKindPass) {
+  TAMROK_EXPECT_SAME_AS_ROM(rig_case("far_add", rig::kFarAdd, far_add));
+  TAMROK_EXPECT_SAME_AS_ROM(rig_case("near_sub", rig::kNearSub, near_sub, Entry::near_call));
+  TAMROK_EXPECT_SAME_AS_ROM(rig_case("random_byte", rig::kRandomByte, random_byte));
+  TAMROK_EXPECT_SAME_AS_ROM(
+      rig_case("routine_callout", rig::kRoutineCallout, routine_callout, Entry::far_call, 1));
+
+  CartridgeImage image = game_image();
+  image.put(0x340700, {0x01, 0xD8, 0xCF});  // ADD AX, BX; IRET
+  DiffCase irq = rig_case("interrupt_handler", 0x340700, interrupt_handler, Entry::interrupt);
+  irq.rom = image.bytes();
+  TAMROK_EXPECT_SAME_AS_ROM(irq);
+}
+
+// Each wrong native, and the report's first line.
+TEST(DifferentialHarness, CatchesAWrongFlagAByteAndAnExtraDraw) {
+  struct Case {
+    DiffCase c;
+    std::string report;
+  };
+  const Case cases[] = {
+      {rig_case("far_add", rig::kFarAdd, far_add_forgets_the_carry),
+       "routine far_add (ROM 0x340100), far call: FLAGS: ROM 0x0007, native 0x0006 (CF differ)"},
+      {rig_case("far_add", rig::kFarAdd, far_add_writes_a_byte),
+       "routine far_add (ROM 0x340100), far call: RAM 0x0300: ROM 0x00, native 0x01 (1 byte "
+       "differs)"},
+      {rig_case("random_byte", rig::kRandomByte, random_byte_draws_twice),
+       "routine random_byte (ROM 0x3401BD), far call: random draws (counter at RAM 0xC80A): ROM "
+       "66, native 67"},
+  };
+  for (const Case& c : cases) {
+    const DiffResult result = run_differential(c.c);
+    EXPECT_EQ(result.verdict, DiffResult::Verdict::different) << c.report;
+    EXPECT_EQ(result.message, c.report);
+  }
+}
+
+// A routine that waits for the VBlank interrupt runs frame by frame on both sides; the
+// interrupt is taken as a frame begins, so both meet it at the same point.
+TEST(DifferentialHarness, FrameWaitsRunFrameByFrame) {
+  const auto waiting = [](game::NativeFunction native) {
+    DiffCase c = rig_case("wait_flag", rig::kWaitFlag, native, Entry::far_call, 1);
+    c.frame_waits = true;
+    c.interrupts_at_frames = true;
+    c.frame_budget = 5;
+    c.setup = [](emu::Wsc& wsc) {
+      wsc.out8(0x60, 0x80);
+      // The VBlank cause enabled, its vector at the rig's handler, interrupts on.
+      constexpr std::uint8_t kBase = 0x08;
+      wsc.out8(0xB0, kBase);
+      wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
+      const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
+      wsc.ram[vector] = static_cast<std::uint8_t>(rig::kIrqCountVblank);
+      wsc.ram[vector + 1] = static_cast<std::uint8_t>(rig::kIrqCountVblank >> 8);
+      wsc.ram[vector + 2] = 0x00;
+      wsc.ram[vector + 3] =
+          static_cast<std::uint8_t>(Machine::code_segment_of(rig::kIrqCountVblank) >> 8);
+      wsc.cpu.ds = 0;
+      wsc.cpu.flags = 0x0002 | emu::V30MZ::kIF;
+    };
+    return c;
+  };
+  TAMROK_EXPECT_SAME_AS_ROM(waiting(wait_flag));
+  // Started late in a frame, the wait runs through line 0, where the session fires its
+  // per-frame hook on both sides: not the native's.
+  DiffCase through_line0 = waiting(wait_flag);
+  through_line0.setup = [setup = through_line0.setup](emu::Wsc& wsc) {
+    setup(wsc);
+    wsc.line = 150;
+  };
+  TAMROK_EXPECT_SAME_AS_ROM(through_line0);
+  const DiffResult late = run_differential(waiting(wait_flag_twice));
+  EXPECT_EQ(late.verdict, DiffResult::Verdict::different);
+  EXPECT_NE(late.message.find("frames run: ROM 1, native 2"), std::string::npos) << late.message;
+}
+
+TEST(DifferentialHarness, UndefinedFlagsAreLeftOut) {
+  DiffCase c = rig_case("far_add", rig::kFarAdd, far_add_forgets_the_carry);
+  c.undefined_flags = emu::V30MZ::kCF;
+  TAMROK_EXPECT_SAME_AS_ROM(c);
+}
+
+TEST(DifferentialHarness, AHangAndAnUnexpectedHookAreReported) {
+  // A native that halts for an interrupt the harness keeps masked.
+  DiffCase hang = rig_case(
+      "far_add", rig::kFarAdd,
+      [](Machine& m) {
+        m.wsc->cpu.halted = true;
+        m.wait_at_trap();
+      },
+      Entry::far_call, 1);
+  hang.step_budget = 500;
+  const DiffResult hung = run_differential(hang);
+  EXPECT_EQ(hung.verdict, DiffResult::Verdict::different);
+  EXPECT_NE(hung.message.find("no return to the sentinel within 500 steps"), std::string::npos)
+      << hung.message;
+  EXPECT_NE(hung.message.find("(native side)"), std::string::npos) << hung.message;
+
+  DiffCase loud = rig_case("far_add", rig::kFarAdd, [](Machine& m) {
+    game::hooks::emit(game::hooks::Event::battle_start, m, {1, 2, 3});
+    far_add(m);
+  });
+  const DiffResult fired = run_differential(loud);
+  EXPECT_EQ(fired.verdict, DiffResult::Verdict::different);
+  EXPECT_NE(fired.message.find("hook 0: event "), std::string::npos) << fired.message;
+  EXPECT_NE(fired.message.find("{1, 2, 3} fired, none expected"), std::string::npos)
+      << fired.message;
+  loud.hooks = {
+      {HookRecorder::Kind::event, static_cast<int>(game::hooks::Event::battle_start), {1, 2, 3}}};
+  TAMROK_EXPECT_SAME_AS_ROM(loud);
+}
+
+TEST(DifferentialHarness, MoviesWaitForTheirLoader) {
+  DiffCase c = rig_case("far_add", rig::kFarAdd, far_add);
+  c.movie = "opening.tmv";
+  c.movie_frame = 120;
+  const DiffResult waiting = run_differential(c);
+  EXPECT_EQ(waiting.verdict, DiffResult::Verdict::skipped);
+  EXPECT_NE(waiting.message.find("input movies are not built yet"), std::string::npos);
+
+  // A loader's snapshot is the starting state.
+  set_movie_loader([](const std::vector<std::uint8_t>& rom, const std::string&, std::uint64_t frame,
+                      std::string*) {
+    emu::Wsc wsc(rom, 0);
+    wsc.frame_counter = frame;
+    wsc.cpu.sp = 0x1800;  // a snapshot brings its own stack
+    wsc.ram[0x0300] = static_cast<std::uint8_t>(frame);
+    return std::optional<emu::Wsc::Snapshot>(wsc.snapshot());
+  });
+  TAMROK_EXPECT_SAME_AS_ROM(c);
+  // The stray store shows against the byte the snapshot brought.
+  c.natives = {row("far_add", rig::kFarAdd, far_add_writes_a_byte)};
+  const DiffResult stray = run_differential(c);
+  EXPECT_EQ(stray.message,
+            "routine far_add (ROM 0x340100), far call: RAM 0x0300: ROM 0x78, native 0x01 (1 byte "
+            "differs)");
+  set_movie_loader(nullptr);
+}
+
+TEST(DifferentialHarness, ACaseNeedingTheGameCartridgeSaysWhyItSkips) {
+  if (game_cartridge())
+    GTEST_SKIP() << "the game's cartridge is present; the rig's natives are not its routines";
+  DiffCase c = rig_case("far_add", rig::kFarAdd, far_add);
+  c.needs_game_cartridge = true;
+  const DiffResult result = run_differential(c);
+  EXPECT_EQ(result.verdict, DiffResult::Verdict::skipped);
+  EXPECT_NE(result.message.find("routine far_add (ROM 0x340100), far call: needs the game's "
+                                "cartridge: TAMROK_TEST_ROM"),
+            std::string::npos)
+      << result.message;
+  EXPECT_EQ(result.message.find('\n'), std::string::npos) << "one line";
+}
+
+TEST(DifferentialHarness, TheGameCartridgeIsUsedOnlyWhenItIsTheSupportedOne) {
+  std::string why;
+  const auto& game = game_cartridge(&why);
+  const std::vector<std::uint8_t> stand_in = game_rig_rom();
+  if (game) {
+    EXPECT_EQ(case_cartridge(stand_in), *game);
+  } else {
+    EXPECT_FALSE(why.empty()) << "no reason given for running without the game's cartridge";
+    EXPECT_EQ(case_cartridge(stand_in), stand_in);
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test
