@@ -7,7 +7,7 @@
 #include <iterator>
 #include <memory>
 
-#include "app/rom_identity.h"
+#include "app/rom/rom_identity.h"
 #include "core/sha1.h"
 #include "game/rig/differential_compare.h"
 #include "game/runtime/machine.h"
