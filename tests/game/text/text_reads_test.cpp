@@ -129,6 +129,22 @@ TEST_F(TextReadsTest, OriginalModeFallsBackToTheRomOfTheOriginalTable) {
       << "the ROM text although the English table could translate it";
 }
 
+// A key whose ROM address is not known yet and that the table does not translate: a routine
+// asks `text_available` and declines; asking anyway is a fault caught in checked builds, and
+// reads an empty text otherwise.
+TEST_F(TextReadsTest, AnUnknownUntranslatedKeyIsRefused) {
+  english_table();
+  Machine m = rig_.machine();
+  EXPECT_FALSE(text_available(m, text_keys::draw_party_overview_2));
+  EXPECT_TRUE(text_available(m, text_keys::draw_key_items_1)) << "translated";
+  EXPECT_TRUE(text_available(m, text_keys::draw_party_overview_1)) << "known ROM text";
+#ifdef NDEBUG
+  EXPECT_EQ(read_text(m, text(m, text_keys::draw_party_overview_2)), Bytes{0xFF});
+#else
+  EXPECT_DEATH(text(m, text_keys::draw_party_overview_2), "not known");
+#endif
+}
+
 TEST_F(TextReadsTest, TextDoneRestoresOnlyTheBlobSegment) {
   struct Case {
     std::uint16_t ds, es, ds_after, es_after;

@@ -1,5 +1,6 @@
 #include "game/text/charset.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "game/text/csv.h"
@@ -29,15 +30,6 @@ std::optional<std::uint8_t> escape_at(std::string_view text) {
 
 std::string escape_of(std::uint8_t byte) {
   return {'[', kHexDigits[byte >> 4], kHexDigits[byte & 0x0F], ']'};
-}
-
-// The length of the UTF-8 character whose first byte is `lead`, as the game's text tools count
-// it (no validation: a stray continuation byte counts as a two-byte lead).
-std::size_t utf8_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead < 0xE0) return 2;
-  if (lead < 0xF0) return 3;
-  return 4;
 }
 
 // The punctuation and macron fallbacks: the game's nearest character for what it lacks.
@@ -99,7 +91,7 @@ bool Charset::encode(std::string_view text, std::vector<std::uint8_t>& out,
       continue;
     }
     const std::size_t length =
-        std::min(utf8_length(static_cast<unsigned char>(text[at])), text.size() - at);
+        std::min(utf8_lead_length(static_cast<unsigned char>(text[at])), text.size() - at);
     std::string character(text.substr(at, length));
     at += length;
 

@@ -1,5 +1,6 @@
 #include "game/text/token_form.h"
 
+#include <algorithm>
 #include <array>
 
 #include "game/text/text_table.h"
@@ -160,9 +161,7 @@ std::vector<std::string> cells_of(std::string_view text) {
     if (text[at] == '[' && at + 3 < text.size() && text[at + 3] == ']') {
       length = 4;
     } else {
-      const unsigned char lead = static_cast<unsigned char>(text[at]);
-      length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-      length = std::min(length, text.size() - at);
+      length = std::min(utf8_lead_length(static_cast<unsigned char>(text[at])), text.size() - at);
     }
     cells.emplace_back(text.substr(at, length));
     at += length;

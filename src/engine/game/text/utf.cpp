@@ -13,7 +13,7 @@ std::u32string utf8_to_u32(std::string_view text) {
       ++at;
       continue;
     }
-    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::size_t length = utf8_lead_length(lead);
     char32_t value = lead & (0x7F >> length);
     for (std::size_t i = 1; i < length && at + i < text.size(); ++i) {
       value = (value << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
