@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/text/host_codes.h"
+#include "game/text/host_font.h"
 #include "game/text/text_token.h"
 
 namespace tamrok::game {
@@ -36,6 +37,7 @@ TEST(TextWidthTest, MeasuresGlyphsCodesAndStops) {
       {"value token left in a text", U"{gold}", 4 + 6 + 6 + 3 + 6 + 4 + 2},
   };
   for (const Case& c : cases) EXPECT_EQ(text_width(c.text), c.width) << c.what;
+  EXPECT_EQ(text_width(with_wsc_glyphs(U"あ")), 8 + 2) << "kana drawn with the game's glyph";
   EXPECT_EQ(Chrome::text_width(U"Mi"), 13);
 }
 

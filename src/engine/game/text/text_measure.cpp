@@ -29,12 +29,14 @@ int code_width(char32_t c) {
   return -1;
 }
 
+int char_width(char32_t c) {
+  const int fixed = code_width(c);
+  return fixed >= 0 ? fixed : font_glyph(c).advance;
+}
+
 int advances(std::u32string_view text) {
   int width = 0;
-  for (const char32_t c : text) {
-    const int fixed = code_width(c);
-    width += fixed >= 0 ? fixed : font_glyph(c).advance;
-  }
+  for (const char32_t c : text) width += char_width(c);
   return width;
 }
 
@@ -60,8 +62,9 @@ DrawnToken drawn_token(std::u32string_view text, std::size_t position) {
 }
 
 int text_width(std::u32string_view text) {
-  if (text.find(U"{seal:") != std::u32string_view::npos ||
-      text.find(U"{/seal}") != std::u32string_view::npos) {
+  const bool braces = text.find(U'{') != std::u32string_view::npos;
+  if (braces && (text.find(U"{seal:") != std::u32string_view::npos ||
+                 text.find(U"{/seal}") != std::u32string_view::npos)) {
     const std::u32string expanded = expand_seals(text);
     if (expanded != text) return text_width(expanded);
   }
@@ -77,7 +80,7 @@ int text_width(std::u32string_view text) {
         continue;
       }
     }
-    width += advances(text.substr(i, 1));
+    width += char_width(text[i]);
     ++i;
   }
   return width + 2;
