@@ -25,8 +25,8 @@ class MachineTest : public ::testing::Test {
   TextTable& with_text() {
     TextTable& table = Session::of(wsc_).text_table;
     table.blob = {0x11, 0x22, 0x33, 0x44, 0x55};
-    table.records[0] = 0;
-    table.original_records[0] = 2;
+    table.description_offsets[0] = 0;
+    table.original_description_offsets[0] = 2;
     return table;
   }
 

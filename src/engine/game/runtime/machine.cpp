@@ -20,12 +20,12 @@ Machine::Callout& Machine::pending_callout() {
 
 std::uint8_t Machine::rd8_text(std::uint16_t segment, std::uint16_t offset) const {
   if (text != nullptr) {
-    if (segment == kTextRecordSegment && !text->records.empty()) {
-      const int byte =
+    if (segment == kTextRecordSegment && !text->description_offsets.empty()) {
+      const std::int32_t byte =
           text_mode == 1 ? text->original_record_byte(offset) : text->record_byte(offset);
       if (byte >= 0) return static_cast<std::uint8_t>(byte);
     } else if (segment == kTextBlobSegment && !text->blob.empty()) {
-      return offset < text->blob.size() ? text->blob[offset] : std::uint8_t{0xFF};
+      return text->blob_byte(offset);
     }
   }
   if (read_watch != nullptr) read_watch(segment, offset);

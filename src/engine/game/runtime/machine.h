@@ -22,8 +22,8 @@
 namespace tamrok::game {
 
 struct Machine {
-  static constexpr std::uint16_t kTextRecordSegment = 0x9000;
-  static constexpr std::uint16_t kTextBlobSegment = 0x0FFF;
+  static constexpr std::uint16_t kTextRecordSegment = game::kRecordSegment;
+  static constexpr std::uint16_t kTextBlobSegment = game::kTextBlobSegment;
   // The return offset of a call-out: with the game's bank setting CS:0xFFFF is the last byte of
   // the caller's bank, where a return trap is bound.
   static constexpr std::uint16_t kTrapOffset = 0xFFFF;

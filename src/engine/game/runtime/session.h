@@ -130,8 +130,10 @@ class Session {
   std::array<std::uint8_t, 16> dialogue_positions{};
   std::uint16_t dialogue_pending_glyph = 0xFFFF;
   std::u32string dialogue_characters;
+  // The last key given to `text` and the far pointer it returned (the battle message
+  // collector reads them).
   std::int32_t last_text_key = -1;
-  std::int32_t last_text_pointer = 0;
+  std::uint32_t last_text_pointer = 0;
   std::vector<Suspended> parked;
   std::uint64_t generation = 0;
   std::array<std::int32_t, 3> prompt_values{};

@@ -1,0 +1,50 @@
+#pragma once
+
+// Measuring host text in pixels as the host font draws it, and the tokens that measuring and
+// drawing treat specially: the layout stops "{cursor}" and "{tab}", and button and icon tokens.
+
+#include <cstddef>
+#include <string_view>
+
+#include "game/text/token_art.h"
+
+namespace tamrok::game {
+
+struct DrawnToken {
+  std::size_t length = 0;  // characters consumed; 0 when no token starts at the position
+  TokenIcon icon;
+  std::u32string text;  // drawn in place of an icon without pixels
+  bool stop = false;    // "{cursor}" or "{tab}"
+};
+
+// The token starting at `position`, if any. A "{" that starts none (a "{gold}" left in a text)
+// is an ordinary character and gives length 0.
+DrawnToken drawn_token(std::u32string_view text, std::size_t position);
+
+// The width of the text in pixels: glyph advances, token icons (their width + 1) or token texts,
+// the fixed widths of host text codes, 8 per game glyph; plus 2 (a column before the first glyph
+// and one for the shadow after the last). An empty text measures 0. Seal tokens measure as the
+// orbs they become.
+int text_width(std::u32string_view text);
+
+// The host UI toolkit's services that the text code relies on.
+class Chrome {
+ public:
+  // The width of a line as the host UI lays it out: `game::text_width`.
+  static int text_width(std::u32string_view text) { return game::text_width(text); }
+  // The symbol number of an item's mark: the key shape of the three key items, else `fallback`.
+  static int item_symbol(int item, int fallback) {
+    switch (item) {
+      case 17:
+        return 1;
+      case 18:
+        return 8;
+      case 19:
+        return 9;
+      default:
+        return fallback;
+    }
+  }
+};
+
+}  // namespace tamrok::game
