@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "core/config.h"
 #include "ui/input_map.h"
 #include "ui/input_state.h"
 #include "ui/touch_controls.h"
@@ -201,6 +202,62 @@ TEST_F(TouchControlsTest, MinimisedWindowKeepsTheLastLayout) {
   EXPECT_EQ(keys(), 0x0004) << "fingers still find A";
 }
 
+// What render() leaves in the window: read back from a software renderer. Bases are outlines
+// (solid at the rim, faint inside) at three quarters of their alpha; in the menu style only
+// options, the X pad, A and B are drawn; hidden, nothing is.
+TEST_F(TouchControlsTest, DrawsTheControlsOverTheFrame) {
+  SDL_Renderer* renderer = SDL_CreateRenderer(window_, SDL_SOFTWARE_RENDERER);
+  ASSERT_NE(renderer, nullptr) << "SDL_CreateRenderer: " << SDL_GetError();
+  struct Shot {
+    SDL_Surface* surface = nullptr;
+    ~Shot() { SDL_DestroySurface(surface); }
+    int grey(int x, int y) const {
+      Uint8 r = 0, g = 0, b = 0, a = 0;
+      EXPECT_TRUE(SDL_ReadSurfacePixel(surface, x, y, &r, &g, &b, &a)) << SDL_GetError();
+      EXPECT_EQ(r, b) << "white art on black stays grey at (" << x << ", " << y << ")";
+      return r;
+    }
+  };
+  const auto shoot = [&](bool shown, bool menu_style, Shot& shot) {
+    touch_.show(shown, menu_style);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    touch_.render(renderer);
+    shot.surface = SDL_RenderReadPixels(renderer, nullptr);
+    ASSERT_NE(shot.surface, nullptr) << "SDL_RenderReadPixels: " << SDL_GetError();
+  };
+  Shot game;
+  Shot menu;
+  Shot hidden;
+  shoot(true, false, game);
+  shoot(true, true, menu);
+  shoot(false, false, hidden);
+  ASSERT_FALSE(HasFatalFailure());
+
+  struct Probe {
+    const Shot& shot;
+    int x, y;
+    int min, max;
+    const char* what;
+  };
+  const Probe probes[] = {
+      {game, 1216, 311, 180, 200, "A: the circle's rim"},
+      {game, 1236, 370, 45, 70, "A: inside the circle, beside the letter"},
+      {game, 640, 270, 0, 0, "the middle of the picture"},
+      {game, 1190, 40, 180, 200, "Start: the top of its outline"},
+      {menu, 1190, 40, 0, 0, "Start in the options menu"},
+      {menu, 1216, 311, 180, 200, "A in the options menu"},
+      {hidden, 1216, 311, 0, 0, "A while hidden"},
+  };
+  for (const Probe& p : probes) {
+    const int grey = p.shot.grey(p.x, p.y);
+    EXPECT_GE(grey, p.min) << p.what;
+    EXPECT_LE(grey, p.max) << p.what;
+  }
+  touch_.release_renderer();
+  SDL_DestroyRenderer(renderer);
+}
+
 // The window may be drawn at a higher resolution than its size (a display scale): the safe
 // area converts to output pixels and the finger size follows the display scale.
 TEST(TouchControlsLayout, WindowUnitsConvertToOutputPixels) {
@@ -215,6 +272,29 @@ TEST(TouchControlsLayout, WindowUnitsConvertToOutputPixels) {
   // A notch inset of 20 window units on the left becomes 40 output pixels.
   touch.layout_for({1280, 540, {20, 0, 1260, 540}, 1}, 2560, 1080, 1680);
   EXPECT_NEAR(touch.state().layout[TouchControl::options].x, 40 + 110, 0.01);
+}
+
+TEST(TouchControlsShown, FollowTheSettingAndTheControllers) {
+  struct Case {
+    int value;
+    bool hidden;
+    bool real_controller;
+    bool shown;
+  };
+  const Case cases[] = {
+      {kTouchAuto, false, false, true}, {kTouchAuto, false, true, false},
+      {kTouchOn, false, true, true},    {kTouchOff, false, false, false},
+      {kTouchOn, true, false, false},  // hidden: --touch-controls was not given
+  };
+  for (const Case& c : cases) {
+    CVar setting;
+    setting.value = c.value;
+    setting.hidden = c.hidden;
+    EXPECT_EQ(touch_controls_wanted(&setting, c.real_controller), c.shown)
+        << "value " << c.value << (c.hidden ? ", hidden" : "")
+        << (c.real_controller ? ", with a controller" : "");
+  }
+  EXPECT_FALSE(touch_controls_wanted(nullptr, false)) << "no such setting";
 }
 
 }  // namespace

@@ -22,6 +22,12 @@ using Shape = std::function<float(Point)>;  // coverage 0 … 1 at a point in de
 
 constexpr float kPixel = 1.0f / kCell;
 
+// std::hypot guards against overflow that distances within a cell never reach, at several
+// times the cost; the art is drawn pixel by pixel, so the plain form matters.
+float length(float x, float y) {
+  return std::sqrt(x * x + y * y);
+}
+
 float coverage(float distance, float pixel) {
   return std::clamp(0.5f - distance / pixel, 0.0f, 1.0f);
 }
@@ -32,14 +38,13 @@ float segment_distance(Point p, Point a, Point b) {
   const float len2 = bx * bx + by * by;
   const float t =
       len2 > 0 ? std::clamp(((p.x - a.x) * bx + (p.y - a.y) * by) / len2, 0.0f, 1.0f) : 0.0f;
-  return std::hypot(p.x - a.x - t * bx, p.y - a.y - t * by);
+  return length(p.x - a.x - t * bx, p.y - a.y - t * by);
 }
 
 float box_distance(Point p, Point centre, float half_w, float half_h, float corner) {
   const float qx = std::fabs(p.x - centre.x) - half_w + corner;
   const float qy = std::fabs(p.y - centre.y) - half_h + corner;
-  return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) -
-         corner;
+  return length(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - corner;
 }
 
 // A stroked glyph: polylines in a box, each point given in 0 … 1 of the glyph's width and
@@ -163,7 +168,7 @@ float cross_pad(Point p) {
 }
 
 float circle(Point p) {
-  return base(std::hypot(p.x - 0.5f, p.y - 0.5f) - 0.47f);
+  return base(length(p.x - 0.5f, p.y - 0.5f) - 0.47f);
 }
 
 // Design space 2 × 1.

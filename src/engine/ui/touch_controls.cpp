@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "core/config.h"
 #include "core/debug_log.h"
 #include "ui/touch_art.h"
 
@@ -32,6 +33,18 @@ SDL_FRect centred(float x, float y, float w, float h) {
 }
 
 }  // namespace
+
+bool touch_controls_wanted(const CVar* setting, bool real_controller_connected) {
+  if (setting == nullptr || setting->hidden) return false;
+  switch (setting->current()) {
+    case kTouchOn:
+      return true;
+    case kTouchAuto:
+      return !real_controller_connected;
+    default:
+      return false;
+  }
+}
 
 bool TouchControls::init() {
   SDL_VirtualJoystickDesc desc;

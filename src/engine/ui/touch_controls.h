@@ -19,7 +19,20 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Window;
 
+namespace tamrok {
+struct CVar;
+}
+
 namespace tamrok::ui {
+
+// Values of the `input.touch_controls` setting.
+inline constexpr int kTouchAuto = 0;  // shown while no real controller is connected
+inline constexpr int kTouchOn = 1;
+inline constexpr int kTouchOff = 2;
+
+// Whether the player wants the controls, by the setting (null or hidden: the launch option
+// that offers them was not given, so never).
+bool touch_controls_wanted(const CVar* setting, bool real_controller_connected);
 
 // What the layout needs of the window besides the output size.
 struct TouchWindow {
