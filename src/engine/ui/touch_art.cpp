@@ -111,22 +111,35 @@ Glyph glyph(char letter) {
 
 // Coverage of a stroked glyph whose box has its top-left corner at `origin`.
 Shape letter(char c, Point origin, float width, float height, float stroke) {
-  std::vector<std::vector<Point>> lines = glyph(c).strokes;
-  for (auto& line : lines) {
-    for (Point& p : line) p = {origin.x + p.x * width, origin.y + p.y * height};
-  }
-  return [lines, stroke, origin, width, height](Point p) {
-    // Outside the glyph's box by more than the stroke nothing is covered; skips most pixels.
-    const float pad = stroke + 2 * kPixel;
-    if (p.x < origin.x - pad || p.x > origin.x + width + pad || p.y < origin.y - pad ||
-        p.y > origin.y + height + pad) {
-      return 0.0f;
+  struct Segment {
+    Point a;
+    Point b;
+    float min_x, max_x, min_y, max_y;
+  };
+  std::vector<Segment> segments;
+  for (const auto& line : glyph(c).strokes) {
+    for (std::size_t i = 1; i < line.size(); ++i) {
+      const Point a{origin.x + line[i - 1].x * width, origin.y + line[i - 1].y * height};
+      const Point b{origin.x + line[i].x * width, origin.y + line[i].y * height};
+      segments.push_back(
+          {a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)});
     }
-    float d = 1e9f;
-    for (const auto& line : lines) {
-      for (std::size_t i = 1; i < line.size(); ++i) {
-        d = std::min(d, segment_distance(p, line[i - 1], line[i]));
-      }
+  }
+  const float pad = stroke / 2 + 2 * kPixel;
+  const float left = origin.x - pad;
+  const float right = origin.x + width + pad;
+  const float top = origin.y - pad;
+  const float bottom = origin.y + height + pad;
+  return [segments, stroke, left, right, top, bottom](Point p) {
+    if (p.x < left || p.x > right || p.y < top || p.y > bottom) return 0.0f;
+    // Beyond this distance from every stroke nothing is covered, so a segment whose box lies
+    // farther away is skipped: most pixels test only the one or two strokes near them.
+    float d = stroke / 2 + 2 * kPixel;
+    for (const Segment& s : segments) {
+      const float ox = std::max({s.min_x - p.x, p.x - s.max_x, 0.0f});
+      const float oy = std::max({s.min_y - p.y, p.y - s.max_y, 0.0f});
+      if (ox >= d || oy >= d) continue;
+      d = std::min(d, segment_distance(p, s.a, s.b));
     }
     return coverage(d - stroke / 2, kPixel);
   };
@@ -202,7 +215,7 @@ void draw_cell(std::span<std::uint32_t> pixels, TouchArtCell cell, float design_
       const Point p{(static_cast<float>(x) + 0.5f) * kPixel * design_w,
                     (static_cast<float>(y) + 0.5f) * kPixel};
       const float alpha = std::clamp(shape(p), 0.0f, 1.0f);
-      const auto a = static_cast<std::uint32_t>(std::lround(alpha * 255.0f));
+      const auto a = static_cast<std::uint32_t>(alpha * 255.0f + 0.5f);
       const std::size_t at = static_cast<std::size_t>(cell.row * kCell + y) * kWidth +
                              static_cast<std::size_t>(cell.column * kCell + x);
       pixels[at] = (a << 24) | 0x00FFFFFFu;

@@ -63,10 +63,13 @@ bool TouchControls::init() {
     joystick_id_ = 0;
     return false;
   }
+  art_pixels_ = std::async(std::launch::async, draw_touch_art);
   return true;
 }
 
 void TouchControls::shutdown() {
+  if (art_pixels_.valid()) art_pixels_.wait();  // the drawing thread ends before we do
+  art_pixels_ = {};
   state_.clear();
   sync();
   shown_ = false;
@@ -227,18 +230,27 @@ bool TouchControls::ensure_art(SDL_Renderer* renderer) {
       SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                         touch_art::kWidth, touch_art::kHeight);
   if (texture == nullptr) {
-    debug_log::warnf("gpu", "Touch controls texture creation failed: %s", SDL_GetError());
+    if (!art_failed_) {
+      debug_log::warnf("gpu", "Touch controls texture creation failed: %s", SDL_GetError());
+    }
+    art_failed_ = true;
     return false;
   }
-  const std::vector<std::uint32_t> pixels = draw_touch_art();
+  // Drawn anew only after the render device was rebuilt, which is rare.
+  const std::vector<std::uint32_t> pixels =
+      art_pixels_.valid() ? art_pixels_.get() : draw_touch_art();
   if (!SDL_UpdateTexture(texture, nullptr, pixels.data(), touch_art::kWidth * 4) ||
       !SDL_SetTextureScaleMode(texture, SDL_SCALEMODE_LINEAR) ||
       !SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND)) {
-    debug_log::warnf("gpu", "Touch controls texture upload failed: %s", SDL_GetError());
+    if (!art_failed_) {
+      debug_log::warnf("gpu", "Touch controls texture upload failed: %s", SDL_GetError());
+    }
+    art_failed_ = true;
     SDL_DestroyTexture(texture);
     return false;
   }
   art_ = texture;
+  art_failed_ = false;
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <SDL3/SDL_rect.h>
 
 #include <cstdint>
+#include <future>
 #include <vector>
 
 #include "ui/touch_state.h"
@@ -58,8 +59,9 @@ class TouchControls {
   TouchControls(const TouchControls&) = delete;
   TouchControls& operator=(const TouchControls&) = delete;
 
-  // Attaches and opens the virtual pad (SDL's joystick subsystem must be up). False with SDL's
-  // error set when it cannot; the controls then stay inert.
+  // Attaches and opens the virtual pad (SDL's joystick subsystem must be up) and starts drawing
+  // the art in the background. False with SDL's error set when the pad cannot be made; the
+  // controls then stay inert.
   bool init();
   // Releases every output, drops the art and detaches the virtual pad. Safe to repeat.
   void shutdown();
@@ -108,6 +110,10 @@ class TouchControls {
   float output_w_ = 1;
   float output_h_ = 1;
   SDL_Texture* art_ = nullptr;
+  bool art_failed_ = false;  // reported once, not every frame that retries
+  // The art's pixels, drawn in the background from init() so that the first frame showing the
+  // controls does not wait for them; consumed by the first upload.
+  std::future<std::vector<std::uint32_t>> art_pixels_;
 };
 
 }  // namespace tamrok::ui
