@@ -142,6 +142,19 @@ TEST_F(TouchControlsTest, TapsAreReadOnceAndHidingReleasesEverything) {
   EXPECT_FALSE(touch_.take_options_tap()) << "a tap is read once";
   EXPECT_TRUE(touch_.take_mode_tap());
 
+  // The frame loop forwards an options tap as an options press: while the options menu waits
+  // for a button to bind, that cancels the wait instead of closing the menu.
+  input_->start_capture(true);
+  finger(SDL_EVENT_FINGER_UP, 1, 55, 65);
+  finger(SDL_EVENT_FINGER_DOWN, 1, 55, 65);
+  ASSERT_TRUE(touch_.take_options_tap());
+  input_->press_options();
+  EXPECT_EQ(input_->capture, Input::kNoCapture);
+  bool cancelled = false;
+  EXPECT_FALSE(input_->take_captured(&cancelled).has_value());
+  EXPECT_TRUE(cancelled) << "the capture was cancelled";
+  EXPECT_FALSE(input_->take_menu_actions(1.0).options) << "and the menu stays open";
+
   touch_.show(false, false);  // the window lost the focus
   drain();
   EXPECT_EQ(keys(), 0) << "hidden controls hold nothing";
