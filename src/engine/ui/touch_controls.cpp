@@ -47,6 +47,7 @@ bool touch_controls_wanted(const CVar* setting, bool real_controller_connected) 
 }
 
 bool TouchControls::init() {
+  if (joystick_ != nullptr) return true;
   SDL_VirtualJoystickDesc desc;
   SDL_INIT_INTERFACE(&desc);
   desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
