@@ -20,6 +20,7 @@ class TouchControlsTest : public ::testing::Test {
  protected:
   static constexpr int kWidth = 1280;
   static constexpr int kHeight = 540;  // half of the 2560×1080 design layout
+  static constexpr SDL_MouseID kTestMouse = 77;
 
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
@@ -48,6 +49,15 @@ class TouchControlsTest : public ::testing::Test {
   void drain() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+      // The display's own pointer may report motion at any time (the window appearing under
+      // it); only the test's mice may move the mouse finger.
+      const bool mouse_event = event.type == SDL_EVENT_MOUSE_MOTION ||
+                               event.type == SDL_EVENT_MOUSE_BUTTON_DOWN ||
+                               event.type == SDL_EVENT_MOUSE_BUTTON_UP;
+      if (mouse_event && event.motion.which != kTestMouse &&
+          event.motion.which != SDL_TOUCH_MOUSEID) {
+        continue;
+      }
       if (input_ != nullptr) input_->handle_event(event);
       consumed_ += touch_.event(event, window_, mouse_as_finger_) ? 1 : 0;
     }
@@ -184,18 +194,18 @@ TEST_F(TouchControlsTest, MouseStandsInForAFingerOnlyWhenAskedTo) {
   EXPECT_EQ(consumed_, 1);
   EXPECT_EQ(keys(), 0);
 
-  mouse(SDL_EVENT_MOUSE_BUTTON_DOWN, 1, 1216, 350);
+  mouse(SDL_EVENT_MOUSE_BUTTON_DOWN, kTestMouse, 1216, 350);
   EXPECT_EQ(consumed_, 1) << "a real mouse is left to the rest of the program";
   EXPECT_EQ(keys(), 0);
-  mouse(SDL_EVENT_MOUSE_BUTTON_UP, 1, 1216, 350);
+  mouse(SDL_EVENT_MOUSE_BUTTON_UP, kTestMouse, 1216, 350);
 
   mouse_as_finger_ = true;
-  mouse(SDL_EVENT_MOUSE_BUTTON_DOWN, 1, 1216, 350);
+  mouse(SDL_EVENT_MOUSE_BUTTON_DOWN, kTestMouse, 1216, 350);
   EXPECT_EQ(keys(), 0x0004) << "with --touch-controls the mouse presses A";
-  mouse(SDL_EVENT_MOUSE_MOTION, 1, 700, 350);
+  mouse(SDL_EVENT_MOUSE_MOTION, kTestMouse, 700, 350);
   EXPECT_EQ(keys(), 0) << "dragged off A";
   EXPECT_EQ(consumed_, 3) << "the motion of the pressing mouse belongs to the controls";
-  mouse(SDL_EVENT_MOUSE_BUTTON_UP, 1, 700, 350);
+  mouse(SDL_EVENT_MOUSE_BUTTON_UP, kTestMouse, 700, 350);
   EXPECT_TRUE(touch_.state().fingers.empty());
 }
 
