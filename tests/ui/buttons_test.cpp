@@ -55,6 +55,16 @@ TEST(Buttons, NamesFollowTheTable) {
   EXPECT_EQ(index_of(WscButton::minimap), 16);
 }
 
+TEST(Buttons, NumbersOutsideTheTableNameNoButton) {
+  for (const int index : {-1, kWscButtonCount, 255, -2147483647 - 1}) {
+    const WscButton button = wsc_button(index);
+    EXPECT_EQ(wsc_key_bit(button), 0) << "button number " << index;
+    EXPECT_STREQ(wsc_button_id(button), "") << "button number " << index;
+    EXPECT_STREQ(wsc_button_label(button), "?") << "button number " << index;
+    EXPECT_STREQ(wsc_button_help(button), "") << "button number " << index;
+  }
+}
+
 TEST(BindingIds, GamepadIdsRoundTripAndAreExact) {
   for (int b = 0; b < kPadButtonCount; ++b) {
     const std::string id = binding_id(Binding::button(b));

@@ -1,7 +1,6 @@
 #include "ui/buttons.h"
 
 #include <array>
-#include <cassert>
 
 namespace tamrok::ui {
 namespace {
@@ -33,9 +32,13 @@ constexpr std::array<ButtonInfo, kWscButtonCount> kButtons = {{
     {"minimap", "Toggle Minimap", "Minimap size", 0},
 }};
 
+// What a number outside the table names: no id, no key bit. Button numbers come from stored
+// bindings and options rows as well as from code, so a bad one must not read past the table.
+constexpr ButtonInfo kNoButton = {"", "?", "", 0};
+
 const ButtonInfo& info(WscButton button) {
   const int index = index_of(button);
-  assert(index >= 0 && index < kWscButtonCount);
+  if (index < 0 || index >= kWscButtonCount) return kNoButton;
   return kButtons[static_cast<std::size_t>(index)];
 }
 

@@ -34,6 +34,7 @@ inline constexpr int kWscHandheldKeyCount = 11;
 
 // The bit a button sets in the handheld key word (Start bit 1, A bit 2, B bit 3, X1-X4 bits
 // 4-7, Y1-Y4 bits 8-11); 0 for the host actions, which never reach the handheld.
+// A number outside the seventeen names no button: key bit 0, id "", label "?", help "".
 std::uint16_t wsc_key_bit(WscButton button);
 // The lower-case id used in the binding keys "keyboard.<id>" and "gamepad.<id>".
 const char* wsc_button_id(WscButton button);

@@ -83,6 +83,20 @@ TEST_F(EndToEnd, TheDemoRunsOnBothRenderersWithTheSamePictures) {
   }
 }
 
+TEST_F(EndToEnd, TouchControlsComeUpDrawAndShutDown) {
+  // --touch-controls offers the setting and "on" shows the controls whatever is connected:
+  // the virtual pad attaches, the art is drawn over every presented frame, and shutdown
+  // detaches the pad again.
+  const std::string config = (scratch / "touch.toml").string();
+  write_bytes(config, "[video]\npacing = \"exact\"\n[input]\ntouch_controls = \"on\"\n");
+  const ProgramRun run = run_program({"--rom", cartridge_path("demo"), "--any-rom", "--frames",
+                                      "20", "--config", config, "--touch-controls"},
+                                     scratch.str());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors.find("Touch"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("first frame presented"), std::string::npos) << run.errors;
+}
+
 TEST_F(EndToEnd, WithoutAGameTheLoopStillPresentsAtExactPacing) {
   // No ROM anywhere (the data folder is empty): the program runs without a machine and only
   // draws; --frames must still be reached.

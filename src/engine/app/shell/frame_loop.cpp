@@ -11,8 +11,10 @@
 #include "core/settings.h"
 #include "core/startup_timing.h"
 #include "emu/wsc.h"
+#include "present/game_rect.h"
 #include "present/ordinary_picture.h"
 #include "present/presentation_renderer.h"
+#include "ui/touch_controls.h"
 
 namespace tamrok::app {
 namespace {
@@ -57,7 +59,8 @@ void FrameLoop::handle_event(const SDL_Event& event) {
     case SDL_EVENT_DID_ENTER_BACKGROUND:
     case SDL_EVENT_WINDOW_MINIMIZED:
     case SDL_EVENT_WINDOW_FOCUS_LOST:
-      focused = false;  // touch controls: hidden until the window has the focus again
+      focused = false;  // the touch controls hide until the window has the focus again
+      if (l_.touch != nullptr) l_.touch->show(false, false);
       break;
     case SDL_EVENT_DID_ENTER_FOREGROUND:
     case SDL_EVENT_WINDOW_RESTORED:
@@ -67,7 +70,15 @@ void FrameLoop::handle_event(const SDL_Event& event) {
     default:
       break;
   }
-  // touch controls: laid out for the output size and offered the event first.
+  if (l_.touch != nullptr) {
+    // Touch art lives in the render device; a reset device lost it.
+    if (event.type == SDL_EVENT_RENDER_DEVICE_RESET) l_.touch->release_renderer();
+    int width = 0;
+    int height = 0;
+    SDL_GetRenderOutputSize(l_.presenter->renderer(), &width, &height);
+    layout_touch_controls(width, height);
+    if (l_.touch->event(event, l_.window, l_.args->touch_controls)) return;
+  }
   if (event.type == SDL_EVENT_QUIT) *l_.running = false;
   if (event.type == SDL_EVENT_WINDOW_RESIZED) {
     const SDL_WindowFlags flags = SDL_GetWindowFlags(l_.window);
@@ -92,6 +103,17 @@ void FrameLoop::handle_event(const SDL_Event& event) {
   }
 }
 
+void FrameLoop::layout_touch_controls(int width, int height) {
+  ui::TouchControls& touch = *l_.touch;
+  const bool visible =
+      l_.machine != nullptr && focused &&
+      ui::touch_controls_wanted(l_.settings->touch_controls, l_.input->real_controller_connected());
+  // The options overlay keeps Input::menu_open up to date while it is open.
+  touch.show(visible, l_.input->menu_open);
+  touch.layout(l_.window, l_.presenter->renderer(), static_cast<float>(width),
+               static_cast<float>(height), GameRect(width, height).width);
+}
+
 PacingInputs FrameLoop::pacing_inputs(int speed) const {
   PacingInputs in;
   in.pacing = value_of(l_.settings->pacing, kPacingSmooth);
@@ -111,7 +133,8 @@ bool FrameLoop::iteration() {
   if (!*l_.running) return false;
 
   const std::uint64_t now = SDL_GetTicksNS();
-  // touch controls: an options tap is forwarded with Input::press_options.
+  // An options tap is an options press: it also cancels a binding capture.
+  if (l_.touch != nullptr && l_.touch->take_options_tap()) l_.input->press_options();
   ui::MenuActions actions = l_.input->take_menu_actions(static_cast<double>(now) / 1e9);
   merge(actions, pending_);
   pending_ = {};
@@ -119,11 +142,20 @@ bool FrameLoop::iteration() {
   // hotkeys: encounters and minimap keys, scheduled level steps, Mode Down and Mode Up.
   l_.fidelity->settings(static_cast<FidelityMode>(value_of(l_.settings->graphics, 1)),
                         static_cast<FidelityMode>(value_of(l_.settings->music_mode, 1)), now);
+  // The level button cycles the levels only while the options overlay is closed; a tap made
+  // with it open is dropped.
+  if (l_.touch != nullptr && l_.touch->take_mode_tap() && !l_.input->menu_open) {
+    l_.fidelity->cycle(now);
+    // motion: the motion history loses its continuity.
+  }
   // game-option hooks: Autosave::set, GameConfig::set, Cheats::set, GfxSwap::set_enabled.
 
   // The options button opens the options overlay; without a machine, or while the overlay
   // has no font (its skin is not built yet), it ends the program.
-  if (actions.options) *l_.running = false;
+  if (actions.options) {
+    if (l_.touch != nullptr) l_.touch->show(false, false);
+    *l_.running = false;
+  }
 
   const int pacing = value_of(l_.settings->pacing, kPacingSmooth);
   if (pacing != kPacingLowSpec) pacing_.reset_cadence();
@@ -182,6 +214,7 @@ void FrameLoop::draw(std::uint64_t now) {
   int width = 0;
   int height = 0;
   SDL_GetRenderOutputSize(l_.presenter->renderer(), &width, &height);
+  if (l_.touch != nullptr) layout_touch_controls(width, height);
   PictureLook look;
   // The title logo turns the screen look off at the Enhanced level once it exists.
   look.screen_mode = value_of(l_.settings->screen_mode, kScreenOff);
@@ -194,6 +227,8 @@ void FrameLoop::draw(std::uint64_t now) {
   }
   // options overlay: run_options_frame and redescribe_after_options.
   l_.picture->draw(*l_.presenter, width, height, l_.machine != nullptr, look);
+  // Last, over everything the frame holds.
+  if (l_.touch != nullptr) l_.touch->render(l_.presenter->renderer());
 }
 
 void FrameLoop::present(std::uint64_t now, int rounds, int speed, bool clock_reset) {

@@ -28,6 +28,7 @@ class Wsc;
 
 namespace tamrok::ui {
 struct InputMap;
+class TouchControls;
 }
 
 namespace tamrok::app {
@@ -49,6 +50,7 @@ struct LoopLinks {
   OrdinaryPicture* picture = nullptr;
   ui::Input* input = nullptr;
   const ui::InputMap* bindings = nullptr;
+  ui::TouchControls* touch = nullptr;  // null: no touch controls
   AudioOutput* audio = nullptr;
   GameFrame* game = nullptr;
   bool* running = nullptr;
@@ -76,6 +78,9 @@ class FrameLoop {
 
  private:
   void handle_event(const SDL_Event& event);
+  // Shows or hides the touch controls (a machine, the focus and the setting decide) and lays
+  // them out for an output of width × height.
+  void layout_touch_controls(int width, int height);
   PacingInputs pacing_inputs(int speed) const;
   void present(std::uint64_t now, int rounds, int speed, bool clock_reset);
   void bookkeeping(std::uint64_t now);

@@ -34,6 +34,7 @@
 #include "present/presentation_renderer.h"
 #include "ui/input_map.h"
 #include "ui/input_state.h"
+#include "ui/touch_controls.h"
 
 namespace tamrok::app {
 namespace {
@@ -159,8 +160,13 @@ int run_program(int argc, char** argv) {
   // world cards, high-resolution menus and title logo: textures prepared.
   // GPU passes: world-view renderer, enhanced compositors and focus pass created.
 
-  // touch controls: TouchControls::init when the setting is shown.
-  ui::Input input(0);
+  // The touch controls exist only when --touch-controls offered their setting; without them
+  // the game runs as before.
+  ui::TouchControls touch;
+  if (settings.touch_controls != nullptr && !settings.touch_controls->hidden && !touch.init()) {
+    debug_log::errorf("input", "Touch gamepad initialization failed: %s", SDL_GetError());
+  }
+  ui::Input input(touch.joystick_id());
   const GameRect start_rect = [&] {
     int width = 0;
     int height = 0;
@@ -215,7 +221,7 @@ int run_program(int argc, char** argv) {
   // GPU passes: setup_gpu_passes until no stage is left.
 
   FrameLoop loop({&args, &config, &settings, machine.get(), &fidelity, window.get(), &presenter,
-                  &targets.picture, &input, &bindings, &audio, &game, &running},
+                  &targets.picture, &input, &bindings, &touch, &audio, &game, &running},
                  SDL_GetTicksNS());
   if (machine != nullptr) {
     // live picture check: warm-up frames on its synthetic clock.
@@ -239,9 +245,10 @@ int run_program(int argc, char** argv) {
   // enhanced music: EnhancedAudio::finish joins its thread.
   audio.close();
   targets.release();
+  touch.release_renderer();  // its texture belongs to the renderer
   presenter.shutdown();
   window.destroy();
-  // touch controls: shut down.
+  touch.shutdown();
   quit_sdl.now();
   return 0;
 }
