@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "emu/apu.h"
+#include "emu/apu/apu.h"
 
 namespace {
 

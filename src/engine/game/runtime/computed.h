@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "emu/v30mz.h"
+#include "emu/v30mz/v30mz.h"
 #include "game/runtime/machine.h"
 
 namespace tamrok::game::computed {
