@@ -1,7 +1,8 @@
 // A differential test of the line renderer: a naive renderer that draws one pixel at a time,
 // straight from the display rules, against `Wsc::render_line` on random machines. Every output a
 // line has is compared: the picture, the underlay picture, the picture without screen 2, the six
-// capture planes, the text mask and the host-text records.
+// capture planes, the text mask and the host-text records; and after each frame the scene the
+// renderer remembered beneath the windows against the reference's own notes.
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,7 @@ constexpr int kColourPalettes = 0xFE00;
 constexpr int kBankTiles = 512;
 constexpr int kMapBytes = 0x800;
 constexpr int kMapCells = 1024;
+constexpr std::size_t kMapWords = 0x10000 / 2;  // scene-beneath records, one per word of RAM
 constexpr int kSnapshotSprites = 128;
 constexpr int kMaxSpritesPerLine = 32;
 constexpr int kLastRecordPosition = 247;  // capture records take sprite x, y above as negative
@@ -92,12 +94,16 @@ constexpr std::array<const char*, emu::kLayerPlanes> kPlaneNames = {
 // One line drawn pixel by pixel from the display rules, in the order the handheld layers it.
 class ReferenceLine {
  public:
-  ReferenceLine(const Wsc& wsc, const Wsc::GlyphOverrides& glyphs, bool underlay)
+  // `seen`: the reference's own record of the scene beneath the windows (one record per map
+  // word, 0 or 0x10000 | entry), noted by main passes and read by underlay passes.
+  ReferenceLine(const Wsc& wsc, const Wsc::GlyphOverrides& glyphs, bool underlay,
+                std::vector<std::uint32_t>& seen)
       : wsc_(wsc),
         ports_(wsc.ports.data()),
         ram_(wsc.ram.data()),
         glyphs_(glyphs),
-        underlay_(underlay) {}
+        underlay_(underlay),
+        seen_(seen) {}
 
   void draw(int line) {
     backdrop();
@@ -203,6 +209,7 @@ class ReferenceLine {
     const bool rows_inside =
         ports_[kScreen2Window + 1] <= line && line <= ports_[kScreen2Window + 3];
     const bool draw_outside = (ports_[kControl] & kScreen2DrawsOutside) != 0;
+    if (!underlay_ && wsc_.underlay_skip_palettes != 0) note_columns(layer, base, map_y);
     for (int x = 0; x < kWidth; ++x) {
       if (windowed) {
         const bool inside =
@@ -215,8 +222,7 @@ class ReferenceLine {
       auto entry = static_cast<std::uint16_t>(ram_[address] | ram_[address + 1] << 8);
       if (underlay_ && removable(entry)) {
         // A window tile: the underlay shows the scene last seen beneath it, or nothing.
-        const std::vector<std::uint32_t>& seen_table = wsc_.scene_underlay[0];
-        const std::uint32_t seen = seen_table.empty() ? 0 : seen_table[address >> 1];
+        const std::uint32_t seen = seen_[address >> 1];
         const auto beneath = static_cast<std::uint16_t>(seen);
         if (wsc_.underlay_skip_palettes == 0 || seen == 0 || removable(beneath)) continue;
         // The renderer's choice: the scene entry must match the host cell pixels too, so the
@@ -263,6 +269,20 @@ class ReferenceLine {
                                                     (entry & kEntryHFlip ? LayerPixel::kHFlip : 0) |
                                                     (entry & kEntryVFlip ? LayerPixel::kVFlip : 0) |
                                                     (windowed ? LayerPixel::kWindowed : 0))};
+    }
+  }
+
+  // The scene beneath the windows: every tile column the line crosses, whether the window
+  // shows it or not, remembered with its entry unless its palette is one the host skips.
+  void note_columns(int layer, int base, int map_y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const int map_x = (ports_[kScroll + 2 * layer] + x) & 255;
+      if (x != 0 && (map_x & 7) != 0) continue;
+      const auto address =
+          static_cast<std::uint16_t>(base + ((map_y >> 3) * 32 + (map_x >> 3)) * 2);
+      const auto entry = static_cast<std::uint16_t>(ram_[address] | ram_[address + 1] << 8);
+      if ((wsc_.underlay_skip_palettes >> ((entry >> 9) & 15)) & 1) continue;
+      seen_[address >> 1] = 0x10000u | entry;
     }
   }
 
@@ -390,6 +410,7 @@ class ReferenceLine {
   const std::uint8_t* ram_;
   const Wsc::GlyphOverrides& glyphs_;
   const bool underlay_;
+  std::vector<std::uint32_t>& seen_;
   std::array<LayerPixel, kWidth> sprite_pixels_{};  // flags 0: no sprite pixel here
   std::array<bool, kWidth> sprite_above_{};
 };
@@ -567,6 +588,23 @@ std::string first_difference(const ReferenceLine& expected, const Wsc& w, int li
   return "";
 }
 
+// The first map word whose remembered scene differs from the reference's notes, or "".
+std::string first_noting_difference(const std::vector<std::uint32_t>& seen, const Wsc& w,
+                                    int frame) {
+  const std::vector<std::uint32_t>& noted = w.scene_underlay[0];
+  for (std::size_t word = 0; word < seen.size(); ++word) {
+    const std::uint32_t got = noted.empty() ? 0 : noted[word];
+    if (got == seen[word]) continue;
+    const auto record = [](std::uint32_t r) {
+      return r == 0 ? std::string("nothing") : "entry " + hex(r & 0xFFFF, 4);
+    };
+    return "frame " + std::to_string(frame) + ": scene beneath map word " +
+           hex(static_cast<unsigned>(word * 2), 4) + " expected " + record(seen[word]) +
+           ", noted " + record(got);
+  }
+  return "";
+}
+
 TEST(DisplayReference, RandomMachinesDrawLikeTheNaiveRenderer) {
   Dice dice(kSeed);
   int failing = 0;
@@ -576,16 +614,17 @@ TEST(DisplayReference, RandomMachinesDrawLikeTheNaiveRenderer) {
     Wsc::GlyphOverrides glyphs;
     randomise_machine(w, dice, glyphs);
     const bool underlay = w.underlay_active();
+    std::vector<std::uint32_t> seen(kMapWords, 0);
     std::string difference;
     for (int frame = 0; frame < kFrames && difference.empty(); ++frame) {
       if (frame > 0) change_scene(w, dice);
       for (int line = 0; line < kHeight && difference.empty(); ++line) {
         w.render_line(line);
-        ReferenceLine drawn(w, glyphs, false);
+        ReferenceLine drawn(w, glyphs, false, seen);
         drawn.draw(line);
         difference = first_difference(drawn, w, line, false);
         if (difference.empty() && underlay) {
-          ReferenceLine beneath(w, glyphs, true);
+          ReferenceLine beneath(w, glyphs, true, seen);
           beneath.draw(line);
           difference = first_difference(beneath, w, line, true);
         }
@@ -593,6 +632,7 @@ TEST(DisplayReference, RandomMachinesDrawLikeTheNaiveRenderer) {
           difference = "frame " + std::to_string(frame) + ", " + difference;
         }
       }
+      if (difference.empty()) difference = first_noting_difference(seen, w, frame);
     }
     if (!difference.empty()) {
       ++failing;

@@ -91,7 +91,7 @@ TEST(V30mzArith, CartridgeCases) {
       {"aas_adjusts", {reg(AX, 0x010C), fl(0x0055)}},
       {"aam10", {reg(AX, 0x0709), fl(0x0004)}},
       {"aam7", {reg(AX, 0x0E02), fl(0x0000)}},
-      {"aam0", with_frame({reg(AX, 0x1240), fl(0x0040)}, 0xF042)},
+      {"aam0", with_frame({reg(AX, 0x1240), fl(0x0000)}, 0xF002)},  // AL = 0x40: ZF clear
       {"aad10", {reg(AX, 0x004F), fl(0x0000)}},
       {"aad16_carry", {reg(AX, 0x0080), fl(0x0081)}},
   };

@@ -397,6 +397,11 @@ void LinePass::screen(int layer, bool windowed) {
     const int first = map_x & 7;
     const int span = std::min(8 - first, kScreenWidth - x);
     const int last = x + span - 1;
+    const std::uint16_t address =
+        static_cast<std::uint16_t>(base + ((map_y >> 3) * 32 + (map_x >> 3)) * 2);
+    // Every new tile column is noted, also one the screen-2 window hides: a hidden cell may hold
+    // a tile the scene has since replaced, and the underlay would show that stale tile.
+    if (note) wsc_.note_scene_underlay(address);
 
     // The part of the span the window lets through: [lo, hi], minus [cut_lo, cut_hi] when the
     // window draws outside and its inside falls in the middle.
@@ -425,11 +430,8 @@ void LinePass::screen(int layer, bool windowed) {
       }
     }
 
-    const std::uint16_t address =
-        static_cast<std::uint16_t>(base + ((map_y >> 3) * 32 + (map_x >> 3)) * 2);
     std::uint16_t entry =
         static_cast<std::uint16_t>(video_ram[address] | video_ram[(address + 1) & 0xFFFF] << 8);
-    if (note) wsc_.note_scene_underlay(address);
     const auto tile_of = [&](std::uint16_t e) {
       return (e & 0x1FF) + ((colour_mode_ && (e & 0x2000)) ? 512 : 0);
     };

@@ -197,8 +197,8 @@ void V30MZ::op_flag(std::uint8_t op) {
 }
 
 void V30MZ::op_escape() {
-  // Without a coprocessor interface the escapes take their modrm byte and nothing more: the
-  // chip does not read a displacement after it.
+  // tamrok: without a coprocessor interface the escapes take their modrm byte and nothing more:
+  // the chip does not read a displacement after it.
   fetch8();
   base_cycles += 1;
 }

@@ -15,6 +15,7 @@ constexpr std::uint16_t kMulDivFlags =
     V30MZ::kCF | V30MZ::kOF | V30MZ::kAF | V30MZ::kPF | V30MZ::kSF | V30MZ::kZF;
 
 void set_mul_flags(V30MZ& cpu, bool overflow) {
+  // tamrok: the chip clears AF, PF and SF and sets ZF, where the simpler model keeps them.
   cpu.mul_overflow = overflow;
   cpu.flags = static_cast<std::uint16_t>((cpu.flags & ~kMulDivFlags) | V30MZ::kZF |
                                          (overflow ? V30MZ::kCF | V30MZ::kOF : 0));
@@ -23,6 +24,7 @@ void set_mul_flags(V30MZ& cpu, bool overflow) {
 // Flags of a division the divider refused: AF, PF and SF cleared; the byte forms show the
 // multiplier's CF/OF latch, the word forms clear CF and OF. ZF is not touched.
 void set_fault_flags(V30MZ& cpu, bool byte_form) {
+  // tamrok: the chip's refused division changes these flags before the interrupt.
   std::uint16_t f =
       cpu.flags &
       static_cast<std::uint16_t>(~(V30MZ::kAF | V30MZ::kPF | V30MZ::kSF | V30MZ::kCF | V30MZ::kOF));
@@ -32,6 +34,7 @@ void set_fault_flags(V30MZ& cpu, bool byte_form) {
 
 // ZF after a completed division: a zero remainder with an odd quotient.
 std::uint16_t division_zero(std::uint32_t quotient, std::uint32_t remainder) {
+  // tamrok: the chip's divider writes the flags a completed division leaves.
   return (remainder == 0 && (quotient & 1)) ? V30MZ::kZF : 0;
 }
 
@@ -46,8 +49,8 @@ void V30MZ::group3_8() {
     case 1: {
       const std::uint8_t imm = fetch8();
       if (operation == 1 && !modrm_memory) {
-        // The register form of the second TEST slot is not wired to the ALU: the chip reads
-        // its immediate and changes nothing.
+        // tamrok: the register form of the second TEST slot is not wired to the ALU: the chip
+        // reads its immediate and changes nothing.
         base_cycles += 1;
         break;
       }
@@ -101,11 +104,13 @@ void V30MZ::group3_8() {
       std::uint8_t quotient = 0;
       std::uint8_t remainder = 0;
       if (divisor == 0 && ax == 0x8000) {
-        // The divider's signed path ends -32768 / 0 with 0x81 in AL and no fault.
+        // tamrok: the divider's signed path ends -32768 / 0 with 0x81 in AL and no fault.
         quotient = 0x81;
       } else {
         const int q = divisor == 0 ? 0x100 : dividend / divisor;
-        if (q > 127 || q < -128) {
+        // tamrok: the chip's divider works on magnitudes and refuses any quotient of magnitude
+        // 0x80 or more, -128 included.
+        if (q >= 0x80 || q <= -0x80) {
           set_fault_flags(*this, true);
           raise(0);
           break;
@@ -189,11 +194,13 @@ void V30MZ::group3_16() {
       std::uint16_t quotient = 0;
       std::uint16_t remainder = 0;
       if (divisor == 0 && raw == 0x80000000u) {
-        // As in the byte form, -2^31 / 0 leaves the divider with 0x8001 and no fault.
+        // tamrok: as in the byte form, -2^31 / 0 leaves the divider with 0x8001 and no fault.
         quotient = 0x8001;
       } else {
         const std::int64_t q = divisor == 0 ? 0x10000 : dividend / divisor;
-        if (q > 32767 || q < -32768) {
+        // tamrok: as in the byte form, a quotient of magnitude 0x8000 or more (-32768 included)
+        // is refused.
+        if (q >= 0x8000 || q <= -0x8000) {
           set_fault_flags(*this, false);
           raise(0);
           break;

@@ -55,8 +55,9 @@ T shift(V30MZ& cpu, int operation, T value, std::uint8_t count) {
   }
   std::uint16_t f = cpu.flags & static_cast<std::uint16_t>(~(V30MZ::kCF | V30MZ::kOF));
   if (cf) f |= V30MZ::kCF;
-  // Left moves report CF against the new top bit, right moves the change between the two top
-  // bits; the chip applies this to SHR and SAR at every count, not only at 1.
+  // tamrok: the chip writes these flags even for a count of 0 (CF kept). Left moves report CF
+  // against the new top bit, right moves the change between the two top bits; the chip applies
+  // this to SHR and SAR at every count, not only at 1.
   const bool overflow = (operation == 0 || operation == 2 || operation == 4 || operation == 6)
                             ? (cf ^ (r >> top)) != 0
                             : (((r >> top) ^ (r >> (top - 1))) & 1) != 0;
