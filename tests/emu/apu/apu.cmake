@@ -6,5 +6,6 @@ tamrok_add_test(emu_apu
     ${CMAKE_CURRENT_LIST_DIR}/apu_output_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/apu_ports_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/apu_machine_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/apu_lazy_test.cpp
   LIBS tamrok_emu
   CARTRIDGES apu_channels apu_voice)

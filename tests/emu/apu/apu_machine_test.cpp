@@ -123,7 +123,7 @@ void channels_cartridge_with_effects_mask() {
     ASSERT_FALSE(rom.empty());
     Machine whole(rom, 0);
     Machine split(rom, 0);
-    split.apu.effects_mask = [] { return std::uint8_t{0x01}; };  // channel 1 is an effect
+    split.apu.set_effects_mask([] { return std::uint8_t{0x01}; });  // channel 1 is an effect
     const Played unsplit = play(whole, 6);
     const Played played = play(split, 6);
     ASSERT_EQ(played.main.size(), unsplit.main.size());

@@ -100,7 +100,7 @@ TEST(ApuOutput, ConstantInputDecaysFromThirtyTwoTimesTheSum) {
 TEST(ApuOutput, OutputsClampAndTruncateTowardZero) {
   ApuRig rig;
   constant_channels(rig, 0x01, {15, 0, 0, 0});
-  rig.apu.gains = {8.0f, 1.0f, 1.0f, 1.0f};
+  rig.apu.set_gains({8.0f, 1.0f, 1.0f, 1.0f});
   rig.apu.run(128);
   EXPECT_EQ(ApuRig::left(rig.apu.main_samples, 0), 32767);  // 57,600 before the clamp
   rig.apu.run(128 * 12000);  // settle: 57,600 × 0.999^12,000 is about 0.35
@@ -132,8 +132,8 @@ TEST(ApuOutput, GainsScaleTheirOwnChannel) {
     int nibbles[4] = {};
     nibbles[c.channel] = 15;
     constant_channels(rig, 1 << c.channel, nibbles);
-    rig.apu.gains = {0.1f, 0.2f, 0.3f, 0.4f};  // the other gains must not matter
-    rig.apu.gains[c.channel] = c.gain;
+    rig.apu.set_gains({0.1f, 0.2f, 0.3f, 0.4f});  // the other gains must not matter
+    rig.apu.set_gain(c.channel, c.gain);
     rig.apu.run(128);
     EXPECT_EQ(ApuRig::left(rig.apu.main_samples, 0), c.first)
         << "channel " << c.channel + 1 << " with gain " << c.gain;
@@ -166,17 +166,17 @@ TEST(ApuEffects, MaskSplitsTheChannelsBetweenTheStreams) {
   for (const Case& c : cases) {
     ApuRig whole;  // the same channels without a mask
     busy_channels(whole);
-    whole.apu.gains = {0.9f, 1.0f, 0.7f, 1.2f};
+    whole.apu.set_gains({0.9f, 1.0f, 0.7f, 1.2f});
     whole.apu.run(2 * kFrameCycles);
 
     ApuRig split;
     busy_channels(split);
-    split.apu.gains = whole.apu.gains;
+    split.apu.set_gains(whole.apu.gains());
     int calls = 0;
-    split.apu.effects_mask = [&] {
+    split.apu.set_effects_mask([&] {
       ++calls;
       return c.mask;
-    };
+    });
     split.apu.run(2 * kFrameCycles);
     EXPECT_EQ(calls, 2 * 318) << "the mask is asked once per sample";
 
@@ -215,7 +215,7 @@ TEST(ApuEffects, PannedChannelsLandOnTheirSide) {
   constant_channels(rig, 0x05, {15, 0, 4, 0});
   rig.out(0x88, 0xF0);
   rig.out(0x8A, 0x0F);
-  rig.apu.effects_mask = [] { return std::uint8_t{0x04}; };
+  rig.apu.set_effects_mask([] { return std::uint8_t{0x04}; });
   rig.apu.run(256);
   const auto& main = rig.apu.main_samples;
   const auto& effects = rig.apu.effect_samples;
@@ -234,7 +234,7 @@ TEST(ApuBuffers, MainBufferStopsAtItsCapForBothStreams) {
   ApuRig free_running;
   for (ApuRig* rig : {&capped, &free_running}) {
     busy_channels(*rig);
-    rig->apu.effects_mask = [] { return std::uint8_t{0x03}; };
+    rig->apu.set_effects_mask([] { return std::uint8_t{0x03}; });
   }
   capped.apu.main_samples.assign(Apu::kBufferCap - 2, 0);
   capped.apu.run(128 * 5);
@@ -253,7 +253,7 @@ TEST(ApuBuffers, MainBufferStopsAtItsCapForBothStreams) {
 TEST(ApuBuffers, TakeMovesTheSamplesOut) {
   ApuRig rig;
   busy_channels(rig);
-  rig.apu.effects_mask = [] { return std::uint8_t{0x08}; };
+  rig.apu.set_effects_mask([] { return std::uint8_t{0x08}; });
   rig.apu.run(kFrameCycles);
   const std::vector<std::int16_t> expected_main = rig.apu.main_samples;
   const std::vector<std::int16_t> expected_effects = rig.apu.effect_samples;
@@ -267,7 +267,7 @@ TEST(ApuBuffers, TakeMovesTheSamplesOut) {
 TEST(ApuBuffers, AFrameNeverGrowsTheBuffer) {
   ApuRig rig;
   busy_channels(rig);
-  rig.apu.effects_mask = [] { return std::uint8_t{0x08}; };
+  rig.apu.set_effects_mask([] { return std::uint8_t{0x08}; });
   for (int frame = 0; frame < 4; ++frame) {
     rig.apu.run(128);  // the first sample of the frame sets up the buffer
     const std::int16_t* main_data = rig.apu.main_samples.data();
@@ -283,7 +283,7 @@ TEST(ApuBuffers, AFrameNeverGrowsTheBuffer) {
 TEST(ApuBuffers, TakingIntoTheSameVectorsRecyclesTwoBuffers) {
   ApuRig rig;
   busy_channels(rig);
-  rig.apu.effects_mask = [] { return std::uint8_t{0x01}; };
+  rig.apu.set_effects_mask([] { return std::uint8_t{0x01}; });
   std::vector<std::int16_t> main;
   std::vector<std::int16_t> effects;
   std::set<const std::int16_t*> buffers;
@@ -305,8 +305,8 @@ TEST(ApuBuffers, TakingIntoTheSameVectorsRecyclesTwoBuffers) {
 TEST(ApuState, ResetClearsTheUnitButNotItsSettings) {
   ApuRig rig;
   busy_channels(rig);
-  rig.apu.gains = {0.5f, 0.25f, 2.0f, 0.0f};
-  rig.apu.effects_mask = [] { return std::uint8_t{0x02}; };
+  rig.apu.set_gains({0.5f, 0.25f, 2.0f, 0.0f});
+  rig.apu.set_effects_mask([] { return std::uint8_t{0x02}; });
   rig.apu.run(3 * kFrameCycles + 77);
   const std::size_t capacity = rig.apu.main_samples.capacity();
   rig.apu.reset();
@@ -314,8 +314,8 @@ TEST(ApuState, ResetClearsTheUnitButNotItsSettings) {
   EXPECT_TRUE(rig.apu.main_samples.empty());
   EXPECT_TRUE(rig.apu.effect_samples.empty());
   EXPECT_EQ(rig.apu.main_samples.capacity(), capacity);
-  EXPECT_EQ(rig.apu.gains[2], 2.0f);
-  EXPECT_TRUE(rig.apu.effects_mask);
+  EXPECT_EQ(rig.apu.gains()[2], 2.0f);
+  EXPECT_TRUE(rig.apu.effects_mask());
   EXPECT_EQ(rig.ports[0x90], 0x8F) << "the ports belong to the machine";
 }
 
@@ -324,7 +324,7 @@ TEST(ApuState, RestoreRewindsAndDropsLaterSamples) {
   busy_channels(rig);
   rig.out(0x8C, 0x02);
   rig.out(0x90, 0xCF);  // with the sweep, which writes ports the snapshot does not hold
-  rig.apu.effects_mask = [] { return std::uint8_t{0x04}; };
+  rig.apu.set_effects_mask([] { return std::uint8_t{0x04}; });
   rig.apu.run(10000);
   const Apu::State snapshot = rig.apu.state();
   const auto ports = rig.ports;

@@ -66,7 +66,7 @@ void Apu::clock_sweep(int cycles) {
   }
 }
 
-void Apu::run(int cycles) {
+void Apu::advance(int cycles) {
   assert(ports != nullptr && ram != nullptr);
   while (cycles > 0) {
     // Work in chunks up to the next sample boundary: the channels only need their positions at

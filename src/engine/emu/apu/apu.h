@@ -15,6 +15,14 @@
 // The unit reads and writes the machine's port bytes and reads its RAM directly (the wave
 // tables); both arrays are given at construction or by `attach` and must outlive the unit.
 //
+// Lazy running: the machine may `owe` the unit the cycles of its steps instead of running it at
+// every step, and the unit runs what it is owed (`catch_up`) before anything reads what it
+// computes or changes what it reads: its ports, its wave tables and the RAM the effects-mask
+// provider declares, its gains and effects mask, its samples and its state. Running owed cycles
+// in one go gives the same result as running them step by step because the unit only works at
+// sample boundaries and at period ends, except while the sweep runs (its frequency change lands
+// inside a sample); the machine runs the unit at every step then (`sweeping`).
+//
 // Files: apu.cpp (channel timing, noise and sweep), apu_mix.cpp (mixing, filters, the sample
 // buffers), apu_ports.cpp (port writes and computed reads), apu_state.cpp (reset and snapshots).
 
@@ -22,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace tamrok::emu {
@@ -103,15 +112,38 @@ class Apu {
   // answers its stored byte.
   std::uint8_t read(std::uint8_t port) const;
 
-  // Advances the unit by `cycles` CPU cycles (nothing for 0 or less), mixing a sample at every
-  // 128-cycle boundary.
-  void run(int cycles);
+  // Advances the unit by what it is owed and then by `cycles` CPU cycles (nothing for 0 or
+  // less), mixing a sample at every 128-cycle boundary.
+  void run(int cycles) {
+    catch_up();
+    advance(cycles);
+  }
+  // Lazy running (see the top of this file): adds cycles the unit has not run yet, and runs them.
+  void owe(int cycles) { owed_ += cycles; }
+  void catch_up() {
+    if (owed_ > 0) advance(static_cast<int>(std::exchange(owed_, 0)));
+  }
+  std::int64_t owed() const { return owed_; }
+  // The sweep is running: owed cycles would not give the step-by-step result.
+  bool sweeping() const {
+    return (ports[kPortControl] & (0x04 | kControlSweep)) == (0x04 | kControlSweep);
+  }
+  // Whether the unit reads RAM byte `address` (0-0xFFFF): the wave tables at port 0x8F × 64 and
+  // the RAM the effects-mask provider declared. A write there must catch the unit up first.
+  bool reads_ram(std::uint32_t address) const {
+    if (((address - ports[kPortWaveBase] * 64u) & 0xFFFF) < 64) return true;
+    for (const auto& [first, count] : mask_reads_) {
+      if (address - first < count) return true;
+    }
+    return false;
+  }
   // One wave step of `channel` (0-3): the next table sample, and for channel 4 the noise.
   void step_channel(int channel);
   // Mixes one stereo sample from the channels' current positions.
   void mix();
 
-  // Move the samples (interleaved left, right) out of the unit. The unit starts a fresh buffer.
+  // Move the samples (interleaved left, right) out of the unit, after running what it is owed.
+  // The unit starts a fresh buffer.
   std::vector<std::int16_t> take();
   std::vector<std::int16_t> take_effects();
   // The same into the caller's buffer, whose old contents are dropped and whose storage the
@@ -120,18 +152,37 @@ class Apu {
   void take(std::vector<std::int16_t>& into);
   void take_effects(std::vector<std::int16_t>& into);
 
+  // The state; the caller catches up first (a const unit cannot run what it is owed).
   State state() const;
   // Restores a snapshot's state; a buffer longer than its recorded length is cut back to it, so
-  // samples made after the snapshot are dropped (a buffer taken since is left alone).
+  // samples made after the snapshot are dropped (a buffer taken since is left alone). Nothing
+  // is owed afterwards.
   void set_state(const State& state);
 
   // Channel c's frequency: 11 bits from ports 0x80 + 2c and 0x81 + 2c.
   int frequency(int channel) const;
 
-  // --- Set from outside ---
-  // Bits 0-3 of its result name the channels of the effects stream, asked once per sample.
-  std::function<std::uint8_t()> effects_mask;
-  std::array<float, kChannels> gains = {1.0f, 1.0f, 1.0f, 1.0f};  // never changed by the unit
+  // --- Set from outside (the setters catch the unit up first) ---
+  // Bits 0-3 of the mask's result name the channels of the effects stream, asked once per
+  // sample. `reads`: the RAM ranges {first address, byte count} the provider reads, so that a
+  // game write there catches the unit up before it lands.
+  using EffectsMask = std::function<std::uint8_t()>;
+  void set_effects_mask(EffectsMask mask,
+                        std::vector<std::pair<std::uint32_t, std::uint32_t>> reads = {}) {
+    catch_up();
+    effects_mask_ = std::move(mask);
+    mask_reads_ = std::move(reads);
+  }
+  const EffectsMask& effects_mask() const { return effects_mask_; }
+  void set_gain(int channel, float gain) {
+    catch_up();
+    gains_[static_cast<std::size_t>(channel)] = gain;
+  }
+  void set_gains(const std::array<float, kChannels>& gains) {
+    catch_up();
+    gains_ = gains;
+  }
+  const std::array<float, kChannels>& gains() const { return gains_; }  // never changed by the unit
 
   // --- The machine's memory ---
   std::uint8_t* ports = nullptr;
@@ -154,6 +205,8 @@ class Apu {
   std::vector<std::int16_t> effect_samples;
 
  private:
+  // Runs `cycles` now (the body of `run` and `catch_up`).
+  void advance(int cycles);
   // Spends `cycles` of one chunk, more than are left in the current period, on an enabled
   // channel: the wave steps they hold and the reloaded counter.
   void finish_period(int channel, int cycles);
@@ -161,6 +214,11 @@ class Apu {
   void clock_sweep(int cycles);
   // Channel c's four-bit wave sample at its current position.
   int wave_sample(int channel) const;
+
+  EffectsMask effects_mask_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> mask_reads_;
+  std::array<float, kChannels> gains_ = {1.0f, 1.0f, 1.0f, 1.0f};
+  std::int64_t owed_ = 0;  // cycles of completed steps not run yet
 };
 
 }  // namespace tamrok::emu

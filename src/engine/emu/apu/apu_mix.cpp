@@ -72,20 +72,20 @@ void Apu::mix() {
   double main_left = 0.0;
   double main_right = 0.0;
   for (int c = 0; c < kChannels; ++c) {
-    main_left += left[c] * static_cast<double>(gains[c]);
-    main_right += right[c] * static_cast<double>(gains[c]);
+    main_left += left[c] * static_cast<double>(gains_[c]);
+    main_right += right[c] * static_cast<double>(gains_[c]);
   }
   main_left *= kOutputScale;
   main_right *= kOutputScale;
 
   double effects_left = 0.0;
   double effects_right = 0.0;
-  if (effects_mask) {
-    const std::uint8_t mask = effects_mask();
+  if (effects_mask_) {
+    const std::uint8_t mask = effects_mask_();
     for (int c = 0; c < kChannels; ++c) {
       if (!(mask & (1 << c))) continue;
-      effects_left += kOutputScale * left[c] * static_cast<double>(gains[c]);
-      effects_right += kOutputScale * right[c] * static_cast<double>(gains[c]);
+      effects_left += kOutputScale * left[c] * static_cast<double>(gains_[c]);
+      effects_right += kOutputScale * right[c] * static_cast<double>(gains_[c]);
     }
     main_left -= effects_left;
     main_right -= effects_right;
@@ -97,23 +97,27 @@ void Apu::mix() {
 
   if (main_samples.size() >= kBufferCap) return;
   append(main_samples, main_filter);
-  if (effects_mask) append(effect_samples, effects_filter);
+  if (effects_mask_) append(effect_samples, effects_filter);
 }
 
 std::vector<std::int16_t> Apu::take() {
+  catch_up();
   return std::exchange(main_samples, {});
 }
 
 std::vector<std::int16_t> Apu::take_effects() {
+  catch_up();
   return std::exchange(effect_samples, {});
 }
 
 void Apu::take(std::vector<std::int16_t>& into) {
+  catch_up();
   into.clear();
   into.swap(main_samples);
 }
 
 void Apu::take_effects(std::vector<std::int16_t>& into) {
+  catch_up();
   into.clear();
   into.swap(effect_samples);
 }

@@ -17,6 +17,7 @@ void Apu::reset() {
   effects_filter = {};
   main_samples.clear();
   effect_samples.clear();
+  owed_ = 0;
 }
 
 Apu::State Apu::state() const {
@@ -50,6 +51,7 @@ void Apu::set_state(const State& s) {
   // Only cut back: a buffer taken since the snapshot holds nothing of the rewound stretch.
   if (s.effect_length < effect_samples.size()) effect_samples.resize(s.effect_length);
   if (s.main_length < main_samples.size()) main_samples.resize(s.main_length);
+  owed_ = 0;
 }
 
 }  // namespace tamrok::emu

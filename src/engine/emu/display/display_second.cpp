@@ -119,6 +119,7 @@ void Wsc::refresh_second() {
 
 void Wsc::display_vblank_save() {
   if (second_ram == nullptr || second_live != 0) return;
+  catch_up_sound();
   std::copy_n(&second_ram[kSecondShadow], 0x10000, &second_ram[kSecondSavedShadow]);
   std::copy(ports.begin(), ports.end(), &second_ram[kSecondSavedPorts]);
   std::copy_n(&second_ram[kSecondSprites], 512, &second_ram[kSecondSavedSprites]);
@@ -187,6 +188,7 @@ bool Wsc::swapped_colour(int palette, int colour, bool sprite, std::uint16_t* ou
 
 void Wsc::copy_presentation_to(Wsc& other) const {
   if (&other == this) return;
+  catch_up_sound();
   other.ram = ram;
   other.ports = ports;
   // Size and contents together: the receiving machine may have been built without battery RAM.

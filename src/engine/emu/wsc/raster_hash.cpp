@@ -28,6 +28,7 @@ void feed_text(Fnv1a64& h, const UiText::Pixel& p) {
 }  // namespace
 
 std::uint64_t Wsc::raster_hash() const {
+  catch_up_sound();  // ports 0x80-0x9F as the unit leaves them
   Fnv1a64 h;
   h.words(framebuffer.data(), framebuffer.size());
   for (const Picture& picture : no_screen2) h.words(picture.data(), picture.size());

@@ -9,6 +9,7 @@
 namespace tamrok::emu {
 
 Wsc::Snapshot Wsc::snapshot() const {
+  catch_up_sound();
   Snapshot s;
   s.registers = cpu.registers();
   s.halted = cpu.halted ? 1 : 0;
@@ -50,6 +51,7 @@ Wsc::Snapshot Wsc::snapshot() const {
 
 void Wsc::restore(const Snapshot& s) {
   assert(s.ram.size() == ram.size() && s.framebuffer.size() == framebuffer.size());
+  catch_up_sound();  // the samples made before the snapshot's point are kept; owed is 0 after
 
   // The host's per-frame records describe the frame being left; the next frame rebuilds them.
   live_sprite_groups.fill(SpriteGroup{});

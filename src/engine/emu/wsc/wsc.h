@@ -149,9 +149,18 @@ class Wsc final : public Bus {
   bool colour_mode() const { return (ports[0x60] & 0x80) != 0; }
 
   // --- Control and hooks ---
-  bool held = false;           // `tick` and `run_frame` return at once (a host prompt waits)
-  bool audio_enabled = true;   // the sound unit runs with the CPU
-  bool render_enabled = true;  // visible lines are drawn at their end
+  bool held = false;          // `tick` and `run_frame` return at once (a host prompt waits)
+  bool audio_enabled = true;  // the sound unit runs with the CPU
+  // The sound unit runs at every step instead of lazily (the reference the lazy unit is tested
+  // against; both give the same samples and state).
+  bool sound_every_step = false;
+  // Runs the cycles the sound unit is owed: for code that drives `tick` itself and then reads
+  // the unit's ports, samples or state directly.
+  void catch_up_sound() { apu.catch_up(); }
+  // The same for the reading operations (snapshot, raster hash, presentation copy): running
+  // cycles already spent changes nothing a reader can tell apart, so they count as const.
+  void catch_up_sound() const { const_cast<Apu&>(apu).catch_up(); }
+  bool render_enabled = true;                    // visible lines are drawn at their end
   std::function<void(Wsc&)> line0_callback;      // end of line 0, before it is drawn
   std::function<void(const Wsc&)> irq_callback;  // after each external interrupt entry
   std::function<void(Wsc&)> step_callback;       // before each CPU step or native call

@@ -30,6 +30,7 @@ void Wsc::run_gdma() {
       const std::uint8_t low = read8(source);
       const std::uint8_t high = read8(source | 1);
       // Straight into RAM, not through write8: DMA reaches all 64 KiB even in mono mode.
+      if (apu.reads_ram(destination) || apu.reads_ram(destination | 1u)) apu.catch_up();
       ram[destination] = low;
       display_ram_written(destination);
       ram[destination | 1] = high;

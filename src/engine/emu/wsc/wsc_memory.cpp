@@ -57,6 +57,9 @@ void Wsc::write8(std::uint32_t address, std::uint8_t value) {
   switch (address >> 16) {
     case 0:
       if (offset < kMonoRamEnd || colour_mode()) {
+        if (apu.reads_ram(offset)) [[unlikely]] {
+          apu.catch_up();
+        }
         ram[offset] = value;
         display_ram_written(static_cast<std::uint16_t>(offset));
       }

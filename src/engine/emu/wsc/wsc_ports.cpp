@@ -50,6 +50,7 @@ std::uint8_t Wsc::in8(std::uint16_t port) {
     case 0x99:
     case 0x9A:
     case 0x9B:
+      apu.catch_up();
       return apu.read(static_cast<std::uint8_t>(port));
     case 0xA8:
       return static_cast<std::uint8_t>(hblank_timer);
@@ -65,6 +66,8 @@ std::uint8_t Wsc::in8(std::uint16_t port) {
     case 0xB5:
       return keypad_read();
     default:
+      // The sweep rewrites ports 0x84 and 0x85.
+      if (port >= 0x80 && port <= 0x9F) apu.catch_up();
       return ports[port];
   }
 }
@@ -108,8 +111,14 @@ void Wsc::out8(std::uint16_t port, std::uint8_t value) {
       ports[0xB4] = static_cast<std::uint8_t>(ports[0xB4] & ~value);
       return;
     default:
+      if (port >= 0x80 && port <= 0x9F) {
+        // What the unit owes was spent under the old value.
+        apu.catch_up();
+        ports[port] = value;
+        apu.write(static_cast<std::uint8_t>(port), value);
+        return;
+      }
       ports[port] = value;
-      if (port >= 0x80 && port <= 0x9F) apu.write(static_cast<std::uint8_t>(port), value);
       return;
   }
 }

@@ -22,6 +22,7 @@ Wsc::~Wsc() {
 }
 
 void Wsc::reset() {
+  catch_up_sound();  // the owed samples belong to the run before the reset; owed is 0 after
   ram.fill(0);
   // The boot code leaves the colour palettes white.
   std::fill(ram.begin() + 0xFE00, ram.end(), std::uint8_t{0xFF});

@@ -73,7 +73,15 @@ bool Wsc::tick(bool run_natives, bool advance_lines) {
   if (advance_lines || cpu.halted || idle_until_line_end) {
     const int spent = cost + pending;
     line_cycles += spent;
-    if (audio_enabled) apu.run(spent);
+    if (audio_enabled) {
+      // tamrok: the sound unit runs lazily (docs/MACHINE.md): the cycles of this step are owed
+      // and run when something reads or changes what the unit works with, with the same result.
+      if (sound_every_step || apu.sweeping()) {
+        apu.run(spent);
+      } else {
+        apu.owe(spent);
+      }
+    }
     while (line_cycles >= kLineCycles) {
       line_cycles -= kLineCycles;
       end_line();
@@ -148,18 +156,29 @@ void Wsc::begin_frame() {
 }
 
 void Wsc::run_frame() {
-  if (held) return;
+  // Whoever called takes the sound of the frame: nothing stays owed at any return.
+  if (held) {
+    apu.catch_up();
+    return;
+  }
   if (!frame_in_progress) {
     begin_frame();
     frame_in_progress = true;
   }
   if (!frame_complete) {
     do {
-      if (held) return;  // the frame stays in progress; the next call continues it
+      if (held) {  // the frame stays in progress; the next call continues it
+        apu.catch_up();
+        return;
+      }
       tick(true, true);
     } while (!frame_complete);
-    if (held) return;
+    if (held) {
+      apu.catch_up();
+      return;
+    }
   }
+  apu.catch_up();
   frame_in_progress = false;
   ++frame_counter;
   log_frame_diagnostics();
