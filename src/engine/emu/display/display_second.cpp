@@ -191,6 +191,7 @@ void Wsc::copy_presentation_to(Wsc& other) const {
   catch_up_sound();
   other.ram = ram;
   other.ports = ports;
+  other.rebuild_read_pages();
   // Size and contents together: the receiving machine may have been built without battery RAM.
   other.sram.assign(sram.begin(), sram.end());
   other.sprite_snapshot = sprite_snapshot;

@@ -77,9 +77,7 @@ int V30MZ::step() {
   misaligned = 0;
   modrm = 0;
   fetched = 1;
-  fetching = true;
-  std::uint8_t byte = bus->read8(start);
-  fetching = false;
+  std::uint8_t byte = fetch_byte(start);
   ip = static_cast<std::uint16_t>(ip + 1);
   while (kPrefix[byte] != kNotPrefix) {
     if (kPrefix[byte] >= 0) {
@@ -89,9 +87,7 @@ int V30MZ::step() {
     }
     base_cycles += 1;
     ++fetched;
-    fetching = true;
-    byte = bus->read8(linear(cs, ip));
-    fetching = false;
+    byte = fetch_byte(linear(cs, ip));
     ip = static_cast<std::uint16_t>(ip + 1);
   }
   opcode = byte;

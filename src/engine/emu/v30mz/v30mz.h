@@ -96,6 +96,9 @@ class V30MZ : public V30MZRegisters {
   std::uint64_t cycles = 0;  // every cycle charged: steps, interrupts, natives, idle, DMA
   bool fetching = false;     // a code byte is being read (the bus trace reports 'F')
   Bus* bus = nullptr;        // the machine: every memory and port access goes through it
+  // The machine's direct read pages (null: every read goes through `bus`). Reads of code and
+  // data take a page where it is set; writes and ports always go through `bus`.
+  const ReadPages* read_pages = nullptr;
 
   // Per-instruction decode state.
   std::int32_t segment_override = -1;   // -1 none, else a segment code
@@ -162,6 +165,9 @@ class V30MZ : public V30MZRegisters {
   static std::uint32_t linear(std::uint16_t segment, std::uint16_t offset) {
     return ((static_cast<std::uint32_t>(segment) << 4) + offset) & 0xFFFFF;
   }
+  // One byte at a 20-bit address: through a direct read page when there is one.
+  std::uint8_t read_byte(std::uint32_t address);
+  std::uint8_t fetch_byte(std::uint32_t address);  // the same for code (the trace reports 'F')
 
   // Execution steps.
   void execute(std::uint8_t op);

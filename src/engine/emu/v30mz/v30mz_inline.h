@@ -3,6 +3,8 @@
 // Inline part of the V30MZ (included by v30mz.h): memory, stack and operand access, modrm
 // decoding and the ALU, which every opcode file uses on its hot path.
 
+#include <cassert>
+
 #include "emu/v30mz/v30mz.h"
 #include "emu/v30mz/v30mz_flags.h"
 
@@ -70,10 +72,31 @@ inline T step_by_one(V30MZ& cpu, T value, bool increment) {
 
 // --- Hot accessors, inline so that the opcode handlers in every file reach them directly ---
 
-inline std::uint8_t V30MZ::fetch8() {
+inline std::uint8_t V30MZ::read_byte(std::uint32_t address) {
+  if (read_pages != nullptr) {
+    if (const std::uint8_t* page = (*read_pages)[address >> 16]) [[likely]] {
+      assert(page[address & 0xFFFF] == bus->peek8(address) && "stale direct read page");
+      return page[address & 0xFFFF];
+    }
+  }
+  return bus->read8(address);
+}
+
+inline std::uint8_t V30MZ::fetch_byte(std::uint32_t address) {
+  if (read_pages != nullptr) {
+    if (const std::uint8_t* page = (*read_pages)[address >> 16]) [[likely]] {
+      assert(page[address & 0xFFFF] == bus->peek8(address) && "stale direct read page");
+      return page[address & 0xFFFF];
+    }
+  }
   fetching = true;
-  const std::uint8_t value = bus->read8(linear(cs, ip));
+  const std::uint8_t value = bus->read8(address);
   fetching = false;
+  return value;
+}
+
+inline std::uint8_t V30MZ::fetch8() {
+  const std::uint8_t value = fetch_byte(linear(cs, ip));
   ip = static_cast<std::uint16_t>(ip + 1);
   ++fetched;
   return value;
@@ -98,7 +121,7 @@ inline void V30MZ::count_word(std::uint32_t linear_address, bool flag) {
 
 inline std::uint8_t V30MZ::rd8(std::uint16_t segment, std::uint16_t offset) {
   ++mem_cycles;
-  return bus->read8(linear(segment, offset));
+  return read_byte(linear(segment, offset));
 }
 
 inline void V30MZ::wr8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
@@ -109,8 +132,8 @@ inline void V30MZ::wr8(std::uint16_t segment, std::uint16_t offset, std::uint8_t
 inline std::uint16_t V30MZ::rd16(std::uint16_t segment, std::uint16_t offset) {
   const std::uint32_t address = linear(segment, offset);
   count_word(address, false);
-  const std::uint8_t low = bus->read8(address);
-  const std::uint8_t high = bus->read8(linear(segment, static_cast<std::uint16_t>(offset + 1)));
+  const std::uint8_t low = read_byte(address);
+  const std::uint8_t high = read_byte(linear(segment, static_cast<std::uint16_t>(offset + 1)));
   return static_cast<std::uint16_t>(low | (high << 8));
 }
 

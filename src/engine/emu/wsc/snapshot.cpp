@@ -78,6 +78,7 @@ void Wsc::restore(const Snapshot& s) {
 
   std::copy_n(s.ram.begin(), std::min(s.ram.size(), ram.size()), ram.begin());
   ports = s.ports;
+  rebuild_read_pages();
   // Size and contents together: the receiving machine may have been built with another size.
   sram.assign(s.sram.begin(), s.sram.end());
 

@@ -33,6 +33,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -102,6 +103,7 @@ class Wsc final : public Bus {
   void write8(std::uint32_t address, std::uint8_t value) override;
   std::uint8_t in8(std::uint16_t port) override;
   void out8(std::uint16_t port, std::uint8_t value) override;
+  std::uint8_t peek8(std::uint32_t address) override { return map_read(address & 0xFFFFF); }
 
   // ROM offset that `address` reads through the current bank registers, or kNoRomOffset for
   // segments 0 and 1.
@@ -475,6 +477,23 @@ class Wsc final : public Bus {
   void log_frame_diagnostics();
 
   std::uint32_t rom_mask_ = 0;
+
+  // The CPU's direct read pages (bus.h): RAM in colour mode, ROM through the bank ports. Kept
+  // with what they were built from, so that a port written around `out8` (tests, fixtures) or
+  // a replaced ROM vector is noticed at the next step.
+  void rebuild_read_pages();
+  void refresh_read_pages() {
+    std::uint32_t banks = 0;
+    std::memcpy(&banks, &ports[0xC0], sizeof banks);
+    if (banks != pages_banks_ || (ports[0x60] & 0x80) != pages_mode_ || rom.data() != pages_rom_)
+        [[unlikely]] {
+      rebuild_read_pages();
+    }
+  }
+  ReadPages read_pages_{};
+  std::uint32_t pages_banks_ = 0;
+  std::uint8_t pages_mode_ = 0;
+  const std::uint8_t* pages_rom_ = nullptr;
 
   bool frame_end_line_started_ = false;  // line 145 started since the line counter last wrapped
   bool short_frame_reported_ = false;    // port 0x16 below 145 was reported once

@@ -40,6 +40,22 @@ std::uint8_t Wsc::map_read(std::uint32_t address) const {
   }
 }
 
+void Wsc::rebuild_read_pages() {
+  std::memcpy(&pages_banks_, &ports[0xC0], sizeof pages_banks_);
+  pages_mode_ = ports[0x60] & 0x80;
+  pages_rom_ = rom.data();
+  // Mono mode leaves RAM above 0x3FFF absent, and battery RAM wraps by modulo: both keep the
+  // full map. A ROM smaller than a segment wraps inside it and keeps the full map too.
+  read_pages_.fill(nullptr);
+  if (colour_mode()) read_pages_[0] = ram.data();
+  if (rom.size() < 0x10000) return;
+  read_pages_[2] = &rom[(std::uint32_t{ports[0xC2]} << 16) & rom_mask_];
+  read_pages_[3] = &rom[(std::uint32_t{ports[0xC3]} << 16) & rom_mask_];
+  for (std::uint32_t segment = 4; segment < 16; ++segment) {
+    read_pages_[segment] = &rom[((std::uint32_t{ports[0xC0]} << 20) | segment << 16) & rom_mask_];
+  }
+}
+
 std::uint8_t Wsc::read8(std::uint32_t address) {
   address &= kAddressMask;
   if (bus_trace) [[unlikely]] {

@@ -94,6 +94,15 @@ void Wsc::out8(std::uint16_t port, std::uint8_t value) {
       // locked out) cannot be cleared once set.
       ports[port] = static_cast<std::uint8_t>((value & 0x0F) | 0x82 | (ports[port] & 0x01));
       return;
+    case 0x60:
+    case 0xC0:
+    case 0xC1:
+    case 0xC2:
+    case 0xC3:
+      // The memory map changes: the CPU's direct read pages follow at once.
+      ports[port] = value;
+      rebuild_read_pages();
+      return;
     case 0xA4:
     case 0xA5:
       ports[port] = value;

@@ -40,6 +40,7 @@ void Wsc::reset() {
   ports[0xC1] = 0xFF;
   ports[0xC2] = 0xFF;
   ports[0xC3] = 0xFF;
+  rebuild_read_pages();
 
   hblank_timer = 0;
   vblank_timer = 0;

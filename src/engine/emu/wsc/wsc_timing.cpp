@@ -63,7 +63,17 @@ bool Wsc::tick(bool run_natives, bool advance_lines) {
         }
       }
     }
-    if (!ran_native) cost = cpu.step();
+    if (!ran_native) {
+      // tamrok: the CPU reads RAM and ROM through direct pages (docs/MACHINE.md), except while
+      // the bus is traced; outside a step it goes through the bus, so code that sets ports
+      // directly and calls `step` itself always sees the map.
+      if (!bus_trace) [[likely]] {
+        refresh_read_pages();
+        cpu.read_pages = &read_pages_;
+      }
+      cost = cpu.step();
+      cpu.read_pages = nullptr;
+    }
   }
 
   const int pending = pending_cycles;
