@@ -1,7 +1,7 @@
 // Time moves here only: every step's cycles (instruction, native, interrupt entry, idle, DMA)
-// go through `tick`, which charges the CPU's total, runs the sound unit and ends lines; line
-// ends drive the HBlank timer, line starts the line compare, the VBlank interrupt and timer, and
-// the frame end.
+// go through `tick`, which charges the CPU's total, owes the sound unit the cycles (it runs them
+// when something reads or changes what it works with) and ends lines; line ends drive the HBlank
+// timer, line starts the line compare, the VBlank interrupt and timer, and the frame end.
 
 #include <cstdio>
 
