@@ -33,7 +33,8 @@ bool Wsc::tick(bool run_natives, bool advance_lines) {
   if (held) return frame_complete;
 
   int cost = 0;
-  if (enter_interrupt()) {
+  // Most steps have no pending enabled cause: test that here before the call.
+  if ((ports[0xB4] & ports[0xB2]) != 0 && enter_interrupt()) {
     cost = V30MZ::kInterruptCycles;
   } else if (cpu.halted || idle_until_line_end) {
     // Waiting costs one tick per line, not one per cycle.
