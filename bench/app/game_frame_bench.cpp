@@ -11,7 +11,7 @@
 #include "app/shell/game_frame.h"
 #include "core/config.h"
 #include "core/settings.h"
-#include "emu/wsc.h"
+#include "emu/wsc/wsc.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "emu/apu.h"
+#include "emu/apu/apu.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ struct Unit {
 void frames(benchmark::State& state, bool highest_frequency, int run_cycles, bool effects,
             bool recycle) {
   Unit unit(highest_frequency);
-  if (effects) unit.apu.effects_mask = [] { return std::uint8_t{0x08}; };
+  if (effects) unit.apu.set_effects_mask([] { return std::uint8_t{0x08}; });
   std::vector<std::int16_t> main;
   std::vector<std::int16_t> effect;
   std::int64_t samples = 0;

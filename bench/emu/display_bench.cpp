@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "emu/wsc.h"
+#include "emu/wsc/wsc.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "emu/wsc.h"
+#include "emu/wsc/wsc.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "emu/bus.h"
-#include "emu/v30mz.h"
-#include "emu/wsc.h"
+#include "emu/wsc/bus.h"
+#include "emu/v30mz/v30mz.h"
+#include "emu/wsc/wsc.h"
 
 namespace {
 

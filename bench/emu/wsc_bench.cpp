@@ -1,7 +1,7 @@
 // run_frame of a busy cartridge (ALU and memory loop, VBlank and HBlank-timer interrupts on):
-// frames per second and emulated cycles per second, without natives and with a table the size
-// of the game's (1,321 routines) bound where the cartridge never runs, so every step pays the
-// native lookup.
+// frames per second and emulated cycles per second, without natives, with the sound unit run at
+// every step instead of lazily, and with a table the size of the game's (1,321 routines) bound
+// where the cartridge never runs, so every step pays the native lookup.
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "emu/wsc.h"
+#include "emu/wsc/wsc.h"
 
 namespace {
 
@@ -24,13 +24,14 @@ std::vector<std::uint8_t> load_busy_cartridge() {
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-void run_frames(benchmark::State& state, bool with_natives) {
+void run_frames(benchmark::State& state, bool with_natives, bool sound_every_step = false) {
   std::vector<std::uint8_t> rom = load_busy_cartridge();
   if (rom.empty()) {
     state.SkipWithError("wsc_bench_busy.wsc was not assembled");
     return;
   }
   auto wsc = std::make_unique<Wsc>(std::move(rom), 0);
+  wsc->sound_every_step = sound_every_step;
   if (with_natives) {
     // Bank 0 holds only data; spread the offsets over its 64 KiB like the game's routines.
     std::uint32_t offset = 0x1234;
@@ -60,7 +61,13 @@ void BM_RunFrameBusyWithNatives(benchmark::State& state) {
   run_frames(state, true);
 }
 
+// The sound unit run at every step instead of lazily: what the lazy unit saves.
+void BM_RunFrameBusySoundEveryStep(benchmark::State& state) {
+  run_frames(state, false, true);
+}
+
 BENCHMARK(BM_RunFrameBusy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunFrameBusySoundEveryStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RunFrameBusyWithNatives)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

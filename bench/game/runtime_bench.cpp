@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "emu/wsc.h"
+#include "emu/wsc/wsc.h"
 #include "game/runtime/fiber.h"
 #include "game/runtime/hooks.h"
 #include "game/runtime/install.h"

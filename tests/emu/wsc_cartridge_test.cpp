@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "emu/cartridge.h"
-#include "wsc_test_machine.h"
+#include "emu/wsc/wsc_test_machine.h"
 
 namespace tamrok::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "app/rom/rom_identity.h"
 #include "app/rom/rom_loader.h"
 #include "core/sha1.h"
-#include "emu/wsc.h"
+#include "emu/wsc/wsc.h"
 #include "support/cartridge_image.h"
 #include "support/temp_home.h"
 

@@ -7,7 +7,7 @@
 
 #include "app/resources/resource_build.h"
 #include "core/sha1.h"
-#include "emu/wsc.h"
+#include "emu/wsc/wsc.h"
 #include "support/cartridge_image.h"
 #include "support/temp_home.h"
 

@@ -8,7 +8,7 @@
 #include "core/config.h"
 #include "core/settings.h"
 #include "emu/cartridge.h"
-#include "emu/wsc.h"
+#include "emu/wsc/wsc.h"
 #include "support/cartridge_image.h"
 
 namespace tamrok::app {

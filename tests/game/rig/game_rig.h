@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-#include "emu/wsc.h"
+#include "emu/wsc/wsc.h"
 #include "game/rig/ram_snapshot.h"
 #include "game/rig/rig_cartridge.h"
 #include "game/runtime/machine.h"

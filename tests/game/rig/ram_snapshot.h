@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "emu/wsc.h"
+#include "emu/wsc/wsc.h"
 
 namespace tamrok::test {
 

@@ -8,7 +8,7 @@
 #include "core/sha1.h"
 #include "core/startup_timing.h"
 #include "emu/cartridge.h"
-#include "emu/wsc.h"
+#include "emu/wsc/wsc.h"
 #include "game/routines/registry.h"
 
 namespace tamrok::app {

@@ -10,7 +10,7 @@
 #include "core/debug_log.h"
 #include "core/settings.h"
 #include "core/startup_timing.h"
-#include "emu/wsc.h"
+#include "emu/wsc/wsc.h"
 #include "present/game_rect.h"
 #include "present/ordinary_picture.h"
 #include "present/presentation_renderer.h"

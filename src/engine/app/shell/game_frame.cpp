@@ -7,7 +7,7 @@
 #include "app/shell/machine_glue.h"
 #include "core/cpu_scope.h"
 #include "core/settings.h"
-#include "emu/wsc.h"
+#include "emu/wsc/wsc.h"
 #include "present/lcd_looks.h"
 #include "present/ordinary_picture.h"
 #include "present/presentation_switches.h"

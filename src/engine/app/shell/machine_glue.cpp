@@ -1,6 +1,6 @@
 #include "app/shell/machine_glue.h"
 
-#include "emu/wsc.h"
+#include "emu/wsc/wsc.h"
 #include "game/routines/registry.h"
 
 namespace tamrok::app {

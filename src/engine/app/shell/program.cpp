@@ -27,7 +27,7 @@
 #include "core/settings.h"
 #include "core/startup_timing.h"
 #include "emu/cartridge.h"
-#include "emu/wsc.h"
+#include "emu/wsc/wsc.h"
 #include "present/game_rect.h"
 #include "present/lcd_looks.h"
 #include "present/ordinary_picture.h"

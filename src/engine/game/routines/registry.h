@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <span>
 
-#include "emu/wsc.h"
+#include "emu/wsc/wsc.h"
 #include "game/runtime/computed_dispatch.h"
 #include "game/runtime/install.h"
 #include "game/runtime/machine.h"

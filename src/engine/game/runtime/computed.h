@@ -18,6 +18,7 @@
 #include <type_traits>
 
 #include "game/runtime/computed_detail.h"
+#include "emu/v30mz/v30mz.h"
 #include "game/runtime/machine.h"
 
 namespace tamrok::game::computed {

@@ -15,7 +15,7 @@
 #include <memory>
 #include <span>
 
-#include "emu/wsc.h"
+#include "emu/wsc/wsc.h"
 #include "game/runtime/fiber.h"
 #include "game/runtime/routine.h"
 

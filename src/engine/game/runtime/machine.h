@@ -15,8 +15,8 @@
 #include <cassert>
 #include <cstdint>
 
-#include "emu/v30mz.h"
-#include "emu/wsc.h"
+#include "emu/v30mz/v30mz.h"
+#include "emu/wsc/wsc.h"
 #include "game/runtime/text_table.h"
 
 namespace tamrok::game {

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "emu/wsc.h"
+#include "emu/wsc/wsc.h"
 #include "game/runtime/fiber.h"
 #include "game/runtime/hooks.h"
 #include "game/runtime/machine.h"

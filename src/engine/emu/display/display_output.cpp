@@ -1,0 +1,84 @@
+// The pictures as the host takes them: 32-bit 0x00RRGGBB words, either plain (each 4-bit
+// channel repeated into 8 bits) or mixed like the handheld's colour LCD, whose channels bleed
+// into each other and never reach full brightness (white is 240, 240, 240).
+
+#include <cstddef>
+
+#include "core/cpu_scope.h"
+#include "emu/wsc/wsc.h"
+
+namespace tamrok::emu {
+
+namespace {
+
+constexpr int kBlock = 8;  // pixels converted together; the loops vectorise
+
+std::uint32_t plain(std::uint32_t x) {
+  const std::uint32_t r = (x >> 8) & 15;
+  const std::uint32_t g = (x >> 4) & 15;
+  const std::uint32_t b = x & 15;
+  return (r * 17) << 16 | (g * 17) << 8 | b * 17;
+}
+
+std::uint32_t corrected(std::uint32_t x) {
+  const std::uint32_t r = (x >> 8) & 15;
+  const std::uint32_t g = (x >> 4) & 15;
+  const std::uint32_t b = x & 15;
+  return (13 * r + 2 * g + b) << 16 | (12 * g + 4 * b) << 8 | (11 * b + 2 * g + 3 * r);
+}
+
+template <std::uint32_t (*Convert)(std::uint32_t)>
+void convert_picture(const std::uint16_t* in, std::uint32_t* out) {
+  static_assert(kScreenPixels % kBlock == 0);
+  for (int i = 0; i < kScreenPixels; i += kBlock) {
+    for (int k = 0; k < kBlock; ++k) out[i + k] = Convert(in[i + k]);
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> Wsc::framebuffer_rgb(ColorMode mode, bool gb, bool underlay,
+                                                bool without_screen2) const {
+  const CpuScope scope(gb ? "framebuffer_rgb GB" : "framebuffer_rgb WSC", frame_counter);
+
+  const bool second = gb && second_ram != nullptr;
+  const std::uint16_t* source = nullptr;
+  if (underlay) {
+    source = underlay_picture[second ? 1 : 0].data();
+  } else if (without_screen2) {
+    source = no_screen2[second ? 1 : 0].data();
+  } else if (second && second_picture() != nullptr) {
+    source = second_picture();
+  } else {
+    source = framebuffer.data();
+  }
+
+  std::vector<std::uint32_t> out(kScreenPixels);
+  const auto convert = mode == kColorCorrected ? corrected : plain;
+  if (mode == kColorCorrected) {
+    convert_picture<corrected>(source, out.data());
+  } else {
+    convert_picture<plain>(source, out.data());
+  }
+
+  // The game's host text goes to the compositor's record while it is still visible in the
+  // picture taken (a sprite of another colour may have covered it since).
+  if (host_text != nullptr && host_text->host_drawn == 0 && !gb && !without_screen2) {
+    host_text->clear();
+    if (ui_text) {
+      const bool masked = underlay && text_mask.size() == static_cast<std::size_t>(kScreenPixels);
+      for (std::size_t i = 0; i < static_cast<std::size_t>(kScreenPixels); ++i) {
+        const UiText::Pixel& record = ui_text->pixels[i];
+        if (record.kind == UiText::kNone || record.colour != source[i]) continue;
+        if (underlay && (!masked || text_mask[i] == 0)) continue;
+        UiText::Pixel published = record;
+        published.colour = convert(record.colour);
+        published.under = convert(record.under);
+        host_text->pixels[i] = published;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace tamrok::emu

@@ -1,0 +1,185 @@
+#pragma once
+
+// One pass of the line renderer: one line of one picture (main, underlay or second), drawn in
+// the handheld's layer order: backdrop, screen 1, sprites below screen 2, screen 2, sprites
+// above it, then the host's sprites. Private to the display files.
+
+#include <array>
+#include <cstdint>
+
+#include "emu/display/frame_layers.h"
+#include "emu/wsc/wsc.h"
+
+namespace tamrok::emu {
+
+// Display-mode bits of port 0x60.
+inline constexpr std::uint8_t kModeColour = 0x80;
+inline constexpr std::uint8_t kModeFourBit = 0x40;
+inline constexpr std::uint8_t kModePacked = 0x20;
+inline constexpr std::uint8_t kModePackedFourBit = 0xE0;  // port 0x60 at or above this
+
+// Display-control bits of port 0x00.
+inline constexpr std::uint8_t kShowScreen1 = 0x01;
+inline constexpr std::uint8_t kShowScreen2 = 0x02;
+inline constexpr std::uint8_t kShowSprites = 0x04;
+inline constexpr std::uint8_t kSpriteWindowOn = 0x08;
+inline constexpr std::uint8_t kScreen2WindowOutside = 0x10;
+inline constexpr std::uint8_t kScreen2WindowOn = 0x20;
+
+inline constexpr std::uint16_t kPaletteRam = 0xFE00;
+inline constexpr int kMaxSpritesPerLine = 32;
+
+// A monochrome shade (0-7) through the shade table of ports 0x1C-0x1F; shade level 0 is white.
+inline std::uint16_t mono_shade(const std::uint8_t* ports, int shade) {
+  const int level = (ports[0x1C + ((shade >> 1) & 3)] >> (4 * (shade & 1))) & 15;
+  return static_cast<std::uint16_t>((15 - level) * 0x111);
+}
+
+// Tile rows decode into a 64-bit word, pixel k (0 leftmost) in bits 8k to 8k + 7.
+inline int row_pixel(std::uint64_t row, int k) {
+  return static_cast<int>((row >> (8 * k)) & 0xFF);
+}
+inline std::uint64_t mirrored(std::uint64_t row) {
+  return __builtin_bswap64(row);
+}
+// Bit k set where pixel k of a decoded row (values 0-15) is not 0.
+inline unsigned nonzero_pixels(std::uint64_t row) {
+  const std::uint64_t high = (row + 0x7F7F7F7F7F7F7F7Full) & 0x8080808080808080ull;
+  return static_cast<unsigned>((high * 0x0002040810204081ull) >> 56);
+}
+// Bits first to last (0-7) set.
+inline unsigned column_bits(int first, int last) {
+  return ((2u << last) - 1) & ~((1u << first) - 1);
+}
+
+// Decoding tables (display_tiles.cpp): bit 7 - k of a byte to byte k (planar layouts); four
+// 2-bit pixels of a packed byte to bytes 0-3; two 4-bit pixels (high nibble first) to bytes 0-1.
+extern const std::array<std::uint64_t, 256> kSpreadBits;
+extern const std::array<std::uint32_t, 256> kSpreadPairs;
+extern const std::array<std::uint16_t, 256> kSpreadNibbles;
+
+// Row `row` (0-7, unflipped) of `tile` in the layout of display mode `mode` (port 0x60);
+// `packed_four_bit` is the tile's data (or its glyph override's) in the packed 4-bit mode.
+inline std::uint64_t decode_row(const std::uint8_t* video_ram, std::uint8_t mode, int tile, int row,
+                                const std::uint8_t* packed_four_bit) {
+  if ((mode & kModeColour) == 0) {
+    const std::uint8_t* p = video_ram + 0x2000 + (tile & 0x1FF) * 16 + row * 2;
+    return kSpreadBits[p[0]] | kSpreadBits[p[1]] << 1;
+  }
+  switch (mode & (kModeFourBit | kModePacked)) {
+    case 0: {
+      const std::uint8_t* p = video_ram + 0x2000 + tile * 16 + row * 2;
+      return kSpreadBits[p[0]] | kSpreadBits[p[1]] << 1;
+    }
+    case kModePacked: {
+      const std::uint8_t* p = video_ram + 0x2000 + tile * 16 + row * 2;
+      return kSpreadPairs[p[0]] | std::uint64_t{kSpreadPairs[p[1]]} << 32;
+    }
+    case kModeFourBit: {
+      const std::uint8_t* p = video_ram + 0x4000 + tile * 32 + row * 4;
+      return kSpreadBits[p[0]] | kSpreadBits[p[1]] << 1 | kSpreadBits[p[2]] << 2 |
+             kSpreadBits[p[3]] << 3;
+    }
+    default: {
+      const std::uint8_t* p = packed_four_bit + row * 4;
+      return kSpreadNibbles[p[0]] | std::uint64_t{kSpreadNibbles[p[1]]} << 16 |
+             std::uint64_t{kSpreadNibbles[p[2]]} << 32 | std::uint64_t{kSpreadNibbles[p[3]]} << 48;
+    }
+  }
+}
+
+// The sprites of a snapshot covering each visible line, in table order.
+struct Wsc::SpriteLines {
+  int count = -1;  // sprites in `snapshot`; -1: nothing built yet
+  std::array<std::uint8_t, 512> snapshot{};
+  std::array<std::uint8_t, kScreenHeight> counts{};
+  std::array<std::array<std::uint8_t, 128>, kScreenHeight> sprites{};
+};
+
+struct Wsc::PassCaches {
+  std::array<SpriteLines, 2> sprite_lines;  // main and second snapshots
+  // Colours of the pass by palette × 16 + colour, resolved when the pass starts (nothing
+  // changes them during a pass): for screens and the backdrop, and for sprites where a second
+  // pass resolves them differently.
+  std::array<std::uint16_t, 256> colours;
+  std::array<std::uint16_t, 256> sprite_colours;
+  // Sprite line buffers.
+  std::array<std::uint16_t, kScreenWidth> sprite_colour;
+  std::array<std::uint8_t, kScreenWidth> sprite_state{};  // kSpritePresent | kSpriteAbove;
+                                                          // clear between passes
+  std::array<std::uint8_t, kScreenWidth> touched;         // the x where sprite_state is set
+  std::array<LayerPixel, kScreenWidth> sprite_record;
+  std::array<std::uint8_t, kScreenWidth> floor_mask;  // second passes: screen 1 is floor
+};
+
+class LinePass {
+ public:
+  LinePass(Wsc& wsc, int line, std::uint16_t* picture, const std::uint8_t* sprites, bool second);
+
+  void run();
+
+  // Row `row` (0-7, unflipped) of `tile` (0-1023) in the pass's display mode.
+  std::uint64_t tile_row(int tile, int row) const {
+    const std::uint8_t* packed = nullptr;
+    if (packed_four_bit_) {
+      packed = wsc_.glyph_index_[static_cast<std::size_t>(tile)] < 0
+                   ? wsc_.palette_ram + 0x4000 + tile * 32
+                   : wsc_.packed_tile_data(tile);
+    }
+    return decode_row(wsc_.palette_ram, ports_[0x60], tile, row, packed);
+  }
+
+ private:
+  static constexpr std::uint8_t kSpritePresent = 0x01;
+  static constexpr std::uint8_t kSpriteAbove = 0x02;
+
+  void begin_text_line();
+  void backdrop();
+  void screen(int layer, bool windowed);
+  // Screen pixels x from..to made of map tiles alone: no cell pixels, scene notes, underlay or
+  // replacement (the usual case), with or without records to keep; the floor mask kept as well.
+  void plain_range(int layer, int from, int to, bool windowed);
+  template <std::uint8_t kMode, bool kRecords>
+  void plain_range_in(int layer, int from, int to, bool windowed);
+  void sprites();
+  const Wsc::SpriteLines& sprite_lines(int count);
+  void draw_sprite(int index, std::uint16_t entry, int y, int x, bool synthetic);
+  void merge_sprites(bool above);
+  void host_sprites();
+
+  bool zero_transparent(int palette) const { return (palette & 4) != 0 || four_bit_; }
+  void resolve_colours();
+  std::uint16_t colour(int palette, int value) const { return colours_[palette * 16 + value]; }
+  std::uint16_t sprite_colour(int palette, int value) const {
+    return sprite_colours_[palette * 16 + value];
+  }
+  void reset_text(int x);
+
+  Wsc& wsc_;
+  Wsc::PassCaches& caches_;
+  const std::uint8_t* ports_;
+  const int line_;
+  std::uint16_t* const out_;  // the line in the picture
+  const std::uint8_t* const sprites_;
+  const bool second_;
+  const bool underlay_;
+  const bool main_;  // neither underlay nor second: the pass that records host text
+  const bool colour_mode_;
+  const bool four_bit_;
+  const bool packed_four_bit_;
+  std::uint16_t* const keep_;          // the line of the pass's picture without screen 2, or null
+  FrameLayers* slot_;                  // the capture slot of this pass, or null
+  UiText::Pixel* text_ = nullptr;      // the line's host-text records (main pass), or null
+  std::uint8_t* text_mask_ = nullptr;  // the line's text mask (main and underlay), or null
+  Wsc::SecondLook look_;
+  bool floor_ = false;  // the floor mask is kept
+  const std::uint16_t* colours_ = nullptr;
+  const std::uint16_t* sprite_colours_ = nullptr;
+  // Sprite pixels drawn on this line: how many x `caches_.touched` holds, and whether any lie
+  // below or above screen 2.
+  int touched_count_ = 0;
+  bool sprites_below_ = false;
+  bool sprites_above_ = false;
+};
+
+}  // namespace tamrok::emu

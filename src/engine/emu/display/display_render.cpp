@@ -1,0 +1,565 @@
+// The line renderer: each visible line is drawn at its end into the picture, the underlay
+// picture (the same line with the game's windows taken out, when the session asks for that) and
+// the picture without screen 2, with the per-pixel layer capture and the game's host-text
+// records alongside.
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <type_traits>
+
+#include "emu/display/display_pass.h"
+#include "emu/wsc/wsc.h"
+
+namespace tamrok::emu {
+
+namespace {
+
+// Rows of empty records, copied (not filled field by field) at the start of a line.
+const std::array<LayerPixel, kScreenWidth> kEmptyLayerRow{};
+const std::array<UiText::Pixel, kScreenWidth> kDefaultTextRow{};
+static_assert(std::is_trivially_copyable_v<UiText::Pixel>);
+
+void copy_capture_line(const FrameLayers& from, FrameLayers& to, int line) {
+  for (int plane = 0; plane < kLayerPlanes; ++plane) {
+    std::copy_n(from.row(plane, line), kScreenWidth, to.row(plane, line));
+  }
+  to.line_ports[static_cast<std::size_t>(line)] = from.line_ports[static_cast<std::size_t>(line)];
+  to.line_flags[static_cast<std::size_t>(line)] = from.line_flags[static_cast<std::size_t>(line)];
+}
+
+}  // namespace
+
+void Wsc::render_line(int line) {
+  if (line < 0 || line >= kScreenHeight) return;
+  if (line == 0 && line0_callback) line0_callback(*this);
+
+  line_words[static_cast<std::size_t>(line)] =
+      (line_word_a == line_word_b && line_word_b == line_word_latch) ? line_word_b : 0;
+
+  render_pass(line, ram.data(), framebuffer.data(), sprite_snapshot.data(), false);
+
+  const bool underlay = underlay_active();
+  if (underlay) {
+    underlay_pass = 1;
+    render_pass(line, ram.data(), underlay_picture[0].data(), sprite_snapshot.data(), false);
+    underlay_pass = 0;
+  } else {
+    const std::size_t start = static_cast<std::size_t>(line) * kScreenWidth;
+    std::copy_n(framebuffer.begin() + static_cast<std::ptrdiff_t>(start), kScreenWidth,
+                underlay_picture[0].begin() + static_cast<std::ptrdiff_t>(start));
+  }
+
+  if (second_ram != nullptr) second_line_end(line);
+
+  if (!underlay) {
+    if (layers[kSlotMain] && layers[kSlotMainUnderlay]) {
+      copy_capture_line(*layers[kSlotMain], *layers[kSlotMainUnderlay], line);
+    }
+    if (second_ram != nullptr && layers[kSlotSecond] && layers[kSlotSecondUnderlay]) {
+      copy_capture_line(*layers[kSlotSecond], *layers[kSlotSecondUnderlay], line);
+    }
+  }
+
+  palette_ram = ram.data();
+  second_pass = 0;
+}
+
+void Wsc::render_pass(int line, const std::uint8_t* video_ram, std::uint16_t* picture,
+                      const std::uint8_t* sprites, bool second) {
+  if (line < 0 || line >= kScreenHeight) return;
+  if (second && draw_held_line(line, picture)) return;
+  palette_ram = video_ram;
+  second_pass = second ? 1 : 0;
+  LinePass(*this, line, picture, sprites, second).run();
+  palette_ram = ram.data();
+  second_pass = 0;
+}
+
+LinePass::LinePass(Wsc& wsc, int line, std::uint16_t* picture, const std::uint8_t* sprites,
+                   bool second)
+    : wsc_(wsc),
+      caches_(*wsc.pass_caches_),
+      ports_(wsc.ports.data()),
+      line_(line),
+      out_(picture + line * kScreenWidth),
+      sprites_(sprites),
+      second_(second),
+      underlay_(wsc.underlay_pass != 0),
+      main_(!underlay_ && !second),
+      colour_mode_((ports_[0x60] & kModeColour) != 0),
+      four_bit_(colour_mode_ && (ports_[0x60] & kModeFourBit) != 0),
+      packed_four_bit_(ports_[0x60] >= kModePackedFourBit),
+      keep_(underlay_ ? nullptr : wsc.no_screen2[second ? 1 : 0].data() + line * kScreenWidth),
+      slot_(wsc.layers[(underlay_ ? 1 : 0) + (second ? 2 : 0)].get()) {}
+
+void LinePass::run() {
+  if (slot_ != nullptr) {
+    for (int plane = kPlaneScreen1; plane < kLayerPlanes; ++plane) {
+      std::memcpy(slot_->row(plane, line_), kEmptyLayerRow.data(), sizeof kEmptyLayerRow);
+    }
+    std::copy_n(ports_, FrameLayers::kLinePortCount,
+                slot_->line_ports[static_cast<std::size_t>(line_)].begin());
+    slot_->line_flags[static_cast<std::size_t>(line_)] = 1;
+  }
+  begin_text_line();
+
+  const bool sprites_on = (ports_[0x00] & kShowSprites) != 0;
+  floor_ = second_ && sprites_on;
+  if (floor_) caches_.floor_mask.fill(0);
+
+  if (second_ && colour_mode_) wsc_.refresh_swaps_if_changed(wsc_.palette_ram);
+  if (second_) look_ = wsc_.second_look(line_);
+  resolve_colours();
+
+  backdrop();
+
+  if (ports_[0x00] & kShowScreen1) {
+    if (look_.replaced_palette >= 0 && look_.replacement_line != nullptr) {
+      // The host's prerendered screen 1 stands in for the palette's tiles on the whole line.
+      LayerPixel* plane = slot_ != nullptr ? slot_->row(kPlaneScreen1, line_) : nullptr;
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const std::uint16_t c = Wsc::faded(look_.replacement_line[x], look_.replacement_fade);
+        out_[x] = c;
+        if (plane != nullptr) {
+          plane[x] = LayerPixel{c,
+                                0,
+                                0,
+                                static_cast<std::uint8_t>(look_.replaced_palette),
+                                0,
+                                LayerPixel::kNoSprite,
+                                LayerPixel::kPresent};
+        }
+      }
+    } else {
+      screen(0, false);
+    }
+  }
+
+  if (sprites_on) {
+    sprites();
+    merge_sprites(false);
+  }
+  if (keep_ != nullptr) std::memcpy(keep_, out_, kScreenWidth * sizeof(std::uint16_t));
+  if (ports_[0x00] & kShowScreen2) screen(1, (ports_[0x00] & kScreen2WindowOn) != 0);
+  if (sprites_on) merge_sprites(true);
+  host_sprites();
+  if (second_) wsc_.second_scene_line(line_, out_, slot_);
+}
+
+void LinePass::begin_text_line() {
+  if (second_ || !wsc_.ui_text) return;
+  const std::size_t start = static_cast<std::size_t>(line_) * kScreenWidth;
+  if (main_) {
+    text_ = wsc_.ui_text->pixels.data() + start;
+    std::memcpy(static_cast<void*>(text_), kDefaultTextRow.data(), sizeof kDefaultTextRow);
+  }
+  if (wsc_.text_mask.size() >= start + kScreenWidth) {
+    text_mask_ = wsc_.text_mask.data() + start;
+    std::fill_n(text_mask_, kScreenWidth, std::uint8_t{0});
+  }
+}
+
+void LinePass::reset_text(int x) {
+  // The line's records start at their default, and only text pixels change them.
+  if (text_ != nullptr && text_[x].kind != UiText::kNone) text_[x] = UiText::Pixel{};
+}
+
+void LinePass::resolve_colours() {
+  std::uint16_t* screen = caches_.colours.data();
+  colours_ = screen;
+  sprite_colours_ = screen;
+  static_assert(sizeof(caches_.colours) == 512);
+  if (!colour_mode_) {
+    std::uint16_t shades[8];
+    for (int s = 0; s < 8; ++s) shades[s] = mono_shade(ports_, s);
+    for (int p = 0; p < 16; ++p) {
+      const int word = ports_[0x20 + 2 * p] | ports_[0x21 + 2 * p] << 8;
+      for (int c = 0; c < 16; ++c) screen[p * 16 + c] = shades[(word >> (4 * (c & 3))) & 7];
+    }
+    return;
+  }
+  if (!second_) {
+    // The palette words as they lie in RAM (little-endian, like the handheld), top bits dropped.
+    std::memcpy(screen, wsc_.palette_ram + kPaletteRam, 512);
+    for (int i = 0; i < 256; ++i) screen[i] &= 0x0FFF;
+    return;
+  }
+  // A second pass: swapped palettes (sprites may keep their own) and grey high palettes. Whole
+  // palettes at a time, as Wsc::lookup_colour resolves single colours: this runs on every line.
+  std::uint16_t* sprites = caches_.sprite_colours.data();
+  sprite_colours_ = sprites;
+  std::memcpy(screen, wsc_.palette_ram + kPaletteRam, 512);
+  for (int i = 0; i < 256; ++i) screen[i] &= 0x0FFF;
+  std::memcpy(sprites, screen, 512);
+  const std::size_t swap_count = wsc_.palette_swaps.size();
+  for (int p = 0; p < 16; ++p) {
+    const int swap = wsc_.swap_of_palette[static_cast<std::size_t>(p)];
+    // A stale swap number (the host shortened its list) shows the game's colours.
+    if (swap < 0 || static_cast<std::size_t>(swap) >= swap_count) continue;
+    const Wsc::PaletteSwap& s = wsc_.palette_swaps[static_cast<std::size_t>(swap)];
+    const Fade fade = wsc_.palette_fades[static_cast<std::size_t>(p)];
+    for (int c = 0; c < 16; ++c) {
+      screen[p * 16 + c] = Wsc::faded(s.to[static_cast<std::size_t>(c)], fade);
+    }
+    if (s.sprites == 1) std::memcpy(sprites + p * 16, screen + p * 16, 32);
+  }
+  if (look_.grey_high) {
+    for (int i = 0; i < 256; ++i) {
+      sprites[i] = Wsc::gb_grey(sprites[i]);
+      if (i >= 128) screen[i] = Wsc::gb_grey(screen[i]);
+    }
+  }
+}
+
+void LinePass::backdrop() {
+  std::uint16_t c = 0;
+  std::uint8_t palette = 0;
+  std::uint8_t index = 0;
+  if (colour_mode_) {
+    palette = ports_[0x01] >> 4;
+    index = ports_[0x01] & 15;
+    c = colour(palette, index);
+  } else {
+    index = ports_[0x01] & 7;
+    c = mono_shade(ports_, index);
+  }
+  std::fill_n(out_, kScreenWidth, c);
+  if (slot_ != nullptr) {
+    std::fill_n(slot_->row(kPlaneBackdrop, line_), kScreenWidth,
+                LayerPixel{c, 0, 0, palette, index, LayerPixel::kNoSprite, LayerPixel::kPresent});
+  }
+}
+
+void LinePass::plain_range(int layer, int from, int to, bool windowed) {
+  // One loop per tile layout and per need of records, chosen once per range, not per tile.
+  const bool records = slot_ != nullptr || text_mask_ != nullptr;
+  const auto run = [&]<std::uint8_t kMode>() {
+    if (records) {
+      plain_range_in<kMode, true>(layer, from, to, windowed);
+    } else {
+      plain_range_in<kMode, false>(layer, from, to, windowed);
+    }
+  };
+  switch (colour_mode_ ? ports_[0x60] & (kModeColour | kModeFourBit | kModePacked) : 0) {
+    case kModeColour | kModePacked:
+      run.template operator()<kModeColour | kModePacked>();
+      return;
+    case kModeColour | kModeFourBit:
+      run.template operator()<kModeColour | kModeFourBit>();
+      return;
+    case kModePackedFourBit:
+      run.template operator()<kModePackedFourBit>();
+      return;
+    case kModeColour:
+      run.template operator()<kModeColour>();
+      return;
+    default:
+      run.template operator()<0>();
+      return;
+  }
+}
+
+template <std::uint8_t kMode, bool kRecords>
+void LinePass::plain_range_in(int layer, int from, int to, bool windowed) {
+  const int map_bits = layer == 0 ? ports_[0x07] & 15 : ports_[0x07] >> 4;
+  const int base = (map_bits & (colour_mode_ ? 15 : 7)) * 0x800;
+  const int scroll_x = ports_[0x10 + 2 * layer];
+  const int map_y = (line_ + ports_[0x11 + 2 * layer]) & 255;
+  const int cell_row = map_y & 7;
+  const std::uint8_t* map_row = wsc_.palette_ram + base + (map_y >> 3) * 64;
+  LayerPixel* plane =
+      slot_ != nullptr ? slot_->row(layer == 0 ? kPlaneScreen1 : kPlaneScreen2, line_) : nullptr;
+  const std::uint8_t window_flag = windowed ? LayerPixel::kWindowed : 0;
+  const bool floor = floor_ && layer == 0;
+
+  for (int x = from; x <= to;) {
+    const int map_x = (scroll_x + x) & 255;
+    const int first = map_x & 7;
+    const int last = std::min(x + 7 - first, to);
+    const std::uint8_t* cell = map_row + (map_x >> 3) * 2;
+    const int entry = cell[0] | cell[1] << 8;
+    int tile = entry & 0x1FF;
+    if ((kMode & kModeColour) && (entry & 0x2000)) tile += 512;
+    const int palette = (entry >> 9) & 15;
+    const int row_index = (entry & 0x8000) ? 7 - cell_row : cell_row;
+    const std::uint8_t* packed = nullptr;
+    if constexpr (kMode == kModePackedFourBit) {
+      packed = wsc_.glyph_index_[static_cast<std::size_t>(tile)] < 0
+                   ? wsc_.palette_ram + 0x4000 + tile * 32
+                   : wsc_.packed_tile_data(tile);
+    }
+    std::uint64_t row = decode_row(wsc_.palette_ram, kMode, tile, row_index, packed);
+    if (entry & 0x4000) row = mirrored(row);
+
+    unsigned shown = column_bits(first, first + last - x);
+    if ((kMode & kModeFourBit) || (palette & 4)) shown &= nonzero_pixels(row);
+    const std::uint16_t* palette_colours = colours_ + palette * 16;
+    if (floor) {
+      // Colour 1 of the floor palette is floor; every other pixel drawn is not.
+      const bool floor_palette = palette == look_.floor_palette;
+      for (unsigned bits = shown; bits != 0; bits &= bits - 1) {
+        const int k = std::countr_zero(bits);
+        caches_.floor_mask[static_cast<std::size_t>(x + k - first)] =
+            (floor_palette && row_pixel(row, k) == 1) ? 0 : 1;
+      }
+    }
+    if constexpr (!kRecords) {
+      std::uint16_t* out = out_ + x;  // tile column `first`
+      if (shown == 0xFF) {            // a whole tile column (first is 0)
+        for (int k = 0; k < 8; ++k) out[k] = palette_colours[row_pixel(row, k)];
+      } else {
+        for (; shown != 0; shown &= shown - 1) {
+          const int k = std::countr_zero(shown);
+          out[k - first] = palette_colours[row_pixel(row, k)];
+        }
+      }
+    } else {
+      // A map tile is never host text: its pixels clear the text records beneath them.
+      const std::uint16_t address = static_cast<std::uint16_t>(cell - wsc_.palette_ram);
+      const std::uint8_t flags =
+          static_cast<std::uint8_t>(LayerPixel::kPresent | ((entry >> 14) & 3) << 2 | window_flag);
+      for (; shown != 0; shown &= shown - 1) {
+        const int k = std::countr_zero(shown);
+        const int px = x + k - first;
+        const int value = row_pixel(row, k);
+        const std::uint16_t c = palette_colours[value];
+        out_[px] = c;
+        if (text_mask_ != nullptr) text_mask_[px] = 0;
+        reset_text(px);
+        if (plane != nullptr) {
+          plane[px] = LayerPixel{c,
+                                 static_cast<std::uint16_t>(tile),
+                                 address,
+                                 static_cast<std::uint8_t>(palette),
+                                 static_cast<std::uint8_t>(value),
+                                 LayerPixel::kNoSprite,
+                                 flags};
+        }
+      }
+    }
+    x = last + 1;
+  }
+}
+
+// Screen 1 (layer 0) or screen 2 (layer 1): a 32×32 map of 16-bit entries (bits 0-8 tile, 9-12
+// palette, 13 bank in colour modes, 14 and 15 flips), scrolled and wrapping at 256 pixels.
+void LinePass::screen(int layer, bool windowed) {
+  const std::uint8_t* video_ram = wsc_.palette_ram;
+  const int map_bits = layer == 0 ? ports_[0x07] & 15 : ports_[0x07] >> 4;
+  const int base = (map_bits & (colour_mode_ ? 15 : 7)) * 0x800;
+  const int scroll_x = ports_[0x10 + 2 * layer];
+  const int map_y = (line_ + ports_[0x11 + 2 * layer]) & 255;
+  const int cell_row = map_y & 7;
+
+  const bool rows_inside = ports_[0x09] <= line_ && line_ <= ports_[0x0B];
+  const int x0 = ports_[0x08];
+  const int x1 = ports_[0x0A];
+  const bool draw_outside = (ports_[0x00] & kScreen2WindowOutside) != 0;
+
+  LayerPixel* plane =
+      slot_ != nullptr ? slot_->row(layer == 0 ? kPlaneScreen1 : kPlaneScreen2, line_) : nullptr;
+  const bool note = main_ && wsc_.underlay_skip_palettes != 0;
+  const bool any_cells = !wsc_.cell_pixels.empty();
+  const std::vector<std::uint32_t>& under_table = wsc_.scene_underlay[second_ ? 1 : 0];
+  const std::uint16_t threshold = wsc_.underlay_tile_threshold;
+  const std::uint16_t removable_palettes = wsc_.underlay_tile_palettes;
+  const auto removable = [&](int tile, int palette) {
+    return tile >= threshold && ((removable_palettes >> palette) & 1) != 0;
+  };
+  const bool hide_over_replacement = layer == 1 && look_.replaced_palette >= 0;
+  const bool floor = floor_ && layer == 0;
+  const std::uint8_t window_flag = windowed ? LayerPixel::kWindowed : 0;
+  if (!note && !any_cells && !underlay_ && !hide_over_replacement) {
+    // The common case: only map tiles (and the floor mask of second passes), drawn in the ranges
+    // the window lets through.
+    const int x_last = kScreenWidth - 1;
+    if (!windowed) {
+      plain_range(layer, 0, x_last, false);
+    } else if (!draw_outside) {
+      if (rows_inside && x0 <= x1 && x0 <= x_last) {
+        plain_range(layer, x0, std::min(x1, x_last), true);
+      }
+    } else if (!rows_inside || x0 > x1) {
+      plain_range(layer, 0, x_last, true);
+    } else {
+      if (x0 > 0) plain_range(layer, 0, std::min(x0 - 1, x_last), true);
+      if (x1 < x_last) plain_range(layer, x1 + 1, x_last, true);
+    }
+    return;
+  }
+
+  // One tile column at a time: the `span` pixels from x show columns `first` to
+  // `first` + span - 1 of the map cell at (map_x, map_y).
+  for (int x = 0; x < kScreenWidth;) {
+    const int map_x = (scroll_x + x) & 255;
+    const int first = map_x & 7;
+    const int span = std::min(8 - first, kScreenWidth - x);
+    const int last = x + span - 1;
+    const std::uint16_t address =
+        static_cast<std::uint16_t>(base + ((map_y >> 3) * 32 + (map_x >> 3)) * 2);
+    // Every new tile column is noted, also one the screen-2 window hides: a hidden cell may hold
+    // a tile the scene has since replaced, and the underlay would show that stale tile.
+    if (note) wsc_.note_scene_underlay(address);
+
+    // The part of the span the window lets through: [lo, hi], minus [cut_lo, cut_hi] when the
+    // window draws outside and its inside falls in the middle.
+    int lo = x;
+    int hi = last;
+    int cut_lo = 1;
+    int cut_hi = 0;
+    if (windowed) {
+      const int in_lo = std::max(x, x0);
+      const int in_hi = std::min(last, x1);
+      const bool inside = rows_inside && in_lo <= in_hi;
+      if (!draw_outside) {
+        if (!inside) {
+          x += span;
+          continue;
+        }
+        lo = in_lo;
+        hi = in_hi;
+      } else if (inside) {
+        if (in_lo == x && in_hi == last) {
+          x += span;
+          continue;
+        }
+        cut_lo = in_lo;
+        cut_hi = in_hi;
+      }
+    }
+
+    std::uint16_t entry =
+        static_cast<std::uint16_t>(video_ram[address] | video_ram[(address + 1) & 0xFFFF] << 8);
+    const auto tile_of = [&](std::uint16_t e) {
+      return (e & 0x1FF) + ((colour_mode_ && (e & 0x2000)) ? 512 : 0);
+    };
+    int tile = tile_of(entry);
+    int palette = (entry >> 9) & 15;
+    if (underlay_ && removable(tile, palette)) {
+      // A window tile: draw the scene last seen beneath it, or nothing.
+      const std::uint32_t seen =
+          under_table.empty() ? 0 : under_table[static_cast<std::size_t>(address >> 1)];
+      const std::uint16_t beneath = static_cast<std::uint16_t>(seen);
+      if (wsc_.underlay_skip_palettes == 0 || seen == 0 ||
+          removable(tile_of(beneath), (beneath >> 9) & 15)) {
+        x += span;
+        continue;
+      }
+      entry = beneath;
+      tile = tile_of(entry);
+      palette = (entry >> 9) & 15;
+    }
+    const CellPixels* cell = nullptr;
+    // tamrok: matched to the scene entry, not the window's, so window text is not drawn on it.
+    if (any_cells) {
+      const auto found = wsc_.cell_pixels.find(address);
+      if (found != wsc_.cell_pixels.end() && found->second.entry == entry) cell = &found->second;
+    }
+    std::uint64_t row = tile_row(tile, (entry & 0x8000) ? 7 - cell_row : cell_row);
+    if (entry & 0x4000) row = mirrored(row);
+    const bool zero_clear = zero_transparent(palette);
+    const std::uint16_t* palette_colours = colours_ + palette * 16;
+
+    const std::uint8_t flags = static_cast<std::uint8_t>(
+        LayerPixel::kPresent | (cell != nullptr ? LayerPixel::kHostDrawn : 0) |
+        ((entry >> 14) & 3) << 2 | window_flag);
+    for (int px = lo; px <= hi; ++px) {
+      if (px >= cut_lo && px <= cut_hi) continue;
+      const int column = first + px - x;
+      const int i = cell_row * 8 + column;
+      int value = 0;
+      std::uint8_t ink = 0;
+      if (cell != nullptr) {
+        ink = cell->overlay[static_cast<std::size_t>(i)];
+        value = ink != 0 ? ink : cell->base[static_cast<std::size_t>(i)];
+      } else {
+        value = row_pixel(row, column);
+      }
+      if (value == 0 && zero_clear) continue;
+      if (hide_over_replacement && ((look_.screen2_hidden >> palette) & 1) != 0) continue;
+
+      if (text_mask_ != nullptr) {
+        const bool text = cell != nullptr && (value == 1 || value == 2) &&
+                          (ink != 0 || cell->marks[static_cast<std::size_t>(i)] != 0);
+        text_mask_[px] = text ? 1 : 0;
+        if (text_ != nullptr) {
+          reset_text(px);
+          UiText::Pixel& record = text_[px];
+          if (text) {
+            const int under_value = ink != 0 ? cell->base[static_cast<std::size_t>(i)]
+                                             : cell->under[static_cast<std::size_t>(i)];
+            record.kind = value == 2 ? UiText::kInk : UiText::kShade;
+            record.colour = palette_colours[value];
+            record.under =
+                (under_value == 0 && zero_clear) ? out_[px] : palette_colours[under_value & 15];
+          }
+        }
+      }
+
+      const std::uint16_t c = palette_colours[value & 15];
+      out_[px] = c;
+      if (floor) {
+        caches_.floor_mask[static_cast<std::size_t>(px)] =
+            (value == 1 && palette == look_.floor_palette) ? 0 : 1;
+      }
+      if (plane != nullptr) {
+        plane[px] = LayerPixel{c,
+                               static_cast<std::uint16_t>(tile),
+                               address,
+                               static_cast<std::uint8_t>(palette),
+                               static_cast<std::uint8_t>(value),
+                               LayerPixel::kNoSprite,
+                               flags};
+      }
+    }
+    x += span;
+  }
+}
+
+// Tiles the host lays over every line (its own sprites), above everything the game drew.
+void LinePass::host_sprites() {
+  LayerPixel* plane = slot_ != nullptr ? slot_->row(kPlaneHostSprites, line_) : nullptr;
+  for (const HostSprite& sprite : wsc_.host_sprites) {
+    if (line_ < sprite.y || line_ >= sprite.y + 8) continue;
+    int tile = sprite.entry & 0x1FF;
+    if (colour_mode_ && (sprite.entry & 0x2000)) tile += 512;
+    const int palette = (sprite.entry >> 9) & 15;
+    const bool hflip = (sprite.entry & 0x4000) != 0;
+    const bool vflip = (sprite.entry & 0x8000) != 0;
+    // The game's font tiles: their values 1 and 2 are text ink and shade.
+    const bool font_tile = tile >= 256 && tile <= 468;
+    for (int k = 0; k < 8; ++k) {
+      const int x = sprite.x + k;
+      if (x < 0 || x >= kScreenWidth) continue;
+      const int value = wsc_.tile_pixel(tile, k, line_ - sprite.y, hflip, vflip);
+      if (value == 0 && zero_transparent(palette)) continue;
+      const bool text = font_tile && (value == 1 || value == 2);
+      const std::uint16_t c = colour(palette, value);
+      if (text_mask_ != nullptr) text_mask_[x] = text ? 1 : 0;
+      if (text_ != nullptr) {
+        reset_text(x);
+        UiText::Pixel& record = text_[x];
+        if (text) {
+          record.kind = value == 2 ? UiText::kInk : UiText::kShade;
+          record.colour = c;
+          record.under = out_[x];
+        }
+      }
+      out_[x] = c;
+      if (keep_ != nullptr) keep_[x] = c;
+      if (plane != nullptr) {
+        plane[x] = LayerPixel{c,
+                              static_cast<std::uint16_t>(tile),
+                              0,
+                              static_cast<std::uint8_t>(palette),
+                              static_cast<std::uint8_t>(value),
+                              LayerPixel::kNoSprite,
+                              LayerPixel::kPresent | LayerPixel::kHostDrawn};
+      }
+    }
+  }
+}
+
+}  // namespace tamrok::emu

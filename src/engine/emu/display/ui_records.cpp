@@ -1,0 +1,23 @@
+// Construction and clearing of the overlay records. Copies are the members' own (value vectors).
+
+#include "emu/display/ui_records.h"
+
+#include <algorithm>
+
+namespace tamrok::emu {
+
+UiText::UiText() : pixels(kScreenPixels) {
+  bars.pixels.resize(kScreenPixels);
+}
+
+void UiText::clear() {
+  std::fill(pixels.begin(), pixels.end(), Pixel{});
+  bars.rects.clear();
+  std::fill(bars.pixels.begin(), bars.pixels.end(), UiBars::Pixel{});
+  corners.clear();
+  host_drawn = 0;
+}
+
+UiFill::UiFill() : owner(kScreenPixels), fill_colour(kScreenPixels), under(kScreenPixels) {}
+
+}  // namespace tamrok::emu

@@ -1,0 +1,81 @@
+// Arithmetic and logic of the V30MZ: the eight ALU operations, INC and DEC, their flag results
+// (written once for both operand sizes) and the condition codes.
+#include "emu/v30mz/v30mz.h"
+#include "emu/v30mz/v30mz_flags.h"
+
+namespace tamrok::emu {
+
+void V30MZ::op_alu_rm(std::uint8_t op) {
+  const int operation = (op >> 3) & 7;
+  const bool to_register = (op & 2) != 0;
+  decode_modrm();
+  const int reg = (modrm >> 3) & 7;
+  if (op & 1) {
+    if (to_register) {
+      const std::uint16_t r = alu16(operation, reg16(reg), rm16());
+      if (operation != 7) set_reg16(reg, r);
+    } else {
+      const std::uint16_t r = alu16(operation, rm16(), reg16(reg));
+      if (operation != 7) set_rm16(r);
+    }
+  } else {
+    if (to_register) {
+      const std::uint8_t r = alu8(operation, reg8(reg), rm8());
+      if (operation != 7) set_reg8(reg, r);
+    } else {
+      const std::uint8_t r = alu8(operation, rm8(), reg8(reg));
+      if (operation != 7) set_rm8(r);
+    }
+  }
+  if (!modrm_memory) {
+    base_cycles += 1;
+  } else if (to_register) {
+    base_cycles += 2;
+  } else {
+    base_cycles += operation == 7 ? 2 : 3;
+  }
+}
+
+void V30MZ::op_alu_acc(std::uint8_t op) {
+  const int operation = (op >> 3) & 7;
+  if (op & 1) {
+    const std::uint16_t r = alu16(operation, ax, fetch16());
+    if (operation != 7) ax = r;
+  } else {
+    const std::uint8_t r = alu8(operation, static_cast<std::uint8_t>(ax), fetch8());
+    if (operation != 7) set_reg8(0, r);
+  }
+  base_cycles += 1;
+}
+
+void V30MZ::op_alu_imm(std::uint8_t op) {
+  decode_modrm();
+  const int operation = (modrm >> 3) & 7;
+  if (op == 0x81) {
+    const std::uint16_t imm = fetch16();
+    const std::uint16_t r = alu16(operation, rm16(), imm);
+    if (operation != 7) set_rm16(r);
+  } else if (op == 0x83) {
+    const auto imm = static_cast<std::uint16_t>(static_cast<std::int8_t>(fetch8()));
+    const std::uint16_t r = alu16(operation, rm16(), imm);
+    if (operation != 7) set_rm16(r);
+  } else {  // 0x80 and its alias 0x82
+    const std::uint8_t imm = fetch8();
+    const std::uint8_t r = alu8(operation, rm8(), imm);
+    if (operation != 7) set_rm8(r);
+  }
+  base_cycles += !modrm_memory ? 1 : (operation == 7 ? 2 : 3);
+}
+
+void V30MZ::op_test(std::uint8_t op) {
+  decode_modrm();
+  const int reg = (modrm >> 3) & 7;
+  if (op & 1) {
+    alu16(4, rm16(), reg16(reg));
+  } else {
+    alu8(4, rm8(), reg8(reg));
+  }
+  base_cycles += modrm_memory ? 2 : 1;
+}
+
+}  // namespace tamrok::emu

@@ -1,0 +1,33 @@
+#pragma once
+
+// The cycle table as the step reads it (internal to the V30MZ's files; see v30mz_timing.cpp).
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "emu/v30mz/v30mz.h"
+
+namespace tamrok::emu::v30mz {
+
+// Opcodes whose operand class comes from their modrm byte.
+extern const std::array<bool, 256> kHasOperandClass;
+// V30MZ::kTiming with the lookup's probe order applied: the internal cycles of every
+// (prefix class, opcode, operand class, jumped, flushed), or -1 for "use the base count".
+extern const std::array<std::int8_t, V30MZ::kTimingSize> kResolvedTiming;
+
+inline int internal_cycles(const V30MZ& cpu, bool jumped, bool resuming) {
+  const int prefix_class =
+      resuming ? 0 : (cpu.segment_override >= 0 ? 1 : 0) + (cpu.repeat_prefix != 0 ? 2 : 0);
+  const int op = cpu.opcode & 0xFF;
+  int operand_class = 0;
+  if (kHasOperandClass[op]) {
+    const int reg = (cpu.modrm >> 3) & 7;
+    operand_class = cpu.modrm_memory ? reg + 1 : reg + 9;
+  }
+  const std::int8_t value = kResolvedTiming[V30MZ::timing_index(
+      prefix_class, op, operand_class, jumped ? 1 : 0, cpu.queue_flushed ? 1 : 0)];
+  return value >= 0 ? value : std::max(cpu.base_cycles - 1, 0);
+}
+
+}  // namespace tamrok::emu::v30mz

@@ -1,0 +1,517 @@
+#pragma once
+
+// The WonderSwan Color handheld: 64 KiB internal RAM, cartridge ROM and battery RAM behind four
+// bank registers, the 256 I/O ports, the interrupt controller, the HBlank and VBlank countdown
+// timers, general DMA, the keypad matrix and the line and frame timing, with the V30MZ inside.
+// Natives (translated game routines) are keyed by ROM offset and run in place of the ROM code.
+//
+// Time is counted in CPU cycles: 256 make a display line, port 0x16 + 1 lines a frame (159 after
+// reset, 40,704 cycles), 3,072,000 a second. A frame as `run_frame` sees it runs from the start
+// of line 145 to the next start of line 145: vertical blank begins at line 144, one line before
+// the end.
+//
+// Not modelled: sound DMA, the serial port, the internal and cartridge EEPROMs and the real-time
+// clock (their ports are plain storage), the boot ROM (the machine starts with the registers and
+// line the boot code leaves), and the LCD's power and contrast controls.
+//
+// Snapshots (`snapshot`, `restore`: snapshot.cpp, snapshot.h) copy the state that decides what
+// the game does next; `raster_hash` (raster_hash.cpp) condenses what the machine shows and holds
+// into one number, logged per frame by the machine the shell runs (`raster_hash_log`).
+//
+// Components, one folder each: v30mz/ (the CPU), wsc/ (this machine core: wsc_memory.cpp the
+// memory map, wsc_ports.cpp ports and keypad, wsc_dma.cpp general DMA, wsc_timing.cpp tick,
+// lines, frames, interrupts and timers, wsc_state.cpp construction, reset and natives,
+// wsc_seams.cpp the frame log, native_table.h, snapshot.cpp, raster_hash.cpp), display/ (the
+// line renderer and everything it draws: display_render.cpp lines, passes and screen layers,
+// display_sprites.cpp, display_tiles.cpp tile rows and glyph overrides, display_palette.cpp
+// colour lookup, display_output.cpp `framebuffer_rgb`, display_state.cpp latches, reset, layer
+// capture and records, display_second.cpp the second picture, second_swaps.cpp palette swaps,
+// second_scene.cpp the shutter and the scene picture) and apu/ (the sound unit). The display's
+// members are declared here, in the display section below, so the names the game and the host
+// use (`wsc.framebuffer`, `Wsc::UiText` ...) stay where they were; its code lives in display/.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "emu/apu/apu.h"
+#include "emu/display/display_types.h"
+#include "emu/display/frame_layers.h"
+#include "emu/display/ui_records.h"
+#include "emu/v30mz/v30mz.h"
+#include "emu/wsc/bus.h"
+#include "emu/wsc/native_table.h"
+#include "emu/wsc/snapshot.h"
+
+namespace tamrok::game {
+class Session;
+}
+
+namespace tamrok::emu {
+
+class Wsc final : public Bus {
+ public:
+  static constexpr int kLineCycles = 256;
+  static constexpr int kVisibleLines = 144;
+  static constexpr int kVblankLine = 144;         // VBlank interrupt, timer and display latches
+  static constexpr int kFrameEndLine = 145;       // `run_frame` ends when this line starts
+  static constexpr std::uint8_t kOpenBus = 0x90;  // what absent memory and ports read as
+
+  // Interrupt causes: bit numbers of ports 0xB2 (enable), 0xB4 (pending) and 0xB6 (acknowledge).
+  static constexpr int kIrqKey = 1;          // a key went down (checked at frame start)
+  static constexpr int kIrqLineCompare = 4;  // a line equal to port 0x03 started
+  static constexpr int kIrqVblankTimer = 5;  // the VBlank timer reached zero
+  static constexpr int kIrqVblank = 6;       // line 144 started
+  static constexpr int kIrqHblankTimer = 7;  // the HBlank timer reached zero
+
+  // Bits of `keys`.
+  static constexpr std::uint16_t kKeyStart = 1u << 1;
+  static constexpr std::uint16_t kKeyA = 1u << 2;
+  static constexpr std::uint16_t kKeyB = 1u << 3;
+  static constexpr std::uint16_t kKeyX1 = 1u << 4;
+  static constexpr std::uint16_t kKeyX2 = 1u << 5;
+  static constexpr std::uint16_t kKeyX3 = 1u << 6;
+  static constexpr std::uint16_t kKeyX4 = 1u << 7;
+  static constexpr std::uint16_t kKeyY1 = 1u << 8;
+  static constexpr std::uint16_t kKeyY2 = 1u << 9;
+  static constexpr std::uint16_t kKeyY3 = 1u << 10;
+  static constexpr std::uint16_t kKeyY4 = 1u << 11;
+
+  // ROM offset given by `rom_offset_of` for RAM and battery RAM (segments 0 and 1).
+  static constexpr std::uint32_t kNoRomOffset = 0xFFFFFFFFu;
+
+  using Native = NativeTable::Native;
+
+  // `rom` must be non-empty with a power-of-two size; `sram_size` bytes of battery RAM (0: none).
+  Wsc(std::vector<std::uint8_t> rom, std::uint64_t sram_size);
+  ~Wsc() override;
+  Wsc(const Wsc&) = delete;
+  Wsc& operator=(const Wsc&) = delete;
+
+  // Power-on state. Natives, callbacks, `held`, `audio_enabled`, `render_enabled`, `keys`,
+  // `frame_complete`, `frame_in_progress`, `pending_cycles`, `sram`, the session and the CPU's
+  // cycle total survive.
+  void reset();
+
+  // Bus: the memory map (low 20 bits of the address) and the port table.
+  std::uint8_t read8(std::uint32_t address) override;
+  void write8(std::uint32_t address, std::uint8_t value) override;
+  std::uint8_t in8(std::uint16_t port) override;
+  void out8(std::uint16_t port, std::uint8_t value) override;
+  std::uint8_t peek8(std::uint32_t address) override { return map_read(address & 0xFFFFF); }
+
+  // ROM offset that `address` reads through the current bank registers, or kNoRomOffset for
+  // segments 0 and 1.
+  std::uint32_t rom_offset_of(std::uint32_t address) const;
+
+  // Binds `routine` to `rom_offset`, replacing any earlier binding. A routine returns the cycles
+  // it used (0 or more), or a negative number to decline: the interpreter then runs the ROM
+  // instruction there.
+  void set_native(std::uint32_t rom_offset, Native routine);
+
+  // One step: an interrupt entry, an idle stretch to the end of the line, a native, or one
+  // instruction; then the line and frame timing. Returns `frame_complete`.
+  bool tick(bool run_natives, bool advance_lines);
+  // Runs to the start of line 145 (one frame). While `held`, returns at once; a frame left
+  // unfinished by `held` is continued by the next call.
+  void run_frame();
+  // Steps as `run_frame` does (natives on, lines advancing) until `done` holds, checked before
+  // each step, or `budget` steps have run; returns whether `done` held. The frame bookkeeping is
+  // `run_frame`'s: a frame begins (keys latched) before its first step and is counted, with its
+  // diagnostics, when it completes; a frame left unfinished is continued by either. While `held`,
+  // returns at once.
+  bool run_ticks(const std::function<bool()>& done, std::uint64_t budget);
+
+  // The timing steps `run_frame`, `tick` and `out8` perform, public for the host and tests.
+  void begin_frame();
+  void start_line();
+  void end_line();
+  void request_irq(int cause);  // records `cause` in port 0xB4 when enabled in port 0xB2
+  void run_gdma();
+  // Fixture operations: the line counter at the start of line 0, and the sprite table shown
+  // (snapshot and groups) latched now as the start of vertical blank latches it.
+  void restart_line_count() {
+    line = 0;
+    line_cycles = 0;
+  }
+  void latch_sprites();
+
+  // --- Snapshots and the raster hash (snapshot.cpp, raster_hash.cpp) ---
+  using Snapshot = MachineSnapshot;
+  Snapshot snapshot() const;
+  // Takes the snapshot's state (from this machine or another built from the same ROM); this
+  // machine keeps its natives, hooks, session and the display records a frame redraws.
+  void restore(const Snapshot& snapshot);
+  // 64-bit FNV-1a over the pictures, the layer captures, the second picture, the host-text
+  // records and mask, RAM and ports.
+  std::uint64_t raster_hash() const;
+  // Only the machine the shell runs logs its frames to TAMROK_RASTER_HASH: helper machines
+  // (archive building, extraction, off-screen views) must never interleave their frames.
+  bool raster_hash_log = false;
+
+  bool colour_mode() const { return (ports[0x60] & 0x80) != 0; }
+
+  // --- Control and hooks ---
+  bool held = false;          // `tick` and `run_frame` return at once (a host prompt waits)
+  bool audio_enabled = true;  // the sound unit runs with the CPU
+  // The sound unit runs at every step instead of lazily (the reference the lazy unit is tested
+  // against; both give the same samples and state).
+  bool sound_every_step = false;
+  // Runs the cycles the sound unit is owed: for code that drives `tick` itself and then reads
+  // the unit's ports, samples or state directly.
+  void catch_up_sound() { apu.catch_up(); }
+  // The same for the reading operations (snapshot, raster hash, presentation copy): running
+  // cycles already spent changes nothing a reader can tell apart, so they count as const.
+  void catch_up_sound() const { const_cast<Apu&>(apu).catch_up(); }
+  bool render_enabled = true;                    // visible lines are drawn at their end
+  std::function<void(Wsc&)> line0_callback;      // end of line 0, before it is drawn
+  std::function<void(const Wsc&)> irq_callback;  // after each external interrupt entry
+  std::function<void(Wsc&)> step_callback;       // before each CPU step or native call
+  std::function<void(char kind, std::uint32_t address)> bus_trace;  // 'F','R','W','I','O'
+  std::function<bool()> irq_gate;  // consulted before waking and before an entry
+
+  // --- CPU, memory and sound ---
+  V30MZ cpu;
+  std::array<std::uint8_t, 0x10000> ram{};  // palettes at 0xFE00-0xFFFF in colour modes
+  std::vector<std::uint8_t> rom;
+  std::vector<std::uint8_t> sram;
+  std::array<std::uint8_t, 256> ports{};
+  Apu apu{ports.data(), ram.data()};  // reads ports 0x80-0x9F and the wave tables in `ram`
+
+  // --- Timing and input ---
+  std::uint64_t frame_counter = 0;
+  std::int32_t line = 0;             // current display line, 0 to port 0x16
+  std::int32_t line_cycles = 0;      // cycles spent in the current line, 0-255 between ticks
+  std::int32_t pending_cycles = 0;   // DMA cycles of the current tick, charged at its end
+  bool idle_until_line_end = false;  // the CPU waits out the current line (set by natives)
+  bool frame_complete = false;       // line 145 has started
+  bool frame_in_progress = false;    // `run_frame` began a frame it has not finished
+  std::uint16_t hblank_timer = 0;
+  std::uint16_t vblank_timer = 0;
+  std::uint16_t keys = 0;                               // buttons held now (kKey* bits)
+  std::uint16_t prev_keys = 0;                          // `keys` at the previous frame start
+  std::uint64_t keypad_read_frame = ~std::uint64_t{0};  // kept for the keypad native
+
+  // --- Natives: ROM offset -> routine ---
+  NativeTable natives;
+
+  // ======== Display: line renderer, palettes, picture output, overlay records ========
+  // display_*.cpp. The renderer draws from `ram` (or the RAM image a pass is given) and the
+  // display ports; everything below but the host-filled records is its own state. The second
+  // picture is the same scene drawn again from a shadow copy of RAM into which the host writes
+  // the Game Boy edition's art; it exists while `second_ram` does.
+
+  using SpriteGroup = emu::SpriteGroup;
+  using HostSprite = emu::HostSprite;
+  using CellPixels = emu::CellPixels;
+  using GlyphOverride = emu::GlyphOverride;
+  using GlyphOverrides = std::unordered_map<int, std::vector<GlyphOverride>>;
+  using Fade = emu::Fade;
+  using ColorMode = emu::ColorMode;
+  using UiText = emu::UiText;
+  using UiFill = emu::UiFill;
+  using UiBars = emu::UiBars;
+  using Picture = std::vector<std::uint16_t>;  // 224×144 RGB444 words 0x0RGB, row-major
+
+  // The second RAM buffer, by offset: shadow RAM, ownership bytes (1 = the host owns the byte),
+  // the second picture (224×144 words) and its sprite snapshot.
+  static constexpr std::size_t kSecondShadow = 0x00000;
+  static constexpr std::size_t kSecondOwner = 0x10000;
+  static constexpr std::size_t kSecondPicture = 0x20000;
+  static constexpr std::size_t kSecondSprites = 0x2FC00;
+  // ... and, while it is rendered on demand, the shadow RAM, the ports and the sprite snapshot
+  // the last finished frame was drawn with (saved at the start of vertical blank) and a byte
+  // that is 1 once they are valid.
+  static constexpr std::size_t kSecondSavedShadow = 0x2FE00;
+  static constexpr std::size_t kSecondSavedPorts = 0x3FE00;
+  static constexpr std::size_t kSecondSavedSprites = 0x3FF00;
+  static constexpr std::size_t kSecondSavedValid = 0x40100;
+  static constexpr std::size_t kSecondSize = 0x40101;
+
+  // Draws visible line `line` (0-143) of every picture: called at the end of the line.
+  void render_line(int line);
+  // Draws line `line` of one picture from a 64 KiB RAM image and a 512-byte sprite snapshot. An
+  // underlay pass when the caller has set `underlay_pass`; a second-picture pass when `second`.
+  void render_pass(int line, const std::uint8_t* video_ram, std::uint16_t* picture,
+                   const std::uint8_t* sprites, bool second);
+  // Pixel value (0-15) at column x, row y of `tile` in the current display mode, from
+  // `palette_ram`; the flips mirror x and y first.
+  int tile_pixel(int tile, int x, int y, bool hflip, bool vflip) const;
+  // Whether sprite `index` of the snapshot belongs to a field NPC (groups 1-16).
+  bool field_npc_sprite(int index) const;
+  // Remembers the map entry at `address` as the scene beneath it (unless its palette is skipped).
+  void note_scene_underlay(std::uint16_t address);
+  void reset_scene_underlay();
+  // Any underlay setting asks for a separate underlay pass.
+  bool underlay_active() const {
+    return underlay_tile_palettes != 0 || underlay_sprite_limit != 0 ||
+           underlay_sprite_palettes != 0;
+  }
+
+  // Colour lookup (12-bit 0x0RGB) through the current pass state.
+  std::uint16_t raw_palette_color(int palette, int colour) const;
+  std::uint16_t palette_color(int palette, int colour) const;  // greyed like a second pass
+  static std::uint16_t gb_grey(std::uint16_t colour);          // the Game Boy look's 4 greys
+  static std::uint16_t faded(std::uint16_t colour, Fade fade);
+  // A colour as presented: of the second picture (greyed as it shows) when `second` and one
+  // exists, else of the machine's RAM. Leaves the pass state as it was.
+  std::uint16_t presentation_palette_color(int palette, int colour, bool second, bool sprite) const;
+  // The picture as 224×144 words 0x00RRGGBB: the second picture's when `gb` and one exists; the
+  // underlay or the picture without screen 2 when asked. Asking for the main picture also
+  // publishes the game's visible host text into `host_text`.
+  std::vector<std::uint32_t> framebuffer_rgb(ColorMode mode, bool gb, bool underlay,
+                                             bool without_screen2) const;
+
+  // Layer capture on (slots 0 and 1, and 2 and 3 when `second`; `ui_text` and `text_mask` too)
+  // or off (all freed).
+  void capture_layers(bool on, bool second);
+  // Replaces the glyph overrides; keys outside 0-1023 are ignored.
+  void set_glyph_overrides(GlyphOverrides overrides);
+
+  // The second picture's hand-over point for the end of a second-picture line.
+  void second_scene_line(int line, std::uint16_t* picture_line, FrameLayers* line_layers);
+
+  // Underlay settings, written each frame by the session's line-0 callback.
+  std::uint16_t underlay_tile_palettes = 0;    // bit per palette of removable tiles
+  std::uint8_t underlay_sprite_limit = 0;      // sprites below this index ...
+  std::uint8_t underlay_sprite_top = 0;        // ... at this y or lower are removed
+  std::uint16_t underlay_sprite_palettes = 0;  // bit 8 + p: sprites of palette 8 + p removed
+  std::uint8_t underlay_keep_npcs = 0;         // 1: field NPCs survive the palette rule
+  std::uint16_t underlay_skip_palettes = 0;    // map entries of these palettes are not noted
+  std::uint16_t underlay_tile_threshold = 0;   // removable tiles start here
+
+  // Per-line word table: inputs A, B, C (set by host components), the latch L taken at line 144
+  // and, per visible line, B when A = B = L, else 0.
+  std::uint64_t line_word_a = 0;
+  std::uint64_t line_word_b = 0;
+  std::uint64_t line_word_c = 0;
+  std::uint64_t line_word_latch = 0;
+  std::array<std::uint64_t, kScreenHeight> line_words{};
+
+  // Sprite table latched at line 144 (128 entries: tile, attributes, y, x) and its length.
+  std::array<std::uint8_t, 512> sprite_snapshot{};
+  std::int32_t sprite_count = 0;
+  // Character sprite groups: `live` kept current by the drawing routines, `staged` copied from
+  // it when the game transfers its sprite table, latched into `sprite_groups` at line 144.
+  std::array<SpriteGroup, kSpriteGroups> sprite_groups{};
+  std::array<SpriteGroup, kSpriteGroups> live_sprite_groups{};
+  std::array<SpriteGroup, kSpriteGroups> staged_sprite_groups{};
+
+  // Pictures: index 0 main, 1 second picture.
+  Picture framebuffer = Picture(kScreenPixels);
+  std::array<Picture, 2> no_screen2{Picture(kScreenPixels), Picture(kScreenPixels)};
+  std::array<Picture, 2> underlay_picture{Picture(kScreenPixels), Picture(kScreenPixels)};
+  std::array<std::unique_ptr<FrameLayers>, kLayerSlots> layers;  // null while capture is off
+  // Scene beneath the map, per RAM image (main, second): 0 or 0x10000 | entry per map word.
+  std::array<std::vector<std::uint32_t>, 2> scene_underlay;
+  std::unordered_map<std::uint16_t, CellPixels> cell_pixels;  // by map-entry address
+  std::vector<HostSprite> host_sprites;
+
+  // Pass state; outside a pass `palette_ram` is `ram` and the flags are 0.
+  const std::uint8_t* palette_ram = ram.data();
+  std::uint8_t underlay_pass = 0;
+  std::uint8_t second_pass = 0;
+  std::uint8_t sprite_lookup = 0;
+
+  // The game's host text as drawn, and the text-pixel mask (present while capture is on).
+  std::unique_ptr<UiText> ui_text;
+  std::vector<std::uint8_t> text_mask;
+  // Records of the host compositor, attached by it (not owned; null when none).
+  UiText* host_text = nullptr;
+  UiFill* host_fill = nullptr;
+
+  // ---- The second picture (display_second.cpp, second_swaps.cpp, second_scene.cpp) ----
+  // A game palette the host shows with other colours: `from` is the game's palette it replaces,
+  // `to` what is shown; `sprites` 1 = sprite colours are replaced too.
+  struct PaletteSwap {
+    std::array<std::uint16_t, 16> from{};
+    std::array<std::uint16_t, 16> to{};
+    std::uint8_t sprites = 0;
+  };
+  // A frozen second picture: [0] the picture, [1] its underlay, and copies of capture slots 2
+  // and 3 (null where the slot was absent).
+  struct HeldSecond {
+    std::array<Picture, 2> pictures{Picture(kScreenPixels), Picture(kScreenPixels)};
+    std::array<std::unique_ptr<FrameLayers>, 2> layers;
+  };
+
+  // Switches the second picture on (shadow RAM copied from RAM) or off (everything dropped).
+  void set_second(bool on);
+  // Host writes into the shadow RAM; the game's writes no longer reach the byte ...
+  void shadow_write8(std::uint16_t address, std::uint8_t value);
+  // ... until it is released: then it takes the game's byte again and follows it.
+  void shadow_release(std::uint16_t address, std::uint64_t count);
+  // One line of the second picture and its underlay (called by `render_line` while live).
+  void render_second_line(int line);
+  // Renders the whole second picture, when stale, from the state the last finished frame was
+  // drawn with.
+  void refresh_second();
+  // Freezes (on) or releases (off) the second picture shown by second passes.
+  void hold_second_picture(bool on);
+  // Applies the shutter of the held picture to a host picture of 224×144 words.
+  void move_second_picture(std::vector<std::uint32_t>& picture) const;
+  // Whether any input of the palette-swap assignment changed since the last call (which
+  // refreshes the cached copies); and the assignment itself, from a 64 KiB RAM image.
+  bool palette_inputs_changed(const std::uint8_t* video_ram);
+  void update_second_swaps(const std::uint8_t* video_ram);
+  void forget_second_swaps();
+  // Copies what a picture depends on (RAM, ports, battery RAM, sprite snapshot and groups, frame
+  // counter) into `other`.
+  void copy_presentation_to(Wsc& other) const;
+  // The second picture's 224×144 words inside `second_ram` (null without it).
+  const std::uint16_t* second_picture() const;
+
+  // The second RAM buffer (null: no second picture), laid out by the kSecond* offsets.
+  std::unique_ptr<std::uint8_t[]> second_ram;
+  std::uint8_t second_live = 1;   // 1: drawn with every line; 0: on demand (`refresh_second`)
+  std::uint8_t second_stale = 0;  // not drawn since the last frame
+  std::unique_ptr<HeldSecond> held_second;
+  // Shutter: while held, frame `hold_frame` + n shifts the picture below `shutter_row` up by
+  // `shutter_offsets[n]` rows.
+  std::vector<std::int32_t> shutter_offsets;
+  std::uint64_t hold_frame = 0;
+  std::int32_t shutter_row = 80;
+  // Scene picture standing in for lines of the second picture (224 words a row, 0xFFF clear):
+  // mapped onto the screens' scrolls at the given rows, or shown line for line.
+  Picture scene_picture;
+  std::uint8_t scene_picture_mapped = 0;
+  std::int32_t scene_screen1_row = -1;   // negative: screen 1 not shown from it
+  std::int32_t scene_screen2_row = -1;   // negative: screen 2 not shown from it
+  std::int32_t scene_split_column = -1;  // columns left of it screen 1, the rest screen 2
+  std::uint8_t scene_clears_host_sprites = 0;
+  // Screen-1 replacement: a 224×144 picture shown for the palette assigned swap `screen1_swap`
+  // (-1 none), hiding screen 2's tiles of the palettes in `screen2_hidden_palettes`.
+  Picture screen1_picture;
+  std::int32_t screen1_swap = -1;
+  std::uint16_t screen2_hidden_palettes = 0;
+  // Palette swaps and their assignment to the 16 game palettes (-1 none), with the fade by
+  // which each palette differs from its swap's `from`; an alternate palette copy in RAM (0 none)
+  // through which faded palettes are matched.
+  std::vector<PaletteSwap> palette_swaps;
+  std::array<std::int8_t, 16> swap_of_palette = no_swaps();
+  std::array<Fade, 16> palette_fades{};
+  std::uint16_t alt_palette_address = 0;
+  std::uint8_t grey_high_palettes = 0;  // bit 0: high palettes and sprites shown in greys
+  std::int32_t floor_palette = -1;      // colour 1 of it is floor: synthetic sprites stay off it
+  static std::array<std::int8_t, 16> no_swaps() {
+    std::array<std::int8_t, 16> swaps;
+    swaps.fill(-1);
+    return swaps;
+  }
+
+ private:
+  friend class LinePass;
+  // What a pass works in, allocated with the machine so that a pass allocates nothing: the
+  // pass's colours, the sprite line buffers and the sprite lists per line (display_pass.h).
+  struct PassCaches;
+  struct SpriteLines;
+  struct PassCachesDeleter {
+    void operator()(PassCaches* caches) const;
+  };
+  static std::unique_ptr<PassCaches, PassCachesDeleter> make_pass_caches();
+  std::unique_ptr<PassCaches, PassCachesDeleter> pass_caches_ = make_pass_caches();
+
+  // Glyph overrides: the map, tile -> position in `glyph_lists_` (-1 none), the lists.
+  GlyphOverrides glyph_overrides_;
+  std::array<std::int16_t, 1024> glyph_index_ = no_glyph_index();
+  std::vector<const std::vector<GlyphOverride>*> glyph_lists_;
+  static std::array<std::int16_t, 1024> no_glyph_index() {
+    std::array<std::int16_t, 1024> index;
+    index.fill(-1);
+    return index;
+  }
+  // The packed 4-bit tile data to draw for `tile` (0-1023): its override's or its own.
+  const std::uint8_t* packed_tile_data(int tile) const;
+  std::uint16_t lookup_colour(int palette, int colour, const std::uint8_t* video_ram, bool second,
+                              bool sprite) const;
+
+  // What the renderer asks of the second picture (display_second.cpp, second_*.cpp).
+  struct SecondLook {
+    bool grey_high = false;     // sprite and high palettes shown grey
+    int floor_palette = -1;     // palette whose colour 1 is floor (synthetic sprites stop)
+    int replaced_palette = -1;  // screen-1 replacement: the palette it stands for,
+    const std::uint16_t* replacement_line = nullptr;  // the line's 224 words
+    Fade replacement_fade;                            // and that palette's fade
+    std::uint16_t screen2_hidden = 0;  // palettes of screen 2 hidden over the replacement
+  };
+  void second_line_end(int line);
+  void second_reset();  // `reset`'s part: the held picture and the mapped scene picture
+  // What the palette-swap assignment was last computed from.
+  struct SwapInputs {
+    bool valid = false;
+    std::array<std::uint8_t, 512> palettes{};
+    std::array<std::uint8_t, 512> alternate{};
+    std::uint16_t alt_address = 0;
+    std::vector<std::array<std::uint16_t, 16>> from;
+  };
+  SwapInputs swap_inputs_;
+  bool draw_held_line(int line, std::uint16_t* picture);
+  void refresh_swaps_if_changed(const std::uint8_t* video_ram);
+  SecondLook second_look(int line) const;
+  bool swapped_colour(int palette, int colour, bool sprite, std::uint16_t* out) const;
+  // ======== end of the display ========
+
+ private:
+  // Interrupt entry of `tick`: wakes a halted CPU and enters an enabled pending cause. Returns
+  // true when an interrupt was entered.
+  bool enter_interrupt();
+  std::uint8_t keypad_read() const;
+  void trace(char kind, std::uint32_t address);  // tells `bus_trace`
+  std::uint8_t map_read(std::uint32_t address) const;
+
+  // The display's part of the timing steps and of reset (display_state.cpp, display_second.cpp).
+  void display_end_line(int visible_line);  // end_line step 1: `render_line`
+  void display_vblank_save();               // line 144 before the interrupt: second-picture save
+  void display_vblank_latch();              // line 144 after the timer: line word, sprites
+  void display_reset();                     // reset: pictures, records, shadow RAM, palette_ram
+  // A byte of `ram` was written by the CPU or by DMA: mirror it into the second picture's shadow
+  // RAM and drop the host cell pixels of its word. Inline: this is on every RAM write.
+  void display_ram_written(std::uint16_t address) {
+    if (second_ram != nullptr && second_ram[kSecondOwner + address] == 0) [[unlikely]] {
+      second_ram[kSecondShadow + address] = ram[address];
+    }
+    if (!cell_pixels.empty()) [[unlikely]] {
+      cell_pixels.erase(static_cast<std::uint16_t>(address & 0xFFFE));
+    }
+  }
+  // seam: run_frame step 6, the per-frame raster-hash log (TAMROK_RASTER_HASH).
+  void log_frame_diagnostics();
+  // The frame bookkeeping `run_frame` and `run_ticks` share: a frame begins (keys latched) once,
+  // and a completed frame is counted with its diagnostics, its sound caught up.
+  void enter_frame();
+  void finish_frame();
+
+  std::uint32_t rom_mask_ = 0;
+
+  // The CPU's direct read pages (bus.h): RAM in colour mode, ROM through the bank ports. Kept
+  // with what they were built from, so that a port written around `out8` (tests, fixtures) or
+  // a replaced ROM vector is noticed at the next step.
+  void rebuild_read_pages();
+  void refresh_read_pages() {
+    std::uint32_t banks = 0;
+    std::memcpy(&banks, &ports[0xC0], sizeof banks);
+    if (banks != pages_banks_ || (ports[0x60] & 0x80) != pages_mode_ || rom.data() != pages_rom_)
+        [[unlikely]] {
+      rebuild_read_pages();
+    }
+  }
+  ReadPages read_pages_{};
+  std::uint32_t pages_banks_ = 0;
+  std::uint8_t pages_mode_ = 0;
+  const std::uint8_t* pages_rom_ = nullptr;
+
+  bool frame_end_line_started_ = false;  // line 145 started since the line counter last wrapped
+  bool short_frame_reported_ = false;    // port 0x16 below 145 was reported once
+
+ public:
+  // The game session of the host (made by `Session::of`). Last member: released first, so the
+  // session's members can still reach the machine while they are destroyed.
+  std::shared_ptr<game::Session> session;
+};
+
+}  // namespace tamrok::emu

@@ -1,0 +1,219 @@
+// Time moves here only: every step's cycles (instruction, native, interrupt entry, idle, DMA)
+// go through `tick`, which charges the CPU's total, owes the sound unit the cycles (it runs them
+// when something reads or changes what it works with) and ends lines; line ends drive the HBlank
+// timer, line starts the line compare, the VBlank interrupt and timer, and the frame end.
+
+#include <cstdio>
+
+#include "emu/wsc/wsc.h"
+
+namespace tamrok::emu {
+
+void Wsc::request_irq(int cause) {
+  const std::uint8_t bit = static_cast<std::uint8_t>(1u << cause);
+  if (ports[0xB2] & bit) ports[0xB4] |= bit;
+}
+
+bool Wsc::enter_interrupt() {
+  if ((ports[0xB4] & ports[0xB2]) == 0) return false;
+  // A pending enabled cause ends HLT even with interrupts disabled; the CPU then runs on.
+  if (cpu.halted && (!irq_gate || irq_gate())) cpu.halted = false;
+  if (!cpu.flag(V30MZ::kIF) || cpu.interrupt_inhibit) return false;
+  if (irq_gate && !irq_gate()) return false;
+  idle_until_line_end = false;
+  // Through the bus, so a trace sees the vector read.
+  const std::uint8_t vector = in8(0xB0);
+  cpu.interrupt(vector);
+  if (irq_callback) irq_callback(*this);
+  // The pending bit stays until the game acknowledges it through port 0xB6.
+  return true;
+}
+
+bool Wsc::tick(bool run_natives, bool advance_lines) {
+  if (held) return frame_complete;
+
+  int cost = 0;
+  // Most steps have no pending enabled cause: test that here before the call.
+  if ((ports[0xB4] & ports[0xB2]) != 0 && enter_interrupt()) {
+    cost = V30MZ::kInterruptCycles;
+  } else if (cpu.halted || idle_until_line_end) {
+    // Waiting costs one tick per line, not one per cycle.
+    cost = kLineCycles - line_cycles;
+    cpu.cycles += static_cast<std::uint64_t>(cost);
+  } else {
+    if (step_callback) step_callback(*this);
+    bool ran_native = false;
+    if (run_natives && !natives.empty()) {
+      // Natives live in ROM only; code running from RAM (segments 0 and 1) is never replaced.
+      const std::uint32_t address = std::uint32_t{cpu.cs} * 16 + cpu.ip;
+      if (((address >> 16) & 0xF) >= 2) {
+        const std::uint32_t key = rom_offset_of(address);
+        if (natives.may_contain(key)) {
+          const auto found = natives.find(key);
+          if (found != natives.end()) {
+            const int used = found->second(*this);
+            if (used >= 0) {
+              ran_native = true;
+              cost = used;
+              cpu.cycles += static_cast<std::uint64_t>(used);
+              // The native moved CS:IP behind the prefetch queue's back.
+              cpu.expected_fetch = V30MZ::kNoFetch;
+              cpu.queue_flushed = true;
+            }
+          }
+        }
+      }
+    }
+    if (!ran_native) {
+      // tamrok: the CPU reads RAM and ROM through direct pages (docs/MACHINE.md), except while
+      // the bus is traced; outside a step it goes through the bus, so code that sets ports
+      // directly and calls `step` itself always sees the map.
+      if (!bus_trace) [[likely]] {
+        refresh_read_pages();
+        cpu.read_pages = &read_pages_;
+      }
+      cost = cpu.step();
+      cpu.read_pages = nullptr;
+    }
+  }
+
+  const int pending = pending_cycles;
+  cpu.cycles += static_cast<std::uint64_t>(pending);
+  pending_cycles = 0;
+
+  if (advance_lines || cpu.halted || idle_until_line_end) {
+    const int spent = cost + pending;
+    line_cycles += spent;
+    if (audio_enabled) {
+      // tamrok: the sound unit runs lazily (docs/MACHINE.md): the cycles of this step are owed
+      // and run when something reads or changes what the unit works with, with the same result.
+      if (sound_every_step || apu.sweeping()) {
+        apu.run(spent);
+      } else {
+        apu.owe(spent);
+      }
+    }
+    while (line_cycles >= kLineCycles) {
+      line_cycles -= kLineCycles;
+      end_line();
+      idle_until_line_end = false;
+    }
+  }
+  return frame_complete;
+}
+
+void Wsc::end_line() {
+  if (render_enabled && line < kVisibleLines) display_end_line(line);
+
+  if ((ports[0xA2] & 0x01) && hblank_timer != 0) {
+    if (--hblank_timer == 0) {
+      request_irq(kIrqHblankTimer);
+      if (ports[0xA2] & 0x02)
+        hblank_timer = static_cast<std::uint16_t>(ports[0xA4] | ports[0xA5] << 8);
+    }
+  }
+
+  if (line < ports[0x16]) {
+    ++line;
+    start_line();
+    return;
+  }
+  line = 0;
+  start_line();
+  // tamrok: the handheld ends a frame only when line 145 starts, so a last-line value below 145
+  // would never complete a frame and `run_frame` would never return. The wrap to line 0 ends
+  // such a frame instead.
+  if (!frame_end_line_started_) {
+    frame_complete = true;
+    if (!short_frame_reported_) {
+      short_frame_reported_ = true;
+      std::fprintf(stderr,
+                   "tamrok: port 0x16 = %u ends the frame before line 145; frames end at line 0\n",
+                   static_cast<unsigned>(ports[0x16]));
+    }
+  }
+  frame_end_line_started_ = false;
+}
+
+void Wsc::start_line() {
+  if (line == ports[0x03]) request_irq(kIrqLineCompare);
+
+  if (line == kVblankLine) {
+    // The second picture keeps the ports the ending frame was drawn with, so it is saved before
+    // the VBlank causes change port 0xB4.
+    display_vblank_save();
+    request_irq(kIrqVblank);
+    if ((ports[0xA2] & 0x04) && vblank_timer != 0) {
+      if (--vblank_timer == 0) {
+        request_irq(kIrqVblankTimer);
+        if (ports[0xA2] & 0x08) {
+          vblank_timer = static_cast<std::uint16_t>(ports[0xA6] | ports[0xA7] << 8);
+        }
+      }
+    }
+    display_vblank_latch();
+  }
+
+  if (line == kFrameEndLine) {
+    frame_complete = true;
+    frame_end_line_started_ = true;
+  }
+}
+
+void Wsc::begin_frame() {
+  if ((keys & ~prev_keys) != 0) request_irq(kIrqKey);
+  prev_keys = keys;
+  frame_complete = false;
+}
+
+void Wsc::enter_frame() {
+  if (!frame_in_progress) {
+    begin_frame();
+    frame_in_progress = true;
+  }
+}
+
+void Wsc::finish_frame() {
+  apu.catch_up();
+  frame_in_progress = false;
+  ++frame_counter;
+  log_frame_diagnostics();
+}
+
+void Wsc::run_frame() {
+  // Whoever called takes the sound of the frame: nothing stays owed at any return.
+  if (held) {
+    apu.catch_up();
+    return;
+  }
+  enter_frame();
+  if (!frame_complete) {
+    do {
+      if (held) {  // the frame stays in progress; the next call continues it
+        apu.catch_up();
+        return;
+      }
+      tick(true, true);
+    } while (!frame_complete);
+    if (held) {
+      apu.catch_up();
+      return;
+    }
+  }
+  finish_frame();
+}
+
+bool Wsc::run_ticks(const std::function<bool()>& done, std::uint64_t budget) {
+  for (std::uint64_t i = 0; i < budget; ++i) {
+    if (held) break;
+    // Checked before a frame begins, so that keys the caller sets for it are latched.
+    if (done()) break;
+    enter_frame();
+    if (!frame_complete) tick(true, true);
+    if (frame_complete && !held) finish_frame();
+  }
+  apu.catch_up();
+  return !held && done();
+}
+
+}  // namespace tamrok::emu

@@ -1,0 +1,194 @@
+// The lazy sound unit against the unit run at every step: two machines run the same program,
+// one with `sound_every_step`, and between steps the same random changes reach both (gains, the
+// effects mask with a provider that reads game RAM, `audio_enabled`, samples taken mid-frame).
+// Samples, the unit's state, ports, RAM and cycles must be identical after every frame.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "emu/apu/apu.h"
+#include "emu/wsc/wsc.h"
+#include "support/cartridge_image.h"
+
+namespace tamrok::test {
+namespace {
+
+using emu::Wsc;
+
+constexpr std::uint16_t kCodeSegment = 0xF000;
+constexpr std::uint16_t kWaveRam = 0x0800;    // wave tables the random programs point port 0x8F at
+constexpr std::uint16_t kReadBack = 0x0200;   // where the random programs store what they read
+constexpr std::uint16_t kMaskInput = 0x0202;  // the RAM byte the effects-mask provider reads
+
+// A program that keeps reprogramming the sound unit: port writes (the sweep, noise and voice
+// modes included), stores into the wave tables by the CPU and by general DMA, reads of the
+// computed ports, and waits of random length between them; then it starts over.
+CartridgeImage random_sound_program(std::uint32_t seed) {
+  std::mt19937 dice(seed);
+  const auto below = [&](unsigned n) { return static_cast<std::uint8_t>(dice() % n); };
+  std::vector<std::uint8_t> code = {0x31, 0xC0, 0x8E, 0xD8};  // xor ax, ax; mov ds, ax
+  const std::size_t loop_start = code.size();
+  for (int op = 0; op < 300; ++op) {
+    const unsigned kind = below(20);
+    if (kind < 7) {
+      std::uint8_t port = static_cast<std::uint8_t>(0x80 + below(0x20));
+      std::uint8_t value = below(255);
+      if (port == 0x8F) value = static_cast<std::uint8_t>((kWaveRam >> 6) + below(4));
+      if (port == 0x90 && below(2) == 0) value |= 0x0F;    // all channels on more often
+      code.insert(code.end(), {0xB0, value, 0xE6, port});  // mov al, value; out port, al
+    } else if (kind < 12) {
+      const auto address = static_cast<std::uint16_t>(kWaveRam + below(0x100));
+      code.insert(code.end(), {0xC6, 0x06, static_cast<std::uint8_t>(address),
+                               static_cast<std::uint8_t>(address >> 8), below(255)});
+    } else if (kind < 14) {
+      const auto port = static_cast<std::uint8_t>(0x80 + below(0x20));
+      const auto address = static_cast<std::uint16_t>(kReadBack + below(4));
+      code.insert(code.end(), {0xE4, port, 0xA2, static_cast<std::uint8_t>(address),
+                               static_cast<std::uint8_t>(address >> 8)});  // in al; mov [], al
+    } else if (kind < 15) {
+      // General DMA of 32 ROM bytes into the wave tables.
+      const auto destination = static_cast<std::uint16_t>(kWaveRam + 2 * below(0x70));
+      const std::uint8_t writes[][2] = {
+          {0x40, static_cast<std::uint8_t>(2 * below(0x80))},
+          {0x41, below(255)},
+          {0x42, 0x02},
+          {0x44, static_cast<std::uint8_t>(destination)},
+          {0x45, static_cast<std::uint8_t>(destination >> 8)},
+          {0x46, 32},
+          {0x47, 0},
+          {0x48, 0x80},
+      };
+      for (const auto& [port, value] : writes) code.insert(code.end(), {0xB0, value, 0xE6, port});
+    } else {
+      const auto count = static_cast<std::uint16_t>(1 + dice() % 400);
+      code.insert(code.end(), {0xB9, static_cast<std::uint8_t>(count),
+                               static_cast<std::uint8_t>(count >> 8), 0xE2, 0xFE});
+    }
+  }
+  code.insert(code.end(), {0xEA, static_cast<std::uint8_t>(loop_start), 0x00,
+                           static_cast<std::uint8_t>(kCodeSegment),
+                           static_cast<std::uint8_t>(kCodeSegment >> 8)});
+  CartridgeImage image;
+  image.put(0, code);
+  image.footer(kCodeSegment, 0);
+  return image;
+}
+
+// The same change, applied to both machines between two steps.
+void change_both(Wsc& oracle, Wsc& lazy, std::mt19937& dice) {
+  switch (dice() % 5) {
+    case 0: {
+      const int channel = static_cast<int>(dice() % 4);
+      const float gain = static_cast<float>(dice() % 9) / 4.0f;
+      oracle.apu.set_gain(channel, gain);
+      lazy.apu.set_gain(channel, gain);
+      break;
+    }
+    case 1: {
+      // A provider that reads game RAM declares it, so the game's writes there catch up.
+      for (Wsc* w : {&oracle, &lazy}) {
+        const std::uint8_t* ram = w->ram.data();
+        w->apu.set_effects_mask([ram] { return static_cast<std::uint8_t>(ram[kMaskInput] & 15); },
+                                {{kMaskInput, 1}});
+      }
+      break;
+    }
+    case 2:
+      oracle.apu.set_effects_mask(nullptr);
+      lazy.apu.set_effects_mask(nullptr);
+      break;
+    case 3:
+      oracle.audio_enabled = !oracle.audio_enabled;
+      lazy.audio_enabled = oracle.audio_enabled;
+      break;
+    default: {
+      const std::vector<std::int16_t> a = oracle.apu.take();
+      const std::vector<std::int16_t> b = lazy.apu.take();
+      EXPECT_EQ(a, b) << "samples taken in the middle of a frame";
+      break;
+    }
+  }
+}
+
+// The first difference between the two machines after a frame, or "".
+std::string difference(Wsc& oracle, Wsc& lazy) {
+  if (lazy.apu.take() != oracle.apu.take()) return "main samples";
+  if (lazy.apu.take_effects() != oracle.apu.take_effects()) return "effects samples";
+  if (!(lazy.apu.state() == oracle.apu.state())) return "sound unit state";
+  if (lazy.ports != oracle.ports) return "ports";
+  if (lazy.ram != oracle.ram) return "RAM";
+  if (lazy.cpu.cycles != oracle.cpu.cycles) return "cycle total";
+  return "";
+}
+
+void compare_runs(const std::vector<std::uint8_t>& rom, std::uint32_t seed, const char* what) {
+  auto oracle = std::make_unique<Wsc>(rom, 0);
+  auto lazy = std::make_unique<Wsc>(rom, 0);
+  oracle->sound_every_step = true;
+  // Both machines keep their samples until compared; the RAM byte the provider reads changes
+  // with the program (a read-back of the computed ports).
+  std::mt19937 dice(seed);
+  std::int64_t most_owed = 0;
+  for (int frame = 1; frame <= 24; ++frame) {
+    oracle->begin_frame();
+    lazy->begin_frame();
+    bool done = false;
+    while (!done) {
+      done = oracle->tick(true, true);
+      lazy->tick(true, true);
+      most_owed = std::max(most_owed, lazy->apu.owed());
+      if (dice() % 600 == 0) change_both(*oracle, *lazy, dice);
+    }
+    lazy->catch_up_sound();
+    EXPECT_EQ(oracle->apu.owed(), 0) << "the reference never owes";
+    const std::string differs = difference(*oracle, *lazy);
+    ASSERT_EQ(differs, "") << what << ", frame " << frame << ": the lazy unit's " << differs
+                           << " differ from the unit run at every step";
+  }
+  EXPECT_GT(most_owed, 0) << what << ": the lazy unit never ran behind, so nothing was tested";
+}
+
+TEST(ApuLazy, SoundCartridgesMatchTheUnitRunAtEveryStep) {
+  for (const char* name : {"apu_channels", "apu_voice"}) {
+    const std::vector<std::uint8_t> rom = load_cartridge(name);
+    ASSERT_FALSE(rom.empty()) << name;
+    compare_runs(rom, 7, name);
+  }
+}
+
+TEST(ApuLazy, RandomSoundProgramsMatchTheUnitRunAtEveryStep) {
+  for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
+    compare_runs(random_sound_program(seed).bytes(), seed * 31,
+                 ("random program " + std::to_string(seed)).c_str());
+  }
+}
+
+TEST(ApuLazy, PortsAndStateReadThroughTheMachineIncludeWhatIsOwed) {
+  const std::vector<std::uint8_t> rom = load_cartridge("apu_voice");
+  ASSERT_FALSE(rom.empty());
+  Wsc oracle(rom, 0);
+  Wsc lazy(rom, 0);
+  oracle.sound_every_step = true;
+  oracle.run_frame();
+  lazy.run_frame();
+  ASSERT_EQ(lazy.apu.owed(), 0) << "run_frame returns with nothing owed";
+  for (int i = 0; i < 700; ++i) {
+    oracle.tick(true, true);
+    lazy.tick(true, true);
+  }
+  ASSERT_GT(lazy.apu.owed(), 0);
+  for (const std::uint16_t port : {0x92, 0x93, 0x96, 0x97, 0x9A, 0x9B}) {
+    EXPECT_EQ(lazy.in8(port), oracle.in8(port)) << "computed port " << port;
+  }
+  EXPECT_EQ(lazy.snapshot().apu, oracle.snapshot().apu) << "a snapshot takes the owed cycles";
+  EXPECT_EQ(lazy.raster_hash(), oracle.raster_hash());
+  EXPECT_EQ(lazy.apu.owed(), 0);
+}
+
+}  // namespace
+}  // namespace tamrok::test

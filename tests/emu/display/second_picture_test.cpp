@@ -1,0 +1,452 @@
+// The second picture: the shadow RAM the host owns byte by byte, palette swaps that follow the
+// game's fades, on-demand rendering from the last finished frame, the held picture under the
+// shutter, the scene picture, and the presentation copy into another machine.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "display_test_rig.h"
+#include "emu/wsc/wsc.h"
+
+namespace tamrok::test {
+namespace {
+
+using emu::Fade;
+using emu::Wsc;
+using Colours = std::array<std::uint16_t, 16>;
+
+// A rig with screen 1 on, filled with tile 1 (palette 1) whose rows are all different: row y of
+// the picture shows colour (y mod 8) + 1 of palette 1.
+class SecondPicture : public ::testing::Test {
+ protected:
+  SecondPicture() : rig_(kColour4Packed) {
+    TilePixels rows;
+    for (int y = 0; y < 8; ++y) rows[static_cast<std::size_t>(y)].fill(y + 1);
+    rig_.tile(1, rows);
+    rig_.fill_map(1, DisplayRig::entry(1, 1));
+    rig_.ramp(1, 0x100);
+    rig_.port(0x00) = 0x01;
+  }
+
+  Wsc& w() { return rig_.wsc(); }
+  std::uint16_t second_pixel(int x, int y) {
+    return w().second_picture()[static_cast<std::size_t>(y * emu::kScreenWidth + x)];
+  }
+  Colours palette(int p) {
+    Colours c;
+    for (int i = 0; i < 16; ++i) {
+      const std::uint8_t* e = w().ram.data() + 0xFE00 + 32 * p + 2 * i;
+      c[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(e[0] | (e[1] & 15) << 8);
+    }
+    return c;
+  }
+  void set_palette(int p, const Colours& c, std::uint16_t base = 0xFE00) {
+    for (int i = 0; i < 16; ++i) {
+      w().ram[static_cast<std::size_t>(base + 32 * p + 2 * i)] =
+          static_cast<std::uint8_t>(c[static_cast<std::size_t>(i)]);
+      w().ram[static_cast<std::size_t>(base + 32 * p + 2 * i + 1)] =
+          static_cast<std::uint8_t>(c[static_cast<std::size_t>(i)] >> 8);
+    }
+  }
+  void assign(const std::uint8_t* image) {
+    if (w().palette_inputs_changed(image)) w().update_second_swaps(image);
+  }
+
+  DisplayRig rig_;
+};
+
+TEST_F(SecondPicture, HostBytesSurviveGameWritesUntilReleased) {
+  w().set_second(true);
+  const std::uint8_t* shadow = &w().second_ram[Wsc::kSecondShadow];
+  w().write8(0x2100, 0x11);
+  EXPECT_EQ(shadow[0x2100], 0x11) << "game writes reach bytes the host does not own";
+  w().shadow_write8(0x2100, 0x77);
+  w().write8(0x2100, 0x55);
+  EXPECT_EQ(shadow[0x2100], 0x77) << "a host byte survives a game write";
+  // A DMA into it does not reach it either.
+  w().ports[0x40] = 0x00;
+  w().ports[0x41] = 0x30;
+  w().ports[0x42] = 0x00;
+  w().ports[0x44] = 0x00;
+  w().ports[0x45] = 0x21;
+  w().ports[0x46] = 0x02;
+  w().ports[0x47] = 0x00;
+  w().ram[0x3000] = 0x99;
+  w().out8(0x48, 0x80);
+  EXPECT_EQ(w().ram[0x2100], 0x99);
+  EXPECT_EQ(shadow[0x2100], 0x77);
+
+  w().shadow_release(0x2100, 1);
+  EXPECT_EQ(shadow[0x2100], 0x99) << "released: the game's byte";
+  w().write8(0x2100, 0x66);
+  EXPECT_EQ(shadow[0x2100], 0x66) << "released: it follows the game again";
+
+  // A release runs over the end of RAM into its start.
+  w().shadow_write8(0xFFFF, 1);
+  w().shadow_write8(0x0000, 2);
+  w().shadow_release(0xFFFF, 2);
+  EXPECT_EQ(shadow[0xFFFF], w().ram[0xFFFF]);
+  EXPECT_EQ(shadow[0x0000], w().ram[0x0000]);
+}
+
+TEST_F(SecondPicture, LiveSecondPictureShowsTheHostsArt) {
+  w().set_second(true);
+  rig_.render_all();
+  for (int y : {0, 77, 143}) {
+    ASSERT_EQ(second_pixel(10, y), rig_.pixel(10, y)) << "unchanged shadow, line " << y;
+  }
+  // The host gives palette 1 other colours in the shadow RAM only.
+  w().shadow_write8(0xFE00 + 32 + 2 * 3, 0x0F);
+  w().shadow_write8(0xFE00 + 32 + 2 * 3 + 1, 0x00);
+  rig_.render_all();
+  EXPECT_EQ(second_pixel(10, 2), 0x00F) << "line 2 shows colour 3 of the host's palette";
+  EXPECT_EQ(rig_.pixel(10, 2), 0x103) << "the game's picture is untouched";
+  EXPECT_EQ(w().framebuffer_rgb(emu::kColorPlain, true, false, false)[2 * 224 + 10], 0x0000FFu);
+  EXPECT_EQ(w().underlay_picture[1][2 * 224 + 10], 0x00F) << "second underlay follows";
+
+  w().set_second(false);
+  EXPECT_EQ(w().second_ram, nullptr);
+  EXPECT_EQ(w().framebuffer_rgb(emu::kColorPlain, true, false, false)[2 * 224 + 10], 0x110033u);
+}
+
+TEST_F(SecondPicture, ResetKeepsTheBufferAndTheHostsBytes) {
+  w().set_second(true);
+  w().shadow_write8(0x0500, 0xAA);
+  w().write8(0x0501, 0xBB);
+  w().hold_second_picture(true);
+  w().scene_picture_mapped = 1;
+  w().reset();
+  ASSERT_NE(w().second_ram, nullptr);
+  EXPECT_EQ(w().second_ram[Wsc::kSecondShadow + 0x0500], 0xAA);
+  EXPECT_EQ(w().second_ram[Wsc::kSecondShadow + 0x0501], 0x00) << "follows the cleared RAM";
+  EXPECT_EQ(w().second_ram[Wsc::kSecondShadow + 0xFE00], 0xFF) << "white palettes after boot";
+  EXPECT_EQ(w().held_second, nullptr);
+  EXPECT_EQ(w().scene_picture_mapped, 0);
+}
+
+TEST_F(SecondPicture, SwapsFollowTheGamesFades) {
+  const Colours from = {0x000, 0x8A2, 0x123, 0x456, 0x789, 0xABC, 0xDEF, 0xF00,
+                        0x0F0, 0x00F, 0x333, 0x444, 0x555, 0x666, 0x777, 0x888};
+  Colours minus3;  // every channel 3 lower, clamped at 0
+  for (std::size_t i = 0; i < 16; ++i) {
+    std::uint16_t c = 0;
+    for (int shift = 0; shift <= 8; shift += 4) {
+      const int v = std::max(((from[i] >> shift) & 15) - 3, 0);
+      c = static_cast<std::uint16_t>(c | v << shift);
+    }
+    minus3[i] = c;
+  }
+  Colours low = {0x000, 0x82A, 0x123, 0x231, 0x444, 0x012, 0x100, 0x002,
+                 0x020, 0x040, 0x333, 0x004, 0x010, 0x001, 0x000, 0x222};
+  Colours capped = low;
+  capped[1] = 0x424;  // red 8 -> 4, green 2, blue 10 -> 4; every other channel at most 4
+  Colours unexplained = from;
+  unexplained[1] = 0x9A2;
+  unexplained[2] = 0x023;
+
+  struct Case {
+    const char* what;
+    Colours swap_from;
+    Colours now;
+    int swap;
+    Fade fade;
+  };
+  const Case cases[] = {
+      {"matched as it is", from, from, 0, {0, 0}},
+      {"faded by -3, some channels clamped at 0", from, minus3, 0, {0, -3}},
+      {"colour 1 capped at 4", low, capped, 0, {1, 4}},
+      {"no single fade explains it", from, unexplained, -1, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SecondPicture::SetUp();
+    w().palette_swaps = {Wsc::PaletteSwap{c.swap_from, {}, 0}};
+    w().forget_second_swaps();
+    set_palette(2, c.swap_from);
+    assign(w().ram.data());
+    ASSERT_EQ(w().swap_of_palette[2], 0) << c.what << ": the palette matches its swap first";
+    set_palette(2, c.now);
+    assign(w().ram.data());
+    EXPECT_EQ(w().swap_of_palette[2], c.swap) << c.what;
+    EXPECT_EQ(w().palette_fades[2].kind, c.fade.kind) << c.what;
+    EXPECT_EQ(w().palette_fades[2].level, c.fade.level) << c.what;
+    EXPECT_EQ(w().swap_of_palette[3], -1) << c.what << ": palette 3 has no swap";
+  }
+}
+
+TEST_F(SecondPicture, AlternateCopyMatchesAFadedPalette) {
+  Colours from;
+  Colours now;
+  for (std::size_t i = 0; i < 16; ++i) {
+    from[i] = static_cast<std::uint16_t>(0x444 + i % 8);
+    now[i] = static_cast<std::uint16_t>(from[i] + 0x222);  // the game's fade: +2 everywhere
+  }
+  w().palette_swaps = {Wsc::PaletteSwap{from, {}, 0}};
+  w().alt_palette_address = 0xC600;
+  set_palette(5, from, 0xC600);
+  set_palette(5, now);
+  assign(w().ram.data());
+  EXPECT_EQ(w().swap_of_palette[5], 0);
+  EXPECT_EQ(w().palette_fades[5].kind, 0);
+  EXPECT_EQ(w().palette_fades[5].level, 2);
+}
+
+TEST_F(SecondPicture, SwapInputsAreCheckedNotRecomputed) {
+  const std::uint8_t* image = w().ram.data();
+  EXPECT_TRUE(w().palette_inputs_changed(image)) << "nothing cached yet";
+  EXPECT_FALSE(w().palette_inputs_changed(image)) << "empty list, unchanged palettes";
+  w().ram[0xFE00 + 511] ^= 1;
+  EXPECT_TRUE(w().palette_inputs_changed(image)) << "a palette byte";
+  EXPECT_FALSE(w().palette_inputs_changed(image));
+  w().palette_swaps.push_back({});
+  EXPECT_TRUE(w().palette_inputs_changed(image)) << "the number of swaps";
+  w().palette_swaps[0].from[15] = 1;
+  EXPECT_TRUE(w().palette_inputs_changed(image)) << "a swap's from colours";
+  w().alt_palette_address = 0xC600;
+  EXPECT_TRUE(w().palette_inputs_changed(image)) << "the alternate address";
+  EXPECT_FALSE(w().palette_inputs_changed(image));
+  w().ram[0xC600 + 300] ^= 1;
+  EXPECT_TRUE(w().palette_inputs_changed(image)) << "a byte of the alternate copy";
+  w().forget_second_swaps();
+  EXPECT_TRUE(w().palette_inputs_changed(image)) << "forgotten";
+}
+
+TEST_F(SecondPicture, SwappedPaletteShowsItsColoursFaded) {
+  Colours to;
+  to.fill(0x0A0);
+  to[4] = 0x0C0;
+  w().set_second(true);
+  w().palette_swaps = {Wsc::PaletteSwap{palette(1), to, 0}};
+  // Faded by +2 in the game's RAM and so in the shadow (the host owns none of it).
+  Colours brighter = palette(1);
+  for (auto& c : brighter) c = static_cast<std::uint16_t>(Wsc::faded(c, Fade{0, 2}));
+  rig_.render_all();
+  EXPECT_EQ(second_pixel(0, 3), 0x0C0) << "row 3 shows swapped colour 4";
+  for (int i = 0; i < 16; ++i) {
+    w().write8(static_cast<std::uint32_t>(0xFE00 + 32 + 2 * i),
+               static_cast<std::uint8_t>(brighter[static_cast<std::size_t>(i)]));
+    w().write8(static_cast<std::uint32_t>(0xFE00 + 32 + 2 * i + 1),
+               static_cast<std::uint8_t>(brighter[static_cast<std::size_t>(i)] >> 8));
+  }
+  rig_.render_all();
+  EXPECT_EQ(second_pixel(0, 3), 0x2E2) << "swapped colour 4 faded by +2";
+  EXPECT_EQ(rig_.pixel(0, 3), 0x326) << "the game's own picture shows its own fade";
+}
+
+// The second pass resolves its colours a palette at a time; every colour must match the one-colour
+// lookup: swapped screen palettes (faded), sprite palettes that keep or take their swap, grey high
+// palettes and sprites, and the top bits of the palette words dropped.
+TEST_F(SecondPicture, PassColoursMatchTheColourLookup) {
+  for (int p = 0; p < 16; ++p) {
+    for (int i = 0; i < 16; ++i) {
+      rig_.colour(p, i, static_cast<std::uint16_t>(0xF000 | (p * 0x0F1 + i * 0x013)));
+    }
+  }
+  // Tile 2 shows values 1-15 across its rows; a sprite of each sprite palette (8-15) on lines 0-7.
+  const TilePixels sprite_rows = rig_.gradient_tile(2, 15, 1);
+  for (int s = 0; s < 8; ++s) rig_.sprite(s, 2, s << 1, 0, 8 * s);
+  rig_.port(0x00) = 0x04;  // sprites over the backdrop
+  Colours to;
+  for (int i = 0; i < 16; ++i) {
+    to[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(0x9C3 - 0x101 * i);
+  }
+  w().palette_swaps = {Wsc::PaletteSwap{palette(2), to, 1}, Wsc::PaletteSwap{palette(10), to, 0},
+                       Wsc::PaletteSwap{palette(13), to, 1}};
+  w().set_second(true);
+  rig_.render_all();
+  // The game darkens palette 13 by 3: its swap follows.
+  Colours darker = palette(13);
+  for (auto& c : darker) c = Wsc::faded(c, Fade{0, -3});
+  for (int i = 0; i < 32; ++i) {
+    w().write8(static_cast<std::uint32_t>(0xFE00 + 32 * 13 + i),
+               static_cast<std::uint8_t>(darker[static_cast<std::size_t>(i / 2)] >> (8 * (i % 2))));
+  }
+  for (const int grey : {0, 1}) {
+    w().grey_high_palettes = static_cast<std::uint8_t>(grey);
+    rig_.port(0x01) = 0;
+    for (int line = 0; line < 8; ++line) rig_.render(line);
+    ASSERT_EQ(w().swap_of_palette[13], 2);
+    ASSERT_EQ(w().palette_fades[13].level, -3) << "palette 13 darkened by 3";
+    ASSERT_EQ(w().swap_of_palette[10], 1);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        const int palette_number = 8 + x / 8;
+        const int value = sprite_rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x % 8)];
+        EXPECT_EQ(second_pixel(x, y),
+                  w().presentation_palette_color(palette_number, value, true, true))
+            << "grey " << grey << ", sprite pixel (" << x << ", " << y << "): palette "
+            << palette_number << " colour " << value;
+      }
+    }
+    for (int backdrop = 0; backdrop < 256; ++backdrop) {
+      rig_.port(0x01) = static_cast<std::uint8_t>(backdrop);
+      rig_.render(100);
+      EXPECT_EQ(second_pixel(100, 100),
+                w().presentation_palette_color(backdrop >> 4, backdrop & 15, true, false))
+          << "grey " << grey << ", backdrop palette " << (backdrop >> 4) << " colour "
+          << (backdrop & 15);
+    }
+  }
+}
+
+// The bottom half the second picture adds under a sprite group stays on floor: colour 1 of the
+// floor palette. Screen 1 here is floor on rows 0, 8, 16, ... only.
+TEST_F(SecondPicture, AddedSpriteHalfStaysOnTheFloor) {
+  rig_.solid_tile(6, 3);  // the added half: tiles 6 and 7 under the group's tiles 4 and 5
+  rig_.solid_tile(7, 3);
+  rig_.colour(8, 3, 0xF0F);
+  rig_.sprite(0, 4, 0x00, 16, 40);
+  rig_.sprite(1, 5, 0x00, 16, 48);
+  w().sprite_groups[1] = emu::SpriteGroup{0, 0x0004, 1};
+  w().floor_palette = 1;
+  rig_.port(0x00) = 0x05;  // screen 1 and sprites
+  rig_.port(0x10) = 3;     // tile columns split across pixels
+  w().set_second(true);
+  rig_.render_all();
+  for (int x = 40; x < 56; ++x) {
+    EXPECT_EQ(second_pixel(x, 24), 0xF0F) << "added half on the floor at (" << x << ", 24)";
+    EXPECT_EQ(second_pixel(x, 25), rig_.pixel(x, 25)) << "off the floor at (" << x << ", 25)";
+  }
+  EXPECT_EQ(rig_.pixel(44, 24), 0x101) << "the game's picture has no added half";
+  // Host cell pixels anywhere send screen 1 through the cell-by-cell drawing: same floor.
+  const std::vector<std::uint16_t> plain(w().second_picture(),
+                                         w().second_picture() + emu::kScreenPixels);
+  w().cell_pixels[0xFFFE] = emu::CellPixels{};
+  rig_.render_all();
+  for (int i = 0; i < emu::kScreenPixels; ++i) {
+    ASSERT_EQ(w().second_picture()[i], plain[static_cast<std::size_t>(i)])
+        << "pixel (" << i % emu::kScreenWidth << ", " << i / emu::kScreenWidth << ")";
+  }
+}
+
+TEST_F(SecondPicture, HeldPictureUnderTheShutter) {
+  w().frame_counter = 5;
+  w().set_second(true);
+  rig_.render_all();
+  std::vector<std::uint16_t> held(w().second_picture(), w().second_picture() + emu::kScreenPixels);
+  w().hold_second_picture(true);
+  ASSERT_NE(w().held_second, nullptr);
+
+  // The game moves on (colour 1 of palette 1, line 0's colour); the held picture does not.
+  w().write8(0xFE00 + 32 + 2, 0x01);
+  w().write8(0xFE00 + 32 + 3, 0x02);
+  w().shutter_offsets = {10};
+  w().hold_frame = w().frame_counter;
+  w().shutter_row = 80;
+  rig_.render_all();
+  for (int line = 0; line < emu::kScreenHeight; ++line) {
+    const int row = line < 70 ? line : line + 10;
+    const std::uint16_t want =
+        row < 144 ? held[static_cast<std::size_t>(row * emu::kScreenWidth + 33)] : 0xFFF;
+    ASSERT_EQ(second_pixel(33, line), want) << "line " << line << " shows row " << row;
+  }
+  EXPECT_EQ(rig_.pixel(33, 0), 0x201) << "the main picture is live";
+
+  // The host's own picture slides the same way one frame later.
+  w().hold_frame = w().frame_counter - 1;
+  std::vector<std::uint32_t> host(emu::kScreenPixels);
+  for (int i = 0; i < emu::kScreenPixels; ++i) host[static_cast<std::size_t>(i)] = i / 224;
+  w().move_second_picture(host);
+  for (int y = 0; y < emu::kScreenHeight; ++y) {
+    const std::uint32_t want = y < 70 ? y : (y + 10 < 144 ? y + 10 : 0x00FFFFFFu);
+    ASSERT_EQ(host[static_cast<std::size_t>(y * 224 + 5)], want) << "host row " << y;
+  }
+  std::vector<std::uint32_t> odd(100, 7);
+  w().move_second_picture(odd);
+  EXPECT_EQ(odd, std::vector<std::uint32_t>(100, 7)) << "only whole pictures move";
+
+  w().hold_second_picture(false);
+  rig_.render_all();
+  EXPECT_EQ(second_pixel(33, 0), 0x201) << "released: live again";
+}
+
+TEST_F(SecondPicture, OnDemandPictureIsDrawnFromTheLastFinishedFrame) {
+  w().set_second(true);
+  w().second_live = 0;
+  rig_.port(0x01) = 0x12;  // backdrop: palette 1, colour 2
+  rig_.port(0x00) = 0x00;  // only the backdrop
+  // Vertical blank of the finished frame: its state is saved.
+  w().line = Wsc::kVblankLine;
+  w().start_line();
+  ASSERT_EQ(w().second_ram[Wsc::kSecondSavedValid], 1);
+
+  // The game goes on into the next frame.
+  rig_.port(0x01) = 0x15;
+  w().write8(0x0800, 0x42);
+  rig_.render_all();
+  EXPECT_EQ(w().second_stale, 1);
+  const std::array<std::uint8_t, 256> live_ports = w().ports;
+  const std::vector<std::uint8_t> live_shadow(&w().second_ram[0], &w().second_ram[0x10000]);
+  const std::vector<std::uint8_t> live_sprites(&w().second_ram[Wsc::kSecondSprites],
+                                               &w().second_ram[Wsc::kSecondSprites + 512]);
+
+  w().refresh_second();
+  EXPECT_EQ(w().second_stale, 0);
+  EXPECT_EQ(second_pixel(100, 100), 0x102) << "drawn with the saved backdrop port";
+  EXPECT_EQ(rig_.pixel(100, 100), 0x105);
+  EXPECT_EQ(w().ports, live_ports) << "live ports restored";
+  EXPECT_TRUE(std::equal(live_shadow.begin(), live_shadow.end(), &w().second_ram[0]))
+      << "live shadow RAM restored";
+  EXPECT_TRUE(
+      std::equal(live_sprites.begin(), live_sprites.end(), &w().second_ram[Wsc::kSecondSprites]))
+      << "live second sprite snapshot restored";
+}
+
+TEST_F(SecondPicture, ScenePictureStandsInForLines) {
+  w().capture_layers(true, true);
+  w().set_second(true);
+  w().scene_picture.assign(emu::kScreenPixels, 0);
+  for (int i = 0; i < emu::kScreenPixels; ++i) {
+    w().scene_picture[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(0x800 + i % 224);
+  }
+  w().scene_picture[5 * 224 + 40] = 0xFFF;
+  w().host_sprites.push_back({16, 0, DisplayRig::entry(1, 1)});
+  rig_.render_all();
+  EXPECT_EQ(second_pixel(100, 50), 0x800 + 100) << "row 50 of the scene picture";
+  EXPECT_EQ(second_pixel(16, 3), 0x104) << "host sprite stays on top";
+  const emu::LayerPixel& p = w().layers[emu::kSlotSecond]->row(emu::kPlaneScreen1, 50)[100];
+  EXPECT_EQ(p.colour, 0x800 + 100);
+  EXPECT_EQ(p.flags, emu::LayerPixel::kPresent);
+
+  // Mapped on screen 1 scrolled by 8: columns at or past 224 show white, 0xFFF shows nothing.
+  w().scene_picture_mapped = 1;
+  w().scene_screen1_row = 0;
+  rig_.port(0x10) = 8;
+  w().scene_clears_host_sprites = 1;
+  rig_.render_all();
+  EXPECT_EQ(second_pixel(0, 60), 0x800 + 8);
+  EXPECT_EQ(second_pixel(215, 60), 0x800 + 223);
+  EXPECT_EQ(second_pixel(216, 60), 0xFFF) << "column 224 lies outside the picture";
+  EXPECT_EQ(second_pixel(32, 5), 0xFFF) << "a clear word leaves white";
+  EXPECT_EQ(second_pixel(16, 3), 0x800 + 24) << "host sprites cleared";
+}
+
+TEST_F(SecondPicture, PresentationCopyTakesBatteryRamWithItsSize) {
+  Wsc game(CartridgeImage().bytes(), 8192);
+  game.sram[8191] = 0x5C;
+  game.ram[0x1234] = 0x77;
+  game.ports[0x10] = 0x21;
+  game.sprite_snapshot[511] = 9;
+  game.sprite_count = 17;
+  game.sprite_groups[3].first = 12;
+  game.frame_counter = 4242;
+  Wsc copy(CartridgeImage().bytes(), 0);
+  game.copy_presentation_to(copy);
+  ASSERT_EQ(copy.sram.size(), 8192u);
+  EXPECT_EQ(copy.sram[8191], 0x5C);
+  EXPECT_EQ(copy.ram[0x1234], 0x77);
+  EXPECT_EQ(copy.ports[0x10], 0x21);
+  EXPECT_EQ(copy.sprite_snapshot[511], 9);
+  EXPECT_EQ(copy.sprite_count, 17);
+  EXPECT_EQ(copy.sprite_groups[3].first, 12);
+  EXPECT_EQ(copy.frame_counter, 4242u);
+  // And back into a machine with more battery RAM: it shrinks to the source's.
+  Wsc bigger(CartridgeImage().bytes(), 32768);
+  game.copy_presentation_to(bigger);
+  EXPECT_EQ(bigger.sram.size(), 8192u);
+}
+
+}  // namespace
+}  // namespace tamrok::test
