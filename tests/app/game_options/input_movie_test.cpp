@@ -66,6 +66,12 @@ TEST_F(MovieFiles, LinesBecomeSortedEntries) {
       {"sorted by frame", "90 b\n10 a\n50 up\n", {{10, kA}, {50, kUp}, {90, kB}}},
       {"one frame keeps its file order", "50 a\n50 b\n40 up\n", {{40, kUp}, {50, kA}, {50, kB}}},
       {"a last line without line feed", "0 a\n40 b", {{0, kA}, {40, kB}}},
+      {"a recorded movie cut off mid-line",
+       "# tamrok-movie 1 rom=x\n0 a\n40 b\n12",
+       {{0, kA}, {40, kB}}},
+      {"a recorded movie cut off after a line",
+       "# tamrok-movie 1 rom=x\n0 a\n40 b\n",
+       {{0, kA}, {40, kB}}},
       {"a frame past the counter", "99999999999999999999999 a\n", {{~std::uint64_t{0}, kA}}},
       {"an empty file", "", {}},
   };

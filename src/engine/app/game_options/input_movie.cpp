@@ -99,14 +99,21 @@ MovieFile load_input_movie(const std::string& path) {
   }
   movie.readable = true;
   // Whole lines, however long: a piece of an over-long line must never count as a line.
+  bool torn = false;  // the last entry's line has no line feed
   for (std::string line; std::getline(in, line);) {
     MovieEntry entry;
     if (parse_movie_line(line, entry)) {
       movie.entries.push_back(entry);
+      torn = in.eof();
     } else if (movie.rom_sha1.empty()) {
       movie.rom_sha1 = header_rom(line);
     }
   }
+  // tamrok: the recorder ends every line with a line feed, so in a recorded movie a last line
+  // without one was cut off by a crash mid-write ("1200 right" as "12"); it is dropped rather
+  // than read as something never recorded. Written by hand, a movie may well lack the last
+  // line feed, and its last line counts.
+  if (torn && !movie.rom_sha1.empty()) movie.entries.pop_back();
   std::stable_sort(movie.entries.begin(), movie.entries.end(),
                    [](const MovieEntry& a, const MovieEntry& b) { return a.frame < b.frame; });
   return movie;

@@ -28,7 +28,8 @@ struct SaveSlots {
 
   // Stores a game state into `slot` (0-9; 9 is the autosave) and marks the slot for the save
   // store's writer. The game's last used slot is left alone. A slot outside 0-9 is ignored.
-  void store(int slot, std::span<const std::uint8_t> state, const std::array<std::string, 4>& names) {
+  void store(int slot, std::span<const std::uint8_t> state,
+             const std::array<std::string, 4>& names) {
     if (slot < 0 || slot >= kSlotCount) return;
     stored[static_cast<std::size_t>(slot)] = {{state.begin(), state.end()}, names};
     dirty_mask |= 1u << slot;
