@@ -46,7 +46,10 @@ class MovieRuns : public testing::Test {
   ProgramRun run(const std::vector<std::string>& extra, const std::string& hash_file,
                  int frames = kFrames) {
     const std::string config = (scratch / "settings.toml").string();
-    write_bytes(config, "[video]\nrenderer = \"legacy\"\npacing = \"exact\"\n");
+    // The smallest window: the pictures compared are the handheld's, not the window's.
+    write_bytes(config,
+                "[video]\nrenderer = \"legacy\"\npacing = \"exact\"\nwindow_width = 448\n"
+                "window_height = 288\n");
     ScopedEnv hash("TAMROK_RASTER_HASH", hash_file.c_str());
     std::vector<std::string> args = {"--rom",    cartridge_path("demo"), "--any-rom",
                                      "--frames", std::to_string(frames), "--config",
@@ -104,16 +107,26 @@ TEST_F(MovieRuns, ARecordedSessionReplaysToIdenticalPicturesEveryTime) {
       ASSERT_EQ(logs[run][i], logs[0][i]) << "replay " << run << " differs at game frame " << i + 1;
     }
   }
+}
 
-  // The buttons did reach the game: without them the pictures part from frame 31 on.
+TEST_F(MovieRuns, TheReplayedButtonsReachTheGame) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
+  // Without buttons the pictures follow the script's up to frame 30 and part from them after.
+  constexpr int kShort = 80;
+  write_bytes(file("script.movie"), kScript);
   write_bytes(file("idle.movie"), "0\n");
-  const ProgramRun idle = run({"--inputs", file("idle.movie")}, file("idle.hash"), 80);
+  const ProgramRun scripted = run({"--inputs", file("script.movie")}, file("script.hash"), kShort);
+  const ProgramRun idle = run({"--inputs", file("idle.movie")}, file("idle.hash"), kShort);
+  ASSERT_EQ(scripted.status, 0) << scripted.errors;
   ASSERT_EQ(idle.status, 0) << idle.errors;
+  const std::vector<std::string> moved = lines_of(read_text(file("script.hash")));
   const std::vector<std::string> still = lines_of(read_text(file("idle.hash")));
-  ASSERT_GE(still.size(), 80u);
-  EXPECT_EQ(still[29], logs[0][29]) << "identical until the first button";
+  ASSERT_GE(moved.size(), static_cast<std::size_t>(kShort));
+  ASSERT_GE(still.size(), static_cast<std::size_t>(kShort));
+  EXPECT_EQ(still[29], moved[29]) << "identical until the first button";
   bool parted = false;
-  for (std::size_t i = 30; i < 80; ++i) parted = parted || still[i] != logs[0][i];
+  for (std::size_t i = 30; i < kShort; ++i) parted = parted || still[i] != moved[i];
   EXPECT_TRUE(parted) << "holding right from frame 30 changed no picture";
 }
 
