@@ -79,7 +79,7 @@ TEST_F(MovieFiles, LinesBecomeSortedEntries) {
 }
 
 TEST_F(MovieFiles, AnOverLongLineIsOneEntryNotSeveral) {
-  // Cut into 255-character pieces, the tail "400 b" would read as an entry of its own.
+  // Cut into 255-character chunks, the tail "400 b" would read as an entry of its own.
   std::string line = "7 a";
   line.append(252, ',');
   line += "400 b\n";

@@ -43,9 +43,9 @@ std::uint16_t names_mask(std::string_view rest) {
     while (i < rest.size() && is_separator(rest[i])) ++i;
     std::size_t end = i;
     while (end < rest.size() && !is_separator(rest[end])) ++end;
-    const std::string_view piece = rest.substr(i, end - i);
+    const std::string_view word = rest.substr(i, end - i);
     for (const ButtonName& button : kButtonNames) {
-      if (piece == button.name) mask |= button.bit;
+      if (word == button.name) mask |= button.bit;
     }
     i = end;
   }
@@ -98,7 +98,7 @@ MovieFile load_input_movie(const std::string& path) {
     return movie;
   }
   movie.readable = true;
-  // Whole lines, however long: a piece of an over-long line must never count as a line.
+  // Whole lines, however long: the tail of an over-long line must never count as a line.
   bool torn = false;  // the last entry's line has no line feed
   for (std::string line; std::getline(in, line);) {
     MovieEntry entry;
