@@ -3,6 +3,7 @@
 #include <SDL3/SDL.h>
 
 #include "app/audio/audio_sink.h"
+#include "app/game_options/game_options.h"
 #include "app/shell/fidelity.h"
 #include "app/shell/game_frame.h"
 #include "app/shell/launch_args.h"
@@ -148,7 +149,11 @@ bool FrameLoop::iteration() {
     l_.fidelity->cycle(now);
     // motion: the motion history loses its continuity.
   }
-  // game-option hooks: Autosave::set, GameConfig::set, Cheats::set, GfxSwap::set_enabled.
+  // game-option hooks: GfxSwap::set_enabled joins these.
+  if (l_.options != nullptr && l_.machine != nullptr) {
+    const bool on = l_.game == nullptr || l_.game->game_options_enabled;
+    l_.options->refresh(*l_.machine, *l_.settings, on);
+  }
 
   // The options button opens the options overlay; without a machine, or while the overlay
   // has no font (its skin is not built yet), it ends the program.
@@ -171,7 +176,7 @@ bool FrameLoop::iteration() {
     SpeedInputs s;
     s.fast_forward_held = l_.input->button_held(*l_.bindings, ui::WscButton::fast_forward);
     s.fast_forward = value_of(l_.settings->fast_forward, 2);
-    s.battle = false;  // battle span: BattleSpan::active
+    s.battle = l_.options != nullptr && l_.options->battle.active(*l_.machine);
     s.battle_speed = value_of(l_.settings->battle_speed, 0);
     speed = game_speed(s);
     in = pacing_inputs(speed.steps);

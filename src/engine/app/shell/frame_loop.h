@@ -36,6 +36,7 @@ namespace tamrok::app {
 struct LaunchArgs;
 class AudioOutput;
 class GameFrame;
+class GameOptions;
 struct OrdinaryPicture;
 
 // The components the loop works with, all owned by the program's entry.
@@ -54,6 +55,7 @@ struct LoopLinks {
   AudioOutput* audio = nullptr;
   GameFrame* game = nullptr;
   bool* running = nullptr;
+  GameOptions* options = nullptr;  // the game-option hooks; null: none
 };
 
 class FrameLoop {

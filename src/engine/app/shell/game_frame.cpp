@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/game_options/input_movie.h"
+#include "app/game_options/ui_screens.h"
 #include "app/shell/fidelity.h"
 #include "app/shell/machine_glue.h"
 #include "core/cpu_scope.h"
@@ -72,10 +74,11 @@ void GameFrame::run_game_frame(bool audio) {
   } else {
     // Buttons still held since the splash (or since the overlay closed) stay suppressed until
     // released.
-    const std::uint16_t held = links_.held_buttons ? links_.held_buttons() : 0;
-    // input movie: InputMovie::held replaces `held`, InputMovie::record keeps the result.
+    std::uint16_t held = links_.held_buttons ? links_.held_buttons() : 0;
+    if (links_.movie != nullptr) held = links_.movie->held(game_frame, held);
     held_after_splash &= held;
     const std::uint16_t effective = held & static_cast<std::uint16_t>(~held_after_splash);
+    if (links_.movie != nullptr) links_.movie->record(game_frame, effective);
     // Game Boy intro: GbIntro::keys filters the buttons.
     machine.keys = effective;
     // language: apply a pending language change unless translated dialogue is in progress.
@@ -96,7 +99,8 @@ void GameFrame::run_game_frame(bool audio) {
       // scene audit: the line for this step.
       return;
     }
-    // host screens: BattleUi ... SaveUi frame functions; save writer: SaveWriter::frame.
+    if (links_.screens != nullptr) links_.screens->frame(machine);
+    // save writer: SaveWriter::frame.
     ++game_frame;
     ++game_frames_per_second;
     // graphics swap and host picture: GfxSwap::frame, HostPicture::frame; enemy HP boxes.

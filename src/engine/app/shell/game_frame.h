@@ -20,6 +20,9 @@ class Wsc;
 
 namespace tamrok::app {
 
+class InputMovie;
+struct UiScreens;
+
 // The game's option bytes in RAM, written every step from the settings.
 inline constexpr std::uint16_t kRamMessageSpeed = 0xD0E6;
 inline constexpr std::uint16_t kRamOptions = 0xD0E7;
@@ -41,6 +44,8 @@ class GameFrame {
     // Receives each audio step's main samples (interleaved stereo, 24,000 Hz). Stands in for
     // the enhanced-audio thread, which will mix the music and call the output sink itself.
     std::function<void(std::span<std::int16_t>)> audio_sink;
+    InputMovie* movie = nullptr;   // replays or records the buttons; null: live buttons only
+    UiScreens* screens = nullptr;  // the host screens ticked after each step; may be null
   };
 
   explicit GameFrame(Links links) : links_(std::move(links)) {}

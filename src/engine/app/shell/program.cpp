@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/audio/audio_sink.h"
+#include "app/game_options/game_options.h"
+#include "app/game_options/input_movie.h"
 #include "app/shell/command_line.h"
 #include "app/shell/fidelity.h"
 #include "app/shell/frame_loop.h"
@@ -25,6 +27,7 @@
 #include "core/data_dir.h"
 #include "core/debug_log.h"
 #include "core/settings.h"
+#include "core/sha1.h"
 #include "core/startup_timing.h"
 #include "emu/cartridge.h"
 #include "emu/wsc/wsc.h"
@@ -77,8 +80,10 @@ int run_program(int argc, char** argv) {
   // frame timing log: opened from --frame-timing-log, --frame-picture-log or TAMROK_FRAME_LOG.
   if (const int status = check_shot_args(args); status != 0) return status;
   if (const LaunchCheck check = check_live_picture_log(args)) return print_check(check);
+  if (const LaunchCheck check = check_movie_files(args)) return print_check(check);
 
-  // game-option hooks, UI screen set and Game Boy music player: constructed here.
+  // game-option hooks and UI screen set; Game Boy music player: constructed here.
+  GameOptions options;
   const std::string base = base_path();
   const std::string gb_maps = base + "gb_maps";
 
@@ -98,14 +103,17 @@ int run_program(int argc, char** argv) {
 
   std::unique_ptr<emu::Wsc> machine;
   LoadedRom loaded;
+  std::string rom_sha1;  // names the cartridge in recorded movies
   if (!args.rom.empty()) {
     if (const int status = load_rom(args, base, gb_maps, loaded); status != 0) return status;
+    if (!args.record.empty() || !args.inputs.empty()) rom_sha1 = to_hex(sha1(loaded.rom));
     const std::uint64_t sram_size = game::cartridge_sram_size(loaded.rom);
     // Game Boy music: GbMusic::load with a copy of the ROM.
     machine = std::make_unique<emu::Wsc>(std::move(loaded.rom), sram_size);
     machine->raster_hash_log = true;  // only the game's machine logs its frames
-    // session: Session::of, the title-menu choice hook, UiScreens::install, the Value 0 and
-    // Event 18 subscriptions, BattleSpan::install, GbMusic::attach.
+    // session: Session::of, the title-menu choice hook, UiScreens::install, then the Value 0
+    // and Event 18 subscriptions, BattleSpan::install, GbMusic::attach.
+    options.install(*machine);
   }
 
   start_debug_log(args);
@@ -198,14 +206,21 @@ int run_program(int argc, char** argv) {
 
   AudioOutput audio;
   // options overlay: its ten hooks, Overlay::init and Overlay::build_skin.
-  // input movie and save writer: InputMovie::open, SaveWriter::open.
+  InputMovie movie;
+  if (const int status = movie.open(args, machine != nullptr, rom_sha1); status != 0) {
+    return status;
+  }
+  // save writer: SaveWriter::open.
   // sound-channel mask provider: installed on the sound unit; fast-forward look prepared.
   // screenshot fixtures: --shot-overlay takes the run over here.
 
   bool running = true;
   GameFrame game(
       {machine.get(), &settings, &fidelity, [&] { return input.held(bindings); },
-       [&audio](std::span<std::int16_t> samples) { audio.submit(samples, SDL_GetTicksNS()); }});
+       [&audio](std::span<std::int16_t> samples) { audio.submit(samples, SDL_GetTicksNS()); },
+       &movie, &options.screens});
+  // A replayed movie runs without the autosave and the game adjustments.
+  game.game_options_enabled = !movie.replaying();
   // The splash, shown without --frames: its result becomes the running flag, and the buttons
   // held at its end stay ignored by the game until released.
   if (machine != nullptr && !args.frames) {
@@ -221,7 +236,7 @@ int run_program(int argc, char** argv) {
   // GPU passes: setup_gpu_passes until no stage is left.
 
   FrameLoop loop({&args, &config, &settings, machine.get(), &fidelity, window.get(), &presenter,
-                  &targets.picture, &input, &bindings, &touch, &audio, &game, &running},
+                  &targets.picture, &input, &bindings, &touch, &audio, &game, &running, &options},
                  SDL_GetTicksNS());
   if (machine != nullptr) {
     // live picture check: warm-up frames on its synthetic clock.
@@ -241,7 +256,8 @@ int run_program(int argc, char** argv) {
 
   // live picture check: its two summary lines.
   save_settings(args, config, config_path);
-  // save writer: SaveWriter::finish; input movie: InputMovie::finish.
+  // save writer: SaveWriter::finish (before the movie's end).
+  movie.finish();
   // enhanced music: EnhancedAudio::finish joins its thread.
   audio.close();
   targets.release();

@@ -1,0 +1,189 @@
+#include "app/game_options/input_movie.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "app/shell/command_line.h"
+#include "app/shell/launch_args.h"
+
+namespace tamrok::app {
+namespace {
+
+struct ButtonName {
+  std::string_view name;
+  std::uint16_t bit;
+};
+
+// The order in which a mask's names are written.
+constexpr std::array<ButtonName, 11> kButtonNames = {{
+    {"up", 0x0010},
+    {"right", 0x0020},
+    {"down", 0x0040},
+    {"left", 0x0080},
+    {"up2", 0x0100},
+    {"right2", 0x0200},
+    {"down2", 0x0400},
+    {"left2", 0x0800},
+    {"start", 0x0002},
+    {"a", 0x0004},
+    {"b", 0x0008},
+}};
+
+bool is_separator(char c) {
+  return c == ' ' || c == ',' || c == '\n' || c == '\r';
+}
+
+std::uint16_t names_mask(std::string_view rest) {
+  std::uint16_t mask = 0;
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    while (i < rest.size() && is_separator(rest[i])) ++i;
+    std::size_t end = i;
+    while (end < rest.size() && !is_separator(rest[end])) ++end;
+    const std::string_view word = rest.substr(i, end - i);
+    for (const ButtonName& button : kButtonNames) {
+      if (word == button.name) mask |= button.bit;
+    }
+    i = end;
+  }
+  return mask;
+}
+
+// The digest a "# tamrok-movie" header names, or empty.
+std::string header_rom(std::string_view line) {
+  constexpr std::string_view kLead = "# tamrok-movie ";
+  if (line.substr(0, kLead.size()) != kLead) return {};
+  const std::size_t at = line.find("rom=");
+  if (at == std::string_view::npos) return {};
+  std::string_view rom = line.substr(at + 4);
+  const std::size_t end = rom.find_first_of(" \t\r\n");
+  return std::string(rom.substr(0, end));
+}
+
+}  // namespace
+
+std::string button_names(std::uint16_t mask) {
+  std::string names;
+  for (const ButtonName& button : kButtonNames) {
+    if ((mask & button.bit) == 0) continue;
+    if (!names.empty()) names += ',';
+    names += button.name;
+  }
+  return names;
+}
+
+bool parse_movie_line(std::string_view line, MovieEntry& entry) {
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  if (i == line.size() || line[i] < '0' || line[i] > '9') return false;
+  std::uint64_t frame = 0;
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    const auto digit = static_cast<std::uint64_t>(line[i] - '0');
+    // A frame too large for the counter is one the run never reaches.
+    frame = frame > (kMax - digit) / 10 ? kMax : frame * 10 + digit;
+  }
+  entry = {frame, names_mask(line.substr(i))};
+  return true;
+}
+
+MovieFile load_input_movie(const std::string& path) {
+  MovieFile movie;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "tamrok: cannot read %s\n", path.c_str());
+    return movie;
+  }
+  movie.readable = true;
+  // Whole lines, however long: the tail of an over-long line must never count as a line.
+  bool torn = false;  // the last entry's line has no line feed
+  for (std::string line; std::getline(in, line);) {
+    MovieEntry entry;
+    if (parse_movie_line(line, entry)) {
+      movie.entries.push_back(entry);
+      torn = in.eof();
+    } else if (movie.rom_sha1.empty()) {
+      movie.rom_sha1 = header_rom(line);
+    }
+  }
+  // tamrok: the recorder ends every line with a line feed, so in a recorded movie a last line
+  // without one was cut off by a crash mid-write ("1200 right" as "12"); it is dropped rather
+  // than read as something never recorded. Written by hand, a movie may well lack the last
+  // line feed, and its last line counts.
+  if (torn && !movie.rom_sha1.empty()) movie.entries.pop_back();
+  std::stable_sort(movie.entries.begin(), movie.entries.end(),
+                   [](const MovieEntry& a, const MovieEntry& b) { return a.frame < b.frame; });
+  return movie;
+}
+
+std::vector<MovieEntry> read_input_movie(const std::string& path) {
+  return load_input_movie(path).entries;
+}
+
+InputMovie::~InputMovie() {
+  if (file != nullptr) std::fclose(file);
+}
+
+LaunchCheck check_movie_files(const LaunchArgs& args) {
+  if (args.record.empty() || args.inputs.empty()) return {};
+  std::error_code error;
+  if (!std::filesystem::equivalent(args.record, args.inputs, error)) return {};
+  return {1, "tamrok: --record " + args.record +
+                 " is the movie given to --inputs; recording would overwrite it\n"};
+}
+
+int InputMovie::open(const LaunchArgs& args, bool has_machine, std::string_view rom_sha1) {
+  if (const LaunchCheck check = check_movie_files(args)) {
+    std::fputs(check.message.c_str(), stderr);
+    return check.status;
+  }
+  // The replay is read whole before any record file is created.
+  if (!args.inputs.empty()) {
+    MovieFile movie = load_input_movie(args.inputs);
+    entries = std::move(movie.entries);
+    if (!movie.rom_sha1.empty() && !rom_sha1.empty() && movie.rom_sha1 != rom_sha1) {
+      std::fprintf(stderr,
+                   "tamrok: %s was recorded with another cartridge (rom=%s); playing it "
+                   "anyway\n",
+                   args.inputs.c_str(), movie.rom_sha1.c_str());
+    }
+  }
+  if (has_machine && !args.record.empty()) {
+    path = args.record;
+    file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) {
+      std::fprintf(stderr, "tamrok: cannot open %s for --record\n", path.c_str());
+      return 0;
+    }
+    const std::string header = std::string(kHeader) + std::string(rom_sha1) + "\n";
+    write_failed = std::fputs(header.c_str(), file) < 0 || std::fflush(file) != 0;
+  }
+  return 0;
+}
+
+void InputMovie::write_line(std::uint64_t frame, std::uint16_t mask) {
+  const std::string names = button_names(mask);
+  if (std::fprintf(file, "%llu %s\n", static_cast<unsigned long long>(frame), names.c_str()) < 0 ||
+      std::fflush(file) != 0) {
+    write_failed = true;
+  }
+  last_recorded = mask;
+}
+
+void InputMovie::finish() {
+  if (file == nullptr) return;
+  const bool closed = std::fclose(file) == 0;
+  file = nullptr;
+  // tamrok: a movie the disk refused part of is reported as such, never as saved.
+  if (!closed || write_failed) {
+    std::fprintf(stderr, "tamrok: the recorded movie %s could not be written completely\n",
+                 path.c_str());
+    return;
+  }
+  std::fprintf(stderr, "tamrok: recorded movie saved to %s\n", path.c_str());
+}
+
+}  // namespace tamrok::app

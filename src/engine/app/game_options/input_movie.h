@@ -1,0 +1,102 @@
+#pragma once
+
+// Input movies: text files of the handheld buttons held, keyed by game frame, one line per
+// change ("120 right,a"). `--record` writes the buttons the game got; `--inputs` replays a
+// movie in place of live input, which makes a whole run repeatable. A recorded movie opens with
+// the comment "# tamrok-movie 1 rom=<sha1>", which readers skip as they skip every line that does
+// not start with a number; a replay made for another cartridge still plays, after a warning.
+//
+// Recording writes each line straight to the file and flushes it, so a crash (the very thing a
+// movie is made to reproduce) loses at most the line being written.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tamrok::app {
+
+struct LaunchArgs;
+struct LaunchCheck;
+
+struct MovieEntry {
+  std::uint64_t frame = 0;  // the game frame from which `mask` is held
+  std::uint16_t mask = 0;   // handheld button bits
+
+  bool operator==(const MovieEntry&) const = default;
+};
+
+// A movie file as read: its entries sorted by frame (stably: of several lines for one frame the
+// last wins) and the cartridge digest its header names (empty without one).
+struct MovieFile {
+  bool readable = false;
+  std::vector<MovieEntry> entries;
+  std::string rom_sha1;
+};
+
+// The eleven movie button names of `mask`, in their fixed order, joined by commas.
+std::string button_names(std::uint16_t mask);
+// The entry of one movie line, or false for a line that names no frame.
+bool parse_movie_line(std::string_view line, MovieEntry& entry);
+// Reads a whole movie; prints "tamrok: cannot read ..." when the file cannot be opened.
+MovieFile load_input_movie(const std::string& path);
+// The sorted entries of a movie file (none when it cannot be read).
+std::vector<MovieEntry> read_input_movie(const std::string& path);
+
+// Refuses (status 1, a "tamrok:" line) a `--record` that names the file given to `--inputs`,
+// also through another name for it (a link, a relative path).
+LaunchCheck check_movie_files(const LaunchArgs& args);
+
+class InputMovie {
+ public:
+  static constexpr std::string_view kHeader = "# tamrok-movie 1 rom=";
+
+  InputMovie() = default;
+  ~InputMovie();
+  InputMovie(const InputMovie&) = delete;
+  InputMovie& operator=(const InputMovie&) = delete;
+
+  // Loads the replay (`--inputs`) whole, then creates the record file (`--record`, only with a
+  // machine) and writes its header with the cartridge digest `rom_sha1`. Returns 1, after a
+  // "tamrok:" line, when both options name the same file (a replay must never be overwritten by
+  // its own recording); 0 otherwise, also when either file cannot be used (the run goes on
+  // without it).
+  int open(const LaunchArgs& args, bool has_machine, std::string_view rom_sha1 = {});
+
+  // The buttons the game gets at `frame`: the replayed ones, or `live` without a replay. After
+  // the last entry its mask stays held.
+  std::uint16_t held(std::uint64_t frame, std::uint16_t live) {
+    if (entries.empty()) return live;
+    while (next < entries.size() && entries[next].frame <= frame) {
+      held_mask = entries[next].mask;
+      ++next;
+    }
+    return held_mask;
+  }
+
+  // Notes the buttons the game got at `frame`; writes a line when they changed.
+  void record(std::uint64_t frame, std::uint16_t mask) {
+    if (file != nullptr && mask != last_recorded) write_line(frame, mask);
+  }
+
+  // Closes the record file and says where the movie went.
+  void finish();
+
+  // A movie with at least one entry is being replayed: live input, the autosave and the game
+  // adjustments are off for the run.
+  bool replaying() const { return !entries.empty(); }
+
+  std::string path;
+  std::FILE* file = nullptr;
+  std::uint16_t last_recorded = 0;
+  std::vector<MovieEntry> entries;
+  std::size_t next = 0;
+  std::uint16_t held_mask = 0;
+  bool write_failed = false;
+
+ private:
+  void write_line(std::uint64_t frame, std::uint16_t mask);
+};
+
+}  // namespace tamrok::app

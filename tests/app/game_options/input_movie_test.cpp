@@ -1,0 +1,234 @@
+// Input movies: the file format as read and written, replay, recording, and the rules that keep
+// a movie from ever being lost.
+
+#include "app/game_options/input_movie.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/shell/command_line.h"
+#include "app/shell/launch_args.h"
+#include "support/temp_home.h"
+
+namespace tamrok::app {
+namespace {
+
+constexpr std::uint16_t kUp = 0x0010;
+constexpr std::uint16_t kRight = 0x0020;
+constexpr std::uint16_t kDown = 0x0040;
+constexpr std::uint16_t kLeft2 = 0x0800;
+constexpr std::uint16_t kStart = 0x0002;
+constexpr std::uint16_t kA = 0x0004;
+constexpr std::uint16_t kB = 0x0008;
+constexpr const char* kRom = "0123456789abcdef0123456789abcdef01234567";
+
+TEST(ButtonNames, AreWrittenInTheirFixedOrder) {
+  EXPECT_EQ(button_names(0), "");
+  EXPECT_EQ(button_names(kA | kRight), "right,a");
+  EXPECT_EQ(button_names(0x0FFE), "up,right,down,left,up2,right2,down2,left2,start,a,b");
+  EXPECT_EQ(button_names(0xF001), "") << "bits outside the eleven names are not written";
+}
+
+class MovieFiles : public ::testing::Test {
+ protected:
+  std::string write(const std::string& name, const std::string& text) {
+    const std::string path = (dir / name).string();
+    test::write_bytes(path, text);
+    return path;
+  }
+  std::vector<MovieEntry> read(const std::string& text) {
+    return read_input_movie(write("movie.txt", text));
+  }
+
+  test::TempDir dir;
+};
+
+TEST_F(MovieFiles, LinesBecomeSortedEntries) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<MovieEntry> expected;
+  };
+  const Case cases[] = {
+      {"one line", "0 a\n", {{0, kA}}},
+      {"the example line", "120 right,a\n", {{120, kRight | kA}}},
+      {"a number alone releases everything", "10\n", {{10, 0}}},
+      {"blanks, commas and CR LF", "  7   up,,down , b\r\n", {{7, kUp | kDown | kB}}},
+      {"words and comments are skipped",
+       "# tamrok-movie 1 rom=x\nhello 5 a\n#9 b\n3 b\n",
+       {{3, kB}}},
+      {"names are lower case exactly",
+       "30 A\n31 start,left2,bogus\n",
+       {{30, 0}, {31, kStart | kLeft2}}},
+      {"sorted by frame", "90 b\n10 a\n50 up\n", {{10, kA}, {50, kUp}, {90, kB}}},
+      {"one frame keeps its file order", "50 a\n50 b\n40 up\n", {{40, kUp}, {50, kA}, {50, kB}}},
+      {"a last line without line feed", "0 a\n40 b", {{0, kA}, {40, kB}}},
+      {"a recorded movie cut off mid-line",
+       "# tamrok-movie 1 rom=x\n0 a\n40 b\n12",
+       {{0, kA}, {40, kB}}},
+      {"a recorded movie cut off after a line",
+       "# tamrok-movie 1 rom=x\n0 a\n40 b\n",
+       {{0, kA}, {40, kB}}},
+      {"a frame past the counter", "99999999999999999999999 a\n", {{~std::uint64_t{0}, kA}}},
+      {"an empty file", "", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read(c.text), c.expected) << c.what;
+}
+
+TEST_F(MovieFiles, AnOverLongLineIsOneEntryNotSeveral) {
+  // Cut into 255-character chunks, the tail "400 b" would read as an entry of its own.
+  std::string line = "7 a";
+  line.append(252, ',');
+  line += "400 b\n";
+  ASSERT_GT(line.size(), 255u);
+  EXPECT_EQ(read(line + "9 up\n"), (std::vector<MovieEntry>{{7, kA | kB}, {9, kUp}}));
+}
+
+TEST_F(MovieFiles, AnUnreadableMovieGivesAnEmptyReplay) {
+  testing::internal::CaptureStderr();
+  const MovieFile movie = load_input_movie((dir / "missing.txt").string());
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(movie.readable);
+  EXPECT_TRUE(movie.entries.empty());
+  EXPECT_NE(errors.find("tamrok: cannot read "), std::string::npos) << errors;
+}
+
+TEST(InputMovieReplay, HoldsEachMaskFromItsFrameAndTheLastOneForever) {
+  InputMovie movie;
+  EXPECT_EQ(movie.held(0, kB), kB) << "without a replay the live buttons pass";
+  EXPECT_FALSE(movie.replaying());
+
+  movie.entries = {{5, kA}, {8, kA | kRight}, {8, kB}, {12, 0}, {20, kDown}};
+  ASSERT_TRUE(movie.replaying());
+  const std::uint16_t expected[] = {0,  0, 0, 0, 0, kA, kA, kA, kB, kB,    kB,
+                                    kB, 0, 0, 0, 0, 0,  0,  0,  0,  kDown, kDown};
+  for (std::uint64_t frame = 0; frame < std::size(expected); ++frame) {
+    EXPECT_EQ(movie.held(frame, kStart), expected[frame]) << "game frame " << frame;
+  }
+  EXPECT_EQ(movie.held(1'000'000, kStart), kDown) << "after the last entry its mask stays held";
+}
+
+TEST(InputMovieReplay, ASingleLineAtFrame0HoldsAForTheWholeRun) {
+  InputMovie movie;
+  movie.entries = {{0, kA}};
+  for (std::uint64_t frame : {0u, 1u, 600u, 100000u}) {
+    EXPECT_EQ(movie.held(frame, 0), kA) << "game frame " << frame;
+  }
+}
+
+class MovieRecording : public ::testing::Test {
+ protected:
+  LaunchArgs args;
+  test::TempDir dir;
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+};
+
+TEST_F(MovieRecording, RecordsChangesOnlyAndReplaysToTheSameButtons) {
+  args.record = path("rec.txt");
+  const std::vector<std::uint16_t> masks = {0,  0,  kA, kA, kA | kUp, kUp, 0,     0,
+                                            kB, kB, kB, 0,  0,        0,   kStart};
+  {
+    InputMovie movie;
+    ASSERT_EQ(movie.open(args, true, kRom), 0);
+    for (std::uint64_t frame = 0; frame < masks.size(); ++frame) {
+      movie.record(frame, masks[frame]);
+      // Every line is on disk at once: a crash loses nothing already recorded.
+      const std::string text = test::read_text(args.record);
+      ASSERT_EQ(text.back(), '\n') << "game frame " << frame << ": " << text;
+    }
+    testing::internal::CaptureStderr();
+    movie.finish();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tamrok: recorded movie saved to " + args.record + "\n");
+  }
+  EXPECT_EQ(test::read_text(args.record), std::string("# tamrok-movie 1 rom=") + kRom +
+                                              "\n2 a\n4 up,a\n5 up\n6 \n8 b\n11 \n14 start\n");
+
+  InputMovie replay;
+  replay.entries = read_input_movie(args.record);
+  for (std::uint64_t frame = 0; frame < masks.size(); ++frame) {
+    EXPECT_EQ(replay.held(frame, kDown), masks[frame]) << "game frame " << frame;
+  }
+}
+
+TEST_F(MovieRecording, ReplayingWhileRecordingRecordsTheReplayedButtons) {
+  args.inputs = path("in.txt");
+  args.record = path("out.txt");
+  test::write_bytes(args.inputs, "0\n3 right\n6 right,b\n");
+  InputMovie movie;
+  ASSERT_EQ(movie.open(args, true, kRom), 0);
+  for (std::uint64_t frame = 0; frame < 10; ++frame) {
+    movie.record(frame, movie.held(frame, kA));
+  }
+  movie.finish();
+  EXPECT_EQ(test::read_text(args.record),
+            std::string("# tamrok-movie 1 rom=") + kRom + "\n3 right\n6 right,b\n");
+}
+
+TEST_F(MovieRecording, RefusesToRecordOverTheMovieItReplays) {
+  const std::string movie_text = "0 a\n40 b\n";
+  args.inputs = path("movie.txt");
+  test::write_bytes(args.inputs, movie_text);
+  std::filesystem::create_directory(dir / "sub");
+  std::filesystem::create_symlink(args.inputs, dir / "link.txt");
+  const std::string other_names[] = {args.inputs, path("link.txt"), path("sub/../movie.txt")};
+  for (const std::string& record : other_names) {
+    args.record = record;
+    const LaunchCheck check = check_movie_files(args);
+    EXPECT_EQ(check.status, 1) << record;
+    EXPECT_EQ(check.message.rfind("tamrok: ", 0), 0u) << check.message;
+    InputMovie movie;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(movie.open(args, true, kRom), 1) << record;
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("tamrok: --record"), std::string::npos);
+    EXPECT_EQ(movie.file, nullptr);
+    EXPECT_EQ(test::read_text(args.inputs), movie_text) << "the movie was touched via " << record;
+  }
+  args.record = path("new.txt");
+  EXPECT_FALSE(check_movie_files(args)) << "a different file is fine";
+}
+
+TEST_F(MovieRecording, AMovieForAnotherCartridgeWarnsOnceAndStillPlays) {
+  args.inputs = path("movie.txt");
+  test::write_bytes(args.inputs,
+                    "# tamrok-movie 1 rom=ffffffffffffffffffffffffffffffffffffffff\n0 a\n"
+                    "# tamrok-movie 1 rom=eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee\n");
+  InputMovie movie;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(movie.open(args, true, kRom), 0);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("another cartridge (rom=ffff"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("tamrok:"), errors.rfind("tamrok:")) << "one warning: " << errors;
+  EXPECT_EQ(movie.held(0, 0), kA);
+
+  InputMovie same;
+  test::write_bytes(args.inputs, std::string("# tamrok-movie 1 rom=") + kRom + "\n0 b\n");
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(same.open(args, true, kRom), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the same cartridge plays silently";
+}
+
+TEST_F(MovieRecording, RecordsNothingWithoutAMachineOrAFileToWrite) {
+  args.record = path("rec.txt");
+  {
+    InputMovie movie;
+    ASSERT_EQ(movie.open(args, false, ""), 0);
+    movie.record(3, kA);
+    movie.finish();
+  }
+  EXPECT_FALSE(std::filesystem::exists(args.record)) << "no ROM loaded: no file";
+
+  args.record = dir.str();  // a folder cannot be written as a file
+  InputMovie movie;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(movie.open(args, true, kRom), 0) << "the run goes on without recording";
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("tamrok: cannot open"), std::string::npos);
+  movie.record(3, kA);
+  EXPECT_EQ(movie.file, nullptr);
+}
+
+}  // namespace
+}  // namespace tamrok::app
