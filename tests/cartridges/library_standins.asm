@@ -665,4 +665,26 @@ start:
 .halt:
     hlt
     jmp .halt
+
+    AT 0x0100
+idle_menu:                      ; F000:0100: a menu loop with nothing to draw: the VBlank handler
+    cli                         ; installed, then wait_vblank and read_keypad once per frame
+    xor ax, ax
+    mov ds, ax
+    mov es, ax
+    mov ss, ax
+    mov sp, 0x2000
+    mov al, 0x80
+    out 0x60, al                ; colour mode: work RAM above 0x4000
+    mov word [(0x08 + 6) * 4], irq_vblank
+    mov word [(0x08 + 6) * 4 + 2], 0x4000
+    mov al, 0x08
+    out 0xB0, al
+    mov al, 0x40
+    out 0xB2, al
+    sti
+.frame:
+    call 0x4000:0x0009
+    call 0x4000:0x005C
+    jmp .frame
 CART_END start
