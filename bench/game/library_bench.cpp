@@ -55,9 +55,10 @@ void idle_frames(benchmark::State& state, bool native) {
     state.SkipWithError("library_standins.wsc not built");
     return;
   }
-  if (native) {
-    tamrok::game::install(*wsc, library_rows({0x340009, 0x34005C}), nullptr);
-  }
+  // Both sides run under a game session (its per-frame work included); only the natives differ.
+  const std::vector<Routine> rows =
+      native ? library_rows({0x340009, 0x34005C}) : std::vector<Routine>{};
+  tamrok::game::install(*wsc, rows, nullptr);
   wsc->cpu.cs = 0xF000;
   wsc->cpu.ip = kIdleMenu;
   for (int i = 0; i < 3; ++i) wsc->run_frame();
@@ -82,6 +83,7 @@ void BM_HaltedFrame(benchmark::State& state) {
     state.SkipWithError("library_standins.wsc not built");
     return;
   }
+  tamrok::game::install(*wsc, std::vector<Routine>{}, nullptr);
   wsc->cpu.cs = 0xF000;
   wsc->cpu.ip = 0x0000;  // CLI; HLT
   for (auto _ : state) wsc->run_frame();
