@@ -1,5 +1,5 @@
-// The system library's DMA transfers and 16 × 16 sprites, bank 0x34 (ROM 0x34075B-0x34088F): the
-// shadow sprite table (0xC000) and the working palettes (0xC400) go to the display by the
+// The system library's DMA transfers and 16 × 16 sprites, bank 0x34 (entries 0x34075B-0x340839):
+// the shadow sprite table (0xC000) and the working palettes (0xC400) go to the display by the
 // handheld's general DMA, which the machine completes at once; a 16 × 16 sprite is four
 // consecutive 8 × 8 entries of the shadow table.
 

@@ -1,4 +1,4 @@
-// The system library's frame waits and keypad read, bank 0x34 (ROM 0x340000-0x3400BB): how the
+// The system library's frame waits and keypad read, bank 0x34 (entries 0x340000-0x34005C): how the
 // game paces itself on the display's vertical blank, where its music and sound-effect requests
 // reach the sound driver, and the once-per-frame key read with its 40/7 auto-repeat and the
 // Start+A+B restart.

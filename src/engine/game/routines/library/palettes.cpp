@@ -1,4 +1,4 @@
-// The system library's palettes and fades, bank 0x34 (ROM 0x340582-0x34075A): loading and
+// The system library's palettes and fades, bank 0x34 (entries 0x340582-0x3406EF): loading and
 // filling the working or target palettes, and the one-level steps every fade is made of. The
 // game edits its palettes in work RAM (0xC400 working, 0xC600 target) and sends them to palette
 // RAM by DMA (dma_sprites.cpp).

@@ -1,4 +1,4 @@
-// The system library's random numbers, bank 0x34 (ROM 0x3401BD-0x3401FF): draws from the
+// The system library's random numbers, bank 0x34 (entries 0x3401BD, 0x3401D7): draws from the
 // cartridge's fixed 256-byte table, indexed by a counter that advances on every draw plus the
 // VBlank counter, so two draws in one frame read neighbouring entries.
 

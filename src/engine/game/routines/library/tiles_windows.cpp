@@ -1,4 +1,4 @@
-// The system library's tiles, screen maps and windows, bank 0x34 (ROM 0x34028E-0x340581): tile
+// The system library's tiles, screen maps and windows, bank 0x34 (entries 0x34028E-0x340503): tile
 // patterns into video RAM, rectangles of one cell value, cell maps copied plainly or with a value
 // added, and the bordered menu windows drawn from a nine-cell frame set.
 //
