@@ -1,0 +1,66 @@
+#pragma once
+
+// The system library of bank 0x34 (ROM 0x340000 onward): frame waits and the keypad, random
+// numbers, tiles, screen maps and windows, palettes, fades, DMA and sprites. Natives perform the
+// ROM routine's return after their body; other translated routines call the bodies directly,
+// except `wait_vblank` and `read_keypad`, which they reach only by a far call through the fiber.
+
+#include <cstdint>
+
+#include "game/runtime/machine.h"
+
+namespace tamrok::game {
+
+// --- Frame waits and keypad (frame_waits.cpp) ---
+void wait_frames_core(Machine& m);  // CX frames (0 = 65,536); on a fiber
+void wait_frames(Machine& m);
+void wait_vblank(Machine& m);
+void wait_visible_scanline(Machine& m);
+void read_keypad(Machine& m);
+
+// --- Random numbers (random_numbers.cpp) ---
+void random_byte_call_core(Machine& m);  // AX = the byte drawn
+void random_byte(Machine& m);
+void random_range_core(Machine& m);  // AX = a value from AL to AH
+void random_range(Machine& m);
+
+// --- Tiles, screen maps and windows (tiles_windows.cpp) ---
+// The cell address of a screen map and a BX-style position (column low byte, row high byte).
+std::uint16_t screen_map_offset(std::uint16_t map, std::uint16_t position);
+void copy_tiles_core(Machine& m);
+void copy_tiles(Machine& m);
+void clear_tiles(Machine& m);
+void fill_screen_rect_core(Machine& m);
+void fill_screen_rect(Machine& m);
+void draw_tilemap_core(Machine& m);
+void draw_tilemap(Machine& m);
+void draw_tilemap_offset_core(Machine& m);
+void draw_tilemap_offset(Machine& m);
+void draw_window_alt_core(Machine& m);
+void draw_window_alt(Machine& m);
+void draw_window_core(Machine& m);
+void draw_window(Machine& m);
+
+// --- Palettes and fades (palettes.cpp) ---
+void copy_palettes_core(Machine& m);
+void copy_palettes(Machine& m);
+void fill_palette_core(Machine& m);
+void fill_palette(Machine& m);
+void brighten_palette_step_core(Machine& m);
+void brighten_palette_step(Machine& m);
+void darken_palette_step_core(Machine& m);
+void darken_palette_step(Machine& m);
+void palette_step_up_toward_core(Machine& m);
+void palette_step_up_toward(Machine& m);
+void palette_step_toward_core(Machine& m);
+void palette_step_toward(Machine& m);
+
+// --- DMA and sprites (dma_sprites.cpp) ---
+void dma_sprite_table_core(Machine& m);
+void dma_sprite_table(Machine& m);
+void dma_palettes_core(Machine& m);
+void dma_palettes(Machine& m);
+void set_sprite_16x16_core(Machine& m);
+void set_sprite_16x16(Machine& m);
+
+}  // namespace tamrok::game
