@@ -211,11 +211,8 @@ TEST(ComputedAgainstInterpreter, DivideAndItsFaults) {
   }
 }
 
-// The chip refuses IDIV's quotient of exactly -128 / -32768; the interpreter takes that rule
-// with the machine's chip-fact change, which lands separately.
+// The chip refuses IDIV's quotient of exactly -128 / -32768, where later x86 chips take it.
 TEST(ComputedAgainstInterpreter, SignedDivideRefusesMinusTopLikeTheChip) {
-  GTEST_SKIP() << "waits for the interpreter's IDIV chip fact (quotient -128 / -32768 faults); "
-                  "enable when the machine change is merged";
   for (const DivisionForm& form : kDivisions) {
     if (!form.is_signed) continue;
     check_division(form,
@@ -263,11 +260,8 @@ TEST(ComputedAgainstInterpreter, AdjustAfterMultiplyByZeroFaults) {
   }
 }
 
-// The chip's AAM 0 flags: ZF set when AL < 0x40. The interpreter had it inverted; its fix lands
-// with the machine change.
+// The chip's AAM 0 flags: ZF set when AL < 0x40 (bits 6 and 7 both clear).
 TEST(ComputedAgainstInterpreter, AdjustAfterMultiplyByZeroFlagsLikeTheChip) {
-  GTEST_SKIP() << "waits for the interpreter's AAM 0 chip fact (ZF set when AL < 0x40); enable "
-                  "when the machine change is merged";
   Differential d;
   for (int al = 0; al < 256; ++al) {
     for (const bool latch : {false, true}) {
