@@ -3,6 +3,7 @@
 // TAMROK_ROUTINE(name, address, marked, near_return, on_fiber, interrupt, no_return); an empty part
 // returns no rows (see tables/table_parts.h for the array form).
 
+#include "game/routines/story/interrupt_handlers.h"
 #include "game/routines/story/routines.h"
 #include "game/routines/tables/table_parts.h"
 
@@ -51,7 +52,23 @@ std::span<const Routine> story_bank3c() {
 
 // kSystem.
 std::span<const Routine> story_system() {
-  return {};
+  static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(irq_vblank, 0x34114E, 0, 0, 1, 1, 0),
+      TAMROK_ROUTINE(irq_field_dialogue_split, 0x350122, 0, 0, 0, 1, 0),
+      TAMROK_ROUTINE(irq_battle_entry_scroll, 0x351310, 0, 0, 0, 1, 0),
+      TAMROK_ROUTINE(irq_destination_warp, 0x35BC4D, 0, 0, 0, 1, 0),
+      TAMROK_ROUTINE(irq_battle_raster_wave, 0x364CBC, 0, 0, 0, 1, 0),
+      TAMROK_ROUTINE(irq_battle_raster_sweep, 0x36C681, 0, 0, 0, 1, 0),
+      TAMROK_ROUTINE(irq_battle_raster_shutter, 0x36C7C2, 0, 0, 0, 1, 0),
+      TAMROK_ROUTINE(irq_nuclear_flash, 0x377EFA, 0, 0, 0, 1, 0),
+      TAMROK_ROUTINE(irq_nuclear_wave, 0x377F50, 0, 0, 0, 1, 0),
+      TAMROK_ROUTINE(irq_achievement_window, 0x3C3C94, 0, 0, 0, 1, 0),
+      TAMROK_ROUTINE(irq_line_compare, 0x3C4EA0, 0, 0, 0, 1, 0),
+      TAMROK_ROUTINE(reset, 0x3FC000, 1, 0, 1, 0, 1),
+      TAMROK_ROUTINE(boot_color_check, 0x3FC7B0, 0, 1, 0, 0, 0),
+      TAMROK_ROUTINE(reset_vector, 0x3FFFF0, 1, 0, 1, 0, 1),
+  };
+  return kRows;
 }
 
 }  // namespace tamrok::game::rows
