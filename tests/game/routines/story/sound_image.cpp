@@ -3,6 +3,15 @@
 namespace tamrok::test::sound {
 
 SoundImage::SoundImage() : image_(game_image()) {
+  tables();
+}
+
+SoundImage::SoundImage(std::vector<std::uint8_t> base) : image_(base.size()) {
+  image_.bytes() = std::move(base);
+  tables();
+}
+
+void SoundImage::tables() {
   // Semitone periods: a round table so frequencies are easy to read (C = 1024 ... B = 864).
   for (int s = 0; s < 24; ++s) image_.put16(kBank + 0xCF06 + 2 * s, 1024 - 16 * (s % 12));
   // Output volume = the volume in both nibbles; envelope levels 0xF0.

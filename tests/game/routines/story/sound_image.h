@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "game/rig/game_rig.h"
 
@@ -21,6 +22,8 @@ inline constexpr std::uint16_t record(int k) {
 class SoundImage {
  public:
   SoundImage();
+  // The tables put into `base` (a cartridge with code of its own).
+  explicit SoundImage(std::vector<std::uint8_t> base);
   CartridgeImage& image() { return image_; }
 
   // Track `index` in the track table: played by record `record_k` on `channel_byte`, its header
@@ -35,6 +38,7 @@ class SoundImage {
   SoundImage& effect(int id, std::uint16_t first, std::uint8_t count);
 
  private:
+  void tables();
   CartridgeImage image_;
 };
 
