@@ -294,6 +294,12 @@ start:
     hlt
     jmp start
 
+    times 0x0010 - ($ - $$) db 0xFF
+idle:                           ; F000:0010: interrupts on, halted between them
+    sti
+    hlt
+    jmp idle
+
     times 0xC7B0 - ($ - $$) db 0xFF
 boot_color_check:               ; 0x3FC7B0
     in al, 0xA0

@@ -109,6 +109,7 @@ TEST(InterruptsAgainstRom, VblankCountsFramesAndPlayTime) {
     c.rom = story_rom();
     c.natives = {TAMROK_ROUTINE(game::irq_vblank, 0x34114E, 0, 0, 1, 1, 0)};
     c.setup = [upload](emu::Wsc& wsc) {
+      wsc.out8(0x60, 0x80);       // colour mode: the game's RAM above 0x4000
       wsc.audio_enabled = false;  // the driver does not advance in this frame
       wsc.ram[0xC813] = upload;
       wsc.ram[0xD511] = 0x5A;
