@@ -4,7 +4,32 @@
 ; driver's tables in bank 0x3D are put in by the tests (their contents are the cartridge's).
 %include "cart.inc"
 
+; Stubs of the routines `main` calls, each leaving a trace in RAM 0x0310-0x031F; the title menu
+; returns the results listed from RAM 0x0320 on, one per call.
 CART_BANK 0x34
+wait_frames:                    ; 0x340000
+    inc byte [ss:0x0310]
+    retf
+    times 0x0200 - ($ - $$) db 0xFF
+set_color_hardware_mode:        ; 0x340200
+    out 0x60, al
+    retf
+    times 0x0227 - ($ - $$) db 0xFF
+    retf                        ; 0x340227 clear_hardware_palettes
+    times 0x028E - ($ - $$) db 0xFF
+    retf                        ; 0x34028E copy_tiles
+    times 0x02A3 - ($ - $$) db 0xFF
+    retf                        ; 0x3402A3 clear_tiles
+    times 0x0582 - ($ - $$) db 0xFF
+    retf                        ; 0x340582 copy_palettes
+    times 0x106D - ($ - $$) db 0xFF
+clear_game_state:               ; 0x34106D
+    inc byte [ss:0x0311]
+    retf
+    times 0x1125 - ($ - $$) db 0xFF
+fade_menu_palettes:             ; 0x341125 (near)
+    inc byte [ss:0x0312]
+    ret
     times 0x114E - ($ - $$) db 0xFF
 irq_vblank:                     ; 0x34114E, in a frame whose sound the host does not produce
     pusha
@@ -31,7 +56,27 @@ irq_vblank:                     ; 0x34114E, in a frame whose sound the host does
     popa
     iret
 
+    times 0x133A - ($ - $$) db 0xFF
+open_party_menu:                ; 0x34133A: AL = its leave code
+    mov al, [ss:0x0314]
+    retf
+    times 0x6ACE - ($ - $$) db 0xFF
+load_menu:                      ; 0x346ACE: CF = bit 0 of RAM 0x0313
+    push ax
+    mov al, [ss:0x0313]
+    shr al, 1
+    pop ax
+    retf
+    times 0xAD05 - ($ - $$) db 0xFF
+    retf                        ; 0x34AD05 new_game_setup
+
 CART_BANK 0x35
+    times 0x03BE - ($ - $$) db 0xFF
+    ret                         ; 0x3503BE fade_palettes_16 (near, CS = 0x5000)
+    times 0x0564 - ($ - $$) db 0xFF
+game_main:                      ; 0x350564
+    inc byte [ss:0x0315]
+    retf
     times 0x05E1 - ($ - $$) db 0xFF
 upload_field_display:           ; 0x3505E1: a stub that shows its call in the scroll port
     mov al, [ss:0xD511]
@@ -63,6 +108,30 @@ irq_battle_entry_scroll:        ; 0x351310
     pop bx
     pop ax
     iret
+
+CART_BANK 0x3C
+    times 0x3CC0 - ($ - $$) db 0xFF
+title_screen:                   ; 0x3C3CC0
+    inc byte [ss:0x0316]
+    retf
+    times 0x3D92 - ($ - $$) db 0xFF
+opening:                        ; 0x3C3D92
+    inc byte [ss:0x0317]
+    retf
+    times 0x440E - ($ - $$) db 0xFF
+prologue:                       ; 0x3C440E
+    inc byte [ss:0x0318]
+    retf
+    times 0x4A60 - ($ - $$) db 0xFF
+title_menu:                     ; 0x3C4A60: AX = the next scripted result
+    push bx
+    xor bh, bh
+    mov bl, [ss:0x031F]
+    inc byte [ss:0x031F]
+    mov al, [ss:bx + 0x0320]
+    xor ah, ah
+    pop bx
+    retf
 
 CART_BANK 0x3D
     times 0xC682 - ($ - $$) db 0xFF
@@ -299,6 +368,12 @@ idle:                           ; F000:0010: interrupts on, halted between them
     sti
     hlt
     jmp idle
+
+    times 0x0040 - ($ - $$) db 0xFF
+left_main:                      ; F000:0040: where the title menu's third entry leaves `main`
+    mov byte [ss:0x0319], 1
+    hlt
+    jmp left_main
 
     times 0xC7B0 - ($ - $$) db 0xFF
 boot_color_check:               ; 0x3FC7B0

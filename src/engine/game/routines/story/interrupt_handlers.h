@@ -25,6 +25,10 @@ void irq_nuclear_wave(Machine& m);
 // row's from the wave table. `port` is the compare (3) or the line (2).
 void raster_wave_row(Machine& m, std::uint16_t segment, std::uint8_t port, std::uint8_t limit);
 
+// The game's main routine (ROM 0x340EE0): runs on its own fiber for the life of the game and
+// never returns; the runtime starts it afresh whenever the processor reaches its address.
+void main(Machine& m);
+
 // The cartridge's start: the reset vector, the cold start and its colour test.
 void reset_vector(Machine& m);
 void reset(Machine& m);

@@ -53,6 +53,7 @@ std::span<const Routine> story_bank3c() {
 // kSystem.
 std::span<const Routine> story_system() {
   static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(main, 0x340EE0, 1, 0, 1, 0, 1),
       TAMROK_ROUTINE(irq_vblank, 0x34114E, 0, 0, 1, 1, 0),
       TAMROK_ROUTINE(irq_field_dialogue_split, 0x350122, 0, 0, 0, 1, 0),
       TAMROK_ROUTINE(irq_battle_entry_scroll, 0x351310, 0, 0, 0, 1, 0),
