@@ -40,6 +40,13 @@ void full_window(const Machine& m) {
   m.out8(0x0B, 0x8F);
 }
 
+// The raster handlers give back every register they interrupted without touching the stack;
+// the wave lookup and the random draw work in AX, which goes back before the IRET.
+void interrupt_return_keeping_ax(Machine& m, std::uint16_t ax) {
+  m.regs->ax = ax;
+  computed::interrupt_return(m);
+}
+
 // The game's random draw, as its library routine makes it: the counter word advances and picks
 // a byte of the table at ROM 0x340BD7 together with the frame counter.
 std::uint8_t random_draw(Machine& m) {
@@ -189,6 +196,7 @@ void raster_wave_row(Machine& m, std::uint16_t segment, std::uint8_t port, std::
 }
 
 void irq_battle_raster_wave(Machine& m) {
+  const std::uint16_t ax = m.regs->ax;
   const std::uint8_t c = compare(m);
   if (c <= 78) {
     raster_wave_row(m, 0, 0x03, 78);
@@ -197,10 +205,11 @@ void irq_battle_raster_wave(Machine& m) {
     m.out8(0x03, c <= 142 ? static_cast<std::uint8_t>(line(m) + 4) : 0);
   }
   acknowledge(m, 0x10);
-  computed::interrupt_return(m);
+  interrupt_return_keeping_ax(m, ax);
 }
 
 void irq_nuclear_flash(Machine& m) {
+  const std::uint16_t ax = m.regs->ax;
   acknowledge(m, 0x10);
   const std::uint8_t l = line(m);
   if (l <= 77) {
@@ -218,10 +227,11 @@ void irq_nuclear_flash(Machine& m) {
     rest_scroll(m);
     m.out8(0x03, 0);
   }
-  computed::interrupt_return(m);
+  interrupt_return_keeping_ax(m, ax);
 }
 
 void irq_nuclear_wave(Machine& m) {
+  const std::uint16_t ax = m.regs->ax;
   acknowledge(m, 0x10);
   if (line(m) > 78) {
     rest_scroll(m);
@@ -229,7 +239,7 @@ void irq_nuclear_wave(Machine& m) {
   } else {
     raster_wave_row(m, m.regs->ss, 0x02, 70);
   }
-  computed::interrupt_return(m);
+  interrupt_return_keeping_ax(m, ax);
 }
 
 }  // namespace tamrok::game
