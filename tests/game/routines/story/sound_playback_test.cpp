@@ -68,6 +68,22 @@ TEST_F(SoundPlayback, AnEffectOnTheSameChannelHoldsItWhileTheMusicKeepsTime) {
   EXPECT_EQ(ram8(record(4) + 9), 8);
 }
 
+TEST_F(SoundPlayback, TempoSkipsFramesAndAPendingChangeLandsAtANoteEnd) {
+  // Tempo 4 (event 0xAF): 4 frames in 16 are skipped, so 12 frames of note take 16 ticks.
+  song({0xAF, 0x04, 0x40, 0x0C, 0x40, 0x0C, 0xFF, 0x00});
+  tick(16);
+  EXPECT_EQ(ram16(record(4)), 4) << "the first note still sounds after 15 ticks of it";
+  // A change to tempo 0 for record 4, pending until one of its notes ends.
+  rig_->set_ram8(0x0608, 0x10);
+  rig_->set_ram8(0x0609, 0x00);
+  tick();
+  EXPECT_EQ(ram16(record(4)), 5) << "the second note starts in tick 17";
+  EXPECT_EQ(ram8(record(4) + 6) & 0x0F, 0) << "the pending tempo applied";
+  EXPECT_EQ(ram8(0x0608), 0);
+  tick(12);
+  EXPECT_EQ(ram16(record(4)), 0xFFFF) << "12 frames at full tempo, then the end";
+}
+
 TEST_F(SoundPlayback, ALoopEndPlaysThePassageCountPlusOneTimes) {
   song({0xFD, 0x01, 0x40, 0x01, 0xB2, 0x01, 0xFF, 0x00});
   tick(3);
