@@ -84,6 +84,45 @@ TEST_F(SoundPlayback, TempoSkipsFramesAndAPendingChangeLandsAtANoteEnd) {
   EXPECT_EQ(ram16(record(4)), 0xFFFF) << "12 frames at full tempo, then the end";
 }
 
+TEST_F(SoundPlayback, EventsSetTheirRecordFields) {
+  struct Case {
+    const char* what;
+    std::initializer_list<std::uint8_t> events;
+    int field;  // record offset, or -1 for the frequency ports of channel 0
+    bool word;
+    std::uint16_t expected;
+  };
+  const Case cases[] = {
+      {"0xD3 fade step", {0xD3, 0x77, 0x40, 0x05}, 34, false, 0x03},
+      {"0xD3 fade period", {0xD3, 0x77, 0x40, 0x05}, 35, true, 0x0003},
+      {"0xE3 fade countdown", {0xE3, 0x77, 0x40, 0x05}, 37, true, 0x00FD},
+      {"0x7F explicit frequency", {0x7F, 0x04, 0x12, 0x34}, 16, true, 0x1234},
+      {"0x7F takes two events", {0x7F, 0x04, 0x12, 0x34}, 0, true, 4},
+      {"octave 9", {0x90, 0x04}, -1, true, 2048 - (1024 >> 9)},
+      {"0x3C rests", {0x3C, 0x04}, 16, true, 0},
+      {"length 0", {0x40, 0x00}, 9, false, 0},
+      {"0xC2 envelope table", {0xC2, 0x09, 0x40, 0x05}, 13, false, 0x20},
+      {"0xC2 envelope length", {0xC2, 0x09, 0x40, 0x05}, 14, false, 0x09},
+      {"0xA3 vibrato setting", {0xA3, 0x23, 0x40, 0x05}, 2, false, 0x30},
+      {"0xA3 vibrato delay", {0xA3, 0x23, 0x40, 0x05}, 19, false, 6},
+      {"0xA0 outside a fade keeps the busy bits as base", {0xA0, 0x09, 0x40, 0x05}, 44, false, 0},
+      {"0xA0 volume", {0xA0, 0x09, 0x40, 0x05}, 8, false, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    song(c.events);
+    tick();
+    std::uint16_t seen = 0;
+    if (c.field < 0) {
+      seen = frequency_port(0);
+    } else {
+      const auto at = static_cast<std::uint16_t>(record(4) + c.field);
+      seen = c.word ? ram16(at) : ram8(at);
+    }
+    EXPECT_EQ(seen, c.expected);
+  }
+}
+
 TEST_F(SoundPlayback, ALoopEndPlaysThePassageCountPlusOneTimes) {
   song({0xFD, 0x01, 0x40, 0x01, 0xB2, 0x01, 0xFF, 0x00});
   tick(3);
