@@ -3,13 +3,46 @@
 // TAMROK_ROUTINE(name, address, marked, near_return, on_fiber, interrupt, no_return); an empty part
 // returns no rows (see tables/table_parts.h for the array form).
 
+#include "game/routines/story/interrupt_handlers.h"
+#include "game/routines/story/routines.h"
 #include "game/routines/tables/table_parts.h"
 
 namespace tamrok::game::rows {
 
 // kRoutines, bank 0x3D.
 std::span<const Routine> sound_shared() {
-  return {};
+  static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(sound_reset_pending_duty_overrides, 0x3DC400, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(sound_mark_note_ended, 0x3DC41A, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(sound_apply_pending_duty_overrides, 0x3DC42F, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(sound_update_channel_volume, 0x3DC466, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(sound_compute_tied_note_volume, 0x3DC55A, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(sound_update_channel_vibrato, 0x3DC5AC, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(sound_request_end, 0x3DC5EA, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(sound_request_begin, 0x3DC5F5, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(sound_init_fade_state, 0x3DC5FE, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(sound_init, 0x3DC60C, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(sound_reserve_channels_4, 0x3DC682, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(sound_reserve_channels_3, 0x3DC69F, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(sound_reserve_channels_2, 0x3DC6BA, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(sound_reserve_channels_1, 0x3DC6D3, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(sound_tick, 0x3DC825, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(sound_decode_track_commands, 0x3DCA75, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(sound_advance_shared_portamento, 0x3DCCFE, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(sound_silence_channel, 0x3DCDE3, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(guard_reserved_sound_channel, 0x3DCE0D, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(sound_deactivate_channel, 0x3DCE19, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(sound_update_noise_gate, 0x3DCE3C, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(sound_reset_driver_state, 0x3DCE73, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(sound_clear_channel_slot, 0x3DCEF4, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(sound_mute_output, 0x3DD050, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(sound_unmute_output, 0x3DD05A, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(sound_channel_reset, 0x3DD0DB, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(sound_request, 0x3DD36F, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(play_sound_effect, 0x3DD434, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(sound_dispatch_record, 0x3DD45F, 1, 1, 0, 0, 0),
+  };
+  return kRows;
 }
 
 // kBank3C.
@@ -19,7 +52,24 @@ std::span<const Routine> story_bank3c() {
 
 // kSystem.
 std::span<const Routine> story_system() {
-  return {};
+  static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(main, 0x340EE0, 1, 0, 1, 0, 1),
+      TAMROK_ROUTINE(irq_vblank, 0x34114E, 0, 0, 1, 1, 0),
+      TAMROK_ROUTINE(irq_field_dialogue_split, 0x350122, 0, 0, 0, 1, 0),
+      TAMROK_ROUTINE(irq_battle_entry_scroll, 0x351310, 0, 0, 0, 1, 0),
+      TAMROK_ROUTINE(irq_destination_warp, 0x35BC4D, 0, 0, 0, 1, 0),
+      TAMROK_ROUTINE(irq_battle_raster_wave, 0x364CBC, 0, 0, 0, 1, 0),
+      TAMROK_ROUTINE(irq_battle_raster_sweep, 0x36C681, 0, 0, 0, 1, 0),
+      TAMROK_ROUTINE(irq_battle_raster_shutter, 0x36C7C2, 0, 0, 0, 1, 0),
+      TAMROK_ROUTINE(irq_nuclear_flash, 0x377EFA, 0, 0, 0, 1, 0),
+      TAMROK_ROUTINE(irq_nuclear_wave, 0x377F50, 0, 0, 0, 1, 0),
+      TAMROK_ROUTINE(irq_achievement_window, 0x3C3C94, 0, 0, 0, 1, 0),
+      TAMROK_ROUTINE(irq_line_compare, 0x3C4EA0, 0, 0, 0, 1, 0),
+      TAMROK_ROUTINE(reset, 0x3FC000, 1, 0, 1, 0, 1),
+      TAMROK_ROUTINE(boot_color_check, 0x3FC7B0, 0, 1, 0, 0, 0),
+      TAMROK_ROUTINE(reset_vector, 0x3FFFF0, 1, 0, 1, 0, 1),
+  };
+  return kRows;
 }
 
 }  // namespace tamrok::game::rows

@@ -1,0 +1,159 @@
+// The entry, interrupt and sound-driver translations against the code they replace (the game's
+// own with TAMROK_TEST_ROM, else the stand-ins of tests/cartridges/story_rig.asm).
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/rig/differential.h"
+#include "game/routines/story/interrupt_handlers.h"
+#include "game/routines/story/routines.h"
+#include "game/routines/story/sound_image.h"
+#include "support/cartridge_image.h"
+
+namespace tamrok::test {
+namespace {
+
+using game::hooks::Event;
+
+// FLAGS bits the fade set-up leaves as its arithmetic happens to: its callers read none of them.
+constexpr std::uint16_t kArithmeticFlags = 0x08D5;
+
+std::vector<std::uint8_t> story_rom() {
+  sound::SoundImage s(load_cartridge("story_rig"));
+  const std::initializer_list<std::uint8_t> header{0x00, 0x00, 0x0C, 0x00};
+  s.track(0, 1, 0x01, 0x1200, header, {0x40, 0x08, 0xFF, 0x00})
+      .track(1, 3, 0x03, 0x1300, header, {0x40, 0x08, 0xFF, 0x00})
+      .effect(1, 0, 2)
+      .track_offset(2, 51, 0x00, 0x1200)
+      .effect(2, 2, 1)
+      .effect(3, 0, 0)
+      .track(3, 0, 0x02, 0x1400, header, {0x40, 0x08, 0xFF, 0x00})
+      .track(4, 2, 0x00, 0x1500, header, {0x40, 0x08, 0xFF, 0x00})
+      .effect(4, 1, 4);
+  return case_cartridge(s.image().bytes());
+}
+
+// The driver as `sound_init` leaves it, with record 3 playing on channel 3 and music records at
+// volumes 15, 12, 3 and 0.
+void driver_state(emu::Wsc& wsc) {
+  for (int k = 0; k < 8; ++k) {
+    wsc.ram[sound::record(k)] = 0xFF;
+    wsc.ram[sound::record(k) + 1] = 0xFF;
+  }
+  wsc.ram[sound::record(3)] = 4;
+  wsc.ram[sound::record(3) + 1] = 0;
+  wsc.ram[sound::record(3) + 2] = 0x03;
+  wsc.ram[0x0601] = 0x8F;
+  const std::uint8_t volumes[] = {15, 12, 3, 0};
+  for (int k = 0; k < 4; ++k) wsc.ram[sound::record(4 + k) + 8] = volumes[k];
+}
+
+TEST(SoundDriverAgainstRom, FadeSetUpAndItsEnd) {
+  struct Case {
+    std::uint16_t ax, cx;
+  };
+  for (const Case f : {Case{0x0000, 0x0000}, Case{0x0002, 0x0101}, Case{0x0502, 0x0101},
+                       Case{0x0001, 0x0305}, Case{0x0002, 0x0001}}) {
+    SCOPED_TRACE("AX " + std::to_string(f.ax) + ", CX " + std::to_string(f.cx));
+    DiffCase c;
+    c.name = "sound_channel_reset";
+    c.address = 0x3DD0DB;
+    c.rom = story_rom();
+    c.natives = {TAMROK_ROUTINE(game::sound_channel_reset, 0x3DD0DB, 1, 0, 0, 0, 0)};
+    c.undefined_flags = kArithmeticFlags;
+    c.setup = [f](emu::Wsc& wsc) {
+      driver_state(wsc);
+      wsc.ram[sound::record(5) + 34] = 7;  // a fade in progress
+      wsc.ram[0x0624] = 2;
+      wsc.cpu.ax = f.ax;
+      wsc.cpu.cx = f.cx;
+      wsc.cpu.ds = 0x1234;
+    };
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(SoundDriverAgainstRom, EffectsInstallTheirTracks) {
+  struct Case {
+    std::uint8_t id;
+    int records;  // Event 23's mask, or -1 for none
+  };
+  // Effect 4: records 3, 0 and 2, and one track at an offset that names no record.
+  for (const Case e : {Case{1, 0x0A}, Case{2, 0x00}, Case{3, -1}, Case{4, 0x0D}}) {
+    SCOPED_TRACE("effect " + std::to_string(e.id));
+    DiffCase c;
+    c.name = "play_sound_effect";
+    c.address = 0x3DD434;
+    c.rom = story_rom();
+    c.natives = {TAMROK_ROUTINE(game::play_sound_effect, 0x3DD434, 1, 0, 0, 0, 0)};
+    c.setup = [e](emu::Wsc& wsc) {
+      driver_state(wsc);
+      wsc.cpu.ax = static_cast<std::uint16_t>(0x5500 | e.id);
+      wsc.cpu.di = 0x7777;
+      wsc.cpu.ds = 0x2000;
+      wsc.out8(0x88, 0x33);
+    };
+    if (e.records >= 0) c.hooks = {{HookRecorder::Kind::event, 23, {e.id, 1, e.records}}};
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(InterruptsAgainstRom, VblankCountsFramesAndPlayTime) {
+  for (const std::uint8_t upload : {0, 1}) {
+    SCOPED_TRACE("upload pending " + std::to_string(upload));
+    DiffCase c;
+    c.name = "irq_vblank";
+    c.address = 0x34114E;
+    c.entry = Entry::interrupt;
+    c.rom = story_rom();
+    c.natives = {TAMROK_ROUTINE(game::irq_vblank, 0x34114E, 0, 0, 1, 1, 0)};
+    c.setup = [upload](emu::Wsc& wsc) {
+      wsc.out8(0x60, 0x80);       // colour mode: the game's RAM above 0x4000
+      wsc.audio_enabled = false;  // the driver does not advance in this frame
+      wsc.ram[0xC813] = upload;
+      wsc.ram[0xD511] = 0x5A;
+      wsc.ram[0xC80C] = 0xFF;
+      wsc.ram[0xD0DF] = 0xFF;  // play time 0x0000FFFF carries into its upper word
+      wsc.ram[0xD0E0] = 0xFF;
+      wsc.cpu.ax = 0x1111;
+      wsc.cpu.dx = 0x2222;
+      wsc.cpu.ds = 0x3333;
+    };
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(InterruptsAgainstRom, BattleEntryScrollWrapsItsCompareAfterTheLastLine) {
+  for (const std::uint8_t compare : {2, 142, 143}) {
+    SCOPED_TRACE("compare " + std::to_string(compare));
+    DiffCase c;
+    c.name = "irq_battle_entry_scroll";
+    c.address = 0x351310;
+    c.entry = Entry::interrupt;
+    c.rom = story_rom();
+    c.natives = {TAMROK_ROUTINE(game::irq_battle_entry_scroll, 0x351310, 0, 0, 0, 1, 0)};
+    c.setup = [compare](emu::Wsc& wsc) {
+      for (int i = 0; i < 8; ++i) wsc.ram[0xD509 + i] = static_cast<std::uint8_t>(0x10 * i + 1);
+      wsc.out8(0x03, compare);
+    };
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(EntryAgainstRom, ColourCheckReturnsOnAColourHandheld) {
+  DiffCase c;
+  c.name = "boot_color_check";
+  c.address = 0x3FC7B0;
+  c.entry = Entry::near_call;
+  c.rom = story_rom();
+  c.natives = {TAMROK_ROUTINE(game::boot_color_check, 0x3FC7B0, 0, 1, 0, 0, 0)};
+  c.setup = [](emu::Wsc& wsc) {
+    wsc.cpu.ax = 0xAB00;
+    wsc.cpu.flags = 0xF0D7;
+  };
+  TAMROK_EXPECT_SAME_AS_ROM(c);
+}
+
+}  // namespace
+}  // namespace tamrok::test
