@@ -47,9 +47,13 @@ class Side {
     emu::Wsc& wsc = rig_.wsc();
     if (start) wsc.restore(*start);
     // Both sides have a session, so the host's own per-frame work (and the hooks it fires) is
-    // the same on both; only the native side has natives.
+    // the same on both; only the native side has the case's natives. Callees already translated
+    // run natively on both sides: the native side's body calls their bodies directly, so the ROM
+    // side must meet the same code where its stand-in calls them.
     recorder_ = std::make_unique<HookRecorder>(rig_.session());
-    if (native_) rig_.install(c.natives);
+    std::vector<game::Routine> rows = c.callees;
+    if (native_) rows.insert(rows.begin(), c.natives.begin(), c.natives.end());
+    if (!rows.empty()) rig_.install(rows);
     if (!start) {
       wsc.cpu.ss = 0;
       wsc.cpu.sp = kStackTop;

@@ -68,6 +68,9 @@ struct DiffCase {
   std::vector<std::uint8_t> rom;       // the cartridge both sides run (see case_cartridge)
   bool needs_game_cartridge = false;   // runs only against the game's own code
   std::vector<game::Routine> natives;  // installed on the native side (the routine's row first)
+  // Translated callees, installed on both sides: the ROM side's calls into them then run the
+  // same bodies the native side calls directly, and the comparison is of the routine alone.
+  std::vector<game::Routine> callees;
   std::uint64_t sram_size = 0;
 
   // The starting state: a snapshot (restored first), then set-up code; the stack is SS:SP =

@@ -73,6 +73,7 @@ TEST(FrameWaitsAgainstRom, WaitVblankSendsEachRequestOnce) {
       wsc.cpu.bp = 0xB00B;
       wsc.cpu.ds = 0x0010;
     });
+    c.callees.push_back(library::row_at(0x3DD36F));  // the sound driver's request entry
     SCOPED_TRACE(std::string(k.what) + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
@@ -87,6 +88,7 @@ TEST(FrameWaits, WaitVblankSendsMusicBeforeEffectAndClearsTheEffect) {
   GameRig rig(library::standin_rom());
   c.setup(rig.wsc());
   rig.install({library::row_at(0x340009)});
+  HookRecorder hooks(rig.session());
   // The sentinel: a far call from RAM that halts afterwards (CALL FAR 4000:0009; HLT; JMP $-1).
   const std::uint8_t caller[] = {0x9A, 0x09, 0x00, 0x00, 0x40, 0xF4, 0xEB, 0xFD};
   for (std::size_t i = 0; i < sizeof caller; ++i) rig.set_ram8(0x0600 + i, caller[i]);
@@ -95,9 +97,10 @@ TEST(FrameWaits, WaitVblankSendsMusicBeforeEffectAndClearsTheEffect) {
   rig.cpu().sp = 0x2000;
   ASSERT_TRUE(rig.run_until([&] { return rig.cpu().ip == 0x0605 || rig.cpu().ip == 0x0606; }, 5,
                             "wait_vblank's return"));
-  EXPECT_EQ(rig.ram8(library::kSoundCount), 2);
-  EXPECT_EQ(rig.ram8(library::kSoundLog), 12) << "music first";
-  EXPECT_EQ(rig.ram8(library::kSoundLog + 1), 147) << "then the effect";
+  const auto sent = hooks.events(game::hooks::Event::music_requested);
+  ASSERT_EQ(sent.size(), 2u) << hooks.describe();
+  EXPECT_EQ(sent[0].args.a, 12) << "music first";
+  EXPECT_EQ(sent[1].args.a, 147) << "then the effect";
   EXPECT_EQ(rig.ram8(kCurrentMusic), 12);
   EXPECT_EQ(rig.ram8(kEffectRequest), 0);
   EXPECT_EQ(rig.ram16(kVblankCounter), 1) << "returned after one VBlank";

@@ -4,6 +4,7 @@
 // Start+A+B restart.
 
 #include "game/routines/library/routines.h"
+#include "game/routines/story/sound_driver.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/hooks.h"
 
@@ -14,9 +15,6 @@ namespace {
 constexpr std::uint16_t kLibrarySegment = 0x4000;
 constexpr std::uint16_t kWaitVblankOffset = 0x0009;
 constexpr std::uint16_t kMainOffset = 0x0EE0;
-// The sound driver's request entry (bank 0x3D), far return.
-constexpr std::uint16_t kSoundSegment = 0xD000;
-constexpr std::uint16_t kSoundRequestOffset = 0xD36F;
 
 constexpr std::uint16_t kHeldKeys = 0xC800;
 constexpr std::uint16_t kPreviousKeys = 0xC802;
@@ -36,12 +34,11 @@ constexpr std::uint8_t kLastDrawnLine = 0x8D;
 constexpr std::uint8_t kKeypadPort = 0xB5;
 constexpr std::uint8_t kLinePort = 0x02;
 
-// Sends a music or effect id to the sound driver as the game does: AX = id, far call of its
-// request entry, which keeps the registers the game relies on here.
+// Sends a music or effect id to the sound driver as the game does: AX = id, then its request
+// entry, which keeps the registers the game relies on here.
 void send_sound_request(Machine& m, std::uint8_t id) {
   m.regs->ax = id;
-  // tamrok: the sound driver's entry is reached at its ROM address until its body is translated.
-  m.call_far(kSoundSegment, kSoundRequestOffset);
+  sound_request_core(m);
 }
 
 std::uint8_t read_key_group(Machine& m, std::uint8_t select) {

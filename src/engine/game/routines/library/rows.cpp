@@ -13,8 +13,6 @@ std::span<const Routine> library_shared() {
   static constexpr Routine kRows[] = {
       // Frame waits and keypad. The keypad routine always runs on its own gated fiber.
       TAMROK_ROUTINE(wait_frames, 0x340000, 1, 0, 1, 0, 0),
-      // tamrok: also on a fiber because it reaches the sound driver's request entry at its ROM
-      // address until that body is translated (it waits for the VBlank in any case).
       TAMROK_ROUTINE(wait_vblank, 0x340009, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(wait_visible_scanline, 0x340051, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(read_keypad, 0x34005C, 1, 0, 0, 0, 0),
