@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "app/audio/audio_sink.h"
+#include "app/resources/archive_currency.h"
+#include "app/rom/rom_loader.h"
+#include "app/rom/rom_screen.h"
+#include "app/rom/rom_store.h"
 #include "app/shell/command_line.h"
 #include "app/shell/fidelity.h"
 #include "app/shell/frame_loop.h"
@@ -15,10 +19,6 @@
 #include "app/shell/launch_args.h"
 #include "app/shell/machine_glue.h"
 #include "app/shell/program_window.h"
-#include "app/resources/archive_currency.h"
-#include "app/rom/rom_loader.h"
-#include "app/rom/rom_screen.h"
-#include "app/rom/rom_store.h"
 #include "app/shell/settings_start.h"
 #include "app/shell/splash.h"
 #include "core/config.h"
@@ -70,12 +70,24 @@ int run_program(int argc, char** argv) {
   startup::begin();
   LaunchArgs args = parse_launch_args(argc, argv);
   if (const LaunchCheck check = check_parse_errors(args)) return print_check(check);
+  const char* home = SDL_getenv("TAMROK_HOME");
+  if (const std::string problem = data_home_problem(home != nullptr ? home : "");
+      !problem.empty()) {
+    std::fprintf(stderr, "tamrok: %s\n", problem.c_str());
+    return 1;
+  }
 
-  // scene audit log: opened from TAMROK_SCENE_AUDIT.
-  if (const LaunchCheck check = check_audit_only(args, false)) return print_check(check);
+  // scene audit log: opened from TAMROK_SCENE_AUDIT. Until it is built, a set variable stands
+  // for an open log so that the companions are judged as they will be.
+  const char* scene_audit = SDL_getenv("TAMROK_SCENE_AUDIT");
+  const bool scene_audit_open = scene_audit != nullptr && scene_audit[0] != '\0';
+  if (const LaunchCheck check = check_audit_only(args, scene_audit_open)) {
+    return print_check(check);
+  }
   // frame timing log: opened from --frame-timing-log, --frame-picture-log or TAMROK_FRAME_LOG.
   if (const int status = check_shot_args(args); status != 0) return status;
   if (const LaunchCheck check = check_live_picture_log(args)) return print_check(check);
+  if (const LaunchCheck check = check_unavailable(args)) return print_check(check);
 
   // game-option hooks, UI screen set and Game Boy music player: constructed here.
   const std::string base = base_path();
