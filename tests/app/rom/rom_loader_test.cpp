@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/rom/rom_check.h"
-#include "core/sha1.h"
 #include "app/rom/rom_test_fixtures.h"
+#include "core/sha1.h"
 #include "support/temp_home.h"
 
 namespace tamrok::app {
@@ -116,10 +116,23 @@ TEST_F(RomLoader, ReportsEveryProblemWithItsMessageAndStatus) {
              "tamrok: cannot open " + file("missing.wsc") + ": No such file or directory",
              "tamrok: cannot use ROM " + file("missing.wsc")};
        }},
+      {"an empty file", [&] { return rom(put("empty.wsc", Bytes{})); }, 1,
+       [&] {
+         return std::vector<std::string>{"tamrok: cannot use ROM " + file("empty.wsc") +
+                                         ": the file is empty"};
+       }},
       {"65,535 bytes", [&] { return rom(put("short.wsc", Bytes(0xFFFF, 1))); }, 1,
-       [&] { return std::vector<std::string>{"tamrok: cannot use ROM " + file("short.wsc")}; }},
+       [&] {
+         return std::vector<std::string>{
+             "tamrok: cannot use ROM " + file("short.wsc") +
+             ": 65535 bytes, under the 65536 of the smallest cartridge"};
+       }},
       {"98,304 bytes", [&] { return rom(put("odd.wsc", Bytes(0x18000, 1))); }, 1,
-       [&] { return std::vector<std::string>{"tamrok: cannot use ROM " + file("odd.wsc")}; }},
+       [&] {
+         return std::vector<std::string>{
+             "tamrok: cannot use ROM " + file("odd.wsc") +
+             ": 98304 bytes, not a power of two as a cartridge image is"};
+       }},
       {"a folder",
        [&] {
          fs::create_directory(files_ / "folder.wsc");

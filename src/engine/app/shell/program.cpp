@@ -98,13 +98,23 @@ int run_program(int argc, char** argv) {
   // resource archives that an older extraction left behind.
   if (args.rom.empty() && !data_dir().empty()) args.rom = stored_rom(data_dir());
   const bool interactive = !skips_rom_screen(args);
+  // A screen the player closed ends the program quietly; one that could not open is an error.
+  std::string screen_failure;
+  const auto screen_status = [&screen_failure] {
+    if (screen_failure.empty()) return 0;
+    std::fprintf(stderr, "tamrok: the ROM selection screen cannot open: %s\n",
+                 screen_failure.c_str());
+    return 1;
+  };
   if (args.rom.empty() && interactive) {
-    args.rom = run_rom_screen(data_dir(), base, gb_maps, "");
-    if (args.rom.empty()) return 0;
+    args.rom = run_rom_screen(data_dir(), base, gb_maps, "", &screen_failure);
+    if (args.rom.empty()) return screen_status();
   } else if (!args.rom.empty() && !data_dir().empty() && interactive &&
              archives_need_rebuild(data_dir(), args.rom, gb_maps)) {
     debug_log::info("resources: rebuilding the resource archives (the extraction changed)");
-    if (run_rom_screen(data_dir(), base, gb_maps, args.rom).empty()) return 0;
+    if (run_rom_screen(data_dir(), base, gb_maps, args.rom, &screen_failure).empty()) {
+      return screen_status();
+    }
   }
 
   std::unique_ptr<emu::Wsc> machine;
