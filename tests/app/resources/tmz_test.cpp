@@ -26,7 +26,6 @@ using Bytes = std::vector<std::uint8_t>;
 using test::bytes_of;
 using test::text_of;
 
-
 Bytes file_bytes(const fs::path& path) {
   return bytes_of(test::read_text(path));
 }
