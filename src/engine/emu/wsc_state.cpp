@@ -22,6 +22,10 @@ Wsc::~Wsc() {
 }
 
 void Wsc::reset() {
+  if (reset_deferral > 0) {
+    reset_requested = true;
+    return;
+  }
   ram.fill(0);
   // The boot code leaves the colour palettes white.
   std::fill(ram.begin() + 0xFE00, ram.end(), std::uint8_t{0xFF});

@@ -49,8 +49,11 @@ std::unique_ptr<Fiber> keypad_fiber(emu::Wsc& wsc, NativeFunction native) {
 emu::Wsc::Native direct_adapter(NativeFunction captured) {
   return [captured](emu::Wsc& wsc) {
     const NativeFunction native = captured;
-    Machine m = Machine::of(wsc);
-    native(m);
+    {
+      const DeferredReset reset_after(wsc);
+      Machine m = Machine::of(wsc);
+      native(m);
+    }
     return kNativeCycles;
   };
 }

@@ -155,4 +155,23 @@ struct Machine {
   }
 };
 
+// A direct (not fiber-run) native's call: a reset asked for meanwhile (a hook subscriber's
+// reset action) waits until the native has returned, then happens. A fiber-run native needs
+// none: the new generation cancels it at its next yield or hook return.
+class DeferredReset {
+ public:
+  explicit DeferredReset(emu::Wsc& wsc) : wsc_(wsc) { ++wsc_.reset_deferral; }
+  ~DeferredReset() {
+    if (--wsc_.reset_deferral == 0 && wsc_.reset_requested) {
+      wsc_.reset_requested = false;
+      wsc_.reset();
+    }
+  }
+  DeferredReset(const DeferredReset&) = delete;
+  DeferredReset& operator=(const DeferredReset&) = delete;
+
+ private:
+  emu::Wsc& wsc_;
+};
+
 }  // namespace tamrok::game
