@@ -25,6 +25,8 @@ packages=(
   glslang-tools spirv-cross libvulkan-dev mesa-vulkan-drivers
   xvfb xauth timgm6mb-soundfont unifont
   zip unzip 7zip pngcheck python3 python3-pil sdcc
+  # The fuzz build (tests/fuzz): clang and its libFuzzer runtime.
+  clang libclang-rt-14-dev
   # What SDL3 needs for X11, audio, GPU and input on Linux.
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev libxi-dev libxss-dev
   libxtst-dev libxkbcommon-dev libasound2-dev libpulse-dev libdrm-dev libgbm-dev

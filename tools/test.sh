@@ -19,5 +19,25 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export SDL_AUDIO_DRIVER="${SDL_AUDIO_DRIVER:-dummy}"
 unset TAMROK_ROM TAMROK_HOME
 
-cd "$build"
-xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure -j "$jobs" "$@"
+(cd "$build" && xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure -j "$jobs" "$@")
+
+# The fuzz targets: a build tree of their own (clang, libFuzzer), only the targets and the
+# sources they compile; each runs 20 seconds from a copy of its seed corpus (libFuzzer adds
+# what it finds to the folder it is given). TAMROK_FUZZ_SECONDS=0 skips them.
+fuzz_seconds="${TAMROK_FUZZ_SECONDS:-20}"
+if [ "$fuzz_seconds" != 0 ]; then
+  fuzz_build="${TAMROK_FUZZ_BUILD_DIR:-$here/build/fuzz}"
+  cmake -S "$here" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAMROK_FUZZ=ON -DTAMROK_TESTS=OFF \
+    -DTAMROK_BENCH=OFF -DTAMROK_DEPS="$deps" >/dev/null
+  cmake --build "$fuzz_build" --target fuzz_targets -j "$jobs"
+  for target in "$here"/tests/fuzz/corpus/*/; do
+    name="$(basename "$target")"
+    work="$(mktemp -d)"
+    cp -r "$target." "$work/"
+    echo "fuzz: $name for ${fuzz_seconds} s"
+    "$fuzz_build/tests/fuzz/fuzz_$name" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 \
+      -print_final_stats=0 "$work" 2>"$work.log" || { tail -n 40 "$work.log"; exit 1; }
+    rm -rf "$work" "$work.log"
+  done
+fi

@@ -148,6 +148,59 @@ TEST(AtomicFile, PlantedSymlinkIsNeverFollowed) {
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << "the target must be a file";
 }
 
+TEST(AtomicFile, ReplacedFileKeepsItsModeBits) {
+  test::TempDir dir;
+  const std::string path = (dir / "private.toml").string();
+  test::write_bytes(path, "old");
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  ASSERT_TRUE(WriteFileAtomic(path, bytes_of("new")));
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "mode 0" << std::oct << (st.st_mode & 0777);
+}
+
+// The user's own files: a link is written through to its target (also through a relative link
+// in another folder, and a chain of two), a file without write bits is left alone.
+TEST(AtomicFile, UserFileWritesThroughLinksAndLeavesReadOnlyFiles) {
+  test::TempDir dir;
+  fs::create_directory(dir / "real");
+  fs::create_directory(dir / "home");
+  const fs::path target = dir / "real" / "tamrok.toml";
+  test::write_bytes(target, "old");
+  const fs::path link = dir / "home" / "tamrok.toml";
+  fs::create_symlink("../real/tamrok.toml", link);
+  fs::create_symlink(link, dir / "home" / "chain.toml");
+
+  std::string error;
+  const std::string text = "through the link";
+  EXPECT_EQ(WriteUserFileAtomic(link.string(), reinterpret_cast<const std::uint8_t*>(text.data()),
+                                text.size(), &error),
+            UserFileWrite::kWritten)
+      << error;
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << "the link became a plain file";
+  EXPECT_EQ(test::read_text(target), text);
+  EXPECT_EQ(WriteUserFileAtomic((dir / "home" / "chain.toml").string(),
+                                reinterpret_cast<const std::uint8_t*>("chain"), 5, &error),
+            UserFileWrite::kWritten);
+  EXPECT_EQ(test::read_text(target), "chain");
+  EXPECT_EQ(listing(dir / "real"), std::vector<std::string>{"tamrok.toml"});
+
+  ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+  EXPECT_EQ(
+      WriteUserFileAtomic(link.string(), reinterpret_cast<const std::uint8_t*>("x"), 1, &error),
+      UserFileWrite::kReadOnly);
+  EXPECT_EQ(error, link.string() + " is read-only");
+  EXPECT_EQ(test::read_text(target), "chain") << "a read-only file was replaced";
+  struct stat st {};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+
+  // The program's own files are rebuilt whatever the user did to them.
+  EXPECT_TRUE(WriteFileAtomic(link.string(), bytes_of("cache")));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link)));
+  EXPECT_EQ(test::read_text(target), "chain");
+}
+
 TEST(AtomicFile, NewFileGetsTheUmaskBitsOfAPlainFopen) {
   test::TempDir dir;
   struct Case {

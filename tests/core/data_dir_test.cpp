@@ -154,6 +154,18 @@ TEST(DataDir, InputsFromEnvironmentAndBaseFolder) {
   }
 }
 
+TEST(DataDir, HomeThatIsNoFolderIsNamed) {
+  test::TempDir dir;
+  test::write_bytes(dir / "file", "x");
+  std::filesystem::create_symlink(dir.path(), dir / "link");
+  EXPECT_EQ(data_home_problem((dir / "file").string()),
+            "TAMROK_HOME " + (dir / "file").string() + " is not a folder");
+  EXPECT_EQ(data_home_problem(""), "");
+  EXPECT_EQ(data_home_problem(dir.path().string()), "");
+  EXPECT_EQ(data_home_problem((dir / "link").string()), "") << "a link to a folder is fine";
+  EXPECT_EQ(data_home_problem((dir / "new").string()), "") << "a missing folder is made";
+}
+
 TEST(DataDir, ReadOnlyBaseFolderSelectsThePreferenceFolder) {
   if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root from writing";
   test::TempDir dir;

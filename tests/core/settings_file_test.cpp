@@ -2,12 +2,14 @@
 // of every setting and of awkward strings and keys, and a check by Python's TOML reader.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -413,6 +415,61 @@ TEST(SettingsFile, LoadAndSave) {
   EXPECT_TRUE(f.config.save(path, nullptr));
   EXPECT_FALSE(f.config.dirty);
   EXPECT_EQ(test::read_text(path), f.config.to_toml());
+}
+
+TEST(SettingsFile, ReadOnlyFileIsLeftAloneWithOneWarning) {
+  const test::TempHome home;
+  Fixture f;
+  const std::string path = (home.path() / "tamrok.toml").string();
+  test::write_bytes(path, "# mine\n");
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  f.config.set(f.fullscreen, 1);
+  std::string error;
+  EXPECT_FALSE(f.config.save(path, &error));
+  EXPECT_TRUE(f.config.file_read_only);
+  EXPECT_EQ(error, path + " is read-only");
+  EXPECT_FALSE(f.config.save(path, &error));
+  EXPECT_EQ(test::read_text(path), "# mine\n");
+  EXPECT_EQ(f.fullscreen.current(), 1) << "the setting stays for the run";
+}
+
+TEST(SettingsFile, ByteOrderMarkIsSkipped) {
+  Fixture f;
+  std::vector<std::string> warnings;
+  f.config.from_toml("\xEF\xBB\xBF[video]\nfullscreen = true\n", &warnings);
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  EXPECT_EQ(f.fullscreen.value, 1);
+  EXPECT_TRUE(f.config.raw_entries.empty()) << f.config.raw_entries.begin()->first;
+}
+
+// The key splitter and the comment cutter agree on what is quoted, so each raw line read from
+// a file comes back the same after a save and a load.
+TEST(SettingsFile, RawLinesWithQuotesInKeysSurviveTheFile) {
+  struct Case {
+    const char* line;
+    const char* key;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"x\"=#\"", "x\"", ""},
+      {"x\" = \"a#b\" # note", "x\"", "\"a#b\""},
+      {"\"q#\" = 1 # note", "q#", "1"},
+      {"k = a\rb", "k", "a\rb"},
+      {"k = \"open # no close", "k", "\"open # no close"},
+  };
+  for (const Case& c : cases) {
+    Config first;
+    first.from_toml(c.line);
+    EXPECT_EQ(first.raw(c.key), std::optional<std::string>(c.value)) << c.line;
+    Config second;
+    second.from_toml(first.to_toml());
+    EXPECT_EQ(second.raw_entries, first.raw_entries) << c.line << "\nwritten:\n" << first.to_toml();
+  }
+  Config unclosed;
+  std::vector<std::string> warnings;
+  unclosed.from_toml("\"open = 1 # x", &warnings);
+  EXPECT_TRUE(unclosed.raw_entries.empty());
+  EXPECT_EQ(warnings.size(), 1u);
 }
 
 // Python's TOML reader is the independent judge of what the writer produces.

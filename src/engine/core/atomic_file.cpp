@@ -1,12 +1,15 @@
 #include "core/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
+#include <system_error>
 
 namespace tamrok {
 namespace {
@@ -106,6 +109,13 @@ bool WriteFileAtomic(const std::string& path, const std::uint8_t* data, std::uin
     return false;
   };
   if (!write_all(fd, data, length)) return fail_write(errno, true);
+  // The user's chmod of the file survives its replacement (a plain file made 0600 for privacy
+  // must not come back 0644).
+  struct stat old_file {};
+  if (::stat(path.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode)) {
+    errno = 0;
+    if (::fchmod(fd, old_file.st_mode & 07777) != 0) return fail_write(errno, true);
+  }
   errno = 0;
   if (::fsync(fd) != 0) return fail_write(errno, true);
   errno = 0;
@@ -125,6 +135,36 @@ bool WriteFileAtomic(const std::string& path, const std::uint8_t* data, std::uin
 bool WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes,
                      std::string* error) {
   return WriteFileAtomic(path, bytes.data(), bytes.size(), error);
+}
+
+std::string ResolveSymlinks(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path at(path);
+  // Linux's own limit on links followed in one lookup.
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(at, ec))) return at.string();
+    const fs::path target = fs::read_symlink(at, ec);
+    if (ec) return path;
+    at = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  return path;
+}
+
+UserFileWrite WriteUserFileAtomic(const std::string& path, const std::uint8_t* data,
+                                  std::uint64_t length, std::string* error) {
+  const std::string target = ResolveSymlinks(path);
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) == 0) {
+    // Permission bits are asked as well as access(): the superuser may write anything, yet a
+    // file made 0444 says "leave me alone" whoever runs the program.
+    if ((existing.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+      if (error != nullptr) *error = path + " is read-only";
+      return UserFileWrite::kReadOnly;
+    }
+  }
+  return WriteFileAtomic(target, data, length, error) ? UserFileWrite::kWritten
+                                                      : UserFileWrite::kFailed;
 }
 
 }  // namespace tamrok

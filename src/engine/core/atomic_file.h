@@ -20,11 +20,31 @@ std::string AtomicTempPath(const std::string& path);
 // True when path now holds exactly the given bytes. On failure, *error (when not null) gets
 // "cannot create <temp>", "cannot write <temp>" or "cannot replace <path>", followed by ": "
 // and the system's reason when there was one; the target is unchanged and the temporary file
-// removed. The new file gets the permission bits a plain fopen would give (0666 & ~umask).
-// Never throws, never logs.
+// removed. A replaced file keeps its permission bits; a new one gets those a plain fopen would
+// give (0666 & ~umask). A symlink at path is replaced by a plain file: the program's own files
+// (archives, caches, the stored ROM) are rebuilt from scratch. Never throws, never logs.
 bool WriteFileAtomic(const std::string& path, const std::uint8_t* data, std::uint64_t length,
                      std::string* error = nullptr);
 bool WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes,
                      std::string* error = nullptr);
+
+// What WriteUserFileAtomic did.
+enum class UserFileWrite {
+  kWritten,
+  kReadOnly,  // the target exists and its owner made it unwritable: left as it is
+  kFailed,    // as WriteFileAtomic's failures; the target is unchanged
+};
+
+// For the files the user edits and may have arranged by hand (the settings file, save slots,
+// the save store): a symlink is written through to its final target, the temporary file made
+// in the target's folder so the rename stays on one file system, and a target without any
+// write permission bit (or one this process may not write) is not replaced. *error as
+// WriteFileAtomic; for kReadOnly "<path> is read-only".
+UserFileWrite WriteUserFileAtomic(const std::string& path, const std::uint8_t* data,
+                                  std::uint64_t length, std::string* error = nullptr);
+
+// The file a chain of symlinks at path ends at (path itself when it is no link). Relative link
+// texts count from the link's folder; a loop or a chain over 40 links gives path unchanged.
+std::string ResolveSymlinks(const std::string& path);
 
 }  // namespace tamrok

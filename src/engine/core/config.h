@@ -62,6 +62,9 @@ struct Config {
   std::map<std::string, std::string> raw_entries;  // full key -> value text as in the file
   std::set<std::string> loaded_keys;               // full keys met as key lines when reading
   bool dirty = false;  // the registry differs from the file last written
+  // The settings file was found read-only by save: a WARNING "config" was logged once and
+  // later saves leave the file alone; the settings stay in force for this run.
+  bool file_read_only = false;
 
   // Registration. Each appends one setting and returns the stored element.
   CVar& add_bool(const std::string& key, const std::string& category, const std::string& label,
@@ -99,6 +102,8 @@ struct Config {
   std::string to_toml() const;
   void from_toml(const std::string& text, std::vector<std::string>* warnings = nullptr);
   bool load(const std::string& path, std::vector<std::string>* warnings = nullptr);
+  // Writes through a symlink to its target and keeps the file's mode. A read-only file is left
+  // as it is (false, file_read_only set, *error "<path> is read-only").
   bool save(const std::string& path, std::string* error = nullptr);
 };
 

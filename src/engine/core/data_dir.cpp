@@ -87,6 +87,14 @@ std::string choose_data_dir(const DataDirInputs& inputs) {
   return folder;
 }
 
+std::string data_home_problem(const std::string& home) {
+  if (home.empty()) return {};
+  std::error_code ec;
+  const auto status = std::filesystem::status(home, ec);  // follows a symlink to a folder
+  if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return {};
+  return "TAMROK_HOME " + home + " is not a folder";
+}
+
 const std::string& data_dir() {
   static const std::string folder = [] {
     std::string chosen = choose_data_dir(data_dir_inputs());

@@ -40,6 +40,11 @@ DataDirInputs data_dir_inputs();
 // Pure: home, else a usable base, else pref; a non-empty result always ends with a separator.
 std::string choose_data_dir(const DataDirInputs& inputs);
 
+// Empty when the folder TAMROK_HOME names (home; empty when unset) can hold the data, else the
+// line the program prints before it exits: "TAMROK_HOME <home> is not a folder" when it names
+// something else (a regular file), since every later save would fail there one by one.
+std::string data_home_problem(const std::string& home);
+
 // The chosen folder, computed and created on the first call (safe from any thread), constant
 // afterwards. Empty when no folder could be determined: nothing can be stored then.
 const std::string& data_dir();

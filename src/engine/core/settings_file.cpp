@@ -20,6 +20,7 @@
 
 #include "core/atomic_file.h"
 #include "core/config.h"
+#include "core/debug_log.h"
 
 namespace tamrok {
 
@@ -79,16 +80,17 @@ std::string one_line(const std::string& text) {
 }
 
 // A raw entry is written as it is stored, except that it may not break the line: inside a
-// string a line break becomes its escape (which reads back as the same string), outside one a
-// space.
+// string a line feed becomes its escape (which reads back as the same string), outside one a
+// space. A carriage return ends no line for the reader, so it stays as it is and a raw text
+// read from the file is written back byte for byte.
 std::string raw_line_text(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   bool in_string = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '\n' || c == '\r') {
-      out += in_string ? (c == '\n' ? "\\n" : "\\r") : " ";
+    if (c == '\n') {
+      out += in_string ? "\\n" : " ";
       continue;
     }
     out += c;
@@ -97,7 +99,7 @@ std::string raw_line_text(const std::string& text) {
     } else if (c == '\\') {
       if (i + 1 < text.size()) {
         const char next = text[++i];
-        out += next == '\n' ? 'n' : next == '\r' ? 'r' : next;
+        out += next == '\n' ? 'n' : next;
       }
     } else if (c == '"') {
       in_string = false;
@@ -159,10 +161,52 @@ std::string value_text(const CVar& var) {
   }
 }
 
-// The text before an unquoted "#"; a backslash inside a string escapes the next byte.
+constexpr const char* kLineSpace = " \t\r\n";
+
+// The index just past the string that opens at line[open] (a backslash escapes the next byte),
+// or npos when the string does not close on this line.
+std::size_t past_string(const std::string& line, std::size_t open) {
+  for (std::size_t i = open + 1; i < line.size(); ++i) {
+    if (line[i] == '\\') {
+      ++i;
+    } else if (line[i] == '"') {
+      return i + 1;
+    }
+  }
+  return std::string::npos;
+}
+
+// Where the key part of a key line (or the name of a section header) ends: a name in quotes
+// when the line's first non-space byte is a quote, else nothing. find_equals and cut_comment
+// both start from here, so that they agree on which quotes open a string: in `x"=#"` the key
+// is the bare `x"` and the "#" starts a comment.
+std::size_t after_quoted_name(const std::string& line, bool header) {
+  std::size_t at = line.find_first_not_of(kLineSpace);
+  if (at == std::string::npos) return line.size();
+  if (header) {
+    at = line.find_first_not_of(kLineSpace, at + 1);
+    if (at == std::string::npos) return line.size();
+  }
+  return line[at] == '"' ? past_string(line, at) : at;
+}
+
+bool is_header(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(kLineSpace);
+  return first != std::string::npos && line[first] == '[';
+}
+
+// The text before the line's comment: the first "#" that is neither in a quoted name nor in a
+// string of the value.
 std::string cut_comment(const std::string& line) {
+  const bool header = is_header(line);
+  std::size_t i = after_quoted_name(line, header);
+  if (i == std::string::npos) return line;  // an unclosed quoted name: no key line at all
+  for (; i < line.size(); ++i) {
+    if (line[i] == '#') return line.substr(0, i);
+    if (!header && line[i] == '=') break;
+  }
   bool in_string = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
+  for (++i; i < line.size(); ++i) {
     const char c = line[i];
     if (in_string) {
       if (c == '\\') {
@@ -180,18 +224,11 @@ std::string cut_comment(const std::string& line) {
 }
 
 // Where the "=" of a key line is: after a quoted key's closing quote, so that a quoted key may
-// hold "=" itself; otherwise the first one.
+// hold "=" itself; otherwise the first one. npos when a quoted key never closes.
 std::size_t find_equals(const std::string& line) {
-  if (!line.empty() && line.front() == '"') {
-    for (std::size_t i = 1; i < line.size(); ++i) {
-      if (line[i] == '\\') {
-        ++i;
-      } else if (line[i] == '"') {
-        return line.find('=', i + 1);
-      }
-    }
-  }
-  return line.find('=');
+  const std::size_t name_end = after_quoted_name(line, false);
+  if (name_end == std::string::npos) return std::string::npos;
+  return line.find('=', name_end);
 }
 
 // strtod reads "," as the decimal point under some locales; the file's point is always ".".
@@ -320,6 +357,9 @@ void Config::from_toml(const std::string& text, std::vector<std::string>* warnin
   std::string section;
   int line_number = 0;
   std::size_t pos = 0;
+  // tamrok: a UTF-8 byte-order mark (as some Windows editors save) is skipped; left in place it
+  // would make the first line unreadable and its key a duplicate at the next save.
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
   const auto warn = [&](const std::string& message) {
     if (warnings == nullptr) return;
     std::string warning = "line ";
@@ -424,10 +464,17 @@ bool Config::load(const std::string& path, std::vector<std::string>* warnings) {
 
 bool Config::save(const std::string& path, std::string* error) {
   const std::string text = to_toml();
-  if (!WriteFileAtomic(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
-                       error)) {
+  const UserFileWrite written = WriteUserFileAtomic(
+      path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), error);
+  if (written == UserFileWrite::kReadOnly) {
+    if (!file_read_only) {
+      debug_log::warnf("config", "%s is read-only: settings changes are kept for this run only",
+                       path.c_str());
+    }
+    file_read_only = true;
     return false;
   }
+  if (written != UserFileWrite::kWritten) return false;
   dirty = false;
   return true;
 }

@@ -24,7 +24,6 @@ using Bytes = std::vector<std::uint8_t>;
 using test::bytes_of;
 using test::text_of;
 
-
 // Stand-ins for the exporters: a "wsc" entry from the cartridge, and a Game Boy build that
 // reports progress and carries the authored maps.
 const WscStep kWscSteps[] = {{"items", [](emu::Wsc& wsc, TmzContent& out) {

@@ -68,6 +68,28 @@ TEST_F(AssetPack, ReadsEveryFieldAndFindsEntriesByName) {
   ASSERT_NE(pack->find("title"), nullptr);
   EXPECT_EQ(pack->find("title")->offset, 0x100u) << "the first entry of a name is found";
   EXPECT_EQ(pack->find("titl"), nullptr);
+  EXPECT_EQ(Bytes(pack->entries[2].data.begin(), pack->entries[2].data.end()), Bytes{9});
+
+  // The entries outlive copies and moves of the pack (they view the shared file bytes).
+  std::optional<AssetArchive> moved = std::move(*pack);
+  const AssetArchive copy = *moved;
+  moved.reset();
+  EXPECT_EQ(copy.entries[0].name, "title");
+  EXPECT_EQ(Bytes(copy.entries[0].data.begin(), copy.entries[0].data.end()), (Bytes{1, 2, 3}));
+}
+
+// A count no file of this size can hold is refused before any entry is made, and an entry costs
+// a fixed few dozen bytes however the pack is built (millions of empty entries stay small).
+TEST_F(AssetPack, EntryCountIsBoundedByTheFileSize) {
+  const std::vector<PackEntry> empties(100000, PackEntry{"", 0, {}});
+  const std::optional<AssetArchive> many = load(pack_bytes(digest_, empties));
+  ASSERT_TRUE(many);
+  EXPECT_EQ(many->entries.size(), 100000u);
+  EXPECT_LE(sizeof(AssetArchive::Entry), 40u);
+  EXPECT_EQ(many->entries.capacity(), 100000u) << "the list grew past its count";
+  std::string error;
+  EXPECT_FALSE(load(pack_bytes(digest_, empties, 100001), &error));
+  EXPECT_EQ(error, path() + ": truncated archive");
 }
 
 TEST_F(AssetPack, RefusesFilesThatAreNotWholePacks) {
@@ -123,7 +145,8 @@ TEST_F(AssetPack, AppliesEveryEntryInOrderOrNone) {
 
   // Offset and length add up past 32 bits: checked without wrapping.
   AssetArchive wrap = *too_long;
-  wrap.entries = {{"wrap", 0xFFFFFFFF, Bytes(2, 0)}};
+  const Bytes two(2, 0);
+  wrap.entries = {{"wrap", 0xFFFFFFFF, two}};
   EXPECT_FALSE(apply_archive(wrap, image_, digest_, &error));
   EXPECT_EQ(error, "asset wrap doesn't fit the ROM");
   EXPECT_EQ(image_, before);

@@ -17,7 +17,6 @@ using test::bytes_of;
 using test::text_of;
 using Members = std::vector<std::pair<std::string, std::string>>;
 
-
 // A zip with the members in the given order.
 void write_zip(const fs::path& path, const Members& members) {
   ZipMemoryWriter zip;
@@ -89,6 +88,24 @@ TEST(ZipMod, MatchesNamesInAnyCaseAndKeepsEmptyFiles) {
   EXPECT_EQ(mod->read("tables/items.csv"), bytes_of("id\n"));
   EXPECT_EQ(mod->read("text/empty.csv"), Bytes{});
   EXPECT_EQ(mod->read("text/missing.csv"), std::nullopt);
+}
+
+// Reads go through a name index made once: every member of a big mod is found, in any order,
+// and of two names equal but for case the first member answers, as a search in order would.
+TEST(ZipMod, IndexedReadsFindEveryMember) {
+  test::TempDir dir;
+  Members members = {{"dup/Same.txt", "first"}, {"dup/same.TXT", "second"}};
+  for (int i = 0; i < 3000; ++i) {
+    members.push_back({"tables/t" + std::to_string(i) + ".csv", std::to_string(i * 7)});
+  }
+  write_zip(dir / "big.tmz", members);
+  const std::unique_ptr<ModPack> mod = open_mod(dir / "big.tmz");
+  ASSERT_TRUE(mod);
+  EXPECT_EQ(mod->read("dup/same.txt"), bytes_of("first"));
+  for (int i = 2999; i >= 0; i -= 7) {
+    EXPECT_EQ(mod->read("tables/T" + std::to_string(i) + ".CSV"), bytes_of(std::to_string(i * 7)))
+        << "member " << i;
+  }
 }
 
 TEST(FolderMod, ListsEveryFileAndReadsAsTheFileSystemDoes) {

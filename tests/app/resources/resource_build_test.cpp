@@ -18,7 +18,6 @@ using Bytes = std::vector<std::uint8_t>;
 using test::bytes_of;
 using test::text_of;
 
-
 TEST(ResourceBuildId, IsSixtyFourLowerCaseHexDigits) {
   ASSERT_EQ(kResourceBuildId.size(), 64u);
   for (const char c : kResourceBuildId) {

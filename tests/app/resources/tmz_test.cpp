@@ -26,7 +26,6 @@ using Bytes = std::vector<std::uint8_t>;
 using test::bytes_of;
 using test::text_of;
 
-
 Bytes file_bytes(const fs::path& path) {
   return bytes_of(test::read_text(path));
 }
@@ -291,6 +290,48 @@ TEST_F(TmzFile, AFailedWriteLeavesThePreviousArchive) {
   EXPECT_FALSE(write_tmz((dir_ / "none" / "wsc.tmz").string(), kStamp, {}, &error));
   EXPECT_EQ(error.rfind("cannot create ", 0), 0u) << error;
   EXPECT_EQ(test::read_text(path()), before);
+}
+
+// Hostile layouts the full check must refuse before the reader meets them: each case is a valid
+// archive with one change, and each change either makes the reader fail or multiplies its work.
+TEST_F(TmzFile, TheFullCheckRefusesWhatTheReaderCouldNotUse) {
+  write();
+  const Bytes good = file_bytes(path());
+  ASSERT_TRUE(validate_zip(good));
+  const std::string all = text_of(good);
+  const std::size_t end = all.rfind(std::string("PK\x05\x06", 4));
+  const std::size_t directory = good[end + 16] | good[end + 17] << 8 | good[end + 18] << 16 |
+                                static_cast<std::size_t>(good[end + 19]) << 24;
+  const std::size_t font_local = all.find("gfx/font.png") - 30;  // its local header
+  ASSERT_EQ(all.compare(font_local + 30, 12, "gfx/font.png"), 0);
+  ASSERT_TRUE(good[font_local + 6] & 0x08) << "the writer's members carry data descriptors";
+
+  // The first central entry listed once more: two entries, one local record.
+  const std::size_t first_size = 46 + (good[directory + 28] | good[directory + 29] << 8) +
+                                 (good[directory + 30] | good[directory + 31] << 8) +
+                                 (good[directory + 32] | good[directory + 33] << 8);
+  Bytes shared(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(end));
+  shared.insert(shared.end(), good.begin() + static_cast<std::ptrdiff_t>(directory),
+                good.begin() + static_cast<std::ptrdiff_t>(directory + first_size));
+  shared.insert(shared.end(), good.begin() + static_cast<std::ptrdiff_t>(end), good.end());
+  const std::size_t shared_end = end + first_size;
+  ++shared[shared_end + 8];   // entries on this disk
+  ++shared[shared_end + 10];  // entries in all
+  const std::size_t size = (shared[shared_end + 12] | shared[shared_end + 13] << 8) + first_size;
+  shared[shared_end + 12] = static_cast<std::uint8_t>(size);
+  shared[shared_end + 13] = static_cast<std::uint8_t>(size >> 8);
+
+  Bytes local_size = good;
+  local_size[font_local + 18] ^= 0x01;  // the local compressed size, under a data descriptor
+
+  std::string problem;
+  EXPECT_FALSE(validate_zip(shared, &problem));
+  EXPECT_NE(problem.find("shares its data"), std::string::npos) << problem;
+  EXPECT_FALSE(validate_zip(local_size, &problem));
+  EXPECT_EQ(problem, "gfx/font.png: local header differs from the directory");
+  EXPECT_FALSE(validate_zip(good, &problem, 4096));
+  EXPECT_EQ(problem, "the archive unpacks to more than 4096 bytes");
+  EXPECT_TRUE(validate_zip(good, &problem, 4096 + 1024)) << problem;
 }
 
 // Archives made by another zip writer (stored and deflated members, no data descriptors) pass

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/rom/rom_check.h"
-#include "core/sha1.h"
 #include "app/rom/rom_test_fixtures.h"
+#include "core/sha1.h"
 #include "support/temp_home.h"
 
 namespace tamrok::app {
@@ -116,10 +116,23 @@ TEST_F(RomLoader, ReportsEveryProblemWithItsMessageAndStatus) {
              "tamrok: cannot open " + file("missing.wsc") + ": No such file or directory",
              "tamrok: cannot use ROM " + file("missing.wsc")};
        }},
+      {"an empty file", [&] { return rom(put("empty.wsc", Bytes{})); }, 1,
+       [&] {
+         return std::vector<std::string>{"tamrok: cannot use ROM " + file("empty.wsc") +
+                                         ": the file is empty"};
+       }},
       {"65,535 bytes", [&] { return rom(put("short.wsc", Bytes(0xFFFF, 1))); }, 1,
-       [&] { return std::vector<std::string>{"tamrok: cannot use ROM " + file("short.wsc")}; }},
+       [&] {
+         return std::vector<std::string>{
+             "tamrok: cannot use ROM " + file("short.wsc") +
+             ": 65535 bytes, under the 65536 of the smallest cartridge"};
+       }},
       {"98,304 bytes", [&] { return rom(put("odd.wsc", Bytes(0x18000, 1))); }, 1,
-       [&] { return std::vector<std::string>{"tamrok: cannot use ROM " + file("odd.wsc")}; }},
+       [&] {
+         return std::vector<std::string>{
+             "tamrok: cannot use ROM " + file("odd.wsc") +
+             ": 98304 bytes, not a power of two as a cartridge image is"};
+       }},
       {"a folder",
        [&] {
          fs::create_directory(files_ / "folder.wsc");
@@ -349,7 +362,9 @@ TEST_F(RomLoader, TheDataDirectoryEnglishWinsAndBringsItsGraphics) {
   ASSERT_EQ(load(rom(put("game.wsc", supported_.image()))), 0) << printed_;
   EXPECT_EQ(out_.english_text, "key,text\nA,from the data directory\n");
   ASSERT_TRUE(out_.english_graphics);
-  EXPECT_EQ(out_.english_graphics->entries.at(0).data, Bytes{7});
+  EXPECT_EQ(Bytes(out_.english_graphics->entries.at(0).data.begin(),
+                  out_.english_graphics->entries.at(0).data.end()),
+            Bytes{7});
   EXPECT_EQ(out_.rom, supported_.image()) << "the English pack is kept, not applied";
 }
 
@@ -389,7 +404,28 @@ TEST_F(RomLoader, TheEnglishOptionTakesGraphicsFromItsOwnFolder) {
   put("translation/graphics.tmr", pack_for(digest, 0, {2}));
   ASSERT_EQ(load(args), 0) << printed_;
   ASSERT_TRUE(out_.english_graphics);
-  EXPECT_EQ(out_.english_graphics->entries.at(0).data, Bytes{2});
+  EXPECT_EQ(Bytes(out_.english_graphics->entries.at(0).data.begin(),
+                  out_.english_graphics->entries.at(0).data.end()),
+            Bytes{2});
+}
+
+// The layout the program ships, DIR/text/en.csv beside DIR/graphics.tmr, given with --english.
+TEST_F(RomLoader, TheEnglishOptionFindsThePackAboveATextFolder) {
+  const Sha1Digest digest = digest_of(supported_.image());
+  LaunchArgs args = rom(put("game.wsc", supported_.image()));
+  args.english = put("release/text/en.csv", Bytes{'k', 'e', 'y', ',', 't', 'e', 'x', 't', '\n'});
+  put("release/graphics.tmr", pack_for(digest, 0, {3}));
+  ASSERT_EQ(load(args), 0) << printed_;
+  ASSERT_TRUE(out_.english_graphics) << "graphics.tmr above text/ was not found";
+  EXPECT_EQ(Bytes(out_.english_graphics->entries.at(0).data.begin(),
+                  out_.english_graphics->entries.at(0).data.end()),
+            Bytes{3});
+
+  // A folder of another name is not climbed out of.
+  args.english = put("other/en/en.csv", Bytes{'k', 'e', 'y', ',', 't', 'e', 'x', 't', '\n'});
+  put("other/graphics.tmr", pack_for(digest, 0, {4}));
+  ASSERT_EQ(load(args), 0) << printed_;
+  EXPECT_FALSE(out_.english_graphics);
 }
 
 TEST_F(RomLoader, UsesTheProcessDataDirectory) {

@@ -529,6 +529,22 @@ TEST_F(RomScreenTest, ALateDialogAnswerIsHarmless) {
   EXPECT_FALSE(fs::exists(store()));
 }
 
+// No display at all: the caller is told the window could not be made, not that the user closed
+// it, so that the program can end with an error instead of status 0.
+TEST(RomScreenWithoutDisplay, SaysNoWindowCouldBeMade) {
+  test::TempHome home;
+  SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "no-such-video-driver");
+  std::string failure = "untouched";
+  const std::string result = run_rom_screen(
+      home.str() + "/", home.str(), "",
+      [](const std::vector<std::uint8_t>&, const std::string&, const std::function<void(float)>&,
+         std::string*) { return true; },
+      &failure);
+  SDL_ResetHint(SDL_HINT_VIDEO_DRIVER);
+  EXPECT_EQ(result, "");
+  EXPECT_EQ(failure.rfind("no window could be made: ", 0), 0u) << failure;
+}
+
 // ---- the real window, under a display (CI runs the tests under Xvfb) ----
 
 class RomScreenWindow : public ::testing::Test {
@@ -602,6 +618,14 @@ TEST_F(RomScreenWindow, ClosedDuringTheBuildReturnsNothingAfterTheBuild) {
                      });
   EXPECT_EQ(result, "");
   EXPECT_TRUE(build_ended) << "the screen returned before its worker ended";
+  std::string failure = "untouched";
+  SDL_PushEvent(&quit);
+  run_rom_screen(
+      data_dir(), base_.str(), "",
+      [](const std::vector<std::uint8_t>&, const std::string&, const std::function<void(float)>&,
+         std::string*) { return true; },
+      &failure);
+  EXPECT_EQ(failure, "") << "a screen closed by the user is no failure";
   EXPECT_TRUE(fs::exists(home_.path() / "rom" / "dropped.wsc"));
 }
 

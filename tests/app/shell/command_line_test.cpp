@@ -254,6 +254,10 @@ TEST_F(CommandLine, OptionsFileGivesItsFirstLine) {
                    (dir / "missing.txt").string()})
                 .shot_options_sequence,
             "");
+  // Only a regular file of reasonable size is read: a device would never end.
+  EXPECT_EQ(parse({"--shot-options-file", "/dev/zero"}).shot_options_sequence, "");
+  test::write_bytes(dir / "huge.txt", std::string((1 << 20) + 1, 'd'));
+  EXPECT_EQ(parse({"--shot-options-file", (dir / "huge.txt").string()}).shot_options_sequence, "");
 }
 
 // Every value form the options refuse: a parse error (exit 1, as every option error; only a bad
@@ -264,9 +268,7 @@ TEST_F(CommandLine, OutOfRangeValuesAreRefused) {
     std::vector<std::string> words;
     const char* message;
   } kCases[] = {
-      {{"--scale", "101"}, "--scale requires a whole number from 0 to 100"},
-      {{"--scale", "-1"}, "--scale requires a whole number from 0 to 100"},
-      {{"--scale", "99999999999999999999999"}, "--scale requires a whole number from 0 to 100"},
+      {{"--scale", "99999999999999999999999"}, "--scale requires a whole number that fits 32 bits"},
       {{"--frames", "-1"}, "--frames requires a frame count from 0 to 4294967295"},
       {{"--frames", "4294967296"}, "--frames requires a frame count from 0 to 4294967295"},
       {{"--shot-row", "-2"}, "--shot-row requires a row number from -1 to 999"},
@@ -287,16 +289,8 @@ TEST_F(CommandLine, OutOfRangeValuesAreRefused) {
        "--shot-map requires ID,X,Y with ID from 1 to 210, X from 0 to 50 and Y from 0 to 55"},
       {{"--shot-camera", "16,inf"}, "--shot-camera requires four finite numbers A,B,C,D"},
       {{"--shot-camera", "1e39"}, "--shot-camera requires four finite numbers A,B,C,D"},
-      {{"--shot-hold", "10000=1"},
-       "--shot-hold requires ADDR=VAL with ADDR from 0 to FFFF and VAL from 0 to FF (hexadecimal)"},
-      {{"--shot-hold", "10=100"},
-       "--shot-hold requires ADDR=VAL with ADDR from 0 to FFFF and VAL from 0 to FF (hexadecimal)"},
-      {{"--shot-poke", "10000=5@3"},
-       "--shot-poke requires ADDR=VAL@FRAME with ADDR from 0 to FFFF, VAL from 0 to FF "
-       "(hexadecimal) and FRAME from 0 to 4294967295"},
       {{"--shot-poke", "10=5@4294967296"},
-       "--shot-poke requires ADDR=VAL@FRAME with ADDR from 0 to FFFF, VAL from 0 to FF "
-       "(hexadecimal) and FRAME from 0 to 4294967295"},
+       "--shot-poke requires ADDR=VAL@FRAME with FRAME from 0 to 4294967295"},
       {{"--shot-step", "-5:1"},
        "--shot-step requires FRAME:N with a movie frame of at least 0 and a whole step"},
       {{"--shot-step", "5:4294967296"},
@@ -312,9 +306,90 @@ TEST_F(CommandLine, OutOfRangeValuesAreRefused) {
     EXPECT_EQ(check.status, 1) << joined(c.words);
     EXPECT_EQ(check.message, "tamrok: " + std::string(c.message) + "\n");
   }
-  // --scale 1 and 0 are accepted: they count as 2 when the window is sized.
-  EXPECT_EQ(parse({"--scale", "1"}).value_error, "");
-  EXPECT_EQ(parse({"--scale", "100"}).scale, 100);
+  // What the table gives a meaning is taken: --scale below 2 counts as 2 when the window is
+  // sized, above 100 meets the window limit; a hold or poke outside RAM or a byte is dropped.
+  for (const char* scale : {"1", "0", "-1", "100", "101"}) {
+    EXPECT_EQ(parse({"--scale", scale}).value_error, "") << "--scale " << scale;
+  }
+  EXPECT_EQ(parse({"--scale", "101"}).scale, 101);
+  for (const std::vector<std::string>& words :
+       std::vector<std::vector<std::string>>{{"--shot-hold", "10000=1"},
+                                             {"--shot-hold", "10=100"},
+                                             {"--shot-poke", "10000=5@3"},
+                                             {"--shot-poke", "10=100@3"}}) {
+    std::vector<std::string> with_next = words;
+    with_next.push_back("--no-save");
+    const LaunchArgs a = parse(with_next);
+    EXPECT_EQ(a.value_error, "") << joined(words);
+    EXPECT_TRUE(a.shot_holds.empty() && a.shot_pokes.empty()) << joined(words) << " was kept";
+    EXPECT_TRUE(a.no_save) << joined(words) << ": parsing stopped";
+  }
+}
+
+// Options whose feature is not built yet are refused by name instead of starting the game.
+TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
+  const struct {
+    std::vector<std::string> words;
+    const char* name;
+  } kCases[] = {
+      {{"--audio-review", "out"}, "--audio-review"},
+      {{"--shot-overlay", "p"}, "--shot-overlay"},
+      {{"--frame-timing-log", "/nonexistent/t.csv"}, "--frame-timing-log"},
+      {{"--rom", "x.wsc", "--inputs", "m.csv", "--sram", "s.sav"}, "--sram"},
+      {{"--mod", "my-mod.zip"}, "--mod with a folder or zip"},
+  };
+  for (const auto& c : kCases) {
+    const LaunchCheck check = check_unavailable(parse(c.words));
+    EXPECT_EQ(check.status, 1) << joined(c.words);
+    EXPECT_EQ(check.message, "tamrok: " + std::string(c.name) + " is not available yet\n");
+  }
+  EXPECT_FALSE(check_unavailable(parse({"--rom", "x.wsc", "--scale", "3", "--mod", "p.tmr",
+                                        "--frames", "2", "--renderer", "legacy", "--inputs",
+                                        "m.csv", "--record", "r.csv"})));
+}
+
+TEST_F(CommandLine, HelpListsEveryOptionInTableOrder) {
+  const std::string help = help_text();
+  // The table's order, with the sub-options right after --audio-review.
+  const std::vector<std::string> order = {"--scale N",
+                                          "--touch-controls",
+                                          "--frames N",
+                                          "--audio-review DIR",
+                                          "--audio-review-song",
+                                          "--audio-review-output",
+                                          "--rom PATH",
+                                          "--config PATH",
+                                          "--shot-options-file FILE",
+                                          "--shot-poke ADDR=VAL@FRAME",
+                                          "--help, -h",
+                                          "--version"};
+  std::size_t at = 0;
+  for (const std::string& name : order) {
+    const std::size_t found = help.find(name, at);
+    ASSERT_NE(found, std::string::npos) << name << " missing or out of order in\n" << help;
+    at = found;
+  }
+  std::size_t lines = 0;
+  for (const char c : help) lines += c == '\n';
+  EXPECT_EQ(lines, 4u + 70u + 2u) << "one line for each of the 70 options\n" << help;
+  EXPECT_NE(help.find("  *--audio-review DIR"), std::string::npos) << "not built, not marked";
+  EXPECT_NE(help.find("   --rom PATH"), std::string::npos);
+}
+
+TEST_F(CommandLine, HelpAndVersionAnswerOnlyWhereAnOptionStands) {
+  const auto at_once = [](std::vector<std::string> words) {
+    std::vector<const char*> argv = {"tamrok"};
+    for (const std::string& w : words) argv.push_back(w.c_str());
+    return answered_at_once(static_cast<int>(argv.size()), argv.data());
+  };
+  EXPECT_EQ(at_once({"-h"}), AtOnce::help);
+  EXPECT_EQ(at_once({"--rom", "x", "--help"}), AtOnce::help);
+  EXPECT_EQ(at_once({"--any-rom", "--version"}), AtOnce::version);
+  EXPECT_EQ(at_once({"--rom", "--help"}), AtOnce::none) << "a ROM file named --help";
+  EXPECT_EQ(at_once({"--config", "--version"}), AtOnce::none);
+  EXPECT_EQ(at_once({"--audio-review-song", "-h"}), AtOnce::none);
+  EXPECT_EQ(at_once({"--rom"}), AtOnce::none);
+  EXPECT_EQ(parse({"--rom", "--help"}).rom, "--help");
 }
 
 TEST_F(CommandLine, BadRenderResetKindStopsWithStatusTwo) {
@@ -514,6 +589,9 @@ TEST_F(CommandLine, StepFixturesExpandIntoShots) {
 
 TEST_F(CommandLine, MapBatchFile) {
   TempDir dir;
+  LaunchArgs device = parse({"--shot-map-batch", "/dev/zero"});
+  EXPECT_EQ(check_fixture_args(device).message,
+            "tamrok: empty/unreadable --shot-map-batch /dev/zero\n");
   const std::string batch = (dir / "batch.txt").string();
   test::write_bytes(dir / "batch.txt",
                     "# map,x,y,output\r\n\n74,10,12,shots/a.png\r\n1,0,55,b.png\n");

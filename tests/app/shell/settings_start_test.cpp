@@ -8,6 +8,7 @@
 #include "core/config.h"
 #include "core/debug_log.h"
 #include "core/settings.h"
+#include "core/version.h"
 #include "support/temp_home.h"
 
 namespace tamrok::app {
@@ -114,10 +115,11 @@ TEST(DebugLogStart, StartsTheLogInTheChosenFolder) {
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     ++files;
-    EXPECT_NE(test::read_text(entry.path()).find(kLogProduct), std::string::npos)
+    EXPECT_NE(test::read_text(entry.path()).find(log_product()), std::string::npos)
         << entry.path() << " does not name the product";
   }
   EXPECT_EQ(files, 1);
+  EXPECT_EQ(log_product(), std::string("Tamrok ") + version()) << "one version everywhere";
 
   ScopedEnv unset("TAMROK_DEBUG_LOG", nullptr);
   ScopedEnv folder("TAMROK_DEBUG_LOG_DIR", dir.str().c_str());
@@ -200,9 +202,32 @@ TEST_F(LoadSettings, LargeScaleIsHeldAtTheWindowLimit) {
   EXPECT_FALSE(settings.renderer->session_override);
 }
 
+TEST_F(LoadSettings, AResizeUnderAOneRunSizeNeverReachesTheFile) {
+  const std::string path = write("[video]\nwindow_width = 672\nwindow_height = 432\n");
+  LaunchArgs args;
+  args.scale = 100;
+  load_settings(args, path, config, settings);
+  config.dirty = false;
+  // The window manager fits the oversized window to the screen.
+  follow_window_resize(config, settings, 1920, 1053);
+  EXPECT_EQ(settings.window_width->current(), 1920);
+  EXPECT_EQ(settings.window_height->current(), 1053);
+  EXPECT_EQ(settings.window_width->value, 672) << "the saved width followed a --scale window";
+  EXPECT_EQ(settings.window_height->value, 432);
+
+  // Without an override the player's resize is the new saved size.
+  Config plain;
+  Settings plain_settings;
+  plain_settings.register_all(plain, false);
+  follow_window_resize(plain, plain_settings, 900, 580);
+  EXPECT_EQ(plain_settings.window_width->value, 900);
+  EXPECT_EQ(plain_settings.window_height->value, 580);
+  EXPECT_TRUE(plain.dirty);
+}
+
 TEST_F(LoadSettings, MissingFileKeepsDefaultsQuietly) {
   TempDir logs;
-  ASSERT_TRUE(debug_log::start(logs.path(), kLogProduct, {0x40000, 0}));
+  ASSERT_TRUE(debug_log::start(logs.path(), log_product(), {0x40000, 0}));
   const std::string log_file = debug_log::current_file();
   LaunchArgs args;
   args.config = (dir / "absent.toml").string();
@@ -216,7 +241,7 @@ TEST_F(LoadSettings, MissingFileKeepsDefaultsQuietly) {
 TEST_F(LoadSettings, UnusableLinesBecomeConfigWarningsNamingTheFile) {
   const std::string path = write("[video]\nwindow_width = wide\nfullscreen = true\n");
   TempDir logs;
-  ASSERT_TRUE(debug_log::start(logs.path(), kLogProduct, {0x40000, 0}));
+  ASSERT_TRUE(debug_log::start(logs.path(), log_product(), {0x40000, 0}));
   const std::string log_file = debug_log::current_file();
   load_settings(LaunchArgs{}, path, config, settings);
   debug_log::stop();

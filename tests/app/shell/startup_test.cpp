@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/shell/startup_runner.h"
+#include "core/version.h"
 #include "support/cartridge_image.h"
 #include "support/temp_home.h"
 
@@ -31,11 +32,13 @@ TEST_F(StartupErrors, AnUnreadableRomEndsWithStatusOne) {
   std::filesystem::create_directory(folder);
   const std::string tiny = (scratch / "tiny.wsc").string();
   write_bytes(tiny, std::string(100, '\x55'));
-  for (const std::string& path : {folder, tiny}) {
+  const std::string folder_line = "tamrok: cannot use ROM " + folder + "\n";
+  const std::string tiny_line =
+      "tamrok: cannot use ROM " + tiny + ": 100 bytes, under the 65536 of the smallest cartridge\n";
+  for (const auto& [path, line] : {std::pair{folder, folder_line}, std::pair{tiny, tiny_line}}) {
     const ProgramRun run = run_program({"--rom", path, "--frames", "1"}, scratch.str());
     EXPECT_EQ(run.status, 1) << path << ": " << run.errors;
-    EXPECT_NE(run.errors.find("tamrok: cannot use ROM " + path + "\n"), std::string::npos)
-        << run.errors;
+    EXPECT_NE(run.errors.find(line), std::string::npos) << run.errors;
   }
 }
 
@@ -62,6 +65,10 @@ TEST_F(StartupErrors, MalformedCommandLinesEndBeforeAnyRomIsLookedAt) {
       {{"--audio-review-song", "3"},
        1,
        "tamrok: --audio-review-* options require --audio-review DIR\n"},
+      {{"--audio-review", "out"}, 1, "tamrok: --audio-review is not available yet\n"},
+      {{"--frame-timing-log", "/nonexistent/t.csv"},
+       1,
+       "tamrok: --frame-timing-log is not available yet\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -71,6 +78,35 @@ TEST_F(StartupErrors, MalformedCommandLinesEndBeforeAnyRomIsLookedAt) {
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find("ROM"), std::string::npos) << run.errors;
   }
+}
+
+TEST_F(StartupErrors, AHomeThatIsAFileIsNamedAtOnce) {
+  const std::string file = (scratch / "home-file").string();
+  write_bytes(file, "not a folder");
+  ScopedEnv home_env{"TAMROK_HOME", file.c_str()};
+  const ProgramRun run =
+      run_program({"--rom", (scratch / "missing.wsc").string(), "--frames", "1"}, scratch.str());
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_NE(run.errors.find("tamrok: TAMROK_HOME " + file + " is not a folder\n"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_EQ(run.errors.find("ROM"), std::string::npos) << "said before any ROM is looked at";
+}
+
+TEST_F(StartupErrors, VersionAndHelpAnswerAtOnce) {
+  const ProgramRun version = run_program({"--version"}, scratch.str());
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, std::string("tamrok ") + tamrok::version() + "\n");
+  const ProgramRun help = run_program({"-h"}, scratch.str());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("usage: tamrok", 0), 0u) << help.output;
+  EXPECT_NE(help.output.find("--shot-poke ADDR=VAL@FRAME"), std::string::npos) << help.output;
+  // A --help given as the value of --config is a file name: the run goes on (to the missing ROM).
+  const ProgramRun value =
+      run_program({"--config", "--help", "--rom", (scratch / "none.wsc").string(), "--frames", "1"},
+                  scratch.str());
+  EXPECT_EQ(value.status, 1) << value.output;
+  EXPECT_EQ(value.output.find("usage:"), std::string::npos);
 }
 
 }  // namespace

@@ -70,6 +70,36 @@ TEST(Fiber, CancelUnwindsASuspendedFiber) {
   EXPECT_EQ(Fiber::current(), nullptr);
 }
 
+// A destructor that waits for a frame while its cancelled fiber unwinds: a throw from it would
+// end the program with terminate. It is a fault of that code, reported with the routine's name.
+struct WaitsWhenDestroyed {
+  bool* returned;
+  ~WaitsWhenDestroyed() {
+    Fiber::yield();
+    *returned = true;
+  }
+};
+
+TEST(FiberDeathTest, AYieldWhileUnwindingNamesTheRoutine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto run = [] {
+    bool returned = false;
+    Fiber fiber([&] {
+      WaitsWhenDestroyed waits{&returned};
+      Fiber::yield();
+    });
+    fiber.set_name("LoadTownScript");
+    fiber.resume();
+    fiber.cancel();
+    return returned && fiber.finished();
+  };
+#ifdef NDEBUG
+  EXPECT_TRUE(run()) << "the yield must return at once and the unwinding finish";
+#else
+  EXPECT_DEATH(run(), "Fiber::yield while the cancelled fiber unwinds");
+#endif
+}
+
 TEST(Fiber, CancelBeforeStartNeverRunsTheBody) {
   bool ran = false;
   Fiber fiber([&] { ran = true; });

@@ -335,6 +335,41 @@ TEST_F(InstallTest, AResetFromInsideAHookAbandonsTheRunningRoutine) {
   EXPECT_GE(rig.ram16(rig::kLoopCount), 2) << rig.where();
 }
 
+// A direct native whose hook resets: the routine ends on the old game's stack, then the reset
+// happens, instead of the routine popping its return address off the fresh machine.
+void direct_with_hook(Machine& m) {
+  hooks::emit(hooks::Event::frame_wait, m, {5, 0, 0});
+  g_trace.went_on = true;
+  g_trace.sp_at_entry = m.regs->sp;
+  far_return(m);
+}
+
+TEST_F(InstallTest, AResetFromAHookOfADirectNativeWaitsForItsReturn) {
+  GameRig rig(game_rig_rom());
+  static const Routine rows[] = {row("far_add", rig::kFarAdd, direct_with_hook, 0)};
+  emu::Wsc& wsc = rig.wsc();
+  bool reset_ran = false;
+  hooks::Subscription reset_button =
+      rig.session().registry.subscribe(hooks::Event::frame_wait, [&](Machine&, const hooks::Args&) {
+        wsc.reset();
+        reset_ran = wsc.cpu.cs == 0xFFFF;
+        reset_natives(wsc, rows, nullptr);
+      });
+  install(wsc, rows, nullptr);
+  rig.start_at(rig::kCodeSegment, rig::kScenarioCallout);
+  ASSERT_TRUE(rig.run_ticks_until([&] { return rig.cpu().cs == 0x4000 && rig.cpu().ip == 0x0100; },
+                                  100, "far_add's entry"));
+  const std::uint16_t sp = rig.cpu().sp;
+  rig.wsc().tick(true, true);
+  EXPECT_TRUE(g_trace.went_on);
+  EXPECT_FALSE(reset_ran) << "the machine was reset under the running native";
+  EXPECT_EQ(g_trace.sp_at_entry, sp) << "the native saw another stack";
+  EXPECT_EQ(rig.cpu().cs, 0xFFFF) << "the reset did not happen after the native";
+  EXPECT_EQ(rig.cpu().ip, 0x0000);
+  EXPECT_EQ(wsc.reset_deferral, 0);
+  EXPECT_FALSE(wsc.reset_requested);
+}
+
 TEST_F(InstallTest, AnExceptionInAFiberRunNativeReachesTheCaller) {
   GameRig rig(game_rig_rom());
   rig.install({row("throwing", rig::kRoutineCallout, throwing, 1)});

@@ -93,15 +93,30 @@ void watch(std::uint16_t segment, std::uint16_t offset) {
 TEST_F(MachineTest, TheReadWatchSeesBusReadsOnly) {
   with_text();
   g_watched.clear();
-  Machine::read_watch = &watch;
+  Session::of(wsc_).machine_hooks.read_watch = &watch;
   Machine m = Machine::of(wsc_);
   m.rd8(0x0FFF, 1);       // served by the blob
   m.rd8(0x9000, 0x53E0);  // served by the table
   m.rd16(0x1000, 0x0010);
-  Machine::read_watch = nullptr;
   const std::vector<std::pair<std::uint16_t, std::uint16_t>> expected = {{0x1000, 0x0010},
                                                                          {0x1000, 0x0011}};
   EXPECT_EQ(g_watched, expected);
+}
+
+// The hooks are the machine's own: another machine (the archive builder's, on its worker
+// thread) reads none of them, with or without a session of its own.
+TEST_F(MachineTest, HooksBelongToOneMachine) {
+  with_text();
+  g_watched.clear();
+  Session::of(wsc_).machine_hooks.read_watch = &watch;
+  emu::Wsc other(std::vector<std::uint8_t>(0x10000, 0x90), 0);
+  EXPECT_EQ(Machine::of(other).hooks, nullptr) << "a machine without a session has no hooks";
+  Machine::of(other).rd8(0x1000, 0x0010);
+  Session::of(other);
+  Machine::of(other).rd8(0x1000, 0x0020);
+  EXPECT_TRUE(g_watched.empty()) << "the other machine fired this machine's read watch";
+  Machine::of(wsc_).rd8(0x1000, 0x0030);
+  EXPECT_EQ(g_watched.size(), 1u);
 }
 
 TEST_F(MachineTest, ByteRegistersAreTheHalvesOfTheWords) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "app/rom/read_file.h"
@@ -11,6 +12,7 @@ namespace {
 
 constexpr std::string_view kMagic = "TMRKPAK1";
 constexpr std::size_t kHeaderSize = 36;
+constexpr std::size_t kMinEntrySize = 10;  // u16 name length, u32 offset, u32 data length
 
 // A pack only replaces bytes of an image of at most 64 MiB; four times that leaves room for
 // overlapping entries and still refuses a device or an endless file given as a pack.
@@ -32,7 +34,8 @@ void set_error(std::string* error, std::string text) {
 }  // namespace
 
 std::optional<AssetArchive> AssetArchive::load(const std::string& path, std::string* error) {
-  const std::vector<std::uint8_t> bytes = app::read_file(path, kMaxPackBytes);
+  auto file = std::make_shared<std::vector<std::uint8_t>>(app::read_file(path, kMaxPackBytes));
+  const std::vector<std::uint8_t>& bytes = *file;
   if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0) {
     set_error(error, path + ": not a Tamrok asset archive");
     return std::nullopt;
@@ -41,6 +44,13 @@ std::optional<AssetArchive> AssetArchive::load(const std::string& path, std::str
   std::memcpy(pack.rom_sha1.data(), bytes.data() + 8, pack.rom_sha1.size());
   pack.reserved = u32(bytes.data() + 28);
   const std::uint32_t count = u32(bytes.data() + 32);
+  // Each entry takes at least its name length, offset and data length: a count the file is too
+  // short for is refused before the list is made.
+  if (count > (bytes.size() - kHeaderSize) / kMinEntrySize) {
+    set_error(error, path + ": truncated archive");
+    return std::nullopt;
+  }
+  pack.entries.reserve(count);
 
   // Every bound is checked against what remains, so no sum can overflow.
   std::size_t at = kHeaderSize;
@@ -52,22 +62,22 @@ std::optional<AssetArchive> AssetArchive::load(const std::string& path, std::str
     left -= 2;
     if (left < name_length + 8) break;
     Entry entry;
-    entry.name.assign(reinterpret_cast<const char*>(bytes.data() + at), name_length);
+    entry.name = std::string_view(reinterpret_cast<const char*>(bytes.data() + at), name_length);
     at += name_length;
     entry.offset = u32(bytes.data() + at);
     const std::uint32_t length = u32(bytes.data() + at + 4);
     at += 8;
     left -= name_length + 8;
     if (left < length) break;
-    entry.data.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                      bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
+    entry.data = std::span<const std::uint8_t>(bytes.data() + at, length);
     at += length;
-    pack.entries.push_back(std::move(entry));
+    pack.entries.push_back(entry);
   }
   if (pack.entries.size() != count) {
     set_error(error, path + ": truncated archive");
     return std::nullopt;
   }
+  pack.bytes = std::move(file);
   return pack;
 }
 
@@ -89,7 +99,7 @@ bool apply_archive(const AssetArchive& pack, std::vector<std::uint8_t>& image,
   const std::uint64_t size = image.size();
   for (const AssetArchive::Entry& entry : pack.entries) {
     if (static_cast<std::uint64_t>(entry.offset) + entry.data.size() > size) {
-      set_error(error, "asset " + entry.name + " doesn't fit the ROM");
+      set_error(error, "asset " + std::string(entry.name) + " doesn't fit the ROM");
       return false;
     }
   }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/sha1.h"
@@ -16,19 +19,22 @@ namespace tamrok {
 //   36 C entries: u16 name length N, N name bytes, u32 ROM offset, u32 data length L, L bytes
 // Bytes after the last entry are ignored; later entries overwrite earlier ones.
 struct AssetArchive {
+  // Views into `bytes`, so that an entry costs 40 bytes whatever it holds: a pack of millions
+  // of tiny entries stays within a small multiple of its file size.
   struct Entry {
-    std::string name;  // as stored: no terminator, no encoding check
+    std::string_view name;  // as stored: no terminator, no encoding check
     std::uint32_t offset = 0;
-    std::vector<std::uint8_t> data;
+    std::span<const std::uint8_t> data;
   };
 
   Sha1Digest rom_sha1{};
   std::uint32_t reserved = 0;
-  std::vector<Entry> entries;  // file order
+  std::vector<Entry> entries;                              // file order
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // the pack file the views lie in
 
   // The whole pack, or nothing with *error = path + ": not a Tamrok asset archive" (missing,
   // unreadable, too short, wrong magic) or path + ": truncated archive" (fewer complete entries
-  // than the count says).
+  // than the count says; a count the file cannot hold is refused before anything is made).
   static std::optional<AssetArchive> load(const std::string& path, std::string* error);
 
   // The first entry named exactly `name`, or null.

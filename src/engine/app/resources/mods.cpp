@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <span>
 #include <system_error>
+#include <unordered_map>
 
 #include "app/rom/read_file.h"
 #include "app/rom/rom_archive.h"
@@ -16,13 +17,13 @@ namespace {
 // What marks a folder as a mod's root, for a zip that holds the mod inside one top folder.
 constexpr std::string_view kRootMarkers[] = {"mod.toml", "tables/", "text/", "graphics/", "audio/"};
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
+// Zip mods match ASCII letters in any case (names made on Windows); other bytes exactly.
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  return true;
+  return out;
 }
 
 // A mod that is a folder, read afresh on every call.
@@ -79,21 +80,24 @@ class ZipMod final : public ModPack {
     mod->zip_ = PackedArchive::open(mod->bytes_, limits, &why);
     if (!mod->zip_) return fail(why);
     mod->prefix_ = mod->find_prefix();
+    // One index of the members by name, made once: the loader asks for hundreds of files, and
+    // a search of every member per request would grow with the square of a big mod.
+    const std::vector<ArchiveMember>& members = mod->zip_->members();
+    mod->index_.reserve(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      mod->index_.emplace(ascii_lower(members[i].name), i);  // the first of equal names wins
+    }
     return mod;
   }
 
   std::optional<std::vector<std::uint8_t>> read(const std::string& file) const override {
     if (!mod_file_name_safe(file)) return std::nullopt;
-    const std::string wanted = prefix_ + file;
-    const std::vector<ArchiveMember>& members = zip_->members();
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      if (!ascii_iequal(members[i].name, wanted)) continue;
-      std::string why;
-      std::optional<std::vector<std::uint8_t>> bytes = zip_->extract(i, &why);
-      if (!bytes) debug_log::warnf("mod", "%s: %s", path.c_str(), why.c_str());
-      return bytes;
-    }
-    return std::nullopt;
+    const auto found = index_.find(ascii_lower(prefix_ + file));
+    if (found == index_.end()) return std::nullopt;
+    std::string why;
+    std::optional<std::vector<std::uint8_t>> bytes = zip_->extract(found->second, &why);
+    if (!bytes) debug_log::warnf("mod", "%s: %s", path.c_str(), why.c_str());
+    return bytes;
   }
 
   std::vector<std::string> files() const override {
@@ -134,6 +138,7 @@ class ZipMod final : public ModPack {
   std::vector<std::uint8_t> bytes_;     // the whole archive; the reader works on it
   std::unique_ptr<PackedArchive> zip_;  // its position moves as reads unpack (one thread only)
   std::string prefix_;                  // empty, or one top folder name and '/'
+  std::unordered_map<std::string, std::size_t> index_;  // lower-case name -> member
 };
 
 }  // namespace

@@ -117,8 +117,11 @@ bool check_data(std::span<const std::uint8_t> data, const CentralEntry& entry,
   return true;
 }
 
+// Checks one member's records; *data_at gets where its data starts and *extent_end where its
+// local record (header, data, descriptor) ends. The data itself is check_data's.
 bool check_entry(std::span<const std::uint8_t> bytes, std::uint64_t directory_start,
-                 const CentralEntry& entry, std::string* problem) {
+                 const CentralEntry& entry, std::uint64_t* data_at, std::uint64_t* extent_end,
+                 std::string* problem) {
   const auto fail = [&](const char* what) {
     set_problem(problem, entry.name + ": " + what);
     return false;
@@ -142,13 +145,20 @@ bool check_entry(std::span<const std::uint8_t> bytes, std::uint64_t directory_st
                        name_size) != entry.name) {
     return fail("local header differs from the directory");
   }
-  if (!(local_flags & kFlagDescriptor) &&
-      (u32(bytes, local + 14) != entry.crc || u32(bytes, local + 18) != entry.packed ||
-       u32(bytes, local + 22) != entry.size)) {
+  // Without a data descriptor the local fields must be the directory's. With one, a writer may
+  // leave them 0, but the reader takes a non-zero local size as it stands: anything else than 0
+  // or the directory's value would pass here and fail there.
+  const auto local_agrees = [&](std::size_t at, std::uint64_t central) {
+    const std::uint32_t value = u32(bytes, local + at);
+    return value == central || ((local_flags & kFlagDescriptor) != 0 && value == 0);
+  };
+  if (!local_agrees(14, entry.crc) || !local_agrees(18, entry.packed) ||
+      !local_agrees(22, entry.size)) {
     return fail("local header differs from the directory");
   }
   const std::size_t data = static_cast<std::size_t>(data_start);
   const std::size_t packed = static_cast<std::size_t>(entry.packed);
+  *extent_end = data + packed;
   if (local_flags & kFlagDescriptor) {
     // Data descriptor: optional signature, then CRC-32 and the two sizes.
     std::size_t at = data + packed;
@@ -157,8 +167,10 @@ bool check_entry(std::span<const std::uint8_t> bytes, std::uint64_t directory_st
         u32(bytes, at + 4) != entry.packed || u32(bytes, at + 8) != entry.size) {
       return fail("data descriptor differs from the directory");
     }
+    *extent_end = at + 12;
   }
-  return check_data(bytes.subspan(data, packed), entry, problem);
+  *data_at = data;
+  return true;
 }
 
 }  // namespace
@@ -218,7 +230,8 @@ bool ZipMemoryWriter::finish() {
   return finished_;
 }
 
-bool validate_zip(std::span<const std::uint8_t> bytes, std::string* problem) {
+bool validate_zip(std::span<const std::uint8_t> bytes, std::string* problem,
+                  std::uint64_t max_unpacked) {
   std::size_t end = 0;
   if (!find_end(bytes, &end)) {
     set_problem(problem, "no end record");
@@ -237,6 +250,16 @@ bool validate_zip(std::span<const std::uint8_t> bytes, std::string* problem) {
     return false;
   }
   std::size_t at = static_cast<std::size_t>(directory_start);
+  // Each member's local record, so that two directory entries can never share data (a small
+  // file listing one big member many times would cost its size again per entry).
+  struct Member {
+    CentralEntry entry;
+    std::uint64_t data_at = 0;
+    std::uint64_t extent_end = 0;
+  };
+  std::vector<Member> members;
+  members.reserve(count);
+  std::uint64_t unpacked = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     if (end - at < kCentralSize || u32(bytes, at) != kCentralSignature) {
       set_problem(problem, "damaged central directory");
@@ -260,12 +283,42 @@ bool validate_zip(std::span<const std::uint8_t> bytes, std::string* problem) {
       set_problem(problem, entry.name + ": zip64 member");
       return false;
     }
-    if (!check_entry(bytes, directory_start, entry, problem)) return false;
+    // The reader's budget, charged before anything is inflated.
+    unpacked += entry.size;
+    if (unpacked > max_unpacked) {
+      set_problem(problem,
+                  "the archive unpacks to more than " + std::to_string(max_unpacked) + " bytes");
+      return false;
+    }
+    Member member{std::move(entry)};
+    if (!check_entry(bytes, directory_start, member.entry, &member.data_at, &member.extent_end,
+                     problem)) {
+      return false;
+    }
+    members.push_back(std::move(member));
     at += kCentralSize + tail;
   }
   if (at != end) {
     set_problem(problem, "the central directory holds more than its entries");
     return false;
+  }
+  // No two members may share bytes, checked before anything is inflated.
+  std::vector<const Member*> by_place;
+  by_place.reserve(members.size());
+  for (const Member& member : members) by_place.push_back(&member);
+  std::sort(by_place.begin(), by_place.end(),
+            [](const Member* a, const Member* b) { return a->entry.local < b->entry.local; });
+  for (std::size_t i = 1; i < by_place.size(); ++i) {
+    if (by_place[i]->entry.local < by_place[i - 1]->extent_end) {
+      set_problem(problem, by_place[i]->entry.name + ": shares its data with " +
+                               by_place[i - 1]->entry.name);
+      return false;
+    }
+  }
+  for (const Member& member : members) {
+    const auto data = bytes.subspan(static_cast<std::size_t>(member.data_at),
+                                    static_cast<std::size_t>(member.entry.packed));
+    if (!check_data(data, member.entry, problem)) return false;
   }
   return true;
 }

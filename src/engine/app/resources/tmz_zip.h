@@ -41,10 +41,14 @@ class ZipMemoryWriter {
 };
 
 // The whole-archive check: the end record and every central-directory entry are consistent, each
-// entry's local header matches it, and every member's data inflates to exactly its recorded size
-// with its recorded CRC-32 (data descriptors included). Nothing is kept in memory beyond one
-// buffer. Zip64 archives, encrypted members and methods other than store and deflate fail. False
-// with *problem (when not null) naming the first fault.
-bool validate_zip(std::span<const std::uint8_t> bytes, std::string* problem = nullptr);
+// entry's local header matches it (fields a data descriptor stands for may be 0, else they must
+// match too, since the reader takes them), no two members share bytes, the recorded sizes add up
+// to at most max_unpacked (the readers' budget), and every member's data inflates to exactly its
+// recorded size with its recorded CRC-32 (data descriptors included). Nothing is kept in memory
+// beyond one buffer and the member list. Zip64 archives, encrypted members and methods other
+// than store and deflate fail. False with *problem (when not null) naming the first fault.
+inline constexpr std::uint64_t kZipCheckBudget = 0x20000000;  // ArchiveLimits' total
+bool validate_zip(std::span<const std::uint8_t> bytes, std::string* problem = nullptr,
+                  std::uint64_t max_unpacked = kZipCheckBudget);
 
 }  // namespace tamrok

@@ -47,6 +47,10 @@ void load_english(const LaunchArgs& args, const std::string& base_dir, const std
   if (!args.english.empty()) {
     text_path = args.english;
     graphics_folder = text_path.parent_path();
+    // The shipped layout keeps the text in "text/en.csv" and the pack one folder up.
+    if (!present(graphics_folder / kGraphicsPack) && graphics_folder.filename() == "text") {
+      graphics_folder = graphics_folder.parent_path();
+    }
   } else if (!data_dir.empty() && present(data_dir + "english.csv")) {
     text_path = data_dir + "english.csv";
     graphics_folder = data_dir;
@@ -68,7 +72,8 @@ void load_english(const LaunchArgs& args, const std::string& base_dir, const std
   }
 
   // The pack lies beside the text's source: the program's folder for "text/en.csv", the data
-  // directory for its "english.csv", the folder of a file given with --english.
+  // directory for its "english.csv", the folder of a file given with --english (or that
+  // folder's parent when it is named "text" and holds no pack).
   const fs::path graphics = graphics_folder / kGraphicsPack;
   if (!present(graphics)) return;
   std::string error;

@@ -18,9 +18,18 @@ namespace tamrok::app {
 namespace fs = std::filesystem;
 namespace {
 
-// A cartridge image is a power of two of at least 64 KiB.
-bool cartridge_size(std::size_t size) {
-  return size >= kMinCartridgeBytes && (size & (size - 1)) == 0;
+// A cartridge image is a power of two of at least 64 KiB. Empty when the size fits, else why
+// it does not, for the "cannot use ROM" line.
+std::string cartridge_size_problem(std::size_t size) {
+  if (size == 0) return "the file is empty";
+  if (size < kMinCartridgeBytes) {
+    return std::to_string(size) + " bytes, under the " + std::to_string(kMinCartridgeBytes) +
+           " of the smallest cartridge";
+  }
+  if ((size & (size - 1)) != 0) {
+    return std::to_string(size) + " bytes, not a power of two as a cartridge image is";
+  }
+  return {};
 }
 
 // The image inside a packed ROM: the supported cartridge when the archive holds it, else the
@@ -77,9 +86,15 @@ int load_rom(const LaunchArgs& args, const std::string& base_dir, const std::str
     if (!problem.empty()) problem = args.rom + ": " + problem;
     out.rom = std::move(image);
   }
-  if (!cartridge_size(out.rom.size())) {
-    if (!problem.empty()) debug_log::errorf("rom", "%s", problem.c_str());
-    debug_log::errorf("rom", "cannot use ROM %s", args.rom.c_str());
+  if (const std::string size_problem = cartridge_size_problem(out.rom.size());
+      !size_problem.empty()) {
+    if (!problem.empty()) {
+      // The reader's own reason (missing, unreadable, not a file, no ROM inside) came first.
+      debug_log::errorf("rom", "%s", problem.c_str());
+      debug_log::errorf("rom", "cannot use ROM %s", args.rom.c_str());
+    } else {
+      debug_log::errorf("rom", "cannot use ROM %s: %s", args.rom.c_str(), size_problem.c_str());
+    }
     return 1;
   }
 

@@ -136,16 +136,23 @@ void show_dialog(SDL_Window* window, const std::shared_ptr<RomScreen::Picked>& p
 }  // namespace
 
 std::string run_rom_screen(const std::string& data_dir, const std::string& base_dir,
-                           const std::string& rebuild_rom, const RomScreenBuild& build) {
+                           const std::string& rebuild_rom, const RomScreenBuild& build,
+                           std::string* failure) {
+  if (failure != nullptr) failure->clear();
+  const auto no_window = [failure] {
+    if (failure != nullptr) *failure = std::string("no window could be made: ") + SDL_GetError();
+  };
   constexpr SDL_InitFlags kSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMEPAD;
   if (!SDL_InitSubSystem(kSubsystems)) {
-    SDL_Log("ROM screen: %s", SDL_GetError());
+    no_window();
     return {};
   }
   std::string result;
   {
     Window window;
-    if (window.create()) {
+    if (!window.create()) {
+      no_window();
+    } else {
       RomScreen::Hooks hooks;
       hooks.build = build;
       hooks.open_dialog = [&window](const std::shared_ptr<RomScreen::Picked>& picked) {
@@ -174,13 +181,14 @@ std::string run_rom_screen(const std::string& data_dir, const std::string& base_
 }
 
 std::string run_rom_screen(const std::string& data_dir, const std::string& base_dir,
-                           const std::string& gb_maps_dir, const std::string& rebuild_rom) {
+                           const std::string& gb_maps_dir, const std::string& rebuild_rom,
+                           std::string* failure) {
   const RomScreenBuild build = [data_dir, gb_maps_dir](
                                    const std::vector<std::uint8_t>& rom, const std::string& sha1,
                                    const std::function<void(float)>& progress, std::string* error) {
     return ensure_archives(data_dir, rom, sha1, gb_maps_dir, progress, error);
   };
-  return run_rom_screen(data_dir, base_dir, rebuild_rom, build);
+  return run_rom_screen(data_dir, base_dir, rebuild_rom, build, failure);
 }
 
 }  // namespace tamrok::app

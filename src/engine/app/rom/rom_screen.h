@@ -15,12 +15,16 @@ namespace tamrok::app {
 // (searched first for a ROM to offer); gb_maps_dir: the authored Game Boy maps, for the build;
 // rebuild_rom: empty for the first run, the stored ROM's path for a rebuild.
 // Returns the ROM to load (the stored copy after a setup, rebuild_rom after a rebuild), or empty
-// when the window was closed or could not be made.
+// when the window was closed by the user or could not be made. The two differ for the caller
+// (a closed screen ends the program quietly, a missing display is an error): *failure (when not
+// null) gets "no window could be made: <SDL's reason>" in the second case and "" otherwise.
 std::string run_rom_screen(const std::string& data_dir, const std::string& base_dir,
-                           const std::string& gb_maps_dir, const std::string& rebuild_rom);
+                           const std::string& gb_maps_dir, const std::string& rebuild_rom,
+                           std::string* failure = nullptr);
 
 // The same with the archive build given (tests).
 std::string run_rom_screen(const std::string& data_dir, const std::string& base_dir,
-                           const std::string& rebuild_rom, const RomScreenBuild& build);
+                           const std::string& rebuild_rom, const RomScreenBuild& build,
+                           std::string* failure = nullptr);
 
 }  // namespace tamrok::app

@@ -7,16 +7,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
+#include <vector>
+
+#include "app/rom/read_file.h"
 
 namespace tamrok::app {
 namespace {
 
 // Ranges of the numeric options. A value outside is refused with a message rather than carried
 // into arithmetic (a scale multiplies 224, a view or frame number feeds loop counts).
-constexpr std::int64_t kMaxScale = 100;              // 22,400 x 14,400: already past any window
 constexpr std::int64_t kMaxFrameCount = 10'000'000;  // game frames, views: about 37 hours
 constexpr std::int64_t kMaxShotRow = 999;
 constexpr std::int64_t kMaxShotSize = 16'384;  // the largest window and render target
@@ -31,6 +32,18 @@ constexpr std::int64_t kRamSize = 0x10000;
 constexpr std::int64_t kMaxByte = 0xFF;
 constexpr int kStepShots = 181;
 constexpr int kWalkShots = 49;
+
+// The files fixture options read: a script of menu keys and a list of previews. A regular
+// file only (never a device or a FIFO), and no larger than any real one.
+constexpr std::uint64_t kMaxOptionsFileBytes = 1 << 20;
+constexpr std::uint64_t kMaxMapBatchBytes = 16 << 20;
+
+// A text file's bytes, read as the ROM reader reads: empty with *problem when it is missing,
+// not a regular file or larger than `limit`.
+std::string read_text_file(const std::string& path, std::uint64_t limit, std::string* problem) {
+  const std::vector<std::uint8_t> bytes = read_file(path, limit, problem);
+  return std::string(bytes.begin(), bytes.end());
+}
 
 // Digits beyond this are still consumed but no longer change the value, so a reader never
 // overflows; every bound above is far below it.
@@ -99,17 +112,26 @@ std::optional<std::int64_t> whole_decimal(std::string_view value) {
 }
 
 // One option of the table: its name, whether it takes the next argument, and what it does.
-// The handler returns "" or the value_error text.
+// The handler returns "" or the value_error text. `value` and `help` make its --help line; an
+// option whose feature is not built yet is refused at start rather than silently ignored.
 using Handler = std::string (*)(LaunchArgs& args, const char* value);
+enum class Built : bool { no, yes };
 struct Option {
   std::string_view name;
   bool takes_value;
   Handler apply;
+  Built built;
+  std::string_view value;
+  std::string_view help;
 };
 
+// Stored as given: below 2 counts as 2 and a large one meets the window size limit when the
+// window is sized. Only a number that does not fit the field is refused.
 std::string set_scale(LaunchArgs& a, const char* v) {
   const std::int64_t n = leading_integer(v);
-  if (!in_range(n, 0, kMaxScale)) return needs("--scale", "a whole number from 0 to 100");
+  if (!in_range(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) {
+    return needs("--scale", "a whole number that fits 32 bits");
+  }
   a.scale = static_cast<int>(n);
   return {};
 }
@@ -213,22 +235,20 @@ std::string set_shot_camera(LaunchArgs& a, const char* v) {
   return {};
 }
 
-// "%x=%x": appended when both numbers are there; an address or value beyond the handheld's
-// RAM or a byte is refused.
+// "%x=%x": appended when both numbers are there, the address inside the handheld's RAM and
+// the value a byte; anything else is dropped (its value still consumed).
 std::string add_hold(LaunchArgs& a, const char* v) {
   const Scanned address = scan_number(v, 16);
   if (!address.read || *address.end != '=') return {};
   const Scanned value = scan_number(address.end + 1, 16);
   if (!value.read) return {};
-  if (!in_range(address.value, 0, kRamSize - 1) || !in_range(value.value, 0, kMaxByte)) {
-    return needs("--shot-hold",
-                 "ADDR=VAL with ADDR from 0 to FFFF and VAL from 0 to FF (hexadecimal)");
-  }
+  if (!in_range(address.value, 0, kRamSize - 1) || !in_range(value.value, 0, kMaxByte)) return {};
   a.shot_holds.push_back({static_cast<int>(address.value), static_cast<int>(value.value)});
   return {};
 }
 
-// "%x=%x@%u" under the same conditions, the frame a 32-bit movie frame.
+// "%x=%x@%u" under the same conditions, dropped the same way; a frame that does not fit the
+// 32-bit movie frame is refused.
 std::string add_poke(LaunchArgs& a, const char* v) {
   const Scanned address = scan_number(v, 16);
   if (!address.read || *address.end != '=') return {};
@@ -236,12 +256,10 @@ std::string add_poke(LaunchArgs& a, const char* v) {
   if (!value.read || *value.end != '@') return {};
   const Scanned frame = scan_number(value.end + 1, 10);
   if (!frame.read) return {};
-  if (!in_range(address.value, 0, kRamSize - 1) || !in_range(value.value, 0, kMaxByte) ||
-      !in_range(frame.value, 0, std::numeric_limits<std::uint32_t>::max())) {
-    return needs("--shot-poke",
-                 "ADDR=VAL@FRAME with ADDR from 0 to FFFF, VAL from 0 to FF (hexadecimal) "
-                 "and FRAME from 0 to 4294967295");
+  if (!in_range(frame.value, 0, std::numeric_limits<std::uint32_t>::max())) {
+    return needs("--shot-poke", "ADDR=VAL@FRAME with FRAME from 0 to 4294967295");
   }
+  if (!in_range(address.value, 0, kRamSize - 1) || !in_range(value.value, 0, kMaxByte)) return {};
   a.shot_pokes.push_back({static_cast<std::uint32_t>(address.value),
                           static_cast<std::uint32_t>(value.value),
                           static_cast<std::uint32_t>(frame.value)});
@@ -289,12 +307,11 @@ std::string add_render_reset(LaunchArgs& a, const char* v) {
 
 std::string read_options_file(LaunchArgs& a, const char* v) {
   a.shot_options_sequence.clear();
-  std::ifstream file(v);
-  std::string line;
-  if (file && std::getline(file, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    a.shot_options_sequence = line;
-  }
+  std::string problem;
+  const std::string text = read_text_file(v, kMaxOptionsFileBytes, &problem);
+  const std::string line = text.substr(0, text.find('\n'));
+  a.shot_options_sequence =
+      !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
   return {};
 }
 
@@ -319,6 +336,10 @@ std::string set_clamped(LaunchArgs& a, const char* v) {
 
 std::string add_mod(LaunchArgs& a, const char* v) {
   a.mods.emplace_back(v);
+  // Asset patch packs are applied at start; mod folders and zips are not yet.
+  if (a.unavailable.empty() && std::filesystem::path(v).extension() != ".tmr") {
+    a.unavailable = "--mod with a folder or zip";
+  }
   return {};
 }
 
@@ -345,74 +366,148 @@ using A = LaunchArgs;
 
 // The table, in the order arguments are compared with it.
 const Option kOptions[] = {
-    {"--scale", true, set_scale},
-    {"--touch-controls", false, set_flag<&A::touch_controls>},
-    {"--frames", true, set_frames},
-    {"--audio-review", true, set_text<&A::audio_review_dir>},
+    {"--scale", true, set_scale, Built::yes, "N",
+     "window of N x 224 by N x 144 for this run (N below 2 counts as 2)"},
+    {"--touch-controls", false, set_flag<&A::touch_controls>, Built::yes, "",
+     "offer the touch-control settings"},
+    {"--frames", true, set_frames, Built::yes, "N",
+     "stop after N presented frames (no splash, no ROM screen)"},
+    {"--audio-review", true, set_text<&A::audio_review_dir>, Built::no, "DIR",
+     "capture a song to a WAV file in DIR instead of playing"},
     // "--audio-review-*" comes here; the walk handles it (it matches by prefix).
-    {"--rom", true, set_text<&A::rom>},
-    {"--assets", true, set_text<&A::assets>},
-    {"--mod", true, add_mod},
-    {"--english", true, set_text<&A::english>},
-    {"--any-rom", false, set_flag<&A::any_rom>},
-    {"--native", true, set_native},
-    {"--record", true, set_text<&A::record>},
-    {"--sram", true, set_text<&A::sram>},
-    {"--no-save", false, set_flag<&A::no_save>},
-    {"--shot-ff-review", false, set_flag<&A::shot_ff_review>},
-    {"--live-picture-log", true, set_text<&A::live_picture_log>},
-    {"--live-warmup", true, set_live_warmup},
-    {"--shot-display-hz", true, set_clamped<&A::shot_display_hz, 1, kMaxDisplayHz>},
-    {"--frame-picture-log", true, set_frame_picture_log},
-    {"--frame-timing-log", true, set_text<&A::frame_log>},
-    {"--config", true, set_text<&A::config>},
-    {"--shot-overlay", true, set_text<&A::shot_overlay>},
-    {"--shot-page", true, set_text<&A::shot_page>},
-    {"--inputs", true, set_text<&A::inputs>},
-    {"--shot-keys", true, set_text<&A::shot_keys>},
-    {"--shot-options-sequence", true, set_text<&A::shot_options_sequence>},
-    {"--shot-row", true, set_shot_row},
-    {"--shot-size", true, set_shot_size},
-    {"--renderer", true, set_text<&A::renderer>},
-    {"--enhanced-graphics", false, set_flag<&A::enhanced_graphics>},
-    {"--no-snap-to-grid", false, set_flag<&A::no_snap_to_grid>},
-    {"--shot-native-ui", false, set_flag<&A::shot_native_ui>},
-    {"--shot-badges", false, set_flag<&A::shot_badges>},
-    {"--shot-mask", true, set_text<&A::shot_mask>},
-    {"--shot-state", true, set_text<&A::shot_state>},
-    {"--shot-state-frames", false, set_flag<&A::shot_state_frames>},
-    {"--shot-map", true, set_shot_map},
-    {"--shot-field-party", false, set_flag<&A::shot_field_party>},
-    {"--shot-field-walk", false, set_flag<&A::shot_field_walk>},
-    {"--shot-audit-only", false, set_flag<&A::shot_audit_only>},
-    {"--shot-timing-only", false, set_flag<&A::shot_timing_only>},
-    {"--shot-field-npcs", false, set_flag<&A::shot_field_npcs>},
-    {"--shot-native-npcs", false, set_flag<&A::shot_native_npcs>},
-    {"--shot-mode7-flat", false, set_flag<&A::shot_mode7_flat>},
-    {"--shot-mode7-steps", false, set_flag<&A::shot_mode7_steps>},
-    {"--shot-mode7-no-walk", false, set_flag<&A::shot_mode7_no_walk>},
-    {"--shot-mode7-entry", false, set_mode7_entry},
-    {"--shot-mode7-north", false, set_flag<&A::shot_mode7_north>},
-    {"--shot-fidelity-steps", false, set_flag<&A::shot_fidelity_steps>},
-    {"--shot-map-batch", true, set_text<&A::shot_map_batch>},
-    {"--shot-effect-frame", true, set_effect_frame},
-    {"--shot-benchmark", true, set_clamped<&A::shot_benchmark, 0, kMaxBenchmark>},
-    {"--identity-shader", false, set_flag<&A::identity_shader>},
-    {"--shot-gb-weight", true, set_clamped<&A::shot_gb_weight, 0, kMaxGbWeight>},
-    {"--shot-run", true, set_clamped<&A::shot_run, 0, kMaxFrameCount>},
-    {"--shot-soak", true, set_text<&A::shot_soak>},
-    {"--shot-options-file", true, read_options_file},
-    {"--shot-start-level", true, set_clamped<&A::shot_start_level, 0, 2>},
-    {"--shot-capture", true, add_capture},
-    {"--shot-render-reset", true, add_render_reset},
-    {"--shot-hold", true, add_hold},
-    {"--shot-camera", true, set_shot_camera},
-    {"--shot-step", true, add_step},
-    {"--shot-store", true, set_text<&A::shot_store>},
-    {"--shot-poke", true, add_poke},
+    {"--rom", true, set_text<&A::rom>, Built::yes, "PATH",
+     "the cartridge ROM (.wsc, or a .zip or .7z holding it)"},
+    {"--assets", true, set_text<&A::assets>, Built::yes, "PATH",
+     "an asset patch pack (.tmr) applied to the ROM image"},
+    {"--mod", true, add_mod, Built::yes, "PATH",
+     "a mod folder or zip, or an asset patch pack (.tmr); repeatable"},
+    {"--english", true, set_text<&A::english>, Built::yes, "PATH", "the English text file"},
+    {"--any-rom", false, set_flag<&A::any_rom>, Built::yes, "",
+     "accept a ROM other than the supported release"},
+    {"--native", true, set_native, Built::yes, "NAME",
+     "native routines: all (default), none, or one routine's name"},
+    {"--record", true, set_text<&A::record>, Built::yes, "PATH",
+     "record the play as an input movie"},
+    {"--sram", true, set_text<&A::sram>, Built::no, "PATH",
+     "start from this battery-RAM file; nothing is saved"},
+    {"--no-save", false, set_flag<&A::no_save>, Built::no, "",
+     "start without a save and write none"},
+    {"--shot-ff-review", false, set_flag<&A::shot_ff_review>, Built::no, "",
+     "fixture: fast-forward review on a simulated display"},
+    {"--live-picture-log", true, set_text<&A::live_picture_log>, Built::no, "PATH",
+     "write the live picture check as CSV"},
+    {"--live-warmup", true, set_live_warmup, Built::no, "N",
+     "game frames run before the live picture check"},
+    {"--shot-display-hz", true, set_clamped<&A::shot_display_hz, 1, kMaxDisplayHz>, Built::no, "N",
+     "fixture: simulated display refresh rate (1-1000)"},
+    {"--frame-picture-log", true, set_frame_picture_log, Built::no, "PATH",
+     "frame timing log with picture digests"},
+    {"--frame-timing-log", true, set_text<&A::frame_log>, Built::no, "PATH",
+     "frame timing log as CSV"},
+    {"--config", true, set_text<&A::config>, Built::yes, "PATH",
+     "the settings file to use instead of tamrok.toml"},
+    {"--shot-overlay", true, set_text<&A::shot_overlay>, Built::no, "PREFIX",
+     "fixture: write screenshots named PREFIX..."},
+    {"--shot-page", true, set_text<&A::shot_page>, Built::no, "NAME",
+     "fixture: the options page to open (or none)"},
+    {"--inputs", true, set_text<&A::inputs>, Built::yes, "PATH", "replay an input movie"},
+    {"--shot-keys", true, set_text<&A::shot_keys>, Built::no, "TEXT",
+     "fixture: options-menu keys, one a menu frame"},
+    {"--shot-options-sequence", true, set_text<&A::shot_options_sequence>, Built::no, "TEXT",
+     "fixture: options-menu script, one key a view"},
+    {"--shot-row", true, set_shot_row, Built::no, "N",
+     "fixture: options row selected when the page opens"},
+    {"--shot-size", true, set_shot_size, Built::no, "WxH", "fixture: output size of the shots"},
+    {"--renderer", true, set_text<&A::renderer>, Built::yes, "NAME", "gpu or legacy, for this run"},
+    {"--enhanced-graphics", false, set_flag<&A::enhanced_graphics>, Built::yes, "",
+     "the Enhanced graphics level, for this run"},
+    {"--no-snap-to-grid", false, set_flag<&A::no_snap_to_grid>, Built::yes, "",
+     "turn grid snapping off, for this run"},
+    {"--shot-native-ui", false, set_flag<&A::shot_native_ui>, Built::no, "",
+     "fixture: shots show the handheld's own picture"},
+    {"--shot-badges", false, set_flag<&A::shot_badges>, Built::no, "",
+     "fixture: the on-screen badges show in the shots"},
+    {"--shot-mask", true, set_text<&A::shot_mask>, Built::no, "PATH",
+     "fixture: write ownership and mask PNGs"},
+    {"--shot-state", true, set_text<&A::shot_state>, Built::no, "PATH",
+     "fixture: write a machine-state dump per view"},
+    {"--shot-state-frames", false, set_flag<&A::shot_state_frames>, Built::no, "",
+     "fixture: one state dump file per view"},
+    {"--shot-map", true, set_shot_map, Built::no, "ID,X,Y",
+     "fixture: field preview of map ID at cell X,Y"},
+    {"--shot-field-party", false, set_flag<&A::shot_field_party>, Built::no, "",
+     "fixture: the field preview shows the party"},
+    {"--shot-field-walk", false, set_flag<&A::shot_field_walk>, Built::no, "",
+     "fixture: 49 shots of a scrolling field preview"},
+    {"--shot-audit-only", false, set_flag<&A::shot_audit_only>, Built::no, "",
+     "fixture: views only run game steps (scene audit)"},
+    {"--shot-timing-only", false, set_flag<&A::shot_timing_only>, Built::no, "",
+     "fixture: views are drawn and timed, not written"},
+    {"--shot-field-npcs", false, set_flag<&A::shot_field_npcs>, Built::no, "",
+     "fixture: the field preview shows the map's people"},
+    {"--shot-native-npcs", false, set_flag<&A::shot_native_npcs>, Built::no, "",
+     "fixture: world view without native people"},
+    {"--shot-mode7-flat", false, set_flag<&A::shot_mode7_flat>, Built::no, "",
+     "fixture: no world view or field zoom"},
+    {"--shot-mode7-steps", false, set_flag<&A::shot_mode7_steps>, Built::no, "",
+     "fixture: 181 world-view shots with level switches"},
+    {"--shot-mode7-no-walk", false, set_flag<&A::shot_mode7_no_walk>, Built::no, "",
+     "fixture: the mode-7 steps without the walk"},
+    {"--shot-mode7-entry", false, set_mode7_entry, Built::no, "",
+     "fixture: the mode-7 steps without level switches"},
+    {"--shot-mode7-north", false, set_flag<&A::shot_mode7_north>, Built::no, "",
+     "fixture: the walk and scroll go north"},
+    {"--shot-fidelity-steps", false, set_flag<&A::shot_fidelity_steps>, Built::no, "",
+     "fixture: 181 shots across four level switches"},
+    {"--shot-map-batch", true, set_text<&A::shot_map_batch>, Built::no, "FILE",
+     "fixture: a list of field previews"},
+    {"--shot-effect-frame", true, set_effect_frame, Built::no, "N",
+     "fixture: frame number of projections and map effects"},
+    {"--shot-benchmark", true, set_clamped<&A::shot_benchmark, 0, kMaxBenchmark>, Built::no, "N",
+     "fixture: timed redraws of each view (0-1000)"},
+    {"--identity-shader", false, set_flag<&A::identity_shader>, Built::yes, "",
+     "the identity shader, for this run"},
+    {"--shot-gb-weight", true, set_clamped<&A::shot_gb_weight, 0, kMaxGbWeight>, Built::no, "N",
+     "fixture: Game Boy blend weight (0-256)"},
+    {"--shot-run", true, set_clamped<&A::shot_run, 0, kMaxFrameCount>, Built::no, "N",
+     "fixture: number of views of a run"},
+    {"--shot-soak", true, set_text<&A::shot_soak>, Built::no, "FILE",
+     "fixture: soak CSV of picture and memory digests"},
+    {"--shot-options-file", true, read_options_file, Built::no, "FILE",
+     "fixture: the options-menu script from FILE's first line"},
+    {"--shot-start-level", true, set_clamped<&A::shot_start_level, 0, 2>, Built::no, "N",
+     "fixture: graphics level to start at (0-2)"},
+    {"--shot-capture", true, add_capture, Built::no, "N",
+     "fixture: read back and write view N only; repeatable"},
+    {"--shot-render-reset", true, add_render_reset, Built::no, "N:KIND",
+     "fixture: a render event (targets, device, lost) at view N"},
+    {"--shot-hold", true, add_hold, Built::no, "ADDR=VAL",
+     "fixture: hold a RAM byte before every game step"},
+    {"--shot-camera", true, set_shot_camera, Built::no, "A,B,C,D",
+     "fixture: world-view pitch, field of view, distance, zoom"},
+    {"--shot-step", true, add_step, Built::no, "FRAME:N", "fixture: a level step at a movie frame"},
+    {"--shot-store", true, set_text<&A::shot_store>, Built::no, "FILE",
+     "fixture: a save store read after the data folder's"},
+    {"--shot-poke", true, add_poke, Built::no, "ADDR=VAL@FRAME",
+     "fixture: write a RAM byte once at a movie frame"},
 };
 
 constexpr std::string_view kReviewPrefix = "--audio-review-";
+
+// The --help lines of the audio review sub-options, listed after --audio-review.
+struct ReviewHelp {
+  std::string_view name;
+  std::string_view value;
+  std::string_view help;
+};
+constexpr ReviewHelp kReviewHelp[] = {
+    {"--audio-review-song", "N", "sound-request id of the song (0-255, default 138)"},
+    {"--audio-review-frames", "N", "capture length in game frames (default 1510)"},
+    {"--audio-review-seconds", "S", "capture length in seconds"},
+    {"--audio-review-start", "SOURCE", "music source at the start: gb, wsc or enhanced"},
+    {"--audio-review-step", "FRAME:+1|-1", "step the music source at a frame; repeatable"},
+    {"--audio-review-output", "NAME.wav", "the WAV file's name inside DIR"},
+};
 
 std::string line(std::string_view text) {
   return "tamrok: " + std::string(text) + "\n";
@@ -437,6 +532,55 @@ bool parse_batch_row(const std::string& row, const std::filesystem::path& folder
 }
 
 }  // namespace
+
+AtOnce answered_at_once(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg(argv[i]);
+    const bool has_value = i + 1 < argc;
+    if (arg == "--version") return AtOnce::version;
+    if (arg == "--help" || arg == "-h") return AtOnce::help;
+    // The value of an option is never read as an option itself, as parse_launch_args walks.
+    if (arg.starts_with(kReviewPrefix)) {
+      if (!has_value) return AtOnce::none;
+      ++i;
+      continue;
+    }
+    for (const Option& option : kOptions) {
+      if (option.name == arg && option.takes_value && has_value) {
+        ++i;
+        break;
+      }
+    }
+  }
+  return AtOnce::none;
+}
+
+std::string help_text() {
+  std::string out =
+      "usage: tamrok [--rom FILE] [options]\n"
+      "Plays Ondrevast from your own WonderSwan Color cartridge ROM.\n"
+      "Settings live in tamrok.toml in the data folder (TAMROK_HOME); see docs/CONFIG.md.\n"
+      "Options marked * are not available in this version yet.\n";
+  const auto row = [&out](std::string_view name, std::string_view value, std::string_view help,
+                          bool built) {
+    std::string left = "  ";
+    left += built ? ' ' : '*';
+    left += name;
+    if (!value.empty()) left += " " + std::string(value);
+    constexpr std::size_t kColumn = 36;
+    left += left.size() < kColumn ? std::string(kColumn - left.size(), ' ') : " ";
+    out += left + std::string(help) + "\n";
+  };
+  for (const Option& option : kOptions) {
+    row(option.name, option.value, option.help, option.built == Built::yes);
+    if (option.name == "--audio-review") {
+      for (const ReviewHelp& sub : kReviewHelp) row(sub.name, sub.value, sub.help, false);
+    }
+  }
+  row("--help, -h", "", "print this list and exit", true);
+  row("--version", "", "print the version and exit", true);
+  return out;
+}
 
 LaunchArgs parse_launch_args(int argc, const char* const* argv) {
   LaunchArgs args;
@@ -466,6 +610,9 @@ LaunchArgs parse_launch_args(int argc, const char* const* argv) {
     }
     if (match == nullptr) continue;  // unknown arguments are skipped without a word
     const char* value = match->takes_value ? argv[++i] : nullptr;
+    if (match->built == Built::no && args.unavailable.empty()) {
+      args.unavailable = std::string(match->name);
+    }
     args.value_error = match->apply(args, value);
     if (!args.value_error.empty() || !args.render_reset_error.empty()) break;
   }
@@ -548,6 +695,11 @@ LaunchCheck check_parse_errors(const LaunchArgs& args) {
   return {};
 }
 
+LaunchCheck check_unavailable(const LaunchArgs& args) {
+  if (args.unavailable.empty()) return {};
+  return {1, line(args.unavailable + " is not available yet")};
+}
+
 LaunchCheck check_audit_only(const LaunchArgs& args, bool scene_audit_open) {
   if (!args.shot_audit_only) return {};
   const bool alone = scene_audit_open && args.shot_run >= 1 && args.shot_timing_only &&
@@ -579,10 +731,14 @@ LaunchCheck check_fixture_args(LaunchArgs& args) {
       return {1, line("--shot-map-batch cannot combine with individual shot/state/input fixtures")};
     }
     const std::filesystem::path folder = std::filesystem::path(args.shot_map_batch).parent_path();
-    std::ifstream file(args.shot_map_batch);
+    std::string problem;
+    const std::string text = read_text_file(args.shot_map_batch, kMaxMapBatchBytes, &problem);
     std::vector<LaunchArgs::MapShot> shots;
-    std::string row;
-    for (unsigned number = 1; file && std::getline(file, row); ++number) {
+    std::size_t at = 0;
+    for (unsigned number = 1; at < text.size(); ++number) {
+      const std::size_t end = std::min(text.find('\n', at), text.size());
+      std::string row = text.substr(at, end - at);
+      at = end + 1;
       if (!row.empty() && row.back() == '\r') row.pop_back();
       if (row.empty() || row[0] == '#') continue;
       LaunchArgs::MapShot shot;

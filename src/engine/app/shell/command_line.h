@@ -22,6 +22,14 @@ inline constexpr int kMaxReviewFrames = 3'376'538;
 // matches no option is skipped.
 LaunchArgs parse_launch_args(int argc, const char* const* argv);
 
+// "--version" and "--help" (or "-h") answer before anything starts. Either counts only where an
+// option may stand: given as the value of another option, it is that option's value.
+enum class AtOnce { none, help, version };
+AtOnce answered_at_once(int argc, const char* const* argv);
+// Every option, one line each, in the order of the table (the audio review sub-options after
+// --audio-review); those whose feature is not built yet are marked.
+std::string help_text();
+
 // Stores one --audio-review-* sub-option. Returns "" when it was understood, else the message.
 std::string audio_review_option(AudioReviewOptions& options, std::string_view option,
                                 std::string_view value);
@@ -47,10 +55,13 @@ struct LaunchCheck {
 //   (the frame timing log is opened here; failing that is "cannot open frame timing log", 1)
 //   check_shot_args             fixture combinations, then fills `map_shots`
 //   check_live_picture_log      --live-picture-log misuse (2)
+//   check_unavailable           an option whose feature is not built yet (1)
 LaunchCheck check_parse_errors(const LaunchArgs& args);
 LaunchCheck check_audit_only(const LaunchArgs& args, bool scene_audit_open);
 LaunchCheck check_fixture_args(LaunchArgs& args);
 LaunchCheck check_live_picture_log(const LaunchArgs& args);
+// "tamrok: --NAME is not available yet": the first such option of the command line.
+LaunchCheck check_unavailable(const LaunchArgs& args);
 
 // check_fixture_args that prints its message to standard error; returns 0 or 1.
 int check_shot_args(LaunchArgs& args);

@@ -7,6 +7,7 @@
 #include "app/shell/fidelity.h"
 #include "app/shell/game_frame.h"
 #include "app/shell/launch_args.h"
+#include "app/shell/settings_start.h"
 #include "core/config.h"
 #include "core/debug_log.h"
 #include "core/settings.h"
@@ -85,13 +86,7 @@ void FrameLoop::handle_event(const SDL_Event& event) {
     const SDL_WindowFlags flags = SDL_GetWindowFlags(l_.window);
     // A maximized or fullscreen size is not the size the player chose for the window.
     if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) == 0) {
-      Settings& s = *l_.settings;
-      if (s.window_width != nullptr && s.window_width->current() != event.window.data1) {
-        l_.config->set(*s.window_width, event.window.data1);
-      }
-      if (s.window_height != nullptr && s.window_height->current() != event.window.data2) {
-        l_.config->set(*s.window_height, event.window.data2);
-      }
+      follow_window_resize(*l_.config, *l_.settings, event.window.data1, event.window.data2);
     }
   }
   // options overlay: the mouse events go to it while it is open.

@@ -114,11 +114,12 @@ struct LaunchArgs {
   int shot_start_level = 2;                  // --shot-start-level N, 0-2
   std::vector<std::uint64_t> shot_captures;  // each --shot-capture N
   std::vector<RenderReset> render_resets;    // each --shot-render-reset N:KIND
-  std::string render_reset_error;            // a bad --shot-render-reset; start-up exits with 2
-  std::vector<ShotHold> shot_holds;          // each --shot-hold ADDR=VAL
-  bool shot_audit_only = false;              // --shot-audit-only
-  int shot_run = 0;                          // --shot-run N, 0-10,000,000
-  std::vector<ShotStep> shot_steps;          // each --shot-step FRAME:N
+  std::string unavailable;           // the first option given whose feature is not built yet
+  std::string render_reset_error;    // a bad --shot-render-reset; start-up exits with 2
+  std::vector<ShotHold> shot_holds;  // each --shot-hold ADDR=VAL
+  bool shot_audit_only = false;      // --shot-audit-only
+  int shot_run = 0;                  // --shot-run N, 0-10,000,000
+  std::vector<ShotStep> shot_steps;  // each --shot-step FRAME:N
   std::array<float, 4> shot_camera = {16.0f, 24.0f, 1.5f, 1.5f};  // --shot-camera A,B,C,D
   std::string shot_store;                                         // --shot-store FILE
   std::vector<ShotPoke> shot_pokes;                               // each --shot-poke ADDR=VAL@FRAME

@@ -10,6 +10,10 @@
 #include "app/audio/audio_sink.h"
 #include "app/game_options/game_options.h"
 #include "app/game_options/input_movie.h"
+#include "app/resources/archive_currency.h"
+#include "app/rom/rom_loader.h"
+#include "app/rom/rom_screen.h"
+#include "app/rom/rom_store.h"
 #include "app/shell/command_line.h"
 #include "app/shell/fidelity.h"
 #include "app/shell/frame_loop.h"
@@ -17,10 +21,6 @@
 #include "app/shell/launch_args.h"
 #include "app/shell/machine_glue.h"
 #include "app/shell/program_window.h"
-#include "app/resources/archive_currency.h"
-#include "app/rom/rom_loader.h"
-#include "app/rom/rom_screen.h"
-#include "app/rom/rom_store.h"
 #include "app/shell/settings_start.h"
 #include "app/shell/splash.h"
 #include "core/config.h"
@@ -74,13 +74,25 @@ int run_program(int argc, char** argv) {
   startup::begin();
   LaunchArgs args = parse_launch_args(argc, argv);
   if (const LaunchCheck check = check_parse_errors(args)) return print_check(check);
+  const char* home = SDL_getenv("TAMROK_HOME");
+  if (const std::string problem = data_home_problem(home != nullptr ? home : "");
+      !problem.empty()) {
+    std::fprintf(stderr, "tamrok: %s\n", problem.c_str());
+    return 1;
+  }
 
-  // scene audit log: opened from TAMROK_SCENE_AUDIT.
-  if (const LaunchCheck check = check_audit_only(args, false)) return print_check(check);
+  // scene audit log: opened from TAMROK_SCENE_AUDIT. Until it is built, a set variable stands
+  // for an open log so that the companions are judged as they will be.
+  const char* scene_audit = SDL_getenv("TAMROK_SCENE_AUDIT");
+  const bool scene_audit_open = scene_audit != nullptr && scene_audit[0] != '\0';
+  if (const LaunchCheck check = check_audit_only(args, scene_audit_open)) {
+    return print_check(check);
+  }
   // frame timing log: opened from --frame-timing-log, --frame-picture-log or TAMROK_FRAME_LOG.
   if (const int status = check_shot_args(args); status != 0) return status;
   if (const LaunchCheck check = check_live_picture_log(args)) return print_check(check);
   if (const LaunchCheck check = check_movie_files(args)) return print_check(check);
+  if (const LaunchCheck check = check_unavailable(args)) return print_check(check);
 
   // game-option hooks and UI screen set; Game Boy music player: constructed here.
   GameOptions options;
@@ -92,13 +104,23 @@ int run_program(int argc, char** argv) {
   // resource archives that an older extraction left behind.
   if (args.rom.empty() && !data_dir().empty()) args.rom = stored_rom(data_dir());
   const bool interactive = !skips_rom_screen(args);
+  // A screen the player closed ends the program quietly; one that could not open is an error.
+  std::string screen_failure;
+  const auto screen_status = [&screen_failure] {
+    if (screen_failure.empty()) return 0;
+    std::fprintf(stderr, "tamrok: the ROM selection screen cannot open: %s\n",
+                 screen_failure.c_str());
+    return 1;
+  };
   if (args.rom.empty() && interactive) {
-    args.rom = run_rom_screen(data_dir(), base, gb_maps, "");
-    if (args.rom.empty()) return 0;
+    args.rom = run_rom_screen(data_dir(), base, gb_maps, "", &screen_failure);
+    if (args.rom.empty()) return screen_status();
   } else if (!args.rom.empty() && !data_dir().empty() && interactive &&
              archives_need_rebuild(data_dir(), args.rom, gb_maps)) {
     debug_log::info("resources: rebuilding the resource archives (the extraction changed)");
-    if (run_rom_screen(data_dir(), base, gb_maps, args.rom).empty()) return 0;
+    if (run_rom_screen(data_dir(), base, gb_maps, args.rom, &screen_failure).empty()) {
+      return screen_status();
+    }
   }
 
   std::unique_ptr<emu::Wsc> machine;

@@ -71,7 +71,10 @@ void save_settings(const LaunchArgs& args, Config& config, const std::string& pa
     return;
   }
   std::string error;
-  if (!config.save(path, &error)) debug_log::errorf("config", "%s", error.c_str());
+  // A read-only file has had its one warning from Config::save.
+  if (!config.save(path, &error) && !config.file_read_only) {
+    debug_log::errorf("config", "%s", error.c_str());
+  }
 }
 
 }  // namespace tamrok::app

@@ -10,6 +10,7 @@
 #include "core/data_dir.h"
 #include "core/debug_log.h"
 #include "core/settings.h"
+#include "core/version.h"
 
 namespace tamrok::app {
 namespace {
@@ -39,6 +40,10 @@ void override_if(Config& config, CVar* var, std::int64_t value) {
 
 }  // namespace
 
+std::string log_product() {
+  return std::string("Tamrok ") + version();
+}
+
 DebugLogPlan debug_log_plan(const LaunchArgs& args,
                             const std::function<std::optional<std::string>(const char*)>& env,
                             const std::string& data_dir) {
@@ -62,7 +67,7 @@ void start_debug_log(const LaunchArgs& args) {
   const DebugLogPlan plan = debug_log_plan(args, process_env, data_dir());
   if (!plan.start) return;
   // A folder that cannot be used is the log's own business: it reports and stays off.
-  debug_log::start(plan.folder, kLogProduct, {plan.max_bytes, plan.keep});
+  debug_log::start(plan.folder, log_product(), {plan.max_bytes, plan.keep});
 }
 
 std::string config_file(const LaunchArgs& args) {
@@ -105,6 +110,21 @@ void load_settings(const LaunchArgs& args, const std::string& path, Config& conf
   }
   if (args.no_snap_to_grid) override_if(config, settings.snap_to_grid, 0);
   if (args.identity_shader) override_if(config, settings.identity_shader, 1);
+}
+
+void follow_window_resize(Config& config, Settings& settings, int width, int height) {
+  // SDL reports a resize the same way whoever made it (the player, or the window manager
+  // fitting a --scale window to the screen), so an override decides, not the event.
+  const auto follow = [&config](CVar* var, int size) {
+    if (var == nullptr || var->current() == size) return;
+    if (var->session_override) {
+      config.override_session(*var, size);
+    } else {
+      config.set(*var, size);
+    }
+  };
+  follow(settings.window_width, width);
+  follow(settings.window_height, height);
 }
 
 }  // namespace tamrok::app

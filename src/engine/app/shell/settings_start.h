@@ -14,8 +14,9 @@ struct Settings;
 
 namespace tamrok::app {
 
-// The product line written into the session debug log's header.
-inline constexpr const char* kLogProduct = "Tamrok 1.1.4";
+// The product line written into the session debug log's header: "Tamrok " and the version
+// --version prints (the project's version in CMake).
+std::string log_product();
 
 // Whether and where the session debug log runs.
 struct DebugLogPlan {
@@ -47,5 +48,9 @@ std::string config_file(const LaunchArgs& args, const std::string& data_dir);
 // a "config" warning in the session log naming the file. The overrides never reach the file.
 void load_settings(const LaunchArgs& args, const std::string& path, Config& config,
                    Settings& settings);
+
+// A window resize as SDL reports it: stored as the player's window size, except while a
+// one-run size (--scale) is in force, when only this run's value follows, whoever resized.
+void follow_window_resize(Config& config, Settings& settings, int width, int height);
 
 }  // namespace tamrok::app

@@ -157,6 +157,11 @@ class Wsc final : public Bus {
   bool colour_mode() const { return (ports[0x60] & 0x80) != 0; }
 
   // --- Control and hooks ---
+  // While above 0 (a direct native is running), `reset` only sets `reset_requested`; whoever
+  // raised the count performs the reset when the native has returned, since the native would
+  // otherwise go on into the new game with the old game's stack.
+  int reset_deferral = 0;
+  bool reset_requested = false;
   bool held = false;          // `tick` and `run_frame` return at once (a host prompt waits)
   bool audio_enabled = true;  // the sound unit runs with the CPU
   // The sound unit runs at every step instead of lazily (the reference the lazy unit is tested

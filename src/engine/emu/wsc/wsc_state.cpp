@@ -22,6 +22,10 @@ Wsc::~Wsc() {
 }
 
 void Wsc::reset() {
+  if (reset_deferral > 0) {
+    reset_requested = true;
+    return;
+  }
   catch_up_sound();  // the owed samples belong to the run before the reset; owed is 0 after
   ram.fill(0);
   // The boot code leaves the colour palettes white.

@@ -308,7 +308,17 @@ void Fiber::yield() {
   if (self == nullptr) return;
   // Cancelled while running: unwind now rather than be parked by a generation that no longer
   // wants it.
-  if (self->cancel_requested_) throw FiberCancelled{};
+  if (self->cancel_requested_) {
+    if (std::uncaught_exceptions() > 0) {
+      // A destructor run by the unwinding wants to wait: throwing from it would terminate, and
+      // switching away would park a stack nobody resumes.
+      debug_log::errorf("game", "%s waited for a frame while its fiber was being cancelled",
+                        self->name_);
+      assert(false && "Fiber::yield while the cancelled fiber unwinds (see the session log)");
+      return;
+    }
+    throw FiberCancelled{};
+  }
   self->switch_out();
   if (self->cancel_requested_) throw FiberCancelled{};
 }
@@ -322,7 +332,9 @@ void Fiber::cancel() {
   }
   cancel_requested_ = true;
   if (running_) return;  // its stack is in use; it unwinds at its next yield or hook return
-  // A body that yields again while unwinding (a destructor waiting) is resumed until it is done.
+  // One switch in: the pending yield throws and the body unwinds to its base. Code run by the
+  // unwinding may not yield (Fiber::yield asserts, naming the routine), so the loop ends after
+  // one round; it stays a loop so that a release build can never leave the fiber half unwound.
   while (!finished_) switch_in();
   if (error_) {
     try {

@@ -43,6 +43,9 @@ class Fiber {
   bool resume();
   // Gives control back to the resumer. On the main stack (no fiber current) it returns at once.
   // Throws `FiberCancelled` when the fiber was cancelled, before switching away or on return.
+  // Called by a destructor while the cancelled fiber unwinds, it is a fault of that code (a
+  // throw from there would end the program): it asserts, naming the routine, and in a build
+  // without asserts logs the fault and returns at once.
   static void yield();
   // Ends the fiber: a new one never runs; a suspended one is unwound to its base now; one that
   // is running (current, or resuming a fiber that is) is asked to unwind at its next `yield`
@@ -53,6 +56,10 @@ class Fiber {
   // Asks the fiber running now, and the fibers that resumed it, to unwind at their next `yield`
   // or hook return. A new game generation uses it for a routine caught mid-run.
   static void cancel_running();
+
+  // The routine the fiber runs, for reports ("a routine" unless set); the text must outlive it.
+  void set_name(const char* name) { name_ = name; }
+  const char* name() const { return name_; }
 
   bool started() const { return started_; }
   bool finished() const { return finished_; }
@@ -72,6 +79,7 @@ class Fiber {
   bool started_ = false;
   bool finished_ = false;
   bool cancel_requested_ = false;
+  const char* name_ = "a routine";
   bool running_ = false;      // inside `resume` or `cancel`: its stack is in use
   Fiber* resumer_ = nullptr;  // the fiber current when this one was last switched in
   std::exception_ptr error_;  // what ended the body, to be rethrown by `resume`

@@ -17,13 +17,16 @@ namespace tamrok::game {
 
 namespace {
 
-std::unique_ptr<Fiber> native_fiber(emu::Wsc& wsc, NativeFunction native) {
-  return std::make_unique<Fiber>(
+std::unique_ptr<Fiber> native_fiber(emu::Wsc& wsc, NativeFunction native,
+                                    const char* name = nullptr) {
+  auto fiber = std::make_unique<Fiber>(
       [wsc = &wsc, native] {
         Machine m = Machine::of(*wsc);
         native(m);
       },
       Fiber::kStackSize);
+  if (name != nullptr) fiber->set_name(name);
+  return fiber;
 }
 
 // The game's keypad routine runs at most once per completed frame: a second call within a frame
@@ -46,17 +49,21 @@ std::unique_ptr<Fiber> keypad_fiber(emu::Wsc& wsc, NativeFunction native) {
 emu::Wsc::Native direct_adapter(NativeFunction captured) {
   return [captured](emu::Wsc& wsc) {
     const NativeFunction native = captured;
-    Machine m = Machine::of(wsc);
-    native(m);
+    {
+      const DeferredReset reset_after(wsc);
+      Machine m = Machine::of(wsc);
+      native(m);
+    }
     return kNativeCycles;
   };
 }
 
-emu::Wsc::Native fiber_adapter(NativeFunction captured, Session* captured_session) {
-  return [captured, captured_session](emu::Wsc& wsc) {
+emu::Wsc::Native fiber_adapter(NativeFunction captured, Session* captured_session,
+                               const char* name) {
+  return [captured, captured_session, name](emu::Wsc& wsc) {
     const NativeFunction native = captured;
     Session* const session = captured_session;
-    return session->continue_fiber(native_fiber(wsc, native), kNativeCycles);
+    return session->continue_fiber(native_fiber(wsc, native, name), kNativeCycles);
   };
 }
 
@@ -100,7 +107,7 @@ void install(emu::Wsc& wsc, std::span<const Routine> table, const char* only) {
     } else if (routine.address == kReadKeypadAddress) {
       wsc.set_native(routine.address, keypad_adapter(routine.native, &session));
     } else if (routine.on_fiber == 1) {
-      wsc.set_native(routine.address, fiber_adapter(routine.native, &session));
+      wsc.set_native(routine.address, fiber_adapter(routine.native, &session, routine.name));
     } else {
       wsc.set_native(routine.address, direct_adapter(routine.native));
     }

@@ -12,6 +12,11 @@ TextTable* text_table(emu::Wsc& wsc) {
   return session != nullptr ? &session->text_table : nullptr;
 }
 
+MachineHooks* machine_hooks(emu::Wsc& wsc) {
+  Session* session = Session::find(wsc);
+  return session != nullptr ? &session->machine_hooks : nullptr;
+}
+
 Machine::Callout& Machine::pending_callout() {
   // Per thread, like the current fiber: each thread runs machines of its own.
   thread_local Callout callout;
@@ -28,7 +33,7 @@ std::uint8_t Machine::rd8_text(std::uint16_t segment, std::uint16_t offset) cons
       return text->blob_byte(offset);
     }
   }
-  if (read_watch != nullptr) read_watch(segment, offset);
+  if (hooks != nullptr && hooks->read_watch != nullptr) hooks->read_watch(segment, offset);
   return wsc->read8(linear(segment, offset));
 }
 

@@ -17,6 +17,7 @@
 
 #include "emu/v30mz/v30mz.h"
 #include "emu/wsc/wsc.h"
+#include "game/runtime/machine_hooks.h"
 #include "game/runtime/text_table.h"
 
 namespace tamrok::game {
@@ -42,27 +43,16 @@ struct Machine {
   };
   static Callout& pending_callout();
 
-  // Process-wide observers and drawing hooks, null unless a host component sets them.
-  static inline void (*read_watch)(std::uint16_t segment, std::uint16_t offset) = nullptr;
-  static inline void (*text_watch)(Machine& m, const char* routine) = nullptr;
-  // (screen-1 address of the cell, metatile, attribute or -1, cell x, cell y)
-  static inline void (*field_cell_hook)(Machine& m, std::uint16_t address, std::uint8_t metatile,
-                                        int attribute, int x, int y) = nullptr;
-  // (offset of the player's four sprite entries)
-  static inline void (*player_sprite_hook)(Machine& m, std::uint16_t sprites) = nullptr;
-  // (person record address, offset of its first sprite entry, pose)
-  static inline void (*npc_sprite_hook)(Machine& m, std::uint16_t record, std::uint16_t sprites,
-                                        std::uint8_t pose) = nullptr;
-  // (group 0-2, picture position word)
-  static inline void (*enemy_portrait_hook)(Machine& m, int group,
-                                            std::uint16_t position) = nullptr;
-  // (group 0-2, dissolve step)
-  static inline void (*enemy_dissolve_hook)(Machine& m, int group, int step) = nullptr;
+  // The hooks of this machine (its session's), null when the machine has no session.
+  // tamrok: one set per machine, not one per process: a worker thread's machine (the archive
+  // build) would otherwise read pointers the main thread writes and fire the game's drawing
+  // hooks from extraction.
+  MachineHooks* hooks = nullptr;
 
   // The view natives, hook dispatch and host code build: text mode 0, the machine, its
   // registers, its session's text table.
   static Machine of(emu::Wsc& wsc) {
-    return Machine{0, &wsc, &wsc.cpu.registers(), text_table(wsc)};
+    return Machine{0, &wsc, &wsc.cpu.registers(), text_table(wsc), machine_hooks(wsc)};
   }
 
   static std::uint32_t linear(std::uint16_t segment, std::uint16_t offset) {
@@ -75,8 +65,9 @@ struct Machine {
     if (segment == kTextRecordSegment || segment == kTextBlobSegment) [[unlikely]] {
       return rd8_text(segment, offset);
     }
-    if (read_watch != nullptr) [[unlikely]]
-      read_watch(segment, offset);
+    if (hooks != nullptr && hooks->read_watch != nullptr) [[unlikely]] {
+      hooks->read_watch(segment, offset);
+    }
     return wsc->read8(linear(segment, offset));
   }
   // Little-endian; the high byte's offset wraps within the segment.
@@ -153,6 +144,25 @@ struct Machine {
   static std::uint16_t high_set(std::uint16_t word, std::uint8_t v) {
     return static_cast<std::uint16_t>((word & 0x00FF) | (v << 8));
   }
+};
+
+// A direct (not fiber-run) native's call: a reset asked for meanwhile (a hook subscriber's
+// reset action) waits until the native has returned, then happens. A fiber-run native needs
+// none: the new generation cancels it at its next yield or hook return.
+class DeferredReset {
+ public:
+  explicit DeferredReset(emu::Wsc& wsc) : wsc_(wsc) { ++wsc_.reset_deferral; }
+  ~DeferredReset() {
+    if (--wsc_.reset_deferral == 0 && wsc_.reset_requested) {
+      wsc_.reset_requested = false;
+      wsc_.reset();
+    }
+  }
+  DeferredReset(const DeferredReset&) = delete;
+  DeferredReset& operator=(const DeferredReset&) = delete;
+
+ private:
+  emu::Wsc& wsc_;
 };
 
 }  // namespace tamrok::game

@@ -25,6 +25,7 @@
 #include "game/runtime/fiber.h"
 #include "game/runtime/hooks.h"
 #include "game/runtime/machine.h"
+#include "game/runtime/machine_hooks.h"
 #include "game/runtime/session_parts.h"
 #include "game/runtime/text_table.h"
 
@@ -123,6 +124,7 @@ class Session {
   SaveSlots save_slots;
   PlayerNames player_names;
   TextTable text_table;
+  MachineHooks machine_hooks;  // the machine view's observers and drawing hooks
   DataTables tables;
   std::vector<MessagePart> message_parts;
   // Dialogue state (owned by the dialogue methods of the game text).
