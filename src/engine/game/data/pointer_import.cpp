@@ -22,7 +22,6 @@ struct Header {
 
 Header read_header(Table t, const CsvRow& cells) {
   Header h;
-  const TableLayout& layout = table_layout(t);
   for (std::size_t p = 0; p < cells.size(); ++p) {
     const std::string& cell = cells[p];
     if (cell == "id") h.id = p;
@@ -41,7 +40,6 @@ Header read_header(Table t, const CsvRow& cells) {
       }
     }
   }
-  (void)layout;
   return h;
 }
 
