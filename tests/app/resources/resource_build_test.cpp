@@ -8,6 +8,9 @@
 #include "app/resources/resource_build.h"
 #include "core/sha1.h"
 #include "emu/wsc/wsc.h"
+#include "game/data/table_export.h"
+#include "game/data/table_fixture.h"
+#include "game/data/table_layout.h"
 #include "support/cartridge_image.h"
 #include "support/temp_home.h"
 
@@ -142,6 +145,18 @@ TEST_F(AuthoredMaps, GameBoyStepsShareTheInputAndFailTogether) {
   EXPECT_EQ(build_gb_resources(rom, dir(), {}, &error, bad), std::nullopt);
   EXPECT_EQ(error, "m.csv: row 1 needs 3 cells");
   EXPECT_EQ(build_gb_resources(rom, dir(), {}, nullptr, bad), std::nullopt);
+}
+
+
+TEST(WscResources, HoldEveryDataTableAsItsCsvExport) {
+  const test::CartridgeImage image = game::testing::table_image();
+  const TmzContent content = build_wsc_resources(image.bytes());
+  const emu::Wsc wsc(image.bytes(), 0);
+  for (const std::string& name : game::table_names()) {
+    const auto entry = content.find("tables/" + name + ".csv");
+    ASSERT_NE(entry, content.end()) << "no tables/" << name << ".csv in the archive";
+    EXPECT_EQ(text_of(entry->second), game::export_csv(name, wsc)) << name;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "core/startup_timing.h"
 #include "emu/cartridge.h"
 #include "emu/wsc/wsc.h"
+#include "game/data/table_export.h"
+#include "game/data/table_layout.h"
 #include "game/routines/registry.h"
 
 namespace tamrok::app {
@@ -28,7 +30,15 @@ namespace {
 //   light tags        game::LightTags::file(t) for each of LightTags::tilesets(): a LightTags
 //                     seeded with seed(wsc, the tables of game::Session::of(wsc)), then json(t)
 //   landmarks         "materials/landmarks.csv": game::LandmarkTags().csv()
-const std::vector<WscStep> kWscSteps = {};
+const std::vector<WscStep> kWscSteps = {
+    {"data tables",
+     [](emu::Wsc& wsc, TmzContent& out) {
+       for (const std::string& name : game::table_names()) {
+         const std::string text = game::export_csv(name, wsc);
+         out["tables/" + name + ".csv"] = std::vector<std::uint8_t>(text.begin(), text.end());
+       }
+     }},
+};
 
 // The "gb" steps, in order. Joining lines (with a new kResourceBuildId):
 //   shared art        first: game::extract_gb_shared(rom, progress) merged into the content; the

@@ -30,7 +30,7 @@ namespace tamrok::app {
 // (python3 -c 'import secrets; print(secrets.token_hex(32))'). Random values, unlike a counter,
 // never collide when two changes are made apart.
 inline constexpr std::string_view kResourceBuildId =
-    "58f96a4a7214771c93a04b0404d65c4485715ede891c7761af9e1643dbdb7c0b";
+    "e4ec314f0962dee5c7d96d93caf5d52ac27f7f40a7955a99471ba8d994bdd4b2";
 
 using BuildProgress = std::function<void(float)>;
 

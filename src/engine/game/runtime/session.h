@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "emu/wsc/wsc.h"
+#include "game/data/data_tables.h"
 #include "game/runtime/fiber.h"
 #include "game/runtime/hooks.h"
 #include "game/runtime/machine.h"

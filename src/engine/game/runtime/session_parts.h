@@ -2,9 +2,8 @@
 
 // stand-ins: members of the session that belong to other parts of the host. Each is the least
 // the session needs (its type, its initial state, what a new generation empties) and is replaced
-// by the full type when its subsystem arrives: `SaveSlots` and `DataTables` by the game data
-// (save store and data tables), `PlayerNames` by the game text, `EnemyHpBox` by the host battle
-// screen.
+// by the full type when its subsystem arrives: `SaveSlots` by the game data (save store),
+// `PlayerNames` by the game text, `EnemyHpBox` by the host battle screen.
 
 #include <array>
 #include <cstdint>
@@ -47,9 +46,6 @@ struct SaveSlots {
   std::uint32_t keep_mask = 0;
   std::array<Stored, kSlotCount> stored;
 };
-
-// The game's data tables with the edits read from CSV; a new session holds no edits.
-class DataTables {};
 
 // The party members' host names and the name being entered.
 struct PlayerNames {
