@@ -24,7 +24,7 @@ void BM_DrawTextPixels20Cells(benchmark::State& state) {
   wsc->ports[0xC0] = 0x03;
   game::Session::of(*wsc);
   game::Machine m = game::Machine::of(*wsc);
-  const std::u32string line = U"The golem drops a Herb and 120 gold pieces.";
+  const std::u32string line = U"The golem drops a Herb and 120 gold coins.";
   int cells = 0;
   for (auto _ : state) {
     cells = game::draw_text_pixels(m, 0x1000 + 4 * 64 + 4, 0x1F00, line, 20, nullptr);

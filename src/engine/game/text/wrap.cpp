@@ -94,14 +94,14 @@ class Wrapper {
     return !units_.empty() && !units_.back().text.empty() &&
            in(kLatinSentenceEnd, units_.back().text.back());
   }
-  void begin_piece(std::size_t at, bool& new_word) {
+  void begin_chunk(std::size_t at, bool& new_word) {
     if (units_.empty() || new_word) {
       units_.push_back({U"", at, at, new_word});
       new_word = false;
     }
   }
-  void append(std::u32string_view piece, std::size_t end) {
-    units_.back().text += piece;
+  void append(std::u32string_view chunk, std::size_t end) {
+    units_.back().text += chunk;
     units_.back().end = end;
   }
 
@@ -134,7 +134,7 @@ void Wrapper::latin(bool sentence) {
     if (c >= kKeyItemMark && c < kKeyItemMark + 0x100) {
       std::size_t end = text_.find(kItemRunEnd, i);
       end = end == std::u32string_view::npos ? text_.size() : end + 1;
-      begin_piece(i, new_word);
+      begin_chunk(i, new_word);
       append(text_.substr(i, end - i), end);
       i = end;
     } else if (const std::u32string_view token = token_at(text_, i); !token.empty()) {
@@ -146,7 +146,7 @@ void Wrapper::latin(bool sentence) {
         hard = true;
       } else if (!dropped_token(token)) {
         for (std::size_t k = 0; k < token.size(); ++k) {
-          begin_piece(i + k, new_word);
+          begin_chunk(i + k, new_word);
           append(token.substr(k, 1), i + k + 1);
         }
       }
@@ -169,7 +169,7 @@ void Wrapper::latin(bool sentence) {
           units_.back().text.back() == kEmDash) {
         units_.push_back({U"", i, i, false});
       }
-      begin_piece(i, new_word);
+      begin_chunk(i, new_word);
       append(joiner ? std::u32string_view(U" ") : text_.substr(i, 1), i + 1);
       ++i;
     }

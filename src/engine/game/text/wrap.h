@@ -21,7 +21,7 @@ struct WrapLine {
   std::size_t end = 0;    // one past its last
 };
 
-// A piece wider than the width even alone (a Latin word, a Japanese row) and by how much.
+// A chunk wider than the width even alone (a Latin word, a Japanese row) and by how much.
 struct WrapWord {
   std::u32string text;
   std::int32_t excess = 0;
@@ -34,7 +34,7 @@ struct WrapResult {
   bool tokens_folded = false;       // "{n}"/"{lf}" inside a sentence became a space
 };
 
-// Breaks the text into rows of at most `width` pixels (a row always takes one piece, and pieces
+// Breaks the text into rows of at most `width` pixels (a row always takes one chunk, and chunks
 // that cannot fit are reported). Japanese rules apply when forced, or outside sentence mode when
 // the text holds kana or the game's kana bytes. Sentence mode (the battle log) folds line breaks
 // that do not end a sentence.

@@ -53,12 +53,12 @@ bool stop_at(std::u32string_view text, std::size_t at, std::size_t* length) {
   return false;
 }
 
-// The strip width of the text: its measured width, or under layout columns the pieces between
+// The strip width of the text: its measured width, or under layout columns the chunks between
 // the stops with each stop starting no earlier than its column.
 int strip_width(std::u32string_view text, const TextLayout* layout) {
   if (layout == nullptr || layout->columns.empty()) return text_width(text);
   int width = 0;
-  std::size_t piece = 0;
+  std::size_t chunk = 0;
   std::size_t stops = 0;
   for (std::size_t at = 0; at < text.size();) {
     std::size_t length = 0;
@@ -66,15 +66,15 @@ int strip_width(std::u32string_view text, const TextLayout* layout) {
       ++at;
       continue;
     }
-    if (at > piece) width += text_width(text.substr(piece, at - piece)) - 2;
+    if (at > chunk) width += text_width(text.substr(chunk, at - chunk)) - 2;
     if (stops < layout->columns.size()) {
       width = std::max(width, static_cast<int>(layout->columns[stops]) * 8);
     }
     ++stops;
     at += length;
-    piece = at;
+    chunk = at;
   }
-  if (piece < text.size()) width += text_width(text.substr(piece)) - 2;
+  if (chunk < text.size()) width += text_width(text.substr(chunk)) - 2;
   return width + 2;
 }
 
