@@ -47,6 +47,7 @@ namespace {
 
 // The fiber whose body runs now on this thread. Other threads run machines of their own.
 thread_local Fiber* t_current = nullptr;
+thread_local void* t_local = nullptr;
 
 std::size_t page_size() {
   static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
@@ -241,10 +242,20 @@ Fiber* Fiber::current() {
   return t_current;
 }
 
+void*& Fiber::local() {
+  return t_local;
+}
+
 void Fiber::switch_in() {
   resumer_ = t_current;
   t_current = this;
   running_ = true;
+  void* const resumer_local = t_local;
+  if (!local_taken_) {
+    local_ = t_local;
+    local_taken_ = true;
+  }
+  t_local = local_;
 #ifdef TAMROK_FIBER_ASAN
   void* fake_stack = nullptr;
   __sanitizer_start_switch_fiber(&fake_stack, impl_->stack.bottom, impl_->stack.size);
@@ -255,6 +266,8 @@ void Fiber::switch_in() {
 #endif
   running_ = false;
   t_current = resumer_;
+  local_ = t_local;
+  t_local = resumer_local;
 }
 
 void Fiber::switch_out() {

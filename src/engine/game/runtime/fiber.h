@@ -56,6 +56,11 @@ class Fiber {
   // Asks the fiber running now, and the fibers that resumed it, to unwind at their next `yield`
   // or hook return. A new game generation uses it for a routine caught mid-run.
   static void cancel_running();
+  // A pointer that follows the running context: a fiber starts with its first resumer's value,
+  // keeps its own while it is switched out, and the resumer's value is back after every switch
+  // out (yield, end or cancellation). The text-value scopes keep their chain here, since
+  // routines yield with scopes open.
+  static void*& local();
 
   // The routine the fiber runs, for reports ("a routine" unless set); the text must outlive it.
   void set_name(const char* name) { name_ = name; }
@@ -82,6 +87,8 @@ class Fiber {
   const char* name_ = "a routine";
   bool running_ = false;      // inside `resume` or `cancel`: its stack is in use
   Fiber* resumer_ = nullptr;  // the fiber current when this one was last switched in
+  void* local_ = nullptr;     // this fiber's `local` while it is switched out
+  bool local_taken_ = false;  // `local_` was taken from the first resumer
   std::exception_ptr error_;  // what ended the body, to be rethrown by `resume`
 };
 

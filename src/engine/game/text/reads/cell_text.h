@@ -1,0 +1,58 @@
+#pragma once
+
+// Host text drawn into the game's screen cells. The handheld shows only 8x8 tiles, so the host
+// draws a text with its own font and a drop shadow into a pixel strip as wide as a run of cells
+// and hands each cell its 8x8 share as a cell-pixel override; each cell's map word becomes
+// attribute | 0xE0, the word the override belongs to. The override shows until the game writes
+// the cell again, so the game's own later drawing replaces the host text as it should.
+//
+// A translated text routine asks `proportional_text` first; with a host string it draws it with
+// `draw_table_text`, skips the game text (`skip_text`) and advances its column by the cells
+// drawn; otherwise it draws the game bytes itself.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "game/runtime/machine.h"
+#include "game/text/text_table.h"
+
+namespace tamrok::game {
+
+// The screen-map address of the cell at `position` (row in the high byte, column in the low
+// byte) of screen 0 or 1: 0x1000 + screen x 0x800 + row x 64 + column x 2. The column is doubled
+// within the low byte, as the game does it (exact for columns 0-31).
+constexpr std::uint16_t screen_map_offset(std::uint8_t screen, std::uint16_t position) {
+  return static_cast<std::uint16_t>(0x1000 + screen * 0x800 + (position >> 8) * 64 +
+                                    static_cast<std::uint8_t>(position << 1));
+}
+
+// The 64 colour indices of the tile a cell word shows (tile bits 0-8, bank bit 13), read from
+// tile memory and flipped by bits 14 (horizontal) and 15 (vertical).
+std::array<std::uint8_t, 64> tile_pixels(Machine& m, std::uint16_t cell);
+
+// Draws the text into cells from `cell_address` on and returns the cells drawn. The cell count
+// comes from the text's width, at least the layout's cells, capped by a non-negative
+// `max_cells` and by the end of the start cell's screen row. Layout columns place the text
+// after each "{cursor}"/"{tab}".
+int draw_text_pixels(Machine& m, std::uint16_t cell_address, std::uint16_t attribute,
+                     std::u32string_view text, int max_cells, const TextLayout* layout);
+
+// Draws a table text found by `proportional_text` (DS:SI still at the game text): values
+// filled, "[XX]" escapes as game glyphs, under the blob text's layout (lowered to `max_cells`).
+int draw_table_text(Machine& m, std::uint16_t cell_address, std::uint16_t attribute,
+                    const std::u32string& text, int max_cells);
+
+// Draws a battle popup line of glyph words at segment:offset when it holds host string
+// references: 1 when drawn, 0 when the caller draws it the game's way (nothing written).
+int draw_popup_line(Machine& m, std::uint16_t segment, std::uint16_t offset, std::uint8_t screen,
+                    std::uint16_t position, std::uint16_t attribute, int max_words);
+
+// The host string to draw for the game text at DS:SI, or null.
+const std::u32string* proportional_text(Machine& m);
+
+// Moves SI to the 0xFF that ends the game text at DS:SI.
+void skip_text(Machine& m);
+
+}  // namespace tamrok::game
