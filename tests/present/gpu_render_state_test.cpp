@@ -2,6 +2,7 @@
 // Mesa's software Vulkan. A machine without any Vulkan device skips these cases (and says so).
 
 #include <SDL3/SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,9 +24,23 @@ namespace {
 constexpr int kW = 224;
 constexpr int kH = 144;
 
+// SDL unloads the Vulkan loader and driver when its device goes; their own allocations would
+// then be reported as leaks of an unknown module. Kept loaded, the leak check knows them (and
+// tests/lsan.supp names them).
+void keep_vulkan_loaded() {
+  static const bool kept = [] {
+    for (const char* name : {"libvulkan.so.1", "libvulkan_lvp.so"}) {
+      dlopen(name, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    }
+    return true;
+  }();
+  (void)kept;
+}
+
 class GpuTest : public testing::Test {
  protected:
   void SetUp() override {
+    keep_vulkan_loaded();
     ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
     window = SDL_CreateWindow("tamrok gpu test", kW, kH, 0);
     ASSERT_NE(window, nullptr) << SDL_GetError();
