@@ -24,12 +24,16 @@ namespace {
 constexpr int kW = 224;
 constexpr int kH = 144;
 
-// SDL unloads the Vulkan loader and driver when its device goes; their own allocations would
-// then be reported as leaks of an unknown module. Kept loaded, the leak check knows them (and
-// tests/lsan.supp names them).
-void keep_vulkan_loaded() {
+// SDL unloads the X11 and Vulkan libraries it opened when the video subsystem quits, so their
+// own allocations (the Vulkan window surface's among them) would be reported as leaks of an
+// unknown module. Kept loaded, the leak check knows them (tests/lsan.supp names them).
+void keep_system_libraries_loaded() {
   static const bool kept = [] {
-    for (const char* name : {"libvulkan.so.1", "libvulkan_lvp.so"}) {
+    for (const char* name :
+         {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXfixes.so.3",
+          "libXrandr.so.2", "libXrender.so.1", "libXss.so.1", "libvulkan.so.1", "libvulkan_lvp.so",
+          "libvulkan_intel.so", "libvulkan_intel_hasvk.so", "libvulkan_radeon.so",
+          "libVkLayer_MESA_device_select.so"}) {
       dlopen(name, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
     }
     return true;
@@ -40,7 +44,7 @@ void keep_vulkan_loaded() {
 class GpuTest : public testing::Test {
  protected:
   void SetUp() override {
-    keep_vulkan_loaded();
+    keep_system_libraries_loaded();
     ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
     window = SDL_CreateWindow("tamrok gpu test", kW, kH, 0);
     ASSERT_NE(window, nullptr) << SDL_GetError();
