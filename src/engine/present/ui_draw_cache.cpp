@@ -40,8 +40,14 @@ bool same(const T& a, const T& b) {
 template <typename T>
 bool equal(const std::vector<T>& copy, std::span<const T> list) {
   if (copy.size() != list.size()) return false;
+  if (list.empty()) return true;
+  // Equal bytes are equal records. Copies of trivially copyable records carry their padding
+  // along, so an unchanged list is settled by this one comparison; only records with padding or
+  // floats that differ somewhere are looked at field by field.
+  static_assert(std::is_trivially_copyable_v<T>);
+  if (std::memcmp(copy.data(), list.data(), list.size_bytes()) == 0) return true;
   if constexpr (std::has_unique_object_representations_v<T>) {
-    return list.empty() || std::memcmp(copy.data(), list.data(), list.size_bytes()) == 0;
+    return false;
   } else {
     return std::equal(copy.begin(), copy.end(), list.begin(),
                       [](const T& a, const T& b) { return same(a, b); });
