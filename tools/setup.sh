@@ -22,7 +22,7 @@ log() { printf 'setup: %s\n' "$*" >&2; }
 packages=(
   build-essential cmake ninja-build nasm pkg-config dpkg-dev ca-certificates
   zlib1g-dev libarchive-dev libfluidsynth3 libgtest-dev libgmock-dev libbenchmark-dev
-  glslang-tools spirv-cross libvulkan-dev mesa-vulkan-drivers
+  glslang-tools spirv-tools spirv-cross libvulkan-dev mesa-vulkan-drivers
   xvfb xauth timgm6mb-soundfont unifont
   zip unzip 7zip pngcheck python3 python3-pil sdcc
   # The fuzz build (tests/fuzz): clang and its libFuzzer runtime.

@@ -6,6 +6,7 @@
 
 #include "present/game_rect.h"
 #include "present/lcd_looks.h"
+#include "present/ui_draw_cache.h"
 #include "present/upload.h"
 
 namespace {
@@ -69,5 +70,21 @@ void BM_IpsMasks(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IpsMasks)->Unit(benchmark::kMicrosecond);
+
+// The host frame's per-frame check of the high-resolution menu layers when nothing changed: the
+// full comparison of fill and text records and the picture (what a redraw costs is saved).
+void BM_UiDrawCacheUnchanged(benchmark::State& state) {
+  tamrok::UiDrawCache cache;
+  cache.fresh = false;
+  tamrok::emu::UiFill fill;
+  tamrok::emu::UiText text;
+  const std::vector<std::uint32_t> frame = picture(7);
+  const tamrok::UiDrawRect rect{0, 0, 1120, 720};
+  cache.update(rect, &fill, &text, frame, 1.0f, {});
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(cache.update(rect, &fill, &text, frame, 1.0f, {}));
+  }
+}
+BENCHMARK(BM_UiDrawCacheUnchanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

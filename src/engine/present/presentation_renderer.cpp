@@ -7,6 +7,9 @@
 #include <string>
 
 #include "core/startup_timing.h"
+#include "present/gpu_warmup.h"
+#include "sdl_ext/render_states.h"
+#include "shaders/embedded.h"
 
 namespace tamrok {
 namespace {
@@ -28,6 +31,12 @@ SDL_GPUDevice* gpu_device(SDL_Renderer* renderer) {
       SDL_GetRendererProperties(renderer), SDL_PROP_RENDERER_GPU_DEVICE_POINTER, nullptr));
 }
 
+struct ShaderCode {
+  SDL_GPUShaderFormat format;
+  std::span<const std::uint8_t> code;
+  const char* entry;
+};
+
 }  // namespace
 
 PresentationRenderer::~PresentationRenderer() {
@@ -36,6 +45,15 @@ PresentationRenderer::~PresentationRenderer() {
 
 void PresentationRenderer::shutdown() {
   if (renderer_ == nullptr) return;
+  SDL_SetGPURenderState(renderer_, nullptr);
+  if (identity_state_ != nullptr) SDL_DestroyGPURenderState(identity_state_);
+  identity_state_ = nullptr;
+  if (identity_shader_ != nullptr) {
+    if (SDL_GPUDevice* device = gpu_device(renderer_)) {
+      SDL_ReleaseGPUShader(device, identity_shader_);
+    }
+  }
+  identity_shader_ = nullptr;
   SDL_DestroyRenderer(renderer_);
   renderer_ = nullptr;
 }
@@ -47,10 +65,13 @@ bool PresentationRenderer::is_gpu() const {
 }
 
 bool PresentationRenderer::begin_game() {
-  return true;
+  if (identity_state_ == nullptr) return true;
+  return SDL_SetGPURenderState(renderer_, identity_state_);
 }
+
 bool PresentationRenderer::end_game() {
-  return true;
+  if (identity_state_ == nullptr) return true;
+  return SDL_SetGPURenderState(renderer_, nullptr);
 }
 
 const char* PresentationRenderer::legacy_driver_list() {
@@ -79,14 +100,20 @@ bool PresentationRenderer::init(SDL_Window* window, bool force_legacy, bool iden
     const SDL_PropertiesID props = SDL_CreateProperties();
     SDL_SetPointerProperty(props, SDL_PROP_RENDERER_CREATE_WINDOW_POINTER, window);
     SDL_SetStringProperty(props, SDL_PROP_RENDERER_CREATE_NAME_STRING, "gpu");
-    // The shader-format creation properties and the pipeline cache path need SDL 3.4 and the
-    // program's own renderer functions; on 3.2 the GPU renderer picks its device itself.
+    SDL_SetBooleanProperty(props, SDL_PROP_RENDERER_CREATE_GPU_SHADERS_SPIRV_BOOLEAN, true);
+    SDL_SetBooleanProperty(props, SDL_PROP_RENDERER_CREATE_GPU_SHADERS_DXIL_BOOLEAN, true);
+    SDL_SetBooleanProperty(props, SDL_PROP_RENDERER_CREATE_GPU_SHADERS_MSL_BOOLEAN, true);
     renderer_ = SDL_CreateRendererWithProperties(props);
     SDL_DestroyProperties(props);
-    if (renderer_ != nullptr) startup::mark("GPU pipeline cache unavailable");
-    // The identity shader needs custom GPU render states (SDL 3.4); it is not made here.
-    (void)identity_shader;
-    const bool accepted = renderer_ != nullptr && probe();
+    if (renderer_ != nullptr) {
+      // The pipeline cache file is not attached yet, so its status is the default.
+      const char* status =
+          SDL_GetStringProperty(SDL_GetGPUDeviceProperties(SDL_GetGPURendererDevice(renderer_)),
+                                "tamrok.pipeline-cache-status", "unavailable");
+      startup::mark((std::string("GPU pipeline cache ") + status).c_str());
+    }
+    const bool accepted = renderer_ != nullptr && (!identity_shader || init_identity()) &&
+                          probe() && warm_gpu_defaults(renderer_);
     if (!accepted) {
       SDL_Log("GPU presentation failed: %s; using legacy renderer", SDL_GetError());
       shutdown();
@@ -112,15 +139,56 @@ bool PresentationRenderer::init(SDL_Window* window, bool force_legacy, bool iden
   const bool gpu = is_gpu();
   if (!gpu) startup::mark("GPU pipeline cache unavailable (legacy renderer)");
   const char* driver = "legacy";
+  const char* device_name = "";
   if (gpu) {
     SDL_GPUDevice* device = gpu_device(renderer_);
     const char* name = device != nullptr ? SDL_GetGPUDeviceDriver(device) : nullptr;
     driver = name != nullptr ? name : "";
+    if (device != nullptr) {
+      device_name = SDL_GetStringProperty(SDL_GetGPUDeviceProperties(device),
+                                          SDL_PROP_GPU_DEVICE_NAME_STRING, "");
+    }
   }
-  // SDL 3.2 has no GPU device properties, so the device name is empty.
   SDL_Log("Presentation renderer: %s (%s%s%s), identity shader: %s", SDL_GetRendererName(renderer_),
-          driver, "", "", "off");
+          driver, device_name[0] != '\0' ? ", " : "", device_name,
+          identity_state_ != nullptr ? "on" : "off");
   return true;
+}
+
+bool PresentationRenderer::init_identity() {
+  SDL_GPUDevice* device = gpu_device(renderer_);
+  if (device == nullptr) return SDL_SetError("No supported identity shader format");
+  const SDL_GPUShaderFormat supported = SDL_GetGPUShaderFormats(device);
+  // DXIL cannot be built here: its array is empty and is skipped.
+  const ShaderCode choices[] = {
+      {SDL_GPU_SHADERFORMAT_SPIRV, shaders::identity_spirv, "main"},
+      {SDL_GPU_SHADERFORMAT_DXIL, shaders::identity_dxil, "main"},
+      {SDL_GPU_SHADERFORMAT_MSL, shaders::identity_msl, "main0"},
+  };
+  const ShaderCode* chosen = nullptr;
+  for (const ShaderCode& choice : choices) {
+    if ((supported & choice.format) != 0 && !choice.code.empty()) {
+      chosen = &choice;
+      break;
+    }
+  }
+  if (chosen == nullptr) return SDL_SetError("No supported identity shader format");
+
+  SDL_GPUShaderCreateInfo info{};
+  info.code = chosen->code.data();
+  info.code_size = chosen->code.size();
+  info.entrypoint = chosen->entry;
+  info.format = chosen->format;
+  info.stage = SDL_GPU_SHADERSTAGE_FRAGMENT;
+  info.num_samplers = 1;
+  identity_shader_ = SDL_CreateGPUShader(device, &info);
+  if (identity_shader_ == nullptr) return false;
+
+  SDL_GPURenderStateCreateInfo state_info{};
+  state_info.fragment_shader = identity_shader_;
+  identity_state_ = SDL_CreateGPURenderState(renderer_, &state_info);
+  if (identity_state_ == nullptr) return false;
+  return warm_gpu_state(renderer_, identity_state_, nullptr, 0, false);
 }
 
 bool PresentationRenderer::probe() {
@@ -137,7 +205,11 @@ bool PresentationRenderer::probe() {
     const std::uint32_t pixel = kProbePixel;
     if (!SDL_UpdateTexture(source, nullptr, &pixel, 4)) return false;
     if (!SDL_SetRenderTarget(renderer_, target)) return false;
+    if (identity_state_ != nullptr && !SDL_SetGPURenderState(renderer_, identity_state_)) {
+      return false;
+    }
     if (!SDL_RenderTexture(renderer_, source, nullptr, nullptr)) return false;
+    if (identity_state_ != nullptr && !SDL_SetGPURenderState(renderer_, nullptr)) return false;
     SDL_Surface* read = SDL_RenderReadPixels(renderer_, nullptr);
     if (read == nullptr) return false;
     SDL_Surface* xrgb = SDL_ConvertSurface(read, SDL_PIXELFORMAT_XRGB8888);
@@ -155,6 +227,7 @@ bool PresentationRenderer::probe() {
   const bool passed = check();
   ErrorKeeper error;
   error.keep();
+  if (identity_state_ != nullptr) SDL_SetGPURenderState(renderer_, nullptr);
   SDL_SetRenderTarget(renderer_, nullptr);
   if (source != nullptr) SDL_DestroyTexture(source);
   if (target != nullptr) SDL_DestroyTexture(target);
@@ -172,8 +245,8 @@ void PresentationRenderer::persist_startup_cache() {
   if (persisted_) return;
   persisted_ = true;
   startup::Stage stage("GPU pipeline cache persist");
-  // The pipeline cache is written by the program's own Vulkan driver functions, which this SDL
-  // does not have; there is nothing to persist.
+  // The pipeline cache file (written through the program's own Vulkan driver functions) is not
+  // attached yet; there is nothing to persist.
 }
 
 }  // namespace tamrok

@@ -4,10 +4,12 @@
 // driver is tried first and accepted only after a read-back of one drawn pixel proves that it
 // draws; otherwise (or when asked to) one of SDL's other drivers is used.
 //
-// This SDL is of the 3.2 series, which has no custom GPU render states: the GPU renderer is
-// probed with a plain texture draw, the identity shader is never made (begin_game and end_game
-// change nothing), and the pipeline cache is reported unavailable.
+// With the identity shader on, the game picture is drawn through a custom GPU render state that
+// forces its alpha to 1; begin_game and end_game bracket the picture so that it applies there
+// only. The pipeline cache file is not attached yet: it is reported unavailable.
 
+struct SDL_GPURenderState;
+struct SDL_GPUShader;
 struct SDL_Renderer;
 struct SDL_Window;
 
@@ -35,17 +37,23 @@ class PresentationRenderer {
   // Waits until the GPU device has finished the work submitted so far (GPU renderer only).
   void wait_idle();
 
-  // First call after each init: saves the GPU pipeline cache (nothing to save on this SDL).
+  // The identity render state, or null (legacy renderer, identity shader off).
+  SDL_GPURenderState* identity_state() const { return identity_state_; }
+
+  // First call after each init: saves the GPU pipeline cache (nothing to save yet).
   void persist_startup_cache();
 
   // The comma-separated list of SDL's render drivers except "gpu", in SDL's order.
   static const char* legacy_driver_list();
 
  private:
+  bool init_identity();
   bool probe();
 
   bool persisted_ = false;
   SDL_Renderer* renderer_ = nullptr;
+  SDL_GPUShader* identity_shader_ = nullptr;
+  SDL_GPURenderState* identity_state_ = nullptr;
 };
 
 }  // namespace tamrok

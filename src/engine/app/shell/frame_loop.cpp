@@ -222,7 +222,7 @@ void FrameLoop::draw(std::uint64_t now) {
   look.lcd_strength = 1.0f - 0.5f * l_.fidelity->graphics_weights(now)[2];
   if (l_.machine != nullptr) {
     GameFrame& game = *l_.game;
-    if (game.frame_picture.empty()) game.describe_picture();
+    if (game.frame_picture.empty()) game.describe_frame();
     l_.picture->upload(game.frame_picture, game.persistence, look);
   }
   // options overlay: run_options_frame and redescribe_after_options.

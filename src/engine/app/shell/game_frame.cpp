@@ -1,7 +1,10 @@
 #include "app/shell/game_frame.h"
 
+#include <SDL3/SDL.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "app/game_options/input_movie.h"
 #include "app/game_options/ui_screens.h"
@@ -52,9 +55,29 @@ void write_game_options(emu::Wsc& machine, const Settings& settings) {
   for (int i = 0; i < 4; ++i) machine.ram[kRamYMenus + i] = y_menu_byte(y[i]);
 }
 
-void GameFrame::describe_picture() {
-  // describe_frame (the per-frame presentation update) takes this place when it lands.
-  frame_picture = latest_picture_rgb(*links_.machine);
+GameFrame::GameFrame(Links links)
+    : scene_observer(std::make_unique<NullSceneObserver>()),
+      host_picture(
+          links.machine != nullptr
+              ? std::unique_ptr<HostPicture>(std::make_unique<MachineHostPicture>(*links.machine))
+              : std::make_unique<NullHostPicture>()),
+      world_model(std::make_unique<NullWorldModel>()),
+      links_(std::move(links)) {}
+
+GameFrame::~GameFrame() = default;
+
+void GameFrame::describe_frame() {
+  DescribeInputs in;
+  in.handheld = handheld_view(*links_.machine);
+  if (links_.fidelity != nullptr) {
+    const std::uint64_t now = SDL_GetTicksNS();
+    in.level_weights = links_.fidelity->graphics_weights(now);
+    in.enhanced_level = enhanced_level(links_.fidelity);
+  }
+  in.fresh = presentation_diagnostics::fresh();
+  in.redescribe = std::getenv("TAMROK_SCENE_REDESCRIBE") != nullptr;
+  presentation.describe_frame(in, {scene_observer.get(), host_picture.get(), world_model.get()});
+  frame_picture = presentation.frame_picture;
 }
 
 void GameFrame::run_game_frame(bool audio) {
@@ -70,7 +93,7 @@ void GameFrame::run_game_frame(bool audio) {
   // and the picture is the options backdrop.
   if (machine.held) {
     if (audio) paused_tick(machine);
-    describe_picture();
+    describe_frame();
   } else {
     // Buttons still held since the splash (or since the overlay closed) stay suppressed until
     // released.
@@ -95,7 +118,7 @@ void GameFrame::run_game_frame(bool audio) {
       machine.audio_enabled = was_enabled;
     }
     if (machine.held) {
-      describe_picture();
+      describe_frame();
       // scene audit: the line for this step.
       return;
     }
@@ -104,7 +127,7 @@ void GameFrame::run_game_frame(bool audio) {
     ++game_frame;
     ++game_frames_per_second;
     // graphics swap and host picture: GfxSwap::frame, HostPicture::frame; enemy HP boxes.
-    describe_picture();
+    describe_frame();
     const int screen = links_.settings != nullptr ? value_of(links_.settings->screen_mode) : 0;
     if (screen == kScreenLcd && !enhanced_level(links_.fidelity)) {
       lcd_picture = frame_picture;

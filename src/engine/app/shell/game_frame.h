@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
+
+#include "present/frame_description.h"
 
 namespace tamrok {
 struct Fidelity;
@@ -48,12 +51,22 @@ class GameFrame {
     UiScreens* screens = nullptr;  // the host screens ticked after each step; may be null
   };
 
-  explicit GameFrame(Links links) : links_(std::move(links)) {}
+  explicit GameFrame(Links links);
+  ~GameFrame();
 
   // One game step; `audio` hands this step's sound on.
   void run_game_frame(bool audio);
-  // Fills `frame_picture` with the handheld's current picture.
-  void describe_picture();
+  // The per-frame presentation update: fills `frame_picture` (the blended picture of the
+  // graphics levels) and the presentation state.
+  void describe_frame();
+
+  // The presentation state that describe_frame keeps for the drawing.
+  FrameDescription presentation;
+  // The scene observer, host picture and world the update asks; null objects until their
+  // subsystems land (the host picture is the handheld's own meanwhile).
+  std::unique_ptr<SceneObserver> scene_observer;
+  std::unique_ptr<HostPicture> host_picture;
+  std::unique_ptr<WorldModel> world_model;
 
   // State the step keeps for the shell.
   std::uint16_t held_after_splash = 0;  // buttons suppressed until released

@@ -2,11 +2,24 @@
 
 #include "emu/wsc/wsc.h"
 #include "game/routines/registry.h"
+#include "game/runtime/session.h"
 
 namespace tamrok::app {
 
 std::vector<std::uint32_t> latest_picture_rgb(emu::Wsc& machine) {
   return machine.framebuffer_rgb(emu::kColorPlain, false, false, false);
+}
+
+HandheldView handheld_view(emu::Wsc& machine) {
+  HandheldView view;
+  view.session_generation = game::Session::of(machine).generation;
+  view.frame_counter = machine.frame_counter;
+  view.has_second_picture = machine.second_ram != nullptr;
+  return view;
+}
+
+void MachineHostPicture::picture(int layer, std::vector<std::uint32_t>& out) {
+  out = machine_.framebuffer_rgb(emu::kColorPlain, layer == 1, false, false);
 }
 
 void take_audio(emu::Wsc& machine, std::vector<std::int16_t>& main,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "present/battle_wipe.h"
+#include "present/scene_links.h"
 
 namespace tamrok::emu {
 class Wsc;
@@ -18,6 +19,22 @@ namespace tamrok::app {
 
 // The handheld's picture as 224x144 0x00RRGGBB words (plain colour output, the main picture).
 std::vector<std::uint32_t> latest_picture_rgb(emu::Wsc& machine);
+
+// The handheld as the per-frame presentation update reads it: the session's generation, the
+// frame counter and whether a second (Game Boy art) picture exists. The line key stays 0 until
+// the scene observer's raster key lands.
+HandheldView handheld_view(emu::Wsc& machine);
+
+// The host picture until the host UI toolkit's lands: the handheld's own pictures, layer 0 the
+// main one and layer 1 the second; never held, no host screen owns.
+class MachineHostPicture final : public HostPicture {
+ public:
+  explicit MachineHostPicture(emu::Wsc& machine) : machine_(machine) {}
+  void picture(int layer, std::vector<std::uint32_t>& out) override;
+
+ private:
+  emu::Wsc& machine_;
+};
 
 // Moves the sound unit's main and effects streams (interleaved stereo at 24,000 Hz) out.
 void take_audio(emu::Wsc& machine, std::vector<std::int16_t>& main,

@@ -1,0 +1,91 @@
+#pragma once
+
+// What the per-frame presentation update asks of its neighbours: the scene observer, the host
+// picture and the perspective world. Each is an interface with a null object that draws and
+// describes nothing, so that the update's order and fallbacks hold (and are tested) before the
+// real ones land; the program plugs the real objects in as they arrive.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tamrok {
+
+// Scene kinds of PresentationScene::kind.
+inline constexpr int kSceneNone = 0;
+inline constexpr int kSceneField = 1;
+inline constexpr int kSceneBattle = 2;
+inline constexpr int kSceneTransition = 3;
+
+// The part of the scene observer's description that the presentation update reads.
+struct PresentationScene {
+  int kind = kSceneNone;
+  int previous_kind = kSceneNone;
+  int map = -1;
+  int transition = 0;        // 1, 2: a transition that snaps the world view
+  bool ui_owned = false;     // a UI layer owns the picture
+  bool perspective = false;  // the field may be drawn as the perspective world
+
+  bool operator==(const PresentationScene&) const = default;
+};
+
+// The handheld as the presentation update sees it, filled by the program before each call.
+struct HandheldView {
+  std::uint64_t session_generation = 0;
+  std::uint64_t frame_counter = 0;
+  std::uint64_t line_key = 0;  // changes whenever the field's raster scroll changes
+  bool has_second_picture = false;
+};
+
+// The scene observer: turns the handheld's state into a presentation scene.
+class SceneObserver {
+ public:
+  virtual ~SceneObserver() = default;
+  virtual std::optional<PresentationScene> describe(const HandheldView& handheld,
+                                                    bool battle_screen_up, bool host_owns,
+                                                    bool upper_ui_owned) = 0;
+};
+
+// The host picture: the composed picture of one layer (0 the game's, 1 the second), and whether
+// it holds its previous frame.
+class HostPicture {
+ public:
+  virtual ~HostPicture() = default;
+  virtual void picture(int layer, std::vector<std::uint32_t>& out) = 0;
+  virtual bool held() const { return false; }
+  virtual int owner_code() const { return 0; }
+  virtual int event_nesting() const { return 0; }
+  virtual bool battle_screen_up() const { return false; }
+  virtual bool host_owns() const { return false; }
+  virtual bool upper_ui_owned() const { return false; }
+};
+
+// The perspective world model: the world view's fade amount for this frame and whether it
+// covers the picture. The null world never appears.
+class WorldModel {
+ public:
+  virtual ~WorldModel() = default;
+  virtual int map() const { return -1; }
+  // Updates the world for `scene`; returns the world view's amount (0..1) for this frame.
+  virtual float update(const HandheldView&, const PresentationScene&, bool enhanced) {
+    return 0.0f;
+  }
+  virtual void reset() {}
+};
+
+// The null neighbours: no scene, a black picture, no world.
+class NullSceneObserver final : public SceneObserver {
+ public:
+  std::optional<PresentationScene> describe(const HandheldView&, bool, bool, bool) override {
+    return PresentationScene{};
+  }
+};
+
+class NullHostPicture final : public HostPicture {
+ public:
+  void picture(int, std::vector<std::uint32_t>& out) override;
+};
+
+class NullWorldModel final : public WorldModel {};
+
+}  // namespace tamrok

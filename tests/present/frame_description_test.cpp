@@ -1,0 +1,203 @@
+#include "present/frame_description.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace tamrok {
+namespace {
+
+constexpr std::size_t kPixels = 224 * 144;
+
+// A scene observer that hands out a scripted scene and counts its calls.
+class ScriptedObserver final : public SceneObserver {
+ public:
+  std::optional<PresentationScene> describe(const HandheldView&, bool battle, bool host,
+                                            bool upper) override {
+    ++calls;
+    last_mode = (battle ? 1u : 0u) | (host ? 2u : 0u) | (upper ? 4u : 0u);
+    return scene;
+  }
+  PresentationScene scene{kSceneField, kSceneNone, 12};
+  int calls = 0;
+  std::uint32_t last_mode = 0;
+};
+
+// A host picture with one colour per layer.
+class ScriptedPicture final : public HostPicture {
+ public:
+  void picture(int layer, std::vector<std::uint32_t>& out) override {
+    out.assign(kPixels, layer == 0 ? first : second);
+    if (layer == 0 && !uniform) out[1] = first ^ 0x010101;
+  }
+  bool held() const override { return hold; }
+  bool battle_screen_up() const override { return battle; }
+  std::uint32_t first = 0x806040;
+  std::uint32_t second = 0x20A0FF;
+  bool hold = false;
+  bool battle = false;
+  bool uniform = false;
+};
+
+class ScriptedWorld final : public WorldModel {
+ public:
+  int map() const override { return world_map; }
+  float update(const HandheldView&, const PresentationScene&, bool) override { return amount; }
+  void reset() override { ++resets; }
+  int world_map = -1;
+  float amount = 0;
+  int resets = 0;
+};
+
+class DescribeFrameTest : public testing::Test {
+ protected:
+  const std::vector<std::uint32_t>& describe() {
+    return frame.describe_frame(in, {&observer, &host, &world});
+  }
+  ScriptedObserver observer;
+  ScriptedPicture host;
+  ScriptedWorld world;
+  FrameDescription frame;
+  DescribeInputs in;
+};
+
+TEST_F(DescribeFrameTest, LevelWeightsGiveTheSharesAndTheBlend) {
+  struct Case {
+    std::array<float, 3> weights;  // GB, WSC, Enhanced
+    float share;
+    int q;
+    float hd;
+    float lcd;
+  };
+  const Case cases[] = {
+      {{0, 1, 0}, 0, 0, 0, 1},
+      {{0, 0, 1}, 1, 0, 1, 0.5f},
+      {{0.5f, 0.25f, 0.25f}, 0.5f, 128, 0.25f, 0.875f},
+      {{0.25f, 0, 0.75f}, 1, 64, 0.75f, 0.625f},
+      {{1, 0, 0}, 0, 256, 0, 1},
+  };
+  in.handheld.has_second_picture = true;
+  for (const Case& c : cases) {
+    in.level_weights = c.weights;
+    describe();
+    const std::string at =
+        "weights GB " + std::to_string(c.weights[0]) + " Enhanced " + std::to_string(c.weights[2]);
+    EXPECT_FLOAT_EQ(frame.enhanced_share, c.share) << at;
+    EXPECT_EQ(frame.blend_q, c.q) << at;
+    EXPECT_FLOAT_EQ(frame.hd_weight, c.hd) << at;
+    EXPECT_FLOAT_EQ(frame.lcd_strength, c.lcd) << at;
+    EXPECT_FLOAT_EQ(frame.gb_weight, c.q / 256.0f) << at;
+  }
+}
+
+TEST_F(DescribeFrameTest, PicturesBlendWithTruncationAndGbShowsTheSecondLayer) {
+  in.handheld.has_second_picture = true;
+  in.level_weights = {0.5f, 0.5f, 0};
+  describe();
+  // (0x80*128 + 0x20*128) >> 8 = 0x50; (0x60 + 0xA0) / 2 = 0x80; (0x40 + 0xFF) * 128 >> 8 = 0x9F.
+  EXPECT_EQ(frame.frame_picture[0], 0x50809Fu);
+  in.level_weights = {1, 0, 0};
+  describe();
+  EXPECT_EQ(frame.frame_picture, frame.second_picture) << "GB level: the second picture alone";
+  EXPECT_FLOAT_EQ(frame.enhanced_share, 0);
+  EXPECT_FALSE(frame.enhanced_eligible);
+
+  in.handheld.has_second_picture = false;  // no second layer: the game picture, unblended
+  describe();
+  EXPECT_EQ(frame.frame_picture[0], host.first);
+  EXPECT_FLOAT_EQ(frame.gb_weight, 0);
+  in.handheld.has_second_picture = true;
+  in.level_weights = {0, 1, 0};
+  in.shot_gb_weight = 256;  // the fixture's override
+  describe();
+  EXPECT_EQ(frame.frame_picture[0], host.second);
+}
+
+TEST_F(DescribeFrameTest, SceneIsReusedByKeyUntilSomethingChanges) {
+  describe();
+  describe();
+  EXPECT_EQ(observer.calls, 1) << "an unchanged key reuses the scene";
+  EXPECT_EQ(frame.counters.calls, 2u);
+  EXPECT_EQ(frame.counters.describes, 1u);
+  EXPECT_EQ(frame.counters.reuses, 1u);
+
+  in.handheld.frame_counter = 1;
+  describe();
+  host.battle = true;
+  describe();
+  EXPECT_EQ(observer.calls, 3) << "a new frame counter and a new mode bit describe again";
+  EXPECT_EQ(observer.last_mode, kModeBattleScreen);
+  in.fresh = true;
+  describe();
+  in.fresh = false;
+  in.redescribe = true;
+  describe();
+  EXPECT_EQ(observer.calls, 5) << "the fresh and redescribe switches always describe";
+  EXPECT_EQ(frame.current_scene.map, 12);
+  EXPECT_EQ(frame.field_scene.kind, kSceneField);
+}
+
+TEST_F(DescribeFrameTest, EligibilityFollowsShareSceneAndOwnership) {
+  in.level_weights = {0, 0, 1};
+  describe();
+  EXPECT_TRUE(frame.enhanced_eligible);
+  observer.scene.ui_owned = true;
+  in.handheld.frame_counter = 1;
+  describe();
+  EXPECT_FALSE(frame.enhanced_eligible) << "a UI-owned scene keeps the ordinary picture";
+  observer.scene = PresentationScene{};
+  in.handheld.frame_counter = 2;
+  describe();
+  EXPECT_FALSE(frame.enhanced_eligible) << "no scene, no compositor";
+}
+
+TEST_F(DescribeFrameTest, NewSessionResetsTheWorldAndHeldBlankPictureIsATransition) {
+  describe();
+  EXPECT_EQ(world.resets, 1);
+  describe();
+  EXPECT_EQ(world.resets, 1);
+  in.handheld.session_generation = 2;
+  describe();
+  EXPECT_EQ(world.resets, 2) << "a game reset empties the world";
+  EXPECT_TRUE(frame.entry_snap);
+
+  host.hold = true;
+  host.uniform = true;
+  describe();
+  EXPECT_EQ(frame.current_scene.kind, kSceneTransition);
+  EXPECT_EQ(frame.current_scene.previous_kind, kSceneField);
+  EXPECT_EQ(frame.current_scene.transition, 2);
+  EXPECT_TRUE(frame.current_scene.ui_owned);
+  EXPECT_TRUE(frame.current_scene.perspective);
+  EXPECT_EQ(observer.calls, 2) << "a held picture describes no scene";
+}
+
+TEST_F(DescribeFrameTest, WorldWeightCoversOnlyItsOwnMap) {
+  world.amount = 0.5f;
+  world.world_map = 12;  // the scene's map
+  describe();
+  EXPECT_FLOAT_EQ(frame.world_amount, 0.5f);
+  EXPECT_FLOAT_EQ(frame.world_weight, 1.0f);
+  world.world_map = 30;  // fading out of another map
+  describe();
+  EXPECT_FLOAT_EQ(frame.world_weight, 0.5f);
+}
+
+TEST(DescribeFrameNull, NullNeighboursGiveABlackPictureAndNoScene) {
+  NullSceneObserver observer;
+  NullHostPicture host;
+  NullWorldModel world;
+  FrameDescription frame;
+  DescribeInputs in;
+  in.level_weights = {0, 0, 1};
+  const auto& picture = frame.describe_frame(in, {&observer, &host, &world});
+  ASSERT_EQ(picture.size(), kPixels);
+  EXPECT_EQ(picture[0], 0u);
+  EXPECT_EQ(frame.current_scene.kind, kSceneNone);
+  EXPECT_FALSE(frame.enhanced_eligible);
+  EXPECT_FLOAT_EQ(frame.world_amount, 0);
+}
+
+}  // namespace
+}  // namespace tamrok
