@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "emu/ui_records.h"
+#include "emu/display/ui_records.h"
 
 namespace tamrok {
 
