@@ -3,6 +3,7 @@
 // in the line-compare or HBlank-timer vector for the length of an effect (banks 0x35-0x37,
 // 0x3C). Line means the display line (port 0x02), compare the line-compare register (port 0x03).
 
+#include "game/routines/library/routines.h"
 #include "game/routines/story/interrupt_handlers.h"
 #include "game/routines/story/sound_internal.h"
 #include "game/runtime/body_helpers.h"
@@ -47,14 +48,9 @@ void interrupt_return_keeping_ax(Machine& m, std::uint16_t ax) {
   computed::interrupt_return(m);
 }
 
-// The game's random draw, as its library routine makes it: the counter word advances and picks
-// a byte of the table at ROM 0x340BD7 together with the frame counter.
+// The game's random draw through the library's body: AX = the byte drawn.
 std::uint8_t random_draw(Machine& m) {
-  const std::uint16_t ss = m.regs->ss;
-  const auto counter = static_cast<std::uint16_t>(m.rd16(ss, 0xC80A) + 1);
-  m.wr16(ss, 0xC80A, counter);
-  const auto index = static_cast<std::uint8_t>(counter + m.rd16(ss, kFrameCounter));
-  m.regs->ax = m.rd8(0x4000, static_cast<std::uint16_t>(0x0BD7 + index));
+  random_byte_call_core(m);
   return m.al();
 }
 
