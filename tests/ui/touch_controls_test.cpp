@@ -26,6 +26,10 @@ class TouchControlsTest : public ::testing::Test {
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
       GTEST_SKIP() << "no display (run under xvfb-run)";
     }
+    // Other tests open windows on the same display at the same time and may take the focus;
+    // SDL drops joystick input while none of this process's windows has it, and the virtual
+    // pad is a joystick.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     // Left initialised for the rest of the process: shutting video down unloads X11 and Mesa,
     // whose own allocations LeakSanitizer could then no longer attribute.
     static const bool initialised = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD);
