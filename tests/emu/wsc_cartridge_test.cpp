@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "emu/cartridge.h"
 #include "emu/wsc/wsc_test_machine.h"
+#include "game/data/cartridge.h"
 
 namespace tamrok::test {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/shell/machine_glue.h"
-#include "emu/cartridge.h"
 #include "emu/wsc.h"
+#include "game/data/cartridge.h"
 #include "present/gpu_warmup.h"
 #include "present/presentation_renderer.h"
 #include "sdl_ext/render_states.h"

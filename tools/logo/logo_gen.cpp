@@ -1,4 +1,4 @@
-// Draws tamrok's logo and writes it as two embedded PNG pictures
+// Draws tamrok's logo and writes it, with the window icon, as embedded PNG pictures
 // (src/engine/app/shell/splash_logo_data.h).
 //
 //   logo_gen <output.cpp> [<folder for the .png files>]
@@ -8,6 +8,8 @@
 // "TAMROK" in geometric capitals built from rectangles, discs and slanted strokes. One picture is
 // drawn for black backgrounds (light lettering, a light rim around the tile), one for white
 // backgrounds (dark lettering). Edges are anti-aliased with 4×4 samples per pixel.
+//
+// A third picture, 128×128, is the window icon: the tile alone, as drawn for white backgrounds.
 //
 // The PNGs are plain 8-bit RGBA (IHDR, one IDAT, IEND), which the program's own decoder reads.
 // Outputs are written to temporary files and renamed, so a failed run leaves no half file.
@@ -31,7 +33,8 @@ namespace {
 
 constexpr int kWidth = 1848;
 constexpr int kHeight = 706;
-constexpr int kSamples = 4;  // per axis
+constexpr int kIconSize = 128;  // the window icon, square
+constexpr int kSamples = 4;     // per axis
 
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "logo_gen: %s\n", message.c_str());
@@ -117,7 +120,8 @@ Colour hex(std::uint32_t rgb) {
 
 class Canvas {
  public:
-  Canvas() : pixels_(std::size_t{kWidth} * kHeight * 4, 0.0) {}
+  Canvas(int width, int height)
+      : width_(width), height_(height), pixels_(std::size_t(width) * height * 4, 0.0) {}
 
   // Paints the union of shapes in one colour, with anti-aliased coverage.
   void paint(const std::vector<Shape>& shapes, Colour colour) {
@@ -128,8 +132,8 @@ class Canvas {
     }
     const int x0 = std::max(0, static_cast<int>(std::floor(box.x0)) - 1);
     const int y0 = std::max(0, static_cast<int>(std::floor(box.y0)) - 1);
-    const int x1 = std::min(kWidth, static_cast<int>(std::ceil(box.x1)) + 1);
-    const int y1 = std::min(kHeight, static_cast<int>(std::ceil(box.y1)) + 1);
+    const int x1 = std::min(width_, static_cast<int>(std::ceil(box.x1)) + 1);
+    const int y1 = std::min(height_, static_cast<int>(std::ceil(box.y1)) + 1);
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) {
         int hits = 0;
@@ -167,13 +171,15 @@ class Canvas {
  private:
   // Source-over in premultiplied form.
   void blend(int x, int y, Colour c, double a) {
-    double* p = &pixels_[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+    double* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
     p[0] = c.r * a + p[0] * (1 - a);
     p[1] = c.g * a + p[1] * (1 - a);
     p[2] = c.b * a + p[2] * (1 - a);
     p[3] = a + p[3] * (1 - a);
   }
 
+  int width_;
+  int height_;
   std::vector<double> pixels_;  // premultiplied r, g, b, a in 0..1
 };
 
@@ -250,22 +256,25 @@ double letter(char c, std::vector<Shape>& out) {
   fail(std::string("no capital drawn for '") + c + "'");
 }
 
-std::vector<std::uint8_t> draw(const Palette& p) {
-  Canvas canvas;
-
-  // The tile with its pixel landscape.
-  const double tile = 540, tx = 36, ty = (kHeight - tile) / 2, radius = 104;
+// The rounded tile with its 8×8 pixel landscape, `tile` pixels wide with its top-left corner
+// at (tx, ty); every measure is a share of the tile so that the window icon is the same
+// picture.
+void draw_tile(Canvas& canvas, const Palette& p, double tx, double ty, double tile) {
+  const double unit = tile / 540;
+  const double radius = 104 * unit;
   if (p.draw_rim) {
-    canvas.paint({minus(rounded_rect(tx - 14, ty - 14, tx + tile + 14, ty + tile + 14, radius + 14),
-                        rounded_rect(tx, ty, tx + tile, ty + tile, radius))},
-                 p.rim);
+    const double rim = 14 * unit;
+    canvas.paint(
+        {minus(rounded_rect(tx - rim, ty - rim, tx + tile + rim, ty + tile + rim, radius + rim),
+               rounded_rect(tx, ty, tx + tile, ty + tile, radius))},
+        p.rim);
   }
   canvas.paint({rounded_rect(tx, ty, tx + tile, ty + tile, radius)}, p.tile);
   static const char* const kScene[8] = {
       "........", ".....ss.", ".....ss.", "........",
       "...m....", "..mmm..m", ".mmmmmmm", "gggggggg",
   };
-  const double cell = 54, gap = 6, origin = tx + (tile - 8 * cell) / 2,
+  const double cell = 54 * unit, gap = 6 * unit, origin = tx + (tile - 8 * cell) / 2,
                top = ty + (tile - 8 * cell) / 2;
   const struct {
     char key;
@@ -277,11 +286,17 @@ std::vector<std::uint8_t> draw(const Palette& p) {
       for (int col = 0; col < 8; ++col) {
         if (kScene[row][col] != ink.key) continue;
         const double x = origin + col * cell + gap / 2, y = top + row * cell + gap / 2;
-        cells.push_back(rounded_rect(x, y, x + cell - gap, y + cell - gap, 7));
+        cells.push_back(rounded_rect(x, y, x + cell - gap, y + cell - gap, 7 * unit));
       }
     }
     canvas.paint(cells, ink.colour);
   }
+}
+
+std::vector<std::uint8_t> draw(const Palette& p) {
+  Canvas canvas(kWidth, kHeight);
+  const double tile = 540, tx = 36, ty = (kHeight - tile) / 2;
+  draw_tile(canvas, p, tx, ty, tile);
 
   // The word, centred in the space right of the tile.
   std::vector<Shape> word;
@@ -332,14 +347,14 @@ void chunk(std::vector<std::uint8_t>& out, const char* type,
   put32(out, static_cast<std::uint32_t>(crc));
 }
 
-std::vector<std::uint8_t> encode_png(const std::vector<std::uint8_t>& rgba) {
+std::vector<std::uint8_t> encode_png(const std::vector<std::uint8_t>& rgba, int width, int height) {
   // Each row filtered with Sub (type 1): flat runs become zeros, which deflate squeezes best.
   std::vector<std::uint8_t> raw;
-  raw.reserve(rgba.size() + kHeight);
-  for (int y = 0; y < kHeight; ++y) {
+  raw.reserve(rgba.size() + height);
+  for (int y = 0; y < height; ++y) {
     raw.push_back(1);
-    const std::uint8_t* row = &rgba[static_cast<std::size_t>(y) * kWidth * 4];
-    for (int i = 0; i < kWidth * 4; ++i)
+    const std::uint8_t* row = &rgba[static_cast<std::size_t>(y) * width * 4];
+    for (int i = 0; i < width * 4; ++i)
       raw.push_back(static_cast<std::uint8_t>(row[i] - (i >= 4 ? row[i - 4] : 0)));
   }
   uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
@@ -352,8 +367,8 @@ std::vector<std::uint8_t> encode_png(const std::vector<std::uint8_t>& rgba) {
 
   std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   std::vector<std::uint8_t> header;
-  put32(header, kWidth);
-  put32(header, kHeight);
+  put32(header, static_cast<std::uint32_t>(width));
+  put32(header, static_cast<std::uint32_t>(height));
   header.insert(header.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, no interlace
   chunk(png, "IHDR", header);
   chunk(png, "IDAT", packed);
@@ -387,13 +402,18 @@ int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) fail("usage: logo_gen <output.cpp> [<folder for the .png files>]");
   const Palette on_black{hex(0xF2EEE3), hex(0x1D3557), hex(0x27497A), hex(0xF2EEE3), true};
   const Palette on_white{hex(0x1C2230), hex(0x1D3557), hex(0x27497A), hex(0x1C2230), false};
-  const std::vector<std::uint8_t> black_png = encode_png(draw(on_black));
-  const std::vector<std::uint8_t> white_png = encode_png(draw(on_white));
+  const std::vector<std::uint8_t> black_png = encode_png(draw(on_black), kWidth, kHeight);
+  const std::vector<std::uint8_t> white_png = encode_png(draw(on_white), kWidth, kHeight);
+  // The window icon is the tile alone, rimless, filling its square.
+  Canvas icon(kIconSize, kIconSize);
+  draw_tile(icon, on_white, 0, 0, kIconSize);
+  const std::vector<std::uint8_t> icon_png = encode_png(icon.rgba(), kIconSize, kIconSize);
 
   if (argc == 3) {
     const std::string folder = argv[2];
     write_file(folder + "/logo_on_black.png", std::string(black_png.begin(), black_png.end()));
     write_file(folder + "/logo_on_white.png", std::string(white_png.begin(), white_png.end()));
+    write_file(folder + "/window_icon.png", std::string(icon_png.begin(), icon_png.end()));
   }
   std::ostringstream out;
   out << "// generated by tools/logo/logo_gen; do not edit.\n"
@@ -401,8 +421,10 @@ int main(int argc, char** argv) {
       << "namespace tamrok::app {\n\n";
   array(out, "kOnBlackPng", black_png);
   array(out, "kOnWhitePng", white_png);
+  array(out, "kWindowIconPng", icon_png);
   out << "}  // namespace tamrok::app\n";
   write_file(argv[1], out.str());
-  std::printf("logo_gen: %zu and %zu bytes of PNG\n", black_png.size(), white_png.size());
+  std::printf("logo_gen: %zu, %zu and %zu bytes of PNG\n", black_png.size(), white_png.size(),
+              icon_png.size());
   return 0;
 }

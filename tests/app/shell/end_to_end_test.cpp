@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/shell/startup_runner.h"
+#include "present/game_rect.h"
 #include "support/cartridge_image.h"
 #include "support/temp_home.h"
 
@@ -13,6 +18,78 @@ namespace tamrok::test {
 namespace {
 
 constexpr int kFrames = 40;
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::string rgb;  // width x height triples
+  std::uint32_t at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+    return static_cast<std::uint8_t>(rgb[i]) << 16 | static_cast<std::uint8_t>(rgb[i + 1]) << 8 |
+           static_cast<std::uint8_t>(rgb[i + 2]);
+  }
+};
+
+// A binary PPM as the program's present read-back writes it ("P6\nW H\n255\n" then RGB).
+Picture read_ppm(const std::string& path) {
+  const std::string bytes = read_text(path);
+  std::istringstream in(bytes);
+  std::string magic;
+  Picture picture;
+  int max = 0;
+  in >> magic >> picture.width >> picture.height >> max;
+  if (magic != "P6" || max != 255 || picture.width <= 0 || picture.height <= 0) return {};
+  const std::size_t start = static_cast<std::size_t>(in.tellg()) + 1;
+  const std::size_t size = static_cast<std::size_t>(picture.width) * picture.height * 3;
+  if (bytes.size() != start + size) return {};
+  picture.rgb = bytes.substr(start);
+  return picture;
+}
+
+int channel_distance(std::uint32_t a, std::uint32_t b) {
+  int worst = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    worst = std::max(
+        worst, std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)));
+  }
+  return worst;
+}
+
+// The window's last presented picture against the machine's picture of that frame, scaled
+// into the game rectangle: the middle of every game pixel shows that pixel's colour.
+void expect_window_shows_the_game(const std::string& readback, const std::string& renderer) {
+  const Picture window = read_ppm(readback);
+  const Picture game = read_ppm(readback + ".game.ppm");
+  ASSERT_GT(window.width, 0) << renderer << ": no window picture read back at " << readback;
+  ASSERT_EQ(game.width, app::kPictureWidth) << renderer << ": no game picture beside it";
+  ASSERT_EQ(game.height, app::kPictureHeight);
+  std::set<std::uint32_t> colours;
+  for (int y = 0; y < game.height; ++y) {
+    for (int x = 0; x < game.width; ++x) colours.insert(game.at(x, y));
+  }
+  ASSERT_GE(colours.size(), 2u) << "the demo's last frame is one colour: it cannot tell a "
+                                   "blank window from a drawn one";
+  const app::GameRect rect(window.width, window.height);
+  int wrong = 0;
+  std::string first;
+  for (int y = 0; y < game.height; ++y) {
+    for (int x = 0; x < game.width; ++x) {
+      const int wx = static_cast<int>(rect.x + (x + 0.5f) * rect.scale);
+      const int wy = static_cast<int>(rect.y + (y + 0.5f) * rect.scale);
+      const std::uint32_t shown = window.at(wx, wy);
+      if (channel_distance(shown, game.at(x, y)) <= 3) continue;
+      if (wrong++ == 0) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "game pixel (%d, %d) is %06X, the window shows %06X at (%d, %d)", x, y,
+                      game.at(x, y), shown, wx, wy);
+        first = text;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << renderer << ": " << wrong << " game pixels are not what the window "
+                      << "shows; the first: " << first;
+}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -31,12 +108,14 @@ class EndToEnd : public testing::Test {
   }
 
   // Runs `--frames kFrames` with a settings file holding `settings`; the raster hash lines go
-  // to `hash_file`.
+  // to `hash_file`, the last presented picture to scratch/NAME.ppm (and the game's beside it).
   ProgramRun run(const std::string& name, const std::string& settings,
                  const std::string& hash_file) {
     const std::string config = (scratch / (name + ".toml")).string();
     write_bytes(config, settings);
     ScopedEnv hash("TAMROK_RASTER_HASH", hash_file.c_str());
+    const std::string readback = (scratch / (name + ".ppm")).string();
+    ScopedEnv present("TAMROK_PRESENT_READBACK", readback.c_str());
     return run_program({"--rom", cartridge_path("demo"), "--any-rom", "--frames",
                         std::to_string(kFrames), "--config", config},
                        scratch.str());
@@ -56,18 +135,24 @@ class EndToEnd : public testing::Test {
 TEST_F(EndToEnd, TheDemoRunsOnBothRenderersWithTheSamePictures) {
   const std::string gpu_hash = (scratch / "gpu.hash").string();
   const std::string legacy_hash = (scratch / "legacy.hash").string();
-  const ProgramRun gpu = run("gpu", "[video]\nrenderer = \"gpu\"\npacing = \"exact\"\n", gpu_hash);
+  const ProgramRun gpu = run(
+      "gpu", "[video]\nrenderer = \"gpu\"\npacing = \"exact\"\nscreen_mode = \"off\"\n", gpu_hash);
   ASSERT_EQ(gpu.status, 0) << gpu.errors;
   EXPECT_NE(gpu.errors.find("Presentation renderer: gpu ("), std::string::npos) << gpu.errors;
   EXPECT_NE(gpu.errors.find("first frame presented"), std::string::npos) << gpu.errors;
 
   const ProgramRun legacy =
-      run("legacy", "[video]\nrenderer = \"legacy\"\npacing = \"exact\"\n", legacy_hash);
+      run("legacy", "[video]\nrenderer = \"legacy\"\npacing = \"exact\"\nscreen_mode = \"off\"\n",
+          legacy_hash);
   ASSERT_EQ(legacy.status, 0) << legacy.errors;
   EXPECT_NE(legacy.errors.find("Presentation renderer: "), std::string::npos);
   EXPECT_EQ(legacy.errors.find("Presentation renderer: gpu"), std::string::npos) << legacy.errors;
   EXPECT_NE(legacy.errors.find("(legacy), identity shader: off"), std::string::npos)
       << legacy.errors;
+
+  // What each window really showed (screen look off, so the pixels keep their colours).
+  expect_window_shows_the_game((scratch / "gpu.ppm").string(), "gpu");
+  expect_window_shows_the_game((scratch / "legacy.ppm").string(), "legacy");
 
   const std::vector<std::string> a = lines_of(read_text(gpu_hash));
   const std::vector<std::string> b = lines_of(read_text(legacy_hash));

@@ -7,8 +7,8 @@
 #include "app/shell/game_frame.h"
 #include "core/config.h"
 #include "core/settings.h"
-#include "emu/cartridge.h"
 #include "emu/wsc/wsc.h"
+#include "game/data/cartridge.h"
 #include "support/cartridge_image.h"
 
 namespace tamrok::app {

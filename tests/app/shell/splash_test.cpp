@@ -5,10 +5,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/rom/rom_screen_picture.h"
 #include "app/shell/splash.h"
+#include "app/shell/splash_logo_data.h"
+#include "core/png.h"
 #include "support/temp_home.h"
 #include "support/virtual_pad.h"
 #include "ui/fake_devices.h"
@@ -92,6 +97,34 @@ TEST(SplashLogo, EmbeddedLogosDecode) {
     EXPECT_GT(opaque, 100000) << "and a solid picture";
   }
   EXPECT_NE(load_logo(Logo::OnBlack, nullptr, nullptr), load_logo(Logo::OnWhite, nullptr, nullptr));
+}
+
+TEST(SplashLogo, TheWindowIconIsTheOpaqueTileWithClearCorners) {
+  RgbaImage icon;
+  std::string error;
+  ASSERT_TRUE(decode_rgba_png(std::span<const std::uint8_t>(kWindowIconPng, kWindowIconPngSize),
+                              &icon, &error))
+      << error;
+  ASSERT_EQ(icon.width, 128);
+  ASSERT_EQ(icon.height, 128);
+  const auto alpha = [&](int x, int y) { return icon.pixels[y * 128 + x] >> 24; };
+  for (const auto& [x, y] : {std::pair{0, 0}, {127, 0}, {0, 127}, {127, 127}}) {
+    EXPECT_EQ(alpha(x, y), 0u) << "the rounded corner at (" << x << ", " << y << ")";
+  }
+  EXPECT_EQ(alpha(64, 64), 0xFFu) << "the middle of the tile";
+  EXPECT_EQ(alpha(4, 64), 0xFFu) << "the left edge of the tile";
+
+  EXPECT_FALSE(set_window_icon(nullptr));
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    GTEST_SKIP() << "no display (run under xvfb-run) to give a window the icon";
+  }
+  // Video is left initialised for the rest of the process, as in SplashWindow below.
+  static const bool initialised = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  ASSERT_TRUE(initialised) << SDL_GetError();
+  SDL_Window* window = SDL_CreateWindow("icon test", 64, 64, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  EXPECT_TRUE(set_window_icon(window)) << SDL_GetError();
+  SDL_DestroyWindow(window);
 }
 
 // The splash on a software renderer drawing into a 448×288 surface, with a clock the test moves:

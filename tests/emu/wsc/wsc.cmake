@@ -6,5 +6,6 @@ tamrok_add_test(wsc
     ${CMAKE_CURRENT_LIST_DIR}/wsc_timing_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/wsc_natives_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../wsc_cartridge_test.cpp
-  LIBS tamrok_emu
+  # tamrok_game_data: the soak sizes its battery RAM from the footer, as the program does.
+  LIBS tamrok_emu tamrok_game_data
   CARTRIDGES wsc_irq_soak wsc_bench_busy)

@@ -176,7 +176,8 @@ std::optional<std::vector<std::uint8_t>> PackedArchive::extract(std::size_t inde
   }
 
   // What the decoder produces to hand this member over: in a zip only the member itself; in a
-  // 7z, at worst every member between the reader's position and this one (one solid folder).
+  // 7z every member between the reader's position and this one, which is decoded either way:
+  // inside one solid folder by the format, across folders by the skip workaround below.
   std::uint64_t cost = member.size;
   if (kind_ == Container::seven_zip) {
     cost = 0;
@@ -188,7 +189,7 @@ std::optional<std::vector<std::uint8_t>> PackedArchive::extract(std::size_t inde
   }
   if (cost > limits_.total - spent_) {
     over_budget_ = true;
-    set_error(error, "the archive unpacks to more than " + amount(limits_.total));
+    set_error(error, "the archive is too large: it unpacks to more than " + amount(limits_.total));
     return std::nullopt;
   }
   spent_ += cost;

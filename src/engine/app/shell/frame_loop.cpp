@@ -7,6 +7,7 @@
 #include "app/shell/fidelity.h"
 #include "app/shell/game_frame.h"
 #include "app/shell/launch_args.h"
+#include "app/shell/present_readback.h"
 #include "app/shell/settings_start.h"
 #include "core/config.h"
 #include "core/debug_log.h"
@@ -46,7 +47,11 @@ void merge(ui::MenuActions& into, const ui::MenuActions& from) {
 }  // namespace
 
 FrameLoop::FrameLoop(LoopLinks links, std::uint64_t now)
-    : l_(links), clock_(now), last_present_(now), last_fps_time_(now) {}
+    : l_(links),
+      clock_(now),
+      last_present_(now),
+      last_fps_time_(now),
+      readback_path_(present_readback_path()) {}
 
 void FrameLoop::run() {
   while (iteration()) {
@@ -235,6 +240,13 @@ void FrameLoop::present(std::uint64_t now, int rounds, int speed, bool clock_res
   draw(now);
   // motion: check_presented_picture.
   bookkeeping(now);
+  // Read back before presenting: after SDL_RenderPresent the back buffer's content is undefined.
+  if (!readback_path_.empty()) {
+    const std::span<const std::uint32_t> game =
+        l_.game != nullptr ? std::span<const std::uint32_t>(l_.game->frame_picture)
+                           : std::span<const std::uint32_t>();
+    write_present_readback(l_.presenter->renderer(), game, readback_path_);
+  }
   SDL_RenderPresent(l_.presenter->renderer());
   startup::finish();
   l_.presenter->persist_startup_cache();

@@ -29,7 +29,7 @@ class Wsc;
 namespace tamrok::ui {
 struct InputMap;
 class TouchControls;
-}
+}  // namespace tamrok::ui
 
 namespace tamrok::app {
 
@@ -99,6 +99,7 @@ class FrameLoop {
   std::uint64_t dropout_baseline_ = 0;
   std::uint64_t next_dropout_warning_ = 0;
   std::string fps_text_;
+  std::string readback_path_;  // TAMROK_PRESENT_READBACK; empty: off
 };
 
 }  // namespace tamrok::app

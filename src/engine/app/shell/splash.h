@@ -29,8 +29,10 @@ enum class Logo : int { OnBlack = 0, OnWhite = 1 };
 // cannot be decoded ("logo: %s" in SDL's log), and then the outs are not written.
 std::vector<std::uint32_t> load_logo(Logo logo, int* width, int* height);
 
-// Called right after each window is made. This build shows the platform's default icon.
-void set_window_icon(SDL_Window* window);
+// Called right after each window is made: gives it the logo's tile as its icon. False (with a
+// "window icon: ..." line in SDL's log) when the picture cannot be decoded or SDL refuses it;
+// the window then keeps the platform's default icon, which is no reason to stop.
+bool set_window_icon(SDL_Window* window);
 
 // What the shell supplies. Only game_rect is required.
 struct SplashScreen {

@@ -1,4 +1,4 @@
-#include "emu/cartridge.h"
+#include "game/data/cartridge.h"
 
 namespace tamrok::game {
 
