@@ -40,26 +40,35 @@ game::MapData sample_map(std::uint32_t seed) {
   return map;
 }
 
-// A 4 MiB cartridge holding all 210 maps, 35 to a bank in banks 0x20-0x25.
+// A 4 MiB cartridge holding all 210 maps, each map's parts back to back from bank 0x20 on (bank
+// 0x26 after its type tables), as densely as the game's own banks.
 struct Cartridge {
   Bytes rom = Bytes(0x400000, 0xFF);
   std::vector<game::MapData> maps = std::vector<game::MapData>(211);
   std::vector<const game::MapData*> supplied = std::vector<const game::MapData*>(211, nullptr);
 
   Cartridge() {
+    std::uint32_t bank = 0x20, offset = 0;
     for (std::uint32_t m = 1; m <= 210; ++m) {
       maps[m] = sample_map(m);
       supplied[m] = &maps[m];
-      const std::uint32_t bank = 0x20 + (m - 1) / 35;
-      const std::uint32_t slot = 0x1C00 * ((m - 1) % 35);
-      const std::uint32_t at[4] = {slot, slot + 0x1600, slot + 0x1700, slot + 0x1000};
+      Bytes parts[4];
+      std::uint32_t total = 0;
+      for (std::uint32_t k = 0; k < 4; ++k) {
+        parts[k] = game::map_part_bytes(maps[m], k);
+        total += static_cast<std::uint32_t>(parts[k].size());
+      }
+      if (offset + total > 0x10000) {
+        ++bank;
+        offset = bank == 0x26 ? 0x4F00 : 0;
+      }
       const std::uint32_t record = 0x35A830 + 18 * m;
       rom[record + 1] = static_cast<std::uint8_t>(bank);
       for (std::uint32_t k = 0; k < 4; ++k) {
-        rom[record + 2 + 2 * k] = static_cast<std::uint8_t>(at[k]);
-        rom[record + 3 + 2 * k] = static_cast<std::uint8_t>(at[k] >> 8);
-        const Bytes part = game::map_part_bytes(maps[m], k);
-        std::copy(part.begin(), part.end(), rom.begin() + (bank << 16 | at[k]));
+        rom[record + 2 + 2 * k] = static_cast<std::uint8_t>(offset);
+        rom[record + 3 + 2 * k] = static_cast<std::uint8_t>(offset >> 8);
+        std::copy(parts[k].begin(), parts[k].end(), rom.begin() + (bank << 16 | offset));
+        offset += static_cast<std::uint32_t>(parts[k].size());
       }
     }
   }
@@ -93,7 +102,9 @@ void BM_MapBanksCached(benchmark::State& state) {
   if (hit) {
     Wsc wsc(cartridge.rom, 0);
     game::DataTables tables;
-    game::build_map_banks_cached(wsc, tables, cartridge.supplied, cache, nullptr, nullptr);
+    std::vector<std::string> messages;
+    game::build_map_banks_cached(wsc, tables, cartridge.supplied, cache, &messages, nullptr);
+    if (!messages.empty()) state.SkipWithError(messages.front().c_str());
   }
   Wsc wsc(cartridge.rom, 0);
   for (auto _ : state) {
@@ -103,9 +114,12 @@ void BM_MapBanksCached(benchmark::State& state) {
     game::DataTables tables;
     state.ResumeTiming();
     bool was_hit = false;
+    std::vector<std::string> messages;
     benchmark::DoNotOptimize(
-        game::build_map_banks_cached(wsc, tables, cartridge.supplied, cache, nullptr, &was_hit));
-    if (was_hit != hit) state.SkipWithError("the cache did not behave as the case expects");
+        game::build_map_banks_cached(wsc, tables, cartridge.supplied, cache, &messages, &was_hit));
+    if (was_hit != hit || !messages.empty()) {
+      state.SkipWithError("the packing met a problem or the cache did not behave as expected");
+    }
   }
   fs::remove_all(dir);
 }
