@@ -26,6 +26,11 @@ TEST(LzPack, KnownStreams) {
       {"a literal, then a copy of 2 from position 1",
        {0x41, 0x41, 0x41},
        {0xA0, 0x80, 0x04, 0x00, 0x00}},
+      // "AB" at positions 1 and 4 both match the third "AB" by two bytes: the later one on the
+      // search path (4) is coded. Literals A B C, copy (1, 2), D, copy (4, 2), E.
+      {"the later of two equal matches",
+       {'A', 'B', 'C', 'A', 'B', 'D', 'A', 'B', 'E'},
+       {0xA0, 0xD0, 0xA8, 0x60, 0x01, 0x0A, 0x20, 0x01, 0x02, 0x8A, 0x00, 0x00}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(lz_pack(c.input), c.packed) << c.what;
@@ -72,6 +77,50 @@ TEST(LzPack, UnpackGivesTheInputBack) {
   }
   // A run compresses: 6,400 equal cells are a few hundred copies of 17.
   EXPECT_LT(lz_pack(Bytes(6400, 7)).size(), 1000u);
+}
+
+// The game's decoder starts writing at window position 1, and position 0 is the end mark's: the
+// packer never codes a copy while the write position is 0, however long the input runs.
+TEST(LzPack, WritePositionZeroIsAlwaysALiteral) {
+  // 4,095 bytes in which no two-byte sequence repeats are all literals and bring the write
+  // position round to 0; the bytes that follow repeat earlier ones still in the window, so
+  // only the rule for position 0 keeps the next token a literal. A run's copies pass position 0.
+  Bytes crafted;
+  for (std::uint32_t k = 0; k < 16; ++k) {
+    for (std::uint32_t j = 0; j < 256; ++j)
+      crafted.push_back(static_cast<std::uint8_t>(j * (2 * k + 1)));
+  }
+  crafted.resize(4095);
+  crafted.insert(crafted.end(), crafted.begin() + 100, crafted.begin() + 130);
+  ASSERT_EQ(lz_unpack(lz_pack(crafted).data(), lz_pack(crafted).size()).bytes, crafted);
+  int literals_at_zero = 0;
+  for (const Bytes& input : {crafted, Bytes(9000, 0x41)}) {
+    const Bytes packed = lz_pack(input);
+    std::size_t bit = 0;
+    const auto read = [&](int count) {
+      std::uint32_t value = 0;
+      for (int i = 0; i < count; ++i, ++bit) {
+        value = value << 1 | ((packed.at(bit / 8) >> (7 - bit % 8)) & 1u);
+      }
+      return value;
+    };
+    std::uint32_t write = 1;
+    for (;;) {
+      const bool literal = read(1) != 0;
+      if (write == 0) {
+        ASSERT_TRUE(literal) << "a copy coded at write position 0";
+        ++literals_at_zero;
+      }
+      if (literal) {
+        read(8);
+        write = (write + 1) % 4096;
+        continue;
+      }
+      if (read(12) == 0) break;
+      write = (write + read(4) + 2) % 4096;
+    }
+  }
+  EXPECT_GT(literals_at_zero, 0) << "no token started at write position 0: the test shows nothing";
 }
 
 TEST(LzUnpack, StreamWithoutEndMarkStopsAtTheEndOfTheData) {
