@@ -8,6 +8,8 @@
 #include "app/resources/resource_build.h"
 #include "core/sha1.h"
 #include "emu/wsc/wsc.h"
+#include "game/data/maps/map_data.h"
+#include "game/data/regions.h"
 #include "game/data/table_export.h"
 #include "game/data/table_fixture.h"
 #include "game/data/table_layout.h"
@@ -147,7 +149,6 @@ TEST_F(AuthoredMaps, GameBoyStepsShareTheInputAndFailTogether) {
   EXPECT_EQ(build_gb_resources(rom, dir(), {}, nullptr, bad), std::nullopt);
 }
 
-
 TEST(WscResources, HoldEveryDataTableAsItsCsvExport) {
   const test::CartridgeImage image = game::testing::table_image();
   const TmzContent content = build_wsc_resources(image.bytes());
@@ -157,6 +158,29 @@ TEST(WscResources, HoldEveryDataTableAsItsCsvExport) {
     ASSERT_NE(entry, content.end()) << "no tables/" << name << ".csv in the archive";
     EXPECT_EQ(text_of(entry->second), game::export_csv(name, wsc)) << name;
   }
+}
+
+// The region files and the four files of every map that has data, as their exporters make them.
+TEST(WscResources, HoldEveryRegionAndTheFilesOfEveryMapWithData) {
+  test::CartridgeImage image = game::testing::table_image();
+  image.put(game::table_layout(game::Table::maps).rom_address + 18 * 3 + 1, {0});  // no data
+  const TmzContent content = build_wsc_resources(image.bytes());
+  const emu::Wsc wsc(image.bytes(), 0);
+  for (const game::ResourceRegion& region : game::resource_regions()) {
+    const auto entry = content.find(region.path);
+    ASSERT_NE(entry, content.end()) << "no " << region.path << " in the archive";
+    EXPECT_EQ(entry->second, game::extract_region(region, wsc)) << region.path;
+  }
+  const game::MapData map = game::extract_map(2, wsc);
+  const std::array<std::string, 4> texts = {game::map_cells_csv(map), game::map_attributes_csv(map),
+                                            game::map_metatiles_csv(map), game::map_types_csv(map)};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto entry = content.find(game::map_file_names(2)[i]);
+    ASSERT_NE(entry, content.end()) << "no " << game::map_file_names(2)[i] << " in the archive";
+    EXPECT_EQ(text_of(entry->second), texts[i]);
+  }
+  EXPECT_EQ(content.count("maps/003.csv"), 0u) << "a map without data was exported";
+  EXPECT_EQ(content.count("maps/000.csv"), 0u);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "core/startup_timing.h"
 #include "emu/wsc/wsc.h"
 #include "game/data/cartridge.h"
+#include "game/data/maps/map_data.h"
+#include "game/data/regions.h"
 #include "game/data/table_export.h"
 #include "game/data/table_layout.h"
 #include "game/routines/registry.h"
@@ -36,6 +38,25 @@ const std::vector<WscStep> kWscSteps = {
        for (const std::string& name : game::table_names()) {
          const std::string text = game::export_csv(name, wsc);
          out["tables/" + name + ".csv"] = std::vector<std::uint8_t>(text.begin(), text.end());
+       }
+     }},
+    {"resource regions",
+     [](emu::Wsc& wsc, TmzContent& out) {
+       for (const game::ResourceRegion& region : game::resource_regions()) {
+         out[region.path] = game::extract_region(region, wsc);
+       }
+     }},
+    {"field maps",
+     [](emu::Wsc& wsc, TmzContent& out) {
+       for (std::uint32_t m = game::kFirstMap; m <= game::kLastMap; ++m) {
+         if (!game::map_has_data(m, wsc, nullptr)) continue;
+         const game::MapData map = game::extract_map(m, wsc);
+         const std::array<std::string, 4> names = game::map_file_names(m);
+         const std::string texts[4] = {game::map_cells_csv(map), game::map_attributes_csv(map),
+                                       game::map_metatiles_csv(map), game::map_types_csv(map)};
+         for (std::size_t i = 0; i < names.size(); ++i) {
+           out[names[i]] = std::vector<std::uint8_t>(texts[i].begin(), texts[i].end());
+         }
        }
      }},
 };

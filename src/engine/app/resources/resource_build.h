@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/resources/tmz_archive.h"
+#include "core/resource_build_id.h"
 
 namespace tamrok::emu {
 class Wsc;
@@ -23,14 +24,8 @@ namespace tamrok::app {
 // in the cartridge, plus field maps built from the authored CSV files shipped beside the
 // program). Writing the archives and deciding when to build is archive_currency's job.
 
-// The identity of the resource extraction: the "wsc" archive's stamp carries it, the "gb"
-// identity and every derived-data cache key begin with it, so changing it makes every archive
-// and cache built by an older extraction stale. Change it whenever a step below is added or an
-// exporter's output changes: replace it with 64 fresh random lower-case hex digits
-// (python3 -c 'import secrets; print(secrets.token_hex(32))'). Random values, unlike a counter,
-// never collide when two changes are made apart.
-inline constexpr std::string_view kResourceBuildId =
-    "e4ec314f0962dee5c7d96d93caf5d52ac27f7f40a7955a99471ba8d994bdd4b2";
+// kResourceBuildId (core/resource_build_id.h) names this extraction; change it with any step.
+using ::tamrok::kResourceBuildId;
 
 using BuildProgress = std::function<void(float)>;
 
