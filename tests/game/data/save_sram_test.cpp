@@ -180,6 +180,61 @@ TEST_F(SaveBlocksTest, TheBlockCopyChecksTheSumThenTheMarker) {
   EXPECT_NE(r.flags & 0x40, 0) << "ZF from the last compare, the second marker byte";
 }
 
+TEST_F(SaveBlocksTest, TheNativesReturnNearWithTheAnswerInCarry) {
+  fill_sram(0, 1);
+  emu::V30MZRegisters& r = wsc_.cpu.registers();
+  r.sp = 0xE000 - 2;
+  wsc_.ram[0xDFFE] = 0x34;  // return offset 0x1234
+  wsc_.ram[0xDFFF] = 0x12;
+  r.ax = 0;
+  Machine m = Machine::of(wsc_);
+  load_save_slot(m);
+  EXPECT_EQ(r.ip, 0x1234);
+  EXPECT_EQ(r.sp, 0xE000);
+  EXPECT_EQ(r.flags & 1, 0) << "slot 0 loaded";
+
+  r.sp = 0xE000 - 2;
+  r.ds = kSramSegment;
+  r.es = 0;
+  r.si = static_cast<std::uint16_t>(backup(2));
+  r.cx = kSavePayloadBytes;
+  copy_and_verify_save_block(m);
+  EXPECT_EQ(r.ip, 0x1234);
+  EXPECT_EQ(r.flags & 1, 1) << "an empty block";
+}
+
+TEST_F(SaveBlocksTest, TheGamesSaveListAsksTheSessionsSlots) {
+  Machine m = Machine::of(wsc_);
+  EXPECT_EQ(extended_save_slots(m), nullptr);
+  EXPECT_EQ(save_store(m), nullptr);
+  EXPECT_EQ(begin_save_list(m), nullptr);
+  EXPECT_EQ(save_slot_for_row(m, 2), 2) << "no session: the row is the slot";
+
+  EXPECT_EQ(begin_save_list(m), nullptr) << "no session is made";
+  slots();
+  EXPECT_EQ(begin_save_list(m), &slots());
+  EXPECT_EQ(extended_save_slots(m), nullptr) << "three rows";
+  EXPECT_EQ(save_store(m), nullptr);
+  slots().host_store = true;
+  EXPECT_EQ(save_store(m), &slots());
+
+  slots().autosave_enabled = true;
+  slots().target_count = 9;
+  ASSERT_EQ(begin_save_list(m), &slots());
+  EXPECT_EQ(extended_save_slots(m), &slots());
+  EXPECT_EQ(save_slot_for_row(m, 0), 9) << "the autosave entry";
+  EXPECT_EQ(save_slot_for_row(m, 1), 0);
+
+  // The cursor is the menu-row byte at SS:0xD842, written back every time.
+  wsc_.ram[kRamMenuRow] = 2;
+  EXPECT_TRUE(scroll_save_list(m, slots(), true));
+  EXPECT_EQ(wsc_.ram[kRamMenuRow], 2);
+  EXPECT_EQ(slots().scroll_top, 1);
+  EXPECT_EQ(save_slot_for_row(m, 0), 0);
+  EXPECT_FALSE(scroll_save_list(m, slots(), false));
+  EXPECT_EQ(wsc_.ram[kRamMenuRow], 1);
+}
+
 TEST(ImportSram, TakesValidSavesIntoTheHostSlots) {
   std::vector<std::uint8_t> image(kSramSaveEnd);
   put_record(image, primary(0), 1);
