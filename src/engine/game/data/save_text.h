@@ -1,6 +1,6 @@
 #pragma once
 
-// A save slot as an editable text file: one named field per piece of the game's saved state
+// A save slot as an editable text file: one named field for each part of the game's saved state
 // (save_fields.h), grouped in sections, with the four party members as [[member]] blocks. The
 // game checks nothing but the format: any value in range is accepted, and the payload is
 // rebuilt from the named fields alone (the save marker is always set). docs/SAVES.md is the
