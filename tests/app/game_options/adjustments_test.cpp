@@ -28,14 +28,14 @@ class AdjustmentsTest : public ::testing::Test {
   AdjustmentsTest() : wsc_(test::CartridgeImage().bytes(), 0) {
     wsc_.ports[0x60] = 0x80;  // colour mode, as the game runs: RAM above 0x4000 is there
     // A recognisable game state: every byte of it differs from its neighbours.
-    for (std::size_t i = 0; i < SaveSlots::kStateBytes; ++i) {
+    for (std::size_t i = 0; i < kSavePayloadBytes; ++i) {
       wsc_.ram[kRamGameState + i] = static_cast<std::uint8_t>(i * 7 + 3);
     }
   }
 
   Session& session() { return Session::of(wsc_); }
   SaveSlots& slots() { return session().save_slots; }
-  const SaveSlots::Stored& autosave_slot() { return slots().stored[SaveSlots::kAutosaveSlot]; }
+  std::vector<std::uint8_t> autosave_payload() { return slots().payload(SaveSlots::kAutosaveSlot); }
   void field_action_on_map(std::uint8_t map) {
     wsc_.ram[kRamMapNumber] = map;
     Machine m = Machine::of(wsc_);
@@ -43,7 +43,7 @@ class AdjustmentsTest : public ::testing::Test {
   }
   // Forgets what the autosave stored so far.
   void clear_autosave() {
-    slots().stored[SaveSlots::kAutosaveSlot] = {};
+    slots().records[SaveSlots::kAutosaveSlot].clear();
     slots().dirty_mask = 0;
   }
   bool should(VB veto, bool input, Args args = {}) {
@@ -63,13 +63,16 @@ TEST_F(AdjustmentsTest, AutosaveStoresTheGameStateIntoSlot9WhenTheMapChanges) {
   EXPECT_TRUE(slots().autosave_enabled) << "the save lists show the autosave row";
 
   field_action_on_map(12);
-  ASSERT_EQ(autosave_slot().state.size(), SaveSlots::kStateBytes) << "the first step stores";
-  for (std::size_t i = 0; i < SaveSlots::kStateBytes; ++i) {
-    const std::uint8_t ram = wsc_.ram[kRamGameState + i];
-    ASSERT_EQ(autosave_slot().state[i], ram)
-        << "state byte at RAM " << std::hex << kRamGameState + i;
+  const std::vector<std::uint8_t> saved = autosave_payload();
+  ASSERT_EQ(saved.size(), kSavePayloadBytes) << "the first step stores";
+  for (std::size_t i = 0; i < kSavePayloadBytes; ++i) {
+    // The record carries the save marker whatever RAM held there.
+    const std::uint8_t ram = i == kSaveMarkerAt       ? kSaveMarker0
+                             : i == kSaveMarkerAt + 1 ? kSaveMarker1
+                                                      : wsc_.ram[kRamGameState + i];
+    ASSERT_EQ(saved[i], ram) << "state byte at RAM " << std::hex << kRamGameState + i;
   }
-  EXPECT_EQ(autosave_slot().names[1], "Ilse");
+  EXPECT_EQ(slots().names(SaveSlots::kAutosaveSlot)[1], "Ilse");
   EXPECT_EQ(slots().dirty_mask, 1u << 9) << "slot 9 waits for the save store's writer";
   EXPECT_EQ(slots().last_slot, 1) << "the game's last used slot is not changed";
 
@@ -79,7 +82,7 @@ TEST_F(AdjustmentsTest, AutosaveStoresTheGameStateIntoSlot9WhenTheMapChanges) {
   for (int i = 0; i < 5; ++i) {
     clear_autosave();
     field_action_on_map(maps[i]);
-    EXPECT_EQ(!autosave_slot().state.empty(), stores[i])
+    EXPECT_EQ(!autosave_payload().empty(), stores[i])
         << "field step " << i + 1 << " on map " << int{maps[i]};
   }
 }
@@ -88,7 +91,7 @@ TEST_F(AdjustmentsTest, AutosaveStoresNothingWithoutTheHostSaveStore) {
   Autosave autosave;
   autosave.set(session(), true);
   field_action_on_map(12);
-  EXPECT_TRUE(autosave_slot().state.empty());
+  EXPECT_TRUE(autosave_payload().empty());
   EXPECT_EQ(slots().dirty_mask, 0u);
 }
 
@@ -102,11 +105,11 @@ TEST_F(AdjustmentsTest, AutosaveSwitchedOffAndOnAgainStoresAtTheNextStep) {
   EXPECT_FALSE(autosave.subscription.active());
   clear_autosave();
   field_action_on_map(40);
-  EXPECT_TRUE(autosave_slot().state.empty()) << "switched off: a map change stores nothing";
+  EXPECT_TRUE(autosave_payload().empty()) << "switched off: a map change stores nothing";
 
   autosave.set(session(), true);
   field_action_on_map(40);
-  EXPECT_FALSE(autosave_slot().state.empty()) << "switched on again: the same map stores";
+  EXPECT_FALSE(autosave_payload().empty()) << "switched on again: the same map stores";
 }
 
 TEST_F(AdjustmentsTest, TheAdjustmentsAnswerTheConfigCategoryTheTransferArrowAndTheWalkSpeed) {
@@ -180,13 +183,13 @@ TEST_F(AdjustmentsTest, AReplayedMovieRunsWithoutAutosaveAndAdjustmentsButWithTh
 
   options.refresh(wsc_, settings, false);
   field_action_on_map(12);
-  EXPECT_TRUE(autosave_slot().state.empty()) << "no autosave while a movie plays";
+  EXPECT_TRUE(autosave_payload().empty()) << "no autosave while a movie plays";
   EXPECT_TRUE(should(VB::party_menu_extra_category, true)) << "the game's config category";
   EXPECT_EQ(hooks::filter(Value::battle_gold, m, 50), 100) << "modifiers apply to movies too";
 
   options.refresh(wsc_, settings, true);
   field_action_on_map(12);
-  EXPECT_FALSE(autosave_slot().state.empty());
+  EXPECT_FALSE(autosave_payload().empty());
   EXPECT_FALSE(should(VB::party_menu_extra_category, true));
 }
 

@@ -335,7 +335,7 @@ TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
       {{"--audio-review", "out"}, "--audio-review"},
       {{"--shot-overlay", "p"}, "--shot-overlay"},
       {{"--frame-timing-log", "/nonexistent/t.csv"}, "--frame-timing-log"},
-      {{"--rom", "x.wsc", "--inputs", "m.csv", "--sram", "s.sav"}, "--sram"},
+      {{"--rom", "x.wsc", "--shot-ff-review"}, "--shot-ff-review"},
       {{"--mod", "my-mod.zip"}, "--mod with a folder or zip"},
   };
   for (const auto& c : kCases) {
@@ -343,9 +343,11 @@ TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
     EXPECT_EQ(check.status, 1) << joined(c.words);
     EXPECT_EQ(check.message, "tamrok: " + std::string(c.name) + " is not available yet\n");
   }
-  EXPECT_FALSE(check_unavailable(parse({"--rom", "x.wsc", "--scale", "3", "--mod", "p.tmr",
-                                        "--frames", "2", "--renderer", "legacy", "--inputs",
-                                        "m.csv", "--record", "r.csv"})));
+  EXPECT_FALSE(
+      check_unavailable(parse({"--rom", "x.wsc", "--scale", "3", "--mod", "p.tmr", "--frames", "2",
+                               "--renderer", "legacy", "--inputs", "m.csv", "--record", "r.csv"})));
+  EXPECT_FALSE(check_unavailable(parse({"--rom", "x.wsc", "--sram", "s.sav", "--no-save"})))
+      << "the saves' options are built";
 }
 
 TEST_F(CommandLine, HelpListsEveryOptionInTableOrder) {

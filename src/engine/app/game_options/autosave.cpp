@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/debug_log.h"
 #include "game/runtime/machine.h"
 #include "game/runtime/session.h"
 
@@ -26,11 +27,18 @@ void Autosave::step(Machine& m) {
   Session* session = Session::find(*m.wsc);
   if (session == nullptr || !session->save_slots.host_store) return;
   // Through the machine's read path, as the game's own save reads it.
-  std::array<std::uint8_t, SaveSlots::kStateBytes> state{};
+  std::array<std::uint8_t, kSavePayloadBytes> state{};
   for (std::size_t i = 0; i < state.size(); ++i) {
     state[i] = m.rd8(0, static_cast<std::uint16_t>(kRamGameState + i));
   }
-  session->save_slots.store(SaveSlots::kAutosaveSlot, state, session->player_names.names);
+  SaveSlots& slots = session->save_slots;
+  if (!slots.store(SaveSlots::kAutosaveSlot, state, session->player_names.names) &&
+      (slots.keep_mask >> SaveSlots::kAutosaveSlot & 1) != 0 && !warned_kept) {
+    // The autosave file failed to read at start and is kept for the player to repair.
+    warned_kept = true;
+    debug_log::warnf("save", "autosave skipped: the autosave file could not be read at start "
+                             "and is kept unchanged this session");
+  }
 }
 
 }  // namespace tamrok::game

@@ -27,6 +27,7 @@ class Autosave {
 
   bool enabled = false;
   int last_map = -1;
+  bool warned_kept = false;  // the one warning of a run about a kept autosave file
   hooks::Subscription subscription;
 };
 

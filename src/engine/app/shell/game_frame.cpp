@@ -13,6 +13,7 @@
 #include "core/cpu_scope.h"
 #include "core/settings.h"
 #include "emu/wsc/wsc.h"
+#include "game/data/reads/save_writer.h"
 #include "present/lcd_looks.h"
 #include "present/ordinary_picture.h"
 #include "present/presentation_switches.h"
@@ -123,7 +124,7 @@ void GameFrame::run_game_frame(bool audio) {
       return;
     }
     if (links_.screens != nullptr) links_.screens->frame(machine);
-    // save writer: SaveWriter::frame.
+    if (save_writer != nullptr) save_writer->frame(&machine, 9);  // save writer: SaveWriter::frame
     ++game_frame;
     ++game_frames_per_second;
     // graphics swap and host picture: GfxSwap::frame, HostPicture::frame; enemy HP boxes.

@@ -24,6 +24,7 @@ class Wsc;
 namespace tamrok::app {
 
 class InputMovie;
+class SaveWriter;
 struct UiScreens;
 
 // The game's option bytes in RAM, written every step from the settings.
@@ -71,6 +72,7 @@ class GameFrame {
   // State the step keeps for the shell.
   std::uint16_t held_after_splash = 0;  // buttons suppressed until released
   bool game_options_enabled = true;     // no input movie is replayed
+  SaveWriter* save_writer = nullptr;    // stores what the game saved, after each step
   std::uint64_t game_frame = 0;         // steps that ran the machine
   int game_frames_per_second = 0;       // steps since the last frames-per-second update
   int audio_speed = 1;

@@ -31,6 +31,8 @@
 #include "core/startup_timing.h"
 #include "emu/wsc/wsc.h"
 #include "game/data/cartridge.h"
+#include "game/data/reads/save_writer.h"
+#include "game/runtime/session.h"
 #include "present/game_rect.h"
 #include "present/lcd_looks.h"
 #include "present/ordinary_picture.h"
@@ -176,6 +178,14 @@ int run_program(int argc, char** argv) {
   // motion trace, continuity and battle counters, --shot-camera, menu text and fill records.
   // resources and language: load_game_resources, then GameLanguage::apply.
   // battery RAM: with --sram, load_raw_save from raw_save_path of the ROM path.
+  const SaveLaunch save_launch{args.sram, args.no_save, args.inputs, args.shot_store, data_dir()};
+  const bool save_store =
+      machine != nullptr && game::Session::find(*machine) != nullptr && args.sram.empty();
+  std::string raw_save;
+  if (machine != nullptr && !save_store) {
+    raw_save = raw_save_path(args.rom, save_launch.data_dir);
+    load_raw_save(*machine, save_launch, raw_save);
+  }
 
   ProgramWindow window;
   if (const int status = window.create(args, settings); status != 0) return status;
@@ -233,6 +243,14 @@ int run_program(int argc, char** argv) {
     return status;
   }
   // save writer: SaveWriter::open.
+  SaveWriter save_writer;
+  save_writer.message_box = [&window](const std::string& title, const std::string& text) {
+    if (!SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(),
+                                  window.get())) {
+      debug_log::errorf("save", "showing the message box failed: %s", SDL_GetError());
+    }
+  };
+  if (save_writer.open(machine.get(), save_launch, save_store, raw_save)) return 1;
   // sound-channel mask provider: installed on the sound unit; fast-forward look prepared.
   // screenshot fixtures: --shot-overlay takes the run over here.
 
@@ -243,6 +261,7 @@ int run_program(int argc, char** argv) {
        &movie, &options.screens});
   // A replayed movie runs without the autosave and the game adjustments.
   game.game_options_enabled = !movie.replaying();
+  game.save_writer = &save_writer;
   // The splash, shown without --frames: its result becomes the running flag, and the buttons
   // held at its end stay ignored by the game until released.
   if (machine != nullptr && !args.frames) {
@@ -278,7 +297,7 @@ int run_program(int argc, char** argv) {
 
   // live picture check: its two summary lines.
   save_settings(args, config, config_path);
-  // save writer: SaveWriter::finish (before the movie's end).
+  save_writer.finish(machine.get());  // save writer: SaveWriter::finish (before the movie's end)
   movie.finish();
   // enhanced music: EnhancedAudio::finish joins its thread.
   audio.close();

@@ -63,4 +63,14 @@ void dma_palettes(Machine& m);
 void set_sprite_16x16_core(Machine& m);
 void set_sprite_16x16(Machine& m);
 
+// --- Save blocks (save_blocks.cpp) ---
+// Copies CX bytes from DS:SI to ES:DI and checks their sum against the word after them and the
+// save marker of the copy in SS; true when the block is valid (the native sets CF from it).
+bool copy_and_verify_save_block_core(Machine& m);
+void copy_and_verify_save_block(Machine& m);
+// Loads save slot AL to SS:DI from the host slots or the battery RAM; CF set on failure, every
+// other register kept.
+void load_save_slot_core(Machine& m);
+void load_save_slot(Machine& m);
+
 }  // namespace tamrok::game

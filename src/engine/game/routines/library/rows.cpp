@@ -37,6 +37,9 @@ std::span<const Routine> library_shared() {
       TAMROK_ROUTINE(dma_sprite_table, 0x34075B, 1, 0, 0, 0, 0),
       TAMROK_ROUTINE(dma_palettes, 0x34078A, 1, 0, 0, 0, 0),
       TAMROK_ROUTINE(set_sprite_16x16, 0x340839, 1, 0, 0, 0, 0),
+      // Save blocks.
+      TAMROK_ROUTINE(load_save_slot, 0x3469A4, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(copy_and_verify_save_block, 0x3469E1, 1, 1, 0, 0, 0),
   };
   return kRows;
 }

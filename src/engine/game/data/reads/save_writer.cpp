@@ -1,0 +1,161 @@
+#include "game/data/reads/save_writer.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "core/atomic_file.h"
+#include "core/debug_log.h"
+#include "emu/wsc/wsc.h"
+#include "game/data/save_sram.h"
+#include "game/runtime/session.h"
+
+namespace tamrok::app {
+namespace {
+
+constexpr const char* kFailureTitle = "Tamrok: saving failed";
+constexpr const char* kNoHomeText =
+    "no data directory: saves last only until you quit (set TAMROK_HOME)";
+
+bool write_user_file(const std::string& path, const std::string& text, std::string* error) {
+  return WriteUserFileAtomic(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
+                             error) == UserFileWrite::kWritten;
+}
+
+bool write_sram_file(const std::string& path, std::span<const std::uint8_t> bytes,
+                     std::string* error) {
+  return WriteFileAtomic(path, bytes.data(), bytes.size(), error);
+}
+
+std::vector<std::uint8_t> read_whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool anything_dirty(const game::SaveSlots& slots) {
+  return slots.dirty_mask != 0 || slots.last_dirty;
+}
+
+}  // namespace
+
+std::string raw_save_path(const std::string& rom_path, const std::string& data_dir) {
+  if (data_dir.empty()) return {};
+  const std::size_t slash = rom_path.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? rom_path : rom_path.substr(slash + 1);
+  if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
+  return data_dir + name + ".sav";
+}
+
+void load_raw_save(emu::Wsc& machine, const SaveLaunch& args, const std::string& raw_path) {
+  const std::string file = !args.sram.empty() ? args.sram : args.no_save ? "" : raw_path;
+  std::vector<std::uint8_t> bytes;
+  if (!file.empty()) bytes = read_whole(file);
+  const std::size_t length = std::min(bytes.size(), machine.sram.size());
+  std::copy_n(bytes.begin(), length, machine.sram.begin());
+  std::fprintf(stderr, "tamrok: starting from save %s%s\n", file.empty() ? "(none)" : file.c_str(),
+               bytes.empty() ? " (not found, fresh)" : "");
+}
+
+bool open_save_store(const SaveLaunch& args, game::SaveSlots* slots, std::string& store_path) {
+  if (slots == nullptr) return false;
+  slots->host_store = true;
+  if (!args.no_save && !args.data_dir.empty()) {
+    const std::string folder = args.data_dir + "saves";
+    store_path = folder;
+    std::vector<std::string> warnings;
+    if (!game::read_save_store(folder, *slots, &warnings)) {
+      std::fprintf(stderr, "tamrok: new save store %s\n", folder.c_str());
+    }
+    for (const std::string& warning : warnings) {
+      debug_log::warnf("save", "%s", warning.c_str());
+    }
+    std::fprintf(stderr, "tamrok: saves in %s\n", folder.c_str());
+  }
+  if (!args.inputs.empty()) store_path.clear();
+  if (!args.shot_store.empty()) {
+    std::vector<std::string> warnings;
+    if (!game::read_save_store(args.shot_store, *slots, &warnings)) {
+      std::fprintf(stderr, "tamrok: cannot read screenshot store %s\n", args.shot_store.c_str());
+      return true;
+    }
+    for (const std::string& warning : warnings)
+      std::fprintf(stderr, "tamrok: %s\n", warning.c_str());
+    store_path.clear();
+  }
+  return false;
+}
+
+bool SaveWriter::open(emu::Wsc* machine, const SaveLaunch& args, bool use_store,
+                      const std::string& raw_path) {
+  if (!use_store && machine != nullptr && args.sram.empty() && !args.no_save &&
+      args.inputs.empty() && !raw_path.empty() && !machine->sram.empty()) {
+    flusher.emplace(raw_path, game::kSramLastSlot, game::kSramSaveEnd, kSramSettleFrames,
+                    &write_sram_file);
+    flusher->reset(machine->sram);
+  }
+  game::Session* session = machine != nullptr ? game::Session::find(*machine) : nullptr;
+  slots = session != nullptr ? &session->save_slots : nullptr;
+  if (use_store) {
+    if (open_save_store(args, slots, store_path)) return true;
+    // tamrok: without a data directory every save would vanish at exit without a word; say so
+    // at start, and to the player at the first save.
+    if (slots != nullptr && args.data_dir.empty() && !args.no_save && args.inputs.empty() &&
+        args.shot_store.empty()) {
+      debug_log::warnf("save",
+                       "no data directory: saves last only until you quit (set "
+                       "TAMROK_HOME)");
+      no_home_notice = true;
+    }
+  }
+  if (!store_path.empty() && slots != nullptr && anything_dirty(*slots)) write_store();
+  return false;
+}
+
+void SaveWriter::frame(emu::Wsc* machine, int slot_count) {
+  if (flusher && machine != nullptr) {
+    std::string error;
+    if (!flusher->frame(machine->sram, &error)) failed(error);
+  }
+  if (slots == nullptr) return;
+  slots->target_count = slot_count == 9 ? 9 : game::SaveSlots::kListRows;
+  if (no_home_notice && slots->dirty_mask != 0) {
+    no_home_notice = false;
+    if (message_box) message_box(kFailureTitle, kNoHomeText);
+  }
+  if (retry_countdown > 0) {
+    --retry_countdown;
+    return;
+  }
+  if (!store_path.empty() && anything_dirty(*slots)) write_store();
+}
+
+void SaveWriter::write_store() {
+  std::string error;
+  const FileWriter& writer = file_writer ? file_writer : FileWriter(&write_user_file);
+  if (game::write_save_store(store_path, *slots, writer, &error)) return;
+  failed(error);
+  retry_countdown = kSaveRetryFrames;
+}
+
+void SaveWriter::failed(const std::string& error) {
+  debug_log::criticalf("save", "saving failed: %s", error.c_str());
+  if (failure_shown) return;
+  failure_shown = true;
+  if (message_box) {
+    message_box(kFailureTitle, "Your save could not be written:\n" + error +
+                                   "\n\nThe previous save file is unchanged. Tamrok will try "
+                                   "again the next time you save and when you quit.");
+  }
+}
+
+void SaveWriter::finish(emu::Wsc* machine) {
+  if (flusher && machine != nullptr) {
+    std::string error;
+    if (!flusher->flush(machine->sram, &error)) failed(error);
+  }
+  if (!store_path.empty() && slots != nullptr && anything_dirty(*slots)) write_store();
+}
+
+}  // namespace tamrok::app

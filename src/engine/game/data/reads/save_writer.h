@@ -1,0 +1,86 @@
+#pragma once
+
+// Where the game's saves live on disk and when they are written. Two modes, chosen at start:
+//
+// - Store mode: the save store (game/data/save_store.h) in the folder "saves" of the data
+//   directory holds the ten host slots. It is read at start; the changed slot files are written
+//   at the end of the game step in which the game saved, a failed write is tried again 600
+//   frames later (about 8 seconds) and once more at exit.
+// - Battery-RAM mode: the cartridge's battery RAM is loaded from a ".sav" file at start and
+//   written back, whole, 30 frames after the game's save area stopped changing.
+//
+// Every file goes through the atomic write, so a failed write leaves the previous file as it
+// was. A failure is logged each time and shown to the player once per run, through the message
+// box the shell passes in (this layer knows no windows).
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "game/data/save_flusher.h"
+#include "game/data/save_slots.h"
+#include "game/data/save_store.h"
+
+namespace tamrok::emu {
+class Wsc;
+}
+
+namespace tamrok::app {
+
+// The launch options the save code reads, and the data directory ("" when there is none).
+struct SaveLaunch {
+  std::string sram;        // --sram PATH: a battery-RAM image to start from
+  bool no_save = false;    // --no-save: no save file is read or written
+  std::string inputs;      // --inputs PATH: a movie is replayed; nothing is written
+  std::string shot_store;  // --shot-store FOLDER: slots for screenshot fixtures
+  std::string data_dir;    // ends with a separator
+};
+
+// Frames a failed store write waits before the next attempt.
+inline constexpr std::int32_t kSaveRetryFrames = 600;
+// Frames the battery RAM's save area must stay unchanged before it is written.
+inline constexpr std::int32_t kSramSettleFrames = 30;
+
+// The battery-RAM file of a ROM: the data directory, the ROM's file name without its folder and
+// last extension, ".sav". Empty without a data directory.
+std::string raw_save_path(const std::string& rom_path, const std::string& data_dir);
+
+// Battery-RAM mode's start: fills the start of the battery RAM from the --sram file, else (not
+// with --no-save) from `raw_path`; a missing file leaves it fresh.
+void load_raw_save(emu::Wsc& machine, const SaveLaunch& args, const std::string& raw_path);
+
+// Store mode's start: activates the host store and reads it; `store_path` gets the folder to
+// write, or stays empty when nothing may be written. True when the screenshot store cannot be
+// read and start-up must stop.
+bool open_save_store(const SaveLaunch& args, game::SaveSlots* slots, std::string& store_path);
+
+class SaveWriter {
+ public:
+  using MessageBox = std::function<void(const std::string& title, const std::string& text)>;
+  using FileWriter = game::SaveFileWriter;
+
+  // `machine` may be null. True when start-up must stop.
+  bool open(emu::Wsc* machine, const SaveLaunch& args, bool use_store, const std::string& raw_path);
+  // After every game step; the shell passes 9 slots for the extended save list.
+  void frame(emu::Wsc* machine, int slot_count);
+  // Writes the changed slots and the store file now.
+  void write_store();
+  // Logs a failed write, and shows it once per run.
+  void failed(const std::string& error);
+  // The final write at shutdown, whatever the retry wait.
+  void finish(emu::Wsc* machine);
+
+  MessageBox message_box;  // shows the failure notice; may be empty
+  FileWriter file_writer;  // writes one store file; the atomic write when empty
+
+  std::optional<SaveFlusher> flusher;
+  bool failure_shown = false;
+  game::SaveSlots* slots = nullptr;
+  std::string store_path;
+  std::int32_t retry_countdown = 0;
+  // No data directory: the first save tells the player it lasts only until they quit.
+  bool no_home_notice = false;
+};
+
+}  // namespace tamrok::app

@@ -1,0 +1,106 @@
+#include "game/data/save_store.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "game/data/save_text.h"
+#include "game/data/save_toml.h"
+
+namespace tamrok::game {
+namespace {
+
+constexpr const char* kStoreFile = "/store.toml";
+
+std::string read_text(const std::string& path, bool* ok) {
+  std::ifstream in(path, std::ios::binary);
+  *ok = static_cast<bool>(in);
+  if (!*ok) return {};
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string store_text(const SaveSlots& slots) {
+  return "# Tamrok save store (docs/SAVES.md)\nformat = " + std::to_string(kSaveTextFormat) +
+         "\nlast_slot = " + std::to_string(slots.last_slot + 1) + "  # 0 = none\n";
+}
+
+}  // namespace
+
+std::string slot_path(const std::string& folder, int slot) {
+  if (slot == SaveSlots::kAutosaveSlot) return folder + "/auto.toml";
+  return folder + "/slot" + std::to_string(slot + 1) + ".toml";
+}
+
+bool read_save_store(const std::string& folder, SaveSlots& slots,
+                     std::vector<std::string>* warnings) {
+  const auto warn = [warnings](std::string line) {
+    if (warnings != nullptr) warnings->push_back(std::move(line));
+  };
+  slots.host_store = true;
+  bool found = false;
+  const std::string store_path = folder + kStoreFile;
+  const std::string store = read_text(store_path, &found);
+  if (found) {
+    SaveDocument document;
+    std::string error;
+    if (!parse_save_toml(store, document, &error)) {
+      warn(store_path + ": " + error);
+    } else if (const auto last = document.main.find("last_slot");
+               last != document.main.end() && last->second.is_number) {
+      const std::int64_t v = last->second.number;
+      slots.last_slot =
+          v >= 1 && v <= SaveSlots::kSlotCount ? static_cast<std::int32_t>(v - 1) : -1;
+    }
+  }
+  // tamrok: the slot files are read even without the store file: a lost or deleted store file
+  // must not hide the player's saves, and they would be overwritten one by one as the game
+  // saves again.
+  for (int slot = 0; slot < SaveSlots::kSlotCount; ++slot) {
+    const std::string path = slot_path(folder, slot);
+    bool opened = false;
+    const std::string text = read_text(path, &opened);
+    if (!opened) continue;
+    found = true;
+    std::vector<std::uint8_t> payload;
+    HostNames names;
+    std::string error;
+    if (save_from_text(text, payload, &error, &names)) {
+      slots.load_payload(slot, payload, names);
+      continue;
+    }
+    slots.keep_mask = static_cast<std::uint16_t>(slots.keep_mask | 1u << slot);
+    warn(path + ": " + error + " (slot " + std::to_string(slot + 1) +
+         " is empty and won't be saved this session)");
+  }
+  slots.dirty_mask = 0;
+  slots.last_dirty = false;
+  return found;
+}
+
+bool write_save_store(const std::string& folder, SaveSlots& slots, const SaveFileWriter& writer,
+                      std::string* error) {
+  std::error_code ignored;  // a folder that cannot be made fails the writes that follow
+  std::filesystem::create_directories(folder, ignored);
+  bool ok = true;
+  for (int slot = 0; slot < SaveSlots::kSlotCount; ++slot) {
+    const std::uint16_t bit = static_cast<std::uint16_t>(1u << slot);
+    if ((slots.dirty_mask & bit) == 0) continue;
+    const std::string text = save_to_text(slots.payload(slot), &slots.host_names[slot]);
+    if (writer(slot_path(folder, slot), text, error)) {
+      slots.dirty_mask = static_cast<std::uint16_t>(slots.dirty_mask & ~bit);
+    } else {
+      ok = false;
+    }
+  }
+  const std::string store_path = folder + kStoreFile;
+  if (!slots.last_dirty && std::filesystem::exists(store_path, ignored)) return ok;
+  if (writer(store_path, store_text(slots), error)) {
+    slots.last_dirty = false;
+  } else {
+    ok = false;
+  }
+  return ok;
+}
+
+}  // namespace tamrok::game

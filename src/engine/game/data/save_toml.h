@@ -1,0 +1,38 @@
+#pragma once
+
+// The line-based subset of TOML that save slots and the save store are written in: comments,
+// "[section]" headers, "[[member]]" blocks, and "key = value" lines whose values are decimal or
+// 0x hexadecimal numbers (underscores allowed), strings in double quotes (a backslash takes the
+// next character as it is) and arrays, which may span lines and nest at most three deep.
+// Reading reports the first problem as "line N: ..." and nothing else.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tamrok::game {
+
+// One parsed value. An array has neither flag set.
+struct SaveValue {
+  bool is_number = false;
+  bool is_string = false;
+  std::int64_t number = 0;
+  std::string string;
+  std::vector<SaveValue> items;
+};
+
+// Keys of plain sections are stored as "section.key"; keys before any header as "key". Keys
+// of each [[member]] block go to its own map, bare.
+struct SaveDocument {
+  std::map<std::string, SaveValue> main;
+  std::vector<std::map<std::string, SaveValue>> members;
+};
+
+inline constexpr int kSaveArrayDepth = 3;
+
+// Parses `text` into `document`; on failure false with the first problem in `error`.
+bool parse_save_toml(std::string_view text, SaveDocument& document, std::string* error);
+
+}  // namespace tamrok::game
