@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const tamrok::RomScan scan = tamrok::scan_rom("dir/Game.wsc", bytes, true, kLimits);
   const tamrok::RomCheck& check = scan.check;
   const auto kind = static_cast<std::int32_t>(check.kind);
-  if (kind < 0 || kind > static_cast<std::int32_t>(tamrok::RomKind::unreadable)) {
+  if (kind < 0 || kind > static_cast<std::int32_t>(tamrok::RomKind::too_large)) {
     fail("a verdict outside RomKind");
   }
 
@@ -81,15 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fail("the member kept for --any-rom is outside the member bounds");
     }
   }
-  if (check.kind == tamrok::RomKind::unreadable && scan.problem.empty()) {
-    fail("an unreadable archive without a reason");
+  if ((check.kind == tamrok::RomKind::unreadable || check.kind == tamrok::RomKind::too_large) &&
+      scan.problem.empty()) {
+    fail("a refused archive without a reason");
   }
   if (check.kind == tamrok::RomKind::supported &&
       (check.rom.size() > kLimits.member || check.name.find('/') != std::string::npos)) {
     fail("a supported member beyond the cap, or named with its folder");
   }
   // The plain check is the same walk without the kept member.
-  if (check.kind != tamrok::RomKind::unreadable) {
+  if (check.kind != tamrok::RomKind::unreadable && check.kind != tamrok::RomKind::too_large) {
     const tamrok::RomScan again = tamrok::scan_rom("dir/Game.wsc", bytes, false, kLimits);
     if (again.check.kind != check.kind || again.check.name != check.name) {
       fail("the verdict depends on keeping the member");
