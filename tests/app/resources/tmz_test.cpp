@@ -71,6 +71,11 @@ TEST(TmzStamp, TextHasTheExactShapeAndParsesBack) {
   EXPECT_EQ(tmz_stamp_json(kStamp), "{\"kind\": \"wsc\", \"build\": \"" + std::string(64, 'a') +
                                         "\", \"rom_sha1\": \"" + kStamp.rom_sha1 + "\"}\n");
   EXPECT_EQ(parse_tmz_stamp(tmz_stamp_json(kStamp)), kStamp);
+  // Values that spell the keys' names are values all the same.
+  for (const TmzStamp& named : {TmzStamp{"rom_sha1", "kind", kStamp.rom_sha1},
+                                TmzStamp{"build", "rom_sha1", kStamp.rom_sha1}}) {
+    EXPECT_EQ(parse_tmz_stamp(tmz_stamp_json(named)), named) << tmz_stamp_json(named);
+  }
   EXPECT_NE((TmzStamp{"gb", kStamp.build, kStamp.rom_sha1}), kStamp);
   EXPECT_NE((TmzStamp{"wsc", kStamp.build, std::string(40, 'A')}),
             (TmzStamp{"wsc", kStamp.build, std::string(40, 'a')}));  // no case folding
