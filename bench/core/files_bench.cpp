@@ -40,7 +40,7 @@ void BM_PngDecodeIndexed256(benchmark::State& state) {
   const std::vector<std::uint8_t> png = tamrok::encode_indexed_png(art_picture(), palette);
   tamrok::IndexedImage out;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tamrok::decode_indexed_png(png, palette, &out));
+    benchmark::DoNotOptimize(tamrok::decode_indexed_png(png, palette, &out, 256 * 256));
   }
   state.counters["png_bytes"] = static_cast<double>(png.size());
 }

@@ -17,6 +17,9 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Palette = std::vector<std::uint32_t>;
 
+// The cap of tests about something else: every size the reader takes.
+constexpr std::uint64_t kAnyPicture = std::uint64_t{kPngMaxSide} * kPngMaxSide;
+
 Bytes fixture(const char* name) {
   const std::string text =
       test::read_text(std::string(TAMROK_SOURCE_DIR) + "/tests/core/data/" + name);
@@ -153,7 +156,7 @@ TEST(Png, EveryRowFilterIsUndone) {
     raw.filters = plan;
     RgbaImage image;
     std::string error;
-    ASSERT_TRUE(decode_rgba_png(raw.build(), &image, &error)) << error;
+    ASSERT_TRUE(decode_rgba_png(raw.build(), &image, kAnyPicture, &error)) << error;
     ASSERT_EQ(image.width, 6);
     ASSERT_EQ(image.height, 5);
     for (std::size_t y = 0; y < 5; ++y) {
@@ -179,7 +182,7 @@ TEST(Png, PaethTiesPreferLeftThenUp) {
   raw.filters = {0, 4};
   IndexedImage image;
   std::string error;
-  ASSERT_TRUE(decode_indexed_png(raw.build(), grey, &image, &error)) << error;
+  ASSERT_TRUE(decode_indexed_png(raw.build(), grey, &image, kAnyPicture, &error)) << error;
   EXPECT_EQ(image.pixels, (Bytes{10, 0, 10, 15, 15, 77, 0, 200}));
 }
 
@@ -203,7 +206,7 @@ TEST(Png, PackedGreyRowsWithFiltersMapThroughTheirGreyLevel) {
   }
   IndexedImage image;
   std::string error;
-  ASSERT_TRUE(decode_indexed_png(raw.build(), grey16, &image, &error)) << error;
+  ASSERT_TRUE(decode_indexed_png(raw.build(), grey16, &image, kAnyPicture, &error)) << error;
   for (std::uint32_t y = 0; y < 3; ++y) {
     for (std::uint32_t x = 0; x < 7; ++x) {
       EXPECT_EQ(image.pixels[y * 7 + x], (x * 5 + y * 3) & 15)
@@ -219,7 +222,7 @@ TEST(Png, FourBitGreyFifteenIsWhiteBeforeTheSearch) {
   raw.width = 1;
   raw.rows = {{0xF0}};
   IndexedImage image;
-  ASSERT_TRUE(decode_indexed_png(raw.build(), {0x000000, 0xEEEEEE, 0xFFFFFF}, &image));
+  ASSERT_TRUE(decode_indexed_png(raw.build(), {0x000000, 0xEEEEEE, 0xFFFFFF}, &image, kAnyPicture));
   EXPECT_EQ(image.pixels[0], 2) << "grey 15 of 15 must be 255, the exact white at index 2";
 }
 
@@ -230,9 +233,9 @@ TEST(Png, NearestColourPrefersTheLowestIndexOnATie) {
   raw.rows = {{10, 20, 30, 0, 0, 0, 128, 128, 128}};
   const Palette palette = {0xFFFFFF, 0x202020, 0x0A141E, 0x808080, 0x000000, 0x0A141E};
   IndexedImage image;
-  ASSERT_TRUE(decode_indexed_png(raw.build(), palette, &image));
+  ASSERT_TRUE(decode_indexed_png(raw.build(), palette, &image, kAnyPicture));
   EXPECT_EQ(image.pixels, (Bytes{2, 4, 3}));
-  ASSERT_TRUE(decode_indexed_png(raw.build(), {}, &image));
+  ASSERT_TRUE(decode_indexed_png(raw.build(), {}, &image, kAnyPicture));
   EXPECT_EQ(image.pixels, (Bytes{0, 0, 0})) << "an empty palette maps everything to 0";
 }
 
@@ -246,7 +249,7 @@ TEST(Png, EncoderOutputRoundTripsWhateverPalette) {
   for (const Palette& palette : {Palette{}, Palette{0xFFFFFF}, Palette(256, 0x123456)}) {
     IndexedImage back;
     std::string error;
-    ASSERT_TRUE(decode_indexed_png(png, palette, &back, &error)) << error;
+    ASSERT_TRUE(decode_indexed_png(png, palette, &back, kAnyPicture, &error)) << error;
     EXPECT_EQ(back.width, 13);
     EXPECT_EQ(back.height, 7);
     EXPECT_EQ(back.pixels, picture.pixels) << "with a palette of " << palette.size();
@@ -335,7 +338,7 @@ TEST(Png, EncoderOutputPassesPngcheckAndPillow) {
 TEST(Png, ReadsPillowRgbaFiles) {
   RgbaImage image;
   std::string error;
-  ASSERT_TRUE(decode_rgba_png(fixture("pil_rgba.png"), &image, &error)) << error;
+  ASSERT_TRUE(decode_rgba_png(fixture("pil_rgba.png"), &image, kAnyPicture, &error)) << error;
   ASSERT_EQ(image.width, 7);
   ASSERT_EQ(image.height, 5);
   for (std::uint32_t y = 0; y < 5; ++y) {
@@ -347,7 +350,7 @@ TEST(Png, ReadsPillowRgbaFiles) {
     }
   }
 
-  ASSERT_TRUE(decode_rgba_png(fixture("pil_gradient.png"), &image, &error)) << error;
+  ASSERT_TRUE(decode_rgba_png(fixture("pil_gradient.png"), &image, kAnyPicture, &error)) << error;
   ASSERT_EQ(image.width, 40);
   ASSERT_EQ(image.height, 30);
   int wrong = 0;
@@ -375,13 +378,13 @@ TEST(Png, AlphaBelowHalfBecomesTheTransparentIndex) {
   }
   IndexedImage image;
   std::string error;
-  ASSERT_TRUE(decode_indexed_png(png, palette, &image, &error, 200)) << error;
+  ASSERT_TRUE(decode_indexed_png(png, palette, &image, kAnyPicture, &error, 200)) << error;
   for (std::uint32_t i = 0; i < 35; ++i) {
     const std::uint32_t x = i % 7, y = i / 7;
     const std::uint8_t expected = (x + y) % 3 == 0 ? 200 : static_cast<std::uint8_t>(i);
     EXPECT_EQ(image.pixels[i], expected) << "pixel (" << x << ", " << y << ")";
   }
-  ASSERT_TRUE(decode_indexed_png(png, palette, &image, &error, -1)) << error;
+  ASSERT_TRUE(decode_indexed_png(png, palette, &image, kAnyPicture, &error, -1)) << error;
   EXPECT_EQ(image.pixels[0], 0) << "without a transparent index, alpha is ignored";
 }
 
@@ -390,13 +393,14 @@ TEST(Png, ReadsPillowRgbPackedAndGreyFiles) {
   std::string error;
 
   const Palette rgb_palette = {0x000000, 0xC82828, 0x28C828, 0xFAFAFA};
-  ASSERT_TRUE(decode_indexed_png(fixture("pil_rgb.png"), rgb_palette, &image, &error)) << error;
+  ASSERT_TRUE(decode_indexed_png(fixture("pil_rgb.png"), rgb_palette, &image, kAnyPicture, &error))
+      << error;
   ASSERT_EQ(image.pixels.size(), 24u);
   for (std::uint32_t i = 0; i < 24; ++i) {
     EXPECT_EQ(image.pixels[i], (i % 6 + 2 * (i / 6)) % 4) << "RGB pixel " << i;
   }
 
-  ASSERT_TRUE(decode_indexed_png(fixture("pil_p2.png"), {}, &image, &error)) << error;
+  ASSERT_TRUE(decode_indexed_png(fixture("pil_p2.png"), {}, &image, kAnyPicture, &error)) << error;
   ASSERT_EQ(image.width, 9);
   for (std::uint32_t i = 0; i < 27; ++i) {
     EXPECT_EQ(image.pixels[i], (i % 9 + i / 9) % 4) << "2-bit indexed pixel " << i;
@@ -404,7 +408,8 @@ TEST(Png, ReadsPillowRgbPackedAndGreyFiles) {
 
   for (const bool white_first : {false, true}) {
     const Palette bw = white_first ? Palette{0xFFFFFF, 0x000000} : Palette{0x000000, 0xFFFFFF};
-    ASSERT_TRUE(decode_indexed_png(fixture("pil_grey1.png"), bw, &image, &error)) << error;
+    ASSERT_TRUE(decode_indexed_png(fixture("pil_grey1.png"), bw, &image, kAnyPicture, &error))
+        << error;
     for (std::uint32_t i = 0; i < 20; ++i) {
       const bool white = (i % 10 + i / 10) % 2 == 1;
       EXPECT_EQ(image.pixels[i], white != white_first ? 1 : 0) << "1-bit pixel " << i;
@@ -412,7 +417,8 @@ TEST(Png, ReadsPillowRgbPackedAndGreyFiles) {
   }
 
   const Palette greys = {0x000000, 0x505050, 0xA0A0A0, 0xF0F0F0};
-  ASSERT_TRUE(decode_indexed_png(fixture("pil_la.png"), greys, &image, &error, 9)) << error;
+  ASSERT_TRUE(decode_indexed_png(fixture("pil_la.png"), greys, &image, kAnyPicture, &error, 9))
+      << error;
   for (std::uint32_t i = 0; i < 16; ++i) {
     const std::uint32_t x = i % 4, y = i / 4;
     EXPECT_EQ(image.pixels[i], 60 * y < 128 ? 9 : x)
@@ -432,7 +438,7 @@ TEST(Png, ChunksAreWalkedPastUnknownOnesAndSplitData) {
   png.insert(png.end(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});  // after IEND
   RgbaImage image;
   std::string error;
-  ASSERT_TRUE(decode_rgba_png(png, &image, &error)) << error;
+  ASSERT_TRUE(decode_rgba_png(png, &image, kAnyPicture, &error)) << error;
   EXPECT_EQ(image.pixels[9 * 6 - 1], argb_of(raw.rows[5], 8));
 }
 
@@ -498,20 +504,22 @@ TEST(Png, RefusesBadFilesWithTheirMessage) {
   for (const Case& c : cases) {
     RgbaImage image{1, 1, {0xDEADBEEF}};
     std::string error;
-    EXPECT_FALSE(decode_rgba_png(c.png, &image, &error)) << c.name;
+    EXPECT_FALSE(decode_rgba_png(c.png, &image, kAnyPicture, &error)) << c.name;
     EXPECT_EQ(error, c.message) << c.name;
     EXPECT_EQ(image.pixels, std::vector<std::uint32_t>{0xDEADBEEF}) << c.name << ": output changed";
-    EXPECT_FALSE(decode_rgba_png(c.png, &image, nullptr)) << c.name << " without an error text";
+    EXPECT_FALSE(decode_rgba_png(c.png, &image, kAnyPicture, nullptr))
+        << c.name << " without an error text";
   }
 
   RawPng rgb = rgba_picture(3, 3);  // rows of 12 bytes: 4 RGB pixels
   rgb.colour = 2;
   rgb.width = 4;
   IndexedImage unused;
-  EXPECT_TRUE(decode_indexed_png(rgb.build(), {0}, &unused)) << "RGB is fine for indices";
+  EXPECT_TRUE(decode_indexed_png(rgb.build(), {0}, &unused, kAnyPicture))
+      << "RGB is fine for indices";
   RgbaImage image;
   std::string error;
-  EXPECT_FALSE(decode_rgba_png(rgb.build(), &image, &error));
+  EXPECT_FALSE(decode_rgba_png(rgb.build(), &image, kAnyPicture, &error));
   EXPECT_EQ(error, "overlay must be RGBA8");
 }
 
@@ -520,7 +528,7 @@ TEST(Png, BadFilterKeepsTheRowsAlreadyDone) {
   raw.filters = {1, 5, 0};
   RgbaImage image;
   std::string error;
-  EXPECT_FALSE(decode_rgba_png(raw.build(), &image, &error));
+  EXPECT_FALSE(decode_rgba_png(raw.build(), &image, kAnyPicture, &error));
   EXPECT_EQ(error, "bad PNG filter");
   ASSERT_EQ(image.pixels.size(), 9u);
   EXPECT_EQ(image.pixels[2], argb_of(raw.rows[0], 2)) << "row 0 was decoded before row 1 failed";
@@ -537,12 +545,33 @@ TEST(Png, CallersPixelCapIsEnforced) {
   const Bytes png = raw.build();
   IndexedImage image;
   std::string error;
-  EXPECT_TRUE(decode_indexed_png(png, {0}, &image, &error, -1, 60000)) << error;
-  EXPECT_FALSE(decode_indexed_png(png, {0}, &image, &error, -1, 59999));
+  EXPECT_TRUE(decode_indexed_png(png, {0}, &image, 60000, &error, -1)) << error;
+  EXPECT_FALSE(decode_indexed_png(png, {0}, &image, 59999, &error, -1));
   EXPECT_EQ(error, "PNG too large");
   RgbaImage rgba;
-  EXPECT_FALSE(decode_rgba_png(rgba_picture(8, 8).build(), &rgba, &error, 63));
+  EXPECT_FALSE(decode_rgba_png(rgba_picture(8, 8).build(), &rgba, 63, &error));
   EXPECT_EQ(error, "PNG too large");
+  EXPECT_TRUE(decode_rgba_png(rgba_picture(8, 8).build(), &rgba, 64, &error)) << error;
+
+  // A file of a few bytes whose header claims the largest picture: the caller's cap refuses it
+  // from the header alone, before the data is looked at, on both paths.
+  RawPng claim = rgba_picture(1, 1);
+  Bytes huge = claim.build();
+  const std::size_t ihdr = 8 + 8;  // signature, then the IHDR chunk's length and type
+  for (const std::size_t side : {ihdr, ihdr + 4}) {
+    huge[side] = 0x00;
+    huge[side + 1] = 0x00;
+    huge[side + 2] = 0x40;  // 16384
+    huge[side + 3] = 0x00;
+  }
+  const Bytes before = image.pixels;
+  EXPECT_FALSE(decode_indexed_png(huge, {0}, &image, 4096 * 4096, &error));
+  EXPECT_EQ(error, "PNG too large");
+  EXPECT_EQ(image.pixels, before) << "nothing decoded into the picture";
+  EXPECT_FALSE(decode_rgba_png(huge, &rgba, 4096 * 4096, &error));
+  EXPECT_EQ(error, "PNG too large");
+  EXPECT_FALSE(decode_rgba_png(huge, &rgba, kAnyPicture, &error));
+  EXPECT_EQ(error, "bad PNG data") << "without the cap only the data gives it away";
 }
 
 }  // namespace

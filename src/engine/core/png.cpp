@@ -344,12 +344,12 @@ std::vector<std::uint8_t> encode_indexed_png(const IndexedImage& image,
 
 bool decode_indexed_png(std::span<const std::uint8_t> bytes,
                         const std::vector<std::uint32_t>& palette, IndexedImage* out,
-                        std::string* error, int transparent, std::uint64_t max_pixels) {
+                        std::uint64_t max_pixels, std::string* error, int transparent) {
   return read_png(bytes, palette, out, nullptr, error, transparent, max_pixels);
 }
 
-bool decode_rgba_png(std::span<const std::uint8_t> bytes, RgbaImage* out, std::string* error,
-                     std::uint64_t max_pixels) {
+bool decode_rgba_png(std::span<const std::uint8_t> bytes, RgbaImage* out, std::uint64_t max_pixels,
+                     std::string* error) {
   static const std::vector<std::uint32_t> kNoPalette;
   return read_png(bytes, kNoPalette, nullptr, out, error, -1, max_pixels);
 }

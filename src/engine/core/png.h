@@ -27,10 +27,12 @@ struct RgbaImage {
   std::vector<std::uint32_t> pixels;
 };
 
-// The largest side the reader accepts, and the default cap on a picture's area: callers that
-// know what they expect pass a smaller cap, which is checked before any pixel is allocated.
+// The largest side the reader accepts. Every decode also takes the largest area its caller
+// expects (a mod's picture the area of the region it replaces, a sheet its sheet's): the sides'
+// own limit alone would let a file of a megabyte claim a gigabyte of pixels. The cap is checked
+// against the header before anything is inflated or allocated, so what a decode may allocate is
+// bounded by the cap (pixels and the inflated rows) and the file's own size.
 inline constexpr std::int32_t kPngMaxSide = 16384;
-inline constexpr std::uint64_t kPngDefaultMaxPixels = std::uint64_t{kPngMaxSide} * kPngMaxSide;
 
 // An 8-bit indexed PNG (IHDR, PLTE, one IDAT at zlib level 9, IEND). Palette colours are
 // 0x00RRGGBB; at most 256 are written, and an empty palette is written as one black entry
@@ -41,15 +43,16 @@ std::vector<std::uint8_t> encode_indexed_png(const IndexedImage& image,
 
 // Colour type 3 keeps the file's indices (its own PLTE is ignored, so indices survive any
 // palette); other types map each pixel to the nearest colour of palette (lowest index wins a
-// tie), or to transparent (when >= 0) where alpha is below 128. False with a message in
-// *error on failure; *out keeps its old content unless decoding reached the pixels.
+// tie), or to transparent (when >= 0) where alpha is below 128. A picture of more than
+// max_pixels pixels fails with "PNG too large". False with a message in *error on failure;
+// *out keeps its old content unless decoding reached the pixels.
 bool decode_indexed_png(std::span<const std::uint8_t> bytes,
                         const std::vector<std::uint32_t>& palette, IndexedImage* out,
-                        std::string* error = nullptr, int transparent = -1,
-                        std::uint64_t max_pixels = kPngDefaultMaxPixels);
+                        std::uint64_t max_pixels, std::string* error = nullptr,
+                        int transparent = -1);
 
-// Only 8-bit RGBA files ("overlay must be RGBA8" otherwise).
-bool decode_rgba_png(std::span<const std::uint8_t> bytes, RgbaImage* out,
-                     std::string* error = nullptr, std::uint64_t max_pixels = kPngDefaultMaxPixels);
+// Only 8-bit RGBA files ("overlay must be RGBA8" otherwise), capped the same way.
+bool decode_rgba_png(std::span<const std::uint8_t> bytes, RgbaImage* out, std::uint64_t max_pixels,
+                     std::string* error = nullptr);
 
 }  // namespace tamrok

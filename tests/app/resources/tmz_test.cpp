@@ -71,6 +71,11 @@ TEST(TmzStamp, TextHasTheExactShapeAndParsesBack) {
   EXPECT_EQ(tmz_stamp_json(kStamp), "{\"kind\": \"wsc\", \"build\": \"" + std::string(64, 'a') +
                                         "\", \"rom_sha1\": \"" + kStamp.rom_sha1 + "\"}\n");
   EXPECT_EQ(parse_tmz_stamp(tmz_stamp_json(kStamp)), kStamp);
+  // Values that spell the keys' names are values all the same.
+  for (const TmzStamp& named : {TmzStamp{"rom_sha1", "kind", kStamp.rom_sha1},
+                                TmzStamp{"build", "rom_sha1", kStamp.rom_sha1}}) {
+    EXPECT_EQ(parse_tmz_stamp(tmz_stamp_json(named)), named) << tmz_stamp_json(named);
+  }
   EXPECT_NE((TmzStamp{"gb", kStamp.build, kStamp.rom_sha1}), kStamp);
   EXPECT_NE((TmzStamp{"wsc", kStamp.build, std::string(40, 'A')}),
             (TmzStamp{"wsc", kStamp.build, std::string(40, 'a')}));  // no case folding
@@ -324,11 +329,26 @@ TEST_F(TmzFile, TheFullCheckRefusesWhatTheReaderCouldNotUse) {
   Bytes local_size = good;
   local_size[font_local + 18] ^= 0x01;  // the local compressed size, under a data descriptor
 
+  // The last extra field of the local header claims more bytes than the extra area holds: the
+  // walk passes extra fields over, the reader parses them and gives up.
+  Bytes extra = good;
+  const std::size_t extra_at = font_local + 30 + 12;
+  const std::size_t extra_end = extra_at + (good[font_local + 28] | good[font_local + 29] << 8);
+  ASSERT_GT(extra_end, extra_at) << "the writer's local headers carry extra fields";
+  std::size_t last_field = extra_at;
+  for (std::size_t at = extra_at; at + 4 <= extra_end;
+       at += 4 + (good[at + 2] | good[at + 3] << 8)) {
+    last_field = at;
+  }
+  extra[last_field + 3] = 0x05;
+
   std::string problem;
   EXPECT_FALSE(validate_zip(shared, &problem));
   EXPECT_NE(problem.find("shares its data"), std::string::npos) << problem;
   EXPECT_FALSE(validate_zip(local_size, &problem));
   EXPECT_EQ(problem, "gfx/font.png: local header differs from the directory");
+  EXPECT_FALSE(validate_zip(extra, &problem)) << "an extra field the reader cannot parse";
+  EXPECT_TRUE(problem.starts_with("the reader refuses")) << problem;
   EXPECT_FALSE(validate_zip(good, &problem, 4096));
   EXPECT_EQ(problem, "the archive unpacks to more than 4096 bytes");
   EXPECT_TRUE(validate_zip(good, &problem, 4096 + 1024)) << problem;

@@ -257,7 +257,7 @@ TEST_F(ArchiveLimitsTest, TheWholeArchiveHasABudget) {
                            {"game.bin", supported_.image()}};
   const Bytes packed = test::zip_with_libarchive(members);
   const RomScan refused = scan_rom("set.zip", packed, false, {.total = 0x30000});
-  EXPECT_EQ(refused.check.kind, RomKind::unreadable) << describe(refused.check);
+  EXPECT_EQ(refused.check.kind, RomKind::too_large) << describe(refused.check);
   EXPECT_EQ(refused.problem, "the archive is too large: it unpacks to more than 196608 bytes");
 
   const RomScan found = scan_rom("set.zip", packed, false, {.total = 0x40000});
@@ -271,7 +271,7 @@ TEST_F(ArchiveLimitsTest, ASolidFolderIsChargedForWhatLiesBeforeTheMember) {
                            {"z-game.wsc", supported_.image()}};
   const Bytes solid = test::seven_zip_with_tool(members, "-ms=on -mqs=off");
   const RomScan refused = scan_rom("set.7z", solid, false, {.total = 0x48000});
-  EXPECT_EQ(refused.check.kind, RomKind::unreadable) << describe(refused.check);
+  EXPECT_EQ(refused.check.kind, RomKind::too_large) << describe(refused.check);
   EXPECT_NE(refused.problem.find("too large: it unpacks to more than"), std::string::npos)
       << refused.problem;
   const RomScan found = scan_rom("set.7z", solid, false, {.total = 0x50000});

@@ -129,6 +129,9 @@ SDL_Event of_type(SDL_EventType type) {
   return e;
 }
 
+// What a picked archive may unpack to here: three 64 KiB images.
+constexpr std::uint64_t kArchiveBudget = 0x30000;
+
 const char* message_name(const rom_text::Pair* message) {
   return message == nullptr ? "none" : message->en;
 }
@@ -157,6 +160,7 @@ class RomScreenTest : public ::testing::Test {
       pending_.push_back(new std::shared_ptr<RomScreen::Picked>(picked));
     };
     hooks.open_gamepad = [this](SDL_JoystickID id) { opened_pads_.push_back(id); };
+    hooks.archive_limits.total = kArchiveBudget;
     screen_ = std::make_unique<RomScreen>(data_dir(), base_.str(), rebuild, std::move(hooks));
     screen_->start();
     return *screen_;
@@ -272,6 +276,12 @@ TEST_F(RomScreenTest, RefusedFilesExplainThemselves) {
   test::write_file(readme, test::zip_with_libarchive({{"readme.txt", test::filler(100, 3)}}));
   const std::string noise = (files_ / "noise.wsc").string();
   test::write_file(noise, test::filler(0x10000, 7));
+  // Three images to look at before the supported one: more than the budget unpacks.
+  const std::string heap = (files_ / "heap.zip").string();
+  test::write_file(heap, test::zip_with_libarchive({{"a.wsc", test::filler(0x10000, 1)},
+                                                    {"b.wsc", test::filler(0x10000, 2)},
+                                                    {"c.wsc", test::filler(0x10000, 3)},
+                                                    {"game.bin", supported_.image()}}));
   struct Case {
     std::string path;
     const rom_text::Pair* message;
@@ -282,6 +292,7 @@ TEST_F(RomScreenTest, RefusedFilesExplainThemselves) {
       {other_, &rom_text::kInvalid, true},
       {noise, &rom_text::kInvalid, true},
       {readme, &rom_text::kNoRomInArchive, false},
+      {heap, &rom_text::kTooLarge, false},
       {(files_ / "missing.wsc").string(), &rom_text::kUnreadable, false},
       {folder, &rom_text::kUnreadable, false},
   };

@@ -31,6 +31,8 @@ const char* kind_name(RomKind kind) {
       return "no_rom_in_archive";
     case RomKind::unreadable:
       return "unreadable";
+    case RomKind::too_large:
+      return "too_large";
   }
   return "?";
 }

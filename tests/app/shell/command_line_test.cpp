@@ -151,13 +151,22 @@ TEST_F(CommandLine, NumbersAreReadAndBroughtIntoRange) {
   } kCases[] = {
       {{"--shot-row", "7"}, &LaunchArgs::shot_row, 7},
       {{"--shot-row", "-1"}, &LaunchArgs::shot_row, -1},
+      // --shot-row is stored as given, whatever the page holds.
+      {{"--shot-row", "-2"}, &LaunchArgs::shot_row, -2},
+      {{"--shot-row", "5000"}, &LaunchArgs::shot_row, 5000},
+      {{"--shot-row", "-2147483648"}, &LaunchArgs::shot_row, -2147483648},
       {{"--live-warmup", "120"}, &LaunchArgs::live_warmup, 120},
       {{"--live-warmup", "-5"}, &LaunchArgs::live_warmup, 0},
+      {{"--live-warmup", "10000001"}, &LaunchArgs::live_warmup, 10'000'001},
+      {{"--live-warmup", "2147483647"}, &LaunchArgs::live_warmup, 2147483647},
+      {{"--live-warmup", "-99999999999999999999"}, &LaunchArgs::live_warmup, 0},
       {{"--shot-display-hz", "60"}, &LaunchArgs::shot_display_hz, 60},
       {{"--shot-display-hz", "0"}, &LaunchArgs::shot_display_hz, 1},
       {{"--shot-display-hz", "99999999999999999999"}, &LaunchArgs::shot_display_hz, 1000},
       {{"--shot-effect-frame", "-3"}, &LaunchArgs::shot_effect_frame, 0},
       {{"--shot-effect-frame", "40"}, &LaunchArgs::shot_effect_frame, 40},
+      {{"--shot-effect-frame", "10000001"}, &LaunchArgs::shot_effect_frame, 10'000'001},
+      {{"--shot-effect-frame", "2147483647"}, &LaunchArgs::shot_effect_frame, 2147483647},
       {{"--shot-benchmark", "5000"}, &LaunchArgs::shot_benchmark, 1000},
       {{"--shot-benchmark", "-2"}, &LaunchArgs::shot_benchmark, 0},
       {{"--shot-gb-weight", "300"}, &LaunchArgs::shot_gb_weight, 256},
@@ -191,12 +200,16 @@ TEST_F(CommandLine, RepeatableFixtureOptionsAppend) {
                               "5",
                               "--shot-capture",
                               "-4",
+                              "--shot-capture",
+                              "2147483647",
                               "--shot-render-reset",
                               "12:device",
                               "--shot-render-reset",
                               "3:targets",
                               "--shot-render-reset",
                               "-2:lost",
+                              "--shot-render-reset",
+                              "2147483647:device",
                               "--shot-hold",
                               "d0dc=4a",
                               "--shot-hold",
@@ -219,13 +232,14 @@ TEST_F(CommandLine, RepeatableFixtureOptionsAppend) {
                               "20,30.5",
                               "--no-save"});
   ASSERT_TRUE(a.value_error.empty()) << a.value_error;
-  EXPECT_EQ(a.shot_captures, (std::vector<std::uint64_t>{5, 0}));
-  ASSERT_EQ(a.render_resets.size(), 3u);
+  EXPECT_EQ(a.shot_captures, (std::vector<std::uint64_t>{5, 0, 2147483647}));
+  ASSERT_EQ(a.render_resets.size(), 4u);
   EXPECT_EQ(a.render_resets[0].view, 12u);
   EXPECT_EQ(a.render_resets[0].kind, 0x2001);
   EXPECT_EQ(a.render_resets[1].kind, 0x2000);
   EXPECT_EQ(a.render_resets[2].view, 0u);
   EXPECT_EQ(a.render_resets[2].kind, 0x2002);
+  EXPECT_EQ(a.render_resets[3].view, 2147483647u);
   ASSERT_EQ(a.shot_holds.size(), 2u);
   EXPECT_EQ(a.shot_holds[0].address, 0xD0DC);
   EXPECT_EQ(a.shot_holds[0].value, 0x4A);
@@ -271,14 +285,17 @@ TEST_F(CommandLine, OutOfRangeValuesAreRefused) {
       {{"--scale", "99999999999999999999999"}, "--scale requires a whole number that fits 32 bits"},
       {{"--frames", "-1"}, "--frames requires a frame count from 0 to 4294967295"},
       {{"--frames", "4294967296"}, "--frames requires a frame count from 0 to 4294967295"},
-      {{"--shot-row", "-2"}, "--shot-row requires a row number from -1 to 999"},
-      {{"--live-warmup", "10000001"}, "--live-warmup requires a frame count of at most 10000000"},
+      // Numbers read as atoi reads an int: one that does not fit has no meaning.
+      {{"--shot-row", "2147483648"}, "--shot-row requires a whole number that fits 32 bits"},
+      {{"--shot-row", "-2147483649"}, "--shot-row requires a whole number that fits 32 bits"},
+      {{"--live-warmup", "2147483648"},
+       "--live-warmup requires a frame count of at most 2147483647"},
       {{"--shot-effect-frame", "2147483648"},
-       "--shot-effect-frame requires a frame number of at most 10000000"},
+       "--shot-effect-frame requires a frame number of at most 2147483647"},
       {{"--shot-capture", "18446744073709551616"},
-       "--shot-capture requires a view number of at most 10000000"},
-      {{"--shot-render-reset", "99999999999:device"},
-       "--shot-render-reset requires a view number of at most 10000000"},
+       "--shot-capture requires a view number of at most 2147483647"},
+      {{"--shot-render-reset", "2147483648:device"},
+       "--shot-render-reset requires a view number of at most 2147483647"},
       {{"--shot-size", "100000x10"}, "--shot-size requires WxH with each side from 0 to 16384"},
       {{"--shot-size", "10x-1"}, "--shot-size requires WxH with each side from 0 to 16384"},
       {{"--shot-map", "0,1,1"},

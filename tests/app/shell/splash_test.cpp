@@ -103,7 +103,7 @@ TEST(SplashLogo, TheWindowIconIsTheOpaqueTileWithClearCorners) {
   RgbaImage icon;
   std::string error;
   ASSERT_TRUE(decode_rgba_png(std::span<const std::uint8_t>(kWindowIconPng, kWindowIconPngSize),
-                              &icon, &error))
+                              &icon, 128 * 128, &error))
       << error;
   ASSERT_EQ(icon.width, 128);
   ASSERT_EQ(icon.height, 128);

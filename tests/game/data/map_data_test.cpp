@@ -243,7 +243,7 @@ TEST_F(MapRom, PictureDrawsFlippedMetatilesFromTheTileset) {
 
   IndexedImage image;
   std::string error;
-  ASSERT_TRUE(decode_indexed_png(render_map_png(4, map, wsc, nullptr), {}, &image, &error))
+  ASSERT_TRUE(decode_indexed_png(render_map_png(4, map, wsc, nullptr), {}, &image, 1024 * 1024, &error))
       << error;
   ASSERT_EQ(image.width, 1024);
   ASSERT_EQ(image.height, 1024);

@@ -15,6 +15,8 @@ namespace tamrok::game {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+// Large enough for any region picture (the font sheet and the tallest bank are far below it).
+constexpr std::uint64_t kAnyRegion = 1u << 22;
 
 const ResourceRegion& region(const std::string& path) {
   for (const ResourceRegion& r : resource_regions()) {
@@ -87,7 +89,8 @@ TEST_F(Regions, PicturesAreLaidOutTileByTile) {
   // 142 tiles at 32 a row leave 14 in the last row; the font is 16 tiles a row.
   for (const Case& c : {Case{"gfx/gfx_bank_38.png", 256, 40}, Case{"gfx/font.png", 128, 128}}) {
     IndexedImage image;
-    ASSERT_TRUE(decode_indexed_png(extract_region(region(c.path), wsc), grey16(), &image));
+    ASSERT_TRUE(
+        decode_indexed_png(extract_region(region(c.path), wsc), grey16(), &image, kAnyRegion));
     EXPECT_EQ(image.width, c.width) << c.path;
     EXPECT_EQ(image.height, c.height) << c.path;
   }
@@ -95,7 +98,8 @@ TEST_F(Regions, PicturesAreLaidOutTileByTile) {
   // tile's byte 2 * 4 + 1. The empty places after tile 141 stay 0.
   IndexedImage image;
   ASSERT_TRUE(
-      decode_indexed_png(extract_region(region("gfx/gfx_bank_38.png"), wsc), grey16(), &image));
+      decode_indexed_png(extract_region(region("gfx/gfx_bank_38.png"), wsc), grey16(), &image,
+                         kAnyRegion));
   EXPECT_EQ(image.pixels[(8 + 2) * 256 + 8 + 3], rom_.bytes()[0x380000 + 33 * 32 + 9] & 0xF);
   EXPECT_EQ(image.pixels[39 * 256 + 255], 0);
 }

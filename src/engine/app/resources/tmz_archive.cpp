@@ -3,9 +3,9 @@
 #include <span>
 #include <string_view>
 
+#include "app/resources/tmz_zip.h"
 #include "app/rom/read_file.h"
 #include "app/rom/rom_archive.h"
-#include "app/resources/tmz_zip.h"
 #include "core/atomic_file.h"
 #include "core/sha1.h"
 #include "core/startup_timing.h"
@@ -20,13 +20,20 @@ void set_error(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
-// The raw value of `key` in a flat JSON-like text: the first "key" anywhere, then the first colon
-// after it, then either a quoted text (no escapes) or a run of digits and minus signs.
+// The raw value of `key` in a flat JSON-like text: the first "key" followed by blanks and a colon
+// (a value that spells a key's name is no key), then either a quoted text (no escapes) or a run
+// of digits and minus signs.
 std::optional<std::string> json_field(const std::string& text, const std::string& key) {
   const std::string needle = "\"" + key + "\"";
-  const std::size_t found = text.find(needle);
-  if (found == std::string::npos) return std::nullopt;
-  std::size_t at = text.find(':', found + needle.size());
+  std::size_t at = std::string::npos;
+  for (std::size_t found = text.find(needle); found != std::string::npos;
+       found = text.find(needle, found + 1)) {
+    const std::size_t colon = text.find_first_not_of(" \t\n\r", found + needle.size());
+    if (colon != std::string::npos && text[colon] == ':') {
+      at = colon;
+      break;
+    }
+  }
   if (at == std::string::npos) return std::nullopt;
   at = text.find_first_not_of(" \t\n\r", at + 1);
   if (at == std::string::npos) return std::nullopt;

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
+
+#include "app/rom/rom_archive.h"
 
 namespace tamrok {
 namespace {
@@ -319,6 +322,23 @@ bool validate_zip(std::span<const std::uint8_t> bytes, std::string* problem,
     const auto data = bytes.subspan(static_cast<std::size_t>(member.data_at),
                                     static_cast<std::size_t>(member.entry.packed));
     if (!check_data(data, member.entry, problem)) return false;
+  }
+  // Last, what loading does: every member through the reader the program loads with. It reads
+  // what the walk above passes over (extra fields, names), so only an archive that loads passes.
+  ArchiveLimits limits;
+  limits.member = std::min(limits.member, max_unpacked);
+  limits.total = max_unpacked;
+  std::string why;
+  const std::unique_ptr<PackedArchive> reader = PackedArchive::open(bytes, limits, &why);
+  if (!reader) {
+    set_problem(problem, "the reader refuses the archive: " + why);
+    return false;
+  }
+  for (std::size_t i = 0; i < reader->members().size(); ++i) {
+    if (!reader->extract(i, &why)) {
+      set_problem(problem, "the reader refuses a member: " + why);
+      return false;
+    }
   }
   return true;
 }

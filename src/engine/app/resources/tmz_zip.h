@@ -11,7 +11,8 @@ struct archive;  // libarchive's writer
 namespace tamrok {
 
 // The zip side of the resource archives: a writer that builds a whole zip in memory through
-// libarchive, and the full integrity check that reads every member's compressed data with zlib.
+// libarchive, and the full integrity check that reads every member's compressed data with zlib
+// and then through the member reader.
 // Reading members for use goes through PackedArchive (app/rom/rom_archive.h), which caps what a
 // member may unpack to.
 
@@ -43,10 +44,11 @@ class ZipMemoryWriter {
 // The whole-archive check: the end record and every central-directory entry are consistent, each
 // entry's local header matches it (fields a data descriptor stands for may be 0, else they must
 // match too, since the reader takes them), no two members share bytes, the recorded sizes add up
-// to at most max_unpacked (the readers' budget), and every member's data inflates to exactly its
-// recorded size with its recorded CRC-32 (data descriptors included). Nothing is kept in memory
-// beyond one buffer and the member list. Zip64 archives, encrypted members and methods other
-// than store and deflate fail. False with *problem (when not null) naming the first fault.
+// to at most max_unpacked (the readers' budget), every member's data inflates to exactly its
+// recorded size with its recorded CRC-32 (data descriptors included), and the reader that loading
+// uses (PackedArchive) unpacks every member. Nothing is kept in memory beyond one member and the
+// member list. Zip64 archives, encrypted members and methods other than store and deflate fail.
+// False with *problem (when not null) naming the first fault.
 inline constexpr std::uint64_t kZipCheckBudget = 0x20000000;  // ArchiveLimits' total
 bool validate_zip(std::span<const std::uint8_t> bytes, std::string* problem = nullptr,
                   std::uint64_t max_unpacked = kZipCheckBudget);

@@ -66,9 +66,10 @@ std::string path_file_name(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
-RomScan unreadable(const std::string& name, std::string problem) {
+RomScan unreadable(const std::string& name, std::string problem,
+                   RomKind kind = RomKind::unreadable) {
   RomScan scan;
-  scan.check.kind = RomKind::unreadable;
+  scan.check.kind = kind;
   scan.check.name = name;
   scan.problem = std::move(problem);
   return scan;
@@ -95,7 +96,11 @@ RomScan scan_archive(const std::string& name, const std::vector<std::uint8_t>& b
     const ArchiveMember& member = members[index];
     if (member.size < kMinArchiveMemberBytes || member.size > limits.member) continue;
     std::optional<std::vector<std::uint8_t>> data = archive->extract(index, &problem);
-    if (!data) return unreadable(name, problem);
+    if (!data) {
+      // An archive over its budget is not damaged: the player is told it is too large.
+      return unreadable(name, problem,
+                        archive->over_budget() ? RomKind::too_large : RomKind::unreadable);
+    }
     // Archives inside archives are not opened.
     if (container_of(*data) != Container::none) continue;
 

@@ -16,6 +16,7 @@ enum class RomKind : std::int32_t {
   invalid = 3,            // looked at, and nothing this program can use
   no_rom_in_archive = 4,  // an archive without a member worth looking at
   unreadable = 5,         // the bytes cannot be had (empty, unopenable, too large, damaged)
+  too_large = 6,          // an archive that unpacks to more than the budget before its ROM
 };
 
 struct RomCheck {
@@ -37,7 +38,8 @@ inline constexpr std::uint64_t kMinArchiveMemberBytes = 0x8000;
 RomKind classify_rom(const std::vector<std::uint8_t>& bytes, std::string* sha1);
 
 // Judges bytes that are a raw image or a zip or 7z holding one. `name` (a path or file name)
-// only names the verdict and is never opened.
+// only names the verdict and is never opened. An archive is too_large when reaching the members
+// worth looking at would unpack more than its budget (ArchiveLimits::total).
 RomCheck check_rom_bytes(const std::string& name, const std::vector<std::uint8_t>& bytes);
 
 // Judges a file's content; files that are not regular or larger than kMaxRomBytes are

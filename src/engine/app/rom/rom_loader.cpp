@@ -49,6 +49,7 @@ std::vector<std::uint8_t> unpack(const std::string& path, const std::vector<std:
       *problem = "no ROM inside the archive";
       return {};
     case RomKind::unreadable:
+    case RomKind::too_large:
       *problem = scan.problem;
       return {};
   }

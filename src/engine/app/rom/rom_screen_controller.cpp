@@ -34,6 +34,8 @@ Refusal refusal(RomKind kind) {
       return {&rom_text::kInvalid, true};
     case RomKind::no_rom_in_archive:
       return {&rom_text::kNoRomInArchive, false};
+    case RomKind::too_large:
+      return {&rom_text::kTooLarge, false};
     case RomKind::unreadable:
     case RomKind::supported:
       break;
@@ -69,7 +71,7 @@ void RomScreen::start() {
   if (!offered_.empty()) state_.mode = 1;
   if (rebuild_rom_.empty()) return;
   // A ROM that is no longer the supported one (gone, replaced) leaves the first-run behaviour.
-  RomCheck check = check_rom_selection(rebuild_rom_);
+  RomCheck check = check_rom_selection(rebuild_rom_, hooks_.archive_limits);
   if (check.kind != RomKind::supported) return;
   result_path_ = rebuild_rom_;
   state_.mode = 2;
@@ -78,7 +80,7 @@ void RomScreen::start() {
 }
 
 void RomScreen::accept(const std::string& path) {
-  RomCheck check = check_rom_selection(path);
+  RomCheck check = check_rom_selection(path, hooks_.archive_limits);
   if (check.kind != RomKind::supported) {
     const Refusal r = refusal(check.kind);
     state_.mode = 0;

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/rom/rom_archive.h"
 #include "app/rom/rom_screen_picture.h"
 
 namespace tamrok::app {
@@ -46,6 +47,8 @@ class RomScreen {
     std::function<void(float x, float y, float* canvas_x, float* canvas_y)> to_canvas;
     // A gamepad was attached; the screen keeps it open until it closes.
     std::function<void(SDL_JoystickID id)> open_gamepad;
+    // What a picked or dropped archive may unpack to (tests make it small).
+    ArchiveLimits archive_limits;
   };
 
   // The dialog callback (SDL_DialogFileCallback): `userdata` is a heap-allocated

@@ -37,6 +37,8 @@ inline constexpr Pair kInvalid{"Invalid ROM.", "無効なROMです。"};
 inline constexpr Pair kNoRomInArchive{"No ROM found inside this archive.",
                                       "このアーカイブにROMがありません。"};
 inline constexpr Pair kUnreadable{"This file can't be read.", "このファイルを読み込めません。"};
+inline constexpr Pair kTooLarge{"This archive is too large to unpack.",
+                                "このアーカイブは大きすぎて展開できません。"};
 
 }  // namespace rom_text
 

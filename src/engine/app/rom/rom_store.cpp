@@ -85,7 +85,7 @@ std::string detect_rom_beside(const std::string& first, const std::string& secon
   return {};
 }
 
-RomCheck check_rom_selection(const std::string& path) {
+RomCheck check_rom_selection(const std::string& path, const ArchiveLimits& limits) {
   RomCheck refused;
   refused.kind = RomKind::unreadable;
   refused.name = "rom.wsc";
@@ -118,7 +118,7 @@ RomCheck check_rom_selection(const std::string& path) {
   if (!ok) return refused;
 
   // A platform document address says nothing about the file's name; the copy is then "rom.wsc".
-  return check_rom_bytes(document ? "rom.wsc" : path, bytes);
+  return scan_rom(document ? "rom.wsc" : path, bytes, /*keep_best=*/false, limits).check;
 }
 
 }  // namespace tamrok::app

@@ -27,7 +27,8 @@ std::string store_rom(const std::string& data_dir, const std::string& source_nam
 std::string detect_rom_beside(const std::string& first, const std::string& second);
 
 // Checks a file the user picked or dropped, opened through SDL so that document addresses
-// handed out by a platform's file picker open too. Every problem is unreadable, named "rom.wsc".
-RomCheck check_rom_selection(const std::string& path);
+// handed out by a platform's file picker open too. A file that cannot be had is unreadable, named
+// "rom.wsc"; an archive is unpacked under `limits`.
+RomCheck check_rom_selection(const std::string& path, const ArchiveLimits& limits = {});
 
 }  // namespace tamrok::app

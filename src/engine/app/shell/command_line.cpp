@@ -16,10 +16,12 @@
 namespace tamrok::app {
 namespace {
 
-// Ranges of the numeric options. A value outside is refused with a message rather than carried
-// into arithmetic (a scale multiplies 224, a view or frame number feeds loop counts).
-constexpr std::int64_t kMaxFrameCount = 10'000'000;  // game frames, views: about 37 hours
-constexpr std::int64_t kMaxShotRow = 999;
+// Ranges of the numeric options. Where the table says what a value out of range does, that is
+// done (brought into range, dropped); a value it leaves without meaning, one that would not fit
+// its field, is refused with a message rather than carried into arithmetic.
+constexpr std::int64_t kMaxFrameCount = 10'000'000;  // --shot-run: game frames, about 37 hours
+constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
+constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
 constexpr std::int64_t kMaxShotSize = 16'384;  // the largest window and render target
 constexpr std::int64_t kMaxDisplayHz = 1000;
 constexpr std::int64_t kMaxBenchmark = 1000;
@@ -129,9 +131,7 @@ struct Option {
 // window is sized. Only a number that does not fit the field is refused.
 std::string set_scale(LaunchArgs& a, const char* v) {
   const std::int64_t n = leading_integer(v);
-  if (!in_range(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) {
-    return needs("--scale", "a whole number that fits 32 bits");
-  }
+  if (!in_range(n, kIntMin, kIntMax)) return needs("--scale", "a whole number that fits 32 bits");
   a.scale = static_cast<int>(n);
   return {};
 }
@@ -150,39 +150,43 @@ int clamped(const char* v, std::int64_t low, std::int64_t high) {
   return static_cast<int>(std::clamp(leading_integer(v), low, high));
 }
 
-// Options whose negative values count as 0 and whose size is bounded.
+// Options whose negative values count as 0. The number is an int, as atoi reads it: a larger
+// one has no meaning and is refused.
 std::string non_negative(const char* v, std::string_view option, std::string_view what,
                          std::int64_t* out) {
   const std::int64_t n = std::max<std::int64_t>(leading_integer(v), 0);
-  if (n > kMaxFrameCount) return needs(option, what);
+  if (n > kIntMax) return needs(option, std::string(what) + " of at most 2147483647");
   *out = n;
   return {};
 }
 
 std::string set_live_warmup(LaunchArgs& a, const char* v) {
   std::int64_t n = 0;
-  std::string e = non_negative(v, "--live-warmup", "a frame count of at most 10000000", &n);
+  std::string e = non_negative(v, "--live-warmup", "a frame count", &n);
   if (e.empty()) a.live_warmup = static_cast<int>(n);
   return e;
 }
 
 std::string set_effect_frame(LaunchArgs& a, const char* v) {
   std::int64_t n = 0;
-  std::string e = non_negative(v, "--shot-effect-frame", "a frame number of at most 10000000", &n);
+  std::string e = non_negative(v, "--shot-effect-frame", "a frame number", &n);
   if (e.empty()) a.shot_effect_frame = static_cast<int>(n);
   return e;
 }
 
 std::string add_capture(LaunchArgs& a, const char* v) {
   std::int64_t n = 0;
-  std::string e = non_negative(v, "--shot-capture", "a view number of at most 10000000", &n);
+  std::string e = non_negative(v, "--shot-capture", "a view number", &n);
   if (e.empty()) a.shot_captures.push_back(static_cast<std::uint64_t>(n));
   return e;
 }
 
+// Stored as given, unclamped; only a number that does not fit the field is refused.
 std::string set_shot_row(LaunchArgs& a, const char* v) {
   const std::int64_t n = leading_integer(v);
-  if (!in_range(n, -1, kMaxShotRow)) return needs("--shot-row", "a row number from -1 to 999");
+  if (!in_range(n, kIntMin, kIntMax)) {
+    return needs("--shot-row", "a whole number that fits 32 bits");
+  }
   a.shot_row = static_cast<int>(n);
   return {};
 }
@@ -298,9 +302,7 @@ std::string add_render_reset(LaunchArgs& a, const char* v) {
     return {};
   }
   const std::int64_t view = std::max<std::int64_t>(leading_integer(v), 0);
-  if (view > kMaxFrameCount) {
-    return needs("--shot-render-reset", "a view number of at most 10000000");
-  }
+  if (view > kIntMax) return needs("--shot-render-reset", "a view number of at most 2147483647");
   a.render_resets.push_back({static_cast<std::uint64_t>(view), type});
   return {};
 }

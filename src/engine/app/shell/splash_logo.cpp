@@ -29,7 +29,7 @@ std::vector<std::uint32_t> load_logo(Logo logo, int* width, int* height) {
                             : std::span<const std::uint8_t>(kOnWhitePng, kOnWhitePngSize);
   RgbaImage image;
   std::string error;
-  if (!decode_rgba_png(png, &image, &error, kLogoMaxPixels) || image.width <= 0 ||
+  if (!decode_rgba_png(png, &image, kLogoMaxPixels, &error) || image.width <= 0 ||
       image.height <= 0) {
     SDL_Log("logo: %s", error.empty() ? "the picture is empty" : error.c_str());
     return {};
@@ -44,7 +44,7 @@ bool set_window_icon(SDL_Window* window) {
   RgbaImage image;
   std::string error;
   if (!decode_rgba_png(std::span<const std::uint8_t>(kWindowIconPng, kWindowIconPngSize), &image,
-                       &error, kIconMaxPixels) ||
+                       kIconMaxPixels, &error) ||
       image.width <= 0 || image.height <= 0) {
     SDL_Log("window icon: %s", error.empty() ? "the picture is empty" : error.c_str());
     return false;

@@ -106,8 +106,8 @@ bool build_picture(const ResourceRegion& region, std::span<const std::uint8_t> f
   IndexedImage image;
   std::string why;
   // tamrok: pictures come from mods; the decoder allocates no more than the region's picture.
-  if (!decode_indexed_png(file, grey16(), &image, &why, -1,
-                          std::uint64_t{size.width} * size.height)) {
+  if (!decode_indexed_png(file, grey16(), &image, std::uint64_t{size.width} * size.height, &why,
+                          -1)) {
     return fail(error, why);
   }
   if (static_cast<std::uint32_t>(image.width) != size.width ||
