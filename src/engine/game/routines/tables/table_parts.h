@@ -26,6 +26,8 @@ std::span<const Routine> library_shared();  // library/: bank 0x34, the system l
 std::span<const Routine> field_shared();    // field/: bank 0x35, sprite, bit-stream, map-cell
                                             // readers and NPC movement
 std::span<const Routine> sound_shared();    // story/: bank 0x3D, the sound driver's entries
+std::span<const Routine> text_digits_shared();  // text_digits/: bank 0x34, text runs, digit
+                                                // texts, BCD cells, play time
 // kBank34.
 std::span<const Routine> library_bank34();  // library/: the field menu and its tabs
 std::span<const Routine> town_bank34();     // town/: town, creation, save and option menus
