@@ -171,8 +171,8 @@ void write_race_abbreviation(Machine& m) {
 
 void lookup_name_record_core(Machine& m) {
   const std::uint32_t record = name_record(m, NameTable::monsters, m.al());
-  m.regs->ds = static_cast<std::uint16_t>(record >> 16);
-  m.regs->si = static_cast<std::uint16_t>(record);
+  m.regs->ds = pointer_segment(record);
+  m.regs->si = pointer_offset(record);
   m.regs->ax = m.regs->si;
 }
 
