@@ -88,7 +88,8 @@ struct Rig {
   // `count` bytes of RAM from `address`.
   std::vector<std::uint8_t> bytes(std::uint16_t address, int count) const {
     std::vector<std::uint8_t> out;
-    for (int i = 0; i < count; ++i) out.push_back(rig.ram8(static_cast<std::uint16_t>(address + i)));
+    for (int i = 0; i < count; ++i)
+      out.push_back(rig.ram8(static_cast<std::uint16_t>(address + i)));
     return out;
   }
   // The cell of map `map` at column `column`, row `row`.

@@ -19,7 +19,7 @@ using emu::V30MZ;
 
 constexpr std::uint8_t kEnd = 0xFF;
 constexpr std::uint8_t kTextAttribute = 0x1F;
-constexpr std::uint16_t kEndCell = 0x1FFF;  // the attribute with the end byte, as AX ends
+constexpr std::uint16_t kEndCell = 0x1FFF;            // the attribute with the end byte, as AX ends
 constexpr std::uint16_t kRaceAbbreviations = 0x7F74;  // CS: eight pointers to five bytes
 constexpr std::uint16_t kMonsterTypes = 0x76E8;       // 0x9000: two bytes per character type
 
