@@ -164,7 +164,7 @@ void copy_wrapped_screen_view_core(Machine& m) {
     std::uint16_t source = row_source;
     std::uint16_t target = row_target;
     for (int block = 0; block < 16; ++block) {
-      for (const int at : {0, 2, kRowBytes, kRowBytes + 2}) {
+      for (const int at : {0, 2, 64, 66}) {
         m.regs->ax = m.rd16(ds, plus(source, at));
         m.wr16(es, plus(target, at), m.regs->ax);
       }
