@@ -62,6 +62,8 @@ vehicles:                       ; 0x3410F0: twelve bytes copied by clear_game_st
     jmp copy_rect_body
     AT 0x1F03
     jmp wrapped_view_body
+    AT 0x1F5A
+    jmp draw_play_time_body
     AT 0x28E4
     jmp class_or_gender_body
     AT 0x291B
@@ -128,6 +130,11 @@ icons:                          ; 0x345DD5: four cell words per icon
     xor ax, ax
     call select_cursor
     ret
+    AT 0x7261
+    jmp field_menu_label_body
+    AT 0x7281
+label_pointers:                 ; 0x347281: the field menu's captions by row
+    dw label_0, label_1, label_2, label_3, label_4, label_5, label_6, label_7
     AT 0x7C51
     jmp item_entry_body
     AT 0x7C67
@@ -242,6 +249,17 @@ race_names:
     db 0x21, 0x22, 0x23, 0x24, 0x25, 0x31, 0x32, 0x33, 0x34, 0x35
     db 0x41, 0x42, 0x43, 0x44, 0x45, 0x51, 0x52, 0x53, 0x54, 0x55
     db 0x61, 0x62, 0x63, 0x64, 0x65, 0x71, 0x72, 0x73, 0x74, 0x75
+
+play_label:                     ; the play time's caption
+    db 0x70, 0x71, 0x72, 0xFF
+label_0: db 0x80, 0xFF
+label_1: db 0x81, 0x81, 0xFF
+label_2: db 0x82, 0xFF
+label_3: db 0x83, 0xFF
+label_4: db 0x84, 0xFF
+label_5: db 0x85, 0x85, 0x85, 0xFF
+label_6: db 0x86, 0x87, 0x88, 0xFF
+label_7: db 0xFF
 
 ; DI = the cell of map AX at BX (column BL, row BH); other registers kept, FLAGS changed.
 cell_di:
@@ -598,6 +616,40 @@ frames_body:
     pop bx
     ret
 
+draw_play_time_body:
+    push ds
+    push ss
+    pop ds
+    mov ax, [0xD0DF]
+    mov dx, [0xD0E1]
+    call 0x80CB
+    push ax
+    xor ah, ah
+    mov di, 0xD807
+    call 0x7FEE
+    pop ax
+    mov al, ah
+    xor ah, ah
+    mov di, 0xD80B
+    call 0x8025
+    xor ax, ax
+    mov bx, 0x0D13
+    push cs
+    pop ds
+    mov si, play_label
+    call 0x4000:DRAW_TEXT
+    xor ax, ax
+    mov ds, ax
+    mov si, 0xD807
+    mov bx, 0x0D16
+    call 0x4000:DRAW_TEXT
+    xor ax, ax
+    mov si, 0xD80B
+    mov bx, 0x0D19
+    call 0x4000:DRAW_TEXT
+    pop ds
+    ret
+
 ; --- BCD cells ---
 
 bcd_number_body:
@@ -891,6 +943,20 @@ class_or_gender_body:
     mov si, 0x292F
     mov bl, [ss:0xD843]
     jmp creation_cursor_body
+
+field_menu_label_body:
+    push ds
+    push cs
+    pop ds
+    xor bx, bx
+    mov bl, [ss:0xD842]
+    shl bx, 1
+    mov si, [cs:bx + 0x7281]
+    mov ax, 1
+    mov bx, 0x1002
+    call 0x4000:DRAW_TEXT
+    pop ds
+    ret
 
 ; --- Menu graphics ---
 

@@ -133,3 +133,64 @@ TEST(SelectionCursorsAgainstRom, StandInCases) {
 
 }  // namespace
 }  // namespace tamrok::test
+
+namespace tamrok::test {
+namespace {
+
+// The stand-in's captions: rows 0-5 at these offsets of bank 0x34 (their texts are loaded at
+// the same blob offsets), row 6 read through the ROM's pointer table only.
+struct Caption {
+  std::uint16_t offset;
+  std::vector<std::uint8_t> bytes;
+};
+const Caption kCaptions[] = {{0xD02C, {0x80, 0xFF}},
+                             {0xD02E, {0x81, 0x81, 0xFF}},
+                             {0xD031, {0x82, 0xFF}},
+                             {0xD033, {0x83, 0xFF}},
+                             {0xD035, {0x84, 0xFF}},
+                             {0xD037, {0x85, 0x85, 0x85, 0xFF}},
+                             {0xD03B, {0x86, 0x87, 0x88, 0xFF}}};
+
+void load_captions(emu::Wsc& wsc) {
+  for (int row = 0; row < 6; ++row) {
+    menu::load_key_text(wsc, static_cast<game::TextKey>(game::text_keys::field_menu_label_0 + row),
+                        kCaptions[row].offset, kCaptions[row].bytes);
+  }
+}
+
+TEST(DrawFieldMenuLabel, RowsZeroToFiveFromTheirTextsLaterRowsFromTheRom) {
+  for (std::uint8_t row = 0; row < 7; ++row) {
+    menu::Rig r;
+    load_captions(r.rig.wsc());
+    // The loaded texts differ from the ROM's in their first byte: the source shows.
+    for (int i = 0; i < 6; ++i) {
+      r.rig.session().text_table.blob[kCaptions[i].offset] = static_cast<std::uint8_t>(0x90 + i);
+    }
+    game::Machine m = r.rig.machine();
+    m.regs->cs = 0x4000;
+    m.regs->ss = 0;
+    m.regs->ds = 0x1234;
+    r.rig.set_ram8(0xD842, row);
+    game::draw_field_menu_label_core(m);
+    const std::uint16_t first = row < 6 ? 0x1F90 + row : 0x1F86;
+    EXPECT_EQ(r.cell(1, 2, 16), first) << "caption of row " << +row;
+    EXPECT_EQ(m.regs->ds, 0x1234) << "DS kept";
+  }
+}
+
+TEST(DrawFieldMenuLabelAgainstRom, StandInCases) {
+  using game::draw_field_menu_label;  // not registered yet: the row is the test's own
+  for (std::uint8_t row = 0; row < 7; ++row) {
+    DiffCase c = menu::menu_case(TAMROK_ROUTINE(draw_field_menu_label, 0x347261, 1, 1, 0, 0, 0),
+                                 {menu::kDrawText}, [row](emu::Wsc& wsc) {
+                                   load_captions(wsc);
+                                   wsc.ram[0xD842] = row;
+                                   wsc.cpu.ds = 0x2000;
+                                 });
+    SCOPED_TRACE("caption of row " + std::to_string(row) + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test

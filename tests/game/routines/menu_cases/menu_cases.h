@@ -17,6 +17,8 @@
 #include "game/rig/game_rig.h"
 #include "game/routines/registry.h"
 #include "game/runtime/routine.h"
+#include "game/runtime/session.h"
+#include "game/text/text_keys.h"
 #include "support/cartridge_image.h"
 
 namespace tamrok::test::menu {
@@ -50,16 +52,16 @@ inline game::Routine row_at(std::uint32_t address) {
   return game::Routine{};
 }
 
-// A case of the routine at `address` against its stand-in, entered as its row returns (near or
-// far): colour mode on, DS = ES = SS = 0, SP = 0x3800, then `setup`. `callees` are the
-// translated routines it calls, installed on both sides.
-inline DiffCase menu_case(std::uint32_t address, std::vector<std::uint32_t> callees,
+// A case of the routine of `row` against its stand-in, entered as the row returns (near or far):
+// colour mode on, DS = ES = SS = 0, SP = 0x3800, then `setup`. `callees` are the translated
+// routines it calls, installed on both sides.
+inline DiffCase menu_case(const game::Routine& row, std::vector<std::uint32_t> callees,
                           std::function<void(emu::Wsc&)> setup = {}) {
   DiffCase c;
-  c.address = address;
-  c.natives = {row_at(address)};
-  c.name = c.natives.front().name != nullptr ? c.natives.front().name : "?";
-  c.entry = c.natives.front().near_return == 1 ? Entry::near_call : Entry::far_call;
+  c.address = row.address;
+  c.natives = {row};
+  c.name = row.name != nullptr ? row.name : "?";
+  c.entry = row.near_return == 1 ? Entry::near_call : Entry::far_call;
   for (const std::uint32_t callee : callees) c.callees.push_back(row_at(callee));
   c.rom = case_cartridge(standin_rom());
   c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
@@ -71,6 +73,25 @@ inline DiffCase menu_case(std::uint32_t address, std::vector<std::uint32_t> call
     if (setup) setup(wsc);
   };
   return c;
+}
+
+// The same for the registered routine at `address`.
+inline DiffCase menu_case(std::uint32_t address, std::vector<std::uint32_t> callees,
+                          std::function<void(emu::Wsc&)> setup = {}) {
+  return menu_case(row_at(address), std::move(callees), std::move(setup));
+}
+
+// Loads `bytes` as the text of `key` at blob offset `offset` of the machine's session (the same
+// offset as the stand-in's own copy in bank 0x34, so that both sides leave SI alike).
+inline void load_key_text(emu::Wsc& wsc, game::TextKey key, std::uint16_t offset,
+                          const std::vector<std::uint8_t>& bytes) {
+  game::TextTable& table = game::Session::of(wsc).text_table;
+  if (table.key_offsets.size() < game::kTextKeyCount) {
+    table.key_offsets.assign(game::kTextKeyCount, -1);
+  }
+  if (table.blob.size() < offset + bytes.size()) table.blob.resize(offset + bytes.size(), 0xFF);
+  for (std::size_t i = 0; i < bytes.size(); ++i) table.blob[offset + i] = bytes[i];
+  table.key_offsets[key] = offset;
 }
 
 // A rig on the stand-in cartridge in colour mode, for running bodies directly.

@@ -256,3 +256,54 @@ TEST(BcdAndPlayTimeAgainstRom, StandInCases) {
 
 }  // namespace
 }  // namespace tamrok::test
+
+namespace tamrok::test {
+namespace {
+
+// The caption of the play time lies at 0x4000:0xD028 in the stand-in; the tests load the same
+// bytes as the key's text at the same blob offset.
+constexpr std::uint16_t kPlayCaption = 0xD028;
+
+TEST(DrawPlayTime, CaptionHoursAndMinutesOnRowThirteen) {
+  menu::Rig r;
+  menu::load_key_text(r.rig.wsc(), game::text_keys::draw_play_time_1, kPlayCaption,
+                      {0x70, 0x71, 0x72, 0xFF});
+  game::Machine m = r.rig.machine();
+  m.regs->cs = 0x4000;
+  m.regs->ss = 0;
+  m.regs->ds = 0x1234;
+  // 5 hours 7 minutes and some frames.
+  const std::uint32_t frames = 5 * 270'000 + 7 * 4'500 + 99;
+  r.rig.set_ram16(0xD0DF, static_cast<std::uint16_t>(frames));
+  r.rig.set_ram16(0xD0E1, static_cast<std::uint16_t>(frames >> 16));
+  game::draw_play_time_core(m);
+  const std::uint16_t expected[] = {0x1F70, 0x1F71, 0x1F72, 0x1FD9, 0x1FC0, 0, 0x1FBB, 0x1FC2, 0};
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(r.cell(0, 19 + i, 13), expected[i]) << "row 13, column " << 19 + i;
+  }
+  EXPECT_EQ(m.regs->ds, 0x1234) << "DS kept";
+  EXPECT_EQ(m.regs->ax, 0x1FFF) << "as the last draw_text leaves it";
+  EXPECT_EQ(m.regs->dx, 99) << "the frames within the minute";
+}
+
+TEST(DrawPlayTimeAgainstRom, StandInCases) {
+  using game::draw_play_time;  // not registered yet: the row is the test's own
+  for (const std::uint32_t frames : {0u, 5u * 270'000 + 7 * 4'500 + 99, 27'000'000u}) {
+    DiffCase c = menu::menu_case(TAMROK_ROUTINE(draw_play_time, 0x341F5A, 1, 1, 0, 0, 0),
+                                 {menu::kDrawText, menu::kNumberToDigits}, [frames](emu::Wsc& wsc) {
+                                   menu::load_key_text(wsc, game::text_keys::draw_play_time_1,
+                                                       kPlayCaption, {0x70, 0x71, 0x72, 0xFF});
+                                   wsc.ram[0xD0DF] = static_cast<std::uint8_t>(frames);
+                                   wsc.ram[0xD0E0] = static_cast<std::uint8_t>(frames >> 8);
+                                   wsc.ram[0xD0E1] = static_cast<std::uint8_t>(frames >> 16);
+                                   wsc.ram[0xD0E2] = static_cast<std::uint8_t>(frames >> 24);
+                                   wsc.cpu.ds = 0x2000;
+                                   wsc.cpu.cx = 0x5555;
+                                 });
+    SCOPED_TRACE(std::to_string(frames) + " frames (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test

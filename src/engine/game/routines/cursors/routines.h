@@ -36,5 +36,10 @@ void draw_bestiary_category_cursor_core(Machine& m);
 void draw_bestiary_category_cursor(Machine& m);
 void draw_bestiary_list_cursor_core(Machine& m);
 void draw_bestiary_list_cursor(Machine& m);
+// The caption of the field-menu row under the cursor, map 1 row 16 from column 2. Not
+// registered yet: the captions of rows 0-5 (text keys 530-535) have no recovered ROM address,
+// so the body needs them loaded (`text_available`).
+void draw_field_menu_label_core(Machine& m);
+void draw_field_menu_label(Machine& m);
 
 }  // namespace tamrok::game

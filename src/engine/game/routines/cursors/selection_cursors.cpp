@@ -3,9 +3,13 @@
 // remember the position and the registers they leave. The routines do not bound the index: the
 // menus keep it within their table's rows.
 
+#include <algorithm>
+
 #include "game/routines/cursors/routines.h"
 #include "game/routines/library/routines.h"
+#include "game/routines/text_digits/routines.h"
 #include "game/runtime/computed.h"
+#include "game/text/reads/text_reads.h"
 
 namespace tamrok::game {
 
@@ -184,6 +188,35 @@ void draw_bestiary_list_cursor_core(Machine& m) {
 
 void draw_bestiary_list_cursor(Machine& m) {
   draw_bestiary_list_cursor_core(m);
+  computed::near_return(m);
+}
+
+void draw_field_menu_label_core(Machine& m) {
+  constexpr std::uint8_t kTranslatedRows = 6;
+  constexpr std::uint16_t kCaptionPointers = 0x7281;  // CS: one word per row
+  const std::uint16_t ds = m.regs->ds;
+  const std::uint8_t row = m.rd8(m.regs->ss, kClassIndex);
+  // Rows 0-5 have texts of their own; later rows read the ROM's pointer table, and the segment
+  // put back is that of the last key.
+  const TextKey key = static_cast<TextKey>(text_keys::field_menu_label_0 +
+                                           std::min<std::uint8_t>(row, kTranslatedRows - 1));
+  if (row < kTranslatedRows) {
+    const std::uint32_t caption = text(m, key);
+    m.regs->ds = pointer_segment(caption);
+    m.regs->si = pointer_offset(caption);
+  } else {
+    m.regs->ds = m.regs->cs;
+    m.regs->si = m.rd16(m.regs->cs, static_cast<std::uint16_t>(kCaptionPointers + 2 * row));
+  }
+  m.regs->ax = 1;
+  m.regs->bx = 0x1002;
+  draw_text_core(m);
+  text_done(m, key);
+  m.regs->ds = ds;
+}
+
+void draw_field_menu_label(Machine& m) {
+  draw_field_menu_label_core(m);
   computed::near_return(m);
 }
 

@@ -58,6 +58,11 @@ void decimal_to_bcd_clamped(Machine& m);
 void frames_to_minutes_seconds(Machine& m);  // DX:AX frames: AL hours, AH minutes
 void play_time_to_minutes_seconds_core(Machine& m);
 void play_time_to_minutes_seconds(Machine& m);
+// The play time on map 0, row 13: its caption (text key 19) at column 19, the hours at 22 and the
+// minutes at 25. Not registered yet: the caption's ROM address is not recovered, so the body
+// needs a loaded text for key 19 (`text_available`).
+void draw_play_time_core(Machine& m);
+void draw_play_time(Machine& m);
 
 // --- BCD values in cells (bcd_cells.cpp) ---
 void draw_bcd_number_core(Machine& m);  // AL map, BX rightmost cell, DX BCD, CX width 1-4
