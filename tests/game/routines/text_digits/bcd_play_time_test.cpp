@@ -224,6 +224,7 @@ TEST(BcdAndPlayTimeAgainstRom, StandInCases) {
       wsc.cpu.di = 0x2468;
       wsc.cpu.flags = 0x0002 | emu::V30MZ::kDF;
     });
+    // The description leaves the BCD drawers' arithmetic flags open.
     c.undefined_flags = menu::kArithmeticFlags;
     SCOPED_TRACE(std::string(k.what) + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);

@@ -174,7 +174,6 @@ TEST(DigitTextsAgainstRom, StandInCases) {
       wsc.ram[0xD0A4] = static_cast<std::uint8_t>(gold >> 16);
       wsc.ram[0xD0A5] = 0;
     });
-    c.undefined_flags = menu::kArithmeticFlags;
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }

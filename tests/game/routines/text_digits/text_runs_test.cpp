@@ -174,8 +174,9 @@ TEST(TextRunsAgainstRom, StandInCases) {
       wsc.cpu.ds = k.ds;
       wsc.cpu.flags = 0x0002 | V30MZ::kDF | V30MZ::kCF;
     });
-    // The empty-count run leaves the flags its cell address computing left.
-    const bool flags_open = k.address != 0x34091D;
+    // draw_text's FLAGS are part of its description and copy_bytes_terminated's follow its
+    // last pointer step; the others leave their arithmetic flags open.
+    const bool flags_open = k.address != 0x34091D && k.address != 0x347F06;
     c.undefined_flags = flags_open ? menu::kArithmeticFlags : 0;
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
