@@ -81,9 +81,12 @@ class Side {
       return rig_.run_ticks_until(returned, static_cast<int>(c_.frame_budget * kStepsPerFrame),
                                   "the return to the sentinel");
     }
+    // The ROM side runs natives too when the case has translated callees (only theirs are
+    // installed there).
+    const bool run_natives = native_ || !c_.callees.empty();
     for (std::uint64_t i = 0; i < c_.step_budget; ++i) {
       if (at_sentinel()) return ::testing::AssertionSuccess();
-      wsc.tick(native_, false);
+      wsc.tick(run_natives, false);
       note_stack();
     }
     if (at_sentinel()) return ::testing::AssertionSuccess();

@@ -13,7 +13,9 @@ namespace tamrok::game {
 // cover it.
 const Routine* routines_shared(std::size_t* count) {
   static const std::vector<Routine> kRoutines =
-      rows::join({rows::library_shared(), rows::field_shared(), rows::sound_shared()});
+      rows::join({rows::library_shared(), rows::field_shared(), rows::sound_shared(),
+                  rows::text_digits_shared(), rows::game_state_shared(), rows::cursors_shared(),
+                  rows::menu_gfx_shared(), rows::item_rows_shared()});
   *count = kRoutines.size();
   return kRoutines.data();
 }
