@@ -85,7 +85,7 @@ TEST(ClearGameState, TwiceGivesTheSameRamAndEmptiesTheHostNames) {
   menu::Rig r;
   game::PlayerNames& names = r.rig.session().player_names;
   names.names = {"Ayla", "Bren", "Cato", "Dree"};
-  names.editing = "Ed";
+  names.pending = {game::PlayerNames::entry(0x10, U'E'), game::PlayerNames::entry(0x11, 0)};
   dirty_state(r.rig.wsc());
   game::clear_game_state_core(r.m);
   const RamSnapshot first = r.rig.snapshot();
@@ -93,7 +93,7 @@ TEST(ClearGameState, TwiceGivesTheSameRamAndEmptiesTheHostNames) {
   game::clear_game_state_core(r.m);
   EXPECT_TRUE(diff_ram(first, r.rig.snapshot()).empty()) << "a second reset gave other RAM";
   for (const std::string& name : names.names) EXPECT_EQ(name, "") << "a host name survived";
-  EXPECT_EQ(names.editing, "") << "the name being entered survived";
+  EXPECT_TRUE(names.pending.empty()) << "the name being entered survived";
 }
 
 TEST(TestEventFlag, ReadsTheFlagsBitAndNumbersPastTheFlagsReadAsSet) {
