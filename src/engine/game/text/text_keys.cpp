@@ -7,6 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "game/text/text_key_places.h"
+
 namespace tamrok::game {
 
 const std::array<TextKeyRow, kTextKeyCount> kTextKeys = {{
@@ -32,8 +34,7 @@ int text_key_named(std::string_view name) {
 
 std::uint32_t rom_text_pointer(TextKey key) {
   assert(key < kTextKeyCount);
-  const TextKeyRow& row = kTextKeys[key];
-  return far_pointer(row.segment, static_cast<std::uint16_t>(row.text));
+  return far_pointer(kTextKeys[key].segment, static_cast<std::uint16_t>(text_key_address(key)));
 }
 
 }  // namespace tamrok::game

@@ -48,7 +48,8 @@ extern const std::array<TextKeyRow, kTextKeyCount> kTextKeys;
 int text_key_named(std::string_view name);
 
 // The far pointer of the key's ROM text (offset in the high half, segment in the low half):
-// the key's segment and the low 16 bits of its text address. Only for keys whose text is known.
+// the key's segment and the low 16 bits of its text address, given or recovered
+// (text_key_places.h). Only for keys whose text is known.
 std::uint32_t rom_text_pointer(TextKey key);
 
 // Far pointers: the offset in the high half, the segment in the low half.
