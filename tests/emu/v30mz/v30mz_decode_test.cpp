@@ -82,12 +82,13 @@ TEST_F(V30mzDecode, LengthOfEveryOpcodeAndModrmMatchesTheInterpreter) {
   for (int op = 0; op < 256; ++op) {
     if (is_prefix(op)) continue;
     for (int modrm = 0; modrm < 256; ++modrm) {
-      const auto bytes = with_tail({static_cast<std::uint8_t>(op), static_cast<std::uint8_t>(modrm)});
+      const auto bytes =
+          with_tail({static_cast<std::uint8_t>(op), static_cast<std::uint8_t>(modrm)});
       const Ran ran = run(bytes);
       const V30MZInstruction in = decode();
       if (in.length != ran.fetched && ++mismatches <= 10) {
-        ADD_FAILURE() << "opcode 0x" << std::hex << op << " modrm 0x" << modrm
-                      << ": decoded " << std::dec << int{in.length} << " bytes, the interpreter "
+        ADD_FAILURE() << "opcode 0x" << std::hex << op << " modrm 0x" << modrm << ": decoded "
+                      << std::dec << int{in.length} << " bytes, the interpreter "
                       << "fetched " << ran.fetched;
       }
       // An opcode without a modrm byte gives the same answer for every second byte.
@@ -99,10 +100,10 @@ TEST_F(V30mzDecode, LengthOfEveryOpcodeAndModrmMatchesTheInterpreter) {
 
 TEST_F(V30mzDecode, PrefixesCountTowardsTheLength) {
   const std::vector<std::vector<std::uint8_t>> cases = {
-      {0x26, 0x8B, 0x07},              // ES: MOV AX,[BX]
-      {0x2E, 0x3E, 0x8B, 0x47, 0x05},  // CS: DS: MOV AX,[BX+5]
-      {0xF3, 0xA4},                    // REP MOVSB
-      {0xF0, 0x26, 0xF2, 0xAE},        // LOCK ES: REPNE SCASB
+      {0x26, 0x8B, 0x07},                          // ES: MOV AX,[BX]
+      {0x2E, 0x3E, 0x8B, 0x47, 0x05},              // CS: DS: MOV AX,[BX+5]
+      {0xF3, 0xA4},                                // REP MOVSB
+      {0xF0, 0x26, 0xF2, 0xAE},                    // LOCK ES: REPNE SCASB
       {0x36, 0xC7, 0x06, 0x10, 0x00, 0x34, 0x12},  // SS: MOV WORD [0x10],0x1234
   };
   for (const auto& bytes : cases) {
@@ -119,16 +120,16 @@ TEST_F(V30mzDecode, NearJumpsAndCallsGoWhereTheDecoderSays) {
     V30MZFlow flow;
   };
   const std::vector<Case> cases = {
-      {{0xEB, 0x10}, V30MZFlow::jump},               // JMP short +0x10
-      {{0xEB, 0xF0}, V30MZFlow::jump},               // JMP short backwards
-      {{0xE9, 0x00, 0x02}, V30MZFlow::jump},         // JMP near +0x200
-      {{0xE8, 0xFE, 0xFF}, V30MZFlow::call},         // CALL near -2
-      {{0x75, 0x20}, V30MZFlow::branch},             // JNZ (ZF clear after reset: taken)
-      {{0xE2, 0x08}, V30MZFlow::branch},             // LOOP (CX 2: taken)
-      {{0xC3}, V30MZFlow::leave},                    // RET
-      {{0xCB}, V30MZFlow::leave},                    // RETF
-      {{0xFF, 0xE0}, V30MZFlow::leave},              // JMP AX
-      {{0xFF, 0xD0}, V30MZFlow::far},                // CALL AX (returns to the next one)
+      {{0xEB, 0x10}, V30MZFlow::jump},                   // JMP short +0x10
+      {{0xEB, 0xF0}, V30MZFlow::jump},                   // JMP short backwards
+      {{0xE9, 0x00, 0x02}, V30MZFlow::jump},             // JMP near +0x200
+      {{0xE8, 0xFE, 0xFF}, V30MZFlow::call},             // CALL near -2
+      {{0x75, 0x20}, V30MZFlow::branch},                 // JNZ (ZF clear after reset: taken)
+      {{0xE2, 0x08}, V30MZFlow::branch},                 // LOOP (CX 2: taken)
+      {{0xC3}, V30MZFlow::leave},                        // RET
+      {{0xCB}, V30MZFlow::leave},                        // RETF
+      {{0xFF, 0xE0}, V30MZFlow::leave},                  // JMP AX
+      {{0xFF, 0xD0}, V30MZFlow::far},                    // CALL AX (returns to the next one)
       {{0x9A, 0x00, 0x01, 0x00, 0x02}, V30MZFlow::far},  // CALL FAR 0x0200:0x0100
       {{0xB8, 0x34, 0x12}, V30MZFlow::next},
   };
@@ -163,7 +164,9 @@ TEST_F(V30mzDecode, WordLoadsAreTheMovesAndPushOfAnImmediateWord) {
     place(with_tail(c.bytes));
     const V30MZInstruction in = decode();
     EXPECT_EQ(in.loads_word, c.loads) << "opcode 0x" << std::hex << int{c.bytes[0]};
-    if (c.loads) EXPECT_EQ(in.word, 0x1234) << "opcode 0x" << std::hex << int{c.bytes[0]};
+    if (c.loads) {
+      EXPECT_EQ(in.word, 0x1234) << "opcode 0x" << std::hex << int{c.bytes[0]};
+    }
   }
 }
 

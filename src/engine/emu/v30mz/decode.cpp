@@ -7,17 +7,17 @@ namespace {
 
 // Operand shape of each opcode, as the interpreter fetches it.
 enum Shape : std::uint8_t {
-  kNone,    // the opcode byte alone
-  kImm8,    // one immediate byte
-  kImm16,   // one immediate word
-  kModrm,   // modrm and its displacement
-  kModrm8,  // modrm, displacement, an immediate byte
-  kModrm16, // modrm, displacement, an immediate word
-  kGroup3b, // 0xF6: an immediate byte for TEST (/0, /1) only
-  kGroup3w, // 0xF7: an immediate word for TEST (/0, /1) only
-  kEscape,  // 0xD8-0xDF: the modrm byte without a displacement
-  kEnter,   // 0xC8: a word and a byte
-  kFar,     // 0x9A, 0xEA: offset and segment words
+  kNone,     // the opcode byte alone
+  kImm8,     // one immediate byte
+  kImm16,    // one immediate word
+  kModrm,    // modrm and its displacement
+  kModrm8,   // modrm, displacement, an immediate byte
+  kModrm16,  // modrm, displacement, an immediate word
+  kGroup3b,  // 0xF6: an immediate byte for TEST (/0, /1) only
+  kGroup3w,  // 0xF7: an immediate word for TEST (/0, /1) only
+  kEscape,   // 0xD8-0xDF: the modrm byte without a displacement
+  kEnter,    // 0xC8: a word and a byte
+  kFar,      // 0x9A, 0xEA: offset and segment words
   kPrefix,
 };
 

@@ -14,12 +14,12 @@ namespace tamrok::emu {
 
 // How an instruction leaves the straight line of code.
 enum class V30MZFlow : std::uint8_t {
-  next,     // the following instruction runs next
-  branch,   // a conditional near branch (Jcc, LOOP, JCXZ): `target` or the following one
-  jump,     // an unconditional near jump to `target`
-  call,     // a near call of `target`; the following instruction runs when it returns
-  far,      // a far call or interrupt: the following instruction runs when it returns
-  leave,    // a return, a far or indirect jump: nothing after it runs in sequence
+  next,    // the following instruction runs next
+  branch,  // a conditional near branch (Jcc, LOOP, JCXZ): `target` or the following one
+  jump,    // an unconditional near jump to `target`
+  call,    // a near call of `target`; the following instruction runs when it returns
+  far,     // a far call or interrupt: the following instruction runs when it returns
+  leave,   // a return, a far or indirect jump: nothing after it runs in sequence
 };
 
 struct V30MZInstruction {

@@ -159,8 +159,8 @@ TextKeyRecovery recover_text_keys(std::span<const std::uint8_t> rom,
     const int sites = keys.numbered.back().first;
     if (static_cast<int>(candidates.size()) != sites) {
       result.unmatched.push_back(std::string(routine.name) + " (" +
-                                 std::to_string(candidates.size()) + "/" +
-                                 std::to_string(sites) + ")");
+                                 std::to_string(candidates.size()) + "/" + std::to_string(sites) +
+                                 ")");
       continue;
     }
     for (const auto& [number, key] : keys.numbered) {
