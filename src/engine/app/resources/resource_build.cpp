@@ -12,6 +12,8 @@
 #include "game/data/table_export.h"
 #include "game/data/table_layout.h"
 #include "game/routines/registry.h"
+#include "game/text/recovery/text_key_recovery.h"
+#include "game/text/recovery/text_keys_file.h"
 
 namespace tamrok::app {
 namespace fs = std::filesystem;
@@ -21,6 +23,9 @@ namespace {
 // here, in its place below, and a new kResourceBuildId, so that existing archives are rebuilt:
 //   data tables       "tables/" + name + ".csv" for every name of game::table_names(), in order:
 //                     game::export_csv(name, wsc)
+//   text keys         "text/keys.csv": game::text_keys_file of game::recover_text_keys(wsc.rom),
+//                     logged once with game::log_text_key_recovery; before the Japanese text,
+//                     which exports the recovered keys
 //   Japanese text     "text/ja.csv": game::export_text(wsc)
 //   resource regions  every region's own name, in the order of game::resource_regions():
 //                     game::extract_region(region, wsc)
@@ -37,6 +42,13 @@ const std::vector<WscStep> kWscSteps = {
          const std::string text = game::export_csv(name, wsc);
          out["tables/" + name + ".csv"] = std::vector<std::uint8_t>(text.begin(), text.end());
        }
+     }},
+    {"text keys",
+     [](emu::Wsc& wsc, TmzContent& out) {
+       const game::TextKeyRecovery recovery = game::recover_text_keys(wsc.rom);
+       game::log_text_key_recovery(recovery);
+       const std::string text = game::text_keys_file(recovery.places);
+       out[std::string(kTextKeysMember)] = std::vector<std::uint8_t>(text.begin(), text.end());
      }},
 };
 

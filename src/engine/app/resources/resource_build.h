@@ -30,7 +30,10 @@ namespace tamrok::app {
 // (python3 -c 'import secrets; print(secrets.token_hex(32))'). Random values, unlike a counter,
 // never collide when two changes are made apart.
 inline constexpr std::string_view kResourceBuildId =
-    "e4ec314f0962dee5c7d96d93caf5d52ac27f7f40a7955a99471ba8d994bdd4b2";
+    "a94f921ab18c405346a685b04222027906a57e77fdea4c2a05c9e0adb5e13f9e";
+
+// The "wsc" member holding the text keys' addresses recovered from the cartridge.
+inline constexpr std::string_view kTextKeysMember = "text/keys.csv";
 
 using BuildProgress = std::function<void(float)>;
 
