@@ -245,6 +245,10 @@ TEST_F(TextRecoveryTest, InstalledPlacesAnswerTheTextQueries) {
   // 18 routine texts (the item count's and the discards' were given: only their sites are new)
   // and 16 table texts.
   EXPECT_EQ(unknown_text_keys().size(), unknown_before - 34);
+  EXPECT_EQ(unknown_text_keys(recovery.places), unknown_text_keys())
+      << "the recovery's own table and the places in force agree";
+  EXPECT_EQ(warn_unknown_text_keys("the test pass", unknown_text_keys()), unknown_before - 34);
+  EXPECT_EQ(warn_unknown_text_keys("the test pass", {}), 0u);
   EXPECT_FALSE(text_key_known(text_keys::draw_key_items_1));
 
   // A given address always stands, whatever is installed over it.

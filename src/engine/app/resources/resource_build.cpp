@@ -24,9 +24,10 @@ namespace {
 //   data tables       "tables/" + name + ".csv" for every name of game::table_names(), in order:
 //                     game::export_csv(name, wsc)
 //   text keys         "text/keys.csv": game::text_keys_file of game::recover_text_keys(wsc.rom),
-//                     logged once with game::log_text_key_recovery; before the Japanese text,
-//                     which exports the recovered keys
-//   Japanese text     "text/ja.csv": game::export_text(wsc)
+//                     logged once with game::log_text_key_recovery
+//   Japanese text     "text/ja.csv": game::export_text(wsc), with the places of the text keys
+//                     read back from the "text/keys.csv" entry (game::read_text_keys_file): the
+//                     build's own recovery, not yet in force while the archive is built
 //   resource regions  every region's own name, in the order of game::resource_regions():
 //                     game::extract_region(region, wsc)
 //   field maps        the four names of game::map_file_names(n) for n = 1 to 210 where

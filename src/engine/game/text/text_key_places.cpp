@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cassert>
+#include <string>
+
+#include "core/debug_log.h"
 
 namespace tamrok::game {
 namespace {
@@ -62,6 +65,26 @@ std::vector<TextKey> unknown_text_keys() {
     if (!text_key_known(static_cast<TextKey>(key))) keys.push_back(static_cast<TextKey>(key));
   }
   return keys;
+}
+
+std::vector<TextKey> unknown_text_keys(const TextKeyPlaces& places) {
+  std::vector<TextKey> keys;
+  for (std::size_t key = 0; key < kTextKeyCount; ++key) {
+    if (places[key].text == kUnknownAddress) keys.push_back(static_cast<TextKey>(key));
+  }
+  return keys;
+}
+
+std::size_t warn_unknown_text_keys(const char* pass, const std::vector<TextKey>& keys) {
+  if (keys.empty()) return 0;
+  std::string names;
+  for (const TextKey key : keys) {
+    if (!names.empty()) names += ", ";
+    names += kTextKeys[key].name;
+  }
+  debug_log::warnf("text", "%s skips %zu text keys whose ROM text is unknown: %s", pass,
+                   keys.size(), names.c_str());
+  return keys.size();
 }
 
 }  // namespace tamrok::game

@@ -41,7 +41,13 @@ bool text_key_known(TextKey key);
 std::uint32_t text_key_address(TextKey key);
 // The address of the key's loading instruction (0 for a table text), or kUnknownAddress.
 std::uint32_t text_key_site(TextKey key);
-// Every key whose text address is not known, in key order (what export and coverage skip).
+// Every key whose text address is not known, in key order (what export and coverage skip):
+// of the places in force, or of a table of places (the archive build works from its own
+// recovery, read back from its "text/keys.csv" entry, before anything is in force).
 std::vector<TextKey> unknown_text_keys();
+std::vector<TextKey> unknown_text_keys(const TextKeyPlaces& places);
+// The one WARNING in "text" of a pass that skips these keys ("the translation export"), naming
+// every one; nothing when the list is empty. Returns the number skipped.
+std::size_t warn_unknown_text_keys(const char* pass, const std::vector<TextKey>& keys);
 
 }  // namespace tamrok::game

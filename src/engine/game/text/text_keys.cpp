@@ -1,5 +1,6 @@
-// The text-key table. Most text addresses are not known from outside the cartridge yet: their
-// rows say so (text_known false) rather than holding a made-up address.
+// The text-key table. Most text addresses are not known from outside the cartridge: their rows
+// say so (text_known false) rather than holding a made-up address, and the recovery reads them
+// from the user's cartridge (game/text/recovery, put in force through text_key_places.h).
 
 #include "game/text/text_keys.h"
 

@@ -3,7 +3,8 @@
 // Text keys: every place where the game loads the address of a text it shows is tied to a key,
 // and a translated routine asks for the key's text (a far pointer) instead of using the ROM
 // address, so that a translation can stand in for it. `kTextKeys` holds the 588 keys with the
-// ROM address of each text where it is known.
+// ROM address of each text where it is known without a cartridge; text_key_places.h answers with
+// the addresses recovered from the user's cartridge as well.
 //
 // A key is named after the routine that reads the text and a running number in the order of the
 // loading instructions' addresses ("L_" and the six hex digits of the code's address for code
