@@ -72,7 +72,8 @@ emu::Wsc::Native fiber_adapter(NativeFunction captured, Session* captured_sessio
   return [captured, captured_session, name](emu::Wsc& wsc) {
     const NativeFunction native = captured;
     Session* const session = captured_session;
-    return declined_or(wsc, session->continue_fiber(native_fiber(wsc, native, name), kNativeCycles));
+    return declined_or(wsc,
+                       session->continue_fiber(native_fiber(wsc, native, name), kNativeCycles));
   };
 }
 
