@@ -13,6 +13,6 @@ namespace tamrok {
 // counter, never collide when two changes are made apart. It lives here, below every layer, so
 // that the game-data code that keeps caches can key them with it.
 inline constexpr std::string_view kResourceBuildId =
-    "6ac547e7554463563ba1ecb308b432fd93b0a85b599bc6a4a36f0aea11c68a20";
+    "4ab8b8b0726fe3a61ab8f804f46ca8de98fd7bfde85f69ba691aa17f798919b0";
 
 }  // namespace tamrok

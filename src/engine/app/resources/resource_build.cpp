@@ -14,6 +14,8 @@
 #include "game/data/table_export.h"
 #include "game/data/table_layout.h"
 #include "game/routines/registry.h"
+#include "game/text/recovery/text_key_recovery.h"
+#include "game/text/recovery/text_keys_file.h"
 
 namespace tamrok::app {
 namespace fs = std::filesystem;
@@ -23,7 +25,11 @@ namespace {
 // here, in its place below, and a new kResourceBuildId, so that existing archives are rebuilt:
 //   data tables       "tables/" + name + ".csv" for every name of game::table_names(), in order:
 //                     game::export_csv(name, wsc)
-//   Japanese text     "text/ja.csv": game::export_text(wsc)
+//   text keys         "text/keys.csv": game::text_keys_file of game::recover_text_keys(wsc.rom),
+//                     logged once with game::log_text_key_recovery
+//   Japanese text     "text/ja.csv": game::export_text(wsc), with the places of the text keys
+//                     read back from the "text/keys.csv" entry (game::read_text_keys_file): the
+//                     build's own recovery, not yet in force while the archive is built
 //   resource regions  every region's own name, in the order of game::resource_regions():
 //                     game::extract_region(region, wsc)
 //   field maps        the four names of game::map_file_names(n) for n = 1 to 210 where
@@ -58,6 +64,13 @@ const std::vector<WscStep> kWscSteps = {
            out[names[i]] = std::vector<std::uint8_t>(texts[i].begin(), texts[i].end());
          }
        }
+     }},
+    {"text keys",
+     [](emu::Wsc& wsc, TmzContent& out) {
+       const game::TextKeyRecovery recovery = game::recover_text_keys(wsc.rom);
+       game::log_text_key_recovery(recovery);
+       const std::string text = game::text_keys_file(recovery.places);
+       out[std::string(kTextKeysMember)] = std::vector<std::uint8_t>(text.begin(), text.end());
      }},
 };
 

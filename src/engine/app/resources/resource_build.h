@@ -27,6 +27,9 @@ namespace tamrok::app {
 // kResourceBuildId (core/resource_build_id.h) names this extraction; change it with any step.
 using ::tamrok::kResourceBuildId;
 
+// The "wsc" member holding the text keys' addresses recovered from the cartridge.
+inline constexpr std::string_view kTextKeysMember = "text/keys.csv";
+
 using BuildProgress = std::function<void(float)>;
 
 // One step of the "wsc" build: adds its entries to the content map, reading the cartridge through

@@ -17,6 +17,15 @@ namespace tamrok::game {
 
 namespace {
 
+// What an adapter reports after its native ran: the native's cycles, or -1 when the native
+// declined at entry, so that the interpreter runs the ROM routine from its first instruction.
+int declined_or(emu::Wsc& wsc, int cycles) {
+  Session* const session = Session::find(wsc);
+  if (session == nullptr || !session->native_declined) return cycles;
+  session->native_declined = false;
+  return -1;
+}
+
 std::unique_ptr<Fiber> native_fiber(emu::Wsc& wsc, NativeFunction native,
                                     const char* name = nullptr) {
   auto fiber = std::make_unique<Fiber>(
@@ -54,7 +63,7 @@ emu::Wsc::Native direct_adapter(NativeFunction captured) {
       Machine m = Machine::of(wsc);
       native(m);
     }
-    return kNativeCycles;
+    return declined_or(wsc, kNativeCycles);
   };
 }
 
@@ -63,7 +72,8 @@ emu::Wsc::Native fiber_adapter(NativeFunction captured, Session* captured_sessio
   return [captured, captured_session, name](emu::Wsc& wsc) {
     const NativeFunction native = captured;
     Session* const session = captured_session;
-    return session->continue_fiber(native_fiber(wsc, native, name), kNativeCycles);
+    return declined_or(wsc,
+                       session->continue_fiber(native_fiber(wsc, native, name), kNativeCycles));
   };
 }
 

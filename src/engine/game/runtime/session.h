@@ -137,6 +137,9 @@ class Session {
   // collector reads them).
   std::int32_t last_text_key = -1;
   std::uint32_t last_text_pointer = 0;
+  // Set by a native that declines at entry (`decline_native`); its adapter clears it and lets
+  // the interpreter run the ROM routine instead.
+  bool native_declined = false;
   std::vector<Suspended> parked;
   std::uint64_t generation = 0;
   std::array<std::int32_t, 3> prompt_values{};

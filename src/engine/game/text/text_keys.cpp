@@ -1,11 +1,14 @@
-// The text-key table. Most text addresses are not known from outside the cartridge yet: their
-// rows say so (text_known false) rather than holding a made-up address.
+// The text-key table. Most text addresses are not known from outside the cartridge: their rows
+// say so (text_known false) rather than holding a made-up address, and the recovery reads them
+// from the user's cartridge (game/text/recovery, put in force through text_key_places.h).
 
 #include "game/text/text_keys.h"
 
 #include <cassert>
 #include <string_view>
 #include <unordered_map>
+
+#include "game/text/text_key_places.h"
 
 namespace tamrok::game {
 
@@ -32,8 +35,7 @@ int text_key_named(std::string_view name) {
 
 std::uint32_t rom_text_pointer(TextKey key) {
   assert(key < kTextKeyCount);
-  const TextKeyRow& row = kTextKeys[key];
-  return far_pointer(row.segment, static_cast<std::uint16_t>(row.text));
+  return far_pointer(kTextKeys[key].segment, static_cast<std::uint16_t>(text_key_address(key)));
 }
 
 }  // namespace tamrok::game

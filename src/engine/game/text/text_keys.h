@@ -3,7 +3,8 @@
 // Text keys: every place where the game loads the address of a text it shows is tied to a key,
 // and a translated routine asks for the key's text (a far pointer) instead of using the ROM
 // address, so that a translation can stand in for it. `kTextKeys` holds the 588 keys with the
-// ROM address of each text where it is known.
+// ROM address of each text where it is known without a cartridge; text_key_places.h answers with
+// the addresses recovered from the user's cartridge as well.
 //
 // A key is named after the routine that reads the text and a running number in the order of the
 // loading instructions' addresses ("L_" and the six hex digits of the code's address for code
@@ -48,7 +49,8 @@ extern const std::array<TextKeyRow, kTextKeyCount> kTextKeys;
 int text_key_named(std::string_view name);
 
 // The far pointer of the key's ROM text (offset in the high half, segment in the low half):
-// the key's segment and the low 16 bits of its text address. Only for keys whose text is known.
+// the key's segment and the low 16 bits of its text address, given or recovered
+// (text_key_places.h). Only for keys whose text is known.
 std::uint32_t rom_text_pointer(TextKey key);
 
 // Far pointers: the offset in the high half, the segment in the low half.

@@ -2,7 +2,9 @@
 
 #include <cassert>
 
+#include "game/runtime/decline.h"
 #include "game/runtime/session.h"
+#include "game/text/text_key_places.h"
 
 namespace tamrok::game {
 namespace {
@@ -18,8 +20,9 @@ std::int32_t offset_in(const std::vector<std::int32_t>& offsets, TextKey key) {
 std::uint32_t rom_or_empty(TextKey key) {
   // The text-key recovery fills the unknown addresses from the cartridge; a routine asking for
   // one that is still unknown should have declined (`text_available`).
-  assert(kTextKeys[key].text_known && "the ROM address of this text is not known");
-  return kTextKeys[key].text_known ? rom_text_pointer(key) : kEmptyText;
+  const bool known = text_key_known(key);
+  assert(known && "the ROM address of this text is not known");
+  return known ? rom_text_pointer(key) : kEmptyText;
 }
 
 std::int32_t name_key(NameTable table, std::uint8_t id) {
@@ -61,11 +64,21 @@ void text_done(Machine& m, TextKey key) {
 }
 
 bool text_available(Machine& m, TextKey key) {
-  if (kTextKeys[key].text_known) return true;
+  if (text_key_known(key)) return true;
   const Session* session = Session::find(*m.wsc);
   if (session == nullptr) return false;
   const TextTable& table = session->text_table;
   return offset_in(m.text_mode == 1 ? table.original_key_offsets : table.key_offsets, key) >= 0;
+}
+
+bool texts_or_decline(Machine& m, std::initializer_list<TextKey> keys) {
+  for (const TextKey key : keys) {
+    if (!text_available(m, key)) {
+      decline_native(m);
+      return false;
+    }
+  }
+  return true;
 }
 
 std::uint32_t name_record(Machine& m, NameTable table, std::uint8_t id) {

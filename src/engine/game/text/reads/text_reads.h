@@ -14,6 +14,7 @@
 // `name_record`. Nothing here allocates: these calls sit inside the game's text loops.
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "game/runtime/machine.h"
 #include "game/text/text_keys.h"
@@ -34,6 +35,11 @@ void text_done(Machine& m, TextKey key);
 // translated routine whose text is neither declines at entry and lets the cartridge's own code
 // run, before any side effect.
 bool text_available(Machine& m, TextKey key);
+// At a native's entry: true when `text_available` holds for every key the routine shows;
+// otherwise the native declines (`decline_native`, game/runtime/decline.h) and must return at
+// once, leaving the game to the cartridge's own code:
+//   if (!texts_or_decline(m, {text_keys::draw_inn_screen_1, ...})) return;
+bool texts_or_decline(Machine& m, std::initializer_list<TextKey> keys);
 
 // The far pointer of a name record: the translated record in the blob, or the ROM record.
 std::uint32_t name_record(Machine& m, NameTable table, std::uint8_t id);
