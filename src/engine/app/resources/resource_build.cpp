@@ -12,6 +12,7 @@
 #include "game/data/table_export.h"
 #include "game/data/table_layout.h"
 #include "game/routines/registry.h"
+#include "game/text/reads/export_text.h"
 
 namespace tamrok::app {
 namespace fs = std::filesystem;
@@ -37,6 +38,11 @@ const std::vector<WscStep> kWscSteps = {
          const std::string text = game::export_csv(name, wsc);
          out["tables/" + name + ".csv"] = std::vector<std::uint8_t>(text.begin(), text.end());
        }
+     }},
+    {"Japanese text",
+     [](emu::Wsc& wsc, TmzContent& out) {
+       const std::string text = game::export_text(wsc);
+       out["text/ja.csv"] = std::vector<std::uint8_t>(text.begin(), text.end());
      }},
 };
 

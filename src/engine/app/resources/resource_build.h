@@ -30,7 +30,7 @@ namespace tamrok::app {
 // (python3 -c 'import secrets; print(secrets.token_hex(32))'). Random values, unlike a counter,
 // never collide when two changes are made apart.
 inline constexpr std::string_view kResourceBuildId =
-    "e4ec314f0962dee5c7d96d93caf5d52ac27f7f40a7955a99471ba8d994bdd4b2";
+    "766efd7aeb4b5cb68b3722b711765adfb2fe829969ef68dbdabc6c27f041ccb4";
 
 using BuildProgress = std::function<void(float)>;
 

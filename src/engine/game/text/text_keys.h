@@ -44,6 +44,12 @@ enum : TextKey {
 inline constexpr std::size_t kTextKeyCount = 588;
 extern const std::array<TextKeyRow, kTextKeyCount> kTextKeys;
 
+// True when the ROM address of the key's text is known. Exports and ROM coverage skip the keys
+// whose text is not known yet rather than read a made-up address.
+inline bool text_key_known(TextKey key) {
+  return key < kTextKeyCount && kTextKeys[key].text_known;
+}
+
 // The key of a name, or -1.
 int text_key_named(std::string_view name);
 
