@@ -104,13 +104,46 @@ TEST(TextTableLoadTest, EnglishTextsBecomePlaceholdersWithHostStrings) {
   EXPECT_EQ(table.translated, 1);
 }
 
+// A Japanese menu text with a button name keeps its token-icon string and layout; the English
+// text that replaces it takes the layout over.
+TEST(TextTableLoadTest, MenuTextsCarryTheirLayoutIntoEnglish) {
+  TextTable table;
+  ASSERT_TRUE(load(table, "key,text\ndraw_options_screen_1,Ａボタン\ndraw_item_count_1,あいう\n",
+                   false, false)
+                  .ok);
+  const auto options =
+      static_cast<std::uint16_t>(offset_of(table, text_keys::draw_options_screen_1));
+  Bytes kana;
+  ASSERT_TRUE(system_charset().encode("ボタン", kana));
+  std::u32string icons = U"{A}";
+  for (const std::uint8_t b : kana) icons += static_cast<char32_t>(0xE000 + b);
+  EXPECT_EQ(table.icon_strings.at(options), icons);
+  EXPECT_EQ(table.layouts.at(options).cells, 4u);
+  const auto count = static_cast<std::uint16_t>(offset_of(table, text_keys::draw_item_count_1));
+  EXPECT_FALSE(table.layouts.contains(count)) << "a text without tokens has no icon string";
+  EXPECT_FALSE(table.icon_strings.contains(count));
+
+  ASSERT_TRUE(
+      load(table, "key,text\ndraw_options_screen_1,A button\ndraw_item_count_1,Count\n", true, true)
+          .ok);
+  const auto english =
+      static_cast<std::uint16_t>(offset_of(table, text_keys::draw_options_screen_1));
+  ASSERT_NE(english, options);
+  EXPECT_EQ(table.layouts.at(english).cells, 4u);
+  const auto english_count =
+      static_cast<std::uint16_t>(offset_of(table, text_keys::draw_item_count_1));
+  ASSERT_TRUE(table.layouts.contains(english_count)) << "from the Japanese text's token form";
+  EXPECT_EQ(table.layouts.at(english_count).cells, 3u);
+  EXPECT_EQ(table.host_strings.at(english_count), U"Count");
+}
+
 TEST(TextTableLoadTest, NamesAreFixedWidthRecords) {
   TextTable table;
   const Loaded loaded = load(table,
                              "key,text\n"
                              "item_1,あいうえおかきく\n"
                              "item_05,あ\n"
-                             "monster_199,[A0][cd]\n"
+                             "monster_199,[A0][cd]\uE0CE\n"
                              "itemdesc_0,あ☺い\n",
                              false, false);
   ASSERT_TRUE(loaded.ok) << loaded.error;
@@ -120,7 +153,8 @@ TEST(TextTableLoadTest, NamesAreFixedWidthRecords) {
   };
   EXPECT_EQ(record(1, 8), (Bytes{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0xFF})) << "cut to 7";
   EXPECT_EQ(record(5, 8), (Bytes{0x00, 0xD9, 0xD9, 0xD9, 0xD9, 0xD9, 0xD9, 0xFF})) << "padded";
-  EXPECT_EQ(record(256 + 199, 3), (Bytes{0xA0, 0xCD, 0xD9})) << "escapes are their bytes";
+  EXPECT_EQ(record(256 + 199, 4), (Bytes{0xA0, 0xCD, 0xCE, 0xD9}))
+      << "escapes and game-byte code points are their bytes";
   EXPECT_EQ(table.name_entries.at(1).second, -1);
   const Bytes description = blob_at(table, table.description_offsets.at(0), 4);
   EXPECT_EQ(description, (Bytes{0x00, 0xD9, 0x01, 0xD9}))
