@@ -60,7 +60,7 @@ int control_of(std::string_view token, int& value) {
 std::vector<std::uint8_t> encode_record(std::string_view text, const Charset& charset,
                                         std::size_t width) {
   std::vector<std::uint8_t> bytes;
-  bytes.reserve(width + 1);
+  bytes.reserve(width + 8);
   std::size_t at = 0;
   while (at < text.size() && bytes.size() < width) {
     if (const int escaped = escape_at(text.substr(at)); escaped >= 0) {
@@ -71,15 +71,16 @@ std::vector<std::uint8_t> encode_record(std::string_view text, const Charset& ch
     const std::size_t length = char_length(text, at);
     const std::string_view character = text.substr(at, length);
     at += length;
-    const std::u32string code = utf8_to_u32(character);
-    if (code.size() == 1 && code[0] >= kGameGlyph && code[0] <= kGameGlyphLast) {
-      bytes.push_back(static_cast<std::uint8_t>(code[0] - kGameGlyph));
+    // U+E000-U+E0FF in UTF-8: EE 80 80 to EE 83 BF.
+    if (length == 3 && static_cast<unsigned char>(character[0]) == 0xEE &&
+        (static_cast<unsigned char>(character[1]) & 0xFC) == 0x80) {
+      const char32_t code = utf8_to_u32(character)[0];
+      bytes.push_back(static_cast<std::uint8_t>(code - kGameGlyph));
       continue;
     }
-    std::vector<std::uint8_t> encoded;
-    if (charset.encode(character, encoded) && !encoded.empty()) {
-      bytes.insert(bytes.end(), encoded.begin(), encoded.end());
-    } else {
+    const std::size_t before = bytes.size();
+    if (!charset.encode(character, bytes) || bytes.size() == before) {
+      bytes.resize(before);
       bytes.push_back(kBlank);
     }
   }

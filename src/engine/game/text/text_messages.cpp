@@ -2,6 +2,9 @@
 
 #include "game/text/text_messages.h"
 
+#include <unordered_map>
+#include <utility>
+
 namespace tamrok::game {
 
 // clang-format off
@@ -117,12 +120,21 @@ const std::array<TextMessage, kTextMessageCount> kTextMessages = {{
 // clang-format on
 
 const TextMessage* text_message(std::string_view key) {
+  // Every row of a translation file asks, so both lookups are hashed. The first row wins.
+  using Index = std::unordered_map<std::string_view, const TextMessage*>;
+  static const std::pair<Index, Index> index = [] {
+    std::pair<Index, Index> maps;
+    for (const TextMessage& message : kTextMessages) {
+      maps.first.try_emplace(message.key, &message);
+      maps.second.try_emplace(message.join_template, &message);
+    }
+    return maps;
+  }();
   const bool joined = key.starts_with(kJoinKeyPrefix);
   if (joined) key.remove_prefix(kJoinKeyPrefix.size());
-  for (const TextMessage& message : kTextMessages) {
-    if (key == (joined ? message.join_template : message.key)) return &message;
-  }
-  return nullptr;
+  const Index& by = joined ? index.second : index.first;
+  const auto found = by.find(key);
+  return found == by.end() ? nullptr : found->second;
 }
 
 std::vector<std::string> message_tokens(const TextMessage& message) {

@@ -142,6 +142,7 @@ class Loader {
       }
     }
     for (const Row& row : rows) {
+      if (!row.key.starts_with("item_")) continue;
       const std::u32string token = U"{key:" + utf8_to_u32(row.key) + U"}";
       std::size_t length = 0;
       std::u32string_view given;
@@ -155,11 +156,12 @@ class Loader {
   // False stops the load (*error set).
   bool take(const Row& row, std::string* error) {
     std::string text = row.text;
-    if (!(english_ && message_key(row.key))) {
+    if (text.find_first_of("\r\n") != std::string::npos && !(english_ && message_key(row.key))) {
       text = with_line_breaks(text, english_ ? " " : "{n}");
     }
     if (!expand_key_item_tokens(row, text)) return true;
-    text = name_utf8(expand_seals(utf8_to_u32(text)));
+    // Seal tokens and key-item runs are the only tokens that change here; both open with "{".
+    if (text.find('{') != std::string::npos) text = name_utf8(expand_seals(utf8_to_u32(text)));
 
     if (host_text_info(row.key) != nullptr) {
       work_.host_texts[row.key] = utf8_to_u32(text);
@@ -284,14 +286,14 @@ class Loader {
     const TextMessage* message = text_message(row.key);
     const std::vector<std::string> tokens =
         message != nullptr ? message_tokens(*message) : std::vector<std::string>{};
-    std::vector<std::u32string> strings = work_.string_list;
+    const std::size_t strings = work_.string_list.size();
     std::vector<std::uint16_t> words;
     std::string why;
-    if (!parse_template(text, charset_, english_, strings, words, &why, tokens)) {
+    if (!parse_template(text, charset_, english_, work_.string_list, words, &why, tokens)) {
+      work_.string_list.resize(strings);  // a skipped row leaves no host strings behind
       warn(row.key + ": " + why + " (skipped)");
       return;
     }
-    work_.string_list = std::move(strings);
     const std::string name = message != nullptr && !row.key.starts_with(kJoinKeyPrefix)
                                  ? std::string(message->join_template)
                                  : row.key.substr(kJoinKeyPrefix.size());
@@ -398,7 +400,7 @@ class Loader {
 
 bool TextTable::load(std::string_view csv, const Charset& charset, std::string* error,
                      std::vector<std::string>* warnings, int* count, bool english, bool overlay) {
-  const std::vector<CsvRow> rows = parse_csv(csv);
+  std::vector<CsvRow> rows = parse_csv(csv);
   if (rows.empty()) {
     if (error != nullptr) *error = "text: empty";
     return false;
@@ -415,7 +417,8 @@ bool TextTable::load(std::string_view csv, const Charset& charset, std::string* 
   const std::size_t needed = std::max(key_column, text_column) + 1;
   for (std::size_t r = 1; r < rows.size(); ++r) {
     if (rows[r].size() < needed || rows[r][key_column].empty()) continue;
-    data.push_back({static_cast<int>(r + 1), rows[r][key_column], rows[r][text_column]});
+    data.push_back(
+        {static_cast<int>(r + 1), std::move(rows[r][key_column]), std::move(rows[r][text_column])});
   }
 
   // Working copies: the table changes only when the whole file went in.
