@@ -20,6 +20,7 @@
 #include "game/text/reads/text_reads.h"
 #include "game/text/text_keys.h"
 #include "game/text/text_messages.h"
+#include "game/text/translation_merge.h"
 #include "support/temp_home.h"
 
 namespace tamrok::game {
@@ -84,7 +85,13 @@ TEST(TranslationExportTest, WritesEverySectionInOrder) {
   EXPECT_EQ(skipped.size() - messages, kTextKeyCount - known);
   EXPECT_EQ(rows.size(), 1 + known + (kTextMessageCount - messages) + kHostTextCount + 256 + 200 +
                              256 + kDialogueRunCount);
-  EXPECT_EQ(skipped.front(), "draw_party_overview_2") << "keys without an address are named";
+  std::vector<std::string> unknown;
+  for (TextKey key = 0; key < kTextKeyCount; ++key) {
+    if (!text_key_known(key)) unknown.emplace_back(kTextKeys[key].name);
+  }
+  ASSERT_GE(skipped.size(), unknown.size());
+  EXPECT_EQ(std::vector<std::string>(skipped.begin(), skipped.begin() + unknown.size()), unknown)
+      << "the keys without an address are named, in key order";
 
   const std::map<std::string, std::string> texts = texts_of(csv);
   const Charset& set = system_charset();
@@ -92,7 +99,7 @@ TEST(TranslationExportTest, WritesEverySectionInOrder) {
   EXPECT_EQ(texts.at("inventory_screen_icon"), "[A0]");
   EXPECT_EQ(texts.at("title_new_game"), "はじめから");
   EXPECT_EQ(texts.at("dlg_351E3C"), "{name:2}" + set.decode(0x15));
-  EXPECT_EQ(texts.count("draw_party_overview_2"), 0u);
+  for (const std::string& name : skipped) EXPECT_EQ(texts.count(name), 0u) << name;
   std::map<std::string, CsvRow> by_key;
   for (const CsvRow& row : rows) by_key[row.at(0)] = row;
   EXPECT_EQ(by_key.at("inventory_screen_icon"),
@@ -190,6 +197,31 @@ TEST(TranslationExportTest, LoadedBackItGivesTheGameItsOwnBytes) {
     EXPECT_EQ(loaded, stored) << "dialogue run 0x" << std::hex << run.first;
     EXPECT_EQ(table.blob.at(start + stored.size()), 0xFF);
   }
+}
+
+// Mods' translations merge over the export in mod order; the merged file loads like the export.
+TEST(TranslationExportTest, ModTranslationsMergeOverTheExport) {
+  const std::string base = export_text(cartridge().bytes());
+  const std::string first = "text,key\nいい,draw_item_count_1\nう,item_3\n";
+  const std::string second = "key,text,routine\ndraw_item_count_1,え,mine\n";
+  const std::string merged = merge_text(merge_text(base, first), second);
+  const std::map<std::string, std::string> texts = texts_of(merged);
+  EXPECT_EQ(texts.size(), texts_of(base).size()) << "no key is added or lost";
+  EXPECT_EQ(texts.at("draw_item_count_1"), "え") << "the later mod wins";
+  EXPECT_EQ(texts.at("item_3"), "う");
+  EXPECT_EQ(texts.at("title_new_game"), "はじめから");
+  EXPECT_EQ(merged.substr(0, merged.find('\n')), "key,text");
+
+  TextTable table;
+  std::string error;
+  ASSERT_TRUE(table.load(merged, system_charset(), &error, nullptr, nullptr, false, false))
+      << error;
+  const std::int32_t count = table.key_offsets[text_keys::draw_item_count_1];
+  ASSERT_GE(count, 0);
+  Bytes expected;
+  ASSERT_TRUE(system_charset().encode("え", expected));
+  EXPECT_EQ(table.blob.at(count), expected.at(0));
+  EXPECT_EQ(table.blob.at(count + 1), 0xFF);
 }
 
 TEST(TranslationExportTest, PythonsCsvModuleReadsTheFile) {

@@ -37,19 +37,19 @@ struct Row {
   std::string text;
 };
 
-enum class KeyForm { host, description, item_name, monster_name, dialogue, message, text_key };
+enum class RecordKind { description, item_name, monster_name };
 
 struct NameForm {
   std::string_view prefix;
-  KeyForm form;
+  RecordKind form;
   std::int64_t count;
   std::size_t width;
 };
 // Tested in this order: "itemdesc_" before "item_".
 constexpr NameForm kNameForms[] = {
-    {"itemdesc_", KeyForm::description, 256, kDescriptionSize - 1},
-    {"item_", KeyForm::item_name, 256, kItemNameSize - 1},
-    {"monster_", KeyForm::monster_name, 200, kMonsterNameSize - 1},
+    {"itemdesc_", RecordKind::description, 256, kDescriptionSize - 1},
+    {"item_", RecordKind::item_name, 256, kItemNameSize - 1},
+    {"monster_", RecordKind::monster_name, 200, kMonsterNameSize - 1},
 };
 
 std::size_t column_of(const CsvRow& header, std::string_view name) {
@@ -243,10 +243,10 @@ class Loader {
       work_.string_list.push_back(utf8_to_u32(text));
       work_.host_strings[blob_end()] = work_.string_list.back();
     }
-    if (form.form == KeyForm::description) {
+    if (form.form == RecordKind::description) {
       work_.description_offsets[static_cast<std::uint8_t>(n)] = at;
     } else {
-      const int table = form.form == KeyForm::monster_name ? 1 : 0;
+      const int table = form.form == RecordKind::monster_name ? 1 : 0;
       work_.name_entries[table * 256 + n] = {at, ref};
     }
     work_.blob.insert(work_.blob.end(), record.begin(), record.end());
