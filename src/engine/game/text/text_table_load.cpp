@@ -276,7 +276,9 @@ class Loader {
     bytes.push_back(static_cast<std::uint8_t>(back));
     bytes.push_back(static_cast<std::uint8_t>(back >> 8));
     work_.dialogue_starts[run->first] = static_cast<std::int32_t>(work_.blob.size());
-    for (const auto& [offset, glyph] : glyphs) work_.dialogue_glyphs[offset] = glyph;
+    // The run's offsets all lie past the blob's end, where no glyph is recorded yet, so the
+    // entries move over as they are.
+    work_.dialogue_glyphs.merge(glyphs);
     work_.blob.insert(work_.blob.end(), bytes.begin(), bytes.end());
     ++taken_;
     return true;
