@@ -35,6 +35,14 @@ TEST_F(TextKeysStart, TheBuildStoresWhatTheCartridgeGives) {
                           "\nfield_menu_label_0,,0x34"}) {
     EXPECT_NE(file.find(row), std::string::npos) << "no row " << row << " in\n" << file;
   }
+  // The Japanese text is exported with the build's own recovery, before anything is in force.
+  ASSERT_FALSE(game::text_key_known(game::text_keys::L_347531_1));
+  const auto japanese = content.find("text/ja.csv");
+  ASSERT_NE(japanese, content.end()) << "no text/ja.csv in the archive";
+  for (const char* key : {"\nL_347531_1,", "\nL_351AA0_1,"}) {
+    EXPECT_NE(text_of(japanese->second).find(key), std::string::npos)
+        << "text/ja.csv has no row for the recovered key " << key + 1;
+  }
 
   ASSERT_TRUE(install_text_keys(content));
   EXPECT_TRUE(game::text_key_known(game::text_keys::L_347531_1));

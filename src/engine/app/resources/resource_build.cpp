@@ -16,6 +16,7 @@
 #include "game/routines/registry.h"
 #include "game/text/recovery/text_key_recovery.h"
 #include "game/text/recovery/text_keys_file.h"
+#include "game/text/reads/export_text.h"
 
 namespace tamrok::app {
 namespace fs = std::filesystem;
@@ -71,6 +72,22 @@ const std::vector<WscStep> kWscSteps = {
        game::log_text_key_recovery(recovery);
        const std::string text = game::text_keys_file(recovery.places);
        out[std::string(kTextKeysMember)] = std::vector<std::uint8_t>(text.begin(), text.end());
+     }},
+    {"Japanese text",
+     [](emu::Wsc& wsc, TmzContent& out) {
+       // The build's own recovery, stored by the step before; not in force while building.
+       game::TextKeyPlaces places = game::given_text_key_places();
+       const auto keys = out.find(std::string(kTextKeysMember));
+       if (keys != out.end()) {
+         const std::string_view file(reinterpret_cast<const char*>(keys->second.data()),
+                                     keys->second.size());
+         std::string error;
+         if (!game::read_text_keys_file(file, &places, &error)) {
+           places = game::given_text_key_places();
+         }
+       }
+       const std::string text = game::export_text(wsc, places);
+       out["text/ja.csv"] = std::vector<std::uint8_t>(text.begin(), text.end());
      }},
 };
 

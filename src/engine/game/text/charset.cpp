@@ -54,6 +54,7 @@ Charset Charset::system() {
     set.decode_map_.try_emplace(row.code, row.text);
     set.encode_map_[row.text] = row.code;
   }
+  set.index_ascii();
   return set;
 }
 
@@ -64,11 +65,13 @@ bool Charset::add_csv(std::string_view text, std::string* error) {
         row[0].size() == 2 ? escape_at("[" + row[0] + "]") : std::nullopt;
     if (!code) {
       if (error != nullptr) *error = "charset: bad code \"" + row[0] + "\"";
+      index_ascii();
       return false;
     }
     decode_map_.try_emplace(*code, row[1]);
     encode_map_[row[1]] = *code;
   }
+  index_ascii();
   return true;
 }
 
@@ -81,10 +84,28 @@ std::string Charset::decode(std::uint8_t byte) const {
   return escape_of(byte);
 }
 
+void Charset::index_ascii() {
+  ascii_.fill(-1);
+  for (int c = 0; c < 0x80; ++c) {
+    const char ascii = static_cast<char>(c);
+    // The index takes nothing that starts an escape, so "[XX]" keeps its meaning.
+    std::vector<std::uint8_t> bytes;
+    if (c != '[' && encode(std::string_view(&ascii, 1), bytes) && bytes.size() == 1) {
+      ascii_[c] = bytes[0];
+    }
+  }
+}
+
 bool Charset::encode(std::string_view text, std::vector<std::uint8_t>& out,
                      std::string* error) const {
   std::size_t at = 0;
   while (at < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80 && ascii_[lead] >= 0) {
+      out.push_back(static_cast<std::uint8_t>(ascii_[lead]));
+      ++at;
+      continue;
+    }
     if (const std::optional<std::uint8_t> escaped = escape_at(text.substr(at))) {
       out.push_back(*escaped);
       at += 4;
@@ -92,6 +113,11 @@ bool Charset::encode(std::string_view text, std::vector<std::uint8_t>& out,
     }
     const std::size_t length =
         std::min(utf8_lead_length(static_cast<unsigned char>(text[at])), text.size() - at);
+    if (const auto found = encode_map_.find(text.substr(at, length)); found != encode_map_.end()) {
+      out.push_back(found->second);
+      at += length;
+      continue;
+    }
     std::string character(text.substr(at, length));
     at += length;
 

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -49,8 +50,24 @@ class Charset {
               std::string* error = nullptr) const;
 
  private:
+  // The byte each ASCII character encodes to through the whole fallback chain (-1: none), kept
+  // current with the maps: English texts are mostly ASCII.
+  void index_ascii();
+  std::array<std::int16_t, 0x80> ascii_ = [] {
+    std::array<std::int16_t, 0x80> none;
+    none.fill(-1);
+    return none;
+  }();
+
+  // Looked up by string_view, so encoding a character needs no string of its own.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
   std::unordered_map<std::uint8_t, std::string> decode_map_;
-  std::unordered_map<std::string, std::uint8_t> encode_map_;
+  std::unordered_map<std::string, std::uint8_t, TextHash, std::equal_to<>> encode_map_;
 };
 
 // The system set, built once on first use and kept for the life of the process.

@@ -43,6 +43,15 @@ void clear_recovered_text_keys() {
   install_text_key_places(given_text_key_places());
 }
 
+TextKeyPlaces text_key_places_in_force() {
+  TextKeyPlaces places;
+  for (std::size_t key = 0; key < kTextKeyCount; ++key) {
+    places[key] = {text_key_site(static_cast<TextKey>(key)),
+                   text_key_address(static_cast<TextKey>(key))};
+  }
+  return places;
+}
+
 bool text_key_known(TextKey key) {
   return text_key_address(key) != kUnknownAddress;
 }

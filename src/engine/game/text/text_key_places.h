@@ -35,6 +35,9 @@ void install_text_key_places(const TextKeyPlaces& places);
 // Drops every recovered place: only the given rows stand again.
 void clear_recovered_text_keys();
 
+// The places in force: the given rows with the installed recovery laid over them.
+TextKeyPlaces text_key_places_in_force();
+
 // The key's text address is known (given or recovered): its ROM text can be read.
 bool text_key_known(TextKey key);
 // The key's text address, or kUnknownAddress.

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "game/text/text_keys.h"
 
 namespace tamrok::game {
+
+class Charset;
 
 // Where the game keeps its name and description records, in segment 0x9000.
 enum class NameTable : std::uint8_t { items = 0, monsters = 1 };
@@ -109,6 +112,23 @@ class TextTable {
 
   // Empties everything a load fills; keeps `player_names` and `token_flag`.
   void clear();
+
+  // Loads a translation file (CSV with a "key" and a "text" column) into the table: fresh
+  // (`overlay` false: everything the table held is dropped) or over what it holds. A Japanese
+  // load (`english` false) encodes every text into game bytes, and a fresh one also becomes the
+  // original table that original-text mode reads; an English load stores placeholders of the
+  // right size with host strings that the host draws. All or nothing: false leaves the table
+  // exactly as it was, with the reason in `error` (no rows, missing columns, more than 64 KiB of
+  // strings, too many host strings). Rows that cannot be used are skipped with a message each in
+  // `warnings` ("line 7: no name \"item_300\" (skipped)"); `count` receives the rows taken.
+  bool load(std::string_view csv, const Charset& charset, std::string* error,
+            std::vector<std::string>* warnings, int* count, bool english, bool overlay);
+
+  // The loaded host text of a key (host_texts.h), or null when the loaded files have none.
+  const std::u32string* host(std::string_view key) const {
+    const auto found = host_texts.find(std::string(key));
+    return found == host_texts.end() ? nullptr : &found->second;
+  }
 
  private:
   std::int32_t record_byte_in(const std::unordered_map<std::uint8_t, std::int32_t>& offsets,

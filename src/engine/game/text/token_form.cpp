@@ -152,6 +152,27 @@ std::string joined(const std::vector<std::string>& cells) {
   return out;
 }
 
+// A rule as cells: its pattern (without the anchors) and its replacement, a token one cell.
+struct CellRule {
+  CellRule() = default;
+  explicit CellRule(const Rule& rule) {
+    std::string_view text = rule.pattern;
+    anchored = text.starts_with('^');
+    if (anchored) text.remove_prefix(1);
+    to_end = text.ends_with('$');
+    if (to_end) text.remove_suffix(1);
+    pattern = cells_of(blanks(text));
+    replacement = replacement_cells(blanks(rule.replacement));
+  }
+  std::vector<std::string> pattern;
+  std::vector<std::string> replacement;
+  bool anchored = false;
+  bool to_end = false;
+};
+
+void apply_cells(std::vector<std::string>& cells, const CellRule& rule, std::vector<int>& columns,
+                 std::vector<int>& origin);
+
 }  // namespace
 
 std::vector<std::string> cells_of(std::string_view text) {
@@ -180,13 +201,17 @@ bool padding_key(std::string_view text) {
 
 void apply(std::vector<std::string>& cells, const Rule& rule, std::vector<int>& columns,
            std::vector<int>& origin) {
-  std::string_view pattern_text = rule.pattern;
-  const bool anchored = pattern_text.starts_with('^');
-  if (anchored) pattern_text.remove_prefix(1);
-  const bool to_end = pattern_text.ends_with('$');
-  if (to_end) pattern_text.remove_suffix(1);
-  const std::vector<std::string> pattern = cells_of(blanks(pattern_text));
-  const std::vector<std::string> replacement = replacement_cells(blanks(rule.replacement));
+  apply_cells(cells, CellRule(rule), columns, origin);
+}
+
+namespace {
+
+void apply_cells(std::vector<std::string>& cells, const CellRule& rule, std::vector<int>& columns,
+                 std::vector<int>& origin) {
+  const std::vector<std::string>& pattern = rule.pattern;
+  const std::vector<std::string>& replacement = rule.replacement;
+  const bool anchored = rule.anchored;
+  const bool to_end = rule.to_end;
 
   const auto matches_at = [&](std::size_t i) {
     if (i + pattern.size() > cells.size()) return false;
@@ -227,6 +252,26 @@ void apply(std::vector<std::string>& cells, const Rule& rule, std::vector<int>& 
   origin.insert(origin.begin() + i, new_origin.begin(), new_origin.end());
 }
 
+// The rule tables as cells, made once: the loader runs the rules over every menu text.
+const std::array<CellRule, kValueRules.size()>& value_rules() {
+  static const std::array<CellRule, kValueRules.size()> rules = [] {
+    std::array<CellRule, kValueRules.size()> out;
+    for (std::size_t r = 0; r < out.size(); ++r) out[r] = CellRule(kValueRules[r]);
+    return out;
+  }();
+  return rules;
+}
+const std::array<CellRule, kLayoutRules.size()>& layout_rules() {
+  static const std::array<CellRule, kLayoutRules.size()> rules = [] {
+    std::array<CellRule, kLayoutRules.size()> out;
+    for (std::size_t r = 0; r < out.size(); ++r) out[r] = CellRule(kLayoutRules[r]);
+    return out;
+  }();
+  return rules;
+}
+
+}  // namespace
+
 TokenForm text_tokens(std::string_view key, std::string_view text, bool keep) {
   TokenForm form;
   std::vector<std::string> cells = cells_of(text);
@@ -259,10 +304,10 @@ TokenForm text_tokens(std::string_view key, std::string_view text, bool keep) {
   const bool outside_routines = key.starts_with("L_");
   if (!keep) {
     if (outside_routines) {
-      apply(cells, kLayoutRules[2], form.columns, origin);
+      apply_cells(cells, layout_rules()[2], form.columns, origin);
     } else {
-      for (const Rule& rule : kValueRules) apply(cells, rule, form.columns, origin);
-      for (const Rule& rule : kLayoutRules) apply(cells, rule, form.columns, origin);
+      for (const CellRule& rule : value_rules()) apply_cells(cells, rule, form.columns, origin);
+      for (const CellRule& rule : layout_rules()) apply_cells(cells, rule, form.columns, origin);
     }
     while (!cells.empty() && cells.back() == kBlank) cells.pop_back();
   }

@@ -1,0 +1,480 @@
+// Loading a translation file into the text table: every text encoded into the game's byte forms
+// in the one string blob the game reads through segment 0x0FFF, with the lookups the reads use
+// and, for English, the host strings the host draws in place of the placeholder bytes.
+
+#include <algorithm>
+#include <optional>
+#include <unordered_set>
+
+#include "game/text/charset.h"
+#include "game/text/csv.h"
+#include "game/text/dialogue_runs.h"
+#include "game/text/host_texts.h"
+#include "game/text/key_items.h"
+#include "game/text/message_template.h"
+#include "game/text/seals.h"
+#include "game/text/text_encoders.h"
+#include "game/text/text_messages.h"
+#include "game/text/text_table.h"
+#include "game/text/token_form.h"
+#include "game/text/utf.h"
+
+namespace tamrok::game {
+namespace {
+
+constexpr std::uint8_t kBlank = 0xD9;
+constexpr std::uint8_t kEndMark = 0xFF;
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+// References 0x7FF0 and up name the player names and the joined message, so the string list
+// must stay below them.
+constexpr std::size_t kMaxHostStrings = 0x7FF0;
+constexpr char kBlobFull[] = "text: more than 64 KB of strings";
+constexpr char kListFull[] = "text: more than 32752 host strings";
+
+struct Row {
+  int line;
+  std::string key;
+  std::string text;
+};
+
+enum class RecordKind { description, item_name, monster_name };
+
+struct NameForm {
+  std::string_view prefix;
+  RecordKind form;
+  std::int64_t count;
+  std::size_t width;
+};
+// Tested in this order: "itemdesc_" before "item_".
+constexpr NameForm kNameForms[] = {
+    {"itemdesc_", RecordKind::description, 256, kDescriptionSize - 1},
+    {"item_", RecordKind::item_name, 256, kItemNameSize - 1},
+    {"monster_", RecordKind::monster_name, 200, kMonsterNameSize - 1},
+};
+
+std::size_t column_of(const CsvRow& header, std::string_view name) {
+  const auto found = std::find(header.begin(), header.end(), name);
+  return found == header.end() ? kNone : static_cast<std::size_t>(found - header.begin());
+}
+
+std::string quoted(std::string_view key) {
+  return "\"" + std::string(key) + "\"";
+}
+
+bool message_key(std::string_view key) {
+  return key.starts_with(kJoinKeyPrefix) || text_message(key) != nullptr;
+}
+
+std::string with_line_breaks(std::string_view text, std::string_view replacement) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += replacement;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The dialogue address of a "dlg_" key: its hex digits up to the first other character,
+// saturated so that an overlong number finds no run.
+std::uint64_t dialogue_address(std::string_view digits) {
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (d < 0) break;
+    value = std::min<std::uint64_t>(value * 16 + d, 0x100000000);
+  }
+  return value;
+}
+
+std::u32string without_trailing_blanks(std::u32string text) {
+  while (!text.empty() && text.back() == U'\u3000') text.pop_back();
+  return text;
+}
+
+std::string decoded_until_end(const std::vector<std::uint8_t>& blob, std::size_t at,
+                              const Charset& charset) {
+  std::string text;
+  for (; at < blob.size() && blob[at] != kEndMark; ++at) text += charset.decode(blob[at]);
+  return text;
+}
+
+TextLayout layout_of(const TokenForm& form) {
+  TextLayout layout;
+  layout.cells = static_cast<std::uint32_t>(std::max(form.cells, 0));
+  for (const int column : form.columns) {
+    layout.columns.push_back(static_cast<std::uint32_t>(std::max(column, 0)));
+  }
+  return layout;
+}
+
+// One load in progress: the working copies and the rules of each key form.
+class Loader {
+ public:
+  Loader(TextTable& work, const Charset& charset, bool english, std::vector<std::string>* warnings)
+      : work_(work),
+        charset_(charset),
+        english_(english),
+        warnings_(warnings),
+        previous_offsets_(work.key_offsets) {}
+
+  // The item names key-item tokens expand to: the loaded names, then the file's own rows.
+  void gather_item_names(const std::vector<Row>& rows, bool overlay) {
+    if (overlay) {
+      for (int id = 0; id < 256; ++id) {
+        const auto entry = work_.name_entries.find(id);
+        if (entry == work_.name_entries.end()) continue;
+        const auto [offset, ref] = entry->second;
+        std::u32string name;
+        if (ref >= 0 && static_cast<std::size_t>(ref) < work_.string_list.size()) {
+          name = work_.string_list[ref];
+        } else if (offset >= 0) {
+          name = utf8_to_u32(decoded_until_end(work_.blob, offset, charset_));
+        }
+        item_names_[id] = without_trailing_blanks(std::move(name));
+      }
+    }
+    for (const Row& row : rows) {
+      if (!row.key.starts_with("item_")) continue;
+      const std::u32string token = U"{key:" + utf8_to_u32(row.key) + U"}";
+      std::size_t length = 0;
+      std::u32string_view given;
+      const int id = key_item_token(token, &length, &given);
+      if (id >= 0 && length == token.size() && given.empty()) {
+        item_names_[id] = utf8_to_u32(row.text);
+      }
+    }
+  }
+
+  // False stops the load (*error set).
+  bool take(const Row& row, std::string* error) {
+    std::string text = row.text;
+    if (text.find_first_of("\r\n") != std::string::npos && !(english_ && message_key(row.key))) {
+      text = with_line_breaks(text, english_ ? " " : "{n}");
+    }
+    if (!expand_key_item_tokens(row, text)) return true;
+    // Seal tokens and key-item runs are the only tokens that change here; both open with "{".
+    if (text.find('{') != std::string::npos) text = name_utf8(expand_seals(utf8_to_u32(text)));
+
+    if (host_text_info(row.key) != nullptr) {
+      work_.host_texts[row.key] = utf8_to_u32(text);
+      ++taken_;
+      return true;
+    }
+    for (const NameForm& form : kNameForms) {
+      if (!row.key.starts_with(form.prefix) || row.key.size() <= form.prefix.size()) continue;
+      const std::int64_t n = decimal_value(std::string_view(row.key).substr(form.prefix.size()));
+      if (n < 0) continue;
+      if (n >= form.count) {
+        warn("line " + std::to_string(row.line) + ": no name " + quoted(row.key) + " (skipped)");
+        return true;
+      }
+      return take_record(form, static_cast<int>(n), text, error) && strings_fit(error);
+    }
+    if (row.key.starts_with("dlg_")) return take_dialogue(row, text, error);
+    if (message_key(row.key)) {
+      take_template(row, text);
+      return strings_fit(error);
+    }
+    const int key = text_key_named(row.key);
+    if (key < 0) {
+      warn("line " + std::to_string(row.line) + ": no key " + quoted(row.key) + " (skipped)");
+      return true;
+    }
+    return take_text(static_cast<TextKey>(key), row.key, text, error) && strings_fit(error);
+  }
+
+  int taken() const { return taken_; }
+
+ private:
+  void warn(std::string text) {
+    if (warnings_ != nullptr) warnings_->push_back(std::move(text));
+  }
+
+  bool strings_fit(std::string* error) {
+    if (work_.string_list.size() < kMaxHostStrings) return true;
+    if (error != nullptr) *error = kListFull;
+    return false;
+  }
+
+  bool blob_fits(std::size_t bytes, std::string* error) {
+    if (work_.blob.size() + bytes <= kMaxBlob) return true;
+    if (error != nullptr) *error = kBlobFull;
+    return false;
+  }
+
+  std::uint16_t blob_end() const { return static_cast<std::uint16_t>(work_.blob.size()); }
+
+  // False when the row is skipped.
+  bool expand_key_item_tokens(const Row& row, std::string& text) {
+    if (text.find("{key:") == std::string::npos) {
+      work_.key_item_texts.erase(row.key);
+      return true;
+    }
+    const std::u32string wide = utf8_to_u32(text);
+    for (std::size_t at = wide.find(U"{key:"); at != std::u32string::npos;
+         at = wide.find(U"{key:", at + 1)) {
+      std::u32string_view given;
+      const int id = key_item_token(std::u32string_view(wide).substr(at), nullptr, &given);
+      if (id < 0 || (given.empty() && !item_names_.contains(id))) {
+        warn(row.key + ": invalid or missing {key:item_N} / {key:item_N:Text} name (skipped)");
+        return false;
+      }
+    }
+    work_.key_item_texts[row.key] = text;
+    text = name_utf8(expand_key_items(wide, [this](int id) { return item_names_[id]; }));
+    return true;
+  }
+
+  bool take_record(const NameForm& form, int n, const std::string& text, std::string* error) {
+    const std::vector<std::uint8_t> record = encode_record(text, charset_, form.width);
+    if (!blob_fits(record.size(), error)) return false;
+    const auto at = static_cast<std::int32_t>(work_.blob.size());
+    std::int32_t ref = -1;
+    if (english_) {
+      ref = static_cast<std::int32_t>(work_.string_list.size());
+      work_.string_list.push_back(utf8_to_u32(text));
+      work_.host_strings[blob_end()] = work_.string_list.back();
+    }
+    if (form.form == RecordKind::description) {
+      work_.description_offsets[static_cast<std::uint8_t>(n)] = at;
+    } else {
+      const int table = form.form == RecordKind::monster_name ? 1 : 0;
+      work_.name_entries[table * 256 + n] = {at, ref};
+    }
+    work_.blob.insert(work_.blob.end(), record.begin(), record.end());
+    ++taken_;
+    return true;
+  }
+
+  bool take_dialogue(const Row& row, const std::string& text, std::string* error) {
+    const std::uint64_t address = dialogue_address(std::string_view(row.key).substr(4));
+    const DialogueRun* run = dialogue_run_at(address);
+    if (run == nullptr) {
+      warn("line " + std::to_string(row.line) + ": no dialogue run " + quoted(row.key) +
+           " (skipped)");
+      return true;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::unordered_map<std::uint16_t, char32_t> glyphs;
+    std::string why;
+    if (!encode_dialogue(text, charset_, english_, work_.blob.size(), bytes, glyphs, &why)) {
+      warn(row.key + ": " + why + " (kept the original)");
+      return true;
+    }
+    if (!blob_fits(bytes.size() + 3, error)) return false;
+    const auto back = static_cast<std::uint16_t>(run->end);
+    work_.dialogue_ends[static_cast<std::uint16_t>(work_.blob.size() + bytes.size())] = back;
+    bytes.push_back(kEndMark);
+    bytes.push_back(static_cast<std::uint8_t>(back));
+    bytes.push_back(static_cast<std::uint8_t>(back >> 8));
+    work_.dialogue_starts[run->first] = static_cast<std::int32_t>(work_.blob.size());
+    // The run's offsets all lie past the blob's end, where no glyph is recorded yet, so the
+    // entries move over as they are.
+    work_.dialogue_glyphs.merge(glyphs);
+    work_.blob.insert(work_.blob.end(), bytes.begin(), bytes.end());
+    ++taken_;
+    return true;
+  }
+
+  void take_template(const Row& row, const std::string& text) {
+    const TextMessage* message = text_message(row.key);
+    const std::vector<std::string> tokens =
+        message != nullptr ? message_tokens(*message) : std::vector<std::string>{};
+    const std::size_t strings = work_.string_list.size();
+    std::vector<std::uint16_t> words;
+    std::string why;
+    if (!parse_template(text, charset_, english_, work_.string_list, words, &why, tokens)) {
+      work_.string_list.resize(strings);  // a skipped row leaves no host strings behind
+      warn(row.key + ": " + why + " (skipped)");
+      return;
+    }
+    const std::string name = message != nullptr && !row.key.starts_with(kJoinKeyPrefix)
+                                 ? std::string(message->join_template)
+                                 : row.key.substr(kJoinKeyPrefix.size());
+    work_.templates[name] = std::move(words);
+    ++taken_;
+  }
+
+  bool take_text(TextKey key, const std::string& name, const std::string& text,
+                 std::string* error) {
+    const TextKeyRow& row = kTextKeys[key];
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    std::optional<TextLayout> layout;
+    const bool english_menu_text = english_ && row.length == 0 && row.kind == kByteText;
+    if (row.length > 0) {
+      if (!charset_.encode(text, bytes, &why)) {
+        warn(name + ": " + why + " (kept the original)");
+        return true;
+      }
+      if (bytes.size() > row.length) {
+        warn(name + ": more than " + std::to_string(row.length) + " characters (cut)");
+      }
+      bytes.resize(row.length, kBlank);
+    } else if (!english_) {
+      std::vector<std::uint8_t> encoded;
+      if (!charset_.encode(text, encoded, &why)) {
+        warn(name + ": " + why + " (kept the original)");
+        return true;
+      }
+      if (row.kind == kGlyphWordText) {
+        for (const std::uint8_t b : encoded) {
+          bytes.push_back(static_cast<std::uint8_t>(2 * b));
+          bytes.push_back(static_cast<std::uint8_t>(b >> 7));
+        }
+        bytes.insert(bytes.end(), {kEndMark, kEndMark});
+      } else {
+        bytes = std::move(encoded);
+        bytes.push_back(kEndMark);
+      }
+    } else if (row.kind == kGlyphWordText) {
+      const std::size_t i = work_.string_list.size();
+      work_.string_list.push_back(utf8_to_u32(text));
+      bytes = {static_cast<std::uint8_t>(i & 0xFF), static_cast<std::uint8_t>((i >> 8) + 0x80),
+               kEndMark, kEndMark};
+    } else {
+      bytes.assign(utf8_to_u32(text).size(), kBlank);
+      bytes.push_back(kEndMark);
+      layout = previous_layout(key, name);
+    }
+
+    std::string shared_key;
+    if (!english_menu_text) {
+      shared_key.assign(bytes.begin(), bytes.end());
+      if (const auto found = shared_.find(shared_key); found != shared_.end()) {
+        work_.key_offsets[key] = found->second;
+        ++taken_;
+        return true;
+      }
+    }
+    if (work_.blob.size() % 2 != 0) {
+      if (!blob_fits(1, error)) return false;
+      work_.blob.push_back(kEndMark);
+    }
+    if (!blob_fits(bytes.size(), error)) return false;
+    const auto at = static_cast<std::int32_t>(work_.blob.size());
+    work_.key_offsets[key] = at;
+    if (!english_menu_text) shared_.emplace(std::move(shared_key), at);
+    if (!english_ && row.length == 0 && row.kind == kByteText) {
+      const TokenForm form = text_tokens(name, text, true);
+      if (!form.text.empty() && form.text.find('{') != std::string::npos) {
+        work_.icon_strings[blob_end()] = icon_glyphs(form.text, charset_);
+        work_.layouts[blob_end()] = layout_of(form);
+      }
+    } else if (english_menu_text) {
+      work_.host_strings[blob_end()] = utf8_to_u32(text);
+      if (layout && layout->cells != 0) work_.layouts[blob_end()] = *layout;
+    }
+    work_.blob.insert(work_.blob.end(), bytes.begin(), bytes.end());
+    ++taken_;
+    return true;
+  }
+
+  // An English menu text keeps the layout of the text it replaces: the previous entry's own, or
+  // the one its token form gives.
+  std::optional<TextLayout> previous_layout(TextKey key, const std::string& name) const {
+    const std::int32_t before = key < previous_offsets_.size() ? previous_offsets_[key] : -1;
+    if (before < 0) return std::nullopt;
+    const auto own = work_.layouts.find(static_cast<std::uint16_t>(before));
+    if (own != work_.layouts.end()) return own->second;
+    return layout_of(text_tokens(name, decoded_until_end(work_.blob, before, charset_), false));
+  }
+
+  TextTable& work_;
+  const Charset& charset_;
+  bool english_;
+  std::vector<std::string>* warnings_;
+  const std::vector<std::int32_t> previous_offsets_;
+  std::unordered_map<int, std::u32string> item_names_;
+  std::unordered_map<std::string, std::int32_t> shared_;  // byte sequence -> its offset
+  int taken_ = 0;
+};
+
+}  // namespace
+
+bool TextTable::load(std::string_view csv, const Charset& charset, std::string* error,
+                     std::vector<std::string>* warnings, int* count, bool english, bool overlay) {
+  std::vector<CsvRow> rows = parse_csv(csv);
+  if (rows.empty()) {
+    if (error != nullptr) *error = "text: empty";
+    return false;
+  }
+  const std::size_t key_column = column_of(rows[0], "key");
+  const std::size_t text_column = column_of(rows[0], "text");
+  if (key_column == kNone || text_column == kNone) {
+    if (error != nullptr) *error = "text: needs \"key\" and \"text\" columns";
+    return false;
+  }
+
+  std::vector<Row> data;
+  data.reserve(rows.size());
+  const std::size_t needed = std::max(key_column, text_column) + 1;
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    if (rows[r].size() < needed || rows[r][key_column].empty()) continue;
+    data.push_back(
+        {static_cast<int>(r + 1), std::move(rows[r][key_column]), std::move(rows[r][text_column])});
+  }
+
+  // Working copies: the table changes only when the whole file went in.
+  TextTable work;
+  if (overlay) {
+    work = *this;
+    if (english) work.host_texts.clear();
+    // Over a table that never had a load: every key starts without a translation.
+    if (work.key_offsets.size() != kTextKeyCount) work.key_offsets.assign(kTextKeyCount, -1);
+  } else {
+    work.key_offsets.assign(kTextKeyCount, -1);
+  }
+  if (overlay && english) {
+    // Rows whose Japanese text held key-item tokens come back when this file lacks them, so
+    // their item names follow the English names.
+    std::unordered_set<std::string_view> named;
+    for (const Row& row : data) named.insert(row.key);
+    std::vector<Row> extra;
+    for (const auto& [key, raw] : work.key_item_texts) {
+      if (!named.contains(key)) extra.push_back({0, key, raw});
+    }
+    std::sort(extra.begin(), extra.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+    int line = static_cast<int>(rows.size());
+    for (Row& row : extra) {
+      row.line = ++line;
+      data.push_back(std::move(row));
+    }
+  }
+
+  Loader loader(work, charset, english, warnings);
+  loader.gather_item_names(data, overlay);
+  for (const Row& row : data) {
+    if (!loader.take(row, error)) return false;
+  }
+
+  if (!overlay) {
+    work.original_key_offsets.clear();
+    work.original_name_offsets.clear();
+    work.original_description_offsets.clear();
+    if (!english) {
+      work.original_key_offsets = work.key_offsets;
+      for (const auto& [name, entry] : work.name_entries) {
+        work.original_name_offsets[name] = entry.first;
+      }
+      work.original_description_offsets = work.description_offsets;
+    }
+  }
+  work.joined_message = std::move(joined_message);
+  work.player_names = std::move(player_names);
+  work.token_flag = token_flag;
+  work.translated = overlay && !english ? translated : static_cast<std::uint8_t>(english);
+  *this = std::move(work);
+  if (count != nullptr) *count = loader.taken();
+  return true;
+}
+
+}  // namespace tamrok::game

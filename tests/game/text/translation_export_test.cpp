@@ -1,0 +1,270 @@
+// Exporting the translation file from a cartridge: the rows of each section, what the export
+// leaves out, the file as python3's csv module reads it, and the round trip: the export loaded as
+// the Japanese table gives the game exactly the bytes of its ROM, for every byte value.
+
+#include "game/text/translation_export.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/rig/game_rig.h"
+#include "game/text/charset.h"
+#include "game/text/csv.h"
+#include "game/text/dialogue_runs.h"
+#include "game/text/host_texts.h"
+#include "game/text/reads/text_reads.h"
+#include "game/text/text_keys.h"
+#include "game/text/text_messages.h"
+#include "game/text/translation_merge.h"
+#include "support/temp_home.h"
+
+namespace tamrok::game {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kItemCountText = 0x34BEA8;  // draw_item_count_1
+constexpr std::uint32_t kIconText = 0x342BFB;       // inventory_screen_icon (1 byte)
+constexpr std::uint32_t kSheets = 0x34B7B8;         // name_entry_sheet_0-2 (3 x 90 bytes)
+constexpr std::uint32_t kControlRun = 0x354BD5;     // a dialogue run of 188 bytes
+constexpr std::uint32_t kGlyphRun = 0x3566BB;       // a dialogue run of 247 bytes
+
+// A cartridge whose texts use every game byte: the name sheets, the name and description records
+// and two dialogue runs (one with every control, one with every glyph byte).
+test::CartridgeImage cartridge() {
+  test::CartridgeImage rom = test::game_image();
+  rom.put(kItemCountText, {0x50, 0x51, 0x52, 0xFF});
+  rom.put(kIconText, {0xA0});
+  for (std::uint32_t i = 0; i < 270; ++i) rom.put(kSheets + i, {static_cast<std::uint8_t>(i)});
+  for (const RecordTable& table : kRecordTables) {
+    for (std::uint32_t n = 0; n < table.count; ++n) {
+      for (std::uint32_t i = 0; i + 1 < table.record_size; ++i) {
+        const auto byte = static_cast<std::uint8_t>(n * 7 + i * 3);
+        rom.put(table.rom_address + n * table.record_size + i, {byte});
+      }
+      rom.put(table.rom_address + n * table.record_size + table.record_size - 1, {0xFF});
+    }
+  }
+  Bytes controls;
+  for (int b = 0; b < 0x20; ++b) {
+    controls.push_back(static_cast<std::uint8_t>(b));
+    if (b == kDialoguePause || b == kDialogueName) controls.push_back(0xE7);
+  }
+  rom.put(kControlRun, controls);
+  Bytes glyphs;
+  for (int b = 0x20; b < 0x100; ++b) glyphs.push_back(static_cast<std::uint8_t>(b));
+  rom.put(kGlyphRun, glyphs);
+  rom.put(0x351E3C, {0x19, 0x02, 0x35});
+  return rom;
+}
+
+std::map<std::string, std::string> texts_of(const std::string& csv) {
+  std::map<std::string, std::string> texts;
+  const std::vector<CsvRow> rows = parse_csv(csv);
+  for (std::size_t r = 1; r < rows.size(); ++r) texts[rows[r].at(0)] = rows[r].at(1);
+  return texts;
+}
+
+TEST(TranslationExportTest, WritesEverySectionInOrder) {
+  const test::CartridgeImage rom = cartridge();
+  std::vector<std::string> skipped;
+  const std::string csv = export_text(rom.bytes(), &skipped);
+  const std::vector<CsvRow> rows = parse_csv(csv);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], (CsvRow{"key", "text", "routine", "kind"}));
+
+  std::size_t known = 0;
+  for (TextKey key = 0; key < kTextKeyCount; ++key) known += text_key_known(key) ? 1 : 0;
+  std::size_t messages = 0;
+  for (const std::string& name : skipped) messages += name.starts_with("msg_") ? 1 : 0;
+  EXPECT_EQ(skipped.size() - messages, kTextKeyCount - known);
+  EXPECT_EQ(rows.size(), 1 + known + (kTextMessageCount - messages) + kHostTextCount + 256 + 200 +
+                             256 + kDialogueRunCount);
+  std::vector<std::string> unknown;
+  for (TextKey key = 0; key < kTextKeyCount; ++key) {
+    if (!text_key_known(key)) unknown.emplace_back(kTextKeys[key].name);
+  }
+  ASSERT_GE(skipped.size(), unknown.size());
+  EXPECT_EQ(std::vector<std::string>(skipped.begin(), skipped.begin() + unknown.size()), unknown)
+      << "the keys without an address are named, in key order";
+
+  const std::map<std::string, std::string> texts = texts_of(csv);
+  const Charset& set = system_charset();
+  EXPECT_EQ(texts.at("draw_item_count_1"), set.decode(0x50) + set.decode(0x51) + set.decode(0x52));
+  EXPECT_EQ(texts.at("inventory_screen_icon"), "[A0]");
+  EXPECT_EQ(texts.at("title_new_game"), "はじめから");
+  EXPECT_EQ(texts.at("dlg_351E3C"), "{name:2}" + set.decode(0x15));
+  for (const std::string& name : skipped) EXPECT_EQ(texts.count(name), 0u) << name;
+  std::map<std::string, CsvRow> by_key;
+  for (const CsvRow& row : rows) by_key[row.at(0)] = row;
+  EXPECT_EQ(by_key.at("inventory_screen_icon"),
+            (CsvRow{"inventory_screen_icon", "[A0]", "inventory_screen", "text"}));
+  EXPECT_EQ(by_key.at("draw_item_count_1")[2], "draw_item_count");
+  EXPECT_EQ(by_key.at("monster_3")[2], "tables/monsters");
+  EXPECT_EQ(by_key.at("itemdesc_255")[3], "name");
+  EXPECT_EQ(by_key.at("ui_item_floor")[2], "item travel: the tower floor being chosen");
+  EXPECT_EQ(by_key.at("dlg_357A1D")[3], "dialogue");
+}
+
+TEST(TranslationExportTest, RecordsDialoguesAndGlyphWordsDecodeAsTheGameStoresThem) {
+  test::CartridgeImage rom = test::game_image();
+  rom.put(0x394BE0 + 8 * 2, {0x45, 0x46, 0xD9, 0xD9, 0xD9, 0xD9, 0xD9, 0xFF});
+  rom.put(0x394BE0 + 8 * 3, {0xD9, 0xD9, 0xD9, 0xD9, 0xD9, 0xD9, 0xD9, 0xFF});
+  rom.put(0x354AAD, {0x05, 0x16, 0x03, 0x0A, 0x0C, 0x0D, 0x0E, 0x13, 0x20});
+  rom.put(0x300000, {0x14, 0x00, 0x16, 0x00, 0xFF, 0xFF});
+  const Charset& set = system_charset();
+  const std::map<std::string, std::string> texts = texts_of(export_text(rom.bytes()));
+  EXPECT_EQ(texts.at("item_2"), set.decode(0x45) + set.decode(0x46));
+  EXPECT_EQ(texts.at("item_3"), "") << "a record of blanks is empty";
+  EXPECT_EQ(texts.at("dlg_354AAD"), "[05]{pause:3}{lf}{box}{n}{clear}{wait}" + set.decode(0));
+
+  const TextKeyRow glyph_words{"glyph_words", kGlyphWordText, 0, 0x8000, 0x300000, 0, true, true};
+  EXPECT_EQ(rom_key_text(rom.bytes(), glyph_words), set.decode(0x0A) + set.decode(0x0B));
+}
+
+TEST(TranslationExportTest, MessagesJoinTheirPartsWithValueTokens) {
+  const std::map<std::string, std::string> known = {{"announce_battle_action_1", "が"},
+                                                    {"announce_battle_action_2", "で"},
+                                                    {"announce_battle_action_3", "に"},
+                                                    {"announce_battle_action_4", "かい"},
+                                                    {"announce_battle_action_6", "！"}};
+  const auto key_text = [&known](std::string_view key) -> const std::string* {
+    const auto found = known.find(std::string(key));
+    return found == known.end() ? nullptr : &found->second;
+  };
+  std::string text;
+  ASSERT_TRUE(
+      exported_message_text(*text_message("msg_announce_battle_action_group"), key_text, text));
+  EXPECT_EQ(text, "{actor}が{item}で{n}{target}に{count}かい！");
+  text.clear();
+  EXPECT_FALSE(
+      exported_message_text(*text_message("msg_announce_battle_action_all"), key_text, text))
+      << "announce_battle_action_5 has no text";
+}
+
+// The export, loaded as the Japanese table, gives the game the ROM's own bytes.
+TEST(TranslationExportTest, LoadedBackItGivesTheGameItsOwnBytes) {
+  const test::CartridgeImage rom = cartridge();
+  const std::string csv = export_text(rom.bytes());
+  test::GameRig rig(rom);
+  TextTable& table = rig.session().text_table;
+  std::string error;
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(table.load(csv, system_charset(), &error, &warnings, nullptr, false, false)) << error;
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  Machine m = rig.machine();
+  const auto rom_at = [&rom](std::uint32_t address) { return rom.bytes()[address]; };
+
+  for (TextKey key = 0; key < kTextKeyCount; ++key) {
+    const TextKeyRow& row = kTextKeys[key];
+    if (!text_key_known(key)) continue;
+    const std::uint32_t pointer = text(m, key);
+    EXPECT_EQ(pointer_segment(pointer), kTextBlobSegment) << row.name;
+    for (std::uint32_t i = 0;; ++i) {
+      const std::uint8_t byte = m.rd8(pointer_segment(pointer), pointer_offset(pointer) + i);
+      ASSERT_EQ(byte, rom_at(row.text + i)) << row.name << ", byte " << i;
+      if (row.length > 0 ? i + 1 == row.length : byte == 0xFF) break;
+    }
+  }
+  for (const RecordTable& records : kRecordTables) {
+    for (std::uint32_t n = 0; n < records.count; ++n) {
+      const std::uint32_t at = records.rom_address + n * records.record_size;
+      Bytes read;
+      Bytes stored;
+      for (std::uint32_t i = 0; i < records.record_size; ++i) {
+        if (records.record_size == kDescriptionSize) {
+          read.push_back(m.rd8(kRecordSegment, kDescriptions + n * kDescriptionSize + i));
+        } else {
+          const std::uint32_t pointer = name_record(
+              m, records.record_size == kItemNameSize ? NameTable::items : NameTable::monsters,
+              static_cast<std::uint8_t>(n));
+          read.push_back(m.rd8(pointer_segment(pointer), pointer_offset(pointer) + i));
+        }
+        stored.push_back(rom_at(at + i));
+      }
+      EXPECT_EQ(read, stored) << records.prefix << "_" << n;
+    }
+  }
+  for (const DialogueRun& run : kDialogueRuns) {
+    const std::int32_t start = table.dialogue_starts.at(run.first);
+    const Bytes stored(rom.bytes().begin() + run.first, rom.bytes().begin() + run.end);
+    const Bytes loaded(table.blob.begin() + start, table.blob.begin() + start + stored.size());
+    EXPECT_EQ(loaded, stored) << "dialogue run 0x" << std::hex << run.first;
+    EXPECT_EQ(table.blob.at(start + stored.size()), 0xFF);
+  }
+}
+
+// Mods' translations merge over the export in mod order; the merged file loads like the export.
+TEST(TranslationExportTest, ModTranslationsMergeOverTheExport) {
+  const std::string base = export_text(cartridge().bytes());
+  const std::string first = "text,key\nいい,draw_item_count_1\nう,item_3\n";
+  const std::string second = "key,text,routine\ndraw_item_count_1,え,mine\n";
+  const std::string merged = merge_text(merge_text(base, first), second);
+  const std::map<std::string, std::string> texts = texts_of(merged);
+  EXPECT_EQ(texts.size(), texts_of(base).size()) << "no key is added or lost";
+  EXPECT_EQ(texts.at("draw_item_count_1"), "え") << "the later mod wins";
+  EXPECT_EQ(texts.at("item_3"), "う");
+  EXPECT_EQ(texts.at("title_new_game"), "はじめから");
+  EXPECT_EQ(merged.substr(0, merged.find('\n')), "key,text");
+
+  TextTable table;
+  std::string error;
+  ASSERT_TRUE(table.load(merged, system_charset(), &error, nullptr, nullptr, false, false))
+      << error;
+  const std::int32_t count = table.key_offsets[text_keys::draw_item_count_1];
+  ASSERT_GE(count, 0);
+  Bytes expected;
+  ASSERT_TRUE(system_charset().encode("え", expected));
+  EXPECT_EQ(table.blob.at(count), expected.at(0));
+  EXPECT_EQ(table.blob.at(count + 1), 0xFF);
+}
+
+TEST(TranslationExportTest, PythonsCsvModuleReadsTheFile) {
+  const std::string csv = export_text(cartridge().bytes());
+  test::TempDir dir;
+  { std::ofstream(dir / "ja.csv", std::ios::binary) << csv; }
+  const std::string script =
+      "import csv,sys\n"
+      "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8',newline='')))\n"
+      "assert rows[0]==['key','text','routine','kind'],rows[0]\n"
+      "assert all(len(r)==4 for r in rows),'a row without four cells'\n"
+      "print(len(rows)-1)\n"
+      "for r in rows[1:]: print(r[0].encode().hex(),r[1].encode().hex())\n";
+  { std::ofstream(dir / "check.py") << script; }
+  const std::string command =
+      "python3 '" + (dir / "check.py").string() + "' '" + (dir / "ja.csv").string() + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) GTEST_SKIP() << "python3 cannot be started";
+  std::string output;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  const int status = pclose(pipe);
+  if (status != 0 && output.find("Traceback") == std::string::npos) {
+    GTEST_SKIP() << "python3 is not available";
+  }
+  ASSERT_EQ(status, 0) << output;
+
+  const auto hex = [](const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (const unsigned char b : bytes) {
+      out += kDigits[b >> 4];
+      out += kDigits[b & 15];
+    }
+    return out;
+  };
+  const std::vector<CsvRow> rows = parse_csv(csv);
+  std::string expected = std::to_string(rows.size() - 1) + "\n";
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    expected += hex(rows[r][0]) + " " + hex(rows[r][1]) + "\n";
+  }
+  EXPECT_EQ(output, expected);
+}
+
+}  // namespace
+}  // namespace tamrok::game
