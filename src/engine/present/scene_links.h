@@ -67,7 +67,7 @@ class WorldModel {
   virtual ~WorldModel() = default;
   virtual int map() const { return -1; }
   // Updates the world for `scene`; returns the world view's amount (0..1) for this frame.
-  virtual float update(const HandheldView&, const PresentationScene&, bool enhanced) {
+  virtual float update(const HandheldView&, const PresentationScene&, bool /*enhanced*/) {
     return 0.0f;
   }
   virtual void reset() {}

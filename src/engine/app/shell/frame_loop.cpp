@@ -225,15 +225,28 @@ void FrameLoop::draw(std::uint64_t now) {
   look.screen_mode = value_of(l_.settings->screen_mode, kScreenOff);
   look.enhanced_level = l_.fidelity->graphics_level == 2;
   look.lcd_strength = 1.0f - 0.5f * l_.fidelity->graphics_weights(now)[2];
-  if (l_.machine != nullptr) {
-    GameFrame& game = *l_.game;
-    if (game.frame_picture.empty()) game.describe_frame();
-    l_.picture->upload(game.frame_picture, game.persistence, look);
-  }
+  if (l_.machine != nullptr) upload(width, height, look);
   // options overlay: run_options_frame and redescribe_after_options.
   l_.picture->draw(*l_.presenter, width, height, l_.machine != nullptr, look);
   // Last, over everything the frame holds.
   if (l_.touch != nullptr) l_.touch->render(l_.presenter->renderer());
+}
+
+void FrameLoop::upload(int width, int height, const PictureLook& look) {
+  GameFrame& game = *l_.game;
+  if (game.presentation.frame_picture.empty()) game.describe_frame();
+  const GameRect rect(width, height);
+  UploadInputs in;
+  in.renderer = l_.presenter->renderer();
+  in.native_texture = l_.picture->native;
+  in.rect_width = static_cast<int>(rect.width);
+  in.rect_height = static_cast<int>(rect.height);
+  in.lospec = value_of(l_.settings->pacing, kPacingSmooth) == kPacingLowSpec;
+  in.frame = l_.machine->frame_counter;
+  // battle glow: the targeted enemy group once the host battle screen reports it.
+  // Below the Enhanced level the "lcd" look shows the game step's persisted picture.
+  if (look.screen_mode == kScreenLcd && !look.enhanced_level) in.lcd_picture = &game.persistence;
+  l_.picture->upload.upload_frame(game.presentation, in, compositors_);
 }
 
 void FrameLoop::present(std::uint64_t now, int rounds, int speed, bool clock_reset) {

@@ -13,6 +13,7 @@
 #include "core/cpu_scope.h"
 #include "core/settings.h"
 #include "emu/wsc/wsc.h"
+#include "present/game_rect.h"
 #include "present/lcd_looks.h"
 #include "present/ordinary_picture.h"
 #include "present/presentation_switches.h"
@@ -77,6 +78,11 @@ void GameFrame::describe_frame() {
   in.fresh = presentation_diagnostics::fresh();
   in.redescribe = std::getenv("TAMROK_SCENE_REDESCRIBE") != nullptr;
   presentation.describe_frame(in, {scene_observer.get(), host_picture.get(), world_model.get()});
+  frame_picture = presentation.frame_picture;
+}
+
+void GameFrame::blank_picture() {
+  presentation.frame_picture.assign(static_cast<std::size_t>(kPicturePixels), 0);
   frame_picture = presentation.frame_picture;
 }
 

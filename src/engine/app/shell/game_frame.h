@@ -59,6 +59,8 @@ class GameFrame {
   // The per-frame presentation update: fills `frame_picture` (the blended picture of the
   // graphics levels) and the presentation state.
   void describe_frame();
+  // A black picture in place of a described one: what the window shows before the first step.
+  void blank_picture();
 
   // The presentation state that describe_frame keeps for the drawing.
   FrameDescription presentation;
