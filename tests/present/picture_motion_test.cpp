@@ -31,23 +31,27 @@ std::vector<std::uint32_t> ground(int sx = 0, int sy = 0) {
 
 TEST(MatchPixels, FindsAShiftedTexturedPatch) {
   const std::vector<std::uint32_t> before = ground();
-  const PixelPatch patch = pixel_patch(before, kW, kH, 80, 40, 48, 48);
-  ASSERT_FALSE(patch.empty());
-  struct Case {
-    int sx, sy;  // how the picture moved
-    int dx, dy;  // the expected motion the search starts from
-    bool found;
-  };
-  for (const Case c : {Case{0, 0, 0, 0, true}, Case{3, -2, 0, 0, true}, Case{-7, 7, 0, 0, true},
-                       Case{12, 0, 10, 0, true}, Case{8, 0, 0, 0, false}, Case{0, -8, 0, 0, false},
-                       Case{11, 0, 0, 0, false}}) {
-    const std::vector<std::uint32_t> after = ground(c.sx, c.sy);
-    const PixelMatch m = match_pixels(patch, after, kW, kH, c.dx, c.dy, 8);
-    EXPECT_EQ(m.found, c.found) << "moved (" << c.sx << ", " << c.sy << ") searched from (" << c.dx
-                                << ", " << c.dy << "): score " << m.score;
-    if (c.found) {
-      EXPECT_EQ(m.displacement, (std::array<int, 2>{c.sx, c.sy}));
-      EXPECT_FLOAT_EQ(m.score, 0.0f);
+  // 45 wide: the samples at the end of each row are compared one by one.
+  for (const int size : {48, 45}) {
+    const PixelPatch patch = pixel_patch(before, kW, kH, 80, 40, size, size);
+    ASSERT_FALSE(patch.empty());
+    struct Case {
+      int sx, sy;  // how the picture moved
+      int dx, dy;  // the expected motion the search starts from
+      bool found;
+    };
+    for (const Case c : {Case{0, 0, 0, 0, true}, Case{3, -2, 0, 0, true}, Case{-7, 7, 0, 0, true},
+                         Case{12, 0, 10, 0, true}, Case{8, 0, 0, 0, false},
+                         Case{0, -8, 0, 0, false}, Case{11, 0, 0, 0, false}}) {
+      const std::vector<std::uint32_t> after = ground(c.sx, c.sy);
+      const PixelMatch m = match_pixels(patch, after, kW, kH, c.dx, c.dy, 8);
+      EXPECT_EQ(m.found, c.found) << size << "x" << size << " moved (" << c.sx << ", " << c.sy
+                                  << ") searched from (" << c.dx << ", " << c.dy << "): score "
+                                  << m.score;
+      if (c.found) {
+        EXPECT_EQ(m.displacement, (std::array<int, 2>{c.sx, c.sy}));
+        EXPECT_FLOAT_EQ(m.score, 0.0f);
+      }
     }
   }
 }

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tamrok::app {
 namespace {
 
@@ -50,6 +54,67 @@ int contrast(const PixelPatch& patch) {
   return range;
 }
 
+// The patch's samples (every second pixel of every second row), row by row: the colour with
+// its alpha cleared and a mask word that keeps the colour of a counted sample and clears the
+// rest, so that one row is compared without branches.
+struct Samples {
+  explicit Samples(const PixelPatch& patch)
+      : per_row((patch.width + 1) / 2), wide_end(patch.width / 2 / 4 * 4) {
+    for (int row = 0; row < patch.height; row += 2) {
+      bool any = false;
+      for (int n = 0; n < per_row; ++n) {
+        const std::size_t i = static_cast<std::size_t>(row) * patch.width + 2 * n;
+        const bool counted = counts(patch, i);
+        values.push_back(counted ? patch.pixels[i] & kColour : 0);
+        masks.push_back(counted ? kColour : 0);
+        count += counted ? 1 : 0;
+        any = any || counted;
+      }
+      if (any) {
+        rows.push_back(row);
+      } else {
+        values.resize(values.size() - static_cast<std::size_t>(per_row));
+        masks.resize(masks.size() - static_cast<std::size_t>(per_row));
+      }
+    }
+  }
+
+  // The summed channel differences against the picture with the patch's corner at `origin`.
+  long difference(const std::uint32_t* origin, int width) const {
+    long sum = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const std::uint32_t* line = origin + static_cast<std::ptrdiff_t>(rows[r]) * width;
+      const std::uint32_t* value = values.data() + r * static_cast<std::size_t>(per_row);
+      const std::uint32_t* mask = masks.data() + r * static_cast<std::size_t>(per_row);
+      int n = 0;
+#if defined(__SSE2__)
+      // Four samples at a time: eight picture pixels, the even ones picked out, then the sum
+      // of absolute byte differences (the cleared alpha bytes add nothing).
+      __m128i acc = _mm_setzero_si128();
+      for (; n < wide_end; n += 4) {
+        const __m128 low = _mm_loadu_ps(reinterpret_cast<const float*>(line + 2 * n));
+        const __m128 high = _mm_loadu_ps(reinterpret_cast<const float*>(line + 2 * n + 4));
+        __m128i even = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+        even = _mm_and_si128(even, _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + n)));
+        acc = _mm_add_epi64(
+            acc, _mm_sad_epu8(even, _mm_loadu_si128(reinterpret_cast<const __m128i*>(value + n))));
+      }
+      sum += _mm_cvtsi128_si32(acc) + _mm_cvtsi128_si32(_mm_srli_si128(acc, 8));
+#endif
+      for (; n < per_row; ++n) sum += channel_difference(line[2 * n] & mask[n], value[n]);
+    }
+    return sum;
+  }
+
+  static constexpr std::uint32_t kColour = 0x00FFFFFF;
+  int per_row;
+  int wide_end;  // samples compared four at a time without reading past the patch's row
+  std::vector<int> rows;
+  std::vector<std::uint32_t> values;
+  std::vector<std::uint32_t> masks;
+  std::size_t count = 0;
+};
+
 int rounded(float v) {
   return static_cast<int>(std::lround(v));
 }
@@ -81,20 +146,9 @@ PixelMatch match_pixels(const PixelPatch& patch, std::span<const std::uint32_t> 
     return {};
   }
 
-  // Every second pixel of every second row that the mask lets count.
-  std::vector<int> rows;
-  std::vector<int> cols;
-  std::vector<std::uint32_t> values;
-  for (int row = 0; row < patch.height; row += 2) {
-    for (int col = 0; col < patch.width; col += 2) {
-      const std::size_t i = static_cast<std::size_t>(row) * patch.width + col;
-      if (!counts(patch, i)) continue;
-      rows.push_back(row);
-      cols.push_back(col);
-      values.push_back(patch.pixels[i]);
-    }
-  }
-  const double per_sum = values.empty() ? 0.0 : 1.0 / (3.0 * static_cast<double>(values.size()));
+  const Samples samples(patch);
+  const double per_sum =
+      samples.count == 0 ? 0.0 : 1.0 / (3.0 * static_cast<double>(samples.count));
 
   const int side = 2 * radius + 1;
   std::vector<float> scores(static_cast<std::size_t>(side) * side, kUnmeasured);
@@ -102,15 +156,10 @@ PixelMatch match_pixels(const PixelPatch& patch, std::span<const std::uint32_t> 
     for (int k = -radius; k <= radius; ++k) {
       const int px = patch.x + dx + k;
       const int py = patch.y + dy + j;
-      if (values.empty() || !fits(px, py, patch.width, patch.height, width, height)) continue;
+      if (samples.count == 0 || !fits(px, py, patch.width, patch.height, width, height)) continue;
       const std::uint32_t* origin = picture.data() + static_cast<std::ptrdiff_t>(py) * width + px;
-      long sum = 0;
-      for (std::size_t s = 0; s < values.size(); ++s) {
-        sum += channel_difference(values[s],
-                                  origin[static_cast<std::ptrdiff_t>(rows[s]) * width + cols[s]]);
-      }
       scores[static_cast<std::size_t>(j + radius) * side + (k + radius)] =
-          static_cast<float>(static_cast<double>(sum) * per_sum);
+          static_cast<float>(static_cast<double>(samples.difference(origin, width)) * per_sum);
     }
   }
 

@@ -147,7 +147,7 @@ bool FrameLoop::iteration() {
   // with it open is dropped.
   if (l_.touch != nullptr && l_.touch->take_mode_tap() && !l_.input->menu_open) {
     l_.fidelity->cycle(now);
-    // motion: the motion history loses its continuity.
+    clear_motion_continuity();
   }
   // game-option hooks: GfxSwap::set_enabled joins these.
   if (l_.options != nullptr && l_.machine != nullptr) {
@@ -172,6 +172,8 @@ bool FrameLoop::iteration() {
   bool clock_reset = false;
   PacingInputs in;
   std::uint64_t target = now;
+  // The interpolation rule compares against the clock as it was before any backlog was dropped.
+  const std::uint64_t backlog_limit = clock_.clock() + kBacklogNs;
   if (l_.machine != nullptr) {
     SpeedInputs s;
     s.fast_forward_held = l_.input->button_held(*l_.bindings, ui::WscButton::fast_forward);
@@ -184,7 +186,7 @@ bool FrameLoop::iteration() {
     if (clock_.drop_backlog(target)) {
       clock_reset = true;
       pacing_.invalidate_deadline();
-      // motion: the motion history loses its continuity.
+      clear_motion_continuity();
     }
     // fast-forward look: FastForwardEnvelope::update.
     l_.game->audio_speed = speed.fast_forward ? speed.steps : 1;
@@ -210,9 +212,16 @@ bool FrameLoop::iteration() {
     SDL_DelayPrecise(decision.sleep_ns);
     return true;
   }
-  // motion: sample_motion with the interpolation fraction (Pacing::interpolates, fraction).
+  if (l_.machine != nullptr) {
+    l_.game->sample_motion(Pacing::fraction(target, clock_.clock()),
+                           pacing_.interpolates(in, target, backlog_limit));
+  }
   present(after, rounds, speed.steps, clock_reset);
   return true;
+}
+
+void FrameLoop::clear_motion_continuity() {
+  if (l_.game != nullptr) l_.game->presentation.motion_history.clear_continuity();
 }
 
 void FrameLoop::draw(std::uint64_t now) {

@@ -90,6 +90,8 @@ class FrameLoop {
   void upload(int width, int height, const PictureLook& look);
   void present(std::uint64_t now, int rounds, int speed, bool clock_reset);
   void bookkeeping(std::uint64_t now);
+  // The next game step is shown as a jump: the clock jumped or the level changed.
+  void clear_motion_continuity();
   void dropout_check(std::uint64_t now);
 
   LoopLinks l_;
