@@ -128,6 +128,22 @@ TEST(PictureHash, IgnoresAlphaAndSeesEveryColour) {
   EXPECT_EQ(picture_hash(one), (1469598103934665603ull ^ 1) * 0x100000001b3ull);
 }
 
+TEST(GroundProbe, TheFirstPointOffTheWater) {
+  struct Case {
+    int wet;  // the first `wet` probe points lie on water
+    Point2 probe;
+  };
+  for (const Case c :
+       {Case{0, {50, 79}}, Case{1, {174, 79}}, Case{3, {192, 79}}, Case{4, {50, 79}}}) {
+    std::vector<Point2> asked;
+    const Point2 probe = choose_ground_probe([&](Point2 p) {
+      asked.push_back(p);
+      return static_cast<int>(asked.size()) <= c.wet;
+    });
+    EXPECT_EQ(probe, c.probe) << c.wet << " points on water";
+  }
+}
+
 // A 16x16 sprite whose top half is opaque.
 std::vector<std::uint32_t> sprite_pixels() {
   std::vector<std::uint32_t> pixels(256, 0);

@@ -200,6 +200,13 @@ PixelMatch match_pixels(const PixelPatch& patch, std::span<const std::uint32_t> 
   return match;
 }
 
+Point2 choose_ground_probe(const std::function<bool(Point2)>& on_water) {
+  for (const Point2 probe : kGroundProbes) {
+    if (!on_water(probe)) return probe;
+  }
+  return kGroundProbes[0];
+}
+
 std::uint64_t picture_hash(std::span<const std::uint32_t> picture) {
   std::uint64_t hash = 1469598103934665603ull;
   for (const std::uint32_t pixel : picture) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <vector>
@@ -49,6 +50,12 @@ PixelMatch match_pixels(const PixelPatch& patch, std::span<const std::uint32_t> 
 // basis 1469598103934665603 (the usual basis with its last digit lost, kept so that logs stay
 // comparable), so the alpha bytes never count.
 std::uint64_t picture_hash(std::span<const std::uint32_t> picture);
+
+// Game-space points (224x144) beside the party on the ground line, in order of preference, for
+// the ground patch to follow. Water shimmers and matches nowhere, so the first point that is not
+// on water is taken; when all four are, the first.
+inline constexpr std::array<Point2, 4> kGroundProbes = {{{50, 79}, {174, 79}, {32, 79}, {192, 79}}};
+Point2 choose_ground_probe(const std::function<bool(Point2)>& on_water);
 
 // One frame's measurement.
 struct MotionMeasurement {
