@@ -12,8 +12,8 @@ constexpr std::size_t kPixels = FrameDescription::kWidth * FrameDescription::kHe
 
 // Game RAM the motion state reads besides the scroll bytes.
 constexpr std::uint16_t kRamMap = 0xD0DC;
-constexpr std::uint16_t kRamFieldFade = 0xD519;  // non-zero while the field fades
-constexpr std::uint16_t kRamFieldBusy = 0xD52C;  // non-zero while a field event moves the camera
+constexpr std::uint16_t kRamFieldFade = 0xD519;   // non-zero while the field fades
+constexpr std::uint16_t kRamFieldState = 0xD52C;  // native motion only while it is 0
 constexpr std::size_t kRamBytes = 0x10000;
 constexpr float kWholePixel = 0.00001f;
 
@@ -174,7 +174,7 @@ void FrameDescription::update_motion(const DescribeInputs& in, const DescribeLin
   state.eligible = in.enhanced_level && current_scene.kind == kSceneField &&
                    current_scene.perspective && current_scene.map == links.world->map() &&
                    world_amount == 1.0f && !host_owns && !links.host->dialogue_open() &&
-                   !in.options_open && !battle_up && readable && byte(kRamFieldBusy) == 0 &&
+                   !in.options_open && !battle_up && readable && byte(kRamFieldState) == 0 &&
                    byte(kRamFieldFade) == 0;
   app::native_field_motion(ram, state);
   motion_history.complete(state);
@@ -184,7 +184,7 @@ void FrameDescription::update_motion(const DescribeInputs& in, const DescribeLin
                  static_cast<unsigned long long>(motion_state.frame), motion_state.map,
                  motion_state.player_state, motion_state.offset[0], motion_state.offset[1],
                  byte(app::kRamScrollStepX), byte(app::kRamScrollStepY), byte(app::kRamScrollSpeed),
-                 byte(kRamFieldFade), byte(kRamFieldBusy), motion_state.eligible ? 1 : 0,
+                 byte(kRamFieldFade), byte(kRamFieldState), motion_state.eligible ? 1 : 0,
                  motion_history.snap ? 1 : 0);
   }
 }
