@@ -10,6 +10,17 @@ namespace {
 
 constexpr std::size_t kPixels = FrameDescription::kWidth * FrameDescription::kHeight;
 
+// Game RAM the motion state reads besides the scroll bytes.
+constexpr std::uint16_t kRamMap = 0xD0DC;
+constexpr std::uint16_t kRamFieldFade = 0xD519;   // non-zero while the field fades
+constexpr std::uint16_t kRamFieldState = 0xD52C;  // native motion only while it is 0
+constexpr std::size_t kRamBytes = 0x10000;
+constexpr float kWholePixel = 0.00001f;
+
+bool off_pixel(float v) {
+  return std::abs(v - std::round(v)) > kWholePixel;
+}
+
 bool uniform(std::span<const std::uint32_t> picture) {
   return picture.empty() ||
          std::all_of(picture.begin(), picture.end(),
@@ -119,10 +130,16 @@ const std::vector<std::uint32_t>& FrameDescription::describe_frame(const Describ
     if (host_owns || current_scene.transition == 1 || current_scene.transition == 2) {
       entry_snap = true;
     }
+    links.world->set_motion(motion_sprites, motion_offset);
   }
   world_amount = links.world->update(in.handheld, current_scene, in.enhanced_level);
   world_weight =
       links.world->map() != current_scene.map || host_owns || battle_up ? world_amount : 1.0f;
+  if (!held) {
+    motion_offset = links.world->offset();
+    links.world->sprites(motion_sprites);
+    update_motion(in, links, host_owns, battle_up);
+  }
 
   // A held picture of one colour is a transition in the making.
   if (held && uniform(game_picture)) {
@@ -135,6 +152,66 @@ const std::vector<std::uint32_t>& FrameDescription::describe_frame(const Describ
   }
   compose(in, links);
   return frame_picture;
+}
+
+void FrameDescription::update_motion(const DescribeInputs& in, const DescribeLinks& links,
+                                     bool host_owns, bool battle_up) {
+  const std::span<const std::uint8_t> ram = in.handheld.ram;
+  const bool readable = ram.size() >= kRamBytes;
+  const auto byte = [&](std::uint16_t address) -> int { return readable ? ram[address] : 0; };
+  app::MotionState state;
+  state.frame = in.handheld.frame_counter;
+  state.generation = in.handheld.session_generation;
+  state.events = in.continuity_events;
+  state.map = readable ? ram[kRamMap] : current_scene.map;
+  state.level = in.level;
+  state.owner = links.host->owner_code();
+  state.player_state = byte(app::kRamPlayerState);
+  state.offset = motion_offset;
+  state.sprites = motion_sprites;
+  // The game's own movement may steer the glide only on a settled perspective field that
+  // nothing covers, while the game itself is not fading or moving the camera.
+  state.eligible = in.enhanced_level && current_scene.kind == kSceneField &&
+                   current_scene.perspective && current_scene.map == links.world->map() &&
+                   world_amount == 1.0f && !host_owns && !links.host->dialogue_open() &&
+                   !in.options_open && !battle_up && readable && byte(kRamFieldState) == 0 &&
+                   byte(kRamFieldFade) == 0;
+  app::native_field_motion(ram, state);
+  motion_history.complete(state);
+  motion_state = std::move(state);
+  if (motion_trace != nullptr) {
+    std::fprintf(motion_trace, "T,%llu,%d,%d,%.3f,%.3f,%d,%d,%d,%d,%d,%d,%d\n",
+                 static_cast<unsigned long long>(motion_state.frame), motion_state.map,
+                 motion_state.player_state, motion_state.offset[0], motion_state.offset[1],
+                 byte(app::kRamScrollStepX), byte(app::kRamScrollStepY), byte(app::kRamScrollSpeed),
+                 byte(kRamFieldFade), byte(kRamFieldState), motion_state.eligible ? 1 : 0,
+                 motion_history.snap ? 1 : 0);
+  }
+}
+
+const app::MotionHistory::Sample& FrameDescription::sample_motion(double fraction, bool interpolate,
+                                                                  bool options_open,
+                                                                  const DescribeLinks& links) {
+  const bool tween = interpolate && !links.host->held() && !options_open;
+  motion_sample = motion_history.sample(fraction, tween);
+  if (motion_trace != nullptr) {
+    std::fprintf(motion_trace, "P,%llu,%.6f,%.4f,%.4f,%.4f,%d,%d\n",
+                 static_cast<unsigned long long>(motion_sample.current_frame), fraction,
+                 motion_sample.offset[0], motion_sample.offset[1], motion_sample.t,
+                 motion_sample.snap ? 1 : 0, interpolate ? 1 : 0);
+  }
+  if (interpolate) {
+    sub_pixel = off_pixel(motion_sample.offset[0]) || off_pixel(motion_sample.offset[1]);
+    for (const auto& [id, position] : motion_sample.sprites) {
+      sub_pixel = sub_pixel || off_pixel(position[0]) || off_pixel(position[1]);
+    }
+    links.world->set_motion(motion_sample.sprites, motion_sample.offset);
+  } else {
+    sub_pixel = false;
+    links.world->set_motion(motion_sprites, motion_offset);
+  }
+  // world camera: rebuilt at the sampled offset and projected again once the world view exists.
+  return motion_sample;
 }
 
 }  // namespace tamrok

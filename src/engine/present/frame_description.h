@@ -7,10 +7,13 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "present/motion_history.h"
 #include "present/scene_links.h"
 
 namespace tamrok {
@@ -20,6 +23,9 @@ struct DescribeInputs {
   HandheldView handheld;
   std::array<float, 3> level_weights = {0, 1, 0};  // GB, WSC, Enhanced, at this moment
   bool enhanced_level = false;                     // the graphics level is Enhanced
+  int level = 1;                                   // graphics level: 0 GB, 1 WSC, 2 Enhanced
+  std::uint64_t continuity_events = 0;             // the shell's count of breaking hook events
+  bool options_open = false;                       // the options menu is open
   std::optional<int> shot_gb_weight;               // --shot-gb-weight, 0..256
   bool shot_overlay = false;                       // a shot overlay is given
   bool redescribe = false;                         // TAMROK_SCENE_REDESCRIBE is set
@@ -55,6 +61,10 @@ class FrameDescription {
   // Describes this frame and returns the new frame_picture.
   const std::vector<std::uint32_t>& describe_frame(const DescribeInputs& in,
                                                    const DescribeLinks& links);
+  // Once per presented frame: places the world for `fraction` (0..1) of the game step past the
+  // last one, interpolated when `interpolate` (the pacing shows in-between frames).
+  const app::MotionHistory::Sample& sample_motion(double fraction, bool interpolate,
+                                                  bool options_open, const DescribeLinks& links);
 
   std::vector<std::uint32_t> frame_picture;
   std::vector<std::uint32_t> game_picture;
@@ -73,6 +83,14 @@ class FrameDescription {
   bool enhanced_eligible = false;
   bool entry_snap = true;
 
+  app::MotionHistory motion_history;
+  app::MotionState motion_state;                        // the last game step's
+  std::map<std::uint32_t, app::Point2> motion_sprites;  // as the world last placed them
+  app::Point2 motion_offset{};                          // the world's last camera offset
+  app::MotionHistory::Sample motion_sample;             // the last presented frame's
+  bool sub_pixel = false;             // the presented motion lies between whole pixels
+  std::FILE* motion_trace = nullptr;  // TAMROK_MOTION_TRACE's file; not owned
+
   struct Counters {
     std::uint64_t calls = 0;
     std::uint64_t describes = 0;
@@ -83,6 +101,8 @@ class FrameDescription {
   void set_weights(const DescribeInputs& in);
   void describe_scene(const DescribeInputs& in, const DescribeLinks& links, std::uint32_t mode);
   void compose(const DescribeInputs& in, const DescribeLinks& links);
+  void update_motion(const DescribeInputs& in, const DescribeLinks& links, bool host_owns,
+                     bool battle_up);
 
   std::optional<std::uint64_t> session_seen_;
 };

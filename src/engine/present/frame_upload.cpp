@@ -53,12 +53,7 @@ TargetGlow::Result TargetGlow::update(int shown, double now) {
 }
 
 TargetSize world_target_size(int width, int height, bool lospec) {
-  const int limit = lospec ? 3 : 5;
-  if (width > kWidth * limit || height > kHeight * limit) {
-    const int k = std::clamp(std::min(height / kHeight, width / kWidth), 1, limit);
-    return {kWidth * k, kHeight * k};
-  }
-  return {width, height};
+  return app::enhanced_target_size(static_cast<float>(width), static_cast<float>(height), lospec);
 }
 
 void FrameUpload::upload_frame(FrameDescription& frame, const UploadInputs& in,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "present/frame_description.h"
+#include "present/game_rect.h"
 #include "present/upload_work.h"
 
 struct SDL_Renderer;
@@ -36,15 +37,10 @@ struct TargetGlow {
   Result update(int shown, double now);
 };
 
-struct TargetSize {
-  int width = 0;
-  int height = 0;
-  bool operator==(const TargetSize&) const = default;
-};
+using TargetSize = app::TargetSize;
 
 // The world view's render target for a game rectangle of `width` x `height` output pixels: the
-// rectangle itself up to 5x the picture (3x at the "lospec" pacing); above that a whole
-// multiple of 224x144.
+// size every enhanced pass renders at (enhanced_target_size).
 TargetSize world_target_size(int width, int height, bool lospec);
 
 // The compositor instances and the world renderer as the upload drives them. The null object

@@ -4,7 +4,6 @@
 
 #include "present/game_rect.h"
 #include "present/presentation_renderer.h"
-#include "present/upload.h"
 
 namespace tamrok::app {
 
@@ -15,7 +14,8 @@ OrdinaryPicture::~OrdinaryPicture() {
 void OrdinaryPicture::release() {
   if (native != nullptr) SDL_DestroyTexture(native);
   native = nullptr;
-  previous.clear();
+  // A new texture starts with nothing in it, so the next upload must be whole.
+  upload.previous.clear();
   sharp.release();
   grid.release();
 }
@@ -27,13 +27,6 @@ bool OrdinaryPicture::create(SDL_Renderer* renderer) {
   if (native == nullptr) return false;
   SDL_SetTextureScaleMode(native, SDL_SCALEMODE_NEAREST);
   return true;
-}
-
-bool OrdinaryPicture::upload(std::span<const std::uint32_t> frame,
-                             std::span<const std::uint32_t> persisted, const PictureLook& look) {
-  const bool lcd =
-      look.screen_mode == kScreenLcd && !look.enhanced_level && persisted.size() == frame.size();
-  return upload_pixels(native, lcd ? persisted : frame, kPictureWidth, kPictureHeight, previous);
 }
 
 void draw_lcd_wash(SDL_Renderer* renderer, const SDL_FRect& rect, float amount) {

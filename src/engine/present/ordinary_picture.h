@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "present/frame_upload.h"
 #include "present/lcd_looks.h"
 #include "present/scalers.h"
 
@@ -36,8 +37,8 @@ struct PictureLook {
 
 // The textures and scalers of the ordinary picture, owned for the renderer's lifetime.
 struct OrdinaryPicture {
-  SDL_Texture* native = nullptr;        // 224x144 streaming XRGB, nearest
-  std::vector<std::uint32_t> previous;  // the last picture uploaded into `native`
+  SDL_Texture* native = nullptr;  // 224x144 streaming XRGB, nearest
+  FrameUpload upload;             // moves each frame into `native`; forgets it with the texture
   SharpScaler sharp;
   LcdGrid grid;
 
@@ -45,11 +46,6 @@ struct OrdinaryPicture {
   // Creates the native texture. False with SDL's error set when it cannot be made.
   bool create(SDL_Renderer* renderer);
   void release();
-
-  // Uploads the picture of this frame: the "lcd" look's persisted picture when that look is in
-  // force below the Enhanced level and the persisted picture is whole, else `frame`.
-  bool upload(std::span<const std::uint32_t> frame, std::span<const std::uint32_t> persisted,
-              const PictureLook& look);
 
   // Clears the window and draws the picture into the game rectangle of a width x height output,
   // with the grid ("ips") or the wash ("lcd" at the Enhanced level, where the picture carries

@@ -6,8 +6,12 @@
 // real ones land; the program plugs the real objects in as they arrive.
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <span>
 #include <vector>
+
+#include "present/motion_history.h"
 
 namespace tamrok {
 
@@ -35,6 +39,7 @@ struct HandheldView {
   std::uint64_t frame_counter = 0;
   std::uint64_t line_key = 0;  // changes whenever the field's raster scroll changes
   bool has_second_picture = false;
+  std::span<const std::uint8_t> ram;  // the game's 64 KiB of RAM; empty: not readable
 };
 
 // The scene observer: turns the handheld's state into a presentation scene.
@@ -58,6 +63,7 @@ class HostPicture {
   virtual bool battle_screen_up() const { return false; }
   virtual bool host_owns() const { return false; }
   virtual bool upper_ui_owned() const { return false; }
+  virtual bool dialogue_open() const { return false; }
 };
 
 // The perspective world model: the world view's fade amount for this frame and whether it
@@ -67,10 +73,17 @@ class WorldModel {
   virtual ~WorldModel() = default;
   virtual int map() const { return -1; }
   // Updates the world for `scene`; returns the world view's amount (0..1) for this frame.
-  virtual float update(const HandheldView&, const PresentationScene&, bool enhanced) {
+  virtual float update(const HandheldView&, const PresentationScene&, bool /*enhanced*/) {
     return 0.0f;
   }
   virtual void reset() {}
+  // The camera offset and the sprite positions (sprite id -> position, ids not 0) that the
+  // last update placed.
+  virtual app::Point2 offset() const { return {}; }
+  virtual void sprites(std::map<std::uint32_t, app::Point2>& out) const { out.clear(); }
+  // Places the camera and the sprites for the moment that is drawn.
+  virtual void set_motion(const std::map<std::uint32_t, app::Point2>& /*sprites*/,
+                          app::Point2 /*offset*/) {}
 };
 
 // The null neighbours: no scene, a black picture, no world.

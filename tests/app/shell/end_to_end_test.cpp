@@ -168,6 +168,59 @@ TEST_F(EndToEnd, TheDemoRunsOnBothRenderersWithTheSamePictures) {
   }
 }
 
+TEST_F(EndToEnd, PresentedFramesSampleTheMotionOfTheLastStep) {
+  // The motion trace has a "T" line for every game step's motion state and a "P" line for
+  // every presented frame's sample; only the smooth pacing at the Enhanced level asks for
+  // in-between frames.
+  // A frame after a dropped backlog (a slow start, a loaded machine) is never interpolated, so
+  // "smooth" must interpolate some frames and "exact" none.
+  struct Case {
+    const char* pacing;
+    bool interpolates;
+  };
+  for (const Case c : {Case{"smooth", true}, Case{"exact", false}}) {
+    const std::string config = (scratch / (std::string(c.pacing) + ".toml")).string();
+    write_bytes(config,
+                "[video]\nrenderer = \"legacy\"\npacing = \"" + std::string(c.pacing) + "\"\n");
+    const std::string trace_path = (scratch / (std::string(c.pacing) + ".motion")).string();
+    ScopedEnv trace("TAMROK_MOTION_TRACE", trace_path.c_str());
+    const ProgramRun run = run_program({"--rom", cartridge_path("demo"), "--any-rom", "--frames",
+                                        "20", "--config", config, "--enhanced-graphics"},
+                                       scratch.str());
+    ASSERT_EQ(run.status, 0) << c.pacing << ": " << run.errors;
+
+    long last_step = -1;
+    int steps = 0;
+    int samples = 0;
+    int interpolated = 0;
+    for (const std::string& line : lines_of(read_text(trace_path))) {
+      std::vector<std::string> fields;
+      std::istringstream in(line);
+      for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+      if (fields.size() == 13 && fields[0] == "T") {
+        const long frame = std::stol(fields[1]);
+        EXPECT_GT(frame, last_step) << c.pacing << ": steps in order: " << line;
+        last_step = frame;
+        ++steps;
+      } else if (fields.size() == 8 && fields[0] == "P") {
+        EXPECT_EQ(std::stol(fields[1]), last_step)
+            << c.pacing << ": a frame samples the last step: " << line;
+        interpolated += fields[7] == "1" ? 1 : 0;
+        ++samples;
+      } else {
+        ADD_FAILURE() << c.pacing << ": not a motion trace line: " << line;
+      }
+    }
+    EXPECT_GE(steps, 20) << c.pacing << ": every presented frame follows a game step";
+    EXPECT_GE(samples, 20) << c.pacing << ": one sample per presented frame";
+    if (c.interpolates) {
+      EXPECT_GT(interpolated, 0) << c.pacing << ": no frame was shown between two steps";
+    } else {
+      EXPECT_EQ(interpolated, 0) << c.pacing << ": frames were shown between steps";
+    }
+  }
+}
+
 TEST_F(EndToEnd, TouchControlsComeUpDrawAndShutDown) {
   // --touch-controls offers the setting and "on" shows the controls whatever is connected:
   // the virtual pad attaches, the art is drawn over every presented frame, and shutdown

@@ -9,6 +9,8 @@
 #include "core/settings.h"
 #include "emu/wsc/wsc.h"
 #include "game/data/cartridge.h"
+#include "game/runtime/machine.h"
+#include "game/runtime/session.h"
 #include "support/cartridge_image.h"
 
 namespace tamrok::app {
@@ -131,6 +133,33 @@ TEST_F(GameFrameTest, AHeldMachineDoesNotRunButKeepsItsSound) {
   EXPECT_EQ(machine->frame_counter, frames);
   EXPECT_EQ(game->game_frame, 1u);
   EXPECT_EQ(submissions, 1) << "the paused tick keeps the sound unit running";
+}
+
+TEST_F(GameFrameTest, HookEventsThatBreakThePicturesContinuityAreCounted) {
+  using game::hooks::Event;
+  struct Case {
+    Event event;
+    int a;
+    bool counts;
+  };
+  const Case cases[] = {
+      {Event::battle_start, 0, true},    {Event::battle_end, 7, true},
+      {Event::field_dialogue, 0, true},  {Event::field_dialogue, 1, true},
+      {Event::field_dialogue, 2, false}, {Event::frame_wait, 3, true},
+      {Event::frame_wait, 4, true},      {Event::frame_wait, 2, false},
+      {Event::frame_wait, 5, false},     {Event::field_step, 0, false},
+  };
+  game::Machine view = game::Machine::of(*machine);
+  for (const Case& c : cases) {
+    const std::uint64_t before = game->continuity_events;
+    game::Session::of(*machine).registry.emit(c.event, view, {c.a, 0, 0});
+    EXPECT_EQ(game->continuity_events - before, c.counts ? 1u : 0u)
+        << "event " << static_cast<int>(c.event) << " with a = " << c.a;
+  }
+  // The count reaches the motion state of the next step.
+  game->run_game_frame(false);
+  EXPECT_EQ(game->presentation.motion_state.events, game->continuity_events);
+  EXPECT_EQ(game->presentation.motion_state.frame, machine->frame_counter);
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ bool FrameLoop::iteration() {
   // with it open is dropped.
   if (l_.touch != nullptr && l_.touch->take_mode_tap() && !l_.input->menu_open) {
     l_.fidelity->cycle(now);
-    // motion: the motion history loses its continuity.
+    clear_motion_continuity();
   }
   // game-option hooks: GfxSwap::set_enabled joins these.
   if (l_.options != nullptr && l_.machine != nullptr) {
@@ -172,6 +172,8 @@ bool FrameLoop::iteration() {
   bool clock_reset = false;
   PacingInputs in;
   std::uint64_t target = now;
+  // The interpolation rule compares against the clock as it was before any backlog was dropped.
+  const std::uint64_t backlog_limit = clock_.clock() + kBacklogNs;
   if (l_.machine != nullptr) {
     SpeedInputs s;
     s.fast_forward_held = l_.input->button_held(*l_.bindings, ui::WscButton::fast_forward);
@@ -184,7 +186,7 @@ bool FrameLoop::iteration() {
     if (clock_.drop_backlog(target)) {
       clock_reset = true;
       pacing_.invalidate_deadline();
-      // motion: the motion history loses its continuity.
+      clear_motion_continuity();
     }
     // fast-forward look: FastForwardEnvelope::update.
     l_.game->audio_speed = speed.fast_forward ? speed.steps : 1;
@@ -210,9 +212,16 @@ bool FrameLoop::iteration() {
     SDL_DelayPrecise(decision.sleep_ns);
     return true;
   }
-  // motion: sample_motion with the interpolation fraction (Pacing::interpolates, fraction).
+  if (l_.machine != nullptr) {
+    l_.game->sample_motion(Pacing::fraction(target, clock_.clock()),
+                           pacing_.interpolates(in, target, backlog_limit));
+  }
   present(after, rounds, speed.steps, clock_reset);
   return true;
+}
+
+void FrameLoop::clear_motion_continuity() {
+  if (l_.game != nullptr) l_.game->presentation.motion_history.clear_continuity();
 }
 
 void FrameLoop::draw(std::uint64_t now) {
@@ -225,15 +234,28 @@ void FrameLoop::draw(std::uint64_t now) {
   look.screen_mode = value_of(l_.settings->screen_mode, kScreenOff);
   look.enhanced_level = l_.fidelity->graphics_level == 2;
   look.lcd_strength = 1.0f - 0.5f * l_.fidelity->graphics_weights(now)[2];
-  if (l_.machine != nullptr) {
-    GameFrame& game = *l_.game;
-    if (game.frame_picture.empty()) game.describe_frame();
-    l_.picture->upload(game.frame_picture, game.persistence, look);
-  }
+  if (l_.machine != nullptr) upload(width, height, look);
   // options overlay: run_options_frame and redescribe_after_options.
   l_.picture->draw(*l_.presenter, width, height, l_.machine != nullptr, look);
   // Last, over everything the frame holds.
   if (l_.touch != nullptr) l_.touch->render(l_.presenter->renderer());
+}
+
+void FrameLoop::upload(int width, int height, const PictureLook& look) {
+  GameFrame& game = *l_.game;
+  if (game.presentation.frame_picture.empty()) game.describe_frame();
+  const GameRect rect(width, height);
+  UploadInputs in;
+  in.renderer = l_.presenter->renderer();
+  in.native_texture = l_.picture->native;
+  in.rect_width = static_cast<int>(rect.width);
+  in.rect_height = static_cast<int>(rect.height);
+  in.lospec = value_of(l_.settings->pacing, kPacingSmooth) == kPacingLowSpec;
+  in.frame = l_.machine->frame_counter;
+  // battle glow: the targeted enemy group once the host battle screen reports it.
+  // Below the Enhanced level the "lcd" look shows the game step's persisted picture.
+  if (look.screen_mode == kScreenLcd && !look.enhanced_level) in.lcd_picture = &game.persistence;
+  l_.picture->upload.upload_frame(game.presentation, in, compositors_);
 }
 
 void FrameLoop::present(std::uint64_t now, int rounds, int speed, bool clock_reset) {

@@ -10,6 +10,7 @@
 
 #include "app/shell/frame_loop_steps.h"
 #include "app/shell/pacing.h"
+#include "present/frame_upload.h"
 #include "ui/input_state.h"
 
 struct SDL_Window;
@@ -38,6 +39,7 @@ class AudioOutput;
 class GameFrame;
 class GameOptions;
 struct OrdinaryPicture;
+struct PictureLook;
 
 // The components the loop works with, all owned by the program's entry.
 struct LoopLinks {
@@ -84,11 +86,18 @@ class FrameLoop {
   // them out for an output of width × height.
   void layout_touch_controls(int width, int height);
   PacingInputs pacing_inputs(int speed) const;
+  // Moves the game's frame to the GPU for an output of width x height.
+  void upload(int width, int height, const PictureLook& look);
   void present(std::uint64_t now, int rounds, int speed, bool clock_reset);
   void bookkeeping(std::uint64_t now);
+  // The next game step is shown as a jump: the clock jumped or the level changed.
+  void clear_motion_continuity();
   void dropout_check(std::uint64_t now);
 
   LoopLinks l_;
+  // The enhanced compositors and the world renderer; the null ones until the GPU passes exist,
+  // so only the ordinary picture is uploaded.
+  FrameCompositors compositors_;
   GameClock clock_;
   Pacing pacing_;
   ui::MenuActions pending_{};

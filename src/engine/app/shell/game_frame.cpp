@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/game_options/input_movie.h"
@@ -14,6 +15,8 @@
 #include "core/settings.h"
 #include "emu/wsc/wsc.h"
 #include "game/data/reads/save_writer.h"
+#include "game/runtime/session.h"
+#include "present/game_rect.h"
 #include "present/lcd_looks.h"
 #include "present/ordinary_picture.h"
 #include "present/presentation_switches.h"
@@ -56,6 +59,15 @@ void write_game_options(emu::Wsc& machine, const Settings& settings) {
   for (int i = 0; i < 4; ++i) machine.ram[kRamYMenus + i] = y_menu_byte(y[i]);
 }
 
+struct GameFrame::Subscriptions {
+  std::vector<game::hooks::Subscription> handles;
+  std::FILE* motion_trace = nullptr;
+
+  ~Subscriptions() {
+    if (motion_trace != nullptr) std::fclose(motion_trace);
+  }
+};
+
 GameFrame::GameFrame(Links links)
     : scene_observer(std::make_unique<NullSceneObserver>()),
       host_picture(
@@ -63,21 +75,61 @@ GameFrame::GameFrame(Links links)
               ? std::unique_ptr<HostPicture>(std::make_unique<MachineHostPicture>(*links.machine))
               : std::make_unique<NullHostPicture>()),
       world_model(std::make_unique<NullWorldModel>()),
-      links_(std::move(links)) {}
+      links_(std::move(links)),
+      subscriptions_(std::make_unique<Subscriptions>()) {
+  if (const char* path = std::getenv("TAMROK_MOTION_TRACE"); path != nullptr && *path != '\0') {
+    subscriptions_->motion_trace = std::fopen(path, "w");
+    if (subscriptions_->motion_trace == nullptr) {
+      SDL_Log("motion trace: cannot write %s", path);
+    }
+    presentation.motion_trace = subscriptions_->motion_trace;
+  }
+  if (links_.machine == nullptr) return;
+  // A battle starting or ending, a field dialogue opening and the frame waits of a scene
+  // change move the picture in one go: the next step must not glide into it.
+  using game::hooks::Args;
+  using game::hooks::Event;
+  game::hooks::Registry& hooks = game::Session::of(*links_.machine).registry;
+  const auto count = [this](game::Machine&, const Args&) { ++continuity_events; };
+  subscriptions_->handles.push_back(hooks.subscribe(Event::battle_start, count));
+  subscriptions_->handles.push_back(hooks.subscribe(Event::battle_end, count));
+  subscriptions_->handles.push_back(
+      hooks.subscribe(Event::field_dialogue, [this](game::Machine&, const Args& args) {
+        if (args.a < 2) ++continuity_events;
+      }));
+  subscriptions_->handles.push_back(
+      hooks.subscribe(Event::frame_wait, [this](game::Machine&, const Args& args) {
+        if (args.a == 3 || args.a == 4) ++continuity_events;
+      }));
+}
 
 GameFrame::~GameFrame() = default;
+
+void GameFrame::sample_motion(double fraction, bool interpolate) {
+  presentation.sample_motion(fraction, interpolate, false,
+                             {scene_observer.get(), host_picture.get(), world_model.get()});
+}
 
 void GameFrame::describe_frame() {
   DescribeInputs in;
   in.handheld = handheld_view(*links_.machine);
+  in.handheld.ram = links_.machine->ram;
   if (links_.fidelity != nullptr) {
     const std::uint64_t now = SDL_GetTicksNS();
     in.level_weights = links_.fidelity->graphics_weights(now);
     in.enhanced_level = enhanced_level(links_.fidelity);
+    in.level = links_.fidelity->graphics_level;
   }
+  in.continuity_events = continuity_events;
+  // options overlay: whether it is open.
   in.fresh = presentation_diagnostics::fresh();
   in.redescribe = std::getenv("TAMROK_SCENE_REDESCRIBE") != nullptr;
   presentation.describe_frame(in, {scene_observer.get(), host_picture.get(), world_model.get()});
+  frame_picture = presentation.frame_picture;
+}
+
+void GameFrame::blank_picture() {
+  presentation.frame_picture.assign(static_cast<std::size_t>(kPicturePixels), 0);
   frame_picture = presentation.frame_picture;
 }
 

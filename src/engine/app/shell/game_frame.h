@@ -60,6 +60,11 @@ class GameFrame {
   // The per-frame presentation update: fills `frame_picture` (the blended picture of the
   // graphics levels) and the presentation state.
   void describe_frame();
+  // A black picture in place of a described one: what the window shows before the first step.
+  void blank_picture();
+  // Once per presented frame, before the upload: the motion at `fraction` of the step past the
+  // last one, interpolated when the pacing shows in-between frames.
+  void sample_motion(double fraction, bool interpolate);
 
   // The presentation state that describe_frame keeps for the drawing.
   FrameDescription presentation;
@@ -68,6 +73,10 @@ class GameFrame {
   std::unique_ptr<SceneObserver> scene_observer;
   std::unique_ptr<HostPicture> host_picture;
   std::unique_ptr<WorldModel> world_model;
+
+  // Hook events that break the picture's continuity (battle start and end, dialogue, some
+  // frame waits), counted for the motion state.
+  std::uint64_t continuity_events = 0;
 
   // State the step keeps for the shell.
   std::uint16_t held_after_splash = 0;  // buttons suppressed until released
@@ -81,7 +90,9 @@ class GameFrame {
   std::vector<std::uint32_t> persistence;    // what the "lcd" look shows (with ghosting)
 
  private:
+  struct Subscriptions;
   Links links_;
+  std::unique_ptr<Subscriptions> subscriptions_;
   std::vector<std::int16_t> main_samples_;
   std::vector<std::int16_t> effect_samples_;
 };

@@ -282,7 +282,7 @@ int run_program(int argc, char** argv) {
   if (machine != nullptr) {
     // live picture check: warm-up frames on its synthetic clock.
     // enhanced music: EnhancedAudio::wait_initialized.
-    game.frame_picture.assign(kPicturePixels, 0);  // uploaded by the first draw
+    game.blank_picture();  // uploaded by the first draw
     // GPU passes: warm-up of the world view and the enhanced compositors.
     loop.draw(SDL_GetTicksNS());
     SDL_RenderPresent(presenter.renderer());
