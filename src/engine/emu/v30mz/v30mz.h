@@ -9,7 +9,8 @@
 // Not modelled: the bus timing inside an instruction (all accesses of an instruction are
 // charged together at its end) and the LOCK bus signal.
 //
-// Files: v30mz.cpp (reset, step, interrupts and the opcode dispatch), v30mz_inline.h (memory,
+// Files: v30mz.cpp (reset, interrupts and the opcode dispatch), v30mz_step.h (one instruction:
+// prefixes and the prefetch-queue cycle model), v30mz_inline.h (memory,
 // stack and operand access, modrm decoding, the ALU), v30mz_access.cpp (ports, the register-form
 // addresses), v30mz_alu.cpp, v30mz_shift.cpp, v30mz_muldiv.cpp (group 3), v30mz_bcd.cpp,
 // v30mz_move.cpp, v30mz_string.cpp, v30mz_control.cpp (jumps, calls, returns, interrupts),
@@ -136,6 +137,8 @@ class V30MZ : public V30MZRegisters {
   void clear_flags() { flags = 0; }
   // Executes one instruction (with its prefixes); returns its cycles, also added to `cycles`.
   int step();
+  // `step` expanded in place (v30mz_step.h): for the machine's loop of instructions.
+  int step_in_place();
   // Enters an external interrupt (the machine has checked IF and `interrupt_inhibit`); returns
   // kInterruptCycles, also added to `cycles`.
   int interrupt(std::uint8_t vector);

@@ -16,9 +16,9 @@ extern const std::array<bool, 256> kHasOperandClass;
 // (prefix class, opcode, operand class, jumped, flushed), or -1 for "use the base count".
 extern const std::array<std::int8_t, V30MZ::kTimingSize> kResolvedTiming;
 
-inline int internal_cycles(const V30MZ& cpu, bool jumped, bool resuming) {
-  const int prefix_class =
-      resuming ? 0 : (cpu.segment_override >= 0 ? 1 : 0) + (cpu.repeat_prefix != 0 ? 2 : 0);
+// `prefix_class`: 0 none (and a resumed repeated instruction), 1 segment override, 2 repeat, 3
+// both.
+inline int internal_cycles_for_class(const V30MZ& cpu, bool jumped, int prefix_class) {
   const int op = cpu.opcode & 0xFF;
   int operand_class = 0;
   if (kHasOperandClass[op]) {
@@ -28,6 +28,12 @@ inline int internal_cycles(const V30MZ& cpu, bool jumped, bool resuming) {
   const std::int8_t value = kResolvedTiming[V30MZ::timing_index(
       prefix_class, op, operand_class, jumped ? 1 : 0, cpu.queue_flushed ? 1 : 0)];
   return value >= 0 ? value : std::max(cpu.base_cycles - 1, 0);
+}
+
+inline int internal_cycles(const V30MZ& cpu, bool jumped, bool resuming) {
+  const int prefix_class =
+      resuming ? 0 : (cpu.segment_override >= 0 ? 1 : 0) + (cpu.repeat_prefix != 0 ? 2 : 0);
+  return internal_cycles_for_class(cpu, jumped, prefix_class);
 }
 
 }  // namespace tamrok::emu::v30mz

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "emu/v30mz/v30mz_step.h"
 #include "emu/wsc/wsc.h"
 
 namespace tamrok::emu {
@@ -72,7 +73,7 @@ bool Wsc::tick(bool run_natives, bool advance_lines) {
         refresh_read_pages();
         cpu.read_pages = &read_pages_;
       }
-      cost = cpu.step();
+      cost = cpu.step_in_place();
       cpu.read_pages = nullptr;
     }
   }
@@ -121,7 +122,7 @@ void Wsc::run_steps() {
       const std::uint32_t address = std::uint32_t{cpu.cs} * 16 + cpu.ip;
       if (((address >> 16) & 0xF) >= 2 && natives.may_contain(rom_offset_of(address))) break;
     }
-    const int spent = cpu.step() + pending_cycles;
+    const int spent = cpu.step_in_place() + pending_cycles;
     cpu.cycles += static_cast<std::uint64_t>(pending_cycles);
     pending_cycles = 0;
     line_cycles += spent;
