@@ -180,7 +180,7 @@ inline void V30MZ::set_rm16(std::uint16_t value) {
   }
 }
 
-inline void V30MZ::decode_modrm() {
+[[gnu::always_inline]] inline void V30MZ::decode_modrm() {
   modrm = fetch8();
   const int mod = modrm >> 6;
   const int rm = modrm & 7;
