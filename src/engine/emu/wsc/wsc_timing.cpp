@@ -122,9 +122,12 @@ void Wsc::run_steps() {
       const std::uint32_t address = std::uint32_t{cpu.cs} * 16 + cpu.ip;
       if (((address >> 16) & 0xF) >= 2 && natives.may_contain(rom_offset_of(address))) break;
     }
-    const int spent = cpu.step_in_place() + pending_cycles;
-    cpu.cycles += static_cast<std::uint64_t>(pending_cycles);
-    pending_cycles = 0;
+    int spent = cpu.step_in_place();
+    if (pending_cycles != 0) [[unlikely]] {  // general DMA started by this instruction
+      spent += pending_cycles;
+      cpu.cycles += static_cast<std::uint64_t>(pending_cycles);
+      pending_cycles = 0;
+    }
     line_cycles += spent;
     if (apu.sweeping()) [[unlikely]] {
       apu.run(spent);
