@@ -1,8 +1,8 @@
 #pragma once
 
 // The V30MZ's instruction cycle (internal to the CPU and the machine's loop of instructions):
-// prefixes, the dispatch and the prefetch-queue cycle model of one instruction. Expanded in place
-// where instructions run back to back (`Wsc::run_steps`), so the per-instruction bookkeeping
+// prefixes, the opcode dispatch and the prefetch-queue cycle model of one instruction. Expanded in
+// place where instructions run back to back (`Wsc::run_steps`), so the per-instruction bookkeeping
 // stays in registers; `V30MZ::step` is the same code called out of line.
 
 #include <array>
@@ -32,6 +32,139 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
 }();
 
 }  // namespace v30mz
+
+// The opcode dispatch: one line per opcode, the families in the opcode files.
+[[gnu::always_inline]] inline void V30MZ::execute(std::uint8_t op) {
+  switch (op) {
+    // clang-format off
+    case 0x00: case 0x01: case 0x02: case 0x03: op_alu_rm(op); break;   // ADD
+    case 0x04: case 0x05: op_alu_acc(op); break;
+    case 0x06: push(es); base_cycles += 2; break;
+    case 0x07: es = pop(); base_cycles += 3; break;
+    case 0x08: case 0x09: case 0x0A: case 0x0B: op_alu_rm(op); break;   // OR
+    case 0x0C: case 0x0D: op_alu_acc(op); break;
+    case 0x0E: push(cs); base_cycles += 2; break;
+    case 0x0F: base_cycles += 1; break;  // POP CS does not exist on the V30MZ: a one-byte no-op
+    case 0x10: case 0x11: case 0x12: case 0x13: op_alu_rm(op); break;   // ADC
+    case 0x14: case 0x15: op_alu_acc(op); break;
+    case 0x16: push(ss); base_cycles += 2; break;
+    case 0x17: ss = pop(); interrupt_inhibit = true; base_cycles += 3; break;
+    case 0x18: case 0x19: case 0x1A: case 0x1B: op_alu_rm(op); break;   // SBB
+    case 0x1C: case 0x1D: op_alu_acc(op); break;
+    case 0x1E: push(ds); base_cycles += 2; break;
+    case 0x1F: ds = pop(); base_cycles += 3; break;
+    case 0x20: case 0x21: case 0x22: case 0x23: op_alu_rm(op); break;   // AND
+    case 0x24: case 0x25: op_alu_acc(op); break;
+    case 0x27: op_daa(); break;
+    case 0x28: case 0x29: case 0x2A: case 0x2B: op_alu_rm(op); break;   // SUB
+    case 0x2C: case 0x2D: op_alu_acc(op); break;
+    case 0x2F: op_das(); break;
+    case 0x30: case 0x31: case 0x32: case 0x33: op_alu_rm(op); break;   // XOR
+    case 0x34: case 0x35: op_alu_acc(op); break;
+    case 0x37: op_aaa(); break;
+    case 0x38: case 0x39: case 0x3A: case 0x3B: op_alu_rm(op); break;   // CMP
+    case 0x3C: case 0x3D: op_alu_acc(op); break;
+    case 0x3F: op_aas(); break;
+    case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
+      set_reg16(op & 7, inc16(reg16(op & 7))); base_cycles += 1; break;
+    case 0x48: case 0x49: case 0x4A: case 0x4B: case 0x4C: case 0x4D: case 0x4E: case 0x4F:
+      set_reg16(op & 7, dec16(reg16(op & 7))); base_cycles += 1; break;
+    case 0x50: case 0x51: case 0x52: case 0x53: case 0x54: case 0x55: case 0x56: case 0x57:
+      // PUSH SP stores SP as it is after the decrement.
+      sp = static_cast<std::uint16_t>(sp - 2); wr16(ss, sp, reg16(op & 7)); base_cycles += 1; break;
+    case 0x58: case 0x59: case 0x5A: case 0x5B: case 0x5C: case 0x5D: case 0x5E: case 0x5F: {
+      const std::uint16_t value = pop();  // POP SP keeps the popped word, not the incremented SP
+      set_reg16(op & 7, value); base_cycles += 1; break;
+    }
+    case 0x60: op_pusha(); break;
+    case 0x61: op_popa(); break;
+    case 0x62: op_bound(); break;
+    case 0x63: case 0x64: case 0x65: case 0x66: case 0x67:
+      base_cycles += 1; break;  // unassigned on the V30MZ: one-byte no-ops
+    case 0x68: push(fetch16()); base_cycles += 1; break;
+    case 0x69: case 0x6B: op_imul_imm(op); break;
+    case 0x6A: push(static_cast<std::uint16_t>(static_cast<std::int8_t>(fetch8()))); base_cycles += 1; break;
+    case 0x6C: case 0x6D: case 0x6E: case 0x6F: string_op(op); break;
+    case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77:
+    case 0x78: case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
+      op_jcc(condition(op & 0x0F)); break;
+    case 0x80: case 0x81: case 0x82: case 0x83: op_alu_imm(op); break;
+    case 0x84: case 0x85: op_test(op); break;
+    case 0x86: case 0x87: op_xchg(op); break;
+    case 0x88: case 0x89: case 0x8A: case 0x8B: op_mov(op); break;
+    case 0x8C: case 0x8E: op_mov_sreg(op); break;
+    case 0x8D: op_lea(); break;
+    case 0x8F: op_pop_rm(); break;
+    case 0x90: base_cycles += 1; break;  // NOP
+    case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97: {
+      const std::uint16_t value = reg16(op & 7);
+      set_reg16(op & 7, ax); ax = value; base_cycles += 3; break;
+    }
+    case 0x98: ax = static_cast<std::uint16_t>(static_cast<std::int8_t>(ax)); base_cycles += 1; break;
+    case 0x99: dx = (ax & 0x8000) ? 0xFFFF : 0x0000; base_cycles += 1; break;
+    case 0x9A: op_call_far_imm(); break;
+    case 0x9B: base_cycles += 9; break;  // POLL: the handheld has no coprocessor to wait for
+    case 0x9C: push(static_cast<std::uint16_t>(flags | kFlagsFixed)); base_cycles += 2; break;
+    case 0x9D: {
+      const bool interrupts_were_off = !(flags & kIF);
+      flags = pop() & kFlagsMask;
+      if (interrupts_were_off && (flags & kIF)) interrupt_inhibit = true;
+      base_cycles += 3; break;
+    }
+    case 0x9E: flags = static_cast<std::uint16_t>((flags & 0xFF00) | ((ax >> 8) & 0xD5)); base_cycles += 4; break;
+    case 0x9F: ax = static_cast<std::uint16_t>((ax & 0x00FF) | (((flags & 0xFF) | 0x02) << 8)); base_cycles += 2; break;
+    case 0xA0: set_reg8(0, rd8(data_segment(), fetch16())); base_cycles += 1; break;
+    case 0xA1: ax = rd16(data_segment(), fetch16()); base_cycles += 1; break;
+    case 0xA2: wr8(data_segment(), fetch16(), static_cast<std::uint8_t>(ax)); base_cycles += 1; break;
+    case 0xA3: wr16(data_segment(), fetch16(), ax); base_cycles += 1; break;
+    case 0xA4: case 0xA5: case 0xA6: case 0xA7: string_op(op); break;
+    case 0xA8: alu8(4, static_cast<std::uint8_t>(ax), fetch8()); base_cycles += 1; break;  // TEST
+    case 0xA9: alu16(4, ax, fetch16()); base_cycles += 1; break;
+    case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF: string_op(op); break;
+    case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
+      set_reg8(op & 7, fetch8()); base_cycles += 1; break;
+    case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
+      set_reg16(op & 7, fetch16()); base_cycles += 1; break;
+    case 0xC0: case 0xC1: op_shift(op); break;
+    case 0xC2: case 0xC3: op_ret(op); break;
+    case 0xC4: case 0xC5: op_load_far(op); break;
+    case 0xC6: case 0xC7: op_mov_imm_rm(op); break;
+    case 0xC8: op_enter(); break;
+    case 0xC9: op_leave(); break;
+    case 0xCA: case 0xCB: op_ret(op); break;
+    case 0xCC: case 0xCD: case 0xCE: op_int(op); break;
+    case 0xCF: op_iret(); break;
+    case 0xD0: case 0xD1: case 0xD2: case 0xD3: op_shift(op); break;
+    case 0xD4: op_aam(); break;
+    case 0xD5: op_aad(); break;
+    case 0xD6: ax = static_cast<std::uint16_t>((ax & 0xFF00) | ((flags & kCF) ? 0xFF : 0x00)); base_cycles += 8; break;  // SALC
+    case 0xD7: op_xlat(); break;
+    case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
+      op_escape(); break;
+    case 0xE0: case 0xE1: case 0xE2: case 0xE3: op_loop(op); break;
+    case 0xE4: case 0xE5: case 0xE6: case 0xE7: case 0xEC: case 0xED: case 0xEE: case 0xEF:
+      op_port(op); break;
+    case 0xE8: {
+      const std::uint16_t rel = fetch16();
+      push(ip); ip = static_cast<std::uint16_t>(ip + rel); base_cycles += 5; break;
+    }
+    case 0xE9: { const std::uint16_t rel = fetch16(); ip = static_cast<std::uint16_t>(ip + rel); base_cycles += 4; break; }
+    case 0xEA: {
+      const std::uint16_t offset = fetch16();
+      cs = fetch16(); ip = offset; base_cycles += 7; break;
+    }
+    case 0xEB: { const auto rel = static_cast<std::int8_t>(fetch8()); ip = static_cast<std::uint16_t>(ip + rel); base_cycles += 4; break; }
+    case 0xF4: halted = true; base_cycles += 9; break;
+    case 0xF5: case 0xF8: case 0xF9: case 0xFA: case 0xFB: case 0xFC: case 0xFD: op_flag(op); break;
+    case 0xF6: group3_8(); break;
+    case 0xF7: group3_16(); break;
+    case 0xFE: op_group4(); break;
+    case 0xFF: op_group5(); break;
+    // Prefixes never arrive here; 0xF1 is unassigned.
+    default: base_cycles += 1; break;
+      // clang-format on
+  }
+}
 
 [[gnu::always_inline]] inline int V30MZ::step_in_place() {
   if (halted) {
