@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "emu/v30mz/v30mz.h"
+#include "emu/v30mz/v30mz_forms.h"
 #include "emu/v30mz/v30mz_timing.h"
 
 namespace tamrok::emu {
@@ -37,32 +38,56 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
 [[gnu::always_inline]] inline void V30MZ::execute(std::uint8_t op) {
   switch (op) {
     // clang-format off
-    case 0x00: case 0x01: case 0x02: case 0x03: op_alu_rm(op); break;   // ADD
+    case 0x00: v30mz::alu_rm<0x00>(*this); break;  // ADD
+    case 0x01: v30mz::alu_rm<0x01>(*this); break;
+    case 0x02: v30mz::alu_rm<0x02>(*this); break;
+    case 0x03: v30mz::alu_rm<0x03>(*this); break;
     case 0x04: case 0x05: op_alu_acc(op); break;
     case 0x06: push(es); base_cycles += 2; break;
     case 0x07: es = pop(); base_cycles += 3; break;
-    case 0x08: case 0x09: case 0x0A: case 0x0B: op_alu_rm(op); break;   // OR
+    case 0x08: v30mz::alu_rm<0x08>(*this); break;  // OR
+    case 0x09: v30mz::alu_rm<0x09>(*this); break;
+    case 0x0A: v30mz::alu_rm<0x0A>(*this); break;
+    case 0x0B: v30mz::alu_rm<0x0B>(*this); break;
     case 0x0C: case 0x0D: op_alu_acc(op); break;
     case 0x0E: push(cs); base_cycles += 2; break;
     case 0x0F: base_cycles += 1; break;  // POP CS does not exist on the V30MZ: a one-byte no-op
-    case 0x10: case 0x11: case 0x12: case 0x13: op_alu_rm(op); break;   // ADC
+    case 0x10: v30mz::alu_rm<0x10>(*this); break;  // ADC
+    case 0x11: v30mz::alu_rm<0x11>(*this); break;
+    case 0x12: v30mz::alu_rm<0x12>(*this); break;
+    case 0x13: v30mz::alu_rm<0x13>(*this); break;
     case 0x14: case 0x15: op_alu_acc(op); break;
     case 0x16: push(ss); base_cycles += 2; break;
     case 0x17: ss = pop(); interrupt_inhibit = true; base_cycles += 3; break;
-    case 0x18: case 0x19: case 0x1A: case 0x1B: op_alu_rm(op); break;   // SBB
+    case 0x18: v30mz::alu_rm<0x18>(*this); break;  // SBB
+    case 0x19: v30mz::alu_rm<0x19>(*this); break;
+    case 0x1A: v30mz::alu_rm<0x1A>(*this); break;
+    case 0x1B: v30mz::alu_rm<0x1B>(*this); break;
     case 0x1C: case 0x1D: op_alu_acc(op); break;
     case 0x1E: push(ds); base_cycles += 2; break;
     case 0x1F: ds = pop(); base_cycles += 3; break;
-    case 0x20: case 0x21: case 0x22: case 0x23: op_alu_rm(op); break;   // AND
+    case 0x20: v30mz::alu_rm<0x20>(*this); break;  // AND
+    case 0x21: v30mz::alu_rm<0x21>(*this); break;
+    case 0x22: v30mz::alu_rm<0x22>(*this); break;
+    case 0x23: v30mz::alu_rm<0x23>(*this); break;
     case 0x24: case 0x25: op_alu_acc(op); break;
     case 0x27: op_daa(); break;
-    case 0x28: case 0x29: case 0x2A: case 0x2B: op_alu_rm(op); break;   // SUB
+    case 0x28: v30mz::alu_rm<0x28>(*this); break;  // SUB
+    case 0x29: v30mz::alu_rm<0x29>(*this); break;
+    case 0x2A: v30mz::alu_rm<0x2A>(*this); break;
+    case 0x2B: v30mz::alu_rm<0x2B>(*this); break;
     case 0x2C: case 0x2D: op_alu_acc(op); break;
     case 0x2F: op_das(); break;
-    case 0x30: case 0x31: case 0x32: case 0x33: op_alu_rm(op); break;   // XOR
+    case 0x30: v30mz::alu_rm<0x30>(*this); break;  // XOR
+    case 0x31: v30mz::alu_rm<0x31>(*this); break;
+    case 0x32: v30mz::alu_rm<0x32>(*this); break;
+    case 0x33: v30mz::alu_rm<0x33>(*this); break;
     case 0x34: case 0x35: op_alu_acc(op); break;
     case 0x37: op_aaa(); break;
-    case 0x38: case 0x39: case 0x3A: case 0x3B: op_alu_rm(op); break;   // CMP
+    case 0x38: v30mz::alu_rm<0x38>(*this); break;  // CMP
+    case 0x39: v30mz::alu_rm<0x39>(*this); break;
+    case 0x3A: v30mz::alu_rm<0x3A>(*this); break;
+    case 0x3B: v30mz::alu_rm<0x3B>(*this); break;
     case 0x3C: case 0x3D: op_alu_acc(op); break;
     case 0x3F: op_aas(); break;
     case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
@@ -91,7 +116,10 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
     case 0x80: case 0x81: case 0x82: case 0x83: op_alu_imm(op); break;
     case 0x84: case 0x85: op_test(op); break;
     case 0x86: case 0x87: op_xchg(op); break;
-    case 0x88: case 0x89: case 0x8A: case 0x8B: op_mov(op); break;
+    case 0x88: v30mz::mov_rm<0x88>(*this); break;
+    case 0x89: v30mz::mov_rm<0x89>(*this); break;
+    case 0x8A: v30mz::mov_rm<0x8A>(*this); break;
+    case 0x8B: v30mz::mov_rm<0x8B>(*this); break;
     case 0x8C: case 0x8E: op_mov_sreg(op); break;
     case 0x8D: op_lea(); break;
     case 0x8F: op_pop_rm(); break;
