@@ -104,15 +104,16 @@ bool Wsc::tick(bool run_natives, bool advance_lines) {
 }
 
 void Wsc::run_steps() {
-  // Only the host changes these (through a native, a hook or between calls): while any asks
-  // for more than a plain instruction, every step goes through `tick`.
-  if (step_callback || bus_trace || !audio_enabled || sound_every_step) {
+  // Only the host changes these and `audio_enabled` (through a native, a hook or between calls):
+  // while a hook, the trace or the per-step sound unit is on, every step goes through `tick`.
+  if (step_callback || bus_trace || sound_every_step) {
     tick(true, true);
     return;
   }
   refresh_read_pages();
   cpu.read_pages = &read_pages_;
   const bool with_natives = !natives.empty();
+  const bool with_sound = audio_enabled;
   for (;;) {
     // What `tick` does before an instruction, left to it: an interrupt it may enter, waiting, and
     // a native bound here (its pre-test is exact enough; a false hit only costs a `tick`).
@@ -129,10 +130,12 @@ void Wsc::run_steps() {
       pending_cycles = 0;
     }
     line_cycles += spent;
-    if (apu.sweeping()) [[unlikely]] {
-      apu.run(spent);
-    } else {
-      apu.owe(spent);
+    if (with_sound) {
+      if (apu.sweeping()) [[unlikely]] {
+        apu.run(spent);
+      } else {
+        apu.owe(spent);
+      }
     }
     if (line_cycles >= kLineCycles) {
       cpu.read_pages = nullptr;
