@@ -1,7 +1,8 @@
 // run_frame of a busy cartridge (ALU and memory loop, VBlank and HBlank-timer interrupts on):
 // frames per second and emulated cycles per second, without natives, with the sound unit run at
-// every step instead of lazily, and with a table the size of the game's (1,321 routines) bound
-// where the cartridge never runs, so every step pays the native lookup.
+// every step instead of lazily, with every step through `tick`, and with a table the size of the
+// game's (1,321 routines) bound where the cartridge never runs, so every step pays the native
+// lookup.
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +25,10 @@ std::vector<std::uint8_t> load_busy_cartridge() {
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-void run_frames(benchmark::State& state, bool with_natives, bool sound_every_step = false) {
+// `step_by_step`: a step callback that does nothing makes every step go through `tick`, as
+// `run_frame` did before it ran plain instructions in one loop.
+void run_frames(benchmark::State& state, bool with_natives, bool sound_every_step = false,
+                bool step_by_step = false) {
   std::vector<std::uint8_t> rom = load_busy_cartridge();
   if (rom.empty()) {
     state.SkipWithError("wsc_bench_busy.wsc was not assembled");
@@ -32,6 +36,7 @@ void run_frames(benchmark::State& state, bool with_natives, bool sound_every_ste
   }
   auto wsc = std::make_unique<Wsc>(std::move(rom), 0);
   wsc->sound_every_step = sound_every_step;
+  if (step_by_step) wsc->step_callback = [](Wsc&) {};
   if (with_natives) {
     // Bank 0 holds only data; spread the offsets over its 64 KiB like the game's routines.
     std::uint32_t offset = 0x1234;
@@ -66,7 +71,13 @@ void BM_RunFrameBusySoundEveryStep(benchmark::State& state) {
   run_frames(state, false, true);
 }
 
+// Every step through `tick`: what `run_frame`'s loop of instructions saves.
+void BM_RunFrameBusyStepByStep(benchmark::State& state) {
+  run_frames(state, false, false, true);
+}
+
 BENCHMARK(BM_RunFrameBusy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunFrameBusyStepByStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RunFrameBusySoundEveryStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RunFrameBusyWithNatives)->Unit(benchmark::kMicrosecond);
 

@@ -126,7 +126,10 @@ std::string difference(Wsc& oracle, Wsc& lazy) {
   return "";
 }
 
-void compare_runs(const std::vector<std::uint8_t>& rom, std::uint32_t seed, const char* what) {
+// With `whole_frames`, both machines run by `run_frame` (the lazy one through its loop of plain
+// instructions, the reference through `tick`) and the changes come between frames.
+void compare_runs(const std::vector<std::uint8_t>& rom, std::uint32_t seed, const char* what,
+                  bool whole_frames = false) {
   auto oracle = std::make_unique<Wsc>(rom, 0);
   auto lazy = std::make_unique<Wsc>(rom, 0);
   oracle->sound_every_step = true;
@@ -135,9 +138,15 @@ void compare_runs(const std::vector<std::uint8_t>& rom, std::uint32_t seed, cons
   std::mt19937 dice(seed);
   std::int64_t most_owed = 0;
   for (int frame = 1; frame <= 24; ++frame) {
-    oracle->begin_frame();
-    lazy->begin_frame();
-    bool done = false;
+    if (whole_frames) {
+      oracle->run_frame();
+      lazy->run_frame();
+      change_both(*oracle, *lazy, dice);
+    } else {
+      oracle->begin_frame();
+      lazy->begin_frame();
+    }
+    bool done = whole_frames;
     while (!done) {
       done = oracle->tick(true, true);
       lazy->tick(true, true);
@@ -150,7 +159,9 @@ void compare_runs(const std::vector<std::uint8_t>& rom, std::uint32_t seed, cons
     ASSERT_EQ(differs, "") << what << ", frame " << frame << ": the lazy unit's " << differs
                            << " differ from the unit run at every step";
   }
-  EXPECT_GT(most_owed, 0) << what << ": the lazy unit never ran behind, so nothing was tested";
+  if (!whole_frames) {
+    EXPECT_GT(most_owed, 0) << what << ": the lazy unit never ran behind, so nothing was tested";
+  }
 }
 
 TEST(ApuLazy, SoundCartridgesMatchTheUnitRunAtEveryStep) {
@@ -165,6 +176,13 @@ TEST(ApuLazy, RandomSoundProgramsMatchTheUnitRunAtEveryStep) {
   for (const std::uint32_t seed : {1u, 2u, 3u, 4u}) {
     compare_runs(random_sound_program(seed).bytes(), seed * 31,
                  ("random program " + std::to_string(seed)).c_str());
+  }
+}
+
+TEST(ApuLazy, RandomSoundProgramsRunByFrameMatchTheUnitRunAtEveryStep) {
+  for (const std::uint32_t seed : {5u, 6u, 7u}) {
+    compare_runs(random_sound_program(seed).bytes(), seed * 31,
+                 ("random program " + std::to_string(seed) + " by frame").c_str(), true);
   }
 }
 

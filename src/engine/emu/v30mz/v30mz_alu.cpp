@@ -5,37 +5,6 @@
 
 namespace tamrok::emu {
 
-void V30MZ::op_alu_rm(std::uint8_t op) {
-  const int operation = (op >> 3) & 7;
-  const bool to_register = (op & 2) != 0;
-  decode_modrm();
-  const int reg = (modrm >> 3) & 7;
-  if (op & 1) {
-    if (to_register) {
-      const std::uint16_t r = alu16(operation, reg16(reg), rm16());
-      if (operation != 7) set_reg16(reg, r);
-    } else {
-      const std::uint16_t r = alu16(operation, rm16(), reg16(reg));
-      if (operation != 7) set_rm16(r);
-    }
-  } else {
-    if (to_register) {
-      const std::uint8_t r = alu8(operation, reg8(reg), rm8());
-      if (operation != 7) set_reg8(reg, r);
-    } else {
-      const std::uint8_t r = alu8(operation, rm8(), reg8(reg));
-      if (operation != 7) set_rm8(r);
-    }
-  }
-  if (!modrm_memory) {
-    base_cycles += 1;
-  } else if (to_register) {
-    base_cycles += 2;
-  } else {
-    base_cycles += operation == 7 ? 2 : 3;
-  }
-}
-
 void V30MZ::op_alu_acc(std::uint8_t op) {
   const int operation = (op >> 3) & 7;
   if (op & 1) {

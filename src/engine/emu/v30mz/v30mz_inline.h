@@ -102,7 +102,7 @@ inline std::uint8_t V30MZ::fetch8() {
   return value;
 }
 
-inline std::uint16_t V30MZ::fetch16() {
+[[gnu::always_inline]] inline std::uint16_t V30MZ::fetch16() {
   const std::uint8_t low = fetch8();
   return static_cast<std::uint16_t>(low | (fetch8() << 8));
 }
@@ -156,11 +156,11 @@ inline std::uint16_t V30MZ::pop() {
   return value;
 }
 
-inline std::uint8_t V30MZ::rm8() {
+[[gnu::always_inline]] inline std::uint8_t V30MZ::rm8() {
   return modrm_memory ? rd8(ea_segment, ea_offset) : reg8(modrm & 7);
 }
 
-inline std::uint16_t V30MZ::rm16() {
+[[gnu::always_inline]] inline std::uint16_t V30MZ::rm16() {
   return modrm_memory ? rd16(ea_segment, ea_offset) : reg16(modrm & 7);
 }
 
@@ -180,7 +180,7 @@ inline void V30MZ::set_rm16(std::uint16_t value) {
   }
 }
 
-inline void V30MZ::decode_modrm() {
+[[gnu::always_inline]] inline void V30MZ::decode_modrm() {
   modrm = fetch8();
   const int mod = modrm >> 6;
   const int rm = modrm & 7;

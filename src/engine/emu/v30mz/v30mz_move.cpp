@@ -19,26 +19,6 @@ void V30MZ::op_xchg(std::uint8_t op) {
   base_cycles += modrm_memory ? 5 : 3;
 }
 
-void V30MZ::op_mov(std::uint8_t op) {
-  decode_modrm();
-  const int reg = (modrm >> 3) & 7;
-  switch (op) {
-    case 0x88:
-      set_rm8(reg8(reg));
-      break;
-    case 0x89:
-      set_rm16(reg16(reg));
-      break;
-    case 0x8A:
-      set_reg8(reg, rm8());
-      break;
-    default:
-      set_reg16(reg, rm16());
-      break;
-  }
-  base_cycles += 1;
-}
-
 void V30MZ::op_mov_sreg(std::uint8_t op) {
   decode_modrm();
   // Only two bits of the segment field are decoded: codes 4-7 repeat ES, CS, SS, DS.

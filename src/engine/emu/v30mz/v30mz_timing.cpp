@@ -113,22 +113,28 @@ constexpr std::array<bool, 256> build_has_class() {
 // [jumped][flushed], [jumped][other flush], [other jump][flushed], [other jump][other flush],
 // clamped at 0, or -1 when all four are empty. One lookup per step instead of four; built at
 // program start (too many steps for a constant expression).
-std::array<std::int8_t, V30MZ::kTimingSize> build_resolved() {
+std::array<std::int8_t, v30mz::kResolvedSize> build_resolved() {
   const std::array<std::int8_t, V30MZ::kTimingSize>& timing = V30MZ::kTiming;
-  std::array<std::int8_t, V30MZ::kTimingSize> resolved{};
-  for (int base = 0; base < V30MZ::kTimingSize; base += 4) {
-    for (int j = 0; j < 2; ++j) {
-      for (int f = 0; f < 2; ++f) {
-        std::int8_t value = -1;
-        for (const int probe :
-             {j * 2 + f, j * 2 + (1 - f), (1 - j) * 2 + f, (1 - j) * 2 + (1 - f)}) {
-          const std::int8_t entry = timing[base + probe];
-          if (entry != V30MZ::kTimingEmpty) {
-            value = entry < 0 ? std::int8_t{0} : entry;
-            break;
+  std::array<std::int8_t, v30mz::kResolvedSize> resolved{};
+  resolved.fill(-1);
+  for (int prefix_class = 0; prefix_class < 4; ++prefix_class) {
+    for (int op = 0; op < 256; ++op) {
+      for (int operand_class = 0; operand_class < 17; ++operand_class) {
+        const int base = V30MZ::timing_index(prefix_class, op, operand_class, 0, 0);
+        for (int j = 0; j < 2; ++j) {
+          for (int f = 0; f < 2; ++f) {
+            std::int8_t value = -1;
+            for (const int probe :
+                 {j * 2 + f, j * 2 + (1 - f), (1 - j) * 2 + f, (1 - j) * 2 + (1 - f)}) {
+              const std::int8_t entry = timing[base + probe];
+              if (entry != V30MZ::kTimingEmpty) {
+                value = entry < 0 ? std::int8_t{0} : entry;
+                break;
+              }
+            }
+            resolved[v30mz::resolved_index(prefix_class, op, operand_class, j, f)] = value;
           }
         }
-        resolved[base + j * 2 + f] = value;
       }
     }
   }
@@ -142,7 +148,7 @@ const std::array<std::int8_t, V30MZ::kTimingSize> V30MZ::kTiming = build_timing(
 
 namespace v30mz {
 const std::array<bool, 256> kHasOperandClass = build_has_class();
-const std::array<std::int8_t, V30MZ::kTimingSize> kResolvedTiming = build_resolved();
+const std::array<std::int8_t, kResolvedSize> kResolvedTiming = build_resolved();
 }  // namespace v30mz
 
 int V30MZ::internal_cycles(bool jumped, bool resuming) const {

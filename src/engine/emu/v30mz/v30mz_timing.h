@@ -12,22 +12,36 @@ namespace tamrok::emu::v30mz {
 
 // Opcodes whose operand class comes from their modrm byte.
 extern const std::array<bool, 256> kHasOperandClass;
+// Where `kResolvedTiming` keeps an entry: the fields of V30MZ::timing_index packed into bits, the
+// operand class in 5 of them, so that the step's lookup is shifts and ORs.
+inline constexpr int kResolvedSize = 4 * 256 * 32 * 4;
+constexpr int resolved_index(int prefix_class, int opcode, int operand_class, int jumped,
+                             int flushed) {
+  return prefix_class << 15 | opcode << 7 | operand_class << 2 | jumped << 1 | flushed;
+}
 // V30MZ::kTiming with the lookup's probe order applied: the internal cycles of every
-// (prefix class, opcode, operand class, jumped, flushed), or -1 for "use the base count".
-extern const std::array<std::int8_t, V30MZ::kTimingSize> kResolvedTiming;
+// (prefix class, opcode, operand class, jumped, flushed) at its `resolved_index`, or -1 for "use
+// the base count".
+extern const std::array<std::int8_t, kResolvedSize> kResolvedTiming;
 
-inline int internal_cycles(const V30MZ& cpu, bool jumped, bool resuming) {
-  const int prefix_class =
-      resuming ? 0 : (cpu.segment_override >= 0 ? 1 : 0) + (cpu.repeat_prefix != 0 ? 2 : 0);
+// `prefix_class`: 0 none (and a resumed repeated instruction), 1 segment override, 2 repeat, 3
+// both.
+inline int internal_cycles_for_class(const V30MZ& cpu, bool jumped, int prefix_class) {
   const int op = cpu.opcode & 0xFF;
   int operand_class = 0;
   if (kHasOperandClass[op]) {
     const int reg = (cpu.modrm >> 3) & 7;
     operand_class = cpu.modrm_memory ? reg + 1 : reg + 9;
   }
-  const std::int8_t value = kResolvedTiming[V30MZ::timing_index(
+  const std::int8_t value = kResolvedTiming[resolved_index(
       prefix_class, op, operand_class, jumped ? 1 : 0, cpu.queue_flushed ? 1 : 0)];
   return value >= 0 ? value : std::max(cpu.base_cycles - 1, 0);
+}
+
+inline int internal_cycles(const V30MZ& cpu, bool jumped, bool resuming) {
+  const int prefix_class =
+      resuming ? 0 : (cpu.segment_override >= 0 ? 1 : 0) + (cpu.repeat_prefix != 0 ? 2 : 0);
+  return internal_cycles_for_class(cpu, jumped, prefix_class);
 }
 
 }  // namespace tamrok::emu::v30mz

@@ -484,6 +484,9 @@ class Wsc final : public Bus {
       cell_pixels.erase(static_cast<std::uint16_t>(address & 0xFFFE));
     }
   }
+  // `run_frame`'s steps: instructions as `tick(true, true)` runs them, in one loop to the end of
+  // the line, handing any other step (an interrupt entry, waiting, a native, a hook) to `tick`.
+  void run_steps();
   // seam: run_frame step 6, the per-frame raster-hash log (TAMROK_RASTER_HASH).
   void log_frame_diagnostics();
   // The frame bookkeeping `run_frame` and `run_ticks` share: a frame begins (keys latched) once,

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "emu/v30mz/v30mz_step.h"
 #include "emu/wsc/wsc.h"
 
 namespace tamrok::emu {
@@ -72,7 +73,7 @@ bool Wsc::tick(bool run_natives, bool advance_lines) {
         refresh_read_pages();
         cpu.read_pages = &read_pages_;
       }
-      cost = cpu.step();
+      cost = cpu.step_in_place();
       cpu.read_pages = nullptr;
     }
   }
@@ -100,6 +101,54 @@ bool Wsc::tick(bool run_natives, bool advance_lines) {
     }
   }
   return frame_complete;
+}
+
+void Wsc::run_steps() {
+  // Only the host changes these and `audio_enabled` (through a native, a hook or between calls):
+  // while a hook, the trace or the per-step sound unit is on, every step goes through `tick`.
+  if (step_callback || bus_trace || sound_every_step) {
+    tick(true, true);
+    return;
+  }
+  refresh_read_pages();
+  cpu.read_pages = &read_pages_;
+  const bool with_natives = !natives.empty();
+  const bool with_sound = audio_enabled;
+  for (;;) {
+    // What `tick` does before an instruction, left to it: an interrupt it may enter, waiting, and
+    // a native bound here (its pre-test is exact enough; a false hit only costs a `tick`).
+    if ((ports[0xB4] & ports[0xB2]) != 0 && cpu.flag(V30MZ::kIF) && !cpu.interrupt_inhibit) break;
+    if (cpu.halted || idle_until_line_end) break;
+    if (with_natives) {
+      const std::uint32_t address = std::uint32_t{cpu.cs} * 16 + cpu.ip;
+      if (((address >> 16) & 0xF) >= 2 && natives.may_contain(rom_offset_of(address))) break;
+    }
+    int spent = cpu.step_in_place();
+    if (pending_cycles != 0) [[unlikely]] {  // general DMA started by this instruction
+      spent += pending_cycles;
+      cpu.cycles += static_cast<std::uint64_t>(pending_cycles);
+      pending_cycles = 0;
+    }
+    line_cycles += spent;
+    if (with_sound) {
+      if (apu.sweeping()) [[unlikely]] {
+        apu.run(spent);
+      } else {
+        apu.owe(spent);
+      }
+    }
+    if (line_cycles >= kLineCycles) {
+      cpu.read_pages = nullptr;
+      do {
+        line_cycles -= kLineCycles;
+        end_line();
+        idle_until_line_end = false;
+      } while (line_cycles >= kLineCycles);
+      return;
+    }
+  }
+  cpu.read_pages = nullptr;
+  tick(true, true);
 }
 
 void Wsc::end_line() {
@@ -193,7 +242,7 @@ void Wsc::run_frame() {
         apu.catch_up();
         return;
       }
-      tick(true, true);
+      run_steps();
     } while (!frame_complete);
     if (held) {
       apu.catch_up();

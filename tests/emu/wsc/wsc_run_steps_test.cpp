@@ -1,0 +1,119 @@
+// `run_frame` runs plain instructions in one loop to the end of the line and hands every other
+// step to `tick`. A machine with a step callback takes `tick` for every step, so it is the
+// reference: over whole cartridge runs with keys, natives and mid-frame host changes, both must
+// show the same picture, sound, registers and cycle totals after every frame.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emu/wsc/wsc.h"
+#include "support/cartridge_image.h"
+
+namespace tamrok::test {
+namespace {
+
+using emu::Wsc;
+
+// How the two machines are set up besides the cartridge.
+enum class Setup {
+  kPlain,           // keys only
+  kNatives,         // natives bound all over the ROM: most decline, one at the reset entry runs
+  kColourAndSound,  // colour mode forced on, the sound unit stopped and restarted mid-run
+};
+
+struct RunCase {
+  const char* cartridge;
+  Setup setup;
+};
+
+void prepare(Wsc& wsc, Setup setup) {
+  if (setup == Setup::kColourAndSound) {
+    wsc.out8(0x60, static_cast<std::uint8_t>(wsc.ports[0x60] | 0x80));
+  }
+  if (setup == Setup::kNatives) {
+    const auto rom_size = static_cast<std::uint32_t>(wsc.rom.size());
+    std::uint32_t offset = 0x1234;
+    for (int i = 0; i < 1500; ++i) {
+      offset = (offset * 1103515245u + 12345u) % rom_size;
+      wsc.set_native(offset, [](Wsc&) { return -1; });
+    }
+    // The reset entry (the footer's far jump) runs natively once: the jump's own effect and a
+    // cost unlike the instruction's, so a skipped or doubled native shows in the cycles.
+    wsc.set_native(rom_size - 16, [](Wsc& m) {
+      m.cpu.ip =
+          static_cast<std::uint16_t>(m.rom[m.rom.size() - 15] | m.rom[m.rom.size() - 14] << 8);
+      m.cpu.cs =
+          static_cast<std::uint16_t>(m.rom[m.rom.size() - 13] | m.rom[m.rom.size() - 12] << 8);
+      return 11;
+    });
+  }
+}
+
+std::string describe(const Wsc& wsc) {
+  const auto& cpu = wsc.cpu;
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "CS:IP %04X:%04X AX %04X FLAGS %04X line %d+%d cycles %llu raster %016llx", cpu.cs,
+                cpu.ip, cpu.ax, cpu.flags, wsc.line, wsc.line_cycles,
+                static_cast<unsigned long long>(cpu.cycles),
+                static_cast<unsigned long long>(wsc.raster_hash()));
+  return text;
+}
+
+class RunSteps : public testing::TestWithParam<RunCase> {};
+
+TEST_P(RunSteps, RunFrameMatchesTickByTick) {
+  const RunCase& run = GetParam();
+  const std::vector<std::uint8_t> rom = load_cartridge(run.cartridge);
+  ASSERT_FALSE(rom.empty()) << run.cartridge << " was not assembled";
+  Wsc looped(rom, 0x8000);
+  Wsc stepped(rom, 0x8000);
+  std::uint64_t reference_steps = 0;
+  stepped.step_callback = [&](Wsc&) { ++reference_steps; };
+  prepare(looped, run.setup);
+  prepare(stepped, run.setup);
+
+  for (int frame = 1; frame <= 40; ++frame) {
+    // A button goes down every fourth frame for two frames.
+    const auto keys =
+        static_cast<std::uint16_t>(frame % 4 < 2 ? Wsc::kKeyStart << (frame / 4 % 11) : 0);
+    for (Wsc* wsc : {&looped, &stepped}) {
+      wsc->keys = keys;
+      if (run.setup == Setup::kColourAndSound) wsc->audio_enabled = frame % 10 < 6;
+      wsc->run_frame();
+    }
+    const std::string where = std::string(run.cartridge) + " frame " + std::to_string(frame);
+    ASSERT_EQ(describe(looped), describe(stepped)) << where;
+    ASSERT_EQ(looped.ram, stepped.ram) << where;
+    ASSERT_EQ(looped.ports, stepped.ports) << where;
+    ASSERT_EQ(looped.apu.take(), stepped.apu.take()) << where << ": sound samples";
+  }
+  EXPECT_GT(reference_steps, 500u) << "the reference ran too little to compare";
+}
+
+const RunCase kRunCases[] = {
+    {"wsc_irq_soak", Setup::kPlain},
+    {"wsc_irq_soak", Setup::kNatives},
+    {"wsc_bench_busy", Setup::kPlain},
+    {"wsc_bench_busy", Setup::kColourAndSound},
+    {"v30mz_bench_mix", Setup::kNatives},
+    {"apu_channels", Setup::kPlain},
+    {"apu_voice", Setup::kColourAndSound},
+    {"display_raster", Setup::kNatives},
+    {"demo", Setup::kPlain},
+};
+
+std::string case_name(const testing::TestParamInfo<RunCase>& info) {
+  static const char* const kSetups[] = {"Plain", "Natives", "ColourAndSound"};
+  return std::string(info.param.cartridge) + "_" + kSetups[static_cast<int>(info.param.setup)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cartridges, RunSteps, testing::ValuesIn(kRunCases), case_name);
+
+}  // namespace
+}  // namespace tamrok::test
