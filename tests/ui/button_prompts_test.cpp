@@ -4,6 +4,7 @@
 
 #include "core/config.h"
 #include "fake_devices.h"
+#include "game/text/token_art.h"
 #include "ui/button_prompts.h"
 #include "ui/input_map.h"
 #include "ui/input_state.h"
@@ -125,7 +126,10 @@ class PromptTest : public ::testing::Test {
     map_.swap_ab = config_.find("input.swap_ab");
     install_prompt_icons({input_.get(), &map_, pad_icons_});
   }
-  ~PromptTest() override { set_button_token_icons({}); }
+  ~PromptTest() override {
+    set_button_token_icons({});
+    game::set_token_art({});
+  }
 
   void key(SDL_Scancode code) {
     shared_->keys[code] = true;
@@ -172,6 +176,10 @@ TEST_F(PromptTest, IconsFollowTheLastDevice) {
 
   key(SDL_SCANCODE_Z);
   EXPECT_EQ(button_token_icon(8).pixels, keycap_icon("X").pixels) << "back on the keyboard";
+  // The game's host font asks through its own hook and gets the same icon.
+  const game::TokenIcon shared = game::token_icon({8, "", 3});
+  EXPECT_EQ(shared.pixels, keycap_icon("X").pixels);
+  EXPECT_EQ(game::token_text({-1, "p:PS cross", 16}), "PS cross");
 }
 
 TEST_F(PromptTest, SwappedFaceButtonsAndFallbacks) {

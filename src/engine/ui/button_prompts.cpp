@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/config.h"
+#include "game/text/token_art.h"
 #include "ui/binding_labels.h"
 #include "ui/input_map.h"
 #include "ui/input_state.h"
@@ -182,6 +183,14 @@ ButtonIcon prompt_icon(const PromptSources& sources, int token) {
 
 void install_prompt_icons(const PromptSources& sources) {
   set_button_token_icons([sources](int token) { return prompt_icon(sources, token); });
+  // The host font of the game's screens draws the same tokens with the same icons.
+  game::TokenArt art;
+  art.icon = [](const TextToken& token) {
+    ButtonIcon icon = text_token_icon(token);
+    return game::TokenIcon{icon.width, icon.height, icon.dx, icon.dy, std::move(icon.pixels)};
+  };
+  art.text = [](const TextToken& token) { return text_token_text(token); };
+  game::set_token_art(art);
 }
 
 }  // namespace tamrok::ui

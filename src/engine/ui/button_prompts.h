@@ -47,7 +47,8 @@ struct PromptSources {
 // the others the first binding with an icon, on the last device used first, then on the other.
 ButtonIcon prompt_icon(const PromptSources& sources, int token);
 
-// Installs prompt_icon over these sources as the button token callback (set_button_token_icons).
+// Installs prompt_icon over these sources as the button token callback (set_button_token_icons),
+// and the token icons and texts as the game text's token art (game::set_token_art).
 void install_prompt_icons(const PromptSources& sources);
 
 }  // namespace tamrok::ui
