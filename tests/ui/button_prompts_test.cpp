@@ -198,5 +198,24 @@ TEST_F(PromptTest, SwappedFaceButtonsAndFallbacks) {
   EXPECT_FALSE(button_token_icon(11 + 2).has_pixels());
 }
 
+TEST_F(PromptTest, TitleMenuHintNamesTheModeButtons) {
+  EXPECT_EQ(title_hint_level(3, 0, 3, 2), 0) << "the free graphics level first";
+  EXPECT_EQ(title_hint_level(2, 2, 3, 1), 1);
+  EXPECT_EQ(title_hint_level(1, 1, 0, 0), std::nullopt);
+
+  key(SDL_SCANCODE_Z);
+  TitleMenuHint hint = title_menu_hint({input_.get(), &map_, pad_icons_}, 2);
+  EXPECT_EQ(hint.level, 2);
+  EXPECT_EQ(hint.mode_down, "{icon:key:G}");
+  EXPECT_EQ(hint.mode_up, "{icon:key:H}");
+  pad_button(kPadWest);
+  hint = title_menu_hint({input_.get(), &map_, pad_icons_}, std::nullopt);
+  EXPECT_EQ(hint.mode_down, "{icon:p:L1}");
+  EXPECT_EQ(hint.mode_up, "{icon:p:R1}");
+  input_->gamepads.clear();  // every pad gone: the keyboard's keys, whatever was used last
+  hint = title_menu_hint({input_.get(), &map_, pad_icons_}, std::nullopt);
+  EXPECT_EQ(hint.mode_down, "{icon:key:G}");
+}
+
 }  // namespace
 }  // namespace tamrok::ui

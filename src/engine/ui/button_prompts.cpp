@@ -181,6 +181,27 @@ ButtonIcon prompt_icon(const PromptSources& sources, int token) {
   return {};
 }
 
+std::optional<int> title_hint_level(int graphics_mode, int graphics_level, int music_mode,
+                                    int music_level) {
+  constexpr int kFreeMode = 3;
+  if (graphics_mode == kFreeMode) return graphics_level;
+  if (music_mode == kFreeMode) return music_level;
+  return std::nullopt;
+}
+
+TitleMenuHint title_menu_hint(const PromptSources& sources, std::optional<int> level) {
+  TitleMenuHint hint;
+  hint.level = level;
+  if (sources.input == nullptr || sources.map == nullptr) return hint;
+  const Input& input = *sources.input;
+  const bool pad = !input.gamepads.empty() && input.last_was_pad;
+  const int style = resolved_style(sources);
+  const SDL_GamepadType type = input.gamepad_type();
+  hint.mode_down = bound_button_text(*sources.map, WscButton::fidelity_down, pad, style, type);
+  hint.mode_up = bound_button_text(*sources.map, WscButton::fidelity_up, pad, style, type);
+  return hint;
+}
+
 void install_prompt_icons(const PromptSources& sources) {
   set_button_token_icons([sources](int token) { return prompt_icon(sources, token); });
   // The host font of the game's screens draws the same tokens with the same icons.

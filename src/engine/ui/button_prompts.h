@@ -5,6 +5,7 @@
 
 #include <SDL3/SDL_gamepad.h>
 
+#include <optional>
 #include <string>
 
 #include "ui/binding.h"
@@ -46,6 +47,20 @@ struct PromptSources {
 // The icon of button token 0-12 now: tokens 11 and 12 the pad group icons for the last device;
 // the others the first binding with an icon, on the last device used first, then on the other.
 ButtonIcon prompt_icon(const PromptSources& sources, int token);
+
+// The title menu's graphics-level hint: the level shown (none: no hint) and the texts of the
+// Mode Down and Mode Up buttons for the device used last (the keyboard while no pad is open).
+struct TitleMenuHint {
+  std::optional<int> level;
+  std::string mode_down;
+  std::string mode_up;
+};
+
+// The level the hint shows: the graphics level while the graphics mode is the free one (3),
+// else the music level while the music mode is, else none.
+std::optional<int> title_hint_level(int graphics_mode, int graphics_level, int music_mode,
+                                    int music_level);
+TitleMenuHint title_menu_hint(const PromptSources& sources, std::optional<int> level);
 
 // Installs prompt_icon over these sources as the button token callback (set_button_token_icons),
 // and the token icons and texts as the game text's token art (game::set_token_art).
