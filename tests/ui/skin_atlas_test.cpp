@@ -3,10 +3,12 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <array>
 #include <vector>
 
 #include "core/png.h"
 #include "game/text/host_font.h"
+#include "ui/button_icons.h"
 #include "ui/skin.h"
 
 namespace tamrok::ui {
@@ -156,7 +158,8 @@ class SkinRenderer : public ::testing::Test {
   struct Quad {
     float x0, y0, x1, y1;
     int u, v;
-    std::uint32_t colour;
+    std::uint32_t colour;         // of the top-left corner
+    std::uint32_t bottom_colour;  // of the bottom-right corner
   };
   template <typename Draw>
   std::vector<Quad> quads(Draw&& draw) {
@@ -169,7 +172,7 @@ class SkinRenderer : public ::testing::Test {
       const ImDrawVert& a = list.VtxBuffer[i];
       const ImDrawVert& c = list.VtxBuffer[i + 2];
       out.push_back({a.pos.x, a.pos.y, c.pos.x, c.pos.y, static_cast<int>(a.uv.x * 1536 + 0.5f),
-                     static_cast<int>(a.uv.y * 1536 + 0.5f), a.col});
+                     static_cast<int>(a.uv.y * 1536 + 0.5f), a.col, c.col});
     }
     return out;
   }
@@ -292,6 +295,89 @@ TEST_F(SkinRenderer, IconsDrawShadowThenPixels) {
   EXPECT_TRUE(
       quads([&](ImDrawList* l) { advance = skin_.icon(l, 0, 0, empty, 0, 1.5f, ""); }).empty());
   EXPECT_EQ(advance, 7 * 1.5f);
+}
+
+TEST_F(SkinRenderer, TextDrawsGlyphsAndTokenIcons) {
+  ASSERT_TRUE(skin_.build(renderer_, synthetic_rom(), {}));
+  set_button_token_icons([](int token) { return token == 8 ? keycap_icon("X") : ButtonIcon{}; });
+  const ButtonIcon cap = keycap_icon("X");
+  int ink = 0;
+  for (const std::uint8_t p : cap.pixels) ink += p == ButtonIcon::kInk;
+
+  // "Pr{A}x{B}" at scale 2: P, r, the icon of A one pixel (× 2) up, x, and B's name as text.
+  const std::vector<Quad> drawn =
+      quads([&](ImDrawList* l) { skin_.text(l, 10, 20, "Pr{A}x{B}", 0xFFFFFFFF, 2); });
+  ASSERT_EQ(drawn.size(), 4u + 2u * ink) << "four glyphs and the keycap's shadow and ink";
+  const auto glyph_at = [](const Quad& q, float x, char c) {
+    const int j = c - 0x20;
+    return q.x0 == x && q.y0 == 20 && q.x1 == x + 20 && q.u == 48 * (16 + j % 16) + 4 &&
+           q.v == 48 * (20 + j / 16) + 4;
+  };
+  EXPECT_TRUE(glyph_at(drawn[0], 10, 'P'));
+  EXPECT_TRUE(glyph_at(drawn[1], 22, 'r'));  // P advances 6
+  float top = 1e9f;
+  for (std::size_t i = 2; i < drawn.size() - 2; ++i) {
+    top = std::min(top, drawn[i].y0);
+    EXPECT_GE(drawn[i].x0, 32) << "icon pixel " << i;
+  }
+  EXPECT_EQ(top, 18) << "icons sit one pixel above the text line";
+  EXPECT_TRUE(glyph_at(drawn[drawn.size() - 2], 50, 'x')) << "the icon advances (7 + 2) x 2";
+  EXPECT_TRUE(glyph_at(drawn[drawn.size() - 1], 62, 'B'));
+  EXPECT_EQ(drawn[0].colour, 0xFFFFFFFFu);
+  EXPECT_FLOAT_EQ(Skin::text_width("Pr{A}x{B}", 2), 62 + 12 - 10);
+
+  skin_.gb_look = true;
+  const std::vector<Quad> gb =
+      quads([&](ImDrawList* l) { skin_.text(l, 0, 0, "P", 0xFFFFFFFF, 1); });
+  ASSERT_EQ(gb.size(), 1u);
+  EXPECT_EQ(gb[0].colour, 0xFF000000u) << "white text is black in the Game Boy look";
+  set_button_token_icons({});
+}
+
+TEST_F(SkinRenderer, TextThroughTheRendererRestoresTheTexture) {
+  ASSERT_TRUE(skin_.build(renderer_, synthetic_rom(), {}));
+  skin_.text_sdl(renderer_, 0, 0, "{A}", 2, 0.5f, true);
+  float alpha = 0;
+  Uint8 r = 0, g = 0, b = 0;
+  SDL_GetTextureAlphaModFloat(skin_.silhouette_atlas(), &alpha);
+  SDL_GetTextureColorMod(skin_.silhouette_atlas(), &r, &g, &b);
+  EXPECT_EQ(alpha, 1.0f);
+  EXPECT_EQ((std::array<int, 3>{r, g, b}), (std::array<int, 3>{255, 255, 255}));
+}
+
+TEST_F(SkinRenderer, EnhancedGradientRunsFromTheBrightestWindowColour) {
+  // Colours 9 and 11 are red 6; colour 10 (green 1, blue 11) has the same luma. Colour 9 then
+  // counts as both the brightest and the darkest.
+  std::vector<std::uint8_t> rom = synthetic_rom();
+  const auto set_word = [&](int i, unsigned word) {
+    rom[kSkinPaletteOffset + 2 * i] = word & 0xFF;
+    rom[kSkinPaletteOffset + 2 * i + 1] = static_cast<std::uint8_t>(word >> 8);
+  };
+  set_word(9, 0x600);
+  set_word(10, 0x01B);
+  set_word(11, 0x600);
+  ASSERT_TRUE(skin_.build(renderer_, rom, {}));
+  skin_.enhanced_look = true;
+  const std::vector<Quad> drawn =
+      quads([&](ImDrawList* l) { skin_.frame(l, 0, 0, 16, 16, Skin::Frame::white, false); });
+  ASSERT_GT(drawn.size(), 4u) << "four tiles, then the gradient's runs";
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(drawn[i].u / 48, 16 + (0xD5 + (i / 2) * 6 + (i % 2) * 2) % 16)
+        << "the Enhanced look draws variant B";
+  }
+  EXPECT_EQ(drawn[4].y0, 0);
+  EXPECT_EQ(drawn[4].colour, 0xFF000066u) << "red 6 x 17 at the top";
+  EXPECT_EQ(drawn.back().y1, 16);
+  EXPECT_EQ(drawn.back().bottom_colour, 0xFF00005Bu) << "(102 x 58986) >> 16 = 91 at the bottom";
+  for (std::size_t i = 4; i < drawn.size(); ++i) {
+    const int r = static_cast<int>(drawn[i].y0);
+    const int tile = r < 8 ? 0xD5 : 0xDB;
+    for (int x = static_cast<int>(drawn[i].x0); x < drawn[i].x1; ++x) {
+      const int t = x < 8 ? tile : tile + 2;
+      EXPECT_TRUE(skin_.background_mask(t) >> ((r % 8) * 8 + x % 8) & 1)
+          << "gradient over a non-background pixel " << x << "," << r;
+    }
+  }
 }
 
 }  // namespace
