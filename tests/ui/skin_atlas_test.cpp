@@ -256,6 +256,12 @@ TEST_F(SkinRenderer, GameBoyLookIsFlat) {
   for (const Quad& q : bar) EXPECT_EQ(q.colour, 0xFFC0C0C0u);
   EXPECT_TRUE(quads([&](ImDrawList* l) { skin_.hand(l, 0, 0, 1); }).empty())
       << "no hand without a usable hand picture";
+  const std::vector<Quad> tile =
+      quads([&](ImDrawList* l) { skin_.glyph_tile(l, 0, 0, 0xD5, 0xFFFFFFFF, 2); });
+  ASSERT_EQ(tile.size(), 1u);
+  EXPECT_EQ(tile[0].colour, 0xFF000000u) << "white tiles are black silhouettes";
+  EXPECT_EQ(tile[0].u, 48 * (16 + 5) + 4);
+  EXPECT_EQ(tile[0].x1, 16);
 
   ButtonIcon icon;
   icon.width = 2;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/text/host_font.h"
+#include "game/text/text_token.h"
 #include "ui/button_icons.h"
 #include "ui/skin.h"
 #include "ui/skin_glyphs.h"
@@ -122,6 +123,37 @@ TEST(SkinText, MeasuresGlyphsAndTokens) {
         << "\"" << c.text << "\" at scale " << c.scale;
   }
   set_button_token_icons({});
+}
+
+TEST(SkinText, TokensInUtf8Text) {
+  struct Case {
+    std::string text;
+    bool valid;
+    int button;
+    std::string name;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"{A} rest", true, 8, "", 3},
+      {"{Y4}", true, 7, "", 4},
+      {"{Start}", true, 10, "", 7},
+      {"{icon:key:ESC}", true, -1, "key:ESC", 14},
+      {"{icon:" + std::string(34, 'a') + "}", true, -1, std::string(34, 'a'), 41},  // "}" at 40
+      {"{icon:" + std::string(35, 'a') + "}", false, -1, "", 0},                    // "}" at 41
+      {"{start}", false, -1, "", 7},  // read, but no such button: reset, not a token
+      {"{icon:}", false, -1, "", 7},
+      {"{A", false, -1, "", 0},
+      {"A}", false, -1, "", 0},
+      {"{\xC3\xA9}", false, -1, "", 0},
+      {"", false, -1, "", 0},
+  };
+  for (const Case& c : cases) {
+    TextToken token;
+    EXPECT_EQ(text_token_at(std::string_view(c.text), &token), c.valid) << c.text;
+    EXPECT_EQ(token.button, c.button) << c.text;
+    EXPECT_EQ(token.name, c.name) << c.text;
+    EXPECT_EQ(token.length, c.length) << c.text;
+  }
 }
 
 }  // namespace
