@@ -340,6 +340,37 @@ TEST_F(SkinRenderer, TextDrawsGlyphsAndTokenIcons) {
   set_button_token_icons({});
 }
 
+TEST_F(SkinRenderer, HandCursorFromTheGameOrTheGameBoyPicture) {
+  IndexedImage picture{16, 16, std::vector<std::uint8_t>(256, 3)};
+  const std::vector<std::uint8_t> png =
+      encode_indexed_png(picture, {0xFF00FF, 0xFFFFFF, 0xAAAAAA, 0x000000});
+  ASSERT_TRUE(skin_.build(renderer_, synthetic_rom(), png));
+  EXPECT_TRUE(skin_.gb_hand());
+  for (const bool gb : {false, true}) {
+    skin_.gb_look = gb;
+    ImDrawListSharedData shared;
+    ImDrawList list(&shared);
+    list._ResetForNewFrame();
+    skin_.hand(&list, 4, 6, 2);
+    ASSERT_EQ(list.VtxBuffer.Size, 16) << "four tiles";
+    const int tiles[4] = {0xFB, 0xFC, 0xFD, 0xFE};
+    for (int i = 0; i < 4; ++i) {
+      const ImDrawVert& v = list.VtxBuffer[4 * i];
+      EXPECT_EQ(v.pos.x, 4 + (i % 2) * 16);
+      EXPECT_EQ(v.pos.y, 6 + (i / 2) * 16);
+      EXPECT_EQ(static_cast<int>(v.uv.x * 1536 + 0.5f), 48 * (16 + tiles[i] % 16) + 4);
+      EXPECT_EQ(v.col, 0xFFFFFFFFu) << "untinted";
+    }
+    SDL_Texture* want = gb ? skin_.silhouette_atlas() : skin_.atlas();
+    ImTextureID used = 0;
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      if (cmd.ElemCount > 0) used = cmd.TexRef.GetTexID();
+    }
+    EXPECT_EQ(used, static_cast<ImTextureID>(reinterpret_cast<std::uintptr_t>(want)))
+        << (gb ? "the Game Boy hand" : "the game's own hand");
+  }
+}
+
 TEST_F(SkinRenderer, TextThroughTheRendererRestoresTheTexture) {
   ASSERT_TRUE(skin_.build(renderer_, synthetic_rom(), {}));
   skin_.text_sdl(renderer_, 0, 0, "{A}", 2, 0.5f, true);
