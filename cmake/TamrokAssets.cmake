@@ -52,3 +52,22 @@ function(tamrok_generated_logo out_var)
     VERBATIM)
   set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
+
+# tamrok_generated_button_icons(<out-var>): the button icon sheet and its index of
+# ui/button_icon_sheet.h. The picture and the index are also left in <build>/generated for a look.
+function(tamrok_generated_button_icons out_var)
+  if(NOT TARGET tamrok_button_icons_gen)
+    _tamrok_asset_tool(tamrok_button_icons_gen "${PROJECT_SOURCE_DIR}/tools/button_icons/button_icons_gen.cpp")
+    target_link_libraries(tamrok_button_icons_gen PRIVATE ZLIB::ZLIB)
+  endif()
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/generated")
+  set(out "${dir}/button_icon_sheet_data.cpp")
+  add_custom_command(
+    OUTPUT "${out}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
+    COMMAND tamrok_button_icons_gen "${out}" "${dir}"
+    DEPENDS tamrok_button_icons_gen
+    COMMENT "Drawing the button icon sheet"
+    VERBATIM)
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()

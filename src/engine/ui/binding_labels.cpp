@@ -4,25 +4,26 @@
 #include <string_view>
 
 namespace tamrok::ui {
-namespace {
 
-enum class Family { kPlayStation, kSwitch, kOther };
-
-Family family_of(SDL_GamepadType type) {
+PadFamily pad_family(SDL_GamepadType type) {
   switch (type) {
     case SDL_GAMEPAD_TYPE_PS3:
     case SDL_GAMEPAD_TYPE_PS4:
     case SDL_GAMEPAD_TYPE_PS5:
-      return Family::kPlayStation;
+      return PadFamily::kPlayStation;
     case SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_PRO:
     case SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_LEFT:
     case SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_RIGHT:
     case SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_PAIR:
-      return Family::kSwitch;
+      return PadFamily::kSwitch;
     default:
-      return Family::kOther;
+      return PadFamily::kOther;
   }
 }
+
+namespace {
+
+using Family = PadFamily;
 
 constexpr int kPadPaddle1 = 16;  // the four paddles are numbered 16-19
 
@@ -120,7 +121,7 @@ std::string back_button_name(SDL_GamepadType type) {
     case SDL_GAMEPAD_TYPE_XBOX360:
       return "Back";
     default:
-      return family_of(type) == Family::kSwitch ? "-" : "Select";
+      return pad_family(type) == Family::kSwitch ? "-" : "Select";
   }
 }
 
@@ -134,12 +135,12 @@ std::string start_button_name(SDL_GamepadType type) {
     case SDL_GAMEPAD_TYPE_XBOXONE:
       return "Menu";
     default:
-      return family_of(type) == Family::kSwitch ? "+" : "Start";
+      return pad_family(type) == Family::kSwitch ? "+" : "Start";
   }
 }
 
 std::string pad_label(const Binding& binding, SDL_GamepadType type) {
-  const bool playstation = family_of(type) == Family::kPlayStation;
+  const bool playstation = pad_family(type) == Family::kPlayStation;
   switch (binding.code) {
     case kPadGuide:
       return "Guide";
@@ -170,7 +171,7 @@ std::string pad_label(const Binding& binding, SDL_GamepadType type) {
 }
 
 std::string axis_label(const Binding& binding, SDL_GamepadType type) {
-  const Family family = family_of(type);
+  const Family family = pad_family(type);
   switch (binding.code) {
     case SDL_GAMEPAD_AXIS_LEFT_TRIGGER:
       return family == Family::kPlayStation ? "L2" : family == Family::kSwitch ? "ZL" : "LT";
@@ -204,7 +205,7 @@ std::string pad_button_name(SDL_GamepadType type, SDL_GamepadButton button) {
     case SDL_GAMEPAD_BUTTON_START:
       return start_button_name(type);
     case SDL_GAMEPAD_BUTTON_LEFT_SHOULDER:
-      switch (family_of(type)) {
+      switch (pad_family(type)) {
         case Family::kPlayStation:
           return "L1";
         case Family::kSwitch:
@@ -213,7 +214,7 @@ std::string pad_button_name(SDL_GamepadType type, SDL_GamepadButton button) {
           return "LB";
       }
     case SDL_GAMEPAD_BUTTON_RIGHT_SHOULDER:
-      switch (family_of(type)) {
+      switch (pad_family(type)) {
         case Family::kPlayStation:
           return "R1";
         case Family::kSwitch:

@@ -8,6 +8,10 @@
 
 namespace tamrok::ui {
 
+// The maker families whose pads print their own button names.
+enum class PadFamily { kPlayStation, kSwitch, kOther };
+PadFamily pad_family(SDL_GamepadType type);
+
 // The short text a binding is shown by on the options rows and in prompts without an icon:
 // key names shortened to fit about seven characters, gamepad buttons named as the maker of a
 // pad of `type` prints them, axes as stick directions or trigger names. "-" for none.
