@@ -64,7 +64,7 @@ TEST(IconSheet, IndexNamesEveryCellOfThePicture) {
   IndexedImage sheet;
   std::string error;
   ASSERT_TRUE(decode_indexed_png(ui::button_icon_sheet_png(), {0xFFFFFF, 0x000000, 0x808080},
-                                 &sheet, &error, 0))
+                                 &sheet, ui::kIconSheetWidth * ui::kIconSheetHeight, &error, 0))
       << error;
   ASSERT_EQ(sheet.width, ui::kIconSheetWidth);
   ASSERT_EQ(sheet.height, ui::kIconSheetHeight);

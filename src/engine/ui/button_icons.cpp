@@ -54,7 +54,8 @@ Sheet build_sheet() {
   std::string error;
   // White and transparent are clear, black ink, grey ink without shadow.
   const std::vector<std::uint32_t> palette = {0xFFFFFF, 0x000000, 0x808080};
-  if (!decode_indexed_png(ui::button_icon_sheet_png(), palette, &image, &error, 0)) {
+  if (!decode_indexed_png(ui::button_icon_sheet_png(), palette, &image,
+                          ui::kIconSheetWidth * ui::kIconSheetHeight, &error, 0)) {
     std::fprintf(stderr, "button icons: %s\n", error.c_str());
     return sheet;
   }

@@ -138,7 +138,7 @@ bool make_silhouette(std::vector<std::uint32_t>& texels, std::uint32_t shadow,
   if (hand_png.empty()) return false;
   IndexedImage hand;
   const std::vector<std::uint32_t> palette = {0xFF00FF, 0xFFFFFF, 0xAAAAAA, 0x000000};
-  if (!decode_indexed_png(hand_png, palette, &hand, nullptr, -1, kHandSide * kHandSide) ||
+  if (!decode_indexed_png(hand_png, palette, &hand, kHandSide * kHandSide, nullptr, -1) ||
       hand.width != kHandSide || hand.height != kHandSide) {
     return false;
   }
