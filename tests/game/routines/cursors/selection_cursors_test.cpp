@@ -11,6 +11,7 @@
 
 #include "game/routines/cursors/routines.h"
 #include "game/routines/menu_cases/menu_cases.h"
+#include "game/text/text_key_places.h"
 
 namespace tamrok::test {
 namespace {
@@ -179,7 +180,7 @@ TEST(DrawFieldMenuLabel, RowsZeroToFiveFromTheirTextsLaterRowsFromTheRom) {
 }
 
 TEST(DrawFieldMenuLabelAgainstRom, StandInCases) {
-  using game::draw_field_menu_label;  // not registered yet: the row is the test's own
+  using game::draw_field_menu_label;  // the registered row
   for (std::uint8_t row = 0; row < 7; ++row) {
     DiffCase c = menu::menu_case(TAMROK_ROUTINE(draw_field_menu_label, 0x347261, 1, 1, 0, 0, 0),
                                  {menu::kDrawText}, [row](emu::Wsc& wsc) {
@@ -188,6 +189,22 @@ TEST(DrawFieldMenuLabelAgainstRom, StandInCases) {
                                    wsc.cpu.ds = 0x2000;
                                  });
     SCOPED_TRACE("caption of row " + std::to_string(row) + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// Rows 0-5 show captions whose ROM addresses are not known here and no translation is loaded:
+// the native declines and the cartridge's routine draws them; row 6 needs no address.
+TEST(DrawFieldMenuLabelAgainstRom, UnknownCaptionsLeaveTheRoutineToTheCartridge) {
+  using game::draw_field_menu_label;
+  ASSERT_FALSE(game::text_key_known(game::text_keys::field_menu_label_0));
+  for (std::uint8_t row = 0; row < 7; ++row) {
+    DiffCase c = menu::menu_case(TAMROK_ROUTINE(draw_field_menu_label, 0x347261, 1, 1, 0, 0, 0),
+                                 {menu::kDrawText}, [row](emu::Wsc& wsc) {
+                                   wsc.ram[0xD842] = row;
+                                   wsc.cpu.ds = 0x2000;
+                                 });
+    SCOPED_TRACE("caption of row " + std::to_string(row) + " without a translation");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }

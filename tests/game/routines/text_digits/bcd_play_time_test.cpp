@@ -10,6 +10,7 @@
 
 #include "game/routines/menu_cases/menu_cases.h"
 #include "game/routines/text_digits/routines.h"
+#include "game/text/text_key_places.h"
 
 namespace tamrok::test {
 namespace {
@@ -288,7 +289,7 @@ TEST(DrawPlayTime, CaptionHoursAndMinutesOnRowThirteen) {
 }
 
 TEST(DrawPlayTimeAgainstRom, StandInCases) {
-  using game::draw_play_time;  // not registered yet: the row is the test's own
+  using game::draw_play_time;  // the registered row
   for (const std::uint32_t frames : {0u, 5u * 270'000 + 7 * 4'500 + 99, 27'000'000u}) {
     DiffCase c = menu::menu_case(TAMROK_ROUTINE(draw_play_time, 0x341F5A, 1, 1, 0, 0, 0),
                                  {menu::kDrawText, menu::kNumberToDigits}, [frames](emu::Wsc& wsc) {
@@ -304,6 +305,19 @@ TEST(DrawPlayTimeAgainstRom, StandInCases) {
     SCOPED_TRACE(std::to_string(frames) + " frames (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
+}
+
+// Without a translation the caption's ROM address is all the native could draw; it is not known
+// here, so the native declines at its entry and the cartridge's routine draws its own caption.
+TEST(DrawPlayTimeAgainstRom, AnUnknownCaptionLeavesTheRoutineToTheCartridge) {
+  using game::draw_play_time;
+  ASSERT_FALSE(game::text_key_known(game::text_keys::draw_play_time_1));
+  DiffCase c = menu::menu_case(TAMROK_ROUTINE(draw_play_time, 0x341F5A, 1, 1, 0, 0, 0),
+                               {menu::kDrawText, menu::kNumberToDigits}, [](emu::Wsc& wsc) {
+                                 wsc.ram[0xD0DF] = 0x63;
+                                 wsc.cpu.ds = 0x2000;
+                               });
+  TAMROK_EXPECT_SAME_AS_ROM(c);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ std::span<const Routine> cursors_shared() {
       TAMROK_ROUTINE(draw_class_select_cursor, 0x3461C1, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_gender_select_cursor, 0x3461E0, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_field_menu_cursor, 0x347204, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_field_menu_label, 0x347261, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_bestiary_category_cursor, 0x34895D, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(draw_bestiary_list_cursor, 0x348986, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(draw_race_icon_cursor, 0x34AEB6, 1, 1, 0, 0, 0),

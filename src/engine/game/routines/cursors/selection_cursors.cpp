@@ -216,6 +216,13 @@ void draw_field_menu_label_core(Machine& m) {
 }
 
 void draw_field_menu_label(Machine& m) {
+  // Rows 0-5 show a caption of their own; without its address the ROM routine draws it. Later
+  // rows read the ROM's pointer table and need no text address.
+  const std::uint8_t row = m.rd8(m.regs->ss, kClassIndex);
+  if (row < 6 &&
+      !texts_or_decline(m, {static_cast<TextKey>(text_keys::field_menu_label_0 + row)})) {
+    return;
+  }
   draw_field_menu_label_core(m);
   computed::near_return(m);
 }

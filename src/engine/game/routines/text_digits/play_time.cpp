@@ -89,6 +89,8 @@ void draw_play_time_core(Machine& m) {
 }
 
 void draw_play_time(Machine& m) {
+  // The caption is the cartridge's own text: without its address the ROM routine draws it.
+  if (!texts_or_decline(m, {text_keys::draw_play_time_1})) return;
   draw_play_time_core(m);
   computed::near_return(m);
 }

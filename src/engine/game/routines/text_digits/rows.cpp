@@ -14,6 +14,7 @@ std::span<const Routine> text_digits_shared() {
       TAMROK_ROUTINE(number_to_digits, 0x340B73, 1, 0, 0, 0, 0),
       TAMROK_ROUTINE(char_type_to_gfx_index, 0x34129A, 1, 0, 0, 0, 0),
       TAMROK_ROUTINE(lookup_name_record, 0x3412F6, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(draw_play_time, 0x341F5A, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_text_n_white, 0x347D06, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_bcd_number, 0x347D78, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_bcd_zero_padded, 0x347E0E, 1, 1, 0, 0, 0),
