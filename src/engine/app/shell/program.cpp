@@ -37,6 +37,7 @@
 #include "present/lcd_looks.h"
 #include "present/ordinary_picture.h"
 #include "present/presentation_renderer.h"
+#include "ui/button_prompts.h"
 #include "ui/input_map.h"
 #include "ui/input_state.h"
 #include "ui/touch_controls.h"
@@ -234,7 +235,12 @@ int run_program(int argc, char** argv) {
   }
   bindings.swap_ab = settings.swap_ab;
   input.map = &bindings;
-  // button prompts: install_button_prompts.
+  // Button prompts and text tokens follow the bindings and the device used last; the sources
+  // live in this scope, so the icons are taken back before they go.
+  ui::install_prompt_icons({&input, &bindings, settings.pad_icons});
+  struct PromptIconsOff {
+    ~PromptIconsOff() { ui::install_prompt_icons({}); }
+  } prompt_icons_off;
 
   AudioOutput audio;
   // options overlay: its ten hooks, Overlay::init and Overlay::build_skin.
