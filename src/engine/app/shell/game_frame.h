@@ -78,14 +78,15 @@ class GameFrame {
   // frame waits), counted for the motion state.
   std::uint64_t continuity_events = 0;
 
+  // Carries out a changed language setting before the step's frame runs; empty: none.
+  std::function<void(emu::Wsc&)> language_step;
+
   // State the step keeps for the shell.
   std::uint16_t held_after_splash = 0;  // buttons suppressed until released
   bool game_options_enabled = true;     // no input movie is replayed
   SaveWriter* save_writer = nullptr;    // stores what the game saved, after each step
-  // Carries out a changed language setting before the step's frame runs; empty: none.
-  std::function<void(emu::Wsc&)> language_step;
-  std::uint64_t game_frame = 0;    // steps that ran the machine
-  int game_frames_per_second = 0;  // steps since the last frames-per-second update
+  std::uint64_t game_frame = 0;         // steps that ran the machine
+  int game_frames_per_second = 0;       // steps since the last frames-per-second update
   int audio_speed = 1;
   std::vector<std::uint32_t> frame_picture;  // 224x144 0x00RRGGBB: the picture of this step
   std::vector<std::uint32_t> lcd_picture;    // the "lcd" look's working picture
