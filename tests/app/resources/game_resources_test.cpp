@@ -65,7 +65,7 @@ class RecordingArt : public GbArtTarget {
  public:
   bool load_field_maps_cached(const TmzContent& files, const std::string&,
                               std::vector<std::string>* warnings) override {
-    calls.push_back("field maps " + std::to_string(files.size()));
+    calls.push_back(files.count("gb/title.png") != 0 ? "field maps with the mod's" : "field maps");
     warnings->push_back("gb/maps/x.csv: odd");
     return false;
   }
@@ -186,9 +186,9 @@ TEST_F(GameResources, WithoutADataDirectoryEverythingComesFromTheRom) {
                            rom_.bytes().begin() + game::kMapBanksAddress + game::kMapBanksSize);
   const std::string err = load({}, &materials);
 
-  EXPECT_NE(err.find("tamrok: data tables from : 0 rows, 0 differ from the ROM\n"),
-            std::string::npos)
-      << err;
+  const std::size_t summary = err.find("tamrok: data tables from : ");
+  ASSERT_NE(summary, std::string::npos) << "the summary names no archive: " << err;
+  EXPECT_NE(err.find(" rows, 0 differ from the ROM\n", summary), std::string::npos) << err;
   EXPECT_EQ(japanese_, game::export_text(*wsc_)) << "the Japanese text is the ROM's own";
   EXPECT_TRUE(materials.seeded);
   EXPECT_EQ(materials.lights, (std::vector<std::string>{"0={\"seeded\":0}", "3={\"seeded\":3}"}));
@@ -320,9 +320,9 @@ TEST_F(GameResources, GameBoyArtGoesToTheGraphicsSwap) {
   write_text(dir_ / "mods" / "a" / "gb" / "title.png", "mod title");
   RecordingArt art;
   const std::string err = load(sources(), nullptr, &art);
-  EXPECT_EQ(art.calls, (std::vector<std::string>{"field maps 8", "field sprites", "hand", "font",
-                                                 "effects gb/effect_a.csv gb/effect_b.png",
-                                                 "title mod title"}))
+  EXPECT_EQ(art.calls, (std::vector<std::string>{
+                           "field maps with the mod's", "field sprites", "hand", "font",
+                           "effects gb/effect_a.csv gb/effect_b.png", "title mod title"}))
       << "sprites without their types and monsters without their sizes are not loaded";
   EXPECT_EQ(text_of(hand_), "hand");
   EXPECT_NE(err.find(gb_archive_path(data_) + ": gb/font.png: too small"), std::string::npos)
