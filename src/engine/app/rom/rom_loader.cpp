@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "app/resources/archive_currency.h"
-#include "app/resources/text_keys_start.h"
 #include "app/rom/read_file.h"
 #include "app/rom/rom_check.h"
 #include "app/rom/rom_english.h"
@@ -133,8 +132,9 @@ int load_rom(const LaunchArgs& args, const std::string& base_dir, const std::str
       debug_log::warnf("resources", "%s (the ROM's own data is used)", error.c_str());
     }
   }
-  // The text keys' addresses recovered from this cartridge, in force before the game runs.
-  if (!data_dir.empty()) install_text_keys(data_dir, digest_text);
+  // The text keys' addresses recovered from this cartridge come with the archive the resource
+  // loader reads at start.
+  out.rom_sha1 = digest_text;
 
   // Asset patch packs, each checked against the image as read, all or nothing.
   for (const std::string& path : patch_packs(args)) {

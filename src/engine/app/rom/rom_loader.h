@@ -16,6 +16,7 @@ struct LoadedRom {
   std::vector<std::uint8_t> rom;
   std::string english_text;                      // CSV ("key", "text"); empty without English
   std::optional<AssetArchive> english_graphics;  // only when made for this cartridge
+  std::string rom_sha1;  // of the image as read, before any pack: the resource archives' stamp
 };
 
 // Loads the ROM at args.rom (a plain image, or a zip or 7z holding it): checks its size and its

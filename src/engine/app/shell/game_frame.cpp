@@ -158,6 +158,7 @@ void GameFrame::run_game_frame(bool audio) {
     // Game Boy intro: GbIntro::keys filters the buttons.
     machine.keys = effective;
     // language: apply a pending language change unless translated dialogue is in progress.
+    if (language_step) language_step(machine);
     if (game_options_enabled && links_.settings != nullptr) {
       write_game_options(machine, *links_.settings);
     }

@@ -78,6 +78,9 @@ class GameFrame {
   // frame waits), counted for the motion state.
   std::uint64_t continuity_events = 0;
 
+  // Carries out a changed language setting before the step's frame runs; empty: none.
+  std::function<void(emu::Wsc&)> language_step;
+
   // State the step keeps for the shell.
   std::uint16_t held_after_splash = 0;  // buttons suppressed until released
   bool game_options_enabled = true;     // no input movie is replayed

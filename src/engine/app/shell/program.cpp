@@ -11,6 +11,8 @@
 #include "app/game_options/game_options.h"
 #include "app/game_options/input_movie.h"
 #include "app/resources/archive_currency.h"
+#include "app/resources/game_language.h"
+#include "app/resources/game_resources.h"
 #include "app/rom/rom_loader.h"
 #include "app/rom/rom_screen.h"
 #include "app/rom/rom_store.h"
@@ -64,6 +66,11 @@ struct SdlQuit {
 int print_check(const LaunchCheck& check) {
   std::fputs(check.message.c_str(), stderr);
   return check.status;
+}
+
+// The setting "gameplay.language": "en" (index 0) or "ja".
+bool english_wished(const Settings& settings) {
+  return settings.language->current() == 0;
 }
 
 std::string base_path() {
@@ -177,7 +184,19 @@ int run_program(int argc, char** argv) {
   if (machine != nullptr) capture_layers(*machine);
   // host picture: HostPicture, world-card decode, title-logo overlay, HostPicture::install.
   // motion trace, continuity and battle counters, --shot-camera, menu text and fill records.
-  // resources and language: load_game_resources, then GameLanguage::apply.
+  // resources and language: load_game_resources, then the language at start. The graphics swap
+  // and the scene observer do not exist yet, so their steps are skipped.
+  std::unique_ptr<LanguageSwitch> language;
+  std::vector<std::uint8_t> gb_hand_png;  // the options menu's skin takes it
+  if (machine != nullptr) {
+    std::string japanese_text;
+    load_game_resources(*machine, args, nullptr, nullptr, japanese_text, loaded.english_text,
+                        gb_hand_png, {data_dir(), loaded.rom_sha1, gb_maps});
+    language = std::make_unique<LanguageSwitch>(
+        std::move(japanese_text), std::move(loaded.english_text),
+        loaded.english_graphics ? &*loaded.english_graphics : nullptr, nullptr);
+    language->start(*machine, english_wished(settings));
+  }
   // battery RAM: with --sram, load_raw_save from raw_save_path of the ROM path.
   const SaveLaunch save_launch{args.sram, args.no_save, args.inputs, args.shot_store, data_dir()};
   const bool save_store =
@@ -268,6 +287,11 @@ int run_program(int argc, char** argv) {
   // A replayed movie runs without the autosave and the game adjustments.
   game.game_options_enabled = !movie.replaying();
   game.save_writer = &save_writer;
+  if (language != nullptr) {
+    game.language_step = [&language, &settings](emu::Wsc& wsc) {
+      language->step(wsc, english_wished(settings));
+    };
+  }
   // The splash, shown without --frames: its result becomes the running flag, and the buttons
   // held at its end stay ignored by the game until released.
   if (machine != nullptr && !args.frames) {

@@ -1,0 +1,106 @@
+// The scene observer's materials and the Game Boy art at start. Light tags are seeded from the
+// ROM and the edited tables, then laid over from the archive; the Game Boy art has no ROM form:
+// what the "gb" file set lacks is simply not loaded.
+#include <string_view>
+
+#include "app/resources/archive_currency.h"
+#include "app/resources/resource_load_state.h"
+#include "core/debug_log.h"
+#include "core/startup_timing.h"
+
+namespace tamrok::app {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes& file_or_empty(const TmzContent& files, const std::string& name) {
+  static const Bytes kEmpty;
+  const auto found = files.find(name);
+  return found == files.end() ? kEmpty : found->second;
+}
+
+std::string text_of(const Bytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+void load_materials(ResourceLoad& load) {
+  MaterialTarget& materials = *load.materials;
+  materials.seed_lights(load.wsc, load.tables);
+  for (const int tileset : materials.light_tilesets()) {
+    const std::string file = light_file(tileset);
+    const auto stored = load.wsc_files.find(file);
+    const std::string text =
+        stored != load.wsc_files.end() ? text_of(stored->second) : materials.light_json(tileset);
+    std::string error;
+    if (!materials.load_lights(tileset, text, &error)) {
+      debug_log::warnf("enhanced", "%s: %s (seeded materials used)", file.c_str(), error.c_str());
+    }
+  }
+  const auto stored = load.wsc_files.find("materials/landmarks.csv");
+  const std::string text =
+      stored != load.wsc_files.end() ? text_of(stored->second) : materials.landmarks_csv();
+  std::string error;
+  if (!materials.load_landmarks(materials.refresh_landmarks(text), &error)) {
+    debug_log::warnf("enhanced", "landmarks: %s (defaults used)", error.c_str());
+  }
+}
+
+void load_gb_art(ResourceLoad& load) {
+  startup::Stage stage("GB fonts/art/UI atlases");
+  if (load.gb_files.empty()) return;
+  GbArtTarget& art = *load.gb_art;
+  const TmzContent& files = load.gb_files;
+  const std::string gb_path = load.data_dir.empty() ? "" : gb_archive_path(load.data_dir);
+  const auto file = [&files](const char* name) -> const Bytes& {
+    return file_or_empty(files, name);
+  };
+  std::string error;
+  {
+    startup::Stage maps_stage("GB field maps decode/cache");
+    const std::string cache = load.data_dir.empty() ? "" : load.data_dir + "gb-field-maps.cache";
+    std::vector<std::string> warnings;
+    const bool hit = art.load_field_maps_cached(files, cache, &warnings);
+    startup::mark(hit ? "GB field maps cache hit" : "GB field maps cache miss");
+    for (const std::string& warning : warnings) debug_log::errorf("gb", "%s", warning.c_str());
+  }
+  if (!file("gb/sprite_types.csv").empty() && !file("gb/sprites.png").empty() &&
+      !art.add_sprites(file("gb/sprites.png"), text_of(file("gb/sprite_types.csv")), &error)) {
+    debug_log::errorf("gb", "%s: gb/sprites: %s", gb_path.c_str(), error.c_str());
+  }
+  art.import_field_sprites(load.wsc);
+  if (!file("gb/corpse.png").empty() && !art.add_corpse(file("gb/corpse.png"), &error)) {
+    debug_log::errorf("gb", "GB corpse: %s", error.c_str());
+  }
+  load.hand_png = file("gb/hand.png");
+  if (!load.hand_png.empty() && !art.add_hand(load.hand_png, &error)) {
+    debug_log::errorf("gb", "GB hand: %s", error.c_str());
+  }
+  if (!file("gb/object_sets.csv").empty() && !file("gb/objects.png").empty() &&
+      !art.add_objects(file("gb/objects.png"), text_of(file("gb/object_sets.csv")), &error)) {
+    debug_log::errorf("gb", "GB objects: %s", error.c_str());
+  }
+  if (!file("gb/font.png").empty() && !art.add_font(file("gb/font.png"), &error)) {
+    debug_log::errorf("gb", "%s: gb/font.png: %s", gb_path.c_str(), error.c_str());
+  }
+  if (!file("gb/monster_types.csv").empty() && !file("gb/monsters.png").empty() &&
+      !file("gb/monster_pics.csv").empty() &&
+      !art.add_monsters(file("gb/monsters.png"), text_of(file("gb/monster_pics.csv")),
+                        text_of(file("gb/monster_types.csv")), &error)) {
+    debug_log::errorf("gb", "%s: gb/monsters: %s", gb_path.c_str(), error.c_str());
+  }
+  TmzContent effects;
+  constexpr std::string_view kEffectPrefix = "gb/effect_";
+  for (const auto& [name, bytes] : files) {
+    if (std::string_view(name).substr(0, kEffectPrefix.size()) == kEffectPrefix) {
+      effects[name] = bytes;
+    }
+  }
+  art.preload_battle_effects(std::move(effects));
+  if (!file("gb/title.png").empty() && !art.add_title(file("gb/title.png"), &error)) {
+    debug_log::errorf("gb", "%s: gb/title.png: %s", gb_path.c_str(), error.c_str());
+  }
+}
+
+}  // namespace tamrok::app

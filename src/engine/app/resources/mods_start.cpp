@@ -1,0 +1,109 @@
+// The mods at start: each mod, in load order, may replace data tables, regions, map files,
+// light and landmark materials and Game Boy files, and add to the two translation files. A later
+// mod wins where two replace the same thing.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "app/resources/mods.h"
+#include "app/resources/resource_load_state.h"
+#include "core/debug_log.h"
+#include "game/data/regions.h"
+#include "game/data/table_layout.h"
+#include "game/text/translation_merge.h"
+
+namespace tamrok::app {
+namespace {
+
+std::string_view text_of(const std::vector<std::uint8_t>& bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The files taken from one mod.
+int apply_mod(ResourceLoad& load, const ModPack& mod) {
+  int taken = 0;
+  const std::string prefix = mod.path + ": ";
+  for (const std::string& name : game::table_names()) {
+    const std::string file = "tables/" + name + ".csv";
+    if (const auto bytes = mod.read(file)) {
+      load_table_file(load, name, prefix + file, *bytes);
+      ++taken;  // counted whatever the loader made of it
+    }
+  }
+  for (const game::ResourceRegion& region : game::resource_regions()) {
+    if (const auto bytes = mod.read(region.path)) {
+      if (load_region_file(load, region, prefix + region.path, *bytes)) ++taken;
+    }
+  }
+  // Only maps that have data can be replaced; a mod cannot add a map.
+  for (auto& [name, file] : load.map_files) {
+    if (auto bytes = mod.read(name)) {
+      file = MapFile{std::move(*bytes), prefix + name, true};
+      ++taken;
+    }
+  }
+  if (load.materials != nullptr) {
+    for (const int tileset : load.materials->light_tilesets()) {
+      const std::string file = light_file(tileset);
+      if (const auto bytes = mod.read(file)) {
+        std::string error;
+        if (load.materials->load_lights(tileset, std::string(text_of(*bytes)), &error)) {
+          ++taken;
+        } else {
+          debug_log::warnf("enhanced", "%s: %s", file.c_str(), error.c_str());
+        }
+      }
+    }
+    if (const auto bytes = mod.read("materials/landmarks.csv")) {
+      std::string error;
+      if (load.materials->load_landmarks(std::string(text_of(*bytes)), &error)) {
+        ++taken;
+      } else {
+        debug_log::warnf("enhanced", "landmarks: %s", error.c_str());
+      }
+    }
+  }
+  for (const std::string& name : mod.files()) {
+    if (name.compare(0, 3, "gb/") != 0) continue;
+    if (auto bytes = mod.read(name)) {
+      load.gb_files[name] = std::move(*bytes);
+      ++taken;
+    }
+  }
+  if (const auto bytes = mod.read("text/ja.csv")) {
+    load.japanese_text = game::merge_text(load.japanese_text, text_of(*bytes));
+    ++taken;
+  }
+  if (const auto bytes = mod.read("text/en.csv")) {
+    load.english_text = load.english_text.empty()
+                            ? std::string(text_of(*bytes))
+                            : game::merge_text(load.english_text, text_of(*bytes));
+    ++taken;
+  }
+  return taken;
+}
+
+}  // namespace
+
+void apply_mods(ResourceLoad& load, const std::vector<std::string>& mod_paths) {
+  // Asset patch packs among the "--mod" paths were applied by the ROM loader; the extension is
+  // compared exactly, so "X.TMR" is tried as a mod.
+  std::vector<std::string> paths;
+  for (const std::string& path : mod_paths) {
+    if (std::filesystem::path(path).extension() == ".tmr") continue;
+    paths.push_back(path);
+  }
+  const std::string mods_dir = load.data_dir.empty() ? "" : load.data_dir + "mods";
+  std::vector<std::string> errors;
+  std::vector<std::unique_ptr<ModPack>> mods = open_mods(paths, mods_dir, &errors);
+  for (const std::unique_ptr<ModPack>& mod : mods) {
+    const int taken = apply_mod(load, *mod);
+    std::fprintf(stderr, "tamrok: mod \"%s\" (%s): %d files\n", mod->name.c_str(),
+                 mod->path.c_str(), taken);
+  }
+  mods.clear();
+  for (const std::string& error : errors) debug_log::warnf("mod", "mod %s", error.c_str());
+}
+
+}  // namespace tamrok::app

@@ -1,0 +1,57 @@
+#pragma once
+// The working state of one load_game_resources call, shared by its steps (game_resources.cpp,
+// mods_start.cpp, gb_art_start.cpp).
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/resources/game_resources.h"
+#include "app/resources/tmz_archive.h"
+
+namespace tamrok::game {
+struct ResourceRegion;
+}
+
+namespace tamrok::app {
+
+// One map file: its bytes, where they came from (for messages), and whether a mod gave them.
+struct MapFile {
+  std::vector<std::uint8_t> bytes;
+  std::string label;
+  bool from_mod = false;
+};
+using MapFileSet = std::map<std::string, MapFile>;
+
+struct ResourceLoad {
+  emu::Wsc& wsc;
+  game::DataTables& tables;
+  MaterialTarget* materials = nullptr;
+  GbArtTarget* gb_art = nullptr;
+  std::string data_dir;
+  std::string wsc_path;  // the "wsc" archive's path, empty without a data directory
+  TmzContent wsc_files;
+  TmzContent gb_files;
+  MapFileSet map_files;
+  std::string& japanese_text;
+  std::string& english_text;
+  std::vector<std::uint8_t>& hand_png;
+};
+
+// Loads one table's CSV into the session's tables, reporting under the origin label.
+void load_table_file(ResourceLoad& load, const std::string& name, const std::string& label,
+                     const std::vector<std::uint8_t>& bytes);
+// Rebuilds one region from its file and writes it into the ROM image; false (reported) when the
+// file does not fit the region.
+bool load_region_file(ResourceLoad& load, const game::ResourceRegion& region,
+                      const std::string& label, const std::vector<std::uint8_t>& bytes);
+
+// The mods of the command line and the mods folder, in order, over what the archives gave.
+void apply_mods(ResourceLoad& load, const std::vector<std::string>& mod_paths);
+// The light and landmark materials from the archive or the ROM.
+void load_materials(ResourceLoad& load);
+// The Game Boy art from the "gb" file set.
+void load_gb_art(ResourceLoad& load);
+
+}  // namespace tamrok::app

@@ -1,0 +1,341 @@
+// The game's resources at start on a synthetic 4 MiB cartridge with real data tables, maps and
+// the map-bank packer: archives used only when stamped for this cartridge and this build,
+// missing entries taken from the ROM, mods laid over in order, and the handover to the (absent)
+// scene observer and graphics swap, played here by recording stand-ins.
+#include "app/resources/game_resources.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/resources/archive_currency.h"
+#include "app/resources/tmz_zip.h"
+#include "app/shell/launch_args.h"
+#include "core/sha1.h"
+#include "emu/wsc/wsc.h"
+#include "game/data/data_tables.h"
+#include "game/data/map_fixture.h"
+#include "game/data/table_fixture.h"
+#include "game/runtime/session.h"
+#include "game/text/reads/export_text.h"
+#include "support/temp_home.h"
+
+namespace tamrok::app {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using test::bytes_of;
+using test::text_of;
+
+const std::string kLandmarks = "id,x,y\n1,2,3\n";
+
+// The scene observer's materials: two tilesets; notes what it was given.
+class RecordingMaterials : public MaterialTarget {
+ public:
+  void seed_lights(const emu::Wsc&, const game::DataTables&) override { seeded = true; }
+  std::vector<int> light_tilesets() const override { return {0, 3}; }
+  std::string light_json(int tileset) const override {
+    return "{\"seeded\":" + std::to_string(tileset) + "}";
+  }
+  bool load_lights(int tileset, const std::string& text, std::string* error) override {
+    lights.push_back(std::to_string(tileset) + "=" + text);
+    if (text.empty()) *error = "empty file";
+    return !text.empty();
+  }
+  std::string landmarks_csv() const override { return kLandmarks; }
+  std::string refresh_landmarks(const std::string& text) const override {
+    return text == "old defaults" ? kLandmarks : text;
+  }
+  bool load_landmarks(const std::string& text, std::string* error) override {
+    landmarks.push_back(text);
+    if (text.empty()) *error = "empty file";
+    return !text.empty();
+  }
+  bool seeded = false;
+  std::vector<std::string> lights;
+  std::vector<std::string> landmarks;
+};
+
+// The graphics swap: notes each call; the font is refused.
+class RecordingArt : public GbArtTarget {
+ public:
+  bool load_field_maps_cached(const TmzContent& files, const std::string&,
+                              std::vector<std::string>* warnings) override {
+    calls.push_back(files.count("gb/title.png") != 0 ? "field maps with the mod's" : "field maps");
+    warnings->push_back("gb/maps/x.csv: odd");
+    return false;
+  }
+  bool add_sprites(const Bytes&, const std::string& types, std::string*) override {
+    calls.push_back("sprites " + types);
+    return true;
+  }
+  void import_field_sprites(const emu::Wsc&) override { calls.push_back("field sprites"); }
+  bool add_corpse(const Bytes&, std::string*) override { return note("corpse"); }
+  bool add_hand(Bytes, std::string*) override { return note("hand"); }
+  bool add_objects(const Bytes&, const std::string&, std::string*) override {
+    return note("objects");
+  }
+  bool add_font(const Bytes&, std::string* error) override {
+    *error = "too small";
+    return !note("font");
+  }
+  bool add_monsters(const Bytes&, const std::string&, const std::string&, std::string*) override {
+    return note("monsters");
+  }
+  void preload_battle_effects(TmzContent files) override {
+    std::string line = "effects";
+    for (const auto& [name, bytes] : files) line += " " + name;
+    calls.push_back(line);
+  }
+  bool add_title(const Bytes& png, std::string*) override { return note("title " + text_of(png)); }
+  const game::TileBytes* font_glyph(int) const override { return nullptr; }
+  std::vector<std::string> calls;
+
+ private:
+  bool note(const std::string& call) {
+    calls.push_back(call);
+    return true;
+  }
+};
+
+void write_text(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  test::write_bytes(path, text);
+}
+
+void write_zip(const fs::path& path,
+               const std::vector<std::pair<std::string, std::string>>& files) {
+  ZipMemoryWriter zip;
+  for (const auto& [name, text] : files) {
+    std::string error;
+    ASSERT_TRUE(zip.add(name, bytes_of(text), &error)) << error;
+  }
+  ASSERT_TRUE(zip.finish());
+  test::write_bytes(path, std::string(zip.bytes().begin(), zip.bytes().end()));
+}
+
+TmzContent content_of(const std::vector<std::pair<std::string, std::string>>& files) {
+  TmzContent content;
+  for (const auto& [name, text] : files) content[name] = bytes_of(text);
+  return content;
+}
+
+// A map 1 whose metatile 5 draws another graphic: the metatiles file changes, the packed size
+// does not.
+game::MapData edited_map() {
+  game::MapData map = game::testing::sample_map(1);
+  map.tile[5] ^= 0x40;
+  return map;
+}
+
+class GameResources : public ::testing::Test {
+ protected:
+  GameResources() {
+    rom_ = game::testing::table_image(0x400000);
+    game::testing::put_map(rom_, 1, 0x20, {0x0100, 0x2000, 0x2100, 0x2200},
+                           game::testing::sample_map(1));
+    game::testing::put_map(rom_, 2, 0x20, {0x3000, 0x4000, 0x4100, 0x4200},
+                           game::testing::sample_map(2));
+    sha1_ = to_hex(sha1(rom_.bytes()));
+    wsc_ = std::make_unique<emu::Wsc>(rom_.bytes(), 0);
+    data_ = dir_.str() + "/";
+    fs::create_directories(dir_ / "gb_maps");
+  }
+
+  ResourceSources sources() const { return {data_, sha1_, (dir_ / "gb_maps").string()}; }
+  game::DataTables& tables() { return game::Session::of(*wsc_).tables; }
+  // The first stock byte of shop 0 as the session's tables hold it (0 when not edited).
+  int shop0() {
+    const auto& rows = tables().records[static_cast<std::size_t>(game::Table::shops)];
+    return rows.empty() || rows[0].empty() ? 0 : rows[0][0];
+  }
+
+  // Runs the load and returns what it printed.
+  std::string load(const ResourceSources& from, MaterialTarget* materials = nullptr,
+                   GbArtTarget* art = nullptr) {
+    ::testing::internal::CaptureStderr();
+    load_game_resources(*wsc_, args_, materials, art, japanese_, english_, hand_, from);
+    return ::testing::internal::GetCapturedStderr();
+  }
+
+  void write_wsc(const TmzStamp& stamp, const TmzContent& content) {
+    std::string error;
+    ASSERT_TRUE(write_tmz(wsc_archive_path(data_), stamp, content, &error)) << error;
+  }
+
+  test::CartridgeImage rom_{0x10000};
+  std::string sha1_;
+  std::unique_ptr<emu::Wsc> wsc_;
+  test::TempDir dir_;
+  std::string data_;
+  LaunchArgs args_;
+  std::string japanese_ = "unset";
+  std::string english_;
+  Bytes hand_ = bytes_of("as passed");
+};
+
+TEST_F(GameResources, WithoutADataDirectoryEverythingComesFromTheRom) {
+  write_text(dir_ / "cli" / "tables" / "shops.csv", "");
+  args_.mods = {(dir_ / "cli").string()};
+  RecordingMaterials materials;
+  const Bytes banks_before(rom_.bytes().begin() + game::kMapBanksAddress,
+                           rom_.bytes().begin() + game::kMapBanksAddress + game::kMapBanksSize);
+  const std::string err = load({}, &materials);
+
+  const std::size_t summary = err.find("tamrok: data tables from : ");
+  ASSERT_NE(summary, std::string::npos) << "the summary names no archive: " << err;
+  EXPECT_NE(err.find(" rows, 0 differ from the ROM\n", summary), std::string::npos) << err;
+  EXPECT_EQ(japanese_, game::export_text(*wsc_)) << "the Japanese text is the ROM's own";
+  EXPECT_TRUE(materials.seeded);
+  EXPECT_EQ(materials.lights, (std::vector<std::string>{"0={\"seeded\":0}", "3={\"seeded\":3}"}));
+  EXPECT_EQ(materials.landmarks, std::vector<std::string>{kLandmarks});
+  EXPECT_TRUE(std::equal(banks_before.begin(), banks_before.end(),
+                         wsc_->rom.begin() + game::kMapBanksAddress))
+      << "no map came from a mod, so the map banks are the ROM's";
+  // A command-line mod is still read; its empty table fails to load and still counts.
+  const std::string cli = (dir_ / "cli").string();
+  EXPECT_NE(err.find(cli + ": tables/shops.csv: empty file (the ROM's values are used)"),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("tamrok: mod \"cli\" (" + cli + "): 1 files\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find("no GB pictures"), std::string::npos) << "no archive is looked for";
+}
+
+TEST_F(GameResources, AnArchiveLackingEntriesTakesThemFromTheRom) {
+  write_wsc(wsc_stamp(sha1_),
+            content_of({{"tables/shops.csv", "id,items\n0,9 8\n"},
+                        {"tables/items.csv", ""},
+                        {"text/ja.csv", "key,text\nui_status_stone,いし\n"},
+                        {"maps/001_metatiles.csv", game::map_metatiles_csv(edited_map())},
+                        {"materials/tileset-03.json", "{\"edited\":3}"},
+                        {"materials/landmarks.csv", "old defaults"}}));
+  RecordingMaterials materials;
+  const std::string err = load(sources(), &materials);
+
+  EXPECT_EQ(shop0(), 9) << "the archive's shops table is loaded";
+  EXPECT_EQ(japanese_, "key,text\nui_status_stone,いし\n");
+  EXPECT_EQ(materials.lights, (std::vector<std::string>{"0={\"seeded\":0}", "3={\"edited\":3}"}));
+  EXPECT_EQ(materials.landmarks, std::vector<std::string>{kLandmarks})
+      << "an untouched landmarks file of an earlier build gives the current defaults";
+  EXPECT_EQ(game::extract_map(1, *wsc_), game::testing::sample_map(1))
+      << "maps from the archive are the ROM's and are not packed back";
+  EXPECT_NE(err.find("tamrok: data tables from " + wsc_archive_path(data_) + ": "),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("items.csv"), std::string::npos) << "an empty table file is skipped";
+  EXPECT_EQ(err.find("the ROM's own data is used"), std::string::npos) << err;
+}
+
+// An archive made for another cartridge or by another build never reaches the ROM image.
+TEST_F(GameResources, AStaleArchiveIsIgnored) {
+  const std::string other_sha1(40, 'a');
+  const TmzStamp stamps[] = {wsc_stamp(other_sha1), TmzStamp{"wsc", std::string(64, '0'), sha1_}};
+  for (const TmzStamp& stamp : stamps) {
+    SCOPED_TRACE(stamp.build + " " + stamp.rom_sha1);
+    wsc_ = std::make_unique<emu::Wsc>(rom_.bytes(), 0);
+    write_wsc(stamp, content_of({{"tables/shops.csv", "id,items\n0,9 8\n"},
+                                 {"text/ja.csv", "key,text\nui_status_stone,いし\n"}}));
+    const std::string err = load(sources());
+    EXPECT_EQ(shop0(), 0) << "the ROM's shops stay";
+    EXPECT_EQ(japanese_, game::export_text(*wsc_));
+    EXPECT_NE(err.find("0 differ from the ROM"), std::string::npos) << err;
+  }
+}
+
+TEST_F(GameResources, AMissingArchiveIsReportedAndTheRomUsed) {
+  const std::string err = load(sources());
+  EXPECT_NE(err.find("(the ROM's own data is used)"), std::string::npos) << err;
+  EXPECT_NE(err.find("(no GB pictures)"), std::string::npos) << "the GB archive is still tried";
+  EXPECT_EQ(japanese_, game::export_text(*wsc_));
+}
+
+// Command-line mods first, then the mods folder in name order; a later mod wins, texts merge,
+// and a mod's map file is parsed and packed into the map banks.
+TEST_F(GameResources, ModsApplyInOrder) {
+  write_wsc(wsc_stamp(sha1_), {});
+  write_text(dir_ / "cli" / "text" / "en.csv", "key,text\nui_status_stone,Stone\n");
+  write_text(dir_ / "cli" / "tables" / "shops.csv", "id,items\n0,5\n");
+  args_.mods = {(dir_ / "cli").string(), (dir_ / "patch.tmr").string()};
+  write_text(dir_ / "mods" / "a" / "tables" / "shops.csv", "id,items\n0,6\n");
+  write_text(dir_ / "mods" / "a" / "text" / "ja.csv", "key,text\nui_status_dead,しぼう\n");
+  write_text(dir_ / "mods" / "a" / "maps" / "001_metatiles.csv", "broken");
+  write_text(dir_ / "mods" / "a" / "maps" / "000.csv", "no map 0");
+  write_zip(dir_ / "mods" / "b.tmz",
+            {{"mod.toml", "name = \"Bee\"\n"},
+             {"tables/shops.csv", "id,items\n0,7\n"},
+             {"text/en.csv", "key,text\nui_status_dead,Dead\n"},
+             {"maps/001_metatiles.csv", game::map_metatiles_csv(edited_map())}});
+  english_ = "key,text\nui_status_stone,Petrified\n";
+  const std::string err = load(sources());
+
+  const std::string cli = (dir_ / "cli").string();
+  const std::string a = (dir_ / "mods" / "a").string();
+  const std::string b = (dir_ / "mods" / "b.tmz").string();
+  const std::size_t cli_line = err.find("tamrok: mod \"cli\" (" + cli + "): 2 files\n");
+  const std::size_t a_line = err.find("tamrok: mod \"a\" (" + a + "): 3 files\n");
+  const std::size_t b_line = err.find("tamrok: mod \"Bee\" (" + b + "): 3 files\n");
+  ASSERT_NE(cli_line, std::string::npos) << err;
+  ASSERT_NE(a_line, std::string::npos) << err;
+  ASSERT_NE(b_line, std::string::npos) << err;
+  EXPECT_LT(cli_line, a_line);
+  EXPECT_LT(a_line, b_line);
+  EXPECT_EQ(err.find("patch.tmr"), std::string::npos) << "asset packs are not mods";
+  EXPECT_EQ(shop0(), 7) << "the last mod's shops win";
+  EXPECT_NE(japanese_.find("ui_status_dead,しぼう"), std::string::npos) << japanese_;
+  EXPECT_NE(english_.find("Stone"), std::string::npos) << english_;
+  EXPECT_NE(english_.find("Dead"), std::string::npos) << english_;
+  EXPECT_EQ(english_.find("Petrified"), std::string::npos) << "the mod's key replaces";
+  EXPECT_EQ(game::extract_map(1, *wsc_), edited_map())
+      << "the later mod's map file replaced the broken one and was packed";
+  EXPECT_EQ(game::extract_map(2, *wsc_), game::testing::sample_map(2));
+}
+
+TEST_F(GameResources, AModsBrokenMapIsNamedAndTheRomsMapKept) {
+  write_wsc(wsc_stamp(sha1_), {});
+  write_text(dir_ / "mods" / "a" / "maps" / "001_types.csv", "");
+  const std::string err = load(sources());
+  const std::string a = (dir_ / "mods" / "a").string();
+  EXPECT_NE(err.find(wsc_archive_path(data_) + "/maps/001.csv: "), std::string::npos)
+      << "the cells file's label names the map: " << err;
+  EXPECT_NE(err.find("(the ROM's map is used)"), std::string::npos) << err;
+  EXPECT_EQ(game::extract_map(1, *wsc_), game::testing::sample_map(1));
+}
+
+TEST_F(GameResources, GameBoyArtGoesToTheGraphicsSwap) {
+  std::string error;
+  ASSERT_TRUE(write_tmz(gb_archive_path(data_), gb_stamp(sha1_, sources().gb_maps_dir),
+                        content_of({{"gb/sprites.png", "sheet"},
+                                    {"gb/hand.png", "hand"},
+                                    {"gb/effect_b.png", "b"},
+                                    {"gb/effect_a.csv", "a"},
+                                    {"gb/font.png", "font"},
+                                    {"gb/monsters.png", "m"},
+                                    {"gb/monster_types.csv", "t"}}),
+                        &error))
+      << error;
+  write_text(dir_ / "mods" / "a" / "gb" / "title.png", "mod title");
+  RecordingArt art;
+  const std::string err = load(sources(), nullptr, &art);
+  EXPECT_EQ(art.calls, (std::vector<std::string>{
+                           "field maps with the mod's", "field sprites", "hand", "font",
+                           "effects gb/effect_a.csv gb/effect_b.png", "title mod title"}))
+      << "sprites without their types and monsters without their sizes are not loaded";
+  EXPECT_EQ(text_of(hand_), "hand");
+  EXPECT_NE(err.find(gb_archive_path(data_) + ": gb/font.png: too small"), std::string::npos)
+      << err;
+  EXPECT_NE(err.find("gb/maps/x.csv: odd"), std::string::npos) << err;
+}
+
+TEST_F(GameResources, WithoutGameBoyArtTheHandPictureStaysAsPassed) {
+  RecordingArt art;
+  load({}, nullptr, &art);
+  EXPECT_TRUE(art.calls.empty());
+  EXPECT_EQ(text_of(hand_), "as passed");
+}
+
+}  // namespace
+}  // namespace tamrok::app
