@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/rig/game_rig.h"
+#include "game/runtime/fiber.h"
 #include "game/text/text_key_places.h"
 #include "game/text/text_messages.h"
 #include "game/text/utf.h"
@@ -247,6 +248,26 @@ TEST_F(BattleMessageTest, JapanesePopupBreaksBeforeTheRowsBreakPart) {
   EXPECT_EQ(scope.text, open + U"\uE001" + close + U"\uE010" + open + close + U"{n}" + open +
                             U"\uE002" + close + open + std::u32string(1, 0xE000 + 0xBB + 7) + close)
       << name_utf8(scope.text);
+}
+
+TEST_F(BattleMessageTest, CancelledFiberUnlinksItsPopupScope) {
+  bool unwound = false;
+  s().continue_fiber(std::make_unique<Fiber>([&] {
+                       Machine m = Machine::of(rig_.wsc());
+                       JoinedBattlePopup scope(m, "announce_battle_action");
+                       struct Guard {
+                         bool* flag;
+                         ~Guard() { *flag = true; }
+                       } guard{&unwound};
+                       Machine::pending_callout() = {0x4000, 0x1F00};
+                       Fiber::yield();
+                     }),
+                     16);
+  ASSERT_NE(s().current_popup, nullptr) << "the parked routine's scope is open";
+  s().new_generation();
+  EXPECT_TRUE(unwound) << "the parked fiber was not unwound";
+  EXPECT_EQ(s().current_popup, nullptr) << "a cancelled routine left its popup scope linked";
+  EXPECT_EQ(s().joined_battle_popup_text(), nullptr);
 }
 
 }  // namespace
