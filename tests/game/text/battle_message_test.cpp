@@ -10,6 +10,7 @@
 
 #include "game/rig/game_rig.h"
 #include "game/runtime/fiber.h"
+#include "game/text/charset.h"
 #include "game/text/text_key_places.h"
 #include "game/text/text_messages.h"
 #include "game/text/utf.h"
@@ -151,6 +152,27 @@ TEST_F(BattleMessageTest, TemplatesFillPlaceholdersWithinTheGamesLimit) {
   // The joined message is the whole text: the actor's two characters and 24 of character 8.
   const std::u32string joined = std::u32string{0xE001, 0xE002} + std::u32string(24, 0xE008);
   EXPECT_EQ(s().text_table.joined_message, joined);
+}
+
+TEST_F(BattleMessageTest, LoadedEnglishTemplateReordersTheParts) {
+  std::string error;
+  ASSERT_TRUE(s().text_table.load("key,text\nmsg:R:D60F+R:D62F,{2} hits {1}!\n", system_charset(),
+                                  &error, nullptr, nullptr, true, false))
+      << error;
+  put_words(kActorWords, {2, 4});
+  put_words(kTargetWords, {6});
+  append(0, kActorWords, 9, 0);
+  append(0, kTargetWords, 9, 0x00FF);
+  s().apply_message_template(m_);
+  const Words list = ram_words(kMessageWords, 6);
+  ASSERT_EQ(list[0], 6) << "the target first";
+  ASSERT_NE(list[1] & 0x8000, 0) << "a host string between the names";
+  ASSERT_LT(list[1] & 0x7FFFu, s().text_table.string_list.size());
+  EXPECT_EQ(s().text_table.string_list[list[1] & 0x7FFF], U" hits ");
+  EXPECT_EQ((Words{list[2], list[3]}), (Words{2, 4})) << "then the actor";
+  ASSERT_NE(list[4] & 0x8000, 0);
+  EXPECT_EQ(s().text_table.string_list[list[4] & 0x7FFF], U"!");
+  EXPECT_EQ(list[5], kEnd);
 }
 
 TEST_F(BattleMessageTest, CharacterCountForThePopupTiming) {
