@@ -315,7 +315,8 @@ TEST_F(SessionTest, NewSessionState) {
   EXPECT_EQ(s.save_slots.target_count, 3);
   EXPECT_EQ(s.save_slots.last_slot, -1);
   EXPECT_EQ(s.last_text_key, -1);
-  EXPECT_EQ(s.dialogue_pending_glyph, 0xFFFF);
+  EXPECT_EQ(s.dialogue.segment, 0);
+  EXPECT_EQ(s.dialogue.pending_glyph, 0u);
   EXPECT_EQ(s.prompt_choice, 1);
   EXPECT_EQ(s.prompt_answer, 1);
   EXPECT_EQ(s.generation, 0u);

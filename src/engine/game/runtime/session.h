@@ -102,6 +102,34 @@ class Session {
   // The joined sentence of the innermost open battle popup, or null.
   const std::u32string* joined_battle_popup_text() const;
 
+  // --- Battle message parts and joined popups (game/text/reads/battle_message.cpp) ---
+
+  // Collects the AX words at DS:SI that the game appends to the message list at 0xD55A (BX =
+  // 0x00FF continues the message, any other BX starts a new one).
+  void message_part(Machine& m);
+  // Rewrites the list at 0000:D55A from the message's translated template; returns the
+  // message's character count for the popup's timing (0: the game's own timing).
+  std::uint16_t apply_message_template(Machine& m);
+  // Inside a joined popup scope: composes the whole translated sentence the first time (true).
+  bool present_joined_battle_popup(Machine& m);
+  std::vector<std::uint16_t> popup_name_words(Machine& m, NameTable table, std::uint8_t id) const;
+  void record_popup_words(std::uint16_t offset, std::vector<std::uint16_t> words);
+  void record_popup_name(Machine& m, std::uint16_t offset, NameTable table, std::uint8_t id);
+
+  // --- Dialogue text (game/text/reads/dialogue_text.cpp) ---
+
+  // Called with the top script frame's offset in SS before the interpreter reads its pointer;
+  // swaps the pointer between the dialogue bank and a translated run.
+  void dialogue_frame(Machine& m, std::uint16_t frame);
+  // The readable text from `position` of the current dialogue segment.
+  std::u32string dialogue_text(Machine& m, std::uint16_t position) const;
+  std::u32string dialogue_tail(Machine& m) const;
+  std::u32string dialogue_pending(Machine& m) const;
+  std::u32string dialogue_name(Machine& m, int member) const;
+  char32_t dialogue_character(std::uint8_t byte) const;
+  // Draws a typed glyph with the host font; false leaves the game to draw its own tile.
+  bool dialogue_glyph(Machine& m, std::uint8_t byte);
+
   // --- State ---
 
   std::uint8_t field_menu_rebuild = 0;
@@ -128,11 +156,21 @@ class Session {
   MachineHooks machine_hooks;  // the machine view's observers and drawing hooks
   DataTables tables;
   std::vector<MessagePart> message_parts;
-  // Dialogue state (owned by the dialogue methods of the game text).
-  std::uint8_t dialogue_from_translation = 0;
-  std::array<std::uint8_t, 16> dialogue_positions{};
-  std::uint16_t dialogue_pending_glyph = 0xFFFF;
-  std::u32string dialogue_characters;
+  // The message being built: its character count and whether it names an actor, target or item.
+  std::uint16_t message_characters = 0;
+  std::uint8_t message_name_flag = 0;
+  // Dialogue state, written by `dialogue_frame` and `dialogue_glyph`.
+  struct Dialogue {
+    std::uint8_t in_translation = 0;  // 1 while the top frame reads the text blob
+    std::uint16_t next = 0;           // the frame's offset + 1
+    std::uint16_t pending = 0;        // the frame's offset (- 1 after a byte of value 1 at +4)
+    std::uint16_t segment = 0;        // the frame's segment after the swap; 0 before any dialogue
+    std::uint32_t frames = 0;
+    char32_t pending_glyph = 0;  // the host character of the byte about to be typed, or 0
+    std::uint16_t run_start = 0;  // the proportional run being typed: first cell address,
+    std::uint16_t run_end = 0;    // the cell address after it,
+    std::u32string run_text;      // and its text
+  } dialogue;
   // The last key given to `text` and the far pointer it returned (the battle message
   // collector reads them).
   std::int32_t last_text_key = -1;
