@@ -185,12 +185,12 @@ TEST(LanguageSwitch, AChangeWaitsForTranslatedDialogue) {
   EXPECT_EQ(table(*wsc).translated, 0);
   EXPECT_FALSE(language.step(*wsc, false)) << "no change, nothing to do";
 
-  game::Session::of(*wsc).dialogue_from_translation = 1;
+  game::Session::of(*wsc).dialogue.in_translation = 1;
   EXPECT_FALSE(language.step(*wsc, true));
   EXPECT_TRUE(language.pending());
   EXPECT_EQ(table(*wsc).translated, 0) << "the dialogue on screen keeps its text";
 
-  game::Session::of(*wsc).dialogue_from_translation = 0;
+  game::Session::of(*wsc).dialogue.in_translation = 0;
   EXPECT_TRUE(language.step(*wsc, true));
   EXPECT_FALSE(language.pending());
   EXPECT_EQ(table(*wsc).translated, 1);

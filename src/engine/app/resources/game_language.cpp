@@ -104,7 +104,7 @@ bool LanguageSwitch::step(emu::Wsc& wsc, bool english) {
   if (english != english_) pending_ = true;
   if (!pending_) return false;
   const game::Session* session = game::Session::find(wsc);
-  if (session != nullptr && session->dialogue_from_translation != 0) return false;
+  if (session != nullptr && session->dialogue.in_translation != 0) return false;
   start(wsc, english);
   return true;
 }
