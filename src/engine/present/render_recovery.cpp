@@ -80,9 +80,12 @@ bool RenderRecovery::handle_render_event(const SDL_Event& event) {
     return true;
   }
   const SDL_WindowID id = event.render.windowID;
-  if (id != 0 && l_.window != nullptr && id != SDL_GetWindowID(l_.window)) return true;
+  const SDL_WindowID main = l_.window != nullptr ? SDL_GetWindowID(l_.window) : 0;
+  if (id != 0 && id != main) return true;  // another window's renderer
 
-  SDL_SetRenderTarget(l_.presenter->renderer(), nullptr);
+  if (SDL_Renderer* renderer = l_.presenter->renderer(); renderer != nullptr) {
+    SDL_SetRenderTarget(renderer, nullptr);
+  }
   release_gpu_objects(true);
   if (event.type == SDL_EVENT_RENDER_DEVICE_LOST) {
     l_.presenter->shutdown();
