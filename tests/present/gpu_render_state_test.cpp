@@ -2,7 +2,6 @@
 // Mesa's software Vulkan. A machine without any Vulkan device skips these cases (and says so).
 
 #include <SDL3/SDL.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "present/presentation_renderer.h"
 #include "sdl_ext/render_states.h"
 #include "support/cartridge_image.h"
+#include "system_libraries.h"
 #include "test_shaders/embedded.h"
 
 namespace tamrok {
@@ -23,23 +23,6 @@ namespace {
 
 constexpr int kW = 224;
 constexpr int kH = 144;
-
-// SDL unloads the X11 and Vulkan libraries it opened when the video subsystem quits, so their
-// own allocations (the Vulkan window surface's among them) would be reported as leaks of an
-// unknown module. Kept loaded, the leak check knows them (tests/lsan.supp names them).
-void keep_system_libraries_loaded() {
-  static const bool kept = [] {
-    for (const char* name :
-         {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXfixes.so.3",
-          "libXrandr.so.2", "libXrender.so.1", "libXss.so.1", "libvulkan.so.1", "libvulkan_lvp.so",
-          "libvulkan_intel.so", "libvulkan_intel_hasvk.so", "libvulkan_radeon.so",
-          "libVkLayer_MESA_device_select.so"}) {
-      dlopen(name, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-    }
-    return true;
-  }();
-  (void)kept;
-}
 
 class GpuTest : public testing::Test {
  protected:

@@ -3,7 +3,6 @@
 #include <SDL3/SDL_render.h>
 
 #include "present/game_rect.h"
-#include "present/presentation_renderer.h"
 
 namespace tamrok::app {
 
@@ -14,8 +13,12 @@ OrdinaryPicture::~OrdinaryPicture() {
 void OrdinaryPicture::release() {
   if (native != nullptr) SDL_DestroyTexture(native);
   native = nullptr;
-  // A new texture starts with nothing in it, so the next upload must be whole.
+  // A new texture starts with nothing in it, so the next upload must be whole; nothing of
+  // this frame's upload is left to draw from.
   upload.previous.clear();
+  upload.pending = false;
+  upload.flat_ready = false;
+  upload.world_drawn = false;
   sharp.release();
   grid.release();
 }
@@ -40,27 +43,6 @@ void draw_lcd_wash(SDL_Renderer* renderer, const SDL_FRect& rect, float amount) 
   SDL_SetRenderDrawColorFloat(renderer, wash[3], wash[4], wash[5], 1);
   SDL_RenderFillRect(renderer, &rect);
   SDL_SetRenderDrawBlendMode(renderer, previous);
-}
-
-void OrdinaryPicture::draw(PresentationRenderer& presenter, int width, int height, bool has_machine,
-                           const PictureLook& look) {
-  SDL_Renderer* renderer = presenter.renderer();
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  if (!has_machine) {
-    SDL_SetRenderDrawColor(renderer, 24, 24, 32, 255);
-    SDL_RenderClear(renderer);
-    return;
-  }
-  const GameRect r(width, height);
-  presenter.begin_game();
-  sharp.draw(renderer, native, kPictureWidth, kPictureHeight, r.rect(), r.scale, 1, true);
-  presenter.end_game();
-  if (look.screen_mode == kScreenIps) grid.draw(renderer, r.rect(), look.lcd_strength);
-  // Below the Enhanced level the uploaded picture already carries the "lcd" look.
-  if (look.screen_mode == kScreenLcd && look.enhanced_level) {
-    draw_lcd_wash(renderer, r.rect(), kFstnAmount);
-  }
 }
 
 }  // namespace tamrok::app

@@ -1,8 +1,8 @@
 #pragma once
 
-// The window's picture while the presentation has only the handheld's own picture to show: the
-// picture sharply scaled into the game rectangle with the screen look of `video.screen_mode`
-// over it. The full frame drawing (enhanced passes, overlays, menus, notices) grows from here.
+// The ordinary picture's objects: the handheld's own picture in its native texture, the sharp
+// scaler that draws it into the game rectangle and the "ips" grid over it. The frame drawing
+// (present/frame_drawing.h) draws with them.
 
 #include <cstdint>
 #include <span>
@@ -14,10 +14,6 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
-
-namespace tamrok {
-class PresentationRenderer;
-}
 
 namespace tamrok::app {
 
@@ -46,12 +42,6 @@ struct OrdinaryPicture {
   // Creates the native texture. False with SDL's error set when it cannot be made.
   bool create(SDL_Renderer* renderer);
   void release();
-
-  // Clears the window and draws the picture into the game rectangle of a width x height output,
-  // with the grid ("ips") or the wash ("lcd" at the Enhanced level, where the picture carries
-  // no look of its own). Without a machine the window shows only its dark backdrop.
-  void draw(PresentationRenderer& presenter, int width, int height, bool has_machine,
-            const PictureLook& look);
 };
 
 // Colour modulation of the "lcd" wash over `rect`: a modulate fill with the multipliers, then

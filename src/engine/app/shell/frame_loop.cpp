@@ -8,15 +8,19 @@
 #include "app/shell/game_frame.h"
 #include "app/shell/launch_args.h"
 #include "app/shell/present_readback.h"
+#include "app/shell/program_window.h"
 #include "app/shell/settings_start.h"
 #include "core/config.h"
 #include "core/debug_log.h"
 #include "core/settings.h"
 #include "core/startup_timing.h"
 #include "emu/wsc/wsc.h"
+#include "present/frame_drawing.h"
 #include "present/game_rect.h"
 #include "present/ordinary_picture.h"
 #include "present/presentation_renderer.h"
+#include "present/presentation_switches.h"
+#include "present/sdl_draw_device.h"
 #include "ui/touch_controls.h"
 
 namespace tamrok::app {
@@ -51,7 +55,36 @@ FrameLoop::FrameLoop(LoopLinks links, std::uint64_t now)
       clock_(now),
       last_present_(now),
       last_fps_time_(now),
-      readback_path_(present_readback_path()) {}
+      readback_path_(present_readback_path()),
+      recovery_(recovery_links()) {}
+
+RecoveryLinks FrameLoop::recovery_links() {
+  RecoveryLinks r;
+  r.window = l_.window;
+  r.presenter = l_.presenter;
+  r.passes = passes_;
+  r.has_machine = l_.machine != nullptr;
+  r.force_legacy = l_.settings != nullptr && value_of(l_.settings->renderer, 0) == 1;
+  r.identity_shader = l_.settings != nullptr && value_of(l_.settings->identity_shader, 1) != 0;
+  r.release_touch = [this] {
+    // Touch art lives in the render device.
+    if (l_.touch != nullptr) l_.touch->release_renderer();
+  };
+  r.release_targets = [this] { l_.targets->release(); };
+  r.create_targets = [this] { return l_.targets->create(*l_.presenter); };
+  r.reupload = [this]() -> std::size_t {
+    if (l_.machine == nullptr) return 0;
+    int width = 0;
+    int height = 0;
+    SDL_GetRenderOutputSize(l_.presenter->renderer(), &width, &height);
+    const PictureLook look = picture_look(SDL_GetTicksNS());
+    upload(width, height, look);
+    FrameUpload& frame_upload = l_.targets->picture.upload;
+    frame_upload.upload_native_picture(l_.game->presentation, upload_inputs(width, height, look));
+    return frame_upload.previous.size();
+  };
+  return r;
+}
 
 void FrameLoop::run() {
   while (iteration()) {
@@ -59,7 +92,11 @@ void FrameLoop::run() {
 }
 
 void FrameLoop::handle_event(const SDL_Event& event) {
-  // render device: handle_render_event rebuilds the GPU objects after a device loss.
+  if (!recovery_.handle_render_event(event)) {
+    debug_log::criticalf("gpu", "Renderer recovery failed: %s", SDL_GetError());
+    *l_.running = false;
+    return;
+  }
   l_.input->handle_event(event);
   switch (event.type) {
     case SDL_EVENT_WILL_ENTER_BACKGROUND:
@@ -78,8 +115,6 @@ void FrameLoop::handle_event(const SDL_Event& event) {
       break;
   }
   if (l_.touch != nullptr) {
-    // Touch art lives in the render device; a reset device lost it.
-    if (event.type == SDL_EVENT_RENDER_DEVICE_RESET) l_.touch->release_renderer();
     int width = 0;
     int height = 0;
     SDL_GetRenderOutputSize(l_.presenter->renderer(), &width, &height);
@@ -224,38 +259,69 @@ void FrameLoop::clear_motion_continuity() {
   if (l_.game != nullptr) l_.game->presentation.motion_history.clear_continuity();
 }
 
-void FrameLoop::draw(std::uint64_t now) {
-  int width = 0;
-  int height = 0;
-  SDL_GetRenderOutputSize(l_.presenter->renderer(), &width, &height);
-  if (l_.touch != nullptr) layout_touch_controls(width, height);
+PictureLook FrameLoop::picture_look(std::uint64_t now) const {
   PictureLook look;
   // The title logo turns the screen look off at the Enhanced level once it exists.
   look.screen_mode = value_of(l_.settings->screen_mode, kScreenOff);
   look.enhanced_level = l_.fidelity->graphics_level == 2;
   look.lcd_strength = 1.0f - 0.5f * l_.fidelity->graphics_weights(now)[2];
+  return look;
+}
+
+void FrameLoop::draw(std::uint64_t now) {
+  int width = 0;
+  int height = 0;
+  SDL_GetRenderOutputSize(l_.presenter->renderer(), &width, &height);
+  if (l_.touch != nullptr) layout_touch_controls(width, height);
+  const PictureLook look = picture_look(now);
   if (l_.machine != nullptr) upload(width, height, look);
   // options overlay: run_options_frame and redescribe_after_options.
-  l_.picture->draw(*l_.presenter, width, height, l_.machine != nullptr, look);
+  DrawInputs in;
+  in.width = width;
+  in.height = height;
+  in.fullscreen = (SDL_GetWindowFlags(l_.window) & SDL_WINDOW_FULLSCREEN) != 0;
+  in.has_machine = l_.machine != nullptr;
+  in.screen_mode = look.screen_mode;
+  in.enhanced_level = look.enhanced_level;
+  in.enhanced_weight = l_.fidelity->graphics_weights(now)[2];
+  in.lospec = value_of(l_.settings->pacing, kPacingSmooth) == kPacingLowSpec;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  in.android = driver != nullptr && SDL_strcmp(driver, "android") == 0;
+  FrameUpload& frame_upload = l_.targets->picture.upload;
+  static const FrameDescription kNoFrame;
+  const FrameDescription& frame = l_.game != nullptr ? l_.game->presentation : kNoFrame;
+  SdlDrawDevice device(*l_.presenter, l_.targets->picture, l_.targets->backdrop,
+                       [this, width, height, look, &frame_upload] {
+                         if (l_.machine == nullptr || !frame_upload.pending) return;
+                         frame_upload.upload_native_picture(l_.game->presentation,
+                                                            upload_inputs(width, height, look));
+                       });
+  draw_scene(in, frame, frame_upload, device, *passes_);
   // Last, over everything the frame holds.
   if (l_.touch != nullptr) l_.touch->render(l_.presenter->renderer());
 }
 
-void FrameLoop::upload(int width, int height, const PictureLook& look) {
-  GameFrame& game = *l_.game;
-  if (game.presentation.frame_picture.empty()) game.describe_frame();
+UploadInputs FrameLoop::upload_inputs(int width, int height, const PictureLook& look) const {
   const GameRect rect(width, height);
   UploadInputs in;
   in.renderer = l_.presenter->renderer();
-  in.native_texture = l_.picture->native;
+  in.native_texture = l_.targets->picture.native;
   in.rect_width = static_cast<int>(rect.width);
   in.rect_height = static_cast<int>(rect.height);
   in.lospec = value_of(l_.settings->pacing, kPacingSmooth) == kPacingLowSpec;
   in.frame = l_.machine->frame_counter;
   // battle glow: the targeted enemy group once the host battle screen reports it.
   // Below the Enhanced level the "lcd" look shows the game step's persisted picture.
-  if (look.screen_mode == kScreenLcd && !look.enhanced_level) in.lcd_picture = &game.persistence;
-  l_.picture->upload.upload_frame(game.presentation, in, compositors_);
+  if (look.screen_mode == kScreenLcd && !look.enhanced_level)
+    in.lcd_picture = &l_.game->persistence;
+  return in;
+}
+
+void FrameLoop::upload(int width, int height, const PictureLook& look) {
+  GameFrame& game = *l_.game;
+  if (game.presentation.frame_picture.empty()) game.describe_frame();
+  l_.targets->picture.upload.upload_frame(game.presentation, upload_inputs(width, height, look),
+                                          compositors_);
 }
 
 void FrameLoop::present(std::uint64_t now, int rounds, int speed, bool clock_reset) {

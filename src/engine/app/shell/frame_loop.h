@@ -10,7 +10,9 @@
 
 #include "app/shell/frame_loop_steps.h"
 #include "app/shell/pacing.h"
+#include "present/frame_passes.h"
 #include "present/frame_upload.h"
+#include "present/render_recovery.h"
 #include "ui/input_state.h"
 
 struct SDL_Window;
@@ -38,8 +40,8 @@ struct LaunchArgs;
 class AudioOutput;
 class GameFrame;
 class GameOptions;
-struct OrdinaryPicture;
 struct PictureLook;
+struct PresentTargets;
 
 // The components the loop works with, all owned by the program's entry.
 struct LoopLinks {
@@ -50,7 +52,7 @@ struct LoopLinks {
   Fidelity* fidelity = nullptr;
   SDL_Window* window = nullptr;
   PresentationRenderer* presenter = nullptr;
-  OrdinaryPicture* picture = nullptr;
+  PresentTargets* targets = nullptr;  // the native picture and the options backdrop
   ui::Input* input = nullptr;
   const ui::InputMap* bindings = nullptr;
   ui::TouchControls* touch = nullptr;  // null: no touch controls
@@ -73,6 +75,10 @@ class FrameLoop {
   // present of start-up uses it too).
   void draw(std::uint64_t now);
 
+  // The presentation's GPU objects: set up in stages, released at shutdown, rebuilt after a
+  // render event.
+  RenderRecovery& gpu_objects() { return recovery_; }
+
   void start_game_clock(std::uint64_t now) { clock_.set(now); }
   bool focused = true;
 
@@ -88,6 +94,9 @@ class FrameLoop {
   PacingInputs pacing_inputs(int speed) const;
   // Moves the game's frame to the GPU for an output of width x height.
   void upload(int width, int height, const PictureLook& look);
+  UploadInputs upload_inputs(int width, int height, const PictureLook& look) const;
+  PictureLook picture_look(std::uint64_t now) const;
+  RecoveryLinks recovery_links();
   void present(std::uint64_t now, int rounds, int speed, bool clock_reset);
   void bookkeeping(std::uint64_t now);
   // The next game step is shown as a jump: the clock jumped or the level changed.
@@ -98,6 +107,10 @@ class FrameLoop {
   // The enhanced compositors and the world renderer; the null ones until the GPU passes exist,
   // so only the ordinary picture is uploaded.
   FrameCompositors compositors_;
+  // The GPU passes of the frame drawing; the null ones until they exist.
+  NullFramePasses null_passes_;
+  FramePasses* passes_ = &null_passes_;
+  RenderRecovery recovery_;
   GameClock clock_;
   Pacing pacing_;
   ui::MenuActions pending_{};

@@ -304,11 +304,12 @@ int run_program(int argc, char** argv) {
     running = run_splash(presenter.renderer(), input, bindings, splash);
     game.held_after_splash = input.held(bindings);
   }
-  // GPU passes: setup_gpu_passes until no stage is left.
 
   FrameLoop loop({&args, &config, &settings, machine.get(), &fidelity, window.get(), &presenter,
-                  &targets.picture, &input, &bindings, &touch, &audio, &game, &running, &options},
+                  &targets, &input, &bindings, &touch, &audio, &game, &running, &options},
                  SDL_GetTicksNS());
+  while (loop.gpu_objects().setup_gpu_passes()) {
+  }
   if (machine != nullptr) {
     // live picture check: warm-up frames on its synthetic clock.
     // enhanced music: EnhancedAudio::wait_initialized.
@@ -331,8 +332,7 @@ int run_program(int argc, char** argv) {
   movie.finish();
   // enhanced music: EnhancedAudio::finish joins its thread.
   audio.close();
-  targets.release();
-  touch.release_renderer();  // its texture belongs to the renderer
+  loop.gpu_objects().release_gpu_objects(false);  // before the renderer they belong to
   presenter.shutdown();
   window.destroy();
   touch.shutdown();
