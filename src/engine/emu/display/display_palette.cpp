@@ -39,7 +39,7 @@ std::uint16_t Wsc::palette_color(int palette, int colour) const {
   return raw;
 }
 
-std::uint16_t Wsc::gb_grey(std::uint16_t colour) {
+std::uint16_t Display::gb_grey(std::uint16_t colour) {
   const int r = (colour >> 8) & 15;
   const int g = (colour >> 4) & 15;
   const int b = colour & 15;
@@ -50,7 +50,7 @@ std::uint16_t Wsc::gb_grey(std::uint16_t colour) {
   return 0x000;
 }
 
-std::uint16_t Wsc::faded(std::uint16_t colour, Fade fade) {
+std::uint16_t Display::faded(std::uint16_t colour, Fade fade) {
   std::uint16_t out = 0;
   for (int shift = 0; shift <= 8; shift += 4) {
     const int v = (colour >> shift) & 15;

@@ -89,14 +89,14 @@ inline std::uint64_t decode_row(const std::uint8_t* video_ram, std::uint8_t mode
 }
 
 // The sprites of a snapshot covering each visible line, in table order.
-struct Wsc::SpriteLines {
+struct Display::SpriteLines {
   int count = -1;  // sprites in `snapshot`; -1: nothing built yet
   std::array<std::uint8_t, 512> snapshot{};
   std::array<std::uint8_t, kScreenHeight> counts{};
   std::array<std::array<std::uint8_t, 128>, kScreenHeight> sprites{};
 };
 
-struct Wsc::PassCaches {
+struct Display::PassCaches {
   std::array<SpriteLines, 2> sprite_lines;  // main and second snapshots
   // Colours of the pass by palette × 16 + colour, resolved when the pass starts (nothing
   // changes them during a pass): for screens and the backdrop, and for sprites where a second

@@ -120,7 +120,7 @@ void LinePass::run() {
       // The host's prerendered screen 1 stands in for the palette's tiles on the whole line.
       LayerPixel* plane = slot_ != nullptr ? slot_->row(kPlaneScreen1, line_) : nullptr;
       for (int x = 0; x < kScreenWidth; ++x) {
-        const std::uint16_t c = Wsc::faded(look_.replacement_line[x], look_.replacement_fade);
+        const std::uint16_t c = Display::faded(look_.replacement_line[x], look_.replacement_fade);
         out_[x] = c;
         if (plane != nullptr) {
           plane[x] = LayerPixel{c,
@@ -201,14 +201,14 @@ void LinePass::resolve_colours() {
     const Wsc::PaletteSwap& s = wsc_.palette_swaps[static_cast<std::size_t>(swap)];
     const Fade fade = wsc_.palette_fades[static_cast<std::size_t>(p)];
     for (int c = 0; c < 16; ++c) {
-      screen[p * 16 + c] = Wsc::faded(s.to[static_cast<std::size_t>(c)], fade);
+      screen[p * 16 + c] = Display::faded(s.to[static_cast<std::size_t>(c)], fade);
     }
     if (s.sprites == 1) std::memcpy(sprites + p * 16, screen + p * 16, 32);
   }
   if (look_.grey_high) {
     for (int i = 0; i < 256; ++i) {
-      sprites[i] = Wsc::gb_grey(sprites[i]);
-      if (i >= 128) screen[i] = Wsc::gb_grey(screen[i]);
+      sprites[i] = Display::gb_grey(sprites[i]);
+      if (i >= 128) screen[i] = Display::gb_grey(screen[i]);
     }
   }
 }

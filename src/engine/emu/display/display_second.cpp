@@ -126,7 +126,7 @@ void Wsc::display_vblank_save() {
   second_ram[kSecondSavedValid] = 1;
 }
 
-void Wsc::second_reset() {
+void Display::second_reset() {
   scene_picture_mapped = 0;
   held_second.reset();
 }
@@ -149,7 +149,7 @@ void Wsc::hold_second_picture(bool on) {
   held_second = std::move(held);
 }
 
-const std::uint16_t* Wsc::second_picture() const {
+const std::uint16_t* Display::second_picture() const {
   if (second_ram == nullptr) return nullptr;
   return reinterpret_cast<const std::uint16_t*>(&second_ram[kSecondPicture]);
 }

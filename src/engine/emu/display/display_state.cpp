@@ -16,11 +16,11 @@ constexpr std::uint32_t kSceneSeen = 0x10000;
 
 }  // namespace
 
-void Wsc::PassCachesDeleter::operator()(PassCaches* caches) const {
+void Display::PassCachesDeleter::operator()(PassCaches* caches) const {
   delete caches;
 }
 
-std::unique_ptr<Wsc::PassCaches, Wsc::PassCachesDeleter> Wsc::make_pass_caches() {
+std::unique_ptr<Display::PassCaches, Display::PassCachesDeleter> Display::make_pass_caches() {
   return std::unique_ptr<PassCaches, PassCachesDeleter>(new PassCaches{});
 }
 
@@ -97,7 +97,7 @@ void Wsc::display_reset() {
   sprite_groups.fill(SpriteGroup{});
 }
 
-void Wsc::capture_layers(bool on, bool second) {
+void Display::capture_layers(bool on, bool second) {
   if (!on) {
     ui_text.reset();
     text_mask.clear();
@@ -117,7 +117,7 @@ void Wsc::capture_layers(bool on, bool second) {
   }
 }
 
-bool Wsc::field_npc_sprite(int index) const {
+bool Display::field_npc_sprite(int index) const {
   for (int g = 1; g < kSpriteGroups; ++g) {
     const int first = sprite_groups[static_cast<std::size_t>(g)].first;
     if (first >= 0 && first <= index && index < first + 4) return true;
@@ -137,7 +137,7 @@ void Wsc::note_scene_underlay(std::uint16_t address) {
   if (second_ram != nullptr) note(&second_ram[kSecondShadow], scene_underlay[1]);
 }
 
-void Wsc::reset_scene_underlay() {
+void Display::reset_scene_underlay() {
   scene_underlay[0].clear();
   scene_underlay[1].clear();
 }

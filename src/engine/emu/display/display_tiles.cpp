@@ -38,7 +38,7 @@ constexpr std::array<std::uint16_t, 256> kSpreadNibbles = [] {
   return t;
 }();
 
-const std::uint8_t* Wsc::packed_tile_data(int tile) const {
+const std::uint8_t* Display::packed_tile_data(int tile) const {
   const std::uint8_t* data = palette_ram + 0x4000 + tile * 32;
   const int list = glyph_index_[static_cast<std::size_t>(tile)];
   if (list < 0) return data;
@@ -61,7 +61,7 @@ int Wsc::tile_pixel(int tile, int x, int y, bool hflip, bool vflip) const {
   return row_pixel(decode_row(palette_ram, mode, tile, y, packed), x);
 }
 
-void Wsc::set_glyph_overrides(GlyphOverrides overrides) {
+void Display::set_glyph_overrides(GlyphOverrides overrides) {
   glyph_overrides_ = std::move(overrides);
   glyph_index_.fill(-1);
   glyph_lists_.clear();

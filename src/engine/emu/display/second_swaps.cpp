@@ -152,7 +152,7 @@ void Wsc::update_second_swaps(const std::uint8_t* video_ram) {
   }
 }
 
-void Wsc::forget_second_swaps() {
+void Display::forget_second_swaps() {
   swap_of_palette.fill(-1);
   swap_inputs_.valid = false;
   palette_fades.fill(Fade{});

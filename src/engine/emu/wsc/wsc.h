@@ -26,9 +26,11 @@
 // display_sprites.cpp, display_tiles.cpp tile rows and glyph overrides, display_palette.cpp
 // colour lookup, display_output.cpp `framebuffer_rgb`, display_state.cpp latches, reset, layer
 // capture and records, display_second.cpp the second picture, second_swaps.cpp palette swaps,
-// second_scene.cpp the shutter and the scene picture) and apu/ (the sound unit). The display's
-// members are declared here, in the display section below, so the names the game and the host
-// use (`wsc.framebuffer`, `Wsc::UiText` ...) stay where they were; its code lives in display/.
+// second_scene.cpp the shutter and the scene picture) and apu/ (the sound unit). The machine is
+// a `Display` (display/display.h): the display's state and the operations that need nothing
+// else are declared there, so the names the game and the host use (`wsc.framebuffer`,
+// `Wsc::UiText` ...) stay where they were; what draws from RAM and the ports is declared in the
+// display section below.
 
 #include <array>
 #include <cstddef>
@@ -40,9 +42,7 @@
 #include <vector>
 
 #include "emu/apu/apu.h"
-#include "emu/display/display_types.h"
-#include "emu/display/frame_layers.h"
-#include "emu/display/ui_records.h"
+#include "emu/display/display.h"
 #include "emu/v30mz/v30mz.h"
 #include "emu/wsc/bus.h"
 #include "emu/wsc/native_table.h"
@@ -54,7 +54,7 @@ class Session;
 
 namespace tamrok::emu {
 
-class Wsc final : public Bus {
+class Wsc final : public Bus, public Display {
  public:
   static constexpr int kLineCycles = 256;
   static constexpr int kVisibleLines = 144;
@@ -205,38 +205,9 @@ class Wsc final : public Bus {
   // --- Natives: ROM offset -> routine ---
   NativeTable natives;
 
-  // ======== Display: line renderer, palettes, picture output, overlay records ========
+  // ======== Display: what draws from RAM and the ports (the state is `Display`'s) ========
   // display_*.cpp. The renderer draws from `ram` (or the RAM image a pass is given) and the
-  // display ports; everything below but the host-filled records is its own state. The second
-  // picture is the same scene drawn again from a shadow copy of RAM into which the host writes
-  // the Game Boy edition's art; it exists while `second_ram` does.
-
-  using SpriteGroup = emu::SpriteGroup;
-  using HostSprite = emu::HostSprite;
-  using CellPixels = emu::CellPixels;
-  using GlyphOverride = emu::GlyphOverride;
-  using GlyphOverrides = std::unordered_map<int, std::vector<GlyphOverride>>;
-  using Fade = emu::Fade;
-  using ColorMode = emu::ColorMode;
-  using UiText = emu::UiText;
-  using UiFill = emu::UiFill;
-  using UiBars = emu::UiBars;
-  using Picture = std::vector<std::uint16_t>;  // 224×144 RGB444 words 0x0RGB, row-major
-
-  // The second RAM buffer, by offset: shadow RAM, ownership bytes (1 = the host owns the byte),
-  // the second picture (224×144 words) and its sprite snapshot.
-  static constexpr std::size_t kSecondShadow = 0x00000;
-  static constexpr std::size_t kSecondOwner = 0x10000;
-  static constexpr std::size_t kSecondPicture = 0x20000;
-  static constexpr std::size_t kSecondSprites = 0x2FC00;
-  // ... and, while it is rendered on demand, the shadow RAM, the ports and the sprite snapshot
-  // the last finished frame was drawn with (saved at the start of vertical blank) and a byte
-  // that is 1 once they are valid.
-  static constexpr std::size_t kSecondSavedShadow = 0x2FE00;
-  static constexpr std::size_t kSecondSavedPorts = 0x3FE00;
-  static constexpr std::size_t kSecondSavedSprites = 0x3FF00;
-  static constexpr std::size_t kSecondSavedValid = 0x40100;
-  static constexpr std::size_t kSecondSize = 0x40101;
+  // display ports into the state of display/display.h.
 
   // Draws visible line `line` (0-143) of every picture: called at the end of the line.
   void render_line(int line);
@@ -247,22 +218,12 @@ class Wsc final : public Bus {
   // Pixel value (0-15) at column x, row y of `tile` in the current display mode, from
   // `palette_ram`; the flips mirror x and y first.
   int tile_pixel(int tile, int x, int y, bool hflip, bool vflip) const;
-  // Whether sprite `index` of the snapshot belongs to a field NPC (groups 1-16).
-  bool field_npc_sprite(int index) const;
   // Remembers the map entry at `address` as the scene beneath it (unless its palette is skipped).
   void note_scene_underlay(std::uint16_t address);
-  void reset_scene_underlay();
-  // Any underlay setting asks for a separate underlay pass.
-  bool underlay_active() const {
-    return underlay_tile_palettes != 0 || underlay_sprite_limit != 0 ||
-           underlay_sprite_palettes != 0;
-  }
 
   // Colour lookup (12-bit 0x0RGB) through the current pass state.
   std::uint16_t raw_palette_color(int palette, int colour) const;
   std::uint16_t palette_color(int palette, int colour) const;  // greyed like a second pass
-  static std::uint16_t gb_grey(std::uint16_t colour);          // the Game Boy look's 4 greys
-  static std::uint16_t faded(std::uint16_t colour, Fade fade);
   // A colour as presented: of the second picture (greyed as it shows) when `second` and one
   // exists, else of the machine's RAM. Leaves the pass state as it was.
   std::uint16_t presentation_palette_color(int palette, int colour, bool second, bool sprite) const;
@@ -272,79 +233,10 @@ class Wsc final : public Bus {
   std::vector<std::uint32_t> framebuffer_rgb(ColorMode mode, bool gb, bool underlay,
                                              bool without_screen2) const;
 
-  // Layer capture on (slots 0 and 1, and 2 and 3 when `second`; `ui_text` and `text_mask` too)
-  // or off (all freed).
-  void capture_layers(bool on, bool second);
-  // Replaces the glyph overrides; keys outside 0-1023 are ignored.
-  void set_glyph_overrides(GlyphOverrides overrides);
-
   // The second picture's hand-over point for the end of a second-picture line.
   void second_scene_line(int line, std::uint16_t* picture_line, FrameLayers* line_layers);
 
-  // Underlay settings, written each frame by the session's line-0 callback.
-  std::uint16_t underlay_tile_palettes = 0;    // bit per palette of removable tiles
-  std::uint8_t underlay_sprite_limit = 0;      // sprites below this index ...
-  std::uint8_t underlay_sprite_top = 0;        // ... at this y or lower are removed
-  std::uint16_t underlay_sprite_palettes = 0;  // bit 8 + p: sprites of palette 8 + p removed
-  std::uint8_t underlay_keep_npcs = 0;         // 1: field NPCs survive the palette rule
-  std::uint16_t underlay_skip_palettes = 0;    // map entries of these palettes are not noted
-  std::uint16_t underlay_tile_threshold = 0;   // removable tiles start here
-
-  // Per-line word table: inputs A, B, C (set by host components), the latch L taken at line 144
-  // and, per visible line, B when A = B = L, else 0.
-  std::uint64_t line_word_a = 0;
-  std::uint64_t line_word_b = 0;
-  std::uint64_t line_word_c = 0;
-  std::uint64_t line_word_latch = 0;
-  std::array<std::uint64_t, kScreenHeight> line_words{};
-
-  // Sprite table latched at line 144 (128 entries: tile, attributes, y, x) and its length.
-  std::array<std::uint8_t, 512> sprite_snapshot{};
-  std::int32_t sprite_count = 0;
-  // Character sprite groups: `live` kept current by the drawing routines, `staged` copied from
-  // it when the game transfers its sprite table, latched into `sprite_groups` at line 144.
-  std::array<SpriteGroup, kSpriteGroups> sprite_groups{};
-  std::array<SpriteGroup, kSpriteGroups> live_sprite_groups{};
-  std::array<SpriteGroup, kSpriteGroups> staged_sprite_groups{};
-
-  // Pictures: index 0 main, 1 second picture.
-  Picture framebuffer = Picture(kScreenPixels);
-  std::array<Picture, 2> no_screen2{Picture(kScreenPixels), Picture(kScreenPixels)};
-  std::array<Picture, 2> underlay_picture{Picture(kScreenPixels), Picture(kScreenPixels)};
-  std::array<std::unique_ptr<FrameLayers>, kLayerSlots> layers;  // null while capture is off
-  // Scene beneath the map, per RAM image (main, second): 0 or 0x10000 | entry per map word.
-  std::array<std::vector<std::uint32_t>, 2> scene_underlay;
-  std::unordered_map<std::uint16_t, CellPixels> cell_pixels;  // by map-entry address
-  std::vector<HostSprite> host_sprites;
-
-  // Pass state; outside a pass `palette_ram` is `ram` and the flags are 0.
-  const std::uint8_t* palette_ram = ram.data();
-  std::uint8_t underlay_pass = 0;
-  std::uint8_t second_pass = 0;
-  std::uint8_t sprite_lookup = 0;
-
-  // The game's host text as drawn, and the text-pixel mask (present while capture is on).
-  std::unique_ptr<UiText> ui_text;
-  std::vector<std::uint8_t> text_mask;
-  // Records of the host compositor, attached by it (not owned; null when none).
-  UiText* host_text = nullptr;
-  UiFill* host_fill = nullptr;
-
   // ---- The second picture (display_second.cpp, second_swaps.cpp, second_scene.cpp) ----
-  // A game palette the host shows with other colours: `from` is the game's palette it replaces,
-  // `to` what is shown; `sprites` 1 = sprite colours are replaced too.
-  struct PaletteSwap {
-    std::array<std::uint16_t, 16> from{};
-    std::array<std::uint16_t, 16> to{};
-    std::uint8_t sprites = 0;
-  };
-  // A frozen second picture: [0] the picture, [1] its underlay, and copies of capture slots 2
-  // and 3 (null where the slot was absent).
-  struct HeldSecond {
-    std::array<Picture, 2> pictures{Picture(kScreenPixels), Picture(kScreenPixels)};
-    std::array<std::unique_ptr<FrameLayers>, 2> layers;
-  };
-
   // Switches the second picture on (shadow RAM copied from RAM) or off (everything dropped).
   void set_second(bool on);
   // Host writes into the shadow RAM; the game's writes no longer reach the byte ...
@@ -364,97 +256,15 @@ class Wsc final : public Bus {
   // refreshes the cached copies); and the assignment itself, from a 64 KiB RAM image.
   bool palette_inputs_changed(const std::uint8_t* video_ram);
   void update_second_swaps(const std::uint8_t* video_ram);
-  void forget_second_swaps();
   // Copies what a picture depends on (RAM, ports, battery RAM, sprite snapshot and groups, frame
   // counter) into `other`.
   void copy_presentation_to(Wsc& other) const;
-  // The second picture's 224×144 words inside `second_ram` (null without it).
-  const std::uint16_t* second_picture() const;
-
-  // The second RAM buffer (null: no second picture), laid out by the kSecond* offsets.
-  std::unique_ptr<std::uint8_t[]> second_ram;
-  std::uint8_t second_live = 1;   // 1: drawn with every line; 0: on demand (`refresh_second`)
-  std::uint8_t second_stale = 0;  // not drawn since the last frame
-  std::unique_ptr<HeldSecond> held_second;
-  // Shutter: while held, frame `hold_frame` + n shifts the picture below `shutter_row` up by
-  // `shutter_offsets[n]` rows.
-  std::vector<std::int32_t> shutter_offsets;
-  std::uint64_t hold_frame = 0;
-  std::int32_t shutter_row = 80;
-  // Scene picture standing in for lines of the second picture (224 words a row, 0xFFF clear):
-  // mapped onto the screens' scrolls at the given rows, or shown line for line.
-  Picture scene_picture;
-  std::uint8_t scene_picture_mapped = 0;
-  std::int32_t scene_screen1_row = -1;   // negative: screen 1 not shown from it
-  std::int32_t scene_screen2_row = -1;   // negative: screen 2 not shown from it
-  std::int32_t scene_split_column = -1;  // columns left of it screen 1, the rest screen 2
-  std::uint8_t scene_clears_host_sprites = 0;
-  // Screen-1 replacement: a 224×144 picture shown for the palette assigned swap `screen1_swap`
-  // (-1 none), hiding screen 2's tiles of the palettes in `screen2_hidden_palettes`.
-  Picture screen1_picture;
-  std::int32_t screen1_swap = -1;
-  std::uint16_t screen2_hidden_palettes = 0;
-  // Palette swaps and their assignment to the 16 game palettes (-1 none), with the fade by
-  // which each palette differs from its swap's `from`; an alternate palette copy in RAM (0 none)
-  // through which faded palettes are matched.
-  std::vector<PaletteSwap> palette_swaps;
-  std::array<std::int8_t, 16> swap_of_palette = no_swaps();
-  std::array<Fade, 16> palette_fades{};
-  std::uint16_t alt_palette_address = 0;
-  std::uint8_t grey_high_palettes = 0;  // bit 0: high palettes and sprites shown in greys
-  std::int32_t floor_palette = -1;      // colour 1 of it is floor: synthetic sprites stay off it
-  static std::array<std::int8_t, 16> no_swaps() {
-    std::array<std::int8_t, 16> swaps;
-    swaps.fill(-1);
-    return swaps;
-  }
 
  private:
   friend class LinePass;
-  // What a pass works in, allocated with the machine so that a pass allocates nothing: the
-  // pass's colours, the sprite line buffers and the sprite lists per line (display_pass.h).
-  struct PassCaches;
-  struct SpriteLines;
-  struct PassCachesDeleter {
-    void operator()(PassCaches* caches) const;
-  };
-  static std::unique_ptr<PassCaches, PassCachesDeleter> make_pass_caches();
-  std::unique_ptr<PassCaches, PassCachesDeleter> pass_caches_ = make_pass_caches();
-
-  // Glyph overrides: the map, tile -> position in `glyph_lists_` (-1 none), the lists.
-  GlyphOverrides glyph_overrides_;
-  std::array<std::int16_t, 1024> glyph_index_ = no_glyph_index();
-  std::vector<const std::vector<GlyphOverride>*> glyph_lists_;
-  static std::array<std::int16_t, 1024> no_glyph_index() {
-    std::array<std::int16_t, 1024> index;
-    index.fill(-1);
-    return index;
-  }
-  // The packed 4-bit tile data to draw for `tile` (0-1023): its override's or its own.
-  const std::uint8_t* packed_tile_data(int tile) const;
   std::uint16_t lookup_colour(int palette, int colour, const std::uint8_t* video_ram, bool second,
                               bool sprite) const;
-
-  // What the renderer asks of the second picture (display_second.cpp, second_*.cpp).
-  struct SecondLook {
-    bool grey_high = false;     // sprite and high palettes shown grey
-    int floor_palette = -1;     // palette whose colour 1 is floor (synthetic sprites stop)
-    int replaced_palette = -1;  // screen-1 replacement: the palette it stands for,
-    const std::uint16_t* replacement_line = nullptr;  // the line's 224 words
-    Fade replacement_fade;                            // and that palette's fade
-    std::uint16_t screen2_hidden = 0;  // palettes of screen 2 hidden over the replacement
-  };
   void second_line_end(int line);
-  void second_reset();  // `reset`'s part: the held picture and the mapped scene picture
-  // What the palette-swap assignment was last computed from.
-  struct SwapInputs {
-    bool valid = false;
-    std::array<std::uint8_t, 512> palettes{};
-    std::array<std::uint8_t, 512> alternate{};
-    std::uint16_t alt_address = 0;
-    std::vector<std::array<std::uint16_t, 16>> from;
-  };
-  SwapInputs swap_inputs_;
   bool draw_held_line(int line, std::uint16_t* picture);
   void refresh_swaps_if_changed(const std::uint8_t* video_ram);
   SecondLook second_look(int line) const;
