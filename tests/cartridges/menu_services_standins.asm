@@ -1,12 +1,14 @@
-; Stand-ins for the menus' shared services of bank 0x34 (the wave table's reads, the dark counted
-; text, the menu and sub-menu cursors, the register-keeping menu sound and the race stat text),
-; written from the routines' descriptions, for the differential tests in
-; tests/game/routines/menu_services. Each entry sits at the game's ROM address and jumps to a
+; Stand-ins for the menus' shared services of bank 0x34 (the letter-by-letter message text, the
+; wave table's reads, the dark counted text, the menu and sub-menu cursors, the register-keeping
+; menu sound and the race stat text), written from the routines' descriptions, for the
+; differential tests in tests/game/routines/menu_services. Each entry sits at the game's ROM address and jumps to a
 ; body placed from 0x34D000 on. These are stand-ins, not the game's code.
 ;
-; Routines they call that are translated already (set_sprite_16x16 0x340839, draw_text 0x34091D,
-; play_sound_effect 0x3DD434) have no code here: the tests install their natives on both sides.
-; Beside the code: a made-up wave table of 256 words at 0x340CD7.
+; Routines they call that are translated already (wait_vblank 0x340009, read_keypad 0x34005C,
+; set_sprite_16x16 0x340839, draw_text 0x34091D, play_sound_effect 0x3DD434) have no code here:
+; the tests install their natives on both sides.
+; Beside the code: a made-up wave table of 256 words at 0x340CD7 and a VBlank handler that
+; counts frames (0x340F00).
 %include "cart.inc"
 
 %macro AT 1
@@ -16,7 +18,12 @@
 SET_SPRITE equ 0x0839
 DRAW_TEXT  equ 0x091D
 
+VBLANK_COUNTER equ 0xC80C
+VBLANK_FLAG    equ 0xC80E
+
 CART_BANK 0x34
+    AT 0x09CE
+    jmp key_skip_text_body
     AT 0x0BC2
     jmp alternate_body
     AT 0x0BC9
@@ -28,6 +35,15 @@ wave_table:                     ; 0x340CD7: 256 words, entry i = 0x0101 * i XOR 
     dw (0x0101 * i) ^ 0x5A3C
 %assign i i + 1
 %endrep
+    AT 0x0F00
+irq_vblank:                     ; 0x340F00: the VBlank handler's counting; acknowledges
+    push ax
+    inc word [ss:VBLANK_COUNTER]
+    inc byte [ss:VBLANK_FLAG]
+    mov al, 0x40
+    out 0xB6, al
+    pop ax
+    iret
     AT 0x7D3F
     jmp dark_text_body
     AT 0x81E2
@@ -168,6 +184,46 @@ menu_sound_body:
     pop es
     pop ds
     popa
+    retf
+
+key_skip_text_body:
+    push es
+    push di
+    push cx
+    cld
+    call cell_di
+    xor ax, ax
+    mov byte [ss:0xC82B], 0     ; not hurried yet
+    mov es, ax
+.next:
+    mov ax, 0x1F00
+    mov al, [si]
+    cmp al, 0xFF
+    je .done
+    inc si
+    inc bl
+    stosw
+    mov cl, [ss:0xC82B]
+    or cl, cl
+    jnz .next
+    mov cl, [ss:0xD0E6]         ; message speed + 1 wait steps
+    inc cl
+.wait:
+    call 0x4000:0x0009
+    call 0x4000:0x0009
+    call 0x4000:0x005C
+    and ax, 0x0004              ; A held: the rest at once
+    jz .still
+    mov byte [ss:0xC82B], 1
+    jmp .next
+.still:
+    dec cl
+    jnz .wait
+    jmp .next
+.done:
+    pop cx
+    pop di
+    pop es
     retf
 
 race_stat_body:

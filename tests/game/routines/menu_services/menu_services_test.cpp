@@ -19,6 +19,10 @@ using emu::V30MZ;
 constexpr std::uint32_t kSetSprite = menu::kSetSprite16;
 constexpr std::uint32_t kDrawText = menu::kDrawText;
 constexpr std::uint32_t kPlaySound = menu::kPlaySoundEffect;
+constexpr std::uint32_t kWaitVblank = 0x340009;
+constexpr std::uint32_t kReadKeypad = 0x34005C;
+constexpr std::uint16_t kKeyA = emu::Wsc::kKeyA;
+constexpr std::uint32_t kIrqVblank = 0x340F00;
 
 std::vector<std::uint8_t> services_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("menu_services_standins");
@@ -213,6 +217,104 @@ TEST(MenuServicesAgainstRom, StandInCases) {
     c.rom = case_cartridge(services_rom());
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// The letter-by-letter text of four letters, run frame by frame with the VBlank interrupt on and
+// `keys` scripted, against its stand-in.
+DiffCase key_skip_case(std::uint8_t speed, std::vector<KeyStep> keys, std::uint8_t skip_before) {
+  DiffCase c = menu::menu_case(0x3409CE, {kWaitVblank, kReadKeypad}, [=](emu::Wsc& wsc) {
+    const std::uint8_t text[] = {0x41, 0x42, 0x43, 0x44, 0xFF};
+    for (std::size_t i = 0; i < sizeof text; ++i) wsc.ram[0x4010 + i] = text[i];
+    wsc.ram[0xD0E6] = speed;
+    wsc.ram[0xC82B] = skip_before;  // left over from an earlier text: cleared at the start
+    constexpr std::uint8_t kBase = 0x08;
+    wsc.out8(0xB0, kBase);
+    wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
+    const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
+    wsc.ram[vector] = static_cast<std::uint8_t>(kIrqVblank);
+    wsc.ram[vector + 1] = static_cast<std::uint8_t>(kIrqVblank >> 8);
+    wsc.ram[vector + 2] = 0x00;
+    wsc.ram[vector + 3] = 0x40;
+    wsc.cpu.ax = 0x0001;
+    wsc.cpu.bx = 0x0302;
+    wsc.cpu.cx = 0x1234;
+    wsc.cpu.si = 0x4010;
+    wsc.cpu.di = 0x5678;
+    wsc.cpu.es = 0x2000;
+    wsc.cpu.flags = 0x0002 | V30MZ::kIF | V30MZ::kDF;
+  });
+  c.rom = case_cartridge(services_rom());
+  c.frame_waits = true;
+  c.interrupts_at_frames = true;
+  c.frame_budget = 120;
+  c.keys = std::move(keys);
+  return c;
+}
+
+TEST(DrawTextWithKeySkip, WaitsAfterEachLetterUntilAIsHeld) {
+  struct Case {
+    std::string what;
+    std::uint8_t speed;
+    std::vector<KeyStep> keys;
+    std::uint8_t skip_before;
+  };
+  const Case cases[] = {
+      {"speed 0, no key: one step per letter", 0, {}, 0},
+      {"speed 2, no key", 2, {}, 0},
+      {"speed 3, A from frame 5: the rest at once", 3, {{5, kKeyA}}, 0},
+      {"A held from the start", 1, {{0, kKeyA}}, 0},
+      {"the skip flag of an earlier text is cleared", 0, {}, 1},
+  };
+  for (const Case& k : cases) {
+    DiffCase c = key_skip_case(k.speed, k.keys, k.skip_before);
+    SCOPED_TRACE(k.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(DrawTextWithKeySkip, LettersAppearOneStepApartAndAHurriesTheRest) {
+  // Frames until the routine returns: each letter waits (speed + 1) steps of two frames until A.
+  struct Case {
+    std::uint8_t speed;
+    std::vector<KeyStep> keys;
+    int min_frames, max_frames;
+  };
+  const Case cases[] = {
+      {0, {}, 8, 10},           // four letters of one step: eight frames
+      {2, {}, 24, 26},          // three steps each
+      {7, {{3, kKeyA}}, 3, 6},  // hurried on the first letter's second step
+  };
+  for (const Case& k : cases) {
+    GameRig rig{services_rom()};
+    rig.install({menu::row_at(0x3409CE), menu::row_at(kWaitVblank), menu::row_at(kReadKeypad)});
+    DiffCase c = key_skip_case(k.speed, k.keys, 0);
+    rig.wsc().out8(0x60, 0x80);
+    emu::Wsc& wsc = rig.wsc();
+    wsc.cpu.ds = 0;
+    wsc.cpu.ss = 0;
+    wsc.cpu.sp = 0x3800;
+    c.setup(wsc);
+    // A far call of the routine from a HLT loop at 0x0000:0x3F00 that marks its return.
+    const std::uint8_t caller[] = {0x9A, 0xCE, 0x09, 0x00, 0x40,  // CALL 0x4000:0x09CE
+                                   0xC6, 0x06, 0x00, 0x3E, 0x01,  // MOV byte [0x3E00], 1
+                                   0xF4, 0xEB, 0xFD};             // HLT; JMP $-1
+    for (std::size_t i = 0; i < sizeof caller; ++i) wsc.ram[0x3F00 + i] = caller[i];
+    wsc.cpu.cs = 0;
+    wsc.cpu.ip = 0x3F00;
+    rig.script_keys(k.keys);
+    int frames = 0;
+    while (rig.ram8(0x3E00) == 0 && frames < 300) {
+      rig.run_frames(1);
+      ++frames;
+    }
+    EXPECT_GE(frames, k.min_frames) << "speed " << +k.speed;
+    EXPECT_LE(frames, k.max_frames) << "speed " << +k.speed;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(rig.ram16(static_cast<std::uint16_t>(0x1800 + 3 * 64 + (2 + i) * 2)), 0x1F41 + i)
+          << "letter " << i;
+    }
+    EXPECT_EQ(rig.ram8(0xC82B), k.keys.empty() ? 0 : 1) << "the skip flag";
   }
 }
 

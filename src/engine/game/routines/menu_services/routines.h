@@ -2,7 +2,8 @@
 
 // Small services the field menu and the town menus share, bank 0x34: the cursor sprites of a
 // menu (sprites 0-3) and of a sub-menu (sprites 4-7), a counted dark text, a sound effect that
-// keeps every register, and two reads of the game's 256-entry wave table.
+// keeps every register, the message text drawn letter by letter, and two reads of the game's
+// 256-entry wave table.
 
 #include <cstdint>
 
@@ -26,6 +27,12 @@ void draw_text_n_dark_core(Machine& m);  // AL screen, BX cell, CX at most, DS:S
 void draw_text_n_dark(Machine& m);
 void draw_race_stat_core(Machine& m);  // CL 0: the whole text; else three characters
 void draw_race_stat(Machine& m);
+
+// The message text at DS:SI on screen AL from cell BX, letter by letter: after each letter
+// (message speed + 1) steps of two frame waits and a keypad read, until A is held; the rest then
+// follows at once. On a fiber.
+void draw_text_with_key_skip_core(Machine& m);
+void draw_text_with_key_skip(Machine& m);
 
 void play_menu_sound_preserving_registers_core(Machine& m);  // AL effect
 void play_menu_sound_preserving_registers(Machine& m);

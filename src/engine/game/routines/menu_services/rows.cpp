@@ -10,6 +10,7 @@ namespace tamrok::game::rows {
 // kRoutines, bank 0x34.
 std::span<const Routine> menu_services_shared() {
   static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(draw_text_with_key_skip, 0x3409CE, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(play_alternate_music, 0x340BC2, 1, 0, 0, 0, 0),
       TAMROK_ROUTINE(lookup_wave_sample, 0x340BC9, 1, 0, 0, 0, 0),
       TAMROK_ROUTINE(draw_text_n_dark, 0x347D3F, 1, 1, 0, 0, 0),
