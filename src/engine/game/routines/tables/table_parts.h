@@ -36,6 +36,7 @@ std::span<const Routine> menu_display_shared();   // menu_display/: bank 0x34, p
                                                   // hardware, menu-screen restore
 std::span<const Routine> menu_services_shared();  // menu_services/: bank 0x34, menu cursors,
                                                   // dark text, menu sounds, wave table
+std::span<const Routine> progress_shared();       // progress/: bank 0x34, event flags and histories
 // kBank34.
 std::span<const Routine> library_bank34();  // library/: the field menu and its tabs
 std::span<const Routine> town_bank34();     // town/: town, creation, save and option menus
