@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -245,6 +246,40 @@ TEST_F(HooksTest, SceneProtocolArguments) {
   EXPECT_EQ(seen[2].a, 0);
   EXPECT_EQ(seen[2].b, -1) << "the scene scope's closing";
   EXPECT_EQ(seen[2].c, 0);
+}
+
+TEST_F(HooksTest, NestedSceneScopesCloseOnceEachAndADismissedOneNotAtAll) {
+  std::vector<Args> seen;
+  Subscription recorder =
+      registry().subscribe(Event::party_menu, [&](Machine&, const Args& a) { seen.push_back(a); });
+  Machine m = machine();
+  const auto closings = [&] {
+    int n = 0;
+    for (const Args& a : seen) n += a.b == -1 ? 1 : 0;
+    return n;
+  };
+  for (int depth = 1; depth <= 4; ++depth) {
+    for (const bool dismiss_innermost : {false, true}) {
+      seen.clear();
+      // Scenes opened one inside the other, each closed by its scope as the routines return;
+      // the innermost caller may close its scene itself and dismiss its scope.
+      std::function<void(int)> open = [&](int level) {
+        hooks::emit(Event::party_menu, m, hooks::scene_open(level));
+        UiSceneScope scene{&m, Event::party_menu};
+        if (level < depth) {
+          open(level + 1);
+        } else if (dismiss_innermost) {
+          hooks::emit(Event::party_menu, m, hooks::kSceneClose);
+          scene.dismiss();
+        }
+      };
+      open(1);
+      EXPECT_EQ(closings(), depth)
+          << depth << " scenes deep" << (dismiss_innermost ? ", innermost dismissed" : "");
+      ASSERT_EQ(seen.size(), 2u * depth);
+      EXPECT_EQ(seen.back().b, -1) << "the outermost scene closes last";
+    }
+  }
 }
 
 #ifndef NDEBUG

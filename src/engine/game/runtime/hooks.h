@@ -230,6 +230,10 @@ struct UiSceneScope {
   Machine* machine;
   hooks::Event event;
 
+  // For a caller that emits the closing itself on its normal exit: the scope then sends none, so
+  // the scene closes exactly once.
+  void dismiss() { machine = nullptr; }
+
   ~UiSceneScope() {
     if (machine != nullptr) hooks::emit_closing(event, *machine, hooks::kSceneClose);
   }

@@ -32,6 +32,12 @@ std::span<const Routine> game_state_shared();   // game_state/: bank 0x34, state
 std::span<const Routine> cursors_shared();      // cursors/: bank 0x34, selection cursors
 std::span<const Routine> menu_gfx_shared();     // menu_gfx/: bank 0x34, menu graphics
 std::span<const Routine> item_rows_shared();    // item_rows/: bank 0x34, item rows
+// menu_display/: bank 0x34, palettes, display hardware, menu-screen restore
+std::span<const Routine> menu_display_shared();
+// menu_services/: bank 0x34, menu cursors, menu text, menu sounds, wave table
+std::span<const Routine> menu_services_shared();
+// progress/: bank 0x34, event flags, progress counters and histories
+std::span<const Routine> progress_shared();
 // kBank34.
 std::span<const Routine> library_bank34();  // library/: the field menu and its tabs
 std::span<const Routine> town_bank34();     // town/: town, creation, save and option menus
