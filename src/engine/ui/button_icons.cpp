@@ -19,13 +19,13 @@ void mark_inside(ButtonIcon& icon) {
   const int w = icon.width;
   const int h = icon.height;
   std::vector<bool> reached(icon.pixels.size(), false);
-  std::vector<int> todo;
+  std::vector<int> frontier;
   auto visit = [&](int x, int y) {
     if (x < 0 || y < 0 || x >= w || y >= h) return;
     const int i = y * w + x;
     if (reached[i] || icon.pixels[i] != ButtonIcon::kClear) return;
     reached[i] = true;
-    todo.push_back(i);
+    frontier.push_back(i);
   };
   for (int x = 0; x < w; ++x) {
     visit(x, 0);
@@ -35,9 +35,9 @@ void mark_inside(ButtonIcon& icon) {
     visit(0, y);
     visit(w - 1, y);
   }
-  while (!todo.empty()) {
-    const int i = todo.back();
-    todo.pop_back();
+  while (!frontier.empty()) {
+    const int i = frontier.back();
+    frontier.pop_back();
     visit(i % w - 1, i / w);
     visit(i % w + 1, i / w);
     visit(i % w, i / w - 1);
