@@ -9,6 +9,7 @@ set(TAMROK_UNIFONT_HEX "/usr/share/unifont/unifont_jp.hex" CACHE FILEPATH
 # A generator program: never sanitised (it only runs during the build, and runs faster so).
 function(_tamrok_asset_tool target)
   add_executable(${target} ${ARGN})
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tools")
   target_compile_options(${target} PRIVATE -fno-sanitize=all)
   target_link_options(${target} PRIVATE -fno-sanitize=all)
 endfunction()
