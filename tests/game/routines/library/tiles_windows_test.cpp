@@ -9,6 +9,7 @@
 #include "game/rig/game_rig.h"
 #include "game/routines/library/library_cases.h"
 #include "game/routines/library/routines.h"
+#include "game/text/reads/cell_text.h"
 
 namespace tamrok::test {
 namespace {
@@ -41,6 +42,8 @@ TEST(ScreenMapOffset, AddressesEveryCorner) {
   const Case cases[] = {
       {0, 0x0000, 0x1000}, {0, 0x001F, 0x103E}, {0, 0x0100, 0x1040},
       {0, 0x0400, 0x1100}, {1, 0x1F1F, 0x1FFE}, {1, 0x0000, 0x1800},
+      // A column past 31 wraps within the low byte instead of carrying into the row.
+      {0, 0x0320, 0x1000},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(game::screen_map_offset(static_cast<std::uint16_t>(c.map), c.position), c.expected)

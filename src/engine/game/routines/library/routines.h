@@ -25,8 +25,6 @@ void random_range_core(Machine& m);  // AX = a value from AL to AH
 void random_range(Machine& m);
 
 // --- Tiles, screen maps and windows (tiles_windows.cpp) ---
-// The cell address of a screen map and a BX-style position (column low byte, row high byte).
-std::uint16_t screen_map_offset(std::uint16_t map, std::uint16_t position);
 void copy_tiles_core(Machine& m);
 void copy_tiles(Machine& m);
 void clear_tiles(Machine& m);

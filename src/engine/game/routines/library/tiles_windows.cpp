@@ -9,6 +9,7 @@
 
 #include "game/routines/library/routines.h"
 #include "game/runtime/computed.h"
+#include "game/text/reads/cell_text.h"
 
 namespace tamrok::game {
 
@@ -63,12 +64,6 @@ void draw_window_frame(Machine& m, std::uint16_t segment, const FrameSet& set) {
 }
 
 }  // namespace
-
-std::uint16_t screen_map_offset(std::uint16_t map, std::uint16_t position) {
-  const unsigned high = ((position >> 10) + map * 8u) << 8;
-  const unsigned low = (((position >> 8) & 3u) * 64u + position * 2u) & 0xFFu;
-  return static_cast<std::uint16_t>(((high | low) + 0x1000u) & 0xFFFEu);
-}
 
 void copy_tiles_core(Machine& m) {
   clear_direction(m);

@@ -6,6 +6,7 @@
 #include "game/routines/library/routines.h"
 #include "game/routines/menu_gfx/routines.h"
 #include "game/runtime/computed.h"
+#include "game/text/reads/cell_text.h"
 
 namespace tamrok::game {
 

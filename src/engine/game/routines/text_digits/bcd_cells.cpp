@@ -6,6 +6,7 @@
 #include "game/routines/library/routines.h"
 #include "game/routines/text_digits/routines.h"
 #include "game/runtime/computed.h"
+#include "game/text/reads/cell_text.h"
 
 namespace tamrok::game {
 

@@ -21,11 +21,15 @@
 namespace tamrok::game {
 
 // The screen-map address of the cell at `position` (row in the high byte, column in the low
-// byte) of screen 0 or 1: 0x1000 + screen x 0x800 + row x 64 + column x 2. The column is doubled
-// within the low byte, as the game does it (exact for columns 0-31).
-constexpr std::uint16_t screen_map_offset(std::uint8_t screen, std::uint16_t position) {
-  return static_cast<std::uint16_t>(0x1000 + screen * 0x800 + (position >> 8) * 64 +
-                                    static_cast<std::uint8_t>(position << 1));
+// byte) of screen map `map`, computed as the game's library does it: the row's high bits and
+// the map number form the high byte, the row's low two bits and the doubled column the low
+// byte (so a column past 31 wraps within the low byte), then 0x1000 is added and the address
+// made even. For columns 0-31 of maps 0 and 1 this is 0x1000 + map x 0x800 + row x 64 + column
+// x 2.
+constexpr std::uint16_t screen_map_offset(std::uint16_t map, std::uint16_t position) {
+  const unsigned high = ((position >> 10) + map * 8u) << 8;
+  const unsigned low = (((position >> 8) & 3u) * 64u + position * 2u) & 0xFFu;
+  return static_cast<std::uint16_t>(((high | low) + 0x1000u) & 0xFFFEu);
 }
 
 // The 64 colour indices of the tile a cell word shows (tile bits 0-8, bank bit 13), read from
