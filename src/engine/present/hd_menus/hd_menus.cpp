@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/cpu_scope.h"
+#include "core/startup_timing.h"
 #include "present/hd_menus/corners_bars.h"
 #include "present/presentation_switches.h"
 
@@ -24,6 +25,7 @@ void HdMenus::prepare(SDL_Renderer* renderer) {
   int w = 0;
   int h = 0;
   if (!SDL_GetRenderOutputSize(renderer, &w, &h) || (w == output_w && h == output_h)) return;
+  const startup::Stage stage("HD menu atlases");
   shutdown();
   output_w = w;
   output_h = h;

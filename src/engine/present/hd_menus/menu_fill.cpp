@@ -143,7 +143,10 @@ bool MenuFill::draw(SDL_Renderer* renderer, const SDL_FRect& dst, const emu::UiF
   if (!unchanged(dst, fill, picture, opacity, text, shared)) {
     rebuild(dst, fill, picture, opacity, text);
   }
-  if (presentation_diagnostics::cpu_only()) return true;
+  if (presentation_diagnostics::cpu_only()) {
+    last_ns = SDL_GetTicksNS() - start;
+    return true;
+  }
   quads = vertices.size() / 6;
   bool ok = true;
   if (!vertices.empty()) {
