@@ -65,8 +65,10 @@ void software_mask(std::span<const ShadowCorner> quads, float sx, float sy, int 
     }
   }
   const std::uint32_t rgb = colour & 0xFFFFFF;
+  // Coverage is never negative, so adding a half and truncating rounds as lround does, without
+  // a library call per output pixel.
   for (std::size_t p = 0; p < size; ++p) {
-    const auto alpha = static_cast<std::uint32_t>(std::lround(std::min(mask.accum[p], 1.0f) * 255));
+    const auto alpha = static_cast<std::uint32_t>(std::min(mask.accum[p], 1.0f) * 255 + 0.5f);
     mask.pixels[p] = rgb | alpha << 24;
   }
 }
