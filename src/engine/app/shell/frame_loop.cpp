@@ -296,6 +296,10 @@ void FrameLoop::draw(std::uint64_t now) {
                          frame_upload.upload_native_picture(l_.game->presentation,
                                                             upload_inputs(width, height, look));
                        });
+  // The menus redraw over the pictures of this frame; the toolkit's records join them once
+  // the presentation state holds them.
+  hd_passes_.sources.game_picture = &frame.game_picture;
+  hd_passes_.sources.frame_picture = &frame.frame_picture;
   draw_scene(in, frame, frame_upload, device, *passes_);
   // Last, over everything the frame holds.
   if (l_.touch != nullptr) l_.touch->render(l_.presenter->renderer());

@@ -12,6 +12,7 @@
 #include "app/shell/pacing.h"
 #include "present/frame_passes.h"
 #include "present/frame_upload.h"
+#include "present/hd_menus/hd_menu_frame_passes.h"
 #include "present/render_recovery.h"
 #include "ui/input_state.h"
 
@@ -107,9 +108,10 @@ class FrameLoop {
   // The enhanced compositors and the world renderer; the null ones until the GPU passes exist,
   // so only the ordinary picture is uploaded.
   FrameCompositors compositors_;
-  // The GPU passes of the frame drawing; the null ones until they exist.
-  NullFramePasses null_passes_;
-  FramePasses* passes_ = &null_passes_;
+  // The GPU passes of the frame drawing: the high-resolution menus; the others are still the
+  // null ones.
+  HdMenuFramePasses hd_passes_;
+  FramePasses* passes_ = &hd_passes_;
   RenderRecovery recovery_;
   GameClock clock_;
   Pacing pacing_;

@@ -1,0 +1,128 @@
+#pragma once
+
+// A 224×144 host-UI frame built in code: the picture the host screens drew, with the toolkit's
+// text, fill and bar records written the way the toolkit writes them, and the formula model
+// (hd_oracle.py) run through python3.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cstdint>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "emu/display/ui_records.h"
+
+namespace tamrok::test {
+
+struct MenuFrame {
+  std::vector<std::uint32_t> picture = std::vector<std::uint32_t>(224 * 144, 0x204060);
+  emu::UiText text;
+  emu::UiFill fill;
+
+  static std::size_t at(int x, int y) { return static_cast<std::size_t>(y) * 224 + x; }
+
+  // A window fill over [x0, x1) × [y0, y1) with its gradient over the same rows.
+  std::uint32_t window(int x0, int y0, int x1, int y1, std::uint32_t light, std::uint32_t dark,
+                       int percent = 100) {
+    fill.windows.push_back({y0, y1, light, dark, percent});
+    const auto number = static_cast<std::uint32_t>(fill.windows.size());
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        fill.owner[at(x, y)] = number;
+        fill.fill_colour[at(x, y)] = light;
+        fill.under[at(x, y)] = picture[at(x, y)];
+        picture[at(x, y)] = light;
+      }
+    }
+    return number;
+  }
+  // An ink pixel at (x, y) with its drop shadow below-right; the toolkit clears the fill owner
+  // under ink and keeps it under the shadow.
+  void ink(int x, int y, std::uint32_t colour, bool shadow = true,
+           std::uint32_t shadow_colour = 0x111111, std::uint32_t drop = 0x000000) {
+    auto& t = text.pixels[at(x, y)];
+    t = {1, colour, picture[at(x, y)], static_cast<std::uint8_t>(shadow ? 1 : 0), shadow_colour,
+         0, 0};
+    picture[at(x, y)] = colour;
+    fill.owner[at(x, y)] = 0;
+    auto& s = text.pixels[at(x + 1, y + 1)];
+    if (s.kind == 0) {
+      s = {2, drop, picture[at(x + 1, y + 1)], 1, 0x111111, 0, 0};
+      picture[at(x + 1, y + 1)] = drop;
+    }
+  }
+  // A bar body [x, x + w) × [y, y + h) in `colour` with a one-pixel outline below and right in
+  // `outline`; every pixel within 3 around the body is recorded.
+  void bar(int x, int y, int w, int h, std::uint32_t colour, std::uint32_t outline,
+           float brightness = 1.0f) {
+    text.bars.rects.push_back({x, y, w, h, brightness});
+    const auto number = static_cast<std::uint32_t>(text.bars.rects.size());
+    for (int yy = std::max(y - 3, 0); yy < std::min(y + h + 3, 144); ++yy) {
+      for (int xx = std::max(x - 3, 0); xx < std::min(x + w + 3, 224); ++xx) {
+        const bool body = xx >= x && xx < x + w && yy >= y && yy < y + h;
+        const bool edge = !body && (xx == x + w || yy == y + h) && xx <= x + w && yy <= y + h &&
+                          xx >= x + 1 && yy >= y + 1;
+        const std::uint32_t before = picture[at(xx, yy)];
+        if (body) picture[at(xx, yy)] = colour;
+        if (edge) picture[at(xx, yy)] = outline;
+        text.bars.pixels[at(xx, yy)] = {number, picture[at(xx, yy)],
+                                        edge ? before : picture[at(xx, yy)],
+                                        static_cast<std::uint8_t>(edge ? 1 : 0)};
+      }
+    }
+  }
+};
+
+// The model's answers to `commands` (one hd_oracle.py command each), in order, each a list of
+// lines; one python3 run for all of them. Empty when python3 cannot run.
+inline std::vector<std::vector<std::string>> oracle(const std::vector<std::string>& commands) {
+  char path[] = "/tmp/tamrok_hd_oracle_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return {};
+  std::string input;
+  for (const std::string& c : commands) input += c + "\n";
+  const bool written = write(fd, input.data(), input.size()) == static_cast<ssize_t>(input.size());
+  close(fd);
+  std::vector<std::vector<std::string>> answers;
+  if (written) {
+    const std::string command = "python3 -S " TAMROK_SOURCE_DIR
+                                "/tests/present/hd_menus/hd_oracle.py - < " +
+                                std::string(path);
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      std::vector<std::string> lines;
+      std::string line;
+      char buffer[8192];
+      while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        line += buffer;
+        if (line.back() != '\n') continue;
+        line.pop_back();
+        if (line == "=") {
+          answers.push_back(std::move(lines));
+          lines.clear();
+        } else {
+          lines.push_back(line);
+        }
+        line.clear();
+      }
+      pclose(pipe);
+    }
+  }
+  unlink(path);
+  if (answers.size() != commands.size()) answers.clear();
+  return answers;
+}
+
+inline std::vector<double> numbers(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<double> out;
+  double v = 0;
+  while (in >> v) out.push_back(v);
+  return out;
+}
+
+}  // namespace tamrok::test
