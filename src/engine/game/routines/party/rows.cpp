@@ -1,0 +1,19 @@
+// Registry rows of the field menu's party routines (bank 0x34). Rows are TAMROK_ROUTINE(name,
+// address, marked, near_return, on_fiber, interrupt, no_return).
+
+#include "game/routines/party/routines.h"
+#include "game/routines/tables/table_parts.h"
+
+namespace tamrok::game::rows {
+
+// kRoutines, bank 0x34.
+std::span<const Routine> party_shared() {
+  static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(lookup_meat_transformation, 0x3411A0, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(initialize_monster_member, 0x3411F8, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(lookup_character_descriptor, 0x3412B2, 1, 0, 0, 0, 0),
+  };
+  return kRows;
+}
+
+}  // namespace tamrok::game::rows
