@@ -20,6 +20,34 @@ CART_BANK 0x34
     jmp init_member_body
     AT 0x12B2
     jmp descriptor_body
+    AT 0x4CB1
+    jmp validate_body
+    AT 0x4CF9
+    jmp swap_records_body
+    AT 0x4E3D
+    jmp swap_tiles_body
+    AT 0x4EAA
+    jmp swap_label_body
+    AT 0x4ED4
+labels:                         ; 0x344ED4: per place the window's AX and BX, the caption (x, y)
+    dw 0x0000, 0x0210, 0x2098, 0
+    dw 0x0001, 0x0412, 0x30A0, 0
+    dw 0x0000, 0x0612, 0x40A8, 0
+    dw 0x0001, 0x0814, 0xF8B0, 0
+    AT 0x5101
+    jmp label_sprites_body
+    AT 0x5F89
+    jmp swap_blocks_body
+    AT 0x923C
+    jmp icon_body
+    AT 0x926F
+icon_maps:                      ; 0x34926F: the 2 x 2 cell words of each member's picture
+    dw 0x80D4, 0x80D5, 0x80D6, 0x80D7
+    dw 0x84D8, 0x84D9, 0x84DA, 0x84DB
+    dw 0x85DC, 0x85DD, 0x85DE, 0x85DF
+    dw 0x86E0, 0x86E1, 0x86E2, 0x86E3
+    AT 0x935B
+    jmp compact_body
 
     AT 0xD000
 ; AL eater, AH meat: AX the resulting type, or 0x00FF.
@@ -141,6 +169,295 @@ init_member_body:
     popa
     retf
 
+; DS:SI, DS:DI records: CF set refuses the exchange; otherwise the leader follows it.
+validate_body:
+    push si
+    push di
+    cmp si, di
+    jbe .ordered
+    xchg si, di
+.ordered:
+    cmp byte [si], 0xFF
+    je .refuse
+    cmp byte [di], 0xFF
+    je .refuse
+    test byte [si], 3
+    jnz .refuse
+    test byte [di], 3
+    jnz .refuse
+    mov al, [ss:0xD0E3]
+    mov ah, 0
+    cmp al, [ss:0xD840]
+    jne .second
+    mov al, [ss:0xD842]
+    jmp .store
+.second:
+    cmp al, [ss:0xD842]
+    jne .store
+    mov al, [ss:0xD840]
+.store:
+    mov [ss:0xD0E3], al
+    clc
+    jmp .done
+.refuse:
+    stc
+.done:
+    pop di
+    pop si
+    ret
+
+; DS:SI, DS:DI records exchanged, then the picks' history blocks.
+swap_records_body:
+    mov cx, 31
+.next:
+    mov al, [si]
+    mov ah, [di]
+    mov [si], ah
+    mov [di], al
+    inc si
+    inc di
+    loop .next
+    mov al, [ss:0xD840]
+    mov bl, [ss:0xD842]
+    call 0x4000:0x5F89
+    ret
+
+; AL, BL members: their 204-byte history blocks exchanged; registers kept.
+swap_blocks_body:
+    push ax
+    push bx
+    push cx
+    push dx
+    push si
+    push di
+    mov si, 0xD105
+    mov cl, al
+    mov ch, 0
+    jcxz .i_done
+.i:
+    add si, 204
+    loop .i
+.i_done:
+    mov di, 0xD105
+    mov cl, bl
+    mov ch, 0
+    jcxz .j_done
+.j:
+    add di, 204
+    loop .j
+.j_done:
+    mov cx, 204
+.swap:
+    mov dl, [ss:si]
+    mov dh, [ss:di]
+    mov [ss:si], dh
+    mov [ss:di], dl
+    inc si
+    inc di
+    loop .swap
+    pop di
+    pop si
+    pop dx
+    pop cx
+    pop bx
+    pop ax
+    retf
+
+; Every eighth call: the first pick's four tiles from the next animation frame.
+swap_tiles_body:
+    inc byte [ss:0xD85C]
+    mov al, [ss:0xD85C]
+    test al, 7
+    jnz .done
+    push ds
+    push 0
+    pop ds
+    mov al, [ss:0xD840]
+    mov dx, 31
+    mul dl
+    mov si, ax
+    add si, 0xD000
+    mov al, [ss:si + 5]
+    call 0x4000:0x129A          ; char_type_to_gfx_index
+    mov bl, al
+    mov bh, 0
+    shl bx, 2
+    mov bp, bx
+    mov bx, 0x9000
+    mov es, bx
+    mov ds, [es:bp + 0x3F70]
+    mov si, [es:bp + 0x40B0]
+    mov al, [ss:0xD840]
+    mov ah, 0
+    shl ax, 2
+    mov cx, 4
+    mov bl, [ss:0xD85C]
+    shr bl, 3
+    and bx, 1
+    add bl, [ss:0xD85B]
+    adc bh, 0
+    shl bx, 7
+    add si, bx
+    call 0x4000:0x028E          ; copy_tiles
+    pop ds
+.done:
+    ret
+
+; The second pick's label window and its caption.
+swap_label_body:
+    mov bl, [ss:0xD842]
+    mov bh, 0
+    shl bx, 3
+    lea si, [bx + 0x4ED4]
+    mov ax, [cs:bx + 0x4ED4]
+    push bx
+    mov bx, [cs:bx + 0x4ED6]
+    mov cx, 0x0208
+    call 0x4000:0x0503          ; draw_window
+    pop bx
+    mov bx, [cs:bx + 0x4ED8]
+    xchg bl, bh
+    call label_sprites_body
+    ret
+
+; BL y, BH x: six caption sprites after those shown.
+label_sprites_body:
+    push cs
+    pop es
+    mov si, caption_text
+    in al, 0x06
+    mov ah, 0
+    shl ax, 2
+    mov di, ax
+    add di, 0xC000
+    mov cx, 6
+.letter:
+    mov al, [es:si]
+    mov dx, 0x2F00
+    mov dl, al
+    mov [ss:di], dx
+    mov [ss:di + 2], bl
+    mov [ss:di + 3], bh
+    inc si
+    add di, 4
+    add bh, 8
+    loop .letter
+    in al, 0x06
+    add al, 6
+    out 0x06, al
+    ret
+
+; AL screen, DL member, BX cell: the member's 2 x 2 picture; AX, CX, DX, BX and DS kept.
+icon_body:
+    push ax
+    push cx
+    push dx
+    push bx
+    push ds
+    mov dh, 0
+    mov si, dx
+    shl si, 5
+    sub si, dx
+    cmp byte [ss:si + 0xD000], 0xFF
+    je .done
+    push cs
+    pop ds
+    mov si, dx
+    shl si, 3
+    add si, 0x926F
+    mov cx, 0x0202
+    call 0x4000:0x032D          ; draw_tilemap
+.done:
+    pop ds
+    pop bx
+    pop dx
+    pop cx
+    pop ax
+    ret
+
+; The four members' compact pictures: tiles 0xD4 + 4i, palettes 8, 4, 5, 6.
+compact_body:
+    push bx
+    push dx
+    push es
+    mov bx, 0x9000
+    mov es, bx
+    mov dl, 0
+.member:
+    mov bl, dl
+    mov bh, 0
+    mov si, bx
+    shl si, 5
+    sub si, bx
+    add si, 0xD000
+    mov dh, [ss:si]             ; status
+    mov al, [ss:si + 5]
+    call 0x4000:0x129A          ; char_type_to_gfx_index
+    push ax
+    mov bl, al
+    mov bh, 0
+    shl bx, 2
+    mov ds, [es:bx + 0x3F70]
+    mov si, [es:bx + 0x40B0]
+    call status_tiles
+    mov al, dl
+    mov ah, 0
+    shl ax, 2
+    add ax, 0xD4
+    mov cx, 4
+    call 0x4000:0x028E          ; copy_tiles
+    pop ax
+    call status_palette
+    mov di, 0xC400
+    mov cx, 1
+    mov bl, dl
+    mov bh, 0
+    mov al, [cs:bx + compact_palettes]
+    mov ah, 0
+    call 0x4000:0x0582          ; copy_palettes
+    push 0
+    pop ds
+    inc dl
+    cmp dl, 4
+    jb .member
+    pop es
+    pop dx
+    pop bx
+    ret
+compact_palettes:
+    db 8, 4, 5, 6
+
+; DH status: SI moved to the dead frames (bit 0) or the cursed or blind ones (bits 2, 3).
+status_tiles:
+    test dh, 1
+    jz .not_dead
+    add si, 0x880
+    ret
+.not_dead:
+    test dh, 0x0C
+    jz .done
+    add si, 0x800
+.done:
+    ret
+
+; AH variant, BX 4 x graphics index, DH status: SI the palette (the stone one for bit 1).
+status_palette:
+    mov si, [es:bx + 0x40B2]
+    test dh, 2
+    jz .variant
+    add si, 0xC0
+    ret
+.variant:
+    mov al, ah
+    mov ah, 0
+    shl ax, 5
+    add si, ax
+    ret
+
+    AT 0xE800
+caption_text:                   ; the caption's text, as the tests load it for the key
+    db 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0xFF
+
     AT 0xFFFF
     inc ax
 
@@ -162,7 +479,27 @@ monster_5: db 0x15, 0x25, 1, 0xFF, 0xFF, 61, 62, 63, 64, 0, 0, 0xFE
     AT 0xFFFF
     inc ax
 
+CART_BANK 0x38
+pictures:                       ; 0x380000: tiles and palettes of every graphics index, a pattern
+%assign i 0
+%rep 0x8000
+    dw (i * 0x9E37) & 0xFFFF
+%assign i i + 1
+%endrep
+
 CART_BANK 0x39
+    AT 0x3F70
+picture_segments:               ; 0x393F70: per graphics index its segment (and a spare word)
+%rep 80
+    dw 0x8000, 0
+%endrep
+    AT 0x40B0
+picture_offsets:                ; 0x3940B0: per graphics index its tiles and palettes
+%assign g 0
+%rep 8
+    dw g * 0x1000, 0xE000 + g * 0x100
+%assign g g + 1
+%endrep
     AT 0x43E0
 items:                          ; 0x3943E0: eight bytes per item; byte 3 its uses
 %assign i 0
@@ -170,6 +507,9 @@ items:                          ; 0x3943E0: eight bytes per item; byte 3 its use
     db 0, 0, 0, (i * 7 + 1) & 0xFF, 0, 0, 0, 0
 %assign i i + 1
 %endrep
+    AT 0x76E8
+picture_indexes:                ; 0x3976E8: per type its graphics index and palette variant
+    db 0, 0, 1, 1, 2, 2, 3, 0, 4, 3, 5, 1, 6, 2, 7, 0
     AT 0x7878
 descriptors:                    ; 0x397878: one word per type
 %assign i 0

@@ -52,7 +52,7 @@ inline void dirty_state(emu::Wsc& wsc) {
 // A rig on the stand-in cartridge in colour mode, for running bodies directly.
 struct Rig {
   GameRig rig{party_rom()};
-  game::Machine m = rig.machine();
+  game::Machine m = (rig.session(), rig.machine());  // with the session's text table
   Rig() {
     rig.wsc().out8(0x60, 0x80);
     m.regs->cs = 0x4000;

@@ -30,4 +30,32 @@ void lookup_character_descriptor(Machine& m);     // AL type: AX its descriptor 
 void initialize_monster_member_core(Machine& m);  // AL member, AH type; registers kept
 void initialize_monster_member(Machine& m);
 
+// A member's pictures (shared by the overview, the formation tab and the party panels): DS:SI
+// := the tiles of graphics index `graphics`; SI moved to the dead (bit 0) or the cursed or blind
+// (bits 2, 3) frames; SI := its palette, variant `variant` or the stone palette (bit 1).
+void load_member_tiles_source(Machine& m, std::uint8_t graphics);
+void offset_member_tiles_by_status(Machine& m, std::uint8_t status);
+void member_palette_source(Machine& m, std::uint8_t graphics, std::uint8_t variant,
+                           std::uint8_t status);
+
+// Formation tab.
+void validate_party_reorder_core(Machine& m);  // DS:SI, DS:DI records: CF refused
+void validate_party_reorder(Machine& m);
+void swap_party_records_core(Machine& m);  // DS:SI, DS:DI records; picks at 0xD840, 0xD842
+void swap_party_records(Machine& m);
+void update_party_swap_tiles_core(Machine& m);
+void update_party_swap_tiles(Machine& m);
+void draw_party_swap_label_core(Machine& m);
+void draw_party_swap_label(Machine& m);
+void append_swap_label_sprites_core(Machine& m);  // BL y, BH x of the caption
+void append_party_swap_label_sprites(Machine& m);
+
+// The compact party panel.
+void load_compact_party_graphics_core(Machine& m);
+void load_compact_party_graphics_call_core(Machine& m);
+void load_compact_party_graphics(Machine& m);
+void draw_compact_member_icon_core(Machine& m);  // AL screen, DL member, BX cell
+void draw_compact_member_icon_call_core(Machine& m);
+void draw_compact_member_icon(Machine& m);
+
 }  // namespace tamrok::game

@@ -12,6 +12,13 @@ std::span<const Routine> party_shared() {
       TAMROK_ROUTINE(lookup_meat_transformation, 0x3411A0, 1, 0, 0, 0, 0),
       TAMROK_ROUTINE(initialize_monster_member, 0x3411F8, 1, 0, 0, 0, 0),
       TAMROK_ROUTINE(lookup_character_descriptor, 0x3412B2, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(validate_party_reorder, 0x344CB1, 0, 1, 0, 0, 0),
+      TAMROK_ROUTINE(swap_party_records, 0x344CF9, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(update_party_swap_tiles, 0x344E3D, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_party_swap_label, 0x344EAA, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(append_party_swap_label_sprites, 0x345101, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_compact_member_icon, 0x34923C, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(load_compact_party_graphics, 0x34935B, 1, 1, 0, 0, 0),
   };
   return kRows;
 }
