@@ -13,6 +13,20 @@
     times (%1) - ($ - $$) db 0xFF
 %endmacro
 
+; Translated routines the stand-ins call (far, or near within the bank).
+COPY_TILES        equ 0x028E
+FILL_SCREEN_RECT  equ 0x02BC
+DRAW_TILEMAP      equ 0x032D
+DRAW_WINDOW       equ 0x0503
+COPY_PALETTES     equ 0x0582
+SET_SPRITE_16     equ 0x0839
+DRAW_TEXT         equ 0x091D
+CHAR_TYPE_TO_GFX  equ 0x129A
+LOOKUP_NAME       equ 0x12F6
+DRAW_TEXT_N_WHITE equ 0x7D06
+DRAW_BCD_NUMBER   equ 0x7D78
+DECIMAL_TO_BCD    equ 0x7EBE
+
 CART_BANK 0x34
     AT 0x11A0
     jmp meat_body
@@ -38,6 +52,24 @@ labels:                         ; 0x344ED4: per place the window's AX and BX, th
     jmp label_sprites_body
     AT 0x5F89
     jmp swap_blocks_body
+    AT 0x89C5
+    jmp history_screen_body
+    AT 0x8A6D
+    jmp history_members_body
+    AT 0x8AA9
+    jmp history_member_body
+    AT 0x8AE6
+    jmp selected_history_body
+    AT 0x8B83
+    jmp history_page_body
+    AT 0x8C12
+    jmp history_row_body
+    AT 0x8CE1
+    jmp advance_body
+    AT 0x8CF3
+    jmp select_next_body
+    AT 0x8D25
+    jmp select_previous_body
     AT 0x923C
     jmp icon_body
     AT 0x926F
@@ -48,6 +80,10 @@ icon_maps:                      ; 0x34926F: the 2 x 2 cell words of each member'
     dw 0x86E0, 0x86E1, 0x86E2, 0x86E3
     AT 0x935B
     jmp compact_body
+
+    AT 0xB92D
+blocks:                         ; 0x34B92D: each member's history block
+    dw 0xD105, 0xD1D1, 0xD29D, 0xD369
 
     AT 0xD000
 ; AL eater, AH meat: AX the resulting type, or 0x00FF.
@@ -454,9 +490,317 @@ status_palette:
     add si, ax
     ret
 
+; The monster history frame: sprites parked, screen 1 cleared, the window, the fixed texts and
+; the four members; registers kept.
+history_screen_body:
+    pusha
+    push ds
+    push es
+    mov ax, 0
+.park:
+    push ax
+    mov dx, 0x3FFB
+    mov bx, 0x00E0
+    call 0x4000:SET_SPRITE_16
+    pop ax
+    add ax, 4
+    cmp ax, 16
+    jb .park
+    mov ax, 1
+    mov bx, 0x0001
+    mov cx, 0x121C
+    mov dx, 0x01FF
+    call 0x4000:FILL_SCREEN_RECT
+    mov ax, 0
+    mov bx, 0x0E01
+    mov cx, 0x040A
+    call 0x4000:DRAW_WINDOW
+    push cs
+    pop ds
+    mov si, history_text_1
+    mov ax, 0
+    mov bx, 0x1007
+    call 0x4000:DRAW_TEXT
+    mov si, history_text_2
+    mov ax, 1
+    mov bx, 0x0012
+    call 0x4000:DRAW_TEXT
+    mov si, history_text_3
+    mov ax, 1
+    mov bx, 0x0B03
+    call 0x4000:DRAW_TEXT
+    mov si, history_text_4
+    mov ax, 1
+    mov bx, 0x0C03
+    call 0x4000:DRAW_TEXT
+    call history_members
+    pop es
+    pop ds
+    popa
+    ret
+
+history_members_body:
+    pusha
+    push ds
+    push es
+    call history_members
+    pop es
+    pop ds
+    popa
+    ret
+
+history_members:
+    call compact_body
+    mov dx, 0
+.member:
+    mov ax, 1
+    mov bh, dl
+    shl bh, 1
+    add bh, 3
+    mov bl, 3
+    call history_member_body
+    inc dx
+    cmp dx, 4
+    jb .member
+    ret
+
+; BX cell, DX member: its picture on screen 1 and its name on screen 0, a row lower and two
+; columns right; AX, BX, SI and DS kept.
+history_member_body:
+    push ax
+    push bx
+    push si
+    push ds
+    mov si, dx
+    shl si, 5
+    sub si, dx
+    add si, 0xD000
+    cmp byte [ss:si], 0xFF
+    je .done
+    mov ax, 1
+    push si
+    call icon_body
+    pop si
+    push ss
+    pop ds
+    mov ax, 0
+    mov cx, 4
+    add bx, 0x0102
+    inc si
+    call DRAW_TEXT_N_WHITE
+.done:
+    pop ds
+    pop si
+    pop bx
+    pop ax
+    ret
+
+; The selected member's header, its counts and the page; registers kept.
+selected_history_body:
+    pusha
+    push ds
+    push es
+    mov ax, 1
+    mov bx, 0x010B
+    mov cx, 0x1212
+    mov dx, 0x01FF
+    call 0x4000:FILL_SCREEN_RECT
+    mov bl, [ss:0xD846]
+    mov bh, 0
+    mov si, bx
+    shl si, 5
+    sub si, bx
+    add si, 0xD000
+    push si
+    mov al, [ss:si + 5]
+    call 0x4000:LOOKUP_NAME
+    mov ax, 0
+    mov bx, 0x0F02
+    call 0x4000:DRAW_TEXT
+    push ss
+    pop ds
+    pop si
+    inc si
+    mov ax, 1
+    mov bx, 0x000D
+    mov cx, 4
+    call DRAW_TEXT_N_WHITE
+    push ss
+    pop ds
+    mov bl, [ss:0xD846]
+    mov bh, 0
+    add bx, bx
+    mov di, [cs:bx + blocks]
+    mov dx, [ss:di]
+    mov [ss:0xD857], dx
+    call DECIMAL_TO_BCD
+    mov ax, 0
+    mov cx, 4
+    mov bx, 0x1005
+    call DRAW_BCD_NUMBER
+    mov ax, 0
+    mov cx, 100
+    lea si, [di + 4]
+.count:
+    cmp byte [ss:si], 0xFF
+    je .empty
+    inc ax
+.empty:
+    inc si
+    loop .count
+    mov [ss:0xD855], ax
+    call history_page
+    pop es
+    pop ds
+    popa
+    ret
+
+history_page_body:
+    pusha
+    push ds
+    push es
+    call history_page
+    pop es
+    pop ds
+    popa
+    ret
+
+; Fourteen rows from the scroll position, then the scroll marks.
+history_page:
+    mov bl, [ss:0xD846]
+    mov bh, 0
+    add bx, bx
+    mov di, [cs:bx + blocks]
+    mov bp, [ss:di + 2]
+    call advance_body
+    lea si, [di + 4]
+    mov cx, [ss:0xD853]
+    jcxz .scrolled
+.scroll:
+    call advance_body
+    loop .scroll
+.scrolled:
+    mov dx, [ss:0xD857]
+    sub dx, [ss:0xD853]
+    mov cx, 14
+    mov bx, 0x020C
+.row:
+    push bx
+    push cx
+    push dx
+    push si
+    call history_row_body
+    pop si
+    pop dx
+    pop cx
+    pop bx
+    call advance_body
+    add bx, 0x0100
+    dec dx
+    loop .row
+    mov dx, 0x01FF
+    cmp word [ss:0xD853], 0
+    je .up
+    mov dx, 0x1FF0
+.up:
+    mov ax, 1
+    mov bx, 0x0116
+    mov cx, 0x0101
+    call 0x4000:FILL_SCREEN_RECT
+    mov dx, 0x01FF
+    mov ax, [ss:0xD853]
+    add ax, 14
+    cmp ax, [ss:0xD855]
+    jae .down
+    mov dx, 0x1FF1
+.down:
+    mov ax, 1
+    mov bx, 0x1016
+    mov cx, 0x0101
+    call 0x4000:FILL_SCREEN_RECT
+    ret
+
+; SS:SI slots, BP slot, BX cell, DX generation: the type's name and the generation.
+history_row_body:
+    mov al, [ss:bp + si]
+    cmp al, 0xFF
+    je .done
+    push si
+    push dx
+    push bx
+    call 0x4000:LOOKUP_NAME
+    mov ax, 1
+    call 0x4000:DRAW_TEXT
+    pop bx
+    pop dx
+    pop si
+    call DECIMAL_TO_BCD
+    mov ax, 1
+    mov cx, 4
+    add bl, 14
+    call DRAW_BCD_NUMBER
+.done:
+    ret
+
+; BP + 1, 0 after 99.
+advance_body:
+    inc bp
+    cmp bp, 100
+    jb .done
+    xor bp, bp
+.done:
+    ret
+
+select_next_body:
+    push ax
+    mov ah, 1
+    jmp select_member
+select_previous_body:
+    push ax
+    mov ah, 0xFF
+; SS:SI the selection: from it on, the first member present with bit 6 of its flags set.
+select_member:
+    push bx
+    push cx
+    push di
+    mov cx, 4
+.try:
+    mov bl, [ss:si]
+    mov bh, 0
+    mov di, bx
+    shl di, 5
+    sub di, bx
+    cmp byte [ss:di + 0xD000], 0xFF
+    je .next
+    test byte [ss:di + 0xD00A], 0x40
+    jnz .done
+.next:
+    add bl, ah
+    and bl, 3
+    mov [ss:si], bl
+    loop .try
+.done:
+    pop di
+    pop cx
+    pop bx
+    pop ax
+    ret
+
     AT 0xE800
 caption_text:                   ; the caption's text, as the tests load it for the key
     db 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0xFF
+    AT 0xE810
+history_text_1:                 ; the monster history's texts, as the tests load them
+    db 0x41, 0x42, 0xFF
+    AT 0xE820
+history_text_2:
+    db 0x43, 0x44, 0x45, 0xFF
+    AT 0xE830
+history_text_3:
+    db 0x46, 0xFF
+    AT 0xE840
+history_text_4:
+    db 0x47, 0x48, 0xFF
 
     AT 0xFFFF
     inc ax
@@ -505,6 +849,13 @@ items:                          ; 0x3943E0: eight bytes per item; byte 3 its use
 %assign i 0
 %rep 256
     db 0, 0, 0, (i * 7 + 1) & 0xFF, 0, 0, 0, 0
+%assign i i + 1
+%endrep
+    AT 0x6FE0
+monster_names:                  ; 0x396FE0: nine bytes per monster
+%assign i 0
+%rep 8
+    db 0x60 + i, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0xFF
 %assign i i + 1
 %endrep
     AT 0x76E8

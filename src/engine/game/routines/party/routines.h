@@ -58,4 +58,26 @@ void draw_compact_member_icon_core(Machine& m);  // AL screen, DL member, BX cel
 void draw_compact_member_icon_call_core(Machine& m);
 void draw_compact_member_icon(Machine& m);
 
+// Monster history screens (the selected member at 0xD846, the scroll at 0xD853).
+void draw_monster_history_screen_call_core(Machine& m);
+void draw_monster_history_screen(Machine& m);
+void draw_history_members_core(Machine& m);
+void draw_history_members(Machine& m);
+void draw_history_member_core(Machine& m);  // BX cell, DX member
+void draw_history_member(Machine& m);
+void draw_selected_monster_history_call_core(Machine& m);
+void draw_selected_monster_history(Machine& m);
+void draw_history_page_core(Machine& m);
+void draw_monster_history_page_core(Machine& m);
+void draw_monster_history_page(Machine& m);
+void draw_history_row_core(Machine& m);  // SS:SI slots, BP slot, BX cell, DX generation
+void draw_monster_history_row(Machine& m);
+void advance_history_index_core(Machine& m);  // BP + 1, 0 after 99
+void advance_monster_history_index(Machine& m);
+void history_select_member_core(Machine& m, int step);  // SS:SI the selection byte
+void select_next_history_member_call_core(Machine& m);
+void select_next_history_member(Machine& m);
+void select_previous_history_member_call_core(Machine& m);
+void select_previous_history_member(Machine& m);
+
 }  // namespace tamrok::game
