@@ -26,6 +26,8 @@ LOOKUP_NAME       equ 0x12F6
 DRAW_TEXT_N_WHITE equ 0x7D06
 DRAW_BCD_NUMBER   equ 0x7D78
 DECIMAL_TO_BCD    equ 0x7EBE
+DRAW_TEXT_N_DARK  equ 0x7D3F
+DRAW_BCD_LEFT     equ 0x7E68
 
 CART_BANK 0x34
     AT 0x11A0
@@ -34,6 +36,14 @@ CART_BANK 0x34
     jmp init_member_body
     AT 0x12B2
     jmp descriptor_body
+    AT 0x1310
+    jmp categories_body
+    AT 0x1793
+    jmp party_sprites_body
+    AT 0x2FE2
+    jmp count_members_body
+    AT 0x300E
+    jmp find_last_body
     AT 0x4CB1
     jmp validate_body
     AT 0x4CF9
@@ -48,10 +58,24 @@ labels:                         ; 0x344ED4: per place the window's AX and BX, th
     dw 0x0001, 0x0412, 0x30A0, 0
     dw 0x0000, 0x0612, 0x40A8, 0
     dw 0x0001, 0x0814, 0xF8B0, 0
+    AT 0x5004
+    jmp summary_body
     AT 0x5101
     jmp label_sprites_body
     AT 0x5F89
     jmp swap_blocks_body
+    AT 0x86FC
+    jmp race_abbreviation_body
+    AT 0x872C
+conditions:                     ; 0x34872C: per condition bit its three-letter abbreviation
+    dw 0x8760, 0x8764, 0x8768, 0x876C, 0x8770, 0x8774, 0x8778, 0x877C
+    dw 0x8780                   ; 0x34873C: code in the game; here the word status 0 reads
+    AT 0x8760
+%assign k 0
+%rep 9
+    db 0x70 + k, 0x80 + k, 0x90 + k, 0xFF
+%assign k k + 1
+%endrep
     AT 0x89C5
     jmp history_screen_body
     AT 0x8A6D
@@ -786,6 +810,262 @@ select_member:
     pop ax
     ret
 
+; AX keys: CF set when Start, or a Y button whose byte is neither 0 nor 9, opens the field menu.
+categories_body:
+    test ax, 2
+    jz .y
+    stc
+    retf
+.y:
+    push ax
+    mov cx, 4
+    mov si, 0xD0EB
+    shl ax, 4
+.next:
+    shl ax, 1
+    jnc .skip
+    cmp byte [ss:si], 0
+    je .skip
+    cmp byte [ss:si], 9
+    je .skip
+    pop ax
+    stc
+    retf
+.skip:
+    dec si
+    loop .next
+    pop ax
+    mov cl, 0x81
+    or cl, cl
+    retf
+
+count_members_body:
+    mov dl, 0
+    mov si, 0xD000
+    mov cx, 4
+.member:
+    cmp byte [ss:si], 0xFF
+    je .empty
+    inc dl
+.empty:
+    add si, 31
+    loop .member
+    ret
+
+find_last_body:
+    mov dx, 3
+    mov si, 0xD05D
+    mov cx, 4
+.member:
+    cmp byte [ss:si], 0xFF
+    jne .found
+    dec dx
+    sub si, 31
+    loop .member
+.found:
+    ret
+
+; CL status: BX = 2k for its lowest set bit k, 16 for none.
+lowest_bit:
+    mov bx, 0
+.next:
+    cmp bx, 16
+    je .done
+    shr cl, 1
+    jc .done
+    add bx, 2
+    jmp .next
+.done:
+    ret
+
+; AL screen, BX cell, SS:SI record: three letters of its condition; AX, BX, SI and DS kept.
+race_abbreviation_body:
+    push ax
+    push bx
+    push si
+    push ds
+    push bx
+    mov cl, [ss:si]
+    call lowest_bit
+    mov si, [cs:bx + conditions]
+    pop bx
+    push cs
+    pop ds
+    mov cx, 3
+    call DRAW_TEXT_N_DARK
+    pop ds
+    pop si
+    pop bx
+    pop ax
+    ret
+
+; SI record, AL place: the member's four sprite tiles and its palette.
+member_graphics:
+    push ds
+    push bx
+    push dx
+    mov dl, al
+    mov bx, si
+    mov al, [ss:bx + 5]
+    call 0x4000:CHAR_TYPE_TO_GFX
+    mov dh, ah
+    push ax
+    mov ah, 0
+    shl ax, 2
+    mov bp, ax
+    pop ax
+    push bx
+    mov bx, 0x9000
+    mov es, bx
+    pop bx
+    mov ds, [es:bp + 0x3F70]
+    mov si, [es:bp + 0x40B0]
+    mov al, dl
+    mov ah, 0
+    shl ax, 2
+    mov cx, 4
+    push dx
+    mov dh, [ss:bx]
+    call status_tiles
+    pop dx
+    call 0x4000:COPY_TILES
+    push dx
+    mov ah, dh
+    mov dh, [ss:bx]
+    push bx
+    mov bx, bp
+    call status_palette
+    pop bx
+    pop dx
+    mov di, 0xC400
+    mov cx, 1
+    mov al, dl
+    mov ah, 0
+    add ax, 8
+    call 0x4000:COPY_PALETTES
+    pop dx
+    pop bx
+    pop ds
+    ret
+
+party_sprites_body:
+    mov ax, 0
+    mov ds, ax
+    mov si, 0xD000
+    mov al, 0
+    call member_graphics
+    mov si, 0xD01F
+    mov al, 1
+    call member_graphics
+    mov si, 0xD03E
+    mov al, 2
+    call member_graphics
+    mov si, 0xD05D
+    mov al, 3
+    call member_graphics
+    ret
+
+; AL screen, BX cell (row r, column c), DS:SI record: the two-line summary; AX, SI and DS kept,
+; BX the entry cell, or (r + 1, c + 6) with a condition.
+summary_body:
+    cmp byte [ss:si], 0xFF
+    jne .present
+    ret
+.present:
+    push ax
+    push si
+    push ds
+    push bx
+    push bp
+    mov bp, sp                  ; [bp + 2] cell, +4 DS, +6 SI, +8 AX
+    inc si
+    mov cx, 4
+    call DRAW_TEXT_N_WHITE
+    mov ax, [bp + 8]
+    mov bx, [bp + 2]
+    add bx, 4
+    push cs
+    pop ds
+    mov si, summary_text_1
+    mov cx, 1
+    call DRAW_TEXT_N_WHITE
+    mov si, [bp + 6]
+    mov al, [ss:si + 5]
+    call 0x4000:LOOKUP_NAME
+    mov ax, [bp + 8]
+    mov ah, 0
+    mov bx, [bp + 2]
+    add bx, 5
+    call 0x4000:DRAW_TEXT
+    mov ax, [bp + 8]
+    mov bx, [bp + 2]
+    add bx, 0x010A
+    push cs
+    pop ds
+    mov si, summary_text_2
+    mov cx, 2
+    call DRAW_TEXT_N_WHITE
+    mov ds, [bp + 4]
+    mov si, [bp + 6]
+    mov dl, [si + 10]
+    and dx, 0x000F
+    call DECIMAL_TO_BCD
+    mov ax, [bp + 8]
+    mov bx, [bp + 2]
+    add bx, 0x010C
+    call DRAW_BCD_LEFT
+    mov ax, [bp + 8]
+    mov bx, [bp + 2]
+    add bx, 0x0100
+    push cs
+    pop ds
+    mov si, summary_text_3
+    mov cx, 7
+    call DRAW_TEXT_N_WHITE
+    mov ds, [bp + 4]
+    mov si, [bp + 6]
+    mov dx, [si + 6]
+    call DECIMAL_TO_BCD
+    mov ax, [bp + 8]
+    mov bx, [bp + 2]
+    add bx, 0x0104
+    mov cx, 3
+    call DRAW_BCD_NUMBER
+    mov ds, [bp + 4]
+    mov si, [bp + 6]
+    mov cl, [ss:si]
+    or cl, cl
+    jz .maxhp
+    call lowest_bit
+    mov si, [cs:bx + conditions]
+    push cs
+    pop ds
+    mov ax, [bp + 8]
+    mov bx, [bp + 2]
+    add bx, 0x0106
+    mov cx, 3
+    call DRAW_TEXT_N_DARK
+    mov bx, [bp + 2]
+    add bx, 0x0106
+    pop bp
+    add sp, 2
+    jmp .back
+.maxhp:
+    mov dx, [si + 8]
+    call DECIMAL_TO_BCD
+    mov ax, [bp + 8]
+    mov bx, [bp + 2]
+    add bx, 0x0108
+    mov cx, 3
+    call DRAW_BCD_NUMBER
+    pop bp
+    pop bx
+.back:
+    pop ds
+    pop si
+    pop ax
+    ret
+
     AT 0xE800
 caption_text:                   ; the caption's text, as the tests load it for the key
     db 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0xFF
@@ -801,6 +1081,15 @@ history_text_3:
     AT 0xE840
 history_text_4:
     db 0x47, 0x48, 0xFF
+    AT 0xE850
+summary_text_1:                 ; the member summary's texts, as the tests load them
+    db 0x0F, 0xFF
+    AT 0xE860
+summary_text_2:
+    db 0x0E, 0x0D, 0xFF
+    AT 0xE870
+summary_text_3:
+    db 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0xFF
 
     AT 0xFFFF
     inc ax

@@ -9,6 +9,7 @@
 // hp, hp_max, equipment_flags, four stats, eight equipment pairs); status 0xFF is an empty place.
 
 #include <cstdint>
+#include <string>
 
 #include "game/runtime/machine.h"
 
@@ -22,6 +23,8 @@ inline constexpr std::uint8_t kEmptyMember = 0xFF;
 inline std::uint16_t member_record(int member) {
   return static_cast<std::uint16_t>(kMemberRecords + kMemberRecordBytes * member);
 }
+
+inline constexpr std::uint16_t kConditionAbbreviations = 0x872C;  // CS: eight words
 
 // Character data lookups.
 void lookup_meat_transformation_core(Machine& m);  // AL eater, AH meat: AX the new type or 0xFF
@@ -79,5 +82,32 @@ void select_next_history_member_call_core(Machine& m);
 void select_next_history_member(Machine& m);
 void select_previous_history_member_call_core(Machine& m);
 void select_previous_history_member(Machine& m);
+
+// Party menu: keys, members, pictures, condition abbreviations.
+// The address of the condition abbreviation's pointer for `status`: CS:0x872C + 2k for its
+// lowest set bit k, 8 for status 0 (the word past the table); CL ends shifted.
+std::uint16_t condition_entry(Machine& m, std::uint8_t status);
+void test_menu_categories_core(Machine& m);  // AX keys: CF the field menu opens
+void test_menu_categories(Machine& m);
+void count_party_members_core(Machine& m);  // DL members present
+void count_party_members(Machine& m);
+void find_last_party_member_core(Machine& m);  // DX index, SI record, CX index + 1
+void find_last_party_member(Machine& m);
+void draw_member_race_abbreviation_core(Machine& m);  // AL screen, BX cell, SS:SI record
+void draw_member_race_abbreviation(Machine& m);
+// The member's four sprite tiles (4 x place) and palette (8 + place); `keep` puts BX and DX
+// back after each library call.
+void load_member_graphics(Machine& m, std::uint16_t record, int place, bool keep);
+void load_party_menu_sprites_core(Machine& m);
+void load_party_menu_sprites(Machine& m);
+
+// Member values as host text, for translated texts that carry them: the record at
+// segment:offset. `member_maxhp` is hp_max, or the member's condition (the host's name of the
+// first four conditions in English, the game's abbreviation otherwise).
+std::u32string member_hp(Machine& m, std::uint16_t segment, std::uint16_t offset);
+std::u32string member_hearts(Machine& m, std::uint16_t segment, std::uint16_t offset);
+std::u32string member_maxhp(Machine& m, std::uint16_t segment, std::uint16_t offset);
+void draw_member_summary_core(Machine& m);  // AL screen, BX cell, DS:SI record
+void draw_member_summary(Machine& m);
 
 }  // namespace tamrok::game
