@@ -28,6 +28,50 @@ DRAW_BCD_NUMBER   equ 0x7D78
 DECIMAL_TO_BCD    equ 0x7EBE
 DRAW_TEXT_N_DARK  equ 0x7D3F
 DRAW_BCD_LEFT     equ 0x7E68
+DRAW_PLAY_TIME    equ 0x1F5A
+COPY_TERMINATED   equ 0x7F06
+FORMAT_3DIGIT     equ 0x7F16
+WRITE_RACE_ABBR   equ 0x7F4D
+FORMAT_1DIGIT     equ 0x7F84
+FORMAT_2DIGIT     equ 0x7FEE
+FORMAT_FLOOR      equ 0x804C
+FORMAT_GOLD       equ 0x8083
+
+; TEXT_AT segment, offset, screen, row, column: draw_text of the text at segment:offset.
+%macro TEXT_AT 5
+    push %1
+    pop ds
+    mov si, %2
+    mov ax, %3
+    mov bx, ((%4) << 8) | (%5)
+    call 0x4000:DRAW_TEXT
+%endmacro
+
+; The overview's lines of member %1 (row %2, screen %3).
+%macro OVERVIEW_MEMBER 3
+    cmp byte [ss:0xD000 + 31 * %1], 0xFF
+    je %%skip
+    TEXT_AT cs, overview_texts + 32 * %1, %3, %2 + 1, 5
+    TEXT_AT cs, overview_texts + 32 * %1 + 16, %3, %2 + 1, 15
+    TEXT_AT 0, 0xD701 + 51 * %1, %3, %2, 5
+    TEXT_AT 0, 0xD701 + 51 * %1 + 0x08, %3, %2, 10
+    TEXT_AT 0, 0xD701 + 51 * %1 + 0x18, %3, %2 + 1, 7
+    cmp byte [ss:0xD000 + 31 * %1], 0
+    je %%maxhp
+    push 0
+    pop ds
+    mov si, 0xD701 + 51 * %1 + 0x1C
+    mov ax, %3
+    mov bx, ((%2 + 1) << 8) | 11
+    mov cl, 3
+    call DRAW_TEXT_N_DARK
+    jmp %%hearts
+%%maxhp:
+    TEXT_AT 0, 0xD701 + 51 * %1 + 0x1C, %3, %2 + 1, 11
+%%hearts:
+    TEXT_AT 0, 0xD701 + 51 * %1 + 0x31, %3, %2 + 1, 17
+%%skip:
+%endmacro
 
 CART_BANK 0x34
     AT 0x11A0
@@ -38,8 +82,12 @@ CART_BANK 0x34
     jmp descriptor_body
     AT 0x1310
     jmp categories_body
+    AT 0x14C1
+    jmp prepare_body
     AT 0x1793
     jmp party_sprites_body
+    AT 0x1A9F
+    jmp overview_body
     AT 0x2FE2
     jmp count_members_body
     AT 0x300E
@@ -64,6 +112,13 @@ labels:                         ; 0x344ED4: per place the window's AX and BX, th
     jmp label_sprites_body
     AT 0x5F89
     jmp swap_blocks_body
+    AT 0x7F74
+condition_names:                ; 0x347F74: per condition bit its five-letter name
+%assign k 0
+%rep 8
+    dw 0x8800 + 8 * k
+%assign k k + 1
+%endrep
     AT 0x86FC
     jmp race_abbreviation_body
     AT 0x872C
@@ -74,6 +129,12 @@ conditions:                     ; 0x34872C: per condition bit its three-letter a
 %assign k 0
 %rep 9
     db 0x70 + k, 0x80 + k, 0x90 + k, 0xFF
+%assign k k + 1
+%endrep
+    AT 0x8800
+%assign k 0
+%rep 8
+    db 0xA0 + k, 0xA8, 0xA9, 0xAA, 0xAB, 0xFF, 0xFF, 0xFF
 %assign k k + 1
 %endrep
     AT 0x89C5
@@ -1066,6 +1127,208 @@ summary_body:
     pop ax
     ret
 
+; The overview's texts at 0xD701 (51 bytes per member), gold, floors and play time, then its
+; tiles, palettes and sprites.
+prepare_body:
+    mov ax, 0
+    mov es, ax
+    mov ds, ax
+%assign i 0
+%rep 4
+    mov si, 0xD001 + 31 * i
+    mov di, 0xD701 + 51 * i
+    mov cx, 4
+    call COPY_TERMINATED
+%assign i i + 1
+%endrep
+%assign i 0
+%rep 4
+    mov ax, [ss:0xD006 + 31 * i]
+    mov di, 0xD701 + 51 * i + 0x18
+    call FORMAT_3DIGIT
+%assign i i + 1
+%endrep
+%assign i 0
+%rep 4
+    mov ax, [ss:0xD008 + 31 * i]
+    mov di, 0xD701 + 51 * i + 0x1C
+    call FORMAT_3DIGIT
+%assign i i + 1
+%endrep
+%assign i 0
+%rep 4
+    mov al, [ss:0xD000 + 31 * i]
+    mov di, 0xD701 + 51 * i + 0x1C
+    call WRITE_RACE_ABBR
+%assign i i + 1
+%endrep
+%assign i 0
+%rep 4
+    mov al, [ss:0xD00A + 31 * i]
+    and ax, 0x000F
+    mov di, 0xD701 + 51 * i + 0x31
+    call FORMAT_1DIGIT
+%assign i i + 1
+%endrep
+    call FORMAT_GOLD
+%assign i 0
+%rep 4
+    mov al, [ss:0xD005 + 31 * i]
+    call 0x4000:LOOKUP_NAME
+    mov cx, 8
+    mov di, 0xD701 + 51 * i + 0x08
+    call COPY_TERMINATED
+    push 0
+    pop ds
+%assign i i + 1
+%endrep
+%assign k 0
+%rep 4
+%assign i 0
+%rep 4
+    mov al, [ss:0xD00B + 31 * i + k]
+    mov ah, 0
+    mov di, 0xD701 + 51 * i + 0x21 + 4 * k
+    call FORMAT_2DIGIT
+%assign i i + 1
+%endrep
+%assign k k + 1
+%endrep
+    mov al, [ss:0xD0DA]
+    mov ah, 0
+    mov di, 0xD7FF
+    call FORMAT_FLOOR
+    mov al, [ss:0xD0DB]
+    mov ah, 0
+    mov di, 0xD803
+    call FORMAT_FLOOR
+    call DRAW_PLAY_TIME
+    push 0x9000
+    pop ds
+    mov si, 0x0080
+    mov ax, 0x0100
+    mov cx, 0x0100
+    call 0x4000:COPY_TILES
+    mov si, 0x0000
+    mov ax, 15
+    mov cx, 1
+    mov di, 0xC400
+    call 0x4000:COPY_PALETTES
+    mov ax, 0
+    mov dx, 0x3FFB
+    mov bx, 0x0898
+    call 0x4000:SET_SPRITE_16
+    mov ax, 4
+    mov dx, 0x3FFB
+    mov bx, 0x00E0
+    call 0x4000:SET_SPRITE_16
+    push 0x9000
+    pop ds
+    mov si, 0x2480
+    mov ax, 0x80
+    mov cx, 32
+    call 0x4000:COPY_TILES
+    mov si, 0x2AC0
+    mov ax, 0xA0
+    mov cx, 44
+    call 0x4000:COPY_TILES
+    mov si, 0x3D46
+    mov ax, 0xCC
+    mov cx, 16
+    call 0x4000:COPY_TILES
+    mov si, 0x3D06
+    mov ax, 13
+    mov cx, 2
+    mov di, 0xC400
+    call 0x4000:COPY_PALETTES
+    push cs
+    pop ds
+    mov si, 0xC89B
+    mov ax, 0xE4
+    mov cx, 12
+    call 0x4000:COPY_TILES
+    call party_sprites_body
+    push ds
+    push cs
+    pop ds
+    mov si, 0xC81B
+    mov ax, 0x1F3
+    mov cx, 1
+    call 0x4000:COPY_TILES
+    mov si, 0xC83B
+    mov ax, 0x1F4
+    mov cx, 1
+    call 0x4000:COPY_TILES
+    pop ds
+    ret
+
+; The overview; registers kept.
+overview_body:
+    pusha
+    push ds
+    push es
+    mov ax, 1
+    mov cx, 0x2020
+    mov dx, 0x01FF
+    mov bx, 0
+    call 0x4000:FILL_SCREEN_RECT
+    push 0
+    pop ds
+%assign i 0
+%rep 4
+    mov ax, 8 + 4 * i
+    mov dx, 4 * i
+    mov bx, 0x00E0
+    call 0x4000:SET_SPRITE_16
+%assign i i + 1
+%endrep
+%assign i 0
+%rep 4
+    cmp byte [ss:0xD000 + 31 * i], 0xFF
+    je .skip_sprite_%[i]
+    mov ax, 8 + 4 * i
+    mov dx, 0x0204 * i
+    mov bx, ((0x10 + 0x14 * i) << 8) | 0x10
+    call 0x4000:SET_SPRITE_16
+.skip_sprite_%[i]:
+%assign i i + 1
+%endrep
+    mov ax, 0
+    mov bx, 0x0001
+    mov cx, 0x121C
+    call 0x4000:DRAW_WINDOW
+    mov ax, 1
+    mov bx, 0x0C03
+    mov cx, 0x040F
+    call 0x4000:DRAW_WINDOW
+    mov ax, 0
+    mov bx, 0x0214
+    mov cx, 0x0907              ; the extra category shown
+    call 0x4000:DRAW_WINDOW
+    OVERVIEW_MEMBER 0, 2, 0
+    OVERVIEW_MEMBER 1, 4, 1
+    OVERVIEW_MEMBER 2, 7, 0
+    OVERVIEW_MEMBER 3, 9, 1
+%assign i 0
+%rep 6
+    TEXT_AT cs, overview_texts + 128 + 16 * i, 0, 3 + i, 21
+%assign i i + 1
+%endrep
+    TEXT_AT cs, overview_texts + 128 + 16 * 6, 0, 9, 21
+    TEXT_AT cs, overview_texts + 128 + 16 * 7, 0, 15, 19
+    TEXT_AT 0, 0xD7EF, 0, 15, 19
+    TEXT_AT cs, overview_texts + 128 + 16 * 8, 0, 13, 19
+    TEXT_AT 0, 0xD807, 0, 13, 22
+    TEXT_AT 0, 0xD80B, 0, 13, 25
+    TEXT_AT cs, overview_texts + 128 + 16 * 9, 1, 13, 5
+    TEXT_AT cs, overview_texts + 128 + 16 * 10, 1, 14, 5
+    TEXT_AT 0, 0xD803, 1, 13, 12
+    TEXT_AT 0, 0xD7FF, 1, 14, 5
+    pop es
+    pop ds
+    popa
+    ret
+
     AT 0xE800
 caption_text:                   ; the caption's text, as the tests load it for the key
     db 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0xFF
@@ -1090,6 +1353,20 @@ summary_text_2:
     AT 0xE870
 summary_text_3:
     db 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0xFF
+    AT 0xE900
+overview_texts:                 ; 0x34E900: the overview's texts 1-19, 16 bytes apart
+%assign i 0
+%rep 8
+    db 0x50 + i, 0x51 + i, 0xFF
+    times 16 - 3 db 0xFF
+%assign i i + 1
+%endrep
+%assign i 0
+%rep 11
+    db 0x58 + i, 0xFF
+    times 16 - 2 db 0xFF
+%assign i i + 1
+%endrep
 
     AT 0xFFFF
     inc ax

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "game/runtime/machine.h"
+#include "game/text/text_keys.h"
 
 namespace tamrok::game {
 
@@ -109,5 +110,14 @@ std::u32string member_hearts(Machine& m, std::uint16_t segment, std::uint16_t of
 std::u32string member_maxhp(Machine& m, std::uint16_t segment, std::uint16_t offset);
 void draw_member_summary_core(Machine& m);  // AL screen, BX cell, DS:SI record
 void draw_member_summary(Machine& m);
+
+// The party overview: its text buffer at 0xD701, tiles, palettes and sprites, and its drawing.
+void prepare_party_menu_entry_core(Machine& m);
+void prepare_party_menu(Machine& m);
+void draw_party_overview_core(Machine& m);  // all registers kept
+void draw_party_overview(Machine& m);
+// The key's text with the value "{gold}" (0:0xD7EF), AX-style screen and BX-style cell; the gold
+// itself drawn after it when the text has no value token.
+void gold_text(Machine& m, TextKey key, std::uint16_t screen, std::uint16_t at);
 
 }  // namespace tamrok::game
