@@ -38,6 +38,8 @@ std::span<const Routine> menu_display_shared();
 std::span<const Routine> menu_services_shared();
 // progress/: bank 0x34, event flags, progress counters and histories
 std::span<const Routine> progress_shared();
+// party/: bank 0x34, character lookups, formation, party panels, overview, monster history
+std::span<const Routine> party_shared();
 // kBank34.
 std::span<const Routine> library_bank34();  // library/: the field menu and its tabs
 std::span<const Routine> town_bank34();     // town/: town, creation, save and option menus
