@@ -38,12 +38,18 @@ std::span<const Routine> menu_display_shared();
 std::span<const Routine> menu_services_shared();
 // progress/: bank 0x34, event flags, progress counters and histories
 std::span<const Routine> progress_shared();
+// field_map/: bank 0x35, the map decoder, its bit reader and the map cells
+std::span<const Routine> field_map_shared();
 // kBank34.
 std::span<const Routine> library_bank34();  // library/: the field menu and its tabs
 std::span<const Routine> town_bank34();     // town/: town, creation, save and option menus
 // kBank35.
 std::span<const Routine> field_bank35();    // field/: maps, movement, the field's main loop
 std::span<const Routine> scripts_bank35();  // scripts/: scripts, events, field animation
+// story_state/: progress counters, treasure bits, item searches
+std::span<const Routine> story_state_bank35();
+// field_state/: field state reset, overlay clearing, line distortion
+std::span<const Routine> field_state_bank35();
 // kBank36 and kBank36x.
 std::span<const Routine> battle_bank36();           // battle/: the battle engine
 std::span<const Routine> battle_screens_bank36();   // battle_screens/: battle messages
