@@ -40,6 +40,10 @@ std::span<const Routine> menu_services_shared();
 std::span<const Routine> progress_shared();
 // field_map/: bank 0x35, the map decoder, its bit reader and the map cells
 std::span<const Routine> field_map_shared();
+// field_sprites/: bank 0x35, the player's sprite and the field frame's timers
+std::span<const Routine> field_sprites_shared();
+// field_people/: bank 0x35, the people on the map, parked vehicles and their movement
+std::span<const Routine> field_people_shared();
 // kBank34.
 std::span<const Routine> library_bank34();  // library/: the field menu and its tabs
 std::span<const Routine> town_bank34();     // town/: town, creation, save and option menus
