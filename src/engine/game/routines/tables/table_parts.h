@@ -40,12 +40,22 @@ std::span<const Routine> menu_services_shared();
 std::span<const Routine> progress_shared();
 // party/: bank 0x34, character lookups, formation, party panels, overview, monster history
 std::span<const Routine> party_shared();
+// field_map/: bank 0x35, the map decoder, its bit reader and the map cells
+std::span<const Routine> field_map_shared();
+// field_sprites/: bank 0x35, the player's sprite and the field frame's timers
+std::span<const Routine> field_sprites_shared();
+// field_people/: bank 0x35, the people on the map, parked vehicles and their movement
+std::span<const Routine> field_people_shared();
 // kBank34.
 std::span<const Routine> library_bank34();  // library/: the field menu and its tabs
 std::span<const Routine> town_bank34();     // town/: town, creation, save and option menus
 // kBank35.
 std::span<const Routine> field_bank35();    // field/: maps, movement, the field's main loop
 std::span<const Routine> scripts_bank35();  // scripts/: scripts, events, field animation
+// story_state/: progress counters, treasure bits, item searches
+std::span<const Routine> story_state_bank35();
+// field_state/: field state reset, overlay clearing, line distortion
+std::span<const Routine> field_state_bank35();
 // kBank36 and kBank36x.
 std::span<const Routine> battle_bank36();           // battle/: the battle engine
 std::span<const Routine> battle_screens_bank36();   // battle_screens/: battle messages
