@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,49 @@ class RecordingDevice final : public DrawDevice {
   void lcd_wash(const SDL_FRect&) override { calls_.add("wash"); }
   void begin_game() override { calls_.add("begin"); }
   void end_game() override { calls_.add("end"); }
+  bool wipe_holds(std::uint64_t generation, int map) const override {
+    return wipe_map >= 0 && generation == wipe_generation && map == wipe_map;
+  }
+  bool wipe_begin(int, int, std::uint64_t generation, int map, const SDL_FRect& rect) override {
+    calls_.add("wipe begin");
+    wipe_generation = generation;
+    wipe_map = map;
+    wipe_rect = rect;
+    return true;
+  }
+  void wipe_draw(const SDL_FRect& rect, float) override {
+    last_rect = rect;
+    calls_.add("wipe draw");
+  }
+  void wipe_finish() override { calls_.add("wipe finish"); }
+  bool zoom_begin(int width, int height, float) override {
+    calls_.add(zoom_ok ? "zoom begin" : "zoom fails");
+    zoom_size = {width, height};
+    return zoom_ok;
+  }
+  void zoom_finish(const SDL_FRect& cover) override {
+    last_rect = cover;
+    calls_.add("zoom finish");
+  }
+  void vignette(const SDL_FRect& rect, const SDL_FRect& zoomed, float, std::uint32_t) override {
+    last_rect = rect;
+    zoomed_rect = zoomed;
+    calls_.add("vignette");
+  }
+  void set_clip(const SDL_FRect* clip) override {
+    if (clip != nullptr) clip_rect = *clip;
+    calls_.add(clip != nullptr ? "clip" : "unclip");
+  }
+  void plain_copy(const SDL_FRect&, float) override { calls_.add("plain"); }
 
   SDL_FRect last_rect{};
+  SDL_FRect wipe_rect{};
+  SDL_FRect zoomed_rect{};
+  SDL_FRect clip_rect{};
+  std::uint64_t wipe_generation = 0;
+  int wipe_map = -1;  // no snapshot yet
+  bool zoom_ok = true;
+  app::TargetSize zoom_size;
 
  private:
   Calls& calls_;
@@ -63,7 +105,8 @@ class RecordingPasses final : public FramePasses {
     calls_.add("scene");
     return !faults_.scene;
   }
-  bool render_world(SDL_Renderer*, const SDL_FRect&, float) override {
+  bool render_world(SDL_Renderer*, const SDL_FRect& rect, float) override {
+    world_rect = rect;
     calls_.add("world");
     return !faults_.world;
   }
@@ -73,6 +116,7 @@ class RecordingPasses final : public FramePasses {
   }
   bool world_restores_ui() const override { return restores_ui_; }
   void draw_ui_grid(SDL_Renderer*, const SDL_FRect&) override { calls_.add("ui grid"); }
+  void draw_field_grid(SDL_Renderer*, const SDL_FRect&) override { calls_.add("field grid"); }
   void draw_overlays(SDL_Renderer*, const SDL_FRect&, float) override { calls_.add("overlays"); }
   bool draw_hd_menus(SDL_Renderer*, const SDL_FRect&, float) override {
     calls_.add("hd menus");
@@ -86,8 +130,10 @@ class RecordingPasses final : public FramePasses {
   void draw_minimap(SDL_Renderer*, const SDL_FRect&) override { calls_.add("minimap"); }
   void draw_notices(SDL_Renderer*, const SDL_FRect&, float) override { calls_.add("notices"); }
   void draw_options_canvas(SDL_Renderer*, const SDL_FRect&) override { calls_.add("canvas"); }
+  bool notices_ready() const override { return true; }
 
   app::TargetSize scene_output;
+  SDL_FRect world_rect{};
 
  private:
   Calls& calls_;
@@ -112,6 +158,18 @@ struct Scenario {
   bool restores_ui = false;
   bool fast_forward = false;
   bool replay = false;
+  int kind = kSceneNone;
+  bool blending = false;  // the Enhanced level still blends in: E is 0.5
+  bool host_held = false;
+  bool wipe_presented = false;
+  int wipe_map = -1;  // the map the wipe's snapshot was taken on; -1: no snapshot
+  float zoom = 0;     // the flat camera's zoom
+  int transition = 0;
+  float world_amount = 0;
+  bool crystal_door = false;
+  bool cpu_only = false;
+  bool ff_active = false;  // the fast-forward key is held
+  bool pending = false;    // the ordinary picture's upload waits
   PassFaults faults;
   const char* calls;
   bool flat_after = false;
@@ -172,6 +230,62 @@ const Scenario kScenarios[] = {
      .calls = "ff begin, clear, begin, ordinary, end, overlays, ff end, minimap, notices"},
     {.name = "snapshot replay: no fast-forward, minimap or notices", .fast_forward = true,
      .replay = true, .calls = "clear, begin, ordinary, end, overlays"},
+    // The battle-entry wipe.
+    {.name = "Enhanced field: drawn through the wipe's snapshot", .level = kEnhanced,
+     .kind = kSceneField,
+     .calls = "clear, wipe begin, begin, ordinary, end, overlays, wipe finish, minimap, notices"},
+    {.name = "field while Enhanced blends in: no snapshot", .level = kEnhanced,
+     .kind = kSceneField, .blending = true,
+     .calls = "clear, begin, ordinary, end, overlays, minimap, notices"},
+    {.name = "field with a held picture: no snapshot", .level = kEnhanced, .kind = kSceneField,
+     .host_held = true, .calls = "clear, begin, ordinary, end, overlays, minimap, notices"},
+    {.name = "options over an Enhanced field: no snapshot", .level = kEnhanced,
+     .canvas_live = true, .kind = kSceneField, .calls = "clear, backdrop, canvas"},
+    {.name = "wipe on this map: drawn from the snapshot over the ordinary picture",
+     .level = kEnhanced, .kind = kSceneTransition, .wipe_presented = true, .wipe_map = 10,
+     .calls = "clear, upload, ordinary, wipe draw, overlays, minimap, notices"},
+    {.name = "wipe while Enhanced blends out: still from the snapshot", .level = kEnhanced,
+     .blending = true, .wipe_presented = true, .wipe_map = 10,
+     .calls = "clear, upload, ordinary, wipe draw, overlays, minimap, notices"},
+    {.name = "wipe, snapshot of another map: the game's own wipe", .level = kEnhanced,
+     .wipe_presented = true, .wipe_map = 11,
+     .calls = "clear, begin, ordinary, end, overlays, minimap, notices"},
+    {.name = "wipe at WSC: the game's own wipe", .wipe_presented = true, .wipe_map = 10,
+     .calls = "clear, begin, ordinary, end, overlays, minimap, notices"},
+    {.name = "wipe during a replay: the field itself", .level = kEnhanced, .replay = true,
+     .wipe_presented = true, .wipe_map = 10, .calls = "clear, begin, ordinary, end, overlays"},
+    // The zoom backdrop and the zoomed vignette.
+    {.name = "options over a zoomed field: blurred into the backdrop", .level = kEnhanced,
+     .world_drawn = true, .canvas_live = true, .zoom = 2,
+     .calls = "clear, zoom begin, begin, end, world, field grid, restore ui, overlays, "
+              "zoom finish, canvas", .world_after = true},
+    {.name = "zoom backdrop cannot be made: the options backdrop", .level = kEnhanced,
+     .world_drawn = true, .canvas_live = true, .zoom = -1,
+     .calls = "clear, zoom fails, backdrop, canvas", .world_after = true},
+    {.name = "zoomed vignette in a transition", .level = kEnhanced, .screen_mode = 2,
+     .zoom = 2, .transition = 5, .world_amount = 0.5f,
+     .calls = "clear, begin, vignette, end, overlays, grid, minimap, notices"},
+    {.name = "crystal-door vignette", .level = kEnhanced, .zoom = 2, .world_amount = 1,
+     .crystal_door = true, .calls = "clear, begin, vignette, end, overlays, minimap, notices"},
+    {.name = "vignette without world: the ordinary picture", .level = kEnhanced, .zoom = 2,
+     .transition = 5, .calls = "clear, begin, ordinary, end, overlays, minimap, notices"},
+    // The CPU-only diagnostic and the fast-forward indicator.
+    {.name = "CPU-only: the passes' CPU work and nothing else", .level = kEnhanced,
+     .flat_ready = true, .hd_weight = 1, .fast_forward = true, .cpu_only = true,
+     .calls = "scene, world, hd menus", .flat_after = true},
+    {.name = "CPU-only on the ordinary picture: nothing", .fast_forward = true, .cpu_only = true,
+     .calls = ""},
+    {.name = "fast-forward over the enhanced picture: plain picture under the indicator",
+     .level = kEnhanced, .flat_ready = true, .ff_active = true,
+     .calls = "clear, begin, ordinary, end, scene, overlays, minimap, clip, plain, unclip, "
+              "notices", .flat_after = true},
+    {.name = "indicator over a pending upload with ips: uploaded first, grid and all",
+     .level = kEnhanced, .screen_mode = 2, .world_drawn = true, .ff_active = true,
+     .pending = true,
+     .calls = "clear, begin, end, world, restore ui, overlays, ui grid, minimap, upload, "
+              "ordinary under, clip, plain, grid, unclip, notices", .world_after = true},
+    {.name = "fast-forward over the plain picture: nothing to restore", .ff_active = true,
+     .calls = "clear, begin, ordinary, end, overlays, minimap, notices"},
 };
 // clang-format on
 
@@ -180,14 +294,20 @@ TEST(FrameDrawing, EachLevelAndFallbackDrawsItsPassesInOrder) {
     SCOPED_TRACE(s.name);
     Calls calls;
     RecordingDevice device(calls);
+    device.wipe_map = s.wipe_map;
+    device.zoom_ok = s.zoom >= 0;
     RecordingPasses passes(calls, s.faults, s.restores_ui, s.fast_forward);
     FrameDescription frame;
     frame.current_scene.map = s.map;
+    frame.current_scene.kind = s.kind;
+    frame.current_scene.transition = s.transition;
     frame.world_weight = s.world_weight;
+    frame.world_amount = s.world_amount;
     frame.hd_weight = s.hd_weight;
     FrameUpload upload;
     upload.flat_ready = s.flat_ready;
     upload.world_drawn = s.world_drawn;
+    upload.pending = s.pending;
     DrawInputs in;
     in.width = 1280;
     in.height = 800;
@@ -195,8 +315,15 @@ TEST(FrameDrawing, EachLevelAndFallbackDrawsItsPassesInOrder) {
     in.options_canvas_live = s.canvas_live;
     in.screen_mode = s.screen_mode;
     in.enhanced_level = s.level == kEnhanced;
-    in.enhanced_weight = s.level == kEnhanced ? 1.0f : 0.0f;
+    in.enhanced_weight = s.level != kEnhanced ? 0.0f : s.blending ? 0.5f : 1.0f;
     in.replay = s.replay;
+    in.wipe_presented = s.wipe_presented;
+    in.ram_map = 10;
+    in.host_held = s.host_held;
+    in.crystal_door = s.crystal_door;
+    in.camera.zoom = std::abs(s.zoom);
+    in.cpu_only = s.cpu_only;
+    in.fast_forward_active = s.ff_active;
 
     testing::internal::CaptureStderr();
     draw_scene(in, frame, upload, device, passes);

@@ -10,6 +10,7 @@
 
 #include "app/shell/frame_loop_steps.h"
 #include "app/shell/pacing.h"
+#include "present/frame_drawing_replay.h"
 #include "present/frame_passes.h"
 #include "present/frame_upload.h"
 #include "present/render_recovery.h"
@@ -111,6 +112,7 @@ class FrameLoop {
   NullFramePasses null_passes_;
   FramePasses* passes_ = &null_passes_;
   RenderRecovery recovery_;
+  ReplayState replay_;  // the last field frame, for the battle-entry wipe
   GameClock clock_;
   Pacing pacing_;
   ui::MenuActions pending_{};
