@@ -388,6 +388,99 @@ TEST(FrameDrawing, EnhancedOutputFollowsTheIntegerScaleRule) {
   }
 }
 
+TEST(FrameDrawing, TheZoomedPathsDrawAtTheirOwnRectangles) {
+  // 1280x800: the game rectangle is 1244x800 at (18, 0), scale 5.556.
+  const app::GameRect game(1280, 800);
+  Calls calls;
+  RecordingPasses passes(calls, {}, false, false);
+  FrameDescription frame;
+  frame.current_scene.kind = kSceneField;
+  frame.current_scene.map = 88;
+  frame.current_scene.transition = 5;
+  frame.world_amount = 1;
+  DrawInputs in;
+  in.width = 1280;
+  in.height = 800;
+  in.has_machine = true;
+  in.enhanced_level = true;
+  in.enhanced_weight = 1;
+  in.camera = {.zoom = 8, .origin_x = 20, .origin_y = 10};
+
+  {  // Behind the options menu the frame goes into the backdrop at the rectangle's own size.
+    RecordingDevice device(calls);
+    FrameUpload upload;
+    upload.world_drawn = true;
+    in.options_canvas_live = true;
+    draw_scene(in, frame, upload, device, passes);
+    EXPECT_EQ(device.zoom_size, (app::TargetSize{1244, 800}));
+    EXPECT_EQ(passes.world_rect.x, 0) << "the world is drawn into the backdrop's corner";
+    EXPECT_EQ(passes.world_rect.w, game.width);
+    const SDL_FRect cover = cover_rect(1280, 800, false, false);
+    EXPECT_EQ(device.last_rect.w, cover.w) << "the blurred backdrop covers the window";
+  }
+  {  // The vignette: the picture 8x larger, its origin at the rectangle's corner.
+    RecordingDevice device(calls);
+    FrameUpload upload;
+    in.options_canvas_live = false;
+    draw_scene(in, frame, upload, device, passes);
+    EXPECT_EQ(device.last_rect.x, game.x);
+    EXPECT_EQ(device.zoomed_rect.x, game.x - 20 * 8);
+    EXPECT_EQ(device.zoomed_rect.y, game.y - 10 * 8);
+    EXPECT_EQ(device.zoomed_rect.w, 224 * 8);
+    EXPECT_EQ(device.zoomed_rect.h, 144 * 8);
+    EXPECT_EQ(device.wipe_rect.w, game.width) << "the field frame was armed at the rectangle";
+  }
+}
+
+TEST(FrameDrawing, TheIndicatorRestoresWholePixelsAroundItsBox) {
+  Calls calls;
+  RecordingDevice device(calls);
+  FrameUpload upload;
+  upload.flat_ready = true;
+  DrawInputs in;
+  restore_plain_picture(in, upload, {0, 0, 448, 288}, 2, {10.5f, 20.25f, 28, 24}, 1, device);
+  EXPECT_EQ(calls.joined(), "clip, plain, unclip");
+  EXPECT_EQ(device.clip_rect.x, 9);
+  EXPECT_EQ(device.clip_rect.y, 19);
+  EXPECT_EQ(device.clip_rect.w, 31) << "from 9 to 40: the box's pixels 10..38 and one more";
+  EXPECT_EQ(device.clip_rect.h, 27);
+}
+
+TEST(FrameDrawing, TheVignetteBorderIsTheBordersOwnColour) {
+  constexpr std::uint32_t kSky = 0x3060C0;
+  constexpr std::uint32_t kDoor = 0x805020;
+  // Paints the first `count` border pixels (top row, then bottom row, left, right) `colour`.
+  const auto picture = [](std::uint32_t base, std::uint32_t colour, int count) {
+    std::vector<std::uint32_t> p(app::kPicturePixels, 0x123456);
+    std::vector<std::size_t> border;
+    for (int x = 0; x < 224; ++x) border.push_back(static_cast<std::size_t>(x));
+    for (int x = 0; x < 224; ++x) border.push_back(static_cast<std::size_t>(143 * 224 + x));
+    for (int y = 1; y < 143; ++y) border.push_back(static_cast<std::size_t>(y * 224));
+    for (int y = 1; y < 143; ++y) border.push_back(static_cast<std::size_t>(y * 224 + 223));
+    for (std::size_t i = 0; i < border.size(); ++i) {
+      p[border[i]] = static_cast<int>(i) < count ? colour : base;
+    }
+    return p;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> picture;
+    bool crystal_door;
+    std::uint32_t border;
+  };
+  const Case cases[] = {
+      {"one colour all round", picture(kSky, kSky, 0), false, kSky},
+      {"one colour all round, crystal door", picture(kSky, kSky, 0), true, kSky},
+      {"mixed outside the crystal door: black", picture(kSky, kDoor, 1), false, 0},
+      {"door holds 659 of 732", picture(kDoor, kSky, 732 - 659), true, kDoor},
+      {"door holds 658 of 732: black", picture(kDoor, kSky, 732 - 658), true, 0},
+      {"no picture yet: black", {}, true, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(border_colour(c.picture, c.crystal_door), c.border) << c.name;
+  }
+}
+
 TEST(FrameDrawing, WorldMapsCountTheirAliases) {
   for (int map : {74, 88, 102, 122, 136, 199, 24}) EXPECT_TRUE(is_world_map(map)) << map;
   for (int map : {0, 23, 25, 121, 198, 200, -1}) EXPECT_FALSE(is_world_map(map)) << map;
