@@ -201,23 +201,23 @@ const Scenario kScenarios[] = {
      .calls = "clear, begin, ordinary, end, scene, begin, ordinary, end, overlays, minimap, notices",
      .error = "Enhanced final draw failed"},
     {.name = "world covers the picture", .level = kEnhanced, .world_drawn = true,
-     .calls = "clear, begin, end, world, restore ui, overlays, minimap, notices",
+     .calls = "clear, begin, end, overlays, world, restore ui, minimap, notices",
      .world_after = true},
     {.name = "world covers, UI to restore: picture under it", .level = kEnhanced,
      .world_drawn = true, .restores_ui = true,
-     .calls = "clear, begin, upload, ordinary under, end, world, restore ui, overlays, minimap, "
+     .calls = "clear, begin, upload, ordinary under, end, overlays, world, restore ui, minimap, "
               "notices", .world_after = true},
     {.name = "world fading in with ips: grid under, ui grid over", .level = kEnhanced,
      .screen_mode = 2, .world_drawn = true, .world_weight = 0.5f,
-     .calls = "clear, begin, ordinary, end, grid, world, restore ui, overlays, ui grid, minimap, "
+     .calls = "clear, begin, ordinary, end, overlays, grid, world, restore ui, ui grid, minimap, "
               "notices", .world_after = true},
     {.name = "world pass fails: ordinary picture instead", .level = kEnhanced,
      .world_drawn = true, .faults = {.world = true},
-     .calls = "clear, begin, end, world, ordinary, overlays, minimap, notices",
+     .calls = "clear, begin, end, overlays, world, ordinary, minimap, notices",
      .error = "World camera draw failed"},
     {.name = "world UI restore fails: ordinary picture instead", .level = kEnhanced,
      .world_drawn = true, .faults = {.restore = true},
-     .calls = "clear, begin, end, world, restore ui, ordinary, overlays, minimap, notices",
+     .calls = "clear, begin, end, overlays, world, restore ui, ordinary, minimap, notices",
      .error = "World camera UI restoration failed"},
     {.name = "HD menus fail: the frame goes on", .hd_weight = 0.5f, .faults = {.hd = true},
      .calls = "clear, begin, ordinary, end, overlays, hd menus, minimap, notices",
@@ -257,7 +257,7 @@ const Scenario kScenarios[] = {
     // The zoom backdrop and the zoomed vignette.
     {.name = "options over a zoomed field: blurred into the backdrop", .level = kEnhanced,
      .world_drawn = true, .canvas_live = true, .zoom = 2,
-     .calls = "clear, zoom begin, begin, end, world, field grid, restore ui, overlays, "
+     .calls = "clear, zoom begin, begin, end, overlays, world, field grid, restore ui, "
               "zoom finish, canvas", .world_after = true},
     {.name = "zoom backdrop cannot be made: the options backdrop", .level = kEnhanced,
      .world_drawn = true, .canvas_live = true, .zoom = -1,
@@ -282,7 +282,7 @@ const Scenario kScenarios[] = {
     {.name = "indicator over a pending upload with ips: uploaded first, grid and all",
      .level = kEnhanced, .screen_mode = 2, .world_drawn = true, .ff_active = true,
      .pending = true,
-     .calls = "clear, begin, end, world, restore ui, overlays, ui grid, minimap, upload, "
+     .calls = "clear, begin, end, overlays, world, restore ui, ui grid, minimap, upload, "
               "ordinary under, clip, plain, grid, unclip, notices", .world_after = true},
     {.name = "fast-forward over the plain picture: nothing to restore", .ff_active = true,
      .calls = "clear, begin, ordinary, end, overlays, minimap, notices"},

@@ -104,8 +104,8 @@ void draw_game(const DrawInputs& in, const FrameDescription& frame, const SDL_FR
   SDL_Renderer* renderer = device.renderer();
   const std::optional<SDL_FRect> zoomed =
       draw_picture(in, frame, r, s, from_wipe, upload, device, passes);
-  if (upload.world_drawn) draw_world(in, frame, r, s, upload, device, passes);
   passes.draw_overlays(renderer, r, in.enhanced_weight);
+  if (upload.world_drawn) draw_world(in, frame, r, s, upload, device, passes);
   if (frame.hd_weight > 0 && !passes.draw_hd_menus(renderer, r, frame.hd_weight)) {
     debug_log::errorf("gpu", "HD Menus failed: %s", SDL_GetError());
   }

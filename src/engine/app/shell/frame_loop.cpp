@@ -344,8 +344,9 @@ void FrameLoop::draw(std::uint64_t now) {
     upload(width, height, forced);
   };
   const LevelMix levels{l_.fidelity->graphics_level, weights};
+  // The live picture check reports what keeping the snapshot costs.
   draw_frame(in, levels, {frame, frame_upload, device, *passes_, host}, replay_,
-             recovery_.snapshot_replayed);
+             recovery_.snapshot_replayed, !l_.args->live_picture_log.empty());
 }
 
 UploadInputs FrameLoop::upload_inputs(int width, int height, const PictureLook& look) const {
