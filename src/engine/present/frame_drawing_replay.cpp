@@ -64,7 +64,7 @@ void refresh_snapshot(const LevelMix& levels, const FrameLinks& l, ReplayState& 
   if (!state.snapshot) {
     state.snapshot = take_snapshot(frame, levels);
   } else {
-    if (count != state.snapshot_count) state.snapshot->pictures = take_pictures(frame);
+    if (count != state.snapshot_count) keep_pictures(state.snapshot->pictures, frame);
     state.snapshot->moment = take_moment(frame, levels);
   }
   state.snapshot_count = count;

@@ -6,6 +6,13 @@ PresentationSnapshot::Pictures take_pictures(const FrameDescription& frame) {
   return {frame.frame_picture, frame.game_picture, frame.second_picture, frame.current_scene};
 }
 
+void keep_pictures(PresentationSnapshot::Pictures& pictures, const FrameDescription& frame) {
+  pictures.frame_picture = frame.frame_picture;
+  pictures.game_picture = frame.game_picture;
+  pictures.second_picture = frame.second_picture;
+  pictures.current_scene = frame.current_scene;
+}
+
 PresentationSnapshot::Moment take_moment(const FrameDescription& frame, const LevelMix& levels) {
   PresentationSnapshot::Moment moment;
   moment.levels = levels;

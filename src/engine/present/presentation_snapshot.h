@@ -43,6 +43,9 @@ struct PresentationSnapshot {
 };
 
 PresentationSnapshot::Pictures take_pictures(const FrameDescription& frame);
+// Copies the live pictures and scene into `pictures`, reusing its buffers: a refresh after each
+// game step then costs a copy, not three fresh allocations of the picture's size.
+void keep_pictures(PresentationSnapshot::Pictures& pictures, const FrameDescription& frame);
 PresentationSnapshot::Moment take_moment(const FrameDescription& frame, const LevelMix& levels);
 // A new snapshot of the live state.
 PresentationSnapshot take_snapshot(const FrameDescription& frame, const LevelMix& levels);
