@@ -4,8 +4,10 @@
 
 #include <vector>
 
+#include "present/frame_drawing.h"
 #include "present/game_rect.h"
 #include "present/lcd_looks.h"
+#include "present/presentation_snapshot.h"
 #include "present/ui_draw_cache.h"
 #include "present/upload.h"
 
@@ -41,6 +43,30 @@ void BM_UploadPixels(benchmark::State& state) {
   SDL_DestroySurface(surface);
 }
 BENCHMARK(BM_UploadPixels)->Arg(0)->Arg(1)->Arg(64)->Arg(kW* kH)->Unit(benchmark::kMicrosecond);
+
+// The battle-entry snapshot's refresh on a field frame: the weights every frame, the pictures
+// (arg 1) after each new description.
+void BM_SnapshotRefresh(benchmark::State& state) {
+  tamrok::FrameDescription frame;
+  frame.frame_picture = picture(7);
+  frame.game_picture = picture(8);
+  frame.second_picture = picture(9);
+  tamrok::PresentationSnapshot snapshot = tamrok::take_snapshot(frame, {});
+  const bool pictures = state.range(0) != 0;
+  for (auto _ : state) {
+    if (pictures) tamrok::keep_pictures(snapshot.pictures, frame);
+    snapshot.moment = tamrok::take_moment(frame, {});
+    benchmark::DoNotOptimize(snapshot);
+  }
+}
+BENCHMARK(BM_SnapshotRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The zoomed vignette's border colour of a mixed border during the crystal-door vignette.
+void BM_VignetteBorderColour(benchmark::State& state) {
+  const std::vector<std::uint32_t> frame = picture(11);
+  for (auto _ : state) benchmark::DoNotOptimize(tamrok::border_colour(frame, true));
+}
+BENCHMARK(BM_VignetteBorderColour)->Unit(benchmark::kMicrosecond);
 
 void BM_ChangedRectUnchanged(benchmark::State& state) {
   const std::vector<std::uint32_t> frame = picture(3);

@@ -61,6 +61,9 @@ class FramePasses {
   virtual void end_fast_forward(SDL_Renderer*, const SDL_FRect&) {}
   virtual void draw_minimap(SDL_Renderer*, const SDL_FRect&) {}
   virtual void draw_notices(SDL_Renderer*, const SDL_FRect&, float /*scale*/) {}
+  // The notices can be drawn (their lettering exists); until then nothing is put back under
+  // where they would be.
+  virtual bool notices_ready() const { return false; }
   // The options canvas at `rect`, while the options menu drew one this frame.
   virtual void draw_options_canvas(SDL_Renderer*, const SDL_FRect&) {}
 };

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
 #include "app/shell/fidelity.h"
 #include "app/shell/game_frame.h"
+#include "app/shell/machine_glue.h"
 #include "core/config.h"
 #include "core/settings.h"
 #include "emu/wsc/wsc.h"
@@ -55,6 +57,28 @@ class GameFrameTest : public testing::Test {
   std::size_t submitted = 0;
   std::size_t loud = 0;  // non-zero samples
 };
+
+TEST_F(GameFrameTest, TheBattleEntryWipeIsSeenByItsLineInterrupt) {
+  // The wipe's handler at 5000:1310 on the line-compare vector, and the interrupt enabled.
+  struct Case {
+    const char* name;
+    std::uint8_t enable;
+    std::array<std::uint8_t, 4> vector;
+    bool wipe;
+  };
+  const Case cases[] = {
+      {"handler installed and enabled", 0x10, {0x10, 0x13, 0x00, 0x50}, true},
+      {"other interrupts enabled too", 0xFF, {0x10, 0x13, 0x00, 0x50}, true},
+      {"line interrupt off", 0xEF, {0x10, 0x13, 0x00, 0x50}, false},
+      {"another handler", 0x10, {0x12, 0x13, 0x00, 0x50}, false},
+      {"another segment", 0x10, {0x10, 0x13, 0x00, 0x40}, false},
+  };
+  for (const Case& c : cases) {
+    machine->ports[0xB2] = c.enable;
+    for (std::size_t i = 0; i < 4; ++i) machine->ram[0x0090 + i] = c.vector[i];
+    EXPECT_EQ(presented_battle_entry_wipe(*machine), c.wipe) << c.name;
+  }
+}
 
 TEST_F(GameFrameTest, WritesTheGamesOptionBytesEveryStep) {
   config.set(*settings.message_speed, 11);  // the fastest choice

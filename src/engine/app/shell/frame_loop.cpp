@@ -2,11 +2,14 @@
 
 #include <SDL3/SDL.h>
 
+#include <functional>
+
 #include "app/audio/audio_sink.h"
 #include "app/game_options/game_options.h"
 #include "app/shell/fidelity.h"
 #include "app/shell/game_frame.h"
 #include "app/shell/launch_args.h"
+#include "app/shell/machine_glue.h"
 #include "app/shell/present_readback.h"
 #include "app/shell/program_window.h"
 #include "app/shell/settings_start.h"
@@ -30,6 +33,26 @@ constexpr std::uint64_t kFpsIntervalNs = 500'000'000;
 constexpr std::uint64_t kDropoutQuietNs = 10'000'000'000;
 constexpr std::uint64_t kDropoutSettleFrames = 150;  // the queue settles during the first frames
 constexpr std::uint16_t kRamFieldMap = 0xD0DC;
+
+// The shell's side of the frame drawing, as callbacks into the loop.
+class ShellFrameHost final : public FrameHost {
+ public:
+  std::function<void(int, int)> layout;
+  std::function<void()> render;
+  std::function<void(bool)> reupload;
+
+  void touch_layout(int width, int height) override {
+    if (layout) layout(width, height);
+  }
+  void touch_render() override {
+    if (render) render();
+  }
+  void upload(bool enhanced) override {
+    if (reupload) reupload(enhanced);
+  }
+  // field zoom and the world view: world_possible, world_holds and replay_camera once the
+  // world camera exists; until then no snapshot is of a world.
+};
 
 int value_of(const CVar* var, int fallback) {
   return var != nullptr ? var->current() : fallback;
@@ -272,10 +295,10 @@ void FrameLoop::draw(std::uint64_t now) {
   int width = 0;
   int height = 0;
   SDL_GetRenderOutputSize(l_.presenter->renderer(), &width, &height);
-  if (l_.touch != nullptr) layout_touch_controls(width, height);
   const PictureLook look = picture_look(now);
   if (l_.machine != nullptr) upload(width, height, look);
   // options overlay: run_options_frame and redescribe_after_options.
+  const Fidelity::Weights weights = l_.fidelity->graphics_weights(now);
   DrawInputs in;
   in.width = width;
   in.height = height;
@@ -283,13 +306,23 @@ void FrameLoop::draw(std::uint64_t now) {
   in.has_machine = l_.machine != nullptr;
   in.screen_mode = look.screen_mode;
   in.enhanced_level = look.enhanced_level;
-  in.enhanced_weight = l_.fidelity->graphics_weights(now)[2];
+  in.enhanced_weight = weights[2];
   in.lospec = value_of(l_.settings->pacing, kPacingSmooth) == kPacingLowSpec;
   const char* driver = SDL_GetCurrentVideoDriver();
   in.android = driver != nullptr && SDL_strcmp(driver, "android") == 0;
+  in.cpu_only = presentation_diagnostics::cpu_only();
+  in.fast_forward_active =
+      l_.machine != nullptr && l_.input->button_held(*l_.bindings, ui::WscButton::fast_forward);
+  if (l_.machine != nullptr) {
+    in.wipe_presented = presented_battle_entry_wipe(*l_.machine);
+    in.generation = handheld_view(*l_.machine).session_generation;
+    in.ram_map = l_.machine->ram[kRamFieldMap];
+    in.host_held = l_.game->host_picture != nullptr && l_.game->host_picture->held();
+  }
+  // world camera: the flat camera and the crystal-door vignette once the world view exists.
   FrameUpload& frame_upload = l_.targets->picture.upload;
-  static const FrameDescription kNoFrame;
-  const FrameDescription& frame = l_.game != nullptr ? l_.game->presentation : kNoFrame;
+  static FrameDescription no_frame;
+  FrameDescription& frame = l_.game != nullptr ? l_.game->presentation : no_frame;
   SdlDrawDevice device(*l_.presenter, l_.targets->picture, l_.targets->backdrop,
                        [this, width, height, look, &frame_upload] {
                          if (l_.machine == nullptr || !frame_upload.pending) return;
@@ -300,9 +333,24 @@ void FrameLoop::draw(std::uint64_t now) {
   // the presentation state holds them.
   hd_passes_.sources.game_picture = &frame.game_picture;
   hd_passes_.sources.frame_picture = &frame.frame_picture;
-  draw_scene(in, frame, frame_upload, device, *passes_);
-  // Last, over everything the frame holds.
-  if (l_.touch != nullptr) l_.touch->render(l_.presenter->renderer());
+  device.set_zoom(&l_.targets->zoom);
+  if (l_.machine != nullptr) device.set_wipe(&l_.targets->wipe, wipe_layers(*l_.machine));
+  ShellFrameHost host;
+  if (l_.touch != nullptr) {
+    host.layout = [this](int w, int h) { layout_touch_controls(w, h); };
+    // Last, over everything the frame holds.
+    host.render = [this] { l_.touch->render(l_.presenter->renderer()); };
+  }
+  host.reupload = [this, width, height, look](bool enhanced) {
+    if (l_.machine == nullptr) return;
+    PictureLook forced = look;
+    forced.enhanced_level = forced.enhanced_level || enhanced;
+    upload(width, height, forced);
+  };
+  const LevelMix levels{l_.fidelity->graphics_level, weights};
+  // The live picture check reports what keeping the snapshot costs.
+  draw_frame(in, levels, {frame, frame_upload, device, *passes_, host}, replay_,
+             recovery_.snapshot_replayed, !l_.args->live_picture_log.empty());
 }
 
 UploadInputs FrameLoop::upload_inputs(int width, int height, const PictureLook& look) const {

@@ -10,6 +10,7 @@
 
 #include "app/shell/frame_loop_steps.h"
 #include "app/shell/pacing.h"
+#include "present/frame_drawing_replay.h"
 #include "present/frame_passes.h"
 #include "present/frame_upload.h"
 #include "present/hd_menus/hd_menu_frame_passes.h"
@@ -113,6 +114,7 @@ class FrameLoop {
   HdMenuFramePasses hd_passes_;
   FramePasses* passes_ = &hd_passes_;
   RenderRecovery recovery_;
+  ReplayState replay_;  // the last field frame, for the battle-entry wipe
   GameClock clock_;
   Pacing pacing_;
   ui::MenuActions pending_{};

@@ -53,6 +53,10 @@ void capture_layers(emu::Wsc& machine);
 // Sets the line flag that makes the line renderer also draw the second picture.
 void set_second_picture_lines(emu::Wsc& machine);
 
+// The battle-entry wipe is on the presented screen: the line-compare interrupt is on and points
+// at the game's wipe handler. Replaced by the scene observer's predicate when it lands.
+bool presented_battle_entry_wipe(emu::Wsc& machine);
+
 // The captured layer planes of the last frame as the battle wipe reads them.
 WipeLayers wipe_layers(const emu::Wsc& machine);
 
