@@ -102,7 +102,9 @@ TEST(HostTextsTest, TheOptionsRowsAreTheOverlaysTexts) {
                                           "ui_options_exchange_gamepad_ab",
                                           "ui_options_keep_menu_buttons",
                                           "ui_options_menu_buttons",
-                                          "ui_options_show_touch_controls"};
+                                          "ui_options_show_touch_controls",
+                                          // keeps its id while its English says what Quit does
+                                          "ui_options_save_the_battery_ram_and_quit_the_game"};
   std::set<std::string> english;
   for (std::size_t i = 0; i < ui::kOptionsText.size(); ++i) {
     const ui::OptionsText& option = ui::kOptionsText[i];
