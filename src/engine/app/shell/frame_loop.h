@@ -40,6 +40,8 @@ struct LaunchArgs;
 class AudioOutput;
 class GameFrame;
 class GameOptions;
+class Hotkeys;
+class OptionsHost;
 struct PictureLook;
 struct PresentTargets;
 
@@ -60,6 +62,8 @@ struct LoopLinks {
   GameFrame* game = nullptr;
   bool* running = nullptr;
   GameOptions* options = nullptr;  // the game-option hooks; null: none
+  OptionsHost* options_host = nullptr;  // the options overlay; null: the options button quits
+  Hotkeys* hotkeys = nullptr;           // the host actions; null: none
 };
 
 class FrameLoop {
