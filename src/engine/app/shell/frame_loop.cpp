@@ -207,8 +207,8 @@ bool FrameLoop::iteration() {
   // The options button opens the options overlay; without a machine, or while the overlay
   // has no font (its skin is not built yet), it ends the program.
   if (l_.options_host != nullptr) {
-    l_.options_host->queue_actions(actions);
     l_.options_host->options_button(actions.options);
+    l_.options_host->queue_actions(actions);  // the overlay's frame takes them when presented
   } else if (actions.options) {
     if (l_.touch != nullptr) l_.touch->show(false, false);
     *l_.running = false;
