@@ -267,7 +267,8 @@ void Overlay::draw_value(ImDrawList* list, Row& row, int index, float y, bool se
   if (row.kind == action) {
     if (row.count) {
       const int n = row.count();
-      const std::string shown = n < 1 ? "-" : "<" + std::to_string(pick_of(row)) + row.unit + ">";
+      std::string shown(1, n < 1 ? '-' : '<');
+      if (n >= 1) shown.append(std::to_string(pick_of(row))).append(row.unit).push_back('>');
       right_text(localize(shown), role_colour(selected ? kHighlight : kText));
       if (clicked && mouse_x_ >= 248 && mouse_x_ < 384) {
         if (n >= 1) row.pick = pick_of(row) % n + 1;

@@ -74,7 +74,7 @@ std::string Overlay::expand_help(std::string text) const {
   std::string north = icon_token(binding_icon_name(Binding::button(kPadNorth), style));
   for (const WscButton menu : {WscButton::a, WscButton::b, WscButton::options}) {
     for (const Binding& slot : map.menu_slots(menu)) {
-      if (slot == Binding::button(kPadNorth)) north = "-";
+      if (slot == Binding::button(kPadNorth)) north = std::string(1, '-');
     }
   }
   const std::array<std::pair<std::string_view, std::string>, 7> replacements = {{
