@@ -71,6 +71,8 @@ RecoveryLinks FrameLoop::recovery_links() {
   r.release_touch = [this] {
     // Touch art lives in the render device.
     if (l_.touch != nullptr) l_.touch->release_renderer();
+    // So does the options overlay: its skin, canvas and GUI backend.
+    if (l_.options_host != nullptr) l_.options_host->release_renderer();
   };
   r.release_targets = [this] { l_.targets->release(); };
   r.refresh_options_backdrop = [this] {
@@ -78,7 +80,11 @@ RecoveryLinks FrameLoop::recovery_links() {
       l_.options_host->refresh_options_backdrop();
     }
   };
-  r.create_targets = [this] { return l_.targets->create(*l_.presenter); };
+  r.create_targets = [this] {
+    if (!l_.targets->create(*l_.presenter)) return false;
+    if (l_.options_host != nullptr) l_.options_host->restore_renderer(l_.presenter->renderer());
+    return true;
+  };
   r.reupload = [this]() -> std::size_t {
     if (l_.machine == nullptr) return 0;
     int width = 0;

@@ -64,6 +64,8 @@ OptionsHost::~OptionsHost() {
 }
 
 void OptionsHost::init(std::span<const std::uint8_t> rom, std::span<const std::uint8_t> hand_png) {
+  rom_ = rom;
+  hand_png_ = hand_png;
   if (!overlay.init(l_.renderer, *l_.config, *l_.settings, hooks())) {
     debug_log::warnf("options", "cannot set up the options menu: %s", SDL_GetError());
     return;
@@ -326,11 +328,11 @@ void OptionsHost::release_renderer() {
   overlay.release_renderer();
 }
 
-void OptionsHost::restore_renderer(SDL_Renderer* renderer, std::span<const std::uint8_t> rom,
-                                   std::span<const std::uint8_t> hand_png) {
+void OptionsHost::restore_renderer(SDL_Renderer* renderer) {
+  if (!overlay.ready()) return;  // never set up: nothing to restore
   l_.renderer = renderer;
   overlay.restore_renderer(renderer);
-  if (!overlay.build_skin(rom, hand_png)) {
+  if (!overlay.build_skin(rom_, hand_png_)) {
     debug_log::warnf("options", "cannot build the options menu's font: %s", SDL_GetError());
   }
   if (overlay.is_open()) refresh_options_backdrop();

@@ -113,8 +113,8 @@ class OptionsHost {
   void save_settings();
   // Around a render-device rebuild.
   void release_renderer();
-  void restore_renderer(SDL_Renderer* renderer, std::span<const std::uint8_t> rom,
-                        std::span<const std::uint8_t> hand_png);
+  // The skin is made again from the bytes init was given, which must outlive the host.
+  void restore_renderer(SDL_Renderer* renderer);
 
   ui::Overlay overlay;
 
@@ -125,6 +125,8 @@ class OptionsHost {
   void reset_game();
 
   Links l_;
+  std::span<const std::uint8_t> rom_;
+  std::span<const std::uint8_t> hand_png_;
   ui::MenuActions queued_{};
   bool opened_ = false;
   bool canvas_live_ = false;
