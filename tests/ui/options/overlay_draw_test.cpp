@@ -127,3 +127,72 @@ TEST_F(OverlayDrawTest, ThePendingChoiceBlinks) {
 
 }  // namespace
 }  // namespace tamrok::test
+
+namespace tamrok::test {
+namespace {
+
+class OverlayMouseTest : public OverlayDrawTest {
+ protected:
+  void move(float x, float y) {
+    SDL_Event event{};
+    event.type = SDL_EVENT_MOUSE_MOTION;
+    overlay.mouse_event(event, x, y);
+    idle(0.01f);
+  }
+  void click(float x, float y) {
+    SDL_Event event{};
+    event.type = SDL_EVENT_MOUSE_BUTTON_DOWN;
+    event.button.button = SDL_BUTTON_LEFT;
+    overlay.mouse_event(event, x, y);
+    idle(0.01f);
+    event.type = SDL_EVENT_MOUSE_BUTTON_UP;
+    overlay.mouse_event(event, x, y);
+    idle(0.01f);
+  }
+  void wheel(float x, float y, float amount) {
+    move(x, y);
+    SDL_Event event{};
+    event.type = SDL_EVENT_MOUSE_WHEEL;
+    event.wheel.y = amount;
+    overlay.mouse_event(event, x, y);
+    idle(0.01f);
+  }
+};
+
+TEST_F(OverlayMouseTest, HoverAndClickSelectPagesAndRows) {
+  move(50, 10 + 14 * 2 + 4);  // over "Keyboard" in the page list
+  EXPECT_EQ(page_name(), "Keyboard");
+  EXPECT_FALSE(overlay.view().in_rows);
+  move(200, 10 + 14 * 3 + 4);  // over the row list's fourth line: "X1"
+  EXPECT_TRUE(overlay.view().in_rows);
+  EXPECT_EQ(row_label(), "X1") << "rows count from the column titles";
+  wheel(200, 100, -3);
+  EXPECT_EQ(overlay.view().scroll, 3);
+  EXPECT_GE(overlay.view().row, 3) << "the selection stays among the visible rows";
+  click(60, 10 + 4);  // the Video page
+  EXPECT_EQ(page_name(), "Video");
+  EXPECT_FALSE(overlay.view().in_rows);
+}
+
+TEST_F(OverlayMouseTest, ClicksApplyChoicesAndBarsFollowTheMouse) {
+  // Fullscreen's "On" and "Off" fit beside the label: a click on "On" applies it at once.
+  const float on = ui::Skin::text_width("On", 1.25f);
+  const float off = ui::Skin::text_width("Off", 1.25f);
+  const float x_on = 374 - (on + 20 + off);
+  click(x_on + 2, 24 + 4);
+  EXPECT_EQ(cvar("video.fullscreen").value, 1);
+  EXPECT_EQ(changed, std::vector<std::string>{"video.fullscreen"});
+
+  // Master Volume's bar: 10 segments of 8 pixels left of the value text "100".
+  ASSERT_TRUE(overlay.show("Audio", 1));
+  idle(0.01f);
+  const float right = 374 - (std::max(ui::Skin::text_width("100", 1.25f), 30.0f) + 10);
+  const float left = right - 80;
+  click(left + 40, 24 + 4);
+  EXPECT_EQ(cvar("audio.master_volume").value, 50);
+  click(left - 6, 24 + 4);
+  EXPECT_EQ(cvar("audio.master_volume").value, 0) << "8 pixels left of the bar still count";
+}
+
+}  // namespace
+}  // namespace tamrok::test
