@@ -21,9 +21,9 @@
 #include "app/shell/frame_loop.h"
 #include "app/shell/game_frame.h"
 #include "app/shell/hotkeys.h"
-#include "app/shell/options_host.h"
 #include "app/shell/launch_args.h"
 #include "app/shell/machine_glue.h"
+#include "app/shell/options_host.h"
 #include "app/shell/program_window.h"
 #include "app/shell/settings_start.h"
 #include "app/shell/splash.h"
@@ -336,10 +336,10 @@ int run_program(int argc, char** argv) {
   game.options_backdrop = [&options_host] { return options_host.refresh_options_backdrop(); };
   Hotkeys hotkeys;
 
-  FrameLoop loop({&args, &config, &settings, machine.get(), &fidelity, window.get(), &presenter,
-                  &targets, &input, &bindings, &touch, &audio, &game, &running, &options,
-                  &options_host, &hotkeys},
-                 SDL_GetTicksNS());
+  FrameLoop loop(
+      {&args, &config, &settings, machine.get(), &fidelity, window.get(), &presenter, &targets,
+       &input, &bindings, &touch, &audio, &game, &running, &options, &options_host, &hotkeys},
+      SDL_GetTicksNS());
   while (loop.gpu_objects().setup_gpu_passes()) {
   }
   if (machine != nullptr) {
@@ -364,7 +364,7 @@ int run_program(int argc, char** argv) {
   movie.finish();
   // enhanced music: EnhancedAudio::finish joins its thread.
   audio.close();
-  options_host.release_renderer();                 // the overlay's textures and GUI backend
+  options_host.release_renderer();                // the overlay's textures and GUI backend
   loop.gpu_objects().release_gpu_objects(false);  // before the renderer they belong to
   presenter.shutdown();
   window.destroy();
