@@ -163,12 +163,12 @@ TEST(InputMapLoad, ReadsListsAndReportsEachProblem) {
        false,
        "-|",
        {}},
-      {"axis on options is read",
+      {"axis on options is dropped",
        "[gamepad]\noptions = [\"back\", \"lt\"]\n",
        WscButton::options,
        true,
-       "back|lt",
-       {}},
+       "back|",
+       {"gamepad.options: \"lt\" cannot open Options; dropped"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -232,8 +232,10 @@ TEST(InputMapRoles, RecoveryFillsEmptyMenuRoles) {
   }
   {
     // All three roles empty: each takes the next free button, never one already chosen.
+    // (The trigger cannot open Options: it is dropped first.)
     const auto [map, warnings] = load("[gamepad]\na = []\nb = [\"guide\"]\noptions = [\"rt\"]\n");
-    EXPECT_EQ(warnings.size(), 3u);
+    ASSERT_EQ(warnings.size(), 4u);
+    EXPECT_EQ(warnings[0], "gamepad.options: \"rt\" cannot open Options; dropped");
     EXPECT_EQ(ids(map.menu_slots(WscButton::a)), "south|");
     EXPECT_EQ(ids(map.menu_slots(WscButton::b)), "east|");
     EXPECT_EQ(ids(map.menu_slots(WscButton::options)), "back|");

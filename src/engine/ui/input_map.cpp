@@ -212,6 +212,9 @@ void load_device(InputMap& map, const Config& config, bool pad,
       const std::optional<Binding> binding = binding_from_id(id, pad);
       if (!binding) {
         warn(key + (pad ? ": unknown gamepad input " : ": unknown key ") + quoted(id));
+      } else if (pad && i == kOptions && binding->kind == Binding::kPadAxis) {
+        // A stick or trigger cannot press Options: the options menu would never open with it.
+        warn(key + ": " + quoted(id) + " cannot open Options; dropped");
       } else if (filled < 2) {
         slots[static_cast<std::size_t>(filled++)] = *binding;
       } else {

@@ -94,15 +94,13 @@ TEST(HostTextsTest, EveryRowHasBothTextsWithTheSameKnownTokens) {
 }
 
 TEST(HostTextsTest, TheOptionsRowsAreTheOverlaysTexts) {
-  const std::set<std::string> kRoleIds = {"ui_options_matches_your_screens_refresh_rate_max_fps",
-                                          "ui_options_music_volume_help",
-                                          "ui_options_gold",
-                                          "ui_options_fast_forward_binding",
-                                          "ui_options_swap_ab",
-                                          "ui_options_exchange_gamepad_ab",
-                                          "ui_options_keep_menu_buttons",
-                                          "ui_options_menu_buttons",
-                                          "ui_options_show_touch_controls"};
+  const std::set<std::string> kRoleIds = {
+      "ui_options_matches_your_screens_refresh_rate_max_fps", "ui_options_music_volume_help",
+      "ui_options_gold", "ui_options_fast_forward_binding", "ui_options_swap_ab",
+      "ui_options_exchange_gamepad_ab", "ui_options_keep_menu_buttons", "ui_options_menu_buttons",
+      "ui_options_show_touch_controls",
+      // keeps its id while its English says what Quit does
+      "ui_options_save_the_battery_ram_and_quit_the_game"};
   std::set<std::string> english;
   for (std::size_t i = 0; i < ui::kOptionsText.size(); ++i) {
     const ui::OptionsText& option = ui::kOptionsText[i];

@@ -8,8 +8,10 @@
 #include "app/game_options/game_options.h"
 #include "app/shell/fidelity.h"
 #include "app/shell/game_frame.h"
+#include "app/shell/hotkeys.h"
 #include "app/shell/launch_args.h"
 #include "app/shell/machine_glue.h"
+#include "app/shell/options_host.h"
 #include "app/shell/present_readback.h"
 #include "app/shell/program_window.h"
 #include "app/shell/settings_start.h"
@@ -79,7 +81,9 @@ FrameLoop::FrameLoop(LoopLinks links, std::uint64_t now)
       last_present_(now),
       last_fps_time_(now),
       readback_path_(present_readback_path()),
-      recovery_(recovery_links()) {}
+      recovery_(recovery_links()) {
+  program_passes_.options = l_.options_host;
+}
 
 RecoveryLinks FrameLoop::recovery_links() {
   RecoveryLinks r;
@@ -92,9 +96,20 @@ RecoveryLinks FrameLoop::recovery_links() {
   r.release_touch = [this] {
     // Touch art lives in the render device.
     if (l_.touch != nullptr) l_.touch->release_renderer();
+    // So does the options overlay: its skin, canvas and GUI backend.
+    if (l_.options_host != nullptr) l_.options_host->release_renderer();
   };
   r.release_targets = [this] { l_.targets->release(); };
-  r.create_targets = [this] { return l_.targets->create(*l_.presenter); };
+  r.refresh_options_backdrop = [this] {
+    if (l_.options_host != nullptr && l_.options_host->overlay_open()) {
+      l_.options_host->refresh_options_backdrop();
+    }
+  };
+  r.create_targets = [this] {
+    if (!l_.targets->create(*l_.presenter)) return false;
+    if (l_.options_host != nullptr) l_.options_host->restore_renderer(l_.presenter->renderer());
+    return true;
+  };
   r.reupload = [this]() -> std::size_t {
     if (l_.machine == nullptr) return 0;
     int width = 0;
@@ -152,7 +167,7 @@ void FrameLoop::handle_event(const SDL_Event& event) {
       follow_window_resize(*l_.config, *l_.settings, event.window.data1, event.window.data2);
     }
   }
-  // options overlay: the mouse events go to it while it is open.
+  if (l_.options_host != nullptr) l_.options_host->event(event);  // the mouse, while open
   if (event.type == SDL_EVENT_KEY_DOWN && !event.key.repeat &&
       (event.key.key == SDLK_RETURN || event.key.key == SDLK_KP_ENTER) &&
       (event.key.mod & SDL_KMOD_ALT) != 0 && l_.settings->fullscreen != nullptr) {
@@ -207,6 +222,13 @@ bool FrameLoop::iteration() {
     l_.fidelity->cycle(now);
     clear_motion_continuity();
   }
+  if (l_.hotkeys != nullptr) {
+    const bool open = l_.options_host != nullptr && l_.options_host->overlay_open();
+    if (l_.hotkeys->run(read_hotkeys(*l_.input, *l_.bindings, open, l_.machine, now), *l_.config,
+                        *l_.settings, *l_.fidelity) != 0) {
+      clear_motion_continuity();
+    }
+  }
   // game-option hooks: GfxSwap::set_enabled joins these.
   if (l_.options != nullptr && l_.machine != nullptr) {
     const bool on = l_.game == nullptr || l_.game->game_options_enabled;
@@ -215,7 +237,10 @@ bool FrameLoop::iteration() {
 
   // The options button opens the options overlay; without a machine, or while the overlay
   // has no font (its skin is not built yet), it ends the program.
-  if (actions.options) {
+  if (l_.options_host != nullptr) {
+    l_.options_host->options_button(actions.options);
+    l_.options_host->queue_actions(actions);  // the overlay's frame takes them when presented
+  } else if (actions.options) {
     if (l_.touch != nullptr) l_.touch->show(false, false);
     *l_.running = false;
   }
@@ -234,6 +259,7 @@ bool FrameLoop::iteration() {
   const std::uint64_t backlog_limit = clock_.clock() + kBacklogNs;
   if (l_.machine != nullptr) {
     SpeedInputs s;
+    s.overlay_open = l_.options_host != nullptr && l_.options_host->overlay_open();
     s.fast_forward_held = l_.input->button_held(*l_.bindings, ui::WscButton::fast_forward);
     s.fast_forward = value_of(l_.settings->fast_forward, 2);
     s.battle = l_.options != nullptr && l_.options->battle.active(*l_.machine);
@@ -296,8 +322,9 @@ void FrameLoop::draw(std::uint64_t now) {
   int height = 0;
   SDL_GetRenderOutputSize(l_.presenter->renderer(), &width, &height);
   const PictureLook look = picture_look(now);
+  // The overlay's frame, and the live game again once it closed, before the upload takes it.
+  if (l_.options_host != nullptr) l_.options_host->present_frame(width, height, now);
   if (l_.machine != nullptr) upload(width, height, look);
-  // options overlay: run_options_frame and redescribe_after_options.
   const Fidelity::Weights weights = l_.fidelity->graphics_weights(now);
   DrawInputs in;
   in.width = width;
@@ -347,6 +374,7 @@ void FrameLoop::draw(std::uint64_t now) {
     forced.enhanced_level = forced.enhanced_level || enhanced;
     upload(width, height, forced);
   };
+  in.options_canvas_live = l_.options_host != nullptr && l_.options_host->canvas_live();
   const LevelMix levels{l_.fidelity->graphics_level, weights};
   // The live picture check reports what keeping the snapshot costs.
   draw_frame(in, levels, {frame, frame_upload, device, *passes_, host}, replay_,

@@ -10,6 +10,7 @@
 
 #include "app/shell/frame_loop_steps.h"
 #include "app/shell/pacing.h"
+#include "app/shell/program_passes.h"
 #include "present/frame_drawing_replay.h"
 #include "present/frame_passes.h"
 #include "present/frame_upload.h"
@@ -42,6 +43,8 @@ struct LaunchArgs;
 class AudioOutput;
 class GameFrame;
 class GameOptions;
+class Hotkeys;
+class OptionsHost;
 struct PictureLook;
 struct PresentTargets;
 
@@ -62,6 +65,8 @@ struct LoopLinks {
   GameFrame* game = nullptr;
   bool* running = nullptr;
   GameOptions* options = nullptr;  // the game-option hooks; null: none
+  OptionsHost* options_host = nullptr;  // the options overlay; null: the options button quits
+  Hotkeys* hotkeys = nullptr;           // the host actions; null: none
 };
 
 class FrameLoop {
@@ -109,10 +114,12 @@ class FrameLoop {
   // The enhanced compositors and the world renderer; the null ones until the GPU passes exist,
   // so only the ordinary picture is uploaded.
   FrameCompositors compositors_;
-  // The GPU passes of the frame drawing: the high-resolution menus; the others are still the
-  // null ones.
+  // The GPU passes of the frame drawing: the high-resolution menus and the options canvas; the
+  // enhanced passes are still the null ones.
+  NullFramePasses enhanced_passes_;
   HdMenuFramePasses hd_passes_;
-  FramePasses* passes_ = &hd_passes_;
+  ProgramFramePasses program_passes_{enhanced_passes_, hd_passes_};
+  FramePasses* passes_ = &program_passes_;
   RenderRecovery recovery_;
   ReplayState replay_;  // the last field frame, for the battle-entry wipe
   GameClock clock_;

@@ -144,7 +144,10 @@ void GameFrame::run_game_frame(bool audio) {
 
   // options overlay: while it is open the machine is frozen, paused_tick keeps the sound going
   // and the picture is the options backdrop.
-  if (machine.held) {
+  if (frozen_by_options && frozen_by_options()) {
+    paused_tick(machine);
+    if (options_backdrop) frame_picture = options_backdrop();
+  } else if (machine.held) {
     if (audio) paused_tick(machine);
     describe_frame();
   } else {

@@ -78,6 +78,11 @@ class GameFrame {
   // frame waits), counted for the motion state.
   std::uint64_t continuity_events = 0;
 
+  // The options overlay freezes the game while it is open: the sound keeps going and the
+  // picture is the one behind the overlay (options_host.h). Empty: never frozen.
+  std::function<bool()> frozen_by_options;
+  std::function<std::vector<std::uint32_t>()> options_backdrop;
+
   // Carries out a changed language setting before the step's frame runs; empty: none.
   std::function<void(emu::Wsc&)> language_step;
 

@@ -20,8 +20,10 @@
 #include "app/shell/fidelity.h"
 #include "app/shell/frame_loop.h"
 #include "app/shell/game_frame.h"
+#include "app/shell/hotkeys.h"
 #include "app/shell/launch_args.h"
 #include "app/shell/machine_glue.h"
+#include "app/shell/options_host.h"
 #include "app/shell/program_window.h"
 #include "app/shell/settings_start.h"
 #include "app/shell/splash.h"
@@ -305,9 +307,39 @@ int run_program(int argc, char** argv) {
     game.held_after_splash = input.held(bindings);
   }
 
-  FrameLoop loop({&args, &config, &settings, machine.get(), &fidelity, window.get(), &presenter,
-                  &targets, &input, &bindings, &touch, &audio, &game, &running, &options},
-                 SDL_GetTicksNS());
+  // The options overlay and the host actions. The overlay reaches the program only through the
+  // hooks its host fills; a failed set-up is logged and leaves the options button inert.
+  OptionsHost::Links options_links;
+  options_links.args = &args;
+  options_links.config = &config;
+  options_links.settings = &settings;
+  options_links.config_path = config_path;
+  options_links.machine = machine.get();
+  options_links.window = window.get();
+  options_links.renderer = presenter.renderer();
+  options_links.input = &input;
+  options_links.bindings = &bindings;
+  options_links.touch = &touch;
+  options_links.game = &game;
+  options_links.targets = &targets;
+  options_links.fidelity = &fidelity;
+  options_links.audio = &audio;
+  options_links.cheats = machine != nullptr ? &options.cheats : nullptr;
+  options_links.running = &running;
+  options_links.clear_motion_continuity = [&game] {
+    game.presentation.motion_history.clear_continuity();
+  };
+  options_links.built = setting_feature_built;
+  OptionsHost options_host(std::move(options_links));
+  if (machine != nullptr) options_host.init(machine->rom, gb_hand_png);
+  game.frozen_by_options = [&options_host] { return options_host.opened(); };
+  game.options_backdrop = [&options_host] { return options_host.refresh_options_backdrop(); };
+  Hotkeys hotkeys;
+
+  FrameLoop loop(
+      {&args, &config, &settings, machine.get(), &fidelity, window.get(), &presenter, &targets,
+       &input, &bindings, &touch, &audio, &game, &running, &options, &options_host, &hotkeys},
+      SDL_GetTicksNS());
   while (loop.gpu_objects().setup_gpu_passes()) {
   }
   if (machine != nullptr) {
@@ -332,6 +364,7 @@ int run_program(int argc, char** argv) {
   movie.finish();
   // enhanced music: EnhancedAudio::finish joins its thread.
   audio.close();
+  options_host.release_renderer();                // the overlay's textures and GUI backend
   loop.gpu_objects().release_gpu_objects(false);  // before the renderer they belong to
   presenter.shutdown();
   window.destroy();

@@ -1,0 +1,70 @@
+#pragma once
+
+// The frame passes the program has, behind the one interface the frame drawing and the
+// render-device recovery call: the enhanced passes (compositors, world renderer, focus,
+// fast-forward look), the high-resolution menus, and the options overlay's canvas. Each call
+// goes to the pass that serves it; a pass that is not part of the program is the null object.
+
+#include "app/shell/options_host.h"
+#include "present/frame_passes.h"
+#include "present/hd_menus/hd_menu_frame_passes.h"
+
+namespace tamrok::app {
+
+class ProgramFramePasses final : public FramePasses {
+ public:
+  ProgramFramePasses(FramePasses& enhanced, HdMenuFramePasses& menus)
+      : enhanced_(enhanced), menus_(menus) {}
+
+  // The overlay whose canvas the frame shows while the options menu is open; null: none.
+  OptionsHost* options = nullptr;
+
+  bool enhanced_built() const override { return enhanced_.enhanced_built(); }
+  bool init_focus(SDL_Renderer* r) override { return enhanced_.init_focus(r); }
+  bool init_world(SDL_Renderer* r, TargetSize target) override {
+    return enhanced_.init_world(r, target);
+  }
+  bool init_scene(SDL_Renderer* r) override { return enhanced_.init_scene(r); }
+  bool overlays_built() const override { return menus_.overlays_built(); }
+  bool prepare_overlays(SDL_Renderer* r) override { return menus_.prepare_overlays(r); }
+  void release(bool for_recovery) override {
+    enhanced_.release(for_recovery);
+    menus_.release(for_recovery);
+  }
+
+  bool render_scene(SDL_Renderer* r, const SDL_FRect& rect, TargetSize output) override {
+    return enhanced_.render_scene(r, rect, output);
+  }
+  bool render_world(SDL_Renderer* r, const SDL_FRect& rect, float alpha) override {
+    return enhanced_.render_world(r, rect, alpha);
+  }
+  bool restore_world_ui(SDL_Renderer* r) override { return enhanced_.restore_world_ui(r); }
+  bool world_restores_ui() const override { return enhanced_.world_restores_ui(); }
+  void draw_field_grid(SDL_Renderer* r, const SDL_FRect& rect) override {
+    enhanced_.draw_field_grid(r, rect);
+  }
+  void draw_ui_grid(SDL_Renderer* r, const SDL_FRect& rect) override {
+    enhanced_.draw_ui_grid(r, rect);
+  }
+  void draw_overlays(SDL_Renderer* r, const SDL_FRect& rect, float enhanced) override {
+    enhanced_.draw_overlays(r, rect, enhanced);
+  }
+  bool draw_hd_menus(SDL_Renderer* r, const SDL_FRect& rect, float weight) override {
+    return menus_.draw_hd_menus(r, rect, weight);
+  }
+  bool begin_fast_forward(SDL_Renderer* r, int width, int height) override {
+    return enhanced_.begin_fast_forward(r, width, height);
+  }
+  void end_fast_forward(SDL_Renderer* r, const SDL_FRect& rect) override {
+    enhanced_.end_fast_forward(r, rect);
+  }
+  void draw_options_canvas(SDL_Renderer* r, const SDL_FRect& rect) override {
+    if (options != nullptr) options->draw_canvas(r, rect);
+  }
+
+ private:
+  FramePasses& enhanced_;
+  HdMenuFramePasses& menus_;
+};
+
+}  // namespace tamrok::app

@@ -1,0 +1,104 @@
+// The options overlay in a whole run of the program: the Options key opens it over the game,
+// the menu keys change the graphics level, and closing it writes the settings file. The program
+// runs in this process so the test can hand it key presses through SDL's event queue.
+
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/shell/program.h"
+#include "support/cartridge_image.h"
+#include "support/temp_home.h"
+
+// SDL unloads the system libraries it opened (X11, Mesa) in SDL_Quit, so their leaks can no
+// longer be told from the program's: this binary skips the leak check at exit (the overlay's
+// own code is leak-checked by the ui tests).
+extern "C" int __lsan_is_turned_off() {
+  return 1;
+}
+
+namespace tamrok::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+void push_key(SDL_Scancode scancode) {
+  for (const bool down : {true, false}) {
+    SDL_Event event{};
+    event.type = down ? SDL_EVENT_KEY_DOWN : SDL_EVENT_KEY_UP;
+    event.key.scancode = scancode;
+    event.key.key = SDL_GetKeyFromScancode(scancode, SDL_KMOD_NONE, false);
+    event.key.down = down;
+    SDL_PushEvent(&event);
+    std::this_thread::sleep_for(200ms);
+  }
+  std::this_thread::sleep_for(400ms);
+}
+
+// A ROM big enough to hold the menu art the options skin reads: the demo cartridge at the top
+// of 4 MiB (the handheld boots from the last bank), zeros below it.
+std::string padded_demo(const TempDir& dir) {
+  std::vector<std::uint8_t> demo = load_cartridge("demo");
+  std::string rom(0x400000 - demo.size(), '\0');
+  rom.append(demo.begin(), demo.end());
+  const std::string path = (dir / "demo4m.wsc").string();
+  write_bytes(path, rom);
+  return path;
+}
+
+TEST(OptionsRun, TheOptionsKeyOpensTheOverlayAndItsChangesAreSaved) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
+  TempHome home;
+  TempDir scratch;
+  ScopedEnv audio("SDL_AUDIO_DRIVER", "dummy");
+  ScopedEnv rom_env("TAMROK_ROM", nullptr);
+  const std::string config = (scratch / "settings.toml").string();
+  write_bytes(config, "[video]\nrenderer = \"legacy\"\npacing = \"exact\"\n");
+  const std::string rom = padded_demo(scratch);
+
+  std::atomic<bool> done{false};
+  std::string saved_while_running;
+  std::thread keys([&] {
+    // Start-up is over once the window exists.
+    for (int i = 0; i < 600 && !done; ++i) {
+      int count = 0;
+      SDL_Window** windows = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetWindows(&count) : nullptr;
+      SDL_free(windows);
+      if (count > 0) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    std::this_thread::sleep_for(3000ms);
+    push_key(SDL_SCANCODE_ESCAPE);  // Options: the overlay opens on the Video page list
+    push_key(SDL_SCANCODE_RIGHT);   // into the rows: Graphics, now "Swap"
+    push_key(SDL_SCANCODE_LEFT);    // "Enhanced" pending
+    push_key(SDL_SCANCODE_X);       // applied
+    push_key(SDL_SCANCODE_ESCAPE);  // closed: the settings are written
+    std::this_thread::sleep_for(500ms);
+    saved_while_running = read_text(config);
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    SDL_PushEvent(&quit);
+  });
+
+  std::vector<std::string> args = {"tamrok",   "--rom", rom,        "--any-rom",
+                                   "--frames", "20000", "--config", config};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  const int status = app::run_program(static_cast<int>(argv.size()), argv.data());
+  done = true;
+  keys.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(saved_while_running.find("graphics = \"enhanced\""), std::string::npos)
+      << "closing the overlay did not write the new graphics level:\n"
+      << saved_while_running;
+}
+
+}  // namespace
+}  // namespace tamrok::test
