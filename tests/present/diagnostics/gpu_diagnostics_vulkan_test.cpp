@@ -25,6 +25,9 @@ namespace {
 
 constexpr int kW = 224;
 constexpr int kH = 144;
+// Debian's vulkan-validationlayers (tools/setup.sh installs it).
+constexpr const char* kValidationLayer =
+    "/usr/share/vulkan/explicit_layer.d/VkLayer_khronos_validation.json";
 
 // The data folder of the whole test program (data_dir is chosen once per process).
 test::TempDir& home() {
@@ -32,17 +35,33 @@ test::TempDir& home() {
   return dir;
 }
 
+// The validation layer reads its settings once per process: errors, and the information line
+// that shows it is active, written to a file that every test empties first and reads at its end.
+test::TempDir& layer_folder() {
+  static test::TempDir dir;
+  return dir;
+}
+std::filesystem::path validation_log() {
+  return layer_folder() / "validation.txt";
+}
+std::string layer_settings_dir() {
+  static const bool written = [] {
+    std::ofstream settings(layer_folder() / "vk_layer_settings.txt");
+    settings << "khronos_validation.debug_action = VK_DBG_LAYER_ACTION_LOG_MSG\n"
+             << "khronos_validation.report_flags = error,info\n"
+             << "khronos_validation.log_filename = " << validation_log().string() << "\n";
+    return true;
+  }();
+  (void)written;
+  return layer_folder().str();
+}
+
 class GpuDiagnosticsVulkan : public testing::Test {
  protected:
   void SetUp() override {
     keep_system_libraries_loaded();
     dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-    {
-      std::ofstream settings(layer_dir / "vk_layer_settings.txt");
-      settings << "khronos_validation.debug_action = VK_DBG_LAYER_ACTION_LOG_MSG\n"
-               << "khronos_validation.report_flags = error\n"
-               << "khronos_validation.log_filename = " << validation_log.string() << "\n";
-    }
+    std::filesystem::remove(validation_log());
     SDL_GetLogOutputFunction(&old_log, &old_log_data);
     SDL_SetLogOutputFunction(
         [](void* data, int, SDL_LogPriority, const char* message) {
@@ -57,10 +76,15 @@ class GpuDiagnosticsVulkan : public testing::Test {
     if (window != nullptr) SDL_DestroyWindow(window);
     SDL_Quit();
     SDL_SetLogOutputFunction(old_log, old_log_data);
-    std::ifstream in(validation_log);
+    std::ifstream in(validation_log());
     std::string line;
+    bool active = false;
     while (std::getline(in, line)) {
-      ADD_FAILURE() << "validation layer: " << line;
+      active = active || line.find("Khronos Validation Layer Active") != std::string::npos;
+      if (line.find("Validation Error") != std::string::npos) ADD_FAILURE() << line;
+    }
+    if (used_vulkan && std::filesystem::exists(kValidationLayer)) {
+      EXPECT_TRUE(active) << "the validation layer did not watch this test";
     }
   }
 
@@ -69,7 +93,8 @@ class GpuDiagnosticsVulkan : public testing::Test {
     if (renderer == nullptr || !TAMROK_SDL_GPU_DIAGNOSTICS) return false;
     SDL_GPUDevice* device = SDL_GetGPURendererDevice(renderer);
     const char* driver = device != nullptr ? SDL_GetGPUDeviceDriver(device) : nullptr;
-    return driver != nullptr && std::string(driver) == "vulkan";
+    used_vulkan = driver != nullptr && std::string(driver) == "vulkan";
+    return used_vulkan;
   }
   SDL_Renderer* gpu_renderer() {
     const SDL_PropertiesID props = SDL_CreateProperties();
@@ -86,16 +111,14 @@ class GpuDiagnosticsVulkan : public testing::Test {
     return false;
   }
 
-  test::TempDir layers;
-  std::filesystem::path layer_dir = layers.path();
-  std::filesystem::path validation_log = layers / "validation.txt";
-  test::ScopedEnv layer_settings{"VK_LAYER_SETTINGS_PATH", layer_dir.c_str()};
+  test::ScopedEnv layer_settings{"VK_LAYER_SETTINGS_PATH", layer_settings_dir().c_str()};
   test::ScopedEnv validation{"SDL_RENDER_GPU_DEBUG", "1"};
   test::ScopedEnv home_env{"TAMROK_HOME", home().str().c_str()};
   SDL_LogOutputFunction old_log = nullptr;
   void* old_log_data = nullptr;
   std::vector<std::string> log;
   SDL_Window* window = nullptr;
+  bool used_vulkan = false;
 };
 
 // One start of the presentation renderer: its cache status, a drawn and presented frame, the
