@@ -13,7 +13,7 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cache="${TAMROK_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tamrok-deps}"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${TAMROK_SETUP_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
@@ -23,6 +23,8 @@ packages=(
   build-essential cmake ninja-build nasm pkg-config dpkg-dev ca-certificates
   zlib1g-dev libarchive-dev libfluidsynth3 libgtest-dev libgmock-dev libbenchmark-dev
   glslang-tools spirv-tools spirv-cross libvulkan-dev mesa-vulkan-drivers
+  # The Vulkan validation layer, switched on by the GPU tests that run on Mesa's software driver.
+  vulkan-validationlayers
   xvfb xauth timgm6mb-soundfont unifont
   zip unzip 7zip pngcheck python3 python3-pil sdcc
   # The fuzz build (tests/fuzz): clang and its libFuzzer runtime.
@@ -115,12 +117,16 @@ fetch_source libsdl3 "$sdl_version" "$sdl_src"
 fetch_source imgui "$imgui_version" "$imgui_src"
 printf 'sdl_version=%q\nimgui_version=%q\n' "$sdl_version" "$imgui_version" >"$stamp"
 
-# The SDL build depends on its version, the project's patches and the build options below.
+# The SDL build depends on its version, the project's patches, the C sources the patches include
+# (copied beside SDL's Vulkan driver) and the build options below.
 sdl_options=(-DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF
   -DSDL_WAYLAND=OFF -DSDL_TEST_LIBRARY=OFF -DSDL_INSTALL_TESTS=OFF -DSDL_RPATH=ON)
 patch_dir="$here/src/engine/sdl_ext/patches"
+driver_dir="$here/src/engine/sdl_ext/driver"
 patches() { find "$patch_dir" -type f -name '*.patch' 2>/dev/null | sort || true; }
-key="$( { echo "$sdl_version"; echo "${sdl_options[*]}"; patches | xargs -r cat; } |
+driver_sources() { find "$driver_dir" -type f -name '*.h' 2>/dev/null | sort || true; }
+key="$( { echo "$sdl_version"; echo "${sdl_options[*]}"; patches | xargs -r cat;
+  driver_sources | xargs -r cat; } |
   sha1sum | cut -c1-12)"
 sdl_prefix="$cache/sdl3-$key"
 
@@ -130,6 +136,9 @@ if [ ! -f "$sdl_prefix/.complete" ]; then
   cp -a "$sdl_src" "$work/src"
   for p in $(patches); do
     patch -d "$work/src" -p1 --quiet <"$p"
+  done
+  for f in $(driver_sources); do
+    cp "$f" "$work/src/src/gpu/vulkan/"
   done
   rm -rf "$sdl_prefix"
   cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -59,7 +59,6 @@ TargetSize world_target_size(int width, int height, bool lospec) {
 void FrameUpload::upload_frame(FrameDescription& frame, const UploadInputs& in,
                                FrameCompositors& links) {
   const TamrokRendererUploadWork before = read_upload_work(in.renderer);
-  if (pass_timer.enabled()) pass_timer.begin_frame(in.renderer);
   if (frame.frame_picture.empty()) return;  // the program describes a frame before uploading
 
   pending = true;

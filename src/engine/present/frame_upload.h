@@ -80,7 +80,6 @@ class FrameUpload {
   TargetGlow::Result glow_now;
   std::vector<std::uint32_t> previous;  // the last picture that reached the native texture
   TamrokRendererUploadWork statistics;
-  GpuPassTimer pass_timer;
 
  private:
   std::optional<std::uint64_t> session_seen_;

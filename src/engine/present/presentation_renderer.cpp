@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/data_dir.h"
 #include "core/startup_timing.h"
 #include "present/gpu_warmup.h"
+#include "sdl_ext/gpu_diagnostics.h"
 #include "sdl_ext/render_states.h"
 #include "shaders/embedded.h"
 
@@ -106,10 +108,10 @@ bool PresentationRenderer::init(SDL_Window* window, bool force_legacy, bool iden
     renderer_ = SDL_CreateRendererWithProperties(props);
     SDL_DestroyProperties(props);
     if (renderer_ != nullptr) {
-      // The pipeline cache file is not attached yet, so its status is the default.
-      const char* status =
-          SDL_GetStringProperty(SDL_GetGPUDeviceProperties(SDL_GetGPURendererDevice(renderer_)),
-                                "tamrok.pipeline-cache-status", "unavailable");
+      SDL_GPUDevice* device = SDL_GetGPURendererDevice(renderer_);
+      TamrokVulkanPipelineCacheSetPath(device, data_dir().c_str());
+      const char* status = SDL_GetStringProperty(SDL_GetGPUDeviceProperties(device),
+                                                 "tamrok.pipeline-cache-status", "unavailable");
       startup::mark((std::string("GPU pipeline cache ") + status).c_str());
     }
     const bool accepted = renderer_ != nullptr && (!identity_shader || init_identity()) &&
@@ -245,8 +247,7 @@ void PresentationRenderer::persist_startup_cache() {
   if (persisted_) return;
   persisted_ = true;
   startup::Stage stage("GPU pipeline cache persist");
-  // The pipeline cache file (written through the program's own Vulkan driver functions) is not
-  // attached yet; there is nothing to persist.
+  if (is_gpu()) TamrokVulkanPipelineCacheSave(gpu_device(renderer_));
 }
 
 }  // namespace tamrok

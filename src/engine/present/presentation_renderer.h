@@ -6,7 +6,8 @@
 //
 // With the identity shader on, the game picture is drawn through a custom GPU render state that
 // forces its alpha to 1; begin_game and end_game bracket the picture so that it applies there
-// only. The pipeline cache file is not attached yet: it is reported unavailable.
+// only. On Vulkan a pipeline cache kept in the data directory is attached at creation and saved
+// after the first presented frame, so the next start builds its pipelines from it.
 
 struct SDL_GPURenderState;
 struct SDL_GPUShader;
@@ -40,7 +41,8 @@ class PresentationRenderer {
   // The identity render state, or null (legacy renderer, identity shader off).
   SDL_GPURenderState* identity_state() const { return identity_state_; }
 
-  // First call after each init: saves the GPU pipeline cache (nothing to save yet).
+  // First call after each init: saves the Vulkan pipeline cache now (the driver saves it again
+  // when its device is destroyed).
   void persist_startup_cache();
 
   // The comma-separated list of SDL's render drivers except "gpu", in SDL's order.

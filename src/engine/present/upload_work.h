@@ -1,8 +1,7 @@
 #pragma once
 
-// The renderer's upload counters and the GPU pass timer as the frame upload calls them. The
-// presentation diagnostics fill them in; until then they cost nothing: the counters read zero
-// and the timer does not time.
+// The renderer's upload counters (bytes uploaded into textures, texture updates, upload buffers
+// created), read from SDL's GPU renderer; other renderers read zero.
 
 #include <cstdint>
 
@@ -10,7 +9,7 @@ struct SDL_Renderer;
 
 namespace tamrok {
 
-// Bytes and calls the renderer has uploaded so far, and a third count of its upload work.
+// Bytes and calls the renderer has uploaded so far, and the upload (staging) buffers it created.
 struct TamrokRendererUploadWork {
   std::uint64_t bytes = 0;
   std::uint64_t calls = 0;
@@ -27,14 +26,6 @@ struct TamrokRendererUploadWork {
   }
 };
 
-inline TamrokRendererUploadWork read_upload_work(SDL_Renderer*) {
-  return {};
-}
-
-class GpuPassTimer {
- public:
-  bool enabled() const { return false; }
-  void begin_frame(SDL_Renderer*) {}
-};
+TamrokRendererUploadWork read_upload_work(SDL_Renderer* renderer);
 
 }  // namespace tamrok

@@ -109,5 +109,18 @@ TEST_F(StartupErrors, VersionAndHelpAnswerAtOnce) {
   EXPECT_EQ(value.output.find("usage:"), std::string::npos);
 }
 
+TEST_F(StartupErrors, AnUnwritablePresentationTraceEndsWithStatusTwoBeforeAnyRom) {
+  const std::string trace = (scratch / "no-folder" / "trace.csv").string();
+  ScopedEnv trace_env{"TAMROK_PRESENTATION_TRACE", trace.c_str()};
+  const ProgramRun run =
+      run_program({"--rom", (scratch / "missing.wsc").string(), "--frames", "1"}, scratch.str());
+  EXPECT_EQ(run.status, 2) << run.errors;
+  EXPECT_NE(run.errors.find("tamrok: cannot open presentation trace " + trace +
+                            ": No such file or directory\n"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_EQ(run.errors.find("ROM"), std::string::npos) << "said before any ROM is looked at";
+}
+
 }  // namespace
 }  // namespace tamrok::test

@@ -20,6 +20,8 @@
 #include "core/settings.h"
 #include "core/startup_timing.h"
 #include "emu/wsc/wsc.h"
+#include "present/diagnostics/gpu_pass_timer.h"
+#include "present/diagnostics/gpu_timings.h"
 #include "present/frame_drawing.h"
 #include "present/game_rect.h"
 #include "present/ordinary_picture.h"
@@ -416,6 +418,8 @@ void FrameLoop::present(std::uint64_t now, int rounds, int speed, bool clock_res
     write_present_readback(l_.presenter->renderer(), game, readback_path_);
   }
   SDL_RenderPresent(l_.presenter->renderer());
+  // The one poll of the GPU timings per presented frame; results nobody took age out.
+  if (GpuPassTimer::enabled()) gpu_timings().poll_frame(l_.presenter->renderer());
   startup::finish();
   l_.presenter->persist_startup_cache();
   // world cards: WorldCardOverlay::preload.

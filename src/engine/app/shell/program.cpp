@@ -40,6 +40,7 @@
 #include "present/game_rect.h"
 #include "present/lcd_looks.h"
 #include "present/ordinary_picture.h"
+#include "present/diagnostics/presentation_trace.h"
 #include "present/presentation_renderer.h"
 #include "ui/button_prompts.h"
 #include "ui/input_map.h"
@@ -105,6 +106,9 @@ int run_program(int argc, char** argv) {
   if (const LaunchCheck check = check_live_picture_log(args)) return print_check(check);
   if (const LaunchCheck check = check_movie_files(args)) return print_check(check);
   if (const LaunchCheck check = check_unavailable(args)) return print_check(check);
+  // presentation trace: opened from TAMROK_PRESENTATION_TRACE before the window, so that a path
+  // that cannot be written ends the run now rather than mid-run.
+  if (!presentation_diagnostics::start_trace()) return 2;
 
   // game-option hooks and UI screen set; Game Boy music player: constructed here.
   GameOptions options;
