@@ -38,6 +38,8 @@ struct PointLight {
   std::int32_t kind = 0;  // LightKind
   float half_x = 0;       // half extents: a light may be a rounded rectangle
   float half_y = 0;
+
+  bool operator==(const PointLight&) const = default;
 };
 
 static_assert(sizeof(PointLight) == 60, "the scene's light record is 60 bytes");

@@ -1,0 +1,342 @@
+// The Enhanced level's passes on a real GPU renderer (Mesa's software Vulkan under Xvfb): the
+// compositor's picture read back and compared with the C++ reference of its shader, and the
+// influence field's maximum blend. A machine without a Vulkan device, or an SDL without the
+// project's patches, skips these cases and says so.
+
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../system_libraries.h"
+#include "present/enhanced/enhanced_graphics.h"
+#include "present/enhanced/water_pattern.h"
+#include "scene_shader_reference.h"
+#include "sdl_ext/render_states.h"
+
+namespace tamrok {
+namespace {
+
+class EnhancedGpuTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    keep_system_libraries_loaded();
+    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    window = SDL_CreateWindow("tamrok enhanced test", 224, 144, 0);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    const SDL_PropertiesID props = SDL_CreateProperties();
+    SDL_SetPointerProperty(props, SDL_PROP_RENDERER_CREATE_WINDOW_POINTER, window);
+    SDL_SetStringProperty(props, SDL_PROP_RENDERER_CREATE_NAME_STRING, "gpu");
+    SDL_SetBooleanProperty(props, SDL_PROP_RENDERER_CREATE_GPU_SHADERS_SPIRV_BOOLEAN, true);
+    renderer = SDL_CreateRendererWithProperties(props);
+    SDL_DestroyProperties(props);
+    if (renderer == nullptr) GTEST_SKIP() << "no GPU renderer here: " << SDL_GetError();
+    if (!TAMROK_SDL_RENDER_STATES)
+      GTEST_SKIP() << "this SDL was built without the project's patches";
+    SDL_Texture* probe =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    const bool exposed =
+        SDL_GetPointerProperty(SDL_GetTextureProperties(probe),
+                               SDL_PROP_TEXTURE_GPU_TEXTURE_POINTER, nullptr) != nullptr;
+    SDL_DestroyTexture(probe);
+    if (!exposed) GTEST_SKIP() << "this SDL does not expose its GPU textures (sdl_ext patch 0002)";
+  }
+  void TearDown() override {
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+
+  std::vector<std::uint32_t> read_back(SDL_Texture* target, int& w, int& h) {
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    SDL_SetRenderTarget(renderer, target);
+    SDL_Surface* read = SDL_RenderReadPixels(renderer, nullptr);
+    SDL_SetRenderTarget(renderer, previous);
+    if (read == nullptr) return {};
+    SDL_Surface* xrgb = SDL_ConvertSurface(read, SDL_PIXELFORMAT_XRGB8888);
+    SDL_DestroySurface(read);
+    if (xrgb == nullptr) return {};
+    w = xrgb->w;
+    h = xrgb->h;
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(w * h));
+    for (int y = 0; y < h; ++y) {
+      std::memcpy(out.data() + y * w, static_cast<std::uint8_t*>(xrgb->pixels) + y * xrgb->pitch,
+                  static_cast<std::size_t>(w) * 4);
+    }
+    SDL_DestroySurface(xrgb);
+    return out;
+  }
+
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+};
+
+// A picture with many colours, and ownership codes with a host-UI box, a sprite and a pixel
+// run whose scene picture stays untouched.
+struct Scene {
+  std::vector<std::uint32_t> picture = std::vector<std::uint32_t>(kScenePixels);
+  std::vector<std::uint32_t> gb = std::vector<std::uint32_t>(kScenePixels, 0x00306030);
+  std::vector<std::uint32_t> codes = std::vector<std::uint32_t>(kScenePixels, 0);
+  EnhancedParameters p;
+
+  Scene() {
+    for (int y = 0; y < 144; ++y) {
+      for (int x = 0; x < 224; ++x) {
+        const auto i = static_cast<std::size_t>(y * 224 + x);
+        picture[i] = static_cast<std::uint32_t>(((x * 5 + y) & 0xFF) << 16 | ((y * 7) & 0xFF) << 8 |
+                                                ((x * 3 + y * 2) & 0xFF));
+        if (x >= 10 && x < 40 && y >= 100 && y < 130) codes[i] = 0x010000;  // host UI
+        if (x >= 150 && x < 160 && y >= 20 && y < 40) codes[i] = 200 << 8;  // sprite
+        if (x >= 170 && x < 180 && y >= 20 && y < 40) codes[i] = 127 << 8;  // untouched
+      }
+    }
+    p.enhanced_weight = 1;
+  }
+};
+
+struct Comparison {
+  int wrong = 0;
+  int biggest = 0;
+  std::string first;
+};
+
+// Compares every output pixel with `expected` (0..1 RGB per texture coordinate), within 2/255.
+template <typename Expected>
+Comparison compare(const std::vector<std::uint32_t>& drawn, int w, int h, Expected expected) {
+  Comparison c;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const test::Rgb e = expected((x + 0.5f) / w, (y + 0.5f) / h);
+      const std::uint32_t got = drawn[static_cast<std::size_t>(y * w + x)];
+      const int channels[3] = {static_cast<int>((got >> 16) & 0xFF),
+                               static_cast<int>((got >> 8) & 0xFF), static_cast<int>(got & 0xFF)};
+      int worst = 0;
+      for (int k = 0; k < 3; ++k) {
+        worst = std::max(worst, std::abs(channels[k] - static_cast<int>(std::lround(
+                                                           e[static_cast<std::size_t>(k)] * 255))));
+      }
+      c.biggest = std::max(c.biggest, worst);
+      if (worst > 2 && c.wrong++ == 0) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "output pixel (%d, %d): drew %06x, expected %.3f %.3f %.3f", x, y,
+                      got & 0xFFFFFF, e[0], e[1], e[2]);
+        c.first = text;
+      }
+    }
+  }
+  return c;
+}
+
+test::ShaderInputs reference_inputs(const EnhancedGraphics& g, const Scene& s,
+                                    const std::vector<std::uint32_t>& mask,
+                                    const std::vector<std::uint32_t>& water,
+                                    const std::vector<std::uint32_t>& pattern) {
+  test::ShaderInputs in;
+  in.u = &g.uniforms();
+  in.picture = s.p.background.empty() ? &s.picture : &s.p.background;
+  in.original = &s.picture;
+  in.gb = &s.gb;
+  in.mask = &mask;
+  in.water = &water;
+  in.pattern = &pattern;
+  return in;
+}
+
+TEST_F(EnhancedGpuTest, CompositeMatchesTheReferenceOfItsShader) {
+  EnhancedGraphics graphics;
+  ASSERT_TRUE(graphics.init(renderer)) << SDL_GetError();
+  const std::vector<std::uint32_t> pattern = build_water_pattern();
+
+  struct Case {
+    const char* what;
+    void (*setup)(Scene&);
+  };
+  const Case cases[] = {
+      {"identity: no grade, bloom, lights, water or fade", [](Scene&) {}},
+      {"enhanced weight 0 returns the unaltered picture",
+       [](Scene& s) {
+         s.p.enhanced_weight = 0;
+         s.p.warm_grade = 1;
+         s.p.water_strength = 1;
+         s.p.water_map.assign(kScenePixels, 0x000012);
+       }},
+      {"water of kind 3 at depth 5, graded",
+       [](Scene& s) {
+         s.p.warm_grade = 0.5f;
+         s.p.water_strength = 1.2f;
+         s.p.frame = 700;
+         s.p.water_map.assign(kScenePixels, 0);
+         for (int y = 60; y < 144; ++y) {
+           for (int x = 0; x < 224; ++x) {
+             s.p.water_map[static_cast<std::size_t>(y * 224 + x)] =
+                 static_cast<std::uint32_t>((x * 4) & 0xFF) << 16 |
+                 static_cast<std::uint32_t>((y * 4) & 0xFF) << 8 | 0x35;
+           }
+         }
+       }},
+      {"a palette fade and the Game Boy art blended in",
+       [](Scene& s) {
+         s.p.palette_fade = {0.1f, 0.8f};
+         s.p.gb_weight = 0.25f;
+       }},
+  };
+  for (const Case& c : cases) {
+    Scene scene;
+    c.setup(scene);
+    ASSERT_TRUE(graphics.upload(scene.picture, scene.gb, scene.codes, scene.p))
+        << c.what << ": " << SDL_GetError();
+    SDL_Texture* out = graphics.render(true);
+    ASSERT_NE(out, nullptr) << c.what << ": " << SDL_GetError();
+    int w = 0;
+    int h = 0;
+    const std::vector<std::uint32_t> drawn = read_back(out, w, h);
+    ASSERT_EQ(w, 672) << c.what;
+    ASSERT_EQ(h, 432) << c.what;
+    std::vector<std::uint32_t> mask;
+    build_ownership_mask(scene.codes, mask);
+    const std::vector<std::uint32_t> water =
+        scene.p.water_map.empty() ? std::vector<std::uint32_t>(kScenePixels, 0) : scene.p.water_map;
+    const test::ShaderInputs in = reference_inputs(graphics, scene, mask, water, pattern);
+    const Comparison result =
+        compare(drawn, w, h, [&](float u, float v) { return test::composite(in, u, v); });
+    EXPECT_EQ(result.wrong, 0) << c.what << "; first: " << result.first << "; largest difference "
+                               << result.biggest;
+    if (std::string(c.what).starts_with("identity") ||
+        std::string(c.what).starts_with("enhanced weight")) {
+      // These two are the picture itself: the reference agrees with the plain picture too.
+      const Comparison plain = compare(drawn, w, h, [&](float u, float v) {
+        const auto x = static_cast<std::size_t>(u * 224);
+        const auto y = static_cast<std::size_t>(v * 144);
+        const std::uint32_t p = scene.picture[y * 224 + x];
+        return test::Rgb{((p >> 16) & 0xFF) / 255.0f, ((p >> 8) & 0xFF) / 255.0f,
+                         (p & 0xFF) / 255.0f};
+      });
+      EXPECT_EQ(plain.wrong, 0) << c.what << ": the unaltered picture; first: " << plain.first;
+    }
+  }
+}
+
+TEST_F(EnhancedGpuTest, BloomOfAFlatBrightAreaIsBlackAndABrightSpotGlows) {
+  EnhancedGraphics graphics;
+  ASSERT_TRUE(graphics.init(renderer)) << SDL_GetError();
+  const std::vector<std::uint32_t> pattern = build_water_pattern();
+  Scene scene;
+  scene.picture.assign(kScenePixels, 0x00E8E8E8);
+  scene.codes.assign(kScenePixels, 0);
+  scene.p.bloom = 1;
+  ASSERT_TRUE(graphics.upload(scene.picture, scene.gb, scene.codes, scene.p)) << SDL_GetError();
+  SDL_Texture* out = graphics.render(true);
+  ASSERT_NE(out, nullptr) << SDL_GetError();
+  EXPECT_GT(graphics.counters().bloom_pixels, 0u) << "the bloom passes ran";
+  int w = 0;
+  int h = 0;
+  const std::vector<std::uint32_t> flat = read_back(out, w, h);
+  std::vector<std::uint32_t> mask;
+  build_ownership_mask(scene.codes, mask);
+  const std::vector<std::uint32_t> water(kScenePixels, 0);
+  const test::ShaderInputs in = reference_inputs(graphics, scene, mask, water, pattern);  // glow 0
+  const Comparison result =
+      compare(flat, w, h, [&](float u, float v) { return test::composite(in, u, v); });
+  EXPECT_EQ(result.wrong, 0) << "a flat area has no local contrast, so no glow; first: "
+                             << result.first;
+
+  // A bright block on a dark ground: its surroundings pick up glow.
+  scene.picture.assign(kScenePixels, 0x00101010);
+  for (int y = 60; y < 84; ++y) {
+    for (int x = 100; x < 124; ++x)
+      scene.picture[static_cast<std::size_t>(y * 224 + x)] = 0x00FFFFFF;
+  }
+  ASSERT_TRUE(graphics.upload(scene.picture, scene.gb, scene.codes, scene.p));
+  ASSERT_NE(graphics.render(true), nullptr) << SDL_GetError();
+  const std::vector<std::uint32_t> spot = read_back(graphics.render(false), w, h);
+  const std::uint32_t beside = spot[static_cast<std::size_t>(72 * 3 * w + 127 * 3)];
+  EXPECT_GT(beside & 0xFF, 0x12u) << "the dark pixel just right of the block glows: " << std::hex
+                                  << beside;
+}
+
+TEST_F(EnhancedGpuTest, UnchangedFramesDrawNothingAndRegionRestoreNeedsHostUi) {
+  EnhancedGraphics graphics;
+  ASSERT_TRUE(graphics.init(renderer)) << SDL_GetError();
+  Scene scene;
+  ASSERT_TRUE(graphics.upload(scene.picture, scene.gb, scene.codes, scene.p));
+  SDL_Texture* first = graphics.render(false);
+  ASSERT_NE(first, nullptr) << SDL_GetError();
+  EXPECT_EQ(graphics.counters().passes, 1u) << "no bloom: only the composite";
+  ASSERT_TRUE(graphics.upload(scene.picture, scene.gb, scene.codes, scene.p));
+  EXPECT_EQ(graphics.render(false), first);
+  EXPECT_EQ(graphics.counters().passes, 0u) << "an identical frame draws nothing";
+
+  SDL_Texture* ordinary =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STATIC, 224, 144);
+  ASSERT_NE(ordinary, nullptr);
+  const SDL_FRect rect{0, 0, 224, 144};
+  EXPECT_TRUE(graphics.present(first, ordinary, rect, true)) << SDL_GetError();
+  EXPECT_EQ(graphics.counters().present_draws, 1u) << "one host-UI region";
+  scene.codes.assign(kScenePixels, 0);
+  ASSERT_TRUE(graphics.upload(scene.picture, scene.gb, scene.codes, scene.p));
+  const std::uint64_t before = graphics.counters().present_draws;
+  EXPECT_TRUE(graphics.present(first, ordinary, rect, true)) << "no host UI: nothing to draw";
+  EXPECT_EQ(graphics.counters().present_draws, before);
+  EXPECT_TRUE(graphics.present(first, ordinary, rect, false)) << SDL_GetError();
+  SDL_DestroyTexture(ordinary);
+}
+
+TEST_F(EnhancedGpuTest, InfluenceLayersTakeTheMaximumAndDarknessGoesToAlpha) {
+  InfluenceBuffer buffer;
+  ASSERT_TRUE(buffer.init(renderer, 224, 144, 3)) << SDL_GetError();
+  PointLight glow;
+  glow.x = 112;
+  glow.y = 72;
+  glow.radius = 12;
+  glow.r = glow.g = glow.b = 1;
+  glow.intensity = 0.5f;
+  glow.kind = 6;
+  PointLight dark = glow;
+  dark.kind = 7;
+  const auto centre = [&](int layer, bool twice, bool with_dark) {
+    EXPECT_TRUE(buffer.begin(layer)) << SDL_GetError();
+    EXPECT_TRUE(buffer.light(glow, {}, layer));
+    if (twice) {
+      EXPECT_TRUE(buffer.light(glow, {}, layer));
+    }
+    if (with_dark) {
+      EXPECT_TRUE(buffer.light(dark, {}, layer));
+    }
+    EXPECT_TRUE(buffer.end()) << SDL_GetError();
+    SDL_SetRenderTarget(renderer, buffer.layer(layer));
+    const SDL_Rect one{112, 72, 1, 1};
+    SDL_Surface* s = SDL_RenderReadPixels(renderer, &one);
+    SDL_SetRenderTarget(renderer, nullptr);
+    std::array<float, 4> rgba{};
+    if (s != nullptr) {
+      SDL_Surface* f = SDL_ConvertSurface(s, SDL_PIXELFORMAT_RGBA128_FLOAT);
+      if (f != nullptr) std::memcpy(rgba.data(), f->pixels, sizeof rgba);
+      SDL_DestroySurface(f);
+      SDL_DestroySurface(s);
+    }
+    return rgba;
+  };
+  const auto once = centre(2, false, false);
+  const auto both = centre(2, true, false);
+  const auto darkened = centre(2, false, true);
+  EXPECT_GT(once[0], 0.3f) << "a spell glow lights its centre";
+  EXPECT_NEAR(both[0], once[0], 1e-3f) << "two equal lights give the value of one";
+  EXPECT_NEAR(darkened[0], once[0], 1e-3f) << "darkness leaves RGB untouched";
+  EXPECT_GT(darkened[3], 0.3f) << "and raises alpha";
+  EXPECT_EQ(once[3], 0.0f);
+
+  PointLight outside = glow;
+  outside.x = -100;
+  EXPECT_TRUE(buffer.begin(0));
+  const std::uint64_t quads = buffer.counters().quads;
+  EXPECT_TRUE(buffer.light(outside, {}, 0)) << "a light off the picture succeeds";
+  EXPECT_EQ(buffer.counters().quads, quads) << "and queues nothing";
+  EXPECT_TRUE(buffer.end());
+}
+
+}  // namespace
+}  // namespace tamrok
