@@ -205,8 +205,20 @@ TEST_F(EnhancedGpuTest, CompositeMatchesTheReferenceOfItsShader) {
         compare(drawn, w, h, [&](float u, float v) { return test::composite(in, u, v); });
     EXPECT_EQ(result.wrong, 0) << c.what << "; first: " << result.first << "; largest difference "
                                << result.biggest;
-    if (std::string(c.what).starts_with("identity") ||
-        std::string(c.what).starts_with("enhanced weight")) {
+    const bool plain_case = std::string(c.what).starts_with("identity") ||
+                            std::string(c.what).starts_with("enhanced weight");
+    int altered = 0;
+    for (int y = 0; y < 144; ++y) {
+      for (int x = 0; x < 224; ++x) {
+        const test::Rgb e = test::composite(in, (x + 0.5f) / 224, (y + 0.5f) / 144);
+        const std::uint32_t p = scene.picture[static_cast<std::size_t>(y * 224 + x)];
+        altered += std::abs(e[2] * 255 - static_cast<float>(p & 0xFF)) > 8;
+      }
+    }
+    if (!plain_case) {
+      EXPECT_GT(altered, 1000) << c.what << ": the look changes the picture";
+    }
+    if (plain_case) {
       // These two are the picture itself: the reference agrees with the plain picture too.
       const Comparison plain = compare(drawn, w, h, [&](float u, float v) {
         const auto x = static_cast<std::size_t>(u * 224);
