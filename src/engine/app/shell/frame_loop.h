@@ -10,6 +10,7 @@
 
 #include "app/shell/frame_loop_steps.h"
 #include "app/shell/pacing.h"
+#include "present/enhanced/enhanced_frame_passes.h"
 #include "present/frame_passes.h"
 #include "present/frame_upload.h"
 #include "present/render_recovery.h"
@@ -78,6 +79,8 @@ class FrameLoop {
   // The presentation's GPU objects: set up in stages, released at shutdown, rebuilt after a
   // render event.
   RenderRecovery& gpu_objects() { return recovery_; }
+  // The Enhanced level's passes; a scene source plugs in here.
+  EnhancedPresentation& enhanced() { return enhanced_; }
 
   void start_game_clock(std::uint64_t now) { clock_.set(now); }
   bool focused = true;
@@ -97,6 +100,7 @@ class FrameLoop {
   UploadInputs upload_inputs(int width, int height, const PictureLook& look) const;
   PictureLook picture_look(std::uint64_t now) const;
   RecoveryLinks recovery_links();
+  EnhancedLinks enhanced_links();
   void present(std::uint64_t now, int rounds, int speed, bool clock_reset);
   void bookkeeping(std::uint64_t now);
   // The next game step is shown as a jump: the clock jumped or the level changed.
@@ -104,12 +108,10 @@ class FrameLoop {
   void dropout_check(std::uint64_t now);
 
   LoopLinks l_;
-  // The enhanced compositors and the world renderer; the null ones until the GPU passes exist,
-  // so only the ordinary picture is uploaded.
-  FrameCompositors compositors_;
-  // The GPU passes of the frame drawing; the null ones until they exist.
-  NullFramePasses null_passes_;
-  FramePasses* passes_ = &null_passes_;
+  // The Enhanced level's compositor and GPU passes; without a scene source the level shows the
+  // ordinary picture. The world renderer keeps the null answers until it exists.
+  EnhancedPresentation enhanced_;
+  FramePasses* passes_ = &enhanced_.passes();
   RenderRecovery recovery_;
   GameClock clock_;
   Pacing pacing_;
