@@ -270,6 +270,46 @@ TEST_F(EnhancedGpuTest, BloomOfAFlatBrightAreaIsBlackAndABrightSpotGlows) {
                                   << beside;
 }
 
+TEST_F(EnhancedGpuTest, PassesRunInOrderAndTheBloomChainOnlyWhenItCanGlow) {
+  using Log = std::vector<std::string>;
+  const auto log_of = [](const EnhancedGraphics& g) {
+    return Log(g.pass_log().begin(), g.pass_log().end());
+  };
+  EnhancedGraphics scene;
+  ASSERT_TRUE(scene.init(renderer)) << SDL_GetError();
+  Scene s;
+  s.p.bloom = 1;
+  ASSERT_TRUE(scene.upload(s.picture, s.gb, s.codes, s.p));
+  ASSERT_NE(scene.render(true), nullptr) << SDL_GetError();
+  EXPECT_EQ(log_of(scene), (Log{"bloom-extract", "bloom-x", "bloom-y", "effect-composite"}));
+  s.picture.assign(kScenePixels, 0);  // all dark: brightness 0, no bloom chain
+  ASSERT_TRUE(scene.upload(s.picture, s.gb, s.codes, s.p));
+  ASSERT_NE(scene.render(false), nullptr) << SDL_GetError();
+  EXPECT_EQ(log_of(scene), (Log{"effect-composite"})) << "the composite still runs";
+
+  // The world-view instance on three textures of the world renderer, sharing the shader.
+  SDL_Texture* world[3];
+  for (SDL_Texture*& t : world) {
+    t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 448, 288);
+    ASSERT_NE(t, nullptr) << SDL_GetError();
+  }
+  {
+    EnhancedGraphics view;
+    ASSERT_TRUE(view.init(renderer, world[0], world[1], world[2], &scene)) << SDL_GetError();
+    EXPECT_TRUE(view.external());
+    Scene w;
+    ASSERT_TRUE(view.upload(w.picture, w.gb, w.codes, w.p));
+    SDL_Texture* finish = view.render(false);
+    ASSERT_NE(finish, nullptr) << SDL_GetError();
+    EXPECT_EQ(finish->w, 448);
+    EXPECT_EQ(log_of(view),
+              (Log{"effect-composite", "effect-multiply-layer", "effect-layer-finish"}));
+    EXPECT_FALSE(view.present(finish, world[0], SDL_FRect{0, 0, 448, 288}, false))
+        << "the world-view instance has no final draw of its own";
+  }
+  for (SDL_Texture* t : world) SDL_DestroyTexture(t);
+}
+
 TEST_F(EnhancedGpuTest, UnchangedFramesDrawNothingAndRegionRestoreNeedsHostUi) {
   EnhancedGraphics graphics;
   ASSERT_TRUE(graphics.init(renderer)) << SDL_GetError();

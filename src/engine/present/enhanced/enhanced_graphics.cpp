@@ -113,6 +113,13 @@ bool EnhancedGraphics::init(SDL_Renderer* renderer, SDL_Texture* picture, SDL_Te
   shutdown();
   SDL_GPUDevice* device = renderer_gpu_device(renderer);
   if (device == nullptr) return SDL_SetError("Enhanced graphics requires the GPU renderer");
+  // The passes bind render targets as samplers: an SDL that does not expose its GPU textures
+  // cannot run them, and is turned away before anything is built.
+  SDL_Texture* probe =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+  const bool exposed = gpu_texture(probe) != nullptr;
+  if (probe != nullptr) SDL_DestroyTexture(probe);
+  if (!exposed) return SDL_SetError("Enhanced graphics: this SDL does not expose its GPU textures");
   renderer_ = renderer;
   if (other != nullptr && other != this && other->renderer_ == renderer && other->shader_) {
     shader_ = other->shader_;
@@ -383,7 +390,7 @@ bool EnhancedGraphics::build_influences() {
   return true;
 }
 
-bool EnhancedGraphics::draw_pass(float mode, int state, SDL_Texture* target) {
+bool EnhancedGraphics::draw_pass(const char* name, float mode, int state, SDL_Texture* target) {
   EnhancedUniforms u = uniforms_;
   u.control[0] = mode;
   SDL_GPURenderState* s = state_[static_cast<std::size_t>(state)];
@@ -397,6 +404,7 @@ bool EnhancedGraphics::draw_pass(float mode, int state, SDL_Texture* target) {
     counters_.bloom_pixels += pixels;
   }
   ++counters_.passes;
+  pass_log_.push_back(name);
   return true;
 }
 
@@ -404,6 +412,7 @@ SDL_Texture* EnhancedGraphics::render(bool force) {
   CpuScope scope("EnhancedGraphics::render", params_.frame);
   if (!shader_) return nullptr;
   counters_.pass_pixels = counters_.bloom_pixels = counters_.passes = 0;
+  pass_log_.clear();
   if (!presentation_diagnostics::fresh() && !force && !external_ && !dirty_) return scene_target_;
   if (!build_influences()) return nullptr;
   if (presentation_diagnostics::cpu_only()) {
@@ -414,12 +423,14 @@ SDL_Texture* EnhancedGraphics::render(bool force) {
   const bool bloom = uniforms_.control[3] > 0 && uniforms_.scene[3] > 0;
   bool ok = true;
   if (bloom) {
-    ok = draw_pass(kModeBloomExtract, 0, bloom_[0]) && draw_pass(kModeBloomX, 1, bloom_[1]) &&
-         draw_pass(kModeBloomY, 2, bloom_[2]);
+    ok = draw_pass("bloom-extract", kModeBloomExtract, 0, bloom_[0]) &&
+         draw_pass("bloom-x", kModeBloomX, 1, bloom_[1]) &&
+         draw_pass("bloom-y", kModeBloomY, 2, bloom_[2]);
   }
-  ok = ok && draw_pass(kModeComposite, 3, scene_target_);
+  ok = ok && draw_pass("effect-composite", kModeComposite, 3, scene_target_);
   if (ok && external_) {
-    ok = draw_pass(kModeWorldMultiply, 7, multiply_) && draw_pass(kModeWorldFinish, 6, finish_);
+    ok = draw_pass("effect-multiply-layer", kModeWorldMultiply, 7, multiply_) &&
+         draw_pass("effect-layer-finish", kModeWorldFinish, 6, finish_);
   }
   SDL_SetGPURenderState(renderer_, nullptr);
   SDL_SetRenderTarget(renderer_, previous);

@@ -82,12 +82,15 @@ class EnhancedGraphics {
   const std::vector<PointLight>& lights() const { return lights_; }
   const Counters& counters() const { return counters_; }
   const InfluenceBuffer& influence() const { return influence_; }
+  // The passes the last render drew, in order ("bloom-extract", "bloom-x", "bloom-y",
+  // "effect-composite", and in the world view "effect-multiply-layer", "effect-layer-finish").
+  const std::vector<const char*>& pass_log() const { return pass_log_; }
 
  private:
   struct Shader;
   bool create_state(int slot, SDL_Texture* glow, SDL_Texture* original,
                     SDL_GPUSampler* original_sampler, SDL_Texture* multiply);
-  bool draw_pass(float mode, int state, SDL_Texture* target);
+  bool draw_pass(const char* name, float mode, int state, SDL_Texture* target);
   bool build_influences();
   void draw_clipped(SDL_Texture* texture, const SDL_FRect& rect,
                     const std::vector<SceneRegion>& regions);
@@ -142,6 +145,7 @@ class EnhancedGraphics {
   };
   std::array<LayerInputs, 4> layer_inputs_{};
   Counters counters_;
+  std::vector<const char*> pass_log_;
 };
 
 }  // namespace tamrok
