@@ -13,6 +13,9 @@
 
 #include "../system_libraries.h"
 #include "present/enhanced/enhanced_graphics.h"
+#include "present/enhanced/fast_forward_look.h"
+#include "present/enhanced/fast_forward_vfx.h"
+#include "present/enhanced/focus_pass.h"
 #include "present/enhanced/water_pattern.h"
 #include "scene_shader_reference.h"
 #include "sdl_ext/render_states.h"
@@ -335,6 +338,104 @@ TEST_F(EnhancedGpuTest, UnchangedFramesDrawNothingAndRegionRestoreNeedsHostUi) {
   EXPECT_EQ(graphics.counters().present_draws, before);
   EXPECT_TRUE(graphics.present(first, ordinary, rect, false)) << SDL_GetError();
   SDL_DestroyTexture(ordinary);
+}
+
+TEST_F(EnhancedGpuTest, FocusKeepsTheMiddleSharpAndBlursTheEdges) {
+  FocusPass focus;
+  ASSERT_TRUE(focus.init(renderer)) << SDL_GetError();
+  std::vector<std::uint32_t> checks(kScenePixels);
+  for (int y = 0; y < 144; ++y) {
+    for (int x = 0; x < 224; ++x)
+      checks[static_cast<std::size_t>(y * 224 + x)] = (x + y) % 2 ? 0xFFFFFF : 0;
+  }
+  SDL_Texture* picture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STATIC, 224, 144);
+  SDL_Texture* target =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_TARGET, 224, 144);
+  ASSERT_TRUE(SDL_UpdateTexture(picture, nullptr, checks.data(), 224 * 4));
+  SDL_SetTextureScaleMode(picture, SDL_SCALEMODE_NEAREST);
+  const SDL_FRect rect{0, 0, 224, 144};
+  const auto drawn = [&](float strength) {
+    SDL_SetRenderTarget(renderer, target);
+    EXPECT_TRUE(focus.draw(picture, rect, strength, 0.5f)) << SDL_GetError();
+    SDL_SetRenderTarget(renderer, nullptr);
+    int w = 0;
+    int h = 0;
+    std::vector<std::uint32_t> out = read_back(target, w, h);
+    for (std::uint32_t& p : out) p &= 0xFFFFFF;
+    return out;
+  };
+  EXPECT_EQ(drawn(0), checks) << "strength 0 draws the picture plainly";
+  const std::vector<std::uint32_t> tilted = drawn(1);
+  ASSERT_EQ(tilted.size(), checks.size());
+  for (int y = 33; y < 144 - 33; ++y) {
+    for (int x = 33; x < 224 - 33; ++x) {
+      const auto i = static_cast<std::size_t>(y * 224 + x);
+      ASSERT_EQ(tilted[i], checks[i])
+          << "pixel (" << x << ", " << y << ") lies inside the sharp middle";
+    }
+  }
+  const std::uint32_t edge = tilted[static_cast<std::size_t>(72 * 224 + 1)];
+  EXPECT_NE(edge & 0xFF, 0u) << "the edge is blurred toward grey";
+  EXPECT_NE(edge & 0xFF, 0xFFu) << "the edge is blurred toward grey";
+  SDL_ScaleMode scale = SDL_SCALEMODE_LINEAR;
+  SDL_GetTextureScaleMode(picture, &scale);
+  EXPECT_EQ(scale, SDL_SCALEMODE_NEAREST) << "the texture's own scaling is restored";
+  SDL_DestroyTexture(picture);
+  SDL_DestroyTexture(target);
+}
+
+TEST_F(EnhancedGpuTest, FastForwardGhostMatchesTheSoftwareLookAndSparesHostUi) {
+  FastForwardVfx vfx;
+  std::vector<std::uint32_t> codes(kScenePixels, 0);
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 224; ++x) codes[static_cast<std::size_t>(y * 224 + x)] = 0x010000;
+  }
+  Scene first;
+  std::vector<std::uint32_t> second(kScenePixels);
+  for (std::size_t i = 0; i < kScenePixels; ++i) second[i] = first.picture[i] ^ 0x00FF8040u;
+  SDL_Texture* source =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, 224, 144);
+  const SDL_FRect game{0, 0, 224, 144};
+  const float time = 2.0f;
+  std::vector<std::uint32_t> window;
+  for (const std::vector<std::uint32_t>* picture : {&first.picture, &second}) {
+    ASSERT_TRUE(vfx.begin(renderer, 224, 144)) << SDL_GetError();
+    SDL_UpdateTexture(source, nullptr, picture->data(), 224 * 4);
+    SDL_RenderTexture(renderer, source, nullptr, nullptr);
+    // Persistence 1: the result is the ghost alone, which has no grain.
+    EXPECT_TRUE(vfx.end(game, codes, 1.0f, 1.0f, time)) << SDL_GetError();
+    int w = 0;
+    int h = 0;
+    window = read_back(nullptr, w, h);
+    ASSERT_EQ(window.size(), kScenePixels);
+    if (picture == &first.picture) {
+      // The first frame is its own previous frame: no ghost outside the dark band.
+      std::vector<std::uint32_t> expected = first.picture;
+      fast_forward_pixels(expected, first.picture, 224, 144, game, codes, 1, 1, time);
+      const Comparison c = compare(window, 224, 144, [&](float u, float v) {
+        const std::uint32_t p = expected[static_cast<std::size_t>(static_cast<int>(v * 144) * 224 +
+                                                                  static_cast<int>(u * 224))];
+        return test::Rgb{((p >> 16) & 0xFF) / 255.0f, ((p >> 8) & 0xFF) / 255.0f,
+                         (p & 0xFF) / 255.0f};
+      });
+      EXPECT_EQ(c.wrong, 0) << "first frame; first: " << c.first;
+    }
+  }
+  std::vector<std::uint32_t> expected = second;
+  fast_forward_pixels(expected, first.picture, 224, 144, game, codes, 1, 1, time);
+  const Comparison c = compare(window, 224, 144, [&](float u, float v) {
+    const std::uint32_t p = expected[static_cast<std::size_t>(static_cast<int>(v * 144) * 224 +
+                                                              static_cast<int>(u * 224))];
+    return test::Rgb{((p >> 16) & 0xFF) / 255.0f, ((p >> 8) & 0xFF) / 255.0f, (p & 0xFF) / 255.0f};
+  });
+  EXPECT_EQ(c.wrong, 0) << "the ghost of the first frame in the second; first: " << c.first;
+  for (int x = 0; x < 224; x += 17) {
+    EXPECT_EQ(window[static_cast<std::size_t>(5 * 224 + x)] & 0xFFFFFF,
+              second[static_cast<std::size_t>(5 * 224 + x)])
+        << "host UI pixel (" << x << ", 5) stays clean";
+  }
+  SDL_DestroyTexture(source);
 }
 
 TEST_F(EnhancedGpuTest, InfluenceLayersTakeTheMaximumAndDarknessGoesToAlpha) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/cpu_scope.h"
+#include "core/startup_timing.h"
 #include "present/enhanced/gpu_shader.h"
 #include "present/enhanced/water_pattern.h"
 #include "present/gpu_warmup.h"
@@ -110,6 +111,7 @@ std::vector<SceneRegion> marked_regions(std::span<const std::uint32_t> codes, bo
 bool EnhancedGraphics::init(SDL_Renderer* renderer, SDL_Texture* picture, SDL_Texture* ownership,
                             SDL_Texture* water, EnhancedGraphics* other) {
   CpuScope scope("EnhancedGraphics::init", 0);
+  startup::Stage stage("Enhanced scene passes");
   shutdown();
   SDL_GPUDevice* device = renderer_gpu_device(renderer);
   if (device == nullptr) return SDL_SetError("Enhanced graphics requires the GPU renderer");
