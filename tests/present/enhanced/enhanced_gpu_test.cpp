@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../system_libraries.h"
+#include "present/enhanced/enhanced_frame_passes.h"
 #include "present/enhanced/enhanced_graphics.h"
 #include "present/enhanced/fast_forward_look.h"
 #include "present/enhanced/fast_forward_vfx.h"
@@ -436,6 +437,47 @@ TEST_F(EnhancedGpuTest, FastForwardGhostMatchesTheSoftwareLookAndSparesHostUi) {
         << "host UI pixel (" << x << ", 5) stays clean";
   }
   SDL_DestroyTexture(source);
+}
+
+TEST_F(EnhancedGpuTest, FramePassesDrawTheSceneOnlyWhileASceneIsGiven) {
+  SDL_Texture* ordinary =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, 224, 144);
+  ASSERT_NE(ordinary, nullptr) << SDL_GetError();
+  const std::vector<std::uint32_t> teal(kScenePixels, 0x00123456);
+  ASSERT_TRUE(SDL_UpdateTexture(ordinary, nullptr, teal.data(), 224 * 4));
+  ScriptedSceneSource source;
+  EnhancedLinks links;
+  links.source = &source;
+  links.ordinary = [&] { return ordinary; };
+  EnhancedPresentation enhanced(links);
+  EXPECT_TRUE(enhanced.passes().enhanced_built());
+  ASSERT_TRUE(enhanced.passes().init_scene(renderer)) << SDL_GetError();
+  FrameDescription frame;
+  Scene scene;
+  frame.frame_picture = scene.picture;
+  frame.game_picture = scene.picture;
+  EXPECT_FALSE(enhanced.compositors().scene_ready()) << "no scene: the WSC picture shows";
+  EXPECT_FALSE(enhanced.compositors().upload_scene(frame));
+
+  EnhancedScene given;
+  given.codes = scene.codes;
+  source.set(given);
+  EXPECT_TRUE(enhanced.compositors().scene_ready());
+  ASSERT_TRUE(enhanced.compositors().upload_scene(frame)) << SDL_GetError();
+  EXPECT_TRUE(enhanced.passes().render_scene(renderer, SDL_FRect{0, 0, 224, 144}, {672, 432}))
+      << SDL_GetError();
+  int w = 0;
+  int h = 0;
+  const std::vector<std::uint32_t> window = read_back(nullptr, w, h);
+  ASSERT_EQ(window.size(), kScenePixels);
+  // No grade, lights or water (the settings are absent): the picture comes through, its
+  // host-UI box from the ordinary texture.
+  EXPECT_EQ(window[static_cast<std::size_t>(50 * 224 + 100)] & 0xFFFFFF,
+            scene.picture[static_cast<std::size_t>(50 * 224 + 100)]);
+  EXPECT_EQ(window[static_cast<std::size_t>(110 * 224 + 20)] & 0xFFFFFF, 0x123456u);
+  enhanced.passes().release(false);
+  EXPECT_FALSE(enhanced.compositors().scene_ready()) << "released passes draw nothing";
+  SDL_DestroyTexture(ordinary);
 }
 
 TEST_F(EnhancedGpuTest, InfluenceLayersTakeTheMaximumAndDarknessGoesToAlpha) {
