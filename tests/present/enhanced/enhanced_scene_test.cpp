@@ -1,4 +1,4 @@
-// The pure pieces between the scene and the compositor: the regions the UI restores cover,
+// The pure steps between the scene and the compositor: the regions the UI restores cover,
 // the settings' mapping to the compositor's parameters, and the scripted scene source.
 
 #include <gtest/gtest.h>
