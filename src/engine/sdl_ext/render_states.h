@@ -51,3 +51,10 @@ inline SDL_PropertiesID SDL_GetGPUDeviceProperties(SDL_GPUDevice*) {
 #else
 #define TAMROK_SDL_RENDER_STATES 1
 #endif
+
+// The SDL_GPUTexture behind a "gpu" renderer texture (SDL 3.4's name; added to SDL 3.2 by
+// sdl_ext/patches/0002). An SDL without it leaves the property unset, and the passes that bind
+// extra textures refuse to start.
+#ifndef SDL_PROP_TEXTURE_GPU_TEXTURE_POINTER
+#define SDL_PROP_TEXTURE_GPU_TEXTURE_POINTER "SDL.texture.gpu.texture"
+#endif

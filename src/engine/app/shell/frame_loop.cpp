@@ -79,12 +79,25 @@ void merge(ui::MenuActions& into, const ui::MenuActions& from) {
 
 FrameLoop::FrameLoop(LoopLinks links, std::uint64_t now)
     : l_(links),
+      enhanced_(enhanced_links()),
       clock_(now),
       last_present_(now),
       last_fps_time_(now),
       readback_path_(present_readback_path()),
       recovery_(recovery_links()) {
   program_passes_.options = l_.options_host;
+}
+
+EnhancedLinks FrameLoop::enhanced_links() {
+  EnhancedLinks e;
+  e.settings = l_.settings;
+  e.ordinary = [this]() -> SDL_Texture* {
+    return l_.targets != nullptr ? l_.targets->picture.native : nullptr;
+  };
+  e.frame = [this]() -> std::uint64_t {
+    return l_.machine != nullptr ? l_.machine->frame_counter : 0;
+  };
+  return e;
 }
 
 RecoveryLinks FrameLoop::recovery_links() {
@@ -274,7 +287,7 @@ bool FrameLoop::iteration() {
       pacing_.invalidate_deadline();
       clear_motion_continuity();
     }
-    // fast-forward look: FastForwardEnvelope::update.
+    enhanced_.set_fast_forward(speed.fast_forward, now);
     l_.game->audio_speed = speed.fast_forward ? speed.steps : 1;
     rounds = clock_.run_rounds(
         target, speed, false, [] { return SDL_GetTicksNS(); },
@@ -403,7 +416,7 @@ void FrameLoop::upload(int width, int height, const PictureLook& look) {
   GameFrame& game = *l_.game;
   if (game.presentation.frame_picture.empty()) game.describe_frame();
   l_.targets->picture.upload.upload_frame(game.presentation, upload_inputs(width, height, look),
-                                          compositors_);
+                                          enhanced_.compositors());
 }
 
 void FrameLoop::present(std::uint64_t now, int rounds, int speed, bool clock_reset) {

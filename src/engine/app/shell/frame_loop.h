@@ -11,6 +11,7 @@
 #include "app/shell/frame_loop_steps.h"
 #include "app/shell/pacing.h"
 #include "app/shell/program_passes.h"
+#include "present/enhanced/enhanced_frame_passes.h"
 #include "present/frame_drawing_replay.h"
 #include "present/frame_passes.h"
 #include "present/frame_upload.h"
@@ -85,6 +86,8 @@ class FrameLoop {
   // The presentation's GPU objects: set up in stages, released at shutdown, rebuilt after a
   // render event.
   RenderRecovery& gpu_objects() { return recovery_; }
+  // The Enhanced level's passes; a scene source plugs in here.
+  EnhancedPresentation& enhanced() { return enhanced_; }
 
   void start_game_clock(std::uint64_t now) { clock_.set(now); }
   bool focused = true;
@@ -104,6 +107,7 @@ class FrameLoop {
   UploadInputs upload_inputs(int width, int height, const PictureLook& look) const;
   PictureLook picture_look(std::uint64_t now) const;
   RecoveryLinks recovery_links();
+  EnhancedLinks enhanced_links();
   void present(std::uint64_t now, int rounds, int speed, bool clock_reset);
   void bookkeeping(std::uint64_t now);
   // The next game step is shown as a jump: the clock jumped or the level changed.
@@ -111,14 +115,13 @@ class FrameLoop {
   void dropout_check(std::uint64_t now);
 
   LoopLinks l_;
-  // The enhanced compositors and the world renderer; the null ones until the GPU passes exist,
-  // so only the ordinary picture is uploaded.
-  FrameCompositors compositors_;
-  // The GPU passes of the frame drawing: the high-resolution menus and the options canvas; the
-  // enhanced passes are still the null ones.
-  NullFramePasses enhanced_passes_;
+  // The Enhanced level's compositor and GPU passes; without a scene source the level shows the
+  // ordinary picture. The world renderer keeps the null answers until it exists.
+  EnhancedPresentation enhanced_;
+  // The GPU passes of the frame drawing: the enhanced ones, the high-resolution menus and the
+  // options canvas.
   HdMenuFramePasses hd_passes_;
-  ProgramFramePasses program_passes_{enhanced_passes_, hd_passes_};
+  ProgramFramePasses program_passes_{enhanced_.passes(), hd_passes_};
   FramePasses* passes_ = &program_passes_;
   RenderRecovery recovery_;
   ReplayState replay_;  // the last field frame, for the battle-entry wipe

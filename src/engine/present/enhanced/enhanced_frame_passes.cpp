@@ -1,0 +1,125 @@
+#include "present/enhanced/enhanced_frame_passes.h"
+
+#include <SDL3/SDL_error.h>
+
+#include "core/settings.h"
+
+namespace tamrok {
+namespace {
+
+int value(const CVar* var, int fallback) {
+  return var != nullptr ? var->current() : fallback;
+}
+
+}  // namespace
+
+EnhancedLook enhanced_look(const Settings* s) {
+  EnhancedLook look;
+  if (s == nullptr) return look;
+  look.snap_to_grid = value(s->snap_to_grid, 1) != 0;
+  look.contact_shadows = value(s->contact_shadows, 1) != 0;
+  look.warm_grade = value(s->warm_grade, 0);
+  look.bloom = value(s->bloom, 0);
+  look.lights = value(s->lights, 0);
+  look.water = value(s->water, 0);
+  look.beam_style = value(s->beam_style, 0);
+  look.battle_lighting = value(s->battle_lighting, 0) != 0;
+  look.fast_forward_vfx = value(s->fast_forward_vfx, 1) != 0;
+  return look;
+}
+
+EnhancedParameters enhanced_parameters(const EnhancedScene& scene, const EnhancedLook& look,
+                                       std::uint64_t frame) {
+  EnhancedParameters p;
+  p.snap_to_grid = look.snap_to_grid;
+  p.contact_shadows = look.contact_shadows;
+  p.warm_grade = static_cast<float>(look.warm_grade) / 100.0f;
+  p.bloom = static_cast<float>(look.bloom) / 100.0f;
+  p.gb_weight = look.gb_weight;
+  p.enhanced_weight = look.enhanced_weight;
+  p.light_strength = static_cast<float>(look.lights) * 1.5f / 100.0f;
+  p.water_strength = static_cast<float>(look.water) / 100.0f;
+  p.battle_groups = scene.battle_groups;
+  p.battle_lighting = look.battle_lighting ? 1.0f : 0.0f;
+  p.beam_style = look.beam_style;
+  p.frame = frame;
+  p.palette_fade = scene.palette_fade;
+  p.water_map = scene.water;
+  p.actors = scene.actors;
+  p.background = scene.background;
+  p.lights = scene.lights;
+  return p;
+}
+
+EnhancedPresentation::EnhancedPresentation(EnhancedLinks links) : l_(std::move(links)) {}
+
+bool EnhancedPresentation::Compositors::scene_ready() const {
+  return p_.scene_.ready() && p_.l_.source != nullptr && p_.l_.source->scene() != nullptr;
+}
+
+bool EnhancedPresentation::Compositors::upload_scene(const FrameDescription& frame) {
+  const EnhancedScene* scene = p_.l_.source != nullptr ? p_.l_.source->scene() : nullptr;
+  if (scene == nullptr || !p_.scene_.ready()) return false;
+  EnhancedLook look = enhanced_look(p_.l_.settings);
+  look.enhanced_weight = frame.enhanced_share > 0 ? frame.enhanced_share : 1.0f;
+  look.gb_weight = frame.gb_weight;
+  const std::uint64_t counter = p_.l_.frame ? p_.l_.frame() : 0;
+  const EnhancedParameters params = enhanced_parameters(*scene, look, counter);
+  const std::vector<std::uint32_t>& picture =
+      frame.game_picture.size() == kScenePixels ? frame.game_picture : frame.frame_picture;
+  const std::vector<std::uint32_t>& gb =
+      frame.second_picture.size() == kScenePixels ? frame.second_picture : picture;
+  if (scene->codes.size() == kScenePixels) {
+    p_.codes_ = scene->codes;
+  } else {
+    p_.codes_.assign(kScenePixels, 0);
+  }
+  return p_.scene_.upload(picture, gb, p_.codes_, params);
+}
+
+bool EnhancedPresentation::Passes::init_focus(SDL_Renderer* renderer) {
+  return p_.focus_.init(renderer);
+}
+
+bool EnhancedPresentation::Passes::init_scene(SDL_Renderer* renderer) {
+  return p_.scene_.init(renderer);
+}
+
+void EnhancedPresentation::Passes::release(bool) {
+  p_.scene_.shutdown();
+  p_.focus_.shutdown();
+  p_.vfx_.shutdown();
+}
+
+bool EnhancedPresentation::Passes::render_scene(SDL_Renderer*, const SDL_FRect& rect,
+                                                app::TargetSize) {
+  SDL_Texture* ordinary = p_.l_.ordinary ? p_.l_.ordinary() : nullptr;
+  SDL_Texture* scene = p_.scene_.render(false);
+  if (scene == nullptr) return false;
+  return p_.scene_.present(scene, ordinary, rect, false);
+}
+
+void EnhancedPresentation::set_fast_forward(bool active, std::uint64_t now_ns) {
+  now_ns_ = now_ns;
+  ff_level_ = envelope_.update(enhanced_look(l_.settings).fast_forward_vfx, active, now_ns);
+}
+
+bool EnhancedPresentation::Passes::begin_fast_forward(SDL_Renderer* renderer, int width,
+                                                      int height) {
+  if (p_.ff_level_ <= 0 || width <= 0 || height <= 0 || !p_.vfx_.begin(renderer, width, height)) {
+    p_.vfx_.forget_history();
+    return false;
+  }
+  return true;
+}
+
+void EnhancedPresentation::Passes::end_fast_forward(SDL_Renderer*, const SDL_FRect& rect) {
+  const EnhancedScene* scene = p_.l_.source != nullptr ? p_.l_.source->scene() : nullptr;
+  static const std::vector<std::uint32_t> kNoCodes(kScenePixels, 0);
+  const std::vector<std::uint32_t>& codes =
+      scene != nullptr && scene->codes.size() == kScenePixels ? scene->codes : kNoCodes;
+  p_.vfx_.end(rect, codes, p_.ff_level_, p_.ff_level_,
+              static_cast<float>(p_.now_ns_ % 3'600'000'000'000ULL) / 1e9f);
+}
+
+}  // namespace tamrok

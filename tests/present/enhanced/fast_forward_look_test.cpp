@@ -1,0 +1,140 @@
+// The fast-forward look's envelope and its software form.
+
+#include "present/enhanced/fast_forward_look.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace tamrok {
+namespace {
+
+constexpr std::uint64_t kMs = 1'000'000;
+
+TEST(FastForwardEnvelope, RisesIn100MsAndAlwaysFallsIn120Ms) {
+  FastForwardEnvelope env;
+  struct Step {
+    bool enabled;
+    bool active;
+    std::uint64_t now;
+    float level;
+    const char* what;
+  };
+  const Step steps[] = {
+      {true, false, 1000 * kMs, 0.0f, "idle"},
+      {true, true, 1000 * kMs, 0.0f, "fast-forward starts"},
+      {true, true, 1050 * kMs, 0.5f, "held for 50 ms"},
+      {true, false, 1050 * kMs, 0.5f, "released at 0.5"},
+      {true, false, 1110 * kMs, 0.25f, "half of 0.5 after 60 of the 120 ms"},
+      {true, false, 1170 * kMs, 0.0f, "gone 120 ms after the release"},
+      {true, true, 1200 * kMs, 0.0f, "held again"},
+      {true, true, 1400 * kMs, 1.0f, "full after 100 ms"},
+      {true, false, 1400 * kMs, 1.0f, "released at full"},
+      {true, false, 1460 * kMs, 0.5f, "halfway after 60 ms"},
+      {true, true, 1460 * kMs, 0.5f, "pressed while falling: rises from where it was"},
+      {true, true, 1480 * kMs, 0.7f, "20 ms later"},
+      {false, true, 1490 * kMs, 0.0f, "the setting switched off drops it at once"},
+      {true, true, 1500 * kMs, 0.0f, "on again: rises from 0"},
+      {true, true, 1550 * kMs, 0.5f, "50 ms later"},
+      {true, true, 1540 * kMs, 0.0f, "a clock that went backwards resets"},
+  };
+  for (const Step& s : steps) {
+    EXPECT_NEAR(env.update(s.enabled, s.active, s.now), s.level, 1e-5f) << s.what;
+  }
+}
+
+struct Frame {
+  int width = 448;
+  int height = 288;
+  SDL_FRect game{0, 0, 448, 288};
+  std::vector<std::uint32_t> pixels;
+
+  Frame() {
+    pixels.resize(static_cast<std::size_t>(width * height));
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        pixels[static_cast<std::size_t>(y * width + x)] =
+            0xAA000000u | static_cast<std::uint32_t>((x * 7) & 0xFF) << 16 |
+            static_cast<std::uint32_t>((y * 3) & 0xFF) << 8 | static_cast<std::uint32_t>(x & 0xFF);
+      }
+    }
+  }
+  std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+TEST(FastForwardPixels, HostUiStaysCleanAndTheRestIsWorn) {
+  Frame f;
+  const Frame original;
+  std::vector<std::uint32_t> codes(224 * 144, 0);
+  for (int y = 0; y < 144; ++y) {
+    for (int x = 0; x < 40; ++x)
+      codes[static_cast<std::size_t>(y * 224 + x)] = 0x010000;  // host UI
+  }
+  fast_forward_pixels(f.pixels, {}, f.width, f.height, f.game, codes, 1.0f, 0.0f, 0.3f);
+  int changed = 0;
+  for (int y = 0; y < f.height; ++y) {
+    for (int x = 0; x < f.width; ++x) {
+      if (x < 80) {
+        ASSERT_EQ(f.at(x, y), original.at(x, y)) << "host UI pixel (" << x << ", " << y << ")";
+      } else {
+        changed += f.at(x, y) != original.at(x, y);
+      }
+      ASSERT_EQ(f.at(x, y) >> 24, 0xAAu) << "the top byte stays";
+    }
+  }
+  EXPECT_GT(changed, f.width * f.height / 4) << "the fringe changes most game pixels";
+}
+
+TEST(FastForwardPixels, DoesNothingWithoutAmountOrWithAMismatchedBuffer) {
+  const Frame original;
+  const std::vector<std::uint32_t> codes(224 * 144, 0);
+  struct Case {
+    float amount;
+    SDL_FRect game;
+    int height;
+    const char* what;
+  };
+  const Case cases[] = {{0, {0, 0, 448, 288}, 288, "amount 0"},
+                        {1, {0, 0, 0, 288}, 288, "no game width"},
+                        {1, {0, 0, 448, -1}, 288, "negative game height"},
+                        {1, {0, 0, 448, 288}, 287, "buffer of another size"}};
+  for (const Case& c : cases) {
+    Frame f;
+    fast_forward_pixels(f.pixels, {}, f.width, c.height, c.game, codes, c.amount, 1, 0.3f);
+    EXPECT_EQ(f.pixels, original.pixels) << c.what;
+  }
+}
+
+TEST(FastForwardPixels, PersistenceGhostsThePreviousFrameOutsideTheGamePictureNothing) {
+  Frame f;
+  f.game = {48, 0, 352, 288};  // bars left and right of the picture
+  const Frame original;
+  const std::vector<std::uint32_t> codes(224 * 144, 0);
+  const std::vector<std::uint32_t> white(f.pixels.size(), 0xFFFFFF);
+  // Full persistence: the result is the ghost, 19% of the way to the white previous frame.
+  fast_forward_pixels(f.pixels, white, f.width, f.height, f.game, codes, 1.0f, 1.0f, 2.0f);
+  for (int y : {10, 150, 280}) {
+    EXPECT_EQ(f.at(10, y), original.at(10, y)) << "the bar left of the picture, row " << y;
+    EXPECT_EQ(f.at(420, y), original.at(420, y)) << "the bar right of the picture, row " << y;
+    const std::uint32_t p = original.at(200, y);
+    // Row 150 at time 2 s: (75 + 56) mod 144 = 131, outside the 7-line dark band.
+    if (y == 150) {
+      const auto ghost = [&](int shift) {
+        const double c = (p >> shift) & 0xFF;
+        return static_cast<std::uint32_t>(std::lround(c + (255 - c) * 0.19));
+      };
+      EXPECT_EQ(f.at(200, y) & 0xFFFFFF, ghost(16) << 16 | ghost(8) << 8 | ghost(0))
+          << "pixel (200, 150) was " << std::hex << p;
+    }
+  }
+  // Its own previous frame leaves a still picture with persistence 1 unchanged but for the
+  // dark band.
+  Frame still;
+  fast_forward_pixels(still.pixels, original.pixels, still.width, still.height, still.game, codes,
+                      1.0f, 1.0f, 2.0f);
+  EXPECT_EQ(still.at(200, 150), original.at(200, 150));
+}
+
+}  // namespace
+}  // namespace tamrok
