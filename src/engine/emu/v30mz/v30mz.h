@@ -10,8 +10,8 @@
 // charged together at its end) and the LOCK bus signal.
 //
 // Files: v30mz.cpp (reset, the out-of-line step, interrupts), v30mz_step.h (one instruction:
-// prefixes, the opcode dispatch and the prefetch-queue cycle model), v30mz_forms.h (the ALU and
-// MOV forms with a modrm operand, one copy per opcode), v30mz_inline.h (memory,
+// prefixes, the opcode dispatch and the prefetch-queue cycle model), v30mz_forms.h (the ALU forms
+// with a register or an immediate and the MOV forms, one copy per opcode), v30mz_inline.h (memory,
 // stack and operand access, modrm decoding, the ALU), v30mz_access.cpp (ports, the register-form
 // addresses), v30mz_alu.cpp, v30mz_shift.cpp, v30mz_muldiv.cpp (group 3), v30mz_bcd.cpp,
 // v30mz_move.cpp, v30mz_string.cpp, v30mz_control.cpp (jumps, calls, returns, interrupts),
@@ -226,10 +226,9 @@ class V30MZ : public V30MZRegisters {
   static constexpr std::uint16_t V30MZRegisters::*kSReg[4] = {
       &V30MZRegisters::es, &V30MZRegisters::cs, &V30MZRegisters::ss, &V30MZRegisters::ds};
 
-  // Opcode families (the dispatch in `execute` calls these; the ALU and MOV forms with a modrm
-  // operand are one copy per opcode, in v30mz_forms.h).
+  // Opcode families (the dispatch in `execute` calls these; the ALU forms with a register or an
+  // immediate and the MOV forms are one copy per opcode, in v30mz_forms.h).
   void op_alu_acc(std::uint8_t op);
-  void op_alu_imm(std::uint8_t op);
   void op_test(std::uint8_t op);
   void op_xchg(std::uint8_t op);
   void op_mov_sreg(std::uint8_t op);

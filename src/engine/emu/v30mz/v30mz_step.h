@@ -113,7 +113,10 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
     case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77:
     case 0x78: case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
       op_jcc(condition(op & 0x0F)); break;
-    case 0x80: case 0x81: case 0x82: case 0x83: op_alu_imm(op); break;
+    case 0x80: v30mz::alu_imm<0x80>(*this); break;
+    case 0x81: v30mz::alu_imm<0x81>(*this); break;
+    case 0x82: v30mz::alu_imm<0x82>(*this); break;
+    case 0x83: v30mz::alu_imm<0x83>(*this); break;
     case 0x84: case 0x85: op_test(op); break;
     case 0x86: case 0x87: op_xchg(op); break;
     case 0x88: v30mz::mov_rm<0x88>(*this); break;
