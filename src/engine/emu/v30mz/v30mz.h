@@ -13,7 +13,7 @@
 // prefixes, the opcode dispatch and the prefetch-queue cycle model), v30mz_forms.h (the ALU forms
 // with a register or an immediate and the MOV forms, one copy per opcode), v30mz_inline.h (memory,
 // stack and operand access, modrm decoding, the ALU), v30mz_access.cpp (ports, the register-form
-// addresses), v30mz_alu.cpp, v30mz_shift.cpp, v30mz_muldiv.cpp (group 3), v30mz_bcd.cpp,
+// addresses), v30mz_alu.cpp, v30mz_shift.h, v30mz_muldiv.cpp (group 3), v30mz_bcd.cpp,
 // v30mz_move.cpp, v30mz_string.cpp, v30mz_control.cpp (jumps, calls, returns, interrupts),
 // v30mz_timing.cpp (the cycle table).
 
@@ -209,8 +209,6 @@ class V30MZ : public V30MZRegisters {
   std::uint8_t dec8(std::uint8_t value);
   std::uint16_t inc16(std::uint16_t value);
   std::uint16_t dec16(std::uint16_t value);
-  std::uint8_t shift8(int operation, std::uint8_t value, std::uint8_t count);
-  std::uint16_t shift16(int operation, std::uint16_t value, std::uint8_t count);
   void set_szp8(std::uint8_t value);
   void set_szp16(std::uint16_t value);
   bool condition(int code) const;
@@ -236,7 +234,6 @@ class V30MZ : public V30MZRegisters {
   void op_load_far(std::uint8_t op);
   void op_pop_rm();
   void op_mov_imm_rm(std::uint8_t op);
-  void op_shift(std::uint8_t op);
   void op_imul_imm(std::uint8_t op);
   void op_bound();
   void op_pusha();

@@ -10,6 +10,7 @@
 
 #include "emu/v30mz/v30mz.h"
 #include "emu/v30mz/v30mz_forms.h"
+#include "emu/v30mz/v30mz_shift.h"
 #include "emu/v30mz/v30mz_timing.h"
 
 namespace tamrok::emu {
@@ -156,7 +157,8 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
       set_reg8(op & 7, fetch8()); base_cycles += 1; break;
     case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
       set_reg16(op & 7, fetch16()); base_cycles += 1; break;
-    case 0xC0: case 0xC1: op_shift(op); break;
+    case 0xC0: v30mz::shift_rm<0xC0>(*this); break;
+    case 0xC1: v30mz::shift_rm<0xC1>(*this); break;
     case 0xC2: case 0xC3: op_ret(op); break;
     case 0xC4: case 0xC5: op_load_far(op); break;
     case 0xC6: case 0xC7: op_mov_imm_rm(op); break;
@@ -165,7 +167,10 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
     case 0xCA: case 0xCB: op_ret(op); break;
     case 0xCC: case 0xCD: case 0xCE: op_int(op); break;
     case 0xCF: op_iret(); break;
-    case 0xD0: case 0xD1: case 0xD2: case 0xD3: op_shift(op); break;
+    case 0xD0: v30mz::shift_rm<0xD0>(*this); break;
+    case 0xD1: v30mz::shift_rm<0xD1>(*this); break;
+    case 0xD2: v30mz::shift_rm<0xD2>(*this); break;
+    case 0xD3: v30mz::shift_rm<0xD3>(*this); break;
     case 0xD4: op_aam(); break;
     case 0xD5: op_aad(); break;
     case 0xD6: ax = static_cast<std::uint16_t>((ax & 0xFF00) | ((flags & kCF) ? 0xFF : 0x00)); base_cycles += 8; break;  // SALC
