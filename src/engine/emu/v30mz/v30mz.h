@@ -14,7 +14,7 @@
 // with a register or an immediate and the MOV forms, one copy per opcode), v30mz_inline.h (memory,
 // stack and operand access, modrm decoding, the ALU), v30mz_access.cpp (ports, the register-form
 // addresses), v30mz_alu.cpp, v30mz_shift.h, v30mz_muldiv.cpp (group 3), v30mz_bcd.cpp,
-// v30mz_move.cpp, v30mz_string.cpp, v30mz_control.cpp (jumps, calls, returns, interrupts),
+// v30mz_move.cpp, v30mz_string.h, v30mz_control.cpp (jumps, calls, returns, interrupts),
 // v30mz_timing.cpp (the cycle table).
 
 #include <array>
@@ -175,7 +175,6 @@ class V30MZ : public V30MZRegisters {
 
   // Execution steps.
   void execute(std::uint8_t op);
-  void string_op(std::uint8_t op);
   void group3_8();
   void group3_16();
   void do_interrupt(std::uint8_t vector);

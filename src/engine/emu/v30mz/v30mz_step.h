@@ -11,6 +11,7 @@
 #include "emu/v30mz/v30mz.h"
 #include "emu/v30mz/v30mz_forms.h"
 #include "emu/v30mz/v30mz_shift.h"
+#include "emu/v30mz/v30mz_string.h"
 #include "emu/v30mz/v30mz_timing.h"
 
 namespace tamrok::emu {
@@ -110,7 +111,10 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
     case 0x68: push(fetch16()); base_cycles += 1; break;
     case 0x69: case 0x6B: op_imul_imm(op); break;
     case 0x6A: push(static_cast<std::uint16_t>(static_cast<std::int8_t>(fetch8()))); base_cycles += 1; break;
-    case 0x6C: case 0x6D: case 0x6E: case 0x6F: string_op(op); break;
+    case 0x6C: v30mz::string_op<0x6C>(*this); break;
+    case 0x6D: v30mz::string_op<0x6D>(*this); break;
+    case 0x6E: v30mz::string_op<0x6E>(*this); break;
+    case 0x6F: v30mz::string_op<0x6F>(*this); break;
     case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77:
     case 0x78: case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
       op_jcc(condition(op & 0x0F)); break;
@@ -149,10 +153,18 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
     case 0xA1: ax = rd16(data_segment(), fetch16()); base_cycles += 1; break;
     case 0xA2: wr8(data_segment(), fetch16(), static_cast<std::uint8_t>(ax)); base_cycles += 1; break;
     case 0xA3: wr16(data_segment(), fetch16(), ax); base_cycles += 1; break;
-    case 0xA4: case 0xA5: case 0xA6: case 0xA7: string_op(op); break;
+    case 0xA4: v30mz::string_op<0xA4>(*this); break;
+    case 0xA5: v30mz::string_op<0xA5>(*this); break;
+    case 0xA6: v30mz::string_op<0xA6>(*this); break;
+    case 0xA7: v30mz::string_op<0xA7>(*this); break;
     case 0xA8: alu8(4, static_cast<std::uint8_t>(ax), fetch8()); base_cycles += 1; break;  // TEST
     case 0xA9: alu16(4, ax, fetch16()); base_cycles += 1; break;
-    case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF: string_op(op); break;
+    case 0xAA: v30mz::string_op<0xAA>(*this); break;
+    case 0xAB: v30mz::string_op<0xAB>(*this); break;
+    case 0xAC: v30mz::string_op<0xAC>(*this); break;
+    case 0xAD: v30mz::string_op<0xAD>(*this); break;
+    case 0xAE: v30mz::string_op<0xAE>(*this); break;
+    case 0xAF: v30mz::string_op<0xAF>(*this); break;
     case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
       set_reg8(op & 7, fetch8()); base_cycles += 1; break;
     case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
