@@ -97,10 +97,13 @@ class V30MZ : public V30MZRegisters {
   bool halted = false;       // HLT executed; cleared when an interrupt is entered
   std::uint64_t cycles = 0;  // every cycle charged: steps, interrupts, natives, idle, DMA
   bool fetching = false;     // a code byte is being read (the bus trace reports 'F')
-  Bus* bus = nullptr;        // the machine: every memory and port access goes through it
+  Bus* bus = nullptr;        // the machine: every port access goes through it, memory mostly
   // The machine's direct read pages (null: every read goes through `bus`). Reads of code and
-  // data take a page where it is set; writes and ports always go through `bus`.
+  // data take a page where it is set.
   const ReadPages* read_pages = nullptr;
+  // The machine's direct RAM stores (null: every write goes through `bus`). Writes into RAM
+  // outside a watched block are stored in place; ports always go through `bus`.
+  RamStores* ram_stores = nullptr;
 
   // Per-instruction decode state.
   std::int32_t segment_override = -1;   // -1 none, else a segment code
@@ -172,6 +175,8 @@ class V30MZ : public V30MZRegisters {
   // One byte at a 20-bit address: through a direct read page when there is one.
   std::uint8_t read_byte(std::uint32_t address);
   std::uint8_t fetch_byte(std::uint32_t address);  // the same for code (the trace reports 'F')
+  // One byte stored at a 20-bit address: in place where the direct RAM stores allow it.
+  void write_byte(std::uint32_t address, std::uint8_t value);
 
   // Execution steps.
   void execute(std::uint8_t op);
