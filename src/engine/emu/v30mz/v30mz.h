@@ -120,8 +120,12 @@ class V30MZ : public V30MZRegisters {
   // Cycle accounting of the current instruction and the prefetch model.
   std::int32_t base_cycles = 0;  // the instruction's own count
   std::int32_t fetched = 0;      // code bytes consumed
-  std::int32_t mem_cycles = 0;   // bus cycles of data and port accesses
-  std::int32_t misaligned = 0;   // word accesses at odd addresses
+  // The instruction's code bytes in a direct read page: code[fetched] while fetched < code_limit
+  // (the step sets them where the page lasts and IP does not wrap; 0 outside a step).
+  const std::uint8_t* code = nullptr;
+  std::int32_t code_limit = 0;
+  std::int32_t mem_cycles = 0;  // bus cycles of data and port accesses
+  std::int32_t misaligned = 0;  // word accesses at odd addresses
   // Linear address where the next instruction should start (kNoFetch: none, the queue is empty).
   std::uint32_t expected_fetch = kNoFetch;
   std::uint32_t queue_fill = 0;  // linear address up to which code is prefetched (even)

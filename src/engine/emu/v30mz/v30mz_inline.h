@@ -105,7 +105,13 @@ inline void V30MZ::write_byte(std::uint32_t address, std::uint8_t value) {
 }
 
 inline std::uint8_t V30MZ::fetch8() {
-  const std::uint8_t value = fetch_byte(linear(cs, ip));
+  std::uint8_t value = 0;
+  if (fetched < code_limit) [[likely]] {
+    value = code[fetched];
+    assert(value == bus->peek8(linear(cs, ip)) && "stale direct code bytes");
+  } else {
+    value = fetch_byte(linear(cs, ip));
+  }
   ip = static_cast<std::uint16_t>(ip + 1);
   ++fetched;
   return value;

@@ -5,6 +5,7 @@
 // place where instructions run back to back (`Wsc::run_steps`), so the per-instruction bookkeeping
 // stays in registers; `V30MZ::step` is the same code called out of line.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -240,9 +241,16 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
   mem_cycles = 0;
   misaligned = 0;
   modrm = 0;
-  fetched = 1;
-  std::uint8_t byte = fetch_byte(start);
-  ip = static_cast<std::uint16_t>(ip + 1);
+  code_limit = 0;
+  if (read_pages != nullptr) {
+    if (const std::uint8_t* page = (*read_pages)[start >> 16]) [[likely]] {
+      // The instruction's bytes follow on in this page until the page ends or IP wraps.
+      code = page + (start & 0xFFFF);
+      code_limit = static_cast<std::int32_t>(0x10000 - std::max(start & 0xFFFF, std::uint32_t{ip}));
+    }
+  }
+  fetched = 0;
+  std::uint8_t byte = fetch8();
   int prefix_class = 0;
   if (v30mz::kPrefix[byte] != v30mz::kNotPrefix) [[unlikely]] {
     do {
@@ -252,9 +260,7 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
         repeat_prefix = byte;
       }
       base_cycles += 1;
-      ++fetched;
-      byte = fetch_byte(linear(cs, ip));
-      ip = static_cast<std::uint16_t>(ip + 1);
+      byte = fetch8();
     } while (v30mz::kPrefix[byte] != v30mz::kNotPrefix);
     // A resumed repeated instruction is timed as one without prefixes.
     if (!resuming) prefix_class = (segment_override >= 0 ? 1 : 0) + (repeat_prefix != 0 ? 2 : 0);
@@ -304,6 +310,7 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
     }
     do_interrupt(1);
   }
+  code_limit = 0;  // `fetch8` outside a step reads through the map
   base_cycles = total;
   cycles += static_cast<std::uint64_t>(total);
   return total;
