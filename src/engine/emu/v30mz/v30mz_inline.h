@@ -187,7 +187,7 @@ inline void V30MZ::set_rm8(std::uint8_t value) {
   }
 }
 
-inline void V30MZ::set_rm16(std::uint16_t value) {
+[[gnu::always_inline]] inline void V30MZ::set_rm16(std::uint16_t value) {
   if (modrm_memory) {
     wr16(ea_segment, ea_offset, value);
   } else {
