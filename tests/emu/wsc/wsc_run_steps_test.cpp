@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -114,6 +115,84 @@ std::string case_name(const testing::TestParamInfo<RunCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cartridges, RunSteps, testing::ValuesIn(kRunCases), case_name);
+
+// The loop stores RAM bytes in place where a store has no other effect; wherever it has one the
+// store must still take the bus. A program fills 0x3F00-0x50FF with a changing word over and over
+// (REP STOSW, interrupts off), so every frame stores across the end of mono RAM, into the second
+// picture's shadow and over host cell pixels; the reference steps through `tick`.
+struct StoreCase {
+  const char* what;
+  bool colour;
+  bool second_picture;
+  bool cell_pixels;
+};
+
+CartridgeImage filling_program() {
+  constexpr std::uint16_t kCodeSegment = 0xF000;
+  CartridgeImage image;
+  image.put(0, {
+                   0xFA,              // cli
+                   0x31, 0xC0,        // xor ax, ax
+                   0x8E, 0xC0,        // mov es, ax
+                   0xBF, 0x00, 0x3F,  // again: mov di, 0x3F00
+                   0xB9, 0x00, 0x09,  // mov cx, 0x0900 (words)
+                   0x40,              // inc ax
+                   0xF3, 0xAB,        // rep stosw
+                   0xEB, 0xF5,        // jmp again
+               });
+  image.footer(kCodeSegment, 0);
+  return image;
+}
+
+TEST(RunSteps, StoresInTheLoopKeepEveryEffectOfTheBus) {
+  const StoreCase cases[] = {
+      {"mono: RAM from 0x4000 is absent", false, false, false},
+      {"colour with the second picture's shadow RAM", true, true, false},
+      {"colour with host cell pixels", true, false, true},
+  };
+  constexpr std::uint16_t kUntouchedCell = 0x6000;  // outside the filled range
+  const CartridgeImage image = filling_program();
+  for (const StoreCase& c : cases) {
+    Wsc looped(image.bytes(), 0);
+    Wsc stepped(image.bytes(), 0);
+    stepped.step_callback = [](Wsc&) {};
+    for (Wsc* wsc : {&looped, &stepped}) {
+      wsc->out8(0x60, c.colour ? 0x80 : 0x00);
+      if (c.second_picture) wsc->set_second(true);
+      if (c.cell_pixels) {
+        for (std::uint32_t entry = 0x3F00; entry < 0x5100; entry += 2) {
+          wsc->cell_pixels[static_cast<std::uint16_t>(entry)] = {};
+        }
+        wsc->cell_pixels[kUntouchedCell] = {};
+      }
+    }
+    for (int frame = 1; frame <= 3; ++frame) {
+      looped.run_frame();
+      stepped.run_frame();
+      const std::string where = std::string(c.what) + ", frame " + std::to_string(frame);
+      ASSERT_EQ(describe(looped), describe(stepped)) << where;
+      ASSERT_EQ(looped.ram, stepped.ram) << where;
+    }
+    if (!c.colour) {
+      EXPECT_EQ(looped.ram[0x4000], 0) << c.what << ": a store reached absent RAM";
+      EXPECT_EQ(looped.ram[0x50FF], 0) << c.what << ": a store reached absent RAM";
+    }
+    EXPECT_NE(looped.ram[0x3F00] | looped.ram[0x3F01], 0)
+        << c.what << ": the program stored nothing";
+    if (c.second_picture) {
+      ASSERT_NE(looped.second_ram, nullptr);
+      const std::uint8_t* shadow = &looped.second_ram[Wsc::kSecondShadow];
+      EXPECT_TRUE(std::equal(looped.ram.begin(), looped.ram.end(), shadow))
+          << c.what << ": the shadow RAM missed stores the game made";
+    }
+    if (c.cell_pixels) {
+      EXPECT_EQ(looped.cell_pixels.size(), 1u) << c.what << ": stored-over cells kept their pixels";
+      EXPECT_EQ(looped.cell_pixels.count(kUntouchedCell), 1u)
+          << c.what << ": a cell the program never stored over lost its pixels";
+      EXPECT_EQ(stepped.cell_pixels.size(), 1u) << c.what << ": the reference";
+    }
+  }
+}
 
 }  // namespace
 }  // namespace tamrok::test

@@ -172,7 +172,13 @@ class Apu {
     catch_up();
     effects_mask_ = std::move(mask);
     mask_reads_ = std::move(reads);
+    ++mask_reads_version_;
   }
+  // The RAM ranges the effects-mask provider reads, and a count of their changes.
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>>& mask_reads() const {
+    return mask_reads_;
+  }
+  std::uint64_t mask_reads_version() const { return mask_reads_version_; }
   const EffectsMask& effects_mask() const { return effects_mask_; }
   void set_gain(int channel, float gain) {
     catch_up();
@@ -217,6 +223,7 @@ class Apu {
 
   EffectsMask effects_mask_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> mask_reads_;
+  std::uint64_t mask_reads_version_ = 0;
   std::array<float, kChannels> gains_ = {1.0f, 1.0f, 1.0f, 1.0f};
   std::int64_t owed_ = 0;  // cycles of completed steps not run yet
 };

@@ -22,6 +22,7 @@ void V30MZ::reset() {
   opcode = 0;
   base_cycles = 0;
   fetched = 0;
+  code_limit = 0;
   mem_cycles = 0;
   misaligned = 0;
   expected_fetch = kNoFetch;

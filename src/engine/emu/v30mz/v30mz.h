@@ -10,11 +10,11 @@
 // charged together at its end) and the LOCK bus signal.
 //
 // Files: v30mz.cpp (reset, the out-of-line step, interrupts), v30mz_step.h (one instruction:
-// prefixes, the opcode dispatch and the prefetch-queue cycle model), v30mz_forms.h (the ALU and
-// MOV forms with a modrm operand, one copy per opcode), v30mz_inline.h (memory,
+// prefixes, the opcode dispatch and the prefetch-queue cycle model), v30mz_forms.h (the ALU forms
+// with a register or an immediate and the MOV forms, one copy per opcode), v30mz_inline.h (memory,
 // stack and operand access, modrm decoding, the ALU), v30mz_access.cpp (ports, the register-form
-// addresses), v30mz_alu.cpp, v30mz_shift.cpp, v30mz_muldiv.cpp (group 3), v30mz_bcd.cpp,
-// v30mz_move.cpp, v30mz_string.cpp, v30mz_control.cpp (jumps, calls, returns, interrupts),
+// addresses), v30mz_alu.cpp, v30mz_shift.h, v30mz_muldiv.cpp (group 3), v30mz_bcd.cpp,
+// v30mz_move.cpp, v30mz_string.h, v30mz_control.cpp (jumps, calls, returns, interrupts),
 // v30mz_timing.cpp (the cycle table).
 
 #include <array>
@@ -97,10 +97,13 @@ class V30MZ : public V30MZRegisters {
   bool halted = false;       // HLT executed; cleared when an interrupt is entered
   std::uint64_t cycles = 0;  // every cycle charged: steps, interrupts, natives, idle, DMA
   bool fetching = false;     // a code byte is being read (the bus trace reports 'F')
-  Bus* bus = nullptr;        // the machine: every memory and port access goes through it
+  Bus* bus = nullptr;        // the machine: every port access goes through it, memory mostly
   // The machine's direct read pages (null: every read goes through `bus`). Reads of code and
-  // data take a page where it is set; writes and ports always go through `bus`.
+  // data take a page where it is set.
   const ReadPages* read_pages = nullptr;
+  // The machine's direct RAM stores (null: every write goes through `bus`). Writes into RAM
+  // outside a watched block are stored in place; ports always go through `bus`.
+  RamStores* ram_stores = nullptr;
 
   // Per-instruction decode state.
   std::int32_t segment_override = -1;   // -1 none, else a segment code
@@ -117,8 +120,12 @@ class V30MZ : public V30MZRegisters {
   // Cycle accounting of the current instruction and the prefetch model.
   std::int32_t base_cycles = 0;  // the instruction's own count
   std::int32_t fetched = 0;      // code bytes consumed
-  std::int32_t mem_cycles = 0;   // bus cycles of data and port accesses
-  std::int32_t misaligned = 0;   // word accesses at odd addresses
+  // The instruction's code bytes in a direct read page: code[fetched] while fetched < code_limit
+  // (the step sets them where the page lasts and IP does not wrap; 0 outside a step).
+  const std::uint8_t* code = nullptr;
+  std::int32_t code_limit = 0;
+  std::int32_t mem_cycles = 0;  // bus cycles of data and port accesses
+  std::int32_t misaligned = 0;  // word accesses at odd addresses
   // Linear address where the next instruction should start (kNoFetch: none, the queue is empty).
   std::uint32_t expected_fetch = kNoFetch;
   std::uint32_t queue_fill = 0;  // linear address up to which code is prefetched (even)
@@ -172,10 +179,11 @@ class V30MZ : public V30MZRegisters {
   // One byte at a 20-bit address: through a direct read page when there is one.
   std::uint8_t read_byte(std::uint32_t address);
   std::uint8_t fetch_byte(std::uint32_t address);  // the same for code (the trace reports 'F')
+  // One byte stored at a 20-bit address: in place where the direct RAM stores allow it.
+  void write_byte(std::uint32_t address, std::uint8_t value);
 
   // Execution steps.
   void execute(std::uint8_t op);
-  void string_op(std::uint8_t op);
   void group3_8();
   void group3_16();
   void do_interrupt(std::uint8_t vector);
@@ -209,8 +217,6 @@ class V30MZ : public V30MZRegisters {
   std::uint8_t dec8(std::uint8_t value);
   std::uint16_t inc16(std::uint16_t value);
   std::uint16_t dec16(std::uint16_t value);
-  std::uint8_t shift8(int operation, std::uint8_t value, std::uint8_t count);
-  std::uint16_t shift16(int operation, std::uint16_t value, std::uint8_t count);
   void set_szp8(std::uint8_t value);
   void set_szp16(std::uint16_t value);
   bool condition(int code) const;
@@ -226,10 +232,9 @@ class V30MZ : public V30MZRegisters {
   static constexpr std::uint16_t V30MZRegisters::*kSReg[4] = {
       &V30MZRegisters::es, &V30MZRegisters::cs, &V30MZRegisters::ss, &V30MZRegisters::ds};
 
-  // Opcode families (the dispatch in `execute` calls these; the ALU and MOV forms with a modrm
-  // operand are one copy per opcode, in v30mz_forms.h).
+  // Opcode families (the dispatch in `execute` calls these; the ALU forms with a register or an
+  // immediate and the MOV forms are one copy per opcode, in v30mz_forms.h).
   void op_alu_acc(std::uint8_t op);
-  void op_alu_imm(std::uint8_t op);
   void op_test(std::uint8_t op);
   void op_xchg(std::uint8_t op);
   void op_mov_sreg(std::uint8_t op);
@@ -237,7 +242,6 @@ class V30MZ : public V30MZRegisters {
   void op_load_far(std::uint8_t op);
   void op_pop_rm();
   void op_mov_imm_rm(std::uint8_t op);
-  void op_shift(std::uint8_t op);
   void op_imul_imm(std::uint8_t op);
   void op_bound();
   void op_pusha();

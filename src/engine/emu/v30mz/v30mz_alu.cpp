@@ -17,25 +17,6 @@ void V30MZ::op_alu_acc(std::uint8_t op) {
   base_cycles += 1;
 }
 
-void V30MZ::op_alu_imm(std::uint8_t op) {
-  decode_modrm();
-  const int operation = (modrm >> 3) & 7;
-  if (op == 0x81) {
-    const std::uint16_t imm = fetch16();
-    const std::uint16_t r = alu16(operation, rm16(), imm);
-    if (operation != 7) set_rm16(r);
-  } else if (op == 0x83) {
-    const auto imm = static_cast<std::uint16_t>(static_cast<std::int8_t>(fetch8()));
-    const std::uint16_t r = alu16(operation, rm16(), imm);
-    if (operation != 7) set_rm16(r);
-  } else {  // 0x80 and its alias 0x82
-    const std::uint8_t imm = fetch8();
-    const std::uint8_t r = alu8(operation, rm8(), imm);
-    if (operation != 7) set_rm8(r);
-  }
-  base_cycles += !modrm_memory ? 1 : (operation == 7 ? 2 : 3);
-}
-
 void V30MZ::op_test(std::uint8_t op) {
   decode_modrm();
   const int reg = (modrm >> 3) & 7;

@@ -1,9 +1,10 @@
 #pragma once
 
 // The most frequent operand forms of the V30MZ, one copy per opcode (internal to the CPU): ALU
-// operations and MOV between a register and a modrm operand. With the opcode known when the copy
-// is compiled, its operation, width and direction cost nothing at run time; the dispatch in
-// v30mz_step.h names the copy for each opcode.
+// operations of a modrm operand with a register or an immediate, and MOV between a register and
+// a modrm operand. With the opcode known when the copy is compiled, its width and direction (and
+// for the register forms its operation) cost nothing at run time; the dispatch in v30mz_step.h
+// names the copy for each opcode.
 
 #include <cstdint>
 
@@ -44,6 +45,48 @@ template <int kOp>
     cpu.base_cycles += 2;
   } else {
     cpu.base_cycles += kWrites ? 3 : 2;
+  }
+}
+
+// ADD, OR, ADC, SBB, AND, SUB, XOR and CMP of a modrm operand with an immediate: 0x80 (byte),
+// 0x81 (word), 0x82 (an alias of 0x80) and 0x83 (a sign-extended byte for a word operand). The
+// operation is the modrm's register field: one copy per opcode and operation. The immediate
+// follows the operand's displacement, so it is fetched before the operand is read.
+template <int kOp, int kOperation>
+[[gnu::always_inline]] inline void alu_imm_operation(V30MZ& cpu) {
+  constexpr bool kWrites = kOperation != 7;  // CMP only sets the flags
+  if constexpr (kOp == 0x81 || kOp == 0x83) {
+    std::uint16_t imm = 0;
+    if constexpr (kOp == 0x81) {
+      imm = cpu.fetch16();
+    } else {
+      imm = static_cast<std::uint16_t>(static_cast<std::int8_t>(cpu.fetch8()));
+    }
+    const std::uint16_t r = alu<std::uint16_t>(cpu, kOperation, cpu.rm16(), imm);
+    if constexpr (kWrites) cpu.set_rm16(r);
+  } else {
+    const std::uint8_t imm = cpu.fetch8();
+    const std::uint8_t r = alu<std::uint8_t>(cpu, kOperation, cpu.rm8(), imm);
+    if constexpr (kWrites) cpu.set_rm8(r);
+  }
+  cpu.base_cycles += !cpu.modrm_memory ? 1 : (kWrites ? 3 : 2);
+}
+
+template <int kOp>
+[[gnu::always_inline]] inline void alu_imm(V30MZ& cpu) {
+  static_assert(kOp >= 0x80 && kOp <= 0x83);
+  cpu.decode_modrm();
+  switch ((cpu.modrm >> 3) & 7) {
+    // clang-format off
+    case 0: alu_imm_operation<kOp, 0>(cpu); break;
+    case 1: alu_imm_operation<kOp, 1>(cpu); break;
+    case 2: alu_imm_operation<kOp, 2>(cpu); break;
+    case 3: alu_imm_operation<kOp, 3>(cpu); break;
+    case 4: alu_imm_operation<kOp, 4>(cpu); break;
+    case 5: alu_imm_operation<kOp, 5>(cpu); break;
+    case 6: alu_imm_operation<kOp, 6>(cpu); break;
+    default: alu_imm_operation<kOp, 7>(cpu); break;
+      // clang-format on
   }
 }
 

@@ -95,8 +95,23 @@ inline std::uint8_t V30MZ::fetch_byte(std::uint32_t address) {
   return value;
 }
 
+inline void V30MZ::write_byte(std::uint32_t address, std::uint8_t value) {
+  if (ram_stores != nullptr && address < 0x10000 && ram_stores->watched[address >> 6] == 0)
+      [[likely]] {
+    ram_stores->ram[address] = value;
+    return;
+  }
+  bus->write8(address, value);
+}
+
 inline std::uint8_t V30MZ::fetch8() {
-  const std::uint8_t value = fetch_byte(linear(cs, ip));
+  std::uint8_t value = 0;
+  if (fetched < code_limit) [[likely]] {
+    value = code[fetched];
+    assert(value == bus->peek8(linear(cs, ip)) && "stale direct code bytes");
+  } else {
+    value = fetch_byte(linear(cs, ip));
+  }
   ip = static_cast<std::uint16_t>(ip + 1);
   ++fetched;
   return value;
@@ -126,7 +141,7 @@ inline std::uint8_t V30MZ::rd8(std::uint16_t segment, std::uint16_t offset) {
 
 inline void V30MZ::wr8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
   ++mem_cycles;
-  bus->write8(linear(segment, offset), value);
+  write_byte(linear(segment, offset), value);
 }
 
 inline std::uint16_t V30MZ::rd16(std::uint16_t segment, std::uint16_t offset) {
@@ -140,9 +155,9 @@ inline std::uint16_t V30MZ::rd16(std::uint16_t segment, std::uint16_t offset) {
 inline void V30MZ::wr16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
   const std::uint32_t address = linear(segment, offset);
   count_word(address, false);
-  bus->write8(address, static_cast<std::uint8_t>(value));
-  bus->write8(linear(segment, static_cast<std::uint16_t>(offset + 1)),
-              static_cast<std::uint8_t>(value >> 8));
+  write_byte(address, static_cast<std::uint8_t>(value));
+  write_byte(linear(segment, static_cast<std::uint16_t>(offset + 1)),
+             static_cast<std::uint8_t>(value >> 8));
 }
 
 inline void V30MZ::push(std::uint16_t value) {
@@ -172,7 +187,7 @@ inline void V30MZ::set_rm8(std::uint8_t value) {
   }
 }
 
-inline void V30MZ::set_rm16(std::uint16_t value) {
+[[gnu::always_inline]] inline void V30MZ::set_rm16(std::uint16_t value) {
   if (modrm_memory) {
     wr16(ea_segment, ea_offset, value);
   } else {

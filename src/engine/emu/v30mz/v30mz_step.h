@@ -5,11 +5,14 @@
 // place where instructions run back to back (`Wsc::run_steps`), so the per-instruction bookkeeping
 // stays in registers; `V30MZ::step` is the same code called out of line.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include "emu/v30mz/v30mz.h"
 #include "emu/v30mz/v30mz_forms.h"
+#include "emu/v30mz/v30mz_shift.h"
+#include "emu/v30mz/v30mz_string.h"
 #include "emu/v30mz/v30mz_timing.h"
 
 namespace tamrok::emu {
@@ -109,11 +112,17 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
     case 0x68: push(fetch16()); base_cycles += 1; break;
     case 0x69: case 0x6B: op_imul_imm(op); break;
     case 0x6A: push(static_cast<std::uint16_t>(static_cast<std::int8_t>(fetch8()))); base_cycles += 1; break;
-    case 0x6C: case 0x6D: case 0x6E: case 0x6F: string_op(op); break;
+    case 0x6C: v30mz::string_op<0x6C>(*this); break;
+    case 0x6D: v30mz::string_op<0x6D>(*this); break;
+    case 0x6E: v30mz::string_op<0x6E>(*this); break;
+    case 0x6F: v30mz::string_op<0x6F>(*this); break;
     case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77:
     case 0x78: case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
       op_jcc(condition(op & 0x0F)); break;
-    case 0x80: case 0x81: case 0x82: case 0x83: op_alu_imm(op); break;
+    case 0x80: v30mz::alu_imm<0x80>(*this); break;
+    case 0x81: v30mz::alu_imm<0x81>(*this); break;
+    case 0x82: v30mz::alu_imm<0x82>(*this); break;
+    case 0x83: v30mz::alu_imm<0x83>(*this); break;
     case 0x84: case 0x85: op_test(op); break;
     case 0x86: case 0x87: op_xchg(op); break;
     case 0x88: v30mz::mov_rm<0x88>(*this); break;
@@ -145,15 +154,24 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
     case 0xA1: ax = rd16(data_segment(), fetch16()); base_cycles += 1; break;
     case 0xA2: wr8(data_segment(), fetch16(), static_cast<std::uint8_t>(ax)); base_cycles += 1; break;
     case 0xA3: wr16(data_segment(), fetch16(), ax); base_cycles += 1; break;
-    case 0xA4: case 0xA5: case 0xA6: case 0xA7: string_op(op); break;
+    case 0xA4: v30mz::string_op<0xA4>(*this); break;
+    case 0xA5: v30mz::string_op<0xA5>(*this); break;
+    case 0xA6: v30mz::string_op<0xA6>(*this); break;
+    case 0xA7: v30mz::string_op<0xA7>(*this); break;
     case 0xA8: alu8(4, static_cast<std::uint8_t>(ax), fetch8()); base_cycles += 1; break;  // TEST
     case 0xA9: alu16(4, ax, fetch16()); base_cycles += 1; break;
-    case 0xAA: case 0xAB: case 0xAC: case 0xAD: case 0xAE: case 0xAF: string_op(op); break;
+    case 0xAA: v30mz::string_op<0xAA>(*this); break;
+    case 0xAB: v30mz::string_op<0xAB>(*this); break;
+    case 0xAC: v30mz::string_op<0xAC>(*this); break;
+    case 0xAD: v30mz::string_op<0xAD>(*this); break;
+    case 0xAE: v30mz::string_op<0xAE>(*this); break;
+    case 0xAF: v30mz::string_op<0xAF>(*this); break;
     case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
       set_reg8(op & 7, fetch8()); base_cycles += 1; break;
     case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
       set_reg16(op & 7, fetch16()); base_cycles += 1; break;
-    case 0xC0: case 0xC1: op_shift(op); break;
+    case 0xC0: v30mz::shift_rm<0xC0>(*this); break;
+    case 0xC1: v30mz::shift_rm<0xC1>(*this); break;
     case 0xC2: case 0xC3: op_ret(op); break;
     case 0xC4: case 0xC5: op_load_far(op); break;
     case 0xC6: case 0xC7: op_mov_imm_rm(op); break;
@@ -162,7 +180,10 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
     case 0xCA: case 0xCB: op_ret(op); break;
     case 0xCC: case 0xCD: case 0xCE: op_int(op); break;
     case 0xCF: op_iret(); break;
-    case 0xD0: case 0xD1: case 0xD2: case 0xD3: op_shift(op); break;
+    case 0xD0: v30mz::shift_rm<0xD0>(*this); break;
+    case 0xD1: v30mz::shift_rm<0xD1>(*this); break;
+    case 0xD2: v30mz::shift_rm<0xD2>(*this); break;
+    case 0xD3: v30mz::shift_rm<0xD3>(*this); break;
     case 0xD4: op_aam(); break;
     case 0xD5: op_aad(); break;
     case 0xD6: ax = static_cast<std::uint16_t>((ax & 0xFF00) | ((flags & kCF) ? 0xFF : 0x00)); base_cycles += 8; break;  // SALC
@@ -220,9 +241,16 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
   mem_cycles = 0;
   misaligned = 0;
   modrm = 0;
-  fetched = 1;
-  std::uint8_t byte = fetch_byte(start);
-  ip = static_cast<std::uint16_t>(ip + 1);
+  code_limit = 0;
+  if (read_pages != nullptr) {
+    if (const std::uint8_t* page = (*read_pages)[start >> 16]) [[likely]] {
+      // The instruction's bytes follow on in this page until the page ends or IP wraps.
+      code = page + (start & 0xFFFF);
+      code_limit = static_cast<std::int32_t>(0x10000 - std::max(start & 0xFFFF, std::uint32_t{ip}));
+    }
+  }
+  fetched = 0;
+  std::uint8_t byte = fetch8();
   int prefix_class = 0;
   if (v30mz::kPrefix[byte] != v30mz::kNotPrefix) [[unlikely]] {
     do {
@@ -232,9 +260,7 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
         repeat_prefix = byte;
       }
       base_cycles += 1;
-      ++fetched;
-      byte = fetch_byte(linear(cs, ip));
-      ip = static_cast<std::uint16_t>(ip + 1);
+      byte = fetch8();
     } while (v30mz::kPrefix[byte] != v30mz::kNotPrefix);
     // A resumed repeated instruction is timed as one without prefixes.
     if (!resuming) prefix_class = (segment_override >= 0 ? 1 : 0) + (repeat_prefix != 0 ? 2 : 0);
@@ -284,6 +310,7 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
     }
     do_interrupt(1);
   }
+  code_limit = 0;  // `fetch8` outside a step reads through the map
   base_cycles = total;
   cycles += static_cast<std::uint64_t>(total);
   return total;

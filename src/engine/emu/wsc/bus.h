@@ -24,4 +24,13 @@ class Bus {
 // memory, battery RAM, the bus trace). A bus that offers them keeps them current.
 using ReadPages = std::array<const std::uint8_t*, 16>;
 
+// Direct RAM stores: internal RAM from address 0, which the CPU may write in place instead of
+// calling `write8`, except in the 64-byte blocks `watched` marks (absent memory, and bytes whose
+// store someone must see: those go through the bus). A bus that offers them keeps them current.
+struct RamStores {
+  static constexpr std::uint32_t kBlocks = 0x10000 / 64;
+  std::uint8_t* ram = nullptr;                  // 64 KiB
+  std::array<std::uint8_t, kBlocks> watched{};  // nonzero: stores in the block take the bus
+};
+
 }  // namespace tamrok::emu

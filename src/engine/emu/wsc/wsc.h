@@ -323,6 +323,26 @@ class Wsc final : public Bus, public Display {
   std::uint8_t pages_mode_ = 0;
   const std::uint8_t* pages_rom_ = nullptr;
 
+  // The CPU's direct RAM stores (bus.h), offered to `run_steps`' loop alone (a stepping machine
+  // stores through `write8`, which makes it the loop's reference) and only while no RAM store
+  // has a display side effect (the second picture's shadow RAM, host cell pixels). Watched:
+  // RAM that mono mode leaves absent, and the bytes the sound unit reads (its wave tables, the
+  // effects-mask provider's RAM), whose stores catch the unit up first. Kept with what they were
+  // built from, like the read pages; `out8` rebuilds them when port 0x60 or 0x8F changes.
+  RamStores* usable_ram_stores() {
+    if (second_ram != nullptr || !cell_pixels.empty()) return nullptr;
+    if ((ports[0x60] & 0x80) != stores_mode_ || ports[Apu::kPortWaveBase] != stores_wave_ ||
+        apu.mask_reads_version() != stores_mask_version_) [[unlikely]] {
+      rebuild_ram_stores();
+    }
+    return &ram_stores_;
+  }
+  void rebuild_ram_stores();
+  RamStores ram_stores_{};
+  std::uint8_t stores_mode_ = 0;
+  std::uint8_t stores_wave_ = 0;
+  std::uint64_t stores_mask_version_ = ~std::uint64_t{0};
+
   bool frame_end_line_started_ = false;  // line 145 started since the line counter last wrapped
   bool short_frame_reported_ = false;    // port 0x16 below 145 was reported once
 

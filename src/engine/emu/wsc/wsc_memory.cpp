@@ -7,6 +7,8 @@
 //   0x40000-0xFFFFF  ROM, port 0xC0 selects the 1 MiB window the segments 4-15 look into
 // Battery RAM wraps by modulo (its size need not be a power of two); ROM wraps by mask.
 
+#include <algorithm>
+
 #include "emu/wsc/wsc.h"
 
 namespace tamrok::emu {
@@ -53,6 +55,26 @@ void Wsc::rebuild_read_pages() {
   read_pages_[3] = &rom[(std::uint32_t{ports[0xC3]} << 16) & rom_mask_];
   for (std::uint32_t segment = 4; segment < 16; ++segment) {
     read_pages_[segment] = &rom[((std::uint32_t{ports[0xC0]} << 20) | segment << 16) & rom_mask_];
+  }
+}
+
+void Wsc::rebuild_ram_stores() {
+  stores_mode_ = ports[0x60] & 0x80;
+  stores_wave_ = ports[Apu::kPortWaveBase];
+  stores_mask_version_ = apu.mask_reads_version();
+  ram_stores_.ram = ram.data();
+  auto& watched = ram_stores_.watched;
+  watched.fill(0);
+  const auto watch = [&](std::uint32_t first, std::uint32_t last) {  // offsets, inclusive
+    std::fill(&watched[first / 64], &watched[last / 64] + 1, std::uint8_t{1});
+  };
+  if (!colour_mode()) watch(kMonoRamEnd, 0xFFFF);
+  // The wave tables: 64 bytes from port 0x8F x 64, a block of their own.
+  watch(stores_wave_ * 64u, stores_wave_ * 64u + 63);
+  for (const auto& [first, count] : apu.mask_reads()) {
+    if (count == 0 || first > 0xFFFF) continue;
+    watch(first, static_cast<std::uint32_t>(
+                     std::min<std::uint64_t>(std::uint64_t{first} + count - 1, 0xFFFF)));
   }
 }
 

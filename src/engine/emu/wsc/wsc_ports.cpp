@@ -99,9 +99,10 @@ void Wsc::out8(std::uint16_t port, std::uint8_t value) {
     case 0xC1:
     case 0xC2:
     case 0xC3:
-      // The memory map changes: the CPU's direct read pages follow at once.
+      // The memory map changes: the CPU's direct read pages and RAM stores follow at once.
       ports[port] = value;
       rebuild_read_pages();
+      if (port == 0x60) rebuild_ram_stores();
       return;
     case 0xA4:
     case 0xA5:
@@ -125,6 +126,7 @@ void Wsc::out8(std::uint16_t port, std::uint8_t value) {
         apu.catch_up();
         ports[port] = value;
         apu.write(static_cast<std::uint8_t>(port), value);
+        if (port == Apu::kPortWaveBase) rebuild_ram_stores();  // the wave tables moved
         return;
       }
       ports[port] = value;

@@ -112,6 +112,7 @@ void Wsc::run_steps() {
   }
   refresh_read_pages();
   cpu.read_pages = &read_pages_;
+  cpu.ram_stores = usable_ram_stores();
   const bool with_natives = !natives.empty();
   const bool with_sound = audio_enabled;
   for (;;) {
@@ -139,6 +140,7 @@ void Wsc::run_steps() {
     }
     if (line_cycles >= kLineCycles) {
       cpu.read_pages = nullptr;
+      cpu.ram_stores = nullptr;
       do {
         line_cycles -= kLineCycles;
         end_line();
@@ -148,6 +150,7 @@ void Wsc::run_steps() {
     }
   }
   cpu.read_pages = nullptr;
+  cpu.ram_stores = nullptr;
   tick(true, true);
 }
 
