@@ -40,6 +40,8 @@ std::span<const Routine> menu_services_shared();
 std::span<const Routine> progress_shared();
 // party/: bank 0x34, character lookups, formation, party panels, overview, monster history
 std::span<const Routine> party_shared();
+// inventory/: bank 0x34, the inventory tab and item records
+std::span<const Routine> inventory_shared();
 // kBank34.
 std::span<const Routine> library_bank34();  // library/: the field menu and its tabs
 std::span<const Routine> town_bank34();     // town/: town, creation, save and option menus

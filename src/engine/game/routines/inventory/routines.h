@@ -1,0 +1,39 @@
+#pragma once
+
+// The field menu's inventory tab, bank 0x34: the party's bag of eight item words (RAM 0xD07C)
+// and its nine key items (RAM 0xD08C), drawn, reordered, erased and refilled. An item word holds
+// the item number in its low byte and the uses left in its high byte: 0xFF marks an empty slot,
+// 0xFE an item shown without a count; item numbers above 251 are never items.
+
+#include <cstdint>
+
+#include "game/runtime/machine.h"
+
+namespace tamrok::game {
+
+inline constexpr std::uint16_t kBagItems = 0xD07C;  // 8 item words
+inline constexpr std::uint16_t kKeyItems = 0xD08C;  // 9 item words
+inline constexpr std::uint16_t kRefillItemIndex = 0xD840;
+
+// --- Item records (item_records.cpp) ---
+void classify_item_entry_call_core(Machine& m);  // DS:BX item word; AL empty, AH without count
+void classify_item_entry(Machine& m);
+void swap_item_records_core(Machine& m);  // AL, BL indices, DS:SI list
+void swap_item_records(Machine& m);
+void erase_item_record_core(Machine& m);  // AL index, DS:SI list
+void erase_item_record(Machine& m);
+void refill_inventory_item_core(Machine& m);  // DS:SI target's bag index; CF = 1 refused
+void refill_inventory_item(Machine& m);
+void draw_item_error_tiles_core(Machine& m);
+void draw_item_error_tiles(Machine& m);
+
+// --- The inventory screen (inventory_screen.cpp) ---
+void draw_inventory_core(Machine& m);  // the eight bag rows; DS = 0
+void draw_inventory_items_core(Machine& m);
+void draw_inventory_items(Machine& m);
+void draw_key_items_core(Machine& m);  // heading and nine key items; registers kept
+void draw_key_items(Machine& m);
+void draw_inventory_screen_core(Machine& m);  // the whole tab; registers kept
+void draw_inventory_screen(Machine& m);
+
+}  // namespace tamrok::game

@@ -1,0 +1,24 @@
+// Registry rows of the field menu's inventory tab (bank 0x34). Rows are
+// TAMROK_ROUTINE(name, address, marked, near_return, on_fiber, interrupt, no_return).
+
+#include "game/routines/inventory/routines.h"
+#include "game/routines/tables/table_parts.h"
+
+namespace tamrok::game::rows {
+
+// kRoutines, bank 0x34.
+std::span<const Routine> inventory_shared() {
+  static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(refill_inventory_item, 0x342524, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_item_error_tiles, 0x342878, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(swap_item_records, 0x3428C2, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(erase_item_record, 0x3428D9, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_inventory_screen, 0x342B08, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_inventory_items, 0x342BFC, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_key_items, 0x342C8A, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(classify_item_entry, 0x3484BF, 1, 1, 0, 0, 0),
+  };
+  return kRows;
+}
+
+}  // namespace tamrok::game::rows

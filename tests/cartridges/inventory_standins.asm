@@ -1,0 +1,349 @@
+; Stand-ins for the field menu's inventory-tab routines of bank 0x34 (item classification, the
+; bag's swap, erase and refill, the error picture, the tab's screen), written from the routines' descriptions, for
+; the differential tests in tests/game/routines/inventory. Each entry sits at the game's ROM
+; address and jumps to a body placed from 0x34D000 on. These are stand-ins, not the game's code.
+;
+; Routines they call that are translated already (draw_tilemap, draw_window, set_sprite_16x16,
+; draw_text, the item rows, draw_text_n_white) have no code here: the tests install their natives
+; on both sides. Beside the code: the error picture's map words, the tab's texts, icon map words,
+; and made-up tables in bank 0x39 (the bag picture, item record pointers at 0x41E0, eight-byte
+; records from 0x43E0, item names from 0x4BE0 and icons from 0x6EE0).
+%include "cart.inc"
+
+%macro AT 1
+    times (%1) - ($ - $$) db 0xFF
+%endmacro
+
+DRAW_TILEMAP      equ 0x032D
+DRAW_WINDOW       equ 0x0503
+SET_SPRITE_16     equ 0x0839
+DRAW_TEXT         equ 0x091D
+DRAW_ITEM_ENTRY   equ 0x7C51
+DRAW_ITEM_ICON    equ 0x7C67
+DRAW_TEXT_N_WHITE equ 0x7D06
+BAG               equ 0xD07C
+KEY_ITEMS         equ 0xD08C
+REFILL_INDEX      equ 0xD840
+ITEM_NAMES        equ 0x4BE0
+
+; TEXT_AT segment, offset, screen, row, column: draw_text of the text at segment:offset.
+%macro TEXT_AT 5
+    push %1
+    pop ds
+    mov si, %2
+    mov ax, %3
+    mov bx, ((%4) << 8) | (%5)
+    call 0x4000:DRAW_TEXT
+%endmacro
+
+; KEY_ITEM k: key item k's icon and name at row 5 + k, column 19, unless empty or hidden.
+%macro KEY_ITEM 1
+    mov dx, [ss:KEY_ITEMS + 2 * (%1)]
+    cmp dh, 0xFF
+    je %%skip
+    cmp dl, 0xFC
+    jae %%skip
+    xor ax, ax
+    mov bx, ((5 + (%1)) << 8) | 19
+    call DRAW_ITEM_ICON
+    push 0x9000
+    pop ds
+    xor dh, dh
+    mov si, dx
+    shl si, 3
+    add si, ITEM_NAMES
+    call 0x4000:DRAW_TEXT
+%%skip:
+%endmacro
+
+; WINDOW row, column, width, height: a window on screen 0.
+%macro WINDOW 4
+    xor ax, ax
+    mov bx, ((%1) << 8) | (%2)
+    mov cx, ((%4) << 8) | (%3)
+    call 0x4000:DRAW_WINDOW
+%endmacro
+
+CART_BANK 0x34
+    AT 0x2524
+    jmp refill_body
+    AT 0x2878
+    jmp error_tiles_body
+    AT 0x2892
+error_tiles:                    ; 0x342892: 12x2 map words
+%assign k 0
+%rep 24
+    dw 0x2100 + k * 3
+%assign k k + 1
+%endrep
+    AT 0x28C2
+    jmp swap_body
+    AT 0x28D9
+    jmp erase_body
+    AT 0x2B08
+    jmp screen_body
+    AT 0x2BFB
+    db 0x3F                     ; 0x342BFB: the bag's one-character icon text
+    jmp inventory_body
+    AT 0x2C8A
+    jmp key_items_body
+    AT 0x84BF
+    jmp classify_body
+    AT 0xC0E7
+icon_cells:                     ; 0x34C0E7: one map word per icon
+%assign k 0
+%rep 16
+    dw 0x0A00 + k
+%assign k k + 1
+%endrep
+
+    AT 0xD000
+; classify_item_entry: DS:BX item word; AL = 1 empty or not an item, AH = 1 without a count.
+classify_body:
+    xor ax, ax
+    cmp byte [bx + 1], 0xFF
+    je .not_an_item
+    cmp byte [bx], 251
+    jbe .counted
+.not_an_item:
+    mov al, 1
+.counted:
+    cmp byte [bx + 1], 0xFE
+    jne .done
+    mov ah, 1
+.done:
+    ret
+
+; swap_item_records: AL, BL indices into the words at DS:SI.
+swap_body:
+    xor ah, ah
+    shl ax, 1
+    xor bh, bh
+    shl bx, 1
+    mov di, si
+    add di, bx
+    add si, ax
+    push cx
+    push dx
+    mov cx, [si]
+    mov dx, [di]
+    mov [si], dx
+    mov [di], cx
+    pop dx
+    pop cx
+    ret
+
+; erase_item_record: AL index into the words at DS:SI.
+erase_body:
+    xor ah, ah
+    shl ax, 1
+    add si, ax
+    mov byte [si], 0xFF
+    mov byte [si + 1], 0xFF
+    ret
+
+; refill_inventory_item: DS:SI the target's bag index, DS:0xD840 the refill item's.
+refill_body:
+    mov bl, [si]
+    xor bh, bh
+    mov al, [REFILL_INDEX]
+    xor ah, ah
+    shl ax, 1
+    shl bx, 1
+    mov si, BAG
+    add si, ax
+    mov di, BAG
+    add di, bx
+    cmp byte [di], 0x0A
+    je .refused
+    cmp byte [di], 0xFF
+    je .refused
+    cmp byte [di + 1], 0xFF
+    je .refused
+    mov ax, 0x9000
+    mov es, ax
+    mov bl, [di]
+    xor bh, bh
+    shl bx, 1
+    mov bx, [es:bx + 0x41E0]
+    mov al, [es:bx + 3]
+    xor ah, ah
+    mov [di + 1], al
+    dec byte [si + 1]
+    jnz .refilled
+    mov word [si], 0xFFFF
+.refilled:
+    clc
+    ret
+.refused:
+    stc
+    ret
+
+; draw_item_error_tiles: the 12x2 picture at CS:0x2892 on screen 0, row 14, column 9.
+error_tiles_body:
+    push si
+    push ds
+    push cs
+    pop ds
+    xor ax, ax
+    mov cx, 0x020C
+    mov bx, 0x0E09
+    mov si, error_tiles
+    call 0x4000:DRAW_TILEMAP
+    pop ds
+    pop si
+    ret
+
+; draw_inventory_items: the eight bag rows from row 4, column 4; DS = 0.
+inventory_body:
+    push 0
+    pop ds
+    xor ax, ax
+    mov bx, 0x0404
+%assign k 0
+%rep 8
+    mov dx, [BAG + 2 * k]
+    call DRAW_ITEM_ENTRY
+    xor ax, ax
+    mov bx, ((5 + k) << 8) | 4
+%assign k k + 1
+%endrep
+    ret
+
+; draw_key_items: the heading and the nine key items with icon and name; registers kept.
+key_items_body:
+    pusha
+    push ds
+    push es
+    TEXT_AT cs, key_texts + 0x30, 0, 3, 18
+    KEY_ITEM 0
+    KEY_ITEM 1
+    KEY_ITEM 2
+    KEY_ITEM 3
+    KEY_ITEM 4
+    KEY_ITEM 5
+    KEY_ITEM 6
+    KEY_ITEM 7
+    KEY_ITEM 8
+    pop es
+    pop ds
+    popa
+    ret
+
+; draw_inventory_screen: the whole tab; registers kept.
+screen_body:
+    push ax
+    push cx
+    push dx
+    push bx
+    push si
+    push di
+    push es
+    push ds
+    push ss
+    push 0
+    pop ds
+%assign k 0
+%rep 4
+    mov ax, 8 + 4 * k
+    mov dx, 0x0204 * k
+    mov bx, 0x9600
+    call 0x4000:SET_SPRITE_16
+%assign k k + 1
+%endrep
+    WINDOW 0, 1, 28, 15
+    WINDOW 2, 1, 16, 14
+    WINDOW 2, 17, 12, 14
+    WINDOW 0, 1, 8, 3
+    WINDOW 16, 1, 28, 2
+    TEXT_AT cs, key_texts, 0, 1, 3
+    TEXT_AT cs, key_texts + 0x10, 1, 0, 9
+    TEXT_AT cs, key_texts + 0x20, 1, 12, 5
+    call inventory_body
+    push 0x9000
+    pop ds
+    mov si, 0x3040
+    mov ax, 1
+    mov bx, 0x0D04
+    mov cx, 0x0202
+    call 0x4000:DRAW_TILEMAP
+    push cs
+    pop ds
+    mov si, 0x2BFB
+    mov ax, 1
+    mov bx, 0x0C04
+    mov cx, 1
+    call DRAW_TEXT_N_WHITE
+    pop ax                      ; the saved SS, then the caller's DS
+    pop ds
+    push ds
+    push ax
+    call key_items_body
+    pop ss
+    pop ds
+    pop es
+    pop di
+    pop si
+    pop bx
+    pop dx
+    pop cx
+    pop ax
+    ret
+
+    AT 0xE900
+key_texts:                      ; 0x34E900: the tab's texts 25-28, 16 bytes apart
+    db 0x30, 0x31, 0xFF
+    AT 0xE910
+    db 0x32, 0x33, 0x34, 0xFF
+    AT 0xE920
+    db 0x35, 0xFF
+    AT 0xE930
+    db 0x36, 0x37, 0xFF
+
+    AT 0xFFFF
+    inc ax
+
+CART_BANK 0x39
+    AT 0x3040
+bag_picture:                    ; 0x393040: the bag's 2x2 map words
+    dw 0x0B01, 0x0B02, 0x0B03, 0x0B04
+    AT 0x41E0
+item_pointers:                  ; 0x3941E0: the record offset of each item
+%assign i 0
+%rep 256
+    dw 0x43E0 + i * 8
+%assign i i + 1
+%endrep
+items:                          ; 0x3943E0: eight bytes per item; byte 3 its full uses
+%assign i 0
+%rep 256
+    db 0, 0, 0, (i * 5 + 3) & 0xFF, 0, 0, 0, 0
+%assign i i + 1
+%endrep
+item_names:                     ; 0x394BE0: eight bytes per item, seven letters and 0xFF
+%assign i 0
+%rep 256
+    db 0x40 + (i & 0x1F), 0x41, 0x42, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF
+%assign i i + 1
+%endrep
+    AT 0x6EE0
+item_icons:                     ; 0x396EE0: one icon per item, 0xFF none
+%assign i 0
+%rep 256
+%if i % 4 == 3
+    db 0xFF
+%else
+    db i & 0x0F
+%endif
+%assign i i + 1
+%endrep
+    AT 0xFFFF
+    inc ax
+
+CART_BEGIN 0x400000
+start:
+    cli
+.halt:
+    hlt
+    jmp .halt
+CART_END start
