@@ -1,5 +1,6 @@
 ; Stand-ins for the field menu's inventory-tab routines of bank 0x34 (item classification, the
-; bag's swap, erase and refill, the error picture, the tab's screen), written from the routines' descriptions, for
+; bag's swap, erase and refill, the error picture, the tab's screen, the
+; choice cursors and direction choices), written from the routines' descriptions, for
 ; the differential tests in tests/game/routines/inventory. Each entry sits at the game's ROM
 ; address and jumps to a body placed from 0x34D000 on. These are stand-ins, not the game's code.
 ;
@@ -24,6 +25,7 @@ DRAW_TEXT_N_WHITE equ 0x7D06
 BAG               equ 0xD07C
 KEY_ITEMS         equ 0xD08C
 REFILL_INDEX      equ 0xD840
+CURSOR_POSITION   equ 0xD6FC
 ITEM_NAMES        equ 0x4BE0
 
 ; TEXT_AT segment, offset, screen, row, column: draw_text of the text at segment:offset.
@@ -56,6 +58,52 @@ ITEM_NAMES        equ 0x4BE0
 %%skip:
 %endmacro
 
+; CHOICE_CURSOR index address, table: the cursor at the table's position for the index byte
+; DS:index address, kept at DS:0xD6FC; AX = BX = the position, SI = the table.
+%macro CHOICE_CURSOR 2
+    mov bl, [%1]
+    xor bh, bh
+    shl bx, 1
+    mov si, %2
+    mov ax, [cs:si + bx]
+    mov [CURSOR_POSITION], ax
+    mov bx, ax
+    CURSOR_SPRITE
+    mov si, %2
+%endmacro
+
+; CURSOR_SPRITE: the cursor sprite at BX, with CX, DX, DI, ES and DS kept; AX = BX = BX.
+%macro CURSOR_SPRITE 0
+    push cx
+    push dx
+    push di
+    push es
+    push ds
+    push bx
+    xor ax, ax
+    mov dx, 0x3FFB
+    call 0x4000:SET_SPRITE_16
+    pop bx
+    mov ax, bx
+    pop ds
+    pop es
+    pop di
+    pop dx
+    pop cx
+%endmacro
+
+; DIRECTION row, column, icon: the icon's 2x2 block on screen 1.
+%macro DIRECTION 3
+    mov ax, 1
+    mov cx, 0x0202
+    mov bx, ((%1) << 8) | (%2)
+    mov dx, %3
+    push 0x9000
+    pop ds
+    mov si, 0x3F46 + 8 * (%3)
+    call 0x4000:DRAW_TILEMAP
+%endmacro
+
 ; WINDOW row, column, width, height: a window on screen 0.
 %macro WINDOW 4
     xor ax, ax
@@ -65,6 +113,18 @@ ITEM_NAMES        equ 0x4BE0
 %endmacro
 
 CART_BANK 0x34
+    AT 0x22C2
+    jmp direction_cursor_body
+    AT 0x22E9
+%assign k 0
+%rep 4
+    dw ((0x20 + 0x10 * k) << 8) | 0xBA
+%assign k k + 1
+%endrep
+    AT 0x22F1
+    jmp direction_choices_body
+    AT 0x2361
+    jmp direction_icon_body
     AT 0x2524
     jmp refill_body
     AT 0x2878
@@ -80,6 +140,22 @@ error_tiles:                    ; 0x342892: 12x2 map words
     jmp swap_body
     AT 0x28D9
     jmp erase_body
+    AT 0x2941
+    jmp refill_cursor_body
+    AT 0x2968
+%assign k 0
+%rep 8
+    dw ((0x20 + 0x10 * k) << 8) | 0x5A
+%assign k k + 1
+%endrep
+    AT 0x2978
+    jmp target_cursor_body
+    AT 0x299F
+%assign k 0
+%rep 4
+    dw ((0x20 + 0x10 * k) << 8) | 0x67
+%assign k k + 1
+%endrep
     AT 0x2B08
     jmp screen_body
     AT 0x2BFB
@@ -87,6 +163,48 @@ error_tiles:                    ; 0x342892: 12x2 map words
     jmp inventory_body
     AT 0x2C8A
     jmp key_items_body
+    AT 0x3688
+    jmp equipment_refill_cursor_body
+    AT 0x36C0
+%assign k 0
+%rep 8
+    dw ((0x20 + 0x10 * k) << 8) | 0xB0
+%assign k k + 1
+%endrep
+    AT 0x36D0
+%assign k 0
+%rep 8
+    dw ((0x20 + 0x10 * k) << 8) | 0xB4
+%assign k k + 1
+%endrep
+    AT 0x36E2
+    jmp equipment_action_cursor_body
+    AT 0x3727
+%assign k 0
+%rep 8
+    dw ((0x20 + 0x10 * k) << 8) | 0xC9
+%assign k k + 1
+%endrep
+    AT 0x3737
+%assign k 0
+%rep 8
+    dw ((0x20 + 0x10 * k) << 8) | 0xCD
+%assign k k + 1
+%endrep
+    AT 0x456C
+    jmp equipment_selection_cursor_body
+    AT 0x45BE
+%assign k 0
+%rep 9
+    dw ((0x20 + 0x10 * k) << 8) | 0x6F
+%assign k k + 1
+%endrep
+    AT 0x45D0
+%assign k 0
+%rep 9
+    dw ((0x20 + 0x10 * k) << 8) | 0x74
+%assign k k + 1
+%endrep
     AT 0x84BF
     jmp classify_body
     AT 0xC0E7
@@ -290,6 +408,132 @@ screen_body:
     pop ax
     ret
 
+direction_cursor_body:
+    CHOICE_CURSOR 0xD840, 0x22E9
+    ret
+
+refill_cursor_body:
+    CHOICE_CURSOR 0xD842, 0x2968
+    ret
+
+target_cursor_body:
+    CHOICE_CURSOR 0xD844, 0x299F
+    ret
+
+equipment_refill_cursor_body:
+    cmp byte [ss:0xD852], 0
+    jne .side1
+    CHOICE_CURSOR 0xD842, 0x36C0
+    ret
+.side1:
+    CHOICE_CURSOR 0xD843, 0x36D0
+    ret
+
+equipment_action_cursor_body:
+    push ds
+    push ss
+    pop ds
+    cmp byte [0xD852], 1
+    jne .side0
+    CHOICE_CURSOR 0xD843, 0x3737
+    pop ds
+    ret
+.side0:
+    CHOICE_CURSOR 0xD842, 0x3727
+    pop ds
+    ret
+
+equipment_selection_cursor_body:
+    push ds
+    push ss
+    pop ds
+    cmp byte [0xD852], 1
+    jne .side0
+    CHOICE_CURSOR 0xD843, 0x45D0
+    jmp .done
+.side0:
+    cmp byte [0xD856], 1
+    jne .free
+    mov ax, 0x00E0
+    mov bx, ax
+    mov [CURSOR_POSITION], ax
+    CURSOR_SPRITE
+    jmp .done
+.free:
+    CHOICE_CURSOR 0xD842, 0x45BE
+.done:
+    pop ds
+    ret
+
+; draw_direction_choice_icon: AL screen, BX cell, DX icon.
+direction_icon_body:
+    push ax
+    push cx
+    push dx
+    push bx
+    push ds
+    push 0x9000
+    pop ds
+    mov si, dx
+    shl si, 3
+    add si, 0x3F46
+    mov cx, 0x0202
+    call 0x4000:DRAW_TILEMAP
+    pop ds
+    pop bx
+    pop dx
+    pop cx
+    pop ax
+    ret
+
+; draw_direction_choices: the window and the first n of the four icons, n the high nibble of
+; SS:0xD0AB when it is 1-4; registers kept.
+direction_choices_body:
+    push ax
+    push cx
+    push dx
+    push bx
+    push bp
+    push si
+    push di
+    push es
+    push ss
+    push ds
+    WINDOW 7, 11, 8, 6
+    push 0
+    pop ds
+    mov al, [ss:0xD0AB]
+    mov cl, al
+    shr cl, 4
+    xor ch, ch
+    cmp al, 0x10
+    jb .done
+    cmp al, 0x50
+    jae .done
+    mov bp, cx
+    DIRECTION 7, 12, 0
+    dec bp
+    jz .done
+    DIRECTION 7, 16, 1
+    dec bp
+    jz .done
+    DIRECTION 10, 12, 3
+    dec bp
+    jz .done
+    DIRECTION 10, 16, 2
+.done:
+    pop ds
+    pop ss
+    pop es
+    pop di
+    pop si
+    pop bp
+    pop bx
+    pop dx
+    pop cx
+    pop ax
+    ret
+
     AT 0xE900
 key_texts:                      ; 0x34E900: the tab's texts 25-28, 16 bytes apart
     db 0x30, 0x31, 0xFF
@@ -307,6 +551,13 @@ CART_BANK 0x39
     AT 0x3040
 bag_picture:                    ; 0x393040: the bag's 2x2 map words
     dw 0x0B01, 0x0B02, 0x0B03, 0x0B04
+    AT 0x3F46
+direction_icons:                ; 0x393F46: 2x2 map words per direction icon
+%assign k 0
+%rep 16
+    dw 0x0C00 + k
+%assign k k + 1
+%endrep
     AT 0x41E0
 item_pointers:                  ; 0x3941E0: the record offset of each item
 %assign i 0

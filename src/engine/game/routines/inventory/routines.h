@@ -36,4 +36,23 @@ void draw_key_items(Machine& m);
 void draw_inventory_screen_core(Machine& m);  // the whole tab; registers kept
 void draw_inventory_screen(Machine& m);
 
+// --- Choice cursors and direction choices (item_targets.cpp) ---
+// The cursor sprite at the position word CS:table + 2 * (byte DS:index_address), kept at 0xD6FC.
+void choice_cursor_core(Machine& m, std::uint16_t index_address, std::uint16_t table);
+void draw_direction_choice_cursor_core(Machine& m);
+void draw_direction_choice_cursor(Machine& m);
+void draw_refill_target_cursor_core(Machine& m);
+void draw_refill_target_cursor(Machine& m);
+void draw_item_target_cursor_core(Machine& m);
+void draw_item_target_cursor(Machine& m);
+void draw_equipment_refill_cursor_core(Machine& m);
+void draw_equipment_refill_cursor(Machine& m);
+void draw_equipment_action_cursor_core(Machine& m);
+void draw_equipment_action_cursor(Machine& m);
+void draw_equipment_selection_cursor_core(Machine& m);
+void draw_equipment_selection_cursor(Machine& m);
+void draw_direction_choice_icon(Machine& m);   // AL screen, BX cell, DX icon
+void draw_direction_choices_core(Machine& m);  // the box of up to four icons; registers kept
+void draw_direction_choices(Machine& m);
+
 }  // namespace tamrok::game

@@ -9,13 +9,21 @@ namespace tamrok::game::rows {
 // kRoutines, bank 0x34.
 std::span<const Routine> inventory_shared() {
   static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(draw_direction_choice_cursor, 0x3422C2, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_direction_choices, 0x3422F1, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_direction_choice_icon, 0x342361, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(refill_inventory_item, 0x342524, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_item_error_tiles, 0x342878, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(swap_item_records, 0x3428C2, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(erase_item_record, 0x3428D9, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_refill_target_cursor, 0x342941, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_item_target_cursor, 0x342978, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_inventory_screen, 0x342B08, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_inventory_items, 0x342BFC, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_key_items, 0x342C8A, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_equipment_refill_cursor, 0x343688, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_equipment_action_cursor, 0x3436E2, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_equipment_selection_cursor, 0x34456C, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(classify_item_entry, 0x3484BF, 1, 1, 0, 0, 0),
   };
   return kRows;
