@@ -1,6 +1,6 @@
 ; Stand-ins for the field menu's inventory-tab routines of bank 0x34 (item classification, the
 ; bag's swap, erase and refill, the error picture, the tab's screen, the
-; choice cursors and direction choices), written from the routines' descriptions, for
+; choice cursors, direction choices and the tower-destination box), written from the routines' descriptions, for
 ; the differential tests in tests/game/routines/inventory. Each entry sits at the game's ROM
 ; address and jumps to a body placed from 0x34D000 on. These are stand-ins, not the game's code.
 ;
@@ -22,6 +22,8 @@ DRAW_TEXT         equ 0x091D
 DRAW_ITEM_ENTRY   equ 0x7C51
 DRAW_ITEM_ICON    equ 0x7C67
 DRAW_TEXT_N_WHITE equ 0x7D06
+DRAW_BCD_NUMBER   equ 0x7D78
+DECIMAL_TO_BCD    equ 0x7EBE
 BAG               equ 0xD07C
 KEY_ITEMS         equ 0xD08C
 REFILL_INDEX      equ 0xD840
@@ -127,6 +129,10 @@ CART_BANK 0x34
     jmp direction_icon_body
     AT 0x2524
     jmp refill_body
+    AT 0x2652
+    jmp tower_body
+    AT 0x2698
+    jmp tower_number_body
     AT 0x2878
     jmp error_tiles_body
     AT 0x2892
@@ -534,6 +540,67 @@ direction_choices_body:
     pop ax
     ret
 
+; draw_tower_destination: the box, its two captions and the floor; registers kept.
+tower_body:
+    push ax
+    push cx
+    push dx
+    push bx
+    push si
+    push di
+    push es
+    push ss
+    push ds
+    WINDOW 8, 10, 9, 3
+    push cs
+    pop ds
+    mov si, key_texts + 0x40
+    mov ax, 1
+    mov bx, 0x080B
+    mov cx, 7
+    call DRAW_TEXT_N_WHITE
+    push cs
+    pop ds
+    mov si, key_texts + 0x50
+    mov ax, 1
+    mov bx, 0x090C
+    mov cx, 5
+    call DRAW_TEXT_N_WHITE
+    mov ax, 1
+    mov bx, 0x080F
+    call tower_number_body
+    pop ds
+    pop ss
+    pop es
+    pop di
+    pop si
+    pop bx
+    pop dx
+    pop cx
+    pop ax
+    ret
+
+; draw_tower_destination_number: the floor (0xD84B) in two digits ending at AL/BX.
+tower_number_body:
+    push ax
+    push bx
+    push cx
+    push dx
+    push ds
+    push 0
+    pop ds
+    mov dl, [0xD84B]
+    xor dh, dh
+    call DECIMAL_TO_BCD
+    mov cx, 2
+    call DRAW_BCD_NUMBER
+    pop ds
+    pop dx
+    pop cx
+    pop bx
+    pop ax
+    ret
+
     AT 0xE900
 key_texts:                      ; 0x34E900: the tab's texts 25-28, 16 bytes apart
     db 0x30, 0x31, 0xFF
@@ -543,6 +610,10 @@ key_texts:                      ; 0x34E900: the tab's texts 25-28, 16 bytes apar
     db 0x35, 0xFF
     AT 0xE930
     db 0x36, 0x37, 0xFF
+    AT 0xE940
+    db 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0xFF
+    AT 0xE950
+    db 0x29, 0x2A, 0xFF
 
     AT 0xFFFF
     inc ax

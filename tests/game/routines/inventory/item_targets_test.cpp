@@ -2,7 +2,7 @@
 // at 0xD6FC, the equipment cursor hidden off screen for a locked member) and the direction
 // choices; each routine against its stand-in. The stand-in's position table at T holds
 // ((0x20 + 0x10 k) << 8 | (T >> 2) & 0xFF) for entry k; its direction icon i is the 2x2 block
-// 0x0C00 + 4i ... 0x0C03 + 4i.
+// 0x0C00 + 4i ... 0x0C03 + 4i. The tower box shows the floor at 0xD84B.
 
 #include <cstdint>
 #include <string>
@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "game/routines/inventory/routines.h"
+#include "game/text/text_key_places.h"
+#include "game/text/text_keys.h"
 #include "inventory_cases.h"
 
 namespace tamrok::test {
@@ -162,6 +164,71 @@ TEST(ItemTargetsAgainstRom, StandInCases) {
     SCOPED_TRACE("draw_direction_choice_icon " + std::to_string(icon) + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
+}
+
+// The tower box's captions at the blob offsets of the stand-in's copies.
+void load_tower_texts(emu::Wsc& wsc) {
+  menu::load_key_text(wsc, game::text_keys::draw_tower_destination_1, 0xE940,
+                      {0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0xFF});
+  menu::load_key_text(wsc, game::text_keys::draw_tower_destination_2, 0xE950, {0x29, 0x2A, 0xFF});
+}
+
+void tower_setup(emu::Wsc& wsc, std::uint8_t floor) {
+  direction_setup(wsc, 0);
+  wsc.ram[0xD84B] = floor;
+}
+
+TEST(TowerDestination, ShowsTheFloorInTwoDigitsAfterTheCaption) {
+  struct Case {
+    std::uint8_t floor;
+    std::uint16_t tens, ones;
+  };
+  constexpr std::uint16_t kBlank = 0x1FD9;
+  const Case cases[] = {{7, kBlank, 0x1FBB + 7}, {42, 0x1FBB + 4, 0x1FBB + 2}};
+  for (const Case& c : cases) {
+    inventory::Rig r;
+    tower_setup(r.wsc(), c.floor);
+    load_tower_texts(r.wsc());
+    r.m.regs->ax = 0x1111;
+    r.m.regs->dx = 0x4444;
+    r.m.regs->ds = 0x2000;
+    game::draw_tower_destination_entry_core(r.m);
+    const auto at = [](int row, int column) {
+      return static_cast<std::uint16_t>(0x1800 + row * 64 + column * 2);
+    };
+    EXPECT_EQ(r.rig.ram16(at(8, 14)), c.tens) << "floor " << int{c.floor} << ": tens";
+    EXPECT_EQ(r.rig.ram16(at(8, 15)), c.ones) << "floor " << int{c.floor} << ": ones";
+    EXPECT_EQ(r.rig.ram16(at(8, 18)), kUntouched) << "the caption runs past its seven characters";
+    EXPECT_EQ(r.m.regs->ax, 0x1111);
+    EXPECT_EQ(r.m.regs->dx, 0x4444);
+    EXPECT_EQ(r.m.regs->ds, 0x2000);
+  }
+}
+
+TEST(TowerDestinationAgainstRom, StandInCases) {
+  const std::vector<std::uint32_t> callees = {0x340503, 0x347D06, menu::kDecimalToBcd,
+                                              menu::kDrawBcdNumber};
+  for (const std::uint8_t floor : {0, 7, 42, 150}) {
+    DiffCase box = inventory::inventory_case(0x342652, callees, [floor](emu::Wsc& wsc) {
+      tower_setup(wsc, floor);
+      load_tower_texts(wsc);
+    });
+    SCOPED_TRACE("draw_tower_destination, floor " + std::to_string(floor) + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(box);
+    DiffCase number = inventory::inventory_case(0x342698, callees, [floor](emu::Wsc& wsc) {
+      tower_setup(wsc, floor);
+      wsc.cpu.ax = 1;
+      wsc.cpu.bx = 0x0A06;
+      wsc.cpu.ds = 0x2000;
+    });
+    TAMROK_EXPECT_SAME_AS_ROM(number);
+  }
+  // Without its captions' texts the box is left to the cartridge.
+  ASSERT_FALSE(game::text_key_known(game::text_keys::draw_tower_destination_1));
+  DiffCase c =
+      inventory::inventory_case(0x342652, callees, [](emu::Wsc& wsc) { tower_setup(wsc, 9); });
+  SCOPED_TRACE("draw_tower_destination without its texts (stand-in)");
+  TAMROK_EXPECT_SAME_AS_ROM(c);
 }
 
 }  // namespace

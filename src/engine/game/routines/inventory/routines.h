@@ -55,4 +55,11 @@ void draw_direction_choice_icon(Machine& m);   // AL screen, BX cell, DX icon
 void draw_direction_choices_core(Machine& m);  // the box of up to four icons; registers kept
 void draw_direction_choices(Machine& m);
 
+// --- The tower-destination box (tower_destination.cpp) ---
+void draw_tower_destination_core(Machine& m);  // AL screen, BX cell of the last digit
+void draw_tower_destination_number_core(Machine& m);
+void draw_tower_destination_number(Machine& m);
+void draw_tower_destination_entry_core(Machine& m);  // window, captions, floor; registers kept
+void draw_tower_destination(Machine& m);
+
 }  // namespace tamrok::game

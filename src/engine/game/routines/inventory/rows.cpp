@@ -13,6 +13,8 @@ std::span<const Routine> inventory_shared() {
       TAMROK_ROUTINE(draw_direction_choices, 0x3422F1, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_direction_choice_icon, 0x342361, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(refill_inventory_item, 0x342524, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_tower_destination, 0x342652, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_tower_destination_number, 0x342698, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_item_error_tiles, 0x342878, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(swap_item_records, 0x3428C2, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(erase_item_record, 0x3428D9, 1, 1, 0, 0, 0),
