@@ -1,6 +1,7 @@
 ; Stand-ins for the field menu's inventory-tab routines of bank 0x34 (item classification, the
 ; bag's swap, erase and refill, the error picture, the tab's screen, the
-; choice cursors, direction choices and the tower-destination box), written from the routines' descriptions, for
+; choice cursors, direction choices, the tower-destination box and the
+; item-target panel), written from the routines' descriptions, for
 ; the differential tests in tests/game/routines/inventory. Each entry sits at the game's ROM
 ; address and jumps to a body placed from 0x34D000 on. These are stand-ins, not the game's code.
 ;
@@ -23,6 +24,9 @@ DRAW_ITEM_ENTRY   equ 0x7C51
 DRAW_ITEM_ICON    equ 0x7C67
 DRAW_TEXT_N_WHITE equ 0x7D06
 DRAW_BCD_NUMBER   equ 0x7D78
+DRAW_TEXT_N_DARK  equ 0x7D3F
+DRAW_BCD_LEFT     equ 0x7E68
+LOAD_PARTY_SPRITES equ 0x1793
 DECIMAL_TO_BCD    equ 0x7EBE
 BAG               equ 0xD07C
 KEY_ITEMS         equ 0xD08C
@@ -106,6 +110,33 @@ ITEM_NAMES        equ 0x4BE0
     call 0x4000:DRAW_TILEMAP
 %endmacro
 
+; SAVE / RESTORE: SI, DS and AX around a call; RELOAD_AX: AX back from the saved copy.
+%macro SAVE 0
+    push si
+    push ds
+    push ax
+%endmacro
+%macro RESTORE 0
+    pop ax
+    pop ds
+    pop si
+%endmacro
+%macro RELOAD_AX 0
+    pop ax
+    push ax
+%endmacro
+
+; TARGET_SPRITE n: member n's sprite beside the panel, unless the place is empty.
+%macro TARGET_SPRITE 1
+    cmp byte [ss:0xD000 + 31 * (%1)], 0xFF
+    je %%skip
+    mov ax, 8 + 4 * (%1)
+    mov dx, 0x0204 * (%1)
+    mov bx, (0x18 * ((%1) + 1)) << 8 | 0x78
+    call 0x4000:SET_SPRITE_16
+%%skip:
+%endmacro
+
 ; WINDOW row, column, width, height: a window on screen 0.
 %macro WINDOW 4
     xor ax, ax
@@ -162,6 +193,10 @@ error_tiles:                    ; 0x342892: 12x2 map words
     dw ((0x20 + 0x10 * k) << 8) | 0x67
 %assign k k + 1
 %endrep
+    AT 0x29A7
+    jmp targets_body
+    AT 0x2A50
+    jmp summary_body
     AT 0x2B08
     jmp screen_body
     AT 0x2BFB
@@ -213,6 +248,19 @@ error_tiles:                    ; 0x342892: 12x2 map words
 %endrep
     AT 0x84BF
     jmp classify_body
+    AT 0x872C
+conditions:                     ; 0x34872C: the condition names of status bits 0-7
+%assign k 0
+%rep 8
+    dw condition_names + 4 * k
+%assign k k + 1
+%endrep
+condition_names:
+%assign k 0
+%rep 8
+    db 0x70 + k, 0x71, 0x72, 0xFF
+%assign k k + 1
+%endrep
     AT 0xC0E7
 icon_cells:                     ; 0x34C0E7: one map word per icon
 %assign k 0
@@ -601,6 +649,111 @@ tower_number_body:
     pop ax
     ret
 
+; draw_item_target_summary: AL screen, BX first cell, DS:SI member record.
+summary_body:
+    cmp byte [ss:si], 0xFF
+    jne .present
+    ret
+.present:
+    push bp
+    mov bp, bx
+    SAVE
+    inc si
+    mov cx, 4
+    call DRAW_TEXT_N_WHITE
+    RESTORE
+    SAVE
+    push cs
+    pop ds
+    mov si, key_texts + 0x60
+    lea bx, [bp + 5]
+    mov cx, 2
+    call DRAW_TEXT_N_WHITE
+    RESTORE
+    SAVE
+    mov dl, [si + 10]
+    and dx, 0x000F
+    call DECIMAL_TO_BCD
+    RELOAD_AX
+    lea bx, [bp + 7]
+    call DRAW_BCD_LEFT
+    RESTORE
+    SAVE
+    push cs
+    pop ds
+    mov si, key_texts + 0x70
+    lea bx, [bp + 0x100]
+    mov cx, 7
+    call DRAW_TEXT_N_WHITE
+    RESTORE
+    SAVE
+    mov dx, [si + 6]
+    call DECIMAL_TO_BCD
+    RELOAD_AX
+    lea bx, [bp + 0x104]
+    mov cx, 3
+    call DRAW_BCD_NUMBER
+    RESTORE
+    cmp byte [si], 0
+    je .max_hp
+    SAVE
+    mov cl, [si]
+    mov bx, conditions
+.find:
+    shr cl, 1
+    jc .found
+    add bx, 2
+    jmp .find
+.found:
+    mov si, [cs:bx]
+    push cs
+    pop ds
+    lea bx, [bp + 0x106]
+    mov cx, 3
+    call DRAW_TEXT_N_DARK
+    RESTORE
+    lea bx, [bp + 0x106]
+    pop bp
+    ret
+.max_hp:
+    SAVE
+    mov dx, [si + 8]
+    call DECIMAL_TO_BCD
+    RELOAD_AX
+    lea bx, [bp + 0x108]
+    mov cx, 3
+    call DRAW_BCD_NUMBER
+    RESTORE
+    lea bx, [bp + 0x108]
+    pop bp
+    ret
+
+; draw_item_targets: sprites, the window and the four summaries; registers kept.
+targets_body:
+    pusha
+    push ds
+    push es
+    call LOAD_PARTY_SPRITES
+    TARGET_SPRITE 0
+    TARGET_SPRITE 1
+    TARGET_SPRITE 2
+    TARGET_SPRITE 3
+    WINDOW 2, 15, 14, 14
+    push 0
+    pop ds
+%assign n 0
+%rep 4
+    xor ax, ax
+    mov bx, ((3 + 3 * n) << 8) | 18
+    mov si, 0xD000 + 31 * n
+    call summary_body
+%assign n n + 1
+%endrep
+    pop es
+    pop ds
+    popa
+    ret
+
     AT 0xE900
 key_texts:                      ; 0x34E900: the tab's texts 25-28, 16 bytes apart
     db 0x30, 0x31, 0xFF
@@ -614,6 +767,10 @@ key_texts:                      ; 0x34E900: the tab's texts 25-28, 16 bytes apar
     db 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0xFF
     AT 0xE950
     db 0x29, 0x2A, 0xFF
+    AT 0xE960
+    db 0x2B, 0x2C, 0x2D, 0xFF
+    AT 0xE970
+    db 0x2E, 0x2F, 0xFF
 
     AT 0xFFFF
     inc ax

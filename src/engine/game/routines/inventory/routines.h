@@ -62,4 +62,10 @@ void draw_tower_destination_number(Machine& m);
 void draw_tower_destination_entry_core(Machine& m);  // window, captions, floor; registers kept
 void draw_tower_destination(Machine& m);
 
+// --- The item-target panel (item_target_panel.cpp) ---
+void draw_item_target_summary_core(Machine& m);  // AL screen, BX first cell, DS:SI record
+void draw_item_target_summary(Machine& m);
+void draw_item_targets_core(Machine& m);  // sprites, window and four summaries; registers kept
+void draw_item_targets(Machine& m);
+
 }  // namespace tamrok::game

@@ -20,6 +20,8 @@ std::span<const Routine> inventory_shared() {
       TAMROK_ROUTINE(erase_item_record, 0x3428D9, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_refill_target_cursor, 0x342941, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_item_target_cursor, 0x342978, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_item_targets, 0x3429A7, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_item_target_summary, 0x342A50, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_inventory_screen, 0x342B08, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_inventory_items, 0x342BFC, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_key_items, 0x342C8A, 1, 1, 0, 0, 0),
