@@ -25,6 +25,8 @@ DRAW_ITEM_ICON    equ 0x7C67
 DRAW_TEXT_N_WHITE equ 0x7D06
 DRAW_BCD_NUMBER   equ 0x7D78
 DRAW_TEXT_N_DARK  equ 0x7D3F
+COPY_TERMINATED   equ 0x7F06
+BUFFER            equ 0xD80F
 DRAW_BCD_LEFT     equ 0x7E68
 LOAD_PARTY_SPRITES equ 0x1793
 DECIMAL_TO_BCD    equ 0x7EBE
@@ -246,6 +248,16 @@ error_tiles:                    ; 0x342892: 12x2 map words
     dw ((0x20 + 0x10 * k) << 8) | 0x74
 %assign k k + 1
 %endrep
+    AT 0x8284
+    ret                         ; ignore_menu_item_description
+    AT 0x8295
+    jmp inventory_description_body
+    AT 0x8328
+    jmp equipment_description_body
+    AT 0x83CA
+    jmp usable_description_body
+    AT 0x8487
+    jmp command_description_body
     AT 0x84BF
     jmp classify_body
     AT 0x872C
@@ -754,6 +766,202 @@ targets_body:
     popa
     ret
 
+; The description handlers: side (DS:0xD852) and index (DS:0xD842 or 0xD843) pick the word, or
+; on side 0 rows 8 and 9 a text; the 26 bytes go to the buffer at 0xD80F, drawn at row 16,
+; column 2 of screen 1.
+inventory_description_body:
+    mov di, BUFFER
+    cmp byte [0xD852], 0
+    jne .side1
+    mov bl, [0xD842]
+    mov si, key_texts + 0x80
+    cmp bl, 8
+    je text_line
+    mov si, key_texts + 0x90
+    cmp bl, 9
+    je text_line
+    xor bh, bh
+    shl bx, 1
+    add bx, BAG
+    jmp word_line
+.side1:
+    mov bl, [0xD843]
+    xor bh, bh
+    shl bx, 1
+    add bx, KEY_ITEMS
+    jmp word_line
+
+equipment_description_body:
+    mov di, BUFFER
+    cmp byte [0xD852], 0
+    jne .side1
+    mov bl, [0xD842]
+    mov si, key_texts + 0xB0
+    cmp bl, 8
+    je text_line
+    mov si, key_texts + 0xA0
+    cmp bl, 9
+    je text_line
+    call member_slot
+    jmp word_line
+.side1:
+    mov bl, [0xD843]
+    xor bh, bh
+    shl bx, 1
+    add bx, BAG
+    jmp word_line
+
+usable_description_body:
+    mov di, BUFFER
+    call member_flags
+    test al, 0x40
+    jz .free
+    mov al, 0xFF
+    call record_line
+    jmp usable_draw
+.free:
+    cmp byte [0xD852], 0
+    jne .side1
+    mov bl, [0xD842]
+    mov si, key_texts + 0xD0
+    cmp bl, 8
+    je .text
+    mov si, key_texts + 0xC0
+    cmp bl, 9
+    je .text
+    call member_slot
+    call word_record
+    call record_line
+    jmp usable_draw
+.text:
+    call copy_text
+    jmp usable_draw
+.side1:
+    mov bl, [0xD843]
+    xor bh, bh
+    shl bx, 1
+    add bx, BAG
+    cmp byte [0xD855], 0
+    je .bag
+    add bx, KEY_ITEMS - BAG
+.bag:
+    call word_record
+    call record_line
+usable_draw:
+    push ds
+    push ss
+    pop ds
+    call draw_line
+    pop ds
+    ret
+
+; BX := the address of slot BL of the selected member (SS:0xD853).
+member_slot:
+    xor bh, bh
+    shl bx, 1
+    push ax
+    call member_offset
+    add bx, ax
+    pop ax
+    add bx, 0xD00F
+    ret
+
+; AX := 31 times the selected member (SS:0xD853), without the multiplier.
+member_offset:
+    push cx
+    mov al, [ss:0xD853]
+    xor ah, ah
+    mov cx, ax
+    shl ax, 5
+    sub ax, cx
+    pop cx
+    ret
+
+; AL := the selected member's equipment flags.
+member_flags:
+    push bx
+    call member_offset
+    mov bx, ax
+    mov al, [ss:bx + 0xD00A]
+    pop bx
+    ret
+
+; AL := the record of the word at DS:BX (255 for an empty slot or no item).
+word_record:
+    mov al, 0xFF
+    cmp byte [bx + 1], 0xFF
+    je .done
+    cmp byte [bx], 251
+    ja .done
+    mov al, [bx]
+.done:
+    ret
+
+word_line:
+    call word_record
+    call record_line
+    jmp draw_line
+
+; Record AL copied to the buffer.
+record_line:
+    mov ah, 27
+    mul ah
+    mov si, ax
+    add si, 0x53E0
+    push es
+    push ds
+    push 0x9000
+    pop ds
+    xor ax, ax
+    mov cx, 26
+    push 0
+    pop es
+    call COPY_TERMINATED
+    pop ds
+    pop es
+    ret
+
+; The text at CS:SI copied to the buffer.
+copy_text:
+    push es
+    push ds
+    push cs
+    pop ds
+    xor ax, ax
+    mov cx, 26
+    push 0
+    pop es
+    call COPY_TERMINATED
+    pop ds
+    pop es
+    ret
+
+text_line:
+    call copy_text
+draw_line:
+    mov ax, 1
+    mov bx, 0x1002
+    mov si, BUFFER
+    call 0x4000:DRAW_TEXT
+    ret
+
+; draw_inventory_command_description: the text of command DS:0xD842.
+command_description_body:
+    mov bl, [0xD842]
+    xor bh, bh
+    cmp bl, 4
+    jbe .known
+    xor bl, bl
+.known:
+    shl bx, 4
+    lea si, [bx + key_texts + 0xE0]
+    push cs
+    pop ds
+    mov ax, 1
+    mov bx, 0x1002
+    call 0x4000:DRAW_TEXT
+    ret
+
     AT 0xE900
 key_texts:                      ; 0x34E900: the tab's texts 25-28, 16 bytes apart
     db 0x30, 0x31, 0xFF
@@ -771,6 +979,15 @@ key_texts:                      ; 0x34E900: the tab's texts 25-28, 16 bytes apar
     db 0x2B, 0x2C, 0x2D, 0xFF
     AT 0xE970
     db 0x2E, 0x2F, 0xFF
+    AT 0xE980                   ; the extra rows' texts (keys 152-157) and the commands' (158-161,
+                                ; 533), 16 bytes apart
+%assign k 0
+%rep 11
+    times 13 db 0x10 + k
+    db 0xFF
+    AT 0xE990 + 16 * k
+%assign k k + 1
+%endrep
 
     AT 0xFFFF
     inc ax
@@ -803,6 +1020,13 @@ item_names:                     ; 0x394BE0: eight bytes per item, seven letters 
 %assign i 0
 %rep 256
     db 0x40 + (i & 0x1F), 0x41, 0x42, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF
+%assign i i + 1
+%endrep
+descriptions:                   ; 0x3953E0: 27 bytes per item, the last (0x396EC5) the blank one
+%assign i 0
+%rep 256
+    db 0x60 + (i & 0x0F), 0x50 + (i >> 4)
+    times 25 db 0x20 + (i & 0x07)
 %assign i i + 1
 %endrep
     AT 0x6EE0

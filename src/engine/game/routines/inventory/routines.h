@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "game/routines/party/routines.h"
 #include "game/runtime/machine.h"
 
 namespace tamrok::game {
@@ -14,6 +15,7 @@ namespace tamrok::game {
 inline constexpr std::uint16_t kBagItems = 0xD07C;  // 8 item words
 inline constexpr std::uint16_t kKeyItems = 0xD08C;  // 9 item words
 inline constexpr std::uint16_t kRefillItemIndex = 0xD840;
+inline constexpr std::uint16_t kDescriptionBuffer = 0xD80F;  // 26 text bytes and 0xFF
 
 // --- Item records (item_records.cpp) ---
 void classify_item_entry_call_core(Machine& m);  // DS:BX item word; AL empty, AH without count
@@ -67,5 +69,17 @@ void draw_item_target_summary_core(Machine& m);  // AL screen, BX first cell, DS
 void draw_item_target_summary(Machine& m);
 void draw_item_targets_core(Machine& m);  // sprites, window and four summaries; registers kept
 void draw_item_targets(Machine& m);
+
+// --- The description line (descriptions.cpp); the handlers return only when CS is bank 0x34's ---
+void ignore_menu_item_description_core(Machine& m);
+void ignore_menu_item_description(Machine& m);
+void draw_inventory_item_description_core(Machine& m);
+void draw_inventory_item_description(Machine& m);
+void draw_equipment_item_description_core(Machine& m);
+void draw_equipment_item_description(Machine& m);
+void draw_usable_equipment_description_core(Machine& m);
+void draw_usable_equipment_description(Machine& m);
+void draw_inventory_command_description_core(Machine& m);
+void draw_inventory_command_description(Machine& m);
 
 }  // namespace tamrok::game

@@ -28,6 +28,11 @@ std::span<const Routine> inventory_shared() {
       TAMROK_ROUTINE(draw_equipment_refill_cursor, 0x343688, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_equipment_action_cursor, 0x3436E2, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_equipment_selection_cursor, 0x34456C, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(ignore_menu_item_description, 0x348284, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_inventory_item_description, 0x348295, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_equipment_item_description, 0x348328, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_usable_equipment_description, 0x3483CA, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_inventory_command_description, 0x348487, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(classify_item_entry, 0x3484BF, 1, 1, 0, 0, 0),
   };
   return kRows;
