@@ -248,6 +248,8 @@ error_tiles:                    ; 0x342892: 12x2 map words
     dw ((0x20 + 0x10 * k) << 8) | 0x74
 %assign k k + 1
 %endrep
+    AT 0x8262
+    jmp menu_description_body
     AT 0x8284
     ret                         ; ignore_menu_item_description
     AT 0x8295
@@ -945,6 +947,126 @@ draw_line:
     call 0x4000:DRAW_TEXT
     ret
 
+; draw_menu_selection_description: the line for the menu context at 0xD83F; registers kept.
+menu_description_body:
+    pusha
+    push ds
+    push es
+    xor ax, ax
+    mov ds, ax
+    push 0x9000
+    pop es
+    mov al, [0xD83F]
+    mov bp, ax
+    cmp al, 7
+    je .commands
+    cmp al, 1
+    jb .done
+    cmp al, 3
+    ja .done
+    mov di, BUFFER
+    mov ah, [0xD852]
+    mov bl, [0xD842]
+    or ah, ah
+    jz .locked
+    mov bl, [0xD843]
+.locked:
+    cmp al, 3
+    jne .rows
+    push ax
+    call member_flags
+    test al, 0x40
+    pop ax
+    jz .rows
+    mov al, 0xFF
+    call record_line
+    jmp .draw
+.rows:
+    or ah, ah
+    jnz .word
+    cmp bl, 8
+    je .row8
+    cmp bl, 9
+    je .row9
+.word:
+    xor bh, bh
+    shl bx, 1
+    or ah, ah
+    jz .side0
+    cmp al, 1
+    je .keys
+    cmp al, 2
+    je .bag
+    cmp byte [0xD855], 0
+    je .bag
+.keys:
+    add bx, KEY_ITEMS
+    jmp .record
+.side0:
+    cmp al, 1
+    je .bag
+    push ax
+    call member_offset
+    add bx, ax
+    pop ax
+    add bx, 0xD00F
+    jmp .record
+.bag:
+    add bx, BAG
+.record:
+    call word_record
+    call record_line
+    jmp .draw
+.row8:
+    mov si, key_texts + 0x80
+    cmp al, 1
+    je .text
+    mov si, key_texts + 0x90
+    jmp .text
+.row9:
+    mov si, key_texts + 0x90
+    cmp al, 1
+    je .text
+    mov si, key_texts + 0x80
+.text:
+    call copy_text
+.draw:
+    push 0
+    pop ds
+    mov ax, bp
+    cmp al, 3
+    jne .ds_set
+    push ss
+    pop ds
+.ds_set:
+    push 0x9000
+    pop es
+    call draw_line
+    jmp .done
+.commands:
+    mov bl, [0xD842]
+    xor bh, bh
+    cmp bl, 4
+    jbe .lookup
+    xor bl, bl
+.lookup:
+    shl bx, 1
+    mov si, [cs:bx + command_keys]
+    push cs
+    pop ds
+    mov ax, 1
+    mov bx, 0x1002
+    call 0x4000:DRAW_TEXT
+.done:
+    pop es
+    pop ds
+    popa
+    ret
+
+command_keys:                   ; keys 158, 530, 531, 532, 533
+    dw key_texts + 0xE0, key_texts + 0x130, key_texts + 0x140, key_texts + 0x150
+    dw key_texts + 0x120
+
 ; draw_inventory_command_description: the text of command DS:0xD842.
 command_description_body:
     mov bl, [0xD842]
@@ -980,9 +1102,9 @@ key_texts:                      ; 0x34E900: the tab's texts 25-28, 16 bytes apar
     AT 0xE970
     db 0x2E, 0x2F, 0xFF
     AT 0xE980                   ; the extra rows' texts (keys 152-157) and the commands' (158-161,
-                                ; 533), 16 bytes apart
+                                ; 533, 530-532), 16 bytes apart
 %assign k 0
-%rep 11
+%rep 14
     times 13 db 0x10 + k
     db 0xFF
     AT 0xE990 + 16 * k

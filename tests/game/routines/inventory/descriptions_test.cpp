@@ -2,7 +2,7 @@
 // for an empty slot or no item), the two extra rows' texts, the locked member's blank line, the
 // commands' texts, and the handlers' return only from their own bank; each handler against its
 // stand-in. The stand-in's record i starts 0x60 + (i & 15), 0x50 + (i >> 4); extra-row and
-// command text k (keys 152-161, then 533) is 13 bytes 0x10 + k.
+// command text k (keys 152-161, then 533, 530-532) is 13 bytes 0x10 + k.
 
 #include <cstdint>
 #include <string>
@@ -24,10 +24,11 @@ constexpr std::uint32_t kUsable = 0x3483CA;
 constexpr std::uint32_t kCommand = 0x348487;
 
 void load_description_texts(emu::Wsc& wsc) {
-  for (int k = 0; k < 11; ++k) {
+  for (int k = 0; k < 14; ++k) {
     const game::TextKey key =
         k < 10 ? static_cast<game::TextKey>(game::text_keys::draw_inventory_item_description_1 + k)
-               : game::text_keys::field_menu_label_3;
+        : k == 10 ? game::text_keys::field_menu_label_3
+                  : static_cast<game::TextKey>(game::text_keys::field_menu_label_0 + k - 11);
     std::vector<std::uint8_t> bytes(13, static_cast<std::uint8_t>(0x10 + k));
     bytes.insert(bytes.end(), {0xFF, 0xFF, 0xFF});
     menu::load_key_text(wsc, key, static_cast<std::uint16_t>(0xE980 + 16 * k), bytes);
@@ -136,6 +137,59 @@ TEST(DescriptionLine, ARecordIsCutAfter26Bytes) {
   EXPECT_EQ(menu::hex_bytes(buffer), menu::hex_bytes(expected));
 }
 
+struct ContextCase {
+  const char* what;
+  std::uint8_t context, side, index, key_item_mode, flags;
+  int first;  // the line's first character; -1: nothing drawn
+};
+
+const std::vector<ContextCase>& context_cases() {
+  static const std::vector<ContextCase> cases = {
+      {"inventory, bag row 0", 1, 0, 0, 0, 0, record(5)},
+      {"inventory, bag row 8", 1, 0, 8, 0, 0, key_text(152)},
+      {"inventory, key item 0", 1, 1, 0, 0, 0, record(0x21)},
+      {"equipment, slot 1", 2, 0, 1, 0, 0, record(0x16)},
+      {"equipment, slot 8", 2, 0, 8, 0, 0, key_text(153)},
+      {"equipment, slot 9", 2, 0, 9, 0, 0, key_text(152)},
+      {"equipment, bag row 3 (uses 0xFF)", 2, 1, 3, 0, 0, record(255)},
+      {"transfer, key item 1 (id 0xFC)", 3, 1, 1, 1, 0, record(255)},
+      {"transfer, bag row 2", 3, 1, 2, 0, 0, record(0x0B)},
+      {"transfer, locked member, slot 0", 3, 0, 0, 0, 0x40, record(255)},
+      {"transfer, locked member, row 8", 3, 0, 8, 0, 0x40, record(255)},
+      {"command 0", 7, 0, 0, 0, 0, key_text(158)},
+      {"command 2", 7, 0, 2, 0, 0, 0x10 + 12},
+      {"command 5", 7, 0, 5, 0, 0, key_text(158)},
+      {"context 0", 0, 0, 0, 0, 0, -1},
+      {"context 4", 4, 0, 0, 0, 0, -1},
+  };
+  return cases;
+}
+
+void context_setup(emu::Wsc& wsc, const ContextCase& c) {
+  line_setup(wsc, {c.what, 0, nullptr, c.side, c.index, c.key_item_mode, c.flags, 0});
+  wsc.ram[0xD83F] = c.context;
+  wsc.ram[0x1800 + 16 * 64 + 4] = 0x5A;
+}
+
+TEST(MenuSelectionDescription, FollowsTheMenuContext) {
+  for (const ContextCase& c : context_cases()) {
+    inventory::Rig r;
+    context_setup(r.wsc(), c);
+    r.m.regs->ax = 0x1111;
+    r.m.regs->si = 0x2222;
+    r.m.regs->es = 0x3333;
+    game::draw_menu_selection_description_core(r.m);
+    const std::uint8_t line = r.rig.ram8(0x1800 + 16 * 64 + 4);
+    EXPECT_EQ(line, c.first < 0 ? 0x5A : c.first) << c.what << ": the line's first character";
+    if (c.first < 0) {
+      EXPECT_EQ(r.rig.ram8(game::kDescriptionBuffer), 0xAA) << c.what << ": the buffer changed";
+    }
+    EXPECT_EQ(r.m.regs->ax, 0x1111) << c.what;
+    EXPECT_EQ(r.m.regs->si, 0x2222) << c.what;
+    EXPECT_EQ(r.m.regs->es, 0x3333) << c.what;
+  }
+}
+
 TEST(DescriptionHandlers, ReturnOnlyFromTheirOwnBank) {
   for (const std::uint16_t cs : {0x4000, 0x5000}) {
     inventory::Rig r;
@@ -153,6 +207,12 @@ TEST(DescriptionsAgainstRom, StandInCases) {
     DiffCase c =
         inventory::inventory_case(k.address, callees, [k](emu::Wsc& wsc) { line_setup(wsc, k); });
     SCOPED_TRACE(std::string(k.what) + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+  for (const ContextCase& k : context_cases()) {
+    DiffCase c =
+        inventory::inventory_case(0x348262, callees, [k](emu::Wsc& wsc) { context_setup(wsc, k); });
+    SCOPED_TRACE(std::string("draw_menu_selection_description, ") + k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
   DiffCase c = inventory::inventory_case(0x348284, callees, [](emu::Wsc&) {});

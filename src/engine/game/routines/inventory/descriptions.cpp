@@ -1,7 +1,7 @@
-// The description line below the item menus, bank 0x34 (0x348284-0x348487, the game's
-// description-handler table): the 26-byte description of the item under the cursor copied into
-// the buffer at 0xD80F and drawn on screen 1, row 16, column 2; the list's two extra rows and
-// the item menu's commands show texts of their own.
+// The description line below the item menus, bank 0x34 (0x348262 for the menu context at
+// 0xD83F, and 0x348284-0x348487, the game's description-handler table): the 26-byte description of
+// the item under the cursor copied into the buffer at 0xD80F and drawn on screen 1, row 16, column
+// 2; the list's two extra rows and the item menu's commands show texts of their own.
 
 #include <initializer_list>
 
@@ -27,6 +27,8 @@ constexpr std::uint16_t kCurrentSide = 0xD852;
 constexpr std::uint16_t kSelectedMember = 0xD853;
 constexpr std::uint16_t kKeyItemMode = 0xD855;
 constexpr std::uint8_t kNoEquipmentChange = 0x40;  // equipment_flags bit 6
+constexpr std::uint16_t kMenuContext = 0xD83F;
+constexpr std::uint8_t kCommandContext = 7;
 
 // The description handlers return only when called from their own bank's code.
 void return_in_bank(Machine& m) {
@@ -110,6 +112,73 @@ void item_line(Machine& m, const ItemLine& list, bool blank) {
 }
 
 }  // namespace
+
+void draw_menu_selection_description_core(Machine& m) {
+  const emu::V30MZRegisters saved = *m.regs;
+  m.regs->ax = 0;
+  m.regs->ds = 0;
+  m.regs->es = kDescriptionSegment;
+  const std::uint8_t context = m.rd8(0, kMenuContext);
+  if (context >= 1 && context <= 3) {
+    const std::uint8_t member = m.rd8(m.regs->ss, kSelectedMember);
+    const bool side1 = m.rd8(0, kCurrentSide) != 0;
+    const std::uint8_t g = m.rd8(0, side1 ? kSideIndex1 : kSideIndex0);
+    std::uint16_t word = 0;
+    if (side1) {
+      const bool key_items = context == 1 || (context == 3 && m.rd8(0, kKeyItemMode) != 0);
+      word = word_address(key_items ? kKeyItems : kBagItems, g);
+    } else {
+      word = context == 1 ? word_address(kBagItems, g) : member_slot(m, g);
+    }
+    m.regs->di = kDescriptionBuffer;
+    const std::uint8_t flags =
+        m.rd8(m.regs->ss, static_cast<std::uint16_t>(member_record(member) + 10));
+    if (context == 3 && (flags & kNoEquipmentChange) != 0) {
+      copy_record(m, kBlankDescription);
+    } else if (!side1 && (g == 8 || g == 9)) {
+      // The item list's first extra row shows key 152 in the inventory and key 153 on the
+      // equipment screens, and the other row the other text.
+      const bool first = (g == 8) == (context == 1);
+      const TextKey key = first ? text_keys::draw_inventory_item_description_1
+                                : text_keys::draw_inventory_item_description_2;
+      copy_line(m, &key);
+    } else {
+      copy_record(m, record_of(m, word));
+    }
+    m.regs->ds = context == 3 ? m.regs->ss : 0;
+    m.regs->es = kDescriptionSegment;
+    draw_line(m);
+  } else if (context == kCommandContext) {
+    constexpr TextKey kCommandKeys[5] = {
+        text_keys::draw_inventory_command_description_1, text_keys::field_menu_label_0,
+        text_keys::field_menu_label_1, text_keys::field_menu_label_2,
+        text_keys::field_menu_label_3};
+    const std::uint8_t command = m.rd8(0, kSideIndex0);
+    const TextKey key = command > 4 ? kCommandKeys[0] : kCommandKeys[command];
+    const std::uint32_t t = text(m, key);
+    m.regs->ds = pointer_segment(t);
+    m.regs->si = pointer_offset(t);
+    m.regs->ax = 1;
+    m.regs->bx = kLineCell;
+    draw_text_core(m);
+    text_done(m, key);
+  }
+  const std::uint16_t flags = m.regs->flags;
+  *m.regs = saved;
+  m.regs->flags = flags;
+}
+
+void draw_menu_selection_description(Machine& m) {
+  if (!texts_or_decline(m, {text_keys::draw_inventory_item_description_1,
+                            text_keys::draw_inventory_item_description_2,
+                            text_keys::draw_inventory_command_description_1,
+                            text_keys::field_menu_label_0, text_keys::field_menu_label_1,
+                            text_keys::field_menu_label_2, text_keys::field_menu_label_3})) {
+    return;
+  }
+  draw_menu_selection_description_core(m);
+  computed::near_return(m);
+}
 
 void ignore_menu_item_description_core(Machine&) {}
 

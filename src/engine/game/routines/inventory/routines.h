@@ -71,6 +71,8 @@ void draw_item_targets_core(Machine& m);  // sprites, window and four summaries;
 void draw_item_targets(Machine& m);
 
 // --- The description line (descriptions.cpp); the handlers return only when CS is bank 0x34's ---
+void draw_menu_selection_description_core(Machine& m);  // the line for 0xD83F; registers kept
+void draw_menu_selection_description(Machine& m);
 void ignore_menu_item_description_core(Machine& m);
 void ignore_menu_item_description(Machine& m);
 void draw_inventory_item_description_core(Machine& m);

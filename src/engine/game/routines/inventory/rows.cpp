@@ -28,6 +28,7 @@ std::span<const Routine> inventory_shared() {
       TAMROK_ROUTINE(draw_equipment_refill_cursor, 0x343688, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_equipment_action_cursor, 0x3436E2, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_equipment_selection_cursor, 0x34456C, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_menu_selection_description, 0x348262, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(ignore_menu_item_description, 0x348284, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_inventory_item_description, 0x348295, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_equipment_item_description, 0x348328, 1, 1, 0, 0, 0),
