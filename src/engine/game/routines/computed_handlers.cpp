@@ -5,6 +5,7 @@
 // Sorted by ROM address. A handler whose body is not translated yet has a null body and is
 // reached through the ROM; when its body lands, name `<name>_core` here.
 
+#include "game/routines/inventory/routines.h"
 #include "game/routines/registry.h"
 
 namespace tamrok::game {
@@ -36,11 +37,11 @@ constexpr ComputedTarget kComputedTargets[] = {
     {0x346FDD, "run_dialogue_party_order_menu", nullptr},
     {0x347138, "reset_dialogue_order_with_sound", nullptr},
     {0x347747, "run_load_tab", nullptr},
-    {0x348284, "ignore_menu_item_description", nullptr},
-    {0x348295, "draw_inventory_item_description", nullptr},
-    {0x348328, "draw_equipment_item_description", nullptr},
-    {0x3483CA, "draw_usable_equipment_description", nullptr},
-    {0x348487, "draw_inventory_command_description", nullptr},
+    {0x348284, "ignore_menu_item_description", ignore_menu_item_description_core},
+    {0x348295, "draw_inventory_item_description", draw_inventory_item_description_core},
+    {0x348328, "draw_equipment_item_description", draw_equipment_item_description_core},
+    {0x3483CA, "draw_usable_equipment_description", draw_usable_equipment_description_core},
+    {0x348487, "draw_inventory_command_description", draw_inventory_command_description_core},
     {0x348642, "dispatch_field_potion", nullptr},
     {0x348648, "dispatch_field_hi_potion", nullptr},
     {0x34864E, "dispatch_field_cure_book", nullptr},
