@@ -114,7 +114,7 @@ inline void field_ram(GameRig& rig) {
   rig.set_ram8(0xC822, kMusic);
   rig.set_ram8(0xC820, kMusic);
   for (int i = 0; i < 16; ++i) rig.set_ram8(static_cast<std::uint16_t>(0xD5AE + 20 * i), 0xFF);
-  constexpr std::uint8_t kBase = 0x08;
+  constexpr std::uint8_t kBase = 0x20;  // as the game: the line compare at vector 0x24
   wsc.out8(0xB0, kBase);
   wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
   const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
