@@ -110,6 +110,8 @@ void BM_IdleFieldFrame(benchmark::State& state) {
     wsc->ram[0xC80F] = 0;
     tamrok::game::update_field_frame_core(m);
   }
+  // The frame's close hands the sprite count to the display and starts the next count.
+  if (wsc->in8(0x06) < 4 * kPeople) state.SkipWithError("not every person was drawn");
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_IdleFieldFrame)->Unit(benchmark::kMicrosecond);
