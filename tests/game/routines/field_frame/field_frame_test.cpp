@@ -129,47 +129,78 @@ TEST(FieldFades, FadePalettes16FiresItsOpeningAndClosingOnce) {
   EXPECT_GE(w.rig.ram16(0xC80C), 16) << "a VBlank per step";
 }
 
-// game_main builds the field (a fade of 32 field frames), then one iteration per frame: the
-// first held direction in the order X1, X3, X4, X2 is stepped towards, none makes the player
-// stand, and every iteration dispatches the field event between Event 2 {0} and {1}.
+// game_main entered from RAM; runs the field's build (a fade of 32 field frames) and returns
+// the frame its loop began.
+std::uint64_t enter_field(World& w) {
+  const std::uint8_t enter[] = {0x9A, 0x64, 0x05, 0x00, 0x50};  // call 0x5000:0x0564
+  for (std::size_t i = 0; i < sizeof enter; ++i) {
+    w.rig.set_ram8(static_cast<std::uint16_t>(0x600 + i), enter[i]);
+  }
+  w.rig.cpu().cs = 0;
+  w.rig.cpu().ip = 0x600;
+  w.rig.cpu().flags |= V30MZ::kIF;
+  EXPECT_TRUE(w.rig.run_until([&] { return w.rig.ram16(field_world::kEventStubCalls) > 0; }, 60,
+                              "the field loop"));
+  return w.rig.wsc().frame_counter;
+}
+
+// The first held direction in the order X1, X3, X4, X2 turns the player; none makes it stand;
+// every iteration dispatches the field event between Event 2 {0} and {1}.
 TEST(GameMain, ScriptedKeysTurnThePlayerByTheFirstDirectionHeld) {
   World w;
   w.rig.install(game::all_routines());
   HookRecorder hooks(w.rig.session());
-  const std::uint8_t enter[] = {0x9A, 0x64, 0x05, 0x00, 0x50};  // call 0x5000:0x0564
-  for (std::size_t i = 0; i < sizeof enter; ++i)
-    w.rig.set_ram8(static_cast<std::uint16_t>(0x600 + i), enter[i]);
-  w.rig.cpu().cs = 0;
-  w.rig.cpu().ip = 0x600;
-  w.rig.cpu().flags |= V30MZ::kIF;
-  w.rig.run_frames(40);
-  ASSERT_GT(w.rig.ram16(field_world::kEventStubCalls), 0) << "the loop runs after the fade";
+  w.rig.set_ram8(0xD0DD, 0);  // at the left edge: a step left is refused
+  enter_field(w);
   using K = emu::Wsc;
   struct Case {
     const char* what;
     std::uint16_t keys;
-    std::uint16_t direction;  // 0xEE: no step
+    std::uint8_t facing;
   };
   const Case cases[] = {
-      {"X1 over X3", K::kKeyX1 | K::kKeyX3, 1}, {"X3 over X4", K::kKeyX3 | K::kKeyX4, 0},
-      {"X4 over X2", K::kKeyX4 | K::kKeyX2, 2}, {"X2 alone", K::kKeyX2, 3},
-      {"no direction", K::kKeyA, 0xEE},
+      {"X2 alone: left, refused at x = 0", K::kKeyX2, 3},
+      {"X1 over X3", K::kKeyX1 | K::kKeyX3, 1},
+      {"X3 over X4", K::kKeyX3 | K::kKeyX4, 0},
+      {"X4 over X2", K::kKeyX4 | K::kKeyX2, 2},
   };
   for (const Case& c : cases) {
-    w.rig.set_ram16(field_world::kStepStubBx, 0xEE);
-    w.rig.set_ram8(0xD528, 4);
-    w.rig.script_keys({{w.rig.wsc().frame_counter, c.keys}});
-    const std::uint16_t events_before = w.rig.ram16(field_world::kEventStubCalls);
-    w.rig.run_frames(3);
-    EXPECT_EQ(w.rig.ram16(field_world::kStepStubBx), c.direction) << c.what;
-    if (c.direction == 0xEE) EXPECT_EQ(w.rig.ram8(0xD528), 1) << "standing";
-    EXPECT_GE(w.rig.ram16(field_world::kEventStubCalls) - events_before, 2) << c.what;
+    w.rig.script_keys({{w.rig.wsc().frame_counter, c.keys}, {w.rig.wsc().frame_counter + 1, 0}});
+    w.rig.run_frames(20);
+    EXPECT_EQ(w.rig.ram8(0xC810), c.facing) << c.what;
+    EXPECT_EQ(w.rig.ram8(0xD521), 0x10 + c.facing) << c.what << ": pose";
   }
+  EXPECT_EQ(w.rig.ram8(0xD0DD), 1) << "one step right";
+  EXPECT_EQ(w.rig.ram8(0xD0DE), 2) << "up and down cancel";
+  w.rig.set_ram8(0xD528, 4);
+  w.rig.run_frames(2);
+  EXPECT_EQ(w.rig.ram8(0xD528), 1) << "no direction: standing";
   int opened = 0, closed = 0;
   for (const auto& e : hooks.events(Event::field_step)) (e.args.a == 0 ? opened : closed) += 1;
   EXPECT_EQ(opened, w.rig.ram16(field_world::kEventStubCalls));
   EXPECT_GE(opened - closed, 0);
   EXPECT_LE(opened - closed, 1) << "Event 2 {1} closes every finished iteration";
+}
+
+// A step scrolls one field frame per pass: 16 walking, 8 dashing, then the position moves.
+TEST(GameMain, AStepTakes16FramesWalkingAnd8Dashing) {
+  for (const bool dash : {false, true}) {
+    SCOPED_TRACE(dash ? "dashing" : "walking");
+    World w;
+    w.rig.install(game::all_routines());
+    w.rig.set_ram8(0xD0E7, dash ? 0x01 : 0x00);  // dash enabled, while B is not held
+    const std::uint64_t start = enter_field(w);
+    w.rig.script_keys({{start, emu::Wsc::kKeyX4}, {start + 2, 0}});
+    ASSERT_TRUE(w.rig.run_until([&] { return w.rig.ram16(0xD515) != 0; }, 4, "the step's start"));
+    EXPECT_EQ(w.rig.ram8(0xD528), dash ? 4 : 2) << "animation speed";
+    HookRecorder hooks(w.rig.session());
+    ASSERT_TRUE(w.rig.run_until([&] { return w.rig.ram8(0xD0DE) == 3; }, 40, "the step down"));
+    int frames = 0;
+    for (const auto& e : hooks.events(Event::frame_wait)) frames += e.args.a == 2;
+    EXPECT_EQ(frames, dash ? 8 : 16) << "field frames of scroll";
+    EXPECT_EQ(w.rig.ram8(0xD512) & 0x0F, 0) << "scroll aligned";
+    EXPECT_EQ(w.rig.ram16(0xD515), 0) << "no step pending";
+  }
 }
 
 }  // namespace

@@ -20,8 +20,7 @@ namespace tamrok::test::field_world {
 inline constexpr std::uint8_t kMap = 5;
 inline constexpr std::uint8_t kMusic = 0x21;
 inline constexpr std::uint8_t kDataBank = 0xD0;
-inline constexpr std::uint16_t kStepStubBx = 0x0300;  // where the step stub keeps BX
-inline constexpr std::uint16_t kEventStubCalls = 0x0302;
+inline constexpr std::uint16_t kEventStubCalls = 0xDF80;  // clear of the field's buffers
 inline constexpr std::uint32_t kIrqVblank = 0x3E0F00;
 inline constexpr std::uint16_t kCaller = 0x0600;  // a far call from RAM, then HLT
 
@@ -92,12 +91,17 @@ inline CartridgeImage image() {
                          0x9A, 0xE1, 0x05, 0x00, 0x50,        // call 0x5000:0x05E1
                          0xB0, 0x40, 0xE6, 0xB6,              // acknowledge VBlank
                          0x58, 0xCF});                        // pop ax; iret
-  // Field routines still reached as cartridge code: the step keeps BX, the event counts.
-  image.put(0x350676, {0x36, 0x89, 0x1E, 0x00, 0x03, 0xCB});  // mov [ss:0x300], bx; retf
-  image.put(0x350904, {0xCB});
+  // The walk's tables: poses 0x10-0x13, steps up, right, down, left, no terrain masked, speed
+  // shift 0 in every travel mode.
+  image.put(0x350977, {0x10, 0x11, 0x12, 0x13});
+  image.put16(0x35097B, 0xFF00).put16(0x35097D, 0x0001).put16(0x35097F, 0x0100);
+  image.put16(0x350981, 0x00FF);
+  image.put(0x3506E5, {0, 0, 0, 0});
+  image.put(0x350900, {0, 0, 0, 0});
+  // Field routines still reached as cartridge code; the field event counts its calls.
   image.put(0x35098B, {0xC3});
   image.put(0x350AC3, {0xC3});
-  image.put(0x3580FA, {0x36, 0xFF, 0x06, 0x02, 0x03, 0xCB});  // inc word [ss:0x302]; retf
+  image.put(0x3580FA, {0x36, 0xFF, 0x06, 0x80, 0xDF, 0xCB});  // inc word [ss:0xDF80]; retf
   return image;
 }
 

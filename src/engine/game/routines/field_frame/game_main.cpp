@@ -6,6 +6,7 @@
 #include "game/routines/field_loading/routines.h"
 #include "game/routines/field_people/routines.h"
 #include "game/routines/field_state/routines.h"
+#include "game/routines/field_walk/routines.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/hooks.h"
 
@@ -50,7 +51,7 @@ bool run_field_iteration(Machine& m) {
   for (const DirectionKey& k : kDirections) {
     if ((m.regs->ax & k.key) == 0) continue;
     m.regs->bx = k.direction;
-    m.call_far_at(kAttemptPlayerStep);
+    attempt_player_step_core(m);
     stepped = true;
     break;
   }
@@ -62,7 +63,7 @@ bool run_field_iteration(Machine& m) {
   if (m.regs->cs != kFieldSegment) return false;
   m.regs->cs = cs;
   hooks::emit(hooks::Event::field_step, m, {1, 0, 0});
-  m.call_far_at(kFinishPlayerMove);
+  finish_player_move_core(m);
   return true;
 }
 
