@@ -93,5 +93,54 @@ TEST(PreparePlayerScroll, DashesOnlyWhenEnabledOnFootAndTheBButtonAgrees) {
   }
 }
 
+// The forward-cell test: ZF set (with PF) when enterable, SF with PF when not; CF, OF and AF
+// clear; every register kept. Facing right from (5, 5) unless a case moves the player.
+TEST(TestPlayerForwardCell, ClosedCellsRowZeroPeopleAndTerrain) {
+  struct Case {
+    const char* what;
+    std::uint8_t map, x, y, facing;
+    std::uint16_t flags;
+    bool person, enterable;
+  };
+  const Case cases[] = {
+      {"open ground", 5, 5, 5, 1, 0x0000, false, true},
+      {"bit 0 blocks", 5, 5, 5, 1, 0x0001, false, false},
+      {"bit 12 lifts bit 0", 5, 5, 5, 1, 0x1001, false, true},
+      {"bit 14 blocks", 5, 5, 5, 1, 0x5000, false, false},
+      {"a person", 5, 5, 5, 1, 0x0000, true, false},
+      {"row 0", 5, 5, 1, 0, 0x0000, false, false},
+      {"x 64", 5, 63, 5, 1, 0x0000, false, false},
+      {"map 0x66, cell (0x0C, 0x0F)", 0x66, 0x0B, 0x0F, 1, 0x0000, false, false},
+      {"map 0x6C, cell (0x12, 0x11)", 0x6C, 0x11, 0x11, 1, 0x0000, false, false},
+      {"map 0x6C elsewhere", 0x6C, 0x10, 0x11, 1, 0x0000, false, true},
+  };
+  CartridgeImage image = field_world::image();
+  image.put16(0x35079C, 0xFF00).put16(0x35079E, 0x0001);
+  for (const Case& c : cases) {
+    World w(image);
+    game::load_field_map_core(w.m);
+    for (std::uint16_t i = 0; i < 0x800; ++i) w.rig.wsc().sram[0x2100 + i] = 0;
+    w.rig.set_ram16(0xD53B, c.flags);
+    w.rig.set_ram8(0xD0DC, c.map);
+    w.rig.set_ram8(0xD0DD, c.x);
+    w.rig.set_ram8(0xD0DE, c.y);
+    w.rig.set_ram8(0xC810, c.facing);
+    if (c.person) {
+      const std::uint8_t record[20] = {0x41, 0, 6, 5, 6, 5};
+      for (int k = 0; k < 20; ++k)
+        w.rig.set_ram8(static_cast<std::uint16_t>(0xD5AE + k), record[k]);
+    }
+    w.m.regs->ax = 0x1234;
+    w.m.regs->bx = 0x5678;
+    w.m.regs->flags |= emu::V30MZ::kCF | emu::V30MZ::kOF;
+    game::test_player_forward_cell_core(w.m);
+    using V = emu::V30MZ;
+    const std::uint16_t status = V::kCF | V::kOF | V::kAF | V::kZF | V::kSF | V::kPF;
+    EXPECT_EQ(w.m.regs->flags & status, V::kPF | (c.enterable ? V::kZF : V::kSF)) << c.what;
+    EXPECT_EQ(w.m.regs->ax, 0x1234) << c.what;
+    EXPECT_EQ(w.m.regs->bx, 0x5678) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace tamrok::test

@@ -41,6 +41,9 @@ constexpr std::uint16_t kFoundPerson = 0xD5A1;
 constexpr std::uint16_t kPoses = 0x0977;
 constexpr std::uint16_t kStepDeltas = 0x097B;
 constexpr std::uint16_t kForwardDeltas = 0x0983;
+constexpr std::uint16_t kTestDeltas = 0x079C;
+constexpr std::uint16_t kAdjacentDeltas = 0x0721;
+constexpr std::uint16_t kMap = 0xD0DC;
 constexpr std::uint16_t kTerrainMasks = 0x06E5;
 constexpr std::uint16_t kSpeedShifts = 0x0900;
 constexpr std::uint16_t kKeyB = 0x08;
@@ -108,7 +111,72 @@ void step_towards(Machine& m, std::uint16_t deltas) {
   finish_player_move_core(m);
 }
 
+// The tests' answer as the cartridge leaves it (an OR of 0 or of 0xFF): ZF with PF when yes,
+// SF with PF when no; CF, OF and AF clear.
+void answer(Machine& m, bool yes) {
+  using emu::V30MZ;
+  auto& flags = m.regs->flags;
+  flags = static_cast<std::uint16_t>(
+      (flags & ~(V30MZ::kCF | V30MZ::kOF | V30MZ::kAF | V30MZ::kZF | V30MZ::kSF)) | V30MZ::kPF |
+      (yes ? V30MZ::kZF : V30MZ::kSF));
+}
+
+std::uint16_t cell_ahead(const Machine& m, std::uint16_t deltas, std::uint8_t facing) {
+  return add_bytewise(m.rd16(m.regs->ss, kPosition),
+                      rom16(m, static_cast<std::uint16_t>(deltas + 2 * facing)));
+}
+
+bool person_at(Machine& m, std::uint16_t cell) {
+  m.regs->bx = cell;
+  find_npc_at_cell_core(m);
+  return m.regs->ax != 0;
+}
+
+bool forward_cell_enterable(Machine& m) {
+  const std::uint16_t ss = m.regs->ss;
+  const std::uint16_t cell = cell_ahead(m, kTestDeltas, m.rd8(ss, kFacing));
+  const std::uint8_t map = m.rd8(ss, kMap);
+  // Two cells the game closes by hand.
+  if ((map == 0x66 && cell == 0x0F0C) || (map == 0x6C && cell == 0x1112)) return false;
+  const auto x = static_cast<std::uint8_t>(cell);
+  const auto y = static_cast<std::uint8_t>(cell >> 8);
+  if (x >= 0x40 || y == 0 || y >= 0x40) return false;
+  if (person_at(m, cell)) return false;
+  const std::uint16_t flags = map_tile_flags_word_core(m, x, y);
+  if ((flags & 0x4000) != 0) return false;
+  return (flags & 0xB000) != 0 || (flags & 0x0001) == 0;
+}
+
 }  // namespace
+
+void test_player_forward_cell_core(Machine& m) {
+  const KeptRegisters kept = KeptRegisters::of(m);
+  const bool yes = forward_cell_enterable(m);
+  kept.restore(m);
+  answer(m, yes);
+}
+
+void test_player_forward_cell(Machine& m) {
+  test_player_forward_cell_core(m);
+  if (m.regs->cs == kFieldSegment) computed::near_return(m);
+}
+
+void test_adjacent_npc_cell_core(Machine& m) {
+  const std::uint16_t ax = m.regs->ax;
+  const std::uint16_t bx = m.regs->bx;
+  const std::uint8_t facing = m.rd8(m.regs->ss, kFacing) & 0x7F;
+  const std::uint16_t cell = cell_ahead(m, kAdjacentDeltas, facing);
+  const bool inside = (cell & 0xC0C0) == 0;
+  const bool free = inside && !person_at(m, cell);
+  m.regs->ax = ax;
+  m.regs->bx = bx;
+  answer(m, free);
+}
+
+void test_adjacent_npc_cell(Machine& m) {
+  test_adjacent_npc_cell_core(m);
+  computed::far_return(m);
+}
 
 void process_field_direction(Machine& m) {
   m.regs->ax = m.rd16(m.regs->ss, kHeldKeys);

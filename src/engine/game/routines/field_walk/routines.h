@@ -24,5 +24,11 @@ void force_player_step_core(Machine& m);  // a step the way the player faces, un
 void force_player_step(Machine& m);
 void move_player_forward_core(Machine& m);
 void move_player_forward(Machine& m);
+// ZF set when the cell in front of the player can be entered; registers kept.
+void test_player_forward_cell_core(Machine& m);
+void test_player_forward_cell(Machine& m);
+// ZF set when the cell in front lies on the map and no person stands there; AX, BX kept.
+void test_adjacent_npc_cell_core(Machine& m);
+void test_adjacent_npc_cell(Machine& m);
 
 }  // namespace tamrok::game
