@@ -64,6 +64,8 @@ std::span<const Routine> field_frame_bank35();
 std::span<const Routine> field_effects_bank35();
 // field_walk/: the player's steps, the dash and the scroll
 std::span<const Routine> field_walk_bank35();
+// encounters/: the encounter roll
+std::span<const Routine> encounters_bank35();
 // kBank36 and kBank36x.
 std::span<const Routine> battle_bank36();           // battle/: the battle engine
 std::span<const Routine> battle_screens_bank36();   // battle_screens/: battle messages
