@@ -5,6 +5,7 @@
 // Sorted by ROM address. A handler whose body is not translated yet has a null body and is
 // reached through the ROM; when its body lands, name `<name>_core` here.
 
+#include "game/routines/field_effects/routines.h"
 #include "game/routines/inventory/routines.h"
 #include "game/routines/registry.h"
 
@@ -90,7 +91,7 @@ constexpr ComputedTarget kComputedTargets[] = {
     {0x35827E, "event_grant_item_or_discard", nullptr},
     {0x3582A4, "event_open_service_menu", nullptr},
     {0x3582FF, "event_change_map", nullptr},
-    {0x358391, "travel_area_exit", nullptr},
+    {0x358391, "travel_area_exit", travel_area_exit_core},
     {0x358404, "event_request_sound", nullptr},
     {0x35845A, "event_start_battle", nullptr},
     {0x35848A, "event_relocate_vehicle", nullptr},
@@ -112,7 +113,7 @@ constexpr ComputedTarget kComputedTargets[] = {
     {0x358902, "event_set_npc_sprite", nullptr},
     {0x358929, "event_force_player_step", nullptr},
     {0x358937, "event_move_player_forward", nullptr},
-    {0x35957E, "animate_map_tile_strip", nullptr},
+    {0x35957E, "animate_map_tile_strip", animate_map_tile_strip_core},
     {0x3595DB, "animate_field_mixed_four_frame_tiles", nullptr},
     {0x359679, "animate_field_half_rate_two_frame_tiles", nullptr},
     {0x3596D8, "animate_field_nine_strip_two_frame_tiles", nullptr},
@@ -144,7 +145,7 @@ constexpr ComputedTarget kComputedTargets[] = {
     {0x35A578, "animate_field_palette_three_twelve_frames", nullptr},
     {0x35A5D2, "animate_field_palette_three_six_frames", nullptr},
     {0x35A62C, "animate_field_palette_two_six_frames", nullptr},
-    {0x35A686, "animate_map_palette_cycle", nullptr},
+    {0x35A686, "animate_map_palette_cycle", animate_map_palette_cycle_core},
     {0x35A6FA, "animate_field_mixed_two_and_six_frame_palettes", nullptr},
     {0x35A76E, "animate_field_palette_three_four_frames", nullptr},
     {0x35A7C8, "animate_field_palette_three_two_frames", nullptr},

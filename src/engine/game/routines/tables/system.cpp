@@ -11,7 +11,8 @@ namespace tamrok::game {
 
 // Joined once, in ROM address order (0x340EE0-0x3FFFF0), from the rows of the parts that cover it.
 const Routine* routines_system(std::size_t* count) {
-  static const std::vector<Routine> kSystem = rows::join({rows::story_system()});
+  static const std::vector<Routine> kSystem =
+      rows::join({rows::story_system(), rows::field_frame_system()});
   *count = kSystem.size();
   return kSystem.data();
 }

@@ -58,6 +58,16 @@ std::span<const Routine> scripts_bank35();  // scripts/: scripts, events, field 
 std::span<const Routine> story_state_bank35();
 // field_state/: field state reset, overlay clearing, line distortion
 std::span<const Routine> field_state_bank35();
+// field_loading/: map loading, the field's display set-up and fades
+std::span<const Routine> field_loading_bank35();
+// field_frame/: the field frame, the map effect dispatchers, the VBlank upload
+std::span<const Routine> field_frame_bank35();
+// field_effects/: the split wipe and split fade
+std::span<const Routine> field_effects_bank35();
+// field_walk/: the player's steps, the dash and the scroll
+std::span<const Routine> field_walk_bank35();
+// encounters/: the encounter roll
+std::span<const Routine> encounters_bank35();
 // kBank36 and kBank36x.
 std::span<const Routine> battle_bank36();           // battle/: the battle engine
 std::span<const Routine> battle_screens_bank36();   // battle_screens/: battle messages
@@ -67,8 +77,9 @@ std::span<const Routine> battle_screens_bank36x();  // battle_screens/: screens,
 std::span<const Routine> effects_bank37();        // effects/: framework, weapons, elements
 std::span<const Routine> spell_effects_bank37();  // spell_effects/: spells, abilities, status
 // kBank3C and kSystem.
-std::span<const Routine> story_bank3c();  // story/: opening, title, story scenes, ending
-std::span<const Routine> story_system();  // story/: entry points and interrupt handlers
+std::span<const Routine> story_bank3c();        // story/: opening, title, story scenes, ending
+std::span<const Routine> story_system();        // story/: entry points and interrupt handlers
+std::span<const Routine> field_frame_system();  // field_frame/: game_main, the field's loop
 
 // The parts' rows in one table, by ROM address (stable: a row listed twice stays twice, for the
 // registry's checks to find).
