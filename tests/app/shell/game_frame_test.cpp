@@ -186,5 +186,27 @@ TEST_F(GameFrameTest, HookEventsThatBreakThePicturesContinuityAreCounted) {
   EXPECT_EQ(game->presentation.motion_state.frame, machine->frame_counter);
 }
 
+TEST_F(GameFrameTest, ThePartyMenusHostCategoryOpensTheOptionsOnTheNextStep) {
+  game::Machine view = game::Machine::of(*machine);
+  game::hooks::Registry& hooks = game::Session::of(*machine).registry;
+  // The party menu widens its categories by two, whatever it offers.
+  EXPECT_EQ(hooks.filter(game::hooks::Value::party_menu_extra_entries, view, 0, {}), 2);
+  EXPECT_EQ(hooks.filter(game::hooks::Value::party_menu_extra_entries, view, 5, {}), 2);
+
+  int opened = 0;
+  game->open_options = [&opened] { ++opened; };
+  // Another category taken asks for nothing.
+  hooks.emit(game::hooks::Event::party_menu_reselect, view, {1, 0, 0});
+  game->run_game_frame(false);
+  EXPECT_EQ(opened, 0);
+  // The host's category: the request waits for the next step, which serves it once.
+  hooks.emit(game::hooks::Event::party_menu_reselect, view, {0, 0, 0});
+  EXPECT_EQ(opened, 0) << "the overlay opened inside the game's own routine";
+  game->run_game_frame(false);
+  EXPECT_EQ(opened, 1);
+  game->run_game_frame(false);
+  EXPECT_EQ(opened, 1) << "one request opened the overlay twice";
+}
+
 }  // namespace
 }  // namespace tamrok::app

@@ -101,6 +101,15 @@ GameFrame::GameFrame(Links links)
       hooks.subscribe(Event::frame_wait, [this](game::Machine&, const Args& args) {
         if (args.a == 3 || args.a == 4) ++continuity_events;
       }));
+  // The party menu widens its categories by the answer (the game clamps it to 0-2); the extra
+  // category it then offers is the host's: taking it asks for the options overlay.
+  subscriptions_->handles.push_back(
+      hooks.subscribe(game::hooks::Value::party_menu_extra_entries,
+                      [](game::Machine&, int, const Args&) { return 2; }));
+  subscriptions_->handles.push_back(
+      hooks.subscribe(Event::party_menu_reselect, [this](game::Machine&, const Args& args) {
+        if (args.a == 0) options_requested = true;
+      }));
 }
 
 GameFrame::~GameFrame() = default;
@@ -136,7 +145,10 @@ void GameFrame::blank_picture() {
 void GameFrame::run_game_frame(bool audio) {
   emu::Wsc& machine = *links_.machine;
   // scene audit: reset the two per-frame labels.
-  // options overlay: serve the open-options request.
+  if (options_requested) {
+    options_requested = false;
+    if (open_options) open_options();
+  }
   // session: tell it whether esper changes need confirmation; while the machine is held and
   // the overlay is closed, hand the held buttons to Session::esper_input.
   // frame timing log: note the start time.

@@ -82,6 +82,11 @@ class GameFrame {
   // picture is the one behind the overlay (options_host.h). Empty: never frozen.
   std::function<bool()> frozen_by_options;
   std::function<std::vector<std::uint32_t>()> options_backdrop;
+  // Opens the overlay when the game asks for it: the party menu's category the host answers
+  // (Event 18 with a = 0) sets `options_requested`, which the next step serves. Empty: the
+  // request is dropped.
+  std::function<void()> open_options;
+  bool options_requested = false;
 
   // Carries out a changed language setting before the step's frame runs; empty: none.
   std::function<void(emu::Wsc&)> language_step;

@@ -149,8 +149,8 @@ int run_program(int argc, char** argv) {
     // Game Boy music: GbMusic::load with a copy of the ROM.
     machine = std::make_unique<emu::Wsc>(std::move(loaded.rom), sram_size);
     machine->raster_hash_log = true;  // only the game's machine logs its frames
-    // session: Session::of, the title-menu choice hook, UiScreens::install, then the Value 0
-    // and Event 18 subscriptions, BattleSpan::install, GbMusic::attach.
+    // session: Session::of, the title-menu choice hook, UiScreens::install, BattleSpan::install,
+    // GbMusic::attach (the game frame subscribes Value 0 and Event 18).
     options.install(*machine);
   }
 
@@ -338,6 +338,7 @@ int run_program(int argc, char** argv) {
   if (machine != nullptr) options_host.init(machine->rom, gb_hand_png);
   game.frozen_by_options = [&options_host] { return options_host.opened(); };
   game.options_backdrop = [&options_host] { return options_host.refresh_options_backdrop(); };
+  game.open_options = [&options_host] { options_host.open_options(); };
   Hotkeys hotkeys;
 
   FrameLoop loop(
