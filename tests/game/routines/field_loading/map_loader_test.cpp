@@ -2,6 +2,7 @@
 // both grids, camera, music left alone), the special map ids, a blank record, a music change
 // that fades out before the new id is requested, and the reset of the field's control bytes.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -81,6 +82,26 @@ TEST(LoadFieldMap, BuildsTheMapFromItsRecord) {
   }
   for (std::size_t i = 0; i < attributes.size(); ++i) {
     ASSERT_EQ(r.wsc().sram[0x2100 + i], attributes[i]) << "attribute " << i;
+  }
+}
+
+TEST(LoadFieldMap, OversizedGridsStopBeforeTheSaveRecords) {
+  // Grids that would unpack to 0x6000 and 0x3000 bytes: far past their places, over the save
+  // records from battery RAM 0x3301 on.
+  CartridgeImage cartridge = field_world::image();
+  const std::vector<std::uint8_t> cells(0x6000, 0x5C);
+  const std::vector<std::uint8_t> attributes(0x3000, 0x3A);
+  cartridge.put(field_world::rom_of_bank(field_world::kDataBank, 0x0000), game::lz_pack(cells));
+  cartridge.put(field_world::rom_of_bank(field_world::kDataBank, 0x5000),
+                game::lz_pack(attributes));
+  World w(cartridge);
+  std::vector<std::uint8_t>& sram = w.rig.wsc().sram;
+  std::fill(sram.begin() + 0x3100, sram.begin() + 0x6000, std::uint8_t{0xEE});
+  game::load_field_map_core(w.m);
+  EXPECT_EQ(sram[0x18FF], 0x5C) << "the last of the 80 x 80 cells";
+  EXPECT_EQ(sram[0x30FF], 0x3A) << "the last attribute byte";
+  for (std::size_t at = 0x3100; at < 0x6000; ++at) {
+    ASSERT_EQ(sram[at], 0xEE) << "battery RAM 0x" << std::hex << at << " written";
   }
 }
 

@@ -48,6 +48,12 @@ constexpr std::uint16_t kCameraY = 0xD59F;
 constexpr std::uint16_t kTilePalettes = 0xD6FE;
 constexpr std::uint16_t kMetatiles = 0x1900;
 constexpr std::uint16_t kAttributes = 0x2100;
+// tamrok: the most a grid may decode. The decoder itself has no bound, and a mod's maps table or
+// region file could unpack over the save records at battery RAM 0x3301-0x4C63, which the save
+// writer would then store: the cell grid gets its 80 x 80 cells, the attributes what lies
+// between 0x2100 and 0x3100.
+constexpr std::uint32_t kCellGridLimit = 6400;
+constexpr std::uint32_t kAttributeLimit = 4096;
 
 constexpr std::uint16_t kMapsTable = 0xA830;
 constexpr std::uint16_t kMapRecordSize = 18;
@@ -231,11 +237,11 @@ void unpack_grids(Machine& m) {
   m.regs->si = m.rd16(ss, kCellGrid);
   m.regs->di = 0;
   m.regs->cx = 0x0C80;
-  decompress_field_map_core(m);
+  decompress_field_map_core(m, kCellGridLimit);
   m.regs->si = m.rd16(ss, kAttributeGrid);
   m.regs->di = kAttributes;
   m.regs->cx = 0x0800;
-  decompress_field_map_core(m);
+  decompress_field_map_core(m, kAttributeLimit);
 }
 
 void load_map(Machine& m) {
