@@ -390,6 +390,14 @@ void FrameLoop::draw(std::uint64_t now) {
     upload(width, height, forced);
   };
   in.options_canvas_live = l_.options_host != nullptr && l_.options_host->canvas_live();
+  NoticeInputs& notices = program_passes_.notice_inputs;
+  notices.now = now;
+  notices.encounters_until = l_.hotkeys != nullptr ? l_.hotkeys->encounters_notice_until : 0;
+  notices.encounters_off = l_.settings->encounters != nullptr &&
+                           l_.settings->encounters->current() == Hotkeys::kEncountersOff;
+  notices.fast_forward = in.fast_forward_active;
+  notices.enhanced_weight = weights[2];
+  notices.gb_style = l_.options_host != nullptr && l_.options_host->overlay.gb_style();
   const LevelMix levels{l_.fidelity->graphics_level, weights};
   // The live picture check reports what keeping the snapshot costs.
   draw_frame(in, levels, {frame, frame_upload, device, *passes_, host}, replay_,

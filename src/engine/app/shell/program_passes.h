@@ -5,6 +5,7 @@
 // fast-forward look), the high-resolution menus, and the options overlay's canvas. Each call
 // goes to the pass that serves it; a pass that is not part of the program is the null object.
 
+#include "app/shell/notices.h"
 #include "app/shell/options_host.h"
 #include "present/frame_passes.h"
 #include "present/hd_menus/hd_menu_frame_passes.h"
@@ -16,8 +17,11 @@ class ProgramFramePasses final : public FramePasses {
   ProgramFramePasses(FramePasses& enhanced, HdMenuFramePasses& menus)
       : enhanced_(enhanced), menus_(menus) {}
 
-  // The overlay whose canvas the frame shows while the options menu is open; null: none.
+  // The overlay whose canvas the frame shows while the options menu is open, and whose skin
+  // letters the notices; null: none.
   OptionsHost* options = nullptr;
+  // What the notices show this frame, set by the frame loop before it draws.
+  NoticeInputs notice_inputs;
 
   bool enhanced_built() const override { return enhanced_.enhanced_built(); }
   bool init_focus(SDL_Renderer* r) override { return enhanced_.init_focus(r); }
@@ -60,6 +64,15 @@ class ProgramFramePasses final : public FramePasses {
   }
   void draw_options_canvas(SDL_Renderer* r, const SDL_FRect& rect) override {
     if (options != nullptr) options->draw_canvas(r, rect);
+  }
+  // The notices need the skin's letters, which the overlay builds from the cartridge.
+  bool notices_ready() const override {
+    return options != nullptr && options->overlay.skin_built();
+  }
+  void draw_notices(SDL_Renderer* r, const SDL_FRect& rect, float scale) override {
+    if (!notices_ready()) return;
+    draw_notice_layout(r, lay_out_notices(notice_inputs, rect, scale), scale,
+                       notice_inputs.gb_style, options->overlay.skin());
   }
 
  private:

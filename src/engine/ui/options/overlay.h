@@ -127,6 +127,8 @@ class Overlay {
   void build_pages();
   bool ready() const { return context_ != nullptr && !pages_.empty(); }
   bool skin_built() const { return skin_.built(); }
+  // The skin the host's notices are lettered with, outside the overlay too.
+  const Skin& skin() const { return skin_; }
 
   bool gb_style() const;
   int pad_icons() const;
