@@ -46,7 +46,7 @@ struct ItemRecord {
 
 class Image {
  public:
-  Image() : image_(field_world::image()) {
+  Image() : image_(base()) {
     // The box keeps every register and FLAGS; the messages keep the gain in BX.
     image_.put(0x34281F, {0x9C, 0x36, 0xFF, 0x06, 0x90, 0xDF, 0x9D, 0xCB});
     image_.put(0x348534, {0x36, 0x89, 0x1E, 0x92, 0xDF, 0xCB});
@@ -80,6 +80,11 @@ class Image {
   const CartridgeImage& cartridge() const { return image_; }
 
  private:
+  // The field itself, built once per test program.
+  static const CartridgeImage& base() {
+    static const CartridgeImage field = field_world::image();
+    return field;
+  }
   CartridgeImage image_;
 };
 
