@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,17 @@ inline constexpr std::uint16_t kAgilityShown = 0xDF94;
 inline constexpr std::uint16_t kMaxHpShown = 0xDF96;
 inline constexpr std::uint16_t kNotShown = 0xFFFF;
 inline constexpr std::uint16_t kItemSegment = 0x9000;
+
+// "0xBC73", for messages.
+inline std::string hex(unsigned value) {
+  static const char* const kDigits = "0123456789ABCDEF";
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), kDigits[value & 15]);
+    value >>= 4;
+  } while (value != 0);
+  return "0x" + digits;
+}
 
 inline std::uint16_t member(int t) {
   return static_cast<std::uint16_t>(0xD000 + 31 * t);

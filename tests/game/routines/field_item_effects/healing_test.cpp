@@ -61,9 +61,9 @@ TEST(FieldHealing, PotionsHealPowerPlusSpreadUpToTheMaximum) {
       {kHiPotion, 0x01, 0, 200, 30, 10, 5, 0, true},   // dead
   };
   for (const Case& c : cases) {
-    const std::string what = "potion at 0x" + std::to_string(c.entry) + " on hp " +
+    const std::string what = "potion at " + field_items::hex(c.entry) + " on hp " +
                              std::to_string(c.hp) + "/" + std::to_string(c.hp_max) + " status " +
-                             std::to_string(c.status);
+                             field_items::hex(c.status);
     World w(Image().draw(c.spread, c.drawn).item({0x20, kRecord, 1, c.power, c.spread}));
     w.rig.set_ram8(member(1), c.status);
     w.rig.set_ram16(member(1) + 6, c.hp);
@@ -135,7 +135,7 @@ TEST(FieldHealing, TheElixirMasksStatusHealsFullyAndRechargesWornItems) {
       {0x01, 0, 150, 0x01, 0, true},
   };
   for (const Case& c : cases) {
-    const std::string what = "elixir on status " + std::to_string(c.status);
+    const std::string what = "elixir on status " + field_items::hex(c.status);
     World w(image);
     w.rig.set_ram8(member(1), c.status);
     w.rig.set_ram16(member(1) + 6, c.hp);
@@ -165,7 +165,7 @@ TEST(FieldHealing, TheElixirMasksStatusHealsFullyAndRechargesWornItems) {
 
 TEST(FieldHealing, TheRevivalSpellHealsTheLivingAndLeavesTheirStatus) {
   for (const std::uint8_t status : {0x10, 0x02, 0x01}) {
-    const std::string what = "revival spell on status " + std::to_string(status);
+    const std::string what = "revival spell on status " + field_items::hex(status);
     World w;
     w.rig.set_ram8(member(1), status);
     w.rig.set_ram16(member(1) + 6, 3);
@@ -184,7 +184,7 @@ TEST(FieldHealing, TheHeartAddsOneUpToNineAndTheSagesStoneDoesNothing) {
   };
   for (const Case& c :
        {Case{0x83, 0x84, 0}, Case{0x09, 0x09, 0}, Case{0x0F, 0x09, 0}, Case{0x00, 0x01, 0x01}}) {
-    const std::string what = "heart on equipment_flags " + std::to_string(c.flags);
+    const std::string what = "heart on equipment_flags " + field_items::hex(c.flags);
     World w;
     w.rig.set_ram8(member(1), c.status);
     w.rig.set_ram8(member(1) + 10, c.flags);

@@ -129,8 +129,8 @@ TEST(FieldStatGrowth, OnlyLivingMembersWhoMayGrowUseThem) {
   };
   for (const std::uint16_t entry : {kStrengthSource, kAgilitySource, std::uint16_t{0xBF1B}}) {
     for (const Case& c : {Case{0x7F, 0x00}, Case{0x80, 0x02}, Case{0x80, 0x01}}) {
-      const std::string what = "entry 0x" + std::to_string(entry) + " flags " +
-                               std::to_string(c.flags) + " status " + std::to_string(c.status);
+      const std::string what = "entry " + field_items::hex(entry) + " flags " +
+                               field_items::hex(c.flags) + " status " + field_items::hex(c.status);
       World w(Image().item({0x42, kRecord, 1, 20, 10}));
       w.rig.set_ram8(member(2) + 10, c.flags);
       w.rig.set_ram8(member(2), c.status);
