@@ -15,9 +15,7 @@ bool refuse_field_item(Machine& m) {
 
 bool refuse_key_item(Machine& m) {
   m.set_al(0);
-  if (!library_callout(m, kUnusableItemMessage)) return false;
-  set_carry(m, true);
-  return true;
+  return library_callout(m, kUnusableItemMessage);
 }
 
 bool field_item_used(Machine& m, std::uint8_t sound) {

@@ -77,8 +77,9 @@ inline bool status_has(Machine& m, std::uint8_t mask) {
   return (status & mask) != 0;
 }
 
-// The refusal: AX = 0, the unusable-item box, CF = 1 (AL = 0 for the key items, whose AH the
-// cartridge does not clear). False when the box did not return to bank 0x35.
+// The refusal of an item effect: AX = 0, the unusable-item box, CF = 1. The key items' refusal
+// is AL = 0 and the box, each key item reporting it in CF its own way. False when the box did
+// not return to bank 0x35.
 bool refuse_field_item(Machine& m);
 bool refuse_key_item(Machine& m);
 // The success sound `sound` in AX through `play_menu_sound_preserving_registers`, then CF = 0.
