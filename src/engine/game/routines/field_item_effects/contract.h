@@ -52,6 +52,14 @@ inline bool library_call(Machine& m, void (*body)(Machine&)) {
   return true;
 }
 
+// A bank-0x34 body run with CS = 0x4000 as the key items call them: CS = 0x5000 is put back
+// afterwards whatever the body left in it.
+inline void key_item_library_call(Machine& m, void (*body)(Machine&)) {
+  m.regs->cs = kLibrarySegment;
+  body(m);
+  m.regs->cs = kFieldSegment;
+}
+
 // A far call-out into bank 0x34; false when the game did not come back to bank 0x35.
 inline bool library_callout(Machine& m, std::uint16_t offset) {
   m.call_far(kLibrarySegment, offset);

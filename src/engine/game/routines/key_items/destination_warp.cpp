@@ -14,8 +14,8 @@ namespace tamrok::game {
 
 namespace {
 
+using field_items::key_item_library_call;
 using field_items::kFieldSegment;
-using field_items::library_call;
 using field_items::set_carry;
 
 constexpr std::uint16_t kSoundSegment = 0xD000;
@@ -69,20 +69,18 @@ void set_arrival(Machine& m, std::uint8_t floor) {
   }
 }
 
-// Sixteen passes of full waves, one palette step darker and 4 frames each; false when a call
-// left the bank.
-bool fade_out_in_waves(Machine& m) {
+// Sixteen passes of full waves, one palette step darker and 4 frames each.
+void fade_out_in_waves(Machine& m) {
   for (int pass = 0; pass < 16; ++pass) {
     m.regs->ax = 16;
     build_field_distortion_core(m);
     m.regs->ax = 0;
     m.set_cl(16);
-    if (!library_call(m, darken_palette_step_core)) return false;
+    key_item_library_call(m, darken_palette_step_core);
     m.regs->cx = 4;
-    if (!library_call(m, wait_frames_core)) return false;
-    if (!library_call(m, dma_palettes_core)) return false;
+    key_item_library_call(m, wait_frames_core);
+    key_item_library_call(m, dma_palettes_core);
   }
-  return true;
 }
 
 }  // namespace
@@ -98,7 +96,6 @@ void animate_destination_warp_core(Machine& m) {
     m.set_al(kWarpSound);
     m.regs->cs = kSoundSegment;
     play_sound_effect_entry_core(m);
-    if (m.regs->cs != kSoundSegment) return;
     m.regs->cs = kFieldSegment;
     {
       auto fade = hooks::EventScope::open(m, hooks::Event::frame_wait, {3, 0, 0}, {4, 0, 0});
@@ -113,12 +110,18 @@ void animate_destination_warp_core(Machine& m) {
         m.regs->cx = i;
         build_field_distortion_core(m);
       }
-      if (!fade_out_in_waves(m)) return;
+      fade_out_in_waves(m);
       m.out8(0xB2, kVblankOnly);
       m.wr8(0, kRebuildField, 1);
+      warp.dismiss();
+      hooks::emit(hooks::Event::destination_warp, m, {0, 0, 0});
+      fade.dismiss();
+      hooks::emit(hooks::Event::frame_wait, m, {4, 0, 0});
     }
   }
   restore_all(m);
+  audio.dismiss();
+  hooks::emit(hooks::Event::audio_context, m, {0, 0, 0});
 }
 
 void animate_destination_warp(Machine& m) {

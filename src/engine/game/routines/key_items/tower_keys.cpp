@@ -13,8 +13,8 @@ namespace tamrok::game {
 
 namespace {
 
+using field_items::key_item_library_call;
 using field_items::kFieldSegment;
-using field_items::library_call;
 using field_items::refuse_key_item;
 using field_items::set_carry;
 
@@ -169,10 +169,9 @@ void choose_tower_destination_core(Machine& m) {
     m.set_al(kRepeatSound);
     m.regs->cs = kSoundSegment;
     play_sound_effect_entry_core(m);
-    if (m.regs->cs != kSoundSegment) return;
     m.regs->cs = kFieldSegment;
     m.regs->cx = kRepeatWait;
-    if (!library_call(m, wait_frames_core)) return;
+    key_item_library_call(m, wait_frames_core);
     set8(m, kMenuExit, 0);
     return done();
   }
