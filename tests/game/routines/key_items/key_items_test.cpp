@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "game/rig/hook_recorder.h"
 #include "game/routines/field_item_effects/field_items_world.h"
 
 namespace tamrok::test {
@@ -24,15 +23,12 @@ constexpr std::uint16_t kThirdKey = 0xB9DE;
 constexpr std::uint16_t kFirstProgression = 0xBA8E;
 constexpr std::uint16_t kSecondProgression = 0xBA93;
 constexpr std::uint16_t kSpecialItem = 0xBAFD;
-constexpr std::uint16_t kTravelItem = 0xBDEF;
-constexpr std::uint16_t kWarp = 0xBB52;
 
 constexpr std::uint16_t kFacing = 0xC810;
 constexpr std::uint16_t kEvent = 0xC825;  // pending, number, argument
 constexpr std::uint16_t kProgressionBits = 0xD0AE;
 constexpr std::uint16_t kMap = 0xD0DC;
 constexpr std::uint16_t kMenuExit = 0xD84A;
-constexpr std::uint16_t kFloor = 0xD84B;
 constexpr std::uint16_t kVblanks = 0xC80C;
 constexpr std::uint16_t kInventory = 0xD07C;
 
