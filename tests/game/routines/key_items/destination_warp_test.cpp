@@ -84,6 +84,19 @@ TEST(DestinationWarp, WarpsToTheFloorOver64FramesAndLeavesTheScreenBlack) {
   EXPECT_EQ(warp_hooks(recorder), expected) << recorder.describe();
 }
 
+TEST(DestinationWarp, AResetMidWarpStillClosesItsScenes) {
+  World w;
+  prepare(w, 9);
+  HookRecorder recorder(w.rig.session());
+  EXPECT_FALSE(w.use(kWarp, 10)) << "the warp still running after 10 frames";
+  const std::vector<std::string> open = {"25 {3, 0, 0}", "32 {3, 0, 0}", "41 {1, 0, 0}"};
+  EXPECT_EQ(warp_hooks(recorder), open);
+  w.rig.session().new_generation();
+  const std::vector<std::string> closed = {"25 {3, 0, 0}", "32 {3, 0, 0}", "41 {1, 0, 0}",
+                                           "41 {0, 0, 0}", "32 {4, 0, 0}", "25 {0, 0, 0}"};
+  EXPECT_EQ(warp_hooks(recorder), closed) << "the unwound warp closes each scene once";
+}
+
 TEST(DestinationWarp, AFloorOutOfRangeOnlyOpensAndClosesTheAudioScope) {
   for (const std::uint8_t floor : {0, 24}) {
     World w;
