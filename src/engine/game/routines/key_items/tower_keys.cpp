@@ -161,7 +161,8 @@ void choose_tower_destination_core(Machine& m) {
     }
     return done();
   }
-  const auto mask = static_cast<std::uint8_t>(0x10 << crystal);
+  // A byte shifted by the crystal's index: any index past 3 shifts the bit out entirely.
+  const auto mask = static_cast<std::uint8_t>(crystal < 8 ? 0x10 << crystal : 0);
   const std::uint8_t bits = get8(m, kProgressionBits);
   if (bits & mask) {
     // Chosen before: the crystal only chimes, and the menu stays open.
