@@ -1,0 +1,28 @@
+// The calling contract of the field item effects, bank 0x35: the refusal through the
+// unusable-item box of bank 0x34 and the success sound, each reported in CF.
+
+#include "game/routines/field_item_effects/contract.h"
+#include "game/routines/menu_services/routines.h"
+
+namespace tamrok::game::field_items {
+
+bool refuse_field_item(Machine& m) {
+  m.regs->ax = 0;
+  if (!library_callout(m, kUnusableItemMessage)) return false;
+  set_carry(m, true);
+  return true;
+}
+
+bool refuse_key_item(Machine& m) {
+  m.set_al(0);
+  return library_callout(m, kUnusableItemMessage);
+}
+
+bool field_item_used(Machine& m, std::uint8_t sound) {
+  m.regs->ax = sound;
+  if (!library_call(m, play_menu_sound_preserving_registers_core)) return false;
+  set_carry(m, false);
+  return true;
+}
+
+}  // namespace tamrok::game::field_items
