@@ -35,10 +35,29 @@ CartridgeImage battle_image(bool returns) {
   return image;
 }
 
+// What the transition leaves as its Event 25 closes (the field's rebuild clears RAM 0xD509 on).
+struct AtClose {
+  std::uint8_t scrolls[8] = {};
+  std::uint8_t window[4] = {};
+  std::uint16_t vector[2] = {};
+  std::uint8_t interrupts = 0, maps = 0;
+};
+
 TEST(EnterFieldBattle, TransitionBattleAndTheFieldRebuilt) {
   World w(battle_image(true));
   w.rig.install(game::all_routines());
   HookRecorder hooks(w.rig.session());
+  AtClose seen;
+  auto closing = w.rig.session().registry.subscribe(
+      Event::audio_context, [&](game::Machine&, const game::hooks::Args& args) {
+        if (args.a != 0) return;
+        for (std::uint16_t i = 0; i < 8; ++i) seen.scrolls[i] = w.rig.ram8(0xD509 + i);
+        for (std::uint8_t i = 0; i < 4; ++i) seen.window[i] = w.rig.wsc().in8(0x08 + i);
+        seen.vector[0] = w.rig.ram16(0x0090);
+        seen.vector[1] = w.rig.ram16(0x0092);
+        seen.interrupts = w.rig.wsc().in8(0xB2);
+        seen.maps = w.rig.wsc().in8(0x07);
+      });
   auto& cpu = w.rig.cpu();
   cpu.bx = 0x2222;
   cpu.si = 0x5555;
@@ -55,18 +74,19 @@ TEST(EnterFieldBattle, TransitionBattleAndTheFieldRebuilt) {
   // 40 frames: +-4 x and +-1 y a frame per line group.
   const std::uint8_t scrolls[8] = {0xA0, 40, 0xA0, 0xD8, 0x60, 40, 0x60, 0xD8};
   for (std::uint16_t i = 0; i < 8; ++i) {
-    EXPECT_EQ(w.rig.ram8(0xD509 + i), scrolls[i]) << "line scroll byte " << i;
+    EXPECT_EQ(seen.scrolls[i], scrolls[i]) << "line scroll byte " << i;
   }
-  EXPECT_EQ(w.rig.wsc().in8(0x08), 0x78) << "window left: 40 × 3";
-  EXPECT_EQ(w.rig.wsc().in8(0x09), 0x78) << "window top";
-  EXPECT_EQ(w.rig.wsc().in8(0x0A), 0x68) << "window right: 224 - 120";
-  EXPECT_EQ(w.rig.wsc().in8(0x0B), 0x18) << "window bottom: 144 - 120";
-  EXPECT_EQ(w.rig.ram16(0x0090), 0x1310) << "line handler";
-  EXPECT_EQ(w.rig.ram16(0x0092), 0x5000);
-  EXPECT_EQ(w.rig.wsc().in8(0xB2) & 0x10, 0) << "line interrupt off again";
+  // The window: (0, 0)-(224, 144) closed by 3 pixels a side 40 times.
+  const std::uint8_t window[4] = {0x78, 0x78, 0x68, 0x18};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(seen.window[i], window[i]) << "window port " << 8 + i;
+  EXPECT_EQ(seen.vector[0], 0x1310) << "line handler";
+  EXPECT_EQ(seen.vector[1], 0x5000);
+  EXPECT_EQ(seen.interrupts & 0x10, 0) << "line interrupt off again";
+  EXPECT_EQ(seen.maps, 0x32);
   int rebuilt = 0;
-  for (const auto& e : hooks.events(Event::frame_wait))
+  for (const auto& e : hooks.events(Event::frame_wait)) {
     rebuilt += e.args.a == 2 && e.frame > audio[1].frame;
+  }
   EXPECT_GE(rebuilt, 32) << "the field's frames after the battle (its fade)";
   EXPECT_EQ(cpu.bx, 0x2222);
   EXPECT_EQ(cpu.si, 0x5555);

@@ -1,6 +1,7 @@
-// The field's display after the menu (the saved sprites and palettes put back, the scroll reset,
-// the people standing where they stood, the map reloaded only on request) and the fade of the
-// actors toward the target palettes (two frames a step, the map's frame effect held meanwhile).
+// The field's display after the menu (the saved palettes put back, the scroll reset, the people
+// standing where they stood unless the map is reloaded, which it is only on request) and the fade
+// of the actors toward the target palettes (two frames a step, the map's frame effect held
+// meanwhile).
 
 #include <cstdint>
 #include <vector>
@@ -36,13 +37,14 @@ TEST(RestoreFieldAfterMenu, PutsBackTheDisplayAndReloadsOnlyOnRequest) {
     cpu.ax = 0x1111;
     cpu.si = 0x5555;
     ASSERT_TRUE(w.call(0x5000, 0x04AF, 20));
-    for (std::uint16_t i = 0; i < 0x800; ++i) {
+    // The working palettes as the menu saved them (the sprites and target palettes are redrawn).
+    for (std::uint16_t i = 0x400; i < 0x600; ++i) {
       ASSERT_EQ(w.rig.ram8(0xC000 + i), static_cast<std::uint8_t>(i * 5 + 3))
-          << "sprites and palettes at 0x" << std::hex << 0xC000 + i;
+          << "working palettes at 0x" << std::hex << 0xC000 + i;
     }
     EXPECT_EQ(w.rig.ram16(0xD511), 0x0008) << "screen 1 scroll";
     EXPECT_EQ(w.rig.ram16(0xD513), 0x0008) << "screen 2 scroll";
-    for (std::uint16_t k = 0; k < 20; ++k) {
+    for (std::uint16_t k = 0; k < 20 && !rebuild; ++k) {
       EXPECT_EQ(w.rig.ram8(0xD5AE + k), person[k]) << "the person's byte " << k;
     }
     const std::vector<std::uint8_t> attributes = field_world::attribute_grid();

@@ -44,6 +44,8 @@ TEST(ScriptedSteps, TakenWithoutTestsOver16FieldFrames) {
     w.rig.set_ram8(0xD0DE, 5);
     w.rig.set_ram8(0xC810, c.facing);
     w.rig.set_ram8(0xD52A, 0);
+    w.rig.set_ram16(0xD511, 0x0008);  // the scroll as a built field has it
+    w.rig.set_ram8(0xD0E7, 0);        // no dash
     auto& cpu = w.rig.cpu();
     cpu.ax = 0x1111;
     cpu.bx = 0x2222;
