@@ -1,0 +1,112 @@
+// The step attempt (edges, a bump, the terrain and the travel mode's mask, an allowed step with
+// its scroll prepared) and a person's queued event (all but the talk, which waits a frame)
+// against their stand-ins (or the game's code with TAMROK_TEST_ROM).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/routines/field_map/field_map_cases.h"
+
+namespace tamrok::test {
+namespace {
+
+const std::vector<std::uint8_t>& field_walk_rom() {
+  static const std::vector<std::uint8_t> assembled = load_cartridge("field_walk_standins");
+  return assembled;
+}
+
+void put16(emu::Wsc& wsc, std::uint16_t at, std::uint16_t v) {
+  wsc.ram[at] = static_cast<std::uint8_t>(v);
+  wsc.ram[static_cast<std::uint16_t>(at + 1)] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void registers(emu::Wsc& wsc) {
+  wsc.cpu.ax = 0x1111;
+  wsc.cpu.cx = 0x3333;
+  wsc.cpu.dx = 0x4444;
+  wsc.cpu.si = 0x5555;
+  wsc.cpu.di = 0x6666;
+  wsc.cpu.bp = 0x7777;
+}
+
+TEST(PlayerStepsAgainstRom, AttemptPlayerStep) {
+  struct Case {
+    std::string what;
+    std::uint8_t x, y, direction, travel_mode;
+    std::uint16_t flags;
+    bool person;
+  };
+  const Case cases[] = {
+      {"left at x = 0", 0, 5, 3, 0, 0x0000, false},
+      {"down at y = 63", 5, 63, 2, 0, 0x0000, false},
+      {"a person: a bump", 5, 5, 1, 0, 0x0000, true},
+      {"bit 14", 5, 5, 1, 0, 0x4000, false},
+      {"masked terrain in travel mode 1", 5, 5, 0, 1, 0x0002, false},
+      {"bit 13 lifts the mask", 5, 5, 0, 1, 0x2002, false},
+      {"unmasked terrain in travel mode 2", 5, 5, 2, 2, 0x0001, false},
+      {"a step right on foot", 5, 5, 1, 0, 0x0000, false},
+      {"a step up in travel mode 3", 5, 5, 0, 3, 0x0000, false},
+  };
+  for (const Case& k : cases) {
+    DiffCase c = field_map::field_case(
+        0x350676,
+        [k](emu::Wsc& wsc) {
+          registers(wsc);
+          wsc.cpu.bx = k.direction;
+          put16(wsc, 0xD53B, k.flags);
+          for (int i = 0; i < 16; ++i) wsc.ram[0xD5AE + 20 * i] = 0xFF;
+          if (k.person) {
+            const std::uint8_t record[20] = {0x41, 0, 6, 5, 6, 5, 0, 0, 0,    0,
+                                             0,    0, 0, 0, 0, 3, 4, 0, 0xFF, 0};
+            for (int b = 0; b < 20; ++b) wsc.ram[0xD5AE + b] = record[b];
+          }
+          wsc.ram[0xD0DD] = k.x;
+          wsc.ram[0xD0DE] = k.y;
+          wsc.ram[0xD0D6] = k.travel_mode;
+          put16(wsc, 0xD511, 0x0008);
+        },
+        field_walk_rom());
+    c.callees = {field_map::row_at(0x351A41), field_map::row_at(0x35293D),
+                 field_map::row_at(0x350863)};
+    SCOPED_TRACE(k.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(PlayerStepsAgainstRom, QueueMatchedNpcInteraction) {
+  struct Case {
+    std::string what;
+    std::uint8_t travel_mode;
+    std::uint16_t found;
+    std::uint8_t state, event;
+  };
+  const Case cases[] = {
+      {"riding in travel mode 3", 3, 0xD5AE, 0x01, 0x23},
+      {"nobody found", 0, 0x0000, 0x01, 0x23},
+      {"a person in the middle of a move", 0, 0xD5AE, 0x81, 0x23},
+      {"event 0x23: queued with 0x13 pending", 0, 0xD5AE, 0x01, 0x23},
+      {"event 0x10: queued, not pending", 0, 0xD5AE, 0x01, 0x10},
+  };
+  for (const Case& k : cases) {
+    DiffCase c = field_map::field_case(
+        0x3507A4,
+        [k](emu::Wsc& wsc) {
+          registers(wsc);
+          wsc.cpu.bx = 0x2222;
+          put16(wsc, 0xD5A1, k.found);
+          wsc.ram[0xD0D6] = k.travel_mode;
+          const std::uint8_t record[20] = {k.state, 0, 6, 5, 6, 5,       0,    0, 0, 0,
+                                           0,       0, 0, 0, 0, k.event, 0x42, 0, 7, 0};
+          for (int b = 0; b < 20; ++b) wsc.ram[0xD5AE + b] = record[b];
+        },
+        field_walk_rom());
+    SCOPED_TRACE(k.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test
