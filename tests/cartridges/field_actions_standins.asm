@@ -1,10 +1,11 @@
-; Stand-ins for the field's cell entry, the A button, the facing-cell action, encounter roll, field event dispatch
-; and the player's two cell tests of bank 0x35, written from the routines' descriptions, for the
-; differential tests in tests/game/routines/field_actions. Each entry sits at the game's ROM
-; address and jumps to a body placed from 0x35E000 on. These are stand-ins, not the game's code.
-; The callees (the flag word and people lookups, the sound driver's effect entry) are installed
-; as natives on both sides. Beside them: the tables the routines index, a few encounter records,
-; the event handler table with two handlers, and a random table of their own in bank 0x34.
+; Stand-ins for the field's cell entry, the A button, the facing-cell action, the encounter roll,
+; the field event dispatch and the player's two cell tests of bank 0x35, written from the
+; routines' descriptions, for the differential tests in tests/game/routines/field_actions. Each
+; entry sits at the game's ROM address and jumps to a body placed from 0x35E000 on. These are
+; stand-ins, not the game's code. The callees (the flag word and people lookups, the scroll
+; preparation, a person's queued event, the sound driver's effect entry) are installed as natives
+; on both sides. Beside them: the tables the routines index, a few encounter records, the event
+; handler table with two handlers, and a random table of their own in bank 0x34.
 %include "cart.inc"
 
 %macro AT 1
@@ -28,8 +29,16 @@ CART_BANK 0x35
     jmp forward_body
     AT 0x079C
     dw 0xFF00, 0x0001, 0x0100, 0x00FF      ; forward-cell deltas
+    AT 0x0900
+    db 0, 0, 0, 1                          ; speed shift per travel mode
+    AT 0x0977
+    db 0x10, 0x11, 0x12, 0x13              ; poses
+    AT 0x097B
+    dw 0xFF00, 0x0001, 0x0100, 0x00FF      ; step deltas
     AT 0x098B
     jmp cell_body
+    AT 0x0ABB
+    dw 0xFF00, 0x00FF, 0xFF00, 0x00FF      ; the steps that hold a slide back
     AT 0x0AC3
     jmp field_action_body
     AT 0x0AEE
@@ -142,7 +151,7 @@ draw:
     pop bx
     ret
 
-; The cell under the player after a step (no sliding floors here).
+; The cell under the player after a step.
 cell_body:
     push ax
     push bx
@@ -184,7 +193,33 @@ cell_body:
     cmp byte [ss:0xD0D6], 0
     jne .end
     test ah, 0x04
+    jz .damage
+    mov bl, ah
+    and bx, 3
+    push bx
+    shl bx, 1
+    mov dx, [cs:bx + 0x0ABB]
+    test dx, [ss:0xD515]
+    pop bx
     jnz .end
+    mov [ss:0xC810], bl
+    mov al, [cs:bx + 0x0977]
+    mov [ss:0xD521], al
+    call 0x5000:0x06E9
+    jnz .end
+    mov al, [ss:0xD0D6]
+    push ax
+    mov byte [ss:0xD0D6], 3
+    shl bx, 1
+    mov cx, [cs:bx + 0x097B]
+    mov bx, [ss:0xD0DD]
+    add bl, cl
+    add bh, ch
+    call 0x0863
+    pop ax
+    mov [ss:0xD0D6], al
+    jmp .end
+.damage:
     and ah, 3
     jz .end
     cmp byte [ss:0xD52A], 0
@@ -240,7 +275,7 @@ field_action_body:
 .out:
     ret
 
-; A on the cell in front: its event, the vehicle action, or nothing (no person stands there).
+; A on the cell in front: the person's talk, the cell's event, the vehicle action, or nothing.
 interact_body:
     push ax
     push bx
@@ -258,7 +293,10 @@ interact_body:
     push bx
     call 0x5000:0x293D
     pop bx
-    jnz .out
+    jz .cell
+    call 0x07A4
+    jmp .out
+.cell:
     call 0x5000:0x1A41
     test ax, 0x6000
     jz .vehicle

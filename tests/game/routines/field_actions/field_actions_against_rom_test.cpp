@@ -23,16 +23,18 @@ const std::vector<std::uint8_t>& field_actions_rom() {
   return assembled;
 }
 
-// The callees both sides run natively: the flag word and people lookups, the effect entry.
+// The callees both sides run natively: the flag word and people lookups, the scroll
+// preparation, a person's queued event, the effect entry.
 std::vector<game::Routine> callees() {
-  return {field_map::row_at(0x351A41), field_map::row_at(0x35293D), field_map::row_at(0x3DD434)};
+  return {field_map::row_at(0x351A41), field_map::row_at(0x35293D), field_map::row_at(0x350863),
+          field_map::row_at(0x3507A4), field_map::row_at(0x3DD434)};
 }
 
 struct Field {
   std::uint16_t flags = 0;  // the flag word of every cell (attribute 0)
   std::uint8_t x = 5, y = 5, facing = 1;
   std::uint8_t steps = 1, travel_mode = 0, latch = 0;
-  bool person = false;  // someone at (6, 5)
+  bool person = false;  // someone at (6, 5), whose event 0x21 queues without a talk
   std::function<void(emu::Wsc&)> more;
 };
 
@@ -48,8 +50,9 @@ DiffCase field_actions_case(std::uint32_t address, const Field& f,
         w16(0xD53B, f.flags);
         for (int i = 0; i < 16; ++i) wsc.ram[0xD5AE + 20 * i] = 0xFF;
         if (f.person) {
-          const std::uint8_t record[6] = {0x41, 0, 6, 5, 6, 5};
-          for (int k = 0; k < 6; ++k) wsc.ram[0xD5AE + k] = record[k];
+          const std::uint8_t record[20] = {0x41, 0, 6, 5, 6, 5,    0,    0, 0, 0,
+                                           0,    0, 0, 0, 0, 0x21, 0x42, 0, 3, 0};
+          for (int k = 0; k < 20; ++k) wsc.ram[0xD5AE + k] = record[k];
         }
         wsc.ram[0xD0DD] = f.x;
         wsc.ram[0xD0DE] = f.y;
@@ -146,6 +149,9 @@ TEST(FieldActionsAgainstRom, ProcessPlayerCell) {
       {"a damage floor and a battle", 0x0340, 1, 0, 0, {encounter(0), hurt[0], hurt[1], hurt[2]}},
       {"a damage floor while riding", 0x0200, 1, 2, 0, {}},
       {"a damage floor already hit", 0x0200, 1, 0, 1, {}},
+      {"a sliding floor to the right", 0x0500, 1, 0, 0, {}},
+      {"a sliding floor up, without a completed step", 0x0400, 0, 0, 0, {}},
+      {"a sliding floor while riding", 0x0600, 1, 1, 0, {}},
   };
   for (const Case& k : cases) {
     Field f;
@@ -169,13 +175,14 @@ TEST(FieldActionsAgainstRom, InteractWithFacingCell) {
   const Case cases[] = {
       {"an A-button cell", 0x2305, 1, 0},     {"an A-button cell above", 0x4A07, 0, 0},
       {"bit 12 holds it back", 0x3305, 2, 0}, {"plain ground riding", 0x0000, 3, 2},
-      {"plain ground on foot", 0x0000, 3, 0},
+      {"plain ground on foot", 0x0000, 3, 0}, {"a person in front", 0x2305, 1, 0},
   };
   for (const Case& k : cases) {
     Field f;
     f.flags = k.flags;
     f.facing = k.facing;
     f.travel_mode = k.travel_mode;
+    f.person = k.what == "a person in front";
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(field_actions_case(0x350AEE, f));
   }
