@@ -1,6 +1,7 @@
-// The per-map frame and display effect dispatchers (a handler, none, held back while suspended)
-// and the VBlank upload of the field display (scroll, or the overlay window) against their
-// stand-ins (or the game's code with TAMROK_TEST_ROM).
+// The per-map frame and display effect dispatchers (a handler, none, held back while suspended),
+// the VBlank upload of the field display (scroll, or the overlay window), and the field frame and
+// counted field wait run frame by frame, against their stand-ins (or the game's code with
+// TAMROK_TEST_ROM).
 
 #include <cstdint>
 #include <string>
@@ -9,12 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "game/routines/field_map/field_map_cases.h"
+#include "game/runtime/hooks.h"
 
 namespace tamrok::test {
 namespace {
 
-const std::vector<std::uint8_t>& field_walk_rom() {
-  static const std::vector<std::uint8_t> assembled = load_cartridge("field_walk_standins");
+const std::vector<std::uint8_t>& field_loop_rom() {
+  static const std::vector<std::uint8_t> assembled = load_cartridge("field_loop_standins");
   return assembled;
 }
 
@@ -49,7 +51,7 @@ DiffCase frame_case(std::uint32_t address, Frame f) {
           wsc.ram[at] = static_cast<std::uint8_t>(at * 3);
         }
       },
-      field_walk_rom());
+      field_loop_rom());
   c.callees = {field_map::row_at(0x34078A)};
   return c;
 }
@@ -72,6 +74,52 @@ TEST(FieldFrameAgainstRom, MapEffectsAndTheUpload) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(frame_case(k.address, k.f));
+  }
+}
+
+// One field frame per count, the VBlank handler uploading the display while the frame waits; the
+// three scene callbacks are 0.
+TEST(FieldFrameAgainstRom, UpdateFieldFrameAndWaitFieldFrames) {
+  struct Case {
+    std::string what;
+    std::uint32_t address;
+    std::uint16_t cx;
+    int frames;
+  };
+  const Case cases[] = {
+      {"update_field_frame", 0x3505A6, 0x3333, 1},
+      {"wait_field_frames, 3", 0x35059D, 3, 3},
+      {"wait_field_frames, 1", 0x35059D, 1, 1},
+  };
+  for (const Case& k : cases) {
+    DiffCase c = frame_case(k.address, {0});
+    const auto setup = c.setup;
+    c.setup = [setup, k](emu::Wsc& wsc) {
+      setup(wsc);
+      for (int i = 0; i < 16; ++i) wsc.ram[0xD5AE + 20 * i] = 0xFF;
+      constexpr std::uint8_t kBase = 0x20;
+      wsc.out8(0xB0, kBase);
+      wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
+      const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
+      wsc.ram[vector] = 0x00;
+      wsc.ram[vector + 1] = 0x0F;
+      wsc.ram[vector + 2] = 0x00;
+      wsc.ram[vector + 3] = 0xE0;
+      wsc.cpu.cx = k.cx;
+      wsc.cpu.flags = 0x0002 | emu::V30MZ::kIF;
+    };
+    c.callees = {field_map::row_at(0x3501C4), field_map::row_at(0x35297E),
+                 field_map::row_at(0x350163), field_map::row_at(0x340009),
+                 field_map::row_at(0x34078A)};
+    c.frame_waits = true;
+    c.interrupts_at_frames = true;
+    c.frame_budget = 30;
+    for (int i = 0; i < k.frames; ++i) {
+      c.hooks.push_back(
+          {HookRecorder::Kind::event, static_cast<int>(game::hooks::Event::frame_wait), {2, 0, 0}});
+    }
+    SCOPED_TRACE(k.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
 

@@ -13,8 +13,8 @@
 namespace tamrok::test {
 namespace {
 
-const std::vector<std::uint8_t>& field_walk_rom() {
-  static const std::vector<std::uint8_t> assembled = load_cartridge("field_walk_standins");
+const std::vector<std::uint8_t>& field_loop_rom() {
+  static const std::vector<std::uint8_t> assembled = load_cartridge("field_loop_standins");
   return assembled;
 }
 
@@ -68,7 +68,7 @@ TEST(PlayerStepsAgainstRom, AttemptPlayerStep) {
           wsc.ram[0xD0D6] = k.travel_mode;
           put16(wsc, 0xD511, 0x0008);
         },
-        field_walk_rom());
+        field_loop_rom());
     c.callees = {field_map::row_at(0x351A41), field_map::row_at(0x35293D),
                  field_map::row_at(0x350863)};
     SCOPED_TRACE(k.what + " (stand-in)");
@@ -102,7 +102,7 @@ TEST(PlayerStepsAgainstRom, QueueMatchedNpcInteraction) {
                                            0,       0, 0, 0, 0, k.event, 0x42, 0, 7, 0};
           for (int b = 0; b < 20; ++b) wsc.ram[0xD5AE + b] = record[b];
         },
-        field_walk_rom());
+        field_loop_rom());
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }

@@ -1,10 +1,13 @@
-; Stand-ins for the player's step attempt, a person's queued talk, the per-map frame and display
-; effect dispatchers and the VBlank upload of the field display (bank 0x35), written from the
-; routines' descriptions, for the differential tests in tests/game/routines/field_walk and
-; tests/game/routines/field_frame. Each entry sits at the game's ROM address and jumps to a body
+; Stand-ins for the player's step attempt, a person's queued talk, the reset of the field's
+; control bytes, the field frame and the counted field wait, the per-map frame and display effect
+; dispatchers and the VBlank upload of the field display (bank 0x35), written from the
+; routines' descriptions, for the differential tests in tests/game/routines/field_walk,
+; field_frame and field_loading. Each entry sits at the game's ROM address and jumps to a body
 ; placed from 0x35E000 on. These are stand-ins, not the game's code. Their callees (the flag
-; word and people lookups, the scroll preparation, the palette DMA) run natively on both sides.
-; Beside them: the walk's tables, two per-map handler tables with one handler of their own.
+; word and people lookups, the scroll preparation, the sprites and people of a frame, the VBlank
+; wait, the palette DMA) run natively on both sides.
+; Beside them: the walk's tables, two per-map handler tables with one handler of their own, and a
+; VBlank handler of their own in bank 0x3E that uploads the field display while asked.
 %include "cart.inc"
 
 %macro AT 1
@@ -12,6 +15,12 @@
 %endmacro
 
 CART_BANK 0x35
+    AT 0x0000
+    jmp controls_body
+    AT 0x059D
+    jmp wait_frames_body
+    AT 0x05A6
+    jmp frame_body
     AT 0x05E1
     jmp upload_body
     AT 0x0676
@@ -237,8 +246,109 @@ upload_body:
     call 0x93B0
     retf
 
+; The field's control bytes reset: AX = 0, DI = 0xC400, DF clear; other registers kept.
+controls_body:
+    push bx
+    push cx
+    xor ax, ax
+    mov [ss:0xC80F], al
+    mov [ss:0xC810], al
+    mov [ss:0xC812], al
+    mov byte [ss:0xC811], 1
+    mov byte [ss:0xC881], 1
+    mov byte [ss:0xC880], 1
+    mov [ss:0xC825], al
+    mov [ss:0xC826], al
+    mov [ss:0xC827], al
+    mov [ss:0xC82A], al
+    mov [ss:0xC82B], al
+    mov bx, 0xD5AE
+    mov cx, 16
+.person:
+    mov byte [ss:bx], 0xFF
+    push cx
+    mov cx, 1
+.byte:
+    cmp cx, 15
+    je .keep
+    cmp cx, 19
+    je .keep
+    push bx
+    add bx, cx
+    mov byte [ss:bx], 0
+    pop bx
+.keep:
+    inc cx
+    cmp cx, 20
+    jb .byte
+    pop cx
+    add bx, 20
+    loop .person
+    cld
+    mov bx, 0xC400
+.palette:
+    mov [ss:bx], ax
+    add bx, 2
+    cmp bx, 0xC600
+    jb .palette
+    mov di, 0xC400
+    pop cx
+    pop bx
+    retf
+
+; One field frame (the tests leave the three scene callbacks at 0): the player's sprite, the
+; people, the timers, the map's frame effect, and a VBlank wait with the upload enabled.
+frame_body:
+    push ax
+    push bx
+    push cx
+    push dx
+    push bp
+    push si
+    push di
+    push es
+    push ds
+    call 0x5000:0x01C4
+    call 0x5000:0x297E
+    call 0x5000:0x0163
+    call 0xA2D4
+    mov byte [ss:0xC813], 1
+    call 0x4000:0x0009
+    mov byte [ss:0xC813], 0
+    pop ds
+    pop es
+    pop di
+    pop si
+    pop bp
+    pop dx
+    pop cx
+    pop bx
+    pop ax
+    retf
+
+; CX field frames (0: 65,536).
+wait_frames_body:
+    call 0x5000:0x05A6
+    dec cx
+    jnz wait_frames_body
+    retf
+
     AT 0xFFFF
     inc ax
+
+CART_BANK 0x3E
+    AT 0x0F00
+    push ax                                ; VBlank: count, upload while asked, acknowledge
+    inc word [ss:0xC80C]
+    inc byte [ss:0xC80E]
+    cmp byte [ss:0xC813], 0
+    je .acknowledge
+    call 0x5000:0x05E1
+.acknowledge:
+    mov al, 0x40
+    out 0xB6, al
+    pop ax
+    iret
 
 CART_BEGIN 0x400000
 start:
