@@ -1,11 +1,11 @@
-; Stand-ins for the player's step attempt, a person's queued talk, the reset of the field's
-; control bytes, the field frame and the counted field wait, the per-map frame and display effect
-; dispatchers and the VBlank upload of the field display (bank 0x35), written from the
-; routines' descriptions, for the differential tests in tests/game/routines/field_walk,
-; field_frame and field_loading. Each entry sits at the game's ROM address and jumps to a body
-; placed from 0x35E000 on. These are stand-ins, not the game's code. Their callees (the flag
-; word and people lookups, the scroll preparation, the sprites and people of a frame, the VBlank
-; wait, the palette DMA) run natively on both sides.
+; Stand-ins for the player's step attempt, the scripted steps, the scroll of a step and its end,
+; a person's queued talk, the reset of the field's control bytes, the field frame and the counted
+; field wait, the per-map frame and display effect dispatchers and the VBlank upload of the field
+; display (bank 0x35), written from the routines' descriptions, for the differential tests in
+; tests/game/routines/field_walk, field_frame and field_loading. Each entry sits at the game's ROM
+; address and jumps to a body placed from 0x35E000 on. These are stand-ins, not the game's code.
+; Their callees (the flag word and people lookups, the scroll preparation, the sprites and people
+; of a frame, the keypad read, the VBlank wait, the palette DMA) run natively on both sides.
 ; Beside them: the walk's tables, two per-map handler tables with one handler of their own, and a
 ; VBlank handler of their own in bank 0x3E that uploads the field display while asked.
 %include "cart.inc"
@@ -29,12 +29,21 @@ CART_BANK 0x35
     db 0x00, 0x06, 0x0C, 0x00              ; terrain masks per travel mode
     AT 0x07A4
     jmp queue_body
+    AT 0x07FD
+    jmp force_body
+    AT 0x0830
+    jmp forward_body
     AT 0x0900
     db 0, 1, 0, 2                          ; speed shift per travel mode
+    AT 0x0904
+    jmp finish_body
+    AT 0x0941
+    jmp scroll_body
     AT 0x0977
     db 0x10, 0x11, 0x12, 0x13              ; poses
     AT 0x097B
     dw 0xFF00, 0x0001, 0x0100, 0x00FF      ; step deltas
+    dw 0x00FF, 0x0100, 0x0001, 0xFF00      ; forward deltas (0x0983)
 
     AT 0x93B0
     jmp display_effect_body
@@ -123,6 +132,91 @@ queue_body:
     call 0x5000:0x27F0
     call 0x5000:0x05A6
 .out:
+    ret
+
+; A scripted step the way the player faces (the step table or the forward table), untested.
+%macro SCRIPTED_STEP 1
+    push ax
+    push bx
+    push cx
+    push dx
+    push bp
+    push si
+    push di
+    push es
+    push ds
+    mov bl, [ss:0xC810]
+    xor bh, bh
+    mov al, [cs:bx + 0x0977]
+    mov [ss:0xD521], al
+    shl bx, 1
+    mov dx, [cs:bx + %1]
+    mov bx, [ss:0xD0DD]
+    add bl, dl
+    add bh, dh
+    mov cx, dx
+    call 0x0863
+    call 0x5000:0x0904
+    pop ds
+    pop es
+    pop di
+    pop si
+    pop bp
+    pop dx
+    pop cx
+    pop bx
+    pop ax
+%endmacro
+force_body:
+    SCRIPTED_STEP 0x097B
+    retf
+forward_body:
+    SCRIPTED_STEP 0x0983
+    ret
+
+; The pending step scrolled at its speed shift, then taken; with none, one idle field frame.
+finish_body:
+    mov dx, [ss:0xD515]
+    or dx, dx
+    jnz .move
+    call 0x5000:0x05A6
+    retf
+.move:
+    mov cl, [ss:0xD517]
+    shl dl, cl
+    shl dh, cl
+    call 0x0941
+    mov ax, [ss:0xD515]
+    add [ss:0xD0DD], al
+    add [ss:0xD0DE], ah
+    xor ax, ax
+    mov [ss:0xD515], ax
+    inc byte [ss:0xD52A]
+    mov byte [ss:0xD529], 0
+    retf
+
+; DL, DH pixels a frame until the scroll is aligned on a cell.
+scroll_body:
+    mov al, dl
+    cbw
+    add [ss:0xD59D], ax
+    mov al, dh
+    cbw
+    add [ss:0xD59F], ax
+    add [ss:0xD511], dl
+    add [ss:0xD512], dh
+    mov ax, [ss:0xD511]
+    mov [ss:0xD513], ax
+    call 0x4000:0x005C
+    call 0x5000:0x05A6
+    mov al, [ss:0xD511]
+    and al, 0x0F
+    cmp al, 8
+    jne scroll_body
+    mov al, [ss:0xD512]
+    and al, 0x0F
+    jnz scroll_body
+    xor ax, ax
     ret
 
 %macro SAVE_ALL 0

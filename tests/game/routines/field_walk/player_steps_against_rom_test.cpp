@@ -1,6 +1,7 @@
 // The step attempt (edges, a bump, the terrain and the travel mode's mask, an allowed step with
-// its scroll prepared) and a person's queued event (all but the talk, which waits a frame)
-// against their stand-ins (or the game's code with TAMROK_TEST_ROM).
+// its scroll prepared), a person's queued event (all but the talk, which waits a frame), and,
+// frame by frame, the end of a move and the scripted steps, against their stand-ins (or the
+// game's code with TAMROK_TEST_ROM).
 
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "game/routines/field_map/field_map_cases.h"
+#include "game/runtime/hooks.h"
 
 namespace tamrok::test {
 namespace {
@@ -103,6 +105,65 @@ TEST(PlayerStepsAgainstRom, QueueMatchedNpcInteraction) {
           for (int b = 0; b < 20; ++b) wsc.ram[0xD5AE + b] = record[b];
         },
         field_loop_rom());
+    SCOPED_TRACE(k.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// A move's scroll and its end, and the two scripted steps: one field frame per pass, with the
+// VBlank interrupt on and the display uploaded while each frame waits.
+TEST(PlayerStepsAgainstRom, MovesFrameByFrame) {
+  struct Case {
+    std::string what;
+    std::uint32_t address;
+    std::uint16_t step;
+    std::uint8_t shift, facing;
+    int frames;
+  };
+  const Case cases[] = {
+      {"finish_player_move without a step: one idle frame", 0x350904, 0, 0, 1, 1},
+      {"finish_player_move right, walking", 0x350904, 0x0001, 0, 1, 16},
+      {"finish_player_move down, dashing", 0x350904, 0x0100, 1, 1, 8},
+      {"force_player_step up", 0x3507FD, 0, 0, 0, 16},
+      {"move_player_forward, its table's down", 0x350830, 0, 0, 1, 16},
+  };
+  for (const Case& k : cases) {
+    DiffCase c = field_map::field_case(
+        k.address,
+        [k](emu::Wsc& wsc) {
+          registers(wsc);
+          wsc.cpu.bx = 0x2222;
+          for (int i = 0; i < 16; ++i) wsc.ram[0xD5AE + 20 * i] = 0xFF;
+          wsc.ram[0xD0DD] = 5;
+          wsc.ram[0xD0DE] = 5;
+          wsc.ram[0xC810] = k.facing;
+          put16(wsc, 0xD515, k.step);
+          wsc.ram[0xD517] = k.shift;
+          wsc.ram[0xD529] = 1;
+          put16(wsc, 0xD511, 0x0008);
+          put16(wsc, 0xD513, 0x0008);
+          constexpr std::uint8_t kBase = 0x20;
+          wsc.out8(0xB0, kBase);
+          wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
+          const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
+          wsc.ram[vector] = 0x00;
+          wsc.ram[vector + 1] = 0x0F;
+          wsc.ram[vector + 2] = 0x00;
+          wsc.ram[vector + 3] = 0xE0;
+          wsc.cpu.flags = 0x0002 | emu::V30MZ::kIF;
+        },
+        field_loop_rom());
+    c.callees = {field_map::row_at(0x34005C), field_map::row_at(0x340009),
+                 field_map::row_at(0x34078A), field_map::row_at(0x3501C4),
+                 field_map::row_at(0x35297E), field_map::row_at(0x350163),
+                 field_map::row_at(0x350863)};
+    c.frame_waits = true;
+    c.interrupts_at_frames = true;
+    c.frame_budget = 60;
+    for (int i = 0; i < k.frames; ++i) {
+      c.hooks.push_back(
+          {HookRecorder::Kind::event, static_cast<int>(game::hooks::Event::frame_wait), {2, 0, 0}});
+    }
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
