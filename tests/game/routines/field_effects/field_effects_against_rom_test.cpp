@@ -1,0 +1,101 @@
+// The map's palette cycle and tile strip (their countdowns, phase wraps and the direction flag)
+// and the dialogue window's set-up, against their stand-ins (or the game's code with
+// TAMROK_TEST_ROM).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/routines/field_map/field_map_cases.h"
+#include "game/runtime/hooks.h"
+
+namespace tamrok::test {
+namespace {
+
+using emu::V30MZ;
+
+const std::vector<std::uint8_t>& field_effects_rom() {
+  static const std::vector<std::uint8_t> assembled = load_cartridge("field_effects_standins");
+  return assembled;
+}
+
+struct Counters {
+  std::uint8_t palette_countdown = 1, phase_a = 0, phase_b = 0;
+  std::uint8_t strip_countdown = 1, strip_frame = 0;
+  bool df = false;
+};
+
+DiffCase effects_case(std::uint32_t address, Counters k) {
+  return field_map::field_case(
+      address,
+      [k](emu::Wsc& wsc) {
+        wsc.ram[0xD51B] = k.palette_countdown;
+        wsc.ram[0xD51A] = k.phase_a;
+        wsc.ram[0xD51C] = k.phase_b;
+        wsc.ram[0xD51F] = k.strip_countdown;
+        wsc.ram[0xD51E] = k.strip_frame;
+        wsc.ram[0xD538] = 0x40;
+        wsc.ram[0xD539] = 0x00;
+        wsc.out8(0xC2, 0x12);
+        wsc.out8(0xB2, 0x41);
+        wsc.cpu.ax = 0x1111;
+        wsc.cpu.bx = 0x2222;
+        wsc.cpu.cx = 0x3333;
+        wsc.cpu.si = 0x5555;
+        wsc.cpu.di = 0x6666;
+        wsc.cpu.ds = 0x0100;
+        wsc.cpu.es = 0x0200;
+        wsc.cpu.flags = static_cast<std::uint16_t>(0x0002 | (k.df ? V30MZ::kDF : 0));
+      },
+      field_effects_rom());
+}
+
+TEST(FieldEffectsAgainstRom, PaletteCycle) {
+  struct Case {
+    std::string what;
+    Counters k;
+  };
+  const Case cases[] = {
+      {"the countdown ends: phases 0 and 3 step", {1, 0, 3}},
+      {"phase 5 wraps to 0", {1, 5, 4}},
+      {"a phase above 5 becomes 0", {1, 0x80, 2}},
+      {"copies downward with DF set", {.palette_countdown = 1, .phase_b = 1, .df = true}},
+      {"the countdown runs", {4, 1, 1}},
+      {"a countdown of 0 wraps to 255", {0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(effects_case(0x35A686, c.k));
+  }
+}
+
+TEST(FieldEffectsAgainstRom, TileStrip) {
+  struct Case {
+    std::string what;
+    Counters k;
+  };
+  const Case cases[] = {
+      {"frame 1", {.strip_countdown = 1, .strip_frame = 0}},
+      {"frame 0 after 3", {.strip_countdown = 1, .strip_frame = 3}},
+      {"frame 2 after 0x41", {.strip_countdown = 1, .strip_frame = 0x41}},
+      {"the countdown runs", {.strip_countdown = 9, .strip_frame = 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(effects_case(0x35957E, c.k));
+  }
+}
+
+TEST(FieldEffectsAgainstRom, DialogueWindow) {
+  DiffCase c = effects_case(0x3500AB, {});
+  c.callees = {field_map::row_at(0x3402BC), field_map::row_at(0x340503)};
+  c.hooks = {
+      {HookRecorder::Kind::event, static_cast<int>(game::hooks::Event::field_dialogue), {1, 0, 0}}};
+  c.undefined_flags = V30MZ::kAF;  // the flags of the final OR
+  TAMROK_EXPECT_SAME_AS_ROM(c);
+}
+
+}  // namespace
+}  // namespace tamrok::test
