@@ -1,13 +1,14 @@
 ; Stand-ins for the player's step attempt, the scripted steps, the scroll of a step and its end,
-; a person's queued talk, the reset of the field's control bytes, the field frame and the counted
-; field wait, the per-map frame and display effect dispatchers and the VBlank upload of the field
-; display (bank 0x35), written from the routines' descriptions, for the differential tests in
-; tests/game/routines/field_walk, field_frame and field_loading. Each entry sits at the game's ROM
-; address and jumps to a body placed from 0x35E000 on. These are stand-ins, not the game's code.
-; Their callees (the flag word and people lookups, the scroll preparation, the sprites and people
-; of a frame, the keypad read, the VBlank wait, the palette DMA) run natively on both sides.
-; Beside them: the walk's tables, two per-map handler tables with one handler of their own, and a
-; VBlank handler of their own in bank 0x3E that uploads the field display while asked.
+; a person's queued talk, the reset of the field's control bytes, the three field fades, the
+; field frame and the counted field wait, the per-map frame and display effect dispatchers and the
+; VBlank upload of the field display (bank 0x35), written from the routines' descriptions, for the
+; differential tests in tests/game/routines/field_walk, field_frame and field_loading. Each entry
+; sits at the game's ROM address and jumps to a body placed from 0x35E000 on. These are
+; stand-ins, not the game's code. Their callees (the flag word and people lookups, the scroll
+; preparation, the sprites and people of a frame, the palette steps, the keypad read, the VBlank
+; wait, the palette DMA) run natively on both sides. Beside them: the walk's tables, two per-map
+; handler tables with one handler of their own, and a VBlank handler of their own in bank 0x3E
+; that uploads the field display while asked.
 %include "cart.inc"
 
 %macro AT 1
@@ -17,6 +18,12 @@
 CART_BANK 0x35
     AT 0x0000
     jmp controls_body
+    AT 0x0328
+    jmp fade_actors_body
+    AT 0x0387
+    jmp fade_target_body
+    AT 0x03BE
+    jmp fade_black_body
     AT 0x059D
     jmp wait_frames_body
     AT 0x05A6
@@ -388,6 +395,99 @@ controls_body:
     mov di, 0xC400
     pop cx
     pop bx
+    retf
+
+%macro PUSH_KEPT 0
+    push ax
+    push bx
+    push cx
+    push dx
+    push bp
+    push si
+    push di
+    push es
+    push ds
+%endmacro
+%macro POP_KEPT 0
+    pop ds
+    pop es
+    pop di
+    pop si
+    pop bp
+    pop dx
+    pop cx
+    pop bx
+    pop ax
+%endmacro
+
+; The people and the player drawn and the palettes moved one step toward their targets every two
+; VBlanks, sixteen times, with the map's frame effect held back.
+fade_actors_body:
+    PUSH_KEPT
+    mov byte [ss:0xD519], 1
+    mov al, 0x07
+    out 0x00, al
+    mov al, 0xF1
+    out 0x01, al
+    mov cx, 16
+.step:
+    push cx
+    mov ax, 0
+    mov cx, 16
+    call 0x4000:0x06EF
+%rep 2
+    call 0x5000:0x01C4
+    call 0x5000:0x297E
+    call 0x5000:0x0163
+    call 0x4000:0x0009
+    call 0x4000:0x078A
+%endrep
+    pop cx
+    dec cx
+    jnz .step
+    mov byte [ss:0xD519], 0
+    POP_KEPT
+    retf
+
+; The palettes one step toward their targets every two field frames, sixteen times.
+fade_target_body:
+    PUSH_KEPT
+    mov byte [ss:0xD519], 1
+    mov al, 0x07
+    out 0x00, al
+    mov al, 0xF1
+    out 0x01, al
+    mov cx, 16
+.step:
+    push cx
+    mov ax, 0
+    mov cx, 16
+    call 0x4000:0x06EF
+    call 0x5000:0x05A6
+    call 0x5000:0x05A6
+    pop cx
+    dec cx
+    jnz .step
+    mov byte [ss:0xD519], 0
+    POP_KEPT
+    retf
+
+; Sixteen steps to black, each with a VBlank wait, a keypad read and the palettes' DMA.
+fade_black_body:
+    PUSH_KEPT
+    mov cx, 16
+.step:
+    push cx
+    mov ax, 0
+    mov cx, 16
+    call 0x4000:0x0607
+    call 0x4000:0x0009
+    call 0x4000:0x005C
+    call 0x4000:0x078A
+    pop cx
+    dec cx
+    jnz .step
+    POP_KEPT
     retf
 
 ; One field frame (the tests leave the three scene callbacks at 0): the player's sprite, the
