@@ -1,9 +1,10 @@
-; Stand-ins for the map's palette cycle and tile strip and the dialogue window's set-up (bank
-; 0x35), written from the routines' descriptions, for the differential tests in
-; tests/game/routines/field_effects. Each entry sits at the game's ROM address and jumps to a body
-; placed from 0x35E000 on. These are stand-ins, not the game's code. Their callees (the screen
-; fill and the window frame of the system library) run natively on both sides. Beside them:
-; tileset palettes in bank 0xCF and tile-strip graphics in bank 0xED of their own.
+; Stand-ins for the map's palette cycle and tile strip, the dialogue window's set-up and the split
+; wipe and split fade (bank 0x35), written from the routines' descriptions, for the differential
+; tests in tests/game/routines/field_effects. Each entry sits at the game's ROM address and jumps
+; to a body placed from 0x35E000 on. These are stand-ins, not the game's code. Their callees (the screen
+; fill, the window frame, the palette step, the VBlank wait and the palette DMA of the system
+; library) run natively on both sides. Beside them: tileset palettes in bank 0xCF, tile-strip
+; graphics in bank 0xED, the split's line handler and a VBlank handler of their own.
 %include "cart.inc"
 
 %macro AT 1
@@ -29,6 +30,16 @@ CART_BANK 0x2D                             ; bank 0xED
 CART_BANK 0x35
     AT 0x00AB
     jmp dialogue_body
+    AT 0x1197
+    jmp wipe_body
+    AT 0x1271
+    jmp fade_body
+    AT 0x1310
+    push ax                                ; the line handler: acknowledge
+    mov al, 0x10
+    out 0xB6, al
+    pop ax
+    iret
     AT 0x957E
     jmp strip_body
     AT 0xA686
@@ -158,8 +169,147 @@ dialogue_body:
     popa
     retf
 
+; One pass of the split: darken (if asked), wait, show the palettes, drift the four line sets
+; apart and close the window by 3 pixels a side.
+%macro SPLIT_PASS 0
+    cmp cl, 16
+    jae %%lit
+    push cx
+    mov al, 0
+    mov cx, 8
+    call 0x4000:0x0607
+    mov al, 9
+    mov cx, 6
+    call 0x4000:0x0607
+    pop cx
+%%lit:
+    call 0x4000:0x0009
+    call 0x4000:0x078A
+    add byte [0xD509], 4
+    add byte [0xD50B], 4
+    sub byte [0xD50D], 4
+    sub byte [0xD50F], 4
+    inc byte [0xD50A]
+    dec byte [0xD50C]
+    inc byte [0xD50E]
+    dec byte [0xD510]
+    mov bx, 0x0303
+    in al, 0x09
+    mov ah, al
+    in al, 0x08
+    add ax, bx
+    out 0x08, al
+    xchg al, ah
+    out 0x09, al
+    in al, 0x0B
+    mov ah, al
+    in al, 0x0A
+    sub ax, bx
+    out 0x0A, al
+    xchg al, ah
+    out 0x0B, al
+%endmacro
+
+%macro START_SPLIT 0
+    mov [0xD509], ax
+    mov [0xD50B], ax
+    mov [0xD50D], ax
+    mov [0xD50F], ax
+    out 0x03, al
+    mov word [0x0090], 0x1310
+    mov word [0x0092], 0x5000
+    in al, 0xB2
+    or al, 0x10
+    out 0xB2, al
+%endmacro
+
+wipe_body:
+    pusha
+    push ds
+    push es
+    push ss
+    in al, 0x01
+    mov ah, al
+    in al, 0x00
+    push ax
+    call 0x4000:0x0009
+    mov ax, 0
+    out 0x08, al
+    out 0x09, al
+    mov al, 0xE0
+    out 0x0A, al
+    mov al, 0x90
+    out 0x0B, al
+    mov al, 0x37
+    out 0x00, al
+    mov al, 0xF1
+    out 0x01, al
+    mov ax, 1
+    mov bx, 0
+    mov cx, 0x2020
+    mov dx, 0x1FEF
+    call 0x4000:0x02BC
+    xor ax, ax
+    mov ds, ax
+    START_SPLIT
+    mov cx, 40
+.pass:
+    SPLIT_PASS
+    dec cx
+    jnz .pass
+    in al, 0xB2
+    and al, 0xEF
+    out 0xB2, al
+    mov al, 0x32
+    out 0x07, al
+    pop ax
+    out 0x00, al
+    mov al, ah
+    out 0x01, al
+    pop ss
+    pop es
+    pop ds
+    popa
+    retf
+
+; The same passes, 24 of them, each darkening; the display registers are left alone.
+fade_body:
+    pusha
+    push ds
+    push es
+    push ss
+    xor ax, ax
+    mov ds, ax
+    START_SPLIT
+    mov cx, 24
+.pass:
+    push cx
+    mov cl, 0                              ; every pass darkens
+    SPLIT_PASS
+    pop cx
+    dec cx
+    jnz .pass
+    in al, 0xB2
+    and al, 0xEF
+    out 0xB2, al
+    pop ss
+    pop es
+    pop ds
+    popa
+    retf
+
     AT 0xFFFF
     inc ax
+
+CART_BANK 0x3E
+    AT 0x0F00
+    push ax                                ; VBlank: count, acknowledge
+    inc word [ss:0xC80C]
+    inc byte [ss:0xC80E]
+    mov al, 0x40
+    out 0xB6, al
+    pop ax
+    iret
 
 CART_BEGIN 0x400000
 start:

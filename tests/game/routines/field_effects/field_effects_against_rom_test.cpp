@@ -1,9 +1,10 @@
-// The map's palette cycle and tile strip (their countdowns, phase wraps and the direction flag)
-// and the dialogue window's set-up, against their stand-ins (or the game's code with
-// TAMROK_TEST_ROM).
+// The map's palette cycle and tile strip (their countdowns, phase wraps and the direction flag),
+// the dialogue window's set-up and, frame by frame, the split wipe and split fade, against their
+// stand-ins (or the game's code with TAMROK_TEST_ROM).
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,39 @@ TEST(FieldEffectsAgainstRom, DialogueWindow) {
       {HookRecorder::Kind::event, static_cast<int>(game::hooks::Event::field_dialogue), {1, 0, 0}}};
   c.undefined_flags = V30MZ::kAF;  // the flags of the final OR
   TAMROK_EXPECT_SAME_AS_ROM(c);
+}
+
+TEST(FieldEffectsAgainstRom, SplitWipeAndSplitFade) {
+  for (const std::uint32_t address : {0x351197u, 0x351271u}) {
+    SCOPED_TRACE(address == 0x351197 ? "split wipe (stand-in)" : "split fade (stand-in)");
+    DiffCase c = effects_case(address, {});
+    const auto setup = c.setup;
+    c.setup = [setup](emu::Wsc& wsc) {
+      setup(wsc);
+      for (std::uint16_t at = 0xC400; at < 0xC600; ++at) {
+        wsc.ram[at] = static_cast<std::uint8_t>((at * 37 + 5) & (at & 1 ? 0x0F : 0xFF));
+      }
+      const std::pair<std::uint8_t, std::uint8_t> ports[] = {
+          {0x00, 0x07}, {0x01, 0x52}, {0x07, 0x41}, {0x08, 0x10},
+          {0x09, 0x08}, {0x0A, 0xC0}, {0x0B, 0x70}};
+      for (const auto& [port, value] : ports) wsc.out8(port, value);
+      constexpr std::uint8_t kBase = 0x20;
+      wsc.out8(0xB0, kBase);
+      wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
+      const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
+      wsc.ram[vector] = 0x00;
+      wsc.ram[vector + 1] = 0x0F;
+      wsc.ram[vector + 2] = 0x00;
+      wsc.ram[vector + 3] = 0xE0;
+      wsc.cpu.flags |= V30MZ::kIF;
+    };
+    c.callees = {field_map::row_at(0x340009), field_map::row_at(0x3402BC),
+                 field_map::row_at(0x340607), field_map::row_at(0x34078A)};
+    c.frame_waits = true;
+    c.interrupts_at_frames = true;
+    c.frame_budget = 90;
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
 }
 
 }  // namespace
