@@ -1,14 +1,15 @@
-; Stand-ins for the player's step attempt, the scripted steps, the scroll of a step and its end,
-; a person's queued talk, the reset of the field's control bytes, the three field fades, the
-; field frame and the counted field wait, the per-map frame and display effect dispatchers and the
-; VBlank upload of the field display (bank 0x35), written from the routines' descriptions, for the
-; differential tests in tests/game/routines/field_walk, field_frame and field_loading. Each entry
-; sits at the game's ROM address and jumps to a body placed from 0x35E000 on. These are
-; stand-ins, not the game's code. Their callees (the flag word and people lookups, the scroll
-; preparation, the sprites and people of a frame, the palette steps, the keypad read, the VBlank
-; wait, the palette DMA) run natively on both sides. Beside them: the walk's tables, two per-map
-; handler tables with one handler of their own, and a VBlank handler of their own in bank 0x3E
-; that uploads the field display while asked.
+; Stand-ins for the player's step attempt and its scroll's preparation, the scripted steps, the
+; scroll of a step and its end, a person's queued talk, the reset of the field's control bytes,
+; the three field fades, the field frame and the counted field wait, the per-map frame and display
+; effect dispatchers and the VBlank upload of the field display (bank 0x35), written from the
+; routines' descriptions, for the differential tests in tests/game/routines/field_walk,
+; field_frame and field_loading. Each entry sits at the game's ROM address and jumps to a body
+; placed from 0x35E000 on. These are stand-ins, not the game's code. Their callees (the flag word
+; and people lookups, the map's cell drawing, the scroll preparation where another routine is
+; tested, the sprites and people of a frame, the palette steps, the keypad read, the VBlank wait,
+; the palette DMA) run natively on both sides. Beside them: the walk's tables, two per-map handler
+; tables with one handler of their own, and a VBlank handler of their own in bank 0x3E that
+; uploads the field display while asked.
 %include "cart.inc"
 
 %macro AT 1
@@ -40,6 +41,8 @@ CART_BANK 0x35
     jmp force_body
     AT 0x0830
     jmp forward_body
+    AT 0x0863
+    jmp prepare_body
     AT 0x0900
     db 0, 1, 0, 2                          ; speed shift per travel mode
     AT 0x0904
@@ -138,6 +141,97 @@ queue_body:
     pop dx
     call 0x5000:0x27F0
     call 0x5000:0x05A6
+.out:
+    ret
+
+; CX = the step: the strip of cells about to scroll into view drawn, the step pending, its speed
+; from the travel mode, and the dash (the host is not asked here: its default answer).
+prepare_body:
+    mov dx, cx
+    push ax
+    push bx
+    push si
+    push di
+    push cx
+    mov bx, [ss:0xD0DD]
+    mov al, [ss:0xD511]
+    mov ah, [ss:0xD512]
+    cmp dl, 0xFF
+    jne .right
+    sub bl, 8
+    sub bh, 4
+    sub al, 0x18
+    mov cx, 0x0B01
+    jmp .draw
+.right:
+    cmp dl, 1
+    jne .down
+    add bl, 8
+    sub bh, 4
+    sub al, 0x18
+    mov cx, 0x0B01
+    jmp .draw
+.down:
+    cmp dh, 1
+    jne .up
+    sub bl, 7
+    add bh, 5
+    sub al, 8
+    sub ah, 0x70
+    mov cx, 0x0110
+    jmp .draw
+.up:
+    cmp dh, 0xFF
+    jne .drawn
+    sub bl, 7
+    sub bh, 5
+    sub al, 8
+    sub ah, 0x10
+    mov cx, 0x0110
+.draw:
+    push ax
+    shr ah, 4
+    mov al, ah
+    xor ah, ah
+    shl ax, 7
+    mov di, ax
+    pop ax
+    shr al, 4
+    xor ah, ah
+    shl ax, 2
+    add di, ax
+    call 0x1893
+.drawn:
+    pop cx
+    pop di
+    pop si
+    pop bx
+    pop ax
+    mov [ss:0xD515], dx
+    mov bl, [ss:0xD0D6]
+    xor bh, bh
+    mov al, [cs:bx + 0x0900]
+    mov [ss:0xD517], al
+    mov byte [ss:0xD528], 2
+    test byte [ss:0xD0E7], 1
+    jz .out
+    cmp byte [ss:0xD52C], 0
+    jne .out
+    or bl, bl
+    jnz .out
+    cmp byte [ss:0xD59C], 0
+    je .out
+    test byte [ss:0xD0E7], 4
+    jnz .while_held
+    test byte [ss:0xC800], 0x08
+    jnz .out
+    jmp .dash
+.while_held:
+    test byte [ss:0xC800], 0x08
+    jz .out
+.dash:
+    mov byte [ss:0xD517], 1
+    mov byte [ss:0xD528], 4
 .out:
     ret
 

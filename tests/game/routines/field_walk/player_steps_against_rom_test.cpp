@@ -1,7 +1,7 @@
 // The step attempt (edges, a bump, the terrain and the travel mode's mask, an allowed step with
-// its scroll prepared), a person's queued event (all but the talk, which waits a frame), and,
-// frame by frame, the end of a move and the scripted steps, against their stand-ins (or the
-// game's code with TAMROK_TEST_ROM).
+// its scroll prepared), the scroll's preparation (each strip, the dash and what holds it back), a
+// person's queued event (all but the talk, which waits a frame), and, frame by frame, the end of a
+// move and the scripted steps, against their stand-ins (or the game's code with TAMROK_TEST_ROM).
 
 #include <cstdint>
 #include <string>
@@ -73,6 +73,57 @@ TEST(PlayerStepsAgainstRom, AttemptPlayerStep) {
         field_loop_rom());
     c.callees = {field_map::row_at(0x351A41), field_map::row_at(0x35293D),
                  field_map::row_at(0x350863)};
+    SCOPED_TRACE(k.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(PlayerStepsAgainstRom, PreparePlayerScroll) {
+  struct Case {
+    std::string what;
+    std::uint16_t step;
+    std::uint8_t options, travel_mode, event_running;
+    std::uint16_t keys;
+    bool asked;  // VB 6 is asked
+  };
+  const Case cases[] = {
+      {"left: a column of 11", 0x00FF, 0, 0, 0, 0, false},
+      {"right", 0x0001, 0, 0, 0, 0, false},
+      {"down: a row of 16", 0x0100, 0, 0, 0, 0, false},
+      {"up", 0xFF00, 0, 0, 0, 0, false},
+      {"no step: nothing drawn", 0x0000, 0, 0, 0, 0, false},
+      {"a dash on foot", 0x0001, 0x01, 0, 0, 0, true},
+      {"B held holds the dash back", 0x0001, 0x01, 0, 0, 0x08, true},
+      {"dash while B held", 0x0001, 0x05, 0, 0, 0x08, true},
+      {"in travel mode 3", 0x0100, 0x01, 3, 0, 0, true},
+      {"while an event runs", 0x0100, 0x01, 0, 1, 0, false},
+  };
+  for (const Case& k : cases) {
+    DiffCase c = field_map::field_case(
+        0x350863,
+        [k](emu::Wsc& wsc) {
+          registers(wsc);
+          wsc.cpu.bx = 0x2222;
+          wsc.cpu.cx = k.step;
+          wsc.ram[0xD0DD] = 20;
+          wsc.ram[0xD0DE] = 30;
+          put16(wsc, 0xD511, 0x3828);
+          wsc.ram[0xD0E7] = k.options;
+          wsc.ram[0xD0D6] = k.travel_mode;
+          wsc.ram[0xD52C] = k.event_running;
+          wsc.ram[0xD59C] = 1;
+          put16(wsc, 0xC800, k.keys);
+          for (std::uint16_t at = 0; at < 0x1900; ++at) {
+            wsc.sram[at] = static_cast<std::uint8_t>(at * 11);
+          }
+        },
+        field_loop_rom());
+    c.callees = {field_map::row_at(0x351893)};
+    if (k.asked) {
+      c.hooks = {{HookRecorder::Kind::veto,
+                  static_cast<int>(game::hooks::VB::player_scroll),
+                  {k.travel_mode, 0, 0}}};
+    }
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
