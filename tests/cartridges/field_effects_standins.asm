@@ -1,10 +1,12 @@
-; Stand-ins for the map's palette cycle and tile strip, the dialogue window's set-up and the split
-; wipe and split fade (bank 0x35), written from the routines' descriptions, for the differential
-; tests in tests/game/routines/field_effects. Each entry sits at the game's ROM address and jumps
-; to a body placed from 0x35E000 on. These are stand-ins, not the game's code. Their callees (the screen
-; fill, the window frame, the palette step, the VBlank wait and the palette DMA of the system
-; library) run natively on both sides. Beside them: tileset palettes in bank 0xCF, tile-strip
-; graphics in bank 0xED, the split's line handler and a VBlank handler of their own.
+; Stand-ins for the map's palette cycle and tile strip, the area exit, the dialogue window's
+; set-up and the split wipe and split fade (bank 0x35), written from the routines' descriptions,
+; for the differential tests in tests/game/routines/field_effects. Each entry sits at the game's
+; ROM address and jumps to a body placed from 0x35E000 on. These are stand-ins, not the game's
+; code. Their callees (the screen fill, the window frame, the palette step, the VBlank wait, the
+; keypad read and the palette DMA of the system library; the overlay's removal, the field's fades
+; and its display set-up) run natively on both sides. Beside them: three area exits, tileset
+; palettes in bank 0xCF, tile-strip graphics in bank 0xED, the split's line handler and a VBlank
+; handler of their own.
 %include "cart.inc"
 
 %macro AT 1
@@ -40,8 +42,19 @@ CART_BANK 0x35
     out 0xB6, al
     pop ax
     iret
+    AT 0x8391
+    jmp exit_body
+    AT 0x8945
+    db 0x11, 1, 2, 3, 0x22, 4, 5, 1        ; exit records 0 and 1: {map, x, y, facing}
+    db 0, 0x21, 0x1C, 2                    ; exit record 2, to map 0
+    AT 0x910D
+    dw 0, 0, 0, 1                          ; maps 0-3: their first exit
+    AT 0x93D5
+    dw 0, 0, 0, 0                          ; no display effect on maps 0-3
     AT 0x957E
     jmp strip_body
+    AT 0xA302
+    dw 0, 0, 0, 0                          ; no frame effect on maps 0-3
     AT 0xA686
     jmp palette_body
 
@@ -271,6 +284,55 @@ wipe_body:
     pop ds
     popa
     retf
+
+; The area exit numbered by the event's argument: the overlay cleared, a fade to black, the party
+; on the exit's map and cell, the field rebuilt and faded in.
+exit_body:
+    push ax
+    push bx
+    push cx
+    push dx
+    push bp
+    push si
+    push di
+    push es
+    push ds
+    call 0x5000:0x013B
+    call 0x5000:0x03BE
+    mov bl, [ss:0xD0DC]
+    xor bh, bh
+    shl bx, 1
+    mov bx, [cs:bx + 0x910D]
+    mov al, [ss:0xC827]
+    xor ah, ah
+    add bx, ax
+    shl bx, 2
+    mov al, [ss:0xD0DC]
+    mov [ss:0xD0D7], al
+    mov al, [ss:0xD0DD]
+    mov [ss:0xD0D8], al
+    mov al, [ss:0xD0DE]
+    mov [ss:0xD0D9], al
+    mov al, [cs:bx + 0x8945]
+    mov [ss:0xD0DC], al
+    mov al, [cs:bx + 0x8946]
+    mov [ss:0xD0DD], al
+    mov al, [cs:bx + 0x8947]
+    mov [ss:0xD0DE], al
+    mov al, [cs:bx + 0x8948]
+    mov [ss:0xC810], al
+    call 0x5000:0x03FE
+    call 0x5000:0x0387
+    pop ds
+    pop es
+    pop di
+    pop si
+    pop bp
+    pop dx
+    pop cx
+    pop bx
+    pop ax
+    ret
 
 ; The same passes, 24 of them, each darkening; the display registers are left alone.
 fade_body:

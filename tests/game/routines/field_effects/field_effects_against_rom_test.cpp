@@ -1,5 +1,6 @@
 // The map's palette cycle and tile strip (their countdowns, phase wraps and the direction flag),
-// the dialogue window's set-up and, frame by frame, the split wipe and split fade, against their
+// the dialogue window's set-up and, frame by frame, the split wipe and split fade and the area
+// exit, against their
 // stand-ins (or the game's code with TAMROK_TEST_ROM).
 
 #include <cstdint>
@@ -129,6 +130,36 @@ TEST(FieldEffectsAgainstRom, SplitWipeAndSplitFade) {
     c.frame_budget = 90;
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
+}
+
+// The exit leads to map 0, whose load is the loader's short path (a music fade and a wait).
+TEST(FieldEffectsAgainstRom, TravelAreaExit) {
+  DiffCase c = effects_case(0x358391, {});
+  const auto setup = c.setup;
+  c.setup = [setup](emu::Wsc& wsc) {
+    setup(wsc);
+    wsc.ram[0xD0DC] = 3;
+    wsc.ram[0xD0DD] = 7;
+    wsc.ram[0xD0DE] = 9;
+    wsc.ram[0xC827] = 1;  // the map's second exit: record 2
+    for (int i = 0; i < 16; ++i) wsc.ram[0xD5AE + 20 * i] = 0xFF;
+    constexpr std::uint8_t kBase = 0x20;
+    wsc.out8(0xB0, kBase);
+    wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
+    const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
+    wsc.ram[vector] = 0x00;
+    wsc.ram[vector + 1] = 0x0F;
+    wsc.ram[vector + 2] = 0x00;
+    wsc.ram[vector + 3] = 0xE0;
+    wsc.cpu.flags |= V30MZ::kIF;
+  };
+  c.callees = {field_map::row_at(0x35013B), field_map::row_at(0x3503BE),
+               field_map::row_at(0x3503FE), field_map::row_at(0x350387),
+               field_map::row_at(0x340009), field_map::row_at(0x34005C)};
+  c.frame_waits = true;
+  c.interrupts_at_frames = true;
+  c.frame_budget = 200;
+  TAMROK_EXPECT_SAME_AS_ROM(c);
 }
 
 }  // namespace
