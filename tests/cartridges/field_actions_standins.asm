@@ -1,11 +1,13 @@
-; Stand-ins for the field's cell entry, the A button, the facing-cell action, the encounter roll,
-; the field event dispatch and the player's two cell tests of bank 0x35, written from the
-; routines' descriptions, for the differential tests in tests/game/routines/field_actions. Each
-; entry sits at the game's ROM address and jumps to a body placed from 0x35E000 on. These are
-; stand-ins, not the game's code. The callees (the flag word and people lookups, the scroll
-; preparation, a person's queued event, the sound driver's effect entry) are installed as natives
-; on both sides. Beside them: the tables the routines index, a few encounter records, the event
-; handler table with two handlers, and a random table of their own in bank 0x34.
+; Stand-ins for the field's cell entry, the A button, the facing-cell action, the field menu's
+; opening, the encounter roll, the field event dispatch and the player's two cell tests of bank
+; 0x35, written from the routines' descriptions, for the differential tests in
+; tests/game/routines/field_actions. Each entry sits at the game's ROM address and jumps to a body
+; placed from 0x35E000 on. These are stand-ins, not the game's code. The callees (the flag word
+; and people lookups, the scroll preparation, a person's queued event, the menu keys' test, the
+; field's fades and its rebuild after the menu, the sound driver's effect entry) are installed as
+; natives on both sides. Beside them: the tables the routines index, a few encounter records, the
+; event handler table with two handlers, empty per-map effect tables, a counting stand-in for the
+; field menu and a random table of their own in bank 0x34, and a VBlank handler in bank 0x3E.
 %include "cart.inc"
 
 %macro AT 1
@@ -19,6 +21,10 @@ CART_BANK 0x34
     db ((i * 167) + 13) & 0xFF
 %assign i i + 1
 %endrep
+    AT 0x133A
+    inc word [ss:0xDF84]                   ; the field menu: counted, then closed
+    mov [ss:0xDF86], ax
+    retf
 
 CART_BANK 0x35
     AT 0x06E9
@@ -45,6 +51,8 @@ CART_BANK 0x35
     jmp interact_body
     AT 0x0B5C
     dw 0xFF00, 0x0001, 0x0100, 0x00FF      ; facing-cell deltas
+    AT 0x0B64
+    jmp menu_body
     AT 0x0BA3
     jmp roll_body
     AT 0x0C31
@@ -62,6 +70,10 @@ CART_BANK 0x35
     AT 0x8147
     dw handler_a, handler_b, handler_a, handler_b, handler_a, handler_b, handler_a, handler_b
     dw handler_a, handler_b, handler_a, handler_b, handler_a, handler_b, handler_a, handler_b
+    AT 0x93D5
+    dw 0, 0, 0, 0, 0, 0                    ; no display effect on maps 0-5
+    AT 0xA302
+    dw 0, 0, 0, 0, 0, 0                    ; no frame effect on maps 0-5
 
     AT 0xE000
 ; AL = zone: a battle queued when rate × r < 128; BX = the zone's second byte when queued.
@@ -322,6 +334,45 @@ interact_body:
     pop ax
     ret
 
+; AX = the new keys: CF set when no menu opens; else the field menu between two fades, the field
+; put back after it (the host's rebuild after a load is not here) and CF clear.
+menu_body:
+    mov ax, [ss:0xC804]
+    push ax
+    call 0x4000:0x1310
+    pop ax
+    jc .open
+    stc
+    ret
+.open:
+    push ax
+    call 0x5000:0x03BE
+    push ds
+    push es
+    push ss
+    pop ds
+    push ss
+    pop es
+    mov si, 0xC000
+    mov di, 0x3800
+    mov cx, 1024
+    rep movsw
+    pop es
+    pop ds
+    mov byte [ss:0xD6F5], 0
+    xor ax, ax
+    mov [ss:0xD501], ax
+    mov [ss:0xD503], ax
+    mov [ss:0xD505], ax
+    pop ax
+    xor bx, bx
+    call 0x4000:0x133A
+    call 0x5000:0x03BE
+    call 0x5000:0x04AF
+    call 0x5000:0x0387
+    clc
+    ret
+
 dispatch_body:
     push ax
     push cx
@@ -463,6 +514,16 @@ forward_body:
 
     AT 0xFFFF
     inc ax
+
+CART_BANK 0x3E
+    AT 0x0F00
+    push ax                                ; VBlank: count, acknowledge
+    inc word [ss:0xC80C]
+    inc byte [ss:0xC80E]
+    mov al, 0x40
+    out 0xB6, al
+    pop ax
+    iret
 
 CART_BEGIN 0x400000
 start:

@@ -1,6 +1,6 @@
-// The encounter roll, cell entry (all but sliding floors), the facing-cell action (no person in
-// front), the field event dispatch and the player's two cell tests against their stand-ins (or
-// the game's code with TAMROK_TEST_ROM).
+// The encounter roll, cell entry, the A button, the facing-cell action, the field event dispatch,
+// the player's two cell tests and the field menu refused, against their stand-ins (or the game's
+// code with TAMROK_TEST_ROM).
 
 #include <cstdint>
 #include <functional>
@@ -282,6 +282,25 @@ TEST(FieldActionsAgainstRom, TheCellTests) {
     DiffCase c = field_actions_case(k.address, k.f);
     c.undefined_flags = V30MZ::kAF;
     SCOPED_TRACE(k.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// Refused without a category: CF set, nothing else. (The opened menu, with its fades, is tested in
+// the running field loop, field_buttons_test.cpp.)
+TEST(FieldActionsAgainstRom, TryOpenFieldMenuRefused) {
+  for (const std::uint16_t keys : {0x0200, 0x0800}) {
+    Field f;
+    f.more = [keys](emu::Wsc& wsc) {
+      wsc.ram[0xC804] = static_cast<std::uint8_t>(keys);
+      wsc.ram[0xC805] = static_cast<std::uint8_t>(keys >> 8);
+      wsc.ram[0xD501] = 0x34;
+      wsc.cpu.flags = 0x0002;
+    };
+    DiffCase c = field_actions_case(0x350B64, f);
+    c.callees.push_back(field_map::row_at(0x341310));
+    c.undefined_flags = static_cast<std::uint16_t>(field_map::kArithmeticFlags & ~V30MZ::kCF);
+    SCOPED_TRACE(testing::Message() << "keys 0x" << std::hex << keys << " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
