@@ -1,9 +1,11 @@
-; A stand-in for the raster transition into battle of bank 0x35 (0x3510C6), written from the
-; routine's description, for the differential test in tests/game/routines/encounters. The entry
-; sits at the game's ROM address and jumps to a body placed from 0x35E000 on. This is a
-; stand-in, not the game's code. Its callees (the screen fill, the palette step, the VBlank wait,
-; the palette DMA, the sound driver's effect entry) run natively on both sides. Beside it: the
-; transition's line handler and a VBlank handler of their own in bank 0x3E.
+; Stand-ins for the entry into battle and its raster transition of bank 0x35 (0x3510A4, 0x3510C6),
+; written from the routines' descriptions, for the differential tests in
+; tests/game/routines/encounters. Each entry sits at the game's ROM address and jumps to a body
+; placed from 0x35E000 on. These are stand-ins, not the game's code. Their callees (the screen
+; fill, the palette step, the VBlank wait and keypad read, the palette DMA, the sound driver's
+; effect entry, the overlay's removal, the field's display set-up and fade) run natively on both
+; sides. Beside them: the transition's line handler, empty per-map effect tables, a counting
+; battle engine in bank 0x36 and a VBlank handler of their own in bank 0x3E.
 %include "cart.inc"
 
 %macro AT 1
@@ -11,6 +13,8 @@
 %endmacro
 
 CART_BANK 0x35
+    AT 0x10A4
+    jmp battle_body
     AT 0x10C6
     jmp entry_body
     AT 0x1310
@@ -20,7 +24,40 @@ CART_BANK 0x35
     pop ax
     iret
 
+    AT 0x93D5
+    dw 0, 0                                ; no display effect on maps 0-1
+    AT 0xA302
+    dw 0, 0                                ; no frame effect on maps 0-1
+
     AT 0xE000
+; The battle the event prepared: the overlay cleared, the transition, the battle engine, and the
+; field rebuilt and faded in after a normal end.
+battle_body:
+    push ax
+    push bx
+    push cx
+    push dx
+    push bp
+    push si
+    push di
+    push es
+    push ds
+    call 0x5000:0x013B
+    call 0x5000:0x10C6
+    call 0x6000:0x0062
+    call 0x5000:0x03FE
+    call 0x5000:0x0387
+    pop ds
+    pop es
+    pop di
+    pop si
+    pop bp
+    pop dx
+    pop cx
+    pop bx
+    pop ax
+    retf
+
 entry_body:
     push ax
     push cx
@@ -117,6 +154,12 @@ entry_body:
 
     AT 0xFFFF
     inc ax
+
+CART_BANK 0x36
+    AT 0x0062
+    inc word [ss:0xDF88]                   ; the battle engine: counted, a normal end
+    mov ax, 0x0101
+    retf
 
 CART_BANK 0x3E
     AT 0x0F00
