@@ -1,6 +1,6 @@
-; Stand-ins for the player's step attempt and its scroll's preparation, the scripted steps, the
-; scroll of a step and its end, a person's queued talk, the reset of the field's control bytes,
-; the three field fades, the field frame and the counted field wait, the per-map frame and display
+; Stand-ins for the held direction keys, the player's step attempt and its scroll's preparation,
+; the scripted steps, the scroll of a step and its end, a person's queued talk, the reset of the
+; field's control bytes, the three field fades, the field frame and the counted field wait, the per-map frame and display
 ; effect dispatchers and the VBlank upload of the field display (bank 0x35), written from the
 ; routines' descriptions, for the differential tests in tests/game/routines/field_walk,
 ; field_frame and field_loading. Each entry sits at the game's ROM address and jumps to a body
@@ -31,6 +31,8 @@ CART_BANK 0x35
     jmp frame_body
     AT 0x05E1
     jmp upload_body
+    AT 0x062F
+    jmp direction_body
     AT 0x0676
     jmp attempt_body
     AT 0x06E5
@@ -65,6 +67,35 @@ CART_BANK 0x35
     dw 0, 0, map_handler, 0, 0             ; frame handlers of maps 0-4
 
     AT 0xE000
+; The held keys: the first of X1, X3, X4, X2 held tries its step; none, the player stands.
+direction_body:
+    mov ax, [ss:0xC800]
+    test al, 0x10
+    jz .not_x1
+    mov bx, 1
+    jmp .step
+.not_x1:
+    test al, 0x40
+    jz .not_x3
+    mov bx, 0
+    jmp .step
+.not_x3:
+    test al, 0x80
+    jz .not_x4
+    mov bx, 2
+    jmp .step
+.not_x4:
+    test al, 0x20
+    jz .stand
+    mov bx, 3
+.step:
+    call 0x5000:0x0676
+    ret
+.stand:
+    mov al, 1
+    mov byte [ss:0xD528], 1
+    ret
+
 ; BX = direction: turn, then step unless the map's edge, a person or the terrain refuses.
 attempt_body:
     mov [ss:0xC810], bl

@@ -1,7 +1,8 @@
-// The step attempt (edges, a bump, the terrain and the travel mode's mask, an allowed step with
-// its scroll prepared), the scroll's preparation (each strip, the dash and what holds it back), a
-// person's queued event (all but the talk, which waits a frame), and, frame by frame, the end of a
-// move and the scripted steps, against their stand-ins (or the game's code with TAMROK_TEST_ROM).
+// The held direction keys, the step attempt (edges, a bump, the terrain and the travel mode's mask,
+// an allowed step with its scroll prepared), the scroll's preparation (each strip, the dash and
+// what holds it back), a person's queued event (all but the talk, which waits a frame), and, frame
+// by frame, the end of a move and the scripted steps, against their stand-ins (or the game's code
+// with TAMROK_TEST_ROM).
 
 #include <cstdint>
 #include <string>
@@ -68,6 +69,41 @@ TEST(PlayerStepsAgainstRom, AttemptPlayerStep) {
           wsc.ram[0xD0DD] = k.x;
           wsc.ram[0xD0DE] = k.y;
           wsc.ram[0xD0D6] = k.travel_mode;
+          put16(wsc, 0xD511, 0x0008);
+        },
+        field_loop_rom());
+    c.callees = {field_map::row_at(0x351A41), field_map::row_at(0x35293D),
+                 field_map::row_at(0x350863)};
+    SCOPED_TRACE(k.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(PlayerStepsAgainstRom, ProcessFieldDirection) {
+  struct Case {
+    std::string what;
+    std::uint16_t keys;
+  };
+  const Case cases[] = {
+      {"no direction: standing", 0x0000},
+      {"no direction, A held", 0x0004},
+      {"X1 over X3", 0x0050},
+      {"X3 over X4", 0x00C0},
+      {"X4 over X2", 0x00A0},
+      {"X2 alone", 0x0020},
+  };
+  for (const Case& k : cases) {
+    DiffCase c = field_map::field_case(
+        0x35062F,
+        [k](emu::Wsc& wsc) {
+          registers(wsc);
+          wsc.cpu.ax = 0xABCD;
+          wsc.cpu.bx = 0x2222;
+          for (int i = 0; i < 16; ++i) wsc.ram[0xD5AE + 20 * i] = 0xFF;
+          wsc.ram[0xD0DD] = 5;
+          wsc.ram[0xD0DE] = 5;
+          wsc.ram[0xD528] = 3;
+          put16(wsc, 0xC800, k.keys);
           put16(wsc, 0xD511, 0x0008);
         },
         field_loop_rom());
