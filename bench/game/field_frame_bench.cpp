@@ -1,7 +1,9 @@
 // The field's two heavy native paths: one idle field frame (`update_field_frame_core`: the
 // player's sprite, sixteen people in view drawn with their tile DMA, the timers, the map's frame
 // effect) and a whole map load (`load_field_map_core`: 64 tiles, palettes, flag tables, 256
-// metatiles and two packed grids). The field frame must leave most of the 13.25 ms step free.
+// metatiles and two packed grids); and the checks an idle loop iteration adds to its frame (the
+// cell under the player after a step, the buttons, the event queue). The field frame must leave
+// most of the 13.25 ms step free.
 // Off a fiber the frame's VBlank wait returns at once, so the figure is the frame's own work.
 
 #include <benchmark/benchmark.h>
@@ -15,6 +17,7 @@
 
 #include "emu/wsc.h"
 #include "game/data/lz.h"
+#include "game/routines/field_actions/routines.h"
 #include "game/routines/field_frame/routines.h"
 #include "game/routines/field_loading/routines.h"
 #include "game/runtime/machine.h"
@@ -131,5 +134,33 @@ void BM_LoadFieldMap(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LoadFieldMap)->Unit(benchmark::kMicrosecond);
+
+// A completed step onto a cell of encounter zone 1 that has no encounter set, no key, no event.
+void BM_IdleIterationChecks(benchmark::State& state) {
+  auto wsc = make_field();
+  if (!wsc) {
+    state.SkipWithError("field_people_standins.wsc not built");
+    return;
+  }
+  Machine m = Machine::of(*wsc);
+  field_registers(*wsc);
+  tamrok::game::load_field_map_core(m);
+  wsc->ram[0xD53D] = 0x40;  // flag word 1 (every cell's attribute): encounter zone 1
+  wsc->ram[0xD53E] = 0x00;
+  wsc->ram[0xC881] = 1;
+  wsc->ram[0xD6EF] = 0xFF;  // no set in the zone: the roll stops before drawing
+  for (auto _ : state) {
+    field_registers(*wsc);
+    wsc->ram[0xD52A] = 1;
+    tamrok::game::process_player_cell_entry_core(m);
+    tamrok::game::process_field_action_core(m);
+    tamrok::game::dispatch_field_event_core(m);
+  }
+  if (wsc->ram[0xD52A] != 0 || wsc->ram[0xC825] != 0) {
+    state.SkipWithError("the step was not taken or an event was queued");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_IdleIterationChecks)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

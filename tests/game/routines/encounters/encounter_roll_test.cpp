@@ -8,6 +8,7 @@
 
 #include "game/routines/encounters/routines.h"
 #include "game/routines/field_loading/field_world.h"
+#include "game/runtime/hooks.h"
 
 namespace tamrok::test {
 namespace {
@@ -57,6 +58,33 @@ TEST(RollFieldEncounter, RateDrawsAndGroupChoice) {
       EXPECT_EQ(w.m.regs->bx, 0x7777) << c.what;
     }
     EXPECT_EQ(w.m.regs->ax, 0x0401) << c.what;
+  }
+}
+
+// The host's veto (VB 3) comes after the first draw: a vetoed roll draws once and queues
+// nothing; the host is told the zone.
+TEST(RollFieldEncounter, TheHostMayVetoABattle) {
+  for (const bool allow : {true, false}) {
+    CartridgeImage image = field_world::image();
+    image.put(0x350C3C + 8 * 2, {0, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37});
+    image.put(0x350C38, {1, 1, 1, 1});
+    World w(image);
+    w.rig.set_ram8(0xC881, 1);
+    w.rig.set_ram8(0xD6F1, 2);  // zone 2
+    w.rig.set_ram16(0xC80A, 0x0200);
+    int asked = -1;
+    auto veto = w.rig.session().registry.subscribe(
+        game::hooks::VB::random_encounter,
+        [&](game::Machine&, bool answer, const game::hooks::Args& args) {
+          EXPECT_TRUE(answer) << "the default";
+          asked = args.a;
+          return allow;
+        });
+    w.m.regs->ax = 0x0002;
+    game::roll_field_encounter_core(w.m);
+    EXPECT_EQ(asked, 2) << "Args a: the zone";
+    EXPECT_EQ(w.rig.ram16(0xC80A), allow ? 0x0202 : 0x0201) << "draws";
+    EXPECT_EQ(w.rig.ram8(0xC825), allow ? 1 : 0) << (allow ? "allowed" : "vetoed");
   }
 }
 

@@ -139,13 +139,14 @@ std::uint64_t enter_field(World& w) {
   w.rig.cpu().cs = 0;
   w.rig.cpu().ip = 0x600;
   w.rig.cpu().flags |= V30MZ::kIF;
-  EXPECT_TRUE(w.rig.run_until([&] { return w.rig.ram16(field_world::kEventStubCalls) > 0; }, 60,
-                              "the field loop"));
+  HookRecorder loop(w.rig.session());
+  EXPECT_TRUE(
+      w.rig.run_until([&] { return loop.count(Event::field_step) > 0; }, 60, "the field loop"));
   return w.rig.wsc().frame_counter;
 }
 
 // The first held direction in the order X1, X3, X4, X2 turns the player; none makes it stand;
-// every iteration dispatches the field event between Event 2 {0} and {1}.
+// every iteration opens Event 2 {0} and closes it with {1} once its event is dispatched.
 TEST(GameMain, ScriptedKeysTurnThePlayerByTheFirstDirectionHeld) {
   World w;
   w.rig.install(game::all_routines());
@@ -177,7 +178,8 @@ TEST(GameMain, ScriptedKeysTurnThePlayerByTheFirstDirectionHeld) {
   EXPECT_EQ(w.rig.ram8(0xD528), 1) << "no direction: standing";
   int opened = 0, closed = 0;
   for (const auto& e : hooks.events(Event::field_step)) (e.args.a == 0 ? opened : closed) += 1;
-  EXPECT_EQ(opened, w.rig.ram16(field_world::kEventStubCalls));
+  EXPECT_GE(opened, 4) << "iterations";
+  EXPECT_EQ(w.rig.ram16(field_world::kEventStubCalls), 0) << "no event was queued";
   EXPECT_GE(opened - closed, 0);
   EXPECT_LE(opened - closed, 1) << "Event 2 {1} closes every finished iteration";
 }

@@ -4,8 +4,8 @@
 // the main loop: map 5 with its record, tileset 6 (two tiles, four palettes, a tile palette
 // table), its flag tables in bank 0xE6, 256 metatiles whose flips run 0, 1, 2, 3 and two packed
 // grids; empty per-map frame and display handlers; a VBlank handler that counts, uploads the
-// field display while RAM 0xC813 asks, and acknowledges; and RET stubs for the field routines
-// that still run as cartridge code.
+// field display while RAM 0xC813 asks, and acknowledges; and one counting RET stub behind every
+// entry of the field event handler table.
 
 #include <cstdint>
 #include <vector>
@@ -21,6 +21,8 @@ inline constexpr std::uint8_t kMap = 5;
 inline constexpr std::uint8_t kMusic = 0x21;
 inline constexpr std::uint8_t kDataBank = 0xD0;
 inline constexpr std::uint16_t kEventStubCalls = 0xDF80;  // clear of the field's buffers
+inline constexpr std::uint16_t kEventStubValue = 0xDF82;  // AL the handler was entered with
+inline constexpr std::uint16_t kEventHandler = 0xE100;    // in bank 0x35, past its code
 inline constexpr std::uint32_t kIrqVblank = 0x3E0F00;
 inline constexpr std::uint16_t kCaller = 0x0600;  // a far call from RAM, then HLT
 
@@ -98,10 +100,11 @@ inline CartridgeImage image() {
   image.put16(0x350981, 0x00FF);
   image.put(0x3506E5, {0, 0, 0, 0});
   image.put(0x350900, {0, 0, 0, 0});
-  // Field routines still reached as cartridge code; the field event counts its calls.
-  image.put(0x35098B, {0xC3});
-  image.put(0x350AC3, {0xC3});
-  image.put(0x3580FA, {0x36, 0xFF, 0x06, 0x80, 0xDF, 0xCB});  // inc word [ss:0xDF80]; retf
+  // Every field event's handler counts its calls and keeps the queued value.
+  for (std::uint16_t i = 0; i < 16; ++i) image.put16(0x358147 + 2 * i, kEventHandler);
+  image.put(0x350000 + kEventHandler, {0x36, 0xFF, 0x06, 0x80, 0xDF,  // inc word [ss:0xDF80]
+                                       0x36, 0xA2, 0x82, 0xDF,        // mov [ss:0xDF82], al
+                                       0xC3});                        // ret
   return image;
 }
 

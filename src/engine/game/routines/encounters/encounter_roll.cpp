@@ -57,9 +57,11 @@ void roll_field_encounter_core(Machine& m) {
       table_at(m, Table::encounter_modes, kFieldSegment,
                static_cast<std::uint16_t>(kModeRates + m.rd8(ss, kTravelMode)));
   const unsigned rate = std::min(255u, encounter_byte(m, set, 0) + ((mode_rate * 8u - 8u) & 0xF8u));
-  if (rate * draw(m) >= 128) return;
+  // Both products are byte multiplications of the chip, whose latch a later division reads.
+  const std::uint8_t r = draw(m);
+  if (computed::multiply<std::uint8_t>(m, static_cast<std::uint8_t>(rate), r) >= 128) return;
   if (!hooks::should(hooks::VB::random_encounter, m, true, {zone, 0, 0})) return;
-  const unsigned o = draw(m) * 255u;
+  const unsigned o = computed::multiply<std::uint8_t>(m, draw(m), 255);
   const unsigned s = ((o >> 8) + ((o >> 7) & 1)) & 0xFF;
   // tamrok: the search stops at the seventh threshold, the table's last, instead of reading on
   // past its end; when none is at most s the group is the set's seventh.

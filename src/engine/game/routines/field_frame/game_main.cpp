@@ -2,6 +2,7 @@
 // game's main routine, it builds the field and then makes one iteration per player move or idle
 // frame without end; only a field event that moves control to another bank leaves it.
 
+#include "game/routines/field_actions/routines.h"
 #include "game/routines/field_frame/routines.h"
 #include "game/routines/field_loading/routines.h"
 #include "game/routines/field_people/routines.h"
@@ -9,6 +10,7 @@
 #include "game/routines/field_walk/routines.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/hooks.h"
+#include "game/runtime/session.h"
 
 namespace tamrok::game {
 
@@ -17,49 +19,23 @@ namespace {
 constexpr std::uint16_t kFieldSegment = 0x5000;
 constexpr std::uint16_t kLibrarySegment = 0x4000;
 constexpr std::uint16_t kReadKeypad = 0x005C;
-constexpr std::uint16_t kHeldKeys = 0xC800;
 constexpr std::uint16_t kAnimationSpeed = 0xD528;
-// Not yet translated: reached at their ROM addresses.
-constexpr std::uint32_t kAttemptPlayerStep = 0x350676;   // far
-constexpr std::uint32_t kFinishPlayerMove = 0x350904;    // far
-constexpr std::uint32_t kProcessPlayerCell = 0x35098B;   // near
-constexpr std::uint32_t kProcessFieldAction = 0x350AC3;  // near
-constexpr std::uint32_t kDispatchFieldEvent = 0x3580FA;  // far
-
-// The direction keys in the order the loop tests them (X1, X3, X4, X2) and their direction codes.
-struct DirectionKey {
-  std::uint16_t key;
-  std::uint16_t direction;
-};
-constexpr DirectionKey kDirections[] = {{0x10, 1}, {0x40, 0}, {0x80, 2}, {0x20, 3}};
-
-void stand(Machine& m) {
-  m.set_al(1);
-  m.wr8(m.regs->ss, kAnimationSpeed, 1);
-}
 
 // One iteration; false when a field event has moved control out of the field.
 bool run_field_iteration(Machine& m) {
-  stand(m);
+  m.set_al(1);
+  m.wr8(m.regs->ss, kAnimationSpeed, 1);
   m.call_far(kLibrarySegment, kReadKeypad);
   const std::uint16_t cs = m.regs->cs;
   m.regs->cs = kFieldSegment;
   npc_ai_trigger_move_core(m);
   hooks::emit(hooks::Event::field_step, m, {0, 0, 0});
-  m.regs->ax = m.rd16(m.regs->ss, kHeldKeys);
-  bool stepped = false;
-  for (const DirectionKey& k : kDirections) {
-    if ((m.regs->ax & k.key) == 0) continue;
-    m.regs->bx = k.direction;
-    attempt_player_step_core(m);
-    stepped = true;
-    break;
-  }
-  if (!stepped) stand(m);
-  m.call_near_at(kProcessPlayerCell);
-  m.call_near_at(kProcessFieldAction);
+  // The held direction keys: the same code as the walk's own entry.
+  process_field_direction_entry_core(m);
+  process_player_cell_entry_core(m);
+  process_field_action_core(m);
   m.regs->cs = kFieldSegment;
-  m.call_far_at(kDispatchFieldEvent);
+  dispatch_field_event_core(m);
   if (m.regs->cs != kFieldSegment) return false;
   m.regs->cs = cs;
   hooks::emit(hooks::Event::field_step, m, {1, 0, 0});
@@ -70,6 +46,7 @@ bool run_field_iteration(Machine& m) {
 }  // namespace
 
 void game_main(Machine& m) {
+  if (Session* session = Session::find(*m.wsc)) session->field_menu_rebuild = 0;
   const std::uint16_t cs = m.regs->cs;
   m.regs->cs = kFieldSegment;
   initialize_field_controls_core(m);

@@ -178,7 +178,7 @@ void test_adjacent_npc_cell(Machine& m) {
   computed::far_return(m);
 }
 
-void process_field_direction(Machine& m) {
+void process_field_direction_entry_core(Machine& m) {
   m.regs->ax = m.rd16(m.regs->ss, kHeldKeys);
   bool stepped = false;
   for (const DirectionKey& k : kDirections) {
@@ -192,6 +192,10 @@ void process_field_direction(Machine& m) {
     m.set_al(1);
     m.wr8(m.regs->ss, kAnimationSpeed, 1);
   }
+}
+
+void process_field_direction(Machine& m) {
+  process_field_direction_entry_core(m);
   computed::near_return(m);
 }
 
@@ -260,6 +264,10 @@ void prepare_player_scroll_core(Machine& m) {
     m.wr8(ss, kSpeedShift, 1);
     m.wr8(ss, kAnimationSpeed, 4);
   }
+}
+
+void prepare_player_scroll_call_core(Machine& m) {
+  prepare_player_scroll_core(m);
 }
 
 void prepare_player_scroll(Machine& m) {

@@ -9,10 +9,14 @@
 namespace tamrok::game {
 
 // --- Player steps (player_steps.cpp) ---
-void process_field_direction(Machine& m);   // held keys: a step, or standing
+// The held keys: a step, or standing. The routine's body, also reached by a second entry of
+// the cartridge that nothing calls.
+void process_field_direction_entry_core(Machine& m);
+void process_field_direction(Machine& m);
 void attempt_player_step_core(Machine& m);  // BX direction 0-3
 void attempt_player_step(Machine& m);
-void prepare_player_scroll_core(Machine& m);  // CX step delta: DX = CX, BX travel mode
+void prepare_player_scroll_core(Machine& m);       // CX step delta: DX = CX, BX travel mode
+void prepare_player_scroll_call_core(Machine& m);  // the same at a second entry no one calls
 void prepare_player_scroll(Machine& m);
 void finish_player_move_core(Machine& m);  // the pending step's scroll, or one idle frame
 void finish_player_move(Machine& m);

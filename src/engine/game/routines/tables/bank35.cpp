@@ -13,7 +13,8 @@ const Routine* routines_bank35(std::size_t* count) {
       {rows::field_bank35(), rows::scripts_bank35(), rows::story_state_bank35(),
        rows::field_state_bank35(), rows::field_loading_bank35(), rows::field_frame_bank35(),
        rows::field_effects_bank35(), rows::field_walk_bank35(), rows::encounters_bank35(),
-       rows::field_item_effects_bank35(), rows::key_items_bank35()});
+       rows::field_item_effects_bank35(), rows::key_items_bank35(),
+       rows::field_actions_bank35()});
   *count = kBank35.size();
   return kBank35.data();
 }

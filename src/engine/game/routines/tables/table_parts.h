@@ -66,12 +66,14 @@ std::span<const Routine> field_frame_bank35();
 std::span<const Routine> field_effects_bank35();
 // field_walk/: the player's steps, the dash and the scroll
 std::span<const Routine> field_walk_bank35();
-// encounters/: the encounter roll
+// encounters/: the encounter roll and the battle entry
 std::span<const Routine> encounters_bank35();
 // field_item_effects/: healing, revival, status cures and stat growth used from the field menu
 std::span<const Routine> field_item_effects_bank35();
 // key_items/: the key items, the crystal destinations and the floor warp
 std::span<const Routine> key_items_bank35();
+// field_actions/: cell entry, the field's buttons, the field event dispatch
+std::span<const Routine> field_actions_bank35();
 // kBank36 and kBank36x.
 std::span<const Routine> battle_bank36();           // battle/: the battle engine
 std::span<const Routine> battle_screens_bank36();   // battle_screens/: battle messages
