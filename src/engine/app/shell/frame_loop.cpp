@@ -335,7 +335,8 @@ PictureLook FrameLoop::picture_look(std::uint64_t now) const {
 void FrameLoop::draw(std::uint64_t now) {
   int width = 0;
   int height = 0;
-  SDL_GetRenderOutputSize(l_.presenter->renderer(), &width, &height);
+  // The current target's size: the window's, or a fixture's off-screen target.
+  SDL_GetCurrentRenderOutputSize(l_.presenter->renderer(), &width, &height);
   const PictureLook look = picture_look(now);
   // The overlay's frame, and the live game again once it closed, before the upload takes it.
   if (l_.options_host != nullptr) l_.options_host->present_frame(width, height, now);

@@ -79,8 +79,8 @@ class FrameLoop {
   // One host frame; false once the loop has ended.
   bool iteration();
 
-  // Uploads and draws the window's picture for the renderer's current output size (the first
-  // present of start-up uses it too).
+  // Uploads and draws the picture for the size of the renderer's current target: the window
+  // (the first present of start-up uses it too) or a fixture's off-screen target.
   void draw(std::uint64_t now);
 
   // The presentation's GPU objects: set up in stages, released at shutdown, rebuilt after a

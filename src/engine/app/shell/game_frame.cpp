@@ -177,7 +177,7 @@ void GameFrame::run_game_frame(bool audio) {
     if (game_options_enabled && links_.settings != nullptr) {
       write_game_options(machine, *links_.settings);
     }
-    // fixtures: the --shot-hold bytes and the --shot-poke bytes of this frame.
+    if (fixture_memory) fixture_memory(machine, game_frame);
     set_second_picture_lines(machine);
     {
       CpuScope scope("run_game_frame", machine.frame_counter);

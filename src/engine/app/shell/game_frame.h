@@ -88,6 +88,10 @@ class GameFrame {
   std::function<void()> open_options;
   bool options_requested = false;
 
+  // Fixture memory (--shot-hold, --shot-poke): writes RAM before the frame of the given game
+  // frame number runs; empty: none.
+  std::function<void(emu::Wsc&, std::uint64_t)> fixture_memory;
+
   // Carries out a changed language setting before the step's frame runs; empty: none.
   std::function<void(emu::Wsc&)> language_step;
 
