@@ -365,13 +365,39 @@ TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
                                "--renderer", "legacy", "--inputs", "m.csv", "--record", "r.csv"})));
   EXPECT_FALSE(check_unavailable(parse({"--rom", "x.wsc", "--sram", "s.sav", "--no-save"})))
       << "the saves' options are built";
-  EXPECT_FALSE(check_unavailable(
-      parse({"--shot-overlay", "p", "--shot-run", "3", "--shot-display-hz", "60", "--shot-soak",
-             "s.csv", "--shot-capture", "1", "--shot-state", "d", "--shot-state-frames",
-             "--shot-page", "Video", "--shot-row", "2", "--shot-keys", "da", "--shot-size", "448x288",
-             "--shot-step", "5:-1", "--shot-hold", "C000=1", "--shot-poke", "C001=2@3",
-             "--shot-start-level", "1", "--shot-timing-only", "--shot-options-sequence", "t.",
-             "--shot-ff-review"})))
+  EXPECT_FALSE(check_unavailable(parse({"--shot-overlay",
+                                        "p",
+                                        "--shot-run",
+                                        "3",
+                                        "--shot-display-hz",
+                                        "60",
+                                        "--shot-soak",
+                                        "s.csv",
+                                        "--shot-capture",
+                                        "1",
+                                        "--shot-state",
+                                        "d",
+                                        "--shot-state-frames",
+                                        "--shot-page",
+                                        "Video",
+                                        "--shot-row",
+                                        "2",
+                                        "--shot-keys",
+                                        "da",
+                                        "--shot-size",
+                                        "448x288",
+                                        "--shot-step",
+                                        "5:-1",
+                                        "--shot-hold",
+                                        "C000=1",
+                                        "--shot-poke",
+                                        "C001=2@3",
+                                        "--shot-start-level",
+                                        "1",
+                                        "--shot-timing-only",
+                                        "--shot-options-sequence",
+                                        "t.",
+                                        "--shot-ff-review"})))
       << "the screenshot and soak fixtures' options are built";
 }
 

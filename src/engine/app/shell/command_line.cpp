@@ -481,7 +481,7 @@ const Option kOptions[] = {
      "fixture: graphics level to start at (0-2)"},
     {"--shot-capture", true, add_capture, Built::yes, "N",
      "fixture: read back and write view N only; repeatable"},
-    {"--shot-render-reset", true, add_render_reset, Built::no, "N:KIND",
+    {"--shot-render-reset", true, add_render_reset, Built::yes, "N:KIND",
      "fixture: a render event (targets, device, lost) at view N"},
     {"--shot-hold", true, add_hold, Built::yes, "ADDR=VAL",
      "fixture: hold a RAM byte before every game step"},

@@ -216,10 +216,14 @@ PacingInputs FrameLoop::pacing_inputs(int speed) const {
   return in;
 }
 
-bool FrameLoop::iteration() {
+bool FrameLoop::drain_events() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle_event(event);
-  if (!*l_.running) return false;
+  return *l_.running;
+}
+
+bool FrameLoop::iteration() {
+  if (!drain_events()) return false;
 
   const std::uint64_t now = SDL_GetTicksNS();
   // An options tap is an options press: it also cancels a binding capture.

@@ -78,6 +78,9 @@ class FrameLoop {
   void run();
   // One host frame; false once the loop has ended.
   bool iteration();
+  // Handles every pending window-system event as a host frame does; false when one of them
+  // ended the run (a quit, a failed render-device rebuild).
+  bool drain_events();
 
   // Uploads and draws the picture for the size of the renderer's current target: the window
   // (the first present of start-up uses it too) or a fixture's off-screen target.
