@@ -365,40 +365,30 @@ TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
                                "--renderer", "legacy", "--inputs", "m.csv", "--record", "r.csv"})));
   EXPECT_FALSE(check_unavailable(parse({"--rom", "x.wsc", "--sram", "s.sav", "--no-save"})))
       << "the saves' options are built";
-  EXPECT_FALSE(check_unavailable(parse({"--shot-overlay",
-                                        "p",
-                                        "--shot-run",
-                                        "3",
-                                        "--shot-display-hz",
-                                        "60",
-                                        "--shot-soak",
-                                        "s.csv",
-                                        "--shot-capture",
-                                        "1",
-                                        "--shot-state",
-                                        "d",
-                                        "--shot-state-frames",
-                                        "--shot-page",
-                                        "Video",
-                                        "--shot-row",
-                                        "2",
-                                        "--shot-keys",
-                                        "da",
-                                        "--shot-size",
-                                        "448x288",
-                                        "--shot-step",
-                                        "5:-1",
-                                        "--shot-hold",
-                                        "C000=1",
-                                        "--shot-poke",
-                                        "C001=2@3",
-                                        "--shot-start-level",
-                                        "1",
-                                        "--shot-timing-only",
-                                        "--shot-options-sequence",
-                                        "t.",
-                                        "--shot-ff-review"})))
-      << "the screenshot and soak fixtures' options are built";
+  // The screenshot and soak fixtures' options.
+  for (const std::vector<std::string>& words :
+       std::vector<std::vector<std::string>>{{"--shot-overlay", "p"},
+                                             {"--shot-run", "3"},
+                                             {"--shot-display-hz", "60"},
+                                             {"--shot-soak", "s.csv"},
+                                             {"--shot-capture", "1"},
+                                             {"--shot-state", "d"},
+                                             {"--shot-state-frames"},
+                                             {"--shot-page", "Video"},
+                                             {"--shot-row", "2"},
+                                             {"--shot-keys", "da"},
+                                             {"--shot-size", "448x288"},
+                                             {"--shot-step", "5:-1"},
+                                             {"--shot-hold", "C000=1"},
+                                             {"--shot-poke", "C001=2@3"},
+                                             {"--shot-start-level", "1"},
+                                             {"--shot-timing-only"},
+                                             {"--shot-options-sequence", "t."},
+                                             {"--shot-options-file", "o.txt"},
+                                             {"--shot-ff-review"},
+                                             {"--shot-render-reset", "1:device"}}) {
+    EXPECT_FALSE(check_unavailable(parse(words))) << joined(words) << "is built";
+  }
 }
 
 TEST_F(CommandLine, HelpListsEveryOptionInTableOrder) {
