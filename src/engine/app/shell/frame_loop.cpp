@@ -344,7 +344,9 @@ void FrameLoop::draw(std::uint64_t now) {
   const PictureLook look = picture_look(now);
   // The overlay's frame, and the live game again once it closed, before the upload takes it.
   if (l_.options_host != nullptr) l_.options_host->present_frame(width, height, now);
+  const std::uint64_t upload_start = SDL_GetTicksNS();
   if (l_.machine != nullptr) upload(width, height, look);
+  last_upload_ns_ = SDL_GetTicksNS() - upload_start;
   const Fidelity::Weights weights = l_.fidelity->graphics_weights(now);
   DrawInputs in;
   in.width = width;

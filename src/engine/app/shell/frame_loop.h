@@ -97,6 +97,8 @@ class FrameLoop {
 
   // Read by tests and diagnostics.
   int frame_count() const { return frame_count_; }
+  // CPU time of the last draw's picture collection and upload, ns (the fixtures' benchmark).
+  std::uint64_t last_upload_ns() const { return last_upload_ns_; }
   const std::string& fps_text() const { return fps_text_; }
 
  private:
@@ -135,6 +137,7 @@ class FrameLoop {
   int presented_count_ = 0;
   std::uint64_t last_fps_time_ = 0;
   int frame_count_ = 0;
+  std::uint64_t last_upload_ns_ = 0;
   std::uint64_t dropout_baseline_ = 0;
   std::uint64_t next_dropout_warning_ = 0;
   std::string fps_text_;
