@@ -124,12 +124,13 @@ void GameFrame::describe_frame() {
   in.handheld = handheld_view(*links_.machine);
   in.handheld.ram = links_.machine->ram;
   if (links_.fidelity != nullptr) {
-    const std::uint64_t now = SDL_GetTicksNS();
+    const std::uint64_t now = clock ? clock() : SDL_GetTicksNS();
     in.level_weights = links_.fidelity->graphics_weights(now);
     in.enhanced_level = enhanced_level(links_.fidelity);
     in.level = links_.fidelity->graphics_level;
   }
   in.continuity_events = continuity_events;
+  in.shot_overlay = shot_overlay;
   // options overlay: whether it is open.
   in.fresh = presentation_diagnostics::fresh();
   in.redescribe = std::getenv("TAMROK_SCENE_REDESCRIBE") != nullptr;
