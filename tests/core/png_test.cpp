@@ -334,6 +334,41 @@ TEST(Png, EncoderOutputPassesPngcheckAndPillow) {
   if (!checked) GTEST_SKIP() << "neither pngcheck nor Pillow is installed";
 }
 
+// The RGB writer of screenshots: every colour comes back exactly (read through the colours as a
+// palette, in another order), the top byte of a pixel is dropped, and pngcheck accepts the file.
+TEST(Png, RgbEncoderKeepsEveryColourAndPassesPngcheck) {
+  RgbaImage picture;
+  picture.width = 5;
+  picture.height = 3;
+  const std::vector<std::uint32_t> colours = {0x000000, 0xFFFFFF, 0x123456, 0xFE0102};
+  for (int i = 0; i < 15; ++i) {
+    const std::uint32_t top = i % 2 == 0 ? 0xFF000000u : 0;
+    picture.pixels.push_back(top | colours[static_cast<std::size_t>(i * 7 % 4)]);
+  }
+  const Bytes png = encode_rgb_png(picture);
+  ASSERT_FALSE(png.empty());
+  EXPECT_EQ(Bytes(&png[16], &png[29]), (Bytes{0, 0, 0, 5, 0, 0, 0, 3, 8, 2, 0, 0, 0}))
+      << "IHDR: 5 x 3, 8-bit RGB";
+  const Palette reordered = {colours[3], colours[1], colours[0], colours[2]};
+  IndexedImage back;
+  std::string error;
+  ASSERT_TRUE(decode_indexed_png(png, reordered, &back, kAnyPicture, &error)) << error;
+  ASSERT_EQ(back.pixels.size(), picture.pixels.size());
+  for (std::size_t i = 0; i < back.pixels.size(); ++i) {
+    EXPECT_EQ(reordered[back.pixels[i]], picture.pixels[i] & 0xFFFFFF) << "pixel " << i;
+  }
+  EXPECT_TRUE(encode_rgb_png(RgbaImage{3, 3, std::vector<std::uint32_t>(8)}).empty());
+  EXPECT_TRUE(encode_rgb_png(RgbaImage{16385, 1, std::vector<std::uint32_t>(16385)}).empty());
+
+  if (std::system("command -v pngcheck >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "pngcheck is not installed";
+  }
+  test::TempDir dir;
+  const std::string path = (dir / "shot.png").string();
+  test::write_bytes(path, std::string(png.begin(), png.end()));
+  EXPECT_EQ(std::system(("pngcheck -q " + path).c_str()), 0) << "pngcheck rejects the file";
+}
+
 // Files written by Pillow (tests/core/data/make_png_fixtures.py holds their formulas).
 TEST(Png, ReadsPillowRgbaFiles) {
   RgbaImage image;

@@ -298,13 +298,41 @@ bool read_png(std::span<const std::uint8_t> bytes, const std::vector<std::uint32
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_indexed_png(const IndexedImage& image,
-                                             const std::vector<std::uint32_t>& palette) {
-  if (image.width < 1 || image.width > kPngMaxSide || image.height < 1 ||
-      image.height > kPngMaxSide ||
-      image.pixels.size() != std::size_t(image.width) * std::size_t(image.height)) {
+namespace {
+
+// Filter-"none" rows of `bytes_per_row` bytes each, packed into IHDR (depth 8, the colour type,
+// deflate, no filter set, progressive), the optional PLTE, one IDAT and IEND.
+std::vector<std::uint8_t> finish_png(std::size_t width, std::size_t height, std::uint8_t colour,
+                                     const std::vector<std::uint8_t>& raw,
+                                     const std::vector<std::uint8_t>& plte, int level) {
+  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<std::uint8_t> packed(packed_size);
+  if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), level) !=
+      Z_OK) {
     return {};
   }
+  std::vector<std::uint8_t> png(kSignature, kSignature + 8);
+  std::vector<std::uint8_t> ihdr;
+  put_be32(ihdr, static_cast<std::uint32_t>(width));
+  put_be32(ihdr, static_cast<std::uint32_t>(height));
+  ihdr.insert(ihdr.end(), {8, colour, 0, 0, 0});
+  put_chunk(png, "IHDR", ihdr.data(), ihdr.size());
+  if (!plte.empty()) put_chunk(png, "PLTE", plte.data(), plte.size());
+  put_chunk(png, "IDAT", packed.data(), packed_size);
+  put_chunk(png, "IEND", nullptr, 0);
+  return png;
+}
+
+bool sides_fit(std::int32_t width, std::int32_t height, std::size_t pixels) {
+  return width >= 1 && width <= kPngMaxSide && height >= 1 && height <= kPngMaxSide &&
+         pixels == std::size_t(width) * std::size_t(height);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_indexed_png(const IndexedImage& image,
+                                             const std::vector<std::uint32_t>& palette) {
+  if (!sides_fit(image.width, image.height, image.pixels.size())) return {};
   const std::size_t width = static_cast<std::size_t>(image.width);
   const std::size_t height = static_cast<std::size_t>(image.height);
 
@@ -313,21 +341,6 @@ std::vector<std::uint8_t> encode_indexed_png(const IndexedImage& image,
     raw[y * (width + 1)] = 0;  // filter "none"
     std::memcpy(&raw[y * (width + 1) + 1], &image.pixels[y * width], width);
   }
-  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<std::uint8_t> packed(packed_size);
-  if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 9) !=
-      Z_OK) {
-    return {};
-  }
-
-  std::vector<std::uint8_t> png(kSignature, kSignature + 8);
-  std::vector<std::uint8_t> ihdr;
-  put_be32(ihdr, static_cast<std::uint32_t>(width));
-  put_be32(ihdr, static_cast<std::uint32_t>(height));
-  ihdr.insert(ihdr.end(),
-              {8, 3, 0, 0, 0});  // depth 8, indexed, deflate, no filter set, progressive
-  put_chunk(png, "IHDR", ihdr.data(), ihdr.size());
-
   std::vector<std::uint8_t> plte;
   const std::size_t entries = palette.empty() ? 1 : std::min<std::size_t>(palette.size(), 256);
   for (std::size_t i = 0; i < entries; ++i) {
@@ -336,10 +349,27 @@ std::vector<std::uint8_t> encode_indexed_png(const IndexedImage& image,
     plte.push_back(static_cast<std::uint8_t>(rgb >> 8));
     plte.push_back(static_cast<std::uint8_t>(rgb));
   }
-  put_chunk(png, "PLTE", plte.data(), plte.size());
-  put_chunk(png, "IDAT", packed.data(), packed_size);
-  put_chunk(png, "IEND", nullptr, 0);
-  return png;
+  return finish_png(width, height, 3, raw, plte, 9);
+}
+
+std::vector<std::uint8_t> encode_rgb_png(const RgbaImage& image) {
+  if (!sides_fit(image.width, image.height, image.pixels.size())) return {};
+  const std::size_t width = static_cast<std::size_t>(image.width);
+  const std::size_t height = static_cast<std::size_t>(image.height);
+  const std::size_t stride = width * 3 + 1;
+  std::vector<std::uint8_t> raw(height * stride);
+  for (std::size_t y = 0; y < height; ++y) {
+    std::uint8_t* out = &raw[y * stride];
+    *out++ = 0;  // filter "none"
+    for (std::size_t x = 0; x < width; ++x) {
+      const std::uint32_t rgb = image.pixels[y * width + x];
+      *out++ = static_cast<std::uint8_t>(rgb >> 16);
+      *out++ = static_cast<std::uint8_t>(rgb >> 8);
+      *out++ = static_cast<std::uint8_t>(rgb);
+    }
+  }
+  // Screenshots are large and written often: zlib's default level, not its slowest.
+  return finish_png(width, height, 2, raw, {}, Z_DEFAULT_COMPRESSION);
 }
 
 bool decode_indexed_png(std::span<const std::uint8_t> bytes,

@@ -41,6 +41,10 @@ inline constexpr std::int32_t kPngMaxSide = 16384;
 std::vector<std::uint8_t> encode_indexed_png(const IndexedImage& image,
                                              const std::vector<std::uint32_t>& palette);
 
+// An 8-bit RGB PNG (colour type 2) of pixels 0x00RRGGBB (the top byte is ignored), under the
+// same size rules as encode_indexed_png.
+std::vector<std::uint8_t> encode_rgb_png(const RgbaImage& image);
+
 // Colour type 3 keeps the file's indices (its own PLTE is ignored, so indices survive any
 // palette); other types map each pixel to the nearest colour of palette (lowest index wins a
 // tie), or to transparent (when >= 0) where alpha is below 128. A picture of more than

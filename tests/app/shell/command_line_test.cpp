@@ -350,9 +350,9 @@ TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
     const char* name;
   } kCases[] = {
       {{"--audio-review", "out"}, "--audio-review"},
-      {{"--shot-overlay", "p"}, "--shot-overlay"},
+      {{"--shot-overlay", "p", "--shot-mask", "m.png"}, "--shot-mask"},
       {{"--frame-timing-log", "/nonexistent/t.csv"}, "--frame-timing-log"},
-      {{"--rom", "x.wsc", "--shot-ff-review"}, "--shot-ff-review"},
+      {{"--rom", "x.wsc", "--shot-overlay", "p", "--shot-map", "1,2,3"}, "--shot-map"},
       {{"--mod", "my-mod.zip"}, "--mod with a folder or zip"},
   };
   for (const auto& c : kCases) {
@@ -365,6 +365,30 @@ TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
                                "--renderer", "legacy", "--inputs", "m.csv", "--record", "r.csv"})));
   EXPECT_FALSE(check_unavailable(parse({"--rom", "x.wsc", "--sram", "s.sav", "--no-save"})))
       << "the saves' options are built";
+  // The screenshot and soak fixtures' options.
+  for (const std::vector<std::string>& words :
+       std::vector<std::vector<std::string>>{{"--shot-overlay", "p"},
+                                             {"--shot-run", "3"},
+                                             {"--shot-display-hz", "60"},
+                                             {"--shot-soak", "s.csv"},
+                                             {"--shot-capture", "1"},
+                                             {"--shot-state", "d"},
+                                             {"--shot-state-frames"},
+                                             {"--shot-page", "Video"},
+                                             {"--shot-row", "2"},
+                                             {"--shot-keys", "da"},
+                                             {"--shot-size", "448x288"},
+                                             {"--shot-step", "5:-1"},
+                                             {"--shot-hold", "C000=1"},
+                                             {"--shot-poke", "C001=2@3"},
+                                             {"--shot-start-level", "1"},
+                                             {"--shot-timing-only"},
+                                             {"--shot-options-sequence", "t."},
+                                             {"--shot-options-file", "o.txt"},
+                                             {"--shot-ff-review"},
+                                             {"--shot-render-reset", "1:device"}}) {
+    EXPECT_FALSE(check_unavailable(parse(words))) << joined(words) << "is built";
+  }
 }
 
 TEST_F(CommandLine, HelpListsEveryOptionInTableOrder) {

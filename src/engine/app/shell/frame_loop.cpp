@@ -216,10 +216,14 @@ PacingInputs FrameLoop::pacing_inputs(int speed) const {
   return in;
 }
 
-bool FrameLoop::iteration() {
+bool FrameLoop::drain_events() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle_event(event);
-  if (!*l_.running) return false;
+  return *l_.running;
+}
+
+bool FrameLoop::iteration() {
+  if (!drain_events()) return false;
 
   const std::uint64_t now = SDL_GetTicksNS();
   // An options tap is an options press: it also cancels a binding capture.
@@ -335,11 +339,14 @@ PictureLook FrameLoop::picture_look(std::uint64_t now) const {
 void FrameLoop::draw(std::uint64_t now) {
   int width = 0;
   int height = 0;
-  SDL_GetRenderOutputSize(l_.presenter->renderer(), &width, &height);
+  // The current target's size: the window's, or a fixture's off-screen target.
+  SDL_GetCurrentRenderOutputSize(l_.presenter->renderer(), &width, &height);
   const PictureLook look = picture_look(now);
   // The overlay's frame, and the live game again once it closed, before the upload takes it.
   if (l_.options_host != nullptr) l_.options_host->present_frame(width, height, now);
+  const std::uint64_t upload_start = SDL_GetTicksNS();
   if (l_.machine != nullptr) upload(width, height, look);
+  last_upload_ns_ = SDL_GetTicksNS() - upload_start;
   const Fidelity::Weights weights = l_.fidelity->graphics_weights(now);
   DrawInputs in;
   in.width = width;

@@ -78,9 +78,12 @@ class FrameLoop {
   void run();
   // One host frame; false once the loop has ended.
   bool iteration();
+  // Handles every pending window-system event as a host frame does; false when one of them
+  // ended the run (a quit, a failed render-device rebuild).
+  bool drain_events();
 
-  // Uploads and draws the window's picture for the renderer's current output size (the first
-  // present of start-up uses it too).
+  // Uploads and draws the picture for the size of the renderer's current target: the window
+  // (the first present of start-up uses it too) or a fixture's off-screen target.
   void draw(std::uint64_t now);
 
   // The presentation's GPU objects: set up in stages, released at shutdown, rebuilt after a
@@ -94,6 +97,8 @@ class FrameLoop {
 
   // Read by tests and diagnostics.
   int frame_count() const { return frame_count_; }
+  // CPU time of the last draw's picture collection and upload, ns (the fixtures' benchmark).
+  std::uint64_t last_upload_ns() const { return last_upload_ns_; }
   const std::string& fps_text() const { return fps_text_; }
 
  private:
@@ -132,6 +137,7 @@ class FrameLoop {
   int presented_count_ = 0;
   std::uint64_t last_fps_time_ = 0;
   int frame_count_ = 0;
+  std::uint64_t last_upload_ns_ = 0;
   std::uint64_t dropout_baseline_ = 0;
   std::uint64_t next_dropout_warning_ = 0;
   std::string fps_text_;

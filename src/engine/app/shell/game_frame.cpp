@@ -124,12 +124,13 @@ void GameFrame::describe_frame() {
   in.handheld = handheld_view(*links_.machine);
   in.handheld.ram = links_.machine->ram;
   if (links_.fidelity != nullptr) {
-    const std::uint64_t now = SDL_GetTicksNS();
+    const std::uint64_t now = clock ? clock() : SDL_GetTicksNS();
     in.level_weights = links_.fidelity->graphics_weights(now);
     in.enhanced_level = enhanced_level(links_.fidelity);
     in.level = links_.fidelity->graphics_level;
   }
   in.continuity_events = continuity_events;
+  in.shot_overlay = shot_overlay;
   // options overlay: whether it is open.
   in.fresh = presentation_diagnostics::fresh();
   in.redescribe = std::getenv("TAMROK_SCENE_REDESCRIBE") != nullptr;
@@ -177,7 +178,7 @@ void GameFrame::run_game_frame(bool audio) {
     if (game_options_enabled && links_.settings != nullptr) {
       write_game_options(machine, *links_.settings);
     }
-    // fixtures: the --shot-hold bytes and the --shot-poke bytes of this frame.
+    if (fixture_memory) fixture_memory(machine, game_frame);
     set_second_picture_lines(machine);
     {
       CpuScope scope("run_game_frame", machine.frame_counter);

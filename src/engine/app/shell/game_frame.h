@@ -88,6 +88,15 @@ class GameFrame {
   std::function<void()> open_options;
   bool options_requested = false;
 
+  // The time the level blends are read at; empty: the SDL clock. The fixtures run on their own.
+  std::function<std::uint64_t()> clock;
+  // A screenshot run: every step is described afresh, never reused from the last description.
+  bool shot_overlay = false;
+
+  // Fixture memory (--shot-hold, --shot-poke): writes RAM before the frame of the given game
+  // frame number runs; empty: none.
+  std::function<void(emu::Wsc&, std::uint64_t)> fixture_memory;
+
   // Carries out a changed language setting before the step's frame runs; empty: none.
   std::function<void(emu::Wsc&)> language_step;
 

@@ -240,8 +240,10 @@ void OptionsHost::event(const SDL_Event& event) {
 }
 
 void OptionsHost::present_frame(int output_width, int output_height, std::uint64_t now) {
-  const float seconds =
-      last_frame_ == 0 ? 0.0f : static_cast<float>(static_cast<double>(now - last_frame_) / 1e9);
+  // A clock that went back (a fixture's) counts as no time passed.
+  const float seconds = last_frame_ == 0 || now < last_frame_
+                            ? 0.0f
+                            : static_cast<float>(static_cast<double>(now - last_frame_) / 1e9);
   last_frame_ = now;
   if (overlay.is_open()) {
     const ui::MenuActions actions = queued_;

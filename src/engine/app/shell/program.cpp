@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/audio/audio_sink.h"
+#include "app/fixtures/shot_memory.h"
+#include "app/fixtures/shot_run.h"
 #include "app/game_options/game_options.h"
 #include "app/game_options/input_movie.h"
 #include "app/resources/archive_currency.h"
@@ -283,7 +285,8 @@ int run_program(int argc, char** argv) {
   };
   if (save_writer.open(machine.get(), save_launch, save_store, raw_save)) return 1;
   // sound-channel mask provider: installed on the sound unit; fast-forward look prepared.
-  // screenshot fixtures: --shot-overlay takes the run over here.
+  // screenshot fixtures: --shot-overlay takes the run over once the frame loop exists (below).
+  const bool shot_run = !args.shot_overlay.empty();
 
   bool running = true;
   GameFrame game(
@@ -293,6 +296,11 @@ int run_program(int argc, char** argv) {
   // A replayed movie runs without the autosave and the game adjustments.
   game.game_options_enabled = !movie.replaying();
   game.save_writer = &save_writer;
+  if (shot_memory_wanted(args)) {
+    game.fixture_memory = [&args](emu::Wsc& wsc, std::uint64_t frame) {
+      apply_shot_memory(args, wsc, frame);
+    };
+  }
   if (language != nullptr) {
     game.language_step = [&language, &settings](emu::Wsc& wsc) {
       language->step(wsc, english_wished(settings));
@@ -300,7 +308,7 @@ int run_program(int argc, char** argv) {
   }
   // The splash, shown without --frames: its result becomes the running flag, and the buttons
   // held at its end stay ignored by the game until released.
-  if (machine != nullptr && !args.frames) {
+  if (machine != nullptr && !args.frames && !shot_run) {
     SplashScreen splash;
     splash.game_rect = [](int width, int height) { return GameRect(width, height).rect(); };
     if (settings.screen_mode->current() == kScreenLcd) {
@@ -346,6 +354,21 @@ int run_program(int argc, char** argv) {
        &input, &bindings, &touch, &audio, &game, &running, &options, &options_host, &hotkeys},
       SDL_GetTicksNS());
   while (loop.gpu_objects().setup_gpu_passes()) {
+  }
+  if (shot_run) {
+    // The fixture run: no settings save, no audio; the save writer and a recorded movie end as
+    // in a normal run so that nothing the run made is lost.
+    const int status = run_shots({&args, &settings, machine.get(), &fidelity, window.get(),
+                                  &presenter, &game, &loop, &options_host, &options});
+    save_writer.finish(machine.get());
+    movie.finish();
+    options_host.release_renderer();
+    loop.gpu_objects().release_gpu_objects(false);
+    presenter.shutdown();
+    window.destroy();
+    touch.shutdown();
+    quit_sdl.now();
+    return status;
   }
   if (machine != nullptr) {
     // live picture check: warm-up frames on its synthetic clock.
