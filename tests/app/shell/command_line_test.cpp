@@ -351,7 +351,7 @@ TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
   } kCases[] = {
       {{"--audio-review", "out"}, "--audio-review"},
       {{"--shot-overlay", "p"}, "--shot-overlay"},
-      {{"--frame-timing-log", "/nonexistent/t.csv"}, "--frame-timing-log"},
+      {{"--frame-picture-log", "/nonexistent/t.csv"}, "--frame-picture-log"},
       {{"--rom", "x.wsc", "--shot-ff-review"}, "--shot-ff-review"},
       {{"--mod", "my-mod.zip"}, "--mod with a folder or zip"},
   };
