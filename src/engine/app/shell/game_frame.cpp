@@ -153,7 +153,7 @@ void GameFrame::blank_picture() {
 
 void GameFrame::run_game_frame(bool audio) {
   emu::Wsc& machine = *links_.machine;
-  if (audit_log != nullptr) audit_log->reset_labels();
+  if (audit_log != nullptr && audit_log->is_open()) audit_log->reset_labels();
   if (options_requested) {
     options_requested = false;
     if (open_options) open_options();
