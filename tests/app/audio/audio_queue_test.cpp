@@ -234,6 +234,7 @@ TEST(AudioQueue, StallRecoversAndShrinksBack) {
   EXPECT_GE(back_to_target_at, stall_at + 19 * kS);
   EXPECT_LE(back_to_target_at, stall_at + 21 * kS);
   EXPECT_EQ(d.trimmed, 480u) << "the excess leaves by trimming";
+  EXPECT_EQ(d.queue.trimmed, d.trimmed) << "the statistics count every trimmed frame";
 }
 
 // A producer running 1 % fast fills the queue; the overflow cut holds it under the cap.

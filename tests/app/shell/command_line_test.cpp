@@ -351,7 +351,7 @@ TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
   } kCases[] = {
       {{"--audio-review", "out"}, "--audio-review"},
       {{"--shot-overlay", "p", "--shot-mask", "m.png"}, "--shot-mask"},
-      {{"--frame-timing-log", "/nonexistent/t.csv"}, "--frame-timing-log"},
+      {{"--frame-picture-log", "/nonexistent/t.csv"}, "--frame-picture-log"},
       {{"--rom", "x.wsc", "--shot-overlay", "p", "--shot-map", "1,2,3"}, "--shot-map"},
       {{"--mod", "my-mod.zip"}, "--mod with a folder or zip"},
   };

@@ -68,7 +68,13 @@ TEST_F(StartupErrors, MalformedCommandLinesEndBeforeAnyRomIsLookedAt) {
       {{"--audio-review", "out"}, 1, "tamrok: --audio-review is not available yet\n"},
       {{"--frame-timing-log", "/nonexistent/t.csv"},
        1,
-       "tamrok: --frame-timing-log is not available yet\n"},
+       "tamrok: cannot open frame timing log /nonexistent/t.csv\n"},
+      {{"--frame-picture-log", "/nonexistent/t.csv"},
+       1,
+       "tamrok: --frame-picture-log is not available yet\n"},
+      {{"--live-picture-log", "/nonexistent/l.csv", "--frames", "1", "--shot-display-hz", "60"},
+       2,
+       "/nonexistent/l.csv: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -77,6 +83,27 @@ TEST_F(StartupErrors, MalformedCommandLinesEndBeforeAnyRomIsLookedAt) {
     EXPECT_EQ(run.status, c.status) << run.errors;
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find("ROM"), std::string::npos) << run.errors;
+  }
+}
+
+// The scene audit and frame timing logs named by the environment are created at once; one that
+// cannot be ends the run before any ROM is looked at.
+TEST_F(StartupErrors, AnUnwritableDiagnosticLogEndsWithStatusOneBeforeAnyRom) {
+  const std::string path = (scratch / "no-folder" / "log.csv").string();
+  const struct {
+    const char* variable;
+    std::string message;
+  } cases[] = {
+      {"TAMROK_SCENE_AUDIT", "tamrok: cannot open scene audit log " + path + "\n"},
+      {"TAMROK_FRAME_LOG", "tamrok: cannot open frame timing log " + path + "\n"},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv env{c.variable, path.c_str()};
+    const ProgramRun run =
+        run_program({"--rom", (scratch / "missing.wsc").string(), "--frames", "1"}, scratch.str());
+    EXPECT_EQ(run.status, 1) << c.variable << ": " << run.errors;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("ROM"), std::string::npos) << c.variable;
   }
 }
 

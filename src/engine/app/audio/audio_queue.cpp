@@ -117,6 +117,7 @@ std::size_t AudioQueue::prepare(std::span<std::int16_t> block, std::uint64_t tri
       }
     }
     frames = static_cast<std::size_t>(m);
+    trimmed += t;
   }
 
   last_frame = {block[2 * frames - 2], block[2 * frames - 1]};

@@ -47,6 +47,7 @@ struct AudioQueue {
   std::uint64_t next_trim = 0;     // earliest time (ns) of the next target reduction
   std::uint64_t underruns = 0;
   std::uint64_t dropped = 0;  // frames skipped on overflow
+  std::uint64_t trimmed = 0;  // frames removed by resampling
   std::array<std::int16_t, 2> fade_origin = {0, 0};
   std::array<std::int16_t, 2> last_frame = {0, 0};  // the last frame handed to the device
   std::array<std::int16_t, 2 * kFadeFrames> fade_buffer = {};

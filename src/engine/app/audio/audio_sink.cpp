@@ -158,7 +158,7 @@ void AudioOutput::clear() {
 AudioStats AudioOutput::stats() const {
   if (stream_ == nullptr) return {};
   const StreamLock lock(stream_);
-  return {queued_frames(stream_), queue_.target, queue_.underruns, queue_.dropped};
+  return {queued_frames(stream_), queue_.target, queue_.underruns, queue_.dropped, queue_.trimmed};
 }
 
 }  // namespace tamrok::app

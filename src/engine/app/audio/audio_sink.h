@@ -29,6 +29,7 @@ struct AudioStats {
   std::uint64_t target = AudioQueue::kTarget;
   std::uint64_t underruns = 0;
   std::uint64_t dropped = 0;
+  std::uint64_t trimmed = 0;  // frames removed by resampling to shrink the queue
 };
 
 class AudioOutput {

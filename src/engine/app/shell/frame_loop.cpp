@@ -2,9 +2,13 @@
 
 #include <SDL3/SDL.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "app/audio/audio_sink.h"
+#include "app/diagnostics/frame_timing_log.h"
+#include "app/diagnostics/live_picture_check.h"
 #include "app/game_options/game_options.h"
 #include "app/shell/fidelity.h"
 #include "app/shell/game_frame.h"
@@ -213,7 +217,22 @@ PacingInputs FrameLoop::pacing_inputs(int speed) const {
   const SDL_DisplayMode* mode = SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(l_.window));
   in.display.has_mode = mode != nullptr;
   in.display.refresh_hz = mode != nullptr ? mode->refresh_rate : 0;
+  in.live_check = live_check();
+  in.live_hz = l_.args->shot_display_hz;
   return in;
+}
+
+bool FrameLoop::live_check() const {
+  return l_.live != nullptr && l_.live->is_open();
+}
+
+std::uint64_t FrameLoop::live_start(std::uint64_t warmup_frames) {
+  return 1'000'000'000 + warmup_frames * kStepNs;
+}
+
+void FrameLoop::advance_live_clock() {
+  const int hz = l_.args->shot_display_hz > 0 ? l_.args->shot_display_hz : 60;
+  live_clock_ += 1'000'000'000 / static_cast<std::uint64_t>(hz);
 }
 
 bool FrameLoop::drain_events() {
@@ -225,7 +244,9 @@ bool FrameLoop::drain_events() {
 bool FrameLoop::iteration() {
   if (!drain_events()) return false;
 
-  const std::uint64_t now = SDL_GetTicksNS();
+  // The live picture check sees only its simulated clock, so that its runs repeat exactly.
+  const bool live = live_check();
+  const std::uint64_t now = live ? live_clock_ : SDL_GetTicksNS();
   // An options tap is an options press: it also cancels a binding capture.
   if (l_.touch != nullptr && l_.touch->take_options_tap()) l_.input->press_options();
   ui::MenuActions actions = l_.input->take_menu_actions(static_cast<double>(now) / 1e9);
@@ -294,7 +315,7 @@ bool FrameLoop::iteration() {
     enhanced_.set_fast_forward(speed.fast_forward, now);
     l_.game->audio_speed = speed.fast_forward ? speed.steps : 1;
     rounds = clock_.run_rounds(
-        target, speed, false, [] { return SDL_GetTicksNS(); },
+        target, speed, live, [this, live] { return live ? live_clock_ : SDL_GetTicksNS(); },
         [this](bool audio) { l_.game->run_game_frame(audio); });
   } else {
     in = pacing_inputs(1);
@@ -307,12 +328,17 @@ bool FrameLoop::iteration() {
         target, speed, false, [now] { return now; }, [](bool) {});
   }
 
-  const std::uint64_t after = SDL_GetTicksNS();
+  const std::uint64_t after = live ? live_clock_ : SDL_GetTicksNS();
+  game_ns_ = live ? 0 : after - now;
   const PresentDecision decision =
       pacing_.decide(in, rounds + idle_rounds > 0, after, clock_.clock());
   if (!decision.present) {
     // Menu presses of frames not presented wait only while the options overlay is open.
-    SDL_DelayPrecise(decision.sleep_ns);
+    if (live) {
+      advance_live_clock();
+    } else {
+      SDL_DelayPrecise(decision.sleep_ns);
+    }
     return true;
   }
   if (l_.machine != nullptr) {
@@ -320,6 +346,7 @@ bool FrameLoop::iteration() {
                            pacing_.interpolates(in, target, backlog_limit));
   }
   present(after, rounds, speed.steps, clock_reset);
+  if (live) advance_live_clock();
   return true;
 }
 
@@ -344,9 +371,11 @@ void FrameLoop::draw(std::uint64_t now) {
   const PictureLook look = picture_look(now);
   // The overlay's frame, and the live game again once it closed, before the upload takes it.
   if (l_.options_host != nullptr) l_.options_host->present_frame(width, height, now);
-  const std::uint64_t upload_start = SDL_GetTicksNS();
-  if (l_.machine != nullptr) upload(width, height, look);
-  last_upload_ns_ = SDL_GetTicksNS() - upload_start;
+  if (l_.machine != nullptr) {
+    const std::uint64_t start = SDL_GetTicksNS();
+    upload(width, height, look);
+    upload_ns_ = SDL_GetTicksNS() - start;
+  }
   const Fidelity::Weights weights = l_.fidelity->graphics_weights(now);
   DrawInputs in;
   in.width = width;
@@ -434,8 +463,48 @@ void FrameLoop::upload(int width, int height, const PictureLook& look) {
                                           enhanced_.compositors());
 }
 
+void FrameLoop::record_live_picture(std::uint64_t work_ns, std::uint64_t work_cpu_ns) {
+  LivePictureCheck::Row row;
+  row.view = frame_count_;
+  row.draw_ns = draw_ns_;
+  row.work_ns = work_ns;
+  row.work_cpu_ns = work_cpu_ns;
+  row.retained = replay_.refreshed;
+  row.retain_ns = replay_.refresh_ns;
+  row.retain_cpu_ns = replay_.refresh_cpu_ns;
+  if (replay_.refreshed) ++live_retains_;
+  if (l_.machine != nullptr) {
+    row.frame = l_.machine->frame_counter;
+    row.map = l_.machine->ram[kRamFieldMap];
+    row.wipe = presented_battle_entry_wipe(*l_.machine);
+  }
+  if (l_.game != nullptr) row.scene = l_.game->presentation.current_scene.kind;
+  // A failed read-back ends the run through the normal shutdown, so that the save, the movie
+  // and the sound are finished as after any other quit.
+  if (!l_.live->record(l_.presenter->renderer(), row)) {
+    exit_status_ = 2;
+    *l_.running = false;
+  }
+}
+
+bool FrameLoop::timing_log_open() const {
+  return l_.timing_log != nullptr && l_.timing_log->is_open();
+}
+
 void FrameLoop::present(std::uint64_t now, int rounds, int speed, bool clock_reset) {
+  // The GPU's time for this frame arrives a few frames later, under the sample's number.
+  if (timing_log_open()) {
+    gpu_timings().start_frame(l_.presenter->renderer(), timing_sampler_.next_present_id());
+  }
+  upload_ns_ = 0;
+  const std::uint64_t draw_cpu = live_check() ? LivePictureCheck::cpu_now() : 0;
+  const std::uint64_t draw_start = SDL_GetTicksNS();
   draw(now);
+  const std::uint64_t draw_end = SDL_GetTicksNS();
+  draw_ns_ = draw_end - draw_start - std::min(upload_ns_, draw_end - draw_start);
+  if (live_check()) {
+    record_live_picture(draw_end - draw_start, LivePictureCheck::cpu_now() - draw_cpu);
+  }
   // motion: check_presented_picture.
   bookkeeping(now);
   // Read back before presenting: after SDL_RenderPresent the back buffer's content is undefined.
@@ -445,16 +514,17 @@ void FrameLoop::present(std::uint64_t now, int rounds, int speed, bool clock_res
                            : std::span<const std::uint32_t>();
     write_present_readback(l_.presenter->renderer(), game, readback_path_);
   }
+  const std::uint64_t present_start = SDL_GetTicksNS();
   SDL_RenderPresent(l_.presenter->renderer());
+  present_ns_ = SDL_GetTicksNS() - present_start;
   // The one poll of the GPU timings per presented frame; results nobody took age out.
-  if (GpuPassTimer::enabled()) gpu_timings().poll_frame(l_.presenter->renderer());
+  if (GpuPassTimer::enabled() || timing_log_open()) {
+    gpu_timings().poll_frame(l_.presenter->renderer());
+  }
   startup::finish();
   l_.presenter->persist_startup_cache();
   // world cards: WorldCardOverlay::preload.
-  // frame timing log: write_timing_sample with the rounds, speed and clock reset.
-  (void)rounds;
-  (void)speed;
-  (void)clock_reset;
+  write_timing_sample(now, rounds, speed, clock_reset);
   if (const auto change = pacing_.presented(now - last_present_, now)) {
     SDL_Log("Smooth: %s", *change);
   }
@@ -489,8 +559,65 @@ void FrameLoop::bookkeeping(std::uint64_t now) {
     debug_log::set_context(context);
     dropout_check(now);
   }
-  // stall watchdog: fed with the time, the frame counter, the window's visibility and
-  // whether the picture is dark.
+  const SDL_WindowFlags hidden = SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_OCCLUDED;
+  const std::vector<std::uint32_t>& picture = l_.game->frame_picture;
+  DebugWatch::Frame frame;
+  frame.time = now;
+  frame.game_frame = l_.machine->frame_counter;
+  frame.visible = (SDL_GetWindowFlags(l_.window) & hidden) == 0;
+  frame.black = DebugWatch::is_black(picture.data(), picture.size());
+  // The host picture holding its frame is the screen handoff's hold.
+  frame.handoff_hold = l_.game->host_picture != nullptr && l_.game->host_picture->held();
+  watch_.frame(frame);
+}
+
+void FrameLoop::write_timing_sample(std::uint64_t now, int rounds, int speed, bool clock_reset) {
+  if (!timing_log_open()) return;
+  TimingFrame f;
+  f.now = SDL_GetTicksNS();
+  f.game_ns = game_ns_;
+  f.upload_ns = upload_ns_;
+  f.draw_ns = draw_ns_;
+  f.present_ns = present_ns_;
+  f.rounds = rounds;
+  f.speed = speed;
+  f.clock_reset = clock_reset;
+  f.accelerated =
+      l_.machine != nullptr && l_.input->button_held(*l_.bindings, ui::WscButton::fast_forward);
+  SDL_GetRenderOutputSize(l_.presenter->renderer(), &f.width, &f.height);
+  const int display_hz = l_.args->shot_display_hz;
+  const SDL_DisplayMode* mode = SDL_GetCurrentDisplayMode(SDL_GetDisplayForWindow(l_.window));
+  f.refresh_hz = display_hz > 0 ? static_cast<float>(display_hz)
+                                : (mode != nullptr ? mode->refresh_rate : 0.0f);
+  SDL_GetRenderVSync(l_.presenter->renderer(), &f.vsync);
+  f.pacing = value_of(l_.settings->pacing, kPacingSmooth);
+  f.screen = picture_look(now).screen_mode;
+  f.graphics = l_.fidelity->graphics_level;
+  f.paused = l_.options_host != nullptr && l_.options_host->overlay_open();
+  FrameUpload& frame_upload = l_.targets->picture.upload;
+  f.world_drawn = frame_upload.world_drawn;
+  f.upload = frame_upload.statistics;
+  f.audio = l_.audio->stats();
+  if (l_.machine != nullptr && l_.game != nullptr) {
+    f.has_handheld = true;
+    f.game_frame = l_.machine->frame_counter;
+    f.generation = handheld_view(*l_.machine).session_generation;
+    f.ram_map = l_.machine->ram[kRamFieldMap];
+    f.presentation = &l_.game->presentation;
+    f.last_step_ns = l_.game->step_ns;
+    f.last_step_end = l_.game->step_end;
+    if (l_.game->host_picture != nullptr) {
+      f.owner_code = l_.game->host_picture->owner_code();
+      f.host_held = l_.game->host_picture->held();
+    }
+  }
+  if (const auto gpu = gpu_timings().take_frame()) {
+    f.gpu_present_id = gpu->present_id;
+    f.gpu_ms = gpu->ms;
+  }
+  l_.timing_log->write(timing_sampler_.sample(f));
+  // The per-frame accumulators start over for the next frame.
+  frame_upload.statistics = {};
 }
 
 void FrameLoop::dropout_check(std::uint64_t now) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/diagnostics/debug_watch.h"
+#include "app/diagnostics/frame_timing_sample.h"
 #include "app/shell/frame_loop_steps.h"
 #include "app/shell/pacing.h"
 #include "app/shell/program_passes.h"
@@ -42,6 +44,8 @@ namespace tamrok::app {
 
 struct LaunchArgs;
 class AudioOutput;
+class FrameTimingLog;
+class LivePictureCheck;
 class GameFrame;
 class GameOptions;
 class Hotkeys;
@@ -65,9 +69,13 @@ struct LoopLinks {
   AudioOutput* audio = nullptr;
   GameFrame* game = nullptr;
   bool* running = nullptr;
-  GameOptions* options = nullptr;  // the game-option hooks; null: none
-  OptionsHost* options_host = nullptr;  // the options overlay; null: the options button quits
-  Hotkeys* hotkeys = nullptr;           // the host actions; null: none
+  GameOptions* options = nullptr;        // the game-option hooks; null: none
+  OptionsHost* options_host = nullptr;   // the options overlay; null: the options button quits
+  Hotkeys* hotkeys = nullptr;            // the host actions; null: none
+  FrameTimingLog* timing_log = nullptr;  // written while open; null: none
+  // The live picture check: while it is open the loop runs on a simulated display clock of
+  // --shot-display-hz, without sound, and records every presented picture. Null: off.
+  LivePictureCheck* live = nullptr;
 };
 
 class FrameLoop {
@@ -93,12 +101,21 @@ class FrameLoop {
   EnhancedPresentation& enhanced() { return enhanced_; }
 
   void start_game_clock(std::uint64_t now) { clock_.set(now); }
+  // The live picture check runs (its file is open) on its simulated clock, which starts at
+  // 1 s plus one game step for every warm-up frame.
+  bool live_check() const;
+  static std::uint64_t live_start(std::uint64_t warmup_frames);
+  void start_live_clock(std::uint64_t now) { live_clock_ = now; }
+  // Snapshot refreshes of the live picture check's frames.
+  std::uint64_t live_retains() const { return live_retains_; }
+  // The run's exit status: 2 after a live picture read-back failed, else 0.
+  int exit_status() const { return exit_status_; }
   bool focused = true;
 
   // Read by tests and diagnostics.
   int frame_count() const { return frame_count_; }
   // CPU time of the last draw's picture collection and upload, ns (the fixtures' benchmark).
-  std::uint64_t last_upload_ns() const { return last_upload_ns_; }
+  std::uint64_t last_upload_ns() const { return upload_ns_; }
   const std::string& fps_text() const { return fps_text_; }
 
  private:
@@ -118,6 +135,11 @@ class FrameLoop {
   // The next game step is shown as a jump: the clock jumped or the level changed.
   void clear_motion_continuity();
   void dropout_check(std::uint64_t now);
+  void write_timing_sample(std::uint64_t now, int rounds, int speed, bool clock_reset);
+  void record_live_picture(std::uint64_t work_ns, std::uint64_t work_cpu_ns);
+  // Moves the simulated clock on by one refresh of the simulated display.
+  void advance_live_clock();
+  bool timing_log_open() const;
 
   LoopLinks l_;
   // The Enhanced level's compositor and GPU passes; without a scene source the level shows the
@@ -137,11 +159,20 @@ class FrameLoop {
   int presented_count_ = 0;
   std::uint64_t last_fps_time_ = 0;
   int frame_count_ = 0;
-  std::uint64_t last_upload_ns_ = 0;
   std::uint64_t dropout_baseline_ = 0;
   std::uint64_t next_dropout_warning_ = 0;
   std::string fps_text_;
   std::string readback_path_;  // TAMROK_PRESENT_READBACK; empty: off
+  DebugWatch watch_;           // stalls and stuck pictures, to the session log
+  // The frame timing log's measurements of the frame being presented.
+  FrameTimingSampler timing_sampler_;
+  std::uint64_t game_ns_ = 0;
+  std::uint64_t upload_ns_ = 0;
+  std::uint64_t draw_ns_ = 0;
+  std::uint64_t present_ns_ = 0;
+  std::uint64_t live_clock_ = 0;
+  std::uint64_t live_retains_ = 0;
+  int exit_status_ = 0;
 };
 
 }  // namespace tamrok::app

@@ -35,6 +35,8 @@ std::uint8_t y_menu_byte(const CVar* var) {
   return menu >= 1 && menu <= 9 ? menu : 9;
 }
 
+constexpr std::uint16_t kRamFieldFade = 0xD519;  // non-zero while the field fades
+
 bool enhanced_level(const Fidelity* fidelity) {
   return fidelity != nullptr && fidelity->graphics_level == 2;
 }
@@ -90,9 +92,16 @@ GameFrame::GameFrame(Links links)
   using game::hooks::Args;
   using game::hooks::Event;
   game::hooks::Registry& hooks = game::Session::of(*links_.machine).registry;
-  const auto count = [this](game::Machine&, const Args&) { ++continuity_events; };
-  subscriptions_->handles.push_back(hooks.subscribe(Event::battle_start, count));
-  subscriptions_->handles.push_back(hooks.subscribe(Event::battle_end, count));
+  subscriptions_->handles.push_back(
+      hooks.subscribe(Event::battle_start, [this](game::Machine&, const Args&) {
+        ++continuity_events;
+        ++battle_starts;
+      }));
+  subscriptions_->handles.push_back(
+      hooks.subscribe(Event::battle_end, [this](game::Machine&, const Args&) {
+        ++continuity_events;
+        ++battle_ends;
+      }));
   subscriptions_->handles.push_back(
       hooks.subscribe(Event::field_dialogue, [this](game::Machine&, const Args& args) {
         if (args.a < 2) ++continuity_events;
@@ -145,14 +154,23 @@ void GameFrame::blank_picture() {
 
 void GameFrame::run_game_frame(bool audio) {
   emu::Wsc& machine = *links_.machine;
-  // scene audit: reset the two per-frame labels.
+  if (audit_log != nullptr && audit_log->is_open()) audit_log->reset_labels();
   if (options_requested) {
     options_requested = false;
     if (open_options) open_options();
   }
   // session: tell it whether esper changes need confirmation; while the machine is held and
   // the overlay is closed, hand the held buttons to Session::esper_input.
-  // frame timing log: note the start time.
+  // While the frame timing log is open, the step's duration and end, whichever way it ends.
+  struct StepTimer {
+    GameFrame& game;
+    std::uint64_t start;
+    ~StepTimer() {
+      if (!game.timing_on) return;
+      game.step_end = SDL_GetTicksNS();
+      game.step_ns = game.step_end - start;
+    }
+  } step_timer{*this, timing_on ? SDL_GetTicksNS() : 0};
   // music: apply_channel_gains and apply_cue_gain from the music weights.
 
   // options overlay: while it is open the machine is frozen, paused_tick keeps the sound going
@@ -189,7 +207,7 @@ void GameFrame::run_game_frame(bool audio) {
     }
     if (machine.held) {
       describe_frame();
-      // scene audit: the line for this step.
+      write_audit(-1);
       return;
     }
     if (links_.screens != nullptr) links_.screens->frame(machine);
@@ -207,7 +225,7 @@ void GameFrame::run_game_frame(bool audio) {
       persistence.clear();
     }
   }
-  // scene audit: the line for this step.
+  write_audit(-1);
 
   if (!audio) return;
   take_audio(machine, main_samples_, effect_samples_);
@@ -224,6 +242,49 @@ void GameFrame::run_game_frame(bool audio) {
     }
   }
   links_.audio_sink(main_samples_);
+}
+
+FrameAuditSample GameFrame::audit_sample(std::int64_t fixture_view) const {
+  FrameAuditSample s;
+  s.fixture_view = fixture_view;
+  s.movie_frame = game_frame;
+  s.generation = presentation.describe_key.session;
+  const PresentationScene& scene = presentation.current_scene;
+  s.scene = scene.kind;
+  s.map = scene.map;
+  s.mode7 = presentation.world_amount;
+  s.perspective = scene.perspective;
+  // The host screens report through the host picture; the machine's own stands in until they
+  // land and owns nothing.
+  const int owner = host_picture != nullptr ? host_picture->owner_code() : 0;
+  s.dialogue = host_picture != nullptr && host_picture->dialogue_open() ? 1 : 0;
+  s.battle_ui = host_picture != nullptr && host_picture->battle_screen_up();
+  s.full_ui = owner > 1 && owner != 5;
+  s.windows_over_scene = s.dialogue;
+  s.picture_owner = owner;
+  s.holding = host_picture != nullptr && host_picture->held();
+  s.effects = presentation.enhanced_eligible;
+  if (audit_log != nullptr) {
+    s.field_step = audit_log->field_step;
+    s.world_step = audit_log->world_step;
+    s.field_settled_zoom = audit_log->field_settled_zoom;
+  }
+  s.graphics = links_.fidelity != nullptr ? links_.fidelity->graphics_level : 1;
+  s.battle_starts = battle_starts;
+  s.battle_ends = battle_ends;
+  s.previous_scene = scene.previous_kind;
+  s.transition = scene.transition;
+  s.effect_weight = presentation.enhanced_share;
+  if (links_.machine != nullptr) {
+    s.battle_entry_wipe = presented_battle_entry_wipe(*links_.machine);
+    s.field_fade = links_.machine->ram[kRamFieldFade] != 0;
+  }
+  return s;
+}
+
+void GameFrame::write_audit(std::int64_t fixture_view) {
+  if (audit_log == nullptr || !audit_log->is_open() || links_.machine == nullptr) return;
+  audit_log->write(*links_.machine, audit_sample(fixture_view), presentation.game_picture);
 }
 
 }  // namespace tamrok::app

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "app/diagnostics/frame_audit_log.h"
 #include "present/frame_description.h"
 
 namespace tamrok {
@@ -99,6 +100,20 @@ class GameFrame {
 
   // Carries out a changed language setting before the step's frame runs; empty: none.
   std::function<void(emu::Wsc&)> language_step;
+
+  // The scene audit log, open or not; null: none. Every game step writes a row while it is open.
+  FrameAuditLog* audit_log = nullptr;
+  // The audit sample of this step (fixture view -1) or of a fixture view.
+  FrameAuditSample audit_sample(std::int64_t fixture_view) const;
+  // Writes the audit row of a game step or fixture view while the log is open.
+  void write_audit(std::int64_t fixture_view);
+  std::uint64_t battle_starts = 0;  // Events 0 and 1 so far, for the audit
+  std::uint64_t battle_ends = 0;
+
+  // While the frame timing log is open, the last machine step's duration and end (ns).
+  bool timing_on = false;
+  std::uint64_t step_ns = 0;
+  std::uint64_t step_end = 0;
 
   // State the step keeps for the shell.
   std::uint16_t held_after_splash = 0;  // buttons suppressed until released

@@ -10,6 +10,9 @@
 #include "app/audio/audio_sink.h"
 #include "app/fixtures/shot_memory.h"
 #include "app/fixtures/shot_run.h"
+#include "app/diagnostics/frame_audit_log.h"
+#include "app/diagnostics/frame_timing_log.h"
+#include "app/diagnostics/live_picture_check.h"
 #include "app/game_options/game_options.h"
 #include "app/game_options/input_movie.h"
 #include "app/resources/archive_currency.h"
@@ -39,10 +42,10 @@
 #include "game/data/cartridge.h"
 #include "game/data/reads/save_writer.h"
 #include "game/runtime/session.h"
+#include "present/diagnostics/presentation_trace.h"
 #include "present/game_rect.h"
 #include "present/lcd_looks.h"
 #include "present/ordinary_picture.h"
-#include "present/diagnostics/presentation_trace.h"
 #include "present/presentation_renderer.h"
 #include "ui/button_prompts.h"
 #include "ui/input_map.h"
@@ -96,18 +99,34 @@ int run_program(int argc, char** argv) {
     return 1;
   }
 
-  // scene audit log: opened from TAMROK_SCENE_AUDIT. Until it is built, a set variable stands
-  // for an open log so that the companions are judged as they will be.
-  const char* scene_audit = SDL_getenv("TAMROK_SCENE_AUDIT");
-  const bool scene_audit_open = scene_audit != nullptr && scene_audit[0] != '\0';
-  if (const LaunchCheck check = check_audit_only(args, scene_audit_open)) {
+  // The diagnostic logs are created before anything runs, so that a path that cannot be
+  // written ends the run now rather than after a long start-up.
+  FrameAuditLog audit_log;
+  if (const char* path = SDL_getenv("TAMROK_SCENE_AUDIT"); path != nullptr && path[0] != '\0') {
+    if (!audit_log.open(path)) {
+      std::fprintf(stderr, "tamrok: cannot open scene audit log %s\n", path);
+      return 1;
+    }
+  }
+  if (const LaunchCheck check = check_audit_only(args, audit_log.is_open())) {
     return print_check(check);
   }
-  // frame timing log: opened from --frame-timing-log, --frame-picture-log or TAMROK_FRAME_LOG.
   if (const int status = check_shot_args(args); status != 0) return status;
   if (const LaunchCheck check = check_live_picture_log(args)) return print_check(check);
   if (const LaunchCheck check = check_movie_files(args)) return print_check(check);
   if (const LaunchCheck check = check_unavailable(args)) return print_check(check);
+  // After the refusals, so that a refused run leaves no file behind.
+  LivePictureCheck live(args.live_picture_log);
+  if (live.open_failed()) {
+    std::fprintf(stderr, "%s: %s\n", args.live_picture_log.c_str(), live.open_error().c_str());
+    return 2;
+  }
+  FrameTimingLog timing_log;
+  if (const std::string path = frame_timing_path(args, SDL_getenv("TAMROK_FRAME_LOG"));
+      !path.empty() && !timing_log.open(path)) {
+    std::fprintf(stderr, "tamrok: cannot open frame timing log %s\n", path.c_str());
+    return 1;
+  }
   // presentation trace: opened from TAMROK_PRESENTATION_TRACE before the window, so that a path
   // that cannot be written ends the run now rather than mid-run.
   if (!presentation_diagnostics::start_trace()) return 2;
@@ -301,6 +320,8 @@ int run_program(int argc, char** argv) {
       apply_shot_memory(args, wsc, frame);
     };
   }
+  game.audit_log = &audit_log;
+  game.timing_on = timing_log.is_open();
   if (language != nullptr) {
     game.language_step = [&language, &settings](emu::Wsc& wsc) {
       language->step(wsc, english_wished(settings));
@@ -349,10 +370,10 @@ int run_program(int argc, char** argv) {
   game.open_options = [&options_host] { options_host.open_options(); };
   Hotkeys hotkeys;
 
-  FrameLoop loop(
-      {&args, &config, &settings, machine.get(), &fidelity, window.get(), &presenter, &targets,
-       &input, &bindings, &touch, &audio, &game, &running, &options, &options_host, &hotkeys},
-      SDL_GetTicksNS());
+  FrameLoop loop({&args, &config, &settings, machine.get(), &fidelity, window.get(), &presenter,
+                  &targets, &input, &bindings, &touch, &audio, &game, &running, &options,
+                  &options_host, &hotkeys, &timing_log, &live},
+                 SDL_GetTicksNS());
   while (loop.gpu_objects().setup_gpu_passes()) {
   }
   if (shot_run) {
@@ -371,7 +392,9 @@ int run_program(int argc, char** argv) {
     return status;
   }
   if (machine != nullptr) {
-    // live picture check: warm-up frames on its synthetic clock.
+    // The live picture check's warm-up: game steps without sound before the first picture.
+    const std::uint64_t warmup = live.is_open() ? static_cast<std::uint64_t>(args.live_warmup) : 0;
+    for (std::uint64_t i = 0; i < warmup; ++i) game.run_game_frame(false);
     // enhanced music: EnhancedAudio::wait_initialized.
     game.blank_picture();  // uploaded by the first draw
     // GPU passes: warm-up of the world view and the enhanced compositors.
@@ -382,11 +405,23 @@ int run_program(int argc, char** argv) {
     // world cards: WorldCardOverlay::preload.
     presenter.wait_idle();
     if (running) audio.open();
-    loop.start_game_clock(SDL_GetTicksNS());
+    if (live.is_open()) {
+      loop.start_live_clock(FrameLoop::live_start(warmup));
+      loop.start_game_clock(FrameLoop::live_start(warmup));
+    } else {
+      loop.start_game_clock(SDL_GetTicksNS());
+    }
   }
   loop.run();
 
-  // live picture check: its two summary lines.
+  if (live.is_open()) {
+    const FrameDescription::Counters& counters = game.presentation.counters;
+    std::fprintf(stderr, "scene descriptions: %llu, reused: %llu\n",
+                 static_cast<unsigned long long>(counters.describes),
+                 static_cast<unsigned long long>(counters.reuses));
+    std::fprintf(stderr, "live snapshot bulk retains: %llu\n",
+                 static_cast<unsigned long long>(loop.live_retains()));
+  }
   save_settings(args, config, config_path);
   save_writer.finish(machine.get());  // save writer: SaveWriter::finish (before the movie's end)
   movie.finish();
@@ -398,7 +433,7 @@ int run_program(int argc, char** argv) {
   window.destroy();
   touch.shutdown();
   quit_sdl.now();
-  return 0;
+  return loop.exit_status();
 }
 
 }  // namespace tamrok::app

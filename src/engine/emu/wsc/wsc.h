@@ -132,6 +132,9 @@ class Wsc final : public Bus, public Display {
   void start_line();
   void end_line();
   void request_irq(int cause);  // records `cause` in port 0xB4 when enabled in port 0xB2
+  // The handler the vector table in RAM names for `cause` (vector base of port 0xB0 plus the
+  // cause), as segment << 16 | offset.
+  std::uint32_t interrupt_handler(int cause) const;
   void run_gdma();
   // Fixture operations: the line counter at the start of line 0, and the sprite table shown
   // (snapshot and groups) latched now as the start of vertical blank latches it.

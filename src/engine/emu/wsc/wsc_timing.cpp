@@ -15,6 +15,14 @@ void Wsc::request_irq(int cause) {
   if (ports[0xB2] & bit) ports[0xB4] |= bit;
 }
 
+std::uint32_t Wsc::interrupt_handler(int cause) const {
+  const std::size_t entry = static_cast<std::size_t>((ports[0xB0] & 0xF8) | (cause & 7)) * 4;
+  const auto word = [this](std::size_t at) {
+    return static_cast<std::uint32_t>(ram[at] | (ram[at + 1] << 8));
+  };
+  return word(entry + 2) << 16 | word(entry);
+}
+
 bool Wsc::enter_interrupt() {
   if ((ports[0xB4] & ports[0xB2]) == 0) return false;
   // A pending enabled cause ends HLT even with interrupts disabled; the CPU then runs on.

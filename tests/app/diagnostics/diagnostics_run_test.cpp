@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/diagnostics/frame_audit_log.h"
+#include "app/diagnostics/frame_timing_log.h"
+#include "app/diagnostics/live_picture_check.h"
+#include "app/shell/startup_runner.h"
+#include "support/cartridge_image.h"
+#include "support/temp_home.h"
+
+namespace tamrok::test {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> cells(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream in(line);
+  for (std::string cell; std::getline(in, cell, ',');) out.push_back(cell);
+  return out;
+}
+
+// Whole runs of the demo cartridge with the diagnostic logs on (they need a display: CI runs
+// the tests under xvfb-run).
+class DiagnosticsRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
+    write_bytes(config, "[video]\nrenderer = \"legacy\"\npacing = \"exact\"\n");
+  }
+
+  ProgramRun run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--rom", cartridge_path("demo"), "--any-rom", "--config", config});
+    return run_program(args, scratch.str());
+  }
+
+  TempHome home;
+  TempDir scratch;
+  const std::string config = (scratch / "settings.toml").string();
+  ScopedEnv audio{"SDL_AUDIO_DRIVER", "dummy"};
+  ScopedEnv rom{"TAMROK_ROM", nullptr};
+  ScopedEnv frame_log{"TAMROK_FRAME_LOG", nullptr};
+  ScopedEnv scene_audit{"TAMROK_SCENE_AUDIT", nullptr};
+  // As in the end-to-end runs: SDL unloads the system libraries before the leak check.
+  ScopedEnv no_leak_check{"ASAN_OPTIONS", "detect_leaks=0"};
+};
+
+// The live picture check runs on its simulated display clock, so two runs show the same
+// pictures at the same game frames: every row but its timings repeats.
+TEST_F(DiagnosticsRun, LivePictureCheckRepeatsExactly) {
+  std::vector<std::vector<std::string>> runs;
+  for (const char* name : {"first.csv", "second.csv"}) {
+    const std::string path = (scratch / name).string();
+    const ProgramRun r = run({"--frames", "12", "--live-picture-log", path, "--shot-display-hz",
+                              "50", "--live-warmup", "3"});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(r.errors.find("scene descriptions: "), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("live snapshot bulk retains: "), std::string::npos) << r.errors;
+    runs.push_back(lines_of(read_text(path)));
+  }
+  const std::vector<std::string>& a = runs[0];
+  ASSERT_EQ(a.size(), 13u) << "the header and one row per presented frame";
+  EXPECT_EQ(a[0] + "\n", app::kLivePictureHeader);
+  ASSERT_EQ(runs[1].size(), a.size());
+  std::uint64_t previous_frame = 0;
+  for (std::size_t i = 1; i < a.size(); ++i) {
+    const std::vector<std::string> x = cells(a[i]);
+    const std::vector<std::string> y = cells(runs[1][i]);
+    ASSERT_EQ(x.size(), 12u) << a[i];
+    ASSERT_EQ(y.size(), 12u) << runs[1][i];
+    EXPECT_EQ(x[0], std::to_string(i - 1)) << "the view counts the presented frames";
+    for (const std::size_t column : {1u, 2u, 3u, 4u, 11u}) {
+      EXPECT_EQ(x[column], y[column]) << "row " << i << " column " << column;
+    }
+    EXPECT_EQ(x[11].size(), 16u) << a[i];
+    // 50 Hz against 75.47 game steps a second: each presented frame follows one or two steps.
+    const std::uint64_t frame = std::stoull(x[1]);
+    EXPECT_GE(frame, previous_frame + 1) << a[i];
+    EXPECT_LE(frame, previous_frame + (i == 1 ? 5 : 2)) << a[i];
+    previous_frame = frame;
+  }
+  EXPECT_GE(std::stoull(cells(a[1])[1]), 4u) << "three warm-up steps ran before the first picture";
+}
+
+TEST_F(DiagnosticsRun, TimingAndAuditLogsGetARowPerFrameAndStep) {
+  const std::string timing = (scratch / "timing.csv").string();
+  const std::string audit = (scratch / "audit.csv").string();
+  ScopedEnv audit_env{"TAMROK_SCENE_AUDIT", audit.c_str()};
+  const ProgramRun r = run({"--frames", "10", "--frame-timing-log", timing});
+  ASSERT_EQ(r.status, 0) << r.errors;
+
+  const std::vector<std::string> rows = lines_of(read_text(timing));
+  ASSERT_EQ(rows.size(), 11u) << "the header and one row per presented frame";
+  EXPECT_EQ(rows[0] + "\n", app::kFrameTimingHeader);
+  std::uint64_t game_frames = 0;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::vector<std::string> row = cells(rows[i]);
+    ASSERT_EQ(row.size(), 104u) << rows[i];
+    EXPECT_EQ(row[90], std::to_string(i - 1)) << "present_id counts the samples";
+    EXPECT_EQ(row[96], "-1") << "scanout_missed_refreshes";
+    game_frames = std::stoull(row[29]);
+  }
+  EXPECT_GE(game_frames, 10u) << "every presented frame followed a game step";
+
+  const std::vector<std::string> steps = lines_of(read_text(audit));
+  ASSERT_GE(steps.size(), 11u) << "the header and one row per game step";
+  EXPECT_EQ(steps[0] + "\n", app::kFrameAuditHeader);
+  for (std::size_t i = 1; i < steps.size(); ++i) {
+    const std::vector<std::string> row = cells(steps[i]);
+    ASSERT_EQ(row.size(), 44u) << steps[i];
+    EXPECT_EQ(row[0], "-1") << "rows of game steps carry no fixture view";
+    EXPECT_EQ(row[1], std::to_string(i)) << "one row per step, after the step";
+    EXPECT_EQ(row[36], "32256") << "the presented game picture";
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test
