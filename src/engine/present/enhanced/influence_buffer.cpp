@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/cpu_scope.h"
+#include "present/diagnostics/presentation_trace.h"
 #include "present/enhanced/gpu_shader.h"
 #include "present/gpu_warmup.h"
 #include "present/presentation_switches.h"
@@ -111,6 +112,7 @@ bool InfluenceBuffer::begin(int layer) {
     return SDL_SetError("Influence layer %d is not available", layer);
   }
   current_layer_ = layer;
+  presentation_diagnostics::trace().influence_begin(this, layer);
   if (presentation_diagnostics::fresh()) {
     stamps_.clear([](SDL_Texture* t) {
       if (t != nullptr) SDL_DestroyTexture(t);
@@ -238,6 +240,7 @@ Stamp* InfluenceBuffer::stamp(const StampKey& key) {
       return nullptr;
     }
   }
+  if (texture != nullptr) presentation_diagnostics::trace().texture(texture, image.pixels);
   SDL_Texture* evicted = nullptr;
   Stamp* added = stamps_.add(key, texture, &evicted);
   if (evicted != nullptr) SDL_DestroyTexture(evicted);
@@ -266,8 +269,22 @@ void InfluenceBuffer::stamp_quad(Stamp& s, const SDL_FRect& rect, const SDL_FCol
   ++counters_.quads;
 }
 
+void InfluenceBuffer::trace_layer() {
+  presentation_diagnostics::Trace& trace = presentation_diagnostics::trace();
+  if (!trace.open()) return;
+  static_assert(sizeof(StampVertex) == 8 * sizeof(float));
+  std::vector<presentation_diagnostics::InfluenceBatch> batches;
+  for (const Stamp& s : stamps_.stamps()) {
+    if (s.vertices.empty()) continue;
+    batches.push_back(
+        {s.texture, {reinterpret_cast<const float*>(s.vertices.data()), s.vertices.size() * 8}});
+  }
+  trace.influence_end(this, batches);
+}
+
 bool InfluenceBuffer::end() {
   CpuScope scope("InfluenceBuffer::end", 0);
+  trace_layer();
   if (presentation_diagnostics::cpu_only()) return true;
   bool ok = true;
   for (Stamp& s : stamps_.stamps()) {
