@@ -1,4 +1,3 @@
-#version 450
 // The Enhanced level's scene shader: every pass of the enhanced compositor, chosen by the mode
 // in control.x: bloom extraction (0) and blur (1 across, 4 down), the lit and water-tinted
 // composite (2; in the world-view instance the additive layer, with 7 its multiply layer and 6
@@ -6,6 +5,21 @@
 // region restore (5.25). Positions are game pixels of the 224x144 picture; colours are RGB
 // 0..1. The handheld's panel mixes its channels; `panel` is that mix and `unpanel` its inverse,
 // so grading happens in the colours the player saw.
+//
+// enhanced.frag builds every mode into one shader. The compositor draws each pass with a form
+// that holds only that pass's modes (ENHANCED_MODES, the bits below): a software rasteriser
+// such as Mesa's re-specialises the whole shader on every draw whose uniforms changed, so the
+// size of the shader a pass carries is paid at every pass of every frame.
+#define MODES_REGION_RESTORE 1  // 5.25
+#define MODES_WORLD_FINISH 2    // 6
+#define MODES_WORLD_LAYERS 4    // 2 and 7 in the world view
+#define MODES_FINAL 8           // 3 and 5
+#define MODES_BLOOM 16          // 0, 1 and 4
+#define MODES_COMPOSITE 32      // 2 in the scene
+#define MODES_BATTLE 64         // the final draw's battle lighting
+#ifndef ENHANCED_MODES
+#define ENHANCED_MODES 127
+#endif
 
 layout(location = 0) in vec4 v_color;
 layout(location = 1) in vec2 v_uv;
@@ -148,15 +162,31 @@ int cell_owner(vec2 q) {
   return best;
 }
 
-bool enclosed(vec2 q, int k) {
-  bool l = cell_owner(q - vec2(1, 0)) == k || cell_owner(q - vec2(2, 0)) == k;
-  bool r = cell_owner(q + vec2(1, 0)) == k || cell_owner(q + vec2(2, 0)) == k;
-  bool u = cell_owner(q - vec2(0, 1)) == k || cell_owner(q - vec2(0, 2)) == k;
-  bool d = cell_owner(q + vec2(0, 1)) == k || cell_owner(q + vec2(0, 2)) == k;
+// The owners of the 7x7 game cells around the pixel's cell: the outline looks at the 3x3 block
+// and at cells up to two further away. Each cell's owner is looked up once per pixel.
+int near_owners[49];
+
+int near_owner(int i, int j) { return near_owners[(j + 3) * 7 + i + 3]; }
+
+bool enclosed(int i, int j, int k) {
+  bool l = near_owner(i - 1, j) == k || near_owner(i - 2, j) == k;
+  bool r = near_owner(i + 1, j) == k || near_owner(i + 2, j) == k;
+  bool u = near_owner(i, j - 1) == k || near_owner(i, j - 2) == k;
+  bool d = near_owner(i, j + 1) == k || near_owner(i, j + 2) == k;
   return (l && r) || (u && d);
 }
 
 vec3 target_outline(vec3 L, vec2 p) {
+  bool near = false;
+  for (int k = 0; k < 3; ++k) {
+    vec4 g = P.battle_groups[k];
+    if (P.battle[k + 1] > 0.0 && g.w > 0.0 && abs(p.x - g.x) <= 48.0 && abs(p.y - g.y) <= 56.0) {
+      near = true;
+    }
+  }
+  if (!near) return L;
+  vec2 cell = floor(p);
+  for (int n = 0; n < 49; ++n) near_owners[n] = cell_owner(cell + vec2(n % 7 - 3, n / 7 - 3));
   float outline = 0.0;
   for (int k = 0; k < 3; ++k) {
     float t = P.battle[k + 1];
@@ -166,15 +196,15 @@ vec3 target_outline(vec3 L, vec2 p) {
     float ok = 0.0;
     for (int j = -1; j <= 1; ++j) {
       for (int i = -1; i <= 1; ++i) {
-        vec2 q = floor(p) + vec2(i, j);
-        if (cell_owner(q) != -1 || enclosed(q, k)) continue;
+        if (near_owner(i, j) != -1 || enclosed(i, j, k)) continue;
         bool touches = false;
         for (int b = -1; b <= 1; ++b) {
           for (int a = -1; a <= 1; ++a) {
-            if ((a != 0 || b != 0) && cell_owner(q + vec2(a, b)) == k) touches = true;
+            if ((a != 0 || b != 0) && near_owner(i + a, j + b) == k) touches = true;
           }
         }
         if (!touches) continue;
+        vec2 q = cell + vec2(i, j);
         float d = length(max(abs(p - (q + 0.5)) - 0.5, 0.0));
         ok = max(ok, d == 0.0 ? 1.0 : 0.55 * exp(-4.0 * d * d));
       }
@@ -227,11 +257,14 @@ void main() {
   vec2 uvs = snapped(uv);
   float strength = P.lighting.y;
 
+#if (ENHANCED_MODES & MODES_REGION_RESTORE) != 0
   if (mode > 5.1 && mode < 5.5) {  // host-UI region restore
     if (owner_code(uv).x <= 0.5) discard;
     o_color = vec4(at(original_picture, uv).rgb, 1.0) * v_color;
     return;
   }
+#endif
+#if (ENHANCED_MODES & MODES_WORLD_FINISH) != 0
   if (mode > 5.5 && mode < 6.5) {  // world-view finish
     vec3 c = at(picture, uv).rgb;
     vec3 r = grade(c) * at(multiply_layer, uv).rgb + at(glow, uv).rgb;
@@ -239,6 +272,8 @@ void main() {
     o_color = vec4(gb_mix(fade(c, u), uv), 1.0) * v_color;
     return;
   }
+#endif
+#if (ENHANCED_MODES & MODES_WORLD_LAYERS) != 0
   if (world_view() && ((mode > 1.5 && mode < 2.5) || mode > 6.5)) {  // world-view layers
     vec3 g = vec3(0.0);
     if (P.control.w > 0.0 && brightness() > 0.0) g = sat(at(glow, uvs).rgb * 1.35 * P.control.w);
@@ -256,6 +291,8 @@ void main() {
     o_color = vec4(mode > 6.5 ? M : A, 1.0) * v_color;
     return;
   }
+#endif
+#if (ENHANCED_MODES & MODES_FINAL) != 0
   if ((mode > 2.5 && mode < 3.5) || mode > 4.5) {  // UI restore, final
     bool final_draw = mode > 4.5;
     float z = owner_code(uv).z;
@@ -275,10 +312,14 @@ void main() {
       if (P.water.w > 0.5) d = c1 - max(c1 - P.dark_color.rgb, 0.0) * sat(raw.a * strength);
       c = mix(c1, d, P.water.z * (1.0 - P.scene.y));
     }
+#if (ENHANCED_MODES & MODES_BATTLE) != 0
     if (final_draw && (z <= 0.5 || o.y > 0.998)) c = battle_light(c, uv);
+#endif
     o_color = vec4(c, 1.0) * v_color;
     return;
   }
+#endif
+#if (ENHANCED_MODES & MODES_BLOOM) != 0
   if (mode < 0.5) {  // bloom extract
     vec3 o = owner_code(uvs);
     if (o.x > 0.5 || (o.y > 0.49 && o.y < 0.51)) {
@@ -305,7 +346,9 @@ void main() {
     o_color = vec4(blur(uv, vec2(0.0, 0.019230762), vec2(0.0, 0.044871792)), 1.0);
     return;
   }
+#endif
 
+#if (ENHANCED_MODES & MODES_COMPOSITE) != 0
   // The scene instance's effect composite.
   vec3 g = vec3(0.0);
   if (P.control.w > 0.0 && brightness() > 0.0) g = at(glow, uvs).rgb;
@@ -333,4 +376,7 @@ void main() {
     result = orig;
   }
   o_color = vec4(gb_mix(fade(orig, result), uv), 1.0) * v_color;
+#else
+  o_color = vec4(0.0, 0.0, 0.0, 1.0);  // a mode this form does not carry
+#endif
 }
