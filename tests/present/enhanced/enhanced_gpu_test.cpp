@@ -450,7 +450,6 @@ TEST_F(EnhancedGpuTest, FramePassesDrawTheSceneOnlyWhileASceneIsGiven) {
   ASSERT_TRUE(SDL_UpdateTexture(ordinary, nullptr, teal.data(), 224 * 4));
   ScriptedSceneSource source;
   EnhancedLinks links;
-  links.source = &source;
   links.ordinary = [&] { return ordinary; };
   EnhancedPresentation enhanced(links);
   EXPECT_TRUE(enhanced.passes().enhanced_built());
@@ -459,6 +458,9 @@ TEST_F(EnhancedGpuTest, FramePassesDrawTheSceneOnlyWhileASceneIsGiven) {
   Scene scene;
   frame.frame_picture = scene.picture;
   frame.game_picture = scene.picture;
+  EXPECT_FALSE(enhanced.compositors().scene_ready()) << "no source: the WSC picture shows";
+  // A source plugged into the running passes: still no scene until it is given one.
+  enhanced.set_source(&source);
   EXPECT_FALSE(enhanced.compositors().scene_ready()) << "no scene: the WSC picture shows";
   EXPECT_FALSE(enhanced.compositors().upload_scene(frame));
 
@@ -478,6 +480,9 @@ TEST_F(EnhancedGpuTest, FramePassesDrawTheSceneOnlyWhileASceneIsGiven) {
   EXPECT_EQ(window[static_cast<std::size_t>(50 * 224 + 100)] & 0xFFFFFF,
             scene.picture[static_cast<std::size_t>(50 * 224 + 100)]);
   EXPECT_EQ(window[static_cast<std::size_t>(110 * 224 + 20)] & 0xFFFFFF, 0x123456u);
+  enhanced.set_source(nullptr);
+  EXPECT_FALSE(enhanced.compositors().scene_ready()) << "unplugged: the WSC picture shows";
+  enhanced.set_source(&source);
   enhanced.passes().release(false);
   EXPECT_FALSE(enhanced.compositors().scene_ready()) << "released passes draw nothing";
   SDL_DestroyTexture(ordinary);

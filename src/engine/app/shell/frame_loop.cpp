@@ -100,6 +100,16 @@ EnhancedLinks FrameLoop::enhanced_links() {
   return e;
 }
 
+void FrameLoop::use_scene_source(ScriptedSceneSource* source) {
+  enhanced_.set_source(source);
+  if (l_.game == nullptr) return;
+  if (source != nullptr) {
+    l_.game->scene_observer = std::make_unique<SceneObserverLink>(*source);
+  } else {
+    l_.game->scene_observer = std::make_unique<NullSceneObserver>();
+  }
+}
+
 RecoveryLinks FrameLoop::recovery_links() {
   RecoveryLinks r;
   r.window = l_.window;

@@ -80,6 +80,10 @@ class EnhancedPresentation {
     EnhancedPresentation& p_;
   };
 
+  // The scene the Enhanced level draws from; null: none, the WSC picture shows.
+  void set_source(EnhancedSceneSource* source) { l_.source = source; }
+  EnhancedSceneSource* source() const { return l_.source; }
+
   Compositors& compositors() { return compositors_; }
   Passes& passes() { return passes_; }
   // Once per host frame, before drawing: whether the game runs fast-forward, at `now_ns`.
