@@ -2,9 +2,10 @@
 //   build_influence_stamp for an animated beam of radius 32 (16 phases);
 //   fast_forward_pixels over a 1920x1080 frame (the software fallback of the look);
 //   upload, passes and final draw of the compositor into a 1280x720 window, presented
-//   (compare with the 13.25 ms game step; skipped without a GPU renderer), the same frame
-//   drawn plainly for the device's own cost of a presented frame, and one plain full-screen
-//   draw waited for without presenting (the device's floor for any full-screen pass).
+//   (compare with the 13.25 ms game step; skipped without a GPU renderer), and the same frame
+//   waited for without presenting; the same frame drawn plainly for the device's own cost of a
+//   presented frame, and one plain full-screen draw waited for without presenting (the device's
+//   floor for any full-screen pass).
 // Run with TAMROK_GPU_PASS_TIMING=1 to have each compositor pass's GPU time logged.
 
 #include <SDL3/SDL.h>
@@ -51,7 +52,7 @@ void BM_FastForwardPixels1080p(benchmark::State& state) {
 }
 BENCHMARK(BM_FastForwardPixels1080p)->Unit(benchmark::kMillisecond);
 
-enum class HostFrame { kEnhanced, kPlain, kFullScreenPass };
+enum class HostFrame { kEnhanced, kEnhancedWaited, kPlain, kFullScreenPass };
 
 void enhanced_host_frame(benchmark::State& state, HostFrame kind) {
   SDL_Init(SDL_INIT_VIDEO);
@@ -102,10 +103,14 @@ void enhanced_host_frame(benchmark::State& state, HostFrame kind) {
         }
         p.frame = frame++;
         SDL_UpdateTexture(ordinary, nullptr, picture.data(), 224 * 4);
-        if (kind == HostFrame::kEnhanced) {
+        if (kind == HostFrame::kEnhanced || kind == HostFrame::kEnhancedWaited) {
           graphics.upload(picture, picture, codes, p);
           SDL_Texture* scene = graphics.render(false);
           if (scene != nullptr) graphics.present(scene, ordinary, rect, false);
+          if (kind == HostFrame::kEnhancedWaited) {
+            SDL_DestroySurface(SDL_RenderReadPixels(renderer, &one_pixel));
+            continue;
+          }
         } else if (kind == HostFrame::kFullScreenPass) {
           // Reading one pixel back submits the draw and waits for it.
           SDL_SetRenderTarget(renderer, target);
@@ -130,6 +135,13 @@ void BM_EnhancedHostFrame720p(benchmark::State& state) {
   enhanced_host_frame(state, HostFrame::kEnhanced);
 }
 BENCHMARK(BM_EnhancedHostFrame720p)->Unit(benchmark::kMillisecond)->Iterations(120);
+
+// The same frame's drawing waited for without presenting it: the passes' own cost, apart from
+// the window system's.
+void BM_EnhancedFrameWaited720p(benchmark::State& state) {
+  enhanced_host_frame(state, HostFrame::kEnhancedWaited);
+}
+BENCHMARK(BM_EnhancedFrameWaited720p)->Unit(benchmark::kMillisecond)->Iterations(120);
 
 // The same frame drawn as the plain WSC picture: the renderer's own cost on this device.
 void BM_PlainHostFrame720p(benchmark::State& state) {
