@@ -1,6 +1,7 @@
 // The fast-forward look's envelope and its software form.
 
 #include "present/enhanced/fast_forward_look.h"
+#include "present/enhanced/fast_forward_mask.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,53 @@ TEST(FastForwardPixels, PersistenceGhostsThePreviousFrameOutsideTheGamePictureNo
   fast_forward_pixels(still.pixels, original.pixels, still.width, still.height, still.game, codes,
                       1.0f, 1.0f, 2.0f);
   EXPECT_EQ(still.at(200, 150), original.at(200, 150));
+}
+
+TEST(FastForwardCleanMask, KeepsHostUiTheIndicatorAndNoticesClean) {
+  std::vector<std::uint32_t> codes(kScenePixels, 0x0000FF01);  // sprites: the look wears them
+  codes[10 * 224 + 10] = 0x00010000;                           // a host-UI pixel
+  const auto clean = [](const std::vector<std::uint32_t>& mask, int x, int y) {
+    return mask[static_cast<std::size_t>(y * 224 + x)] == kFastForwardClean;
+  };
+  const std::vector<std::uint32_t> plain = fast_forward_clean_mask(codes, false, {});
+  EXPECT_TRUE(clean(plain, 10, 10)) << "host UI stays clean";
+  EXPECT_FALSE(clean(plain, 11, 10)) << "a sprite pixel is worn";
+  EXPECT_FALSE(clean(plain, 206, 2)) << "no indicator while fast-forward is off";
+
+  const SceneRegion notice{150, 20, 50, 8};
+  const std::vector<std::uint32_t> mask = fast_forward_clean_mask(codes, true, {&notice, 1});
+  struct Case {
+    int x, y;
+    bool clean;
+  };
+  const Case cases[] = {{206, 2, true},   {221, 15, true},  {205, 2, false}, {222, 15, false},
+                        {206, 1, false},  {221, 16, false}, {150, 20, true}, {199, 27, true},
+                        {149, 20, false}, {200, 27, false}, {150, 28, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(clean(mask, c.x, c.y), c.clean) << "pixel (" << c.x << ", " << c.y << ")";
+  }
+  EXPECT_EQ(fast_forward_clean_mask(std::vector<std::uint32_t>(5, 0x00FF0000), false, {}),
+            std::vector<std::uint32_t>(kScenePixels, 0))
+      << "codes of another size mark nothing";
+}
+
+// A notice box over a picture drawn at scale 3 from (40, 0): the cells it covers, widened by one
+// before its top-left, clamped to the picture.
+TEST(FastForwardCleanMask, NoticeCellsUnderABox) {
+  const SDL_FRect game{40, 0, 672, 432};
+  struct Case {
+    SDL_FRect box;
+    SceneRegion cells;
+  };
+  const Case cases[] = {
+      {{40 + 3 * 100, 9, 3 * 20, 36}, {99, 2, 21, 13}},      // whole cells
+      {{40 + 3 * 100.5f, 10, 3 * 20, 36}, {99, 2, 22, 14}},  // straddling cells
+      {{40 + 3 * 220, 0, 3 * 10, 36}, {219, 0, 5, 12}},      // clamped right and top
+      {{40 + 3 * 230, 0, 30, 36}, {}},                       // wholly outside
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(notice_cells_under(c.box, game, 3), c.cells) << "box at x " << c.box.x;
+  }
 }
 
 }  // namespace
