@@ -2,7 +2,9 @@
 
 #include "present/enhanced/fast_forward_look.h"
 #include "present/enhanced/fast_forward_mask.h"
+#include "present/enhanced/fast_forward_vfx.h"
 
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -181,6 +183,44 @@ TEST(FastForwardCleanMask, NoticeCellsUnderABox) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(notice_cells_under(c.box, game, 3), c.cells) << "box at x " << c.box.x;
+  }
+}
+
+// The ">>" badge at scale 2 over a mid-grey picture, drawn by SDL's software renderer: each
+// cell of its 14x12 grid is ink (the two triangles of rows 3-9, widths 1 2 3 4 3 2 1 from
+// columns 3 and 9) or the box, translucent black normally, opaque white in the Game Boy style.
+TEST(FastForwardIndicator, DrawsTwoTrianglesOnItsBox) {
+  constexpr int kScale = 2;
+  constexpr int kWidths[7] = {1, 2, 3, 4, 3, 2, 1};
+  for (const bool gb_style : {false, true}) {
+    SDL_Surface* surface = SDL_CreateSurface(40, 30, SDL_PIXELFORMAT_XRGB8888);
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    SDL_SetRenderDrawColor(renderer, 128, 128, 128, 255);
+    SDL_RenderClear(renderer);
+    draw_fast_forward_indicator(renderer, {4, 2, 14 * kScale, 12 * kScale}, kScale, gb_style);
+    SDL_RenderPresent(renderer);
+    const int ink = gb_style ? 0 : 255;
+    const int box = gb_style ? 255 : 128 * 95 / 255;  // black at alpha 160 over grey
+    for (int row = 0; row < 12; ++row) {
+      for (int column = 0; column < 14; ++column) {
+        const int width = row >= 3 && row <= 9 ? kWidths[row - 3] : 0;
+        const bool inked =
+            (column >= 3 && column < 3 + width) || (column >= 9 && column < 9 + width);
+        const int x = 4 + column * kScale + 1;
+        const int y = 2 + row * kScale + 1;
+        const std::uint32_t pixel =
+            static_cast<const std::uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x];
+        EXPECT_NEAR(static_cast<int>((pixel >> 8) & 0xFF), inked ? ink : box, 2)
+            << "cell (" << column << ", " << row << ")"
+            << (gb_style ? " in the Game Boy style" : "");
+      }
+    }
+    const std::uint32_t outside = static_cast<const std::uint32_t*>(surface->pixels)[0];
+    EXPECT_EQ(outside & 0xFFFFFF, 0x808080u) << "nothing is drawn outside the box";
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroySurface(surface);
   }
 }
 
