@@ -1,6 +1,9 @@
 #include "present/enhanced/influence_buffer.h"
 
+#include <SDL3/SDL_log.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "core/cpu_scope.h"
@@ -224,7 +227,10 @@ bool InfluenceBuffer::shadow(const Parameters& p) {
 Stamp* InfluenceBuffer::stamp(const StampKey& key) {
   if (Stamp* found = stamps_.find(key)) return found;
   CpuScope scope("InfluenceBuffer::stamp", 0);
+  const bool timed = CpuScope::enabled();
+  const auto started = std::chrono::steady_clock::now();
   const StampImage image = build_influence_stamp(key);
+  const auto built = std::chrono::steady_clock::now();
   if (image.side == 0) {
     SDL_SetError("Influence stamp could not be built");
     return nullptr;
@@ -241,6 +247,18 @@ Stamp* InfluenceBuffer::stamp(const StampKey& key) {
     }
   }
   if (texture != nullptr) presentation_diagnostics::trace().texture(texture, image.pixels);
+  if (timed) {
+    const auto uploaded = std::chrono::steady_clock::now();
+    const auto ms = [](auto from, auto to) {
+      return std::chrono::duration<double, std::milli>(to - from).count();
+    };
+    SDL_Log(
+        "GPU stamp type=%.0f radius=%.3f extent=%.3f,%.3f style=%.0f side=%d phases=%d "
+        "build=%.3f texture=%.3f ms",
+        static_cast<double>(key[0]), static_cast<double>(key[1]), static_cast<double>(key[2]),
+        static_cast<double>(key[3]), static_cast<double>(key[4]), image.side, image.phases,
+        ms(started, built), ms(built, uploaded));
+  }
   SDL_Texture* evicted = nullptr;
   Stamp* added = stamps_.add(key, texture, &evicted);
   if (evicted != nullptr) SDL_DestroyTexture(evicted);
