@@ -22,16 +22,17 @@ namespace tamrok {
 
 // The `enhanced` shader in the forms the passes draw with, each holding only its passes' modes
 // (a software rasteriser re-specialises a shader on every draw, at a cost that grows with the
-// shader): bloom for states 0-2, the composite for state 3, the final draw for states 4 and 5
-// (state 8 is state 5 with the battle lighting), the world view's layers for states 6 and 7.
+// shader): bloom for states 0-2, the composite for state 3 (in the world view its layers), the
+// final draw for states 4 and 5 (state 8 is state 5 with the battle lighting), the world view's
+// layers and finish for states 6 and 7.
 struct EnhancedGraphics::Shader {
   enum Form { kBloom, kComposite, kFinal, kBattle, kWorld, kForms };
   SDL_GPUDevice* device = nullptr;
   std::array<SDL_GPUShader*, kForms> forms{};
 
-  static Form form_of_state(int slot) {
+  static Form form_of_state(int slot, bool world_view) {
     if (slot <= 2) return kBloom;
-    if (slot == 3) return kComposite;
+    if (slot == 3) return world_view ? kWorld : kComposite;
     if (slot <= 5) return kFinal;
     return slot == 8 ? kBattle : kWorld;
   }
@@ -296,7 +297,7 @@ bool EnhancedGraphics::create_state(int slot, SDL_Texture* glow, SDL_Texture* or
     }
   }
   SDL_GPURenderStateCreateInfo info{};
-  info.fragment_shader = shader_->forms[Shader::form_of_state(slot)];
+  info.fragment_shader = shader_->forms[Shader::form_of_state(slot, external_)];
   info.num_sampler_bindings = 11;
   info.sampler_bindings = bindings;
   if (state_[static_cast<std::size_t>(slot)] != nullptr) {
