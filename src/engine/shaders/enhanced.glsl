@@ -8,7 +8,7 @@
 //
 // enhanced.frag builds every mode into one shader. The compositor draws each pass with a form
 // that holds only that pass's modes (ENHANCED_MODES, the bits below): a software rasteriser
-// such as Mesa's re-specialises the whole shader on every draw whose uniforms changed, so the
+// such as Mesa's recompiles the whole shader on every draw whose uniforms changed, so the
 // size of the shader a pass carries is paid at every pass of every frame.
 #define MODES_REGION_RESTORE 1  // 5.25
 #define MODES_WORLD_FINISH 2    // 6

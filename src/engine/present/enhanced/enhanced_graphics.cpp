@@ -21,7 +21,7 @@
 namespace tamrok {
 
 // The `enhanced` shader in the forms the passes draw with, each holding only its passes' modes
-// (a software rasteriser re-specialises a shader on every draw, at a cost that grows with the
+// (a software rasteriser recompiles a shader on every draw, at a cost that grows with the
 // shader): bloom for states 0-2, the composite for state 3 (in the world view its layers), the
 // final draw for states 4 and 5 (state 8 is state 5 with the battle lighting), the world view's
 // layers and finish for states 6 and 7.
