@@ -3,7 +3,10 @@
 //   fast_forward_pixels over a 1920x1080 frame (the software fallback of the look);
 //   upload, passes and final draw of the compositor into a 1280x720 window, presented
 //   (compare with the 13.25 ms game step; skipped without a GPU renderer), and the same frame
-//   drawn plainly for the device's own cost.
+//   waited for without presenting; the same frame drawn plainly for the device's own cost of a
+//   presented frame, and one plain full-screen draw waited for without presenting (the device's
+//   floor for any full-screen pass).
+// Run with TAMROK_GPU_PASS_TIMING=1 to have each compositor pass's GPU time logged.
 
 #include <SDL3/SDL.h>
 #include <benchmark/benchmark.h>
@@ -49,7 +52,9 @@ void BM_FastForwardPixels1080p(benchmark::State& state) {
 }
 BENCHMARK(BM_FastForwardPixels1080p)->Unit(benchmark::kMillisecond);
 
-void enhanced_host_frame(benchmark::State& state, bool enhanced) {
+enum class HostFrame { kEnhanced, kEnhancedWaited, kPlain, kFullScreenPass };
+
+void enhanced_host_frame(benchmark::State& state, HostFrame kind) {
   SDL_Init(SDL_INIT_VIDEO);
   SDL_Window* window = SDL_CreateWindow("tamrok enhanced bench", 1280, 720, 0);
   const SDL_PropertiesID props = SDL_CreateProperties();
@@ -88,6 +93,9 @@ void enhanced_host_frame(benchmark::State& state, bool enhanced) {
       }
       std::uint64_t frame = 0;
       const SDL_FRect rect{0, 0, 1280, 720};
+      SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888,
+                                              SDL_TEXTUREACCESS_TARGET, 1280, 720);
+      const SDL_Rect one_pixel{0, 0, 1, 1};
       for (auto _ : state) {
         // A moving picture: every frame changes, so every pass runs.
         for (std::size_t i = 0; i < picture.size(); ++i) {
@@ -95,15 +103,27 @@ void enhanced_host_frame(benchmark::State& state, bool enhanced) {
         }
         p.frame = frame++;
         SDL_UpdateTexture(ordinary, nullptr, picture.data(), 224 * 4);
-        if (enhanced) {
+        if (kind == HostFrame::kEnhanced || kind == HostFrame::kEnhancedWaited) {
           graphics.upload(picture, picture, codes, p);
           SDL_Texture* scene = graphics.render(false);
           if (scene != nullptr) graphics.present(scene, ordinary, rect, false);
+          if (kind == HostFrame::kEnhancedWaited) {
+            SDL_DestroySurface(SDL_RenderReadPixels(renderer, &one_pixel));
+            continue;
+          }
+        } else if (kind == HostFrame::kFullScreenPass) {
+          // Reading one pixel back submits the draw and waits for it.
+          SDL_SetRenderTarget(renderer, target);
+          SDL_RenderTexture(renderer, ordinary, nullptr, &rect);
+          SDL_DestroySurface(SDL_RenderReadPixels(renderer, &one_pixel));
+          SDL_SetRenderTarget(renderer, nullptr);
+          continue;
         } else {
           SDL_RenderTexture(renderer, ordinary, nullptr, &rect);
         }
         SDL_RenderPresent(renderer);
       }
+      SDL_DestroyTexture(target);
       SDL_DestroyTexture(ordinary);
     }
   }
@@ -112,15 +132,29 @@ void enhanced_host_frame(benchmark::State& state, bool enhanced) {
   SDL_Quit();
 }
 void BM_EnhancedHostFrame720p(benchmark::State& state) {
-  enhanced_host_frame(state, true);
+  enhanced_host_frame(state, HostFrame::kEnhanced);
 }
 BENCHMARK(BM_EnhancedHostFrame720p)->Unit(benchmark::kMillisecond)->Iterations(120);
 
+// The same frame's drawing waited for without presenting it: the passes' own cost, apart from
+// the window system's.
+void BM_EnhancedFrameWaited720p(benchmark::State& state) {
+  enhanced_host_frame(state, HostFrame::kEnhancedWaited);
+}
+BENCHMARK(BM_EnhancedFrameWaited720p)->Unit(benchmark::kMillisecond)->Iterations(120);
+
 // The same frame drawn as the plain WSC picture: the renderer's own cost on this device.
 void BM_PlainHostFrame720p(benchmark::State& state) {
-  enhanced_host_frame(state, false);
+  enhanced_host_frame(state, HostFrame::kPlain);
 }
 BENCHMARK(BM_PlainHostFrame720p)->Unit(benchmark::kMillisecond)->Iterations(120);
+
+// One plain 1280x720 draw into a target, waited for: what the device costs for a full-screen
+// pass before any shader of ours runs.
+void BM_FullScreenPass720p(benchmark::State& state) {
+  enhanced_host_frame(state, HostFrame::kFullScreenPass);
+}
+BENCHMARK(BM_FullScreenPass720p)->Unit(benchmark::kMillisecond)->Iterations(120);
 
 }  // namespace
 }  // namespace tamrok

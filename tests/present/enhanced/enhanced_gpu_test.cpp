@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../system_libraries.h"
+#include "present/diagnostics/presentation_trace.h"
 #include "present/enhanced/enhanced_frame_passes.h"
 #include "present/enhanced/enhanced_graphics.h"
 #include "present/enhanced/fast_forward_look.h"
@@ -447,7 +450,6 @@ TEST_F(EnhancedGpuTest, FramePassesDrawTheSceneOnlyWhileASceneIsGiven) {
   ASSERT_TRUE(SDL_UpdateTexture(ordinary, nullptr, teal.data(), 224 * 4));
   ScriptedSceneSource source;
   EnhancedLinks links;
-  links.source = &source;
   links.ordinary = [&] { return ordinary; };
   EnhancedPresentation enhanced(links);
   EXPECT_TRUE(enhanced.passes().enhanced_built());
@@ -456,6 +458,9 @@ TEST_F(EnhancedGpuTest, FramePassesDrawTheSceneOnlyWhileASceneIsGiven) {
   Scene scene;
   frame.frame_picture = scene.picture;
   frame.game_picture = scene.picture;
+  EXPECT_FALSE(enhanced.compositors().scene_ready()) << "no source: the WSC picture shows";
+  // A source plugged into the running passes: still no scene until it is given one.
+  enhanced.set_source(&source);
   EXPECT_FALSE(enhanced.compositors().scene_ready()) << "no scene: the WSC picture shows";
   EXPECT_FALSE(enhanced.compositors().upload_scene(frame));
 
@@ -475,9 +480,155 @@ TEST_F(EnhancedGpuTest, FramePassesDrawTheSceneOnlyWhileASceneIsGiven) {
   EXPECT_EQ(window[static_cast<std::size_t>(50 * 224 + 100)] & 0xFFFFFF,
             scene.picture[static_cast<std::size_t>(50 * 224 + 100)]);
   EXPECT_EQ(window[static_cast<std::size_t>(110 * 224 + 20)] & 0xFFFFFF, 0x123456u);
+  enhanced.set_source(nullptr);
+  EXPECT_FALSE(enhanced.compositors().scene_ready()) << "unplugged: the WSC picture shows";
+  enhanced.set_source(&source);
   enhanced.passes().release(false);
   EXPECT_FALSE(enhanced.compositors().scene_ready()) << "released passes draw nothing";
   SDL_DestroyTexture(ordinary);
+}
+
+// The final draw over a flat grey battle scene with one enemy group (its pixels class 255 at
+// columns 100-119, rows 30-49) targeted: with the battle lighting the background above row 80
+// dims, the enemy brightens and the cells beside it take the outline colour; rows 80 and below,
+// and the whole frame without the battle lighting, keep the picture.
+TEST_F(EnhancedGpuTest, FinalDrawLightsTheBattleAboveRow80AndOutlinesTheTarget) {
+  EnhancedGraphics graphics;
+  ASSERT_TRUE(graphics.init(renderer)) << SDL_GetError();
+  const std::vector<std::uint32_t> grey(kScenePixels, 0x00808080);
+  SDL_Texture* ordinary =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, 224, 144);
+  SDL_Texture* target =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_TARGET, 224, 144);
+  ASSERT_NE(ordinary, nullptr) << SDL_GetError();
+  ASSERT_NE(target, nullptr) << SDL_GetError();
+  ASSERT_TRUE(SDL_UpdateTexture(ordinary, nullptr, grey.data(), 224 * 4));
+  std::vector<std::uint32_t> codes(kScenePixels, 0);
+  for (int y = 30; y < 50; ++y) {
+    for (int x = 100; x < 120; ++x) codes[static_cast<std::size_t>(y * 224 + x)] = 255 << 8;
+  }
+  const auto red = [](const std::vector<std::uint32_t>& px, int x, int y) {
+    return static_cast<int>((px[static_cast<std::size_t>(y * 224 + x)] >> 16) & 0xFF);
+  };
+  for (const bool lit : {false, true}) {
+    EnhancedParameters p;
+    p.battle_lighting = lit ? 1.0f : 0.0f;
+    p.battle_groups[0] = {110, 40, 0, 1.5f};
+    p.target_weight[0] = 1;
+    ASSERT_TRUE(graphics.upload(grey, grey, codes, p)) << SDL_GetError();
+    SDL_Texture* scene = graphics.render(true);
+    ASSERT_NE(scene, nullptr) << SDL_GetError();
+    ASSERT_TRUE(SDL_SetRenderTarget(renderer, target));
+    ASSERT_TRUE(graphics.present(scene, ordinary, SDL_FRect{0, 0, 224, 144}, false))
+        << SDL_GetError();
+    SDL_SetRenderTarget(renderer, nullptr);
+    int w = 0;
+    int h = 0;
+    const std::vector<std::uint32_t> drawn = read_back(target, w, h);
+    ASSERT_EQ(drawn.size(), kScenePixels);
+    int changed_below = 0;
+    for (int y = 80; y < 144; ++y) {
+      for (int x = 0; x < 224; ++x) changed_below += std::abs(red(drawn, x, y) - 0x80) > 2;
+    }
+    EXPECT_EQ(changed_below, 0) << "rows 80 and below keep the picture (lit " << lit << ")";
+    if (!lit) {
+      EXPECT_NEAR(red(drawn, 5, 5), 0x80, 2) << "without battle lighting the background stays";
+      EXPECT_NEAR(red(drawn, 99, 40), 0x80, 2) << "without battle lighting there is no outline";
+      EXPECT_NEAR(red(drawn, 110, 40), 0x80, 2) << "without battle lighting the enemy stays";
+      continue;
+    }
+    // Far from the group, inside the vignette's ellipse, the background dims by 0.82.
+    EXPECT_NEAR(red(drawn, 8, 40), 0x80 * 0.82, 3) << "the background dims";
+    // The cell left of the enemy touches it: the outline colour at weight 0.7 + 0.3 * 0.5/1.2.
+    EXPECT_GT(red(drawn, 99, 40), 220) << "the cell beside the target is outlined";
+    EXPECT_GT(red(drawn, 120, 35), 220) << "the cell right of the target is outlined";
+    EXPECT_LT(red(drawn, 96, 40), 0x80) << "three cells away is no outline, only dimmed";
+    // The enemy's own pixels are brightened by its emphasis: 1 + 0.15 * 0.5.
+    EXPECT_NEAR(red(drawn, 110, 40), 0x80 * 1.075, 3) << "the targeted enemy brightens";
+  }
+  SDL_DestroyTexture(target);
+  SDL_DestroyTexture(ordinary);
+}
+
+// With the presentation trace open, the upload writes its rows in order and the influence layer
+// it drew is written at the next view, and again at every later view until it is redrawn.
+TEST_F(EnhancedGpuTest, TraceRowsOfTheUploadAndItsInfluenceLayer) {
+  const std::string path = testing::TempDir() + "enhanced_trace.csv";
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  presentation_diagnostics::Trace& trace = presentation_diagnostics::trace();
+  ASSERT_FALSE(trace.open()) << "another test left the trace open";
+  trace.attach(file);
+  EnhancedGraphics graphics;
+  bool made = graphics.init(renderer);
+  EXPECT_TRUE(made) << SDL_GetError();
+  Scene scene;
+  scene.p.light_strength = 1;
+  PointLight lamp;
+  lamp.x = 60;
+  lamp.y = 50;
+  lamp.radius = 20;
+  lamp.r = lamp.g = lamp.b = lamp.intensity = 1;
+  scene.p.lights.push_back(lamp);
+  for (std::uint64_t frame : {7, 8, 9}) {
+    trace.begin(frame);
+    scene.p.frame = frame;
+    if (made) {
+      EXPECT_TRUE(graphics.upload(scene.picture, scene.gb, scene.codes, scene.p));
+      EXPECT_NE(graphics.render(false), nullptr) << SDL_GetError();
+    }
+  }
+  trace.close();  // writes the last view's pending rows and closes the file
+  if (!made) return;
+  std::string text;
+  std::FILE* in = std::fopen(path.c_str(), "r");
+  ASSERT_NE(in, nullptr);
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, in) != nullptr) text += buffer;
+  std::fclose(in);
+  std::remove(path.c_str());
+
+  std::vector<std::string> rows;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    // view,game_frame,component,bytes: the hash is left out.
+    rows.push_back(line.substr(0, line.rfind(',')));
+  }
+  const std::string picture_bytes = std::to_string(8 + 4 * kScenePixels);
+  const std::vector<std::string> first_view = {"view,game_frame,component,bytes",
+                                               "0,7,Enhanced.picture," + picture_bytes,
+                                               "0,7,Enhanced.gb," + picture_bytes,
+                                               "0,7,Enhanced.mask," + picture_bytes,
+                                               "0,7,Enhanced.water,8",
+                                               "0,7,Enhanced.background,8",
+                                               "0,7,Enhanced.actors,8",
+                                               "0,7,Enhanced.lights,68",
+                                               "0,7,Enhanced.uniforms,512"};
+  ASSERT_GE(rows.size(), first_view.size()) << text;
+  for (std::size_t i = 0; i < first_view.size(); ++i) {
+    EXPECT_EQ(rows[i], first_view[i]) << "row " << i << " of\n" << text;
+  }
+  // Layer 0 (the lamp) was drawn in view 0 only; its row is written with views 0 and 1 (at the
+  // next begin) and view 2 (at the close), each time with the same hash.
+  std::vector<std::string> layer_rows;
+  std::istringstream again(text);
+  for (std::string line; std::getline(again, line);) {
+    std::vector<std::string> fields;
+    std::istringstream parts(line);
+    for (std::string field; std::getline(parts, field, ',');) fields.push_back(field);
+    if (fields.size() == 5 && fields[2].starts_with("Influence.") && fields[2].ends_with(".0")) {
+      layer_rows.push_back(line);
+    }
+  }
+  ASSERT_EQ(layer_rows.size(), 3u) << text;
+  for (std::size_t view = 0; view < 3; ++view) {
+    EXPECT_EQ(layer_rows[view].substr(0, 4),
+              std::to_string(view) + "," + std::to_string(7 + view) + ",")
+        << layer_rows[view];
+    EXPECT_EQ(layer_rows[view].substr(layer_rows[view].rfind(',')),
+              layer_rows[0].substr(layer_rows[0].rfind(',')))
+        << "the undrawn layer repeats its hash";
+  }
 }
 
 TEST_F(EnhancedGpuTest, InfluenceLayersTakeTheMaximumAndDarknessGoesToAlpha) {

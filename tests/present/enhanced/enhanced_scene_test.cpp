@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "present/enhanced/enhanced_frame_passes.h"
 #include "present/enhanced/enhanced_graphics.h"
 #include "present/enhanced/enhanced_scene.h"
@@ -66,20 +68,24 @@ TEST(EnhancedParametersFromSettings, ScaleAsTheOptionsMenuShowsThem) {
   EXPECT_EQ(p.lights[0].kind, 4);
 }
 
+// Plugged into the program, the game frame describes through a link it owns: the description
+// follows what the source holds.
 TEST(ScriptedSceneSource, DescribesAFieldOnlyWhileItHoldsAScene) {
   ScriptedSceneSource source;
+  const std::unique_ptr<SceneObserver> link = std::make_unique<SceneObserverLink>(source);
   EXPECT_EQ(source.scene(), nullptr);
-  EXPECT_EQ(source.describe({}, false, false, false)->kind, kSceneNone)
+  EXPECT_EQ(link->describe({}, false, false, false)->kind, kSceneNone)
       << "no scene: the Enhanced level shows the WSC picture";
   EnhancedScene scene;
   scene.codes.assign(kScenePixels, 0);
   source.set(scene, 42);
   ASSERT_NE(source.scene(), nullptr);
-  const std::optional<PresentationScene> described = source.describe({}, false, false, false);
+  const std::optional<PresentationScene> described = link->describe({}, false, false, false);
   EXPECT_EQ(described->kind, kSceneField);
   EXPECT_EQ(described->map, 42);
   source.clear();
   EXPECT_EQ(source.scene(), nullptr);
+  EXPECT_EQ(link->describe({}, false, false, false)->kind, kSceneNone);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The fast-forward look's envelope and its software form.
 
 #include "present/enhanced/fast_forward_look.h"
+#include "present/enhanced/fast_forward_mask.h"
+#include "present/enhanced/fast_forward_vfx.h"
 
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -134,6 +137,91 @@ TEST(FastForwardPixels, PersistenceGhostsThePreviousFrameOutsideTheGamePictureNo
   fast_forward_pixels(still.pixels, original.pixels, still.width, still.height, still.game, codes,
                       1.0f, 1.0f, 2.0f);
   EXPECT_EQ(still.at(200, 150), original.at(200, 150));
+}
+
+TEST(FastForwardCleanMask, KeepsHostUiTheIndicatorAndNoticesClean) {
+  std::vector<std::uint32_t> codes(kScenePixels, 0x0000FF01);  // sprites: the look wears them
+  codes[10 * 224 + 10] = 0x00010000;                           // a host-UI pixel
+  const auto clean = [](const std::vector<std::uint32_t>& mask, int x, int y) {
+    return mask[static_cast<std::size_t>(y * 224 + x)] == kFastForwardClean;
+  };
+  const std::vector<std::uint32_t> plain = fast_forward_clean_mask(codes, false, {});
+  EXPECT_TRUE(clean(plain, 10, 10)) << "host UI stays clean";
+  EXPECT_FALSE(clean(plain, 11, 10)) << "a sprite pixel is worn";
+  EXPECT_FALSE(clean(plain, 206, 2)) << "no indicator while fast-forward is off";
+
+  const SceneRegion notice{150, 20, 50, 8};
+  const std::vector<std::uint32_t> mask = fast_forward_clean_mask(codes, true, {&notice, 1});
+  struct Case {
+    int x, y;
+    bool clean;
+  };
+  const Case cases[] = {{206, 2, true},   {221, 15, true},  {205, 2, false}, {222, 15, false},
+                        {206, 1, false},  {221, 16, false}, {150, 20, true}, {199, 27, true},
+                        {149, 20, false}, {200, 27, false}, {150, 28, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(clean(mask, c.x, c.y), c.clean) << "pixel (" << c.x << ", " << c.y << ")";
+  }
+  EXPECT_EQ(fast_forward_clean_mask(std::vector<std::uint32_t>(5, 0x00FF0000), false, {}),
+            std::vector<std::uint32_t>(kScenePixels, 0))
+      << "codes of another size mark nothing";
+}
+
+// A notice box over a picture drawn at scale 3 from (40, 0): the cells it covers, widened by one
+// before its top-left, clamped to the picture.
+TEST(FastForwardCleanMask, NoticeCellsUnderABox) {
+  const SDL_FRect game{40, 0, 672, 432};
+  struct Case {
+    SDL_FRect box;
+    SceneRegion cells;
+  };
+  const Case cases[] = {
+      {{40 + 3 * 100, 9, 3 * 20, 36}, {99, 2, 21, 13}},      // whole cells
+      {{40 + 3 * 100.5f, 10, 3 * 20, 36}, {99, 2, 22, 14}},  // straddling cells
+      {{40 + 3 * 220, 0, 3 * 10, 36}, {219, 0, 5, 12}},      // clamped right and top
+      {{40 + 3 * 230, 0, 30, 36}, {}},                       // wholly outside
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(notice_cells_under(c.box, game, 3), c.cells) << "box at x " << c.box.x;
+  }
+}
+
+// The ">>" badge at scale 2 over a mid-grey picture, drawn by SDL's software renderer: each
+// cell of its 14x12 grid is ink (the two triangles of rows 3-9, widths 1 2 3 4 3 2 1 from
+// columns 3 and 9) or the box, translucent black normally, opaque white in the Game Boy style.
+TEST(FastForwardIndicator, DrawsTwoTrianglesOnItsBox) {
+  constexpr int kScale = 2;
+  constexpr int kWidths[7] = {1, 2, 3, 4, 3, 2, 1};
+  for (const bool gb_style : {false, true}) {
+    SDL_Surface* surface = SDL_CreateSurface(40, 30, SDL_PIXELFORMAT_XRGB8888);
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    SDL_SetRenderDrawColor(renderer, 128, 128, 128, 255);
+    SDL_RenderClear(renderer);
+    draw_fast_forward_indicator(renderer, {4, 2, 14 * kScale, 12 * kScale}, kScale, gb_style);
+    SDL_RenderPresent(renderer);
+    const int ink = gb_style ? 0 : 255;
+    const int box = gb_style ? 255 : 128 * 95 / 255;  // black at alpha 160 over grey
+    for (int row = 0; row < 12; ++row) {
+      for (int column = 0; column < 14; ++column) {
+        const int width = row >= 3 && row <= 9 ? kWidths[row - 3] : 0;
+        const bool inked =
+            (column >= 3 && column < 3 + width) || (column >= 9 && column < 9 + width);
+        const int x = 4 + column * kScale + 1;
+        const int y = 2 + row * kScale + 1;
+        const std::uint32_t pixel =
+            static_cast<const std::uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x];
+        EXPECT_NEAR(static_cast<int>((pixel >> 8) & 0xFF), inked ? ink : box, 2)
+            << "cell (" << column << ", " << row << ")"
+            << (gb_style ? " in the Game Boy style" : "");
+      }
+    }
+    const std::uint32_t outside = static_cast<const std::uint32_t*>(surface->pixels)[0];
+    EXPECT_EQ(outside & 0xFFFFFF, 0x808080u) << "nothing is drawn outside the box";
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroySurface(surface);
+  }
 }
 
 }  // namespace

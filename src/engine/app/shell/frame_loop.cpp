@@ -26,6 +26,7 @@
 #include "emu/wsc/wsc.h"
 #include "present/diagnostics/gpu_pass_timer.h"
 #include "present/diagnostics/gpu_timings.h"
+#include "present/enhanced/fast_forward_mask.h"
 #include "present/frame_drawing.h"
 #include "present/game_rect.h"
 #include "present/ordinary_picture.h"
@@ -102,6 +103,16 @@ EnhancedLinks FrameLoop::enhanced_links() {
     return l_.machine != nullptr ? l_.machine->frame_counter : 0;
   };
   return e;
+}
+
+void FrameLoop::use_scene_source(ScriptedSceneSource* source) {
+  enhanced_.set_source(source);
+  if (l_.game == nullptr) return;
+  if (source != nullptr) {
+    l_.game->scene_observer = std::make_unique<SceneObserverLink>(*source);
+  } else {
+    l_.game->scene_observer = std::make_unique<NullSceneObserver>();
+  }
 }
 
 RecoveryLinks FrameLoop::recovery_links() {
@@ -434,6 +445,13 @@ void FrameLoop::draw(std::uint64_t now) {
   notices.fast_forward = in.fast_forward_active;
   notices.enhanced_weight = weights[2];
   notices.gb_style = l_.options_host != nullptr && l_.options_host->overlay.gb_style();
+  // The fast-forward look keeps the cells under the notice boxes clean.
+  const GameRect game_rect(width, height);
+  std::vector<SceneRegion> notice_cells;
+  for (const NoticeBox& box : lay_out_notices(notices, game_rect.rect(), game_rect.scale).boxes) {
+    notice_cells.push_back(notice_cells_under(box.box, game_rect.rect(), game_rect.scale));
+  }
+  enhanced_.set_fast_forward_frame(frame.gb_weight, std::move(notice_cells));
   const LevelMix levels{l_.fidelity->graphics_level, weights};
   // The live picture check reports what keeping the snapshot costs.
   draw_frame(in, levels, {frame, frame_upload, device, *passes_, host}, replay_,

@@ -99,6 +99,11 @@ class FrameLoop {
   RenderRecovery& gpu_objects() { return recovery_; }
   // The Enhanced level's passes; a scene source plugs in here.
   EnhancedPresentation& enhanced() { return enhanced_; }
+  // Until the scene observer describes the game's scenes, a scripted source stands in: it
+  // describes each frame's scene (a field while it holds a scene) and supplies what the
+  // Enhanced level draws from. The caller keeps it alive while plugged; null unplugs it, and
+  // with no scene the Enhanced level shows the WSC picture.
+  void use_scene_source(ScriptedSceneSource* source);
 
   void start_game_clock(std::uint64_t now) { clock_.set(now); }
   // The live picture check runs (its file is open) on its simulated clock, which starts at

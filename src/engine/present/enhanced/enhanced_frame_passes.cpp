@@ -3,6 +3,7 @@
 #include <SDL3/SDL_error.h>
 
 #include "core/settings.h"
+#include "present/enhanced/fast_forward_mask.h"
 
 namespace tamrok {
 namespace {
@@ -101,6 +102,7 @@ bool EnhancedPresentation::Passes::render_scene(SDL_Renderer*, const SDL_FRect& 
 
 void EnhancedPresentation::set_fast_forward(bool active, std::uint64_t now_ns) {
   now_ns_ = now_ns;
+  ff_active_ = active;
   ff_level_ = envelope_.update(enhanced_look(l_.settings).fast_forward_vfx, active, now_ns);
 }
 
@@ -113,12 +115,20 @@ bool EnhancedPresentation::Passes::begin_fast_forward(SDL_Renderer* renderer, in
   return true;
 }
 
+void EnhancedPresentation::set_fast_forward_frame(float gb_weight,
+                                                  std::vector<SceneRegion> notice_cells) {
+  ff_gb_weight_ = gb_weight;
+  ff_notices_ = std::move(notice_cells);
+}
+
 void EnhancedPresentation::Passes::end_fast_forward(SDL_Renderer*, const SDL_FRect& rect) {
   const EnhancedScene* scene = p_.l_.source != nullptr ? p_.l_.source->scene() : nullptr;
-  static const std::vector<std::uint32_t> kNoCodes(kScenePixels, 0);
-  const std::vector<std::uint32_t>& codes =
-      scene != nullptr && scene->codes.size() == kScenePixels ? scene->codes : kNoCodes;
-  p_.vfx_.end(rect, codes, p_.ff_level_, p_.ff_level_,
+  const std::vector<std::uint32_t> clean =
+      fast_forward_clean_mask(scene != nullptr ? std::span<const std::uint32_t>(scene->codes)
+                                               : std::span<const std::uint32_t>(),
+                              p_.ff_active_, p_.ff_notices_);
+  // The ghost of the previous frame is as strong as the Game Boy art is shown.
+  p_.vfx_.end(rect, clean, p_.ff_level_, p_.ff_gb_weight_,
               static_cast<float>(p_.now_ns_ % 3'600'000'000'000ULL) / 1e9f);
 }
 

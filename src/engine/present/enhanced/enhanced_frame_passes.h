@@ -80,10 +80,17 @@ class EnhancedPresentation {
     EnhancedPresentation& p_;
   };
 
+  // The scene the Enhanced level draws from; null: none, the WSC picture shows.
+  void set_source(EnhancedSceneSource* source) { l_.source = source; }
+  EnhancedSceneSource* source() const { return l_.source; }
+
   Compositors& compositors() { return compositors_; }
   Passes& passes() { return passes_; }
   // Once per host frame, before drawing: whether the game runs fast-forward, at `now_ns`.
   void set_fast_forward(bool active, std::uint64_t now_ns);
+  // Once per drawn frame: the Game Boy art's weight (the look's ghosting follows it) and the
+  // game cells under this frame's notice boxes (kept clean of the look, as the indicator is).
+  void set_fast_forward_frame(float gb_weight, std::vector<SceneRegion> notice_cells);
 
   EnhancedGraphics& scene_graphics() { return scene_; }
   FocusPass& focus() { return focus_; }
@@ -95,6 +102,9 @@ class EnhancedPresentation {
   FastForwardVfx vfx_;
   FastForwardEnvelope envelope_;
   float ff_level_ = 0;
+  bool ff_active_ = false;
+  float ff_gb_weight_ = 0;
+  std::vector<SceneRegion> ff_notices_;
   std::uint64_t now_ns_ = 0;
   std::vector<std::uint32_t> codes_;
   Compositors compositors_{*this};

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/cpu_scope.h"
 #include "core/startup_timing.h"
+#include "present/diagnostics/gpu_pass_timer.h"
+#include "present/diagnostics/presentation_trace.h"
 #include "present/enhanced/gpu_shader.h"
 #include "present/enhanced/water_pattern.h"
 #include "present/gpu_warmup.h"
@@ -17,11 +20,43 @@
 
 namespace tamrok {
 
+// The `enhanced` shader in the forms the passes draw with, each holding only its passes' modes
+// (a software rasteriser recompiles a shader on every draw, at a cost that grows with the
+// shader): bloom for states 0-2, the composite for state 3 (in the world view its layers), the
+// final draw for states 4 and 5 (state 8 is state 5 with the battle lighting), the world view's
+// layers and finish for states 6 and 7.
 struct EnhancedGraphics::Shader {
+  enum Form { kBloom, kComposite, kFinal, kBattle, kWorld, kForms };
   SDL_GPUDevice* device = nullptr;
-  SDL_GPUShader* shader = nullptr;
+  std::array<SDL_GPUShader*, kForms> forms{};
+
+  static Form form_of_state(int slot, bool world_view) {
+    if (slot <= 2) return kBloom;
+    if (slot == 3) return world_view ? kWorld : kComposite;
+    if (slot <= 5) return kFinal;
+    return slot == 8 ? kBattle : kWorld;
+  }
+  bool create(SDL_GPUDevice* d) {
+    device = d;
+    const ShaderForms sources[kForms] = {
+        {shaders::enhanced_bloom_spirv, shaders::enhanced_bloom_dxil, shaders::enhanced_bloom_msl},
+        {shaders::enhanced_composite_spirv, shaders::enhanced_composite_dxil,
+         shaders::enhanced_composite_msl},
+        {shaders::enhanced_final_spirv, shaders::enhanced_final_dxil, shaders::enhanced_final_msl},
+        {shaders::enhanced_battle_spirv, shaders::enhanced_battle_dxil,
+         shaders::enhanced_battle_msl},
+        {shaders::enhanced_world_spirv, shaders::enhanced_world_dxil, shaders::enhanced_world_msl}};
+    for (int i = 0; i < kForms; ++i) {
+      forms[static_cast<std::size_t>(i)] =
+          create_fragment_shader(device, sources[i], 12, 1, "Enhanced shader format unavailable");
+      if (forms[static_cast<std::size_t>(i)] == nullptr) return false;
+    }
+    return true;
+  }
   ~Shader() {
-    if (shader != nullptr) SDL_ReleaseGPUShader(device, shader);
+    for (SDL_GPUShader* f : forms) {
+      if (f != nullptr) SDL_ReleaseGPUShader(device, f);
+    }
   }
 };
 
@@ -72,6 +107,35 @@ bool marked(std::uint32_t code, bool with_restored) {
   if ((code & 0xFF0000u) != 0) return true;
   const std::uint32_t cls = (code >> 8) & 0xFFu;
   return with_restored && (cls == 254 || cls == 255);
+}
+
+// The upload's rows of the presentation trace, prefixed "Enhanced." or "Mode7.".
+void trace_inputs(bool world_view, const std::vector<std::uint32_t>& picture,
+                  const std::vector<std::uint32_t>& gb, const std::vector<std::uint32_t>& codes,
+                  const EnhancedParameters& p) {
+  namespace diag = presentation_diagnostics;
+  diag::Trace& trace = diag::trace();
+  if (!trace.open()) return;
+  const std::string prefix = world_view ? "Mode7." : "Enhanced.";
+  const auto row = [&](const char* name, const diag::Hash& hash) {
+    trace.write((prefix + name).c_str(), hash);
+  };
+  row("picture", diag::hash_range(picture));
+  row("gb", diag::hash_range(gb));
+  row("mask", diag::hash_range(codes));
+  row("water", diag::hash_range(p.water_map));
+  row("background", diag::hash_range(p.background));
+  row("actors", diag::hash_range(p.actors));
+  row("lights", diag::hash_range(p.lights));
+}
+
+void trace_uniforms(bool world_view, const EnhancedUniforms& u) {
+  namespace diag = presentation_diagnostics;
+  diag::Trace& trace = diag::trace();
+  if (!trace.open()) return;
+  diag::Hash h;
+  h.add(u);
+  trace.write(world_view ? "Mode7.uniforms" : "Enhanced.uniforms", h);
 }
 
 }  // namespace
@@ -125,13 +189,10 @@ bool EnhancedGraphics::init(SDL_Renderer* renderer, SDL_Texture* picture, SDL_Te
   renderer_ = renderer;
   if (other != nullptr && other != this && other->renderer_ == renderer && other->shader_) {
     shader_ = other->shader_;
+    startup::mark("Enhanced shader/pipeline reuse");
   } else {
     auto made = std::make_shared<Shader>();
-    made->device = device;
-    made->shader = create_fragment_shader(
-        device, {shaders::enhanced_spirv, shaders::enhanced_dxil, shaders::enhanced_msl}, 12, 1,
-        "Enhanced shader format unavailable");
-    if (made->shader == nullptr) {
+    if (!made->create(device)) {
       shutdown();
       return false;
     }
@@ -236,7 +297,7 @@ bool EnhancedGraphics::create_state(int slot, SDL_Texture* glow, SDL_Texture* or
     }
   }
   SDL_GPURenderStateCreateInfo info{};
-  info.fragment_shader = shader_->shader;
+  info.fragment_shader = shader_->forms[Shader::form_of_state(slot, external_)];
   info.num_sampler_bindings = 11;
   info.sampler_bindings = bindings;
   if (state_[static_cast<std::size_t>(slot)] != nullptr) {
@@ -290,6 +351,7 @@ bool EnhancedGraphics::upload(const std::vector<std::uint32_t>& picture,
       (!p.water_map.empty() && p.water_map.size() != kScenePixels)) {
     return false;
   }
+  trace_inputs(external_, picture, gb_picture, codes, p);
   ui_regions_ = marked_regions(codes, !external_);
   if (!external_) host_regions_ = marked_regions(codes, false);
   params_ = p;
@@ -297,6 +359,7 @@ bool EnhancedGraphics::upload(const std::vector<std::uint32_t>& picture,
   const std::vector<std::uint32_t>& input = p.background.empty() ? picture : p.background;
   uniforms_ = pack_uniforms(p, lights_, scene_brightness(input, codes), external_);
   arrays_ = pack_light_arrays(lights_);
+  trace_uniforms(external_, uniforms_);
 
   const bool need_gb = p.gb_weight > 0 || !gb_uploaded_;
   if (external_) {
@@ -393,6 +456,7 @@ bool EnhancedGraphics::build_influences() {
 }
 
 bool EnhancedGraphics::draw_pass(const char* name, float mode, int state, SDL_Texture* target) {
+  const GpuPassTimer timer(renderer_, name);
   EnhancedUniforms u = uniforms_;
   u.control[0] = mode;
   SDL_GPURenderState* s = state_[static_cast<std::size_t>(state)];
@@ -416,7 +480,10 @@ SDL_Texture* EnhancedGraphics::render(bool force) {
   counters_.pass_pixels = counters_.bloom_pixels = counters_.passes = 0;
   pass_log_.clear();
   if (!presentation_diagnostics::fresh() && !force && !external_ && !dirty_) return scene_target_;
-  if (!build_influences()) return nullptr;
+  {
+    const GpuPassTimer timer(renderer_, "influence");
+    if (!build_influences()) return nullptr;
+  }
   if (presentation_diagnostics::cpu_only()) {
     dirty_ = false;
     return scene_target_;
@@ -468,6 +535,7 @@ void EnhancedGraphics::draw_clipped(SDL_Texture* texture, const SDL_FRect& rect,
 bool EnhancedGraphics::restore_ui(SDL_Texture* texture, const SDL_FRect& rect) {
   if (ui_regions_.empty()) return true;
   if (!shader_ || texture == nullptr) return SDL_SetError("Enhanced UI restore is not ready");
+  const GpuPassTimer timer(renderer_, "ui-restore");
   EnhancedUniforms u = uniforms_;
   u.control[0] = kModeUiRestore;
   SDL_GPURenderState* s = state_[4];
@@ -488,12 +556,16 @@ bool EnhancedGraphics::present(SDL_Texture* scene, SDL_Texture* ordinary, const 
   if (!shader_ || scene == nullptr || ordinary == nullptr || external_) {
     return SDL_SetError("Enhanced final draw is not available");
   }
+  const GpuPassTimer timer(renderer_,
+                           uniforms_.battle[0] > 0 ? "battle-lighting-final" : "final-scene-ui");
   const int w = static_cast<int>(rect.w);
   const int h = static_cast<int>(rect.h);
   if (state_[5] == nullptr || state5_ordinary_ != ordinary || state5_w_ != w || state5_h_ != h) {
     SDL_ScaleMode scale = SDL_SCALEMODE_NEAREST;
     SDL_GetTextureScaleMode(ordinary, &scale);
-    if (!create_state(5, gb_, ordinary, scale == SDL_SCALEMODE_LINEAR ? linear_ : nearest_, gb_)) {
+    SDL_GPUSampler* sampler = scale == SDL_SCALEMODE_LINEAR ? linear_ : nearest_;
+    if (!create_state(5, gb_, ordinary, sampler, gb_) ||
+        !create_state(kBattleFinalState, gb_, ordinary, sampler, gb_)) {
       return false;
     }
     state5_ordinary_ = ordinary;
@@ -502,8 +574,10 @@ bool EnhancedGraphics::present(SDL_Texture* scene, SDL_Texture* ordinary, const 
   }
   EnhancedUniforms u = uniforms_;
   u.control[0] = regions_only ? kModeRegionRestore : kModeFinal;
-  if (!SDL_SetGPURenderStateFragmentUniforms(state_[5], 0, &u, sizeof u) ||
-      !SDL_SetGPURenderState(renderer_, state_[5])) {
+  SDL_GPURenderState* state =
+      !regions_only && uniforms_.battle[0] > 0 ? state_[kBattleFinalState] : state_[5];
+  if (!SDL_SetGPURenderStateFragmentUniforms(state, 0, &u, sizeof u) ||
+      !SDL_SetGPURenderState(renderer_, state)) {
     return false;
   }
   bool ok = true;

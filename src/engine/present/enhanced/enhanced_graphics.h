@@ -116,7 +116,9 @@ class EnhancedGraphics {
   int out_w_ = 0;
   int out_h_ = 0;
 
-  std::array<SDL_GPURenderState*, 8> state_{};
+  // Render states 0-7, and 8: state 5 drawing with the battle lighting.
+  static constexpr int kBattleFinalState = 8;
+  std::array<SDL_GPURenderState*, 9> state_{};
   SDL_Texture* state5_ordinary_ = nullptr;
   int state5_w_ = 0;
   int state5_h_ = 0;

@@ -47,4 +47,18 @@ class ScriptedSceneSource final : public EnhancedSceneSource, public SceneObserv
   bool held_ = false;
 };
 
+// Describes the frames through an observer owned elsewhere: the game frame owns its scene
+// observer, and a scripted source plugged into a running program stays the caller's.
+class SceneObserverLink final : public SceneObserver {
+ public:
+  explicit SceneObserverLink(SceneObserver& observer) : observer_(observer) {}
+  std::optional<PresentationScene> describe(const HandheldView& handheld, bool battle_screen_up,
+                                            bool host_owns, bool upper_ui_owned) override {
+    return observer_.describe(handheld, battle_screen_up, host_owns, upper_ui_owned);
+  }
+
+ private:
+  SceneObserver& observer_;
+};
+
 }  // namespace tamrok

@@ -1,9 +1,13 @@
 #include "present/enhanced/influence_buffer.h"
 
+#include <SDL3/SDL_log.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "core/cpu_scope.h"
+#include "present/diagnostics/presentation_trace.h"
 #include "present/enhanced/gpu_shader.h"
 #include "present/gpu_warmup.h"
 #include "present/presentation_switches.h"
@@ -111,6 +115,7 @@ bool InfluenceBuffer::begin(int layer) {
     return SDL_SetError("Influence layer %d is not available", layer);
   }
   current_layer_ = layer;
+  presentation_diagnostics::trace().influence_begin(this, layer);
   if (presentation_diagnostics::fresh()) {
     stamps_.clear([](SDL_Texture* t) {
       if (t != nullptr) SDL_DestroyTexture(t);
@@ -222,7 +227,10 @@ bool InfluenceBuffer::shadow(const Parameters& p) {
 Stamp* InfluenceBuffer::stamp(const StampKey& key) {
   if (Stamp* found = stamps_.find(key)) return found;
   CpuScope scope("InfluenceBuffer::stamp", 0);
+  const bool timed = CpuScope::enabled();
+  const auto started = std::chrono::steady_clock::now();
   const StampImage image = build_influence_stamp(key);
+  const auto built = std::chrono::steady_clock::now();
   if (image.side == 0) {
     SDL_SetError("Influence stamp could not be built");
     return nullptr;
@@ -237,6 +245,19 @@ Stamp* InfluenceBuffer::stamp(const StampKey& key) {
       SDL_DestroyTexture(texture);
       return nullptr;
     }
+  }
+  if (texture != nullptr) presentation_diagnostics::trace().texture(texture, image.pixels);
+  if (timed) {
+    const auto uploaded = std::chrono::steady_clock::now();
+    const auto ms = [](auto from, auto to) {
+      return std::chrono::duration<double, std::milli>(to - from).count();
+    };
+    SDL_Log(
+        "GPU stamp type=%.0f radius=%.3f extent=%.3f,%.3f style=%.0f side=%d phases=%d "
+        "build=%.3f texture=%.3f ms",
+        static_cast<double>(key[0]), static_cast<double>(key[1]), static_cast<double>(key[2]),
+        static_cast<double>(key[3]), static_cast<double>(key[4]), image.side, image.phases,
+        ms(started, built), ms(built, uploaded));
   }
   SDL_Texture* evicted = nullptr;
   Stamp* added = stamps_.add(key, texture, &evicted);
@@ -266,8 +287,22 @@ void InfluenceBuffer::stamp_quad(Stamp& s, const SDL_FRect& rect, const SDL_FCol
   ++counters_.quads;
 }
 
+void InfluenceBuffer::trace_layer() {
+  presentation_diagnostics::Trace& trace = presentation_diagnostics::trace();
+  if (!trace.open()) return;
+  static_assert(sizeof(StampVertex) == 8 * sizeof(float));
+  std::vector<presentation_diagnostics::InfluenceBatch> batches;
+  for (const Stamp& s : stamps_.stamps()) {
+    if (s.vertices.empty()) continue;
+    batches.push_back(
+        {s.texture, {reinterpret_cast<const float*>(s.vertices.data()), s.vertices.size() * 8}});
+  }
+  trace.influence_end(this, batches);
+}
+
 bool InfluenceBuffer::end() {
   CpuScope scope("InfluenceBuffer::end", 0);
+  trace_layer();
   if (presentation_diagnostics::cpu_only()) return true;
   bool ok = true;
   for (Stamp& s : stamps_.stamps()) {

@@ -70,6 +70,9 @@ class InfluenceBuffer {
   void reset_counters() { counters_ = {}; }
 
  private:
+  // Hands the layer's queued batches to the presentation trace.
+  void trace_layer();
+
   SDL_Renderer* renderer_ = nullptr;
   int width_ = 0;
   int height_ = 0;
