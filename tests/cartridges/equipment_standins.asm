@@ -17,6 +17,81 @@ FIRST_PICK_SIDE equ 0xD854
 CURRENT_SIDE    equ 0xD852
 KEY_ITEM_MODE   equ 0xD855
 SIDE1           equ 0xD07C
+FILL_RECT       equ 0x02BC
+DRAW_TILEMAP    equ 0x032D
+DRAW_WINDOW     equ 0x0503
+DRAW_TEXT       equ 0x091D
+DRAW_ITEM_ROWS  equ 0x3B07
+DRAW_TEXT_N_WHITE equ 0x7D06
+BAG             equ 0xD07C
+KEY_ITEMS       equ 0xD08C
+
+; BLOCK segment, offset, screen, cell: the 2x2 map words at segment:offset; DS kept.
+%macro BLOCK 4
+    push ds
+    push %1
+    pop ds
+    mov si, %2
+    mov ax, %3
+    mov cx, 0x0202
+    mov bx, %4
+    call 0x4000:DRAW_TILEMAP
+    pop ds
+    ret
+%endmacro
+
+; CLEAR cell: 2x2 blank cells of screen 1.
+%macro CLEAR 1
+    mov ax, 1
+    mov cx, 0x0202
+    mov dx, 0x01FF
+    mov bx, %1
+    call 0x4000:FILL_RECT
+    ret
+%endmacro
+
+; INSTRUCTIONS text: the text at CS:text on screen 1, row 16, column 2; DS kept.
+%macro INSTRUCTIONS 1
+    push ds
+    push cs
+    pop ds
+    mov si, %1
+    mov ax, 1
+    mov bx, 0x1002
+    call 0x4000:DRAW_TEXT
+    pop ds
+    ret
+%endmacro
+
+; ADVANCE step, mask: moves the index byte at SS:SI by step (mod 4) until its member is present
+; and has none of the status bits of mask; four steps at most. Registers kept.
+%macro ADVANCE 2
+    push ax
+    push bx
+    push cx
+    mov cx, 4
+%%pass:
+    mov al, [ss:si]
+    xor ah, ah
+    mov bx, ax
+    shl bx, 5
+    sub bx, ax
+    mov ah, [ss:bx + 0xD000]
+    cmp ah, 0xFF
+    je %%next
+    test ah, %2
+    jz %%done
+%%next:
+    add al, %1
+    and al, 3
+    mov [ss:si], al
+    loop %%pass
+%%done:
+    pop cx
+    pop bx
+    pop ax
+    ret
+%endmacro
 
 ; TOWER_KEY_OR_EMPTY reg, fail: jumps to `fail` unless the word at SS:reg is empty or item 17-19.
 %macro TOWER_KEY_OR_EMPTY 2
@@ -78,6 +153,24 @@ SIDE1           equ 0xD07C
 %endmacro
 
 CART_BANK 0x34
+    AT 0x3A93
+    jmp draw_left_marker
+    AT 0x3AA9
+    dw 0x0D01, 0x0D02, 0x0D03, 0x0D04 ; the left marker's map words
+    AT 0x3AB1
+    jmp draw_right_marker
+    AT 0x3AC7
+    dw 0x0D05, 0x0D06, 0x0D07, 0x0D08 ; the right marker's
+    AT 0x3ACF
+    jmp draw_refill_inventory
+    AT 0x3B1F
+    jmp draw_refill_instructions
+    AT 0x3B32
+    jmp draw_tower_instructions
+    AT 0x3B45
+    jmp select_next_equipment_member
+    AT 0x3B76
+    jmp select_previous_equipment_member
     AT 0x42D3
     jmp prepare_equipment_transfer
     AT 0x42F7
@@ -88,6 +181,45 @@ CART_BANK 0x34
     jmp replace_equipment
     AT 0x45E2
     jmp equipment_slot_bounds
+    AT 0x4706
+    jmp select_next_party_member
+    AT 0x472F
+    jmp select_previous_party_member
+    AT 0x49AF
+    jmp draw_equipment_inventory
+    AT 0x4A06
+    call DRAW_ITEM_ROWS
+    ret
+    AT 0x4A1E
+    jmp draw_member_equipment_rows
+    AT 0x4A62
+    CLEAR 0x0301
+    AT 0x4A74
+    CLEAR 0x031B
+    AT 0x4A86
+    BLOCK 0x9000, 0x3088, 1, 0x0A1B
+    AT 0x4A9F
+    CLEAR 0x0A1B
+    AT 0x872C
+conditions:                     ; 0x34872C: the condition names of status bits 0-6, then others
+%assign k 0
+%rep 8
+    dw condition_names + 4 * k
+%assign k k + 1
+%endrep
+condition_names:
+%assign k 0
+%rep 8
+    db 0x70 + k, 0x71, 0x72, 0xFF
+%assign k k + 1
+%endrep
+    AT 0xC0E7
+icon_cells:                     ; 0x34C0E7: one map word per icon
+%assign k 0
+%rep 16
+    dw 0x0A00 + k
+%assign k k + 1
+%endrep
 
     AT 0xD000
 validate_key_item_transfer:
@@ -242,10 +374,122 @@ equipment_slot_bounds:
 .done:
     ret
 
+draw_left_marker:
+    BLOCK cs, 0x3AA9, 0, 0x0401
+draw_right_marker:
+    BLOCK cs, 0x3AC7, 0, 0x041B
+draw_refill_instructions:
+    INSTRUCTIONS 0xE910
+draw_tower_instructions:
+    INSTRUCTIONS 0xE920
+select_next_equipment_member:
+    ADVANCE 1, 3
+select_previous_equipment_member:
+    ADVANCE 3, 3
+select_next_party_member:
+    ADVANCE 1, 0
+select_previous_party_member:
+    ADVANCE 3, 0
+
+draw_refill_inventory:
+    push 0
+    pop ds
+    xor ax, ax
+    mov bx, 0x050F
+    mov cx, 0x0B0E
+    call 0x4000:DRAW_WINDOW
+    push cs
+    pop ds
+    mov si, 0xE900
+    xor ax, ax
+    mov bx, 0x0610
+    mov cx, 4
+    call DRAW_TEXT_N_WHITE
+    push 0
+    pop ds
+    xor ax, ax
+    mov cx, 8
+    mov bx, 0x0711
+    mov si, BAG
+    call DRAW_ITEM_ROWS
+    ret
+
+draw_equipment_inventory:
+    push cs
+    pop ds
+    mov si, 0xE930
+    cmp byte [ss:KEY_ITEM_MODE], 1
+    jne .heading
+    mov si, 0xE940
+.heading:
+    xor ax, ax
+    mov bx, 0x0610
+    call 0x4000:DRAW_TEXT
+    push 0
+    pop ds
+    xor ax, ax
+    mov bx, 0x0710
+    mov cx, 8
+    mov si, BAG
+    cmp byte [ss:KEY_ITEM_MODE], 1
+    jne .rows
+    mov cx, 9
+    mov si, KEY_ITEMS
+.rows:
+    call DRAW_ITEM_ROWS
+    ret
+
+; AL screen, BX first cell, CX rows, DS:SI the member's record.
+draw_member_equipment_rows:
+    test byte [si + 10], 0x20
+    jz .rows
+    pusha
+    push ds
+    push cs
+    pop ds
+    mov cx, 4
+    add bl, 9
+.mark:
+    push cx
+    push ax
+    push bx
+    mov si, 0xE950
+    call 0x4000:DRAW_TEXT
+    pop bx
+    pop ax
+    pop cx
+    inc bh
+    loop .mark
+    pop ds
+    popa
+.rows:
+    add si, 15
+    call DRAW_ITEM_ROWS
+    ret
+
+    AT 0xE900                       ; key 41: the refill screen's heading
+    db 0x41, 0x42, 0x43, 0x44, 0x45, 0xFF
+    AT 0xE910                       ; key 42: the refill instructions
+    db 0x46, 0x47, 0x48, 0xFF
+    AT 0xE920                       ; key 43: the tower instructions
+    db 0x49, 0x4A, 0xFF
+    AT 0xE930                       ; key 56: the bag's heading
+    db 0x4B, 0x4C, 0xFF
+    AT 0xE940                       ; key 57: the key items' heading
+    db 0x4D, 0x4E, 0x4F, 0xFF
+    AT 0xE950                       ; key 58: the fixed slots' mark
+    db 0x50, 0xFF
+
     AT 0xFFFF
     inc ax
 
 CART_BANK 0x39
+    AT 0x3068
+    dw 0x0E01, 0x0E02, 0x0E03, 0x0E04 ; the right arrow's map words
+    AT 0x3078
+    dw 0x0E05, 0x0E06, 0x0E07, 0x0E08 ; the left arrow's
+    AT 0x3088
+    dw 0x0E09, 0x0E0A, 0x0E0B, 0x0E0C ; the inventory arrow's
     AT 0x41E0
 item_pointers:                  ; 0x3941E0: the record offset of each item
 %assign i 0
@@ -274,6 +518,24 @@ items:                          ; 0x3943E0: eight bytes per item
     db 0x30, 0, 0, 1, 3, 4, 0, 0    ; class bits 4 and 5, power 3, strength and agility
 %else
     db 0, 0, 0, 1, 0, 0, 0, 0
+%endif
+%assign i i + 1
+%endrep
+    AT 0x4BE0
+item_names:                     ; 0x394BE0: eight bytes per item, three letters and 0xFF
+%assign i 0
+%rep 256
+    db 0x40 + (i & 0x1F), 0x41, 0x42, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF
+%assign i i + 1
+%endrep
+    AT 0x6EE0
+item_icons:                     ; 0x396EE0: one icon per item, 0xFF none
+%assign i 0
+%rep 256
+%if i % 4 == 3
+    db 0xFF
+%else
+    db i & 0x0F
 %endif
 %assign i i + 1
 %endrep

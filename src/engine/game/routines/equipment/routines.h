@@ -29,4 +29,43 @@ void swap_equipment_records(Machine& m);
 void equipment_slot_bounds_core(Machine& m);
 void equipment_slot_bounds(Machine& m);
 
+// --- Marks of the equipment and refill screens (equipment_marks.cpp) ---
+void draw_equipment_left_marker_core(Machine& m);  // screen 0, row 4, column 1; DS kept
+void draw_equipment_left_marker(Machine& m);
+void draw_equipment_right_marker_core(Machine& m);  // screen 0, row 4, column 27; DS kept
+void draw_equipment_right_marker(Machine& m);
+void clear_equipment_left_marker_core(Machine& m);  // screen 1, row 3, column 1
+void clear_equipment_left_marker(Machine& m);
+void clear_equipment_right_marker_core(Machine& m);  // screen 1, row 3, column 27
+void clear_equipment_right_marker(Machine& m);
+void draw_equipment_inventory_arrow_core(Machine& m);  // screen 1, row 10, column 27; DS kept
+void draw_equipment_inventory_arrow(Machine& m);
+void clear_equipment_inventory_arrow_core(Machine& m);
+void clear_equipment_inventory_arrow(Machine& m);
+void draw_refill_instructions_core(Machine& m);  // screen 1, row 16, column 2; DS kept
+void draw_refill_instructions(Machine& m);
+void draw_tower_instructions_core(Machine& m);  // the same
+void draw_tower_instructions(Machine& m);
+
+// --- Item lists and the member selection (equipment_lists.cpp) ---
+// AL screen, BX first cell, CX rows, DS:SI the member's record: the member's slot rows.
+void equipment_rows_core(Machine& m);
+void draw_member_equipment_rows(Machine& m);
+void draw_equipment_inventory_core(Machine& m);  // the bag or the key items (0xD855) of side 1
+void draw_equipment_inventory(Machine& m);
+void draw_equipment_inventory_rows_core(Machine& m);  // as draw_item_entry_rows_core
+void draw_equipment_inventory_rows(Machine& m);
+void draw_refill_inventory_core(Machine& m);  // the refill screen's window and bag
+void draw_refill_inventory(Machine& m);
+// SS:SI the member index byte, already stepped: moved on until it names a member who can act
+// (equipment) or any member (party), four steps at most.
+void select_next_equipment_member_core(Machine& m);
+void select_next_equipment_member(Machine& m);
+void select_previous_equipment_member_core(Machine& m);
+void select_previous_equipment_member(Machine& m);
+void select_next_party_member_core(Machine& m);
+void select_next_party_member(Machine& m);
+void select_previous_party_member_core(Machine& m);
+void select_previous_party_member(Machine& m);
+
 }  // namespace tamrok::game
