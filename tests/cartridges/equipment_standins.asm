@@ -25,6 +25,225 @@ DRAW_ITEM_ROWS  equ 0x3B07
 DRAW_TEXT_N_WHITE equ 0x7D06
 BAG             equ 0xD07C
 KEY_ITEMS       equ 0xD08C
+SET_SPRITE_16   equ 0x0839
+LOOKUP_NAME     equ 0x12F6
+LOAD_PARTY_SPRITES equ 0x1793
+DRAW_TEXT_N_DARK equ 0x7D3F
+DRAW_BCD_NUMBER equ 0x7D78
+DRAW_BCD_LEFT   equ 0x7E68
+DECIMAL_TO_BCD  equ 0x7EBE
+REVIEW_TEXTS    equ 0xE960          ; keys 31-40, 16 bytes apart
+EDIT_TEXTS      equ 0xEA60          ; keys 46-55
+
+; KEY_N base, k, screen, cell, count: at most `count` characters of text k of a screen.
+%macro KEY_N 5
+    push cs
+    pop ds
+    mov si, (%1) + 16 * (%2)
+    mov ax, %3
+    mov bx, %4
+    mov cx, %5
+    call DRAW_TEXT_N_WHITE
+%endmacro
+
+; NUMBER field, screen, cell, digits: the member's word at `field` as BCD digits.
+%macro NUMBER 4
+    call record_bx
+    mov dx, [ss:bx + (%1)]
+    call DECIMAL_TO_BCD
+    mov ax, %2
+    mov bx, %3
+    mov cx, %4
+    call DRAW_BCD_NUMBER
+%endmacro
+
+; WINDOW_AT row, column, width, height: a window on screen 0.
+%macro WINDOW_AT 4
+    xor ax, ax
+    mov bx, ((%1) << 8) | (%2)
+    mov cx, ((%4) << 8) | (%3)
+    call 0x4000:DRAW_WINDOW
+%endmacro
+
+; DETAILS mode, texts, screen, sprite, name, race, hp text, hp, condition, max hp, hearts text,
+; hearts, first label row, row step, label column, value column, digit column, value row
+; offset, left arrow, right arrow: the selected member's details.
+%macro DETAILS 20
+    mov al, [ss:0xD853]
+    xor ah, ah
+    mov dx, ax
+    shl dx, 9
+    shl ax, 2
+    add dx, ax
+    mov ax, 24
+    mov bx, %4
+    call 0x4000:SET_SPRITE_16
+    push 0
+    pop ds
+    call record_bx
+    lea si, [bx + 1]
+    mov cx, 4
+    mov ax, %3
+    mov bx, %5
+    call DRAW_TEXT_N_WHITE
+    call record_bx
+    mov al, [ss:bx + 5]
+    call 0x4000:LOOKUP_NAME
+    mov ax, %3
+    mov bx, %6
+    call 0x4000:DRAW_TEXT
+    push ds
+    push si
+    KEY_N %2, 0, %3, %7, 7
+    pop si
+    pop ds
+    NUMBER 6, %3, %8, 3
+    NUMBER 8, %3, %10, 3
+    call record_bx
+    mov al, [ss:bx]
+    cmp al, 0
+    je %%hearts
+    push ds
+    push si
+    mov si, 0x872C
+%%find:
+    shr al, 1
+    jc %%found
+    add si, 2
+    jmp %%find
+%%found:
+    mov si, [cs:si]
+    push cs
+    pop ds
+    mov cx, 3
+    mov ax, %3
+    mov bx, %9
+    call DRAW_TEXT_N_DARK
+    pop si
+    pop ds
+%%hearts:
+    KEY_N %2, 1, %3, %11, 2
+    call record_bx
+    mov dl, [ss:bx + 10]
+    xor dh, dh
+    and dl, 0x0F
+    call DECIMAL_TO_BCD
+    mov ax, %3
+    mov bx, %12
+    call DRAW_BCD_LEFT
+%assign i 0
+%rep 4
+    KEY_N %2, 2 + 2 * i, 0, (((%13) + (%14) * i) << 8) | (%15), 4
+    KEY_N %2, 3 + 2 * i, 0, (((%13) + (%14) * i + (%18)) << 8) | (%16), 1
+    call record_bx
+    add bx, 11 + i
+    call capped_stat
+    call DECIMAL_TO_BCD
+    mov ax, 0
+    mov bx, (((%13) + (%14) * i + (%18)) << 8) | (%17)
+    mov cx, 2
+    call DRAW_BCD_NUMBER
+%assign i i + 1
+%endrep
+    mov ax, 0
+    mov cx, 8
+    push 0
+    pop ds
+    call record_bx
+    mov si, bx
+    mov bx, 0x0703
+    call draw_member_equipment_rows
+%if %1 == 1
+    cmp byte [ss:FIRST_PICK_SIDE], 0
+    jne %%arrows
+    mov ax, %3
+    mov bx, %19
+    mov cx, 0x0202
+    mov dx, 0x01FF
+    call 0x4000:FILL_RECT
+    mov ax, %3
+    mov bx, %20
+    mov cx, 0x0202
+    mov dx, 0x01FF
+    call 0x4000:FILL_RECT
+    ret
+%%arrows:
+%endif
+    push 0x9000
+    pop ds
+    mov si, 0x3078
+    mov ax, %3
+    mov bx, %19
+    mov cx, 0x0202
+    call 0x4000:DRAW_TILEMAP
+    mov si, 0x3068
+    mov ax, %3
+    mov bx, %20
+    mov cx, 0x0202
+    call 0x4000:DRAW_TILEMAP
+    ret
+%endmacro
+
+; SCREEN mode: the whole review (0) or edit (1) screen; registers kept.
+%macro SCREEN 1
+    pusha
+    push ds
+    push es
+    call LOAD_PARTY_SPRITES
+%assign n 0
+%rep 4
+    mov ax, 8 + 4 * n
+    mov dx, 0x0204 * n
+    mov bx, 0x9600
+    call 0x4000:SET_SPRITE_16
+%assign n n + 1
+%endrep
+    WINDOW_AT 0, 1, 28, 18
+%if %1 == 0
+    WINDOW_AT 2, 1, 28, 14
+%else
+    WINDOW_AT 0, 1, 28, 6
+%endif
+    WINDOW_AT 0, 1, 7, 3
+%if %1 == 1
+    WINDOW_AT 6, 1, 14, 10
+    WINDOW_AT 16, 1, 28, 2
+    push cs
+    pop ds
+    mov si, 0xEB80
+    mov ax, 0
+    mov bx, 0x0103
+    call 0x4000:DRAW_TEXT
+%else
+    WINDOW_AT 16, 1, 28, 2
+    push cs
+    pop ds
+    mov si, 0xEB60
+    mov ax, 0
+    mov bx, 0x0102
+    call 0x4000:DRAW_TEXT
+    mov si, 0xEB70
+    mov ax, 1
+    mov bx, 0x0009
+    call 0x4000:DRAW_TEXT
+%endif
+    push 0x9000
+    pop ds
+    mov si, 0x3068
+    mov bx, 0x031B
+    mov ax, 1
+    mov cx, 0x0202
+%if %1 == 0
+    call review_member
+%else
+    call edit_member
+    call draw_equipment_inventory
+%endif
+    pop es
+    pop ds
+    popa
+    ret
+%endmacro
 
 ; BLOCK segment, offset, screen, cell: the 2x2 map words at segment:offset; DS kept.
 %macro BLOCK 4
@@ -153,6 +372,10 @@ KEY_ITEMS       equ 0xD08C
 %endmacro
 
 CART_BANK 0x34
+    AT 0x3749
+    jmp review_screen
+    AT 0x3822
+    jmp review_member
     AT 0x3A93
     jmp draw_left_marker
     AT 0x3AA9
@@ -181,10 +404,14 @@ CART_BANK 0x34
     jmp replace_equipment
     AT 0x45E2
     jmp equipment_slot_bounds
+    AT 0x4633
+    jmp edit_screen
     AT 0x4706
     jmp select_next_party_member
     AT 0x472F
     jmp select_previous_party_member
+    AT 0x4758
+    jmp edit_member
     AT 0x49AF
     jmp draw_equipment_inventory
     AT 0x4A06
@@ -467,6 +694,37 @@ draw_member_equipment_rows:
     call DRAW_ITEM_ROWS
     ret
 
+; BX := the selected member's record; nothing else changes.
+record_bx:
+    push ax
+    mov al, [ss:0xD853]
+    xor ah, ah
+    mov bx, ax
+    shl bx, 5
+    sub bx, ax
+    add bx, 0xD000
+    pop ax
+    ret
+
+; DX := the byte at SS:BX, shown at most 99.
+capped_stat:
+    mov dl, [ss:bx]
+    xor dh, dh
+    cmp dl, 99
+    jbe .shown
+    mov dl, 99
+.shown:
+    ret
+
+review_member:
+    DETAILS 0, REVIEW_TEXTS, 0, 0x2020, 0x0408, 0x040D, 0x0508, 0x050C, 0x050E, 0x0510, 0x0512, 0x0514, 7, 2, 17, 19, 21, 1, 0x0401, 0x041B
+edit_member:
+    DETAILS 1, EDIT_TEXTS, 1, 0x0458, 0x0304, 0x0309, 0x0404, 0x0408, 0x040A, 0x040C, 0x040E, 0x0410, 1, 1, 19, 23, 25, 0, 0x0301, 0x031B
+review_screen:
+    SCREEN 0
+edit_screen:
+    SCREEN 1
+
     AT 0xE900                       ; key 41: the refill screen's heading
     db 0x41, 0x42, 0x43, 0x44, 0x45, 0xFF
     AT 0xE910                       ; key 42: the refill instructions
@@ -479,6 +737,26 @@ draw_member_equipment_rows:
     db 0x4D, 0x4E, 0x4F, 0xFF
     AT 0xE950                       ; key 58: the fixed slots' mark
     db 0x50, 0xFF
+%assign k 0
+%rep 10
+    AT REVIEW_TEXTS + 16 * k        ; keys 31-40: nine letters 0x58 + k
+    times 9 db 0x58 + k
+    db 0xFF
+%assign k k + 1
+%endrep
+%assign k 0
+%rep 10
+    AT EDIT_TEXTS + 16 * k          ; keys 46-55: nine letters 0x68 + k
+    times 9 db 0x68 + k
+    db 0xFF
+%assign k k + 1
+%endrep
+    AT 0xEB60                       ; key 29: the review screen's title
+    db 0x78, 0x79, 0x7A, 0xFF
+    AT 0xEB70                       ; key 30: its second line
+    db 0x7B, 0x7C, 0xFF
+    AT 0xEB80                       ; key 45: the edit screen's title
+    db 0x7D, 0x7E, 0xFF
 
     AT 0xFFFF
     inc ax

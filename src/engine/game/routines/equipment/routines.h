@@ -47,6 +47,17 @@ void draw_refill_instructions(Machine& m);
 void draw_tower_instructions_core(Machine& m);  // the same
 void draw_tower_instructions(Machine& m);
 
+// --- The review and edit screens (equipment_screens.cpp); mode 0 review, 1 edit ---
+// The selected member's (0xD853) details, slot rows and switch arrows.
+void selected_member_details_core(Machine& m, int mode);
+void draw_equipment_review_member(Machine& m);
+void draw_equipment_edit_member(Machine& m);
+void equipment_screen_core(Machine& m, int mode);  // the whole screen; registers kept
+void draw_equipment_review_screen_core(Machine& m);
+void draw_equipment_review_screen(Machine& m);
+void draw_equipment_edit_screen_core(Machine& m);
+void draw_equipment_edit_screen(Machine& m);
+
 // --- Item lists and the member selection (equipment_lists.cpp) ---
 // AL screen, BX first cell, CX rows, DS:SI the member's record: the member's slot rows.
 void equipment_rows_core(Machine& m);

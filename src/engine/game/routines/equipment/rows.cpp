@@ -9,6 +9,8 @@ namespace tamrok::game::rows {
 // kRoutines, bank 0x34.
 std::span<const Routine> equipment_shared() {
   static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(draw_equipment_review_screen, 0x343749, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_equipment_review_member, 0x343822, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_equipment_left_marker, 0x343A93, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_equipment_right_marker, 0x343AB1, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_refill_inventory, 0x343ACF, 1, 1, 0, 0, 0),
@@ -21,8 +23,10 @@ std::span<const Routine> equipment_shared() {
       TAMROK_ROUTINE(swap_equipment_records, 0x344371, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(replace_equipment_stats, 0x34437E, 0, 1, 0, 0, 0),
       TAMROK_ROUTINE(equipment_slot_bounds, 0x3445E2, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_equipment_edit_screen, 0x344633, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(select_next_party_member, 0x344706, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(select_previous_party_member, 0x34472F, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_equipment_edit_member, 0x344758, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_equipment_inventory, 0x3449AF, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_equipment_inventory_rows, 0x344A06, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_member_equipment_rows, 0x344A1E, 1, 1, 0, 0, 0),
