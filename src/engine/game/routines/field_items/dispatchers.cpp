@@ -34,62 +34,47 @@ void run_field_effect_core(Machine& m, std::uint32_t effect_address, void (*body
 
 // A dispatcher's body runs the effect at `effect`; its translated body replaces the null once it
 // exists (the effect's name stands beside each row).
-#define TAMROK_FIELD_DISPATCHER(name, effect, body) \
-  void name##_core(Machine& m) {                    \
-    run_field_effect_core(m, effect, body);         \
-  }                                                 \
-  void name(Machine& m) {                           \
-    name##_core(m);                                 \
-    return_in_bank(m);                              \
+#define DISPATCHER(name, effect, body)      \
+  void name##_core(Machine& m) {            \
+    run_field_effect_core(m, effect, body); \
+  }                                         \
+  void name(Machine& m) {                   \
+    name##_core(m);                         \
+    return_in_bank(m);                      \
   }
 
-TAMROK_FIELD_DISPATCHER(dispatch_field_potion, 0x35BC73, nullptr)     // use_field_potion
-TAMROK_FIELD_DISPATCHER(dispatch_field_hi_potion, 0x35BCA3, nullptr)  // use_field_hi_potion
-TAMROK_FIELD_DISPATCHER(dispatch_field_cure_book, 0x35BCA9, nullptr)  // use_field_cure_book
-// use_field_healing_staff
-TAMROK_FIELD_DISPATCHER(dispatch_field_healing_staff, 0x35BCF6, nullptr)
-TAMROK_FIELD_DISPATCHER(dispatch_field_gold_needle, 0x35BCFC, nullptr)  // use_field_gold_needle
-TAMROK_FIELD_DISPATCHER(dispatch_field_cross, 0x35BD23, nullptr)        // use_field_cross
-TAMROK_FIELD_DISPATCHER(dispatch_field_eye_drops, 0x35BD29, nullptr)    // use_field_eye_drops
-TAMROK_FIELD_DISPATCHER(dispatch_field_revive_item, 0x35BD2F, nullptr)  // use_field_revive_item
-TAMROK_FIELD_DISPATCHER(dispatch_field_elixir, 0x35BD6A, nullptr)       // use_field_elixir
-TAMROK_FIELD_DISPATCHER(dispatch_field_heart, 0x35BDC7, nullptr)        // use_field_heart
-TAMROK_FIELD_DISPATCHER(dispatch_field_sages_stone, 0x35BDED, nullptr)  // use_field_sages_stone
-// use_destination_travel_item
-TAMROK_FIELD_DISPATCHER(dispatch_field_door, 0x35BDEF, nullptr)
-// use_field_strength_source
-TAMROK_FIELD_DISPATCHER(dispatch_field_strength_source, 0x35BE38, nullptr)
-// use_field_agility_source
-TAMROK_FIELD_DISPATCHER(dispatch_field_agility_source, 0x35BE8F, nullptr)
-// use_field_hp_two_hundred
-TAMROK_FIELD_DISPATCHER(dispatch_field_hp_two_hundred, 0x35BF1B, nullptr)
-// use_field_hp_four_hundred
-TAMROK_FIELD_DISPATCHER(dispatch_field_hp_four_hundred, 0x35BF5D, nullptr)
-// use_field_hp_six_hundred
-TAMROK_FIELD_DISPATCHER(dispatch_field_hp_six_hundred, 0x35BF63, nullptr)
-// use_first_tower_key
-TAMROK_FIELD_DISPATCHER(dispatch_field_first_tower_key, 0x35B9B9, nullptr)
-// use_second_tower_key
-TAMROK_FIELD_DISPATCHER(dispatch_field_second_tower_key, 0x35B9CC, nullptr)
-// use_third_tower_key
-TAMROK_FIELD_DISPATCHER(dispatch_field_third_tower_key, 0x35B9DE, nullptr)
-TAMROK_FIELD_DISPATCHER(dispatch_field_antidote, 0x35BF69, nullptr)    // use_field_antidote
-TAMROK_FIELD_DISPATCHER(dispatch_field_wake_bell, 0x35BF85, nullptr)   // use_field_wake_bell
-TAMROK_FIELD_DISPATCHER(dispatch_field_frying_pan, 0x35BFA1, nullptr)  // use_field_frying_pan
-// use_field_paralysis_cure
-TAMROK_FIELD_DISPATCHER(dispatch_field_paralysis_cure, 0x35BFBD, nullptr)
-TAMROK_FIELD_DISPATCHER(dispatch_field_nectar, 0x35BFD9, nullptr)      // use_field_nectar
-TAMROK_FIELD_DISPATCHER(dispatch_field_cure_spell, 0x35BFDF, nullptr)  // use_field_cure_spell
-// use_field_healing_spell
-TAMROK_FIELD_DISPATCHER(dispatch_field_healing_spell, 0x35BFE5, nullptr)
-// use_field_revival_spell
-TAMROK_FIELD_DISPATCHER(dispatch_field_revival_spell, 0x35BFEB, nullptr)
-// use_field_treatment_spell
-TAMROK_FIELD_DISPATCHER(dispatch_field_treatment_spell, 0x35C013, nullptr)
-TAMROK_FIELD_DISPATCHER(dispatch_field_raise_spell, 0x35C019, nullptr)  // use_field_raise_spell
-// ignore_field_teleport_spell
-TAMROK_FIELD_DISPATCHER(dispatch_field_teleport_spell, 0x35C01F, nullptr)
+DISPATCHER(dispatch_field_potion, 0x35BC73, nullptr)            // use_field_potion
+DISPATCHER(dispatch_field_hi_potion, 0x35BCA3, nullptr)         // use_field_hi_potion
+DISPATCHER(dispatch_field_cure_book, 0x35BCA9, nullptr)         // use_field_cure_book
+DISPATCHER(dispatch_field_healing_staff, 0x35BCF6, nullptr)     // use_field_healing_staff
+DISPATCHER(dispatch_field_gold_needle, 0x35BCFC, nullptr)       // use_field_gold_needle
+DISPATCHER(dispatch_field_cross, 0x35BD23, nullptr)             // use_field_cross
+DISPATCHER(dispatch_field_eye_drops, 0x35BD29, nullptr)         // use_field_eye_drops
+DISPATCHER(dispatch_field_revive_item, 0x35BD2F, nullptr)       // use_field_revive_item
+DISPATCHER(dispatch_field_elixir, 0x35BD6A, nullptr)            // use_field_elixir
+DISPATCHER(dispatch_field_heart, 0x35BDC7, nullptr)             // use_field_heart
+DISPATCHER(dispatch_field_sages_stone, 0x35BDED, nullptr)       // use_field_sages_stone
+DISPATCHER(dispatch_field_door, 0x35BDEF, nullptr)              // use_destination_travel_item
+DISPATCHER(dispatch_field_strength_source, 0x35BE38, nullptr)   // use_field_strength_source
+DISPATCHER(dispatch_field_agility_source, 0x35BE8F, nullptr)    // use_field_agility_source
+DISPATCHER(dispatch_field_hp_two_hundred, 0x35BF1B, nullptr)    // use_field_hp_two_hundred
+DISPATCHER(dispatch_field_hp_four_hundred, 0x35BF5D, nullptr)   // use_field_hp_four_hundred
+DISPATCHER(dispatch_field_hp_six_hundred, 0x35BF63, nullptr)    // use_field_hp_six_hundred
+DISPATCHER(dispatch_field_first_tower_key, 0x35B9B9, nullptr)   // use_first_tower_key
+DISPATCHER(dispatch_field_second_tower_key, 0x35B9CC, nullptr)  // use_second_tower_key
+DISPATCHER(dispatch_field_third_tower_key, 0x35B9DE, nullptr)   // use_third_tower_key
+DISPATCHER(dispatch_field_antidote, 0x35BF69, nullptr)          // use_field_antidote
+DISPATCHER(dispatch_field_wake_bell, 0x35BF85, nullptr)         // use_field_wake_bell
+DISPATCHER(dispatch_field_frying_pan, 0x35BFA1, nullptr)        // use_field_frying_pan
+DISPATCHER(dispatch_field_paralysis_cure, 0x35BFBD, nullptr)    // use_field_paralysis_cure
+DISPATCHER(dispatch_field_nectar, 0x35BFD9, nullptr)            // use_field_nectar
+DISPATCHER(dispatch_field_cure_spell, 0x35BFDF, nullptr)        // use_field_cure_spell
+DISPATCHER(dispatch_field_healing_spell, 0x35BFE5, nullptr)     // use_field_healing_spell
+DISPATCHER(dispatch_field_revival_spell, 0x35BFEB, nullptr)     // use_field_revival_spell
+DISPATCHER(dispatch_field_treatment_spell, 0x35C013, nullptr)   // use_field_treatment_spell
+DISPATCHER(dispatch_field_raise_spell, 0x35C019, nullptr)       // use_field_raise_spell
+DISPATCHER(dispatch_field_teleport_spell, 0x35C01F, nullptr)    // ignore_field_teleport_spell
 
-#undef TAMROK_FIELD_DISPATCHER
+#undef DISPATCHER
 
 }  // namespace tamrok::game
