@@ -100,5 +100,33 @@ TEST(FieldEffectDispatchers, CallerCsComesBackOnlyFromBank35) {
   }
 }
 
+TEST(FieldEffectDispatchers, ReturnOnlyFromBank34) {
+  // The sage's stone's stub, reached through segment 0x4000 and through ROM bank 0's segment
+  // 0x2000 mapped to bank 0x34: its effect clears CF either way, but the near return is taken
+  // only in bank 0x34's segment; elsewhere the stub leaves IP and SP to the runtime.
+  for (const std::uint16_t cs : {0x4000, 0x2000}) {
+    GameRig rig(field_items::field_items_rom());
+    rig.install({menu::row_at(0x34867E)});
+    rig.wsc().out8(0x60, 0x80);
+    rig.wsc().out8(0xC2, 0x34);
+    rig.start_at(cs, 0x867E);
+    rig.cpu().sp = 0x1FFE;
+    rig.set_ram16(0x1FFE, 0x1234);
+    rig.cpu().flags |= emu::V30MZ::kCF;
+    const std::string what = "entered at " + std::to_string(cs >> 12) + "000:867E";
+    ASSERT_TRUE(rig.run_ticks_until(
+        [&] { return rig.cpu().cs == cs && (rig.cpu().ip == 0x1234 || rig.cpu().ip == 0xFFFF); },
+        100000, what));
+    EXPECT_EQ(rig.cpu().flags & emu::V30MZ::kCF, 0) << what << ": the effect cleared CF";
+    if (cs == 0x4000) {
+      EXPECT_EQ(rig.cpu().ip, 0x1234) << what << ": the near return";
+      EXPECT_EQ(rig.cpu().sp, 0x2000) << what;
+    } else {
+      EXPECT_EQ(rig.cpu().ip, 0xFFFF) << what << ": no return";
+      EXPECT_EQ(rig.cpu().sp, 0x1FFE) << what << ": the return address stays";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tamrok::test
