@@ -18,7 +18,8 @@ const Routine* routines_shared(std::size_t* count) {
                   rows::menu_gfx_shared(), rows::item_rows_shared(), rows::menu_display_shared(),
                   rows::menu_services_shared(), rows::progress_shared(), rows::party_shared(),
                   rows::inventory_shared(), rows::field_map_shared(), rows::field_sprites_shared(),
-                  rows::field_people_shared()});
+                  rows::field_people_shared(),
+                  rows::field_items_shared(), rows::equipment_shared()});
   *count = kRoutines.size();
   return kRoutines.data();
 }

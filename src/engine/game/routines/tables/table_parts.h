@@ -42,6 +42,10 @@ std::span<const Routine> progress_shared();
 std::span<const Routine> party_shared();
 // inventory/: bank 0x34, the inventory tab and item records
 std::span<const Routine> inventory_shared();
+// field_items/: bank 0x34, the field-effect dispatchers and the stat-increase messages
+std::span<const Routine> field_items_shared();
+// equipment/: bank 0x34, the equipment tab's transfer rules
+std::span<const Routine> equipment_shared();
 // field_map/: bank 0x35, the map decoder, its bit reader and the map cells
 std::span<const Routine> field_map_shared();
 // field_sprites/: bank 0x35, the player's sprite and the field frame's timers
