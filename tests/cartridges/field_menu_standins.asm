@@ -1,0 +1,431 @@
+; Stand-ins for the field menu's routines of bank 0x34 (the crystal chooser, item use from the
+; inventory, the town menus' refusal message, the Y-key category chooser and the display put back
+; after a menu screen), written from the routines' descriptions, for the differential tests in
+; tests/game/routines/field_menu. Each entry sits at the game's ROM address and jumps to a body
+; placed from 0x34D000 on. These are stand-ins, not the game's code.
+;
+; Routines they call that are translated already (the frame wait, the keypad, the screen fill,
+; the window, sprites, DMA, text, cursors, the crystal box, the progress nibble and the sound
+; driver's effect entry) have no code here: the tests install their natives on both sides.
+; Routines not translated yet are simple recorders that note their calls in RAM 0xC900-0xC91F:
+; the unusable-item box (0x34281F), the message box clear (0x34959A), the options cursor
+; (0x347242), the member list (0x3476C7) and the tower warp (0x35B900). Beside the code: a VBlank
+; handler that counts frames (0x340F00), the crystal cursor's positions (0x3422E9), the item
+; use handlers (0x348604, each at 0x34E000 + 16 x index), the message pointers (0x349586), the
+; texts (0x34EA00 on), made-up item records in bank 0x39, and a caller for the tests
+; (0x34F800: a near call of the word at RAM 0x3E02, then RAM 0x3E00 = 1).
+%include "cart.inc"
+
+%macro AT 1
+    times (%1) - ($ - $$) db 0xFF
+%endmacro
+
+FILL_SCREEN_RECT  equ 0x02BC
+DMA_SPRITES       equ 0x075B
+DMA_PALETTES      equ 0x078A
+DRAW_TEXT         equ 0x091D
+WAIT_VBLANK       equ 0x0009
+READ_KEYPAD       equ 0x005C
+CRYSTAL_CURSOR    equ 0x22C2
+CRYSTAL_BOX       equ 0x22F1
+PROGRESS_NIBBLE   equ 0x84FD
+HIDE_SECONDARY    equ 0x822A
+FIELD_MENU_LABEL  equ 0x7261
+
+VBLANK_COUNTER equ 0xC80C
+VBLANK_FLAG    equ 0xC80E
+PRESSED_KEYS   equ 0xC806
+NEW_KEYS       equ 0xC804
+
+MESSAGE_TEXTS  equ 0xEA00       ; 16 bytes per message 0-9
+AFTER_TEXT     equ 0xEB00       ; the line drawn after the key press
+
+; SOUND id: AX = id, the sound driver's effect entry.
+%macro SOUND 1
+    mov ax, %1
+    call 0xD000:0xD434
+%endmacro
+
+; PORT port, value
+%macro PORT 2
+    mov al, %2
+    out %1, al
+%endmacro
+
+; The display ports of every menu frame.
+%macro DISPLAY_PORTS 0
+    PORT 0x00, 0x07
+    PORT 0x01, 0x00
+    PORT 0x10, 0x08
+    PORT 0x11, 0x00
+    PORT 0x12, 0x08
+    PORT 0x13, 0xFC
+    PORT 0x07, 0x32
+%endmacro
+
+CART_BANK 0x34
+    AT 0x0F00
+irq_vblank:                     ; 0x340F00: the VBlank handler's counting; acknowledges
+    push ax
+    inc word [ss:VBLANK_COUNTER]
+    inc byte [ss:VBLANK_FLAG]
+    mov al, 0x40
+    out 0xB6, al
+    pop ax
+    iret
+    AT 0x21E3
+    jmp chooser_body
+    AT 0x229A
+    jmp accept_body
+    AT 0x22E9
+crystal_positions:              ; 0x3422E9: the crystal cursor's four positions
+    dw 0x3860, 0x3878, 0x4860, 0x4878
+    AT 0x281F
+unusable_item_message:          ; 0x34281F: records AL and the call, far return
+    inc byte [ss:0xC910]
+    mov [ss:0xC911], al
+    retf
+    AT 0x7079
+    jmp assignment_body
+    AT 0x7242
+options_cursor:                 ; 0x347242: records the cursor byte 0xD844 and DI
+    push ax
+    mov al, [ss:0xD844]
+    mov [ss:0xC913], al
+    mov [ss:0xC91A], di
+    inc byte [ss:0xC914]
+    pop ax
+    ret
+    AT 0x76C7
+member_list:                    ; 0x3476C7: records the call
+    inc byte [ss:0xC915]
+    ret
+    AT 0x85B8
+    jmp item_use_body
+    AT 0x8604
+use_handlers:                   ; 0x348604: handler i at 0xE000 + 16 i
+%assign i 0
+%rep 0x98
+    dw 0xE000 + 16 * i
+%assign i i + 1
+%endrep
+    AT 0x91E1
+    jmp restore_display_body
+    AT 0x9545
+    jmp message_body
+    AT 0x9586
+message_pointers:               ; 0x349586: message n's text (later numbers read the code after)
+%assign i 0
+%rep 10
+    dw MESSAGE_TEXTS + 16 * i
+%assign i i + 1
+%endrep
+    AT 0x959A
+clear_message_box:              ; 0x34959A: records the call and AL
+    inc byte [ss:0xC912]
+    mov [ss:0xC917], al
+    ret
+
+    AT 0xD000
+; select_direction_destination: the crystal chooser.
+chooser_body:
+    call CRYSTAL_BOX
+    mov byte [0xD840], 0
+.frame:
+    PORT 0x05, 0
+    PORT 0x06, 24
+    call CRYSTAL_CURSOR
+    call 0x4000:DMA_SPRITES
+    call 0x4000:WAIT_VBLANK
+    call 0x4000:DMA_PALETTES
+    DISPLAY_PORTS
+    call 0x4000:READ_KEYPAD
+    mov ax, [PRESSED_KEYS]
+    mov dl, 3
+    mov si, 0xD840
+    test ax, 0x08
+    jnz .cancel
+    test ax, 0x04
+    jz .move
+    call accept_body
+    jnc .accepted
+    SOUND 42
+    jmp .frame
+.accepted:
+    mov ax, 147
+    jmp .leave
+.move:
+    test ax, 0xA0
+    jz .vertical
+    xor byte [si], 1
+    jmp .moved
+.vertical:
+    test ax, 0x50
+    jz .frame
+    xor byte [si], 2
+.moved:
+    SOUND 146
+    jmp .frame
+.cancel:
+    mov ax, 148
+.leave:
+    call HIDE_SECONDARY
+    call 0xD000:0xD434
+    push ax
+    mov ax, 1
+    mov bx, 0x070B
+    mov cx, 0x0608
+    mov dx, 0x01FF
+    call 0x4000:FILL_SCREEN_RECT
+    pop ax
+    ret
+
+; accept_direction_choice: CF = 1 refused.
+accept_body:
+    mov ax, 10
+    call PROGRESS_NIBBLE
+    or al, al
+    jz .refuse
+    cmp al, 4
+    ja .refuse
+    cmp [0xD840], al
+    jae .refuse
+    mov al, [0xD840]
+    inc al
+    mov [0xD84A], al
+    dec al
+    call 0x5000:0xB900
+    clc
+    ret
+.refuse:
+    stc
+    ret
+
+; apply_selected_item_effect: SS:SI the slot.
+item_use_body:
+    pusha
+    push ds
+    push es
+    push ss
+    mov ax, 0x9000
+    mov es, ax
+    mov bl, [ss:si]
+    mov bh, 0
+    shl bx, 1
+    mov bx, [es:bx + 0x41E0]
+    mov al, [es:bx]
+    test al, 0x02
+    jnz .usable
+    mov ax, 0
+    call 0x4000:0x281F
+    stc
+    jmp .done
+.usable:
+    mov al, [ss:si]
+    cmp al, 0x7A
+    jb .index
+    cmp al, 0x80
+    jae .high
+    sub al, 0x66
+    jmp .index
+.high:
+    sub al, 0x68
+.index:
+    push bx
+    mov ah, 0
+    shl ax, 1
+    mov bx, ax
+    add bx, 0x8604
+    mov ax, [cs:bx]
+    pop bx
+    call ax
+.done:
+    pop ss
+    pop es
+    pop ds
+    popa
+    ret
+
+; wait_menu_error_message: AL the message.
+message_body:
+    push ds
+    push cs
+    pop ds
+    push ax
+    call 0x959A
+    pop ax
+    mov si, ax
+    and si, 0x00FF
+    shl si, 1
+    mov si, [cs:si + 0x9586]
+    mov ax, 1
+    mov bx, 0x0E05
+    call 0x4000:DRAW_TEXT
+.wait:
+    call 0x4000:WAIT_VBLANK
+    call 0x4000:READ_KEYPAD
+    mov ax, [ss:NEW_KEYS]
+    test ax, ax
+    jz .wait
+    push cs
+    pop ds
+    mov si, AFTER_TEXT
+    mov ax, 1
+    mov bx, 0x0E05
+    call 0x4000:DRAW_TEXT
+    pop ds
+    ret
+
+; select_field_menu_assignment: 0xD843 the Y key's row.
+assignment_body:
+    mov bl, [0xD843]
+    mov bh, 0
+    lea bx, [bx + 0xD0E8]
+    mov al, [bx]
+    dec al
+    mov [0xD844], al
+    mov di, 0x7126
+    call 0x7242
+    call FIELD_MENU_LABEL
+    call 0x76C7
+    call 0x4000:DMA_SPRITES
+    call 0x4000:WAIT_VBLANK
+    call 0x4000:DMA_PALETTES
+.frame:
+    call 0x4000:READ_KEYPAD
+    mov ax, [PRESSED_KEYS]
+    mov dx, 8
+    mov si, 0xD844
+    test ax, 0x08
+    jnz .cancel
+    test ax, 0x04
+    jnz .accept
+    test ax, 0x50
+    jz .redraw
+    test ax, 0x10
+    jz .down
+    mov al, [ss:si]
+    cmp al, 0
+    jne .up
+    mov al, 8
+    jmp .store
+.up:
+    dec al
+    jmp .store
+.down:
+    mov al, [ss:si]
+    inc al
+    cmp al, 8
+    jbe .store
+    mov al, 0
+.store:
+    mov [ss:si], al
+    SOUND 146
+.redraw:
+    mov di, 0x7126
+    call 0x7242
+    call 0x4000:DMA_SPRITES
+    call 0x4000:DMA_PALETTES
+    call 0x4000:WAIT_VBLANK
+    jmp .frame
+.cancel:
+    SOUND 148
+    ret
+.accept:
+    SOUND 147
+    mov bl, [0xD843]
+    mov bh, 0
+    mov al, [0xD844]
+    inc al
+    mov [bx + 0xD0E8], al
+    ret
+
+; restore_field_menu_display: AX = 8.
+restore_display_body:
+    PORT 0x06, 0
+    PORT 0x10, 8
+    PORT 0x11, 0
+    PORT 0x12, 8
+    PORT 0x13, 0
+    mov ax, 8
+    ret
+
+    AT 0xE000
+; The item use handlers: handler i notes i and counts the call; CF = 1 for handlers from 0x40.
+%assign i 0
+%rep 0x98
+    AT 0xE000 + 16 * i
+    mov byte [ss:0xC900], i
+    jmp use_handler_common
+%assign i i + 1
+%endrep
+use_handler_common:
+    inc byte [ss:0xC901]
+    cmp byte [ss:0xC900], 0x40
+    cmc
+    ret
+
+    AT MESSAGE_TEXTS
+%assign i 0
+%rep 10
+    AT MESSAGE_TEXTS + 16 * i
+    db 0x30 + i, 0x41, 0x42, 0xFF
+%assign i i + 1
+%endrep
+    AT AFTER_TEXT
+    db 0x51, 0x52, 0xFF
+
+    AT 0xF800
+test_caller:                    ; 0x34F800: the tests' caller
+    call [ss:0x3E02]
+    mov byte [ss:0x3E00], 1
+.halt:
+    hlt
+    jmp .halt
+    AT 0xFFFF
+    inc ax
+
+CART_BANK 0x35
+    AT 0xB900
+tower_warp:                     ; 0x35B900: records the crystal in AL, far return
+    mov [ss:0xC916], al
+    inc byte [ss:0xC919]
+    retf
+    AT 0xFFFF
+    inc ax
+
+CART_BANK 0x39
+    AT 0x3F46
+crystal_icons:                  ; 0x393F46: 2x2 map words per icon
+%assign k 0
+%rep 16
+    dw 0x0C00 + k
+%assign k k + 1
+%endrep
+    AT 0x41E0
+item_pointers:                  ; 0x3941E0: the record offset of each item
+%assign i 0
+%rep 256
+    dw 0x43E0 + i * 8
+%assign i i + 1
+%endrep
+items:                          ; 0x3943E0: eight bytes per item; items with i % 3 == 1 lack
+%assign i 0                     ; the field bit 0x02
+%rep 256
+%if i % 3 == 1
+    db 0x01, 0, 0, 5, 0, 0, 0, 0
+%else
+    db 0x03, 0, 0, 5, 0, 0, 0, 0
+%endif
+%assign i i + 1
+%endrep
+    AT 0xFFFF
+    inc ax
+
+CART_BEGIN 0x400000
+start:
+    cli
+.halt:
+    hlt
+    jmp .halt
+CART_END start
