@@ -13,7 +13,8 @@
 ; handler that counts frames (0x340F00), the crystal cursor's positions (0x3422E9), the item
 ; use handlers (0x348604, each at 0x34E000 + 16 x index), the message pointers (0x349586), the
 ; texts (0x34EA00 on), made-up item records in bank 0x39, and a caller for the tests
-; (0x34F800: a near call of the word at RAM 0x3E02, then RAM 0x3E00 = 1).
+; (0x34F800: a near call of the word at RAM 0x3E02, then RAM 0x3E00 = 1; 0x34F810 the same
+; with a far call of the dword at RAM 0x3E04).
 %include "cart.inc"
 
 %macro AT 1
@@ -31,6 +32,10 @@ CRYSTAL_BOX       equ 0x22F1
 PROGRESS_NIBBLE   equ 0x84FD
 HIDE_SECONDARY    equ 0x822A
 FIELD_MENU_LABEL  equ 0x7261
+PREPARE_MENU      equ 0x14C1
+PARTY_OVERVIEW    equ 0x1A9F
+PLAY_TIME         equ 0x1F5A
+RACE_CURSOR       equ 0x1A80
 
 VBLANK_COUNTER equ 0xC80C
 VBLANK_FLAG    equ 0xC80E
@@ -73,6 +78,29 @@ irq_vblank:                     ; 0x340F00: the VBlank handler's counting; ackno
     out 0xB6, al
     pop ax
     iret
+    AT 0x1125
+    jmp fade_body
+    AT 0x133A
+    jmp open_body
+    AT 0x14AF
+direct_handlers:                ; 0x3414AF: categories 1-9 opened directly
+%assign k 1
+%rep 9
+    dw 0xC100 + 16 * k
+%assign k k + 1
+%endrep
+    AT 0x198B
+    jmp select_body
+    AT 0x1A63
+category_handlers:              ; 0x341A63: categories 1-7
+%assign k 1
+%rep 7
+    dw 0xC000 + 16 * k
+%assign k k + 1
+%endrep
+    AT 0x1A71
+category_positions:             ; 0x341A71: the cursor of the seven native rows
+    dw 0x1008, 0x2008, 0x3008, 0x4008, 0x5008, 0x6008, 0x7008
     AT 0x21E3
     jmp chooser_body
     AT 0x229A
@@ -100,6 +128,15 @@ options_cursor:                 ; 0x347242: records the cursor byte 0xD844 and D
 member_list:                    ; 0x3476C7: records the call
     inc byte [ss:0xC915]
     ret
+    AT 0x7747
+load_tab:                       ; 0x347747: marks the game state, counts the call, and leaves
+    mov byte [ss:0xD010], 0xEE  ; 0xD84B as RAM 0xC923 asks
+    push ax
+    mov al, [ss:0xC923]
+    mov [ss:0xD84B], al
+    pop ax
+    inc byte [ss:0xC924]
+    ret
     AT 0x85B8
     jmp item_use_body
     AT 0x8604
@@ -126,7 +163,292 @@ clear_message_box:              ; 0x34959A: records the call and AL
     mov [ss:0xC917], al
     ret
 
+    AT 0xC000
+; The handlers of the categories (0x34C000 + 16 k) and of the categories opened directly
+; (0x34C100 + 16 k): each notes its number (0x10 + k for the direct ones), counts its calls and
+; leaves the menu exit flag as RAM 0xC922 asks.
+%assign k 1
+%rep 7
+    AT 0xC000 + 16 * k
+    mov byte [ss:0xC920], k
+    jmp tab_common
+%assign k k + 1
+%endrep
+%assign k 1
+%rep 9
+    AT 0xC100 + 16 * k
+    mov byte [ss:0xC920], 0x10 + k
+    jmp tab_common
+%assign k k + 1
+%endrep
+tab_common:
+    inc byte [ss:0xC921]
+    push ax
+    mov al, [ss:0xC922]
+    mov [ss:0xD84A], al
+    pop ax
+    ret
+
     AT 0xD000
+; DMA source, destination, length: a general DMA copy within segment 0.
+%macro DMA 3
+    mov ax, %1
+    out 0x40, ax
+    mov ax, 0
+    out 0x42, ax
+    mov ax, %2
+    out 0x44, ax
+    mov ax, %3
+    out 0x46, ax
+    mov al, 0x80
+    out 0x48, al
+%endmacro
+
+; fade_menu_palettes: 16 steps, two frames each.
+fade_body:
+    pusha
+    push ds
+    push es
+    push ss
+    mov cx, 16
+.step:
+    push cx
+    mov ax, 0
+    mov cx, 16
+    call 0x4000:0x0607
+    mov cx, 2
+    call 0x4000:0x0000
+    call 0x4000:DMA_PALETTES
+    pop cx
+    loop .step
+    pop ss
+    pop es
+    pop ds
+    popa
+    ret
+
+; open_party_menu: AX keys, or 0 with BL a category.
+open_body:
+    pusha
+    push ds
+    push es
+    push ss
+    push ss
+    pop ds
+    mov byte [0xD84A], 0
+    mov byte [0xD84B], 0
+    mov byte [0xD700], 0
+    mov [0xD6FE], ax
+    test ax, ax
+    jz .direct
+    call 0x4000:0x1310
+    jc .show
+    jmp .done
+.direct:
+    mov [0xD700], bl
+.show:
+    DMA 0xC000, 0xC200, 0x200
+    DMA 0xC400, 0xC600, 0x200
+    DMA 0x1800, 0x2800, 0x800
+    push ds
+    push es
+    in al, 0x11
+    and al, 0xF0
+    mov ah, 0
+    shl ax, 3
+    mov bx, ax
+    in al, 0x10
+    sub al, 8
+    and al, 0xF0
+    shr al, 2
+    mov ah, 0
+    add bx, ax
+    mov ax, 0x0100
+    mov ds, ax
+    mov ax, 0x0200
+    mov es, ax
+    xor di, di
+    mov dx, 16
+.row:
+    push bx
+    mov cx, 16
+.block:
+    mov ax, [bx]
+    mov [es:di], ax
+    mov ax, [bx + 2]
+    mov [es:di + 2], ax
+    mov ax, [bx + 0x40]
+    mov [es:di + 0x40], ax
+    mov ax, [bx + 0x42]
+    mov [es:di + 0x42], ax
+    add di, 4
+    add bx, 4
+    and bx, 0xFFBF
+    loop .block
+    pop bx
+    add di, 0x40
+    add bx, 0x80
+    and bx, 0xF7FF
+    dec dx
+    jnz .row
+    pop es
+    pop ds
+    call 0x4000:WAIT_VBLANK
+    PORT 0x10, 0x08
+    PORT 0x11, 0x00
+    PORT 0x12, 0x08
+    PORT 0x13, 0xFC
+    PORT 0x04, 0x01
+    PORT 0x07, 0x34
+    mov ax, 0
+    mov bx, 0
+    mov cx, 0x2020
+    mov dx, 0x01FF
+    call 0x4000:FILL_SCREEN_RECT
+    mov ax, 1
+    mov bx, 0
+    mov cx, 0x2020
+    mov dx, 0x01FF
+    call 0x4000:FILL_SCREEN_RECT
+    call PREPARE_MENU
+    mov ax, [0xD6FE]
+    test ax, ax
+    jnz .keys
+    inc byte [0xD700]
+    mov al, [0xD700]
+    jmp .category
+.keys:
+    test al, 0x02
+    jnz .list
+    mov si, 0xD0EB
+    mov cx, 0x0800
+.y:
+    test ax, cx
+    jz .next
+    mov dl, [si]
+    cmp dl, 0
+    je .next
+    cmp dl, 9
+    jae .next
+    mov al, dl
+    jmp .category
+.next:
+    dec si
+    shr cx, 1
+    cmp cx, 0x80
+    jne .y
+.list:
+    mov al, 0
+    mov byte [0xD83F], 0
+    call 0x198B
+    jmp .done
+.category:
+    mov [0xD83F], al
+    dec al
+    mov ah, 0
+    shl ax, 1
+    mov bx, ax
+    mov si, [cs:bx + 0x14AF]
+    call si
+.done:
+    pop ss
+    pop es
+    pop ds
+    popa
+    mov al, [ss:0xD84B]
+    mov ah, 0
+    retf
+
+; select_party_menu_category with the host's default answers: rows 0-5 categories 1-6, row 6
+; save.
+select_body:
+    xor ax, ax
+    mov ds, ax
+    mov byte [0xD841], 0
+.redraw:
+    mov di, 0x1A71
+    call RACE_CURSOR
+    call 0x4000:WAIT_VBLANK
+    call PARTY_OVERVIEW
+    call PLAY_TIME
+    PORT 0x05, 0
+    PORT 0x06, 0x18
+    call 0x4000:DMA_SPRITES
+    call 0x4000:WAIT_VBLANK
+    call 0x4000:DMA_PALETTES
+    PORT 0x10, 0x08
+    PORT 0x11, 0x00
+    PORT 0x12, 0x08
+    PORT 0x13, 0xFC
+    PORT 0x07, 0x32
+    PORT 0x00, 0x07
+    PORT 0x01, 0x00
+.frame:
+    call PLAY_TIME
+    call 0x4000:READ_KEYPAD
+    mov ax, [PRESSED_KEYS]
+    mov dl, 6
+    mov si, 0xD841
+    test ax, 0x0A
+    jnz .close
+    test ax, 0x04
+    jnz .accept
+    test ax, 0x50
+    jz .present
+    test ax, 0x10
+    jz .down
+    mov al, [ss:si]
+    cmp al, 0
+    jne .up
+    mov al, 6
+    jmp .store
+.up:
+    dec al
+    jmp .store
+.down:
+    mov al, [ss:si]
+    inc al
+    cmp al, 6
+    jbe .store
+    mov al, 0
+.store:
+    mov [ss:si], al
+    SOUND 146
+.present:
+    mov di, 0x1A71
+    call RACE_CURSOR
+    call 0x4000:DMA_SPRITES
+    call 0x4000:DMA_PALETTES
+    call 0x4000:WAIT_VBLANK
+    jmp .frame
+.accept:
+    SOUND 147
+    mov al, [0xD841]
+    cmp al, 6
+    jne .plain
+    mov al, 7
+    jmp .run
+.plain:
+    inc al
+.run:
+    mov [0xD83F], al
+    dec al
+    mov ah, 0
+    shl ax, 1
+    mov bx, ax
+    mov si, [cs:bx + 0x1A63]
+    call si
+    push ss
+    pop ds
+    cmp byte [0xD84A], 0
+    jne .end
+    call PREPARE_MENU
+    jmp .redraw
+.close:
+    SOUND 148
+.end:
+    ret
+
 ; select_direction_destination: the crystal chooser.
 chooser_body:
     call CRYSTAL_BOX
@@ -378,6 +700,13 @@ use_handler_common:
     AT 0xF800
 test_caller:                    ; 0x34F800: the tests' caller
     call [ss:0x3E02]
+    mov byte [ss:0x3E00], 1
+.halt:
+    hlt
+    jmp .halt
+    AT 0xF810
+far_test_caller:                ; 0x34F810: the same with a far call of the dword at RAM 0x3E04
+    call far [ss:0x3E04]
     mov byte [ss:0x3E00], 1
 .halt:
     hlt

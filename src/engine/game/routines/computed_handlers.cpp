@@ -6,6 +6,7 @@
 // reached through the ROM; when its body lands, name `<name>_core` here.
 
 #include "game/routines/field_effects/routines.h"
+#include "game/routines/field_menu/routines.h"
 #include "game/routines/inventory/routines.h"
 #include "game/routines/registry.h"
 
@@ -14,7 +15,7 @@ namespace tamrok::game {
 namespace {
 
 constexpr ComputedTarget kComputedTargets[] = {
-    {0x34198B, "select_party_menu_category", nullptr},
+    {0x34198B, "select_party_menu_category", select_party_menu_category_core},
     {0x341FB7, "run_inventory_tab", nullptr},
     {0x342D43, "run_equipment_tab", nullptr},
     {0x343BA7, "run_transfer_tab", nullptr},

@@ -133,6 +133,8 @@ class Session {
   // --- State ---
 
   std::uint8_t field_menu_rebuild = 0;
+  // 1 once a save was loaded through the field menu's Load row.
+  std::uint8_t loaded_from_menu = 0;
   std::uint8_t confirm_esper_change = 0;
   std::uint8_t host_battle_screen = 0;
   std::uint8_t esper_kept = 0;

@@ -33,6 +33,14 @@ inline constexpr std::uint32_t kCrystalIcon = 0x342361;
 inline constexpr std::uint32_t kHideSecondary = 0x34822A;
 inline constexpr std::uint32_t kProgressNibble = 0x3484FD;
 inline constexpr std::uint32_t kPlaySound = 0x3DD434;
+inline constexpr std::uint32_t kFieldMenuLabel = 0x347261;
+inline constexpr std::uint32_t kMenuCategories = 0x341310;
+inline constexpr std::uint32_t kPrepareMenu = 0x3414C1;
+inline constexpr std::uint32_t kPartyOverview = 0x341A9F;
+inline constexpr std::uint32_t kPlayTime = 0x341F5A;
+inline constexpr std::uint32_t kRaceCursor = 0x341A80;
+inline constexpr std::uint32_t kDarkenPalettes = 0x340607;
+inline constexpr std::uint32_t kWaitFrames = 0x340000;
 inline constexpr std::uint32_t kIrqVblank = 0x340F00;
 
 // What the stand-in's recorders note (RAM).
@@ -55,13 +63,6 @@ inline std::vector<std::uint8_t> field_menu_rom() {
   return assembled;
 }
 
-// The field-menu label has no registry row (its captions have no ROM address); the tests bind
-// its body at its ROM address on both sides.
-inline game::Routine label_row() {
-  using game::draw_field_menu_label;
-  return TAMROK_ROUTINE(draw_field_menu_label, 0x347261, 1, 1, 0, 0, 0);
-}
-
 // The texts the routines show, at the stand-in's offsets.
 inline void load_texts(emu::Wsc& wsc) {
   for (int n = 0; n < 10; ++n) {
@@ -76,6 +77,13 @@ inline void load_texts(emu::Wsc& wsc) {
                         static_cast<std::uint16_t>(kLabelTexts + 16 * k),
                         {static_cast<std::uint8_t>(0x60 + k), 0x61, 0xFF});
   }
+  // The party overview and the play time of the category list.
+  for (int k = 0; k < 19; ++k) {
+    menu::load_key_text(wsc, static_cast<game::TextKey>(game::text_keys::draw_party_overview_1 + k),
+                        static_cast<std::uint16_t>(0xED00 + 16 * k),
+                        {static_cast<std::uint8_t>(0x50 + k), 0xFF});
+  }
+  menu::load_key_text(wsc, game::text_keys::draw_play_time_1, 0xEF00, {0x3A, 0xFF});
 }
 
 // The VBlank interrupt through the stand-in's counting handler, interrupts on.
@@ -109,14 +117,19 @@ inline void base_state(emu::Wsc& wsc, const std::function<void(emu::Wsc&)>& setu
   wsc.cpu.flags = 0x0002 | emu::V30MZ::kAF;
   load_texts(wsc);
   vblank_on(wsc);
+  // At the start of a frame: the stand-ins' interpreted work before their first frame wait
+  // (the menu's copies) then ends before the vertical blank, as the natives' does.
+  wsc.restart_line_count();
   if (setup) setup(wsc);
 }
 
 // The translated routines the stand-ins call, installed on both sides.
 inline std::vector<std::uint32_t> library_callees() {
-  return {kWaitVblank,  kReadKeypad,    kFillScreenRect, kDrawWindow,    kDmaSprites,
-          kDmaPalettes, kSetSprite,     kDrawText,       kCrystalCursor, kCrystalBox,
-          kCrystalIcon, kHideSecondary, kProgressNibble, kPlaySound};
+  return {kWaitVblank,     kReadKeypad,    kFillScreenRect, kDrawWindow,    kDmaSprites,
+          kDmaPalettes,    kSetSprite,     kDrawText,       kCrystalCursor, kCrystalBox,
+          kCrystalIcon,    kHideSecondary, kProgressNibble, kPlaySound,     kFieldMenuLabel,
+          kMenuCategories, kPrepareMenu,   kPartyOverview,  kPlayTime,      kRaceCursor,
+          kDarkenPalettes, kWaitFrames};
 }
 
 // A case of the registered routine at `address`, frame by frame with `keys`.
@@ -124,7 +137,6 @@ inline DiffCase frame_case(std::uint32_t address, std::function<void(emu::Wsc&)>
                            std::vector<KeyStep> keys = {}) {
   DiffCase c = menu::menu_case(address, library_callees(),
                                [setup](emu::Wsc& wsc) { base_state(wsc, setup); });
-  c.callees.push_back(label_row());
   c.rom = case_cartridge(field_menu_rom());
   c.undefined_flags = menu::kArithmeticFlags;
   c.frame_waits = true;
@@ -134,6 +146,16 @@ inline DiffCase frame_case(std::uint32_t address, std::function<void(emu::Wsc&)>
   return c;
 }
 
+// The comparison of a routine whose scene hooks fire every frame (the category list): the
+// hooks, compared last, are the only difference allowed; the tests of the natives alone check
+// them.
+inline void expect_same_but_hooks(const DiffCase& c) {
+  const DiffResult result = run_differential(c);
+  if (result.verdict == DiffResult::Verdict::different) {
+    EXPECT_NE(result.message.find(": hook "), std::string::npos) << result.message;
+  }
+}
+
 // The natives alone: `rows` (the routine's first) and the library installed, the routine near
 // called from the stand-in's caller, run frame by frame until it returns.
 struct NativeRun {
@@ -141,18 +163,25 @@ struct NativeRun {
   HookRecorder hooks{rig.session(), false};
   int frames = 0;
 
+  std::vector<game::hooks::Subscription> subscriptions;  // the host's answers for the run
+
   NativeRun(std::vector<game::Routine> rows, const std::function<void(emu::Wsc&)>& setup,
-            std::vector<KeyStep> keys = {}) {
+            std::vector<KeyStep> keys = {}, const std::function<void(NativeRun&)>& before = {}) {
+    if (before) before(*this);
     for (const std::uint32_t callee : library_callees()) rows.push_back(menu::row_at(callee));
-    rows.push_back(label_row());
     rig.install(std::span<const game::Routine>(rows.data(), rows.size()));
     emu::Wsc& wsc = rig.wsc();
     base_state(wsc, setup);
     wsc.ram[0x3E00] = 0;
     wsc.ram[0x3E02] = static_cast<std::uint8_t>(rows.front().address);
     wsc.ram[0x3E03] = static_cast<std::uint8_t>(rows.front().address >> 8);
+    const bool near = rows.front().near_return == 1;
+    wsc.ram[0x3E04] = wsc.ram[0x3E02];
+    wsc.ram[0x3E05] = wsc.ram[0x3E03];
+    wsc.ram[0x3E06] = 0x00;
+    wsc.ram[0x3E07] = 0x40;
     wsc.cpu.cs = 0x4000;
-    wsc.cpu.ip = 0xF800;
+    wsc.cpu.ip = near ? 0xF800 : 0xF810;
     rig.script_keys(std::move(keys));
     while (rig.ram8(0x3E00) == 0 && frames < 200) {
       rig.run_frames(1);

@@ -69,4 +69,22 @@ void select_field_menu_assignment(Machine& m);
 void restore_field_menu_display_core(Machine& m);  // AX := 8
 void restore_field_menu_display(Machine& m);
 
+// --- The field menu's top level (field_menu.cpp) ---
+// A handler a category or a tab reaches by its bank-0x34 offset.
+struct TabHandler {
+  std::uint16_t offset;
+  const char* name;     // the registered routine's name
+  NativeFunction core;  // its body, or null while the ROM has it
+};
+// The handlers `tab_call` runs directly, by offset.
+std::span<const TabHandler> tab_handlers();
+// Runs the handler at bank-0x34 offset `offset` with the registers as they are: its body when it
+// has one, otherwise through the computed handlers (a translated target or the ROM code).
+void tab_call(Machine& m, std::uint16_t offset);
+void fade_menu_palettes(Machine& m);    // 16 steps darker, two frames each; registers kept
+void open_party_menu_core(Machine& m);  // AX keys, or 0 and BL a category: AX := 0xD84B
+void open_party_menu(Machine& m);
+void select_party_menu_category_core(Machine& m);
+void select_party_menu_category(Machine& m);
+
 }  // namespace tamrok::game

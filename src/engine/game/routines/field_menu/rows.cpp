@@ -9,6 +9,9 @@ namespace tamrok::game::rows {
 // kBank34.
 std::span<const Routine> field_menu_bank34() {
   static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(fade_menu_palettes, 0x341125, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(open_party_menu, 0x34133A, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(select_party_menu_category, 0x34198B, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(select_direction_destination, 0x3421E3, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(accept_direction_choice, 0x34229A, 0, 1, 1, 0, 0),
       TAMROK_ROUTINE(select_field_menu_assignment, 0x347079, 1, 1, 1, 0, 0),
