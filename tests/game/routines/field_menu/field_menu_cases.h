@@ -84,6 +84,27 @@ inline void load_texts(emu::Wsc& wsc) {
                         {static_cast<std::uint8_t>(0x50 + k), 0xFF});
   }
   menu::load_key_text(wsc, game::text_keys::draw_play_time_1, 0xEF00, {0x3A, 0xFF});
+  // The other texts the tabs' drawers show.
+  const game::TextKey others[] = {game::text_keys::run_progress_tab_1,
+                                  game::text_keys::run_progress_tab_2,
+                                  game::text_keys::draw_inventory_screen_1,
+                                  game::text_keys::draw_inventory_screen_2,
+                                  game::text_keys::draw_inventory_screen_3,
+                                  game::text_keys::draw_key_items_1,
+                                  game::text_keys::inventory_screen_icon,
+                                  game::text_keys::draw_equipment_item_description_1,
+                                  game::text_keys::draw_equipment_item_description_2,
+                                  game::text_keys::draw_inventory_command_description_1,
+                                  game::text_keys::draw_inventory_command_description_2,
+                                  game::text_keys::draw_inventory_command_description_3,
+                                  game::text_keys::draw_inventory_item_description_1,
+                                  game::text_keys::draw_inventory_item_description_2,
+                                  game::text_keys::draw_usable_equipment_description_1,
+                                  game::text_keys::draw_usable_equipment_description_2};
+  for (std::size_t i = 0; i < std::size(others); ++i) {
+    menu::load_key_text(wsc, others[i], static_cast<std::uint16_t>(0xEF10 + 8 * i),
+                        {static_cast<std::uint8_t>(0x40 + i), 0xFF});
+  }
 }
 
 // The VBlank interrupt through the stand-in's counting handler, interrupts on.

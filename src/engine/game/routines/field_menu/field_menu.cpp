@@ -282,6 +282,7 @@ void open_party_menu_core(Machine& m) {
 }
 
 void open_party_menu(Machine& m) {
+  if (!field_menu_texts_or_decline(m)) return;
   open_party_menu_core(m);
   if (in_bank(m)) computed::far_return(m);
 }
@@ -363,6 +364,7 @@ void select_party_menu_category_core(Machine& m) {
 }
 
 void select_party_menu_category(Machine& m) {
+  if (!field_menu_texts_or_decline(m)) return;
   select_party_menu_category_core(m);
   if (in_bank(m)) computed::near_return(m);
 }

@@ -17,4 +17,8 @@ void menu_sprite_window(Machine& m, std::uint8_t count);
 // AX := the pressed-or-repeating keys (0xC806) through SS or DS.
 std::uint16_t menu_keys(Machine& m, bool through_ss);
 
+// At the entry of a native that runs the menu's drawers directly: true when every text they
+// show is available; otherwise the native declines and the cartridge's code runs the menu.
+bool field_menu_texts_or_decline(Machine& m);
+
 }  // namespace tamrok::game

@@ -87,4 +87,20 @@ void open_party_menu(Machine& m);
 void select_party_menu_category_core(Machine& m);
 void select_party_menu_category(Machine& m);
 
+// --- Tab drivers (tab_drivers.cpp); none takes register input ---
+void run_inventory_tab_core(Machine& m);
+void run_inventory_tab(Machine& m);
+void run_equipment_tab_core(Machine& m);
+void run_equipment_tab(Machine& m);
+void run_transfer_tab_core(Machine& m);
+void run_transfer_tab(Machine& m);
+void run_formation_tab_core(Machine& m);
+void run_formation_tab(Machine& m);
+void run_progress_tab_core(Machine& m);  // CF as its last row's handler left it
+void run_progress_tab(Machine& m);
+void run_save_tab_core(Machine& m);
+void run_save_tab(Machine& m);
+void run_options_tab_core(Machine& m);
+void run_options_tab(Machine& m);
+
 }  // namespace tamrok::game
