@@ -1,20 +1,27 @@
-; Stand-ins for the field menu's routines of bank 0x34 (the crystal chooser, item use from the
-; inventory, the town menus' refusal message, the Y-key category chooser and the display put back
-; after a menu screen), written from the routines' descriptions, for the differential tests in
-; tests/game/routines/field_menu. Each entry sits at the game's ROM address and jumps to a body
-; placed from 0x34D000 on. These are stand-ins, not the game's code.
+; Stand-ins for the field menu's routines of bank 0x34 (the palette fade, opening the menu, the
+; category list with the game's own rows, the inventory, member and options tabs, the crystal
+; chooser, item use from the inventory, the town menus' refusal message, the Y-key category
+; chooser and the display put back after a menu screen), written from the routines'
+; descriptions, for the differential tests in tests/game/routines/field_menu. Each entry sits at
+; the game's ROM address and jumps to a body placed from 0x34D000 on. These are stand-ins, not
+; the game's code.
 ;
-; Routines they call that are translated already (the frame wait, the keypad, the screen fill,
-; the window, sprites, DMA, text, cursors, the crystal box, the progress nibble and the sound
-; driver's effect entry) have no code here: the tests install their natives on both sides.
-; Routines not translated yet are simple recorders that note their calls in RAM 0xC900-0xC91F:
-; the unusable-item box (0x34281F), the message box clear (0x34959A), the options cursor
-; (0x347242), the member list (0x3476C7) and the tower warp (0x35B900). Beside the code: a VBlank
-; handler that counts frames (0x340F00), the crystal cursor's positions (0x3422E9), the item
-; use handlers (0x348604, each at 0x34E000 + 16 x index), the message pointers (0x349586), the
-; texts (0x34EA00 on), made-up item records in bank 0x39, and a caller for the tests
-; (0x34F800: a near call of the word at RAM 0x3E02, then RAM 0x3E00 = 1; 0x34F810 the same
-; with a far call of the dword at RAM 0x3E04).
+; Routines they call that are translated already (the frame waits, the keypad, the screen fill,
+; the window, sprites, DMA, palettes, text, cursors, the crystal box, the progress nibble, the
+; menu's base screen and overview, the play time, the inventory screen and its description line,
+; the field-menu label and the sound driver's effect entry) have no code here: the tests install
+; their natives on both sides. Routines not translated yet are simple recorders that note their
+; calls in RAM 0xC900-0xC94F: the unusable-item box (0x34281F), the message box clear
+; (0x34959A), the options cursor (0x347242), the member list (0x3476C7), the load tab (0x347747),
+; the inventory's slot actions (0x3420E7), the member tabs' member steps and actions, the review,
+; progress, save and options screens, and the tower warp (0x35B900). Beside the code: a VBlank
+; handler that counts frames (0x340F00), the category handlers (0x341A63, 0x3414AF: recorders at
+; 0x34C000 and 0x34C100), the category cursor's positions (0x341A71), the crystal cursor's
+; positions (0x3422E9), the progress and option rows' handlers (0x345206, 0x346BDE: recorders at
+; 0x34C300 and 0x34C200), the item use handlers (0x348604, each at 0x34E000 + 16 x index), the
+; message pointers (0x349586), the texts (0x34EA00 on), made-up item records in bank 0x39, and
+; callers for the tests (0x34F800: a near call of the word at RAM 0x3E02, then RAM 0x3E00 = 1;
+; 0x34F810 the same with a far call of the dword at RAM 0x3E04).
 %include "cart.inc"
 
 %macro AT 1
@@ -101,6 +108,16 @@ category_handlers:              ; 0x341A63: categories 1-7
     AT 0x1A71
 category_positions:             ; 0x341A71: the cursor of the seven native rows
     dw 0x1008, 0x2008, 0x3008, 0x4008, 0x5008, 0x6008, 0x7008
+    AT 0x1FB7
+    jmp inventory_tab_body
+    AT 0x20E7
+class_action:                   ; 0x3420E7: counts, leaves the exit flag as RAM 0xC931 asks
+    inc byte [ss:0xC930]
+    push ax
+    mov al, [ss:0xC931]
+    mov [ss:0xD84A], al
+    pop ax
+    ret
     AT 0x21E3
     jmp chooser_body
     AT 0x229A
@@ -113,6 +130,66 @@ unusable_item_message:          ; 0x34281F: records AL and the call, far return
     inc byte [ss:0xC910]
     mov [ss:0xC911], al
     retf
+    AT 0x2D43
+    jmp equipment_tab_body
+    AT 0x2E5B
+    mov byte [ss:0xC932], 1       ; 0x342E5B: the equipment item menu
+    jmp member_action_common
+    AT 0x3B45
+    mov byte [ss:0xC934], 1       ; 0x343B45: the next member who may equip
+    jmp member_step_common
+    AT 0x3B76
+    mov byte [ss:0xC934], 2       ; 0x343B76: the previous one
+    jmp member_step_common
+    AT 0x3BA7
+    jmp transfer_tab_body
+    AT 0x3CBE
+    mov byte [ss:0xC932], 2       ; 0x343CBE: the transfer panel
+    jmp member_action_common
+    AT 0x4706
+    mov byte [ss:0xC934], 3       ; 0x344706: the next member
+    jmp member_step_common
+    AT 0x472F
+    mov byte [ss:0xC934], 4       ; 0x34472F: the previous member
+    jmp member_step_common
+    AT 0x4AB1
+    jmp formation_tab_body
+    AT 0x4BB9
+    mov byte [ss:0xC932], 3       ; 0x344BB9: the swap destination
+    jmp member_action_common
+    AT 0x4F46
+    inc byte [ss:0xC936]          ; 0x344F46: the review screen
+    ret
+    AT 0x5206
+progress_handlers:              ; 0x345206: the progress tab's two rows
+    dw 0xC300, 0xC320
+    AT 0x5577
+    inc byte [ss:0xC93E]          ; 0x345577: the progress screen
+    ret
+    AT 0x5CA5
+    inc byte [ss:0xC93F]          ; 0x345CA5: the progress list
+    ret
+    AT 0x6102
+    inc byte [ss:0xC938]          ; 0x346102: the save confirmation
+    ret
+    AT 0x61FF
+    inc byte [ss:0xC939]          ; 0x3461FF: the save menu
+    ret
+    AT 0x653B
+    inc byte [ss:0xC93A]          ; 0x34653B: the selected save's party
+    ret
+    AT 0x6B04
+    mov al, [ss:0xC937]           ; 0x346B04: the last save slot
+    ret
+    AT 0x6B29
+    jmp options_tab_body
+    AT 0x6BDE
+option_handlers:                ; 0x346BDE: the six option rows
+%assign k 0
+%rep 6
+    dw 0xC200 + 16 * k
+%assign k k + 1
+%endrep
     AT 0x7079
     jmp assignment_body
     AT 0x7242
@@ -123,6 +200,9 @@ options_cursor:                 ; 0x347242: records the cursor byte 0xD844 and D
     mov [ss:0xC91A], di
     inc byte [ss:0xC914]
     pop ax
+    ret
+    AT 0x728D
+    inc byte [ss:0xC93B]          ; 0x34728D: the options screen
     ret
     AT 0x76C7
 member_list:                    ; 0x3476C7: records the call
@@ -188,6 +268,38 @@ tab_common:
     mov [ss:0xD84A], al
     pop ax
     ret
+
+member_action_common:           ; a member tab's action: counts, leaves the exit flag (0xC931)
+    inc byte [ss:0xC933]
+    push ax
+    mov al, [ss:0xC931]
+    mov [ss:0xD84A], al
+    pop ax
+    ret
+member_step_common:             ; the next or previous member: counts
+    inc byte [ss:0xC935]
+    ret
+
+%assign k 0
+%rep 6
+    AT 0xC200 + 16 * k
+    mov byte [ss:0xC93C], k     ; option row k's menu: notes k and counts
+    inc byte [ss:0xC93D]
+    ret
+%assign k k + 1
+%endrep
+%assign k 0
+%rep 2
+    AT 0xC300 + 32 * k
+    mov byte [ss:0xC940], k     ; progress row k: notes k, counts, CF from RAM 0xC942 bit k
+    inc byte [ss:0xC941]
+    push ax
+    mov al, [ss:0xC942]
+    shr al, k + 1
+    pop ax
+    ret
+%assign k k + 1
+%endrep
 
     AT 0xD000
 ; DMA source, destination, length: a general DMA copy within segment 0.
@@ -447,6 +559,286 @@ select_body:
 .close:
     SOUND 148
 .end:
+    ret
+
+; The cursor byte at DS:SI (or SS:SI) moved within 0..DL.
+move_up:
+    mov al, [si]
+    cmp al, 0
+    jne .dec
+    mov al, dl
+    jmp .store
+.dec:
+    dec al
+.store:
+    mov [si], al
+    ret
+move_down:
+    mov al, [si]
+    inc al
+    cmp al, dl
+    jbe .store
+    mov al, 0
+.store:
+    mov [si], al
+    ret
+move_up_ss:
+    mov al, [ss:si]
+    cmp al, 0
+    jne .dec
+    mov al, dl
+    jmp .store
+.dec:
+    dec al
+.store:
+    mov [ss:si], al
+    ret
+move_down_ss:
+    mov al, [ss:si]
+    inc al
+    cmp al, dl
+    jbe .store
+    mov al, 0
+.store:
+    mov [ss:si], al
+    ret
+
+; Sprite table, a frame, palettes.
+%macro UPLOAD 0
+    call 0x4000:DMA_SPRITES
+    call 0x4000:WAIT_VBLANK
+    call 0x4000:DMA_PALETTES
+%endmacro
+
+%macro CLEAR_SCREEN_ONE 0
+    mov ax, 1
+    mov bx, 0
+    mov cx, 0x2020
+    mov dx, 0x01FF
+    call 0x4000:FILL_SCREEN_RECT
+%endmacro
+
+; run_inventory_tab.
+inventory_tab_body:
+    mov ax, 0
+    mov ds, ax
+    mov byte [0xD840], 0
+    mov byte [0xD842], 0
+    mov byte [0xD843], 0
+    mov byte [0xD844], 0
+    mov byte [0xD852], 0
+    CLEAR_SCREEN_ONE
+.redraw:
+    call 0x28E4
+    call 0x2B08
+    UPLOAD
+    DISPLAY_PORTS
+.moved:
+    call 0x8262
+.frame:
+    PORT 0x05, 0
+    PORT 0x06, 24
+    call 0x28E4
+    UPLOAD
+    DISPLAY_PORTS
+    call 0x4000:READ_KEYPAD
+    mov ax, [PRESSED_KEYS]
+    mov dx, 9
+    mov si, 0xD842
+    cmp byte [0xD852], 0
+    je .polled
+    mov dl, 8
+    mov si, 0xD843
+.polled:
+    test ax, 0x08
+    jnz .leave
+    test ax, 0x04
+    jz .moves
+    SOUND 147
+    call 0x20E7
+    cmp byte [0xD84A], 0
+    jne .exit
+    jmp .redraw
+.moves:
+    test ax, 0x50
+    jz .right
+    test ax, 0x40
+    jz .up
+    call move_down
+    jmp .moved_sound
+.up:
+    call move_up
+.moved_sound:
+    SOUND 146
+    jmp .moved
+.right:
+    test ax, 0x20
+    jz .left
+    cmp byte [0xD852], 1
+    je .frame
+    mov byte [0xD852], 1
+    jmp .moved_sound
+.left:
+    test ax, 0x80
+    jz .frame
+    cmp byte [0xD852], 0
+    je .frame
+    mov byte [0xD852], 0
+    jmp .moved_sound
+.leave:
+    SOUND 148
+.exit:
+    ret
+
+; A member tab: drawer, sprite position (0: the review screen), cursor byte, next, previous,
+; action, kind.
+%macro MEMBER_TAB 7
+    mov ax, 0
+    mov ds, ax
+    mov byte [0xD840], 0
+    mov byte [0xD842], 0
+    mov byte [0xD843], 0
+    mov byte [0xD844], 0
+    mov byte [0xD852], 0
+    mov byte [0xD853], 0
+    mov byte [0xD854], 0
+    mov byte [0xD859], 0
+    mov byte [0xD85A], 0
+    mov byte [0xD85B], 0
+    mov byte [0xD85C], 0
+    mov byte [0xD84A], 0
+    mov byte [0xD855], 0
+    mov byte [0xD856], 0
+    mov byte [0xD857], 0
+    mov byte [0xD858], 0
+    call PARTY_OVERVIEW
+    mov ax, 1
+    mov bx, 0
+    mov cx, 0x2020
+    mov dx, 0x01FF
+%%outer:
+    call %1
+  %if %2
+    mov ax, 24
+    mov dx, 0x3FFB
+    mov bx, %2
+    call 0x4000:0x0839
+  %else
+    call 0x4F46
+  %endif
+    UPLOAD
+    DISPLAY_PORTS
+%%frame:
+    call PLAY_TIME
+    PORT 0x05, 0
+    PORT 0x06, 28
+    call %1
+    UPLOAD
+    DISPLAY_PORTS
+    call 0x4000:READ_KEYPAD
+    mov ax, [PRESSED_KEYS]
+    mov dx, 3
+    mov si, %3
+    test ax, 0x08
+    jnz %%cancel
+    test ax, 0x04
+    jnz %%accept
+    test ax, 0x50
+    jz %%frame
+    test ax, 0x40
+    jz %%up
+    call move_down
+    call %4
+    jmp %%moved
+%%up:
+    call move_up
+    call %5
+%%moved:
+    SOUND 146
+    jmp %%frame
+%%accept:
+    SOUND 147
+    call %6
+  %if %7 == 1
+    call PARTY_OVERVIEW
+  %endif
+    cmp byte [0xD84A], 0
+    jne %%end
+  %if %7 == 0
+    call PREPARE_MENU
+    call PARTY_OVERVIEW
+  %endif
+    jmp %%outer
+%%cancel:
+    SOUND 148
+%%end:
+    ret
+%endmacro
+
+equipment_tab_body:
+    MEMBER_TAB 0x453B, 0x2092, 0xD853, 0x3B45, 0x3B76, 0x2E5B, 0
+transfer_tab_body:
+    MEMBER_TAB 0x453B, 0x2892, 0xD853, 0x4706, 0x472F, 0x3CBE, 1
+formation_tab_body:
+    MEMBER_TAB 0x4F15, 0, 0xD842, 0x3B45, 0x3B76, 0x4BB9, 2
+
+; run_options_tab.
+options_tab_body:
+    mov ax, 0
+    mov ds, ax
+    mov byte [0xD840], 0
+    mov byte [0xD842], 0
+    mov byte [0xD843], 0
+    mov byte [0xD852], 0
+    mov byte [0xD84A], 0
+    mov byte [0xD84B], 0
+    CLEAR_SCREEN_ONE
+    DISPLAY_PORTS
+    PORT 0x05, 0
+    PORT 0x06, 12
+.outer:
+    mov di, 0x6C0C
+    call 0x7204
+    call FIELD_MENU_LABEL
+    call 0x728D
+    UPLOAD
+.frame:
+    call 0x4000:READ_KEYPAD
+    mov ax, [PRESSED_KEYS]
+    mov dx, 5
+    mov si, 0xD842
+    test ax, 0x08
+    jnz .cancel
+    test ax, 0x04
+    jz .moves
+    mov bl, [0xD842]
+    mov bh, 0
+    shl bx, 1
+    mov ax, [cs:bx + 0x6BDE]
+    call ax
+    jmp .outer
+.moves:
+    test ax, 0x50
+    jz .redraw
+    test ax, 0x10
+    jnz .up
+    call move_down_ss
+    jmp .moved
+.up:
+    call move_up_ss
+.moved:
+    SOUND 146
+.redraw:
+    mov di, 0x6C0C
+    call 0x7204
+    call FIELD_MENU_LABEL
+    call 0x4000:DMA_SPRITES
+    call 0x4000:DMA_PALETTES
+    call 0x4000:WAIT_VBLANK
+    jmp .frame
+
+.cancel:
+    SOUND 148
     ret
 
 ; select_direction_destination: the crystal chooser.

@@ -16,6 +16,7 @@
 #include "game/routines/cursors/routines.h"
 #include "game/routines/field_menu/routines.h"
 #include "game/routines/menu_cases/menu_cases.h"
+#include "game/routines/party/routines.h"
 
 namespace tamrok::test::field_menu {
 
@@ -142,6 +143,15 @@ inline void base_state(emu::Wsc& wsc, const std::function<void(emu::Wsc&)>& setu
   // (the menu's copies) then ends before the vertical blank, as the natives' does.
   wsc.restart_line_count();
   if (setup) setup(wsc);
+}
+
+// The menu's base screen as `open_party_menu` prepares it before the list runs.
+inline void prepared_menu(emu::Wsc& wsc) {
+  game::Machine m = game::Machine::of(wsc);
+  const emu::V30MZRegisters registers = *m.regs;
+  m.regs->cs = 0x4000;
+  game::prepare_party_menu_entry_core(m);
+  *m.regs = registers;
 }
 
 // The translated routines the stand-ins call, installed on both sides.

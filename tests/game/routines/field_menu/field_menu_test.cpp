@@ -145,15 +145,6 @@ TEST(OpenPartyMenuAgainstRom, StandInCases) {
   }
 }
 
-// The menu's base screen as `open_party_menu` prepares it before the list runs.
-void prepared_menu(Wsc& wsc) {
-  game::Machine m = game::Machine::of(wsc);
-  const emu::V30MZRegisters registers = *m.regs;
-  m.regs->cs = 0x4000;
-  game::prepare_party_menu_entry_core(m);
-  *m.regs = registers;
-}
-
 // The category list run by itself with the host's answers, then keys; what it ran.
 struct ListRun {
   NativeRun run;
@@ -165,7 +156,7 @@ struct ListRun {
               wsc.ram[kTabExit] = 1;
               wsc.ram[kLoadResult] = 1;
               if (setup) setup(wsc);
-              prepared_menu(wsc);
+              field_menu::prepared_menu(wsc);
             },
             std::move(keys),
             [=](NativeRun& r) {
@@ -270,7 +261,7 @@ TEST(CategoryList, ALoadTabLeftWithoutLoadingPutsTheHostNamesBack) {
       [](Wsc& wsc) {
         game::Session::of(wsc).player_names.names[0] = "Ann";
         wsc.ram[kLoadResult] = 1;
-        prepared_menu(wsc);
+        field_menu::prepared_menu(wsc);
       },
       presses({Wsc::kKeyX1, Wsc::kKeyA, Wsc::kKeyB}),
       [](NativeRun& r) {
@@ -310,7 +301,7 @@ TEST(SelectPartyMenuCategoryAgainstRom, StandInCases) {
         kSelect,
         [&](Wsc& wsc) {
           wsc.ram[kTabExit] = k.tab_exit;
-          prepared_menu(wsc);
+          field_menu::prepared_menu(wsc);
         },
         k.keys);
     c.frame_budget = 200;
