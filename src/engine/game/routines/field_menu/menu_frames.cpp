@@ -9,6 +9,7 @@
 #include "game/routines/library/routines.h"
 #include "game/routines/story/sound_driver.h"
 #include "game/runtime/computed.h"
+#include "game/runtime/hooks.h"
 #include "game/text/reads/text_reads.h"
 
 namespace tamrok::game {
@@ -175,6 +176,35 @@ void item_menu_frame(Machine& m, std::uint16_t drawer, std::uint8_t sprites) {
   menu_display_ports(m);
   far_read_keypad(m);
   menu_keys(m, false);
+}
+
+void clear_bytes(Machine& m, std::initializer_list<std::uint16_t> addresses) {
+  for (const std::uint16_t a : addresses) m.wr8(m.regs->ds, a, 0);
+}
+
+void tab_upload(Machine& m) {
+  dma_sprite_table_core(m);
+  far_wait_vblank(m);
+  dma_palettes_core(m);
+}
+
+std::uint16_t tab_poll(Machine& m, std::uint8_t last, std::uint16_t cursor, bool through_ss) {
+  far_read_keypad(m);
+  const std::uint16_t keys = menu_keys(m, through_ss);
+  m.regs->dx = last;
+  m.regs->si = cursor;
+  return keys;
+}
+
+// The cursor byte at SI moved within 0..DL (the rule of `menu_move`).
+void tab_move(Machine& m, bool down, bool through_ss) {
+  menu_move(m, !down, m.dl(), through_ss ? m.regs->ss : -1);
+}
+
+// The scene of a member tab closes once however the driver ends.
+void close_scene(Machine& m, UiSceneScope& scope, hooks::Event event) {
+  scope.dismiss();
+  hooks::emit(event, m, hooks::kSceneClose);
 }
 
 void wait_menu_key(Machine& m) {

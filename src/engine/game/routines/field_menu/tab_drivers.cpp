@@ -1,8 +1,8 @@
-// The field menu's tab drivers, bank 0x34 (0x341FB7-0x346B29): the inventory tab, the three
-// member tabs (equipment, transfer, formation), the progress tab, the save tab and the options
-// tab. Each sets up the second screen and the display, draws its screen through the drawers of
-// the screens it shows, then reads the keys once a frame: B leaves, A runs the row's action, the
-// cursor keys move with wrap-around.
+// The field menu's tab drivers, bank 0x34 (0x341FB7, 0x345139, 0x345FFD, 0x346B29): the
+// inventory tab, the progress tab, the save tab and the options tab (the member tabs are in
+// member_tabs.cpp). Each sets up the second screen and the display, draws its screen through the
+// drawers of the screens it shows, then reads the keys once a frame: B leaves, A runs the row's
+// action, the cursor keys move with wrap-around.
 
 #include "game/data/reads/save_list.h"
 #include "game/routines/cursors/routines.h"
@@ -24,7 +24,6 @@ using emu::V30MZ;
 
 constexpr std::uint16_t kBank34Segment = 0x4000;
 constexpr std::uint16_t kListSelector = 0xD852;  // inventory: 0 the items, 1 the key items
-constexpr std::uint16_t kMemberRow = 0xD853;
 constexpr std::uint16_t kPressedKeys = 0xC806;
 
 constexpr std::uint16_t kKeyA = 0x04;
@@ -66,123 +65,11 @@ void clear_second_screen(Machine& m) {
   fill_screen_rect_core(m);
 }
 
-void clear_bytes(Machine& m, std::initializer_list<std::uint16_t> addresses) {
-  for (const std::uint16_t a : addresses) m.wr8(m.regs->ds, a, 0);
-}
-
-void tab_upload(Machine& m) {
-  dma_sprite_table_core(m);
-  far_wait_vblank(m);
-  dma_palettes_core(m);
-}
-
-std::uint16_t tab_poll(Machine& m, std::uint8_t last, std::uint16_t cursor, bool through_ss) {
-  far_read_keypad(m);
-  const std::uint16_t keys = menu_keys(m, through_ss);
-  m.regs->dx = last;
-  m.regs->si = cursor;
-  return keys;
-}
-
-// The cursor byte at SI moved within 0..DL (the rule of `menu_move`).
-void tab_move(Machine& m, bool down, bool through_ss) {
-  menu_move(m, !down, m.dl(), through_ss ? m.regs->ss : -1);
-}
-
 // The frame after a cursor move: sprite table, palettes, one frame.
 void cursor_frame(Machine& m) {
   dma_sprite_table_core(m);
   dma_palettes_core(m);
   far_wait_vblank(m);
-}
-
-struct MemberTab {
-  std::uint16_t drawer;  // the cursor drawer
-  std::uint16_t label;   // kinds 0, 1: sprite entry 24's position; 0 for the review screen
-  int frame_state;       // Event 17's state each frame
-  std::uint16_t cursor;  // the byte the keys move
-  std::uint16_t next;    // the handlers of the next and previous member
-  std::uint16_t previous;
-  std::uint16_t action;  // the handler A runs
-};
-
-constexpr MemberTab kMemberTabs[] = {
-    {0x453B, 0x2092, 2, kMemberRow, 0x3B45, 0x3B76, 0x2E5B},  // equipment
-    {0x453B, 0x2892, 4, kMemberRow, 0x4706, 0x472F, 0x3CBE},  // transfer
-    {0x4F15, 0, 7, kRowCursor, 0x3B45, 0x3B76, 0x4BB9},       // formation
-};
-constexpr std::uint16_t kReviewScreen = 0x4F46;
-
-// The scene of a member tab closes once however the driver ends.
-void close_scene(Machine& m, UiSceneScope& scope, hooks::Event event) {
-  scope.dismiss();
-  hooks::emit(event, m, hooks::kSceneClose);
-}
-
-void run_member_tab_core(Machine& m, int kind) {
-  const MemberTab& tab = kMemberTabs[kind];
-  hooks::emit(hooks::Event::party_menu, m, hooks::scene_open(0));
-  UiSceneScope scope{&m, hooks::Event::party_menu};
-  m.regs->ax = 0;
-  m.regs->ds = 0;
-  clear_bytes(
-      m, {kFirstChoice, kRowCursor, kSecondCursor, kThirdCursor, kListSelector, kMemberRow, 0xD854,
-          0xD859, 0xD85A, 0xD85B, 0xD85C, kMenuExit, 0xD855, 0xD856, 0xD857, 0xD858});
-  draw_party_overview_core(m);
-  m.regs->ax = 1;
-  m.regs->bx = 0;
-  m.regs->cx = 0x2020;
-  m.regs->dx = 0x01FF;
-  for (;;) {
-    tab_call(m, tab.drawer);
-    if (tab.label != 0) {
-      m.regs->ax = 24;
-      m.regs->dx = 0x3FFB;
-      m.regs->bx = tab.label;
-      set_sprite_16x16_core(m);
-    } else {
-      tab_call(m, kReviewScreen);
-    }
-    tab_upload(m);
-    menu_display_ports(m);
-    for (;;) {
-      draw_play_time_core(m);
-      menu_sprite_window(m, 28);
-      tab_call(m, tab.drawer);
-      tab_upload(m);
-      menu_display_ports(m);
-      hooks::emit(hooks::Event::party_menu, m, hooks::scene_update(tab.frame_state));
-      const std::uint16_t keys = tab_poll(m, 3, tab.cursor, false);
-      if ((keys & kKeyB) != 0) {
-        menu_sound(m, kSoundCancel);
-        close_scene(m, scope, hooks::Event::party_menu);
-        return;
-      }
-      if ((keys & kKeyA) != 0) break;
-      if ((keys & kKeysUpDown) != 0) {
-        const bool down = (keys & kKeyDown) != 0;
-        tab_move(m, down, false);
-        tab_call(m, down ? tab.next : tab.previous);
-        menu_sound(m, kSoundMove);
-      }
-    }
-    menu_sound(m, kSoundAccept);
-    if (kind != 2) hooks::emit(hooks::Event::party_menu, m, {0, 2, 0});
-    tab_call(m, tab.action);
-    if (!in_bank(m)) {
-      close_scene(m, scope, hooks::Event::party_menu);
-      return;
-    }
-    if (kind == 1) draw_party_overview_core(m);
-    if (m.rd8(m.regs->ds, kMenuExit) != 0) {
-      close_scene(m, scope, hooks::Event::party_menu);
-      return;
-    }
-    if (kind == 0) {
-      prepare_party_menu_entry_core(m);
-      draw_party_overview_core(m);
-    }
-  }
 }
 
 void draw_progress_hint(Machine& m, TextKey key, std::uint16_t at) {
@@ -264,36 +151,6 @@ void run_inventory_tab_core(Machine& m) {
 void run_inventory_tab(Machine& m) {
   if (!field_menu_texts_or_decline(m)) return;
   run_inventory_tab_core(m);
-  if (in_bank(m)) computed::near_return(m);
-}
-
-void run_equipment_tab_core(Machine& m) {
-  run_member_tab_core(m, 0);
-}
-
-void run_equipment_tab(Machine& m) {
-  if (!field_menu_texts_or_decline(m)) return;
-  run_equipment_tab_core(m);
-  if (in_bank(m)) computed::near_return(m);
-}
-
-void run_transfer_tab_core(Machine& m) {
-  run_member_tab_core(m, 1);
-}
-
-void run_transfer_tab(Machine& m) {
-  if (!field_menu_texts_or_decline(m)) return;
-  run_transfer_tab_core(m);
-  if (in_bank(m)) computed::near_return(m);
-}
-
-void run_formation_tab_core(Machine& m) {
-  run_member_tab_core(m, 2);
-}
-
-void run_formation_tab(Machine& m) {
-  if (!field_menu_texts_or_decline(m)) return;
-  run_formation_tab_core(m);
   if (in_bank(m)) computed::near_return(m);
 }
 
