@@ -7,6 +7,7 @@
 
 #include "game/routines/field_effects/routines.h"
 #include "game/routines/field_items/routines.h"
+#include "game/routines/field_menu/routines.h"
 #include "game/routines/inventory/routines.h"
 #include "game/routines/registry.h"
 
@@ -15,15 +16,15 @@ namespace tamrok::game {
 namespace {
 
 constexpr ComputedTarget kComputedTargets[] = {
-    {0x34198B, "select_party_menu_category", nullptr},
-    {0x341FB7, "run_inventory_tab", nullptr},
-    {0x342D43, "run_equipment_tab", nullptr},
-    {0x343BA7, "run_transfer_tab", nullptr},
-    {0x344AB1, "run_formation_tab", nullptr},
-    {0x345139, "run_progress_tab", nullptr},
+    {0x34198B, "select_party_menu_category", select_party_menu_category_core},
+    {0x341FB7, "run_inventory_tab", run_inventory_tab_core},
+    {0x342D43, "run_equipment_tab", run_equipment_tab_core},
+    {0x343BA7, "run_transfer_tab", run_transfer_tab_core},
+    {0x344AB1, "run_formation_tab", run_formation_tab_core},
+    {0x345139, "run_progress_tab", run_progress_tab_core},
     {0x34527B, "run_creation_unlock_browser", nullptr},
-    {0x345FFD, "run_save_tab", nullptr},
-    {0x346B29, "run_options_tab", nullptr},
+    {0x345FFD, "run_save_tab", run_save_tab_core},
+    {0x346B29, "run_options_tab", run_options_tab_core},
     {0x346C1A, "run_dash_setting_menu", nullptr},
     {0x346CC7, "disable_dash", nullptr},
     {0x346CCF, "run_dash_button_mode_menu", nullptr},

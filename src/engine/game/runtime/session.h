@@ -132,6 +132,8 @@ class Session {
 
   // --- State ---
 
+  // 1 once a save was loaded through the field menu's Load row: the field's next menu attempt
+  // rebuilds its controls and display instead of restoring them.
   std::uint8_t field_menu_rebuild = 0;
   std::uint8_t confirm_esper_change = 0;
   std::uint8_t host_battle_screen = 0;

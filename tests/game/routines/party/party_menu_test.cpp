@@ -53,6 +53,8 @@ TEST(MenuCategories, StartOrAYButtonWithACategoryOpensTheMenu) {
       {"Y1 with 0, Y2 with 3", 0x0300, {0, 3, 0, 0}, true, 0xD0E9},
       {"Y4 found first", 0x0F00, {2, 2, 2, 2}, true, 0xD0EB},
       {"no keys", 0, {1, 1, 1, 1}, false, 0xD0E7},
+      {"Y1 with 10 or more opens nothing", 0x0F00, {10, 0x80, 0xFF, 9}, false, 0xD0E7},
+      {"Y3 with 12, Y2 with 8", 0x0600, {1, 8, 12, 1}, true, 0xD0E9},
   };
   for (const Case& c : cases) {
     Rig r;

@@ -60,7 +60,9 @@ void test_menu_categories_core(Machine& m) {
       computed::compare<std::uint8_t>(m, category, 0);
       if (category != 0) {
         computed::compare<std::uint8_t>(m, category, kNoCategory);
-        if (category != kNoCategory) {
+        // tamrok: a byte above 9 (an edited save) opens nothing, as 9 does; the cartridge would
+        // open "category n" through its nine-entry table, a jump into arbitrary code.
+        if (category < kNoCategory) {
           m.regs->flags = static_cast<std::uint16_t>(m.regs->flags | V30MZ::kCF);
           return;
         }

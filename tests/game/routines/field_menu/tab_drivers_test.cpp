@@ -1,0 +1,321 @@
+// The field menu's tab drivers: the inventory tab's lists, keys and Event 16, the member tabs'
+// scene (Event 17 opened and closed once), member steps and actions, the options tab's rows,
+// the progress tab's end on CF, the save tab's refusals with Event 31, and the inventory,
+// member and options tabs against their stand-ins.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/routines/field_menu/field_menu_cases.h"
+
+namespace tamrok::test {
+namespace {
+
+using emu::Wsc;
+using field_menu::NativeRun;
+using game::hooks::Event;
+
+constexpr std::uint32_t kInventoryTab = 0x341FB7;
+constexpr std::uint32_t kMemberTabs[3] = {0x342D43, 0x343BA7, 0x344AB1};
+constexpr std::uint32_t kProgressTab = 0x345139;
+constexpr std::uint32_t kSaveTab = 0x345FFD;
+constexpr std::uint32_t kOptionsTab = 0x346B29;
+// The drawers the tabs call, translated already: installed on both sides.
+constexpr std::uint32_t kTabDrawers[] = {0x3428E4, 0x342B08, 0x348262, 0x34453B,
+                                         0x344F15, 0x3461C1, 0x347204, 0x3454F0};
+
+std::vector<KeyStep> presses(const std::vector<std::uint16_t>& keys) {
+  std::vector<KeyStep> out;
+  std::uint64_t frame = 3;
+  for (const std::uint16_t k : keys) {
+    out.push_back({frame, k});
+    out.push_back({frame + 1, 0});
+    frame += 2;
+  }
+  return out;
+}
+
+std::vector<game::Routine> rows_with_drawers(std::uint32_t address) {
+  std::vector<game::Routine> rows{menu::row_at(address)};
+  for (const std::uint32_t d : kTabDrawers) rows.push_back(menu::row_at(d));
+  return rows;
+}
+
+DiffCase tab_case(std::uint32_t address, const std::function<void(Wsc&)>& setup,
+                  std::vector<KeyStep> keys) {
+  DiffCase c = field_menu::frame_case(address, setup, std::move(keys));
+  for (const std::uint32_t d : kTabDrawers) c.callees.push_back(menu::row_at(d));
+  c.frame_budget = 200;
+  return c;
+}
+
+struct InventoryCase {
+  std::string what;
+  std::vector<std::uint16_t> keys;
+  std::uint8_t action_exit;  // the exit flag the action leaves
+  std::uint8_t row, key_row, list;
+  std::vector<int> states;  // Event 16's `a`, in order, after the opening frame's 1s
+  int actions;
+};
+
+std::vector<InventoryCase> inventory_cases() {
+  return {
+      {"B", {Wsc::kKeyB}, 0, 0, 0, 0, {0}, 0},
+      {"up from row 0 wraps to 9", {Wsc::kKeyX1, Wsc::kKeyB}, 0, 9, 0, 0, {0}, 0},
+      {"left on the items list does nothing", {Wsc::kKeyX4, Wsc::kKeyB}, 0, 0, 0, 0, {0}, 0},
+      {"right twice, up: key items wrap to 8",
+       {Wsc::kKeyX2, Wsc::kKeyX2, Wsc::kKeyX1, Wsc::kKeyB},
+       0,
+       0,
+       8,
+       1,
+       {0},
+       0},
+      {"A on row 0", {Wsc::kKeyA, Wsc::kKeyB}, 0, 0, 0, 0, {2, 0}, 1},
+      {"A on the Crystal row closing the menu",
+       {Wsc::kKeyX1, Wsc::kKeyX1, Wsc::kKeyA},
+       1,
+       8,
+       0,
+       0,
+       {0},
+       1},
+      {"A on the key items' row 8", {Wsc::kKeyX2, Wsc::kKeyX1, Wsc::kKeyA}, 1, 0, 8, 1, {2}, 1},
+  };
+}
+
+void inventory_state(Wsc& wsc, const InventoryCase& k) {
+  wsc.ram[0xC931] = k.action_exit;
+  wsc.ram[0xD852] = 1;  // left over: the tab opens on the items list
+}
+
+TEST(InventoryTab, ListsKeysAndEvent16) {
+  for (const InventoryCase& k : inventory_cases()) {
+    NativeRun run(
+        rows_with_drawers(kInventoryTab), [&](Wsc& wsc) { inventory_state(wsc, k); },
+        presses(k.keys));
+    ASSERT_TRUE(run.returned()) << k.what;
+    EXPECT_EQ(run.ram(0xD842), k.row) << k.what << ": items row";
+    EXPECT_EQ(run.ram(0xD843), k.key_row) << k.what << ": key items row";
+    EXPECT_EQ(run.ram(0xD852), k.list) << k.what << ": list";
+    EXPECT_EQ(run.ram(0xC930), k.actions) << k.what << ": actions run";
+    std::vector<int> states;
+    for (const auto& e : run.hooks.events(Event::inventory_tab)) {
+      if (e.args.a != 1) states.push_back(e.args.a);
+    }
+    EXPECT_EQ(states, k.states) << k.what << ": " << run.hooks.describe();
+  }
+}
+
+TEST(InventoryTabAgainstRom, StandInCases) {
+  for (const InventoryCase& k : inventory_cases()) {
+    DiffCase c = tab_case(
+        kInventoryTab, [&](Wsc& wsc) { inventory_state(wsc, k); }, presses(k.keys));
+    SCOPED_TRACE(k.what + " (stand-in)");
+    field_menu::expect_same_but_hooks(c);
+  }
+}
+
+struct MemberCase {
+  std::string what;
+  std::vector<std::uint16_t> keys;
+  std::uint8_t action_exit;
+  std::uint8_t cursor;  // the member row at the end
+  int steps;            // member handlers run
+  int actions;
+};
+
+std::vector<MemberCase> member_cases() {
+  return {
+      {"B", {Wsc::kKeyB}, 0, 0, 0, 0},
+      {"down, down, up, B", {Wsc::kKeyX3, Wsc::kKeyX3, Wsc::kKeyX1, Wsc::kKeyB}, 0, 1, 3, 0},
+      {"up from 0 wraps to 3, A closing the menu", {Wsc::kKeyX1, Wsc::kKeyA}, 1, 3, 1, 1},
+      {"A, back, B", {Wsc::kKeyA, Wsc::kKeyB}, 0, 0, 0, 1},
+  };
+}
+
+void member_state(Wsc& wsc, const MemberCase& k) {
+  wsc.ram[0xC931] = k.action_exit;
+  field_menu::prepared_menu(wsc);
+}
+
+TEST(MemberTabs, SceneStepsAndActions) {
+  constexpr std::uint8_t kNextHandler[3] = {1, 3, 1};
+  constexpr std::uint16_t kCursor[3] = {0xD853, 0xD853, 0xD842};
+  constexpr int kFrameState[3] = {2, 4, 7};
+  for (int kind = 0; kind < 3; ++kind) {
+    for (const MemberCase& k : member_cases()) {
+      const std::string what = "kind " + std::to_string(kind) + ": " + k.what;
+      NativeRun run(
+          rows_with_drawers(kMemberTabs[kind]), [&](Wsc& wsc) { member_state(wsc, k); },
+          presses(k.keys));
+      ASSERT_TRUE(run.returned()) << what;
+      EXPECT_EQ(run.ram(kCursor[kind]), k.cursor) << what << ": member row";
+      EXPECT_EQ(run.ram(0xC935), k.steps) << what << ": member steps";
+      EXPECT_EQ(run.ram(0xC933), k.actions) << what << ": actions";
+      if (k.actions != 0) EXPECT_EQ(run.ram(0xC932), kind + 1) << what << ": the action";
+      if (k.steps != 0 && k.keys.front() == Wsc::kKeyX3) {
+        EXPECT_NE(run.ram(0xC934), 0) << what;
+      }
+      if (k.keys.front() == Wsc::kKeyX1) {
+        EXPECT_EQ(run.ram(0xC934), kNextHandler[kind] + 1) << what << ": the previous member";
+      }
+      const auto events = run.hooks.events(Event::party_menu);
+      ASSERT_FALSE(events.empty()) << what;
+      EXPECT_EQ(events.front().args.b, 1) << what << ": opened";
+      int closes = 0, tabs = 0, frames = 0;
+      for (const auto& e : events) {
+        closes += e.args.b == -1;
+        tabs += e.args.b == 2;
+        frames += e.args.b == 0 && e.args.a == kFrameState[kind];
+      }
+      EXPECT_EQ(closes, 1) << what << ": closed once";
+      EXPECT_EQ(events.back().args.b, -1) << what << ": closed last";
+      EXPECT_EQ(tabs, kind == 2 ? 0 : k.actions) << what << ": {0, 2, 0} before an action";
+      EXPECT_GE(frames, 2) << what << ": the tab's state each frame";
+    }
+  }
+}
+
+TEST(MemberTabsAgainstRom, StandInCases) {
+  for (int kind = 0; kind < 3; ++kind) {
+    for (const MemberCase& k : member_cases()) {
+      DiffCase c = tab_case(
+          kMemberTabs[kind], [&](Wsc& wsc) { member_state(wsc, k); }, presses(k.keys));
+      SCOPED_TRACE("kind " + std::to_string(kind) + ": " + k.what + " (stand-in)");
+      field_menu::expect_same_but_hooks(c);
+    }
+  }
+}
+
+struct OptionsCase {
+  std::string what;
+  std::vector<std::uint16_t> keys;
+  std::uint8_t row;
+  int menus;
+  std::uint8_t last_menu;
+};
+
+std::vector<OptionsCase> options_cases() {
+  return {
+      {"B", {Wsc::kKeyB}, 0, 0, 0},
+      {"up wraps to row 5", {Wsc::kKeyX1, Wsc::kKeyB}, 5, 0, 0},
+      {"down twice, A: row 2's menu, B",
+       {Wsc::kKeyX3, Wsc::kKeyX3, Wsc::kKeyA, Wsc::kKeyB},
+       2,
+       1,
+       2},
+      {"A twice", {Wsc::kKeyA, Wsc::kKeyA, Wsc::kKeyB}, 0, 2, 0},
+  };
+}
+
+TEST(OptionsTab, RowsOpenTheirMenus) {
+  for (const OptionsCase& k : options_cases()) {
+    NativeRun run(rows_with_drawers(kOptionsTab), {}, presses(k.keys));
+    ASSERT_TRUE(run.returned()) << k.what;
+    EXPECT_EQ(run.ram(0xD842), k.row) << k.what;
+    EXPECT_EQ(run.ram(0xC93D), k.menus) << k.what << ": option menus run";
+    if (k.menus != 0) EXPECT_EQ(run.ram(0xC93C), k.last_menu) << k.what;
+    EXPECT_EQ(run.ram(0xC93B), 1 + k.menus) << k.what << ": the options screen drawn";
+    for (const Event e :
+         {Event::inventory_tab, Event::party_menu, Event::progress_menu, Event::save_menu}) {
+      EXPECT_EQ(run.hooks.count(e), 0) << k.what << ": the options tab fires no menu events";
+    }
+  }
+}
+
+TEST(OptionsTabAgainstRom, StandInCases) {
+  for (const OptionsCase& k : options_cases()) {
+    DiffCase c = tab_case(kOptionsTab, {}, presses(k.keys));
+    SCOPED_TRACE(k.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(ProgressTab, RunsRowsUntilOneReturnsCarry) {
+  struct Case {
+    std::string what;
+    std::vector<std::uint16_t> keys;
+    std::uint8_t carry_bits;  // bit r: row r's handler returns CF = 1
+    int handlers;
+    std::uint8_t list;  // 0xD852
+  };
+  const Case cases[] = {
+      {"B", {Wsc::kKeyB}, 0, 0, 0},
+      {"A on row 0 returning CF = 1 ends", {Wsc::kKeyA}, 1, 1, 0},
+      {"A on row 0 (CF = 0), right, A on row 1 (CF = 1)",
+       {Wsc::kKeyA, Wsc::kKeyX2, Wsc::kKeyA},
+       2,
+       2,
+       0},
+      {"Y4 wraps the list to 4, then B", {Wsc::kKeyY4, Wsc::kKeyB}, 0, 0, 4},
+      {"Y2 five times comes back to 0",
+       {Wsc::kKeyY2, Wsc::kKeyY2, Wsc::kKeyY2, Wsc::kKeyY2, Wsc::kKeyY2, Wsc::kKeyB},
+       0,
+       0,
+       0},
+  };
+  for (const Case& k : cases) {
+    NativeRun run(
+        rows_with_drawers(kProgressTab), [&](Wsc& wsc) { wsc.ram[0xC942] = k.carry_bits; },
+        presses(k.keys));
+    ASSERT_TRUE(run.returned()) << k.what;
+    EXPECT_EQ(run.ram(0xC941), k.handlers) << k.what << ": handlers run";
+    EXPECT_EQ(run.ram(0xD852), k.list) << k.what << ": the list";
+    const auto events = run.hooks.events(Event::progress_menu);
+    ASSERT_FALSE(events.empty()) << k.what;
+    EXPECT_EQ(events.front().args.a, 4) << k.what;
+    EXPECT_EQ(events.front().args.b, 1) << k.what;
+    EXPECT_EQ(events.back().args.b, -1) << k.what << ": closed";
+  }
+}
+
+TEST(SaveTab, OpensOnTheLastSlotAndRefusesABrokenSlot) {
+  struct Case {
+    std::string what;
+    std::vector<std::uint16_t> keys;
+    std::uint16_t keep_mask;  // slots whose files failed to read (the host store on when set)
+    std::uint8_t row;
+    int confirms;
+    int refusals;  // Event 31 {7, 0, 0}
+    int key_events;
+  };
+  const Case cases[] = {
+      {"B on the last slot", {Wsc::kKeyB}, 0, 1, 0, 0, 0},
+      {"A saves to the last slot", {Wsc::kKeyA, Wsc::kKeyB}, 0, 1, 1, 0, 1},
+      {"down wraps from 2 to 0", {Wsc::kKeyX3, Wsc::kKeyX3, Wsc::kKeyB}, 0, 0, 0, 0, 2},
+      {"Start only: the event, nothing else", {Wsc::kKeyStart, Wsc::kKeyB}, 0, 1, 0, 0, 1},
+      {"A on a slot whose file failed to read", {Wsc::kKeyA, Wsc::kKeyB}, 0x0002, 1, 0, 1, 1},
+  };
+  for (const Case& k : cases) {
+    NativeRun run(
+        rows_with_drawers(kSaveTab),
+        [&](Wsc& wsc) {
+          wsc.ram[0xC937] = 1;
+          game::SaveSlots& slots = game::Session::of(wsc).save_slots;
+          slots.keep_mask = k.keep_mask;
+          slots.host_store = k.keep_mask != 0;
+        },
+        presses(k.keys));
+    ASSERT_TRUE(run.returned()) << k.what;
+    EXPECT_EQ(run.ram(0xD842), k.row) << k.what << ": row";
+    EXPECT_EQ(run.ram(0xC938), k.confirms) << k.what << ": confirmations";
+    int refusals = 0, key_events = 0;
+    const auto events = run.hooks.events(Event::save_menu);
+    for (const auto& e : events) {
+      refusals += e.args.a == 7;
+      key_events += e.args.a == 2 && e.args.b == 0;
+    }
+    EXPECT_EQ(refusals, k.refusals) << k.what << ": " << run.hooks.describe();
+    EXPECT_EQ(key_events, k.key_events) << k.what << ": Event 31 {2, 0, 0} per key";
+    ASSERT_FALSE(events.empty()) << k.what;
+    EXPECT_EQ(events.front().args.b, 1) << k.what;
+    EXPECT_EQ(events.back().args.b, -1) << k.what;
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test
