@@ -1,0 +1,48 @@
+#pragma once
+
+// The options screen of the field menu, bank 0x34: the screen with its value column, the side
+// panels of its sub-menus, the sub-menus of dash, dash button mode, automatic targeting, monster
+// preview, dialogue speed and the Y-key shortcuts, the setters their handler tables name, and the
+// two routines that put every option back to its default.
+
+#include <cstdint>
+
+#include "game/runtime/machine.h"
+
+namespace tamrok::game {
+
+// Game state, through SS.
+inline constexpr std::uint16_t kDialogueSpeed = 0xD0E6;  // 0-7, shown as 1-8
+inline constexpr std::uint16_t kFieldOptions = 0xD0E7;
+inline constexpr std::uint16_t kPartyOrder = 0xD0E8;  // Y1-Y4: the category each key opens
+// Bits of `field_options`. 0x10 is set by the defaults and read by none of the option routines.
+inline constexpr std::uint8_t kDashOn = 0x01;
+inline constexpr std::uint8_t kAutoTargetOn = 0x02;
+// Set: the field's stepping dashes while B is NOT held; clear: while it is held.
+inline constexpr std::uint8_t kDashWhileReleased = 0x04;
+inline constexpr std::uint8_t kMonsterPreviewOn = 0x08;
+inline constexpr std::uint16_t kOptionsSegment = 0x4000;
+
+// Setters: the bit change on `field_options`, flags of the last AND or OR, then CF = 1.
+void disable_dash_core(Machine& m);
+void disable_dash(Machine& m);
+void dash_while_button_held_core(Machine& m);
+void dash_while_button_held(Machine& m);
+void dash_while_button_released_core(Machine& m);
+void dash_while_button_released(Machine& m);
+void disable_auto_target_core(Machine& m);
+void disable_auto_target(Machine& m);
+void enable_auto_target_core(Machine& m);
+void enable_auto_target(Machine& m);
+void disable_monster_preview_core(Machine& m);
+void disable_monster_preview(Machine& m);
+void enable_monster_preview_core(Machine& m);
+void enable_monster_preview(Machine& m);
+
+// The defaults: dialogue speed 4, Y1-Y4 open categories 3, 1, 8, 2, `field_options` 0x1F;
+// AL = 0x1F. The first requests sound 17 before; the second returns far.
+void reset_dialogue_order_with_sound_core(Machine& m);
+void reset_dialogue_order_with_sound(Machine& m);
+void reset_dialogue_party_order(Machine& m);
+
+}  // namespace tamrok::game
