@@ -62,6 +62,8 @@ enable_monster_preview:         ; 0x346F24
     ret
     AT 0x7138
     jmp reset_with_sound_body   ; 0x347138
+    AT 0x76B3 + 2 * 10
+    dw category_ten_name        ; the category names' word table, entry 10
     AT 0x7722
     call write_defaults         ; 0x347722
     retf
@@ -82,6 +84,13 @@ write_defaults:
     mov al, 0x1F
     mov [ss:FIELD_OPTIONS], al
     ret
+
+category_ten_name:
+    db 0xCA, 0xFF
+
+    AT 0xD200
+positions:                      ; a cursor position table: y in the high byte, x in the low
+    dw 0x3010, 0x3820, 0x4030
 
     AT 0xFFFF
     inc ax

@@ -45,4 +45,34 @@ void reset_dialogue_order_with_sound_core(Machine& m);
 void reset_dialogue_order_with_sound(Machine& m);
 void reset_dialogue_party_order(Machine& m);
 
+// The screen: frame, labels and values on map 0; every register but FLAGS kept.
+void draw_options_screen_core(Machine& m);
+void draw_options_screen(Machine& m);
+// The value column: dash and its button mode, automatic targeting, monster preview, dialogue
+// speed + 1.
+void option_values_core(Machine& m);
+void draw_option_values(Machine& m);
+// AL AND AH zero: the text at DS:DI, else DS:SI, drawn at BX on map 0.
+void draw_option_label(Machine& m);
+// The cursor sprite from entry `sprite` at the position CS:DI + 2 * the index byte at
+// SS:`index_address`, remembered at 0x014A.
+void dialogue_cursor_core(Machine& m, std::uint16_t index_address, std::uint16_t sprite);
+void draw_options_primary_cursor(Machine& m);         // 0xD843, entry 4
+void draw_options_secondary_cursor_core(Machine& m);  // 0xD844, entry 8
+void draw_options_secondary_cursor(Machine& m);
+// The side panel of a sub-menu: 0 dash, 1 dash button mode, 2 one on/off choice, 3 dialogue
+// speed, 4 the Y keys with their categories; every register but FLAGS kept.
+void draw_option_panel_core(Machine& m, int kind);
+void draw_abbreviated_option_panel(Machine& m);
+void draw_full_option_panel(Machine& m);
+void draw_centered_option_panel(Machine& m);
+void draw_dialogue_speed_panel(Machine& m);
+void draw_dialogue_party_order_panel(Machine& m);
+// The name of category DL on map AL at BX; DX = 2 * DL.
+void draw_dialogue_member_name_core(Machine& m);
+void draw_dialogue_member_name(Machine& m);
+// The categories 1-9 a Y key can open, in a window beside the panel; registers kept.
+void draw_dialogue_member_list_core(Machine& m);
+void draw_dialogue_member_list(Machine& m);
+
 }  // namespace tamrok::game
