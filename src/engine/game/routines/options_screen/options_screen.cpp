@@ -228,8 +228,6 @@ void draw_option_panel_core(Machine& m, int kind) {
   put_back_registers(m, saved);
 }
 
-namespace {
-
 // A registered panel shows only texts it can give; otherwise the cartridge's routine draws it.
 bool option_panel_texts_or_decline(Machine& m, int kind) {
   const Panel& panel = kPanels[kind];
@@ -245,6 +243,8 @@ bool option_panel_texts_or_decline(Machine& m, int kind) {
   }
   return true;
 }
+
+namespace {
 
 template <int kKind>
 void draw_option_panel(Machine& m) {

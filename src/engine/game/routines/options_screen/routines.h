@@ -68,11 +68,28 @@ void draw_full_option_panel(Machine& m);
 void draw_centered_option_panel(Machine& m);
 void draw_dialogue_speed_panel(Machine& m);
 void draw_dialogue_party_order_panel(Machine& m);
+// True when every text panel `kind` shows is at hand; otherwise the native declines.
+bool option_panel_texts_or_decline(Machine& m, int kind);
 // The name of category DL on map AL at BX; DX = 2 * DL.
 void draw_dialogue_member_name_core(Machine& m);
 void draw_dialogue_member_name(Machine& m);
 // The categories 1-9 a Y key can open, in a window beside the panel; registers kept.
 void draw_dialogue_member_list_core(Machine& m);
 void draw_dialogue_member_list(Machine& m);
+
+// The sub-menus, on a fiber: no register input; B returns with the flags of its sound request,
+// an applied choice with CF = 1.
+void run_dash_setting_menu_core(Machine& m);
+void run_dash_setting_menu(Machine& m);
+void run_dash_button_mode_menu_core(Machine& m);
+void run_dash_button_mode_menu(Machine& m);
+void run_auto_target_setting_menu_core(Machine& m);  // bracketed by Event 9 {1} and {0}
+void run_auto_target_setting_menu(Machine& m);
+void run_monster_preview_setting_menu_core(Machine& m);
+void run_monster_preview_setting_menu(Machine& m);
+void run_dialogue_speed_menu_core(Machine& m);
+void run_dialogue_speed_menu(Machine& m);
+void run_dialogue_party_order_menu_core(Machine& m);
+void run_dialogue_party_order_menu(Machine& m);
 
 }  // namespace tamrok::game
