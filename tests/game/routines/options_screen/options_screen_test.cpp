@@ -153,12 +153,12 @@ TEST(OptionCursors, PlacedFromThePositionTableAndRemembered) {
   Rig r;
   r.rig.set_ram8(0xD843, 1);
   r.rig.set_ram8(0xD844, 2);
-  r.m.regs->di = 0xD200;  // the stand-in's positions: 0x3010, 0x3820, 0x4030
+  r.m.regs->di = 0xE000;  // the stand-in's positions: 0x3010, 0x3820, 0x4030
   game::dialogue_cursor_core(r.m, 0xD843, 4);
   EXPECT_EQ(r.rig.ram16(0x014A), 0x3820);
   EXPECT_EQ(r.rig.ram8(0xC003 + 4 * 4), 0x20) << "sprite 4's x";
   EXPECT_EQ(r.rig.ram8(0xC002 + 4 * 4), 0x38) << "sprite 4's y";
-  r.m.regs->di = 0xD200;
+  r.m.regs->di = 0xE000;
   game::draw_options_secondary_cursor_core(r.m);
   EXPECT_EQ(r.rig.ram16(0x014A), 0x4030);
   EXPECT_EQ(r.rig.ram8(0xC003 + 4 * 8), 0x30) << "sprite 8's x";

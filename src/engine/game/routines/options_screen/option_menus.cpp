@@ -63,10 +63,15 @@ void wait_for_vblank(Machine& m) {
 }
 
 // The keys pressed or repeating this frame, in AX.
-std::uint16_t read_keys(Machine& m) {
+void read_keys(Machine& m) {
   m.call_far(kOptionsSegment, 0x005C);
   m.regs->ax = m.rd16(m.regs->ds, kPressedKeys);
-  return m.regs->ax;
+}
+
+// TEST AX, mask, as the key tests do: a menu left by B returns with these flags.
+bool pressed(Machine& m, std::uint16_t mask) {
+  computed::test<std::uint16_t>(m, m.regs->ax, mask);
+  return (m.regs->ax & mask) != 0;
 }
 
 void draw_cursor(Machine& m, std::uint16_t positions, std::uint16_t cursor, std::uint16_t sprite) {
@@ -119,15 +124,15 @@ void run_two_value_menu(Machine& m, const TwoValueMenu& menu) {
   for (;;) {
     show(m, menu.positions, menu.cursor, menu.sprite, menu.panel);
     for (;;) {
-      const std::uint16_t keys = read_keys(m);
+      read_keys(m);
       m.regs->dx = 1;
       m.regs->si = menu.cursor;
-      if ((keys & kKeyB) != 0) {
+      if (pressed(m, kKeyB)) {
         sound(m, kSoundCancel);
         announce(m, menu, 0);
         return;
       }
-      if ((keys & kKeyA) != 0) {
+      if (pressed(m, kKeyA)) {
         sound(m, kSoundAccept);
         const std::uint8_t choice = m.rd8(m.regs->ss, menu.cursor);
         m.regs->ax = m.rd16(m.regs->cs, static_cast<std::uint16_t>(menu.handlers + 2 * choice));
@@ -137,8 +142,8 @@ void run_two_value_menu(Machine& m, const TwoValueMenu& menu) {
         announce(m, menu, 0);
         return;
       }
-      if ((keys & (kKeyLeft | kKeyRight)) != 0) {
-        move(m, (keys & kKeyLeft) == 0);
+      if (pressed(m, kKeyLeft | kKeyRight)) {
+        move(m, !pressed(m, kKeyLeft));
         sound(m, kSoundMove);
       }
       present(m, menu.positions, menu.cursor, menu.sprite);
@@ -214,21 +219,21 @@ void run_dialogue_speed_menu_core(Machine& m) {
   m.wr8(m.regs->ss, kPrimaryCursor, m.rd8(m.regs->ss, kDialogueSpeed));
   show(m, kPositions, kPrimaryCursor, 4, 3);
   for (;;) {
-    const std::uint16_t keys = read_keys(m);
+    read_keys(m);
     m.regs->dx = 7;
     m.regs->si = kPrimaryCursor;
-    if ((keys & kKeyB) != 0) {
+    if (pressed(m, kKeyB)) {
       sound(m, kSoundCancel);
       return;
     }
-    if ((keys & kKeyA) != 0) {
+    if (pressed(m, kKeyA)) {
       sound(m, kSoundAccept);
       m.wr8(m.regs->ss, kDialogueSpeed, m.rd8(m.regs->ss, kPrimaryCursor));
       m.regs->flags = static_cast<std::uint16_t>(m.regs->flags | V30MZ::kCF);
       return;
     }
-    if ((keys & (kKeyLeft | kKeyRight)) != 0) {
-      move(m, (keys & kKeyLeft) == 0);
+    if (pressed(m, kKeyLeft | kKeyRight)) {
+      move(m, !pressed(m, kKeyLeft));
       sound(m, kSoundMove);
     }
     present(m, kPositions, kPrimaryCursor, 4);
@@ -248,20 +253,20 @@ void run_dialogue_party_order_menu_core(Machine& m) {
   for (;;) {
     show(m, kPositions, kPrimaryCursor, 4, 4);
     for (;;) {
-      const std::uint16_t keys = read_keys(m);
+      read_keys(m);
       m.regs->dx = 3;
       m.regs->si = kPrimaryCursor;
-      if ((keys & kKeyB) != 0) {
+      if (pressed(m, kKeyB)) {
         sound(m, kSoundCancel);
         return;
       }
-      if ((keys & kKeyA) != 0) {
+      if (pressed(m, kKeyA)) {
         sound(m, kSoundAccept);
         m.call_near_at(kSelectFieldMenuAssignment);
         break;
       }
-      if ((keys & (kKeyUp | kKeyDown)) != 0) {
-        move(m, (keys & kKeyUp) == 0);
+      if (pressed(m, kKeyUp | kKeyDown)) {
+        move(m, !pressed(m, kKeyUp));
         sound(m, kSoundMove);
       }
       present(m, kPositions, kPrimaryCursor, 4);
