@@ -187,6 +187,15 @@ enable_monster_preview:         ; 0x346F24
     ret
     AT 0x7138
     jmp reset_with_sound_body   ; 0x347138
+    AT 0x73F0
+draw_option_label:              ; 0x3473F0
+    and al, ah
+    jnz .keep
+    xchg si, di
+.keep:
+    mov ax, 0
+    call 0x4000:0x091D
+    ret
     AT 0x76B3 + 2 * 10
     dw category_ten_name        ; the category names' word table, entry 10
     AT 0x7722

@@ -164,5 +164,28 @@ TEST(OptionCursors, PlacedFromThePositionTableAndRemembered) {
   EXPECT_EQ(r.rig.ram8(0xC003 + 4 * 8), 0x30) << "sprite 8's x";
 }
 
+// The label of an option bit: the text at DS:SI when AL AND AH is set, the one at DS:DI when not.
+TEST(OptionLabelAgainstRom, TheBitChoosesTheText) {
+  struct Case {
+    std::uint8_t value, mask;
+  };
+  const Case cases[] = {{0x05, 0x04}, {0x05, 0x02}, {0x00, 0x00}, {0xFF, 0x80}};
+  for (const Case& k : cases) {
+    DiffCase c = menu::menu_case(0x3473F0, {menu::kDrawText}, [k](emu::Wsc& wsc) {
+      const std::uint8_t on[] = {0x90, 0x91, 0xFF};
+      const std::uint8_t off[] = {0x92, 0xFF};
+      for (std::size_t i = 0; i < sizeof on; ++i) wsc.ram[0x4010 + i] = on[i];
+      for (std::size_t i = 0; i < sizeof off; ++i) wsc.ram[0x4020 + i] = off[i];
+      wsc.cpu.ax = static_cast<std::uint16_t>(k.mask << 8 | k.value);
+      wsc.cpu.si = 0x4010;
+      wsc.cpu.di = 0x4020;
+      wsc.cpu.bx = 0x0617;
+    });
+    c.rom = case_cartridge(options_rom());
+    SCOPED_TRACE("value " + std::to_string(k.value) + ", mask " + std::to_string(k.mask));
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
 }  // namespace
 }  // namespace tamrok::test
