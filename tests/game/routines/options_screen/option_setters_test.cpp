@@ -91,6 +91,7 @@ TEST(OptionResets, PutEveryOptionBackToItsDefault) {
   } resets[] = {
       {"reset_dialogue_order_with_sound", game::reset_dialogue_order_with_sound_core},
       {"reset_dialogue_party_order", game::reset_dialogue_party_order},
+      {"reset_dialogue_party_order_call_core", game::reset_dialogue_party_order_call_core},
   };
   for (const auto& reset : resets) {
     Rig r;

@@ -126,8 +126,12 @@ void reset_dialogue_order_with_sound(Machine& m) {
   if (m.regs->cs == kOptionsSegment) computed::near_return(m);
 }
 
-void reset_dialogue_party_order(Machine& m) {
+void reset_dialogue_party_order_call_core(Machine& m) {
   write_option_defaults(m);
+}
+
+void reset_dialogue_party_order(Machine& m) {
+  reset_dialogue_party_order_call_core(m);
   computed::far_return(m);
 }
 

@@ -105,8 +105,12 @@ void dialogue_cursor_core(Machine& m, std::uint16_t index_address, std::uint16_t
   set_sprite_16x16_core(m);
 }
 
-void draw_options_primary_cursor(Machine& m) {
+void draw_options_primary_cursor_call_core(Machine& m) {
   dialogue_cursor_core(m, kPrimaryCursor, 4);
+}
+
+void draw_options_primary_cursor(Machine& m) {
+  draw_options_primary_cursor_call_core(m);
   computed::near_return(m);
 }
 
@@ -269,6 +273,22 @@ void draw_dialogue_speed_panel(Machine& m) {
 }
 void draw_dialogue_party_order_panel(Machine& m) {
   draw_option_panel<4>(m);
+}
+
+void draw_abbreviated_option_panel_call_core(Machine& m) {
+  draw_option_panel_core(m, 0);
+}
+void draw_full_option_panel_call_core(Machine& m) {
+  draw_option_panel_core(m, 1);
+}
+void draw_centered_option_panel_call_core(Machine& m) {
+  draw_option_panel_core(m, 2);
+}
+void draw_dialogue_speed_panel_call_core(Machine& m) {
+  draw_option_panel_core(m, 3);
+}
+void draw_dialogue_party_order_panel_call_core(Machine& m) {
+  draw_option_panel_core(m, 4);
 }
 
 void draw_dialogue_member_list_core(Machine& m) {

@@ -77,6 +77,16 @@ void draw_dialogue_member_name(Machine& m);
 void draw_dialogue_member_list_core(Machine& m);
 void draw_dialogue_member_list(Machine& m);
 
+// Entry points of the cartridge with no callers, each doing what its registered routine's body
+// does: the primary cursor, the five panels and the far-returning reset.
+void draw_options_primary_cursor_call_core(Machine& m);
+void draw_abbreviated_option_panel_call_core(Machine& m);
+void draw_full_option_panel_call_core(Machine& m);
+void draw_centered_option_panel_call_core(Machine& m);
+void draw_dialogue_speed_panel_call_core(Machine& m);
+void draw_dialogue_party_order_panel_call_core(Machine& m);
+void reset_dialogue_party_order_call_core(Machine& m);
+
 // The sub-menus, on a fiber: no register input; B returns with the flags of its sound request,
 // an applied choice with CF = 1.
 void run_dash_setting_menu_core(Machine& m);
