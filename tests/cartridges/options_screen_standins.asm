@@ -187,6 +187,12 @@ enable_monster_preview:         ; 0x346F24
     ret
     AT 0x7138
     jmp reset_with_sound_body   ; 0x347138
+    AT 0x728D
+    mov byte [ss:0x4000], 0x8D  ; 0x34728D: the screen, drawn by the cartridge: a mark only
+    ret
+    AT 0x737C
+    mov byte [ss:0x4000], 0x7C  ; 0x34737C: the values, a mark only
+    ret
     AT 0x73F0
 draw_option_label:              ; 0x3473F0
     and al, ah
@@ -195,6 +201,9 @@ draw_option_label:              ; 0x3473F0
 .keep:
     mov ax, 0
     call 0x4000:0x091D
+    ret
+    AT 0x7401
+    mov byte [ss:0x4000], 0x01  ; 0x347401: the dash panel, a mark only
     ret
     AT 0x76B3 + 2 * 10
     dw category_ten_name        ; the category names' word table, entry 10

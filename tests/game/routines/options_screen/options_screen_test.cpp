@@ -9,6 +9,7 @@
 
 #include "game/routines/menu_cases/menu_cases.h"
 #include "game/routines/options_screen/routines.h"
+#include "game/text/text_key_places.h"
 
 namespace tamrok::test {
 namespace {
@@ -183,6 +184,21 @@ TEST(OptionLabelAgainstRom, TheBitChoosesTheText) {
     });
     c.rom = case_cartridge(options_rom());
     SCOPED_TRACE("value " + std::to_string(k.value) + ", mask " + std::to_string(k.mask));
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// Without a translation the texts' ROM addresses are unknown here: the natives decline and the
+// cartridge's routines (stand-ins that only leave a mark) draw the screen.
+TEST(OptionsScreenAgainstRom, UnknownTextsLeaveTheDrawingToTheCartridge) {
+  ASSERT_FALSE(game::text_key_known(game::text_keys::draw_options_screen_1));
+  for (const std::uint32_t address : {0x34728Du, 0x34737Cu, 0x347401u}) {
+    DiffCase c = menu::menu_case(address, {}, [](emu::Wsc& wsc) {
+      wsc.ram[game::kFieldOptions] = 0x1F;
+      wsc.ram[game::kDialogueSpeed] = 3;
+    });
+    c.rom = case_cartridge(options_rom());
+    SCOPED_TRACE(c.name + " without a translation");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
