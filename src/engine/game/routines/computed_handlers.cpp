@@ -9,6 +9,7 @@
 #include "game/routines/field_items/routines.h"
 #include "game/routines/field_menu/routines.h"
 #include "game/routines/inventory/routines.h"
+#include "game/routines/options_screen/routines.h"
 #include "game/routines/registry.h"
 
 namespace tamrok::game {
@@ -25,20 +26,20 @@ constexpr ComputedTarget kComputedTargets[] = {
     {0x34527B, "run_creation_unlock_browser", nullptr},
     {0x345FFD, "run_save_tab", run_save_tab_core},
     {0x346B29, "run_options_tab", run_options_tab_core},
-    {0x346C1A, "run_dash_setting_menu", nullptr},
-    {0x346CC7, "disable_dash", nullptr},
-    {0x346CCF, "run_dash_button_mode_menu", nullptr},
-    {0x346D79, "dash_while_button_held", nullptr},
-    {0x346D8D, "dash_while_button_released", nullptr},
-    {0x346DA7, "run_auto_target_setting_menu", nullptr},
-    {0x346E56, "disable_auto_target", nullptr},
-    {0x346E5E, "enable_auto_target", nullptr},
-    {0x346E6C, "run_monster_preview_setting_menu", nullptr},
-    {0x346F1C, "disable_monster_preview", nullptr},
-    {0x346F24, "enable_monster_preview", nullptr},
-    {0x346F32, "run_dialogue_speed_menu", nullptr},
-    {0x346FDD, "run_dialogue_party_order_menu", nullptr},
-    {0x347138, "reset_dialogue_order_with_sound", nullptr},
+    {0x346C1A, "run_dash_setting_menu", run_dash_setting_menu_core},
+    {0x346CC7, "disable_dash", disable_dash_core},
+    {0x346CCF, "run_dash_button_mode_menu", run_dash_button_mode_menu_core},
+    {0x346D79, "dash_while_button_held", dash_while_button_held_core},
+    {0x346D8D, "dash_while_button_released", dash_while_button_released_core},
+    {0x346DA7, "run_auto_target_setting_menu", run_auto_target_setting_menu_core},
+    {0x346E56, "disable_auto_target", disable_auto_target_core},
+    {0x346E5E, "enable_auto_target", enable_auto_target_core},
+    {0x346E6C, "run_monster_preview_setting_menu", run_monster_preview_setting_menu_core},
+    {0x346F1C, "disable_monster_preview", disable_monster_preview_core},
+    {0x346F24, "enable_monster_preview", enable_monster_preview_core},
+    {0x346F32, "run_dialogue_speed_menu", run_dialogue_speed_menu_core},
+    {0x346FDD, "run_dialogue_party_order_menu", run_dialogue_party_order_menu_core},
+    {0x347138, "reset_dialogue_order_with_sound", reset_dialogue_order_with_sound_core},
     {0x347747, "run_load_tab", nullptr},
     {0x348284, "ignore_menu_item_description", ignore_menu_item_description_core},
     {0x348295, "draw_inventory_item_description", draw_inventory_item_description_core},

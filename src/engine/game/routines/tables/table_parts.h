@@ -57,6 +57,8 @@ std::span<const Routine> library_bank34();  // library/: the field menu and its 
 std::span<const Routine> town_bank34();     // town/: town, creation, save and option menus
 // field_menu/: the field menu's top level, tab drivers, crystal chooser and item use
 std::span<const Routine> field_menu_bank34();
+// options_screen/: the options screen, its sub-menus and setters
+std::span<const Routine> options_screen_bank34();
 // kBank35.
 std::span<const Routine> field_bank35();    // field/: maps, movement, the field's main loop
 std::span<const Routine> scripts_bank35();  // scripts/: scripts, events, field animation

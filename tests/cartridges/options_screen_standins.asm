@@ -1,0 +1,384 @@
+; Stand-ins for the options screen's routines of bank 0x34 (the option sub-menus with their
+; handler and position tables, the option setters, the two resets of the options), written from the routines' descriptions, for the differential tests in
+; tests/game/routines/options_screen. The setters sit at the game's ROM addresses, each exactly
+; as long as the room before the next routine; longer routines jump to a body placed from
+; 0x34D000 on. These are stand-ins, not the game's code.
+;
+; Routines they call that are translated already (wait_vblank, read_keypad, the DMA of sprites
+; and palettes, draw_field_menu_label 0x347261, the option cursors and panels, trigger_sound_effect
+; 0x348518) have no code here: the tests install their natives on both sides. The key assignment
+; of the Y keys (0x347079) is not translated yet: its stand-in here simply assigns category 5.
+; Beside the code: a VBlank handler that counts frames (0x340F00).
+%include "cart.inc"
+
+%macro AT 1
+    times (%1) - ($ - $$) db 0xFF
+%endmacro
+
+DIALOGUE_SPEED equ 0xD0E6
+FIELD_OPTIONS  equ 0xD0E7
+PARTY_ORDER    equ 0xD0E8
+TRIGGER_SOUND  equ 0x8518
+KEYS           equ 0xC806
+WAIT_VBLANK    equ 0x0009
+READ_KEYPAD    equ 0x005C
+DMA_SPRITES    equ 0x075B
+DMA_PALETTES   equ 0x078A
+MENU_LABEL     equ 0x7261
+PRIMARY        equ 0x7223
+SECONDARY      equ 0x7242
+VBLANK_COUNTER equ 0xC80C
+VBLANK_FLAG    equ 0xC80E
+
+; A two-value menu: cursor byte, cursor routine, option bit, positions, handlers, panel routine,
+; entry sound (1 or 0).
+%macro TWO_VALUE_MENU 7
+%if %7
+    mov al, 147
+    call TRIGGER_SOUND
+%endif
+    mov byte [ss:%1], 0
+    test byte [ss:FIELD_OPTIONS], %3
+    jz %%show
+    mov byte [ss:%1], 1
+%%show:
+    mov di, %4
+    call %2
+    call MENU_LABEL
+    call %6
+    call 0x4000:DMA_SPRITES
+    call 0x4000:WAIT_VBLANK
+    call 0x4000:DMA_PALETTES
+%%keys:
+    call 0x4000:READ_KEYPAD
+    mov ax, [ds:KEYS]
+    mov dx, 1
+    mov si, %1
+    test ax, 0x08
+    jz %%not_b
+    mov al, 148
+    call TRIGGER_SOUND
+    ret
+%%not_b:
+    test ax, 0x04
+    jz %%not_a
+    mov al, 147
+    call TRIGGER_SOUND
+    push bx
+    mov bl, [ss:%1]
+    xor bh, bh
+    add bx, bx
+    mov ax, [cs:bx + %5]
+    pop bx
+    call ax
+    jnc %%show
+    ret
+%%not_a:
+    test ax, 0xA0
+    jz %%present
+    test ax, 0x80
+    jz %%right
+    call move_up
+    jmp %%moved
+%%right:
+    call move_down
+%%moved:
+    mov al, 146
+    call TRIGGER_SOUND
+%%present:
+    mov di, %4
+    call %2
+    call 0x4000:DMA_SPRITES
+    call 0x4000:DMA_PALETTES
+    call 0x4000:WAIT_VBLANK
+    jmp %%keys
+%endmacro
+
+CART_BANK 0x34
+    AT 0x0F00
+irq_vblank:                     ; 0x340F00: the VBlank handler's counting; acknowledges
+    push ax
+    inc word [ss:VBLANK_COUNTER]
+    inc byte [ss:VBLANK_FLAG]
+    mov al, 0x40
+    out 0xB6, al
+    pop ax
+    iret
+    AT 0x6C1A
+    jmp dash_menu_body          ; 0x346C1A
+    AT 0x6C9D
+    dw 0x6CC7, 0x6CCF           ; off, then the button mode menu
+    AT 0x6CC3
+    dw 0x3050, 0x3090
+    AT 0x6CC7
+disable_dash:                   ; 0x346CC7
+    and byte [ss:FIELD_OPTIONS], 0xFE
+    stc
+    ret
+    AT 0x6CCF
+    jmp dash_mode_menu_body     ; 0x346CCF
+    AT 0x6D4F
+    dw 0x6D79, 0x6D8D
+    AT 0x6D75
+    dw 0x4058, 0x4098
+    AT 0x6D79
+dash_while_button_held:         ; 0x346D79
+    and byte [ss:FIELD_OPTIONS], 0xFE
+    or byte [ss:FIELD_OPTIONS], 0x01
+    and byte [ss:FIELD_OPTIONS], 0xFB
+    stc
+    ret
+    AT 0x6D8D
+dash_while_button_released:     ; 0x346D8D
+    and byte [ss:FIELD_OPTIONS], 0xFE
+    or byte [ss:FIELD_OPTIONS], 0x01
+    and byte [ss:FIELD_OPTIONS], 0xFB
+    or byte [ss:FIELD_OPTIONS], 0x04
+    stc
+    ret
+    AT 0x6DA7
+    jmp auto_target_menu_body   ; 0x346DA7
+    AT 0x6E2C
+    dw 0x6E56, 0x6E5E
+    AT 0x6E52
+    dw 0x3060, 0x30A0
+    AT 0x6E56
+disable_auto_target:            ; 0x346E56
+    and byte [ss:FIELD_OPTIONS], 0xFD
+    stc
+    ret
+    AT 0x6E5E
+enable_auto_target:             ; 0x346E5E
+    and byte [ss:FIELD_OPTIONS], 0xFD
+    or byte [ss:FIELD_OPTIONS], 0x02
+    stc
+    ret
+    AT 0x6E6C
+    jmp preview_menu_body       ; 0x346E6C
+    AT 0x6EF2
+    dw 0x6F1C, 0x6F24
+    AT 0x6F18
+    dw 0x3068, 0x30A8
+    AT 0x6F1C
+disable_monster_preview:        ; 0x346F1C
+    and byte [ss:FIELD_OPTIONS], 0xF7
+    stc
+    ret
+    AT 0x6F24
+enable_monster_preview:         ; 0x346F24
+    and byte [ss:FIELD_OPTIONS], 0xF7
+    or byte [ss:FIELD_OPTIONS], 0x08
+    stc
+    ret
+    AT 0x6F32
+    jmp speed_menu_body         ; 0x346F32
+    AT 0x6FCD
+    dw 0x3040, 0x3050, 0x3060, 0x3070, 0x3080, 0x3090, 0x30A0, 0x30B0
+    AT 0x6FDD
+    jmp order_menu_body         ; 0x346FDD
+    AT 0x7071
+    dw 0x3070, 0x4070, 0x5070, 0x6070
+    AT 0x7079
+    push bx                     ; 0x347079: the key of row [0xD843] opens category 5
+    mov bl, [ss:0xD843]
+    xor bh, bh
+    mov byte [ss:bx + PARTY_ORDER], 5
+    pop bx
+    ret
+    AT 0x7138
+    jmp reset_with_sound_body   ; 0x347138
+    AT 0x728D
+    mov byte [ss:0x4000], 0x8D  ; 0x34728D: the screen, drawn by the cartridge: a mark only
+    ret
+    AT 0x737C
+    mov byte [ss:0x4000], 0x7C  ; 0x34737C: the values, a mark only
+    ret
+    AT 0x73F0
+draw_option_label:              ; 0x3473F0
+    and al, ah
+    jnz .keep
+    xchg si, di
+.keep:
+    mov ax, 0
+    call 0x4000:0x091D
+    ret
+    AT 0x7401
+    mov byte [ss:0x4000], 0x01  ; 0x347401: the dash panel, a mark only
+    ret
+    AT 0x76B3 + 2 * 10
+    dw category_ten_name        ; the category names' word table, entry 10
+    AT 0x7722
+    call write_defaults         ; 0x347722
+    retf
+
+    AT 0xD000
+dash_menu_body:
+    TWO_VALUE_MENU 0xD843, PRIMARY, 0x01, 0x6CC3, 0x6C9D, 0x7401, 1
+dash_mode_menu_body:
+    TWO_VALUE_MENU 0xD844, SECONDARY, 0x04, 0x6D75, 0x6D4F, 0x746C, 0
+auto_target_menu_body:
+    TWO_VALUE_MENU 0xD843, PRIMARY, 0x02, 0x6E52, 0x6E2C, 0x74E1, 1
+preview_menu_body:
+    TWO_VALUE_MENU 0xD843, PRIMARY, 0x08, 0x6F18, 0x6EF2, 0x74E1, 1
+
+speed_menu_body:
+    mov al, 147
+    call TRIGGER_SOUND
+    push ax
+    mov al, [ss:DIALOGUE_SPEED]
+    mov [ss:0xD843], al
+    pop ax
+    mov di, 0x6FCD
+    call PRIMARY
+    call MENU_LABEL
+    call 0x7581
+    call 0x4000:DMA_SPRITES
+    call 0x4000:WAIT_VBLANK
+    call 0x4000:DMA_PALETTES
+.keys:
+    call 0x4000:READ_KEYPAD
+    mov ax, [ds:KEYS]
+    mov dx, 7
+    mov si, 0xD843
+    test ax, 0x08
+    jz .not_b
+    mov al, 148
+    call TRIGGER_SOUND
+    ret
+.not_b:
+    test ax, 0x04
+    jz .not_a
+    mov al, 147
+    call TRIGGER_SOUND
+    push ax
+    mov al, [ss:0xD843]
+    mov [ss:DIALOGUE_SPEED], al
+    pop ax
+    stc
+    ret
+.not_a:
+    test ax, 0xA0
+    jz .present
+    test ax, 0x80
+    jz .right
+    call move_up
+    jmp .moved
+.right:
+    call move_down
+.moved:
+    mov al, 146
+    call TRIGGER_SOUND
+.present:
+    mov di, 0x6FCD
+    call PRIMARY
+    call 0x4000:DMA_SPRITES
+    call 0x4000:DMA_PALETTES
+    call 0x4000:WAIT_VBLANK
+    jmp .keys
+
+order_menu_body:
+    mov al, 147
+    call TRIGGER_SOUND
+    mov byte [ss:0xD843], 0
+.show:
+    mov di, 0x7071
+    call PRIMARY
+    call MENU_LABEL
+    call 0x75ED
+    call 0x4000:DMA_SPRITES
+    call 0x4000:WAIT_VBLANK
+    call 0x4000:DMA_PALETTES
+.keys:
+    call 0x4000:READ_KEYPAD
+    mov ax, [ds:KEYS]
+    mov dx, 3
+    mov si, 0xD843
+    test ax, 0x08
+    jz .not_b
+    mov al, 148
+    call TRIGGER_SOUND
+    ret
+.not_b:
+    test ax, 0x04
+    jz .not_a
+    mov al, 147
+    call TRIGGER_SOUND
+    call 0x7079
+    jmp .show
+.not_a:
+    test ax, 0x50
+    jz .present
+    test ax, 0x10
+    jz .down
+    call move_up
+    jmp .moved
+.down:
+    call move_down
+.moved:
+    mov al, 146
+    call TRIGGER_SOUND
+.present:
+    mov di, 0x7071
+    call PRIMARY
+    call 0x4000:DMA_SPRITES
+    call 0x4000:DMA_PALETTES
+    call 0x4000:WAIT_VBLANK
+    jmp .keys
+
+move_up:                        ; the byte at SS:SI one up over 0-DL, wrapping; AL the value
+    mov al, [ss:si]
+    or al, al
+    jnz .back
+    mov al, dl
+    jmp .store
+.back:
+    dec al
+.store:
+    mov [ss:si], al
+    ret
+
+move_down:
+    mov al, [ss:si]
+    cmp al, dl
+    jae .wrap
+    inc al
+    jmp .store
+.wrap:
+    xor al, al
+.store:
+    mov [ss:si], al
+    ret
+
+reset_with_sound_body:
+    mov al, 17
+    call TRIGGER_SOUND
+    call write_defaults
+    ret
+
+write_defaults:
+    mov byte [ss:DIALOGUE_SPEED], 4
+    mov byte [ss:PARTY_ORDER], 3
+    mov byte [ss:PARTY_ORDER + 1], 1
+    mov byte [ss:PARTY_ORDER + 2], 8
+    mov byte [ss:PARTY_ORDER + 3], 2
+    mov al, 0x1F
+    mov [ss:FIELD_OPTIONS], al
+    ret
+
+category_ten_name:
+    db 0xCA, 0xFF
+
+    AT 0xE000
+positions:                      ; a cursor position table: y in the high byte, x in the low
+    dw 0x3010, 0x3820, 0x4030
+
+    AT 0xFFFF
+    inc ax
+
+CART_BEGIN 0x400000
+start:
+    cli
+.halt:
+    hlt
+    jmp .halt
+CART_END start
