@@ -3,12 +3,17 @@
 // an empty part returns no rows (see tables/table_parts.h for the array form).
 
 #include "game/routines/tables/table_parts.h"
+#include "game/routines/town/routines.h"
 
 namespace tamrok::game::rows {
 
 // kBank34.
 std::span<const Routine> town_bank34() {
-  return {};
+  static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(save_field_display_for_menu, 0x3490CD, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(restore_saved_menu_buffers, 0x349195, 1, 1, 0, 0, 0),
+  };
+  return kRows;
 }
 
 }  // namespace tamrok::game::rows

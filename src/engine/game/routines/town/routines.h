@@ -1,0 +1,26 @@
+#pragma once
+
+// The town services of bank 0x34 (inn, temple revival, recruitment) and the frame they open in:
+// the field's picture frozen while a service is open and put back when it closes, and the
+// compact party panel the services draw.
+//
+// Buffers of the frozen field (segment 0): screen maps 0x1000 and 0x1800 redrawn unscrolled, their
+// unscrolled copies at 0x2000 and 0x2800, the sprite table saved at 0xC200, the palettes at 0xC600,
+// and the field's sprite count at 0xD850.
+
+#include <cstdint>
+
+#include "game/runtime/machine.h"
+
+namespace tamrok::game {
+
+inline constexpr std::uint16_t kFieldSpriteCount = 0xD850;
+inline constexpr std::uint8_t kServiceSprites = 12;  // sprite groups 0-2, freed for the menu
+
+// The frozen field display.
+void save_field_display_for_menu_core(Machine& m);  // registers not kept
+void save_field_display_for_menu(Machine& m);
+void restore_saved_menu_buffers_call_core(Machine& m);  // AX as the last transfer leaves it
+void restore_saved_menu_buffers(Machine& m);
+
+}  // namespace tamrok::game

@@ -1,0 +1,143 @@
+; Stand-ins for the town services of bank 0x34 (the frozen field display, the inn, the temple and
+; recruitment), written from the routines' descriptions, for the differential tests in
+; tests/game/routines/town. Each entry sits at the game's ROM address and jumps to a body placed
+; from 0x34D000 on. These are stand-ins, not the game's code.
+;
+; Routines they call that are translated already (wait_vblank 0x340009, set_sprite_16x16
+; 0x340839, copy_wrapped_screen_view 0x341F03, ...) have no code here: the tests install their
+; natives on both sides. Beside the code: a VBlank handler that counts frames (0x340F00).
+%include "cart.inc"
+
+%macro AT 1
+    times (%1) - ($ - $$) db 0xFF
+%endmacro
+
+SET_SPRITE       equ 0x0839
+COPY_WRAPPED     equ 0x1F03
+
+VBLANK_COUNTER equ 0xC80C
+VBLANK_FLAG    equ 0xC80E
+
+; DMA source, destination, length: a general-DMA copy within segment 0.
+%macro DMA 3
+    mov ax, 0
+    out 0x42, ax
+    mov ax, %1
+    out 0x40, ax
+    mov ax, %2
+    out 0x44, ax
+    mov ax, %3
+    out 0x46, ax
+    mov al, 0x80
+    out 0x48, al
+%endmacro
+
+; PARK group: the 16 x 16 sprite group at the parking place.
+%macro PARK 1
+    mov ax, %1
+    mov dx, 0x3FFB
+    mov bx, 0x00E0
+    call 0x4000:SET_SPRITE
+%endmacro
+
+CART_BANK 0x34
+    AT 0x0F00
+irq_vblank:                     ; 0x340F00: the VBlank handler's counting; acknowledges
+    push ax
+    inc word [ss:VBLANK_COUNTER]
+    inc byte [ss:VBLANK_FLAG]
+    mov al, 0x40
+    out 0xB6, al
+    pop ax
+    iret
+    AT 0x90CD
+    jmp save_display_body
+    AT 0x9195
+    jmp restore_buffers_body
+
+    AT 0xD000
+; Far entries of the near routines, for the tests that run them on one machine.
+    call 0x90CD                 ; 0x34D000: save_field_display_for_menu
+    retf
+    call 0x9195                 ; 0x34D004: restore_saved_menu_buffers
+    retf
+
+    AT 0xD100
+; The field's picture frozen for a service menu.
+save_display_body:
+    DMA 0xC000, 0xC200, 0x200
+    DMA 0xC400, 0xC600, 0x200
+    mov ax, 0x0100
+    mov ds, ax
+    mov ax, 0x0200
+    mov es, ax
+    in al, 0x11
+    mov ah, al
+    in al, 0x10
+    call COPY_WRAPPED
+    mov ax, 0x0180
+    mov ds, ax
+    mov ax, 0x0280
+    mov es, ax
+    in al, 0x13
+    mov ah, al
+    in al, 0x12
+    call COPY_WRAPPED
+    call 0x4000:0x0009
+    mov al, 8
+    out 0x10, al
+    mov al, 0
+    out 0x11, al
+    mov al, 8
+    out 0x12, al
+    mov al, 0
+    out 0x13, al
+    DMA 0x2000, 0x1000, 0x800
+    DMA 0x2800, 0x1800, 0x800
+    mov ax, 0
+    mov ds, ax
+    mov es, ax
+    mov word [ss:0xC808], 0x0028
+    in al, 0x06
+    mov [ss:0xD850], al
+    add al, 12
+    out 0x06, al
+    mov cl, [ss:0xD850]
+    mov ch, 0
+    mov si, 0xC200
+    mov di, 0xC030
+    jcxz .parked
+.move:
+    mov ax, [ss:si]
+    mov [ss:di], ax
+    mov ax, [ss:si + 2]
+    mov [ss:di + 2], ax
+    add si, 4
+    add di, 4
+    loop .move
+.parked:
+    PARK 0
+    PARK 4
+    PARK 8
+    ret
+
+; The saved sprite table, palettes, sprite count and screen maps put back.
+restore_buffers_body:
+    DMA 0xC200, 0xC000, 0x200
+    DMA 0xC600, 0xC400, 0x200
+    mov al, [ss:0xD850]
+    out 0x06, al
+    DMA 0x2000, 0x1000, 0x800
+    DMA 0x2800, 0x1800, 0x800
+    ret
+
+    AT 0xFFFF
+    inc ax
+
+CART_BEGIN 0x400000
+start:
+    cli
+.halt:
+    hlt
+    jmp .halt
+CART_END start

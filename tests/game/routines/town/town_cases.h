@@ -1,0 +1,111 @@
+#pragma once
+
+// Shared set-up of the town services' tests: the stand-in cartridge (or the game's own with
+// TAMROK_TEST_ROM), the VBlank handler the frame waits need, a differential case run frame by
+// frame, and a machine with every translated routine that calls a routine from RAM.
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/rig/differential.h"
+#include "game/rig/game_rig.h"
+#include "game/routines/menu_cases/menu_cases.h"
+#include "game/routines/registry.h"
+
+namespace tamrok::test::town {
+
+inline constexpr std::uint32_t kWaitVblank = 0x340009;
+inline constexpr std::uint32_t kReadKeypad = 0x34005C;
+inline constexpr std::uint32_t kSetSprite16 = 0x340839;
+inline constexpr std::uint32_t kCopyWrappedView = 0x341F03;
+inline constexpr std::uint16_t kIrqVblank = 0x0F00;  // in the stand-ins' bank 0x34
+inline constexpr std::uint16_t kCaller = 0x0600;     // a far call from RAM, then HLT
+
+inline const std::vector<std::uint8_t>& standin_rom() {
+  static const std::vector<std::uint8_t> assembled = load_cartridge("town_standins");
+  return assembled;
+}
+
+// VBlank through the stand-ins' counting handler, interrupts on.
+inline void interrupts(emu::Wsc& wsc) {
+  constexpr std::uint8_t kBase = 0x20;
+  wsc.out8(0xB0, kBase);
+  wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
+  const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
+  wsc.ram[vector] = static_cast<std::uint8_t>(kIrqVblank);
+  wsc.ram[vector + 1] = static_cast<std::uint8_t>(kIrqVblank >> 8);
+  wsc.ram[vector + 2] = 0x00;
+  wsc.ram[vector + 3] = 0x40;
+  wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kIF);
+}
+
+// The routine at `address` against its stand-in, run frame by frame with interrupts taken as a
+// frame begins when it `waits`; `callees` installed on both sides; the arithmetic flags left open
+// unless the routine's result is in them.
+inline DiffCase town_case(std::uint32_t address, bool waits, std::vector<std::uint32_t> callees,
+                          std::function<void(emu::Wsc&)> setup,
+                          std::vector<ExpectedHook> hooks = {}) {
+  DiffCase c = menu::menu_case(address, std::move(callees), [setup](emu::Wsc& wsc) {
+    wsc.cpu.bx = 0x5152;
+    wsc.cpu.cx = 0x7777;
+    wsc.cpu.dx = 0x0708;
+    wsc.cpu.si = 0x4010;
+    wsc.cpu.di = 0x4321;
+    wsc.cpu.bp = 0x2468;
+    interrupts(wsc);
+    if (setup) setup(wsc);
+  });
+  c.rom = case_cartridge(standin_rom());
+  c.undefined_flags = menu::kArithmeticFlags;
+  c.frame_waits = waits;
+  c.interrupts_at_frames = waits;
+  c.frame_budget = 400;
+  c.hooks = std::move(hooks);
+  return c;
+}
+
+// A machine on the stand-in cartridge with every translated routine installed, in the state a
+// service finds: colour mode, DS = ES = SS = 0, SP = 0x3800, interrupts on.
+struct World {
+  GameRig rig{standin_rom()};
+  game::Machine m = (rig.session(), rig.machine());
+  World() {
+    rig.install(game::all_routines());
+    emu::Wsc& wsc = rig.wsc();
+    wsc.out8(0x60, 0x80);
+    wsc.cpu.ds = wsc.cpu.es = wsc.cpu.ss = 0;
+    wsc.cpu.sp = 0x3800;
+    interrupts(wsc);
+  }
+  // Runs the far routine 0x4000:`offset` from a far call in RAM until it returns.
+  ::testing::AssertionResult call(std::uint16_t offset, int frames) {
+    const std::uint8_t caller[] = {0x9A,
+                                   static_cast<std::uint8_t>(offset),
+                                   static_cast<std::uint8_t>(offset >> 8),
+                                   0x00,
+                                   0x40,
+                                   0xFA,
+                                   0xF4,
+                                   0xEB,
+                                   0xFD};  // call far; cli; hlt; jmp $-1
+    for (std::size_t i = 0; i < sizeof caller; ++i) {
+      rig.set_ram8(static_cast<std::uint16_t>(kCaller + i), caller[i]);
+    }
+    rig.cpu().cs = 0;
+    rig.cpu().ip = kCaller;
+    return rig.run_until(
+        [&] {
+          return rig.cpu().cs == 0 && rig.cpu().ip >= kCaller + 5 && rig.cpu().ip < kCaller + 9;
+        },
+        frames, "the routine's return");
+  }
+  std::uint16_t cell(int screen, int row, int column) const {
+    return rig.ram16(static_cast<std::uint16_t>(0x1000 + screen * 0x800 + row * 64 + column * 2));
+  }
+};
+
+}  // namespace tamrok::test::town
