@@ -14,6 +14,11 @@
 
 SET_SPRITE       equ 0x0839
 COPY_WRAPPED     equ 0x1F03
+DRAW_TEXT_N_WHITE equ 0x7D06
+DRAW_BCD_NUMBER  equ 0x7D78
+DRAW_BCD_LEFT    equ 0x7E68
+DECIMAL_TO_BCD   equ 0x7EBE
+RACE_ABBR        equ 0x86FC
 
 VBLANK_COUNTER equ 0xC80C
 VBLANK_FLAG    equ 0xC80E
@@ -54,6 +59,8 @@ irq_vblank:                     ; 0x340F00: the VBlank handler's counting; ackno
     jmp save_display_body
     AT 0x9195
     jmp restore_buffers_body
+    AT 0x928F
+    jmp inn_summary_body
 
     AT 0xD000
 ; Far entries of the near routines, for the tests that run them on one machine.
@@ -130,6 +137,87 @@ restore_buffers_body:
     DMA 0x2000, 0x1000, 0x800
     DMA 0x2800, 0x1800, 0x800
     ret
+
+; AL screen, BX cell, DS:SI record: name and hearts, then HP and max HP or the condition.
+inn_summary_body:
+    cmp byte [si], 0xFF
+    jne .present
+    ret
+.present:
+    push ax
+    push bx
+    push si
+    push ds
+    push bp
+    mov bp, sp                  ; [bp + 2] DS, +4 SI, +6 BX, +8 AX
+    inc si
+    mov cx, 4
+    call DRAW_TEXT_N_WHITE
+    mov ax, [bp + 8]
+    mov bx, [bp + 6]
+    add bx, 4
+    push cs
+    pop ds
+    mov si, inn_summary_text_1
+    mov cx, 2
+    call DRAW_TEXT_N_WHITE
+    mov ds, [bp + 2]
+    mov si, [bp + 4]
+    mov dl, [si + 10]
+    and dx, 0x000F
+    call DECIMAL_TO_BCD
+    mov ax, [bp + 8]
+    mov bx, [bp + 6]
+    add bx, 6
+    call DRAW_BCD_LEFT
+    mov ax, [bp + 8]
+    mov bx, [bp + 6]
+    add bx, 0x0100
+    push cs
+    pop ds
+    mov si, inn_summary_text_2
+    mov cx, 7
+    call DRAW_TEXT_N_WHITE
+    mov ds, [bp + 2]
+    mov si, [bp + 4]
+    mov dx, [si + 6]
+    call DECIMAL_TO_BCD
+    mov ax, [bp + 8]
+    mov bx, [bp + 6]
+    add bx, 0x0102
+    mov cx, 3
+    call DRAW_BCD_NUMBER
+    mov ds, [bp + 2]
+    mov si, [bp + 4]
+    cmp byte [si], 0
+    je .maxhp
+    mov ax, [bp + 8]
+    mov bx, [bp + 6]
+    add bx, 0x0104
+    call RACE_ABBR
+    jmp .back
+.maxhp:
+    mov dx, [si + 8]
+    call DECIMAL_TO_BCD
+    mov ax, [bp + 8]
+    mov bx, [bp + 6]
+    add bx, 0x0106
+    mov cx, 3
+    call DRAW_BCD_NUMBER
+.back:
+    pop bp
+    pop ds
+    pop si
+    pop bx
+    pop ax
+    ret
+
+    AT 0xE900
+inn_summary_text_1:             ; 0x34E900: the summary's texts, as the tests load them
+    db 0x0E, 0x0D, 0xFF
+    AT 0xE910
+inn_summary_text_2:             ; 0x34E910
+    db 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0xFF
 
     AT 0xFFFF
     inc ax

@@ -23,4 +23,10 @@ void save_field_display_for_menu(Machine& m);
 void restore_saved_menu_buffers_call_core(Machine& m);  // AX as the last transfer leaves it
 void restore_saved_menu_buffers(Machine& m);
 
+// The member summary of the services' party panels: AL screen, BX cell, DS:SI record; nothing
+// for an empty place. AX, BX, SI and DS kept.
+void draw_inn_member_summary_core(Machine& m);
+void draw_inn_member_summary_call_core(Machine& m);
+void draw_inn_member_summary(Machine& m);
+
 }  // namespace tamrok::game
