@@ -37,6 +37,12 @@ VBLANK_FLAG    equ 0xC80E
     out 0x48, al
 %endmacro
 
+; SOUND id: effect `id` through the sound driver (AX = id).
+%macro SOUND 1
+    mov ax, %1
+    call 0xD000:0xD434
+%endmacro
+
 ; PARK group: the 16 x 16 sprite group at the parking place.
 %macro PARK 1
     mov ax, %1
@@ -55,18 +61,34 @@ irq_vblank:                     ; 0x340F00: the VBlank handler's counting; ackno
     out 0xB6, al
     pop ax
     iret
+    AT 0x8E1A
+    jmp cancel_stay_body
+    AT 0x8E22
+    jmp purchase_stay_body
+    AT 0x8F2B
+    inc word [ss:0xDF80]        ; draw_inn_screen, counted until it is translated
+    ret
     AT 0x90CD
     jmp save_display_body
     AT 0x9195
     jmp restore_buffers_body
     AT 0x928F
     jmp inn_summary_body
+    AT 0x9545
+    inc word [ss:0xDF82]        ; wait_menu_error_message, counted with its message
+    mov [ss:0xDF84], al
+    ret
+    AT 0x959A
+    inc word [ss:0xDF86]        ; clear_inn_message, counted until it is translated
+    ret
 
     AT 0xD000
 ; Far entries of the near routines, for the tests that run them on one machine.
     call 0x90CD                 ; 0x34D000: save_field_display_for_menu
     retf
     call 0x9195                 ; 0x34D004: restore_saved_menu_buffers
+    retf
+    call 0x8E22                 ; 0x34D008: purchase_inn_stay
     retf
 
     AT 0xD100
@@ -136,6 +158,96 @@ restore_buffers_body:
     out 0x06, al
     DMA 0x2000, 0x1000, 0x800
     DMA 0x2800, 0x1800, 0x800
+    ret
+
+; The inn's cancel row.
+cancel_stay_body:
+    SOUND 0x94
+    stc
+    ret
+
+; One stay at the price at 0xD84C.
+purchase_stay_body:
+    SOUND 0x93
+    mov ax, [ss:0xD0A2]
+    mov dx, [ss:0xD0A4]
+    cmp dx, [ss:0xD84E]
+    jb .short
+    ja .pay
+    cmp ax, [ss:0xD84C]
+    jae .pay
+.short:
+    SOUND 0x2A
+    mov al, 1
+    call 0x9545
+    clc
+    ret
+.pay:
+    sub ax, [ss:0xD84C]
+    sbb dx, [ss:0xD84E]
+    mov [ss:0xD0A2], ax
+    mov [ss:0xD0A4], dx
+    mov cx, 4
+    mov si, 0xD000
+.heal:
+    test byte [ss:si], 1
+    jnz .healed
+    mov ax, [ss:si + 8]
+    mov [ss:si + 6], ax
+.healed:
+    add si, 31
+    loop .heal
+    mov cx, 4
+    mov si, 0xD000
+.member:
+    test byte [ss:si], 1
+    jnz .refilled
+    push cx
+    push si
+    mov cx, 8
+    add si, 15
+.entry:
+    mov al, [ss:si]
+    cmp al, 0x80
+    jb .kept
+    cmp al, 0xFC
+    jae .kept
+    mov bl, al
+    mov bh, 0
+    shl bx, 1
+    push ds
+    mov dx, 0x9000
+    mov ds, dx
+    mov bx, [bx + 0x41E0]
+    mov al, [bx + 3]
+    pop ds
+    mov [ss:si + 1], al
+.kept:
+    add si, 2
+    loop .entry
+    pop si
+    pop cx
+.refilled:
+    add si, 31
+    loop .member
+    DMA 0xC400, 0xC600, 0x200
+    call 0x5000:0x03BE          ; fade_palettes_16
+    call 0x8F2B
+    mov cx, 30
+.dusk:
+    call 0x4000:0x0009
+    loop .dusk
+    mov ax, 0x89
+    mov [ss:0xC821], al
+    mov cx, 300
+.night:
+    call 0x4000:0x0009
+    loop .night
+    call 0x959A
+    call 0x5000:0x0328          ; fade_field_actors_to_target
+    mov al, 4
+    call 0x9545
+    stc
     ret
 
 ; AL screen, BX cell, DS:SI record: name and hearts, then HP and max HP or the condition.
@@ -221,6 +333,22 @@ inn_summary_text_2:             ; 0x34E910
 
     AT 0xFFFF
     inc ax
+
+CART_BANK 0x39
+    AT 0x41E0
+item_pointers:                  ; 0x3941E0 (0x9000:0x41E0): item id i's record at 0x6000 + 8i
+%assign i 0
+%rep 256
+    dw 0x6000 + 8 * i
+%assign i i + 1
+%endrep
+    AT 0x6000
+items:                          ; 0x396000: eight bytes per item, full uses (+3) 0x10 + i / 4
+%assign i 0
+%rep 256
+    db 0x02, 0, 0, 0x10 + i / 4, 0, 0, 0, 0
+%assign i i + 1
+%endrep
 
 CART_BEGIN 0x400000
 start:

@@ -22,6 +22,9 @@ inline constexpr std::uint32_t kWaitVblank = 0x340009;
 inline constexpr std::uint32_t kReadKeypad = 0x34005C;
 inline constexpr std::uint32_t kSetSprite16 = 0x340839;
 inline constexpr std::uint32_t kCopyWrappedView = 0x341F03;
+inline constexpr std::uint32_t kFadeFieldActors = 0x350328;
+inline constexpr std::uint32_t kFadePalettes16 = 0x3503BE;
+inline constexpr std::uint32_t kPlaySoundEffect = 0x3DD434;
 inline constexpr std::uint16_t kIrqVblank = 0x0F00;  // in the stand-ins' bank 0x34
 inline constexpr std::uint16_t kCaller = 0x0600;     // a far call from RAM, then HLT
 

@@ -15,6 +15,7 @@
 namespace tamrok::game {
 
 inline constexpr std::uint16_t kFieldSpriteCount = 0xD850;
+inline constexpr std::uint16_t kInnPrice = 0xD84C;   // u32, low word first
 inline constexpr std::uint8_t kServiceSprites = 12;  // sprite groups 0-2, freed for the menu
 
 // The frozen field display.
@@ -28,5 +29,12 @@ void restore_saved_menu_buffers(Machine& m);
 void draw_inn_member_summary_core(Machine& m);
 void draw_inn_member_summary_call_core(Machine& m);
 void draw_inn_member_summary(Machine& m);
+
+// The inn: the cancel row (CF = 1), and a stay at the price at RAM 0xD84C (CF = 1 after the
+// night, 0 when the gold is short).
+void cancel_inn_stay_core(Machine& m);
+void cancel_inn_stay(Machine& m);
+void purchase_inn_stay_core(Machine& m);
+void purchase_inn_stay(Machine& m);
 
 }  // namespace tamrok::game

@@ -10,6 +10,8 @@ namespace tamrok::game::rows {
 // kBank34.
 std::span<const Routine> town_bank34() {
   static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(cancel_inn_stay, 0x348E1A, 0, 1, 0, 0, 0),
+      TAMROK_ROUTINE(purchase_inn_stay, 0x348E22, 0, 1, 1, 0, 0),
       TAMROK_ROUTINE(save_field_display_for_menu, 0x3490CD, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(restore_saved_menu_buffers, 0x349195, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_inn_member_summary, 0x34928F, 1, 1, 0, 0, 0),
