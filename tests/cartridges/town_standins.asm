@@ -19,6 +19,10 @@ DRAW_BCD_NUMBER  equ 0x7D78
 DRAW_BCD_LEFT    equ 0x7E68
 DECIMAL_TO_BCD   equ 0x7EBE
 RACE_ABBR        equ 0x86FC
+DRAW_WINDOW      equ 0x0503
+DRAW_TEXT        equ 0x091D
+FORMAT_GOLD      equ 0x8083
+INN_TEXT         equ 0xE920         ; the inn's texts, 16 bytes apart, as the tests load them
 
 VBLANK_COUNTER equ 0xC80C
 VBLANK_FLAG    equ 0xC80E
@@ -43,6 +47,35 @@ VBLANK_FLAG    equ 0xC80E
     call 0xD000:0xD434
 %endmacro
 
+; WINDOW screen, position, size.
+%macro WINDOW 3
+    mov ax, %1
+    mov bx, %2
+    mov cx, %3
+    call 0x4000:DRAW_WINDOW
+%endmacro
+
+; TEXT position, offset: the text at CS:offset on screen map 1.
+%macro TEXT 2
+    push cs
+    pop ds
+    mov si, %2
+    mov ax, 1
+    mov bx, %1
+    call 0x4000:DRAW_TEXT
+%endmacro
+
+; GOLD_TEXT position, offset: the text, then the amount's digits at 0:0xD7EF over it.
+%macro GOLD_TEXT 2
+    TEXT %1, %2
+    push 0
+    pop ds
+    mov si, 0xD7EF
+    mov ax, 1
+    mov bx, %1
+    call 0x4000:DRAW_TEXT
+%endmacro
+
 ; PARK group: the 16 x 16 sprite group at the parking place.
 %macro PARK 1
     mov ax, %1
@@ -65,9 +98,15 @@ irq_vblank:                     ; 0x340F00: the VBlank handler's counting; ackno
     jmp cancel_stay_body
     AT 0x8E22
     jmp purchase_stay_body
+    AT 0x8F0B
+    jmp inn_cursor_body
+    AT 0x8F27
+inn_cursor_places:              ; 0x348F27: the two rows' cursor places (BH = y, BL = x)
+    dw 0x3888, 0x4088
     AT 0x8F2B
-    inc word [ss:0xDF80]        ; draw_inn_screen, counted until it is translated
-    ret
+    jmp inn_screen_body
+    AT 0x905C
+    jmp inn_party_body
     AT 0x90CD
     jmp save_display_body
     AT 0x9195
@@ -79,8 +118,7 @@ irq_vblank:                     ; 0x340F00: the VBlank handler's counting; ackno
     mov [ss:0xDF84], al
     ret
     AT 0x959A
-    inc word [ss:0xDF86]        ; clear_inn_message, counted until it is translated
-    ret
+    jmp clear_message_body
 
     AT 0xD000
 ; Far entries of the near routines, for the tests that run them on one machine.
@@ -250,6 +288,96 @@ purchase_stay_body:
     stc
     ret
 
+; The inn's choice cursor at row 0xD841.
+inn_cursor_body:
+    mov bl, [ss:0xD841]
+    mov bh, 0
+    shl bx, 1
+    mov bx, [cs:bx + inn_cursor_places]
+    mov ax, 0
+    mov dx, 0x3FFB
+    call 0x4000:SET_SPRITE
+    ret
+
+; The inn's party panel: pictures at column 2, summaries at column 4 of rows 4, 6, 8, 10.
+inn_party_body:
+    pusha
+    push ds
+    push es
+    push ss
+    call 0x935B
+%assign i 0
+%rep 4
+    mov ax, 1
+    mov dx, i
+    mov bx, 0x0402 + 0x200 * i
+    call 0x923C
+    push 0
+    pop ds
+    mov ax, 1
+    mov bx, 0x0404 + 0x200 * i
+    mov si, 0xD000 + 31 * i
+    call 0x928F
+%assign i i + 1
+%endrep
+    pop ss
+    pop es
+    pop ds
+    popa
+    ret
+
+; The inn's screen and the price of a stay.
+inn_screen_body:
+    pusha
+    push ds
+    push es
+    push ss
+    WINDOW 1, 0x0001, 0x0307
+    TEXT 0x0103, INN_TEXT
+    WINDOW 0, 0x0301, 0x0A0B
+    WINDOW 1, 0x0301, 0x0A0B
+    call 0x905C
+    WINDOW 1, 0x0D01, 0x051C
+    TEXT 0x0E05, INN_TEXT + 0x10
+    TEXT 0x0F05, INN_TEXT + 0x20
+    WINDOW 1, 0x0617, 0x0406
+    TEXT 0x0718, INN_TEXT + 0x30
+    TEXT 0x0818, INN_TEXT + 0x40
+    WINDOW 1, 0x0A13, 0x030A
+    call FORMAT_GOLD
+    GOLD_TEXT 0x0B14, INN_TEXT + 0x50
+    mov ax, 0
+    mov dx, 0
+    mov cx, 4
+    mov si, 0xD000
+.member:
+    test byte [ss:si], 1
+    jnz .next
+    add ax, [ss:si + 8]
+    add dx, [ss:si + 6]
+.next:
+    add si, 31
+    loop .member
+    sub ax, dx
+    mov [ss:0xD84C], ax
+    mov word [ss:0xD84E], 0
+    call 0x91F4
+    GOLD_TEXT 0x0F14, INN_TEXT + 0x60
+    pop ss
+    pop es
+    pop ds
+    popa
+    ret
+
+; The message box's three lines blanked.
+clear_message_body:
+    push ds
+    TEXT 0x0E02, INN_TEXT + 0x70
+    TEXT 0x0F02, INN_TEXT + 0x80
+    TEXT 0x1002, INN_TEXT + 0x90
+    pop ds
+    ret
+
 ; AL screen, BX cell, DS:SI record: name and hearts, then HP and max HP or the condition.
 inn_summary_body:
     cmp byte [si], 0xFF
@@ -330,6 +458,14 @@ inn_summary_text_1:             ; 0x34E900: the summary's texts, as the tests lo
     AT 0xE910
 inn_summary_text_2:             ; 0x34E910
     db 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0xFF
+
+    AT INN_TEXT
+%assign i 0
+%rep 10
+    db 0x50 + i, 0x60 + i, 0xFF
+    times 13 db 0xFF
+%assign i i + 1
+%endrep
 
     AT 0xFFFF
     inc ax

@@ -17,10 +17,8 @@ namespace {
 using emu::V30MZ;
 
 constexpr std::uint16_t kPurchaseEntry = 0xD008;
-constexpr std::uint16_t kScreenDraws = 0xDF80;  // the stand-ins' counters of callees not built
-constexpr std::uint16_t kMessages = 0xDF82;
+constexpr std::uint16_t kMessages = 0xDF82;  // the stand-in message's calls and last message
 constexpr std::uint16_t kLastMessage = 0xDF84;
-constexpr std::uint16_t kMessageClears = 0xDF86;
 constexpr std::uint16_t kVblankCounter = 0xC80C;
 
 // The stand-ins' item records: full uses 0x10 + id / 4.
@@ -32,6 +30,7 @@ constexpr std::uint8_t full_uses(std::uint8_t id) {
 // carries items 0x80, 0xFB, 0xFC and 0x7F with one use left.
 void inn(emu::Wsc& wsc, std::uint32_t gold, std::uint32_t price) {
   for (std::uint16_t at = 0xDF80; at < 0xDF88; ++at) wsc.ram[at] = 0;
+  town::load_inn_texts(wsc);
   const std::uint8_t statuses[] = {0x00, 0x01, 0x04, 0xFF};
   for (int i = 0; i < 4; ++i) {
     const std::uint16_t at = game::member_record(i);
@@ -90,8 +89,8 @@ TEST(InnStay, TheNightHealsAndRefillsTheLivingAndTakesThePriceFromAll32Bits) {
       }
     }
     EXPECT_GE(w.rig.ram16(kVblankCounter) - frames_before, 330) << k.what << ": the night's frames";
-    EXPECT_EQ(w.rig.ram16(kScreenDraws), 1) << k.what << ": the screen redrawn once";
-    EXPECT_EQ(w.rig.ram16(kMessageClears), 1) << k.what << ": the message box cleared";
+    EXPECT_EQ(w.rig.ram16(game::kInnPrice), 0) << k.what << ": the screen redrawn, nothing to pay";
+    EXPECT_EQ(w.cell(1, 0x0E, 2), 0x1F57) << k.what << ": the message box blanked";
     EXPECT_EQ(w.rig.ram16(kMessages), 1) << k.what;
     EXPECT_EQ(w.rig.ram8(kLastMessage), 4) << k.what << ": the closing message";
   }
@@ -114,7 +113,7 @@ TEST(InnStay, ShortOfGoldChangesNothing) {
     EXPECT_EQ(gold(w), k.gold) << k.what << ": gold";
     EXPECT_EQ(w.rig.ram16(game::member_record(0) + 6), 10) << k.what << ": HP";
     EXPECT_EQ(w.rig.ram8(kLastMessage), 1) << k.what << ": the not-enough-gold message";
-    EXPECT_EQ(w.rig.ram16(kScreenDraws), 0) << k.what << ": no night";
+    EXPECT_EQ(w.rig.ram16(game::kInnPrice), k.price & 0xFFFF) << k.what << ": no redraw";
   }
 }
 
@@ -138,9 +137,7 @@ TEST(InnStayAgainstRom, StandInCases) {
                {HookRecorder::Kind::event, 30, {0, -1, 0}}};
     }
     DiffCase c = town::town_case(
-        k.address, true,
-        {town::kWaitVblank, town::kReadKeypad, town::kPlaySoundEffect, town::kFadePalettes16,
-         town::kFadeFieldActors},
+        k.address, true, town::inn_callees(k.address),
         [k](emu::Wsc& wsc) { inn(wsc, k.gold, k.price); }, hooks);
     c.undefined_flags = menu::kArithmeticFlags & ~V30MZ::kCF;
     c.frame_budget = k.stays ? 800 : 50;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "game/rig/game_rig.h"
 #include "game/routines/menu_cases/menu_cases.h"
 #include "game/routines/registry.h"
+#include "game/text/text_keys.h"
 
 namespace tamrok::test::town {
 
@@ -27,6 +29,62 @@ inline constexpr std::uint32_t kFadePalettes16 = 0x3503BE;
 inline constexpr std::uint32_t kPlaySoundEffect = 0x3DD434;
 inline constexpr std::uint16_t kIrqVblank = 0x0F00;  // in the stand-ins' bank 0x34
 inline constexpr std::uint16_t kCaller = 0x0600;     // a far call from RAM, then HLT
+
+// What the inn's stand-ins call: the system library's natives, installed on both sides.
+inline constexpr std::uint32_t kInnLibrary[] = {
+    0x340009,  // wait_vblank
+    0x34005C,  // read_keypad
+    0x34028E,  // copy_tiles
+    0x34032D,  // draw_tilemap
+    0x340503,  // draw_window
+    0x340582,  // copy_palettes
+    0x340839,  // set_sprite_16x16
+    0x34091D,  // draw_text
+    0x34129A,  // char_type_to_gfx_index
+    0x347D06,  // draw_text_n_white
+    0x347D78,  // draw_bcd_number
+    0x347E68,  // draw_bcd_left
+    0x347EBE,  // decimal_to_bcd_clamped
+    0x348083,  // format_gold
+    0x3486FC,  // draw_member_race_abbreviation
+    0x34923C,  // draw_compact_member_icon
+    0x34935B,  // load_compact_party_graphics
+    0x350328,  // fade_field_actors_to_target
+    0x3503BE,  // fade_palettes_16
+    0x3DD434,  // play_sound_effect
+};
+
+// The inn's own routines, installed as callees of each other's cases.
+inline constexpr std::uint32_t kInnRoutines[] = {0x348E1A, 0x348E22, 0x348F0B, 0x348F2B,
+                                                 0x34905C, 0x3491F4, 0x34928F, 0x34959A};
+
+// The callees of the case of the inn routine at `address`: the library and the inn's other
+// routines.
+inline std::vector<std::uint32_t> inn_callees(std::uint32_t address) {
+  std::vector<std::uint32_t> out(std::begin(kInnLibrary), std::end(kInnLibrary));
+  for (const std::uint32_t a : kInnRoutines) {
+    if (a != address) out.push_back(a);
+  }
+  return out;
+}
+
+// The inn's texts at the stand-ins' own offsets (so that both sides leave SI alike): keys 172-178
+// and 182-184 from 0xE920, 16 bytes apart, each two letters; the member summary's at 0xE900.
+inline void load_inn_texts(emu::Wsc& wsc) {
+  using namespace game::text_keys;
+  const game::TextKey keys[] = {draw_inn_screen_1,  draw_inn_screen_2,   draw_inn_screen_3,
+                                draw_inn_screen_4,  draw_inn_screen_5,   draw_inn_screen_6,
+                                draw_inn_screen_7,  clear_inn_message_1, clear_inn_message_2,
+                                clear_inn_message_3};
+  for (int i = 0; i < 10; ++i) {
+    menu::load_key_text(
+        wsc, keys[i], static_cast<std::uint16_t>(0xE920 + 0x10 * i),
+        {static_cast<std::uint8_t>(0x50 + i), static_cast<std::uint8_t>(0x60 + i), 0xFF});
+  }
+  menu::load_key_text(wsc, draw_inn_member_summary_1, 0xE900, {0x0E, 0x0D, 0xFF});
+  menu::load_key_text(wsc, draw_inn_member_summary_2, 0xE910,
+                      {0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0xFF});
+}
 
 inline const std::vector<std::uint8_t>& standin_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("town_standins");

@@ -126,12 +126,12 @@ void purchase_inn_stay_core(Machine& m) {
 
     town::dma_copy(m, 0xC400, 0xC600, 0x200);  // the current palettes become the fade's target
     if (!in_bank35(m, fade_palettes_16_core)) return;
-    m.call_near_at(0x348F2B);  // draw_inn_screen
+    draw_inn_screen_call_core(m);
     wait_frames(m, 30);
     m.regs->ax = kInnJingle;
     m.wr8(ss, kEffectRequest, kInnJingle);
     wait_frames(m, 300);
-    m.call_near_at(0x34959A);  // clear_inn_message
+    clear_inn_message_core(m);
     if (!in_bank35(m, fade_field_actors_to_target_core)) return;
     m.set_al(4);
     m.call_near_at(0x349545);  // wait_menu_error_message: a good night's rest

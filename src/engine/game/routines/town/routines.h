@@ -37,4 +37,17 @@ void cancel_inn_stay(Machine& m);
 void purchase_inn_stay_core(Machine& m);
 void purchase_inn_stay(Machine& m);
 
+// The inn's screen: its cursor (row at RAM 0xD841), the party panel, the price's digits at
+// 0xD7EF, the blank message lines and the whole screen with the price computed into 0xD84C.
+void draw_inn_confirmation_cursor_call_core(Machine& m);
+void draw_inn_confirmation_cursor(Machine& m);
+void draw_inn_party_core(Machine& m);  // all registers kept
+void draw_inn_party(Machine& m);
+void format_inn_cost_call_core(Machine& m);
+void format_inn_cost(Machine& m);
+void clear_inn_message_core(Machine& m);  // DS kept
+void clear_inn_message(Machine& m);
+void draw_inn_screen_call_core(Machine& m);  // all registers kept
+void draw_inn_screen(Machine& m);
+
 }  // namespace tamrok::game

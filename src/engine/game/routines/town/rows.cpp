@@ -12,9 +12,14 @@ std::span<const Routine> town_bank34() {
   static constexpr Routine kRows[] = {
       TAMROK_ROUTINE(cancel_inn_stay, 0x348E1A, 0, 1, 0, 0, 0),
       TAMROK_ROUTINE(purchase_inn_stay, 0x348E22, 0, 1, 1, 0, 0),
+      TAMROK_ROUTINE(draw_inn_confirmation_cursor, 0x348F0B, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_inn_screen, 0x348F2B, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_inn_party, 0x34905C, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(save_field_display_for_menu, 0x3490CD, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(restore_saved_menu_buffers, 0x349195, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(format_inn_cost, 0x3491F4, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_inn_member_summary, 0x34928F, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(clear_inn_message, 0x34959A, 1, 1, 0, 0, 0),
   };
   return kRows;
 }
