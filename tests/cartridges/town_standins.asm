@@ -94,6 +94,11 @@ irq_vblank:                     ; 0x340F00: the VBlank handler's counting; ackno
     out 0xB6, al
     pop ax
     iret
+    AT 0x8D57
+    jmp inn_visit_body
+    AT 0x8DED
+inn_choices:                    ; 0x348DED: the two rows' handlers
+    dw 0x8E22, 0x8E1A
     AT 0x8E1A
     jmp cancel_stay_body
     AT 0x8E22
@@ -197,6 +202,84 @@ restore_buffers_body:
     DMA 0x2000, 0x1000, 0x800
     DMA 0x2800, 0x1800, 0x800
     ret
+
+; The inn's visit.
+inn_visit_body:
+    pusha
+    push ds
+    push es
+    push ss
+    mov ax, 0
+    mov ds, ax
+    call 0x90CD
+    push ds
+    mov ax, 0x4000
+    mov ds, ax
+    mov ax, 0x00E4
+    mov cx, 0x000C
+    mov si, 0xC89B
+    call 0x4000:0x028E          ; copy_tiles
+    pop ds
+    mov ax, 0
+    mov ds, ax
+    mov es, ax
+    mov byte [ss:0xD841], 0
+    call 0x8F0B
+    call 0x8F2B
+    call 0x4000:0x075B          ; dma_sprite_table
+    call 0x4000:0x078A          ; dma_palettes
+    call 0x4000:0x0009
+.keys:
+    call 0x4000:0x005C
+    mov ax, [ss:0xC806]
+    mov dl, 1
+    mov si, 0xD841
+    test ax, 0x08
+    jnz .leave
+    test ax, 0x04
+    jz .move
+    mov bl, [ss:0xD841]
+    mov bh, 0
+    shl bx, 1
+    mov ax, [cs:bx + inn_choices]
+    call ax
+    jc .done
+    call 0x8F2B
+    jmp .tail
+.move:
+    test ax, 0x10
+    jz .down
+    mov al, [ss:0xD841]
+    sub al, 1
+    jnc .set
+    mov al, dl
+    jmp .set
+.down:
+    test ax, 0x40
+    jz .tail
+    mov al, [ss:0xD841]
+    inc al
+    cmp al, dl
+    jbe .set
+    mov al, 0
+.set:
+    mov [ss:0xD841], al
+    SOUND 0x92
+.tail:
+    call 0x8F0B
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    call 0x4000:0x0009
+    jmp .keys
+.leave:
+    SOUND 0x94
+.done:
+    call 0x9195
+    pop ss
+    pop es
+    pop ds
+    popa
+    retf
 
 ; The inn's cancel row.
 cancel_stay_body:

@@ -38,6 +38,8 @@ inline constexpr std::uint32_t kInnLibrary[] = {
     0x34032D,  // draw_tilemap
     0x340503,  // draw_window
     0x340582,  // copy_palettes
+    0x34075B,  // dma_sprite_table
+    0x34078A,  // dma_palettes
     0x340839,  // set_sprite_16x16
     0x34091D,  // draw_text
     0x34129A,  // char_type_to_gfx_index
@@ -55,8 +57,9 @@ inline constexpr std::uint32_t kInnLibrary[] = {
 };
 
 // The inn's own routines, installed as callees of each other's cases.
-inline constexpr std::uint32_t kInnRoutines[] = {0x348E1A, 0x348E22, 0x348F0B, 0x348F2B,
-                                                 0x34905C, 0x3491F4, 0x34928F, 0x34959A};
+inline constexpr std::uint32_t kInnRoutines[] = {0x348D57, 0x348E1A, 0x348E22, 0x348F0B,
+                                                 0x348F2B, 0x34905C, 0x3490CD, 0x349195,
+                                                 0x3491F4, 0x34928F, 0x34959A};
 
 // The callees of the case of the inn routine at `address`: the library and the inn's other
 // routines.

@@ -50,4 +50,8 @@ void clear_inn_message(Machine& m);
 void draw_inn_screen_call_core(Machine& m);  // all registers kept
 void draw_inn_screen(Machine& m);
 
+// The whole inn visit; all registers kept.
+void run_inn_menu_core(Machine& m);
+void run_inn_menu(Machine& m);
+
 }  // namespace tamrok::game

@@ -10,6 +10,7 @@ namespace tamrok::game::rows {
 // kBank34.
 std::span<const Routine> town_bank34() {
   static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(run_inn_menu, 0x348D57, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(cancel_inn_stay, 0x348E1A, 0, 1, 0, 0, 0),
       TAMROK_ROUTINE(purchase_inn_stay, 0x348E22, 0, 1, 1, 0, 0),
       TAMROK_ROUTINE(draw_inn_confirmation_cursor, 0x348F0B, 1, 1, 0, 0, 0),
