@@ -76,6 +76,15 @@ VBLANK_FLAG    equ 0xC80E
     call 0x4000:DRAW_TEXT
 %endmacro
 
+; REFUSE message: the refusal sound, the message, CF = 0.
+%macro REFUSE 1
+    SOUND 0x2A
+    mov al, %1
+    call 0x9545
+    clc
+    ret
+%endmacro
+
 ; PARK group: the 16 x 16 sprite group at the parking place.
 %macro PARK 1
     mov ax, %1
@@ -124,6 +133,19 @@ inn_cursor_places:              ; 0x348F27: the two rows' cursor places (BH = y,
     ret
     AT 0x959A
     jmp clear_message_body
+    AT 0x95C9
+    jmp temple_visit_body
+    AT 0x9690
+    jmp revive_body
+    AT 0x9729
+    jmp temple_cursor_body
+    AT 0x9745
+temple_cursor_places:           ; 0x349745: each member's cursor place
+    dw 0x2010, 0x3010, 0x4010, 0x5010
+    AT 0x974D
+    jmp temple_screen_body
+    AT 0x9809
+    jmp temple_party_body
 
     AT 0xD000
 ; Far entries of the near routines, for the tests that run them on one machine.
@@ -132,6 +154,8 @@ inn_cursor_places:              ; 0x348F27: the two rows' cursor places (BH = y,
     call 0x9195                 ; 0x34D004: restore_saved_menu_buffers
     retf
     call 0x8E22                 ; 0x34D008: purchase_inn_stay
+    retf
+    call 0x9690                 ; 0x34D00C: revive_selected_member
     retf
 
     AT 0xD100
@@ -280,6 +304,213 @@ inn_visit_body:
     pop ds
     popa
     retf
+
+; The temple's visit.
+temple_visit_body:
+    pusha
+    push ds
+    push es
+    push ss
+    mov ax, 0
+    mov ds, ax
+    call 0x90CD
+    push ds
+    mov ax, 0x4000
+    mov ds, ax
+    mov ax, 0x00E4
+    mov cx, 0x000C
+    mov si, 0xC89B
+    call 0x4000:0x028E
+    pop ds
+    mov ax, 0
+    mov ds, ax
+    mov es, ax
+    mov byte [ss:0xD841], 0
+    call 0x9729
+    call 0x974D
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    call 0x4000:0x0009
+.keys:
+    call 0x4000:0x005C
+    mov ax, [ss:0xC806]
+    mov dl, 3
+    mov si, 0xD841
+    test ax, 0x08
+    jz .a
+    SOUND 0x94
+    call 0x9195
+    pop ss
+    pop es
+    pop ds
+    popa
+    retf
+.a:
+    test ax, 0x04
+    jz .up
+    SOUND 0x93
+    call 0x9690
+    call 0x974D
+    jmp .tail
+.up:
+    test ax, 0x10
+    jz .down
+    mov al, [ss:0xD841]
+    sub al, 1
+    jnc .set_up
+    mov al, dl
+.set_up:
+    mov [ss:0xD841], al
+    mov bp, -1
+    jmp .skip
+.down:
+    test ax, 0x40
+    jz .tail
+    mov al, [ss:0xD841]
+    inc al
+    cmp al, 3
+    jbe .set_down
+    mov al, 0
+.set_down:
+    mov [ss:0xD841], al
+    mov bp, 1
+.skip:
+    push ax
+    push bx
+    push cx
+    mov cx, 4
+.try:
+    mov bl, [ss:si]
+    and bx, 3
+    mov ax, bx
+    shl bx, 5
+    sub bx, ax
+    cmp byte [ss:bx + 0xD000], 0xFF
+    jne .found
+    mov al, [ss:si]
+    add ax, bp
+    and al, 3
+    mov [ss:si], al
+    loop .try
+.found:
+    pop cx
+    pop bx
+    pop ax
+    SOUND 0x92
+.tail:
+    call 0x9729
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    call 0x4000:0x0009
+    jmp .keys
+
+; A revival of the member under the cursor.
+revive_body:
+    mov ax, 0
+    mov ds, ax
+    mov al, [ss:0xD841]
+    mov dl, 31
+    mul dl
+    mov si, ax
+    add si, 0xD000
+    test byte [ss:si], 1
+    jnz .fallen
+    REFUSE 2
+.fallen:
+    mov al, [ss:si + 10]
+    and al, 0x0F
+    jnz .hearts
+    REFUSE 3
+.hearts:
+    mov ax, [ss:0xD0A2]
+    mov dx, [ss:0xD0A4]
+    cmp dx, 0
+    jne .pay
+    cmp ax, 100
+    jae .pay
+    REFUSE 1
+.pay:
+    sub ax, 100
+    sbb dx, 0
+    mov [ss:0xD0A2], ax
+    mov [ss:0xD0A4], dx
+    and byte [ss:si], 0xFE
+    mov word [ss:si + 6], 1
+    mov al, [ss:si + 10]
+    and al, 0x0F
+    dec al
+    mov ah, [ss:si + 10]
+    and ah, 0xF0
+    or ah, al
+    mov [ss:si + 10], ah
+    SOUND 0x5D
+    call 0x9809
+    mov al, 6
+    call 0x9545
+    clc
+    ret
+
+; The temple's cursor on member 0xD841.
+temple_cursor_body:
+    mov bl, [ss:0xD841]
+    mov bh, 0
+    shl bx, 1
+    mov bx, [cs:bx + temple_cursor_places]
+    mov ax, 0
+    mov dx, 0x3FFB
+    call 0x4000:SET_SPRITE
+    ret
+
+; The temple's party panel: pictures at column 3, summaries at column 5.
+temple_party_body:
+    pusha
+    push ds
+    push es
+    push ss
+    call 0x935B
+%assign i 0
+%rep 4
+    mov ax, 1
+    mov dx, i
+    mov bx, 0x0403 + 0x200 * i
+    call 0x923C
+    push 0
+    pop ds
+    mov ax, 1
+    mov bx, 0x0405 + 0x200 * i
+    mov si, 0xD000 + 31 * i
+    call 0x928F
+%assign i i + 1
+%endrep
+    pop ss
+    pop es
+    pop ds
+    popa
+    ret
+
+; The temple's screen.
+temple_screen_body:
+    pusha
+    push ds
+    push es
+    push ss
+    WINDOW 1, 0x0001, 0x030A
+    TEXT 0x0102, INN_TEXT + 0xA0
+    WINDOW 0, 0x0302, 0x0A0B
+    WINDOW 1, 0x0302, 0x0A0B
+    call 0x9809
+    WINDOW 1, 0x0D01, 0x051C
+    TEXT 0x0E05, INN_TEXT + 0xB0
+    TEXT 0x0F05, INN_TEXT + 0xC0
+    TEXT 0x1005, INN_TEXT + 0xD0
+    WINDOW 1, 0x0A13, 0x030A
+    call FORMAT_GOLD
+    GOLD_TEXT 0x0B14, INN_TEXT + 0xE0
+    pop ss
+    pop es
+    pop ds
+    popa
+    ret
 
 ; The inn's cancel row.
 cancel_stay_body:
@@ -544,7 +775,7 @@ inn_summary_text_2:             ; 0x34E910
 
     AT INN_TEXT
 %assign i 0
-%rep 10
+%rep 15
     db 0x50 + i, 0x60 + i, 0xFF
     times 13 db 0xFF
 %assign i i + 1

@@ -57,9 +57,9 @@ inline constexpr std::uint32_t kInnLibrary[] = {
 };
 
 // The inn's own routines, installed as callees of each other's cases.
-inline constexpr std::uint32_t kInnRoutines[] = {0x348D57, 0x348E1A, 0x348E22, 0x348F0B,
-                                                 0x348F2B, 0x34905C, 0x3490CD, 0x349195,
-                                                 0x3491F4, 0x34928F, 0x34959A};
+inline constexpr std::uint32_t kInnRoutines[] = {
+    0x348D57, 0x348E1A, 0x348E22, 0x348F0B, 0x348F2B, 0x34905C, 0x3490CD, 0x349195,
+    0x3491F4, 0x34928F, 0x34959A, 0x3495C9, 0x349690, 0x349729, 0x34974D, 0x349809};
 
 // The callees of the case of the inn routine at `address`: the library and the inn's other
 // routines.
@@ -71,15 +71,18 @@ inline std::vector<std::uint32_t> inn_callees(std::uint32_t address) {
   return out;
 }
 
-// The inn's texts at the stand-ins' own offsets (so that both sides leave SI alike): keys 172-178
-// and 182-184 from 0xE920, 16 bytes apart, each two letters; the member summary's at 0xE900.
+// The services' texts at the stand-ins' own offsets (so that both sides leave SI alike): keys
+// 172-178, 182-184 and 185-189 from 0xE920, 16 bytes apart, each two letters; the member
+// summary's at 0xE900.
 inline void load_inn_texts(emu::Wsc& wsc) {
   using namespace game::text_keys;
-  const game::TextKey keys[] = {draw_inn_screen_1,  draw_inn_screen_2,   draw_inn_screen_3,
-                                draw_inn_screen_4,  draw_inn_screen_5,   draw_inn_screen_6,
-                                draw_inn_screen_7,  clear_inn_message_1, clear_inn_message_2,
-                                clear_inn_message_3};
-  for (int i = 0; i < 10; ++i) {
+  const game::TextKey keys[] = {
+      draw_inn_screen_1,           draw_inn_screen_2,           draw_inn_screen_3,
+      draw_inn_screen_4,           draw_inn_screen_5,           draw_inn_screen_6,
+      draw_inn_screen_7,           clear_inn_message_1,         clear_inn_message_2,
+      clear_inn_message_3,         draw_revive_member_screen_1, draw_revive_member_screen_2,
+      draw_revive_member_screen_3, draw_revive_member_screen_4, draw_revive_member_screen_5};
+  for (int i = 0; i < 15; ++i) {
     menu::load_key_text(
         wsc, keys[i], static_cast<std::uint16_t>(0xE920 + 0x10 * i),
         {static_cast<std::uint8_t>(0x50 + i), static_cast<std::uint8_t>(0x60 + i), 0xFF});

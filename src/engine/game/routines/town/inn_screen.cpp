@@ -6,6 +6,7 @@
 #include "game/routines/party/routines.h"
 #include "game/routines/text_digits/routines.h"
 #include "game/routines/town/routines.h"
+#include "game/routines/town/town_internal.h"
 #include "game/runtime/computed.h"
 #include "game/text/reads/text_reads.h"
 
@@ -13,26 +14,11 @@ namespace tamrok::game {
 
 namespace {
 
+using town::draw_key;
+using town::window;
+
 constexpr std::uint16_t kInnCursor = 0xD841;
 constexpr std::uint16_t kCursorPlaces = 0x8F27;  // CS: one word per row, BH = y, BL = x
-constexpr std::uint16_t kBlankSpriteTile = 0x3FFB;
-
-void window(Machine& m, std::uint8_t screen, std::uint16_t at, std::uint16_t size) {
-  m.regs->ax = screen;
-  m.regs->bx = at;
-  m.regs->cx = size;
-  draw_window_core(m);
-}
-
-void draw_key(Machine& m, TextKey key, std::uint16_t at) {
-  const std::uint32_t t = text(m, key);
-  m.regs->ds = pointer_segment(t);
-  m.regs->si = pointer_offset(t);
-  m.regs->ax = 1;
-  m.regs->bx = at;
-  draw_text_core(m);
-  text_done(m, key);
-}
 
 // The price of a stay: the living members' missing HP as a 16-bit difference of the sums, so
 // that HP above the maximum wraps the price round, as on the cartridge.
@@ -52,11 +38,7 @@ std::uint16_t stay_price(Machine& m) {
 }  // namespace
 
 void draw_inn_confirmation_cursor_call_core(Machine& m) {
-  const std::uint8_t row = m.rd8(m.regs->ss, kInnCursor);
-  m.regs->bx = m.rd16(m.regs->cs, static_cast<std::uint16_t>(kCursorPlaces + 2 * row));
-  m.regs->ax = 0;
-  m.regs->dx = kBlankSpriteTile;
-  set_sprite_16x16_core(m);
+  town::draw_place_cursor(m, kInnCursor, kCursorPlaces);
 }
 
 void draw_inn_confirmation_cursor(Machine& m) {
@@ -65,22 +47,7 @@ void draw_inn_confirmation_cursor(Machine& m) {
 }
 
 void draw_inn_party_core(Machine& m) {
-  const emu::V30MZRegisters saved = *m.regs;
-  load_compact_party_graphics_core(m);
-  for (int i = 0; i < 4; ++i) {
-    m.regs->ax = 1;
-    m.regs->dx = static_cast<std::uint16_t>(i);
-    m.regs->bx = static_cast<std::uint16_t>(0x0402 + 0x200 * i);
-    draw_compact_member_icon_core(m);
-    m.regs->ds = 0;
-    m.regs->ax = 1;
-    m.regs->bx = static_cast<std::uint16_t>(0x0404 + 0x200 * i);
-    m.regs->si = member_record(i);
-    draw_inn_member_summary_core(m);
-  }
-  const std::uint16_t flags = m.regs->flags;
-  *m.regs = saved;
-  m.regs->flags = flags;
+  town::draw_party_panel(m, 2);
 }
 
 void draw_inn_party(Machine& m) {

@@ -54,4 +54,17 @@ void draw_inn_screen(Machine& m);
 void run_inn_menu_core(Machine& m);
 void run_inn_menu(Machine& m);
 
+// The temple: the visit (all registers kept), a revival of the member at RAM 0xD841 (CF = 0),
+// the cursor, the screen and the party panel.
+void run_revive_member_menu_core(Machine& m);
+void run_revive_member_menu(Machine& m);
+void revive_selected_member_core(Machine& m);
+void revive_selected_member(Machine& m);
+void draw_revive_member_cursor_core(Machine& m);
+void draw_revive_member_cursor(Machine& m);
+void draw_revive_member_screen_core(Machine& m);  // all registers kept
+void draw_revive_member_screen(Machine& m);
+void draw_revive_party_summaries_core(Machine& m);  // all registers kept
+void draw_revive_party_summaries(Machine& m);
+
 }  // namespace tamrok::game

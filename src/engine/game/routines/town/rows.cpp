@@ -21,6 +21,11 @@ std::span<const Routine> town_bank34() {
       TAMROK_ROUTINE(format_inn_cost, 0x3491F4, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_inn_member_summary, 0x34928F, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(clear_inn_message, 0x34959A, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(run_revive_member_menu, 0x3495C9, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(revive_selected_member, 0x349690, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(draw_revive_member_cursor, 0x349729, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_revive_member_screen, 0x34974D, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_revive_party_summaries, 0x349809, 1, 1, 0, 0, 0),
   };
   return kRows;
 }
