@@ -6,9 +6,9 @@
 #include "game/data/reads/table_reads.h"
 #include "game/routines/field_loading/routines.h"
 #include "game/routines/party/routines.h"
-#include "game/routines/story/sound_driver.h"
 #include "game/routines/town/general_dma.h"
 #include "game/routines/town/routines.h"
+#include "game/routines/town/town_internal.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/hooks.h"
 
@@ -17,6 +17,9 @@ namespace tamrok::game {
 namespace {
 
 using emu::V30MZ;
+using town::play_sound;
+using town::set_carry;
+using town::show_menu_error;
 
 constexpr std::uint16_t kBank34Segment = 0x4000;
 constexpr std::uint16_t kBank35Segment = 0x5000;
@@ -28,11 +31,6 @@ constexpr std::uint8_t kFirstRefilled = 0x80;  // ids below are never used up
 constexpr std::uint8_t kPastRefilled = 0xFC;   // 0xFC-0xFF mark no item
 constexpr std::uint8_t kInnJingle = 137;
 constexpr int kInnScene = 8;
-
-void set_carry(Machine& m, bool carry) {
-  m.regs->flags =
-      static_cast<std::uint16_t>(carry ? m.regs->flags | V30MZ::kCF : m.regs->flags & ~V30MZ::kCF);
-}
 
 void wait_frames(Machine& m, int frames) {
   m.regs->cx = static_cast<std::uint16_t>(frames);
@@ -78,11 +76,6 @@ void refresh_living_members(Machine& m) {
   m.regs->cx = 0;
 }
 
-void play_sound(Machine& m, std::uint8_t id) {
-  m.regs->ax = id;
-  play_sound_effect_core(m, id);
-}
-
 }  // namespace
 
 void cancel_inn_stay_core(Machine& m) {
@@ -113,8 +106,7 @@ void purchase_inn_stay_core(Machine& m) {
   }
   if (short_of_gold) {
     play_sound(m, 42);
-    m.set_al(1);
-    m.call_near_at(0x349545);  // wait_menu_error_message: not enough gold
+    show_menu_error(m, 1);  // not enough gold
     set_carry(m, false);
   } else {
     m.regs->ax = computed::subtract<std::uint16_t>(m, m.regs->ax, price_low, 0);
@@ -133,8 +125,7 @@ void purchase_inn_stay_core(Machine& m) {
     wait_frames(m, 300);
     clear_inn_message_core(m);
     if (!in_bank35(m, fade_field_actors_to_target_core)) return;
-    m.set_al(4);
-    m.call_near_at(0x349545);  // wait_menu_error_message: a good night's rest
+    show_menu_error(m, 4);  // a good night's rest
     set_carry(m, true);
   }
   scene.dismiss();

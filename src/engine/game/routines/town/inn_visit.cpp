@@ -3,8 +3,8 @@
 
 #include "game/routines/library/routines.h"
 #include "game/routines/registry.h"
-#include "game/routines/story/sound_driver.h"
 #include "game/routines/town/routines.h"
+#include "game/routines/town/town_internal.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/hooks.h"
 
@@ -13,6 +13,7 @@ namespace tamrok::game {
 namespace {
 
 using emu::V30MZ;
+using town::play_sound;
 
 constexpr std::uint16_t kBank34Segment = 0x4000;
 constexpr std::uint16_t kPressedKeys = 0xC806;
@@ -24,11 +25,6 @@ constexpr std::uint16_t kKeyA = 0x04;
 constexpr std::uint16_t kKeyUp = 0x10;
 constexpr std::uint16_t kKeyDown = 0x40;
 constexpr int kInnScene = 8;
-
-void play_sound(Machine& m, std::uint8_t id) {
-  m.regs->ax = id;
-  play_sound_effect_core(m, id);
-}
 
 // The cursor, the sprite table and palettes to the display, and one frame.
 void show_frame(Machine& m) {
