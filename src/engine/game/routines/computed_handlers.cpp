@@ -11,6 +11,7 @@
 #include "game/routines/inventory/routines.h"
 #include "game/routines/options_screen/routines.h"
 #include "game/routines/registry.h"
+#include "game/routines/town/routines.h"
 
 namespace tamrok::game {
 
@@ -78,8 +79,8 @@ constexpr ComputedTarget kComputedTargets[] = {
     {0x3486F0, "dispatch_field_raise_spell", dispatch_field_raise_spell_core},
     {0x3486F6, "dispatch_field_teleport_spell", dispatch_field_teleport_spell_core},
     {0x348765, "run_monster_history_menu", nullptr},
-    {0x348E1A, "cancel_inn_stay", nullptr},
-    {0x348E22, "purchase_inn_stay", nullptr},
+    {0x348E1A, "cancel_inn_stay", cancel_inn_stay_core},
+    {0x348E22, "purchase_inn_stay", purchase_inn_stay_core},
     {0x349DF5, "run_shop_sell_menu", nullptr},
     {0x34A057, "run_shop_buy_menu", nullptr},
     {0x34A28A, "buy_and_equip_shop_item", nullptr},
