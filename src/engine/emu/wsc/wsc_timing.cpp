@@ -192,7 +192,8 @@ void Wsc::start_line() {
 
   if (line == kVblankLine) {
     // The second picture keeps the ports the ending frame was drawn with, so it is saved before
-    // the VBlank causes change port 0xB4.
+    // the VBlank causes change port 0xB4 (and with the sound unit's ports up to date).
+    if (vblank_saves_ports()) catch_up_sound();
     display_vblank_save();
     request_irq(kIrqVblank);
     if ((ports[0xA2] & 0x04) && vblank_timer != 0) {
