@@ -5,11 +5,12 @@
 // settings, host sprites, cell pixels, glyph overrides, host text), the second picture with its
 // shutter, scene picture and palette swaps, and the renderer's pass state and caches.
 //
-// The machine (`Wsc`) is a display: it draws lines from its RAM and ports with this state at
-// the end of each visible line (display_render.cpp and the other display_*.cpp, second_*.cpp),
-// so `wsc.framebuffer`, `Wsc::UiText` and the other names read as the machine's own. What needs
-// only the display's state is declared here; what reads RAM, ports or the frame counter is
-// declared with the machine.
+// The machine (`Wsc`) is a display: it attaches a narrow view of itself (`MachineView`: RAM,
+// ports, frame counter) and has lines drawn at the end of each visible line (display_render.cpp
+// and the other display_*.cpp, second_*.cpp), so `wsc.framebuffer`, `wsc.framebuffer_rgb`,
+// `Wsc::UiText` and the other names read as the machine's own. The display reads nothing else
+// of the machine; what the machine does around it (the line-0 callback, the sound unit caught up
+// before ports are saved, the presentation copy) stays with the machine.
 
 #include <array>
 #include <cstddef>
@@ -57,6 +58,46 @@ class Display {
   static constexpr std::size_t kSecondSavedSprites = 0x3FF00;
   static constexpr std::size_t kSecondSavedValid = 0x40100;
   static constexpr std::size_t kSecondSize = 0x40101;
+
+  // What the display may read of the machine: the 64 KiB RAM it draws from (and mirrors into the
+  // second picture's shadow), the 256 ports (the on-demand second picture swaps the saved ones
+  // in while it draws) and the frame counter. Attached by the machine before anything is drawn.
+  struct MachineView {
+    std::uint8_t* ram = nullptr;
+    std::uint8_t* ports = nullptr;
+    const std::uint64_t* frame_counter = nullptr;
+  };
+  void attach(const MachineView& machine) { machine_ = machine; }
+
+  // Draws visible line `line` (0-143) of every picture.
+  void render_line(int line);
+  // Draws line `line` of one picture from a 64 KiB RAM image and a 512-byte sprite snapshot. An
+  // underlay pass when the caller has set `underlay_pass`; a second-picture pass when `second`.
+  void render_pass(int line, const std::uint8_t* video_ram, std::uint16_t* picture,
+                   const std::uint8_t* sprites, bool second);
+  // Pixel value (0-15) at column x, row y of `tile` in the current display mode, from
+  // `palette_ram`; the flips mirror x and y first.
+  int tile_pixel(int tile, int x, int y, bool hflip, bool vflip) const;
+  // Remembers the map entry at `address` as the scene beneath it (unless its palette is skipped).
+  void note_scene_underlay(std::uint16_t address);
+  // The sprite table shown (snapshot and groups), latched from RAM and ports as the start of
+  // vertical blank latches it (also a fixture operation).
+  void latch_sprites();
+
+  // Colour lookup (12-bit 0x0RGB) through the current pass state.
+  std::uint16_t raw_palette_color(int palette, int colour) const;
+  std::uint16_t palette_color(int palette, int colour) const;  // greyed like a second pass
+  // A colour as presented: of the second picture (greyed as it shows) when `second` and one
+  // exists, else of the machine's RAM. Leaves the pass state as it was.
+  std::uint16_t presentation_palette_color(int palette, int colour, bool second, bool sprite) const;
+  // The picture as 224×144 words 0x00RRGGBB: the second picture's when `gb` and one exists; the
+  // underlay or the picture without screen 2 when asked. Asking for the main picture also
+  // publishes the game's visible host text into `host_text`.
+  std::vector<std::uint32_t> framebuffer_rgb(ColorMode mode, bool gb, bool underlay,
+                                             bool without_screen2) const;
+
+  // The second picture's hand-over point for the end of a second-picture line.
+  void second_scene_line(int line, std::uint16_t* picture_line, FrameLayers* line_layers);
 
   // Whether sprite `index` of the snapshot belongs to a field NPC (groups 1-16).
   bool field_npc_sprite(int index) const;
@@ -130,6 +171,26 @@ class Display {
   UiFill* host_fill = nullptr;
 
   // ---- The second picture (display_second.cpp, second_swaps.cpp, second_scene.cpp) ----
+  // Switches the second picture on (shadow RAM copied from RAM) or off (everything dropped).
+  void set_second(bool on);
+  // Host writes into the shadow RAM; the game's writes no longer reach the byte ...
+  void shadow_write8(std::uint16_t address, std::uint8_t value);
+  // ... until it is released: then it takes the game's byte again and follows it.
+  void shadow_release(std::uint16_t address, std::uint64_t count);
+  // One line of the second picture and its underlay (called by `render_line` while live).
+  void render_second_line(int line);
+  // Renders the whole second picture, when stale, from the state the last finished frame was
+  // drawn with.
+  void refresh_second();
+  // Freezes (on) or releases (off) the second picture shown by second passes.
+  void hold_second_picture(bool on);
+  // Applies the shutter of the held picture to a host picture of 224×144 words.
+  void move_second_picture(std::vector<std::uint32_t>& picture) const;
+  // Whether any input of the palette-swap assignment changed since the last call (which
+  // refreshes the cached copies); and the assignment itself, from a 64 KiB RAM image.
+  bool palette_inputs_changed(const std::uint8_t* video_ram);
+  void update_second_swaps(const std::uint8_t* video_ram);
+
   // A game palette the host shows with other colours: `from` is the game's palette it replaces,
   // `to` what is shown; `sprites` 1 = sprite colours are replaced too.
   struct PaletteSwap {
@@ -217,6 +278,26 @@ class Display {
     std::uint16_t screen2_hidden = 0;  // palettes of screen 2 hidden over the replacement
   };
   void second_reset();  // `reset`'s part: the held picture and the mapped scene picture
+
+  // The display's part of the machine's timing steps and of its reset (display_state.cpp,
+  // display_second.cpp).
+  void display_vblank_save();   // line 144 before the interrupt: second-picture save
+  void display_vblank_latch();  // line 144 after the timer: line word, sprites
+  void display_reset();         // reset: pictures, records, shadow RAM, palette_ram
+  // Whether `display_vblank_save` saves the ports (the machine brings them up to date first).
+  bool vblank_saves_ports() const { return second_ram != nullptr && second_live == 0; }
+
+  std::uint16_t lookup_colour(int palette, int colour, const std::uint8_t* video_ram, bool second,
+                              bool sprite) const;
+  void second_line_end(int line);
+  bool draw_held_line(int line, std::uint16_t* picture);
+  void refresh_swaps_if_changed(const std::uint8_t* video_ram);
+  SecondLook second_look(int line) const;
+  bool swapped_colour(int palette, int colour, bool sprite, std::uint16_t* out) const;
+
+  bool machine_colour_mode() const { return (machine_.ports[0x60] & 0x80) != 0; }
+  std::uint64_t machine_frame() const { return *machine_.frame_counter; }
+  MachineView machine_;
   // What the palette-swap assignment was last computed from.
   struct SwapInputs {
     bool valid = false;

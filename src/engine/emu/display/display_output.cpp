@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "core/cpu_scope.h"
-#include "emu/wsc/wsc.h"
+#include "emu/display/display.h"
 
 namespace tamrok::emu {
 
@@ -37,9 +37,9 @@ void convert_picture(const std::uint16_t* in, std::uint32_t* out) {
 
 }  // namespace
 
-std::vector<std::uint32_t> Wsc::framebuffer_rgb(ColorMode mode, bool gb, bool underlay,
-                                                bool without_screen2) const {
-  const CpuScope scope(gb ? "framebuffer_rgb GB" : "framebuffer_rgb WSC", frame_counter);
+std::vector<std::uint32_t> Display::framebuffer_rgb(ColorMode mode, bool gb, bool underlay,
+                                                    bool without_screen2) const {
+  const CpuScope scope(gb ? "framebuffer_rgb GB" : "framebuffer_rgb WSC", machine_frame());
 
   const bool second = gb && second_ram != nullptr;
   const std::uint16_t* source = nullptr;

@@ -7,19 +7,19 @@
 
 #include <algorithm>
 
+#include "emu/display/display.h"
 #include "emu/display/display_pass.h"
-#include "emu/wsc/wsc.h"
 
 namespace tamrok::emu {
 
-std::uint16_t Wsc::lookup_colour(int palette, int colour, const std::uint8_t* video_ram,
-                                 bool second, bool sprite) const {
+std::uint16_t Display::lookup_colour(int palette, int colour, const std::uint8_t* video_ram,
+                                     bool second, bool sprite) const {
   palette &= 15;
   colour &= 15;
-  if (!colour_mode()) {
+  if (!machine_colour_mode()) {
     colour &= 3;  // a monochrome palette has four colours
-    const int word = ports[0x20 + 2 * palette] | ports[0x21 + 2 * palette] << 8;
-    return mono_shade(ports.data(), (word >> (4 * colour)) & 7);
+    const int word = machine_.ports[0x20 + 2 * palette] | machine_.ports[0x21 + 2 * palette] << 8;
+    return mono_shade(machine_.ports, (word >> (4 * colour)) & 7);
   }
   std::uint16_t swapped = 0;
   if (second && swapped_colour(palette, colour, sprite, &swapped)) return swapped;
@@ -27,13 +27,14 @@ std::uint16_t Wsc::lookup_colour(int palette, int colour, const std::uint8_t* vi
   return static_cast<std::uint16_t>(entry[0] | (entry[1] & 15) << 8);
 }
 
-std::uint16_t Wsc::raw_palette_color(int palette, int colour) const {
+std::uint16_t Display::raw_palette_color(int palette, int colour) const {
   return lookup_colour(palette, colour, palette_ram, second_pass == 1, sprite_lookup == 1);
 }
 
-std::uint16_t Wsc::palette_color(int palette, int colour) const {
+std::uint16_t Display::palette_color(int palette, int colour) const {
   const std::uint16_t raw = raw_palette_color(palette, colour);
-  if (second_pass == 1 && (palette & 15) >= 8 && colour_mode() && second_look(0).grey_high) {
+  if (second_pass == 1 && (palette & 15) >= 8 && machine_colour_mode() &&
+      second_look(0).grey_high) {
     return gb_grey(raw);
   }
   return raw;
@@ -71,15 +72,16 @@ std::uint16_t Display::faded(std::uint16_t colour, Fade fade) {
   return out;
 }
 
-std::uint16_t Wsc::presentation_palette_color(int palette, int colour, bool second,
-                                              bool sprite) const {
+std::uint16_t Display::presentation_palette_color(int palette, int colour, bool second,
+                                                  bool sprite) const {
   if (second && second_ram != nullptr) {
     const std::uint16_t raw =
         lookup_colour(palette, colour, &second_ram[kSecondShadow], true, sprite);
-    if ((palette & 15) >= 8 && colour_mode() && second_look(0).grey_high) return gb_grey(raw);
+    if ((palette & 15) >= 8 && machine_colour_mode() && second_look(0).grey_high)
+      return gb_grey(raw);
     return raw;
   }
-  return lookup_colour(palette, colour, ram.data(), false, sprite);
+  return lookup_colour(palette, colour, machine_.ram, false, sprite);
 }
 
 }  // namespace tamrok::emu

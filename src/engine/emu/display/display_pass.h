@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "emu/display/display.h"
 #include "emu/display/frame_layers.h"
-#include "emu/wsc/wsc.h"
 
 namespace tamrok::emu {
 
@@ -114,7 +114,8 @@ struct Display::PassCaches {
 
 class LinePass {
  public:
-  LinePass(Wsc& wsc, int line, std::uint16_t* picture, const std::uint8_t* sprites, bool second);
+  LinePass(Display& display, int line, std::uint16_t* picture, const std::uint8_t* sprites,
+           bool second);
 
   void run();
 
@@ -122,11 +123,11 @@ class LinePass {
   std::uint64_t tile_row(int tile, int row) const {
     const std::uint8_t* packed = nullptr;
     if (packed_four_bit_) {
-      packed = wsc_.glyph_index_[static_cast<std::size_t>(tile)] < 0
-                   ? wsc_.palette_ram + 0x4000 + tile * 32
-                   : wsc_.packed_tile_data(tile);
+      packed = display_.glyph_index_[static_cast<std::size_t>(tile)] < 0
+                   ? display_.palette_ram + 0x4000 + tile * 32
+                   : display_.packed_tile_data(tile);
     }
-    return decode_row(wsc_.palette_ram, ports_[0x60], tile, row, packed);
+    return decode_row(display_.palette_ram, ports_[0x60], tile, row, packed);
   }
 
  private:
@@ -142,7 +143,7 @@ class LinePass {
   template <std::uint8_t kMode, bool kRecords>
   void plain_range_in(int layer, int from, int to, bool windowed);
   void sprites();
-  const Wsc::SpriteLines& sprite_lines(int count);
+  const Display::SpriteLines& sprite_lines(int count);
   void draw_sprite(int index, std::uint16_t entry, int y, int x, bool synthetic);
   void merge_sprites(bool above);
   void host_sprites();
@@ -155,8 +156,8 @@ class LinePass {
   }
   void reset_text(int x);
 
-  Wsc& wsc_;
-  Wsc::PassCaches& caches_;
+  Display& display_;
+  Display::PassCaches& caches_;
   const std::uint8_t* ports_;
   const int line_;
   std::uint16_t* const out_;  // the line in the picture
@@ -171,7 +172,7 @@ class LinePass {
   FrameLayers* slot_;                  // the capture slot of this pass, or null
   UiText::Pixel* text_ = nullptr;      // the line's host-text records (main pass), or null
   std::uint8_t* text_mask_ = nullptr;  // the line's text mask (main and underlay), or null
-  Wsc::SecondLook look_;
+  Display::SecondLook look_;
   bool floor_ = false;  // the floor mask is kept
   const std::uint16_t* colours_ = nullptr;
   const std::uint16_t* sprite_colours_ = nullptr;

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "emu/display/display.h"
 #include "emu/display/display_pass.h"
-#include "emu/wsc/wsc.h"
 
 namespace tamrok::emu {
 
@@ -31,19 +31,18 @@ void copy_capture_line(const FrameLayers& from, FrameLayers& to, int line) {
 
 }  // namespace
 
-void Wsc::render_line(int line) {
+void Display::render_line(int line) {
   if (line < 0 || line >= kScreenHeight) return;
-  if (line == 0 && line0_callback) line0_callback(*this);
 
   line_words[static_cast<std::size_t>(line)] =
       (line_word_a == line_word_b && line_word_b == line_word_latch) ? line_word_b : 0;
 
-  render_pass(line, ram.data(), framebuffer.data(), sprite_snapshot.data(), false);
+  render_pass(line, machine_.ram, framebuffer.data(), sprite_snapshot.data(), false);
 
   const bool underlay = underlay_active();
   if (underlay) {
     underlay_pass = 1;
-    render_pass(line, ram.data(), underlay_picture[0].data(), sprite_snapshot.data(), false);
+    render_pass(line, machine_.ram, underlay_picture[0].data(), sprite_snapshot.data(), false);
     underlay_pass = 0;
   } else {
     const std::size_t start = static_cast<std::size_t>(line) * kScreenWidth;
@@ -62,37 +61,37 @@ void Wsc::render_line(int line) {
     }
   }
 
-  palette_ram = ram.data();
+  palette_ram = machine_.ram;
   second_pass = 0;
 }
 
-void Wsc::render_pass(int line, const std::uint8_t* video_ram, std::uint16_t* picture,
-                      const std::uint8_t* sprites, bool second) {
+void Display::render_pass(int line, const std::uint8_t* video_ram, std::uint16_t* picture,
+                          const std::uint8_t* sprites, bool second) {
   if (line < 0 || line >= kScreenHeight) return;
   if (second && draw_held_line(line, picture)) return;
   palette_ram = video_ram;
   second_pass = second ? 1 : 0;
   LinePass(*this, line, picture, sprites, second).run();
-  palette_ram = ram.data();
+  palette_ram = machine_.ram;
   second_pass = 0;
 }
 
-LinePass::LinePass(Wsc& wsc, int line, std::uint16_t* picture, const std::uint8_t* sprites,
+LinePass::LinePass(Display& display, int line, std::uint16_t* picture, const std::uint8_t* sprites,
                    bool second)
-    : wsc_(wsc),
-      caches_(*wsc.pass_caches_),
-      ports_(wsc.ports.data()),
+    : display_(display),
+      caches_(*display.pass_caches_),
+      ports_(display.machine_.ports),
       line_(line),
       out_(picture + line * kScreenWidth),
       sprites_(sprites),
       second_(second),
-      underlay_(wsc.underlay_pass != 0),
+      underlay_(display.underlay_pass != 0),
       main_(!underlay_ && !second),
       colour_mode_((ports_[0x60] & kModeColour) != 0),
       four_bit_(colour_mode_ && (ports_[0x60] & kModeFourBit) != 0),
       packed_four_bit_(ports_[0x60] >= kModePackedFourBit),
-      keep_(underlay_ ? nullptr : wsc.no_screen2[second ? 1 : 0].data() + line * kScreenWidth),
-      slot_(wsc.layers[(underlay_ ? 1 : 0) + (second ? 2 : 0)].get()) {}
+      keep_(underlay_ ? nullptr : display.no_screen2[second ? 1 : 0].data() + line * kScreenWidth),
+      slot_(display.layers[(underlay_ ? 1 : 0) + (second ? 2 : 0)].get()) {}
 
 void LinePass::run() {
   if (slot_ != nullptr) {
@@ -109,8 +108,8 @@ void LinePass::run() {
   floor_ = second_ && sprites_on;
   if (floor_) caches_.floor_mask.fill(0);
 
-  if (second_ && colour_mode_) wsc_.refresh_swaps_if_changed(wsc_.palette_ram);
-  if (second_) look_ = wsc_.second_look(line_);
+  if (second_ && colour_mode_) display_.refresh_swaps_if_changed(display_.palette_ram);
+  if (second_) look_ = display_.second_look(line_);
   resolve_colours();
 
   backdrop();
@@ -145,18 +144,18 @@ void LinePass::run() {
   if (ports_[0x00] & kShowScreen2) screen(1, (ports_[0x00] & kScreen2WindowOn) != 0);
   if (sprites_on) merge_sprites(true);
   host_sprites();
-  if (second_) wsc_.second_scene_line(line_, out_, slot_);
+  if (second_) display_.second_scene_line(line_, out_, slot_);
 }
 
 void LinePass::begin_text_line() {
-  if (second_ || !wsc_.ui_text) return;
+  if (second_ || !display_.ui_text) return;
   const std::size_t start = static_cast<std::size_t>(line_) * kScreenWidth;
   if (main_) {
-    text_ = wsc_.ui_text->pixels.data() + start;
+    text_ = display_.ui_text->pixels.data() + start;
     std::memcpy(static_cast<void*>(text_), kDefaultTextRow.data(), sizeof kDefaultTextRow);
   }
-  if (wsc_.text_mask.size() >= start + kScreenWidth) {
-    text_mask_ = wsc_.text_mask.data() + start;
+  if (display_.text_mask.size() >= start + kScreenWidth) {
+    text_mask_ = display_.text_mask.data() + start;
     std::fill_n(text_mask_, kScreenWidth, std::uint8_t{0});
   }
 }
@@ -182,24 +181,24 @@ void LinePass::resolve_colours() {
   }
   if (!second_) {
     // The palette words as they lie in RAM (little-endian, like the handheld), top bits dropped.
-    std::memcpy(screen, wsc_.palette_ram + kPaletteRam, 512);
+    std::memcpy(screen, display_.palette_ram + kPaletteRam, 512);
     for (int i = 0; i < 256; ++i) screen[i] &= 0x0FFF;
     return;
   }
   // A second pass: swapped palettes (sprites may keep their own) and grey high palettes. Whole
-  // palettes at a time, as Wsc::lookup_colour resolves single colours: this runs on every line.
+  // palettes at a time, as Display::lookup_colour resolves single colours: this runs on every line.
   std::uint16_t* sprites = caches_.sprite_colours.data();
   sprite_colours_ = sprites;
-  std::memcpy(screen, wsc_.palette_ram + kPaletteRam, 512);
+  std::memcpy(screen, display_.palette_ram + kPaletteRam, 512);
   for (int i = 0; i < 256; ++i) screen[i] &= 0x0FFF;
   std::memcpy(sprites, screen, 512);
-  const std::size_t swap_count = wsc_.palette_swaps.size();
+  const std::size_t swap_count = display_.palette_swaps.size();
   for (int p = 0; p < 16; ++p) {
-    const int swap = wsc_.swap_of_palette[static_cast<std::size_t>(p)];
+    const int swap = display_.swap_of_palette[static_cast<std::size_t>(p)];
     // A stale swap number (the host shortened its list) shows the game's colours.
     if (swap < 0 || static_cast<std::size_t>(swap) >= swap_count) continue;
-    const Wsc::PaletteSwap& s = wsc_.palette_swaps[static_cast<std::size_t>(swap)];
-    const Fade fade = wsc_.palette_fades[static_cast<std::size_t>(p)];
+    const Display::PaletteSwap& s = display_.palette_swaps[static_cast<std::size_t>(swap)];
+    const Fade fade = display_.palette_fades[static_cast<std::size_t>(p)];
     for (int c = 0; c < 16; ++c) {
       screen[p * 16 + c] = Display::faded(s.to[static_cast<std::size_t>(c)], fade);
     }
@@ -268,7 +267,7 @@ void LinePass::plain_range_in(int layer, int from, int to, bool windowed) {
   const int scroll_x = ports_[0x10 + 2 * layer];
   const int map_y = (line_ + ports_[0x11 + 2 * layer]) & 255;
   const int cell_row = map_y & 7;
-  const std::uint8_t* map_row = wsc_.palette_ram + base + (map_y >> 3) * 64;
+  const std::uint8_t* map_row = display_.palette_ram + base + (map_y >> 3) * 64;
   LayerPixel* plane =
       slot_ != nullptr ? slot_->row(layer == 0 ? kPlaneScreen1 : kPlaneScreen2, line_) : nullptr;
   const std::uint8_t window_flag = windowed ? LayerPixel::kWindowed : 0;
@@ -286,11 +285,11 @@ void LinePass::plain_range_in(int layer, int from, int to, bool windowed) {
     const int row_index = (entry & 0x8000) ? 7 - cell_row : cell_row;
     const std::uint8_t* packed = nullptr;
     if constexpr (kMode == kModePackedFourBit) {
-      packed = wsc_.glyph_index_[static_cast<std::size_t>(tile)] < 0
-                   ? wsc_.palette_ram + 0x4000 + tile * 32
-                   : wsc_.packed_tile_data(tile);
+      packed = display_.glyph_index_[static_cast<std::size_t>(tile)] < 0
+                   ? display_.palette_ram + 0x4000 + tile * 32
+                   : display_.packed_tile_data(tile);
     }
-    std::uint64_t row = decode_row(wsc_.palette_ram, kMode, tile, row_index, packed);
+    std::uint64_t row = decode_row(display_.palette_ram, kMode, tile, row_index, packed);
     if (entry & 0x4000) row = mirrored(row);
 
     unsigned shown = column_bits(first, first + last - x);
@@ -317,7 +316,7 @@ void LinePass::plain_range_in(int layer, int from, int to, bool windowed) {
       }
     } else {
       // A map tile is never host text: its pixels clear the text records beneath them.
-      const std::uint16_t address = static_cast<std::uint16_t>(cell - wsc_.palette_ram);
+      const std::uint16_t address = static_cast<std::uint16_t>(cell - display_.palette_ram);
       const std::uint8_t flags =
           static_cast<std::uint8_t>(LayerPixel::kPresent | ((entry >> 14) & 3) << 2 | window_flag);
       for (; shown != 0; shown &= shown - 1) {
@@ -346,7 +345,7 @@ void LinePass::plain_range_in(int layer, int from, int to, bool windowed) {
 // Screen 1 (layer 0) or screen 2 (layer 1): a 32×32 map of 16-bit entries (bits 0-8 tile, 9-12
 // palette, 13 bank in colour modes, 14 and 15 flips), scrolled and wrapping at 256 pixels.
 void LinePass::screen(int layer, bool windowed) {
-  const std::uint8_t* video_ram = wsc_.palette_ram;
+  const std::uint8_t* video_ram = display_.palette_ram;
   const int map_bits = layer == 0 ? ports_[0x07] & 15 : ports_[0x07] >> 4;
   const int base = (map_bits & (colour_mode_ ? 15 : 7)) * 0x800;
   const int scroll_x = ports_[0x10 + 2 * layer];
@@ -360,11 +359,11 @@ void LinePass::screen(int layer, bool windowed) {
 
   LayerPixel* plane =
       slot_ != nullptr ? slot_->row(layer == 0 ? kPlaneScreen1 : kPlaneScreen2, line_) : nullptr;
-  const bool note = main_ && wsc_.underlay_skip_palettes != 0;
-  const bool any_cells = !wsc_.cell_pixels.empty();
-  const std::vector<std::uint32_t>& under_table = wsc_.scene_underlay[second_ ? 1 : 0];
-  const std::uint16_t threshold = wsc_.underlay_tile_threshold;
-  const std::uint16_t removable_palettes = wsc_.underlay_tile_palettes;
+  const bool note = main_ && display_.underlay_skip_palettes != 0;
+  const bool any_cells = !display_.cell_pixels.empty();
+  const std::vector<std::uint32_t>& under_table = display_.scene_underlay[second_ ? 1 : 0];
+  const std::uint16_t threshold = display_.underlay_tile_threshold;
+  const std::uint16_t removable_palettes = display_.underlay_tile_palettes;
   const auto removable = [&](int tile, int palette) {
     return tile >= threshold && ((removable_palettes >> palette) & 1) != 0;
   };
@@ -401,7 +400,7 @@ void LinePass::screen(int layer, bool windowed) {
         static_cast<std::uint16_t>(base + ((map_y >> 3) * 32 + (map_x >> 3)) * 2);
     // Every new tile column is noted, also one the screen-2 window hides: a hidden cell may hold
     // a tile the scene has since replaced, and the underlay would show that stale tile.
-    if (note) wsc_.note_scene_underlay(address);
+    if (note) display_.note_scene_underlay(address);
 
     // The part of the span the window lets through: [lo, hi], minus [cut_lo, cut_hi] when the
     // window draws outside and its inside falls in the middle.
@@ -442,7 +441,7 @@ void LinePass::screen(int layer, bool windowed) {
       const std::uint32_t seen =
           under_table.empty() ? 0 : under_table[static_cast<std::size_t>(address >> 1)];
       const std::uint16_t beneath = static_cast<std::uint16_t>(seen);
-      if (wsc_.underlay_skip_palettes == 0 || seen == 0 ||
+      if (display_.underlay_skip_palettes == 0 || seen == 0 ||
           removable(tile_of(beneath), (beneath >> 9) & 15)) {
         x += span;
         continue;
@@ -454,8 +453,9 @@ void LinePass::screen(int layer, bool windowed) {
     const CellPixels* cell = nullptr;
     // tamrok: matched to the scene entry, not the window's, so window text is not drawn on it.
     if (any_cells) {
-      const auto found = wsc_.cell_pixels.find(address);
-      if (found != wsc_.cell_pixels.end() && found->second.entry == entry) cell = &found->second;
+      const auto found = display_.cell_pixels.find(address);
+      if (found != display_.cell_pixels.end() && found->second.entry == entry)
+        cell = &found->second;
     }
     std::uint64_t row = tile_row(tile, (entry & 0x8000) ? 7 - cell_row : cell_row);
     if (entry & 0x4000) row = mirrored(row);
@@ -521,7 +521,7 @@ void LinePass::screen(int layer, bool windowed) {
 // Tiles the host lays over every line (its own sprites), above everything the game drew.
 void LinePass::host_sprites() {
   LayerPixel* plane = slot_ != nullptr ? slot_->row(kPlaneHostSprites, line_) : nullptr;
-  for (const HostSprite& sprite : wsc_.host_sprites) {
+  for (const HostSprite& sprite : display_.host_sprites) {
     if (line_ < sprite.y || line_ >= sprite.y + 8) continue;
     int tile = sprite.entry & 0x1FF;
     if (colour_mode_ && (sprite.entry & 0x2000)) tile += 512;
@@ -533,7 +533,7 @@ void LinePass::host_sprites() {
     for (int k = 0; k < 8; ++k) {
       const int x = sprite.x + k;
       if (x < 0 || x >= kScreenWidth) continue;
-      const int value = wsc_.tile_pixel(tile, k, line_ - sprite.y, hflip, vflip);
+      const int value = display_.tile_pixel(tile, k, line_ - sprite.y, hflip, vflip);
       if (value == 0 && zero_transparent(palette)) continue;
       const bool text = font_tile && (value == 1 || value == 2);
       const std::uint16_t c = colour(palette, value);

@@ -10,15 +10,15 @@
 #include <memory>
 
 #include "core/cpu_scope.h"
+#include "emu/display/display.h"
 #include "emu/display/display_pass.h"
-#include "emu/wsc/wsc.h"
 
 namespace tamrok::emu {
 
 namespace {
 
-std::uint16_t* second_words(Wsc& wsc) {
-  return reinterpret_cast<std::uint16_t*>(&wsc.second_ram[Wsc::kSecondPicture]);
+std::uint16_t* second_words(Display& display) {
+  return reinterpret_cast<std::uint16_t*>(&display.second_ram[Display::kSecondPicture]);
 }
 
 void copy_line(const std::uint16_t* from, std::uint16_t* to, int line) {
@@ -28,7 +28,7 @@ void copy_line(const std::uint16_t* from, std::uint16_t* to, int line) {
 
 }  // namespace
 
-void Wsc::set_second(bool on) {
+void Display::set_second(bool on) {
   swap_inputs_.valid = false;
   if (!on) {
     held_second.reset();
@@ -46,30 +46,30 @@ void Wsc::set_second(bool on) {
     }
   }
   second_ram = std::make_unique<std::uint8_t[]>(kSecondSize);  // zero-filled
-  std::copy(ram.begin(), ram.end(), &second_ram[kSecondShadow]);
+  std::copy(machine_.ram, machine_.ram + 0x10000, &second_ram[kSecondShadow]);
   std::memcpy(&second_ram[kSecondPicture], framebuffer.data(),
               kScreenPixels * sizeof(std::uint16_t));
   std::copy(sprite_snapshot.begin(), sprite_snapshot.end(), &second_ram[kSecondSprites]);
 }
 
-void Wsc::shadow_write8(std::uint16_t address, std::uint8_t value) {
+void Display::shadow_write8(std::uint16_t address, std::uint8_t value) {
   if (second_ram == nullptr) return;
   second_ram[kSecondShadow + address] = value;
   second_ram[kSecondOwner + address] = 1;
 }
 
-void Wsc::shadow_release(std::uint16_t address, std::uint64_t count) {
+void Display::shadow_release(std::uint16_t address, std::uint64_t count) {
   if (second_ram == nullptr) return;
   // Past 65,536 bytes every address has been released once; more turns change nothing.
-  count = std::min<std::uint64_t>(count, ram.size());
+  count = std::min<std::uint64_t>(count, std::size_t{0x10000});
   for (std::uint64_t i = 0; i < count; ++i) {
     const std::size_t b = (address + i) & 0xFFFF;
     second_ram[kSecondOwner + b] = 0;
-    second_ram[kSecondShadow + b] = ram[b];
+    second_ram[kSecondShadow + b] = machine_.ram[b];
   }
 }
 
-void Wsc::render_second_line(int line) {
+void Display::render_second_line(int line) {
   if (second_ram == nullptr || line < 0 || line >= kScreenHeight) return;
   const std::uint8_t* shadow = &second_ram[kSecondShadow];
   const std::uint8_t* sprites = &second_ram[kSecondSprites];
@@ -82,32 +82,32 @@ void Wsc::render_second_line(int line) {
   } else {
     copy_line(picture, underlay_picture[1].data(), line);
   }
-  palette_ram = ram.data();
+  palette_ram = machine_.ram;
   second_pass = 0;
 }
 
-void Wsc::second_line_end(int line) {
+void Display::second_line_end(int line) {
   if (second_live != 0) {
     if (line == 0) second_stale = 0;
     render_second_line(line);
     return;
   }
   // Drawn on demand: only the swap assignment follows the game's palettes line by line.
-  if (!held_second && !palette_swaps.empty() && colour_mode()) {
+  if (!held_second && !palette_swaps.empty() && machine_colour_mode()) {
     refresh_swaps_if_changed(&second_ram[kSecondShadow]);
   }
   second_stale = 1;
 }
 
-void Wsc::refresh_second() {
-  const CpuScope scope("Wsc::refresh_second", frame_counter);
+void Display::refresh_second() {
+  const CpuScope scope("Wsc::refresh_second", machine_frame());
   if (second_ram == nullptr || second_stale == 0) return;
   // Draw from what the last finished frame was drawn with, then put the live state back.
   const bool saved = second_ram[kSecondSavedValid] == 1;
   const auto exchange = [&] {
     std::swap_ranges(&second_ram[kSecondShadow], &second_ram[kSecondShadow + 0x10000],
                      &second_ram[kSecondSavedShadow]);
-    std::swap_ranges(ports.begin(), ports.end(), &second_ram[kSecondSavedPorts]);
+    std::swap_ranges(machine_.ports, machine_.ports + 256, &second_ram[kSecondSavedPorts]);
     std::swap_ranges(&second_ram[kSecondSprites], &second_ram[kSecondSprites + 512],
                      &second_ram[kSecondSavedSprites]);
   };
@@ -117,11 +117,10 @@ void Wsc::refresh_second() {
   second_stale = 0;
 }
 
-void Wsc::display_vblank_save() {
+void Display::display_vblank_save() {
   if (second_ram == nullptr || second_live != 0) return;
-  catch_up_sound();
   std::copy_n(&second_ram[kSecondShadow], 0x10000, &second_ram[kSecondSavedShadow]);
-  std::copy(ports.begin(), ports.end(), &second_ram[kSecondSavedPorts]);
+  std::copy(machine_.ports, machine_.ports + 256, &second_ram[kSecondSavedPorts]);
   std::copy_n(&second_ram[kSecondSprites], 512, &second_ram[kSecondSavedSprites]);
   second_ram[kSecondSavedValid] = 1;
 }
@@ -131,7 +130,7 @@ void Display::second_reset() {
   held_second.reset();
 }
 
-void Wsc::hold_second_picture(bool on) {
+void Display::hold_second_picture(bool on) {
   if (!on) {
     held_second.reset();
     return;
@@ -154,7 +153,7 @@ const std::uint16_t* Display::second_picture() const {
   return reinterpret_cast<const std::uint16_t*>(&second_ram[kSecondPicture]);
 }
 
-Wsc::SecondLook Wsc::second_look(int line) const {
+Display::SecondLook Display::second_look(int line) const {
   SecondLook look;
   look.grey_high = (grey_high_palettes & 1) != 0;
   look.floor_palette = floor_palette;
@@ -174,7 +173,7 @@ Wsc::SecondLook Wsc::second_look(int line) const {
   return look;
 }
 
-bool Wsc::swapped_colour(int palette, int colour, bool sprite, std::uint16_t* out) const {
+bool Display::swapped_colour(int palette, int colour, bool sprite, std::uint16_t* out) const {
   if (palette_swaps.empty()) return false;
   const int swap = swap_of_palette[static_cast<std::size_t>(palette & 15)];
   // The host may have shortened the list since the assignment: a stale number shows the game's.
@@ -184,20 +183,6 @@ bool Wsc::swapped_colour(int palette, int colour, bool sprite, std::uint16_t* ou
   *out = faded(s.to[static_cast<std::size_t>(colour & 15)],
                palette_fades[static_cast<std::size_t>(palette & 15)]);
   return true;
-}
-
-void Wsc::copy_presentation_to(Wsc& other) const {
-  if (&other == this) return;
-  catch_up_sound();
-  other.ram = ram;
-  other.ports = ports;
-  other.rebuild_read_pages();
-  // Size and contents together: the receiving machine may have been built without battery RAM.
-  other.sram.assign(sram.begin(), sram.end());
-  other.sprite_snapshot = sprite_snapshot;
-  other.sprite_count = sprite_count;
-  other.sprite_groups = sprite_groups;
-  other.frame_counter = frame_counter;
 }
 
 }  // namespace tamrok::emu

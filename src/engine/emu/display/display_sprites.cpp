@@ -12,8 +12,8 @@
 #include <bit>
 #include <cstring>
 
+#include "emu/display/display.h"
 #include "emu/display/display_pass.h"
-#include "emu/wsc/wsc.h"
 
 namespace tamrok::emu {
 
@@ -42,13 +42,13 @@ std::int16_t signed_position(int v) {
 }  // namespace
 
 void LinePass::sprites() {
-  const int count = std::clamp(static_cast<int>(wsc_.sprite_count), 0, 128);
+  const int count = std::clamp(static_cast<int>(display_.sprite_count), 0, 128);
   std::array<bool, 128> skipped{};
   std::array<SyntheticSprite, 2 * kSpriteGroups> synthetic;
   int synthetic_count = 0;
 
   if (second_) {
-    for (const SpriteGroup& group : wsc_.sprite_groups) {
+    for (const SpriteGroup& group : display_.sprite_groups) {
       if (group.active != 1 || group.first < 0 || group.first + 1 >= count) continue;
       const std::uint8_t* s0 = sprites_ + 4 * group.first;
       const std::uint8_t* s1 = s0 + 4;
@@ -75,7 +75,7 @@ void LinePass::sprites() {
   }
 
   // The sprites covering this line, in table order: the first 32 that are not skipped.
-  const Wsc::SpriteLines& lines = sprite_lines(count);
+  const Display::SpriteLines& lines = sprite_lines(count);
   const std::uint8_t* covering = lines.sprites[static_cast<std::size_t>(line_)].data();
   const int covering_count = lines.counts[static_cast<std::size_t>(line_)];
   std::array<int, kMaxSpritesPerLine> chosen;
@@ -98,8 +98,8 @@ void LinePass::sprites() {
 
 // Which sprites cover each visible line depends only on the snapshot, which changes once a
 // frame: the lists are rebuilt when the snapshot differs from the one they were made from.
-const Wsc::SpriteLines& LinePass::sprite_lines(int count) {
-  Wsc::SpriteLines& lines = caches_.sprite_lines[second_ ? 1 : 0];
+const Display::SpriteLines& LinePass::sprite_lines(int count) {
+  Display::SpriteLines& lines = caches_.sprite_lines[second_ ? 1 : 0];
   const std::size_t bytes = static_cast<std::size_t>(4 * count);
   if (lines.count == count && std::memcmp(lines.snapshot.data(), sprites_, bytes) == 0) {
     return lines;
@@ -126,9 +126,9 @@ void LinePass::draw_sprite(int index, std::uint16_t entry, int y, int x, bool sy
 
   if (underlay_) {
     const int top = y > 239 ? y - 256 : y;
-    if (index < wsc_.underlay_sprite_limit && top >= wsc_.underlay_sprite_top) return;
-    if (((wsc_.underlay_sprite_palettes >> palette) & 1) != 0 &&
-        !(wsc_.underlay_keep_npcs == 1 && wsc_.field_npc_sprite(index))) {
+    if (index < display_.underlay_sprite_limit && top >= display_.underlay_sprite_top) return;
+    if (((display_.underlay_sprite_palettes >> palette) & 1) != 0 &&
+        !(display_.underlay_keep_npcs == 1 && display_.field_npc_sprite(index))) {
       return;
     }
   }

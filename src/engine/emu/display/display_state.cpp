@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "emu/display/display.h"
 #include "emu/display/display_pass.h"
-#include "emu/wsc/wsc.h"
 
 namespace tamrok::emu {
 
@@ -24,11 +24,7 @@ std::unique_ptr<Display::PassCaches, Display::PassCachesDeleter> Display::make_p
   return std::unique_ptr<PassCaches, PassCachesDeleter>(new PassCaches{});
 }
 
-void Wsc::display_end_line(int visible_line) {
-  render_line(visible_line);
-}
-
-void Wsc::display_vblank_latch() {
+void Display::display_vblank_latch() {
   line_word_latch =
       (line_word_a == line_word_b && (second_ram == nullptr || line_word_c == line_word_b))
           ? line_word_b
@@ -36,18 +32,18 @@ void Wsc::display_vblank_latch() {
   latch_sprites();
 }
 
-void Wsc::latch_sprites() {
+void Display::latch_sprites() {
   // The groups' first sprites become indices into the snapshot, which starts at port 0x05.
   sprite_groups = staged_sprite_groups;
   for (SpriteGroup& group : sprite_groups) {
-    if (group.first >= 0) group.first = (group.first - ports[0x05]) & 0x7F;
+    if (group.first >= 0) group.first = (group.first - machine_.ports[0x05]) & 0x7F;
   }
 
-  sprite_count = std::min<int>(ports[0x06], 128);
-  const int base = (ports[0x04] & (colour_mode() ? 0x3F : 0x1F)) << 9;
+  sprite_count = std::min<int>(machine_.ports[0x06], 128);
+  const int base = (machine_.ports[0x04] & (machine_colour_mode() ? 0x3F : 0x1F)) << 9;
   for (int i = 0; i < sprite_count; ++i) {
-    const int address = base | (((ports[0x05] + i) * 4) & 0x1FC);
-    std::copy_n(ram.begin() + address, 4, sprite_snapshot.begin() + 4 * i);
+    const int address = base | (((machine_.ports[0x05] + i) * 4) & 0x1FC);
+    std::copy_n(machine_.ram + address, 4, sprite_snapshot.begin() + 4 * i);
     if (second_ram != nullptr) {
       std::copy_n(&second_ram[kSecondShadow + static_cast<std::size_t>(address)], 4,
                   &second_ram[kSecondSprites + 4 * static_cast<std::size_t>(i)]);
@@ -55,7 +51,7 @@ void Wsc::latch_sprites() {
   }
 }
 
-void Wsc::display_reset() {
+void Display::display_reset() {
   underlay_tile_palettes = 0;
   underlay_sprite_limit = 0;
   underlay_sprite_top = 0;
@@ -82,11 +78,11 @@ void Wsc::display_reset() {
     std::fill_n(&second_ram[kSecondPicture], kScreenPixels * sizeof(std::uint16_t),
                 std::uint8_t{0});
     // The game's RAM was just rebuilt; bytes the host does not own follow it.
-    for (std::size_t a = 0; a < ram.size(); ++a) {
-      if (second_ram[kSecondOwner + a] == 0) second_ram[kSecondShadow + a] = ram[a];
+    for (std::size_t a = 0; a < std::size_t{0x10000}; ++a) {
+      if (second_ram[kSecondOwner + a] == 0) second_ram[kSecondShadow + a] = machine_.ram[a];
     }
   }
-  palette_ram = ram.data();
+  palette_ram = machine_.ram;
   underlay_pass = 0;
   second_pass = 0;
   sprite_lookup = 0;
@@ -125,7 +121,7 @@ bool Display::field_npc_sprite(int index) const {
   return false;
 }
 
-void Wsc::note_scene_underlay(std::uint16_t address) {
+void Display::note_scene_underlay(std::uint16_t address) {
   const auto note = [&](const std::uint8_t* image, std::vector<std::uint32_t>& table) {
     const std::uint16_t entry =
         static_cast<std::uint16_t>(image[address] | image[(address + 1) & 0xFFFF] << 8);
@@ -133,7 +129,7 @@ void Wsc::note_scene_underlay(std::uint16_t address) {
     if (table.empty()) table.resize(kSceneUnderlayRecords);
     table[address >> 1] = kSceneSeen | entry;
   };
-  note(ram.data(), scene_underlay[0]);
+  note(machine_.ram, scene_underlay[0]);
   if (second_ram != nullptr) note(&second_ram[kSecondShadow], scene_underlay[1]);
 }
 

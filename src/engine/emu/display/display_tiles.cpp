@@ -11,8 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "emu/display/display.h"
 #include "emu/display/display_pass.h"
-#include "emu/wsc/wsc.h"
 
 namespace tamrok::emu {
 
@@ -50,13 +50,13 @@ const std::uint8_t* Display::packed_tile_data(int tile) const {
   return data;
 }
 
-int Wsc::tile_pixel(int tile, int x, int y, bool hflip, bool vflip) const {
+int Display::tile_pixel(int tile, int x, int y, bool hflip, bool vflip) const {
   tile &= 0x3FF;
   x &= 7;
   y &= 7;
   if (hflip) x = 7 - x;
   if (vflip) y = 7 - y;
-  const std::uint8_t mode = ports[0x60];
+  const std::uint8_t mode = machine_.ports[0x60];
   const std::uint8_t* packed = mode >= kModePackedFourBit ? packed_tile_data(tile) : nullptr;
   return row_pixel(decode_row(palette_ram, mode, tile, y, packed), x);
 }

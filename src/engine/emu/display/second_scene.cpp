@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "emu/display/display.h"
 #include "emu/display/display_pass.h"
-#include "emu/wsc/wsc.h"
 
 namespace tamrok::emu {
 
@@ -18,21 +18,21 @@ const LayerPixel kEmptyPixel{};
 const LayerPixel kWhitePixel{kWhite, 0, 0, 0, 0, LayerPixel::kNoSprite, LayerPixel::kPresent};
 
 // The shutter offset of frame `frame`: entry (frame - hold_frame) of the offsets, else 0.
-bool shutter_offset(const Wsc& wsc, std::uint64_t frame, std::int32_t* offset) {
-  if (frame < wsc.hold_frame) return false;
-  const std::uint64_t n = frame - wsc.hold_frame;
-  if (n >= wsc.shutter_offsets.size()) return false;
-  *offset = wsc.shutter_offsets[static_cast<std::size_t>(n)];
+bool shutter_offset(const Display& display, std::uint64_t frame, std::int32_t* offset) {
+  if (frame < display.hold_frame) return false;
+  const std::uint64_t n = frame - display.hold_frame;
+  if (n >= display.shutter_offsets.size()) return false;
+  *offset = display.shutter_offsets[static_cast<std::size_t>(n)];
   return true;
 }
 
 }  // namespace
 
-bool Wsc::draw_held_line(int line, std::uint16_t* picture) {
+bool Display::draw_held_line(int line, std::uint16_t* picture) {
   if (!held_second) return false;
   const int u = underlay_pass != 0 ? 1 : 0;
   std::int32_t m = 0;
-  shutter_offset(*this, frame_counter, &m);
+  shutter_offset(*this, machine_frame(), &m);
   const int row = line < shutter_row - m ? line : line + m;
   const bool inside = row >= 0 && row < kScreenHeight;
 
@@ -66,12 +66,12 @@ bool Wsc::draw_held_line(int line, std::uint16_t* picture) {
   return true;
 }
 
-void Wsc::move_second_picture(std::vector<std::uint32_t>& picture) const {
+void Display::move_second_picture(std::vector<std::uint32_t>& picture) const {
   constexpr std::uint32_t kWhiteRgb = 0x00FFFFFF;
   if (picture.size() != static_cast<std::size_t>(kScreenPixels)) return;
-  if (frame_counter <= hold_frame) return;
+  if (machine_frame() <= hold_frame) return;
   std::int32_t m = 0;
-  if (!shutter_offset(*this, frame_counter - 1, &m)) return;
+  if (!shutter_offset(*this, machine_frame() - 1, &m)) return;
   const int s = shutter_row - m;
   if (s > kScreenHeight - 1) return;
 
@@ -95,11 +95,11 @@ void Wsc::move_second_picture(std::vector<std::uint32_t>& picture) const {
   }
 }
 
-void Wsc::second_scene_line(int line, std::uint16_t* out, FrameLayers* line_layers) {
+void Display::second_scene_line(int line, std::uint16_t* out, FrameLayers* line_layers) {
   if (line < 0 || line >= kScreenHeight) return;
   if (scene_picture.size() < static_cast<std::size_t>(line + 1) * kScreenWidth) return;
   std::int32_t m = 0;
-  if (shutter_offset(*this, frame_counter, &m) && m > 0 && line >= shutter_row - m) return;
+  if (shutter_offset(*this, machine_frame(), &m) && m > 0 && line >= shutter_row - m) return;
 
   if (scene_picture_mapped == 1) {
     std::fill_n(out, kScreenWidth, kWhite);
@@ -115,19 +115,20 @@ void Wsc::second_scene_line(int line, std::uint16_t* out, FrameLayers* line_laye
         if (i < scene_picture.size() && scene_picture[i] != kClear) out[x] = scene_picture[i];
       }
     };
-    if (scene_screen1_row >= 0 && (ports[0x00] & kShowScreen1) != 0) {
-      draw(scene_screen1_row, ports[0x10], ports[0x11], true, [](int) { return true; });
+    if (scene_screen1_row >= 0 && (machine_.ports[0x00] & kShowScreen1) != 0) {
+      draw(scene_screen1_row, machine_.ports[0x10], machine_.ports[0x11], true,
+           [](int) { return true; });
     }
-    if (scene_screen2_row >= 0 && (ports[0x00] & kShowScreen2) != 0) {
-      const bool windowed = (ports[0x00] & kScreen2WindowOn) != 0;
-      const bool outside = (ports[0x00] & kScreen2WindowOutside) != 0;
-      const bool rows_inside = ports[0x09] <= line && line <= ports[0x0B];
+    if (scene_screen2_row >= 0 && (machine_.ports[0x00] & kShowScreen2) != 0) {
+      const bool windowed = (machine_.ports[0x00] & kScreen2WindowOn) != 0;
+      const bool outside = (machine_.ports[0x00] & kScreen2WindowOutside) != 0;
+      const bool rows_inside = machine_.ports[0x09] <= line && line <= machine_.ports[0x0B];
       const auto shown = [&](int x) {
         if (!windowed) return true;
-        const bool inside = rows_inside && ports[0x08] <= x && x <= ports[0x0A];
+        const bool inside = rows_inside && machine_.ports[0x08] <= x && x <= machine_.ports[0x0A];
         return inside != outside;
       };
-      draw(scene_screen2_row, ports[0x12], ports[0x13], false, shown);
+      draw(scene_screen2_row, machine_.ports[0x12], machine_.ports[0x13], false, shown);
     }
   } else {
     std::copy_n(scene_picture.begin() + static_cast<std::ptrdiff_t>(line) * kScreenWidth,

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <optional>
 
+#include "emu/display/display.h"
 #include "emu/display/display_pass.h"
-#include "emu/wsc/wsc.h"
 
 namespace tamrok::emu {
 
@@ -93,7 +93,7 @@ std::optional<Fade> detect_fade(const Colours& now, const Colours& from) {
 
 }  // namespace
 
-bool Wsc::palette_inputs_changed(const std::uint8_t* video_ram) {
+bool Display::palette_inputs_changed(const std::uint8_t* video_ram) {
   SwapInputs& cache = swap_inputs_;
   bool changed = !cache.valid;
   changed = changed || std::memcmp(video_ram + kPaletteRam, cache.palettes.data(), 512) != 0;
@@ -122,7 +122,7 @@ bool Wsc::palette_inputs_changed(const std::uint8_t* video_ram) {
   return true;
 }
 
-void Wsc::update_second_swaps(const std::uint8_t* video_ram) {
+void Display::update_second_swaps(const std::uint8_t* video_ram) {
   for (int i = 0; i < 16; ++i) {
     const auto index = static_cast<std::size_t>(i);
     const Colours now = palette_at(video_ram, kPaletteRam + 32u * index);
@@ -158,7 +158,7 @@ void Display::forget_second_swaps() {
   palette_fades.fill(Fade{});
 }
 
-void Wsc::refresh_swaps_if_changed(const std::uint8_t* video_ram) {
+void Display::refresh_swaps_if_changed(const std::uint8_t* video_ram) {
   if (palette_swaps.empty()) return;
   if (palette_inputs_changed(video_ram)) update_second_swaps(video_ram);
 }

@@ -155,6 +155,15 @@ inline std::uint16_t V30MZ::rd16(std::uint16_t segment, std::uint16_t offset) {
 inline void V30MZ::wr16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
   const std::uint32_t address = linear(segment, offset);
   count_word(address, false);
+  // Both bytes stored in place unless the offset or RAM ends between them or either byte is
+  // watched (a 64-byte block boundary may lie between them).
+  if (ram_stores != nullptr && offset != 0xFFFF && address < 0xFFFF &&
+      (ram_stores->watched[address >> 6] | ram_stores->watched[(address + 1) >> 6]) == 0)
+      [[likely]] {
+    ram_stores->ram[address] = static_cast<std::uint8_t>(value);
+    ram_stores->ram[address + 1] = static_cast<std::uint8_t>(value >> 8);
+    return;
+  }
   write_byte(address, static_cast<std::uint8_t>(value));
   write_byte(linear(segment, static_cast<std::uint16_t>(offset + 1)),
              static_cast<std::uint8_t>(value >> 8));

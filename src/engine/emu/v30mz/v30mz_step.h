@@ -240,7 +240,6 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
 
   mem_cycles = 0;
   misaligned = 0;
-  modrm = 0;
   code_limit = 0;
   if (read_pages != nullptr) {
     if (const std::uint8_t* page = (*read_pages)[start >> 16]) [[likely]] {

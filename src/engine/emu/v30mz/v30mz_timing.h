@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 #include "emu/v30mz/v30mz.h"
@@ -12,6 +13,17 @@ namespace tamrok::emu::v30mz {
 
 // Opcodes whose operand class comes from their modrm byte.
 extern const std::array<bool, 256> kHasOperandClass;
+// The operand class's bits of `resolved_index` (class << 2): entry 256 * has + modrm, where has
+// is kHasOperandClass of the opcode (0: class 0 whatever the modrm byte). Every opcode with a
+// class decodes its modrm byte, whose mod field then says memory (0-2) or register (3).
+inline constexpr std::array<std::uint8_t, 512> kOperandClassBits = [] {
+  std::array<std::uint8_t, 512> table{};
+  for (int modrm = 0; modrm < 256; ++modrm) {
+    const int reg = (modrm >> 3) & 7;
+    table[256 + modrm] = static_cast<std::uint8_t>(((modrm >> 6) == 3 ? reg + 9 : reg + 1) << 2);
+  }
+  return table;
+}();
 // Where `kResolvedTiming` keeps an entry: the fields of V30MZ::timing_index packed into bits, the
 // operand class in 5 of them, so that the step's lookup is shifts and ORs.
 inline constexpr int kResolvedSize = 4 * 256 * 32 * 4;
@@ -28,13 +40,15 @@ extern const std::array<std::int8_t, kResolvedSize> kResolvedTiming;
 // both.
 inline int internal_cycles_for_class(const V30MZ& cpu, bool jumped, int prefix_class) {
   const int op = cpu.opcode & 0xFF;
-  int operand_class = 0;
-  if (kHasOperandClass[op]) {
-    const int reg = (cpu.modrm >> 3) & 7;
-    operand_class = cpu.modrm_memory ? reg + 1 : reg + 9;
-  }
-  const std::int8_t value = kResolvedTiming[resolved_index(
-      prefix_class, op, operand_class, jumped ? 1 : 0, cpu.queue_flushed ? 1 : 0)];
+  const int index = prefix_class << 15 | op << 7 |
+                    kOperandClassBits[(kHasOperandClass[op] ? 256 : 0) | cpu.modrm] |
+                    (jumped ? 2 : 0) | (cpu.queue_flushed ? 1 : 0);
+  assert(
+      index ==
+      resolved_index(prefix_class, op,
+                     kHasOperandClass[op] ? (cpu.modrm_memory ? 1 : 9) + ((cpu.modrm >> 3) & 7) : 0,
+                     jumped ? 1 : 0, cpu.queue_flushed ? 1 : 0));
+  const std::int8_t value = kResolvedTiming[index];
   return value >= 0 ? value : std::max(cpu.base_cycles - 1, 0);
 }
 

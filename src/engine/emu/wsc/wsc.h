@@ -20,17 +20,18 @@
 //
 // Components, one folder each: v30mz/ (the CPU), wsc/ (this machine core: wsc_memory.cpp the
 // memory map, wsc_ports.cpp ports and keypad, wsc_dma.cpp general DMA, wsc_timing.cpp tick,
-// lines, frames, interrupts and timers, wsc_state.cpp construction, reset and natives,
-// wsc_seams.cpp the frame log, native_table.h, snapshot.cpp, raster_hash.cpp), display/ (the
+// lines, frames, interrupts and timers, wsc_state.cpp construction, reset, natives, the line-0
+// callback and the presentation copy, wsc_seams.cpp the frame log, native_table.h, snapshot.cpp,
+// raster_hash.cpp), display/ (the
 // line renderer and everything it draws: display_render.cpp lines, passes and screen layers,
 // display_sprites.cpp, display_tiles.cpp tile rows and glyph overrides, display_palette.cpp
 // colour lookup, display_output.cpp `framebuffer_rgb`, display_state.cpp latches, reset, layer
 // capture and records, display_second.cpp the second picture, second_swaps.cpp palette swaps,
 // second_scene.cpp the shutter and the scene picture) and apu/ (the sound unit). The machine is
-// a `Display` (display/display.h): the display's state and the operations that need nothing
-// else are declared there, so the names the game and the host use (`wsc.framebuffer`,
-// `Wsc::UiText` ...) stay where they were; what draws from RAM and the ports is declared in the
-// display section below.
+// a `Display` (display/display.h) and attaches it a narrow view of itself (RAM, ports, frame
+// counter), which is all the display reads; so the names the game and the host use
+// (`wsc.framebuffer`, `wsc.framebuffer_rgb`, `Wsc::UiText` ...) stay where they were, and
+// `render_line` forwards to the display after the machine's line-0 callback.
 
 #include <array>
 #include <cstddef>
@@ -136,13 +137,12 @@ class Wsc final : public Bus, public Display {
   // cause), as segment << 16 | offset.
   std::uint32_t interrupt_handler(int cause) const;
   void run_gdma();
-  // Fixture operations: the line counter at the start of line 0, and the sprite table shown
-  // (snapshot and groups) latched now as the start of vertical blank latches it.
+  // Fixture operations: the line counter at the start of line 0, and (`Display::latch_sprites`)
+  // the sprite table shown latched now as the start of vertical blank latches it.
   void restart_line_count() {
     line = 0;
     line_cycles = 0;
   }
-  void latch_sprites();
 
   // --- Snapshots and the raster hash (snapshot.cpp, raster_hash.cpp) ---
   using Snapshot = MachineSnapshot;
@@ -208,70 +208,13 @@ class Wsc final : public Bus, public Display {
   // --- Natives: ROM offset -> routine ---
   NativeTable natives;
 
-  // ======== Display: what draws from RAM and the ports (the state is `Display`'s) ========
-  // display_*.cpp. The renderer draws from `ram` (or the RAM image a pass is given) and the
-  // display ports into the state of display/display.h.
-
-  // Draws visible line `line` (0-143) of every picture: called at the end of the line.
+  // ======== Display (display/display.h draws from `ram` and `ports` through its view) ========
+  // Draws visible line `line` (0-143) of every picture: called at the end of the line, after the
+  // line-0 callback for line 0.
   void render_line(int line);
-  // Draws line `line` of one picture from a 64 KiB RAM image and a 512-byte sprite snapshot. An
-  // underlay pass when the caller has set `underlay_pass`; a second-picture pass when `second`.
-  void render_pass(int line, const std::uint8_t* video_ram, std::uint16_t* picture,
-                   const std::uint8_t* sprites, bool second);
-  // Pixel value (0-15) at column x, row y of `tile` in the current display mode, from
-  // `palette_ram`; the flips mirror x and y first.
-  int tile_pixel(int tile, int x, int y, bool hflip, bool vflip) const;
-  // Remembers the map entry at `address` as the scene beneath it (unless its palette is skipped).
-  void note_scene_underlay(std::uint16_t address);
-
-  // Colour lookup (12-bit 0x0RGB) through the current pass state.
-  std::uint16_t raw_palette_color(int palette, int colour) const;
-  std::uint16_t palette_color(int palette, int colour) const;  // greyed like a second pass
-  // A colour as presented: of the second picture (greyed as it shows) when `second` and one
-  // exists, else of the machine's RAM. Leaves the pass state as it was.
-  std::uint16_t presentation_palette_color(int palette, int colour, bool second, bool sprite) const;
-  // The picture as 224×144 words 0x00RRGGBB: the second picture's when `gb` and one exists; the
-  // underlay or the picture without screen 2 when asked. Asking for the main picture also
-  // publishes the game's visible host text into `host_text`.
-  std::vector<std::uint32_t> framebuffer_rgb(ColorMode mode, bool gb, bool underlay,
-                                             bool without_screen2) const;
-
-  // The second picture's hand-over point for the end of a second-picture line.
-  void second_scene_line(int line, std::uint16_t* picture_line, FrameLayers* line_layers);
-
-  // ---- The second picture (display_second.cpp, second_swaps.cpp, second_scene.cpp) ----
-  // Switches the second picture on (shadow RAM copied from RAM) or off (everything dropped).
-  void set_second(bool on);
-  // Host writes into the shadow RAM; the game's writes no longer reach the byte ...
-  void shadow_write8(std::uint16_t address, std::uint8_t value);
-  // ... until it is released: then it takes the game's byte again and follows it.
-  void shadow_release(std::uint16_t address, std::uint64_t count);
-  // One line of the second picture and its underlay (called by `render_line` while live).
-  void render_second_line(int line);
-  // Renders the whole second picture, when stale, from the state the last finished frame was
-  // drawn with.
-  void refresh_second();
-  // Freezes (on) or releases (off) the second picture shown by second passes.
-  void hold_second_picture(bool on);
-  // Applies the shutter of the held picture to a host picture of 224×144 words.
-  void move_second_picture(std::vector<std::uint32_t>& picture) const;
-  // Whether any input of the palette-swap assignment changed since the last call (which
-  // refreshes the cached copies); and the assignment itself, from a 64 KiB RAM image.
-  bool palette_inputs_changed(const std::uint8_t* video_ram);
-  void update_second_swaps(const std::uint8_t* video_ram);
   // Copies what a picture depends on (RAM, ports, battery RAM, sprite snapshot and groups, frame
   // counter) into `other`.
   void copy_presentation_to(Wsc& other) const;
-
- private:
-  friend class LinePass;
-  std::uint16_t lookup_colour(int palette, int colour, const std::uint8_t* video_ram, bool second,
-                              bool sprite) const;
-  void second_line_end(int line);
-  bool draw_held_line(int line, std::uint16_t* picture);
-  void refresh_swaps_if_changed(const std::uint8_t* video_ram);
-  SecondLook second_look(int line) const;
-  bool swapped_colour(int palette, int colour, bool sprite, std::uint16_t* out) const;
   // ======== end of the display ========
 
  private:
@@ -282,11 +225,9 @@ class Wsc final : public Bus, public Display {
   void trace(char kind, std::uint32_t address);  // tells `bus_trace`
   std::uint8_t map_read(std::uint32_t address) const;
 
-  // The display's part of the timing steps and of reset (display_state.cpp, display_second.cpp).
-  void display_end_line(int visible_line);  // end_line step 1: `render_line`
-  void display_vblank_save();               // line 144 before the interrupt: second-picture save
-  void display_vblank_latch();              // line 144 after the timer: line word, sprites
-  void display_reset();                     // reset: pictures, records, shadow RAM, palette_ram
+  // end_line step 1: `render_line` (the display's other parts of the timing steps and of reset
+  // are `Display`'s).
+  void display_end_line(int visible_line) { render_line(visible_line); }
   // A byte of `ram` was written by the CPU or by DMA: mirror it into the second picture's shadow
   // RAM and drop the host cell pixels of its word. Inline: this is on every RAM write.
   void display_ram_written(std::uint16_t address) {

@@ -1,7 +1,7 @@
 // Hand-over points between the machine core and the parts that draw and log. The display's
-// (`display_end_line`, `display_vblank_save`, `display_vblank_latch`, `display_reset` and the
-// inline `display_ram_written`) live with the display in display_state.cpp and
-// display_second.cpp; what remains here is the per-frame raster-hash log.
+// (`display_vblank_save`, `display_vblank_latch`, `display_reset`) are `Display`'s, in
+// display_state.cpp and display_second.cpp; `display_end_line` and `display_ram_written` are
+// inline in wsc.h; what remains here is the per-frame raster-hash log.
 
 #include <cstdio>
 #include <cstdlib>

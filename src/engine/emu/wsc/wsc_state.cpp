@@ -1,4 +1,5 @@
-// Construction, the power-on state and the natives table.
+// Construction, the power-on state, the natives table, and what the machine does around the
+// display: the line-0 callback and the presentation copy.
 
 #include <algorithm>
 #include <cassert>
@@ -13,6 +14,7 @@ Wsc::Wsc(std::vector<std::uint8_t> rom_image, std::uint64_t sram_size)
   assert(!rom.empty() && (rom.size() & (rom.size() - 1)) == 0);
   rom_mask_ = static_cast<std::uint32_t>(rom.size() - 1);
   cpu.bus = this;
+  attach({ram.data(), ports.data(), &frame_counter});
   reset();
 }
 
@@ -79,6 +81,25 @@ void Wsc::reset() {
 
 void Wsc::set_native(std::uint32_t rom_offset, Native routine) {
   natives.insert_or_assign(rom_offset, std::move(routine));
+}
+
+void Wsc::render_line(int line) {
+  if (line == 0 && line0_callback) line0_callback(*this);
+  Display::render_line(line);
+}
+
+void Wsc::copy_presentation_to(Wsc& other) const {
+  if (&other == this) return;
+  catch_up_sound();
+  other.ram = ram;
+  other.ports = ports;
+  other.rebuild_read_pages();
+  // Size and contents together: the receiving machine may have been built without battery RAM.
+  other.sram.assign(sram.begin(), sram.end());
+  other.sprite_snapshot = sprite_snapshot;
+  other.sprite_count = sprite_count;
+  other.sprite_groups = sprite_groups;
+  other.frame_counter = frame_counter;
 }
 
 }  // namespace tamrok::emu

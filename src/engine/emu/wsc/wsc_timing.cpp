@@ -123,11 +123,13 @@ void Wsc::run_steps() {
   cpu.ram_stores = usable_ram_stores();
   const bool with_natives = !natives.empty();
   const bool with_sound = audio_enabled;
-  for (;;) {
-    // What `tick` does before an instruction, left to it: an interrupt it may enter, waiting, and
-    // a native bound here (its pre-test is exact enough; a false hit only costs a `tick`).
+  // What `tick` does before an instruction, left to it: waiting (only natives, which never run in
+  // this loop, set `idle_until_line_end`; HLT is checked after each step), an interrupt it may
+  // enter, and a native bound here (its pre-test is exact enough; a false hit only costs a
+  // `tick`).
+  const bool waiting = cpu.halted || idle_until_line_end;
+  while (!waiting) {
     if ((ports[0xB4] & ports[0xB2]) != 0 && cpu.flag(V30MZ::kIF) && !cpu.interrupt_inhibit) break;
-    if (cpu.halted || idle_until_line_end) break;
     if (with_natives) {
       const std::uint32_t address = std::uint32_t{cpu.cs} * 16 + cpu.ip;
       if (((address >> 16) & 0xF) >= 2 && natives.may_contain(rom_offset_of(address))) break;
@@ -156,6 +158,7 @@ void Wsc::run_steps() {
       } while (line_cycles >= kLineCycles);
       return;
     }
+    if (cpu.halted) break;
   }
   cpu.read_pages = nullptr;
   cpu.ram_stores = nullptr;
@@ -200,7 +203,8 @@ void Wsc::start_line() {
 
   if (line == kVblankLine) {
     // The second picture keeps the ports the ending frame was drawn with, so it is saved before
-    // the VBlank causes change port 0xB4.
+    // the VBlank causes change port 0xB4 (and with the sound unit's ports up to date).
+    if (vblank_saves_ports()) catch_up_sound();
     display_vblank_save();
     request_irq(kIrqVblank);
     if ((ports[0xA2] & 0x04) && vblank_timer != 0) {
