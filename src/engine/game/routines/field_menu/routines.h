@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 
+#include "game/routines/options_screen/routines.h"  // kPartyOrder, the Y keys' categories
 #include "game/runtime/machine.h"
 #include "game/runtime/routine.h"
 
@@ -25,7 +26,6 @@ inline constexpr std::uint16_t kSecondCursor = 0xD843;
 inline constexpr std::uint16_t kThirdCursor = 0xD844;
 inline constexpr std::uint16_t kMenuExit = 0xD84A;
 inline constexpr std::uint16_t kLoadCancelled = 0xD84B;
-inline constexpr std::uint16_t kPartyOrder = 0xD0E8;
 
 // Menu sounds.
 inline constexpr std::uint8_t kSoundMove = 146;
