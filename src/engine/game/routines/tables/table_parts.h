@@ -51,6 +51,8 @@ std::span<const Routine> field_people_shared();
 // kBank34.
 std::span<const Routine> library_bank34();  // library/: the field menu and its tabs
 std::span<const Routine> town_bank34();     // town/: town, creation, save and option menus
+// save_load/: writing save slots, the last slot used, the any-save test
+std::span<const Routine> save_load_bank34();
 // kBank35.
 std::span<const Routine> field_bank35();    // field/: maps, movement, the field's main loop
 std::span<const Routine> scripts_bank35();  // scripts/: scripts, events, field animation

@@ -1,0 +1,29 @@
+#pragma once
+
+// The save and load routines of bank 0x34: writing the game state into a save slot (the host
+// save store's slots or the cartridge's battery RAM, each battery slot kept twice), the last slot
+// used, and whether any save can be loaded at all.
+
+#include "game/runtime/machine.h"
+
+namespace tamrok::game {
+
+// --- Save slots (save_slot_writes.cpp) ---
+// Saves RAM 0xD000-0xD438 into slot AL. Every register kept; CF = 1 only when the host store
+// refused the save.
+void write_save_slot_core(Machine& m);
+void write_save_slot(Machine& m);
+// Copies CX bytes from DS:0xD000 to ES:DI and appends their 16-bit sum, low byte first.
+void copy_save_payload_core(Machine& m);
+void copy_save_payload(Machine& m);
+// CF = 1 when any slot holds a valid save; every register kept.
+void load_menu_core(Machine& m);
+void load_menu(Machine& m);
+// AL = the list row of the last slot used, AH = 0x10, SI = 0x3300.
+void read_last_save_slot_core(Machine& m);
+void read_last_save_slot(Machine& m);
+// Records the slot of the list row in RAM 0xD842 as the last slot used.
+void write_last_save_slot_core(Machine& m);
+void write_last_save_slot(Machine& m);
+
+}  // namespace tamrok::game
