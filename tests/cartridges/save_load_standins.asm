@@ -3,7 +3,7 @@
 ; descriptions for the differential tests in tests/game/routines/save_load. They cover the
 ; battery-RAM path only: the host save store has no cartridge code. Each entry sits at the game's
 ; ROM address and jumps to a body placed from 0x34D000 on. These are stand-ins, not the game's
-; code. The slot load at 0x3469A4 is translated and runs as its native on both sides.
+; code, beside a caller of the save question and a VBlank handler. The slot load at 0x3469A4 is translated and runs as its native on both sides.
 %include "cart.inc"
 
 %macro AT 1
@@ -11,6 +11,14 @@
 %endmacro
 
 CART_BANK 0x34
+    AT 0x6311
+    inc byte [ss:0xDF11]        ; redraw_save_panels: counted
+    ret
+    AT 0x640A
+    jmp draw_confirmation_body
+    AT 0x653B
+    inc byte [ss:0xDF12]        ; draw_selected_save_party: counted
+    ret
     AT 0x69A4
     ret                         ; load_save_slot: its native runs
     AT 0x6A0C
@@ -135,6 +143,44 @@ write_last_body:
     mov [es:si], al
     pop es
     ret
+
+; draw_save_confirmation: counted; the choice starts on yes for an empty slot, on no otherwise.
+draw_confirmation_body:
+    push ax
+    push di
+    inc byte [ss:0xDF10]
+    mov al, [ss:0xD842]
+    mov di, 0xD8FE
+    call 0x69A4
+    mov al, 0
+    jc .empty
+    mov al, 1
+.empty:
+    mov [ss:0xD843], al
+    pop di
+    pop ax
+    ret
+
+    AT 0xD400
+; The save tab's call of the question: returns, then records that it did and its FLAGS.
+question_caller:
+    call 0x6102
+    pushf
+    pop word [ss:0xDF02]
+    mov byte [ss:0xDF00], 1
+.idle:
+    hlt
+    jmp .idle
+
+    AT 0xD480
+vblank_handler:                 ; VBlank: count, acknowledge
+    push ax
+    inc word [ss:0xC80C]
+    inc byte [ss:0xC80E]
+    mov al, 0x40
+    out 0xB6, al
+    pop ax
+    iret
 
 CART_BEGIN 0x400000
 start:

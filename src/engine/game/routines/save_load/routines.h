@@ -26,4 +26,13 @@ void read_last_save_slot(Machine& m);
 void write_last_save_slot_core(Machine& m);
 void write_last_save_slot(Machine& m);
 
+// --- The save tab's question and message (save_confirmation.cpp) ---
+// Yes or no over the slot of list row 0xD842; saves on yes. After a save CF = 0; after a cancel
+// AX = 148; CF = 1 when the host store refused the save.
+void confirm_save_slot_core(Machine& m);
+void confirm_save_slot(Machine& m);
+// The saved message, ended only by A (as the save_confirm_keys filter reports it); registers kept.
+void wait_save_confirmation_core(Machine& m);
+void wait_save_confirmation(Machine& m);
+
 }  // namespace tamrok::game

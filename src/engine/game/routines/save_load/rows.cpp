@@ -9,6 +9,8 @@ namespace tamrok::game::rows {
 // kBank34.
 std::span<const Routine> save_load_bank34() {
   static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(confirm_save_slot, 0x346102, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(wait_save_confirmation, 0x3464B5, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(write_save_slot, 0x346A0C, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(copy_save_payload, 0x346A48, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(load_menu, 0x346ACE, 0, 0, 0, 0, 0),
