@@ -3,7 +3,8 @@
 ; descriptions for the differential tests in tests/game/routines/save_load. They cover the
 ; battery-RAM path only: the host save store has no cartridge code. Each entry sits at the game's
 ; ROM address and jumps to a body placed from 0x34D000 on. These are stand-ins, not the game's
-; code, beside a caller of the save question and a VBlank handler. The slot load at 0x3469A4 is translated and runs as its native on both sides.
+; code, beside callers of the save question and the load confirmation, a counting new-game set-up and
+; a VBlank handler. The slot load at 0x3469A4 is translated and runs as its native on both sides.
 %include "cart.inc"
 
 %macro AT 1
@@ -31,6 +32,9 @@ CART_BANK 0x34
     jmp read_last_body
     AT 0x6B18
     jmp write_last_body
+
+    AT 0xAD05
+    jmp new_game_body
 
     AT 0xD000
 write_slot_body:
@@ -161,10 +165,31 @@ draw_confirmation_body:
     pop ax
     ret
 
+; new_game_setup, far: counted; member 0's status becomes the byte at 0xDF14 (0xFF: creation
+; was left without a member).
+new_game_body:
+    push ax
+    inc byte [ss:0xDF13]
+    mov al, [ss:0xDF14]
+    mov [ss:0xD000], al
+    pop ax
+    retf
+
     AT 0xD400
 ; The save tab's call of the question: returns, then records that it did and its FLAGS.
 question_caller:
     call 0x6102
+    pushf
+    pop word [ss:0xDF02]
+    mov byte [ss:0xDF00], 1
+.idle:
+    hlt
+    jmp .idle
+
+    AT 0xD440
+; The load tab's call of the confirmation: returns, then records that it did and its FLAGS.
+load_caller:
+    call 0x7854
     pushf
     pop word [ss:0xDF02]
     mov byte [ss:0xDF00], 1

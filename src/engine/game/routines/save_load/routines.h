@@ -35,4 +35,13 @@ void confirm_save_slot(Machine& m);
 void wait_save_confirmation_core(Machine& m);
 void wait_save_confirmation(Machine& m);
 
+// --- The load tab's prompt and confirmation (load_confirmation.cpp) ---
+// The prompt over the slot of list row 0xD842; CF = 1 when the slot cannot be read (after its
+// message and a key). Registers kept.
+void draw_load_slot_prompt_core(Machine& m);
+void draw_load_slot_prompt(Machine& m);
+// Yes or no over the chosen slot; CF = 1 when a game was loaded or a new game set up.
+void confirm_load_slot_core(Machine& m);
+void confirm_load_slot(Machine& m);
+
 }  // namespace tamrok::game
