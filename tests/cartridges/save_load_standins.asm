@@ -3,7 +3,7 @@
 ; descriptions for the differential tests in tests/game/routines/save_load. They cover the
 ; battery-RAM path only: the host save store has no cartridge code. Each entry sits at the game's
 ; ROM address and jumps to a body placed from 0x34D000 on. These are stand-ins, not the game's
-; code, beside callers of the save question and the load confirmation, a counting new-game set-up and
+; code, beside callers of the save question, the load confirmation and the load tab, a counting new-game set-up and
 ; a VBlank handler. The slot load at 0x3469A4 is translated and runs as its native on both sides.
 %include "cart.inc"
 
@@ -20,6 +20,10 @@ CART_BANK 0x34
     AT 0x653B
     inc byte [ss:0xDF12]        ; draw_selected_save_party: counted
     ret
+    AT 0x6553
+    inc byte [ss:0xDF22]        ; draw_save_party_preview: counted, its row kept
+    mov [ss:0xDF23], al
+    ret
     AT 0x69A4
     ret                         ; load_save_slot: its native runs
     AT 0x6A0C
@@ -33,6 +37,12 @@ CART_BANK 0x34
     AT 0x6B18
     jmp write_last_body
 
+    AT 0x79B9
+    inc byte [ss:0xDF20]        ; draw_load_menu_cursor: counted
+    ret
+    AT 0x79F7
+    inc byte [ss:0xDF21]        ; draw_load_menu_screen: counted
+    ret
     AT 0xAD05
     jmp new_game_body
 
@@ -190,6 +200,17 @@ question_caller:
 ; The load tab's call of the confirmation: returns, then records that it did and its FLAGS.
 load_caller:
     call 0x7854
+    pushf
+    pop word [ss:0xDF02]
+    mov byte [ss:0xDF00], 1
+.idle:
+    hlt
+    jmp .idle
+
+    AT 0xD460
+; The field menu's call of the load tab.
+load_tab_caller:
+    call 0x7747
     pushf
     pop word [ss:0xDF02]
     mov byte [ss:0xDF00], 1

@@ -29,11 +29,14 @@ using game::hooks::Event;
 
 constexpr std::uint64_t kBatteryRam = 0x10000;
 constexpr std::uint16_t kCaller = 0xD440;
+constexpr std::uint16_t kLoadTabCaller = 0xD460;
 constexpr std::uint16_t kVblankHandler = 0xD480;
 constexpr std::uint16_t kReturned = 0xDF00;
 constexpr std::uint16_t kReturnFlags = 0xDF02;
 constexpr std::uint16_t kNewGames = 0xDF13;
 constexpr std::uint16_t kNewMemberStatus = 0xDF14;
+constexpr std::uint16_t kScreensDrawn = 0xDF21;
+constexpr std::uint16_t kPreviewRow = 0xDF23;
 
 std::vector<std::uint8_t> standin_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("save_load_standins");
@@ -85,8 +88,10 @@ struct LoadTab {
     for (unsigned at = 0xD000; at < 0xD439; ++at) wsc.ram[at] = 0x11;
     return payload;
   }
-  ::testing::AssertionResult run(const std::vector<std::uint16_t>& keys) {
-    rig.start_at(0x4000, kCaller);
+  ::testing::AssertionResult run(const std::vector<std::uint16_t>& keys,
+                                 std::uint16_t caller = kCaller) {
+    rig.start_at(0x4000, caller);
+    rig.cpu().sp = 0x3800;  // clear of screen map 1 (0x1800-0x1FFF), which the tab clears
     rig.cpu().flags |= V30MZ::kIF;
     std::vector<KeyStep> steps;
     std::uint64_t frame = rig.wsc().frame_counter + 3;
@@ -195,6 +200,65 @@ TEST(ConfirmLoadSlot, HostNamesFollowTheLoadedSlot) {
     ASSERT_TRUE(tab.carry());
     EXPECT_EQ(names.names[0], c.first);
   }
+}
+
+TEST(RunLoadTab, RowsWrapWithinTheGamesThreeRows) {
+  struct Case {
+    const char* what;
+    std::uint8_t last_slot;  // battery byte 0x3300: the starting row
+    std::vector<std::uint16_t> keys;
+    std::uint8_t row;
+  };
+  const Case cases[] = {
+      {"up from row 0", 0, {Wsc::kKeyX1}, 2},
+      {"down from row 2", 2, {Wsc::kKeyX3}, 0},
+      {"down twice from row 0", 0, {Wsc::kKeyX3, Wsc::kKeyX3}, 2},
+      {"a bad last slot starts on row 0", 7, {}, 0},
+      {"X2 moves nothing", 1, {Wsc::kKeyX2}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadTab tab(0);
+    tab.rig.wsc().sram[game::kSramLastSlot] = c.last_slot;
+    tab.rig.set_ram8(0xD84A, 1);
+    HookRecorder hooks(tab.rig.session());
+    std::vector<std::uint16_t> keys = c.keys;
+    keys.push_back(Wsc::kKeyB);
+    ASSERT_TRUE(tab.run(keys, kLoadTabCaller));
+    EXPECT_EQ(tab.rig.ram8(0xD842), c.row);
+    EXPECT_EQ(tab.rig.ram8(kPreviewRow), c.row) << "preview of another row";
+    EXPECT_EQ(tab.rig.ram8(0xD84B), 1) << "B not reported as leaving";
+    EXPECT_EQ(tab.rig.ram8(0xD84A), 0) << "menu exit flag not cleared";
+    EXPECT_EQ(tab.rig.ram8(kScreensDrawn), 1);
+    EXPECT_EQ(scenes(hooks), "{1,1,0}{0,-1,0}");
+  }
+}
+
+TEST(RunLoadTab, LoadEndsTheTabAndARefusedOneRedraws) {
+  LoadTab tab(0);
+  const std::vector<std::uint8_t> saved = tab.save(1, 4, 0);
+  tab.rig.wsc().sram[game::kSramLastSlot] = 0;  // the tab opens on row 0
+  HookRecorder hooks(tab.rig.session());
+  // Row 0 is empty: its prompt refuses after a key; then down to row 1, A, yes.
+  ASSERT_TRUE(
+      tab.run({Wsc::kKeyA, Wsc::kKeyX1, Wsc::kKeyX3, Wsc::kKeyA, Wsc::kKeyA}, kLoadTabCaller));
+  EXPECT_TRUE(tab.carry()) << "the tab did not report the load";
+  EXPECT_EQ(tab.state(), saved);
+  EXPECT_EQ(tab.rig.ram8(0xD84B), 0);
+  EXPECT_EQ(tab.rig.ram8(kScreensDrawn), 2) << "the refused load did not redraw the screen";
+  EXPECT_EQ(scenes(hooks), "{1,1,0}{3,1,0}{6,0,0}{0,-1,0}{3,1,0}{0,-1,0}{0,-1,0}");
+}
+
+TEST(RunLoadTab, HostListScrollsPastTheThirdRow) {
+  LoadTab tab(0);
+  tab.slots().host_store = true;
+  tab.slots().target_count = 9;
+  tab.slots().last_slot = 0;
+  ASSERT_TRUE(
+      tab.run({Wsc::kKeyX3, Wsc::kKeyX3, Wsc::kKeyX3, Wsc::kKeyX3, Wsc::kKeyB}, kLoadTabCaller));
+  EXPECT_EQ(tab.rig.ram8(0xD842), 2);
+  EXPECT_EQ(tab.slots().scroll_top, 2);
+  EXPECT_EQ(tab.rig.ram8(kScreensDrawn), 3) << "each scroll redraws the rows";
 }
 
 }  // namespace

@@ -44,4 +44,9 @@ void draw_load_slot_prompt(Machine& m);
 void confirm_load_slot_core(Machine& m);
 void confirm_load_slot(Machine& m);
 
+// --- The load tab (load_tab.cpp) ---
+// Runs until a save is loaded (CF from the confirmation) or B leaves (RAM 0xD84B = 1).
+void run_load_tab_core(Machine& m);
+void run_load_tab(Machine& m);
+
 }  // namespace tamrok::game

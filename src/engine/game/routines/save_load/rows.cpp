@@ -16,6 +16,7 @@ std::span<const Routine> save_load_bank34() {
       TAMROK_ROUTINE(load_menu, 0x346ACE, 0, 0, 0, 0, 0),
       TAMROK_ROUTINE(read_last_save_slot, 0x346B04, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(write_last_save_slot, 0x346B18, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(run_load_tab, 0x347747, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(confirm_load_slot, 0x347854, 0, 1, 1, 0, 0),
       TAMROK_ROUTINE(draw_load_slot_prompt, 0x347B09, 0, 1, 1, 0, 0),
   };
