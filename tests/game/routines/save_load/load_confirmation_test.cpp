@@ -161,23 +161,32 @@ TEST(ConfirmLoadSlot, UnreadableSlotShowsItsMessageUntilAKey) {
 }
 
 TEST(ConfirmLoadSlot, FinishedGameStartsANewGameKeepingItsOptionsAndFlags) {
-  // Creation left without a member (status 0xFF) rebuilds the field menu's screen from ROM tables
-  // this cartridge does not hold, so the member is created here.
-  LoadTab tab(0);
-  const std::vector<std::uint8_t> saved = tab.save(0, 9, 1);
-  tab.rig.set_ram8(kNewMemberStatus, 0x00);
-  HookRecorder hooks(tab.rig.session());
-  ASSERT_TRUE(tab.run({Wsc::kKeyA}));
-  EXPECT_EQ(tab.rig.ram8(kNewGames), 1) << "new game set-up not run";
-  EXPECT_TRUE(tab.carry());
-  EXPECT_EQ(tab.rig.ram8(0xD0E5), saved[0xE5]) << "ending mark";
-  for (std::size_t i = 0xE6; i < 0xE6 + 31; ++i) {
-    EXPECT_EQ(tab.rig.ram8(static_cast<std::uint16_t>(0xD000 + i)), saved[i])
-        << "kept byte 0x" << std::hex << i;
+  for (const std::uint8_t status : {0x00, 0xFF}) {
+    SCOPED_TRACE(status == 0xFF ? "creation left without a member" : "member created");
+    LoadTab tab(0);
+    const std::vector<std::uint8_t> saved = tab.save(0, 9, 1);
+    tab.rig.wsc().sram[game::kSramLastSlot] = 2;
+    tab.rig.set_ram8(kNewMemberStatus, status);
+    tab.rig.set_ram8(0xD84A, 3);
+    HookRecorder hooks(tab.rig.session());
+    ASSERT_TRUE(tab.run({Wsc::kKeyA}));
+    EXPECT_EQ(tab.rig.ram8(kNewGames), 1) << "new game set-up not run";
+    EXPECT_EQ(tab.carry(), status == 0x00);
+    EXPECT_EQ(tab.rig.ram8(0xD0E5), saved[0xE5]) << "ending mark";
+    for (std::size_t i = 0xE6; i < 0xE6 + 31; ++i) {
+      EXPECT_EQ(tab.rig.ram8(static_cast<std::uint16_t>(0xD000 + i)), saved[i])
+          << "kept byte 0x" << std::hex << i;
+    }
+    EXPECT_EQ(tab.rig.ram16(0xD0DF), 0) << "play time kept from the finished game";
+    EXPECT_EQ(tab.rig.ram8(0xD0E4), 0) << "the new game is not finished";
+    EXPECT_EQ(scenes(hooks), "{3,1,0}{0,0,0}{0,-1,0}");
+    if (status == 0xFF) {
+      // Back on the load screen, on the row of the slot just loaded.
+      EXPECT_EQ(tab.rig.ram8(0xD84A), 0) << "menu exit flag not cleared";
+      EXPECT_EQ(tab.rig.ram8(0xD842), 0) << "cursor not on the last slot's row";
+      EXPECT_EQ(tab.rig.wsc().ports[0x07], 0x32);
+    }
   }
-  EXPECT_EQ(tab.rig.ram16(0xD0DF), 0) << "play time kept from the finished game";
-  EXPECT_EQ(tab.rig.ram8(0xD0E4), 0) << "the new game is not finished";
-  EXPECT_EQ(scenes(hooks), "{3,1,0}{0,0,0}{0,-1,0}");
 }
 
 TEST(ConfirmLoadSlot, HostNamesFollowTheLoadedSlot) {
