@@ -2,7 +2,8 @@
 
 // The save and load routines of bank 0x34: writing the game state into a save slot (the host
 // save store's slots or the cartridge's battery RAM, each battery slot kept twice), the last slot
-// used, and whether any save can be loaded at all.
+// used, whether any save can be loaded at all, the save tab's question and message, and the load
+// tab with its confirmation.
 
 #include "game/runtime/machine.h"
 
