@@ -12,6 +12,7 @@
 #include "game/routines/options_screen/routines.h"
 #include "game/routines/registry.h"
 #include "game/routines/town/routines.h"
+#include "game/routines/save_load/routines.h"
 
 namespace tamrok::game {
 
@@ -41,7 +42,7 @@ constexpr ComputedTarget kComputedTargets[] = {
     {0x346F32, "run_dialogue_speed_menu", run_dialogue_speed_menu_core},
     {0x346FDD, "run_dialogue_party_order_menu", run_dialogue_party_order_menu_core},
     {0x347138, "reset_dialogue_order_with_sound", reset_dialogue_order_with_sound_core},
-    {0x347747, "run_load_tab", nullptr},
+    {0x347747, "run_load_tab", run_load_tab_core},
     {0x348284, "ignore_menu_item_description", ignore_menu_item_description_core},
     {0x348295, "draw_inventory_item_description", draw_inventory_item_description_core},
     {0x348328, "draw_equipment_item_description", draw_equipment_item_description_core},

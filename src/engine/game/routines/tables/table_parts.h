@@ -59,6 +59,8 @@ std::span<const Routine> town_bank34();     // town/: town, creation, save and o
 std::span<const Routine> field_menu_bank34();
 // options_screen/: the options screen, its sub-menus and setters
 std::span<const Routine> options_screen_bank34();
+// save_load/: writing save slots, the last slot used, the any-save test
+std::span<const Routine> save_load_bank34();
 // kBank35.
 std::span<const Routine> field_bank35();    // field/: maps, movement, the field's main loop
 std::span<const Routine> scripts_bank35();  // scripts/: scripts, events, field animation

@@ -1,0 +1,26 @@
+// Registry rows of the save and load routines (bank 0x34).
+// Rows are TAMROK_ROUTINE(name, address, marked, near_return, on_fiber, interrupt, no_return).
+
+#include "game/routines/save_load/routines.h"
+#include "game/routines/tables/table_parts.h"
+
+namespace tamrok::game::rows {
+
+// kBank34.
+std::span<const Routine> save_load_bank34() {
+  static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(confirm_save_slot, 0x346102, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(wait_save_confirmation, 0x3464B5, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(write_save_slot, 0x346A0C, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(copy_save_payload, 0x346A48, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(load_menu, 0x346ACE, 0, 0, 0, 0, 0),
+      TAMROK_ROUTINE(read_last_save_slot, 0x346B04, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(write_last_save_slot, 0x346B18, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(run_load_tab, 0x347747, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(confirm_load_slot, 0x347854, 0, 1, 1, 0, 0),
+      TAMROK_ROUTINE(draw_load_slot_prompt, 0x347B09, 0, 1, 1, 0, 0),
+  };
+  return kRows;
+}
+
+}  // namespace tamrok::game::rows
