@@ -26,7 +26,8 @@ using party::Member;
 // The caller: CALL 0x8765, then the done mark, then a tight loop.
 constexpr std::uint32_t kCaller = 0x34FE00;
 constexpr std::uint16_t kDone = 0x3000;
-// The bestiary list's stand-in counts its runs and leaves a scrolled first row behind.
+// The bestiary list's stand-in counts its runs and leaves another sprite count and a scrolled
+// first row behind.
 constexpr std::uint32_t kBestiaryList = 0x34889B;
 constexpr std::uint16_t kListRuns = 0x3001;
 constexpr std::uint32_t kWaitVblank = 0x340009;
@@ -58,18 +59,19 @@ std::vector<std::uint8_t> history_rom() {
             0xEB, 0xFE});                                                               // jmp $
   put_code(rom, kBestiaryList,
            {0xFE, 0x06, 0x01, 0x30,                      // inc byte [0x3001]
+            0xB0, 0x11, 0xE6, 0x06,                      // mov al, 0x11; out 0x06, al
             0xC7, 0x06, 0x53, 0xD8, 0x05, 0x00, 0xC3});  // mov word [0xD853], 5; ret
   rom[kWaitVblank] = 0xCB;                               // retf: a frame is one keypad read
   return rom;
 }
 
-struct Run {
+struct HistoryRun {
   GameRig rig{history_rom()};
   HookRecorder hooks{rig.session(), false};
   std::optional<game::hooks::Subscription> veto;
   std::vector<int> vetoes_asked;
 
-  explicit Run(std::array<std::uint8_t, 4> flags, std::optional<bool> host = std::nullopt) {
+  explicit HistoryRun(std::array<std::uint8_t, 4> flags, std::optional<bool> host = std::nullopt) {
     emu::Wsc& wsc = rig.wsc();
     party::dirty_state(wsc);
     for (int i = 0; i < 4; ++i) {
@@ -79,6 +81,11 @@ struct Run {
     wsc.ram[kMemberIndex] = 0;
     menu::load_key_text(wsc, game::text_keys::run_monster_history_menu_1, 0xE000, {0x41, 0xFF});
     menu::load_key_text(wsc, game::text_keys::run_monster_history_menu_2, 0xE010, {0x42, 0xFF});
+    for (int k = 0; k < 4; ++k) {
+      menu::load_key_text(
+          wsc, static_cast<game::TextKey>(game::text_keys::draw_monster_history_screen_1 + k),
+          static_cast<std::uint16_t>(0xE020 + 16 * k), {static_cast<std::uint8_t>(0x43 + k), 0xFF});
+    }
     veto = rig.session().registry.subscribe(
         game::hooks::VB::monster_history,
         [this, host](game::Machine&, bool allowed, const game::hooks::Args&) {
@@ -119,7 +126,7 @@ TEST(MonsterHistoryMenu, OpensForAKeeperOrWhenTheHostSaysSo) {
       {"member 0 keeps one, the host refuses", {0x40, 0x00, 0x00, 0x00}, false, false},
   };
   for (const Case& c : cases) {
-    Run r(c.flags, c.host);
+    HistoryRun r(c.flags, c.host);
     r.run({{0, 0}, {4, kB}}, c.what);
     const bool keeps =
         c.flags[0] & 0x40 || c.flags[1] & 0x40 || c.flags[2] & 0x40 || c.flags[3] & 0x40;
@@ -135,7 +142,7 @@ TEST(MonsterHistoryMenu, OpensForAKeeperOrWhenTheHostSaysSo) {
 }
 
 TEST(MonsterHistoryMenu, RefusalBoxWaitsForANewlyPressedKey) {
-  Run r({0, 0, 0, 0});
+  HistoryRun r({0, 0, 0, 0});
   r.rig.script_keys({{0, 0}});
   r.rig.run_frames(10);
   EXPECT_EQ(r.rig.ram8(kDone), 0) << "no key pressed: the box stays";
@@ -159,7 +166,7 @@ TEST(MonsterHistoryMenu, MemberCursorWrapsThenMovesToAKeeper) {
       {"up and down together count as up", {0x40, 0x40, 0x40, 0x40}, {kX1 | kX3}, 3},
   };
   for (const Case& c : cases) {
-    Run r(c.flags);
+    HistoryRun r(c.flags);
     std::vector<KeyStep> keys{{0, 0}};
     std::uint64_t frame = 3;
     for (const std::uint16_t press : c.presses) {
@@ -174,13 +181,13 @@ TEST(MonsterHistoryMenu, MemberCursorWrapsThenMovesToAKeeper) {
 }
 
 TEST(MonsterHistoryMenu, AOpensTheListAndItsFirstRowStartsAgain) {
-  Run r({0x00, 0x40, 0x00, 0x00});
+  HistoryRun r({0x00, 0x40, 0x00, 0x00});
   r.run({{0, 0}, {3, kA}, {4, 0}, {7, kB}}, "A, then B");
   EXPECT_EQ(r.rig.ram8(kListRuns), 1) << "the list ran once";
   EXPECT_EQ(r.rig.ram16(kFirstShownRow), 0) << "first shown row after the list";
   EXPECT_EQ(r.rig.ram8(kMemberIndex), 1) << "the first keeper selected on entry";
   EXPECT_EQ(r.states(), (std::vector<int>{100, 100, 0})) << "redrawn after the list";
-  EXPECT_EQ(r.rig.wsc().in8(0x06), kSpriteCount);
+  EXPECT_EQ(r.rig.wsc().in8(0x06), kSpriteCount) << "sprite count put back after the list";
 }
 
 }  // namespace

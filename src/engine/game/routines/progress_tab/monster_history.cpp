@@ -187,8 +187,12 @@ void run_monster_history_menu_core(Machine& m) {
 }
 
 void run_monster_history_menu(Machine& m) {
+  // The screen's own texts and those of the history pages it draws.
   if (!texts_or_decline(
-          m, {text_keys::run_monster_history_menu_1, text_keys::run_monster_history_menu_2})) {
+          m,
+          {text_keys::run_monster_history_menu_1, text_keys::run_monster_history_menu_2,
+           text_keys::draw_monster_history_screen_1, text_keys::draw_monster_history_screen_2,
+           text_keys::draw_monster_history_screen_3, text_keys::draw_monster_history_screen_4})) {
     return;
   }
   run_monster_history_menu_core(m);
