@@ -26,10 +26,6 @@ using party::Member;
 // The caller: CALL 0x8765, then the done mark, then a tight loop.
 constexpr std::uint32_t kCaller = 0x34FE00;
 constexpr std::uint16_t kDone = 0x3000;
-// The bestiary list's stand-in counts its runs and leaves another sprite count and a scrolled
-// first row behind.
-constexpr std::uint32_t kBestiaryList = 0x34889B;
-constexpr std::uint16_t kListRuns = 0x3001;
 constexpr std::uint32_t kWaitVblank = 0x340009;
 
 constexpr std::uint16_t kMemberIndex = 0xD846;
@@ -57,11 +53,7 @@ std::vector<std::uint8_t> history_rom() {
            {0xE8, static_cast<std::uint8_t>(rel), static_cast<std::uint8_t>(rel >> 8),  // call
             0xC6, 0x06, 0x00, 0x30, 0x01,                                               // done
             0xEB, 0xFE});                                                               // jmp $
-  put_code(rom, kBestiaryList,
-           {0xFE, 0x06, 0x01, 0x30,                      // inc byte [0x3001]
-            0xB0, 0x11, 0xE6, 0x06,                      // mov al, 0x11; out 0x06, al
-            0xC7, 0x06, 0x53, 0xD8, 0x05, 0x00, 0xC3});  // mov word [0xD853], 5; ret
-  rom[kWaitVblank] = 0xCB;                               // retf: a frame is one keypad read
+  rom[kWaitVblank] = 0xCB;  // retf: a frame is one keypad read
   return rom;
 }
 
@@ -81,6 +73,7 @@ struct HistoryRun {
     wsc.ram[kMemberIndex] = 0;
     menu::load_key_text(wsc, game::text_keys::run_monster_history_menu_1, 0xE000, {0x41, 0xFF});
     menu::load_key_text(wsc, game::text_keys::run_monster_history_menu_2, 0xE010, {0x42, 0xFF});
+    menu::load_key_text(wsc, game::text_keys::browse_bestiary_list_1, 0xE060, {0x47, 0xFF});
     for (int k = 0; k < 4; ++k) {
       menu::load_key_text(
           wsc, static_cast<game::TextKey>(game::text_keys::draw_monster_history_screen_1 + k),
@@ -137,7 +130,6 @@ TEST(MonsterHistoryMenu, OpensForAKeeperOrWhenTheHostSaysSo) {
     EXPECT_EQ(r.rig.wsc().in8(0x06), kSpriteCount) << c.what << ": sprite count put back";
     EXPECT_EQ(r.rig.ram8(kSavedSpriteCount), kSpriteCount) << c.what;
     EXPECT_EQ(r.rig.cpu().flags & emu::V30MZ::kCF, 0) << c.what << ": CF clear";
-    EXPECT_EQ(r.rig.ram8(kListRuns), 0) << c.what << ": list never opened";
   }
 }
 
@@ -182,11 +174,18 @@ TEST(MonsterHistoryMenu, MemberCursorWrapsThenMovesToAKeeper) {
 
 TEST(MonsterHistoryMenu, AOpensTheListAndItsFirstRowStartsAgain) {
   HistoryRun r({0x00, 0x40, 0x00, 0x00});
-  r.run({{0, 0}, {3, kA}, {4, 0}, {7, kB}}, "A, then B");
-  EXPECT_EQ(r.rig.ram8(kListRuns), 1) << "the list ran once";
+  // While the list is open the host scrolls it and shows sprites of its own.
+  game::hooks::Subscription host = r.rig.session().registry.subscribe(
+      game::hooks::Event::progress_menu, [](game::Machine& m, const game::hooks::Args& args) {
+        if (args.a != 2) return;
+        m.wr16(0, kFirstShownRow, 5);
+        m.out8(0x06, 0x11);
+      });
+  r.run({{0, 0}, {3, kA}, {4, 0}, {6, kB}, {7, 0}, {9, kB}}, "A, B in the list, then B");
+  EXPECT_EQ(r.states(), (std::vector<int>{100, 200, 100, 0}))
+      << "the list shown, then the screen redrawn";
   EXPECT_EQ(r.rig.ram16(kFirstShownRow), 0) << "first shown row after the list";
   EXPECT_EQ(r.rig.ram8(kMemberIndex), 1) << "the first keeper selected on entry";
-  EXPECT_EQ(r.states(), (std::vector<int>{100, 100, 0})) << "redrawn after the list";
   EXPECT_EQ(r.rig.wsc().in8(0x06), kSpriteCount) << "sprite count put back after the list";
 }
 

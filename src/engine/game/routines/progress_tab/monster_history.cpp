@@ -20,7 +20,6 @@ namespace {
 constexpr std::uint16_t kBank34Segment = 0x4000;
 constexpr std::uint16_t kWaitVblank = 0x0009;
 constexpr std::uint16_t kReadKeypad = 0x005C;
-constexpr std::uint32_t kBrowseBestiaryList = 0x34889B;
 constexpr std::uint16_t kNewKeys = 0xC804;
 constexpr std::uint16_t kHeldKeys = 0xC806;
 constexpr std::uint16_t kMemberIndex = 0xD846;
@@ -132,7 +131,7 @@ void run_screen(Machine& m) {
       }
       if ((keys & kKeyA) != 0) {
         sound(m, kSoundOpen);
-        m.call_near_at(kBrowseBestiaryList);
+        browse_bestiary_list_core(m);
         m.wr16(0, kFirstShownRow, 0);
         break;
       }

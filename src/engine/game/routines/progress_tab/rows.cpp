@@ -6,10 +6,11 @@
 
 namespace tamrok::game::rows {
 
-// kRoutines, bank 0x34. The monster history returns itself, and only while CS is still 0x4000.
+// kRoutines, bank 0x34. Both screens return themselves, and only while CS is still 0x4000.
 std::span<const Routine> progress_tab_shared() {
   static constexpr Routine kRows[] = {
       TAMROK_ROUTINE(run_monster_history_menu, 0x348765, 0, 1, 1, 0, 0),
+      TAMROK_ROUTINE(browse_bestiary_list, 0x34889B, 1, 1, 1, 0, 0),
   };
   return kRows;
 }
