@@ -13,6 +13,10 @@ void run_monster_history_menu(Machine& m);
 void browse_bestiary_list_core(Machine& m);  // out: AX 148
 void browse_bestiary_list(Machine& m);
 
+// The growth review of the type under the browser's cursor; returns on B.
+void run_growth_review_menu_core(Machine& m);
+void run_growth_review_menu(Machine& m);
+
 // The unlock browser's grid: the type under the cursor (page 0xD852, row 0xD844, column 0xD843).
 void creation_type_index_core(Machine& m);  // out: AX = BX = type, DL 6
 void creation_type_index(Machine& m);

@@ -6,9 +6,10 @@
 
 namespace tamrok::game::rows {
 
-// kRoutines, bank 0x34. The two screens return themselves, and only while CS is still 0x4000.
+// kRoutines, bank 0x34. The screens return themselves, and only while CS is still 0x4000.
 std::span<const Routine> progress_tab_shared() {
   static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(run_growth_review_menu, 0x3453D3, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(select_next_creation_type, 0x3454A2, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(select_previous_creation_type, 0x3454CA, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(creation_type_index, 0x345C82, 1, 1, 0, 0, 0),
