@@ -75,7 +75,7 @@ constexpr ComputedTarget kComputedTargets[] = {
     {0x3486EA, "dispatch_field_treatment_spell", nullptr},
     {0x3486F0, "dispatch_field_raise_spell", nullptr},
     {0x3486F6, "dispatch_field_teleport_spell", nullptr},
-    {0x348765, "run_monster_history_menu", run_monster_history_menu_core},
+    {0x348765, "run_monster_history_menu", run_monster_history_menu_handler_core},
     {0x348E1A, "cancel_inn_stay", nullptr},
     {0x348E22, "purchase_inn_stay", nullptr},
     {0x349DF5, "run_shop_sell_menu", nullptr},

@@ -20,6 +20,7 @@ namespace {
 constexpr std::uint16_t kBank34Segment = 0x4000;
 constexpr std::uint16_t kWaitVblank = 0x0009;
 constexpr std::uint16_t kReadKeypad = 0x005C;
+constexpr std::uint16_t kMonsterHistoryOffset = 0x8765;
 constexpr std::uint16_t kNewKeys = 0xC804;
 constexpr std::uint16_t kHeldKeys = 0xC806;
 constexpr std::uint16_t kMemberIndex = 0xD846;
@@ -185,13 +186,34 @@ void run_monster_history_menu_core(Machine& m) {
   hooks::emit(hooks::Event::progress_menu, m, kLeft);
 }
 
+bool monster_history_texts_available(Machine& m) {
+  for (const TextKey key :
+       {text_keys::run_monster_history_menu_1, text_keys::run_monster_history_menu_2,
+        text_keys::browse_bestiary_list_1, text_keys::draw_monster_history_screen_1,
+        text_keys::draw_monster_history_screen_2, text_keys::draw_monster_history_screen_3,
+        text_keys::draw_monster_history_screen_4}) {
+    if (!text_available(m, key)) return false;
+  }
+  return true;
+}
+
+void run_monster_history_menu_handler_core(Machine& m) {
+  // The menus' handler tables reach the body directly; without its texts the cartridge's own
+  // code runs instead, through the registered native, which declines.
+  if (monster_history_texts_available(m)) {
+    run_monster_history_menu_core(m);
+  } else {
+    m.call_near(kMonsterHistoryOffset);
+  }
+}
+
 void run_monster_history_menu(Machine& m) {
-  // The screen's own texts and those of the history pages it draws.
+  // The screen's own texts, the list's caption and those of the history pages it draws.
   if (!texts_or_decline(
-          m,
-          {text_keys::run_monster_history_menu_1, text_keys::run_monster_history_menu_2,
-           text_keys::draw_monster_history_screen_1, text_keys::draw_monster_history_screen_2,
-           text_keys::draw_monster_history_screen_3, text_keys::draw_monster_history_screen_4})) {
+          m, {text_keys::run_monster_history_menu_1, text_keys::run_monster_history_menu_2,
+              text_keys::browse_bestiary_list_1, text_keys::draw_monster_history_screen_1,
+              text_keys::draw_monster_history_screen_2, text_keys::draw_monster_history_screen_3,
+              text_keys::draw_monster_history_screen_4})) {
     return;
   }
   run_monster_history_menu_core(m);

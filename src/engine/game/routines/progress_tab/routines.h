@@ -10,6 +10,8 @@ namespace tamrok::game {
 
 void run_monster_history_menu_core(Machine& m);  // out: CF 0, port 0x06 as on entry
 void run_monster_history_menu(Machine& m);
+// The body as the menus' handler tables reach it: the cartridge's code when texts are missing.
+void run_monster_history_menu_handler_core(Machine& m);
 void browse_bestiary_list_core(Machine& m);  // out: AX 148
 void browse_bestiary_list(Machine& m);
 
