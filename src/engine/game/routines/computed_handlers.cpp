@@ -10,6 +10,7 @@
 #include "game/routines/field_menu/routines.h"
 #include "game/routines/inventory/routines.h"
 #include "game/routines/options_screen/routines.h"
+#include "game/routines/progress_tab/routines.h"
 #include "game/routines/registry.h"
 #include "game/routines/town/routines.h"
 #include "game/routines/save_load/routines.h"
@@ -79,7 +80,7 @@ constexpr ComputedTarget kComputedTargets[] = {
     {0x3486EA, "dispatch_field_treatment_spell", dispatch_field_treatment_spell_core},
     {0x3486F0, "dispatch_field_raise_spell", dispatch_field_raise_spell_core},
     {0x3486F6, "dispatch_field_teleport_spell", dispatch_field_teleport_spell_core},
-    {0x348765, "run_monster_history_menu", nullptr},
+    {0x348765, "run_monster_history_menu", run_monster_history_menu_handler_core},
     {0x348E1A, "cancel_inn_stay", cancel_inn_stay_core},
     {0x348E22, "purchase_inn_stay", purchase_inn_stay_core},
     {0x349DF5, "run_shop_sell_menu", nullptr},

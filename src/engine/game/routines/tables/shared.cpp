@@ -16,7 +16,8 @@ const Routine* routines_shared(std::size_t* count) {
       rows::join({rows::library_shared(), rows::field_shared(), rows::sound_shared(),
                   rows::text_digits_shared(), rows::game_state_shared(), rows::cursors_shared(),
                   rows::menu_gfx_shared(), rows::item_rows_shared(), rows::menu_display_shared(),
-                  rows::menu_services_shared(), rows::progress_shared(), rows::party_shared(),
+                  rows::menu_services_shared(), rows::progress_shared(), rows::progress_tab_shared(),
+                  rows::party_shared(),
                   rows::inventory_shared(), rows::field_map_shared(), rows::field_sprites_shared(),
                   rows::field_people_shared(),
                   rows::field_items_shared(), rows::equipment_shared()});

@@ -38,6 +38,8 @@ std::span<const Routine> menu_display_shared();
 std::span<const Routine> menu_services_shared();
 // progress/: bank 0x34, event flags, progress counters and histories
 std::span<const Routine> progress_shared();
+// progress_tab/: bank 0x34, the field menu's progress tab: monster history
+std::span<const Routine> progress_tab_shared();
 // party/: bank 0x34, character lookups, formation, party panels, overview, monster history
 std::span<const Routine> party_shared();
 // inventory/: bank 0x34, the inventory tab and item records
