@@ -441,7 +441,7 @@ const Option kOptions[] = {
      "fixture: the field preview shows the party"},
     {"--shot-field-walk", false, set_flag<&A::shot_field_walk>, Built::no, "",
      "fixture: 49 shots of a scrolling field preview"},
-    {"--shot-audit-only", false, set_flag<&A::shot_audit_only>, Built::no, "",
+    {"--shot-audit-only", false, set_flag<&A::shot_audit_only>, Built::yes, "",
      "fixture: views only run game steps (scene audit)"},
     {"--shot-timing-only", false, set_flag<&A::shot_timing_only>, Built::yes, "",
      "fixture: views are drawn and timed, not written"},

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "app/audio/audio_sink.h"
-#include "app/fixtures/shot_memory.h"
-#include "app/fixtures/shot_run.h"
 #include "app/diagnostics/frame_audit_log.h"
 #include "app/diagnostics/frame_timing_log.h"
 #include "app/diagnostics/live_picture_check.h"
+#include "app/fixtures/shot_memory.h"
+#include "app/fixtures/shot_run.h"
 #include "app/game_options/game_options.h"
 #include "app/game_options/input_movie.h"
 #include "app/resources/archive_currency.h"
@@ -379,8 +379,14 @@ int run_program(int argc, char** argv) {
   if (shot_run) {
     // The fixture run: no settings save, no audio; the save writer and a recorded movie end as
     // in a normal run so that nothing the run made is lost.
-    const int status = run_shots({&args, &settings, machine.get(), &fidelity, window.get(),
-                                  &presenter, &game, &loop, &options_host, &options});
+    ShotLinks shot_links{&args,      &settings, machine.get(), &fidelity,     window.get(),
+                         &presenter, &game,     &loop,         &options_host, &options};
+    if (audit_log.is_open()) {
+      shot_links.scene_audit_row = [&game](std::uint64_t view) {
+        game.write_audit(static_cast<std::int64_t>(view));
+      };
+    }
+    const int status = run_shots(shot_links);
     save_writer.finish(machine.get());
     movie.finish();
     options_host.release_renderer();
