@@ -23,7 +23,9 @@ using emu::V30MZ;
 
 constexpr std::uint16_t kFieldSegment = 0x5000;
 constexpr std::uint16_t kLibrarySegment = 0x4000;
-constexpr std::uint32_t kOpenPartyMenu = 0x34133A;  // far; not translated yet
+// Far. Reached at its address, where its native runs when installed: the native leaves the
+// drawing to the cartridge when the menu's texts are unknown, which a direct call would skip.
+constexpr std::uint32_t kOpenPartyMenu = 0x34133A;
 constexpr std::uint16_t kNewKeys = 0xC804;
 constexpr std::uint16_t kFacing = 0xC810;
 constexpr std::uint16_t kEventPending = 0xC825;

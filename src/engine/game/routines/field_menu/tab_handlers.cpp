@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "game/routines/cursors/routines.h"
-#include "game/routines/equipment/routines.h"
 #include "game/routines/field_menu/routines.h"
 #include "game/routines/inventory/routines.h"
 #include "game/routines/party/routines.h"
@@ -26,13 +25,13 @@ constexpr TabHandler kTabHandlers[] = {
     {0x2B08, "draw_inventory_screen", draw_inventory_screen_core},
     {0x2D43, "run_equipment_tab", run_equipment_tab_core},
     {0x2E5B, "run_equipment_item_menu", nullptr},
-    {0x3B45, "select_next_equipment_member", select_next_equipment_member_core},
-    {0x3B76, "select_previous_equipment_member", select_previous_equipment_member_core},
+    {0x3B45, "select_next_equipment_member", nullptr},
+    {0x3B76, "select_previous_equipment_member", nullptr},
     {0x3BA7, "run_transfer_tab", run_transfer_tab_core},
     {0x3CBE, "equipment_transfer_panel", nullptr},
     {0x453B, "draw_creation_step_cursor", draw_creation_step_cursor_core},
-    {0x4706, "select_next_party_member", select_next_party_member_core},
-    {0x472F, "select_previous_party_member", select_previous_party_member_core},
+    {0x4706, "select_next_party_member", nullptr},
+    {0x472F, "select_previous_party_member", nullptr},
     {0x4AB1, "run_formation_tab", run_formation_tab_core},
     {0x4BB9, "select_party_swap_destination", nullptr},
     {0x4F15, "draw_class_menu_cursor", draw_class_menu_cursor_core},
