@@ -167,6 +167,14 @@ bool menu_texts_or_decline(Machine& m, int panel) {
   return option_panel_texts_or_decline(m, panel);
 }
 
+// The installed entry of an options menu: with its texts at hand the native runs and returns as
+// the cartridge's routine would; without them the cartridge draws the menu itself.
+void run_installed_menu(Machine& m, int panel, void (*core)(Machine&)) {
+  if (!menu_texts_or_decline(m, panel)) return;
+  core(m);
+  menu_return(m);
+}
+
 }  // namespace
 
 void run_dash_setting_menu_core(Machine& m) {
@@ -188,9 +196,7 @@ void run_dash_button_mode_menu_core(Machine& m) {
 }
 
 void run_dash_button_mode_menu(Machine& m) {
-  if (!menu_texts_or_decline(m, kDashModeMenu.panel)) return;
-  run_dash_button_mode_menu_core(m);
-  menu_return(m);
+  run_installed_menu(m, kDashModeMenu.panel, run_dash_button_mode_menu_core);
 }
 
 void run_auto_target_setting_menu_core(Machine& m) {
@@ -198,9 +204,7 @@ void run_auto_target_setting_menu_core(Machine& m) {
 }
 
 void run_auto_target_setting_menu(Machine& m) {
-  if (!menu_texts_or_decline(m, kAutoTargetMenu.panel)) return;
-  run_auto_target_setting_menu_core(m);
-  menu_return(m);
+  run_installed_menu(m, kAutoTargetMenu.panel, run_auto_target_setting_menu_core);
 }
 
 void run_monster_preview_setting_menu_core(Machine& m) {
@@ -208,9 +212,7 @@ void run_monster_preview_setting_menu_core(Machine& m) {
 }
 
 void run_monster_preview_setting_menu(Machine& m) {
-  if (!menu_texts_or_decline(m, kPreviewMenu.panel)) return;
-  run_monster_preview_setting_menu_core(m);
-  menu_return(m);
+  run_installed_menu(m, kPreviewMenu.panel, run_monster_preview_setting_menu_core);
 }
 
 void run_dialogue_speed_menu_core(Machine& m) {
@@ -241,9 +243,7 @@ void run_dialogue_speed_menu_core(Machine& m) {
 }
 
 void run_dialogue_speed_menu(Machine& m) {
-  if (!menu_texts_or_decline(m, 3)) return;
-  run_dialogue_speed_menu_core(m);
-  menu_return(m);
+  run_installed_menu(m, 3, run_dialogue_speed_menu_core);
 }
 
 void run_dialogue_party_order_menu_core(Machine& m) {
@@ -275,9 +275,7 @@ void run_dialogue_party_order_menu_core(Machine& m) {
 }
 
 void run_dialogue_party_order_menu(Machine& m) {
-  if (!menu_texts_or_decline(m, 4)) return;
-  run_dialogue_party_order_menu_core(m);
-  menu_return(m);
+  run_installed_menu(m, 4, run_dialogue_party_order_menu_core);
 }
 
 }  // namespace tamrok::game
