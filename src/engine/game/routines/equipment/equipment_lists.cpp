@@ -28,17 +28,6 @@ std::uint16_t cell(int row, int column) {
   return static_cast<std::uint16_t>((row & 0xFF) << 8 | (column & 0xFF));
 }
 
-// The key's text with draw_text_core on screen AL of `ax` at `at`.
-void draw_key(Machine& m, TextKey key, std::uint16_t ax, std::uint16_t at) {
-  const std::uint32_t t = text(m, key);
-  m.regs->ds = pointer_segment(t);
-  m.regs->si = pointer_offset(t);
-  m.regs->ax = ax;
-  m.regs->bx = at;
-  draw_text_core(m);
-  text_done(m, key);
-}
-
 // Moves the index byte at SS:SI by `step` until it names a place the screen shows: a member,
 // and one who can act when `skip_disabled`; four steps at most, which bring it back.
 void advance_member_selection_core(Machine& m, int step, bool skip_disabled) {
@@ -65,7 +54,7 @@ void equipment_rows_core(Machine& m) {
     const int column = m.bl();
     m.regs->ds = m.regs->cs;
     for (int j = 0; j < 4; ++j) {
-      draw_key(m, text_keys::draw_member_equipment_rows_1, ax, cell(row + j, column + 9));
+      draw_key_text(m, text_keys::draw_member_equipment_rows_1, ax, cell(row + j, column + 9));
     }
     m.regs->ds = computed::pop(m);
     computed::restore_registers(m);
@@ -82,7 +71,7 @@ void draw_member_equipment_rows(Machine& m) {
 
 void draw_equipment_inventory_core(Machine& m) {
   const bool key_items = m.rd8(m.regs->ss, kKeyItemMode) == 1;
-  draw_key(
+  draw_key_text(
       m, key_items ? text_keys::draw_equipment_inventory_2 : text_keys::draw_equipment_inventory_1,
       0, cell(6, 16));
   m.regs->ds = 0;

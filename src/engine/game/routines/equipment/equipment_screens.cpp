@@ -92,28 +92,6 @@ const DetailsLayout& layout_of(int mode) {
   return mode == 0 ? kReview : kEdit;
 }
 
-// At most `count` characters of the key's text on screen AL of `ax` at `at`.
-void draw_key_n(Machine& m, TextKey key, std::uint16_t ax, std::uint16_t at, int count) {
-  const std::uint32_t t = text(m, key);
-  m.regs->ds = pointer_segment(t);
-  m.regs->si = pointer_offset(t);
-  m.regs->ax = ax;
-  m.regs->bx = at;
-  m.regs->cx = static_cast<std::uint16_t>(count);
-  draw_text_n_white_core(m);
-  text_done(m, key);
-}
-
-void draw_key(Machine& m, TextKey key, std::uint16_t ax, std::uint16_t at) {
-  const std::uint32_t t = text(m, key);
-  m.regs->ds = pointer_segment(t);
-  m.regs->si = pointer_offset(t);
-  m.regs->ax = ax;
-  m.regs->bx = at;
-  draw_text_core(m);
-  text_done(m, key);
-}
-
 // `value` as `digits` BCD digits ending at `at` on screen AL of `ax`.
 void draw_number(Machine& m, std::uint16_t value, std::uint16_t ax, std::uint16_t at, int digits) {
   m.regs->dx = value;
@@ -201,7 +179,7 @@ void selected_member_details_core(Machine& m, int mode) {
     }
     const std::uint16_t ds = m.regs->ds;
     const std::uint16_t si = m.regs->si;
-    draw_key_n(m, hp_key, at.screen, at.hp_text, 7);
+    draw_key_text_n(m, hp_key, at.screen, at.hp_text, 7);
     m.regs->ds = ds;
     m.regs->si = si;
   }
@@ -227,7 +205,7 @@ void selected_member_details_core(Machine& m, int mode) {
   {
     TextValues values;
     if (hearts_token) values.set(U"hearts", member_hearts(m, ss, record));
-    draw_key_n(m, hearts_key, at.screen, at.hearts_text, 2);
+    draw_key_text_n(m, hearts_key, at.screen, at.hearts_text, 2);
   }
   if (!hearts_token) {
     m.regs->dx = m.rd8(ss, plus(record, 10)) & 0x0F;
@@ -240,14 +218,15 @@ void selected_member_details_core(Machine& m, int mode) {
     const int row = at.stat_label_row + at.stat_row_step * i;
     const TextKey label = key_at(at.first_key, 2 + 2 * i);
     const TextKey value_key = key_at(at.first_key, 3 + 2 * i);
-    draw_key_n(m, label, 0, cell(row, at.stat_label_column), 4);
+    draw_key_text_n(m, label, 0, cell(row, at.stat_label_column), 4);
     const std::uint8_t stat = m.rd8(ss, plus(record, 11 + i));
     const std::uint8_t shown = stat > kShownAtMost ? kShownAtMost : stat;
     const bool value_token = has_value_tokens(m, value_key);
     {
       TextValues values;
       if (value_token) values.set(U"value", decimal_text(shown, 2));
-      draw_key_n(m, value_key, 0, cell(row + at.stat_value_row_offset, at.stat_value_column), 1);
+      draw_key_text_n(m, value_key, 0, cell(row + at.stat_value_row_offset, at.stat_value_column),
+                      1);
     }
     if (!value_token) {
       draw_number(m, shown, 0, cell(row + at.stat_value_row_offset, at.stat_digit_column), 2);
@@ -302,11 +281,11 @@ void equipment_screen_core(Machine& m, int mode) {
   if (mode == 1) {
     window(m, 6, 1, 14, 10);
     window(m, 16, 1, 28, 2);
-    draw_key(m, text_keys::draw_equipment_edit_screen_1, 0, cell(1, 3));
+    draw_key_text(m, text_keys::draw_equipment_edit_screen_1, 0, cell(1, 3));
   } else {
     window(m, 16, 1, 28, 2);
-    draw_key(m, text_keys::draw_equipment_review_screen_1, 0, cell(1, 2));
-    draw_key(m, text_keys::draw_equipment_review_screen_2, 1, cell(0, 9));
+    draw_key_text(m, text_keys::draw_equipment_review_screen_1, 0, cell(1, 2));
+    draw_key_text(m, text_keys::draw_equipment_review_screen_2, 1, cell(0, 9));
   }
   m.regs->ds = kTableSegment;
   m.regs->si = kRightArrow;

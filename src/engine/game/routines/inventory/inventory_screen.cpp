@@ -24,16 +24,6 @@ std::uint16_t cell(int row, int column) {
   return static_cast<std::uint16_t>(row << 8 | column);
 }
 
-void draw_key(Machine& m, TextKey key, std::uint8_t screen, std::uint16_t at) {
-  const std::uint32_t t = text(m, key);
-  m.regs->ds = pointer_segment(t);
-  m.regs->si = pointer_offset(t);
-  m.regs->ax = screen;
-  m.regs->bx = at;
-  draw_text_core(m);
-  text_done(m, key);
-}
-
 // The registers a routine keeps for its caller (all but FLAGS).
 void restore_all_but_flags(Machine& m, const emu::V30MZRegisters& saved) {
   const std::uint16_t flags = m.regs->flags;
@@ -66,7 +56,7 @@ void draw_inventory_items(Machine& m) {
 
 void draw_key_items_core(Machine& m) {
   const emu::V30MZRegisters saved = *m.regs;
-  draw_key(m, text_keys::draw_key_items_1, 0, cell(3, 18));
+  draw_key_text(m, text_keys::draw_key_items_1, 0, cell(3, 18));
   for (int k = 0; k < kKeyItemRows; ++k) {
     const std::uint16_t word = m.rd16(0, static_cast<std::uint16_t>(kKeyItems + 2 * k));
     const auto id = static_cast<std::uint8_t>(word);
@@ -110,9 +100,9 @@ void draw_inventory_screen_core(Machine& m) {
     m.regs->cx = static_cast<std::uint16_t>(w.height << 8 | w.width);
     draw_window_core(m);
   }
-  draw_key(m, text_keys::draw_inventory_screen_1, 0, cell(1, 3));
-  draw_key(m, text_keys::draw_inventory_screen_2, 1, cell(0, 9));
-  draw_key(m, text_keys::draw_inventory_screen_3, 1, cell(12, 5));
+  draw_key_text(m, text_keys::draw_inventory_screen_1, 0, cell(1, 3));
+  draw_key_text(m, text_keys::draw_inventory_screen_2, 1, cell(0, 9));
+  draw_key_text(m, text_keys::draw_inventory_screen_3, 1, cell(12, 5));
   draw_inventory_core(m);
   m.regs->ds = kGraphicsSegment;
   m.regs->si = kBagPicture;

@@ -25,18 +25,6 @@ std::uint16_t cell(int row, int column) {
   return static_cast<std::uint16_t>((row & 0xFF) << 8 | (column & 0xFF));
 }
 
-// At most `count` characters of the key's text at `at` on the screen AL of `ax`.
-void draw_key_n(Machine& m, TextKey key, std::uint16_t ax, std::uint16_t at, int count) {
-  const std::uint32_t t = text(m, key);
-  m.regs->ds = pointer_segment(t);
-  m.regs->si = pointer_offset(t);
-  m.regs->ax = ax;
-  m.regs->bx = at;
-  m.regs->cx = static_cast<std::uint16_t>(count);
-  draw_text_n_white_core(m);
-  text_done(m, key);
-}
-
 }  // namespace
 
 void draw_item_target_summary_core(Machine& m) {
@@ -64,7 +52,7 @@ void draw_item_target_summary_core(Machine& m) {
   {
     TextValues values;
     if (hearts_token) values.set(U"hearts", member_hearts(m, ds, record));
-    draw_key_n(m, text_keys::draw_item_target_summary_1, ax, cell(r, c + 5), 2);
+    draw_key_text_n(m, text_keys::draw_item_target_summary_1, ax, cell(r, c + 5), 2);
     restore();
   }
   if (!hearts_token) {
@@ -81,7 +69,7 @@ void draw_item_target_summary_core(Machine& m) {
       values.set(U"hp", decimal_text(m.rd16(ds, plus(record, 6)), 3));
       values.set(U"maxhp", member_maxhp(m, ds, record));
     }
-    draw_key_n(m, text_keys::draw_item_target_summary_2, ax, cell(r + 1, c), 7);
+    draw_key_text_n(m, text_keys::draw_item_target_summary_2, ax, cell(r + 1, c), 7);
     restore();
   }
   const std::uint8_t status = m.rd8(ds, record);

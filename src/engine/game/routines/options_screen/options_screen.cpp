@@ -41,13 +41,7 @@ void put_back_registers(Machine& m, const emu::V30MZRegisters& saved) {
 // The text of `text_key` at `position` of map `screen`; DS as it was.
 void draw_key(Machine& m, TextKey text_key, std::uint16_t position, std::uint16_t screen = 0) {
   const std::uint16_t ds = m.regs->ds;
-  const std::uint32_t pointer = text(m, text_key);
-  m.regs->ds = pointer_segment(pointer);
-  m.regs->si = pointer_offset(pointer);
-  m.regs->ax = screen;
-  m.regs->bx = position;
-  draw_text_core(m);
-  text_done(m, text_key);
+  draw_key_text(m, text_key, screen, position);
   m.regs->ds = ds;
 }
 

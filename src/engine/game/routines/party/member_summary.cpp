@@ -33,18 +33,6 @@ int lowest_set_bit(std::uint8_t status) {
   return k;
 }
 
-// The key's text drawn with the game's counted text routine.
-void draw_key_n(Machine& m, TextKey key, std::uint16_t ax, std::uint16_t at, int count) {
-  const std::uint32_t t = text(m, key);
-  m.regs->ds = pointer_segment(t);
-  m.regs->si = pointer_offset(t);
-  m.regs->ax = ax;
-  m.regs->bx = at;
-  m.regs->cx = static_cast<std::uint16_t>(count);
-  draw_text_n_white_core(m);
-  text_done(m, key);
-}
-
 }  // namespace
 
 std::u32string member_hp(Machine& m, std::uint16_t segment, std::uint16_t offset) {
@@ -83,7 +71,7 @@ void draw_member_summary_core(Machine& m) {
   m.regs->si = plus(record, 1);
   m.regs->cx = 4;
   draw_text_n_white_core(m);
-  draw_key_n(m, text_keys::draw_member_summary_1, screen, plus(at, 4), 1);
+  draw_key_text_n(m, text_keys::draw_member_summary_1, screen, plus(at, 4), 1);
   m.set_al(m.rd8(ss, plus(record, 5)));
   lookup_name_record_core(m);
   m.regs->ax = screen & 0x00FF;
@@ -95,7 +83,7 @@ void draw_member_summary_core(Machine& m) {
   {
     TextValues values;
     if (hearts_token) values.set(U"hearts", member_hearts(m, ds, record));
-    draw_key_n(m, text_keys::draw_member_summary_2, screen, plus(at, 0x010A), 2);
+    draw_key_text_n(m, text_keys::draw_member_summary_2, screen, plus(at, 0x010A), 2);
   }
   if (!hearts_token) {
     m.regs->ds = ds;
@@ -112,7 +100,7 @@ void draw_member_summary_core(Machine& m) {
       values.set(U"hp", decimal_text(word_at(m, ds, plus(record, 6)), 3));
       values.set(U"maxhp", member_maxhp(m, ds, record));
     }
-    draw_key_n(m, text_keys::draw_member_summary_3, screen, plus(at, 0x0100), 7);
+    draw_key_text_n(m, text_keys::draw_member_summary_3, screen, plus(at, 0x0100), 7);
   }
   std::uint16_t end_cell = at;
   if (!hp_token) {

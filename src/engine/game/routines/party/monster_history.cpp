@@ -54,17 +54,6 @@ void fill(Machine& m, std::uint8_t screen, std::uint16_t at, std::uint16_t size,
   fill_screen_rect_core(m);
 }
 
-// The key's text drawn by the game's text routine on `screen` at `at`.
-void draw_key(Machine& m, TextKey key, std::uint8_t screen, std::uint16_t at) {
-  const std::uint32_t t = text(m, key);
-  m.regs->ds = pointer_segment(t);
-  m.regs->si = pointer_offset(t);
-  m.regs->ax = screen;
-  m.regs->bx = at;
-  draw_text_core(m);
-  text_done(m, key);
-}
-
 }  // namespace
 
 void draw_history_members_core(Machine& m) {
@@ -91,13 +80,13 @@ void draw_monster_history_screen_call_core(Machine& m) {
   m.regs->cx = 0x040A;
   draw_window_core(m);
   if (!has_value_tokens(m, text_keys::draw_monster_history_screen_1)) {
-    draw_key(m, text_keys::draw_monster_history_screen_1, 0, cell(16, 7));
+    draw_key_text(m, text_keys::draw_monster_history_screen_1, 0, cell(16, 7));
   }
   if (!has_value_tokens(m, text_keys::draw_monster_history_screen_2)) {
-    draw_key(m, text_keys::draw_monster_history_screen_2, 1, cell(0, 18));
+    draw_key_text(m, text_keys::draw_monster_history_screen_2, 1, cell(0, 18));
   }
-  draw_key(m, text_keys::draw_monster_history_screen_3, 1, cell(11, 3));
-  draw_key(m, text_keys::draw_monster_history_screen_4, 1, cell(12, 3));
+  draw_key_text(m, text_keys::draw_monster_history_screen_3, 1, cell(11, 3));
+  draw_key_text(m, text_keys::draw_monster_history_screen_4, 1, cell(12, 3));
   draw_history_members_core(m);
   restore_keeping_flags(m, saved);
 }
@@ -251,7 +240,7 @@ void draw_selected_monster_history_call_core(Machine& m) {
     std::u32string name = session != nullptr ? session->player_names.rendered(member) : U"";
     if (name.empty()) name = ram_text(m, ss, plus(record, 1), 4);
     values.set(U"name", std::move(name));
-    draw_key(m, text_keys::draw_monster_history_screen_2, 1, cell(0, 13));
+    draw_key_text(m, text_keys::draw_monster_history_screen_2, 1, cell(0, 13));
   } else {
     m.regs->ax = 1;
     m.regs->bx = cell(0, 13);
@@ -267,7 +256,7 @@ void draw_selected_monster_history_call_core(Machine& m) {
   if (has_value_tokens(m, text_keys::draw_monster_history_screen_1)) {
     TextValues values;
     values.set(U"generation", decimal_text(m.regs->dx, 4));
-    draw_key(m, text_keys::draw_monster_history_screen_1, 0, cell(16, 2));
+    draw_key_text(m, text_keys::draw_monster_history_screen_1, 0, cell(16, 2));
   } else {
     decimal_to_bcd_clamped_core(m);
     m.regs->ax = 0;

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "game/runtime/machine.h"
+#include "game/text/text_keys.h"
 
 namespace tamrok::game {
 
@@ -28,6 +29,14 @@ void lookup_name_record_core(Machine& m);  // AL monster: DS:SI = AX = its name 
 void lookup_name_record(Machine& m);
 void char_type_to_gfx_index_core(Machine& m);  // AL character type: AX picture index
 void char_type_to_gfx_index(Machine& m);
+
+// --- A key's text through those routines (key_texts.cpp) ---
+// Where the cartridge loads a text's address into DS:SI and draws it, a translated routine draws
+// the key's text (its translation or its ROM text) the same way: AX map, BX position; DS:SI are
+// left at the text, as the cartridge leaves them.
+void draw_key_text(Machine& m, TextKey key, std::uint16_t ax, std::uint16_t at);
+// The same through the counted routine: at most `count` characters.
+void draw_key_text_n(Machine& m, TextKey key, std::uint16_t ax, std::uint16_t at, int count);
 
 // --- Digit texts (digit_texts.cpp) ---
 void number_to_digits_core(Machine& m);  // AX value: five digits at DS:SI, AX = ones digit
