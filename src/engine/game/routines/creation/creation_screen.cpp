@@ -83,8 +83,8 @@ namespace creation {
 
 std::uint8_t type_under_cursor(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
-  const auto index = static_cast<std::uint16_t>((m.rd8(ss, kCreationPage) << 3) +
-                                                m.rd8(ss, kCreationCursor));
+  const auto index =
+      static_cast<std::uint16_t>((m.rd8(ss, kCreationPage) << 3) + m.rd8(ss, kCreationCursor));
   return m.rd8(kBank34Segment, at(kTypeTable, index));
 }
 
@@ -163,8 +163,8 @@ void draw_creation_type_screen_core(Machine& m) {
 }
 
 void draw_creation_type_screen(Machine& m) {
-  if (!texts_or_decline(m, {text_keys::draw_creation_type_screen_1,
-                            text_keys::draw_creation_type_screen_2})) {
+  if (!texts_or_decline(
+          m, {text_keys::draw_creation_type_screen_1, text_keys::draw_creation_type_screen_2})) {
     return;
   }
   draw_creation_type_screen_core(m);
@@ -259,15 +259,12 @@ void draw_creation_type_preview_core(Machine& m) {
 }
 
 void draw_creation_type_preview(Machine& m) {
-  if (!texts_or_decline(m, {text_keys::draw_creation_type_preview_1,
-                            text_keys::draw_creation_type_preview_2,
-                            text_keys::draw_creation_type_preview_3,
-                            text_keys::draw_creation_type_preview_4,
-                            text_keys::draw_creation_type_preview_5,
-                            text_keys::draw_creation_type_preview_6,
-                            text_keys::draw_creation_type_preview_7,
-                            text_keys::draw_creation_type_preview_8,
-                            text_keys::draw_creation_type_preview_9})) {
+  if (!texts_or_decline(
+          m, {text_keys::draw_creation_type_preview_1, text_keys::draw_creation_type_preview_2,
+              text_keys::draw_creation_type_preview_3, text_keys::draw_creation_type_preview_4,
+              text_keys::draw_creation_type_preview_5, text_keys::draw_creation_type_preview_6,
+              text_keys::draw_creation_type_preview_7, text_keys::draw_creation_type_preview_8,
+              text_keys::draw_creation_type_preview_9})) {
     return;
   }
   draw_creation_type_preview_core(m);
@@ -327,9 +324,9 @@ void creation_template_core(Machine& m) {
     std::uint8_t uses = kNoUses;
     if (id < kFirstUnusableId) {
       const auto entry = at(kItemPointers, 2u * id);
-      const auto item = static_cast<std::uint16_t>(
-          table_at(m, Table::items, kItemSegment, entry) |
-          table_at(m, Table::items, kItemSegment, at(entry, 1)) << 8);
+      const auto item =
+          static_cast<std::uint16_t>(table_at(m, Table::items, kItemSegment, entry) |
+                                     table_at(m, Table::items, kItemSegment, at(entry, 1)) << 8);
       m.regs->bx = item;
       uses = table_at(m, Table::items, kItemSegment, at(item, 3));
     }

@@ -66,8 +66,7 @@ void trigger_sound(Machine& m, std::uint8_t id) {
 // it), or for a sheet number above 2 the cartridge's offset table.
 std::uint8_t sheet_character(Machine& m, std::uint8_t sheet, unsigned index) {
   if (sheet > kLastSheet) {
-    const std::uint16_t offset =
-        m.rd16(creation::kBank34Segment, at(kSheetOffsets, 2u * sheet));
+    const std::uint16_t offset = m.rd16(creation::kBank34Segment, at(kSheetOffsets, 2u * sheet));
     return m.rd8(creation::kBank34Segment, at(offset, index));
   }
   const auto key = static_cast<TextKey>(text_keys::name_entry_sheet_0 + sheet);
@@ -180,8 +179,8 @@ void edit_creation_name_core(Machine& m) {
         const unsigned index = m.rd8(ss, kNameRow) * kRowCharacters + m.rd8(ss, kNameColumn);
         // The host's filter may widen the character: its low byte is the game's code, the bits
         // above it a wide character, read as an unsigned value.
-        const auto filtered = static_cast<std::uint32_t>(hooks::filter(
-            hooks::Value::name_entry_value, m, sheet_character(m, sheet, index)));
+        const auto filtered = static_cast<std::uint32_t>(
+            hooks::filter(hooks::Value::name_entry_value, m, sheet_character(m, sheet, index)));
         if (count < kFieldLength || draft == nullptr) {
           m.wr8(ss, at(kNameField, count), static_cast<std::uint8_t>(filtered));
         }

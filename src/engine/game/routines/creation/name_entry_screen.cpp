@@ -18,7 +18,7 @@ using creation::kBank34Segment;
 
 namespace {
 
-constexpr std::uint16_t kRowStarts = 0xB70C;    // CS: 9 x {word AX, word BX}
+constexpr std::uint16_t kRowStarts = 0xB70C;     // CS: 9 x {word AX, word BX}
 constexpr std::uint16_t kSheetOffsets = 0xB7B2;  // CS: a word per sheet, read above sheet 2
 constexpr std::uint8_t kSheetRows = 9;
 constexpr std::uint8_t kRowCharacters = 10;
@@ -126,12 +126,12 @@ void draw_name_entry_screen_core(Machine& m) {
 }
 
 void draw_name_entry_screen(Machine& m) {
-  if (!texts_or_decline(
-          m, {text_keys::draw_name_entry_screen_1, text_keys::draw_name_entry_screen_2,
-              text_keys::draw_name_entry_screen_3, text_keys::draw_name_entry_screen_4,
-              text_keys::draw_name_entry_screen_5, text_keys::draw_name_entry_screen_6,
-              text_keys::draw_name_entry_screen_7, text_keys::draw_name_entry_screen_8,
-              text_keys::draw_name_entry_screen_9})) {
+  if (!texts_or_decline(m,
+                        {text_keys::draw_name_entry_screen_1, text_keys::draw_name_entry_screen_2,
+                         text_keys::draw_name_entry_screen_3, text_keys::draw_name_entry_screen_4,
+                         text_keys::draw_name_entry_screen_5, text_keys::draw_name_entry_screen_6,
+                         text_keys::draw_name_entry_screen_7, text_keys::draw_name_entry_screen_8,
+                         text_keys::draw_name_entry_screen_9})) {
     return;
   }
   draw_name_entry_screen_core(m);

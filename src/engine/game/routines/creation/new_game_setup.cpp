@@ -56,8 +56,8 @@ void load_graphics(Machine& m) {
     std::uint16_t count;
     std::uint16_t source;
   };
-  static constexpr Copy kTiles[] = {{0x0100, 0x0100, 0x0080}, {0x0080, 0x0020, 0x2480},
-                                    {0x00A0, 0x002C, 0x2AC0}};
+  static constexpr Copy kTiles[] = {
+      {0x0100, 0x0100, 0x0080}, {0x0080, 0x0020, 0x2480}, {0x00A0, 0x002C, 0x2AC0}};
   m.regs->ds = kGraphicsSegment;
   m.regs->ax = kTiles[0].first;
   m.regs->cx = kTiles[0].count;
