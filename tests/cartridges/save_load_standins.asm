@@ -45,6 +45,16 @@ CART_BANK 0x34
     ret
     AT 0xAD05
     jmp new_game_body
+; A new game's creation screen: where its type names and sheet rows go, the members' progress
+; histories, and a page of type 0, whose name (bank 0x39) is empty.
+    AT 0xAF94
+    times 8 dw 0, 0x0403
+    AT 0xB70C
+    times 9 dw 0, 0x0507
+    AT 0xB92D
+    dw 0xE400, 0xE4D0, 0xE5A0, 0xE670
+    AT 0xC703
+    times 8 db 0
 
     AT 0xD000
 write_slot_body:
@@ -227,6 +237,10 @@ vblank_handler:                 ; VBlank: count, acknowledge
     out 0xB6, al
     pop ax
     iret
+
+CART_BANK 0x39
+    AT 0x6FE0
+    db 0xFF
 
 CART_BEGIN 0x400000
 start:

@@ -33,8 +33,6 @@ constexpr std::uint16_t kLoadTabCaller = 0xD460;
 constexpr std::uint16_t kVblankHandler = 0xD480;
 constexpr std::uint16_t kReturned = 0xDF00;
 constexpr std::uint16_t kReturnFlags = 0xDF02;
-constexpr std::uint16_t kNewGames = 0xDF13;
-constexpr std::uint16_t kNewMemberStatus = 0xDF14;
 constexpr std::uint16_t kScreensDrawn = 0xDF21;
 constexpr std::uint16_t kPreviewRow = 0xDF23;
 
@@ -69,6 +67,12 @@ struct LoadTab {
     }
     // The field menu's screen, rebuilt when creation is left, draws the play time.
     menu::load_key_text(wsc, game::text_keys::draw_play_time_1, offset, {0x54, 0xFF});
+    // The creation screens of a new game.
+    for (int key = game::text_keys::draw_creation_type_screen_1;
+         key <= game::text_keys::draw_name_entry_alphabet_2; ++key) {
+      offset += 0x10;
+      menu::load_key_text(wsc, static_cast<game::TextKey>(key), offset, {0x41, 0xFF});
+    }
   }
   game::SaveSlots& slots() { return rig.session().save_slots; }
   // Saves the game state of pattern `seed` (byte_e4 = `finished`) into `slot`, then fills the
@@ -89,7 +93,7 @@ struct LoadTab {
     return payload;
   }
   ::testing::AssertionResult run(const std::vector<std::uint16_t>& keys,
-                                 std::uint16_t caller = kCaller) {
+                                 std::uint16_t caller = kCaller, int frames = 120) {
     rig.start_at(0x4000, caller);
     rig.cpu().sp = 0x3800;  // clear of screen map 1 (0x1800-0x1FFF), which the tab clears
     rig.cpu().flags |= V30MZ::kIF;
@@ -101,7 +105,7 @@ struct LoadTab {
       frame += 3;
     }
     rig.script_keys(steps);
-    return rig.run_until([&] { return rig.ram8(kReturned) == 1; }, 120, "the load confirmation");
+    return rig.run_until([&] { return rig.ram8(kReturned) == 1; }, frames, "the load confirmation");
   }
   bool carry() const { return (rig.ram16(kReturnFlags) & V30MZ::kCF) != 0; }
   std::vector<std::uint8_t> state() {
@@ -146,7 +150,7 @@ TEST(ConfirmLoadSlot, YesLoadsAndEveryOtherAnswerLoadsNothing) {
       EXPECT_EQ(tab.rig.ram8(0xD000), 0x11) << "the game state was replaced";
       EXPECT_EQ(tab.rig.wsc().sram[game::kSramLastSlot], 0);
     }
-    EXPECT_EQ(tab.rig.ram8(kNewGames), 0);
+    EXPECT_EQ(hooks.count(Event::new_game_menu), 0) << "a new game was set up";
     EXPECT_EQ(scenes(hooks), "{3,1,0}{0,-1,0}");
   }
 }
@@ -166,14 +170,24 @@ TEST(ConfirmLoadSlot, FinishedGameStartsANewGameKeepingItsOptionsAndFlags) {
     LoadTab tab(0);
     const std::vector<std::uint8_t> saved = tab.save(0, 9, 1);
     tab.rig.wsc().sram[game::kSramLastSlot] = 2;
-    tab.rig.set_ram8(kNewMemberStatus, status);
     tab.rig.set_ram8(0xD84A, 3);
     HookRecorder hooks(tab.rig.session());
-    ASSERT_TRUE(tab.run({Wsc::kKeyA}));
-    EXPECT_EQ(tab.rig.ram8(kNewGames), 1) << "new game set-up not run";
+    // Yes, then on the creation screen (after its fade) a member named with the first code, or B.
+    std::vector<std::uint16_t> keys(10, 0);
+    keys.front() = Wsc::kKeyA;
+    if (status == 0x00) {
+      keys.insert(keys.end(), {Wsc::kKeyA, Wsc::kKeyA, Wsc::kKeyStart});
+    } else {
+      keys.push_back(Wsc::kKeyB);
+    }
+    ASSERT_TRUE(tab.run(keys, kCaller, 240));
+    EXPECT_EQ(tab.rig.ram8(0xD000), status) << "member 0's status after the set-up";
+    EXPECT_GT(hooks.count(Event::new_game_menu), 0) << "new game set-up not run";
     EXPECT_EQ(tab.carry(), status == 0x00);
     EXPECT_EQ(tab.rig.ram8(0xD0E5), saved[0xE5]) << "ending mark";
     for (std::size_t i = 0xE6; i < 0xE6 + 31; ++i) {
+      // A member made sets the unlock flag of its type (type 0: a bit of byte 0xEC).
+      if (status == 0x00 && i == 0xEC) continue;
       EXPECT_EQ(tab.rig.ram8(static_cast<std::uint16_t>(0xD000 + i)), saved[i])
           << "kept byte 0x" << std::hex << i;
     }

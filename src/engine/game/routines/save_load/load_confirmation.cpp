@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "game/data/reads/save_list.h"
+#include "game/routines/creation/routines.h"
 #include "game/routines/cursors/routines.h"
 #include "game/routines/game_state/routines.h"
 #include "game/routines/library/routines.h"
@@ -39,7 +40,6 @@ constexpr std::uint16_t kKeptFrom = 0xE6;  // options, party order, story flags:
 constexpr std::uint16_t kKeptCount = 0x1F;
 constexpr std::uint16_t kChoicePositions = 0x79B5;
 constexpr std::uint32_t kDrawLoadSlotPrompt = 0x347B09;
-constexpr std::uint32_t kNewGameSetup = 0x34AD05;
 constexpr std::uint32_t kPreparePartyMenuEntry = 0x3414C1;
 
 constexpr std::uint16_t kKeyB = 0x08;
@@ -207,7 +207,7 @@ bool load_chosen_slot(Machine& m) {
   m.set_al(0);
   m.set_bl(0);
   hooks::emit(hooks::Event::save_menu, m, hooks::scene_update(0));
-  m.call_far_at(kNewGameSetup);
+  new_game_setup_core(m);
   if (m.rd8(0, kState) != 0xFF) return true;
   restore_load_screen(m);
   return false;

@@ -1,0 +1,42 @@
+#pragma once
+
+// Helpers the creation routines share: their texts (drawn between `text` and `text_done`), and
+// the test whether a screen's texts can be shown natively or the cartridge must draw it.
+
+#include <cstdint>
+
+#include "game/runtime/machine.h"
+#include "game/text/text_keys.h"
+
+namespace tamrok::game::creation {
+
+inline constexpr std::uint16_t kBank34Segment = 0x4000;
+inline constexpr std::uint16_t kTypeTable = 0xC703;  // CS: one type per entry, 31 pages of 8
+inline constexpr std::uint16_t kIconMap = 0xB2F9;    // CS: 2 x 2 map words per icon
+inline constexpr std::uint16_t kMarksSegment = 0x9000;
+inline constexpr std::uint16_t kLeftMark = 0x3078;
+inline constexpr std::uint16_t kRightMark = 0x3068;
+
+// The creation type under the cursor: the type table at page * 8 + cursor.
+std::uint8_t type_under_cursor(Machine& m);
+
+// The key's text on screen AL at BX with `draw_text_core` (AX = screen).
+void draw_key(Machine& m, TextKey key, std::uint16_t screen, std::uint16_t position);
+// The key's text with `draw_text_n_white_core`, at most `count` characters.
+void draw_key_n(Machine& m, TextKey key, std::uint16_t screen, std::uint16_t position,
+                std::uint16_t count);
+
+// True when the texts of the type screen (keys 224-225), the preview (226-234) or the name entry
+// screen (235-245) can be drawn; otherwise a caller runs the cartridge's own drawing.
+bool type_screen_texts(Machine& m);
+bool preview_texts(Machine& m);
+bool name_screen_texts(Machine& m);
+
+// The type screen, the preview, the name entry screen and its sheet, natively when their texts
+// are available, else by a call of the cartridge routine (the caller is on a fiber).
+void show_type_screen(Machine& m);
+void show_preview(Machine& m);
+void show_name_screen(Machine& m);
+void show_name_sheet(Machine& m);
+
+}  // namespace tamrok::game::creation
