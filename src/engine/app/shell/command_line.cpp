@@ -459,7 +459,7 @@ const Option kOptions[] = {
      "fixture: the mode-7 steps without level switches"},
     {"--shot-mode7-north", false, set_flag<&A::shot_mode7_north>, Built::no, "",
      "fixture: the walk and scroll go north"},
-    {"--shot-fidelity-steps", false, set_flag<&A::shot_fidelity_steps>, Built::no, "",
+    {"--shot-fidelity-steps", false, set_flag<&A::shot_fidelity_steps>, Built::yes, "",
      "fixture: 181 shots across four level switches"},
     {"--shot-map-batch", true, set_text<&A::shot_map_batch>, Built::yes, "FILE",
      "fixture: a list of field previews"},
