@@ -352,7 +352,10 @@ TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
       {{"--audio-review", "out"}, "--audio-review"},
       {{"--shot-overlay", "p", "--shot-mask", "m.png"}, "--shot-mask"},
       {{"--frame-picture-log", "/nonexistent/t.csv"}, "--frame-picture-log"},
-      {{"--rom", "x.wsc", "--shot-overlay", "p", "--shot-map", "1,2,3"}, "--shot-map"},
+      {{"--rom", "x.wsc", "--shot-overlay", "p", "--shot-map", "1,2,3", "--shot-camera", "1,2,3,4"},
+       "--shot-camera"},
+      {{"--shot-overlay", "p", "--shot-map", "1,2,3", "--shot-effect-frame", "4"},
+       "--shot-effect-frame"},
       {{"--mod", "my-mod.zip"}, "--mod with a folder or zip"},
   };
   for (const auto& c : kCases) {
@@ -386,7 +389,13 @@ TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
                                              {"--shot-options-sequence", "t."},
                                              {"--shot-options-file", "o.txt"},
                                              {"--shot-ff-review"},
-                                             {"--shot-render-reset", "1:device"}}) {
+                                             {"--shot-render-reset", "1:device"},
+                                             {"--shot-map", "1,2,3"},
+                                             {"--shot-map-batch", "b.txt"},
+                                             {"--shot-field-party"},
+                                             {"--shot-field-npcs"},
+                                             {"--shot-field-walk"},
+                                             {"--shot-fidelity-steps"}}) {
     EXPECT_FALSE(check_unavailable(parse(words))) << joined(words) << "is built";
   }
 }
@@ -603,6 +612,13 @@ TEST_F(CommandLine, FixtureCombinations) {
       {{"--shot-poke", "10=1@2"},
        "tamrok: --shot-gb-weight/--shot-store/--shot-poke require --shot-overlay\n"},
       {{"--shot-store", "s.toml", "--live-picture-log", "l.csv"}, ""},
+      // A field preview is a view of a fixture run, and its options need one.
+      {{"--shot-map", "1,2,3"}, "tamrok: --shot-map requires --shot-overlay\n"},
+      {{"--shot-overlay", "p", "--shot-map", "1,2,3", "--shot-field-party"}, ""},
+      {{"--shot-overlay", "p", "--shot-field-party"},
+       "tamrok: --shot-field-party/--shot-field-npcs require --shot-map or --shot-map-batch\n"},
+      {{"--shot-overlay", "p", "--shot-field-npcs"},
+       "tamrok: --shot-field-party/--shot-field-npcs require --shot-map or --shot-map-batch\n"},
   };
   for (const auto& c : kCases) {
     LaunchArgs a = parse(c.words);

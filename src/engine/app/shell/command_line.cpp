@@ -435,17 +435,17 @@ const Option kOptions[] = {
      "fixture: write a machine-state dump per view"},
     {"--shot-state-frames", false, set_flag<&A::shot_state_frames>, Built::yes, "",
      "fixture: one state dump file per view"},
-    {"--shot-map", true, set_shot_map, Built::no, "ID,X,Y",
+    {"--shot-map", true, set_shot_map, Built::yes, "ID,X,Y",
      "fixture: field preview of map ID at cell X,Y"},
-    {"--shot-field-party", false, set_flag<&A::shot_field_party>, Built::no, "",
+    {"--shot-field-party", false, set_flag<&A::shot_field_party>, Built::yes, "",
      "fixture: the field preview shows the party"},
-    {"--shot-field-walk", false, set_flag<&A::shot_field_walk>, Built::no, "",
+    {"--shot-field-walk", false, set_flag<&A::shot_field_walk>, Built::yes, "",
      "fixture: 49 shots of a scrolling field preview"},
     {"--shot-audit-only", false, set_flag<&A::shot_audit_only>, Built::yes, "",
      "fixture: views only run game steps (scene audit)"},
     {"--shot-timing-only", false, set_flag<&A::shot_timing_only>, Built::yes, "",
      "fixture: views are drawn and timed, not written"},
-    {"--shot-field-npcs", false, set_flag<&A::shot_field_npcs>, Built::no, "",
+    {"--shot-field-npcs", false, set_flag<&A::shot_field_npcs>, Built::yes, "",
      "fixture: the field preview shows the map's people"},
     {"--shot-native-npcs", false, set_flag<&A::shot_native_npcs>, Built::no, "",
      "fixture: world view without native people"},
@@ -459,9 +459,9 @@ const Option kOptions[] = {
      "fixture: the mode-7 steps without level switches"},
     {"--shot-mode7-north", false, set_flag<&A::shot_mode7_north>, Built::no, "",
      "fixture: the walk and scroll go north"},
-    {"--shot-fidelity-steps", false, set_flag<&A::shot_fidelity_steps>, Built::no, "",
+    {"--shot-fidelity-steps", false, set_flag<&A::shot_fidelity_steps>, Built::yes, "",
      "fixture: 181 shots across four level switches"},
-    {"--shot-map-batch", true, set_text<&A::shot_map_batch>, Built::no, "FILE",
+    {"--shot-map-batch", true, set_text<&A::shot_map_batch>, Built::yes, "FILE",
      "fixture: a list of field previews"},
     {"--shot-effect-frame", true, set_effect_frame, Built::no, "N",
      "fixture: frame number of projections and map effects"},
@@ -756,6 +756,14 @@ LaunchCheck check_fixture_args(LaunchArgs& args) {
     args.shot_overlay = shots.front().output;
     args.shot_page = "none";
     args.map_shots.insert(args.map_shots.end(), shots.begin(), shots.end());
+  }
+  // A field preview is a fixture view: without one its options would be taken and do nothing.
+  const bool field_preview = args.shot_map >= 0 || !args.map_shots.empty();
+  if (args.shot_map >= 0 && args.shot_overlay.empty()) {
+    return {1, line("--shot-map requires --shot-overlay")};
+  }
+  if ((args.shot_field_party || args.shot_field_npcs) && !field_preview) {
+    return {1, line("--shot-field-party/--shot-field-npcs require --shot-map or --shot-map-batch")};
   }
   if (!args.renderer.empty() && args.renderer != "gpu" && args.renderer != "legacy") {
     return {1, line("--renderer must be gpu or legacy")};
