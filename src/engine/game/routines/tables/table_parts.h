@@ -67,6 +67,8 @@ std::span<const Routine> save_load_bank34();
 std::span<const Routine> party_review_bank34();
 // party_swap/: the formation tab's member swap and its animation
 std::span<const Routine> party_swap_bank34();
+// equipment_transfer/: the equipment transfer panel
+std::span<const Routine> equipment_transfer_bank34();
 // kBank35.
 std::span<const Routine> field_bank35();    // field/: maps, movement, the field's main loop
 std::span<const Routine> scripts_bank35();  // scripts/: scripts, events, field animation
