@@ -1,14 +1,15 @@
-// The equipment transfer panel, bank 0x34 (0x343CBE-0x3442D2): one function in two modes. The
+// The equipment transfer panel, bank 0x34 (0x343CBE, 0x343EC3): one function in two modes. The
 // first-choice panel resets the cursors, draws the edit screen and, on A, runs itself again in
-// second-choice mode; the second choice's A exchanges the two records, or, on the row picked
-// first, moves the item to the first free place of the other side. Y2 and Y4 change the member
-// while the first choice is open and while a second choice is made for an item from the bag.
+// second-choice mode, whose A applies the two choices (transfer_choice.cpp). Y2 and Y4 change the
+// member while the first choice is open and while a second choice is made for an item from the
+// bag.
 
 #include <cstdint>
 #include <utility>
 
 #include "game/routines/equipment/routines.h"
 #include "game/routines/equipment_transfer/routines.h"
+#include "game/routines/equipment_transfer/transfer_internal.h"
 #include "game/routines/field_menu/menu_internal.h"
 #include "game/routines/field_menu/routines.h"
 #include "game/routines/game_state/routines.h"
@@ -26,96 +27,7 @@ namespace tamrok::game {
 
 namespace {
 
-using emu::V30MZ;
-
-constexpr std::uint16_t kBagCursor = 0xD843;     // the right list's cursor
-constexpr std::uint16_t kListSelector = 0xD852;  // 0 the member's slots, 1 the bag
-constexpr std::uint16_t kSelectedMember = 0xD853;
-constexpr std::uint16_t kFirstChoiceList = 0xD854;  // 0xFF while no first choice is held
-constexpr std::uint16_t kBagView = 0xD855;          // 0 the inventory, 1 the key items
-constexpr std::uint16_t kSlotsLocked = 0xD856;      // the member has no usable slot
-constexpr std::uint16_t kPressedKeys = 0xC806;
-
-constexpr std::uint16_t kFirstSlot = 0xD00F;  // member 0's equipment
-constexpr std::uint16_t kEquipmentFlags = 10;
-constexpr std::uint8_t kAllSlots = 0x80;       // equipment_flags bit 7
-constexpr std::uint8_t kLastFourSlots = 0x20;  // bit 5
-constexpr std::uint8_t kEmpty = 0xFF;
-constexpr std::uint8_t kNoFirstChoice = 0xFF;
-constexpr std::uint8_t kCrystalRow = 8;
-
-constexpr std::uint16_t kKeyA = 0x04;
-constexpr std::uint16_t kKeyB = 0x08;
-constexpr std::uint16_t kKeysUpDown = 0x50;
-constexpr std::uint16_t kKeyDown = 0x40;
-constexpr std::uint16_t kKeyRight = 0x20;
-constexpr std::uint16_t kKeyLeft = 0x80;
-constexpr std::uint16_t kKeyY2 = 0x200;
-constexpr std::uint16_t kKeysY2Y4 = 0xA00;
-
-// The position of the refusal line: screen 1, row 16, column 2.
-constexpr std::uint16_t kErrorScreen = 1;
-constexpr std::uint16_t kErrorCell = 0x1002;
-
-bool carry(const Machine& m) {
-  return (m.regs->flags & V30MZ::kCF) != 0;
-}
-
-void set_carry(Machine& m, bool value) {
-  m.regs->flags =
-      static_cast<std::uint16_t>((m.regs->flags & ~V30MZ::kCF) | (value ? V30MZ::kCF : 0));
-}
-
-std::uint8_t byte_at(Machine& m, std::uint16_t address) {
-  return m.rd8(m.regs->ds, address);
-}
-
-void put_byte(Machine& m, std::uint16_t address, std::uint8_t value) {
-  m.wr8(m.regs->ds, address, value);
-}
-
-// CMP BYTE [address], value: true when equal.
-bool byte_is(Machine& m, std::uint16_t address, std::uint8_t value) {
-  const std::uint8_t held = byte_at(m, address);
-  computed::compare<std::uint8_t>(m, held, value);
-  return held == value;
-}
-
-// Ids that belong among the key items when they leave a member's slots.
-bool is_key_item(std::uint8_t id) {
-  return (id >= 17 && id <= 26) || id == 30 || id == 31;
-}
-
-bool is_tower_key(std::uint8_t id) {
-  return id >= 17 && id <= 19;
-}
-
-// The record a list selector and a row point at (as the equipment item menu finds it): the
-// member's slots when the selector is 0 (DL = 31 and AX = 31 x member on the way), else the bag,
-// whose key items count only with `key_items` set; AX := 2 x row.
-std::uint16_t selected_item_pointer(Machine& m, std::uint16_t selector, std::uint16_t row,
-                                    bool key_items) {
-  std::uint16_t base = kBagItems;
-  if (byte_is(m, selector, 0)) {
-    m.set_dl(31);
-    m.set_al(byte_at(m, kSelectedMember));
-    m.regs->ax = computed::multiply<std::uint8_t>(m, m.al(), m.dl());
-    base = computed::add<std::uint16_t>(m, m.regs->ax, kFirstSlot, 0);
-  } else if (key_items && !byte_is(m, kBagView, 0)) {
-    base = kKeyItems;
-  }
-  m.set_al(byte_at(m, row));
-  m.set_ah(0);
-  m.regs->ax = computed::add<std::uint16_t>(m, m.regs->ax, m.regs->ax, 0);
-  return computed::add<std::uint16_t>(m, base, m.regs->ax, 0);
-}
-
-// The refusal buzz: AX = 42, sound 42, CF = 1.
-void refuse(Machine& m) {
-  m.regs->ax = kSoundRefused;
-  trigger_sound_effect_core(m);
-  set_carry(m, true);
-}
+using namespace transfer;
 
 // The first-choice panel's full redraw.
 void full_redraw(Machine& m) {
@@ -323,9 +235,11 @@ void equipment_transfer_panel(Machine& m, bool destination) {
   }
 }
 
+}  // namespace
+
 // The texts the panel's drawers show: without them the natives leave the panel to the
 // cartridge's code.
-bool panel_texts_or_decline(Machine& m) {
+bool transfer::panel_texts_or_decline(Machine& m) {
   for (int k = 0; k < 10; ++k) {
     if (!texts_or_decline(m, {static_cast<TextKey>(text_keys::draw_equipment_edit_member_1 + k)})) {
       return false;
@@ -340,8 +254,6 @@ bool panel_texts_or_decline(Machine& m) {
           text_keys::field_menu_label_1, text_keys::field_menu_label_2,
           text_keys::field_menu_label_3});
 }
-
-}  // namespace
 
 void run_equipment_transfer_menu_core(Machine& m) {
   equipment_transfer_panel(m, false);
@@ -360,146 +272,6 @@ void select_equipment_transfer_destination_core(Machine& m) {
 void select_equipment_transfer_destination(Machine& m) {
   if (!panel_texts_or_decline(m)) return;
   select_equipment_transfer_destination_core(m);
-  computed::near_return(m);
-}
-
-void apply_equipment_transfer_choice_core(Machine& m) {
-  m.regs->ax = 0;
-  m.regs->ds = 0;
-  m.regs->si = selected_item_pointer(m, kFirstChoiceList, kFirstChoice, true);
-  const std::uint16_t cursor = byte_is(m, kListSelector, 0) ? kRowCursor : kBagCursor;
-  m.regs->di = selected_item_pointer(m, kListSelector, cursor, true);
-  computed::compare<std::uint16_t>(m, m.regs->si, m.regs->di);
-  if (m.regs->si == m.regs->di) {
-    auto_transfer_equipment_item_core(m);
-    return;
-  }
-  validate_key_item_transfer_core(m);
-  if (carry(m)) {
-    refuse(m);
-    return;
-  }
-  prepare_equipment_transfer_core(m);
-  if (carry(m)) {
-    wait_equipment_transfer_error_core(m);
-    set_carry(m, true);
-    return;
-  }
-  swap_equipment_records_core(m);
-  set_carry(m, false);
-}
-
-void apply_equipment_transfer_choice(Machine& m) {
-  if (!panel_texts_or_decline(m)) return;
-  apply_equipment_transfer_choice_core(m);
-  computed::near_return(m);
-}
-
-void auto_transfer_equipment_item_core(Machine& m) {
-  const std::uint16_t ss = m.regs->ss;
-  computed::compare<std::uint8_t>(m, m.rd8(ss, static_cast<std::uint16_t>(m.regs->si + 1)), kEmpty);
-  if (m.rd8(ss, static_cast<std::uint16_t>(m.regs->si + 1)) == kEmpty) {
-    // An empty record: the cursor changes sides and nothing moves.
-    if (!byte_is(m, kSlotsLocked, 0)) {
-      refuse(m);
-      return;
-    }
-    const auto side = computed::bit_xor<std::uint8_t>(m, byte_at(m, kListSelector), 1);
-    put_byte(m, kListSelector, side);
-    if (side != 0 && byte_is(m, kBagView, 0) && byte_is(m, kBagCursor, 8)) {
-      put_byte(m, kBagCursor, 7);
-    }
-    set_carry(m, true);
-    return;
-  }
-  m.set_al(m.rd8(ss, m.regs->si));
-  const std::uint8_t id = m.al();
-  const bool from_member = byte_is(m, kListSelector, 0);
-  if (from_member) {
-    // Key items go back among the key items, anything else into the bag.
-    const bool key_item = is_key_item(id);
-    m.regs->di = key_item ? kKeyItems : kBagItems;
-    m.regs->cx = key_item ? 9 : 8;
-    put_byte(m, kBagView, key_item ? 1 : 0);
-    computed::push(m, m.regs->di);
-    computed::push(m, m.regs->cx);
-    draw_equipment_edit_screen_core(m);
-    m.regs->cx = computed::pop(m);
-    m.regs->di = computed::pop(m);
-  } else {
-    if (!byte_is(m, kBagView, 0) && !is_tower_key(id)) {
-      refuse(m);
-      return;
-    }
-    m.set_dl(31);
-    m.set_al(byte_at(m, kSelectedMember));
-    m.regs->ax = computed::multiply<std::uint8_t>(m, m.al(), m.dl());
-    m.regs->bx = computed::add<std::uint16_t>(m, m.regs->ax, kMemberRecords, 0);
-    const std::uint8_t flags = m.rd8(ss, static_cast<std::uint16_t>(m.regs->bx + kEquipmentFlags));
-    m.set_al(flags);
-    if ((flags & kAllSlots) != 0) {
-      m.regs->di = static_cast<std::uint16_t>(m.regs->bx + 15);
-      m.regs->cx = 8;
-    } else if ((flags & kLastFourSlots) != 0) {
-      m.regs->di = static_cast<std::uint16_t>(m.regs->bx + 15 + 8);
-      m.regs->cx = 4;
-    } else {
-      refuse(m);
-      return;
-    }
-  }
-  // The first free place (LOOP on CX).
-  for (;;) {
-    const std::uint8_t uses = m.rd8(ss, static_cast<std::uint16_t>(m.regs->di + 1));
-    computed::compare<std::uint8_t>(m, uses, kEmpty);
-    if (uses == kEmpty) break;
-    m.regs->di = static_cast<std::uint16_t>(m.regs->di + 2);
-    m.regs->cx = static_cast<std::uint16_t>(m.regs->cx - 1);
-    if (m.regs->cx == 0) {
-      refuse(m);
-      return;
-    }
-  }
-  // The stat rule takes SI as the member's slot and DI as the record arriving there.
-  if (!from_member) std::swap(m.regs->si, m.regs->di);
-  replace_equipment_stats_core(m);
-  if (carry(m)) {
-    wait_equipment_transfer_error_core(m);
-    set_carry(m, true);
-    return;
-  }
-  swap_equipment_records_core(m);
-  set_carry(m, false);
-}
-
-void auto_transfer_equipment_item(Machine& m) {
-  if (!panel_texts_or_decline(m)) return;
-  auto_transfer_equipment_item_core(m);
-  computed::near_return(m);
-}
-
-void wait_equipment_transfer_error_core(Machine& m) {
-  computed::push(m, m.regs->ds);
-  const std::uint32_t line = text(m, text_keys::wait_equipment_transfer_error_1);
-  m.regs->ds = pointer_segment(line);
-  m.regs->si = pointer_offset(line);
-  m.regs->ax = kErrorScreen;
-  m.regs->bx = kErrorCell;
-  draw_text_core(m);
-  text_done(m, text_keys::wait_equipment_transfer_error_1);
-  m.regs->ds = computed::pop(m);
-  m.regs->ax = kSoundRefused;
-  trigger_sound_effect_core(m);
-  hooks::EventScope scope =
-      hooks::EventScope::open(m, hooks::Event::item_message, {2, 0, 0}, {0, 0, 0});
-  wait_menu_key(m);
-  scope.dismiss();
-  hooks::emit(hooks::Event::item_message, m, {0, 0, 0});
-}
-
-void wait_equipment_transfer_error(Machine& m) {
-  if (!texts_or_decline(m, {text_keys::wait_equipment_transfer_error_1})) return;
-  wait_equipment_transfer_error_core(m);
   computed::near_return(m);
 }
 
