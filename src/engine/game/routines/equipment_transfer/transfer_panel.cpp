@@ -5,14 +5,12 @@
 // bag.
 
 #include <cstdint>
-#include <utility>
 
 #include "game/routines/equipment/routines.h"
 #include "game/routines/equipment_transfer/routines.h"
 #include "game/routines/equipment_transfer/transfer_internal.h"
 #include "game/routines/field_menu/menu_internal.h"
 #include "game/routines/field_menu/routines.h"
-#include "game/routines/game_state/routines.h"
 #include "game/routines/inventory/routines.h"
 #include "game/routines/library/routines.h"
 #include "game/routines/menu_services/routines.h"
