@@ -65,6 +65,12 @@ std::span<const Routine> options_screen_bank34();
 std::span<const Routine> save_load_bank34();
 // creation/: character creation, the name entry and the new game's set-up
 std::span<const Routine> creation_bank34();
+// party_review/: the party review screen of the member tabs
+std::span<const Routine> party_review_bank34();
+// party_swap/: the formation tab's member swap and its animation
+std::span<const Routine> party_swap_bank34();
+// equipment_transfer/: the equipment transfer panel
+std::span<const Routine> equipment_transfer_bank34();
 // kBank35.
 std::span<const Routine> field_bank35();    // field/: maps, movement, the field's main loop
 std::span<const Routine> scripts_bank35();  // scripts/: scripts, events, field animation
