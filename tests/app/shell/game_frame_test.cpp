@@ -2,6 +2,8 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/shell/fidelity.h"
@@ -147,6 +149,33 @@ TEST_F(GameFrameTest, TheLcdLookKeepsAGhostedPictureBelowTheEnhancedLevel) {
   config.set(*settings.screen_mode, 2);
   game->run_game_frame(false);
   EXPECT_TRUE(game->persistence.empty());
+}
+
+// --shot-gb-weight replaces the Game Boy layer's blend weight of the level blend, and with it
+// the high-resolution menus' share.
+TEST_F(GameFrameTest, TheShotGbWeightReplacesTheLevelBlendsWeight) {
+  const struct {
+    FidelityMode level;
+    std::optional<int> shot;
+    int blend_q;
+    float hd_weight;
+  } kCases[] = {
+      {FidelityMode::kEnhanced, std::nullopt, 0, 1.0f},
+      {FidelityMode::kEnhanced, 128, 128, 0.5f},
+      {FidelityMode::kEnhanced, 256, 256, 0.0f},
+      {FidelityMode::kGb, std::nullopt, 256, 0.0f},
+      {FidelityMode::kGb, 64, 64, 0.0f},
+      {FidelityMode::kWsc, 0, 0, 0.0f},
+  };
+  for (const auto& c : kCases) {
+    fidelity = Fidelity(c.level, FidelityMode::kWsc);
+    game->shot_gb_weight = c.shot;
+    game->run_game_frame(false);
+    const std::string label = std::string(level_name(static_cast<int>(c.level))) + " with " +
+                              (c.shot ? std::to_string(*c.shot) : "no override");
+    EXPECT_EQ(game->presentation.blend_q, c.blend_q) << label;
+    EXPECT_FLOAT_EQ(game->presentation.hd_weight, c.hd_weight) << label;
+  }
 }
 
 TEST_F(GameFrameTest, AHeldMachineDoesNotRunButKeepsItsSound) {

@@ -140,6 +140,7 @@ void GameFrame::describe_frame() {
   }
   in.continuity_events = continuity_events;
   in.shot_overlay = shot_overlay;
+  in.shot_gb_weight = shot_gb_weight;
   // options overlay: whether it is open.
   in.fresh = presentation_diagnostics::fresh();
   in.redescribe = std::getenv("TAMROK_SCENE_REDESCRIBE") != nullptr;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -93,6 +94,8 @@ class GameFrame {
   std::function<std::uint64_t()> clock;
   // A screenshot run: every step is described afresh, never reused from the last description.
   bool shot_overlay = false;
+  // --shot-gb-weight: the Game Boy layer's blend weight (0-256) in place of the level blend's.
+  std::optional<int> shot_gb_weight;
 
   // Fixture memory (--shot-hold, --shot-poke): writes RAM before the frame of the given game
   // frame number runs; empty: none.

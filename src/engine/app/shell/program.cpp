@@ -302,6 +302,11 @@ int run_program(int argc, char** argv) {
       debug_log::errorf("save", "showing the message box failed: %s", SDL_GetError());
     }
   };
+  // tamrok: --sram runs without the save store, so a screenshot store would be read nowhere.
+  if (machine != nullptr && !save_store && !args.shot_store.empty()) {
+    std::fputs("tamrok: --shot-store reads into the save store, which --sram replaces\n", stderr);
+    return 1;
+  }
   if (save_writer.open(machine.get(), save_launch, save_store, raw_save)) return 1;
   // sound-channel mask provider: installed on the sound unit; fast-forward look prepared.
   // screenshot fixtures: --shot-overlay takes the run over once the frame loop exists (below).
@@ -321,6 +326,7 @@ int run_program(int argc, char** argv) {
     };
   }
   game.audit_log = &audit_log;
+  if (args.shot_gb_weight >= 0) game.shot_gb_weight = args.shot_gb_weight;
   game.timing_on = timing_log.is_open();
   if (language != nullptr) {
     game.language_step = [&language, &settings](emu::Wsc& wsc) {
