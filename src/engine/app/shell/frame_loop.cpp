@@ -589,8 +589,33 @@ void FrameLoop::bookkeeping(std::uint64_t now) {
   watch_.frame(frame);
 }
 
+void FrameLoop::start_fixture_timing() {
+  if (!timing_log_open()) return;
+  gpu_timings().start_frame(l_.presenter->renderer(), timing_sampler_.next_present_id());
+  upload_ns_ = 0;
+}
+
+void FrameLoop::write_fixture_sample(const FixtureTiming& view) {
+  if (!timing_log_open()) return;
+  // No present: the read-back before this waited for the GPU, so its time may be known now.
+  gpu_timings().poll_frame(l_.presenter->renderer());
+  game_ns_ = view.game_ns;
+  draw_ns_ = view.draw_ns - std::min(upload_ns_, view.draw_ns);
+  present_ns_ = 0;
+  // The view's steps count as one catch-up round at normal speed.
+  TimingFrame f = timing_frame(view.clock, view.steps > 0 ? 1 : 0, 1, false);
+  f.fixture_time = view.clock;
+  f.width = view.width;
+  f.height = view.height;
+  write_timing_frame(f);
+}
+
 void FrameLoop::write_timing_sample(std::uint64_t now, int rounds, int speed, bool clock_reset) {
   if (!timing_log_open()) return;
+  write_timing_frame(timing_frame(now, rounds, speed, clock_reset));
+}
+
+TimingFrame FrameLoop::timing_frame(std::uint64_t now, int rounds, int speed, bool clock_reset) {
   TimingFrame f;
   f.now = SDL_GetTicksNS();
   f.game_ns = game_ns_;
@@ -633,6 +658,11 @@ void FrameLoop::write_timing_sample(std::uint64_t now, int rounds, int speed, bo
     f.gpu_present_id = gpu->present_id;
     f.gpu_ms = gpu->ms;
   }
+  return f;
+}
+
+void FrameLoop::write_timing_frame(const TimingFrame& f) {
+  FrameUpload& frame_upload = l_.targets->picture.upload;
   l_.timing_log->write(timing_sampler_.sample(f));
   // The per-frame accumulators start over for the next frame.
   frame_upload.statistics = {};

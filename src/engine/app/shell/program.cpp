@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/audio/audio_sink.h"
+#include "app/diagnostics/debug_watch.h"
 #include "app/diagnostics/frame_audit_log.h"
 #include "app/diagnostics/frame_timing_log.h"
 #include "app/diagnostics/live_picture_check.h"
@@ -390,6 +392,25 @@ int run_program(int argc, char** argv) {
     if (audit_log.is_open()) {
       shot_links.scene_audit_row = [&game](std::uint64_t view) {
         game.write_audit(static_cast<std::int64_t>(view));
+      };
+    }
+    if (timing_log.is_open()) {
+      shot_links.timing_sample = [&loop](const ShotLinks::Timing& view) {
+        loop.write_fixture_sample(
+            {view.clock, view.steps, view.game_ns, view.draw_ns, view.width, view.height});
+      };
+    }
+    // The watchdog over a soak run's pictures: host time between views (the pictures are drawn
+    // off screen, so the window's visibility does not matter) and the machine's game frames.
+    DebugWatch shot_watch;
+    if (machine != nullptr) {
+      shot_links.watchdog = [&shot_watch, &game, &machine](std::span<const std::uint32_t> picture) {
+        DebugWatch::Frame frame;
+        frame.time = SDL_GetTicksNS();
+        frame.game_frame = machine->frame_counter;
+        frame.black = DebugWatch::is_black(picture.data(), picture.size());
+        frame.handoff_hold = game.host_picture != nullptr && game.host_picture->held();
+        shot_watch.frame(frame);
       };
     }
     const int status = run_shots(shot_links);
