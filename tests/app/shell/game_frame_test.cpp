@@ -178,6 +178,31 @@ TEST_F(GameFrameTest, TheShotGbWeightReplacesTheLevelBlendsWeight) {
   }
 }
 
+// A host picture that paints every pixel one colour and holds nothing.
+class PaintedHostPicture final : public HostPicture {
+ public:
+  void picture(int, std::vector<std::uint32_t>& out) override { out.assign(224 * 144, 0x123456); }
+  int owner_code() const override { return 3; }
+};
+
+// --shot-native-ui: the handheld's own picture in place of the host-drawn one; the host
+// picture's other answers still count.
+TEST_F(GameFrameTest, ANativeUiShotShowsTheHandheldsOwnPicture) {
+  game->host_picture = std::make_unique<PaintedHostPicture>();
+  game->run_game_frame(false);
+  EXPECT_EQ(game->presentation.game_picture, std::vector<std::uint32_t>(224 * 144, 0x123456))
+      << "without the option the host picture is shown";
+
+  game->shot_native_ui = true;
+  game->run_game_frame(false);
+  const std::vector<std::uint32_t> own = latest_picture_rgb(*machine);
+  ASSERT_EQ(own.size(), 224u * 144u);
+  EXPECT_NE(own, std::vector<std::uint32_t>(224 * 144, 0x123456));
+  EXPECT_EQ(game->presentation.game_picture, own) << "the shot shows the host picture";
+  EXPECT_EQ(game->frame_picture, own);
+  EXPECT_EQ(game->audit_sample(0).picture_owner, 3) << "the host picture's owner is lost";
+}
+
 TEST_F(GameFrameTest, AHeldMachineDoesNotRunButKeepsItsSound) {
   game->run_game_frame(false);
   machine->held = true;

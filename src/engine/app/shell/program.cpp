@@ -329,6 +329,7 @@ int run_program(int argc, char** argv) {
   }
   game.audit_log = &audit_log;
   if (args.shot_gb_weight >= 0) game.shot_gb_weight = args.shot_gb_weight;
+  game.shot_native_ui = shot_run && args.shot_native_ui;
   game.timing_on = timing_log.is_open();
   if (language != nullptr) {
     game.language_step = [&language, &settings](emu::Wsc& wsc) {
@@ -388,7 +389,8 @@ int run_program(int argc, char** argv) {
     // The fixture run: no settings save, no audio; the save writer and a recorded movie end as
     // in a normal run so that nothing the run made is lost.
     ShotLinks shot_links{&args,      &settings, machine.get(), &fidelity,     window.get(),
-                         &presenter, &game,     &loop,         &options_host, &options};
+                         &presenter, &game,     &loop,         &options_host, &options,
+                         &hotkeys};
     if (audit_log.is_open()) {
       shot_links.scene_audit_row = [&game](std::uint64_t view) {
         game.write_audit(static_cast<std::int64_t>(view));
