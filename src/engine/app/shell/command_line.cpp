@@ -429,7 +429,7 @@ const Option kOptions[] = {
      "fixture: shots show the handheld's own picture"},
     {"--shot-badges", false, set_flag<&A::shot_badges>, Built::yes, "",
      "fixture: the on-screen badges show in the shots"},
-    {"--shot-mask", true, set_text<&A::shot_mask>, Built::no, "PATH",
+    {"--shot-mask", true, set_text<&A::shot_mask>, Built::yes, "PATH",
      "fixture: write ownership and mask PNGs"},
     {"--shot-state", true, set_text<&A::shot_state>, Built::yes, "PATH",
      "fixture: write a machine-state dump per view"},

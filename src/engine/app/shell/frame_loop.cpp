@@ -589,6 +589,10 @@ void FrameLoop::bookkeeping(std::uint64_t now) {
   watch_.frame(frame);
 }
 
+bool FrameLoop::enhanced_drawn() const {
+  return l_.targets != nullptr && l_.targets->picture.upload.flat_ready;
+}
+
 void FrameLoop::start_fixture_timing() {
   if (!timing_log_open()) return;
   gpu_timings().start_frame(l_.presenter->renderer(), timing_sampler_.next_present_id());

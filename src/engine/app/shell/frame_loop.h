@@ -116,6 +116,10 @@ class FrameLoop {
     int height = 0;
   };
   void start_fixture_timing();
+  // What the last draw showed besides the picture: the notices' inputs, and whether the
+  // enhanced compositor drew the scene (the fixtures' masks report both).
+  const NoticeInputs& notice_inputs() const { return program_passes_.notice_inputs; }
+  bool enhanced_drawn() const;
   void write_fixture_sample(const FixtureTiming& view);
 
   void start_game_clock(std::uint64_t now) { clock_.set(now); }
