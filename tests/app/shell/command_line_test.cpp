@@ -351,7 +351,7 @@ TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
   } kCases[] = {
       {{"--audio-review", "out"}, "--audio-review"},
       {{"--shot-overlay", "p", "--shot-camera", "16,24,1.5,1.5"}, "--shot-camera"},
-      {{"--frame-picture-log", "/nonexistent/t.csv"}, "--frame-picture-log"},
+      {{"--shot-overlay", "p", "--shot-map-batch", "b.csv"}, "--shot-map-batch"},
       {{"--rom", "x.wsc", "--shot-overlay", "p", "--shot-map", "1,2,3"}, "--shot-map"},
       {{"--mod", "my-mod.zip"}, "--mod with a folder or zip"},
   };

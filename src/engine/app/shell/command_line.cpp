@@ -402,7 +402,7 @@ const Option kOptions[] = {
      "game frames run before the live picture check"},
     {"--shot-display-hz", true, set_clamped<&A::shot_display_hz, 1, kMaxDisplayHz>, Built::yes, "N",
      "fixture: simulated display refresh rate (1-1000)"},
-    {"--frame-picture-log", true, set_frame_picture_log, Built::no, "PATH",
+    {"--frame-picture-log", true, set_frame_picture_log, Built::yes, "PATH",
      "frame timing log with picture digests"},
     {"--frame-timing-log", true, set_text<&A::frame_log>, Built::yes, "PATH",
      "frame timing log as CSV"},

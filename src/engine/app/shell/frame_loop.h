@@ -10,6 +10,7 @@
 
 #include "app/diagnostics/debug_watch.h"
 #include "app/diagnostics/frame_timing_sample.h"
+#include "app/diagnostics/presented_picture.h"
 #include "app/shell/frame_loop_steps.h"
 #include "app/shell/pacing.h"
 #include "app/shell/program_passes.h"
@@ -161,6 +162,8 @@ class FrameLoop {
   TimingFrame timing_frame(std::uint64_t now, int rounds, int speed, bool clock_reset);
   void write_timing_frame(const TimingFrame& frame);
   void record_live_picture(std::uint64_t work_ns, std::uint64_t work_cpu_ns);
+  // --frame-picture-log: reads the picture on the render target back and hashes it.
+  void check_presented_picture();
   // Moves the simulated clock on by one refresh of the simulated display.
   void advance_live_clock();
   bool timing_log_open() const;
@@ -194,6 +197,7 @@ class FrameLoop {
   std::uint64_t upload_ns_ = 0;
   std::uint64_t draw_ns_ = 0;
   std::uint64_t present_ns_ = 0;
+  PresentedPicture presented_;  // the last check_presented_picture's
   std::uint64_t live_clock_ = 0;
   std::uint64_t live_retains_ = 0;
   int exit_status_ = 0;
