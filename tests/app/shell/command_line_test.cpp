@@ -603,6 +603,11 @@ TEST_F(CommandLine, FixtureCombinations) {
       {{"--shot-poke", "10=1@2"},
        "tamrok: --shot-gb-weight/--shot-store/--shot-poke require --shot-overlay\n"},
       {{"--shot-store", "s.toml", "--live-picture-log", "l.csv"}, ""},
+      {{"--shot-badges", "--live-picture-log", "l.csv"},
+       "tamrok: --shot-native-ui/--shot-badges/--shot-mask require --shot-overlay\n"},
+      {{"--shot-mask", "m.png"},
+       "tamrok: --shot-native-ui/--shot-badges/--shot-mask require --shot-overlay\n"},
+      {{"--shot-native-ui", "--shot-badges", "--shot-overlay", "p"}, ""},
   };
   for (const auto& c : kCases) {
     LaunchArgs a = parse(c.words);

@@ -764,6 +764,12 @@ LaunchCheck check_fixture_args(LaunchArgs& args) {
       args.shot_overlay.empty() && args.live_picture_log.empty()) {
     return {1, line("--shot-gb-weight/--shot-store/--shot-poke require --shot-overlay")};
   }
+  // tamrok: these change only what a shot run draws and writes; without one they would be taken
+  // and do nothing.
+  if ((args.shot_native_ui || args.shot_badges || !args.shot_mask.empty()) &&
+      args.shot_overlay.empty()) {
+    return {1, line("--shot-native-ui/--shot-badges/--shot-mask require --shot-overlay")};
+  }
   if (step_fixture) {
     const int count = args.shot_field_walk ? kWalkShots : kStepShots;
     for (int k = 0; k < count; ++k) {
