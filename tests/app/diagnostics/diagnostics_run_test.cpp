@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -121,6 +122,34 @@ TEST_F(DiagnosticsRun, TimingAndAuditLogsGetARowPerFrameAndStep) {
     EXPECT_EQ(row[0], "-1") << "rows of game steps carry no fixture view";
     EXPECT_EQ(row[1], std::to_string(i)) << "one row per step, after the step";
     EXPECT_EQ(row[36], "32256") << "the presented game picture";
+  }
+}
+
+// --frame-picture-log writes the same rows with the presented picture's hash and read-back time;
+// without it the picture columns stay 0.
+TEST_F(DiagnosticsRun, ThePictureLogHashesEveryPresentedPicture) {
+  const struct {
+    const char* option;
+    bool probe;
+  } kCases[] = {{"--frame-picture-log", true}, {"--frame-timing-log", false}};
+  for (const auto& c : kCases) {
+    const std::string path = (scratch / (std::string(c.option + 2) + ".csv")).string();
+    const ProgramRun r = run({"--frames", "6", c.option, path});
+    ASSERT_EQ(r.status, 0) << c.option << ": " << r.errors;
+    const std::vector<std::string> rows = lines_of(read_text(path));
+    ASSERT_EQ(rows.size(), 7u) << c.option;
+    const std::vector<std::string> header = cells(rows[0]);
+    const auto at = [&header](const char* name) {
+      return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) -
+                                      header.begin());
+    };
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      const std::vector<std::string> row = cells(rows[i]);
+      ASSERT_EQ(row.size(), header.size()) << rows[i];
+      EXPECT_EQ(row[at("pixel_probe")], c.probe ? "1" : "0") << c.option << " row " << i;
+      EXPECT_EQ(row[at("picture_hash")] != "0", c.probe) << c.option << " row " << i;
+      EXPECT_EQ(row[at("geometry_ground_x")], "nan") << c.option << " row " << i;
+    }
   }
 }
 

@@ -350,8 +350,6 @@ TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
     const char* name;
   } kCases[] = {
       {{"--audio-review", "out"}, "--audio-review"},
-      {{"--shot-overlay", "p", "--shot-mask", "m.png"}, "--shot-mask"},
-      {{"--frame-picture-log", "/nonexistent/t.csv"}, "--frame-picture-log"},
       {{"--rom", "x.wsc", "--shot-overlay", "p", "--shot-map", "1,2,3", "--shot-camera", "1,2,3,4"},
        "--shot-camera"},
       {{"--shot-overlay", "p", "--shot-map", "1,2,3", "--shot-effect-frame", "4"},
@@ -619,6 +617,11 @@ TEST_F(CommandLine, FixtureCombinations) {
        "tamrok: --shot-field-party/--shot-field-npcs require --shot-map or --shot-map-batch\n"},
       {{"--shot-overlay", "p", "--shot-field-npcs"},
        "tamrok: --shot-field-party/--shot-field-npcs require --shot-map or --shot-map-batch\n"},
+      {{"--shot-badges", "--live-picture-log", "l.csv"},
+       "tamrok: --shot-native-ui/--shot-badges/--shot-mask require --shot-overlay\n"},
+      {{"--shot-mask", "m.png"},
+       "tamrok: --shot-native-ui/--shot-badges/--shot-mask require --shot-overlay\n"},
+      {{"--shot-native-ui", "--shot-badges", "--shot-overlay", "p"}, ""},
   };
   for (const auto& c : kCases) {
     LaunchArgs a = parse(c.words);

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/shell/fidelity.h"
@@ -147,6 +149,58 @@ TEST_F(GameFrameTest, TheLcdLookKeepsAGhostedPictureBelowTheEnhancedLevel) {
   config.set(*settings.screen_mode, 2);
   game->run_game_frame(false);
   EXPECT_TRUE(game->persistence.empty());
+}
+
+// --shot-gb-weight replaces the Game Boy layer's blend weight of the level blend, and with it
+// the high-resolution menus' share.
+TEST_F(GameFrameTest, TheShotGbWeightReplacesTheLevelBlendsWeight) {
+  const struct {
+    FidelityMode level;
+    std::optional<int> shot;
+    int blend_q;
+    float hd_weight;
+  } kCases[] = {
+      {FidelityMode::kEnhanced, std::nullopt, 0, 1.0f},
+      {FidelityMode::kEnhanced, 128, 128, 0.5f},
+      {FidelityMode::kEnhanced, 256, 256, 0.0f},
+      {FidelityMode::kGb, std::nullopt, 256, 0.0f},
+      {FidelityMode::kGb, 64, 64, 0.0f},
+      {FidelityMode::kWsc, 0, 0, 0.0f},
+  };
+  for (const auto& c : kCases) {
+    fidelity = Fidelity(c.level, FidelityMode::kWsc);
+    game->shot_gb_weight = c.shot;
+    game->run_game_frame(false);
+    const std::string label = std::string(level_name(static_cast<int>(c.level))) + " with " +
+                              (c.shot ? std::to_string(*c.shot) : "no override");
+    EXPECT_EQ(game->presentation.blend_q, c.blend_q) << label;
+    EXPECT_FLOAT_EQ(game->presentation.hd_weight, c.hd_weight) << label;
+  }
+}
+
+// A host picture that paints every pixel one colour and holds nothing.
+class PaintedHostPicture final : public HostPicture {
+ public:
+  void picture(int, std::vector<std::uint32_t>& out) override { out.assign(224 * 144, 0x123456); }
+  int owner_code() const override { return 3; }
+};
+
+// --shot-native-ui: the handheld's own picture in place of the host-drawn one; the host
+// picture's other answers still count.
+TEST_F(GameFrameTest, ANativeUiShotShowsTheHandheldsOwnPicture) {
+  game->host_picture = std::make_unique<PaintedHostPicture>();
+  game->run_game_frame(false);
+  EXPECT_EQ(game->presentation.game_picture, std::vector<std::uint32_t>(224 * 144, 0x123456))
+      << "without the option the host picture is shown";
+
+  game->shot_native_ui = true;
+  game->run_game_frame(false);
+  const std::vector<std::uint32_t> own = latest_picture_rgb(*machine);
+  ASSERT_EQ(own.size(), 224u * 144u);
+  EXPECT_NE(own, std::vector<std::uint32_t>(224 * 144, 0x123456));
+  EXPECT_EQ(game->presentation.game_picture, own) << "the shot shows the host picture";
+  EXPECT_EQ(game->frame_picture, own);
+  EXPECT_EQ(game->audit_sample(0).picture_owner, 3) << "the host picture's owner is lost";
 }
 
 TEST_F(GameFrameTest, AHeldMachineDoesNotRunButKeepsItsSound) {

@@ -71,7 +71,7 @@ TEST_F(StartupErrors, MalformedCommandLinesEndBeforeAnyRomIsLookedAt) {
        "tamrok: cannot open frame timing log /nonexistent/t.csv\n"},
       {{"--frame-picture-log", "/nonexistent/t.csv"},
        1,
-       "tamrok: --frame-picture-log is not available yet\n"},
+       "tamrok: cannot open frame timing log /nonexistent/t.csv\n"},
       {{"--live-picture-log", "/nonexistent/l.csv", "--frames", "1", "--shot-display-hz", "60"},
        2,
        "/nonexistent/l.csv: No such file or directory\n"},

@@ -63,6 +63,9 @@ FrameTimingSample FrameTimingSampler::sample(const TimingFrame& f) {
   s.audio_target_ms = frames_to_ms(f.audio.target);
   s.audio_underruns = f.audio.underruns;
   s.audio_trimmed_frames = f.audio.trimmed;
+  s.pixel_probe = f.pixel_probe;
+  s.picture_hash = f.picture_hash;
+  s.picture_readback = f.picture_readback_ns;
   s.upload_bytes = f.upload.bytes;
   s.upload_calls = f.upload.calls;
   s.upload_allocations = f.upload.work;

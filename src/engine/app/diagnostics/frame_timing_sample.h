@@ -52,6 +52,10 @@ struct TimingFrame {
   const FrameDescription* presentation = nullptr;
   AudioStats audio;
   TamrokRendererUploadWork upload;
+  // --frame-picture-log: the read-back of the presented picture.
+  bool pixel_probe = false;
+  std::uint64_t picture_hash = 0;
+  std::uint64_t picture_readback_ns = 0;
   // The newest finished GPU frame time, when one is known.
   std::optional<std::uint64_t> gpu_present_id;
   double gpu_ms = 0;

@@ -402,7 +402,7 @@ const Option kOptions[] = {
      "game frames run before the live picture check"},
     {"--shot-display-hz", true, set_clamped<&A::shot_display_hz, 1, kMaxDisplayHz>, Built::yes, "N",
      "fixture: simulated display refresh rate (1-1000)"},
-    {"--frame-picture-log", true, set_frame_picture_log, Built::no, "PATH",
+    {"--frame-picture-log", true, set_frame_picture_log, Built::yes, "PATH",
      "frame timing log with picture digests"},
     {"--frame-timing-log", true, set_text<&A::frame_log>, Built::yes, "PATH",
      "frame timing log as CSV"},
@@ -425,11 +425,11 @@ const Option kOptions[] = {
      "the Enhanced graphics level, for this run"},
     {"--no-snap-to-grid", false, set_flag<&A::no_snap_to_grid>, Built::yes, "",
      "turn grid snapping off, for this run"},
-    {"--shot-native-ui", false, set_flag<&A::shot_native_ui>, Built::no, "",
+    {"--shot-native-ui", false, set_flag<&A::shot_native_ui>, Built::yes, "",
      "fixture: shots show the handheld's own picture"},
-    {"--shot-badges", false, set_flag<&A::shot_badges>, Built::no, "",
+    {"--shot-badges", false, set_flag<&A::shot_badges>, Built::yes, "",
      "fixture: the on-screen badges show in the shots"},
-    {"--shot-mask", true, set_text<&A::shot_mask>, Built::no, "PATH",
+    {"--shot-mask", true, set_text<&A::shot_mask>, Built::yes, "PATH",
      "fixture: write ownership and mask PNGs"},
     {"--shot-state", true, set_text<&A::shot_state>, Built::yes, "PATH",
      "fixture: write a machine-state dump per view"},
@@ -469,7 +469,7 @@ const Option kOptions[] = {
      "fixture: timed redraws of each view (0-1000)"},
     {"--identity-shader", false, set_flag<&A::identity_shader>, Built::yes, "",
      "the identity shader, for this run"},
-    {"--shot-gb-weight", true, set_clamped<&A::shot_gb_weight, 0, kMaxGbWeight>, Built::no, "N",
+    {"--shot-gb-weight", true, set_clamped<&A::shot_gb_weight, 0, kMaxGbWeight>, Built::yes, "N",
      "fixture: Game Boy blend weight (0-256)"},
     {"--shot-run", true, set_clamped<&A::shot_run, 0, kMaxFrameCount>, Built::yes, "N",
      "fixture: number of views of a run"},
@@ -489,7 +489,7 @@ const Option kOptions[] = {
      "fixture: world-view pitch, field of view, distance, zoom"},
     {"--shot-step", true, add_step, Built::yes, "FRAME:N",
      "fixture: a level step at a movie frame"},
-    {"--shot-store", true, set_text<&A::shot_store>, Built::no, "FILE",
+    {"--shot-store", true, set_text<&A::shot_store>, Built::yes, "FILE",
      "fixture: a save store read after the data folder's"},
     {"--shot-poke", true, add_poke, Built::yes, "ADDR=VAL@FRAME",
      "fixture: write a RAM byte once at a movie frame"},
@@ -771,6 +771,12 @@ LaunchCheck check_fixture_args(LaunchArgs& args) {
   if ((args.shot_gb_weight >= 0 || !args.shot_store.empty() || !args.shot_pokes.empty()) &&
       args.shot_overlay.empty() && args.live_picture_log.empty()) {
     return {1, line("--shot-gb-weight/--shot-store/--shot-poke require --shot-overlay")};
+  }
+  // tamrok: these change only what a shot run draws and writes; without one they would be taken
+  // and do nothing.
+  if ((args.shot_native_ui || args.shot_badges || !args.shot_mask.empty()) &&
+      args.shot_overlay.empty()) {
+    return {1, line("--shot-native-ui/--shot-badges/--shot-mask require --shot-overlay")};
   }
   if (step_fixture) {
     const int count = args.shot_field_walk ? kWalkShots : kStepShots;

@@ -9,6 +9,7 @@
 #include "app/audio/audio_sink.h"
 #include "app/diagnostics/frame_timing_log.h"
 #include "app/diagnostics/live_picture_check.h"
+#include "app/diagnostics/presented_picture.h"
 #include "app/game_options/game_options.h"
 #include "app/shell/fidelity.h"
 #include "app/shell/game_frame.h"
@@ -523,7 +524,7 @@ void FrameLoop::present(std::uint64_t now, int rounds, int speed, bool clock_res
   if (live_check()) {
     record_live_picture(draw_end - draw_start, LivePictureCheck::cpu_now() - draw_cpu);
   }
-  // motion: check_presented_picture.
+  check_presented_picture();
   bookkeeping(now);
   // Read back before presenting: after SDL_RenderPresent the back buffer's content is undefined.
   if (!readback_path_.empty()) {
@@ -589,8 +590,45 @@ void FrameLoop::bookkeeping(std::uint64_t now) {
   watch_.frame(frame);
 }
 
+bool FrameLoop::enhanced_drawn() const {
+  return l_.targets != nullptr && l_.targets->picture.upload.flat_ready;
+}
+
+void FrameLoop::start_fixture_timing() {
+  if (!timing_log_open()) return;
+  gpu_timings().start_frame(l_.presenter->renderer(), timing_sampler_.next_present_id());
+  upload_ns_ = 0;
+}
+
+void FrameLoop::check_presented_picture() {
+  // The motion measurement over this read-back follows the world view, which is not drawn yet:
+  // until then only the hash and its cost are taken.
+  if (!l_.args->frame_picture_log || l_.machine == nullptr) return;
+  presented_ = read_presented_picture(l_.presenter->renderer());
+}
+
+void FrameLoop::write_fixture_sample(const FixtureTiming& view) {
+  if (!timing_log_open()) return;
+  check_presented_picture();
+  // No present: the read-back before this waited for the GPU, so its time may be known now.
+  gpu_timings().poll_frame(l_.presenter->renderer());
+  game_ns_ = view.game_ns;
+  draw_ns_ = view.draw_ns - std::min(upload_ns_, view.draw_ns);
+  present_ns_ = 0;
+  // The view's steps count as one catch-up round at normal speed.
+  TimingFrame f = timing_frame(view.clock, view.steps > 0 ? 1 : 0, 1, false);
+  f.fixture_time = view.clock;
+  f.width = view.width;
+  f.height = view.height;
+  write_timing_frame(f);
+}
+
 void FrameLoop::write_timing_sample(std::uint64_t now, int rounds, int speed, bool clock_reset) {
   if (!timing_log_open()) return;
+  write_timing_frame(timing_frame(now, rounds, speed, clock_reset));
+}
+
+TimingFrame FrameLoop::timing_frame(std::uint64_t now, int rounds, int speed, bool clock_reset) {
   TimingFrame f;
   f.now = SDL_GetTicksNS();
   f.game_ns = game_ns_;
@@ -633,6 +671,14 @@ void FrameLoop::write_timing_sample(std::uint64_t now, int rounds, int speed, bo
     f.gpu_present_id = gpu->present_id;
     f.gpu_ms = gpu->ms;
   }
+  f.pixel_probe = l_.args->frame_picture_log;
+  f.picture_hash = presented_.hash;
+  f.picture_readback_ns = presented_.readback_ns;
+  return f;
+}
+
+void FrameLoop::write_timing_frame(const TimingFrame& f) {
+  FrameUpload& frame_upload = l_.targets->picture.upload;
   l_.timing_log->write(timing_sampler_.sample(f));
   // The per-frame accumulators start over for the next frame.
   frame_upload.statistics = {};

@@ -10,6 +10,7 @@
 
 #include "app/diagnostics/debug_watch.h"
 #include "app/diagnostics/frame_timing_sample.h"
+#include "app/diagnostics/presented_picture.h"
 #include "app/shell/frame_loop_steps.h"
 #include "app/shell/pacing.h"
 #include "app/shell/program_passes.h"
@@ -105,6 +106,23 @@ class FrameLoop {
   // with no scene the Enhanced level shows the WSC picture.
   void use_scene_source(ScriptedSceneSource* source);
 
+  // A fixture view, drawn off screen instead of presented: its GPU time is measured from
+  // here while the frame timing log is open, and its timing row written after its read-back.
+  struct FixtureTiming {
+    std::uint64_t clock = 0;    // the fixture's clock at the view, ns
+    int steps = 0;              // game steps the view ran
+    std::uint64_t game_ns = 0;  // their duration
+    std::uint64_t draw_ns = 0;  // the view's drawing, its upload included
+    int width = 0;              // the view's size
+    int height = 0;
+  };
+  void start_fixture_timing();
+  // What the last draw showed besides the picture: the notices' inputs, and whether the
+  // enhanced compositor drew the scene (the fixtures' masks report both).
+  const NoticeInputs& notice_inputs() const { return program_passes_.notice_inputs; }
+  bool enhanced_drawn() const;
+  void write_fixture_sample(const FixtureTiming& view);
+
   void start_game_clock(std::uint64_t now) { clock_.set(now); }
   // The live picture check runs (its file is open) on its simulated clock, which starts at
   // 1 s plus one game step for every warm-up frame.
@@ -141,7 +159,11 @@ class FrameLoop {
   void clear_motion_continuity();
   void dropout_check(std::uint64_t now);
   void write_timing_sample(std::uint64_t now, int rounds, int speed, bool clock_reset);
+  TimingFrame timing_frame(std::uint64_t now, int rounds, int speed, bool clock_reset);
+  void write_timing_frame(const TimingFrame& frame);
   void record_live_picture(std::uint64_t work_ns, std::uint64_t work_cpu_ns);
+  // --frame-picture-log: reads the picture on the render target back and hashes it.
+  void check_presented_picture();
   // Moves the simulated clock on by one refresh of the simulated display.
   void advance_live_clock();
   bool timing_log_open() const;
@@ -175,6 +197,7 @@ class FrameLoop {
   std::uint64_t upload_ns_ = 0;
   std::uint64_t draw_ns_ = 0;
   std::uint64_t present_ns_ = 0;
+  PresentedPicture presented_;  // the last check_presented_picture's
   std::uint64_t live_clock_ = 0;
   std::uint64_t live_retains_ = 0;
   int exit_status_ = 0;

@@ -41,6 +41,25 @@ bool enhanced_level(const Fidelity* fidelity) {
   return fidelity != nullptr && fidelity->graphics_level == 2;
 }
 
+// A native-UI shot's host picture: the handheld's own pictures, and for everything else what
+// the host picture says.
+class NativeUiPicture final : public HostPicture {
+ public:
+  NativeUiPicture(const HostPicture& host, emu::Wsc& machine) : host_(host), own_(machine) {}
+  void picture(int layer, std::vector<std::uint32_t>& out) override { own_.picture(layer, out); }
+  bool held() const override { return host_.held(); }
+  int owner_code() const override { return host_.owner_code(); }
+  int event_nesting() const override { return host_.event_nesting(); }
+  bool battle_screen_up() const override { return host_.battle_screen_up(); }
+  bool host_owns() const override { return host_.host_owns(); }
+  bool upper_ui_owned() const override { return host_.upper_ui_owned(); }
+  bool dialogue_open() const override { return host_.dialogue_open(); }
+
+ private:
+  const HostPicture& host_;
+  MachineHostPicture own_;
+};
+
 }  // namespace
 
 std::uint8_t message_speed_byte(int setting) {
@@ -140,10 +159,16 @@ void GameFrame::describe_frame() {
   }
   in.continuity_events = continuity_events;
   in.shot_overlay = shot_overlay;
+  in.shot_gb_weight = shot_gb_weight;
   // options overlay: whether it is open.
   in.fresh = presentation_diagnostics::fresh();
   in.redescribe = std::getenv("TAMROK_SCENE_REDESCRIBE") != nullptr;
-  presentation.describe_frame(in, {scene_observer.get(), host_picture.get(), world_model.get()});
+  HostPicture* host = host_picture.get();
+  if (shot_native_ui && host != nullptr) {
+    native_pictures_ = std::make_unique<NativeUiPicture>(*host, *links_.machine);
+    host = native_pictures_.get();
+  }
+  presentation.describe_frame(in, {scene_observer.get(), host, world_model.get()});
   frame_picture = presentation.frame_picture;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -93,6 +94,11 @@ class GameFrame {
   std::function<std::uint64_t()> clock;
   // A screenshot run: every step is described afresh, never reused from the last description.
   bool shot_overlay = false;
+  // --shot-gb-weight: the Game Boy layer's blend weight (0-256) in place of the level blend's.
+  std::optional<int> shot_gb_weight;
+  // --shot-native-ui with a shot overlay: the pictures are the handheld's own, not the host
+  // picture's (what the host picture says of holds and owners still counts).
+  bool shot_native_ui = false;
 
   // Fixture memory (--shot-hold, --shot-poke): writes RAM before the frame of the given game
   // frame number runs; empty: none.
@@ -130,6 +136,7 @@ class GameFrame {
   struct Subscriptions;
   Links links_;
   std::unique_ptr<Subscriptions> subscriptions_;
+  std::unique_ptr<HostPicture> native_pictures_;  // the handheld's own, for --shot-native-ui
   std::vector<std::int16_t> main_samples_;
   std::vector<std::int16_t> effect_samples_;
 };

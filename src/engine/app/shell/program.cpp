@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/audio/audio_sink.h"
+#include "app/diagnostics/debug_watch.h"
 #include "app/diagnostics/frame_audit_log.h"
 #include "app/diagnostics/frame_timing_log.h"
 #include "app/diagnostics/live_picture_check.h"
@@ -302,6 +304,11 @@ int run_program(int argc, char** argv) {
       debug_log::errorf("save", "showing the message box failed: %s", SDL_GetError());
     }
   };
+  // tamrok: --sram runs without the save store, so a screenshot store would be read nowhere.
+  if (machine != nullptr && !save_store && !args.shot_store.empty()) {
+    std::fputs("tamrok: --shot-store reads into the save store, which --sram replaces\n", stderr);
+    return 1;
+  }
   if (save_writer.open(machine.get(), save_launch, save_store, raw_save)) return 1;
   // sound-channel mask provider: installed on the sound unit; fast-forward look prepared.
   // screenshot fixtures: --shot-overlay takes the run over once the frame loop exists (below).
@@ -321,6 +328,8 @@ int run_program(int argc, char** argv) {
     };
   }
   game.audit_log = &audit_log;
+  if (args.shot_gb_weight >= 0) game.shot_gb_weight = args.shot_gb_weight;
+  game.shot_native_ui = shot_run && args.shot_native_ui;
   game.timing_on = timing_log.is_open();
   if (language != nullptr) {
     game.language_step = [&language, &settings](emu::Wsc& wsc) {
@@ -379,11 +388,30 @@ int run_program(int argc, char** argv) {
   if (shot_run) {
     // The fixture run: no settings save, no audio; the save writer and a recorded movie end as
     // in a normal run so that nothing the run made is lost.
-    ShotLinks shot_links{&args,      &settings, machine.get(), &fidelity,     window.get(),
-                         &presenter, &game,     &loop,         &options_host, &options};
+    ShotLinks shot_links{&args, &settings, machine.get(), &fidelity, window.get(), &presenter,
+                         &game, &loop,     &options_host, &options,  &hotkeys};
     if (audit_log.is_open()) {
       shot_links.scene_audit_row = [&game](std::uint64_t view) {
         game.write_audit(static_cast<std::int64_t>(view));
+      };
+    }
+    if (timing_log.is_open()) {
+      shot_links.timing_sample = [&loop](const ShotLinks::Timing& view) {
+        loop.write_fixture_sample(
+            {view.clock, view.steps, view.game_ns, view.draw_ns, view.width, view.height});
+      };
+    }
+    // The watchdog over a soak run's pictures: host time between views (the pictures are drawn
+    // off screen, so the window's visibility does not matter) and the machine's game frames.
+    DebugWatch shot_watch;
+    if (machine != nullptr) {
+      shot_links.watchdog = [&shot_watch, &game, &machine](std::span<const std::uint32_t> picture) {
+        DebugWatch::Frame frame;
+        frame.time = SDL_GetTicksNS();
+        frame.game_frame = machine->frame_counter;
+        frame.black = DebugWatch::is_black(picture.data(), picture.size());
+        frame.handoff_hold = game.host_picture != nullptr && game.host_picture->held();
+        shot_watch.frame(frame);
       };
     }
     const int status = run_shots(shot_links);
