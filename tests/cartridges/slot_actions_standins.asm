@@ -7,14 +7,13 @@
 ; Routines they call that are translated already (frame wait, keypad, screen fill, window,
 ; sprites, DMA, text, the list cursor, the description line, the secondary cursor, the crystal
 ; chooser, the item records' erase and swap, the sound driver's effect entry) have no code here:
-; the tests install their natives on both sides. The item selectors the used item opens are
-; recorders that count their calls in RAM 0xC920 (refill, 0x34248A), 0xC921 (travel, 0x342576)
-; and 0xC922 (target, 0x3426B9); the key items' bodies of bank 0x35 count theirs in 0xC923.
+; the tests install their natives on both sides. The item selectors the used item opens are the
+; item use stand-ins (item_menu_standins.inc); the key items' bodies of bank 0x35 are one
+; recorder that counts its calls in RAM 0xC923.
 %include "cart.inc"
 %include "item_menu_standins.inc"
 
 SHOW_SECONDARY    equ 0x81E2
-HIDE_SECONDARY    equ 0x822A
 DESCRIPTION       equ 0x8262
 LIST_CURSOR       equ 0x28E4
 DRAW_TEXT_N_WHITE equ 0x7D06
@@ -31,20 +30,22 @@ crystal_positions:              ; 0x3422E9: the crystal cursor's four positions
     AT 0x23FD
     jmp dispatch_body
     AT 0x248A
-    inc byte [ss:0xC920]        ; 0x34248A: the inventory's refill selector
-    ret
+    jmp refill_inventory_body
     AT 0x2576
-    inc byte [ss:0xC921]        ; 0x342576: the inventory's travel selector
-    ret
+    jmp destination_inventory_body
+    AT 0x263B
+    jmp use_destination_inventory_body
     AT 0x26B9
-    inc byte [ss:0xC922]        ; 0x3426B9: the inventory's target selector
-    ret
+    jmp target_inventory_body
+    AT 0x2761
+    jmp use_inventory_body
     AT 0x281F
     jmp unusable_body
     ITEM_MENU_USE_TABLE
 
     AT 0xD000
     ITEM_MENU_MOVES
+    ITEM_USE_BODIES
 
 ; select_class_action: DS:SI the current list's cursor.
 select_class_action_body:

@@ -77,6 +77,27 @@ inline void base_state(emu::Wsc& wsc, const std::function<void(emu::Wsc&)>& setu
   field_menu::base_state(wsc, [&](emu::Wsc& w) {
     menu::load_key_text(w, game::text_keys::wait_unusable_item_message_1, kUnusableText,
                         {0x55, 0x4E, 0xFF});
+    // The texts of the selectors' and the member screens' drawers.
+    const game::TextKey drawn[] = {game::text_keys::draw_equipment_edit_member_1,
+                                   game::text_keys::draw_equipment_edit_screen_1,
+                                   game::text_keys::draw_equipment_inventory_1,
+                                   game::text_keys::draw_equipment_inventory_2,
+                                   game::text_keys::draw_equipment_review_member_1,
+                                   game::text_keys::draw_equipment_review_screen_1,
+                                   game::text_keys::draw_equipment_review_screen_2,
+                                   game::text_keys::draw_item_count_1,
+                                   game::text_keys::draw_item_target_summary_1,
+                                   game::text_keys::draw_item_target_summary_2,
+                                   game::text_keys::draw_member_equipment_rows_1,
+                                   game::text_keys::draw_refill_instructions_1,
+                                   game::text_keys::draw_refill_inventory_1,
+                                   game::text_keys::draw_tower_destination_1,
+                                   game::text_keys::draw_tower_destination_2,
+                                   game::text_keys::draw_tower_instructions_1};
+    for (std::size_t i = 0; i < std::size(drawn); ++i) {
+      menu::load_key_text(w, drawn[i], static_cast<std::uint16_t>(0xF100 + 8 * i),
+                          {static_cast<std::uint8_t>(0x60 + i), 0x61, 0xFF});
+    }
     if (setup) setup(w);
   });
 }

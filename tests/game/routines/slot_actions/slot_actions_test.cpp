@@ -26,10 +26,30 @@ constexpr std::uint32_t kApplyChoice = 0x342383;
 constexpr std::uint32_t kDispatch = 0x3423FD;
 constexpr std::uint32_t kUnusable = 0x34281F;
 
-// The stand-in's recorders of the selectors and bodies the actions open.
-constexpr std::uint16_t kRefillCalls = 0xC920;
-constexpr std::uint16_t kTravelCalls = 0xC921;
-constexpr std::uint16_t kTargetCalls = 0xC922;
+// The selector an action opened, as its Event 19 scope says: {kind, 0, 0} then {0, 0, 0}.
+std::string selector(char action) {
+  switch (action) {
+    case 'r':
+      return "{2,0,0}{0,0,0}";
+    case 't':
+      return "{3,0,0}{0,0,0}";
+    case 'm':
+      return "{1,0,0}{0,0,0}";
+    default:
+      return "";
+  }
+}
+
+// The hooks of a selector left with B at once (and of the unusable-item box).
+std::vector<ExpectedHook> selector_hooks(char action) {
+  const int kind = action == 'r' ? 2 : action == 't' ? 3 : 1;
+  if (action == 'u') {
+    return {{HookRecorder::Kind::event, 20, {1, 0, 0}}, {HookRecorder::Kind::event, 20, {0, 0, 0}}};
+  }
+  if (action == '-') return {};
+  return {{HookRecorder::Kind::event, 19, {kind, 0, 0}},
+          {HookRecorder::Kind::event, 19, {0, 0, 0}}};
+}
 
 const std::vector<std::uint8_t>& rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("slot_actions_standins");
@@ -110,16 +130,19 @@ TEST(ApplyInventorySlotChoice, UsesDiscardsSwapsOrRefusesByThePair) {
       wsc.ram[game::kFirstChoice] = k.first;
       wsc.ram[k.list == 0 ? game::kRowCursor : game::kSecondCursor] = k.second;
     };
-    NativeRun run(rom(), slot_rows(), setup);
+    // A selector opened is left with B.
+    NativeRun run(rom(), slot_rows(), setup, press(4, Wsc::kKeyB));
     ASSERT_TRUE(run.returned()) << k.what;
     EXPECT_EQ(run.carry(), k.refused) << k.what << ": CF";
     EXPECT_EQ(records(run, item_menu::kInventory, 8), k.items.empty() ? kBag : k.items)
         << k.what << ": the bag";
     EXPECT_EQ(records(run, item_menu::kKeyItems, 9), k.key_items.empty() ? kKeyBag : k.key_items)
         << k.what << ": the key items";
-    EXPECT_EQ(run.ram(kTargetCalls), k.targets) << k.what << ": target selectors";
-    DiffCase c = item_menu::frame_case(rom(), kApplyChoice, setup);
+    EXPECT_EQ(run.events(game::hooks::Event::item_selector), selector(k.targets != 0 ? 'm' : '-'))
+        << k.what << ": target selector";
+    DiffCase c = item_menu::frame_case(rom(), kApplyChoice, setup, press(4, Wsc::kKeyB));
     c.natives = slot_rows();
+    c.hooks = selector_hooks(k.targets != 0 ? 'm' : '-');
     c.undefined_flags = menu::kArithmeticFlags & ~V30MZ::kCF;
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
@@ -147,24 +170,20 @@ TEST(DispatchInventoryItemAction, EachIdRunsItsAction) {
       wsc.cpu.ax = 0x7704;  // AL the row
       wsc.cpu.si = item_menu::kInventory;
     };
-    // The box waits for a new key.
-    const std::vector<KeyStep> keys = press(4, Wsc::kKeyA);
+    // The box waits for a new key; a selector is left with B.
+    const std::vector<KeyStep> keys = press(4, Wsc::kKeyB);
     NativeRun run(rom(), slot_rows(kDispatch), setup, keys);
     ASSERT_TRUE(run.returned()) << what;
     EXPECT_EQ(run.carry(), k.action == '-') << what << ": CF";
     EXPECT_EQ(run.cpu().si, item_menu::kInventory + 2 * 4) << what << ": SI the record";
-    EXPECT_EQ(run.ram(kRefillCalls), k.action == 'r' ? 1 : 0) << what << ": refill selector";
-    EXPECT_EQ(run.ram(kTravelCalls), k.action == 't' ? 1 : 0) << what << ": travel selector";
-    EXPECT_EQ(run.ram(kTargetCalls), k.action == 'm' ? 1 : 0) << what << ": target selector";
+    EXPECT_EQ(run.events(game::hooks::Event::item_selector), selector(k.action))
+        << what << ": the selector opened";
     EXPECT_EQ(run.events(game::hooks::Event::item_message), k.action == 'u' ? "{1,0,0}{0,0,0}" : "")
         << what << ": the unusable-item box";
     DiffCase c = item_menu::frame_case(rom(), kDispatch, setup, keys);
     c.natives = slot_rows(kDispatch);
     c.undefined_flags = menu::kArithmeticFlags & ~V30MZ::kCF;
-    if (k.action == 'u') {
-      c.hooks = {{HookRecorder::Kind::event, 20, {1, 0, 0}},
-                 {HookRecorder::Kind::event, 20, {0, 0, 0}}};
-    }
+    c.hooks = selector_hooks(k.action);
     SCOPED_TRACE(what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
@@ -183,7 +202,7 @@ TEST(DispatchInventoryItemAction, KeyItemsRunTheirBodiesInBank35) {
   ASSERT_TRUE(run.returned());
   EXPECT_FALSE(run.carry());
   EXPECT_EQ(run.cpu().cs, 0x4000);
-  EXPECT_EQ(run.ram(kTargetCalls), 0);
+  EXPECT_EQ(run.events(game::hooks::Event::item_selector), "");
   EXPECT_EQ(records(run, item_menu::kInventory, 3), "0:1 1:2 17:254");
 }
 
@@ -257,7 +276,9 @@ TEST(SelectClassAction, TakesTheSecondRowAndActsOnThePair) {
     EXPECT_EQ(run.ram(k.list == 0 ? game::kRowCursor : game::kSecondCursor), k.cursor)
         << k.what << ": cursor";
     EXPECT_EQ(records(run, item_menu::kInventory, 8), k.bag.empty() ? kBag : k.bag) << k.what;
-    if (k.ax >= 0) EXPECT_EQ(run.cpu().ax, k.ax) << k.what << ": AX the last sound";
+    if (k.ax >= 0) {
+      EXPECT_EQ(run.cpu().ax, k.ax) << k.what << ": AX the last sound";
+    }
     EXPECT_EQ(run.events(game::hooks::Event::item_selector), k.selector_events) << k.what;
     EXPECT_EQ(run.hooks.count(game::hooks::Event::inventory_tab), k.accepted) << k.what;
     EXPECT_EQ(run.ram(0xC000 + 4 * 4 + 3), 224) << k.what << ": the secondary cursor hidden";

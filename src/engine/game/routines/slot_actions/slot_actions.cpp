@@ -4,6 +4,7 @@
 
 #include "game/routines/field_menu/routines.h"
 #include "game/routines/inventory/routines.h"
+#include "game/routines/item_use/routines.h"
 #include "game/routines/key_items/routines.h"
 #include "game/routines/menu_services/routines.h"
 #include "game/routines/slot_actions/routines.h"
@@ -17,7 +18,6 @@ namespace {
 using emu::V30MZ;
 
 constexpr std::uint16_t kBank34Segment = 0x4000;
-constexpr std::uint32_t kBank34 = 0x340000;
 constexpr std::uint16_t kFieldSegment = 0x5000;
 constexpr std::uint16_t kListCursorDrawer = 0x28E4;
 constexpr std::uint16_t kPressedKeys = 0xC806;
@@ -29,11 +29,6 @@ constexpr std::uint16_t kKeysUpDown = 0x50;
 
 constexpr std::uint8_t kSpent = 0;
 constexpr std::uint8_t kEmpty = 0xFF;
-
-// The item selectors the used item opens, in the inventory's variant (bank 0x34 offsets).
-constexpr std::uint16_t kSelectInventoryRefill = 0x248A;
-constexpr std::uint16_t kSelectInventoryDestination = 0x2576;
-constexpr std::uint16_t kSelectInventoryItemTarget = 0x26B9;
 
 // The bank-0x35 bodies of the key items the menu runs.
 struct FieldItemBody {
@@ -192,13 +187,13 @@ void dispatch_inventory_item_action_core(Machine& m) {
   const std::uint8_t id = m.rd8(m.regs->ds, record);
   m.set_al(id);
   if (id == 10) {
-    m.call_near_at(kBank34 | kSelectInventoryRefill);
+    select_inventory_refill_core(m);
   } else if (id == 11) {
-    m.call_near_at(kBank34 | kSelectInventoryDestination);
+    select_inventory_destination_core(m);
   } else if (const std::uint16_t body = field_body_of(id); body != 0) {
     menu_field_item(m, body);
   } else if (used_on_a_member(id)) {
-    m.call_near_at(kBank34 | kSelectInventoryItemTarget);
+    select_inventory_item_target_core(m);
   } else {
     m.regs->ax = 0;
     m.regs->cs = kBank34Segment;
