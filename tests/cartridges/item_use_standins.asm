@@ -8,8 +8,9 @@
 ; the cursors, the refill and travel boxes, the item target panel, the item rows, the member
 ; steps, the inventory refill, the item effect dispatch, the travel item of bank 0x35 and the
 ; sound driver's effect entry) have no code here: the tests install their natives on both
-; sides. A stand-in asks no host: a use is always counted. Recorders count their calls: the
-; member list's refill (0x34333A) in RAM 0xC925, the unusable-item box (0x34281F) in 0xC924.
+; sides. A stand-in asks no host: a use is always counted. The member list's refill (0x34333A)
+; is the equipment item menu's stand-in; the unusable-item box (0x34281F) is a recorder that
+; counts its calls in RAM 0xC924.
 %include "cart.inc"
 %include "item_menu_standins.inc"
 
@@ -31,9 +32,7 @@ CART_BANK 0x34
     AT 0x3286
     jmp refill_equipment_body
     AT 0x333A
-    inc byte [ss:0xC925]        ; 0x34333A: the member list's refill; CF = 0
-    clc
-    ret
+    jmp equipment_refill_body
     AT 0x33FF
     jmp destination_equipment_body
     AT 0x34C4
@@ -48,6 +47,7 @@ CART_BANK 0x34
     ITEM_MENU_MOVES
 
     ITEM_USE_BODIES
+    EQUIPMENT_REFILL_BODY
 
     ITEM_MENU_HANDLERS_AND_CALLERS
     ITEM_MENU_BANK39

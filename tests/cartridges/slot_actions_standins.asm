@@ -16,7 +16,6 @@
 SHOW_SECONDARY    equ 0x81E2
 DESCRIPTION       equ 0x8262
 LIST_CURSOR       equ 0x28E4
-DRAW_TEXT_N_WHITE equ 0x7D06
 
 CART_BANK 0x34
     ITEM_MENU_VBLANK
@@ -46,6 +45,7 @@ crystal_positions:              ; 0x3422E9: the crystal cursor's four positions
     AT 0xD000
     ITEM_MENU_MOVES
     ITEM_USE_BODIES
+    UNUSABLE_BODY
 
 ; select_class_action: DS:SI the current list's cursor.
 select_class_action_body:
@@ -207,36 +207,6 @@ dispatch_body:
 .refuse:
     stc
     ret
-
-; wait_unusable_item_message: every register kept, far return.
-unusable_body:
-    pusha
-    push ds
-    push es
-    push ss
-    mov ax, 0
-    mov bx, 0x0E09
-    mov cx, 0x020C
-    call 0x4000:DRAW_WINDOW
-    push cs
-    pop ds
-    mov si, UNUSABLE_TEXT
-    mov ax, 1
-    mov bx, 0x0E0A
-    mov cx, 10
-    call DRAW_TEXT_N_WHITE
-    SOUND 42
-    WAIT_KEY
-    mov ax, 1
-    mov bx, 0x0E09
-    mov cx, 0x020B
-    mov dx, 0x01FF
-    call 0x4000:FILL_SCREEN_RECT
-    pop ss
-    pop es
-    pop ds
-    popa
-    retf
 
     ITEM_MENU_HANDLERS_AND_CALLERS
 

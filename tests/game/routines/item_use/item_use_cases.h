@@ -23,7 +23,6 @@ inline constexpr std::uint32_t kTravelItem = 0x35BDEF;
 
 // Recorders of the stand-in.
 inline constexpr std::uint16_t kUnusableCalls = 0xC924;
-inline constexpr std::uint16_t kMemberRefillCalls = 0xC925;
 
 inline const std::vector<std::uint8_t>& rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("item_use_standins");

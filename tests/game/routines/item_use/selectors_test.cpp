@@ -117,25 +117,27 @@ struct RefillCase {
   bool member_list;
   std::vector<KeyStep> keys;
   std::uint8_t uses_of_row_2;  // after
-  std::uint8_t refill_uses;    // the refill item's (row 5) after
-  int member_refills;          // the member list's refill run
+  std::uint8_t refill_uses;    // the refill item's (row 5 of the list) after
   int ax;                      // the cancelling sound, or -1 after A (the refill's AX)
 };
 
 std::vector<RefillCase> refill_cases() {
   return {
-      {"B cancels with 148", false, press(3, Wsc::kKeyB), 3, 2, 0, 148},
-      {"a member's list cancels with 146", true, press(3, Wsc::kKeyB), 3, 2, 0, 146},
+      {"B cancels with 148", false, press(3, Wsc::kKeyB), 3, 2, 148},
+      {"a member's list cancels with 146", true, press(3, Wsc::kKeyB), 3, 2, 146},
       {"down twice, A refills row 2", false,
-       presses({{3, Wsc::kKeyX3}, {6, Wsc::kKeyX3}, {9, Wsc::kKeyA}}), 5, 1, 0, -1},
+       presses({{3, Wsc::kKeyX3}, {6, Wsc::kKeyX3}, {9, Wsc::kKeyA}}), 5, 1, -1},
       {"up twice from 0 reaches the empty row 6, A refuses it", false,
-       presses({{3, Wsc::kKeyX1}, {6, Wsc::kKeyX1}, {9, Wsc::kKeyA}}), 3, 2, 0, -1},
-      {"a member's list runs its own refill", true, press(3, Wsc::kKeyA), 3, 2, 1, -1},
+       presses({{3, Wsc::kKeyX1}, {6, Wsc::kKeyX1}, {9, Wsc::kKeyA}}), 3, 2, -1},
+      {"a member's refill item refills bag row 2, then a key", true,
+       presses({{3, Wsc::kKeyX3}, {6, Wsc::kKeyX3}, {9, Wsc::kKeyA}, {12, Wsc::kKeyB}}), 5, 1, -1},
   };
 }
 
 void refill_state(Wsc& wsc) {
   party(wsc);
+  put_items(wsc, 0xD00F + 31 + 2 * 5, {{10, 2}});  // member 1's refill item
+  wsc.ram[0xD853] = 1;
   wsc.ram[game::kFirstChoice] = 5;  // the refill item (id 10, 2 uses)
   wsc.ram[game::kRowCursor] = 0;
   wsc.ram[game::kSecondCursor] = 0;
@@ -147,16 +149,17 @@ TEST(ItemRefillSelector, RefillsThePickedItemOrLeavesBySound) {
     NativeRun run(rom(), rows(routine), refill_state, k.keys);
     ASSERT_TRUE(run.returned()) << k.what;
     EXPECT_EQ(run.ram(item_menu::kInventory + 5), k.uses_of_row_2) << k.what << ": row 2";
-    EXPECT_EQ(run.ram(item_menu::kInventory + 11), k.refill_uses) << k.what << ": refill item";
-    EXPECT_EQ(run.ram(kMemberRefillCalls), k.member_refills) << k.what;
+    const std::uint16_t refill = k.member_list ? 0xD00F + 31 + 10 : item_menu::kInventory + 10;
+    EXPECT_EQ(run.ram(refill + 1), k.refill_uses) << k.what << ": refill item";
     EXPECT_EQ(run.ram(0xD852), 0) << k.what << ": the list given back";
     if (k.ax >= 0) {
       EXPECT_EQ(run.cpu().ax, k.ax) << k.what << ": the last sound";
     }
     DiffCase c = item_menu::frame_case(rom(), routine, refill_state, k.keys);
     c.natives = rows(routine);
-    c.hooks = {{HookKind::event, 19, {2, k.member_list ? 1 : 0, 0}},
-               {HookKind::event, 19, {0, 0, 0}}};
+    c.hooks = {{HookKind::event, 19, {2, k.member_list ? 1 : 0, 0}}};
+    if (k.member_list && k.refill_uses != 2) c.hooks.push_back({HookKind::veto, 0, {2, -1, 10}});
+    c.hooks.push_back({HookKind::event, 19, {0, 0, 0}});
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }

@@ -77,26 +77,13 @@ inline void base_state(emu::Wsc& wsc, const std::function<void(emu::Wsc&)>& setu
   field_menu::base_state(wsc, [&](emu::Wsc& w) {
     menu::load_key_text(w, game::text_keys::wait_unusable_item_message_1, kUnusableText,
                         {0x55, 0x4E, 0xFF});
-    // The texts of the selectors' and the member screens' drawers.
-    const game::TextKey drawn[] = {game::text_keys::draw_equipment_edit_member_1,
-                                   game::text_keys::draw_equipment_edit_screen_1,
-                                   game::text_keys::draw_equipment_inventory_1,
-                                   game::text_keys::draw_equipment_inventory_2,
-                                   game::text_keys::draw_equipment_review_member_1,
-                                   game::text_keys::draw_equipment_review_screen_1,
-                                   game::text_keys::draw_equipment_review_screen_2,
-                                   game::text_keys::draw_item_count_1,
-                                   game::text_keys::draw_item_target_summary_1,
-                                   game::text_keys::draw_item_target_summary_2,
-                                   game::text_keys::draw_member_equipment_rows_1,
-                                   game::text_keys::draw_refill_instructions_1,
-                                   game::text_keys::draw_refill_inventory_1,
-                                   game::text_keys::draw_tower_destination_1,
-                                   game::text_keys::draw_tower_destination_2,
-                                   game::text_keys::draw_tower_instructions_1};
-    for (std::size_t i = 0; i < std::size(drawn); ++i) {
-      menu::load_key_text(w, drawn[i], static_cast<std::uint16_t>(0xF100 + 8 * i),
-                          {static_cast<std::uint8_t>(0x60 + i), 0x61, 0xFF});
+    // Every other text a drawer of these screens may show: two letters each.
+    game::TextTable& table = game::Session::of(w).text_table;
+    for (std::size_t key = 0; key < game::kTextKeyCount; ++key) {
+      if (table.key_offsets[key] >= 0) continue;
+      menu::load_key_text(w, static_cast<game::TextKey>(key),
+                          static_cast<std::uint16_t>(0x9000 + 4 * key),
+                          {static_cast<std::uint8_t>(0x40 + key % 32), 0x41, 0xFF});
     }
     if (setup) setup(w);
   });

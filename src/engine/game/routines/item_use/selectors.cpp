@@ -3,12 +3,14 @@
 // back, a travel item asks for a tower floor between 1 and the highest floor reached.
 
 #include "game/routines/equipment/routines.h"
+#include "game/routines/equipment_items/routines.h"
 #include "game/routines/field_menu/routines.h"
 #include "game/routines/inventory/routines.h"
 #include "game/routines/item_use/routines.h"
 #include "game/routines/key_items/routines.h"
 #include "game/routines/library/routines.h"
 #include "game/routines/menu_services/routines.h"
+#include "game/routines/slot_actions/routines.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/hooks.h"
 
@@ -17,13 +19,11 @@ namespace tamrok::game {
 namespace {
 
 constexpr std::uint16_t kFieldSegment = 0x5000;
-constexpr std::uint16_t kListSelector = 0xD852;
 constexpr std::uint16_t kMemberLists = 0xD00F;  // member m's eight records at + 31 m
 constexpr std::uint8_t kMemberSize = 31;
 
 constexpr std::uint16_t kInventoryRefillCursor = 0x2941;
 constexpr std::uint16_t kEquipmentRefillCursor = 0x3688;
-constexpr std::uint32_t kRefillSelectedEquipmentItem = 0x34333A;
 
 constexpr std::uint16_t kKeyA = 0x04;
 constexpr std::uint16_t kKeyB = 0x08;
@@ -74,7 +74,7 @@ void item_refill_selector(Machine& m, bool equipment) {
     if ((keys & kKeyA) != 0) {
       menu_sound(m, kSoundAccept);
       if (equipment) {
-        m.call_near_at(kRefillSelectedEquipmentItem);
+        refill_selected_equipment_item_core(m);
       } else {
         refill_inventory_item_core(m);
       }
@@ -94,6 +94,7 @@ void select_inventory_refill_core(Machine& m) {
 }
 
 void select_inventory_refill(Machine& m) {
+  if (!item_menu_texts_or_decline(m)) return;
   select_inventory_refill_core(m);
   computed::near_return(m);
 }
@@ -103,6 +104,7 @@ void select_equipment_refill_core(Machine& m) {
 }
 
 void select_equipment_refill(Machine& m) {
+  if (!item_menu_texts_or_decline(m)) return;
   select_equipment_refill_core(m);
   computed::near_return(m);
 }
@@ -169,6 +171,7 @@ void select_inventory_destination_core(Machine& m) {
 }
 
 void select_inventory_destination(Machine& m) {
+  if (!item_menu_texts_or_decline(m)) return;
   select_inventory_destination_core(m);
   computed::near_return(m);
 }
@@ -178,6 +181,7 @@ void select_equipment_destination_core(Machine& m) {
 }
 
 void select_equipment_destination(Machine& m) {
+  if (!item_menu_texts_or_decline(m)) return;
   select_equipment_destination_core(m);
   computed::near_return(m);
 }
@@ -191,6 +195,7 @@ void use_inventory_destination_core(Machine& m) {
 }
 
 void use_inventory_destination(Machine& m) {
+  if (!item_menu_texts_or_decline(m)) return;
   use_inventory_destination_core(m);
   computed::near_return(m);
 }
@@ -207,6 +212,7 @@ void use_equipment_destination_core(Machine& m) {
 }
 
 void use_equipment_destination(Machine& m) {
+  if (!item_menu_texts_or_decline(m)) return;
   use_equipment_destination_core(m);
   computed::near_return(m);
 }

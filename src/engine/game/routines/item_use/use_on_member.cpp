@@ -10,6 +10,7 @@
 #include "game/routines/item_use/routines.h"
 #include "game/routines/library/routines.h"
 #include "game/routines/menu_services/routines.h"
+#include "game/routines/slot_actions/routines.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/hooks.h"
 
@@ -19,7 +20,6 @@ namespace {
 
 using emu::V30MZ;
 
-constexpr std::uint16_t kListSelector = 0xD852;
 constexpr std::uint16_t kMembers = 0xD000;
 constexpr std::uint16_t kMemberLists = 0xD00F;
 constexpr std::uint8_t kMemberSize = 31;
@@ -176,6 +176,7 @@ void select_inventory_item_target_core(Machine& m) {
 }
 
 void select_inventory_item_target(Machine& m) {
+  if (!item_menu_texts_or_decline(m)) return;
   select_inventory_item_target_core(m);
   computed::near_return(m);
 }
@@ -185,6 +186,7 @@ void select_equipment_item_target_core(Machine& m) {
 }
 
 void select_equipment_item_target(Machine& m) {
+  if (!item_menu_texts_or_decline(m)) return;
   select_equipment_item_target_core(m);
   computed::near_return(m);
 }
@@ -194,6 +196,7 @@ void use_inventory_item_on_actor_core(Machine& m) {
 }
 
 void use_inventory_item_on_actor(Machine& m) {
+  if (!item_menu_texts_or_decline(m)) return;
   use_inventory_item_on_actor_core(m);
   computed::near_return(m);
 }
@@ -203,6 +206,7 @@ void use_equipment_item_on_actor_core(Machine& m) {
 }
 
 void use_equipment_item_on_actor(Machine& m) {
+  if (!item_menu_texts_or_decline(m)) return;
   use_equipment_item_on_actor_core(m);
   computed::near_return(m);
 }

@@ -15,6 +15,10 @@ inline constexpr std::uint16_t kListSelector = 0xD852;  // 0 the items, else the
 inline constexpr std::uint8_t kCrystalRow = 8;          // of the items list
 inline constexpr std::uint8_t kTrashRow = 9;
 
+// At the entry of a native that runs the item screens' drawers: true when every text they show
+// is known; otherwise the native declines and the cartridge's code runs (item_menu_texts.cpp).
+bool item_menu_texts_or_decline(Machine& m);
+
 // --- The second choice and its action (slot_actions.cpp) ---
 // DS:SI the current list's cursor byte: the row picked, then a second row (or B).
 void select_class_action_core(Machine& m);

@@ -132,6 +132,7 @@ void select_class_action_core(Machine& m) {
 }
 
 void select_class_action(Machine& m) {
+  if (!item_menu_texts_or_decline(m)) return;
   select_class_action_core(m);
   computed::near_return(m);
 }
@@ -170,6 +171,7 @@ void apply_inventory_slot_choice_core(Machine& m) {
 }
 
 void apply_inventory_slot_choice(Machine& m) {
+  if (!item_menu_texts_or_decline(m)) return;
   apply_inventory_slot_choice_core(m);
   computed::near_return(m);
 }
@@ -204,6 +206,7 @@ void dispatch_inventory_item_action_core(Machine& m) {
 }
 
 void dispatch_inventory_item_action(Machine& m) {
+  if (!item_menu_texts_or_decline(m)) return;
   dispatch_inventory_item_action_core(m);
   computed::near_return(m);
 }
