@@ -158,8 +158,6 @@ void select_equipment_item_action_core(Machine& m) {
   // chooser never opens from this screen.
   computed::compare<std::uint8_t>(m, m.al(), kCrystalRow);
   if (m.al() == kCrystalRow) {
-    hooks::EventScope chooser =
-        hooks::EventScope::open(m, hooks::Event::item_selector, {5, 0, 0}, {0, 0, 0});
     select_direction_destination_core(m);
     hide_secondary_menu_cursor_core(m);
     return;
