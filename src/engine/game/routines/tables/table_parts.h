@@ -71,6 +71,12 @@ std::span<const Routine> party_review_bank34();
 std::span<const Routine> party_swap_bank34();
 // equipment_transfer/: the equipment transfer panel
 std::span<const Routine> equipment_transfer_bank34();
+// slot_actions/: the inventory's slot actions and the unusable-item box
+std::span<const Routine> slot_actions_bank34();
+// item_use/: the refill, travel and target selectors and the use on a member
+std::span<const Routine> item_use_bank34();
+// equipment_items/: the equipment item menu and the member's refill
+std::span<const Routine> equipment_items_bank34();
 // kBank35.
 std::span<const Routine> field_bank35();    // field/: maps, movement, the field's main loop
 std::span<const Routine> scripts_bank35();  // scripts/: scripts, events, field animation
