@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "game/routines/equipment/routines.h"
+#include "game/routines/equipment_items/routines.h"
 #include "game/routines/equipment_transfer/routines.h"
 #include "game/routines/equipment_transfer/transfer_internal.h"
 #include "game/routines/field_menu/routines.h"
@@ -30,26 +31,6 @@ bool is_key_item(std::uint8_t id) {
 
 bool is_tower_key(std::uint8_t id) {
   return id >= 17 && id <= 19;
-}
-
-// The record a list selector and a row point at (as the equipment item menu finds it): the
-// member's slots when the selector is 0 (DL = 31 and AX = 31 x member on the way), else the bag,
-// whose key items count only with `key_items` set; AX := 2 x row.
-std::uint16_t selected_item_pointer(Machine& m, std::uint16_t selector, std::uint16_t row,
-                                    bool key_items) {
-  std::uint16_t base = kBagItems;
-  if (byte_is(m, selector, 0)) {
-    m.set_dl(31);
-    m.set_al(byte_at(m, kSelectedMember));
-    m.regs->ax = computed::multiply<std::uint8_t>(m, m.al(), m.dl());
-    base = computed::add<std::uint16_t>(m, m.regs->ax, kFirstSlot, 0);
-  } else if (key_items && !byte_is(m, kBagView, 0)) {
-    base = kKeyItems;
-  }
-  m.set_al(byte_at(m, row));
-  m.set_ah(0);
-  m.regs->ax = computed::add<std::uint16_t>(m, m.regs->ax, m.regs->ax, 0);
-  return computed::add<std::uint16_t>(m, base, m.regs->ax, 0);
 }
 
 // The refusal buzz: AX = 42, sound 42, CF = 1.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/routines/equipment_items/routines.h"  // the list bytes and the record lookup
 #include "game/runtime/computed.h"
 #include "game/runtime/machine.h"
 
@@ -13,9 +14,7 @@ namespace tamrok::game::transfer {
 inline constexpr std::uint16_t kBagCursor = 0xD843;     // the right list's cursor
 inline constexpr std::uint16_t kListSelector = 0xD852;  // 0 the member's slots, 1 the bag
 inline constexpr std::uint16_t kSelectedMember = 0xD853;
-inline constexpr std::uint16_t kFirstChoiceList = 0xD854;  // 0xFF while no first choice is held
-inline constexpr std::uint16_t kBagView = 0xD855;          // 0 the inventory, 1 the key items
-inline constexpr std::uint16_t kSlotsLocked = 0xD856;      // the member has no usable slot
+inline constexpr std::uint16_t kSlotsLocked = 0xD856;  // the member has no usable slot
 inline constexpr std::uint16_t kPressedKeys = 0xC806;
 
 inline constexpr std::uint16_t kFirstSlot = 0xD00F;  // member 0's equipment
