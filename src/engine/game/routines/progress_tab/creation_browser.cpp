@@ -107,22 +107,18 @@ void sound(Machine& m, std::uint8_t effect) {
   trigger_sound_effect_core(m);
 }
 
-// The byte at SS:`address` one step down (wrapping to `last`) or up (wrapping to 0); true when
-// it wrapped.
+// The byte at SS:`address` one step down (DEC; a result with the sign bit becomes `last`) or up
+// (INC, then compared with `last`; above it becomes 0); true when it wrapped.
 bool step(Machine& m, std::uint16_t address, bool down, std::uint8_t last) {
-  const std::uint8_t value = m.rd8(m.regs->ss, address);
-  std::uint8_t moved = computed::increment<std::uint8_t>(m, value, down);
+  std::uint8_t moved = computed::increment<std::uint8_t>(m, m.rd8(m.regs->ss, address), down);
   bool wrapped = false;
-  if (down && value == 0) {
-    moved = last;
-    wrapped = true;
-  } else if (!down) {
+  if (down) {
+    wrapped = (moved & 0x80) != 0;
+  } else {
     computed::compare<std::uint8_t>(m, moved, last);
-    if (moved > last) {
-      moved = 0;
-      wrapped = true;
-    }
+    wrapped = moved > last;
   }
+  if (wrapped) moved = down ? last : 0;
   m.wr8(m.regs->ss, address, moved);
   return wrapped;
 }
