@@ -831,8 +831,8 @@ browser_body:
     jmp .keys
 
     AT 0xDF00
-browser_caller:                 ; 0x34DF00: the browser from a near call, then 1 at 0:0x3000
-    call 0x527B
+caller:                         ; 0x34DF00: a near call of the routine at 0:0x3002, then 1 at 0:0x3000
+    call word [ss:0x3002]
     mov byte [ss:0x3000], 1
 .stay:
     jmp .stay

@@ -28,8 +28,6 @@ constexpr std::uint16_t kX3 = emu::Wsc::kKeyX3;
 constexpr std::uint16_t kX4 = emu::Wsc::kKeyX4;
 constexpr std::uint16_t kY2 = emu::Wsc::kKeyY2;
 constexpr std::uint16_t kY4 = emu::Wsc::kKeyY4;
-constexpr std::uint16_t kCaller = 0xDF00;  // the stand-ins' near call of the browser
-constexpr std::uint16_t kDone = 0x3000;
 
 constexpr int kEvent = static_cast<int>(game::hooks::Event::progress_menu);
 
@@ -116,33 +114,18 @@ TEST(CreationUnlockBrowserAgainstRom, PagingWrappingAndTheReview) {
   }
 }
 
-// The browser run natively over the stand-ins from their near call.
-struct Browse {
-  GameRig rig{creation::standin_rom()};
-  HookRecorder hooks{rig.session(), false};
-
-  explicit Browse(const Grid& grid) {
-    rig.install(game::all_routines());
-    emu::Wsc& wsc = rig.wsc();
-    wsc.out8(0x60, 0x80);
-    rig.start_at(0x4000, kCaller);
-    creation::load_texts(wsc);
-    grid.apply(wsc);
-    creation::interrupts(wsc);
-  }
-};
-
 TEST(CreationUnlockBrowser, TheCursorEndsWhereTheKeysTakeIt) {
   for (const BrowseCase& k : browse_cases()) {
-    Browse b(k.grid);
+    creation::Run b(k.grid, 0x527B);
+    HookRecorder hooks{b.rig.session(), false};
     b.rig.script_keys(taps(k.keys));
-    ASSERT_TRUE(b.rig.run_until([&] { return b.rig.ram8(kDone) == 1; }, 120, k.what));
+    ASSERT_TRUE(b.finish(k.what, 120));
     EXPECT_EQ(b.rig.ram8(creation::kPage), k.page) << k.what << ": page";
     EXPECT_EQ(b.rig.ram8(creation::kRow), k.row) << k.what << ": row";
     EXPECT_EQ(b.rig.ram8(creation::kColumn), k.column) << k.what << ": column";
     EXPECT_EQ(b.rig.cpu().ax, 148) << k.what << ": AX the leaving sound";
     std::vector<std::pair<int, int>> seen;
-    for (const auto& e : b.hooks.events(game::hooks::Event::progress_menu)) {
+    for (const auto& e : hooks.events(game::hooks::Event::progress_menu)) {
       seen.emplace_back(e.args.a, e.args.b);
     }
     std::vector<std::pair<int, int>> expected;

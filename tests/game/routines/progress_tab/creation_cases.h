@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -128,5 +129,31 @@ inline DiffCase creation_case(std::uint32_t address, const Grid& grid,
   c.undefined_flags = menu::kArithmeticFlags;
   return c;
 }
+
+// A machine on the stand-in cartridge with every translated routine installed, the texts loaded
+// and the grid set, about to near-call a routine of bank 0x34 from the stand-ins' caller.
+struct Run {
+  static constexpr std::uint16_t kDone = 0x3000;
+  static constexpr std::uint16_t kTarget = 0x3002;
+  GameRig rig{standin_rom()};
+
+  Run(const Grid& grid, std::uint16_t routine) {
+    rig.install(game::all_routines());
+    emu::Wsc& wsc = rig.wsc();
+    wsc.out8(0x60, 0x80);
+    rig.start_at(0x4000, 0xDF00);
+    load_texts(wsc);
+    grid.apply(wsc);
+    interrupts(wsc);
+    rig.set_ram16(kTarget, routine);
+  }
+  ::testing::AssertionResult finish(const std::string& what, int frames = 10) {
+    return rig.run_until([&] { return rig.ram8(kDone) == 1; }, frames, what);
+  }
+  // The cell of screen map `screen` at `row`, `column`.
+  std::uint16_t cell(int screen, int row, int column) const {
+    return rig.ram16(static_cast<std::uint16_t>(0x1000 + screen * 0x800 + row * 64 + column * 2));
+  }
+};
 
 }  // namespace tamrok::test::creation
