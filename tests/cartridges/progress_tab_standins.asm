@@ -6,7 +6,7 @@
 ;
 ; Routines they call that are translated already (the system library's tiles, windows, palettes,
 ; sprites and texts, creation_type_index 0x345C82, the flag-gated icon 0x345DB0, the flag test
-; 0x345F29, the growth review 0x3453D3 and its cursors) have no code here: the tests install
+; 0x345F29, the type steps 0x3454A2 and 0x3454CA, the cursors) have no code here: the tests install
 ; their natives on both sides. The creation template's builder (0x34B21A) is not translated yet:
 ; its stand-in writes a record computed from the type, not the monster table's.
 ;
@@ -46,6 +46,10 @@ BCD_NUMBER      equ 0x7D78
 DEC_TO_BCD      equ 0x7EBE
 COPY_TERM       equ 0x7F06
 TRIGGER_SOUND   equ 0x8518
+PLAY_SOUND      equ 0xD434          ; in segment 0xD000
+SELECT_NEXT     equ 0x54A2
+SELECT_PREVIOUS equ 0x54CA
+REVIEW_CURSOR   equ 0x5546
 TEXTS           equ 0xE000          ; key k's text at TEXTS + 16 * (k - 65)
 
 COLUMN          equ 0xD843
@@ -142,6 +146,8 @@ irq_vblank:                     ; 0x340F00: counts frames and sets the VBlank fl
 
     AT 0x527B
     jmp browser_body
+    AT 0x53D3
+    jmp review_body
     AT 0x5515
     jmp grid_cursor_body
     AT 0x553B
@@ -825,6 +831,91 @@ browser_body:
     call TRIGGER_SOUND
 .present:
     call grid_cursor_body
+    call 0x4000:DMA_SPRITES
+    call 0x4000:DMA_PALETTES
+    call 0x4000:WAIT_VBLANK
+    jmp .keys
+
+; The growth review: the slot cursor moved by menu_move's rule (up: CMP with 0, then 0 becomes
+; the last row or DEC; down: INC, then CMP with the last row, above it 0).
+%macro MENU_UP 1
+    mov al, [ss:si]
+    cmp al, 0
+    jne %%less
+    mov al, %1
+    jmp %%store
+%%less:
+    dec al
+%%store:
+    mov [ss:si], al
+%endmacro
+
+%macro MENU_DOWN 1
+    mov al, [ss:si]
+    inc al
+    cmp al, %1
+    jbe %%store
+    mov al, 0
+%%store:
+    mov [ss:si], al
+%endmacro
+
+review_body:
+    xor ax, ax
+    mov ds, ax
+.show:
+    call REVIEW_CURSOR
+    call 0x5661
+    call 0x591C
+    call 0x4000:DMA_SPRITES
+    call 0x4000:WAIT_VBLANK
+    call 0x4000:DMA_PALETTES
+.keys:
+    call 0x4000:READ_KEYPAD
+    mov ax, [ss:KEYS]
+    mov dl, 7
+    mov si, SLOT
+    test ax, 0x08
+    jz .not_b
+    mov ax, 148
+    call 0xD000:PLAY_SOUND
+    call CLASS_CURSOR
+    ret
+.not_b:
+    test ax, 0x04
+    jnz .show
+    test ax, 0x50
+    jz .not_slots
+    test ax, 0x10
+    jz .slot_down
+    MENU_UP 7
+    jmp .slot_moved
+.slot_down:
+    MENU_DOWN 7
+.slot_moved:
+    call 0x591C
+    mov ax, 146
+    call 0xD000:PLAY_SOUND
+    jmp .present
+.not_slots:
+    test ax, 0xA00
+    jz .present
+    mov dl, 5
+    mov si, COLUMN
+    test ax, 0x800
+    jz .next_type
+    MENU_UP 5
+    call SELECT_PREVIOUS
+    jmp .stepped
+.next_type:
+    MENU_DOWN 5
+    call SELECT_NEXT
+.stepped:
+    mov ax, 146
+    call 0xD000:PLAY_SOUND
+    jmp .show
+.present:
+    call REVIEW_CURSOR
     call 0x4000:DMA_SPRITES
     call 0x4000:DMA_PALETTES
     call 0x4000:WAIT_VBLANK

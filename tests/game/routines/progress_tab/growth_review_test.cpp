@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "../party/party_cases.h"
+#include "creation_cases.h"
 #include "game/rig/hook_recorder.h"
 #include "game/routines/progress_tab/routines.h"
 #include "game/runtime/hooks.h"
@@ -150,6 +151,50 @@ TEST(GrowthReview, AOnlyRedrawsAndTheSceneClosesOnce) {
   }
   EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{6, 1}, {0, -1}}))
       << "event 28: the growth review opened, then closed once";
+}
+
+// Against its stand-in, frame by frame: the slot cursor's moves set the flags of menu_move's CMP,
+// DEC and INC, and the Y keys step the type through the translated steps.
+TEST(GrowthReviewAgainstRom, SlotsTypesAndLeaving) {
+  struct Case {
+    std::string what;
+    creation::Grid grid;
+    int slot;
+    std::vector<std::uint16_t> keys;  // one a frame, three frames apart, then B
+  };
+  const Case cases[] = {
+      {"up from slot 0 to 7, down from 7 to 0", {0, 2, 5, {17}}, 0, {kX1, kX3, kX3}},
+      {"A redraws, up and down together count as up", {0, 2, 5, {17}}, 4, {kA, kX1 | kX3}},
+      {"Y2 from column 5 wraps and steps past locked types", {1, 0, 5, {31, 33}}, 2, {kY2, kY2}},
+      {"Y4 from column 0 wraps to 5, then steps back", {1, 0, 0, {32}}, 6, {kY4, kY4}},
+  };
+  using K = HookRecorder::Kind;
+  constexpr int kEvent = static_cast<int>(game::hooks::Event::progress_menu);
+  for (const Case& k : cases) {
+    const int slot = k.slot;
+    DiffCase c = creation::creation_case(0x3453D3, k.grid, [slot](emu::Wsc& wsc) {
+      creation::interrupts(wsc);
+      wsc.ram[kSlot] = static_cast<std::uint8_t>(slot);
+    });
+    for (const std::uint32_t callee : {0x345661u, 0x34591Cu, 0x3454A2u, 0x3454CAu, 0x3DD434u}) {
+      c.callees.push_back(menu::row_at(callee));
+    }
+    c.frame_waits = true;
+    c.interrupts_at_frames = true;
+    c.frame_budget = 120;
+    std::uint64_t frame = 3;
+    c.keys = {{0, 0}};
+    for (const std::uint16_t key : k.keys) {
+      c.keys.push_back({frame, key});
+      c.keys.push_back({frame + 1, 0});
+      frame += 3;
+    }
+    c.keys.push_back({frame, kB});
+    c.keys.push_back({frame + 1, 0});
+    c.hooks = {{K::event, kEvent, {6, 1, 0}}, {K::event, kEvent, {0, -1, 0}}};
+    SCOPED_TRACE(k.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
 }
 
 }  // namespace
