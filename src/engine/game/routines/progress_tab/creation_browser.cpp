@@ -6,6 +6,7 @@
 #include "game/routines/cursors/routines.h"
 #include "game/routines/game_state/routines.h"
 #include "game/routines/library/routines.h"
+#include "game/routines/progress_tab/creation_drawing.h"
 #include "game/routines/progress_tab/routines.h"
 #include "game/routines/text_digits/routines.h"
 #include "game/runtime/computed.h"
@@ -16,6 +17,8 @@
 namespace tamrok::game {
 
 namespace {
+
+using namespace creation_drawing;
 
 constexpr std::uint16_t kBank34Segment = 0x4000;
 constexpr std::uint16_t kRecordSegment = 0x9000;
@@ -56,42 +59,6 @@ constexpr std::uint8_t kSoundMove = 146;
 constexpr std::uint8_t kSoundOpen = 147;
 constexpr std::uint8_t kSoundLeave = 148;
 constexpr std::int32_t kBrowserScene = 5;
-
-constexpr std::uint16_t at(int row, int column) {
-  return static_cast<std::uint16_t>(row << 8 | column);
-}
-
-void put_back_registers(Machine& m, const emu::V30MZRegisters& saved) {
-  const std::uint16_t flags = m.regs->flags;
-  *m.regs = saved;
-  m.regs->flags = flags;
-}
-
-void draw_key(Machine& m, int number, std::uint16_t screen, std::uint16_t position) {
-  const auto key = static_cast<TextKey>(number);
-  const std::uint32_t pointer = text(m, key);
-  m.regs->ds = pointer_segment(pointer);
-  m.regs->si = pointer_offset(pointer);
-  m.regs->ax = screen;
-  m.regs->bx = position;
-  draw_text_core(m);
-  text_done(m, key);
-}
-
-void window(Machine& m, std::uint16_t position, int width, int height) {
-  m.regs->ax = 0;
-  m.regs->bx = position;
-  m.regs->cx = static_cast<std::uint16_t>(height << 8 | width);
-  draw_window_core(m);
-}
-
-void fill(Machine& m, std::uint16_t screen, std::uint16_t position, int width, int height) {
-  m.regs->ax = screen;
-  m.regs->bx = position;
-  m.regs->cx = static_cast<std::uint16_t>(height << 8 | width);
-  m.regs->dx = kBlankCell;
-  fill_screen_rect_core(m);
-}
 
 void mark(Machine& m, std::uint16_t map, std::uint16_t position) {
   m.regs->ds = kRecordSegment;
@@ -211,7 +178,7 @@ void draw_creation_race_row(Machine& m) {
 
 void draw_creation_races_core(Machine& m) {
   const emu::V30MZRegisters saved = *m.regs;
-  fill(m, 1, at(2, 1), 28, 16);
+  fill(m, 1, at(2, 1), 28, 16, kBlankCell);
   mark(m, kRightMark, at(9, 27));
   mark(m, kLeftMark, at(9, 11));
   put_back_registers(m, saved);
@@ -245,7 +212,7 @@ void draw_race_selection_screen_core(Machine& m) {
     set_sprite_16x16_core(m);
   }
   window(m, at(0, 1), 28, 18);
-  fill(m, 1, at(0, 1), 28, 18);
+  fill(m, 1, at(0, 1), 28, 18, kBlankCell);
   window(m, at(0, 1), 10, 18);
   window(m, at(0, 11), 18, 18);
   window(m, at(0, 11), 18, 2);

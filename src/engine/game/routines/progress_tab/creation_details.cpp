@@ -7,6 +7,7 @@
 
 #include "game/routines/item_rows/routines.h"
 #include "game/routines/library/routines.h"
+#include "game/routines/progress_tab/creation_drawing.h"
 #include "game/routines/progress_tab/routines.h"
 #include "game/routines/text_digits/routines.h"
 #include "game/runtime/computed.h"
@@ -17,6 +18,8 @@
 namespace tamrok::game {
 
 namespace {
+
+using namespace creation_drawing;
 
 constexpr std::uint16_t kRow = 0xD844;
 constexpr std::uint16_t kSlotCursor = 0xD845;
@@ -41,43 +44,6 @@ constexpr std::uint16_t kWindowInside = 0x1FD9;
 // its body is translated.
 constexpr std::uint32_t kInitializeCreationTemplate = 0x34B21A;
 
-constexpr std::uint16_t at(int row, int column) {
-  return static_cast<std::uint16_t>(row << 8 | column);
-}
-
-std::uint16_t plus(std::uint16_t a, int b) {
-  return static_cast<std::uint16_t>(a + b);
-}
-
-void put_back_registers(Machine& m, const emu::V30MZRegisters& saved) {
-  const std::uint16_t flags = m.regs->flags;
-  *m.regs = saved;
-  m.regs->flags = flags;
-}
-
-void draw_key(Machine& m, int number, std::uint16_t screen, std::uint16_t position) {
-  const auto key = static_cast<TextKey>(number);
-  const std::uint32_t pointer = text(m, key);
-  m.regs->ds = pointer_segment(pointer);
-  m.regs->si = pointer_offset(pointer);
-  m.regs->ax = screen;
-  m.regs->bx = position;
-  draw_text_core(m);
-  text_done(m, key);
-}
-
-void draw_key_n(Machine& m, int number, std::uint16_t screen, std::uint16_t position, int count) {
-  const auto key = static_cast<TextKey>(number);
-  const std::uint32_t pointer = text(m, key);
-  m.regs->ds = pointer_segment(pointer);
-  m.regs->si = pointer_offset(pointer);
-  m.regs->ax = screen;
-  m.regs->bx = position;
-  m.regs->cx = static_cast<std::uint16_t>(count);
-  draw_text_n_white_core(m);
-  text_done(m, key);
-}
-
 // A number in the game's digit cells, `digits` wide.
 void draw_digits(Machine& m, unsigned value, std::uint16_t screen, std::uint16_t position,
                  int digits) {
@@ -87,22 +53,6 @@ void draw_digits(Machine& m, unsigned value, std::uint16_t screen, std::uint16_t
   m.regs->bx = position;
   m.regs->cx = static_cast<std::uint16_t>(digits);
   draw_bcd_number_core(m);
-}
-
-void fill(Machine& m, std::uint16_t screen, std::uint16_t position, int width, int height,
-          std::uint16_t cell) {
-  m.regs->ax = screen;
-  m.regs->bx = position;
-  m.regs->cx = static_cast<std::uint16_t>(height << 8 | width);
-  m.regs->dx = cell;
-  fill_screen_rect_core(m);
-}
-
-void window(Machine& m, std::uint16_t position, int width, int height) {
-  m.regs->ax = 0;
-  m.regs->bx = position;
-  m.regs->cx = static_cast<std::uint16_t>(height << 8 | width);
-  draw_window_core(m);
 }
 
 // Both screens of the preview area blank: the picture's layer clear, the text layer the

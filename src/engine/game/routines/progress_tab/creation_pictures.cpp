@@ -6,6 +6,7 @@
 #include "game/routines/game_state/routines.h"
 #include "game/routines/library/routines.h"
 #include "game/routines/menu_gfx/routines.h"
+#include "game/routines/progress_tab/creation_drawing.h"
 #include "game/routines/progress_tab/routines.h"
 #include "game/routines/text_digits/routines.h"
 #include "game/runtime/computed.h"
@@ -13,6 +14,8 @@
 namespace tamrok::game {
 
 namespace {
+
+using namespace creation_drawing;
 
 constexpr std::uint16_t kBank34Segment = 0x4000;
 constexpr std::uint16_t kPictureSegment = 0xE000;
@@ -46,20 +49,6 @@ constexpr std::uint8_t kPicturePalette = 11;
 constexpr std::uint16_t kPictureCellBase = 0x1628;  // tile 0x28, palette 11
 constexpr std::uint8_t kFullPictureWidth = 6;
 constexpr std::uint16_t kBlankCell = 0x01FF;
-
-constexpr std::uint16_t at(int row, int column) {
-  return static_cast<std::uint16_t>(row << 8 | column);
-}
-
-std::uint16_t plus(std::uint16_t a, int b) {
-  return static_cast<std::uint16_t>(a + b);
-}
-
-void put_back_registers(Machine& m, const emu::V30MZRegisters& saved) {
-  const std::uint16_t flags = m.regs->flags;
-  *m.regs = saved;
-  m.regs->flags = flags;
-}
 
 // The icon of the type under the cursor: its colours (`palette` from the palette offset, or the
 // variant's own when `own_variant`) to `palette_slot`, then, unlocked, the map at `maps`.
