@@ -26,7 +26,7 @@ constexpr ComputedTarget kComputedTargets[] = {
     {0x343BA7, "run_transfer_tab", run_transfer_tab_core},
     {0x344AB1, "run_formation_tab", run_formation_tab_core},
     {0x345139, "run_progress_tab", run_progress_tab_core},
-    {0x34527B, "run_creation_unlock_browser", nullptr},
+    {0x34527B, "run_creation_unlock_browser", run_creation_unlock_browser_handler_core},
     {0x345FFD, "run_save_tab", run_save_tab_core},
     {0x346B29, "run_options_tab", run_options_tab_core},
     {0x346C1A, "run_dash_setting_menu", run_dash_setting_menu_core},

@@ -1,8 +1,9 @@
 // The growth review: the eight-row cursor over the equipment slots with its wrap, the Y keys
 // stepping the type's column (with the wrap, then on past locked types) and redrawing the whole
 // screen, and the scene opened and closed once; run frame by frame from a near call in bank
-// 0x34 over the party stand-ins, the detail screen and the description counted by small code
-// at their ROM addresses.
+// 0x34 over the party stand-ins, the detail screen counted by small code at its ROM address (its
+// texts are not loaded, so the cartridge's code draws it), the description drawn natively from
+// the template's equipment.
 
 #include <cstdint>
 #include <initializer_list>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "../party/party_cases.h"
+#include "creation_cases.h"
 #include "game/rig/hook_recorder.h"
 #include "game/routines/progress_tab/routines.h"
 #include "game/runtime/hooks.h"
@@ -22,7 +24,8 @@ namespace {
 constexpr std::uint32_t kCaller = 0x34FE00;
 constexpr std::uint16_t kDone = 0x3000;
 constexpr std::uint16_t kDetailDraws = 0x3005;
-constexpr std::uint16_t kDescriptionDraws = 0x3004;
+constexpr std::uint16_t kDescriptionCopy = 0xD80F;
+constexpr std::uint16_t kTemplateEquipment = 0xD90D;
 constexpr std::uint16_t kColumn = 0xD843;
 constexpr std::uint16_t kRow = 0xD844;
 constexpr std::uint16_t kSlot = 0xD845;
@@ -51,7 +54,10 @@ std::vector<std::uint8_t> review_rom() {
             0xC6, 0x06, 0x00, 0x30, 0x01,                                               // done
             0xEB, 0xFE});                                                               // jmp $
   put_code(rom, 0x345661, {0xFE, 0x06, 0x05, 0x30, 0xC3});  // inc byte [0x3005]; ret
-  put_code(rom, 0x34591C, {0xFE, 0x06, 0x04, 0x30, 0xC3});  // inc byte [0x3004]; ret
+  // Items 0x10-0x17 (slots 0-7 below): descriptions opening with 0x80 + slot.
+  for (int slot = 0; slot < 8; ++slot) {
+    put_code(rom, 0x3953E0 + 27 * (0x10 + slot), {static_cast<std::uint8_t>(0x80 + slot), 0xFF});
+  }
   for (int i = 0; i < 8; ++i) put_code(rom, 0x345F51 + i, {static_cast<std::uint8_t>(0x80 >> i)});
   rom[0x340009] = 0xCB;  // retf: a frame is one keypad read
   return rom;
@@ -71,6 +77,10 @@ struct ReviewRun {
     wsc.ram[kRow] = 0;
     wsc.ram[kColumn] = static_cast<std::uint8_t>(column);
     wsc.ram[kSlot] = static_cast<std::uint8_t>(slot);
+    for (int s = 0; s < 8; ++s) {
+      wsc.ram[kTemplateEquipment + 2 * s] = static_cast<std::uint8_t>(0x10 + s);
+      wsc.ram[kTemplateEquipment + 2 * s + 1] = 1;
+    }
     rig.install_named({"read_keypad", "run_growth_review_menu"});
     rig.start_at(0x4000, kCaller & 0xFFFF);
     wsc.out8(0x60, 0x80);
@@ -102,7 +112,8 @@ TEST(GrowthReview, SlotCursorWrapsAndRedrawsTheDescription) {
     EXPECT_EQ(r.rig.ram8(kSlot), c.expected) << c.what;
     EXPECT_EQ(r.rig.ram8(kColumn), 0) << c.what << ": the type stays";
     EXPECT_EQ(r.rig.ram8(kDetailDraws), 1) << c.what << ": the screen drawn once";
-    EXPECT_EQ(r.rig.ram8(kDescriptionDraws), 2) << c.what << ": the description redrawn";
+    EXPECT_EQ(r.rig.ram8(kDescriptionCopy), 0x80 + c.expected)
+        << c.what << ": the description redrawn for the new slot";
   }
 }
 
@@ -140,6 +151,50 @@ TEST(GrowthReview, AOnlyRedrawsAndTheSceneClosesOnce) {
   }
   EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{6, 1}, {0, -1}}))
       << "event 28: the growth review opened, then closed once";
+}
+
+// Against its stand-in, frame by frame: the slot cursor's moves set the flags of menu_move's CMP,
+// DEC and INC, and the Y keys step the type through the translated steps.
+TEST(GrowthReviewAgainstRom, SlotsTypesAndLeaving) {
+  struct Case {
+    std::string what;
+    creation::Grid grid;
+    int slot;
+    std::vector<std::uint16_t> keys;  // one a frame, three frames apart, then B
+  };
+  const Case cases[] = {
+      {"up from slot 0 to 7, down from 7 to 0", {0, 2, 5, {17}}, 0, {kX1, kX3, kX3}},
+      {"A redraws, up and down together count as up", {0, 2, 5, {17}}, 4, {kA, kX1 | kX3}},
+      {"Y2 from column 5 wraps and steps past locked types", {1, 0, 5, {31, 33}}, 2, {kY2, kY2}},
+      {"Y4 from column 0 wraps to 5, then steps back", {1, 0, 0, {32}}, 6, {kY4, kY4}},
+  };
+  using K = HookRecorder::Kind;
+  constexpr int kEvent = static_cast<int>(game::hooks::Event::progress_menu);
+  for (const Case& k : cases) {
+    const int slot = k.slot;
+    DiffCase c = creation::creation_case(0x3453D3, k.grid, [slot](emu::Wsc& wsc) {
+      creation::interrupts(wsc);
+      wsc.ram[kSlot] = static_cast<std::uint8_t>(slot);
+    });
+    for (const std::uint32_t callee : {0x345661u, 0x34591Cu, 0x3454A2u, 0x3454CAu, 0x3DD434u}) {
+      c.callees.push_back(menu::row_at(callee));
+    }
+    c.frame_waits = true;
+    c.interrupts_at_frames = true;
+    c.frame_budget = 120;
+    std::uint64_t frame = 3;
+    c.keys = {{0, 0}};
+    for (const std::uint16_t key : k.keys) {
+      c.keys.push_back({frame, key});
+      c.keys.push_back({frame + 1, 0});
+      frame += 3;
+    }
+    c.keys.push_back({frame, kB});
+    c.keys.push_back({frame + 1, 0});
+    c.hooks = {{K::event, kEvent, {6, 1, 0}}, {K::event, kEvent, {0, -1, 0}}};
+    SCOPED_TRACE(k.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the row, landing on unlocked ones. Opened with A from the creation unlock browser.
 
 #include "game/routines/cursors/routines.h"
+#include "game/routines/field_menu/routines.h"
 #include "game/routines/library/routines.h"
 #include "game/routines/progress_tab/routines.h"
 #include "game/routines/story/sound_driver.h"
@@ -16,9 +17,8 @@ namespace {
 constexpr std::uint16_t kBank34Segment = 0x4000;
 constexpr std::uint16_t kWaitVblank = 0x0009;
 constexpr std::uint16_t kReadKeypad = 0x005C;
-// The detail screen and the item description are drawn by the cartridge's code for now.
+// Without its texts the detail screen is left to the cartridge's code.
 constexpr std::uint32_t kDrawDetailScreen = 0x345661;
-constexpr std::uint32_t kDrawItemDescription = 0x34591C;
 constexpr std::uint16_t kHeldKeys = 0xC806;
 constexpr std::uint16_t kTypeColumn = 0xD843;
 constexpr std::uint16_t kSlotCursor = 0xD845;
@@ -32,7 +32,6 @@ constexpr std::uint16_t kKeysX1X3 = 0x0050;
 constexpr std::uint16_t kKeyY4 = 0x0800;
 constexpr std::uint16_t kKeysY2Y4 = 0x0A00;
 
-constexpr std::uint8_t kSoundMove = 146;
 constexpr std::uint8_t kSoundLeave = 148;
 constexpr std::int32_t kGrowthReviewScene = 6;
 
@@ -41,29 +40,14 @@ void sound(Machine& m, std::uint8_t effect) {
   play_sound_effect_core(m, effect);
 }
 
-// The cursor byte at SS:SI: up from 0 goes to `last`, down past `last` to 0. AL the new value.
-void menu_move(Machine& m, bool up, std::uint8_t last) {
-  std::uint8_t value = m.rd8(m.regs->ss, m.regs->si);
-  if (up) {
-    value = value == 0 ? last : static_cast<std::uint8_t>(value - 1);
-  } else {
-    value = static_cast<std::uint8_t>(value + 1);
-    if (value > last) value = 0;
-  }
-  m.wr8(m.regs->ss, m.regs->si, value);
-  m.set_al(value);
-}
-
-void menu_present(Machine& m) {
-  dma_sprite_table_core(m);
-  dma_palettes_core(m);
-  m.call_far(kBank34Segment, kWaitVblank);
-}
-
 void draw_review(Machine& m) {
   draw_growth_review_cursor_core(m);
-  m.call_near_at(kDrawDetailScreen);
-  m.call_near_at(kDrawItemDescription);
+  if (creation_browser_texts_available(m)) {
+    draw_creation_type_detail_screen_core(m);
+  } else {
+    m.call_near_at(kDrawDetailScreen);
+  }
+  draw_creation_item_description_core(m);
   dma_sprite_table_core(m);
   m.call_far(kBank34Segment, kWaitVblank);
   dma_palettes_core(m);
@@ -93,15 +77,15 @@ void run_growth_review_menu_core(Machine& m) {
       }
       if ((keys & kKeyA) != 0) break;
       if ((keys & kKeysX1X3) != 0) {
-        menu_move(m, (keys & kKeyX1) != 0, kLastSlot);
-        m.call_near_at(kDrawItemDescription);
+        menu_move(m, (keys & kKeyX1) != 0, kLastSlot, m.regs->ss);
+        draw_creation_item_description_core(m);
         sound(m, kSoundMove);
       } else if ((keys & kKeysY2Y4) != 0) {
         // The column moves first; the step then goes on in the same direction past locked types.
         m.set_dl(kLastColumn);
         m.regs->si = kTypeColumn;
         const bool back = (keys & kKeyY4) != 0;
-        menu_move(m, back, kLastColumn);
+        menu_move(m, back, kLastColumn, m.regs->ss);
         if (back) {
           select_previous_creation_type_core(m);
         } else {
