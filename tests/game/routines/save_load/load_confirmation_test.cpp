@@ -36,7 +36,7 @@ constexpr std::uint16_t kReturnFlags = 0xDF02;
 constexpr std::uint16_t kNewGames = 0xDF13;
 constexpr std::uint16_t kNewMemberStatus = 0xDF14;
 constexpr std::uint16_t kScreensDrawn = 0xDF21;
-constexpr std::uint16_t kPreviewRow = 0xDF23;
+constexpr std::uint16_t kPreviewLeader = 0xD852;  // the leader byte of the previewed save
 
 std::vector<std::uint8_t> standin_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("save_load_standins");
@@ -228,6 +228,8 @@ TEST(RunLoadTab, RowsWrapWithinTheGamesThreeRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LoadTab tab(0);
+    // Each row's save has its own leader byte (0x35 + row), which the preview records.
+    for (std::uint8_t slot = 0; slot < 3; ++slot) tab.save(slot, slot, 0);
     tab.rig.wsc().sram[game::kSramLastSlot] = c.last_slot;
     tab.rig.set_ram8(0xD84A, 1);
     HookRecorder hooks(tab.rig.session());
@@ -235,7 +237,7 @@ TEST(RunLoadTab, RowsWrapWithinTheGamesThreeRows) {
     keys.push_back(Wsc::kKeyB);
     ASSERT_TRUE(tab.run(keys, kLoadTabCaller));
     EXPECT_EQ(tab.rig.ram8(0xD842), c.row);
-    EXPECT_EQ(tab.rig.ram8(kPreviewRow), c.row) << "preview of another row";
+    EXPECT_EQ(tab.rig.ram8(kPreviewLeader), 0x35 + c.row) << "preview of another row";
     EXPECT_EQ(tab.rig.ram8(0xD84B), 1) << "B not reported as leaving";
     EXPECT_EQ(tab.rig.ram8(0xD84A), 0) << "menu exit flag not cleared";
     EXPECT_EQ(tab.rig.ram8(kScreensDrawn), 1);

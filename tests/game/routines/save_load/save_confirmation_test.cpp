@@ -34,7 +34,7 @@ constexpr std::uint16_t kReturned = 0xDF00;
 constexpr std::uint16_t kReturnFlags = 0xDF02;
 constexpr std::uint16_t kQuestionsDrawn = 0xDF10;
 constexpr std::uint16_t kPanelsRedrawn = 0xDF11;
-constexpr std::uint16_t kPreviewsDrawn = 0xDF12;
+constexpr std::uint16_t kPreviewLeader = 0xD852;  // the leader byte of the previewed save
 
 std::vector<std::uint8_t> standin_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("save_load_standins");
@@ -130,6 +130,7 @@ TEST(ConfirmSaveSlot, ChoiceStartsByTheSlotAndOnlyYesSaves) {
     Tab tab(1);
     if (c.slot_saved) tab.saved_before(1);
     const std::vector<std::uint8_t> before = tab.record(1);
+    tab.rig.set_ram8(kPreviewLeader, 0xEE);
     HookRecorder hooks(tab.rig.session());
     ASSERT_TRUE(tab.run(c.keys));
     EXPECT_EQ(tab.rig.ram8(kQuestionsDrawn), 1);
@@ -137,11 +138,12 @@ TEST(ConfirmSaveSlot, ChoiceStartsByTheSlotAndOnlyYesSaves) {
       EXPECT_EQ(tab.record(1), tab.state_record()) << "slot 1 does not hold the game state";
       EXPECT_FALSE(tab.carry());
       EXPECT_EQ(tab.rig.ram8(kPanelsRedrawn), 1) << "panels not redrawn";
-      EXPECT_EQ(tab.rig.ram8(kPreviewsDrawn), 1) << "preview not redrawn";
+      EXPECT_EQ(tab.rig.ram8(kPreviewLeader), tab.rig.ram8(0xD0E3)) << "preview not redrawn";
       EXPECT_EQ(scenes(hooks), "{4,1,0}{5,1,0}{0,-1,0}{0,-1,0}");
     } else {
       EXPECT_EQ(tab.record(1), before) << "a cancelled question wrote the slot";
       EXPECT_EQ(tab.rig.ram8(kPanelsRedrawn), 0);
+      EXPECT_EQ(tab.rig.ram8(kPreviewLeader), 0xEE) << "a cancelled question redrew the preview";
       EXPECT_EQ(scenes(hooks), "{4,1,0}{0,-1,0}");
     }
   }

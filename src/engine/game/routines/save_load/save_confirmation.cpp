@@ -6,6 +6,7 @@
 #include "game/routines/cursors/routines.h"
 #include "game/routines/library/routines.h"
 #include "game/routines/save_load/routines.h"
+#include "game/routines/save_load/save_screens.h"
 #include "game/routines/story/sound_driver.h"
 #include "game/routines/text_digits/routines.h"
 #include "game/runtime/computed.h"
@@ -25,10 +26,10 @@ constexpr std::uint16_t kChoice = 0xD843;  // 0 yes, 1 no
 constexpr std::uint16_t kDirectCategory = 0xD700;
 constexpr std::uint16_t kFinishedGame = 0xD0E4;  // `byte_e4`
 constexpr std::uint16_t kChoicePositions = 0x61BD;
-// Routines of the save screens whose bodies are not translated yet.
+// The save screens' routines, called at their ROM addresses (the cartridge's own code) while
+// their texts are not there.
 constexpr std::uint32_t kDrawSaveConfirmation = 0x34640A;
 constexpr std::uint32_t kRedrawSavePanels = 0x346311;
-constexpr std::uint32_t kDrawSelectedSaveParty = 0x34653B;
 constexpr std::uint32_t kWaitSaveConfirmation = 0x3464B5;
 
 constexpr std::uint16_t kKeyB = 0x08;
@@ -102,7 +103,11 @@ void confirm_save_slot_core(Machine& m) {
   m.regs->ax = 1;
   m.wr8(m.regs->ds, kChoice, 1);
   draw_choice_cursor(m);
-  m.call_near_at(kDrawSaveConfirmation);
+  if (save_screens::confirmation_texts_available(m)) {
+    draw_save_confirmation_core(m);
+  } else {
+    m.call_near_at(kDrawSaveConfirmation);
+  }
   dma_sprite_table_core(m);
   m.call_far(kBank34Segment, kWaitVblank);
   dma_palettes_core(m);
@@ -130,8 +135,12 @@ void confirm_save_slot_core(Machine& m) {
         hooks::emit(hooks::Event::save_menu, m, {kStateSaveFailed, 0, 0});
         return;
       }
-      m.call_near_at(kRedrawSavePanels);
-      m.call_near_at(kDrawSelectedSaveParty);
+      if (save_screens::panel_texts_available(m)) {
+        redraw_save_panels_core(m);
+      } else {
+        m.call_near_at(kRedrawSavePanels);
+      }
+      draw_selected_save_party_core(m);
       dma_palettes_core(m);
       if (text_available(m, text_keys::wait_save_confirmation_1) &&
           text_available(m, text_keys::wait_save_confirmation_2)) {
