@@ -40,6 +40,17 @@ void park_sprite(Machine& m, std::uint16_t sprite, std::uint16_t tile) {
   set_sprite_16x16_core(m);
 }
 
+void restore_general_registers(Machine& m, const emu::V30MZRegisters& saved) {
+  m.regs->ax = saved.ax;
+  m.regs->cx = saved.cx;
+  m.regs->dx = saved.dx;
+  m.regs->bx = saved.bx;
+  m.regs->sp = saved.sp;
+  m.regs->bp = saved.bp;
+  m.regs->si = saved.si;
+  m.regs->di = saved.di;
+}
+
 void show_member_sprite(Machine& m, std::uint16_t place, std::uint16_t cell) {
   m.regs->ax = static_cast<std::uint16_t>(4 * place);
   m.regs->cx = static_cast<std::uint16_t>(place * 0x200);
@@ -128,12 +139,11 @@ void draw_save_party_preview_core(Machine& m) {
   for (std::uint8_t member = 0; member < 4; ++member) {
     const std::uint8_t status = m.rd8(m.regs->ss, m.regs->si);
     if (member != leader && status != kNoMember) {
+      // PUSHA/POPA around the picture: the segment registers stay as the picture left them.
       const emu::V30MZRegisters before = *m.regs;
       load_member_graphics(m, m.regs->si, before.dx, true);
       show_member_sprite(m, before.dx, before.bx);
-      const std::uint16_t flags = m.regs->flags;
-      *m.regs = before;
-      m.regs->flags = flags;
+      restore_general_registers(m, before);
       m.set_bl(static_cast<std::uint8_t>(m.bl() + 2));
       m.regs->dx = static_cast<std::uint16_t>(m.regs->dx + 1);
     }
@@ -161,11 +171,10 @@ void draw_selected_save_party(Machine& m) {
 }
 
 void load_save_leader_sprite_core(Machine& m) {
-  const std::uint8_t leader =
-      m.rd8(m.regs->ss, static_cast<std::uint16_t>(m.regs->bx + kSaveLeader));
-  m.regs->ax = static_cast<std::uint16_t>(leader * kMemberBytes);
+  m.set_al(m.rd8(m.regs->ss, static_cast<std::uint16_t>(m.regs->bx + kSaveLeader)));
   m.regs->cx = kMemberBytes;
-  m.regs->bx = static_cast<std::uint16_t>(m.regs->bx + m.regs->ax);
+  m.regs->ax = computed::multiply<std::uint8_t>(m, m.al(), m.cl());
+  m.regs->bx = computed::add<std::uint16_t>(m, m.regs->bx, m.regs->ax, 0);
   load_member_graphics(m, m.regs->bx, m.regs->dx, true);
 }
 

@@ -34,6 +34,8 @@ inline constexpr std::uint16_t kLoadCursorSprite = 0x18;
 // The pixel position of a 16x16 sprite over the cell at `cell` (BH row, BL column), as the game
 // computes it: y = row x 8 + 4, x = (column + 1) x 8 with column + 1 kept to five bits.
 std::uint16_t sprite_position(std::uint16_t cell);
+// POPA: the eight general registers back from `saved`, the segments and FLAGS as they are.
+void restore_general_registers(Machine& m, const emu::V30MZRegisters& saved);
 // The sprite from entry `sprite` with tile word `tile`, parked off screen.
 void park_sprite(Machine& m, std::uint16_t sprite, std::uint16_t tile);
 // The 16x16 sprite of graphics place `place` (entries 4 x place, tiles place x 0x204 + 0x2000)

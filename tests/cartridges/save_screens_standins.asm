@@ -1,0 +1,214 @@
+; Stand-ins for the smaller routines of the save and load screens in bank 0x34 (the save tab's
+; question bar, the party preview of a row, the leader's picture, a member's picture and the load
+; tab's cursor), written from the routines' descriptions for the differential tests in
+; tests/game/routines/save_load. Each entry sits at the game's ROM address and jumps to a body
+; placed from 0x34D000 on; the library routines they call (windows, texts, sprites, the slot
+; load, a member's graphics) run as their natives on both sides. The texts lie at 0x34E000,
+; 0x10 bytes apart, and the load tab's cursor positions at 0x34784E. These are stand-ins, not
+; the game's code.
+%include "cart.inc"
+
+%macro AT 1
+    times (%1) - ($ - $$) db 0xFF
+%endmacro
+
+%define FILL_SCREEN_RECT 0x4000:0x02BC
+%define DRAW_WINDOW 0x4000:0x0503
+%define SET_SPRITE_16 0x4000:0x0839
+%define DRAW_TEXT 0x4000:0x091D
+LOAD_SAVE_SLOT    equ 0x69A4
+MEMBER_GRAPHICS   equ 0x6627
+LOADED_SAVE       equ 0xD8FE
+MENU_ROW          equ 0xD842
+SLOT_HOLDS_SAVE   equ 0xD843
+PREVIEW_LEADER    equ 0xD852
+
+; TEXT n, cell: the text at 0xE000 + 0x10 n (DS = CS) on screen map 1 at `cell`.
+%macro TEXT 2
+    mov si, 0xE000 + 0x10 * (%1)
+    mov ax, 1
+    mov bx, %2
+    call DRAW_TEXT
+%endmacro
+
+CART_BANK 0x34
+    AT 0x640A
+    jmp confirmation_body
+    AT 0x653B
+    jmp selected_party_body
+    AT 0x6553
+    jmp preview_body
+    AT 0x65F3
+    jmp member_sprite_body
+    AT 0x6913
+    jmp leader_sprite_body
+    AT 0x784E
+    dw 0x0418, 0x0918, 0x0E18
+    AT 0x79B9
+    jmp load_cursor_body
+
+    AT 0xD000
+; The question bar: every register but FLAGS kept.
+confirmation_body:
+    push ds
+    push es
+    pusha
+    xor ax, ax
+    mov ds, ax
+    mov cx, 0x031C
+    mov bx, 0x0001
+    call DRAW_WINDOW
+    mov ax, 1
+    mov cx, 0x021C
+    mov dx, 0x01FF
+    mov bx, 0x0001
+    call FILL_SCREEN_RECT
+    push cs
+    pop ds
+    TEXT 0, 0x0113
+    TEXT 1, 0x0117
+    mov al, [ss:MENU_ROW]
+    mov di, LOADED_SAVE
+    call LOAD_SAVE_SLOT
+    jc .empty
+    mov byte [ss:SLOT_HOLDS_SAVE], 1
+    TEXT 3, 0x0102
+    TEXT 4, 0x0002
+    jmp .done
+.empty:
+    mov byte [ss:SLOT_HOLDS_SAVE], 0
+    TEXT 2, 0x0002
+.done:
+    popa
+    pop es
+    pop ds
+    ret
+
+; BX = the cell: BX = the sprite position over it, y = row x 8 + 4, x = (column + 1) x 8.
+sprite_position:
+    inc bl
+    and bl, 0x1F
+    shl bx, 3
+    or bx, 0x0400
+    ret
+
+; DX = graphics place n, BX = the cell: sprite 4n with tiles n x 0x204 + 0x2000 there.
+show_member_sprite:
+    mov ax, dx
+    shl ax, 2
+    mov cx, dx
+    shl cx, 9
+    mov dx, cx
+    add dx, ax
+    add dx, 0x2000
+    call sprite_position
+    call SET_SPRITE_16
+    ret
+
+; AL = the list row, BX = the preview's cell.
+preview_body:
+    mov di, LOADED_SAVE
+    call LOAD_SAVE_SLOT
+    pushf
+    push bx
+    mov bx, 0x00E0
+    mov dx, 0x2000
+    mov ax, 12
+    call SET_SPRITE_16
+    mov ax, 16
+    call SET_SPRITE_16
+    mov ax, 20
+    call SET_SPRITE_16
+    pop bx
+    popf
+    jc .done
+    mov al, [ss:LOADED_SAVE + 0xE3]
+    mov [ss:PREVIEW_LEADER], al
+    mov si, LOADED_SAVE
+    mov ax, 0
+    mov cx, 4
+    mov dx, 3
+.member:
+    cmp al, [ss:PREVIEW_LEADER]
+    je .next
+    cmp byte [ss:si], 0xFF
+    je .next
+    pusha
+    push bx
+    mov bx, si
+    call MEMBER_GRAPHICS
+    pop bx
+    call show_member_sprite
+    popa
+    add bl, 2
+    inc dx
+.next:
+    add si, 31
+    inc al
+    loop .member
+.done:
+    ret
+
+; The preview of the menu row at row x 0x500 + 0x306.
+selected_party_body:
+    mov al, [ss:MENU_ROW]
+    mov cx, 5
+    mov bl, al
+    shl bl, 2
+    add bl, al
+    add bl, 3
+    mov bh, bl
+    mov bl, 6
+    jmp preview_body
+
+; SI = a member record, DX = graphics place, BX = the cell; AX and BX kept.
+member_sprite_body:
+    push ax
+    push bx
+    mov bx, si
+    call MEMBER_GRAPHICS
+    pop bx
+    push bx
+    call show_member_sprite
+    pop bx
+    pop ax
+    ret
+
+; BX = a loaded save, DX = graphics place: its leader's graphics there.
+leader_sprite_body:
+    mov al, [ss:bx + 0xE3]
+    mov cx, 31
+    mul cl
+    add bx, ax
+    call MEMBER_GRAPHICS
+    ret
+
+; The cursor at CS:DI + 2 x the menu row, remembered at 0x014A.
+load_cursor_body:
+    mov bl, [ss:MENU_ROW]
+    mov bh, 0
+    shl bx, 1
+    mov bx, [cs:bx + di]
+    mov [ss:0x014A], bx
+    mov ax, 0x18
+    mov dx, 0x3FFB
+    call SET_SPRITE_16
+    ret
+
+    AT 0xE000
+%assign i 0
+%rep 5
+    db 0x41 + i, 0xFF
+    times 14 db 0
+%assign i i + 1
+%endrep
+    AT 0xFFFF
+    inc ax
+
+CART_BEGIN 0x400000
+start:
+    cli
+.halt:
+    hlt
+    jmp .halt
+CART_END start
