@@ -4,6 +4,7 @@
 
 #include "game/data/reads/save_list.h"
 #include "game/routines/cursors/routines.h"
+#include "game/routines/field_menu/routines.h"
 #include "game/routines/library/routines.h"
 #include "game/routines/save_load/routines.h"
 #include "game/routines/save_load/save_screens.h"
@@ -38,10 +39,6 @@ constexpr std::uint16_t kKeyX2 = 0x20;
 constexpr std::uint16_t kKeyX4 = 0x80;
 
 constexpr std::uint8_t kSoundSaved = 17;
-constexpr std::uint8_t kSoundRefused = 42;
-constexpr std::uint8_t kSoundMove = 146;
-constexpr std::uint8_t kSoundAccept = 147;
-constexpr std::uint8_t kSoundCancel = 148;
 
 // The save tab's scene kinds of Event 31.
 constexpr std::int32_t kSceneQuestion = 4;
@@ -51,27 +48,6 @@ constexpr std::int32_t kStateSaveFailed = 7;
 void sound(Machine& m, std::uint8_t id) {
   m.regs->ax = id;
   play_sound_effect_core(m, id);
-}
-
-// The field menu's cursor step on the byte at SS:SI: up from 0 goes to `last`, down past `last`
-// goes to 0; the value is written back and left in AL.
-void menu_move(Machine& m, bool up, std::uint8_t last) {
-  std::uint8_t value = m.rd8(m.regs->ss, m.regs->si);
-  if (up) {
-    value = value == 0 ? last : static_cast<std::uint8_t>(value - 1);
-  } else {
-    value = static_cast<std::uint8_t>(value + 1);
-    if (value > last) value = 0;
-  }
-  m.wr8(m.regs->ss, m.regs->si, value);
-  m.set_al(value);
-}
-
-// One menu frame: the sprites and palettes uploaded, then the VBlank wait.
-void menu_present(Machine& m) {
-  dma_sprite_table_core(m);
-  dma_palettes_core(m);
-  m.call_far(kBank34Segment, kWaitVblank);
 }
 
 void draw_choice_cursor(Machine& m) {
@@ -152,7 +128,7 @@ void confirm_save_slot_core(Machine& m) {
       return;
     }
     if ((keys & (kKeyX2 | kKeyX4)) != 0) {
-      menu_move(m, (keys & kKeyX4) != 0, 1);
+      menu_move(m, (keys & kKeyX4) != 0, 1, m.regs->ss);
       sound(m, kSoundMove);
     }
     draw_choice_cursor(m);
