@@ -28,7 +28,6 @@ constexpr std::uint16_t kBank34Segment = 0x4000;
 constexpr std::uint16_t kWaitVblank = 0x0009;
 constexpr std::uint16_t kReadKeypad = 0x005C;
 constexpr std::uint16_t kKeysHeld = 0xC806;
-constexpr std::uint16_t kKeysNew = 0xC804;
 constexpr std::uint16_t kChoice = 0xD843;  // 0 yes, 1 no
 constexpr std::uint16_t kMenuExit = 0xD84A;
 constexpr std::uint16_t kLoadCancelled = 0xD84B;
