@@ -20,8 +20,15 @@ namespace tamrok::test {
 namespace {
 
 constexpr std::uint64_t kBatteryRam = 0x10000;
-// The stand-in's texts (0x34E000, 0x10 apart) of the question bar's keys, in key order.
+// The stand-in's texts, 0x10 apart in key order: the question bar's and the panels'.
 constexpr std::uint16_t kTexts = 0xE000;
+constexpr std::uint16_t kPanelTexts = 0xE100;
+constexpr game::TextKey kPanelKeys[] = {
+    game::text_keys::draw_save_slot_summary_1, game::text_keys::draw_save_slot_summary_2,
+    game::text_keys::save_slot_label_3,        game::text_keys::draw_save_slot_summary_3,
+    game::text_keys::draw_save_slot_summary_4, game::text_keys::draw_save_slot_summary_5,
+    game::text_keys::draw_save_slot_summary_6, game::text_keys::draw_save_slot_summary_7,
+    game::text_keys::draw_save_slot_summary_8};
 
 const std::vector<std::uint8_t>& standin_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("save_screens_standins");
@@ -30,13 +37,16 @@ const std::vector<std::uint8_t>& standin_rom() {
 
 // A battery save in `slot`: member m's status `statuses[m]`, the leader `leader`.
 void battery_save(emu::Wsc& wsc, int slot, std::uint8_t leader,
-                  const std::vector<std::uint8_t>& statuses) {
+                  const std::vector<std::uint8_t>& statuses, std::uint32_t frames = 0x01020304,
+                  std::uint8_t ending = 0) {
   std::vector<std::uint8_t> payload(game::kSavePayloadBytes);
   for (std::size_t i = 0; i < payload.size(); ++i) {
     payload[i] = static_cast<std::uint8_t>(i * 5 + slot);
   }
   for (std::size_t m = 0; m < 4; ++m) payload[31 * m] = statuses[m];
   payload[0xE3] = leader;
+  payload[0xE5] = ending;
+  for (int i = 0; i < 4; ++i) payload[0xDF + i] = static_cast<std::uint8_t>(frames >> (8 * i));
   const std::vector<std::uint8_t> record = game::make_save_record(payload);
   for (const std::uint16_t base : {game::kSramPrimary, game::kSramBackup}) {
     const std::size_t at = base + static_cast<std::size_t>(game::kSramRecordStride) * slot;
@@ -47,13 +57,19 @@ void battery_save(emu::Wsc& wsc, int slot, std::uint8_t leader,
 DiffCase screens_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
   DiffCase c = menu::menu_case(
       address,
-      {menu::kFillScreenRect, 0x340503, menu::kSetSprite16, menu::kDrawText, 0x3469A4, 0x346627},
+      {menu::kFillScreenRect, 0x340503, menu::kSetSprite16, menu::kDrawText, 0x3469A4, 0x346627,
+       0x347D06, menu::kDrawBcdNumber, 0x347E0E, 0x347E68, menu::kDecimalToBcd, 0x3480CB},
       [setup = std::move(setup)](emu::Wsc& wsc) {
         for (int k = 0; k < 5; ++k) {
           menu::load_key_text(
               wsc, static_cast<game::TextKey>(game::text_keys::draw_save_confirmation_1 + k),
               static_cast<std::uint16_t>(kTexts + 0x10 * k),
               {static_cast<std::uint8_t>(0x41 + k), 0xFF});
+        }
+        for (int i = 0; i < 9; ++i) {
+          menu::load_key_text(
+              wsc, kPanelKeys[i], static_cast<std::uint16_t>(kPanelTexts + 0x10 * i),
+              {static_cast<std::uint8_t>(0x50 + i), static_cast<std::uint8_t>(0x60 + i), 0xFF});
         }
         wsc.cpu.ax = 0x1357;
         wsc.cpu.cx = 0x2468;
@@ -138,6 +154,37 @@ TEST(SaveScreensAgainstRom, PicturesAndCursor) {
       wsc.cpu.dx = k.dx;
       wsc.cpu.si = k.si;
       wsc.cpu.di = k.di;
+    });
+    SCOPED_TRACE(k.what);
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(SaveScreensAgainstRom, Panels) {
+  constexpr std::uint32_t kHour = 270000;  // frames
+  struct Case {
+    std::string what;
+    std::uint32_t address;  // one panel (AL, BX) or the three
+    std::uint8_t row;
+    bool saved[3];
+    std::uint8_t leader;
+    std::uint32_t frames;
+    std::uint8_t ending;
+  };
+  const Case cases[] = {
+      {"row 0, leader 0, the ending seen", 0x3466C6, 0, {true, false, false}, 0, kHour + 4500, 1},
+      {"row 1, an empty slot", 0x3466C6, 1, {false, false, false}, 0, 0, 0},
+      {"row 2, leader 3, past 99:59", 0x3466C6, 2, {false, false, true}, 3, 200 * kHour, 0},
+      {"the three panels, the middle one empty", 0x3466AA, 0, {true, false, true}, 1, 7 * kHour, 0},
+  };
+  for (const Case& k : cases) {
+    DiffCase c = screens_case(k.address, [k](emu::Wsc& wsc) {
+      for (int slot = 0; slot < 3; ++slot) {
+        if (k.saved[slot]) battery_save(wsc, slot, k.leader, {0, 0, 0, 0}, k.frames, k.ending);
+      }
+      wsc.cpu.ax = static_cast<std::uint16_t>(0x5500 | k.row);
+      wsc.cpu.bx = static_cast<std::uint16_t>(0x0303 + 0x0500 * k.row);
+      wsc.cpu.ds = 0x0123;
     });
     SCOPED_TRACE(k.what);
     TAMROK_EXPECT_SAME_AS_ROM(c);
