@@ -1,11 +1,11 @@
-; Stand-ins for the routines of the save and load screens in bank 0x34 (the save tab's question
-; bar, a slot's summary panel and the three panels, the party preview of a row, the leader's
+; Stand-ins for the routines of the save and load screens in bank 0x34 (the two screens, the
+; panels' redraw, the save tab's question bar, a slot's summary panel and the three panels, the party preview of a row, the leader's
 ; picture, a member's picture and the load tab's cursor), written from the routines' descriptions for the differential tests in
 ; tests/game/routines/save_load. Each entry sits at the game's ROM address and jumps to a body
 ; placed from 0x34D000 on; the library routines they call (windows, texts, sprites, the slot
 ; load, a member's graphics, numbers, the play time) run as their natives on both sides. The
-; question bar's texts lie at 0x34E000 and the panels' at 0x34E100, 0x10 bytes apart in key
-; order; the ending mark at 0x346912 and the load tab's cursor positions at 0x34784E. These are stand-ins, not
+; question bar's texts lie at 0x34E000, the panels' at 0x34E100 and the screens' titles at
+; 0x34E200 (save) and 0x34E230 (load), 0x10 bytes apart in key order; the ending mark at 0x346912 and the load tab's cursor positions at 0x34784E. These are stand-ins, not
 ; the game's code.
 %include "cart.inc"
 
@@ -30,6 +30,7 @@ DRAW_BCD_LEFT     equ 0x7E68
 DECIMAL_TO_BCD    equ 0x7EBE
 PLAY_TIME         equ 0x80CB
 PANEL_TEXTS       equ 0xE100
+SCREEN_TEXTS      equ 0xE200
 
 ; CELL rows, columns: BX = the panel's cell (kept at BP - 4) moved by rows and columns.
 %macro CELL 2
@@ -77,6 +78,10 @@ PANEL_TEXTS       equ 0xE100
 %endmacro
 
 CART_BANK 0x34
+    AT 0x61FF
+    jmp save_menu_body
+    AT 0x6311
+    jmp redraw_panels_body
     AT 0x640A
     jmp confirmation_body
     AT 0x653B
@@ -96,6 +101,8 @@ CART_BANK 0x34
     dw 0x0418, 0x0918, 0x0E18
     AT 0x79B9
     jmp load_cursor_body
+    AT 0x79F7
+    jmp load_screen_body
 
     AT 0xD000
 ; The question bar: every register but FLAGS kept.
@@ -369,6 +376,104 @@ summaries_body:
     call summary_body
     ret
 
+; WINDOW size, cell: a window on screen map 0.
+%macro WINDOW 2
+    mov ax, 0
+    mov cx, %1
+    mov bx, %2
+    call DRAW_WINDOW
+%endmacro
+
+; The eight 16x16 sprites parked off screen.
+park_screen_sprites:
+    mov ax, 0
+.next:
+    mov dx, 0x3FFB
+    mov bx, 0x00E0
+    push ax
+    call SET_SPRITE_16
+    pop ax
+    add ax, 4
+    cmp ax, 28
+    jbe .next
+    ret
+
+; The save (SI = its titles) or load screen: every register but DS kept, DS = 0.
+slot_screen:
+    push es
+    pusha
+    xor ax, ax
+    mov ds, ax
+    push si
+    call park_screen_sprites
+    WINDOW 0x121C, 0x0001
+    mov ax, 1
+    mov cx, 0x021C
+    mov dx, 0x01FF
+    mov bx, 0x0001
+    call FILL_SCREEN_RECT
+    WINDOW 0x0D1C, 0x0001
+    WINDOW 0x081C, 0x0001
+    WINDOW 0x0307, 0x0001
+    WINDOW 0x0315, 0x0008
+    pop si
+    push cs
+    pop ds
+    push si
+    mov ax, 0
+    mov bx, 0x0103
+    call DRAW_TEXT
+    pop si
+    push si
+    add si, 0x10
+    mov ax, 1
+    mov bx, 0x0009
+    call DRAW_TEXT
+    pop si
+    add si, 0x20
+    mov ax, 1
+    mov bx, 0x0110
+    call DRAW_TEXT
+    call summaries_body
+    popa
+    pop es
+    push word 0
+    pop ds
+    ret
+
+save_menu_body:
+    push si
+    mov si, SCREEN_TEXTS
+    call slot_screen
+    pop si
+    ret
+
+load_screen_body:
+    push si
+    mov si, SCREEN_TEXTS + 0x30
+    call slot_screen
+    pop si
+    ret
+
+; The panels again, without the titles.
+redraw_panels_body:
+    xor ax, ax
+    mov ds, ax
+    call park_screen_sprites
+    WINDOW 0x121C, 0x0001
+    mov ax, 1
+    mov cx, 0x121C
+    mov dx, 0x01FF
+    mov bx, 0x0001
+    call FILL_SCREEN_RECT
+    WINDOW 0x0D1C, 0x0001
+    WINDOW 0x081C, 0x0001
+    push cs
+    pop ds
+    mov si, 0xBC4C
+    call summaries_body
+    ret
+
 ; The cursor at CS:DI + 2 x the menu row, remembered at 0x014A.
 load_cursor_body:
     mov bl, [ss:MENU_ROW]
@@ -393,6 +498,13 @@ load_cursor_body:
 %rep 9
     db 0x50 + i, 0x60 + i, 0xFF
     times 13 db 0
+%assign i i + 1
+%endrep
+    AT SCREEN_TEXTS
+%assign i 0
+%rep 6
+    db 0x70 + i, 0xFF
+    times 14 db 0
 %assign i i + 1
 %endrep
     AT 0xFFFF

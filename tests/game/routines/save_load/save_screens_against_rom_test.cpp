@@ -1,8 +1,9 @@
-// The save and load screens' smaller routines against their stand-ins
+// The save and load screens' routines against their stand-ins
 // (tests/cartridges/save_screens_standins.asm), or the game's code with TAMROK_TEST_ROM: the
 // question bar over an empty and a saved slot, the party preview of each row with different
 // leaders and absent members, the leader's and a member's picture, and the load tab's cursor.
-// Saves sit in the battery RAM; the library routines run natively on both sides.
+// Also the panels, alone, all three, redrawn and under the save and load screens' titles. Saves
+// sit in the battery RAM; the library routines run natively on both sides.
 
 #include <cstdint>
 #include <string>
@@ -23,6 +24,11 @@ constexpr std::uint64_t kBatteryRam = 0x10000;
 // The stand-in's texts, 0x10 apart in key order: the question bar's and the panels'.
 constexpr std::uint16_t kTexts = 0xE000;
 constexpr std::uint16_t kPanelTexts = 0xE100;
+constexpr std::uint16_t kScreenTexts = 0xE200;
+constexpr game::TextKey kScreenKeys[] = {
+    game::text_keys::draw_save_menu_1,        game::text_keys::draw_save_menu_2,
+    game::text_keys::draw_save_menu_3,        game::text_keys::draw_load_menu_screen_1,
+    game::text_keys::draw_load_menu_screen_2, game::text_keys::draw_load_menu_screen_3};
 constexpr game::TextKey kPanelKeys[] = {
     game::text_keys::draw_save_slot_summary_1, game::text_keys::draw_save_slot_summary_2,
     game::text_keys::save_slot_label_3,        game::text_keys::draw_save_slot_summary_3,
@@ -70,6 +76,11 @@ DiffCase screens_case(std::uint32_t address, std::function<void(emu::Wsc&)> setu
           menu::load_key_text(
               wsc, kPanelKeys[i], static_cast<std::uint16_t>(kPanelTexts + 0x10 * i),
               {static_cast<std::uint8_t>(0x50 + i), static_cast<std::uint8_t>(0x60 + i), 0xFF});
+        }
+        for (int i = 0; i < 6; ++i) {
+          menu::load_key_text(wsc, kScreenKeys[i],
+                              static_cast<std::uint16_t>(kScreenTexts + 0x10 * i),
+                              {static_cast<std::uint8_t>(0x70 + i), 0xFF});
         }
         wsc.cpu.ax = 0x1357;
         wsc.cpu.cx = 0x2468;
@@ -176,6 +187,9 @@ TEST(SaveScreensAgainstRom, Panels) {
       {"row 1, an empty slot", 0x3466C6, 1, {false, false, false}, 0, 0, 0},
       {"row 2, leader 3, past 99:59", 0x3466C6, 2, {false, false, true}, 3, 200 * kHour, 0},
       {"the three panels, the middle one empty", 0x3466AA, 0, {true, false, true}, 1, 7 * kHour, 0},
+      {"the save screen", 0x3461FF, 0, {false, true, true}, 2, 9 * kHour, 0},
+      {"the load screen", 0x3479F7, 0, {true, true, false}, 0, 3 * kHour, 1},
+      {"the panels redrawn", 0x346311, 0, {true, false, true}, 3, kHour, 0},
   };
   for (const Case& k : cases) {
     DiffCase c = screens_case(k.address, [k](emu::Wsc& wsc) {
