@@ -18,6 +18,7 @@
 #include "game/routines/registry.h"
 #include "game/routines/save_load/routines.h"
 #include "game/runtime/session.h"
+#include "game/text/reads/cell_text.h"
 #include "support/cartridge_image.h"
 
 namespace tamrok::test {
@@ -270,6 +271,34 @@ TEST(RunLoadTab, HostListScrollsPastTheThirdRow) {
   EXPECT_EQ(tab.rig.ram8(0xD842), 2);
   EXPECT_EQ(tab.slots().scroll_top, 2);
   EXPECT_EQ(tab.rig.ram8(kScreensDrawn), 3) << "each scroll redraws the rows";
+}
+
+TEST(RunLoadTab, ScreenIsDrawnDirectlyWhenItsTextsAreThere) {
+  LoadTab tab(0);
+  tab.save(2, 5, 0);
+  std::uint16_t offset = 0x600;
+  const auto load = [&](int key) {
+    menu::load_key_text(tab.rig.wsc(), static_cast<game::TextKey>(key), offset,
+                        {static_cast<std::uint8_t>(0x20 + key % 0x60), 0xFF});
+    offset += 0x10;
+  };
+  for (int key = game::text_keys::draw_save_slot_summary_1;
+       key <= game::text_keys::draw_save_slot_summary_8; ++key) {
+    load(key);
+  }
+  load(game::text_keys::save_slot_label_3);
+  for (int key = game::text_keys::draw_load_menu_screen_1;
+       key <= game::text_keys::draw_load_menu_screen_3; ++key) {
+    load(key);
+  }
+  ASSERT_TRUE(tab.run({Wsc::kKeyB}, kLoadTabCaller));
+  EXPECT_EQ(tab.rig.ram8(kScreensDrawn), 0) << "the load screen ran at its ROM address";
+  EXPECT_EQ(tab.rig.ram8(game::screen_map_offset(1, 0x0009)),
+            0x20 + game::text_keys::draw_load_menu_screen_2 % 0x60)
+      << "no load screen title";
+  // Row 2's panel at row 13, column 3: slot 2's save, its floor text 13 columns right.
+  EXPECT_EQ(tab.rig.ram8(game::screen_map_offset(1, 0x0D10)),
+            0x20 + game::text_keys::draw_save_slot_summary_4 % 0x60);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 // The save and load routines of bank 0x34: writing the game state into a save slot (the host
 // save store's slots or the cartridge's battery RAM, each battery slot kept twice), the last slot
-// used, whether any save can be loaded at all, the save tab's question and message, and the load
-// tab with its confirmation.
+// used, whether any save can be loaded at all, the save tab's question and message, the load
+// tab with its confirmation, and the save and load screens drawn from the slots' own bytes.
 
 #include "game/runtime/machine.h"
 
@@ -45,7 +45,7 @@ void draw_load_slot_prompt(Machine& m);
 void confirm_load_slot_core(Machine& m);
 void confirm_load_slot(Machine& m);
 
-// --- The save and load screens' pieces (save_screens.cpp) ---
+// --- The save and load screens' smaller routines (save_screens.cpp) ---
 // The save tab's question bar over the slot of list row 0xD842; RAM 0xD843 = 1 when the slot
 // holds a save, else 0. Every register but FLAGS kept.
 void draw_save_confirmation_core(Machine& m);

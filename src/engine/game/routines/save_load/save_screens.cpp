@@ -1,4 +1,4 @@
-// The save and load screens' smaller pieces, bank 0x34 (0x34640A, 0x34653B, 0x346553, 0x346913,
+// The save and load screens' smaller routines, bank 0x34 (0x34640A, 0x34653B, 0x346553, 0x346913,
 // 0x3479B9): the save tab's question bar, the party preview of the row under the cursor (the
 // members other than the leader, as three 16x16 sprites), the leader's picture of a summary, and
 // the load tab's cursor. Everything is drawn from the slot's own bytes, loaded into 0xD8FE.
