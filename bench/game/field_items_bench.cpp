@@ -1,7 +1,8 @@
 // One use of a field item effect on a member, success path: the potion (one draw and the
 // clamped heal), the cure book (a multiplication, two draws) and the elixir (the heal and eight
-// equipment slots recharged through the items table), each with its success sound. Run off a
-// fiber: the success paths make no call-out.
+// equipment slots recharged through the items table), each with its success sound, and the
+// potion once more through its field-menu dispatcher. Run off a fiber: the success paths make no
+// call-out.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 
 #include "emu/wsc.h"
 #include "game/routines/field_item_effects/routines.h"
+#include "game/routines/field_items/routines.h"
 #include "game/runtime/machine.h"
 
 namespace {
@@ -67,6 +69,19 @@ void BM_FieldPotion(benchmark::State& state) {
   use_item(state, tamrok::game::use_field_potion_core, 0x5000);
 }
 BENCHMARK(BM_FieldPotion);
+
+// The same potion through its bank-0x34 dispatcher, as the field menu uses it: the menu's CS
+// saved and put back around the effect's body.
+void BM_FieldPotionDispatched(benchmark::State& state) {
+  use_item(
+      state,
+      [](Machine& m) {
+        m.regs->cs = 0x4000;
+        tamrok::game::dispatch_field_potion_core(m);
+      },
+      0x5000);
+}
+BENCHMARK(BM_FieldPotionDispatched);
 
 void BM_FieldCureBook(benchmark::State& state) {
   use_item(state, tamrok::game::use_field_cure_book_core, 0x5008);

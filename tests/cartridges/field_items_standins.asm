@@ -1,10 +1,11 @@
 ; Stand-ins for the key items, the floor warp and the field item effects of bank 0x35, written
-; from the routines' descriptions, for the differential tests in tests/game/routines/key_items
-; and tests/game/routines/field_item_effects. Each entry sits at the game's ROM address and jumps
-; to a body placed from 0x35E000 on. Around them: a random table, the unusable-item box and the
-; increase messages of bank 0x34 as small stubs, the facing offsets and floor arrivals, a few item
-; records, and a VBlank handler. The translated routines they call run natively on both sides.
-; These are stand-ins, not the game's code.
+; from the routines' descriptions, for the differential tests in tests/game/routines/key_items,
+; tests/game/routines/field_item_effects and tests/game/routines/field_items (whose 31
+; field-effect stubs of bank 0x34 reach these effects). Each entry sits at the game's ROM
+; address and jumps to a body placed from 0x35E000 on. Around them: a random table, the
+; unusable-item box and the increase messages of bank 0x34 as small stubs, the facing offsets and
+; floor arrivals, a few item records, and a VBlank handler. The translated routines they call run
+; natively on both sides. These are stand-ins, not the game's code.
 %include "cart.inc"
 
 %macro AT 1
@@ -24,6 +25,12 @@
 %define READ_PROGRESS 0x5000:0x7E03
 %define WRITE_PROGRESS 0x5000:0x7E1E
 %define BUILD_DISTORTION 0xBC21
+
+; STUB effect: the field-effect stub of one item in bank 0x34.
+%macro STUB 1
+    call 0x5000:(%1)
+    ret
+%endmacro
 
 %macro SAVE_ALL 0
     pusha
@@ -60,6 +67,41 @@ CART_BANK 0x34
     AT 0x858C
     mov [ss:0xDF96], bx
     retf
+    AT 0x8642                   ; the field-effect stubs: a far call of the effect, a near return
+    STUB 0xBC73                 ; potion
+    STUB 0xBCA3                 ; hi-potion
+    STUB 0xBCA9                 ; cure book
+    STUB 0xBCF6                 ; healing staff
+    STUB 0xBCFC                 ; gold needle
+    STUB 0xBD23                 ; cross
+    STUB 0xBD29                 ; eye drops
+    STUB 0xBD2F                 ; revive item
+    STUB 0xBD6A                 ; elixir
+    STUB 0xBDC7                 ; heart
+    STUB 0xBDED                 ; sage's stone
+    STUB 0xBDEF                 ; door
+    STUB 0xBE38                 ; strength source
+    STUB 0xBE8F                 ; agility source
+    STUB 0xBF1B                 ; HP 200
+    STUB 0xBF5D                 ; HP 400
+    STUB 0xBF63                 ; HP 600
+    STUB 0xB9B9                 ; first tower key
+    STUB 0xB9CC                 ; second tower key
+    STUB 0xB9DE                 ; third tower key
+    STUB 0xBF69                 ; antidote
+    STUB 0xBF85                 ; wake bell
+    STUB 0xBFA1                 ; frying pan
+    STUB 0xBFBD                 ; paralysis cure
+    STUB 0xBFD9                 ; nectar
+    STUB 0xBFDF                 ; cure spell
+    STUB 0xBFE5                 ; healing spell
+    STUB 0xBFEB                 ; revival spell
+    STUB 0xC013                 ; treatment spell
+    STUB 0xC019                 ; raise spell
+    STUB 0xC01F                 ; teleport spell
+%if ($ - $$) != 0x86FC
+    %error "the stubs are six bytes apart"
+%endif
     AT 0xFFFF
     inc ax
 

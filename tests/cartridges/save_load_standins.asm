@@ -24,6 +24,8 @@ CART_BANK 0x34
     inc byte [ss:0xDF22]        ; draw_save_party_preview: counted, its row kept
     mov [ss:0xDF23], al
     ret
+    AT 0x6912
+    db 0x5E, 0xFF               ; the panels' ending mark
     AT 0x69A4
     ret                         ; load_save_slot: its native runs
     AT 0x6A0C

@@ -14,7 +14,7 @@
 namespace tamrok::test::field_items {
 
 inline std::vector<std::uint8_t> field_items_rom() {
-  static const std::vector<std::uint8_t> assembled = load_cartridge("field_item_dispatch_standins");
+  static const std::vector<std::uint8_t> assembled = load_cartridge("field_item_messages_standins");
   return assembled;
 }
 

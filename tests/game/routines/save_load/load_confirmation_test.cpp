@@ -18,6 +18,7 @@
 #include "game/routines/registry.h"
 #include "game/routines/save_load/routines.h"
 #include "game/runtime/session.h"
+#include "game/text/reads/cell_text.h"
 #include "support/cartridge_image.h"
 
 namespace tamrok::test {
@@ -34,7 +35,7 @@ constexpr std::uint16_t kVblankHandler = 0xD480;
 constexpr std::uint16_t kReturned = 0xDF00;
 constexpr std::uint16_t kReturnFlags = 0xDF02;
 constexpr std::uint16_t kScreensDrawn = 0xDF21;
-constexpr std::uint16_t kPreviewRow = 0xDF23;
+constexpr std::uint16_t kPreviewLeader = 0xD852;  // the leader byte of the previewed save
 
 std::vector<std::uint8_t> standin_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("save_load_standins");
@@ -242,6 +243,8 @@ TEST(RunLoadTab, RowsWrapWithinTheGamesThreeRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LoadTab tab(0);
+    // Each row's save has its own leader byte (0x35 + row), which the preview records.
+    for (std::uint8_t slot = 0; slot < 3; ++slot) tab.save(slot, slot, 0);
     tab.rig.wsc().sram[game::kSramLastSlot] = c.last_slot;
     tab.rig.set_ram8(0xD84A, 1);
     HookRecorder hooks(tab.rig.session());
@@ -249,7 +252,7 @@ TEST(RunLoadTab, RowsWrapWithinTheGamesThreeRows) {
     keys.push_back(Wsc::kKeyB);
     ASSERT_TRUE(tab.run(keys, kLoadTabCaller));
     EXPECT_EQ(tab.rig.ram8(0xD842), c.row);
-    EXPECT_EQ(tab.rig.ram8(kPreviewRow), c.row) << "preview of another row";
+    EXPECT_EQ(tab.rig.ram8(kPreviewLeader), 0x35 + c.row) << "preview of another row";
     EXPECT_EQ(tab.rig.ram8(0xD84B), 1) << "B not reported as leaving";
     EXPECT_EQ(tab.rig.ram8(0xD84A), 0) << "menu exit flag not cleared";
     EXPECT_EQ(tab.rig.ram8(kScreensDrawn), 1);
@@ -282,6 +285,34 @@ TEST(RunLoadTab, HostListScrollsPastTheThirdRow) {
   EXPECT_EQ(tab.rig.ram8(0xD842), 2);
   EXPECT_EQ(tab.slots().scroll_top, 2);
   EXPECT_EQ(tab.rig.ram8(kScreensDrawn), 3) << "each scroll redraws the rows";
+}
+
+TEST(RunLoadTab, ScreenIsDrawnDirectlyWhenItsTextsAreThere) {
+  LoadTab tab(0);
+  tab.save(2, 5, 0);
+  std::uint16_t offset = 0x600;
+  const auto load = [&](int key) {
+    menu::load_key_text(tab.rig.wsc(), static_cast<game::TextKey>(key), offset,
+                        {static_cast<std::uint8_t>(0x20 + key % 0x60), 0xFF});
+    offset += 0x10;
+  };
+  for (int key = game::text_keys::draw_save_slot_summary_1;
+       key <= game::text_keys::draw_save_slot_summary_8; ++key) {
+    load(key);
+  }
+  load(game::text_keys::save_slot_label_3);
+  for (int key = game::text_keys::draw_load_menu_screen_1;
+       key <= game::text_keys::draw_load_menu_screen_3; ++key) {
+    load(key);
+  }
+  ASSERT_TRUE(tab.run({Wsc::kKeyB}, kLoadTabCaller));
+  EXPECT_EQ(tab.rig.ram8(kScreensDrawn), 0) << "the load screen ran at its ROM address";
+  EXPECT_EQ(tab.rig.ram8(game::screen_map_offset(1, 0x0009)),
+            0x20 + game::text_keys::draw_load_menu_screen_2 % 0x60)
+      << "no load screen title";
+  // Row 2's panel at row 13, column 3: slot 2's save, its floor text 13 columns right.
+  EXPECT_EQ(tab.rig.ram8(game::screen_map_offset(1, 0x0D10)),
+            0x20 + game::text_keys::draw_save_slot_summary_4 % 0x60);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/routines/registry.h"
 #include "game/routines/save_load/routines.h"
 #include "game/runtime/session.h"
+#include "game/text/reads/cell_text.h"
 #include "support/cartridge_image.h"
 
 namespace tamrok::test {
@@ -34,7 +35,7 @@ constexpr std::uint16_t kReturned = 0xDF00;
 constexpr std::uint16_t kReturnFlags = 0xDF02;
 constexpr std::uint16_t kQuestionsDrawn = 0xDF10;
 constexpr std::uint16_t kPanelsRedrawn = 0xDF11;
-constexpr std::uint16_t kPreviewsDrawn = 0xDF12;
+constexpr std::uint16_t kPreviewLeader = 0xD852;  // the leader byte of the previewed save
 
 std::vector<std::uint8_t> standin_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("save_load_standins");
@@ -130,6 +131,7 @@ TEST(ConfirmSaveSlot, ChoiceStartsByTheSlotAndOnlyYesSaves) {
     Tab tab(1);
     if (c.slot_saved) tab.saved_before(1);
     const std::vector<std::uint8_t> before = tab.record(1);
+    tab.rig.set_ram8(kPreviewLeader, 0xEE);
     HookRecorder hooks(tab.rig.session());
     ASSERT_TRUE(tab.run(c.keys));
     EXPECT_EQ(tab.rig.ram8(kQuestionsDrawn), 1);
@@ -137,11 +139,12 @@ TEST(ConfirmSaveSlot, ChoiceStartsByTheSlotAndOnlyYesSaves) {
       EXPECT_EQ(tab.record(1), tab.state_record()) << "slot 1 does not hold the game state";
       EXPECT_FALSE(tab.carry());
       EXPECT_EQ(tab.rig.ram8(kPanelsRedrawn), 1) << "panels not redrawn";
-      EXPECT_EQ(tab.rig.ram8(kPreviewsDrawn), 1) << "preview not redrawn";
+      EXPECT_EQ(tab.rig.ram8(kPreviewLeader), tab.rig.ram8(0xD0E3)) << "preview not redrawn";
       EXPECT_EQ(scenes(hooks), "{4,1,0}{5,1,0}{0,-1,0}{0,-1,0}");
     } else {
       EXPECT_EQ(tab.record(1), before) << "a cancelled question wrote the slot";
       EXPECT_EQ(tab.rig.ram8(kPanelsRedrawn), 0);
+      EXPECT_EQ(tab.rig.ram8(kPreviewLeader), 0xEE) << "a cancelled question redrew the preview";
       EXPECT_EQ(scenes(hooks), "{4,1,0}{0,-1,0}");
     }
   }
@@ -183,6 +186,31 @@ TEST(ConfirmSaveSlot, RefusedStoreSaveSkipsTheMessage) {
   EXPECT_FALSE(tab.slots().has(0));
   EXPECT_EQ(tab.rig.ram8(kPanelsRedrawn), 0);
   EXPECT_EQ(scenes(hooks), "{4,1,0}{7,0,0}{0,-1,0}");
+}
+
+// With the screens' texts there, the question bar and the panels are the translated bodies (the
+// stand-ins' counted copies stay untouched) and the redrawn panel shows the new save.
+TEST(ConfirmSaveSlot, ScreensAreDrawnDirectlyWhenTheirTextsAreThere) {
+  Tab tab(1);
+  std::uint16_t offset = 0x400;
+  for (int key = game::text_keys::draw_save_confirmation_1;
+       key <= game::text_keys::draw_save_slot_summary_8; ++key) {
+    menu::load_key_text(tab.rig.wsc(), static_cast<game::TextKey>(key), offset,
+                        {static_cast<std::uint8_t>(0x20 + key % 0x60), 0xFF});
+    offset += 0x10;
+  }
+  menu::load_key_text(tab.rig.wsc(), game::text_keys::save_slot_label_3, offset, {0x33, 0xFF});
+  ASSERT_TRUE(tab.run({Wsc::kKeyA, Wsc::kKeyA}));
+  EXPECT_EQ(tab.record(1), tab.state_record());
+  EXPECT_EQ(tab.rig.ram8(kQuestionsDrawn), 0) << "the question bar ran at its ROM address";
+  EXPECT_EQ(tab.rig.ram8(kPanelsRedrawn), 0) << "the panels ran at their ROM address";
+  EXPECT_EQ(tab.rig.ram8(0xD843), 0) << "slot 1 was empty when asked";
+  // Row 1's panel at row 8, column 3: the floor text 13 columns right of it.
+  const std::uint16_t floor_text = game::screen_map_offset(1, 0x0810);
+  EXPECT_EQ(tab.rig.ram8(floor_text),
+            0x20 + game::text_keys::draw_save_slot_summary_4 % 0x60)
+      << "the redrawn panel does not summarise the new save";
+  EXPECT_EQ(tab.rig.ram8(0xD852), tab.rig.ram8(0xD0E3)) << "preview of another save";
 }
 
 }  // namespace

@@ -21,10 +21,8 @@ std::span<const Routine> field_items_shared() {
       TAMROK_ROUTINE(dispatch_field_eye_drops, 0x348666, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(dispatch_field_revive_item, 0x34866C, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(dispatch_field_elixir, 0x348672, 1, 1, 1, 0, 0),
-      // tamrok: the heart's, the sage's stone's and the teleport spell's stubs run without a
-      // fiber once their effects are translated; until then they call the effects out.
-      TAMROK_ROUTINE(dispatch_field_heart, 0x348678, 1, 1, 1, 0, 0),
-      TAMROK_ROUTINE(dispatch_field_sages_stone, 0x34867E, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(dispatch_field_heart, 0x348678, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(dispatch_field_sages_stone, 0x34867E, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(dispatch_field_door, 0x348684, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(dispatch_field_strength_source, 0x34868A, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(dispatch_field_agility_source, 0x348690, 1, 1, 1, 0, 0),
@@ -44,8 +42,7 @@ std::span<const Routine> field_items_shared() {
       TAMROK_ROUTINE(dispatch_field_revival_spell, 0x3486E4, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(dispatch_field_treatment_spell, 0x3486EA, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(dispatch_field_raise_spell, 0x3486F0, 1, 1, 1, 0, 0),
-      // tamrok: without a fiber once ignore_field_teleport_spell is translated (see above).
-      TAMROK_ROUTINE(dispatch_field_teleport_spell, 0x3486F6, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(dispatch_field_teleport_spell, 0x3486F6, 1, 1, 0, 0, 0),
   };
   return kRows;
 }

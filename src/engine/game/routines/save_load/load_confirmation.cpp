@@ -9,6 +9,7 @@
 #include "game/data/reads/save_list.h"
 #include "game/routines/creation/routines.h"
 #include "game/routines/cursors/routines.h"
+#include "game/routines/field_menu/routines.h"
 #include "game/routines/game_state/routines.h"
 #include "game/routines/library/routines.h"
 #include "game/routines/party/routines.h"
@@ -28,7 +29,6 @@ constexpr std::uint16_t kBank34Segment = 0x4000;
 constexpr std::uint16_t kWaitVblank = 0x0009;
 constexpr std::uint16_t kReadKeypad = 0x005C;
 constexpr std::uint16_t kKeysHeld = 0xC806;
-constexpr std::uint16_t kKeysNew = 0xC804;
 constexpr std::uint16_t kChoice = 0xD843;  // 0 yes, 1 no
 constexpr std::uint16_t kMenuExit = 0xD84A;
 constexpr std::uint16_t kLoadCancelled = 0xD84B;
@@ -47,10 +47,6 @@ constexpr std::uint16_t kKeyA = 0x04;
 constexpr std::uint16_t kKeyX4 = 0x80;
 constexpr std::uint16_t kKeysSideways = 0xA0;
 
-constexpr std::uint8_t kSoundRefused = 42;
-constexpr std::uint8_t kSoundMove = 146;
-constexpr std::uint8_t kSoundAccept = 147;
-constexpr std::uint8_t kSoundCancel = 148;
 
 constexpr std::int32_t kSceneLoad = 3;
 constexpr std::int32_t kStateUnreadable = 6;
@@ -87,29 +83,6 @@ void draw_key_text(Machine& m, TextKey key, std::uint16_t position) {
   m.regs->bx = position;
   draw_text_core(m);
   text_done(m, key);
-}
-
-// One frame at a time until a key is newly pressed: AX = the new keys, flags of TEST AX, AX.
-void wait_menu_key(Machine& m) {
-  do {
-    m.call_far(kBank34Segment, kWaitVblank);
-    m.call_far(kBank34Segment, kReadKeypad);
-    m.regs->ax = m.rd16(0, kKeysNew);
-  } while (m.regs->ax == 0);
-  computed::test<std::uint16_t>(m, m.regs->ax, m.regs->ax);
-}
-
-// The field menu's cursor step on the byte at DS:SI within 0..last; the value is left in AL.
-void menu_move(Machine& m, bool up, std::uint8_t last) {
-  std::uint8_t value = m.rd8(m.regs->ds, m.regs->si);
-  if (up) {
-    value = value == 0 ? last : static_cast<std::uint8_t>(value - 1);
-  } else {
-    value = static_cast<std::uint8_t>(value + 1);
-    if (value > last) value = 0;
-  }
-  m.wr8(m.regs->ds, m.regs->si, value);
-  m.set_al(value);
 }
 
 void draw_choice_cursor(Machine& m) {
@@ -303,7 +276,7 @@ void confirm_load_slot_core(Machine& m) {
         break;
       }
       if ((keys & kKeysSideways) != 0) {
-        menu_move(m, (keys & kKeyX4) != 0, 1);
+        menu_move(m, (keys & kKeyX4) != 0, 1, m.regs->ds);
         play_sound_effect_core(m, kSoundMove);
       }
       draw_choice_cursor(m);

@@ -7,6 +7,7 @@
 #include "game/data/reads/save_list.h"
 #include "game/routines/library/routines.h"
 #include "game/routines/save_load/routines.h"
+#include "game/routines/save_load/save_screens.h"
 #include "game/routines/story/sound_driver.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/hooks.h"
@@ -23,10 +24,9 @@ constexpr std::uint16_t kChoice = 0xD843;
 constexpr std::uint16_t kMenuExit = 0xD84A;
 constexpr std::uint16_t kLoadCancelled = 0xD84B;
 constexpr std::uint16_t kCursorPositions = 0x784E;
-// Routines of the save screens whose bodies are not translated yet.
-constexpr std::uint32_t kDrawLoadMenuCursor = 0x3479B9;
+// The load screen, called at its ROM address (the cartridge's own code) while its texts are not
+// there.
 constexpr std::uint32_t kDrawLoadMenuScreen = 0x3479F7;
-constexpr std::uint32_t kDrawSavePartyPreview = 0x346553;
 
 constexpr std::uint16_t kKeyB = 0x08;
 constexpr std::uint16_t kKeyA = 0x04;
@@ -41,19 +41,23 @@ constexpr std::int32_t kSceneLoadTab = 1;
 
 void draw_cursor(Machine& m) {
   m.regs->di = kCursorPositions;
-  m.call_near_at(kDrawLoadMenuCursor);
+  draw_load_menu_cursor_call_core(m);
 }
 
 void draw_preview(Machine& m) {
   m.set_al(m.rd8(0, kRamMenuRow));
   m.regs->cx = 5;
   m.regs->bx = static_cast<std::uint16_t>(m.al() * 0x500 + 0x306);
-  m.call_near_at(kDrawSavePartyPreview);
+  draw_save_party_preview_core(m);
 }
 
 void redraw(Machine& m) {
   draw_cursor(m);
-  m.call_near_at(kDrawLoadMenuScreen);
+  if (save_screens::load_screen_texts_available(m)) {
+    draw_load_menu_screen_call_core(m);
+  } else {
+    m.call_near_at(kDrawLoadMenuScreen);
+  }
   draw_preview(m);
   dma_sprite_table_core(m);
   m.call_far(kBank34Segment, kWaitVblank);

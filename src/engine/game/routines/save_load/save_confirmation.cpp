@@ -4,8 +4,10 @@
 
 #include "game/data/reads/save_list.h"
 #include "game/routines/cursors/routines.h"
+#include "game/routines/field_menu/routines.h"
 #include "game/routines/library/routines.h"
 #include "game/routines/save_load/routines.h"
+#include "game/routines/save_load/save_screens.h"
 #include "game/routines/story/sound_driver.h"
 #include "game/routines/text_digits/routines.h"
 #include "game/runtime/computed.h"
@@ -25,10 +27,10 @@ constexpr std::uint16_t kChoice = 0xD843;  // 0 yes, 1 no
 constexpr std::uint16_t kDirectCategory = 0xD700;
 constexpr std::uint16_t kFinishedGame = 0xD0E4;  // `byte_e4`
 constexpr std::uint16_t kChoicePositions = 0x61BD;
-// Routines of the save screens whose bodies are not translated yet.
+// The save screens' routines, called at their ROM addresses (the cartridge's own code) while
+// their texts are not there.
 constexpr std::uint32_t kDrawSaveConfirmation = 0x34640A;
 constexpr std::uint32_t kRedrawSavePanels = 0x346311;
-constexpr std::uint32_t kDrawSelectedSaveParty = 0x34653B;
 constexpr std::uint32_t kWaitSaveConfirmation = 0x3464B5;
 
 constexpr std::uint16_t kKeyB = 0x08;
@@ -37,10 +39,6 @@ constexpr std::uint16_t kKeyX2 = 0x20;
 constexpr std::uint16_t kKeyX4 = 0x80;
 
 constexpr std::uint8_t kSoundSaved = 17;
-constexpr std::uint8_t kSoundRefused = 42;
-constexpr std::uint8_t kSoundMove = 146;
-constexpr std::uint8_t kSoundAccept = 147;
-constexpr std::uint8_t kSoundCancel = 148;
 
 // The save tab's scene kinds of Event 31.
 constexpr std::int32_t kSceneQuestion = 4;
@@ -50,27 +48,6 @@ constexpr std::int32_t kStateSaveFailed = 7;
 void sound(Machine& m, std::uint8_t id) {
   m.regs->ax = id;
   play_sound_effect_core(m, id);
-}
-
-// The field menu's cursor step on the byte at SS:SI: up from 0 goes to `last`, down past `last`
-// goes to 0; the value is written back and left in AL.
-void menu_move(Machine& m, bool up, std::uint8_t last) {
-  std::uint8_t value = m.rd8(m.regs->ss, m.regs->si);
-  if (up) {
-    value = value == 0 ? last : static_cast<std::uint8_t>(value - 1);
-  } else {
-    value = static_cast<std::uint8_t>(value + 1);
-    if (value > last) value = 0;
-  }
-  m.wr8(m.regs->ss, m.regs->si, value);
-  m.set_al(value);
-}
-
-// One menu frame: the sprites and palettes uploaded, then the VBlank wait.
-void menu_present(Machine& m) {
-  dma_sprite_table_core(m);
-  dma_palettes_core(m);
-  m.call_far(kBank34Segment, kWaitVblank);
 }
 
 void draw_choice_cursor(Machine& m) {
@@ -102,7 +79,11 @@ void confirm_save_slot_core(Machine& m) {
   m.regs->ax = 1;
   m.wr8(m.regs->ds, kChoice, 1);
   draw_choice_cursor(m);
-  m.call_near_at(kDrawSaveConfirmation);
+  if (save_screens::confirmation_texts_available(m)) {
+    draw_save_confirmation_core(m);
+  } else {
+    m.call_near_at(kDrawSaveConfirmation);
+  }
   dma_sprite_table_core(m);
   m.call_far(kBank34Segment, kWaitVblank);
   dma_palettes_core(m);
@@ -130,8 +111,12 @@ void confirm_save_slot_core(Machine& m) {
         hooks::emit(hooks::Event::save_menu, m, {kStateSaveFailed, 0, 0});
         return;
       }
-      m.call_near_at(kRedrawSavePanels);
-      m.call_near_at(kDrawSelectedSaveParty);
+      if (save_screens::panel_texts_available(m)) {
+        redraw_save_panels_core(m);
+      } else {
+        m.call_near_at(kRedrawSavePanels);
+      }
+      draw_selected_save_party_core(m);
       dma_palettes_core(m);
       if (text_available(m, text_keys::wait_save_confirmation_1) &&
           text_available(m, text_keys::wait_save_confirmation_2)) {
@@ -143,7 +128,7 @@ void confirm_save_slot_core(Machine& m) {
       return;
     }
     if ((keys & (kKeyX2 | kKeyX4)) != 0) {
-      menu_move(m, (keys & kKeyX4) != 0, 1);
+      menu_move(m, (keys & kKeyX4) != 0, 1, m.regs->ss);
       sound(m, kSoundMove);
     }
     draw_choice_cursor(m);
