@@ -93,6 +93,21 @@ VBLANK_FLAG    equ 0xC80E
     call 0x4000:SET_SPRITE
 %endmacro
 
+; KEPT_CURSOR byte, places: the cursor of the byte on the place table, its place kept at
+; 0x014A.
+%macro KEPT_CURSOR 2
+    mov bl, [ss:%1]
+    mov bh, 0
+    shl bx, 1
+    mov ax, [cs:bx + %2]
+    mov [ss:0x014A], ax
+    mov bx, ax
+    mov ax, 0
+    mov dx, 0x3FFB
+    call 0x4000:SET_SPRITE
+    ret
+%endmacro
+
 CART_BANK 0x34
     AT 0x0F00
 irq_vblank:                     ; 0x340F00: the VBlank handler's counting; acknowledges
@@ -153,16 +168,12 @@ temple_cursor_places:           ; 0x349745: each member's cursor place
     AT 0x9A48
     jmp confirm_replace_body
     AT 0x9B04
-    mov si, 0xD840              ; draw_recruitment_member_cursor
-    mov di, recruit_places
-    jmp kept_cursor_body
+    KEPT_CURSOR 0xD840, recruit_places  ; draw_recruitment_member_cursor
     AT 0x9B24
 recruit_places:                 ; 0x349B24: each party place's cursor place
     dw 0x2018, 0x3018, 0x4018, 0x5018
     AT 0x9B2C
-    mov si, 0xD841              ; draw_replacement_confirmation_cursor
-    mov di, answer_places
-    jmp kept_cursor_body
+    KEPT_CURSOR 0xD841, answer_places   ; draw_replacement_confirmation_cursor
     AT 0x9B4C
 answer_places:                  ; 0x349B4C: the two answers' cursor places
     dw 0x50B8, 0x58B8
@@ -823,19 +834,6 @@ inn_summary_text_2:             ; 0x34E910
 %endrep
 
 RECRUIT_TEXT equ INN_TEXT + 0xF0   ; keys 190-195, 16 bytes apart
-
-; The cursor of the byte at SS:SI on the place table CS:DI, its place kept at 0x014A.
-kept_cursor_body:
-    mov bl, [ss:si]
-    mov bh, 0
-    shl bx, 1
-    mov ax, [cs:bx + di]
-    mov [ss:0x014A], ax
-    mov bx, ax
-    mov ax, 0
-    mov dx, 0x3FFB
-    call 0x4000:SET_SPRITE
-    ret
 
 ; Recruitment's visit, AL the newcomer's type.
 recruit_visit_body:
