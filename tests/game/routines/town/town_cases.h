@@ -155,9 +155,9 @@ inline DiffCase town_case(std::uint32_t address, bool waits, std::vector<std::ui
 // A machine on the stand-in cartridge with every translated routine installed, in the state a
 // service finds: colour mode, DS = ES = SS = 0, SP = 0x3800, interrupts on.
 struct World {
-  GameRig rig{standin_rom()};
+  GameRig rig;
   game::Machine m = (rig.session(), rig.machine());
-  World() {
+  explicit World(const std::vector<std::uint8_t>& rom = standin_rom()) : rig(rom) {
     rig.install(game::all_routines());
     emu::Wsc& wsc = rig.wsc();
     wsc.out8(0x60, 0x80);

@@ -9,9 +9,9 @@ namespace tamrok::game {
 
 // Joined once, in ROM address order (0x340200-0x34CB98), from the rows of the parts that cover it.
 const Routine* routines_bank34(std::size_t* count) {
-  static const std::vector<Routine> kBank34 =
-      rows::join({rows::library_bank34(), rows::town_bank34(), rows::field_menu_bank34(),
-                  rows::options_screen_bank34(), rows::save_load_bank34()});
+  static const std::vector<Routine> kBank34 = rows::join(
+      {rows::library_bank34(), rows::town_bank34(), rows::shops_bank34(), rows::field_menu_bank34(),
+       rows::options_screen_bank34(), rows::save_load_bank34()});
   *count = kBank34.size();
   return kBank34.data();
 }

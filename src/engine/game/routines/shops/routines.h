@@ -1,0 +1,49 @@
+#pragma once
+
+// The shops of bank 0x34: the command menu over the frozen field, the buy menu with its stock
+// list and purchase question, buying onto a member's equipment, and the sell menu with its sale
+// price. Every shop level owns a cursor byte, freezes the cursor of the level above into sprite
+// group 1 or 2, blinks the frozen groups every frame and parks its own when it returns.
+
+#include "game/runtime/machine.h"
+
+namespace tamrok::game {
+
+// The whole shop, AL the shop number (22: the debug shop); all registers kept.
+void run_shop_menu_core(Machine& m);
+void run_shop_menu(Machine& m);
+void draw_shop_main_screen_core(Machine& m);  // all registers kept
+void draw_shop_main_screen(Machine& m);
+
+// The frozen copies of the cursors: AL the sprite group.
+void show_shop_submenu_cursor(Machine& m);  // its body repeated inline by the callers
+void hide_shop_submenu_cursor_core(Machine& m);
+void hide_shop_submenu_cursor(Machine& m);
+void blink_shop_submenu_cursors_core(Machine& m);  // AL groups 1..n
+void blink_shop_submenu_cursors(Machine& m);
+
+// The six live cursors (sprite group 0): AX = 0, DX = 0x3FFB, BX = the place, kept at 0x014A.
+void draw_shop_command_cursor_core(Machine& m);
+void draw_shop_command_cursor(Machine& m);
+void draw_shop_stock_cursor_core(Machine& m);
+void draw_shop_stock_cursor(Machine& m);
+void draw_shop_purchase_cursor_core(Machine& m);
+void draw_shop_purchase_cursor(Machine& m);
+void draw_shop_equipment_member_cursor_core(Machine& m);
+void draw_shop_equipment_member_cursor(Machine& m);
+void draw_shop_sell_item_cursor_core(Machine& m);
+void draw_shop_sell_item_cursor(Machine& m);
+void draw_shop_secondary_choice_cursor_core(Machine& m);
+void draw_shop_secondary_choice_cursor(Machine& m);
+
+// The one-line item description drawn with 26 sprites at the top of the screen.
+void draw_empty_shop_description_sprites_core(Machine& m);
+void draw_empty_shop_description_sprites(Machine& m);
+void draw_shop_description_sprites_core(Machine& m);  // SS:SI an [item id, uses] pair
+void draw_shop_description_sprites(Machine& m);
+void open_shop_description_row_core(Machine& m);
+void open_shop_description_row(Machine& m);
+void close_shop_description_row_core(Machine& m);
+void close_shop_description_row(Machine& m);
+
+}  // namespace tamrok::game

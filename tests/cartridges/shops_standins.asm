@@ -1,0 +1,502 @@
+; Stand-ins for the shops of bank 0x34 (the command menu, its screen, cursors and description
+; row), written from the routines' descriptions, for the differential tests in
+; tests/game/routines/shops. Each entry sits at the game's ROM address and jumps to a body placed
+; from 0x34D000 on. These are stand-ins, not the game's code. Beside them: the shops table, the
+; prices, the item records and descriptions the tests read, and a VBlank handler that counts
+; frames (0x340F00).
+;
+; Routines they call that are translated already (wait_vblank, set_sprite_16x16, the frozen field
+; display 0x3490CD/0x349195, ...) have no code here: the tests install their natives on both sides.
+%include "cart.inc"
+
+%macro AT 1
+    times (%1) - ($ - $$) db 0xFF
+%endmacro
+
+SET_SPRITE   equ 0x0839
+DRAW_WINDOW  equ 0x0503
+DRAW_TEXT    equ 0x091D
+FORMAT_GOLD  equ 0x8083
+SHOP_TEXT    equ 0xE000             ; text key k at SHOP_TEXT + 16 (k - 196), as the tests load them
+
+%define KEY(k) (SHOP_TEXT + 0x10 * ((k) - 196))
+
+VBLANK_COUNTER equ 0xC80C
+VBLANK_FLAG    equ 0xC80E
+
+; SOUND id: the effect through the system library (AL = id).
+%macro SOUND 1
+    mov al, %1
+    call 0x8518
+%endmacro
+
+; WINDOW screen, position, size.
+%macro WINDOW 3
+    mov ax, %1
+    mov bx, %2
+    mov cx, %3
+    call 0x4000:DRAW_WINDOW
+%endmacro
+
+; TEXT position, offset: the text at CS:offset on screen map 1.
+%macro TEXT 2
+    push cs
+    pop ds
+    mov si, %2
+    mov ax, 1
+    mov bx, %1
+    call 0x4000:DRAW_TEXT
+%endmacro
+
+; GOLD_TEXT position, offset: the text, then the amount's digits at 0:0xD7EF over it.
+%macro GOLD_TEXT 2
+    TEXT %1, %2
+    push 0
+    pop ds
+    mov si, 0xD7EF
+    mov ax, 1
+    mov bx, %1
+    call 0x4000:DRAW_TEXT
+%endmacro
+
+; FRAME_STEP n: the sprite table and palettes out, groups 1..n blinked, one frame.
+%macro FRAME_STEP 1
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    mov al, %1
+    call 0xA865
+    call 0x4000:0x0009
+%endmacro
+
+; TILES first, count, segment, source.
+%macro TILES 4
+    mov ax, %1
+    mov cx, %2
+    push %3
+    pop ds
+    mov si, %4
+    call 0x4000:0x028E
+%endmacro
+
+; LIVE_CURSOR index, places: sprite group 0 on the place of the index byte's row.
+%macro LIVE_CURSOR 2
+    mov bl, [ss:%1]
+    mov bh, 0
+    shl bx, 1
+    mov bx, [cs:bx + %2]
+    mov [ss:0x014A], bx
+    mov ax, 0
+    mov dx, 0x3FFB
+    call 0x4000:SET_SPRITE
+    ret
+%endmacro
+
+CART_BANK 0x34
+    AT 0x0F00
+irq_vblank:                     ; 0x340F00: the VBlank handler's counting; acknowledges
+    push ax
+    inc word [ss:VBLANK_COUNTER]
+    inc byte [ss:VBLANK_FLAG]
+    mov al, 0x40
+    out 0xB6, al
+    pop ax
+    iret
+
+    AT 0x9C62
+    jmp shop_body
+    AT 0x9DBE
+command_handlers:               ; 0x349DBE: buy, sell, leave
+    dw 0xA057, 0x9DF5, leave_command
+leave_command:
+    inc word [ss:0xDF94]
+    stc
+    ret
+    AT 0x9DF5
+    inc word [ss:0xDF92]        ; the sell menu, counted
+    clc
+    ret
+    AT 0xA057
+    inc word [ss:0xDF90]        ; the buy menu, counted
+    clc
+    ret
+    AT 0xA83E
+    jmp show_group_body
+    AT 0xA854
+    jmp hide_group_body
+    AT 0xA865
+    jmp blink_body
+    AT 0xA8C5
+    jmp command_cursor_body
+    AT 0xA8E6
+    dw 0x2CC8, 0x34C8, 0x3CC8
+    AT 0xA8EC
+    jmp stock_cursor_body
+    AT 0xA90D
+    dw 0x7018, 0x7818, 0x8018
+    AT 0xA913
+    jmp purchase_cursor_body
+    AT 0xA934
+    dw 0x34A0, 0x3CA0
+    AT 0xA938
+    jmp member_cursor_body
+    AT 0xA959
+    dw 0x2010, 0x3010, 0x4010, 0x5010
+    AT 0xA961
+    jmp sell_cursor_body
+    AT 0xA982
+    dw 0x2010, 0x2810, 0x3010, 0x3810, 0x4010, 0x4810, 0x5010, 0x5810
+    AT 0xA992
+    jmp choice_cursor_body
+    AT 0xA9B3
+    dw 0x34A0, 0x3CA0
+    AT 0xA9B7
+    jmp main_screen_body
+    AT 0xAC44
+    mov al, 0xFF                ; draw_empty_shop_description_sprites
+    jmp description_body
+    AT 0xAC88
+    jmp pair_description_body
+    AT 0xACD6
+    jmp open_row_body
+    AT 0xACED
+    jmp close_row_body
+
+    AT 0xC127
+prices:                         ; 0x34C127: item i costs 100 i + 7 (u32)
+%assign i 0
+%rep 256
+    dd 100 * i + 7
+%assign i i + 1
+%endrep
+    AT 0xC527
+shops:                          ; 0x34C527: 22 rows of ten item ids
+    db 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2A  ; shop 0: ten, no end
+    db 0xFF, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39  ; shop 1: none
+    db 0x41, 0x42, 0xFF, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49  ; shop 2: two
+    db 0x51, 0x52, 0x53, 0x54, 0xFF, 0x55, 0x56, 0x57, 0x58, 0x59  ; shop 3: four
+%rep 18
+    db 0x60, 0x61, 0x62, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF
+%endrep
+debug_shop:                     ; 0x34C603: the debug shop's 252 ids
+%assign i 0
+%rep 252
+    db i
+%assign i i + 1
+%endrep
+
+    AT 0xD000
+; Far entries of the near routines, for the tests that run them on one machine.
+    call 0xA9B7                 ; 0x34D000: draw_shop_main_screen
+    retf
+
+    AT 0xD100
+; The shop, AL the shop number.
+shop_body:
+    pusha
+    push ds
+    push es
+    push ss
+    mov [ss:0xD852], al
+    cmp al, 22
+    jne .purse
+    mov word [ss:0xD0A2], 0x423F
+    mov word [ss:0xD0A4], 0x000F
+.purse:
+    mov ax, 0
+    mov ds, ax
+    call 0x90CD
+    call 0xAC44
+    TILES 0x0080, 0x20, 0x9000, 0x2480
+    TILES 0x00A0, 0x2C, 0x9000, 0x2AC0
+    TILES 0x01F5, 0x02, 0x4000, 0xC85B
+    TILES 0x00E4, 0x0C, 0x4000, 0xC89B
+    mov ax, 0
+    mov ds, ax
+    mov es, ax
+    mov byte [ss:0xD841], 0
+    mov byte [ss:0xD842], 0
+    mov byte [ss:0xD843], 1
+    mov byte [ss:0xD844], 0
+    mov byte [ss:0xD845], 0
+    mov byte [ss:0xD846], 0
+    mov byte [ss:0xD853], 0
+    mov byte [ss:0xD854], 0
+    mov byte [ss:0xD855], 0
+    mov byte [ss:0xD856], 0
+    mov byte [ss:0xD85D], 0
+    mov al, [ss:0xD852]
+    mov ah, 10
+    mul ah
+    mov si, ax
+    add si, 0xC527
+    mov cx, 10
+    mov dl, 0
+.count:
+    mov al, [cs:si]
+    cmp al, 0xFF
+    je .counted
+    inc dl
+    inc si
+    loop .count
+.counted:
+    cmp byte [ss:0xD852], 22
+    jne .store
+    mov dl, 0xFC
+.store:
+    mov [ss:0xD854], dl
+    call 0xA8C5
+    call 0xA9B7
+    FRAME_STEP 0
+.keys:
+    call 0x4000:0x005C
+    mov ax, [ss:0xC806]
+    mov dl, 2
+    mov si, 0xD841
+    test ax, 0x08
+    jz .a
+    SOUND 148
+    jmp .leave
+.a:
+    test ax, 0x04
+    jz .up
+    mov bl, [ss:0xD841]
+    mov bh, 0
+    shl bx, 1
+    mov ax, [cs:bx + 0x9DBE]
+    call ax
+    jc .leave
+    call 0xAC44
+    call 0xA9B7
+    jmp .tail
+.up:
+    test ax, 0x10
+    jz .down
+    mov al, [ss:0xD841]
+    sub al, 1
+    jnc .set
+    mov al, dl
+    jmp .set
+.down:
+    test ax, 0x40
+    jz .tail
+    mov al, [ss:0xD841]
+    inc al
+    cmp al, dl
+    jbe .set
+    mov al, 0
+.set:
+    mov [ss:0xD841], al
+    SOUND 146
+.tail:
+    call 0xA8C5
+    FRAME_STEP 0
+    jmp .keys
+.leave:
+    call 0x9195
+    pop ss
+    pop es
+    pop ds
+    popa
+    retf
+
+; The shop's screen.
+main_screen_body:
+    pusha
+    push ds
+    push es
+    push ss
+    test byte [ss:0xD852], 1
+    jnz .odd
+    WINDOW 1, 0x0001, 0x0308
+    TEXT 0x0103, KEY(215)
+    jmp .box
+.odd:
+    WINDOW 1, 0x0001, 0x0307
+    TEXT 0x0103, KEY(216)
+.box:
+    WINDOW 0, 0x0D01, 0x051C
+    WINDOW 1, 0x0D01, 0x051C
+    TEXT 0x0E05, KEY(217)
+    WINDOW 1, 0x0519, 0x0504
+    TEXT 0x061A, KEY(218)
+    TEXT 0x071A, KEY(219)
+    TEXT 0x081A, KEY(220)
+    WINDOW 1, 0x0A13, 0x030A
+    call FORMAT_GOLD
+    GOLD_TEXT 0x0B14, KEY(221)
+    pop ss
+    pop es
+    pop ds
+    popa
+    ret
+
+command_cursor_body:
+    LIVE_CURSOR 0xD841, 0xA8E6
+stock_cursor_body:
+    LIVE_CURSOR 0xD842, 0xA90D
+purchase_cursor_body:
+    LIVE_CURSOR 0xD843, 0xA934
+member_cursor_body:
+    LIVE_CURSOR 0xD844, 0xA959
+sell_cursor_body:
+    LIVE_CURSOR 0xD845, 0xA982
+choice_cursor_body:
+    LIVE_CURSOR 0xD846, 0xA9B3
+
+; Group AL on the cursor drawn last, two pixels right.
+show_group_body:
+    and al, 0x3F
+    mov ah, 0
+    shl ax, 2
+    mov bx, [ss:0x014A]
+    add bl, 2
+    mov dx, 0x3FFB
+    call 0x4000:SET_SPRITE
+    ret
+
+; Group AL parked off the right edge.
+hide_group_body:
+    and al, 0x3F
+    mov ah, 0
+    shl ax, 2
+    mov bx, 0x00E0
+    mov dx, 0x3FFB
+    call 0x4000:SET_SPRITE
+    ret
+
+; Groups 1..AL shown on odd counts, blank on even ones.
+blink_body:
+    inc byte [ss:0xD85D]
+    cmp al, 0
+    je .done
+    mov dl, al
+    mov di, 0xC010
+.group:
+    mov ax, 0x3FFB
+    mov cx, 4
+.sprite:
+    test byte [ss:0xD85D], 1
+    jnz .shown
+    mov word [ss:di], 0x21FF
+    jmp .next
+.shown:
+    mov [ss:di], ax
+.next:
+    inc ax
+    add di, 4
+    loop .sprite
+    dec dl
+    jnz .group
+.done:
+    ret
+
+; The description of the pair at SS:SI, or the blank one for an empty pair.
+pair_description_body:
+    mov al, [ss:si]
+    cmp byte [ss:si + 1], 0xFF
+    jne description_body
+    mov al, 0xFF
+; The description of record AL in the sprites after the field's.
+description_body:
+    mov ah, 27
+    mul ah
+    mov si, ax
+    add si, 0x53E0
+    mov al, [ss:0xD850]
+    push ax
+    mov ah, 0
+    add ax, 12
+    shl ax, 2
+    add ax, 0xC000
+    mov di, ax
+    pop ax
+    mov ax, 0x9000
+    mov es, ax
+    mov bl, 8
+    mov cx, 26
+.char:
+    mov al, [es:si]
+    mov ah, 0x2F
+    mov [ss:di], ax
+    mov byte [ss:di + 2], 4
+    mov [ss:di + 3], bl
+    add bl, 8
+    inc si
+    add di, 4
+    loop .char
+    ret
+
+open_row_body:
+    WINDOW 1, 0x0001, 0x021C
+    in al, 0x06
+    add al, 26
+    out 0x06, al
+    ret
+
+close_row_body:
+    in al, 0x06
+    sub al, 26
+    out 0x06, al
+    mov bx, 0x0001
+    mov cx, 0x021C
+    mov si, 0x2800
+    mov di, 0x1800
+    call 0x1ECB
+    ret
+
+    AT SHOP_TEXT
+%assign i 0
+%rep 28
+    db 0x50 + i, 0x20 + i, 0xFF
+    times 13 db 0xFF
+%assign i i + 1
+%endrep
+
+    AT 0xFFFF
+    inc ax
+
+CART_BANK 0x39
+    AT 0x41E0
+item_pointers:                  ; 0x3941E0 (0x9000:0x41E0): item id i's record at 0x7000 + 8i
+%assign i 0
+%rep 256
+    dw 0x7000 + 8 * i
+%assign i i + 1
+%endrep
+    AT 0x4BE0
+names:                          ; 0x394BE0: eight characters per item: three letters, a blank
+%assign i 0
+%rep 256
+    db 0x30 + (i & 0x0F), 0x40 + (i >> 4), 0x31, 0xD9, 0x32, 0x33, 0xFF, 0xFF
+%assign i i + 1
+%endrep
+    AT 0x53E0
+descriptions:                   ; 0x3953E0: 27 characters per item
+%assign i 0
+%rep 256
+%assign c 0
+%rep 27
+    db (i + c) & 0x7F
+%assign c c + 1
+%endrep
+%assign i i + 1
+%endrep
+    AT 0x7000
+items:                          ; 0x397000: eight bytes per item; full uses (+3) 50, or 0xFE
+%assign i 0
+%rep 256
+%if i % 4 == 3
+    db 0x02, 0, 0, 0xFE, 0, 0, 0, 0
+%else
+    db 0x02, 0, 0, 50, 0, 0, 0, 0
+%endif
+%assign i i + 1
+%endrep
+
+CART_BEGIN 0x400000
+start:
+    cli
+.halt:
+    hlt
+    jmp .halt
+CART_END start
