@@ -116,9 +116,26 @@ leave_command:
     clc
     ret
     AT 0xA057
-    inc word [ss:0xDF90]        ; the buy menu, counted
+    jmp buy_body
+    AT 0xA14E
+    jmp confirm_purchase_body
+    AT 0xA253
+purchase_handlers:              ; 0x34A253: into the inventory, onto a member
+    dw 0xA473, 0xA28A
+    AT 0xA28A
+    inc word [ss:0xDF96]        ; buying onto a member, counted
     clc
     ret
+    AT 0xA473
+    jmp buy_into_inventory_body
+    AT 0xA520
+    jmp purchase_question_body
+    AT 0xA67A
+    jmp stock_page_body
+    AT 0xA7A3
+    jmp stock_item_body
+    AT 0xA80E
+    jmp item_name_body
     AT 0xA83E
     jmp show_group_body
     AT 0xA854
@@ -187,6 +204,10 @@ debug_shop:                     ; 0x34C603: the debug shop's 252 ids
     AT 0xD000
 ; Far entries of the near routines, for the tests that run them on one machine.
     call 0xA9B7                 ; 0x34D000: draw_shop_main_screen
+    retf
+    call 0xA057                 ; 0x34D004: run_shop_buy_menu
+    retf
+    call 0xA14E                 ; 0x34D008: confirm_shop_purchase
     retf
 
     AT 0xD100
@@ -442,6 +463,424 @@ close_row_body:
     mov si, 0x2800
     mov di, 0x1800
     call 0x1ECB
+    ret
+
+; KEY_WAIT n: blinking frames until a key is newly pressed.
+%macro KEY_WAIT 1
+%%wait:
+    mov al, %1
+    call 0xA865
+    call 0x4000:0x075B
+    call 0x4000:0x0009
+    call 0x4000:0x005C
+    cmp word [ss:0xC804], 0
+    je %%wait
+%endmacro
+
+; TEXT_AT_BX offset: the text at CS:offset on screen map 1 at BX.
+%macro TEXT_AT_BX 1
+    push cs
+    pop ds
+    mov si, %1
+    mov ax, 1
+    call 0x4000:DRAW_TEXT
+%endmacro
+
+; The buy menu.
+buy_body:
+    SOUND 147
+    WINDOW 1, 0x0001, 0x021C
+    in al, 0x06
+    add al, 26
+    out 0x06, al
+    mov al, 1
+    call 0xA83E
+.screen:
+    WINDOW 0, 0x0D01, 0x051C
+    WINDOW 1, 0x0D01, 0x051C
+    call 0xA67A
+    call 0xA8EC
+    mov si, 0xD855
+    call 0xAC88
+    FRAME_STEP 1
+.keys:
+    call 0x4000:0x005C
+    mov ax, [ss:0xC806]
+    mov dl, 2
+    mov si, 0xD842
+    test ax, 0x08
+    jz .a
+    SOUND 148
+    jmp .exit
+.a:
+    test ax, 0x04
+    jz .up
+    mov al, [ss:0xD853]
+    add al, [ss:0xD842]
+    cmp al, [ss:0xD854]
+    jb .buy
+    SOUND 42
+    jmp .tail
+.buy:
+    SOUND 147
+    call 0xA14E
+    jc .exit
+    jmp .screen
+.up:
+    test ax, 0x10
+    jz .down
+    mov al, [ss:0xD842]
+    cmp al, 0
+    je .up_scroll
+    dec al
+    jmp .moved
+.up_scroll:
+    cmp byte [ss:0xD853], 0
+    je .moved
+    dec byte [ss:0xD853]
+    jmp .moved
+.down:
+    test ax, 0x40
+    jz .tail
+    mov bl, [ss:0xD854]
+    mov bh, 2
+    cmp bl, 3
+    jae .rows
+    mov bh, bl
+    sub bh, 1
+    jnc .rows
+    mov bh, 0
+.rows:
+    mov al, [ss:0xD842]
+    cmp al, bh
+    jae .scroll
+    inc al
+    jmp .moved
+.scroll:
+    mov bl, [ss:0xD854]
+    sub bl, 3
+    jnc .bound
+    mov bl, 0
+.bound:
+    mov ah, [ss:0xD853]
+    cmp ah, bl
+    jae .moved
+    inc byte [ss:0xD853]
+.moved:
+    mov [ss:0xD842], al
+    call 0xA67A
+    mov si, 0xD855
+    call 0xAC88
+    SOUND 146
+.tail:
+    call 0xA8EC
+    FRAME_STEP 1
+    jmp .keys
+.exit:
+    mov ax, 4
+    mov dx, 0x3FFB
+    mov bx, 0x00E0
+    call 0x4000:SET_SPRITE
+    in al, 0x06
+    sub al, 26
+    out 0x06, al
+    mov bx, 0x0001
+    mov cx, 0x021C
+    mov si, 0x2800
+    mov di, 0x1800
+    call 0x1ECB
+    clc
+    ret
+
+; The purchase question, after the gold check.
+confirm_purchase_body:
+    mov ax, 0
+    mov ds, ax
+    mov es, ax
+    mov ax, [ss:0xD0A4]
+    cmp ax, [ss:0xD84E]
+    ja .affordable
+    jb .short
+    mov ax, [ss:0xD0A2]
+    cmp ax, [ss:0xD84C]
+    jae .affordable
+.short:
+    WINDOW 0, 0x0D01, 0x051C
+    WINDOW 1, 0x0D01, 0x051C
+    TEXT 0x0E05, KEY(199)
+    mov ax, 0
+    mov dx, 0x3FFB
+    mov bx, 0x00E0
+    call 0x4000:SET_SPRITE
+    call 0x4000:0x075B
+    SOUND 42
+    KEY_WAIT 1
+    clc
+    ret
+.affordable:
+    call 0xA913
+    call 0xA520
+    FRAME_STEP 1
+.keys:
+    call 0x4000:0x005C
+    mov ax, [ss:0xC806]
+    mov dl, 1
+    mov si, 0xD843
+    test ax, 0x08
+    jz .a
+    SOUND 148
+    jmp .done
+.a:
+    test ax, 0x04
+    jz .up
+    mov bl, [ss:0xD843]
+    mov bh, 0
+    shl bx, 1
+    mov ax, [cs:bx + 0xA253]
+    call ax
+    jc .done
+    call 0xA520
+    jmp .tail
+.up:
+    test ax, 0x10
+    jz .down
+    mov al, [ss:0xD843]
+    sub al, 1
+    jnc .set
+    mov al, dl
+    jmp .set
+.down:
+    test ax, 0x40
+    jz .tail
+    mov al, [ss:0xD843]
+    inc al
+    cmp al, dl
+    jbe .set
+    mov al, 0
+.set:
+    mov [ss:0xD843], al
+    SOUND 146
+.tail:
+    call 0xA913
+    FRAME_STEP 1
+    jmp .keys
+.done:
+    mov bx, 0x0614
+    mov cx, 0x0405
+    mov si, 0x2800
+    mov di, 0x1800
+    call 0x1ECB
+    clc
+    ret
+
+; The purchase question's box.
+purchase_question_body:
+    push cs
+    pop ds
+    WINDOW 0, 0x0D01, 0x051C
+    WINDOW 1, 0x0D01, 0x051C
+    TEXT 0x0E05, KEY(207)
+    WINDOW 1, 0x0614, 0x0405
+    TEXT 0x0715, KEY(208)
+    TEXT 0x0815, KEY(209)
+    ret
+
+; The stock item into the first free inventory slot.
+buy_into_inventory_body:
+    mov si, 0xD07C
+    mov cx, 8
+.find:
+    cmp byte [ss:si + 1], 0xFF
+    je .found
+    add si, 2
+    loop .find
+    TEXT 0x0E05, KEY(205)
+    SOUND 42
+    KEY_WAIT 1
+    clc
+    ret
+.found:
+    mov al, [ss:0xD855]
+    mov [ss:si], al
+    mov al, [ss:0xD856]
+    mov [ss:si + 1], al
+    mov ax, [ss:0xD0A2]
+    sub ax, [ss:0xD84C]
+    mov [ss:0xD0A2], ax
+    mov ax, [ss:0xD0A4]
+    sbb ax, [ss:0xD84E]
+    mov [ss:0xD0A4], ax
+    mov ax, 1
+    mov dl, [ss:0xD855]
+    mov bx, 0x0E05
+    call 0xA80E
+    TEXT_AT_BX KEY(206)
+    SOUND 161
+    KEY_WAIT 1
+    stc
+    ret
+
+; The gold window, the three visible rows, the arrows and the entry under the cursor.
+stock_page_body:
+    push ds
+    push es
+    WINDOW 1, 0x0A13, 0x030A
+    call FORMAT_GOLD
+    GOLD_TEXT 0x0B14, KEY(213)
+    push cs
+    pop ds
+    push word 0x9000
+    pop es
+    mov al, [ss:0xD852]
+    mov ah, 10
+    mul ah
+    mov si, ax
+    add si, 0xC527
+    mov al, [ss:0xD853]
+    mov ah, 0
+    add si, ax
+    mov bx, 0x0E05
+    mov cx, 3
+.row:
+    mov al, [si]
+    push si
+    push cx
+    push bx
+    call 0xA7A3
+    pop bx
+    pop cx
+    pop si
+    inc si
+    add bh, 1
+    loop .row
+    mov dx, 0x1FD6
+    cmp byte [ss:0xD853], 0
+    je .top
+    mov dx, 0x1FF5
+.top:
+    mov ax, 1
+    mov bx, 0x0D09
+    mov cx, 0x0101
+    call 0x4000:0x02BC
+    mov al, [ss:0xD854]
+    sub al, 3
+    jnc .last
+    mov al, 0
+.last:
+    mov dx, 0x1FDC
+    cmp [ss:0xD853], al
+    jae .bottom
+    mov dx, 0x1FF6
+.bottom:
+    mov ax, 1
+    mov bx, 0x1109
+    mov cx, 0x0101
+    call 0x4000:0x02BC
+    mov al, [ss:0xD852]
+    mov ah, 10
+    mul ah
+    mov si, ax
+    add si, 0xC527
+    mov al, [ss:0xD853]
+    add al, [ss:0xD842]
+    mov ah, 0
+    add si, ax
+    mov al, [si]
+    mov [ss:0xD855], al
+    mov bl, al
+    mov bh, 0
+    shl bx, 1
+    mov bx, [es:bx + 0x41E0]
+    mov al, [es:bx + 3]
+    mov [ss:0xD856], al
+    mov bl, [ss:0xD855]
+    mov bh, 0
+    shl bx, 2
+    mov ax, [bx + 0xC127]
+    mov [ss:0xD84C], ax
+    mov ax, [bx + 0xC129]
+    mov [ss:0xD84E], ax
+    pop es
+    pop ds
+    ret
+
+; One stock row: AL the item, BX the row.
+stock_item_body:
+    push ds
+    push cs
+    pop ds
+    push word 0x9000
+    pop es
+    push bx
+    mov dl, al
+    mov bl, al
+    mov bh, 0
+    shl bx, 1
+    mov bx, [es:bx + 0x41E0]
+    mov dh, [es:bx + 3]
+    mov bl, dl
+    mov bh, 0
+    shl bx, 2
+    mov ax, [bx + 0xC127]
+    mov [ss:0xD84C], ax
+    mov ax, [bx + 0xC129]
+    mov [ss:0xD84E], ax
+    pop bx
+    push bx
+    mov ax, 1
+    call 0x7C51
+    push word [ss:0xD0A2]
+    push word [ss:0xD0A4]
+    mov ax, [ss:0xD84C]
+    mov [ss:0xD0A2], ax
+    mov ax, [ss:0xD84E]
+    mov [ss:0xD0A4], ax
+    call FORMAT_GOLD
+    pop word [ss:0xD0A4]
+    pop word [ss:0xD0A2]
+    pop bx
+    push bx
+    mov bl, 20
+    TEXT_AT_BX KEY(214)
+    pop bx
+    push bx
+    mov bl, 20
+    push 0
+    pop ds
+    mov si, 0xD7EF
+    mov ax, 1
+    call 0x4000:DRAW_TEXT
+    pop bx
+    pop ds
+    ret
+
+; The item DL's name up to its first blank, at BX on screen map AL.
+item_name_body:
+    push ds
+    push ax
+    mov al, dl
+    mov ah, 8
+    mul ah
+    mov si, ax
+    add si, 0x4BE0
+    push word 0x9000
+    pop ds
+    mov cx, 0
+    push si
+.len:
+    cmp byte [si], 0xD9
+    je .end
+    cmp byte [si], 0xFF
+    je .end
+    inc cx
+    inc si
+    cmp cx, 64
+    jb .len
+.end:
+    pop si
+    pop ax
+    call 0x7D06
+    pop ds
     ret
 
     AT SHOP_TEXT

@@ -30,6 +30,10 @@ inline constexpr std::uint32_t kShopRoutines[] = {0x349C62, 0x34A83E, 0x34A854, 
 inline std::vector<std::uint32_t> callees(std::uint32_t address) {
   std::vector<std::uint32_t> out(std::begin(town::kInnLibrary), std::end(town::kInnLibrary));
   out.push_back(0x348518);  // trigger_sound_effect
+  out.push_back(0x3402BC);  // fill_screen_rect
+  for (const std::uint32_t a : {0x347C51u, 0x347C67u, 0x347CA9u, 0x347CCDu, 0x347CF3u}) {
+    out.push_back(a);  // draw_item_entry and its parts
+  }
   out.push_back(0x3490CD);  // save_field_display_for_menu
   out.push_back(0x349195);  // restore_saved_menu_buffers
   for (const std::uint32_t a : kShopRoutines) {
@@ -73,6 +77,21 @@ inline void shop(emu::Wsc& wsc, std::uint32_t gold) {
   wsc.out8(0x06, 9);
   town::load_inn_texts(wsc);
   load_shop_texts(wsc);
+}
+
+// Keys `key` pressed `times` times from frame 4 on, three frames apart, then `last`.
+inline std::vector<KeyStep> presses(std::uint16_t key, int times, std::uint16_t last = 0) {
+  std::vector<KeyStep> out;
+  std::uint64_t frame = 4;
+  for (int i = 0; i < times; ++i, frame += 3) {
+    out.push_back({frame, key});
+    out.push_back({frame + 1, 0});
+  }
+  if (last != 0) {
+    out.push_back({frame, last});
+    out.push_back({frame + 1, 0});
+  }
+  return out;
 }
 
 // The routine at `address` against its stand-in (see town::town_case).

@@ -46,4 +46,21 @@ void open_shop_description_row(Machine& m);
 void close_shop_description_row_core(Machine& m);
 void close_shop_description_row(Machine& m);
 
+// The buy menu (CF = 0), its stock page and rows, the purchase question (CF = 0) with its box,
+// buying into the inventory (CF = 1 bought, 0 full) and the item name of the messages.
+void run_shop_buy_menu_core(Machine& m);
+void run_shop_buy_menu(Machine& m);
+void draw_shop_stock_page_core(Machine& m);  // DS and ES kept
+void draw_shop_stock_page(Machine& m);
+void draw_shop_stock_item_core(Machine& m);  // AL item id, BX row position
+void draw_shop_stock_item(Machine& m);
+void confirm_shop_purchase_core(Machine& m);
+void confirm_shop_purchase(Machine& m);
+void draw_shop_purchase_confirmation_core(Machine& m);
+void draw_shop_purchase_confirmation(Machine& m);
+void buy_shop_item_into_inventory_core(Machine& m);
+void buy_shop_item_into_inventory(Machine& m);
+void draw_shop_item_name_core(Machine& m);  // DL item id, BX position, AL screen map
+void draw_shop_item_name(Machine& m);
+
 }  // namespace tamrok::game

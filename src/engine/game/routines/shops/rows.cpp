@@ -10,6 +10,13 @@ namespace tamrok::game::rows {
 std::span<const Routine> shops_bank34() {
   static constexpr Routine kRows[] = {
       TAMROK_ROUTINE(run_shop_menu, 0x349C62, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(run_shop_buy_menu, 0x34A057, 0, 1, 1, 0, 0),
+      TAMROK_ROUTINE(confirm_shop_purchase, 0x34A14E, 0, 1, 1, 0, 0),
+      TAMROK_ROUTINE(buy_shop_item_into_inventory, 0x34A473, 0, 1, 1, 0, 0),
+      TAMROK_ROUTINE(draw_shop_purchase_confirmation, 0x34A520, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_shop_stock_page, 0x34A67A, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_shop_stock_item, 0x34A7A3, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_shop_item_name, 0x34A80E, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(show_shop_submenu_cursor, 0x34A83E, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(hide_shop_submenu_cursor, 0x34A854, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(blink_shop_submenu_cursors, 0x34A865, 1, 1, 0, 0, 0),

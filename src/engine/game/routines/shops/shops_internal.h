@@ -51,4 +51,7 @@ void message_box(Machine& m);
 // The gold window over column 19, row 10 of screen map 1 with the gold in the text of `key`.
 void gold_window(Machine& m, TextKey key);
 
+// The highest stock offset: count - 3, at least 0.
+std::uint8_t last_stock_offset(Machine& m);
+
 }  // namespace tamrok::game::shops
