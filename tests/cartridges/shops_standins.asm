@@ -112,9 +112,9 @@ leave_command:
     stc
     ret
     AT 0x9DF5
-    inc word [ss:0xDF92]        ; the sell menu, counted
-    clc
-    ret
+    jmp sell_body
+    AT 0x9F4A
+    jmp confirm_sale_body
     AT 0xA057
     jmp buy_body
     AT 0xA14E
@@ -130,6 +130,8 @@ purchase_handlers:              ; 0x34A253: into the inventory, onto a member
     jmp buy_into_inventory_body
     AT 0xA520
     jmp purchase_question_body
+    AT 0xA57F
+    jmp sale_question_body
     AT 0xA67A
     jmp stock_page_body
     AT 0xA7A3
@@ -168,6 +170,8 @@ purchase_handlers:              ; 0x34A253: into the inventory, onto a member
     dw 0x34A0, 0x3CA0
     AT 0xA9B7
     jmp main_screen_body
+    AT 0xAB69
+    jmp sale_inventory_body
     AT 0xAC44
     mov al, 0xFF                ; draw_empty_shop_description_sprites
     jmp description_body
@@ -179,10 +183,20 @@ purchase_handlers:              ; 0x34A253: into the inventory, onto a member
     jmp close_row_body
 
     AT 0xC127
-prices:                         ; 0x34C127: item i costs 100 i + 7 (u32)
+prices:                         ; 0x34C127: item i costs 100 i + 7 (u32), but for 0x40-0x46
 %assign i 0
 %rep 256
+%if i == 0x40
+    dd 1000
+%elif i == 0x43
+    dd 1001
+%elif i == 0x44
+    dd 3
+%elif i == 0x46
+    dd 0x7FFFFFFF
+%else
     dd 100 * i + 7
+%endif
 %assign i i + 1
 %endrep
     AT 0xC527
@@ -208,6 +222,10 @@ debug_shop:                     ; 0x34C603: the debug shop's 252 ids
     call 0xA057                 ; 0x34D004: run_shop_buy_menu
     retf
     call 0xA14E                 ; 0x34D008: confirm_shop_purchase
+    retf
+    call 0x9DF5                 ; 0x34D00C: run_shop_sell_menu
+    retf
+    call 0x9F4A                 ; 0x34D010: confirm_shop_sale
     retf
 
     AT 0xD100
@@ -883,6 +901,294 @@ item_name_body:
     pop ds
     ret
 
+; SLOT_PAIR: BX = 2 x the sell cursor, SI its inventory pair.
+%macro SLOT_PAIR 0
+    mov bl, [ss:0xD845]
+    mov bh, 0
+    shl bx, 1
+    mov si, bx
+    add si, 0xD07C
+%endmacro
+
+; The sell menu.
+sell_body:
+    SOUND 147
+    WINDOW 1, 0x0001, 0x021C
+    in al, 0x06
+    add al, 26
+    out 0x06, al
+    mov al, 1
+    call 0xA83E
+.screen:
+    WINDOW 0, 0x0D01, 0x051C
+    WINDOW 1, 0x0D01, 0x051C
+    TEXT 0x0E05, KEY(196)
+    call 0xAB69
+    call 0xA961
+    FRAME_STEP 1
+.keys:
+    call 0x4000:0x005C
+    mov ax, [ss:0xC806]
+    mov dl, 7
+    mov si, 0xD845
+    test ax, 0x08
+    jz .a
+    SOUND 148
+    jmp .exit
+.a:
+    test ax, 0x04
+    jz .up
+    SOUND 147
+    SLOT_PAIR
+    cmp byte [ss:si + 1], 0xFF
+    jne .offer
+    push ds
+    TEXT 0x0E05, KEY(197)
+    pop ds
+    SOUND 42
+    KEY_WAIT 1
+    push ds
+    TEXT 0x0E05, KEY(198)
+    pop ds
+    jmp .tail
+.offer:
+    call 0x9F4A
+    jc .exit
+    jmp .screen
+.up:
+    test ax, 0x10
+    jz .down
+    mov al, [ss:0xD845]
+    sub al, 1
+    jnc .set
+    mov al, dl
+    jmp .set
+.down:
+    test ax, 0x40
+    jz .tail
+    mov al, [ss:0xD845]
+    inc al
+    cmp al, dl
+    jbe .set
+    mov al, 0
+.set:
+    mov [ss:0xD845], al
+    SOUND 146
+.tail:
+    call 0xA961
+    SLOT_PAIR
+    call 0xAC88
+    FRAME_STEP 1
+    jmp .keys
+.exit:
+    mov bx, 0x0302
+    mov cx, 0x0A0D
+    mov si, 0x2800
+    mov di, 0x1800
+    call 0x1ECB
+    mov al, 1
+    call 0xA854
+    call 0xACED
+    clc
+    ret
+
+; The sale question: the price, then yes (sold) or no.
+confirm_sale_body:
+    mov ax, 0
+    mov ds, ax
+    mov es, ax
+    mov al, 2
+    call 0xA83E
+    call 0xA992
+    call 0xA57F
+    jc .refused
+    FRAME_STEP 2
+.keys:
+    call 0x4000:0x005C
+    mov ax, [ss:0xC806]
+    mov dl, 1
+    mov si, 0xD846
+    test ax, 0x08
+    jz .a
+    push word 148
+    jmp .done
+.a:
+    test ax, 0x04
+    jz .up
+    cmp byte [ss:0xD846], 0
+    jne .no
+    mov ax, [ss:0xD0A2]
+    add ax, [ss:0xD84C]
+    mov [ss:0xD0A2], ax
+    mov ax, [ss:0xD0A4]
+    adc ax, [ss:0xD84E]
+    mov [ss:0xD0A4], ax
+    cmp ax, 0x000F
+    ja .cap
+    jb .sold
+    cmp word [ss:0xD0A2], 0x423F
+    jbe .sold
+.cap:
+    mov word [ss:0xD0A2], 0x423F
+    mov word [ss:0xD0A4], 0x000F
+.sold:
+    mov bl, [ss:0xD845]
+    mov bh, 0
+    shl bx, 1
+    mov word [ss:bx + 0xD07C], 0xFFFF
+    push word 161
+    jmp .done
+.no:
+    push word 148
+    jmp .done
+.up:
+    test ax, 0x10
+    jz .down
+    mov al, [ss:0xD846]
+    sub al, 1
+    jnc .set
+    mov al, dl
+    jmp .set
+.down:
+    test ax, 0x40
+    jz .tail
+    mov al, [ss:0xD846]
+    inc al
+    cmp al, dl
+    jbe .set
+    mov al, 0
+.set:
+    mov [ss:0xD846], al
+    SOUND 146
+.tail:
+    call 0xA992
+    FRAME_STEP 2
+    jmp .keys
+.refused:
+    push word 42
+.done:
+    pop ax
+    call 0x8518
+    mov bx, 0x0614
+    mov cx, 0x0405
+    mov si, 0x2800
+    mov di, 0x1800
+    call 0x1ECB
+    mov al, 2
+    call 0xA854
+    clc
+    ret
+
+; The sale price of the slot under the cursor and the question; CF = 1 when it has none.
+sale_question_body:
+    push cs
+    pop ds
+    WINDOW 0, 0x0D01, 0x051C
+    WINDOW 1, 0x0D01, 0x051C
+    TEXT 0x0E05, KEY(210)
+    push word 0x9000
+    pop es
+    SLOT_PAIR
+    mov bl, [ss:si]
+    mov bh, 0
+    shl bx, 1
+    mov bx, [es:bx + 0x41E0]
+    mov cl, [es:bx + 3]
+    mov ch, 0
+    mov bl, [ss:si]
+    mov bh, 0
+    shl bx, 2
+    mov ax, [bx + 0xC127]
+    mov dx, [bx + 0xC129]
+    cmp cl, 0xFE
+    jne .counted
+    shr dx, 1
+    rcr ax, 1
+    jmp .store
+.counted:
+    mov bl, [ss:si + 1]
+    mov bh, 0
+    shl bx, 4
+    push si
+    push cx
+    mov si, ax
+    mov di, dx
+    or bx, bx                   ; a count of 0 is 65,536: the price shifted up a word
+    jnz .multiply
+    mov dx, ax
+    mov ax, 0
+    jmp .multiplied
+.multiply:
+    mov ax, di
+    mul bx
+    mov cx, ax
+    mov ax, si
+    mul bx
+    add dx, cx
+.multiplied:
+    pop cx
+    pop si
+%rep 5
+    shr dx, 1
+    rcr ax, 1
+%endrep
+    cmp dx, cx
+    jae .fail
+    div cx
+    mov dx, 0
+.store:
+    mov [ss:0xD84C], ax
+    mov [ss:0xD84E], dx
+    push word [ss:0xD0A2]
+    push word [ss:0xD0A4]
+    mov ax, [ss:0xD84C]
+    mov [ss:0xD0A2], ax
+    mov ax, [ss:0xD84E]
+    mov [ss:0xD0A4], ax
+    call FORMAT_GOLD
+    pop word [ss:0xD0A4]
+    pop word [ss:0xD0A2]
+    push 0
+    pop ds
+    mov si, 0xD7EF
+    mov ax, 1
+    mov bx, 0x0E09
+    call 0x4000:DRAW_TEXT
+    push cs
+    pop ds
+    WINDOW 1, 0x0614, 0x0405
+    TEXT 0x0715, KEY(211)
+    TEXT 0x0815, KEY(212)
+    clc
+    ret
+.fail:
+    mov word [ss:0xD84C], 0
+    mov word [ss:0xD84E], 0
+    stc
+    ret
+
+; The gold window and the eight inventory rows.
+sale_inventory_body:
+    push ss
+    pop ds
+    WINDOW 1, 0x0A13, 0x030A
+    call FORMAT_GOLD
+    GOLD_TEXT 0x0B14, KEY(223)
+    WINDOW 1, 0x0302, 0x0A0D
+    push ss
+    pop ds
+%assign s 0
+%rep 8
+    mov ax, 1
+    mov bx, ((4 + s) << 8) | 3
+    mov dx, [ss:0xD07C + 2 * s]
+    call 0x7C51
+%assign s s + 1
+%endrep
+    push ss
+    pop ds
+    ret
+
     AT SHOP_TEXT
 %assign i 0
 %rep 28
@@ -921,10 +1227,15 @@ descriptions:                   ; 0x3953E0: 27 characters per item
 %assign i i + 1
 %endrep
     AT 0x7000
-items:                          ; 0x397000: eight bytes per item; full uses (+3) 50, or 0xFE
+items:                          ; 0x397000: eight bytes per item; full uses (+3) 50, 0xFE for
+                                ; every fourth item, 1 for item 0x44 and 0 for item 0x45
 %assign i 0
 %rep 256
-%if i % 4 == 3
+%if i == 0x44
+    db 0x02, 0, 0, 1, 0, 0, 0, 0
+%elif i == 0x45
+    db 0x02, 0, 0, 0, 0, 0, 0, 0
+%elif i % 4 == 3
     db 0x02, 0, 0, 0xFE, 0, 0, 0, 0
 %else
     db 0x02, 0, 0, 50, 0, 0, 0, 0

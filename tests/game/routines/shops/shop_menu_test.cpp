@@ -19,8 +19,7 @@ constexpr std::uint16_t kA = emu::Wsc::kKeyA;
 constexpr std::uint16_t kB = emu::Wsc::kKeyB;
 constexpr std::uint16_t kUp = emu::Wsc::kKeyX1;
 constexpr std::uint16_t kDown = emu::Wsc::kKeyX3;
-constexpr std::uint16_t kSellCalls = 0xDF92;  // the stand-in commands' calls
-constexpr std::uint16_t kLeaveCalls = 0xDF94;
+constexpr std::uint16_t kLeaveCalls = 0xDF94;  // the stand-in leave command's calls
 
 std::uint32_t gold_of(const GameRig& rig) {
   return rig.ram16(0xD0A2) | std::uint32_t{rig.ram16(0xD0A4)} << 16;
@@ -90,9 +89,20 @@ struct Visit {
 const Visit kVisits[] = {
     {"shop 0 (ten, no end), B", 0, {{4, kB}, {5, 0}}, 10, 0, 0, 0},
     {"shop 1 (none), A and B together act as B", 1, {{4, kA | kB}, {5, 0}}, 0, 0, 0, 0},
-    {"shop 2 (two), A opens the buy menu, B, down to sell, A, B",
+    {"shop 2 (two), A opens the buy menu, B, down to sell, A, B, B",
      2,
-     {{4, kA}, {5, 0}, {7, kB}, {8, 0}, {10, kDown}, {11, 0}, {13, kA}, {14, 0}, {16, kB}, {17, 0}},
+     {{4, kA},
+      {5, 0},
+      {7, kB},
+      {8, 0},
+      {10, kDown},
+      {11, 0},
+      {13, kA},
+      {14, 0},
+      {16, kB},
+      {17, 0},
+      {19, kB},
+      {20, 0}},
      2,
      1,
      1,
@@ -130,9 +140,11 @@ TEST(ShopMenu, CountsTheStockAndRunsTheCommands) {
     town::World w{shops::standin_rom()};
     shops::shop(w.rig.wsc(), 70000);
     int buy_menus = 0;
+    int sell_menus = 0;
     const game::hooks::Subscription counter = w.rig.session().registry.subscribe(
         game::hooks::Event::service_menu, [&](game::Machine&, const game::hooks::Args& args) {
           if (args.a == 2 && args.b == 1) ++buy_menus;
+          if (args.a == 3 && args.b == 1) ++sell_menus;
         });
     w.rig.script_keys(k.keys);
     w.rig.cpu().ax = k.shop;
@@ -142,7 +154,7 @@ TEST(ShopMenu, CountsTheStockAndRunsTheCommands) {
     EXPECT_EQ(w.rig.ram8(0xD854), k.stock) << k.what << ": stock count";
     EXPECT_EQ(w.rig.ram8(0xD843), 1) << k.what << ": the purchase choice starts on 1";
     EXPECT_EQ(buy_menus, k.buys) << k.what << ": buy menus opened";
-    EXPECT_EQ(w.rig.ram16(kSellCalls), k.sells) << k.what << ": sell command";
+    EXPECT_EQ(sell_menus, k.sells) << k.what << ": sell menus opened";
     EXPECT_EQ(w.rig.ram16(kLeaveCalls), k.leaves) << k.what << ": leave command";
     EXPECT_EQ(gold_of(w.rig), k.shop == 22 ? 999999u : 70000u) << k.what << ": gold";
     EXPECT_EQ(w.rig.cpu().bp, 0x1357) << k.what << ": registers kept";
@@ -154,6 +166,9 @@ TEST(ShopMenuAgainstRom, Visits) {
   using Kind = HookRecorder::Kind;
   const std::vector<ExpectedHook> shop_hooks = {{Kind::event, 30, {1, 1, 0}},
                                                 {Kind::event, 30, {0, -1, 0}}};
+  const std::vector<ExpectedHook> shop_hooks_with_both = {
+      {Kind::event, 30, {1, 1, 0}}, {Kind::event, 30, {2, 1, 0}},  {Kind::event, 30, {0, -1, 0}},
+      {Kind::event, 30, {3, 1, 0}}, {Kind::event, 30, {0, -1, 0}}, {Kind::event, 30, {0, -1, 0}}};
   const std::vector<ExpectedHook> shop_hooks_with_buy_menu = {{Kind::event, 30, {1, 1, 0}},
                                                               {Kind::event, 30, {2, 1, 0}},
                                                               {Kind::event, 30, {0, -1, 0}},
@@ -165,7 +180,9 @@ TEST(ShopMenuAgainstRom, Visits) {
           shops::shop(wsc, 70000);
           wsc.cpu.ax = k.shop;
         },
-        k.buys == 0 ? shop_hooks : shop_hooks_with_buy_menu);
+        k.sells != 0  ? shop_hooks_with_both
+        : k.buys == 0 ? shop_hooks
+                      : shop_hooks_with_buy_menu);
     c.keys = k.keys;
     c.frame_budget = 100;
     SCOPED_TRACE(k.what + " (stand-in)");

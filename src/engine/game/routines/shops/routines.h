@@ -63,4 +63,15 @@ void buy_shop_item_into_inventory(Machine& m);
 void draw_shop_item_name_core(Machine& m);  // DL item id, BX position, AL screen map
 void draw_shop_item_name(Machine& m);
 
+// The sell menu (CF = 0), the sale question (CF = 0), the sale price with the question's box,
+// and the inventory list with the gold.
+void run_shop_sell_menu_core(Machine& m);
+void run_shop_sell_menu(Machine& m);
+void confirm_shop_sale_core(Machine& m);
+void confirm_shop_sale(Machine& m);
+void draw_shop_sale_confirmation_core(Machine& m);  // CF = 1 when the price could not be found
+void draw_shop_sale_confirmation(Machine& m);
+void draw_shop_sale_inventory_core(Machine& m);
+void draw_shop_sale_inventory(Machine& m);
+
 }  // namespace tamrok::game

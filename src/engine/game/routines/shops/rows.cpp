@@ -10,10 +10,13 @@ namespace tamrok::game::rows {
 std::span<const Routine> shops_bank34() {
   static constexpr Routine kRows[] = {
       TAMROK_ROUTINE(run_shop_menu, 0x349C62, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(run_shop_sell_menu, 0x349DF5, 0, 1, 1, 0, 0),
+      TAMROK_ROUTINE(confirm_shop_sale, 0x349F4A, 0, 1, 1, 0, 0),
       TAMROK_ROUTINE(run_shop_buy_menu, 0x34A057, 0, 1, 1, 0, 0),
       TAMROK_ROUTINE(confirm_shop_purchase, 0x34A14E, 0, 1, 1, 0, 0),
       TAMROK_ROUTINE(buy_shop_item_into_inventory, 0x34A473, 0, 1, 1, 0, 0),
       TAMROK_ROUTINE(draw_shop_purchase_confirmation, 0x34A520, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_shop_sale_confirmation, 0x34A57F, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_shop_stock_page, 0x34A67A, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_shop_stock_item, 0x34A7A3, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_shop_item_name, 0x34A80E, 1, 1, 0, 0, 0),
@@ -27,6 +30,7 @@ std::span<const Routine> shops_bank34() {
       TAMROK_ROUTINE(draw_shop_sell_item_cursor, 0x34A961, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_shop_secondary_choice_cursor, 0x34A992, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_shop_main_screen, 0x34A9B7, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_shop_sale_inventory, 0x34AB69, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_empty_shop_description_sprites, 0x34AC44, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_shop_description_sprites, 0x34AC88, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(open_shop_description_row, 0x34ACD6, 1, 1, 0, 0, 0),
