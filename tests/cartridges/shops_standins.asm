@@ -17,7 +17,7 @@ SET_SPRITE   equ 0x0839
 DRAW_WINDOW  equ 0x0503
 DRAW_TEXT    equ 0x091D
 FORMAT_GOLD  equ 0x8083
-SHOP_TEXT    equ 0xE000             ; text key k at SHOP_TEXT + 16 (k - 196), as the tests load them
+SHOP_TEXT    equ 0xF000             ; text key k at SHOP_TEXT + 16 (k - 196), as the tests load them
 
 %define KEY(k) (SHOP_TEXT + 0x10 * ((k) - 196))
 
@@ -123,9 +123,7 @@ leave_command:
 purchase_handlers:              ; 0x34A253: into the inventory, onto a member
     dw 0xA473, 0xA28A
     AT 0xA28A
-    inc word [ss:0xDF96]        ; buying onto a member, counted
-    clc
-    ret
+    jmp equip_body
     AT 0xA473
     jmp buy_into_inventory_body
     AT 0xA520
@@ -170,6 +168,8 @@ purchase_handlers:              ; 0x34A253: into the inventory, onto a member
     dw 0x34A0, 0x3CA0
     AT 0xA9B7
     jmp main_screen_body
+    AT 0xAABA
+    jmp member_screen_body
     AT 0xAB69
     jmp sale_inventory_body
     AT 0xAC44
@@ -226,6 +226,8 @@ debug_shop:                     ; 0x34C603: the debug shop's 252 ids
     call 0x9DF5                 ; 0x34D00C: run_shop_sell_menu
     retf
     call 0x9F4A                 ; 0x34D010: confirm_shop_sale
+    retf
+    call 0xA28A                 ; 0x34D014: buy_and_equip_shop_item
     retf
 
     AT 0xD100
@@ -1187,6 +1189,190 @@ sale_inventory_body:
 %endrep
     push ss
     pop ds
+    ret
+
+; SKIP step: the member byte at SS:SI moved on while the member there is absent, four tries.
+%macro SKIP 1
+    push ax
+    push bx
+    push cx
+    mov cx, 4
+%%try:
+    mov bl, [ss:si]
+    and bx, 3
+    mov ax, bx
+    shl bx, 5
+    sub bx, ax
+    cmp byte [ss:bx + 0xD000], 0xFF
+    jne %%found
+    mov al, [ss:si]
+    add al, %1
+    and al, 3
+    mov [ss:si], al
+    loop %%try
+%%found:
+    pop cx
+    pop bx
+    pop ax
+%endmacro
+
+; REFUSE_EQUIP offset: the message, the refusal sound until a key, the member question again.
+%macro REFUSE_EQUIP 1
+    TEXT 0x0E05, %1
+    SOUND 42
+    KEY_WAIT 2
+    TEXT 0x0E05, KEY(203)
+    jmp .tail
+%endmacro
+
+; Buying onto a member's equipment.
+equip_body:
+    SOUND 147
+    mov al, 2
+    call 0xA83E
+    call 0xAABA
+    call 0xA938
+    FRAME_STEP 2
+.keys:
+    call 0x4000:0x005C
+    mov ax, [ss:0xC806]
+    mov dl, 3
+    mov si, 0xD844
+    test ax, 0x08
+    jz .a
+    SOUND 148
+    clc
+    jmp .leave
+.a:
+    test ax, 0x04
+    jz .up
+    mov al, [ss:0xD844]
+    mov ah, 31
+    mul ah
+    mov si, ax
+    add si, 0xD000
+    mov al, [ss:si + 10]
+    test al, 0x20
+    jz .all
+    add si, 23
+    mov cx, 4
+    jmp .find
+.all:
+    test al, 0x80
+    jz .no_class
+    add si, 15
+    mov cx, 8
+.find:
+    cmp byte [ss:si + 1], 0xFF
+    je .free
+    add si, 2
+    loop .find
+    REFUSE_EQUIP KEY(200)
+.no_class:
+    REFUSE_EQUIP KEY(201)
+.free:
+    mov di, 0xD855
+    call 0x437E
+    jnc .take
+    REFUSE_EQUIP KEY(202)
+.take:
+    mov al, [ss:0xD855]
+    mov [ss:si], al
+    mov al, [ss:0xD856]
+    mov [ss:si + 1], al
+    mov ax, [ss:0xD0A2]
+    sub ax, [ss:0xD84C]
+    mov [ss:0xD0A2], ax
+    mov ax, [ss:0xD0A4]
+    sbb ax, [ss:0xD84E]
+    mov [ss:0xD0A4], ax
+    mov ax, 1
+    mov dl, [ss:0xD855]
+    mov bx, 0x0E05
+    call 0xA80E
+    TEXT_AT_BX KEY(204)
+    SOUND 161
+    KEY_WAIT 2
+    stc
+    jmp .leave
+.up:
+    test ax, 0x10
+    jz .down
+    mov al, [ss:0xD844]
+    sub al, 1
+    jnc .set_up
+    mov al, dl
+.set_up:
+    mov [ss:0xD844], al
+    SKIP -1
+    SOUND 146
+    jmp .tail
+.down:
+    test ax, 0x40
+    jz .tail
+    mov al, [ss:0xD844]
+    inc al
+    cmp al, dl
+    jbe .set_down
+    mov al, 0
+.set_down:
+    mov [ss:0xD844], al
+    SKIP 1
+    SOUND 146
+.tail:
+    call 0xA938
+    FRAME_STEP 2
+    jmp .keys
+.leave:
+    pushf
+    mov bx, 0x0302
+    mov cx, 0x0A0B
+    mov si, 0x2000
+    mov di, 0x1000
+    call 0x1ECB
+    mov bx, 0x0302
+    mov cx, 0x0A0B
+    mov si, 0x2800
+    mov di, 0x1800
+    call 0x1ECB
+    mov al, 2
+    call 0xA854
+    popf
+    ret
+
+; The member panel of buying onto a member.
+member_screen_body:
+    pusha
+    push ds
+    push es
+    push ss
+    WINDOW 1, 0x0D01, 0x051C
+    TEXT 0x0E05, KEY(222)
+    WINDOW 0, 0x0302, 0x0A0B
+    WINDOW 1, 0x0302, 0x0A0B
+    call 0x935B
+%assign i 0
+%rep 4
+    mov ax, 1
+    mov dx, i
+    mov bx, 0x0403 + 0x200 * i
+    call 0x923C
+%assign i i + 1
+%endrep
+    push 0
+    pop ds
+%assign i 0
+%rep 4
+    mov ax, 1
+    mov bx, 0x0405 + 0x200 * i
+    mov si, 0xD000 + 31 * i
+    call 0x928F
+%assign i i + 1
+%endrep
+    pop ss
+    pop es
+    pop ds
+    popa
     ret
 
     AT SHOP_TEXT

@@ -86,7 +86,7 @@ constexpr ComputedTarget kComputedTargets[] = {
     {0x348E22, "purchase_inn_stay", purchase_inn_stay_core},
     {0x349DF5, "run_shop_sell_menu", run_shop_sell_menu_core},
     {0x34A057, "run_shop_buy_menu", run_shop_buy_menu_core},
-    {0x34A28A, "buy_and_equip_shop_item", nullptr},
+    {0x34A28A, "buy_and_equip_shop_item", buy_and_equip_shop_item_core},
     {0x34A473, "buy_shop_item_into_inventory", buy_shop_item_into_inventory_core},
     {0x35483E, "dialogue_test_counter_range", nullptr},
     {0x354863, "dialogue_adjust_party_hp", nullptr},

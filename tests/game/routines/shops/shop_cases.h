@@ -31,6 +31,8 @@ inline std::vector<std::uint32_t> callees(std::uint32_t address) {
   std::vector<std::uint32_t> out(std::begin(town::kInnLibrary), std::end(town::kInnLibrary));
   out.push_back(0x348518);  // trigger_sound_effect
   out.push_back(0x3402BC);  // fill_screen_rect
+  out.push_back(0x34437E);  // replace_equipment_stats
+  out.push_back(0x34928F);  // draw_inn_member_summary
   for (const std::uint32_t a : {0x347C51u, 0x347C67u, 0x347CA9u, 0x347CCDu, 0x347CF3u}) {
     out.push_back(a);  // draw_item_entry and its parts
   }
@@ -42,12 +44,12 @@ inline std::vector<std::uint32_t> callees(std::uint32_t address) {
   return out;
 }
 
-// Keys 196-223 at the stand-in's own offsets, 16 bytes apart from 0xE000, each two letters.
+// Keys 196-223 at the stand-in's own offsets, 16 bytes apart from 0xF000, each two letters.
 inline void load_shop_texts(emu::Wsc& wsc) {
   for (int key = 196; key <= 223; ++key) {
     const int i = key - 196;
     menu::load_key_text(
-        wsc, static_cast<game::TextKey>(key), static_cast<std::uint16_t>(0xE000 + 0x10 * i),
+        wsc, static_cast<game::TextKey>(key), static_cast<std::uint16_t>(0xF000 + 0x10 * i),
         {static_cast<std::uint8_t>(0x50 + i), static_cast<std::uint8_t>(0x20 + i), 0xFF});
   }
 }

@@ -74,4 +74,10 @@ void draw_shop_sale_confirmation(Machine& m);
 void draw_shop_sale_inventory_core(Machine& m);
 void draw_shop_sale_inventory(Machine& m);
 
+// Buying onto a member's equipment (CF = 1 bought, 0 backed out with B) and its member panel.
+void buy_and_equip_shop_item_core(Machine& m);
+void buy_and_equip_shop_item(Machine& m);
+void draw_shop_equipment_member_screen_core(Machine& m);  // all registers kept
+void draw_shop_equipment_member_screen(Machine& m);
+
 }  // namespace tamrok::game
