@@ -93,6 +93,21 @@ VBLANK_FLAG    equ 0xC80E
     call 0x4000:SET_SPRITE
 %endmacro
 
+; KEPT_CURSOR byte, places: the cursor of the byte on the place table, its place kept at
+; 0x014A.
+%macro KEPT_CURSOR 2
+    mov bl, [ss:%1]
+    mov bh, 0
+    shl bx, 1
+    mov ax, [cs:bx + %2]
+    mov [ss:0x014A], ax
+    mov bx, ax
+    mov ax, 0
+    mov dx, 0x3FFB
+    call 0x4000:SET_SPRITE
+    ret
+%endmacro
+
 CART_BANK 0x34
     AT 0x0F00
 irq_vblank:                     ; 0x340F00: the VBlank handler's counting; acknowledges
@@ -146,6 +161,41 @@ temple_cursor_places:           ; 0x349745: each member's cursor place
     jmp temple_screen_body
     AT 0x9809
     jmp temple_party_body
+    AT 0x987A
+    jmp recruit_visit_body
+    AT 0x993A
+    jmp replace_body
+    AT 0x9A48
+    jmp confirm_replace_body
+    AT 0x9B04
+    KEPT_CURSOR 0xD840, recruit_places  ; draw_recruitment_member_cursor
+    AT 0x9B24
+recruit_places:                 ; 0x349B24: each party place's cursor place
+    dw 0x2018, 0x3018, 0x4018, 0x5018
+    AT 0x9B2C
+    KEPT_CURSOR 0xD841, answer_places   ; draw_replacement_confirmation_cursor
+    AT 0x9B4C
+answer_places:                  ; 0x349B4C: the two answers' cursor places
+    dw 0x50B8, 0x58B8
+    AT 0x9B50
+    jmp recruit_screen_body
+    AT 0x9BBA
+    jmp question_box_body
+    AT 0x9BF1
+    jmp temple_party_body       ; the same panel as the temple's
+    AT 0xAD05
+new_game_setup:                 ; 0x34AD05: makes member AL of type BL, counted
+    push si
+    push ax
+    mov ah, 31
+    mul ah
+    mov si, ax
+    pop ax
+    mov byte [ss:si + 0xD000], 0
+    mov [ss:si + 0xD001], bl
+    inc word [ss:0xDF88]
+    pop si
+    retf
 
     AT 0xD000
 ; Far entries of the near routines, for the tests that run them on one machine.
@@ -156,6 +206,8 @@ temple_cursor_places:           ; 0x349745: each member's cursor place
     call 0x8E22                 ; 0x34D008: purchase_inn_stay
     retf
     call 0x9690                 ; 0x34D00C: revive_selected_member
+    retf
+    call 0x993A                 ; 0x34D010: replace_selected_party_member
     retf
 
     AT 0xD100
@@ -775,11 +827,286 @@ inn_summary_text_2:             ; 0x34E910
 
     AT INN_TEXT
 %assign i 0
-%rep 15
+%rep 21
     db 0x50 + i, 0x60 + i, 0xFF
     times 13 db 0xFF
 %assign i i + 1
 %endrep
+
+RECRUIT_TEXT equ INN_TEXT + 0xF0   ; keys 190-195, 16 bytes apart
+
+; Recruitment's visit, AL the newcomer's type.
+recruit_visit_body:
+    pusha
+    push ds
+    push es
+    push ss
+    mov [ss:0xD853], al
+    mov ax, 0
+    mov ds, ax
+    call 0x90CD
+    push ds
+    mov ax, 0x4000
+    mov ds, ax
+    mov ax, 0x00E4
+    mov cx, 0x000C
+    mov si, 0xC89B
+    call 0x4000:0x028E
+    pop ds
+    mov ax, 0
+    mov ds, ax
+    mov es, ax
+    mov byte [ss:0xD840], 0
+    call 0x9B04
+    call 0x9B50
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    call 0x4000:0x0009
+.keys:
+    call 0x4000:0x005C
+    mov ax, [ss:0xC806]
+    mov dl, 3
+    mov si, 0xD840
+    test ax, 0x08
+    jz .a
+    SOUND 0x94
+    call 0x9195
+    pop ss
+    pop es
+    pop ds
+    popa
+    retf
+.a:
+    test ax, 0x04
+    jz .up
+    SOUND 0x93
+    call 0x993A
+    call 0x9B50
+    jmp .tail
+.up:
+    test ax, 0x10
+    jz .down
+    mov al, [ss:0xD840]
+    sub al, 1
+    jnc .set
+    mov al, dl
+    jmp .set
+.down:
+    test ax, 0x40
+    jz .tail
+    mov al, [ss:0xD840]
+    inc al
+    cmp al, dl
+    jbe .set
+    mov al, 0
+.set:
+    mov [ss:0xD840], al
+    SOUND 0x92
+.tail:
+    call 0x9B04
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    call 0x4000:0x0009
+    jmp .keys
+
+; A on the place at 0xD840.
+replace_body:
+    mov ax, 0
+    mov ds, ax
+    cmp byte [ss:0xD853], 6
+    jae .shape
+    mov al, [ss:0xD840]
+    cmp al, [ss:0xD0E3]
+    jne .shape
+    REFUSE 5
+.shape:
+    mov al, [ss:0xD840]
+    mov dl, 31
+    mul dl
+    mov si, ax
+    add si, 0xD000
+    cmp byte [ss:0xD853], 6
+    jae .items
+    test byte [ss:si], 1
+    jnz .items
+    call refusal_box_body
+    clc
+    ret
+.items:
+    push si
+    add si, 15
+    mov cx, 8
+.item:
+    mov al, [ss:si]
+    cmp al, 0x10
+    jb .next
+    cmp al, 0x12
+    jbe .kept
+.next:
+    add si, 2
+    loop .item
+    pop si
+    call 0x9A48
+    jnc .yes
+    clc
+    ret
+.kept:
+    pop si
+    REFUSE 9
+.yes:
+    mov ax, 0
+    mov bx, 0
+    mov al, [ss:0xD840]
+    mov bl, [ss:0xD853]
+    call 0x4000:0xAD05
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    call 0x4000:0x0009
+    call 0x9195
+    call 0x90CD
+    call 0x9B50
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    call 0x4000:0x0009
+    clc
+    ret
+
+; The box refusing a living member, open until a key is pressed.
+refusal_box_body:
+    mov al, [ss:0xD840]
+    shl al, 1
+    push ax
+    add al, 4
+    mov bh, al
+    mov bl, 9
+    push bx
+    mov ax, 1
+    mov cx, 0x030B
+    call 0x4000:DRAW_WINDOW
+    pop bx
+    pop ax
+    add al, 5
+    mov ah, al
+    mov al, 10
+    push bx
+    mov bx, ax
+    push cs
+    pop ds
+    mov si, RECRUIT_TEXT
+    mov ax, 1
+    call 0x4000:DRAW_TEXT
+    SOUND 0x2A
+.wait:
+    call 0x4000:0x0009
+    call 0x4000:0x005C
+    cmp word [ss:0xC804], 0
+    je .wait
+    pop bx
+    mov cx, 0x030B
+    mov si, 0x2800
+    mov di, 0x1800
+    call 0x1ECB
+    ret
+
+; The yes/no question: CF = 1 keeps the old member.
+confirm_replace_body:
+    mov ax, 4
+    mov bx, [ss:0x014A]
+    add bl, 2
+    mov dx, 0x3FFB
+    call 0x4000:SET_SPRITE
+    mov byte [ss:0xD841], 0
+    call 0x9B2C
+    call 0x9BBA
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    call 0x4000:0x0009
+    TEXT 0x0E05, RECRUIT_TEXT + 0x10
+.keys:
+    call 0x4000:0x005C
+    mov ax, [ss:0xC806]
+    mov dl, 1
+    mov si, 0xD841
+    test ax, 0x08
+    jz .a
+    SOUND 0x94
+    stc
+    jmp .done
+.a:
+    test ax, 0x04
+    jz .up
+    SOUND 0x93
+    cmp byte [ss:0xD841], 1
+    jmp .done
+.up:
+    test ax, 0x10
+    jz .down
+    mov al, [ss:0xD841]
+    sub al, 1
+    jnc .set
+    mov al, dl
+    jmp .set
+.down:
+    test ax, 0x40
+    jz .tail
+    mov al, [ss:0xD841]
+    inc al
+    cmp al, dl
+    jbe .set
+    mov al, 0
+.set:
+    mov [ss:0xD841], al
+    SOUND 0x92
+.tail:
+    call 0x9B2C
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    call 0x4000:0x0009
+    jmp .keys
+.done:
+    pushf
+    mov bx, 0x0917
+    mov cx, 0x0406
+    mov si, 0x2800
+    mov di, 0x1800
+    call 0x1ECB
+    PARK 4
+    popf
+    ret
+
+; Recruitment's screen.
+recruit_screen_body:
+    pusha
+    push ds
+    push es
+    push ss
+    WINDOW 1, 0x0001, 0x030E
+    TEXT 0x0102, RECRUIT_TEXT + 0x20
+    WINDOW 0, 0x0302, 0x0A0B
+    WINDOW 1, 0x0302, 0x0A0B
+    call 0x9BF1
+    WINDOW 1, 0x0D01, 0x051C
+    TEXT 0x0E05, RECRUIT_TEXT + 0x30
+    pop ss
+    pop es
+    pop ds
+    popa
+    ret
+
+; The question's box.
+question_box_body:
+    pusha
+    push ds
+    push es
+    push ss
+    WINDOW 1, 0x0917, 0x0406
+    TEXT 0x0A18, RECRUIT_TEXT + 0x40
+    TEXT 0x0B18, RECRUIT_TEXT + 0x50
+    pop ss
+    pop es
+    pop ds
+    popa
+    ret
 
     AT 0xFFFF
     inc ax

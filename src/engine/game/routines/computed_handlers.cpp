@@ -12,8 +12,9 @@
 #include "game/routines/options_screen/routines.h"
 #include "game/routines/progress_tab/routines.h"
 #include "game/routines/registry.h"
-#include "game/routines/town/routines.h"
 #include "game/routines/save_load/routines.h"
+#include "game/routines/shops/routines.h"
+#include "game/routines/town/routines.h"
 
 namespace tamrok::game {
 
@@ -83,10 +84,10 @@ constexpr ComputedTarget kComputedTargets[] = {
     {0x348765, "run_monster_history_menu", run_monster_history_menu_handler_core},
     {0x348E1A, "cancel_inn_stay", cancel_inn_stay_core},
     {0x348E22, "purchase_inn_stay", purchase_inn_stay_core},
-    {0x349DF5, "run_shop_sell_menu", nullptr},
-    {0x34A057, "run_shop_buy_menu", nullptr},
-    {0x34A28A, "buy_and_equip_shop_item", nullptr},
-    {0x34A473, "buy_shop_item_into_inventory", nullptr},
+    {0x349DF5, "run_shop_sell_menu", run_shop_sell_menu_core},
+    {0x34A057, "run_shop_buy_menu", run_shop_buy_menu_core},
+    {0x34A28A, "buy_and_equip_shop_item", buy_and_equip_shop_item_core},
+    {0x34A473, "buy_shop_item_into_inventory", buy_shop_item_into_inventory_core},
     {0x35483E, "dialogue_test_counter_range", nullptr},
     {0x354863, "dialogue_adjust_party_hp", nullptr},
     {0x3548C6, "dialogue_test_owned_item", nullptr},

@@ -42,6 +42,7 @@ inline constexpr std::uint32_t kInnLibrary[] = {
     0x34078A,  // dma_palettes
     0x340839,  // set_sprite_16x16
     0x34091D,  // draw_text
+    0x341ECB,  // copy_screen_rectangle
     0x34129A,  // char_type_to_gfx_index
     0x347D06,  // draw_text_n_white
     0x347D78,  // draw_bcd_number
@@ -59,7 +60,8 @@ inline constexpr std::uint32_t kInnLibrary[] = {
 // The inn's own routines, installed as callees of each other's cases.
 inline constexpr std::uint32_t kInnRoutines[] = {
     0x348D57, 0x348E1A, 0x348E22, 0x348F0B, 0x348F2B, 0x34905C, 0x3490CD, 0x349195,
-    0x3491F4, 0x34928F, 0x34959A, 0x3495C9, 0x349690, 0x349729, 0x34974D, 0x349809};
+    0x3491F4, 0x34928F, 0x34959A, 0x3495C9, 0x349690, 0x349729, 0x34974D, 0x349809,
+    0x34987A, 0x34993A, 0x349A48, 0x349B04, 0x349B2C, 0x349B50, 0x349BBA, 0x349BF1};
 
 // The callees of the case of the inn routine at `address`: the library and the inn's other
 // routines.
@@ -72,17 +74,32 @@ inline std::vector<std::uint32_t> inn_callees(std::uint32_t address) {
 }
 
 // The services' texts at the stand-ins' own offsets (so that both sides leave SI alike): keys
-// 172-178, 182-184 and 185-189 from 0xE920, 16 bytes apart, each two letters; the member
-// summary's at 0xE900.
+// 172-178, 182-184, 185-189 and 190-195 from 0xE920, 16 bytes apart, each two letters; the
+// member summary's at 0xE900.
 inline void load_inn_texts(emu::Wsc& wsc) {
   using namespace game::text_keys;
-  const game::TextKey keys[] = {
-      draw_inn_screen_1,           draw_inn_screen_2,           draw_inn_screen_3,
-      draw_inn_screen_4,           draw_inn_screen_5,           draw_inn_screen_6,
-      draw_inn_screen_7,           clear_inn_message_1,         clear_inn_message_2,
-      clear_inn_message_3,         draw_revive_member_screen_1, draw_revive_member_screen_2,
-      draw_revive_member_screen_3, draw_revive_member_screen_4, draw_revive_member_screen_5};
-  for (int i = 0; i < 15; ++i) {
+  const game::TextKey keys[] = {draw_inn_screen_1,
+                                draw_inn_screen_2,
+                                draw_inn_screen_3,
+                                draw_inn_screen_4,
+                                draw_inn_screen_5,
+                                draw_inn_screen_6,
+                                draw_inn_screen_7,
+                                clear_inn_message_1,
+                                clear_inn_message_2,
+                                clear_inn_message_3,
+                                draw_revive_member_screen_1,
+                                draw_revive_member_screen_2,
+                                draw_revive_member_screen_3,
+                                draw_revive_member_screen_4,
+                                draw_revive_member_screen_5,
+                                replace_selected_party_member_1,
+                                confirm_member_replacement_1,
+                                draw_recruitment_member_screen_1,
+                                draw_recruitment_member_screen_2,
+                                draw_member_replacement_confirmation_1,
+                                draw_member_replacement_confirmation_2};
+  for (int i = 0; i < 21; ++i) {
     menu::load_key_text(
         wsc, keys[i], static_cast<std::uint16_t>(0xE920 + 0x10 * i),
         {static_cast<std::uint8_t>(0x50 + i), static_cast<std::uint8_t>(0x60 + i), 0xFF});
@@ -138,9 +155,9 @@ inline DiffCase town_case(std::uint32_t address, bool waits, std::vector<std::ui
 // A machine on the stand-in cartridge with every translated routine installed, in the state a
 // service finds: colour mode, DS = ES = SS = 0, SP = 0x3800, interrupts on.
 struct World {
-  GameRig rig{standin_rom()};
+  GameRig rig;
   game::Machine m = (rig.session(), rig.machine());
-  World() {
+  explicit World(const std::vector<std::uint8_t>& rom = standin_rom()) : rig(rom) {
     rig.install(game::all_routines());
     emu::Wsc& wsc = rig.wsc();
     wsc.out8(0x60, 0x80);

@@ -57,6 +57,7 @@ std::span<const Routine> field_people_shared();
 // kBank34.
 std::span<const Routine> library_bank34();  // library/: the field menu and its tabs
 std::span<const Routine> town_bank34();     // town/: town, creation, save and option menus
+std::span<const Routine> shops_bank34();    // shops/: the shops' menus
 // field_menu/: the field menu's top level, tab drivers, crystal chooser and item use
 std::span<const Routine> field_menu_bank34();
 // options_screen/: the options screen, its sub-menus and setters

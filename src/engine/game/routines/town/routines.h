@@ -67,4 +67,25 @@ void draw_revive_member_screen(Machine& m);
 void draw_revive_party_summaries_core(Machine& m);  // all registers kept
 void draw_revive_party_summaries(Machine& m);
 
+// Recruitment: the visit offering a newcomer of type AL (all registers kept), A on the slot at
+// RAM 0xD840 (CF = 0), the yes/no question (CF = 1 keeps the old member), the two cursors, the
+// screen, the question's box and the party panel.
+void run_recruitment_member_menu_core(Machine& m);
+void run_recruitment_member_menu(Machine& m);
+void replace_selected_party_member_core(Machine& m);
+void replace_selected_party_member(Machine& m);
+void replace_selected_party_member_refusal_core(Machine& m);
+void confirm_member_replacement_core(Machine& m);
+void confirm_member_replacement(Machine& m);
+void draw_recruitment_member_cursor_core(Machine& m);
+void draw_recruitment_member_cursor(Machine& m);
+void draw_replacement_confirmation_cursor_core(Machine& m);
+void draw_replacement_confirmation_cursor(Machine& m);
+void draw_recruitment_member_screen_core(Machine& m);  // all registers kept
+void draw_recruitment_member_screen(Machine& m);
+void draw_member_replacement_confirmation_core(Machine& m);  // all registers kept
+void draw_member_replacement_confirmation(Machine& m);
+void draw_recruitment_party_summaries_core(Machine& m);  // all registers kept
+void draw_recruitment_party_summaries(Machine& m);
+
 }  // namespace tamrok::game

@@ -26,6 +26,14 @@ std::span<const Routine> town_bank34() {
       TAMROK_ROUTINE(draw_revive_member_cursor, 0x349729, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_revive_member_screen, 0x34974D, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_revive_party_summaries, 0x349809, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(run_recruitment_member_menu, 0x34987A, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(replace_selected_party_member, 0x34993A, 0, 1, 1, 0, 0),
+      TAMROK_ROUTINE(confirm_member_replacement, 0x349A48, 0, 1, 1, 0, 0),
+      TAMROK_ROUTINE(draw_recruitment_member_cursor, 0x349B04, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_replacement_confirmation_cursor, 0x349B2C, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_recruitment_member_screen, 0x349B50, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_member_replacement_confirmation, 0x349BBA, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_recruitment_party_summaries, 0x349BF1, 1, 1, 0, 0, 0),
   };
   return kRows;
 }

@@ -24,8 +24,6 @@ using town::show_menu_error;
 constexpr std::uint16_t kGold = 0xD0A2;
 constexpr std::uint16_t kTempleCursor = 0xD841;
 constexpr std::uint16_t kCursorPlaces = 0x9745;  // CS: one word per member
-constexpr std::uint16_t kServiceTiles = 0xC89B;  // CS: twelve tiles of cursor and frame
-constexpr std::uint16_t kPressedKeys = 0xC806;
 constexpr std::uint16_t kRevivalPrice = 100;
 constexpr int kTempleScene = 9;
 
@@ -36,16 +34,11 @@ void refuse(Machine& m, std::uint8_t message) {
   set_carry(m, false);
 }
 
-// The index byte at SS:SI moved by `step` (modulo 4), up to four times, while the member there
-// is absent.
-void skip_absent_members(Machine& m, int step) {
-  const std::uint16_t ss = m.regs->ss;
-  const std::uint16_t at = m.regs->si;
-  for (int tries = 0; tries < 4; ++tries) {
-    const std::uint8_t index = m.rd8(ss, at);
-    if (m.rd8(ss, member_record(index & 3)) != kEmptyMember) return;
-    m.wr8(ss, at, static_cast<std::uint8_t>((index + step) & 3));
-  }
+// A revives the member under the cursor; the visit goes on.
+bool revive(Machine& m) {
+  play_sound(m, 147);
+  revive_selected_member_core(m);
+  return false;
 }
 
 // Each drawing step of the visit ends it when it left the bank.
@@ -158,76 +151,13 @@ void revive_selected_member(Machine& m) {
 }
 
 void run_revive_member_menu_core(Machine& m) {
-  UiSceneScope scene{&m, hooks::Event::service_menu};
-  hooks::emit(hooks::Event::service_menu, m, hooks::scene_open(kTempleScene));
-  const emu::V30MZRegisters saved = *m.regs;
-  const std::uint16_t cs = m.regs->cs;
-  const auto leave = [&m, &scene] {
-    scene.dismiss();
-    hooks::emit(hooks::Event::service_menu, m, hooks::kSceneClose);
-  };
-  m.regs->ax = 0;
-  m.regs->ds = 0;
-  save_field_display_for_menu_core(m);
-  if (!still_here(m, cs)) return leave();
-  m.regs->ds = kBank34Segment;
-  m.regs->ax = 0x00E4;
-  m.regs->cx = 0x000C;
-  m.regs->si = kServiceTiles;
-  copy_tiles_core(m);
-  m.regs->ax = 0;
-  m.regs->ds = 0;
-  m.regs->es = 0;
-  const std::uint16_t ss = m.regs->ss;
-  m.wr8(ss, kTempleCursor, 0);
-  draw_revive_member_cursor_core(m);
-  if (!still_here(m, cs)) return leave();
-  draw_revive_member_screen_core(m);
-  if (!still_here(m, cs)) return leave();
-  dma_sprite_table_core(m);
-  dma_palettes_core(m);
-  m.call_far(kBank34Segment, 0x0009);  // wait_vblank
-
-  for (;;) {
-    m.call_far(kBank34Segment, 0x005C);  // read_keypad
-    const std::uint16_t keys = m.rd16(ss, kPressedKeys);
-    m.regs->ax = keys;
-    m.set_dl(3);
-    m.regs->si = kTempleCursor;
-    if ((keys & 0x08) != 0) {
-      play_sound(m, 148);
-      restore_saved_menu_buffers_call_core(m);
-      const std::uint16_t flags = m.regs->flags;
-      *m.regs = saved;
-      m.regs->flags = flags;
-      return leave();
-    }
-    if ((keys & 0x04) != 0) {
-      play_sound(m, 147);
-      revive_selected_member_core(m);
-      if (!still_here(m, cs)) return leave();
-      draw_revive_member_screen_core(m);
-      if (!still_here(m, cs)) return leave();
-    } else if ((keys & 0x50) != 0) {
-      const bool up = (keys & 0x10) != 0;
-      const std::uint8_t row = m.rd8(ss, kTempleCursor);
-      std::uint8_t next = 0;
-      if (up) {
-        next = row == 0 ? m.dl() : static_cast<std::uint8_t>(row - 1);
-      } else {
-        next = row + 1 > 3 ? 0 : static_cast<std::uint8_t>(row + 1);
-      }
-      m.set_al(next);
-      m.wr8(ss, kTempleCursor, next);
-      skip_absent_members(m, up ? -1 : 1);
-      play_sound(m, 146);
-    }
-    draw_revive_member_cursor_core(m);
-    if (!still_here(m, cs)) return leave();
-    dma_sprite_table_core(m);
-    dma_palettes_core(m);
-    m.call_far(kBank34Segment, 0x0009);  // wait_vblank
-  }
+  town::run_service_visit(m, {.scene = kTempleScene,
+                              .cursor = kTempleCursor,
+                              .last_row = 3,
+                              .skip_absent = true,
+                              .draw_cursor = draw_revive_member_cursor_core,
+                              .draw_screen = draw_revive_member_screen_core,
+                              .press_a = revive});
 }
 
 void run_revive_member_menu(Machine& m) {
