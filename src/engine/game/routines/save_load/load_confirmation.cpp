@@ -47,7 +47,6 @@ constexpr std::uint16_t kKeyA = 0x04;
 constexpr std::uint16_t kKeyX4 = 0x80;
 constexpr std::uint16_t kKeysSideways = 0xA0;
 
-
 constexpr std::int32_t kSceneLoad = 3;
 constexpr std::int32_t kStateUnreadable = 6;
 
@@ -73,16 +72,6 @@ void set_carry(Machine& m, bool carry) {
 void cancel_sound(Machine& m) {
   m.set_al(kSoundCancel);
   trigger_sound_effect_core(m);
-}
-
-void draw_key_text(Machine& m, TextKey key, std::uint16_t position) {
-  const std::uint32_t pointer = text(m, key);
-  m.regs->ds = pointer_segment(pointer);
-  m.regs->si = pointer_offset(pointer);
-  m.regs->ax = 1;
-  m.regs->bx = position;
-  draw_text_core(m);
-  text_done(m, key);
 }
 
 void draw_choice_cursor(Machine& m) {
@@ -211,8 +200,8 @@ void draw_load_slot_prompt_core(Machine& m) {
     m.regs->bx = 0x0008;
     m.regs->cx = 0x0315;
     draw_window_core(m);
-    draw_key_text(m, text_keys::draw_load_slot_prompt_1, 0x0009);
-    draw_key_text(m, text_keys::draw_load_slot_prompt_2, 0x0009);
+    draw_key_text(m, text_keys::draw_load_slot_prompt_1, 1, 0x0009);
+    draw_key_text(m, text_keys::draw_load_slot_prompt_2, 1, 0x0009);
     play_sound_effect_core(m, kSoundRefused);
     wait_menu_key(m);
   } else {
@@ -223,14 +212,14 @@ void draw_load_slot_prompt_core(Machine& m) {
     m.regs->cx = 0x031C;
     draw_window_core(m);
     if (finished) {
-      draw_key_text(m, text_keys::draw_load_slot_prompt_6, 0x0113);
-      draw_key_text(m, text_keys::draw_load_slot_prompt_7, 0x0117);
-      draw_key_text(m, text_keys::draw_load_slot_prompt_8, 0x0002);
-      draw_key_text(m, text_keys::draw_load_slot_prompt_9, 0x0102);
+      draw_key_text(m, text_keys::draw_load_slot_prompt_6, 1, 0x0113);
+      draw_key_text(m, text_keys::draw_load_slot_prompt_7, 1, 0x0117);
+      draw_key_text(m, text_keys::draw_load_slot_prompt_8, 1, 0x0002);
+      draw_key_text(m, text_keys::draw_load_slot_prompt_9, 1, 0x0102);
     } else {
-      draw_key_text(m, text_keys::draw_load_slot_prompt_3, 0x0113);
-      draw_key_text(m, text_keys::draw_load_slot_prompt_4, 0x0117);
-      draw_key_text(m, text_keys::draw_load_slot_prompt_5, 0x0002);
+      draw_key_text(m, text_keys::draw_load_slot_prompt_3, 1, 0x0113);
+      draw_key_text(m, text_keys::draw_load_slot_prompt_4, 1, 0x0117);
+      draw_key_text(m, text_keys::draw_load_slot_prompt_5, 1, 0x0002);
     }
   }
   const std::uint16_t flags = m.regs->flags;

@@ -55,16 +55,6 @@ void draw_choice_cursor(Machine& m) {
   draw_gender_select_cursor_core(m);
 }
 
-void draw_key_text(Machine& m, TextKey key, std::uint16_t position) {
-  const std::uint32_t pointer = text(m, key);
-  m.regs->ds = pointer_segment(pointer);
-  m.regs->si = pointer_offset(pointer);
-  m.regs->ax = 1;
-  m.regs->bx = position;
-  draw_text_core(m);
-  text_done(m, key);
-}
-
 void set_carry(Machine& m, bool carry) {
   m.regs->flags = static_cast<std::uint16_t>((m.regs->flags & ~emu::V30MZ::kCF) |
                                              (carry ? emu::V30MZ::kCF : 0));
@@ -160,8 +150,8 @@ void wait_save_confirmation_core(Machine& m) {
   m.regs->cx = 0x021C;
   m.regs->dx = 0x01FF;
   fill_screen_rect_core(m);
-  draw_key_text(m, text_keys::wait_save_confirmation_1, 0x0002);
-  draw_key_text(m, text_keys::wait_save_confirmation_2, 0x0102);
+  draw_key_text(m, text_keys::wait_save_confirmation_1, 1, 0x0002);
+  draw_key_text(m, text_keys::wait_save_confirmation_2, 1, 0x0102);
   do {
     m.call_far(kBank34Segment, kWaitVblank);
     m.call_far(kBank34Segment, kReadKeypad);

@@ -52,18 +52,6 @@ void draw_number(Machine& m, std::uint16_t value, std::uint16_t digits, std::uin
   draw_bcd_number_core(m);
 }
 
-// A keyed text drawn with `draw_text_n_white_core`: AL = 1, at most `count` characters.
-void draw_key_text_n(Machine& m, TextKey key, std::uint16_t count, std::uint16_t position) {
-  const std::uint32_t pointer = text(m, key);
-  m.regs->ds = pointer_segment(pointer);
-  m.regs->si = pointer_offset(pointer);
-  m.regs->ax = 1;
-  m.regs->cx = count;
-  m.regs->bx = position;
-  draw_text_n_white_core(m);
-  text_done(m, key);
-}
-
 // The row's slot number on the host's longer list: the digit J + 1 at G, or the host's autosave
 // label for slot 9. AL = the slot.
 void draw_host_slot_number(Machine& m, std::uint8_t row, std::uint16_t position) {
@@ -129,11 +117,11 @@ void draw_panel(Machine& m, std::uint8_t row, std::uint16_t g) {
   m.regs->bx = at(g, 3, 2);
   draw_text_n_white_core(m);
 
-  draw_key_text_n(m, text_keys::draw_save_slot_summary_6, 5, at(g, 3, 7));
+  draw_key_text_n(m, text_keys::draw_save_slot_summary_6, 1, at(g, 3, 7), 5);
   if (!has_value_tokens(m, text_keys::draw_save_slot_summary_6)) {
     draw_number(m, hp, 3, at(g, 3, 11));
   }
-  draw_key_text_n(m, text_keys::draw_save_slot_summary_7, 2, at(g, 3, 13));
+  draw_key_text_n(m, text_keys::draw_save_slot_summary_7, 1, at(g, 3, 13), 2);
   if (!has_value_tokens(m, text_keys::draw_save_slot_summary_7)) {
     m.regs->dx =
         static_cast<std::uint16_t>(m.rd8(ss, static_cast<std::uint16_t>(leader + 10)) & 0x0F);
@@ -143,7 +131,7 @@ void draw_panel(Machine& m, std::uint8_t row, std::uint16_t g) {
     draw_bcd_left_core(m);
   }
 
-  draw_key_text_n(m, text_keys::draw_save_slot_summary_8, 8, at(g, 3, 17));
+  draw_key_text_n(m, text_keys::draw_save_slot_summary_8, 1, at(g, 3, 17), 8);
   m.regs->ax = m.rd16(ss, kLoadedSave + kSavePlayTime);
   m.regs->dx = m.rd16(ss, kLoadedSave + kSavePlayTime + 2);
   play_time_to_minutes_seconds_core(m);

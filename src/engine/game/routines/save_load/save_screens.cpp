@@ -59,16 +59,6 @@ void show_member_sprite(Machine& m, std::uint16_t place, std::uint16_t cell) {
   set_sprite_16x16_core(m);
 }
 
-void draw_key_text(Machine& m, TextKey key, std::uint8_t map, std::uint16_t position) {
-  const std::uint32_t pointer = text(m, key);
-  m.regs->ds = pointer_segment(pointer);
-  m.regs->si = pointer_offset(pointer);
-  m.regs->ax = map;
-  m.regs->bx = position;
-  draw_text_core(m);
-  text_done(m, key);
-}
-
 bool confirmation_texts_available(Machine& m) {
   for (const TextKey key : kConfirmationKeys) {
     if (!text_available(m, key)) return false;

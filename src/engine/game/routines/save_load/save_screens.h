@@ -41,8 +41,6 @@ void park_sprite(Machine& m, std::uint16_t sprite, std::uint16_t tile);
 // The 16x16 sprite of graphics place `place` (entries 4 x place, tiles place x 0x204 + 0x2000)
 // over the cell at `cell`; leaves CX = place x 0x200 as the game does.
 void show_member_sprite(Machine& m, std::uint16_t place, std::uint16_t cell);
-// The key's text with AX = `map` at `position`.
-void draw_key_text(Machine& m, TextKey key, std::uint8_t map, std::uint16_t position);
 
 // Whether the texts each screen shows are there: a caller calls the body directly only then,
 // and otherwise calls the routine's ROM address, where the cartridge's own code runs.
