@@ -20,12 +20,6 @@ inline constexpr std::uint16_t kRightMark = 0x3068;
 // The creation type under the cursor: the type table at page * 8 + cursor.
 std::uint8_t type_under_cursor(Machine& m);
 
-// The key's text on screen AL at BX with `draw_text_core` (AX = screen).
-void draw_key(Machine& m, TextKey key, std::uint16_t screen, std::uint16_t position);
-// The key's text with `draw_text_n_white_core`, at most `count` characters.
-void draw_key_n(Machine& m, TextKey key, std::uint16_t screen, std::uint16_t position,
-                std::uint16_t count);
-
 // True when the texts of the type screen (keys 224-225), the preview (226-234) or the name entry
 // screen (235-245) can be drawn; otherwise a caller runs the cartridge's own drawing.
 bool type_screen_texts(Machine& m);

@@ -88,28 +88,6 @@ std::uint8_t type_under_cursor(Machine& m) {
   return m.rd8(kBank34Segment, at(kTypeTable, index));
 }
 
-void draw_key(Machine& m, TextKey key, std::uint16_t screen, std::uint16_t position) {
-  const std::uint32_t pointer = text(m, key);
-  m.regs->ds = pointer_segment(pointer);
-  m.regs->si = pointer_offset(pointer);
-  m.regs->ax = screen;
-  m.regs->bx = position;
-  draw_text_core(m);
-  text_done(m, key);
-}
-
-void draw_key_n(Machine& m, TextKey key, std::uint16_t screen, std::uint16_t position,
-                std::uint16_t count) {
-  const std::uint32_t pointer = text(m, key);
-  m.regs->ds = pointer_segment(pointer);
-  m.regs->si = pointer_offset(pointer);
-  m.regs->ax = screen;
-  m.regs->bx = position;
-  m.regs->cx = count;
-  draw_text_n_white_core(m);
-  text_done(m, key);
-}
-
 namespace {
 bool keys_available(Machine& m, int first, int last) {
   for (int key = first; key <= last; ++key) {
@@ -154,8 +132,8 @@ void draw_creation_type_screen_core(Machine& m) {
   window(m, cell(3, 1), 28, 13);
   window(m, cell(3, 12), 17, 13);
   window(m, cell(16, 1), 28, 2);
-  creation::draw_key(m, text_keys::draw_creation_type_screen_1, 0, cell(1, 2));
-  creation::draw_key(m, text_keys::draw_creation_type_screen_2, 1, cell(16, 3));
+  draw_key_text(m, text_keys::draw_creation_type_screen_1, 0, cell(1, 2));
+  draw_key_text(m, text_keys::draw_creation_type_screen_2, 1, cell(16, 3));
   creation_names_core(m);
   const std::uint16_t flags = m.regs->flags;
   *m.regs = saved;
@@ -230,7 +208,7 @@ void draw_creation_type_preview_core(Machine& m) {
   {
     TextValues values;
     values.set(U"hp", decimal_text(hp, 3));
-    creation::draw_key_n(m, text_keys::draw_creation_type_preview_1, 0, cell(5, 15), 2);
+    draw_key_text_n(m, text_keys::draw_creation_type_preview_1, 0, cell(5, 15), 2);
   }
   if (!has_value_tokens(m, text_keys::draw_creation_type_preview_1)) {
     draw_game_digits(m, hp, cell(5, 19), 3);
@@ -240,11 +218,11 @@ void draw_creation_type_preview_core(Machine& m) {
     const auto label = static_cast<TextKey>(text_keys::draw_creation_type_preview_2 + 2 * i);
     const auto value_key = static_cast<TextKey>(label + 1);
     const unsigned stat = std::min<unsigned>(m.rd8(ss, at(kCreationTemplate, kStats + i)), 99);
-    creation::draw_key_n(m, label, 0, cell(7 + 2 * i, 13), 4);
+    draw_key_text_n(m, label, 0, cell(7 + 2 * i, 13), 4);
     {
       TextValues values;
       values.set(U"value", decimal_text(stat, 2));
-      creation::draw_key_n(m, value_key, 0, cell(8 + 2 * i, 15), 1);
+      draw_key_text_n(m, value_key, 0, cell(8 + 2 * i, 15), 1);
     }
     if (!has_value_tokens(m, value_key)) draw_game_digits(m, stat, cell(8 + 2 * i, 17), 2);
   }

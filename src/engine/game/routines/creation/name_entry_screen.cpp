@@ -116,7 +116,7 @@ void draw_name_entry_screen_core(Machine& m) {
       {text_keys::draw_name_entry_screen_8, cell(12, 2)},
       {text_keys::draw_name_entry_screen_9, cell(13, 4)},
   };
-  for (const Caption& caption : kCaptions) creation::draw_key(m, caption.key, 0, caption.position);
+  for (const Caption& caption : kCaptions) draw_key_text(m, caption.key, 0, caption.position);
   creation_name_core(m);
   mark(m, creation::kLeftMark, cell(15, 7));
   mark(m, creation::kRightMark, cell(15, 27));
@@ -142,7 +142,7 @@ void draw_name_entry_alphabet_core(Machine& m) {
   const std::uint16_t entry_bx = m.regs->bx;
   const std::uint8_t sheet = m.rd8(m.regs->ss, kNameSheet);
   m.regs->ds = kBank34Segment;
-  creation::draw_key(m, sheet_header(sheet), 1, cell(16, 2));
+  draw_key_text(m, sheet_header(sheet), 1, cell(16, 2));
 
   const TextKey key = sheet_key(sheet);
   std::uint16_t segment = kBank34Segment;
