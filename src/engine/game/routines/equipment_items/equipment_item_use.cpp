@@ -43,24 +43,6 @@ bool used_on_a_member(std::uint8_t id) {
   return id <= 9 || (id >= 12 && id <= 16) || (id >= 122 && id <= 125) || (id >= 128 && id <= 133);
 }
 
-// The bank-0x35 body of a key item used from a member's list, or 0.
-std::uint16_t key_item_body(std::uint8_t id) {
-  switch (id) {
-    case 17:
-      return 0xB9B9;
-    case 19:
-      return 0xB9DE;
-    case 21:
-      return 0xBA8E;
-    case 22:
-      return 0xBA93;
-    case 23:
-      return 0xBAFD;
-    default:
-      return 0;
-  }
-}
-
 std::uint8_t full_uses(const Machine& m, std::uint8_t id) {
   const auto pointer_at = static_cast<std::uint16_t>(kItemPointers + 2 * id);
   const auto record = static_cast<std::uint16_t>(
@@ -91,11 +73,12 @@ void dispatch_equipment_item_action_core(Machine& m) {
     select_equipment_refill_core(m);
   } else if (id == 11 || id == 134) {
     select_equipment_destination_core(m);
-  } else if (const std::uint16_t body = key_item_body(id); body != 0) {
-    menu_field_item(m, body);
   } else if (id == kSecondTowerKey) {
-    menu_field_item(m, 0xB9CC);
+    // From a member's slots the second tower key also leaves the member when it was used.
+    menu_field_item(m, key_item_field_body(id));
     if ((m.regs->flags & V30MZ::kCF) == 0) remove_second_tower_key(m);
+  } else if (const std::uint16_t body = key_item_field_body(id); body != 0) {
+    menu_field_item(m, body);
   } else if (used_on_a_member(id)) {
     select_equipment_item_target_core(m);
   } else {

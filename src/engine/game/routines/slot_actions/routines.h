@@ -29,6 +29,9 @@ void apply_inventory_slot_choice(Machine& m);
 // AL the row, SI the list's base: SI := the row's record; CF = 1 when empty or used up.
 void dispatch_inventory_item_action_core(Machine& m);
 void dispatch_inventory_item_action(Machine& m);
+// The bank-0x35 offset of key item `id`'s field body (the tower keys, the progression items,
+// the special item), or 0 when it has none; both item lists run these through `menu_field_item`.
+std::uint16_t key_item_field_body(std::uint8_t id);
 // Runs the bank-0x35 item body at `offset` (the tower keys, the progression items) with
 // CS = 0x5000 for the call and the caller's CS back; another offset runs nothing.
 void menu_field_item(Machine& m, std::uint16_t offset);

@@ -46,8 +46,13 @@ void set_carry(Machine& m, bool carry) {
       static_cast<std::uint16_t>(carry ? m.regs->flags | V30MZ::kCF : m.regs->flags & ~V30MZ::kCF);
 }
 
-// The inventory's offset of the field body of key item `id`, or 0 when it has none.
-std::uint16_t field_body_of(std::uint8_t id) {
+bool used_on_a_member(std::uint8_t id) {
+  return (id <= 16 && id != 10 && id != 11) || (id >= 122 && id <= 125);
+}
+
+}  // namespace
+
+std::uint16_t key_item_field_body(std::uint8_t id) {
   switch (id) {
     case 17:
       return 0xB9B9;
@@ -65,12 +70,6 @@ std::uint16_t field_body_of(std::uint8_t id) {
       return 0;
   }
 }
-
-bool used_on_a_member(std::uint8_t id) {
-  return (id <= 16 && id != 10 && id != 11) || (id >= 122 && id <= 125);
-}
-
-}  // namespace
 
 void menu_field_item(Machine& m, std::uint16_t offset) {
   for (const FieldItemBody& body : kFieldItemBodies) {
@@ -192,7 +191,7 @@ void dispatch_inventory_item_action_core(Machine& m) {
     select_inventory_refill_core(m);
   } else if (id == 11) {
     select_inventory_destination_core(m);
-  } else if (const std::uint16_t body = field_body_of(id); body != 0) {
+  } else if (const std::uint16_t body = key_item_field_body(id); body != 0) {
     menu_field_item(m, body);
   } else if (used_on_a_member(id)) {
     select_inventory_item_target_core(m);
