@@ -7,14 +7,16 @@
 ; Routines they call that are translated already (the system library's tiles, windows, palettes,
 ; sprites and texts, creation_type_index 0x345C82, the flag-gated icon 0x345DB0, the flag test
 ; 0x345F29, the type steps 0x3454A2 and 0x3454CA, the cursors) have no code here: the tests install
-; their natives on both sides. The creation template's builder (0x34B21A) is not translated yet:
-; its stand-in writes a record computed from the type, not the monster table's.
+; their natives on both sides. The creation template's builder (0x34B21A) is called directly by
+; the translated previews, so its stand-in here reads the monster table and the item table as
+; the creation screen's does, and both sides build the same template.
 ;
 ; Data: the grid's cursor and icon tables, the icon maps, the flag masks (both copies), the race
 ; labels, eight texts of 16 bytes from 0x34E000 (keys 65-90, loaded at the same blob offsets by
 ; the tests), the per-type graphics tables of segment 0x9000 (Table 5 and Table 6, the graphics
 ; segments, tiles and palettes, the item descriptions and the two marks) and the large pictures of
-; segment 0xE000. Beside the code: a VBlank handler that counts frames (0x340F00).
+; segment 0xE000; a monster table (Table 14) of 150 types over four records in bank 0x36 and the
+; item records' pointers of segment 0x9000. Beside the code: a VBlank handler that counts frames (0x340F00).
 %include "cart.inc"
 
 %macro AT 1
@@ -694,53 +696,74 @@ description_body:
     call 0x4000:DRAW_TEXT
     ret
 
-; AL type, DI the record in SS: 31 bytes of 0xFF, then status 0, the type, hp 3 * type + 20,
-; equipment flags 0x83, stats type, type + 40, type / 2 and 200 - type, and the equipment pairs
-; [type, 5] and, for an odd type, [0xFC, 0xFF].
+; AL = type, DI = destination in SS: the 31-byte member record of the type, built as the
+; creation screen's template builder does (the same body as creation_standins.asm): 0xFF fill,
+; status 0, the type, the hit points twice, the equipment flags from the record's kind, the four
+; stats and the listed items with their full uses (0xFF for ids 0xFC and above). DS := 0x6000,
+; ES := 0x9000, CX := 0, DI past the last pair.
 template_body:
-    push ss
-    pop es
-    cld
     push ax
     push di
-    mov cx, 31
+    mov bx, ss
+    mov ds, bx
+    mov es, bx
     mov al, 0xFF
+    mov cx, 31
+    cld
     rep stosb
     pop di
     pop ax
-    mov byte [ss:di], 0
-    mov [ss:di + 5], al
-    xor ah, ah
+    mov ah, 0
     mov bx, ax
-    add bx, ax
-    add bx, ax
-    add bx, 20
-    mov [ss:di + 6], bx
-    mov [ss:di + 8], bx
-    mov byte [ss:di + 10], 0x83
-    mov [ss:di + 11], al
-    mov bl, al
-    add bl, 40
-    mov [ss:di + 12], bl
-    mov bl, al
-    shr bl, 1
-    mov [ss:di + 13], bl
-    mov bl, 200
-    sub bl, al
-    mov [ss:di + 14], bl
-    mov [ss:di + 15], al
-    mov byte [ss:di + 16], 5
-    add di, 17
-    test al, 1
-    jz .done
-    mov word [ss:di], 0xFFFC
-    add di, 2
-.done:
-    mov ax, 0x6000
-    mov ds, ax
+    shl bx, 1
+    mov dx, 0x6000
+    mov ds, dx
+    mov si, [bx + 0xD1FB]
+    mov [ss:di + 5], al
+    mov byte [ss:di], 0
+    mov word [ss:di + 1], 0xFFFF
+    mov word [ss:di + 3], 0xFFFF
+    mov ax, [si + 3]
+    mov [ss:di + 6], ax
+    mov [ss:di + 8], ax
+    mov al, [si]
+    mov ah, 0x43
+    test al, 0x80
+    jnz .flags
+    mov ah, 0x83
+    cmp al, 0x40
+    jb .flags
+    mov ah, 0x23
+.flags:
+    mov [ss:di + 10], ah
+    mov ax, [si + 5]
+    mov [ss:di + 11], ax
+    mov ax, [si + 7]
+    mov [ss:di + 13], ax
+    add di, 15
+    mov cl, [si + 2]
+    mov ch, 0
     mov ax, 0x9000
     mov es, ax
-    xor cx, cx
+    jcxz .done
+    add si, 11
+.item:
+    mov al, [si]
+    mov [ss:di], al
+    mov ah, 0xFF
+    cmp al, 0xFC
+    jae .store
+    mov bl, al
+    mov bh, 0
+    shl bx, 1
+    mov bx, [es:bx + 0x41E0]
+    mov ah, [es:bx + 3]
+.store:
+    mov [ss:di + 1], ah
+    add di, 2
+    inc si
+    loop .item
+.done:
     ret
 
 browser_body:
@@ -940,6 +963,44 @@ texts:                          ; 0x34E000: keys 65-90, two letters each
     AT 0xFFFF
     inc ax
 
+CART_BANK 0x36
+    AT 0xD1FB
+monster_pointers:               ; 0x36D1FB (Table 14): types 0-149, record (type mod 4)
+%assign t 0
+%rep 150
+    dw record0 + 0x20 * (t % 4)
+%assign t t + 1
+%endrep
+; The records list at most eight items: a longer list runs past the template on the cartridge,
+; where the translation stops at eight.
+    AT 0xE000
+record0:                        ; kind bit 7: flags 0x43; two items, one of them 0xFD
+    db 0x85, 0x00, 2
+    dw 0x0123
+    db 12, 34, 99, 150
+    db 0, 0
+    db 5, 0xFD
+    AT 0xE020
+record1:                        ; kind below 0x40: flags 0x83; hp 71, stats 17, 57, 8, 183; no items
+    db 0x20, 0x00, 0
+    dw 71
+    db 17, 57, 8, 183
+    db 0, 0
+    AT 0xE040
+record2:                        ; kind 0x50: flags 0x23; eight items, 0xFC among them
+    db 0x50, 0x00, 8
+    dw 999
+    db 100, 98, 0, 255
+    db 0, 0
+    db 1, 2, 3, 0xFC, 40, 41, 0xFB, 7
+    AT 0xE060
+record3:                        ; kind 0x40: flags 0x23; three items, 0xFC the second
+    db 0x40, 0x00, 3
+    dw 7
+    db 9, 8, 7, 6
+    db 0, 0
+    db 11, 0xFC, 0xFB
+
 CART_BANK 0x39
     AT 0x3068
     dw 0x3001, 0x3002, 0x3003, 0x3004           ; the right mark
@@ -956,6 +1017,20 @@ offsets:                        ; 0x3940B0: tiles at 0x8000 + 0x100 g, palettes 
 %rep 4
     dw 0x8000 + 0x100 * g, 0x8800 + 0x100 * g
 %assign g g + 1
+%endrep
+    AT 0x41E0
+item_pointers:                  ; 0x3941E0: item id's 8-byte record
+%assign id 0
+%rep 0xFC
+    dw 0x43E0 + 8 * id
+%assign id id + 1
+%endrep
+    AT 0x43E0
+item_records:                   ; byte 3, the full uses: (3 id + 1) mod 128
+%assign id 0
+%rep 0xFC
+    db 0x02, 0, 0, (3 * id + 1) % 128, 0, 0, 0, 0
+%assign id id + 1
 %endrep
     AT 0x53E0
 descriptions:                   ; 0x3953E0: 27 bytes per item, the last the end byte

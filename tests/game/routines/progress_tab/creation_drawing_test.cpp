@@ -2,8 +2,9 @@
 // the event flags, the cursor's icons and palettes, the large pictures of segment 0xE000 placed by
 // their width (Table 6 choosing picture and palette variant), the previews locked and unlocked,
 // the detail screen with its race label and equipment rows, and the item description of an
-// equipment slot, empty or not. The stand-in template builder gives types above 59 a stat past
-// 99, and odd types an unlisted item (0xFC).
+// equipment slot, empty or not. The stand-ins' monster table gives type t its record t mod 4:
+// types 0 and 98 have a stat past 99, type 0 an item 0xFD, types 98 and 119 an unlisted item
+// (0xFC), types 17 and 149 no items.
 
 #include <cstdint>
 #include <functional>
@@ -86,9 +87,9 @@ TEST(CreationPreviewsAgainstRom, LockedUnlockedAndDetail) {
   run_cases({
       {"preview of a locked type: the notice, DS kept", 0x345970, {1, 2, 3, {}}, {}},
       {"preview of unlocked type 17", 0x345970, {0, 2, 5, {17}}, {}},
-      {"preview of unlocked type 98 (an odd stat past 99)", 0x345970, {3, 1, 2, {98}}, {}},
+      {"preview of unlocked type 98 (stats past 99 and of 0)", 0x345970, {3, 1, 2, {98}}, {}},
       {"selected preview of type 149", 0x3459C3, {4, 4, 5, {}}, {}},
-      {"detail screen of type 0", 0x345661, {0, 0, 0, {0}}, {}},
+      {"detail screen of type 0 (a stat past 99, item 0xFD)", 0x345661, {0, 0, 0, {0}}, {}},
       {"detail screen of type 119 (race 19, an unlisted item)", 0x345661, {3, 4, 5, {119}}, {}},
   });
 }

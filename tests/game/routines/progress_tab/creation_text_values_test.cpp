@@ -29,8 +29,8 @@ bool digits_in(const creation::Run& r, int screen, int row, int first, int last)
   return false;
 }
 
-// Type 17 (page 0, row 2, column 5): the stand-in template gives it hp 71 and stats 17, 57, 8
-// and 183.
+// Type 17 (page 0, row 2, column 5): the stand-ins' monster record 1 gives it hp 71 and stats
+// 17, 57, 8 and 183.
 const Grid kType17{0, 2, 5, {17}};
 
 struct Screen {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "game/routines/creation/routines.h"
 #include "game/routines/item_rows/routines.h"
 #include "game/routines/library/routines.h"
 #include "game/routines/progress_tab/creation_drawing.h"
@@ -39,10 +40,6 @@ constexpr std::uint16_t kCursorTile = 0x3FFB;
 constexpr std::uint16_t kOffScreen = 0x00E0;
 constexpr std::uint16_t kBlankCell = 0x01FF;
 constexpr std::uint16_t kWindowInside = 0x1FD9;
-
-// The creation template's builder belongs to the creation screen; it runs at its address until
-// its body is translated.
-constexpr std::uint32_t kInitializeCreationTemplate = 0x34B21A;
 
 // A number in the game's digit cells, `digits` wide.
 void draw_digits(Machine& m, unsigned value, std::uint16_t screen, std::uint16_t position,
@@ -126,7 +123,7 @@ void template_stats_panel_core(Machine& m, bool detail) {
   creation_type_index_core(m);
   const std::uint8_t type = m.al();
   m.regs->di = kTemplate;
-  m.call_near_at(kInitializeCreationTemplate);
+  creation_template_core(m);
 
   m.set_al(type);
   lookup_name_record_core(m);
