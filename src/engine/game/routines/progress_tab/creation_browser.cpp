@@ -40,7 +40,6 @@ constexpr std::uint16_t kRightMark = 0x3068;
 constexpr std::uint16_t kLeftMark = 0x3078;
 
 constexpr std::uint16_t kCursorTile = 0x3FFB;
-constexpr std::uint16_t kOffScreen = 0x00E0;
 constexpr std::uint16_t kBlankCell = 0x01FF;
 constexpr std::uint8_t kLast = 4;        // the highest row and page
 constexpr std::uint8_t kLastColumn = 5;  //
@@ -204,16 +203,7 @@ void draw_creation_races_entry_core(Machine& m) {
 
 void draw_race_selection_screen_core(Machine& m) {
   const emu::V30MZRegisters saved = *m.regs;
-  m.regs->ds = 0;
-  for (const std::uint16_t sprite : {0, 4, 8, 12}) {
-    m.regs->ax = sprite;
-    m.regs->bx = kOffScreen;
-    m.regs->dx = kCursorTile;
-    set_sprite_16x16_core(m);
-  }
-  window(m, at(0, 1), 28, 18);
-  fill(m, 1, at(0, 1), 28, 18, kBlankCell);
-  window(m, at(0, 1), 10, 18);
+  open_creation_screen(m);
   window(m, at(0, 11), 18, 18);
   window(m, at(0, 11), 18, 2);
   window(m, at(0, 1), 10, 3);

@@ -36,8 +36,6 @@ constexpr std::uint8_t kFirstUnlistedItem = 0xFC;
 constexpr std::uint8_t kRacesPerPage = 5;
 constexpr std::uint8_t kStatCap = 99;
 
-constexpr std::uint16_t kCursorTile = 0x3FFB;
-constexpr std::uint16_t kOffScreen = 0x00E0;
 constexpr std::uint16_t kBlankCell = 0x01FF;
 constexpr std::uint16_t kWindowInside = 0x1FD9;
 
@@ -191,16 +189,7 @@ void draw_creation_selected_preview(Machine& m) {
 
 void draw_creation_type_detail_screen_core(Machine& m) {
   const emu::V30MZRegisters saved = *m.regs;
-  m.regs->ds = 0;
-  for (const std::uint16_t sprite : {0, 4, 8, 12}) {
-    m.regs->ax = sprite;
-    m.regs->bx = kOffScreen;
-    m.regs->dx = kCursorTile;
-    set_sprite_16x16_core(m);
-  }
-  window(m, at(0, 1), 28, 18);
-  fill(m, 1, at(0, 1), 28, 18, kBlankCell);
-  window(m, at(0, 1), 10, 18);
+  open_creation_screen(m);
   window(m, at(12, 1), 10, 4);
   window(m, at(0, 11), 18, 18);
   window(m, at(0, 11), 18, 2);

@@ -72,4 +72,22 @@ inline void fill(Machine& m, std::uint16_t screen, std::uint16_t position, int w
   fill_screen_rect_core(m);
 }
 
+// The frame both full creation screens open with (DS = 0): the four cursor sprites parked off
+// the picture, the whole screen a blanked window, and the list's window on the left.
+inline void open_creation_screen(Machine& m) {
+  constexpr std::uint16_t kOffScreen = 0x00E0;
+  constexpr std::uint16_t kCursorTile = 0x3FFB;
+  constexpr std::uint16_t kBlank = 0x01FF;
+  m.regs->ds = 0;
+  for (const std::uint16_t sprite : {0, 4, 8, 12}) {
+    m.regs->ax = sprite;
+    m.regs->bx = kOffScreen;
+    m.regs->dx = kCursorTile;
+    set_sprite_16x16_core(m);
+  }
+  window(m, at(0, 1), 28, 18);
+  fill(m, 1, at(0, 1), 28, 18, kBlank);
+  window(m, at(0, 1), 10, 18);
+}
+
 }  // namespace tamrok::game::creation_drawing
