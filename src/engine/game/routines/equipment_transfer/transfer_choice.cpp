@@ -40,6 +40,18 @@ void refuse(Machine& m) {
   set_carry(m, true);
 }
 
+// After a rule check that sets CF to refuse: a refusal shows the panel's message and leaves
+// CF = 1; otherwise the two records change places and CF = 0.
+void swap_unless_refused(Machine& m) {
+  if (carry(m)) {
+    wait_equipment_transfer_error_core(m);
+    set_carry(m, true);
+    return;
+  }
+  swap_equipment_records_core(m);
+  set_carry(m, false);
+}
+
 }  // namespace
 
 void apply_equipment_transfer_choice_core(Machine& m) {
@@ -59,13 +71,7 @@ void apply_equipment_transfer_choice_core(Machine& m) {
     return;
   }
   prepare_equipment_transfer_core(m);
-  if (carry(m)) {
-    wait_equipment_transfer_error_core(m);
-    set_carry(m, true);
-    return;
-  }
-  swap_equipment_records_core(m);
-  set_carry(m, false);
+  swap_unless_refused(m);
 }
 
 void apply_equipment_transfer_choice(Machine& m) {
@@ -142,13 +148,7 @@ void auto_transfer_equipment_item_core(Machine& m) {
   // The stat rule takes SI as the member's slot and DI as the record arriving there.
   if (!from_member) std::swap(m.regs->si, m.regs->di);
   replace_equipment_stats_core(m);
-  if (carry(m)) {
-    wait_equipment_transfer_error_core(m);
-    set_carry(m, true);
-    return;
-  }
-  swap_equipment_records_core(m);
-  set_carry(m, false);
+  swap_unless_refused(m);
 }
 
 void auto_transfer_equipment_item(Machine& m) {
