@@ -273,6 +273,88 @@ TEST(ProgressTab, RunsRowsUntilOneReturnsCarry) {
   }
 }
 
+// The screens the formation and progress tabs draw through `tab_call`: each body runs directly
+// when the texts its native needs are known, and the cartridge's code (the stand-in's counters
+// at 0x344F46 and 0x345577) runs otherwise; the race grid (0x345CA5) shows no text and always
+// runs its body. The sprite table is filled with 0x55 so that the bodies' sprites show.
+TEST(TabScreens, RunTheirBodiesWhenTheirTextsAreKnownAndTheCartridgesCodeOtherwise) {
+  constexpr std::uint16_t kReviewCalls = 0xC936;
+  constexpr std::uint16_t kRaceScreenCalls = 0xC93E;
+  constexpr std::uint16_t kRaceGridCalls = 0xC93F;
+  constexpr std::uint16_t kReviewCursorSprite = 0xC000 + 4 * 24;
+  constexpr std::uint16_t kRaceCursorSprite = 0xC000 + 4 * 4;
+  struct Case {
+    std::string what;
+    std::uint32_t tab;
+    std::vector<std::uint16_t> keys;
+    bool texts;
+    int review_calls, race_screen_calls, race_grid_calls;
+    std::uint16_t sprite;  // an entry only the body writes
+  };
+  const Case cases[] = {
+      {"formation, summaries known",
+       kMemberTabs[2],
+       {Wsc::kKeyB},
+       true,
+       0,
+       0,
+       0,
+       kReviewCursorSprite},
+      {"formation, summaries unknown",
+       kMemberTabs[2],
+       {Wsc::kKeyB},
+       false,
+       1,
+       0,
+       0,
+       kReviewCursorSprite},
+      {"progress, Y2, creation texts known",
+       kProgressTab,
+       {Wsc::kKeyY2, Wsc::kKeyB},
+       true,
+       0,
+       0,
+       0,
+       kRaceCursorSprite},
+      {"progress, Y2, creation texts unknown",
+       kProgressTab,
+       {Wsc::kKeyY2, Wsc::kKeyB},
+       false,
+       0,
+       1,
+       0,
+       kRaceCursorSprite},
+  };
+  for (const Case& k : cases) {
+    NativeRun run(
+        rows_with_drawers(k.tab),
+        [&](Wsc& wsc) {
+          field_menu::prepared_menu(wsc);
+          for (int i = 0; i < 0x200; ++i) wsc.ram[0xC000 + i] = 0x55;
+          if (!k.texts) return;
+          for (const game::TextKey key :
+               {game::text_keys::draw_member_summary_1, game::text_keys::draw_member_summary_2,
+                game::text_keys::draw_member_summary_3}) {
+            menu::load_key_text(wsc, key, static_cast<std::uint16_t>(0xF000 + 8 * (key & 7)),
+                                {0x31, 0xFF});
+          }
+          for (int key = 65; key <= 90; ++key) {
+            menu::load_key_text(wsc, static_cast<game::TextKey>(key),
+                                static_cast<std::uint16_t>(0xF100 + 4 * (key - 65)),
+                                {static_cast<std::uint8_t>(0x40 + key - 65), 0xFF});
+          }
+        },
+        presses(k.keys));
+    ASSERT_TRUE(run.returned()) << k.what;
+    EXPECT_EQ(run.ram(kReviewCalls), k.review_calls) << k.what << ": the cartridge's review";
+    EXPECT_EQ(run.ram(kRaceScreenCalls), k.race_screen_calls)
+        << k.what << ": the cartridge's race screen";
+    EXPECT_EQ(run.ram(kRaceGridCalls), k.race_grid_calls) << k.what << ": the cartridge's grid";
+    EXPECT_EQ(run.rig.ram16(k.sprite) != 0x5555, k.texts)
+        << k.what << ": sprite word 0x" << std::hex << run.rig.ram16(k.sprite);
+  }
+}
+
 TEST(SaveTab, OpensOnTheLastSlotAndRefusesABrokenSlot) {
   struct Case {
     std::string what;

@@ -1,5 +1,7 @@
 // The handlers the field menu's categories and tabs reach by their bank-0x34 offsets: the ones
-// with a body run it directly, any other offset goes through the computed handlers.
+// with a body run it directly, any other offset goes through the computed handlers. A body whose
+// native declines without its texts runs only when they are known; otherwise the cartridge's code
+// at the offset draws with its own.
 
 #include <algorithm>
 
@@ -7,12 +9,33 @@
 #include "game/routines/field_menu/routines.h"
 #include "game/routines/inventory/routines.h"
 #include "game/routines/party/routines.h"
+#include "game/routines/party_review/routines.h"
+#include "game/routines/progress_tab/routines.h"
 #include "game/routines/registry.h"
 #include "game/routines/text_digits/routines.h"
 
 namespace tamrok::game {
 
 namespace {
+
+constexpr std::uint16_t kReviewScreen = 0x4F46;
+constexpr std::uint16_t kRaceSelectionScreen = 0x5577;
+
+void draw_review_screen_or_rom(Machine& m) {
+  if (review_texts_available(m)) {
+    draw_review_screen_core(m);
+  } else {
+    dispatch_computed_handler_core(m, kReviewScreen);
+  }
+}
+
+void draw_race_selection_screen_or_rom(Machine& m) {
+  if (creation_browser_texts_available(m)) {
+    draw_race_selection_screen_core(m);
+  } else {
+    dispatch_computed_handler_core(m, kRaceSelectionScreen);
+  }
+}
 
 // By offset; a null body is still the cartridge's.
 constexpr TabHandler kTabHandlers[] = {
@@ -28,18 +51,18 @@ constexpr TabHandler kTabHandlers[] = {
     {0x3B45, "select_next_equipment_member", nullptr},
     {0x3B76, "select_previous_equipment_member", nullptr},
     {0x3BA7, "run_transfer_tab", run_transfer_tab_core},
-    {0x3CBE, "equipment_transfer_panel", nullptr},
+    {0x3CBE, "run_equipment_transfer_menu", nullptr},
     {0x453B, "draw_creation_step_cursor", draw_creation_step_cursor_core},
     {0x4706, "select_next_party_member", nullptr},
     {0x472F, "select_previous_party_member", nullptr},
     {0x4AB1, "run_formation_tab", run_formation_tab_core},
     {0x4BB9, "select_party_swap_destination", nullptr},
     {0x4F15, "draw_class_menu_cursor", draw_class_menu_cursor_core},
-    {0x4F46, "draw_review_screen", nullptr},
+    {kReviewScreen, "draw_review_screen", draw_review_screen_or_rom},
     {0x5139, "run_progress_tab", run_progress_tab_core},
     {0x54F0, "draw_class_review_cursor", draw_class_review_cursor_core},
-    {0x5577, "draw_race_selection_screen", nullptr},
-    {0x5CA5, "draw_creation_races_entry", nullptr},
+    {kRaceSelectionScreen, "draw_race_selection_screen", draw_race_selection_screen_or_rom},
+    {0x5CA5, "draw_creation_races", draw_creation_races_core},
     {0x5FFD, "run_save_tab", run_save_tab_core},
     {0x6102, "confirm_save_slot", nullptr},
     {0x61C1, "draw_class_select_cursor", draw_class_select_cursor_core},
