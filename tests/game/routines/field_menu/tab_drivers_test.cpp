@@ -3,6 +3,7 @@
 // the progress tab's end on CF, the save tab's refusals with Event 31, and the inventory,
 // member and options tabs against their stand-ins.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -352,6 +353,53 @@ TEST(TabScreens, RunTheirBodiesWhenTheirTextsAreKnownAndTheCartridgesCodeOtherwi
     EXPECT_EQ(run.ram(kRaceGridCalls), k.race_grid_calls) << k.what << ": the cartridge's grid";
     EXPECT_EQ(run.rig.ram16(k.sprite) != 0x5555, k.texts)
         << k.what << ": sprite word 0x" << std::hex << run.rig.ram16(k.sprite);
+  }
+}
+
+// Every text known: two letters each.
+void load_every_text(Wsc& wsc) {
+  const game::TextTable& table = game::Session::of(wsc).text_table;
+  for (std::size_t key = 0; key < game::kTextKeyCount; ++key) {
+    if (table.key_offsets.size() == game::kTextKeyCount && table.key_offsets[key] >= 0) continue;
+    menu::load_key_text(wsc, static_cast<game::TextKey>(key),
+                        static_cast<std::uint16_t>(0x9000 + 4 * key),
+                        {static_cast<std::uint8_t>(0x40 + key % 32), 0x41, 0xFF});
+  }
+}
+
+// The actions the inventory, equipment and transfer tabs open with A: with every text known the
+// bodies run (the stand-in's recorders at 0x3420E7, 0x342E5B and 0x343CBE are never reached).
+// Each shows its own state in the tab's event and holds the first B for itself, so only the
+// second B (frame 20) leaves the tab.
+TEST(TabActions, RunTheirBodiesWhenTheirTextsAreKnown) {
+  struct Case {
+    std::string what;
+    std::uint32_t tab;
+    Event event;
+    int body_state;  // the event's `a` while the body runs
+  };
+  const Case cases[] = {
+      {"inventory: the slot action", kInventoryTab, Event::inventory_tab, 2},
+      {"equipment: the item menu", kMemberTabs[0], Event::party_menu, 3},
+      {"transfer: the transfer panel", kMemberTabs[1], Event::party_menu, 5},
+  };
+  for (const Case& k : cases) {
+    NativeRun run(rows_with_drawers(k.tab),
+                  [&](Wsc& wsc) {
+                    field_menu::prepared_menu(wsc);
+                    load_every_text(wsc);
+                  },
+                  {{3, Wsc::kKeyA}, {4, 0}, {10, Wsc::kKeyB}, {11, 0}, {20, Wsc::kKeyB}, {21, 0}});
+    ASSERT_TRUE(run.returned()) << k.what << "\n" << run.hooks.describe();
+    EXPECT_EQ(run.ram(0xC930), 0) << k.what << ": the cartridge's slot action ran";
+    EXPECT_EQ(run.ram(0xC933), 0) << k.what << ": the cartridge's member action ran";
+    const auto events = run.hooks.events(k.event);
+    ASSERT_FALSE(events.empty()) << k.what;
+    const bool body_seen = std::any_of(events.begin(), events.end(), [&](const auto& e) {
+      return e.args.a == k.body_state && e.frame < 10;
+    });
+    EXPECT_TRUE(body_seen) << k.what << ": the body's state\n" << run.hooks.describe();
+    EXPECT_GE(events.back().frame, 20u) << k.what << ": the first B left the tab, not the body";
   }
 }
 
