@@ -1,7 +1,7 @@
 // The handlers the field menu's categories and tabs reach by their bank-0x34 offsets: the ones
 // with a body run it directly, any other offset goes through the computed handlers. A body whose
 // native declines without its texts runs only when they are known; otherwise the cartridge's code
-// at the offset draws with its own.
+// at the offset runs, with the cartridge's own texts.
 
 #include <algorithm>
 
