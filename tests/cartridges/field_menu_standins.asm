@@ -11,10 +11,13 @@
 ; menu's base screen and overview, the play time, the inventory screen and its description line,
 ; the field-menu label and the sound driver's effect entry) have no code here: the tests install
 ; their natives on both sides. Routines not translated yet are simple recorders that note their
-; calls in RAM 0xC900-0xC94F: the unusable-item box (0x34281F), the message box clear
-; (0x34959A), the options cursor (0x347242), the member list (0x3476C7), the load tab (0x347747),
-; the inventory's slot actions (0x3420E7), the member tabs' member steps and actions, the review,
-; progress, save and options screens, and the tower warp (0x35B900). Beside the code: a VBlank
+; calls in RAM 0xC900-0xC94F: the message box clear (0x34959A), the options cursor (0x347242),
+; the member list (0x3476C7), the load tab (0x347747), the member tabs' member steps, the
+; formation tab's swap destination (0x344BB9), the save and options screens, and the tower warp
+; (0x35B900). So are the routines whose bodies run only
+; when their texts are known, standing in for the cartridge's code that runs without them: the
+; unusable-item box (0x34281F), the inventory's slot actions (0x3420E7), the equipment and
+; transfer tabs' actions, the review and progress screens. Beside the code: a VBlank
 ; handler that counts frames (0x340F00), the category handlers (0x341A63, 0x3414AF: recorders at
 ; 0x34C000 and 0x34C100), the category cursor's positions (0x341A71), the crystal cursor's
 ; positions (0x3422E9), the progress and option rows' handlers (0x345206, 0x346BDE: recorders at

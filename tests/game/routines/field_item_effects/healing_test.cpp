@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/hook_recorder.h"
 #include "game/routines/field_item_effects/field_items_world.h"
 #include "game/routines/field_item_effects/routines.h"
+#include "game/routines/menu_cases/menu_cases.h"
 
 namespace tamrok::test {
 namespace {
@@ -217,6 +219,41 @@ TEST(FieldHealing, TheBonusTakesOneDrawEvenWithoutASpread) {
     EXPECT_EQ(w.m.regs->bx, drawn) << "spread " << +spread;
     EXPECT_EQ(w.m.regs->ax, 0x5A5A) << "spread " << +spread << ": AX kept";
     EXPECT_EQ(w.random_draws(), 1) << "spread " << +spread;
+  }
+}
+
+// With the box's line known a refusal runs the box's own body, not the cartridge's (whose
+// stand-in counts): Event 20 opens around its wait for a new key, which a press ends, and the
+// contract of the refusal is kept.
+TEST(FieldHealing, ARefusalRunsTheTranslatedBoxWhenItsLineIsKnown) {
+  struct Case {
+    std::uint16_t entry;
+    std::uint8_t status;
+  };
+  const Case cases[] = {{kPotion, 0x02}, {kHiPotion, 0x01}, {kCureBook, 0x02}};
+  for (const Case& c : cases) {
+    const std::string what =
+        "entry " + field_items::hex(c.entry) + " on status " + field_items::hex(c.status);
+    World w(Image().item({0x20, kRecord, 1, 30, 10}));
+    menu::load_key_text(w.rig.wsc(), game::text_keys::wait_unusable_item_message_1, 0x40,
+                        {0x2A, 0x2B, 0xFF});
+    HookRecorder hooks(w.rig.session(), false);
+    w.rig.set_ram8(member(1), c.status);
+    w.aim(1, 1, kRecord);
+    const std::uint64_t now = w.rig.wsc().frame_counter;
+    w.rig.script_keys({{now + 3, emu::Wsc::kKeyA}, {now + 4, 0}});
+    ASSERT_TRUE(w.use(c.entry, 20)) << what;
+    EXPECT_EQ(w.boxes(), 0) << what << ": the cartridge's box ran";
+    const auto events = hooks.events(game::hooks::Event::item_message);
+    ASSERT_EQ(events.size(), 2u) << what << ": Event 20 around the wait\n" << hooks.describe();
+    EXPECT_EQ(events[0].args.a, 1) << what << ": opened";
+    EXPECT_EQ(events[1].args.a, 0) << what << ": closed";
+    EXPECT_GE(events[1].frame, now + 3) << what << ": closed on the key";
+    EXPECT_TRUE(w.carry()) << what << ": CF";
+    EXPECT_EQ(w.m.regs->ax, 0) << what << ": AX";
+    EXPECT_EQ(w.m.regs->si, 0xD07C) << what << ": SI";
+    EXPECT_EQ(w.m.regs->di, member(1)) << what << ": DI";
+    EXPECT_EQ(w.m.regs->es, 0x9000) << what << ": ES";
   }
 }
 

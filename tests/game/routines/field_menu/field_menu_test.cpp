@@ -349,6 +349,9 @@ TEST(TabCall, OffsetsNameTheSameBodiesAsTheRegistryAndTheComputedHandlers) {
       if (std::string_view(r.name) == h.name) {
         EXPECT_EQ(r.address, address) << h.name << " is registered at another address";
       }
+      if (r.address == address) {
+        EXPECT_STREQ(r.name, h.name) << "offset 0x" << std::hex << h.offset << " is registered";
+      }
     }
   }
   EXPECT_EQ(shared, 7) << "the seven tab drivers are computed targets too";

@@ -71,6 +71,41 @@ TEST(ItemUse, FoldsTheIdIntoAHandlerOrRefusesAnItemWithoutTheFieldBit) {
   }
 }
 
+// With the box's line known, a refusal runs the box's own body in place of the cartridge's: the
+// stand-in's box is never reached, Event 20 opens around the wait for a new key, and the box's
+// cells are blanked when it closes; CF and every register as in the cartridge's refusal.
+TEST(ItemUse, RefusalRunsTheTranslatedBoxWhenItsLineIsKnown) {
+  constexpr std::uint16_t kBoxLineCell = 0x1000 + 0x800 + 14 * 64 + 10 * 2;  // map 1, row 14
+  for (const ItemCase& k : kItemCases) {
+    if (k.usable) continue;
+    const std::string what = "item " + menu::hex_bytes({k.id});
+    NativeRun run({menu::row_at(kItemUse)},
+                  [&](Wsc& wsc) {
+                    item_in_slot(wsc, k.id);
+                    menu::load_key_text(wsc, game::text_keys::wait_unusable_item_message_1, 0xEFC0,
+                                        {0x2A, 0x2B, 0xFF});
+                    wsc.ram[kBoxLineCell] = 0x77;
+                  },
+                  {{4, Wsc::kKeyA}, {5, 0}});
+    ASSERT_TRUE(run.returned()) << what;
+    EXPECT_EQ(run.ram(field_menu::kUnusableCalls), 0) << what << ": the cartridge's box ran";
+    EXPECT_EQ(run.ram(field_menu::kHandlerCalls), 0) << what << ": no handler";
+    EXPECT_GE(run.frames, 4) << what << ": the box waits for the key";
+    EXPECT_EQ(run.ram(kBoxLineCell), 0xFF) << what << ": the box's line blanked on closing";
+    const auto events = run.hooks.events(game::hooks::Event::item_message);
+    ASSERT_EQ(events.size(), 2u) << what << ": Event 20 around the wait\n" << run.hooks.describe();
+    EXPECT_EQ(events[0].args.a, 1) << what << ": opened";
+    EXPECT_EQ(events[1].args.a, 0) << what << ": closed";
+    EXPECT_GE(events[1].frame, 4u) << what << ": closed on the key";
+    EXPECT_TRUE(run.carry()) << what << ": refused";
+    EXPECT_EQ(run.cpu().ax, 0x3C3C) << what;
+    EXPECT_EQ(run.cpu().bx, 0x5152) << what;
+    EXPECT_EQ(run.cpu().si, kSlot) << what;
+    EXPECT_EQ(run.cpu().ds, 0) << what;
+    EXPECT_EQ(run.cpu().sp, 0x3800) << what;
+  }
+}
+
 TEST(ItemUseAgainstRom, StandInCases) {
   for (const ItemCase& k : kItemCases) {
     DiffCase c = field_menu::frame_case(kItemUse, [&](Wsc& wsc) { item_in_slot(wsc, k.id); });

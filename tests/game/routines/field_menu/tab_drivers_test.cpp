@@ -3,6 +3,7 @@
 // the progress tab's end on CF, the save tab's refusals with Event 31, and the inventory,
 // member and options tabs against their stand-ins.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -270,6 +271,135 @@ TEST(ProgressTab, RunsRowsUntilOneReturnsCarry) {
     EXPECT_EQ(events.front().args.a, 4) << k.what;
     EXPECT_EQ(events.front().args.b, 1) << k.what;
     EXPECT_EQ(events.back().args.b, -1) << k.what << ": closed";
+  }
+}
+
+// The screens the formation and progress tabs draw through `tab_call`: each body runs directly
+// when the texts its native needs are known, and the cartridge's code (the stand-in's counters
+// at 0x344F46 and 0x345577) runs otherwise; the race grid (0x345CA5) shows no text and always
+// runs its body. The sprite table is filled with 0x55 so that the bodies' sprites show.
+TEST(TabScreens, RunTheirBodiesWhenTheirTextsAreKnownAndTheCartridgesCodeOtherwise) {
+  constexpr std::uint16_t kReviewCalls = 0xC936;
+  constexpr std::uint16_t kRaceScreenCalls = 0xC93E;
+  constexpr std::uint16_t kRaceGridCalls = 0xC93F;
+  constexpr std::uint16_t kReviewCursorSprite = 0xC000 + 4 * 24;
+  constexpr std::uint16_t kRaceCursorSprite = 0xC000 + 4 * 4;
+  struct Case {
+    std::string what;
+    std::uint32_t tab;
+    std::vector<std::uint16_t> keys;
+    bool texts;
+    int review_calls, race_screen_calls, race_grid_calls;
+    std::uint16_t sprite;  // an entry only the body writes
+  };
+  const Case cases[] = {
+      {"formation, summaries known",
+       kMemberTabs[2],
+       {Wsc::kKeyB},
+       true,
+       0,
+       0,
+       0,
+       kReviewCursorSprite},
+      {"formation, summaries unknown",
+       kMemberTabs[2],
+       {Wsc::kKeyB},
+       false,
+       1,
+       0,
+       0,
+       kReviewCursorSprite},
+      {"progress, Y2, creation texts known",
+       kProgressTab,
+       {Wsc::kKeyY2, Wsc::kKeyB},
+       true,
+       0,
+       0,
+       0,
+       kRaceCursorSprite},
+      {"progress, Y2, creation texts unknown",
+       kProgressTab,
+       {Wsc::kKeyY2, Wsc::kKeyB},
+       false,
+       0,
+       1,
+       0,
+       kRaceCursorSprite},
+  };
+  for (const Case& k : cases) {
+    NativeRun run(
+        rows_with_drawers(k.tab),
+        [&](Wsc& wsc) {
+          field_menu::prepared_menu(wsc);
+          for (int i = 0; i < 0x200; ++i) wsc.ram[0xC000 + i] = 0x55;
+          if (!k.texts) return;
+          for (const game::TextKey key :
+               {game::text_keys::draw_member_summary_1, game::text_keys::draw_member_summary_2,
+                game::text_keys::draw_member_summary_3}) {
+            menu::load_key_text(wsc, key, static_cast<std::uint16_t>(0xF000 + 8 * (key & 7)),
+                                {0x31, 0xFF});
+          }
+          for (int key = 65; key <= 90; ++key) {
+            menu::load_key_text(wsc, static_cast<game::TextKey>(key),
+                                static_cast<std::uint16_t>(0xF100 + 4 * (key - 65)),
+                                {static_cast<std::uint8_t>(0x40 + key - 65), 0xFF});
+          }
+        },
+        presses(k.keys));
+    ASSERT_TRUE(run.returned()) << k.what;
+    EXPECT_EQ(run.ram(kReviewCalls), k.review_calls) << k.what << ": the cartridge's review";
+    EXPECT_EQ(run.ram(kRaceScreenCalls), k.race_screen_calls)
+        << k.what << ": the cartridge's race screen";
+    EXPECT_EQ(run.ram(kRaceGridCalls), k.race_grid_calls) << k.what << ": the cartridge's grid";
+    EXPECT_EQ(run.rig.ram16(k.sprite) != 0x5555, k.texts)
+        << k.what << ": sprite word 0x" << std::hex << run.rig.ram16(k.sprite);
+  }
+}
+
+// Every text known: two letters each.
+void load_every_text(Wsc& wsc) {
+  const game::TextTable& table = game::Session::of(wsc).text_table;
+  for (std::size_t key = 0; key < game::kTextKeyCount; ++key) {
+    if (table.key_offsets.size() == game::kTextKeyCount && table.key_offsets[key] >= 0) continue;
+    menu::load_key_text(wsc, static_cast<game::TextKey>(key),
+                        static_cast<std::uint16_t>(0x9000 + 4 * key),
+                        {static_cast<std::uint8_t>(0x40 + key % 32), 0x41, 0xFF});
+  }
+}
+
+// The actions the inventory, equipment and transfer tabs open with A: with every text known the
+// bodies run (the stand-in's recorders at 0x3420E7, 0x342E5B and 0x343CBE are never reached).
+// Each shows its own state in the tab's event and holds the first B for itself, so only the
+// second B (frame 20) leaves the tab.
+TEST(TabActions, RunTheirBodiesWhenTheirTextsAreKnown) {
+  struct Case {
+    std::string what;
+    std::uint32_t tab;
+    Event event;
+    int body_state;  // the event's `a` while the body runs
+  };
+  const Case cases[] = {
+      {"inventory: the slot action", kInventoryTab, Event::inventory_tab, 2},
+      {"equipment: the item menu", kMemberTabs[0], Event::party_menu, 3},
+      {"transfer: the transfer panel", kMemberTabs[1], Event::party_menu, 5},
+  };
+  for (const Case& k : cases) {
+    NativeRun run(rows_with_drawers(k.tab),
+                  [&](Wsc& wsc) {
+                    field_menu::prepared_menu(wsc);
+                    load_every_text(wsc);
+                  },
+                  {{3, Wsc::kKeyA}, {4, 0}, {10, Wsc::kKeyB}, {11, 0}, {20, Wsc::kKeyB}, {21, 0}});
+    ASSERT_TRUE(run.returned()) << k.what << "\n" << run.hooks.describe();
+    EXPECT_EQ(run.ram(0xC930), 0) << k.what << ": the cartridge's slot action ran";
+    EXPECT_EQ(run.ram(0xC933), 0) << k.what << ": the cartridge's member action ran";
+    const auto events = run.hooks.events(k.event);
+    ASSERT_FALSE(events.empty()) << k.what;
+    const bool body_seen = std::any_of(events.begin(), events.end(), [&](const auto& e) {
+      return e.args.a == k.body_state && e.frame < 10;
+    });
+    EXPECT_TRUE(body_seen) << k.what << ": the body's state\n" << run.hooks.describe();
+    EXPECT_GE(events.back().frame, 20u) << k.what << ": the first B left the tab, not the body";
   }
 }
 

@@ -12,6 +12,9 @@ namespace tamrok::game {
 // The panel, first-choice mode: every cursor reset, ends on B or when an action closes the menu.
 void run_equipment_transfer_menu_core(Machine& m);
 void run_equipment_transfer_menu(Machine& m);
+// True when every text the panel shows is known: without them the natives decline, and callers
+// run the cartridge's code at 0x343CBE instead of the body.
+bool equipment_transfer_texts_available(Machine& m);
 // The panel, second-choice mode: DS:SI the first choice's row byte.
 void select_equipment_transfer_destination_core(Machine& m);
 void select_equipment_transfer_destination(Machine& m);

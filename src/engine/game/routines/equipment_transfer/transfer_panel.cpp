@@ -25,6 +25,14 @@ namespace tamrok::game {
 
 namespace {
 
+// True when every key's text is known; nothing declines.
+bool texts_known(Machine& m, std::initializer_list<TextKey> keys) {
+  for (const TextKey key : keys) {
+    if (!text_available(m, key)) return false;
+  }
+  return true;
+}
+
 using namespace transfer;
 
 // The first-choice panel's full redraw.
@@ -238,12 +246,18 @@ void equipment_transfer_panel(Machine& m, bool destination) {
 // The texts the panel's drawers show: without them the natives leave the panel to the
 // cartridge's code.
 bool transfer::panel_texts_or_decline(Machine& m) {
+  if (equipment_transfer_texts_available(m)) return true;
+  decline_native(m);
+  return false;
+}
+
+bool equipment_transfer_texts_available(Machine& m) {
   for (int k = 0; k < 10; ++k) {
-    if (!texts_or_decline(m, {static_cast<TextKey>(text_keys::draw_equipment_edit_member_1 + k)})) {
+    if (!text_available(m, static_cast<TextKey>(text_keys::draw_equipment_edit_member_1 + k))) {
       return false;
     }
   }
-  return texts_or_decline(
+  return texts_known(
       m, {text_keys::wait_equipment_transfer_error_1, text_keys::draw_equipment_edit_screen_1,
           text_keys::draw_equipment_inventory_1, text_keys::draw_equipment_inventory_2,
           text_keys::draw_member_equipment_rows_1, text_keys::draw_inventory_item_description_1,

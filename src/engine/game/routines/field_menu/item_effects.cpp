@@ -10,6 +10,7 @@
 #include "game/routines/field_menu/routines.h"
 #include "game/routines/library/routines.h"
 #include "game/routines/registry.h"
+#include "game/routines/slot_actions/routines.h"
 #include "game/routines/text_digits/routines.h"
 #include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
@@ -82,7 +83,11 @@ void apply_selected_item_effect_core(Machine& m) {
   if ((m.al() & kUsableOnField) == 0) {
     m.regs->ax = 0;
     m.regs->cs = kBank34Segment;
-    m.call_far(kBank34Segment, kUnusableItemMessage);
+    if (text_available(m, text_keys::wait_unusable_item_message_1)) {
+      wait_unusable_item_message_core(m);
+    } else {
+      m.call_far(kBank34Segment, kUnusableItemMessage);  // the cartridge's box and line
+    }
     m.regs->cs = kBank34Segment;
     set_carry(m);
   } else {

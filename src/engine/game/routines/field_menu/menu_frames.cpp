@@ -9,12 +9,21 @@
 #include "game/routines/library/routines.h"
 #include "game/routines/story/sound_driver.h"
 #include "game/runtime/computed.h"
+#include "game/runtime/decline.h"
 #include "game/runtime/hooks.h"
 #include "game/text/reads/text_reads.h"
 
 namespace tamrok::game {
 
 namespace {
+
+// True when every key's text is known; nothing declines.
+bool texts_known(Machine& m, std::initializer_list<TextKey> keys) {
+  for (const TextKey key : keys) {
+    if (!text_available(m, key)) return false;
+  }
+  return true;
+}
 
 constexpr std::uint16_t kBank34Segment = 0x4000;
 constexpr std::uint16_t kWaitVblank = 0x0009;
@@ -40,49 +49,55 @@ void far_read_keypad(Machine& m) {
   m.call_far(kBank34Segment, kReadKeypad);
 }
 
+bool field_menu_texts_available(Machine& m) {
+  return texts_known(m, {text_keys::draw_play_time_1,
+                         text_keys::draw_party_overview_1,
+                         text_keys::draw_party_overview_2,
+                         text_keys::draw_party_overview_3,
+                         text_keys::draw_party_overview_4,
+                         text_keys::draw_party_overview_5,
+                         text_keys::draw_party_overview_6,
+                         text_keys::draw_party_overview_7,
+                         text_keys::draw_party_overview_8,
+                         text_keys::draw_party_overview_9,
+                         text_keys::draw_party_overview_10,
+                         text_keys::draw_party_overview_11,
+                         text_keys::draw_party_overview_12,
+                         text_keys::draw_party_overview_13,
+                         text_keys::draw_party_overview_14,
+                         text_keys::draw_party_overview_15,
+                         text_keys::draw_party_overview_16,
+                         text_keys::draw_party_overview_17,
+                         text_keys::draw_party_overview_18,
+                         text_keys::draw_party_overview_19,
+                         text_keys::field_menu_label_0,
+                         text_keys::field_menu_label_1,
+                         text_keys::field_menu_label_2,
+                         text_keys::field_menu_label_3,
+                         text_keys::field_menu_label_4,
+                         text_keys::field_menu_label_5,
+                         text_keys::run_progress_tab_1,
+                         text_keys::run_progress_tab_2,
+                         text_keys::draw_inventory_screen_1,
+                         text_keys::draw_inventory_screen_2,
+                         text_keys::draw_inventory_screen_3,
+                         text_keys::draw_key_items_1,
+                         text_keys::inventory_screen_icon,
+                         text_keys::draw_equipment_item_description_1,
+                         text_keys::draw_equipment_item_description_2,
+                         text_keys::draw_inventory_command_description_1,
+                         text_keys::draw_inventory_command_description_2,
+                         text_keys::draw_inventory_command_description_3,
+                         text_keys::draw_inventory_item_description_1,
+                         text_keys::draw_inventory_item_description_2,
+                         text_keys::draw_usable_equipment_description_1,
+                         text_keys::draw_usable_equipment_description_2});
+}
+
 bool field_menu_texts_or_decline(Machine& m) {
-  return texts_or_decline(m, {text_keys::draw_play_time_1,
-                              text_keys::draw_party_overview_1,
-                              text_keys::draw_party_overview_2,
-                              text_keys::draw_party_overview_3,
-                              text_keys::draw_party_overview_4,
-                              text_keys::draw_party_overview_5,
-                              text_keys::draw_party_overview_6,
-                              text_keys::draw_party_overview_7,
-                              text_keys::draw_party_overview_8,
-                              text_keys::draw_party_overview_9,
-                              text_keys::draw_party_overview_10,
-                              text_keys::draw_party_overview_11,
-                              text_keys::draw_party_overview_12,
-                              text_keys::draw_party_overview_13,
-                              text_keys::draw_party_overview_14,
-                              text_keys::draw_party_overview_15,
-                              text_keys::draw_party_overview_16,
-                              text_keys::draw_party_overview_17,
-                              text_keys::draw_party_overview_18,
-                              text_keys::draw_party_overview_19,
-                              text_keys::field_menu_label_0,
-                              text_keys::field_menu_label_1,
-                              text_keys::field_menu_label_2,
-                              text_keys::field_menu_label_3,
-                              text_keys::field_menu_label_4,
-                              text_keys::field_menu_label_5,
-                              text_keys::run_progress_tab_1,
-                              text_keys::run_progress_tab_2,
-                              text_keys::draw_inventory_screen_1,
-                              text_keys::draw_inventory_screen_2,
-                              text_keys::draw_inventory_screen_3,
-                              text_keys::draw_key_items_1,
-                              text_keys::inventory_screen_icon,
-                              text_keys::draw_equipment_item_description_1,
-                              text_keys::draw_equipment_item_description_2,
-                              text_keys::draw_inventory_command_description_1,
-                              text_keys::draw_inventory_command_description_2,
-                              text_keys::draw_inventory_command_description_3,
-                              text_keys::draw_inventory_item_description_1,
-                              text_keys::draw_inventory_item_description_2,
-                              text_keys::draw_usable_equipment_description_1,
-                              text_keys::draw_usable_equipment_description_2});
+  if (field_menu_texts_available(m)) return true;
+  decline_native(m);
+  return false;
 }
 
 void menu_port(Machine& m, std::uint8_t port, std::uint8_t value) {

@@ -31,5 +31,6 @@ void close_scene(Machine& m, UiSceneScope& scope, hooks::Event event);
 // At the entry of a native that runs the menu's drawers directly: true when every text they
 // show is available; otherwise the native declines and the cartridge's code runs the menu.
 bool field_menu_texts_or_decline(Machine& m);
+bool field_menu_texts_available(Machine& m);  // the same test, without declining
 
 }  // namespace tamrok::game

@@ -34,8 +34,9 @@ constexpr std::uint16_t kSummarySize = 0x0E0E;
 
 // The summaries' texts: without them the natives leave the screen to the cartridge's code.
 bool summary_texts_or_decline(Machine& m) {
-  return texts_or_decline(m, {text_keys::draw_member_summary_1, text_keys::draw_member_summary_2,
-                              text_keys::draw_member_summary_3});
+  if (review_texts_available(m)) return true;
+  decline_native(m);
+  return false;
 }
 
 // Every register the routines keep (all but FLAGS).
@@ -95,6 +96,12 @@ void draw_review_screen_core(Machine& m) {
   m.regs->bx = 0x3092;
   set_sprite_16x16_core(m);
   draw_review_members_core(m);
+}
+
+bool review_texts_available(Machine& m) {
+  return text_available(m, text_keys::draw_member_summary_1) &&
+         text_available(m, text_keys::draw_member_summary_2) &&
+         text_available(m, text_keys::draw_member_summary_3);
 }
 
 void draw_review_screen(Machine& m) {

@@ -13,4 +13,8 @@ void draw_review_members(Machine& m);
 void draw_review_screen_core(Machine& m);  // the cursor's sprites, then the members
 void draw_review_screen(Machine& m);
 
+// True when the summaries' texts are known: without them the natives decline and callers run
+// the cartridge's code at 0x344F46 instead of the bodies.
+bool review_texts_available(Machine& m);
+
 }  // namespace tamrok::game

@@ -3,13 +3,32 @@
 
 #include "game/routines/field_menu/menu_internal.h"
 #include "game/routines/slot_actions/routines.h"
+#include "game/runtime/decline.h"
 #include "game/text/reads/text_reads.h"
 
 namespace tamrok::game {
 
+namespace {
+
+// True when every key's text is known; nothing declines.
+bool texts_known(Machine& m, std::initializer_list<TextKey> keys) {
+  for (const TextKey key : keys) {
+    if (!text_available(m, key)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool item_menu_texts_or_decline(Machine& m) {
-  if (!field_menu_texts_or_decline(m)) return false;
-  return texts_or_decline(
+  if (item_menu_texts_available(m)) return true;
+  decline_native(m);
+  return false;
+}
+
+bool item_menu_texts_available(Machine& m) {
+  if (!field_menu_texts_available(m)) return false;
+  return texts_known(
       m, {text_keys::wait_unusable_item_message_1, text_keys::draw_equipment_inventory_1,
           text_keys::draw_equipment_inventory_2, text_keys::draw_equipment_review_member_1,
           text_keys::draw_equipment_review_screen_1, text_keys::draw_equipment_review_screen_2,

@@ -18,6 +18,8 @@ inline constexpr std::uint8_t kTrashRow = 9;
 // At the entry of a native that runs the item screens' drawers: true when every text they show
 // is known; otherwise the native declines and the cartridge's code runs (item_menu_texts.cpp).
 bool item_menu_texts_or_decline(Machine& m);
+// The same test without declining, for callers that run the cartridge's code in its place.
+bool item_menu_texts_available(Machine& m);
 
 // --- The second choice and its action (slot_actions.cpp) ---
 // DS:SI the current list's cursor byte: the row picked, then a second row (or B).
