@@ -183,19 +183,17 @@ answer_places:                  ; 0x349B4C: the two answers' cursor places
     jmp question_box_body
     AT 0x9BF1
     jmp temple_party_body       ; the same panel as the temple's
-    AT 0xAD05
-new_game_setup:                 ; 0x34AD05: makes member AL of type BL, counted
-    push si
-    push ax
-    mov ah, 31
-    mul ah
-    mov si, ax
-    pop ax
-    mov byte [ss:si + 0xD000], 0
-    mov [ss:si + 0xD001], bl
-    inc word [ss:0xDF88]
-    pop si
-    retf
+; The creation screen's data (new_game_setup 0x34AD05 runs its native on both sides): where its
+; type names and sheet rows go, the members' progress histories, and 31 pages of type 0, whose
+; name (bank 0x39) is empty.
+    AT 0xAF94
+    times 8 dw 0, 0x0403
+    AT 0xB70C
+    times 9 dw 0, 0x0507
+    AT 0xB92D
+    dw 0xE400, 0xE4D0, 0xE5A0, 0xE670
+    AT 0xC703
+    times 31 * 8 db 0
 
     AT 0xD000
 ; Far entries of the near routines, for the tests that run them on one machine.
@@ -1126,6 +1124,8 @@ items:                          ; 0x396000: eight bytes per item, full uses (+3)
     db 0x02, 0, 0, 0x10 + i / 4, 0, 0, 0, 0
 %assign i i + 1
 %endrep
+    AT 0x6FE0
+    db 0xFF                     ; the creation's type 0: an empty name
 
 CART_BEGIN 0x400000
 start:
