@@ -4,8 +4,8 @@
 ; from 0x34D000 on. These are stand-ins, not the game's code.
 ;
 ; Routines they call that are translated already (wait_vblank 0x340009, set_sprite_16x16
-; 0x340839, copy_wrapped_screen_view 0x341F03, ...) have no code here: the tests install their
-; natives on both sides. Beside the code: a VBlank handler that counts frames (0x340F00).
+; 0x340839, copy_wrapped_screen_view 0x341F03, wait_menu_error_message 0x349545, ...) have no
+; code here: the tests install their natives on both sides. Beside the code: a VBlank handler that counts frames (0x340F00).
 %include "cart.inc"
 
 %macro AT 1
@@ -142,10 +142,6 @@ inn_cursor_places:              ; 0x348F27: the two rows' cursor places (BH = y,
     jmp restore_buffers_body
     AT 0x928F
     jmp inn_summary_body
-    AT 0x9545
-    inc word [ss:0xDF82]        ; wait_menu_error_message, counted with its message
-    mov [ss:0xDF84], al
-    ret
     AT 0x959A
     jmp clear_message_body
     AT 0x95C9

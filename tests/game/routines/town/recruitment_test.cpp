@@ -19,8 +19,6 @@ namespace tamrok::test {
 namespace {
 
 constexpr std::uint16_t kReplaceEntry = 0xD010;  // a far entry of replace_selected_party_member
-constexpr std::uint16_t kMessages = 0xDF82;      // the stand-in message's calls and last message
-constexpr std::uint16_t kLastMessage = 0xDF84;
 constexpr std::uint32_t kNewGameSetup = 0x34AD05;
 constexpr std::uint16_t kCreationSlot = 0xD852;
 constexpr std::uint16_t kCreationTemplate = 0xD8FE;
@@ -42,7 +40,8 @@ struct Offer {
   int key_reads;  // of the yes/no question
 };
 
-// Answers: down to row 1 and A (yes), A on row 0 (no), B (no), and any key for the refusal box.
+// Answers: down to row 1 and A (yes), A on row 0 (no), B (no), and any key for the refusal box or
+// message.
 const std::vector<KeyStep> kYes = {{4, kDown}, {5, 0}, {7, kA}, {8, 0}};
 const std::vector<KeyStep> kNoRow0 = {{4, kA}, {5, 0}};
 const std::vector<KeyStep> kNoB = {{4, kUp}, {5, 0}, {7, kUp}, {8, 0}, {10, kB}, {11, 0}};
@@ -53,9 +52,10 @@ const std::vector<KeyStep> kYesAndName = {{4, kDown}, {5, 0},   {7, kA}, {8, 0},
 const std::vector<KeyStep> kYesThenB = {{4, kDown}, {5, 0}, {7, kA}, {8, 0}, {40, kB}, {41, 0}};
 
 const Offer kOffers[] = {
-    {"type 2, the fallen leader's place", 2, 0, 0, 0x01, -1, {}, Outcome::leader_message, 0},
+    {"type 2, the fallen leader's place", 2, 0, 0, 0x01, -1, kAnyKey, Outcome::leader_message, 0},
     {"type 2, a living member", 2, 1, 0, 0x00, -1, kAnyKey, Outcome::refused_box, 0},
-    {"type 2, a fallen member with item 0x11 last", 2, 1, 0, 0x01, 7, {}, Outcome::item_message, 0},
+    {"type 2, a fallen member with item 0x11 last", 2, 1, 0, 0x01, 7, kAnyKey,
+     Outcome::item_message, 0},
     {"type 2, an empty place, yes", 2, 2, 0, 0xFF, -1, kYesAndName, Outcome::created, 7},
     {"type 5, a stoned and fallen member, yes", 5, 3, 1, 0x03, -1, kYesAndName, Outcome::created,
      7},
@@ -64,11 +64,11 @@ const Offer kOffers[] = {
      Outcome::creation_left, 7},
     {"type 7, a living member, A on row 0", 7, 1, 0, 0x00, -1, kNoRow0, Outcome::kept, 4},
     {"type 7, B after the cursor wraps", 7, 1, 0, 0x00, -1, kNoB, Outcome::kept, 10},
-    {"type 9, the leader with item 0x11 first", 9, 0, 0, 0x00, 0, {}, Outcome::item_message, 0},
+    {"type 9, the leader with item 0x11 first", 9, 0, 0, 0x00, 0, kAnyKey, Outcome::item_message,
+     0},
 };
 
 void party(emu::Wsc& wsc, const Offer& k) {
-  for (std::uint16_t at = 0xDF80; at < 0xDF8A; ++at) wsc.ram[at] = 0;
   for (int i = 0; i < 4; ++i) {
     const std::uint16_t at = game::member_record(i);
     for (int b = 0; b < 31; ++b) wsc.ram[at + b] = static_cast<std::uint8_t>(0x13 * i + b);
@@ -132,8 +132,13 @@ TEST(Recruitment, RefusesOrCreatesTheNewcomer) {
     const int message = k.outcome == Outcome::leader_message ? 5
                         : k.outcome == Outcome::item_message ? 9
                                                              : 0;
-    EXPECT_EQ(w.rig.ram16(kMessages), message != 0 ? 1 : 0) << k.what << ": messages";
-    if (message != 0) EXPECT_EQ(w.rig.ram8(kLastMessage), message) << k.what;
+    EXPECT_EQ(town::messages_shown(hooks),
+              message != 0 ? std::vector<int>{message} : std::vector<int>{})
+        << k.what << ": the refusal messages shown";
+    if (message != 0) {
+      // The key pressed: the line after the message stands over it.
+      EXPECT_EQ(w.cell(1, 14, 5) & 0xFF, 0x7F) << k.what << ": the message left waiting";
+    }
     EXPECT_EQ(w.rig.cpu().flags & emu::V30MZ::kCF, 0) << k.what << ": CF";
     if (k.outcome == Outcome::refused_box) {
       // The box over rows 6-8 of screen map 1 is gone: the saved copy is back.
