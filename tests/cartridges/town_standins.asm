@@ -4,8 +4,8 @@
 ; from 0x34D000 on. These are stand-ins, not the game's code.
 ;
 ; Routines they call that are translated already (wait_vblank 0x340009, set_sprite_16x16
-; 0x340839, copy_wrapped_screen_view 0x341F03, ...) have no code here: the tests install their
-; natives on both sides. Beside the code: a VBlank handler that counts frames (0x340F00).
+; 0x340839, copy_wrapped_screen_view 0x341F03, wait_menu_error_message 0x349545, ...) have no
+; code here: the tests install their natives on both sides. Beside the code: a VBlank handler that counts frames (0x340F00).
 %include "cart.inc"
 
 %macro AT 1
@@ -142,10 +142,6 @@ inn_cursor_places:              ; 0x348F27: the two rows' cursor places (BH = y,
     jmp restore_buffers_body
     AT 0x928F
     jmp inn_summary_body
-    AT 0x9545
-    inc word [ss:0xDF82]        ; wait_menu_error_message, counted with its message
-    mov [ss:0xDF84], al
-    ret
     AT 0x959A
     jmp clear_message_body
     AT 0x95C9
@@ -183,19 +179,17 @@ answer_places:                  ; 0x349B4C: the two answers' cursor places
     jmp question_box_body
     AT 0x9BF1
     jmp temple_party_body       ; the same panel as the temple's
-    AT 0xAD05
-new_game_setup:                 ; 0x34AD05: makes member AL of type BL, counted
-    push si
-    push ax
-    mov ah, 31
-    mul ah
-    mov si, ax
-    pop ax
-    mov byte [ss:si + 0xD000], 0
-    mov [ss:si + 0xD001], bl
-    inc word [ss:0xDF88]
-    pop si
-    retf
+; The creation screen's data (new_game_setup 0x34AD05 runs its native on both sides): where its
+; type names and sheet rows go, the members' progress histories, and 31 pages of type 0, whose
+; name (bank 0x39) is empty.
+    AT 0xAF94
+    times 8 dw 0, 0x0403
+    AT 0xB70C
+    times 9 dw 0, 0x0507
+    AT 0xB92D
+    dw 0xE400, 0xE4D0, 0xE5A0, 0xE670
+    AT 0xC703
+    times 31 * 8 db 0
 
     AT 0xD000
 ; Far entries of the near routines, for the tests that run them on one machine.
@@ -1126,6 +1120,8 @@ items:                          ; 0x396000: eight bytes per item, full uses (+3)
     db 0x02, 0, 0, 0x10 + i / 4, 0, 0, 0, 0
 %assign i i + 1
 %endrep
+    AT 0x6FE0
+    db 0xFF                     ; the creation's type 0: an empty name
 
 CART_BEGIN 0x400000
 start:

@@ -17,8 +17,6 @@ namespace {
 using emu::V30MZ;
 
 constexpr std::uint16_t kPurchaseEntry = 0xD008;
-constexpr std::uint16_t kMessages = 0xDF82;  // the stand-in message's calls and last message
-constexpr std::uint16_t kLastMessage = 0xDF84;
 constexpr std::uint16_t kVblankCounter = 0xC80C;
 
 // The stand-ins' item records: full uses 0x10 + id / 4.
@@ -29,7 +27,6 @@ constexpr std::uint8_t full_uses(std::uint8_t id) {
 // Gold, price, and a party: member 0 hurt, member 1 fallen, member 2 hurt, member 3 absent; each
 // carries items 0x80, 0xFB, 0xFC and 0x7F with one use left.
 void inn(emu::Wsc& wsc, std::uint32_t gold, std::uint32_t price) {
-  for (std::uint16_t at = 0xDF80; at < 0xDF88; ++at) wsc.ram[at] = 0;
   town::load_inn_texts(wsc);
   const std::uint8_t statuses[] = {0x00, 0x01, 0x04, 0xFF};
   for (int i = 0; i < 4; ++i) {
@@ -71,6 +68,8 @@ TEST(InnStay, TheNightHealsAndRefillsTheLivingAndTakesThePriceFromAll32Bits) {
   for (const Case& k : cases) {
     town::World w;
     inn(w.rig.wsc(), k.gold, k.price);
+    HookRecorder hooks(w.rig.session());
+    w.rig.script_keys(town::tapping(1, 690));
     const std::uint16_t frames_before = w.rig.ram16(kVblankCounter);
     ASSERT_TRUE(w.call(kPurchaseEntry, 700)) << k.what;
     EXPECT_TRUE((w.rig.cpu().flags & V30MZ::kCF) != 0) << k.what << ": CF after a stay";
@@ -91,8 +90,8 @@ TEST(InnStay, TheNightHealsAndRefillsTheLivingAndTakesThePriceFromAll32Bits) {
     EXPECT_GE(w.rig.ram16(kVblankCounter) - frames_before, 330) << k.what << ": the night's frames";
     EXPECT_EQ(w.rig.ram16(game::kInnPrice), 0) << k.what << ": the screen redrawn, nothing to pay";
     EXPECT_EQ(w.cell(1, 0x0E, 2), 0x1F57) << k.what << ": the message box blanked";
-    EXPECT_EQ(w.rig.ram16(kMessages), 1) << k.what;
-    EXPECT_EQ(w.rig.ram8(kLastMessage), 4) << k.what << ": the closing message";
+    EXPECT_EQ(town::messages_shown(hooks), std::vector<int>{4})
+        << k.what << ": the closing message";
   }
 }
 
@@ -108,11 +107,14 @@ TEST(InnStay, ShortOfGoldChangesNothing) {
   for (const Case& k : cases) {
     town::World w;
     inn(w.rig.wsc(), k.gold, k.price);
-    ASSERT_TRUE(w.call(kPurchaseEntry, 5)) << k.what;
+    HookRecorder hooks(w.rig.session());
+    w.rig.script_keys(town::tapping(1, 20));
+    ASSERT_TRUE(w.call(kPurchaseEntry, 30)) << k.what;
     EXPECT_FALSE((w.rig.cpu().flags & V30MZ::kCF) != 0) << k.what << ": CF";
     EXPECT_EQ(gold(w), k.gold) << k.what << ": gold";
     EXPECT_EQ(w.rig.ram16(game::member_record(0) + 6), 10) << k.what << ": HP";
-    EXPECT_EQ(w.rig.ram8(kLastMessage), 1) << k.what << ": the not-enough-gold message";
+    EXPECT_EQ(town::messages_shown(hooks), std::vector<int>{1})
+        << k.what << ": the not-enough-gold message";
     EXPECT_EQ(w.rig.ram16(game::kInnPrice), k.price & 0xFFFF) << k.what << ": no redraw";
   }
 }
@@ -141,6 +143,7 @@ TEST(InnStayAgainstRom, StandInCases) {
         [k](emu::Wsc& wsc) { inn(wsc, k.gold, k.price); }, hooks);
     c.undefined_flags = menu::kArithmeticFlags & ~V30MZ::kCF;
     c.frame_budget = k.stays ? 800 : 50;
+    c.keys = town::tapping(1, c.frame_budget - 10);  // for the closing or refusal message
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }

@@ -19,11 +19,9 @@ constexpr std::uint16_t kA = emu::Wsc::kKeyA;
 constexpr std::uint16_t kB = emu::Wsc::kKeyB;
 constexpr std::uint16_t kUp = emu::Wsc::kKeyX1;
 constexpr std::uint16_t kDown = emu::Wsc::kKeyX3;
-constexpr std::uint16_t kLastMessage = 0xDF84;  // the stand-in message's last message
 
 // A field with 9 sprites, a hurt party (three members 40 HP short: price 120) and `gold`.
 void visit(emu::Wsc& wsc, std::uint32_t gold) {
-  for (std::uint16_t at = 0xDF80; at < 0xDF88; ++at) wsc.ram[at] = 0;
   for (int i = 0; i < 4; ++i) {
     const std::uint16_t at = game::member_record(i);
     for (int k = 0; k < 31; ++k) wsc.ram[at + k] = static_cast<std::uint8_t>(0x17 * i + k);
@@ -48,14 +46,24 @@ struct Case {
   bool stays;
 };
 
-// B at frame 4, down then A (cancel), A (a stay), and A refused then up, down and B.
+// B at frame 4, down then A (cancel), A (a stay; any key after the night's message), and A
+// refused, A for its message, then up, down and B.
 const Case kCases[] = {
     {"B leaves", 500, {{4, kB}, {5, 0}}, 3, false},
     {"down, then A on the cancel row", 500, {{4, kDown}, {5, 0}, {7, kA}, {8, 0}}, 6, false},
-    {"A stays the night", 500, {{4, kA}, {5, 0}}, 3, true},
+    {"A stays the night", 500, {{4, kA}, {5, 0}, {400, kA}, {401, 0}}, 3, true},
     {"A refused, the cursor wraps up and down, then B",
      50,
-     {{4, kA}, {5, 0}, {7, kUp}, {8, 0}, {10, kDown}, {11, 0}, {13, kB}, {14, 0}},
+     {{4, kA},
+      {5, 0},
+      {7, kA},
+      {8, 0},
+      {10, kUp},
+      {11, 0},
+      {13, kDown},
+      {14, 0},
+      {16, kB},
+      {17, 0}},
      12,
      false},
 };
@@ -102,8 +110,9 @@ TEST(InnVisit, LeavesTheFieldAsItWasAndPaysOnlyForAStay) {
   town::World refused;
   visit(refused.rig.wsc(), 50);
   refused.rig.script_keys(kCases[3].keys);
+  HookRecorder hooks(refused.rig.session());
   ASSERT_TRUE(refused.call(0x8D57, 100));
-  EXPECT_EQ(refused.rig.ram8(kLastMessage), 1) << "the not-enough-gold message";
+  EXPECT_EQ(town::messages_shown(hooks), std::vector<int>{1}) << "the not-enough-gold message";
   EXPECT_EQ(refused.rig.ram8(0xD841), 0) << "row 0 -> up wraps to row 1 -> down wraps to row 0";
 }
 

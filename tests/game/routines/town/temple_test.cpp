@@ -16,8 +16,6 @@ namespace tamrok::test {
 namespace {
 
 constexpr std::uint16_t kReviveEntry = 0xD00C;  // a far entry of revive_selected_member
-constexpr std::uint16_t kMessages = 0xDF82;     // the stand-in message's calls and last message
-constexpr std::uint16_t kLastMessage = 0xDF84;
 constexpr std::uint16_t kA = emu::Wsc::kKeyA;
 constexpr std::uint16_t kB = emu::Wsc::kKeyB;
 constexpr std::uint16_t kUp = emu::Wsc::kKeyX1;
@@ -25,7 +23,6 @@ constexpr std::uint16_t kDown = emu::Wsc::kKeyX3;
 
 // Member 1 with `status` and `hearts` (upper bits 0xA0), member 2 absent, the others alive.
 void temple(emu::Wsc& wsc, std::uint8_t status, std::uint8_t hearts, std::uint32_t gold) {
-  for (std::uint16_t at = 0xDF80; at < 0xDF88; ++at) wsc.ram[at] = 0;
   for (int i = 0; i < 4; ++i) {
     const std::uint16_t at = game::member_record(i);
     for (int k = 0; k < 31; ++k) wsc.ram[at + k] = static_cast<std::uint8_t>(0x19 * i + k);
@@ -71,12 +68,13 @@ TEST(TempleRevival, PaysHundredGoldForOneHpAndAHeart) {
             EXPECT_EQ(args.a, 1);
             return value && !keep_heart;
           });
-      ASSERT_TRUE(w.call(kReviveEntry, 5)) << k.what;
+      HookRecorder hooks(w.rig.session());
+      w.rig.script_keys(town::tapping(1, 20));
+      ASSERT_TRUE(w.call(kReviveEntry, 30)) << k.what;
       const std::string what = k.what + (keep_heart ? ", the host keeps the heart" : "");
       const std::uint16_t at = game::member_record(1);
       const bool revived = k.message == 6;
-      EXPECT_EQ(w.rig.ram8(kLastMessage), k.message) << what;
-      EXPECT_EQ(w.rig.ram16(kMessages), 1) << what;
+      EXPECT_EQ(town::messages_shown(hooks), std::vector<int>{k.message}) << what << ": messages";
       EXPECT_EQ(w.rig.ram16(0xD0A2) | std::uint32_t{w.rig.ram16(0xD0A4)} << 16, k.gold_after)
           << what;
       EXPECT_EQ(w.rig.ram8(at), revived ? (k.status & 0xFE) : k.status) << what << ": status";
@@ -107,19 +105,21 @@ TEST(TempleAgainstRom, StandInCases) {
       {"draw_revive_party_summaries", 0x349809, kRevivals[0], {}, 0},
       {"draw_revive_member_screen", 0x34974D, kRevivals[0], {}, 0},
       {"the visit: B", 0x3495C9, kRevivals[0], {{4, kB}, {5, 0}}, 3},
-      {"the visit: down, A revives, up twice skips the empty place, B",
+      {"the visit: down, A revives, A for its message, up twice skips the empty place, B",
        0x3495C9,
        kRevivals[1],
        {{4, kDown},
         {5, 0},
         {7, kA},
         {8, 0},
-        {10, kUp},
+        {10, kA},
         {11, 0},
         {13, kUp},
         {14, 0},
-        {16, kB},
-        {17, 0}},
+        {16, kUp},
+        {17, 0},
+        {19, kB},
+        {20, 0}},
        15},
   };
   for (const Case& k : cases) {
@@ -140,7 +140,8 @@ TEST(TempleAgainstRom, StandInCases) {
         },
         hooks);
     if (k.address == 0x349690) c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
-    c.keys = k.keys;
+    // revive_selected_member reads no keys but its message's.
+    c.keys = k.address == 0x349690 ? town::tapping(1, 40) : k.keys;
     c.frame_budget = 100;
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);

@@ -14,6 +14,7 @@
 
 #include "game/rig/differential.h"
 #include "game/rig/game_rig.h"
+#include "game/rig/hook_recorder.h"
 #include "game/routines/menu_cases/menu_cases.h"
 #include "game/routines/registry.h"
 #include "game/text/text_keys.h"
@@ -49,6 +50,7 @@ inline constexpr std::uint32_t kInnLibrary[] = {
     0x347E68,  // draw_bcd_left
     0x347EBE,  // decimal_to_bcd_clamped
     0x348083,  // format_gold
+    0x349545,  // wait_menu_error_message
     0x3486FC,  // draw_member_race_abbreviation
     0x34923C,  // draw_compact_member_icon
     0x34935B,  // load_compact_party_graphics
@@ -104,9 +106,38 @@ inline void load_inn_texts(emu::Wsc& wsc) {
         wsc, keys[i], static_cast<std::uint16_t>(0xE920 + 0x10 * i),
         {static_cast<std::uint8_t>(0x50 + i), static_cast<std::uint8_t>(0x60 + i), 0xFF});
   }
+  // The refusal messages 0-9 and the line put over them once a key is pressed.
+  for (int n = 0; n < 10; ++n) {
+    menu::load_key_text(wsc, static_cast<game::TextKey>(menu_error_0 + n),
+                        static_cast<std::uint16_t>(0xEA80 + 0x10 * n),
+                        {static_cast<std::uint8_t>(0x70 + n), 0xFF});
+  }
+  menu::load_key_text(wsc, wait_menu_error_message_1, 0xEB20, {0x7F, 0xFF});
   menu::load_key_text(wsc, draw_inn_member_summary_1, 0xE900, {0x0E, 0x0D, 0xFF});
   menu::load_key_text(wsc, draw_inn_member_summary_2, 0xE910,
                       {0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0xFF});
+}
+
+// The refusal messages shown, in order: the numbers n of the texts (key 578 + n) each message box
+// announced as it opened.
+inline std::vector<int> messages_shown(const HookRecorder& hooks) {
+  std::vector<int> shown;
+  for (const HookRecorder::Record& r : hooks.events(game::hooks::Event::service_menu)) {
+    if (r.args.a == 13 && r.args.b == 1) shown.push_back(r.args.c - game::text_keys::menu_error_0);
+  }
+  return shown;
+}
+
+// A key tapped every third frame from `first` to `last`: what dismisses the messages of a routine
+// that reads no other keys.
+inline std::vector<KeyStep> tapping(std::uint64_t first, std::uint64_t last,
+                                    std::uint16_t key = emu::Wsc::kKeyA) {
+  std::vector<KeyStep> steps;
+  for (std::uint64_t f = first; f <= last; f += 3) {
+    steps.push_back({f, key});
+    steps.push_back({f + 1, 0});
+  }
+  return steps;
 }
 
 inline const std::vector<std::uint8_t>& standin_rom() {

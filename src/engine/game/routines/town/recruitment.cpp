@@ -3,6 +3,7 @@
 // Types below 6 may only take a fallen member's (or an empty) place, never the leader's; a member
 // carrying item 0x10, 0x11 or 0x12 never leaves.
 
+#include "game/routines/creation/routines.h"
 #include "game/routines/library/routines.h"
 #include "game/routines/menu_gfx/routines.h"
 #include "game/routines/party/routines.h"
@@ -33,7 +34,6 @@ constexpr std::uint16_t kAnswerPlaces = 0x9B4C;  // CS: one word per answer
 constexpr std::uint16_t kQuestionBox = 0x0917;
 constexpr std::uint16_t kQuestionSize = 0x0406;
 constexpr std::uint16_t kRefusalSize = 0x030B;
-constexpr std::uint32_t kNewGameSetup = 0x34AD05;
 constexpr std::uint8_t kFirstFreeType = 6;  // from this type on, any member may be replaced
 constexpr int kVisitScene = 10;
 constexpr int kQuestionScene = 11;
@@ -223,7 +223,7 @@ void replace_selected_party_member_core(Machine& m) {
   };
   m.regs->ax = slot;
   m.regs->bx = m.rd8(ss, kNewcomerType);
-  m.call_far_at(kNewGameSetup);  // new_game_setup: the newcomer made in place `slot`
+  new_game_setup_core(m);  // the newcomer made in place `slot`, opening on its type's page
   if (m.regs->cs != cs) return close();
   one_frame(m);
   restore_saved_menu_buffers_call_core(m);

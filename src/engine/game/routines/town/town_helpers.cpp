@@ -1,6 +1,7 @@
 // The town services' shared helpers (bank 0x34): party panels, place cursors, windows, texts,
 // sounds and the menu error message.
 
+#include "game/routines/field_menu/routines.h"
 #include "game/routines/library/routines.h"
 #include "game/routines/party/routines.h"
 #include "game/routines/story/sound_driver.h"
@@ -63,7 +64,7 @@ void play_sound(Machine& m, std::uint8_t id) {
 
 void show_menu_error(Machine& m, std::uint8_t message) {
   m.set_al(message);
-  m.call_near_at(0x349545);  // wait_menu_error_message
+  wait_menu_error_message_core(m);
 }
 
 void set_carry(Machine& m, bool carry) {
