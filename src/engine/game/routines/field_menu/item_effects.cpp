@@ -147,6 +147,11 @@ void wait_menu_error_message_core(Machine& m) {
   hooks::emit(hooks::Event::service_menu, m, hooks::kSceneClose);
 }
 
+bool menu_error_texts_available(Machine& m, std::uint8_t number) {
+  return text_available(m, error_key(number)) &&
+         text_available(m, text_keys::wait_menu_error_message_1);
+}
+
 void wait_menu_error_message(Machine& m) {
   if (!texts_or_decline(m, {error_key(m.al()), text_keys::wait_menu_error_message_1})) return;
   wait_menu_error_message_core(m);

@@ -63,6 +63,9 @@ void accept_direction_choice(Machine& m);
 void apply_selected_item_effect_core(Machine& m);  // SS:SI the slot; CF = 1 refused
 void apply_selected_item_effect(Machine& m);
 void wait_menu_error_message_core(Machine& m);  // AL message number
+// Whether message `number`'s text and the line drawn over it afterwards are at hand; without them
+// the cartridge's routine shows the message from its own table.
+bool menu_error_texts_available(Machine& m, std::uint8_t number);
 void wait_menu_error_message(Machine& m);
 void select_field_menu_assignment_core(Machine& m);  // 0xD843 the Y key's row
 void select_field_menu_assignment(Machine& m);

@@ -64,7 +64,11 @@ void play_sound(Machine& m, std::uint8_t id) {
 
 void show_menu_error(Machine& m, std::uint8_t message) {
   m.set_al(message);
-  wait_menu_error_message_core(m);
+  if (menu_error_texts_available(m, message)) {
+    wait_menu_error_message_core(m);
+  } else {
+    m.call_near_at(0x349545);  // the cartridge's own message box, from its own texts
+  }
 }
 
 void set_carry(Machine& m, bool carry) {
