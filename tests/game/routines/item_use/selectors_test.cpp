@@ -44,8 +44,11 @@ std::vector<FloorCase> floor_cases() {
        false},
       {"up and down together go up", false, 3,
        presses({{3, Wsc::kKeyX1 | Wsc::kKeyX3}, {6, Wsc::kKeyB}}), 4, false},
-      {"A travels from the inventory", false, 3, press(3, Wsc::kKeyA), 0, true},
-      {"A travels from a member's list", true, 4, press(3, Wsc::kKeyA), 0, true},
+      // The field refuses the travel here, and its box waits for a new key.
+      {"A travels from the inventory", false, 3, presses({{3, Wsc::kKeyA}, {9, Wsc::kKeyA}}), 0,
+       true},
+      {"A travels from a member's list", true, 4, presses({{3, Wsc::kKeyA}, {9, Wsc::kKeyA}}), 0,
+       true},
   };
 }
 
@@ -72,8 +75,11 @@ TEST(ItemDestinationSelector, KeepsTheFloorWithinTheTowerAndTravelsOnA) {
         rom(), natives, [&](Wsc& wsc) { floor_state(wsc, k); }, k.keys);
     ASSERT_TRUE(run.returned()) << k.what;
     EXPECT_EQ(run.ram(0xD84B), k.floor) << k.what << ": floor";
-    // The field refuses the travel here: it clears the floor and the exit flag the use set.
-    EXPECT_EQ(run.ram(kUnusableCalls), k.travelled ? 1 : 0) << k.what << ": travel refused";
+    // The field refuses the travel here: it clears the floor and the exit flag the use set, and
+    // its box (Event 20 open, then closed on the new key) shows the refusal.
+    EXPECT_EQ(run.events(game::hooks::Event::item_message),
+              k.travelled ? std::string("{1,0,0}{0,0,0}") : std::string())
+        << k.what << ": travel refused";
     EXPECT_EQ(run.events(game::hooks::Event::item_selector),
               std::string("{3,") + (k.member_list ? "1" : "0") + ",0}{0,0,0}")
         << k.what;
@@ -95,15 +101,18 @@ TEST(UseDestination, SetsTheExitFlagAndPointsAtTheTravelItem) {
   for (const bool member_list : {false, true}) {
     const std::uint32_t routine = member_list ? kUseEquipmentDestination : kUseInventoryDestination;
     std::vector<game::Routine> natives = rows(routine);
-    NativeRun run(rom(), natives, [&](Wsc& wsc) {
-      party(wsc);
-      put_items(wsc, 0xD00F + 31 + 2 * 3, {{11, 0xFE}});
-      put_items(wsc, item_menu::kInventory + 2 * 5, {{11, 0xFE}});
-      wsc.ram[game::kRowCursor] = 5;
-      wsc.ram[game::kFirstChoice] = 3;
-      wsc.ram[0xD853] = 1;
-      wsc.ram[kTravelMode] = 1;
-    });
+    NativeRun run(
+        rom(), natives,
+        [&](Wsc& wsc) {
+          party(wsc);
+          put_items(wsc, 0xD00F + 31 + 2 * 3, {{11, 0xFE}});
+          put_items(wsc, item_menu::kInventory + 2 * 5, {{11, 0xFE}});
+          wsc.ram[game::kRowCursor] = 5;
+          wsc.ram[game::kFirstChoice] = 3;
+          wsc.ram[0xD853] = 1;
+          wsc.ram[kTravelMode] = 1;
+        },
+        press(6, Wsc::kKeyA));  // the refusal box waits for a new key
     ASSERT_TRUE(run.returned()) << member_list;
     EXPECT_EQ(run.cpu().si, member_list ? 0xD00F + 31 + 6 : item_menu::kInventory + 10)
         << member_list;
