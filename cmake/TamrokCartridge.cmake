@@ -8,7 +8,7 @@ function(tamrok_add_cartridge name source)
   get_filename_component(src "${source}" ABSOLUTE)
   get_filename_component(src_dir "${src}" DIRECTORY)
   set(out "${TAMROK_CARTRIDGE_DIR}/${name}.wsc")
-  file(GLOB includes CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/cartridges/*.inc")
+  file(GLOB_RECURSE includes CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/cartridges/*.inc")
   add_custom_command(
     OUTPUT "${out}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${TAMROK_CARTRIDGE_DIR}"

@@ -17,9 +17,9 @@
 
 #include "emu/wsc.h"
 #include "game/data/lz.h"
-#include "game/routines/field_actions/routines.h"
-#include "game/routines/field_frame/routines.h"
-#include "game/routines/field_loading/routines.h"
+#include "game/routines/field/field_actions/routines.h"
+#include "game/routines/field/field_frame/routines.h"
+#include "game/routines/field/field_loading/routines.h"
 #include "game/runtime/machine.h"
 
 namespace {

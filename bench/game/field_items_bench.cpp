@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "emu/wsc.h"
-#include "game/routines/field_item_effects/routines.h"
-#include "game/routines/field_items/routines.h"
+#include "game/routines/field/field_item_effects/routines.h"
+#include "game/routines/menus/field_items/routines.h"
 #include "game/runtime/machine.h"
 
 namespace {

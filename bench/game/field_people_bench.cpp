@@ -1,6 +1,7 @@
-// One field frame of the people: sixteen people in view, half of them walking, each drawn with
-// four sprite entries and one 128-byte tile DMA (2 KiB a frame). Native against the interpreter
-// running the same work from the stand-in cartridge (tests/cartridges/field_people_standins.asm).
+// One field frame of the people: sixteen people in view, half of them walking, each drawn with four
+// sprite entries and one 128-byte tile DMA (2 KiB a frame). Native against the interpreter running
+// the same work from the stand-in cartridge
+// (tests/cartridges/routines/field/field_people_standins.asm).
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "emu/wsc.h"
-#include "game/routines/field_people/routines.h"
+#include "game/routines/field/field_people/routines.h"
 #include "game/runtime/machine.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The system library's hot paths, native against the interpreter running the same work from the
-// library's stand-in cartridge (tests/cartridges/library_standins.asm): one idle menu frame (a
-// VBlank wait and a keypad read, the frame's rendering included on both sides), and clearing all
-// 1,024 tile patterns (32,768 bus writes).
+// library's stand-in cartridge (tests/cartridges/routines/menus/library_standins.asm): one idle
+// menu frame (a VBlank wait and a keypad read, the frame's rendering included on both sides), and
+// clearing all 1,024 tile patterns (32,768 bus writes).
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "emu/wsc.h"
-#include "game/routines/library/routines.h"
+#include "game/routines/menus/library/routines.h"
 #include "game/routines/registry.h"
 #include "game/runtime/install.h"
 #include "game/runtime/machine.h"

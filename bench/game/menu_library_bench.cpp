@@ -1,6 +1,6 @@
-// The system library's menu routines, native against the interpreter running the same work from
-// the stand-in cartridge (tests/cartridges/menu_library_standins.asm): one page of eight item
-// rows (icon, seven-character name and two-digit count each), as the inventory tab draws it.
+// The system library's menu routines, native against the interpreter running the same work from the
+// stand-in cartridge (tests/cartridges/routines/menus/menu_library_standins.asm): one page of eight
+// item rows (icon, seven-character name and two-digit count each), as the inventory tab draws it.
 // Both sides run the already translated tile-map and fill routines natively.
 
 #include <benchmark/benchmark.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "emu/wsc.h"
-#include "game/routines/item_rows/routines.h"
+#include "game/routines/menus/item_rows/routines.h"
 #include "game/routines/registry.h"
 #include "game/runtime/install.h"
 #include "game/runtime/machine.h"

@@ -37,7 +37,8 @@ class CartridgeImage {
   std::vector<std::uint8_t> bytes_;
 };
 
-// Path of a cartridge assembled from tests/cartridges/<name>.asm by the build.
+// Path of a cartridge assembled from tests/cartridges/<name>.asm (or routines/<part>/<name>.asm)
+// by the build.
 std::string cartridge_path(const std::string& name);
 
 // The bytes of an assembled cartridge; fails the calling test (and returns empty) when missing.

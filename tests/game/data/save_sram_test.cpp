@@ -10,7 +10,7 @@
 #include "emu/wsc/wsc.h"
 #include "game/data/reads/save_list.h"
 #include "game/data/save_sram.h"
-#include "game/routines/library/routines.h"
+#include "game/routines/menus/library/routines.h"
 #include "game/runtime/machine.h"
 #include "game/runtime/session.h"
 #include "support/cartridge_image.h"

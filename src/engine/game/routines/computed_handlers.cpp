@@ -5,16 +5,16 @@
 // Sorted by ROM address. A handler whose body is not translated yet has a null body and is
 // reached through the ROM; when its body lands, name `<name>_core` here.
 
-#include "game/routines/field_effects/routines.h"
-#include "game/routines/field_items/routines.h"
-#include "game/routines/field_menu/routines.h"
-#include "game/routines/inventory/routines.h"
-#include "game/routines/options_screen/routines.h"
-#include "game/routines/progress_tab/routines.h"
+#include "game/routines/field/field_effects/routines.h"
+#include "game/routines/menus/field_items/routines.h"
+#include "game/routines/menus/field_menu/routines.h"
+#include "game/routines/menus/inventory/routines.h"
+#include "game/routines/menus/progress_tab/routines.h"
 #include "game/routines/registry.h"
-#include "game/routines/save_load/routines.h"
-#include "game/routines/shops/routines.h"
-#include "game/routines/town/routines.h"
+#include "game/routines/town/options_screen/routines.h"
+#include "game/routines/town/save_load/routines.h"
+#include "game/routines/town/services/routines.h"
+#include "game/routines/town/shops/routines.h"
 
 namespace tamrok::game {
 

@@ -19,7 +19,7 @@ namespace {
 
 using game::hooks::Event;
 
-// Traces the stubs leave (tests/cartridges/story_rig.asm).
+// Traces the stubs leave (tests/cartridges/routines/story/story_rig.asm).
 constexpr std::uint16_t kWaits = 0x0310;
 constexpr std::uint16_t kMenuFades = 0x0312;
 constexpr std::uint16_t kLoadResult = 0x0313;  // bit 0: a game was loaded

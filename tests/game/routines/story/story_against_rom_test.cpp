@@ -1,5 +1,5 @@
 // The entry, interrupt and sound-driver translations against the code they replace (the game's
-// own with TAMROK_TEST_ROM, else the stand-ins of tests/cartridges/story_rig.asm).
+// own with TAMROK_TEST_ROM, else the stand-ins of tests/cartridges/routines/story/story_rig.asm).
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // in the line-compare or HBlank-timer vector for the length of an effect (banks 0x35-0x37,
 // 0x3C). Line means the display line (port 0x02), compare the line-compare register (port 0x03).
 
-#include "game/routines/library/routines.h"
+#include "game/routines/menus/library/routines.h"
 #include "game/routines/story/interrupt_handlers.h"
 #include "game/routines/story/sound_internal.h"
 #include "game/runtime/body_helpers.h"

@@ -1,0 +1,127 @@
+// The per-map frame and display effect dispatchers (a handler, none, held back while suspended),
+// the VBlank upload of the field display (scroll, or the overlay window), and the field frame and
+// counted field wait run frame by frame, against their stand-ins (or the game's code with
+// TAMROK_TEST_ROM).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/routines/field/field_map/field_map_cases.h"
+#include "game/runtime/hooks.h"
+
+namespace tamrok::test {
+namespace {
+
+const std::vector<std::uint8_t>& field_loop_rom() {
+  static const std::vector<std::uint8_t> assembled = load_cartridge("field_loop_standins");
+  return assembled;
+}
+
+void put16(emu::Wsc& wsc, std::uint16_t at, std::uint16_t v) {
+  wsc.ram[at] = static_cast<std::uint8_t>(v);
+  wsc.ram[static_cast<std::uint16_t>(at + 1)] = static_cast<std::uint8_t>(v >> 8);
+}
+
+struct Frame {
+  std::uint8_t map, suspended = 0, overlay = 0;
+};
+
+DiffCase frame_case(std::uint32_t address, Frame f) {
+  DiffCase c = field_map::field_case(
+      address,
+      [f](emu::Wsc& wsc) {
+        wsc.cpu.ax = 0x1111;
+        wsc.cpu.bx = 0x2222;
+        wsc.cpu.cx = 0x3333;
+        wsc.cpu.dx = 0x4444;
+        wsc.cpu.si = 0x5555;
+        wsc.cpu.bp = 0x7777;
+        wsc.out8(0xC2, 0x35);
+        wsc.ram[0xD0DC] = f.map;
+        wsc.ram[0xD519] = f.suspended;
+        wsc.ram[0xC812] = f.overlay;
+        put16(wsc, 0xD511, 0x4818);
+        put16(wsc, 0xD513, 0x2808);
+        put16(wsc, 0xC814, 0x1020);
+        put16(wsc, 0xC816, 0x80C0);
+        for (std::uint16_t at = 0xC400; at < 0xC600; ++at) {
+          wsc.ram[at] = static_cast<std::uint8_t>(at * 3);
+        }
+      },
+      field_loop_rom());
+  c.callees = {field_map::row_at(0x34078A)};
+  return c;
+}
+
+TEST(FieldFrameAgainstRom, MapEffectsAndTheUpload) {
+  struct Case {
+    std::string what;
+    std::uint32_t address;
+    Frame f;
+  };
+  const Case cases[] = {
+      {"frame effect: map 2's handler", 0x35A2D4, {2}},
+      {"frame effect: map 3 has none", 0x35A2D4, {3}},
+      {"frame effect: held back while suspended", 0x35A2D4, {2, 1}},
+      {"display effect: map 3's handler, suspended or not", 0x3593B0, {3, 1}},
+      {"display effect: map 2 has none", 0x3593B0, {2}},
+      {"upload: the scroll", 0x3505E1, {3}},
+      {"upload: the overlay window", 0x3505E1, {3, 0, 1}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(frame_case(k.address, k.f));
+  }
+}
+
+// One field frame per count, the VBlank handler uploading the display while the frame waits; the
+// three scene callbacks are 0.
+TEST(FieldFrameAgainstRom, UpdateFieldFrameAndWaitFieldFrames) {
+  struct Case {
+    std::string what;
+    std::uint32_t address;
+    std::uint16_t cx;
+    int frames;
+  };
+  const Case cases[] = {
+      {"update_field_frame", 0x3505A6, 0x3333, 1},
+      {"wait_field_frames, 3", 0x35059D, 3, 3},
+      {"wait_field_frames, 1", 0x35059D, 1, 1},
+  };
+  for (const Case& k : cases) {
+    DiffCase c = frame_case(k.address, {0});
+    const auto setup = c.setup;
+    c.setup = [setup, k](emu::Wsc& wsc) {
+      setup(wsc);
+      for (int i = 0; i < 16; ++i) wsc.ram[0xD5AE + 20 * i] = 0xFF;
+      constexpr std::uint8_t kBase = 0x20;
+      wsc.out8(0xB0, kBase);
+      wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
+      const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
+      wsc.ram[vector] = 0x00;
+      wsc.ram[vector + 1] = 0x0F;
+      wsc.ram[vector + 2] = 0x00;
+      wsc.ram[vector + 3] = 0xE0;
+      wsc.cpu.cx = k.cx;
+      wsc.cpu.flags = 0x0002 | emu::V30MZ::kIF;
+    };
+    c.callees = {field_map::row_at(0x3501C4), field_map::row_at(0x35297E),
+                 field_map::row_at(0x350163), field_map::row_at(0x340009),
+                 field_map::row_at(0x34078A)};
+    c.frame_waits = true;
+    c.interrupts_at_frames = true;
+    c.frame_budget = 30;
+    for (int i = 0; i < k.frames; ++i) {
+      c.hooks.push_back(
+          {HookRecorder::Kind::event, static_cast<int>(game::hooks::Event::frame_wait), {2, 0, 0}});
+    }
+    SCOPED_TRACE(k.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test

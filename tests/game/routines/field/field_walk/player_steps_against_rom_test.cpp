@@ -1,0 +1,260 @@
+// The held direction keys, the step attempt (edges, a bump, the terrain and the travel mode's mask,
+// an allowed step with its scroll prepared), the scroll's preparation (each strip, the dash and
+// what holds it back), a person's queued event (all but the talk, which waits a frame), and, frame
+// by frame, the end of a move and the scripted steps, against their stand-ins (or the game's code
+// with TAMROK_TEST_ROM).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/routines/field/field_map/field_map_cases.h"
+#include "game/runtime/hooks.h"
+
+namespace tamrok::test {
+namespace {
+
+const std::vector<std::uint8_t>& field_loop_rom() {
+  static const std::vector<std::uint8_t> assembled = load_cartridge("field_loop_standins");
+  return assembled;
+}
+
+void put16(emu::Wsc& wsc, std::uint16_t at, std::uint16_t v) {
+  wsc.ram[at] = static_cast<std::uint8_t>(v);
+  wsc.ram[static_cast<std::uint16_t>(at + 1)] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void registers(emu::Wsc& wsc) {
+  wsc.cpu.ax = 0x1111;
+  wsc.cpu.cx = 0x3333;
+  wsc.cpu.dx = 0x4444;
+  wsc.cpu.si = 0x5555;
+  wsc.cpu.di = 0x6666;
+  wsc.cpu.bp = 0x7777;
+}
+
+TEST(PlayerStepsAgainstRom, AttemptPlayerStep) {
+  struct Case {
+    std::string what;
+    std::uint8_t x, y, direction, travel_mode;
+    std::uint16_t flags;
+    bool person;
+  };
+  const Case cases[] = {
+      {"left at x = 0", 0, 5, 3, 0, 0x0000, false},
+      {"down at y = 63", 5, 63, 2, 0, 0x0000, false},
+      {"a person: a bump", 5, 5, 1, 0, 0x0000, true},
+      {"bit 14", 5, 5, 1, 0, 0x4000, false},
+      {"masked terrain in travel mode 1", 5, 5, 0, 1, 0x0002, false},
+      {"bit 13 lifts the mask", 5, 5, 0, 1, 0x2002, false},
+      {"unmasked terrain in travel mode 2", 5, 5, 2, 2, 0x0001, false},
+      {"a step right on foot", 5, 5, 1, 0, 0x0000, false},
+      {"a step up in travel mode 3", 5, 5, 0, 3, 0x0000, false},
+  };
+  for (const Case& k : cases) {
+    DiffCase c = field_map::field_case(
+        0x350676,
+        [k](emu::Wsc& wsc) {
+          registers(wsc);
+          wsc.cpu.bx = k.direction;
+          put16(wsc, 0xD53B, k.flags);
+          for (int i = 0; i < 16; ++i) wsc.ram[0xD5AE + 20 * i] = 0xFF;
+          if (k.person) {
+            const std::uint8_t record[20] = {0x41, 0, 6, 5, 6, 5, 0, 0, 0,    0,
+                                             0,    0, 0, 0, 0, 3, 4, 0, 0xFF, 0};
+            for (int b = 0; b < 20; ++b) wsc.ram[0xD5AE + b] = record[b];
+          }
+          wsc.ram[0xD0DD] = k.x;
+          wsc.ram[0xD0DE] = k.y;
+          wsc.ram[0xD0D6] = k.travel_mode;
+          put16(wsc, 0xD511, 0x0008);
+        },
+        field_loop_rom());
+    c.callees = {field_map::row_at(0x351A41), field_map::row_at(0x35293D),
+                 field_map::row_at(0x350863)};
+    SCOPED_TRACE(k.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(PlayerStepsAgainstRom, ProcessFieldDirection) {
+  struct Case {
+    std::string what;
+    std::uint16_t keys;
+  };
+  const Case cases[] = {
+      {"no direction: standing", 0x0000},
+      {"no direction, A held", 0x0004},
+      {"X1 over X3", 0x0050},
+      {"X3 over X4", 0x00C0},
+      {"X4 over X2", 0x00A0},
+      {"X2 alone", 0x0020},
+  };
+  for (const Case& k : cases) {
+    DiffCase c = field_map::field_case(
+        0x35062F,
+        [k](emu::Wsc& wsc) {
+          registers(wsc);
+          wsc.cpu.ax = 0xABCD;
+          wsc.cpu.bx = 0x2222;
+          for (int i = 0; i < 16; ++i) wsc.ram[0xD5AE + 20 * i] = 0xFF;
+          wsc.ram[0xD0DD] = 5;
+          wsc.ram[0xD0DE] = 5;
+          wsc.ram[0xD528] = 3;
+          put16(wsc, 0xC800, k.keys);
+          put16(wsc, 0xD511, 0x0008);
+        },
+        field_loop_rom());
+    c.callees = {field_map::row_at(0x351A41), field_map::row_at(0x35293D),
+                 field_map::row_at(0x350863)};
+    SCOPED_TRACE(k.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(PlayerStepsAgainstRom, PreparePlayerScroll) {
+  struct Case {
+    std::string what;
+    std::uint16_t step;
+    std::uint8_t options, travel_mode, event_running;
+    std::uint16_t keys;
+    bool asked;  // VB 6 is asked
+  };
+  const Case cases[] = {
+      {"left: a column of 11", 0x00FF, 0, 0, 0, 0, false},
+      {"right", 0x0001, 0, 0, 0, 0, false},
+      {"down: a row of 16", 0x0100, 0, 0, 0, 0, false},
+      {"up", 0xFF00, 0, 0, 0, 0, false},
+      {"no step: nothing drawn", 0x0000, 0, 0, 0, 0, false},
+      {"a dash on foot", 0x0001, 0x01, 0, 0, 0, true},
+      {"B held holds the dash back", 0x0001, 0x01, 0, 0, 0x08, true},
+      {"dash while B held", 0x0001, 0x05, 0, 0, 0x08, true},
+      {"in travel mode 3", 0x0100, 0x01, 3, 0, 0, true},
+      {"while an event runs", 0x0100, 0x01, 0, 1, 0, false},
+  };
+  for (const Case& k : cases) {
+    DiffCase c = field_map::field_case(
+        0x350863,
+        [k](emu::Wsc& wsc) {
+          registers(wsc);
+          wsc.cpu.bx = 0x2222;
+          wsc.cpu.cx = k.step;
+          wsc.ram[0xD0DD] = 20;
+          wsc.ram[0xD0DE] = 30;
+          put16(wsc, 0xD511, 0x3828);
+          wsc.ram[0xD0E7] = k.options;
+          wsc.ram[0xD0D6] = k.travel_mode;
+          wsc.ram[0xD52C] = k.event_running;
+          wsc.ram[0xD59C] = 1;
+          put16(wsc, 0xC800, k.keys);
+          for (std::uint16_t at = 0; at < 0x1900; ++at) {
+            wsc.sram[at] = static_cast<std::uint8_t>(at * 11);
+          }
+        },
+        field_loop_rom());
+    c.callees = {field_map::row_at(0x351893)};
+    if (k.asked) {
+      c.hooks = {{HookRecorder::Kind::veto,
+                  static_cast<int>(game::hooks::VB::player_scroll),
+                  {k.travel_mode, 0, 0}}};
+    }
+    SCOPED_TRACE(k.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(PlayerStepsAgainstRom, QueueMatchedNpcInteraction) {
+  struct Case {
+    std::string what;
+    std::uint8_t travel_mode;
+    std::uint16_t found;
+    std::uint8_t state, event;
+  };
+  const Case cases[] = {
+      {"riding in travel mode 3", 3, 0xD5AE, 0x01, 0x23},
+      {"nobody found", 0, 0x0000, 0x01, 0x23},
+      {"a person in the middle of a move", 0, 0xD5AE, 0x81, 0x23},
+      {"event 0x23: queued with 0x13 pending", 0, 0xD5AE, 0x01, 0x23},
+      {"event 0x10: queued, not pending", 0, 0xD5AE, 0x01, 0x10},
+  };
+  for (const Case& k : cases) {
+    DiffCase c = field_map::field_case(
+        0x3507A4,
+        [k](emu::Wsc& wsc) {
+          registers(wsc);
+          wsc.cpu.bx = 0x2222;
+          put16(wsc, 0xD5A1, k.found);
+          wsc.ram[0xD0D6] = k.travel_mode;
+          const std::uint8_t record[20] = {k.state, 0, 6, 5, 6, 5,       0,    0, 0, 0,
+                                           0,       0, 0, 0, 0, k.event, 0x42, 0, 7, 0};
+          for (int b = 0; b < 20; ++b) wsc.ram[0xD5AE + b] = record[b];
+        },
+        field_loop_rom());
+    SCOPED_TRACE(k.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// A move's scroll and its end, and the two scripted steps: one field frame per pass, with the
+// VBlank interrupt on and the display uploaded while each frame waits.
+TEST(PlayerStepsAgainstRom, MovesFrameByFrame) {
+  struct Case {
+    std::string what;
+    std::uint32_t address;
+    std::uint16_t step;
+    std::uint8_t shift, facing;
+    int frames;
+  };
+  const Case cases[] = {
+      {"finish_player_move without a step: one idle frame", 0x350904, 0, 0, 1, 1},
+      {"finish_player_move right, walking", 0x350904, 0x0001, 0, 1, 16},
+      {"finish_player_move down, dashing", 0x350904, 0x0100, 1, 1, 8},
+      {"force_player_step up", 0x3507FD, 0, 0, 0, 16},
+      {"move_player_forward, its table's down", 0x350830, 0, 0, 1, 16},
+  };
+  for (const Case& k : cases) {
+    DiffCase c = field_map::field_case(
+        k.address,
+        [k](emu::Wsc& wsc) {
+          registers(wsc);
+          wsc.cpu.bx = 0x2222;
+          for (int i = 0; i < 16; ++i) wsc.ram[0xD5AE + 20 * i] = 0xFF;
+          wsc.ram[0xD0DD] = 5;
+          wsc.ram[0xD0DE] = 5;
+          wsc.ram[0xC810] = k.facing;
+          put16(wsc, 0xD515, k.step);
+          wsc.ram[0xD517] = k.shift;
+          wsc.ram[0xD529] = 1;
+          put16(wsc, 0xD511, 0x0008);
+          put16(wsc, 0xD513, 0x0008);
+          constexpr std::uint8_t kBase = 0x20;
+          wsc.out8(0xB0, kBase);
+          wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
+          const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
+          wsc.ram[vector] = 0x00;
+          wsc.ram[vector + 1] = 0x0F;
+          wsc.ram[vector + 2] = 0x00;
+          wsc.ram[vector + 3] = 0xE0;
+          wsc.cpu.flags = 0x0002 | emu::V30MZ::kIF;
+        },
+        field_loop_rom());
+    c.callees = {field_map::row_at(0x34005C), field_map::row_at(0x340009),
+                 field_map::row_at(0x34078A), field_map::row_at(0x3501C4),
+                 field_map::row_at(0x35297E), field_map::row_at(0x350163),
+                 field_map::row_at(0x350863)};
+    c.frame_waits = true;
+    c.interrupts_at_frames = true;
+    c.frame_budget = 60;
+    for (int i = 0; i < k.frames; ++i) {
+      c.hooks.push_back(
+          {HookRecorder::Kind::event, static_cast<int>(game::hooks::Event::frame_wait), {2, 0, 0}});
+    }
+    SCOPED_TRACE(k.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test

@@ -1,0 +1,146 @@
+// A step's tests on the loaded map 5: the map's edge, a person in the way (a bump counted), the
+// terrain's flag bits and the travel mode's mask; the pose turns whether or not the step goes;
+// an allowed step is pending with its walking or dashing speed.
+
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include "game/routines/field/field_loading/field_world.h"
+#include "game/routines/field/field_loading/routines.h"
+#include "game/routines/field/field_walk/routines.h"
+
+namespace tamrok::test {
+namespace {
+
+using field_world::World;
+
+TEST(AttemptPlayerStep, RefusedStepsOnlyTurnThePlayer) {
+  struct Case {
+    const char* what;
+    std::uint8_t x, y, direction;
+    std::uint16_t flags;  // flag word 0 (every attribute of the test map is made 0)
+    std::uint8_t mask;    // terrain mask of travel mode 0
+    bool person;          // a person standing in the target cell
+    std::uint16_t step;   // the pending step afterwards (0: refused)
+  };
+  const Case cases[] = {
+      {"left at x = 0", 0, 5, 3, 0x0000, 0, false, 0},
+      {"right at x = 63", 63, 5, 1, 0x0000, 0, false, 0},
+      {"up at y = 0", 5, 0, 0, 0x0000, 0, false, 0},
+      {"bit 14 blocks", 5, 5, 1, 0x4000, 0, false, 0},
+      {"masked terrain", 5, 5, 1, 0x0004, 0x04, false, 0},
+      {"bit 13 overrides the mask", 5, 5, 1, 0x2004, 0x04, false, 0x0001},
+      {"unmasked terrain", 5, 5, 2, 0x0008, 0x04, false, 0x0100},
+      {"a person in the way", 5, 5, 1, 0x0000, 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    CartridgeImage image = field_world::image();
+    image.put(0x3506E5, {c.mask});
+    World w(image);
+    game::load_field_map_core(w.m);
+    for (std::uint16_t i = 0; i < 0x800; ++i) w.rig.wsc().sram[0x2100 + i] = 0;
+    w.rig.set_ram16(0xD53B, c.flags);
+    w.rig.set_ram8(0xD0DD, c.x);
+    w.rig.set_ram8(0xD0DE, c.y);
+    w.rig.set_ram16(0xD515, 0);
+    const std::uint16_t person = 0xD5AE;
+    if (c.person) {
+      const std::uint8_t record[20] = {0x41, 0, 6, 5, 6, 5};
+      for (int k = 0; k < 20; ++k)
+        w.rig.set_ram8(static_cast<std::uint16_t>(person + k), record[k]);
+      w.rig.set_ram8(person + 18, 0xFF);
+    }
+    w.m.regs->bx = c.direction;
+    game::attempt_player_step_core(w.m);
+    EXPECT_EQ(w.rig.ram8(0xC810), c.direction) << c.what << ": facing";
+    EXPECT_EQ(w.rig.ram8(0xD521), 0x10 + c.direction) << c.what << ": pose";
+    EXPECT_EQ(w.rig.ram16(0xD515), c.step) << c.what << ": pending step";
+    EXPECT_EQ(w.rig.ram8(0xD528), c.step != 0 ? 2 : 0) << c.what << ": walking";
+    if (c.person) EXPECT_EQ(w.rig.ram8(person + 18), 0) << "bump counter wraps";
+  }
+}
+
+TEST(PreparePlayerScroll, DashesOnlyWhenEnabledOnFootAndTheBButtonAgrees) {
+  struct Case {
+    const char* what;
+    std::uint8_t options, event_running, travel_mode;
+    std::uint16_t keys;
+    bool dashes;
+  };
+  const Case cases[] = {
+      {"dash off", 0x00, 0, 0, 0, false},
+      {"dash on, B not held", 0x01, 0, 0, 0, true},
+      {"dash on, B held", 0x01, 0, 0, 0x08, false},
+      {"dash while B held, B held", 0x05, 0, 0, 0x08, true},
+      {"during an event", 0x01, 1, 0, 0, false},
+      {"in a vehicle", 0x01, 0, 2, 0, false},
+  };
+  for (const Case& c : cases) {
+    World w;
+    w.rig.set_ram8(0xD59C, 1);  // the map allows dashing
+    w.rig.set_ram8(0xD0E7, c.options);
+    w.rig.set_ram8(0xD52C, c.event_running);
+    w.rig.set_ram8(0xD0D6, c.travel_mode);
+    w.rig.set_ram16(0xC800, c.keys);
+    w.m.regs->cx = 0x0100;
+    game::prepare_player_scroll_core(w.m);
+    EXPECT_EQ(w.rig.ram16(0xD515), 0x0100) << c.what;
+    EXPECT_EQ(w.m.regs->dx, 0x0100) << c.what;
+    EXPECT_EQ(w.m.regs->bx, c.travel_mode) << c.what;
+    EXPECT_EQ(w.rig.ram8(0xD517), c.dashes ? 1 : 0) << c.what << ": speed shift";
+    EXPECT_EQ(w.rig.ram8(0xD528), c.dashes ? 4 : 2) << c.what << ": animation speed";
+  }
+}
+
+// The forward-cell test: ZF set (with PF) when enterable, SF with PF when not; CF, OF and AF
+// clear; every register kept. Facing right from (5, 5) unless a case moves the player.
+TEST(TestPlayerForwardCell, ClosedCellsRowZeroPeopleAndTerrain) {
+  struct Case {
+    const char* what;
+    std::uint8_t map, x, y, facing;
+    std::uint16_t flags;
+    bool person, enterable;
+  };
+  const Case cases[] = {
+      {"open ground", 5, 5, 5, 1, 0x0000, false, true},
+      {"bit 0 blocks", 5, 5, 5, 1, 0x0001, false, false},
+      {"bit 12 lifts bit 0", 5, 5, 5, 1, 0x1001, false, true},
+      {"bit 14 blocks", 5, 5, 5, 1, 0x5000, false, false},
+      {"a person", 5, 5, 5, 1, 0x0000, true, false},
+      {"row 0", 5, 5, 1, 0, 0x0000, false, false},
+      {"x 64", 5, 63, 5, 1, 0x0000, false, false},
+      {"map 0x66, cell (0x0C, 0x0F)", 0x66, 0x0B, 0x0F, 1, 0x0000, false, false},
+      {"map 0x6C, cell (0x12, 0x11)", 0x6C, 0x11, 0x11, 1, 0x0000, false, false},
+      {"map 0x6C elsewhere", 0x6C, 0x10, 0x11, 1, 0x0000, false, true},
+  };
+  CartridgeImage image = field_world::image();
+  image.put16(0x35079C, 0xFF00).put16(0x35079E, 0x0001);
+  for (const Case& c : cases) {
+    World w(image);
+    game::load_field_map_core(w.m);
+    for (std::uint16_t i = 0; i < 0x800; ++i) w.rig.wsc().sram[0x2100 + i] = 0;
+    w.rig.set_ram16(0xD53B, c.flags);
+    w.rig.set_ram8(0xD0DC, c.map);
+    w.rig.set_ram8(0xD0DD, c.x);
+    w.rig.set_ram8(0xD0DE, c.y);
+    w.rig.set_ram8(0xC810, c.facing);
+    if (c.person) {
+      const std::uint8_t record[20] = {0x41, 0, 6, 5, 6, 5};
+      for (int k = 0; k < 20; ++k)
+        w.rig.set_ram8(static_cast<std::uint16_t>(0xD5AE + k), record[k]);
+    }
+    w.m.regs->ax = 0x1234;
+    w.m.regs->bx = 0x5678;
+    w.m.regs->flags |= emu::V30MZ::kCF | emu::V30MZ::kOF;
+    game::test_player_forward_cell_core(w.m);
+    using V = emu::V30MZ;
+    const std::uint16_t status = V::kCF | V::kOF | V::kAF | V::kZF | V::kSF | V::kPF;
+    EXPECT_EQ(w.m.regs->flags & status, V::kPF | (c.enterable ? V::kZF : V::kSF)) << c.what;
+    EXPECT_EQ(w.m.regs->ax, 0x1234) << c.what;
+    EXPECT_EQ(w.m.regs->bx, 0x5678) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test

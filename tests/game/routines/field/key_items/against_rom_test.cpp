@@ -1,0 +1,129 @@
+// The key items and the floor warp against their stand-ins (or the game's code with
+// TAMROK_TEST_ROM): each routine's uses and refusals from a field with keys, progression items
+// and progress counters in place, with the hooks the natives fire listed.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/routines/field/field_item_effects/field_items_cases.h"
+
+namespace tamrok::test {
+namespace {
+
+using field_items::item_case;
+using Kind = HookRecorder::Kind;
+
+struct Case {
+  std::string what;
+  std::uint32_t address;
+  std::uint16_t ax = 0x1234;
+  std::uint16_t dx = 0x9ABC;
+  std::uint8_t map = 0x4F;
+  std::uint8_t progress0 = 0x00;  // counters 0 and 1
+  std::uint8_t progress5 = 0x00;  // counters 10 and 11
+  std::uint8_t bits = 0x10;       // progression_bits
+  std::uint8_t travel_mode = 0;
+  std::uint8_t uses = 1;  // of the travel item in inventory slot 3
+  std::uint8_t floor = 5;
+  std::vector<ExpectedHook> hooks = {};
+};
+
+// The keys 0x11-0x13, the progression items 0x15 and 0x16 and a travel item owned; the player
+// on map `map` at (0x13, 0x18) facing up, before the key spot.
+void run(const Case& k) {
+  DiffCase c = item_case(
+      k.address,
+      [k](emu::Wsc& wsc) {
+        const std::uint8_t inventory[] = {0x11, 1, 0x12, 1, 0x13, 1, 0x30, k.uses, 0x15, 0xFE};
+        for (std::uint16_t i = 0; i < sizeof inventory; ++i) wsc.ram[0xD07C + i] = inventory[i];
+        wsc.ram[0xD08C + 6] = 0x16;
+        wsc.ram[0xD08C + 7] = 0x01;
+        for (std::uint16_t i = 0; i < 8; ++i) wsc.ram[0xD0A6 + i] = 0;
+        wsc.ram[0xD0A6] = k.progress0;
+        wsc.ram[0xD0AB] = k.progress5;
+        wsc.ram[0xD0AE] = k.bits;
+        wsc.ram[0xD0D6] = k.travel_mode;
+        wsc.ram[0xD0DC] = k.map;
+        wsc.ram[0xD0DD] = 0x13;
+        wsc.ram[0xD0DE] = 0x18;
+        wsc.ram[0xC810] = 0;
+        wsc.ram[0xD84A] = 3;
+        wsc.ram[0xD84B] = k.floor;
+        wsc.cpu.ax = k.ax;
+        wsc.cpu.bx = 0x2222;
+        wsc.cpu.cx = 0x5678;
+        wsc.cpu.dx = k.dx;
+        wsc.cpu.si = 0xD07C + 6;
+        wsc.cpu.di = 0x6666;
+        wsc.cpu.bp = 0x7777;
+      },
+      k.hooks);
+  SCOPED_TRACE(k.what + " (stand-in)");
+  TAMROK_EXPECT_SAME_AS_ROM(c);
+}
+
+TEST(KeyItemsAgainstRom, CrystalsKeysAndProgressionItems) {
+  const Case cases[] = {
+      {"choose_tower_destination, crystal 1 first", 0x35B900, 0x0001},
+      {"choose_tower_destination, crystal 0 again", 0x35B900, 0x0000},
+      {"choose_tower_destination, the story over", 0x35B900, 0x0002, 0x9ABC, 0x4F, 0x00, 0x50},
+      {"choose_tower_destination, at the tower", 0x35B900, 0x0003, 0x9ABC, 200, 0x20},
+      {"choose_tower_destination, tower open elsewhere", 0x35B900, 0x0003, 0x9ABC, 5, 0x20},
+      {"install_tower_key", 0x35B9F1, 0x0012, 0x0303},
+      {"install_tower_key, the third", 0x35B9F1, 0x0013, 0x0402, 0x4F, 0x02},
+      {"install_tower_key, a fourth", 0x35B9F1, 0x0011, 0x0204, 0x4F, 0x03},
+      {"install_tower_key, not owned", 0x35B9F1, 0x0014, 0x0204},
+      {"install_tower_key, another map", 0x35B9F1, 0x0011, 0x0204, 0x50},
+      {"use_first_tower_key", 0x35B9B9},
+      {"use_first_tower_key refused", 0x35B9B9, 0x1234, 0x9ABC, 0x4E},
+      {"use_second_tower_key refused", 0x35B9CC, 0x1234, 0x9ABC, 0x4E},
+      {"use_third_tower_key, the last", 0x35B9DE, 0x1234, 0x9ABC, 0x4F, 0x02},
+      {"combine_progression_items", 0x35BA98},
+      {"use_first_progression_item", 0x35BA8E},
+      {"use_second_progression_item", 0x35BA93},
+      {"use_special_progression_item", 0x35BAFD, 0x1234, 0x9ABC, 0xC4},
+      {"use_special_progression_item refused", 0x35BAFD},
+  };
+  for (const Case& k : cases) run(k);
+}
+
+TEST(KeyItemsAgainstRom, CombiningRefusedWithOneItem) {
+  DiffCase c = item_case(0x35BA93, [](emu::Wsc& wsc) {
+    wsc.ram[0xD08C + 6] = 0x16;
+    wsc.ram[0xD08C + 7] = 0x01;
+    wsc.cpu.ax = 0x4321;
+  });
+  TAMROK_EXPECT_SAME_AS_ROM(c);
+}
+
+TEST(KeyItemsAgainstRom, TravelAndTheWarp) {
+  const std::vector<ExpectedHook> warp = {
+      {Kind::event, 25, {3, 0, 0}}, {Kind::event, 32, {3, 0, 0}}, {Kind::event, 41, {1, 0, 0}},
+      {Kind::event, 41, {0, 0, 0}}, {Kind::event, 32, {4, 0, 0}}, {Kind::event, 25, {0, 0, 0}}};
+  const std::vector<ExpectedHook> no_floor = {{Kind::event, 25, {3, 0, 0}},
+                                              {Kind::event, 25, {0, 0, 0}}};
+  std::vector<ExpectedHook> travel = {{Kind::veto, 0, {1, -1, 0x30}}};
+  travel.insert(travel.end(), warp.begin(), warp.end());
+  Case warp_case{"animate_destination_warp", 0x35BB52};
+  warp_case.hooks = warp;
+  Case floor_0{"animate_destination_warp to floor 0", 0x35BB52};
+  floor_0.floor = 0;
+  floor_0.hooks = no_floor;
+  Case floor_24{"animate_destination_warp to floor 24", 0x35BB52};
+  floor_24.floor = 24;
+  floor_24.hooks = no_floor;
+  Case last_use{"use_destination_travel_item, the last use", 0x35BDEF};
+  last_use.hooks = travel;
+  Case uncounted{"use_destination_travel_item, 0xFE", 0x35BDEF};
+  uncounted.uses = 0xFE;
+  uncounted.hooks = travel;
+  Case travelling{"use_destination_travel_item while travelling", 0x35BDEF};
+  travelling.travel_mode = 2;
+  for (const Case& k : {warp_case, floor_0, floor_24, last_use, uncounted, travelling}) run(k);
+}
+
+}  // namespace
+}  // namespace tamrok::test

@@ -1,0 +1,56 @@
+#include "game/routines/menus/library/library_cases.h"
+
+#include <string>
+#include <utility>
+
+#include "game/routines/registry.h"
+#include "game/runtime/machine.h"
+#include "support/cartridge_image.h"
+
+namespace tamrok::test::library {
+
+std::vector<std::uint8_t> standin_rom() {
+  static const std::vector<std::uint8_t> assembled = load_cartridge("library_standins");
+  return assembled;
+}
+
+game::Routine row_at(std::uint32_t address) {
+  for (const game::Routine& routine : game::all_routines()) {
+    if (routine.address == address) return routine;
+  }
+  ADD_FAILURE() << "no routine registered at ROM 0x" << std::hex << address;
+  return game::Routine{};
+}
+
+DiffCase library_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
+  DiffCase c;
+  c.address = address;
+  c.natives = {row_at(address)};
+  c.name = c.natives.front().name != nullptr ? c.natives.front().name : "?";
+  c.entry = Entry::far_call;
+  c.rom = case_cartridge(standin_rom());
+  c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
+    wsc.out8(0x60, 0x80);
+    wsc.cpu.ds = 0;
+    wsc.cpu.es = 0;
+    wsc.cpu.ss = 0;
+    // Clear of both screen maps (0x1000-0x1FFF), which some cases fill whole.
+    wsc.cpu.sp = 0x3800;
+    if (setup) setup(wsc);
+  };
+  return c;
+}
+
+void enable_vblank_interrupt(emu::Wsc& wsc) {
+  constexpr std::uint8_t kBase = 0x08;
+  wsc.out8(0xB0, kBase);
+  wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
+  const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
+  wsc.ram[vector] = static_cast<std::uint8_t>(kIrqVblank);
+  wsc.ram[vector + 1] = static_cast<std::uint8_t>(kIrqVblank >> 8);
+  wsc.ram[vector + 2] = 0x00;
+  wsc.ram[vector + 3] = static_cast<std::uint8_t>(game::Machine::code_segment_of(kIrqVblank) >> 8);
+  wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kIF);
+}
+
+}  // namespace tamrok::test::library

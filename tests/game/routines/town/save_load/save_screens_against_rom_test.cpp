@@ -1,0 +1,209 @@
+// The save and load screens' routines against their stand-ins
+// (tests/cartridges/routines/town/save_screens_standins.asm), or the game's code with
+// TAMROK_TEST_ROM: the question bar over an empty and a saved slot, the party preview of each row
+// with different leaders and absent members, the leader's and a member's picture, and the load
+// tab's cursor. Also the panels, alone, all three, redrawn and under the save and load screens'
+// titles. Saves sit in the battery RAM; the library routines run natively on both sides.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/data/save_slots.h"
+#include "game/data/save_sram.h"
+#include "game/rig/differential.h"
+#include "game/routines/menus/menu_cases/menu_cases.h"
+#include "support/cartridge_image.h"
+
+namespace tamrok::test {
+namespace {
+
+constexpr std::uint64_t kBatteryRam = 0x10000;
+// The stand-in's texts, 0x10 apart in key order: the question bar's and the panels'.
+constexpr std::uint16_t kTexts = 0xE000;
+constexpr std::uint16_t kPanelTexts = 0xE100;
+constexpr std::uint16_t kScreenTexts = 0xE200;
+constexpr game::TextKey kScreenKeys[] = {
+    game::text_keys::draw_save_menu_1,        game::text_keys::draw_save_menu_2,
+    game::text_keys::draw_save_menu_3,        game::text_keys::draw_load_menu_screen_1,
+    game::text_keys::draw_load_menu_screen_2, game::text_keys::draw_load_menu_screen_3};
+constexpr game::TextKey kPanelKeys[] = {
+    game::text_keys::draw_save_slot_summary_1, game::text_keys::draw_save_slot_summary_2,
+    game::text_keys::save_slot_label_3,        game::text_keys::draw_save_slot_summary_3,
+    game::text_keys::draw_save_slot_summary_4, game::text_keys::draw_save_slot_summary_5,
+    game::text_keys::draw_save_slot_summary_6, game::text_keys::draw_save_slot_summary_7,
+    game::text_keys::draw_save_slot_summary_8};
+
+const std::vector<std::uint8_t>& standin_rom() {
+  static const std::vector<std::uint8_t> assembled = load_cartridge("save_screens_standins");
+  return assembled;
+}
+
+// A battery save in `slot`: member m's status `statuses[m]`, the leader `leader`.
+void battery_save(emu::Wsc& wsc, int slot, std::uint8_t leader,
+                  const std::vector<std::uint8_t>& statuses, std::uint32_t frames = 0x01020304,
+                  std::uint8_t ending = 0) {
+  std::vector<std::uint8_t> payload(game::kSavePayloadBytes);
+  for (std::size_t i = 0; i < payload.size(); ++i) {
+    payload[i] = static_cast<std::uint8_t>(i * 5 + slot);
+  }
+  for (std::size_t m = 0; m < 4; ++m) payload[31 * m] = statuses[m];
+  payload[0xE3] = leader;
+  payload[0xE5] = ending;
+  for (int i = 0; i < 4; ++i) payload[0xDF + i] = static_cast<std::uint8_t>(frames >> (8 * i));
+  const std::vector<std::uint8_t> record = game::make_save_record(payload);
+  for (const std::uint16_t base : {game::kSramPrimary, game::kSramBackup}) {
+    const std::size_t at = base + static_cast<std::size_t>(game::kSramRecordStride) * slot;
+    std::copy(record.begin(), record.end(), wsc.sram.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+}
+
+DiffCase screens_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
+  DiffCase c = menu::menu_case(
+      address,
+      {menu::kFillScreenRect, 0x340503, menu::kSetSprite16, menu::kDrawText, 0x3469A4, 0x346627,
+       0x347D06, menu::kDrawBcdNumber, 0x347E0E, 0x347E68, menu::kDecimalToBcd, 0x3480CB},
+      [setup = std::move(setup)](emu::Wsc& wsc) {
+        for (int k = 0; k < 5; ++k) {
+          menu::load_key_text(
+              wsc, static_cast<game::TextKey>(game::text_keys::draw_save_confirmation_1 + k),
+              static_cast<std::uint16_t>(kTexts + 0x10 * k),
+              {static_cast<std::uint8_t>(0x41 + k), 0xFF});
+        }
+        for (int i = 0; i < 9; ++i) {
+          menu::load_key_text(
+              wsc, kPanelKeys[i], static_cast<std::uint16_t>(kPanelTexts + 0x10 * i),
+              {static_cast<std::uint8_t>(0x50 + i), static_cast<std::uint8_t>(0x60 + i), 0xFF});
+        }
+        for (int i = 0; i < 6; ++i) {
+          menu::load_key_text(wsc, kScreenKeys[i],
+                              static_cast<std::uint16_t>(kScreenTexts + 0x10 * i),
+                              {static_cast<std::uint8_t>(0x70 + i), 0xFF});
+        }
+        wsc.cpu.ax = 0x1357;
+        wsc.cpu.cx = 0x2468;
+        wsc.cpu.dx = 0x0304;
+        wsc.cpu.si = 0x1111;
+        wsc.cpu.di = 0x2222;
+        wsc.cpu.bp = 0x3333;
+        setup(wsc);
+      });
+  c.rom = case_cartridge(standin_rom());
+  c.sram_size = kBatteryRam;
+  // The descriptions leave the arithmetic flags of these routines open.
+  c.undefined_flags = menu::kArithmeticFlags;
+  return c;
+}
+
+TEST(SaveScreensAgainstRom, QuestionBar) {
+  for (const bool saved : {false, true}) {
+    DiffCase c = screens_case(0x34640A, [saved](emu::Wsc& wsc) {
+      if (saved) battery_save(wsc, 1, 0, {0, 0, 0, 0});
+      wsc.ram[0xD842] = 1;
+      wsc.ram[0xD843] = 0x77;
+      wsc.cpu.ds = 0x0123;
+      wsc.cpu.es = 0x0456;
+    });
+    SCOPED_TRACE(saved ? "over a save" : "over an empty slot");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(SaveScreensAgainstRom, PartyPreviews) {
+  struct Case {
+    std::string what;
+    std::uint32_t address;  // the preview of AL's row, or of the menu row's
+    std::uint8_t row;
+    std::uint8_t leader;
+    std::vector<std::uint8_t> statuses;
+  };
+  const Case cases[] = {
+      {"row 0, leader 0, all present", 0x346553, 0, 0, {0, 0, 0, 0}},
+      {"row 1, leader 2, member 3 absent", 0x346553, 1, 2, {0, 1, 0, 0xFF}},
+      {"row 2, leader 3 alone", 0x346553, 2, 3, {0xFF, 0xFF, 0xFF, 0}},
+      {"row 1, an empty slot", 0x346553, 1, 0, {}},
+      {"the menu row 2, leader 1", 0x34653B, 2, 1, {0x80, 0, 0xFF, 0}},
+      {"the menu row 0, an empty slot", 0x34653B, 0, 0, {}},
+  };
+  for (const Case& k : cases) {
+    DiffCase c = screens_case(k.address, [k](emu::Wsc& wsc) {
+      if (!k.statuses.empty()) battery_save(wsc, k.row, k.leader, k.statuses);
+      wsc.ram[0xD842] = k.row;
+      wsc.ram[0xD852] = 0x99;
+      wsc.cpu.ax = k.row;
+      wsc.cpu.bx = static_cast<std::uint16_t>(k.row * 0x500 + 0x306);
+    });
+    SCOPED_TRACE(k.what);
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(SaveScreensAgainstRom, PicturesAndCursor) {
+  struct Case {
+    std::string what;
+    std::uint32_t address;
+    std::uint16_t bx, dx, si, di;
+    std::uint8_t row;
+  };
+  const Case cases[] = {
+      {"load_save_leader_sprite, leader 2", 0x346913, 0xD8FE, 1, 0x1111, 0x2222, 0},
+      {"draw_save_member_sprite, member 1 in place 4", 0x3465F3, 0x0A10, 4, 0xD8FE + 31, 0, 0},
+      {"draw_save_member_sprite at column 31", 0x3465F3, 0x051F, 3, 0xD8FE, 0, 0},
+      {"draw_load_menu_cursor, row 2", 0x3479B9, 0, 0, 0, 0x784E, 2},
+  };
+  for (const Case& k : cases) {
+    DiffCase c = screens_case(k.address, [k](emu::Wsc& wsc) {
+      battery_save(wsc, 0, 2, {0, 0, 0, 0});
+      for (std::uint16_t i = 0; i < game::kSavePayloadBytes; ++i) {
+        wsc.ram[0xD8FE + i] = static_cast<std::uint8_t>(i * 5);
+      }
+      wsc.ram[0xD8FE + 0xE3] = 2;
+      wsc.ram[0xD842] = k.row;
+      wsc.cpu.bx = k.bx;
+      wsc.cpu.dx = k.dx;
+      wsc.cpu.si = k.si;
+      wsc.cpu.di = k.di;
+    });
+    SCOPED_TRACE(k.what);
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(SaveScreensAgainstRom, Panels) {
+  constexpr std::uint32_t kHour = 270000;  // frames
+  struct Case {
+    std::string what;
+    std::uint32_t address;  // one panel (AL, BX) or the three
+    std::uint8_t row;
+    bool saved[3];
+    std::uint8_t leader;
+    std::uint32_t frames;
+    std::uint8_t ending;
+  };
+  const Case cases[] = {
+      {"row 0, leader 0, the ending seen", 0x3466C6, 0, {true, false, false}, 0, kHour + 4500, 1},
+      {"row 1, an empty slot", 0x3466C6, 1, {false, false, false}, 0, 0, 0},
+      {"row 2, leader 3, past 99:59", 0x3466C6, 2, {false, false, true}, 3, 200 * kHour, 0},
+      {"the three panels, the middle one empty", 0x3466AA, 0, {true, false, true}, 1, 7 * kHour, 0},
+      {"the save screen", 0x3461FF, 0, {false, true, true}, 2, 9 * kHour, 0},
+      {"the load screen", 0x3479F7, 0, {true, true, false}, 0, 3 * kHour, 1},
+      {"the panels redrawn", 0x346311, 0, {true, false, true}, 3, kHour, 0},
+  };
+  for (const Case& k : cases) {
+    DiffCase c = screens_case(k.address, [k](emu::Wsc& wsc) {
+      for (int slot = 0; slot < 3; ++slot) {
+        if (k.saved[slot]) battery_save(wsc, slot, k.leader, {0, 0, 0, 0}, k.frames, k.ending);
+      }
+      wsc.cpu.ax = static_cast<std::uint16_t>(0x5500 | k.row);
+      wsc.cpu.bx = static_cast<std::uint16_t>(0x0303 + 0x0500 * k.row);
+      wsc.cpu.ds = 0x0123;
+    });
+    SCOPED_TRACE(k.what);
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test
