@@ -80,8 +80,13 @@ TEST(OptionsRun, TheOptionsKeyOpensTheOverlayAndItsChangesAreSaved) {
     push_key(SDL_SCANCODE_LEFT);    // "Enhanced" pending
     push_key(SDL_SCANCODE_X);       // applied
     push_key(SDL_SCANCODE_ESCAPE);  // closed: the settings are written
-    std::this_thread::sleep_for(500ms);
-    saved_while_running = read_text(config);
+    // The frame loop takes the keys when it next polls, which on a loaded machine may be seconds
+    // away: wait for the write rather than for a fixed time (an unwritten file still fails).
+    for (int i = 0; i < 300 && !done; ++i) {
+      saved_while_running = read_text(config);
+      if (saved_while_running.find("graphics = \"enhanced\"") != std::string::npos) break;
+      std::this_thread::sleep_for(100ms);
+    }
     SDL_Event quit{};
     quit.type = SDL_EVENT_QUIT;
     SDL_PushEvent(&quit);
