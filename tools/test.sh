@@ -27,9 +27,11 @@ start_phase
 deps="$(bash "$here/tools/setup.sh" | sed -n 's/^TAMROK_DEPS=//p' | tail -n 1)"
 end_phase setup
 
+# Line tables (-g1) are all the sanitizers' reports read (function, file and line of each
+# frame); full debug information made every test file a fifth slower to compile.
 start_phase
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DTAMROK_DEPS="$deps" -DTAMROK_SANITIZE=ON -DTAMROK_TESTS=ON -DTAMROK_BENCH=ON >/dev/null
 end_phase configure
 
