@@ -32,7 +32,9 @@ function(tamrok_test_entries exe list long_file prefix timeout serial workdir en
     endforeach()
   endif()
 
-  set(common TIMEOUT "${timeout}" SKIP_RETURN_CODE 77 WORKING_DIRECTORY "${workdir}")
+  # A shared entry runs a whole suite: three times the time one case may take.
+  math(EXPR suite_timeout "${timeout} * 3")
+  set(common SKIP_RETURN_CODE 77 WORKING_DIRECTORY "${workdir}")
   if(NOT env STREQUAL "")
     list(APPEND common ENVIRONMENT "${env}")
   endif()
@@ -72,7 +74,8 @@ function(tamrok_test_entries exe list long_file prefix timeout serial workdir en
     foreach(case ${alone})
       set(name "${prefix}${suite}.${case}")
       add_test("${name}" "${exe}" "--gtest_filter=${suite}.${case}")
-      set_tests_properties("${name}" PROPERTIES ${common} COST "${long_cost_${suite}.${case}}")
+      set_tests_properties("${name}" PROPERTIES ${common} TIMEOUT "${timeout}"
+                           COST "${long_cost_${suite}.${case}}")
     endforeach()
     list(LENGTH shared count)
     if(count EQUAL 0)
@@ -90,6 +93,10 @@ function(tamrok_test_entries exe list long_file prefix timeout serial workdir en
       endif()
     endif()
     add_test("${name}" "${exe}" "--gtest_filter=${filter}")
-    set_tests_properties("${name}" PROPERTIES ${common} COST "${count}")
+    set(entry_timeout "${suite_timeout}")
+    if(count EQUAL 1)
+      set(entry_timeout "${timeout}")
+    endif()
+    set_tests_properties("${name}" PROPERTIES ${common} TIMEOUT "${entry_timeout}" COST "${count}")
   endforeach()
 endfunction()
