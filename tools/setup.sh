@@ -29,6 +29,8 @@ packages=(
   zip unzip 7zip pngcheck python3 python3-pil sdcc
   # The fuzz build (tests/fuzz): clang and its libFuzzer runtime.
   clang libclang-rt-14-dev
+  # LLVM's linker, which links the sanitized test programs in a third of the time.
+  lld
   # What SDL3 needs for X11, audio, GPU and input on Linux.
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev libxi-dev libxss-dev
   libxtst-dev libxkbcommon-dev libasound2-dev libpulse-dev libdrm-dev libgbm-dev

@@ -2,16 +2,44 @@
 # Sets the machine up, builds the test configuration (AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs every test. Tests that open a window run under Xvfb.
 #   bash tools/test.sh [ctest arguments...]
+# Each phase ends with a line "phase <name>: <seconds> s (cpu <seconds> s)", the CPU time being
+# the user and system time of everything the phase ran, so that growth shows in every log.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-deps="$(bash "$here/tools/setup.sh" | sed -n 's/^TAMROK_DEPS=//p' | tail -n 1)"
 build="${TAMROK_TEST_BUILD_DIR:-$here/build/test}"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
+# The CPU seconds (user and system) of the finished child processes so far, from `times`.
+cpu_seconds() {
+  times | awk 'NR == 2 {
+    total = 0
+    for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); total += t[1] * 60 + t[2] }
+    printf "%d", total }'
+}
+phase_start=0
+phase_cpu=0
+start_phase() { phase_start=$SECONDS; phase_cpu=$(cpu_seconds); }
+end_phase() {
+  echo "phase $1: $((SECONDS - phase_start)) s (cpu $(($(cpu_seconds) - phase_cpu)) s)"
+}
+
+start_phase
+deps="$(bash "$here/tools/setup.sh" | sed -n 's/^TAMROK_DEPS=//p' | tail -n 1)"
+end_phase setup
+
+# Line tables (-g1) are all the sanitizers' reports read (function, file and line of each
+# frame); full debug information made every test file a fifth slower to compile.
+start_phase
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
   -DTAMROK_DEPS="$deps" -DTAMROK_SANITIZE=ON -DTAMROK_TESTS=ON -DTAMROK_BENCH=ON >/dev/null
-cmake --build "$build" -j "$jobs"
+end_phase configure
+
+start_phase
+status=0
+cmake --build "$build" -j "$jobs" || status=$?
+end_phase build
+[ "$status" = 0 ] || exit "$status"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp:print_suppressions=0}"
@@ -19,25 +47,55 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export SDL_AUDIO_DRIVER="${SDL_AUDIO_DRIVER:-dummy}"
 unset TAMROK_ROM TAMROK_HOME
 
-(cd "$build" && xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure -j "$jobs" "$@")
+start_phase
+(cd "$build" && xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure -j "$jobs" "$@") ||
+  status=$?
+end_phase tests
+[ "$status" = 0 ] || exit "$status"
 
 # The fuzz targets: a build tree of their own (clang, libFuzzer), only the targets and the
 # sources they compile; each runs 20 seconds from a copy of its seed corpus (libFuzzer adds
-# what it finds to the folder it is given). TAMROK_FUZZ_SECONDS=0 skips them.
+# what it finds to the folder it is given), as many at once as there are cores.
+# TAMROK_FUZZ_SECONDS=0 skips them.
 fuzz_seconds="${TAMROK_FUZZ_SECONDS:-20}"
 if [ "$fuzz_seconds" != 0 ]; then
   fuzz_build="${TAMROK_FUZZ_BUILD_DIR:-$here/build/fuzz}"
+  start_phase
   cmake -S "$here" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAMROK_FUZZ=ON -DTAMROK_TESTS=OFF \
     -DTAMROK_BENCH=OFF -DTAMROK_DEPS="$deps" >/dev/null
   cmake --build "$fuzz_build" --target fuzz_targets -j "$jobs"
-  for target in "$here"/tests/fuzz/corpus/*/; do
-    name="$(basename "$target")"
+  end_phase "fuzz build"
+
+  start_phase
+  fuzz_one() { # name: runs one target, prints its log's tail and fails when it finds a fault
+    local name="$1" work
     work="$(mktemp -d)"
-    cp -r "$target." "$work/"
+    cp -r "$here/tests/fuzz/corpus/$name/." "$work/"
     echo "fuzz: $name for ${fuzz_seconds} s"
-    "$fuzz_build/tests/fuzz/fuzz_$name" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 \
-      -print_final_stats=0 "$work" 2>"$work.log" || { tail -n 40 "$work.log"; exit 1; }
+    if ! "$fuzz_build/tests/fuzz/fuzz_$name" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 \
+      -print_final_stats=0 "$work" 2>"$work.log"; then
+      echo "fuzz: $name failed"
+      tail -n 40 "$work.log"
+      rm -rf "$work" "$work.log"
+      return 1
+    fi
     rm -rf "$work" "$work.log"
+  }
+  failed=0
+  running=0
+  for target in "$here"/tests/fuzz/corpus/*/; do
+    if [ "$running" -ge "$jobs" ]; then
+      wait -n || failed=1
+      running=$((running - 1))
+    fi
+    fuzz_one "$(basename "$target")" &
+    running=$((running + 1))
   done
+  while [ "$running" -gt 0 ]; do
+    wait -n || failed=1
+    running=$((running - 1))
+  done
+  end_phase "fuzz runs"
+  [ "$failed" = 0 ] || exit 1
 fi
