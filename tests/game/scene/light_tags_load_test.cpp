@@ -75,6 +75,14 @@ std::string flame_with(const std::string& from, const std::string& to) {
   return replaced(light_file(""), from, to);
 }
 
+// A tag file whose root holds `extra` further members k0, k1, ..., then a repeat of `repeat`.
+std::string large_root(int extra, const std::string& repeat) {
+  std::string text = "{\"version\": 4, \"tileset\": 11, \"metatiles\": []";
+  for (int i = 0; i < extra; ++i) text += ", \"k" + std::to_string(i) + "\": " + std::to_string(i);
+  if (!repeat.empty()) text += ", \"" + repeat + "\": null";
+  return text + "}";
+}
+
 std::string nested(int depth) {
   return std::string(depth, '[') + std::string(depth, ']');
 }
@@ -103,6 +111,11 @@ const std::vector<LoadCase>& load_cases() {
       {"a trailing comma in an object", "{\"version\": 4,}", "expected \""},
       {"a missing colon", "{\"version\" 4}", "expected :"},
       {"a repeated key", "{\"version\": 4, \"version\": 4}", "duplicate field version"},
+      {"a large object", large_root(40, ""), ""},
+      {"a key repeated in a large object", large_root(40, "k3"), "duplicate field k3"},
+      {"a key repeated late in a large object", large_root(40, "k39"), "duplicate field k39"},
+      {"the first key repeated in a large object", large_root(40, "version"),
+       "duplicate field version"},
       {"text ends in a string", "{\"versi", "unterminated string"},
       {"text ends after a backslash", "{\"a\\", "unterminated string"},
       {"a raw tab in a string", "{\"a\": \"x\ty\"}", "control character in string"},

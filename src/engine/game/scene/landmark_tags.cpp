@@ -4,9 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
-#include <set>
+#include <iterator>
 #include <stdexcept>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -26,6 +25,17 @@ enum Column {
   kRecord, kId, kKind, kMap, kTileset, kBaseRow, kExtraShaftRows,
   kShaftRow, kEnabled, kX, kY, kMetatile, kMirror, kColumns
 };
+
+constexpr int kWorldMaps[] = {24, 74, 88, 102, 122, 136, 199};
+constexpr std::size_t kWorldMapCount = std::size(kWorldMaps);
+
+// 0-6 for a world map, else -1.
+int world_map_index(int map) {
+  for (std::size_t i = 0; i < kWorldMapCount; ++i) {
+    if (kWorldMaps[i] == map) return static_cast<int>(i);
+  }
+  return -1;
+}
 
 [[noreturn]] void fail(const std::string& message) {
   throw std::runtime_error(message);
@@ -117,8 +127,9 @@ Parsed parse(const std::string& text) {
   }
 
   Parsed parsed;
-  std::set<std::tuple<int, int, int>> ground_seen;
-  std::set<std::tuple<int, int, int>> cells_seen;  // map, x, y
+  // By world map, then tileset and metatile, or x and y.
+  std::vector<bool> ground_seen(kWorldMapCount * 64 * 128);
+  std::vector<bool> cells_seen(kWorldMapCount * 64 * 64);
   std::unordered_map<std::string, std::size_t> by_id;
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const CsvRow& row = rows[r];
@@ -126,10 +137,13 @@ Parsed parse(const std::string& text) {
     const int map = number(row[kMap], 0, 210);
     const int tileset = number(row[kTileset], 0, 63);
     const int metatile = number(row[kMetatile], 0, 127);
-    if (!is_world_map(map)) fail("landmarks require a world map");
+    const int world = world_map_index(map);
+    if (world < 0) fail("landmarks require a world map");
     const std::string& record = row[kRecord];
     if (record == "ground") {
-      if (!ground_seen.emplace(map, tileset, metatile).second) fail("duplicate plain ground");
+      const std::size_t seen = (static_cast<std::size_t>(world) * 64 + tileset) * 128 + metatile;
+      if (ground_seen[seen]) fail("duplicate plain ground");
+      ground_seen[seen] = true;
       parsed.ground.push_back({map, tileset, metatile});
       continue;
     }
@@ -166,7 +180,9 @@ Parsed parse(const std::string& text) {
     const int y = number(row[kY], 0, 63);
     const int mirror = number(row[kMirror], 0, 3);
     // Cells of any two landmarks, enabled or not, may not share a map cell.
-    if (!cells_seen.emplace(map, x, y).second) fail("overlapping landmark cells");
+    const std::size_t seen = (static_cast<std::size_t>(world) * 64 + y) * 64 + x;
+    if (cells_seen[seen]) fail("overlapping landmark cells");
+    cells_seen[seen] = true;
     landmark.cells.push_back({x, y, metatile, mirror});
   }
 
@@ -179,16 +195,7 @@ Parsed parse(const std::string& text) {
 }  // namespace
 
 bool is_world_map(int map) {
-  switch (map) {
-    case 24:
-    case 74:
-    case 88:
-    case 102:
-    case 122:
-    case 136:
-    case 199: return true;
-    default: return false;
-  }
+  return world_map_index(map) >= 0;
 }
 
 std::uint64_t fnv1a_64(std::string_view bytes, std::uint64_t start) {

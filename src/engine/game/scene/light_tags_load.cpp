@@ -1,11 +1,14 @@
 // LightTags::load: a strict JSON reader of its own and the checks of every tag field. Every
 // fault throws a message out of the reading; nothing is applied unless the whole file is valid.
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <exception>
 #include <set>
 #include <stdexcept>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "game/scene/c_numbers.h"
@@ -15,28 +18,43 @@ namespace tamrok::game {
 namespace {
 
 constexpr int kMaxDepth = 32;  // levels below the root
+constexpr std::size_t kSmallObject = 16;
 
 [[noreturn]] void fail(const std::string& message) {
   throw std::runtime_error(message);
 }
 
+struct JsonMember;
+
 struct Json {
   enum Kind { kObject, kArray, kString, kNumber, kBoolean, kNull };
 
   Kind kind = kNull;
-  std::map<std::string, Json> members;
+  // In text order. A tag file's objects hold a dozen members at most, so a scan beats a tree.
+  std::vector<JsonMember> members;
   std::vector<Json> elements;
   std::string text;
   double number = 0;  // a boolean keeps 1 for true here
 
+  const Json* find(std::string_view key) const;
   const Json& get(const std::string& key) const {
-    if (kind == kObject) {
-      if (const auto found = members.find(key); found != members.end()) return found->second;
-    }
+    if (const Json* found = kind == kObject ? find(key) : nullptr) return *found;
     fail("missing " + key);
   }
-  bool has(const std::string& key) const { return kind == kObject && members.count(key) != 0; }
+  bool has(const std::string& key) const { return kind == kObject && find(key) != nullptr; }
 };
+
+struct JsonMember {
+  std::string key;
+  Json value;
+};
+
+const Json* Json::find(std::string_view key) const {
+  for (const JsonMember& member : members) {
+    if (member.key == key) return &member.value;
+  }
+  return nullptr;
+}
 
 class Reader {
  public:
@@ -52,12 +70,20 @@ class Reader {
       result.kind = Json::kObject;
       skip_space();
       if (peek('}')) return result;
+      // Objects larger than any a tag file holds check their keys through a set, so that a
+      // huge object costs no quadratic scan.
+      std::set<std::string> large_keys;
       while (true) {
-        const std::string key = quoted();
+        std::string key = quoted();
         need(':');
         Json member = value(depth + 1);
-        if (!result.members.try_emplace(key, std::move(member)).second) {
-          fail("duplicate field " + key);
+        const bool repeated = result.members.size() < kSmallObject
+                                  ? result.find(key) != nullptr
+                                  : !large_keys.insert(key).second;
+        if (repeated) fail("duplicate field " + key);
+        result.members.push_back({std::move(key), std::move(member)});
+        if (result.members.size() == kSmallObject) {
+          for (const JsonMember& known : result.members) large_keys.insert(known.key);
         }
         skip_space();
         if (peek('}')) return result;
@@ -81,16 +107,16 @@ class Reader {
       result.text = quoted();
       return result;
     }
-    if (word("true")) {
+    if (next == 't' && word("true")) {
       result.kind = Json::kBoolean;
       result.number = 1;
       return result;
     }
-    if (word("false")) {
+    if (next == 'f' && word("false")) {
       result.kind = Json::kBoolean;
       return result;
     }
-    if (word("null")) return result;
+    if (next == 'n' && word("null")) return result;
     result.kind = Json::kNumber;
     result.number = number();
     return result;
@@ -100,6 +126,13 @@ class Reader {
     need('"');
     std::string out;
     while (true) {
+      // Plain bytes in one piece.
+      const std::size_t run = pos_;
+      while (pos_ < text_.size() && text_[pos_] != '"' && text_[pos_] != '\\' &&
+             static_cast<unsigned char>(text_[pos_]) >= 0x20) {
+        ++pos_;
+      }
+      out.append(text_, run, pos_ - run);
       if (pos_ >= text_.size()) fail("unterminated string");
       const char c = text_[pos_++];
       if (c == '"') return out;
@@ -180,9 +213,13 @@ class Reader {
       if (!digit()) fail("bad exponent");
       digits();
     }
+    const char* first = text_.data() + start;
+    const char* last = text_.data() + pos_;
     double value = 0;
-    // Too large for a double reads as infinity and fails as "expected finite number" later.
-    parse_decimal(std::string_view(text_).substr(start, pos_ - start), &value);
+    if (std::from_chars(first, last, value).ec == std::errc{}) return value;
+    // Beyond a double's range: the C reader gives infinity (which fails as "expected finite
+    // number" where a field reads it) or zero.
+    parse_decimal(std::string_view(first, static_cast<std::size_t>(last - first)), &value);
     return value;
   }
 
