@@ -52,14 +52,14 @@ std::string water_entry(const std::string& water, int metatile = 5, int mirror =
 
 std::string water_file(const std::string& enabled, const std::string& kind,
                        const std::string& mask) {
-  return file_with(water_entry("\"enabled\": " + enabled + ", \"kind\": " + kind +
-                               ", \"mask\": [" + mask + "], \"confidence\": 0.5, "
+  return file_with(water_entry("\"enabled\": " + enabled + ", \"kind\": " + kind + ", \"mask\": [" +
+                               mask +
+                               "], \"confidence\": 0.5, "
                                "\"evidence\": \"w\""));
 }
 
-const std::string kWater = water_entry(
-    "\"enabled\": true, \"kind\": \"still\", \"mask\": [" + mask_rows(16) +
-    "], \"confidence\": 0, \"evidence\": \"w\"");
+const std::string kWater = water_entry("\"enabled\": true, \"kind\": \"still\", \"mask\": [" +
+                                       mask_rows(16) + "], \"confidence\": 0, \"evidence\": \"w\"");
 
 // The text with its first `from` replaced by `to`.
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -161,7 +161,8 @@ const std::vector<LoadCase>& load_cases() {
        file_with(light_entry("\"enabled\": true, \"type\": \"flame\", \"color\": \"#FF1A10\", "
                              "\"Radius\": 24, \"intensity\": 0.5")),
        "missing radius"},
-      {"enabled as a number", flame_with("\"enabled\": true", "\"enabled\": 1"), "enabled must be boolean"},
+      {"enabled as a number", flame_with("\"enabled\": true", "\"enabled\": 1"),
+       "enabled must be boolean"},
       {"an unknown type", light_of_type("Flame", ""), "unknown light type"},
       {"a type that is no string", file_with(light_entry("\"enabled\": false, \"type\": 3")),
        "expected string"},
@@ -176,8 +177,8 @@ const std::vector<LoadCase>& load_cases() {
       {"a colour without hash", flame_with("#FF1A10", "FF1A10"), "color must be #RRGGBB"},
       {"a colour with no hex digit", flame_with("FF1A10", "GG0000"), "color must be #RRGGBB"},
       {"a colour that is no string", flame_with("\"#FF1A10\"", "16718352"), "expected string"},
-      {"radius 96 and intensity 1",
-       flame_with("24, \"intensity\": 0.5", "96, \"intensity\": 1"), ""},
+      {"radius 96 and intensity 1", flame_with("24, \"intensity\": 0.5", "96, \"intensity\": 1"),
+       ""},
       {"radius 0.5", flame_with("24,", "0.5,"), "number out of range"},
       {"radius too large for a double", flame_with("24,", "1e400,"), "expected finite number"},
       {"intensity 1.01", flame_with("0.5}", "1.01}"), "number out of range"},
@@ -209,8 +210,7 @@ const std::vector<LoadCase>& load_cases() {
        "water mask requires 16 rows"},
       {"a row of 15 pixels", water_file("true", "\"flowing\"", mask_rows(16, "000000000000000")),
        "water mask row requires sixteen 0/1 pixels"},
-      {"a row of 17 pixels",
-       water_file("true", "\"flowing\"", mask_rows(16, "00000000000000000")),
+      {"a row of 17 pixels", water_file("true", "\"flowing\"", mask_rows(16, "00000000000000000")),
        "water mask row requires sixteen 0/1 pixels"},
       {"a row holding 2", water_file("true", "\"flowing\"", mask_rows(16, "0000000200000000")),
        "water mask row requires sixteen 0/1 pixels"},

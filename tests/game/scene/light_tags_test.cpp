@@ -38,7 +38,7 @@ WaterTag pool(int metatile, int mirror) {
   water.evidence = "pool";
   water.confidence = 0.75f;
   water.enabled = true;
-  water.mask[0] = 0x0001;  // top-left pixel
+  water.mask[0] = 0x0001;   // top-left pixel
   water.mask[15] = 0x8000;  // bottom-right pixel
   return water;
 }
@@ -57,8 +57,8 @@ LightTags varied_tags(int tileset) {
     light.type = types[i];
     light.direction = i == 4 ? 2 : 5;
     light.anchor = 1 + i;
-    light.evidence = std::string("line\nbreak \"quoted\" back\\slash \xC3\xA9 \x7F /") +
-                     std::to_string(i);
+    light.evidence =
+        std::string("line\nbreak \"quoted\" back\\slash \xC3\xA9 \x7F /") + std::to_string(i);
     light.color = 0x010203u * static_cast<unsigned>(i);
     light.radius = 1 + 13.37f * static_cast<float>(i);
     light.intensity = 0.15f + 0.0001234f * static_cast<float>(i);
@@ -114,9 +114,9 @@ TEST(LightTagFile, EntriesByMetatileThenMirrorWithTheLightFirst) {
   EXPECT_EQ(tags.tilesets(), std::vector<int>{4});
 
   const std::string text = tags.json(4);
-  const auto at = [&](const std::string& piece) {
-    const std::size_t found = text.find(piece);
-    EXPECT_NE(found, std::string::npos) << piece;
+  const auto at = [&](const std::string& wanted) {
+    const std::size_t found = text.find(wanted);
+    EXPECT_NE(found, std::string::npos) << wanted;
     return found;
   };
   const std::size_t water_only = at("{\"metatile\": 1, \"mirror\": 2, \"water\": ");
@@ -178,14 +178,14 @@ TEST(LightTagFile, RoundTripsThroughTheReader) {
 }
 
 TEST(LightTagFile, RoundTripsUnderACommaDecimalLocale) {
-  const std::locale previous = std::locale::global(std::locale(std::locale::classic(),
-                                                               new CommaDecimal));
+  const std::locale previous =
+      std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
   expect_round_trip();
   std::locale::global(previous);
 
   // The C library's own locale, where the machine has one that writes a comma.
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8",
-                           "ru_RU.UTF-8"}) {
+  for (const char* name :
+       {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8", "ru_RU.UTF-8"}) {
     if (!std::setlocale(LC_NUMERIC, name)) continue;
     if (std::localeconv()->decimal_point[0] == ',') expect_round_trip();
     std::setlocale(LC_NUMERIC, "C");

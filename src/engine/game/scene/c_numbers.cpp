@@ -1,9 +1,9 @@
 #include "game/scene/c_numbers.h"
 
+#include <locale.h>
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
-#include <locale.h>
 #include <system_error>
 
 namespace tamrok::game {
@@ -12,8 +12,7 @@ namespace {
 std::string format(double value, std::chars_format form) {
   // "%f" of the largest double has 309 digits before the point.
   char buffer[400];
-  const std::to_chars_result result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, form, 6);
+  const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value, form, 6);
   return std::string(buffer, result.ec == std::errc{} ? result.ptr : buffer);
 }
 

@@ -13,11 +13,15 @@ namespace {
 
 int tileset_of_map(int map) {
   switch (map) {
-    case 88: return 15;
-    case 102: return 22;
+    case 88:
+      return 15;
+    case 102:
+      return 22;
     case 122:
-    case 199: return 30;
-    default: return 36;  // 136 and 24
+    case 199:
+      return 30;
+    default:
+      return 36;  // 136 and 24
   }
 }
 
@@ -52,13 +56,28 @@ Landmark named(const Named& entry) {
 // The named landmarks, in the order the table lists them.
 const Named kMap88[] = {
     {"88-the-tower", "tower", 13, 1, true, {{12, 10, 49}, {12, 11, 50}, {12, 12, 54}}, {}},
-    {"88-blue-castle", "castle", 15, 0, true,
-     {{44, 13, 59}, {45, 13, 60}, {44, 14, 61}, {45, 14, 62}}, {}},
-    {"88-forest-castle", "castle", 31, 0, true,
-     {{35, 29, 83}, {36, 29, 84}, {35, 30, 85}, {36, 30, 86}}, {}},
+    {"88-blue-castle",
+     "castle",
+     15,
+     0,
+     true,
+     {{44, 13, 59}, {45, 13, 60}, {44, 14, 61}, {45, 14, 62}},
+     {}},
+    {"88-forest-castle",
+     "castle",
+     31,
+     0,
+     true,
+     {{35, 29, 83}, {36, 29, 84}, {35, 30, 85}, {36, 30, 86}},
+     {}},
     {"88-town", "town", 33, 0, true, {{30, 31, 87}, {31, 31, 88}, {30, 32, 89}, {31, 32, 90}}, {}},
-    {"88-southern-castle", "castle", 46, 0, true,
-     {{25, 44, 104}, {26, 44, 105}, {25, 45, 108}, {26, 45, 109}}, {}},
+    {"88-southern-castle",
+     "castle",
+     46,
+     0,
+     true,
+     {{25, 44, 104}, {26, 44, 105}, {25, 45, 108}, {26, 45, 109}},
+     {}},
     {"88-eastern-town", "town", 49, 0, true, {{53, 48, 110}, {54, 48, 111}}, {}},
     {"88-mountain-cave", "other", 54, 0, false, {{38, 53, 120}}, {}},
 };
@@ -68,9 +87,20 @@ const Named kMap102[] = {
     {"102-northern-palace", "castle", 13, 0, true, {{55, 12, 33}}, {}},
     {"102-island-shrine", "other", 31, 0, true, {{55, 30, 57}}, {}},
     {"102-southern-gate", "other", 55, 0, true, {{19, 54, 68}}, {}},
-    {"102-underwater-palace", "other", 17, 0, false,
-     {{11, 14, 38}, {12, 14, 39}, {13, 14, 40}, {11, 15, 47}, {12, 15, 48}, {13, 15, 49},
-      {11, 16, 50}, {12, 16, 51}, {13, 16, 52}},
+    {"102-underwater-palace",
+     "other",
+     17,
+     0,
+     false,
+     {{11, 14, 38},
+      {12, 14, 39},
+      {13, 14, 40},
+      {11, 15, 47},
+      {12, 15, 48},
+      {13, 15, 49},
+      {11, 16, 50},
+      {12, 16, 51},
+      {13, 16, 52}},
      {}},
     {"102-cave-28-32", "other", 33, 0, true, {{28, 32, 58}}, {}},
     {"102-cave-35-33", "other", 34, 0, true, {{35, 33, 58}}, {}},
@@ -89,9 +119,15 @@ const Named kMap122[] = {
     {"122-mountain-cave", "other", 37, 0, true, {{37, 36, 19}}, {}},
 };
 
-const Named kTokyoTower = {
-    "136-tokyo-tower", "tokyo_tower", 52, 0, true, {{35, 49, 109}, {35, 50, 110}, {35, 51, 113}},
-    {}};
+const Named kMap136[] = {
+    {"136-tokyo-tower",
+     "tokyo_tower",
+     52,
+     0,
+     true,
+     {{35, 49, 109}, {35, 50, 110}, {35, 51, 113}},
+     {}},
+};
 
 const Named kMap102Late[] = {
     {"102-palm-53-53", "other", 54, 0, true, {{53, 53, 53}}, {}},
@@ -176,7 +212,7 @@ LandmarkTags::LandmarkTags() {
   const std::size_t world_122 = landmarks.size();
   for (const Named& entry : kMap122) landmarks.push_back(named(entry));
   const std::size_t world_136 = landmarks.size();
-  landmarks.push_back(named(kTokyoTower));
+  for (const Named& entry : kMap136) landmarks.push_back(named(entry));
   for (const Block& block : kRuinedBlocks) landmarks.push_back(ruined_block(block));
   const std::size_t world_136_end = landmarks.size();
   for (const Named& entry : kMap102Late) landmarks.push_back(named(entry));

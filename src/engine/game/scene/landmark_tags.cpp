@@ -18,12 +18,24 @@ namespace {
 constexpr std::uint64_t kFnvPrime = 1099511628211ull;
 
 const std::vector<std::string> kHeader = {
-    "record", "id",        "kind",    "map", "tileset", "base_row", "extra_shaft_rows",
-    "shaft_row", "enabled", "x", "y", "metatile", "mirror"};
+    "record",    "id",      "kind", "map", "tileset",  "base_row", "extra_shaft_rows",
+    "shaft_row", "enabled", "x",    "y",   "metatile", "mirror"};
 
 enum Column {
-  kRecord, kId, kKind, kMap, kTileset, kBaseRow, kExtraShaftRows,
-  kShaftRow, kEnabled, kX, kY, kMetatile, kMirror, kColumns
+  kRecord,
+  kId,
+  kKind,
+  kMap,
+  kTileset,
+  kBaseRow,
+  kExtraShaftRows,
+  kShaftRow,
+  kEnabled,
+  kX,
+  kY,
+  kMetatile,
+  kMirror,
+  kColumns
 };
 
 constexpr int kWorldMaps[] = {24, 74, 88, 102, 122, 136, 199};
@@ -50,8 +62,8 @@ std::string digest_line(std::string_view body) {
 std::string landmark_columns(const Landmark& landmark) {
   return landmark.id + "," + landmark.kind + "," + std::to_string(landmark.map) + "," +
          std::to_string(landmark.tileset) + "," + std::to_string(landmark.base_row) + "," +
-         format_fixed(landmark.extra_shaft_rows) + "," + std::to_string(landmark.shaft_row) +
-         "," + (landmark.enabled ? "1" : "0") + ",";
+         format_fixed(landmark.extra_shaft_rows) + "," + std::to_string(landmark.shaft_row) + "," +
+         (landmark.enabled ? "1" : "0") + ",";
 }
 
 // A base-10 32-bit integer filling the whole cell, within low..high.
@@ -90,9 +102,9 @@ float extra_shaft_rows(const std::string& cell) {
 }
 
 bool same_footprint(const Landmark& a, const Landmark& b) {
-  return a.kind == b.kind && a.map == b.map && a.tileset == b.tileset &&
-         a.base_row == b.base_row && a.extra_shaft_rows == b.extra_shaft_rows &&
-         a.shaft_row == b.shaft_row && a.enabled == b.enabled;
+  return a.kind == b.kind && a.map == b.map && a.tileset == b.tileset && a.base_row == b.base_row &&
+         a.extra_shaft_rows == b.extra_shaft_rows && a.shaft_row == b.shaft_row &&
+         a.enabled == b.enabled;
 }
 
 bool valid_rows(const Landmark& landmark) {

@@ -59,8 +59,7 @@ void write_light(std::string& out, const LightTag& light) {
   out += ", \"direction\": " + std::to_string(light.direction);
   out += ", \"radius\": " + format_general(light.radius);
   out += ", \"intensity\": " + format_general(light.intensity);
-  out += ", \"offset\": [" + format_general(light.offset_x) + ", " +
-         format_general(light.offset_y);
+  out += ", \"offset\": [" + format_general(light.offset_x) + ", " + format_general(light.offset_y);
   // The light's confidence and evidence belong to the entry, outside the "light" object.
   out += "]}, \"confidence\": " + format_general(light.confidence);
   out += ", \"evidence\": " + escape(light.evidence);
@@ -112,8 +111,8 @@ std::string LightTags::json(int tileset) const {
     }
   }
 
-  std::string out = "{\n  \"version\": 4,\n  \"tileset\": " + std::to_string(tileset) +
-                    ",\n  \"metatiles\": [";
+  std::string out =
+      "{\n  \"version\": 4,\n  \"tileset\": " + std::to_string(tileset) + ",\n  \"metatiles\": [";
   bool first = true;
   for (const auto& [key, entry] : entries) {
     out += first ? "\n" : ",\n";

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "game/scene/c_numbers.h"
@@ -77,9 +78,8 @@ class Reader {
         std::string key = quoted();
         need(':');
         Json member = value(depth + 1);
-        const bool repeated = result.members.size() < kSmallObject
-                                  ? result.find(key) != nullptr
-                                  : !large_keys.insert(key).second;
+        const bool repeated = result.members.size() < kSmallObject ? result.find(key) != nullptr
+                                                                   : !large_keys.insert(key).second;
         if (repeated) fail("duplicate field " + key);
         result.members.push_back({std::move(key), std::move(member)});
         if (result.members.size() == kSmallObject) {
@@ -126,7 +126,7 @@ class Reader {
     need('"');
     std::string out;
     while (true) {
-      // Plain bytes in one piece.
+      // Plain bytes in one run.
       const std::size_t run = pos_;
       while (pos_ < text_.size() && text_[pos_] != '"' && text_[pos_] != '\\' &&
              static_cast<unsigned char>(text_[pos_]) >= 0x20) {
@@ -145,14 +145,29 @@ class Reader {
       switch (const char escaped = text_[pos_++]) {
         case '"':
         case '\\':
-        case '/': out += escaped; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'u': append_utf8(out, code_point()); break;
-        default: fail("bad string escape");
+        case '/':
+          out += escaped;
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'u':
+          append_utf8(out, code_point());
+          break;
+        default:
+          fail("bad string escape");
       }
     }
   }
@@ -308,8 +323,11 @@ bool boolean_of(const Json& value, const char* message) {
 
 using Key = std::pair<int, int>;
 
-Key key_of(const Json& element) {
-  return {integer(element.get("metatile"), 0, 127), integer(element.get("mirror"), -1, 3)};
+// The element's (metatile, mirror), which no earlier record of the same kind may hold.
+Key claim_key(const Json& element, std::set<Key>& keys, const char* duplicate) {
+  const Key key{integer(element.get("metatile"), 0, 127), integer(element.get("mirror"), -1, 3)};
+  if (!keys.insert(key).second) fail(duplicate);
+  return key;
 }
 
 bool present(const Json& element, const char* part) {
@@ -318,10 +336,8 @@ bool present(const Json& element, const char* part) {
 
 WaterTag read_water(const Json& element, std::set<Key>& keys) {
   WaterTag water;
-  const Key key = key_of(element);
-  if (!keys.insert(key).second) fail("duplicate water metatile/mirror");
-  water.metatile = key.first;
-  water.mirror = key.second;
+  std::tie(water.metatile, water.mirror) =
+      claim_key(element, keys, "duplicate water metatile/mirror");
   const Json& part = element.get("water");
   water.enabled = boolean_of(part.get("enabled"), "water enabled must be boolean");
   water.kind = string_of(part.get("kind"));
@@ -362,13 +378,10 @@ std::uint32_t color_of(const std::string& text) {
 }
 
 LightTag read_light(const Json& element, std::set<Key>& keys) {
-  static const std::set<std::string> kTypes = {"beam",   "flame",    "pulse",
+  static const std::set<std::string> kTypes = {"beam",   "flame",     "pulse",
                                                "beacon", "soft_glow", "harsh_electric"};
   LightTag light;
-  const Key key = key_of(element);
-  if (!keys.insert(key).second) fail("duplicate metatile/mirror");
-  light.metatile = key.first;
-  light.mirror = key.second;
+  std::tie(light.metatile, light.mirror) = claim_key(element, keys, "duplicate metatile/mirror");
   const Json& part = element.get("light");
   light.enabled = boolean_of(part.get("enabled"), "enabled must be boolean");
   light.type = string_of(part.get("type"));
@@ -417,11 +430,18 @@ bool LightTags::load(int tileset, const std::string& text, std::string* error) {
       if (present(element, "light")) new_lights.push_back(read_light(element, light_keys));
     }
 
-    // Both entries exist before anything moves, so nothing below can fail half way.
-    std::vector<LightTag>& light_entry = lights[tileset];
-    std::vector<WaterTag>& water_entry = waters[tileset];
-    light_entry = std::move(new_lights);
-    water_entry = std::move(new_waters);
+    // Both entries exist before anything moves, so nothing can fail half way; a light entry
+    // made for a water entry that could not be made goes again.
+    const auto [light_entry, light_added] = lights.try_emplace(tileset);
+    std::map<int, std::vector<WaterTag>>::iterator water_entry;
+    try {
+      water_entry = waters.try_emplace(tileset).first;
+    } catch (...) {
+      if (light_added) lights.erase(light_entry);
+      throw;
+    }
+    light_entry->second = std::move(new_lights);
+    water_entry->second = std::move(new_waters);
     lookup.erase(tileset);
     return true;
   } catch (const std::exception& fault) {
