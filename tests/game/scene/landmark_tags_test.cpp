@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "comma_locale.h"
+
 namespace tamrok::game {
 namespace {
 
@@ -321,6 +323,19 @@ TEST(LandmarkFile, ReadsFieldsAsWritten) {
 
   EXPECT_FALSE(tags.load("# tamrok-landmarks-defaults=1", &error));
   EXPECT_EQ(error, "invalid landmark header/size");
+}
+
+TEST(LandmarkFile, RoundTripsUnderACommaDecimalLocale) {
+  const CommaLocale comma;
+  LandmarkTags tags;
+  std::string error;
+  ASSERT_TRUE(tags.load(kHeader + "cell,t,tower,122,30,2,2.5,0,1,5,1,7,0\n", &error)) << error;
+  const std::string text = tags.csv();
+  EXPECT_NE(text.find(",2.500000,"), std::string::npos);
+  LandmarkTags again;
+  ASSERT_TRUE(again.load(text, &error)) << error;
+  EXPECT_EQ(again.landmarks.at(0).extra_shaft_rows, 2.5f);
+  EXPECT_EQ(again.csv(), text);
 }
 
 TEST(LandmarkFile, HoldsAtMost16384DataRows) {

@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <locale>
+#include <cstdio>
 #include <string>
+
+#include "comma_locale.h"
 
 namespace tamrok::game {
 namespace {
@@ -155,11 +156,6 @@ TEST(LightTagFile, StringEscapesAndNumberForms) {
   EXPECT_NE(text.find("\"mirror\": -1"), std::string::npos);
 }
 
-// A numpunct that writes and reads a comma as the decimal point.
-struct CommaDecimal : std::numpunct<char> {
-  char do_decimal_point() const override { return ','; }
-};
-
 void expect_round_trip() {
   const LightTags original = varied_tags(20);
   const std::string text = original.json(20);
@@ -178,19 +174,9 @@ TEST(LightTagFile, RoundTripsThroughTheReader) {
 }
 
 TEST(LightTagFile, RoundTripsUnderACommaDecimalLocale) {
-  const std::locale previous =
-      std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+  const CommaLocale comma;
   expect_round_trip();
-  std::locale::global(previous);
-
-  // The C library's own locale, where the machine has one that writes a comma.
-  for (const char* name :
-       {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8", "ru_RU.UTF-8"}) {
-    if (!std::setlocale(LC_NUMERIC, name)) continue;
-    if (std::localeconv()->decimal_point[0] == ',') expect_round_trip();
-    std::setlocale(LC_NUMERIC, "C");
-    break;
-  }
+  if (!comma.c_library()) std::printf("no comma-decimal C locale here: C++ locale only\n");
 }
 
 }  // namespace
