@@ -1,0 +1,453 @@
+// LightTags::load: a strict JSON reader of its own and the checks of every tag field. Every
+// fault throws a message out of the reading; nothing is applied unless the whole file is valid.
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <set>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+#include <tuple>
+#include <utility>
+
+#include "game/scene/c_numbers.h"
+#include "game/scene/light_tags.h"
+
+namespace tamrok::game {
+namespace {
+
+constexpr int kMaxDepth = 32;  // levels below the root
+constexpr std::size_t kSmallObject = 16;
+
+[[noreturn]] void fail(const std::string& message) {
+  throw std::runtime_error(message);
+}
+
+struct JsonMember;
+
+struct Json {
+  enum Kind { kObject, kArray, kString, kNumber, kBoolean, kNull };
+
+  Kind kind = kNull;
+  // In text order. A tag file's objects hold a dozen members at most, so a scan beats a tree.
+  std::vector<JsonMember> members;
+  std::vector<Json> elements;
+  std::string text;
+  double number = 0;  // a boolean keeps 1 for true here
+
+  const Json* find(std::string_view key) const;
+  const Json& get(const std::string& key) const {
+    if (const Json* found = kind == kObject ? find(key) : nullptr) return *found;
+    fail("missing " + key);
+  }
+  bool has(const std::string& key) const { return kind == kObject && find(key) != nullptr; }
+};
+
+struct JsonMember {
+  std::string key;
+  Json value;
+};
+
+const Json* Json::find(std::string_view key) const {
+  for (const JsonMember& member : members) {
+    if (member.key == key) return &member.value;
+  }
+  return nullptr;
+}
+
+class Reader {
+ public:
+  explicit Reader(const std::string& text) : text_(text) {}
+
+  Json value(int depth) {
+    if (depth > kMaxDepth) fail("metadata nesting too deep");
+    skip_space();
+    Json result;
+    const char next = pos_ < text_.size() ? text_[pos_] : '\0';
+    if (next == '{') {
+      ++pos_;
+      result.kind = Json::kObject;
+      skip_space();
+      if (peek('}')) return result;
+      // Objects larger than any a tag file holds check their keys through a set, so that a
+      // huge object costs no quadratic scan.
+      std::set<std::string> large_keys;
+      while (true) {
+        std::string key = quoted();
+        need(':');
+        Json member = value(depth + 1);
+        const bool repeated = result.members.size() < kSmallObject ? result.find(key) != nullptr
+                                                                   : !large_keys.insert(key).second;
+        if (repeated) fail("duplicate field " + key);
+        result.members.push_back({std::move(key), std::move(member)});
+        if (result.members.size() == kSmallObject) {
+          for (const JsonMember& known : result.members) large_keys.insert(known.key);
+        }
+        skip_space();
+        if (peek('}')) return result;
+        need(',');
+      }
+    }
+    if (next == '[') {
+      ++pos_;
+      result.kind = Json::kArray;
+      skip_space();
+      if (peek(']')) return result;
+      while (true) {
+        result.elements.push_back(value(depth + 1));
+        skip_space();
+        if (peek(']')) return result;
+        need(',');
+      }
+    }
+    if (next == '"') {
+      result.kind = Json::kString;
+      result.text = quoted();
+      return result;
+    }
+    if (next == 't' && word("true")) {
+      result.kind = Json::kBoolean;
+      result.number = 1;
+      return result;
+    }
+    if (next == 'f' && word("false")) {
+      result.kind = Json::kBoolean;
+      return result;
+    }
+    if (next == 'n' && word("null")) return result;
+    result.kind = Json::kNumber;
+    result.number = number();
+    return result;
+  }
+
+  std::string quoted() {
+    need('"');
+    std::string out;
+    while (true) {
+      // Plain bytes in one run.
+      const std::size_t run = pos_;
+      while (pos_ < text_.size() && text_[pos_] != '"' && text_[pos_] != '\\' &&
+             static_cast<unsigned char>(text_[pos_]) >= 0x20) {
+        ++pos_;
+      }
+      out.append(text_, run, pos_ - run);
+      if (pos_ >= text_.size()) fail("unterminated string");
+      const char c = text_[pos_++];
+      if (c == '"') return out;
+      if (static_cast<unsigned char>(c) < 0x20) fail("control character in string");
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (pos_ >= text_.size()) fail("unterminated string");
+      switch (const char escaped = text_[pos_++]) {
+        case '"':
+        case '\\':
+        case '/':
+          out += escaped;
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'u':
+          append_utf8(out, code_point());
+          break;
+        default:
+          fail("bad string escape");
+      }
+    }
+  }
+
+  void need(char c) {
+    skip_space();
+    if (pos_ >= text_.size() || text_[pos_] != c) fail(std::string("expected ") + c);
+    ++pos_;
+  }
+
+  void skip_space() {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\n' ||
+                                   text_[pos_] == '\r' || text_[pos_] == '\t')) {
+      ++pos_;
+    }
+  }
+
+  bool at_end() const { return pos_ == text_.size(); }
+
+ private:
+  bool peek(char c) {
+    if (pos_ < text_.size() && text_[pos_] == c) {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
+
+  // The literal words; the byte after the word is left to the caller's next step.
+  bool word(std::string_view literal) {
+    if (text_.compare(pos_, literal.size(), literal) != 0) return false;
+    pos_ += literal.size();
+    return true;
+  }
+
+  bool digit() const { return pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9'; }
+
+  void digits() {
+    while (digit()) ++pos_;
+  }
+
+  double number() {
+    const std::size_t start = pos_;
+    peek('-');
+    if (peek('0')) {
+      // a leading zero ends the integer part: "01" leaves "1" for the caller to refuse
+    } else if (digit()) {
+      digits();
+    } else {
+      fail("expected JSON value");
+    }
+    if (peek('.')) {
+      if (!digit()) fail("bad fraction");
+      digits();
+    }
+    if (peek('e') || peek('E')) {
+      if (!peek('+')) peek('-');
+      if (!digit()) fail("bad exponent");
+      digits();
+    }
+    const char* first = text_.data() + start;
+    const char* last = text_.data() + pos_;
+    double value = 0;
+    if (std::from_chars(first, last, value).ec == std::errc{}) return value;
+    // Beyond a double's range: the C reader gives infinity (which fails as "expected finite
+    // number" where a field reads it) or zero.
+    parse_decimal(std::string_view(first, static_cast<std::size_t>(last - first)), &value);
+    return value;
+  }
+
+  int hex_unit() {
+    int unit = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (pos_ >= text_.size()) fail("short Unicode escape");
+      const char c = text_[pos_++];
+      int nibble;
+      if (c >= '0' && c <= '9') {
+        nibble = c - '0';
+      } else if (c >= 'a' && c <= 'f') {
+        nibble = c - 'a' + 10;
+      } else if (c >= 'A' && c <= 'F') {
+        nibble = c - 'A' + 10;
+      } else {
+        fail("bad Unicode escape");
+      }
+      unit = unit << 4 | nibble;
+    }
+    return unit;
+  }
+
+  std::uint32_t code_point() {
+    const int unit = hex_unit();
+    if (unit >= 0xDC00 && unit <= 0xDFFF) fail("unpaired surrogate");
+    if (unit < 0xD800 || unit > 0xDBFF) return static_cast<std::uint32_t>(unit);
+    if (!word("\\u")) fail("missing low surrogate");
+    const int low = hex_unit();
+    if (low < 0xDC00 || low > 0xDFFF) fail("bad low surrogate");
+    return 0x10000 + static_cast<std::uint32_t>(unit - 0xD800) * 0x400 +
+           static_cast<std::uint32_t>(low - 0xDC00);
+  }
+
+  static void append_utf8(std::string& out, std::uint32_t point) {
+    const auto put = [&out](std::uint32_t byte) { out += static_cast<char>(byte); };
+    if (point < 0x80) {
+      put(point);
+    } else if (point < 0x800) {
+      put(0xC0 | point >> 6);
+      put(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+      put(0xE0 | point >> 12);
+      put(0x80 | (point >> 6 & 0x3F));
+      put(0x80 | (point & 0x3F));
+    } else {
+      put(0xF0 | point >> 18);
+      put(0x80 | (point >> 12 & 0x3F));
+      put(0x80 | (point >> 6 & 0x3F));
+      put(0x80 | (point & 0x3F));
+    }
+  }
+
+  const std::string& text_;
+  std::size_t pos_ = 0;
+};
+
+double finite(const Json& value) {
+  if (value.kind != Json::kNumber || !std::isfinite(value.number)) {
+    fail("expected finite number");
+  }
+  return value.number;
+}
+
+int integer(const Json& value, int lo, int hi) {
+  const double number = finite(value);
+  if (number != std::floor(number) || number < lo || number > hi) fail("integer out of range");
+  return static_cast<int>(number);
+}
+
+float bounded(const Json& value, float lo, float hi) {
+  const double number = finite(value);
+  if (number < lo || number > hi) fail("number out of range");
+  return static_cast<float>(number);
+}
+
+const std::string& string_of(const Json& value) {
+  if (value.kind != Json::kString) fail("expected string");
+  return value.text;
+}
+
+bool boolean_of(const Json& value, const char* message) {
+  if (value.kind != Json::kBoolean) fail(message);
+  return value.number != 0;
+}
+
+using Key = std::pair<int, int>;
+
+// The element's (metatile, mirror), which no earlier record of the same kind may hold.
+Key claim_key(const Json& element, std::set<Key>& keys, const char* duplicate) {
+  const Key key{integer(element.get("metatile"), 0, 127), integer(element.get("mirror"), -1, 3)};
+  if (!keys.insert(key).second) fail(duplicate);
+  return key;
+}
+
+bool present(const Json& element, const char* part) {
+  return element.has(part) && element.get(part).kind != Json::kNull;
+}
+
+WaterTag read_water(const Json& element, std::set<Key>& keys) {
+  WaterTag water;
+  std::tie(water.metatile, water.mirror) =
+      claim_key(element, keys, "duplicate water metatile/mirror");
+  const Json& part = element.get("water");
+  water.enabled = boolean_of(part.get("enabled"), "water enabled must be boolean");
+  water.kind = string_of(part.get("kind"));
+  if (water.kind != "still" && water.kind != "flowing") fail("unknown water kind");
+  const Json& mask = part.get("mask");
+  if (mask.kind != Json::kArray || mask.elements.size() != water.mask.size()) {
+    fail("water mask requires 16 rows");
+  }
+  for (std::size_t y = 0; y < water.mask.size(); ++y) {
+    const std::string& row = string_of(mask.elements[y]);
+    if (row.size() != 16) fail("water mask row requires sixteen 0/1 pixels");
+    for (int x = 0; x < 16; ++x) {
+      if (row[x] != '0' && row[x] != '1') fail("water mask row requires sixteen 0/1 pixels");
+      if (row[x] == '1') water.mask[y] |= static_cast<std::uint16_t>(1u << x);
+    }
+  }
+  water.confidence = bounded(part.get("confidence"), 0, 1);
+  water.evidence = string_of(part.get("evidence"));
+  return water;
+}
+
+std::uint32_t color_of(const std::string& text) {
+  if (text.size() != 7 || text[0] != '#') fail("color must be #RRGGBB");
+  std::uint32_t color = 0;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    const char c = text[i];
+    std::uint32_t nibble;
+    if (c >= '0' && c <= '9') {
+      nibble = static_cast<std::uint32_t>(c - '0');
+    } else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') {
+      nibble = static_cast<std::uint32_t>((c | 0x20) - 'a' + 10);
+    } else {
+      fail("color must be #RRGGBB");
+    }
+    color = color << 4 | nibble;
+  }
+  return color;
+}
+
+LightTag read_light(const Json& element, std::set<Key>& keys) {
+  static const std::set<std::string> kTypes = {"beam",   "flame",     "pulse",
+                                               "beacon", "soft_glow", "harsh_electric"};
+  LightTag light;
+  std::tie(light.metatile, light.mirror) = claim_key(element, keys, "duplicate metatile/mirror");
+  const Json& part = element.get("light");
+  light.enabled = boolean_of(part.get("enabled"), "enabled must be boolean");
+  light.type = string_of(part.get("type"));
+  if (kTypes.count(light.type) == 0) fail("unknown light type");
+  light.anchor = part.has("anchor") ? integer(part.get("anchor"), 1, 9) : 5;
+  light.direction = part.has("direction") ? integer(part.get("direction"), 1, 9) : 5;
+  if (light.type == "beam" && light.direction == 5) fail("beam requires a direction");
+  light.color = color_of(string_of(part.get("color")));
+  light.radius = bounded(part.get("radius"), 1, 96);
+  light.intensity = bounded(part.get("intensity"), 0, 1);
+  light.offset_x = anchor_offset_x(light.anchor);
+  light.offset_y = anchor_offset_y(light.anchor);
+  if (part.has("offset")) {
+    const Json& offset = part.get("offset");
+    if (offset.kind != Json::kArray || offset.elements.size() != 2) {
+      fail("offset must have two coordinates");
+    }
+    light.offset_x = bounded(offset.elements[0], 0, 16);
+    light.offset_y = bounded(offset.elements[1], 0, 16);
+  }
+  // The light's confidence and evidence stand in the entry, beside the "light" object.
+  light.confidence = bounded(element.get("confidence"), 0, 1);
+  light.evidence = string_of(element.get("evidence"));
+  return light;
+}
+
+}  // namespace
+
+bool LightTags::load(int tileset, const std::string& text, std::string* error) {
+  try {
+    Reader reader(text);
+    const Json root = reader.value(0);
+    reader.skip_space();
+    if (!reader.at_end()) fail("trailing JSON content");
+    integer(root.get("version"), 4, 4);
+    if (integer(root.get("tileset"), 0, 63) != tileset) fail("wrong tileset/version");
+    const Json& metatiles = root.get("metatiles");
+    if (metatiles.kind != Json::kArray) fail("metatiles must be an array");
+
+    std::vector<LightTag> new_lights;
+    std::vector<WaterTag> new_waters;
+    std::set<Key> light_keys;
+    std::set<Key> water_keys;
+    for (const Json& element : metatiles.elements) {
+      if (present(element, "water")) new_waters.push_back(read_water(element, water_keys));
+      if (present(element, "light")) new_lights.push_back(read_light(element, light_keys));
+    }
+
+    // Both entries exist before anything moves, so nothing can fail half way; a light entry
+    // made for a water entry that could not be made goes again.
+    const auto [light_entry, light_added] = lights.try_emplace(tileset);
+    std::map<int, std::vector<WaterTag>>::iterator water_entry;
+    try {
+      water_entry = waters.try_emplace(tileset).first;
+    } catch (...) {
+      if (light_added) lights.erase(light_entry);
+      throw;
+    }
+    light_entry->second = std::move(new_lights);
+    water_entry->second = std::move(new_waters);
+    lookup.erase(tileset);
+    return true;
+  } catch (const std::exception& fault) {
+    if (error) *error = fault.what();
+    return false;
+  }
+}
+
+}  // namespace tamrok::game
