@@ -46,6 +46,8 @@ CartridgeImage dialogue_image(const std::vector<Script>& scripts) {
   return image;
 }
 
+using Scripts = std::vector<Script>;
+
 struct Dialogue {
   field_world::World w;
   HookRecorder hooks{w.rig.session(), false};
@@ -91,7 +93,7 @@ std::string warnings_of(const std::function<void()>& body) {
 }
 
 TEST(FieldDialogue, AnEmptyScriptShowsTheWindowAndWaitsForA) {
-  Dialogue d({{1, {0x00}}});
+  Dialogue d(Scripts{{1, {0x00}}});
   d.w.rig.set_ram8(0xC82A, 2);
   ASSERT_TRUE(d.show(1, 30));
   EXPECT_EQ(d.w.rig.ram8(0xC82A), 2) << "depth";
@@ -108,7 +110,7 @@ TEST(FieldDialogue, AnEmptyScriptShowsTheWindowAndWaitsForA) {
 }
 
 TEST(FieldDialogue, ThreeLineBreaksScrollTheWindow) {
-  Dialogue d({{1, {0x21, 0x0D, 0x22, 0x0D, 0x23, 0x0D, 0x24, 0x13, 0x00}}});
+  Dialogue d(Scripts{{1, {0x21, 0x0D, 0x22, 0x0D, 0x23, 0x0D, 0x24, 0x13, 0x00}}});
   d.w.rig.set_ram16(0x2000 + 0x0380, 0x1234);
   d.w.rig.script_keys({});
   d.w.rig.cpu().ax = 1;
@@ -134,7 +136,7 @@ TEST(FieldDialogue, SpeedDecidesTheFramesAndASetsFastText) {
       {"speed 4, A at once: one pass", 4, 0, 1},
   };
   for (const Case& c : cases) {
-    Dialogue d({{1, {0x21, 0x22, 0x00}}}, c.speed);
+    Dialogue d(Scripts{{1, {0x21, 0x22, 0x00}}}, c.speed);
     ASSERT_TRUE(d.show(1, c.a_at)) << c.what;
     int frames = 0;
     bool waiting = false;
@@ -150,7 +152,7 @@ TEST(FieldDialogue, SpeedDecidesTheFramesAndASetsFastText) {
 }
 
 TEST(FieldDialogue, TheKeyWaitPromptAlternatesEvery32Frames) {
-  Dialogue d({{1, {0x00}}});
+  Dialogue d(Scripts{{1, {0x00}}});
   d.w.rig.script_keys({});
   d.w.rig.cpu().ax = 1;
   bool seen_f3 = false, seen_f7 = false;
@@ -165,7 +167,7 @@ TEST(FieldDialogue, TheKeyWaitPromptAlternatesEvery32Frames) {
 }
 
 TEST(FieldDialogue, ANestedScriptRunsThroughAFieldEvent) {
-  Dialogue d({{1, {0x21, 0x01, 0x07, 0x00, 0x22, 0x00}}, {3, {0x23, 0x00}}});
+  Dialogue d(Scripts{{1, {0x21, 0x01, 0x07, 0x00, 0x22, 0x00}}, {3, {0x23, 0x00}}});
   ASSERT_TRUE(d.show(1, 50));
   EXPECT_EQ(d.cell(14, 3), 0x1F03) << "the nested script restarts the cursor";
   EXPECT_EQ(d.cell(14, 4), 0x1F02) << "the outer script continues after it";
@@ -173,7 +175,7 @@ TEST(FieldDialogue, ANestedScriptRunsThroughAFieldEvent) {
 }
 
 TEST(FieldDialogue, NameModeEmitsEvent29BeforeEachCharacter) {
-  Dialogue d({{1, {0x19, 0x07, 0x00}}});
+  Dialogue d(Scripts{{1, {0x19, 0x07, 0x00}}});
   d.w.rig.set_ram8(0xD0E3, 2);
   const std::uint8_t name[4] = {0x30, 0xFF, 0xD9, 0xD9};
   for (int i = 0; i < 4; ++i) d.w.rig.set_ram8(static_cast<std::uint16_t>(0xD000 + 62 + 1 + i), name[i]);
@@ -190,7 +192,7 @@ TEST(FieldDialogue, NameModeEmitsEvent29BeforeEachCharacter) {
 }
 
 TEST(FieldDialogue, ACalloutOfTheKeyWaitFromASubscriberRunsNatively) {
-  Dialogue d({{1, {0x21, 0x22, 0x00}}});
+  Dialogue d(Scripts{{1, {0x21, 0x22, 0x00}}});
   int called = 0;
   auto sub = d.w.rig.session().registry.subscribe(
       Event::field_dialogue, [&](game::Machine& m, const game::hooks::Args& a) {
@@ -203,7 +205,7 @@ TEST(FieldDialogue, ACalloutOfTheKeyWaitFromASubscriberRunsNatively) {
 }
 
 TEST(FieldDialogue, ATranslatedRunIsReadFromTheBlobAndReadingReturnsToRom) {
-  Dialogue d({{1, {0x21, 0x22, 0x23, 0x00}}});
+  Dialogue d(Scripts{{1, {0x21, 0x22, 0x23, 0x00}}});
   game::TextTable& t = d.w.rig.session().text_table;
   t.blob = {0x30, 0x31, 0x00, 0x02, 0xC0};  // two glyphs, the end mark, back at 0xC002
   t.dialogue_starts[0x35C000] = 0;
@@ -246,7 +248,7 @@ TEST(FieldDialogue, FaultyScriptsEndWithAWarning) {
 TEST(FieldDialogue, ALineThatNeverBreaksStaysInScreenMap2) {
   std::vector<std::uint8_t> line(600, 0x21);
   line.push_back(0x00);
-  Dialogue d({{1, line}});
+  Dialogue d(Scripts{{1, line}});
   const RamSnapshot before = d.w.rig.snapshot();
   std::vector<std::uint8_t> outside(d.w.rig.wsc().ram.begin() + 0x2800,
                                     d.w.rig.wsc().ram.begin() + 0x3000);
