@@ -93,7 +93,7 @@ TEST(DialogueTokenReaderAgainstRom, EveryTokenWithoutAFrameWait) {
       {"0x19 0x02, member 2 empty: member 1", {0x19, 0x02}, {name_hook(1, 0)}, 3, {2}},
       {"0x19 0x02, members 0-2 empty: RAM 0xD0E3's", {0x19, 0x02}, {name_hook(3, 0)}, 3,
        {0, 1, 2}},
-      {"0x19 0x05, RAM 0xD0E3 above 3", {0x19, 0x05}, {name_hook(5, 0)}, 5},
+      {"0x19 0x05, RAM 0xD0E3 above 3: its slot reads 0xFF", {0x19, 0x05}, {name_hook(4, 0)}, 5},
   };
   std::vector<std::uint8_t> rom = dialogue::standin_rom();
   dialogue::put_script(rom, 2, 0xC200, {0x42});
@@ -156,6 +156,7 @@ TEST(DialogueCommandsAgainstRom, CountersHpAndItems) {
     std::uint16_t ax;
     std::vector<std::uint8_t> operands;
     std::uint16_t undefined = field_map::kArithmeticFlags;
+    std::vector<std::uint16_t> filtered = {};  // records whose loss goes through Value 14
   };
   const Case cases[] = {
       {"range 0x35 on counter 5 = 3 passes", 0x35483E, 0x0005, {0x35}},
@@ -171,8 +172,8 @@ TEST(DialogueCommandsAgainstRom, CountersHpAndItems) {
       {"read counter 0x1D wraps", 0x354954, 0x001D, {}, 0},
       {"write counter 3", 0x354971, 0x0003, {}},
       {"HP +20 to members 1 and 3", 0x354863, 0x000A, {20}},
-      {"HP -20 to all", 0x354863, 0x000F, {0xEC}},
-      {"HP -128 to member 0", 0x354863, 0x0001, {0x80}},
+      {"HP -20 to all", 0x354863, 0x000F, {0xEC}, field_map::kArithmeticFlags, {0xD000, 0xD01F, 0xD05D}},
+      {"HP -128 to member 0", 0x354863, 0x0001, {0x80}, field_map::kArithmeticFlags, {0xD000}},
       {"item held by member 3", 0x3548C6, 0x0000, {0x33}},
       {"item in the story slots", 0x3548C6, 0x0000, {0x44}},
       {"item nowhere skips three", 0x3548C6, 0x0000, {0x55, 1, 2, 3}},
@@ -203,6 +204,10 @@ TEST(DialogueCommandsAgainstRom, CountersHpAndItems) {
           wsc.cpu.dx = 0x4422;
         });
     c.undefined_flags = k.undefined;
+    for (const std::uint16_t record : k.filtered) {
+      c.hooks.push_back({HookRecorder::Kind::value,
+                         static_cast<int>(game::hooks::Value::field_damage), {1, record, 0}});
+    }
     if (k.address == 0x354917) {
       c.setup = [setup = c.setup](emu::Wsc& wsc) {
         setup(wsc);

@@ -35,7 +35,7 @@ CartridgeImage dialogue_image(const std::vector<Script>& scripts) {
   CartridgeImage image = field_world::image();
   image.put(0x350000 + kTrampoline, {0xE8, 0x3C, 0x55, 0xCB});  // call 0x453F; retf
   // mov al, 3; call 0x4568; ret
-  image.put(0x350000 + kNester, {0xB0, 0x03, 0xE8, 0x53, 0x45, 0xC3});
+  image.put(0x350000 + kNester, {0xB0, 0x03, 0xE8, 0x53, 0x55, 0xC3});
   image.put16(0x358147 + 2 * 7, kNester);
   std::uint16_t at = 0xC000;
   for (const Script& s : scripts) {
@@ -51,8 +51,16 @@ using Scripts = std::vector<Script>;
 struct Dialogue {
   field_world::World w;
   HookRecorder hooks{w.rig.session(), false};
+  std::vector<std::uint8_t> window;  // screen map 2 as the first key wait began
+  game::hooks::Subscription capture;
   explicit Dialogue(const std::vector<Script>& scripts, std::uint8_t speed = 10)
       : w(dialogue_image(scripts)) {
+    capture = w.rig.session().registry.subscribe(
+        Event::field_dialogue, [this](game::Machine&, const game::hooks::Args& a) {
+          if (a.a == 3 && a.b == 1 && window.empty()) {
+            window.assign(w.rig.wsc().ram.begin() + 0x2000, w.rig.wsc().ram.begin() + 0x2800);
+          }
+        });
     w.rig.install(game::all_routines());
     w.rig.set_ram8(0xD0E6, speed);
     w.rig.set_ram8(0xC82A, 0);
@@ -72,8 +80,11 @@ struct Dialogue {
     }
     return n;
   }
-  std::uint16_t cell(int row, int column) {
-    return w.rig.ram16(static_cast<std::uint16_t>(0x2000 + row * 64 + column * 2));
+  // A cell of the window as the first key wait began.
+  std::uint16_t cell(int row, int column) const {
+    if (window.empty()) return 0xFFFF;
+    const std::size_t at = static_cast<std::size_t>(row * 64 + column * 2);
+    return static_cast<std::uint16_t>(window[at] | window[at + 1] << 8);
   }
 };
 
@@ -110,11 +121,8 @@ TEST(FieldDialogue, AnEmptyScriptShowsTheWindowAndWaitsForA) {
 }
 
 TEST(FieldDialogue, ThreeLineBreaksScrollTheWindow) {
-  Dialogue d(Scripts{{1, {0x21, 0x0D, 0x22, 0x0D, 0x23, 0x0D, 0x24, 0x13, 0x00}}});
-  d.w.rig.set_ram16(0x2000 + 0x0380, 0x1234);
-  d.w.rig.script_keys({});
-  d.w.rig.cpu().ax = 1;
-  ASSERT_FALSE(d.w.call(0x5000, kTrampoline, 40)) << "waits at 0x13";
+  Dialogue d(Scripts{{1, {0x21, 0x0D, 0x22, 0x0D, 0x23, 0x0D, 0x24, 0x00}}});
+  ASSERT_TRUE(d.show(1, 40));
   EXPECT_EQ(d.w.rig.ram16(0xDD28), 0x0404) << "after the scroll: row 16, column 1, one glyph";
   EXPECT_EQ(d.cell(14, 3), 0x1F02) << "row 15 moved up";
   EXPECT_EQ(d.cell(15, 3), 0x1F03) << "row 16 moved up";
@@ -159,9 +167,13 @@ TEST(FieldDialogue, TheKeyWaitPromptAlternatesEvery32Frames) {
   ASSERT_FALSE(d.w.call(0x5000, kTrampoline, 0));
   for (int i = 0; i < 70; ++i) {
     d.w.rig.run_frames(1);
-    const std::uint16_t tile = d.w.rig.ram16(0xC002);
-    seen_f3 |= tile == 0x2FF3;
-    seen_f7 |= tile == 0x2FF7;
+    bool f3 = false, f7 = false;
+    for (std::uint16_t at = 0xC000; at < 0xC200; at += 2) {
+      f3 |= d.w.rig.ram16(at) == 0x2FF3;
+      f7 |= d.w.rig.ram16(at) == 0x2FF7;
+    }
+    seen_f3 |= f3;
+    seen_f7 |= f7 && !f3;
   }
   EXPECT_TRUE(seen_f3 && seen_f7) << "both prompt tiles shown";
 }
@@ -222,16 +234,19 @@ TEST(FieldDialogue, FaultyScriptsEndWithAWarning) {
     std::vector<Script> scripts;
     std::vector<std::uint8_t> blob;
     const char* warning;
-    std::uint16_t cell_14_3;
+    std::uint16_t cell_14_3;  // 0: no glyph typed
   };
   const Case cases[] = {
-      {"a self-jump", {{1, {0x12, 0x00, 0x01}}}, {}, "4,096 control bytes", 0x01FF},
+      {"a self-jump", {{1, {0x12, 0x00, 0x01}}}, {}, "4,096 control bytes", 0},
       {"a run without its end", {{1, {0x21, 0x00}}}, {0x30, 0x31}, "past the end", 0x1F10},
       {"a jump inside a run", {{1, {0x21, 0x00}}, {5, {0x24, 0x00}}}, {0x12, 0x00, 0x05},
        "a jump inside translated text", 0x1F04},
       {"endless nesting", {{1, {0x01, 0x07, 0x00, 0x00}}, {3, {0x01, 0x07, 0x00, 0x00}}}, {},
-       "already open", 0x01FF},
+       "already open", 0},
   };
+  Dialogue empty(Scripts{{1, {0x00}}});
+  ASSERT_TRUE(empty.show(1, 30));
+  const std::uint16_t no_glyph = empty.cell(14, 3);
   for (const Case& c : cases) {
     Dialogue d(c.scripts);
     if (!c.blob.empty()) {
@@ -241,7 +256,7 @@ TEST(FieldDialogue, FaultyScriptsEndWithAWarning) {
     const std::string log = warnings_of([&] { ASSERT_TRUE(d.show(1, 30, 100)) << c.what; });
     EXPECT_NE(log.find(c.warning), std::string::npos) << c.what << "\n" << log;
     EXPECT_EQ(d.w.rig.ram8(0xC82A), 0) << c.what << ": depth";
-    EXPECT_EQ(d.cell(14, 3), c.cell_14_3) << c.what;
+    EXPECT_EQ(d.cell(14, 3), c.cell_14_3 == 0 ? no_glyph : c.cell_14_3) << c.what;
   }
 }
 
