@@ -111,11 +111,8 @@ TEST(DialogueTokenReaderAgainstRom, EveryTokenWithoutAFrameWait) {
         },
         with);
     c.callees = {row_at(0x3580FA), row_at(0x35013B)};
+    // The window's removal is a callee on both sides: its Event 29 {0} is not the reader's own.
     c.hooks = k.hooks;
-    if (k.script[0] == 0x15) {
-      c.hooks.push_back({HookRecorder::Kind::event,
-                         static_cast<int>(game::hooks::Event::field_dialogue), {0, 0, 0}});
-    }
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
@@ -201,8 +198,8 @@ TEST(DialogueCommandsAgainstRom, CountersHpAndItems) {
           wsc.ram[0xD08C + 16] = 0x44;
           wsc.ram[0xD07C + 4] = 0x22;
           wsc.ram[0xD07C + 14] = 0x22;
-          wsc.cpu.dx = 0x4422;
-        });
+        },
+        rom);
     c.undefined_flags = k.undefined;
     for (const std::uint16_t record : k.filtered) {
       c.hooks.push_back({HookRecorder::Kind::value,

@@ -59,7 +59,7 @@ std::uint8_t read_frame_byte(Machine& m, bool& past_blob) {
   // lost its end mark, a language switch under a running script): the script ends there.
   past_blob = segment == kTextBlobSegment && (m.text == nullptr || offset >= m.text->blob.size());
   const std::uint8_t byte = past_blob ? 0 : m.rd8(segment, offset);
-  m.wr16(ss, frame, computed::increment<std::uint16_t>(m, offset, true));
+  m.wr16(ss, frame, computed::increment<std::uint16_t>(m, offset, false));
   return byte;
 }
 
