@@ -51,13 +51,13 @@ using Scripts = std::vector<Script>;
 struct Dialogue {
   field_world::World w;
   HookRecorder hooks{w.rig.session(), false};
-  std::vector<std::uint8_t> window;  // screen map 2 as the first key wait began
+  std::vector<std::uint8_t> window;  // screen map 2 as the latest key wait began
   game::hooks::Subscription capture;
   explicit Dialogue(const std::vector<Script>& scripts, std::uint8_t speed = 10)
       : w(dialogue_image(scripts)) {
     capture = w.rig.session().registry.subscribe(
         Event::field_dialogue, [this](game::Machine&, const game::hooks::Args& a) {
-          if (a.a == 3 && a.b == 1 && window.empty()) {
+          if (a.a == 3 && a.b == 1) {
             window.assign(w.rig.wsc().ram.begin() + 0x2000, w.rig.wsc().ram.begin() + 0x2800);
           }
         });
@@ -66,10 +66,17 @@ struct Dialogue {
     w.rig.set_ram8(0xC82A, 0);
     for (int m = 0; m < 4; ++m) w.rig.set_ram8(static_cast<std::uint16_t>(0xD000 + 31 * m), 0);
   }
-  // Script `index` from show_field_dialogue, A held from frame `a_at` (relative) for a frame.
-  ::testing::AssertionResult show(std::uint8_t index, std::uint64_t a_at, int frames = 600) {
+  // Script `index` from show_field_dialogue, A pressed for a frame at each of `a_at` (frames
+  // from now).
+  ::testing::AssertionResult show(std::uint8_t index, std::vector<std::uint64_t> a_at,
+                                  int frames = 600) {
     const std::uint64_t now = w.rig.wsc().frame_counter;
-    w.rig.script_keys({{now + a_at, emu::Wsc::kKeyA}, {now + a_at + 1, 0}});
+    std::vector<KeyStep> keys;
+    for (const std::uint64_t at : a_at) {
+      keys.push_back({now + at, emu::Wsc::kKeyA});
+      keys.push_back({now + at + 1, 0});
+    }
+    w.rig.script_keys(keys);
     w.rig.cpu().ax = index;
     return w.call(0x5000, kTrampoline, frames);
   }
@@ -80,7 +87,7 @@ struct Dialogue {
     }
     return n;
   }
-  // A cell of the window as the first key wait began.
+  // A cell of the window as the latest key wait began.
   std::uint16_t cell(int row, int column) const {
     if (window.empty()) return 0xFFFF;
     const std::size_t at = static_cast<std::size_t>(row * 64 + column * 2);
@@ -106,7 +113,7 @@ std::string warnings_of(const std::function<void()>& body) {
 TEST(FieldDialogue, AnEmptyScriptShowsTheWindowAndWaitsForA) {
   Dialogue d(Scripts{{1, {0x00}}});
   d.w.rig.set_ram8(0xC82A, 2);
-  ASSERT_TRUE(d.show(1, 30));
+  ASSERT_TRUE(d.show(1, {30}));
   EXPECT_EQ(d.w.rig.ram8(0xC82A), 2) << "depth";
   const auto events = d.hooks.events(Event::field_dialogue);
   ASSERT_EQ(events.size(), 4u) << d.hooks.describe();
@@ -122,7 +129,7 @@ TEST(FieldDialogue, AnEmptyScriptShowsTheWindowAndWaitsForA) {
 
 TEST(FieldDialogue, ThreeLineBreaksScrollTheWindow) {
   Dialogue d(Scripts{{1, {0x21, 0x0D, 0x22, 0x0D, 0x23, 0x0D, 0x24, 0x00}}});
-  ASSERT_TRUE(d.show(1, 40));
+  ASSERT_TRUE(d.show(1, {40}));
   EXPECT_EQ(d.w.rig.ram16(0xDD28), 0x0404) << "after the scroll: row 16, column 1, one glyph";
   EXPECT_EQ(d.cell(14, 3), 0x1F02) << "row 15 moved up";
   EXPECT_EQ(d.cell(15, 3), 0x1F03) << "row 16 moved up";
@@ -135,13 +142,13 @@ TEST(FieldDialogue, SpeedDecidesTheFramesAndASetsFastText) {
   struct Case {
     const char* what;
     std::uint8_t speed;
-    std::uint64_t a_at;
+    std::vector<std::uint64_t> a_at;
     int frames_typing;
   };
   const Case cases[] = {
-      {"speed 4: five passes of two frames a glyph", 4, 100, 20},
-      {"speed 10: one pass, then fast", 10, 100, 2},
-      {"speed 4, A at once: one pass", 4, 0, 1},
+      {"speed 4: five passes of two frames a glyph", 4, {100}, 20},
+      {"speed 10: one pass, then fast", 10, {100}, 2},
+      {"speed 4, A at the first key read: one frame, then fast", 4, {1, 100}, 1},
   };
   for (const Case& c : cases) {
     Dialogue d(Scripts{{1, {0x21, 0x22, 0x00}}}, c.speed);
@@ -180,7 +187,7 @@ TEST(FieldDialogue, TheKeyWaitPromptAlternatesEvery32Frames) {
 
 TEST(FieldDialogue, ANestedScriptRunsThroughAFieldEvent) {
   Dialogue d(Scripts{{1, {0x21, 0x01, 0x07, 0x00, 0x22, 0x00}}, {3, {0x23, 0x00}}});
-  ASSERT_TRUE(d.show(1, 50));
+  ASSERT_TRUE(d.show(1, {50}));
   EXPECT_EQ(d.cell(14, 3), 0x1F03) << "the nested script restarts the cursor";
   EXPECT_EQ(d.cell(14, 4), 0x1F02) << "the outer script continues after it";
   EXPECT_EQ(d.w.rig.ram8(0xC82A), 0);
@@ -191,7 +198,7 @@ TEST(FieldDialogue, NameModeEmitsEvent29BeforeEachCharacter) {
   d.w.rig.set_ram8(0xD0E3, 2);
   const std::uint8_t name[4] = {0x30, 0xFF, 0xD9, 0xD9};
   for (int i = 0; i < 4; ++i) d.w.rig.set_ram8(static_cast<std::uint16_t>(0xD000 + 62 + 1 + i), name[i]);
-  ASSERT_TRUE(d.show(1, 50));
+  ASSERT_TRUE(d.show(1, {50}));
   const auto events = d.hooks.events(Event::field_dialogue);
   ASSERT_GE(events.size(), 3u);
   EXPECT_EQ(events[1].args.a, 4);
@@ -210,7 +217,7 @@ TEST(FieldDialogue, ACalloutOfTheKeyWaitFromASubscriberRunsNatively) {
       Event::field_dialogue, [&](game::Machine& m, const game::hooks::Args& a) {
         if (a.a == 2 && a.b == 0 && called++ == 0) m.call_far(0x5000, 0x49B1);
       });
-  ASSERT_TRUE(d.show(1, 40, 200));
+  ASSERT_TRUE(d.show(1, {40, 80}, 300));
   EXPECT_EQ(d.count(3, 1), 2) << "the subscriber's wait and the closing one";
   EXPECT_EQ(d.cell(14, 3), 0x1F01);
   EXPECT_EQ(d.cell(14, 4), 0x1F02) << "typing resumed";
@@ -222,7 +229,7 @@ TEST(FieldDialogue, ATranslatedRunIsReadFromTheBlobAndReadingReturnsToRom) {
   t.blob = {0x30, 0x31, 0x00, 0x02, 0xC0};  // two glyphs, the end mark, back at 0xC002
   t.dialogue_starts[0x35C000] = 0;
   t.dialogue_ends[2] = 0;
-  ASSERT_TRUE(d.show(1, 40));
+  ASSERT_TRUE(d.show(1, {40}));
   EXPECT_EQ(d.cell(14, 3), 0x1F10);
   EXPECT_EQ(d.cell(14, 4), 0x1F11);
   EXPECT_EQ(d.cell(14, 5), 0x1F03) << "the cartridge's text after the run";
@@ -245,7 +252,7 @@ TEST(FieldDialogue, FaultyScriptsEndWithAWarning) {
        "already open", 0},
   };
   Dialogue empty(Scripts{{1, {0x00}}});
-  ASSERT_TRUE(empty.show(1, 30));
+  ASSERT_TRUE(empty.show(1, {30}));
   const std::uint16_t no_glyph = empty.cell(14, 3);
   for (const Case& c : cases) {
     Dialogue d(c.scripts);
@@ -253,33 +260,46 @@ TEST(FieldDialogue, FaultyScriptsEndWithAWarning) {
       d.w.rig.session().text_table.blob = c.blob;
       d.w.rig.session().text_table.dialogue_starts[0x35C000] = 0;
     }
-    const std::string log = warnings_of([&] { ASSERT_TRUE(d.show(1, 30, 100)) << c.what; });
+    const std::string log = warnings_of([&] { ASSERT_TRUE(d.show(1, {30}, 100)) << c.what; });
     EXPECT_NE(log.find(c.warning), std::string::npos) << c.what << "\n" << log;
     EXPECT_EQ(d.w.rig.ram8(0xC82A), 0) << c.what << ": depth";
     EXPECT_EQ(d.cell(14, 3), c.cell_14_3 == 0 ? no_glyph : c.cell_14_3) << c.what;
   }
 }
 
+// Against a two-glyph line shown over the same frames (speed 10: one typing pass, then fast): a
+// 600-glyph line may change screen map 2 only, with one warning.
 TEST(FieldDialogue, ALineThatNeverBreaksStaysInScreenMap2) {
-  std::vector<std::uint8_t> line(600, 0x21);
-  line.push_back(0x00);
-  Dialogue d(Scripts{{1, line}});
-  const RamSnapshot before = d.w.rig.snapshot();
-  std::vector<std::uint8_t> outside(d.w.rig.wsc().ram.begin() + 0x2800,
-                                    d.w.rig.wsc().ram.begin() + 0x3000);
-  std::vector<std::uint8_t> tiles(d.w.rig.wsc().ram.begin() + 0x4000,
-                                  d.w.rig.wsc().ram.begin() + 0xC000);
-  std::vector<std::uint8_t> state(d.w.rig.wsc().ram.begin() + 0xD000,
-                                  d.w.rig.wsc().ram.begin() + 0xD439);
-  const std::string log = warnings_of([&] { ASSERT_TRUE(d.show(1, 30)); });
-  EXPECT_TRUE(std::equal(outside.begin(), outside.end(), d.w.rig.wsc().ram.begin() + 0x2800))
-      << "screen map 3";
-  EXPECT_TRUE(std::equal(tiles.begin(), tiles.end(), d.w.rig.wsc().ram.begin() + 0x4000))
-      << "tiles and palettes";
-  EXPECT_TRUE(std::equal(state.begin(), state.end(), d.w.rig.wsc().ram.begin() + 0xD000))
-      << "game state";
-  EXPECT_NE(log.find("past the dialogue's screen map"), std::string::npos) << log;
-  (void)before;
+  const auto run = [](std::size_t glyphs, std::string* log, std::vector<std::uint8_t>* window) {
+    std::vector<std::uint8_t> line(glyphs, 0x21);
+    line.push_back(0x00);
+    Dialogue d(Scripts{{1, line}});
+    std::vector<std::uint8_t> ram;
+    *log = warnings_of([&] { ASSERT_TRUE(d.show(1, {30})) << glyphs << " glyphs"; });
+    ram.assign(d.w.rig.wsc().ram.begin(), d.w.rig.wsc().ram.end());
+    *window = d.window;
+    return ram;
+  };
+  std::string short_log, long_log;
+  std::vector<std::uint8_t> short_window, long_window;
+  const std::vector<std::uint8_t> short_line = run(2, &short_log, &short_window);
+  const std::vector<std::uint8_t> long_line = run(600, &long_log, &long_window);
+  ASSERT_EQ(short_line.size(), long_line.size());
+  const auto same = [&](std::size_t from, std::size_t to) {
+    return std::equal(short_line.begin() + from, short_line.begin() + to, long_line.begin() + from);
+  };
+  EXPECT_TRUE(same(0x2800, 0xC000)) << "screen map 3, tiles and palettes";
+  EXPECT_TRUE(same(0xD000, 0xD439)) << "game state";
+  ASSERT_EQ(long_window.size(), 0x800u);
+  EXPECT_EQ(long_window[0x7FE] | long_window[0x7FF] << 8, 0x1F01)
+      << "the line was typed to the end of screen map 2";
+  std::size_t warnings = 0;
+  for (std::size_t at = long_log.find("past the dialogue's screen map"); at != std::string::npos;
+       at = long_log.find("past the dialogue's screen map", at + 1)) {
+    ++warnings;
+  }
+  EXPECT_EQ(warnings, 1u) << long_log;
+  EXPECT_EQ(short_log.find("past the dialogue's screen map"), std::string::npos) << short_log;
 }
 
 }  // namespace
