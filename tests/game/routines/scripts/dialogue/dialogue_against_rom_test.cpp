@@ -3,12 +3,15 @@
 // member search, and the counter, HP and item commands at the edges of their operands.
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/routines/scripts/dialogue/dialogue_cases.h"
+#include "game/routines/scripts/dialogue/routines.h"
 #include "game/runtime/hooks.h"
 
 namespace tamrok::test {
@@ -214,6 +217,59 @@ TEST(DialogueCommandsAgainstRom, CountersHpAndItems) {
     }
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// The host's Value 14 filter of a dialogue's HP loss: it may cancel or enlarge the loss, never
+// turn it into healing nor wrap it; a gain is not filtered, and the HP stays within 1..maximum.
+TEST(DialogueMemberHp, TheLossFilterNeverHeals) {
+  struct Case {
+    std::string what;
+    std::uint8_t change;
+    std::uint16_t hp;
+    std::optional<int> filter;  // what the subscriber returns; none: no subscriber
+    std::uint16_t after;
+  };
+  const Case cases[] = {
+      {"+20 stops at the maximum", 20, 50, 999, 60},
+      {"-20 without a subscriber", 0xEC, 50, std::nullopt, 30},
+      {"-20 from 5 stops at 1", 0xEC, 5, std::nullopt, 1},
+      {"filter 0 keeps 5", 0xEC, 5, 0, 5},
+      {"filter 3 of 20", 0xEC, 50, 3, 47},
+      {"filter -50 does not heal", 0xEC, 50, -50, 50},
+      {"filter 40,000 does not wrap into healing", 0xEC, 50, 40000, 1},
+      {"-128 passed through", 0x80, 60, 128, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    field_map::Rig r(dialogue::standin_rom());
+    dialogue::party(r.rig.wsc());
+    put16(r.rig.wsc(), 0xD01F + 6, k.hp);
+    std::vector<std::pair<int, game::hooks::Args>> seen;
+    game::hooks::Subscription sub;
+    if (k.filter) {
+      sub = r.rig.session().registry.subscribe(
+          game::hooks::Value::field_damage,
+          [&](game::Machine&, int value, const game::hooks::Args& a) {
+            seen.emplace_back(value, a);
+            return *k.filter;
+          });
+    }
+    r.m.regs->bx = 0xD01F;
+    r.m.regs->ax = static_cast<std::uint16_t>(0x5500 | k.change);
+    r.m.regs->dx = 0x4321;
+    game::dialogue_adjust_member_hp_core(r.m);
+    EXPECT_EQ(r.rig.ram16(0xD01F + 6), k.after);
+    EXPECT_EQ(r.m.regs->ax, 0x5500 | k.change) << "AX kept";
+    EXPECT_EQ(r.m.regs->dx, 0x4321) << "DX kept";
+    if (k.filter && k.change >= 0x80) {
+      ASSERT_EQ(seen.size(), 1u);
+      EXPECT_EQ(seen[0].first, 0x100 - k.change) << "the loss as a positive number";
+      EXPECT_EQ(seen[0].second.a, 1);
+      EXPECT_EQ(seen[0].second.b, 0xD01F) << "the member's record";
+    } else {
+      EXPECT_TRUE(seen.empty()) << "a gain is not filtered";
+    }
   }
 }
 

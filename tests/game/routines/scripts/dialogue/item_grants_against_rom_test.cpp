@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "game/data/data_tables.h"
 #include "game/routines/scripts/dialogue/dialogue_cases.h"
+#include "game/routines/scripts/item_grants/routines.h"
+#include "game/runtime/session.h"
 
 namespace tamrok::test {
 namespace {
@@ -82,6 +85,52 @@ TEST(ItemGrantsAgainstRom, BagAndStoryRow) {
     c.undefined_flags = static_cast<std::uint16_t>(field_map::kArithmeticFlags & ~0x0001);
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// A granted item's uses come from the items table as edited: item 5's record at its place in the
+// table (0x9000:0x43E0 + 8 x 5), 3 uses in the cartridge and 99 in the edit.
+TEST(ItemGrants, TheFirstFreeSlotTakesTheEditedTablesUses) {
+  struct Case {
+    const char* what;
+    bool edited;
+    bool story;
+    std::uint8_t uses;
+  };
+  const Case cases[] = {
+      {"bag, cartridge table", false, false, 3},
+      {"bag, edited table", true, false, 99},
+      {"story row, edited table", true, true, 99},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<std::uint8_t> rom = dialogue::standin_rom();
+    const std::uint8_t id = k.story ? 0x12 : 5;
+    const auto record = static_cast<std::uint16_t>(0x43E0 + 8 * id);
+    dialogue::put_rom16(rom, 0x3941E0 + 2 * id, record);
+    rom[0x390000 + record + 3] = 3;
+    field_map::Rig r(rom);
+    dialogue::party(r.rig.wsc());
+    put16(r.rig.wsc(), 0xD07C, 0x0530);
+    put16(r.rig.wsc(), 0xD08C, 0x0113);
+    if (k.edited) {
+      std::vector<std::string> warnings;
+      const std::string csv = "id,uses\n" + std::to_string(id) + ",99\n";
+      ASSERT_TRUE(r.rig.session().tables.load_csv("items", csv, r.rig.wsc(), nullptr, &warnings,
+                                                  nullptr));
+    }
+    r.rig.set_ram8(0xC827, id);
+    if (k.story) {
+      game::grant_unique_story_item_core(r.m);
+    } else {
+      game::grant_field_inventory_item_core(r.m);
+    }
+    const std::uint16_t slot = k.story ? 0xD08E : 0xD07E;
+    EXPECT_EQ(r.rig.ram8(slot), id);
+    EXPECT_EQ(r.rig.ram8(slot + 1), k.uses);
+    EXPECT_EQ(r.m.regs->si, slot) << "SI at the slot used";
+    EXPECT_EQ(r.m.regs->flags & 1, 0) << "CF clear";
+    EXPECT_EQ(r.rig.ram8(slot + 3), 0xFF) << "the next slot stays free";
   }
 }
 
