@@ -131,5 +131,38 @@ TEST(DialogueKeyWaitAgainstRom, OnlyAEndsIt) {
   }
 }
 
+// The reader's tokens that pass frames: each script sits at kAt with one frame open on it; the
+// key wait, the pause and the people's rebuild are the translated ones on both sides.
+TEST(DialogueTokenReaderAgainstRom, TokensThatWaitForFrames) {
+  constexpr std::uint16_t kAt = 0xC100;
+  struct Case {
+    std::string what;
+    std::vector<std::uint8_t> script;
+    std::vector<KeyStep> keys = {};
+  };
+  // The 256-frame pause (0x16 0x00) and the window's opening (0x14) are shown in the scenarios:
+  // over longer runs the host's per-frame hooks interleave differently with the field frame's
+  // on the two sides, and the window's opening pushes its registers inside one native step.
+  const Case cases[] = {
+      {"0x13 waits for A, reads on", {0x13, 0x13, 0x41},
+       {{4, kB}, {5, 0}, {9, kA}, {10, 0}, {14, kA}, {15, 0}}},
+      {"0x16 0x01 pauses one frame", {0x16, 0x01, 0x43}},
+      {"0x16 0x05 then the end", {0x16, 0x05, 0x00}},
+      {"0x16 0x20 pauses 32 frames", {0x16, 0x20, 0x42}},
+      {"0x1A rebuilds the people, reads on", {0x1A, 0x45}},
+  };
+  for (const Case& k : cases) {
+    std::vector<std::uint8_t> rom = dialogue::standin_rom();
+    for (std::size_t i = 0; i < k.script.size(); ++i) rom[0x350000 + kAt + i] = k.script[i];
+    DiffCase c = window_case(0x354685, [](emu::Wsc& wsc) { dialogue::open_frame(wsc, kAt); });
+    c.rom = case_cartridge(rom);
+    c.keys = k.keys;
+    c.callees.insert(c.callees.end(), {row_at(0x3549B1), row_at(0x35059D), row_at(0x3525FE)});
+    c.frame_budget = 300;
+    SCOPED_TRACE(k.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
 }  // namespace
 }  // namespace tamrok::test

@@ -302,5 +302,45 @@ TEST(FieldDialogue, ALineThatNeverBreaksStaysInScreenMap2) {
   EXPECT_EQ(short_log.find("past the dialogue's screen map"), std::string::npos) << short_log;
 }
 
+// A pause of 0 is 256 field frames, of 1 one frame; the window's removal and reopening inside a
+// script: the text goes on in the new window.
+TEST(FieldDialogue, PausesAndTheWindowInsideAScript) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> script;
+    int frames;  // field frames after the first glyph, before the key wait
+  };
+  const Case cases[] = {
+      {"0x16 0x00: 256 frames", {0x21, 0x16, 0x00, 0x00}, 256},
+      {"0x16 0x01: one frame", {0x21, 0x16, 0x01, 0x00}, 1},
+      {"0x15 0x14: reopened, fast text cleared: one pass", {0x21, 0x15, 0x14, 0x22, 0x00}, 2},
+  };
+  for (const Case& c : cases) {
+    Dialogue d(Scripts{{1, c.script}});
+    ASSERT_TRUE(d.show(1, {300}, 700)) << c.what;
+    int frames = 0;
+    bool typed = false, waiting = false;
+    std::vector<int> window;  // Event 29's kinds 0 and 1, in order
+    for (const auto& r : d.hooks.records()) {
+      if (r.number != static_cast<int>(Event::field_dialogue)) {
+        frames += typed && !waiting && r.number == static_cast<int>(Event::frame_wait) &&
+                  r.args.a == 2;
+        continue;
+      }
+      typed |= r.args.a == 2;
+      waiting |= r.args.a == 3;
+      if (r.args.a <= 1) window.push_back(r.args.a);
+    }
+    EXPECT_EQ(frames, c.frames) << c.what;
+    if (c.script[1] == 0x15) {
+      EXPECT_EQ(window, (std::vector<int>{1, 0, 1, 0})) << c.what;
+      EXPECT_EQ(d.cell(14, 3), 0x1F02) << c.what << ": the new window's first glyph";
+    } else {
+      EXPECT_EQ(window, (std::vector<int>{1, 0})) << c.what;
+      EXPECT_EQ(d.cell(14, 3), 0x1F01) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tamrok::test
