@@ -1,17 +1,39 @@
 // Typing a 10,000-byte dialogue script with fast text: every byte through the top frame and the
 // text layer's run lookup (300 translated runs loaded, none of them in this script), a glyph
-// stored or a line broken (with the window's scroll) per token. Host time per script byte.
+// stored or a line broken (with the window's scroll) per token. Host time per script byte, and
+// allocations per byte (there must be none).
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "emu/wsc.h"
 #include "game/routines/scripts/dialogue/routines.h"
 #include "game/runtime/machine.h"
 #include "game/runtime/session.h"
+
+namespace {
+
+std::atomic<std::uint64_t> g_allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -46,6 +68,7 @@ std::unique_ptr<Wsc> make_machine() {
 void BM_TypeScriptFastText(benchmark::State& state) {
   auto wsc = make_machine();
   Machine m = Machine::of(*wsc);
+  const std::uint64_t before = g_allocations.load();
   for (auto _ : state) {
     wsc->ram[0xC82A] = 1;
     wsc->ram[0xC82C] = kScript & 0xFF;
@@ -62,6 +85,9 @@ void BM_TypeScriptFastText(benchmark::State& state) {
     benchmark::DoNotOptimize(wsc->ram[0x2400]);
   }
   state.SetItemsProcessed(state.iterations() * kBytes);
+  state.counters["allocations_per_byte"] =
+      static_cast<double>(g_allocations.load() - before) /
+      static_cast<double>(state.iterations() * kBytes);
 }
 BENCHMARK(BM_TypeScriptFastText);
 
