@@ -5,35 +5,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "emu/wsc.h"
 #include "game/routines/scripts/dialogue/routines.h"
 #include "game/runtime/machine.h"
 #include "game/runtime/session.h"
-
-namespace {
-
-std::atomic<std::uint64_t> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -68,7 +48,7 @@ std::unique_ptr<Wsc> make_machine() {
 void BM_TypeScriptFastText(benchmark::State& state) {
   auto wsc = make_machine();
   Machine m = Machine::of(*wsc);
-  const std::uint64_t before = g_allocations.load();
+  const std::uint64_t before = tamrok::bench::allocations();
   for (auto _ : state) {
     wsc->ram[0xC82A] = 1;
     wsc->ram[0xC82C] = kScript & 0xFF;
@@ -86,7 +66,7 @@ void BM_TypeScriptFastText(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kBytes);
   state.counters["allocations_per_byte"] =
-      static_cast<double>(g_allocations.load() - before) /
+      static_cast<double>(tamrok::bench::allocations() - before) /
       static_cast<double>(state.iterations() * kBytes);
 }
 BENCHMARK(BM_TypeScriptFastText);
