@@ -4,36 +4,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "emu/wsc.h"
 #include "game/routines/story/interrupt_handlers.h"
 #include "game/routines/story/sound_internal.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/machine.h"
-
-namespace {
-
-std::atomic<std::uint64_t> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -98,7 +78,7 @@ void BM_VblankWithEightRecords(benchmark::State& state) {
   m.regs->ax = 0;
   tamrok::game::sound_request_core(m);
   tamrok::game::play_sound_effect_core(m, 0);
-  const std::uint64_t before = g_allocations.load();
+  const std::uint64_t before = tamrok::bench::allocations();
   std::uint64_t frames = 0;
   for (auto _ : state) {
     m.regs->sp = 0x2000;  // the interrupt's frame: FLAGS, CS, IP
@@ -109,7 +89,7 @@ void BM_VblankWithEightRecords(benchmark::State& state) {
     ++frames;
   }
   state.counters["allocations_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+      static_cast<double>(tamrok::bench::allocations() - before) / static_cast<double>(frames);
   state.counters["active_records"] = __builtin_popcount(wsc.ram[0x0619]);
 }
 BENCHMARK(BM_VblankWithEightRecords);

@@ -11,6 +11,7 @@
 #include "game/routines/menus/inventory/routines.h"
 #include "game/routines/menus/progress_tab/routines.h"
 #include "game/routines/registry.h"
+#include "game/routines/scripts/dialogue/routines.h"
 #include "game/routines/town/options_screen/routines.h"
 #include "game/routines/town/save_load/routines.h"
 #include "game/routines/town/services/routines.h"
@@ -88,10 +89,10 @@ constexpr ComputedTarget kComputedTargets[] = {
     {0x34A057, "run_shop_buy_menu", run_shop_buy_menu_core},
     {0x34A28A, "buy_and_equip_shop_item", buy_and_equip_shop_item_core},
     {0x34A473, "buy_shop_item_into_inventory", buy_shop_item_into_inventory_core},
-    {0x35483E, "dialogue_test_counter_range", nullptr},
-    {0x354863, "dialogue_adjust_party_hp", nullptr},
-    {0x3548C6, "dialogue_test_owned_item", nullptr},
-    {0x35492E, "dialogue_update_packed_counter", nullptr},
+    {0x35483E, "dialogue_test_counter_range", dialogue_test_counter_range_core},
+    {0x354863, "dialogue_adjust_party_hp", dialogue_adjust_party_hp_core},
+    {0x3548C6, "dialogue_test_owned_item", dialogue_test_owned_item_core},
+    {0x35492E, "dialogue_update_packed_counter", dialogue_update_packed_counter_core},
     {0x358167, "event_show_dialogue_overlay", nullptr},
     {0x35818E, "event_continue_dialogue", nullptr},
     {0x3581A8, "event_grant_item_with_message", nullptr},

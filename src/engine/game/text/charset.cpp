@@ -1,6 +1,7 @@
 #include "game/text/charset.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "game/text/csv.h"
@@ -159,8 +160,16 @@ const Charset& system_charset() {
 }
 
 char32_t game_char(std::uint8_t byte) {
-  const std::u32string text = utf8_to_u32(system_charset().decode(byte));
-  return text.size() == 1 ? text[0] : kGameGlyph + byte;
+  // Asked once for every glyph the dialogue types: decoded once, then read without allocating.
+  static const std::array<char32_t, 256> characters = [] {
+    std::array<char32_t, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+      const std::u32string text = utf8_to_u32(system_charset().decode(static_cast<std::uint8_t>(b)));
+      table[static_cast<std::size_t>(b)] = text.size() == 1 ? text[0] : kGameGlyph + b;
+    }
+    return table;
+  }();
+  return characters[byte];
 }
 
 char32_t plain_char(char32_t c) {

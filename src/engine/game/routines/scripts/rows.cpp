@@ -1,14 +1,42 @@
 // Registry rows of field scripts, events and the field's tile and palette animation (bank 0x35).
-// Rows are TAMROK_ROUTINE(name, address, marked, near_return, on_fiber, interrupt, no_return);
-// an empty part returns no rows (see tables/table_parts.h for the array form).
+// Rows are TAMROK_ROUTINE(name, address, marked, near_return, on_fiber, interrupt, no_return).
 
+#include "game/routines/scripts/dialogue/routines.h"
+#include "game/routines/scripts/item_grants/routines.h"
 #include "game/routines/tables/table_parts.h"
 
 namespace tamrok::game::rows {
 
 // kBank35.
 std::span<const Routine> scripts_bank35() {
-  return {};
+  static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(show_field_dialogue, 0x35453F, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(interpret_field_dialogue, 0x354568, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(draw_field_dialogue_token, 0x35459C, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(read_field_dialogue_token, 0x354685, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(dialogue_test_counter_range, 0x35483E, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(dialogue_adjust_party_hp, 0x354863, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(dialogue_adjust_member_hp, 0x354895, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(dialogue_test_owned_item, 0x3548C6, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(find_owned_dialogue_item, 0x3548D1, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(find_item_in_eight_slots, 0x354900, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(find_item_in_nine_slots, 0x354917, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(dialogue_update_packed_counter, 0x35492E, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(read_packed_event_counter, 0x354954, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(write_packed_event_counter, 0x354971, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(wait_field_dialogue_acknowledgement, 0x3549B1, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(current_dialogue_frame_pointer, 0x354A08, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(set_dialogue_frame_cursor, 0x354A25, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(pop_dialogue_frame, 0x354A37, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(push_indexed_dialogue_frame, 0x354A4F, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(push_dialogue_frame, 0x354A6C, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(read_dialogue_frame_byte, 0x354A91, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(test_unique_story_item, 0x357D60, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(mark_item_acquired, 0x357DEA, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(grant_field_inventory_item, 0x358057, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(grant_unique_story_item, 0x358092, 1, 1, 0, 0, 0),
+  };
+  return kRows;
 }
 
 }  // namespace tamrok::game::rows
