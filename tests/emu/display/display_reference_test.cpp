@@ -546,7 +546,7 @@ std::string describe(const LayerPixel& p) {
 }
 std::string describe(const UiText::Pixel& p) {
   return "kind " + std::to_string(p.kind) + " colour " + hex(p.colour) + " under " + hex(p.under) +
-         " outline " + std::to_string(p.outline) + "/" + hex(p.outline_colour);
+         " shadow " + std::to_string(p.shadow) + "/" + hex(p.shadow_colour);
 }
 
 // The first output of `line` where the renderer differs from the reference, or "".

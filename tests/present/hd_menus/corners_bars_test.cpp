@@ -41,9 +41,9 @@ struct Model {
 
 std::string corner_command(const emu::UiText::Corner& c, bool flat, const hd_menus::Placement& at) {
   std::ostringstream args;
-  args << "corner " << c.x << ' ' << c.y << ' ' << int(c.side) << ' ' << c.fill_start << ' '
-       << c.fill_end << ' ' << c.fill_light << ' ' << c.fill_dark << ' ' << c.border << ' '
-       << c.inner << ' ' << c.outer << ' ' << (flat ? 1 : 0) << ' ' << 0x5A6B7C << ' ' << at.x
+  args << "corner " << c.x << ' ' << c.y << ' ' << int(c.mirrored) << ' ' << c.band_top << ' '
+       << c.band_bottom << ' ' << c.top_colour << ' ' << c.bottom_colour << ' '
+       << c.outline_colour << ' ' << c.bevel_colour << ' ' << c.inner_bevel_colour << ' ' << (flat ? 1 : 0) << ' ' << 0x5A6B7C << ' ' << at.x
        << ' ' << at.y << ' ' << at.sx << ' ' << at.sy;
   return args.str();
 }

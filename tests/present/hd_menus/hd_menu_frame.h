@@ -34,8 +34,8 @@ struct MenuFrame {
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) {
         fill.owner[at(x, y)] = number;
-        fill.fill_colour[at(x, y)] = light;
-        fill.under[at(x, y)] = picture[at(x, y)];
+        fill.colour[at(x, y)] = light;
+        fill.backing[at(x, y)] = picture[at(x, y)];
         picture[at(x, y)] = light;
       }
     }
@@ -46,13 +46,12 @@ struct MenuFrame {
   void ink(int x, int y, std::uint32_t colour, bool shadow = true,
            std::uint32_t shadow_colour = 0x111111, std::uint32_t drop = 0x000000) {
     auto& t = text.pixels[at(x, y)];
-    t = {1, colour, picture[at(x, y)], static_cast<std::uint8_t>(shadow ? 1 : 0), shadow_colour,
-         0, 0};
+    t = {1, colour, picture[at(x, y)], shadow, shadow_colour, 0, false};
     picture[at(x, y)] = colour;
     fill.owner[at(x, y)] = 0;
     auto& s = text.pixels[at(x + 1, y + 1)];
     if (s.kind == 0) {
-      s = {2, drop, picture[at(x + 1, y + 1)], 1, 0x111111, 0, 0};
+      s = {2, drop, picture[at(x + 1, y + 1)], true, 0x111111, 0, false};
       picture[at(x + 1, y + 1)] = drop;
     }
   }
@@ -72,7 +71,7 @@ struct MenuFrame {
         if (edge) picture[at(xx, yy)] = outline;
         text.bars.pixels[at(xx, yy)] = {number, picture[at(xx, yy)],
                                         edge ? before : picture[at(xx, yy)],
-                                        static_cast<std::uint8_t>(edge ? 1 : 0)};
+                                        edge};
       }
     }
   }

@@ -75,12 +75,12 @@ class HdMenusWindow : public testing::Test {
 };
 
 void corner_tile(test::MenuFrame& f, int cx, int cy, bool mirrored) {
-  f.text.corners.push_back({cx, cy, static_cast<std::uint8_t>(mirrored ? 1 : 0), 20, 60, 0xF0E0D0,
+  f.text.corners.push_back({cx, cy, mirrored, 20, 60, 0xF0E0D0,
                             0x102030, 0xC02010, 0x10C020, 0x2010C0});
   const auto number = static_cast<std::uint32_t>(f.text.corners.size());
   for (int y = cy; y < cy + 8; ++y) {
     for (int x = cx; x < cx + 8; ++x) {
-      f.text.pixels[test::MenuFrame::at(x, y)] = {3, 0x777777, 0, 1, 0x111111, number, 0};
+      f.text.pixels[test::MenuFrame::at(x, y)] = {3, 0x777777, 0, true, 0x111111, number, false};
       f.picture[test::MenuFrame::at(x, y)] = 0x777777;
     }
   }
@@ -95,8 +95,9 @@ TEST_F(HdMenusWindow, TabCornersAtThreeTimesMatchTheModel) {
   std::vector<std::string> commands;
   for (const emu::UiText::Corner& c : f.text.corners) {
     std::ostringstream args;
-    args << "corner " << c.x << ' ' << c.y << ' ' << int(c.side) << " 20 60 " << c.fill_light << ' '
-         << c.fill_dark << ' ' << c.border << ' ' << c.inner << ' ' << c.outer << " 0 0 0 0 "
+    args << "corner " << c.x << ' ' << c.y << ' ' << int(c.mirrored) << " 20 60 " << c.top_colour
+         << ' ' << c.bottom_colour << ' ' << c.outline_colour << ' ' << c.bevel_colour << ' '
+         << c.inner_bevel_colour << " 0 0 0 0 "
          << kScale << ' ' << kScale;
     commands.push_back(args.str());
   }
