@@ -163,7 +163,7 @@ TEST(ChromePixels, OpacityAlphaAndRecords) {
   EXPECT_EQ(s.mask[3], 255) << "... but the pixel is the host's";
 
   // Off the picture nothing is written anywhere.
-  for (const auto [x, y] : {std::pair{-1, 0}, {224, 0}, {0, -1}, {0, 144}, {-100000, 99999}}) {
+  for (const auto& [x, y] : {std::pair{-1, 0}, {224, 0}, {0, -1}, {0, 144}, {-100000, 99999}}) {
     c.pixel(x, y, 0xFFFFFF);
     c.text_pixel(x, y, 0xFFFFFF, false, true);
     c.icon_pixel(x, y, 15, 1, false);

@@ -82,7 +82,7 @@ TEST(ChromeWindows, NinePatchLayoutReadFromThePicture) {
 TEST(ChromeWindows, DegenerateAndOffPictureWindowsStayInside) {
   ChromeScene s;
   Chrome c = s.chrome();
-  for (const auto [x, y, w, h] : std::initializer_list<std::array<int, 4>>{
+  for (const auto& [x, y, w, h] : std::initializer_list<std::array<int, 4>>{
            {10, 10, 0, 20}, {10, 10, 20, -1}, {10, 10, 5000, 20}, {0, 0, 20, 1 << 30}}) {
     c.window(x, y, w, h);
     if (w <= 0 || h <= 0) c.window_fill(x, y, w, h, Chrome::Window::active);
