@@ -33,7 +33,7 @@ TEST(ChromeMeetsMenuFill, TabbedWindowBecomesFillQuads) {
   s.chrome().tabbed_window(kX, kY, kW, kH, kTabH, kTabW, 0);
   MenuFill pass;
   pass.rebuild({0, 0, 224, 144}, s.fill, s.picture, 1.0f, &s.text);
-  ASSERT_GT(pass.quads, 0u);
+  ASSERT_FALSE(pass.vertices.empty());
   // Every quad lies inside the window, and together they cover its interior rows.
   std::vector<int> covered(144, 0);
   for (std::size_t v = 0; v + 5 < pass.vertices.size(); v += 6) {
@@ -46,10 +46,19 @@ TEST(ChromeMeetsMenuFill, TabbedWindowBecomesFillQuads) {
     for (int y = static_cast<int>(a.y); y < static_cast<int>(b.y); ++y) covered[y] += 1;
   }
   for (int y = kY + 4; y < kY + kH - 4; ++y) EXPECT_GT(covered[y], 0) << "row " << y;
-  // The gradient runs over the whole tabbed window: the top rows start at its top colour.
+  // One gradient over the whole tabbed window: the quad at its top row starts at the top colour.
   const auto& band = s.fill.windows.at(0);
   EXPECT_EQ(band.top, kY);
   EXPECT_EQ(band.bottom, kY + kH);
+  const auto top = hd_menus::rgb(band.top_colour, 1.0f);
+  int at_top = 0;
+  for (std::size_t v = 0; v + 5 < pass.vertices.size(); v += 6) {
+    if (pass.vertices[v].position.y != static_cast<float>(kY + 3)) continue;
+    ++at_top;
+    EXPECT_NEAR(pass.vertices[v].color.r, top.r, 0.02f);
+    EXPECT_NEAR(pass.vertices[v].color.b, top.b, 0.02f);
+  }
+  EXPECT_GT(at_top, 0) << "the tab's interior starts three rows down";
 }
 
 class ChromeMeetsHdText : public testing::Test {
