@@ -175,8 +175,24 @@ class Chrome {
   bool inside(int x, int y) const {
     return x >= clip_x0_ && x < clip_x1_ && y >= clip_y0_ && y < clip_y1_;
   }
-  // The plain host pixel's rule at a picture index inside the clip: mask, records, mixing.
-  void put(int p, std::uint32_t colour, int alpha);
+  // Where a write lands: the picture and the planes of the sinks (record planes null where
+  // absent and in the Game Boy look, which records nothing but the mask).
+  struct Target {
+    std::uint32_t* picture;
+    std::uint8_t* mask;
+    std::uint32_t* owner;
+    emu::UiText::Pixel* text;
+    emu::UiBars::Pixel* bars;
+    emu::UiText* layer;
+  };
+  Target target() const;
+  // The plain host pixel's rule at a picture index inside the clip: mask, records, then the
+  // colour mixed by a = opacity × alpha. Inline: windows and fills call it for every pixel.
+  static void write(const Target& t, int p, std::uint32_t colour, long long a);
+  void put(int p, std::uint32_t colour, int alpha) {
+    write(target(), p, colour, static_cast<long long>(opacity) * alpha);
+  }
+  static std::uint32_t mix(std::uint32_t colour, std::uint32_t old, int f);
   std::uint32_t tile_row_bytes(int tile, int row) const;  // 4 bytes of one tile row
   bool observing_now() const { return observing_ && static_cast<bool>(observe); }
   const std::uint8_t* nine_patch() const { return tiles_ + 0x7AA0; }
@@ -208,6 +224,46 @@ class Chrome {
   emu::UiFill* fill_ = nullptr;
   emu::UiText* text_ = nullptr;
 };
+
+inline std::uint32_t Chrome::mix(std::uint32_t colour, std::uint32_t old, int f) {
+  std::uint32_t out = 0;
+  for (const int shift : {16, 8, 0}) {
+    const auto n = static_cast<int>((colour >> shift) & 0xFF);
+    const auto o = static_cast<int>((old >> shift) & 0xFF);
+    out |= static_cast<std::uint32_t>((n * f + o * (100 - f)) / 100) << shift;
+  }
+  return out;
+}
+
+inline Chrome::Target Chrome::target() const {
+  const bool records = !gb_;
+  return {picture_->data(),
+          mask_,
+          records && fill_ != nullptr ? fill_->owner.data() : nullptr,
+          records && text_ != nullptr ? text_->pixels.data() : nullptr,
+          records && text_ != nullptr ? text_->bars.pixels.data() : nullptr,
+          records ? text_ : nullptr};
+}
+
+inline void Chrome::write(const Target& t, int p, std::uint32_t colour, long long a) {
+  if (t.mask != nullptr) t.mask[p] = 255;
+  if (t.owner != nullptr) t.owner[p] = 0;
+  if (t.layer != nullptr) {
+    // Layers are cleared before a screen draws, so most records are clear already: reading
+    // them spares the stores.
+    emu::UiText::Pixel& text = t.text[p];
+    if (!(text == emu::UiText::Pixel{})) text = emu::UiText::Pixel{};
+    emu::UiBars::Pixel& bar = t.bars[p];
+    if (bar.bar != 0 || bar.colour != 0 || bar.under != 0 || bar.shadow) bar = emu::UiBars::Pixel{};
+    t.layer->touched = true;
+  }
+  std::uint32_t& at = t.picture[p];
+  if (a <= 9999) {
+    at = mix(colour, at, static_cast<int>(std::clamp<long long>(a / 100, 0, 100)));
+  } else {
+    at = colour;
+  }
+}
 
 template <typename F>
 void Chrome::clip(int x, int y, int w, int h, F&& f) {

@@ -11,16 +11,6 @@ namespace tamrok::game {
 
 namespace {
 
-std::uint32_t mix(std::uint32_t colour, std::uint32_t old, int f) {
-  std::uint32_t out = 0;
-  for (const int shift : {16, 8, 0}) {
-    const auto n = static_cast<int>((colour >> shift) & 0xFF);
-    const auto o = static_cast<int>((old >> shift) & 0xFF);
-    out |= static_cast<std::uint32_t>((n * f + o * (100 - f)) / 100) << shift;
-  }
-  return out;
-}
-
 int mod8(int v) {
   return v & 7;  // the non-negative remainder: patterns run on across negative offsets
 }
@@ -33,25 +23,6 @@ Chrome::Area Chrome::visible(int x, int y, int w, int h) const {
   return {std::max(x, clip_x0_), std::max(y, clip_y0_),
           static_cast<int>(std::min<long long>(static_cast<long long>(x) + w, clip_x1_)),
           static_cast<int>(std::min<long long>(static_cast<long long>(y) + h, clip_y1_))};
-}
-
-void Chrome::put(int p, std::uint32_t colour, int alpha) {
-  if (mask_ != nullptr) mask_[p] = 255;
-  if (!gb_) {
-    if (fill_ != nullptr) fill_->owner[p] = 0;
-    if (text_ != nullptr) {
-      text_->pixels[p] = emu::UiText::Pixel{};
-      text_->bars.pixels[p] = emu::UiBars::Pixel{};
-      text_->touched = true;
-    }
-  }
-  std::uint32_t& at = (*picture_)[p];
-  const long long a = static_cast<long long>(opacity) * alpha;
-  if (a <= 9999) {
-    at = mix(colour, at, static_cast<int>(std::clamp<long long>(a / 100, 0, 100)));
-  } else {
-    at = colour;
-  }
 }
 
 void Chrome::pixel(int x, int y, std::uint32_t colour, int alpha) {

@@ -270,24 +270,35 @@ void Chrome::window(int x, int y, int w, int h, Window style, int transparency) 
   std::array<std::uint32_t, 16> colours;
   for (int k = 0; k < 16; ++k) colours[k] = rgb(palette, k);
   const Area v = visible(x, y, w, h);
+  const Target target_planes = target();
+  std::uint32_t* const picture = target_planes.picture;
+  std::uint32_t* const owners = n != 0 ? fill_->owner.data() : nullptr;
+  std::uint32_t* const fill_colours = n != 0 ? fill_->colour.data() : nullptr;
+  std::uint32_t* const backing = n != 0 ? fill_->backing.data() : nullptr;
+  const bool draws = opacity > 0;
+  const long long interior_a = static_cast<long long>(opacity) * alpha;
+  const long long edge_a = static_cast<long long>(opacity) * 100;
+  const std::uint16_t interior_set = window_colours_;
+  const bool in_tab = in_tab_;
   for (int py = v.y0; py < v.y1; ++py) {
     const std::uint8_t* row = map->cells.data() + static_cast<std::size_t>(py - y) * w - x;
+    const std::uint32_t pattern = in_tab ? tile_row_bytes(473, mod8(py - tab_body_top_)) : 0;
     for (int px = v.x0; px < v.x1; ++px) {
       int k = row[px];
       if (k == 0) continue;
-      bool interior = (window_colours_ >> k & 1) != 0;
-      if (in_tab_ && interior) {
+      bool interior = (interior_set >> k & 1) != 0;
+      if (in_tab && interior) {
         // All windows of a tabbed window share one interior pattern, running on from the body's
         // corner.
-        k = index(473, mod8(px - tab_x_), mod8(py - tab_body_top_));
-        interior = (window_colours_ >> k & 1) != 0;
+        k = static_cast<int>(pattern >> (28 - 4 * mod8(px - tab_x_))) & 15;
+        interior = (interior_set >> k & 1) != 0;
       }
       const int p = py * kWidth + px;
-      const std::uint32_t before = (*picture_)[p];
-      const bool had_owner = fill_ != nullptr && fill_->owner[p] != 0;
-      if (opacity > 0) put(p, colours[k], interior ? alpha : 100);
-      if (n == 0 || !interior) continue;
-      fill_->backing[p] = before;
+      const std::uint32_t before = picture[p];
+      const bool had_owner = owners != nullptr && owners[p] != 0;
+      if (draws) write(target_planes, p, colours[k], interior ? interior_a : edge_a);
+      if (owners == nullptr || !interior) continue;
+      backing[p] = before;
       int owner = n;
       if (transparent > 0 && had_owner) {
         // Over another window a translucent one records the opaque twin: the pass paints the
@@ -298,8 +309,8 @@ void Chrome::window(int x, int y, int w, int h, Window style, int transparency) 
         }
         owner = twin;
       }
-      fill_->owner[p] = static_cast<std::uint32_t>(owner);
-      fill_->colour[p] = (*picture_)[p];
+      owners[p] = static_cast<std::uint32_t>(owner);
+      fill_colours[p] = picture[p];
     }
   }
 }
