@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <sstream>
 
 #include "chrome_scene.h"
@@ -82,23 +81,6 @@ class ChromeMeetsHdText : public testing::Test {
     if (window != nullptr) SDL_DestroyWindow(window);
     SDL_Quit();
   }
-  std::vector<std::uint32_t> read() {
-    SDL_Surface* shot = SDL_RenderReadPixels(renderer, nullptr);
-    if (shot == nullptr) return {};
-    SDL_Surface* xrgb = SDL_ConvertSurface(shot, SDL_PIXELFORMAT_XRGB8888);
-    SDL_DestroySurface(shot);
-    if (xrgb == nullptr) return {};
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(xrgb->w) * xrgb->h);
-    for (int y = 0; y < xrgb->h; ++y) {
-      std::memcpy(out.data() + static_cast<std::size_t>(y) * xrgb->w,
-                  static_cast<const std::uint8_t*>(xrgb->pixels) + y * xrgb->pitch,
-                  static_cast<std::size_t>(xrgb->w) * 4);
-    }
-    SDL_DestroySurface(xrgb);
-    for (std::uint32_t& p : out) p &= 0xFFFFFF;
-    return out;
-  }
-
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   HdMenus pass;
@@ -115,7 +97,7 @@ TEST_F(ChromeMeetsHdText, TabCornerIsRedrawnRoundWhereRecorded) {
     ASSERT_TRUE(pass.draw(renderer, {0, 0, 224 * kScale, 144 * kScale}, s.text, &s.fill,
                           s.picture, 1, {}, nullptr))
         << SDL_GetError();
-    const std::vector<std::uint32_t> seen = read();
+    const std::vector<std::uint32_t> seen = test::read_back(renderer);
     ASSERT_EQ(seen.size(), static_cast<std::size_t>(224 * kScale) * 144 * kScale) << SDL_GetError();
 
     std::ostringstream command;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <sstream>
 
 #include "chrome_scene.h"
@@ -82,10 +83,17 @@ TEST(ChromeWindows, NinePatchLayoutReadFromThePicture) {
 TEST(ChromeWindows, DegenerateAndOffPictureWindowsStayInside) {
   ChromeScene s;
   Chrome c = s.chrome();
+  constexpr int kFar = std::numeric_limits<int>::max() - 5;
   for (const auto& [x, y, w, h] : std::initializer_list<std::array<int, 4>>{
-           {10, 10, 0, 20}, {10, 10, 20, -1}, {10, 10, 5000, 20}, {0, 0, 20, 1 << 30}}) {
+           {10, 10, 0, 20}, {10, 10, 20, -1}, {10, 10, 5000, 20}, {0, 0, 20, 1 << 30},
+           {kFar, 10, 100, 100}, {10, -kFar, 100, 100}, {-kFar, kFar, 100, 100}}) {
     c.window(x, y, w, h);
-    if (w <= 0 || h <= 0) c.window_fill(x, y, w, h, Chrome::Window::active);
+    c.tabbed_window(x, y, w, h, 16, 20, 0);
+    c.speaker_window(x, y, w, h, 20);
+    c.thin_window(x, y, w, h, [](int, int) { return 2; });
+    if (w <= 0 || h <= 0 || x == kFar || y == kFar || y == -kFar) {
+      c.window_fill(x, y, w, h, Chrome::Window::active);
+    }
   }
   EXPECT_EQ(std::count(s.mask.begin(), s.mask.end(), 255), 0);
   // Windows reaching past every edge draw their visible part only (the sanitizer watches).

@@ -4,6 +4,7 @@
 // text, fill and bar records written the way the toolkit writes them, and the formula model
 // (hd_oracle.py) run through python3.
 
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,6 +116,24 @@ inline std::vector<std::vector<std::string>> oracle(const std::vector<std::strin
   unlink(path);
   if (answers.size() != commands.size()) answers.clear();
   return answers;
+}
+
+// The renderer's output read back as 0x00RRGGBB, row-major; empty when it cannot be read.
+inline std::vector<std::uint32_t> read_back(SDL_Renderer* r) {
+  SDL_Surface* shot = SDL_RenderReadPixels(r, nullptr);
+  if (shot == nullptr) return {};
+  SDL_Surface* xrgb = SDL_ConvertSurface(shot, SDL_PIXELFORMAT_XRGB8888);
+  SDL_DestroySurface(shot);
+  if (xrgb == nullptr) return {};
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(xrgb->w) * xrgb->h);
+  for (int y = 0; y < xrgb->h; ++y) {
+    std::memcpy(out.data() + static_cast<std::size_t>(y) * xrgb->w,
+                static_cast<const std::uint8_t*>(xrgb->pixels) + y * xrgb->pitch,
+                static_cast<std::size_t>(xrgb->w) * 4);
+  }
+  SDL_DestroySurface(xrgb);
+  for (std::uint32_t& p : out) p &= 0xFFFFFF;
+  return out;
 }
 
 inline std::vector<double> numbers(const std::string& line) {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <sstream>
 
 #include "hd_menu_frame.h"
@@ -49,24 +48,7 @@ class HdMenusWindow : public testing::Test {
     SDL_RenderClear(renderer);
     EXPECT_TRUE(pass.draw(renderer, {0, 0, kW, kH}, f.text, &f.fill, f.picture, 1, {}, nullptr))
         << SDL_GetError();
-    return read(renderer);
-  }
-
-  static std::vector<std::uint32_t> read(SDL_Renderer* r) {
-    SDL_Surface* shot = SDL_RenderReadPixels(r, nullptr);
-    if (shot == nullptr) return {};
-    SDL_Surface* xrgb = SDL_ConvertSurface(shot, SDL_PIXELFORMAT_XRGB8888);
-    SDL_DestroySurface(shot);
-    if (xrgb == nullptr) return {};
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(xrgb->w) * xrgb->h);
-    for (int y = 0; y < xrgb->h; ++y) {
-      std::memcpy(out.data() + static_cast<std::size_t>(y) * xrgb->w,
-                  static_cast<const std::uint8_t*>(xrgb->pixels) + y * xrgb->pitch,
-                  static_cast<std::size_t>(xrgb->w) * 4);
-    }
-    SDL_DestroySurface(xrgb);
-    for (std::uint32_t& p : out) p &= 0xFFFFFF;
-    return out;
+    return test::read_back(renderer);
   }
 
   SDL_Window* window = nullptr;
@@ -142,7 +124,7 @@ TEST_F(HdMenusWindow, GpuShadowMasksMatchTheSoftwareConvolution) {
         << SDL_GetError();
     ASSERT_FALSE(pass.software) << "the window's renderer takes the GPU path";
     EXPECT_EQ(pass.masks.size(), 2u);
-    gpu = read(renderer);
+    gpu = test::read_back(renderer);
   }
   test::SoftwareCanvas canvas(kW, kH);
   ASSERT_TRUE(canvas.ok());

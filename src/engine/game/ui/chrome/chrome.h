@@ -151,6 +151,9 @@ class Chrome {
   // Windows larger than this in either direction are refused (they would only ever show a part
   // of the picture, and their layout tables would grow without bound).
   static constexpr int kMaxWindowSide = 1024;
+  // Windows placed further off the picture than this are refused likewise (their edges would
+  // not even be representable).
+  static constexpr int kMaxWindowOffset = 1 << 24;
 
  private:
   friend struct ChromeRegion;
@@ -161,7 +164,17 @@ class Chrome {
     int (*call)(const void*, int, int);
     int operator()(int c, int r) const { return call(object, c, r); }
   };
+  static bool placeable(int x, int y, int w, int h) {
+    return w >= 1 && h >= 1 && w <= kMaxWindowSide && h <= kMaxWindowSide &&
+           x >= -kMaxWindowOffset && x <= kMaxWindowOffset && y >= -kMaxWindowOffset &&
+           y <= kMaxWindowOffset;
+  }
   void thin_window_cells(int x, int y, int w, int h, CellIndex f);
+  // Walks a tile's 8×8 pixels (flipped as asked), hands each to `draw_pixel` (index 0 only when
+  // `opaque`) and reports the tile to the observer.
+  template <typename IndexAt, typename DrawPixel>
+  void walk_tile(int x, int y, bool h_flip, bool v_flip, bool opaque, IndexAt&& index_at,
+                 DrawPixel&& draw_pixel);
   bool tabbed(int x, int y, int w, int h, int tab_h, int tab_w, int right_front);
   void tab_corner(const ChromeRegion& before_tabs, int cx, int cy, int window_y, bool mirrored);
   // The number of an equal fill window, or of a new one appended.

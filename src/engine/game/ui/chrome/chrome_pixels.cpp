@@ -4,6 +4,7 @@
 // windows. Each write stays inside the clip, which never reaches past the picture.
 
 #include <algorithm>
+#include <climits>
 
 #include "game/ui/chrome/chrome.h"
 
@@ -77,23 +78,17 @@ std::uint32_t Chrome::tile_row_bytes(int tile, int row) const {
   return bytes;
 }
 
-void Chrome::tile(std::uint16_t word, int x, int y, bool opaque, bool sprite, bool grey) {
-  const int t = (word & 0x1FF) + ((word & 0x2000) != 0 && !sprite ? 512 : 0);
-  const int palette = sprite ? 8 + ((word >> 9) & 7) : (word >> 9) & 15;
+template <typename IndexAt, typename DrawPixel>
+void Chrome::walk_tile(int x, int y, bool h_flip, bool v_flip, bool opaque, IndexAt&& index_at,
+                       DrawPixel&& draw_pixel) {
   const bool observed = observing_now() && observe_tiles_;
   Draw draw;
   for (int r = 0; r < 8; ++r) {
-    const std::uint32_t row = tile_row_bytes(t, (word & 0x8000) != 0 ? 7 - r : r);
     for (int i = 0; i < 8; ++i) {
-      const int column = (word & 0x4000) != 0 ? 7 - i : i;
-      const int k = static_cast<int>(row >> (28 - 4 * column)) & 15;
+      const int k = index_at(v_flip ? 7 - r : r, h_flip ? 7 - i : i);
       if (k == 0 && !opaque) continue;
       if (observed && k != 0 && inside(x + i, y + r)) draw.pixels.push_back((y + r) * kWidth + x + i);
-      if (opaque || grey) {
-        pixel(x + i, y + r, rgb(palette, k, sprite || grey), 100);
-      } else {
-        icon_pixel(x + i, y + r, palette, k, sprite);
-      }
+      draw_pixel(x + i, y + r, k);
     }
   }
   if (observed) {
@@ -103,39 +98,45 @@ void Chrome::tile(std::uint16_t word, int x, int y, bool opaque, bool sprite, bo
     draw.width = draw.height = draw.limit = 8;
     observe(draw);
   }
+}
+
+void Chrome::tile(std::uint16_t word, int x, int y, bool opaque, bool sprite, bool grey) {
+  const int t = (word & 0x1FF) + ((word & 0x2000) != 0 && !sprite ? 512 : 0);
+  const int palette = sprite ? 8 + ((word >> 9) & 7) : (word >> 9) & 15;
+  walk_tile(
+      x, y, (word & 0x4000) != 0, (word & 0x8000) != 0, opaque,
+      [&](int row, int column) {
+        return static_cast<int>(tile_row_bytes(t, row) >> (28 - 4 * column)) & 15;
+      },
+      [&](int px, int py, int k) {
+        if (opaque || grey) {
+          pixel(px, py, rgb(palette, k, sprite || grey), 100);
+        } else {
+          icon_pixel(px, py, palette, k, sprite);
+        }
+      });
 }
 
 void Chrome::tile(std::span<const std::uint8_t, 32> data,
                   std::span<const std::uint16_t, 16> colours, int palette, int x, int y,
                   bool h_flip, bool v_flip) {
-  const bool observed = observing_now() && observe_tiles_;
   const bool greys = gb_ && wsc_.second_ram != nullptr && (wsc_.grey_high_palettes & 1) != 0 &&
                      palette >= 8;
-  Draw draw;
-  for (int r = 0; r < 8; ++r) {
-    const int source_row = v_flip ? 7 - r : r;
-    for (int i = 0; i < 8; ++i) {
-      const int column = h_flip ? 7 - i : i;
-      const std::uint8_t byte = data[static_cast<std::size_t>(4 * source_row + column / 2)];
-      const int k = (column & 1) == 0 ? byte >> 4 : byte & 15;
-      if (k == 0) continue;
-      if (observed && inside(x + i, y + r)) draw.pixels.push_back((y + r) * kWidth + x + i);
-      std::uint16_t colour = colours[static_cast<std::size_t>(k)] & 0xFFF;
-      if (greys) colour = emu::Display::gb_grey(colour);
-      pixel(x + i, y + r, shown(colour), 100);
-    }
-  }
-  if (observed) {
-    draw.kind = 6;
-    draw.x = x;
-    draw.y = y;
-    draw.width = draw.height = draw.limit = 8;
-    observe(draw);
-  }
+  walk_tile(
+      x, y, h_flip, v_flip, false,
+      [&](int row, int column) {
+        const std::uint8_t byte = data[static_cast<std::size_t>(4 * row + column / 2)];
+        return (column & 1) == 0 ? byte >> 4 : byte & 15;
+      },
+      [&](int px, int py, int k) {
+        std::uint16_t colour = colours[static_cast<std::size_t>(k)] & 0xFFF;
+        if (greys) colour = emu::Display::gb_grey(colour);
+        pixel(px, py, shown(colour), 100);
+      });
 }
 
 int Chrome::fill_owner(int y, int h, int palette, int alpha) {
-  if (fill_ == nullptr) return 0;
+  if (fill_ == nullptr || gb_) return 0;  // the Game Boy look records nothing but the mask
   emu::UiFill::Window w;
   std::uint32_t base = 0xFFFFFF;
   for (int k = 1; k < 16; ++k) {
@@ -149,7 +150,9 @@ int Chrome::fill_owner(int y, int h, int palette, int alpha) {
     w.bottom_colour |= ((((base >> shift) & 0xFF) * 58'986) >> 16) << shift;
   }
   w.top = in_tab_ ? tab_top_ : y;
-  w.bottom = in_tab_ ? tab_bottom_ : y + h;
+  w.bottom = in_tab_ ? tab_bottom_
+                     : static_cast<int>(std::clamp<long long>(static_cast<long long>(y) + h,
+                                                              INT_MIN, INT_MAX));
   w.alpha = alpha;
   return intern(w);
 }

@@ -233,7 +233,7 @@ thread_local std::unique_ptr<CornerScratch> corner_scratch;
 }  // namespace
 
 void Chrome::window(int x, int y, int w, int h, Window style, int transparency) {
-  if (w < 1 || h < 1 || !art_ready_ || w > kMaxWindowSide || h > kMaxWindowSide) return;
+  if (!placeable(x, y, w, h) || !art_ready_) return;
   if (observing_now()) {
     Draw draw;
     draw.kind = 0;
@@ -316,7 +316,7 @@ void Chrome::window(int x, int y, int w, int h, Window style, int transparency) 
 }
 
 void Chrome::thin_window_cells(int x, int y, int w, int h, CellIndex f) {
-  if (w < 1 || h < 1 || w > kMaxWindowSide || h > kMaxWindowSide) return;
+  if (!placeable(x, y, w, h)) return;
   const Art key = art_of(nine_patch());
   const CachedMap* shape = find_map(window_shapes, w, h, key);
   if (shape == nullptr) {
@@ -346,8 +346,7 @@ void Chrome::tabbed_window(int x, int y, int w, int h, int tab_h, int tab_w, int
 
 bool Chrome::tabbed(int x, int y, int w, int h, int tab_h, int tab_w, int right_front) {
   if (tab_h < 16 || !art_ready_ || static_cast<long long>(h) < static_cast<long long>(tab_h) + 16 ||
-      tab_w < 16 || static_cast<long long>(w) - 16 < tab_w || w > kMaxWindowSide ||
-      h > kMaxWindowSide) {
+      tab_w < 16 || static_cast<long long>(w) - 16 < tab_w || !placeable(x, y, w, h)) {
     return false;
   }
   const bool mirrored = right_front != 0;
@@ -486,6 +485,7 @@ void Chrome::tab_corner(const ChromeRegion& a, int cx, int cy, int window_y, boo
 void Chrome::speaker_window(int x, int y, int w, int h, int name_w) {
   // Between 16 and w - 16, the lower bound winning when the two cross (a box narrower than 32
   // then has no room for its tab and draws nothing).
+  if (!placeable(x, y, w, h)) return;
   const int t = std::max(16, std::min(name_w, w - 16));
   ChromeRegion s;
   s.take(*this, x + t + 4, y, x + w, y + 16);
