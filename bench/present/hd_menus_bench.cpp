@@ -29,8 +29,8 @@ struct Menu {
     fill.windows.push_back({0, kH, 0xE8E0D0, 0x403828, 100});
     for (std::size_t p = 0; p < picture.size(); ++p) {
       fill.owner[p] = 1;
-      fill.fill_colour[p] = 0xE8E0D0;
-      fill.under[p] = picture[p];
+      fill.colour[p] = 0xE8E0D0;
+      fill.backing[p] = picture[p];
       picture[p] = 0xE8E0D0;
     }
     // Twelve lines of 36 glyphs, about half of each 5x7 cell inked.
@@ -57,12 +57,12 @@ struct Menu {
     }
   }
   void corner(int cx, int cy, bool mirrored) {
-    text.corners.push_back({cx, cy, static_cast<std::uint8_t>(mirrored), 0, kH, 0xE8E0D0, 0x403828,
+    text.corners.push_back({cx, cy, mirrored, 0, kH, 0xE8E0D0, 0x403828,
                             0x202020, 0x808080, 0xA0A0A0});
     for (int y = cy; y < cy + 8; ++y) {
       for (int x = cx; x < cx + 8; ++x) {
         text.pixels[static_cast<std::size_t>(y) * kW + x] = {
-            3, 0x777777, 0, 1, 0x111111, static_cast<std::uint32_t>(text.corners.size()), 0};
+            3, 0x777777, 0, true, 0x111111, static_cast<std::uint32_t>(text.corners.size()), false};
         picture[static_cast<std::size_t>(y) * kW + x] = 0x777777;
       }
     }
@@ -80,7 +80,7 @@ struct Menu {
         if (body) picture[p] = 0xC02020;
         if (edge) picture[p] = 0x000000;
         text.bars.pixels[p] = {n, picture[p], edge ? before : picture[p],
-                               static_cast<std::uint8_t>(edge)};
+                               edge};
       }
     }
   }

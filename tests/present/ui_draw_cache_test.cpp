@@ -40,13 +40,13 @@ TEST(UiDrawCache, AnyChangedInputRedraws) {
       {"weight", [](Inputs& in) { in.weight = 0.5f; }},
       {"rectangle", [](Inputs& in) { in.rect.width = 449; }},
       {"one fill owner word", [](Inputs& in) { in.fill.owner[5000] = 1; }},
-      {"one fill colour", [](Inputs& in) { in.fill.fill_colour[32255] = 7; }},
+      {"one fill colour", [](Inputs& in) { in.fill.colour[32255] = 7; }},
       {"a fill window",
        [](Inputs& in) {
          in.fill.windows.push_back({1, 2, 3, 4, 0});
        }},
       {"one text pixel", [](Inputs& in) { in.text.pixels[0].kind = emu::UiText::kInk; }},
-      {"a bar pixel", [](Inputs& in) { in.text.bars.pixels[77].drawn = 1; }},
+      {"a bar pixel", [](Inputs& in) { in.text.bars.pixels[77].shadow = true; }},
       {"a bar's level",
        [](Inputs& in) {
          in.text.bars.rects.push_back({0, 0, 8, 2, 0.5f});
@@ -73,7 +73,7 @@ TEST(UiDrawCache, TextFlagAloneIsNoChange) {
   cache.fresh = false;
   Inputs in;
   ASSERT_TRUE(in.update(cache));
-  in.text.host_drawn = 1;
+  in.text.touched = true;
   EXPECT_FALSE(in.update(cache)) << "who drew the text does not change what it looks like";
 }
 

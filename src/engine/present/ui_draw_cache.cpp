@@ -17,18 +17,19 @@ bool same_float(float a, float b) {
 }
 
 bool same(const emu::UiBars::Rect& a, const emu::UiBars::Rect& b) {
-  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
-         same_float(a.fill, b.fill);
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h &&
+         same_float(a.shadow, b.shadow);
 }
 
 bool same(const emu::UiBars::Pixel& a, const emu::UiBars::Pixel& b) {
-  return a.bar == b.bar && a.picture == b.picture && a.colour == b.colour && a.drawn == b.drawn;
+  return a.bar == b.bar && a.colour == b.colour && a.under == b.under && a.shadow == b.shadow;
 }
 
 bool same(const emu::UiText::Corner& a, const emu::UiText::Corner& b) {
-  return a.x == b.x && a.y == b.y && a.side == b.side && a.fill_start == b.fill_start &&
-         a.fill_end == b.fill_end && a.fill_light == b.fill_light && a.fill_dark == b.fill_dark &&
-         a.border == b.border && a.inner == b.inner && a.outer == b.outer;
+  return a.x == b.x && a.y == b.y && a.mirrored == b.mirrored && a.band_top == b.band_top &&
+         a.band_bottom == b.band_bottom && a.top_colour == b.top_colour &&
+         a.bottom_colour == b.bottom_colour && a.outline_colour == b.outline_colour &&
+         a.bevel_colour == b.bevel_colour && a.inner_bevel_colour == b.inner_bevel_colour;
 }
 
 template <typename T>
@@ -76,7 +77,7 @@ bool UiDrawCache::unchanged(const UiDrawRect& rect, const emu::UiFill* fill,
   if (!equal(first_, first) || !equal(second_, second)) return false;
   if (fill != nullptr &&
       !(equal(fill_.windows, fill->windows) && equal(fill_.owner, fill->owner) &&
-        equal(fill_.fill_colour, fill->fill_colour) && equal(fill_.under, fill->under))) {
+        equal(fill_.colour, fill->colour) && equal(fill_.backing, fill->backing))) {
     return false;
   }
   // The text layer's host-drawn flag is copied but not compared: it says who drew, not what.
@@ -103,15 +104,15 @@ bool UiDrawCache::update(const UiDrawRect& rect, const emu::UiFill* fill, const 
   if (fill != nullptr) {
     fill_.windows = fill->windows;
     fill_.owner = fill->owner;
-    fill_.fill_colour = fill->fill_colour;
-    fill_.under = fill->under;
+    fill_.colour = fill->colour;
+    fill_.backing = fill->backing;
   }
   if (text != nullptr) {
     text_.pixels = text->pixels;
     text_.bars.rects = text->bars.rects;
     text_.bars.pixels = text->bars.pixels;
     text_.corners = text->corners;
-    text_.host_drawn = text->host_drawn;
+    text_.touched = text->touched;
   }
   first_.assign(first.begin(), first.end());
   second_.assign(second.begin(), second.end());

@@ -106,7 +106,7 @@ class DisplayHostText : public testing::Test {
     record_.kind = emu::UiText::kInk;
     record_.colour = 0x302;
     record_.under = 0x0F4;
-    record_.outline = 0;
+    record_.shadow = false;
     w_.ui_text->pixels[kAt] = record_;
     w_.text_mask[kAt] = 1;
     w_.framebuffer[kAt] = 0x302;
@@ -153,7 +153,7 @@ TEST_F(DisplayHostText, OtherPicturesAndHostDrawingLeaveTheRecordAlone) {
   w_.framebuffer_rgb(emu::kColorPlain, true, false, false);
   w_.framebuffer_rgb(emu::kColorPlain, false, false, true);
   EXPECT_EQ(host_.pixels[9].kind, 2) << "second picture and picture without screen 2";
-  host_.host_drawn = 1;
+  host_.touched = true;
   w_.framebuffer_rgb(emu::kColorPlain, false, false, false);
   EXPECT_EQ(host_.pixels[9].kind, 2) << "the toolkit drew this frame";
   EXPECT_EQ(host_.pixels[kAt].kind, emu::UiText::kNone);
@@ -188,32 +188,32 @@ TEST(DisplayRecords, ClearRestoresDefaultsAndKeepsBarPixels) {
   emu::UiText text;
   ASSERT_EQ(text.pixels.size(), 32256u);
   ASSERT_EQ(text.bars.pixels.size(), 32256u);
-  EXPECT_EQ(text.pixels[0].outline, 1);
-  EXPECT_EQ(text.pixels[0].outline_colour, 0x111111u);
-  text.pixels[5] = {1, 2, 3, 0, 4, 5, 6};
+  EXPECT_TRUE(text.pixels[0].shadow);
+  EXPECT_EQ(text.pixels[0].shadow_colour, 0x111111u);
+  text.pixels[5] = {1, 2, 3, false, 4, 5, true};
   text.bars.rects.push_back({1, 2, 3, 4, 0.5f});
-  text.bars.pixels[8] = {1, 2, 3, 1};
+  text.bars.pixels[8] = {1, 2, 3, true};
   text.corners.emplace_back();
-  text.host_drawn = 1;
+  text.touched = true;
   text.clear();
   EXPECT_EQ(text.pixels[5], emu::UiText::Pixel{});
   EXPECT_TRUE(text.bars.rects.empty());
   EXPECT_EQ(text.bars.pixels.size(), 32256u);
   EXPECT_EQ(text.bars.pixels[8].bar, 0u);
   EXPECT_TRUE(text.corners.empty());
-  EXPECT_EQ(text.host_drawn, 0);
+  EXPECT_FALSE(text.touched);
 }
 
 TEST(DisplayRecords, CopiesAreIndependentAndSelfAssignmentKeepsTheRecord) {
   emu::UiText text;
   text.pixels[3].kind = 2;
   text.bars.rects.push_back({1, 2, 3, 4, 0.25f});
-  text.host_drawn = 1;
+  text.touched = true;
   emu::UiText copy = text;
   copy.pixels[3].kind = 1;
   EXPECT_EQ(text.pixels[3].kind, 2);
   EXPECT_EQ(copy.bars.rects.size(), 1u);
-  EXPECT_EQ(copy.host_drawn, 1);
+  EXPECT_TRUE(copy.touched);
   emu::UiText& same = text;
   text = same;
   EXPECT_EQ(text.pixels[3].kind, 2);
@@ -221,8 +221,8 @@ TEST(DisplayRecords, CopiesAreIndependentAndSelfAssignmentKeepsTheRecord) {
 
   emu::UiFill fill;
   EXPECT_EQ(fill.owner.size(), 32256u);
-  EXPECT_EQ(fill.fill_colour.size(), 32256u);
-  EXPECT_EQ(fill.under.size(), 32256u);
+  EXPECT_EQ(fill.colour.size(), 32256u);
+  EXPECT_EQ(fill.backing.size(), 32256u);
   EXPECT_TRUE(fill.windows.empty());
 }
 

@@ -251,7 +251,7 @@ class ReferenceLine {
         text[x] = UiText::Pixel{};
         if (is_text) {
           const int under = ink != 0 ? cell->base[i] : cell->under[i];
-          text[x].kind = value == 2 ? UiText::kInk : UiText::kShade;
+          text[x].kind = value == 2 ? UiText::kInk : UiText::kShadow;
           text[x].colour = colour(palette, value);
           text[x].under = under == 0 && zero_clear(palette) ? picture[x] : colour(palette, under);
         }
@@ -386,7 +386,7 @@ class ReferenceLine {
         if (!underlay_) {
           text[x] = UiText::Pixel{};
           if (is_text) {
-            text[x].kind = value == 2 ? UiText::kInk : UiText::kShade;
+            text[x].kind = value == 2 ? UiText::kInk : UiText::kShadow;
             text[x].colour = drawn;
             text[x].under = picture[x];
           }
@@ -546,7 +546,7 @@ std::string describe(const LayerPixel& p) {
 }
 std::string describe(const UiText::Pixel& p) {
   return "kind " + std::to_string(p.kind) + " colour " + hex(p.colour) + " under " + hex(p.under) +
-         " outline " + std::to_string(p.outline) + "/" + hex(p.outline_colour);
+         " shadow " + std::to_string(p.shadow) + "/" + hex(p.shadow_colour);
 }
 
 // The first output of `line` where the renderer differs from the reference, or "".

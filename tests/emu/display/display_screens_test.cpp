@@ -250,7 +250,7 @@ TEST_F(DisplayCells, RecordReplacesTheTileWhileTheMapHoldsItsEntry) {
   EXPECT_EQ(text[1].kind, emu::UiText::kInk);
   EXPECT_EQ(text[1].colour, 0x302u);
   EXPECT_EQ(text[1].under, 0x304u) << "under an overlay pixel lies the base pixel";
-  EXPECT_EQ(text[2].kind, emu::UiText::kShade);
+  EXPECT_EQ(text[2].kind, emu::UiText::kShadow);
   EXPECT_EQ(text[3].kind, emu::UiText::kInk) << "marked base pixel";
   EXPECT_EQ(text[3].under, 0x306u) << "under a base pixel lies the under plane";
   EXPECT_EQ(text[4].kind, emu::UiText::kNone);
@@ -316,7 +316,7 @@ TEST(DisplayHostSprites, DrawOverEverythingAndMarkFontInk) {
   EXPECT_EQ(mask[row + 3], 1) << "value 1 of a font tile";
   EXPECT_EQ(text[row + 0].kind, emu::UiText::kInk);
   EXPECT_EQ(text[row + 0].under, 0x101u);
-  EXPECT_EQ(text[row + 3].kind, emu::UiText::kShade);
+  EXPECT_EQ(text[row + 3].kind, emu::UiText::kShadow);
   EXPECT_EQ(mask[row + 101], 0) << "tile 500 is not a font tile";
   EXPECT_EQ(hex3(rig.pixel(101, 10)), hex3(0xF01));
   // Mirrored at x 220: pixels 7..4 land on x 220..223.

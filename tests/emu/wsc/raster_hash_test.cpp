@@ -59,7 +59,7 @@ TEST(RasterHash, ChangesWithEveryPartItCovers) {
        [](Wsc& w) { w.layers[emu::kSlotMain]->row(emu::kPlaneHostSprites, 143)[223].y = 1; }},
       {"a capture line record", [](Wsc& w) { w.layers[emu::kSlotMain]->line_ports[7][0x17] ^= 4; }},
       {"a capture line flag", [](Wsc& w) { w.layers[emu::kSlotMainUnderlay]->line_flags[0] ^= 1; }},
-      {"a host-text record field", [](Wsc& w) { w.ui_text->pixels[9].reserved8 = 1; }},
+      {"a host-text record field", [](Wsc& w) { w.ui_text->pixels[9].corner_under = true; }},
       {"the text mask", [](Wsc& w) { w.text_mask[32255] = 1; }},
       {"second capture slots", [](Wsc& w) { w.capture_layers(true, true); }},
       {"layer capture off", [](Wsc& w) { w.capture_layers(false, false); }},

@@ -38,7 +38,7 @@ TEST(TextWidthTest, MeasuresGlyphsCodesAndStops) {
   };
   for (const Case& c : cases) EXPECT_EQ(text_width(c.text), c.width) << c.what;
   EXPECT_EQ(text_width(with_wsc_glyphs(U"あ")), 8 + 2) << "kana drawn with the game's glyph";
-  EXPECT_EQ(Chrome::text_width(U"Mi"), 13);
+  EXPECT_EQ(text_width(U"Mi"), 13);
 }
 
 TEST(TextWidthTest, ButtonTokensMeasureAsIconsOrTheirText) {
@@ -105,11 +105,11 @@ TEST(TextTokenTest, DrawnTokensAreStopsButtonsOrNothing) {
   EXPECT_EQ(drawn_token(U"A", 0).length, 0u);
 }
 
-TEST(ChromeTest, ItemSymbols) {
-  EXPECT_EQ(Chrome::item_symbol(17, 4), 1);
-  EXPECT_EQ(Chrome::item_symbol(18, 4), 8);
-  EXPECT_EQ(Chrome::item_symbol(19, 4), 9);
-  EXPECT_EQ(Chrome::item_symbol(20, 4), 4);
+TEST(ItemSymbolTest, KeyItemsTakeTheKeyShape) {
+  EXPECT_EQ(item_symbol(17, 4), 1);
+  EXPECT_EQ(item_symbol(18, 4), 8);
+  EXPECT_EQ(item_symbol(19, 4), 9);
+  EXPECT_EQ(item_symbol(20, 4), 4);
 }
 
 }  // namespace

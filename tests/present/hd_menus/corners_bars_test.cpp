@@ -22,13 +22,13 @@ constexpr std::uint32_t kOuter = 0x0000FF;
 // A corner tile at (cx, cy) recorded as the toolkit records one.
 void corner_tile(test::MenuFrame& f, int cx, int cy, bool mirrored, int top, int bottom,
                  bool flat = false) {
-  f.text.corners.push_back({cx, cy, static_cast<std::uint8_t>(mirrored ? 1 : 0), top, bottom,
+  f.text.corners.push_back({cx, cy, mirrored, top, bottom,
                             0xF0E0D0, 0x102030, kBorder, kInner, kOuter});
   const auto number = static_cast<std::uint32_t>(f.text.corners.size());
   for (int y = cy; y < cy + 8; ++y) {
     for (int x = cx; x < cx + 8; ++x) {
       f.text.pixels[test::MenuFrame::at(x, y)] = {
-          3, 0x777777, 0x5A6B7C, 1, 0x111111, number, static_cast<std::uint8_t>(flat ? 1 : 0)};
+          3, 0x777777, 0x5A6B7C, true, 0x111111, number, flat};
       f.picture[test::MenuFrame::at(x, y)] = 0x777777;
     }
   }
@@ -41,9 +41,9 @@ struct Model {
 
 std::string corner_command(const emu::UiText::Corner& c, bool flat, const hd_menus::Placement& at) {
   std::ostringstream args;
-  args << "corner " << c.x << ' ' << c.y << ' ' << int(c.side) << ' ' << c.fill_start << ' '
-       << c.fill_end << ' ' << c.fill_light << ' ' << c.fill_dark << ' ' << c.border << ' '
-       << c.inner << ' ' << c.outer << ' ' << (flat ? 1 : 0) << ' ' << 0x5A6B7C << ' ' << at.x
+  args << "corner " << c.x << ' ' << c.y << ' ' << int(c.mirrored) << ' ' << c.band_top << ' '
+       << c.band_bottom << ' ' << c.top_colour << ' ' << c.bottom_colour << ' '
+       << c.outline_colour << ' ' << c.bevel_colour << ' ' << c.inner_bevel_colour << ' ' << (flat ? 1 : 0) << ' ' << 0x5A6B7C << ' ' << at.x
        << ' ' << at.y << ' ' << at.sx << ' ' << at.sy;
   return args.str();
 }

@@ -4,6 +4,7 @@
 // text, fill and bar records written the way the toolkit writes them, and the formula model
 // (hd_oracle.py) run through python3.
 
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,8 +36,8 @@ struct MenuFrame {
     for (int y = y0; y < y1; ++y) {
       for (int x = x0; x < x1; ++x) {
         fill.owner[at(x, y)] = number;
-        fill.fill_colour[at(x, y)] = light;
-        fill.under[at(x, y)] = picture[at(x, y)];
+        fill.colour[at(x, y)] = light;
+        fill.backing[at(x, y)] = picture[at(x, y)];
         picture[at(x, y)] = light;
       }
     }
@@ -46,13 +48,12 @@ struct MenuFrame {
   void ink(int x, int y, std::uint32_t colour, bool shadow = true,
            std::uint32_t shadow_colour = 0x111111, std::uint32_t drop = 0x000000) {
     auto& t = text.pixels[at(x, y)];
-    t = {1, colour, picture[at(x, y)], static_cast<std::uint8_t>(shadow ? 1 : 0), shadow_colour,
-         0, 0};
+    t = {1, colour, picture[at(x, y)], shadow, shadow_colour, 0, false};
     picture[at(x, y)] = colour;
     fill.owner[at(x, y)] = 0;
     auto& s = text.pixels[at(x + 1, y + 1)];
     if (s.kind == 0) {
-      s = {2, drop, picture[at(x + 1, y + 1)], 1, 0x111111, 0, 0};
+      s = {2, drop, picture[at(x + 1, y + 1)], true, 0x111111, 0, false};
       picture[at(x + 1, y + 1)] = drop;
     }
   }
@@ -72,7 +73,7 @@ struct MenuFrame {
         if (edge) picture[at(xx, yy)] = outline;
         text.bars.pixels[at(xx, yy)] = {number, picture[at(xx, yy)],
                                         edge ? before : picture[at(xx, yy)],
-                                        static_cast<std::uint8_t>(edge ? 1 : 0)};
+                                        edge};
       }
     }
   }
@@ -115,6 +116,24 @@ inline std::vector<std::vector<std::string>> oracle(const std::vector<std::strin
   unlink(path);
   if (answers.size() != commands.size()) answers.clear();
   return answers;
+}
+
+// The renderer's output read back as 0x00RRGGBB, row-major; empty when it cannot be read.
+inline std::vector<std::uint32_t> read_back(SDL_Renderer* r) {
+  SDL_Surface* shot = SDL_RenderReadPixels(r, nullptr);
+  if (shot == nullptr) return {};
+  SDL_Surface* xrgb = SDL_ConvertSurface(shot, SDL_PIXELFORMAT_XRGB8888);
+  SDL_DestroySurface(shot);
+  if (xrgb == nullptr) return {};
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(xrgb->w) * xrgb->h);
+  for (int y = 0; y < xrgb->h; ++y) {
+    std::memcpy(out.data() + static_cast<std::size_t>(y) * xrgb->w,
+                static_cast<const std::uint8_t*>(xrgb->pixels) + y * xrgb->pitch,
+                static_cast<std::size_t>(xrgb->w) * 4);
+  }
+  SDL_DestroySurface(xrgb);
+  for (std::uint32_t& p : out) p &= 0xFFFFFF;
+  return out;
 }
 
 inline std::vector<double> numbers(const std::string& line) {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <sstream>
 
 #include "hd_menu_frame.h"
@@ -49,24 +48,7 @@ class HdMenusWindow : public testing::Test {
     SDL_RenderClear(renderer);
     EXPECT_TRUE(pass.draw(renderer, {0, 0, kW, kH}, f.text, &f.fill, f.picture, 1, {}, nullptr))
         << SDL_GetError();
-    return read(renderer);
-  }
-
-  static std::vector<std::uint32_t> read(SDL_Renderer* r) {
-    SDL_Surface* shot = SDL_RenderReadPixels(r, nullptr);
-    if (shot == nullptr) return {};
-    SDL_Surface* xrgb = SDL_ConvertSurface(shot, SDL_PIXELFORMAT_XRGB8888);
-    SDL_DestroySurface(shot);
-    if (xrgb == nullptr) return {};
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(xrgb->w) * xrgb->h);
-    for (int y = 0; y < xrgb->h; ++y) {
-      std::memcpy(out.data() + static_cast<std::size_t>(y) * xrgb->w,
-                  static_cast<const std::uint8_t*>(xrgb->pixels) + y * xrgb->pitch,
-                  static_cast<std::size_t>(xrgb->w) * 4);
-    }
-    SDL_DestroySurface(xrgb);
-    for (std::uint32_t& p : out) p &= 0xFFFFFF;
-    return out;
+    return test::read_back(renderer);
   }
 
   SDL_Window* window = nullptr;
@@ -75,12 +57,12 @@ class HdMenusWindow : public testing::Test {
 };
 
 void corner_tile(test::MenuFrame& f, int cx, int cy, bool mirrored) {
-  f.text.corners.push_back({cx, cy, static_cast<std::uint8_t>(mirrored ? 1 : 0), 20, 60, 0xF0E0D0,
+  f.text.corners.push_back({cx, cy, mirrored, 20, 60, 0xF0E0D0,
                             0x102030, 0xC02010, 0x10C020, 0x2010C0});
   const auto number = static_cast<std::uint32_t>(f.text.corners.size());
   for (int y = cy; y < cy + 8; ++y) {
     for (int x = cx; x < cx + 8; ++x) {
-      f.text.pixels[test::MenuFrame::at(x, y)] = {3, 0x777777, 0, 1, 0x111111, number, 0};
+      f.text.pixels[test::MenuFrame::at(x, y)] = {3, 0x777777, 0, true, 0x111111, number, false};
       f.picture[test::MenuFrame::at(x, y)] = 0x777777;
     }
   }
@@ -95,8 +77,9 @@ TEST_F(HdMenusWindow, TabCornersAtThreeTimesMatchTheModel) {
   std::vector<std::string> commands;
   for (const emu::UiText::Corner& c : f.text.corners) {
     std::ostringstream args;
-    args << "corner " << c.x << ' ' << c.y << ' ' << int(c.side) << " 20 60 " << c.fill_light << ' '
-         << c.fill_dark << ' ' << c.border << ' ' << c.inner << ' ' << c.outer << " 0 0 0 0 "
+    args << "corner " << c.x << ' ' << c.y << ' ' << int(c.mirrored) << " 20 60 " << c.top_colour
+         << ' ' << c.bottom_colour << ' ' << c.outline_colour << ' ' << c.bevel_colour << ' '
+         << c.inner_bevel_colour << " 0 0 0 0 "
          << kScale << ' ' << kScale;
     commands.push_back(args.str());
   }
@@ -141,7 +124,7 @@ TEST_F(HdMenusWindow, GpuShadowMasksMatchTheSoftwareConvolution) {
         << SDL_GetError();
     ASSERT_FALSE(pass.software) << "the window's renderer takes the GPU path";
     EXPECT_EQ(pass.masks.size(), 2u);
-    gpu = read(renderer);
+    gpu = test::read_back(renderer);
   }
   test::SoftwareCanvas canvas(kW, kH);
   ASSERT_TRUE(canvas.ok());

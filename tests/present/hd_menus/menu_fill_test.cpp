@@ -116,7 +116,7 @@ TEST(MenuFill, TransparentWindowPaintsOnlyWhatTextCovered) {
   // At 0 % the fill left the picture as it was.
   for (int y = 20; y < 40; ++y) {
     for (int x = 10; x < 50; ++x) {
-      f.fill.fill_colour[test::MenuFrame::at(x, y)] = 0x204060;
+      f.fill.colour[test::MenuFrame::at(x, y)] = 0x204060;
       f.picture[test::MenuFrame::at(x, y)] = 0x204060;
     }
   }
@@ -135,16 +135,16 @@ TEST(MenuFill, RunsSplitAtWindowsAndAtTheUnderColourOfTranslucentWindows) {
   test::MenuFrame f;
   f.window(10, 20, 30, 22, 0xE0E0E0, 0x404040);
   f.window(30, 20, 50, 22, 0xE0E0E0, 0x404040);
-  f.fill.windows[1].light = 0xE0E0E1;  // a second window record, not a reuse of the first
-  for (int x = 30; x < 50; ++x) f.fill.fill_colour[test::MenuFrame::at(x, 20)] = 0xE0E0E0;
-  f.fill.fill_colour[test::MenuFrame::at(30, 21)] = 0xE0E0E0;
+  f.fill.windows[1].top_colour = 0xE0E0E1;  // a second window record, not a reuse of the first
+  for (int x = 30; x < 50; ++x) f.fill.colour[test::MenuFrame::at(x, 20)] = 0xE0E0E0;
+  f.fill.colour[test::MenuFrame::at(30, 21)] = 0xE0E0E0;
   MenuFill pass;
   pass.rebuild(kNative, f.fill, f.picture, 1.0f, &f.text);
   EXPECT_EQ(row_runs(pass, 20), (Runs{{10, 30}, {30, 50}})) << "two windows, two runs";
 
   test::MenuFrame g;
   g.window(10, 20, 50, 21, 0xE0E0E0, 0x404040, 50);
-  for (int x = 30; x < 50; ++x) g.fill.under[test::MenuFrame::at(x, 20)] = 0x000000;
+  for (int x = 30; x < 50; ++x) g.fill.backing[test::MenuFrame::at(x, 20)] = 0x000000;
   pass.rebuild(kNative, g.fill, g.picture, 1.0f, &g.text);
   EXPECT_EQ(row_runs(pass, 20), (Runs{{10, 30}, {30, 50}})) << "the backdrop changes at 30";
   const std::vector<Quad> q = quads(pass);

@@ -166,9 +166,11 @@ class Display {
   // The game's host text as drawn, and the text-pixel mask (present while capture is on).
   std::unique_ptr<UiText> ui_text;
   std::vector<std::uint8_t> text_mask;
-  // Records of the host compositor, attached by it (not owned; null when none).
+  // Records of the host compositor, attached by it (not owned; null when none): the text and
+  // fill layers, and the host-pixel mask (224×144 bytes, 255 where host drawing put a pixel).
   UiText* host_text = nullptr;
   UiFill* host_fill = nullptr;
+  std::uint8_t* host_mask = nullptr;
 
   // ---- The second picture (display_second.cpp, second_swaps.cpp, second_scene.cpp) ----
   // Switches the second picture on (shadow RAM copied from RAM) or off (everything dropped).

@@ -63,7 +63,7 @@ std::vector<std::uint32_t> Display::framebuffer_rgb(ColorMode mode, bool gb, boo
 
   // The game's host text goes to the compositor's record while it is still visible in the
   // picture taken (a sprite of another colour may have covered it since).
-  if (host_text != nullptr && host_text->host_drawn == 0 && !gb && !without_screen2) {
+  if (host_text != nullptr && !host_text->touched && !gb && !without_screen2) {
     host_text->clear();
     if (ui_text) {
       const bool masked = underlay && text_mask.size() == static_cast<std::size_t>(kScreenPixels);

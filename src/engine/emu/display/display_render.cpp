@@ -490,7 +490,7 @@ void LinePass::screen(int layer, bool windowed) {
           if (text) {
             const int under_value = ink != 0 ? cell->base[static_cast<std::size_t>(i)]
                                              : cell->under[static_cast<std::size_t>(i)];
-            record.kind = value == 2 ? UiText::kInk : UiText::kShade;
+            record.kind = value == 2 ? UiText::kInk : UiText::kShadow;
             record.colour = palette_colours[value];
             record.under =
                 (under_value == 0 && zero_clear) ? out_[px] : palette_colours[under_value & 15];
@@ -542,7 +542,7 @@ void LinePass::host_sprites() {
         reset_text(x);
         UiText::Pixel& record = text_[x];
         if (text) {
-          record.kind = value == 2 ? UiText::kInk : UiText::kShade;
+          record.kind = value == 2 ? UiText::kInk : UiText::kShadow;
           record.colour = c;
           record.under = out_[x];
         }

@@ -15,9 +15,9 @@ void UiText::clear() {
   bars.rects.clear();
   std::fill(bars.pixels.begin(), bars.pixels.end(), UiBars::Pixel{});
   corners.clear();
-  host_drawn = 0;
+  touched = false;
 }
 
-UiFill::UiFill() : owner(kScreenPixels), fill_colour(kScreenPixels), under(kScreenPixels) {}
+UiFill::UiFill() : owner(kScreenPixels), colour(kScreenPixels), backing(kScreenPixels) {}
 
 }  // namespace tamrok::emu

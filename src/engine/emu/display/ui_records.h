@@ -16,17 +16,17 @@ namespace tamrok::emu {
 
 struct UiBars {
   struct Rect {
-    std::int32_t x = 0;
+    std::int32_t x = 0;  // the bar's body, without its one-pixel drop shadow
     std::int32_t y = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    float fill = 0.0f;  // the bar's level / 15
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+    float shadow = 0.0f;  // strength of the blurred shadow: the window palette's brightest channel / 15
   };
   struct Pixel {
-    std::uint32_t bar = 0;      // 1-based index into `rects`, 0 = no bar
-    std::uint32_t picture = 0;  // the picture's colour here when the bar was recorded
-    std::uint32_t colour = 0;   // the colour the bar drew here
-    std::uint8_t drawn = 0;     // 1 = the bar itself drew this pixel
+    std::uint32_t bar = 0;     // 1-based index into `rects`, 0 = no bar
+    std::uint32_t colour = 0;  // the picture colour after the bar was drawn
+    std::uint32_t under = 0;   // drop-shadow pixels: the colour before the shadow; else `colour`
+    bool shadow = false;       // this pixel is the bar's one-pixel drop shadow
   };
 
   std::vector<Rect> rects;
@@ -36,35 +36,36 @@ struct UiBars {
 struct UiText {
   enum Kind : std::uint8_t {
     kNone = 0,
-    kInk = 1,    // a glyph pixel of value 2
-    kShade = 2,  // a glyph pixel of value 1, or the toolkit's other text ink
+    kInk = 1,     // an ink pixel of a glyph
+    kShadow = 2,  // a shadow pixel of a glyph
+    kCorner = 3,  // a pixel of a curved tab corner
   };
-  static constexpr std::uint32_t kDefaultOutlineColour = 0x111111;
+  static constexpr std::uint32_t kDefaultShadowColour = 0x111111;
 
   struct Pixel {
     std::uint8_t kind = kNone;
-    std::uint32_t colour = 0;  // the text pixel as drawn
-    std::uint32_t under = 0;   // the picture beneath it
-    std::uint8_t outline = 1;  // the toolkit's text-style flag
-    std::uint32_t outline_colour = kDefaultOutlineColour;
-    std::uint32_t reserved32 = 0;  // written 0 by every writer
-    std::uint8_t reserved8 = 0;    // written 0 by every writer
+    std::uint32_t colour = 0;  // the colour written into the picture
+    std::uint32_t under = 0;   // the picture colour just before it was written (0 for corners)
+    bool shadow = true;        // ink: a blurred shadow is laid under it at high resolution
+    std::uint32_t shadow_colour = kDefaultShadowColour;
+    std::uint32_t corner = 0;   // corners: 1-based index into `corners`, else 0
+    bool corner_under = false;  // corners: inside the curve shows `under`, not the window
 
     bool operator==(const Pixel&) const = default;
   };
 
-  // One joint of a tabbed window drawn by the toolkit.
+  // The curved corner where a tabbed window's front tab meets its body: an 8×8 cell.
   struct Corner {
-    std::int32_t x = 0;
+    std::int32_t x = 0;  // the cell's top-left
     std::int32_t y = 0;
-    std::uint8_t side = 0;
-    std::int32_t fill_start = 0;  // the window fill's span, light and dark colours
-    std::int32_t fill_end = 0;
-    std::uint32_t fill_light = 0;
-    std::uint32_t fill_dark = 0;
-    std::uint32_t border = 0;  // frame colours: palette 15, colours 2, 6 and 7
-    std::uint32_t inner = 0;
-    std::uint32_t outer = 0;
+    bool mirrored = false;         // the tab lies on the other side
+    std::int32_t band_top = 0;     // the window gradient's rows ...
+    std::int32_t band_bottom = 0;  // ... (the row after the band)
+    std::uint32_t top_colour = 0;
+    std::uint32_t bottom_colour = 0;
+    std::uint32_t outline_colour = 0;      // window palette colour 2
+    std::uint32_t bevel_colour = 0;        // window palette colour 6
+    std::uint32_t inner_bevel_colour = 0;  // window palette colour 7
   };
 
   UiText();
@@ -75,17 +76,19 @@ struct UiText {
   std::vector<Pixel> pixels;
   UiBars bars;
   std::vector<Corner> corners;
-  // Set by the toolkit whenever it draws; while set, `framebuffer_rgb` leaves the record alone.
-  std::uint8_t host_drawn = 0;
+  // Set by every write that clears a pixel's records; while set, `framebuffer_rgb` leaves the
+  // record alone.
+  bool touched = false;
 };
 
 struct UiFill {
+  // A window's interior as a vertical gradient.
   struct Window {
-    std::int32_t start = 0;  // the fill's span
-    std::int32_t end = 0;
-    std::uint32_t light = 0;  // lightest of the window palette's colours 1-15
-    std::uint32_t dark = 0;   // darkest of them, each channel × 58,986 / 65,536
-    std::int32_t style = 0;
+    std::int32_t top = 0;     // the band's first row ...
+    std::int32_t bottom = 0;  // ... and the row after it
+    std::uint32_t top_colour = 0;     // brightest of the interior's colours
+    std::uint32_t bottom_colour = 0;  // darkest of them, each channel × 58,986 / 65,536
+    std::int32_t alpha = 0;           // percent
 
     bool operator==(const Window&) const = default;
   };
@@ -93,9 +96,9 @@ struct UiFill {
   UiFill();
 
   std::vector<Window> windows;
-  std::vector<std::uint32_t> owner;        // 1-based window index covering the pixel, 0 = none
-  std::vector<std::uint32_t> fill_colour;  // the colour the fill drew
-  std::vector<std::uint32_t> under;        // written by the toolkit's text inside windows
+  std::vector<std::uint32_t> owner;    // 1-based window index covering the pixel, 0 = none
+  std::vector<std::uint32_t> colour;   // the picture colour right after the fill was painted
+  std::vector<std::uint32_t> backing;  // what lay under a window interior pixel before it
 };
 
 }  // namespace tamrok::emu

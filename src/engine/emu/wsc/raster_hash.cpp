@@ -19,10 +19,10 @@ void feed_text(Fnv1a64& h, const UiText::Pixel& p) {
   h.byte(p.kind);
   h.u32(p.colour);
   h.u32(p.under);
-  h.byte(p.outline);
-  h.u32(p.outline_colour);
-  h.u32(p.reserved32);
-  h.byte(p.reserved8);
+  h.byte(p.shadow ? 1 : 0);
+  h.u32(p.shadow_colour);
+  h.u32(p.corner);
+  h.byte(p.corner_under ? 1 : 0);
 }
 
 }  // namespace

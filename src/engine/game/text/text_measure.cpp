@@ -86,4 +86,17 @@ int text_width(std::u32string_view text) {
   return width + 2;
 }
 
+int item_symbol(int item, int fallback) {
+  switch (item) {
+    case 17:
+      return 1;
+    case 18:
+      return 8;
+    case 19:
+      return 9;
+    default:
+      return fallback;
+  }
+}
+
 }  // namespace tamrok::game

@@ -27,24 +27,7 @@ DrawnToken drawn_token(std::u32string_view text, std::size_t position);
 // orbs they become.
 int text_width(std::u32string_view text);
 
-// The host UI toolkit's services that the text code relies on.
-class Chrome {
- public:
-  // The width of a line as the host UI lays it out: `game::text_width`.
-  static int text_width(std::u32string_view text) { return game::text_width(text); }
-  // The symbol number of an item's mark: the key shape of the three key items, else `fallback`.
-  static int item_symbol(int item, int fallback) {
-    switch (item) {
-      case 17:
-        return 1;
-      case 18:
-        return 8;
-      case 19:
-        return 9;
-      default:
-        return fallback;
-    }
-  }
-};
+// The symbol number of an item's mark: the key shape of the three key items, else `fallback`.
+int item_symbol(int item, int fallback);
 
 }  // namespace tamrok::game

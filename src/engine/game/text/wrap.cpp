@@ -32,7 +32,7 @@ bool japanese_blank(char32_t c) {
 }
 
 int measure(std::u32string_view text) {
-  return Chrome::text_width(text);
+  return text_width(text);
 }
 
 struct Unit {

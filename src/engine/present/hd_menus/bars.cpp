@@ -38,8 +38,8 @@ void map_texture(SDL_Vertex* v, const BarLayout& layout) {
 bool bar_layout(const Placement& at, const emu::UiBars::Rect& rect, BarLayout& out) {
   out.x0 = floor_int(at.x + at.sx * static_cast<float>(rect.x));
   out.y0 = floor_int(at.y + at.sy * static_cast<float>(rect.y));
-  out.x1 = floor_int(at.x + at.sx * static_cast<float>(rect.x + rect.width));
-  out.y1 = floor_int(at.y + at.sy * static_cast<float>(rect.y + rect.height));
+  out.x1 = floor_int(at.x + at.sx * static_cast<float>(rect.x + rect.w));
+  out.y1 = floor_int(at.y + at.sy * static_cast<float>(rect.y + rect.h));
   out.mx = static_cast<int>(std::ceil(3 * at.sx));
   out.my = static_cast<int>(std::ceil(3 * at.sy));
   return out.x0 < out.x1 && out.y0 < out.y1;
@@ -83,20 +83,20 @@ void bar_pieces(const Placement& at, const emu::UiText& text, const emu::UiFill*
                 const BarLayout& layout, Vertices& erase, Vertices& shadow) {
   const emu::UiBars::Rect& rect = text.bars.rects[number - 1];
   const auto& bars = text.bars.pixels;
-  const int row_end = std::min(rect.y + rect.height + 4, kHeight);
+  const int row_end = std::min(rect.y + rect.h + 4, kHeight);
   const int column_first = std::max(rect.x - 4, 0);
-  const int column_end = std::min(rect.x + rect.width + 4, kWidth);
-  const SDL_FColor white{1, 1, 1, rect.fill};
+  const int column_end = std::min(rect.x + rect.w + 4, kWidth);
+  const SDL_FColor white{1, 1, 1, rect.shadow};
   const bool fill_ok =
-      fill != nullptr && fill->owner.size() == kPixels && fill->fill_colour.size() == kPixels;
+      fill != nullptr && fill->owner.size() == kPixels && fill->colour.size() == kPixels;
   const auto belongs = [&](std::size_t p) {
-    return bars[p].bar == number && bar_colour(bars[p]) == picture[p];
+    return bars[p].bar == number && bars[p].colour == picture[p];
   };
   // An outline pixel is erased here unless an intact window fill lies under it (the menu-fill
   // pass paints those).
   const auto erased = [&](std::size_t p) {
-    if (!bar_outline(bars[p])) return false;
-    return !(fill_ok && fill->owner[p] != 0 && fill->fill_colour[p] == bar_under(bars[p]));
+    if (!bars[p].shadow) return false;
+    return !(fill_ok && fill->owner[p] != 0 && fill->colour[p] == bars[p].under);
   };
   std::map<std::pair<int, int>, std::size_t> previous;  // (X0, X1) → first vertex of its piece
   std::map<std::pair<int, int>, std::size_t> current;
@@ -111,9 +111,9 @@ void bar_pieces(const Placement& at, const emu::UiText& text, const emu::UiFill*
         continue;
       }
       const bool status = erased(p);
-      const std::uint32_t under = bar_under(bars[p]);
+      const std::uint32_t under = bars[p].under;
       int end = c + 1;
-      while (end < column_end && belongs(base + end) && bar_under(bars[base + end]) == under &&
+      while (end < column_end && belongs(base + end) && bars[base + end].under == under &&
              erased(base + end) == status) {
         ++end;
       }

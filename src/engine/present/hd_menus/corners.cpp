@@ -24,7 +24,7 @@ CornerPart corner_part(const emu::UiText::Corner& c, float u, float v) {
     d = std::hypot(u - 2.5f, v - 4.5f);
   }
   if (d >= 1.5f && d < 2.5f) return CornerPart::kBorder;
-  if (d >= 0.5f && d < 1.5f && u < 2.5f && c.side == 0) return CornerPart::kInner;
+  if (d >= 0.5f && d < 1.5f && u < 2.5f && c.mirrored == 0) return CornerPart::kInner;
   if (d >= 2.5f && d < 3.5f) return CornerPart::kOuter;
   return CornerPart::kBase;
 }
@@ -32,13 +32,13 @@ CornerPart corner_part(const emu::UiText::Corner& c, float u, float v) {
 void corner_pixel(Vertices& out, const Placement& at, const emu::UiText& text, int column,
                   int row) {
   const emu::UiText::Pixel& t = text.pixels[static_cast<std::size_t>(row) * kWidth + column];
-  const std::uint32_t number = corner_number(t);
+  const std::uint32_t number = t.corner;
   if (number == 0 || number > text.corners.size()) return;
   const emu::UiText::Corner& c = text.corners[number - 1];
   const PixelRect r = output_rect(at.x, at.y, at.sx, at.sy, column, row);
   if (r.right <= r.left || r.bottom <= r.top) return;
-  const float g0 = std::floor(at.y + at.sy * static_cast<float>(c.fill_start));
-  const float g1 = std::floor(at.y + at.sy * static_cast<float>(c.fill_end));
+  const float g0 = std::floor(at.y + at.sy * static_cast<float>(c.band_top));
+  const float g1 = std::floor(at.y + at.sy * static_cast<float>(c.band_bottom));
   const float span = std::max(g1 - g0, 1.0f);
   const float w = r.right - r.left;
   const float h = r.bottom - r.top;
@@ -55,21 +55,21 @@ void corner_pixel(Vertices& out, const Placement& at, const emu::UiText& text, i
         const float ts = std::clamp((static_cast<float>(oy) + oj - g0) / span, 0.0f, 1.0f);
         for (int k = 0; k < 3; ++k) {
           const int shift = 16 - 8 * k;
-          const float light = channel(c.fill_light, shift);
-          base[k] = flat_corner(t) ? channel(t.under, shift)
-                                   : light + ts * (channel(c.fill_dark, shift) - light);
+          const float light = channel(c.top_colour, shift);
+          base[k] = t.corner_under ? channel(t.under, shift)
+                                   : light + ts * (channel(c.bottom_colour, shift) - light);
         }
         for (int i = 0; i < 4; ++i) {
           const float oi = static_cast<float>(2 * i + 1) / 8;
           float u = (static_cast<float>(ox) + oi - r.left) / w + static_cast<float>(column - c.x);
-          if (c.side != 0) u = 7 - u;
+          if (c.mirrored != 0) u = 7 - u;
           const CornerPart part = corner_part(c, u, v);
           for (int k = 0; k < 3; ++k) {
             const int shift = 16 - 8 * k;
             float value = base[k];
-            if (part == CornerPart::kBorder) value = channel(c.border, shift);
-            if (part == CornerPart::kInner) value = channel(c.inner, shift);
-            if (part == CornerPart::kOuter) value = channel(c.outer, shift);
+            if (part == CornerPart::kBorder) value = channel(c.outline_colour, shift);
+            if (part == CornerPart::kInner) value = channel(c.bevel_colour, shift);
+            if (part == CornerPart::kOuter) value = channel(c.inner_bevel_colour, shift);
             sum[k] += value / 16 / 255;
           }
         }

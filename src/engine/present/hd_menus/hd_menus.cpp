@@ -128,7 +128,7 @@ bool HdMenus::draw(SDL_Renderer* renderer, const SDL_FRect& dst, const emu::UiTe
     return true;
   }
   // A fill whose planes are not picture-sized cannot say what lies under a pixel.
-  if (fill != nullptr && (fill->owner.size() != kPixels || fill->fill_colour.size() != kPixels)) {
+  if (fill != nullptr && (fill->owner.size() != kPixels || fill->colour.size() != kPixels)) {
     fill = nullptr;
   }
   const float a = std::min(opacity, 1.0f);
@@ -167,17 +167,17 @@ bool HdMenus::rebuild(SDL_Renderer* renderer, const SDL_FRect& dst, const emu::U
       if (t.kind == hd_menus::kShadow) {
         // Over an intact window fill the menu-fill pass paints the pixel.
         const bool fill_paints =
-            fill != nullptr && fill->owner[p] != 0 && t.under == fill->fill_colour[p];
+            fill != nullptr && fill->owner[p] != 0 && t.under == fill->colour[p];
         if (hd_menus::live_shadow(text, picture, column, row) && !fill_paints) {
           hd_menus::quad(erase, r.left, r.top, r.right, r.bottom, hd_menus::rgb(t.under, a), false);
         }
       } else if (t.kind == hd_menus::kCorner) {
         hd_menus::corner_pixel(corner_quads, at, text, column, row);
       } else {
-        if (hd_menus::casts_shadow(t)) {
+        if (t.shadow) {
           const float cx = static_cast<float>(column);
           const float cy = static_cast<float>(row);
-          hd_menus::quad(shadow_groups[hd_menus::shadow_colour(t)], at.x + (cx - 1.25f) * at.sx,
+          hd_menus::quad(shadow_groups[t.shadow_colour], at.x + (cx - 1.25f) * at.sx,
                          at.y + (cy - 1.25f) * at.sy, at.x + (cx + 3.75f) * at.sx,
                          at.y + (cy + 3.75f) * at.sy, {1, 1, 1, 1}, true);
           ++strokes;

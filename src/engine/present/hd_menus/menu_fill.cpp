@@ -22,7 +22,7 @@ bool covered(const emu::UiText* text, std::span<const std::uint32_t> picture, in
   if (text == nullptr) return false;
   const std::size_t p = static_cast<std::size_t>(row) * kWidth + column;
   if (text->bars.pixels.size() == kPixels && hd_menus::live_bar_outline(text->bars, picture, p)) {
-    under = hd_menus::bar_under(text->bars.pixels[p]);
+    under = text->bars.pixels[p].under;
     return true;
   }
   if (hd_menus::live_shadow(*text, picture, column, row)) {
@@ -39,15 +39,15 @@ float channel(std::uint32_t colour, int shift) {
 // The window's gradient at output row y, mixed over what lay under a translucent window.
 SDL_FColor fill_colour(const emu::UiFill::Window& w, const SDL_FRect& dst, float y,
                        std::uint32_t under, float alpha) {
-  const float y0 = std::floor(dst.y + static_cast<float>(w.start) * dst.h / kHeight);
-  const float y1 = std::floor(dst.y + static_cast<float>(w.end) * dst.h / kHeight);
+  const float y0 = std::floor(dst.y + static_cast<float>(w.top) * dst.h / kHeight);
+  const float y1 = std::floor(dst.y + static_cast<float>(w.bottom) * dst.h / kHeight);
   const float t = y1 > y0 ? std::clamp((y - y0) / (y1 - y0), 0.0f, 1.0f) : 0.0f;
-  const float percent = static_cast<float>(hd_menus::window_percent(w)) / 100.0f;
+  const float percent = static_cast<float>(w.alpha) / 100.0f;
   float out[3];
   for (int i = 0; i < 3; ++i) {
     const int shift = 16 - 8 * i;
-    const float light = channel(w.light, shift);
-    const float dark = channel(w.dark, shift);
+    const float light = channel(w.top_colour, shift);
+    const float dark = channel(w.bottom_colour, shift);
     out[i] =
         ((light + t * (dark - light)) * percent + channel(under, shift) * (1 - percent)) / 255.0f;
   }
@@ -94,30 +94,30 @@ void MenuFill::rebuild(const SDL_FRect& dst, const emu::UiFill& fill,
       const std::uint32_t o = fill.owner[p];
       std::uint32_t u = 0;
       const bool is_covered =
-          o != 0 && covered(text, picture, c, row, u) && u == fill.fill_colour[p];
-      const bool is_plain = !is_covered && o != 0 && picture[p] == fill.fill_colour[p];
+          o != 0 && covered(text, picture, c, row, u) && u == fill.colour[p];
+      const bool is_plain = !is_covered && o != 0 && picture[p] == fill.colour[p];
       if ((!is_covered && !is_plain) || o > fill.windows.size()) {
         ++c;
         continue;
       }
       const emu::UiFill::Window& w = fill.windows[o - 1];
-      const bool keep_under = hd_menus::window_percent(w) <= 99;
+      const bool keep_under = w.alpha <= 99;
       int end = c + 1;
       for (; end < kWidth; ++end) {
         const std::size_t n = base + end;
         if (fill.owner[n] != o) break;
         std::uint32_t un = 0;
-        const bool n_covered = covered(text, picture, end, row, un) && un == fill.fill_colour[n];
-        if (is_covered ? !n_covered || un != u : n_covered || picture[n] != fill.fill_colour[n]) {
+        const bool n_covered = covered(text, picture, end, row, un) && un == fill.colour[n];
+        if (is_covered ? !n_covered || un != u : n_covered || picture[n] != fill.colour[n]) {
           break;
         }
-        if (keep_under && fill.under[n] != fill.under[p]) break;
+        if (keep_under && fill.backing[n] != fill.backing[p]) break;
       }
       const float left = edge_x(c);
       const float right = edge_x(end);
-      if (right > left && bottom > top && (hd_menus::window_percent(w) != 0 || is_covered)) {
-        const SDL_FColor upper = fill_colour(w, dst, top, fill.under[p], alpha);
-        const SDL_FColor lower = fill_colour(w, dst, bottom, fill.under[p], alpha);
+      if (right > left && bottom > top && (w.alpha != 0 || is_covered)) {
+        const SDL_FColor upper = fill_colour(w, dst, top, fill.backing[p], alpha);
+        const SDL_FColor lower = fill_colour(w, dst, bottom, fill.backing[p], alpha);
         const SDL_Vertex tl{{left, top}, upper, {0, 0}};
         const SDL_Vertex tr{{right, top}, upper, {0, 0}};
         const SDL_Vertex bl{{left, bottom}, lower, {0, 0}};
@@ -135,8 +135,8 @@ bool MenuFill::draw(SDL_Renderer* renderer, const SDL_FRect& dst, const emu::UiF
   quads = 0;
   const std::uint64_t start = SDL_GetTicksNS();
   if (opacity <= 0 || fill.windows.empty() || picture.size() != fill.owner.size() ||
-      picture.size() != kPixels || fill.fill_colour.size() != kPixels ||
-      fill.under.size() != kPixels) {
+      picture.size() != kPixels || fill.colour.size() != kPixels ||
+      fill.backing.size() != kPixels) {
     last_ns = SDL_GetTicksNS() - start;
     return true;
   }

@@ -1,15 +1,9 @@
 #pragma once
 
-// How the high-resolution menu passes read the host toolkit's per-pixel records. The records
-// are plain containers owned by the machine; their fields carry the toolkit's meanings in order,
-// and these accessors give each field the name the passes reason with:
-//   text pixel:  `outline` = casts a blurred shadow, `outline_colour` = that shadow's colour,
-//                the 32-bit spare = 1-based corner record, the 8-bit spare = flat corner base;
-//   bar pixel:   `picture` = the picture colour after the bar was drawn, `colour` = the colour
-//                an outline pixel covered (else equal to `picture`), `drawn` = outline pixel;
-//   bar rect:    `fill` = the shadow's brightness;
-//   window:      `start`/`end` = the gradient's rows, `style` = opacity in percent;
-//   corner:      `side` = mirrored, `fill_start`/`fill_end` = the gradient's rows.
+// What the high-resolution menu passes share: the picture's size, the text record kinds, and the
+// liveness of text and bar records (a record is trusted only while the picture still shows what
+// it says was drawn there). The records' fields carry their meanings under their own names
+// (emu/display/ui_records.h).
 
 #include <SDL3/SDL_render.h>
 
@@ -29,33 +23,6 @@ inline constexpr std::size_t kPixels = 224 * 144;
 inline constexpr std::uint8_t kInk = 1;
 inline constexpr std::uint8_t kShadow = 2;
 inline constexpr std::uint8_t kCorner = 3;
-
-inline bool casts_shadow(const emu::UiText::Pixel& p) {
-  return p.outline != 0;
-}
-inline std::uint32_t shadow_colour(const emu::UiText::Pixel& p) {
-  return p.outline_colour;
-}
-inline std::uint32_t corner_number(const emu::UiText::Pixel& p) {
-  return p.reserved32;
-}
-inline bool flat_corner(const emu::UiText::Pixel& p) {
-  return p.reserved8 != 0;
-}
-
-inline std::uint32_t bar_colour(const emu::UiBars::Pixel& b) {
-  return b.picture;
-}
-inline std::uint32_t bar_under(const emu::UiBars::Pixel& b) {
-  return b.colour;
-}
-inline bool bar_outline(const emu::UiBars::Pixel& b) {
-  return b.drawn != 0;
-}
-
-inline int window_percent(const emu::UiFill::Window& w) {
-  return w.style;
-}
 
 using Picture = std::span<const std::uint32_t>;
 using Vertices = std::vector<SDL_Vertex>;
@@ -79,7 +46,7 @@ inline bool live_shadow(const emu::UiText& text, Picture picture, int column, in
 
 inline bool live_bar_outline(const emu::UiBars& bars, Picture picture, std::size_t p) {
   const auto& b = bars.pixels[p];
-  return b.bar != 0 && bar_colour(b) == picture[p] && bar_outline(b);
+  return b.bar != 0 && b.colour == picture[p] && b.shadow;
 }
 
 inline SDL_FColor rgb(std::uint32_t colour, float alpha) {

@@ -107,7 +107,7 @@ void draw_key_shape(Strip& strip, int p) {
 
 // The game's item symbol of a key item, from its symbol tile word and the packed symbol font.
 void draw_item_symbol(Machine& m, Strip& strip, int item, int pen) {
-  const int symbol = Chrome::item_symbol(item, 0);
+  const int symbol = item_symbol(item, 0);
   const std::uint8_t low = m.rd8(0x4000, static_cast<std::uint16_t>(kSymbolWords + 2 * symbol));
   const std::uint8_t high =
       m.rd8(0x4000, static_cast<std::uint16_t>(kSymbolWords + 1 + 2 * symbol));
