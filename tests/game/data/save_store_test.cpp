@@ -22,6 +22,8 @@ std::vector<std::uint8_t> payload_of(int seed) {
   for (std::size_t i = 0; i < payload.size(); ++i) {
     payload[i] = static_cast<std::uint8_t>(i * 3 + static_cast<std::size_t>(seed));
   }
+  // The Y keys' categories in range (0-9), as the game writes them: a byte past 9 is warned of.
+  for (std::size_t key = 0; key < 4; ++key) payload[0xE8 + key] = static_cast<std::uint8_t>(key);
   return payload;
 }
 

@@ -1,10 +1,12 @@
 #include "game/data/save_store.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
+#include "game/data/save_fields.h"
 #include "game/data/save_text.h"
 #include "game/data/save_toml.h"
 
@@ -23,6 +25,23 @@ std::string read_text(const std::string& path, bool* ok) {
 std::string store_text(const SaveSlots& slots) {
   return "# Tamrok save store (docs/SAVES.md)\nformat = " + std::to_string(kSaveTextFormat) +
          "\nlast_slot = " + std::to_string(slots.last_slot + 1) + "  # 0 = none\n";
+}
+
+// The keys Y1-Y4 whose `party_order` byte is past the last category (9), e.g. "Y1 = 10, Y3 = 255";
+// empty when every byte is in range. Such a byte comes only from an edited file: the field menu
+// opens nothing for it and the options screen shows no name, and it is kept as it stands.
+std::string party_order_past_the_categories(const std::vector<std::uint8_t>& payload) {
+  constexpr std::uint8_t kLastCategory = 9;
+  const auto field = std::find_if(kFields.begin(), kFields.end(),
+                                  [](const Field& f) { return f.name == "party_order"; });
+  std::string keys;
+  for (std::uint16_t key = 0; key < field->count; ++key) {
+    const std::uint8_t category = payload[field->offset + key];
+    if (category <= kLastCategory) continue;
+    if (!keys.empty()) keys += ", ";
+    keys += "Y" + std::to_string(key + 1) + " = " + std::to_string(category);
+  }
+  return keys;
 }
 
 }  // namespace
@@ -67,6 +86,11 @@ bool read_save_store(const std::string& folder, SaveSlots& slots,
     std::string error;
     if (save_from_text(text, payload, &error, &names)) {
       slots.load_payload(slot, payload, names);
+      if (const std::string keys = party_order_past_the_categories(payload); !keys.empty()) {
+        warn(path + ": party_order " + keys +
+             " is past the last category, 9: that key opens no menu and the options screen shows "
+             "no name for it (the value is kept)");
+      }
       continue;
     }
     slots.keep_mask = static_cast<std::uint16_t>(slots.keep_mask | 1u << slot);

@@ -23,8 +23,10 @@ std::string slot_path(const std::string& folder, int slot);
 
 // Fills `slots` from the folder and makes the host store active. A slot file that fails to
 // read leaves its slot empty and kept (never written this run), with a warning naming the file,
-// the problem and the slot. The slot files are read whether or not "store.toml" exists; false
-// only when neither it nor any slot file is there (a new store).
+// the problem and the slot. A slot whose `party_order` names a category past 9 (only an edited
+// file can) is read as it stands, with one warning naming the file and the keys. The slot files
+// are read whether or not "store.toml" exists; false only when neither it nor any slot file is
+// there (a new store).
 bool read_save_store(const std::string& folder, SaveSlots& slots,
                      std::vector<std::string>* warnings = nullptr);
 

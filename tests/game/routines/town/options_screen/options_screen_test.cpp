@@ -112,7 +112,7 @@ TEST(OptionsScreen, LabelsAndValuesWithEveryRegisterKept) {
 }
 
 TEST(OptionPanels, TheYKeyPanelNamesEachKeysCategory) {
-  // A byte of 0 shows category 0's name; above 9 the name comes from the ROM's word table.
+  // A byte of 0 shows category 0's name; above 9 none (the ROM's word table ends at 9).
   Rig r;
   const std::uint8_t order[] = {0, 1, 9, 10};
   for (int key = 0; key < 4; ++key) r.rig.set_ram8(game::kPartyOrder + key, order[key]);
@@ -122,7 +122,7 @@ TEST(OptionPanels, TheYKeyPanelNamesEachKeysCategory) {
   EXPECT_EQ(r.cell(22, 6), category_shown(0)) << "Y1 opens category 0";
   EXPECT_EQ(r.cell(22, 8), category_shown(1)) << "Y2 opens category 1";
   EXPECT_EQ(r.cell(22, 10), category_shown(9)) << "Y3 opens category 9";
-  EXPECT_EQ(r.cell(22, 12), 0x1F00 | 0xCA) << "Y4's category 10, from the stand-in's table";
+  EXPECT_EQ(r.cell(22, 12), r.cell(27, 12)) << "Y4's category 10: no name, the panel's blank";
 }
 
 TEST(OptionPanels, EveryKindDrawsItsTextsAndHidesTheSecondCursorButTheButtonMode) {

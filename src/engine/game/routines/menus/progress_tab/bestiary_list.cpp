@@ -3,6 +3,7 @@
 // the top or bottom row. The host may filter the keys; A has no action; B leaves.
 
 #include "game/routines/menus/cursors/routines.h"
+#include "game/routines/menus/field_menu/routines.h"
 #include "game/routines/menus/library/routines.h"
 #include "game/routines/menus/party/routines.h"
 #include "game/routines/menus/progress_tab/routines.h"
@@ -30,22 +31,8 @@ constexpr std::uint16_t kKeyB = 0x0008;
 constexpr std::uint16_t kKeyX1 = 0x0010;
 constexpr std::uint16_t kKeyX3 = 0x0040;
 
-constexpr std::uint8_t kSoundMove = 146;
-constexpr std::uint8_t kSoundLeave = 148;
 
 constexpr hooks::Args kListShown{2, 0, 0};
-
-void sound(Machine& m, std::uint8_t effect) {
-  m.regs->ax = effect;
-  play_sound_effect_core(m, effect);
-}
-
-// The sprite table and palettes sent, then the next frame.
-void menu_present(Machine& m) {
-  dma_sprite_table_core(m);
-  dma_palettes_core(m);
-  m.call_far(kBank34Segment, kWaitVblank);
-}
 
 // One step of the cursor; at the top or bottom row the list scrolls instead while rows remain.
 void move_cursor(Machine& m, bool up) {
@@ -100,12 +87,12 @@ void browse_bestiary_list_core(Machine& m) {
     if ((keys & (kKeyX1 | kKeyX3)) != 0) {
       move_cursor(m, (keys & kKeyX1) != 0);
       draw_monster_history_page_core(m);
-      sound(m, kSoundMove);
+      menu_sound(m, kSoundMove);
     }
     draw_bestiary_list_cursor_core(m);
     menu_present(m);
   }
-  sound(m, kSoundLeave);
+  menu_sound(m, kSoundCancel);
 }
 
 void browse_bestiary_list(Machine& m) {

@@ -17,9 +17,12 @@
 
 namespace tamrok::game {
 
+using creation::at;
+using creation::cell;
 using creation::kBank34Segment;
 using creation::kIconMap;
 using creation::kTypeTable;
+using creation::window;
 
 namespace {
 
@@ -48,23 +51,8 @@ constexpr std::uint16_t kRecordHp = 3;
 constexpr std::uint16_t kRecordStats = 5;
 constexpr std::uint16_t kRecordItems = 11;
 
-constexpr std::uint16_t at(std::uint16_t base, unsigned plus) {
-  return static_cast<std::uint16_t>(base + plus);
-}
-
-constexpr std::uint16_t cell(unsigned row, unsigned column) {
-  return static_cast<std::uint16_t>(row << 8 | column);
-}
-
 std::uint8_t monster_byte(Machine& m, std::uint16_t offset) {
   return table_at(m, Table::monsters, kMonsterSegment, offset);
-}
-
-void window(Machine& m, std::uint16_t position, std::uint8_t width, std::uint8_t height) {
-  m.regs->ax = 0;
-  m.regs->bx = position;
-  m.regs->cx = static_cast<std::uint16_t>(height << 8 | width);
-  draw_window_core(m);
 }
 
 // The number `value` in game digits ending at `position` of screen 0, `digits` wide.
@@ -80,6 +68,32 @@ void draw_game_digits(Machine& m, unsigned value, std::uint16_t position, std::u
 }  // namespace
 
 namespace creation {
+
+void window(Machine& m, std::uint16_t position, std::uint8_t width, std::uint8_t height) {
+  m.regs->ax = 0;
+  m.regs->bx = position;
+  m.regs->cx = static_cast<std::uint16_t>(height << 8 | width);
+  draw_window_core(m);
+}
+
+void draw_frame(Machine& m, std::span<const FrameWindow> windows,
+                std::span<const FrameCaption> captions, void (*contents)(Machine&)) {
+  const emu::V30MZRegisters saved = *m.regs;
+  for (const FrameWindow& w : windows) window(m, w.position, w.width, w.height);
+  for (const FrameCaption& c : captions) draw_key_text(m, c.key, c.screen, c.position);
+  contents(m);
+  const std::uint16_t flags = m.regs->flags;
+  *m.regs = saved;
+  m.regs->flags = flags;
+}
+
+void show_or_call_rom(Machine& m, bool texts, void (*core)(Machine&), std::uint32_t rom) {
+  if (texts) {
+    core(m);
+  } else {
+    m.call_near_at(rom);
+  }
+}
 
 std::uint8_t type_under_cursor(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
@@ -108,36 +122,25 @@ bool preview_texts(Machine& m) {
 }
 
 void show_type_screen(Machine& m) {
-  if (type_screen_texts(m)) {
-    draw_creation_type_screen_core(m);
-  } else {
-    m.call_near_at(0x34AEE2);  // the cartridge's own captions
-  }
+  show_or_call_rom(m, type_screen_texts(m), draw_creation_type_screen_core, 0x34AEE2);
 }
 
 void show_preview(Machine& m) {
-  if (preview_texts(m)) {
-    draw_creation_type_preview_core(m);
-  } else {
-    m.call_near_at(0x34AFB4);  // the cartridge's own labels
-  }
+  show_or_call_rom(m, preview_texts(m), draw_creation_type_preview_core, 0x34AFB4);
 }
 
 }  // namespace creation
 
 void draw_creation_type_screen_core(Machine& m) {
-  const emu::V30MZRegisters saved = *m.regs;
-  window(m, cell(0, 1), 12, 3);
-  window(m, cell(0, 13), 16, 3);
-  window(m, cell(3, 1), 28, 13);
-  window(m, cell(3, 12), 17, 13);
-  window(m, cell(16, 1), 28, 2);
-  draw_key_text(m, text_keys::draw_creation_type_screen_1, 0, cell(1, 2));
-  draw_key_text(m, text_keys::draw_creation_type_screen_2, 1, cell(16, 3));
-  creation_names_core(m);
-  const std::uint16_t flags = m.regs->flags;
-  *m.regs = saved;
-  m.regs->flags = flags;
+  static constexpr creation::FrameWindow kWindows[] = {{cell(0, 1), 12, 3},
+                                                       {cell(0, 13), 16, 3},
+                                                       {cell(3, 1), 28, 13},
+                                                       {cell(3, 12), 17, 13},
+                                                       {cell(16, 1), 28, 2}};
+  static constexpr creation::FrameCaption kCaptions[] = {
+      {text_keys::draw_creation_type_screen_1, 0, cell(1, 2)},
+      {text_keys::draw_creation_type_screen_2, 1, cell(16, 3)}};
+  creation::draw_frame(m, kWindows, kCaptions, creation_names_core);
 }
 
 void draw_creation_type_screen(Machine& m) {

@@ -20,6 +20,7 @@ namespace tamrok::game {
 
 namespace {
 
+using creation::at;
 using emu::V30MZ;
 
 constexpr std::uint16_t kKeysHeld = 0xC806;
@@ -45,10 +46,6 @@ constexpr std::uint16_t kKeyX3 = 0x40;
 constexpr std::uint16_t kKeyX4 = 0x80;
 constexpr std::uint16_t kKeyY2 = 0x200;
 constexpr std::uint16_t kKeyY4 = 0x800;
-
-constexpr std::uint16_t at(std::uint16_t base, unsigned plus) {
-  return static_cast<std::uint16_t>(base + plus);
-}
 
 // The host's draft while host names are in use, else none.
 PlayerNames* host_draft(Machine& m) {

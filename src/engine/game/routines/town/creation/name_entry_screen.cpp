@@ -14,6 +14,8 @@
 
 namespace tamrok::game {
 
+using creation::at;
+using creation::cell;
 using creation::kBank34Segment;
 
 namespace {
@@ -28,21 +30,6 @@ constexpr std::uint8_t kFieldColumn = 24;
 constexpr std::uint16_t kBlankCell = 0x01FF;
 // Columns of a row's characters from its start: two groups of five, three cells apart.
 constexpr std::uint8_t kCharacterColumns[kRowCharacters] = {0, 2, 4, 6, 8, 11, 13, 15, 17, 19};
-
-constexpr std::uint16_t cell(unsigned row, unsigned column) {
-  return static_cast<std::uint16_t>(row << 8 | column);
-}
-
-constexpr std::uint16_t at(std::uint16_t base, unsigned plus) {
-  return static_cast<std::uint16_t>(base + plus);
-}
-
-void window(Machine& m, std::uint16_t position, std::uint8_t width, std::uint8_t height) {
-  m.regs->ax = 0;
-  m.regs->bx = position;
-  m.regs->cx = static_cast<std::uint16_t>(height << 8 | width);
-  draw_window_core(m);
-}
 
 void mark(Machine& m, std::uint16_t map, std::uint16_t position) {
   m.regs->ds = creation::kMarksSegment;
@@ -76,53 +63,40 @@ bool name_screen_texts(Machine& m) {
 }
 
 void show_name_screen(Machine& m) {
-  if (name_screen_texts(m)) {
-    draw_name_entry_screen_core(m);
-  } else {
-    m.call_near_at(0x34B59F);  // the cartridge's own captions
-  }
+  show_or_call_rom(m, name_screen_texts(m), draw_name_entry_screen_core, 0x34B59F);
 }
 
 void show_name_sheet(Machine& m) {
   const std::uint8_t sheet = m.rd8(m.regs->ss, kNameSheet);
-  if (text_available(m, sheet_header(sheet)) && text_available(m, sheet_key(sheet))) {
-    draw_name_entry_alphabet_core(m);
-  } else {
-    m.call_near_at(0x34B6A2);  // the cartridge's own header
-  }
+  show_or_call_rom(m,
+                   text_available(m, sheet_header(sheet)) && text_available(m, sheet_key(sheet)),
+                   draw_name_entry_alphabet_core, 0x34B6A2);
 }
 
 }  // namespace creation
 
 void draw_name_entry_screen_core(Machine& m) {
-  const emu::V30MZRegisters saved = *m.regs;
-  window(m, cell(0, 1), 11, 3);
-  window(m, cell(0, 12), 17, 3);
-  window(m, cell(3, 1), 28, 15);
-  window(m, cell(3, 1), 28, 13);
-  window(m, cell(3, 7), 22, 15);
-  struct Caption {
-    TextKey key;
-    std::uint16_t position;
+  static constexpr creation::FrameWindow kWindows[] = {{cell(0, 1), 11, 3},
+                                                       {cell(0, 12), 17, 3},
+                                                       {cell(3, 1), 28, 15},
+                                                       {cell(3, 1), 28, 13},
+                                                       {cell(3, 7), 22, 15}};
+  static constexpr creation::FrameCaption kCaptions[] = {
+      {text_keys::draw_name_entry_screen_1, 0, cell(1, 2)},
+      {text_keys::draw_name_entry_screen_2, 0, cell(5, 2)},
+      {text_keys::draw_name_entry_screen_3, 0, cell(6, 3)},
+      {text_keys::draw_name_entry_screen_4, 0, cell(7, 2)},
+      {text_keys::draw_name_entry_screen_5, 0, cell(8, 2)},
+      {text_keys::draw_name_entry_screen_6, 0, cell(9, 2)},
+      {text_keys::draw_name_entry_screen_7, 0, cell(10, 3)},
+      {text_keys::draw_name_entry_screen_8, 0, cell(12, 2)},
+      {text_keys::draw_name_entry_screen_9, 0, cell(13, 4)},
   };
-  static constexpr Caption kCaptions[] = {
-      {text_keys::draw_name_entry_screen_1, cell(1, 2)},
-      {text_keys::draw_name_entry_screen_2, cell(5, 2)},
-      {text_keys::draw_name_entry_screen_3, cell(6, 3)},
-      {text_keys::draw_name_entry_screen_4, cell(7, 2)},
-      {text_keys::draw_name_entry_screen_5, cell(8, 2)},
-      {text_keys::draw_name_entry_screen_6, cell(9, 2)},
-      {text_keys::draw_name_entry_screen_7, cell(10, 3)},
-      {text_keys::draw_name_entry_screen_8, cell(12, 2)},
-      {text_keys::draw_name_entry_screen_9, cell(13, 4)},
-  };
-  for (const Caption& caption : kCaptions) draw_key_text(m, caption.key, 0, caption.position);
-  creation_name_core(m);
-  mark(m, creation::kLeftMark, cell(15, 7));
-  mark(m, creation::kRightMark, cell(15, 27));
-  const std::uint16_t flags = m.regs->flags;
-  *m.regs = saved;
-  m.regs->flags = flags;
+  creation::draw_frame(m, kWindows, kCaptions, [](Machine& screen) {
+    creation_name_core(screen);
+    mark(screen, creation::kLeftMark, cell(15, 7));
+    mark(screen, creation::kRightMark, cell(15, 27));
+  });
 }
 
 void draw_name_entry_screen(Machine& m) {

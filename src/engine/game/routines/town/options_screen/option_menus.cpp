@@ -112,6 +112,40 @@ void move(Machine& m, bool down) {
   m.set_al(value);
 }
 
+// An option menu's cursor: its place table (CS), its byte (SS) over rows 0 to `last`, its sprite,
+// and the keys that move it a row back and forward.
+struct MenuCursor {
+  std::uint16_t positions;
+  std::uint16_t cursor;
+  std::uint16_t sprite;
+  std::uint16_t last;
+  std::uint16_t back;
+  std::uint16_t forward;
+};
+
+// The key loop every option menu runs after showing itself: frame by frame until B (sound 148;
+// false) or A (sound 147; true), the cursor moved by its keys (sound 146) and shown each pass.
+bool choose_with_keys(Machine& m, const MenuCursor& c) {
+  for (;;) {
+    read_keys(m);
+    m.regs->dx = c.last;
+    m.regs->si = c.cursor;
+    if (pressed(m, kKeyB)) {
+      sound(m, kSoundCancel);
+      return false;
+    }
+    if (pressed(m, kKeyA)) {
+      sound(m, kSoundAccept);
+      return true;
+    }
+    if (pressed(m, c.back | c.forward)) {
+      move(m, !pressed(m, c.back));
+      sound(m, kSoundMove);
+    }
+    present(m, c.positions, c.cursor, c.sprite);
+  }
+}
+
 void announce(Machine& m, const TwoValueMenu& menu, std::int32_t open) {
   if (menu.announces) hooks::emit(hooks::Event::auto_target_menu, m, {open, 0, 0});
 }
@@ -123,30 +157,17 @@ void run_two_value_menu(Machine& m, const TwoValueMenu& menu) {
   m.wr8(m.regs->ss, menu.cursor, on ? 1 : 0);
   for (;;) {
     show(m, menu.positions, menu.cursor, menu.sprite, menu.panel);
-    for (;;) {
-      read_keys(m);
-      m.regs->dx = 1;
-      m.regs->si = menu.cursor;
-      if (pressed(m, kKeyB)) {
-        sound(m, kSoundCancel);
-        announce(m, menu, 0);
-        return;
-      }
-      if (pressed(m, kKeyA)) {
-        sound(m, kSoundAccept);
-        const std::uint8_t choice = m.rd8(m.regs->ss, menu.cursor);
-        m.regs->ax = m.rd16(m.regs->cs, static_cast<std::uint16_t>(menu.handlers + 2 * choice));
-        dispatch_computed_handler_core(m, m.regs->ax);
-        if (m.regs->cs != kOptionsSegment) return;  // the handler left the game's menus
-        if ((m.regs->flags & V30MZ::kCF) == 0) break;
-        announce(m, menu, 0);
-        return;
-      }
-      if (pressed(m, kKeyLeft | kKeyRight)) {
-        move(m, !pressed(m, kKeyLeft));
-        sound(m, kSoundMove);
-      }
-      present(m, menu.positions, menu.cursor, menu.sprite);
+    if (!choose_with_keys(m, {menu.positions, menu.cursor, menu.sprite, 1, kKeyLeft, kKeyRight})) {
+      announce(m, menu, 0);
+      return;
+    }
+    const std::uint8_t choice = m.rd8(m.regs->ss, menu.cursor);
+    m.regs->ax = m.rd16(m.regs->cs, static_cast<std::uint16_t>(menu.handlers + 2 * choice));
+    dispatch_computed_handler_core(m, m.regs->ax);
+    if (m.regs->cs != kOptionsSegment) return;  // the handler left the game's menus
+    if ((m.regs->flags & V30MZ::kCF) != 0) {
+      announce(m, menu, 0);
+      return;
     }
   }
 }
@@ -220,26 +241,9 @@ void run_dialogue_speed_menu_core(Machine& m) {
   sound(m, kSoundAccept);
   m.wr8(m.regs->ss, kPrimaryCursor, m.rd8(m.regs->ss, kDialogueSpeed));
   show(m, kPositions, kPrimaryCursor, 4, 3);
-  for (;;) {
-    read_keys(m);
-    m.regs->dx = 7;
-    m.regs->si = kPrimaryCursor;
-    if (pressed(m, kKeyB)) {
-      sound(m, kSoundCancel);
-      return;
-    }
-    if (pressed(m, kKeyA)) {
-      sound(m, kSoundAccept);
-      m.wr8(m.regs->ss, kDialogueSpeed, m.rd8(m.regs->ss, kPrimaryCursor));
-      m.regs->flags = static_cast<std::uint16_t>(m.regs->flags | V30MZ::kCF);
-      return;
-    }
-    if (pressed(m, kKeyLeft | kKeyRight)) {
-      move(m, !pressed(m, kKeyLeft));
-      sound(m, kSoundMove);
-    }
-    present(m, kPositions, kPrimaryCursor, 4);
-  }
+  if (!choose_with_keys(m, {kPositions, kPrimaryCursor, 4, 7, kKeyLeft, kKeyRight})) return;
+  m.wr8(m.regs->ss, kDialogueSpeed, m.rd8(m.regs->ss, kPrimaryCursor));
+  m.regs->flags = static_cast<std::uint16_t>(m.regs->flags | V30MZ::kCF);
 }
 
 void run_dialogue_speed_menu(Machine& m) {
@@ -252,25 +256,8 @@ void run_dialogue_party_order_menu_core(Machine& m) {
   m.wr8(m.regs->ss, kPrimaryCursor, 0);
   for (;;) {
     show(m, kPositions, kPrimaryCursor, 4, 4);
-    for (;;) {
-      read_keys(m);
-      m.regs->dx = 3;
-      m.regs->si = kPrimaryCursor;
-      if (pressed(m, kKeyB)) {
-        sound(m, kSoundCancel);
-        return;
-      }
-      if (pressed(m, kKeyA)) {
-        sound(m, kSoundAccept);
-        m.call_near_at(kSelectFieldMenuAssignment);
-        break;
-      }
-      if (pressed(m, kKeyUp | kKeyDown)) {
-        move(m, !pressed(m, kKeyUp));
-        sound(m, kSoundMove);
-      }
-      present(m, kPositions, kPrimaryCursor, 4);
-    }
+    if (!choose_with_keys(m, {kPositions, kPrimaryCursor, 4, 3, kKeyUp, kKeyDown})) return;
+    m.call_near_at(kSelectFieldMenuAssignment);
   }
 }
 

@@ -20,7 +20,6 @@ constexpr std::uint16_t kOffScreen = 0x00E0;     // x 0xE0, y 0: below the pictu
 constexpr std::uint16_t kKeptPosition = 0x014A;  // the last list cursor's position word
 constexpr std::uint16_t kPrimaryCursor = 0xD843;
 constexpr std::uint16_t kSecondaryCursor = 0xD844;
-constexpr std::uint16_t kCategoryNames = 0x76B3;  // CS: words, categories above 9
 constexpr std::uint8_t kLastNamedCategory = 9;
 
 constexpr std::uint16_t at(int row, int column) {
@@ -181,18 +180,17 @@ void draw_dialogue_member_name_core(Machine& m) {
   const std::uint16_t position = m.regs->bx;
   const std::uint16_t ds = m.regs->ds;
   const TextKey name = category_key(static_cast<std::uint8_t>(category & 0x7F));
+  m.regs->ax = screen;
+  m.regs->bx = position;
+  // tamrok: a category past 9 (only an edited save holds one) shows no name: the cartridge
+  // reads its text pointer past the end of the ten-word table at CS:0x76B3, from code bytes.
   if (category <= kLastNamedCategory) {
     const std::uint32_t pointer = text(m, name);
     m.regs->ds = pointer_segment(pointer);
     m.regs->si = pointer_offset(pointer);
-  } else {
-    m.regs->ds = m.regs->cs;
-    m.regs->si = m.rd16(m.regs->cs, static_cast<std::uint16_t>(kCategoryNames + 2 * category));
+    draw_text_core(m);
+    text_done(m, name);
   }
-  m.regs->ax = screen;
-  m.regs->bx = position;
-  draw_text_core(m);
-  text_done(m, name);
   m.regs->ds = ds;
   m.regs->dx = static_cast<std::uint16_t>(2 * category);
 }

@@ -3,7 +3,6 @@
 // yes the save copied into the game state. A save made after the game was finished starts a new
 // game instead, keeping the finished game's options, story flags and ending mark.
 
-#include <array>
 #include <initializer_list>
 
 #include "game/data/reads/save_list.h"
@@ -16,6 +15,7 @@
 #include "game/routines/story/sound_driver.h"
 #include "game/routines/town/creation/routines.h"
 #include "game/routines/town/save_load/routines.h"
+#include "game/routines/town/save_load/save_screens.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/hooks.h"
 #include "game/runtime/session.h"
@@ -30,8 +30,6 @@ constexpr std::uint16_t kWaitVblank = 0x0009;
 constexpr std::uint16_t kReadKeypad = 0x005C;
 constexpr std::uint16_t kKeysHeld = 0xC806;
 constexpr std::uint16_t kChoice = 0xD843;  // 0 yes, 1 no
-constexpr std::uint16_t kMenuExit = 0xD84A;
-constexpr std::uint16_t kLoadCancelled = 0xD84B;
 constexpr std::uint16_t kBuffer = 0xD8FE;
 constexpr std::uint16_t kState = 0xD000;
 constexpr std::uint16_t kFinishedGame = 0xE4;  // `byte_e4`, payload offset
@@ -103,28 +101,7 @@ void restore_load_screen(Machine& m) {
   } else {
     m.call_near_at(kPreparePartyMenuEntry);  // the cartridge's own play-time text
   }
-  m.regs->ds = 0;
-  m.regs->ax = 0;
-  for (const std::uint16_t at : {kRamMenuRow, kChoice, kMenuExit, kLoadCancelled}) {
-    m.wr8(0, at, 0);
-  }
-  read_last_save_slot_core(m);
-  m.wr8(0, kRamMenuRow, m.al());
-  m.regs->ax = 1;
-  m.regs->bx = 0;
-  m.regs->cx = 0x2020;
-  m.regs->dx = 0x01FF;
-  fill_screen_rect_core(m);
-  constexpr std::array<std::array<std::uint8_t, 2>, 9> kPorts = {{{0x00, 0x07},
-                                                                  {0x01, 0x00},
-                                                                  {0x10, 0x08},
-                                                                  {0x11, 0x00},
-                                                                  {0x12, 0x08},
-                                                                  {0x13, 0xFC},
-                                                                  {0x07, 0x32},
-                                                                  {0x05, 0x00},
-                                                                  {0x06, 0x20}}};
-  for (const auto& [port, value] : kPorts) m.out8(port, value);
+  save_screens::open_load_screen(m);
 }
 
 // The load on yes; true when a game was loaded or a new game set up.

@@ -84,18 +84,18 @@ bool move_row(Machine& m, bool down) {
 
 }  // namespace
 
-void run_load_tab_core(Machine& m) {
-  hooks::emit(hooks::Event::save_menu, m, hooks::scene_open(kSceneLoadTab));
-  UiSceneScope scope{&m, hooks::Event::save_menu};
+namespace save_screens {
+
+void open_load_screen(Machine& m) {
   m.regs->ds = 0;
   m.regs->ax = 0;
   for (const std::uint16_t at : {kRamMenuRow, kChoice, kMenuExit, kLoadCancelled}) m.wr8(0, at, 0);
   read_last_save_slot_core(m);
   m.wr8(0, kRamMenuRow, m.al());
   m.regs->ax = 1;
+  m.regs->bx = 0;
   m.regs->cx = 0x2020;
   m.regs->dx = 0x01FF;
-  m.regs->bx = 0;
   fill_screen_rect_core(m);
   constexpr std::array<std::array<std::uint8_t, 2>, 9> kPorts = {{{0x00, 0x07},
                                                                   {0x01, 0x00},
@@ -107,6 +107,14 @@ void run_load_tab_core(Machine& m) {
                                                                   {0x05, 0x00},
                                                                   {0x06, 0x20}}};
   for (const auto& [port, value] : kPorts) m.out8(port, value);
+}
+
+}  // namespace save_screens
+
+void run_load_tab_core(Machine& m) {
+  hooks::emit(hooks::Event::save_menu, m, hooks::scene_open(kSceneLoadTab));
+  UiSceneScope scope{&m, hooks::Event::save_menu};
+  save_screens::open_load_screen(m);
   redraw(m);
   for (;;) {
     m.call_far(kBank34Segment, kReadKeypad);

@@ -42,6 +42,10 @@ void park_sprite(Machine& m, std::uint16_t sprite, std::uint16_t tile);
 // over the cell at `cell`; leaves CX = place x 0x200 as the game does.
 void show_member_sprite(Machine& m, std::uint16_t place, std::uint16_t cell);
 
+// The load screen's opening, on the load tab and back from a declined load: its cursors and
+// flags cleared, the row on the last slot saved, screen map 1 blanked, and the display ports.
+void open_load_screen(Machine& m);
+
 // Whether the texts each screen shows are there: a caller calls the body directly only then,
 // and otherwise calls the routine's ROM address, where the cartridge's own code runs.
 bool confirmation_texts_available(Machine& m);

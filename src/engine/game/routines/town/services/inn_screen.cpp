@@ -15,6 +15,7 @@ namespace tamrok::game {
 namespace {
 
 using town::draw_key;
+using town::gold_window;
 using town::window;
 
 constexpr std::uint16_t kInnCursor = 0xD841;
@@ -98,9 +99,7 @@ void draw_inn_screen_call_core(Machine& m) {
   window(m, 1, 0x0617, 0x0406);
   draw_key(m, text_keys::draw_inn_screen_4, 0x0718);
   draw_key(m, text_keys::draw_inn_screen_5, 0x0818);
-  window(m, 1, 0x0A13, 0x030A);
-  format_gold_core(m);
-  gold_text(m, text_keys::draw_inn_screen_6, 1, 0x0B14);
+  gold_window(m, text_keys::draw_inn_screen_6);
 
   const std::uint16_t ss = m.regs->ss;
   m.wr16(ss, kInnPrice, stay_price(m));

@@ -3,6 +3,7 @@
 // Types below 6 may only take a fallen member's (or an empty) place, never the leader's; a member
 // carrying item 0x10, 0x11 or 0x12 never leaves.
 
+#include "game/routines/menus/field_menu/routines.h"
 #include "game/routines/menus/library/routines.h"
 #include "game/routines/menus/menu_gfx/routines.h"
 #include "game/routines/menus/party/routines.h"
@@ -20,6 +21,7 @@ namespace {
 using emu::V30MZ;
 using town::kBank34Segment;
 using town::play_sound;
+using town::restore_map1;
 using town::set_carry;
 
 constexpr std::uint16_t kSlotCursor = 0xD840;
@@ -28,7 +30,6 @@ constexpr std::uint16_t kNewcomerType = 0xD853;
 constexpr std::uint16_t kLeader = 0xD0E3;
 constexpr std::uint16_t kCursorPosition = 0x014A;
 constexpr std::uint16_t kNewKeys = 0xC804;
-constexpr std::uint16_t kPressedKeys = 0xC806;
 constexpr std::uint16_t kSlotPlaces = 0x9B24;    // CS: one word per party place
 constexpr std::uint16_t kAnswerPlaces = 0x9B4C;  // CS: one word per answer
 constexpr std::uint16_t kQuestionBox = 0x0917;
@@ -45,21 +46,6 @@ void refuse(Machine& m, std::uint8_t message) {
   set_carry(m, false);
 }
 
-// The screen map 1 cells under a box put back from the copy saved with the field.
-void restore_map1(Machine& m, std::uint16_t at, std::uint16_t size) {
-  m.regs->bx = at;
-  m.regs->cx = size;
-  m.regs->si = 0x2800;
-  m.regs->di = 0x1800;
-  copy_screen_rectangle_core(m);
-}
-
-void one_frame(Machine& m) {
-  dma_sprite_table_core(m);
-  dma_palettes_core(m);
-  m.call_far(kBank34Segment, 0x0009);  // wait_vblank
-}
-
 // Sprite group 0 at the place of the cursor byte's row, the place kept at RAM 0x014A for the
 // question's marker.
 void draw_kept_cursor(Machine& m, std::uint16_t cursor, std::uint16_t places) {
@@ -70,6 +56,10 @@ void draw_kept_cursor(Machine& m, std::uint16_t cursor, std::uint16_t places) {
   m.regs->ax = 0;
   m.regs->dx = 0x3FFB;
   set_sprite_16x16_core(m);
+}
+
+void draw_recruitment_messages(Machine& m) {
+  town::draw_key(m, text_keys::draw_recruitment_member_screen_2, 0x0E05);
 }
 
 bool replace_slot(Machine& m) {
@@ -112,22 +102,8 @@ void draw_recruitment_party_summaries(Machine& m) {
 }
 
 void draw_recruitment_member_screen_core(Machine& m) {
-  const emu::V30MZRegisters saved = *m.regs;
-  const std::uint16_t cs = m.regs->cs;
-  town::window(m, 1, 0x0001, 0x030E);
-  town::draw_key(m, text_keys::draw_recruitment_member_screen_1, 0x0102);
-  town::window(m, 0, 0x0302, 0x0A0B);
-  town::window(m, 1, 0x0302, 0x0A0B);
-  draw_recruitment_party_summaries_core(m);
-  if (m.regs->cs == cs) {
-    town::window(m, 1, 0x0D01, 0x051C);
-    town::draw_key(m, text_keys::draw_recruitment_member_screen_2, 0x0E05);
-  }
-  const std::uint16_t flags = m.regs->flags;
-  const std::uint16_t now_cs = m.regs->cs;
-  *m.regs = saved;
-  m.regs->flags = flags;
-  m.regs->cs = now_cs;
+  town::draw_party_screen(m, 0x030E, text_keys::draw_recruitment_member_screen_1,
+                          draw_recruitment_messages);
 }
 
 void draw_recruitment_member_screen(Machine& m) {
@@ -225,7 +201,7 @@ void replace_selected_party_member_core(Machine& m) {
   m.regs->bx = m.rd8(ss, kNewcomerType);
   new_game_setup_core(m);  // the newcomer made in place `slot`, opening on its type's page
   if (m.regs->cs != cs) return close();
-  one_frame(m);
+  menu_present(m);
   restore_saved_menu_buffers_call_core(m);
   save_field_display_for_menu_core(m);
   if (m.regs->cs != cs) return close();
@@ -273,41 +249,28 @@ void confirm_member_replacement_core(Machine& m) {
   if (m.regs->cs != cs) return close();
   draw_member_replacement_confirmation_core(m);
   if (m.regs->cs != cs) return close();
-  one_frame(m);
+  menu_present(m);
   town::draw_key(m, text_keys::confirm_member_replacement_1, 0x0E05);
 
   bool keep = true;
   for (;;) {
-    m.call_far(kBank34Segment, 0x005C);  // read_keypad
-    const auto keys = static_cast<std::uint16_t>(
-        hooks::filter(hooks::Value::service_confirm_keys, m, m.rd16(ss, kPressedKeys), {0, 0, 0}));
-    m.regs->ax = keys;
-    m.set_dl(1);
-    m.regs->si = kAnswerCursor;
-    if ((keys & 0x08) != 0) {
+    const std::uint16_t keys = town::read_menu_keys(m, kAnswerCursor, 1, true);
+    if ((keys & town::kKeyB) != 0) {
       play_sound(m, 148);
       break;
     }
-    if ((keys & 0x04) != 0) {
+    if ((keys & town::kKeyA) != 0) {
       play_sound(m, 147);
       keep = m.rd8(ss, kAnswerCursor) == 0;
       break;
     }
-    if ((keys & 0x50) != 0) {
-      const std::uint8_t row = m.rd8(ss, kAnswerCursor);
-      std::uint8_t next = 0;
-      if ((keys & 0x10) != 0) {
-        next = row == 0 ? m.dl() : static_cast<std::uint8_t>(row - 1);
-      } else {
-        next = row + 1 > m.dl() ? 0 : static_cast<std::uint8_t>(row + 1);
-      }
-      m.set_al(next);
-      m.wr8(ss, kAnswerCursor, next);
+    if ((keys & (town::kKeyUp | town::kKeyDown)) != 0) {
+      town::wrap_menu_cursor(m, kAnswerCursor, (keys & town::kKeyUp) != 0);
       play_sound(m, 146);
     }
     draw_replacement_confirmation_cursor_core(m);
     if (m.regs->cs != cs) return close();
-    one_frame(m);
+    menu_present(m);
   }
   set_carry(m, keep);
   const std::uint16_t flags = m.regs->flags;

@@ -2,6 +2,7 @@
 // recruitment 0x34987A): the field frozen under the service's screen, the service's tiles, and
 // a cursor moved frame by frame until the player leaves with B.
 
+#include "game/routines/menus/field_menu/routines.h"
 #include "game/routines/menus/library/routines.h"
 #include "game/routines/menus/party/routines.h"
 #include "game/routines/town/services/routines.h"
@@ -27,12 +28,7 @@ namespace tamrok::game::town {
 
 namespace {
 
-constexpr std::uint16_t kPressedKeys = 0xC806;
 constexpr std::uint16_t kServiceTiles = 0xC89B;  // CS: twelve tiles of cursor and frame
-constexpr std::uint16_t kKeyB = 0x08;
-constexpr std::uint16_t kKeyA = 0x04;
-constexpr std::uint16_t kKeyUp = 0x10;
-constexpr std::uint16_t kKeyDown = 0x40;
 
 }  // namespace
 
@@ -66,20 +62,10 @@ void run_service_visit(Machine& m, const ServiceVisit& visit) {
   if (!here()) return leave();
   visit.draw_screen(m);
   if (!here()) return leave();
-  dma_sprite_table_core(m);
-  dma_palettes_core(m);
-  m.call_far(kBank34Segment, 0x0009);  // wait_vblank
+  menu_present(m);
 
   for (;;) {
-    m.call_far(kBank34Segment, 0x005C);  // read_keypad
-    std::uint16_t keys = m.rd16(ss, kPressedKeys);
-    if (visit.filter_keys) {
-      keys = static_cast<std::uint16_t>(
-          hooks::filter(hooks::Value::service_confirm_keys, m, keys, {0, 0, 0}));
-    }
-    m.regs->ax = keys;
-    m.set_dl(visit.last_row);
-    m.regs->si = visit.cursor;
+    const std::uint16_t keys = read_menu_keys(m, visit.cursor, visit.last_row, visit.filter_keys);
     if ((keys & kKeyB) != 0) {
       play_sound(m, 148);
       break;
@@ -92,23 +78,13 @@ void run_service_visit(Machine& m, const ServiceVisit& visit) {
       if (!here()) return leave();
     } else if ((keys & (kKeyUp | kKeyDown)) != 0) {
       const bool up = (keys & kKeyUp) != 0;
-      const std::uint8_t row = m.rd8(ss, visit.cursor);
-      std::uint8_t next = 0;
-      if (up) {
-        next = row == 0 ? m.dl() : static_cast<std::uint8_t>(row - 1);
-      } else {
-        next = row + 1 > m.dl() ? 0 : static_cast<std::uint8_t>(row + 1);
-      }
-      m.set_al(next);
-      m.wr8(ss, visit.cursor, next);
+      wrap_menu_cursor(m, visit.cursor, up);
       if (visit.skip_absent) advance_member_selection_core(m, up ? -1 : 1, false);
       play_sound(m, 146);
     }
     visit.draw_cursor(m);
     if (!here()) return leave();
-    dma_sprite_table_core(m);
-    dma_palettes_core(m);
-    m.call_far(kBank34Segment, 0x0009);  // wait_vblank
+    menu_present(m);
   }
   restore_saved_menu_buffers_call_core(m);
   const std::uint16_t flags = m.regs->flags;

@@ -41,9 +41,12 @@ bool revive(Machine& m) {
   return false;
 }
 
-// Each drawing step of the visit ends it when it left the bank.
-bool still_here(Machine& m, std::uint16_t cs) {
-  return m.regs->cs == cs;
+// The price question under the party panel, with the gold window.
+void draw_revive_messages(Machine& m) {
+  town::draw_key(m, text_keys::draw_revive_member_screen_2, 0x0E05);
+  town::draw_key(m, text_keys::draw_revive_member_screen_3, 0x0F05);
+  town::draw_key(m, text_keys::draw_revive_member_screen_4, 0x1005);
+  town::gold_window(m, text_keys::draw_revive_member_screen_5);
 }
 
 }  // namespace
@@ -71,27 +74,8 @@ void draw_revive_party_summaries(Machine& m) {
 }
 
 void draw_revive_member_screen_core(Machine& m) {
-  const emu::V30MZRegisters saved = *m.regs;
-  const std::uint16_t cs = m.regs->cs;
-  town::window(m, 1, 0x0001, 0x030A);
-  town::draw_key(m, text_keys::draw_revive_member_screen_1, 0x0102);
-  town::window(m, 0, 0x0302, 0x0A0B);
-  town::window(m, 1, 0x0302, 0x0A0B);
-  draw_revive_party_summaries_core(m);
-  if (still_here(m, cs)) {
-    town::window(m, 1, 0x0D01, 0x051C);
-    town::draw_key(m, text_keys::draw_revive_member_screen_2, 0x0E05);
-    town::draw_key(m, text_keys::draw_revive_member_screen_3, 0x0F05);
-    town::draw_key(m, text_keys::draw_revive_member_screen_4, 0x1005);
-    town::window(m, 1, 0x0A13, 0x030A);
-    format_gold_core(m);
-    gold_text(m, text_keys::draw_revive_member_screen_5, 1, 0x0B14);
-  }
-  const std::uint16_t flags = m.regs->flags;
-  const std::uint16_t now_cs = m.regs->cs;
-  *m.regs = saved;
-  m.regs->flags = flags;
-  m.regs->cs = now_cs;
+  town::draw_party_screen(m, 0x030A, text_keys::draw_revive_member_screen_1,
+                          draw_revive_messages);
 }
 
 void draw_revive_member_screen(Machine& m) {

@@ -14,6 +14,7 @@ namespace tamrok::game {
 namespace {
 
 using shops::kBank34Segment;
+using shops::near_return_in_bank;
 
 constexpr std::uint16_t kDescriptionSegment = 0x9000;
 constexpr std::uint16_t kDescriptions = 0x53E0;  // 27 character codes per item
@@ -24,10 +25,6 @@ constexpr std::uint8_t kFirstRowSprite = 12;  // after the service's sprite grou
 constexpr std::uint16_t kRowWindow = 0x0001;
 constexpr std::uint16_t kRowSize = 0x021C;
 constexpr std::uint8_t kSpriteCountPort = 0x06;
-
-void near_return_in_bank(Machine& m) {
-  if (m.regs->cs == kBank34Segment) computed::near_return(m);
-}
 
 // The description of `record`, one sprite per character, placed after the field's sprites.
 void draw_description(Machine& m, std::uint8_t record) {

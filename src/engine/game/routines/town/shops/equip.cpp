@@ -14,7 +14,6 @@
 #include "game/runtime/computed.h"
 #include "game/runtime/hooks.h"
 #include "game/text/reads/text_reads.h"
-#include "game/text/reads/text_values.h"
 
 namespace tamrok::game {
 
@@ -23,19 +22,9 @@ namespace {
 using emu::V30MZ;
 using namespace shops;
 
-constexpr std::uint16_t kMessageAt = 0x0E05;
 constexpr std::uint8_t kLastFourOnly = 0x20;  // equipment_flags
 constexpr std::uint8_t kAllEight = 0x80;
 constexpr int kEquipScene = 6;
-constexpr int kMessageScene = 13;
-
-void near_return_in_bank(Machine& m) {
-  if (m.regs->cs == kBank34Segment) computed::near_return(m);
-}
-
-void announce(Machine& m, TextKey key) {
-  hooks::emit(hooks::Event::service_menu, m, {kMessageScene, 0, static_cast<std::int32_t>(key)});
-}
 
 // A refusal: its message and the refusal sound until a key, then the member question again.
 void refuse(Machine& m, TextKey key) {
@@ -75,28 +64,7 @@ bool try_member(Machine& m) {
     refuse(m, text_keys::buy_and_equip_shop_item_3);  // 202: the equipment rules refuse
     return false;
   }
-  const std::uint8_t id = m.rd8(ss, kStockItem);
-  m.set_al(id);
-  m.wr8(ss, m.regs->si, id);
-  m.set_al(m.rd8(ss, kStockItem + 1));
-  m.wr8(ss, static_cast<std::uint16_t>(m.regs->si + 1), m.al());
-  m.regs->ax = computed::subtract<std::uint16_t>(m, m.rd16(ss, kGold), m.rd16(ss, kPrice), 0);
-  m.wr16(ss, kGold, m.regs->ax);
-  const int borrow = (m.regs->flags & V30MZ::kCF) != 0 ? 1 : 0;
-  m.regs->ax =
-      computed::subtract<std::uint16_t>(m, m.rd16(ss, kGold + 2), m.rd16(ss, kPrice + 2), borrow);
-  m.wr16(ss, kGold + 2, m.regs->ax);
-  m.regs->ax = 1;
-  m.set_dl(id);
-  m.regs->bx = kMessageAt;
-  {
-    TextValues values;
-    values.set(U"item", name_text(m, NameTable::items, id));
-    if (!has_value_tokens(m, text_keys::buy_and_equip_shop_item_5)) draw_shop_item_name_core(m);
-    announce(m, text_keys::buy_and_equip_shop_item_5);
-    town::draw_key(m, text_keys::buy_and_equip_shop_item_5, m.regs->bx);
-  }
-  sound(m, 161);
+  pay_for_stock_item(m, text_keys::buy_and_equip_shop_item_5);
   key_wait(m, 2);
   return true;
 }
@@ -149,7 +117,6 @@ void draw_shop_equipment_member_screen(Machine& m) {
 void buy_and_equip_shop_item_core(Machine& m) {
   UiSceneScope scene{&m, hooks::Event::service_menu};
   hooks::emit(hooks::Event::service_menu, m, hooks::scene_open(kEquipScene));
-  const std::uint16_t ss = m.regs->ss;
   sound(m, 147);
   freeze_cursor(m, 2);
   draw_shop_equipment_member_screen_core(m);
@@ -157,29 +124,19 @@ void buy_and_equip_shop_item_core(Machine& m) {
   frame_step(m, 2);
   bool bought = false;
   for (;;) {
-    m.call_far(kBank34Segment, 0x005C);  // read_keypad
-    const std::uint16_t keys = m.rd16(ss, kPressedKeys);
-    m.regs->ax = keys;
-    m.set_dl(3);
-    m.regs->si = kMemberCursor;
-    if ((keys & kKeyB) != 0) {
+    const std::uint16_t keys = town::read_menu_keys(m, kMemberCursor, 3, false);
+    if ((keys & town::kKeyB) != 0) {
       sound(m, 148);
       break;
     }
-    if ((keys & kKeyA) != 0) {
+    if ((keys & town::kKeyA) != 0) {
       if (try_member(m)) {
         bought = true;
         break;
       }
-    } else if ((keys & (kKeyUp | kKeyDown)) != 0) {
-      const bool up = (keys & kKeyUp) != 0;
-      const std::uint8_t member = m.rd8(ss, kMemberCursor);
-      if (up) {
-        m.set_al(member == 0 ? m.dl() : static_cast<std::uint8_t>(member - 1));
-      } else {
-        m.set_al(member + 1 > m.dl() ? 0 : static_cast<std::uint8_t>(member + 1));
-      }
-      m.wr8(ss, kMemberCursor, m.al());
+    } else if ((keys & (town::kKeyUp | town::kKeyDown)) != 0) {
+      const bool up = (keys & town::kKeyUp) != 0;
+      town::wrap_menu_cursor(m, kMemberCursor, up);
       advance_member_selection_core(m, up ? -1 : 1, false);
       sound(m, 146);
     }

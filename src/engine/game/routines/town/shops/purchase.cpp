@@ -21,31 +21,11 @@ using emu::V30MZ;
 using namespace shops;
 
 constexpr std::uint16_t kPurchaseHandlers = 0xA253;  // CS: one near address per choice
-constexpr std::uint16_t kChoiceBox = 0x0614;
-constexpr std::uint16_t kChoiceSize = 0x0405;
-constexpr std::uint16_t kMessageAt = 0x0E05;
 constexpr int kBuyScene = 2;
 constexpr int kPurchaseScene = 4;
-constexpr int kMessageScene = 13;
-
-void near_return_in_bank(Machine& m) {
-  if (m.regs->cs == kBank34Segment) computed::near_return(m);
-}
-
-void announce(Machine& m, TextKey key) {
-  hooks::emit(hooks::Event::service_menu, m, {kMessageScene, 0, static_cast<std::int32_t>(key)});
-}
 
 bool carry(const Machine& m) {
   return (m.regs->flags & V30MZ::kCF) != 0;
-}
-
-void restore_choice_box(Machine& m) {
-  m.regs->bx = kChoiceBox;
-  m.regs->cx = kChoiceSize;
-  m.regs->si = 0x2800;
-  m.regs->di = 0x1800;
-  copy_screen_rectangle_core(m);
 }
 
 void stock_screen(Machine& m) {
@@ -93,9 +73,8 @@ void draw_shop_purchase_confirmation_core(Machine& m) {
   m.regs->ds = m.regs->cs;
   message_box(m);
   town::draw_key(m, text_keys::draw_shop_purchase_confirmation_1, kMessageAt);
-  town::window(m, 1, kChoiceBox, kChoiceSize);
-  town::draw_key(m, text_keys::draw_shop_purchase_confirmation_2, 0x0715);
-  town::draw_key(m, text_keys::draw_shop_purchase_confirmation_3, 0x0815);
+  draw_choice_box(m, text_keys::draw_shop_purchase_confirmation_2,
+                  text_keys::draw_shop_purchase_confirmation_3);
 }
 
 void draw_shop_purchase_confirmation(Machine& m) {
@@ -122,30 +101,7 @@ void buy_shop_item_into_inventory_core(Machine& m) {
     m.regs->si = static_cast<std::uint16_t>(m.regs->si + 2);
   }
   if (bought) {
-    const std::uint8_t id = m.rd8(ss, kStockItem);
-    m.set_al(id);
-    m.wr8(ss, m.regs->si, id);
-    m.set_al(m.rd8(ss, kStockItem + 1));
-    m.wr8(ss, static_cast<std::uint16_t>(m.regs->si + 1), m.al());
-    m.regs->ax = computed::subtract<std::uint16_t>(m, m.rd16(ss, kGold), m.rd16(ss, kPrice), 0);
-    m.wr16(ss, kGold, m.regs->ax);
-    const int borrow = carry(m) ? 1 : 0;
-    m.regs->ax =
-        computed::subtract<std::uint16_t>(m, m.rd16(ss, kGold + 2), m.rd16(ss, kPrice + 2), borrow);
-    m.wr16(ss, kGold + 2, m.regs->ax);
-    m.regs->ax = 1;
-    m.set_dl(id);
-    m.regs->bx = kMessageAt;
-    {
-      TextValues values;
-      values.set(U"item", name_text(m, NameTable::items, id));
-      if (!has_value_tokens(m, text_keys::buy_shop_item_into_inventory_2)) {
-        draw_shop_item_name_core(m);
-      }
-      announce(m, text_keys::buy_shop_item_into_inventory_2);
-      town::draw_key(m, text_keys::buy_shop_item_into_inventory_2, m.regs->bx);
-    }
-    sound(m, 161);
+    pay_for_stock_item(m, text_keys::buy_shop_item_into_inventory_2);
   } else {
     announce(m, text_keys::buy_shop_item_into_inventory_1);
     town::draw_key(m, text_keys::buy_shop_item_into_inventory_1, kMessageAt);
@@ -203,37 +159,26 @@ void confirm_shop_purchase_core(Machine& m) {
   draw_shop_purchase_confirmation_core(m);
   frame_step(m, 1);
   for (;;) {
-    m.call_far(kBank34Segment, 0x005C);  // read_keypad
-    const auto keys = static_cast<std::uint16_t>(
-        hooks::filter(hooks::Value::service_confirm_keys, m, m.rd16(ss, kPressedKeys), {0, 0, 0}));
-    m.regs->ax = keys;
-    m.set_dl(1);
-    m.regs->si = kPurchaseChoice;
-    if ((keys & kKeyB) != 0) {
+    const std::uint16_t keys = town::read_menu_keys(m, kPurchaseChoice, 1, true);
+    if ((keys & town::kKeyB) != 0) {
       sound(m, 148);
       break;
     }
-    if ((keys & kKeyA) != 0) {
+    if ((keys & town::kKeyA) != 0) {
       m.regs->bx = static_cast<std::uint16_t>(2 * m.rd8(ss, kPurchaseChoice));
       m.regs->ax = m.rd16(m.regs->cs, static_cast<std::uint16_t>(kPurchaseHandlers + m.regs->bx));
       dispatch_computed_handler_core(m, m.regs->ax);
       if (m.regs->cs != cs) return close();
       if (carry(m)) break;
       draw_shop_purchase_confirmation_core(m);
-    } else if ((keys & (kKeyUp | kKeyDown)) != 0) {
-      const std::uint8_t choice = m.rd8(ss, kPurchaseChoice);
-      if ((keys & kKeyUp) != 0) {
-        m.set_al(choice == 0 ? m.dl() : static_cast<std::uint8_t>(choice - 1));
-      } else {
-        m.set_al(choice + 1 > m.dl() ? 0 : static_cast<std::uint8_t>(choice + 1));
-      }
-      m.wr8(ss, kPurchaseChoice, m.al());
+    } else if ((keys & (town::kKeyUp | town::kKeyDown)) != 0) {
+      town::wrap_menu_cursor(m, kPurchaseChoice, (keys & town::kKeyUp) != 0);
       sound(m, 146);
     }
     draw_shop_purchase_cursor_core(m);
     frame_step(m, 1);
   }
-  restore_choice_box(m);
+  town::restore_map1(m, kChoiceBox, kChoiceSize);
   town::set_carry(m, false);
   close();
 }
@@ -263,16 +208,12 @@ void run_shop_buy_menu_core(Machine& m) {
   freeze_cursor(m, 1);
   stock_screen(m);
   for (;;) {
-    m.call_far(kBank34Segment, 0x005C);  // read_keypad
-    const std::uint16_t keys = m.rd16(ss, kPressedKeys);
-    m.regs->ax = keys;
-    m.set_dl(2);
-    m.regs->si = kStockRow;
-    if ((keys & kKeyB) != 0) {
+    const std::uint16_t keys = town::read_menu_keys(m, kStockRow, 2, false);
+    if ((keys & town::kKeyB) != 0) {
       sound(m, 148);
       break;
     }
-    if ((keys & kKeyA) != 0) {
+    if ((keys & town::kKeyA) != 0) {
       const int index = m.rd8(ss, kStockOffset) + m.rd8(ss, kStockRow);
       if (index >= m.rd8(ss, kStockCount)) {
         // tamrok: a row past the list's end sells nothing: the cartridge would offer the list's
@@ -286,8 +227,8 @@ void run_shop_buy_menu_core(Machine& m) {
         stock_screen(m);
         continue;
       }
-    } else if ((keys & (kKeyUp | kKeyDown)) != 0) {
-      move_stock_cursor(m, (keys & kKeyUp) != 0);
+    } else if ((keys & (town::kKeyUp | town::kKeyDown)) != 0) {
+      move_stock_cursor(m, (keys & town::kKeyUp) != 0);
     }
     draw_shop_stock_cursor_core(m);
     frame_step(m, 1);

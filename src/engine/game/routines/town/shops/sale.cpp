@@ -26,30 +26,14 @@ using namespace shops;
 
 constexpr std::uint16_t kItemSegment = 0x9000;
 constexpr std::uint16_t kItemRecords = 0x41E0;
-constexpr std::uint16_t kMessageAt = 0x0E05;
-constexpr std::uint16_t kChoiceBox = 0x0614;
-constexpr std::uint16_t kChoiceSize = 0x0405;
 constexpr std::uint8_t kUncounted = 0xFE;  // full uses of an item whose uses are not counted
 constexpr std::uint32_t kGoldCap = 999999;
 constexpr int kSellScene = 3;
 constexpr int kSaleScene = 5;
 
-void near_return_in_bank(Machine& m) {
-  if (m.regs->cs == kBank34Segment) computed::near_return(m);
-}
-
 std::uint16_t slot_pair(Machine& m) {
   m.regs->bx = static_cast<std::uint16_t>(2 * m.rd8(m.regs->ss, kSellSlot));
   return static_cast<std::uint16_t>(kInventory + m.regs->bx);
-}
-
-// The cells under a box put back from the copy of screen map 1 saved with the field.
-void restore_map1(Machine& m, std::uint16_t at, std::uint16_t size) {
-  m.regs->bx = at;
-  m.regs->cx = size;
-  m.regs->si = 0x2800;
-  m.regs->di = 0x1800;
-  copy_screen_rectangle_core(m);
 }
 
 // The message on screen map 1 read with DS as the text needs it, DS put back after.
@@ -127,9 +111,8 @@ bool draw_sale_question(Machine& m) {
     draw_text_core(m);
   }
   m.regs->ds = m.regs->cs;
-  town::window(m, 1, kChoiceBox, kChoiceSize);
-  town::draw_key(m, text_keys::draw_shop_sale_confirmation_2, 0x0715);
-  town::draw_key(m, text_keys::draw_shop_sale_confirmation_3, 0x0815);
+  draw_choice_box(m, text_keys::draw_shop_sale_confirmation_2,
+                  text_keys::draw_shop_sale_confirmation_3);
   return true;
 }
 
@@ -151,7 +134,7 @@ void draw_shop_sale_confirmation(Machine& m) {
 
 void draw_shop_sale_inventory_core(Machine& m) {
   m.regs->ds = m.regs->ss;
-  gold_window(m, text_keys::draw_shop_sale_inventory_1);
+  town::gold_window(m, text_keys::draw_shop_sale_inventory_1);
   town::window(m, 1, 0x0302, 0x0A0D);
   m.regs->ds = m.regs->ss;
   for (int slot = 0; slot < 8; ++slot) {
@@ -182,17 +165,12 @@ void confirm_shop_sale_core(Machine& m) {
   if (draw_sale_question(m)) {
     frame_step(m, 2);
     for (;;) {
-      m.call_far(kBank34Segment, 0x005C);  // read_keypad
-      const auto keys = static_cast<std::uint16_t>(hooks::filter(
-          hooks::Value::service_confirm_keys, m, m.rd16(ss, kPressedKeys), {0, 0, 0}));
-      m.regs->ax = keys;
-      m.set_dl(1);
-      m.regs->si = kSaleChoice;
-      if ((keys & kKeyB) != 0) {
+      const std::uint16_t keys = town::read_menu_keys(m, kSaleChoice, 1, true);
+      if ((keys & town::kKeyB) != 0) {
         ending = 148;
         break;
       }
-      if ((keys & kKeyA) != 0) {
+      if ((keys & town::kKeyA) != 0) {
         if (m.rd8(ss, kSaleChoice) != 0) {
           ending = 148;
           break;
@@ -212,14 +190,8 @@ void confirm_shop_sale_core(Machine& m) {
         ending = 161;
         break;
       }
-      if ((keys & (kKeyUp | kKeyDown)) != 0) {
-        const std::uint8_t choice = m.rd8(ss, kSaleChoice);
-        if ((keys & kKeyUp) != 0) {
-          m.set_al(choice == 0 ? m.dl() : static_cast<std::uint8_t>(choice - 1));
-        } else {
-          m.set_al(choice + 1 > m.dl() ? 0 : static_cast<std::uint8_t>(choice + 1));
-        }
-        m.wr8(ss, kSaleChoice, m.al());
+      if ((keys & (town::kKeyUp | town::kKeyDown)) != 0) {
+        town::wrap_menu_cursor(m, kSaleChoice, (keys & town::kKeyUp) != 0);
         sound(m, 146);
       }
       draw_shop_secondary_choice_cursor_core(m);
@@ -228,7 +200,7 @@ void confirm_shop_sale_core(Machine& m) {
   }
   m.regs->ax = ending;
   trigger_sound_effect_core(m);
-  restore_map1(m, kChoiceBox, kChoiceSize);
+  town::restore_map1(m, kChoiceBox, kChoiceSize);
   m.set_al(2);
   hide_shop_submenu_cursor_core(m);
   town::set_carry(m, false);
@@ -268,16 +240,12 @@ void run_shop_sell_menu_core(Machine& m) {
       frame_step(m, 1);
       redraw = false;
     }
-    m.call_far(kBank34Segment, 0x005C);  // read_keypad
-    const std::uint16_t keys = m.rd16(ss, kPressedKeys);
-    m.regs->ax = keys;
-    m.set_dl(7);
-    m.regs->si = kSellSlot;
-    if ((keys & kKeyB) != 0) {
+    const std::uint16_t keys = town::read_menu_keys(m, kSellSlot, 7, false);
+    if ((keys & town::kKeyB) != 0) {
       sound(m, 148);
       break;
     }
-    if ((keys & kKeyA) != 0) {
+    if ((keys & town::kKeyA) != 0) {
       sound(m, 147);
       m.regs->si = slot_pair(m);
       if (m.rd8(ss, static_cast<std::uint16_t>(m.regs->si + 1)) == 0xFF) {
@@ -292,14 +260,8 @@ void run_shop_sell_menu_core(Machine& m) {
         redraw = true;
         continue;
       }
-    } else if ((keys & (kKeyUp | kKeyDown)) != 0) {
-      const std::uint8_t slot = m.rd8(ss, kSellSlot);
-      if ((keys & kKeyUp) != 0) {
-        m.set_al(slot == 0 ? m.dl() : static_cast<std::uint8_t>(slot - 1));
-      } else {
-        m.set_al(slot + 1 > m.dl() ? 0 : static_cast<std::uint8_t>(slot + 1));
-      }
-      m.wr8(ss, kSellSlot, m.al());
+    } else if ((keys & (town::kKeyUp | town::kKeyDown)) != 0) {
+      town::wrap_menu_cursor(m, kSellSlot, (keys & town::kKeyUp) != 0);
       sound(m, 146);
     }
     draw_shop_sell_item_cursor_core(m);
@@ -307,7 +269,7 @@ void run_shop_sell_menu_core(Machine& m) {
     draw_shop_description_sprites_core(m);
     frame_step(m, 1);
   }
-  restore_map1(m, 0x0302, 0x0A0D);
+  town::restore_map1(m, 0x0302, 0x0A0D);
   m.set_al(1);
   hide_shop_submenu_cursor_core(m);
   close_shop_description_row_core(m);

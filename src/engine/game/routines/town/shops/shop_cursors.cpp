@@ -12,16 +12,13 @@ namespace tamrok::game {
 namespace {
 
 using shops::kBank34Segment;
+using shops::near_return_in_bank;
 using shops::kCursorPosition;
 
 constexpr std::uint16_t kCursorTile = 0x3FFB;
 constexpr std::uint16_t kBlankTile = 0x21FF;
 constexpr std::uint16_t kShadowSprites = 0xC000;
 constexpr std::uint16_t kParked = 0x00E0;  // x 224: off the right edge
-
-void near_return_in_bank(Machine& m) {
-  if (m.regs->cs == kBank34Segment) computed::near_return(m);
-}
 
 // Sprite group 0 at the word CS:`places` + 2 x the byte `index`, the place kept at 0x014A.
 void live_cursor(Machine& m, std::uint16_t index, std::uint16_t places) {

@@ -72,7 +72,7 @@ void draw_shop_main_screen_core(Machine& m) {
   town::draw_key(m, text_keys::draw_shop_main_screen_4, 0x061A);
   town::draw_key(m, text_keys::draw_shop_main_screen_5, 0x071A);
   town::draw_key(m, text_keys::draw_shop_main_screen_6, 0x081A);
-  gold_window(m, text_keys::draw_shop_main_screen_7);
+  town::gold_window(m, text_keys::draw_shop_main_screen_7);
   const std::uint16_t flags = m.regs->flags;
   *m.regs = saved;
   m.regs->flags = flags;
@@ -129,16 +129,12 @@ void run_shop_menu_core(Machine& m) {
   frame_step(m, 0);
 
   for (;;) {
-    m.call_far(kBank34Segment, 0x005C);  // read_keypad
-    const std::uint16_t keys = m.rd16(ss, kPressedKeys);
-    m.regs->ax = keys;
-    m.set_dl(2);
-    m.regs->si = kCommandCursor;
-    if ((keys & kKeyB) != 0) {
+    const std::uint16_t keys = town::read_menu_keys(m, kCommandCursor, 2, false);
+    if ((keys & town::kKeyB) != 0) {
       sound(m, 148);
       break;
     }
-    if ((keys & kKeyA) != 0) {
+    if ((keys & town::kKeyA) != 0) {
       m.regs->bx = static_cast<std::uint16_t>(2 * m.rd8(ss, kCommandCursor));
       m.regs->ax = m.rd16(m.regs->cs, static_cast<std::uint16_t>(kCommandHandlers + m.regs->bx));
       dispatch_computed_handler_core(m, m.regs->ax);
@@ -146,16 +142,8 @@ void run_shop_menu_core(Machine& m) {
       if ((m.regs->flags & V30MZ::kCF) != 0) break;
       draw_empty_shop_description_sprites_core(m);
       draw_shop_main_screen_core(m);
-    } else if ((keys & (kKeyUp | kKeyDown)) != 0) {
-      const std::uint8_t row = m.rd8(ss, kCommandCursor);
-      std::uint8_t next = 0;
-      if ((keys & kKeyUp) != 0) {
-        next = row == 0 ? m.dl() : static_cast<std::uint8_t>(row - 1);
-      } else {
-        next = row + 1 > m.dl() ? 0 : static_cast<std::uint8_t>(row + 1);
-      }
-      m.set_al(next);
-      m.wr8(ss, kCommandCursor, next);
+    } else if ((keys & (town::kKeyUp | town::kKeyDown)) != 0) {
+      town::wrap_menu_cursor(m, kCommandCursor, (keys & town::kKeyUp) != 0);
       sound(m, 146);
     }
     draw_shop_command_cursor_core(m);

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the shop levels share: their work RAM, the frame step and key wait every shop loop ends
-// with, the frozen cursor, the message box and the gold window.
+// What the shop levels share: their work RAM, the near return of their registered routines, the
+// frame step and key wait every shop loop ends with, the frozen cursor, the message box, the
+// purchase and sale questions' choice box, and paying for the stock item.
 
 #include <cstdint>
 
@@ -32,11 +33,14 @@ inline constexpr std::uint16_t kShopsTable = 0xC527;  // CS: 22 rows of 10 item 
 inline constexpr std::uint16_t kPrices = 0xC127;      // CS: u32 per item
 inline constexpr std::uint8_t kDebugShop = 22;
 inline constexpr std::uint16_t kNewKeys = 0xC804;
-inline constexpr std::uint16_t kPressedKeys = 0xC806;
-inline constexpr std::uint16_t kKeyB = 0x08;
-inline constexpr std::uint16_t kKeyA = 0x04;
-inline constexpr std::uint16_t kKeyUp = 0x10;
-inline constexpr std::uint16_t kKeyDown = 0x40;
+inline constexpr std::uint16_t kMessageAt = 0x0E05;  // the message box's first line
+inline constexpr std::uint16_t kChoiceBox = 0x0614;  // the yes/no box of the questions
+inline constexpr std::uint16_t kChoiceSize = 0x0405;
+
+// A registered shop routine returns near only while it is still in bank 0x34.
+void near_return_in_bank(Machine& m);
+// Tells the host which message the box shows (Event 30, scene 13).
+void announce(Machine& m, TextKey key);
 
 // The sprite table and palettes to the display, the frozen groups 1..n blinked, one frame.
 void frame_step(Machine& m, std::uint8_t n);
@@ -48,8 +52,13 @@ void freeze_cursor(Machine& m, std::uint8_t group);
 void sound(Machine& m, std::uint8_t id);
 // The message box over the bottom rows of both screen maps.
 void message_box(Machine& m);
-// The gold window over column 19, row 10 of screen map 1 with the gold in the text of `key`.
-void gold_window(Machine& m, TextKey key);
+
+// The yes/no box of the purchase and sale questions on screen map 1, with the texts of `yes`
+// and `no` on its two rows.
+void draw_choice_box(Machine& m, TextKey yes, TextKey no);
+// The stock item into the pair at SS:SI and its price taken from the gold (32 bits), then the
+// message `bought` with the item's name and sound 161.
+void pay_for_stock_item(Machine& m, TextKey bought);
 
 // The highest stock offset: count - 3, at least 0.
 std::uint8_t last_stock_offset(Machine& m);

@@ -8,6 +8,7 @@
 #include "game/routines/menus/library/routines.h"
 #include "game/routines/menus/party/routines.h"
 #include "game/routines/menus/text_digits/routines.h"
+#include "game/routines/town/services/town_internal.h"
 #include "game/routines/town/shops/routines.h"
 #include "game/routines/town/shops/shops_internal.h"
 #include "game/runtime/computed.h"
@@ -25,10 +26,6 @@ constexpr std::uint16_t kFirstStockRow = 0x0E05;
 constexpr std::uint8_t kPriceColumn = 20;
 constexpr std::uint8_t kBlankName = 0xD9;
 constexpr int kLongestName = 64;
-
-void near_return_in_bank(Machine& m) {
-  if (m.regs->cs == kBank34Segment) computed::near_return(m);
-}
 
 // The item's full uses, byte 3 of its record; BX ends at the record.
 std::uint8_t full_uses(Machine& m, std::uint8_t id) {
@@ -101,7 +98,7 @@ void draw_shop_stock_page_core(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
   computed::push(m, m.regs->ds);
   computed::push(m, m.regs->es);
-  gold_window(m, text_keys::draw_shop_stock_page_1);
+  town::gold_window(m, text_keys::draw_shop_stock_page_1);
   m.regs->ds = m.regs->cs;
   m.regs->es = kItemSegment;
   const std::uint8_t offset = m.rd8(ss, kStockOffset);
