@@ -21,6 +21,8 @@ using Kind = HookRecorder::Kind;
 using game::hooks::Event;
 using game::hooks::VB;
 
+constexpr std::uint16_t kArithmeticFlags = 0x08D5;  // CF, PF, AF, ZF, SF, OF
+
 const std::vector<std::uint8_t>& world_rom() {
   static const std::vector<std::uint8_t> image = [] {
     w::Cartridge c(load_cartridge("battle_standins"));
@@ -82,8 +84,8 @@ struct CheckCase {
 };
 
 TEST(KnockOutAgainstRom, CheckTargetKnockedOut) {
+  // The removal's own hooks fire on both sides (it serves as a callee) and are set aside.
   const int veto = static_cast<int>(VB::battle_actor_write);
-  const int scope = static_cast<int>(Event::audio_context);
   const std::vector<CheckCase> cases = {
       {"standing at HP 1", 4, 2, 1, 1, {}},
       {"standing at HP 0x7FFF", 4, 6, 0x7FFF, 1, {}},
@@ -91,11 +93,8 @@ TEST(KnockOutAgainstRom, CheckTargetKnockedOut) {
       {"a party member at HP 0x8000 felled by an enemy", 5, 1, 0x8000, 1,
        {{Kind::veto, veto, {1, 3, 0}}, {Kind::veto, veto, {1, 2, 1}}}},
       {"the last of a group, told at once", 1, 6, 0xFFFF, 1,
-       {{Kind::veto, veto, {6, 3, 0}}, {Kind::veto, veto, {6, 2, 1}},
-        {Kind::event, scope, {6, 0, 0}}, {Kind::event, scope, {0, 0, 0}}}},
-      {"one of a group of two, told by the summary", 1, 4, 0, 0,
-       {{Kind::veto, veto, {4, 2, 1}}, {Kind::event, scope, {6, 0, 0}},
-        {Kind::event, scope, {0, 0, 0}}}},
+       {{Kind::veto, veto, {6, 3, 0}}, {Kind::veto, veto, {6, 2, 1}}}},
+      {"one of a group of two, told by the summary", 1, 4, 0, 0, {{Kind::veto, veto, {4, 2, 1}}}},
   };
   for (const CheckCase& k : cases) {
     SCOPED_TRACE(k.what);
@@ -148,6 +147,8 @@ TEST(KnockOutAgainstRom, RemoveDefeatedEnemyGroup) {
       }
     });
     c.hooks = k.hooks;
+    // The removal keeps every register; its description gives its callers no flags.
+    c.undefined_flags = kArithmeticFlags;
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }

@@ -64,6 +64,7 @@ TEST(BattleActorState, AsksTheHostBeforeAHarmfulWrite) {
           asked.push_back(args);
           return c.veto ? false : value;
         });
+    rig.wsc().out8(0x60, 0x80);  // colour mode: the battle RAM lies above 16 KiB
     game::Machine m = rig.machine();
     m.regs->ss = 0;
     const auto at = static_cast<std::uint16_t>(record + c.offset);
@@ -97,6 +98,7 @@ TEST(BattleActorState, AsksTheHostBeforeAHarmfulWrite) {
 
 TEST(BattleActorState, WritesEverythingWithoutASession) {
   GameRig rig(game_image());  // no session is made
+  rig.wsc().out8(0x60, 0x80);
   game::Machine m = rig.machine();
   m.regs->ss = 0;
   BattleActorState state = BattleActorState::of(m, 30);
