@@ -32,9 +32,11 @@ std::unique_ptr<Wsc> make_machine() {
 void BM_GuardedHpWrite(benchmark::State& state) {
   auto wsc = make_machine();
   tamrok::game::Session& session = tamrok::game::Session::of(*wsc);
-  auto veto = session.registry.subscribe(
-      tamrok::game::hooks::VB::battle_actor_write,
-      [](Machine&, bool value, const tamrok::game::hooks::Args& args) { return value && args.a != 0; });
+  auto veto =
+      session.registry.subscribe(tamrok::game::hooks::VB::battle_actor_write,
+                                 [](Machine&, bool value, const tamrok::game::hooks::Args& args) {
+                                   return value && args.a != 0;
+                                 });
   Machine m = Machine::of(*wsc);
   std::uint16_t hp = 0xFFFF;
   for (auto _ : state) {

@@ -39,8 +39,10 @@ TEST(ActionAnnouncement, SecondPopupFollowsTheSpread) {
        {w::name_word(5), w::key_word(keys::announce_battle_action_3), w::digit_word(1),
         w::digit_word(2), w::key_word(keys::announce_battle_action_4),
         w::key_word(keys::announce_battle_action_6)}},
-      {2, {w::key_word(keys::announce_battle_action_5), w::key_word(keys::announce_battle_action_6)}},
-      {0x80, {w::key_word(keys::announce_battle_action_5), w::key_word(keys::announce_battle_action_6)}},
+      {2,
+       {w::key_word(keys::announce_battle_action_5), w::key_word(keys::announce_battle_action_6)}},
+      {0x80,
+       {w::key_word(keys::announce_battle_action_5), w::key_word(keys::announce_battle_action_6)}},
   };
   for (const SpreadCase& c : cases) {
     SCOPED_TRACE("spread " + std::to_string(c.spread));
@@ -85,8 +87,9 @@ TEST(ConfusedMessage, NamesTheActor) {
   w::World world(w::Cartridge{}, {w::row_at(kConfused)});
   w::empty_battle(world.wsc(), 9, 0);
   ASSERT_TRUE(world.call(kConfused));
-  EXPECT_EQ(w::messages(world.wsc()),
-            (std::vector<Words>{{w::name_word(9), w::key_word(keys::show_actor_confused_message_1)}}));
+  EXPECT_EQ(
+      w::messages(world.wsc()),
+      (std::vector<Words>{{w::name_word(9), w::key_word(keys::show_actor_confused_message_1)}}));
 }
 
 // A native that runs the recovery as the order-entry executor does: SI = the actor's status.
@@ -97,8 +100,8 @@ void recover_driver(game::Machine& m) {
   game::computed::near_return(m);
 }
 
-constexpr std::uint8_t kPick = 0x10;     // flags bit 0x01
-constexpr std::uint8_t kNoPick = 0x11;   // flags without it
+constexpr std::uint8_t kPick = 0x10;    // flags bit 0x01
+constexpr std::uint8_t kNoPick = 0x11;  // flags without it
 constexpr std::uint8_t kOtherPick = 0x12;
 
 w::Cartridge recovery_cartridge() {
@@ -116,19 +119,22 @@ struct RecoveryCase {
 };
 
 TEST(ConfusionRecovery, PutsTheCursorOnTheFirstUsableAction) {
-  const std::uint16_t none_left = kPick;               // uses 0
-  const std::uint16_t used_up = 0xFF00 | kOtherPick;   // uses 0xFF
+  const std::uint16_t none_left = kPick;              // uses 0
+  const std::uint16_t used_up = 0xFF00 | kOtherPick;  // uses 0xFF
   const std::uint16_t no_pick = 0x0500 | kNoPick;
   const std::vector<RecoveryCase> cases = {
-      {"first usable in slot 4", 1,
-       {none_left, used_up, no_pick, 0xFE00 | kNoPick, 0x0300 | kPick, 0xFE00 | kOtherPick}, 2, 2},
+      {"first usable in slot 4",
+       1,
+       {none_left, used_up, no_pick, 0xFE00 | kNoPick, 0x0300 | kPick, 0xFE00 | kOtherPick},
+       2,
+       2},
       {"first usable in slot 0", 3, {0xFE00 | kOtherPick, 0x0300 | kPick}, 0, 0},
       {"none usable: slot 7 stays selected", 0, {none_left, used_up, no_pick}, 2, 5},
   };
   for (const RecoveryCase& c : cases) {
     SCOPED_TRACE(c.what);
-    w::World world(recovery_cartridge(),
-                   {game::Routine{"recover_driver", kRecoverDriver, 0, recover_driver, 1, 1, 1, 0, 0}});
+    w::World world(recovery_cartridge(), {game::Routine{"recover_driver", kRecoverDriver, 0,
+                                                        recover_driver, 1, 1, 1, 0, 0}});
     emu::Wsc& wsc = world.wsc();
     w::empty_battle(wsc, c.actor, 0);
     w::put_actor(wsc, c.actor, {.status = 0x25, .slots = c.slots});
@@ -148,8 +154,8 @@ TEST(ConfusionRecovery, PutsTheCursorOnTheFirstUsableAction) {
 }
 
 TEST(ConfusionRecovery, AnEnemyLeavesThePartysCommandBytesAlone) {
-  w::World world(recovery_cartridge(),
-                 {game::Routine{"recover_driver", kRecoverDriver, 0, recover_driver, 1, 1, 1, 0, 0}});
+  w::World world(recovery_cartridge(), {game::Routine{"recover_driver", kRecoverDriver, 0,
+                                                      recover_driver, 1, 1, 1, 0, 0}});
   emu::Wsc& wsc = world.wsc();
   w::empty_battle(wsc, 12, 0);
   w::put_actor(wsc, 12, {.status = 0x20, .slots = {0x0300 | kPick}});

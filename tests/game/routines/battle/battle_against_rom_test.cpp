@@ -90,23 +90,31 @@ TEST(KnockOutAgainstRom, CheckTargetKnockedOut) {
       {"standing at HP 1", 4, 2, 1, 1, {}},
       {"standing at HP 0x7FFF", 4, 6, 0x7FFF, 1, {}},
       {"a party member at HP 0 felled by a friend", 0, 2, 0, 0, {{Kind::veto, veto, {2, 2, 1}}}},
-      {"a party member at HP 0x8000 felled by an enemy", 5, 1, 0x8000, 1,
+      {"a party member at HP 0x8000 felled by an enemy",
+       5,
+       1,
+       0x8000,
+       1,
        {{Kind::veto, veto, {1, 3, 0}}, {Kind::veto, veto, {1, 2, 1}}}},
-      {"the last of a group, told at once", 1, 6, 0xFFFF, 1,
+      {"the last of a group, told at once",
+       1,
+       6,
+       0xFFFF,
+       1,
        {{Kind::veto, veto, {6, 3, 0}}, {Kind::veto, veto, {6, 2, 1}}}},
       {"one of a group of two, told by the summary", 1, 4, 0, 0, {{Kind::veto, veto, {4, 2, 1}}}},
   };
   for (const CheckCase& k : cases) {
     SCOPED_TRACE(k.what);
-    DiffCase c = battle_case(0x364DCE, {w::row_at(0x364E40), w::row_at(0x36A907)},
-                             [k](emu::Wsc& wsc) {
-                               two_groups(wsc, k.actor, k.target, 51);
-                               const std::uint16_t r = game::battle_actor_record(k.target);
-                               wsc.ram[r + 3] = static_cast<std::uint8_t>(k.hp);
-                               wsc.ram[r + 4] = static_cast<std::uint8_t>(k.hp >> 8);
-                               wsc.ram[game::kEntryFlags] = k.entry_flags;
-                               wsc.ram[game::kEntryKnockOuts] = 3;
-                             });
+    DiffCase c =
+        battle_case(0x364DCE, {w::row_at(0x364E40), w::row_at(0x36A907)}, [k](emu::Wsc& wsc) {
+          two_groups(wsc, k.actor, k.target, 51);
+          const std::uint16_t r = game::battle_actor_record(k.target);
+          wsc.ram[r + 3] = static_cast<std::uint8_t>(k.hp);
+          wsc.ram[r + 4] = static_cast<std::uint8_t>(k.hp >> 8);
+          wsc.ram[game::kEntryFlags] = k.entry_flags;
+          wsc.ram[game::kEntryKnockOuts] = 3;
+        });
     c.hooks = k.hooks;
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }

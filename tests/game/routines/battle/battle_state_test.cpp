@@ -34,8 +34,10 @@ struct Case {
 };
 
 const std::vector<Case> kCases = {
-    {"status adding a bit, allowed", Field::status, 2, 0x04, 0x05, false, Args{6, 2, 0x05}, 0x05, true},
-    {"status adding a bit, vetoed", Field::status, 2, 0x04, 0x05, true, Args{6, 2, 0x05}, 0x04, false},
+    {"status adding a bit, allowed", Field::status, 2, 0x04, 0x05, false, Args{6, 2, 0x05}, 0x05,
+     true},
+    {"status adding a bit, vetoed", Field::status, 2, 0x04, 0x05, true, Args{6, 2, 0x05}, 0x04,
+     false},
     {"status clearing one bit and setting another, vetoed", Field::status, 2, 0x24, 0x05, true,
      Args{6, 2, 0x05}, 0x04, false},
     {"status only clearing bits never asks", Field::status, 2, 0x25, 0x01, true, std::nullopt, 0x01,
@@ -59,24 +61,30 @@ TEST(BattleActorState, AsksTheHostBeforeAHarmfulWrite) {
     SCOPED_TRACE(c.what);
     GameRig rig(game_image());
     std::vector<Args> asked;
-    auto veto = rig.session().registry.subscribe(
-        VB::battle_actor_write, [&](game::Machine&, bool value, const Args& args) {
-          asked.push_back(args);
-          return c.veto ? false : value;
-        });
+    auto veto = rig.session().registry.subscribe(VB::battle_actor_write,
+                                                 [&](game::Machine&, bool value, const Args& args) {
+                                                   asked.push_back(args);
+                                                   return c.veto ? false : value;
+                                                 });
     rig.wsc().out8(0x60, 0x80);  // colour mode: the battle RAM lies above 16 KiB
     game::Machine m = rig.machine();
     m.regs->ss = 0;
     const auto at = static_cast<std::uint16_t>(record + c.offset);
-    if (c.field == Field::hp) rig.set_ram16(at, c.old_value);
-    else rig.set_ram8(at, static_cast<std::uint8_t>(c.old_value));
+    if (c.field == Field::hp)
+      rig.set_ram16(at, c.old_value);
+    else
+      rig.set_ram8(at, static_cast<std::uint8_t>(c.old_value));
     rig.set_ram8(static_cast<std::uint16_t>(record + 1), 0x5A);  // a neighbour left alone
 
     BattleActorState state(m, record);
     bool result = true;
     switch (c.field) {
-      case Field::status: result = state.write_status(static_cast<std::uint8_t>(c.new_value)); break;
-      case Field::hp: state.write_hp(c.new_value); break;
+      case Field::status:
+        result = state.write_status(static_cast<std::uint8_t>(c.new_value));
+        break;
+      case Field::hp:
+        state.write_hp(c.new_value);
+        break;
       case Field::stat:
         result = state.write_stat(c.offset, static_cast<std::uint8_t>(c.new_value));
         break;

@@ -36,19 +36,19 @@ namespace tamrok::test::battle_world {
 using game::Machine;
 
 // --- What the stand-ins log (RAM the battle does not use) ---
-inline constexpr std::uint16_t kFrames = 0xE800;           // word: frames waited
-inline constexpr std::uint16_t kSkillListDraws = 0xE802;   // count; 0xE803 the last DL mask
+inline constexpr std::uint16_t kFrames = 0xE800;          // word: frames waited
+inline constexpr std::uint16_t kSkillListDraws = 0xE802;  // count; 0xE803 the last DL mask
 inline constexpr std::uint16_t kSkillListMask = 0xE803;
 inline constexpr std::uint16_t kPanelDraws = 0xE804;
 inline constexpr std::uint16_t kTallies = 0xE805;
-inline constexpr std::uint16_t kDissolves = 0xE806;       // count; 0xE807 the group (AL)
+inline constexpr std::uint16_t kDissolves = 0xE806;  // count; 0xE807 the group (AL)
 inline constexpr std::uint16_t kDissolvedGroup = 0xE807;
 inline constexpr std::uint16_t kShutters = 0xE808;
 inline constexpr std::uint16_t kSweeps = 0xE809;
 inline constexpr std::uint16_t kPaletteLoads = 0xE80A;
 inline constexpr std::uint16_t kScrolledFrames = 0xE80B;
-inline constexpr std::uint16_t kSpritePorts = 0xE80C;     // ports 0x05, 0x06 at the last removal
-inline constexpr std::uint16_t kFramesAtRemoval = 0xE80E; // word: frames when it started
+inline constexpr std::uint16_t kSpritePorts = 0xE80C;      // ports 0x05, 0x06 at the last removal
+inline constexpr std::uint16_t kFramesAtRemoval = 0xE80E;  // word: frames when it started
 inline constexpr std::uint16_t kLogEnd = 0xE810;           // word: bytes of message log used
 inline constexpr std::uint16_t kLog = 0xE820;              // popups' words, each ended by 0xFFFF
 inline constexpr std::uint16_t kLogLimit = 0xEC00;
@@ -60,7 +60,7 @@ inline constexpr std::uint32_t kMonsterPointers = 0x36D1FB;
 inline constexpr std::uint32_t kMonsterRecords = 0x36D400;  // 16 bytes per id
 inline constexpr std::uint32_t kHandlerTable = 0x360000;
 inline constexpr std::uint32_t kRandomTable = 0x340BD7;
-inline constexpr std::uint32_t kSoundEffects = 0x3D0316;    // 3 bytes per effect
+inline constexpr std::uint32_t kSoundEffects = 0x3D0316;  // 3 bytes per effect
 inline constexpr std::uint16_t kTextSegment = 0x8000;
 inline constexpr std::uint16_t kTexts = 0xF000;
 inline constexpr game::TextKey kFirstBattleKey = 0x154;
@@ -125,8 +125,12 @@ inline void log_popup(Machine& m, std::initializer_list<std::uint16_t> words) {
   write_words(m, 0xE900 - 0x40, words);  // scratch just below the log's busy part
   log_words(m, 0, 0xE900 - 0x40);
 }
-inline std::uint8_t target(Machine& m) { return m.rd8(0, game::kActionTarget); }
-inline std::uint8_t actor(Machine& m) { return m.rd8(0, game::kActionActor); }
+inline std::uint8_t target(Machine& m) {
+  return m.rd8(0, game::kActionTarget);
+}
+inline std::uint8_t actor(Machine& m) {
+  return m.rd8(0, game::kActionActor);
+}
 
 // 0x34CA20: AX words from DS:SI to the list at 0xD55A (BX = 0xFF appends); registers kept.
 inline void append_word_queue(Machine& m) {
@@ -196,7 +200,8 @@ inline void format_number(Machine& m) {  // 0x3650C3: AX without leading zeros
   game::computed::far_return(m);
 }
 inline void show_target_knocked_out(Machine& m) {  // 0x36A870
-  log_popup(m, {name_word(target(m)), key_word(game::text_keys::show_target_knocked_out_message_1)});
+  log_popup(m,
+            {name_word(target(m)), key_word(game::text_keys::show_target_knocked_out_message_1)});
   game::computed::near_return(m);
 }
 inline void show_target_died(Machine& m) {  // 0x36A8B2
@@ -221,9 +226,11 @@ inline void draw_battle_member_panels(Machine& m) {  // 0x362A39
 // 0x36507D: AX = the slot word of actor AL under its command selection.
 inline void selected_battle_equipment(Machine& m) {
   const std::uint8_t n = m.al();
-  const auto slot = static_cast<std::uint8_t>(m.rd8(0, static_cast<std::uint16_t>(game::kCommandRows + n)) +
-                                              m.rd8(0, static_cast<std::uint16_t>(game::kCommandScrolls + n)));
-  m.regs->ax = m.rd16(0, static_cast<std::uint16_t>(game::battle_actor_record(n) + game::kActorSlots + 2 * slot));
+  const auto slot =
+      static_cast<std::uint8_t>(m.rd8(0, static_cast<std::uint16_t>(game::kCommandRows + n)) +
+                                m.rd8(0, static_cast<std::uint16_t>(game::kCommandScrolls + n)));
+  m.regs->ax = m.rd16(
+      0, static_cast<std::uint16_t>(game::battle_actor_record(n) + game::kActorSlots + 2 * slot));
   game::computed::far_return(m);
 }
 // 0x360D6D: the standing members of each group, recounted.
@@ -239,7 +246,8 @@ inline void tally_enemy_type_counts(Machine& m) {
       if (m.rd16(0, static_cast<std::uint16_t>(r + 3)) == 0) continue;
       ++count;
     }
-    m.wr8(0, static_cast<std::uint16_t>(game::kGroupStanding + 2 * g), static_cast<std::uint8_t>(count));
+    m.wr8(0, static_cast<std::uint16_t>(game::kGroupStanding + 2 * g),
+          static_cast<std::uint8_t>(count));
   }
   game::computed::near_return(m);
 }
@@ -270,6 +278,35 @@ inline void present_battle_frame_scrolled(Machine& m) {  // 0x3664EF
   bump(m, kScrolledFrames);
   game::computed::far_return(m);
 }
+// 0x364FB1: the meter's arithmetic on the target RAM 0xDBFF, DX = amount (positive lowers the
+// HP): RAM 0xDC0B and 0xDC0D = the amount, RAM 0xDBF7 + 1 for a party target, the HP lowered to
+// 0 at the least and raised to the maximum at most through `BattleActorState::write_hp`, the
+// party boxes redrawn (DL = 15); AX as the meter leaves it, the other registers kept.
+inline void set_battle_meter_target(Machine& m) {
+  const std::uint16_t amount = m.regs->dx;
+  const std::uint8_t t = target(m);
+  m.wr16(0, 0xDC0B, amount);
+  m.wr16(0, 0xDC0D, amount);
+  if (t < game::kPartyActors) bump(m, game::kEntryActionCount);
+  const std::uint16_t record = game::battle_actor_record(t);
+  const std::uint16_t hp = m.rd16(0, static_cast<std::uint16_t>(record + game::kActorHp));
+  const std::uint16_t max = m.rd16(0, static_cast<std::uint16_t>(record + game::kActorMaxHp));
+  auto result = static_cast<std::uint16_t>(hp - amount);
+  m.regs->ax = t;
+  if ((result & 0x8000) != 0) {
+    result = 0;
+  } else if (result >= max) {
+    m.regs->ax = static_cast<std::uint16_t>(max - hp);
+    m.wr16(0, 0xDC0D, m.regs->ax);
+    result = max;
+  } else {
+    m.regs->ax = max;
+  }
+  game::BattleActorState(m, record).write_hp(result);
+  bump(m, kSkillListDraws);
+  m.wr8(0, kSkillListMask, 0x0F);
+  game::computed::near_return(m);
+}
 inline void wait_vblank(Machine& m) {  // 0x340009: one frame, counted
   m.wr16(0, kFrames, static_cast<std::uint16_t>(rd16(m, kFrames) + 1));
   game::computed::far_return(m);
@@ -284,27 +321,28 @@ inline std::vector<game::Routine> stand_in_rows() {
     return Routine{name, address, 0, fn, 1, static_cast<std::uint8_t>(near ? 1 : 0), 0, 0, 0};
   };
   namespace s = stand_in;
-  return {row("sw_append_word_queue", 0x34CA20, s::append_word_queue, false),
-          row("sw_open_status_popup", 0x34CA6E, s::open_status_popup, false),
-          row("sw_wait_vblank", 0x340009, s::wait_vblank, false),
-          row("sw_tally_enemy_type_counts", 0x360D6D, s::tally_enemy_type_counts, true),
-          row("sw_draw_battle_skill_list", 0x36271F, s::draw_battle_skill_list, true),
-          row("sw_draw_battle_member_panels", 0x362A39, s::draw_battle_member_panels, true),
-          row("sw_load_battle_palette_display", 0x364AAC, s::load_battle_palette_display, false),
-          row("sw_selected_battle_equipment", 0x36507D, s::selected_battle_equipment, false),
-          row("sw_format_number", 0x3650C3, s::format_number, false),
-          row("sw_build_icon_list", 0x365212, s::build_icon_list, false),
-          row("sw_present_battle_frame_scrolled", 0x3664EF, s::present_battle_frame_scrolled,
-              false),
-          row("sw_build_battle_member_display", 0x369D8E, s::build_target_name, true),
-          row("sw_build_action_target_description", 0x369DCD, s::build_target_description, true),
-          row("sw_build_battle_member_name_or_icons", 0x369E1B, s::build_actor_name, true),
-          row("sw_show_target_knocked_out_message", 0x36A870, s::show_target_knocked_out, true),
-          row("sw_show_target_died_message", 0x36A8B2, s::show_target_died, true),
-          row("sw_show_actor_recovered_message", 0x36AA33, s::show_actor_recovered, true),
-          row("sw_run_battle_raster_sweep", 0x36C4E0, s::run_battle_raster_sweep, false),
-          row("sw_run_battle_raster_shutter", 0x36C6D1, s::run_battle_raster_shutter, false),
-          row("sw_dissolve_enemy_group", 0x36CD6C, s::dissolve_enemy_group, false)};
+  return {
+      row("sw_append_word_queue", 0x34CA20, s::append_word_queue, false),
+      row("sw_open_status_popup", 0x34CA6E, s::open_status_popup, false),
+      row("sw_wait_vblank", 0x340009, s::wait_vblank, false),
+      row("sw_tally_enemy_type_counts", 0x360D6D, s::tally_enemy_type_counts, true),
+      row("sw_draw_battle_skill_list", 0x36271F, s::draw_battle_skill_list, true),
+      row("sw_draw_battle_member_panels", 0x362A39, s::draw_battle_member_panels, true),
+      row("sw_load_battle_palette_display", 0x364AAC, s::load_battle_palette_display, false),
+      row("sw_set_battle_meter_target", 0x364FB1, s::set_battle_meter_target, true),
+      row("sw_selected_battle_equipment", 0x36507D, s::selected_battle_equipment, false),
+      row("sw_format_number", 0x3650C3, s::format_number, false),
+      row("sw_build_icon_list", 0x365212, s::build_icon_list, false),
+      row("sw_present_battle_frame_scrolled", 0x3664EF, s::present_battle_frame_scrolled, false),
+      row("sw_build_battle_member_display", 0x369D8E, s::build_target_name, true),
+      row("sw_build_action_target_description", 0x369DCD, s::build_target_description, true),
+      row("sw_build_battle_member_name_or_icons", 0x369E1B, s::build_actor_name, true),
+      row("sw_show_target_knocked_out_message", 0x36A870, s::show_target_knocked_out, true),
+      row("sw_show_target_died_message", 0x36A8B2, s::show_target_died, true),
+      row("sw_show_actor_recovered_message", 0x36AA33, s::show_actor_recovered, true),
+      row("sw_run_battle_raster_sweep", 0x36C4E0, s::run_battle_raster_sweep, false),
+      row("sw_run_battle_raster_shutter", 0x36C6D1, s::run_battle_raster_shutter, false),
+      row("sw_dissolve_enemy_group", 0x36CD6C, s::dissolve_enemy_group, false)};
 }
 
 // The registry's row at `address` (a failure when none is registered there).
@@ -318,8 +356,7 @@ inline game::Routine row_at(std::uint32_t address) {
 
 // The system library's and the sound driver's natives the engine's removal uses.
 inline std::vector<game::Routine> library_rows() {
-  return {row_at(0x340582), row_at(0x3406EF), row_at(0x34075B), row_at(0x34078A),
-          row_at(0x3DD434)};
+  return {row_at(0x340582), row_at(0x3406EF), row_at(0x34075B), row_at(0x34078A), row_at(0x3DD434)};
 }
 
 // --- The cartridge ---
@@ -348,7 +385,8 @@ class Cartridge {
     image_.put(kDriver, {0xFF, 0x16, 0x02, 0x03, 0xC6, 0x06, 0x00, 0x03, 0x01, 0xEB, 0xFE});
   }
   Cartridge& item(std::uint8_t id, const ItemRecord& r) {
-    image_.put(kItemRecords + 8 * id, {r.flags, r.target, r.action, r.uses, r.power, r.passive_bits});
+    image_.put(kItemRecords + 8 * id,
+               {r.flags, r.target, r.action, r.uses, r.power, r.passive_bits});
     return *this;
   }
   Cartridge& monster(std::uint8_t id, std::initializer_list<std::uint8_t> record) {
@@ -402,7 +440,7 @@ struct Actor {
   std::uint8_t status = 0;
   std::uint16_t hp = 100;
   std::uint16_t max_hp = 100;
-  std::uint8_t monster = 0;  // enemies: the group's monster id
+  std::uint8_t monster = 0;               // enemies: the group's monster id
   std::vector<std::uint16_t> slots = {};  // {item id, uses} words from slot 0
 };
 
@@ -457,7 +495,8 @@ inline void empty_battle(emu::Wsc& wsc, int actor, int target) {
 // The popups shown so far, each as its words.
 inline std::vector<std::vector<std::uint16_t>> messages(const emu::Wsc& wsc) {
   std::vector<std::vector<std::uint16_t>> out;
-  const std::uint16_t end = static_cast<std::uint16_t>(wsc.ram[kLogEnd] | wsc.ram[kLogEnd + 1] << 8);
+  const std::uint16_t end =
+      static_cast<std::uint16_t>(wsc.ram[kLogEnd] | wsc.ram[kLogEnd + 1] << 8);
   std::vector<std::uint16_t> current;
   for (std::uint16_t at = 0; at < end; at = static_cast<std::uint16_t>(at + 2)) {
     const auto w = static_cast<std::uint16_t>(wsc.ram[kLog + at] | wsc.ram[kLog + at + 1] << 8);

@@ -10,6 +10,8 @@
 
 #include "game/rig/hook_recorder.h"
 #include "game/routines/battle/battle_world.h"
+#include "game/routines/battle/routines.h"
+#include "game/runtime/computed.h"
 #include "game/runtime/hooks.h"
 
 namespace tamrok::test {
@@ -59,10 +61,10 @@ struct HpCase {
 
 TEST(KnockOutCheck, HpEdgesAndTheHostsVeto) {
   const std::vector<HpCase> cases = {
-      {1, false, false, 1, false},          {0x7FFF, false, false, 0x7FFF, false},
-      {0, false, true, 0, false},           {0, true, true, 0, false},
-      {0x8000, false, true, 0, true},       {0x8000, true, true, 0x8000, true},
-      {0xFFFF, false, true, 0, true},       {0xFFFF, true, true, 0xFFFF, true},
+      {1, false, false, 1, false},    {0x7FFF, false, false, 0x7FFF, false},
+      {0, false, true, 0, false},     {0, true, true, 0, false},
+      {0x8000, false, true, 0, true}, {0x8000, true, true, 0x8000, true},
+      {0xFFFF, false, true, 0, true}, {0xFFFF, true, true, 0xFFFF, true},
   };
   for (const HpCase& c : cases) {
     SCOPED_TRACE("HP 0x" + std::to_string(c.hp) + (c.veto_hp ? ", vetoed" : ""));
@@ -104,16 +106,26 @@ struct MessageCase {
 
 TEST(KnockOutCheck, TellsTheKnockOutByTheSides) {
   const std::vector<MessageCase> cases = {
-      {"a party member felled by a friend", 1, 3, 0x01,
+      {"a party member felled by a friend",
+       1,
+       3,
+       0x01,
        {{w::description_word(3), w::key_word(keys::show_target_description_message_1)},
         {w::key_word(keys::show_target_description_message_2)}},
        1},
-      {"a party member felled by an enemy", 5, 0, 0x00,
+      {"a party member felled by an enemy",
+       5,
+       0,
+       0x00,
        {{w::name_word(0), w::key_word(keys::show_target_died_message_1),
          w::key_word(keys::show_target_died_message_2)}},
        1},
-      {"an enemy felled by a single-target action", 0, 4, 0x01,
-       {{w::name_word(4), w::key_word(keys::show_target_knocked_out_message_1)}}, 0},
+      {"an enemy felled by a single-target action",
+       0,
+       4,
+       0x01,
+       {{w::name_word(4), w::key_word(keys::show_target_knocked_out_message_1)}},
+       0},
       {"an enemy felled by a group action: the summary tells it", 0, 4, 0x00, {}, 0},
   };
   for (const MessageCase& c : cases) {
@@ -149,11 +161,54 @@ TEST(KnockOutCheck, ADownEnemyCheckedAgainIsCountedAndRemovedAgain) {
   EXPECT_EQ(world.rig.ram8(game::kGroupStanding), 0);
 }
 
+// A handler's road: the meter lowers the target's HP by DX, then the knock-out check.
+void hit_driver(game::Machine& m) {
+  m.call_near_at(0x364FB1);
+  game::check_target_knocked_out_core(m);
+  game::computed::near_return(m);
+}
+
+struct HitCase {
+  int target;
+  std::uint16_t hp;
+  std::uint16_t amount;
+  std::uint16_t hp_after;
+  bool down;
+};
+
+TEST(KnockOutCheck, FollowsTheMetersHit) {
+  const std::vector<HitCase> cases = {
+      {1, 30, 29, 1, false}, {1, 30, 30, 0, true},
+      {1, 30, 500, 0, true}, {5, 30, 0xFFF6, 100, false},  // healing stops at the maximum
+      {5, 30, 31, 0, true},
+  };
+  for (const HitCase& c : cases) {
+    SCOPED_TRACE("target " + std::to_string(c.target) + ", HP " + std::to_string(c.hp) + " less " +
+                 std::to_string(c.amount));
+    std::vector<game::Routine> rows = engine_rows();
+    rows.push_back(game::Routine{"hit_driver", 0x36F100, 0, hit_driver, 1, 1, 1, 0, 0});
+    w::World world(world_cartridge(), rows);
+    battle(world.wsc(), 0, c.target);
+    world.rig.set_ram16(static_cast<std::uint16_t>(game::battle_actor_record(c.target) + 3), c.hp);
+    world.rig.start_at(0x6000, static_cast<std::uint16_t>(w::kDriver));
+    world.wsc().cpu.dx = c.amount;
+    world.rig.set_ram16(w::kDriverTarget, 0xF100);
+    ASSERT_TRUE(
+        world.rig.run_until([&] { return world.rig.ram8(w::kDriverDone) == 1; }, 100, "the hit"));
+    EXPECT_EQ(world.rig.ram16(static_cast<std::uint16_t>(game::battle_actor_record(c.target) + 3)),
+              c.hp_after);
+    EXPECT_EQ(carry(world.wsc()), c.down);
+    EXPECT_EQ(world.rig.ram16(0xDC0B), c.amount);
+    EXPECT_EQ(world.rig.ram8(game::kEntryActionCount), c.target < 4 ? 1 : 0);
+    EXPECT_EQ(world.rig.ram8(game::kEntryKnockOuts), c.down ? 1 : 0);
+  }
+}
+
 struct RemovalCase {
   const char* what;
   std::uint8_t monster;
   bool member_standing;
-  int sound;  // -1 none
+  int sound;              // -1 none
   std::uint16_t counter;  // the stand-in reached
   int frames_before;      // fade frames before the transition
   int frames;             // fade frames in all
@@ -177,9 +232,10 @@ TEST(GroupRemoval, ChosenByTheGroupsMonster) {
     w::put_actor(wsc, 4, {.monster = 60});
     w::put_actor(wsc, 5, {.monster = 60});
     w::put_actor(wsc, 6, {.status = 0x01, .hp = 0, .monster = c.monster});
-    w::put_actor(wsc, 7, {.status = static_cast<std::uint8_t>(c.member_standing ? 0 : 1),
-                          .hp = static_cast<std::uint16_t>(c.member_standing ? 5 : 0),
-                          .monster = c.monster});
+    w::put_actor(wsc, 7,
+                 {.status = static_cast<std::uint8_t>(c.member_standing ? 0 : 1),
+                  .hp = static_cast<std::uint16_t>(c.member_standing ? 5 : 0),
+                  .monster = c.monster});
     wsc.ram[0xD6D1] = 4;
     w::put_group(wsc, 0, 60, 9);
     w::put_group(wsc, 1, c.monster, 9);
@@ -192,7 +248,8 @@ TEST(GroupRemoval, ChosenByTheGroupsMonster) {
     EXPECT_EQ(wsc.ram[game::kGroupStanding + 2], c.member_standing ? 1 : 0);
     EXPECT_EQ(wsc.ram[game::kGroupStanding], 2) << "the other group recounted";
     for (const std::uint16_t counter : {w::kSweeps, w::kShutters, w::kDissolves}) {
-      EXPECT_EQ(wsc.ram[counter], counter == c.counter ? 1 : 0) << "counter 0x" << std::hex << counter;
+      EXPECT_EQ(wsc.ram[counter], counter == c.counter ? 1 : 0)
+          << "counter 0x" << std::hex << counter;
     }
     EXPECT_EQ(w::ram16(wsc, w::kFrames), c.frames);
     if (c.counter != 0) {
@@ -225,8 +282,9 @@ TEST(GroupRemoval, ChosenByTheGroupsMonster) {
     }
     std::vector<std::string> expected = {"25 {6,0}"};
     if (c.raster_scope) expected.push_back("40 {1,1}");
-    if (c.sound >= 0) expected.push_back(std::to_string(static_cast<int>(Event::sound_dispatch)) +
-                                         " {" + std::to_string(c.sound) + ",1}");
+    if (c.sound >= 0)
+      expected.push_back(std::to_string(static_cast<int>(Event::sound_dispatch)) + " {" +
+                         std::to_string(c.sound) + ",1}");
     if (c.raster_scope) expected.push_back("40 {0,1}");
     expected.push_back("25 {0,0}");
     EXPECT_EQ(seen, expected);

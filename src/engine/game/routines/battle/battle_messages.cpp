@@ -17,8 +17,8 @@ namespace battle {
 void queue_texts(Machine& m, std::initializer_list<TextItem> items) {
   bool first = true;
   for (const TextItem& item : items) {
-    const std::uint32_t words = item.kind == kTextKeyItem ? text(m, item.key)
-                                                          : far_pointer(item.segment, item.offset);
+    const std::uint32_t words =
+        item.kind == kTextKeyItem ? text(m, item.key) : far_pointer(item.segment, item.offset);
     m.regs->ds = pointer_segment(words);
     m.regs->si = pointer_offset(words);
     m.regs->ax = 0x00FF;
@@ -34,6 +34,15 @@ void open_popup(Machine& m) {
   m.regs->es = 0;
   m.regs->si = kMessageWords;
   m.call_far_at(rom::kOpenStatusPopup);
+}
+
+void redraw_skill_lists(Machine& m) {
+  const emu::V30MZRegisters around = *m.regs;
+  m.set_dl(0x0F);
+  m.call_near_at(rom::kDrawBattleSkillList);
+  const std::uint16_t flags = m.regs->flags;
+  *m.regs = around;
+  m.regs->flags = flags;
 }
 
 void message_save(Machine& m) {
@@ -73,8 +82,8 @@ void show_target_description_message_core(Machine& m) {
   const JoinedBattlePopup joined(m, "show_target_description_message");
   message_save(m);
   m.call_near_at(rom::kBuildActionTargetDescription);
-  queue_texts(m, {buffer_item(kTargetWords),
-                  key_item(text_keys::show_target_description_message_1)});
+  queue_texts(m,
+              {buffer_item(kTargetWords), key_item(text_keys::show_target_description_message_1)});
   open_popup(m);
   queue_texts(m, {key_item(text_keys::show_target_description_message_2)});
   open_popup(m);

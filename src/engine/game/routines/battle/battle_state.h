@@ -18,11 +18,11 @@ inline constexpr int kBattleActorCount = 31;
 inline constexpr int kPartyActors = 4;
 
 // Fields of an actor record.
-inline constexpr std::uint16_t kActorStatus = 2;          // byte; 0xFF = no actor here
-inline constexpr std::uint16_t kActorHp = 3;              // word, signed for the knock-out check
-inline constexpr std::uint16_t kActorMaxHp = 5;           // word
-inline constexpr std::uint16_t kActorSlots = 14;          // 8 x {item id, uses}
-inline constexpr std::uint16_t kActorGroupMonster = 31;   // enemies: their group's monster id
+inline constexpr std::uint16_t kActorStatus = 2;         // byte; 0xFF = no actor here
+inline constexpr std::uint16_t kActorHp = 3;             // word, signed for the knock-out check
+inline constexpr std::uint16_t kActorMaxHp = 5;          // word
+inline constexpr std::uint16_t kActorSlots = 14;         // 8 x {item id, uses}
+inline constexpr std::uint16_t kActorGroupMonster = 31;  // enemies: their group's monster id
 
 // Status bits.
 inline constexpr std::uint8_t kStatusKnockedOut = 0x01;
@@ -34,12 +34,12 @@ inline constexpr std::uint16_t kActionItem = 0xDBFC;
 inline constexpr std::uint16_t kTargetChosenItem = 0xDBFD;
 inline constexpr std::uint16_t kActionActor = 0xDBFE;
 inline constexpr std::uint16_t kActionTarget = 0xDBFF;
-inline constexpr std::uint16_t kTargetGroup = 0xDC00;    // 0-2; 3 = none
-inline constexpr std::uint16_t kTargetSpread = 0xEC83;   // 0 one / party, 1 a group, else all
+inline constexpr std::uint16_t kTargetGroup = 0xDC00;   // 0-2; 3 = none
+inline constexpr std::uint16_t kTargetSpread = 0xEC83;  // 0 one / party, 1 a group, else all
 
 // Bytes of the order entry being carried out.
 inline constexpr std::uint16_t kEntryKnockOuts = 0xDBF3;
-inline constexpr std::uint16_t kEntryFlags = 0xDBF6;     // 0x01: an enemy's knock-out is told
+inline constexpr std::uint16_t kEntryFlags = 0xDBF6;  // 0x01: an enemy's knock-out is told
 inline constexpr std::uint16_t kEntryActionCount = 0xDBF7;
 
 // Enemy groups: monster id at +0 and standing members at +1 of each 2-byte pair.

@@ -33,17 +33,13 @@ void recover_from_confusion(Machine& m) {
   m.call_near_at(rom::kShowActorRecoveredMessage);
   const std::uint16_t ss = m.regs->ss;
   // Clearing a bit needs no host consent.
-  m.wr8(ss, m.regs->si, computed::bit_and<std::uint8_t>(m, m.rd8(ss, m.regs->si),
-                                                          static_cast<std::uint8_t>(~kStatusConfused)));
-  emu::V30MZRegisters around = *m.regs;
-  m.set_dl(0x0F);
-  m.call_near_at(rom::kDrawBattleSkillList);
-  std::uint16_t flags = m.regs->flags;
-  *m.regs = around;
-  m.regs->flags = flags;
+  m.wr8(ss, m.regs->si,
+        computed::bit_and<std::uint8_t>(m, m.rd8(ss, m.regs->si),
+                                        static_cast<std::uint8_t>(~kStatusConfused)));
+  redraw_skill_lists(m);
   m.call_near_at(rom::kDrawBattleMemberPanels);
 
-  around = *m.regs;
+  const emu::V30MZRegisters around = *m.regs;
   const std::uint8_t actor = m.rd8(ss, kActionActor);
   // tamrok: only the party members 0-3 have a command selection; for an enemy the cartridge's
   // loop would write over the party's target cursors, target kinds and scroll offsets.
@@ -57,7 +53,7 @@ void recover_from_confusion(Machine& m) {
       if (uses != 0 && uses != kUsedUp && confusion_pick(m, m.al())) break;
     }
   }
-  flags = m.regs->flags;
+  const std::uint16_t flags = m.regs->flags;
   *m.regs = around;
   m.regs->flags = flags;
   m.regs->bx = actor;

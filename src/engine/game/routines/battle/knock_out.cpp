@@ -51,8 +51,8 @@ bool remove_group(Machine& m, int group, std::uint8_t monster) {
   m.out8(0x05, 0);  // no sprite shows while the group goes
   m.out8(0x06, 0);
   if (shutter_monster(monster)) {
-    const hooks::EventScope raster = hooks::EventScope::open(
-        m, hooks::Event::battle_raster_effect, {1, group, 0}, {0, group, 0});
+    const hooks::EventScope raster = hooks::EventScope::open(m, hooks::Event::battle_raster_effect,
+                                                             {1, group, 0}, {0, group, 0});
     m.regs->ds = kShutterPalettesSegment;
     m.regs->si = kShutterPalettes;
     m.regs->di = kTargetPalettes;
@@ -66,8 +66,8 @@ bool remove_group(Machine& m, int group, std::uint8_t monster) {
     return fade_steps(m, 16);
   }
   if (monster == kSweepMonster) {
-    const hooks::EventScope raster = hooks::EventScope::open(
-        m, hooks::Event::battle_raster_effect, {1, group, 0}, {0, group, 0});
+    const hooks::EventScope raster = hooks::EventScope::open(m, hooks::Event::battle_raster_effect,
+                                                             {1, group, 0}, {0, group, 0});
     if (!play_sound(m, kSweepSound)) return false;
     m.call_far_at(rom::kRunBattleRasterSweep);
     return true;
@@ -89,8 +89,8 @@ void remove_defeated_enemy_group_core(Machine& m) {
   m.call_near_at(rom::kTallyEnemyTypeCounts);
   const std::uint16_t ss = m.regs->ss;
   const std::uint8_t target = m.rd8(ss, kActionTarget);
-  const std::uint8_t monster = m.rd8(
-      ss, static_cast<std::uint16_t>(battle_actor_record(target) + kActorGroupMonster));
+  const std::uint8_t monster =
+      m.rd8(ss, static_cast<std::uint16_t>(battle_actor_record(target) + kActorGroupMonster));
   // tamrok: the cartridge searches on past the third group for a monster id no group holds;
   // the battle's setup never makes such a target, and the search stops at three here.
   for (int group = 0; group < kEnemyGroups; ++group) {
@@ -138,18 +138,14 @@ void check_target_knocked_out_core(Machine& m) {
       m.call_near_at(rom::kShowTargetDiedMessage);
     }
     m.call_near_at(rom::kDrawBattleMemberPanels);
-    const emu::V30MZRegisters around = *m.regs;
-    m.set_dl(0x0F);
-    m.call_near_at(rom::kDrawBattleSkillList);
-    const std::uint16_t flags = m.regs->flags;
-    *m.regs = around;
-    m.regs->flags = flags;
+    redraw_skill_lists(m);
   } else {
     remove_defeated_enemy_group_core(m);
     if (m.regs->cs != kBattleSegment) return;
     if ((m.rd8(ss, kEntryFlags) & 0x01) != 0) m.call_near_at(rom::kShowTargetKnockedOutMessage);
   }
-  m.wr8(ss, kEntryKnockOuts, computed::increment<std::uint8_t>(m, m.rd8(ss, kEntryKnockOuts), false));
+  m.wr8(ss, kEntryKnockOuts,
+        computed::increment<std::uint8_t>(m, m.rd8(ss, kEntryKnockOuts), false));
   const std::uint16_t flags = m.regs->flags | emu::V30MZ::kCF;
   *m.regs = kept;
   m.regs->flags = flags;
