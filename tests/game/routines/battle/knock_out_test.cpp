@@ -178,10 +178,14 @@ struct HitCase {
 
 TEST(KnockOutCheck, FollowsTheMetersHit) {
   const std::vector<HitCase> cases = {
-      {1, 30, 29, 1, false}, {1, 30, 30, 0, true},
-      {1, 30, 500, 0, true}, {5, 30, 0xFFF6, 100, false},  // healing stops at the maximum
+      {1, 30, 29, 1, false},
+      {1, 30, 30, 0, true},
+      {1, 30, 500, 0, true},
+      {5, 30, 0xFFF6, 40, false},   // healing
+      {5, 30, 0xFF00, 100, false},  // healing stops at the maximum
       {5, 30, 31, 0, true},
   };
+
   for (const HitCase& c : cases) {
     SCOPED_TRACE("target " + std::to_string(c.target) + ", HP " + std::to_string(c.hp) + " less " +
                  std::to_string(c.amount));
