@@ -2,7 +2,7 @@
 
 // Helpers private to the translated routine bodies (each including file gets its own copy):
 // the common epilogue of the battle and menu routines that open with PUSHA, PUSH DS, PUSH ES,
-// PUSH SS, and the comparison and add/and/subtract flags of the field menu's equipment
+// PUSH SS, the call of another bank's body, and the comparison and add/and/subtract flags of the field menu's equipment
 // replacement.
 
 #include <cstdint>
@@ -18,6 +18,20 @@ namespace {
   m.regs->es = computed::pop(m);
   m.regs->ds = computed::pop(m);
   computed::restore_registers(m);
+}
+
+// Runs `body`, a routine of another bank, with CS = `segment` as the cartridge's far call into
+// that bank does. False when the callee left through another CS (the game's restart jump): the
+// caller then returns at once, leaving CS where the callee put it. Otherwise CS is the caller's
+// again and the result is true.
+template <class Body>
+[[nodiscard]] inline bool bank_call(Machine& m, std::uint16_t segment, Body&& body) {
+  const std::uint16_t caller = m.regs->cs;
+  m.regs->cs = segment;
+  body(m);
+  if (m.regs->cs != segment) return false;
+  m.regs->cs = caller;
+  return true;
 }
 
 // CMP a, b at `width` bits (8 or 16): the flags of a - b; true when a equals b.

@@ -1,0 +1,77 @@
+#pragma once
+
+// What the battle engine's routines share among themselves: the addresses of the battle-screen
+// routines they call (in the cartridge until their bodies are translated), the message queue and
+// popup, and the register save of the message bodies.
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "game/runtime/machine.h"
+#include "game/text/text_keys.h"
+
+namespace tamrok::game::battle {
+
+inline constexpr std::uint16_t kBattleSegment = 0x6000;
+inline constexpr std::uint16_t kLibrarySegment = 0x4000;
+inline constexpr std::uint16_t kSoundSegment = 0xD000;
+
+// Battle-screen and library routines reached at their ROM addresses: near in bank 0x36, far
+// elsewhere (and for the far routines of bank 0x36).
+namespace rom {
+inline constexpr std::uint32_t kTallyEnemyTypeCounts = 0x360D6D;          // near
+inline constexpr std::uint32_t kDrawBattleSkillList = 0x36271F;           // near, DL = mask
+inline constexpr std::uint32_t kDrawBattleMemberPanels = 0x362A39;        // near
+inline constexpr std::uint32_t kLoadBattlePaletteDisplay = 0x364AAC;      // far
+inline constexpr std::uint32_t kSelectedBattleEquipment = 0x36507D;       // far, AL = actor
+inline constexpr std::uint32_t kFormatNumber = 0x3650C3;                  // far, AX = number
+inline constexpr std::uint32_t kBuildIconList = 0x365212;                 // far, AL, AH, DL
+inline constexpr std::uint32_t kPresentBattleFrameScrolled = 0x3664EF;    // far
+inline constexpr std::uint32_t kBuildBattleMemberDisplay = 0x369D8E;      // near, target name
+inline constexpr std::uint32_t kBuildActionTargetDescription = 0x369DCD;  // near
+inline constexpr std::uint32_t kBuildBattleMemberNameOrIcons = 0x369E1B;  // near, actor name
+inline constexpr std::uint32_t kAnnounceBattleAction = 0x369E80;          // near
+inline constexpr std::uint32_t kShowTargetKnockedOutMessage = 0x36A870;   // near
+inline constexpr std::uint32_t kShowTargetDiedMessage = 0x36A8B2;         // near
+inline constexpr std::uint32_t kShowTargetDescriptionMessage = 0x36A907;  // near
+inline constexpr std::uint32_t kShowActorRecoveredMessage = 0x36AA33;     // near
+inline constexpr std::uint32_t kRunBattleRasterSweep = 0x36C4E0;          // far
+inline constexpr std::uint32_t kRunBattleRasterShutter = 0x36C6D1;        // far
+inline constexpr std::uint32_t kDissolveEnemyGroup = 0x36CD6C;            // far, AL = group
+inline constexpr std::uint32_t kAppendWordQueue = 0x34CA20;               // far
+inline constexpr std::uint32_t kOpenStatusPopup = 0x34CA6E;               // far
+inline constexpr std::uint16_t kWaitVblank = 0x0009;                      // 0x4000:0x0009
+}  // namespace rom
+
+// One part of a queued message: a text key's words, or the words of a name buffer in RAM.
+struct TextItem {
+  std::uint8_t kind;  // kTextKeyItem, or a buffer
+  TextKey key;
+  std::uint16_t segment;
+  std::uint16_t offset;
+};
+inline constexpr std::uint8_t kTextKeyItem = 1;
+
+constexpr TextItem key_item(TextKey key) {
+  return {kTextKeyItem, key, 0, 0};
+}
+constexpr TextItem buffer_item(std::uint16_t offset) {
+  return {0, 0, 0, offset};
+}
+
+// Queues the items into the message word list at RAM 0xD55A, the first starting it anew.
+void queue_texts(Machine& m, std::initializer_list<TextItem> items);
+// Shows the queued list in the battle status popup (AX = 0, ES:SI = 0000:D55A).
+void open_popup(Machine& m);
+
+// The battle screens' `draw_battle_skill_list` for all four party members (DL = 0x0F), every
+// register kept around it as its callers do; the flags it leaves stay.
+void redraw_skill_lists(Machine& m);
+
+// PUSHA, PUSH DS, PUSH ES, PUSH SS: the message bodies' prologue (`menu_restore` undoes it).
+void message_save(Machine& m);
+
+// Whether every key is at hand; a body whose message lacks one calls the cartridge's instead.
+bool texts_available(Machine& m, std::initializer_list<TextKey> keys);
+
+}  // namespace tamrok::game::battle

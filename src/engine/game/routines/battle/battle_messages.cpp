@@ -1,0 +1,164 @@
+// The battle engine (bank 0x36): its messages. Each builds its name buffers through the battle
+// screens, queues the parts into the message word list and opens the status popup; those that
+// show one sentence over two popups run inside a joined popup, so that a translation can say it
+// in one.
+
+#include "game/routines/battle/battle_internal.h"
+#include "game/routines/battle/routines.h"
+#include "game/runtime/body_helpers.h"
+#include "game/runtime/computed.h"
+#include "game/runtime/session.h"
+#include "game/text/reads/battle_message.h"
+#include "game/text/reads/text_reads.h"
+
+namespace tamrok::game {
+namespace battle {
+
+void queue_texts(Machine& m, std::initializer_list<TextItem> items) {
+  bool first = true;
+  for (const TextItem& item : items) {
+    const std::uint32_t words =
+        item.kind == kTextKeyItem ? text(m, item.key) : far_pointer(item.segment, item.offset);
+    m.regs->ds = pointer_segment(words);
+    m.regs->si = pointer_offset(words);
+    m.regs->ax = 0x00FF;
+    m.regs->bx = first ? 0x0000 : 0x00FF;
+    m.call_far_at(rom::kAppendWordQueue);
+    if (item.kind == kTextKeyItem) text_done(m, item.key);
+    first = false;
+  }
+}
+
+void open_popup(Machine& m) {
+  m.regs->ax = 0;
+  m.regs->es = 0;
+  m.regs->si = kMessageWords;
+  m.call_far_at(rom::kOpenStatusPopup);
+}
+
+void redraw_skill_lists(Machine& m) {
+  const emu::V30MZRegisters around = *m.regs;
+  m.set_dl(0x0F);
+  m.call_near_at(rom::kDrawBattleSkillList);
+  const std::uint16_t flags = m.regs->flags;
+  *m.regs = around;
+  m.regs->flags = flags;
+}
+
+void message_save(Machine& m) {
+  computed::save_registers(m);
+  computed::push(m, m.regs->ds);
+  computed::push(m, m.regs->es);
+  computed::push(m, m.regs->ss);
+}
+
+bool texts_available(Machine& m, std::initializer_list<TextKey> keys) {
+  for (const TextKey key : keys) {
+    if (!text_available(m, key)) return false;
+  }
+  return true;
+}
+
+}  // namespace battle
+
+using namespace battle;
+
+namespace {
+
+constexpr std::initializer_list<TextKey> kAnnounceKeys = {
+    text_keys::announce_battle_action_1, text_keys::announce_battle_action_2,
+    text_keys::announce_battle_action_3, text_keys::announce_battle_action_4,
+    text_keys::announce_battle_action_5, text_keys::announce_battle_action_6};
+
+// A registered message of bank 0x36: the body, then its near return unless it left the bank.
+void near_native(Machine& m, void (*body)(Machine&)) {
+  body(m);
+  if (m.regs->cs == kBattleSegment) computed::near_return(m);
+}
+
+}  // namespace
+
+void show_target_description_message_core(Machine& m) {
+  const JoinedBattlePopup joined(m, "show_target_description_message");
+  message_save(m);
+  m.call_near_at(rom::kBuildActionTargetDescription);
+  queue_texts(m,
+              {buffer_item(kTargetWords), key_item(text_keys::show_target_description_message_1)});
+  open_popup(m);
+  queue_texts(m, {key_item(text_keys::show_target_description_message_2)});
+  open_popup(m);
+  menu_restore(m);
+}
+
+void show_target_description_message(Machine& m) {
+  if (!texts_or_decline(m, {text_keys::show_target_description_message_1,
+                            text_keys::show_target_description_message_2})) {
+    return;
+  }
+  near_native(m, show_target_description_message_core);
+}
+
+void show_actor_confused_message_core(Machine& m) {
+  message_save(m);
+  m.call_near_at(rom::kBuildBattleMemberNameOrIcons);
+  queue_texts(m, {buffer_item(kActorWords), key_item(text_keys::show_actor_confused_message_1)});
+  open_popup(m);
+  menu_restore(m);
+}
+
+void show_actor_confused_message(Machine& m) {
+  if (!texts_or_decline(m, {text_keys::show_actor_confused_message_1})) return;
+  near_native(m, show_actor_confused_message_core);
+}
+
+void announce_battle_action_core(Machine& m) {
+  const JoinedBattlePopup joined(m, "announce_battle_action");
+  hooks::emit(hooks::Event::battle_action_announced, m, {0, 0, 0});
+  message_save(m);
+  const std::uint16_t ss = m.regs->ss;
+  const std::uint8_t actor = m.rd8(ss, kActionActor);
+  m.call_near_at(rom::kBuildBattleMemberNameOrIcons);
+  m.call_near_at(rom::kBuildBattleMemberDisplay);
+  m.set_al(actor);
+  m.set_ah(m.rd8(ss, kActionItem));
+  m.set_dl(1);
+  m.call_far_at(rom::kBuildIconList);
+
+  queue_texts(m, {buffer_item(kActorWords), key_item(text_keys::announce_battle_action_1),
+                  buffer_item(kItemWords), key_item(text_keys::announce_battle_action_2)});
+  open_popup(m);
+
+  const std::uint8_t spread = m.rd8(ss, kTargetSpread);
+  if (spread == 1) {
+    // The members standing now: the count is refreshed after every knock-out.
+    const std::uint8_t group = m.rd8(ss, kTargetGroup);
+    m.regs->ax = m.rd8(ss, static_cast<std::uint16_t>(kGroupStanding + 2 * group));
+    m.regs->ds = 0;
+    m.call_far_at(rom::kFormatNumber);
+    queue_texts(m, {buffer_item(kTargetWords), key_item(text_keys::announce_battle_action_3),
+                    buffer_item(kAmountWords), key_item(text_keys::announce_battle_action_4),
+                    key_item(text_keys::announce_battle_action_6)});
+  } else if (spread == 0) {
+    queue_texts(m, {buffer_item(kTargetWords), key_item(text_keys::announce_battle_action_6)});
+  } else {
+    queue_texts(m, {key_item(text_keys::announce_battle_action_5),
+                    key_item(text_keys::announce_battle_action_6)});
+  }
+  open_popup(m);
+  menu_restore(m);
+}
+
+void announce_battle_action(Machine& m) {
+  if (!texts_or_decline(m, kAnnounceKeys)) return;
+  near_native(m, announce_battle_action_core);
+}
+
+void announce_battle_action_call_core(Machine& m) {
+  if (texts_available(m, kAnnounceKeys)) {
+    announce_battle_action_core(m);
+  } else {
+    m.call_near_at(rom::kAnnounceBattleAction);
+  }
+}
+
+}  // namespace tamrok::game

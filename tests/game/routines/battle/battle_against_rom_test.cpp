@@ -1,0 +1,182 @@
+// The knock-out check, the group removal and the action announcement against their stand-ins
+// (or the game's code with TAMROK_TEST_ROM), in the battle world: the battle screens' stand-ins,
+// the library's natives and the sound driver serve both sides, so the comparison is of the
+// routine alone. Every flag is compared.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/rig/differential.h"
+#include "game/routines/battle/battle_world.h"
+#include "game/runtime/hooks.h"
+
+namespace tamrok::test {
+namespace {
+
+namespace w = battle_world;
+using Kind = HookRecorder::Kind;
+using game::hooks::Event;
+using game::hooks::VB;
+
+constexpr std::uint16_t kArithmeticFlags = 0x08D5;  // CF, PF, AF, ZF, SF, OF
+
+const std::vector<std::uint8_t>& world_rom() {
+  static const std::vector<std::uint8_t> image = [] {
+    w::Cartridge c(load_cartridge("battle_standins"));
+    c.put(0x382CE5, {0x0F, 0x00, 0xF0, 0x00});
+    return c.bytes();
+  }();
+  return image;
+}
+
+// A case of the routine at `address` with the battle world's callees.
+DiffCase battle_case(std::uint32_t address, std::vector<game::Routine> more_callees,
+                     std::function<void(emu::Wsc&)> setup) {
+  const game::Routine row = w::row_at(address);
+  DiffCase c;
+  c.name = row.name;
+  c.address = address;
+  c.entry = Entry::near_call;
+  c.rom = case_cartridge(world_rom());
+  c.natives = {row};
+  c.callees = w::stand_in_rows();
+  for (const game::Routine& r : w::library_rows()) c.callees.push_back(r);
+  c.callees.insert(c.callees.end(), more_callees.begin(), more_callees.end());
+  c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
+    w::load_battle_texts(wsc);
+    setup(wsc);
+    wsc.cpu.ax = 0x1234;
+    wsc.cpu.bx = 0x5678;
+    wsc.cpu.cx = 0x9ABC;
+    wsc.cpu.dx = 0xDEF0;
+    wsc.cpu.si = 0x1111;
+    wsc.cpu.di = 0x2222;
+    wsc.cpu.bp = 0x3333;
+    wsc.cpu.flags = 0x0002 | emu::V30MZ::kZF;
+  };
+  return c;
+}
+
+// The party, and group 0 (monster 50: enemies 4, 5) and group 1 (`boss`: enemy 6).
+void two_groups(emu::Wsc& wsc, int actor, int target, std::uint8_t boss) {
+  w::empty_battle(wsc, actor, target);
+  for (int n = 0; n < 4; ++n) w::put_actor(wsc, n, {.hp = static_cast<std::uint16_t>(40 + n)});
+  w::put_actor(wsc, 4, {.monster = 50});
+  w::put_actor(wsc, 5, {.monster = 50});
+  w::put_actor(wsc, 6, {.monster = boss});
+  wsc.ram[0xD6D1] = 3;
+  w::put_group(wsc, 0, 50, 2);
+  w::put_group(wsc, 1, boss, 1);
+  wsc.out8(0x05, 0x33);
+  wsc.out8(0x06, 0x44);
+}
+
+struct CheckCase {
+  const char* what;
+  int actor;
+  int target;
+  std::uint16_t hp;
+  std::uint8_t entry_flags;
+  std::vector<ExpectedHook> hooks;
+};
+
+TEST(KnockOutAgainstRom, CheckTargetKnockedOut) {
+  // The removal's own hooks fire on both sides (it serves as a callee) and are set aside.
+  const int veto = static_cast<int>(VB::battle_actor_write);
+  const std::vector<CheckCase> cases = {
+      {"standing at HP 1", 4, 2, 1, 1, {}},
+      {"standing at HP 0x7FFF", 4, 6, 0x7FFF, 1, {}},
+      {"a party member at HP 0 felled by a friend", 0, 2, 0, 0, {{Kind::veto, veto, {2, 2, 1}}}},
+      {"a party member at HP 0x8000 felled by an enemy",
+       5,
+       1,
+       0x8000,
+       1,
+       {{Kind::veto, veto, {1, 3, 0}}, {Kind::veto, veto, {1, 2, 1}}}},
+      {"the last of a group, told at once",
+       1,
+       6,
+       0xFFFF,
+       1,
+       {{Kind::veto, veto, {6, 3, 0}}, {Kind::veto, veto, {6, 2, 1}}}},
+      {"one of a group of two, told by the summary", 1, 4, 0, 0, {{Kind::veto, veto, {4, 2, 1}}}},
+  };
+  for (const CheckCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c =
+        battle_case(0x364DCE, {w::row_at(0x364E40), w::row_at(0x36A907)}, [k](emu::Wsc& wsc) {
+          two_groups(wsc, k.actor, k.target, 51);
+          const std::uint16_t r = game::battle_actor_record(k.target);
+          wsc.ram[r + 3] = static_cast<std::uint8_t>(k.hp);
+          wsc.ram[r + 4] = static_cast<std::uint8_t>(k.hp >> 8);
+          wsc.ram[game::kEntryFlags] = k.entry_flags;
+          wsc.ram[game::kEntryKnockOuts] = 3;
+        });
+    c.hooks = k.hooks;
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(KnockOutAgainstRom, RemoveDefeatedEnemyGroup) {
+  const int scope = static_cast<int>(Event::audio_context);
+  const int raster = static_cast<int>(Event::battle_raster_effect);
+  const std::vector<ExpectedHook> plain = {{Kind::event, scope, {6, 0, 0}},
+                                           {Kind::event, scope, {0, 0, 0}}};
+  const std::vector<ExpectedHook> boss = {{Kind::event, scope, {6, 0, 0}},
+                                          {Kind::event, raster, {1, 1, 0}},
+                                          {Kind::event, raster, {0, 1, 0}},
+                                          {Kind::event, scope, {0, 0, 0}}};
+  struct Case {
+    std::uint8_t monster;
+    bool standing;
+    std::vector<ExpectedHook> hooks;
+  };
+  for (const Case& k : std::vector<Case>{{199, false, boss},
+                                         {172, false, boss},
+                                         {198, false, boss},
+                                         {189, false, boss},
+                                         {188, false, plain},
+                                         {200, false, plain},
+                                         {51, true, plain}}) {
+    SCOPED_TRACE("monster " + std::to_string(k.monster));
+    DiffCase c = battle_case(0x364E40, {}, [k](emu::Wsc& wsc) {
+      two_groups(wsc, 0, 6, k.monster);
+      const std::uint16_t r = game::battle_actor_record(6);
+      if (!k.standing) {
+        wsc.ram[r + 2] = 0x01;
+        wsc.ram[r + 3] = 0;
+        wsc.ram[r + 4] = 0;
+      }
+      for (std::uint16_t at = 0xC400; at < 0xC800; ++at) {
+        wsc.ram[at] = static_cast<std::uint8_t>(at * 5);
+      }
+    });
+    c.hooks = k.hooks;
+    // The removal keeps every register; its description gives its callers no flags.
+    c.undefined_flags = kArithmeticFlags;
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(AnnouncementAgainstRom, AnnounceBattleAction) {
+  const int announced = static_cast<int>(Event::battle_action_announced);
+  for (const std::uint8_t spread : {0, 1, 2, 0xFF}) {
+    SCOPED_TRACE("spread " + std::to_string(spread));
+    DiffCase c = battle_case(0x369E80, {}, [spread](emu::Wsc& wsc) {
+      two_groups(wsc, 3, 5, 51);
+      wsc.ram[game::kActionItem] = 0x77;
+      wsc.ram[game::kTargetSpread] = spread;
+      wsc.ram[game::kTargetGroup] = 0;
+      wsc.ram[game::kGroupStanding] = 107;
+      wsc.ram[0xD60E] = 1;
+    });
+    c.hooks = {{Kind::event, announced, {0, 0, 0}}};
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test

@@ -1,0 +1,543 @@
+#pragma once
+
+// The battle world: a cartridge and a RAM state in which the battle engine's routines run, for
+// the tests of the battle engine, the battle screens and the effect animations.
+//
+// The cartridge holds the data the engine reads (the item records with their pointers at ROM
+// 0x3941E0 / 0x3943E0, the monster records through their pointers at ROM 0x36D1FB, the handler
+// table at ROM 0x360000, the random table at ROM 0x340BD7, scripted per case), the battle texts
+// (each key from 0x154 on at 0x8000:0xF000 + 8 x (key - 0x154), also loaded into the session's
+// text table at the same offsets) and a driver that near-calls a bank-0x36 routine. At every
+// battle-screen address the engine calls sits a stand-in that does what the routine's
+// description says of RAM the engine reads (names into the name buffers, the word list, the
+// standing counts, the selected slot) and otherwise logs into RAM 0xE800-0xEBFF, which the battle
+// does not use. So tests check messages through `messages()`, the rest through RAM, random
+// draws and hooks, and hold when the translated battle screens replace the stand-ins.
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "emu/wsc.h"
+#include "game/rig/game_rig.h"
+#include "game/routines/battle/battle_state.h"
+#include "game/routines/registry.h"
+#include "game/runtime/computed.h"
+#include "game/runtime/routine.h"
+#include "game/runtime/session.h"
+#include "game/text/text_keys.h"
+#include "support/cartridge_image.h"
+
+namespace tamrok::test::battle_world {
+
+using game::Machine;
+
+// --- What the stand-ins log (RAM the battle does not use) ---
+inline constexpr std::uint16_t kFrames = 0xE800;          // word: frames waited
+inline constexpr std::uint16_t kSkillListDraws = 0xE802;  // count; 0xE803 the last DL mask
+inline constexpr std::uint16_t kSkillListMask = 0xE803;
+inline constexpr std::uint16_t kPanelDraws = 0xE804;
+inline constexpr std::uint16_t kTallies = 0xE805;
+inline constexpr std::uint16_t kDissolves = 0xE806;  // count; 0xE807 the group (AL)
+inline constexpr std::uint16_t kDissolvedGroup = 0xE807;
+inline constexpr std::uint16_t kShutters = 0xE808;
+inline constexpr std::uint16_t kSweeps = 0xE809;
+inline constexpr std::uint16_t kPaletteLoads = 0xE80A;
+inline constexpr std::uint16_t kScrolledFrames = 0xE80B;
+inline constexpr std::uint16_t kSpritePorts = 0xE80C;      // ports 0x05, 0x06 at the last removal
+inline constexpr std::uint16_t kFramesAtRemoval = 0xE80E;  // word: frames when it started
+inline constexpr std::uint16_t kLogEnd = 0xE810;           // word: bytes of message log used
+inline constexpr std::uint16_t kLog = 0xE820;              // popups' words, each ended by 0xFFFF
+inline constexpr std::uint16_t kLogLimit = 0xEC00;
+
+// --- Layout of the world's cartridge ---
+inline constexpr std::uint32_t kItemPointers = 0x3941E0;
+inline constexpr std::uint32_t kItemRecords = 0x3943E0;
+inline constexpr std::uint32_t kMonsterPointers = 0x36D1FB;
+inline constexpr std::uint32_t kMonsterRecords = 0x36D400;  // 16 bytes per id
+inline constexpr std::uint32_t kHandlerTable = 0x360000;
+inline constexpr std::uint32_t kRandomTable = 0x340BD7;
+inline constexpr std::uint32_t kSoundEffects = 0x3D0316;  // 3 bytes per effect
+inline constexpr std::uint16_t kTextSegment = 0x8000;
+inline constexpr std::uint16_t kTexts = 0xF000;
+inline constexpr game::TextKey kFirstBattleKey = 0x154;
+inline constexpr game::TextKey kLastBattleKey = 0x20E;
+inline constexpr std::uint32_t kDriver = 0x36F000;  // CALL [0x0302]; done flag; JMP $
+inline constexpr std::uint16_t kDriverTarget = 0x0302;
+inline constexpr std::uint16_t kDriverDone = 0x0300;
+inline constexpr std::uint16_t kStack = 0x2000;
+
+// --- Words the stand-ins and texts produce ---
+inline std::uint16_t key_text_offset(game::TextKey key) {
+  return static_cast<std::uint16_t>(kTexts + 8 * (key - kFirstBattleKey));
+}
+// The one word of a battle key's text in this world.
+inline std::uint16_t key_word(game::TextKey key) {
+  return static_cast<std::uint16_t>(0x0200 + 2 * (key - kFirstBattleKey));
+}
+// The name word of an actor, as the name builders write it.
+inline std::uint16_t name_word(int actor) {
+  return static_cast<std::uint16_t>(0x0040 + 2 * actor);
+}
+// The word of the description of a party member seen from its own side.
+inline std::uint16_t description_word(int actor) {
+  return static_cast<std::uint16_t>(0x00A0 + 2 * actor);
+}
+inline std::uint16_t item_word(int item) {
+  return static_cast<std::uint16_t>(0x0400 + 2 * item);
+}
+inline std::uint16_t digit_word(int digit) {
+  return static_cast<std::uint16_t>(2 * (0xBB + digit));
+}
+
+// --- Stand-ins of the battle screens ---
+namespace stand_in {
+
+inline std::uint16_t rd16(Machine& m, std::uint16_t at) {
+  return m.rd16(0, at);
+}
+inline void bump(Machine& m, std::uint16_t at) {
+  m.wr8(0, at, static_cast<std::uint8_t>(m.rd8(0, at) + 1));
+}
+inline void write_words(Machine& m, std::uint16_t at, std::initializer_list<std::uint16_t> words) {
+  for (const std::uint16_t w : words) {
+    m.wr16(0, at, w);
+    at = static_cast<std::uint16_t>(at + 2);
+  }
+  m.wr16(0, at, 0xFFFF);
+}
+// Copies a 0xFFFF-ended word list into the message log as one popup.
+inline void log_words(Machine& m, std::uint16_t segment, std::uint16_t from) {
+  std::uint16_t end = rd16(m, kLogEnd);
+  for (int i = 0; i < 40; ++i) {
+    const std::uint16_t w = m.rd16(segment, static_cast<std::uint16_t>(from + 2 * i));
+    if (w == 0xFFFF || kLog + end + 4 > kLogLimit) break;
+    m.wr16(0, static_cast<std::uint16_t>(kLog + end), w);
+    end = static_cast<std::uint16_t>(end + 2);
+  }
+  m.wr16(0, static_cast<std::uint16_t>(kLog + end), 0xFFFF);
+  m.wr16(0, kLogEnd, static_cast<std::uint16_t>(end + 2));
+}
+inline void log_popup(Machine& m, std::initializer_list<std::uint16_t> words) {
+  write_words(m, 0xE900 - 0x40, words);  // scratch just below the log's busy part
+  log_words(m, 0, 0xE900 - 0x40);
+}
+inline std::uint8_t target(Machine& m) {
+  return m.rd8(0, game::kActionTarget);
+}
+inline std::uint8_t actor(Machine& m) {
+  return m.rd8(0, game::kActionActor);
+}
+
+// 0x34CA20: AX words from DS:SI to the list at 0xD55A (BX = 0xFF appends); registers kept.
+inline void append_word_queue(Machine& m) {
+  std::uint16_t at = 0xD55A;
+  if (m.regs->bx == 0x00FF) {
+    int i = 0;
+    while (i < 25 && rd16(m, at) != 0xFFFF) {
+      at = static_cast<std::uint16_t>(at + 2);
+      ++i;
+    }
+    if (i == 25) at = 0xD58C;
+  }
+  for (std::uint16_t k = 0; k < m.regs->ax; ++k) {
+    const std::uint16_t w = m.rd16(m.regs->ds, static_cast<std::uint16_t>(m.regs->si + 2 * k));
+    if (w == 0xFFFF) break;
+    m.wr16(0, at, w);
+    at = static_cast<std::uint16_t>(at + 2);
+  }
+  m.wr16(0, at, 0xFFFF);
+  game::computed::far_return(m);
+}
+// 0x34CA6E: logs the line at ES:SI; BX the row it would go to, CX = 0, DX = its words, DI its end
+// mark, the popup counter 0xD60E incremented with the flags of INC.
+inline void open_status_popup(Machine& m) {
+  std::uint16_t words = 0;
+  while (m.rd16(m.regs->es, static_cast<std::uint16_t>(m.regs->si + 2 * words)) != 0xFFFF) {
+    ++words;
+  }
+  log_words(m, m.regs->es, m.regs->si);
+  const std::uint8_t counter = m.rd8(0, 0xD60E);
+  m.regs->bx = counter == 0 ? 0x0B04 : 0x0C04;
+  m.regs->cx = 0;
+  m.regs->dx = words;
+  m.regs->di = static_cast<std::uint16_t>(m.regs->si + 2 * words);
+  m.wr8(0, 0xD60E, game::computed::increment<std::uint8_t>(m, counter, false));
+  game::computed::far_return(m);
+}
+inline void build_actor_name(Machine& m) {  // 0x369E1B
+  write_words(m, 0xD60F, {name_word(actor(m))});
+  game::computed::near_return(m);
+}
+inline void build_target_name(Machine& m) {  // 0x369D8E
+  write_words(m, 0xD62F, {name_word(target(m))});
+  game::computed::near_return(m);
+}
+inline void build_target_description(Machine& m) {  // 0x369DCD
+  write_words(m, 0xD62F, {description_word(target(m))});
+  game::computed::near_return(m);
+}
+inline void build_icon_list(Machine& m) {  // 0x365212: AH = item, DL = 1
+  write_words(m, 0xD64F, {item_word(m.ah())});
+  game::computed::far_return(m);
+}
+inline void format_number(Machine& m) {  // 0x3650C3: AX without leading zeros
+  std::vector<std::uint16_t> digits;
+  std::uint16_t n = m.regs->ax;
+  do {
+    digits.insert(digits.begin(), digit_word(n % 10));
+    n = static_cast<std::uint16_t>(n / 10);
+  } while (n != 0);
+  std::uint16_t at = 0xD66F;
+  for (const std::uint16_t w : digits) {
+    m.wr16(0, at, w);
+    at = static_cast<std::uint16_t>(at + 2);
+  }
+  m.wr16(0, at, 0xFFFF);
+  game::computed::far_return(m);
+}
+inline void show_target_knocked_out(Machine& m) {  // 0x36A870
+  log_popup(m,
+            {name_word(target(m)), key_word(game::text_keys::show_target_knocked_out_message_1)});
+  game::computed::near_return(m);
+}
+inline void show_target_died(Machine& m) {  // 0x36A8B2
+  log_popup(m, {name_word(target(m)), key_word(game::text_keys::show_target_died_message_1),
+                key_word(game::text_keys::show_target_died_message_2)});
+  game::computed::near_return(m);
+}
+inline void show_actor_recovered(Machine& m) {  // 0x36AA33
+  log_popup(m, {name_word(actor(m)), key_word(game::text_keys::show_actor_recovered_message_1),
+                key_word(game::text_keys::show_actor_recovered_message_2)});
+  game::computed::near_return(m);
+}
+inline void draw_battle_skill_list(Machine& m) {  // 0x36271F
+  bump(m, kSkillListDraws);
+  m.wr8(0, kSkillListMask, m.dl());
+  game::computed::near_return(m);
+}
+inline void draw_battle_member_panels(Machine& m) {  // 0x362A39
+  bump(m, kPanelDraws);
+  game::computed::near_return(m);
+}
+// 0x36507D: AX = the slot word of actor AL under its command selection.
+inline void selected_battle_equipment(Machine& m) {
+  const std::uint8_t n = m.al();
+  const auto slot =
+      static_cast<std::uint8_t>(m.rd8(0, static_cast<std::uint16_t>(game::kCommandRows + n)) +
+                                m.rd8(0, static_cast<std::uint16_t>(game::kCommandScrolls + n)));
+  m.regs->ax = m.rd16(
+      0, static_cast<std::uint16_t>(game::battle_actor_record(n) + game::kActorSlots + 2 * slot));
+  game::computed::far_return(m);
+}
+// 0x360D6D: the standing members of each group, recounted.
+inline void tally_enemy_type_counts(Machine& m) {
+  bump(m, kTallies);
+  for (int g = 0; g < 3; ++g) {
+    const std::uint8_t id = m.rd8(0, static_cast<std::uint16_t>(game::kGroupMonsters + 2 * g));
+    int count = 0;
+    for (int n = game::kPartyActors; n < game::kPartyActors + m.rd8(0, 0xD6D1) && n < 31; ++n) {
+      const std::uint16_t r = game::battle_actor_record(n);
+      if (m.rd8(0, static_cast<std::uint16_t>(r + 31)) != id) continue;
+      if ((m.rd8(0, static_cast<std::uint16_t>(r + 2)) & 0x03) != 0) continue;
+      if (m.rd16(0, static_cast<std::uint16_t>(r + 3)) == 0) continue;
+      ++count;
+    }
+    m.wr8(0, static_cast<std::uint16_t>(game::kGroupStanding + 2 * g),
+          static_cast<std::uint8_t>(count));
+  }
+  game::computed::near_return(m);
+}
+inline void note_removal(Machine& m, std::uint16_t counter) {
+  bump(m, counter);
+  m.wr8(0, kSpritePorts, m.in8(0x05));
+  m.wr8(0, kSpritePorts + 1, m.in8(0x06));
+  m.wr16(0, kFramesAtRemoval, rd16(m, kFrames));
+}
+inline void run_battle_raster_sweep(Machine& m) {  // 0x36C4E0
+  note_removal(m, kSweeps);
+  game::computed::far_return(m);
+}
+inline void run_battle_raster_shutter(Machine& m) {  // 0x36C6D1
+  note_removal(m, kShutters);
+  game::computed::far_return(m);
+}
+inline void dissolve_enemy_group(Machine& m) {  // 0x36CD6C: AL = group
+  note_removal(m, kDissolves);
+  m.wr8(0, kDissolvedGroup, m.al());
+  game::computed::far_return(m);
+}
+inline void load_battle_palette_display(Machine& m) {  // 0x364AAC
+  bump(m, kPaletteLoads);
+  game::computed::far_return(m);
+}
+inline void present_battle_frame_scrolled(Machine& m) {  // 0x3664EF
+  bump(m, kScrolledFrames);
+  game::computed::far_return(m);
+}
+// 0x364FB1: the meter's arithmetic on the target RAM 0xDBFF, DX = amount (positive lowers the
+// HP): RAM 0xDC0B and 0xDC0D = the amount, RAM 0xDBF7 + 1 for a party target, the HP lowered to
+// 0 at the least and raised to the maximum at most through `BattleActorState::write_hp`, the
+// party boxes redrawn (DL = 15); AX as the meter leaves it, the other registers kept.
+inline void set_battle_meter_target(Machine& m) {
+  const std::uint16_t amount = m.regs->dx;
+  const std::uint8_t t = target(m);
+  m.wr16(0, 0xDC0B, amount);
+  m.wr16(0, 0xDC0D, amount);
+  if (t < game::kPartyActors) bump(m, game::kEntryActionCount);
+  const std::uint16_t record = game::battle_actor_record(t);
+  const std::uint16_t hp = m.rd16(0, static_cast<std::uint16_t>(record + game::kActorHp));
+  const std::uint16_t max = m.rd16(0, static_cast<std::uint16_t>(record + game::kActorMaxHp));
+  auto result = static_cast<std::uint16_t>(hp - amount);
+  m.regs->ax = t;
+  if ((result & 0x8000) != 0) {
+    result = 0;
+  } else if (result >= max) {
+    m.regs->ax = static_cast<std::uint16_t>(max - hp);
+    m.wr16(0, 0xDC0D, m.regs->ax);
+    result = max;
+  } else {
+    m.regs->ax = max;
+  }
+  game::BattleActorState(m, record).write_hp(result);
+  bump(m, kSkillListDraws);
+  m.wr8(0, kSkillListMask, 0x0F);
+  game::computed::near_return(m);
+}
+inline void wait_vblank(Machine& m) {  // 0x340009: one frame, counted
+  m.wr16(0, kFrames, static_cast<std::uint16_t>(rd16(m, kFrames) + 1));
+  game::computed::far_return(m);
+}
+
+}  // namespace stand_in
+
+// The stand-ins as rows; near ones return near.
+inline std::vector<game::Routine> stand_in_rows() {
+  using game::Routine;
+  auto row = [](const char* name, std::uint32_t address, void (*fn)(Machine&), bool near) {
+    return Routine{name, address, 0, fn, 1, static_cast<std::uint8_t>(near ? 1 : 0), 0, 0, 0};
+  };
+  namespace s = stand_in;
+  return {
+      row("sw_append_word_queue", 0x34CA20, s::append_word_queue, false),
+      row("sw_open_status_popup", 0x34CA6E, s::open_status_popup, false),
+      row("sw_wait_vblank", 0x340009, s::wait_vblank, false),
+      row("sw_tally_enemy_type_counts", 0x360D6D, s::tally_enemy_type_counts, true),
+      row("sw_draw_battle_skill_list", 0x36271F, s::draw_battle_skill_list, true),
+      row("sw_draw_battle_member_panels", 0x362A39, s::draw_battle_member_panels, true),
+      row("sw_load_battle_palette_display", 0x364AAC, s::load_battle_palette_display, false),
+      row("sw_set_battle_meter_target", 0x364FB1, s::set_battle_meter_target, true),
+      row("sw_selected_battle_equipment", 0x36507D, s::selected_battle_equipment, false),
+      row("sw_format_number", 0x3650C3, s::format_number, false),
+      row("sw_build_icon_list", 0x365212, s::build_icon_list, false),
+      row("sw_present_battle_frame_scrolled", 0x3664EF, s::present_battle_frame_scrolled, false),
+      row("sw_build_battle_member_display", 0x369D8E, s::build_target_name, true),
+      row("sw_build_action_target_description", 0x369DCD, s::build_target_description, true),
+      row("sw_build_battle_member_name_or_icons", 0x369E1B, s::build_actor_name, true),
+      row("sw_show_target_knocked_out_message", 0x36A870, s::show_target_knocked_out, true),
+      row("sw_show_target_died_message", 0x36A8B2, s::show_target_died, true),
+      row("sw_show_actor_recovered_message", 0x36AA33, s::show_actor_recovered, true),
+      row("sw_run_battle_raster_sweep", 0x36C4E0, s::run_battle_raster_sweep, false),
+      row("sw_run_battle_raster_shutter", 0x36C6D1, s::run_battle_raster_shutter, false),
+      row("sw_dissolve_enemy_group", 0x36CD6C, s::dissolve_enemy_group, false)};
+}
+
+// The registry's row at `address` (a failure when none is registered there).
+inline game::Routine row_at(std::uint32_t address) {
+  for (const game::Routine& routine : game::all_routines()) {
+    if (routine.address == address) return routine;
+  }
+  ADD_FAILURE() << "no routine registered at ROM 0x" << std::hex << address;
+  return game::Routine{};
+}
+
+// The system library's and the sound driver's natives the engine's removal uses.
+inline std::vector<game::Routine> library_rows() {
+  return {row_at(0x340582), row_at(0x3406EF), row_at(0x34075B), row_at(0x34078A), row_at(0x3DD434)};
+}
+
+// --- The cartridge ---
+
+struct ItemRecord {
+  std::uint8_t flags = 0, target = 0, action = 0, uses = 0, power = 0, passive_bits = 0;
+};
+
+// The world's cartridge on top of `base` (an assembled stand-in cartridge, or an empty image).
+class Cartridge {
+ public:
+  explicit Cartridge(const std::vector<std::uint8_t>& base = {}) : image_(game_image()) {
+    if (!base.empty()) image_.put(0, base);
+    for (int id = 0; id < 256; ++id) {
+      image_.put16(kItemPointers + 2 * id, static_cast<std::uint16_t>(0x43E0 + 8 * id));
+    }
+    for (int id = 0; id < 200; ++id) {
+      image_.put16(kMonsterPointers + 2 * id, static_cast<std::uint16_t>(0xD400 + 16 * id));
+    }
+    for (game::TextKey key = kFirstBattleKey; key <= kLastBattleKey; ++key) {
+      const std::uint16_t w = key_word(key);
+      image_.put(0x380000 + key_text_offset(key),
+                 {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8), 0xFF, 0xFF});
+    }
+    // CALL [0x0302]; MOV BYTE [0x0300], 1; JMP $
+    image_.put(kDriver, {0xFF, 0x16, 0x02, 0x03, 0xC6, 0x06, 0x00, 0x03, 0x01, 0xEB, 0xFE});
+  }
+  Cartridge& item(std::uint8_t id, const ItemRecord& r) {
+    image_.put(kItemRecords + 8 * id,
+               {r.flags, r.target, r.action, r.uses, r.power, r.passive_bits});
+    return *this;
+  }
+  Cartridge& monster(std::uint8_t id, std::initializer_list<std::uint8_t> record) {
+    image_.put(kMonsterRecords + 16 * id, record);
+    return *this;
+  }
+  Cartridge& handler(int index, std::uint16_t offset) {
+    image_.put16(kHandlerTable + 2 * index, offset);
+    return *this;
+  }
+  Cartridge& random_table(std::span<const std::uint8_t> bytes) {
+    image_.put(kRandomTable, bytes);
+    return *this;
+  }
+  // A sound effect the driver installs on one channel (its dispatch hook then names it).
+  Cartridge& sound_effect(std::uint8_t id) {
+    image_.put(kSoundEffects + 3 * id, {0x00, 0x00, 0x01});
+    image_.put(0x3D0500, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00});  // its track: record 0
+    return *this;
+  }
+  Cartridge& put(std::uint32_t offset, std::initializer_list<std::uint8_t> data) {
+    image_.put(offset, data);
+    return *this;
+  }
+  const std::vector<std::uint8_t>& bytes() const { return image_.bytes(); }
+
+ private:
+  CartridgeImage image_;
+};
+
+// --- RAM ---
+
+// Loads the battle texts into the session's table (translated and original) at the offsets of
+// their ROM copies, so that native and cartridge code read the same words.
+inline void load_battle_texts(emu::Wsc& wsc) {
+  game::TextTable& table = game::Session::of(wsc).text_table;
+  table.key_offsets.assign(game::kTextKeyCount, -1);
+  table.original_key_offsets.assign(game::kTextKeyCount, -1);
+  table.blob.assign(0x10000, 0xFF);
+  for (game::TextKey key = kFirstBattleKey; key <= kLastBattleKey; ++key) {
+    const std::uint16_t at = key_text_offset(key);
+    const std::uint16_t w = key_word(key);
+    table.blob[at] = static_cast<std::uint8_t>(w);
+    table.blob[at + 1] = static_cast<std::uint8_t>(w >> 8);
+    table.key_offsets[key] = at;
+    table.original_key_offsets[key] = at;
+  }
+}
+
+struct Actor {
+  std::uint8_t status = 0;
+  std::uint16_t hp = 100;
+  std::uint16_t max_hp = 100;
+  std::uint8_t monster = 0;               // enemies: the group's monster id
+  std::vector<std::uint16_t> slots = {};  // {item id, uses} words from slot 0
+};
+
+inline void put_actor(emu::Wsc& wsc, int index, const Actor& a) {
+  const std::uint16_t r = game::battle_actor_record(index);
+  for (int i = 0; i < 32; ++i) wsc.ram[r + i] = 0;
+  wsc.ram[r + game::kActorStatus] = a.status;
+  wsc.ram[r + game::kActorHp] = static_cast<std::uint8_t>(a.hp);
+  wsc.ram[r + game::kActorHp + 1] = static_cast<std::uint8_t>(a.hp >> 8);
+  wsc.ram[r + game::kActorMaxHp] = static_cast<std::uint8_t>(a.max_hp);
+  wsc.ram[r + game::kActorMaxHp + 1] = static_cast<std::uint8_t>(a.max_hp >> 8);
+  wsc.ram[r + game::kActorGroupMonster] = a.monster;
+  for (int s = 0; s < 8; ++s) {
+    const std::uint16_t w = s < static_cast<int>(a.slots.size()) ? a.slots[s] : 0xFFFF;
+    wsc.ram[r + game::kActorSlots + 2 * s] = static_cast<std::uint8_t>(w);
+    wsc.ram[r + game::kActorSlots + 2 * s + 1] = static_cast<std::uint8_t>(w >> 8);
+  }
+}
+
+inline void put_group(emu::Wsc& wsc, int group, std::uint8_t monster, std::uint8_t standing) {
+  wsc.ram[game::kGroupMonsters + 2 * group] = monster;
+  wsc.ram[game::kGroupStanding + 2 * group] = standing;
+}
+
+// Order entry n: action, target, target kind, actor.
+inline void put_order_entry(emu::Wsc& wsc, int n, std::uint8_t action, std::uint8_t target,
+                            std::uint8_t kind, std::uint8_t actor) {
+  const auto at = static_cast<std::uint16_t>(0xDB76 + 4 * n);
+  wsc.ram[at] = action;
+  wsc.ram[at + 1] = target;
+  wsc.ram[at + 2] = kind;
+  wsc.ram[at + 3] = actor;
+}
+
+// A battle's common state: colour mode, every actor record empty, no groups, no log, the action
+// of `actor` on `target`, DS = ES = SS = 0.
+inline void empty_battle(emu::Wsc& wsc, int actor, int target) {
+  wsc.out8(0x60, 0x80);
+  for (int n = 0; n < game::kBattleActorCount; ++n) {
+    wsc.ram[game::battle_actor_record(n) + game::kActorStatus] = 0xFF;
+  }
+  for (int g = 0; g < 3; ++g) put_group(wsc, g, 0xFF, 0);
+  wsc.ram[0xD6D1] = 0;
+  for (std::uint16_t at = 0xE800; at < kLogLimit; ++at) wsc.ram[at] = 0;
+  wsc.ram[game::kActionActor] = static_cast<std::uint8_t>(actor);
+  wsc.ram[game::kActionTarget] = static_cast<std::uint8_t>(target);
+  wsc.cpu.ds = 0;
+  wsc.cpu.es = 0;
+  wsc.cpu.ss = 0;
+}
+
+// The popups shown so far, each as its words.
+inline std::vector<std::vector<std::uint16_t>> messages(const emu::Wsc& wsc) {
+  std::vector<std::vector<std::uint16_t>> out;
+  const std::uint16_t end =
+      static_cast<std::uint16_t>(wsc.ram[kLogEnd] | wsc.ram[kLogEnd + 1] << 8);
+  std::vector<std::uint16_t> current;
+  for (std::uint16_t at = 0; at < end; at = static_cast<std::uint16_t>(at + 2)) {
+    const auto w = static_cast<std::uint16_t>(wsc.ram[kLog + at] | wsc.ram[kLog + at + 1] << 8);
+    if (w == 0xFFFF) {
+      out.push_back(current);
+      current.clear();
+    } else {
+      current.push_back(w);
+    }
+  }
+  return out;
+}
+
+inline std::uint16_t ram16(const emu::Wsc& wsc, std::uint16_t at) {
+  return static_cast<std::uint16_t>(wsc.ram[at] | wsc.ram[at + 1] << 8);
+}
+
+// A rig on the world's cartridge with the stand-ins, the library's natives and `rows` installed.
+struct World {
+  GameRig rig;
+  explicit World(const Cartridge& cartridge, std::vector<game::Routine> rows = {})
+      : rig(cartridge.bytes()) {
+    load_battle_texts(rig.wsc());
+    std::vector<game::Routine> all = stand_in_rows();
+    for (const game::Routine& r : library_rows()) all.push_back(r);
+    all.insert(all.end(), rows.begin(), rows.end());
+    rig.install(all);
+  }
+  emu::Wsc& wsc() { return rig.wsc(); }
+  // Near-calls the bank-0x36 routine at `address` from the driver and runs it to its return.
+  ::testing::AssertionResult call(std::uint32_t address, int frame_budget = 200) {
+    const std::uint16_t ds = rig.wsc().cpu.ds;
+    rig.start_at(0x6000, static_cast<std::uint16_t>(kDriver));
+    rig.set_ram16(kDriverTarget, static_cast<std::uint16_t>(address));
+    rig.set_ram8(kDriverDone, 0);
+    rig.wsc().cpu.ss = 0;
+    rig.wsc().cpu.sp = kStack;
+    (void)ds;
+    return rig.run_until([this] { return rig.ram8(kDriverDone) == 1; }, frame_budget,
+                         "the driver's call");
+  }
+};
+
+}  // namespace tamrok::test::battle_world
