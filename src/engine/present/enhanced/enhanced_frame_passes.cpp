@@ -87,6 +87,25 @@ bool EnhancedPresentation::Passes::init_scene(SDL_Renderer* renderer) {
   return p_.scene_.init(renderer);
 }
 
+bool EnhancedPresentation::Passes::warm_up(SDL_Renderer*, const SDL_FRect& rect) {
+  if (!p_.scene_.ready()) return true;
+  const std::vector<std::uint32_t> grey(kScenePixels, 0xFF808080u);
+  const std::vector<std::uint32_t> codes(kScenePixels, 0);
+  // A battle's parameters, so that the bloom chain runs too.
+  const EnhancedParameters params =
+      enhanced_parameters(EnhancedScene{}, kSceneBattle, enhanced_look(p_.l_.settings), 0);
+  if (!p_.scene_.upload(grey, grey, codes, params)) return false;
+  SDL_Texture* scene = p_.scene_.render(true);
+  if (scene == nullptr) return false;
+  // The final draw's state is made for the ordinary picture's texture and the rectangle's size,
+  // so with the ones the first frame uses it is ready for that frame.
+  SDL_Texture* ordinary = p_.l_.ordinary ? p_.l_.ordinary() : nullptr;
+  if (ordinary != nullptr && !p_.scene_.present(scene, ordinary, rect, false)) return false;
+  // The world view's picture is drawn through the focus pass; until the world view exists the
+  // scene's picture stands in for it, so that the focus pipeline is made here all the same.
+  return !p_.focus_.ready() || p_.focus_.draw(scene, rect, 0.8f, 0.5f);
+}
+
 void EnhancedPresentation::Passes::release(bool) {
   p_.scene_.shutdown();
   p_.focus_.shutdown();

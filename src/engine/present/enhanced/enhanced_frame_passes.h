@@ -72,6 +72,7 @@ class EnhancedPresentation {
     bool enhanced_built() const override { return true; }
     bool init_focus(SDL_Renderer* renderer) override;
     bool init_scene(SDL_Renderer* renderer) override;
+    bool warm_up(SDL_Renderer* renderer, const SDL_FRect& rect) override;
     void release(bool for_recovery) override;
     bool render_scene(SDL_Renderer* renderer, const SDL_FRect& rect,
                       app::TargetSize output) override;
