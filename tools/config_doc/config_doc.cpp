@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+#include "app/shell/setting_features.h"
+
 namespace tamrok::tools {
 
 namespace {
@@ -161,7 +163,10 @@ its own value.
 ## Settings
 
 "Menu" names the options-menu page and row; settings marked "not in the menu" are changed in
-this file only, and "Reset to defaults" in the menu leaves them alone.
+this file only, and "Reset to defaults" in the menu leaves them alone. A setting whose meaning
+begins with **Not built yet** steers a feature that is not part of the program yet: the file
+keeps its value, the options menu shows it as "Not built" and cannot change it, and it has no
+effect until the feature comes.
 )";
 
 constexpr const char* kOtherKeys = R"(
@@ -269,9 +274,11 @@ std::string render_config_doc(const Config& config) {
     for (const CVar& var : config.vars) {
       if (var.key.substr(0, var.key.find('.')) != section) continue;
       const auto meaning = meanings().find(var.key);
+      const std::string not_built = app::setting_key_built(var.key) ? "" : "**Not built yet.** ";
       out += "| `" + var.key + "` | " + table_cell(values_text(var)) + " | " +
              table_cell(default_text(var)) + " | " + table_cell(menu_text(var)) + " | " +
-             table_cell(meaning == meanings().end() ? var.help : meaning->second) + " |\n";
+             not_built + table_cell(meaning == meanings().end() ? var.help : meaning->second) +
+             " |\n";
     }
   }
   out += kOtherKeys;

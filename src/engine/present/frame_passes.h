@@ -29,6 +29,10 @@ class FramePasses {
   // The world renderer at `target` and the world compositor instance on its textures.
   virtual bool init_world(SDL_Renderer*, app::TargetSize /*target*/) { return true; }
   virtual bool init_scene(SDL_Renderer*) { return true; }
+  // Runs each enhanced compositor once over a uniform grey picture into `rect` of the current
+  // target, so that the first real frame does not wait for their pipelines; the world view's
+  // goes through the focus pass.
+  virtual bool warm_up(SDL_Renderer*, const SDL_FRect& /*rect*/) { return true; }
   // World card, title logo, options overlay textures and skin, high-resolution menus.
   virtual bool overlays_built() const { return false; }
   virtual bool prepare_overlays(SDL_Renderer*) { return true; }

@@ -41,6 +41,18 @@ bool RenderRecovery::setup_gpu_passes() {
   }
 }
 
+void RenderRecovery::warm_up_passes() {
+  FramePasses& passes = *l_.passes;
+  if (!passes.enhanced_built()) return;
+  SDL_Renderer* renderer = l_.presenter->renderer();
+  int width = 0;
+  int height = 0;
+  SDL_GetRenderOutputSize(renderer, &width, &height);
+  if (!passes.warm_up(renderer, app::GameRect(width, height).rect())) {
+    debug_log::warnf("gpu", "Enhanced graphics warm-up failed: %s", SDL_GetError());
+  }
+}
+
 void RenderRecovery::release_gpu_objects(bool for_recovery) {
   if (l_.release_touch) l_.release_touch();
   // The passes go before the textures they may draw from.

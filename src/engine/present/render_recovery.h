@@ -45,6 +45,10 @@ class RenderRecovery {
 
   // Runs the next stage of the GPU pass set-up; true while stages remain.
   bool setup_gpu_passes();
+  // Once the passes are set up, before the first frame: each enhanced compositor drawn once
+  // over a grey picture into the game rectangle of the window (the frame covers it). A failure
+  // is a WARNING "gpu" and the run goes on: the pipelines are then made by the first frame.
+  void warm_up_passes();
   // Releases every presentation GPU object; `for_recovery` keeps the options menu's state.
   void release_gpu_objects(bool for_recovery);
   // Rebuilds after a render event; false when the presentation could not be rebuilt (SDL's

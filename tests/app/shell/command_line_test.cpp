@@ -354,7 +354,6 @@ TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
        "--shot-camera"},
       {{"--shot-overlay", "p", "--shot-map", "1,2,3", "--shot-effect-frame", "4"},
        "--shot-effect-frame"},
-      {{"--mod", "my-mod.zip"}, "--mod with a folder or zip"},
   };
   for (const auto& c : kCases) {
     const LaunchCheck check = check_unavailable(parse(c.words));
@@ -364,6 +363,11 @@ TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
   EXPECT_FALSE(
       check_unavailable(parse({"--rom", "x.wsc", "--scale", "3", "--mod", "p.tmr", "--frames", "2",
                                "--renderer", "legacy", "--inputs", "m.csv", "--record", "r.csv"})));
+  // Mods of every form: asset patch pack, folder, zip, and a pack name in capitals.
+  const LaunchArgs mods = parse({"--mod", "p.tmr", "--mod", "my-mod", "--mod", "my-mod.zip",
+                                 "--mod", "P.TMR"});
+  EXPECT_FALSE(check_unavailable(mods)) << "mod folders and zips are built";
+  EXPECT_EQ(mods.mods, (std::vector<std::string>{"p.tmr", "my-mod", "my-mod.zip", "P.TMR"}));
   EXPECT_FALSE(check_unavailable(parse({"--rom", "x.wsc", "--sram", "s.sav", "--no-save"})))
       << "the saves' options are built";
   // The screenshot and soak fixtures' options.
@@ -424,6 +428,38 @@ TEST_F(CommandLine, HelpListsEveryOptionInTableOrder) {
   EXPECT_EQ(lines, 4u + 70u + 2u) << "one line for each of the 70 options\n" << help;
   EXPECT_NE(help.find("  *--audio-review DIR"), std::string::npos) << "not built, not marked";
   EXPECT_NE(help.find("   --rom PATH"), std::string::npos);
+}
+
+// Each row of --help, given on a command line of its own with a value after it (an option that
+// takes none skips the value as an unknown argument): a row marked "*" is refused by its name,
+// an unmarked one never. The audio review's sub-options are refused with the review itself,
+// which they need.
+TEST_F(CommandLine, HelpMarksExactlyTheOptionsThatRefuse) {
+  const std::string help = help_text();
+  std::size_t rows = 0;
+  std::size_t marked = 0;
+  for (std::size_t at = 0, end; (end = help.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string row = help.substr(at, end - at);
+    if (!row.starts_with("  ") || row.size() < 5 || row.compare(3, 2, "--") != 0) continue;
+    ++rows;
+    const bool star = row[2] == '*';
+    marked += star;
+    std::string name = row.substr(3, row.find_first_of(" ,", 3) - 3);
+    std::vector<std::string> words = {name, "1"};
+    if (name.starts_with("--audio-review-")) {
+      words.insert(words.begin(), {"--audio-review", "out"});
+      name = "--audio-review";
+    }
+    const LaunchCheck check = check_unavailable(parse(words));
+    if (star) {
+      EXPECT_EQ(check.status, 1) << row;
+      EXPECT_EQ(check.message, "tamrok: " + name + " is not available yet\n") << row;
+    } else {
+      EXPECT_FALSE(check) << row << " is not marked but refuses: " << check.message;
+    }
+  }
+  EXPECT_EQ(rows, 70u + 2u) << "every option and --help and --version walked\n" << help;
+  EXPECT_GT(marked, 0u) << help;
 }
 
 TEST_F(CommandLine, HelpAndVersionAnswerOnlyWhereAnOptionStands) {

@@ -240,6 +240,23 @@ TEST_F(GameFrameTest, HookEventsThatBreakThePicturesContinuityAreCounted) {
   EXPECT_EQ(game->presentation.motion_state.frame, machine->frame_counter);
 }
 
+// While the options menu is open the presented frames show the last step as it stands: no
+// in-between positions, however far into the next step the frame falls. (The demo's picture is
+// never a perspective field, so the history is told to glide, as such a field's would.)
+TEST_F(GameFrameTest, AnOpenOptionsMenuStopsThePresentedMotionGliding) {
+  for (int i = 0; i < 3; ++i) game->run_game_frame(false);
+  game->presentation.motion_history.snap = false;
+  bool open = false;
+  game->frozen_by_options = [&open] { return open; };
+  game->sample_motion(0.5, true);
+  ASSERT_FALSE(game->presentation.motion_sample.snap) << "a gliding history glides";
+  EXPECT_FLOAT_EQ(game->presentation.motion_sample.t, 0.5f);
+  open = true;
+  game->sample_motion(0.5, true);
+  EXPECT_TRUE(game->presentation.motion_sample.snap);
+  EXPECT_FLOAT_EQ(game->presentation.motion_sample.t, 1.0f);
+}
+
 TEST_F(GameFrameTest, ThePartyMenusHostCategoryOpensTheOptionsOnTheNextStep) {
   game::Machine view = game::Machine::of(*machine);
   game::hooks::Registry& hooks = game::Session::of(*machine).registry;

@@ -14,6 +14,7 @@
 #include "app/shell/splash.h"
 #include "app/shell/splash_logo_data.h"
 #include "core/png.h"
+#include "present/ordinary_picture.h"
 #include "support/temp_home.h"
 #include "support/virtual_pad.h"
 #include "ui/fake_devices.h"
@@ -319,6 +320,51 @@ TEST_F(SplashRun, PlainPictureThenTheScreenLook) {
   EXPECT_FALSE(run());
   const std::uint32_t grey = pixel(0, 0);
   EXPECT_NEAR(static_cast<int>(grey & 0xFF), 128, 2) << std::hex << grey;
+}
+
+// The effective screen look picks the splash's: "ips" multiplies the pixel grid over the game
+// rectangle (at scale 2 each picture pixel's second column and second row come out darker),
+// "lcd" washes the picture's colours, "off" leaves it plain.
+TEST_F(SplashRun, TheScreenLookLaysTheIpsGridOrWashesTheColours) {
+  const std::vector<std::uint32_t> expected = picture();
+  ASSERT_EQ(expected[0] & 0xFFFFFF, 0xFFFFFFu) << "the corner is white";
+  step = 500 * kMs;
+  const auto run_to_the_look = [this] {
+    frames_ = 0;
+    now_ = 1000 * kMs;
+    on_frame = [](int frame) {
+      if (frame == 6) push_quit();  // the last frame drawn shows the look in full
+    };
+    EXPECT_FALSE(run());
+  };
+
+  LcdGrid grid;
+  add_screen_look(splash_, kScreenIps, renderer_, grid);
+  EXPECT_FALSE(splash_.screen_filter);
+  run_to_the_look();
+  EXPECT_EQ(grid.builds(), 1) << "built once for the rectangle, then reused";
+  const std::uint32_t first = pixel(0, 0);
+  for (const auto& [x, y] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{201, 0}}) {
+    const std::uint32_t darker = pixel(x, y);
+    EXPECT_LT(darker & 0xFF, first & 0xFF) << x << "," << y << ": " << std::hex << darker;
+    EXPECT_LT((darker >> 8) & 0xFF, (first >> 8) & 0xFF) << x << "," << y;
+  }
+  EXPECT_EQ(pixel(2, 2), first) << "every picture pixel has the same grid";
+
+  add_screen_look(splash_, kScreenLcd, renderer_, grid);
+  EXPECT_FALSE(splash_.screen_overlay);
+  run_to_the_look();
+  std::vector<std::uint32_t> washed = {expected[0]};
+  fstn_color(washed, kFstnAmount);
+  EXPECT_EQ(pixel(0, 0), washed[0] & 0xFFFFFF);
+  EXPECT_EQ(pixel(1, 1), washed[0] & 0xFFFFFF) << "no grid";
+
+  add_screen_look(splash_, kScreenOff, renderer_, grid);
+  EXPECT_FALSE(splash_.screen_filter);
+  EXPECT_FALSE(splash_.screen_overlay);
+  run_to_the_look();
+  EXPECT_EQ(pixel(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(pixel(1, 1), 0xFFFFFFu);
 }
 
 // The real thing: a window under the display (Xvfb in CI), SDL's dummy audio, the default

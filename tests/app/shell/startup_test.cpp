@@ -4,6 +4,7 @@
 
 #include "app/shell/startup_runner.h"
 #include "core/version.h"
+#include "game/data/table_fixture.h"
 #include "support/cartridge_image.h"
 #include "support/temp_home.h"
 
@@ -147,6 +148,54 @@ TEST_F(StartupErrors, AnUnwritablePresentationTraceEndsWithStatusTwoBeforeAnyRom
             std::string::npos)
       << run.errors;
   EXPECT_EQ(run.errors.find("ROM"), std::string::npos) << "said before any ROM is looked at";
+}
+
+// A mod given with --mod, folder or zip, is laid over the game's data as the data folder's
+// own are: its shops row replaces the cartridge's in the tables the game reads, which the
+// start-up comparison with the ROM counts. The cartridge is the demo at the top of a 4 MiB
+// image whose lower banks hold the data tables.
+class ModRun : public StartupErrors {
+ protected:
+  // The run opens a window: SDL unloads the system libraries it opened before the leak check at
+  // exit, so their leaks cannot be told from the program's, and the child skips that check.
+  ScopedEnv no_leak_check{"ASAN_OPTIONS", "detect_leaks=0"};
+};
+
+TEST_F(ModRun, ModsOnTheCommandLineChangeTheTablesTheGameReads) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
+  test::CartridgeImage image = game::testing::table_image(0x400000);
+  const std::vector<std::uint8_t> demo = load_cartridge("demo");
+  image.put(image.bytes().size() - demo.size(), demo);
+  const std::string rom = (scratch / "tables4m.wsc").string();
+  write_bytes(rom, std::string(image.bytes().begin(), image.bytes().end()));
+  const std::filesystem::path mod = scratch / "cheap-shops";
+  std::filesystem::create_directories(mod / "tables");
+  write_bytes(mod / "tables" / "shops.csv", "id,items\n0,5\n");
+
+  const struct {
+    std::vector<std::string> mods;
+    std::string mod_line;
+    std::string differ;
+  } kCases[] = {
+      {{}, "", "0 differ from the ROM"},
+      {{"--mod", mod.string()},
+       "tamrok: mod \"cheap-shops\" (" + mod.string() + "): 1 files\n",
+       "1 differ from the ROM"},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args = {"--rom", rom, "--any-rom", "--frames", "1"};
+    args.insert(args.end(), c.mods.begin(), c.mods.end());
+    const ProgramRun run = run_program(args, scratch.str());
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors.find("is not available yet"), std::string::npos) << run.errors;
+    if (!c.mod_line.empty()) {
+      EXPECT_NE(run.errors.find(c.mod_line), std::string::npos) << run.errors;
+    } else {
+      EXPECT_EQ(run.errors.find("tamrok: mod "), std::string::npos) << run.errors;
+    }
+    EXPECT_NE(run.errors.find(c.differ), std::string::npos) << run.errors;
+  }
 }
 
 }  // namespace

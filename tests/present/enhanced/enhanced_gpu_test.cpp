@@ -6,6 +6,7 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -485,6 +486,41 @@ TEST_F(EnhancedGpuTest, FramePassesDrawTheSceneOnlyWhileASceneIsGiven) {
   enhanced.set_source(&source);
   enhanced.passes().release(false);
   EXPECT_FALSE(enhanced.compositors().scene_ready()) << "released passes draw nothing";
+  SDL_DestroyTexture(ordinary);
+}
+
+// Before the first frame the compositor runs once over a grey picture and draws it into the
+// game rectangle, the focus pass after it; passes never set up draw nothing and do not fail.
+TEST_F(EnhancedGpuTest, WarmUpDrawsTheCompositorOnceOverAGreyPicture) {
+  SDL_Texture* ordinary =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, 224, 144);
+  ASSERT_NE(ordinary, nullptr) << SDL_GetError();
+  EnhancedLinks links;
+  links.ordinary = [&] { return ordinary; };
+  EnhancedPresentation enhanced(links);
+  const SDL_FRect rect{0, 0, 224, 144};
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  EXPECT_TRUE(enhanced.passes().warm_up(renderer, rect)) << "nothing set up: nothing to warm";
+  EXPECT_EQ(enhanced.scene_graphics().counters().present_draws, 0u);
+  ASSERT_TRUE(enhanced.passes().init_scene(renderer)) << SDL_GetError();
+  ASSERT_TRUE(enhanced.passes().init_focus(renderer)) << SDL_GetError();
+  ASSERT_TRUE(enhanced.passes().warm_up(renderer, rect)) << SDL_GetError();
+  const std::vector<const char*>& log = enhanced.scene_graphics().pass_log();
+  EXPECT_NE(std::find_if(log.begin(), log.end(),
+                         [](const char* pass) { return std::string(pass) == "effect-composite"; }),
+            log.end());
+  EXPECT_EQ(enhanced.scene_graphics().counters().present_draws, 1u);
+  int w = 0;
+  int h = 0;
+  const std::vector<std::uint32_t> window = read_back(nullptr, w, h);
+  ASSERT_EQ(window.size(), kScenePixels);
+  for (const std::size_t at : {std::size_t{0}, std::size_t{72 * 224 + 112}, kScenePixels - 1}) {
+    for (const int shift : {0, 8, 16}) {
+      EXPECT_NEAR(static_cast<int>((window[at] >> shift) & 0xFF), 0x80, 6)
+          << "pixel " << at << " is 0x" << std::hex << window[at];
+    }
+  }
   SDL_DestroyTexture(ordinary);
 }
 

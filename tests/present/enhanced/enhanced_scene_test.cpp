@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "core/config.h"
+#include "core/settings.h"
 #include "present/enhanced/enhanced_frame_passes.h"
 #include "present/enhanced/enhanced_graphics.h"
 #include "present/enhanced/enhanced_scene.h"
@@ -43,7 +45,7 @@ TEST(MarkedRegions, CoverExactlyTheHostUiAndOptionallyTheRestoredPixels) {
 TEST(EnhancedParametersFromSettings, ScaleAsTheOptionsMenuShowsThem) {
   EnhancedLook look;
   look.warm_grade = 150;
-  look.bloom = 80;
+  look.bloom_gain = 0.8f;
   look.lights = 100;
   look.water = 60;
   look.beam_style = 2;
@@ -54,7 +56,7 @@ TEST(EnhancedParametersFromSettings, ScaleAsTheOptionsMenuShowsThem) {
   PointLight l;
   l.kind = 4;
   scene.lights = {l};
-  const EnhancedParameters p = enhanced_parameters(scene, look, 1234);
+  const EnhancedParameters p = enhanced_parameters(scene, kSceneBattle, look, 1234);
   EXPECT_FLOAT_EQ(p.warm_grade, 1.5f);
   EXPECT_FLOAT_EQ(p.bloom, 0.8f);
   EXPECT_FLOAT_EQ(p.light_strength, 1.5f) << "enhanced.lights x 1.5 / 100";
@@ -66,6 +68,31 @@ TEST(EnhancedParametersFromSettings, ScaleAsTheOptionsMenuShowsThem) {
   EXPECT_FLOAT_EQ(p.palette_fade[0], 0.25f);
   ASSERT_EQ(p.lights.size(), 1u);
   EXPECT_EQ(p.lights[0].kind, 4);
+}
+
+// The glow follows the bloom setting through Settings::bloom_gain: full in battle, a quarter
+// in every other scene, nothing when the setting is off.
+TEST(EnhancedParametersFromSettings, TheBloomGainIsFullOnlyInBattle) {
+  Config config;
+  Settings settings;
+  settings.register_all(config, false);
+  const struct {
+    int setting;
+    int kind;
+    float bloom;
+  } kCases[] = {
+      {40, kSceneBattle, 0.8333334f},
+      {40, kSceneField, 0.8333334f * 0.25f},
+      {40, kSceneNone, 0.8333334f * 0.25f},
+      {0, kSceneBattle, 0.0f},
+      {0, kSceneField, 0.0f},
+  };
+  for (const auto& c : kCases) {
+    config.set(*settings.bloom, c.setting);
+    const EnhancedParameters p =
+        enhanced_parameters(EnhancedScene{}, c.kind, enhanced_look(&settings), 0);
+    EXPECT_FLOAT_EQ(p.bloom, c.bloom) << "setting " << c.setting << ", scene kind " << c.kind;
+  }
 }
 
 // Plugged into the program, the game frame describes through a link it owns: the description

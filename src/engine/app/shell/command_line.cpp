@@ -336,12 +336,10 @@ std::string set_clamped(LaunchArgs& a, const char* v) {
   return {};
 }
 
+// Asset patch packs (".tmr") are applied to the ROM image at start; folders and zips are laid
+// over the data tables, maps and texts before the data folder's own mods, so those win.
 std::string add_mod(LaunchArgs& a, const char* v) {
   a.mods.emplace_back(v);
-  // Asset patch packs are applied at start; mod folders and zips are not yet.
-  if (a.unavailable.empty() && std::filesystem::path(v).extension() != ".tmr") {
-    a.unavailable = "--mod with a folder or zip";
-  }
   return {};
 }
 

@@ -123,7 +123,12 @@ class FrameLoop {
   bool enhanced_drawn() const;
   void write_fixture_sample(const FixtureTiming& view);
 
-  void start_game_clock(std::uint64_t now) { clock_.set(now); }
+  // The game clock starts; so do the loop's measures of presented frames, which would else
+  // count the start-up (splash, set-up, warm-ups) as one long frame.
+  void start_game_clock(std::uint64_t now) {
+    clock_.set(now);
+    last_present_ = last_fps_time_ = now;
+  }
   // The live picture check runs (its file is open) on its simulated clock, which starts at
   // 1 s plus one game step for every warm-up frame.
   bool live_check() const;

@@ -143,8 +143,12 @@ GameFrame::GameFrame(Links links)
 GameFrame::~GameFrame() = default;
 
 void GameFrame::sample_motion(double fraction, bool interpolate) {
-  presentation.sample_motion(fraction, interpolate, false,
+  presentation.sample_motion(fraction, interpolate, options_open(),
                              {scene_observer.get(), host_picture.get(), world_model.get()});
+}
+
+bool GameFrame::options_open() const {
+  return frozen_by_options && frozen_by_options();
 }
 
 void GameFrame::describe_frame() {
@@ -160,7 +164,7 @@ void GameFrame::describe_frame() {
   in.continuity_events = continuity_events;
   in.shot_overlay = shot_overlay;
   in.shot_gb_weight = shot_gb_weight;
-  // options overlay: whether it is open.
+  in.options_open = options_open();
   in.fresh = presentation_diagnostics::fresh();
   in.redescribe = std::getenv("TAMROK_SCENE_REDESCRIBE") != nullptr;
   HostPicture* host = host_picture.get();

@@ -83,6 +83,9 @@ class GameFrame {
   // The options overlay freezes the game while it is open: the sound keeps going and the
   // picture is the one behind the overlay (options_host.h). Empty: never frozen.
   std::function<bool()> frozen_by_options;
+  // The options menu is open: the presentation neither glides the world nor lets the game's
+  // own movement steer it meanwhile.
+  bool options_open() const;
   std::function<std::vector<std::uint32_t>()> options_backdrop;
   // Opens the overlay when the game asks for it: the party menu's category the host answers
   // (Event 18 with a = 0) sets `options_requested`, which the next step serves. Empty: the

@@ -11,6 +11,7 @@
 #include "app/shell/game_frame.h"
 #include "app/shell/launch_args.h"
 #include "app/shell/program_window.h"
+#include "app/shell/setting_features.h"
 #include "core/config.h"
 #include "core/debug_log.h"
 #include "core/settings.h"
@@ -41,14 +42,7 @@ bool presentation_fresh() {
 }  // namespace
 
 bool setting_feature_built(const CVar& setting) {
-  static constexpr std::string_view kNotBuilt[] = {
-      "enhanced.mode7",          "enhanced.field_zoom",
-      "enhanced.depth_of_field", "enhanced.battle_lighting",
-      "enhanced.bloom",          "enhanced.lights",
-      "enhanced.water",          "audio.music_volume",
-      "audio.sfx_volume",        "gameplay.fast_forward_vfx",
-      "gameplay.enemy_hp",       "gameplay.confirm_esper_changes"};
-  return std::find(std::begin(kNotBuilt), std::end(kNotBuilt), setting.key) == std::end(kNotBuilt);
+  return setting_key_built(setting.key);
 }
 
 SDL_FRect options_canvas_rect(int width, int height) {

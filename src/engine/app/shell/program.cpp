@@ -336,19 +336,6 @@ int run_program(int argc, char** argv) {
       language->step(wsc, english_wished(settings));
     };
   }
-  // The splash, shown without --frames: its result becomes the running flag, and the buttons
-  // held at its end stay ignored by the game until released.
-  if (machine != nullptr && !args.frames && !shot_run) {
-    SplashScreen splash;
-    splash.game_rect = [](int width, int height) { return GameRect(width, height).rect(); };
-    if (settings.screen_mode->current() == kScreenLcd) {
-      splash.screen_filter = [](std::vector<std::uint32_t>& pixels) { fstn_color(pixels, 0.8f); };
-    }
-    // The "ips" grid over the splash waits for the frame drawing to offer it as a layer.
-    running = run_splash(presenter.renderer(), input, bindings, splash);
-    game.held_after_splash = input.held(bindings);
-  }
-
   // The options overlay and the host actions. The overlay reaches the program only through the
   // hooks its host fills; a failed set-up is logged and leaves the options button inert.
   OptionsHost::Links options_links;
@@ -383,6 +370,19 @@ int run_program(int argc, char** argv) {
                   &targets, &input, &bindings, &touch, &audio, &game, &running, &options,
                   &options_host, &hotkeys, &timing_log, &live},
                  SDL_GetTicksNS());
+  // The splash, shown with a machine and without --frames: the GPU passes are set up while its
+  // picture stands still; its result becomes the running flag, and the buttons held at its end
+  // stay ignored by the game until released. No title logo is on screen yet, so the screen
+  // look is the setting's.
+  if (machine != nullptr && !args.frames && !shot_run) {
+    SplashScreen splash;
+    splash.game_rect = [](int width, int height) { return GameRect(width, height).rect(); };
+    add_screen_look(splash, settings.screen_mode->current(), presenter.renderer(),
+                    targets.picture.grid);
+    splash.warm_up = [&loop] { return loop.gpu_objects().setup_gpu_passes(); };
+    running = run_splash(presenter.renderer(), input, bindings, splash);
+    game.held_after_splash = input.held(bindings);
+  }
   while (loop.gpu_objects().setup_gpu_passes()) {
   }
   if (shot_run) {
@@ -431,7 +431,7 @@ int run_program(int argc, char** argv) {
     for (std::uint64_t i = 0; i < warmup; ++i) game.run_game_frame(false);
     // enhanced music: EnhancedAudio::wait_initialized.
     game.blank_picture();  // uploaded by the first draw
-    // GPU passes: warm-up of the world view and the enhanced compositors.
+    loop.gpu_objects().warm_up_passes();
     loop.draw(SDL_GetTicksNS());
     SDL_RenderPresent(presenter.renderer());
     startup::finish();

@@ -29,6 +29,9 @@ class ProgramFramePasses final : public FramePasses {
     return enhanced_.init_world(r, target);
   }
   bool init_scene(SDL_Renderer* r) override { return enhanced_.init_scene(r); }
+  bool warm_up(SDL_Renderer* r, const SDL_FRect& rect) override {
+    return enhanced_.warm_up(r, rect);
+  }
   bool overlays_built() const override { return menus_.overlays_built(); }
   bool prepare_overlays(SDL_Renderer* r) override { return menus_.prepare_overlays(r); }
   void release(bool for_recovery) override {

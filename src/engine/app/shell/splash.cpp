@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "app/rom/rom_screen_picture.h"
+#include "present/ordinary_picture.h"
 #include "ui/input_state.h"
 
 namespace tamrok::app {
@@ -261,6 +262,20 @@ bool run_splash(SDL_Renderer* renderer, ui::Input& input, const ui::InputMap& ma
     if (static_cast<std::int64_t>(now_ns() - start) >= kEnd || quit) break;
   }
   return !quit;
+}
+
+void add_screen_look(SplashScreen& splash, int screen_look, SDL_Renderer* renderer, LcdGrid& grid) {
+  splash.screen_filter = nullptr;
+  splash.screen_overlay = nullptr;
+  if (screen_look == kScreenLcd) {
+    splash.screen_filter = [](std::vector<std::uint32_t>& pixels) {
+      fstn_color(pixels, kFstnAmount);
+    };
+  } else if (screen_look == kScreenIps) {
+    splash.screen_overlay = [renderer, &grid](const SDL_FRect& rect) {
+      grid.draw(renderer, rect, 1.0f);
+    };
+  }
 }
 
 bool run_splash(SDL_Renderer* renderer, ui::Input& input, const ui::InputMap& map,

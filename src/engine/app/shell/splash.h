@@ -46,6 +46,14 @@ struct SplashScreen {
   std::function<bool()> warm_up;
 };
 
+class LcdGrid;
+
+// Gives the splash the handheld screen's look for the effective screen look (`video.screen_mode`
+// values): "lcd" washes the picture's colours, "ips" lays `grid`'s pixel grid over the game
+// rectangle at full strength, "off" leaves the picture plain. `grid` and `renderer` outlive the
+// splash.
+void add_screen_look(SplashScreen& splash, int screen_look, SDL_Renderer* renderer, LcdGrid& grid);
+
 inline constexpr int kSplashWidth = 224;
 inline constexpr int kSplashHeight = 144;
 

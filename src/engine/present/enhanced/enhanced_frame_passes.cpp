@@ -20,7 +20,7 @@ EnhancedLook enhanced_look(const Settings* s) {
   look.snap_to_grid = value(s->snap_to_grid, 1) != 0;
   look.contact_shadows = value(s->contact_shadows, 1) != 0;
   look.warm_grade = value(s->warm_grade, 0);
-  look.bloom = value(s->bloom, 0);
+  look.bloom_gain = s->bloom != nullptr ? s->bloom_gain() : 0.0f;
   look.lights = value(s->lights, 0);
   look.water = value(s->water, 0);
   look.beam_style = value(s->beam_style, 0);
@@ -29,13 +29,13 @@ EnhancedLook enhanced_look(const Settings* s) {
   return look;
 }
 
-EnhancedParameters enhanced_parameters(const EnhancedScene& scene, const EnhancedLook& look,
-                                       std::uint64_t frame) {
+EnhancedParameters enhanced_parameters(const EnhancedScene& scene, int kind,
+                                       const EnhancedLook& look, std::uint64_t frame) {
   EnhancedParameters p;
   p.snap_to_grid = look.snap_to_grid;
   p.contact_shadows = look.contact_shadows;
   p.warm_grade = static_cast<float>(look.warm_grade) / 100.0f;
-  p.bloom = static_cast<float>(look.bloom) / 100.0f;
+  p.bloom = look.bloom_gain * (kind == kSceneBattle ? 1.0f : 0.25f);
   p.gb_weight = look.gb_weight;
   p.enhanced_weight = look.enhanced_weight;
   p.light_strength = static_cast<float>(look.lights) * 1.5f / 100.0f;
@@ -65,7 +65,8 @@ bool EnhancedPresentation::Compositors::upload_scene(const FrameDescription& fra
   look.enhanced_weight = frame.enhanced_share > 0 ? frame.enhanced_share : 1.0f;
   look.gb_weight = frame.gb_weight;
   const std::uint64_t counter = p_.l_.frame ? p_.l_.frame() : 0;
-  const EnhancedParameters params = enhanced_parameters(*scene, look, counter);
+  const EnhancedParameters params =
+      enhanced_parameters(*scene, frame.current_scene.kind, look, counter);
   const std::vector<std::uint32_t>& picture =
       frame.game_picture.size() == kScenePixels ? frame.game_picture : frame.frame_picture;
   const std::vector<std::uint32_t>& gb =
@@ -84,6 +85,25 @@ bool EnhancedPresentation::Passes::init_focus(SDL_Renderer* renderer) {
 
 bool EnhancedPresentation::Passes::init_scene(SDL_Renderer* renderer) {
   return p_.scene_.init(renderer);
+}
+
+bool EnhancedPresentation::Passes::warm_up(SDL_Renderer*, const SDL_FRect& rect) {
+  if (!p_.scene_.ready()) return true;
+  const std::vector<std::uint32_t> grey(kScenePixels, 0xFF808080u);
+  const std::vector<std::uint32_t> codes(kScenePixels, 0);
+  // A battle's parameters, so that the bloom chain runs too.
+  const EnhancedParameters params =
+      enhanced_parameters(EnhancedScene{}, kSceneBattle, enhanced_look(p_.l_.settings), 0);
+  if (!p_.scene_.upload(grey, grey, codes, params)) return false;
+  SDL_Texture* scene = p_.scene_.render(true);
+  if (scene == nullptr) return false;
+  // The final draw's state is made for the ordinary picture's texture and the rectangle's size,
+  // so with the ones the first frame uses it is ready for that frame.
+  SDL_Texture* ordinary = p_.l_.ordinary ? p_.l_.ordinary() : nullptr;
+  if (ordinary != nullptr && !p_.scene_.present(scene, ordinary, rect, false)) return false;
+  // The world view's picture is drawn through the focus pass; until the world view exists the
+  // scene's picture stands in for it, so that the focus pipeline is made here all the same.
+  return !p_.focus_.ready() || p_.focus_.draw(scene, rect, 0.8f, 0.5f);
 }
 
 void EnhancedPresentation::Passes::release(bool) {

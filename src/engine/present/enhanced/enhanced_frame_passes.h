@@ -25,11 +25,11 @@ struct Settings;
 struct EnhancedLook {
   bool snap_to_grid = true;
   bool contact_shadows = true;
-  int warm_grade = 0;  // percent, 0..300
-  int bloom = 0;       // percent
-  int lights = 0;      // percent
-  int water = 0;       // percent
-  int beam_style = 0;  // 0..2
+  int warm_grade = 0;    // percent, 0..300
+  float bloom_gain = 0;  // Settings::bloom_gain(): the glow at full strength
+  int lights = 0;        // percent
+  int water = 0;         // percent
+  int beam_style = 0;    // 0..2
   bool battle_lighting = false;
   bool fast_forward_vfx = true;
   float enhanced_weight = 1;  // the level blend's Enhanced share
@@ -38,9 +38,11 @@ struct EnhancedLook {
 
 EnhancedLook enhanced_look(const Settings* settings);
 
-// The compositor's parameters for a frame of `scene` with `look`.
-EnhancedParameters enhanced_parameters(const EnhancedScene& scene, const EnhancedLook& look,
-                                       std::uint64_t frame);
+// The compositor's parameters for a frame of `scene`, a presentation scene of `kind`
+// (kSceneBattle, ...), with `look`. The glow is full in battle and a quarter elsewhere, where
+// bright tiles are everywhere and a full glow would wash the picture out.
+EnhancedParameters enhanced_parameters(const EnhancedScene& scene, int kind,
+                                       const EnhancedLook& look, std::uint64_t frame);
 
 struct EnhancedLinks {
   const Settings* settings = nullptr;
@@ -70,6 +72,7 @@ class EnhancedPresentation {
     bool enhanced_built() const override { return true; }
     bool init_focus(SDL_Renderer* renderer) override;
     bool init_scene(SDL_Renderer* renderer) override;
+    bool warm_up(SDL_Renderer* renderer, const SDL_FRect& rect) override;
     void release(bool for_recovery) override;
     bool render_scene(SDL_Renderer* renderer, const SDL_FRect& rect,
                       app::TargetSize output) override;
