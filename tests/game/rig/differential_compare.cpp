@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/rig/undefined_flags.h"
+
 namespace tamrok::test {
 
 namespace {
@@ -50,10 +52,12 @@ std::string hook_text(const HookRecorder::Record& r) {
               r.args.c);
 }
 
-// The flags a case leaves uncompared: its declaration, or none when surveying.
+// The flags a case leaves uncompared: its own declaration and its routine's (undefined_flags.h),
+// or none when surveying.
 std::uint16_t undefined_flags(const DiffCase& c) {
   const char* all = std::getenv("TAMROK_DIFF_ALL_FLAGS");
-  return all != nullptr && *all != '\0' && *all != '0' ? 0 : c.undefined_flags;
+  if (all != nullptr && *all != '\0' && *all != '0') return 0;
+  return static_cast<std::uint16_t>(c.undefined_flags | routine_undefined_flags(c.address));
 }
 
 bool same_hook(const HookRecorder::Record& a, const HookRecorder::Record& b) {

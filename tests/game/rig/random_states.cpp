@@ -37,6 +37,10 @@ DiffResult run_random_differential(const DiffCase& c, int count,
   if (const char* chosen = std::getenv("TAMROK_DIFF_SEED"); chosen != nullptr && *chosen) {
     seeds.push_back(std::strtoull(chosen, nullptr, 0));
   }
+  // TAMROK_DIFF_STATES multiplies every test's count, for a deeper run than the suite's.
+  if (const char* times = std::getenv("TAMROK_DIFF_STATES"); times != nullptr && *times) {
+    count *= std::max(1, std::atoi(times));
+  }
   for (int i = 0; i < count; ++i) seeds.push_back(seed * 1000003u + static_cast<std::uint64_t>(i));
   DiffResult last{DiffResult::Verdict::same, "no states drawn"};
   for (const std::uint64_t state_seed : seeds) {

@@ -4,7 +4,8 @@
 // drawn from the ranges it reads. Hand-picked cases test what their author thought of; drawn ones
 // reach the slot always left empty, the table entry never different from its neighbour, the
 // callback never set. The first failing state's seed is in the report, and running with
-// TAMROK_DIFF_SEED set to it draws that state first.
+// TAMROK_DIFF_SEED set to it draws that state first; TAMROK_DIFF_STATES=n draws n times as many
+// states as the tests name, for a deeper run than the suite's.
 //
 //   DiffCase c = inventory_case(kCountItems, {}, {});
 //   TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 300, [](Draw& d, emu::Wsc& wsc) {

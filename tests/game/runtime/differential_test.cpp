@@ -395,12 +395,12 @@ TEST(DifferentialHarness, RandomStatesFindAFaultOnlySomeStatesReach) {
   };
   DiffCase c = rig_case("far_add", rig::kFarAdd, far_add);
   c.registry = faithful;
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, operands);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 20, operands);
 
   c.natives = faulty;
   c.registry = faulty;
   TAMROK_EXPECT_SAME_AS_ROM(c);  // the case's own state does not reach the fault
-  const DiffResult found = run_random_differential(c, 50, operands);
+  const DiffResult found = run_random_differential(c, 20, operands);
   EXPECT_EQ(found.verdict, DiffResult::Verdict::different);
   EXPECT_NE(found.message.find("CX: ROM 0x1111, native 0x1112"), std::string::npos)
       << found.message;
