@@ -72,7 +72,8 @@ DiffCase registered_case(std::uint32_t address) {
 }
 
 std::string unregistered_rows(const DiffCase& c) {
-  if (!c.natives.empty()) {
+  // The harness's own tests (a registry of their own) may run ROM code that calls a native.
+  if (!c.natives.empty() && c.registry.empty()) {
     const game::Routine& first = c.natives.front();
     if (first.address != c.address) {
       return "the case's first row is ROM " + hex(first.address) + ", not the routine's own";
