@@ -10,6 +10,7 @@
 #include "app/rom/rom_identity.h"
 #include "core/sha1.h"
 #include "game/rig/differential_compare.h"
+#include "game/rig/registered_rows.h"
 #include "game/runtime/machine.h"
 
 namespace tamrok::test {
@@ -29,6 +30,17 @@ constexpr std::uint64_t kStepsPerFrame = 40704;
 MovieLoader& movie_loader() {
   static MovieLoader loader;
   return loader;
+}
+
+// With TAMROK_DIFF_LOG naming a file, each compared routine's address and name is appended to
+// it: over a whole test run, the registered rows no case compares.
+void note_compared(const DiffCase& c) {
+  const char* path = std::getenv("TAMROK_DIFF_LOG");
+  if (path == nullptr || *path == '\0') return;
+  if (std::FILE* log = std::fopen(path, "a")) {
+    std::fprintf(log, "0x%06X %s\n", c.address, c.name.c_str());
+    std::fclose(log);
+  }
 }
 
 std::string routine_title(const DiffCase& c) {
@@ -227,6 +239,10 @@ DiffResult run_differential(const DiffCase& c) {
     run = &on_game;
   }
   if (run->rom.empty()) return {DiffResult::Verdict::skipped, title + "no cartridge to run"};
+  if (std::string why = unregistered_rows(*run); !why.empty()) {
+    return {DiffResult::Verdict::different, title + why};
+  }
+  note_compared(*run);
 
   Side rom(*run, start, false);
   Side native(*run, start, true);

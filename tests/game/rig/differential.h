@@ -28,17 +28,20 @@
 // and the same case runs against the cartridge's code; cases that need it are skipped with one
 // line when it is absent.
 //
-//   DiffCase c;
-//   c.name = "far_add";
-//   c.address = rig::kFarAdd;
-//   c.rom = game_rig_rom();
-//   c.natives = {far_add_row};
+// Every row a case installs is the registry's own (registered_rows.h): the case takes its name,
+// address, entry and row from the registry by ROM address,
+//
+//   DiffCase c = registered_case(0x3401BD);  // random_byte, a near return
+//   c.rom = case_cartridge(menu_library_standins());
 //   c.setup = [](emu::Wsc& wsc) { wsc.cpu.ax = 5; wsc.cpu.bx = 7; };
 //   TAMROK_EXPECT_SAME_AS_ROM(c);
+//
+// and the harness refuses a row that differs from the registered one.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,10 @@ struct DiffCase {
   // Translated callees, installed on both sides: the ROM side's calls into them then run the
   // same bodies the native side calls directly, and the comparison is of the routine alone.
   std::vector<game::Routine> callees;
+  // The table every row above must come from, unchanged: the game's registry unless empty (only
+  // the harness's own tests, with the rig cartridge's routines, name another). A row written in
+  // a test, or one the registry lost or registered with another return, fails the case.
+  std::span<const game::Routine> registry;
   std::uint64_t sram_size = 0;
 
   // The starting state: a snapshot (restored first), then set-up code; the stack is SS:SP =
@@ -80,7 +87,11 @@ struct DiffCase {
   std::string movie;
   std::uint64_t movie_frame = 0;
 
-  std::uint16_t undefined_flags = 0;  // FLAGS bits the routine leaves undefined to its callers
+  // FLAGS bits the routine leaves undefined to its callers: none unless the case names them, for
+  // its routine alone and only where its description or the cartridge's code leaves them so.
+  // TAMROK_DIFF_ALL_FLAGS=1 in the environment compares them all the same, to survey which
+  // declarations still hold.
+  std::uint16_t undefined_flags = 0;
   bool frame_waits = false;           // runs frame by frame until it returns
   bool interrupts_at_frames = false;  // with frame_waits: interrupts taken as a frame begins
   std::vector<KeyStep> keys;          // with frame_waits: keys by frame, as GameRig scripts them

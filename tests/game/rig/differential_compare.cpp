@@ -1,9 +1,12 @@
 #include "game/rig/differential_compare.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "game/rig/undefined_flags.h"
 
 namespace tamrok::test {
 
@@ -45,11 +48,16 @@ bool timing_port(std::size_t port) {
 }
 
 std::string hook_text(const HookRecorder::Record& r) {
-  static constexpr const char* kKinds[] = {"event", "value", "veto"};
-  const int kind = r.kind == HookRecorder::Kind::event   ? 0
-                   : r.kind == HookRecorder::Kind::value ? 1
-                                                         : 2;
-  return text("%s %d {%d, %d, %d}", kKinds[kind], r.number, r.args.a, r.args.b, r.args.c);
+  return text("%s {%d, %d, %d}", hook_title(r.kind, r.number).c_str(), r.args.a, r.args.b,
+              r.args.c);
+}
+
+// The flags a case leaves uncompared: its own declaration and its routine's (undefined_flags.h),
+// or none when surveying.
+std::uint16_t undefined_flags(const DiffCase& c) {
+  const char* all = std::getenv("TAMROK_DIFF_ALL_FLAGS");
+  if (all != nullptr && *all != '\0' && *all != '0') return 0;
+  return static_cast<std::uint16_t>(c.undefined_flags | routine_undefined_flags(c.address));
 }
 
 bool same_hook(const HookRecorder::Record& a, const HookRecorder::Record& b) {
@@ -117,7 +125,7 @@ std::string first_difference(const DiffCase& c, emu::Wsc& rom, emu::Wsc& native,
   }
   // Bits 1 and 12-15 read as set in every copy of FLAGS the program can take (PUSHF, LAHF,
   // interrupt entries), whatever the register holds, so no code can tell them apart.
-  const auto defined = static_cast<std::uint16_t>(~c.undefined_flags & ~emu::V30MZ::kFlagsFixed);
+  const auto defined = static_cast<std::uint16_t>(~undefined_flags(c) & ~emu::V30MZ::kFlagsFixed);
   if ((a.flags & defined) != (b.flags & defined)) {
     static constexpr const char* kFlagNames[] = {"CF", "",   "PF", "",   "AF", "", "ZF", "SF",
                                                  "TF", "IF", "DF", "OF", "",   "", "",   ""};

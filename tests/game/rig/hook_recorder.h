@@ -31,12 +31,15 @@ class HookRecorder {
   std::vector<Record> events(game::hooks::Event event) const;
   int count(game::hooks::Event event) const;
   void clear() { records_.clear(); }
-  // One line per record: "frame 2: event 32 {1, 0, 0}".
+  // One line per record: "frame 2: event 32 frame_wait {1, 0, 0}".
   std::string describe() const;
 
  private:
   std::vector<game::hooks::Subscription> subscriptions_;
   std::vector<Record> records_;
 };
+
+// A hook as reports name it: its kind, number and name, "event 20 item_message".
+std::string hook_title(HookRecorder::Kind kind, int number);
 
 }  // namespace tamrok::test

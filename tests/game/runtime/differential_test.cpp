@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/rig/game_rig.h"
+#include "game/rig/random_states.h"
+#include "game/rig/registered_rows.h"
+#include "game/routines/registry.h"
 #include "game/runtime/computed.h"
 
 namespace tamrok::test {
@@ -115,7 +119,10 @@ DiffCase rig_case(const char* name, std::uint32_t address, game::NativeFunction 
   c.address = address;
   c.entry = entry;
   c.rom = game_rig_rom();
-  c.natives = {row(name, address, native, on_fiber)};
+  Routine own = row(name, address, native, on_fiber);
+  own.near_return = entry == Entry::near_call ? 1 : 0;
+  own.interrupt = entry == Entry::interrupt ? 1 : 0;
+  c.natives = {own};
   c.setup = [](emu::Wsc& wsc) {
     wsc.out8(0x60, 0x80);  // colour mode: the game's work RAM above 0x4000 is there
     wsc.cpu.ax = 0x1234;
@@ -127,18 +134,35 @@ DiffCase rig_case(const char* name, std::uint32_t address, game::NativeFunction 
   return c;
 }
 
+// The rig cartridge's routines are not the game's: a case of them names its own rows as the
+// registry they come from.
+DiffResult run_rig(const DiffCase& c) {
+  DiffCase own = c;
+  std::vector<Routine> rows = c.natives;
+  rows.insert(rows.end(), c.callees.begin(), c.callees.end());
+  own.registry = rows;
+  return run_differential(own);
+}
+
+#define EXPECT_RIG_SAME_AS_ROM(rig_differential_case)                                             \
+  do {                                                                                            \
+    const DiffResult rig_result_ = run_rig(rig_differential_case);                                \
+    if (rig_result_.verdict == DiffResult::Verdict::skipped) GTEST_SKIP() << rig_result_.message; \
+    EXPECT_EQ(rig_result_.verdict, DiffResult::Verdict::same) << rig_result_.message;             \
+  } while (false)
+
 TEST(DifferentialHarness, FaithfulNativesOfEveryEntryKindPass) {
-  TAMROK_EXPECT_SAME_AS_ROM(rig_case("far_add", rig::kFarAdd, far_add));
-  TAMROK_EXPECT_SAME_AS_ROM(rig_case("near_sub", rig::kNearSub, near_sub, Entry::near_call));
-  TAMROK_EXPECT_SAME_AS_ROM(rig_case("random_byte", rig::kRandomByte, random_byte));
-  TAMROK_EXPECT_SAME_AS_ROM(
+  EXPECT_RIG_SAME_AS_ROM(rig_case("far_add", rig::kFarAdd, far_add));
+  EXPECT_RIG_SAME_AS_ROM(rig_case("near_sub", rig::kNearSub, near_sub, Entry::near_call));
+  EXPECT_RIG_SAME_AS_ROM(rig_case("random_byte", rig::kRandomByte, random_byte));
+  EXPECT_RIG_SAME_AS_ROM(
       rig_case("routine_callout", rig::kRoutineCallout, routine_callout, Entry::far_call, 1));
 
   CartridgeImage image = game_image();
   image.put(0x340700, {0x01, 0xD8, 0xCF});  // ADD AX, BX; IRET
   DiffCase irq = rig_case("interrupt_handler", 0x340700, interrupt_handler, Entry::interrupt);
   irq.rom = image.bytes();
-  TAMROK_EXPECT_SAME_AS_ROM(irq);
+  EXPECT_RIG_SAME_AS_ROM(irq);
 }
 
 // Each wrong native, and the report's first line.
@@ -158,7 +182,7 @@ TEST(DifferentialHarness, CatchesAWrongFlagAByteAndAnExtraDraw) {
        "66, native 67"},
   };
   for (const Case& c : cases) {
-    const DiffResult result = run_differential(c.c);
+    const DiffResult result = run_rig(c.c);
     EXPECT_EQ(result.verdict, DiffResult::Verdict::different) << c.report;
     EXPECT_EQ(result.message, c.report);
   }
@@ -189,7 +213,7 @@ TEST(DifferentialHarness, FrameWaitsRunFrameByFrame) {
     };
     return c;
   };
-  TAMROK_EXPECT_SAME_AS_ROM(waiting(wait_flag));
+  EXPECT_RIG_SAME_AS_ROM(waiting(wait_flag));
   // Started late in a frame, the wait runs through line 0, where the session fires its
   // per-frame hook on both sides: not the native's.
   DiffCase through_line0 = waiting(wait_flag);
@@ -197,8 +221,8 @@ TEST(DifferentialHarness, FrameWaitsRunFrameByFrame) {
     setup(wsc);
     wsc.line = 150;
   };
-  TAMROK_EXPECT_SAME_AS_ROM(through_line0);
-  const DiffResult late = run_differential(waiting(wait_flag_twice));
+  EXPECT_RIG_SAME_AS_ROM(through_line0);
+  const DiffResult late = run_rig(waiting(wait_flag_twice));
   EXPECT_EQ(late.verdict, DiffResult::Verdict::different);
   EXPECT_NE(late.message.find("frames run: ROM 1, native 2"), std::string::npos) << late.message;
 }
@@ -206,7 +230,7 @@ TEST(DifferentialHarness, FrameWaitsRunFrameByFrame) {
 TEST(DifferentialHarness, UndefinedFlagsAreLeftOut) {
   DiffCase c = rig_case("far_add", rig::kFarAdd, far_add_forgets_the_carry);
   c.undefined_flags = emu::V30MZ::kCF;
-  TAMROK_EXPECT_SAME_AS_ROM(c);
+  EXPECT_RIG_SAME_AS_ROM(c);
 }
 
 TEST(DifferentialHarness, AHangAndAnUnexpectedHookAreReported) {
@@ -219,7 +243,7 @@ TEST(DifferentialHarness, AHangAndAnUnexpectedHookAreReported) {
       },
       Entry::far_call, 1);
   hang.step_budget = 500;
-  const DiffResult hung = run_differential(hang);
+  const DiffResult hung = run_rig(hang);
   EXPECT_EQ(hung.verdict, DiffResult::Verdict::different);
   EXPECT_NE(hung.message.find("no return to the sentinel within 500 steps"), std::string::npos)
       << hung.message;
@@ -229,21 +253,22 @@ TEST(DifferentialHarness, AHangAndAnUnexpectedHookAreReported) {
     game::hooks::emit(game::hooks::Event::battle_start, m, {1, 2, 3});
     far_add(m);
   });
-  const DiffResult fired = run_differential(loud);
+  const DiffResult fired = run_rig(loud);
   EXPECT_EQ(fired.verdict, DiffResult::Verdict::different);
-  EXPECT_NE(fired.message.find("hook 0: event "), std::string::npos) << fired.message;
+  EXPECT_NE(fired.message.find("hook 0: event 0 battle_start {1, 2, 3}"), std::string::npos)
+      << fired.message;
   EXPECT_NE(fired.message.find("{1, 2, 3} fired, none expected"), std::string::npos)
       << fired.message;
   loud.hooks = {
       {HookRecorder::Kind::event, static_cast<int>(game::hooks::Event::battle_start), {1, 2, 3}}};
-  TAMROK_EXPECT_SAME_AS_ROM(loud);
+  EXPECT_RIG_SAME_AS_ROM(loud);
 }
 
 TEST(DifferentialHarness, MoviesWaitForTheirLoader) {
   DiffCase c = rig_case("far_add", rig::kFarAdd, far_add);
   c.movie = "opening.tmv";
   c.movie_frame = 120;
-  const DiffResult waiting = run_differential(c);
+  const DiffResult waiting = run_rig(c);
   EXPECT_EQ(waiting.verdict, DiffResult::Verdict::skipped);
   EXPECT_NE(waiting.message.find("input movies are not built yet"), std::string::npos);
 
@@ -256,10 +281,10 @@ TEST(DifferentialHarness, MoviesWaitForTheirLoader) {
     wsc.ram[0x0300] = static_cast<std::uint8_t>(frame);
     return std::optional<emu::Wsc::Snapshot>(wsc.snapshot());
   });
-  TAMROK_EXPECT_SAME_AS_ROM(c);
+  EXPECT_RIG_SAME_AS_ROM(c);
   // The stray store shows against the byte the snapshot brought.
   c.natives = {row("far_add", rig::kFarAdd, far_add_writes_a_byte)};
-  const DiffResult stray = run_differential(c);
+  const DiffResult stray = run_rig(c);
   EXPECT_EQ(stray.message,
             "routine far_add (ROM 0x340100), far call: RAM 0x0300: ROM 0x78, native 0x01 (1 byte "
             "differs)");
@@ -271,7 +296,7 @@ TEST(DifferentialHarness, ACaseNeedingTheGameCartridgeSaysWhyItSkips) {
     GTEST_SKIP() << "the game's cartridge is present; the rig's natives are not its routines";
   DiffCase c = rig_case("far_add", rig::kFarAdd, far_add);
   c.needs_game_cartridge = true;
-  const DiffResult result = run_differential(c);
+  const DiffResult result = run_rig(c);
   EXPECT_EQ(result.verdict, DiffResult::Verdict::skipped);
   EXPECT_NE(result.message.find("routine far_add (ROM 0x340100), far call: needs the game's "
                                 "cartridge: TAMROK_TEST_ROM"),
@@ -290,6 +315,113 @@ TEST(DifferentialHarness, TheGameCartridgeIsUsedOnlyWhenItIsTheSupportedOne) {
     EXPECT_FALSE(why.empty()) << "no reason given for running without the game's cartridge";
     EXPECT_EQ(case_cartridge(stand_in), stand_in);
   }
+}
+
+}  // namespace
+}  // namespace tamrok::test
+
+namespace tamrok::test {
+namespace {
+
+// Rows come from the registry: a row written in the test, a lost row or one entered by another
+// kind of call than it returns with fails before anything runs.
+TEST(DifferentialHarness, RowsMustBeTheRegisteredOnes) {
+  const game::Routine registered = game::all_routines().front();
+  DiffCase c = registered_case(registered.address);
+  EXPECT_EQ(c.name, registered.name);
+  EXPECT_EQ(c.entry, entry_of(registered));
+  ASSERT_EQ(c.natives.size(), 1u);
+  EXPECT_EQ(unregistered_rows(c), "");
+
+  struct Fault {
+    const char* what;
+    void (*spoil)(DiffCase&);
+    const char* says;
+  };
+  const Fault faults[] = {
+      {"another native", [](DiffCase& k) { k.natives[0].native = far_add; },
+       "is not the registered row"},
+      {"another return kind",
+       [](DiffCase& k) {
+         k.natives[0].near_return ^= 1;
+         k.entry = entry_of(k.natives[0]);
+       },
+       "is not the registered row"},
+      {"entered by the other call",
+       [](DiffCase& k) {
+         k.entry = k.entry == Entry::near_call ? Entry::far_call : Entry::near_call;
+       },
+       "entered by another kind of call"},
+      {"a row the registry lacks",
+       [](DiffCase& k) {
+         k.address = rig::kFarAdd;
+         k.natives = {row("far_add", rig::kFarAdd, far_add)};
+       },
+       "is not in the registry"},
+      {"a callee the registry lacks",
+       [](DiffCase& k) { k.callees = {row("near_sub", rig::kNearSub, near_sub)}; },
+       "the callee row at ROM 0x340180 is not in the registry"},
+      {"a first row of another routine", [](DiffCase& k) { k.address += 1; },
+       "not the routine's own"},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.what);
+    DiffCase k = c;
+    k.rom = game_rig_rom();
+    f.spoil(k);
+    EXPECT_NE(unregistered_rows(k), "");
+    const DiffResult result = run_differential(k);
+    EXPECT_EQ(result.verdict, DiffResult::Verdict::different);
+    EXPECT_NE(result.message.find(f.says), std::string::npos) << result.message;
+  }
+}
+
+// ... wrong only when the sum passes 0x8000: no hand-picked case of the harness's tests meets it.
+void far_add_wrong_past_0x8000(Machine& m) {
+  const bool past = m.regs->ax + m.regs->bx > 0x8000;
+  far_add(m);
+  if (past) m.regs->cx = 0x1112;
+}
+
+// Random starting states find a fault only some states reach, and the report names the state's
+// seed, so the state can be drawn again.
+TEST(DifferentialHarness, RandomStatesFindAFaultOnlySomeStatesReach) {
+  static const std::vector<Routine> faithful = {row("far_add", rig::kFarAdd, far_add)};
+  static const std::vector<Routine> faulty = {
+      row("far_add", rig::kFarAdd, far_add_wrong_past_0x8000)};
+  const auto operands = [](Draw& d, emu::Wsc& wsc) {
+    wsc.cpu.ax = d.word(0, 0x7FFF);
+    wsc.cpu.bx = d.word(0, 0x7FFF);
+  };
+  DiffCase c = rig_case("far_add", rig::kFarAdd, far_add);
+  c.registry = faithful;
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 20, operands);
+
+  c.natives = faulty;
+  c.registry = faulty;
+  TAMROK_EXPECT_SAME_AS_ROM(c);  // the case's own state does not reach the fault
+  const DiffResult found = run_random_differential(c, 20, operands);
+  EXPECT_EQ(found.verdict, DiffResult::Verdict::different);
+  EXPECT_NE(found.message.find("CX: ROM 0x1111, native 0x1112"), std::string::npos)
+      << found.message;
+  EXPECT_NE(found.message.find("[random state, TAMROK_DIFF_SEED=0x"), std::string::npos)
+      << found.message;
+
+  Draw d(7);
+  const std::vector<std::uint8_t> table = d.distinct_bytes(16, 0x10, 0x30);
+  ASSERT_EQ(table.size(), 16u);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    EXPECT_GE(table[i], 0x10);
+    EXPECT_LE(table[i], 0x30);
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(table[i], table[j]);
+  }
+}
+
+TEST(DifferentialHarness, HooksAreNamedInReports) {
+  EXPECT_EQ(hook_title(HookRecorder::Kind::event, 20), "event 20 item_message");
+  EXPECT_EQ(hook_title(HookRecorder::Kind::value, 14), "value 14 field_damage");
+  EXPECT_EQ(hook_title(HookRecorder::Kind::veto, 0), "veto 0 consume_item_use");
+  EXPECT_EQ(hook_title(HookRecorder::Kind::event, game::hooks::kEventCount), "event 43 (unknown)");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <deque>
 #include <vector>
 
 #include "game/rig/differential.h"
@@ -116,6 +117,9 @@ class InstallTest : public ::testing::Test {
     c.address = address;
     c.rom = game_rig_rom();
     c.natives = std::move(rows);
+    // The rig cartridge's routines are not the game's: the case's rows are its own registry.
+    static std::deque<std::vector<Routine>> kept;
+    c.registry = kept.emplace_back(c.natives);
     c.setup = [](emu::Wsc& wsc) {
       wsc.cpu.ax = 5;
       wsc.cpu.bx = 7;

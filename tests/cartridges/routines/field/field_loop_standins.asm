@@ -627,8 +627,11 @@ frame_body:
     push di
     push es
     push ds
+    call 0xC000:0x00AE                     ; the pre-sprite scene frame handler (RAM 0xD501)
     call 0x5000:0x01C4
+    call 0xC000:0x00D6                     ; the people's scene frame handler (RAM 0xD505)
     call 0x5000:0x297E
+    call 0xC000:0x00C2                     ; the post-sprite scene frame handler (RAM 0xD503)
     call 0x5000:0x0163
     call 0xA2D4
     mov byte [ss:0xC813], 1
@@ -654,6 +657,66 @@ wait_frames_body:
 
     AT 0xFFFF
     inc ax
+
+CART_BANK 0x3C
+    AT 0x00AE                              ; the three scene frame trampolines
+    push bx
+    mov bx, [ss:0xD501]
+    jmp scene_trampoline
+    AT 0x00C2
+    push bx
+    mov bx, [ss:0xD503]
+    jmp scene_trampoline
+    AT 0x00D6
+    push bx
+    mov bx, [ss:0xD505]
+    jmp scene_trampoline
+
+; The handler at CS:BX unless BX is 0, the registers kept around it, FLAGS as it leaves them.
+scene_trampoline:
+    push ax
+    push cx
+    push dx
+    push bp
+    push si
+    push di
+    push es
+    push ds
+    push ss
+    or bx, bx
+    jz .done
+    call bx
+.done:
+    pop ss
+    pop ds
+    pop es
+    pop di
+    pop si
+    pop bp
+    pop dx
+    pop cx
+    pop ax
+    pop bx
+    retf
+
+; Scene frame handlers of the tests' own: each appends its mark to the log at RAM 0xD701 (count
+; in 0xD700, as the scene work area holds it), clobbers what a handler may, and leaves its own
+; flags. The tests point the three handler words at them in varying orders.
+%macro SCENE_HANDLER 3
+    AT %1
+    mov bl, [ss:0xD700]
+    mov bh, 0
+    mov byte [ss:bx + 0xD701], %2
+    inc byte [ss:0xD700]
+    mov ax, %3
+    mov cx, ax
+    mov si, ax
+    cmp byte [ss:0xD700], 3
+    ret
+%endmacro
+    SCENE_HANDLER 0x1000, 0xA1, 0xA1A1
+    SCENE_HANDLER 0x1040, 0xB2, 0xB2B2
+    SCENE_HANDLER 0x1080, 0xC3, 0xC3C3
 
 CART_BANK 0x3E
     AT 0x0F00

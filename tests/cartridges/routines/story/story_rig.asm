@@ -134,6 +134,26 @@ title_menu:                     ; 0x3C4A60: AX = the next scripted result
     retf
 
 CART_BANK 0x3D
+;
+; The per-record routines of the frame tick, on the record at DS:SI (DS = 0) with bytes
+; 0x0602-0x0605 set for it: the note's end, the pending tempo change, the volume with its
+; envelope, the tied note's envelope volume and the vibrato. Each jumps to its body at 0xE000 on.
+    times 0xC41A - ($ - $$) db 0xFF
+sound_mark_note_ended:          ; 0x3DC41A: AX = the record's bit, or'ed into byte 0x060A
+    jmp mark_note_ended_body
+    times 0xC42F - ($ - $$) db 0xFF
+sound_apply_pending_duty_overrides: ; 0x3DC42F: the tempo nibble to the records of the mask
+    jmp apply_pending_body
+    times 0xC466 - ($ - $$) db 0xFF
+sound_update_channel_volume:    ; 0x3DC466: DX = the volume port when written
+    jmp channel_volume_body
+    times 0xC55A - ($ - $$) db 0xFF
+sound_compute_tied_note_volume: ; 0x3DC55A: AX = the envelope volume, CX = its length
+    jmp tied_volume_body
+    times 0xC5AC - ($ - $$) db 0xFF
+sound_update_channel_vibrato:   ; 0x3DC5AC: the frequency plus the vibrato table's offset
+    jmp vibrato_body
+
     times 0xC682 - ($ - $$) db 0xFF
 sound_reserve_channels_4:       ; 0x3DC682
     push cx
@@ -355,6 +375,203 @@ sound_dispatch_record:          ; 0x3DD45F: DI = table, DX = id
     call 0xD000:sound_reserve_channels_1
 .out:
     ret
+
+; The bodies of the per-record routines above.
+    times 0xE000 - ($ - $$) db 0xFF
+mark_note_ended_body:
+    push cx
+    mov cl, [0x0605]
+    xor ax, ax
+    cmp cl, 8
+    jae .mark                   ; index 8 or more: no bit
+    inc al
+    shl al, cl
+.mark:
+    or [0x060A], al
+    pop cx
+    retf
+
+apply_pending_body:
+    mov al, [0x0608]
+    and al, [0x060A]
+    jnz .apply
+    mov byte [0x060A], 0
+    mov al, 0
+    retf
+.apply:
+    push bx
+    push cx
+    mov ah, [0x0609]
+    and ah, 0x0F
+    mov cl, [0x0608]
+    mov bx, 0x062C + 6          ; record 0's tempo byte
+.record:
+    or cl, cl
+    jz .end
+    mov al, cl
+    shr al, 1
+    mov [0x060A], al
+    test cl, 1
+    jz .next
+    mov al, [bx]
+    and al, 0xF0
+    or al, ah
+    mov [bx], al
+.next:
+    shr cl, 1
+    add bx, 50
+    jmp .record
+.end:
+    mov byte [0x0608], 0
+    mov byte [0x060A], 0
+    mov al, 0
+    pop cx
+    pop bx
+    retf
+
+; The envelope step: q = four restoring-division steps of 2 * byte +15 by byte +14 shifted into
+; DH, the level from ROM 0x01E0 + (DH | byte +13), the output volume from ROM 0xCF36 + ((level
+; & 0xF0) | byte +8) into byte +40 (0 while word +16 is 0). Changes DH only.
+envelope_step:
+    push ax
+    push bx
+    push cx
+    mov al, [si + 15]
+    mov ah, 0
+    mov bl, [si + 14]
+    mov bh, 0
+    mov cx, 4                   ; CL steps, CH the quotient
+.step:
+    shl ax, 1
+    shl ch, 1
+    cmp ax, bx
+    jb .no_bit
+    sub ax, bx
+    or ch, 1
+.no_bit:
+    dec cl
+    jnz .step
+    shl dh, 4
+    or dh, ch
+    mov bl, dh
+    or bl, [si + 13]
+    mov bh, 0
+    mov al, [cs:bx + 0x01E0]
+    and al, 0xF0
+    or al, [si + 8]
+    mov bl, al
+    mov al, [cs:bx + 0xCF36]
+    cmp word [si + 16], 0
+    jne .store
+    mov al, 0
+.store:
+    mov [si + 40], al
+    pop cx
+    pop bx
+    pop ax
+    ret
+
+channel_volume_body:
+    push ax
+    mov al, [0x0600]
+    and al, [0x0603]
+    pop ax
+    jnz .done                   ; a lower record wrote the channel this tick
+    cmp word [si + 16], 0
+    jne .envelope
+    mov byte [si + 40], 0
+.envelope:
+    cmp byte [si + 13], 0
+    je .port
+    cmp byte [si + 14], 0
+    je .port
+    call envelope_step
+    mov dl, 0
+.port:
+    cmp byte [0x0602], 1
+    jne .write
+    cmp byte [0x060F], 0
+    jne .done                   ; channel 1 speaks
+.write:
+    push ax
+    push bx
+    push cx
+    mov al, [si + 21]
+    mov [si + 18], al
+    mov al, [si + 40]           ; a
+    mov bl, [si + 18]           ; x
+    mov bh, bl
+    and bh, 0xF0
+    mov ah, al
+    cmp ah, bh
+    jbe .left
+    mov ah, bh
+.left:
+    mov cl, al
+    shr cl, 4
+    and bl, 0x0F
+    cmp cl, bl
+    jbe .right
+    mov cl, bl
+.right:
+    or ah, cl
+    mov dl, [0x0602]
+    mov dh, 0
+    add dx, 0x88
+    mov al, ah
+    out dx, al
+    pop cx
+    pop bx
+    pop ax
+.done:
+    retf
+
+tied_volume_body:
+    cmp byte [si + 14], 0
+    jne .envelope
+    xor ax, ax
+    retf
+.envelope:
+    call envelope_step
+    mov al, [si + 40]
+    mov ah, 0
+    mov cl, [si + 14]
+    mov ch, 0
+    mov dl, 0
+    retf
+
+vibrato_body:
+    mov al, [0x0600]
+    and al, [0x0603]
+    jnz .done
+    cmp byte [si + 20], 0
+    jne .done
+    test byte [si + 2], 0xF0
+    jz .done
+    mov bl, [si + 2]
+    shr bl, 4
+    dec bl
+    mov bh, 0
+    shl bx, 4
+    mov al, [0x0604]
+    and al, 0x0F
+    add bl, al
+    mov al, [cs:bx]
+    cbw
+    add ax, [si + 16]
+    mov cl, [0x0602]
+    shl cl, 1
+    mov dl, cl
+    mov dh, 0
+    add dx, 0x80
+    out dx, al
+    inc dx
+    xchg al, ah
+    out dx, al
+    xchg al, ah
+    dec dx
+.done:
+    retf
 
 CART_BEGIN 0x400000
 

@@ -23,6 +23,18 @@ void SoundImage::tables() {
   for (int i = 0; i < 16 * 15; ++i) image_.put(kBank + i, {static_cast<std::uint8_t>(i % 5 - 2)});
 }
 
+SoundImage& SoundImage::varied_tables() {
+  // Multiplying by an odd number permutes the bytes: no two entries of a table alike.
+  for (int i = 0; i < 256; ++i) {
+    image_.put(kBank + 0x01E0 + i, {static_cast<std::uint8_t>(i * 37 + 11)});
+    image_.put(kBank + 0xCF36 + i, {static_cast<std::uint8_t>(i * 73 + 5)});
+  }
+  for (int i = 0; i < 16 * 15; ++i) {
+    image_.put(kBank + i, {static_cast<std::uint8_t>(i * 29 + 3)});
+  }
+  return *this;
+}
+
 SoundImage& SoundImage::track_offset(int index, std::uint16_t offset, std::uint8_t channel_byte,
                                      std::uint16_t header) {
   const std::size_t entry = kBank + 0x0500 + 6 * index;

@@ -36,6 +36,9 @@ class SoundImage {
                            std::uint16_t header);
   SoundImage& music(int id, std::uint16_t first, std::uint8_t count);
   SoundImage& effect(int id, std::uint16_t first, std::uint8_t count);
+  // Tables whose every entry differs from its neighbours (vibrato offsets, envelope levels,
+  // output volumes), so that a wrong index shows in what the driver writes.
+  SoundImage& varied_tables();
 
  private:
   void tables();

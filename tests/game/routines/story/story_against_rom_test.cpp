@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/rig/differential.h"
+#include "game/rig/registered_rows.h"
 #include "game/routines/story/interrupt_handlers.h"
 #include "game/routines/story/routines.h"
 #include "game/routines/story/sound_image.h"
@@ -56,11 +57,8 @@ TEST(SoundDriverAgainstRom, FadeSetUpAndItsEnd) {
   for (const Case f : {Case{0x0000, 0x0000}, Case{0x0002, 0x0101}, Case{0x0502, 0x0101},
                        Case{0x0001, 0x0305}, Case{0x0002, 0x0001}}) {
     SCOPED_TRACE("AX " + std::to_string(f.ax) + ", CX " + std::to_string(f.cx));
-    DiffCase c;
-    c.name = "sound_channel_reset";
-    c.address = 0x3DD0DB;
+    DiffCase c = registered_case(0x3DD0DB);
     c.rom = story_rom();
-    c.natives = {TAMROK_ROUTINE(game::sound_channel_reset, 0x3DD0DB, 1, 0, 0, 0, 0)};
     c.undefined_flags = kArithmeticFlags;
     c.setup = [f](emu::Wsc& wsc) {
       driver_state(wsc);
@@ -82,11 +80,8 @@ TEST(SoundDriverAgainstRom, EffectsInstallTheirTracks) {
   // Effect 4: records 3, 0 and 2, and one track at an offset that names no record.
   for (const Case e : {Case{1, 0x0A}, Case{2, 0x00}, Case{3, -1}, Case{4, 0x0D}}) {
     SCOPED_TRACE("effect " + std::to_string(e.id));
-    DiffCase c;
-    c.name = "play_sound_effect";
-    c.address = 0x3DD434;
+    DiffCase c = registered_case(0x3DD434);
     c.rom = story_rom();
-    c.natives = {TAMROK_ROUTINE(game::play_sound_effect, 0x3DD434, 1, 0, 0, 0, 0)};
     c.setup = [e](emu::Wsc& wsc) {
       driver_state(wsc);
       wsc.cpu.ax = static_cast<std::uint16_t>(0x5500 | e.id);
@@ -102,12 +97,8 @@ TEST(SoundDriverAgainstRom, EffectsInstallTheirTracks) {
 TEST(InterruptsAgainstRom, VblankCountsFramesAndPlayTime) {
   for (const std::uint8_t upload : {0, 1}) {
     SCOPED_TRACE("upload pending " + std::to_string(upload));
-    DiffCase c;
-    c.name = "irq_vblank";
-    c.address = 0x34114E;
-    c.entry = Entry::interrupt;
+    DiffCase c = registered_case(0x34114E);
     c.rom = story_rom();
-    c.natives = {TAMROK_ROUTINE(game::irq_vblank, 0x34114E, 0, 0, 1, 1, 0)};
     c.setup = [upload](emu::Wsc& wsc) {
       wsc.out8(0x60, 0x80);       // colour mode: the game's RAM above 0x4000
       wsc.audio_enabled = false;  // the driver does not advance in this frame
@@ -127,12 +118,8 @@ TEST(InterruptsAgainstRom, VblankCountsFramesAndPlayTime) {
 TEST(InterruptsAgainstRom, BattleEntryScrollWrapsItsCompareAfterTheLastLine) {
   for (const std::uint8_t compare : {2, 142, 143}) {
     SCOPED_TRACE("compare " + std::to_string(compare));
-    DiffCase c;
-    c.name = "irq_battle_entry_scroll";
-    c.address = 0x351310;
-    c.entry = Entry::interrupt;
+    DiffCase c = registered_case(0x351310);
     c.rom = story_rom();
-    c.natives = {TAMROK_ROUTINE(game::irq_battle_entry_scroll, 0x351310, 0, 0, 0, 1, 0)};
     c.setup = [compare](emu::Wsc& wsc) {
       for (int i = 0; i < 8; ++i) wsc.ram[0xD509 + i] = static_cast<std::uint8_t>(0x10 * i + 1);
       wsc.out8(0x03, compare);
@@ -142,12 +129,8 @@ TEST(InterruptsAgainstRom, BattleEntryScrollWrapsItsCompareAfterTheLastLine) {
 }
 
 TEST(EntryAgainstRom, ColourCheckReturnsOnAColourHandheld) {
-  DiffCase c;
-  c.name = "boot_color_check";
-  c.address = 0x3FC7B0;
-  c.entry = Entry::near_call;
+  DiffCase c = registered_case(0x3FC7B0);
   c.rom = story_rom();
-  c.natives = {TAMROK_ROUTINE(game::boot_color_check, 0x3FC7B0, 0, 1, 0, 0, 0)};
   c.setup = [](emu::Wsc& wsc) {
     wsc.cpu.ax = 0xAB00;
     wsc.cpu.flags = 0xF0D7;

@@ -78,18 +78,26 @@ TEST(FieldFrameAgainstRom, MapEffectsAndTheUpload) {
 }
 
 // One field frame per count, the VBlank handler uploading the display while the frame waits; the
-// three scene callbacks are 0.
+// three scene frame handlers none, all, or some, in varying slots: the stand-in's handlers in
+// bank 0x3C (0x1000, 0x1040, 0x1080) log their marks in the order they run.
 TEST(FieldFrameAgainstRom, UpdateFieldFrameAndWaitFieldFrames) {
   struct Case {
     std::string what;
     std::uint32_t address;
     std::uint16_t cx;
     int frames;
+    std::uint16_t pre_sprite = 0, post_sprite = 0, people = 0;  // RAM 0xD501, 0xD503, 0xD505
   };
   const Case cases[] = {
       {"update_field_frame", 0x3505A6, 0x3333, 1},
       {"wait_field_frames, 3", 0x35059D, 3, 3},
       {"wait_field_frames, 1", 0x35059D, 1, 1},
+      {"update_field_frame, three handlers", 0x3505A6, 0x3333, 1, 0x1000, 0x1040, 0x1080},
+      {"update_field_frame, handlers swapped", 0x3505A6, 0x3333, 1, 0x1080, 0x1000, 0x1040},
+      {"update_field_frame, pre-sprite alone", 0x3505A6, 0x3333, 1, 0x1040, 0, 0},
+      {"update_field_frame, post-sprite alone", 0x3505A6, 0x3333, 1, 0, 0x1080, 0},
+      {"update_field_frame, people alone", 0x3505A6, 0x3333, 1, 0, 0, 0x1000},
+      {"wait_field_frames, 2 with two handlers", 0x35059D, 2, 2, 0, 0x1000, 0x1040},
   };
   for (const Case& k : cases) {
     DiffCase c = frame_case(k.address, {0});
@@ -107,6 +115,10 @@ TEST(FieldFrameAgainstRom, UpdateFieldFrameAndWaitFieldFrames) {
       wsc.ram[vector + 3] = 0xE0;
       wsc.cpu.cx = k.cx;
       wsc.cpu.flags = 0x0002 | emu::V30MZ::kIF;
+      put16(wsc, 0xD501, k.pre_sprite);
+      put16(wsc, 0xD503, k.post_sprite);
+      put16(wsc, 0xD505, k.people);
+      wsc.ram[0xD700] = 0;
     };
     c.callees = {field_map::row_at(0x3501C4), field_map::row_at(0x35297E),
                  field_map::row_at(0x350163), field_map::row_at(0x340009),

@@ -15,6 +15,7 @@
 #include "emu/wsc.h"
 #include "game/rig/differential.h"
 #include "game/rig/game_rig.h"
+#include "game/rig/registered_rows.h"
 #include "game/routines/registry.h"
 #include "game/runtime/routine.h"
 #include "support/cartridge_image.h"
@@ -33,11 +34,7 @@ inline const std::vector<std::uint8_t>& standin_rom() {
 }
 
 inline game::Routine row_at(std::uint32_t address) {
-  for (const game::Routine& routine : game::all_routines()) {
-    if (routine.address == address) return routine;
-  }
-  ADD_FAILURE() << "no routine registered at ROM 0x" << std::hex << address;
-  return game::Routine{};
+  return registered_row(address);
 }
 
 // Battery RAM as segment 0x1000 sees it (the bank register at 0xFF, 64 KiB).
@@ -61,10 +58,9 @@ inline DiffCase field_case(std::uint32_t address, std::function<void(emu::Wsc&)>
   c.address = address;
   c.natives = {row};
   c.name = row.name != nullptr ? row.name : "?";
-  c.entry = row.near_return == 1 ? Entry::near_call : Entry::far_call;
+  c.entry = entry_of(row);
   c.rom = case_cartridge(stand_in);
   c.sram_size = kBatteryRam;
-  c.undefined_flags = kArithmeticFlags;
   c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
     field_state(wsc);
     if (setup) setup(wsc);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/field/field_people/people_cases.h"
 #include "game/routines/field/field_people/routines.h"
 #include "game/runtime/machine_hooks.h"
@@ -296,6 +297,96 @@ TEST(PeopleAgainstRom, StandInCases) {
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
+}
+
+}  // namespace
+}  // namespace tamrok::test
+
+namespace tamrok::test {
+namespace {
+
+// The drawing's base state for comparisons: a flat map, nobody, the camera at (64, 32) pixels.
+void drawing_state(emu::Wsc& wsc, std::uint8_t cell) {
+  people::flat_map(wsc, 0x0000, cell);
+  no_people(wsc);
+  for (int slot = 0; slot < 8; ++slot) wsc.ram[0xD5A6 + slot] = static_cast<std::uint8_t>(slot * 9);
+  wsc.ram[0xD59D] = 0x40;
+  wsc.ram[0xD59F] = 0x20;
+  wsc.ram[0xD5A3] = 1;
+  wsc.ram[0xC80F] = 5;
+  wsc.cpu.flags = 0x0002;
+}
+
+// The view's edges: a person is drawn while (x, y) - camera + 16 stays within 0xFF across and
+// 0xAF down, so at 239 and 159 (and -16), not at 240, 160 or -17.
+TEST(PeopleAgainstRom, TheViewsEdges) {
+  struct Case {
+    const char* what;
+    std::uint16_t x, y;  // the person's half-pixel position; the camera is at (64, 32)
+  };
+  const Case cases[] = {
+      {"right edge, in", 2 * (64 + 239), 2 * (32 + 60)},
+      {"right edge, out", 2 * (64 + 240), 2 * (32 + 60)},
+      {"bottom edge, in", 2 * (64 + 100), 2 * (32 + 159)},
+      {"bottom edge, out", 2 * (64 + 100), 2 * (32 + 160)},
+      {"bottom edge, one in", 2 * (64 + 100), 2 * (32 + 158)},
+      {"left edge, in", 2 * (64 - 16), 2 * (32 + 60)},
+      {"left edge, out", 2 * (64 - 17), 2 * (32 + 60)},
+      {"top edge, in", 2 * (64 + 50), 2 * (32 - 16)},
+      {"top edge, out", 2 * (64 + 50), 2 * (32 - 17)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = field_map::field_case(
+        0x35297E,
+        [k](emu::Wsc& wsc) {
+          drawing_state(wsc, 0x00);
+          place(wsc, 2, 5, 5, 0x01, 0x41);
+          for (int b = 0; b < 2; ++b) {
+            wsc.ram[record(2) + 6 + b] = static_cast<std::uint8_t>(k.x >> (8 * b));
+            wsc.ram[record(2) + 8 + b] = static_cast<std::uint8_t>(k.y >> (8 * b));
+          }
+        },
+        people::standin_rom());
+    c.callees = {field_map::row_at(0x3401BD)};
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// Sixteen records drawn at random: empty, hidden, blinking, walking, drawn whole or not, any
+// palette slot, near the view's edges and beyond, over random cell flags and frames.
+TEST(PeopleAgainstRom, AdvanceAndDrawNpcsFromRandomStates) {
+  DiffCase c = field_map::field_case(
+      0x35297E, [](emu::Wsc& wsc) { drawing_state(wsc, 0x00); }, people::standin_rom());
+  c.callees = {field_map::row_at(0x3401BD)};
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    wsc.ram[0xD57C] = d.one_of<std::uint8_t>({0x00, 0x20, 0x40, 0x60});
+    const std::uint16_t left = d.word(0, 0x300);
+    const std::uint16_t top = d.word(0, 0x300);
+    wsc.ram[0xD59D] = static_cast<std::uint8_t>(left);
+    wsc.ram[0xD59E] = static_cast<std::uint8_t>(left >> 8);
+    wsc.ram[0xD59F] = static_cast<std::uint8_t>(top);
+    wsc.ram[0xD5A0] = static_cast<std::uint8_t>(top >> 8);
+    wsc.ram[0xD500] = d.byte(0, 1);
+    wsc.ram[0xD5A3] = d.byte(0, 3);
+    wsc.ram[0xC80F] = d.byte(0, 12);
+    wsc.ram[0xC80C] = d.byte();
+    const std::vector<std::uint8_t> sets = d.distinct_bytes(8, 0, 0x0F);
+    for (int slot = 0; slot < 8; ++slot) wsc.ram[0xD5A6 + slot] = sets[slot];
+    for (int i = 0; i < 16; ++i) {
+      if (d.chance(1, 4)) continue;  // left empty
+      const auto cx = static_cast<std::uint8_t>((left >> 4) + d.in(0, 17) - 1);
+      const auto cy = static_cast<std::uint8_t>((top >> 4) + d.in(0, 12) - 1);
+      place(wsc, i, cx, cy, d.byte(), static_cast<std::uint8_t>(d.byte(0, 7) | 0x40));
+      const std::uint16_t x = static_cast<std::uint16_t>(2 * left + d.in(0, 2 * 280) - 40);
+      const std::uint16_t y = static_cast<std::uint16_t>(2 * top + d.in(0, 2 * 200) - 40);
+      for (int b = 0; b < 2; ++b) {
+        wsc.ram[record(i) + 6 + b] = static_cast<std::uint8_t>(x >> (8 * b));
+        wsc.ram[record(i) + 8 + b] = static_cast<std::uint8_t>(y >> (8 * b));
+      }
+    }
+  });
 }
 
 }  // namespace

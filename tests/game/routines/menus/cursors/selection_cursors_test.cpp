@@ -180,9 +180,8 @@ TEST(DrawFieldMenuLabel, RowsZeroToFiveFromTheirTextsLaterRowsFromTheRom) {
 }
 
 TEST(DrawFieldMenuLabelAgainstRom, StandInCases) {
-  using game::draw_field_menu_label;  // the registered row
   for (std::uint8_t row = 0; row < 7; ++row) {
-    DiffCase c = menu::menu_case(TAMROK_ROUTINE(draw_field_menu_label, 0x347261, 1, 1, 0, 0, 0),
+    DiffCase c = menu::menu_case(0x347261,  // draw_field_menu_label
                                  {menu::kDrawText}, [row](emu::Wsc& wsc) {
                                    load_captions(wsc);
                                    wsc.ram[0xD842] = row;
@@ -199,7 +198,7 @@ TEST(DrawFieldMenuLabelAgainstRom, UnknownCaptionsLeaveTheRoutineToTheCartridge)
   using game::draw_field_menu_label;
   ASSERT_FALSE(game::text_key_known(game::text_keys::field_menu_label_0));
   for (std::uint8_t row = 0; row < 7; ++row) {
-    DiffCase c = menu::menu_case(TAMROK_ROUTINE(draw_field_menu_label, 0x347261, 1, 1, 0, 0, 0),
+    DiffCase c = menu::menu_case(0x347261,  // draw_field_menu_label
                                  {menu::kDrawText}, [row](emu::Wsc& wsc) {
                                    wsc.ram[0xD842] = row;
                                    wsc.cpu.ds = 0x2000;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "game/rig/hook_recorder.h"
+#include "game/rig/registered_rows.h"
 #include "game/routines/menus/equipment/equipment_cases.h"
 #include "game/routines/menus/equipment_transfer/routines.h"
 #include "game/routines/menus/field_menu/field_menu_cases.h"
@@ -342,9 +343,11 @@ TEST(EquipmentTransferAgainstRom, ChoicesAppliedDirectly) {
                       }};
     const Scenario scenario{k.what, panel, {A}, {}, 0, 0};
     DiffCase c = panel_case(scenario);
-    c.address = kApply;
-    c.natives = {menu::row_at(kApply)};
-    c.name = "apply_equipment_transfer_choice";
+    const DiffCase apply = registered_case(kApply);
+    c.address = apply.address;
+    c.natives = apply.natives;
+    c.name = apply.name;
+    c.entry = apply.entry;
     c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
     SCOPED_TRACE(k.what + " (stand-in)");
     field_menu::expect_same_but_hooks(c);

@@ -169,7 +169,6 @@ inline DiffCase frame_case(std::uint32_t address, std::function<void(emu::Wsc&)>
   DiffCase c = menu::menu_case(address, library_callees(),
                                [setup](emu::Wsc& wsc) { base_state(wsc, setup); });
   c.rom = case_cartridge(field_menu_rom());
-  c.undefined_flags = menu::kArithmeticFlags;
   c.frame_waits = true;
   c.interrupts_at_frames = true;
   c.frame_budget = 120;

@@ -59,7 +59,7 @@ struct Rig {
 };
 
 // A case of the routine at `address` against the inventory stand-ins; `callees` installed on
-// both sides. The registers start with a pattern, the arithmetic flags left open.
+// both sides. The registers start with a pattern; every flag compared.
 inline DiffCase inventory_case(std::uint32_t address, std::vector<std::uint32_t> callees,
                                std::function<void(emu::Wsc&)> setup) {
   DiffCase c = menu::menu_case(address, std::move(callees), [setup](emu::Wsc& wsc) {
@@ -74,7 +74,6 @@ inline DiffCase inventory_case(std::uint32_t address, std::vector<std::uint32_t>
     setup(wsc);
   });
   c.rom = case_cartridge(inventory_rom());
-  c.undefined_flags = menu::kArithmeticFlags;
   return c;
 }
 

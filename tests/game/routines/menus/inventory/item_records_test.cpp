@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "game/data/table_layout.h"
+#include "game/rig/random_states.h"
 #include "game/routines/menus/inventory/routines.h"
 #include "inventory_cases.h"
 
@@ -203,6 +204,51 @@ TEST(ItemRecordsAgainstRom, StandInCases) {
                                          [](emu::Wsc& wsc) { wsc.cpu.ds = 0x0000; });
   SCOPED_TRACE("draw_item_error_tiles (stand-in)");
   TAMROK_EXPECT_SAME_AS_ROM(c);
+}
+
+// Item words at random around every bound the routines test (ids 251 and 252, the counts 0xFE and
+// 0xFF, the refill item 0x0A), bags with every slot filled or empty in varying patterns, the
+// list routines' indices over all eight slots, the last one included.
+TEST(ItemRecordsAgainstRom, RandomBagsAndWords) {
+  const auto item_word = [](Draw& d) {
+    const std::uint8_t id =
+        d.chance(1, 2) ? d.one_of<std::uint8_t>({0x0A, 250, 251, 252, 0xFE, 0xFF}) : d.byte();
+    const std::uint8_t uses =
+        d.chance(1, 2) ? d.one_of<std::uint8_t>({0, 1, 0xFD, 0xFE, 0xFF}) : d.byte();
+    return static_cast<std::uint16_t>(uses << 8 | id);
+  };
+  const auto bag = [item_word](Draw& d, emu::Wsc& wsc) {
+    Bag b{};
+    for (std::uint16_t& slot : b) slot = d.chance(1, 3) ? 0xFFFF : item_word(d);
+    inventory::put_bag(wsc, b);
+  };
+  DiffCase classify = inventory::inventory_case(kClassify, {}, [](emu::Wsc&) {});
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(classify, 60, [item_word](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    const std::uint16_t word = item_word(d);
+    wsc.ram[kWordAt] = static_cast<std::uint8_t>(word);
+    wsc.ram[kWordAt + 1] = static_cast<std::uint8_t>(word >> 8);
+    wsc.cpu.bx = kWordAt;
+  });
+  for (const std::uint32_t address : {kSwap, kErase}) {
+    DiffCase c = inventory::inventory_case(address, {}, [](emu::Wsc&) {});
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, [bag](Draw& d, emu::Wsc& wsc) {
+      d.registers(wsc);
+      bag(d, wsc);
+      wsc.cpu.ax = static_cast<std::uint16_t>(d.byte() << 8 | d.byte(0, 7));
+      wsc.cpu.bx = static_cast<std::uint16_t>(d.byte() << 8 | d.byte(0, 7));
+      wsc.cpu.si = game::kBagItems;
+    });
+  }
+  DiffCase refill = inventory::inventory_case(kRefill, {}, [](emu::Wsc&) {});
+  refill.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(refill, 60, [bag](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    bag(d, wsc);
+    wsc.ram[game::kRefillItemIndex] = d.byte(0, 7);
+    wsc.ram[kWordAt] = d.byte(0, 7);
+    wsc.cpu.si = kWordAt;
+  });
 }
 
 }  // namespace

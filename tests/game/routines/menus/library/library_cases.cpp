@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "game/rig/registered_rows.h"
 #include "game/routines/registry.h"
 #include "game/runtime/machine.h"
 #include "support/cartridge_image.h"
@@ -15,11 +16,7 @@ std::vector<std::uint8_t> standin_rom() {
 }
 
 game::Routine row_at(std::uint32_t address) {
-  for (const game::Routine& routine : game::all_routines()) {
-    if (routine.address == address) return routine;
-  }
-  ADD_FAILURE() << "no routine registered at ROM 0x" << std::hex << address;
-  return game::Routine{};
+  return registered_row(address);
 }
 
 DiffCase library_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
@@ -27,7 +24,7 @@ DiffCase library_case(std::uint32_t address, std::function<void(emu::Wsc&)> setu
   c.address = address;
   c.natives = {row_at(address)};
   c.name = c.natives.front().name != nullptr ? c.natives.front().name : "?";
-  c.entry = Entry::far_call;
+  c.entry = entry_of(c.natives.front());
   c.rom = case_cartridge(standin_rom());
   c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
     wsc.out8(0x60, 0x80);

@@ -15,6 +15,7 @@
 #include "emu/wsc.h"
 #include "game/rig/differential.h"
 #include "game/rig/game_rig.h"
+#include "game/rig/registered_rows.h"
 #include "game/routines/registry.h"
 #include "game/runtime/routine.h"
 #include "game/runtime/session.h"
@@ -45,11 +46,7 @@ inline std::vector<std::uint8_t> standin_rom() {
 
 // The registry row of the routine at `address`.
 inline game::Routine row_at(std::uint32_t address) {
-  for (const game::Routine& routine : game::all_routines()) {
-    if (routine.address == address) return routine;
-  }
-  ADD_FAILURE() << "no routine registered at ROM 0x" << std::hex << address;
-  return game::Routine{};
+  return registered_row(address);
 }
 
 // A case of the routine of `row` against its stand-in, entered as the row returns (near or far):
@@ -61,7 +58,7 @@ inline DiffCase menu_case(const game::Routine& row, std::vector<std::uint32_t> c
   c.address = row.address;
   c.natives = {row};
   c.name = row.name != nullptr ? row.name : "?";
-  c.entry = row.near_return == 1 ? Entry::near_call : Entry::far_call;
+  c.entry = entry_of(row);
   for (const std::uint32_t callee : callees) c.callees.push_back(row_at(callee));
   c.rom = case_cartridge(standin_rom());
   c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {

@@ -74,7 +74,7 @@ struct Rig {
 };
 
 // A case of the routine at `address` against the party stand-ins; `callees` installed on both
-// sides. The registers start with a pattern, the arithmetic flags left open.
+// sides. The registers start with a pattern; every flag compared.
 inline DiffCase party_case(std::uint32_t address, std::vector<std::uint32_t> callees,
                            std::function<void(emu::Wsc&)> setup) {
   DiffCase c = menu::menu_case(address, std::move(callees), [setup](emu::Wsc& wsc) {
@@ -88,7 +88,6 @@ inline DiffCase party_case(std::uint32_t address, std::vector<std::uint32_t> cal
     setup(wsc);
   });
   c.rom = case_cartridge(party_rom());
-  c.undefined_flags = menu::kArithmeticFlags;
   return c;
 }
 

@@ -104,7 +104,7 @@ inline void interrupts(emu::Wsc& wsc) {
 }
 
 // The routine at `address` against its stand-in from the grid position `grid`, with the texts
-// loaded and distinct register values, then `setup`; the arithmetic flags left open.
+// loaded and distinct register values, then `setup`; every flag compared.
 inline DiffCase creation_case(std::uint32_t address, const Grid& grid,
                               std::function<void(emu::Wsc&)> setup = {}) {
   std::vector<std::uint32_t> callees;
@@ -126,7 +126,6 @@ inline DiffCase creation_case(std::uint32_t address, const Grid& grid,
     if (setup) setup(wsc);
   });
   c.rom = case_cartridge(standin_rom());
-  c.undefined_flags = menu::kArithmeticFlags;
   return c;
 }
 

@@ -95,7 +95,6 @@ inline DiffCase frame_case(const std::vector<std::uint8_t>& rom, std::uint32_t a
   DiffCase c =
       menu::menu_case(address, callees(), [setup](emu::Wsc& wsc) { base_state(wsc, setup); });
   c.rom = case_cartridge(rom);
-  c.undefined_flags = menu::kArithmeticFlags;
   c.frame_waits = true;
   c.interrupts_at_frames = true;
   c.frame_budget = 200;

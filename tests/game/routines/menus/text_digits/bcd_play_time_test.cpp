@@ -289,9 +289,8 @@ TEST(DrawPlayTime, CaptionHoursAndMinutesOnRowThirteen) {
 }
 
 TEST(DrawPlayTimeAgainstRom, StandInCases) {
-  using game::draw_play_time;  // the registered row
   for (const std::uint32_t frames : {0u, 5u * 270'000 + 7 * 4'500 + 99, 27'000'000u}) {
-    DiffCase c = menu::menu_case(TAMROK_ROUTINE(draw_play_time, 0x341F5A, 1, 1, 0, 0, 0),
+    DiffCase c = menu::menu_case(0x341F5A,  // draw_play_time
                                  {menu::kDrawText, menu::kNumberToDigits}, [frames](emu::Wsc& wsc) {
                                    menu::load_key_text(wsc, game::text_keys::draw_play_time_1,
                                                        kPlayCaption, {0x70, 0x71, 0x72, 0xFF});
@@ -310,9 +309,8 @@ TEST(DrawPlayTimeAgainstRom, StandInCases) {
 // Without a translation the caption's ROM address is all the native could draw; it is not known
 // here, so the native declines at its entry and the cartridge's routine draws its own caption.
 TEST(DrawPlayTimeAgainstRom, AnUnknownCaptionLeavesTheRoutineToTheCartridge) {
-  using game::draw_play_time;
   ASSERT_FALSE(game::text_key_known(game::text_keys::draw_play_time_1));
-  DiffCase c = menu::menu_case(TAMROK_ROUTINE(draw_play_time, 0x341F5A, 1, 1, 0, 0, 0),
+  DiffCase c = menu::menu_case(0x341F5A,  // draw_play_time
                                {menu::kDrawText, menu::kNumberToDigits}, [](emu::Wsc& wsc) {
                                  wsc.ram[0xD0DF] = 0x63;
                                  wsc.cpu.ds = 0x2000;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "game/rig/differential.h"
+#include "game/rig/registered_rows.h"
 #include "game/routines/menus/menu_cases/menu_cases.h"
 #include "game/routines/town/creation/creation_rig.h"
 #include "game/routines/town/creation/routines.h"
@@ -31,18 +32,12 @@ constexpr std::uint16_t digit(int d) {
 }
 
 // A case of the routine at `address` against its stand-in, as menu::menu_case sets it up but on
-// the creation stand-ins; the flags are not part of these routines' results.
+// the creation stand-ins; every flag compared.
 DiffCase creation_case(std::uint32_t address, std::vector<std::uint32_t> callees,
                        std::function<void(emu::Wsc&)> setup) {
-  DiffCase c;
-  const game::Routine row = menu::row_at(address);
-  c.address = address;
-  c.natives = {row};
-  c.name = row.name;
-  c.entry = Entry::near_call;
+  DiffCase c = registered_case(address);
   for (const std::uint32_t callee : callees) c.callees.push_back(menu::row_at(callee));
   c.rom = case_cartridge(creation::standin_rom());
-  c.undefined_flags = menu::kArithmeticFlags;
   c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
     wsc.out8(0x60, 0x80);
     wsc.cpu.ds = 0;

@@ -15,6 +15,7 @@
 #include "game/data/save_sram.h"
 #include "game/rig/differential.h"
 #include "game/rig/game_rig.h"
+#include "game/rig/registered_rows.h"
 #include "game/routines/menus/library/routines.h"
 #include "game/routines/registry.h"
 #include "game/routines/town/save_load/routines.h"
@@ -43,11 +44,7 @@ std::vector<std::uint8_t> standin_rom() {
 }
 
 game::Routine row_at(std::uint32_t address) {
-  for (const game::Routine& routine : game::all_routines()) {
-    if (routine.address == address) return routine;
-  }
-  ADD_FAILURE() << "no routine registered at ROM 0x" << std::hex << address;
-  return game::Routine{};
+  return registered_row(address);
 }
 
 // The game state filled with a pattern of `seed`.
@@ -354,13 +351,8 @@ TEST(LastSaveSlot, StoreRowsFollowTheListView) {
 
 DiffCase save_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup,
                    std::uint16_t open_flags) {
-  const game::Routine row = row_at(address);
-  DiffCase c;
-  c.name = row.name != nullptr ? row.name : "?";
-  c.address = address;
-  c.natives = {row};
+  DiffCase c = registered_case(address);
   c.callees = {row_at(kLoadSaveSlot)};
-  c.entry = row.near_return == 1 ? Entry::near_call : Entry::far_call;
   c.rom = case_cartridge(standin_rom());
   c.sram_size = kBatteryRam;
   c.undefined_flags = open_flags;

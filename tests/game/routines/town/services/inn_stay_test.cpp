@@ -130,6 +130,11 @@ TEST(InnStayAgainstRom, StandInCases) {
       {"purchase_inn_stay, a stay", 0x348E22, 500, 372, true},
       {"purchase_inn_stay, a borrow from the high word", 0x348E22, 0x10020, 0x30, true},
       {"purchase_inn_stay, short of gold", 0x348E22, 10, 11, false},
+      {"purchase_inn_stay, exactly the price", 0x348E22, 372, 372, true},
+      {"purchase_inn_stay, one more than the price", 0x348E22, 373, 372, true},
+      {"purchase_inn_stay, high word short, low word above", 0x348E22, 0xFFFF, 0x10000, false},
+      {"purchase_inn_stay, high word above, low word short", 0x348E22, 0x20001, 0x10005, true},
+      {"purchase_inn_stay, high words equal, one short", 0x348E22, 0x1FFFF, 0x20000, false},
       {"cancel_inn_stay", 0x348E1A, 10, 11, false},
   };
   for (const Case& k : cases) {

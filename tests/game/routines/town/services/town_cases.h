@@ -159,8 +159,8 @@ inline void interrupts(emu::Wsc& wsc) {
 }
 
 // The routine at `address` against its stand-in, run frame by frame with interrupts taken as a
-// frame begins when it `waits`; `callees` installed on both sides; the arithmetic flags left open
-// unless the routine's result is in them.
+// frame begins when it `waits`; `callees` installed on both sides; every flag
+// compared.
 inline DiffCase town_case(std::uint32_t address, bool waits, std::vector<std::uint32_t> callees,
                           std::function<void(emu::Wsc&)> setup,
                           std::vector<ExpectedHook> hooks = {}) {
@@ -175,7 +175,6 @@ inline DiffCase town_case(std::uint32_t address, bool waits, std::vector<std::ui
     if (setup) setup(wsc);
   });
   c.rom = case_cartridge(standin_rom());
-  c.undefined_flags = menu::kArithmeticFlags;
   c.frame_waits = waits;
   c.interrupts_at_frames = waits;
   c.frame_budget = 400;

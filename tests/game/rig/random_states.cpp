@@ -1,0 +1,65 @@
+#include "game/rig/random_states.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
+#include <string>
+
+namespace tamrok::test {
+
+std::vector<std::uint8_t> Draw::distinct_bytes(int count, std::uint8_t low, std::uint8_t high) {
+  std::vector<std::uint8_t> pool(static_cast<std::size_t>(high - low + 1));
+  std::iota(pool.begin(), pool.end(), low);
+  std::shuffle(pool.begin(), pool.end(), engine_);
+  pool.resize(std::min(pool.size(), static_cast<std::size_t>(count)));
+  return pool;
+}
+
+void Draw::registers(emu::Wsc& wsc) {
+  wsc.cpu.ax = word();
+  wsc.cpu.bx = word();
+  wsc.cpu.cx = word();
+  wsc.cpu.dx = word();
+  wsc.cpu.si = word();
+  wsc.cpu.di = word();
+  wsc.cpu.bp = word();
+  constexpr std::uint16_t kArithmetic = 0x08D5;
+  wsc.cpu.flags =
+      static_cast<std::uint16_t>((wsc.cpu.flags & ~kArithmetic) | (word() & kArithmetic));
+}
+
+DiffResult run_random_differential(const DiffCase& c, int count,
+                                   const std::function<void(Draw&, emu::Wsc&)>& draw,
+                                   std::uint64_t seed) {
+  // A seed from the environment comes first: the state a report named, drawn again.
+  std::vector<std::uint64_t> seeds;
+  if (const char* chosen = std::getenv("TAMROK_DIFF_SEED"); chosen != nullptr && *chosen) {
+    seeds.push_back(std::strtoull(chosen, nullptr, 0));
+  }
+  // TAMROK_DIFF_STATES multiplies every test's count, for a deeper run than the suite's.
+  if (const char* times = std::getenv("TAMROK_DIFF_STATES"); times != nullptr && *times) {
+    count *= std::max(1, std::atoi(times));
+  }
+  for (int i = 0; i < count; ++i) seeds.push_back(seed * 1000003u + static_cast<std::uint64_t>(i));
+  DiffResult last{DiffResult::Verdict::same, "no states drawn"};
+  for (const std::uint64_t state_seed : seeds) {
+    DiffCase k = c;
+    k.setup = [&c, &draw, state_seed](emu::Wsc& wsc) {
+      if (c.setup) c.setup(wsc);
+      Draw d(state_seed);
+      draw(d, wsc);
+    };
+    last = run_differential(k);
+    if (last.verdict != DiffResult::Verdict::same) {
+      char seed_text[64];
+      std::snprintf(seed_text, sizeof seed_text, "0x%llX",
+                    static_cast<unsigned long long>(state_seed));
+      last.message += std::string(" [random state, TAMROK_DIFF_SEED=") + seed_text + "]";
+      return last;
+    }
+  }
+  return last;
+}
+
+}  // namespace tamrok::test

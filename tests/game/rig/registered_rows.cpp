@@ -1,0 +1,94 @@
+#include "game/rig/registered_rows.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "game/routines/registry.h"
+
+namespace tamrok::test {
+
+namespace {
+
+std::span<const game::Routine> table_of(std::span<const game::Routine> registry) {
+  return registry.empty() ? game::all_routines() : registry;
+}
+
+const game::Routine* find_row(std::uint32_t address, std::span<const game::Routine> registry) {
+  for (const game::Routine& row : table_of(registry)) {
+    if (row.address == address) return &row;
+  }
+  return nullptr;
+}
+
+std::string hex(std::uint32_t address) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%06X", address);
+  return text;
+}
+
+bool same_row(const game::Routine& a, const game::Routine& b) {
+  return a.address == b.address && a.native == b.native && a.near_return == b.near_return &&
+         a.on_fiber == b.on_fiber && a.interrupt == b.interrupt && a.no_return == b.no_return &&
+         a.name != nullptr && b.name != nullptr && std::strcmp(a.name, b.name) == 0;
+}
+
+std::string row_problem(const game::Routine& row, std::span<const game::Routine> registry,
+                        const char* role) {
+  const game::Routine* registered = find_row(row.address, registry);
+  if (registered == nullptr) {
+    return std::string(role) + " at ROM " + hex(row.address) + " is not in the registry";
+  }
+  if (!same_row(row, *registered)) {
+    return std::string(role) + " at ROM " + hex(row.address) + " (" +
+           (row.name != nullptr ? row.name : "?") + ") is not the registered row (" +
+           registered->name + ")";
+  }
+  return {};
+}
+
+}  // namespace
+
+game::Routine registered_row(std::uint32_t address, std::span<const game::Routine> registry) {
+  if (const game::Routine* row = find_row(address, registry)) return *row;
+  ADD_FAILURE() << "no routine registered at ROM " << hex(address);
+  return game::Routine{"unregistered", address, 0, nullptr, 0, 0, 0, 0, 0};
+}
+
+Entry entry_of(const game::Routine& row) {
+  if (row.interrupt != 0) return Entry::interrupt;
+  return row.near_return != 0 ? Entry::near_call : Entry::far_call;
+}
+
+DiffCase registered_case(std::uint32_t address) {
+  const game::Routine row = registered_row(address);
+  DiffCase c;
+  c.name = row.name;
+  c.address = address;
+  c.entry = entry_of(row);
+  c.natives = {row};
+  return c;
+}
+
+std::string unregistered_rows(const DiffCase& c) {
+  // The harness's own tests (a registry of their own) may run ROM code that calls a native.
+  if (!c.natives.empty() && c.registry.empty()) {
+    const game::Routine& first = c.natives.front();
+    if (first.address != c.address) {
+      return "the case's first row is ROM " + hex(first.address) + ", not the routine's own";
+    }
+    if (first.no_return == 0 && entry_of(first) != c.entry) {
+      return "entered by another kind of call than its registered row returns with";
+    }
+  }
+  for (const game::Routine& row : c.natives) {
+    if (std::string p = row_problem(row, c.registry, "the row"); !p.empty()) return p;
+  }
+  for (const game::Routine& row : c.callees) {
+    if (std::string p = row_problem(row, c.registry, "the callee row"); !p.empty()) return p;
+  }
+  return {};
+}
+
+}  // namespace tamrok::test
