@@ -64,6 +64,7 @@ class Side {
     // side must meet the same code where its stand-in calls them.
     recorder_ = std::make_unique<HookRecorder>(rig_.session());
     std::vector<game::Routine> rows = c.callees;
+    rows.insert(rows.end(), c.stand_ins.begin(), c.stand_ins.end());
     if (native_) rows.insert(rows.begin(), c.natives.begin(), c.natives.end());
     if (!rows.empty()) rig_.install(rows);
     if (!start) {
@@ -93,9 +94,9 @@ class Side {
       return rig_.run_ticks_until(returned, static_cast<int>(c_.frame_budget * kStepsPerFrame),
                                   "the return to the sentinel");
     }
-    // The ROM side runs natives too when the case has translated callees (only theirs are
-    // installed there).
-    const bool run_natives = native_ || !c_.callees.empty();
+    // The ROM side runs natives too when the case has translated callees or stand-ins (only
+    // theirs are installed there).
+    const bool run_natives = native_ || !c_.callees.empty() || !c_.stand_ins.empty();
     for (std::uint64_t i = 0; i < c_.step_budget; ++i) {
       if (at_sentinel()) return ::testing::AssertionSuccess();
       wsc.tick(run_natives, false);

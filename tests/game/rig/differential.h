@@ -74,6 +74,10 @@ struct DiffCase {
   // Translated callees, installed on both sides: the ROM side's calls into them then run the
   // same bodies the native side calls directly, and the comparison is of the routine alone.
   std::vector<game::Routine> callees;
+  // Stand-ins of routines not translated yet, written in C++ by a test fixture (the battle
+  // world's screens, say): installed on both sides like the callees, and, being no routine of
+  // the game's, never checked against the registry.
+  std::vector<game::Routine> stand_ins;
   // The table every row above must come from, unchanged: the game's registry unless empty (only
   // the harness's own tests, with the rig cartridge's routines, name another). A row written in
   // a test, or one the registry lost or registered with another return, fails the case.

@@ -42,8 +42,8 @@ DiffCase battle_case(std::uint32_t address, std::vector<game::Routine> more_call
   c.entry = Entry::near_call;
   c.rom = case_cartridge(world_rom());
   c.natives = {row};
-  c.callees = w::stand_in_rows();
-  for (const game::Routine& r : w::library_rows()) c.callees.push_back(r);
+  c.stand_ins = w::stand_in_rows();
+  c.callees = w::library_rows();
   c.callees.insert(c.callees.end(), more_callees.begin(), more_callees.end());
   c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
     w::load_battle_texts(wsc);

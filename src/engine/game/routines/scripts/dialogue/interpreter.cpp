@@ -301,8 +301,12 @@ void read_field_dialogue_token(Machine& m) {
   if (m.regs->cs == kDialogueSegment) computed::near_return(m);
 }
 
+// The flags are a result too: those of the addition that makes the frame's address.
 void current_dialogue_frame_pointer_core(Machine& m) {
-  m.regs->si = top_frame(m);
+  std::uint16_t depth = m.rd8(m.regs->ss, kDepth);
+  if (depth != 0) --depth;
+  m.regs->si = computed::add<std::uint16_t>(m, static_cast<std::uint16_t>(kFrameSize * depth),
+                                            kFrames, 0);
 }
 
 void current_dialogue_frame_pointer(Machine& m) {
