@@ -9,18 +9,24 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TAMROK_TEST_BUILD_DIR:-$here/build/test}"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-# The CPU seconds (user and system) of the finished child processes so far, from `times`.
-cpu_seconds() {
-  times | awk 'NR == 2 {
+# The CPU seconds (user and system) of the finished child processes so far, from `times`, into
+# `cpu`. `times` runs in this shell (a command substitution would report its own subshell's
+# children, none), so it writes to a file that awk then reads.
+times_file="$(mktemp)"
+trap 'rm -f "$times_file"' EXIT
+read_cpu() {
+  times >"$times_file"
+  cpu="$(awk 'NR == 2 {
     total = 0
     for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); total += t[1] * 60 + t[2] }
-    printf "%d", total }'
+    printf "%d", total }' "$times_file")"
 }
 phase_start=0
 phase_cpu=0
-start_phase() { phase_start=$SECONDS; phase_cpu=$(cpu_seconds); }
+start_phase() { phase_start=$SECONDS; read_cpu; phase_cpu=$cpu; }
 end_phase() {
-  echo "phase $1: $((SECONDS - phase_start)) s (cpu $(($(cpu_seconds) - phase_cpu)) s)"
+  read_cpu
+  echo "phase $1: $((SECONDS - phase_start)) s (cpu $((cpu - phase_cpu)) s)"
 }
 
 start_phase
