@@ -4,6 +4,7 @@
 // from bank 0xED every 28 frames; the area exit moves the party to the exit's map and cell; the
 // dialogue window splits the screen at line 102 with the line interrupt.
 
+#include "game/routines/field/field_effects/animation_steps.h"
 #include "game/routines/field/field_effects/routines.h"
 #include "game/routines/field/field_frame/routines.h"
 #include "game/routines/field/field_loading/routines.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr std::uint16_t kFieldSegment = 0x5000;
 constexpr std::uint16_t kLibrarySegment = 0x4000;
-constexpr std::uint16_t kBankSegment = 0x2000;
 constexpr std::uint16_t kPalettePhaseA = 0xD51A;
 constexpr std::uint16_t kPaletteCountdown = 0xD51B;
 constexpr std::uint16_t kPalettePhaseB = 0xD51C;
@@ -32,22 +32,6 @@ constexpr std::uint16_t kPreviousMap = 0xD0D7;
 constexpr std::uint16_t kMap = 0xD0DC;
 constexpr std::uint16_t kFacing = 0xC810;
 
-// Decrements a frame countdown; true when it reached 0 (and reloads it with `reload`).
-bool count_down(Machine& m, std::uint16_t at, std::uint8_t reload) {
-  const auto left = static_cast<std::uint8_t>(m.rd8(m.regs->ss, at) - 1);
-  m.wr8(m.regs->ss, at, left);
-  if (left != 0) return false;
-  m.wr8(m.regs->ss, at, reload);
-  return true;
-}
-
-std::uint8_t next_phase(Machine& m, std::uint16_t at) {
-  const std::uint8_t phase = m.rd8(m.regs->ss, at);
-  const auto next = static_cast<std::uint8_t>(phase > 4 ? 0 : phase + 1);
-  m.wr8(m.regs->ss, at, next);
-  return next;
-}
-
 bool library_call(Machine& m, void (*body)(Machine&)) {
   const std::uint16_t cs = m.regs->cs;
   m.regs->cs = kLibrarySegment;
@@ -59,20 +43,58 @@ bool library_call(Machine& m, void (*body)(Machine&)) {
 
 }  // namespace
 
+namespace map_animation {
+
+bool count_down(Machine& m, std::uint16_t at, std::uint8_t reload) {
+  const auto left = computed::increment<std::uint8_t>(m, m.rd8(m.regs->ss, at), true);
+  m.wr8(m.regs->ss, at, left);
+  if (left != 0) return false;
+  m.wr8(m.regs->ss, at, reload);
+  return true;
+}
+
+std::uint8_t step_frame_counter(Machine& m, std::uint16_t at, std::uint8_t count) {
+  auto next = static_cast<std::uint8_t>(m.rd8(m.regs->ss, at) + 1);
+  if (next >= count) next = 0;
+  m.wr8(m.regs->ss, at, next);
+  return next;
+}
+
+void send_tile_block(Machine& m) {
+  const auto out_word = [&m](std::uint16_t port, std::uint16_t value) {
+    m.out8(port, static_cast<std::uint8_t>(value));
+    m.out8(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
+  };
+  out_word(0x40, m.regs->si);
+  out_word(0x42, 0x0002);  // source bits 16-19: the bank window at linear 0x20000
+  out_word(0x44, m.regs->di);
+  out_word(0x46, kBlockBytes);
+  m.out8(0x48, 0x80);
+}
+
+void copy_palette(Machine& m, std::uint16_t source, std::uint16_t destination) {
+  m.regs->si = source;
+  m.regs->di = destination;
+  m.regs->cx = 16;
+  computed::copy_words(m);
+}
+
+}  // namespace map_animation
+
+using map_animation::count_down;
+
 void animate_map_palette_cycle_core(Machine& m) {
   if (!count_down(m, kPaletteCountdown, 6)) return;
-  const std::uint8_t a = next_phase(m, kPalettePhaseA);
-  const std::uint8_t b = next_phase(m, kPalettePhaseB);
+  // Phases 0-5: the tileset's palettes 4-9 and 10-15.
+  const std::uint8_t a = map_animation::step_frame_counter(m, kPalettePhaseA, 6);
+  const std::uint8_t b = map_animation::step_frame_counter(m, kPalettePhaseB, 6);
   m.out8(0xC2, 0xCF);
-  m.regs->ds = kBankSegment;
+  m.regs->ds = map_animation::kBankWindow;
   m.regs->es = m.regs->ss;
   const std::uint16_t palettes = m.rd16(m.regs->ss, kTilesetPalettes);
   const std::pair<std::uint16_t, std::uint16_t> copies[] = {{a + 4, 0xC440}, {b + 10, 0xC460}};
   for (const auto& [palette, to] : copies) {
-    m.regs->si = static_cast<std::uint16_t>(palettes + 32 * palette);
-    m.regs->di = to;
-    m.regs->cx = 16;
-    computed::copy_words(m);
+    map_animation::copy_palette(m, static_cast<std::uint16_t>(palettes + 32 * palette), to);
   }
 }
 
@@ -87,27 +109,16 @@ void animate_map_tile_strip_core(Machine& m) {
   const auto frame = static_cast<std::uint8_t>(m.rd8(ss, kStripFrame) + 1);
   m.wr8(ss, kStripFrame, frame);
   m.out8(0xC2, 0xED);
-  m.regs->ds = kBankSegment;
+  m.regs->ds = map_animation::kBankWindow;
   m.regs->ax = ss;
   m.regs->es = ss;
   m.regs->di = 0x8000;
   m.regs->si = static_cast<std::uint16_t>(0x700 + ((frame & 3) << 7));
   // Seven general DMAs of four tiles each, from the bank at linear 0x20000.
   for (m.regs->cx = 7; m.regs->cx != 0; --m.regs->cx) {
-    const std::uint8_t ports[9][2] = {
-        {0x40, static_cast<std::uint8_t>(m.regs->si)},
-        {0x41, static_cast<std::uint8_t>(m.regs->si >> 8)},
-        {0x42, 0x02},
-        {0x43, 0x00},
-        {0x44, static_cast<std::uint8_t>(m.regs->di)},
-        {0x45, static_cast<std::uint8_t>(m.regs->di >> 8)},
-        {0x46, 0x80},
-        {0x47, 0x00},
-        {0x48, 0x80},
-    };
-    for (const auto& port : ports) m.out8(port[0], port[1]);
+    map_animation::send_tile_block(m);
     m.regs->si = static_cast<std::uint16_t>(m.regs->si + 0x200);
-    m.regs->di = static_cast<std::uint16_t>(m.regs->di + 0x80);
+    m.regs->di = static_cast<std::uint16_t>(m.regs->di + map_animation::kBlockBytes);
   }
 }
 
