@@ -39,17 +39,25 @@ std::unique_ptr<Wsc> make_field() {
   return wsc;
 }
 
-void BM_ProgressTileStep(benchmark::State& state) {
+// Calls the progress-dependent handler with the tile delay at `delay` each time; null when the
+// cartridge is missing.
+std::unique_ptr<Wsc> run_handler(benchmark::State& state, std::uint8_t delay) {
   auto wsc = make_field();
   if (!wsc) {
     state.SkipWithError("field_animations_standins.wsc not built");
-    return;
+    return nullptr;
   }
   Machine m = Machine::of(*wsc);
   for (auto _ : state) {
-    wsc->ram[0xD51F] = 1;
+    wsc->ram[0xD51F] = delay;
     tamrok::game::animate_field_progress_dependent_tiles_core(m);
   }
+  return wsc;
+}
+
+void BM_ProgressTileStep(benchmark::State& state) {
+  const auto wsc = run_handler(state, 1);
+  if (!wsc) return;
   // The story branch's fifth block is frame n & 31 of the 32-frame strip, the last ends at 0x90FF.
   if (wsc->cpu.di != 0x9100 || wsc->ram[0x8200] != 0xEC) {
     state.SkipWithError("the step did not copy its 34 blocks");
@@ -59,16 +67,8 @@ void BM_ProgressTileStep(benchmark::State& state) {
 BENCHMARK(BM_ProgressTileStep)->Unit(benchmark::kMicrosecond);
 
 void BM_TileCountdown(benchmark::State& state) {
-  auto wsc = make_field();
-  if (!wsc) {
-    state.SkipWithError("field_animations_standins.wsc not built");
-    return;
-  }
-  Machine m = Machine::of(*wsc);
-  for (auto _ : state) {
-    wsc->ram[0xD51F] = 0x80;
-    tamrok::game::animate_field_progress_dependent_tiles_core(m);
-  }
+  const auto wsc = run_handler(state, 0x80);
+  if (!wsc) return;
   if (wsc->ram[0xD51E] != 0 || wsc->ram[0x8000] != 0) state.SkipWithError("a step was taken");
   state.SetItemsProcessed(state.iterations());
 }

@@ -10,6 +10,7 @@
 #include "game/routines/field/field_loading/routines.h"
 #include "game/routines/field/field_state/routines.h"
 #include "game/routines/menus/library/routines.h"
+#include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/hooks.h"
 
@@ -32,59 +33,10 @@ constexpr std::uint16_t kPreviousMap = 0xD0D7;
 constexpr std::uint16_t kMap = 0xD0DC;
 constexpr std::uint16_t kFacing = 0xC810;
 
-bool library_call(Machine& m, void (*body)(Machine&)) {
-  const std::uint16_t cs = m.regs->cs;
-  m.regs->cs = kLibrarySegment;
-  body(m);
-  if (m.regs->cs != kLibrarySegment) return false;
-  m.regs->cs = cs;
-  return true;
-}
-
 }  // namespace
 
-namespace map_animation {
-
-bool count_down(Machine& m, std::uint16_t at, std::uint8_t reload) {
-  const auto left = computed::increment<std::uint8_t>(m, m.rd8(m.regs->ss, at), true);
-  m.wr8(m.regs->ss, at, left);
-  if (left != 0) return false;
-  m.wr8(m.regs->ss, at, reload);
-  return true;
-}
-
-std::uint8_t step_frame_counter(Machine& m, std::uint16_t at, std::uint8_t count) {
-  auto next = static_cast<std::uint8_t>(m.rd8(m.regs->ss, at) + 1);
-  if (next >= count) next = 0;
-  m.wr8(m.regs->ss, at, next);
-  return next;
-}
-
-void send_tile_block(Machine& m) {
-  const auto out_word = [&m](std::uint16_t port, std::uint16_t value) {
-    m.out8(port, static_cast<std::uint8_t>(value));
-    m.out8(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
-  };
-  out_word(0x40, m.regs->si);
-  out_word(0x42, 0x0002);  // source bits 16-19: the bank window at linear 0x20000
-  out_word(0x44, m.regs->di);
-  out_word(0x46, kBlockBytes);
-  m.out8(0x48, 0x80);
-}
-
-void copy_palette(Machine& m, std::uint16_t source, std::uint16_t destination) {
-  m.regs->si = source;
-  m.regs->di = destination;
-  m.regs->cx = 16;
-  computed::copy_words(m);
-}
-
-}  // namespace map_animation
-
-using map_animation::count_down;
-
 void animate_map_palette_cycle_core(Machine& m) {
-  if (!count_down(m, kPaletteCountdown, 6)) return;
+  if (!map_animation::count_down(m, kPaletteCountdown, 6)) return;
   // Phases 0-5: the tileset's palettes 4-9 and 10-15.
   const std::uint8_t a = map_animation::step_frame_counter(m, kPalettePhaseA, 6);
   const std::uint8_t b = map_animation::step_frame_counter(m, kPalettePhaseB, 6);
@@ -104,7 +56,7 @@ void animate_map_palette_cycle(Machine& m) {
 }
 
 void animate_map_tile_strip_core(Machine& m) {
-  if (!count_down(m, kStripCountdown, 0x1C)) return;
+  if (!map_animation::count_down(m, kStripCountdown, 0x1C)) return;
   const std::uint16_t ss = m.regs->ss;
   const auto frame = static_cast<std::uint8_t>(m.rd8(ss, kStripFrame) + 1);
   m.wr8(ss, kStripFrame, frame);
@@ -170,11 +122,11 @@ bool initialize_field_dialogue_overlay_core(Machine& m) {
   m.regs->cx = 0x2020;
   m.regs->dx = 0x01FF;
   m.regs->bx = 0;
-  if (!library_call(m, fill_screen_rect_core)) return false;
+  if (!bank_call(m, kLibrarySegment, fill_screen_rect_core)) return false;
   m.set_al(2);
   m.regs->cx = 0x051C;
   m.regs->bx = 0x0D00;
-  if (!library_call(m, draw_window_core)) return false;
+  if (!bank_call(m, kLibrarySegment, draw_window_core)) return false;
   m.wr8(ss, 0xD52B, 1);
   m.wr16(ss, 0xDD28, 0x0386);  // the text cursor: row 14, column 3
   m.wr8(ss, 0xC82B, 0);
