@@ -30,8 +30,10 @@ inline const CartridgeImage& image() {
     CartridgeImage image = field_world::image();
     for (const std::uint8_t bank : kTileBanks) {
       for (std::uint32_t block = 0; block < 0x200; ++block) {
-        const std::size_t at = field_world::rom_of_bank(bank, static_cast<std::uint16_t>(block * kBlock));
-        image.put(at, {bank, static_cast<std::uint8_t>(block), static_cast<std::uint8_t>(block >> 8)});
+        const std::size_t at =
+            field_world::rom_of_bank(bank, static_cast<std::uint16_t>(block * kBlock));
+        image.put(at,
+                  {bank, static_cast<std::uint8_t>(block), static_cast<std::uint8_t>(block >> 8)});
         for (std::size_t i = 3; i < kBlock; ++i) {
           image.bytes()[at + i] = static_cast<std::uint8_t>(block * 3 + i);
         }
@@ -47,8 +49,9 @@ inline const CartridgeImage& image() {
 }
 
 inline BlockName block_at(const GameRig& rig, std::uint16_t at) {
-  return {rig.ram8(at), static_cast<std::uint16_t>(rig.ram8(static_cast<std::uint16_t>(at + 1)) |
-                                                   rig.ram8(static_cast<std::uint16_t>(at + 2)) << 8)};
+  return {rig.ram8(at),
+          static_cast<std::uint16_t>(rig.ram8(static_cast<std::uint16_t>(at + 1)) |
+                                     rig.ram8(static_cast<std::uint16_t>(at + 2)) << 8)};
 }
 
 // The writes to port 0xC2 (with their values) and to the DMA ports 0x40-0x48, in order.
@@ -82,7 +85,10 @@ class PortLog {
     for (const auto& write : writes_) order.push_back(write.first);
     return order;
   }
-  void clear() { writes_.clear(); pending_ = false; }
+  void clear() {
+    writes_.clear();
+    pending_ = false;
+  }
 
  private:
   // The trace tells of a write before it happens: the value is read at the next bus event.

@@ -117,21 +117,20 @@ TEST(FieldAnimationsAgainstRom, DrawnStates) {
   for (const std::uint32_t address :
        {kOneGroup, kTwoBanks, kContinuing, kFourFrames, kProgress, kOnePalette, kTwoPalettes}) {
     SCOPED_TRACE(field_map::row_at(address).name);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
-        animation_case(address, {}), 25, [](Draw& d, emu::Wsc& wsc) {
-          d.registers(wsc);
-          State s;
-          s.tile_delay = d.one_of<std::uint8_t>({1, 1, 1, 2, 0});
-          s.n = d.byte();
-          s.palette_delay = d.one_of<std::uint8_t>({1, 1, 1, 2, 0});
-          s.a = d.one_of<std::uint8_t>({0, 1, 2, 5, 6, 11, 12, 0xFF, d.byte()});
-          s.c = d.one_of<std::uint8_t>({0, 1, 2, 5, 6, 11, 12, 0xFF, d.byte()});
-          s.block = d.one_of<std::uint16_t>({0x2400, 0xFF50, 0xFFE0, d.word()});
-          s.map = d.one_of<std::uint8_t>({0x7A, 0x7A, 0x79, 0x7B, d.byte()});
-          s.stage = d.one_of<std::uint8_t>({13, 14, 14, 15, d.byte(0, 15)});
-          s.df = d.chance(1, 4);
-          put_state(wsc, s);
-        });
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(animation_case(address, {}), 25, [](Draw& d, emu::Wsc& wsc) {
+      d.registers(wsc);
+      State s;
+      s.tile_delay = d.one_of<std::uint8_t>({1, 1, 1, 2, 0});
+      s.n = d.byte();
+      s.palette_delay = d.one_of<std::uint8_t>({1, 1, 1, 2, 0});
+      s.a = d.one_of<std::uint8_t>({0, 1, 2, 5, 6, 11, 12, 0xFF, d.byte()});
+      s.c = d.one_of<std::uint8_t>({0, 1, 2, 5, 6, 11, 12, 0xFF, d.byte()});
+      s.block = d.one_of<std::uint16_t>({0x2400, 0xFF50, 0xFFE0, d.word()});
+      s.map = d.one_of<std::uint8_t>({0x7A, 0x7A, 0x79, 0x7B, d.byte()});
+      s.stage = d.one_of<std::uint8_t>({13, 14, 14, 15, d.byte(0, 15)});
+      s.df = d.chance(1, 4);
+      put_state(wsc, s);
+    });
   }
 }
 
@@ -142,12 +141,11 @@ TEST(MapEffectStep, RunsEveryAnimationHandlerAndRestoresRegistersAndTheBankPort)
     int period;  // 0: a palette handler (period 8)
   };
   const Handler handlers[] = {
-      {0x95DB, 8}, {0x9679, 10}, {0x96D8, 8}, {0x9776, 8}, {0x984B, 8}, {0x98A8, 8},
-      {0x9905, 8}, {0x9962, 8},  {0x99BF, 8}, {0x9A1C, 8}, {0x9A79, 6}, {0x9AD6, 8},
-      {0x9B33, 4}, {0x9B90, 4},  {0x9BED, 4}, {0x9C4A, 6}, {0x9CB2, 8}, {0x9DFC, 4},
-      {0x9E93, 4}, {0x9EF0, 6},  {0x9F4D, 8}, {0xA052, 6}, {0xA0E9, 12}, {0xA146, 8},
-      {0xA1DF, 6}, {0xA276, 8},  {0xA4AA, 0}, {0xA51E, 0}, {0xA578, 0}, {0xA5D2, 0},
-      {0xA62C, 0}, {0xA6FA, 0},  {0xA76E, 0}, {0xA7C8, 0}};
+      {0x95DB, 8}, {0x9679, 10}, {0x96D8, 8}, {0x9776, 8}, {0x984B, 8}, {0x98A8, 8}, {0x9905, 8},
+      {0x9962, 8}, {0x99BF, 8},  {0x9A1C, 8}, {0x9A79, 6}, {0x9AD6, 8}, {0x9B33, 4}, {0x9B90, 4},
+      {0x9BED, 4}, {0x9C4A, 6},  {0x9CB2, 8}, {0x9DFC, 4}, {0x9E93, 4}, {0x9EF0, 6}, {0x9F4D, 8},
+      {0xA052, 6}, {0xA0E9, 12}, {0xA146, 8}, {0xA1DF, 6}, {0xA276, 8}, {0xA4AA, 0}, {0xA51E, 0},
+      {0xA578, 0}, {0xA5D2, 0},  {0xA62C, 0}, {0xA6FA, 0}, {0xA76E, 0}, {0xA7C8, 0}};
   for (const auto& [handler, period] : handlers) {
     const bool tile = period != 0;
     for (const bool suspended : {false, true}) {
@@ -178,8 +176,7 @@ TEST(MapEffectStep, RunsEveryAnimationHandlerAndRestoresRegistersAndTheBankPort)
       EXPECT_EQ(w.rig.ram8(0xD51E), tile && !suspended ? 1 : 0) << "the tile frame";
       EXPECT_EQ(w.rig.ram8(0xD51B), !tile && !suspended ? 8 : 1) << "the palette delay";
       EXPECT_EQ(w.rig.ram8(0x8000) != 0, tile && !suspended) << "a block in tile RAM";
-      EXPECT_EQ(w.rig.ram16(0xC460) != 0 || w.rig.ram16(0xC440) != 0 ||
-                    w.rig.ram16(0xC420) != 0,
+      EXPECT_EQ(w.rig.ram16(0xC460) != 0 || w.rig.ram16(0xC440) != 0 || w.rig.ram16(0xC420) != 0,
                 !tile && !suspended)
           << "a working palette";
       EXPECT_EQ(w.rig.wsc().in8(0xC2), 0x12) << "bank port restored";

@@ -88,8 +88,8 @@ TEST_P(PaletteAnimation, StepAdvancesBothCountersAndCopiesItsPalettes) {
   const Counters starts[] = {
       {0, 0}, {h.count_a - 1, h.count_c - 1}, {h.count_a, 0xFF}, {1, 0}, {0, 1}};
   for (const Counters& start : starts) {
-    const std::string what = "from A = " + std::to_string(start.a) + ", C = " +
-                             std::to_string(start.c);
+    const std::string what =
+        "from A = " + std::to_string(start.a) + ", C = " + std::to_string(start.c);
     World w(field_animation::image());
     fill_working_palettes(w.rig);
     w.rig.set_ram8(0xD51B, 1);
@@ -109,8 +109,8 @@ TEST_P(PaletteAnimation, StepAdvancesBothCountersAndCopiesItsPalettes) {
     EXPECT_EQ(w.rig.ram8(0xD51B), 8) << what;
     std::uint16_t source = 0, destination = 0;
     for (const Copy& copy : h.copies) {
-      source = static_cast<std::uint16_t>(kBlockOffset + 32 * ((copy.counter == 'A' ? a : c) +
-                                                               copy.first));
+      source = static_cast<std::uint16_t>(kBlockOffset +
+                                          32 * ((copy.counter == 'A' ? a : c) + copy.first));
       destination = copy.destination;
       expect_palette(w.rig, destination, source, what);
     }
@@ -138,8 +138,7 @@ TEST_P(PaletteAnimation, StepAdvancesBothCountersAndCopiesItsPalettes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(FieldPaletteAnimations, PaletteAnimation,
-                         ::testing::ValuesIn(handlers()),
+INSTANTIATE_TEST_SUITE_P(FieldPaletteAnimations, PaletteAnimation, ::testing::ValuesIn(handlers()),
                          [](const ::testing::TestParamInfo<Handler>& row) {
                            return std::string(row.param.name);
                          });
@@ -212,7 +211,9 @@ TEST(PaletteAnimationWrap, TheSourceOffsetWrapsWithinTheBank) {
     std::uint16_t source;  // block palette 5 (counter A at 1, + 4)
     bool carry;
   };
-  const Case cases[] = {{0xFF00, 0xFFA0, false}, {0xFF60, 0x0000, true}, {0xFFF0, 0x0090, true},
+  const Case cases[] = {{0xFF00, 0xFFA0, false},
+                        {0xFF60, 0x0000, true},
+                        {0xFFF0, 0x0090, true},
                         {0xFF50, 0xFFF0, false}};
   for (const Case& c : cases) {
     World w(field_animation::image());

@@ -25,8 +25,8 @@ using field_animation::kTileRam;
 using field_animation::PortLog;
 using field_world::World;
 
-constexpr std::uint8_t kSame = 0;         // no bank write before the group
-constexpr std::uint16_t kContinues = 0;   // DI where the group before left it
+constexpr std::uint8_t kSame = 0;        // no bank write before the group
+constexpr std::uint16_t kContinues = 0;  // DI where the group before left it
 constexpr std::uint16_t kReturn = 0x4321;
 
 struct Group {
@@ -49,54 +49,79 @@ struct Handler {
 // The handlers' table; the progress-dependent handler as it runs on any map but 0x7A.
 const std::vector<Handler>& handlers() {
   static const std::vector<Handler> kHandlers = {
-      {"mixed_four_frame_tiles", 0x3595DB, 8,
+      {"mixed_four_frame_tiles",
+       0x3595DB,
+       8,
        {{0xEB, 4, false, 0x0000, 3, 0x200, 0x8000}, {0xED, 2, true, 0x0000, 1, 0x100, 0x8180}}},
       {"half_rate_two_frame_tiles", 0x359679, 10, {{0xED, 2, true, 0x0100, 2, 0x100, 0x8000}}},
-      {"nine_strip_two_frame_tiles", 0x3596D8, 8,
+      {"nine_strip_two_frame_tiles",
+       0x3596D8,
+       8,
        {{0xEC, 2, false, 0xF580, 9, 0x100, 0x8000}, {0xED, 2, true, 0x0300, 3, 0x100, 0x8480}}},
-      {"mixed_eight_frame_tiles", 0x359776, 8,
+      {"mixed_eight_frame_tiles",
+       0x359776,
+       8,
        {{0xEB, 8, false, 0x0600, 5, 0x400, 0x8000},
         {kSame, 2, false, 0x1A00, 6, 0x100, kContinues},
         {0xED, 2, true, 0x0600, 1, 0x100, 0x8580}}},
       {"nine_strip_four_frame_tiles", 0x35984B, 8, {{0xEB, 4, false, 0x2E00, 9, 0x200, 0x8000}}},
-      {"three_strip_eight_frame_tiles", 0x3598A8, 8,
-       {{0xEB, 8, false, 0x4000, 3, 0x400, 0x8000}}},
+      {"three_strip_eight_frame_tiles", 0x3598A8, 8, {{0xEB, 8, false, 0x4000, 3, 0x400, 0x8000}}},
       {"two_strip_eight_frame_tiles", 0x359905, 8, {{0xEB, 8, false, 0x5800, 2, 0x400, 0x8000}}},
       {"four_strip_eight_frame_tiles", 0x359962, 8, {{0xEB, 8, false, 0x6800, 4, 0x400, 0x8000}}},
       {"alternate_two_strip_tiles", 0x3599BF, 8, {{0xEB, 8, false, 0x8800, 2, 0x400, 0x8000}}},
       {"five_strip_eight_frame_tiles", 0x359A1C, 8, {{0xCB, 8, false, 0x0000, 5, 0x400, 0x8000}}},
-      {"three_strip_sixteen_frame_tiles", 0x359A79, 6,
+      {"three_strip_sixteen_frame_tiles",
+       0x359A79,
+       6,
        {{0xCB, 16, false, 0x2800, 3, 0x800, 0x8000}}},
       {"six_strip_two_frame_tiles", 0x359AD6, 8, {{0xED, 2, false, 0x6D00, 6, 0x100, 0x8000}}},
       {"fast_sixteen_frame_tiles", 0x359B33, 4, {{0xED, 16, false, 0x1500, 3, 0x800, 0x8000}}},
-      {"fast_two_strip_four_frame_tiles", 0x359B90, 4,
+      {"fast_two_strip_four_frame_tiles",
+       0x359B90,
+       4,
        {{0xEC, 4, false, 0xF180, 2, 0x200, 0x8000}}},
-      {"alternate_fast_four_frame_tiles", 0x359BED, 4,
+      {"alternate_fast_four_frame_tiles",
+       0x359BED,
+       4,
        {{0xCB, 4, false, 0x4000, 2, 0x200, 0x8000}}},
       {"single_four_frame_tile_strip", 0x359C4A, 6, {{0xCC, 4, false, 0x0000, 1, 0x200, 0x8000}}},
-      {"progress_dependent_tiles (plain branch)", 0x359CB2, 8,
+      {"progress_dependent_tiles (plain branch)",
+       0x359CB2,
+       8,
        {{0xEC, 32, false, 0x0000, 5, 0x000, 0x8000},
         {kSame, 4, false, 0x1000, 12, 0x200, kContinues},
         {kSame, 2, false, 0x2800, 17, 0x100, kContinues}}},
-      {"mixed_sixteen_frame_tiles", 0x359DFC, 4,
+      {"mixed_sixteen_frame_tiles",
+       0x359DFC,
+       4,
        {{0xED, 16, false, 0x2D00, 3, 0x800, 0x8000},
         {kSame, 8, false, 0x4500, 7, 0x400, kContinues}}},
       {"fast_single_four_frame_strip", 0x359E93, 4, {{0xEC, 4, false, 0xEF80, 1, 0x200, 0x8000}}},
-      {"single_thirty_two_frame_strip", 0x359EF0, 6,
+      {"single_thirty_two_frame_strip",
+       0x359EF0,
+       6,
        {{0xEB, 32, false, 0x9800, 1, 0x1000, 0x8000}}},
-      {"four_rate_tile_groups", 0x359F4D, 8,
+      {"four_rate_tile_groups",
+       0x359F4D,
+       8,
        {{0xEC, 16, false, 0x6800, 1, 0x800, 0x8000},
         {kSame, 4, false, 0x7000, 7, 0x200, kContinues},
         {kSame, 16, false, 0x7E00, 4, 0x800, kContinues},
         {kSame, 8, false, 0x9E00, 2, 0x400, kContinues}}},
-      {"six_tick_mixed_tiles", 0x35A052, 6,
+      {"six_tick_mixed_tiles",
+       0x35A052,
+       6,
        {{0xEC, 16, false, 0xA800, 4, 0x800, 0x8000},
         {kSame, 2, false, 0xC800, 2, 0x100, kContinues}}},
       {"slow_six_strip_tiles", 0x35A0E9, 12, {{0xED, 2, false, 0xB300, 6, 0x100, 0x8000}}},
-      {"half_rate_four_frame_tiles", 0x35A146, 8,
+      {"half_rate_four_frame_tiles",
+       0x35A146,
+       8,
        {{0xED, 2, false, 0x7300, 2, 0x100, 0x8000},
         {kSame, 4, true, 0x7500, 21, 0x200, kContinues}}},
-      {"mixed_four_and_two_frame_tiles", 0x35A1DF, 6,
+      {"mixed_four_and_two_frame_tiles",
+       0x35A1DF,
+       6,
        {{0xEC, 4, false, 0xCA00, 1, 0x200, 0x8000},
         {kSame, 2, false, 0xCC00, 4, 0x100, kContinues}}},
       {"alternate_four_strip_tiles", 0x35A276, 8, {{0xEC, 8, false, 0xD000, 4, 0x400, 0x8000}}},
@@ -155,8 +180,8 @@ void expect_blocks(const GameRig& rig, const std::vector<BlockName>& blocks, int
     const BlockName seen = block_at(rig, at);
     EXPECT_EQ(seen, blocks[k]) << "n = " << n << ": block " << k << " at 0x" << std::hex << at
                                << " came from bank 0x" << int{seen.bank} << " offset 0x"
-                               << seen.block * kBlock << ", expected bank 0x"
-                               << int{blocks[k].bank} << " offset 0x" << blocks[k].block * kBlock;
+                               << seen.block * kBlock << ", expected bank 0x" << int{blocks[k].bank}
+                               << " offset 0x" << blocks[k].block * kBlock;
   }
   const auto past = static_cast<std::uint16_t>(kTileRam + blocks.size() * kBlock);
   EXPECT_EQ(rig.ram8(past), 0) << "n = " << n << ": nothing written past the last block";
@@ -322,7 +347,8 @@ TEST(ProgressDependentTiles, StoryStage14OnMap0x7ATakesTheProgressBranch) {
     std::vector<BlockName> blocks;
     if (c.progress) {
       for (int k = 0; k < 4; ++k) {
-        blocks.push_back({0xEC, static_cast<std::uint16_t>((0x4000 + k * 0x800 + 5 * kBlock) >> 7)});
+        blocks.push_back(
+            {0xEC, static_cast<std::uint16_t>((0x4000 + k * 0x800 + 5 * kBlock) >> 7)});
       }
       blocks.push_back({0xEC, 21});
     } else {

@@ -58,18 +58,18 @@ void animate_palettes(Machine& m, std::uint8_t count_a, std::uint8_t count_c,
 
 // Each handler's body runs the mechanism with its counts A and C and its copies {counter, first
 // block palette, working palette}. The native returns near while CS is still bank 0x35's.
-#define TAMROK_PALETTE_ANIMATION(name, count_a, count_c, ...)            \
-  void name##_core(Machine& m) {                                         \
-    static constexpr PaletteCopy kCopies[] = {__VA_ARGS__};              \
-    animate_palettes(m, count_a, count_c, kCopies);                      \
-  }                                                                      \
-  void name(Machine& m) {                                                \
-    name##_core(m);                                                      \
-    if (m.regs->cs == kFieldSegment) computed::near_return(m);           \
+#define TAMROK_PALETTE_ANIMATION(name, count_a, count_c, ...)  \
+  void name##_core(Machine& m) {                               \
+    static constexpr PaletteCopy kCopies[] = {__VA_ARGS__};    \
+    animate_palettes(m, count_a, count_c, kCopies);            \
+  }                                                            \
+  void name(Machine& m) {                                      \
+    name##_core(m);                                            \
+    if (m.regs->cs == kFieldSegment) computed::near_return(m); \
   }
 
-TAMROK_PALETTE_ANIMATION(animate_field_dual_two_frame_palettes, 2, 2,
-                         {kCounterA, 4, kPalette1}, {kCounterC, 6, kPalette3})
+TAMROK_PALETTE_ANIMATION(animate_field_dual_two_frame_palettes, 2, 2, {kCounterA, 4, kPalette1},
+                         {kCounterC, 6, kPalette3})
 TAMROK_PALETTE_ANIMATION(animate_field_palette_one_six_frames, 6, 6, {kCounterA, 4, kPalette1})
 TAMROK_PALETTE_ANIMATION(animate_field_palette_three_twelve_frames, 12, 12,
                          {kCounterA, 4, kPalette3})

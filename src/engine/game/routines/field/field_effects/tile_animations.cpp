@@ -19,10 +19,10 @@ constexpr std::uint16_t kFieldSegment = 0x5000;
 constexpr std::uint16_t kTileDelay = 0xD51F;
 constexpr std::uint16_t kTileFrame = 0xD51E;
 constexpr std::uint16_t kMap = 0xD0DC;
-constexpr std::uint8_t kSameBank = 0;     // no port 0xC2 write before the group
-constexpr std::uint16_t kContinues = 0;   // DI stays where the group before left it
-constexpr std::uint8_t kFullRate = 0;     // the frame follows n
-constexpr std::uint8_t kHalfRate = 1;     // the frame follows n >> 1
+constexpr std::uint8_t kSameBank = 0;    // no port 0xC2 write before the group
+constexpr std::uint16_t kContinues = 0;  // DI stays where the group before left it
+constexpr std::uint8_t kFullRate = 0;    // the frame follows n
+constexpr std::uint8_t kHalfRate = 1;    // the frame follows n >> 1
 constexpr std::uint8_t kProgressMap = 0x7A;
 constexpr std::uint8_t kProgressCounter = 6;
 constexpr std::uint8_t kProgressStage = 14;
@@ -105,14 +105,14 @@ constexpr TileGroup kProgressRest[] = {
 // Each handler's body runs the mechanism on its own row: period, then groups {bank, frame mask,
 // rate, base, strips, spacing, destination}. The native returns near while CS is still bank
 // 0x35's.
-#define TAMROK_TILE_ANIMATION(name, reload, ...)                         \
-  void name##_core(Machine& m) {                                         \
-    static constexpr TileGroup kGroups[] = {__VA_ARGS__};                \
-    animate_tiles(m, reload, kGroups);                                   \
-  }                                                                      \
-  void name(Machine& m) {                                                \
-    name##_core(m);                                                      \
-    if (m.regs->cs == kFieldSegment) computed::near_return(m);           \
+#define TAMROK_TILE_ANIMATION(name, reload, ...)               \
+  void name##_core(Machine& m) {                               \
+    static constexpr TileGroup kGroups[] = {__VA_ARGS__};      \
+    animate_tiles(m, reload, kGroups);                         \
+  }                                                            \
+  void name(Machine& m) {                                      \
+    name##_core(m);                                            \
+    if (m.regs->cs == kFieldSegment) computed::near_return(m); \
   }
 
 TAMROK_TILE_ANIMATION(animate_field_mixed_four_frame_tiles, 8,
