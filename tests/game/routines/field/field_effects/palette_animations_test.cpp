@@ -3,6 +3,7 @@
 // the first step 16 calls after a map load; the counters' wraps; and the block offset's wrap.
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,9 @@ void call_native(World& w, std::uint32_t address) {
   w.rig.set_ram16(w.m.regs->sp, kReturn);
   registered_row(address).native(w.m);
 }
+
+// gtest names a failing row by its handler.
+void PrintTo(const Handler& h, std::ostream* os) { *os << h.name; }
 
 class PaletteAnimation : public ::testing::TestWithParam<Handler> {};
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,9 @@ void expect_blocks(const GameRig& rig, const std::vector<BlockName>& blocks, int
   const auto past = static_cast<std::uint16_t>(kTileRam + blocks.size() * kBlock);
   EXPECT_EQ(rig.ram8(past), 0) << "n = " << n << ": nothing written past the last block";
 }
+
+// gtest names a failing row by its handler.
+void PrintTo(const Handler& h, std::ostream* os) { *os << h.name; }
 
 class TileAnimation : public ::testing::TestWithParam<Handler> {};
 
