@@ -78,8 +78,12 @@ bool move_npc(Machine& m) {
   m.regs->ax = computed::pop(m);
   const auto record = static_cast<std::uint16_t>(kNpcRecords + kNpcRecordSize * (m.al() & 0x0F));
   m.regs->si = record;
-  if (m.rd8(ss, record) == kEmptyRecord) return true;
-  if ((m.rd8(ss, static_cast<std::uint16_t>(record + 17)) & kLeftAlone) != 0) return true;
+  const std::uint8_t state = m.rd8(ss, record);
+  computed::compare<std::uint8_t>(m, state, kEmptyRecord);
+  if (state == kEmptyRecord) return true;
+  const std::uint8_t flags = m.rd8(ss, static_cast<std::uint16_t>(record + 17));
+  computed::test<std::uint8_t>(m, flags, kLeftAlone);
+  if ((flags & kLeftAlone) != 0) return true;
   m.wr16(ss, kEventNpc, record);
   const std::uint8_t argument = m.rd8(ss, kEventArgument);
   m.regs->ax = static_cast<std::uint16_t>(argument << 8 | (argument & 0x0F));
@@ -174,7 +178,9 @@ void event_set_npc_sprite_core(Machine& m) {
   m.set_bl(m.al());
   m.regs->ax = static_cast<std::uint16_t>(kNpcRecordSize * (m.al() >> 5));
   m.regs->bp = static_cast<std::uint16_t>(m.regs->ax + kNpcRecords);
-  if (m.rd8(m.regs->ss, m.regs->bp) != kEmptyRecord) {
+  const std::uint8_t state = m.rd8(m.regs->ss, m.regs->bp);
+  computed::compare<std::uint8_t>(m, state, kEmptyRecord);
+  if (state != kEmptyRecord) {
     m.regs->bx = computed::bit_and<std::uint16_t>(m, m.regs->bx, 0xFF1F);
     m.wr8(m.regs->ss, m.regs->bp, m.bl());
   }
