@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -145,20 +146,10 @@ TEST(CharacterMoves, GestureHoldsItsPoseThirtyFieldFramesThenGivesThePoseBack) {
   event(0, 0)(f.wsc());
   f.w.rig.set_ram8(0xC810, 3);
   HookRecorder hooks(f.w.rig.session());
-  int gesture_frames = 0;
-  f.w.rig.set_ram16(event_world::kStubTarget, 0x88D0);
-  f.w.rig.cpu().cs = 0;
   std::vector<std::uint8_t> poses;
-  // The pose is sampled as each frame begins.
-  const std::uint8_t caller[] = {0x9A, 0x00, 0xEF, 0x00, 0x50, 0xFA, 0xF4, 0xEB, 0xFD};
-  for (std::size_t i = 0; i < sizeof caller; ++i) f.w.rig.set_ram8(0x0600 + i, caller[i]);
-  f.w.rig.cpu().ip = 0x0600;
-  ASSERT_TRUE(f.w.rig.run_until(
-      [&] {
-        poses.push_back(f.w.rig.ram8(0xD521));
-        return f.w.rig.cpu().cs == 0 && f.w.rig.cpu().ip >= 0x0605;
-      },
-      60, "the gesture's end"));
+  ASSERT_TRUE(f.call_near_sampled(0x5000, 0x88D0, 60,
+                                  [&] { poses.push_back(f.w.rig.ram8(0xD521)); }));
+  int gesture_frames = 0;
   for (const std::uint8_t pose : poses) gesture_frames += pose == event_world::kGesturePoses[3];
   EXPECT_EQ(gesture_frames, 30);
   EXPECT_EQ(f.w.rig.ram8(0xD521), 0x17) << "the pose of before comes back";

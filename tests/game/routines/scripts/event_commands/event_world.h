@@ -182,8 +182,38 @@ struct Field {
   // The near routine at `offset` of bank 0x35 (or 0x3C), through its far stub.
   ::testing::AssertionResult call_near(std::uint16_t segment, std::uint16_t offset, int frames) {
     w.rig.set_ram16(kStubTarget, offset);
-    const std::size_t stub = segment == 0x5000 ? kFieldStub : kSceneStub;
-    return w.call(segment, static_cast<std::uint16_t>(stub), frames);
+    return w.call(segment, stub_of(segment), frames);
+  }
+  // The same, calling `sample` as each frame begins (before the call, then once a frame).
+  ::testing::AssertionResult call_near_sampled(std::uint16_t segment, std::uint16_t offset,
+                                               int frames, const std::function<void()>& sample) {
+    w.rig.set_ram16(kStubTarget, offset);
+    const std::uint16_t stub = stub_of(segment);
+    const std::uint8_t caller[] = {0x9A,  // call far; cli; hlt; jmp $-1
+                                   static_cast<std::uint8_t>(stub),
+                                   static_cast<std::uint8_t>(stub >> 8),
+                                   static_cast<std::uint8_t>(segment),
+                                   static_cast<std::uint8_t>(segment >> 8),
+                                   0xFA,
+                                   0xF4,
+                                   0xEB,
+                                   0xFD};
+    for (std::size_t i = 0; i < sizeof caller; ++i) {
+      w.rig.set_ram8(static_cast<std::uint16_t>(field_world::kCaller + i), caller[i]);
+    }
+    w.rig.cpu().cs = 0;
+    w.rig.cpu().ip = field_world::kCaller;
+    return w.rig.run_until(
+        [&] {
+          sample();
+          return w.rig.cpu().cs == 0 && w.rig.cpu().ip >= field_world::kCaller + 5;
+        },
+        frames, "the routine's return");
+  }
+
+ private:
+  static std::uint16_t stub_of(std::uint16_t segment) {
+    return static_cast<std::uint16_t>(segment == 0x5000 ? kFieldStub : kSceneStub);
   }
 };
 

@@ -84,22 +84,10 @@ TEST(ScreenEffectsAgainstRom, EveryKindAndTheDarkening) {
   }
 }
 
-// Runs event_apply_screen_effect on the native side, sampling `sample` as each frame begins.
-template <class Sample>
-::testing::AssertionResult run_effect(event_world::Field& f, int frames, Sample sample) {
-  f.w.rig.set_ram16(event_world::kStubTarget, 0x870D);
-  const std::uint8_t caller[] = {0x9A, 0x00, 0xEF, 0x00, 0x50, 0xFA, 0xF4, 0xEB, 0xFD};
-  for (std::size_t i = 0; i < sizeof caller; ++i) {
-    f.w.rig.set_ram8(static_cast<std::uint16_t>(0x0600 + i), caller[i]);
-  }
-  f.w.rig.cpu().cs = 0;
-  f.w.rig.cpu().ip = 0x0600;
-  return f.w.rig.run_until(
-      [&] {
-        sample();
-        return f.w.rig.cpu().cs == 0 && f.w.rig.cpu().ip >= 0x0605;
-      },
-      frames, "the effect's end");
+// Runs event_apply_screen_effect on the native side, sampling as each frame begins.
+::testing::AssertionResult run_effect(event_world::Field& f, int frames,
+                                      const std::function<void()>& sample) {
+  return f.call_near_sampled(0x5000, 0x870D, frames, sample);
 }
 
 TEST(ScreenEffects, FlashAlternatesTheLayersEveryFourFramesOverTheFlashBackdrop) {

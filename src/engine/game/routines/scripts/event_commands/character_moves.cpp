@@ -52,11 +52,16 @@ bool walk_player(Machine& m) {
   return true;
 }
 
+// AH = the argument, AL = its cells (bits 0-3); the script's way d (bits 6-7) returned.
+std::uint16_t read_cells_and_way(Machine& m) {
+  const std::uint8_t argument = m.rd8(m.regs->ss, kEventArgument);
+  m.regs->ax = static_cast<std::uint16_t>(argument << 8 | (argument & 0x0F));
+  return static_cast<std::uint16_t>(argument >> 6);
+}
+
 bool move_player(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
-  const std::uint8_t argument = m.rd8(ss, kEventArgument);
-  m.regs->ax = static_cast<std::uint16_t>(argument << 8 | (argument & 0x0F));
-  const auto way = static_cast<std::uint16_t>(argument >> 6);
+  const std::uint16_t way = read_cells_and_way(m);
   m.regs->bx = way;
   if (m.al() != 0) {
     m.set_cl(m.al());
@@ -85,9 +90,7 @@ bool move_npc(Machine& m) {
   computed::test<std::uint8_t>(m, flags, kLeftAlone);
   if ((flags & kLeftAlone) != 0) return true;
   m.wr16(ss, kEventNpc, record);
-  const std::uint8_t argument = m.rd8(ss, kEventArgument);
-  m.regs->ax = static_cast<std::uint16_t>(argument << 8 | (argument & 0x0F));
-  const auto way = static_cast<std::uint16_t>(argument >> 6);
+  const std::uint16_t way = read_cells_and_way(m);
   if (m.al() == 0) {
     const std::uint8_t pose = m.rd8(cs, static_cast<std::uint16_t>(kStandingPoses + way));
     m.wr8(ss, record, static_cast<std::uint8_t>(pose | kStanding));
