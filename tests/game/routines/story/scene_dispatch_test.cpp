@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "game/rig/hook_recorder.h"
+#include "game/rig/random_states.h"
 #include "game/routines/scripts/event_commands/event_world.h"
 #include "game/runtime/hooks.h"
 
@@ -91,6 +92,35 @@ TEST(SceneDispatchAgainstRom, DispatcherTrampolinesAndSounds) {
   }
 }
 
+TEST(SceneDispatchAgainstRom, DrawnStates) {
+  const auto draw_scene = [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kIF);
+    wsc.cpu.ds = d.word();
+    wsc.cpu.es = d.word();
+    const std::uint16_t handlers[] = {0, kHandlers[0], kHandlers[1], kHandlers[2]};
+    for (const std::uint16_t word : {0xD501, 0xD503, 0xD505}) {
+      put16(wsc, word, handlers[d.in(0, 3)]);
+    }
+    wsc.ram[0xC812] = d.one_of<std::uint8_t>({0, 0, 1, d.byte()});
+    wsc.ram[0xC820] = d.byte();
+  };
+  {
+    SCOPED_TRACE("dispatch_intro_command: the table's indices, 73 and 200");
+    DiffCase c = scene_case({"", 0x3C0000, [](emu::Wsc&) {}});
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 30, [&](Draw& d, emu::Wsc& wsc) {
+      draw_scene(d, wsc);
+      wsc.cpu.ax = static_cast<std::uint16_t>(
+          d.byte() << 8 | d.one_of<std::uint8_t>({d.byte(0, 72), 0, 72, 73, 200}));
+    });
+  }
+  for (const std::uint32_t address : {0x3C00AEu, 0x3C00C2u, 0x3C00D6u, 0x3C00EAu, 0x3C00FAu}) {
+    SCOPED_TRACE("ROM 0x" + std::to_string(address));
+    DiffCase c = scene_case({"", address, [](emu::Wsc&) {}});
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 20, draw_scene);
+  }
+}
+
 // Calls seg:off far on the native side, with every translated routine installed.
 ::testing::AssertionResult call_far(event_world::Field& f, std::uint16_t segment,
                                     std::uint16_t offset, int frames) {
@@ -166,8 +196,7 @@ TEST(SceneDispatch, SoundRoutinesKeepQuietWhileTheWindowDisplayIsOn) {
     const std::vector<std::uint8_t> driver(f.wsc().ram.begin() + 0x0610,
                                            f.wsc().ram.begin() + 0x07BC);
     ASSERT_TRUE(f.call_near(0xC000, 0x00EA, 3));
-    const bool played =
-        !std::equal(driver.begin(), driver.end(), f.wsc().ram.begin() + 0x0610);
+    const bool played = !std::equal(driver.begin(), driver.end(), f.wsc().ram.begin() + 0x0610);
     EXPECT_EQ(played, window == 0);
     f.wsc().cpu.ax = 0x0021;
     ASSERT_TRUE(f.call_near(0xC000, 0x00FA, 3));

@@ -51,8 +51,8 @@ bool window_display_off(Machine& m) {
 bool dispatch_intro_command_core(Machine& m) {
   const std::uint8_t index = m.al();
   menu_save(m);
-  m.regs->bx = computed::add<std::uint16_t>(m, static_cast<std::uint16_t>(2 * index),
-                                            kCommandTable, 0);
+  m.regs->bx =
+      computed::add<std::uint16_t>(m, static_cast<std::uint16_t>(2 * index), kCommandTable, 0);
   m.regs->bx = m.rd16(m.regs->cs, m.regs->bx);
   computed::test<std::uint16_t>(m, m.regs->bx, m.regs->bx);
   if (index >= kSceneCommandCount) {

@@ -61,11 +61,14 @@ TEST(CharacterMovesAgainstRom, MovesTurnsPosesAndSteps) {
       {"pose 0x25 keeps 0x05", 0x3588C1, event(0, 0, [](emu::Wsc& wsc) { wsc.cpu.ax = 0x0025; })},
       {"gesture facing left", 0x3588D0, event(0, 0)},
       {"gesture facing up", 0x3588D0, event(0, 0, [](emu::Wsc& wsc) { wsc.ram[0xC810] = 1; })},
-      {"sprite 0xE5 into record 7", 0x358902, event(0, 0, [](emu::Wsc& wsc) { wsc.cpu.ax = 0xE5; })},
-      {"sprite 0xE5 while record 7 is empty", 0x358902, event(0, 0, [](emu::Wsc& wsc) {
-         wsc.cpu.ax = 0xE5;
-         wsc.ram[0xD5AE + 7 * 20] = 0xFF;
-       })},
+      {"sprite 0xE5 into record 7", 0x358902,
+       event(0, 0, [](emu::Wsc& wsc) { wsc.cpu.ax = 0xE5; })},
+      {"sprite 0xE5 while record 7 is empty", 0x358902,
+       event(0, 0,
+             [](emu::Wsc& wsc) {
+               wsc.cpu.ax = 0xE5;
+               wsc.ram[0xD5AE + 7 * 20] = 0xFF;
+             })},
       {"sprite 0x5F into record 2, high byte of BX kept", 0x358902,
        event(0, 0, [](emu::Wsc& wsc) { wsc.cpu.ax = 0x775F; })},
       {"forced step facing right", 0x358929,
@@ -147,8 +150,8 @@ TEST(CharacterMoves, GestureHoldsItsPoseThirtyFieldFramesThenGivesThePoseBack) {
   f.w.rig.set_ram8(0xC810, 3);
   HookRecorder hooks(f.w.rig.session());
   std::vector<std::uint8_t> poses;
-  ASSERT_TRUE(f.call_near_sampled(0x5000, 0x88D0, 60,
-                                  [&] { poses.push_back(f.w.rig.ram8(0xD521)); }));
+  ASSERT_TRUE(
+      f.call_near_sampled(0x5000, 0x88D0, 60, [&] { poses.push_back(f.w.rig.ram8(0xD521)); }));
   int gesture_frames = 0;
   for (const std::uint8_t pose : poses) gesture_frames += pose == event_world::kGesturePoses[3];
   EXPECT_EQ(gesture_frames, 30);

@@ -56,9 +56,9 @@ inline constexpr std::uint8_t kWaitingScene = 7;
 inline constexpr std::uint8_t kZeroPastTable = 200;
 
 // The extended table by the event code's high nibble; nibbles 8, 14 and 15 hold 0.
-inline constexpr std::uint16_t kExtendedTable[16] = {
-    0x8832, 0x883E, 0x886C, 0x8872, 0x8877, 0x887C, 0x8882, 0x8895,
-    0x0000, 0x88C1, 0x88D0, 0x8902, 0x8929, 0x8937, 0x0000, 0x0000};
+inline constexpr std::uint16_t kExtendedTable[16] = {0x8832, 0x883E, 0x886C, 0x8872, 0x8877, 0x887C,
+                                                     0x8882, 0x8895, 0x0000, 0x88C1, 0x88D0, 0x8902,
+                                                     0x8929, 0x8937, 0x0000, 0x0000};
 
 // A person's walk by the script's way: {pose, x step, y step}; way 3's steps double to 0 and -2.
 struct Walk {
@@ -93,10 +93,10 @@ inline CartridgeImage image() {
   }
   for (std::size_t i = 0; i < 16; ++i) image.put16(0x358812 + 2 * i, kExtendedTable[i]);
   for (std::size_t i = 0; i < 73; ++i) {
-    const std::uint16_t word = i == kZeroScene            ? 0
-                               : i == kWaitingScene       ? kWaitingCommand
-                               : i % 2 == 1 || i == 72    ? kQuietCommand
-                                                          : kRecordingCommand;
+    const std::uint16_t word = i == kZeroScene         ? 0
+                               : i == kWaitingScene    ? kWaitingCommand
+                               : i % 2 == 1 || i == 72 ? kQuietCommand
+                                                       : kRecordingCommand;
     image.put16(0x3C001C + 2 * i, word);
   }
   image.put16(0x3C001C + 2 * kZeroPastTable, 0);

@@ -43,7 +43,8 @@ void event_dispatch_extended_command_core(Machine& m) {
   m.regs->ax = 0;
   m.set_bl(m.rd8(m.regs->ss, kEventCode));
   m.set_al(m.rd8(m.regs->ss, kEventArgument));
-  m.regs->bx = computed::bit_and<std::uint16_t>(m, static_cast<std::uint16_t>(m.regs->bx >> 3), 0x1E);
+  m.regs->bx =
+      computed::bit_and<std::uint16_t>(m, static_cast<std::uint16_t>(m.regs->bx >> 3), 0x1E);
   m.regs->bx = m.rd16(m.regs->cs, static_cast<std::uint16_t>(kExtendedCommands + m.regs->bx));
   computed::test<std::uint16_t>(m, m.regs->bx, m.regs->bx);
   if (m.regs->bx == 0) return;
