@@ -93,7 +93,7 @@ bool move_npc(Machine& m) {
   const std::uint16_t way = read_cells_and_way(m);
   if (m.al() == 0) {
     const std::uint8_t pose = m.rd8(cs, static_cast<std::uint16_t>(kStandingPoses + way));
-    m.wr8(ss, record, static_cast<std::uint8_t>(pose | kStanding));
+    m.wr8(ss, record, computed::bit_or<std::uint8_t>(m, pose, kStanding));
     return true;
   }
   m.set_cl(m.al());
@@ -104,7 +104,7 @@ bool move_npc(Machine& m) {
   m.wr8(ss, kWalkRate, 1);
   m.wr8(ss, kWalkAnimation, 1);
   const auto walk = static_cast<std::uint16_t>(kNpcWalks + m.regs->bx);
-  m.wr8(ss, record, static_cast<std::uint8_t>(m.rd8(cs, walk) | kWalking));
+  m.wr8(ss, record, computed::bit_or<std::uint8_t>(m, m.rd8(cs, walk), kWalking));
   // The doubling keeps 16 bits, as the cartridge's addition does: 0x8000 becomes 0.
   m.wr16(ss, static_cast<std::uint16_t>(record + 10),
          static_cast<std::uint16_t>(2 * m.rd16(cs, static_cast<std::uint16_t>(walk + 2))));
