@@ -172,8 +172,8 @@ inline DiffCase field_case(std::uint32_t address, std::function<void(emu::Wsc&)>
 // The loaded field with every translated routine installed, for what a test reads off the
 // native side alone (the ports frame by frame, the hooks, where a walk ends).
 struct Field {
-  field_world::World w{shared_image()};
-  Field() {
+  field_world::World w;
+  explicit Field(const CartridgeImage& cartridge = shared_image()) : w(cartridge) {
     w.rig.wsc().restore(loaded_field());
     w.rig.install(game::all_routines());
     registers(w.rig.wsc());

@@ -3,9 +3,11 @@
 // the earthquake's offsets and border, the darkening of the working palettes, and the endless
 // field frames of kind 6, which only a reset of the game ends.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "game/routines/scripts/event_commands/event_world.h"
 #include "game/runtime/hooks.h"
 #include "game/runtime/install.h"
+#include "game/runtime/machine_hooks.h"
 
 namespace tamrok::test {
 namespace {
@@ -114,28 +117,58 @@ TEST(ScreenEffects, FlashAlternatesTheLayersEveryFourFramesOverTheFlashBackdrop)
   EXPECT_EQ(backdrop[32], 0x35);
 }
 
+std::vector<std::pair<int, int>> g_border_cells;
+
+// With a random table of 0x00 and 0xFF by turns the draws reach both ends of the range. The
+// border is drawn for the player at x = 3: its columns at map x 0xFB and 11, the rows from 0xFC
+// to 11.
 TEST(ScreenEffects, EarthquakeShakesBothLayersWithinEightPixelsAndDrawsTheBorder) {
-  event_world::Field f;
+  CartridgeImage cartridge = event_world::shared_image();
+  for (int i = 0; i < 256; ++i) {
+    cartridge.put(0x340BD7 + i, {static_cast<std::uint8_t>(i % 2 == 0 ? 0x00 : 0xFF)});
+  }
+  event_world::Field f(cartridge);
   screen(1, 3)(f.wsc());
+  g_border_cells.clear();
+  game::machine_hooks(f.wsc())->field_cell_hook = [](game::Machine&, std::uint16_t, std::uint8_t,
+                                                     int, int x,
+                                                     int y) { g_border_cells.emplace_back(x, y); };
   std::vector<std::pair<int, int>> offsets;
+  const std::uint64_t start = f.wsc().frame_counter;
   ASSERT_TRUE(run_effect(f, 90, [&] {
     offsets.emplace_back(static_cast<std::int8_t>(f.wsc().in8(0x10) - 0x18),
                          static_cast<std::int8_t>(f.wsc().in8(0x11) - 0x28));
   }));
-  int shaken = 0;
+  game::machine_hooks(f.wsc())->field_cell_hook = nullptr;
+  const std::uint64_t frames = f.wsc().frame_counter - start;
+  EXPECT_GE(frames, 60u) << "30 passes of 2 frames";
+  EXPECT_LE(frames, 61u);
+  int low = 0;
+  int high = 0;
   for (const auto& [x, y] : offsets) {
     EXPECT_GE(x, -8);
     EXPECT_LE(x, 8);
     EXPECT_GE(y, -8);
     EXPECT_LE(y, 8);
-    shaken += x != 0 || y != 0;
+    low = std::min({low, x, y});
+    high = std::max({high, x, y});
   }
-  EXPECT_GT(shaken, 10) << "the layers moved";
+  EXPECT_EQ(low, -8) << "the offsets reach -8";
+  EXPECT_EQ(high, 8) << "and +8";
   EXPECT_EQ(f.wsc().in8(0x10), 0x18);
   EXPECT_EQ(f.wsc().in8(0x11), 0x28);
   EXPECT_EQ(f.wsc().in8(0x12), 0x18) << "layer 2 is left on layer 1's scroll";
   EXPECT_EQ(f.wsc().in8(0x13), 0x28);
   EXPECT_EQ(f.w.rig.ram16(0xD511), 0x3C18) << "the field's copy of the scroll is not touched";
+  ASSERT_EQ(g_border_cells.size(), 16u + 16u + 11u + 11u);
+  const auto at_x = [](int x) {
+    return std::count_if(g_border_cells.begin(), g_border_cells.end(),
+                         [x](const auto& cell) { return cell.first == x; });
+  };
+  EXPECT_EQ(at_x(-5), 11) << "the left column at map x 0xFB";
+  EXPECT_EQ(at_x(11), 11 + 2) << "the right column at map x 11, and the rows' last cells";
+  EXPECT_EQ(at_x(-6), 0);
+  EXPECT_EQ(at_x(12), 0);
 }
 
 TEST(ScreenEffects, DarkeningLowersEachColourByOneStepDownToZero) {
@@ -182,8 +215,8 @@ TEST(ScreenEffects, KindSixRunsFieldFramesUntilTheGameIsReset) {
   screen(6)(f.wsc());
   f.w.rig.set_ram8(0xD700, 0);
   HookRecorder hooks(f.w.rig.session());
-  // Keys held all along: kind 6 reads none.
-  f.w.rig.script_keys({{0, emu::Wsc::kKeyA | emu::Wsc::kKeyStart}});
+  // The restart's keys held all along: kind 6 reads none.
+  f.w.rig.script_keys({{0, emu::Wsc::kKeyA | emu::Wsc::kKeyB | emu::Wsc::kKeyStart}});
   EXPECT_FALSE(run_effect(f, 1000, [] {}));
   EXPECT_GE(hooks.events(game::hooks::Event::frame_wait).size(), 990u);
   EXPECT_GE(f.w.rig.session().parked.size(), 1u) << "the command waits in a field frame";
