@@ -12,6 +12,7 @@
 #include "game/routines/menus/progress_tab/routines.h"
 #include "game/routines/registry.h"
 #include "game/routines/scripts/dialogue/routines.h"
+#include "game/routines/scripts/event_commands/routines.h"
 #include "game/routines/town/options_screen/routines.h"
 #include "game/routines/town/save_load/routines.h"
 #include "game/routines/town/services/routines.h"
@@ -104,23 +105,23 @@ constexpr ComputedTarget kComputedTargets[] = {
     {0x35845A, "event_start_battle", nullptr},
     {0x35848A, "event_relocate_vehicle", nullptr},
     {0x3584E2, "event_board_or_leave_vehicle", nullptr},
-    {0x3585CC, "event_move_or_turn_character", nullptr},
-    {0x35870D, "event_apply_screen_effect", nullptr},
-    {0x3587F2, "event_dispatch_extended_command", nullptr},
-    {0x358832, "event_freeze_and_darken_field", nullptr},
-    {0x35883E, "event_darken_field_palettes", nullptr},
-    {0x35886C, "event_play_immediate_sound", nullptr},
-    {0x358872, "event_set_music_request", nullptr},
-    {0x358877, "event_set_sound_request", nullptr},
-    {0x35887C, "event_run_intro_command", nullptr},
-    {0x358882, "event_start_upward_portamento", nullptr},
-    {0x358895, "event_start_downward_portamento", nullptr},
+    {0x3585CC, "event_move_or_turn_character", event_move_or_turn_character_core},
+    {0x35870D, "event_apply_screen_effect", event_apply_screen_effect_core},
+    {0x3587F2, "event_dispatch_extended_command", event_dispatch_extended_command_core},
+    {0x358832, "event_freeze_and_darken_field", event_freeze_and_darken_field_core},
+    {0x35883E, "event_darken_field_palettes", event_darken_field_palettes_core},
+    {0x35886C, "event_play_immediate_sound", event_play_immediate_sound_core},
+    {0x358872, "event_set_music_request", event_set_music_request_core},
+    {0x358877, "event_set_sound_request", event_set_sound_request_core},
+    {0x35887C, "event_run_intro_command", event_run_intro_command_core},
+    {0x358882, "event_start_upward_portamento", event_start_upward_portamento_core},
+    {0x358895, "event_start_downward_portamento", event_start_downward_portamento_core},
     {0x3588A8, "event_place_vehicle_at_fixed_destination", nullptr},
-    {0x3588C1, "event_set_player_animation", nullptr},
-    {0x3588D0, "event_animate_player_gesture", nullptr},
-    {0x358902, "event_set_npc_sprite", nullptr},
-    {0x358929, "event_force_player_step", nullptr},
-    {0x358937, "event_move_player_forward", nullptr},
+    {0x3588C1, "event_set_player_animation", event_set_player_animation_core},
+    {0x3588D0, "event_animate_player_gesture", event_animate_player_gesture_core},
+    {0x358902, "event_set_npc_sprite", event_set_npc_sprite_core},
+    {0x358929, "event_force_player_step", event_force_player_step_core},
+    {0x358937, "event_move_player_forward", event_move_player_forward_core},
     {0x35957E, "animate_map_tile_strip", animate_map_tile_strip_core},
     {0x3595DB, "animate_field_mixed_four_frame_tiles", animate_field_mixed_four_frame_tiles_core},
     {0x359679, "animate_field_half_rate_two_frame_tiles", animate_field_half_rate_two_frame_tiles_core},
