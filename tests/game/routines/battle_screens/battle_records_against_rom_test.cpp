@@ -21,13 +21,15 @@ struct HelperCase {
   std::function<void(emu::Wsc&)> setup;
 };
 
-// Items whose records differ: flags bit 0 and target bit 0 set in turn.
+// Items whose records differ: flags bit 0 and target bit 0 set in turn; item 254, which never
+// counts with unlimited uses, is usable in battle.
 w::Cartridge item_cartridge() {
   w::Cartridge c(standin_rom());
   for (int id = 0; id < 256; ++id) {
-    c.item(static_cast<std::uint8_t>(id), {.flags = static_cast<std::uint8_t>(id * 3),
-                                           .target = static_cast<std::uint8_t>(id * 5),
-                                           .action = static_cast<std::uint8_t>(id)});
+    c.item(static_cast<std::uint8_t>(id),
+           {.flags = static_cast<std::uint8_t>(id == 254 ? 0x01 : id * 3),
+            .target = static_cast<std::uint8_t>(id * 5),
+            .action = static_cast<std::uint8_t>(id)});
   }
   return c;
 }
@@ -134,7 +136,7 @@ TEST(BattleRecordsAgainstRom, EachHelperAtItsEdges) {
        }},
       {"count: uses 254 counts unless the id is 254", 0x364D87,
        [](emu::Wsc& wsc) {
-         // flags = 3 x id: ids 1, 3, 254 (0xFA: bit 0 clear) ... ; 255 uses 255 never counts
+         // Usable (flags bit 0): ids 1, 3, 0x0B, 0xFD and 254; only uses 1-253 or 254 count.
          slots(wsc, 1, {0xFEFE, 0xFE01, 0xFD03, 0x0105, 0x0007, 0xFF09, 0xFE0B, 0xFDFD});
          wsc.cpu.ax = 0x0001;
        }},
