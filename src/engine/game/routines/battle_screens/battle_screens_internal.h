@@ -67,6 +67,20 @@ inline constexpr std::uint16_t kAppendContinues = 0x00FF;  // BX of an append th
 inline constexpr std::uint16_t kHostPlayerName = 0xFFF0;   // + member 0-3
 inline constexpr std::uint16_t kHostReference = 0x8000;
 
+// Runs `body` with every register kept around it (the cartridge's PUSHA ... POPA and segment
+// pushes) but FLAGS, which stay as the body leaves them, and CS, which a body that restarted the
+// game has moved.
+template <class Body>
+void keeping_registers(Machine& m, Body&& body) {
+  const emu::V30MZRegisters around = *m.regs;
+  body();
+  const std::uint16_t flags = m.regs->flags;
+  const std::uint16_t cs = m.regs->cs;
+  *m.regs = around;
+  m.regs->flags = flags;
+  m.regs->cs = cs;
+}
+
 // --- The steps of a battle message ---
 
 // Starts the message word list with the words of text key `key` (AX = 255, BX = 0).

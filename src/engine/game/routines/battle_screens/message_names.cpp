@@ -71,13 +71,7 @@ void queue_item_count_footer_core(Machine& m) {
 }
 
 void queue_item_count_footer_call_core(Machine& m) {
-  const emu::V30MZRegisters around = *m.regs;
-  queue_item_count_footer_core(m);
-  const std::uint16_t flags = m.regs->flags;
-  const std::uint16_t cs = m.regs->cs;
-  *m.regs = around;
-  m.regs->flags = flags;
-  m.regs->cs = cs;
+  keeping_registers(m, [&m] { queue_item_count_footer_core(m); });
 }
 
 void queue_item_count_footer(Machine& m) {

@@ -56,7 +56,7 @@ void write_name(Machine& m, NameTable table, std::uint8_t id, int length, std::u
   m.wr16(segment, to, kWordEnd);
 }
 
-// The builders below name someone into a buffer with every register kept around them.
+// A member's or a group's name into a buffer, AL and DI set as the callers set them.
 void build_member_into(Machine& m, std::uint8_t member, std::uint16_t buffer) {
   m.set_al(member);
   m.regs->di = buffer;
@@ -123,21 +123,21 @@ void compact_battle_digits(Machine& m) {
 }
 
 void format_number_core(Machine& m) {
-  const emu::V30MZRegisters around = *m.regs;
-  m.regs->si = kDigitScratch;
-  const bool same = bank_call(m, kLibrarySegment, number_to_digits_core);
-  static_cast<void>(same);  // the digit routine never leaves through another CS
-  const int count = compact_battle_digits_core(m);
-  std::uint16_t to = kAmountWords;
-  for (int i = 0; i < count; ++i) {
-    const std::uint8_t digit = m.rd8(around.ds, static_cast<std::uint16_t>(kDigitScratch + i));
-    m.wr16(around.ss, to, static_cast<std::uint16_t>(2 * (kDigitGlyph + digit)));
-    to = static_cast<std::uint16_t>(to + 2);
-  }
-  m.wr16(around.ss, to, kWordEnd);
-  const std::uint16_t flags = m.regs->flags;
-  *m.regs = around;
-  m.regs->flags = flags;
+  keeping_registers(m, [&m] {
+    const std::uint16_t ds = m.regs->ds;
+    const std::uint16_t ss = m.regs->ss;
+    m.regs->si = kDigitScratch;
+    // The digit routine never leaves through another CS.
+    static_cast<void>(bank_call(m, kLibrarySegment, number_to_digits_core));
+    const int count = compact_battle_digits_core(m);
+    std::uint16_t to = kAmountWords;
+    for (int i = 0; i < count; ++i) {
+      const std::uint8_t digit = m.rd8(ds, static_cast<std::uint16_t>(kDigitScratch + i));
+      m.wr16(ss, to, static_cast<std::uint16_t>(2 * (kDigitGlyph + digit)));
+      to = static_cast<std::uint16_t>(to + 2);
+    }
+    m.wr16(ss, to, kWordEnd);
+  });
 }
 
 void format_number(Machine& m) {
@@ -200,18 +200,16 @@ void build_icon_list(Machine& m) {
 }
 
 void build_battle_member_display_core(Machine& m) {
-  const emu::V30MZRegisters around = *m.regs;
-  const std::uint8_t target = m.rd8(m.regs->ss, kActionTarget);
-  if (target < kPartyActors) {
-    build_member_into(m, target, kTargetWords);
-  } else {
+  keeping_registers(m, [&m] {
+    const std::uint8_t target = m.rd8(m.regs->ss, kActionTarget);
+    if (target < kPartyActors) {
+      build_member_into(m, target, kTargetWords);
+      return;
+    }
     m.set_al(enemy_monster(m, target));
     party_slot_for_name_id_core(m);
     build_group_into(m, m.al(), kTargetWords);
-  }
-  const std::uint16_t flags = m.regs->flags;
-  *m.regs = around;
-  m.regs->flags = flags;
+  });
 }
 
 void build_battle_member_display(Machine& m) {
@@ -219,16 +217,14 @@ void build_battle_member_display(Machine& m) {
 }
 
 void build_action_target_description_core(Machine& m) {
-  const emu::V30MZRegisters around = *m.regs;
-  const std::uint16_t ss = m.regs->ss;
-  if (m.rd8(ss, kActionActor) < kPartyActors) {
-    build_member_into(m, m.rd8(ss, kActionTarget), kTargetWords);
-  } else {
-    build_group_into(m, m.rd8(ss, kTargetGroup), kTargetWords);
-  }
-  const std::uint16_t flags = m.regs->flags;
-  *m.regs = around;
-  m.regs->flags = flags;
+  keeping_registers(m, [&m] {
+    const std::uint16_t ss = m.regs->ss;
+    if (m.rd8(ss, kActionActor) < kPartyActors) {
+      build_member_into(m, m.rd8(ss, kActionTarget), kTargetWords);
+    } else {
+      build_group_into(m, m.rd8(ss, kTargetGroup), kTargetWords);
+    }
+  });
 }
 
 void build_action_target_description(Machine& m) {
@@ -236,9 +232,8 @@ void build_action_target_description(Machine& m) {
 }
 
 void build_target_status_icons_core(Machine& m) {
-  const emu::V30MZRegisters around = *m.regs;
-  build_member_into(m, m.rd8(m.regs->ss, kActionTarget), kTargetWords);
-  *m.regs = around;
+  keeping_registers(m,
+                    [&m] { build_member_into(m, m.rd8(m.regs->ss, kActionTarget), kTargetWords); });
   computed::bit_xor<std::uint16_t>(m, 0, 0);  // the XOR AX, AX before it restores AX
 }
 
@@ -247,11 +242,12 @@ void build_target_status_icons(Machine& m) {
 }
 
 void build_battle_member_name_or_icons_core(Machine& m) {
-  const emu::V30MZRegisters around = *m.regs;
-  const std::uint8_t actor = m.rd8(m.regs->ss, kActionActor);
-  if (actor < kPartyActors) {
-    build_member_into(m, actor, kActorWords);
-  } else {
+  keeping_registers(m, [&m] {
+    const std::uint8_t actor = m.rd8(m.regs->ss, kActionActor);
+    if (actor < kPartyActors) {
+      build_member_into(m, actor, kActorWords);
+      return;
+    }
     // tamrok: the game scans on past the three group bytes until one matches; any index above 1
     // names group 2, so comparing the three and naming group 2 otherwise gives its result.
     const std::uint8_t monster = enemy_monster(m, actor);
@@ -261,10 +257,7 @@ void build_battle_member_name_or_icons_core(Machine& m) {
       ++group;
     }
     build_group_into(m, group, kActorWords);
-  }
-  const std::uint16_t flags = m.regs->flags;
-  *m.regs = around;
-  m.regs->flags = flags;
+  });
 }
 
 void build_battle_member_name_or_icons(Machine& m) {
