@@ -371,6 +371,35 @@ TEST(MessageWindowAgainstRom, DrawStatusIcons) {
   }
 }
 
+TEST(MessageWindowAgainstRom, RandomListsAndLines) {
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    Words list = counting(d.in(0, 30), d.word(0, 0xFF) & 0xFFFE);
+    put_words(wsc, kList, list, d.chance(3, 4));
+    Words source = counting(d.in(0, 30), 0x40);
+    if (d.chance(1, 3)) source.insert(source.begin() + d.in(0, source.size()), 0xFFFF);
+    put_words(wsc, kSource, source);
+    wsc.cpu.ax = d.one_of<std::uint16_t>({0, 1, 255, d.word()});
+    wsc.cpu.bx = d.one_of<std::uint16_t>({0, 0xFF, 0x1FF, d.word()});
+    wsc.cpu.si = kSource;
+  };
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(screens_case(0x34CA20, {}, {}), 60, draw);
+
+  const auto draw_line = [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    Words line;
+    for (std::uint32_t i = d.in(0, 24); i > 0; --i) line.push_back(d.word(0, 0x1FF) & 0x1FE);
+    put_words(wsc, 0x3000, line);
+    wsc.ram[0xDD77] = d.one_of<std::uint8_t>({0, 1, 0x80});
+    wsc.cpu.es = 0;
+    wsc.cpu.si = 0x3000;
+    wsc.cpu.cx = static_cast<std::uint16_t>((wsc.cpu.cx & 0xFF00) | d.byte(0, 1));
+    wsc.cpu.bx = static_cast<std::uint16_t>(d.byte(0, 17) << 8 | d.byte());
+    wsc.cpu.ds = 0x9000;
+  };
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(screens_case(0x34CB44, {}, {}), 60, draw_line);
+}
+
 TEST(MessageWindowAgainstRom, StatusPopupWait) {
   struct Case {
     std::string what;

@@ -140,6 +140,55 @@ TEST(NameBuffersAgainstRom, EachBuilder) {
   }
 }
 
+TEST(NameBuffersAgainstRom, RandomBattles) {
+  const std::vector<std::uint32_t> names = {kMemberName, kMonsterName, kSlotForId};
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    const std::vector<std::uint8_t> monsters = d.distinct_bytes(3, 38, 45);
+    for (int g = 0; g < 3; ++g) w::put_group(wsc, g, monsters[g], d.byte(0, 9));
+    for (int n = 4; n < 31; ++n) {
+      wsc.ram[game::battle_actor_record(n) + 31] = d.one_of<std::uint8_t>({40, 41, 42, 43, 44});
+    }
+    for (int member = 0; member < 4; ++member) {
+      for (int i = 0; i < 4; ++i) {
+        wsc.ram[0xD001 + 31 * member + i] = d.chance(1, 4) ? 0xFF : d.byte(1, 0xFE);
+      }
+    }
+    wsc.ram[game::kActionActor] = d.byte(0, 30);
+    wsc.ram[game::kActionTarget] = d.byte(0, 30);
+    wsc.ram[game::kTargetGroup] = d.byte(0, 3);
+    wsc.ram[game::kTargetSpread] = d.byte(0, 2);
+    wsc.ram[0xD6D1] = d.byte(0, 3);
+    wsc.ram[0xDBF4] = d.byte();
+    for (int i = 0; i < 5; ++i) wsc.ram[0xDC7B + i] = d.byte(0, 9);
+    wsc.cpu.ax = static_cast<std::uint16_t>(d.chance(1, 2) ? d.byte(0, 4) : d.word());
+    wsc.cpu.di = d.one_of<std::uint16_t>({0xD60F, 0xD62F, 0xD64F});
+    wsc.cpu.dx = static_cast<std::uint16_t>((wsc.cpu.dx & 0xFF00) | d.byte(0, 2));
+    wsc.ram[0xD55A] = 0x30;
+    wsc.ram[0xD55B] = 0x00;
+    wsc.ram[0xD55C] = 0xFF;
+    wsc.ram[0xD55D] = 0xFF;
+  };
+  const std::vector<BuilderCase> cases = {
+      {"group of a monster", kSlotForId, {}, {}},
+      {"a number", kFormatNumber, {kCompact}, {}},
+      {"the digits compacted", kCompact, {}, {}},
+      {"a monster name", kMonsterName, {}, {}},
+      {"a member name", kMemberName, {}, {}},
+      {"the target's name", kTargetName, names, {}},
+      {"the target on the actor's side", 0x369DCD, names, {}},
+      {"the member target", 0x369E02, names, {}},
+      {"the actor's name", kActorName, names, {}},
+      {"the footer", kFooter, {0x34CA20, kFormatNumber, kCompact}, {}},
+      {"the suffix", kSuffix, {0x34CA20, kFormatNumber, kCompact}, {}},
+  };
+  for (const BuilderCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = screens_case(k.address, k.callees, party_and_groups);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 20, draw);
+  }
+}
+
 struct OrdinalCase {
   std::string what;
   int target;
@@ -297,6 +346,17 @@ TEST(NameBuffers, AHostHeldMonsterName) {
   wsc.cpu.ax = 0;  // a name the host does not hold: the record's characters
   game::build_party_name_core(m);
   EXPECT_EQ(words_at(wsc, 0xD60F), (Words{0x22, 0x24, 0x26}));
+
+  // Inside a joined popup the buffer keeps the game's characters and the session the host's name.
+  const game::JoinedBattlePopup joined(m, "announce_battle_action");
+  wsc.cpu.ax = 1;
+  wsc.cpu.di = 0xD62F;
+  game::build_party_name_core(m);
+  EXPECT_EQ(words_at(wsc, 0xD62F), (Words{0x42, 0x44, 0x46, 0x48, 0x4A, 0x4C, 0x4E, 0x50, 0x52}));
+  ASSERT_NE(session.current_popup, nullptr);
+  ASSERT_EQ(session.current_popup->parts.size(), 1u);
+  EXPECT_EQ(session.current_popup->parts[0].address, 0xD62F);
+  EXPECT_EQ(session.current_popup->parts[0].words, Words{0x8123});
 }
 
 // The parts of the line the footer and the suffix append, as the session collects them.
