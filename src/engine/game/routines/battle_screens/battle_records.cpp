@@ -69,13 +69,15 @@ void battle_order_entry_pointer(Machine& m) {
 }
 
 std::uint16_t advance_record_pointer_core(Machine& m) {
-  // A MUL BX: the multiplier's latch and flags follow the product, DX:AX come back afterwards.
+  // A MUL BX (its latch and flags follow the product), DX:AX kept around it.
   const std::uint32_t product = computed::multiply<std::uint16_t>(m, m.regs->ax, m.regs->bx);
   return static_cast<std::uint16_t>(m.regs->si + product);
 }
 
 void advance_record_pointer_call_core(Machine& m) {
-  m.regs->si = advance_record_pointer_core(m);
+  const auto product =
+      static_cast<std::uint16_t>(computed::multiply<std::uint16_t>(m, m.regs->ax, m.regs->bx));
+  m.regs->si = computed::add<std::uint16_t>(m, m.regs->si, product, 0);  // ADD SI, AX
 }
 
 void advance_record_pointer(Machine& m) {

@@ -37,6 +37,9 @@ constexpr std::uint16_t kButtonA = 0x0004;
 // tamrok: a line copied into the previous-line buffer stops after this many words; a line with
 // no end mark there would otherwise run on over RAM (the appends keep every line shorter).
 constexpr int kCopiedWordLimit = 64;
+// tamrok: a line is read for at most one segment's words; the game reads on (and wraps) until it
+// meets an end mark, and a segment without one would hold it forever.
+constexpr int kSegmentWords = 0x8000;
 
 std::uint16_t word_at(Machine& m, std::uint16_t segment, std::uint16_t offset, int k) {
   return m.rd16(segment, static_cast<std::uint16_t>(offset + 2 * k));
@@ -213,14 +216,14 @@ void draw_status_icons_core(Machine& m) {
   const std::uint16_t si = m.regs->si;
   int count = 0;
   if (draw_popup_line(m, es, si, m.cl(), m.regs->bx, attribute(), -1) != 0) {
-    while (word_at(m, es, si, count) != kWordEnd) ++count;
+    while (count < kSegmentWords && word_at(m, es, si, count) != kWordEnd) ++count;
   } else if (word_at(m, es, si, 0) != kWordEnd) {
     // tamrok: a line that is only its end mark (a message translated as empty) draws nothing;
     // the game would draw the end mark as a tile and read on through older words.
     do {
       draw_word(m, count, attribute());
       ++count;
-    } while (word_at(m, es, si, count) != kWordEnd);
+    } while (count < kSegmentWords && word_at(m, es, si, count) != kWordEnd);
   }
   m.regs->dx = static_cast<std::uint16_t>(count);
   m.regs->di = static_cast<std::uint16_t>(si + 2 * count);
@@ -239,7 +242,7 @@ void status_popup_wait_core(Machine& m, std::uint16_t pacing) {
   std::uint16_t left = pacing > 0 ? static_cast<std::uint16_t>(pacing - 1) : 0;
   // tamrok: a line that is only its end mark types nothing (see draw_status_icons_core).
   if (word_at(m, es, si, 0) != kWordEnd) {
-    for (int k = 0;; ++k) {
+    for (int k = 0; k < kSegmentWords; ++k) {
       if (draw_popup_line(m, es, si, m.cl(), m.regs->bx, kPlainAttribute, k + 1) == 0) {
         draw_word(m, k, kPlainAttribute);
       }
