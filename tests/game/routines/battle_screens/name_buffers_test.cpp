@@ -284,6 +284,52 @@ TEST(NameBuffersAgainstRom, PopupsAndTheActorsLine) {
   }
 }
 
+// A handheld without a session: the builders write the game's own characters.
+TEST(NameBuffers, WithoutASession) {
+  emu::Wsc wsc(standin_rom(), 0);
+  wsc.out8(0x60, 0x80);
+  wsc.cpu.ss = 0;
+  wsc.cpu.ds = 0;
+  party_and_groups(wsc);
+  game::Machine m = game::Machine::of(wsc);
+  ASSERT_EQ(m.text, nullptr);
+  struct Case {
+    std::string what;
+    void (*body)(game::Machine&);
+    std::uint16_t ax, dx, di;
+    Words expected;
+  };
+  const std::vector<Case> cases = {
+      {"member 2: three characters, then 0xFF",
+       game::build_status_icons_core,
+       2,
+       0,
+       0xD62F,
+       {0xE2, 0xE4, 0xE6}},
+      {"monster 40: ended by the wide space",
+       game::build_party_name_core,
+       0,
+       0,
+       0xD60F,
+       {0x22, 0x24, 0x26}},
+      {"item 7: a full record",
+       game::build_icon_list_core,
+       kFullItem << 8,
+       1,
+       0xD64F,
+       {0x82, 0x84, 0x86, 0x88, 0x8A, 0x8C, 0x8E, 0x90}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    wsc.cpu.ax = k.ax;
+    wsc.cpu.dx = k.dx;
+    wsc.cpu.di = k.di;
+    k.body(m);
+    EXPECT_EQ(words_at(wsc, k.di), k.expected);
+  }
+  EXPECT_EQ(game::Session::find(wsc), nullptr) << "no session was made on the way";
+}
+
 // --- The host's paths ---
 
 TEST(NameBuffers, HostPlayerNames) {
