@@ -181,10 +181,20 @@ struct WindowRig {
   }
   // The same call set up, for a test that runs the frames itself until `returned()`.
   void start_far(std::uint16_t offset) {
-    const std::uint8_t caller[] = {0x9A, static_cast<std::uint8_t>(offset),
-                                   static_cast<std::uint8_t>(offset >> 8), 0x00, 0x40,  // CALL FAR
-                                   0x2E, 0xC6, 0x06, 0x00, 0x3E, 0x01,  // MOV byte [cs:0x3E00], 1
-                                   0xF4, 0xEB, 0xFD};                   // HLT; JMP $-1
+    const std::uint8_t caller[] = {0x9A,
+                                   static_cast<std::uint8_t>(offset),
+                                   static_cast<std::uint8_t>(offset >> 8),
+                                   0x00,
+                                   0x40,  // CALL FAR
+                                   0x2E,
+                                   0xC6,
+                                   0x06,
+                                   0x00,
+                                   0x3E,
+                                   0x01,  // MOV byte [cs:0x3E00], 1
+                                   0xF4,
+                                   0xEB,
+                                   0xFD};  // HLT; JMP $-1
     emu::Wsc& m = wsc();
     for (std::size_t i = 0; i < sizeof caller; ++i) m.ram[0x3F00 + i] = caller[i];
     done_ = 0x3E00;
