@@ -5,6 +5,7 @@
 // Sorted by ROM address. A handler whose body is not translated yet has a null body and is
 // reached through the ROM; when its body lands, name `<name>_core` here.
 
+#include "game/routines/battle_screens/routines.h"
 #include "game/routines/field/field_effects/routines.h"
 #include "game/routines/menus/field_items/routines.h"
 #include "game/routines/menus/field_menu/routines.h"
@@ -158,7 +159,7 @@ constexpr ComputedTarget kComputedTargets[] = {
     {0x35A6FA, "animate_field_mixed_two_and_six_frame_palettes", animate_field_mixed_two_and_six_frame_palettes_core},
     {0x35A76E, "animate_field_palette_three_four_frames", animate_field_palette_three_four_frames_core},
     {0x35A7C8, "animate_field_palette_three_two_frames", animate_field_palette_three_two_frames_core},
-    {0x3669B1, "announce_battle_action_once", nullptr},
+    {0x3669B1, "announce_battle_action_once", announce_battle_action_once_core},
     {0x3669E6, "try_cure_status_40", nullptr},
     {0x366A40, "try_cure_status_80", nullptr},
     {0x366A9A, "execute_defend_action", nullptr},

@@ -38,7 +38,6 @@ inline constexpr std::uint32_t kShowActorRecoveredMessage = 0x36AA33;     // nea
 inline constexpr std::uint32_t kRunBattleRasterSweep = 0x36C4E0;          // far
 inline constexpr std::uint32_t kRunBattleRasterShutter = 0x36C6D1;        // far
 inline constexpr std::uint32_t kDissolveEnemyGroup = 0x36CD6C;            // far, AL = group
-inline constexpr std::uint32_t kAppendWordQueue = 0x34CA20;               // far
 inline constexpr std::uint32_t kOpenStatusPopup = 0x34CA6E;               // far
 inline constexpr std::uint16_t kWaitVblank = 0x0009;                      // 0x4000:0x0009
 }  // namespace rom

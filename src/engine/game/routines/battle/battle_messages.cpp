@@ -5,6 +5,7 @@
 
 #include "game/routines/battle/battle_internal.h"
 #include "game/routines/battle/routines.h"
+#include "game/routines/battle_screens/battle_screens_internal.h"
 #include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/session.h"
@@ -17,14 +18,12 @@ namespace battle {
 void queue_texts(Machine& m, std::initializer_list<TextItem> items) {
   bool first = true;
   for (const TextItem& item : items) {
-    const std::uint32_t words =
-        item.kind == kTextKeyItem ? text(m, item.key) : far_pointer(item.segment, item.offset);
-    m.regs->ds = pointer_segment(words);
-    m.regs->si = pointer_offset(words);
-    m.regs->ax = 0x00FF;
-    m.regs->bx = first ? 0x0000 : 0x00FF;
-    m.call_far_at(rom::kAppendWordQueue);
-    if (item.kind == kTextKeyItem) text_done(m, item.key);
+    if (item.kind == kTextKeyItem) {
+      first ? battle_screens::start_line(m, item.key) : battle_screens::append_line(m, item.key);
+    } else {
+      first ? battle_screens::start_line_buffer(m, item.offset)
+            : battle_screens::append_line_buffer(m, item.offset);
+    }
     first = false;
   }
 }

@@ -1,14 +1,63 @@
-// Registry rows of battle screens, commands, messages and the hidden debug menus (bank 0x36).
+// Registry rows of battle screens, commands, messages and the hidden debug menus (bank 0x36), and
+// of the battle message window (bank 0x34).
 // Rows are TAMROK_ROUTINE(name, address, marked, near_return, on_fiber, interrupt, no_return);
 // an empty part returns no rows (see tables/table_parts.h for the array form).
 
+#include "game/routines/battle_screens/routines.h"
 #include "game/routines/tables/table_parts.h"
 
 namespace tamrok::game::rows {
 
-// kBank36: the battle messages.
+// kBank34: the message word list and the status popup.
+std::span<const Routine> battle_screens_bank34() {
+  static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(append_word_queue, 0x34CA20, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(open_status_popup, 0x34CA6E, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(draw_status_icons, 0x34CB44, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(status_popup_wait, 0x34CB98, 1, 0, 1, 0, 0),
+  };
+  return kRows;
+}
+
+// kBank36: the battle records' helpers, the name buffers and the battle messages.
 std::span<const Routine> battle_screens_bank36() {
-  return {};
+  static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(clear_battle_ai_flags, 0x360A9D, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(swap_battle_order_entries, 0x3611B2, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(battle_order_entry_pointer, 0x3611F1, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(log_battle_menu_state, 0x361976, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(battle_actor_below_requirement, 0x362936, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(reverse_bits_al, 0x36402B, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(copy_bytes_ds_si_to_ss_di, 0x364083, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(party_slot_for_name_id, 0x3640E6, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(count_actor_available_items, 0x364D87, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(battle_actor_stat_byte_b, 0x364FCC, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(battle_actor_stat_byte7_halved, 0x364FDA, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(battle_actor_stat_byte8_halved, 0x364FF5, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(has_table_flag_bit1, 0x365010, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(battle_actor_stat_byte9_halved, 0x36502E, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(battle_actor_pointer, 0x365042, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(advance_record_pointer, 0x365056, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(battle_actor_status_byte, 0x365067, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(selected_battle_equipment, 0x36507D, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(format_number, 0x3650C3, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(build_party_name, 0x3650FB, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(build_status_icons, 0x3651C2, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(build_icon_list, 0x365212, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(lookup_table_byte, 0x36526E, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(compact_battle_digits, 0x3656A6, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(actor_has_equipped_item, 0x3666CE, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(announce_battle_action_once, 0x3669B1, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(build_battle_member_display, 0x369D8E, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(build_action_target_description, 0x369DCD, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(build_target_status_icons, 0x369E02, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(build_battle_member_name_or_icons, 0x369E1B, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(queue_item_count_footer, 0x36A3DE, 0, 1, 1, 0, 0),
+      TAMROK_ROUTINE(append_target_group_suffix, 0x36A475, 0, 1, 0, 0, 0),
+      TAMROK_ROUTINE(open_party_member_popup, 0x36A557, 0, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_battle_actor_failure, 0x36B139, 0, 1, 1, 0, 0),
+  };
+  return kRows;
 }
 
 // kBank36x: screens and debug menus.

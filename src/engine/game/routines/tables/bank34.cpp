@@ -14,7 +14,8 @@ const Routine* routines_bank34(std::size_t* count) {
                   rows::options_screen_bank34(), rows::save_load_bank34(), rows::creation_bank34(),
                   rows::party_review_bank34(), rows::party_swap_bank34(),
                   rows::equipment_transfer_bank34(), rows::slot_actions_bank34(),
-                  rows::item_use_bank34(), rows::equipment_items_bank34(), rows::shops_bank34()});
+                  rows::item_use_bank34(), rows::equipment_items_bank34(), rows::shops_bank34(),
+                  rows::battle_screens_bank34()});
   *count = kBank34.size();
   return kBank34.data();
 }

@@ -78,6 +78,8 @@ std::span<const Routine> slot_actions_bank34();
 std::span<const Routine> item_use_bank34();
 // menus/equipment_items/: the equipment item menu and the member's refill
 std::span<const Routine> equipment_items_bank34();
+// battle_screens/: the battle message word list and status popup
+std::span<const Routine> battle_screens_bank34();
 // kBank35.
 std::span<const Routine> field_bank35();    // field/: maps, movement, the field's main loop
 std::span<const Routine> scripts_bank35();  // scripts/: scripts, events, field animation

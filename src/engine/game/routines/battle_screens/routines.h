@@ -1,0 +1,114 @@
+#pragma once
+
+// The battle screens' routines that other parts of the game call: the battle RAM's record and
+// item helpers (bank 0x36), the message word list and the status popup (bank 0x34), and the name
+// buffers with the small message routines built on them (bank 0x36). Bodies keep the cartridge's
+// register contract; natives perform its return.
+
+#include <cstdint>
+
+#include "game/runtime/machine.h"
+
+namespace tamrok::game {
+
+// --- Battle records and access helpers (battle_records.cpp) ---
+
+void battle_actor_pointer_core(Machine& m);        // SI = actor record of AL
+void battle_actor_pointer(Machine& m);             // native, ROM 0x365042 (near)
+void battle_order_entry_pointer_core(Machine& m);  // SI = order entry of AL
+void battle_order_entry_pointer(Machine& m);       // native, ROM 0x3611F1 (near)
+// SI + AX x BX (low 16 bits), not stored; the call entry stores it in SI.
+std::uint16_t advance_record_pointer_core(Machine& m);
+void advance_record_pointer_call_core(Machine& m);
+void advance_record_pointer(Machine& m);         // native, ROM 0x365056 (far)
+void battle_actor_status_byte_core(Machine& m);  // AL = status of actor AL
+void battle_actor_status_byte(Machine& m);       // native, ROM 0x365067 (far)
+// The {item id, uses} word of the slot member AL has chosen; the call entry puts it in AX.
+std::uint16_t selected_battle_equipment_core(Machine& m);
+void selected_battle_equipment_call_core(Machine& m);
+void selected_battle_equipment(Machine& m);       // native, ROM 0x36507D (far)
+void lookup_table_byte_core(Machine& m);          // AL = byte BX of item AL's record
+void lookup_table_byte(Machine& m);               // native, ROM 0x36526E (far)
+void swap_battle_order_entries_core(Machine& m);  // the 4 bytes at SS:SI and SS:DI
+void swap_battle_order_entries(Machine& m);       // native, ROM 0x3611B2 (near)
+void clear_battle_ai_flags_core(Machine& m);
+void clear_battle_ai_flags(Machine& m);                // native, ROM 0x360A9D (near)
+void battle_actor_below_requirement_core(Machine& m);  // AL = 1 when a stat of CL dropped
+void battle_actor_below_requirement(Machine& m);       // native, ROM 0x362936 (near)
+void actor_has_equipped_item_core(Machine& m);         // AL = 1 when actor AL holds item DL
+void actor_has_equipped_item(Machine& m);              // native, ROM 0x3666CE (near)
+void has_table_flag_bit1_core(Machine& m);  // CF: an action item; ZF: its target bit 0 clear
+void has_table_flag_bit1(Machine& m);       // native, ROM 0x365010 (near)
+void count_actor_available_items_core(Machine& m);  // AL = usable items of actor AL
+void count_actor_available_items(Machine& m);       // native, ROM 0x364D87 (near)
+void reverse_bits_al_core(Machine& m);
+void reverse_bits_al(Machine& m);                      // native, ROM 0x36402B (near)
+void battle_actor_stat_byte7_halved_core(Machine& m);  // strength of the actor
+void battle_actor_stat_byte7_halved(Machine& m);       // native, ROM 0x364FDA (near)
+void battle_actor_stat_byte8_halved_core(Machine& m);  // defense of the target
+void battle_actor_stat_byte8_halved(Machine& m);       // native, ROM 0x364FF5 (near)
+void battle_actor_stat_byte9_halved_core(Machine& m);  // agility of actor AL
+void battle_actor_stat_byte9_halved(Machine& m);       // native, ROM 0x36502E (near)
+void battle_actor_stat_byte_b_core(Machine& m);        // first passive byte of the target
+void battle_actor_stat_byte_b_call_core(Machine& m);
+void battle_actor_stat_byte_b(Machine& m);        // native, ROM 0x364FCC (near)
+void log_battle_menu_state_core(Machine& m);      // pushes the menu state on the back stack
+void log_battle_menu_state(Machine& m);           // native, ROM 0x361976 (near)
+void copy_bytes_ds_si_to_ss_di_core(Machine& m);  // CL bytes (0 = 256)
+void copy_bytes_ds_si_to_ss_di(Machine& m);       // native, ROM 0x364083 (near)
+
+// --- Message word list and status popup (message_window.cpp) ---
+
+// Appends AX words from DS:SI to the list at 0000:D55A (BX = 0x00FF), or starts it anew.
+void append_word_queue_core(Machine& m);
+void append_word_queue(Machine& m);  // native, ROM 0x34CA20 (far)
+// The line at ES:SI as the next line of the message window; `pacing` as the template step
+// gives it (0: the game's own timing). On a fiber.
+void open_status_popup_core(Machine& m, std::uint16_t pacing);
+void open_status_popup_core(Machine& m);
+void open_status_popup(Machine& m);  // native, ROM 0x34CA6E (far)
+// The line at ES:SI on screen CL at once, from BH row, BL column (DS = 0x9000).
+void draw_status_icons_core(Machine& m);
+void draw_status_icons(Machine& m);  // native, ROM 0x34CB44 (far)
+// The same typed out at the message speed, then held. On a fiber.
+void status_popup_wait_core(Machine& m, std::uint16_t pacing);
+void status_popup_wait(Machine& m);  // native, ROM 0x34CB98 (far)
+
+// --- Name buffers (name_buffers.cpp) ---
+
+void party_slot_for_name_id_core(Machine& m);       // AL = enemy group of monster id AL (3: none)
+void party_slot_for_name_id(Machine& m);            // native, ROM 0x3640E6 (far)
+void format_number_core(Machine& m);                // AX into the number buffer
+void format_number(Machine& m);                     // native, ROM 0x3650C3 (far)
+void build_party_name_core(Machine& m);             // monster name of group AL into SS:DI
+void build_party_name(Machine& m);                  // native, ROM 0x3650FB (far)
+void build_status_icons_core(Machine& m);           // name of party member AL into SS:DI
+void build_status_icons(Machine& m);                // native, ROM 0x3651C2 (far)
+void build_icon_list_core(Machine& m);              // item name into the item buffer
+void build_icon_list(Machine& m);                   // native, ROM 0x365212 (far)
+int compact_battle_digits_core(Machine& m);         // the digit count, 1-5
+void compact_battle_digits(Machine& m);             // native, ROM 0x3656A6 (near)
+void build_battle_member_display_core(Machine& m);  // target's name into the target buffer
+void build_battle_member_display(Machine& m);       // native, ROM 0x369D8E (near)
+void build_action_target_description_core(Machine& m);
+void build_action_target_description(Machine& m);         // native, ROM 0x369DCD (near)
+void build_target_status_icons_core(Machine& m);          // member [0xDBFF] into the target buffer
+void build_target_status_icons(Machine& m);               // native, ROM 0x369E02 (near)
+void build_battle_member_name_or_icons_core(Machine& m);  // actor's name into the actor buffer
+void build_battle_member_name_or_icons(Machine& m);       // native, ROM 0x369E1B (near)
+
+// --- Suffixes and the small message routines (message_names.cpp) ---
+
+void queue_item_count_footer_core(Machine& m);  // the target ordinal footer
+void queue_item_count_footer_call_core(Machine& m);
+void queue_item_count_footer(Machine& m);           // native, ROM 0x36A3DE (near)
+void append_target_group_suffix_core(Machine& m);   // the target group suffix
+void append_target_group_suffix(Machine& m);        // native, ROM 0x36A475 (near)
+void open_party_member_popup_core(Machine& m);      // target, footer, amount
+void open_party_member_popup(Machine& m);           // native, ROM 0x36A557 (near)
+void show_battle_actor_failure_core(Machine& m);    // the actor's line
+void show_battle_actor_failure(Machine& m);         // native, ROM 0x36B139 (near)
+void announce_battle_action_once_core(Machine& m);  // the actor's line once per order entry
+void announce_battle_action_once(Machine& m);       // native, ROM 0x3669B1 (near)
+
+}  // namespace tamrok::game
