@@ -17,7 +17,7 @@ AnimationScope::AnimationScope(Machine& machine, int rom_address)
     : machine_(&machine), rom_address_(rom_address) {
   const std::uint16_t ss = machine.regs->ss;
   hooks::emit(hooks::Event::battle_animation_start, machine,
-              {rom_address, machine.rd8(ss, kEffectPalette), machine.rd8(ss, kEffectActionItem)});
+              {rom_address, machine.rd8(ss, kEffectPalette), machine.rd8(ss, kActionItem)});
 }
 
 AnimationScope::~AnimationScope() {
@@ -35,7 +35,7 @@ void AnimationScope::close() {
 
 void present_effect_frame(Machine& m) {
   hooks::emit(hooks::Event::frame_wait, m, {5, 0, 0});
-  m.call_far(kLibrarySegment, 0x0009);  // wait_vblank
+  m.call_far(kEffectLibrarySegment, 0x0009);  // wait_vblank
 }
 
 void sequence_wait(Machine& m, std::uint8_t target, bool zero_segment) {
@@ -97,7 +97,7 @@ void restore(Machine& m, const KeptRegisters& k) {
 
 // A library body with CS = 0x4000.
 bool library(Machine& m, void (*body)(Machine&)) {
-  return bank_call(m, kLibrarySegment, body);
+  return bank_call(m, kEffectLibrarySegment, body);
 }
 
 // Sends the sprite table and the palettes in the frame's order.
@@ -184,7 +184,7 @@ bool run_effect_steps(Machine& m, const EffectFrame& frame, AnimationScope& scop
     for (const EffectSound& sound : frame.sounds) {
       if (next >= 64 || ((sound.steps >> next) & 1) == 0) continue;
       m.regs->ax = sound.id;
-      if (!bank_call(m, kSoundSegment, play_sound_effect_entry_core)) return scope.close(), false;
+      if (!bank_call(m, kEffectSoundSegment, play_sound_effect_entry_core)) return scope.close(), false;
     }
     if (extra != nullptr && !extra(m, frame)) return scope.close(), false;
   }

@@ -8,20 +8,18 @@
 #include <cstdint>
 #include <span>
 
+#include "game/routines/battle/battle_state.h"
 #include "game/runtime/machine.h"
 
 namespace tamrok::game {
 
 // --- Segments the effects run in or call into ---
 inline constexpr std::uint16_t kEffectSegment = 0x7000;   // bank 0x37
-inline constexpr std::uint16_t kLibrarySegment = 0x4000;  // bank 0x34
-inline constexpr std::uint16_t kBattleScreenSegment = 0x6000;
-inline constexpr std::uint16_t kSoundSegment = 0xD000;
+inline constexpr std::uint16_t kEffectLibrarySegment = 0x4000;  // bank 0x34
+inline constexpr std::uint16_t kEffectSoundSegment = 0xD000;
 inline constexpr std::uint16_t kRomWindow = 0x2000;  // the bank port 0xC2 selects
 
-// --- Effect RAM (segment 0) ---
-inline constexpr std::uint16_t kTargetGroup = 0xDC00;
-inline constexpr std::uint16_t kEffectActionItem = 0xDBFC;
+// --- Effect RAM (segment 0; the target group and the action item are the battle's) ---
 inline constexpr std::uint16_t kEffectPalette = 0xDC12;
 inline constexpr std::uint16_t kWaitCounter = 0xDC18;
 inline constexpr std::uint16_t kStepNumber = 0xDC19;

@@ -109,6 +109,7 @@ void target_grid_core(Machine& m) {
     m.set_al(target);
   }
   set_anchor(m, 0, target_grid_left(groups, target), 10);
+  m.regs->cx = 0x0A0A;
   grid_position_core(m, false);
 }
 

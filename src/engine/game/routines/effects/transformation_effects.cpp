@@ -40,12 +40,12 @@ void restore(Machine& m, const Kept& k) {
 }
 
 bool library(Machine& m, void (*body)(Machine&)) {
-  return bank_call(m, kLibrarySegment, body);
+  return bank_call(m, kEffectLibrarySegment, body);
 }
 
 bool sound(Machine& m, std::uint16_t id) {
   m.regs->ax = id;
-  return bank_call(m, kSoundSegment, play_sound_effect_entry_core);
+  return bank_call(m, kEffectSoundSegment, play_sound_effect_entry_core);
 }
 
 bool send_tables(Machine& m, std::uint8_t sprites) {
