@@ -423,23 +423,37 @@ directional_place:
     retf
 %endmacro
 
-bow_body:
-    FRAME_OPEN 0xD7, 111, 0x3740, 0x3640, 0x08A1
-.step:
-    STEP_WORDS 0x4520
+; The common frame of an effect animation, whole: FRAME bank, tile count, tile source, palette
+; table, position offset, sprite words, wait target, last step, clear DS each step (0/1), and the
+; name of a macro that plays the sounds of the step just begun.
+%macro FRAME 10
+    FRAME_OPEN %1, %2, %3, %4, %5
+%%step:
+  %if %9
+    mov ax, 0
+    mov ds, ax
+  %endif
+    STEP_WORDS %6
     call 0x4000:0x075B
     call 0x4000:0x078A
     mov al, 0
     out 0x05, al
     mov al, 100
     out 0x06, al
-    WAIT_SS 1
+    WAIT_SS %7
     mov byte [ss:0xDC18], 0
     mov al, [ss:0xDC19]
-    cmp al, 35
-    je .end
+    cmp al, %8
+    je %%end
     inc al
     mov [ss:0xDC19], al
+    %10
+    jmp %%step
+%%end:
+    FRAME_CLOSE %5
+%endmacro
+
+%macro BOW_SOUNDS 0
     SOUND_AT 38, 3
     SOUND_AT 38, 6
     SOUND_AT 18, 17
@@ -447,56 +461,21 @@ bow_body:
     SOUND_AT 18, 25
     SOUND_AT 18, 29
     SOUND_AT 18, 33
-    jmp .step
-.end:
-    FRAME_CLOSE 0x08A1
-
-firearm_body:
-    FRAME_OPEN 0xD7, 113, 0x6200, 0x6140, 0x0AB4
-.step:
-    mov ax, 0
-    mov ds, ax
-    STEP_WORDS 0x7020
-    call 0x4000:0x075B
-    call 0x4000:0x078A
-    mov al, 0
-    out 0x05, al
-    mov al, 100
-    out 0x06, al
-    WAIT_SS 3
-    mov byte [ss:0xDC18], 0
-    mov al, [ss:0xDC19]
-    cmp al, 14
-    je .end
-    inc al
-    mov [ss:0xDC19], al
+%endmacro
+%macro FIREARM_SOUNDS 0
     SOUND_AT 46, 1
     SOUND_AT 46, 4
-    jmp .step
-.end:
-    FRAME_CLOSE 0x0AB4
-
-whip_body:
-    FRAME_OPEN 0xD7, 104, 0x7CA0, 0x7BE0, 0x0CC1
-.step:
-    STEP_WORDS 0x89A0
-    call 0x4000:0x075B
-    call 0x4000:0x078A
-    mov al, 0
-    out 0x05, al
-    mov al, 100
-    out 0x06, al
-    WAIT_SS 3
-    mov byte [ss:0xDC18], 0
-    mov al, [ss:0xDC19]
-    cmp al, 8
-    je .end
-    inc al
-    mov [ss:0xDC19], al
+%endmacro
+%macro WHIP_SOUNDS 0
     SOUND_AT 49, 1
-    jmp .step
-.end:
-    FRAME_CLOSE 0x0CC1
+%endmacro
+
+bow_body:
+    FRAME 0xD7, 111, 0x3740, 0x3640, 0x08A1, 0x4520, 1, 35, 0, BOW_SOUNDS
+firearm_body:
+    FRAME 0xD7, 113, 0x6200, 0x6140, 0x0AB4, 0x7020, 3, 14, 1, FIREARM_SOUNDS
+whip_body:
+    FRAME 0xD7, 104, 0x7CA0, 0x7BE0, 0x0CC1, 0x89A0, 3, 8, 0, WHIP_SOUNDS
 
 ; --- Configured sequences, rows 0-2 ---
 %macro KEEP 0

@@ -253,7 +253,9 @@ TEST(EffectAnimations, DirectionalTransformationPlacementAndClosingFromStepZero)
     ASSERT_TRUE(world.play(0x379900, k.battle));
     ASSERT_EQ(static_cast<int>(world.recorder.frames.size()), k.frames);
     EXPECT_EQ(world.recorder.sounds, k.sounds);
-    if (k.battle.placement != 0xFF) EXPECT_EQ(world.recorder.frames[0].x(8), k.slot8_x);
+    if (k.battle.placement != 0xFF) {
+      EXPECT_EQ(world.recorder.frames[0].x(8), k.slot8_x);
+    }
     EXPECT_EQ(world.wsc().ram[0xDC19], k.end_step);
   }
 }

@@ -33,6 +33,15 @@ void AnimationScope::close() {
   hooks::emit(hooks::Event::battle_animation_end, m, {rom_address_, 0, 0});
 }
 
+bool library_call(Machine& m, void (*body)(Machine&)) {
+  return bank_call(m, kEffectLibrarySegment, body);
+}
+
+bool effect_sound(Machine& m, std::uint16_t id) {
+  m.regs->ax = id;
+  return bank_call(m, kEffectSoundSegment, play_sound_effect_entry_core);
+}
+
 void present_effect_frame(Machine& m) {
   hooks::emit(hooks::Event::frame_wait, m, {5, 0, 0});
   m.call_far(kEffectLibrarySegment, 0x0009);  // wait_vblank
@@ -79,32 +88,11 @@ void sequence_sprite_words(Machine& m, std::uint16_t base, std::uint16_t stride,
 
 namespace {
 
-// The registers an animation that keeps them in the routine (not on the game stack) restores.
-struct KeptRegisters {
-  std::uint16_t ax, cx, dx, bx, bp, si, di, es, ss, ds;
-};
-
-KeptRegisters keep(const Machine& m) {
-  const auto& r = *m.regs;
-  return {r.ax, r.cx, r.dx, r.bx, r.bp, r.si, r.di, r.es, r.ss, r.ds};
-}
-
-void restore(Machine& m, const KeptRegisters& k) {
-  auto& r = *m.regs;
-  r.ax = k.ax, r.cx = k.cx, r.dx = k.dx, r.bx = k.bx, r.bp = k.bp;
-  r.si = k.si, r.di = k.di, r.es = k.es, r.ss = k.ss, r.ds = k.ds;
-}
-
-// A library body with CS = 0x4000.
-bool library(Machine& m, void (*body)(Machine&)) {
-  return bank_call(m, kEffectLibrarySegment, body);
-}
-
 // Sends the sprite table and the palettes in the frame's order.
 bool send_sprites_and_palettes(Machine& m, const EffectFrame& frame, bool palettes) {
-  if (frame.palettes_first && palettes && !library(m, dma_palettes_core)) return false;
-  if (!library(m, dma_sprite_table_core)) return false;
-  if (!frame.palettes_first && palettes && !library(m, dma_palettes_core)) return false;
+  if (frame.palettes_first && palettes && !library_call(m, dma_palettes_core)) return false;
+  if (!library_call(m, dma_sprite_table_core)) return false;
+  if (!frame.palettes_first && palettes && !library_call(m, dma_palettes_core)) return false;
   return true;
 }
 
@@ -142,14 +130,14 @@ bool load_effect_frame(Machine& m, const EffectFrame& frame, AnimationScope& sco
   m.regs->ax = frame.first_tile;
   m.regs->cx = frame.tile_count;
   m.regs->si = frame.tile_source;
-  if (!library(m, copy_tiles_core)) return scope.close(), false;
+  if (!library_call(m, copy_tiles_core)) return scope.close(), false;
 
   // tamrok: any palette byte indexes the table, as the cartridge's 16-bit SI does.
   m.regs->si = static_cast<std::uint16_t>(frame.palette_table + 32 * m.rd8(ss, kEffectPalette));
   m.regs->ax = 0x000C;
   m.regs->cx = frame.palette_count;
   m.regs->di = kWorkingPalettes;
-  if (!library(m, copy_palettes_core)) return scope.close(), false;
+  if (!library_call(m, copy_palettes_core)) return scope.close(), false;
 
   if (!frame.caller_places) m.regs->bx = 0;
   if (!place(m, frame)) return scope.close(), false;
@@ -183,8 +171,7 @@ bool run_effect_steps(Machine& m, const EffectFrame& frame, AnimationScope& scop
     m.wr8(counters, kStepNumber, next);
     for (const EffectSound& sound : frame.sounds) {
       if (next >= 64 || ((sound.steps >> next) & 1) == 0) continue;
-      m.regs->ax = sound.id;
-      if (!bank_call(m, kEffectSoundSegment, play_sound_effect_entry_core)) return scope.close(), false;
+      if (!effect_sound(m, sound.id)) return scope.close(), false;
     }
     if (extra != nullptr && !extra(m, frame)) return scope.close(), false;
   }
@@ -202,12 +189,12 @@ bool close_effect_frame(Machine& m, const EffectFrame& frame, AnimationScope& sc
 void play_effect_frame(Machine& m, const EffectFrame& frame, StepExtra extra) {
   AnimationScope scope(m, frame.address);
   if (frame.registers_in_routine) {
-    const KeptRegisters kept = keep(m);
+    const KeptRegisters kept = KeptRegisters::of(m);
     if (!load_effect_frame(m, frame, scope) || !run_effect_steps(m, frame, scope, extra) ||
         !close_effect_frame(m, frame, scope)) {
       return;
     }
-    restore(m, kept);
+    kept.restore(m);
   } else {
     if (!open_effect_frame(m, frame, scope) || !run_effect_steps(m, frame, scope, extra) ||
         !close_effect_frame(m, frame, scope)) {

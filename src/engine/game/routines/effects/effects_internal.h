@@ -59,6 +59,27 @@ class AnimationScope {
   int rom_address_;
 };
 
+// The registers an effect that keeps them in the routine (not on the game stack) restores: AX,
+// CX, DX, BX, BP, SI, DI, ES, SS and DS.
+struct KeptRegisters {
+  std::uint16_t ax, cx, dx, bx, bp, si, di, es, ss, ds;
+
+  static KeptRegisters of(const Machine& m) {
+    const auto& r = *m.regs;
+    return {r.ax, r.cx, r.dx, r.bx, r.bp, r.si, r.di, r.es, r.ss, r.ds};
+  }
+  void restore(Machine& m) const {
+    auto& r = *m.regs;
+    r.ax = ax, r.cx = cx, r.dx = dx, r.bx = bx, r.bp = bp;
+    r.si = si, r.di = di, r.es = es, r.ss = ss, r.ds = ds;
+  }
+};
+
+// A body of the system library with CS = 0x4000 for the call; false when it transferred control.
+bool library_call(Machine& m, void (*body)(Machine&));
+// Sound effect `id` (AX) through the sound driver with CS = 0xD000; false on a transfer.
+bool effect_sound(Machine& m, std::uint16_t id);
+
 // Event 32 {5, 0, 0} and one far call of wait_vblank (0x4000:0x0009): one frame.
 void present_effect_frame(Machine& m);
 

@@ -26,30 +26,8 @@ constexpr std::uint32_t kApplyFormationPortraitTint3 = 0x36D1AC;
 
 constexpr std::uint16_t kFormationTarget = 0x44D0;  // four palettes at 0x8000:0x44D0
 
-struct Kept {
-  std::uint16_t ax, cx, dx, bx, bp, si, di, es, ss, ds;
-};
-Kept keep(const Machine& m) {
-  const auto& r = *m.regs;
-  return {r.ax, r.cx, r.dx, r.bx, r.bp, r.si, r.di, r.es, r.ss, r.ds};
-}
-void restore(Machine& m, const Kept& k) {
-  auto& r = *m.regs;
-  r.ax = k.ax, r.cx = k.cx, r.dx = k.dx, r.bx = k.bx, r.bp = k.bp;
-  r.si = k.si, r.di = k.di, r.es = k.es, r.ss = k.ss, r.ds = k.ds;
-}
-
-bool library(Machine& m, void (*body)(Machine&)) {
-  return bank_call(m, kEffectLibrarySegment, body);
-}
-
-bool sound(Machine& m, std::uint16_t id) {
-  m.regs->ax = id;
-  return bank_call(m, kEffectSoundSegment, play_sound_effect_entry_core);
-}
-
 bool send_tables(Machine& m, std::uint8_t sprites) {
-  if (!library(m, dma_sprite_table_core) || !library(m, dma_palettes_core)) return false;
+  if (!library_call(m, dma_sprite_table_core) || !library_call(m, dma_palettes_core)) return false;
   m.set_al(0);
   m.out8(0x05, 0);
   m.set_al(sprites);
@@ -66,19 +44,19 @@ bool formation_palette_work(Machine& m, std::uint8_t palette) {
     m.regs->di = kTargetPalettes;
     m.regs->ax = 0;
     m.regs->cx = 4;
-    if (!library(m, copy_palettes_core)) return false;
+    if (!library_call(m, copy_palettes_core)) return false;
   }
   for (int i = 16; i > 0; --i) {
     m.regs->ax = 0;
     m.regs->cx = 4;
     if (palette == 3) {
-      if (!library(m, palette_step_toward_core) || !library(m, dma_sprite_table_core)) {
+      if (!library_call(m, palette_step_toward_core) || !library_call(m, dma_sprite_table_core)) {
         return false;
       }
       present_effect_frame(m);
-      if (!library(m, dma_palettes_core)) return false;
+      if (!library_call(m, dma_palettes_core)) return false;
     } else {
-      if (!library(m, brighten_palette_step_core) || !library(m, dma_palettes_core)) return false;
+      if (!library_call(m, brighten_palette_step_core) || !library_call(m, dma_palettes_core)) return false;
       present_effect_frame(m);
     }
   }
@@ -89,9 +67,9 @@ bool formation_palette_work(Machine& m, std::uint8_t palette) {
 // Step 5: the battle palette back, sound 56, the target group's portrait tinted by the palette.
 bool formation_tint(Machine& m, std::uint8_t palette) {
   m.call_far_at(kLoadBattlePaletteBackup);
-  if (!sound(m, 56)) return false;
+  if (!effect_sound(m, 56)) return false;
   m.set_al(palette);
-  const Kept kept = keep(m);
+  const KeptRegisters kept = KeptRegisters::of(m);
   const std::uint8_t group = m.rd8(m.regs->ss, kTargetGroup);
   m.set_al(group);
   m.wr8(m.regs->ss, kPortraitGroup, group);
@@ -101,7 +79,7 @@ bool formation_tint(Machine& m, std::uint8_t palette) {
     case 6: m.call_far_at(kApplyFormationPortraitTint2); break;
     default: m.call_far_at(kCopyFormationPalette); break;
   }
-  restore(m, kept);
+  kept.restore(m);
   return true;
 }
 
@@ -109,7 +87,7 @@ bool formation_tint(Machine& m, std::uint8_t palette) {
 
 void play_formation_palette_effect_core(Machine& m) {
   AnimationScope scope(m, 0x377FC0);
-  const Kept kept = keep(m);
+  const KeptRegisters kept = KeptRegisters::of(m);
   const std::uint16_t ss = m.regs->ss;
   m.wr8(ss, kWaitCounter, 0);
   m.wr8(ss, kStepNumber, 0);
@@ -135,12 +113,12 @@ void play_formation_palette_effect_core(Machine& m) {
       }
     }
   }
-  restore(m, kept);
+  kept.restore(m);
   scope.close();
 }
 
 void play_directional_transformation_effect_core(Machine& m) {
-  const Kept kept = keep(m);
+  const KeptRegisters kept = KeptRegisters::of(m);
   const std::uint16_t ss = m.regs->ss;
   m.set_al(m.rd8(ss, kEffectPlacement));
   if (m.al() != 0xFF) {
@@ -152,12 +130,12 @@ void play_directional_transformation_effect_core(Machine& m) {
     m.regs->ax = 0x00C0;
     m.regs->cx = 60;
     m.regs->si = 0xDF90;
-    if (!library(m, copy_tiles_core)) return;
+    if (!library_call(m, copy_tiles_core)) return;
     m.regs->si = 0xDF70;
     m.regs->di = kWorkingPalettes;
     m.regs->ax = 0x000C;
     m.regs->cx = 1;
-    if (!library(m, copy_palettes_core)) return;
+    if (!library_call(m, copy_palettes_core)) return;
     m.regs->bx = 0;
     position_directional_battle_effect_core(m);
   }
@@ -185,10 +163,10 @@ void play_directional_transformation_effect_core(Machine& m) {
     const auto next = static_cast<std::uint8_t>(step + 1);
     m.set_al(next);
     m.wr8(ss, kStepNumber, next);
-    if (next == 1 && !sound(m, 61)) return;
+    if (next == 1 && !effect_sound(m, 61)) return;
   }
   present_effect_frame(m);
-  restore(m, kept);
+  kept.restore(m);
 }
 
 void play_formation_palette_effect(Machine& m) {

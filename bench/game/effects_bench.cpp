@@ -1,0 +1,96 @@
+// Host time of one frame while the bow animation plays, on the effect stand-ins' cartridge (its
+// VBlank handler; the bow's graphics bank holds whatever bytes it has) with every translated
+// routine installed: the bow plays again and again from a far call in RAM. A step frame lays out
+// 100 tile words and sends the sprite table and palettes; a waiting frame only counts. Compare
+// both with an idle frame (the CPU halted between VBlanks): the budget is 20 us for a step frame
+// and 3 us for a waiting frame above the idle one.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emu/wsc.h"
+#include "game/routines/registry.h"
+#include "game/runtime/install.h"
+
+namespace {
+
+using tamrok::emu::Wsc;
+
+constexpr std::uint16_t kCaller = 0xEE00;
+
+std::unique_ptr<Wsc> make_machine(bool bow) {
+  std::ifstream file(std::string(TAMROK_CARTRIDGE_DIR) + "/effect_standins.wsc",
+                     std::ios::binary);
+  std::vector<std::uint8_t> rom{std::istreambuf_iterator<char>(file),
+                                std::istreambuf_iterator<char>()};
+  if (rom.size() < 0x400000) return nullptr;
+  auto wsc = std::make_unique<Wsc>(std::move(rom), 0);
+  tamrok::game::install(*wsc, tamrok::game::all_routines(), nullptr);
+  wsc->out8(0x60, 0x80);
+  wsc->ram[0xD6D4] = 2;
+  wsc->ram[0xDC12] = 1;
+  // The VBlank interrupt to the cartridge's handler at 0xE000:0x0F00.
+  wsc->out8(0xB0, 0x20);
+  wsc->out8(0xB2, 1u << Wsc::kIrqVblank);
+  const std::uint16_t vector = (0x20 + Wsc::kIrqVblank) * 4;
+  wsc->ram[vector + 1] = 0x0F;
+  wsc->ram[vector + 3] = 0xE0;
+  // bow: CALL FAR 0x7000:0x0770; JMP back. idle: HLT; JMP back.
+  const std::vector<std::uint8_t> code =
+      bow ? std::vector<std::uint8_t>{0x9A, 0x70, 0x07, 0x00, 0x70, 0xEB, 0xF9}
+          : std::vector<std::uint8_t>{0xF4, 0xEB, 0xFD};
+  for (std::size_t i = 0; i < code.size(); ++i) wsc->ram[kCaller + i] = code[i];
+  wsc->cpu.cs = 0;
+  wsc->cpu.ip = kCaller;
+  wsc->cpu.ss = 0;
+  wsc->cpu.sp = 0x2000;
+  wsc->cpu.ds = 0;
+  wsc->cpu.es = 0;
+  wsc->cpu.set_flag(tamrok::emu::V30MZ::kIF, true);
+  for (int i = 0; i < 4; ++i) wsc->run_frame();
+  return wsc;
+}
+
+void BM_IdleFrame(benchmark::State& state) {
+  auto wsc = make_machine(false);
+  if (!wsc) return state.SkipWithError("effect_standins.wsc not found");
+  for (auto _ : state) wsc->run_frame();
+}
+BENCHMARK(BM_IdleFrame);
+
+// Frames of the bow, timed one by one; an iteration's time is that of the next frame of the
+// kind asked for (`step`: the step number moved during it).
+void bow_frames(benchmark::State& state, bool step) {
+  auto wsc = make_machine(true);
+  if (!wsc) return state.SkipWithError("effect_standins.wsc not found");
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    for (;;) {
+      const std::uint8_t before = wsc->ram[0xDC19];
+      const auto start = Clock::now();
+      wsc->run_frame();
+      const auto end = Clock::now();
+      if ((wsc->ram[0xDC19] != before) == step) {
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        break;
+      }
+    }
+  }
+}
+void BM_BowStepFrame(benchmark::State& state) {
+  bow_frames(state, true);
+}
+void BM_BowWaitingFrame(benchmark::State& state) {
+  bow_frames(state, false);
+}
+BENCHMARK(BM_BowStepFrame)->UseManualTime();
+BENCHMARK(BM_BowWaitingFrame)->UseManualTime();
+
+}  // namespace
