@@ -25,7 +25,9 @@ using tamrok::emu::Wsc;
 
 constexpr std::uint16_t kCaller = 0xEE00;
 
-std::unique_ptr<Wsc> make_machine(bool bow) {
+enum class Loop { idle, wait_vblank, bow };
+
+std::unique_ptr<Wsc> make_machine(Loop loop) {
   std::ifstream file(std::string(TAMROK_CARTRIDGE_DIR) + "/effect_standins.wsc",
                      std::ios::binary);
   std::vector<std::uint8_t> rom{std::istreambuf_iterator<char>(file),
@@ -42,10 +44,12 @@ std::unique_ptr<Wsc> make_machine(bool bow) {
   const std::uint16_t vector = (0x20 + Wsc::kIrqVblank) * 4;
   wsc->ram[vector + 1] = 0x0F;
   wsc->ram[vector + 3] = 0xE0;
-  // bow: CALL FAR 0x7000:0x0770; JMP back. idle: HLT; JMP back.
+  // idle: HLT; JMP back. wait_vblank: CALL FAR 0x4000:0x0009; JMP back. bow: CALL FAR
+  // 0x7000:0x0770; JMP back.
   const std::vector<std::uint8_t> code =
-      bow ? std::vector<std::uint8_t>{0x9A, 0x70, 0x07, 0x00, 0x70, 0xEB, 0xF9}
-          : std::vector<std::uint8_t>{0xF4, 0xEB, 0xFD};
+      loop == Loop::idle          ? std::vector<std::uint8_t>{0xF4, 0xEB, 0xFD}
+      : loop == Loop::wait_vblank ? std::vector<std::uint8_t>{0x9A, 0x09, 0x00, 0x00, 0x40, 0xEB, 0xF9}
+                                  : std::vector<std::uint8_t>{0x9A, 0x70, 0x07, 0x00, 0x70, 0xEB, 0xF9};
   for (std::size_t i = 0; i < code.size(); ++i) wsc->ram[kCaller + i] = code[i];
   wsc->cpu.cs = 0;
   wsc->cpu.ip = kCaller;
@@ -58,17 +62,26 @@ std::unique_ptr<Wsc> make_machine(bool bow) {
   return wsc;
 }
 
-void BM_IdleFrame(benchmark::State& state) {
-  auto wsc = make_machine(false);
+void frames(benchmark::State& state, Loop loop) {
+  auto wsc = make_machine(loop);
   if (!wsc) return state.SkipWithError("effect_standins.wsc not found");
   for (auto _ : state) wsc->run_frame();
 }
+void BM_IdleFrame(benchmark::State& state) {
+  frames(state, Loop::idle);
+}
+// The cartridge's own frame wait called from ROM code every frame: what any waiting routine
+// costs, for comparison with the bow's waiting frame.
+void BM_WaitVblankFrame(benchmark::State& state) {
+  frames(state, Loop::wait_vblank);
+}
 BENCHMARK(BM_IdleFrame);
+BENCHMARK(BM_WaitVblankFrame);
 
 // Frames of the bow, timed one by one; an iteration's time is that of the next frame of the
 // kind asked for (`step`: the step number moved during it).
 void bow_frames(benchmark::State& state, bool step) {
-  auto wsc = make_machine(true);
+  auto wsc = make_machine(Loop::bow);
   if (!wsc) return state.SkipWithError("effect_standins.wsc not found");
   using Clock = std::chrono::steady_clock;
   for (auto _ : state) {

@@ -1,5 +1,5 @@
 ; Stand-ins for the battle effect framework of bank 0x37 (grid layout, hide and placements, the
-; configured sequences of rows 0-2, the formation palette and directional transformation effects,
+; configured sequences, the formation palette and directional transformation effects,
 ; the bow, firearm and whip) and for the bank-0x36 battle screen routines those call, written
 ; from the routines' descriptions for the differential tests in tests/game/routines/effects.
 ; These are stand-ins, not the game's code. The system library and the sound driver are served
@@ -150,8 +150,12 @@ CART_BANK 0x37
     jmp target_grid
     AT 0x17FA
     jmp target_grid
+    AT 0x1900
+    jmp row3_body
     AT 0x1A01
     jmp target_grid
+    AT 0x1B00
+    jmp row4_body
     AT 0x1BF8
     jmp target_grid
     AT 0x1DFA
@@ -164,6 +168,8 @@ CART_BANK 0x37
     jmp target_grid
     AT 0x296A
     jmp target_grid
+    AT 0x2C80
+    jmp row5_body
     AT 0x2D81
     jmp target_grid
     AT 0x3266
@@ -176,6 +182,8 @@ CART_BANK 0x37
     jmp target_grid
     AT 0x3A4D
     jmp target_grid
+    AT 0x5F40
+    jmp row6_body
     AT 0x6041
     jmp target_grid
     AT 0x7FC0
@@ -553,73 +561,82 @@ whip_body:
     retf
 %endmacro
 
-row0_body:
-    ROW_OPEN 0xD7, 0x0120, 41, 0x0000, 1
-.step:
-    STEP_WORDS 0x0640
+; A configured sequence, whole: ROW bank, tile source, tile count, palette table, always place,
+; sprite words, wait target, last step, wait in segment 0, palettes first, end palettes, end
+; sprite count, and the name of a macro that plays the sounds of the step just begun.
+%macro ROW 13
+    ROW_OPEN %1, %2, %3, %4, %5
+%%step:
+    STEP_WORDS %6
+  %if %10
+    call 0x4000:0x078A
+    call 0x4000:0x075B
+  %else
     call 0x4000:0x075B
     call 0x4000:0x078A
+  %endif
     mov al, 0
     out 0x05, al
     mov al, 100
     out 0x06, al
-    WAIT_ZERO 3
+  %if %9
+    WAIT_ZERO %7
     mov byte [0xDC18], 0
     mov al, [0xDC19]
-    cmp al, 7
-    je .end
+    cmp al, %8
+    je %%end
     inc al
     mov [0xDC19], al
-    SOUND_AT 24, 3
-    jmp .step
-.end:
-    ROW_CLOSE 0, 1, 100
-
-row1_body:
-    ROW_OPEN 0xD7, 0x0DC0, 72, 0x0C80, 0
-.step:
-    STEP_WORDS 0x16C0
-    call 0x4000:0x075B
-    call 0x4000:0x078A
-    mov al, 0
-    out 0x05, al
-    mov al, 100
-    out 0x06, al
-    WAIT_SS 3
+  %else
+    WAIT_SS %7
     mov byte [ss:0xDC18], 0
     mov al, [ss:0xDC19]
-    cmp al, 13
-    je .end
+    cmp al, %8
+    je %%end
     inc al
     mov [ss:0xDC19], al
+  %endif
+    %13
+    jmp %%step
+%%end:
+    ROW_CLOSE %10, %11, %12
+%endmacro
+
+%macro SOUND_24_AT_3 0
+    SOUND_AT 24, 3
+%endmacro
+%macro SOUND_18_AT_2_6_10 0
     SOUND_AT 18, 2
     SOUND_AT 18, 6
     SOUND_AT 18, 10
-    jmp .step
-.end:
-    ROW_CLOSE 0, 0, 0
+%endmacro
+%macro SOUND_48_AT_1 0
+    SOUND_AT 48, 1
+%endmacro
+%macro SOUND_49_AT_1 0
+    SOUND_AT 49, 1
+%endmacro
+%macro SOUND_55_AT_1 0
+    SOUND_AT 55, 1
+%endmacro
+%macro SOUND_65_AT_1 0
+    SOUND_AT 65, 1
+%endmacro
 
+row0_body:
+    ROW 0xD7, 0x0120, 41, 0x0000, 1, 0x0640, 3, 7, 1, 0, 1, 100, SOUND_24_AT_3
+row1_body:
+    ROW 0xD7, 0x0DC0, 72, 0x0C80, 0, 0x16C0, 3, 13, 0, 0, 0, 0, SOUND_18_AT_2_6_10
 row2_body:
-    ROW_OPEN 0xD7, 0x23C0, 98, 0x2280, 0
-.step:
-    STEP_WORDS 0x3000
-    call 0x4000:0x078A
-    call 0x4000:0x075B
-    mov al, 0
-    out 0x05, al
-    mov al, 100
-    out 0x06, al
-    WAIT_SS 2
-    mov byte [ss:0xDC18], 0
-    mov al, [ss:0xDC19]
-    cmp al, 7
-    je .end
-    inc al
-    mov [ss:0xDC19], al
-    SOUND_AT 24, 3
-    jmp .step
-.end:
-    ROW_CLOSE 1, 1, 100
+    ROW 0xD7, 0x23C0, 98, 0x2280, 0, 0x3000, 2, 7, 0, 1, 1, 100, SOUND_24_AT_3
+row3_body:
+    ROW 0xDC, 0x0120, 94, 0x0000, 1, 0x0CE0, 3, 8, 0, 0, 1, 100, SOUND_48_AT_1
+row4_body:
+    ROW 0xDC, 0x14F0, 163, 0x13F0, 1, 0x2950, 1, 14, 0, 0, 1, 100, SOUND_49_AT_1
+row5_body:
+    ROW 0xDA, 0x0140, 214, 0x0000, 1, 0x1C00, 1, 25, 0, 0, 1, 100, SOUND_55_AT_1
+row6_body:
+    ROW 0xDB, 0x4930, 250, 0x47F0, 1, 0x6870, 2, 18, 0, 0, 1, 100, SOUND_65_AT_1
 
 ; --- Formation palette effect ---
 formation_body:

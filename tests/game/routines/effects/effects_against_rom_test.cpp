@@ -210,7 +210,9 @@ TEST(EffectAnimationsAgainstRom, ConfiguredRows) {
     std::uint32_t address;
     int frames;
   };
-  for (const Case& k : {Case{0x370160, 33}, Case{0x370360, 57}, Case{0x370570, 25}}) {
+  for (const Case& k : {Case{0x370160, 33}, Case{0x370360, 57}, Case{0x370570, 25},
+                        Case{0x371900, 37}, Case{0x371B00, 31}, Case{0x372C80, 53},
+                        Case{0x375F40, 58}}) {
     SCOPED_TRACE("ROM 0x" + std::to_string(k.address));
     const Battle place{.groups = 2, .target = 1, .palette = 2, .ds = 0x0100, .bx = 0x0000};
     const Battle hide{.groups = 3, .target = 0, .palette = 1, .ds = 0x0000, .bx = 0x00FF};
