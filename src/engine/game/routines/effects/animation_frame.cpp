@@ -132,7 +132,7 @@ bool load_effect_frame(Machine& m, const EffectFrame& frame, AnimationScope& sco
   m.regs->si = frame.tile_source;
   if (!library_call(m, copy_tiles_core)) return scope.close(), false;
 
-  // tamrok: any palette byte indexes the table, as the cartridge's 16-bit SI does.
+  // Any palette byte indexes the table: the offset wraps in 16 bits, unchecked.
   m.regs->si = static_cast<std::uint16_t>(frame.palette_table + 32 * m.rd8(ss, kEffectPalette));
   m.regs->ax = 0x000C;
   m.regs->cx = frame.palette_count;

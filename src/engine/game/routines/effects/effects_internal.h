@@ -9,6 +9,7 @@
 #include <span>
 
 #include "game/routines/battle/battle_state.h"
+#include "game/runtime/computed_flow.h"
 #include "game/runtime/machine.h"
 
 namespace tamrok::game {
@@ -165,25 +166,15 @@ bool close_effect_frame(Machine& m, const EffectFrame& frame, AnimationScope& sc
 // All three, for an animation that is the frame and nothing more.
 void play_effect_frame(Machine& m, const EffectFrame& frame, StepExtra extra = nullptr);
 
-// The native of a far-returning animation: its body, then RETF while CS is still 0x7000.
-template <void (*Body)(Machine&)>
-void effect_far_native(Machine& m);
-// The same for a near-returning routine.
-template <void (*Body)(Machine&)>
-void effect_near_native(Machine& m);
-
-}  // namespace tamrok::game
-
-#include "game/runtime/computed_flow.h"
-
-namespace tamrok::game {
-
+// The native of a far-returning routine: its body, then RETF while CS is still 0x7000 (a callee
+// that sent execution elsewhere leaves it there).
 template <void (*Body)(Machine&)>
 void effect_far_native(Machine& m) {
   Body(m);
   if (m.regs->cs == kEffectSegment) computed::far_return(m);
 }
 
+// The same for a near-returning routine.
 template <void (*Body)(Machine&)>
 void effect_near_native(Machine& m) {
   Body(m);
