@@ -251,16 +251,21 @@ hide:
 .done:
     ret
 
+; The placements' hide: HIDE_PLACED columns, CX.
+%macro HIDE_PLACED 2
+    mov byte [ss:0xDCBB], 144
+    mov byte [ss:0xDCBC], 0
+    mov byte [ss:0xDCBD], 0
+    mov byte [ss:0xDCBE], %1
+    mov cx, %2
+    jmp hide
+%endmacro
+
 ; Target grid placement: BL 0xFF hides.
 target_grid:
     cmp bl, 0xFF
     jne .place
-    mov byte [ss:0xDCBB], 144
-    mov byte [ss:0xDCBC], 0
-    mov byte [ss:0xDCBD], 0
-    mov byte [ss:0xDCBE], 10
-    mov cx, 0x0A0A
-    jmp hide
+    HIDE_PLACED 10, 0x0A0A
 .place:
     mov al, [ss:0xD6D4]
     cmp al, 3
@@ -298,12 +303,7 @@ target_grid:
 directional_place:
     cmp bl, 0xFF
     jne .place
-    mov byte [ss:0xDCBB], 144
-    mov byte [ss:0xDCBC], 0
-    mov byte [ss:0xDCBD], 0
-    mov byte [ss:0xDCBE], 7
-    mov cx, 0x0407
-    jmp hide
+    HIDE_PLACED 7, 0x0407
 .place:
     mov al, [ss:0xD713]
     mov cl, 0
@@ -323,13 +323,9 @@ directional_place:
     call 0x0088
     ret
 
-; --- The common frame ---
-; FRAME_OPEN bank, tile count, tile source, palette table, position offset
-%macro FRAME_OPEN 5
-    pusha
-    push ds
-    push es
-    push ss
+; LOAD_EFFECT bank, tile count, tile source, palette table: the counters cleared, the bank
+; mapped, the tiles from tile 0 and palette 12 by the effect palette byte.
+%macro LOAD_EFFECT 4
     mov byte [ss:0xDC18], 0
     mov byte [ss:0xDC19], 0
     mov al, %1
@@ -349,6 +345,24 @@ directional_place:
     mov cx, 1
     mov di, 0xC400
     call 0x4000:0x0582
+%endmacro
+
+; SHOW count: sprites from 0, `count` of them.
+%macro SHOW 1
+    mov al, 0
+    out 0x05, al
+    mov al, %1
+    out 0x06, al
+%endmacro
+
+; --- The common frame ---
+; FRAME_OPEN bank, tile count, tile source, palette table, position offset
+%macro FRAME_OPEN 5
+    pusha
+    push ds
+    push es
+    push ss
+    LOAD_EFFECT %1, %2, %3, %4
     mov bx, 0
     call %5
     mov ax, 0x2000
@@ -419,10 +433,7 @@ directional_place:
     call %1
     call 0x4000:0x075B
     call 0x4000:0x078A
-    mov al, 0
-    out 0x05, al
-    mov al, 100
-    out 0x06, al
+    SHOW 100
     call 0x4000:0x0009
     pop ss
     pop es
@@ -444,10 +455,7 @@ directional_place:
     STEP_WORDS %6
     call 0x4000:0x075B
     call 0x4000:0x078A
-    mov al, 0
-    out 0x05, al
-    mov al, 100
-    out 0x06, al
+    SHOW 100
     WAIT_SS %7
     mov byte [ss:0xDC18], 0
     mov al, [ss:0xDC19]
@@ -514,25 +522,7 @@ whip_body:
 ; ROW_OPEN bank, tile source, tile count, palette table, always place
 %macro ROW_OPEN 5
     KEEP
-    mov byte [ss:0xDC18], 0
-    mov byte [ss:0xDC19], 0
-    mov al, %1
-    out 0xC2, al
-    mov ax, 0x2000
-    mov ds, ax
-    mov ax, 0
-    mov cx, %3
-    mov si, %2
-    call 0x4000:0x028E
-    xor ax, ax
-    mov al, [ss:0xDC12]
-    shl ax, 5
-    add ax, %4
-    mov si, ax
-    mov ax, 0x000C
-    mov cx, 1
-    mov di, 0xC400
-    call 0x4000:0x0582
+    LOAD_EFFECT %1, %3, %2, %4
   %if %5
     mov bx, 0
   %endif
@@ -552,10 +542,7 @@ whip_body:
   %if !%1 && %2
     call 0x4000:0x078A
   %endif
-    mov al, 0
-    out 0x05, al
-    mov al, %3
-    out 0x06, al
+    SHOW %3
     call 0x4000:0x0009
     UNKEEP
     retf
@@ -575,10 +562,7 @@ whip_body:
     call 0x4000:0x075B
     call 0x4000:0x078A
   %endif
-    mov al, 0
-    out 0x05, al
-    mov al, 100
-    out 0x06, al
+    SHOW 100
   %if %9
     WAIT_ZERO %7
     mov byte [0xDC18], 0
@@ -646,10 +630,7 @@ formation_body:
 .step:
     call 0x4000:0x075B
     call 0x4000:0x078A
-    mov al, 0
-    out 0x05, al
-    mov al, 0
-    out 0x06, al
+    SHOW 0
     WAIT_SS 5
     mov byte [ss:0xDC18], 0
     mov al, [ss:0xDC19]
@@ -785,10 +766,7 @@ directional_body:
     loop .word
     call 0x4000:0x075B
     call 0x4000:0x078A
-    mov al, 0
-    out 0x05, al
-    mov al, 36
-    out 0x06, al
+    SHOW 36
     WAIT_SS 5
     mov byte [ss:0xDC18], 0
     mov al, [ss:0xDC19]
@@ -813,10 +791,7 @@ directional_body:
     call directional_place
     call 0x4000:0x075B
     call 0x4000:0x078A
-    mov al, 0
-    out 0x05, al
-    mov al, 0
-    out 0x06, al
+    SHOW 0
 .done:
     call 0x4000:0x0009
     UNKEEP

@@ -98,48 +98,17 @@ void play_configured_sprite_sequence(Machine& m, unsigned row) {
   play_effect_frame(m, frame);
 }
 
-void play_hit_sprite_effect_core(Machine& m) {
-  play_configured_sprite_sequence(m, 0);
-}
-void play_impact_sprite_effect_core(Machine& m) {
-  play_configured_sprite_sequence(m, 1);
-}
-void play_battle_effect_3_core(Machine& m) {
-  play_configured_sprite_sequence(m, 2);
-}
-void play_battle_effect_4_core(Machine& m) {
-  play_configured_sprite_sequence(m, 3);
-}
-void play_battle_effect_5_core(Machine& m) {
-  play_configured_sprite_sequence(m, 4);
-}
-void play_battle_effect_6_core(Machine& m) {
-  play_configured_sprite_sequence(m, 5);
-}
-void play_battle_effect_7_core(Machine& m) {
-  play_configured_sprite_sequence(m, 6);
-}
-
-void play_hit_sprite_effect(Machine& m) {
-  effect_far_native<play_hit_sprite_effect_core>(m);
-}
-void play_impact_sprite_effect(Machine& m) {
-  effect_far_native<play_impact_sprite_effect_core>(m);
-}
-void play_battle_effect_3(Machine& m) {
-  effect_far_native<play_battle_effect_3_core>(m);
-}
-void play_battle_effect_4(Machine& m) {
-  effect_far_native<play_battle_effect_4_core>(m);
-}
-void play_battle_effect_5(Machine& m) {
-  effect_far_native<play_battle_effect_5_core>(m);
-}
-void play_battle_effect_6(Machine& m) {
-  effect_far_native<play_battle_effect_6_core>(m);
-}
-void play_battle_effect_7(Machine& m) {
-  effect_far_native<play_battle_effect_7_core>(m);
-}
+// Each effect's body plays its row; its native returns far.
+#define TAMROK_CONFIGURED_EFFECT(name, row)                         \
+  void name##_core(Machine& m) { play_configured_sprite_sequence(m, row); } \
+  TAMROK_EFFECT_FAR_NATIVE(name)
+TAMROK_CONFIGURED_EFFECT(play_hit_sprite_effect, 0)
+TAMROK_CONFIGURED_EFFECT(play_impact_sprite_effect, 1)
+TAMROK_CONFIGURED_EFFECT(play_battle_effect_3, 2)
+TAMROK_CONFIGURED_EFFECT(play_battle_effect_4, 3)
+TAMROK_CONFIGURED_EFFECT(play_battle_effect_5, 4)
+TAMROK_CONFIGURED_EFFECT(play_battle_effect_6, 5)
+TAMROK_CONFIGURED_EFFECT(play_battle_effect_7, 6)
+#undef TAMROK_CONFIGURED_EFFECT
 
 }  // namespace tamrok::game

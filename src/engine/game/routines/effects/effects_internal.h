@@ -181,4 +181,10 @@ void effect_near_native(Machine& m) {
   if (m.regs->cs == kEffectSegment) computed::near_return(m);
 }
 
+// Defines the native `name` of the body `name_core`.
+#define TAMROK_EFFECT_FAR_NATIVE(name) \
+  void name(Machine& m) { effect_far_native<name##_core>(m); }
+#define TAMROK_EFFECT_NEAR_NATIVE(name) \
+  void name(Machine& m) { effect_near_native<name##_core>(m); }
+
 }  // namespace tamrok::game

@@ -30,6 +30,14 @@ void set_anchor(Machine& m, std::uint8_t top, std::uint8_t left, std::uint8_t co
   m.wr8(ss, kGridColumns, columns);
 }
 
+// The placements' hide: the anchor moved below the screen, then the hide of `cx` (rows x 256 +
+// columns) from slot 0.
+void hide_placed_grid(Machine& m, std::uint8_t columns, std::uint16_t cx) {
+  set_anchor(m, kBelowScreen, 0, columns);
+  m.regs->cx = cx;
+  hide_grid_core(m);
+}
+
 }  // namespace
 
 void grid_position_core(Machine& m, bool offset) {
@@ -94,12 +102,7 @@ std::uint8_t target_grid_left(std::uint8_t groups, std::uint8_t target) {
 }
 
 void target_grid_core(Machine& m) {
-  if (m.bl() == 0xFF) {
-    set_anchor(m, kBelowScreen, 0, 10);
-    m.regs->cx = 0x0A0A;
-    hide_grid_core(m);
-    return;
-  }
+  if (m.bl() == 0xFF) return hide_placed_grid(m, 10, 0x0A0A);
   const std::uint16_t ss = m.regs->ss;
   const std::uint8_t groups = m.rd8(ss, kEnemyGroupCount);
   m.set_al(groups);
@@ -114,12 +117,7 @@ void target_grid_core(Machine& m) {
 }
 
 void position_directional_battle_effect_core(Machine& m) {
-  if (m.bl() == 0xFF) {
-    set_anchor(m, kBelowScreen, 0, 7);
-    m.regs->cx = 0x0407;
-    hide_grid_core(m);
-    return;
-  }
+  if (m.bl() == 0xFF) return hide_placed_grid(m, 7, 0x0407);
   const std::uint16_t ss = m.regs->ss;
   const std::uint8_t member = m.rd8(ss, kTransformingMember);
   m.set_al(member);
@@ -185,18 +183,10 @@ void hide_effect_sprite_grid_core(Machine& m) {
   hide_grid_core(m);
 }
 
-void position_effect_sprite_grid(Machine& m) {
-  effect_near_native<position_effect_sprite_grid_core>(m);
-}
-void position_offset_effect_sprite_grid(Machine& m) {
-  effect_near_native<position_offset_effect_sprite_grid_core>(m);
-}
-void hide_effect_sprite_grid(Machine& m) {
-  effect_near_native<hide_effect_sprite_grid_core>(m);
-}
-void position_directional_battle_effect(Machine& m) {
-  effect_near_native<position_directional_battle_effect_core>(m);
-}
+TAMROK_EFFECT_NEAR_NATIVE(position_effect_sprite_grid)
+TAMROK_EFFECT_NEAR_NATIVE(position_offset_effect_sprite_grid)
+TAMROK_EFFECT_NEAR_NATIVE(hide_effect_sprite_grid)
+TAMROK_EFFECT_NEAR_NATIVE(position_directional_battle_effect)
 
 // The target grid placement at each of its ROM addresses: one body.
 #define TAMROK_TARGET_GRID_NATIVE(name, address) \

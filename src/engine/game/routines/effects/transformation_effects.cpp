@@ -169,11 +169,7 @@ void play_directional_transformation_effect_core(Machine& m) {
   kept.restore(m);
 }
 
-void play_formation_palette_effect(Machine& m) {
-  effect_far_native<play_formation_palette_effect_core>(m);
-}
-void play_directional_transformation_effect(Machine& m) {
-  effect_far_native<play_directional_transformation_effect_core>(m);
-}
+TAMROK_EFFECT_FAR_NATIVE(play_formation_palette_effect)
+TAMROK_EFFECT_FAR_NATIVE(play_directional_transformation_effect)
 
 }  // namespace tamrok::game

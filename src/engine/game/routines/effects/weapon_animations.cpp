@@ -59,14 +59,8 @@ void play_whip_animation_core(Machine& m) {
   play_effect_frame(m, kWhip);
 }
 
-void play_bow_animation(Machine& m) {
-  effect_far_native<play_bow_animation_core>(m);
-}
-void play_firearm_animation(Machine& m) {
-  effect_far_native<play_firearm_animation_core>(m);
-}
-void play_whip_animation(Machine& m) {
-  effect_far_native<play_whip_animation_core>(m);
-}
+TAMROK_EFFECT_FAR_NATIVE(play_bow_animation)
+TAMROK_EFFECT_FAR_NATIVE(play_firearm_animation)
+TAMROK_EFFECT_FAR_NATIVE(play_whip_animation)
 
 }  // namespace tamrok::game
