@@ -255,5 +255,41 @@ TEST(EffectAnimationsAgainstRom, DirectionalTransformation) {
   }
 }
 
+// Whole animations from random states of what they read besides the bytes the start event
+// reports: the registers (BL places or hides where the caller decides), DS, the groups and the
+// target, the member.
+TEST(EffectAnimationsAgainstRom, RandomStates) {
+  struct Case {
+    std::uint32_t address;
+    int frames;
+    bool scope;
+    Battle battle;  // the palette byte and item, fixed: event 12 reports them
+  };
+  const std::vector<Case> cases = {
+      {0x370770, 73, true, {.palette = 0xFF, .item = 7}},
+      {0x3709A0, 61, true, {.palette = 0x80, .item = 8}},
+      {0x370160, 33, true, {.palette = 0x41, .item = 9}},
+      {0x370360, 57, true, {.palette = 2, .item = 10}},
+      {0x377FC0, 76, true, {.palette = 6, .item = 11}},
+      {0x379900, 43, false, {.placement = 0x80}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("ROM 0x" + std::to_string(k.address));
+    DiffCase c = effect_case(k.address, k.battle);
+    c.hooks = animation_hooks(k.address, k.battle, k.frames, k.scope);
+    c.frame_waits = true;
+    c.interrupts_at_frames = true;
+    c.frame_budget = static_cast<std::uint64_t>(k.frames) + 20;
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 10, [](Draw& d, emu::Wsc& wsc) {
+      d.registers(wsc);
+      wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000, 0x0123});
+      wsc.cpu.es = d.word();
+      wsc.ram[0xD6D4] = d.byte(0, 4);
+      wsc.ram[0xDC00] = d.byte(0, 3);
+      wsc.ram[0xD713] = d.byte(0, 5);
+    });
+  }
+}
+
 }  // namespace
 }  // namespace tamrok::test
