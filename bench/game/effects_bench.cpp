@@ -28,8 +28,7 @@ constexpr std::uint16_t kCaller = 0xEE00;
 enum class Loop { idle, wait_vblank, bow };
 
 std::unique_ptr<Wsc> make_machine(Loop loop) {
-  std::ifstream file(std::string(TAMROK_CARTRIDGE_DIR) + "/effect_standins.wsc",
-                     std::ios::binary);
+  std::ifstream file(std::string(TAMROK_CARTRIDGE_DIR) + "/effect_standins.wsc", std::ios::binary);
   std::vector<std::uint8_t> rom{std::istreambuf_iterator<char>(file),
                                 std::istreambuf_iterator<char>()};
   if (rom.size() < 0x400000) return nullptr;
@@ -47,9 +46,10 @@ std::unique_ptr<Wsc> make_machine(Loop loop) {
   // idle: HLT; JMP back. wait_vblank: CALL FAR 0x4000:0x0009; JMP back. bow: CALL FAR
   // 0x7000:0x0770; JMP back.
   const std::vector<std::uint8_t> code =
-      loop == Loop::idle          ? std::vector<std::uint8_t>{0xF4, 0xEB, 0xFD}
-      : loop == Loop::wait_vblank ? std::vector<std::uint8_t>{0x9A, 0x09, 0x00, 0x00, 0x40, 0xEB, 0xF9}
-                                  : std::vector<std::uint8_t>{0x9A, 0x70, 0x07, 0x00, 0x70, 0xEB, 0xF9};
+      loop == Loop::idle ? std::vector<std::uint8_t>{0xF4, 0xEB, 0xFD}
+      : loop == Loop::wait_vblank
+          ? std::vector<std::uint8_t>{0x9A, 0x09, 0x00, 0x00, 0x40, 0xEB, 0xF9}
+          : std::vector<std::uint8_t>{0x9A, 0x70, 0x07, 0x00, 0x70, 0xEB, 0xF9};
   for (std::size_t i = 0; i < code.size(); ++i) wsc->ram[kCaller + i] = code[i];
   wsc->cpu.cs = 0;
   wsc->cpu.ip = kCaller;
@@ -79,22 +79,37 @@ BENCHMARK(BM_IdleFrame);
 BENCHMARK(BM_WaitVblankFrame);
 
 // Frames of the bow, timed one by one; an iteration's time is that of the next frame of the
-// kind asked for (`step`: the step number moved during it).
+// kind asked for (`step`: the step number moved during it). An idle machine's frame is timed
+// just before each, so that the counter `over_idle_ns` compares frames run under the same load.
 void bow_frames(benchmark::State& state, bool step) {
   auto wsc = make_machine(Loop::bow);
-  if (!wsc) return state.SkipWithError("effect_standins.wsc not found");
+  auto idle = make_machine(Loop::idle);
+  if (!wsc || !idle) return state.SkipWithError("effect_standins.wsc not found");
   using Clock = std::chrono::steady_clock;
+  const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  double idle_total = 0;
+  double bow_total = 0;
   for (auto _ : state) {
+    const auto idle_start = Clock::now();
+    idle->run_frame();
+    const double idle_time = seconds(Clock::now() - idle_start);
     for (;;) {
       const std::uint8_t before = wsc->ram[0xDC19];
       const auto start = Clock::now();
       wsc->run_frame();
-      const auto end = Clock::now();
+      const double time = seconds(Clock::now() - start);
       if ((wsc->ram[0xDC19] != before) == step) {
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(time);
+        bow_total += time;
+        idle_total += idle_time;
         break;
       }
     }
+  }
+  const double n = static_cast<double>(state.iterations());
+  if (n > 0) {
+    state.counters["idle_ns"] = idle_total / n * 1e9;
+    state.counters["over_idle_ns"] = (bow_total - idle_total) / n * 1e9;
   }
 }
 void BM_BowStepFrame(benchmark::State& state) {

@@ -11,8 +11,8 @@
 
 #include "game/rig/game_rig.h"
 #include "game/rig/hook_recorder.h"
-#include "game/routines/effects/effects_internal.h"
 #include "game/routines/effects/effect_world.h"
+#include "game/routines/effects/effects_internal.h"
 #include "game/runtime/computed_flow.h"
 
 namespace tamrok::test {
@@ -50,6 +50,7 @@ Battle three_groups(std::uint8_t palette) {
 }
 
 const std::vector<Plain>& plain_animations() {
+  // clang-format off
   static const std::vector<Plain> table = {
       {"bow", 0x370770, 0xD7, 73,
        {{6, 38}, {12, 38}, {34, 18}, {42, 18}, {50, 18}, {58, 18}, {66, 18}},
@@ -75,6 +76,7 @@ const std::vector<Plain>& plain_animations() {
       {"battle effect 7 (row 6)", 0x375F40, 0xDB, 58, {{3, 65}}, 0x6870, 0x7746, 18, 100, false,
        {two_groups(1), 0x4810, 32}, {three_groups(3), 0x4850, 136}},
   };
+  // clang-format on
   return table;
 }
 
@@ -244,8 +246,12 @@ TEST(EffectAnimations, DirectionalTransformationPlacementAndClosingFromStepZero)
       {"member 4: X 0", {.placement = 0, .member = 4}, 25, {{6, 61}}, 0, 3},
       {"member 3", {.placement = 0, .member = 3}, 25, {{6, 61}}, 168, 3},
       {"both phases in one call", {.placement = 1, .member = 1}, 43, {{6, 61}}, 56, 6},
-      {"a closing from step 0", {.placement = 0xFF, .member = 1, .counter = 0, .step = 0}, 43,
-       {{6, 61}}, 0, 6},
+      {"a closing from step 0",
+       {.placement = 0xFF, .member = 1, .counter = 0, .step = 0},
+       43,
+       {{6, 61}},
+       0,
+       6},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -276,9 +282,9 @@ TEST(EffectAnimations, SequenceWaitCountsToItsTarget) {
     bool zero;
     int frames;
   };
-  for (const Case& k : {Case{0, 1, false, 2}, Case{0, 0, false, 1}, Case{0, 5, true, 6},
-                        Case{0x77, 0x75, false, 255}, Case{0x76, 0x75, true, 256},
-                        Case{0x75, 0x75, false, 1}}) {
+  for (const Case& k :
+       {Case{0, 1, false, 2}, Case{0, 0, false, 1}, Case{0, 5, true, 6},
+        Case{0x77, 0x75, false, 255}, Case{0x76, 0x75, true, 256}, Case{0x75, 0x75, false, 1}}) {
     SCOPED_TRACE("counter " + std::to_string(k.counter) + ", target " + std::to_string(k.target));
     g_target = k.target;
     g_zero = k.zero;
@@ -335,7 +341,7 @@ TEST(EffectAnimations, TransferOfControlEndsTheAnimationAtOnce) {
   EXPECT_EQ(world.wsc().cpu.ip, 0xF009);
   // The far call's return address and the 22 bytes pushed (PUSHA, DS, ES, SS) stay.
   EXPECT_EQ(world.wsc().cpu.sp, 0x2000 - 4 - 22);
-  EXPECT_EQ(world.rig.ram16(0x2000 - 4 - 22), 0);  // SS pushed last
+  EXPECT_EQ(world.rig.ram16(0x2000 - 4 - 22), 0);      // SS pushed last
   EXPECT_EQ(world.rig.ram16(0x2000 - 4 - 2), 0x1234);  // AX pushed first
 }
 

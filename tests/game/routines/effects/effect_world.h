@@ -201,8 +201,7 @@ class Recorder {
 struct World {
   GameRig rig;
   Recorder recorder;
-  explicit World(std::vector<game::Routine> rows)
-      : rig(rom()), recorder(rig.session()) {
+  explicit World(std::vector<game::Routine> rows) : rig(rom()), recorder(rig.session()) {
     rows.push_back(w::row_at(0x340009));
     rig.install(rows);
   }
@@ -229,12 +228,19 @@ struct World {
       wsc.cpu.flags |= emu::V30MZ::kIF;
     }
     const auto offset = static_cast<std::uint16_t>(address);
-    const std::uint8_t code[] = {0x9A,                                  // CALL FAR
-                                 static_cast<std::uint8_t>(offset),     //
+    const std::uint8_t code[] = {0x9A,                                    // CALL FAR
+                                 static_cast<std::uint8_t>(offset),       //
                                  static_cast<std::uint8_t>(offset >> 8),  //
-                                 0x00, 0x70,                            // 0x7000
-                                 0x36, 0xC6, 0x06, 0xFF, 0xED, 0x01,    // MOV BYTE [SS:kDone], 1
-                                 0xEB, 0xFE};                           // JMP $
+                                 0x00,
+                                 0x70,  // 0x7000
+                                 0x36,
+                                 0xC6,
+                                 0x06,
+                                 0xFF,
+                                 0xED,
+                                 0x01,  // MOV BYTE [SS:kDone], 1
+                                 0xEB,
+                                 0xFE};  // JMP $
     for (std::size_t i = 0; i < sizeof code; ++i) wsc.ram[kCaller + i] = code[i];
     wsc.ram[kDone] = 0;
   }

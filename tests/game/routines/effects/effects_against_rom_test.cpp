@@ -183,9 +183,8 @@ TEST(EffectGridsAgainstRom, DirectionalPlacement) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    TAMROK_EXPECT_SAME_AS_ROM(effect_case(0x379A06, k.battle, [](emu::Wsc& wsc) {
-      wsc.cpu.dx = 0x0800;
-    }));
+    TAMROK_EXPECT_SAME_AS_ROM(
+        effect_case(0x379A06, k.battle, [](emu::Wsc& wsc) { wsc.cpu.dx = 0x0800; }));
   }
 }
 
@@ -210,9 +209,9 @@ TEST(EffectAnimationsAgainstRom, ConfiguredRows) {
     std::uint32_t address;
     int frames;
   };
-  for (const Case& k : {Case{0x370160, 33}, Case{0x370360, 57}, Case{0x370570, 25},
-                        Case{0x371900, 37}, Case{0x371B00, 31}, Case{0x372C80, 53},
-                        Case{0x375F40, 58}}) {
+  for (const Case& k :
+       {Case{0x370160, 33}, Case{0x370360, 57}, Case{0x370570, 25}, Case{0x371900, 37},
+        Case{0x371B00, 31}, Case{0x372C80, 53}, Case{0x375F40, 58}}) {
     SCOPED_TRACE("ROM 0x" + std::to_string(k.address));
     const Battle place{.groups = 2, .target = 1, .palette = 2, .ds = 0x0100, .bx = 0x0000};
     const Battle hide{.groups = 3, .target = 0, .palette = 1, .ds = 0x0000, .bx = 0x00FF};
@@ -238,8 +237,10 @@ TEST(EffectAnimationsAgainstRom, DirectionalTransformation) {
   };
   const std::vector<Case> cases = {
       {"opening", {.placement = 0, .member = 2}, 0xFF, 25},
-      {"closing after the opening", {.placement = 0xFF, .member = 2, .counter = 0, .step = 3},
-       0xDE, 25},
+      {"closing after the opening",
+       {.placement = 0xFF, .member = 2, .counter = 0, .step = 3},
+       0xDE,
+       25},
       {"closing from step 0", {.placement = 0xFF, .member = 1, .counter = 0, .step = 0}, 0xDE, 43},
       {"both in one call, DS the ROM window",
        {.placement = 2, .member = 0, .ds = 0x2000},
@@ -249,9 +250,9 @@ TEST(EffectAnimationsAgainstRom, DirectionalTransformation) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     const std::uint8_t bank = k.bank;
-    expect_animation(effect_case(0x379900, k.battle,
-                                 [bank](emu::Wsc& wsc) { wsc.out8(0xC2, bank); }),
-                     k.battle, k.frames, false);
+    expect_animation(
+        effect_case(0x379900, k.battle, [bank](emu::Wsc& wsc) { wsc.out8(0xC2, bank); }), k.battle,
+        k.frames, false);
   }
 }
 

@@ -41,8 +41,7 @@ constexpr SpriteSequence kSpriteSequences[] = {
     {0xDB, 18, 2, 100, 0x4930, 250, 0x47F0, 0x6870, 0x6041, 65, 0x2, 1, 0, 0, 1},
 };
 
-constexpr int kEntries[] = {0x370160, 0x370360, 0x370570, 0x371900,
-                            0x371B00, 0x372C80, 0x375F40};
+constexpr int kEntries[] = {0x370160, 0x370360, 0x370570, 0x371900, 0x371B00, 0x372C80, 0x375F40};
 
 // Every row names one of the copies of the target grid placement; anything else would place
 // nothing.
@@ -99,8 +98,10 @@ void play_configured_sprite_sequence(Machine& m, unsigned row) {
 }
 
 // Each effect's body plays its row; its native returns far.
-#define TAMROK_CONFIGURED_EFFECT(name, row)                         \
-  void name##_core(Machine& m) { play_configured_sprite_sequence(m, row); } \
+#define TAMROK_CONFIGURED_EFFECT(name, row)  \
+  void name##_core(Machine& m) {             \
+    play_configured_sprite_sequence(m, row); \
+  }                                          \
   TAMROK_EFFECT_FAR_NATIVE(name)
 TAMROK_CONFIGURED_EFFECT(play_hit_sprite_effect, 0)
 TAMROK_CONFIGURED_EFFECT(play_impact_sprite_effect, 1)

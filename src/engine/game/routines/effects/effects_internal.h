@@ -15,7 +15,7 @@
 namespace tamrok::game {
 
 // --- Segments the effects run in or call into ---
-inline constexpr std::uint16_t kEffectSegment = 0x7000;   // bank 0x37
+inline constexpr std::uint16_t kEffectSegment = 0x7000;         // bank 0x37
 inline constexpr std::uint16_t kEffectLibrarySegment = 0x4000;  // bank 0x34
 inline constexpr std::uint16_t kEffectSoundSegment = 0xD000;
 inline constexpr std::uint16_t kRomWindow = 0x2000;  // the bank port 0xC2 selects
@@ -106,7 +106,7 @@ std::uint8_t target_grid_left(std::uint8_t groups, std::uint8_t target);
 
 // The two shapes of animations that move several small objects.
 struct ObjectSprites {
-  std::uint16_t table;  // the frames' tile words in the ROM window
+  std::uint16_t table;   // the frames' tile words in the ROM window
   std::uint8_t sprites;  // per object
 };
 // The tile words of object AL for frame AH.
@@ -134,7 +134,7 @@ struct EffectFrame {
   std::uint16_t tile_source;
   std::uint16_t palette_table;  // + 32 x the effect palette byte
   std::uint16_t palette_count;
-  void (*position)(Machine&);   // places the grid (BX 0) and hides it (BX 0xFF)
+  void (*position)(Machine&);  // places the grid (BX 0) and hides it (BX 0xFF)
   std::uint16_t sprite_words;
   std::uint16_t sprite_count;
   std::uint8_t wait_target;  // frames per step - 1
@@ -183,8 +183,12 @@ void effect_near_native(Machine& m) {
 
 // Defines the native `name` of the body `name_core`.
 #define TAMROK_EFFECT_FAR_NATIVE(name) \
-  void name(Machine& m) { effect_far_native<name##_core>(m); }
+  void name(Machine& m) {              \
+    effect_far_native<name##_core>(m); \
+  }
 #define TAMROK_EFFECT_NEAR_NATIVE(name) \
-  void name(Machine& m) { effect_near_native<name##_core>(m); }
+  void name(Machine& m) {               \
+    effect_near_native<name##_core>(m); \
+  }
 
 }  // namespace tamrok::game

@@ -22,28 +22,28 @@ void position_directional_battle_effect(Machine& m);
 
 // The target grid placement (`target_grid_core`, effects_internal.h) at each ROM address that
 // holds a copy of it: X(name, address).
-#define TAMROK_TARGET_GRID_NATIVES(X)                 \
-  X(position_battle_effect_1, 0x37025A)               \
-  X(position_battle_effect_2, 0x370463)               \
-  X(position_battle_effect_3, 0x370667)               \
-  X(position_bow_effect, 0x3708A1)                    \
-  X(position_firearm_effect, 0x370AB4)                \
-  X(position_whip_effect, 0x370CC1)                   \
-  X(position_destructive_ray_effect, 0x3715FC)        \
-  X(position_lightsaber_effect, 0x3717FA)             \
-  X(position_battle_effect_4, 0x371A01)               \
-  X(position_battle_effect_5, 0x371BF8)               \
-  X(position_chainsaw_effect, 0x371DFA)               \
-  X(position_spinning_strike_effect, 0x372010)        \
-  X(position_automatic_gun_effect, 0x3721F6)          \
-  X(position_thrown_rock_effect, 0x37276F)            \
-  X(position_rock_impact_effect, 0x37296A)            \
-  X(position_battle_effect_6, 0x372D81)               \
-  X(position_flame_effect, 0x373266)                  \
-  X(position_blizzard_effect, 0x37346A)               \
-  X(position_innate_lightning_effect, 0x37367B)       \
-  X(position_scripture_opening_effect, 0x373865)      \
-  X(position_scripture_flash_effect, 0x373A4D)        \
+#define TAMROK_TARGET_GRID_NATIVES(X)            \
+  X(position_battle_effect_1, 0x37025A)          \
+  X(position_battle_effect_2, 0x370463)          \
+  X(position_battle_effect_3, 0x370667)          \
+  X(position_bow_effect, 0x3708A1)               \
+  X(position_firearm_effect, 0x370AB4)           \
+  X(position_whip_effect, 0x370CC1)              \
+  X(position_destructive_ray_effect, 0x3715FC)   \
+  X(position_lightsaber_effect, 0x3717FA)        \
+  X(position_battle_effect_4, 0x371A01)          \
+  X(position_battle_effect_5, 0x371BF8)          \
+  X(position_chainsaw_effect, 0x371DFA)          \
+  X(position_spinning_strike_effect, 0x372010)   \
+  X(position_automatic_gun_effect, 0x3721F6)     \
+  X(position_thrown_rock_effect, 0x37276F)       \
+  X(position_rock_impact_effect, 0x37296A)       \
+  X(position_battle_effect_6, 0x372D81)          \
+  X(position_flame_effect, 0x373266)             \
+  X(position_blizzard_effect, 0x37346A)          \
+  X(position_innate_lightning_effect, 0x37367B)  \
+  X(position_scripture_opening_effect, 0x373865) \
+  X(position_scripture_flash_effect, 0x373A4D)   \
   X(position_battle_effect_7, 0x376041)
 
 #define TAMROK_DECLARE_TARGET_GRID_NATIVE(name, address) void name(Machine& m);

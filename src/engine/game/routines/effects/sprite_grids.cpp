@@ -139,8 +139,8 @@ void object_sprites_core(Machine& m, const ObjectSprites& shape) {
   m.regs->di = static_cast<std::uint16_t>(kSpriteTable + 4 * m.al());
   m.regs->dx = kEffectTileOffset;
   for (std::uint8_t k = 0; k < shape.sprites; ++k) {
-    const auto word = static_cast<std::uint16_t>((m.rd16(m.regs->es, m.regs->si) + m.regs->dx) |
-                                                 kSpritePriority);
+    const auto word =
+        static_cast<std::uint16_t>((m.rd16(m.regs->es, m.regs->si) + m.regs->dx) | kSpritePriority);
     m.regs->ax = word;
     m.wr16(m.regs->ss, m.regs->di, word);
     m.regs->di = static_cast<std::uint16_t>(m.regs->di + 4);
@@ -190,7 +190,9 @@ TAMROK_EFFECT_NEAR_NATIVE(position_directional_battle_effect)
 
 // The target grid placement at each of its ROM addresses: one body.
 #define TAMROK_TARGET_GRID_NATIVE(name, address) \
-  void name(Machine& m) { effect_near_native<target_grid_core>(m); }
+  void name(Machine& m) {                        \
+    effect_near_native<target_grid_core>(m);     \
+  }
 TAMROK_TARGET_GRID_NATIVES(TAMROK_TARGET_GRID_NATIVE)
 #undef TAMROK_TARGET_GRID_NATIVE
 

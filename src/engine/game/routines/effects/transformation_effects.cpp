@@ -56,7 +56,8 @@ bool formation_palette_work(Machine& m, std::uint8_t palette) {
       present_effect_frame(m);
       if (!library_call(m, dma_palettes_core)) return false;
     } else {
-      if (!library_call(m, brighten_palette_step_core) || !library_call(m, dma_palettes_core)) return false;
+      if (!library_call(m, brighten_palette_step_core) || !library_call(m, dma_palettes_core))
+        return false;
       present_effect_frame(m);
     }
   }
@@ -74,10 +75,18 @@ bool formation_tint(Machine& m, std::uint8_t palette) {
   m.set_al(group);
   m.wr8(m.regs->ss, kPortraitGroup, group);
   switch (palette) {
-    case 3: m.call_far_at(kApplyFormationPortraitTint1); break;
-    case 7: m.call_far_at(kApplyFormationPortraitTint3); break;
-    case 6: m.call_far_at(kApplyFormationPortraitTint2); break;
-    default: m.call_far_at(kCopyFormationPalette); break;
+    case 3:
+      m.call_far_at(kApplyFormationPortraitTint1);
+      break;
+    case 7:
+      m.call_far_at(kApplyFormationPortraitTint3);
+      break;
+    case 6:
+      m.call_far_at(kApplyFormationPortraitTint2);
+      break;
+    default:
+      m.call_far_at(kCopyFormationPalette);
+      break;
   }
   kept.restore(m);
   return true;

@@ -9,8 +9,9 @@ namespace tamrok::game {
 
 namespace {
 
-constexpr EffectSound kBowSounds[] = {{38, 1ull << 3 | 1ull << 6},
-                                      {18, 1ull << 17 | 1ull << 21 | 1ull << 25 | 1ull << 29 | 1ull << 33}};
+constexpr EffectSound kBowSounds[] = {
+    {38, 1ull << 3 | 1ull << 6},
+    {18, 1ull << 17 | 1ull << 21 | 1ull << 25 | 1ull << 29 | 1ull << 33}};
 constexpr EffectSound kFirearmSounds[] = {{46, 1ull << 1 | 1ull << 4}};
 constexpr EffectSound kWhipSounds[] = {{49, 1ull << 1}};
 
