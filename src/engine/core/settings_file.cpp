@@ -2,9 +2,6 @@
 // write. What survives a write and a read is each setting's stored value and every raw entry;
 // comments, blank lines and key order are the writer's own.
 
-#include <locale.h>
-#include <stdlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +11,8 @@
 #include <utility>
 #include <vector>
 
-#ifdef __APPLE__
-#include <xlocale.h>
-#endif
-
 #include "core/atomic_file.h"
+#include "core/c_numbers.h"
 #include "core/config.h"
 #include "core/debug_log.h"
 
@@ -231,12 +225,6 @@ std::size_t find_equals(const std::string& line) {
   return line.find('=', name_end);
 }
 
-// strtod reads "," as the decimal point under some locales; the file's point is always ".".
-double parse_double_c(const char* text) {
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  return strtod_l(text, nullptr, c_locale);
-}
-
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -291,7 +279,8 @@ std::optional<std::int64_t> parse_number(const std::string& text) {
       if (exponent > exponent_digits) at = exponent;
     }
     if (at != text.size()) return std::nullopt;
-    const double value = parse_double_c(text.c_str());
+    double value = 0;
+    parse_decimal(text, &value);  // the text was checked above to be one decimal number
     const double rounded = value < 0 ? value - 0.5 : value + 0.5;
     // A hand-edited 1e30 does not fit a 64-bit integer: hold it at the nearest limit first.
     constexpr double kTwoTo63 = 9223372036854775808.0;

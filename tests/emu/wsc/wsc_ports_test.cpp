@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "wsc_test_machine.h"
 
@@ -285,6 +286,32 @@ TEST(WscDma, EmptyOrBatteryRamTransfersCopyNothing) {
     EXPECT_EQ(f.port16(0x44), 0x2000) << c.what << ": destination ports";
     EXPECT_EQ(f.port16(0x46), c.length & 0xFFFE) << c.what << ": length ports";
     EXPECT_EQ(+f.wsc->ports[0x48], 0x00) << c.what << ": start bit";
+  }
+}
+
+// A transfer reads each word through the bank its segment shows at that point, also across a
+// segment's end; with the bus traced, every source byte is a traced read.
+TEST(WscDma, ReadsEachWordThroughItsSegmentsBank) {
+  for (const bool traced : {false, true}) {
+    DmaFixture f;
+    f.image.put(0x2FFFC, {0x11, 0x12, 0x13, 0x14});
+    f.image.put(0x50000, {0x51, 0x52, 0x53, 0x54});
+    f.wsc = make_wsc(f.image, 0x2000);
+    f.wsc->ports[0xC2] = 0x02;
+    f.wsc->ports[0xC3] = 0x05;
+    std::vector<std::uint32_t> reads;
+    if (traced) {
+      f.wsc->bus_trace = [&reads](char kind, std::uint32_t address) {
+        if (kind == 'R') reads.push_back(address);
+      };
+    }
+    f.program(0x2FFFC, 0x2000, 8, 0x80);
+    const std::uint8_t expected[] = {0x11, 0x12, 0x13, 0x14, 0x51, 0x52, 0x53, 0x54};
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_EQ(+f.wsc->ram[0x2000 + i], expected[i]) << "byte " << i << (traced ? ", traced" : "");
+    }
+    EXPECT_EQ(reads.size(), traced ? 8u : 0u);
+    if (traced) EXPECT_EQ(reads.front(), 0x2FFFCu);
   }
 }
 

@@ -26,9 +26,14 @@ void Wsc::run_gdma() {
     const int word_cycles = source < 0x10000 ? kDmaWordCyclesRam : kDmaWordCyclesCart;
     const int step = (ports[0x48] & 0x40) ? -2 : 2;
     pending_cycles += kDmaSetupCycles;
+    // The CPU's read pages give the bytes `read8` gives; a segment without one (battery RAM,
+    // mono mode's RAM) and a traced bus take the full path.
+    refresh_read_pages();
+    const bool paged = !bus_trace;
     while (length != 0) {
-      const std::uint8_t low = read8(source);
-      const std::uint8_t high = read8(source | 1);
+      const std::uint8_t* page = paged ? read_pages_[source >> 16] : nullptr;
+      const std::uint8_t low = page != nullptr ? page[source & 0xFFFF] : read8(source);
+      const std::uint8_t high = page != nullptr ? page[(source & 0xFFFF) | 1] : read8(source | 1);
       // Straight into RAM, not through write8: DMA reaches all 64 KiB even in mono mode.
       if (apu.reads_ram(destination) || apu.reads_ram(destination | 1u)) apu.catch_up();
       ram[destination] = low;

@@ -12,6 +12,14 @@
 namespace tamrok::game {
 namespace {
 
+// PUSHA, PUSH DS, PUSH ES, PUSH SS: the 22-byte frame `menu_restore` takes off again.
+[[maybe_unused]] inline void menu_save(Machine& m) {
+  computed::save_registers(m);
+  computed::push(m, m.regs->ds);
+  computed::push(m, m.regs->es);
+  computed::push(m, m.regs->ss);
+}
+
 // POP SS, POP ES (read with the new SS), POP DS, POPA.
 [[maybe_unused]] inline void menu_restore(Machine& m) {
   m.regs->ss = computed::pop(m);

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "game/scene/c_numbers.h"
+#include "core/c_numbers.h"
 #include "game/text/csv.h"
 
 namespace tamrok::game {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "game/scene/c_numbers.h"
+#include "core/c_numbers.h"
 
 namespace tamrok::game {
 namespace {

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <utility>
 
-#include "game/scene/c_numbers.h"
+#include "core/c_numbers.h"
 #include "game/scene/light_tags.h"
 
 namespace tamrok::game {

@@ -2,6 +2,7 @@
 // Rows are TAMROK_ROUTINE(name, address, marked, near_return, on_fiber, interrupt, no_return).
 
 #include "game/routines/scripts/dialogue/routines.h"
+#include "game/routines/scripts/event_commands/routines.h"
 #include "game/routines/scripts/item_grants/routines.h"
 #include "game/routines/tables/table_parts.h"
 
@@ -35,6 +36,22 @@ std::span<const Routine> scripts_bank35() {
       TAMROK_ROUTINE(mark_item_acquired, 0x357DEA, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(grant_field_inventory_item, 0x358057, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(grant_unique_story_item, 0x358092, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(event_move_or_turn_character, 0x3585CC, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(event_apply_screen_effect, 0x35870D, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(event_dispatch_extended_command, 0x3587F2, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(event_freeze_and_darken_field, 0x358832, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(event_darken_field_palettes, 0x35883E, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(event_play_immediate_sound, 0x35886C, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(event_set_music_request, 0x358872, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(event_set_sound_request, 0x358877, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(event_run_intro_command, 0x35887C, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(event_start_upward_portamento, 0x358882, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(event_start_downward_portamento, 0x358895, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(event_set_player_animation, 0x3588C1, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(event_animate_player_gesture, 0x3588D0, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(event_set_npc_sprite, 0x358902, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(event_force_player_step, 0x358929, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(event_move_player_forward, 0x358937, 1, 1, 1, 0, 0),
   };
   return kRows;
 }

@@ -5,6 +5,7 @@
 
 #include "game/routines/story/interrupt_handlers.h"
 #include "game/routines/story/routines.h"
+#include "game/routines/story/scene_commands.h"
 #include "game/routines/tables/table_parts.h"
 
 namespace tamrok::game::rows {
@@ -47,7 +48,15 @@ std::span<const Routine> sound_shared() {
 
 // kBank3C.
 std::span<const Routine> story_bank3c() {
-  return {};
+  static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(dispatch_intro_command, 0x3C0000, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(run_field_pre_sprite_callback, 0x3C00AE, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(run_field_post_sprite_callback, 0x3C00C2, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(run_field_npc_callback, 0x3C00D6, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_intro_sound_if_enabled, 0x3C00EA, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(request_intro_music_if_enabled, 0x3C00FA, 1, 1, 0, 0, 0),
+  };
+  return kRows;
 }
 
 // kSystem.

@@ -4,11 +4,13 @@
 // from bank 0xED every 28 frames; the area exit moves the party to the exit's map and cell; the
 // dialogue window splits the screen at line 102 with the line interrupt.
 
+#include "game/routines/field/field_effects/animation_steps.h"
 #include "game/routines/field/field_effects/routines.h"
 #include "game/routines/field/field_frame/routines.h"
 #include "game/routines/field/field_loading/routines.h"
 #include "game/routines/field/field_state/routines.h"
 #include "game/routines/menus/library/routines.h"
+#include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/hooks.h"
 
@@ -18,7 +20,6 @@ namespace {
 
 constexpr std::uint16_t kFieldSegment = 0x5000;
 constexpr std::uint16_t kLibrarySegment = 0x4000;
-constexpr std::uint16_t kBankSegment = 0x2000;
 constexpr std::uint16_t kPalettePhaseA = 0xD51A;
 constexpr std::uint16_t kPaletteCountdown = 0xD51B;
 constexpr std::uint16_t kPalettePhaseB = 0xD51C;
@@ -32,47 +33,20 @@ constexpr std::uint16_t kPreviousMap = 0xD0D7;
 constexpr std::uint16_t kMap = 0xD0DC;
 constexpr std::uint16_t kFacing = 0xC810;
 
-// Decrements a frame countdown; true when it reached 0 (and reloads it with `reload`).
-bool count_down(Machine& m, std::uint16_t at, std::uint8_t reload) {
-  const auto left = static_cast<std::uint8_t>(m.rd8(m.regs->ss, at) - 1);
-  m.wr8(m.regs->ss, at, left);
-  if (left != 0) return false;
-  m.wr8(m.regs->ss, at, reload);
-  return true;
-}
-
-std::uint8_t next_phase(Machine& m, std::uint16_t at) {
-  const std::uint8_t phase = m.rd8(m.regs->ss, at);
-  const auto next = static_cast<std::uint8_t>(phase > 4 ? 0 : phase + 1);
-  m.wr8(m.regs->ss, at, next);
-  return next;
-}
-
-bool library_call(Machine& m, void (*body)(Machine&)) {
-  const std::uint16_t cs = m.regs->cs;
-  m.regs->cs = kLibrarySegment;
-  body(m);
-  if (m.regs->cs != kLibrarySegment) return false;
-  m.regs->cs = cs;
-  return true;
-}
-
 }  // namespace
 
 void animate_map_palette_cycle_core(Machine& m) {
-  if (!count_down(m, kPaletteCountdown, 6)) return;
-  const std::uint8_t a = next_phase(m, kPalettePhaseA);
-  const std::uint8_t b = next_phase(m, kPalettePhaseB);
+  if (!map_animation::count_down(m, kPaletteCountdown, 6)) return;
+  // Phases 0-5: the tileset's palettes 4-9 and 10-15.
+  const std::uint8_t a = map_animation::step_frame_counter(m, kPalettePhaseA, 6);
+  const std::uint8_t b = map_animation::step_frame_counter(m, kPalettePhaseB, 6);
   m.out8(0xC2, 0xCF);
-  m.regs->ds = kBankSegment;
+  m.regs->ds = map_animation::kBankWindow;
   m.regs->es = m.regs->ss;
   const std::uint16_t palettes = m.rd16(m.regs->ss, kTilesetPalettes);
   const std::pair<std::uint16_t, std::uint16_t> copies[] = {{a + 4, 0xC440}, {b + 10, 0xC460}};
   for (const auto& [palette, to] : copies) {
-    m.regs->si = static_cast<std::uint16_t>(palettes + 32 * palette);
-    m.regs->di = to;
-    m.regs->cx = 16;
-    computed::copy_words(m);
+    map_animation::copy_palette(m, static_cast<std::uint16_t>(palettes + 32 * palette), to);
   }
 }
 
@@ -82,32 +56,21 @@ void animate_map_palette_cycle(Machine& m) {
 }
 
 void animate_map_tile_strip_core(Machine& m) {
-  if (!count_down(m, kStripCountdown, 0x1C)) return;
+  if (!map_animation::count_down(m, kStripCountdown, 0x1C)) return;
   const std::uint16_t ss = m.regs->ss;
   const auto frame = static_cast<std::uint8_t>(m.rd8(ss, kStripFrame) + 1);
   m.wr8(ss, kStripFrame, frame);
   m.out8(0xC2, 0xED);
-  m.regs->ds = kBankSegment;
+  m.regs->ds = map_animation::kBankWindow;
   m.regs->ax = ss;
   m.regs->es = ss;
   m.regs->di = 0x8000;
   m.regs->si = static_cast<std::uint16_t>(0x700 + ((frame & 3) << 7));
   // Seven general DMAs of four tiles each, from the bank at linear 0x20000.
   for (m.regs->cx = 7; m.regs->cx != 0; --m.regs->cx) {
-    const std::uint8_t ports[9][2] = {
-        {0x40, static_cast<std::uint8_t>(m.regs->si)},
-        {0x41, static_cast<std::uint8_t>(m.regs->si >> 8)},
-        {0x42, 0x02},
-        {0x43, 0x00},
-        {0x44, static_cast<std::uint8_t>(m.regs->di)},
-        {0x45, static_cast<std::uint8_t>(m.regs->di >> 8)},
-        {0x46, 0x80},
-        {0x47, 0x00},
-        {0x48, 0x80},
-    };
-    for (const auto& port : ports) m.out8(port[0], port[1]);
+    map_animation::send_tile_block(m);
     m.regs->si = static_cast<std::uint16_t>(m.regs->si + 0x200);
-    m.regs->di = static_cast<std::uint16_t>(m.regs->di + 0x80);
+    m.regs->di = static_cast<std::uint16_t>(m.regs->di + map_animation::kBlockBytes);
   }
 }
 
@@ -159,11 +122,11 @@ bool initialize_field_dialogue_overlay_core(Machine& m) {
   m.regs->cx = 0x2020;
   m.regs->dx = 0x01FF;
   m.regs->bx = 0;
-  if (!library_call(m, fill_screen_rect_core)) return false;
+  if (!bank_call(m, kLibrarySegment, fill_screen_rect_core)) return false;
   m.set_al(2);
   m.regs->cx = 0x051C;
   m.regs->bx = 0x0D00;
-  if (!library_call(m, draw_window_core)) return false;
+  if (!bank_call(m, kLibrarySegment, draw_window_core)) return false;
   m.wr8(ss, 0xD52B, 1);
   m.wr16(ss, 0xDD28, 0x0386);  // the text cursor: row 14, column 3
   m.wr8(ss, 0xC82B, 0);

@@ -8,6 +8,7 @@
 #include "game/routines/field/field_sprites/routines.h"
 #include "game/routines/menus/library/routines.h"
 #include "game/routines/registry.h"
+#include "game/routines/story/scene_commands.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/hooks.h"
 
@@ -24,24 +25,11 @@ constexpr std::uint16_t kOverlayMode = 0xC812;
 constexpr std::uint16_t kOverlayTopLeft = 0xC814;
 constexpr std::uint16_t kOverlayBottomRight = 0xC816;
 constexpr std::uint16_t kMap = 0xD0DC;
-constexpr std::uint16_t kPreSpriteCallback = 0xD501;
-constexpr std::uint16_t kPostPeopleCallback = 0xD503;
-constexpr std::uint16_t kPrePeopleCallback = 0xD505;
 constexpr std::uint16_t kScreen1Scroll = 0xD511;
 constexpr std::uint16_t kScreen2Scroll = 0xD513;
 constexpr std::uint16_t kFrameEffectSuspended = 0xD519;
 constexpr std::uint16_t kFrameHandlers = 0xA302;
 constexpr std::uint16_t kDisplayHandlers = 0x93D5;  // an odd address: the table is unaligned
-
-// A story scene's callback, run with CS = 0xC000 and BX = its offset; 0 runs nothing.
-void run_scene_callback(Machine& m, std::uint16_t slot) {
-  const std::uint16_t handler = m.rd16(m.regs->ss, slot);
-  if (handler == 0) return;
-  const KeptRegisters kept = KeptRegisters::of(m);
-  m.regs->bx = handler;
-  dispatch_computed_handler_core(m, handler);
-  kept.restore(m);
-}
 
 // The map's handler from one of the two per-map tables, with AL the bank port's value. The
 // area exit, the tile strip and the palette cycle of bank 0x35 and the handlers of the field's
@@ -68,15 +56,15 @@ void update_field_frame_core(Machine& m) {
   const KeptRegisters kept = KeptRegisters::of(m);
   const std::uint16_t cs = m.regs->cs;
   m.regs->cs = kSceneSegment;
-  run_scene_callback(m, kPreSpriteCallback);
+  run_field_pre_sprite_callback_core(m);
   m.regs->cs = kFieldSegment;
   draw_player_sprite_core(m);
   m.regs->cs = kSceneSegment;
-  run_scene_callback(m, kPrePeopleCallback);
+  run_field_npc_callback_core(m);
   m.regs->cs = kFieldSegment;
   advance_and_draw_npcs_core(m);
   m.regs->cs = kSceneSegment;
-  run_scene_callback(m, kPostPeopleCallback);
+  run_field_post_sprite_callback_core(m);
   m.regs->cs = kFieldSegment;
   advance_player_animation_timers_core(m);
   m.regs->cs = cs;

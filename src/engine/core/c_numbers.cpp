@@ -1,4 +1,4 @@
-#include "game/scene/c_numbers.h"
+#include "core/c_numbers.h"
 
 #include <locale.h>
 #include <charconv>
@@ -6,7 +6,11 @@
 #include <cstdlib>
 #include <system_error>
 
-namespace tamrok::game {
+#ifdef __APPLE__
+#include <xlocale.h>
+#endif
+
+namespace tamrok {
 namespace {
 
 std::string format(double value, std::chars_format form) {
@@ -46,4 +50,4 @@ bool parse_decimal(std::string_view text, double* value) {
   return end == copy.c_str() + copy.size();
 }
 
-}  // namespace tamrok::game
+}  // namespace tamrok

@@ -1,13 +1,13 @@
 #pragma once
 
-// Numbers in the host's tag and landmark files, always in the "C" form with "." as the point,
-// whatever locale the process runs in: a comma-decimal locale must not turn every written file
-// into one the readers reject.
+// Numbers in the host's text files (settings, tags, landmarks), always in the "C" form with "."
+// as the point, whatever locale the process runs in: a comma-decimal locale must not turn every
+// written file into one the readers reject.
 
 #include <string>
 #include <string_view>
 
-namespace tamrok::game {
+namespace tamrok {
 
 // As printf's "%g" writes it: at most six significant digits, no trailing zeros or point.
 std::string format_general(double value);
@@ -20,4 +20,4 @@ std::string format_fixed(double value);
 // are not numbers here.
 bool parse_decimal(std::string_view text, double* value);
 
-}  // namespace tamrok::game
+}  // namespace tamrok
