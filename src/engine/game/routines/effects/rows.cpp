@@ -2,13 +2,34 @@
 // (bank 0x37). Rows are TAMROK_ROUTINE(name, address, marked, near_return, on_fiber, interrupt,
 // no_return); an empty part returns no rows (see tables/table_parts.h for the array form).
 
+#include "game/routines/effects/routines.h"
 #include "game/routines/tables/table_parts.h"
 
 namespace tamrok::game::rows {
 
 // kBank37.
 std::span<const Routine> effects_bank37() {
-  return {};
+#define TAMROK_TARGET_GRID_ROW(name, address) TAMROK_ROUTINE(name, address, 1, 1, 0, 0, 0),
+  static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(position_effect_sprite_grid, 0x370000, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(position_offset_effect_sprite_grid, 0x370088, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(hide_effect_sprite_grid, 0x370124, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(play_hit_sprite_effect, 0x370160, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_impact_sprite_effect, 0x370360, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_battle_effect_3, 0x370570, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_bow_animation, 0x370770, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_firearm_animation, 0x3709A0, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_whip_animation, 0x370BC0, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_battle_effect_4, 0x371900, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_battle_effect_5, 0x371B00, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_battle_effect_6, 0x372C80, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_battle_effect_7, 0x375F40, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_formation_palette_effect, 0x377FC0, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_directional_transformation_effect, 0x379900, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(position_directional_battle_effect, 0x379A06, 1, 1, 0, 0, 0),
+      TAMROK_TARGET_GRID_NATIVES(TAMROK_TARGET_GRID_ROW)};
+#undef TAMROK_TARGET_GRID_ROW
+  return kRows;
 }
 
 }  // namespace tamrok::game::rows

@@ -1,0 +1,124 @@
+// Host time of one frame while the bow animation plays, on the effect stand-ins' cartridge (its
+// VBlank handler; the bow's graphics bank holds whatever bytes it has) with every translated
+// routine installed: the bow plays again and again from a far call in RAM. A step frame lays out
+// 100 tile words and sends the sprite table and palettes; a waiting frame only counts. Compare
+// both with an idle frame (the CPU halted between VBlanks): the budget is 20 us for a step frame
+// and 3 us for a waiting frame above the idle one.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emu/wsc.h"
+#include "game/routines/registry.h"
+#include "game/runtime/install.h"
+
+namespace {
+
+using tamrok::emu::Wsc;
+
+constexpr std::uint16_t kCaller = 0xEE00;
+
+enum class Loop { idle, wait_vblank, bow };
+
+std::unique_ptr<Wsc> make_machine(Loop loop) {
+  std::ifstream file(std::string(TAMROK_CARTRIDGE_DIR) + "/effect_standins.wsc", std::ios::binary);
+  std::vector<std::uint8_t> rom{std::istreambuf_iterator<char>(file),
+                                std::istreambuf_iterator<char>()};
+  if (rom.size() < 0x400000) return nullptr;
+  auto wsc = std::make_unique<Wsc>(std::move(rom), 0);
+  tamrok::game::install(*wsc, tamrok::game::all_routines(), nullptr);
+  wsc->out8(0x60, 0x80);
+  wsc->ram[0xD6D4] = 2;
+  wsc->ram[0xDC12] = 1;
+  // The VBlank interrupt to the cartridge's handler at 0xE000:0x0F00.
+  wsc->out8(0xB0, 0x20);
+  wsc->out8(0xB2, 1u << Wsc::kIrqVblank);
+  const std::uint16_t vector = (0x20 + Wsc::kIrqVblank) * 4;
+  wsc->ram[vector + 1] = 0x0F;
+  wsc->ram[vector + 3] = 0xE0;
+  // idle: HLT; JMP back. wait_vblank: CALL FAR 0x4000:0x0009; JMP back. bow: CALL FAR
+  // 0x7000:0x0770; JMP back.
+  const std::vector<std::uint8_t> code =
+      loop == Loop::idle ? std::vector<std::uint8_t>{0xF4, 0xEB, 0xFD}
+      : loop == Loop::wait_vblank
+          ? std::vector<std::uint8_t>{0x9A, 0x09, 0x00, 0x00, 0x40, 0xEB, 0xF9}
+          : std::vector<std::uint8_t>{0x9A, 0x70, 0x07, 0x00, 0x70, 0xEB, 0xF9};
+  for (std::size_t i = 0; i < code.size(); ++i) wsc->ram[kCaller + i] = code[i];
+  wsc->cpu.cs = 0;
+  wsc->cpu.ip = kCaller;
+  wsc->cpu.ss = 0;
+  wsc->cpu.sp = 0x2000;
+  wsc->cpu.ds = 0;
+  wsc->cpu.es = 0;
+  wsc->cpu.set_flag(tamrok::emu::V30MZ::kIF, true);
+  for (int i = 0; i < 4; ++i) wsc->run_frame();
+  return wsc;
+}
+
+void frames(benchmark::State& state, Loop loop) {
+  auto wsc = make_machine(loop);
+  if (!wsc) return state.SkipWithError("effect_standins.wsc not found");
+  for (auto _ : state) wsc->run_frame();
+}
+void BM_IdleFrame(benchmark::State& state) {
+  frames(state, Loop::idle);
+}
+// The cartridge's own frame wait called from ROM code every frame: what any waiting routine
+// costs, for comparison with the bow's waiting frame.
+void BM_WaitVblankFrame(benchmark::State& state) {
+  frames(state, Loop::wait_vblank);
+}
+BENCHMARK(BM_IdleFrame);
+BENCHMARK(BM_WaitVblankFrame);
+
+// Frames of the bow, timed one by one; an iteration's time is that of the next frame of the
+// kind asked for (`step`: the step number moved during it). An idle machine's frame is timed
+// just before each, so that the counter `over_idle_ns` compares frames run under the same load.
+void bow_frames(benchmark::State& state, bool step) {
+  auto wsc = make_machine(Loop::bow);
+  auto idle = make_machine(Loop::idle);
+  if (!wsc || !idle) return state.SkipWithError("effect_standins.wsc not found");
+  using Clock = std::chrono::steady_clock;
+  const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  double idle_total = 0;
+  double bow_total = 0;
+  for (auto _ : state) {
+    const auto idle_start = Clock::now();
+    idle->run_frame();
+    const double idle_time = seconds(Clock::now() - idle_start);
+    for (;;) {
+      const std::uint8_t before = wsc->ram[0xDC19];
+      const auto start = Clock::now();
+      wsc->run_frame();
+      const double time = seconds(Clock::now() - start);
+      if ((wsc->ram[0xDC19] != before) == step) {
+        state.SetIterationTime(time);
+        bow_total += time;
+        idle_total += idle_time;
+        break;
+      }
+    }
+  }
+  const double n = static_cast<double>(state.iterations());
+  if (n > 0) {
+    state.counters["idle_ns"] = idle_total / n * 1e9;
+    state.counters["over_idle_ns"] = (bow_total - idle_total) / n * 1e9;
+  }
+}
+void BM_BowStepFrame(benchmark::State& state) {
+  bow_frames(state, true);
+}
+void BM_BowWaitingFrame(benchmark::State& state) {
+  bow_frames(state, false);
+}
+BENCHMARK(BM_BowStepFrame)->UseManualTime();
+BENCHMARK(BM_BowWaitingFrame)->UseManualTime();
+
+}  // namespace

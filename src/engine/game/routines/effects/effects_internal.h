@@ -1,0 +1,194 @@
+#pragma once
+
+// What the battle effect animations of bank 0x37 share: their RAM, the animation scope that
+// tells the host when an animation starts and ends, the frame wait on the counter at 0xDC18, the
+// sprite grids, and the common frame most animations are built from (a set-up, a step loop with
+// an optional per-step extra, a closing), driven by one constant row per animation.
+
+#include <cstdint>
+#include <span>
+
+#include "game/routines/battle/battle_state.h"
+#include "game/runtime/computed_flow.h"
+#include "game/runtime/machine.h"
+
+namespace tamrok::game {
+
+// --- Segments the effects run in or call into ---
+inline constexpr std::uint16_t kEffectSegment = 0x7000;         // bank 0x37
+inline constexpr std::uint16_t kEffectLibrarySegment = 0x4000;  // bank 0x34
+inline constexpr std::uint16_t kEffectSoundSegment = 0xD000;
+inline constexpr std::uint16_t kRomWindow = 0x2000;  // the bank port 0xC2 selects
+
+// --- Effect RAM (segment 0; the target group and the action item are the battle's) ---
+inline constexpr std::uint16_t kEffectPalette = 0xDC12;
+inline constexpr std::uint16_t kWaitCounter = 0xDC18;
+inline constexpr std::uint16_t kStepNumber = 0xDC19;
+inline constexpr std::uint16_t kEffectPlacement = 0xDD73;
+inline constexpr std::uint16_t kEnemyGroupCount = 0xD6D4;
+inline constexpr std::uint16_t kPortraitGroup = 0xD70D;
+inline constexpr std::uint16_t kTransformingMember = 0xD713;
+// The grid anchor.
+inline constexpr std::uint16_t kGridTop = 0xDCBB;
+inline constexpr std::uint16_t kGridLeft = 0xDCBC;
+inline constexpr std::uint16_t kGridRunning = 0xDCBD;
+inline constexpr std::uint16_t kGridColumns = 0xDCBE;
+inline constexpr std::uint16_t kGridFirstSlot = 0xDCBF;
+// The shadow sprite table and the working palettes.
+inline constexpr std::uint16_t kSpriteTable = 0xC000;
+inline constexpr std::uint16_t kWorkingPalettes = 0xC400;
+inline constexpr std::uint16_t kTargetPalettes = 0xC600;
+// Tile words take sprite palette 4 (working palette 12) and the priority bit.
+inline constexpr std::uint16_t kEffectTileOffset = 0x0800;
+inline constexpr std::uint16_t kSpritePriority = 0x2000;
+
+// Reports one animation to the host: event 12 {address, 0xDC12, 0xDBFC} when made, event 13
+// {address, 0, 0} once, by `close` on the animation's own ways out or by the destructor while a
+// cancelled fiber unwinds.
+class AnimationScope {
+ public:
+  AnimationScope(Machine& machine, int rom_address);
+  ~AnimationScope();
+  AnimationScope(const AnimationScope&) = delete;
+  AnimationScope& operator=(const AnimationScope&) = delete;
+
+  // Event 13 now (at most once).
+  void close();
+
+ private:
+  Machine* machine_;
+  int rom_address_;
+};
+
+// The registers an effect that keeps them in the routine (not on the game stack) restores: AX,
+// CX, DX, BX, BP, SI, DI, ES, SS and DS.
+struct KeptRegisters {
+  std::uint16_t ax, cx, dx, bx, bp, si, di, es, ss, ds;
+
+  static KeptRegisters of(const Machine& m) {
+    const auto& r = *m.regs;
+    return {r.ax, r.cx, r.dx, r.bx, r.bp, r.si, r.di, r.es, r.ss, r.ds};
+  }
+  void restore(Machine& m) const {
+    auto& r = *m.regs;
+    r.ax = ax, r.cx = cx, r.dx = dx, r.bx = bx, r.bp = bp;
+    r.si = si, r.di = di, r.es = es, r.ss = ss, r.ds = ds;
+  }
+};
+
+// A body of the system library with CS = 0x4000 for the call; false when it transferred control.
+bool library_call(Machine& m, void (*body)(Machine&));
+// Sound effect `id` (AX) through the sound driver with CS = 0xD000; false on a transfer.
+bool effect_sound(Machine& m, std::uint16_t id);
+
+// Event 32 {5, 0, 0} and one far call of wait_vblank (0x4000:0x0009): one frame.
+void present_effect_frame(Machine& m);
+
+// Frames until the counter at 0xDC18 reaches `target`, counting it up (through 255 and 0 when
+// it starts above). With `zero_segment` AX and DS are cleared and the counter is read through
+// DS; otherwise through SS.
+void sequence_wait(Machine& m, std::uint8_t target, bool zero_segment);
+
+// The tile words of one step: `count` words from ES:(base + stride x step number), plus DX, OR
+// 0x2000, to SS:destination and every fourth byte on. Leaves AX the last word, SI and DI past
+// the words and slots, CX 0.
+void sequence_sprite_words(Machine& m, std::uint16_t base, std::uint16_t stride,
+                           std::uint16_t destination, std::uint16_t count);
+
+// The grid layout from the anchor (CH rows), from slot 0 or, with `offset`, from slot [0xDCBF].
+void grid_position_core(Machine& m, bool offset);
+// The grid hide: CH rows of [0xDCBE] sprites from slot 0, written through DS.
+void hide_grid_core(Machine& m);
+// The standard 10 x 10 grid over the targeted enemy group (BL 0xFF hides it).
+void target_grid_core(Machine& m);
+// Its left X for a group count and a target group.
+std::uint8_t target_grid_left(std::uint8_t groups, std::uint8_t target);
+
+// The two shapes of animations that move several small objects.
+struct ObjectSprites {
+  std::uint16_t table;   // the frames' tile words in the ROM window
+  std::uint8_t sprites;  // per object
+};
+// The tile words of object AL for frame AH.
+void object_sprites_core(Machine& m, const ObjectSprites& shape);
+struct ObjectGrid {
+  std::uint8_t columns;
+  std::uint8_t rows;
+  void (*adjust)(Machine&);  // may move the anchor, or hide; null when none
+};
+// Object AL's small grid at point AH of the position table at DS:SI.
+void object_grid_core(Machine& m, const ObjectGrid& shape);
+
+// --- The common frame of an effect animation ---
+
+struct EffectSound {
+  std::uint8_t id;
+  std::uint64_t steps;  // bit s: plays when the step number becomes s
+};
+
+struct EffectFrame {
+  int address;  // the routine's ROM address, also the scope's
+  std::uint8_t bank;
+  std::uint16_t first_tile;
+  std::uint16_t tile_count;
+  std::uint16_t tile_source;
+  std::uint16_t palette_table;  // + 32 x the effect palette byte
+  std::uint16_t palette_count;
+  void (*position)(Machine&);  // places the grid (BX 0) and hides it (BX 0xFF)
+  std::uint16_t sprite_words;
+  std::uint16_t sprite_count;
+  std::uint8_t wait_target;  // frames per step - 1
+  std::uint8_t last_step;
+  std::span<const EffectSound> sounds;
+  std::uint8_t end_sprite_count;
+  bool clear_ds_each_step = false;    // each step begins with AX = 0, DS = 0
+  bool wait_in_zero_segment = false;  // the wait clears AX and DS; counters through DS
+  bool palettes_first = false;        // each step sends the palettes before the sprite table
+  bool end_palettes = true;           // the closing sends the palettes too
+  bool caller_places = false;         // the caller's BL places (not 0xFF) or hides the grid
+  bool registers_in_routine = false;  // kept by the routine, not pushed on the game stack
+};
+
+// Work an animation does beyond the frame at a new step (after its sounds). False when a callee
+// has transferred control.
+using StepExtra = bool (*)(Machine& m, const EffectFrame& frame);
+
+// The pieces, each false when a callee has transferred control (event 13 then emitted, the
+// pushed registers left on the game stack). `open_effect_frame` pushes the registers (PUSHA,
+// DS, ES, SS) and loads; `load_effect_frame` only loads: the counters, the bank, the tiles, the
+// palette, the grid placed, then AX = ES = 0x2000 and DX = 0x0800 for the steps.
+bool open_effect_frame(Machine& m, const EffectFrame& frame, AnimationScope& scope);
+bool load_effect_frame(Machine& m, const EffectFrame& frame, AnimationScope& scope);
+bool run_effect_steps(Machine& m, const EffectFrame& frame, AnimationScope& scope,
+                      StepExtra extra = nullptr);
+// The grid hidden (BX 0xFF), the tables sent, port 0x06 at the end count, one more frame.
+bool close_effect_frame(Machine& m, const EffectFrame& frame, AnimationScope& scope);
+// All three, for an animation that is the frame and nothing more.
+void play_effect_frame(Machine& m, const EffectFrame& frame, StepExtra extra = nullptr);
+
+// The native of a far-returning routine: its body, then RETF while CS is still 0x7000 (a callee
+// that sent execution elsewhere leaves it there).
+template <void (*Body)(Machine&)>
+void effect_far_native(Machine& m) {
+  Body(m);
+  if (m.regs->cs == kEffectSegment) computed::far_return(m);
+}
+
+// The same for a near-returning routine.
+template <void (*Body)(Machine&)>
+void effect_near_native(Machine& m) {
+  Body(m);
+  if (m.regs->cs == kEffectSegment) computed::near_return(m);
+}
+
+// Defines the native `name` of the body `name_core`.
+#define TAMROK_EFFECT_FAR_NATIVE(name) \
+  void name(Machine& m) {              \
+    effect_far_native<name##_core>(m); \
+  }
+#define TAMROK_EFFECT_NEAR_NATIVE(name) \
+  void name(Machine& m) {               \
+    effect_near_native<name##_core>(m); \
+  }
+
+}  // namespace tamrok::game

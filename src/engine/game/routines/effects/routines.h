@@ -1,0 +1,86 @@
+#pragma once
+
+// The battle effect animations of bank 0x37 (segment 0x7000): the framework's grids, the
+// configured sprite sequences, the formation palette and directional transformation effects,
+// and the weapon animations. Each routine is a body (`_core`, which the battle engine and the
+// transformation menu call with CS = 0x7000) and a registered native that performs the return
+// while CS is still 0x7000.
+
+#include "game/runtime/machine.h"
+
+namespace tamrok::game {
+
+// --- Sprite grids (sprite_grids.cpp) ---
+void position_effect_sprite_grid_core(Machine& m);  // ROM 0x370000
+void position_effect_sprite_grid(Machine& m);
+void position_offset_effect_sprite_grid_core(Machine& m);  // ROM 0x370088
+void position_offset_effect_sprite_grid(Machine& m);
+void hide_effect_sprite_grid_core(Machine& m);  // ROM 0x370124
+void hide_effect_sprite_grid(Machine& m);
+void position_directional_battle_effect_core(Machine& m);  // ROM 0x379A06
+void position_directional_battle_effect(Machine& m);
+
+// The target grid placement (`target_grid_core`, effects_internal.h) at each ROM address that
+// holds a copy of it: X(name, address).
+#define TAMROK_TARGET_GRID_NATIVES(X)            \
+  X(position_battle_effect_1, 0x37025A)          \
+  X(position_battle_effect_2, 0x370463)          \
+  X(position_battle_effect_3, 0x370667)          \
+  X(position_bow_effect, 0x3708A1)               \
+  X(position_firearm_effect, 0x370AB4)           \
+  X(position_whip_effect, 0x370CC1)              \
+  X(position_destructive_ray_effect, 0x3715FC)   \
+  X(position_lightsaber_effect, 0x3717FA)        \
+  X(position_battle_effect_4, 0x371A01)          \
+  X(position_battle_effect_5, 0x371BF8)          \
+  X(position_chainsaw_effect, 0x371DFA)          \
+  X(position_spinning_strike_effect, 0x372010)   \
+  X(position_automatic_gun_effect, 0x3721F6)     \
+  X(position_thrown_rock_effect, 0x37276F)       \
+  X(position_rock_impact_effect, 0x37296A)       \
+  X(position_battle_effect_6, 0x372D81)          \
+  X(position_flame_effect, 0x373266)             \
+  X(position_blizzard_effect, 0x37346A)          \
+  X(position_innate_lightning_effect, 0x37367B)  \
+  X(position_scripture_opening_effect, 0x373865) \
+  X(position_scripture_flash_effect, 0x373A4D)   \
+  X(position_battle_effect_7, 0x376041)
+
+#define TAMROK_DECLARE_TARGET_GRID_NATIVE(name, address) void name(Machine& m);
+TAMROK_TARGET_GRID_NATIVES(TAMROK_DECLARE_TARGET_GRID_NATIVE)
+#undef TAMROK_DECLARE_TARGET_GRID_NATIVE
+
+// --- Configured sprite sequences (configured_sequences.cpp) ---
+// One body plays any of the seven effects from its row of the table.
+void play_configured_sprite_sequence(Machine& m, unsigned row);
+void play_hit_sprite_effect_core(Machine& m);  // ROM 0x370160, row 0
+void play_hit_sprite_effect(Machine& m);
+void play_impact_sprite_effect_core(Machine& m);  // ROM 0x370360, row 1
+void play_impact_sprite_effect(Machine& m);
+void play_battle_effect_3_core(Machine& m);  // ROM 0x370570, row 2
+void play_battle_effect_3(Machine& m);
+void play_battle_effect_4_core(Machine& m);  // ROM 0x371900, row 3
+void play_battle_effect_4(Machine& m);
+void play_battle_effect_5_core(Machine& m);  // ROM 0x371B00, row 4
+void play_battle_effect_5(Machine& m);
+void play_battle_effect_6_core(Machine& m);  // ROM 0x372C80, row 5
+void play_battle_effect_6(Machine& m);
+void play_battle_effect_7_core(Machine& m);  // ROM 0x375F40, row 6
+void play_battle_effect_7(Machine& m);
+
+// --- Formation palette and directional transformation effects (transformation_effects.cpp) ---
+void play_formation_palette_effect_core(Machine& m);  // ROM 0x377FC0
+void play_formation_palette_effect(Machine& m);
+// One phase by RAM 0xDD73: 0 opens (steps 0-3), 0xFF closes (steps on to 6), any other both.
+void play_directional_transformation_effect_core(Machine& m);  // ROM 0x379900
+void play_directional_transformation_effect(Machine& m);
+
+// --- Bow, firearm and whip (weapon_animations.cpp) ---
+void play_bow_animation_core(Machine& m);  // ROM 0x370770
+void play_bow_animation(Machine& m);
+void play_firearm_animation_core(Machine& m);  // ROM 0x3709A0
+void play_firearm_animation(Machine& m);
+void play_whip_animation_core(Machine& m);  // ROM 0x370BC0
+void play_whip_animation(Machine& m);
+
+}  // namespace tamrok::game

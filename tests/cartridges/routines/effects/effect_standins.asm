@@ -1,0 +1,817 @@
+; Stand-ins for the battle effect framework of bank 0x37 (grid layout, hide and placements, the
+; configured sequences, the formation palette and directional transformation effects,
+; the bow, firearm and whip) and for the bank-0x36 battle screen routines those call, written
+; from the routines' descriptions for the differential tests in tests/game/routines/effects.
+; These are stand-ins, not the game's code. The system library and the sound driver are served
+; on both sides by their natives; the VBlank handler at 0xE000:0x0F00 counts frames.
+%include "cart.inc"
+
+%macro AT 1
+    times (%1) - ($ - $$) db 0xFF
+%endmacro
+
+%define LOG_END 0xEC0F          ; bytes logged by the bank-0x36 stand-ins
+%define LOG 0xEC10
+
+; --- Bank 0x36: the battle screen routines the effects call ---
+CART_BANK 0x36
+    AT 0x4A84
+    jmp load_backup_body
+    AT 0xCC7D
+    jmp restore_portrait_body
+    AT 0xCF27
+    jmp copy_formation_body
+    AT 0xD10E
+    jmp tint1_body
+    AT 0xD15D
+    jmp tint2_body
+    AT 0xD1AC
+    jmp tint3_body
+
+    AT 0xE400
+; Appends AL to the log.
+log_al:
+    push bx
+    xor bx, bx
+    mov bl, [ss:LOG_END]
+    mov [ss:LOG + bx], al
+    inc byte [ss:LOG_END]
+    pop bx
+    ret
+
+; Four battle palettes into the working palettes 0-3.
+load_backup_body:
+    pusha
+    push ds
+    push es
+    mov ax, cs
+    mov ds, ax
+    xor ax, ax
+    mov es, ax
+    mov si, backup_palettes
+    mov di, 0xC400
+    mov cx, 64
+    cld
+    rep movsw
+    pop es
+    pop ds
+    popa
+    push ax
+    mov al, 0xB0
+    call log_al
+    pop ax
+    retf
+
+; AL = group: its palettes back (logged as 0xC0 + group).
+restore_portrait_body:
+    push ax
+    add al, 0xC0
+    call log_al
+    pop ax
+    retf
+
+; The tints and the copy: a code and the group at 0xD70D.
+%macro TINT 1
+    push ax
+    mov al, %1
+    call log_al
+    mov al, [ss:0xD70D]
+    call log_al
+    pop ax
+    retf
+%endmacro
+copy_formation_body:
+    TINT 0xF0
+tint1_body:
+    TINT 0xF1
+tint2_body:
+    TINT 0xF2
+tint3_body:
+    TINT 0xF3
+
+backup_palettes:
+%assign i 0
+%rep 64
+    dw 0x0100 + 3 * i
+%assign i i + 1
+%endrep
+
+; --- Bank 0x37: the effects ---
+CART_BANK 0x37
+    AT 0x0000
+    push ax
+    push bx
+    push cx
+    push dx
+    push si
+    mov si, 0xC002
+    jmp layout
+    AT 0x0088
+    push ax
+    push bx
+    push cx
+    push dx
+    push si
+    xor ax, ax
+    mov al, [ss:0xDCBF]
+    shl ax, 2
+    add ax, 0xC002
+    mov si, ax
+    jmp layout
+    AT 0x0124
+    jmp hide
+
+; Configured sequences: row entries.
+    AT 0x0160
+    jmp row0_body
+    AT 0x025A
+    jmp target_grid
+    AT 0x0360
+    jmp row1_body
+    AT 0x0463
+    jmp target_grid
+    AT 0x0570
+    jmp row2_body
+    AT 0x0667
+    jmp target_grid
+    AT 0x0770
+    jmp bow_body
+    AT 0x08A1
+    jmp target_grid
+    AT 0x09A0
+    jmp firearm_body
+    AT 0x0AB4
+    jmp target_grid
+    AT 0x0BC0
+    jmp whip_body
+    AT 0x0CC1
+    jmp target_grid
+    AT 0x15FC
+    jmp target_grid
+    AT 0x17FA
+    jmp target_grid
+    AT 0x1900
+    jmp row3_body
+    AT 0x1A01
+    jmp target_grid
+    AT 0x1B00
+    jmp row4_body
+    AT 0x1BF8
+    jmp target_grid
+    AT 0x1DFA
+    jmp target_grid
+    AT 0x2010
+    jmp target_grid
+    AT 0x21F6
+    jmp target_grid
+    AT 0x276F
+    jmp target_grid
+    AT 0x296A
+    jmp target_grid
+    AT 0x2C80
+    jmp row5_body
+    AT 0x2D81
+    jmp target_grid
+    AT 0x3266
+    jmp target_grid
+    AT 0x346A
+    jmp target_grid
+    AT 0x367B
+    jmp target_grid
+    AT 0x3865
+    jmp target_grid
+    AT 0x3A4D
+    jmp target_grid
+    AT 0x5F40
+    jmp row6_body
+    AT 0x6041
+    jmp target_grid
+    AT 0x7FC0
+    jmp formation_body
+    AT 0x9900
+    jmp directional_body
+    AT 0x9A06
+    jmp directional_place
+
+    AT 0xA000
+; Grid layout from SI (the pushes made at the entry).
+layout:
+    mov cl, [ss:0xDCBE]
+    mov ah, [ss:0xDCBC]
+    mov al, [ss:0xDCBB]
+.put:
+    mov [ss:si], al
+    mov [ss:si + 1], ah
+    dec cl
+    jz .row_end
+    add si, 4
+    add byte [ss:0xDCBD], 8
+    mov ah, [ss:0xDCBD]
+    mov al, [ss:0xDCBB]
+    jmp .put
+.row_end:
+    dec ch
+    jz .done
+    mov cl, [ss:0xDCBE]
+    add si, 4
+    mov bl, [ss:0xDCBC]
+    mov [ss:0xDCBD], bl
+    add byte [ss:0xDCBB], 8
+    mov ah, [ss:0xDCBC]
+    mov al, [ss:0xDCBB]
+    jmp .put
+.done:
+    pop si
+    pop dx
+    pop cx
+    pop bx
+    pop ax
+    ret
+
+; Grid hide through DS.
+hide:
+    mov cl, [ss:0xDCBE]
+    mov si, 0xC002
+.row:
+    mov ax, 0x0090
+.put:
+    mov [si], al
+    mov [si + 1], ah
+    dec cl
+    jz .row_end
+    add si, 4
+    mov ax, dx
+    jmp .put
+.row_end:
+    dec ch
+    jz .done
+    mov cl, [ss:0xDCBE]
+    add si, 4
+    jmp .row
+.done:
+    ret
+
+; The placements' hide: HIDE_PLACED columns, CX.
+%macro HIDE_PLACED 2
+    mov byte [ss:0xDCBB], 144
+    mov byte [ss:0xDCBC], 0
+    mov byte [ss:0xDCBD], 0
+    mov byte [ss:0xDCBE], %1
+    mov cx, %2
+    jmp hide
+%endmacro
+
+; Target grid placement: BL 0xFF hides.
+target_grid:
+    cmp bl, 0xFF
+    jne .place
+    HIDE_PLACED 10, 0x0A0A
+.place:
+    mov al, [ss:0xD6D4]
+    cmp al, 3
+    je .three
+    cmp al, 2
+    je .two
+    mov cl, 72
+    jmp .set
+.three:
+    mov al, [ss:0xDC00]
+    mov cl, 8
+    cmp al, 0
+    je .set
+    mov cl, 72
+    cmp al, 1
+    je .set
+    mov cl, 136
+    jmp .set
+.two:
+    mov al, [ss:0xDC00]
+    mov cl, 32
+    cmp al, 0
+    je .set
+    mov cl, 112
+.set:
+    mov byte [ss:0xDCBB], 0
+    mov [ss:0xDCBC], cl
+    mov [ss:0xDCBD], cl
+    mov byte [ss:0xDCBE], 10
+    mov cx, 0x0A0A
+    call 0x0000
+    ret
+
+; Directional placement: 7 x 4 from slot 8 over member [0xD713].
+directional_place:
+    cmp bl, 0xFF
+    jne .place
+    HIDE_PLACED 7, 0x0407
+.place:
+    mov al, [ss:0xD713]
+    mov cl, 0
+    cmp al, 3
+    ja .x
+    mov cl, al
+    shl cl, 3
+    sub cl, al      ; 7 x member
+    shl cl, 3       ; 56 x member
+.x:
+    mov byte [ss:0xDCBB], 112
+    mov [ss:0xDCBC], cl
+    mov [ss:0xDCBD], cl
+    mov byte [ss:0xDCBE], 7
+    mov cx, 0x0407
+    mov byte [ss:0xDCBF], 8
+    call 0x0088
+    ret
+
+; LOAD_EFFECT bank, tile count, tile source, palette table: the counters cleared, the bank
+; mapped, the tiles from tile 0 and palette 12 by the effect palette byte.
+%macro LOAD_EFFECT 4
+    mov byte [ss:0xDC18], 0
+    mov byte [ss:0xDC19], 0
+    mov al, %1
+    out 0xC2, al
+    mov ax, 0x2000
+    mov ds, ax
+    mov ax, 0
+    mov cx, %2
+    mov si, %3
+    call 0x4000:0x028E
+    xor ax, ax
+    mov al, [ss:0xDC12]
+    shl ax, 5
+    add ax, %4
+    mov si, ax
+    mov ax, 0x000C
+    mov cx, 1
+    mov di, 0xC400
+    call 0x4000:0x0582
+%endmacro
+
+; SHOW count: sprites from 0, `count` of them.
+%macro SHOW 1
+    mov al, 0
+    out 0x05, al
+    mov al, %1
+    out 0x06, al
+%endmacro
+
+; --- The common frame ---
+; FRAME_OPEN bank, tile count, tile source, palette table, position offset
+%macro FRAME_OPEN 5
+    pusha
+    push ds
+    push es
+    push ss
+    LOAD_EFFECT %1, %2, %3, %4
+    mov bx, 0
+    call %5
+    mov ax, 0x2000
+    mov es, ax
+    mov dx, 0x0800
+%endmacro
+
+; STEP_WORDS words: 100 tile words of the step into slots 0-99.
+%macro STEP_WORDS 1
+    xor cx, cx
+    mov cl, [ss:0xDC19]
+    mov si, %1
+    jcxz %%words
+%%stride:
+    add si, 200
+    loop %%stride
+%%words:
+    mov di, 0xC000
+    mov cx, 100
+%%word:
+    mov ax, [es:si]
+    add ax, dx
+    or ax, 0x2000
+    mov [ss:di], ax
+    add di, 4
+    add si, 2
+    loop %%word
+%endmacro
+
+; WAIT target, counter segment register (ss, or ds after clearing it when %2 is 0)
+%macro WAIT_SS 1
+%%wait:
+    call 0x4000:0x0009
+    mov al, [ss:0xDC18]
+    cmp al, %1
+    je %%done
+    inc al
+    mov [ss:0xDC18], al
+    jmp %%wait
+%%done:
+%endmacro
+%macro WAIT_ZERO 1
+%%wait:
+    call 0x4000:0x0009
+    mov ax, 0
+    mov ds, ax
+    mov al, [0xDC18]
+    cmp al, %1
+    je %%done
+    inc al
+    mov [0xDC18], al
+    jmp %%wait
+%%done:
+%endmacro
+
+; SOUND_AT id, step (the step number just written)
+%macro SOUND_AT 2
+    cmp byte [ss:0xDC19], %2
+    jne %%no
+    mov ax, %1
+    call 0xD000:0xD434
+%%no:
+%endmacro
+
+; FRAME_CLOSE position offset
+%macro FRAME_CLOSE 1
+    mov bx, 0x00FF
+    call %1
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    SHOW 100
+    call 0x4000:0x0009
+    pop ss
+    pop es
+    pop ds
+    popa
+    retf
+%endmacro
+
+; The common frame of an effect animation, whole: FRAME bank, tile count, tile source, palette
+; table, position offset, sprite words, wait target, last step, clear DS each step (0/1), and the
+; name of a macro that plays the sounds of the step just begun.
+%macro FRAME 10
+    FRAME_OPEN %1, %2, %3, %4, %5
+%%step:
+  %if %9
+    mov ax, 0
+    mov ds, ax
+  %endif
+    STEP_WORDS %6
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    SHOW 100
+    WAIT_SS %7
+    mov byte [ss:0xDC18], 0
+    mov al, [ss:0xDC19]
+    cmp al, %8
+    je %%end
+    inc al
+    mov [ss:0xDC19], al
+    %10
+    jmp %%step
+%%end:
+    FRAME_CLOSE %5
+%endmacro
+
+%macro BOW_SOUNDS 0
+    SOUND_AT 38, 3
+    SOUND_AT 38, 6
+    SOUND_AT 18, 17
+    SOUND_AT 18, 21
+    SOUND_AT 18, 25
+    SOUND_AT 18, 29
+    SOUND_AT 18, 33
+%endmacro
+%macro FIREARM_SOUNDS 0
+    SOUND_AT 46, 1
+    SOUND_AT 46, 4
+%endmacro
+%macro WHIP_SOUNDS 0
+    SOUND_AT 49, 1
+%endmacro
+
+bow_body:
+    FRAME 0xD7, 111, 0x3740, 0x3640, 0x08A1, 0x4520, 1, 35, 0, BOW_SOUNDS
+firearm_body:
+    FRAME 0xD7, 113, 0x6200, 0x6140, 0x0AB4, 0x7020, 3, 14, 1, FIREARM_SOUNDS
+whip_body:
+    FRAME 0xD7, 104, 0x7CA0, 0x7BE0, 0x0CC1, 0x89A0, 3, 8, 0, WHIP_SOUNDS
+
+; --- Configured sequences, rows 0-2 ---
+%macro KEEP 0
+    push ax
+    push cx
+    push dx
+    push bx
+    push bp
+    push si
+    push di
+    push es
+    push ss
+    push ds
+%endmacro
+%macro UNKEEP 0
+    pop ds
+    pop ss
+    pop es
+    pop di
+    pop si
+    pop bp
+    pop bx
+    pop dx
+    pop cx
+    pop ax
+%endmacro
+
+; ROW_OPEN bank, tile source, tile count, palette table, always place
+%macro ROW_OPEN 5
+    KEEP
+    LOAD_EFFECT %1, %3, %2, %4
+  %if %5
+    mov bx, 0
+  %endif
+    call target_grid
+    mov ax, 0x2000
+    mov es, ax
+    mov dx, 0x0800
+%endmacro
+
+%macro ROW_CLOSE 3   ; palettes first, end palettes, end sprite count
+    mov bx, 0x00FF
+    call target_grid
+  %if %1 && %2
+    call 0x4000:0x078A
+  %endif
+    call 0x4000:0x075B
+  %if !%1 && %2
+    call 0x4000:0x078A
+  %endif
+    SHOW %3
+    call 0x4000:0x0009
+    UNKEEP
+    retf
+%endmacro
+
+; A configured sequence, whole: ROW bank, tile source, tile count, palette table, always place,
+; sprite words, wait target, last step, wait in segment 0, palettes first, end palettes, end
+; sprite count, and the name of a macro that plays the sounds of the step just begun.
+%macro ROW 13
+    ROW_OPEN %1, %2, %3, %4, %5
+%%step:
+    STEP_WORDS %6
+  %if %10
+    call 0x4000:0x078A
+    call 0x4000:0x075B
+  %else
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+  %endif
+    SHOW 100
+  %if %9
+    WAIT_ZERO %7
+    mov byte [0xDC18], 0
+    mov al, [0xDC19]
+    cmp al, %8
+    je %%end
+    inc al
+    mov [0xDC19], al
+  %else
+    WAIT_SS %7
+    mov byte [ss:0xDC18], 0
+    mov al, [ss:0xDC19]
+    cmp al, %8
+    je %%end
+    inc al
+    mov [ss:0xDC19], al
+  %endif
+    %13
+    jmp %%step
+%%end:
+    ROW_CLOSE %10, %11, %12
+%endmacro
+
+%macro SOUND_24_AT_3 0
+    SOUND_AT 24, 3
+%endmacro
+%macro SOUND_18_AT_2_6_10 0
+    SOUND_AT 18, 2
+    SOUND_AT 18, 6
+    SOUND_AT 18, 10
+%endmacro
+%macro SOUND_48_AT_1 0
+    SOUND_AT 48, 1
+%endmacro
+%macro SOUND_49_AT_1 0
+    SOUND_AT 49, 1
+%endmacro
+%macro SOUND_55_AT_1 0
+    SOUND_AT 55, 1
+%endmacro
+%macro SOUND_65_AT_1 0
+    SOUND_AT 65, 1
+%endmacro
+
+row0_body:
+    ROW 0xD7, 0x0120, 41, 0x0000, 1, 0x0640, 3, 7, 1, 0, 1, 100, SOUND_24_AT_3
+row1_body:
+    ROW 0xD7, 0x0DC0, 72, 0x0C80, 0, 0x16C0, 3, 13, 0, 0, 0, 0, SOUND_18_AT_2_6_10
+row2_body:
+    ROW 0xD7, 0x23C0, 98, 0x2280, 0, 0x3000, 2, 7, 0, 1, 1, 100, SOUND_24_AT_3
+row3_body:
+    ROW 0xDC, 0x0120, 94, 0x0000, 1, 0x0CE0, 3, 8, 0, 0, 1, 100, SOUND_48_AT_1
+row4_body:
+    ROW 0xDC, 0x14F0, 163, 0x13F0, 1, 0x2950, 1, 14, 0, 0, 1, 100, SOUND_49_AT_1
+row5_body:
+    ROW 0xDA, 0x0140, 214, 0x0000, 1, 0x1C00, 1, 25, 0, 0, 1, 100, SOUND_55_AT_1
+row6_body:
+    ROW 0xDB, 0x4930, 250, 0x47F0, 1, 0x6870, 2, 18, 0, 0, 1, 100, SOUND_65_AT_1
+
+; --- Formation palette effect ---
+formation_body:
+    KEEP
+    mov byte [ss:0xDC18], 0
+    mov byte [ss:0xDC19], 0
+.step:
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    SHOW 0
+    WAIT_SS 5
+    mov byte [ss:0xDC18], 0
+    mov al, [ss:0xDC19]
+    cmp al, 9
+    je .end
+    inc al
+    mov [ss:0xDC19], al
+    cmp al, 1
+    je .one
+    cmp al, 5
+    je .five
+    cmp al, 8
+    je .eight
+    jmp .step
+.one:
+    cmp byte [ss:0xDC12], 3
+    jne .brighten
+    mov ax, 0x8000
+    mov ds, ax
+    mov si, 0x44D0
+    mov di, 0xC600
+    mov ax, 0
+    mov cx, 4
+    call 0x4000:0x0582
+    mov cx, 16
+.toward:
+    push cx
+    mov ax, 0
+    mov cx, 4
+    call 0x4000:0x06EF
+    call 0x4000:0x075B
+    call 0x4000:0x0009
+    call 0x4000:0x078A
+    pop cx
+    loop .toward
+    jmp .step
+.brighten:
+    mov cx, 16
+.bright:
+    push cx
+    mov ax, 0
+    mov cx, 4
+    call 0x4000:0x05C5
+    call 0x4000:0x078A
+    call 0x4000:0x0009
+    pop cx
+    loop .bright
+    jmp .step
+.five:
+    call 0x6000:0x4A84
+    mov ax, 56
+    call 0xD000:0xD434
+    mov al, [ss:0xDC12]
+    KEEP
+    mov al, [ss:0xDC00]
+    mov [ss:0xD70D], al
+    cmp byte [ss:0xDC12], 3
+    je .t1
+    cmp byte [ss:0xDC12], 7
+    je .t3
+    cmp byte [ss:0xDC12], 6
+    je .t2
+    call 0x6000:0xCF27
+    jmp .tinted
+.t1:
+    call 0x6000:0xD10E
+    jmp .tinted
+.t2:
+    call 0x6000:0xD15D
+    jmp .tinted
+.t3:
+    call 0x6000:0xD1AC
+.tinted:
+    UNKEEP
+    jmp .step
+.eight:
+    mov al, 2
+    call 0x6000:0xCC7D
+    mov al, 1
+    call 0x6000:0xCC7D
+    mov al, 0
+    call 0x6000:0xCC7D
+    jmp .step
+.end:
+    UNKEEP
+    retf
+
+; --- Directional transformation effect ---
+directional_body:
+    KEEP
+    mov al, [ss:0xDD73]
+    cmp al, 0xFF
+    je .steps
+    mov byte [ss:0xDC18], 0
+    mov byte [ss:0xDC19], 0
+    mov al, 0xDE
+    out 0xC2, al
+    mov ax, 0x2000
+    mov ds, ax
+    mov ax, 0x00C0
+    mov cx, 60
+    mov si, 0xDF90
+    call 0x4000:0x028E
+    mov si, 0xDF70
+    mov di, 0xC400
+    mov ax, 0x000C
+    mov cx, 1
+    call 0x4000:0x0582
+    mov bx, 0
+    call directional_place
+.steps:
+    mov ax, 0x2000
+    mov es, ax
+    mov dx, 0x08C0
+.step:
+    xor cx, cx
+    mov cl, [ss:0xDC19]
+    mov si, 0xE710
+    jcxz .words
+.stride:
+    add si, 56
+    loop .stride
+.words:
+    mov di, 0xC020
+    mov cx, 28
+.word:
+    mov ax, [es:si]
+    add ax, dx
+    or ax, 0x2000
+    mov [ss:di], ax
+    add di, 4
+    add si, 2
+    loop .word
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    SHOW 36
+    WAIT_SS 5
+    mov byte [ss:0xDC18], 0
+    mov al, [ss:0xDC19]
+    cmp byte [ss:0xDD73], 0
+    je .opening
+    cmp al, 6
+    je .closing
+    jmp .next
+.opening:
+    cmp al, 3
+    je .done
+.next:
+    inc al
+    mov [ss:0xDC19], al
+    cmp al, 1
+    jne .step
+    mov ax, 61
+    call 0xD000:0xD434
+    jmp .step
+.closing:
+    mov bx, 0x00FF
+    call directional_place
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    SHOW 0
+.done:
+    call 0x4000:0x0009
+    UNKEEP
+    retf
+
+; --- Bank 0x3E: the VBlank handler (counts frames, sets the flag wait_vblank waits on) ---
+CART_BANK 0x3E
+    AT 0x0F00
+    push ax
+    inc word [ss:0xC80C]
+    inc byte [ss:0xC80E]
+    mov al, 0x40
+    out 0xB6, al
+    pop ax
+    iret
+
+CART_BEGIN 0x400000
+start:
+    cli
+.halt:
+    hlt
+    jmp .halt
+CART_END start

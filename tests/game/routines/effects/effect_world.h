@@ -1,0 +1,249 @@
+#pragma once
+
+// The animation world: a cartridge and a battle in which the effect animations of bank 0x37 run,
+// for the tests of every animation family.
+//
+// The cartridge is the battle world's on top of the effect stand-ins (bank 0x36's battle screen
+// routines the effects call, logging into RAM 0xEC0F-0xEC3F; the VBlank handler at
+// 0xE000:0x0F00), with the graphics banks 0xD7-0xDF patterned so that each word names its bank
+// and offset (`window_word`), the formation palettes at 0x8000:0x44D0, and the sound effects the
+// animations play. The battle RAM comes from the battle world's builders. An animation is entered
+// by a far call from RAM (`play`), with the VBlank interrupt on, and the recorder keeps what the
+// host would see at each frame: ports 0x05/0x06, the shadow sprite table and the palettes at each
+// event 32, and event 23's sounds by frame.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/rig/game_rig.h"
+#include "game/routines/battle/battle_world.h"
+#include "game/runtime/hooks.h"
+#include "game/runtime/session.h"
+#include "support/cartridge_image.h"
+
+namespace tamrok::test::effect_world {
+
+namespace w = battle_world;
+using game::hooks::Event;
+
+// --- RAM the world uses ---
+inline constexpr std::uint16_t kPortraitLogEnd = 0xEC0F;  // bytes the bank-0x36 stand-ins logged
+inline constexpr std::uint16_t kPortraitLog = 0xEC10;
+inline constexpr std::uint16_t kCaller = 0xEE00;  // CALL FAR; MOV BYTE [kDone], 1; JMP $
+inline constexpr std::uint16_t kDone = 0xEDFF;
+inline constexpr std::uint8_t kVectorBase = 0x20;
+
+// The word at `offset` of graphics bank `bank` (0xD7-0xDF): bank in the top nibble, the word's
+// index below, so that every word read shows where it came from.
+constexpr std::uint16_t window_word(std::uint8_t bank, std::uint16_t offset) {
+  return static_cast<std::uint16_t>(((bank & 0x0F) << 12) | ((offset >> 1) & 0x0FFF));
+}
+// A tile word as the common frame writes it from that source word.
+constexpr std::uint16_t tile_word(std::uint8_t bank, std::uint16_t offset,
+                                  std::uint16_t add = 0x0800) {
+  return static_cast<std::uint16_t>((window_word(bank, offset) + add) | 0x2000);
+}
+// The word at 0x8000:`offset`: the formation palettes.
+constexpr std::uint16_t formation_word(std::uint16_t offset) {
+  return static_cast<std::uint16_t>(0x0A00 + offset);
+}
+
+inline const std::vector<std::uint8_t>& rom() {
+  static const std::vector<std::uint8_t> image = [] {
+    w::Cartridge c(load_cartridge("effect_standins"));
+    for (const std::uint8_t id : {18, 24, 38, 46, 48, 49, 55, 56, 61, 65}) c.sound_effect(id);
+    std::vector<std::uint8_t> bytes = c.bytes();
+    for (int bank = 0xD7; bank <= 0xDF; ++bank) {
+      const std::size_t base = static_cast<std::size_t>(bank & 0x3F) << 16;
+      for (std::uint32_t at = 0; at < 0x10000; at += 2) {
+        const std::uint16_t word =
+            window_word(static_cast<std::uint8_t>(bank), static_cast<std::uint16_t>(at));
+        bytes[base + at] = static_cast<std::uint8_t>(word);
+        bytes[base + at + 1] = static_cast<std::uint8_t>(word >> 8);
+      }
+    }
+    for (std::uint16_t at = 0x44D0; at < 0x44D0 + 128; at = static_cast<std::uint16_t>(at + 2)) {
+      const std::uint16_t word = formation_word(at);
+      bytes[0x380000 + at] = static_cast<std::uint8_t>(word);
+      bytes[0x380000 + at + 1] = static_cast<std::uint8_t>(word >> 8);
+    }
+    return bytes;
+  }();
+  return image;
+}
+
+// The byte `prepare` leaves at RAM `at` of the sprite table and palettes (0xC000-0xC7FF).
+constexpr std::uint8_t filled(std::uint16_t at) {
+  return static_cast<std::uint8_t>(at * 7 + (at >> 8));
+}
+
+// What an animation reads besides its graphics.
+struct Battle {
+  std::uint8_t groups = 1;     // RAM 0xD6D4
+  std::uint8_t target = 0;     // RAM 0xDC00
+  std::uint8_t palette = 0;    // RAM 0xDC12
+  std::uint8_t item = 58;      // RAM 0xDBFC
+  std::uint8_t placement = 0;  // RAM 0xDD73
+  std::uint8_t member = 0;     // RAM 0xD713
+  std::uint16_t ds = 0;
+  std::uint16_t bx = 0x5678;
+  std::uint8_t counter = 0x77;  // RAM 0xDC18, which the animations clear first
+  std::uint8_t step = 0x66;     // RAM 0xDC19
+};
+
+// The registers a caller leaves before the call: distinct, so that a lost one shows.
+inline void caller_registers(emu::Wsc& wsc, const Battle& b) {
+  wsc.cpu.ax = 0x1234;
+  wsc.cpu.bx = b.bx;
+  wsc.cpu.cx = 0x9ABC;
+  wsc.cpu.dx = 0xDEF0;
+  wsc.cpu.si = 0x1111;
+  wsc.cpu.di = 0x2222;
+  wsc.cpu.bp = 0x3333;
+  wsc.cpu.es = 0x0040;
+  wsc.cpu.ds = b.ds;
+}
+
+// The battle: groups and target, the effect bytes, the sprite table, palettes and anchor filled
+// with distinct bytes, the counters off their start, the VBlank interrupt on.
+inline void prepare(emu::Wsc& wsc, const Battle& b) {
+  w::empty_battle(wsc, 0, 4);
+  wsc.ram[0xD6D4] = b.groups;
+  wsc.ram[0xDC00] = b.target;
+  wsc.ram[0xDC12] = b.palette;
+  wsc.ram[0xDBFC] = b.item;
+  wsc.ram[0xDD73] = b.placement;
+  wsc.ram[0xD713] = b.member;
+  for (std::uint16_t at = 0xC000; at < 0xC800; ++at) wsc.ram[at] = filled(at);
+  for (std::uint16_t at = 0xDCBB; at <= 0xDCBF; ++at) wsc.ram[at] = 0x5A;
+  wsc.ram[0xDC18] = b.counter;
+  wsc.ram[0xDC19] = b.step;
+  for (std::uint16_t at = kPortraitLogEnd; at < kPortraitLog + 0x30; ++at) wsc.ram[at] = 0;
+  wsc.out8(0x05, 0x11);
+  wsc.out8(0x06, 0x22);
+  wsc.out8(0xB0, kVectorBase);
+  wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
+  // Nothing pending, and the call made as a frame's first line begins: the cartridge's set-up
+  // and the native's end before the vertical blank alike, so their first waits end together.
+  wsc.out8(0xB6, 0xFF);
+  wsc.line = 0;
+  wsc.line_cycles = 0;
+  const std::uint16_t vector = (kVectorBase + emu::Wsc::kIrqVblank) * 4;
+  wsc.ram[vector] = 0x00;
+  wsc.ram[vector + 1] = 0x0F;
+  wsc.ram[vector + 2] = 0x00;
+  wsc.ram[vector + 3] = 0xE0;
+  wsc.cpu.flags |= emu::V30MZ::kIF;
+  caller_registers(wsc, b);
+}
+
+// What the host sees at one event 32.
+struct Frame {
+  std::uint8_t port05, port06;
+  std::array<std::uint8_t, 512> sprites;
+  std::array<std::uint8_t, 512> palettes;  // working palettes at 0xC400
+  std::uint16_t sprite_word(int slot) const {
+    return static_cast<std::uint16_t>(sprites[4 * slot] | sprites[4 * slot + 1] << 8);
+  }
+  std::uint8_t y(int slot) const { return sprites[4 * slot + 2]; }
+  std::uint8_t x(int slot) const { return sprites[4 * slot + 3]; }
+};
+
+struct Sound {
+  int frame;  // events 32 before it
+  int id;
+  bool operator==(const Sound&) const = default;
+};
+
+// Records events 12, 13, 32 and 23 of one session.
+class Recorder {
+ public:
+  explicit Recorder(game::Session& session) {
+    subs_.push_back(session.registry.subscribe(
+        Event::battle_animation_start,
+        [this](game::Machine&, const game::hooks::Args& a) { starts.push_back(a); }));
+    subs_.push_back(session.registry.subscribe(
+        Event::battle_animation_end,
+        [this](game::Machine&, const game::hooks::Args& a) { ends.push_back(a); }));
+    subs_.push_back(session.registry.subscribe(
+        Event::frame_wait, [this](game::Machine& m, const game::hooks::Args& a) {
+          if (a.a != 5) return;
+          Frame f{};
+          f.port05 = m.in8(0x05);
+          f.port06 = m.in8(0x06);
+          for (int i = 0; i < 512; ++i) {
+            f.sprites[i] = m.rd8(0, static_cast<std::uint16_t>(0xC000 + i));
+            f.palettes[i] = m.rd8(0, static_cast<std::uint16_t>(0xC400 + i));
+          }
+          frames.push_back(f);
+        }));
+    subs_.push_back(session.registry.subscribe(
+        Event::sound_dispatch, [this](game::Machine&, const game::hooks::Args& a) {
+          sounds.push_back({static_cast<int>(frames.size()), a.a});
+        }));
+  }
+
+  std::vector<game::hooks::Args> starts, ends;
+  std::vector<Frame> frames;
+  std::vector<Sound> sounds;
+
+ private:
+  std::vector<game::hooks::Subscription> subs_;
+};
+
+// A rig on the world's cartridge with `rows` installed (the animation's row, from the registry)
+// and the system library's frame wait.
+struct World {
+  GameRig rig;
+  Recorder recorder;
+  explicit World(std::vector<game::Routine> rows) : rig(rom()), recorder(rig.session()) {
+    rows.push_back(w::row_at(0x340009));
+    rig.install(rows);
+  }
+  emu::Wsc& wsc() { return rig.wsc(); }
+
+  // Far-calls the animation at `address` from RAM, with the battle `b` (or, with `fresh` false,
+  // only its placement byte and registers, on what an earlier call left), and runs to its return.
+  ::testing::AssertionResult play(std::uint32_t address, const Battle& b, int frame_budget = 200,
+                                  bool fresh = true) {
+    enter(address, b, fresh);
+    return rig.run_until([this] { return rig.ram8(kDone) == 1; }, frame_budget,
+                         "the animation's return");
+  }
+
+  // The call set up, not run.
+  void enter(std::uint32_t address, const Battle& b, bool fresh = true) {
+    emu::Wsc& wsc = rig.wsc();
+    rig.start_at(0x0000, kCaller);
+    if (fresh) {
+      prepare(wsc, b);
+    } else {
+      wsc.ram[0xDD73] = b.placement;
+      caller_registers(wsc, b);
+      wsc.cpu.flags |= emu::V30MZ::kIF;
+    }
+    const auto offset = static_cast<std::uint16_t>(address);
+    const std::uint8_t code[] = {0x9A,                                    // CALL FAR
+                                 static_cast<std::uint8_t>(offset),       //
+                                 static_cast<std::uint8_t>(offset >> 8),  //
+                                 0x00,
+                                 0x70,  // 0x7000
+                                 0x36,
+                                 0xC6,
+                                 0x06,
+                                 0xFF,
+                                 0xED,
+                                 0x01,  // MOV BYTE [SS:kDone], 1
+                                 0xEB,
+                                 0xFE};  // JMP $
+    for (std::size_t i = 0; i < sizeof code; ++i) wsc.ram[kCaller + i] = code[i];
+    wsc.ram[kDone] = 0;
+  }
+};
+
+}  // namespace tamrok::test::effect_world

@@ -1,0 +1,296 @@
+// The effect framework's routines against their stand-ins (or the game's code with
+// TAMROK_TEST_ROM), in the animation world: the system library's natives, the sound driver and
+// the frame wait serve both sides, the bank-0x36 routines run as the cartridge has them, so the
+// comparison is of the routine alone. The grids leave their flags undefined; every other flag
+// is compared.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/rig/differential.h"
+#include "game/rig/random_states.h"
+#include "game/rig/registered_rows.h"
+#include "game/routines/effects/effect_world.h"
+#include "game/runtime/hooks.h"
+
+namespace tamrok::test {
+namespace {
+
+using namespace effect_world;
+namespace w = battle_world;
+using Kind = HookRecorder::Kind;
+
+std::vector<game::Routine> library_callees() {
+  return {w::row_at(0x340009), w::row_at(0x34028E), w::row_at(0x340582), w::row_at(0x3405C5),
+          w::row_at(0x3406EF), w::row_at(0x34075B), w::row_at(0x34078A), w::row_at(0x3DD434)};
+}
+
+// A case of the routine at `address` in the battle `b`, then `more` on top of it.
+DiffCase effect_case(std::uint32_t address, const Battle& b,
+                     std::function<void(emu::Wsc&)> more = {}) {
+  DiffCase c = registered_case(address);
+  c.rom = case_cartridge(rom());
+  c.callees = library_callees();
+  c.setup = [b, more = std::move(more)](emu::Wsc& wsc) {
+    prepare(wsc, b);
+    if (more) more(wsc);
+  };
+  return c;
+}
+
+// An animation's hooks: event 12 (unless it opens no scope), `frames` events 32, event 13.
+std::vector<ExpectedHook> animation_hooks(std::uint32_t address, const Battle& b, int frames,
+                                          bool scope = true) {
+  const int start = static_cast<int>(game::hooks::Event::battle_animation_start);
+  const int end = static_cast<int>(game::hooks::Event::battle_animation_end);
+  const int wait = static_cast<int>(game::hooks::Event::frame_wait);
+  const int a = static_cast<int>(address);
+  std::vector<ExpectedHook> hooks;
+  if (scope) hooks.push_back({Kind::event, start, {a, b.palette, b.item}});
+  for (int i = 0; i < frames; ++i) hooks.push_back({Kind::event, wait, {5, 0, 0}});
+  if (scope) hooks.push_back({Kind::event, end, {a, 0, 0}});
+  return hooks;
+}
+
+void expect_animation(DiffCase c, const Battle& b, int frames, bool scope = true) {
+  c.hooks = animation_hooks(c.address, b, frames, scope);
+  c.frame_waits = true;
+  c.interrupts_at_frames = true;
+  c.frame_budget = static_cast<std::uint64_t>(frames) + 20;
+  TAMROK_EXPECT_SAME_AS_ROM(c);
+}
+
+// --- Grids ---
+
+void anchor(emu::Wsc& wsc, std::uint8_t top, std::uint8_t left, std::uint8_t running,
+            std::uint8_t columns, std::uint8_t first_slot, std::uint16_t cx) {
+  wsc.ram[0xDCBB] = top;
+  wsc.ram[0xDCBC] = left;
+  wsc.ram[0xDCBD] = running;
+  wsc.ram[0xDCBE] = columns;
+  wsc.ram[0xDCBF] = first_slot;
+  wsc.cpu.cx = cx;
+}
+
+TEST(EffectGridsAgainstRom, Layout) {
+  struct Case {
+    const char* what;
+    std::uint32_t address;
+    std::uint8_t top, left, columns, first_slot;
+    std::uint16_t cx;
+  };
+  const std::vector<Case> cases = {
+      {"from slot 0, wrapping Y and X", 0x370000, 0xF0, 200, 3, 9, 0x0401},
+      {"from slot 8, 7 x 4", 0x370088, 112, 56, 7, 8, 0x0407},
+      {"from slot 255: past the table", 0x370088, 0, 0, 2, 255, 0x0202},
+      {"one sprite", 0x370000, 50, 60, 1, 0, 0x0101},
+      {"CH 0: 256 rows of one", 0x370000, 1, 2, 1, 0, 0x0000},
+      {"columns 0: 256 in a row", 0x370088, 3, 4, 0, 4, 0x0100},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TAMROK_EXPECT_SAME_AS_ROM(effect_case(k.address, {}, [k](emu::Wsc& wsc) {
+      anchor(wsc, k.top, k.left, k.left, k.columns, k.first_slot, k.cx);
+    }));
+  }
+}
+
+TEST(EffectGridsAgainstRom, LayoutRandomly) {
+  for (const std::uint32_t address : {0x370000u, 0x370088u}) {
+    SCOPED_TRACE(address == 0x370000 ? "from slot 0" : "from an offset");
+    DiffCase c = effect_case(address, {});
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 120, [](Draw& d, emu::Wsc& wsc) {
+      d.registers(wsc);
+      anchor(wsc, d.byte(), d.byte(), d.byte(), d.byte(1, 12), d.byte(),
+             static_cast<std::uint16_t>(d.byte(1, 12) << 8 | d.byte()));
+    });
+  }
+}
+
+TEST(EffectGridsAgainstRom, Hide) {
+  struct Case {
+    const char* what;
+    std::uint16_t ds, dx, cx;
+    std::uint8_t columns;
+  };
+  const std::vector<Case> cases = {
+      {"through RAM", 0x0000, 0x0800, 0x0A0A, 10},
+      {"through the ROM window: nothing written", 0x2000, 0x0800, 0x0A0A, 10},
+      {"one column: every sprite a row's first", 0x0000, 0x1234, 0x0301, 1},
+      {"another DX", 0x0000, 0x08C0, 0x0407, 7},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TAMROK_EXPECT_SAME_AS_ROM(effect_case(0x370124, {.ds = k.ds}, [k](emu::Wsc& wsc) {
+      anchor(wsc, 144, 0, 0, k.columns, 3, k.cx);
+      wsc.cpu.dx = k.dx;
+    }));
+  }
+}
+
+// Every address of the target grid placement, placing and hiding; one of them over every group
+// count and target.
+constexpr std::uint32_t kTargetGrids[] = {
+    0x37025A, 0x370463, 0x370667, 0x3708A1, 0x370AB4, 0x370CC1, 0x3715FC, 0x3717FA,
+    0x371A01, 0x371BF8, 0x371DFA, 0x372010, 0x3721F6, 0x37276F, 0x37296A, 0x372D81,
+    0x373266, 0x37346A, 0x37367B, 0x373865, 0x373A4D, 0x376041};
+
+TEST(EffectGridsAgainstRom, TargetGridAtEveryAddress) {
+  for (const std::uint32_t address : kTargetGrids) {
+    SCOPED_TRACE("ROM 0x" + std::to_string(address));
+    TAMROK_EXPECT_SAME_AS_ROM(effect_case(address, {.groups = 2, .target = 1, .bx = 0x1200}));
+    TAMROK_EXPECT_SAME_AS_ROM(effect_case(address, {.groups = 3, .bx = 0x00FF}));
+  }
+}
+
+TEST(EffectGridsAgainstRom, TargetGridByGroupsAndTarget) {
+  for (std::uint8_t groups = 0; groups <= 4; ++groups) {
+    for (std::uint8_t target = 0; target <= 3; ++target) {
+      SCOPED_TRACE(std::to_string(groups) + " groups, target " + std::to_string(target));
+      TAMROK_EXPECT_SAME_AS_ROM(
+          effect_case(0x3708A1, {.groups = groups, .target = target, .bx = 0xFE00}));
+    }
+  }
+  SCOPED_TRACE("hidden through RAM");
+  TAMROK_EXPECT_SAME_AS_ROM(effect_case(0x3708A1, {.groups = 2, .bx = 0x12FF}));
+}
+
+TEST(EffectGridsAgainstRom, TargetGridRandomly) {
+  DiffCase c = effect_case(0x37025A, {});
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 150, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    if (d.chance(1, 4)) wsc.cpu.bx = static_cast<std::uint16_t>(wsc.cpu.bx | 0x00FF);
+    wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000});
+    wsc.ram[0xD6D4] = d.byte(0, 4);
+    wsc.ram[0xDC00] = d.one_of<std::uint8_t>({0, 1, 2, 3, 0xFF});
+  });
+}
+
+TEST(EffectGridsAgainstRom, DirectionalPlacement) {
+  struct Case {
+    const char* what;
+    Battle battle;
+  };
+  const std::vector<Case> cases = {
+      {"member 2", {.member = 2, .bx = 0x0000}},
+      {"member 3", {.member = 3, .bx = 0x0000}},
+      {"member 4: X 0", {.member = 4, .bx = 0x0001}},
+      {"hidden through RAM", {.member = 1, .ds = 0x0000, .bx = 0x00FF}},
+      {"hidden through the ROM window", {.member = 1, .ds = 0x2000, .bx = 0x00FF}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TAMROK_EXPECT_SAME_AS_ROM(
+        effect_case(0x379A06, k.battle, [](emu::Wsc& wsc) { wsc.cpu.dx = 0x0800; }));
+  }
+}
+
+// --- Animations ---
+
+TEST(EffectAnimationsAgainstRom, BowFirearmWhip) {
+  struct Case {
+    std::uint32_t address;
+    int frames;
+  };
+  for (const Case& k : {Case{0x370770, 73}, Case{0x3709A0, 61}, Case{0x370BC0, 37}}) {
+    SCOPED_TRACE("ROM 0x" + std::to_string(k.address));
+    const Battle a{.groups = 2, .target = 0, .palette = 1, .item = 58, .ds = 0x0000};
+    const Battle b{.groups = 3, .target = 2, .palette = 3, .item = 60, .ds = 0x0321, .bx = 1};
+    expect_animation(effect_case(k.address, a), a, k.frames);
+    expect_animation(effect_case(k.address, b), b, k.frames);
+  }
+}
+
+TEST(EffectAnimationsAgainstRom, ConfiguredRows) {
+  struct Case {
+    std::uint32_t address;
+    int frames;
+  };
+  for (const Case& k :
+       {Case{0x370160, 33}, Case{0x370360, 57}, Case{0x370570, 25}, Case{0x371900, 37},
+        Case{0x371B00, 31}, Case{0x372C80, 53}, Case{0x375F40, 58}}) {
+    SCOPED_TRACE("ROM 0x" + std::to_string(k.address));
+    const Battle place{.groups = 2, .target = 1, .palette = 2, .ds = 0x0100, .bx = 0x0000};
+    const Battle hide{.groups = 3, .target = 0, .palette = 1, .ds = 0x0000, .bx = 0x00FF};
+    expect_animation(effect_case(k.address, place), place, k.frames);
+    expect_animation(effect_case(k.address, hide), hide, k.frames);
+  }
+}
+
+TEST(EffectAnimationsAgainstRom, FormationPalette) {
+  for (const std::uint8_t palette : {3, 7, 0}) {
+    SCOPED_TRACE("palette byte " + std::to_string(palette));
+    const Battle b{.groups = 3, .target = 2, .palette = palette, .ds = 0x0200};
+    expect_animation(effect_case(0x377FC0, b), b, 76);
+  }
+}
+
+TEST(EffectAnimationsAgainstRom, DirectionalTransformation) {
+  struct Case {
+    const char* what;
+    Battle battle;
+    std::uint8_t bank;  // at port 0xC2 before the call
+    int frames;
+  };
+  const std::vector<Case> cases = {
+      {"opening", {.placement = 0, .member = 2}, 0xFF, 25},
+      {"closing after the opening",
+       {.placement = 0xFF, .member = 2, .counter = 0, .step = 3},
+       0xDE,
+       25},
+      {"closing from step 0", {.placement = 0xFF, .member = 1, .counter = 0, .step = 0}, 0xDE, 43},
+      {"both in one call, DS the ROM window",
+       {.placement = 2, .member = 0, .ds = 0x2000},
+       0xFF,
+       43},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::uint8_t bank = k.bank;
+    expect_animation(
+        effect_case(0x379900, k.battle, [bank](emu::Wsc& wsc) { wsc.out8(0xC2, bank); }), k.battle,
+        k.frames, false);
+  }
+}
+
+// Whole animations from random states of what they read besides the bytes the start event
+// reports: the registers (BL places or hides where the caller decides), DS, the groups and the
+// target, the member.
+TEST(EffectAnimationsAgainstRom, RandomStates) {
+  struct Case {
+    std::uint32_t address;
+    int frames;
+    bool scope;
+    Battle battle;  // the palette byte and item, fixed: event 12 reports them
+  };
+  const std::vector<Case> cases = {
+      {0x370770, 73, true, {.palette = 0xFF, .item = 7}},
+      {0x3709A0, 61, true, {.palette = 0x80, .item = 8}},
+      {0x370160, 33, true, {.palette = 0x41, .item = 9}},
+      {0x370360, 57, true, {.palette = 2, .item = 10}},
+      {0x377FC0, 76, true, {.palette = 6, .item = 11}},
+      {0x379900, 43, false, {.placement = 0x80}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("ROM 0x" + std::to_string(k.address));
+    DiffCase c = effect_case(k.address, k.battle);
+    c.hooks = animation_hooks(k.address, k.battle, k.frames, k.scope);
+    c.frame_waits = true;
+    c.interrupts_at_frames = true;
+    c.frame_budget = static_cast<std::uint64_t>(k.frames) + 20;
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 10, [](Draw& d, emu::Wsc& wsc) {
+      d.registers(wsc);
+      wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000, 0x0123});
+      wsc.cpu.es = d.word();
+      wsc.ram[0xD6D4] = d.byte(0, 4);
+      wsc.ram[0xDC00] = d.byte(0, 3);
+      wsc.ram[0xD713] = d.byte(0, 5);
+    });
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test
