@@ -37,7 +37,8 @@ class SoundImage {
   SoundImage& music(int id, std::uint16_t first, std::uint8_t count);
   SoundImage& effect(int id, std::uint16_t first, std::uint8_t count);
   // Tables whose every entry differs from its neighbours (vibrato offsets, envelope levels,
-  // output volumes), so that a wrong index shows in what the driver writes.
+  // output volumes, semitone periods, sweep values), so that a wrong index shows in what the
+  // driver writes.
   SoundImage& varied_tables();
 
  private:
