@@ -6,10 +6,14 @@
 // entry that keep the registers and FLAGS they return.
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "emu/wsc.h"
+#include "game/rig/differential.h"
 #include "game/rig/game_rig.h"
+#include "game/rig/registered_rows.h"
 #include "game/routines/menus/menu_cases/menu_cases.h"
 #include "game/routines/registry.h"
 #include "game/text/text_keys.h"
@@ -52,6 +56,24 @@ inline void load_texts(emu::Wsc& wsc) {
     const auto k = static_cast<game::TextKey>(key);
     menu::load_key_text(wsc, k, text_offset(k), {static_cast<std::uint8_t>(0x40 + key % 32), 0xFF});
   }
+}
+
+// A case of the routine at `address` against its stand-in, as menu::menu_case sets it up but on
+// the creation stand-ins, with the library routines at `callees` translated on both sides.
+inline DiffCase creation_case(std::uint32_t address, std::vector<std::uint32_t> callees,
+                              std::function<void(emu::Wsc&)> setup) {
+  DiffCase c = registered_case(address);
+  for (const std::uint32_t callee : callees) c.callees.push_back(menu::row_at(callee));
+  c.rom = case_cartridge(standin_rom());
+  c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
+    wsc.out8(0x60, 0x80);
+    wsc.cpu.ds = 0;
+    wsc.cpu.es = 0;
+    wsc.cpu.ss = 0;
+    wsc.cpu.sp = 0x3800;
+    setup(wsc);
+  };
+  return c;
 }
 
 // Type entry `index` of the stand-in's type table.
