@@ -173,35 +173,29 @@ sound_init:                     ; 0x3DC60C: the ports, the driver's bytes, eight
 
     times 0xC682 - ($ - $$) db 0xFF
 sound_reserve_channels_4:       ; 0x3DC682
-    push cx
     mov cx, 0x0F04
-    call reserve
-    pop cx
-    retf
+    jmp reserve
     times 0xC69F - ($ - $$) db 0xFF
 sound_reserve_channels_3:
-    push cx
     mov cx, 0x0703
-    call reserve
-    pop cx
-    retf
+    jmp reserve
     times 0xC6BA - ($ - $$) db 0xFF
 sound_reserve_channels_2:
-    push cx
     mov cx, 0x0302
-    call reserve
-    pop cx
-    retf
+    jmp reserve
     times 0xC6D3 - ($ - $$) db 0xFF
 sound_reserve_channels_1:
-    push cx
     mov cx, 0x0101
-    call reserve
-    pop cx
-    retf
+    jmp reserve
 
-reserve:                        ; AX = first track, CL = count, CH = mask; DS = 0
+; AX = first track, CL = count, CH = the song's mask; DS = 0. Leaves AX = the track after the
+; last, CX = the count; keeps the other registers.
+reserve:
+    push bx
+    push dx
+    push si
     push es
+    push cx
     push word 0xD000
     pop es
     cmp byte [0x0627], 0
@@ -240,19 +234,13 @@ reserve:                        ; AX = first track, CL = count, CH = mask; DS = 
     pop cx
 .clear:
     push cx
-    push di
-    push es
-    push ax
-    push ds
-    pop es
-    mov di, si
-    xor ax, ax
-    mov cx, 25
-    cld
-    rep stosw
-    pop ax
-    pop es
-    pop di
+    push si
+    mov cx, 50
+.zero:
+    mov byte [si], 0
+    inc si
+    loop .zero
+    pop si
     pop cx
     mov dl, [es:bx + 0x0502]
     mov [si + 2], dl
@@ -261,10 +249,14 @@ reserve:                        ; AX = first track, CL = count, CH = mask; DS = 
     inc ax
     mov [0x0606], ax
     loop .track
+    pop cx
+    mov ch, 0
     pop es
-    ret
+    pop si
+    pop dx
+    pop bx
+    retf
 
-; The frame tick and the track decoder jump to their bodies after the per-record ones.
     times 0xC825 - ($ - $$) db 0xFF
 sound_tick:                     ; 0x3DC825: DS = 0, DX = 0
     jmp tick_body
@@ -406,14 +398,21 @@ play_sound_effect:              ; 0x3DD434: AL = effect id; keeps every register
 
     times 0xD45F - ($ - $$) db 0xFF
 sound_dispatch_record:          ; 0x3DD45F: DI = table, DX = id
+; Leaves AX = the first track, CX = the count, DX = 3 * id, DI = the entry + 2.
+    push es
+    push bx
     push word 0xD000
     pop es
     mov bx, dx
-    add bx, dx
-    add bx, dx
-    add di, bx
+    add dx, bx
+    add dx, bx
+    add di, dx
     mov ax, [es:di]
     mov cl, [es:di + 2]
+    mov ch, 0
+    add di, 2
+    push ax
+    push cx
     cmp cl, 1
     je .one
     cmp cl, 2
@@ -423,16 +422,20 @@ sound_dispatch_record:          ; 0x3DD45F: DI = table, DX = id
     cmp cl, 4
     jne .out
     call 0xD000:sound_reserve_channels_4
-    ret
+    jmp .out
 .three:
     call 0xD000:sound_reserve_channels_3
-    ret
+    jmp .out
 .two:
     call 0xD000:sound_reserve_channels_2
-    ret
+    jmp .out
 .one:
     call 0xD000:sound_reserve_channels_1
 .out:
+    pop cx
+    pop ax
+    pop bx
+    pop es
     ret
 
 ; The bodies of the per-record routines above.
