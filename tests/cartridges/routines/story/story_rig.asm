@@ -377,6 +377,47 @@ reset_al0:                      ; records 4-7 back to their base volumes, no fad
     pop si
     ret
 
+    times 0xD36F - ($ - $$) db 0xFF
+sound_request:                  ; 0x3DD36F: AL = music id; keeps AX, CX, DX, BX, SI, DI, BP, DS
+    push ax
+    push cx
+    push dx
+    push bx
+    push si
+    push di
+    push bp
+    push ds
+    push word 0
+    pop ds
+    mov byte [0x0627], 0
+    push ax
+    in al, 0x90
+    mov [0x061E], al
+    mov al, 0
+    out 0x90, al                ; silent while the records change
+    pop ax
+    mov byte [0x060B], 4
+    mov byte [0x0601], 0
+    call reset_al0
+    mov di, 0x02E0
+    xor ah, ah
+    mov dx, ax
+    call sound_dispatch_record
+    mov byte [0x060B], 0
+    mov byte [0x0601], 0
+    mov al, [0x061E]
+    out 0x90, al
+    pop ds
+    pop bp
+    pop di
+    pop si
+    pop bx
+    pop dx
+    pop cx
+    pop ax
+    sti
+    retf
+
     times 0xD434 - ($ - $$) db 0xFF
 play_sound_effect:              ; 0x3DD434: AL = effect id; keeps every register
     pushf

@@ -142,6 +142,29 @@ TEST(SoundDriverAgainstRom, ReservationsAndTheDispatcher) {
   }
 }
 
+// A music request: a song of three tracks (records 3 and 0 and an odd offset) over a fade that
+// it ends, and an id whose entry installs nothing; both tell the host the request.
+TEST(SoundDriverAgainstRom, MusicRequests) {
+  for (const std::uint8_t id : {2, 0}) {
+    SCOPED_TRACE("music " + std::to_string(id));
+    DiffCase c = registered_case(0x3DD36F);
+    c.rom = story_rom();
+    c.setup = [id](emu::Wsc& wsc) {
+      driver_state(wsc);
+      wsc.ram[0x0624] = 2;
+      wsc.ram[0x0625] = 0x13;
+      wsc.ram[sound::record(6) + 44] = 11;
+      wsc.cpu.ax = static_cast<std::uint16_t>(0x5500 | id);
+      wsc.cpu.di = 0x7777;
+      wsc.cpu.ds = 0x2000;
+      wsc.out8(0x90, 0x4B);
+    };
+    c.hooks = {{HookRecorder::Kind::event, static_cast<int>(Event::music_requested), {id, 0, 0}}};
+    if (id == 2) c.hooks.push_back({HookRecorder::Kind::event, 23, {2, 0, 0x09}});
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
 TEST(InterruptsAgainstRom, VblankCountsFramesAndPlayTime) {
   for (const std::uint8_t upload : {0, 1}) {
     SCOPED_TRACE("upload pending " + std::to_string(upload));
