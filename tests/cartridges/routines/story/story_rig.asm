@@ -1387,13 +1387,9 @@ portamento_body:
 .fade_in:
     mov al, [0x0625]
     shr al, 4
-    cmp al, [0x060E]
-    je .done
-    dec word [si + 37]
-    jnz .done
+    call fade_due
+    jnc .done
     push bx
-    mov bx, [si + 35]
-    mov [si + 37], bx
     mov bl, [si + 34]
     add bl, [si + 8]
     cmp bl, [si + 44]
@@ -1418,13 +1414,9 @@ portamento_body:
 .fade_out:
     mov al, [0x0625]
     and al, 0x0F
-    cmp al, [0x060E]
-    je .done
-    dec word [si + 37]
-    jnz .done
+    call fade_due
+    jnc .done
     push bx
-    mov bx, [si + 35]
-    mov [si + 37], bx
     mov bl, [si + 8]
     sub bl, [si + 34]
     jnc .target
@@ -1447,6 +1439,23 @@ portamento_body:
     jnz .done
     mov word [si + 16], 0
     retf
+
+; AL = the song's records done so far: CF set when this frame takes a fade step (a record of the
+; song not done yet, and the countdown at SI + 37 run out and reloaded from the period).
+fade_due:
+    cmp al, [0x060E]
+    je .not_due
+    dec word [si + 37]
+    jnz .not_due
+    push bx
+    mov bx, [si + 35]
+    mov [si + 37], bx
+    pop bx
+    stc
+    ret
+.not_due:
+    clc
+    ret
 
 silence_body:
     mov al, [0x0600]

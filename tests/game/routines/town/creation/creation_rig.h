@@ -13,7 +13,6 @@
 #include "emu/wsc.h"
 #include "game/rig/differential.h"
 #include "game/rig/game_rig.h"
-#include "game/rig/registered_rows.h"
 #include "game/routines/menus/menu_cases/menu_cases.h"
 #include "game/routines/registry.h"
 #include "game/text/text_keys.h"
@@ -62,17 +61,8 @@ inline void load_texts(emu::Wsc& wsc) {
 // the creation stand-ins, with the library routines at `callees` translated on both sides.
 inline DiffCase creation_case(std::uint32_t address, std::vector<std::uint32_t> callees,
                               std::function<void(emu::Wsc&)> setup) {
-  DiffCase c = registered_case(address);
-  for (const std::uint32_t callee : callees) c.callees.push_back(menu::row_at(callee));
+  DiffCase c = menu::menu_case(address, std::move(callees), std::move(setup));
   c.rom = case_cartridge(standin_rom());
-  c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
-    wsc.out8(0x60, 0x80);
-    wsc.cpu.ds = 0;
-    wsc.cpu.es = 0;
-    wsc.cpu.ss = 0;
-    wsc.cpu.sp = 0x3800;
-    setup(wsc);
-  };
   return c;
 }
 
