@@ -48,17 +48,17 @@ const std::vector<std::uint8_t>& driver_rom() {
 // RAM and records differs from its neighbours.
 struct Driver {
   int k = 5;
-  std::uint8_t index = 5;     // byte 0x0605
-  std::uint8_t channel = 2;   // byte 0x0602 (0x0603 its mask)
-  std::uint8_t busy = 0;      // byte 0x0600
-  std::uint8_t voice = 0;     // byte 0x060F
-  std::uint8_t active = 0x5A; // byte 0x0619
-  std::uint8_t mode = 1;      // byte 0x0624
-  std::uint8_t done = 0x12;   // byte 0x0625
-  std::uint8_t song = 0x0F;   // byte 0x060E
+  std::uint8_t index = 5;      // byte 0x0605
+  std::uint8_t channel = 2;    // byte 0x0602 (0x0603 its mask)
+  std::uint8_t busy = 0;       // byte 0x0600
+  std::uint8_t voice = 0;      // byte 0x060F
+  std::uint8_t active = 0x5A;  // byte 0x0619
+  std::uint8_t mode = 1;       // byte 0x0624
+  std::uint8_t done = 0x12;    // byte 0x0625
+  std::uint8_t song = 0x0F;    // byte 0x060E
   std::uint8_t volume = 9, step = 3, base = 13, target = 4;
   std::uint16_t period = 0x0102, countdown = 1;
-  std::uint8_t noise = 1;     // record 7's +11
+  std::uint8_t noise = 1;       // record 7's +11
   std::uint8_t control = 0x4F;  // port 0x90
 };
 
@@ -97,14 +97,9 @@ DiffCase entry_case(std::uint32_t address, const Driver& d) {
   DiffCase c = registered_case(address);
   c.rom = driver_rom();
   c.setup = [d](emu::Wsc& wsc) { put_driver(wsc, d); };
-  if (address == kInit) c.hooks = {{HookRecorder::Kind::event, static_cast<int>(Event::sound_driver_init), {0, 0, 0}}};
+  if (address == kInit)
+    c.hooks = {{HookRecorder::Kind::event, static_cast<int>(Event::sound_driver_init), {0, 0, 0}}};
   return c;
-}
-
-Driver with(auto change) {
-  Driver d;
-  change(d);
-  return d;
 }
 
 // The fade step: records 3 and 4 and 7, modes 0 to 3, the song all arrived, the countdown at 2,
@@ -116,30 +111,30 @@ TEST(SoundEntriesAgainstRom, FadeStepAtEachEdge) {
     Driver d;
   };
   const auto in = [](auto change) {
-    return with([change](Driver& d) {
+    return sound::with<Driver>([change](Driver& d) {
       d.mode = 1;
       change(d);
     });
   };
   const auto out = [](auto change) {
-    return with([change](Driver& d) {
+    return sound::with<Driver>([change](Driver& d) {
       d.mode = 2;
       d.done = 0x21;
       change(d);
     });
   };
   const Case cases[] = {
-      {"record 3", with([](Driver& d) { d.index = 3; })},
-      {"record 4", with([](Driver& d) {
+      {"record 3", sound::with<Driver>([](Driver& d) { d.index = 3; })},
+      {"record 4", sound::with<Driver>([](Driver& d) {
          d.k = 4;
          d.index = 4;
        })},
-      {"record 7", with([](Driver& d) {
+      {"record 7", sound::with<Driver>([](Driver& d) {
          d.k = 7;
          d.index = 7;
        })},
-      {"mode 0", with([](Driver& d) { d.mode = 0; })},
-      {"mode 3", with([](Driver& d) { d.mode = 3; })},
+      {"mode 0", sound::with<Driver>([](Driver& d) { d.mode = 0; })},
+      {"mode 3", sound::with<Driver>([](Driver& d) { d.mode = 3; })},
       {"in: every record arrived", in([](Driver& d) { d.done = 0xF2; })},
       {"in: countdown 2", in([](Driver& d) { d.countdown = 2; })},
       {"in: countdown 0 wraps", in([](Driver& d) { d.countdown = 0; })},
@@ -191,14 +186,14 @@ TEST(SoundEntriesAgainstRom, ChannelShutdown) {
     Driver d;
   };
   const auto channel = [](std::uint8_t c, std::uint8_t busy, std::uint8_t voice) {
-    return with([=](Driver& d) {
+    return sound::with<Driver>([=](Driver& d) {
       d.channel = c;
       d.busy = busy;
       d.voice = voice;
     });
   };
   const auto number = [](std::uint8_t n, std::uint8_t active, std::uint8_t noise) {
-    return with([=](Driver& d) {
+    return sound::with<Driver>([=](Driver& d) {
       d.index = n;
       d.active = active;
       d.noise = noise;
@@ -218,7 +213,7 @@ TEST(SoundEntriesAgainstRom, ChannelShutdown) {
       {"deactivate 8", kDeactivate, number(8, 0x01, 1)},
       {"deactivate 11", kDeactivate, number(11, 0x88, 1)},
       {"noise, record 7 noisy", kNoiseGate, number(5, 0x80, 1)},
-      {"noise, record 7 quiet", kNoiseGate, with([](Driver& d) {
+      {"noise, record 7 quiet", kNoiseGate, sound::with<Driver>([](Driver& d) {
          d.active = 0x80;
          d.noise = 0;
          d.control = 0xCF;
@@ -243,7 +238,7 @@ TEST(SoundEntriesAgainstRom, SetUpAndBrackets) {
   };
   const Case cases[] = {
       {"start-up", kInit, Driver{}},
-      {"start-up speaking", kInit, with([](Driver& d) { d.voice = 0x40; })},
+      {"start-up speaking", kInit, sound::with<Driver>([](Driver& d) { d.voice = 0x40; })},
       {"reset", kResetState, Driver{}},
       {"clear a record", kClearSlot, Driver{}},
       {"clear across the segment's end", kClearSlot, Driver{}, 0xFFF0},

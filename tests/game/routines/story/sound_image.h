@@ -14,6 +14,15 @@ namespace tamrok::test::sound {
 
 inline constexpr std::size_t kBank = 0x3D0000;
 
+// A driver state of type `State` from its defaults with `change` applied: how the case tables
+// name what a case changes.
+template <typename State, typename Change>
+State with(Change change) {
+  State state;
+  change(state);
+  return state;
+}
+
 // Record k's address in RAM and the offset the track table names it by.
 inline constexpr std::uint16_t record(int k) {
   return static_cast<std::uint16_t>(0x062C + 50 * k);

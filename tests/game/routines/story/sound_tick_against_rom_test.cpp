@@ -24,9 +24,9 @@ namespace {
 constexpr std::uint32_t kTick = 0x3DC825;
 constexpr std::uint32_t kDecode = 0x3DCA75;
 
-constexpr std::uint16_t kHeader = 0x2000;   // the hand-written cases' track
-constexpr std::uint16_t kTargets = 0x20;    // loop targets: notes at events 0x20 + s
-constexpr std::uint16_t kSoup = 0x4000;     // random events, up to kSoupEnd
+constexpr std::uint16_t kHeader = 0x2000;  // the hand-written cases' track
+constexpr std::uint16_t kTargets = 0x20;   // loop targets: notes at events 0x20 + s
+constexpr std::uint16_t kSoup = 0x4000;    // random events, up to kSoupEnd
 constexpr std::uint16_t kSoupEnd = 0xA000;
 
 // Events strewn over the bank from kSoup: every second one a note or rest (of any octave, the
@@ -55,8 +55,9 @@ const std::vector<std::uint8_t>& driver_rom() {
     s.varied_tables();
     strew_events(s);
     for (std::uint16_t t = 0; t < 16; ++t) {  // a distinct note at each loop target
-      s.image().put(sound::kBank + kHeader + 2 * (kTargets + t),
-                    {static_cast<std::uint8_t>(0x10 * (t % 10) + t % 12), static_cast<std::uint8_t>(t + 3)});
+      s.image().put(
+          sound::kBank + kHeader + 2 * (kTargets + t),
+          {static_cast<std::uint8_t>(0x10 * (t % 10) + t % 12), static_cast<std::uint8_t>(t + 3)});
     }
     return s.image().bytes();
   }();
@@ -137,12 +138,6 @@ DiffCase decode_case(const Record& d, std::vector<std::uint8_t> events) {
   return c;
 }
 
-Record with(auto change) {
-  Record d;
-  change(d);
-  return d;
-}
-
 // Notes and rests: each octave's and semitone's edge, the length 0, the explicit frequency, both
 // semitone tables, busy channels, the voice of channel 1, the noise of channel 3, the sweep of
 // channel 2 at each of its nibbles' edges.
@@ -153,7 +148,8 @@ TEST(SoundDecoderAgainstRom, NotesAndRests) {
     std::vector<std::uint8_t> events;
   };
   const auto channel = [](std::uint8_t c) {
-    return with([c](Record& d) { d.channel_byte = static_cast<std::uint8_t>(0x30 | c); });
+    return sound::with<Record>(
+        [c](Record& d) { d.channel_byte = static_cast<std::uint8_t>(0x30 | c); });
   };
   const Case cases[] = {
       {"note octave 4", Record{}, {0x45, 0x18}},
@@ -163,49 +159,63 @@ TEST(SoundDecoderAgainstRom, NotesAndRests) {
       {"0x9F rests", Record{}, {0x9F, 0xFF}},
       {"0x7E rests", Record{}, {0x7E, 0x07}},
       {"explicit frequency", Record{}, {0x7F, 0x09, 0x06, 0xA5}},
-      {"second semitone table", with([](Record& d) { d.tempo = 0x13; }), {0x27, 0x02}},
-      {"bits beside the table's", with([](Record& d) { d.tempo = 0xEF; }), {0x27, 0x02}},
-      {"busy note", with([](Record& d) { d.busy = 0x11; }), {0x45, 0x18}},
-      {"busy rest", with([](Record& d) { d.busy = 0x11; }), {0x3D, 0x18}},
-      {"busy explicit frequency", with([](Record& d) { d.busy = 0xFF; }),
+      {"second semitone table",
+       sound::with<Record>([](Record& d) { d.tempo = 0x13; }),
+       {0x27, 0x02}},
+      {"bits beside the table's",
+       sound::with<Record>([](Record& d) { d.tempo = 0xEF; }),
+       {0x27, 0x02}},
+      {"busy note", sound::with<Record>([](Record& d) { d.busy = 0x11; }), {0x45, 0x18}},
+      {"busy rest", sound::with<Record>([](Record& d) { d.busy = 0x11; }), {0x3D, 0x18}},
+      {"busy explicit frequency",
+       sound::with<Record>([](Record& d) { d.busy = 0xFF; }),
        {0x7F, 0x09, 0x06, 0xA5}},
-      {"another channel busy", with([](Record& d) { d.busy = 0xEE; }), {0x45, 0x18}},
-      {"channel 1 voice note", with([](Record& d) {
+      {"another channel busy", sound::with<Record>([](Record& d) { d.busy = 0xEE; }), {0x45, 0x18}},
+      {"channel 1 voice note",
+       sound::with<Record>([](Record& d) {
          d.channel_byte = 0x01;
          d.voice_flag = 1;
        }),
        {0x52, 0x0C}},
       {"channel 1 without its voice", channel(1), {0x52, 0x0C}},
-      {"channel 0 with the voice flag", with([](Record& d) { d.voice_flag = 1; }), {0x52, 0x0C}},
-      {"channel 3 noise", with([](Record& d) {
+      {"channel 0 with the voice flag",
+       sound::with<Record>([](Record& d) { d.voice_flag = 1; }),
+       {0x52, 0x0C}},
+      {"channel 3 noise",
+       sound::with<Record>([](Record& d) {
          d.channel_byte = 0x03;
          d.voice_flag = 0x80;
        }),
        {0x52, 0x0C}},
       {"channel 3 tone", channel(3), {0x52, 0x0C}},
       {"channel 2 without a sweep", channel(2), {0x63, 0x04}},
-      {"channel 2 sweep 0x01", with([](Record& d) {
+      {"channel 2 sweep 0x01",
+       sound::with<Record>([](Record& d) {
          d.channel_byte = 0x02;
          d.sweep = 0x01;
        }),
        {0x63, 0x04}},
-      {"channel 2 sweep 0xFF", with([](Record& d) {
+      {"channel 2 sweep 0xFF",
+       sound::with<Record>([](Record& d) {
          d.channel_byte = 0x02;
          d.sweep = 0xFF;
        }),
        {0x63, 0x04}},
-      {"channel 2 sweep 0x10", with([](Record& d) {
+      {"channel 2 sweep 0x10",
+       sound::with<Record>([](Record& d) {
          d.channel_byte = 0x02;
          d.sweep = 0x10;
        }),
        {0x63, 0x04}},
-      {"channel 2 busy with a sweep", with([](Record& d) {
+      {"channel 2 busy with a sweep",
+       sound::with<Record>([](Record& d) {
          d.channel_byte = 0x02;
          d.sweep = 0x37;
          d.busy = 0x44;
        }),
        {0x63, 0x04}},
-      {"record 0", with([](Record& d) {
+      {"record 0",
+       sound::with<Record>([](Record& d) {
          d.k = 0;
          d.index = 0;
        }),
@@ -228,13 +238,13 @@ TEST(SoundDecoderAgainstRom, EveryCommandBeforeANote) {
     std::uint8_t b0, b1;
   };
   const auto on = [](std::uint8_t channel, std::uint8_t flag) {
-    return with([channel, flag](Record& d) {
+    return sound::with<Record>([channel, flag](Record& d) {
       d.channel_byte = static_cast<std::uint8_t>(0x20 | channel);
       d.voice_flag = flag;
     });
   };
   const auto fading = [](std::uint8_t index, std::uint8_t mode) {
-    return with([index, mode](Record& d) {
+    return sound::with<Record>([index, mode](Record& d) {
       d.index = index;
       d.fade_mode = mode;
     });
@@ -244,7 +254,7 @@ TEST(SoundDecoderAgainstRom, EveryCommandBeforeANote) {
       {"volume, record 4 fading in", fading(4, 1), 0xA0, 0x0C},
       {"volume, record 4 fading out", fading(4, 2), 0xA0, 0x0C},
       {"volume, record 3 fading", fading(3, 1), 0xA0, 0x0C},
-      {"volume, busy channel", with([](Record& d) { d.busy = 0x11; }), 0xA0, 0x0C},
+      {"volume, busy channel", sound::with<Record>([](Record& d) { d.busy = 0x11; }), 0xA0, 0x0C},
       {"sweep 0", Record{}, 0xA1, 0x00},
       {"sweep 0x01", Record{}, 0xA1, 0x01},
       {"waveform, channel 0 flagged", on(0, 1), 0xA2, 0x0E},
@@ -256,7 +266,7 @@ TEST(SoundDecoderAgainstRom, EveryCommandBeforeANote) {
       {"vibrato off 0xF0", Record{}, 0xA3, 0xF0},
       {"vibrato off 0xFF", Record{}, 0xA3, 0xFF},
       {"noise on, channel 3", on(3, 0), 0xA4, 0x01},
-      {"noise off, channel 3", with([](Record& d) {
+      {"noise off, channel 3", sound::with<Record>([](Record& d) {
          d.channel_byte = 0x03;
          d.control = 0xCF;
        }),
@@ -267,9 +277,9 @@ TEST(SoundDecoderAgainstRom, EveryCommandBeforeANote) {
       {"no function 0xA8", Record{}, 0xA8, 0x33},
       {"no function 0xAD", Record{}, 0xAD, 0x33},
       {"semitone table on", Record{}, 0xAE, 0x10},
-      {"semitone table off", with([](Record& d) { d.tempo = 0xFF; }), 0xAE, 0xEF},
+      {"semitone table off", sound::with<Record>([](Record& d) { d.tempo = 0xFF; }), 0xAE, 0xEF},
       {"tempo 0x0F", Record{}, 0xAF, 0x0F},
-      {"tempo 0x10", with([](Record& d) { d.tempo = 0xFF; }), 0xAF, 0x10},
+      {"tempo 0x10", sound::with<Record>([](Record& d) { d.tempo = 0xFF; }), 0xAF, 0x10},
       {"counter of slot 0", Record{}, 0xB0, 0x00},
       {"counter at offset 7", Record{}, 0xB0, 0x07},
       {"counter at offset 8", Record{}, 0xB0, 0x08},
@@ -303,7 +313,7 @@ TEST(SoundDecoderAgainstRom, LoopsHoldsAndEnds) {
     std::vector<std::uint8_t> events;
   };
   const auto counter = [](int slot, std::uint8_t value) {
-    return with([slot, value](Record& d) { d.counters[slot] = value; });
+    return sound::with<Record>([slot, value](Record& d) { d.counters[slot] = value; });
   };
   const Case cases[] = {
       {"jump to slot 1", Record{}, {0xB0, 0xF1, 0x45, 0x18}},
@@ -313,27 +323,29 @@ TEST(SoundDecoderAgainstRom, LoopsHoldsAndEnds) {
       {"loop end, counter 2", counter(1, 2), {0xB2, 0x01, 0x45, 0x18}},
       {"0xB1, slot 3 at 0", counter(3, 0), {0xB1, 0x13, 0x45, 0x18}},
       {"0xBF, slot 0 at 0xFF", counter(0, 0xFF), {0xBF, 0x00, 0x45, 0x18}},
-      {"loop start then its end", counter(2, 1),
-       {0xFD, 0x02, 0xA5, 0x11, 0xB3, 0x02, 0x45, 0x18}},
+      {"loop start then its end", counter(2, 1), {0xFD, 0x02, 0xA5, 0x11, 0xB3, 0x02, 0x45, 0x18}},
       {"hold", Record{}, {0xA7, 0x20}},
-      {"hold 0", with([](Record& d) { d.busy = 0x11; }), {0xA7, 0x00}},
+      {"hold 0", sound::with<Record>([](Record& d) { d.busy = 0x11; }), {0xA7, 0x00}},
       {"end of track", Record{}, {0xFF, 0x00}},
-      {"end of track, busy", with([](Record& d) { d.busy = 0x11; }), {0xFF, 0x00}},
-      {"end of track, record 3 on channel 3", with([](Record& d) {
+      {"end of track, busy", sound::with<Record>([](Record& d) { d.busy = 0x11; }), {0xFF, 0x00}},
+      {"end of track, record 3 on channel 3",
+       sound::with<Record>([](Record& d) {
          d.k = 3;
          d.index = 3;
          d.channel_byte = 0x03;
        }),
        {0xFF, 0x00}},
-      {"end of track, channel 1 speaking", with([](Record& d) {
+      {"end of track, channel 1 speaking",
+       sound::with<Record>([](Record& d) {
          d.channel_byte = 0x01;
          d.voice = 1;
        }),
        {0xFF, 0x00}},
-      {"every command, then a note", with([](Record& d) { d.channel_byte = 0x02; }),
-       {0xA0, 0x09, 0xA1, 0x00, 0xA2, 0x04, 0xA3, 0x25, 0xA4, 0x00, 0xA5, 0xEE, 0xA6, 0x00,
-        0xAE, 0x10, 0xAF, 0x05, 0xB0, 0x21, 0xC3, 0x10, 0xD7, 0x00, 0xE2, 0x00, 0xF7, 0x00,
-        0xFD, 0x01, 0x8A, 0x30}},
+      {"every command, then a note",
+       sound::with<Record>([](Record& d) { d.channel_byte = 0x02; }),
+       {0xA0, 0x09, 0xA1, 0x00, 0xA2, 0x04, 0xA3, 0x25, 0xA4, 0x00, 0xA5,
+        0xEE, 0xA6, 0x00, 0xAE, 0x10, 0xAF, 0x05, 0xB0, 0x21, 0xC3, 0x10,
+        0xD7, 0x00, 0xE2, 0x00, 0xF7, 0x00, 0xFD, 0x01, 0x8A, 0x30}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -377,12 +389,12 @@ TEST(SoundDecoderAgainstRom, RandomRecords) {
 // The tick's driver: records idle unless a case starts or plays them, its bytes as a frame
 // finds them.
 struct Tick {
-  std::uint8_t first = 0;       // byte 0x060B
-  std::uint8_t seen = 0x06;     // byte 0x060D
+  std::uint8_t first = 0;    // byte 0x060B
+  std::uint8_t seen = 0x06;  // byte 0x060D
   std::uint8_t port91 = 0x06;
-  std::uint8_t voice = 0;       // byte 0x060F
-  std::uint8_t fade_mode = 0;   // byte 0x0624
-  std::uint8_t tempo_mask = 0;  // byte 0x0608
+  std::uint8_t voice = 0;             // byte 0x060F
+  std::uint8_t fade_mode = 0;         // byte 0x0624
+  std::uint8_t tempo_mask = 0;        // byte 0x0608
   std::uint16_t sweep_port = 0x0400;  // ports 0x84, 0x85
 };
 
@@ -585,13 +597,13 @@ TEST(SoundTickAgainstRom, TracksStarting) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     for (const int record : {2, 5}) {
-      TAMROK_EXPECT_SAME_AS_ROM(tick_case(
-          {k.header[0], k.header[1], k.header[2], k.header[3]}, [k, record](emu::Wsc& wsc) {
-            Tick t;
-            t.fade_mode = k.fade_mode;
-            put_tick(wsc, t);
-            put_pending(wsc, record, k.channel_byte);
-          }));
+      TAMROK_EXPECT_SAME_AS_ROM(tick_case({k.header[0], k.header[1], k.header[2], k.header[3]},
+                                          [k, record](emu::Wsc& wsc) {
+                                            Tick t;
+                                            t.fade_mode = k.fade_mode;
+                                            put_tick(wsc, t);
+                                            put_pending(wsc, record, k.channel_byte);
+                                          }));
     }
   }
 }
@@ -623,7 +635,7 @@ TEST(SoundTickAgainstRom, RandomFrames) {
       wsc.ram[r + 4] = static_cast<std::uint8_t>(kSoup >> 8);
       const std::uint32_t kind = d.in(0, 3);
       if (kind == 0) continue;  // idle
-      if (kind == 1) {  // starting from a header among the strewn events
+      if (kind == 1) {          // starting from a header among the strewn events
         const auto header = static_cast<std::uint16_t>(kSoup + 4 * d.word(0, 0x1000));
         put_pending(wsc, k, d.byte());
         wsc.ram[r + 3] = static_cast<std::uint8_t>(header);

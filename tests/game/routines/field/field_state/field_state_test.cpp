@@ -201,7 +201,8 @@ TEST(FieldStateAgainstRom, StandInCases) {
 // The distortion from a few hundred amplitudes (0, 1, 0x80, 0xFF, 0x100, the top and between) and
 // frame counts (so that every wave word is read at every line), each product's high byte kept.
 TEST(FieldStateAgainstRom, DistortionFromRandomAmplitudesAndFrames) {
-  DiffCase c = field_map::field_case(0x35BC21, [](emu::Wsc&) {}, field_state_rom());
+  DiffCase c = field_map::field_case(
+      0x35BC21, [](emu::Wsc&) {}, field_state_rom());
   TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 100, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     wsc.cpu.ds = 0;

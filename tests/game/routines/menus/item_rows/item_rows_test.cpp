@@ -197,12 +197,11 @@ TEST(ItemRowsAgainstRom, RandomItemWords) {
                                               menu::kDrawBcdNumber};
   const auto item_word = [](Draw& d) {
     const std::uint8_t id = d.one_of<std::uint8_t>({0xFB, 0xFC, 0xFD, 0xFE, 0xFF, d.byte(0, 15)});
-    const std::uint8_t count =
-        d.one_of<std::uint8_t>({0, 9, 10, 99, 100, 0xFE, 0xFF, d.byte()});
+    const std::uint8_t count = d.one_of<std::uint8_t>({0, 9, 10, 99, 100, 0xFE, 0xFF, d.byte()});
     return static_cast<std::uint16_t>(count << 8 | id);
   };
-  for (const std::uint32_t address : {0x347C51u, 0x347C67u, 0x347CA9u, 0x347CCDu, 0x347CF3u,
-                                      0x343B07u}) {
+  for (const std::uint32_t address :
+       {0x347C51u, 0x347C67u, 0x347CA9u, 0x347CCDu, 0x347CF3u, 0x343B07u}) {
     DiffCase c = menu::menu_case(address, callees);
     SCOPED_TRACE(c.name + " (stand-in)");
     const auto draw = [&item_word, address](Draw& d, emu::Wsc& wsc) {

@@ -114,7 +114,8 @@ TEST(RandomNumbersAgainstRom, RandomCountersAndRanges) {
     TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 100, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       const std::uint8_t low = d.one_of<std::uint8_t>({0, 1, 0xFE, 0xFF, d.byte()});
-      const std::uint8_t high = d.one_of<std::uint8_t>({low, static_cast<std::uint8_t>(low + 1), 0xFF, d.byte()});
+      const std::uint8_t high =
+          d.one_of<std::uint8_t>({low, static_cast<std::uint8_t>(low + 1), 0xFF, d.byte()});
       wsc.cpu.ax = static_cast<std::uint16_t>(high << 8 | low);
       const std::uint16_t counter = d.one_of<std::uint16_t>({0xFFFF, 0x00FF, d.word()});
       const std::uint16_t vblanks = d.word();

@@ -215,7 +215,8 @@ TEST(ProgressAgainstRom, RandomStates) {
       for (int member = 0; member < 4; ++member) {
         const std::uint16_t b = block(member);
         const std::uint16_t count = d.one_of<std::uint16_t>({0, 998, 999, 1000, d.word(0, 999)});
-        const std::uint16_t position = d.one_of<std::uint16_t>({0, 1, 12, 40, 0x9000, d.word(0, 48)});
+        const std::uint16_t position =
+            d.one_of<std::uint16_t>({0, 1, 12, 40, 0x9000, d.word(0, 48)});
         wsc.ram[b] = static_cast<std::uint8_t>(count);
         wsc.ram[b + 1] = static_cast<std::uint8_t>(count >> 8);
         wsc.ram[b + 2] = static_cast<std::uint8_t>(position);

@@ -269,7 +269,8 @@ TEST(BcdAndPlayTimeAgainstRom, RandomValues) {
       d.registers(wsc);
       std::uint16_t bcd = 0;
       for (int n = 0; n < 4; ++n) {
-        bcd = static_cast<std::uint16_t>(bcd << 4 | (d.chance(1, 8) ? d.byte(10, 15) : d.byte(0, 9)));
+        bcd =
+            static_cast<std::uint16_t>(bcd << 4 | (d.chance(1, 8) ? d.byte(10, 15) : d.byte(0, 9)));
       }
       wsc.cpu.dx = bcd;
       wsc.cpu.cx = d.word(1, 5);  // the callers draw 2 to 4 digits
@@ -282,8 +283,8 @@ TEST(BcdAndPlayTimeAgainstRom, RandomValues) {
     SCOPED_TRACE("decimal_to_bcd_clamped");
     TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 100, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
-      wsc.cpu.dx = d.one_of<std::uint16_t>({9, 10, 99, 100, 999, 1000, 9998, 9999, 10000, 10001,
-                                            65535, d.word(), d.word(0, 9999)});
+      wsc.cpu.dx = d.one_of<std::uint16_t>(
+          {9, 10, 99, 100, 999, 1000, 9998, 9999, 10000, 10001, 65535, d.word(), d.word(0, 9999)});
     });
   }
   for (const std::uint32_t address : {0x3480FCu, 0x3480CBu}) {

@@ -200,13 +200,13 @@ TEST(DigitTextsAgainstRom, RandomValues) {
     DiffCase c = menu::menu_case(k.address, k.callees);
     TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
-      const std::uint16_t edge = d.one_of<std::uint16_t>(
-          {9, 10, 59, 60, 99, 100, 999, 1000, 9999, 10000, 65535, 0});
+      const std::uint16_t edge =
+          d.one_of<std::uint16_t>({9, 10, 59, 60, 99, 100, 999, 1000, 9999, 10000, 65535, 0});
       wsc.cpu.ax = d.chance(1, 2) ? edge : d.word();
       wsc.cpu.dx = d.one_of<std::uint16_t>({0, 0x000F, 0x0010, 0xFFFF, d.word()});
       wsc.cpu.di = kOut;
-      const std::uint32_t gold = d.one_of<std::uint32_t>({0, 999'999, 1'000'000, 0xFFFFFF,
-                                                          d.in(0, 0xFFFFFF)});
+      const std::uint32_t gold =
+          d.one_of<std::uint32_t>({0, 999'999, 1'000'000, 0xFFFFFF, d.in(0, 0xFFFFFF)});
       for (int i = 0; i < 3; ++i) wsc.ram[0xD0A2 + i] = static_cast<std::uint8_t>(gold >> (8 * i));
       wsc.ram[0xD0A5] = d.chance(1, 4) ? d.byte() : 0;
     });

@@ -59,11 +59,10 @@ void put_entry(emu::Wsc& wsc, const Entry& e) {
 }
 
 DiffCase entry_case(std::uint32_t address, const Entry& e) {
-  return creation::creation_case(
-      address,
-      {menu::kDrawText, menu::kDrawTilemap, menu::kFillScreenRect, kDrawWindow,
-       kLookupNameRecord, kDrawTextNWhite},
-      [e](emu::Wsc& wsc) { put_entry(wsc, e); });
+  return creation::creation_case(address,
+                                 {menu::kDrawText, menu::kDrawTilemap, menu::kFillScreenRect,
+                                  kDrawWindow, kLookupNameRecord, kDrawTextNWhite},
+                                 [e](emu::Wsc& wsc) { put_entry(wsc, e); });
 }
 
 Entry with(auto change) {
