@@ -1,6 +1,7 @@
-; Stand-ins for character creation, bank 0x34: the creation template builder and the creation
-; icon written from the routines' descriptions for the differential tests in
-; tests/game/routines/creation, with made-up data at the game's addresses: the type table (31
+; Stand-ins for character creation, bank 0x34: the creation template builder, the creation
+; icon and the name entry's screen, sheet, field and type name written from the routines'
+; descriptions for the differential tests in tests/game/routines/town/creation, with made-up
+; data at the game's addresses: the creation screens' texts at their blob offsets, the type table (31
 ; pages of 8 types), the name positions, the icon maps, the name entry's row starts and its three
 ; sheets of 90 codes, the caret tile; a monsters table (Table 14) in bank 0x36; items, monster
 ; graphics, monster names and the two marks in bank 0x39; callers of the set-up and the name
@@ -14,6 +15,17 @@
 %endmacro
 
 CART_BANK 0x34
+    AT 0x0200
+texts:                          ; keys 224-245 at their blob offsets: the character 0x40 + k mod 32
+%assign k 224
+%rep 22
+    AT 0x0200 + 0x10 * (k - 224)
+    db 0x40 + k % 32, 0xFF
+%assign k k + 1
+%endrep
+    AT 0x17C0
+    db 0x5C, 0xFF               ; key 572, the third sheet's header
+
     AT 0xAF94
 name_positions:                 ; 8 x {AX screen, BX row:column}
 %assign i 0
@@ -32,6 +44,10 @@ icon_maps:                      ; 2 x 2 map words, icons 0-2
     dw 0x0120, 0x0121, 0x0122, 0x0123
     dw 0x0130, 0x0131, 0x0132, 0x0133
 
+    AT 0xB59F
+    jmp name_screen_body        ; draw_name_entry_screen
+    AT 0xB6A2
+    jmp name_sheet_body         ; draw_name_entry_alphabet
     AT 0xB70C
 row_starts:                     ; 9 x {AX screen, BX row:column}
 %assign r 0
@@ -39,6 +55,10 @@ row_starts:                     ; 9 x {AX screen, BX row:column}
     dw 0, ((5 + r) << 8) | 7
 %assign r r + 1
 %endrep
+    AT 0xB730
+    jmp caret_body              ; draw_name_entry_caret
+    AT 0xB779
+    jmp creation_name_body      ; draw_creation_name
     AT 0xB7B2
     dw 0xB7B8, 0xB812, 0xB86C
     AT 0xB7B8
@@ -196,6 +216,194 @@ vblank_handler:                 ; VBlank: count, acknowledge
     out 0xB6, al
     pop ax
     iret
+
+
+    AT 0xD500
+; The name entry's screen: five windows, the captions of keys 235-243, the type's name and icon,
+; the two marks on screen 1. Keeps every register; FLAGS as the last mark's drawing leaves them.
+%macro WINDOW 2                 ; row:column, height:width
+    mov ax, 0
+    mov bx, %1
+    mov cx, %2
+    call 0x4000:0x0503          ; draw_window
+%endmacro
+%macro CAPTION 2                ; key, row:column on screen 0
+    push cs
+    pop ds
+    mov si, 0x0200 + 0x10 * (%1 - 224)
+    mov ax, 0
+    mov bx, %2
+    call 0x4000:0x091D          ; draw_text
+%endmacro
+%macro MARK 2                   ; map in segment 0x9000, row:column on screen 1
+    push word 0x9000
+    pop ds
+    mov si, %1
+    mov ax, 1
+    mov bx, %2
+    mov cx, 0x0202
+    call 0x4000:0x032D          ; draw_tilemap
+%endmacro
+name_screen_body:
+    pusha
+    push ds
+    push es
+    WINDOW 0x0001, 0x030B
+    WINDOW 0x000C, 0x0311
+    WINDOW 0x0301, 0x0F1C
+    WINDOW 0x0301, 0x0D1C
+    WINDOW 0x0307, 0x0F16
+    CAPTION 235, 0x0102
+    CAPTION 236, 0x0502
+    CAPTION 237, 0x0603
+    CAPTION 238, 0x0702
+    CAPTION 239, 0x0802
+    CAPTION 240, 0x0902
+    CAPTION 241, 0x0A03
+    CAPTION 242, 0x0C02
+    CAPTION 243, 0x0D04
+    call 0xB779                 ; the type's name and icon
+    MARK 0x3078, 0x0F07
+    MARK 0x3068, 0x0F1B
+    pop es
+    pop ds
+    popa
+    ret
+
+; The type under the cursor (0xC703 + page * 8 + cursor): its name on screen 0 at row 1, column
+; 13, the icon map at 0xB2F9 on screen 1 at row 0, column 21. AX = 1, CX kept, DX = 0,
+; BX = 0x0015, SI = 0xB2F9, DS = the name record's segment.
+creation_name_body:
+    push cx
+    push bx
+    mov bl, [ss:0xD853]
+    mov bh, 0
+    shl bx, 3
+    push ax
+    mov al, [ss:0xD841]
+    mov ah, 0
+    add bx, ax
+    pop ax
+    mov al, [cs:bx + 0xC703]
+    pop bx
+    call 0x4000:0x12F6          ; lookup_name_record: DS:SI
+    push ds
+    mov ax, 0
+    mov bx, 0x010D
+    call 0x4000:0x091D          ; draw_text
+    push cs
+    pop ds
+    mov si, 0xB2F9
+    mov ax, 1
+    mov bx, 0x0015
+    mov cx, 0x0202
+    call 0x4000:0x032D          ; draw_tilemap
+    pop ds
+    pop cx
+    mov ax, 1
+    mov dx, 0
+    mov bx, 0x0015
+    mov si, 0xB2F9
+    ret
+
+; The sheet of byte 0xD854: its header (key 244, 245 or 572) on screen 1 at row 16, column 2,
+; then its 90 characters one at a time from the row starts at 0xB70C, at the columns of
+; sheet_columns; sheets 0-2 from their texts, a sheet above 2 from the word at 0xB7B2 + 2 s.
+; CX = 0, BP = 0xB730, BX kept.
+sheet_texts:
+    dw 0xB7B8, 0xB812, 0xB86C
+sheet_columns:
+    db 0, 2, 4, 6, 8, 11, 13, 15, 17, 19
+name_sheet_body:
+    push bx
+    mov al, [ss:0xD854]
+    mov si, 0x0340              ; key 244
+    cmp al, 1
+    jne .not_1
+    mov si, 0x0350              ; key 245
+.not_1:
+    cmp al, 2
+    jne .header
+    mov si, 0x17C0              ; key 572
+.header:
+    push cs
+    pop ds
+    mov ax, 1
+    mov bx, 0x1002
+    call 0x4000:0x091D          ; draw_text
+    mov al, [ss:0xD854]
+    mov bl, al
+    mov bh, 0
+    add bx, bx
+    cmp al, 2
+    ja .beyond
+    mov si, [cs:bx + sheet_texts]
+    jmp .rows
+.beyond:
+    mov si, [cs:bx + 0xB7B2]
+.rows:
+    mov bp, 0xB70C
+.row:
+    push word 0                 ; the character's place in its row
+.character:
+    pop bx
+    push bx
+    mov bl, [cs:bx + sheet_columns]
+    add bx, [cs:bp + 2]
+    mov ax, [cs:bp]
+    push cs
+    pop ds
+    mov cx, 1
+    push si
+    call 0x7D06                 ; draw_text_n_white
+    pop si
+    inc si
+    pop bx
+    inc bx
+    push bx
+    cmp bx, 10
+    jb .character
+    add sp, 2
+    add bp, 4
+    cmp bp, 0xB730
+    jb .row
+    mov cx, 0
+    pop bx
+    ret
+
+; The name field: the four bytes at SS:0xD856 on screen 0 at row 1, column 24; screen 1's five
+; cells there cleared; the caret glyph (SS:0xD85A) on screen 1 under the next character, or
+; under the fourth once the count (0xD855) is 4. DS = SS.
+caret_body:
+    push ss
+    pop ds
+    mov si, 0xD856
+    mov ax, 0
+    mov bx, 0x0118
+    mov cx, 4
+    call 0x7D06                 ; draw_text_n_white
+    mov ax, 1
+    mov bx, 0x0118
+    mov cx, 0x0105
+    mov dx, 0x01FF
+    call 0x4000:0x02BC          ; fill_screen_rect
+    mov al, [ss:0xD855]
+    cmp al, 4
+    jne .column
+    mov al, 3
+.column:
+    add al, 24
+    mov bl, al
+    mov bh, 1
+    push ss
+    pop ds
+    mov si, 0xD85A
+    mov ax, 1
+    mov cx, 1
+    call 0x7D06                 ; draw_text_n_white
+    push ss
+    pop ds
+    ret
 
 CART_BANK 0x36
     AT 0xD1FB

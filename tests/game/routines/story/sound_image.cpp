@@ -32,6 +32,10 @@ SoundImage& SoundImage::varied_tables() {
   for (int i = 0; i < 16 * 15; ++i) {
     image_.put(kBank + i, {static_cast<std::uint8_t>(i * 29 + 3)});
   }
+  // Semitone periods of both sets and the sweep values, each its own.
+  for (int s = 0; s < 24; ++s) image_.put16(kBank + 0xCF06 + 2 * s, 0x07F3 - 0x35 * s);
+  for (int i = 0; i < 16; ++i)
+    image_.put(kBank + 0xD035 + i, {static_cast<std::uint8_t>(0xB1 + 7 * i)});
   return *this;
 }
 

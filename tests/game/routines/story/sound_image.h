@@ -14,6 +14,15 @@ namespace tamrok::test::sound {
 
 inline constexpr std::size_t kBank = 0x3D0000;
 
+// A driver state of type `State` from its defaults with `change` applied: how the case tables
+// name what a case changes.
+template <typename State, typename Change>
+State with(Change change) {
+  State state;
+  change(state);
+  return state;
+}
+
 // Record k's address in RAM and the offset the track table names it by.
 inline constexpr std::uint16_t record(int k) {
   return static_cast<std::uint16_t>(0x062C + 50 * k);
@@ -37,7 +46,8 @@ class SoundImage {
   SoundImage& music(int id, std::uint16_t first, std::uint8_t count);
   SoundImage& effect(int id, std::uint16_t first, std::uint8_t count);
   // Tables whose every entry differs from its neighbours (vibrato offsets, envelope levels,
-  // output volumes), so that a wrong index shows in what the driver writes.
+  // output volumes, semitone periods, sweep values), so that a wrong index shows in what the
+  // driver writes.
   SoundImage& varied_tables();
 
  private:

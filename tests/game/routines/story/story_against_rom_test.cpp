@@ -31,7 +31,8 @@ std::vector<std::uint8_t> story_rom() {
       .effect(3, 0, 0)
       .track(3, 0, 0x02, 0x1400, header, {0x40, 0x08, 0xFF, 0x00})
       .track(4, 2, 0x00, 0x1500, header, {0x40, 0x08, 0xFF, 0x00})
-      .effect(4, 1, 4);
+      .effect(4, 1, 4)
+      .music(2, 1, 3);
   return case_cartridge(s.image().bytes());
 }
 
@@ -90,6 +91,76 @@ TEST(SoundDriverAgainstRom, EffectsInstallTheirTracks) {
       wsc.out8(0x88, 0x33);
     };
     if (e.records >= 0) c.hooks = {{HookRecorder::Kind::event, 23, {e.id, 1, e.records}}};
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// The four reservations on their own, for music (volume ports cleared, the song's mask kept)
+// and for an effect, over records idle and playing; the dispatcher at each track count from 0
+// to 5, for music and for effects.
+TEST(SoundDriverAgainstRom, ReservationsAndTheDispatcher) {
+  for (const std::uint32_t address : {0x3DC6D3u, 0x3DC6BAu, 0x3DC69Fu, 0x3DC682u}) {
+    for (const std::uint8_t effect : {0, 1}) {
+      SCOPED_TRACE(std::string(registered_row(address).name) + (effect ? ", effect" : ", music"));
+      DiffCase c = registered_case(address);
+      c.rom = story_rom();
+      c.setup = [effect](emu::Wsc& wsc) {
+        driver_state(wsc);
+        wsc.ram[0x0627] = effect;
+        wsc.cpu.ds = 0;
+        wsc.cpu.ax = 1;  // tracks 1 on: records 3, 0, 2 and one at an odd offset
+        wsc.cpu.cx = 0x1357;
+        wsc.cpu.dx = 0x2468;
+        for (int p = 0x88; p < 0x8C; ++p) wsc.out8(static_cast<std::uint16_t>(p), 0x5A);
+      };
+      TAMROK_EXPECT_SAME_AS_ROM(c);
+    }
+  }
+  struct Case {
+    std::uint16_t table;
+    std::uint8_t id;
+    int records;  // Event 23's mask, or -1 for none
+  };
+  for (const Case k : {Case{0x0316, 1, 0x0A}, Case{0x0316, 3, -1}, Case{0x0316, 4, 0x0D},
+                       Case{0x0316, 5, -1}, Case{0x02E0, 2, 0x09}}) {
+    SCOPED_TRACE("dispatch id " + std::to_string(k.id) + " of table " + std::to_string(k.table));
+    DiffCase c = registered_case(0x3DD45F);
+    c.rom = story_rom();
+    c.setup = [k](emu::Wsc& wsc) {
+      driver_state(wsc);
+      wsc.ram[0x0627] = k.table == 0x0316 ? 1 : 0;
+      wsc.cpu.ds = 0;
+      wsc.cpu.di = k.table;
+      wsc.cpu.dx = k.id;
+      wsc.cpu.ax = 0x1111;
+      wsc.cpu.cx = 0x2222;
+    };
+    if (k.records >= 0) {
+      c.hooks = {{HookRecorder::Kind::event, 23, {k.id, k.table == 0x0316 ? 1 : 0, k.records}}};
+    }
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// A music request: a song of three tracks (records 3 and 0 and an odd offset) over a fade that
+// it ends, and an id whose entry installs nothing; both tell the host the request.
+TEST(SoundDriverAgainstRom, MusicRequests) {
+  for (const std::uint8_t id : {2, 0}) {
+    SCOPED_TRACE("music " + std::to_string(id));
+    DiffCase c = registered_case(0x3DD36F);
+    c.rom = story_rom();
+    c.setup = [id](emu::Wsc& wsc) {
+      driver_state(wsc);
+      wsc.ram[0x0624] = 2;
+      wsc.ram[0x0625] = 0x13;
+      wsc.ram[sound::record(6) + 44] = 11;
+      wsc.cpu.ax = static_cast<std::uint16_t>(0x5500 | id);
+      wsc.cpu.di = 0x7777;
+      wsc.cpu.ds = 0x2000;
+      wsc.out8(0x90, 0x4B);
+    };
+    c.hooks = {{HookRecorder::Kind::event, static_cast<int>(Event::music_requested), {id, 0, 0}}};
+    if (id == 2) c.hooks.push_back({HookRecorder::Kind::event, 23, {2, 0, 0x09}});
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "game/rig/hook_recorder.h"
+#include "game/rig/random_states.h"
 #include "game/routines/field/field_map/field_map_cases.h"
 #include "game/routines/field/field_state/routines.h"
 #include "game/runtime/hooks.h"
@@ -195,6 +196,21 @@ TEST(FieldStateAgainstRom, StandInCases) {
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
+}
+
+// The distortion from a few hundred amplitudes (0, 1, 0x80, 0xFF, 0x100, the top and between) and
+// frame counts (so that every wave word is read at every line), each product's high byte kept.
+TEST(FieldStateAgainstRom, DistortionFromRandomAmplitudesAndFrames) {
+  DiffCase c = field_map::field_case(
+      0x35BC21, [](emu::Wsc&) {}, field_state_rom());
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 100, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    wsc.cpu.ds = 0;
+    wsc.cpu.ax = d.one_of<std::uint16_t>({0, 1, 0x0080, 0x00FF, 0x0100, 0xFFFF, d.word()});
+    const std::uint16_t frame = d.word();
+    wsc.ram[0xC80C] = static_cast<std::uint8_t>(frame);
+    wsc.ram[0xC80D] = static_cast<std::uint8_t>(frame >> 8);
+  });
 }
 
 }  // namespace

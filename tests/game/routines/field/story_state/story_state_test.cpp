@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/field/field_map/field_map_cases.h"
 #include "game/routines/field/story_state/routines.h"
 
@@ -175,6 +176,32 @@ TEST(StoryStateAgainstRom, StandInCases) {
     c.undefined_flags = 0;
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// A few hundred states of each: the party's item records filled from a few ids (so that the one
+// sought is found in varying places, the last key slots among them) with the dead marks 0xFF
+// and 0 between, any progress and bestiary bytes, indices at each byte's edges and past the
+// blocks, counts of one to twenty records from varying starts.
+TEST(StoryStateAgainstRom, RandomStates) {
+  for (const std::uint32_t address : {0x357D76u, 0x357DBDu, 0x357DD1u, 0x357E03u, 0x357E1Eu}) {
+    DiffCase c = field_map::field_case(
+        address, [](emu::Wsc&) {}, story_rom());
+    SCOPED_TRACE(c.name + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, [](Draw& d, emu::Wsc& wsc) {
+      d.registers(wsc);
+      for (unsigned at = 0xD000; at < 0xD0A6; ++at) {
+        wsc.ram[at] = d.one_of<std::uint8_t>({0x00, 0x01, 0x31, 0x44, 0x55, 0xFE, 0xFF});
+      }
+      for (unsigned at = 0xD0A6; at < 0xD0DC; ++at) wsc.ram[at] = d.byte();
+      const std::uint8_t low =
+          d.one_of<std::uint8_t>({0, 1, 7, 8, 0x31, 0x44, 0x55, 0xFF, d.byte()});
+      wsc.cpu.ax =
+          static_cast<std::uint16_t>(d.one_of<std::uint8_t>({0, 1, 0xFF, d.byte()}) << 8 | low);
+      wsc.cpu.cx = d.word(1, 20);
+      wsc.cpu.dx = d.word();
+      wsc.cpu.si = static_cast<std::uint16_t>(0xD000 + 2 * d.word(0, 0x50));
+    });
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/menus/cursors/routines.h"
 #include "game/routines/menus/menu_cases/menu_cases.h"
 #include "game/text/text_key_places.h"
@@ -129,6 +130,32 @@ TEST(SelectionCursorsAgainstRom, StandInCases) {
     });
     SCOPED_TRACE(std::string(k.what) + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// A few hundred states of each cursor: every index byte drawn (the first and last entries of
+// the tables, one past them and beyond), the creation slot 0, 1 or another, the caller's table
+// either of the two the menus pass, the remembered positions at random.
+TEST(SelectionCursorsAgainstRom, RandomIndices) {
+  std::vector<std::uint32_t> addresses;
+  for (const CursorCase& k : cursor_cases()) {
+    if (addresses.empty() || addresses.back() != k.address) addresses.push_back(k.address);
+  }
+  for (const std::uint32_t address : addresses) {
+    DiffCase c = menu::menu_case(address, {menu::kSetSprite16});
+    SCOPED_TRACE(c.name + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 20, [](Draw& d, emu::Wsc& wsc) {
+      d.registers(wsc);
+      for (const std::uint16_t at : {0xD841, 0xD842, 0xD843, 0xD845, 0xD846, 0xD847, 0xD853}) {
+        wsc.ram[at] = d.one_of<std::uint8_t>({0, 1, 7, 8, d.byte(0, 9), d.byte()});
+      }
+      wsc.ram[0xD852] = d.one_of<std::uint8_t>({0, 1, 2, d.byte()});
+      wsc.cpu.di = d.one_of<std::uint16_t>({0x4F3E, 0x5511});
+      for (const std::uint16_t at : {kListKept, kCreationKept}) {
+        wsc.ram[at] = d.byte();
+        wsc.ram[at + 1] = d.byte();
+      }
+    });
   }
 }
 

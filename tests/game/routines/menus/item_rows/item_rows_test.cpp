@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/menus/item_rows/routines.h"
 #include "game/routines/menus/menu_cases/menu_cases.h"
 
@@ -184,6 +185,41 @@ TEST(ItemRowsAgainstRom, StandInCases) {
     });
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// A few hundred item words for each row routine: ids among the stand-in's items and at the
+// hidden and empty marks (0xFB to 0xFF), counts at 0, 9, 10, 99, 100, the no-count 0xFE and 0xFF;
+// the rows routine over one to eight words of such items.
+TEST(ItemRowsAgainstRom, RandomItemWords) {
+  const std::vector<std::uint32_t> callees = {menu::kFillScreenRect, menu::kDrawTilemap,
+                                              menu::kDrawText, menu::kDecimalToBcd,
+                                              menu::kDrawBcdNumber};
+  const auto item_word = [](Draw& d) {
+    const std::uint8_t id = d.one_of<std::uint8_t>({0xFB, 0xFC, 0xFD, 0xFE, 0xFF, d.byte(0, 15)});
+    const std::uint8_t count = d.one_of<std::uint8_t>({0, 9, 10, 99, 100, 0xFE, 0xFF, d.byte()});
+    return static_cast<std::uint16_t>(count << 8 | id);
+  };
+  for (const std::uint32_t address :
+       {0x347C51u, 0x347C67u, 0x347CA9u, 0x347CCDu, 0x347CF3u, 0x343B07u}) {
+    DiffCase c = menu::menu_case(address, callees);
+    SCOPED_TRACE(c.name + " (stand-in)");
+    const auto draw = [&item_word, address](Draw& d, emu::Wsc& wsc) {
+      item_setup(wsc);
+      d.registers(wsc);
+      for (int i = 0; i < 8; ++i) {
+        const std::uint16_t word = item_word(d);
+        wsc.ram[0x0600 + 2 * i] = static_cast<std::uint8_t>(word);
+        wsc.ram[0x0601 + 2 * i] = static_cast<std::uint8_t>(word >> 8);
+      }
+      wsc.cpu.ax = 0;
+      wsc.cpu.bx = static_cast<std::uint16_t>(address == 0x347CCD ? kFirstCell + 10 : kFirstCell);
+      wsc.cpu.cx = d.word(1, 8);
+      wsc.cpu.dx = item_word(d);
+      wsc.cpu.si = 0x0600;
+      wsc.cpu.ds = 0;
+    };
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, draw);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/rig/game_rig.h"
+#include "game/rig/random_states.h"
 #include "game/routines/menus/library/library_cases.h"
 #include "game/routines/menus/library/routines.h"
 
@@ -134,6 +135,35 @@ TEST(PalettesAgainstRom, StandInCases) {
     c.undefined_flags = k.undefined;
     SCOPED_TRACE(std::string(k.what) + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// A few hundred palettes for each step routine: working and target colours drawn at random
+// (channels at 0, 15 and between), counts up to the sixteen palettes and the 32 that draws none.
+TEST(PalettesAgainstRom, RandomPalettes) {
+  for (const std::uint32_t address : {0x3405C5u, 0x340607u, 0x34063Du, 0x3406EFu}) {
+    DiffCase c = library_case(address, {});
+    SCOPED_TRACE(c.name + " stand-in");
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, [](Draw& d, emu::Wsc& wsc) {
+      d.registers(wsc);
+      const auto colour = [&d](std::uint16_t mask) {
+        std::uint16_t v = 0;
+        for (int channel = 0; channel < 4; ++channel) {
+          v = static_cast<std::uint16_t>(v << 4 | d.one_of<std::uint8_t>({0, 15, d.byte(0, 15)}));
+        }
+        return static_cast<std::uint16_t>(v & mask);
+      };
+      for (int i = 0; i < 256; ++i) {
+        const std::uint16_t work = colour(0xFFFF);
+        const std::uint16_t goal = colour(0x0FFF);
+        wsc.ram[0xC400 + 2 * i] = static_cast<std::uint8_t>(work);
+        wsc.ram[0xC401 + 2 * i] = static_cast<std::uint8_t>(work >> 8);
+        wsc.ram[0xC600 + 2 * i] = static_cast<std::uint8_t>(goal);
+        wsc.ram[0xC601 + 2 * i] = static_cast<std::uint8_t>(goal >> 8);
+      }
+      wsc.cpu.ax = d.one_of<std::uint16_t>({0, 5, 15, 0xFFF7, d.byte(0, 15)});
+      wsc.cpu.cx = d.one_of<std::uint16_t>({1, 3, 16, 0x0020, 0x0061, d.word(1, 16)});
+    });
   }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/rig/game_rig.h"
+#include "game/rig/random_states.h"
 #include "game/routines/menus/library/library_cases.h"
 #include "game/routines/menus/library/routines.h"
 
@@ -101,6 +102,28 @@ TEST(RandomNumbersAgainstRom, StandInCases) {
     });
     SCOPED_TRACE(c.name + " stand-in, AX " + std::to_string(k.ax));
     TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// A few hundred draws of each: the counter and the VBlank count anywhere (their sum's low byte
+// picks the table entry, so every entry is reached), ranges with bounds at 0, 1 and 0xFF.
+TEST(RandomNumbersAgainstRom, RandomCountersAndRanges) {
+  for (const std::uint32_t address : {0x3401BDu, 0x3401D7u}) {
+    DiffCase c = library_case(address, {});
+    SCOPED_TRACE(c.name + " stand-in");
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 100, [](Draw& d, emu::Wsc& wsc) {
+      d.registers(wsc);
+      const std::uint8_t low = d.one_of<std::uint8_t>({0, 1, 0xFE, 0xFF, d.byte()});
+      const std::uint8_t high =
+          d.one_of<std::uint8_t>({low, static_cast<std::uint8_t>(low + 1), 0xFF, d.byte()});
+      wsc.cpu.ax = static_cast<std::uint16_t>(high << 8 | low);
+      const std::uint16_t counter = d.one_of<std::uint16_t>({0xFFFF, 0x00FF, d.word()});
+      const std::uint16_t vblanks = d.word();
+      wsc.ram[kRandomCounter] = static_cast<std::uint8_t>(counter);
+      wsc.ram[kRandomCounter + 1] = static_cast<std::uint8_t>(counter >> 8);
+      wsc.ram[kVblankCounter] = static_cast<std::uint8_t>(vblanks);
+      wsc.ram[kVblankCounter + 1] = static_cast<std::uint8_t>(vblanks >> 8);
+    });
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/menus/menu_cases/menu_cases.h"
 #include "game/routines/menus/progress/routines.h"
 
@@ -197,6 +198,35 @@ TEST(ProgressAgainstRom, StandInCases) {
     c.rom = case_cartridge(progress_rom());
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// A few hundred states of each: members 0 to 3 (and 4, past the party), flag numbers around each
+// byte's edges and at 255, history counts and positions at 0, 999, 1000 and edited ones, any
+// nibble counter.
+TEST(ProgressAgainstRom, RandomStates) {
+  for (const std::uint32_t address : {0x345E8Du, 0x345EB7u, 0x345EF9u, 0x345F89u, 0x3484FDu}) {
+    DiffCase c = menu::menu_case(address, {});
+    c.rom = case_cartridge(progress_rom());
+    SCOPED_TRACE(c.name + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, [](Draw& d, emu::Wsc& wsc) {
+      dirty_state(wsc);
+      d.registers(wsc);
+      for (int member = 0; member < 4; ++member) {
+        const std::uint16_t b = block(member);
+        const std::uint16_t count = d.one_of<std::uint16_t>({0, 998, 999, 1000, d.word(0, 999)});
+        const std::uint16_t position =
+            d.one_of<std::uint16_t>({0, 1, 12, 40, 0x9000, d.word(0, 48)});
+        wsc.ram[b] = static_cast<std::uint8_t>(count);
+        wsc.ram[b + 1] = static_cast<std::uint8_t>(count >> 8);
+        wsc.ram[b + 2] = static_cast<std::uint8_t>(position);
+        wsc.ram[b + 3] = static_cast<std::uint8_t>(position >> 8);
+      }
+      const std::uint8_t member = d.one_of<std::uint8_t>({0, 3, 4, d.byte(0, 3)});
+      const std::uint8_t flag = d.one_of<std::uint8_t>({0, 7, 8, 255, d.byte()});
+      wsc.cpu.ax = static_cast<std::uint16_t>(d.byte() << 8 | (d.chance(1, 2) ? member : flag));
+      wsc.cpu.bx = d.one_of<std::uint16_t>({0, 1, 2, 3, d.word(0, 3)});
+    });
   }
 }
 

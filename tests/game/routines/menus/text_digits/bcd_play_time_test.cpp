@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/menus/menu_cases/menu_cases.h"
 #include "game/routines/menus/text_digits/routines.h"
 #include "game/text/text_key_places.h"
@@ -253,6 +254,52 @@ TEST(BcdAndPlayTimeAgainstRom, StandInCases) {
       SCOPED_TRACE(std::to_string(k.frames) + " frames (stand-in)");
       TAMROK_EXPECT_SAME_AS_ROM(c);
     }
+  }
+}
+
+// A few hundred values for the BCD drawers, the clamp and the play time: BCD values with every
+// nibble from 0 to 9 (and past 9), widths 1 to 5, values around 9999 and 10000, frame counts
+// around a minute, an hour and the 99:59 cap.
+TEST(BcdAndPlayTimeAgainstRom, RandomValues) {
+  for (const std::uint32_t address : {0x347D78u, 0x347E0Eu, 0x347E68u}) {
+    DiffCase c = menu::menu_case(address, {});
+    c.undefined_flags = menu::kArithmeticFlags;  // as the hand-picked cases above declare
+    SCOPED_TRACE(address);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, [address](Draw& d, emu::Wsc& wsc) {
+      d.registers(wsc);
+      std::uint16_t bcd = 0;
+      for (int n = 0; n < 4; ++n) {
+        bcd =
+            static_cast<std::uint16_t>(bcd << 4 | (d.chance(1, 8) ? d.byte(10, 15) : d.byte(0, 9)));
+      }
+      wsc.cpu.dx = bcd;
+      wsc.cpu.cx = d.word(1, 5);  // the callers draw 2 to 4 digits
+      wsc.cpu.ax = d.word(0, 1);
+      wsc.cpu.bx = static_cast<std::uint16_t>(0x0500 | (address == 0x347E68 ? 10 : 13));
+    });
+  }
+  {
+    DiffCase c = menu::menu_case(menu::kDecimalToBcd, {});
+    SCOPED_TRACE("decimal_to_bcd_clamped");
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 100, [](Draw& d, emu::Wsc& wsc) {
+      d.registers(wsc);
+      wsc.cpu.dx = d.one_of<std::uint16_t>(
+          {9, 10, 99, 100, 999, 1000, 9998, 9999, 10000, 10001, 65535, d.word(), d.word(0, 9999)});
+    });
+  }
+  for (const std::uint32_t address : {0x3480FCu, 0x3480CBu}) {
+    DiffCase c = menu::menu_case(address, {});
+    SCOPED_TRACE(address);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, [](Draw& d, emu::Wsc& wsc) {
+      d.registers(wsc);
+      const std::uint32_t frames = d.one_of<std::uint32_t>(
+          {4'499, 4'500, 269'999, 270'000, 26'995'499, 26'995'500, 26'995'501, 0xFFFFFFFF,
+           d.in(0, 27'000'000), d.in(0, 0xFFFFFFFF)});
+      wsc.cpu.dx = static_cast<std::uint16_t>(frames >> 16);
+      wsc.cpu.ax = static_cast<std::uint16_t>(frames);
+      wsc.cpu.ds = 0x2000;
+      wsc.ram[0xD862] = d.byte();
+    });
   }
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
+#include "game/rig/registered_rows.h"
 #include "game/routines/menus/menu_cases/menu_cases.h"
 #include "game/routines/menus/text_digits/routines.h"
 
@@ -176,6 +178,38 @@ TEST(DigitTextsAgainstRom, StandInCases) {
     });
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// A few hundred values for each digit routine, drawn around every bound its digits and clamps
+// have (9, 99, 999, 9999 and the next, 59 and 60, the 16-bit and 32-bit tops), with the gold
+// amount and the registers at random.
+TEST(DigitTextsAgainstRom, RandomValues) {
+  struct Routine {
+    std::uint32_t address;
+    std::vector<std::uint32_t> callees;
+  };
+  const Routine routines[] = {
+      {0x347FEE, {menu::kNumberToDigits}}, {0x348025, {menu::kNumberToDigits}},
+      {0x347F84, {menu::kNumberToDigits}}, {0x347F16, {menu::kNumberToDigits}},
+      {0x34804C, {menu::kNumberToDigits}}, {menu::kNumberToDigits, {}},
+      {menu::kNumber32ToDigits, {}},       {0x348083, {menu::kNumber32ToDigits}},
+  };
+  for (const Routine& k : routines) {
+    SCOPED_TRACE(registered_row(k.address).name);
+    DiffCase c = menu::menu_case(k.address, k.callees);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, [](Draw& d, emu::Wsc& wsc) {
+      d.registers(wsc);
+      const std::uint16_t edge =
+          d.one_of<std::uint16_t>({9, 10, 59, 60, 99, 100, 999, 1000, 9999, 10000, 65535, 0});
+      wsc.cpu.ax = d.chance(1, 2) ? edge : d.word();
+      wsc.cpu.dx = d.one_of<std::uint16_t>({0, 0x000F, 0x0010, 0xFFFF, d.word()});
+      wsc.cpu.di = kOut;
+      const std::uint32_t gold =
+          d.one_of<std::uint32_t>({0, 999'999, 1'000'000, 0xFFFFFF, d.in(0, 0xFFFFFF)});
+      for (int i = 0; i < 3; ++i) wsc.ram[0xD0A2 + i] = static_cast<std::uint8_t>(gold >> (8 * i));
+      wsc.ram[0xD0A5] = d.chance(1, 4) ? d.byte() : 0;
+    });
   }
 }
 

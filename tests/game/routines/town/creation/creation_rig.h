@@ -6,9 +6,12 @@
 // entry that keep the registers and FLAGS they return.
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "emu/wsc.h"
+#include "game/rig/differential.h"
 #include "game/rig/game_rig.h"
 #include "game/routines/menus/menu_cases/menu_cases.h"
 #include "game/routines/registry.h"
@@ -52,6 +55,15 @@ inline void load_texts(emu::Wsc& wsc) {
     const auto k = static_cast<game::TextKey>(key);
     menu::load_key_text(wsc, k, text_offset(k), {static_cast<std::uint8_t>(0x40 + key % 32), 0xFF});
   }
+}
+
+// A case of the routine at `address` against its stand-in, as menu::menu_case sets it up but on
+// the creation stand-ins, with the library routines at `callees` translated on both sides.
+inline DiffCase creation_case(std::uint32_t address, std::vector<std::uint32_t> callees,
+                              std::function<void(emu::Wsc&)> setup) {
+  DiffCase c = menu::menu_case(address, std::move(callees), std::move(setup));
+  c.rom = case_cartridge(standin_rom());
+  return c;
 }
 
 // Type entry `index` of the stand-in's type table.

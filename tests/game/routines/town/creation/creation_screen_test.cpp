@@ -21,6 +21,7 @@
 namespace tamrok::test {
 namespace {
 
+using creation::creation_case;
 using creation::kTemplate;
 
 constexpr std::uint32_t kTemplateAddress = 0x34B21A;
@@ -29,24 +30,6 @@ constexpr std::uint32_t kIconAddress = 0x34B2DC;
 // The cell of game digit d.
 constexpr std::uint16_t digit(int d) {
   return static_cast<std::uint16_t>(creation::kDigit0 + d);
-}
-
-// A case of the routine at `address` against its stand-in, as menu::menu_case sets it up but on
-// the creation stand-ins; every flag compared.
-DiffCase creation_case(std::uint32_t address, std::vector<std::uint32_t> callees,
-                       std::function<void(emu::Wsc&)> setup) {
-  DiffCase c = registered_case(address);
-  for (const std::uint32_t callee : callees) c.callees.push_back(menu::row_at(callee));
-  c.rom = case_cartridge(creation::standin_rom());
-  c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
-    wsc.out8(0x60, 0x80);
-    wsc.cpu.ds = 0;
-    wsc.cpu.es = 0;
-    wsc.cpu.ss = 0;
-    wsc.cpu.sp = 0x3800;
-    setup(wsc);
-  };
-  return c;
 }
 
 // The full uses the stand-in's items table gives item `id`.
