@@ -66,14 +66,20 @@ bool same_hook(const HookRecorder::Record& a, const HookRecorder::Record& b) {
 }
 
 // The hooks the native fired: the native side's records less, in order, those the host fired
-// on the ROM side as well (the session's per-frame hooks).
+// on the ROM side as well (the session's per-frame hooks, a translated callee's). The ROM side
+// may fire some the native side does not: a callee reached through the cartridge's call never
+// sees the native caller's scope (a joined battle popup is announced once natively, at each popup
+// on the ROM side), so a record of the native side is matched with the next equal one the host
+// fired, passing over the host's others.
 std::vector<HookRecorder::Record> natives_own(const RunEnds& ends) {
   const auto& host = ends.rom_hooks->records();
   std::vector<HookRecorder::Record> own;
   std::size_t next = 0;
   for (const HookRecorder::Record& record : ends.native_hooks->records()) {
-    if (next < host.size() && same_hook(record, host[next])) {
-      ++next;
+    std::size_t match = next;
+    while (match < host.size() && !same_hook(record, host[match])) ++match;
+    if (match < host.size()) {
+      next = match + 1;
     } else {
       own.push_back(record);
     }
