@@ -446,14 +446,7 @@ inline void empty_battle(emu::Wsc& wsc, int actor, int target) {
 
 // The VBlank interrupt on, through the world's counting handler (RAM 0xC80C counts them).
 inline void vblank_interrupt(emu::Wsc& wsc) {
-  constexpr std::uint8_t kBase = 0x08;
-  wsc.out8(0xB0, kBase);
-  wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
-  const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
-  wsc.ram[vector] = static_cast<std::uint8_t>(kIrqVblank);
-  wsc.ram[vector + 1] = static_cast<std::uint8_t>(kIrqVblank >> 8);
-  wsc.ram[vector + 2] = 0x00;
-  wsc.ram[vector + 3] = 0x40;
+  route_vblank_interrupt(wsc, kIrqVblank);
 }
 
 // The popups the host was told of and the stand-ins' messages so far, each as its words. A
