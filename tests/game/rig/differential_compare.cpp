@@ -1,5 +1,6 @@
 #include "game/rig/differential_compare.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -65,15 +66,43 @@ bool same_hook(const HookRecorder::Record& a, const HookRecorder::Record& b) {
          a.args.c == b.args.c;
 }
 
+// How many more times the ROM side fired `record`'s hook than the native side did.
+int surplus_on_rom_side(const HookRecorder::Record& record, const RunEnds& ends) {
+  int surplus = 0;
+  for (const HookRecorder::Record& r : ends.rom_hooks->records()) surplus += same_hook(r, record);
+  for (const HookRecorder::Record& r : ends.native_hooks->records())
+    surplus -= same_hook(r, record);
+  return surplus;
+}
+
 // The hooks the native fired: the native side's records less, in order, those the host fired
-// on the ROM side as well (the session's per-frame hooks).
+// on the ROM side as well (the session's per-frame hooks, a translated callee's). The ROM side
+// may fire a callee's hook more often: a callee reached through the cartridge's call never sees
+// the native caller's scope (a joined battle popup is told once natively, at each popup on the
+// ROM side). Such surplus records of the ROM side are passed over to reach the next match.
 std::vector<HookRecorder::Record> natives_own(const RunEnds& ends) {
   const auto& host = ends.rom_hooks->records();
   std::vector<HookRecorder::Record> own;
+  std::vector<int> passed(host.size(), 0);  // surplus records passed over for good
   std::size_t next = 0;
   for (const HookRecorder::Record& record : ends.native_hooks->records()) {
-    if (next < host.size() && same_hook(record, host[next])) {
-      ++next;
+    std::size_t match = next;
+    std::vector<std::size_t> over;
+    while (match < host.size() && !same_hook(record, host[match])) {
+      int already = 0;
+      for (std::size_t k = 0; k < host.size(); ++k) {
+        if ((passed[k] != 0 || std::find(over.begin(), over.end(), k) != over.end()) &&
+            same_hook(host[k], host[match])) {
+          ++already;
+        }
+      }
+      if (surplus_on_rom_side(host[match], ends) <= already) break;
+      over.push_back(match);
+      ++match;
+    }
+    if (match < host.size() && same_hook(record, host[match])) {
+      for (const std::size_t k : over) passed[k] = 1;
+      next = match + 1;
     } else {
       own.push_back(record);
     }

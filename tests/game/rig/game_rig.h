@@ -45,6 +45,18 @@ inline CartridgeImage game_image() {
   return CartridgeImage(kGameRomSize);
 }
 
+// Routes the VBlank interrupt, the only one enabled, to the handler at ROM `handler` through the
+// vectors from `base`; the CPU's interrupt flag stays as it is.
+inline void route_vblank_interrupt(emu::Wsc& wsc, std::uint32_t handler, std::uint8_t base = 0x08) {
+  wsc.out8(0xB0, base);
+  wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
+  const std::uint16_t vector = (base + emu::Wsc::kIrqVblank) * 4;
+  wsc.ram[vector] = static_cast<std::uint8_t>(handler);
+  wsc.ram[vector + 1] = static_cast<std::uint8_t>(handler >> 8);
+  wsc.ram[vector + 2] = 0x00;
+  wsc.ram[vector + 3] = static_cast<std::uint8_t>(game::Machine::code_segment_of(handler) >> 8);
+}
+
 // Keys held from `frame` (the frame counter before the frame runs) on, until the next step.
 struct KeyStep {
   std::uint64_t frame;

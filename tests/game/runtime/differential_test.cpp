@@ -417,6 +417,46 @@ TEST(DifferentialHarness, RandomStatesFindAFaultOnlySomeStatesReach) {
   }
 }
 
+// Callees that fire a hook of their own, on both sides.
+void far_add_announced(Machine& m) {
+  game::hooks::emit(game::hooks::Event::battle_start, m, {7, 0, 0});
+  far_add(m);
+}
+void near_sub_announced(Machine& m) {
+  game::hooks::emit(game::hooks::Event::battle_start, m, {9, 0, 0});
+  near_sub(m);
+}
+
+TEST(DifferentialHarness, ACalleesHookTheRomSideAloneFiresIsPassedOver) {
+  // The native runs far_add's work itself, quietly (as a caller's scope can keep a callee's
+  // hook back), calls near_sub out, and fires a hook of its own. The ROM side fires far_add's
+  // hook and near_sub's; the native side near_sub's and its own.
+  DiffCase c = rig_case(
+      "routine_callout", rig::kRoutineCallout,
+      [](Machine& m) {
+        m.regs->ax = computed::add<std::uint16_t>(m, m.regs->ax, m.regs->bx, 0);
+        m.regs->cx = 0x1111;
+        m.regs->flags |= emu::V30MZ::kCF;
+        m.call_near_at(rig::kNearSub);
+        m.regs->ax = computed::increment<std::uint16_t>(m, m.regs->ax, false);
+        game::hooks::emit(game::hooks::Event::battle_start, m, {1, 2, 3});
+        computed::far_return(m);
+      },
+      Entry::far_call, 1);
+  c.callees = {row("far_add", rig::kFarAdd, far_add_announced),
+               row("near_sub", rig::kNearSub, near_sub_announced)};
+  c.callees[1].near_return = 1;
+  c.hooks = {
+      {HookRecorder::Kind::event, static_cast<int>(game::hooks::Event::battle_start), {1, 2, 3}}};
+  EXPECT_RIG_SAME_AS_ROM(c);
+  // A hook of the native's own is still its own when the ROM side fires none like it.
+  c.hooks.clear();
+  const DiffResult extra = run_rig(c);
+  EXPECT_EQ(extra.verdict, DiffResult::Verdict::different);
+  EXPECT_NE(extra.message.find("{1, 2, 3} fired, none expected"), std::string::npos)
+      << extra.message;
+}
+
 TEST(DifferentialHarness, HooksAreNamedInReports) {
   EXPECT_EQ(hook_title(HookRecorder::Kind::event, 20), "event 20 item_message");
   EXPECT_EQ(hook_title(HookRecorder::Kind::value, 14), "value 14 field_damage");

@@ -1,6 +1,6 @@
 // The action announcement and the confusion routines in the battle world: the two popups by
-// the entry's spread, the one Event 11 inside the joined popup, the confused message, and the
-// recovery's cursor search.
+// the entry's spread, the one Event 11 inside the joined popup, the engine's joined popups told
+// to the host once, the confused message, and the recovery's cursor search.
 
 #include <cstdint>
 #include <string>
@@ -26,6 +26,8 @@ constexpr std::uint32_t kAnnounce = 0x369E80;
 constexpr std::uint32_t kConfused = 0x36A9F1;
 constexpr std::uint32_t kRecoverDriver = 0x36F100;
 constexpr std::uint8_t kItem = 0x2A;
+constexpr std::uint16_t kPopupCounter = 0xD60E;
+constexpr std::uint16_t kPreviousLine = 0xD596;  // the window's second row, as it was shown
 
 struct SpreadCase {
   std::uint8_t spread;
@@ -34,9 +36,9 @@ struct SpreadCase {
 
 TEST(ActionAnnouncement, SecondPopupFollowsTheSpread) {
   const std::vector<SpreadCase> cases = {
-      {0, {w::name_word(5), w::key_word(keys::announce_battle_action_6)}},
+      {0, {w::monster_word(41), w::key_word(keys::announce_battle_action_6)}},
       {1,
-       {w::name_word(5), w::key_word(keys::announce_battle_action_3), w::digit_word(1),
+       {w::monster_word(41), w::key_word(keys::announce_battle_action_3), w::digit_word(1),
         w::digit_word(2), w::key_word(keys::announce_battle_action_4),
         w::key_word(keys::announce_battle_action_6)}},
       {2,
@@ -54,6 +56,7 @@ TEST(ActionAnnouncement, SecondPopupFollowsTheSpread) {
     wsc.ram[game::kTargetGroup] = 1;
     w::put_group(wsc, 0, 40, 3);
     w::put_group(wsc, 1, 41, 12);  // standing now, whatever the group's first size
+    w::put_actor(wsc, 5, {.monster = 41});
     std::vector<std::string> scopes;
     auto announced = world.rig.session().registry.subscribe(
         Event::battle_action_announced, [&](game::Machine& m, const game::hooks::Args&) {
@@ -62,9 +65,12 @@ TEST(ActionAnnouncement, SecondPopupFollowsTheSpread) {
         });
     ASSERT_TRUE(world.call(kAnnounce));
 
-    const Words first = {w::name_word(2), w::key_word(keys::announce_battle_action_1),
+    const Words first = {w::member_word(2), w::key_word(keys::announce_battle_action_1),
                          w::item_word(kItem), w::key_word(keys::announce_battle_action_2)};
-    EXPECT_EQ(w::messages(wsc), (std::vector<Words>{first, c.second}));
+    // One sentence: the host is told of its first popup, the window shows both.
+    EXPECT_EQ(w::messages(wsc), std::vector<Words>{first});
+    EXPECT_EQ(w::words_at(wsc, kPreviousLine), c.second);
+    EXPECT_EQ(wsc.ram[kPopupCounter], 2);
     EXPECT_EQ(scopes, std::vector<std::string>{"announce_battle_action"});
     EXPECT_EQ(game::Session::of(wsc).current_popup, nullptr) << "the scope closed";
     EXPECT_EQ(wsc.cpu.ds, 0);
@@ -86,10 +92,59 @@ TEST(ActionAnnouncement, DeclinesWithoutItsTexts) {
 TEST(ConfusedMessage, NamesTheActor) {
   w::World world(w::Cartridge{}, {w::row_at(kConfused)});
   w::empty_battle(world.wsc(), 9, 0);
+  w::put_group(world.wsc(), 0, 44, 1);
+  w::put_group(world.wsc(), 1, 40, 1);
+  w::put_actor(world.wsc(), 9, {.monster = 40});
   ASSERT_TRUE(world.call(kConfused));
-  EXPECT_EQ(
-      w::messages(world.wsc()),
-      (std::vector<Words>{{w::name_word(9), w::key_word(keys::show_actor_confused_message_1)}}));
+  EXPECT_EQ(w::messages(world.wsc()),
+            (std::vector<Words>{
+                {w::monster_word(40), w::key_word(keys::show_actor_confused_message_1)}}));
+}
+
+// The engine's two-popup sentences are told to the host once, with the first line, whether the
+// texts are translated or not; both lines are shown and counted.
+TEST(JoinedPopups, AreToldOnceAndShowBothLines) {
+  struct Case {
+    const char* what;
+    std::uint32_t address;
+    int actor;
+    int target;
+    Words first;
+    Words second;
+  };
+  const std::vector<Case> cases = {
+      {"the announcement",
+       kAnnounce,
+       1,
+       4,
+       {w::member_word(1), w::key_word(keys::announce_battle_action_1), w::item_word(kItem),
+        w::key_word(keys::announce_battle_action_2)},
+       {w::monster_word(40), w::key_word(keys::announce_battle_action_6)}},
+      {"a party member felled by a friend",
+       0x36A907,
+       0,
+       3,
+       {w::member_word(3), w::key_word(keys::show_target_description_message_1)},
+       {w::key_word(keys::show_target_description_message_2)}},
+  };
+  for (const Case& c : cases) {
+    for (const std::uint8_t translated : {0, 1}) {
+      SCOPED_TRACE(std::string(c.what) + (translated == 1 ? ", translated" : ""));
+      w::World world(w::Cartridge{}, {w::row_at(c.address)});
+      emu::Wsc& wsc = world.wsc();
+      w::empty_battle(wsc, c.actor, c.target);
+      w::put_group(wsc, 0, 40, 1);
+      w::put_actor(wsc, 4, {.monster = 40});
+      wsc.ram[game::kActionItem] = kItem;
+      world.rig.session().text_table.translated = translated;
+      HookRecorder hooks(world.rig.session(), false);
+      ASSERT_TRUE(world.call(c.address));
+      EXPECT_EQ(hooks.count(Event::status_popup), 1);
+      EXPECT_EQ(w::messages(wsc), std::vector<Words>{c.first});
+      EXPECT_EQ(w::words_at(wsc, kPreviousLine), c.second);
+      EXPECT_EQ(wsc.ram[kPopupCounter], 2);
+    }
+  }
 }
 
 // A native that runs the recovery as the order-entry executor does: SI = the actor's status.

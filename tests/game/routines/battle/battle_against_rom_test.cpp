@@ -1,7 +1,7 @@
 // The knock-out check, the group removal and the action announcement against their stand-ins
-// (or the game's code with TAMROK_TEST_ROM), in the battle world: the battle screens' stand-ins,
-// the library's natives and the sound driver serve both sides, so the comparison is of the
-// routine alone. Every flag is compared.
+// (or the game's code with TAMROK_TEST_ROM), in the battle world: the translated battle screens,
+// the stand-ins of the others, the library's natives and the sound driver serve both sides, so
+// the comparison is of the routine alone. Every flag is compared.
 
 #include <cstdint>
 #include <string>
@@ -42,9 +42,17 @@ DiffCase battle_case(std::uint32_t address, std::vector<game::Routine> more_call
   c.entry = Entry::near_call;
   c.rom = case_cartridge(world_rom());
   c.natives = {row};
-  c.stand_ins = w::stand_in_rows();
+  // The game's own frame wait, on the VBlank interrupt taken as a frame begins: the status popup
+  // types its lines out frame by frame.
+  for (const game::Routine& r : w::stand_in_rows()) {
+    if (r.address != 0x340009) c.stand_ins.push_back(r);
+  }
   c.callees = w::library_rows();
+  c.callees.push_back(w::row_at(0x340009));
+  for (const game::Routine& r : w::screen_rows()) c.callees.push_back(r);
   c.callees.insert(c.callees.end(), more_callees.begin(), more_callees.end());
+  c.frame_waits = true;
+  c.interrupts_at_frames = true;
   c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
     w::load_battle_texts(wsc);
     setup(wsc);
@@ -55,7 +63,8 @@ DiffCase battle_case(std::uint32_t address, std::vector<game::Routine> more_call
     wsc.cpu.si = 0x1111;
     wsc.cpu.di = 0x2222;
     wsc.cpu.bp = 0x3333;
-    wsc.cpu.flags = 0x0002 | emu::V30MZ::kZF;
+    wsc.cpu.flags = 0x0002 | emu::V30MZ::kZF | emu::V30MZ::kIF;
+    w::vblank_interrupt(wsc);
   };
   return c;
 }

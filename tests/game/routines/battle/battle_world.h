@@ -7,12 +7,14 @@
 // 0x3941E0 / 0x3943E0, the monster records through their pointers at ROM 0x36D1FB, the handler
 // table at ROM 0x360000, the random table at ROM 0x340BD7, scripted per case), the battle texts
 // (each key from 0x154 on at 0x8000:0xF000 + 8 x (key - 0x154), also loaded into the session's
-// text table at the same offsets) and a driver that near-calls a bank-0x36 routine. At every
-// battle-screen address the engine calls sits a stand-in that does what the routine's
-// description says of RAM the engine reads (names into the name buffers, the word list, the
-// standing counts, the selected slot) and otherwise logs into RAM 0xE800-0xEBFF, which the battle
-// does not use. So tests check messages through `messages()`, the rest through RAM, random
-// draws and hooks, and hold when the translated battle screens replace the stand-ins.
+// text table at the same offsets), a one-character name for every monster and item, and a driver
+// that near-calls a bank-0x36 routine. The translated battle screens (the name builders, the word
+// list, the status popup) run as in the game. At every other battle-screen address the engine
+// calls sits a stand-in that does what the routine's description says of RAM the engine reads
+// (the standing counts) and otherwise logs into RAM 0xE800-0xEBFF, which the battle does not
+// use. Every popup the host is told of (Event 15) and every stand-in's message go into one log,
+// so tests check messages through `messages()`, the rest through RAM, random draws and hooks,
+// and hold when the remaining stand-ins are replaced.
 
 #include <cstdint>
 #include <initializer_list>
@@ -26,6 +28,7 @@
 #include "game/routines/battle/battle_state.h"
 #include "game/routines/registry.h"
 #include "game/runtime/computed.h"
+#include "game/runtime/hooks.h"
 #include "game/runtime/routine.h"
 #include "game/runtime/session.h"
 #include "game/text/text_keys.h"
@@ -54,6 +57,8 @@ inline constexpr std::uint16_t kLog = 0xE820;              // popups' words, eac
 inline constexpr std::uint16_t kLogLimit = 0xEC00;
 
 // --- Layout of the world's cartridge ---
+inline constexpr std::uint32_t kMonsterNames = 0x396FE0;  // 9 bytes per monster
+inline constexpr std::uint32_t kItemNames = 0x394BE0;     // 8 bytes per item
 inline constexpr std::uint32_t kItemPointers = 0x3941E0;
 inline constexpr std::uint32_t kItemRecords = 0x3943E0;
 inline constexpr std::uint32_t kMonsterPointers = 0x36D1FB;
@@ -69,6 +74,7 @@ inline constexpr std::uint32_t kDriver = 0x36F000;  // CALL [0x0302]; done flag;
 inline constexpr std::uint16_t kDriverTarget = 0x0302;
 inline constexpr std::uint16_t kDriverDone = 0x0300;
 inline constexpr std::uint16_t kStack = 0x2000;
+inline constexpr std::uint32_t kIrqVblank = 0x340F00;  // counts VBlanks in RAM 0xC80C
 
 // --- Words the stand-ins and texts produce ---
 inline std::uint16_t key_text_offset(game::TextKey key) {
@@ -78,16 +84,21 @@ inline std::uint16_t key_text_offset(game::TextKey key) {
 inline std::uint16_t key_word(game::TextKey key) {
   return static_cast<std::uint16_t>(0x0200 + 2 * (key - kFirstBattleKey));
 }
-// The name word of an actor, as the name builders write it.
+// The name word of an actor in the messages of the stand-ins.
 inline std::uint16_t name_word(int actor) {
   return static_cast<std::uint16_t>(0x0040 + 2 * actor);
 }
-// The word of the description of a party member seen from its own side.
-inline std::uint16_t description_word(int actor) {
-  return static_cast<std::uint16_t>(0x00A0 + 2 * actor);
+// The one character of each name: a monster's and an item's is its id (0xD9 and 0xFF end a name
+// at once), party member n's is 0xF0 + n. The builders write character c as word 2c.
+inline constexpr std::uint8_t kFirstMemberCharacter = 0xF0;
+inline std::uint16_t monster_word(std::uint8_t id) {
+  return static_cast<std::uint16_t>(2 * id);
 }
-inline std::uint16_t item_word(int item) {
-  return static_cast<std::uint16_t>(0x0400 + 2 * item);
+inline std::uint16_t item_word(std::uint8_t id) {
+  return static_cast<std::uint16_t>(2 * id);
+}
+inline std::uint16_t member_word(int member) {
+  return static_cast<std::uint16_t>(2 * (kFirstMemberCharacter + member));
 }
 inline std::uint16_t digit_word(int digit) {
   return static_cast<std::uint16_t>(2 * (0xBB + digit));
@@ -132,73 +143,6 @@ inline std::uint8_t actor(Machine& m) {
   return m.rd8(0, game::kActionActor);
 }
 
-// 0x34CA20: AX words from DS:SI to the list at 0xD55A (BX = 0xFF appends); registers kept.
-inline void append_word_queue(Machine& m) {
-  std::uint16_t at = 0xD55A;
-  if (m.regs->bx == 0x00FF) {
-    int i = 0;
-    while (i < 25 && rd16(m, at) != 0xFFFF) {
-      at = static_cast<std::uint16_t>(at + 2);
-      ++i;
-    }
-    if (i == 25) at = 0xD58C;
-  }
-  for (std::uint16_t k = 0; k < m.regs->ax; ++k) {
-    const std::uint16_t w = m.rd16(m.regs->ds, static_cast<std::uint16_t>(m.regs->si + 2 * k));
-    if (w == 0xFFFF) break;
-    m.wr16(0, at, w);
-    at = static_cast<std::uint16_t>(at + 2);
-  }
-  m.wr16(0, at, 0xFFFF);
-  game::computed::far_return(m);
-}
-// 0x34CA6E: logs the line at ES:SI; BX the row it would go to, CX = 0, DX = its words, DI its end
-// mark, the popup counter 0xD60E incremented with the flags of INC.
-inline void open_status_popup(Machine& m) {
-  std::uint16_t words = 0;
-  while (m.rd16(m.regs->es, static_cast<std::uint16_t>(m.regs->si + 2 * words)) != 0xFFFF) {
-    ++words;
-  }
-  log_words(m, m.regs->es, m.regs->si);
-  const std::uint8_t counter = m.rd8(0, 0xD60E);
-  m.regs->bx = counter == 0 ? 0x0B04 : 0x0C04;
-  m.regs->cx = 0;
-  m.regs->dx = words;
-  m.regs->di = static_cast<std::uint16_t>(m.regs->si + 2 * words);
-  m.wr8(0, 0xD60E, game::computed::increment<std::uint8_t>(m, counter, false));
-  game::computed::far_return(m);
-}
-inline void build_actor_name(Machine& m) {  // 0x369E1B
-  write_words(m, 0xD60F, {name_word(actor(m))});
-  game::computed::near_return(m);
-}
-inline void build_target_name(Machine& m) {  // 0x369D8E
-  write_words(m, 0xD62F, {name_word(target(m))});
-  game::computed::near_return(m);
-}
-inline void build_target_description(Machine& m) {  // 0x369DCD
-  write_words(m, 0xD62F, {description_word(target(m))});
-  game::computed::near_return(m);
-}
-inline void build_icon_list(Machine& m) {  // 0x365212: AH = item, DL = 1
-  write_words(m, 0xD64F, {item_word(m.ah())});
-  game::computed::far_return(m);
-}
-inline void format_number(Machine& m) {  // 0x3650C3: AX without leading zeros
-  std::vector<std::uint16_t> digits;
-  std::uint16_t n = m.regs->ax;
-  do {
-    digits.insert(digits.begin(), digit_word(n % 10));
-    n = static_cast<std::uint16_t>(n / 10);
-  } while (n != 0);
-  std::uint16_t at = 0xD66F;
-  for (const std::uint16_t w : digits) {
-    m.wr16(0, at, w);
-    at = static_cast<std::uint16_t>(at + 2);
-  }
-  m.wr16(0, at, 0xFFFF);
-  game::computed::far_return(m);
-}
 inline void show_target_knocked_out(Machine& m) {  // 0x36A870
   log_popup(m,
             {name_word(target(m)), key_word(game::text_keys::show_target_knocked_out_message_1)});
@@ -222,16 +166,6 @@ inline void draw_battle_skill_list(Machine& m) {  // 0x36271F
 inline void draw_battle_member_panels(Machine& m) {  // 0x362A39
   bump(m, kPanelDraws);
   game::computed::near_return(m);
-}
-// 0x36507D: AX = the slot word of actor AL under its command selection.
-inline void selected_battle_equipment(Machine& m) {
-  const std::uint8_t n = m.al();
-  const auto slot =
-      static_cast<std::uint8_t>(m.rd8(0, static_cast<std::uint16_t>(game::kCommandRows + n)) +
-                                m.rd8(0, static_cast<std::uint16_t>(game::kCommandScrolls + n)));
-  m.regs->ax = m.rd16(
-      0, static_cast<std::uint16_t>(game::battle_actor_record(n) + game::kActorSlots + 2 * slot));
-  game::computed::far_return(m);
 }
 // 0x360D6D: the standing members of each group, recounted.
 inline void tally_enemy_type_counts(Machine& m) {
@@ -322,21 +256,13 @@ inline std::vector<game::Routine> stand_in_rows() {
   };
   namespace s = stand_in;
   return {
-      row("sw_append_word_queue", 0x34CA20, s::append_word_queue, false),
-      row("sw_open_status_popup", 0x34CA6E, s::open_status_popup, false),
       row("sw_wait_vblank", 0x340009, s::wait_vblank, false),
       row("sw_tally_enemy_type_counts", 0x360D6D, s::tally_enemy_type_counts, true),
       row("sw_draw_battle_skill_list", 0x36271F, s::draw_battle_skill_list, true),
       row("sw_draw_battle_member_panels", 0x362A39, s::draw_battle_member_panels, true),
       row("sw_load_battle_palette_display", 0x364AAC, s::load_battle_palette_display, false),
       row("sw_set_battle_meter_target", 0x364FB1, s::set_battle_meter_target, true),
-      row("sw_selected_battle_equipment", 0x36507D, s::selected_battle_equipment, false),
-      row("sw_format_number", 0x3650C3, s::format_number, false),
-      row("sw_build_icon_list", 0x365212, s::build_icon_list, false),
       row("sw_present_battle_frame_scrolled", 0x3664EF, s::present_battle_frame_scrolled, false),
-      row("sw_build_battle_member_display", 0x369D8E, s::build_target_name, true),
-      row("sw_build_action_target_description", 0x369DCD, s::build_target_description, true),
-      row("sw_build_battle_member_name_or_icons", 0x369E1B, s::build_actor_name, true),
       row("sw_show_target_knocked_out_message", 0x36A870, s::show_target_knocked_out, true),
       row("sw_show_target_died_message", 0x36A8B2, s::show_target_died, true),
       row("sw_show_actor_recovered_message", 0x36AA33, s::show_actor_recovered, true),
@@ -354,9 +280,22 @@ inline game::Routine row_at(std::uint32_t address) {
   return game::Routine{};
 }
 
-// The system library's and the sound driver's natives the engine's removal uses.
+// The system library's and the sound driver's natives the engine's removal and the message
+// window use.
 inline std::vector<game::Routine> library_rows() {
-  return {row_at(0x340582), row_at(0x3406EF), row_at(0x34075B), row_at(0x34078A), row_at(0x3DD434)};
+  return {row_at(0x34005C), row_at(0x340582), row_at(0x3406EF),
+          row_at(0x34075B), row_at(0x34078A), row_at(0x3DD434)};
+}
+
+// The translated battle screens the engine calls: the word list and the status popup, the
+// selected slot, the number and the name builders.
+inline std::vector<game::Routine> screen_rows() {
+  std::vector<game::Routine> rows;
+  for (const std::uint32_t address : {0x34CA20, 0x34CA6E, 0x34CB44, 0x34CB98, 0x36507D, 0x3650C3,
+                                      0x365212, 0x369D8E, 0x369DCD, 0x369E1B}) {
+    rows.push_back(row_at(address));
+  }
+  return rows;
 }
 
 // --- The cartridge ---
@@ -381,6 +320,14 @@ class Cartridge {
       image_.put(0x380000 + key_text_offset(key),
                  {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8), 0xFF, 0xFF});
     }
+    for (int id = 0; id < 256; ++id) {
+      image_.put(kMonsterNames + 9 * id, {static_cast<std::uint8_t>(id), 0xFF});
+      image_.put(kItemNames + 8 * id, {static_cast<std::uint8_t>(id), 0xFF});
+    }
+    // PUSH AX; INC WORD [SS:0xC80C]; INC BYTE [SS:0xC80E]; MOV AL, 0x40; OUT 0xB6, AL; POP AX;
+    // IRET: the VBlank handler's counting, for the game's own frame wait.
+    image_.put(kIrqVblank, {0x50, 0x36, 0xFF, 0x06, 0x0C, 0xC8, 0x36, 0xFE, 0x06, 0x0E, 0xC8, 0xB0,
+                            0x40, 0xE6, 0xB6, 0x58, 0xCF});
     // CALL [0x0302]; MOV BYTE [0x0300], 1; JMP $
     image_.put(kDriver, {0xFF, 0x16, 0x02, 0x03, 0xC6, 0x06, 0x00, 0x03, 0x01, 0xEB, 0xFE});
   }
@@ -475,10 +422,15 @@ inline void put_order_entry(emu::Wsc& wsc, int n, std::uint8_t action, std::uint
   wsc.ram[at + 3] = actor;
 }
 
-// A battle's common state: colour mode, every actor record empty, no groups, no log, the action
-// of `actor` on `target`, DS = ES = SS = 0.
+// A battle's common state: colour mode, every actor record empty, no groups, the party's names,
+// no log, the action of `actor` on `target`, DS = ES = SS = 0.
 inline void empty_battle(emu::Wsc& wsc, int actor, int target) {
   wsc.out8(0x60, 0x80);
+  for (int member = 0; member < game::kPartyActors; ++member) {
+    const int name = 0xD001 + 31 * member;
+    wsc.ram[name] = static_cast<std::uint8_t>(kFirstMemberCharacter + member);
+    for (int i = 1; i < 4; ++i) wsc.ram[name + i] = 0xFF;
+  }
   for (int n = 0; n < game::kBattleActorCount; ++n) {
     wsc.ram[game::battle_actor_record(n) + game::kActorStatus] = 0xFF;
   }
@@ -492,7 +444,13 @@ inline void empty_battle(emu::Wsc& wsc, int actor, int target) {
   wsc.cpu.ss = 0;
 }
 
-// The popups shown so far, each as its words.
+// The VBlank interrupt on, through the world's counting handler (RAM 0xC80C counts them).
+inline void vblank_interrupt(emu::Wsc& wsc) {
+  route_vblank_interrupt(wsc, kIrqVblank);
+}
+
+// The popups the host was told of and the stand-ins' messages so far, each as its words. A
+// joined popup is told once, with its first line.
 inline std::vector<std::vector<std::uint16_t>> messages(const emu::Wsc& wsc) {
   std::vector<std::vector<std::uint16_t>> out;
   const std::uint16_t end =
@@ -514,14 +472,36 @@ inline std::uint16_t ram16(const emu::Wsc& wsc, std::uint16_t at) {
   return static_cast<std::uint16_t>(wsc.ram[at] | wsc.ram[at + 1] << 8);
 }
 
-// A rig on the world's cartridge with the stand-ins, the library's natives and `rows` installed.
+// The words at 0000:`at` up to the end mark (at most 64).
+inline std::vector<std::uint16_t> words_at(const emu::Wsc& wsc, std::uint16_t at) {
+  std::vector<std::uint16_t> out;
+  for (int i = 0; i < 64; ++i) {
+    const std::uint16_t word = ram16(wsc, static_cast<std::uint16_t>(at + 2 * i));
+    if (word == 0xFFFF) break;
+    out.push_back(word);
+  }
+  return out;
+}
+
+// Logs each popup the host is told of (Event 15: ES, SI) as the words it shows.
+inline game::hooks::Subscription log_told_popups(game::Session& session) {
+  return session.registry.subscribe(
+      game::hooks::Event::status_popup, [](Machine& m, const game::hooks::Args& a) {
+        stand_in::log_words(m, static_cast<std::uint16_t>(a.a), static_cast<std::uint16_t>(a.b));
+      });
+}
+
+// A rig on the world's cartridge with the stand-ins, the library's natives, the translated
+// battle screens and `rows` installed.
 struct World {
   GameRig rig;
+  game::hooks::Subscription told;
   explicit World(const Cartridge& cartridge, std::vector<game::Routine> rows = {})
-      : rig(cartridge.bytes()) {
+      : rig(cartridge.bytes()), told(log_told_popups(rig.session())) {
     load_battle_texts(rig.wsc());
     std::vector<game::Routine> all = stand_in_rows();
     for (const game::Routine& r : library_rows()) all.push_back(r);
+    for (const game::Routine& r : screen_rows()) all.push_back(r);
     all.insert(all.end(), rows.begin(), rows.end());
     rig.install(all);
   }

@@ -101,6 +101,7 @@ struct MessageCase {
   int target;
   std::uint8_t entry_flags;
   std::vector<Words> messages;
+  Words second_line;  // of a two-popup sentence, told once: the window's second row
   int panel_draws;
 };
 
@@ -110,8 +111,8 @@ TEST(KnockOutCheck, TellsTheKnockOutByTheSides) {
        1,
        3,
        0x01,
-       {{w::description_word(3), w::key_word(keys::show_target_description_message_1)},
-        {w::key_word(keys::show_target_description_message_2)}},
+       {{w::member_word(3), w::key_word(keys::show_target_description_message_1)}},
+       {w::key_word(keys::show_target_description_message_2)},
        1},
       {"a party member felled by an enemy",
        5,
@@ -119,14 +120,16 @@ TEST(KnockOutCheck, TellsTheKnockOutByTheSides) {
        0x00,
        {{w::name_word(0), w::key_word(keys::show_target_died_message_1),
          w::key_word(keys::show_target_died_message_2)}},
+       {},
        1},
       {"an enemy felled by a single-target action",
        0,
        4,
        0x01,
        {{w::name_word(4), w::key_word(keys::show_target_knocked_out_message_1)}},
+       {},
        0},
-      {"an enemy felled by a group action: the summary tells it", 0, 4, 0x00, {}, 0},
+      {"an enemy felled by a group action: the summary tells it", 0, 4, 0x00, {}, {}, 0},
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -138,6 +141,7 @@ TEST(KnockOutCheck, TellsTheKnockOutByTheSides) {
     ASSERT_TRUE(world.call(kCheck));
     EXPECT_TRUE(carry(world.wsc()));
     EXPECT_EQ(w::messages(world.wsc()), c.messages);
+    if (!c.second_line.empty()) EXPECT_EQ(w::words_at(world.wsc(), 0xD596), c.second_line);
     EXPECT_EQ(world.rig.ram8(w::kPanelDraws), c.panel_draws);
     EXPECT_EQ(world.rig.ram8(w::kSkillListDraws), c.panel_draws);
     if (c.panel_draws != 0) {
@@ -178,11 +182,9 @@ struct HitCase {
 
 TEST(KnockOutCheck, FollowsTheMetersHit) {
   const std::vector<HitCase> cases = {
-      {1, 30, 29, 1, false},
-      {1, 30, 30, 0, true},
-      {1, 30, 500, 0, true},
-      {5, 30, 0xFFF6, 40, false},   // healing
-      {5, 30, 0xFF00, 100, false},  // healing stops at the maximum
+      {1, 30, 29, 1, false},       {1, 30, 30, 0, true},
+      {1, 30, 500, 0, true},       {5, 30, 0xFFF6, 40, false},  // healing
+      {5, 30, 0xFF00, 100, false},                              // healing stops at the maximum
       {5, 30, 31, 0, true},
   };
 

@@ -32,7 +32,6 @@ using Words = std::vector<std::uint16_t>;
 inline constexpr std::uint32_t kMonsterNames = 0x396FE0;  // 9 bytes per monster
 inline constexpr std::uint32_t kItemNames = 0x394BE0;     // 8 bytes per item
 inline constexpr std::uint32_t kGlyphs = 0x392080;        // tile entry of word w at + w
-inline constexpr std::uint32_t kIrqVblank = 0x340F00;
 
 // Monsters: 40 "abc" ended by the wide space, 41 a full record, 42 one character, 43 two.
 inline constexpr std::uint8_t kBlankEnded = 40;
@@ -74,28 +73,11 @@ inline void put_member_name(emu::Wsc& wsc, int member, std::initializer_list<std
   for (const std::uint8_t c : name) wsc.ram[at + i++] = c;
 }
 
-// The words at 0000:`at` up to the end mark (at most 64).
-inline Words words_at(const emu::Wsc& wsc, std::uint16_t at) {
-  Words out;
-  for (int i = 0; i < 64; ++i) {
-    const std::uint16_t word = w::ram16(wsc, static_cast<std::uint16_t>(at + 2 * i));
-    if (word == 0xFFFF) break;
-    out.push_back(word);
-  }
-  return out;
-}
+using w::words_at;
 
-// The VBlank interrupt on, through the stand-in's counting handler (RAM 0xC80C counts them).
-inline void vblank_interrupt(emu::Wsc& wsc) {
-  constexpr std::uint8_t kBase = 0x08;
-  wsc.out8(0xB0, kBase);
-  wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
-  const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
-  wsc.ram[vector] = static_cast<std::uint8_t>(kIrqVblank);
-  wsc.ram[vector + 1] = static_cast<std::uint8_t>(kIrqVblank >> 8);
-  wsc.ram[vector + 2] = 0x00;
-  wsc.ram[vector + 3] = 0x40;
-}
+// The VBlank interrupt on, through the counting handler at 0x340F00 (the stand-ins' and the
+// world's).
+using w::vblank_interrupt;
 
 // The system library's natives the message window calls, by ROM address.
 inline const std::vector<std::uint32_t>& window_library() {

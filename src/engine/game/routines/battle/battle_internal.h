@@ -1,8 +1,8 @@
 #pragma once
 
 // What the battle engine's routines share among themselves: the addresses of the battle-screen
-// routines they call (in the cartridge until their bodies are translated), the message queue and
-// popup, and the register save of the message bodies.
+// routines they call that are still the cartridge's, the message queue, and the register save of
+// the message bodies. The translated battle screens are called through their bodies.
 
 #include <cstdint>
 #include <initializer_list>
@@ -23,13 +23,7 @@ inline constexpr std::uint32_t kTallyEnemyTypeCounts = 0x360D6D;          // nea
 inline constexpr std::uint32_t kDrawBattleSkillList = 0x36271F;           // near, DL = mask
 inline constexpr std::uint32_t kDrawBattleMemberPanels = 0x362A39;        // near
 inline constexpr std::uint32_t kLoadBattlePaletteDisplay = 0x364AAC;      // far
-inline constexpr std::uint32_t kSelectedBattleEquipment = 0x36507D;       // far, AL = actor
-inline constexpr std::uint32_t kFormatNumber = 0x3650C3;                  // far, AX = number
-inline constexpr std::uint32_t kBuildIconList = 0x365212;                 // far, AL, AH, DL
 inline constexpr std::uint32_t kPresentBattleFrameScrolled = 0x3664EF;    // far
-inline constexpr std::uint32_t kBuildBattleMemberDisplay = 0x369D8E;      // near, target name
-inline constexpr std::uint32_t kBuildActionTargetDescription = 0x369DCD;  // near
-inline constexpr std::uint32_t kBuildBattleMemberNameOrIcons = 0x369E1B;  // near, actor name
 inline constexpr std::uint32_t kAnnounceBattleAction = 0x369E80;          // near
 inline constexpr std::uint32_t kShowTargetKnockedOutMessage = 0x36A870;   // near
 inline constexpr std::uint32_t kShowTargetDiedMessage = 0x36A8B2;         // near
@@ -38,7 +32,6 @@ inline constexpr std::uint32_t kShowActorRecoveredMessage = 0x36AA33;     // nea
 inline constexpr std::uint32_t kRunBattleRasterSweep = 0x36C4E0;          // far
 inline constexpr std::uint32_t kRunBattleRasterShutter = 0x36C6D1;        // far
 inline constexpr std::uint32_t kDissolveEnemyGroup = 0x36CD6C;            // far, AL = group
-inline constexpr std::uint32_t kOpenStatusPopup = 0x34CA6E;               // far
 inline constexpr std::uint16_t kWaitVblank = 0x0009;                      // 0x4000:0x0009
 }  // namespace rom
 
@@ -60,8 +53,6 @@ constexpr TextItem buffer_item(std::uint16_t offset) {
 
 // Queues the items into the message word list at RAM 0xD55A, the first starting it anew.
 void queue_texts(Machine& m, std::initializer_list<TextItem> items);
-// Shows the queued list in the battle status popup (AX = 0, ES:SI = 0000:D55A).
-void open_popup(Machine& m);
 
 // The battle screens' `draw_battle_skill_list` for all four party members (DL = 0x0F), every
 // register kept around it as its callers do; the flags it leaves stay.

@@ -1,11 +1,13 @@
 // The battle engine (bank 0x36): its messages. Each builds its name buffers through the battle
 // screens, queues the parts into the message word list and opens the status popup; those that
 // show one sentence over two popups run inside a joined popup, so that a translation can say it
-// in one.
+// in one. The battle screens' bodies run in this machine view, so the joined popup's text mode
+// reaches them: the host hears of the sentence once, not of each popup.
 
 #include "game/routines/battle/battle_internal.h"
 #include "game/routines/battle/routines.h"
 #include "game/routines/battle_screens/battle_screens_internal.h"
+#include "game/routines/battle_screens/routines.h"
 #include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/session.h"
@@ -26,13 +28,6 @@ void queue_texts(Machine& m, std::initializer_list<TextItem> items) {
     }
     first = false;
   }
-}
-
-void open_popup(Machine& m) {
-  m.regs->ax = 0;
-  m.regs->es = 0;
-  m.regs->si = kMessageWords;
-  m.call_far_at(rom::kOpenStatusPopup);
 }
 
 void redraw_skill_lists(Machine& m) {
@@ -61,6 +56,7 @@ bool texts_available(Machine& m, std::initializer_list<TextKey> keys) {
 }  // namespace battle
 
 using namespace battle;
+using battle_screens::open_message_popup;
 
 namespace {
 
@@ -80,12 +76,12 @@ void near_native(Machine& m, void (*body)(Machine&)) {
 void show_target_description_message_core(Machine& m) {
   const JoinedBattlePopup joined(m, "show_target_description_message");
   message_save(m);
-  m.call_near_at(rom::kBuildActionTargetDescription);
+  build_action_target_description_core(m);
   queue_texts(m,
               {buffer_item(kTargetWords), key_item(text_keys::show_target_description_message_1)});
-  open_popup(m);
+  if (!open_message_popup(m)) return;
   queue_texts(m, {key_item(text_keys::show_target_description_message_2)});
-  open_popup(m);
+  if (!open_message_popup(m)) return;
   menu_restore(m);
 }
 
@@ -99,9 +95,9 @@ void show_target_description_message(Machine& m) {
 
 void show_actor_confused_message_core(Machine& m) {
   message_save(m);
-  m.call_near_at(rom::kBuildBattleMemberNameOrIcons);
+  build_battle_member_name_or_icons_core(m);
   queue_texts(m, {buffer_item(kActorWords), key_item(text_keys::show_actor_confused_message_1)});
-  open_popup(m);
+  if (!open_message_popup(m)) return;
   menu_restore(m);
 }
 
@@ -116,16 +112,16 @@ void announce_battle_action_core(Machine& m) {
   message_save(m);
   const std::uint16_t ss = m.regs->ss;
   const std::uint8_t actor = m.rd8(ss, kActionActor);
-  m.call_near_at(rom::kBuildBattleMemberNameOrIcons);
-  m.call_near_at(rom::kBuildBattleMemberDisplay);
+  build_battle_member_name_or_icons_core(m);
+  build_battle_member_display_core(m);
   m.set_al(actor);
   m.set_ah(m.rd8(ss, kActionItem));
   m.set_dl(1);
-  m.call_far_at(rom::kBuildIconList);
+  build_icon_list_core(m);
 
   queue_texts(m, {buffer_item(kActorWords), key_item(text_keys::announce_battle_action_1),
                   buffer_item(kItemWords), key_item(text_keys::announce_battle_action_2)});
-  open_popup(m);
+  if (!open_message_popup(m)) return;
 
   const std::uint8_t spread = m.rd8(ss, kTargetSpread);
   if (spread == 1) {
@@ -133,7 +129,7 @@ void announce_battle_action_core(Machine& m) {
     const std::uint8_t group = m.rd8(ss, kTargetGroup);
     m.regs->ax = m.rd8(ss, static_cast<std::uint16_t>(kGroupStanding + 2 * group));
     m.regs->ds = 0;
-    m.call_far_at(rom::kFormatNumber);
+    format_number_core(m);
     queue_texts(m, {buffer_item(kTargetWords), key_item(text_keys::announce_battle_action_3),
                     buffer_item(kAmountWords), key_item(text_keys::announce_battle_action_4),
                     key_item(text_keys::announce_battle_action_6)});
@@ -143,7 +139,7 @@ void announce_battle_action_core(Machine& m) {
     queue_texts(m, {key_item(text_keys::announce_battle_action_5),
                     key_item(text_keys::announce_battle_action_6)});
   }
-  open_popup(m);
+  if (!open_message_popup(m)) return;
   menu_restore(m);
 }
 

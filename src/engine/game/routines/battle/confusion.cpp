@@ -4,6 +4,7 @@
 #include "game/data/reads/table_reads.h"
 #include "game/routines/battle/battle_internal.h"
 #include "game/routines/battle/routines.h"
+#include "game/routines/battle_screens/routines.h"
 #include "game/runtime/computed.h"
 
 namespace tamrok::game {
@@ -48,7 +49,7 @@ void recover_from_confusion(Machine& m) {
       m.wr8(ss, static_cast<std::uint16_t>(kCommandRows + actor), selection[0]);
       m.wr8(ss, static_cast<std::uint16_t>(kCommandScrolls + actor), selection[1]);
       m.set_al(actor);
-      m.call_far_at(rom::kSelectedBattleEquipment);
+      selected_battle_equipment_call_core(m);
       const std::uint8_t uses = m.ah();
       if (uses != 0 && uses != kUsedUp && confusion_pick(m, m.al())) break;
     }

@@ -131,6 +131,7 @@ void check_target_knocked_out_core(Machine& m) {
       if (texts_available(m, {text_keys::show_target_description_message_1,
                               text_keys::show_target_description_message_2})) {
         show_target_description_message_core(m);
+        if (m.regs->cs != kBattleSegment) return;
       } else {
         m.call_near_at(rom::kShowTargetDescriptionMessage);
       }

@@ -110,14 +110,7 @@ inline void load_texts(emu::Wsc& wsc) {
 
 // The VBlank interrupt through the stand-in's counting handler, interrupts on.
 inline void vblank_on(emu::Wsc& wsc) {
-  constexpr std::uint8_t kBase = 0x08;
-  wsc.out8(0xB0, kBase);
-  wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
-  const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
-  wsc.ram[vector] = static_cast<std::uint8_t>(kIrqVblank);
-  wsc.ram[vector + 1] = static_cast<std::uint8_t>(kIrqVblank >> 8);
-  wsc.ram[vector + 2] = 0x00;
-  wsc.ram[vector + 3] = 0x40;
+  route_vblank_interrupt(wsc, kIrqVblank);
   wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kIF);
 }
 

@@ -39,14 +39,7 @@ DiffCase library_case(std::uint32_t address, std::function<void(emu::Wsc&)> setu
 }
 
 void enable_vblank_interrupt(emu::Wsc& wsc) {
-  constexpr std::uint8_t kBase = 0x08;
-  wsc.out8(0xB0, kBase);
-  wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
-  const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
-  wsc.ram[vector] = static_cast<std::uint8_t>(kIrqVblank);
-  wsc.ram[vector + 1] = static_cast<std::uint8_t>(kIrqVblank >> 8);
-  wsc.ram[vector + 2] = 0x00;
-  wsc.ram[vector + 3] = static_cast<std::uint8_t>(game::Machine::code_segment_of(kIrqVblank) >> 8);
+  route_vblank_interrupt(wsc, kIrqVblank);
   wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kIF);
 }
 

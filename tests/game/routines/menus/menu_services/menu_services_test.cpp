@@ -228,14 +228,7 @@ DiffCase key_skip_case(std::uint8_t speed, std::vector<KeyStep> keys, std::uint8
     for (std::size_t i = 0; i < sizeof text; ++i) wsc.ram[0x4010 + i] = text[i];
     wsc.ram[0xD0E6] = speed;
     wsc.ram[0xC82B] = skip_before;  // left over from an earlier text: cleared at the start
-    constexpr std::uint8_t kBase = 0x08;
-    wsc.out8(0xB0, kBase);
-    wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
-    const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
-    wsc.ram[vector] = static_cast<std::uint8_t>(kIrqVblank);
-    wsc.ram[vector + 1] = static_cast<std::uint8_t>(kIrqVblank >> 8);
-    wsc.ram[vector + 2] = 0x00;
-    wsc.ram[vector + 3] = 0x40;
+    route_vblank_interrupt(wsc, kIrqVblank);
     wsc.cpu.ax = 0x0001;
     wsc.cpu.bx = 0x0302;
     wsc.cpu.cx = 0x1234;

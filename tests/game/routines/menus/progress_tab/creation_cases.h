@@ -92,14 +92,7 @@ struct Grid {
 
 // VBlank through the stand-ins' counting handler, interrupts on.
 inline void interrupts(emu::Wsc& wsc) {
-  constexpr std::uint8_t kBase = 0x20;
-  wsc.out8(0xB0, kBase);
-  wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
-  const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
-  wsc.ram[vector] = static_cast<std::uint8_t>(kIrqVblank);
-  wsc.ram[vector + 1] = static_cast<std::uint8_t>(kIrqVblank >> 8);
-  wsc.ram[vector + 2] = 0x00;
-  wsc.ram[vector + 3] = 0x40;
+  route_vblank_interrupt(wsc, 0x340000 | kIrqVblank, 0x20);
   wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kIF);
 }
 

@@ -78,14 +78,7 @@ struct Machine {
     emu::Wsc& wsc = rig.wsc();
     rig.session();
     wsc.out8(0x60, 0x80);
-    constexpr std::uint8_t kBase = 0x08;
-    wsc.out8(0xB0, kBase);
-    wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
-    const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
-    wsc.ram[vector] = static_cast<std::uint8_t>(kVblankHandler);
-    wsc.ram[vector + 1] = static_cast<std::uint8_t>(kVblankHandler >> 8);
-    wsc.ram[vector + 2] = 0x00;
-    wsc.ram[vector + 3] = 0x40;
+    route_vblank_interrupt(wsc, 0x340000 | kVblankHandler);
     rig.install(game::all_routines());
     load_texts(wsc);
   }

@@ -65,14 +65,7 @@ DiffCase menu_case(std::uint32_t address, const Start& start, std::vector<KeySte
       0x347223, 0x347242, 0x347401, 0x34746C, 0x3474E1, 0x347581, 0x3475ED, 0x34769F};
   DiffCase c = menu::menu_case(address, callees, [start](emu::Wsc& wsc) {
     load_texts(wsc);
-    constexpr std::uint8_t kBase = 0x08;
-    wsc.out8(0xB0, kBase);
-    wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
-    const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
-    wsc.ram[vector] = static_cast<std::uint8_t>(kIrqVblank);
-    wsc.ram[vector + 1] = static_cast<std::uint8_t>(kIrqVblank >> 8);
-    wsc.ram[vector + 2] = 0x00;
-    wsc.ram[vector + 3] = 0x40;
+    route_vblank_interrupt(wsc, kIrqVblank);
     wsc.ram[0xD842] = 5;  // the field menu's options row
     wsc.ram[game::kFieldOptions] = start.options;
     wsc.ram[game::kDialogueSpeed] = start.speed;
