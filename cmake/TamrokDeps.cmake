@@ -22,4 +22,5 @@ add_library(tamrok_imgui STATIC
   ${TAMROK_IMGUI_DIR}/backends/imgui_impl_sdlgpu3.cpp)
 target_include_directories(tamrok_imgui SYSTEM PUBLIC ${TAMROK_IMGUI_DIR} ${TAMROK_IMGUI_DIR}/backends)
 target_link_libraries(tamrok_imgui PUBLIC SDL3::SDL3)
-set_target_properties(tamrok_imgui PROPERTIES EXCLUDE_FROM_ALL ON)
+# Third-party sources compile file by file, as their authors build them.
+set_target_properties(tamrok_imgui PROPERTIES EXCLUDE_FROM_ALL ON UNITY_BUILD OFF)
