@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
+#include "emu/v30mz/v30mz.h"
 #include "game/runtime/computed.h"
+#include "game/runtime/machine.h"
 
 namespace tamrok::game {
 namespace {
@@ -89,4 +91,26 @@ template <class Body>
 }
 
 }  // namespace
+
+// The registers a body keeps across its work (AX, BX, CX, DX, BP, SI, DI, ES, DS, SS), taken
+// without touching the stack: the pushes the cartridge makes lie below SP once popped, where no
+// caller reads them. The field's routines and the battle animations keep these.
+struct KeptRegisters {
+  emu::V30MZRegisters saved;
+  static KeptRegisters of(const Machine& m) { return {*m.regs}; }
+  void restore(Machine& m) const {
+    auto& r = *m.regs;
+    r.ax = saved.ax;
+    r.bx = saved.bx;
+    r.cx = saved.cx;
+    r.dx = saved.dx;
+    r.bp = saved.bp;
+    r.si = saved.si;
+    r.di = saved.di;
+    r.es = saved.es;
+    r.ds = saved.ds;
+    r.ss = saved.ss;
+  }
+};
+
 }  // namespace tamrok::game

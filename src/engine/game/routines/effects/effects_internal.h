@@ -9,6 +9,7 @@
 #include <span>
 
 #include "game/routines/battle/battle_state.h"
+#include "game/runtime/body_helpers.h"
 #include "game/runtime/computed_flow.h"
 #include "game/runtime/machine.h"
 
@@ -58,22 +59,6 @@ class AnimationScope {
  private:
   Machine* machine_;
   int rom_address_;
-};
-
-// The registers an effect that keeps them in the routine (not on the game stack) restores: AX,
-// CX, DX, BX, BP, SI, DI, ES, SS and DS.
-struct KeptRegisters {
-  std::uint16_t ax, cx, dx, bx, bp, si, di, es, ss, ds;
-
-  static KeptRegisters of(const Machine& m) {
-    const auto& r = *m.regs;
-    return {r.ax, r.cx, r.dx, r.bx, r.bp, r.si, r.di, r.es, r.ss, r.ds};
-  }
-  void restore(Machine& m) const {
-    auto& r = *m.regs;
-    r.ax = ax, r.cx = cx, r.dx = dx, r.bx = bx, r.bp = bp;
-    r.si = si, r.di = di, r.es = es, r.ss = ss, r.ds = ds;
-  }
 };
 
 // A body of the system library with CS = 0x4000 for the call; false when it transferred control.

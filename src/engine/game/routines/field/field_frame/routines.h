@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "emu/v30mz/v30mz.h"
+#include "game/runtime/body_helpers.h"
 #include "game/runtime/machine.h"
 
 namespace tamrok::game {
@@ -25,26 +26,5 @@ void wait_field_frames(Machine& m);
 
 // --- Main loop (game_main.cpp) ---
 void game_main(Machine& m);
-
-// The registers the field's routines keep across their bodies (AX, BX, CX, DX, BP, SI, DI, ES,
-// DS, SS), taken without touching the stack: the pushes the cartridge makes lie below SP once
-// popped, where no caller reads them.
-struct KeptRegisters {
-  emu::V30MZRegisters saved;
-  static KeptRegisters of(const Machine& m) { return {*m.regs}; }
-  void restore(Machine& m) const {
-    auto& r = *m.regs;
-    r.ax = saved.ax;
-    r.bx = saved.bx;
-    r.cx = saved.cx;
-    r.dx = saved.dx;
-    r.bp = saved.bp;
-    r.si = saved.si;
-    r.di = saved.di;
-    r.es = saved.es;
-    r.ds = saved.ds;
-    r.ss = saved.ss;
-  }
-};
 
 }  // namespace tamrok::game
