@@ -155,7 +155,17 @@ UserFileWrite WriteUserFileAtomic(const std::string& path, const std::uint8_t* d
                                   std::uint64_t length, std::string* error) {
   const std::string target = ResolveSymlinks(path);
   struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0) {
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (!exists && errno != ENOENT) {
+    // A loop of links, or a link through something that is no folder: nothing to write through.
+    report(error, "cannot write", path, errno);
+    return UserFileWrite::kNotRegular;
+  }
+  if (exists && !S_ISREG(existing.st_mode)) {
+    if (error != nullptr) *error = path + " is not a regular file";
+    return UserFileWrite::kNotRegular;
+  }
+  if (exists) {
     // Permission bits are asked as well as access(): the superuser may write anything, yet a
     // file made 0444 says "leave me alone" whoever runs the program.
     if ((existing.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <system_error>
 
-#include "app/rom/read_file.h"
+#include "core/read_file.h"
 #include "core/sha1.h"
 #include "core/startup_timing.h"
 #include "emu/wsc/wsc.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/resources/archive_currency.h"
-#include "app/rom/read_file.h"
+#include "core/read_file.h"
 #include "app/rom/rom_check.h"
 #include "app/rom/rom_english.h"
 #include "app/rom/rom_identity.h"

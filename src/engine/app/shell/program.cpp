@@ -233,7 +233,7 @@ int run_program(int argc, char** argv) {
   std::string raw_save;
   if (machine != nullptr && !save_store) {
     raw_save = raw_save_path(args.rom, save_launch.data_dir);
-    load_raw_save(*machine, save_launch, raw_save);
+    if (load_raw_save(*machine, save_launch, raw_save)) raw_save.clear();
   }
 
   ProgramWindow window;
