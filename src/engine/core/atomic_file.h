@@ -31,9 +31,9 @@ bool WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>& b
 // What WriteUserFileAtomic did.
 enum class UserFileWrite {
   kWritten,
-  kReadOnly,  // the target exists and its owner made it unwritable: left as it is
+  kReadOnly,    // the target exists and its owner made it unwritable: left as it is
   kNotRegular,  // a directory, device, FIFO or link loop stands there: left as it is
-  kFailed,    // as WriteFileAtomic's failures; the target is unchanged
+  kFailed,      // as WriteFileAtomic's failures; the target is unchanged
 };
 
 // For the files the user edits and may have arranged by hand (the settings file, save slots,

@@ -50,7 +50,8 @@ Outcome read_outcome(const std::string& path, std::uint64_t max_bytes) {
     return refuse("cannot open " + path + ": " + std::strerror(cause));
   }
   struct stat info {};
-  if (::fstat(file.fd, &info) != 0) return refuse("cannot read " + path + ": " + std::strerror(errno));
+  if (::fstat(file.fd, &info) != 0)
+    return refuse("cannot read " + path + ": " + std::strerror(errno));
   if (!S_ISREG(info.st_mode)) return refuse(path + " is not a regular file");
   const std::string too_large = path + " is larger than " + std::to_string(max_bytes) + " bytes";
   if (static_cast<std::uint64_t>(info.st_size) > max_bytes) return refuse(too_large);

@@ -458,7 +458,8 @@ bool Config::save(const std::string& path, std::string* error) {
       path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), error);
   if (written == UserFileWrite::kReadOnly || written == UserFileWrite::kNotRegular) {
     const std::string why = written == UserFileWrite::kReadOnly ? path + " is read-only"
-                                                                : error != nullptr ? *error : path;
+                            : error != nullptr                  ? *error
+                                                                : path;
     debug_log::warnf("config", "%s: settings changes are kept for this run only",
                      printable(why).c_str());
     file_read_only = true;

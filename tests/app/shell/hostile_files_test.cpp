@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -114,11 +114,11 @@ void run_store(const test::TempDir& home) {
   ASSERT_FALSE(open_save_store(launch, &slots, store));
   slots.last_dirty = true;
   slots.dirty_mask = static_cast<std::uint16_t>(~slots.keep_mask & 1u);
-  game::write_save_store(store, slots, [](const std::string& path, const std::string& text,
-                                          std::string* error) {
-    return WriteUserFileAtomic(path, reinterpret_cast<const std::uint8_t*>(text.data()),
-                               text.size(), error) == UserFileWrite::kWritten;
-  });
+  game::write_save_store(
+      store, slots, [](const std::string& path, const std::string& text, std::string* error) {
+        return WriteUserFileAtomic(path, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                   text.size(), error) == UserFileWrite::kWritten;
+      });
 }
 
 const Kind kKinds[] = {
@@ -185,9 +185,8 @@ TEST(HostileFiles, EachPlacementIsRefusedWithOneWarningAndLeftAsItIs) {
         EXPECT_EQ(after.contains(name) ? after.at(name) : "gone", print) << name << "\n" << err;
       }
       // One warning line that names the file and says why.
-      const std::string reason = kind.link_out != nullptr && c.placement == Placement::kDevZero
-                                     ? kind.link_out
-                                     : c.reason;
+      const std::string reason =
+          kind.link_out != nullptr && c.placement == Placement::kDevZero ? kind.link_out : c.reason;
       std::size_t lines = 0;
       for (std::size_t from = 0, end = 0; from < err.size(); from = end + 1) {
         end = std::min(err.find('\n', from), err.size());

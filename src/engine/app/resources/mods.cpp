@@ -6,9 +6,9 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "core/read_file.h"
 #include "app/rom/rom_archive.h"
 #include "core/debug_log.h"
+#include "core/read_file.h"
 
 namespace tamrok {
 namespace fs = std::filesystem;
@@ -41,7 +41,8 @@ class FolderMod final : public ModPack {
     const fs::path real = ec ? fs::path() : fs::weakly_canonical(full, ec);
     const fs::path inside = real.lexically_relative(root);
     if (!ec && (inside.empty() || *inside.begin() == "..")) {
-      debug_log::warnf("mod", "%s leaves the mod folder: not read", printable(full.string()).c_str());
+      debug_log::warnf("mod", "%s leaves the mod folder: not read",
+                       printable(full.string()).c_str());
       return std::nullopt;
     }
     UserFile member = read_user_file(full.string(), kModFileLimit);

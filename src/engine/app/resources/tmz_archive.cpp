@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "app/resources/tmz_zip.h"
-#include "core/read_file.h"
 #include "app/rom/rom_archive.h"
 #include "core/atomic_file.h"
+#include "core/read_file.h"
 #include "core/sha1.h"
 #include "core/startup_timing.h"
 

@@ -7,8 +7,8 @@
 #include <numeric>
 #include <string_view>
 
-#include "core/read_file.h"
 #include "app/rom/rom_identity.h"
+#include "core/read_file.h"
 #include "core/sha1.h"
 
 namespace tamrok {

@@ -4,8 +4,8 @@
 #include <system_error>
 #include <vector>
 
-#include "core/read_file.h"
 #include "core/debug_log.h"
+#include "core/read_file.h"
 #include "game/text/translation_merge.h"
 
 namespace tamrok::app {

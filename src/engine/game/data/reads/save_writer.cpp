@@ -54,8 +54,8 @@ bool load_raw_save(emu::Wsc& machine, const SaveLaunch& args, const std::string&
   std::copy_n(bytes.begin(), length, machine.sram.begin());
   std::fprintf(stderr, "tamrok: starting from save %s%s\n", file.empty() ? "(none)" : file.c_str(),
                read.state == FileRead::kRefused ? " (refused, fresh)"
-               : bytes.empty()                   ? " (not found, fresh)"
-                                                 : "");
+               : bytes.empty()                  ? " (not found, fresh)"
+                                                : "");
   return read.state == FileRead::kRefused;
 }
 
