@@ -402,25 +402,36 @@ class Loader {
 
 bool TextTable::load(std::string_view csv, const Charset& charset, std::string* error,
                      std::vector<std::string>* warnings, int* count, bool english, bool overlay) {
-  std::vector<CsvRow> rows = parse_csv(csv);
-  if (rows.empty()) {
+  // The rows go in one at a time, keeping only their key and text cells.
+  std::optional<CsvRow> header;
+  std::size_t key_column = kNone;
+  std::size_t text_column = kNone;
+  std::size_t last_line = 0;
+  std::vector<Row> data;
+  const CsvNotes notes = read_csv(csv, [&](CsvRow& row, std::size_t line) {
+    last_line = line;
+    if (!header) {
+      header = std::move(row);
+      key_column = column_of(*header, "key");
+      text_column = column_of(*header, "text");
+      return;
+    }
+    if (key_column == kNone || text_column == kNone) return;
+    const std::size_t needed = std::max(key_column, text_column) + 1;
+    if (row.size() < needed || row[key_column].empty()) return;
+    data.push_back(
+        {static_cast<int>(line), std::move(row[key_column]), std::move(row[text_column])});
+  });
+  if (!header) {
     if (error != nullptr) *error = "text: empty";
     return false;
   }
-  const std::size_t key_column = column_of(rows[0], "key");
-  const std::size_t text_column = column_of(rows[0], "text");
   if (key_column == kNone || text_column == kNone) {
     if (error != nullptr) *error = "text: needs \"key\" and \"text\" columns";
     return false;
   }
-
-  std::vector<Row> data;
-  data.reserve(rows.size());
-  const std::size_t needed = std::max(key_column, text_column) + 1;
-  for (std::size_t r = 1; r < rows.size(); ++r) {
-    if (rows[r].size() < needed || rows[r][key_column].empty()) continue;
-    data.push_back(
-        {static_cast<int>(r + 1), std::move(rows[r][key_column]), std::move(rows[r][text_column])});
+  if (warnings != nullptr) {
+    for (std::string& warning : csv_warnings(notes)) warnings->push_back(std::move(warning));
   }
 
   // Working copies: the table changes only when the whole file went in.
@@ -443,7 +454,7 @@ bool TextTable::load(std::string_view csv, const Charset& charset, std::string* 
       if (!named.contains(key)) extra.push_back({0, key, raw});
     }
     std::sort(extra.begin(), extra.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
-    int line = static_cast<int>(rows.size());
+    int line = static_cast<int>(last_line);
     for (Row& row : extra) {
       row.line = ++line;
       data.push_back(std::move(row));
