@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/atomic_file.h"
 #include "core/read_file.h"
@@ -93,6 +96,37 @@ TEST(WriteUserFileAtomic, WritesThroughALinkOnlyToARegularOrMissingFile) {
   EXPECT_TRUE(fs::is_symlink(p.dir / "dangling")) << "the link stays; its target is created";
   EXPECT_EQ(test::read_text(p.dir / "nothing"), "new");
   EXPECT_EQ(test::read_text(p.dir / "file"), "new");
+}
+
+// Kills during writes leave temporary files; the next write of that file removes those whose
+// process is gone, and nothing else.
+TEST(WriteUserFileAtomic, RemovesTheTemporaryFilesOfDeadProcesses) {
+  test::TempDir dir;
+  // A child that has exited and been reaped: its id names no live process.
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone);
+  const std::string alive = std::to_string(::getppid());
+  const std::string stale = "tamrok.toml." + dead + ".Ab3dE9.tmp";
+  const std::vector<std::string> kept = {
+      "tamrok.toml." + alive + ".Ab3dE9.tmp",  // a write in progress elsewhere
+      "other.toml." + dead + ".Ab3dE9.tmp",    // another file's
+      "tamrok.toml." + dead + ".tmp",          // not a name the writer makes
+      "tamrok.toml.x" + dead + ".Ab3dE9.tmp",
+  };
+  test::write_bytes(dir / stale, "half");
+  for (const std::string& name : kept) test::write_bytes(dir / name, "keep");
+  fs::create_directory(dir / ("tamrok.toml." + dead + ".Zz0000.tmp"));
+  const std::string text = "a = 1\n";
+  ASSERT_EQ(WriteUserFileAtomic((dir / "tamrok.toml").string(),
+                                reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+            UserFileWrite::kWritten);
+  EXPECT_FALSE(fs::exists(dir / stale));
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  EXPECT_TRUE(fs::is_directory(dir / ("tamrok.toml." + dead + ".Zz0000.tmp")));
+  EXPECT_EQ(test::read_text(dir / "tamrok.toml"), text);
 }
 
 TEST(Printable, ControlCharactersCannotForgeALineOrDriveTheTerminal) {
