@@ -199,5 +199,26 @@ TEST(HostileFiles, EachPlacementIsRefusedWithOneWarningAndLeftAsItIs) {
   }
 }
 
+// Text from a file reaches the terminal and the log escaped: a line feed in a slot file cannot
+// forge a log line, nor can a mod's name carry terminal escapes.
+TEST(HostileFiles, FileTextCannotForgeLinesOrDriveTheTerminal) {
+  test::TempDir home;
+  fs::create_directories(home / "saves");
+  fs::create_directories(home / "mods/m/tables");
+  test::write_bytes(home / "saves/slot1.toml", "format = 2\n[[x\ntamrok: forged]]\n");
+  test::write_bytes(home / "mods/m/mod.toml", "name = \"\x1b[2Jevil\"\n");
+  test::write_bytes(home / "mods/m/tables/items.csv", "id,price\n");
+  testing::internal::CaptureStderr();
+  run_store(home);
+  std::string error;
+  const auto mod = ModPack::open((home / "mods/m").string(), &error);
+  ASSERT_NE(mod, nullptr) << error;
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("\ntamrok: forged"), std::string::npos) << err;
+  EXPECT_NE(err.find("[[x\\ntamrok: forged]]"), std::string::npos) << err;
+  EXPECT_EQ(mod->name, "\x1b[2Jevil") << "the name itself stays as the mod gives it";
+  EXPECT_EQ(printable(mod->name), "\\x1b[2Jevil");
+}
+
 }  // namespace
 }  // namespace tamrok::app

@@ -105,7 +105,7 @@ class ZipMod final : public ModPack {
     if (found == index_.end()) return std::nullopt;
     std::string why;
     std::optional<std::vector<std::uint8_t>> bytes = zip_->extract(found->second, &why);
-    if (!bytes) debug_log::warnf("mod", "%s: %s", path.c_str(), why.c_str());
+    if (!bytes) debug_log::warnf("mod", "%s", printable(path + ": " + why).c_str());
     return bytes;
   }
 

@@ -64,13 +64,13 @@ bool read_save_store(const std::string& folder, SaveSlots& slots,
     // Something that is not a store file stands at its path: it is neither read nor replaced.
     found = true;
     slots.store_kept = true;
-    warn(printable(store_file.reason) + " (the last slot is not remembered this session)");
+    warn(store_file.reason + " (the last slot is not remembered this session)");
   } else if (store_file.state == FileRead::kRead) {
     found = true;
     SaveDocument document;
     std::string error;
     if (!parse_save_toml(text_of(store_file), document, &error)) {
-      warn(printable(store_path + ": " + error));
+      warn(store_path + ": " + error);
     } else if (const auto last = document.main.find("last_slot");
                last != document.main.end() && last->second.is_number) {
       const std::int64_t v = last->second.number;
@@ -100,7 +100,7 @@ bool read_save_store(const std::string& folder, SaveSlots& slots,
     }
     slots.keep_mask = static_cast<std::uint16_t>(slots.keep_mask | 1u << slot);
     const std::string where = file.state == FileRead::kRead ? path + ": " : "";
-    warn(printable(where + error) + " (slot " + std::to_string(slot + 1) +
+    warn(where + error + " (slot " + std::to_string(slot + 1) +
          " is empty and won't be saved this session)");
   }
   slots.dirty_mask = 0;

@@ -70,7 +70,7 @@ bool open_save_store(const SaveLaunch& args, game::SaveSlots* slots, std::string
       std::fprintf(stderr, "tamrok: new save store %s\n", folder.c_str());
     }
     for (const std::string& warning : warnings) {
-      debug_log::warnf("save", "%s", warning.c_str());
+      debug_log::warnf("save", "%s", printable(warning).c_str());
     }
     std::fprintf(stderr, "tamrok: saves in %s\n", folder.c_str());
   }
@@ -82,7 +82,7 @@ bool open_save_store(const SaveLaunch& args, game::SaveSlots* slots, std::string
       return true;
     }
     for (const std::string& warning : warnings)
-      std::fprintf(stderr, "tamrok: %s\n", warning.c_str());
+      std::fprintf(stderr, "tamrok: %s\n", printable(warning).c_str());
     store_path.clear();
   }
   return false;
