@@ -16,9 +16,6 @@ namespace tamrok::app {
 namespace {
 
 constexpr int kLastGbFontCode = 0xDF;
-// Warnings of one file shown one by one; a file of millions of unknown keys gets a count for
-// the rest rather than millions of lines.
-constexpr std::size_t kShownWarnings = 20;
 
 // Loads one translation file; false (reported) when it cannot be used.
 bool load_text(game::TextTable& table, const std::string& text, bool english,
@@ -28,13 +25,8 @@ bool load_text(game::TextTable& table, const std::string& text, bool english,
   const bool loaded =
       table.load(text, game::Charset::system(), &error, &warnings, nullptr, english, english);
   if (!loaded) debug_log::errorf("text", failed_format, printable(error).c_str());
-  for (std::size_t i = 0; i < warnings.size() && i < kShownWarnings; ++i) {
-    debug_log::warnf("text", warning_format, printable(warnings[i]).c_str());
-  }
-  if (warnings.size() > kShownWarnings) {
-    const std::string rest =
-        std::to_string(warnings.size() - kShownWarnings) + " more warnings (not shown)";
-    debug_log::warnf("text", warning_format, rest.c_str());
+  for (const std::string& warning : warnings) {
+    debug_log::warnf("text", warning_format, printable(warning).c_str());
   }
   return loaded;
 }

@@ -193,9 +193,21 @@ class Loader {
 
   int taken() const { return taken_; }
 
+  // Ends the warnings with the count of those not kept.
+  void finish_warnings() {
+    if (warnings_ != nullptr && dropped_ > 0) {
+      warnings_->push_back(std::to_string(dropped_) + " more warnings (not shown)");
+    }
+  }
+
  private:
   void warn(std::string text) {
-    if (warnings_ != nullptr) warnings_->push_back(std::move(text));
+    if (warnings_ == nullptr) return;
+    if (warnings_->size() < kTextTableWarnings) {
+      warnings_->push_back(std::move(text));
+    } else {
+      ++dropped_;
+    }
   }
 
   bool strings_fit(std::string* error) {
@@ -392,6 +404,7 @@ class Loader {
   const Charset& charset_;
   bool english_;
   std::vector<std::string>* warnings_;
+  std::size_t dropped_ = 0;  // warnings past kTextTableWarnings
   const std::vector<std::int32_t> previous_offsets_;
   std::unordered_map<int, std::u32string> item_names_;
   std::unordered_map<std::string, std::int32_t> shared_;  // byte sequence -> its offset
@@ -466,6 +479,7 @@ bool TextTable::load(std::string_view csv, const Charset& charset, std::string* 
   for (const Row& row : data) {
     if (!loader.take(row, error)) return false;
   }
+  loader.finish_warnings();
 
   if (!overlay) {
     work.original_key_offsets.clear();
