@@ -78,8 +78,11 @@ void BM_TableOfCommas(benchmark::State& state) {
 }
 BENCHMARK(BM_TableOfCommas)->Unit(benchmark::kMillisecond);
 
-void BM_TranslationOfShortRows(benchmark::State& state) {
-  const std::string text = rows_of("k,v\n");
+// Argument 0: millions of short rows; 1: nothing but commas.
+void BM_Translation(benchmark::State& state) {
+  const std::string text =
+      state.range(0) == 0 ? rows_of("k,v\n") : "key,text\n" + std::string(kInputBytes, ',');
+  state.SetLabel(state.range(0) == 0 ? "short rows" : "commas");
   measure(state, text, [](const std::string& csv) {
     TextTable table;
     std::string error;
@@ -88,19 +91,7 @@ void BM_TranslationOfShortRows(benchmark::State& state) {
         table.load(csv, system_charset(), &error, &warnings, nullptr, true, false));
   });
 }
-BENCHMARK(BM_TranslationOfShortRows)->Unit(benchmark::kMillisecond);
-
-void BM_TranslationOfCommas(benchmark::State& state) {
-  const std::string text = "key,text\n" + std::string(kInputBytes, ',');
-  measure(state, text, [](const std::string& csv) {
-    TextTable table;
-    std::string error;
-    std::vector<std::string> warnings;
-    benchmark::DoNotOptimize(
-        table.load(csv, system_charset(), &error, &warnings, nullptr, true, false));
-  });
-}
-BENCHMARK(BM_TranslationOfCommas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Translation)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SlotOfOneHugeArray(benchmark::State& state) {
   std::string text = "format = 2\n[location]\nmap = [";
