@@ -95,9 +95,12 @@ bool parse_movie_line(std::string_view line, MovieEntry& entry) {
 MovieFile load_input_movie(const std::string& path) {
   MovieFile movie;
   const UserFile file = read_user_file(path, kMovieFileLimit);
-  if (file.state != FileRead::kRead) {
-    std::fprintf(stderr, "tamrok: cannot read %s\n",
-                 printable(file.state == FileRead::kMissing ? path : file.reason).c_str());
+  if (file.state == FileRead::kMissing) {
+    std::fprintf(stderr, "tamrok: cannot read %s\n", printable(path).c_str());
+    return movie;
+  }
+  if (file.state == FileRead::kRefused) {
+    std::fprintf(stderr, "tamrok: %s (nothing is replayed)\n", printable(file.reason).c_str());
     return movie;
   }
   movie.readable = true;
