@@ -3,6 +3,7 @@
 // and, for English, the host strings the host draws in place of the placeholder bytes.
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <unordered_set>
 
@@ -126,7 +127,7 @@ class Loader {
         previous_offsets_(work.key_offsets) {}
 
   // The item names key-item tokens expand to: the loaded names, then the file's own rows.
-  void gather_item_names(const std::vector<Row>& rows, bool overlay) {
+  void gather_item_names(const std::deque<Row>& rows, bool overlay) {
     if (overlay) {
       for (int id = 0; id < 256; ++id) {
         const auto entry = work_.name_entries.find(id);
@@ -420,7 +421,7 @@ bool TextTable::load(std::string_view csv, const Charset& charset, std::string* 
   std::size_t key_column = kNone;
   std::size_t text_column = kNone;
   std::size_t last_line = 0;
-  std::vector<Row> data;
+  std::deque<Row> data;  // grows without copying: a file of millions of rows
   const CsvNotes notes = read_csv(csv, [&](CsvRow& row, std::size_t line) {
     last_line = line;
     if (!header) {
