@@ -1,15 +1,20 @@
 #include "core/atomic_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string_view>
 #include <system_error>
+
+#include "core/debug_log.h"
 
 namespace tamrok {
 namespace {
@@ -70,21 +75,67 @@ bool write_all(int fd, const std::uint8_t* data, std::uint64_t length) {
   return true;
 }
 
+// The folder part of path ("." for a bare name).
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The process id in a temporary file's name "<name>.<pid>.<6 characters>.tmp" made for `name`,
+// or 0 when the entry is no such name.
+pid_t temp_owner(std::string_view entry, std::string_view name) {
+  constexpr std::string_view kTail = ".tmp";
+  constexpr std::size_t kSuffix = 7;  // "." and six characters before ".tmp"
+  if (!entry.starts_with(name) || !entry.ends_with(kTail)) return 0;
+  entry.remove_prefix(name.size());
+  entry.remove_suffix(kTail.size());
+  if (entry.size() < kSuffix + 2 || entry[0] != '.' || entry[entry.size() - kSuffix] != '.') {
+    return 0;
+  }
+  const std::string_view digits = entry.substr(1, entry.size() - kSuffix - 1);
+  pid_t pid = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9' || pid > 99999999) return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+// Temporary files that interrupted writes of path left beside it: those whose process is gone
+// are removed, so that kills during writes do not pile them up. Only regular files named as
+// this program names them go; a write in progress in a live process is left alone.
+void remove_stale_temps(const std::string& path) {
+  namespace fs = std::filesystem;
+  const std::string folder = folder_of(path);
+  const std::string name = fs::path(path).filename().string();
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    const pid_t owner = temp_owner(entry, name);
+    if (owner <= 0 || owner == ::getpid()) continue;
+    std::error_code kind_ec;
+    if (!it->is_regular_file(kind_ec) || it->is_symlink(kind_ec)) continue;
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    ::unlink(it->path().c_str());
+  }
+}
+
 // A rename is durable only once the folder holding the name is on disk too.
 void sync_folder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  std::string folder;
-  if (slash == std::string::npos) {
-    folder = ".";
-  } else if (slash == 0) {
-    folder = "/";
-  } else {
-    folder = path.substr(0, slash);
-  }
+  const std::string folder = folder_of(path);
   const int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  // The new content is in place either way; only its surviving a power cut is in doubt.
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  const int err = errno;
+  if (fd >= 0) ::close(fd);
+  // Said once a run: a file system that cannot sync folders says so on every write.
+  static std::atomic<bool> said{false};
+  if (!synced && !said.exchange(true)) {
+    debug_log::warnf("file", "cannot sync the folder %s after writing %s: %s", folder.c_str(),
+                     path.c_str(), std::strerror(err));
+  }
 }
 
 }  // namespace
@@ -95,6 +146,7 @@ std::string AtomicTempPath(const std::string& path) {
 
 bool WriteFileAtomic(const std::string& path, const std::uint8_t* data, std::uint64_t length,
                      std::string* error) {
+  remove_stale_temps(path);
   std::string temp;
   const int fd = create_unique(path, &temp);
   if (fd < 0) {
@@ -155,7 +207,17 @@ UserFileWrite WriteUserFileAtomic(const std::string& path, const std::uint8_t* d
                                   std::uint64_t length, std::string* error) {
   const std::string target = ResolveSymlinks(path);
   struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0) {
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (!exists && errno != ENOENT) {
+    // A loop of links, or a link through something that is no folder: nothing to write through.
+    report(error, "cannot write", path, errno);
+    return UserFileWrite::kNotRegular;
+  }
+  if (exists && !S_ISREG(existing.st_mode)) {
+    if (error != nullptr) *error = path + " is not a regular file";
+    return UserFileWrite::kNotRegular;
+  }
+  if (exists) {
     // Permission bits are asked as well as access(): the superuser may write anything, yet a
     // file made 0444 says "leave me alone" whoever runs the program.
     if ((existing.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {

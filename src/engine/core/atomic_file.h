@@ -31,15 +31,19 @@ bool WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>& b
 // What WriteUserFileAtomic did.
 enum class UserFileWrite {
   kWritten,
-  kReadOnly,  // the target exists and its owner made it unwritable: left as it is
-  kFailed,    // as WriteFileAtomic's failures; the target is unchanged
+  kReadOnly,    // the target exists and its owner made it unwritable: left as it is
+  kNotRegular,  // a directory, device, FIFO or link loop stands there: left as it is
+  kFailed,      // as WriteFileAtomic's failures; the target is unchanged
 };
 
 // For the files the user edits and may have arranged by hand (the settings file, save slots,
 // the save store): a symlink is written through to its final target, the temporary file made
 // in the target's folder so the rename stays on one file system, and a target without any
-// write permission bit (or one this process may not write) is not replaced. *error as
-// WriteFileAtomic; for kReadOnly "<path> is read-only".
+// write permission bit (or one this process may not write) is not replaced. Only a regular file
+// or a missing one is written: a device node, a FIFO or a directory reached through a link (or
+// standing at the path) is never swapped for a regular file. *error as WriteFileAtomic; for
+// kReadOnly "<path> is read-only", for kNotRegular "<path> is not a regular file" or the reason
+// the link cannot be followed.
 UserFileWrite WriteUserFileAtomic(const std::string& path, const std::uint8_t* data,
                                   std::uint64_t length, std::string* error = nullptr);
 

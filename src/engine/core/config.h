@@ -62,8 +62,9 @@ struct Config {
   std::map<std::string, std::string> raw_entries;  // full key -> value text as in the file
   std::set<std::string> loaded_keys;               // full keys met as key lines when reading
   bool dirty = false;  // the registry differs from the file last written
-  // The settings file was found read-only by save: a WARNING "config" was logged once and
-  // later saves leave the file alone; the settings stay in force for this run.
+  // The settings file is left alone: it was found read-only by save, or refused by load (not a
+  // regular file, or too large). A WARNING "config" was logged once, later saves do nothing and
+  // the settings stay in force for this run.
   bool file_read_only = false;
 
   // Registration. Each appends one setting and returns the stored element.

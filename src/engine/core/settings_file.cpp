@@ -15,6 +15,7 @@
 #include "core/c_numbers.h"
 #include "core/config.h"
 #include "core/debug_log.h"
+#include "core/read_file.h"
 
 namespace tamrok {
 
@@ -437,29 +438,30 @@ void Config::from_toml(const std::string& text, std::vector<std::string>* warnin
 }
 
 bool Config::load(const std::string& path, std::vector<std::string>* warnings) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  std::string text;
-  char block[4096];
-  for (;;) {
-    const std::size_t got = std::fread(block, 1, sizeof block, file);
-    if (got == 0) break;  // end of file, or a read error, which ends the text the same way
-    text.append(block, got);
+  const UserFile file = read_user_file(path, kSettingsFileLimit);
+  if (file.state == FileRead::kRefused) {
+    // Whatever stands at the path stays as it is: the settings are kept for this run only.
+    debug_log::warnf("config", "%s: settings changes are kept for this run only",
+                     printable(file.reason).c_str());
+    file_read_only = true;
+    return false;
   }
-  std::fclose(file);
-  from_toml(text, warnings);
+  if (file.state == FileRead::kMissing) return false;
+  from_toml(std::string(file.bytes.begin(), file.bytes.end()), warnings);
   return true;
 }
 
 bool Config::save(const std::string& path, std::string* error) {
+  if (file_read_only) return false;
   const std::string text = to_toml();
   const UserFileWrite written = WriteUserFileAtomic(
       path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), error);
-  if (written == UserFileWrite::kReadOnly) {
-    if (!file_read_only) {
-      debug_log::warnf("config", "%s is read-only: settings changes are kept for this run only",
-                       path.c_str());
-    }
+  if (written == UserFileWrite::kReadOnly || written == UserFileWrite::kNotRegular) {
+    const std::string why = written == UserFileWrite::kReadOnly ? path + " is read-only"
+                            : error != nullptr                  ? *error
+                                                                : path;
+    debug_log::warnf("config", "%s: settings changes are kept for this run only",
+                     printable(why).c_str());
     file_read_only = true;
     return false;
   }

@@ -2,9 +2,12 @@
 
 #include <SDL3/SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/data_dir.h"
 #include "core/startup_timing.h"
@@ -76,17 +79,24 @@ bool PresentationRenderer::end_game() {
   return SDL_SetGPURenderState(renderer_, nullptr);
 }
 
-const char* PresentationRenderer::legacy_driver_list() {
-  static std::string list;
-  list.clear();
+std::vector<std::string> PresentationRenderer::legacy_drivers(const char* wished) {
+  std::vector<std::string> names;
+  for (std::string_view list = wished != nullptr ? wished : ""; !list.empty();) {
+    const std::size_t comma = std::min(list.find(','), list.size());
+    const std::string_view name = list.substr(0, comma);
+    if (!name.empty() && name != "gpu" &&
+        std::find(names.begin(), names.end(), name) == names.end()) {
+      names.emplace_back(name);
+    }
+    list.remove_prefix(std::min(comma + 1, list.size()));
+  }
   const int count = SDL_GetNumRenderDrivers();
   for (int i = 0; i < count; ++i) {
     const char* name = SDL_GetRenderDriver(i);
     if (name == nullptr || std::strcmp(name, "gpu") == 0) continue;
-    if (!list.empty()) list += ',';
-    list += name;
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
   }
-  return list.c_str();
+  return names;
 }
 
 bool PresentationRenderer::init(SDL_Window* window, bool force_legacy, bool identity_shader) {
@@ -123,19 +133,19 @@ bool PresentationRenderer::init(SDL_Window* window, bool force_legacy, bool iden
   }
 
   if (renderer_ == nullptr) {
-    const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (hint != nullptr && hint[0] != '\0' && std::strstr(hint, "gpu") == nullptr) {
-      renderer_ = SDL_CreateRenderer(window, hint);
+    // Each driver by its own name: given a comma list, SDL 3.2 keeps a failed driver's
+    // functions in the renderer it hands to the next one (a failed Vulkan try leaves its
+    // SetVSync, which then writes past the software renderer's data).
+    const std::vector<std::string> drivers = legacy_drivers(SDL_GetHint(SDL_HINT_RENDER_DRIVER));
+    if (drivers.empty()) {
+      SDL_SetError("no render driver besides \"gpu\"");
+      return false;
     }
-    if (renderer_ == nullptr) {
-      const char* list = legacy_driver_list();
-      if (list[0] == '\0') {
-        SDL_SetError("no render driver besides \"gpu\"");
-        return false;
-      }
-      renderer_ = SDL_CreateRenderer(window, list);
-      if (renderer_ == nullptr) return false;
+    for (const std::string& name : drivers) {
+      renderer_ = SDL_CreateRenderer(window, name.c_str());
+      if (renderer_ != nullptr) break;
     }
+    if (renderer_ == nullptr) return false;
   }
 
   const bool gpu = is_gpu();

@@ -9,6 +9,9 @@
 // only. On Vulkan a pipeline cache kept in the data directory is attached at creation and saved
 // after the first presented frame, so the next start builds its pipelines from it.
 
+#include <string>
+#include <vector>
+
 struct SDL_GPURenderState;
 struct SDL_GPUShader;
 struct SDL_Renderer;
@@ -45,8 +48,10 @@ class PresentationRenderer {
   // when its device is destroyed).
   void persist_startup_cache();
 
-  // The comma-separated list of SDL's render drivers except "gpu", in SDL's order.
-  static const char* legacy_driver_list();
+  // The render drivers to try, one at a time, for the legacy renderer: the names in `wished`
+  // (SDL_HINT_RENDER_DRIVER's comma list; may be null) that are not "gpu", then every other
+  // driver SDL has but "gpu", in SDL's order.
+  static std::vector<std::string> legacy_drivers(const char* wished);
 
  private:
   bool init_identity();

@@ -228,6 +228,28 @@ TEST(HostileMods, NamesThatLeaveTheModAreRefused) {
   EXPECT_FALSE(mod_file_name_safe(std::string("a\0b", 3)));
 }
 
+// A folder mod's member is the mod's only while its resolved path stays in the mod folder, as a
+// zip member's name must: a link out (to a file, or through a linked folder) is refused, a link
+// within is read.
+TEST(HostileMods, LinksOutOfAFolderModAreRefused) {
+  test::TempDir dir;
+  write_text(dir / "secret.txt", "outside");
+  write_text(dir / "mod" / "tables" / "items.csv", "id\n");
+  fs::create_directories(dir / "elsewhere");
+  write_text(dir / "elsewhere" / "spells.csv", "outside");
+  fs::create_symlink(dir / "secret.txt", dir / "mod" / "tables" / "monsters.csv");
+  fs::create_symlink("../../secret.txt", dir / "mod" / "tables" / "formations.csv");
+  fs::create_symlink(dir / "elsewhere", dir / "mod" / "linked");
+  fs::create_symlink("items.csv", dir / "mod" / "tables" / "shops.csv");
+  const std::unique_ptr<ModPack> mod = open_mod(dir / "mod");
+  ASSERT_TRUE(mod);
+  for (const char* name : {"tables/monsters.csv", "tables/formations.csv", "linked/spells.csv"}) {
+    EXPECT_EQ(mod->read(name), std::nullopt) << name;
+  }
+  EXPECT_EQ(mod->read("tables/shops.csv"), bytes_of("id\n")) << "a link within the mod is read";
+  EXPECT_EQ(test::read_text(dir / "secret.txt"), "outside");
+}
+
 TEST(HostileMods, AMemberPastTheCapIsNotUnpacked) {
   test::TempDir dir;
   {

@@ -1,4 +1,4 @@
-#include "app/rom/read_file.h"
+#include "core/read_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include "app/rom/rom_test_fixtures.h"
 #include "support/temp_home.h"
 
-namespace tamrok::app {
+namespace tamrok {
 namespace {
 
 using test::Bytes;
@@ -65,4 +65,4 @@ TEST(ReadFile, AnEmptyFileIsEmptyWithoutAnError) {
 }
 
 }  // namespace
-}  // namespace tamrok::app
+}  // namespace tamrok

@@ -86,6 +86,32 @@ TEST_F(DataTablesTest, EveryRejectedRowGivesItsWarningAndTheNextRowStillLoads) {
   }
 }
 
+// Warnings name the file's line, past blank lines and quoted line ends, and an unclosed quote is
+// named where it opened.
+TEST_F(DataTablesTest, WarningsGiveTheFileLine) {
+  struct Case {
+    const char* table;
+    std::string text;
+    std::vector<std::string> warnings;
+  } const cases[] = {
+      {"items", "id,price\n\n\n1,1\n\n2,x\n", {"line 6: price: bad value 'x'"}},
+      {"monsters",
+       "id,hp\n\r\n0,1\n1,\"6\n5\"\n2,1\n\n3,x\n",
+       {"line 4: hp: bad value '6\n5'", "line 8: hp: bad value 'x'"}},
+      {"formations", "\xEF\xBB\xBFid\n\n256\n", {"line 3: id 256 past the 256 rows of formations"}},
+      {"items",
+       "id,price\n1,1\n2,\"3\n",
+       {"line 3: price: bad value '3\n'",
+        "line 3: a quote opened here never closes; the rest of the file is one cell"}},
+  };
+  for (const Case& c : cases) {
+    tables_.clear();
+    warnings_.clear();
+    load(c.table, c.text);
+    EXPECT_EQ(warnings_, c.warnings) << c.table << ": " << c.text;
+  }
+}
+
 TEST_F(DataTablesTest, AFileWithNoRowsOrNoIdColumnIsRefusedWhole) {
   struct Case {
     const char* table;

@@ -11,6 +11,7 @@
 
 #include "game/data/save_fields.h"
 #include "game/data/save_text.h"
+#include "game/data/save_toml.h"
 #include "support/temp_home.h"
 
 namespace tamrok::game {
@@ -32,6 +33,12 @@ std::vector<std::uint8_t> busy_payload() {
 }
 
 // `text` with the first line starting with `from` replaced by `to` (whole line).
+std::string repeated(const std::string& part, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += part;
+  return out;
+}
+
 std::string with_line(std::string text, const std::string& from, const std::string& to,
                       std::size_t after = 0) {
   const std::size_t at = text.find("\n" + from, after);
@@ -178,6 +185,8 @@ TEST(SaveText, ProblemsAreNamedByLineOrField) {
       {with_line(text, "map = ", "= 1"), "line 11: expected key = value"},
       {with_line(text, "map = ", "map = [1 2]"), "line 11: expected , or ] in an array"},
       {with_line(text, "map = ", "map = [[[[1]]]]"), "line 11: arrays nested too deeply"},
+      {with_line(text, "map = ", "map = [" + repeated("1,", kSaveMaxValues) + "]"),
+       "line 11: more than 8192 values: no save holds so many"},
       {"format = 2\n[party", "line 2: unterminated section header"},
       {with_line(text, "map = ", "[[party]]"), "line 11: unknown [[party]]"},
       {with_line(text, "map = ", "colour = 1"), "missing location.map"},
@@ -205,7 +214,7 @@ TEST(SaveText, ProblemsAreNamedByLineOrField) {
       {with_line(text, "name = ", "name = \"a\\\tb\"", member2),
        "member 2 name: expected at most 10 valid UTF-8 glyphs"},
       {with_line(text, "hp = ", "mood = 1", member2), "missing member 2 hp"},
-      {with_line(text, "hp = ", "hp = 1\nmood = 1", member2), "member 2: unknown field"},
+      {with_line(text, "hp = ", "hp = 1\nmood = 1", member2), "member 2: unknown field mood"},
       {with_line(text, "hp = ", "hp = 1\nhost_name = \"x\"", member2),
        "member 2 host_name: expected an empty string"},
   };

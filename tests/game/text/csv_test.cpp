@@ -36,9 +36,16 @@ const std::vector<CsvCase>& csv_cases() {
       {"a quoted LF stays in the cell", "\"x\ny\",z", {{"x\ny", "z"}}, true},
       {"a doubled quote is one quote", "\"say \"\"hi\"\"\"", {{"say \"hi\""}}, true},
       {"an unterminated quote runs to the end", "\"open,cell", {{"open,cell"}}, true},
-      {"a byte-order mark stays in the first cell",
+      {"a byte-order mark at the start is skipped",
        "\xEF\xBB\xBFkey,text",
-       {{"\xEF\xBB\xBFkey", "text"}},
+       {{"key", "text"}},
+       false},
+      {"a byte-order mark past the start stays",
+       "a\n\xEF\xBB\xBF"
+       "b",
+       {{"a"},
+        {"\xEF\xBB\xBF"
+         "b"}},
        true},
       {"a quote opens mid-cell and the parts join", "ab\"c,d\"e", {{"abc,de"}}, false},
       {"quoted and unquoted parts join", "\"a\"b,c", {{"ab", "c"}}, true},
@@ -132,6 +139,44 @@ TEST(CsvTest, WrittenRowsReadBackTheSame) {
   EXPECT_TRUE(parse_csv(csv_cell("") + "\n").empty()) << "a row of one empty cell is dropped";
 }
 
+// Each row comes with the file line it starts on, past blank lines and line ends inside quotes,
+// and what the reader met beyond the rows comes back as warnings with their lines.
+TEST(CsvTest, RowsComeWithTheirFileLines) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::size_t> lines;
+    std::vector<std::string> warnings;
+  } const cases[] = {
+      {"blank lines", "key,text\n\n\na,b\r\n\r\nc,d", {1, 4, 6}, {}},
+      {"a quoted line end", "\"x\ny\r\nz\",1\nnext\rlast", {1, 4, 5}, {}},
+      {"a quote that never closes",
+       "key,text\na,\"open\nb,c\n",
+       {1, 2},
+       {"line 2: a quote opened here never closes; the rest of the file is one cell"}},
+      {"a byte-order mark counts no line", "\xEF\xBB\xBF\nx", {2}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::size_t> lines;
+    const CsvNotes notes =
+        read_csv(c.text, [&lines](CsvRow&, std::size_t line) { lines.push_back(line); });
+    EXPECT_EQ(lines, c.lines) << c.what;
+    EXPECT_EQ(csv_warnings(notes), c.warnings) << c.what;
+  }
+}
+
+// A row of nothing but commas keeps kCsvMaxCells cells, not one per comma.
+TEST(CsvTest, AWideRowKeepsAtMostTheCellCap) {
+  const std::string text = "a,b\n" + std::string(3 * kCsvMaxCells, ',') + "\nc,d\n";
+  std::vector<std::size_t> sizes;
+  const CsvNotes notes =
+      read_csv(text, [&sizes](CsvRow& row, std::size_t) { sizes.push_back(row.size()); });
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{2, kCsvMaxCells, 2}));
+  EXPECT_EQ(
+      csv_warnings(notes),
+      std::vector<std::string>{"line 2: more than 4096 cells; the rest of the row is ignored"});
+}
+
 TEST(MergeTextTest, OverlayRowsReplaceByKeyAndKeepTheBaseOrder) {
   const std::string base = "key,text,note\na,one,x\nb,two,y\n";
   const std::string overlay = "text,key\n\"deux, 2\",b\n,a\nthree,c\nlost,\n";
@@ -146,12 +191,15 @@ TEST(MergeTextTest, UnusableFilesAddNothing) {
   } const cases[] = {
       {"no text column in the base", "key,words\nx,y\n", rows, "key,text\nk,v\n"},
       {"a header without data rows", "key,text\n", rows, "key,text\nk,v\n"},
-      {"a byte-order mark hides the key header", rows, "\xEF\xBB\xBFkey,text\nq,r\n",
-       "key,text\nk,v\n"},
       {"both unusable", "", "nothing", "key,text\n"},
       {"a row too short for the text column", "text,key\nonly\n", rows, "key,text\nk,v\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(merge_text(c.base, c.overlay), c.merged) << c.what;
+}
+
+TEST(MergeTextTest, AByteOrderMarkHidesNoHeader) {
+  EXPECT_EQ(merge_text("\xEF\xBB\xBFkey,text\nk,v\n", "\xEF\xBB\xBFtext,key\nr,q\n"),
+            "key,text\nk,v\nq,r\n");
 }
 
 }  // namespace

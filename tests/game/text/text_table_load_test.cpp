@@ -230,6 +230,25 @@ TEST(TextTableLoadTest, RowsThatCannotBeUsedAreReported) {
   }
 }
 
+// Warnings name the file's line, past blank lines; past kTextTableWarnings the rest are counted
+// in one line, so a file of a million unknown keys fills neither memory nor the terminal.
+TEST(TextTableLoadTest, WarningsGiveFileLinesAndEndInACount) {
+  TextTable table;
+  const Loaded blank = load(table, "key,text\n\n\nnothing_here,x\n", false, false);
+  EXPECT_EQ(blank.warnings, Strings{"line 4: no key \"nothing_here\" (skipped)"});
+
+  std::string csv = "key,text\n";
+  for (std::size_t i = 0; i < kTextTableWarnings + 50; ++i) csv += "k" + std::to_string(i) + ",x\n";
+  const Loaded many = load(table, csv, false, false);
+  ASSERT_EQ(many.warnings.size(), kTextTableWarnings + 1);
+  EXPECT_EQ(many.warnings.front(), "line 2: no key \"k0\" (skipped)");
+  EXPECT_EQ(many.warnings.back(), "50 more warnings (not shown)");
+
+  const Loaded open = load(table, "key,text\nitem_3,\"x\n", false, false);
+  EXPECT_EQ(open.warnings,
+            Strings{"line 2: a quote opened here never closes; the rest of the file is one cell"});
+}
+
 TEST(TextTableLoadTest, AFailedLoadLeavesTheTableAsItWas) {
   TextTable table;
   ASSERT_TRUE(load(table, "key,text\ndraw_item_count_1,あ\nitem_3,い\n", false, false).ok);

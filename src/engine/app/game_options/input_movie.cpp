@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
+#include <string_view>
 
 #include "app/shell/command_line.h"
 #include "app/shell/launch_args.h"
+#include "core/read_file.h"
 
 namespace tamrok::app {
 namespace {
@@ -92,22 +94,30 @@ bool parse_movie_line(std::string_view line, MovieEntry& entry) {
 
 MovieFile load_input_movie(const std::string& path) {
   MovieFile movie;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "tamrok: cannot read %s\n", path.c_str());
+  const UserFile file = read_user_file(path, kMovieFileLimit);
+  if (file.state == FileRead::kMissing) {
+    std::fprintf(stderr, "tamrok: cannot read %s\n", printable(path).c_str());
+    return movie;
+  }
+  if (file.state == FileRead::kRefused) {
+    std::fprintf(stderr, "tamrok: %s (nothing is replayed)\n", printable(file.reason).c_str());
     return movie;
   }
   movie.readable = true;
+  const std::string_view text(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
   // Whole lines, however long: the tail of an over-long line must never count as a line.
   bool torn = false;  // the last entry's line has no line feed
-  for (std::string line; std::getline(in, line);) {
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string line(text.substr(start, end - start));
     MovieEntry entry;
     if (parse_movie_line(line, entry)) {
       movie.entries.push_back(entry);
-      torn = in.eof();
+      torn = end == text.size();
     } else if (movie.rom_sha1.empty()) {
       movie.rom_sha1 = header_rom(line);
     }
+    start = end + 1;
   }
   // tamrok: the recorder ends every line with a line feed, so in a recorded movie a last line
   // without one was cut off by a crash mid-write ("1200 right" as "12"); it is dropped rather

@@ -1,9 +1,9 @@
 #include "app/resources/archive_currency.h"
 
-#include "app/rom/read_file.h"
 #include "app/rom/rom_check.h"
 #include "app/rom/rom_identity.h"
 #include "core/debug_log.h"
+#include "core/read_file.h"
 #include "core/sha1.h"
 
 namespace tamrok::app {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/rom/read_file.h"
+#include "core/read_file.h"
 
 namespace tamrok {
 namespace {
@@ -16,7 +16,7 @@ constexpr std::size_t kMinEntrySize = 10;  // u16 name length, u32 offset, u32 d
 
 // A pack only replaces bytes of an image of at most 64 MiB; four times that leaves room for
 // overlapping entries and still refuses a device or an endless file given as a pack.
-constexpr std::uint64_t kMaxPackBytes = 4 * app::kReadFileLimit;
+constexpr std::uint64_t kMaxPackBytes = 4 * kReadFileLimit;
 
 std::uint16_t u16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | p[1] << 8);
@@ -34,7 +34,7 @@ void set_error(std::string* error, std::string text) {
 }  // namespace
 
 std::optional<AssetArchive> AssetArchive::load(const std::string& path, std::string* error) {
-  auto file = std::make_shared<std::vector<std::uint8_t>>(app::read_file(path, kMaxPackBytes));
+  auto file = std::make_shared<std::vector<std::uint8_t>>(tamrok::read_file(path, kMaxPackBytes));
   const std::vector<std::uint8_t>& bytes = *file;
   if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0) {
     set_error(error, path + ": not a Tamrok asset archive");

@@ -5,6 +5,7 @@
 
 #include "app/resources/game_resources.h"
 #include "core/debug_log.h"
+#include "core/read_file.h"
 #include "core/startup_timing.h"
 #include "emu/wsc/wsc.h"
 #include "game/runtime/session.h"
@@ -23,9 +24,9 @@ bool load_text(game::TextTable& table, const std::string& text, bool english,
   std::vector<std::string> warnings;
   const bool loaded =
       table.load(text, game::Charset::system(), &error, &warnings, nullptr, english, english);
-  if (!loaded) debug_log::errorf("text", failed_format, error.c_str());
+  if (!loaded) debug_log::errorf("text", failed_format, printable(error).c_str());
   for (const std::string& warning : warnings) {
-    debug_log::warnf("text", warning_format, warning.c_str());
+    debug_log::warnf("text", warning_format, printable(warning).c_str());
   }
   return loaded;
 }

@@ -6,9 +6,9 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "app/rom/read_file.h"
 #include "app/rom/rom_archive.h"
 #include "core/debug_log.h"
+#include "core/read_file.h"
 
 namespace tamrok {
 namespace fs = std::filesystem;
@@ -34,16 +34,25 @@ class FolderMod final : public ModPack {
   std::optional<std::vector<std::uint8_t>> read(const std::string& file) const override {
     if (!mod_file_name_safe(file)) return std::nullopt;
     const fs::path full = fs::path(path) / file;
-    std::string error;
-    std::vector<std::uint8_t> bytes = app::read_file(full.string(), kModFileLimit, &error);
-    if (!error.empty()) {
-      // A file the loader merely asks after is usually missing; one that is there and still
-      // cannot be had (too large, not a regular file) deserves a word.
-      std::error_code ec;
-      if (fs::exists(full, ec)) debug_log::warnf("mod", "%s", error.c_str());
+    // A member that a link carries out of the mod (tables/items.csv -> /etc/passwd) is not the
+    // mod's to give, as a zip member naming a path outside the archive is not.
+    std::error_code ec;
+    const fs::path root = fs::canonical(path, ec);
+    const fs::path real = ec ? fs::path() : fs::weakly_canonical(full, ec);
+    const fs::path inside = real.lexically_relative(root);
+    if (!ec && (inside.empty() || *inside.begin() == "..")) {
+      debug_log::warnf("mod", "%s leaves the mod folder: not read",
+                       printable(full.string()).c_str());
       return std::nullopt;
     }
-    return bytes;
+    UserFile member = read_user_file(full.string(), kModFileLimit);
+    // A file the loader merely asks after is usually missing; one that is there and still
+    // cannot be had (too large, not a regular file) deserves a word.
+    if (member.state == FileRead::kRefused) {
+      debug_log::warnf("mod", "%s", printable(member.reason).c_str());
+    }
+    if (member.state != FileRead::kRead) return std::nullopt;
+    return std::move(member.bytes);
   }
 
   std::vector<std::string> files() const override {
@@ -72,7 +81,7 @@ class ZipMod final : public ModPack {
       return nullptr;
     };
     std::string why;
-    mod->bytes_ = app::read_file(path, kModArchiveLimit, &why);
+    mod->bytes_ = tamrok::read_file(path, kModArchiveLimit, &why);
     if (mod->bytes_.empty()) return fail(why.empty() ? "empty file" : why);
     if (container_of(mod->bytes_) != Container::zip) return fail("no zip signature");
     ArchiveLimits limits;
@@ -96,7 +105,7 @@ class ZipMod final : public ModPack {
     if (found == index_.end()) return std::nullopt;
     std::string why;
     std::optional<std::vector<std::uint8_t>> bytes = zip_->extract(found->second, &why);
-    if (!bytes) debug_log::warnf("mod", "%s: %s", path.c_str(), why.c_str());
+    if (!bytes) debug_log::warnf("mod", "%s", printable(path + ": " + why).c_str());
     return bytes;
   }
 

@@ -9,6 +9,7 @@
 #include "app/resources/mods.h"
 #include "app/resources/resource_load_state.h"
 #include "core/debug_log.h"
+#include "core/read_file.h"
 #include "game/data/regions.h"
 #include "game/data/table_layout.h"
 #include "game/text/translation_merge.h"
@@ -99,11 +100,13 @@ void apply_mods(ResourceLoad& load, const std::vector<std::string>& mod_paths) {
   std::vector<std::unique_ptr<ModPack>> mods = open_mods(paths, mods_dir, &errors);
   for (const std::unique_ptr<ModPack>& mod : mods) {
     const int taken = apply_mod(load, *mod);
-    std::fprintf(stderr, "tamrok: mod \"%s\" (%s): %d files\n", mod->name.c_str(),
-                 mod->path.c_str(), taken);
+    // The name comes from the mod's own mod.toml: escaped, it can drive no terminal.
+    std::fprintf(stderr, "tamrok: mod \"%s\" (%s): %d files\n", printable(mod->name).c_str(),
+                 printable(mod->path).c_str(), taken);
   }
   mods.clear();
-  for (const std::string& error : errors) debug_log::warnf("mod", "mod %s", error.c_str());
+  for (const std::string& error : errors)
+    debug_log::warnf("mod", "mod %s", printable(error).c_str());
 }
 
 }  // namespace tamrok::app

@@ -4,7 +4,7 @@
 #include <memory>
 #include <system_error>
 
-#include "app/rom/read_file.h"
+#include "core/read_file.h"
 #include "core/sha1.h"
 #include "core/startup_timing.h"
 #include "emu/wsc/wsc.h"
@@ -14,9 +14,9 @@
 #include "game/data/table_export.h"
 #include "game/data/table_layout.h"
 #include "game/routines/registry.h"
+#include "game/text/reads/export_text.h"
 #include "game/text/recovery/text_key_recovery.h"
 #include "game/text/recovery/text_keys_file.h"
-#include "game/text/reads/export_text.h"
 
 namespace tamrok::app {
 namespace fs = std::filesystem;

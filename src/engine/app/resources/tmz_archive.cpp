@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "app/resources/tmz_zip.h"
-#include "app/rom/read_file.h"
 #include "app/rom/rom_archive.h"
 #include "core/atomic_file.h"
+#include "core/read_file.h"
 #include "core/sha1.h"
 #include "core/startup_timing.h"
 
@@ -50,7 +50,7 @@ std::optional<std::string> json_field(const std::string& text, const std::string
 
 // The whole file; empty when it is missing, unreadable, not a regular file or implausibly large.
 std::vector<std::uint8_t> read_whole(const std::string& path) {
-  return app::read_file(path, kTmzFileLimit);
+  return tamrok::read_file(path, kTmzFileLimit);
 }
 
 std::string sidecar_prefix(std::span<const std::uint8_t> archive) {
@@ -144,7 +144,7 @@ std::optional<TmzStamp> read_tmz_stamp(const std::string& path) {
   if (bytes.empty()) return std::nullopt;
   const std::string prefix = sidecar_prefix(bytes);
 
-  const std::vector<std::uint8_t> sidecar = app::read_file(path + kSidecarSuffix, 0x10000);
+  const std::vector<std::uint8_t> sidecar = tamrok::read_file(path + kSidecarSuffix, 0x10000);
   const std::string_view cached(reinterpret_cast<const char*>(sidecar.data()), sidecar.size());
   if (cached.starts_with(prefix)) {
     if (std::optional<TmzStamp> stamp =

@@ -7,8 +7,8 @@
 #include <numeric>
 #include <string_view>
 
-#include "app/rom/read_file.h"
 #include "app/rom/rom_identity.h"
+#include "core/read_file.h"
 #include "core/sha1.h"
 
 namespace tamrok {
@@ -164,7 +164,7 @@ RomCheck check_rom_bytes(const std::string& name, const std::vector<std::uint8_t
 
 RomCheck check_rom_file(const std::string& path) {
   std::string error;
-  const std::vector<std::uint8_t> bytes = app::read_file(path, kMaxRomBytes, &error);
+  const std::vector<std::uint8_t> bytes = tamrok::read_file(path, kMaxRomBytes, &error);
   if (!error.empty()) return unreadable(path_file_name(path), error).check;
   return check_rom_bytes(path, bytes);
 }

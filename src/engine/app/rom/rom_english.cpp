@@ -4,8 +4,8 @@
 #include <system_error>
 #include <vector>
 
-#include "app/rom/read_file.h"
 #include "core/debug_log.h"
+#include "core/read_file.h"
 #include "game/text/translation_merge.h"
 
 namespace tamrok::app {
@@ -30,9 +30,11 @@ bool usable(const fs::path& path) {
 
 // The file's text without a UTF-8 byte-order mark: editors add one, and the CSV reader keeps it
 // as part of the "key" header cell, which would make the whole file unusable.
-std::string read_text(const fs::path& path) {
-  const std::vector<std::uint8_t> bytes = read_file(path.string());
-  std::string text(bytes.begin(), bytes.end());
+// A file that cannot be had leaves its reason in *why.
+std::string read_text(const fs::path& path, std::string* why = nullptr) {
+  UserFile file = read_user_file(path.string(), kReadFileLimit);
+  if (why != nullptr) *why = file.state == FileRead::kRefused ? file.reason : "";
+  std::string text(file.bytes.begin(), file.bytes.end());
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   return text;
 }
@@ -64,11 +66,12 @@ void load_english(const LaunchArgs& args, const std::string& base_dir, const std
   }
   if (text_path.empty()) return;
 
-  out.english_text = read_text(text_path);
+  std::string why;
+  out.english_text = read_text(text_path, &why);
   if (!fill.empty()) out.english_text = game::merge_text(fill, out.english_text);
   if (out.english_text.empty()) {
-    debug_log::errorf("text", "cannot read %s (the game runs in Japanese)",
-                      text_path.string().c_str());
+    if (why.empty()) why = "cannot read " + text_path.string();
+    debug_log::errorf("text", "%s (the game runs in Japanese)", printable(why).c_str());
   }
 
   // The pack lies beside the text's source: the program's folder for "text/en.csv", the data

@@ -4,13 +4,13 @@
 #include <filesystem>
 
 #include "app/resources/archive_currency.h"
-#include "app/rom/read_file.h"
 #include "app/rom/rom_check.h"
 #include "app/rom/rom_english.h"
 #include "app/rom/rom_identity.h"
 #include "app/rom/rom_store.h"
 #include "core/data_dir.h"
 #include "core/debug_log.h"
+#include "core/read_file.h"
 #include "core/sha1.h"
 #include "core/startup_timing.h"
 

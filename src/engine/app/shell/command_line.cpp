@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/rom/read_file.h"
+#include "core/read_file.h"
 
 namespace tamrok::app {
 namespace {

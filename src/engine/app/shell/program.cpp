@@ -162,6 +162,11 @@ int run_program(int argc, char** argv) {
     }
   }
 
+  // The log starts before the ROM is loaded, so that what goes wrong with its English text
+  // (over the cap, not a regular file, empty) is in it.
+  start_debug_log(args);
+  SessionLogStop stop_log;
+
   std::unique_ptr<emu::Wsc> machine;
   LoadedRom loaded;
   std::string rom_sha1;  // names the cartridge in recorded movies
@@ -177,8 +182,6 @@ int run_program(int argc, char** argv) {
     options.install(*machine);
   }
 
-  start_debug_log(args);
-  SessionLogStop stop_log;
   startup::flush();
 
   if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) {
@@ -233,7 +236,7 @@ int run_program(int argc, char** argv) {
   std::string raw_save;
   if (machine != nullptr && !save_store) {
     raw_save = raw_save_path(args.rom, save_launch.data_dir);
-    load_raw_save(*machine, save_launch, raw_save);
+    if (load_raw_save(*machine, save_launch, raw_save)) raw_save.clear();
   }
 
   ProgramWindow window;

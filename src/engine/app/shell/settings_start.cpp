@@ -9,6 +9,7 @@
 #include "core/config.h"
 #include "core/data_dir.h"
 #include "core/debug_log.h"
+#include "core/read_file.h"
 #include "core/settings.h"
 #include "core/version.h"
 
@@ -87,7 +88,7 @@ void load_settings(const LaunchArgs& args, const std::string& path, Config& conf
     std::vector<std::string> warnings;
     config.load(path, &warnings);
     for (const std::string& warning : warnings) {
-      debug_log::warnf("config", "%s: %s", path.c_str(), warning.c_str());
+      debug_log::warnf("config", "%s", printable(path + ": " + warning).c_str());
     }
   }
 

@@ -144,31 +144,28 @@ bool DataTables::load_csv(std::string_view name, std::string_view text, const em
     return load_pointer_csv(Table::formations, text, wsc, error, warnings, loaded);
   if (name == "monsters")
     return load_pointer_csv(Table::monsters, text, wsc, error, warnings, loaded);
-  const std::vector<CsvRow> rows = parse_csv(text);
-  if (rows.empty()) {
-    if (error) *error = "empty file";
-    return false;
-  }
+  // The rows go in one at a time: a table file is never held whole as cells.
+  bool header_read = false;
   std::optional<std::size_t> id_column;
   struct Binding {
     std::size_t position;
     const TableColumn* column;
   };
   std::vector<Binding> bindings;
-  for (std::size_t p = 0; p < rows[0].size(); ++p) {
-    if (rows[0][p] == "id") id_column = p;
-    for (const TableColumn& column : table_columns()) {
-      if (name == column.table && rows[0][p] == column.column) bindings.push_back({p, &column});
-    }
-  }
-  if (!id_column) {
-    if (error) *error = "no id column";
-    return false;
-  }
   std::size_t count = 0;
-  for (std::size_t line = 1; line < rows.size(); ++line) {
-    const CsvRow& row = rows[line];
-    if (row.size() == 1 && row[0].empty()) continue;
+  const CsvNotes notes = read_csv(text, [&](const CsvRow& row, std::size_t line) {
+    if (!header_read) {
+      header_read = true;
+      for (std::size_t p = 0; p < row.size(); ++p) {
+        if (row[p] == "id") id_column = p;
+        for (const TableColumn& column : table_columns()) {
+          if (name == column.table && row[p] == column.column) bindings.push_back({p, &column});
+        }
+      }
+      return;
+    }
+    if (!id_column) return;
+    if (row.size() == 1 && row[0].empty()) return;
     std::string warning;
     const std::optional<std::uint64_t> id =
         *id_column < row.size() ? parse_uint(row[*id_column]) : std::nullopt;
@@ -208,8 +205,8 @@ bool DataTables::load_csv(std::string_view name, std::string_view text, const em
       }
     }
     if (!warning.empty()) {
-      if (warnings) warnings->push_back("line " + std::to_string(line + 1) + ": " + warning);
-      continue;
+      if (warnings) warnings->push_back("line " + std::to_string(line) + ": " + warning);
+      return;
     }
     bool stored = false;
     for (std::size_t t = 0; t < kTableCount; ++t) {
@@ -218,6 +215,17 @@ bool DataTables::load_csv(std::string_view name, std::string_view text, const em
       stored = true;
     }
     if (stored) ++count;
+  });
+  if (!header_read) {
+    if (error) *error = "empty file";
+    return false;
+  }
+  if (!id_column) {
+    if (error) *error = "no id column";
+    return false;
+  }
+  if (warnings) {
+    for (std::string& warning : csv_warnings(notes)) warnings->push_back(std::move(warning));
   }
   if (loaded) *loaded = count;
   return true;

@@ -129,24 +129,20 @@ bool formation_record(const Header& h, const CsvRow& row, std::vector<std::uint8
 bool DataTables::load_pointer_csv(Table t, std::string_view text, const emu::Wsc& wsc,
                                   std::string* error, std::vector<std::string>* warnings,
                                   std::size_t* loaded) {
-  const std::vector<CsvRow> rows = parse_csv(text);
-  if (rows.empty()) {
-    if (error) *error = "empty file";
-    return false;
-  }
-  const Header h = read_header(t, rows[0]);
-  if (!h.id) {
-    if (error) *error = "no id column";
-    return false;
-  }
+  // The rows go in one at a time: a table file is never held whole as cells.
+  std::optional<Header> h;
   const TableLayout& layout = table_layout(t);
   std::size_t count = 0;
-  for (std::size_t line = 1; line < rows.size(); ++line) {
-    const CsvRow& row = rows[line];
-    if (row.size() == 1 && row[0].empty()) continue;
+  const CsvNotes notes = read_csv(text, [&](const CsvRow& row, std::size_t line) {
+    if (!h) {
+      h = read_header(t, row);
+      return;
+    }
+    if (!h->id) return;
+    if (row.size() == 1 && row[0].empty()) return;
     std::string warning;
     const std::optional<std::uint64_t> id =
-        *h.id < row.size() ? parse_uint(row[*h.id]) : std::nullopt;
+        *h->id < row.size() ? parse_uint(row[*h->id]) : std::nullopt;
     std::vector<std::uint8_t> work;
     std::optional<std::uint64_t> declared;
     if (!id) {
@@ -163,7 +159,7 @@ bool DataTables::load_pointer_csv(Table t, std::string_view text, const emu::Wsc
       } else {
         work.assign(layout.base_size, 0);
       }
-      for (const auto& [position, column] : h.bindings) {
+      for (const auto& [position, column] : h->bindings) {
         const std::string* cell = given(row, position);
         if (!cell) continue;
         if (t == Table::monsters && column->offset == layout.count_index && !column->bit_field()) {
@@ -182,18 +178,29 @@ bool DataTables::load_pointer_csv(Table t, std::string_view text, const emu::Wsc
       }
     }
     if (warning.empty()) {
-      const bool built = t == Table::monsters ? monster_record(h, row, declared, work, warning)
-                                              : formation_record(h, row, work, warning);
+      const bool built = t == Table::monsters ? monster_record(*h, row, declared, work, warning)
+                                              : formation_record(*h, row, work, warning);
       if (built && !set_record(t, static_cast<std::uint32_t>(*id), std::move(work), wsc)) {
         warning =
             std::string("the ") + layout.name + " records would pass offset FFFFh of their segment";
       }
     }
     if (!warning.empty()) {
-      if (warnings) warnings->push_back("line " + std::to_string(line + 1) + ": " + warning);
-      continue;
+      if (warnings) warnings->push_back("line " + std::to_string(line) + ": " + warning);
+      return;
     }
     ++count;
+  });
+  if (!h) {
+    if (error) *error = "empty file";
+    return false;
+  }
+  if (!h->id) {
+    if (error) *error = "no id column";
+    return false;
+  }
+  if (warnings) {
+    for (std::string& warning : csv_warnings(notes)) warnings->push_back(std::move(warning));
   }
   if (loaded) *loaded = count;
   return true;

@@ -91,6 +91,7 @@ class SaveSlots {
   std::uint16_t dirty_mask = 0;  // bit s: slot s changed since its file was written
   std::uint16_t keep_mask = 0;   // bit s: slot s's file failed to read; it is never written
   bool last_dirty = false;       // last_slot changed since the store file was written
+  bool store_kept = false;       // the store file failed to read; it is never written
   std::array<std::vector<std::uint8_t>, kSlotCount> records;
   std::array<HostNames, kSlotCount> host_names;
 };

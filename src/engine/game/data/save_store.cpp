@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "core/read_file.h"
 #include "game/data/save_fields.h"
 #include "game/data/save_text.h"
 #include "game/data/save_toml.h"
@@ -15,11 +14,12 @@ namespace {
 
 constexpr const char* kStoreFile = "/store.toml";
 
-std::string read_text(const std::string& path, bool* ok) {
-  std::ifstream in(path, std::ios::binary);
-  *ok = static_cast<bool>(in);
-  if (!*ok) return {};
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// A save file's text without the UTF-8 byte-order mark an editor may have put in front.
+std::string text_of(const UserFile& file) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::string text(file.bytes.begin(), file.bytes.end());
+  if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
+  return text;
 }
 
 std::string store_text(const SaveSlots& slots) {
@@ -59,11 +59,17 @@ bool read_save_store(const std::string& folder, SaveSlots& slots,
   slots.host_store = true;
   bool found = false;
   const std::string store_path = folder + kStoreFile;
-  const std::string store = read_text(store_path, &found);
-  if (found) {
+  const UserFile store_file = read_user_file(store_path, kStoreFileLimit);
+  if (store_file.state == FileRead::kRefused) {
+    // Something that is not a store file stands at its path: it is neither read nor replaced.
+    found = true;
+    slots.store_kept = true;
+    warn(store_file.reason + " (the last slot is not remembered this session)");
+  } else if (store_file.state == FileRead::kRead) {
+    found = true;
     SaveDocument document;
     std::string error;
-    if (!parse_save_toml(store, document, &error)) {
+    if (!parse_save_toml(text_of(store_file), document, &error)) {
       warn(store_path + ": " + error);
     } else if (const auto last = document.main.find("last_slot");
                last != document.main.end() && last->second.is_number) {
@@ -77,14 +83,13 @@ bool read_save_store(const std::string& folder, SaveSlots& slots,
   // saves again.
   for (int slot = 0; slot < SaveSlots::kSlotCount; ++slot) {
     const std::string path = slot_path(folder, slot);
-    bool opened = false;
-    const std::string text = read_text(path, &opened);
-    if (!opened) continue;
+    const UserFile file = read_user_file(path, kSlotFileLimit);
+    if (file.state == FileRead::kMissing) continue;
     found = true;
     std::vector<std::uint8_t> payload;
     HostNames names;
-    std::string error;
-    if (save_from_text(text, payload, &error, &names)) {
+    std::string error = file.reason;
+    if (file.state == FileRead::kRead && save_from_text(text_of(file), payload, &error, &names)) {
       slots.load_payload(slot, payload, names);
       if (const std::string keys = party_order_past_the_categories(payload); !keys.empty()) {
         warn(path + ": party_order " + keys +
@@ -94,7 +99,8 @@ bool read_save_store(const std::string& folder, SaveSlots& slots,
       continue;
     }
     slots.keep_mask = static_cast<std::uint16_t>(slots.keep_mask | 1u << slot);
-    warn(path + ": " + error + " (slot " + std::to_string(slot + 1) +
+    const std::string where = file.state == FileRead::kRead ? path + ": " : "";
+    warn(where + error + " (slot " + std::to_string(slot + 1) +
          " is empty and won't be saved this session)");
   }
   slots.dirty_mask = 0;
@@ -118,6 +124,7 @@ bool write_save_store(const std::string& folder, SaveSlots& slots, const SaveFil
     }
   }
   const std::string store_path = folder + kStoreFile;
+  if (slots.store_kept) return ok;
   if (!slots.last_dirty && std::filesystem::exists(store_path, ignored)) return ok;
   if (writer(store_path, store_text(slots), error)) {
     slots.last_dirty = false;

@@ -1,5 +1,6 @@
 #include "game/data/save_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "game/data/player_names.h"
@@ -330,7 +331,15 @@ bool save_from_text(std::string_view text, std::vector<std::uint8_t>& payload, s
       read_names[m].clear();
       ++member_fields;
     }
-    if (keys.size() > member_fields) return fail(member + ": unknown field");
+    if (keys.size() > member_fields) {
+      for (const auto& [key, value] : keys) {
+        const bool known = key == "host_name" ||
+                           std::any_of(kFields.begin(), kFields.end(), [&key](const Field& field) {
+                             return member_field(field) && key == field.name;
+                           });
+        if (!known) return fail(member + ": unknown field " + key);
+      }
+    }
   }
 
   bytes[kSaveMarkerAt] = kSaveMarker0;

@@ -92,6 +92,7 @@ class Parser {
       return true;
     }
     if (name != "member") return fail("unknown [[" + name + "]]");
+    if (!count_value()) return false;
     out.members.emplace_back();
     keys = &out.members.back();
     in_member = true;
@@ -116,7 +117,13 @@ class Parser {
     return true;
   }
 
+  bool count_value() {
+    if (++values_ <= kSaveMaxValues) return true;
+    return fail("more than " + std::to_string(kSaveMaxValues) + " values: no save holds so many");
+  }
+
   bool value(SaveValue& out, int depth) {
+    if (!count_value()) return false;
     skip_blank(false);
     if (at_end()) return fail("missing value");
     if (peek() == '"') return string(out);
@@ -181,6 +188,7 @@ class Parser {
   std::string_view text_;
   std::size_t pos_ = 0;
   int line_ = 1;
+  std::size_t values_ = 0;  // read so far, against kSaveMaxValues
   std::string error_;
 };
 

@@ -31,6 +31,9 @@ struct SaveDocument {
 };
 
 inline constexpr int kSaveArrayDepth = 3;
+// Values (numbers, strings, arrays, [[member]] blocks) in one document: a save holds about a
+// thousand bytes, so a file with more is no save, and is refused before its values fill memory.
+inline constexpr std::size_t kSaveMaxValues = 8192;
 
 // Parses `text` into `document`; on failure false with the first problem in `error`.
 bool parse_save_toml(std::string_view text, SaveDocument& document, std::string* error);

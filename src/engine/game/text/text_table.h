@@ -36,6 +36,8 @@ inline constexpr std::uint16_t kDescriptions = 0x53E0;  // 256 records of 27 byt
 inline constexpr int kDescriptionSize = 27;
 inline constexpr int kDescriptionCount = 256;
 inline constexpr std::uint16_t kDescriptionsLast = kDescriptions + kDescriptionSize * 256 - 1;
+// Warnings one text file load keeps one by one; the rest are counted.
+inline constexpr std::size_t kTextTableWarnings = 100;
 inline constexpr std::size_t kMaxBlob = 0x10000;
 
 // Host string references (bit 15 set in glyph-word texts and templates): the low 15 bits.
@@ -120,7 +122,9 @@ class TextTable {
   // right size with host strings that the host draws. All or nothing: false leaves the table
   // exactly as it was, with the reason in `error` (no rows, missing columns, more than 64 KiB of
   // strings, too many host strings). Rows that cannot be used are skipped with a message each in
-  // `warnings` ("line 7: no name \"item_300\" (skipped)"); `count` receives the rows taken.
+  // `warnings` ("line 7: no name \"item_300\" (skipped)"), the first kTextTableWarnings of
+  // them, then one line with the count of the rest (a file of millions of unknown keys would
+  // otherwise fill memory and the terminal); `count` receives the rows taken.
   bool load(std::string_view csv, const Charset& charset, std::string* error,
             std::vector<std::string>* warnings, int* count, bool english, bool overlay);
 

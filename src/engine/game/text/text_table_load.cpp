@@ -3,6 +3,7 @@
 // and, for English, the host strings the host draws in place of the placeholder bytes.
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <unordered_set>
 
@@ -126,7 +127,7 @@ class Loader {
         previous_offsets_(work.key_offsets) {}
 
   // The item names key-item tokens expand to: the loaded names, then the file's own rows.
-  void gather_item_names(const std::vector<Row>& rows, bool overlay) {
+  void gather_item_names(const std::deque<Row>& rows, bool overlay) {
     if (overlay) {
       for (int id = 0; id < 256; ++id) {
         const auto entry = work_.name_entries.find(id);
@@ -193,9 +194,21 @@ class Loader {
 
   int taken() const { return taken_; }
 
+  // Ends the warnings with the count of those not kept.
+  void finish_warnings() {
+    if (warnings_ != nullptr && dropped_ > 0) {
+      warnings_->push_back(std::to_string(dropped_) + " more warnings (not shown)");
+    }
+  }
+
  private:
   void warn(std::string text) {
-    if (warnings_ != nullptr) warnings_->push_back(std::move(text));
+    if (warnings_ == nullptr) return;
+    if (warnings_->size() < kTextTableWarnings) {
+      warnings_->push_back(std::move(text));
+    } else {
+      ++dropped_;
+    }
   }
 
   bool strings_fit(std::string* error) {
@@ -392,6 +405,7 @@ class Loader {
   const Charset& charset_;
   bool english_;
   std::vector<std::string>* warnings_;
+  std::size_t dropped_ = 0;  // warnings past kTextTableWarnings
   const std::vector<std::int32_t> previous_offsets_;
   std::unordered_map<int, std::u32string> item_names_;
   std::unordered_map<std::string, std::int32_t> shared_;  // byte sequence -> its offset
@@ -402,25 +416,36 @@ class Loader {
 
 bool TextTable::load(std::string_view csv, const Charset& charset, std::string* error,
                      std::vector<std::string>* warnings, int* count, bool english, bool overlay) {
-  std::vector<CsvRow> rows = parse_csv(csv);
-  if (rows.empty()) {
+  // The rows go in one at a time, keeping only their key and text cells.
+  std::optional<CsvRow> header;
+  std::size_t key_column = kNone;
+  std::size_t text_column = kNone;
+  std::size_t last_line = 0;
+  std::deque<Row> data;  // grows without copying: a file of millions of rows
+  const CsvNotes notes = read_csv(csv, [&](CsvRow& row, std::size_t line) {
+    last_line = line;
+    if (!header) {
+      header = std::move(row);
+      key_column = column_of(*header, "key");
+      text_column = column_of(*header, "text");
+      return;
+    }
+    if (key_column == kNone || text_column == kNone) return;
+    const std::size_t needed = std::max(key_column, text_column) + 1;
+    if (row.size() < needed || row[key_column].empty()) return;
+    data.push_back(
+        {static_cast<int>(line), std::move(row[key_column]), std::move(row[text_column])});
+  });
+  if (!header) {
     if (error != nullptr) *error = "text: empty";
     return false;
   }
-  const std::size_t key_column = column_of(rows[0], "key");
-  const std::size_t text_column = column_of(rows[0], "text");
   if (key_column == kNone || text_column == kNone) {
     if (error != nullptr) *error = "text: needs \"key\" and \"text\" columns";
     return false;
   }
-
-  std::vector<Row> data;
-  data.reserve(rows.size());
-  const std::size_t needed = std::max(key_column, text_column) + 1;
-  for (std::size_t r = 1; r < rows.size(); ++r) {
-    if (rows[r].size() < needed || rows[r][key_column].empty()) continue;
-    data.push_back(
-        {static_cast<int>(r + 1), std::move(rows[r][key_column]), std::move(rows[r][text_column])});
+  if (warnings != nullptr) {
+    for (std::string& warning : csv_warnings(notes)) warnings->push_back(std::move(warning));
   }
 
   // Working copies: the table changes only when the whole file went in.
@@ -443,7 +468,7 @@ bool TextTable::load(std::string_view csv, const Charset& charset, std::string* 
       if (!named.contains(key)) extra.push_back({0, key, raw});
     }
     std::sort(extra.begin(), extra.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
-    int line = static_cast<int>(rows.size());
+    int line = static_cast<int>(last_line);
     for (Row& row : extra) {
       row.line = ++line;
       data.push_back(std::move(row));
@@ -455,6 +480,7 @@ bool TextTable::load(std::string_view csv, const Charset& charset, std::string* 
   for (const Row& row : data) {
     if (!loader.take(row, error)) return false;
   }
+  loader.finish_warnings();
 
   if (!overlay) {
     work.original_key_offsets.clear();

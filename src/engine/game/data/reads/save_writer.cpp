@@ -1,12 +1,11 @@
 #include "game/data/reads/save_writer.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "core/atomic_file.h"
 #include "core/debug_log.h"
+#include "core/read_file.h"
 #include "emu/wsc/wsc.h"
 #include "game/data/save_sram.h"
 #include "game/runtime/session.h"
@@ -28,12 +27,6 @@ bool write_sram_file(const std::string& path, std::span<const std::uint8_t> byte
   return WriteFileAtomic(path, bytes.data(), bytes.size(), error);
 }
 
-std::vector<std::uint8_t> read_whole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 bool anything_dirty(const game::SaveSlots& slots) {
   return slots.dirty_mask != 0 || slots.last_dirty;
 }
@@ -48,14 +41,22 @@ std::string raw_save_path(const std::string& rom_path, const std::string& data_d
   return data_dir + name + ".sav";
 }
 
-void load_raw_save(emu::Wsc& machine, const SaveLaunch& args, const std::string& raw_path) {
+bool load_raw_save(emu::Wsc& machine, const SaveLaunch& args, const std::string& raw_path) {
   const std::string file = !args.sram.empty() ? args.sram : args.no_save ? "" : raw_path;
-  std::vector<std::uint8_t> bytes;
-  if (!file.empty()) bytes = read_whole(file);
+  UserFile read;
+  if (!file.empty()) read = read_user_file(file, kSramFileLimit);
+  if (read.state == FileRead::kRefused) {
+    debug_log::warnf("save", "%s (starting without it; it is not written)",
+                     printable(read.reason).c_str());
+  }
+  const std::vector<std::uint8_t>& bytes = read.bytes;
   const std::size_t length = std::min(bytes.size(), machine.sram.size());
   std::copy_n(bytes.begin(), length, machine.sram.begin());
   std::fprintf(stderr, "tamrok: starting from save %s%s\n", file.empty() ? "(none)" : file.c_str(),
-               bytes.empty() ? " (not found, fresh)" : "");
+               read.state == FileRead::kRefused ? " (refused, fresh)"
+               : bytes.empty()                  ? " (not found, fresh)"
+                                                : "");
+  return read.state == FileRead::kRefused;
 }
 
 bool open_save_store(const SaveLaunch& args, game::SaveSlots* slots, std::string& store_path) {
@@ -69,7 +70,7 @@ bool open_save_store(const SaveLaunch& args, game::SaveSlots* slots, std::string
       std::fprintf(stderr, "tamrok: new save store %s\n", folder.c_str());
     }
     for (const std::string& warning : warnings) {
-      debug_log::warnf("save", "%s", warning.c_str());
+      debug_log::warnf("save", "%s", printable(warning).c_str());
     }
     std::fprintf(stderr, "tamrok: saves in %s\n", folder.c_str());
   }
@@ -81,7 +82,7 @@ bool open_save_store(const SaveLaunch& args, game::SaveSlots* slots, std::string
       return true;
     }
     for (const std::string& warning : warnings)
-      std::fprintf(stderr, "tamrok: %s\n", warning.c_str());
+      std::fprintf(stderr, "tamrok: %s\n", printable(warning).c_str());
     store_path.clear();
   }
   return false;

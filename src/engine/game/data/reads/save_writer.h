@@ -47,8 +47,10 @@ inline constexpr std::int32_t kSramSettleFrames = 30;
 std::string raw_save_path(const std::string& rom_path, const std::string& data_dir);
 
 // Battery-RAM mode's start: fills the start of the battery RAM from the --sram file, else (not
-// with --no-save) from `raw_path`; a missing file leaves it fresh.
-void load_raw_save(emu::Wsc& machine, const SaveLaunch& args, const std::string& raw_path);
+// with --no-save) from `raw_path`; a missing file leaves it fresh. A file that is refused (not a
+// regular file, or larger than a battery save) is warned about and leaves it fresh too; the
+// result is then true, and the caller must not write that path.
+bool load_raw_save(emu::Wsc& machine, const SaveLaunch& args, const std::string& raw_path);
 
 // Store mode's start: activates the host store and reads it; `store_path` gets the folder to
 // write, or stays empty when nothing may be written. True when the screenshot store cannot be

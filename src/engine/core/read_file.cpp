@@ -1,0 +1,120 @@
+#include "core/read_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace tamrok {
+namespace {
+
+constexpr std::size_t kChunk = 65536;
+
+// Closes the descriptor on every way out.
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+struct Outcome {
+  UserFile file;
+  bool cut = false;  // a read error ended the bytes early
+};
+
+Outcome read_outcome(const std::string& path, std::uint64_t max_bytes) {
+  Outcome out;
+  UserFile& result = out.file;
+  const auto refuse = [&](std::string reason) {
+    result.state = FileRead::kRefused;
+    result.bytes.clear();
+    result.bytes.shrink_to_fit();
+    result.reason = std::move(reason);
+    return out;
+  };
+  // Non-blocking, so that opening a FIFO with no writer returns at once instead of waiting; the
+  // flag changes nothing for the regular files that are actually read.
+  Fd file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (file.fd < 0) {
+    const int cause = errno;
+    // A link to nothing is a file not yet written: the next save creates its target.
+    if (cause == ENOENT) {
+      result.state = FileRead::kMissing;
+      result.reason = "cannot open " + path + ": " + std::strerror(cause);
+      return out;
+    }
+    return refuse("cannot open " + path + ": " + std::strerror(cause));
+  }
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0)
+    return refuse("cannot read " + path + ": " + std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) return refuse(path + " is not a regular file");
+  const std::string too_large = path + " is larger than " + std::to_string(max_bytes) + " bytes";
+  if (static_cast<std::uint64_t>(info.st_size) > max_bytes) return refuse(too_large);
+  result.state = FileRead::kRead;
+  result.bytes.reserve(static_cast<std::size_t>(info.st_size));
+
+  std::vector<std::uint8_t> chunk(kChunk);
+  for (;;) {
+    const ssize_t got = ::read(file.fd, chunk.data(), chunk.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      result.reason = "cannot read " + path + ": " + std::strerror(errno);
+      out.cut = true;
+      break;
+    }
+    if (got == 0) break;
+    // The file may grow while it is read; the cap holds for what is actually read.
+    if (static_cast<std::uint64_t>(got) > max_bytes - result.bytes.size()) return refuse(too_large);
+    result.bytes.insert(result.bytes.end(), chunk.begin(), chunk.begin() + got);
+  }
+  return out;
+}
+
+}  // namespace
+
+UserFile read_user_file(const std::string& path, std::uint64_t max_bytes) {
+  Outcome out = read_outcome(path, max_bytes);
+  if (out.cut) {
+    std::string reason = std::move(out.file.reason);
+    out.file = UserFile{FileRead::kRefused, {}, std::move(reason)};
+  }
+  return std::move(out.file);
+}
+
+std::vector<std::uint8_t> read_file(const std::string& path, std::uint64_t max_bytes,
+                                    std::string* error) {
+  Outcome out = read_outcome(path, max_bytes);
+  if (error != nullptr && (out.file.state != FileRead::kRead || out.cut)) {
+    *error = std::move(out.file.reason);
+  }
+  return std::move(out.file.bytes);
+}
+
+std::string printable(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace tamrok

@@ -1,0 +1,224 @@
+// Things a player (or a mod) can leave where the program expects one of its files: each is
+// refused with one warning naming it, left exactly as it was, and the program goes on as for a
+// missing file. The test target's own timeout bounds a read that would block or never end.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/game_options/input_movie.h"
+#include "app/resources/mods.h"
+#include "app/rom/rom_english.h"
+#include "core/atomic_file.h"
+#include "core/config.h"
+#include "core/read_file.h"
+#include "core/sha1.h"
+#include "emu/wsc/wsc.h"
+#include "game/data/reads/save_writer.h"
+#include "game/data/save_store.h"
+#include "game/runtime/session.h"
+#include "support/cartridge_image.h"
+#include "support/temp_home.h"
+
+namespace tamrok::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Placement { kFolder, kFifo, kDevZero, kLinkLoop, kDangling, kOversized };
+
+struct PlacementCase {
+  const char* name;
+  Placement placement;
+  const char* reason;  // in the warning; null: taken as missing, no warning
+};
+
+constexpr PlacementCase kPlacements[] = {
+    {"a folder", Placement::kFolder, "is not a regular file"},
+    {"a FIFO", Placement::kFifo, "is not a regular file"},
+    {"a link to /dev/zero", Placement::kDevZero, "is not a regular file"},
+    {"a link loop", Placement::kLinkLoop, "Too many levels of symbolic links"},
+    {"a link to nothing", Placement::kDangling, nullptr},
+    {"an oversized file", Placement::kOversized, "is larger than"},
+};
+
+void place(const fs::path& at, Placement placement, std::uint64_t cap) {
+  fs::create_directories(at.parent_path());
+  switch (placement) {
+    case Placement::kFolder:
+      fs::create_directory(at);
+      test::write_bytes(at / "inside", "kept");
+      break;
+    case Placement::kFifo:
+      ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+      break;
+    case Placement::kDevZero:
+      fs::create_symlink("/dev/zero", at);
+      break;
+    case Placement::kLinkLoop:
+      fs::create_symlink(at.string() + ".other", at);
+      fs::create_symlink(at, at.string() + ".other");
+      break;
+    case Placement::kDangling:
+      fs::create_symlink(at.string() + ".target", at);
+      break;
+    case Placement::kOversized:
+      test::write_bytes(at, "x");
+      fs::resize_file(at, cap + 1);  // sparse: the cap is checked before anything is read
+      break;
+  }
+}
+
+// Every entry under a folder, links not followed: its kind, a link's text, a file's SHA-1.
+std::map<std::string, std::string> fingerprint(const fs::path& root) {
+  std::map<std::string, std::string> prints;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const fs::file_status status = it->symlink_status();
+    std::string print;
+    if (fs::is_symlink(status)) {
+      print = "link " + fs::read_symlink(it->path()).string();
+    } else if (fs::is_regular_file(status)) {
+      const std::vector<std::uint8_t> bytes = read_file(it->path().string(), 1 << 30);
+      print = "file " + std::to_string(fs::file_size(it->path())) + " " +
+              to_hex(sha1(bytes.data(), bytes.size()));
+    } else {
+      print = "kind " + std::to_string(static_cast<int>(status.type()));
+    }
+    prints[it->path().lexically_relative(root).string()] = print;
+  }
+  return prints;
+}
+
+struct Kind {
+  const char* name;
+  const char* where;  // relative to the data folder
+  std::uint64_t cap;
+  // Reads the file as the program does at start, and writes it back where the program would.
+  std::function<void(const test::TempDir& home)> run;
+  // The reason for a link out of the folder the file belongs in, when that is refused first.
+  const char* link_out = nullptr;
+};
+
+void run_store(const test::TempDir& home) {
+  game::SaveSlots slots;
+  std::string store;
+  SaveLaunch launch;
+  launch.data_dir = home.str() + "/";
+  ASSERT_FALSE(open_save_store(launch, &slots, store));
+  slots.last_dirty = true;
+  slots.dirty_mask = static_cast<std::uint16_t>(~slots.keep_mask & 1u);
+  game::write_save_store(
+      store, slots, [](const std::string& path, const std::string& text, std::string* error) {
+        return WriteUserFileAtomic(path, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                   text.size(), error) == UserFileWrite::kWritten;
+      });
+}
+
+const Kind kKinds[] = {
+    {"slot", "saves/slot1.toml", kSlotFileLimit, run_store},
+    {"store.toml", "saves/store.toml", kStoreFileLimit, run_store},
+    {"tamrok.toml", "tamrok.toml", kSettingsFileLimit,
+     [](const test::TempDir& home) {
+       Config config;
+       config.add_bool("video.vsync", "Video", "VSync", "", true);
+       const std::string path = (home / "tamrok.toml").string();
+       config.load(path);
+       config.dirty = true;
+       config.save(path);
+     }},
+    {"--sram", "game.sav", kSramFileLimit,
+     [](const test::TempDir& home) {
+       emu::Wsc wsc(test::CartridgeImage().bytes(), 0x8000);
+       SaveLaunch launch;
+       launch.sram = (home / "game.sav").string();
+       EXPECT_EQ(wsc.sram, std::vector<std::uint8_t>(0x8000, wsc.sram[0]));
+       load_raw_save(wsc, launch, "");
+     }},
+    {"--inputs", "movie.txt", kMovieFileLimit,
+     [](const test::TempDir& home) {
+       const MovieFile movie = load_input_movie((home / "movie.txt").string());
+       EXPECT_TRUE(movie.entries.empty());
+     }},
+    {"en.csv", "en.csv", kReadFileLimit,
+     [](const test::TempDir& home) {
+       LaunchArgs args;
+       args.english = (home / "en.csv").string();
+       LoadedRom out;
+       load_english(args, "", "", Sha1Digest{}, out);
+       EXPECT_EQ(out.english_text, "");
+     }},
+    {"a mod table", "mods/m/tables/items.csv", kModFileLimit,
+     [](const test::TempDir& home) {
+       std::string error;
+       const auto mod = ModPack::open((home / "mods/m").string(), &error);
+       ASSERT_NE(mod, nullptr) << error;
+       EXPECT_FALSE(mod->read("tables/items.csv").has_value());
+     },
+     "leaves the mod folder"},
+};
+
+TEST(HostileFiles, EachPlacementIsRefusedWithOneWarningAndLeftAsItIs) {
+  for (const Kind& kind : kKinds) {
+    for (const PlacementCase& c : kPlacements) {
+      SCOPED_TRACE(std::string(kind.name) + " as " + c.name);
+      test::TempDir home;
+      const fs::path at = home / kind.where;
+      place(at, c.placement, kind.cap);
+      const auto before = fingerprint(home.path());
+      testing::internal::CaptureStderr();
+      kind.run(home);
+      const std::string err = testing::internal::GetCapturedStderr();
+      if (c.reason == nullptr) {
+        EXPECT_TRUE(fs::is_symlink(at)) << "the link itself stays";
+        continue;
+      }
+      // Files the run writes may appear beside it; nothing that was there changes.
+      const auto after = fingerprint(home.path());
+      for (const auto& [name, print] : before) {
+        EXPECT_EQ(after.contains(name) ? after.at(name) : "gone", print) << name << "\n" << err;
+      }
+      // One warning line that names the file and says why.
+      const std::string reason =
+          kind.link_out != nullptr && c.placement == Placement::kDevZero ? kind.link_out : c.reason;
+      std::size_t lines = 0;
+      for (std::size_t from = 0, end = 0; from < err.size(); from = end + 1) {
+        end = std::min(err.find('\n', from), err.size());
+        const std::string line = err.substr(from, end - from);
+        if (line.find(at.string()) != std::string::npos && line.find(reason) != std::string::npos)
+          ++lines;
+      }
+      EXPECT_EQ(lines, 1u) << err;
+    }
+  }
+}
+
+// Text from a file reaches the terminal and the log escaped: a line feed in a slot file cannot
+// forge a log line, nor can a mod's name carry terminal escapes.
+TEST(HostileFiles, FileTextCannotForgeLinesOrDriveTheTerminal) {
+  test::TempDir home;
+  fs::create_directories(home / "saves");
+  fs::create_directories(home / "mods/m/tables");
+  test::write_bytes(home / "saves/slot1.toml", "format = 2\n[[x\ntamrok: forged]]\n");
+  test::write_bytes(home / "mods/m/mod.toml", "name = \"\x1b[2Jevil\"\n");
+  test::write_bytes(home / "mods/m/tables/items.csv", "id,price\n");
+  testing::internal::CaptureStderr();
+  run_store(home);
+  std::string error;
+  const auto mod = ModPack::open((home / "mods/m").string(), &error);
+  ASSERT_NE(mod, nullptr) << error;
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("\ntamrok: forged"), std::string::npos) << err;
+  EXPECT_NE(err.find("[[x\\ntamrok: forged]]"), std::string::npos) << err;
+  EXPECT_EQ(mod->name, "\x1b[2Jevil") << "the name itself stays as the mod gives it";
+  EXPECT_EQ(printable(mod->name), "\\x1b[2Jevil");
+}
+
+}  // namespace
+}  // namespace tamrok::app
