@@ -85,13 +85,7 @@
 CART_BANK 0x34
     AT 0x0F00
 irq_vblank:                     ; 0x340F00: the VBlank handler's counting; acknowledges
-    push ax
-    inc word [ss:0xC80C]
-    inc byte [ss:0xC80E]
-    mov al, 0x40
-    out 0xB6, al
-    pop ax
-    iret
+    GAME_VBLANK_COUNTER
 
     AT 0xCA20
     jmp append_body

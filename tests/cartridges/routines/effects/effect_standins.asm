@@ -800,13 +800,7 @@ directional_body:
 ; --- Bank 0x3E: the VBlank handler (counts frames, sets the flag wait_vblank waits on) ---
 CART_BANK 0x3E
     AT 0x0F00
-    push ax
-    inc word [ss:0xC80C]
-    inc byte [ss:0xC80E]
-    mov al, 0x40
-    out 0xB6, al
-    pop ax
-    iret
+    GAME_VBLANK_COUNTER
 
 CART_BEGIN 0x400000
 start:

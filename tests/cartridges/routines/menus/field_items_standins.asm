@@ -767,13 +767,7 @@ CART_BANK 0x39
 CART_BANK 0x3E
     AT 0x0F00
 vblank:                         ; count, flag, acknowledge
-    push ax
-    inc word [ss:0xC80C]
-    inc byte [ss:0xC80E]
-    mov al, 0x40
-    out 0xB6, al
-    pop ax
-    iret
+    GAME_VBLANK_COUNTER
 
 CART_BEGIN 0x400000
 start:

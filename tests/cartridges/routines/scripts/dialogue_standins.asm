@@ -790,13 +790,7 @@ event_stub:
 
 CART_BANK 0x3E
     AT 0x0F00
-    push ax                                ; VBlank: count, acknowledge
-    inc word [ss:0xC80C]
-    inc byte [ss:0xC80E]
-    mov al, 0x40
-    out 0xB6, al
-    pop ax
-    iret
+    GAME_VBLANK_COUNTER         ; VBlank: count, acknowledge
 
 CART_BEGIN 0x400000
 start:

@@ -209,13 +209,7 @@ returned:
 
     AT 0xD480
 vblank_handler:                 ; VBlank: count, acknowledge
-    push ax
-    inc word [ss:0xC80C]
-    inc byte [ss:0xC80E]
-    mov al, 0x40
-    out 0xB6, al
-    pop ax
-    iret
+    GAME_VBLANK_COUNTER
 
 
     AT 0xD500

@@ -232,13 +232,7 @@ load_tab_caller:
 
     AT 0xD480
 vblank_handler:                 ; VBlank: count, acknowledge
-    push ax
-    inc word [ss:0xC80C]
-    inc byte [ss:0xC80E]
-    mov al, 0x40
-    out 0xB6, al
-    pop ax
-    iret
+    GAME_VBLANK_COUNTER
 
 CART_BANK 0x39
     AT 0x6FE0
