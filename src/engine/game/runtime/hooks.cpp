@@ -14,23 +14,19 @@
 
 namespace tamrok::game::hooks {
 
-namespace {
-
-// Held through shared pointers so that a dispatch keeps the entry it is calling alive while the
-// callback unsubscribes it.
-template <typename Callback>
-struct Entry {
-  int id;
-  Callback callback;
-  bool enabled;
-};
-
-template <typename Callback>
-using List = std::vector<std::shared_ptr<Entry<Callback>>>;
-
-}  // namespace
-
 struct Core {
+  // Held through shared pointers so that a dispatch keeps the entry it is calling alive while
+  // the callback unsubscribes it.
+  template <typename Callback>
+  struct Entry {
+    int id;
+    Callback callback;
+    bool enabled;
+  };
+
+  template <typename Callback>
+  using List = std::vector<std::shared_ptr<Entry<Callback>>>;
+
   std::array<List<EventCallback>, kEventCount> events;
   std::array<List<FilterCallback>, kValueCount> values;
   std::array<List<VetoCallback>, kVetoCount> vetoes;
@@ -84,7 +80,7 @@ int veto_index(VB veto) {
 // callback may subscribe and make it grow and move). Removal waits for the outermost dispatch,
 // also when a callback throws.
 template <typename Callback, typename Call>
-void dispatch(const std::shared_ptr<Core>& held, List<Callback>& list, Call&& call) {
+void dispatch(const std::shared_ptr<Core>& held, Core::List<Callback>& list, Call&& call) {
   Core& core = *held;
   struct Depth {
     Core& core;
@@ -95,7 +91,7 @@ void dispatch(const std::shared_ptr<Core>& held, List<Callback>& list, Call&& ca
   } depth(core);
   const std::size_t count = list.size();
   for (std::size_t i = 0; i < count && i < list.size(); ++i) {
-    const std::shared_ptr<Entry<Callback>> entry = list[i];
+    const std::shared_ptr<Core::Entry<Callback>> entry = list[i];
     if (entry->enabled) call(entry->callback);
   }
 }

@@ -85,7 +85,7 @@ void set_up(Machine& m) {
   r.ax = 0;
   r.ds = 0;
   r.bx = 0x0098;
-  for (const auto [a, v] : {std::pair<std::uint16_t, std::uint8_t>{0x0098, 0x4E},
+  for (const auto& [a, v] : {std::pair<std::uint16_t, std::uint8_t>{0x0098, 0x4E},
                             {0x0099, 0x11},
                             {0x009A, 0x00},
                             {0x009B, 0x40}}) {
