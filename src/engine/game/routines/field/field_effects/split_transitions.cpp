@@ -5,6 +5,7 @@
 
 #include "game/routines/field/field_effects/routines.h"
 #include "game/routines/menus/library/routines.h"
+#include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
 
 namespace tamrok::game {
@@ -21,12 +22,7 @@ constexpr std::uint8_t kLineCompareEnable = 0x10;
 
 // A bank-0x34 body run with CS = 0x4000; false when it left CS elsewhere.
 bool library_call(Machine& m, void (*body)(Machine&)) {
-  const std::uint16_t cs = m.regs->cs;
-  m.regs->cs = kLibrarySegment;
-  body(m);
-  if (m.regs->cs != kLibrarySegment) return false;
-  m.regs->cs = cs;
-  return true;
+  return bank_call(m, kLibrarySegment, body);
 }
 
 void save(Machine& m) {
