@@ -1,0 +1,301 @@
+; Stand-ins for the battle engine's turn order (0x36110F shuffle, 0x36115C bubble pass, 0x36403B
+; priority comparison), its target resolution (0x360B2E), slot count (0x361049) and exchange of
+; actor and target (0x3640A7), written from the routines' descriptions for the differential tests
+; in tests/game/routines/battle. Each entry sits at the game's ROM address and jumps to a body
+; placed from 0x36E000 on. These are stand-ins, not the game's code. What they call (the random
+; range of the system library, the battle screens' entry exchange, record pointer, item column,
+; group lookup and bit reversal) is served on both sides by the registered natives.
+%include "cart.inc"
+
+%macro AT 1
+    times (%1) - ($ - $$) db 0xFF
+%endmacro
+
+%define ACTORS 0xD71A
+
+; AX = the record of the actor whose index is in AL.
+%macro RECORD_AX 0
+    xor ah, ah
+    shl ax, 5
+    add ax, ACTORS
+%endmacro
+
+CART_BANK 0x36
+    AT 0x0B2E
+    jmp resolve_body
+    AT 0x1049
+    jmp count_body
+    AT 0x110F
+    jmp shuffle_body
+    AT 0x115C
+    jmp pass_body
+    AT 0x403B
+    jmp less_body
+    AT 0x40A7
+    jmp swap_body
+
+    AT 0xE000
+; --- resolve_action_target: DI = the entry; CF set = cancelled; every register kept ---
+resolve_body:
+    pusha
+    mov al, [ss:di + 1]
+    cmp al, 3
+    ja .enemy
+    mov [ss:0xDBFF], al
+    RECORD_AX
+    mov si, ax
+    test byte [ss:si + 2], 3
+    jz .ok
+    mov byte [ss:di], 0xFF
+    jmp .cancelled
+.enemy:
+    test byte [ss:di + 2], 0xA0
+    jz .ok
+    cmp al, 128
+    jae .group
+    cmp al, 6
+    ja .cancel
+.group:
+    sub al, 4
+    mov [ss:0xDCBC], al
+    mov byte [ss:0xDCBB], 0
+.visit:
+    mov bl, [ss:0xDCBC]
+    xor bh, bh
+    shl bx, 1
+    mov dl, [ss:bx + 0xD6D5]
+    cmp dl, 0xFF
+    je .cancel
+    mov cx, 4
+    mov si, ACTORS + 4 * 32
+.member:
+    test byte [ss:si + 2], 3
+    jnz .skip
+    cmp [ss:si + 31], dl
+    je .found
+.skip:
+    add si, 32
+    inc cx
+    cmp cx, 31
+    jb .member
+    test byte [ss:0xD0E7], 2
+    jz .cancel
+    cmp byte [ss:0xDCBB], 0
+    jne .move
+    mov byte [ss:0xDCBD], 0
+    mov byte [ss:0xDCBB], 0xFF
+.move:
+    call move_group
+    mov al, [ss:0xDCBD]
+    cmp al, [ss:0xD6D4]
+    jne .visit
+    call move_group
+    jmp .visit
+.found:
+    mov [ss:0xDBFF], cl
+    mov al, [ss:0xDCBC]
+    mov [ss:0xDC00], al
+.ok:
+    popa
+    clc
+    ret
+.cancel:
+    test byte [ss:di + 2], 0xA0
+    jz .actor0
+    mov byte [ss:di], 0xFF
+.cancelled:
+    popa
+    stc
+    ret
+.actor0:
+    mov byte [ss:0xDBFF], 0
+    mov al, [ss:0xDCBC]
+    mov [ss:0xDC00], al
+    jmp .ok
+
+move_group:
+    mov al, [ss:0xDCBC]
+    inc al
+    cmp al, [ss:0xD6D4]
+    jne .store
+    xor al, al
+.store:
+    mov [ss:0xDCBC], al
+    inc byte [ss:0xDCBD]
+    ret
+
+; --- count_action_order_alive: AL = actor; AX = its usable slots ---
+count_body:
+    push bx
+    push cx
+    push dx
+    push si
+    push di
+    RECORD_AX
+    mov si, ax
+    add si, 14
+    xor dl, dl
+    mov cx, 8
+.slot:
+    mov al, [ss:si + 1]
+    test al, al
+    jz .next
+    cmp al, 0xFF
+    je .next
+    mov al, [ss:si]
+    mov bx, 0
+    call 0x6000:0x526E
+    test al, 1
+    jz .next
+    inc dl
+.next:
+    add si, 2
+    loop .slot
+    xor ah, ah
+    mov al, dl
+    pop di
+    pop si
+    pop dx
+    pop cx
+    pop bx
+    ret
+
+; --- battle_order_shuffle: 50 exchanges of two drawn entries, then (c + 4) >> 2 passes ---
+shuffle_body:
+    mov si, 0xDB76
+    mov cl, 50
+.swap:
+    mov ah, [ss:0xD6D1]
+    add ah, 3
+    xor al, al
+    call 0x4000:0x01D7
+    mov bl, al
+    mov ah, [ss:0xD6D1]
+    add ah, 3
+    xor al, al
+    call 0x4000:0x01D7
+    xor bh, bh
+    shl bx, 2
+    lea si, [bx + 0xDB76]
+    xor ah, ah
+    shl ax, 2
+    add ax, 0xDB76
+    mov di, ax
+    call 0x11B2
+    dec cl
+    jnz .swap
+    mov cl, [ss:0xD6D1]
+    add cl, 4
+    shr cl, 2
+.pass:
+    call 0x115C
+    dec cl
+    jnz .pass
+    xor cl, cl
+    ret
+
+; --- priority_bubble_pass: c + 3 steps over adjacent entries ---
+pass_body:
+    push cx
+    mov cl, [ss:0xD6D1]
+    add cl, 3
+    mov [ss:0xDC05], cl
+    mov si, 0xDB79
+.step:
+    mov al, [ss:si]
+    RECORD_AX
+    mov bx, ax
+    mov al, [ss:si + 4]
+    RECORD_AX
+    mov di, ax
+    test byte [ss:bx + 2], 3
+    jnz .next
+    test byte [ss:di + 2], 3
+    jnz .next
+    mov dl, [ss:bx + 9]
+    mov dh, [ss:di + 9]
+    cmp dh, dl
+    jb .next
+    push si
+    lea di, [si - 3]
+    inc si
+    call 0x11B2
+    pop si
+.next:
+    add si, 4
+    dec byte [ss:0xDC05]
+    jnz .step
+    pop cx
+    ret
+
+; --- battle_priority_less_than: AL against DL, CF clear when AL sorts first ---
+less_body:
+    cmp al, dl
+    jne .differ
+    call 0x402B
+    mov ah, al
+    mov dl, al
+    jmp .after
+.differ:
+    cmp al, 0xFF
+    jne .second
+    mov ah, al
+    push ax
+    mov al, dl
+    call 0x402B
+    mov dl, al
+    pop ax
+    jmp .after
+.second:
+    cmp dl, 0xFF
+    jne .nibbles
+    call 0x402B
+    mov ah, al
+    test al, al
+    ret
+.nibbles:
+    and al, 0x0F
+    and dl, 0x0F
+    push ax
+    push dx
+    call 0x402B
+    mov ah, al
+    mov al, dl
+    call 0x402B
+    cmp ah, al
+    pop dx
+    pop ax
+    mov ah, al
+    jb .before
+.after:
+    cmp dh, dh
+    stc
+    ret
+.before:
+    test al, al
+    ret
+
+; --- swap_actor_and_target: roles and items exchanged, RAM 0xDC00 = the new target's group ---
+swap_body:
+    push cx
+    push si
+    mov ax, [ss:0xDBFE]
+    xchg al, ah
+    mov [ss:0xDBFE], ax
+    mov al, [ss:0xDBFF]
+    call 0x5042
+    mov al, [ss:si + 31]
+    call 0x6000:0x40E6
+    mov [ss:0xDC00], al
+    mov dx, [ss:0xDBFC]
+    xchg dl, dh
+    mov [ss:0xDBFC], dx
+    pop si
+    pop cx
+    ret
+
+CART_BEGIN 0x400000
+start:
+    hlt
+    jmp start
+CART_END start
