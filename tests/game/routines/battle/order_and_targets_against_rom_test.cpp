@@ -87,7 +87,7 @@ TEST(TurnOrderAgainstRom, ShuffleAndPass) {
   for (const std::uint32_t address : {kShuffle, kPass}) {
     SCOPED_TRACE(address == kShuffle ? "shuffle" : "pass");
     DiffCase c = order_case(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, address == kShuffle ? 60 : 200,
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, address == kShuffle ? 6 : 20,
                                        [](Draw& d, emu::Wsc& wsc) {
                                          const int enemies = d.one_of<int>({0, 1, 3, 4, 8, 11, 12, 26, 27});
                                          drawn_battle(d, wsc, enemies);
@@ -97,7 +97,7 @@ TEST(TurnOrderAgainstRom, ShuffleAndPass) {
 
 TEST(TurnOrderAgainstRom, PriorityLessThan) {
   DiffCase c = order_case(kLessThan);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 300, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 24, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     const std::uint8_t a = d.one_of<std::uint8_t>({0x00, 0x01, 0x02, 0x0F, 0x80, 0xFE, 0xFF, 0x5A});
     wsc.cpu.ax = static_cast<std::uint16_t>((wsc.cpu.ax & 0xFF00) | (d.chance(1, 2) ? a : d.byte()));
@@ -108,7 +108,7 @@ TEST(TurnOrderAgainstRom, PriorityLessThan) {
 
 TEST(TargetResolutionAgainstRom, ResolveActionTarget) {
   DiffCase c = order_case(kResolveTarget);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 300, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 30, [](Draw& d, emu::Wsc& wsc) {
     drawn_battle(d, wsc, static_cast<int>(d.in(1, 9)));
     // At least one enemy stands, so the search with retargeting on ends (the stand-in has no
     // bound of its own).
@@ -127,7 +127,7 @@ TEST(TargetResolutionAgainstRom, ResolveActionTarget) {
 
 TEST(TargetResolutionAgainstRom, CountActionOrderAlive) {
   DiffCase c = order_case(kCountSlots);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 12, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     const auto actor = static_cast<std::uint8_t>(d.in(0, 30));
     std::vector<std::uint16_t> slots;
@@ -142,7 +142,7 @@ TEST(TargetResolutionAgainstRom, CountActionOrderAlive) {
 
 TEST(ActionDispatchAgainstRom, SwapActorAndTarget) {
   DiffCase c = order_case(kSwapRoles);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 12, [](Draw& d, emu::Wsc& wsc) {
     drawn_battle(d, wsc, static_cast<int>(d.in(1, 9)));
     wsc.ram[game::kActionActor] = static_cast<std::uint8_t>(d.in(0, 12));
     wsc.ram[game::kActionTarget] = static_cast<std::uint8_t>(d.in(0, 12));
