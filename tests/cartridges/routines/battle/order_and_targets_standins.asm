@@ -1,7 +1,8 @@
 ; Stand-ins for the battle engine's turn order (0x36110F shuffle, 0x36115C bubble pass, 0x36403B
-; priority comparison), its target resolution (0x360B2E), slot count (0x361049) and exchange of
-; actor and target (0x3640A7), written from the routines' descriptions for the differential tests
-; in tests/game/routines/battle. Each entry sits at the game's ROM address and jumps to a body
+; priority comparison), its target resolution (0x360B2E), slot count (0x361049), enemy action
+; choice (0x360DE5, 0x360F17, 0x361089), action dispatch (0x360C1C), sleep and paralysis checks
+; (0x3669E6, 0x366A40) and exchange of actor and target (0x3640A7), written from the routines'
+; descriptions for the differential tests in tests/game/routines/battle. Each entry sits at the game's ROM address and jumps to a body
 ; placed from 0x36E000 on. These are stand-ins, not the game's code. What they call (the random
 ; range of the system library, the battle screens' entry exchange, record pointer, item column,
 ; group lookup and bit reversal) is served on both sides by the registered natives.
@@ -23,8 +24,16 @@
 CART_BANK 0x36
     AT 0x0B2E
     jmp resolve_body
+    AT 0x0C1C
+    jmp execute_body
+    AT 0x0DE5
+    jmp choose_body
+    AT 0x0F17
+    jmp fallback_body
     AT 0x1049
     jmp count_body
+    AT 0x1089
+    jmp special_body
     AT 0x110F
     jmp shuffle_body
     AT 0x115C
@@ -33,6 +42,10 @@ CART_BANK 0x36
     jmp less_body
     AT 0x40A7
     jmp swap_body
+    AT 0x69E6
+    jmp cure40_body
+    AT 0x6A40
+    jmp cure80_body
 
     AT 0xE000
 ; --- resolve_action_target: DI = the entry; CF set = cancelled; every register kept ---
@@ -292,6 +305,316 @@ swap_body:
     mov [ss:0xDBFC], dx
     pop si
     pop cx
+    ret
+
+; --- execute_battle_action: DI = the entry; AX, BX, CX kept ---
+execute_body:
+    push ax
+    push bx
+    push cx
+    mov al, [ss:0xDBFF]
+    cmp al, 3
+    jbe .member
+    mov si, 0xDB76
+    mov cl, 31
+.walk:
+    cmp [ss:si + 3], al
+    je .found
+    add si, 4
+    dec cl
+    jnz .walk
+.found:
+    mov al, [ss:si]
+    mov [ss:0xDBFD], al
+    jmp .lookup
+.member:
+    mov ah, [ss:di + 1]
+    mov si, 0xDB76
+    mov bx, 31
+.member_walk:
+    cmp [ss:si + 3], ah
+    je .member_found
+    add si, 4
+    dec bx
+    jnz .member_walk
+    mov byte [ss:0xDBFD], 0xFF
+    jmp .lookup
+.member_found:
+    mov bl, [ss:si]
+    xor bh, bh
+    shl bx, 1
+    mov al, ah
+    RECORD_AX
+    add bx, ax
+    mov al, [ss:bx + 14]
+    mov [ss:0xDBFD], al
+.lookup:
+    mov al, [ss:0xDBFC]
+    mov bx, 2
+    call 0x6000:0x526E
+    and al, 0x7F
+    xor ah, ah
+    shl ax, 1
+    mov si, ax
+    mov bx, 0x6000
+    mov ds, bx
+    mov si, [si]
+    mov bx, 2
+    mov al, [ss:di]
+    cmp al, 0xFF
+    je .announce
+    call si
+    inc byte [ss:0xDBF7]
+    jmp .out
+.announce:
+    call 0x69B1
+.out:
+    pop cx
+    pop bx
+    pop ax
+    ret
+
+; --- choose_enemy_actions: every enemy's entry; every register kept ---
+choose_body:
+    pusha
+    mov cl, [ss:0xD6D1]
+    test cl, cl
+    jz .done
+    mov al, 4
+    mov si, 0xD79A
+    mov di, 0xDB86
+.enemy:
+    mov bl, [ss:si + 2]
+    cmp byte [ss:0xEC7D], 2
+    je .none
+    test bl, 3
+    jnz .none
+    test bl, 0x80
+    jnz .asleep
+    test bl, 0x40
+    jnz .paralysed
+    cmp byte [ss:0xD6D5], 199
+    je .special
+    push ax
+    call 0x1049
+    test al, al
+    pop ax
+    jz .nothing
+.draw:
+    push ax
+    mov ax, 0x0700
+    call 0x4000:0x01D7
+    xor ah, ah
+    shl ax, 1
+    mov bx, ax
+    pop ax
+    mov dl, [ss:si + bx + 15]
+    test dl, dl
+    jz .draw
+    cmp dl, 0xFF
+    je .draw
+    push ax
+    push bx
+    mov al, [ss:si + bx + 14]
+    mov bx, 0
+    call 0x6000:0x526E
+    pop bx
+    test al, 1
+    pop ax
+    jz .draw
+    cmp dl, 254
+    je .spent
+    dec dl
+    jnz .store
+    mov dl, 0xFF
+.store:
+    mov [ss:si + bx + 15], dl
+.spent:
+    mov dl, [ss:si + bx + 14]
+    mov [ss:0xDC03], dl
+    mov [ss:di], dl
+    mov byte [ss:di + 2], 1
+    mov [ss:di + 3], al
+    mov dx, si
+    call 0x0F17
+    jmp .next
+.none:
+    mov byte [ss:di], 0xFF
+    mov [ss:di + 1], al
+    mov byte [ss:di + 2], 1
+    mov [ss:di + 3], al
+    jmp .next
+.nothing:
+    mov byte [ss:di], 0xFC
+    mov [ss:di + 1], al
+    mov byte [ss:di + 2], 1
+    mov [ss:di + 3], al
+    jmp .next
+.asleep:
+    mov byte [ss:di], 0xFD
+    jmp .held
+.paralysed:
+    mov byte [ss:di], 0xFE
+.held:
+    mov byte [ss:di + 2], 1
+    mov [ss:di + 3], al
+.next:
+    inc al
+    add si, 32
+    add di, 4
+    dec cl
+    jnz .enemy
+    jmp .done
+.special:
+    call 0x1089
+.done:
+    popa
+    ret
+
+; --- resolve_ai_action_fallback: DI = the entry, DX = the enemy's record, RAM 0xDC03 = item ---
+fallback_body:
+    pusha
+    mov al, [ss:0xDC03]
+    cmp al, 253
+    jb .not_pseudo
+    mov [ss:di], al
+    jmp .done
+.not_pseudo:
+    cmp al, 242
+    je .party
+    mov bx, 1
+    call 0x6000:0x526E
+    shr al, 5
+    mov si, dx
+    test byte [ss:si + 2], 0x20
+    jnz .confused
+    cmp al, 4
+    je .member
+    cmp al, 5
+    je .member
+    test al, al
+    jnz .party
+    mov ax, 0x1E04
+    mov bl, 16
+    call pick_target
+    jmp .done
+.confused:
+    test al, al
+    jz .member
+    cmp al, 6
+    jne .party
+.member:
+    mov ax, 0x0300
+    mov bl, 1
+    call pick_target
+    jmp .done
+.party:
+    mov byte [ss:di + 2], 2
+    mov byte [ss:di + 1], 0
+.done:
+    popa
+    ret
+
+; AX = the draw's bounds, BL = the target kind: a drawn actor that can act into the entry at DI.
+pick_target:
+    mov bp, ax
+.draw:
+    mov ax, bp
+    call 0x4000:0x01D7
+    mov dl, al
+    RECORD_AX
+    mov si, ax
+    test byte [ss:si + 2], 3
+    jnz .draw
+    mov [ss:di + 1], dl
+    mov [ss:di + 2], bl
+    ret
+
+; --- choose_special_actor_action: monster 199's script into entry 4; every register kept ---
+special_body:
+    pusha
+    mov di, 0xDB86
+    mov byte [ss:di], 0xFF
+    mov byte [ss:di + 3], 4
+    mov ax, [ss:0xD79A + 3]
+    cmp ax, [ss:0xEC7A]
+    mov [ss:0xEC7A], ax
+    jne .walk
+    inc byte [ss:0xEC7C]
+    cmp byte [ss:0xEC7C], 2
+    jb .walk
+    mov byte [ss:0xEC7C], 0
+    mov bl, 201
+    jmp .chosen
+.walk:
+    push ds
+    mov cx, 0x8000
+    mov ds, cx
+    xor si, si
+.next:
+    mov bx, si
+    shl bx, 1
+    cmp ax, [bx + 0x19DC]
+    jae .found
+    inc si
+    cmp si, 8
+    jb .next
+    mov si, 7
+.found:
+    mov bl, [si + 0x19D4]
+    pop ds
+.chosen:
+    mov [ss:di], bl
+    mov [ss:0xDC03], bl
+    mov byte [ss:di + 3], 4
+    mov dx, 0xD79A
+    call 0x0F17
+    popa
+    ret
+
+; --- try_cure_status_40 / _80: one draw against the pseudo-item's power; every register kept ---
+cure40_body:
+    pusha
+    mov ax, 0xBFFE
+    mov cx, 0xAC7D
+    mov dx, 0xB0F7
+    jmp cure_common
+cure80_body:
+    pusha
+    mov ax, 0x7FFD
+    mov cx, 0xB073
+    mov dx, 0xB0B5
+cure_common:
+    mov bp, ax
+    mov bx, 4
+    call 0x6000:0x526E
+    mov bl, al
+    mov ax, 0x6400
+    call 0x4000:0x01D7
+    cmp al, bl
+    jb .cured
+    call dx
+    jmp .out
+.cured:
+    call cx
+    mov al, [ss:0xDBFE]
+    RECORD_AX
+    mov si, ax
+    mov ax, bp
+    and [ss:si + 2], ah
+    pusha
+    mov dl, 0x0F
+    call 0x271F
+    popa
+    call 0x2A39
+    xor al, al
+    out 0x05, al
+    out 0x06, al
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    call 0x4000:0x0009
+.out:
+    popa
     ret
 
 CART_BEGIN 0x400000

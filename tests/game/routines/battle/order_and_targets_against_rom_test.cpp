@@ -25,6 +25,13 @@ constexpr std::uint32_t kShuffle = 0x36110F;
 constexpr std::uint32_t kPass = 0x36115C;
 constexpr std::uint32_t kLessThan = 0x36403B;
 constexpr std::uint32_t kSwapRoles = 0x3640A7;
+constexpr std::uint32_t kExecute = 0x360C1C;
+constexpr std::uint32_t kChoose = 0x360DE5;
+constexpr std::uint32_t kFallback = 0x360F17;
+constexpr std::uint32_t kSpecial = 0x361089;
+constexpr std::uint32_t kParalysisCheck = 0x3669E6;
+constexpr std::uint32_t kSleepCheck = 0x366A40;
+constexpr std::uint16_t kHandlerStub = 0x6A9A;
 
 // Items 0-255: flags bit 0 on every third id, a target byte that differs by id.
 const std::vector<std::uint8_t>& world_rom() {
@@ -36,9 +43,26 @@ const std::vector<std::uint8_t>& world_rom() {
               .target = static_cast<std::uint8_t>(id * 37),
               .action = static_cast<std::uint8_t>(id)});
     }
+    c.item(253, {.flags = 1, .target = 0x20, .action = 6, .power = 50});
+    c.item(254, {.flags = 1, .target = 0x20, .action = 6, .power = 50});
     std::vector<std::uint8_t> table(256);
     for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(i * 167 + 13);
     c.random_table(table);
+    // Handlers: action 6 the sleep check, 7 the announcement, every other a stub in cartridge
+    // code that notes AX, BX, SI, CX, DS and DI, then leaves DX and SI changed.
+    for (int i = 0; i < 128; ++i) c.handler(i, kHandlerStub);
+    c.handler(6, 0x6A40).handler(7, 0x69B1);
+    c.put(0x360000 + kHandlerStub,
+          {0x36, 0xA3, 0x12, 0xE8, 0x36, 0x89, 0x1E, 0x14, 0xE8, 0x36, 0x89, 0x36, 0x16, 0xE8, 0x36,
+           0x89, 0x0E, 0x18, 0xE8, 0x36, 0x8C, 0x1E, 0x1A, 0xE8, 0x36, 0x89, 0x3E, 0x1C, 0xE8, 0xBA,
+           0xDD, 0xDD, 0xBE, 0x55, 0x55, 0xC3});
+    // The boss's script: thresholds 900 ... 10, items 0x10-0x17.
+    const std::uint16_t thresholds[] = {900, 600, 450, 300, 200, 100, 50, 10};
+    for (int i = 0; i < 8; ++i) {
+      c.put(0x3819D4 + i, {static_cast<std::uint8_t>(0x10 + i)});
+      c.put(0x3819DC + 2 * i, {static_cast<std::uint8_t>(thresholds[i]),
+                               static_cast<std::uint8_t>(thresholds[i] >> 8)});
+    }
     return c.bytes();
   }();
   return image;
@@ -47,10 +71,14 @@ const std::vector<std::uint8_t>& world_rom() {
 DiffCase order_case(std::uint32_t address) {
   DiffCase c = registered_case(address);
   c.rom = case_cartridge(world_rom());
-  for (const std::uint32_t callee : {0x3401D7, 0x3611B2, 0x36402B, 0x3640E6, 0x365042, 0x36526E}) {
+  for (const std::uint32_t callee : {0x3401D7, 0x34075B, 0x34078A, 0x3611B2, 0x36402B, 0x3640E6,
+                                     0x365042, 0x36526E, 0x3669B1}) {
     c.callees.push_back(registered_row(callee));
   }
+  // The battle screens' stand-ins: the redraws, the checks' messages, the frame wait.
+  c.stand_ins = w::stand_in_rows();
   c.setup = [](emu::Wsc& wsc) {
+    w::load_battle_texts(wsc);
     w::empty_battle(wsc, 0, 0);
     wsc.cpu.ax = 0x1234;
     wsc.cpu.bx = 0x5678;
@@ -150,6 +178,81 @@ TEST(ActionDispatchAgainstRom, SwapActorAndTarget) {
     wsc.ram[game::kTargetChosenItem] = d.byte();
     wsc.ram[0xD71A + 32 * wsc.ram[game::kActionActor] + 31] = d.one_of<std::uint8_t>({50, 51, 52, 9});
   });
+}
+
+// Enemies with drawn slots (items of every target class, some not to be chosen, uses of every
+// kind), statuses, surprise and, at times, the boss in group 0; member 0 always stands, so every
+// target draw ends.
+void drawn_choice(Draw& d, emu::Wsc& wsc) {
+  const int enemies = static_cast<int>(d.in(1, 9));
+  drawn_battle(d, wsc, enemies);
+  wsc.ram[game::battle_actor_record(0) + 2] = 0;
+  for (int n = 4; n < 4 + enemies; ++n) {
+    const std::uint16_t record = game::battle_actor_record(n);
+    for (int s = 0; s < 8; ++s) {
+      wsc.ram[record + 14 + 2 * s] = d.byte();
+      wsc.ram[record + 15 + 2 * s] = d.one_of<std::uint8_t>({0, 1, 2, 9, 254, 255});
+    }
+  }
+  wsc.ram[0xEC7D] = d.one_of<std::uint8_t>({0, 0, 1, 2});
+  if (d.chance(1, 3)) wsc.ram[0xD6D5] = 199;
+  const std::uint16_t hp = d.one_of<std::uint16_t>({5, 10, 300, 451, 1000});
+  wsc.ram[game::battle_actor_record(4) + 3] = static_cast<std::uint8_t>(hp);
+  wsc.ram[game::battle_actor_record(4) + 4] = static_cast<std::uint8_t>(hp >> 8);
+  const std::uint16_t seen = d.chance(1, 2) ? hp : d.word();
+  wsc.ram[0xEC7A] = static_cast<std::uint8_t>(seen);
+  wsc.ram[0xEC7B] = static_cast<std::uint8_t>(seen >> 8);
+  wsc.ram[0xEC7C] = d.byte(0, 2);
+}
+
+TEST(EnemyActionChoiceAgainstRom, ChooseEnemyActions) {
+  DiffCase c = order_case(kChoose);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 24, drawn_choice);
+}
+
+TEST(EnemyActionChoiceAgainstRom, FallbackAndSpecialActor) {
+  for (const std::uint32_t address : {kFallback, kSpecial}) {
+    SCOPED_TRACE(address == kFallback ? "fallback" : "special actor");
+    DiffCase c = order_case(address);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 12, [](Draw& d, emu::Wsc& wsc) {
+      drawn_choice(d, wsc);
+      wsc.ram[game::battle_actor_record(4) + 2] = 0;  // a standing enemy to draw
+      wsc.ram[0xDC03] = d.one_of<std::uint8_t>({0, 3, 242, 252, 253, 255, 0x51, 0x9C});
+      const int actor = static_cast<int>(d.in(4, 6));
+      wsc.cpu.dx = game::battle_actor_record(actor);
+      wsc.cpu.di = static_cast<std::uint16_t>(0xDB76 + 4 * actor);
+    });
+  }
+}
+
+TEST(ActionDispatchAgainstRom, ExecuteBattleAction) {
+  DiffCase c = order_case(kExecute);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 30, [](Draw& d, emu::Wsc& wsc) {
+    const int enemies = static_cast<int>(d.in(1, 9));
+    drawn_battle(d, wsc, enemies);
+    const int current = static_cast<int>(d.in(0, 3 + enemies));
+    wsc.cpu.di = static_cast<std::uint16_t>(0xDB76 + 4 * current);
+    if (d.chance(1, 4)) wsc.ram[0xDB76 + 4 * current] = 0xFF;
+    wsc.ram[game::kActionActor] = static_cast<std::uint8_t>(current);
+    wsc.ram[game::kActionTarget] = d.one_of<std::uint8_t>({0, 2, 3, 4, 5, 9, 30});
+    wsc.ram[0xDB76 + 4 * current + 1] = d.chance(1, 2) ? wsc.ram[game::kActionTarget] : d.byte(0, 3);
+    wsc.ram[game::kActionItem] = d.one_of<std::uint8_t>({0x05, 0x85, 6, 0x86, 7, 0x87, 0x33});
+    wsc.ram[game::kEntryActionCount] = d.byte(1, 255);  // the announcement stays silent
+    wsc.ram[0xDBF2] = d.byte();
+  });
+}
+
+TEST(ActionDispatchAgainstRom, StatusChecks) {
+  for (const std::uint32_t address : {kParalysisCheck, kSleepCheck}) {
+    SCOPED_TRACE(address == kSleepCheck ? "sleep" : "paralysis");
+    DiffCase c = order_case(address);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 10, [](Draw& d, emu::Wsc& wsc) {
+      drawn_battle(d, wsc, static_cast<int>(d.in(1, 6)));
+      wsc.ram[game::kActionActor] = static_cast<std::uint8_t>(d.in(0, 6));
+      wsc.out8(0x05, 0x12);
+      wsc.out8(0x06, 0x34);
+    });
+  }
 }
 
 }  // namespace
