@@ -25,7 +25,7 @@ using tamrok::emu::Wsc;
 using tamrok::game::Machine;
 
 constexpr std::uint32_t kExecute = 0x360C1C;
-constexpr std::uint16_t kDriver = 0xF000;        // CALL 0x0C1C; JMP kDriver
+constexpr std::uint16_t kDriver = 0xF000;           // CALL 0x0C1C; JMP kDriver
 constexpr std::uint16_t kInterpretedStub = 0x6A9A;  // RET
 constexpr std::uint16_t kRegisteredBody = 0x69B1;   // the announcement once per entry
 constexpr std::uint8_t kItem = 0x30;

@@ -41,9 +41,9 @@ w::Cartridge dispatch_cartridge() {
   c.item(kSleepCheckItem, {.action = 0x06}).item(253, {.power = 101});
   // The stub notes AX, BX, SI, CX, DS and DI in RAM, then spoils AX, BX, CX and DX.
   c.put(0x360000 + kStub,
-        {0x36, 0xA3, 0x12, 0xE8, 0x36, 0x89, 0x1E, 0x14, 0xE8, 0x36, 0x89, 0x36, 0x16, 0xE8, 0x36,
-         0x89, 0x0E, 0x18, 0xE8, 0x36, 0x8C, 0x1E, 0x1A, 0xE8, 0x36, 0x89, 0x3E, 0x1C, 0xE8, 0xB8,
-         0xAA, 0xAA, 0xBB, 0xBB, 0xBB, 0xB9, 0xCC, 0xCC, 0xBA, 0xDD, 0xDD, 0xC3});
+        {0x36, 0xA3, 0x12, 0xE8, 0x36, 0x89, 0x1E, 0x14, 0xE8, 0x36, 0x89, 0x36, 0x16, 0xE8,
+         0x36, 0x89, 0x0E, 0x18, 0xE8, 0x36, 0x8C, 0x1E, 0x1A, 0xE8, 0x36, 0x89, 0x3E, 0x1C,
+         0xE8, 0xB8, 0xAA, 0xAA, 0xBB, 0xBB, 0xBB, 0xB9, 0xCC, 0xCC, 0xBA, 0xDD, 0xDD, 0xC3});
   c.put(0x360000 + kWrongStub, {0x36, 0xC6, 0x06, 0x1E, 0xE8, 0xEE, 0xC3});
   // The driver marks its return through SS: the dispatch hands DS back as the handler left it.
   c.put(w::kDriver, {0xFF, 0x16, 0x02, 0x03, 0x36, 0xC6, 0x06, 0x00, 0x03, 0x01, 0xEB, 0xFE});
@@ -143,7 +143,8 @@ TEST(ActionDispatch, AnEntryWithoutActionOnlyAnnounces) {
     // The announcement counts its own first time; the dispatch adds nothing.
     EXPECT_EQ(wsc.ram[game::kEntryActionCount], count == 0 ? 1 : count);
     const std::vector<Words> told =
-        count == 0 ? std::vector<Words>{{w::member_word(3), w::key_word(keys::show_battle_actor_failure_1)}}
+        count == 0 ? std::vector<Words>{{w::member_word(3),
+                                         w::key_word(keys::show_battle_actor_failure_1)}}
                    : std::vector<Words>{};
     EXPECT_EQ(w::messages(wsc), told);
     EXPECT_EQ(wsc.cpu.ax, 0x1234);
@@ -159,8 +160,9 @@ TEST(ActionDispatch, ReachesTheRegisteredSleepCheckThroughTheTable) {
   wsc.ram[game::battle_actor_record(3) + 2] = 0x81;  // asleep (and knocked out: kept)
   ASSERT_TRUE(world.call(kExecute));
   EXPECT_EQ(wsc.ram[game::battle_actor_record(3) + 2], 0x01);
-  EXPECT_EQ(w::messages(wsc),
-            (std::vector<Words>{{w::name_word(3), w::key_word(keys::show_actor_awakened_message_1)}}));
+  EXPECT_EQ(
+      w::messages(wsc),
+      (std::vector<Words>{{w::name_word(3), w::key_word(keys::show_actor_awakened_message_1)}}));
   EXPECT_EQ(wsc.ram[game::kEntryActionCount], 1);
   EXPECT_EQ(wsc.ram[kWrongMark], 0);
 }
@@ -173,15 +175,15 @@ TEST(StatusChecks, RecoverOnlyOnADrawBelowThePower) {
     bool cured;
   };
   const std::vector<Case> cases = {
-      {kSleepCheck, 0, 49, false},       {kSleepCheck, 50, 49, true},
-      {kSleepCheck, 50, 50, false},      {kSleepCheck, 101, 50, true},
-      {kParalysisCheck, 50, 49, true},   {kParalysisCheck, 50, 50, false},
-      {kParalysisCheck, 0, 49, false},   {kParalysisCheck, 101, 50, true},
+      {kSleepCheck, 0, 49, false},     {kSleepCheck, 50, 49, true},
+      {kSleepCheck, 50, 50, false},    {kSleepCheck, 101, 50, true},
+      {kParalysisCheck, 50, 49, true}, {kParalysisCheck, 50, 50, false},
+      {kParalysisCheck, 0, 49, false}, {kParalysisCheck, 101, 50, true},
   };
   for (const Case& k : cases) {
     const bool sleep = k.check == kSleepCheck;
-    SCOPED_TRACE(std::string(sleep ? "sleep" : "paralysis") + ", power " +
-                 std::to_string(k.power) + ", draw " + std::to_string(k.draw));
+    SCOPED_TRACE(std::string(sleep ? "sleep" : "paralysis") + ", power " + std::to_string(k.power) +
+                 ", draw " + std::to_string(k.draw));
     // Table bytes 125 and 127 give 49 and 50 from 0-100.
     w::Cartridge cartridge;
     cartridge.random_table(std::vector<std::uint8_t>(256, k.draw == 49 ? 125 : 127));
@@ -197,10 +199,10 @@ TEST(StatusChecks, RecoverOnlyOnADrawBelowThePower) {
     wsc.cpu.si = 0x2222;
     wsc.cpu.dx = 0x3333;
     ASSERT_TRUE(world.call(k.check));
-    const game::TextKey key = sleep ? (k.cured ? keys::show_actor_awakened_message_1
-                                               : keys::show_actor_asleep_message_1)
-                                    : (k.cured ? keys::show_actor_paralysis_ended_message_1
-                                               : keys::show_actor_paralyzed_message_1);
+    const game::TextKey key =
+        sleep ? (k.cured ? keys::show_actor_awakened_message_1 : keys::show_actor_asleep_message_1)
+              : (k.cured ? keys::show_actor_paralysis_ended_message_1
+                         : keys::show_actor_paralyzed_message_1);
     EXPECT_EQ(w::messages(wsc), (std::vector<Words>{{w::name_word(1), w::key_word(key)}}));
     EXPECT_EQ(wsc.ram[w::kStatusAtMessage], before) << "the message comes before the change";
     EXPECT_EQ(wsc.ram[game::battle_actor_record(1) + 2], k.cured ? 0x05 : before);

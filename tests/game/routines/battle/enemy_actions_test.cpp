@@ -19,10 +19,10 @@ using Entry = std::vector<std::uint8_t>;
 constexpr std::uint32_t kChoose = 0x360DE5;
 constexpr std::uint32_t kResolveTarget = 0x360B2E;
 
-constexpr std::uint8_t kPartyItem = 0x50;     // class 1: the whole party
-constexpr std::uint8_t kUnpickable = 0x51;    // flags bit 0 clear
-constexpr std::uint8_t kOwnSideItem = 0x52;   // class 0: one enemy
-constexpr std::uint8_t kOneMemberItem = 0x53; // class 4: one party member
+constexpr std::uint8_t kPartyItem = 0x50;      // class 1: the whole party
+constexpr std::uint8_t kUnpickable = 0x51;     // flags bit 0 clear
+constexpr std::uint8_t kOwnSideItem = 0x52;    // class 0: one enemy
+constexpr std::uint8_t kOneMemberItem = 0x53;  // class 4: one party member
 
 // Table bytes whose draw from 0-7 is the slot, and from 0-3 the party member.
 constexpr std::uint8_t slot_byte(int slot) {
@@ -38,13 +38,15 @@ w::Cartridge choice_cartridge(const std::vector<std::uint8_t>& draws) {
   w::Cartridge c;
   c.random_table(table);
   c.item(kPartyItem, {.flags = 1, .target = 0x20}).item(kUnpickable, {.flags = 0, .target = 0x20});
-  c.item(kOwnSideItem, {.flags = 1, .target = 0x00}).item(kOneMemberItem, {.flags = 1, .target = 0x80});
+  c.item(kOwnSideItem, {.flags = 1, .target = 0x00})
+      .item(kOneMemberItem, {.flags = 1, .target = 0x80});
   c.item(201, {.flags = 1, .target = 0x20});
   // The boss's script: thresholds 900 ... 10 and items 0x60-0x67.
   const std::uint16_t thresholds[] = {900, 600, 450, 300, 200, 100, 50, 10};
   for (int i = 0; i < 8; ++i) {
     c.put(0x3819D4 + i, {static_cast<std::uint8_t>(0x60 + i)});
-    c.put(0x3819DC + 2 * i, {static_cast<std::uint8_t>(thresholds[i]), static_cast<std::uint8_t>(thresholds[i] >> 8)});
+    c.put(0x3819DC + 2 * i, {static_cast<std::uint8_t>(thresholds[i]),
+                             static_cast<std::uint8_t>(thresholds[i] >> 8)});
     c.item(static_cast<std::uint8_t>(0x60 + i), {.flags = 1, .target = 0x20});
   }
   return c;
@@ -59,7 +61,8 @@ Entry entry_at(const emu::Wsc& wsc, int n) {
 // round's entries in place.
 void enemy_battle(emu::Wsc& wsc, int enemies, std::uint8_t monster) {
   w::empty_battle(wsc, 0, 0);
-  for (int n = 0; n < 4; ++n) w::put_actor(wsc, n, {.status = static_cast<std::uint8_t>(n == 1 ? 1 : 0)});
+  for (int n = 0; n < 4; ++n)
+    w::put_actor(wsc, n, {.status = static_cast<std::uint8_t>(n == 1 ? 1 : 0)});
   for (int n = 4; n < 4 + enemies; ++n) {
     w::put_actor(wsc, n, {.monster = monster});
     w::put_order_entry(wsc, n, 0x11, 0x99, 0x77, 0x66);
@@ -94,7 +97,14 @@ TEST(EnemyActionChoice, EachStateGivesItsEntry) {
        {kPartyItem, 0, 2, 4},
        {5, 0xFF, 0xFF, 0xFF},
        3},
-      {"unlimited uses", 0, 0, {0xFFFF, 0xFFFF, 0xFE50}, {slot_byte(2)}, {kPartyItem, 0, 2, 4}, {0xFF, 0xFF, 0xFE}, 1},
+      {"unlimited uses",
+       0,
+       0,
+       {0xFFFF, 0xFFFF, 0xFE50},
+       {slot_byte(2)},
+       {kPartyItem, 0, 2, 4},
+       {0xFF, 0xFF, 0xFE},
+       1},
       {"one member, not confused",
        0,
        0,
@@ -103,7 +113,14 @@ TEST(EnemyActionChoice, EachStateGivesItsEntry) {
        {kOneMemberItem, 2, 1, 4},
        {2},
        2},
-      {"one enemy, not confused", 0, 0, {0x0352}, {slot_byte(0), 0}, {kOwnSideItem, 4, 16, 4}, {2}, 2},
+      {"one enemy, not confused",
+       0,
+       0,
+       {0x0352},
+       {slot_byte(0), 0},
+       {kOwnSideItem, 4, 16, 4},
+       {2},
+       2},
       {"confused, class 0: a standing member",
        0x20,
        0,
@@ -112,7 +129,14 @@ TEST(EnemyActionChoice, EachStateGivesItsEntry) {
        {kOwnSideItem, 2, 1, 4},
        {2},
        3},
-      {"confused, class 4: the whole party", 0x20, 0, {0x0353}, {slot_byte(0)}, {kOneMemberItem, 0, 2, 4}, {2}, 1},
+      {"confused, class 4: the whole party",
+       0x20,
+       0,
+       {0x0353},
+       {slot_byte(0)},
+       {kOneMemberItem, 0, 2, 4},
+       {2},
+       1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -125,7 +149,8 @@ TEST(EnemyActionChoice, EachStateGivesItsEntry) {
     ASSERT_TRUE(world.call(kChoose));
     EXPECT_EQ(entry_at(wsc, 4), k.entry);
     for (std::size_t s = 0; s < k.uses_after.size(); ++s) {
-      EXPECT_EQ(wsc.ram[game::battle_actor_record(4) + 15 + 2 * s], k.uses_after[s]) << "slot " << s;
+      EXPECT_EQ(wsc.ram[game::battle_actor_record(4) + 15 + 2 * s], k.uses_after[s])
+          << "slot " << s;
     }
     EXPECT_EQ(w::ram16(wsc, 0xC80A), k.draw_count);
     EXPECT_EQ(wsc.cpu.bx, 0xBEEF);
@@ -147,7 +172,8 @@ TEST(EnemyActionChoice, TheBossFollowsItsScript) {
   // Unchanged (the count reaches 1, the thresholds choose), changed (the count stays), unchanged
   // again (the second unchanged choice: item 201, the count cleared), and an HP no threshold
   // reaches (the last position's item).
-  for (const Step& s : std::vector<Step>{{500, 0x62, 1}, {400, 0x63, 1}, {400, 201, 0}, {5, 0x67, 0}}) {
+  for (const Step& s :
+       std::vector<Step>{{500, 0x62, 1}, {400, 0x63, 1}, {400, 201, 0}, {5, 0x67, 0}}) {
     SCOPED_TRACE("HP " + std::to_string(s.hp));
     wsc.ram[game::battle_actor_record(4) + 3] = static_cast<std::uint8_t>(s.hp);
     wsc.ram[game::battle_actor_record(4) + 4] = static_cast<std::uint8_t>(s.hp >> 8);

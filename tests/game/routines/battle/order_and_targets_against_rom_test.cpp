@@ -53,9 +53,9 @@ const std::vector<std::uint8_t>& world_rom() {
     for (int i = 0; i < 128; ++i) c.handler(i, kHandlerStub);
     c.handler(6, 0x6A40).handler(7, 0x69B1);
     c.put(0x360000 + kHandlerStub,
-          {0x36, 0xA3, 0x12, 0xE8, 0x36, 0x89, 0x1E, 0x14, 0xE8, 0x36, 0x89, 0x36, 0x16, 0xE8, 0x36,
-           0x89, 0x0E, 0x18, 0xE8, 0x36, 0x8C, 0x1E, 0x1A, 0xE8, 0x36, 0x89, 0x3E, 0x1C, 0xE8, 0xBA,
-           0xDD, 0xDD, 0xBE, 0x55, 0x55, 0xC3});
+          {0x36, 0xA3, 0x12, 0xE8, 0x36, 0x89, 0x1E, 0x14, 0xE8, 0x36, 0x89, 0x36,
+           0x16, 0xE8, 0x36, 0x89, 0x0E, 0x18, 0xE8, 0x36, 0x8C, 0x1E, 0x1A, 0xE8,
+           0x36, 0x89, 0x3E, 0x1C, 0xE8, 0xBA, 0xDD, 0xDD, 0xBE, 0x55, 0x55, 0xC3});
     // The boss's script: thresholds 900 ... 10, items 0x10-0x17.
     const std::uint16_t thresholds[] = {900, 600, 450, 300, 200, 100, 50, 10};
     for (int i = 0; i < 8; ++i) {
@@ -71,8 +71,8 @@ const std::vector<std::uint8_t>& world_rom() {
 DiffCase order_case(std::uint32_t address) {
   DiffCase c = registered_case(address);
   c.rom = case_cartridge(world_rom());
-  for (const std::uint32_t callee : {0x3401D7, 0x34075B, 0x34078A, 0x3611B2, 0x36402B, 0x3640E6,
-                                     0x365042, 0x36526E, 0x3669B1}) {
+  for (const std::uint32_t callee :
+       {0x3401D7, 0x34075B, 0x34078A, 0x3611B2, 0x36402B, 0x3640E6, 0x365042, 0x36526E, 0x3669B1}) {
     c.callees.push_back(registered_row(callee));
   }
   // The battle screens' stand-ins: the redraws, the checks' messages, the frame wait.
@@ -115,11 +115,10 @@ TEST(TurnOrderAgainstRom, ShuffleAndPass) {
   for (const std::uint32_t address : {kShuffle, kPass}) {
     SCOPED_TRACE(address == kShuffle ? "shuffle" : "pass");
     DiffCase c = order_case(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, address == kShuffle ? 6 : 20,
-                                       [](Draw& d, emu::Wsc& wsc) {
-                                         const int enemies = d.one_of<int>({0, 1, 3, 4, 8, 11, 12, 26, 27});
-                                         drawn_battle(d, wsc, enemies);
-                                       });
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, address == kShuffle ? 6 : 20, [](Draw& d, emu::Wsc& wsc) {
+      const int enemies = d.one_of<int>({0, 1, 3, 4, 8, 11, 12, 26, 27});
+      drawn_battle(d, wsc, enemies);
+    });
   }
 }
 
@@ -128,9 +127,13 @@ TEST(TurnOrderAgainstRom, PriorityLessThan) {
   TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 24, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     const std::uint8_t a = d.one_of<std::uint8_t>({0x00, 0x01, 0x02, 0x0F, 0x80, 0xFE, 0xFF, 0x5A});
-    wsc.cpu.ax = static_cast<std::uint16_t>((wsc.cpu.ax & 0xFF00) | (d.chance(1, 2) ? a : d.byte()));
-    const std::uint8_t b = d.chance(1, 4) ? static_cast<std::uint8_t>(wsc.cpu.ax) : d.one_of<std::uint8_t>({0x00, 0x02, 0x04, 0xFF, 0x10, 0x3C});
-    wsc.cpu.dx = static_cast<std::uint16_t>((wsc.cpu.dx & 0xFF00) | (d.chance(1, 2) ? b : d.byte()));
+    wsc.cpu.ax =
+        static_cast<std::uint16_t>((wsc.cpu.ax & 0xFF00) | (d.chance(1, 2) ? a : d.byte()));
+    const std::uint8_t b = d.chance(1, 4)
+                               ? static_cast<std::uint8_t>(wsc.cpu.ax)
+                               : d.one_of<std::uint8_t>({0x00, 0x02, 0x04, 0xFF, 0x10, 0x3C});
+    wsc.cpu.dx =
+        static_cast<std::uint16_t>((wsc.cpu.dx & 0xFF00) | (d.chance(1, 2) ? b : d.byte()));
   });
 }
 
@@ -176,7 +179,8 @@ TEST(ActionDispatchAgainstRom, SwapActorAndTarget) {
     wsc.ram[game::kActionTarget] = static_cast<std::uint8_t>(d.in(0, 12));
     wsc.ram[game::kActionItem] = d.byte();
     wsc.ram[game::kTargetChosenItem] = d.byte();
-    wsc.ram[0xD71A + 32 * wsc.ram[game::kActionActor] + 31] = d.one_of<std::uint8_t>({50, 51, 52, 9});
+    wsc.ram[0xD71A + 32 * wsc.ram[game::kActionActor] + 31] =
+        d.one_of<std::uint8_t>({50, 51, 52, 9});
   });
 }
 
@@ -235,7 +239,8 @@ TEST(ActionDispatchAgainstRom, ExecuteBattleAction) {
     if (d.chance(1, 4)) wsc.ram[0xDB76 + 4 * current] = 0xFF;
     wsc.ram[game::kActionActor] = static_cast<std::uint8_t>(current);
     wsc.ram[game::kActionTarget] = d.one_of<std::uint8_t>({0, 2, 3, 4, 5, 9, 30});
-    wsc.ram[0xDB76 + 4 * current + 1] = d.chance(1, 2) ? wsc.ram[game::kActionTarget] : d.byte(0, 3);
+    wsc.ram[0xDB76 + 4 * current + 1] =
+        d.chance(1, 2) ? wsc.ram[game::kActionTarget] : d.byte(0, 3);
     wsc.ram[game::kActionItem] = d.one_of<std::uint8_t>({0x05, 0x85, 6, 0x86, 7, 0x87, 0x33});
     wsc.ram[game::kEntryActionCount] = d.byte(1, 255);  // the announcement stays silent
     wsc.ram[0xDBF2] = d.byte();

@@ -34,9 +34,11 @@ void order_battle(emu::Wsc& wsc, int c, const std::vector<std::uint8_t>& agility
   w::empty_battle(wsc, 0, 0);
   wsc.ram[0xD6D1] = static_cast<std::uint8_t>(c);
   for (int n = 0; n < 4 + c; ++n) {
-    w::put_actor(wsc, n, {.status = n < static_cast<int>(status.size()) ? status[n] : std::uint8_t{0}});
+    w::put_actor(wsc, n,
+                 {.status = n < static_cast<int>(status.size()) ? status[n] : std::uint8_t{0}});
     wsc.ram[game::battle_actor_record(n) + 9] = agility[n];
-    w::put_order_entry(wsc, n, static_cast<std::uint8_t>(0x10 + n), 0, 1, static_cast<std::uint8_t>(n));
+    w::put_order_entry(wsc, n, static_cast<std::uint8_t>(0x10 + n), 0, 1,
+                       static_cast<std::uint8_t>(n));
   }
 }
 

@@ -84,7 +84,8 @@ void record_target_choice(Machine& m) {
     const std::uint16_t at = order_entry(k);
     if (m.rd8(ss, static_cast<std::uint16_t>(at + kEntryActor)) != member) continue;
     const std::uint8_t slot = m.rd8(ss, at);
-    chosen = m.rd8(ss, static_cast<std::uint16_t>(battle_actor_record(member) + kActorSlots + 2 * slot));
+    chosen =
+        m.rd8(ss, static_cast<std::uint16_t>(battle_actor_record(member) + kActorSlots + 2 * slot));
     break;
   }
   m.wr8(ss, kTargetChosenItem, chosen);
@@ -141,8 +142,9 @@ void execute_battle_action(Machine& m) {
   engine_near_native(m, execute_battle_action_core);
 }
 
-void try_cure_actor_status(Machine& m, const StatusCheck& check) {
-  const emu::V30MZRegisters kept = *m.regs;
+namespace {
+
+void status_check_steps(Machine& m, const StatusCheck& check) {
   const std::uint16_t ss = m.regs->ss;
   m.regs->ax = check.pseudo_item;
   m.regs->bx = kItemPowerColumn;
@@ -167,10 +169,12 @@ void try_cure_actor_status(Machine& m, const StatusCheck& check) {
     if (!bank_call(m, kLibrarySegment, dma_palettes_core)) return;
     m.call_far(kLibrarySegment, rom::kWaitVblank);
   }
-  if (m.regs->cs != kBattleSegment) return;
-  const std::uint16_t flags = m.regs->flags;
-  *m.regs = kept;
-  m.regs->flags = flags;
+}
+
+}  // namespace
+
+void try_cure_actor_status(Machine& m, const StatusCheck& check) {
+  keeping_registers_in_bank(m, [&] { status_check_steps(m, check); });
 }
 
 void try_cure_status_40_core(Machine& m) {

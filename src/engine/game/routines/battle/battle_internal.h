@@ -86,6 +86,19 @@ inline void engine_near_native(Machine& m, void (*body)(Machine&)) {
   if (m.regs->cs == kBattleSegment) computed::near_return(m);
 }
 
+// Runs `body` with every register kept around it but FLAGS, which stay as the body leaves them
+// (the cartridge's PUSHA ... POPA). A body that left the bank (the game's restart jump) keeps the
+// registers it left: the restart owns them.
+template <class Body>
+void keeping_registers_in_bank(Machine& m, Body&& body) {
+  const emu::V30MZRegisters kept = *m.regs;
+  body();
+  if (m.regs->cs != kBattleSegment) return;
+  const std::uint16_t flags = m.regs->flags;
+  *m.regs = kept;
+  m.regs->flags = flags;
+}
+
 // One part of a queued message: a text key's words, or the words of a name buffer in RAM.
 struct TextItem {
   std::uint8_t kind;  // kTextKeyItem, or a buffer

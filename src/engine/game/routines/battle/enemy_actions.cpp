@@ -65,7 +65,8 @@ bool usable_slot(Machine& m, int actor, int slot) {
   return (item_column(m, m.rd8(m.regs->ss, at), kItemFlagsColumn) & kPickableItem) != 0;
 }
 
-void write_entry(Machine& m, std::uint16_t entry, std::uint8_t action, std::uint8_t kind, int actor) {
+void write_entry(Machine& m, std::uint16_t entry, std::uint8_t action, std::uint8_t kind,
+                 int actor) {
   const std::uint16_t ss = m.regs->ss;
   m.wr8(ss, static_cast<std::uint16_t>(entry + kEntryAction), action);
   m.wr8(ss, static_cast<std::uint16_t>(entry + kEntryKind), kind);
@@ -77,12 +78,14 @@ void whole_party(Machine& m, std::uint16_t entry) {
   m.wr8(m.regs->ss, static_cast<std::uint16_t>(entry + kEntryTarget), 0);
 }
 
-// A random actor of `low`..`high` who can act, as the target of the entry at DI.
-bool ai_pick_random_alive_target(Machine& m, std::uint16_t bounds, std::uint8_t kind) {
+// A random actor of the bounds' range (low bound in the low byte) who can act, as the target of
+// the entry at DI.
+void ai_pick_random_alive_target(Machine& m, std::uint16_t bounds, std::uint8_t kind) {
   std::uint8_t picked = 0;
   for (int draw = 0; draw < kDrawBound; ++draw) {
-    if (!draw_random(m, static_cast<std::uint8_t>(bounds), static_cast<std::uint8_t>(bounds >> 8))) {
-      return false;
+    if (!draw_random(m, static_cast<std::uint8_t>(bounds),
+                     static_cast<std::uint8_t>(bounds >> 8))) {
+      return;
     }
     picked = m.al();
     if (!actor_out(m, picked)) break;
@@ -90,7 +93,6 @@ bool ai_pick_random_alive_target(Machine& m, std::uint16_t bounds, std::uint8_t 
   const std::uint16_t entry = m.regs->di;
   m.wr8(m.regs->ss, static_cast<std::uint16_t>(entry + kEntryTarget), picked);
   m.wr8(m.regs->ss, static_cast<std::uint16_t>(entry + kEntryKind), kind);
-  return true;
 }
 
 constexpr std::uint16_t kPartyRange = 0x0300;  // 0-3
@@ -113,7 +115,8 @@ void cancel_target(Machine& m, std::uint16_t entry) {
 int living_member(Machine& m, std::uint8_t monster) {
   for (int e = kPartyActors; e < kBattleActorCount; ++e) {
     if (actor_out(m, e)) continue;
-    if (m.rd8(m.regs->ss, static_cast<std::uint16_t>(battle_actor_record(e) + kActorGroupMonster)) == monster) {
+    if (m.rd8(m.regs->ss,
+              static_cast<std::uint16_t>(battle_actor_record(e) + kActorGroupMonster)) == monster) {
       return e;
     }
   }
@@ -135,8 +138,9 @@ void count_action_order_alive(Machine& m) {
   engine_near_native(m, count_action_order_alive_core);
 }
 
-void resolve_ai_action_fallback_core(Machine& m) {
-  const emu::V30MZRegisters kept = *m.regs;
+namespace {
+
+void fallback_steps(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
   const std::uint16_t entry = m.regs->di;
   const std::uint8_t item = m.rd8(ss, kChosenItem);
@@ -148,30 +152,32 @@ void resolve_ai_action_fallback_core(Machine& m) {
     const int target_class = item_column(m, item, kItemTargetColumn) >> 5;
     const bool confused =
         (m.rd8(ss, static_cast<std::uint16_t>(m.regs->dx + kActorStatus)) & kStatusConfused) != 0;
-    bool picked = true;
     if (!confused && (target_class == 4 || target_class == 5)) {
-      picked = ai_pick_random_alive_target(m, kPartyRange, kKindPartyMember);
+      ai_pick_random_alive_target(m, kPartyRange, kKindPartyMember);
     } else if (!confused && target_class == 0) {
-      picked = ai_pick_random_alive_target(m, kEnemyRange, kKindEnemy);
+      ai_pick_random_alive_target(m, kEnemyRange, kKindEnemy);
     } else if (confused && (target_class == 0 || target_class == 6)) {
       // In confusion an item meant for its own side strikes the party.
-      picked = ai_pick_random_alive_target(m, kPartyRange, kKindPartyMember);
+      ai_pick_random_alive_target(m, kPartyRange, kKindPartyMember);
     } else {
       whole_party(m, entry);
     }
-    if (!picked) return;
   }
-  const std::uint16_t flags = m.regs->flags;
-  *m.regs = kept;
-  m.regs->flags = flags;
+}
+
+}  // namespace
+
+void resolve_ai_action_fallback_core(Machine& m) {
+  keeping_registers_in_bank(m, [&] { fallback_steps(m); });
 }
 
 void resolve_ai_action_fallback(Machine& m) {
   engine_near_native(m, resolve_ai_action_fallback_core);
 }
 
-void choose_special_actor_action_core(Machine& m) {
-  const emu::V30MZRegisters kept = *m.regs;
+namespace {
+
+void special_actor_steps(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
   const std::uint16_t entry = order_entry(kSpecialActor);
   m.wr8(ss, static_cast<std::uint16_t>(entry + kEntryAction), kNoAction);
@@ -211,18 +217,21 @@ void choose_special_actor_action_core(Machine& m) {
   m.regs->di = entry;
   m.regs->dx = battle_actor_record(kSpecialActor);
   resolve_ai_action_fallback_core(m);
-  if (m.regs->cs != kBattleSegment) return;
-  const std::uint16_t flags = m.regs->flags;
-  *m.regs = kept;
-  m.regs->flags = flags;
+}
+
+}  // namespace
+
+void choose_special_actor_action_core(Machine& m) {
+  keeping_registers_in_bank(m, [&] { special_actor_steps(m); });
 }
 
 void choose_special_actor_action(Machine& m) {
   engine_near_native(m, choose_special_actor_action_core);
 }
 
-void choose_enemy_actions_core(Machine& m) {
-  const emu::V30MZRegisters kept = *m.regs;
+namespace {
+
+void enemy_action_steps(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
   const int count = m.rd8(ss, kEnemyCount);
   for (int k = 0; k < count; ++k) {
@@ -279,9 +288,12 @@ void choose_enemy_actions_core(Machine& m) {
     resolve_ai_action_fallback_core(m);
     if (m.regs->cs != kBattleSegment) return;
   }
-  const std::uint16_t flags = m.regs->flags;
-  *m.regs = kept;
-  m.regs->flags = flags;
+}
+
+}  // namespace
+
+void choose_enemy_actions_core(Machine& m) {
+  keeping_registers_in_bank(m, [&] { enemy_action_steps(m); });
 }
 
 void choose_enemy_actions(Machine& m) {
@@ -295,8 +307,8 @@ void resolve_action_target_core(Machine& m) {
   const std::uint8_t target = m.rd8(ss, static_cast<std::uint16_t>(entry + kEntryTarget));
   const std::uint8_t kind = m.rd8(ss, static_cast<std::uint16_t>(entry + kEntryKind));
   auto finish = [&](bool cancelled) {
-    const std::uint16_t flags = cancelled ? m.regs->flags | emu::V30MZ::kCF
-                                          : m.regs->flags & ~emu::V30MZ::kCF;
+    const std::uint16_t flags =
+        cancelled ? m.regs->flags | emu::V30MZ::kCF : m.regs->flags & ~emu::V30MZ::kCF;
     *m.regs = kept;
     m.regs->flags = static_cast<std::uint16_t>(flags);
   };

@@ -46,7 +46,8 @@ void battle_order_shuffle_core(Machine& m) {
     m.regs->di = m.regs->ax;
     swap_battle_order_entries_core(m);
   }
-  const auto passes = static_cast<std::uint8_t>(static_cast<std::uint8_t>(m.rd8(ss, kEnemyCount) + 4) >> 2);
+  const auto passes =
+      static_cast<std::uint8_t>(static_cast<std::uint8_t>(m.rd8(ss, kEnemyCount) + 4) >> 2);
   for (int pass = 0; pass < passes; ++pass) priority_bubble_pass_core(m);
   m.set_cl(0);
 }
@@ -64,12 +65,15 @@ void priority_bubble_pass_core(Machine& m) {
   std::uint16_t cursor = order_entry(0) + kEntryActor;
   do {
     const std::uint16_t first = battle_actor_record(m.rd8(ss, cursor));
-    const std::uint16_t second = battle_actor_record(m.rd8(ss, static_cast<std::uint16_t>(cursor + 4)));
+    const std::uint16_t second =
+        battle_actor_record(m.rd8(ss, static_cast<std::uint16_t>(cursor + 4)));
     m.regs->bx = first;
     m.regs->ax = second;
     m.regs->di = second;
-    const bool first_out = (m.rd8(ss, static_cast<std::uint16_t>(first + kActorStatus)) & kOutOfAction) != 0;
-    const bool second_out = (m.rd8(ss, static_cast<std::uint16_t>(second + kActorStatus)) & kOutOfAction) != 0;
+    const bool first_out =
+        (m.rd8(ss, static_cast<std::uint16_t>(first + kActorStatus)) & kOutOfAction) != 0;
+    const bool second_out =
+        (m.rd8(ss, static_cast<std::uint16_t>(second + kActorStatus)) & kOutOfAction) != 0;
     if (!first_out && !second_out) {
       m.set_dl(m.rd8(ss, static_cast<std::uint16_t>(first + kActorAgility)));
       m.set_dh(m.rd8(ss, static_cast<std::uint16_t>(second + kActorAgility)));
