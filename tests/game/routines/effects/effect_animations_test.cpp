@@ -39,6 +39,7 @@ struct Plain {
   std::uint8_t end_sprites;  // port 0x06 after
   bool hidden_at_end;        // the closing's hide reaches the sprite table (DS is 0 there)
   Variant a, b;
+  int vblanks = 0;  // frames in all where callees wait frames of their own (0: `frames`)
 };
 
 // Two enemy groups with target 0 put the grid at X 32; three with target 2 at X 136.
@@ -75,6 +76,32 @@ const std::vector<Plain>& plain_animations() {
        {two_groups(1), 0x0020, 32}, {three_groups(3), 0x0060, 136}},
       {"battle effect 7 (row 6)", 0x375F40, 0xDB, 58, {{3, 65}}, 0x6870, 0x7746, 18, 100, false,
        {two_groups(1), 0x4810, 32}, {three_groups(3), 0x4850, 136}},
+      {"destructive ray", 0x371500, 0xDF, 85, {{3, 73}, {39, 73}}, 0x1600, 0x2BDE, 27, 100, false,
+       {two_groups(1), 0x0020, 32}, {three_groups(3), 0x0060, 136}},
+      {"lightsaber", 0x371700, 0xD9, 69, {{4, 47}, {32, 47}}, 0x1140, 0x1E86, 16, 100, false,
+       {two_groups(1), 0x0020, 32}, {three_groups(3), 0x0060, 136}},
+      {"chainsaw", 0x371D00, 0xD7, 111, {{10, 50}}, 0xC050, 0xD17E, 21, 0, false,
+       {two_groups(1), 0xB030, 32}, {three_groups(3), 0xB070, 136}},
+      {"spinning strike", 0x371F00, 0xD9, 53, {{4, 151}, {36, 51}}, 0x3B50, 0x4576, 12, 100,
+       false, {two_groups(1), 0x1EB0, 32}, {three_groups(3), 0x1EF0, 136}, 61},
+      {"automatic gun", 0x372110, 0xD9, 32, {{1, 52}}, 0x5540, 0x6D76, 30, 100, false,
+       {two_groups(1), 0x45A0, 32}, {three_groups(3), 0x45E0, 136}},
+      {"thrown rock", 0x372690, 0xD9, 56, {}, 0xB8E0, 0xBCC6, 4, 100, false,
+       {two_groups(1), 0xB4E0, 32}, {three_groups(3), 0xB4E0, 136}},
+      {"rock impact", 0x372870, 0xD9, 29, {{4, 77}}, 0xCF90, 0xD506, 6, 0, false,
+       {two_groups(1), 0xBCD0, 32}, {three_groups(3), 0xBCD0, 136}, 45},
+      {"life drain", 0x372A70, 0xD9, 79, {{3, 54}}, 0xE2B0, 0xF6FE, 25, 0, false,
+       {two_groups(1), 0xD530, 32}, {three_groups(3), 0xD570, 136}},
+      {"psychoblast", 0x372E80, 0xDA, 61, {{4, 72}}, 0x4550, 0x5106, 14, 100, false,
+       {two_groups(1), 0x3070, 32}, {three_groups(3), 0x30B0, 136}},
+      {"blizzard", 0x373370, 0xD8, 85, {{12, 58}}, 0x77F0, 0x8856, 20, 100, false,
+       {two_groups(1), 0x5890, 32}, {three_groups(3), 0x58D0, 136}},
+      {"innate lightning", 0x373570, 0xD8, 106, {{21, 33}, {42, 33}, {63, 33}}, 0xA1C0, 0xAD76,
+       14, 100, false, {two_groups(1), 0x8880, 32}, {three_groups(3), 0x88C0, 136}},
+      {"scripture opening", 0x373780, 0xDA, 41, {{5, 159}}, 0x6D10, 0x734E, 7, 100, false,
+       {two_groups(1), 0x5110, 32}, {three_groups(3), 0x5110, 136}},
+      {"scripture flash", 0x373970, 0xDA, 73, {}, 0x7EB0, 0x84EE, 7, 100, false,
+       {two_groups(1), 0x7350, 32}, {three_groups(3), 0x7350, 136}},
   };
   // clang-format on
   return table;
@@ -89,10 +116,12 @@ TEST(EffectAnimations, PlainAnimationsShowTheirStepsFrameByFrame) {
   for (const Plain& p : plain_animations()) {
     for (const Variant* v : {&p.a, &p.b}) {
       SCOPED_TRACE(std::string(p.name) + (v == &p.a ? ", two groups" : ", three groups"));
-      World world({w::row_at(p.address)});
+      // The palette upload of the screen shakes some animations call.
+      World world({w::row_at(p.address), w::row_at(0x34078A)});
       ASSERT_TRUE(world.play(p.address, v->battle));
       const Recorder& r = world.recorder;
       emu::Wsc& wsc = world.wsc();
+      EXPECT_EQ(world.vblanks, p.vblanks != 0 ? p.vblanks : p.frames);
 
       ASSERT_EQ(r.starts.size(), 1u);
       EXPECT_EQ(r.starts[0].a, static_cast<int>(p.address));
