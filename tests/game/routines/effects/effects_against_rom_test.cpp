@@ -256,6 +256,69 @@ TEST(EffectAnimationsAgainstRom, DirectionalTransformation) {
   }
 }
 
+// The beam, blade, gun, rock, drain, elemental and scripture animations (the spinning strike and
+// the rock impact with the stand-in of the battle screens' shake, the flame in its two runs),
+// the drains also in the middle of the enemy area.
+TEST(EffectAnimationsAgainstRom, WeaponElementAndScriptureAnimations) {
+  struct Case {
+    std::uint32_t address;
+    int frames;  // events 32
+  };
+  for (const Case& k :
+       {Case{0x371500, 85}, Case{0x371700, 69}, Case{0x371D00, 111}, Case{0x371F00, 53},
+        Case{0x372110, 32}, Case{0x372690, 56}, Case{0x372870, 29}, Case{0x372A70, 79},
+        Case{0x372E80, 61}, Case{0x373090, 172}, Case{0x373370, 85}, Case{0x373570, 106},
+        Case{0x373780, 41}, Case{0x373970, 73}}) {
+    SCOPED_TRACE("ROM 0x" + std::to_string(k.address));
+    const Battle a{.groups = 2, .target = 1, .palette = 1, .item = 58, .ds = 0x0000};
+    const Battle b{.groups = 3,
+                   .target = 2,
+                   .palette = 3,
+                   .item = 60,
+                   .placement = 0xFF,
+                   .ds = 0x0321,
+                   .bx = 0x00FF};
+    // The flame's sound comes before its first frame wait. The host's line-0 work fires its
+    // hook as the first line's cycles run: after the whole native set-up, sound and all, but
+    // after a few instructions of the stand-in's. Begun on line 1, both sides reach the sound
+    // before that work.
+    const auto from_line_1 = [](emu::Wsc& wsc) { wsc.line = 1; };
+    expect_animation(effect_case(k.address, a, from_line_1), a, k.frames);
+    expect_animation(effect_case(k.address, b, from_line_1), b, k.frames);
+  }
+}
+
+// The drain placement at both its addresses: the placement byte at and around 0xFF, every
+// layout, placing and hiding.
+TEST(EffectGridsAgainstRom, DrainPlacement) {
+  for (const std::uint32_t address : {0x372B71u, 0x372F81u}) {
+    for (const std::uint8_t placement : {0x00, 0xFE, 0xFF}) {
+      for (std::uint8_t groups = 1; groups <= 4; ++groups) {
+        SCOPED_TRACE("ROM 0x" + std::to_string(address) + ", placement " +
+                     std::to_string(placement) + ", " + std::to_string(groups) + " groups");
+        const std::uint8_t target = static_cast<std::uint8_t>(groups - 1);
+        TAMROK_EXPECT_SAME_AS_ROM(effect_case(
+            address, {.groups = groups, .target = target, .placement = placement, .bx = 0x3400}));
+      }
+    }
+    SCOPED_TRACE("hidden through RAM with the middle chosen");
+    TAMROK_EXPECT_SAME_AS_ROM(
+        effect_case(address, {.groups = 2, .placement = 0xFF, .ds = 0x0000, .bx = 0x12FF}));
+  }
+}
+
+TEST(EffectGridsAgainstRom, DrainPlacementRandomly) {
+  DiffCase c = effect_case(0x372B71, {});
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    if (d.chance(1, 4)) wsc.cpu.bx = static_cast<std::uint16_t>(wsc.cpu.bx | 0x00FF);
+    wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000});
+    wsc.ram[0xDD73] = d.one_of<std::uint8_t>({0x00, 0x01, 0xFE, 0xFF});
+    wsc.ram[0xD6D4] = d.byte(0, 4);
+    wsc.ram[0xDC00] = d.one_of<std::uint8_t>({0, 1, 2, 3, 0xFF});
+  });
+}
+
 // Whole animations from random states of what they read besides the bytes the start event
 // reports: the registers (BL places or hides where the caller decides), DS, the groups and the
 // target, the member.
