@@ -205,7 +205,7 @@ TEST(EffectAnimations, ShakesBetweenSteps) {
     std::uint32_t address;
     std::uint16_t sprite_words;
     int frames_per_step;
-    int step;        // the step drawn after the shakes
+    int step;  // the step drawn after the shakes
     int shake_frames;
   };
   for (const Case& k : {Case{"spinning strike", 0x371F00, 0x3B50, 4, 11, 8},
@@ -225,9 +225,9 @@ TEST(EffectAnimations, ShakesBetweenSteps) {
                 tile_word(0xD9, static_cast<std::uint16_t>(k.sprite_words + 200 * k.step)));
     }
     const emu::Wsc& wsc = world.wsc();
-    EXPECT_EQ((std::array<int, 4>{wsc.ports[0x10], wsc.ports[0x11], wsc.ports[0x12],
-                                  wsc.ports[0x13]}),
-              (std::array<int, 4>{8, 0, 0, 4}));
+    EXPECT_EQ(
+        (std::array<int, 4>{wsc.ports[0x10], wsc.ports[0x11], wsc.ports[0x12], wsc.ports[0x13]}),
+        (std::array<int, 4>{8, 0, 0, 4}));
   }
   SCOPED_TRACE("no shake elsewhere");
   World world({w::row_at(0x372690), w::row_at(0x34078A)});
@@ -263,7 +263,7 @@ TEST(EffectAnimations, FlameTwoRuns) {
   ASSERT_EQ(r.starts.size(), 1u);
   EXPECT_EQ(r.starts[0].a, 0x373090);
 
-  const Frame& first_last = r.frames[87];   // run 1, step 21
+  const Frame& first_last = r.frames[87];    // run 1, step 21
   const Frame& second_first = r.frames[88];  // run 2, step 0
   EXPECT_EQ(first_last.sprite_word(0), tile_word(0xD8, 0x1BA0 + 21 * 200));
   EXPECT_EQ(second_first.sprite_word(0), tile_word(0xD8, 0x4290));
@@ -303,11 +303,12 @@ TEST(EffectAnimations, DrainPlacement) {
   struct Case {
     std::uint8_t placement, groups, target, left;
   };
-  std::vector<Case> cases = {{0, 3, 2, 136}, {0, 3, 0, 8},  {0, 2, 0, 32},  {0, 2, 1, 112},
-                             {0, 2, 2, 112}, {0, 1, 0, 72}, {0, 0, 2, 72},  {0, 4, 1, 72},
+  std::vector<Case> cases = {{0, 3, 2, 136},    {0, 3, 0, 8},  {0, 2, 0, 32}, {0, 2, 1, 112},
+                             {0, 2, 2, 112},    {0, 1, 0, 72}, {0, 0, 2, 72}, {0, 4, 1, 72},
                              {0xFE, 3, 2, 136}, {1, 2, 0, 32}};
   for (std::uint8_t groups = 0; groups <= 4; ++groups) {
-    for (std::uint8_t target = 0; target <= 2; ++target) cases.push_back({0xFF, groups, target, 72});
+    for (std::uint8_t target = 0; target <= 2; ++target)
+      cases.push_back({0xFF, groups, target, 72});
   }
   GameRig rig(rom());
   rig.wsc().out8(0x60, 0x80);

@@ -34,27 +34,23 @@ constexpr EffectSound kRockImpactSounds[] = {{77, 1ull << 1}};
 constexpr EffectFrame kDestructiveRay =
     grid_animation(0x371500, 0xDF, 170, 0x00C0, 0x0000, target_grid_core, 0x1600, 2, 27,
                    kDestructiveRaySounds, 100);
-constexpr EffectFrame kLightsaber = grid_animation(0x371700, 0xD9, 132, 0x00C0, 0x0000,
-                                                   target_grid_core, 0x1140, 3, 16,
-                                                   kLightsaberSounds, 100);
-constexpr EffectFrame kChainsaw = grid_animation(0x371D00, 0xD7, 129, 0xB030, 0xB010,
-                                                 target_grid_core, 0xC050, 4, 21, kChainsawSounds,
-                                                 0);
+constexpr EffectFrame kLightsaber = grid_animation(
+    0x371700, 0xD9, 132, 0x00C0, 0x0000, target_grid_core, 0x1140, 3, 16, kLightsaberSounds, 100);
+constexpr EffectFrame kChainsaw = grid_animation(
+    0x371D00, 0xD7, 129, 0xB030, 0xB010, target_grid_core, 0xC050, 4, 21, kChainsawSounds, 0);
 constexpr EffectFrame kSpinningStrike =
     grid_animation(0x371F00, 0xD9, 224, 0x1F50, 0x1E90, target_grid_core, 0x3B50, 3, 12,
                    kSpinningStrikeSounds, 100);
 // Its step waits one frame and never reads the wait counter, which is always 0 there: a wait
 // with target 0.
-constexpr EffectFrame kAutomaticGun = grid_animation(0x372110, 0xD9, 120, 0x4640, 0x4580,
-                                                     target_grid_core, 0x5540, 0, 30,
-                                                     kAutomaticGunSounds, 100);
+constexpr EffectFrame kAutomaticGun = grid_animation(
+    0x372110, 0xD9, 120, 0x4640, 0x4580, target_grid_core, 0x5540, 0, 30, kAutomaticGunSounds, 100);
 
 // The rocks load one fixed palette; the palette byte is only reported.
 constexpr EffectFrame kThrownRock = with_fixed_palette(
     grid_animation(0x372690, 0xD9, 31, 0xB500, 0xB4E0, target_grid_core, 0xB8E0, 10, 4, {}, 100));
-constexpr EffectFrame kRockImpact =
-    with_fixed_palette(grid_animation(0x372870, 0xD9, 149, 0xBCF0, 0xBCD0, target_grid_core, 0xCF90,
-                                 3, 6, kRockImpactSounds, 0));
+constexpr EffectFrame kRockImpact = with_fixed_palette(grid_animation(
+    0x372870, 0xD9, 149, 0xBCF0, 0xBCD0, target_grid_core, 0xCF90, 3, 6, kRockImpactSounds, 0));
 
 std::uint8_t step_number(Machine& m) {
   return m.rd8(m.regs->ss, kStepNumber);

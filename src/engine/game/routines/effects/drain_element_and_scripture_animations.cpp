@@ -23,11 +23,11 @@ constexpr EffectSound kInnateLightningSounds[] = {{0x21, 1ull << 3 | 1ull << 6 |
 constexpr EffectSound kScriptureOpeningSounds[] = {{0x9F, 1ull << 1}};
 
 constexpr EffectFrame kLifeDrain =
-    grid_animation(0x372A70, 0xD9, 100, 0xD630, 0xD510, position_life_drain_effect_core, 0xE2B0,
-                   2, 25, kLifeDrainSounds, 0);
+    grid_animation(0x372A70, 0xD9, 100, 0xD630, 0xD510, position_life_drain_effect_core, 0xE2B0, 2,
+                   25, kLifeDrainSounds, 0);
 constexpr EffectFrame kPsychoblast =
-    grid_animation(0x372E80, 0xDA, 162, 0x3110, 0x3050, position_life_drain_effect_core, 0x4550,
-                   3, 14, kPsychoblastSounds);
+    grid_animation(0x372E80, 0xDA, 162, 0x3110, 0x3050, position_life_drain_effect_core, 0x4550, 3,
+                   14, kPsychoblastSounds);
 
 // The flame: its first run ends without the closing, its second ends with a closing that sends
 // the sprite table alone and waits no frame.
@@ -43,14 +43,12 @@ constexpr EffectFrame kFlameSecondRun = [] {
 }();
 constexpr EffectFrame kBlizzard = grid_animation(0x373370, 0xD8, 251, 0x5890, 0x5870,
                                                  target_grid_core, 0x77F0, 3, 20, kBlizzardSounds);
-constexpr EffectFrame kInnateLightning =
-    grid_animation(0x373570, 0xD8, 202, 0x8880, 0x8860, target_grid_core, 0xA1C0, 6, 14,
-                   kInnateLightningSounds);
+constexpr EffectFrame kInnateLightning = grid_animation(
+    0x373570, 0xD8, 202, 0x8880, 0x8860, target_grid_core, 0xA1C0, 6, 14, kInnateLightningSounds);
 
 // The scripture animations load one fixed palette; the palette byte is only reported.
-constexpr EffectFrame kScriptureOpening =
-    with_fixed_palette(grid_animation(0x373780, 0xDA, 223, 0x5130, 0x5110, target_grid_core,
-                                      0x6D10, 4, 7, kScriptureOpeningSounds));
+constexpr EffectFrame kScriptureOpening = with_fixed_palette(grid_animation(
+    0x373780, 0xDA, 223, 0x5130, 0x5110, target_grid_core, 0x6D10, 4, 7, kScriptureOpeningSounds));
 constexpr EffectFrame kScriptureFlash = with_fixed_palette(
     grid_animation(0x373970, 0xDA, 90, 0x7370, 0x7350, target_grid_core, 0x7EB0, 8, 7, {}));
 

@@ -2,9 +2,9 @@
 
 // The battle effect animations of bank 0x37 (segment 0x7000): the framework's grids, the
 // configured sprite sequences, the formation palette and directional transformation effects,
-// and the weapon, drain, elemental and scripture animations. Each routine is a body (`_core`, which the battle engine and the
-// transformation menu call with CS = 0x7000) and a registered native that performs the return
-// while CS is still 0x7000.
+// and the weapon, drain, elemental and scripture animations. Each routine is a body (`_core`, which
+// the battle engine and the transformation menu call with CS = 0x7000) and a registered native that
+// performs the return while CS is still 0x7000.
 
 #include "game/runtime/machine.h"
 
@@ -105,8 +105,8 @@ void play_life_drain_animation(Machine& m);
 // The target grid placement, or the middle of the enemy area (X 72) when RAM 0xDD73 is 0xFF.
 // One body for both drain placements.
 void position_life_drain_effect_core(Machine& m);
-void position_life_drain_effect(Machine& m);   // ROM 0x372B71
-void position_psychoblast_effect(Machine& m);  // ROM 0x372F81
+void position_life_drain_effect(Machine& m);       // ROM 0x372B71
+void position_psychoblast_effect(Machine& m);      // ROM 0x372F81
 void play_psychoblast_animation_core(Machine& m);  // ROM 0x372E80
 void play_psychoblast_animation(Machine& m);
 void play_flame_animation_core(Machine& m);  // ROM 0x373090

@@ -1,6 +1,7 @@
 // Registry rows of the battle effect animation framework and the weapon, drain, elemental and
-// scripture animations (bank 0x37). Rows are TAMROK_ROUTINE(name, address, marked, near_return, on_fiber, interrupt,
-// no_return); an empty part returns no rows (see tables/table_parts.h for the array form).
+// scripture animations (bank 0x37). Rows are TAMROK_ROUTINE(name, address, marked, near_return,
+// on_fiber, interrupt, no_return); an empty part returns no rows (see tables/table_parts.h for the
+// array form).
 
 #include "game/routines/effects/routines.h"
 #include "game/routines/tables/table_parts.h"
