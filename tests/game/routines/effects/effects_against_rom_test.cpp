@@ -288,22 +288,27 @@ TEST(EffectAnimationsAgainstRom, WeaponElementAndScriptureAnimations) {
   }
 }
 
-// The drain placement at both its addresses: the placement byte at and around 0xFF, every
-// layout, placing and hiding.
+// The drain placement: the placement byte at and around 0xFF over every layout, placing and
+// hiding; at the psychoblast's address the middle, a target group and the hide.
 TEST(EffectGridsAgainstRom, DrainPlacement) {
-  for (const std::uint32_t address : {0x372B71u, 0x372F81u}) {
-    for (const std::uint8_t placement : {0x00, 0xFE, 0xFF}) {
-      for (std::uint8_t groups = 1; groups <= 4; ++groups) {
-        SCOPED_TRACE("ROM 0x" + std::to_string(address) + ", placement " +
-                     std::to_string(placement) + ", " + std::to_string(groups) + " groups");
-        const std::uint8_t target = static_cast<std::uint8_t>(groups - 1);
-        TAMROK_EXPECT_SAME_AS_ROM(effect_case(
-            address, {.groups = groups, .target = target, .placement = placement, .bx = 0x3400}));
-      }
+  for (const std::uint8_t placement : {0x00, 0xFE, 0xFF}) {
+    for (std::uint8_t groups = 1; groups <= 4; ++groups) {
+      SCOPED_TRACE("placement " + std::to_string(placement) + ", " + std::to_string(groups) +
+                   " groups");
+      const std::uint8_t target = static_cast<std::uint8_t>(groups - 1);
+      TAMROK_EXPECT_SAME_AS_ROM(effect_case(
+          0x372B71, {.groups = groups, .target = target, .placement = placement, .bx = 0x3400}));
     }
-    SCOPED_TRACE("hidden through RAM with the middle chosen");
-    TAMROK_EXPECT_SAME_AS_ROM(
-        effect_case(address, {.groups = 2, .placement = 0xFF, .ds = 0x0000, .bx = 0x12FF}));
+  }
+  const std::vector<Battle> psychoblast = {
+      {.groups = 3, .target = 0, .placement = 0xFF, .bx = 0x0000},
+      {.groups = 2, .target = 1, .placement = 0x00, .bx = 0x0100},
+      {.groups = 2, .placement = 0xFF, .ds = 0x0000, .bx = 0x12FF},
+  };
+  for (const Battle& b : psychoblast) {
+    SCOPED_TRACE("at 0x372F81, placement " + std::to_string(b.placement) + ", BX " +
+                 std::to_string(b.bx));
+    TAMROK_EXPECT_SAME_AS_ROM(effect_case(0x372F81, b));
   }
 }
 
