@@ -328,7 +328,9 @@ TEST(EffectAnimations, DrainPlacement) {
     EXPECT_EQ(rig.ram8(0xC003), k.left);
     EXPECT_EQ(rig.ram8(0xC003 + 4 * 99), k.left + 72);
     EXPECT_EQ(m.regs->cx, 0x0A0A);
-    if (k.placement == 0xFF) EXPECT_EQ(m.al(), 0xFF);
+    if (k.placement == 0xFF) {
+      EXPECT_EQ(m.al(), 0xFF);
+    }
 
     m.regs->bx = 0x00FF;
     game::position_life_drain_effect_core(m);

@@ -68,34 +68,12 @@ bool rock_impact_shakes(Machine& m, const EffectFrame&) {
 
 }  // namespace
 
-void play_destructive_ray_animation_core(Machine& m) {
-  play_effect_frame(m, kDestructiveRay);
-}
-void play_lightsaber_animation_core(Machine& m) {
-  play_effect_frame(m, kLightsaber);
-}
-void play_chainsaw_animation_core(Machine& m) {
-  play_effect_frame(m, kChainsaw);
-}
-void play_spinning_strike_animation_core(Machine& m) {
-  play_effect_frame(m, kSpinningStrike, spinning_strike_shake);
-}
-void play_automatic_gun_animation_core(Machine& m) {
-  play_effect_frame(m, kAutomaticGun);
-}
-void play_thrown_rock_animation_core(Machine& m) {
-  play_effect_frame(m, kThrownRock);
-}
-void play_rock_impact_animation_core(Machine& m) {
-  play_effect_frame(m, kRockImpact, rock_impact_shakes);
-}
-
-TAMROK_EFFECT_FAR_NATIVE(play_destructive_ray_animation)
-TAMROK_EFFECT_FAR_NATIVE(play_lightsaber_animation)
-TAMROK_EFFECT_FAR_NATIVE(play_chainsaw_animation)
-TAMROK_EFFECT_FAR_NATIVE(play_spinning_strike_animation)
-TAMROK_EFFECT_FAR_NATIVE(play_automatic_gun_animation)
-TAMROK_EFFECT_FAR_NATIVE(play_thrown_rock_animation)
-TAMROK_EFFECT_FAR_NATIVE(play_rock_impact_animation)
+TAMROK_EFFECT_FRAME_ROUTINE(play_destructive_ray_animation, kDestructiveRay)
+TAMROK_EFFECT_FRAME_ROUTINE(play_lightsaber_animation, kLightsaber)
+TAMROK_EFFECT_FRAME_ROUTINE(play_chainsaw_animation, kChainsaw)
+TAMROK_EFFECT_FRAME_ROUTINE(play_spinning_strike_animation, kSpinningStrike, spinning_strike_shake)
+TAMROK_EFFECT_FRAME_ROUTINE(play_automatic_gun_animation, kAutomaticGun)
+TAMROK_EFFECT_FRAME_ROUTINE(play_thrown_rock_animation, kThrownRock)
+TAMROK_EFFECT_FRAME_ROUTINE(play_rock_impact_animation, kRockImpact, rock_impact_shakes)
 
 }  // namespace tamrok::game

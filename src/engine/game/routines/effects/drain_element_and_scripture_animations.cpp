@@ -79,13 +79,6 @@ void position_life_drain_effect_core(Machine& m) {
   target_grid_core(m);
 }
 
-void play_life_drain_animation_core(Machine& m) {
-  play_effect_frame(m, kLifeDrain);
-}
-void play_psychoblast_animation_core(Machine& m) {
-  play_effect_frame(m, kPsychoblast);
-}
-
 // Sound 0x28 once between the grid's placement and step 0; the second run reloads the bank,
 // tiles and palette and places the grid again while the first run's last step is still shown.
 void play_flame_animation_core(Machine& m) {
@@ -103,29 +96,16 @@ void play_flame_animation_core(Machine& m) {
   scope.close();
 }
 
-void play_blizzard_animation_core(Machine& m) {
-  play_effect_frame(m, kBlizzard);
-}
-void play_innate_lightning_animation_core(Machine& m) {
-  play_effect_frame(m, kInnateLightning);
-}
-void play_scripture_opening_animation_core(Machine& m) {
-  play_effect_frame(m, kScriptureOpening);
-}
-void play_scripture_flash_animation_core(Machine& m) {
-  play_effect_frame(m, kScriptureFlash);
-}
-
 TAMROK_EFFECT_NEAR_NATIVE(position_life_drain_effect)
 void position_psychoblast_effect(Machine& m) {
   effect_near_native<position_life_drain_effect_core>(m);
 }
-TAMROK_EFFECT_FAR_NATIVE(play_life_drain_animation)
-TAMROK_EFFECT_FAR_NATIVE(play_psychoblast_animation)
+TAMROK_EFFECT_FRAME_ROUTINE(play_life_drain_animation, kLifeDrain)
+TAMROK_EFFECT_FRAME_ROUTINE(play_psychoblast_animation, kPsychoblast)
 TAMROK_EFFECT_FAR_NATIVE(play_flame_animation)
-TAMROK_EFFECT_FAR_NATIVE(play_blizzard_animation)
-TAMROK_EFFECT_FAR_NATIVE(play_innate_lightning_animation)
-TAMROK_EFFECT_FAR_NATIVE(play_scripture_opening_animation)
-TAMROK_EFFECT_FAR_NATIVE(play_scripture_flash_animation)
+TAMROK_EFFECT_FRAME_ROUTINE(play_blizzard_animation, kBlizzard)
+TAMROK_EFFECT_FRAME_ROUTINE(play_innate_lightning_animation, kInnateLightning)
+TAMROK_EFFECT_FRAME_ROUTINE(play_scripture_opening_animation, kScriptureOpening)
+TAMROK_EFFECT_FRAME_ROUTINE(play_scripture_flash_animation, kScriptureFlash)
 
 }  // namespace tamrok::game

@@ -209,4 +209,12 @@ void effect_near_native(Machine& m) {
     effect_near_native<name##_core>(m); \
   }
 
+// Defines `name_core`, the common frame played with the row (and step extra) given, and its
+// native `name`.
+#define TAMROK_EFFECT_FRAME_ROUTINE(name, ...) \
+  void name##_core(Machine& m) {               \
+    play_effect_frame(m, __VA_ARGS__);         \
+  }                                            \
+  TAMROK_EFFECT_FAR_NATIVE(name)
+
 }  // namespace tamrok::game
