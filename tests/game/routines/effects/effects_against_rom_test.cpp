@@ -288,6 +288,40 @@ TEST(EffectAnimationsAgainstRom, WeaponElementAndScriptureAnimations) {
   }
 }
 
+// The new animations that do more than the frame, or place by the placement byte, from random
+// states of the registers, DS, ES, the groups, the target and the placement byte.
+TEST(EffectAnimationsAgainstRom, WeaponElementAndScriptureRandomStates) {
+  struct Case {
+    std::uint32_t address;
+    int frames;  // events 32
+    Battle battle;
+  };
+  const std::vector<Case> cases = {
+      {0x371F00, 53, {.palette = 0x7F, .item = 12}},
+      {0x372870, 29, {.palette = 0xFF, .item = 13}},
+      {0x372A70, 79, {.palette = 5, .item = 14}},
+      {0x372E80, 61, {.palette = 0x81, .item = 15}},
+      {0x373090, 172, {.palette = 2, .item = 16}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("ROM 0x" + std::to_string(k.address));
+    DiffCase c = effect_case(k.address, k.battle);
+    c.hooks = animation_hooks(k.address, k.battle, k.frames);
+    c.frame_waits = true;
+    c.interrupts_at_frames = true;
+    c.frame_budget = static_cast<std::uint64_t>(k.frames) + 20;
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 6, [](Draw& d, emu::Wsc& wsc) {
+      d.registers(wsc);
+      wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000, 0x0123});
+      wsc.cpu.es = d.word();
+      wsc.ram[0xD6D4] = d.byte(0, 4);
+      wsc.ram[0xDC00] = d.byte(0, 3);
+      wsc.ram[0xDD73] = d.one_of<std::uint8_t>({0x00, 0xFE, 0xFF});
+      wsc.line = 1;  // as in the cases above
+    });
+  }
+}
+
 // The drain placement: the placement byte at and around 0xFF over every layout, placing and
 // hiding; at the psychoblast's address the middle, a target group and the hide.
 TEST(EffectGridsAgainstRom, DrainPlacement) {
