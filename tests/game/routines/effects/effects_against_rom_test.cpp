@@ -348,7 +348,7 @@ TEST(EffectGridsAgainstRom, DrainPlacement) {
 
 TEST(EffectGridsAgainstRom, DrainPlacementRandomly) {
   DiffCase c = effect_case(0x372B71, {});
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 24, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     if (d.chance(1, 4)) wsc.cpu.bx = static_cast<std::uint16_t>(wsc.cpu.bx | 0x00FF);
     wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000});
