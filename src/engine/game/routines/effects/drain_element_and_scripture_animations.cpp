@@ -1,8 +1,8 @@
 // Bank 0x37: the life drain and psychoblast animations with their placement, which can put the
 // grid in the middle of the enemy area; the flame (two runs of steps), blizzard and innate
 // lightning; the scripture opening and flash. Each is an 80 x 80-pixel picture on the 10 x 10
-// target grid played step by step as the common effect frame; the flame composes the frame's
-// pieces.
+// target grid played step by step as the common effect frame; the flame is built from the
+// frame's set-up, step loop and closing.
 
 #include <cstdint>
 
