@@ -158,6 +158,27 @@ inline void show_actor_recovered(Machine& m) {  // 0x36AA33
                 key_word(game::text_keys::show_actor_recovered_message_2)});
   game::computed::near_return(m);
 }
+inline void show_actor_poison_ended(Machine& m) {  // 0x36B337
+  log_popup(m, {name_word(actor(m)), key_word(game::text_keys::show_actor_poison_ended_message_1),
+                key_word(game::text_keys::show_actor_poison_ended_message_2)});
+  game::computed::near_return(m);
+}
+inline void show_actor_amount(Machine& m) {  // 0x36B5FE: the amount RAM 0xDC0B as one word
+  log_popup(m, {name_word(actor(m)), key_word(game::text_keys::show_actor_amount_message_1),
+                rd16(m, 0xDC0B), key_word(game::text_keys::show_actor_amount_message_2)});
+  game::computed::near_return(m);
+}
+inline void show_gold_reward(Machine& m) {  // 0x36BBBD: the total's words at RAM 0xDC9B
+  auto at = static_cast<std::uint16_t>(0xE900 - 0x40);
+  for (std::uint16_t from = 0xDC9B; rd16(m, from) != 0xFFFF && from < 0xDCB3; from += 2) {
+    m.wr16(0, at, rd16(m, from));
+    at = static_cast<std::uint16_t>(at + 2);
+  }
+  m.wr16(0, at, key_word(game::text_keys::show_gold_reward_message_1));
+  m.wr16(0, static_cast<std::uint16_t>(at + 2), 0xFFFF);
+  log_words(m, 0, 0xE900 - 0x40);
+  game::computed::near_return(m);
+}
 inline void draw_battle_skill_list(Machine& m) {  // 0x36271F
   bump(m, kSkillListDraws);
   m.wr8(0, kSkillListMask, m.dl());
@@ -266,6 +287,9 @@ inline std::vector<game::Routine> stand_in_rows() {
       row("sw_show_target_knocked_out_message", 0x36A870, s::show_target_knocked_out, true),
       row("sw_show_target_died_message", 0x36A8B2, s::show_target_died, true),
       row("sw_show_actor_recovered_message", 0x36AA33, s::show_actor_recovered, true),
+      row("sw_show_actor_poison_ended_message", 0x36B337, s::show_actor_poison_ended, true),
+      row("sw_show_actor_amount_message", 0x36B5FE, s::show_actor_amount, true),
+      row("sw_show_gold_reward_message", 0x36BBBD, s::show_gold_reward, true),
       row("sw_run_battle_raster_sweep", 0x36C4E0, s::run_battle_raster_sweep, false),
       row("sw_run_battle_raster_shutter", 0x36C6D1, s::run_battle_raster_shutter, false),
       row("sw_dissolve_enemy_group", 0x36CD6C, s::dissolve_enemy_group, false)};

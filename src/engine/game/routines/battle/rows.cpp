@@ -10,11 +10,28 @@ namespace tamrok::game::rows {
 // kBank36.
 std::span<const Routine> battle_bank36() {
   static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(clear_or_flag_actor_records, 0x360CB7, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(apply_status_10_effect, 0x360CE2, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(format_battle_reward_total, 0x3638A6, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(add_battle_reward_to_money, 0x3638F5, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(add_battle_reward_to_total, 0x36392C, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(award_battle_gold, 0x363963, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(random_ability_index, 0x3639D2, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(grow_mutants_after_battle, 0x363B61, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(check_target_knocked_out, 0x364DCE, 0, 1, 1, 0, 0),
       TAMROK_ROUTINE(remove_defeated_enemy_group, 0x364E40, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(announce_battle_action, 0x369E80, 0, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_target_description_message, 0x36A907, 0, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_actor_confused_message, 0x36A9F1, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_max_hp_growth_message, 0x36BD14, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_stat_b_growth_message, 0x36BDB4, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_stat_e_growth_message, 0x36BE54, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_stat_d_growth_message, 0x36BEF4, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_stat_c_growth_message, 0x36BF94, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_ability_gained_message, 0x36C034, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_ability_replaced_message, 0x36C0CF, 0, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_ability_uses_up_message, 0x36C1AD, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_ability_uses_down_message, 0x36C24C, 1, 1, 1, 0, 0),
   };
   return kRows;
 }

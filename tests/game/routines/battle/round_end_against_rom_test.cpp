@@ -1,0 +1,215 @@
+// The upkeep at the end of a round, the new-ability draw and the gold arithmetic against their
+// stand-ins (or the game's code with TAMROK_TEST_ROM), in the battle world: the library's natives,
+// the translated battle routines and the world's stand-ins serve both sides, so the comparison
+// is of the routine alone. Their descriptions give no flags at their exits.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/rig/differential.h"
+#include "game/rig/random_states.h"
+#include "game/routines/battle/round_end_world.h"
+#include "game/runtime/hooks.h"
+
+namespace tamrok::test {
+namespace {
+
+namespace w = battle_world;
+using Kind = HookRecorder::Kind;
+
+constexpr std::uint32_t kClear = 0x360CB7;
+constexpr std::uint32_t kPoison = 0x360CE2;
+constexpr std::uint32_t kFormat = 0x3638A6;
+constexpr std::uint32_t kMoney = 0x3638F5;
+constexpr std::uint32_t kTotal = 0x36392C;
+constexpr std::uint32_t kAbilityIndex = 0x3639D2;
+
+// The random table holds byte k at entry k.
+const std::vector<std::uint8_t>& world_rom() {
+  static const std::vector<std::uint8_t> image = [] {
+    w::Cartridge c(load_cartridge("round_end_standins"));
+    std::vector<std::uint8_t> table(256);
+    for (int k = 0; k < 256; ++k) table[k] = static_cast<std::uint8_t>(k);
+    c.random_table(table);
+    return c.bytes();
+  }();
+  return image;
+}
+
+// The next draw reads entry k (no VBlank counted yet).
+void next_draw_reads(emu::Wsc& wsc, int k) {
+  const auto counter = static_cast<std::uint16_t>(k - 1);
+  wsc.ram[0xC80A] = static_cast<std::uint8_t>(counter);
+  wsc.ram[0xC80B] = static_cast<std::uint8_t>(counter >> 8);
+  wsc.ram[0xC80C] = 0;
+  wsc.ram[0xC80D] = 0;
+}
+
+// A case of the routine at `address` in the battle world; `waits` for those that open popups.
+DiffCase round_end_case(std::uint32_t address, bool waits, std::function<void(emu::Wsc&)> setup) {
+  const game::Routine row = w::row_at(address);
+  DiffCase c;
+  c.name = row.name;
+  c.address = address;
+  c.entry = Entry::near_call;
+  c.rom = case_cartridge(world_rom());
+  c.natives = {row};
+  for (const game::Routine& r : w::stand_in_rows()) {
+    if (r.address != 0x340009) c.stand_ins.push_back(r);
+  }
+  c.callees = w::library_rows();
+  for (const std::uint32_t callee :
+       {0x340009u, 0x3401D7u, 0x340AA2u, 0x3640E6u, 0x364DCEu, 0x364E40u, 0x36A907u}) {
+    c.callees.push_back(w::row_at(callee));
+  }
+  for (const game::Routine& r : w::screen_rows()) c.callees.push_back(r);
+  c.frame_waits = waits;
+  c.interrupts_at_frames = waits;
+  c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
+    w::load_battle_texts(wsc);
+    w::empty_battle(wsc, 0, 0);
+    wsc.cpu.ax = 0x1234;
+    wsc.cpu.bx = 0x5678;
+    wsc.cpu.cx = 0x9ABC;
+    wsc.cpu.dx = 0xDEF0;
+    wsc.cpu.si = 0x1111;
+    wsc.cpu.di = 0x2222;
+    wsc.cpu.bp = 0x3333;
+    wsc.cpu.flags = 0x0002 | emu::V30MZ::kZF | emu::V30MZ::kIF;
+    setup(wsc);
+    w::vblank_interrupt(wsc);
+  };
+  return c;
+}
+
+void put_poisoned(emu::Wsc& wsc, int n, std::uint8_t status, std::uint16_t hp,
+                  std::uint16_t max_hp, std::uint8_t magic, std::uint8_t monster) {
+  w::put_actor(wsc, n, {.status = status, .hp = hp, .max_hp = max_hp, .monster = monster});
+  wsc.ram[game::battle_actor_record(n) + 10] = magic;
+}
+
+void two_groups(emu::Wsc& wsc) {
+  wsc.ram[0xD6D1] = 4;
+  w::put_group(wsc, 0, 50, 2);
+  w::put_group(wsc, 1, 51, 2);
+}
+
+struct PoisonCase {
+  const char* what;
+  int actor;
+  std::uint16_t hp, max_hp;
+  std::uint8_t magic;
+  int entry;  // the random table entry drawn: r = (100 k + 128) / 256
+};
+
+TEST(RoundUpkeepAgainstRom, ApplyStatus10Effect) {
+  const std::vector<PoisonCase> cases = {
+      {"cured: draw 49 under magic 50", 1, 80, 160, 50, 125},
+      {"hurt: draw 50 at magic 50", 1, 80, 160, 50, 127},
+      {"hurt: magic 0, maximum below 16", 2, 80, 15, 0, 0},
+      {"an enemy of group 1 hurt", 6, 300, 0x1000, 30, 200},
+      {"an enemy knocked out", 7, 3, 0x0100, 100, 255},
+      {"a party member knocked out", 0, 1, 0xFFFF, 0, 3},
+  };
+  for (const PoisonCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = round_end_case(kPoison, true, [k](emu::Wsc& wsc) {
+      for (int n = 0; n < 4; ++n) put_poisoned(wsc, n, 0x00, 50, 60, 10, 0x70);
+      for (int n = 4; n < 8; ++n) put_poisoned(wsc, n, 0x00, 50, 60, 10, n < 6 ? 50 : 51);
+      two_groups(wsc);
+      put_poisoned(wsc, k.actor, 0x1C, k.hp, k.max_hp, k.magic,
+                   wsc.ram[game::battle_actor_record(k.actor) + 31]);
+      wsc.ram[game::kActionItem] = 0x42;
+      wsc.ram[game::kEntryFlags] = 0x80;
+      wsc.cpu.cx = static_cast<std::uint16_t>(0x5500 | k.actor);
+      next_draw_reads(wsc, k.entry);
+    });
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(RoundUpkeepAgainstRom, ClearOrFlagActorRecords) {
+  const int veto = static_cast<int>(game::hooks::VB::battle_actor_write);
+  DiffCase c = round_end_case(kClear, true, [](emu::Wsc& wsc) {
+    put_poisoned(wsc, 0, 0x10, 40, 80, 0, 0x70);      // hurt
+    put_poisoned(wsc, 1, 0x01, 9, 80, 0, 0x70);       // knocked out: zeroed
+    put_poisoned(wsc, 2, 0x11, 9, 80, 0, 0x70);       // knocked out and poisoned: zeroed
+    put_poisoned(wsc, 3, 0x12, 9, 80, 0, 0x70);       // out of action: nothing
+    put_poisoned(wsc, 4, 0x10, 40, 80, 101, 50);      // cured
+    put_poisoned(wsc, 5, 0x14, 2, 0x200, 0, 50);      // knocked out by the poison
+    put_poisoned(wsc, 6, 0x00, 40, 80, 0, 51);        // standing
+    put_poisoned(wsc, 30, 0xFF, 0x1234, 80, 0, 51);   // not in use, with an HP word: zeroed
+    two_groups(wsc);
+    next_draw_reads(wsc, 17);
+  });
+  c.hooks = {{Kind::veto, veto, {1, 3, 0}},
+             {Kind::veto, veto, {2, 3, 0}},
+             {Kind::veto, veto, {30, 3, 0}}};
+  TAMROK_EXPECT_SAME_AS_ROM(c);
+}
+
+TEST(GoldRewardsAgainstRom, AddBattleRewardToMoneyAndTotal) {
+  struct Sum {
+    std::uint32_t value, reward;
+  };
+  const std::vector<Sum> sums = {{0, 0},          {999'998, 1},     {999'999, 0},
+                                 {999'999, 1},    {0x000F0000, 0x423F}, {0x000F0000, 0x4240},
+                                 {0, 0x000F423F}, {0xFFFFFFFF, 1},  {0x00100000, 0},
+                                 {123, 65'535}};
+  for (const std::uint32_t address : {kMoney, kTotal}) {
+    const std::uint16_t at = address == kMoney ? 0xD0A2 : 0xDD6F;
+    for (const Sum& s : sums) {
+      SCOPED_TRACE(std::to_string(s.value) + " + " + std::to_string(s.reward));
+      DiffCase c = round_end_case(address, false, [s, at](emu::Wsc& wsc) {
+        for (int i = 0; i < 4; ++i) {
+          wsc.ram[at + i] = static_cast<std::uint8_t>(s.value >> (8 * i));
+          wsc.ram[0xDD6B + i] = static_cast<std::uint8_t>(s.reward >> (8 * i));
+        }
+      });
+      TAMROK_EXPECT_SAME_AS_ROM(c);
+    }
+    DiffCase c = round_end_case(address, false, [](emu::Wsc&) {});
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 25, ([at](Draw& d, emu::Wsc& wsc) {
+      d.registers(wsc);
+      const std::uint32_t value = d.one_of<std::uint32_t>({0, 999'999, 1'000'000, d.in(0, 999'999),
+                                                           d.in(0, 0xFFFFFFFF)});
+      const std::uint32_t reward = d.one_of<std::uint32_t>({0, 1, 65'535, d.in(0, 65'535)});
+      for (int i = 0; i < 4; ++i) {
+        wsc.ram[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        wsc.ram[0xDD6B + i] = static_cast<std::uint8_t>(reward >> (8 * i));
+      }
+    }));
+  }
+}
+
+TEST(GoldRewardsAgainstRom, FormatBattleRewardTotal) {
+  DiffCase c = round_end_case(kFormat, false, [](emu::Wsc& wsc) {
+    for (std::uint16_t at = 0xDC8B; at < 0xDCB5; ++at) wsc.ram[at] = 0xA5;
+  });
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    wsc.cpu.flags &= static_cast<std::uint16_t>(~emu::V30MZ::kDF);  // the game keeps DF clear
+    wsc.cpu.es = d.word();
+    wsc.cpu.ds = d.word();
+    const std::uint32_t total = d.one_of<std::uint32_t>(
+        {0, 1, 9, 10, 123, 65'536, 999'999, 1'000'000'000, 0xFFFFFFFF, d.in(0, 999'999)});
+    for (int i = 0; i < 4; ++i) wsc.ram[0xDD6F + i] = static_cast<std::uint8_t>(total >> (8 * i));
+  });
+}
+
+TEST(GrowthAgainstRom, RandomAbilityIndex) {
+  // Entries 225-228 draw 127-129, the edge of the table's index 0; 255 draws 144.
+  for (const int entry : {0, 1, 2, 3, 100, 224, 225, 226, 227, 228, 254, 255}) {
+    SCOPED_TRACE("entry " + std::to_string(entry));
+    DiffCase c = round_end_case(kAbilityIndex, false,
+                                [entry](emu::Wsc& wsc) { next_draw_reads(wsc, entry); });
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test
