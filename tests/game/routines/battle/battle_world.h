@@ -17,6 +17,7 @@
 // and hold when the remaining stand-ins are replaced.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "emu/wsc.h"
+#include "game/rig/differential.h"
 #include "game/rig/game_rig.h"
 #include "game/routines/battle/battle_state.h"
 #include "game/routines/registry.h"
@@ -543,5 +545,45 @@ struct World {
                          "the driver's call");
   }
 };
+
+// A differential case of the bank-0x36 routine at `address` (near call) on `rom`: its registry
+// row on the native side; the world's stand-ins, the library's natives, the game's own frame
+// wait, the translated battle screens and `more_callees` on both. The registers start at fixed
+// values, then `setup` runs with the battle texts loaded. With `waits`, frame by frame with the
+// VBlank interrupt taken as a frame begins, for routines whose popups type their lines out.
+inline DiffCase world_case(std::uint32_t address, std::vector<std::uint8_t> rom,
+                           const std::vector<game::Routine>& more_callees,
+                           std::function<void(emu::Wsc&)> setup, bool waits = true) {
+  const game::Routine row = row_at(address);
+  DiffCase c;
+  c.name = row.name;
+  c.address = address;
+  c.entry = Entry::near_call;
+  c.rom = case_cartridge(std::move(rom));
+  c.natives = {row};
+  for (const game::Routine& r : stand_in_rows()) {
+    if (r.address != 0x340009) c.stand_ins.push_back(r);
+  }
+  c.callees = library_rows();
+  c.callees.push_back(row_at(0x340009));
+  for (const game::Routine& r : screen_rows()) c.callees.push_back(r);
+  c.callees.insert(c.callees.end(), more_callees.begin(), more_callees.end());
+  c.frame_waits = waits;
+  c.interrupts_at_frames = waits;
+  c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
+    load_battle_texts(wsc);
+    wsc.cpu.ax = 0x1234;
+    wsc.cpu.bx = 0x5678;
+    wsc.cpu.cx = 0x9ABC;
+    wsc.cpu.dx = 0xDEF0;
+    wsc.cpu.si = 0x1111;
+    wsc.cpu.di = 0x2222;
+    wsc.cpu.bp = 0x3333;
+    wsc.cpu.flags = 0x0002 | emu::V30MZ::kZF | emu::V30MZ::kIF;
+    setup(wsc);
+    vblank_interrupt(wsc);
+  };
+  return c;
+}
 
 }  // namespace tamrok::test::battle_world

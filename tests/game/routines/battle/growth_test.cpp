@@ -398,5 +398,57 @@ TEST(Growth, NewAbilityTableTheMemberHoldsWhole) {
   EXPECT_TRUE(w::messages(wsc).empty());
 }
 
+struct MessageCase {
+  std::uint32_t address;
+  game::TextKey first_key;
+  bool with_amount;  // a stat message: three keys, the amount, a key; else key, item, two keys
+};
+
+TEST(Growth, MessagesThroughTheirRomAddresses) {
+  const std::vector<MessageCase> cases = {
+      {0x36BD14, keys::show_max_hp_growth_message_1, true},
+      {0x36BDB4, keys::show_stat_b_growth_message_1, true},
+      {0x36BE54, keys::show_stat_e_growth_message_1, true},
+      {0x36BEF4, keys::show_stat_d_growth_message_1, true},
+      {0x36BF94, keys::show_stat_c_growth_message_1, true},
+      {0x36C034, keys::show_ability_gained_message_1, false},
+      {0x36C1AD, keys::show_ability_uses_up_message_1, false},
+      {0x36C24C, keys::show_ability_uses_down_message_1, false},
+      {0x36C0CF, keys::show_ability_replaced_message_1, false},
+  };
+  for (const MessageCase& c : cases) {
+    SCOPED_TRACE(c.first_key);
+    w::World world(world_cartridge({}), round_end::engine_rows());
+    emu::Wsc& wsc = world.wsc();
+    party(wsc, {});
+    world.rig.set_ram16(0xDC0B, 27);
+    wsc.ram[game::kActionItem] = 105;
+    wsc.ram[game::kTargetChosenItem] = 106;
+    wsc.cpu.ax = 0x7702;  // member 2
+    wsc.cpu.bx = 0x1111;
+    wsc.cpu.cx = 0x2222;
+    wsc.cpu.dx = 0x3333;
+    wsc.cpu.di = 0x4444;
+    ASSERT_TRUE(world.call(c.address));
+    const auto shown = w::messages(wsc);
+    ASSERT_EQ(shown.size(), 1u) << "a joined message is told once";
+    const auto key = [&](int i) { return w::key_word(static_cast<game::TextKey>(c.first_key + i)); };
+    if (c.with_amount) {
+      EXPECT_EQ(shown[0], (Words{w::member_word(2), key(0), key(1), key(2), w::digit_word(2),
+                                 w::digit_word(7), key(3)}));
+    } else if (c.address == 0x36C0CF) {
+      EXPECT_EQ(shown[0], (Words{w::member_word(2), key(0), w::item_word(105), key(1)}));
+      EXPECT_EQ(w::words_at(wsc, 0xD64F), Words{w::item_word(106)}) << "the second page's item";
+    } else {
+      EXPECT_EQ(shown[0], (Words{w::member_word(2), key(0), w::item_word(105), key(1), key(2)}));
+    }
+    EXPECT_EQ(wsc.cpu.ax, 0x7702) << "every register kept";
+    EXPECT_EQ(wsc.cpu.bx, 0x1111);
+    EXPECT_EQ(wsc.cpu.cx, 0x2222);
+    EXPECT_EQ(wsc.cpu.dx, 0x3333);
+    EXPECT_EQ(wsc.cpu.di, 0x4444);
+  }
+}
+
 }  // namespace
 }  // namespace tamrok::test

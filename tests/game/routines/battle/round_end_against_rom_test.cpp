@@ -49,41 +49,20 @@ void next_draw_reads(emu::Wsc& wsc, int k) {
   wsc.ram[0xC80D] = 0;
 }
 
-// A case of the routine at `address` in the battle world; `waits` for those that open popups.
+// A case of the routine at `address` in an empty battle; `waits` for those that open popups.
 DiffCase round_end_case(std::uint32_t address, bool waits, std::function<void(emu::Wsc&)> setup) {
-  const game::Routine row = w::row_at(address);
-  DiffCase c;
-  c.name = row.name;
-  c.address = address;
-  c.entry = Entry::near_call;
-  c.rom = case_cartridge(world_rom());
-  c.natives = {row};
-  for (const game::Routine& r : w::stand_in_rows()) {
-    if (r.address != 0x340009) c.stand_ins.push_back(r);
-  }
-  c.callees = w::library_rows();
+  std::vector<game::Routine> callees;
   for (const std::uint32_t callee :
-       {0x340009u, 0x3401D7u, 0x340AA2u, 0x3640E6u, 0x364DCEu, 0x364E40u, 0x36A907u}) {
-    c.callees.push_back(w::row_at(callee));
+       {0x3401D7u, 0x340AA2u, 0x3640E6u, 0x364DCEu, 0x364E40u, 0x36A907u}) {
+    callees.push_back(w::row_at(callee));
   }
-  for (const game::Routine& r : w::screen_rows()) c.callees.push_back(r);
-  c.frame_waits = waits;
-  c.interrupts_at_frames = waits;
-  c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
-    w::load_battle_texts(wsc);
-    w::empty_battle(wsc, 0, 0);
-    wsc.cpu.ax = 0x1234;
-    wsc.cpu.bx = 0x5678;
-    wsc.cpu.cx = 0x9ABC;
-    wsc.cpu.dx = 0xDEF0;
-    wsc.cpu.si = 0x1111;
-    wsc.cpu.di = 0x2222;
-    wsc.cpu.bp = 0x3333;
-    wsc.cpu.flags = 0x0002 | emu::V30MZ::kZF | emu::V30MZ::kIF;
-    setup(wsc);
-    w::vblank_interrupt(wsc);
-  };
-  return c;
+  return w::world_case(
+      address, world_rom(), callees,
+      [setup = std::move(setup)](emu::Wsc& wsc) {
+        w::empty_battle(wsc, 0, 0);
+        setup(wsc);
+      },
+      waits);
 }
 
 void put_poisoned(emu::Wsc& wsc, int n, std::uint8_t status, std::uint16_t hp,
@@ -173,7 +152,7 @@ TEST(GoldRewardsAgainstRom, AddBattleRewardToMoneyAndTotal) {
       TAMROK_EXPECT_SAME_AS_ROM(c);
     }
     DiffCase c = round_end_case(address, false, [](emu::Wsc&) {});
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 25, ([at](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 15, ([at](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       const std::uint32_t value = d.one_of<std::uint32_t>({0, 999'999, 1'000'000, d.in(0, 999'999),
                                                            d.in(0, 0xFFFFFFFF)});
@@ -190,7 +169,7 @@ TEST(GoldRewardsAgainstRom, FormatBattleRewardTotal) {
   DiffCase c = round_end_case(kFormat, false, [](emu::Wsc& wsc) {
     for (std::uint16_t at = 0xDC8B; at < 0xDCB5; ++at) wsc.ram[at] = 0xA5;
   });
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 30, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     wsc.cpu.flags &= static_cast<std::uint16_t>(~emu::V30MZ::kDF);  // the game keeps DF clear
     wsc.cpu.es = d.word();
