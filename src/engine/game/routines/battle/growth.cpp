@@ -37,7 +37,6 @@ constexpr std::uint8_t kSlotEmpty = 255;
 
 constexpr int kMaxHpCap = 999;
 constexpr int kStatCap = 99;
-constexpr std::uint16_t kGrowthShown = 0xDC0B;  // word: the amount the message shows
 constexpr std::uint16_t kSomethingGrew = 0xDC13;
 constexpr std::uint16_t kOldUses = 0xEC97;
 constexpr std::uint16_t kNewUses = 0xEC98;
@@ -100,7 +99,7 @@ bool grow_max_hp(Machine& m, int member) {
   if (old >= kMaxHpCap) return true;
   const auto grown = static_cast<std::uint16_t>(std::min(old + answer, kMaxHpCap));
   m.wr16(ss, at, grown);
-  m.wr16(ss, kGrowthShown, static_cast<std::uint16_t>(grown - old));
+  m.wr16(ss, battle_screens::kActionAmount, static_cast<std::uint16_t>(grown - old));
   if (!show_growth(m, member, show_max_hp_growth_message_core, 0x36BD14,
                    keys_from<4>(text_keys::show_max_hp_growth_message_1))) {
     return false;
@@ -127,7 +126,7 @@ bool grow_member_stat(Machine& m, int member, const StatGrowth& stat) {
   // The cartridge's own gain that would pass 99 is lost entirely.
   if (grown > kStatCap) return true;
   m.wr8(ss, at, static_cast<std::uint8_t>(grown));
-  m.wr16(ss, kGrowthShown, static_cast<std::uint16_t>(grown - old));
+  m.wr16(ss, battle_screens::kActionAmount, static_cast<std::uint16_t>(grown - old));
   if (!show_growth(m, member, stat.message, stat.message_address, keys_from<4>(stat.first_key))) {
     return false;
   }

@@ -43,8 +43,6 @@ using battle_screens::open_message_popup;
 
 namespace {
 
-constexpr std::uint16_t kGrowthAmount = 0xDC0B;
-
 // The name, number and item buffers of member AL's message; the item named is `item`'s, asked
 // for with the actor byte RAM 0xDBFE as the low byte when `with_actor` is set, else 0.
 void build_growth_words(Machine& m, std::uint8_t member, std::uint16_t item, bool with_actor) {
@@ -52,7 +50,7 @@ void build_growth_words(Machine& m, std::uint8_t member, std::uint16_t item, boo
   m.set_al(member);
   m.regs->di = kActorWords;
   build_status_icons_core(m);
-  m.regs->ax = m.rd16(ss, kGrowthAmount);
+  m.regs->ax = m.rd16(ss, battle_screens::kActionAmount);
   m.regs->ds = 0;
   format_number_core(m);
   m.set_al(with_actor ? m.rd8(ss, kActionActor) : 0);

@@ -4,6 +4,7 @@
 
 #include "game/routines/battle/battle_internal.h"
 #include "game/routines/battle/routines.h"
+#include "game/routines/battle_screens/battle_screens_internal.h"
 #include "game/routines/battle_screens/routines.h"
 #include "game/routines/menus/library/routines.h"
 #include "game/runtime/body_helpers.h"
@@ -19,8 +20,6 @@ namespace {
 constexpr std::uint8_t kStatusPoisoned = 0x10;
 constexpr std::uint16_t kActorMagic = 10;
 constexpr std::uint8_t kPoisonRecoveryRange = 100;  // the draw is 0-100
-constexpr std::uint16_t kAmount = 0xDC0B;
-constexpr std::uint16_t kFirstOrderEntry = 0xDB76;
 constexpr std::uint16_t kEntryActor = 3;
 
 }  // namespace
@@ -47,9 +46,9 @@ void apply_status_10_effect_core(Machine& m) {
   } else {
     m.regs->ax = static_cast<std::uint16_t>(
         m.rd16(ss, static_cast<std::uint16_t>(record + kActorMaxHp)) >> 4);
-    m.wr16(ss, kAmount, m.regs->ax);
-    m.regs->di = kFirstOrderEntry;
-    m.wr8(ss, kFirstOrderEntry + kEntryActor, actor);
+    m.wr16(ss, battle_screens::kActionAmount, m.regs->ax);
+    m.regs->di = battle_screens::kOrderList;
+    m.wr8(ss, battle_screens::kOrderList + kEntryActor, actor);
     m.wr8(ss, kActionTarget, actor);
     m.set_al(m.rd8(ss, static_cast<std::uint16_t>(record + kActorGroupMonster)));
     party_slot_for_name_id_core(m);
@@ -59,7 +58,7 @@ void apply_status_10_effect_core(Machine& m) {
     // The amount is told first; the meter falls after the player has read it.
     m.call_near_at(rom::kShowActorAmountMessage);
     m.wr8(ss, kActionItem, 0);
-    m.regs->dx = m.rd16(ss, kAmount);
+    m.regs->dx = m.rd16(ss, battle_screens::kActionAmount);
     m.call_near_at(rom::kSetBattleMeterTarget);
     m.wr8(ss, kEntryFlags, 1);
     check_target_knocked_out_core(m);
