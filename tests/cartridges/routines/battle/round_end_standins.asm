@@ -1,6 +1,7 @@
 ; Stand-ins for the battle engine's end-of-round upkeep (0x360CB7, 0x360CE2), the new-ability
-; draw of the growth (0x3639D2) and the gold arithmetic (0x3638A6, 0x3638F5, 0x36392C) of bank
-; 0x36, written from the routines' descriptions, for the differential tests in
+; draw and the messages of the growth (0x3639D2, 0x36BD14-0x36C24C) and the gold award with its
+; arithmetic (0x363963, 0x3638A6, 0x3638F5, 0x36392C) of bank 0x36, written from the routines'
+; descriptions, for the differential tests in
 ; tests/game/routines/battle. Each entry sits at the game's ROM address and jumps to a body placed
 ; from 0x36E000 on. These are stand-ins, not the game's code. What they call (the system library,
 ; the name and knock-out routines, the messages and the meter) is served on both sides by the
@@ -15,6 +16,7 @@
 %define RANDOM_RANGE 0x4000:0x01D7
 %define DIGITS32 0x4000:0x0AA2
 %define PARTY_SLOT 0x6000:0x40E6
+%define TEXTS 0xF000
 %define MONEY 0xD0A2
 %define REWARD 0xDD6B
 %define TOTAL 0xDD6F
@@ -43,6 +45,98 @@
     ret
 %endmacro
 
+%macro SAVE 0
+    pusha
+    push ds
+    push es
+    push ss
+%endmacro
+
+%macro RESTORE 0
+    pop ss
+    pop es
+    pop ds
+    popa
+%endmacro
+
+; Queues the words of the RAM buffer %1 (%2: 0 starts the list, 0xFF appends).
+%macro QBUF 2
+    xor ax, ax
+    mov ds, ax
+    mov si, %1
+    mov ax, 0xFF
+    mov bx, %2
+    call 0x4000:0xCA20
+%endmacro
+
+; Queues the words of text key %1.
+%macro QKEY 2
+    mov ax, 0x8000
+    mov ds, ax
+    mov si, TEXTS + 8 * ((%1) - 0x154)
+    mov ax, 0xFF
+    mov bx, %2
+    call 0x4000:0xCA20
+%endmacro
+
+%macro POPUP 0
+    xor ax, ax
+    mov es, ax
+    mov si, 0xD55A
+    call 0x4000:0xCA6E
+%endmacro
+
+; The growth messages' buffers: the name of member BP (low byte), the amount 0xDC0B and the name
+; of the item in RAM byte %1, asked for with the actor byte 0xDBFE (%2 = 1) or 0 as the low byte.
+%macro GROWTH_WORDS 2
+    mov ax, bp
+    mov di, 0xD60F
+    call 0x6000:0x51C2
+    mov ax, [ss:0xDC0B]
+    push word 0
+    pop ds
+    call 0x6000:0x50C3
+  %if %2
+    mov al, [ss:0xDBFE]
+  %else
+    mov al, 0
+  %endif
+    mov ah, [ss:%1]
+    mov dl, 1
+    call 0x6000:0x5212
+%endmacro
+
+; A maximum-HP or stat message: keys %1 to %1 + 2, the amount, key %1 + 3.
+%macro STAT_MESSAGE 1
+    SAVE
+    mov bp, ax
+    GROWTH_WORDS 0xDBFC, 0
+    QBUF 0xD60F, 0
+    QKEY (%1), 0xFF
+    QKEY (%1) + 1, 0xFF
+    QKEY (%1) + 2, 0xFF
+    QBUF 0xD66F, 0xFF
+    QKEY (%1) + 3, 0xFF
+    POPUP
+    RESTORE
+    ret
+%endmacro
+
+; An ability message: key %1, the item, keys %1 + 1 and %1 + 2; %2 as for GROWTH_WORDS.
+%macro ABILITY_MESSAGE 2
+    SAVE
+    mov bp, ax
+    GROWTH_WORDS 0xDBFC, %2
+    QBUF 0xD60F, 0
+    QKEY (%1), 0xFF
+    QBUF 0xD64F, 0xFF
+    QKEY (%1) + 1, 0xFF
+    QKEY (%1) + 2, 0xFF
+    POPUP
+    RESTORE
+    ret
+%endmacro
+
 CART_BANK 0x36
     AT 0x0CB7
     jmp clear_body
@@ -54,8 +148,28 @@ CART_BANK 0x36
     jmp money_body
     AT 0x392C
     jmp total_body
+    AT 0x3963
+    jmp award_body
     AT 0x39D2
     jmp ability_index_body
+    AT 0xBD14
+    jmp max_hp_message
+    AT 0xBDB4
+    jmp stat_b_message
+    AT 0xBE54
+    jmp stat_e_message
+    AT 0xBEF4
+    jmp stat_d_message
+    AT 0xBF94
+    jmp stat_c_message
+    AT 0xC034
+    jmp gained_message
+    AT 0xC0CF
+    jmp replaced_body
+    AT 0xC1AD
+    jmp uses_up_message
+    AT 0xC24C
+    jmp uses_down_message
 
     AT 0xE000
 ; Every record: knocked out (or not in use) has its HP zeroed, poisoned and able a poison round.
@@ -171,6 +285,88 @@ money_body:
 
 total_body:
     ADD_REWARD TOTAL
+
+; The gold of every enemy record in use added to the total and the money, the total shown until
+; A is pressed unless its low word is 0, then sound effect 147. Every register kept.
+award_body:
+    SAVE
+    xor ax, ax
+    mov [ss:REWARD], ax
+    mov [ss:REWARD + 2], ax
+    mov [ss:TOTAL], ax
+    mov [ss:TOTAL + 2], ax
+    mov cl, 4
+.next:
+    mov al, cl
+    xor ah, ah
+    shl ax, 5
+    add ax, ACTORS
+    mov si, ax
+    cmp byte [ss:si + 2], 0xFF
+    je .skip
+    mov bl, [ss:si + 31]
+    xor bh, bh
+    shl bx, 1
+    mov ax, 0x6000
+    mov es, ax
+    mov di, [es:bx + 0xD1FB]
+    mov ax, [es:di + 9]
+    mov [ss:REWARD], ax
+    call 0x392C
+    call 0x38F5
+.skip:
+    inc cl
+    cmp cl, 31
+    jb .next
+    call 0x38A6
+    cmp word [ss:TOTAL], 0
+    je .sound
+    call 0xBBBD
+.wait:
+    call 0x4000:0x0009
+    call 0x4000:0x005C
+    test word [ss:0xC806], 0x04
+    jz .wait
+.sound:
+    mov al, 147
+    call 0xD000:0xD434
+    RESTORE
+    ret
+
+max_hp_message:
+    STAT_MESSAGE 0x1E8
+stat_b_message:
+    STAT_MESSAGE 0x1EC
+stat_e_message:
+    STAT_MESSAGE 0x1F0
+stat_d_message:
+    STAT_MESSAGE 0x1F4
+stat_c_message:
+    STAT_MESSAGE 0x1F8
+gained_message:
+    ABILITY_MESSAGE 0x1FC, 0
+uses_up_message:
+    ABILITY_MESSAGE 0x203, 1
+uses_down_message:
+    ABILITY_MESSAGE 0x206, 1
+
+; The ability-replaced message: the old ability's line, then the new one's.
+replaced_body:
+    SAVE
+    mov bp, ax
+    GROWTH_WORDS 0xDBFC, 0
+    QBUF 0xD60F, 0
+    QKEY 0x1FF, 0xFF
+    QBUF 0xD64F, 0xFF
+    QKEY 0x200, 0xFF
+    POPUP
+    GROWTH_WORDS 0xDBFD, 0
+    QBUF 0xD64F, 0
+    QKEY 0x201, 0xFF
+    QKEY 0x202, 0xFF
+    POPUP
+    RESTORE
+    ret
 
 ; AL = an index of the new-ability table: 0 for draws of 128 or more, else the draw / 4.
 ability_index_body:

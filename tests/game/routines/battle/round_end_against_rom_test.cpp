@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ constexpr std::uint32_t kFormat = 0x3638A6;
 constexpr std::uint32_t kMoney = 0x3638F5;
 constexpr std::uint32_t kTotal = 0x36392C;
 constexpr std::uint32_t kAbilityIndex = 0x3639D2;
+constexpr std::uint32_t kAward = 0x363963;
+
+// Monsters 60-63 and the gold each gives.
+constexpr std::uint16_t kMonsterGold[] = {100, 23, 65'535, 1};
 
 // The random table holds byte k at entry k.
 const std::vector<std::uint8_t>& world_rom() {
@@ -35,6 +40,14 @@ const std::vector<std::uint8_t>& world_rom() {
     std::vector<std::uint8_t> table(256);
     for (int k = 0; k < 256; ++k) table[k] = static_cast<std::uint8_t>(k);
     c.random_table(table);
+    for (int i = 0; i < 4; ++i) {
+      const std::uint16_t gold = kMonsterGold[i];
+      c.monster(static_cast<std::uint8_t>(60 + i), {0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                    static_cast<std::uint8_t>(gold),
+                                                    static_cast<std::uint8_t>(gold >> 8)});
+    }
+    c.sound_effect(147);
+    for (int id = 100; id < 110; ++id) c.item(static_cast<std::uint8_t>(id), {.flags = 1});
     return c.bytes();
   }();
   return image;
@@ -53,7 +66,7 @@ void next_draw_reads(emu::Wsc& wsc, int k) {
 DiffCase round_end_case(std::uint32_t address, bool waits, std::function<void(emu::Wsc&)> setup) {
   std::vector<game::Routine> callees;
   for (const std::uint32_t callee :
-       {0x3401D7u, 0x340AA2u, 0x3640E6u, 0x364DCEu, 0x364E40u, 0x36A907u}) {
+       {0x3401D7u, 0x340AA2u, 0x3640E6u, 0x3651C2u, 0x364DCEu, 0x364E40u, 0x36A907u}) {
     callees.push_back(w::row_at(callee));
   }
   return w::world_case(
@@ -178,6 +191,55 @@ TEST(GoldRewardsAgainstRom, FormatBattleRewardTotal) {
         {0, 1, 9, 10, 123, 65'536, 999'999, 1'000'000'000, 0xFFFFFFFF, d.in(0, 999'999)});
     for (int i = 0; i < 4; ++i) wsc.ram[0xDD6F + i] = static_cast<std::uint8_t>(total >> (8 * i));
   });
+}
+
+TEST(GoldRewardsAgainstRom, AwardBattleGold) {
+  const int gold = static_cast<int>(game::hooks::Value::battle_gold);
+  struct Award {
+    const char* what;
+    std::vector<std::pair<int, std::uint8_t>> enemies;  // {record, status}; monster 60 + i
+  };
+  const std::vector<Award> awards = {
+      {"told, with a wait for A", {{4, 0x00}, {5, 0x01}, {9, 0x03}}},
+      {"a total of 65,536: not told", {{6, 0x00}, {30, 0x01}}},
+      {"no enemy", {}},
+  };
+  for (const Award& a : awards) {
+    SCOPED_TRACE(a.what);
+    DiffCase c = round_end_case(kAward, true, [a](emu::Wsc& wsc) {
+      for (std::size_t i = 0; i < a.enemies.size(); ++i) {
+        const std::uint8_t monster = a.enemies.size() == 2 ? static_cast<std::uint8_t>(62 + i)
+                                                           : static_cast<std::uint8_t>(60 + i);
+        w::put_actor(wsc, a.enemies[i].first, {.status = a.enemies[i].second, .monster = monster});
+      }
+      for (int n = 0; n < 4; ++n) w::put_actor(wsc, n, {.monster = 61});  // the party pays nothing
+      for (int i = 0; i < 4; ++i) {
+        wsc.ram[0xD0A2 + i] = static_cast<std::uint8_t>(0x0F4000 >> (8 * i));
+        wsc.ram[0xDD6B + i] = 0x5A;
+      }
+    });
+    c.keys = {{0, 0}, {9, emu::Wsc::kKeyA}};
+    for (const auto& [record, status] : a.enemies) c.hooks.push_back({Kind::value, gold, {record, 0, 0}});
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(GrowthAgainstRom, Messages) {
+  for (const std::uint32_t address : {0x36BD14u, 0x36BDB4u, 0x36BE54u, 0x36BEF4u, 0x36BF94u,
+                                      0x36C034u, 0x36C0CFu, 0x36C1ADu, 0x36C24Cu}) {
+    for (const std::uint16_t amount : {0, 1234}) {
+      SCOPED_TRACE(w::row_at(address).name + std::string(" showing ") + std::to_string(amount));
+      DiffCase c = round_end_case(address, true, [amount](emu::Wsc& wsc) {
+        wsc.ram[0xDC0B] = static_cast<std::uint8_t>(amount);
+        wsc.ram[0xDC0C] = static_cast<std::uint8_t>(amount >> 8);
+        wsc.ram[game::kActionItem] = 105;
+        wsc.ram[game::kTargetChosenItem] = 106;
+        wsc.ram[game::kActionActor] = 3;
+        wsc.cpu.ax = static_cast<std::uint16_t>(0x7700 | (amount == 0 ? 1 : 2));
+      });
+      TAMROK_EXPECT_SAME_AS_ROM(c);
+    }
+  }
 }
 
 TEST(GrowthAgainstRom, RandomAbilityIndex) {
