@@ -1,5 +1,5 @@
-; Stand-ins for the battle engine's end-of-round upkeep (0x360CB7, 0x360CE2), the new-ability
-; draw and the messages of the growth (0x3639D2, 0x36BD14-0x36C24C) and the gold award with its
+; Stand-ins for the battle engine's end-of-round upkeep (0x360CB7, 0x360CE2), the growth with
+; its new-ability draw and messages (0x363B61, 0x3639D2, 0x36BD14-0x36C24C) and the gold award with its
 ; arithmetic (0x363963, 0x3638A6, 0x3638F5, 0x36392C) of bank 0x36, written from the routines'
 ; descriptions, for the differential tests in
 ; tests/game/routines/battle. Each entry sits at the game's ROM address and jumps to a body placed
@@ -137,6 +137,18 @@
     ret
 %endmacro
 
+; AL = byte %2 of the record of item %1 (a byte register but AL and AH); ES and DI changed.
+%macro ITEM_BYTE 2
+    mov ax, 0x9000
+    mov es, ax
+    mov al, %1
+    xor ah, ah
+    shl ax, 1
+    mov di, ax
+    mov di, [es:di + 0x41E0]
+    mov al, [es:di + %2]
+%endmacro
+
 CART_BANK 0x36
     AT 0x0CB7
     jmp clear_body
@@ -152,6 +164,8 @@ CART_BANK 0x36
     jmp award_body
     AT 0x39D2
     jmp ability_index_body
+    AT 0x3B61
+    jmp grow_body
     AT 0xBD14
     jmp max_hp_message
     AT 0xBDB4
@@ -331,6 +345,258 @@ award_body:
     mov al, 147
     call 0xD000:0xD434
     RESTORE
+    ret
+
+; One growth event for every living mutant member (record BX, index CL). Every register kept.
+grow_body:
+    SAVE
+    xor cl, cl
+.member:
+    mov al, cl
+    xor ah, ah
+    mov bx, ax
+    shl bx, 5
+    sub bx, ax
+    add bx, 0xD000
+    test byte [ss:bx], 0x03
+    jnz .next
+    test byte [ss:bx + 10], 0x20
+    jz .next
+    mov ax, 0xFF00
+    call RANDOM_RANGE
+    cmp al, 34
+    jbe .replace
+    cmp al, 68
+    jbe .hp
+    cmp al, 98
+    jbe .magic
+    cmp al, 116
+    jbe .agility
+    cmp al, 134
+    jbe .strength
+    cmp al, 142
+    jbe .defense
+    cmp al, 146
+    jbe .uses
+    jmp .next
+.replace:
+    call replace_ability
+    jmp .next
+.hp:
+    call grow_max_hp
+    jmp .next
+.uses:
+    call change_use_counts
+    jmp .next
+.magic:
+    mov si, 14
+    mov dx, 0x0501
+    mov di, 0xBE54
+    jmp .stat
+.agility:
+    mov si, 13
+    mov dx, 0x0301
+    mov di, 0xBEF4
+    jmp .stat
+.strength:
+    mov si, 11
+    mov dx, 0x0501
+    mov di, 0xBDB4
+    jmp .stat
+.defense:
+    mov si, 12
+    mov dx, 0x0501
+    mov di, 0xBF94
+.stat:
+    call grow_member_stat
+.next:
+    inc cl
+    cmp cl, 4
+    jb .member
+    RESTORE
+    ret
+
+; Stat SI of member BX by a draw of DL-DH; DI = its message. A gain past 99 is lost.
+grow_member_stat:
+    mov ax, dx
+    call RANDOM_RANGE
+    mov ah, [ss:bx + si]
+    cmp ah, 99
+    jae .none
+    mov dl, ah
+    add dl, al
+    cmp dl, 100
+    jae .none
+    mov [ss:bx + si], dl
+    sub dl, ah
+    xor dh, dh
+    mov [ss:0xDC0B], dx
+    mov al, cl
+    call di
+    mov byte [ss:0xDC13], 1
+.none:
+    ret
+
+grow_max_hp:
+    mov ax, 0x0F0A
+    call RANDOM_RANGE
+    mov dx, [ss:bx + 8]
+    cmp dx, 999
+    jae .none
+    xor ah, ah
+    add ax, dx
+    cmp ax, 999
+    jbe .store
+    mov ax, 999
+.store:
+    mov [ss:bx + 8], ax
+    sub ax, dx
+    mov [ss:0xDC0B], ax
+    mov al, cl
+    call 0xBD14
+    mov byte [ss:0xDC13], 1
+.none:
+    ret
+
+; The use counts of the four slots (SI) of member BX: item DL, old uses DH, choice BP.
+change_use_counts:
+    lea si, [bx + 15]
+    mov ch, 4
+.slot:
+    mov dl, [ss:si]
+    mov dh, [ss:si + 1]
+    mov [ss:0xEC97], dh
+    cmp dh, 254
+    jae .next
+    ITEM_BYTE dl, 0
+    test al, 0x01
+    jz .next
+    mov ax, 0x0300
+    call RANDOM_RANGE
+    xor ah, ah
+    mov bp, ax
+    ITEM_BYTE dl, 3
+    cmp bp, 3
+    je .set
+    cmp bp, 0
+    je .halve
+    mov ah, al
+    xor al, al
+    call RANDOM_RANGE
+    cmp bp, 1
+    jne .fewer
+    cmp dh, 98
+    ja .next
+    add al, dh
+    cmp al, 99
+    jbe .set
+    mov al, 99
+    jmp .set
+.fewer:
+    test dh, dh
+    jz .next
+    cmp al, dh
+    ja .zero
+    mov ah, dh
+    sub ah, al
+    mov al, ah
+    jmp .set
+.zero:
+    xor al, al
+    jmp .set
+.halve:
+    test dh, dh
+    jz .next
+    mov al, dh
+    cmp al, 1
+    je .set
+    shr al, 1
+.set:
+    mov [ss:0xEC98], al
+    mov [ss:si + 1], al
+    mov byte [ss:0xDC13], 1
+    mov [ss:0xDBFC], dl
+    cmp dh, al
+    je .next
+    mov al, cl
+    jb .up
+    call 0xC24C
+    jmp .next
+.up:
+    call 0xC1AD
+.next:
+    add si, 2
+    dec ch
+    jnz .slot
+    ret
+
+; A new ability for slot SI of member BX (old item DL, uses DH, BP = 1 when empty), drawn until
+; the member lacks it, at most 256 times; the host always agrees here.
+replace_ability:
+    mov ax, 0x0300
+    call RANDOM_RANGE
+    xor ah, ah
+    shl ax, 1
+    lea si, [bx + 15]
+    add si, ax
+    mov dl, [ss:si]
+    mov dh, [ss:si + 1]
+    xor bp, bp
+    cmp dh, 255
+    je .empty
+    cmp dx, 0xFEFE
+    jne .start
+.empty:
+    mov bp, 1
+.start:
+    xor ch, ch
+.draw:
+    mov [ss:0xDBFC], dl
+    call 0x39D2
+    mov di, ax
+    shl di, 1
+    mov ax, 0x8000
+    mov es, ax
+    mov al, [es:di + 0x2FC5]
+    test bp, bp
+    jnz .held
+    cmp al, dl
+    je .again
+.held:
+    cmp al, [ss:bx + 15]
+    je .again
+    cmp al, [ss:bx + 17]
+    je .again
+    cmp al, [ss:bx + 19]
+    je .again
+    cmp al, [ss:bx + 21]
+    je .again
+    jmp .found
+.again:
+    dec ch
+    jnz .draw
+    ret
+.found:
+    mov [ss:si], al
+    test bp, bp
+    jz .occupied
+    mov [ss:0xDBFC], al
+    jmp .uses
+.occupied:
+    mov [ss:0xDBFD], al
+.uses:
+    mov dl, al
+    ITEM_BYTE dl, 3
+    mov [ss:si + 1], al
+    mov al, cl
+    test bp, bp
+    jz .replaced
+    call 0xC034
+    jmp .done
+.replaced:
+    call 0xC0CF
+.done:
+    mov byte [ss:0xDC13], 1
     ret
 
 max_hp_message:

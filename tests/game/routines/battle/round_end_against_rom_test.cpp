@@ -53,6 +53,33 @@ const std::vector<std::uint8_t>& world_rom() {
   return image;
 }
 
+// The growth's cartridge: every draw reads `every_draw`, so that every member meets the same
+// event however many frames its messages take; items 100-109 hold 3 + (id - 100) uses (102 none
+// to change), and the new-ability table offers item 107 at index 1.
+std::vector<std::uint8_t> growth_rom(std::uint8_t every_draw) {
+  w::Cartridge c(load_cartridge("round_end_standins"));
+  c.random_table(std::vector<std::uint8_t>(256, every_draw));
+  for (int k = 0; k < 10; ++k) {
+    c.item(static_cast<std::uint8_t>(100 + k),
+           {.flags = static_cast<std::uint8_t>(k == 2 ? 0 : 1), .uses = static_cast<std::uint8_t>(3 + k)});
+  }
+  c.put(0x382FC5 + 2, {107});
+  return c.bytes();
+}
+
+void put_member(emu::Wsc& wsc, int member, std::uint8_t status, std::uint16_t max_hp,
+                std::initializer_list<std::uint8_t> stats,
+                std::initializer_list<std::uint8_t> slots) {
+  const auto r = static_cast<std::uint16_t>(0xD000 + 31 * member);
+  wsc.ram[r] = status;
+  wsc.ram[r + 8] = static_cast<std::uint8_t>(max_hp);
+  wsc.ram[r + 9] = static_cast<std::uint8_t>(max_hp >> 8);
+  wsc.ram[r + 10] = 0x21;
+  int at = r + 11;
+  for (const std::uint8_t b : stats) wsc.ram[at++] = b;
+  for (const std::uint8_t b : slots) wsc.ram[at++] = b;
+}
+
 // The next draw reads entry k (no VBlank counted yet).
 void next_draw_reads(emu::Wsc& wsc, int k) {
   const auto counter = static_cast<std::uint16_t>(k - 1);
@@ -220,6 +247,49 @@ TEST(GoldRewardsAgainstRom, AwardBattleGold) {
     });
     c.keys = {{0, 0}, {9, emu::Wsc::kKeyA}};
     for (const auto& [record, status] : a.enemies) c.hooks.push_back({Kind::value, gold, {record, 0, 0}});
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// A member that holds the one ability a constant table offers draws 256 times: interpreted,
+// those draws outlast a frame and the VBlank counter moves, natively they do not; that bound is
+// tested in the battle world (growth_test.cpp).
+TEST(GrowthAgainstRom, GrowMutantsAfterBattle) {
+  const int gain = static_cast<int>(game::hooks::Value::stat_gain);
+  struct Growth {
+    const char* what;
+    std::uint8_t every_draw;
+    int stat;  // the offset asked about for each of the three members, 0: none
+  };
+  const std::vector<Growth> growths = {
+      {"new abilities: replaced, gained into an empty and an unlimited-empty slot", 10, 0},
+      {"maximum HP", 50, 8},
+      {"magic", 80, 14},
+      {"agility", 110, 13},
+      {"strength", 125, 11},
+      {"defense", 140, 12},
+      {"use counts", 145, 0},
+      {"nothing", 200, 0},
+  };
+  std::vector<game::Routine> messages;
+  for (const std::uint32_t address : {0x36BD14u, 0x36BDB4u, 0x36BE54u, 0x36BEF4u, 0x36BF94u,
+                                      0x36C034u, 0x36C0CFu, 0x36C1ADu, 0x36C24Cu}) {
+    messages.push_back(w::row_at(address));
+  }
+  for (const Growth& g : growths) {
+    SCOPED_TRACE(g.what);
+    DiffCase c = round_end_case(0x363B61, true, [](emu::Wsc& wsc) {
+      put_member(wsc, 0, 0x00, 500, {50, 51, 52, 53}, {100, 5, 101, 254, 0xFF, 255, 102, 0});
+      put_member(wsc, 1, 0x00, 995, {97, 99, 120, 98}, {0xFF, 255, 103, 98, 104, 7, 109, 1});
+      put_member(wsc, 2, 0x00, 999, {96, 1, 2, 3}, {254, 254, 105, 0, 106, 99, 108, 3});
+      put_member(wsc, 3, 0x01, 100, {10, 10, 10, 10}, {100, 5, 100, 5, 100, 5, 100, 5});
+      wsc.ram[0xDC13] = 0;
+    });
+    c.rom = case_cartridge(growth_rom(g.every_draw));
+    c.callees.insert(c.callees.end(), messages.begin(), messages.end());
+    if (g.stat != 0) {
+      for (int member = 0; member < 3; ++member) c.hooks.push_back({Kind::value, gain, {g.stat, 0, 0}});
+    }
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
