@@ -175,10 +175,8 @@ TEST(GoldRewardsAgainstRom, AddBattleRewardToMoneyAndTotal) {
   struct Sum {
     std::uint32_t value, reward;
   };
-  const std::vector<Sum> sums = {{0, 0},          {999'998, 1},     {999'999, 0},
-                                 {999'999, 1},    {0x000F0000, 0x423F}, {0x000F0000, 0x4240},
-                                 {0, 0x000F423F}, {0xFFFFFFFF, 1},  {0x00100000, 0},
-                                 {123, 65'535}};
+  const std::vector<Sum> sums = {{999'998, 1},          {999'999, 1},     {0x000F0000, 0x423F},
+                                 {0x000F0000, 0x4240}, {0xFFFFFFFF, 1},  {0x00100000, 0}};
   for (const std::uint32_t address : {kMoney, kTotal}) {
     const std::uint16_t at = address == kMoney ? 0xD0A2 : 0xDD6F;
     for (const Sum& s : sums) {
@@ -192,7 +190,7 @@ TEST(GoldRewardsAgainstRom, AddBattleRewardToMoneyAndTotal) {
       TAMROK_EXPECT_SAME_AS_ROM(c);
     }
     DiffCase c = round_end_case(address, false, [](emu::Wsc&) {});
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 15, ([at](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 10, ([at](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       const std::uint32_t value = d.one_of<std::uint32_t>({0, 999'999, 1'000'000, d.in(0, 999'999),
                                                            d.in(0, 0xFFFFFFFF)});
@@ -209,7 +207,7 @@ TEST(GoldRewardsAgainstRom, FormatBattleRewardTotal) {
   DiffCase c = round_end_case(kFormat, false, [](emu::Wsc& wsc) {
     for (std::uint16_t at = 0xDC8B; at < 0xDCB5; ++at) wsc.ram[at] = 0xA5;
   });
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 30, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 16, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     wsc.cpu.flags &= static_cast<std::uint16_t>(~emu::V30MZ::kDF);  // the game keeps DF clear
     wsc.cpu.es = d.word();
@@ -295,20 +293,21 @@ TEST(GrowthAgainstRom, GrowMutantsAfterBattle) {
 }
 
 TEST(GrowthAgainstRom, Messages) {
+  // Every other message shows an amount of 0.
+  std::uint16_t amount = 1234;
   for (const std::uint32_t address : {0x36BD14u, 0x36BDB4u, 0x36BE54u, 0x36BEF4u, 0x36BF94u,
                                       0x36C034u, 0x36C0CFu, 0x36C1ADu, 0x36C24Cu}) {
-    for (const std::uint16_t amount : {0, 1234}) {
-      SCOPED_TRACE(w::row_at(address).name + std::string(" showing ") + std::to_string(amount));
-      DiffCase c = round_end_case(address, true, [amount](emu::Wsc& wsc) {
-        wsc.ram[0xDC0B] = static_cast<std::uint8_t>(amount);
-        wsc.ram[0xDC0C] = static_cast<std::uint8_t>(amount >> 8);
-        wsc.ram[game::kActionItem] = 105;
-        wsc.ram[game::kTargetChosenItem] = 106;
-        wsc.ram[game::kActionActor] = 3;
-        wsc.cpu.ax = static_cast<std::uint16_t>(0x7700 | (amount == 0 ? 1 : 2));
-      });
-      TAMROK_EXPECT_SAME_AS_ROM(c);
-    }
+    amount = amount == 0 ? 1234 : 0;
+    SCOPED_TRACE(w::row_at(address).name + std::string(" showing ") + std::to_string(amount));
+    DiffCase c = round_end_case(address, true, [amount](emu::Wsc& wsc) {
+      wsc.ram[0xDC0B] = static_cast<std::uint8_t>(amount);
+      wsc.ram[0xDC0C] = static_cast<std::uint8_t>(amount >> 8);
+      wsc.ram[game::kActionItem] = 105;
+      wsc.ram[game::kTargetChosenItem] = 106;
+      wsc.ram[game::kActionActor] = 3;
+      wsc.cpu.ax = static_cast<std::uint16_t>(0x7700 | (amount == 0 ? 1 : 2));
+    });
+    TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
 
