@@ -8,15 +8,11 @@
 ; library's natives, the translated battle routines and the battle world's stand-ins.
 %include "cart.inc"
 
-%macro AT 1
-    times (%1) - ($ - $$) db 0xFF
-%endmacro
+%include "battle_messages.inc"
 
-%define ACTORS 0xD71A
 %define RANDOM_RANGE 0x4000:0x01D7
 %define DIGITS32 0x4000:0x0AA2
 %define PARTY_SLOT 0x6000:0x40E6
-%define TEXTS 0xF000
 %define MONEY 0xD0A2
 %define REWARD 0xDD6B
 %define TOTAL 0xDD6F
@@ -57,33 +53,6 @@
     pop es
     pop ds
     popa
-%endmacro
-
-; Queues the words of the RAM buffer %1 (%2: 0 starts the list, 0xFF appends).
-%macro QBUF 2
-    xor ax, ax
-    mov ds, ax
-    mov si, %1
-    mov ax, 0xFF
-    mov bx, %2
-    call 0x4000:0xCA20
-%endmacro
-
-; Queues the words of text key %1.
-%macro QKEY 2
-    mov ax, 0x8000
-    mov ds, ax
-    mov si, TEXTS + 8 * ((%1) - 0x154)
-    mov ax, 0xFF
-    mov bx, %2
-    call 0x4000:0xCA20
-%endmacro
-
-%macro POPUP 0
-    xor ax, ax
-    mov es, ax
-    mov si, 0xD55A
-    call 0x4000:0xCA6E
 %endmacro
 
 ; The growth messages' buffers: the name of member BP (low byte), the amount 0xDC0B and the name
