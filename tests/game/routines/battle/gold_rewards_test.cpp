@@ -75,10 +75,20 @@ TEST(GoldRewards, AwardsTheGoldOfEveryEnemyThatTookPart) {
        131'070,
        131'070,
        digits({1, 3, 1, 0, 7, 0})},
-      {"a total whose low word is 0", 5, {{0, 65'535}, {0, 1}}, {}, 65'541, 65'536,
+      {"a total whose low word is 0",
+       5,
+       {{0, 65'535}, {0, 1}},
+       {},
+       65'541,
+       65'536,
        digits({6, 5, 5, 3, 6})},
       {"all enemies give nothing", 77, {{0, 0}, {0, 0}}, {}, 77, 0, digits({0})},
-      {"the total capped", 0, std::vector<Enemy>(16, {0, 65'535}), {}, 999'999, 999'999,
+      {"the total capped",
+       0,
+       std::vector<Enemy>(16, {0, 65'535}),
+       {},
+       999'999,
+       999'999,
        digits({9, 9, 9, 9, 9, 9})},
   };
   for (const GoldCase& c : cases) {
@@ -96,7 +106,8 @@ TEST(GoldRewards, AwardsTheGoldOfEveryEnemyThatTookPart) {
     w::empty_battle(wsc, 0, 0);
     for (std::size_t i = 0; i < c.enemies.size(); ++i) {
       const int n = 4 + static_cast<int>(i);
-      w::put_actor(wsc, n, {.status = c.enemies[i].status, .monster = static_cast<std::uint8_t>(60 + i)});
+      w::put_actor(wsc, n,
+                   {.status = c.enemies[i].status, .monster = static_cast<std::uint8_t>(60 + i)});
     }
     set_ram32(wsc, kMoney, c.money);
     set_ram32(wsc, 0xDD6B, 0xFFFFFFFF);
@@ -105,11 +116,11 @@ TEST(GoldRewards, AwardsTheGoldOfEveryEnemyThatTookPart) {
     std::vector<game::hooks::Args> asked;
     std::optional<game::hooks::Subscription> filter;
     if (c.answer) {
-      filter = session.registry.subscribe(
-          Value::battle_gold, [&](game::Machine&, int, const game::hooks::Args& a) {
-            asked.push_back(a);
-            return *c.answer;
-          });
+      filter = session.registry.subscribe(Value::battle_gold,
+                                          [&](game::Machine&, int, const game::hooks::Args& a) {
+                                            asked.push_back(a);
+                                            return *c.answer;
+                                          });
     }
     std::vector<int> sounds;
     auto sound = session.registry.subscribe(
@@ -142,7 +153,8 @@ TEST(GoldRewards, AwardsTheGoldOfEveryEnemyThatTookPart) {
       std::vector<int> asked_for;
       for (const auto& a : asked) asked_for.push_back(a.a);
       std::vector<int> expected;
-      for (std::size_t i = 0; i < c.enemies.size(); ++i) expected.push_back(4 + static_cast<int>(i));
+      for (std::size_t i = 0; i < c.enemies.size(); ++i)
+        expected.push_back(4 + static_cast<int>(i));
       EXPECT_EQ(asked_for, expected);
     }
   }

@@ -165,8 +165,8 @@ TEST(Growth, StatMessageWordsAndWhoGrows) {
                  round_end::engine_rows());
   emu::Wsc& wsc = world.wsc();
   party(wsc, {});
-  put_member(wsc, 1, {.status = 0x02});           // out of action
-  put_member(wsc, 2, {.status = 0x01});           // knocked out
+  put_member(wsc, 1, {.status = 0x02});            // out of action
+  put_member(wsc, 2, {.status = 0x01});            // knocked out
   put_member(wsc, 3, {.stats = {50, 51, 52, 9}});  // grows magic
   ASSERT_TRUE(grow(world));
   EXPECT_EQ(wsc.ram[member_at(0) + 11], 54);
@@ -191,8 +191,8 @@ struct GainCase {
 TEST(Growth, StatGainsTheHostsAnswerAndTheCap) {
   // Strength with a drawn gain of 3.
   const std::vector<GainCase> cases = {
-      {97, {}, 97},  {96, {}, 99},   {99, {}, 99},  {99, 5, 99},     {97, 3, 97},
-      {97, 0, 97},   {97, -5, 97},   {97, 5, 99},   {97, 1000, 99},  {97, 1, 98},
+      {97, {}, 97},  {96, {}, 99},   {99, {}, 99},   {99, 5, 99},      {97, 3, 97},
+      {97, 0, 97},   {97, -5, 97},   {97, 5, 99},    {97, 1000, 99},   {97, 1, 98},
       {120, 5, 120}, {120, -5, 120}, {120, {}, 120}, {120, 1000, 120}, {10, 4, 14},
   };
   for (const GainCase& c : cases) {
@@ -236,9 +236,9 @@ struct HpCase {
 
 TEST(Growth, MaximumHpGainTheHostsAnswerAndTheCap) {
   const std::vector<HpCase> cases = {
-      {995, {}, 999, true},   {989, {}, 999, true},    {500, {}, 510, true},
-      {999, {}, 999, false},  {999, 5, 999, false},    {1200, {}, 1200, false},
-      {500, 2000, 999, true}, {500, -3, 500, true},    {500, 7, 507, true},
+      {995, {}, 999, true},   {989, {}, 999, true}, {500, {}, 510, true},
+      {999, {}, 999, false},  {999, 5, 999, false}, {1200, {}, 1200, false},
+      {500, 2000, 999, true}, {500, -3, 500, true}, {500, 7, 507, true},
   };
   for (const HpCase& c : cases) {
     SCOPED_TRACE("maximum HP " + std::to_string(c.before));
@@ -277,7 +277,7 @@ TEST(Growth, MaximumHpGainTheHostsAnswerAndTheCap) {
 struct UsesCase {
   std::uint8_t old;
   int choice;
-  std::optional<int> change;  // the second draw, 0 to the item's full 9
+  std::optional<int> change;          // the second draw, 0 to the item's full 9
   std::optional<std::uint8_t> after;  // none: the slot is skipped
   game::TextKey message;              // 0: none
 };
@@ -353,9 +353,10 @@ TEST(Growth, AbilityReplacementAndTheHostsQuestion) {
     game::Session& session = world.rig.session();
     session.confirm_esper_change = c.confirm ? 1 : 0;
     std::vector<std::uint8_t> kept_at_popups;
-    auto popups = session.registry.subscribe(
-        game::hooks::Event::status_popup,
-        [&](game::Machine&, const game::hooks::Args&) { kept_at_popups.push_back(session.esper_kept); });
+    auto popups = session.registry.subscribe(game::hooks::Event::status_popup,
+                                             [&](game::Machine&, const game::hooks::Args&) {
+                                               kept_at_popups.push_back(session.esper_kept);
+                                             });
     ASSERT_TRUE(grow(world, c.answer));
     const bool empty = c.slot == 2;
     const std::uint16_t slot = static_cast<std::uint16_t>(member_at(0) + 15 + 2 * c.slot);
@@ -371,9 +372,10 @@ TEST(Growth, AbilityReplacementAndTheHostsQuestion) {
     ASSERT_EQ(shown.size(), 1u);
     if (empty) {
       EXPECT_EQ(wsc.ram[game::kActionItem], 105);
-      EXPECT_EQ(shown[0], (Words{w::member_word(0), w::key_word(keys::show_ability_gained_message_1),
-                                 w::item_word(105), w::key_word(keys::show_ability_gained_message_2),
-                                 w::key_word(keys::show_ability_gained_message_3)}));
+      EXPECT_EQ(shown[0],
+                (Words{w::member_word(0), w::key_word(keys::show_ability_gained_message_1),
+                       w::item_word(105), w::key_word(keys::show_ability_gained_message_2),
+                       w::key_word(keys::show_ability_gained_message_3)}));
       EXPECT_EQ(kept_at_popups, std::vector<std::uint8_t>{0});
     } else {
       EXPECT_EQ(wsc.ram[game::kActionItem], 20 + c.slot) << "the old ability";
@@ -432,7 +434,9 @@ TEST(Growth, MessagesThroughTheirRomAddresses) {
     ASSERT_TRUE(world.call(c.address));
     const auto shown = w::messages(wsc);
     ASSERT_EQ(shown.size(), 1u) << "a joined message is told once";
-    const auto key = [&](int i) { return w::key_word(static_cast<game::TextKey>(c.first_key + i)); };
+    const auto key = [&](int i) {
+      return w::key_word(static_cast<game::TextKey>(c.first_key + i));
+    };
     if (c.with_amount) {
       EXPECT_EQ(shown[0], (Words{w::member_word(2), key(0), key(1), key(2), w::digit_word(2),
                                  w::digit_word(7), key(3)}));

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -42,9 +42,9 @@ const std::vector<std::uint8_t>& world_rom() {
     c.random_table(table);
     for (int i = 0; i < 4; ++i) {
       const std::uint16_t gold = kMonsterGold[i];
-      c.monster(static_cast<std::uint8_t>(60 + i), {0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                    static_cast<std::uint8_t>(gold),
-                                                    static_cast<std::uint8_t>(gold >> 8)});
+      c.monster(static_cast<std::uint8_t>(60 + i),
+                {0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(gold),
+                 static_cast<std::uint8_t>(gold >> 8)});
     }
     c.sound_effect(147);
     for (int id = 100; id < 110; ++id) c.item(static_cast<std::uint8_t>(id), {.flags = 1});
@@ -60,8 +60,8 @@ std::vector<std::uint8_t> growth_rom(std::uint8_t every_draw) {
   w::Cartridge c(load_cartridge("round_end_standins"));
   c.random_table(std::vector<std::uint8_t>(256, every_draw));
   for (int k = 0; k < 10; ++k) {
-    c.item(static_cast<std::uint8_t>(100 + k),
-           {.flags = static_cast<std::uint8_t>(k == 2 ? 0 : 1), .uses = static_cast<std::uint8_t>(3 + k)});
+    c.item(static_cast<std::uint8_t>(100 + k), {.flags = static_cast<std::uint8_t>(k == 2 ? 0 : 1),
+                                                .uses = static_cast<std::uint8_t>(3 + k)});
   }
   c.put(0x382FC5 + 2, {107});
   return c.bytes();
@@ -105,8 +105,8 @@ DiffCase round_end_case(std::uint32_t address, bool waits, std::function<void(em
       waits);
 }
 
-void put_poisoned(emu::Wsc& wsc, int n, std::uint8_t status, std::uint16_t hp,
-                  std::uint16_t max_hp, std::uint8_t magic, std::uint8_t monster) {
+void put_poisoned(emu::Wsc& wsc, int n, std::uint8_t status, std::uint16_t hp, std::uint16_t max_hp,
+                  std::uint8_t magic, std::uint8_t monster) {
   w::put_actor(wsc, n, {.status = status, .hp = hp, .max_hp = max_hp, .monster = monster});
   wsc.ram[game::battle_actor_record(n) + 10] = magic;
 }
@@ -154,20 +154,19 @@ TEST(RoundUpkeepAgainstRom, ApplyStatus10Effect) {
 TEST(RoundUpkeepAgainstRom, ClearOrFlagActorRecords) {
   const int veto = static_cast<int>(game::hooks::VB::battle_actor_write);
   DiffCase c = round_end_case(kClear, true, [](emu::Wsc& wsc) {
-    put_poisoned(wsc, 0, 0x10, 40, 80, 0, 0x70);      // hurt
-    put_poisoned(wsc, 1, 0x01, 9, 80, 0, 0x70);       // knocked out: zeroed
-    put_poisoned(wsc, 2, 0x11, 9, 80, 0, 0x70);       // knocked out and poisoned: zeroed
-    put_poisoned(wsc, 3, 0x12, 9, 80, 0, 0x70);       // out of action: nothing
-    put_poisoned(wsc, 4, 0x10, 40, 80, 101, 50);      // cured
-    put_poisoned(wsc, 5, 0x14, 2, 0x200, 0, 50);      // knocked out by the poison
-    put_poisoned(wsc, 6, 0x00, 40, 80, 0, 51);        // standing
-    put_poisoned(wsc, 30, 0xFF, 0x1234, 80, 0, 51);   // not in use, with an HP word: zeroed
+    put_poisoned(wsc, 0, 0x10, 40, 80, 0, 0x70);     // hurt
+    put_poisoned(wsc, 1, 0x01, 9, 80, 0, 0x70);      // knocked out: zeroed
+    put_poisoned(wsc, 2, 0x11, 9, 80, 0, 0x70);      // knocked out and poisoned: zeroed
+    put_poisoned(wsc, 3, 0x12, 9, 80, 0, 0x70);      // out of action: nothing
+    put_poisoned(wsc, 4, 0x10, 40, 80, 101, 50);     // cured
+    put_poisoned(wsc, 5, 0x14, 2, 0x200, 0, 50);     // knocked out by the poison
+    put_poisoned(wsc, 6, 0x00, 40, 80, 0, 51);       // standing
+    put_poisoned(wsc, 30, 0xFF, 0x1234, 80, 0, 51);  // not in use, with an HP word: zeroed
     two_groups(wsc);
     next_draw_reads(wsc, 17);
   });
-  c.hooks = {{Kind::veto, veto, {1, 3, 0}},
-             {Kind::veto, veto, {2, 3, 0}},
-             {Kind::veto, veto, {30, 3, 0}}};
+  c.hooks = {
+      {Kind::veto, veto, {1, 3, 0}}, {Kind::veto, veto, {2, 3, 0}}, {Kind::veto, veto, {30, 3, 0}}};
   TAMROK_EXPECT_SAME_AS_ROM(c);
 }
 
@@ -175,8 +174,8 @@ TEST(GoldRewardsAgainstRom, AddBattleRewardToMoneyAndTotal) {
   struct Sum {
     std::uint32_t value, reward;
   };
-  const std::vector<Sum> sums = {{999'998, 1},          {999'999, 1},     {0x000F0000, 0x423F},
-                                 {0x000F0000, 0x4240}, {0xFFFFFFFF, 1},  {0x00100000, 0}};
+  const std::vector<Sum> sums = {{999'998, 1},         {999'999, 1},    {0x000F0000, 0x423F},
+                                 {0x000F0000, 0x4240}, {0xFFFFFFFF, 1}, {0x00100000, 0}};
   for (const std::uint32_t address : {kMoney, kTotal}) {
     const std::uint16_t at = address == kMoney ? 0xD0A2 : 0xDD6F;
     for (const Sum& s : sums) {
@@ -190,16 +189,17 @@ TEST(GoldRewardsAgainstRom, AddBattleRewardToMoneyAndTotal) {
       TAMROK_EXPECT_SAME_AS_ROM(c);
     }
     DiffCase c = round_end_case(address, false, [](emu::Wsc&) {});
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 10, ([at](Draw& d, emu::Wsc& wsc) {
-      d.registers(wsc);
-      const std::uint32_t value = d.one_of<std::uint32_t>({0, 999'999, 1'000'000, d.in(0, 999'999),
-                                                           d.in(0, 0xFFFFFFFF)});
-      const std::uint32_t reward = d.one_of<std::uint32_t>({0, 1, 65'535, d.in(0, 65'535)});
-      for (int i = 0; i < 4; ++i) {
-        wsc.ram[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-        wsc.ram[0xDD6B + i] = static_cast<std::uint8_t>(reward >> (8 * i));
-      }
-    }));
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
+        c, 10, ([at](Draw& d, emu::Wsc& wsc) {
+          d.registers(wsc);
+          const std::uint32_t value = d.one_of<std::uint32_t>(
+              {0, 999'999, 1'000'000, d.in(0, 999'999), d.in(0, 0xFFFFFFFF)});
+          const std::uint32_t reward = d.one_of<std::uint32_t>({0, 1, 65'535, d.in(0, 65'535)});
+          for (int i = 0; i < 4; ++i) {
+            wsc.ram[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+            wsc.ram[0xDD6B + i] = static_cast<std::uint8_t>(reward >> (8 * i));
+          }
+        }));
   }
 }
 
@@ -244,7 +244,8 @@ TEST(GoldRewardsAgainstRom, AwardBattleGold) {
       }
     });
     c.keys = {{0, 0}, {9, emu::Wsc::kKeyA}};
-    for (const auto& [record, status] : a.enemies) c.hooks.push_back({Kind::value, gold, {record, 0, 0}});
+    for (const auto& [record, status] : a.enemies)
+      c.hooks.push_back({Kind::value, gold, {record, 0, 0}});
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
@@ -286,7 +287,8 @@ TEST(GrowthAgainstRom, GrowMutantsAfterBattle) {
     c.rom = case_cartridge(growth_rom(g.every_draw));
     c.callees.insert(c.callees.end(), messages.begin(), messages.end());
     if (g.stat != 0) {
-      for (int member = 0; member < 3; ++member) c.hooks.push_back({Kind::value, gain, {g.stat, 0, 0}});
+      for (int member = 0; member < 3; ++member)
+        c.hooks.push_back({Kind::value, gain, {g.stat, 0, 0}});
     }
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }

@@ -105,9 +105,9 @@ struct PoisonCase {
 
 TEST(RoundUpkeep, PoisonRoundByMagicAndMaximumHp) {
   const std::vector<PoisonCase> cases = {
-      {0, 16, 0, false, 1},         {50, 16, 49, true, 0},    {50, 16, 50, false, 1},
-      {101, 16, 100, true, 0},      {50, 15, 50, false, 0},   {50, 0xFFFF, 50, false, 4095},
-      {100, 0x0FFF, 99, true, 0},   {100, 0x0FFF, 100, false, 0xFF},
+      {0, 16, 0, false, 1},       {50, 16, 49, true, 0},           {50, 16, 50, false, 1},
+      {101, 16, 100, true, 0},    {50, 15, 50, false, 0},          {50, 0xFFFF, 50, false, 4095},
+      {100, 0x0FFF, 99, true, 0}, {100, 0x0FFF, 100, false, 0xFF},
   };
   for (const PoisonCase& c : cases) {
     SCOPED_TRACE("magic " + std::to_string(c.magic) + ", maximum HP " + std::to_string(c.max_hp) +
@@ -149,10 +149,9 @@ TEST(RoundUpkeep, PoisonRoundByMagicAndMaximumHp) {
     EXPECT_EQ(wsc.ram[game::kActionItem], 0);
     EXPECT_EQ(wsc.ram[game::kEntryFlags], 1);
     EXPECT_EQ(wsc.ram[game::kTargetGroup], 3) << "a party member belongs to no group";
-    EXPECT_EQ(shown[0],
-              (std::vector<std::uint16_t>{w::name_word(1),
-                                          w::key_word(keys::show_actor_amount_message_1), c.amount,
-                                          w::key_word(keys::show_actor_amount_message_2)}));
+    EXPECT_EQ(shown[0], (std::vector<std::uint16_t>{
+                            w::name_word(1), w::key_word(keys::show_actor_amount_message_1),
+                            c.amount, w::key_word(keys::show_actor_amount_message_2)}));
     EXPECT_EQ(wsc.ram[w::kSkillListMask], 0x0F) << "the meter ran";
     if (c.amount > 0) {
       EXPECT_EQ(messages_before_meter, 1) << "the amount is told before the meter";

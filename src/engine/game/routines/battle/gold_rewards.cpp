@@ -100,7 +100,8 @@ void format_battle_reward_total_core(Machine& m) {
   m.regs->si = kTotalDigits;
   if (!bank_call(m, kLibrarySegment, number32_to_digits_core)) return;
   int first = 0;
-  while (first < kDigitCount - 1 && m.rd8(0, static_cast<std::uint16_t>(kTotalDigits + first)) == 0) {
+  while (first < kDigitCount - 1 &&
+         m.rd8(0, static_cast<std::uint16_t>(kTotalDigits + first)) == 0) {
     ++first;
   }
   auto at = kTotalWords;
@@ -134,8 +135,10 @@ void award_battle_gold_core(Machine& m) {
       const std::uint16_t gold =
           monster_gold(m, m.rd8(ss, static_cast<std::uint16_t>(record + kActorGroupMonster)));
       const int answer = hooks::filter(hooks::Value::battle_gold, m, gold, {n, 0, 0});
-      m.wr16(ss, kReward, static_cast<std::uint16_t>(answer < 0 ? 0 : answer > 0xFFFF ? 0xFFFF
-                                                                                       : answer));
+      m.wr16(ss, kReward,
+             static_cast<std::uint16_t>(answer < 0        ? 0
+                                        : answer > 0xFFFF ? 0xFFFF
+                                                          : answer));
       add_battle_reward_to_total_core(m);
       add_battle_reward_to_money_core(m);
     }

@@ -47,7 +47,8 @@ constexpr std::uint16_t kNewAbilities = 0x2FC5;  // 32 item ids, 2 bytes apart
 constexpr int kRedrawBound = 256;
 
 std::uint16_t member_record(int member) {
-  return static_cast<std::uint16_t>(battle_screens::kMembers + battle_screens::kMemberSize * member);
+  return static_cast<std::uint16_t>(battle_screens::kMembers +
+                                    battle_screens::kMemberSize * member);
 }
 
 // One draw from `low` to `high` (random_range never leaves its bank).
@@ -71,14 +72,30 @@ struct StatGrowth {
   TextKey first_key;  // of four in a row
 };
 
-constexpr StatGrowth kMagicGrowth = {kMemberMagic, 1, 5, show_stat_e_growth_message_core,
-                                     0x36BE54, text_keys::show_stat_e_growth_message_1};
-constexpr StatGrowth kAgilityGrowth = {kMemberAgility, 1, 3, show_stat_d_growth_message_core,
-                                       0x36BEF4, text_keys::show_stat_d_growth_message_1};
-constexpr StatGrowth kStrengthGrowth = {kMemberStrength, 1, 5, show_stat_b_growth_message_core,
-                                        0x36BDB4, text_keys::show_stat_b_growth_message_1};
-constexpr StatGrowth kDefenseGrowth = {kMemberDefense, 1, 5, show_stat_c_growth_message_core,
-                                       0x36BF94, text_keys::show_stat_c_growth_message_1};
+constexpr StatGrowth kMagicGrowth = {kMemberMagic,
+                                     1,
+                                     5,
+                                     show_stat_e_growth_message_core,
+                                     0x36BE54,
+                                     text_keys::show_stat_e_growth_message_1};
+constexpr StatGrowth kAgilityGrowth = {kMemberAgility,
+                                       1,
+                                       3,
+                                       show_stat_d_growth_message_core,
+                                       0x36BEF4,
+                                       text_keys::show_stat_d_growth_message_1};
+constexpr StatGrowth kStrengthGrowth = {kMemberStrength,
+                                        1,
+                                        5,
+                                        show_stat_b_growth_message_core,
+                                        0x36BDB4,
+                                        text_keys::show_stat_b_growth_message_1};
+constexpr StatGrowth kDefenseGrowth = {kMemberDefense,
+                                       1,
+                                       5,
+                                       show_stat_c_growth_message_core,
+                                       0x36BF94,
+                                       text_keys::show_stat_c_growth_message_1};
 
 template <int N>
 std::array<TextKey, N> keys_from(TextKey first) {
@@ -164,11 +181,11 @@ bool change_use_counts(Machine& m, int member) {
     m.wr8(ss, kSomethingGrew, 1);
     m.wr8(ss, kActionItem, item);
     if (uses == old) continue;
-    const bool shown =
-        old < uses ? show_growth(m, member, show_ability_uses_up_message_core, 0x36C1AD,
-                                 keys_from<3>(text_keys::show_ability_uses_up_message_1))
-                   : show_growth(m, member, show_ability_uses_down_message_core, 0x36C24C,
-                                 keys_from<3>(text_keys::show_ability_uses_down_message_1));
+    const bool shown = old < uses
+                           ? show_growth(m, member, show_ability_uses_up_message_core, 0x36C1AD,
+                                         keys_from<3>(text_keys::show_ability_uses_up_message_1))
+                           : show_growth(m, member, show_ability_uses_down_message_core, 0x36C24C,
+                                         keys_from<3>(text_keys::show_ability_uses_down_message_1));
     if (!shown) return false;
   }
   return true;
@@ -180,7 +197,8 @@ bool replace_ability(Machine& m, int member) {
   const auto slot = static_cast<std::uint16_t>(slots + 2 * growth_draw(m, 0, 3));
   const std::uint8_t old = m.rd8(ss, slot);
   const std::uint8_t old_uses = m.rd8(ss, static_cast<std::uint16_t>(slot + 1));
-  const bool empty = old_uses == kSlotEmpty || (old == kUsesUnlimited && old_uses == kUsesUnlimited);
+  const bool empty =
+      old_uses == kSlotEmpty || (old == kUsesUnlimited && old_uses == kUsesUnlimited);
 
   auto held = [&](std::uint8_t item) {
     for (int s = 0; s < kMemberSlotCount; ++s) {

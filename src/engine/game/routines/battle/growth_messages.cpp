@@ -19,8 +19,8 @@ namespace battle {
 
 std::uint8_t item_column(Machine& m, std::uint8_t id, std::uint16_t column) {
   using battle_screens::kGlyphSegment;
-  const std::uint16_t record = m.rd16(
-      kGlyphSegment, static_cast<std::uint16_t>(battle_screens::kItemPointers + 2 * id));
+  const std::uint16_t record =
+      m.rd16(kGlyphSegment, static_cast<std::uint16_t>(battle_screens::kItemPointers + 2 * id));
   return table_at(m, Table::items, kGlyphSegment, static_cast<std::uint16_t>(record + column));
 }
 
@@ -63,8 +63,8 @@ void build_growth_words(Machine& m, std::uint8_t member, std::uint16_t item, boo
 void stat_growth_message(Machine& m, const TextKey (&keys)[4]) {
   message_save(m);
   build_growth_words(m, m.al(), kActionItem, false);
-  queue_texts(m, {buffer_item(kActorWords), key_item(keys[0]), key_item(keys[1]),
-                  key_item(keys[2]), buffer_item(kAmountWords), key_item(keys[3])});
+  queue_texts(m, {buffer_item(kActorWords), key_item(keys[0]), key_item(keys[1]), key_item(keys[2]),
+                  buffer_item(kAmountWords), key_item(keys[3])});
   if (!open_message_popup(m)) return;
   menu_restore(m);
 }
@@ -181,8 +181,7 @@ void show_ability_replaced_message_core(Machine& m) {
                   key_item(kReplacedKeys[1])});
   if (!open_message_popup(m)) return;
   build_growth_words(m, member, kTargetChosenItem, false);
-  queue_texts(m, {buffer_item(kItemWords), key_item(kReplacedKeys[2]),
-                  key_item(kReplacedKeys[3])});
+  queue_texts(m, {buffer_item(kItemWords), key_item(kReplacedKeys[2]), key_item(kReplacedKeys[3])});
   if (!open_message_popup(m)) return;
   menu_restore(m);
 }
