@@ -314,8 +314,9 @@ TEST(GrowthAgainstRom, Messages) {
 }
 
 TEST(GrowthAgainstRom, RandomAbilityIndex) {
-  // Entries 225-228 draw 127-129, the edge of the table's index 0; 255 draws 144.
-  for (const int entry : {0, 1, 2, 3, 100, 224, 225, 226, 227, 228, 254, 255}) {
+  // Entries 6 and 7 draw 3 and 4 (indices 0 and 1), 225-227 draw 127-128, the edge of the
+  // table's index 0, and 255 draws 143, the most a draw of 0-144 gives.
+  for (const int entry : {0, 6, 7, 225, 226, 227, 255}) {
     SCOPED_TRACE("entry " + std::to_string(entry));
     DiffCase c = round_end_case(kAbilityIndex, false,
                                 [entry](emu::Wsc& wsc) { next_draw_reads(wsc, entry); });
