@@ -91,17 +91,18 @@ TEST(GoldRewards, AwardsTheGoldOfEveryEnemyThatTookPart) {
        999'999,
        digits({9, 9, 9, 9, 9, 9})},
   };
+  w::Cartridge cartridge;
+  cartridge.sound_effect(147);
+  round_end::SharedWorld shared(cartridge);
   for (const GoldCase& c : cases) {
     SCOPED_TRACE(c.what);
-    w::Cartridge cartridge;
-    cartridge.sound_effect(147);
+    w::World& world = shared.next();
     for (std::size_t i = 0; i < c.enemies.size(); ++i) {
       const std::uint16_t gold = c.enemies[i].gold;
-      cartridge.monster(static_cast<std::uint8_t>(60 + i),
-                        {0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(gold),
-                         static_cast<std::uint8_t>(gold >> 8)});
+      const std::size_t record = w::kMonsterRecords + 16 * (60 + i);
+      world.wsc().rom[record + 9] = static_cast<std::uint8_t>(gold);
+      world.wsc().rom[record + 10] = static_cast<std::uint8_t>(gold >> 8);
     }
-    w::World world(cartridge, round_end::engine_rows());
     emu::Wsc& wsc = world.wsc();
     w::empty_battle(wsc, 0, 0);
     for (std::size_t i = 0; i < c.enemies.size(); ++i) {
@@ -126,7 +127,8 @@ TEST(GoldRewards, AwardsTheGoldOfEveryEnemyThatTookPart) {
     auto sound = session.registry.subscribe(
         Event::sound_dispatch,
         [&](game::Machine&, const game::hooks::Args& a) { sounds.push_back(a.a); });
-    world.rig.script_keys({{0, 0}, {kPressA, emu::Wsc::kKeyA}});
+    const std::uint64_t now = wsc.frame_counter;
+    world.rig.script_keys({{0, 0}, {now + kPressA, emu::Wsc::kKeyA}});
     wsc.cpu.ax = 0x1234;
     wsc.cpu.di = 0x5678;
 
@@ -161,9 +163,10 @@ TEST(GoldRewards, AwardsTheGoldOfEveryEnemyThatTookPart) {
 }
 
 TEST(GoldRewards, FormatLeavesItsRegisters) {
+  round_end::SharedWorld shared{w::Cartridge()};
   for (const std::uint32_t total : {0u, 7u, 999'999u, 0x00FFFFFFu}) {
     SCOPED_TRACE(total);
-    w::World world(w::Cartridge(), round_end::engine_rows());
+    w::World& world = shared.next();
     emu::Wsc& wsc = world.wsc();
     w::empty_battle(wsc, 0, 0);
     set_ram32(wsc, kTotal, total);

@@ -134,9 +134,10 @@ TEST(Growth, EventChosenByTheFirstDrawAtEveryBoundary) {
       {147, {}, 0, 1},
       {254, {}, 0, 1},  // the most a draw of 0-255 gives
   };
+  round_end::SharedWorld shared(world_cartridge({}));
   for (const OutcomeCase& c : cases) {
     SCOPED_TRACE("first draw " + std::to_string(c.draw));
-    w::World world(world_cartridge({{0, 255, c.draw}}), round_end::engine_rows());
+    w::World& world = shared.next({{0, 255, c.draw}});
     emu::Wsc& wsc = world.wsc();
     party(wsc, {});
     std::vector<std::uint8_t> expected = member_bytes(wsc, 0);
@@ -195,10 +196,11 @@ TEST(Growth, StatGainsTheHostsAnswerAndTheCap) {
       {97, 0, 97},   {97, -5, 97},   {97, 5, 99},    {97, 1000, 99},   {97, 1, 98},
       {120, 5, 120}, {120, -5, 120}, {120, {}, 120}, {120, 1000, 120}, {10, 4, 14},
   };
+  round_end::SharedWorld shared(world_cartridge({}));
   for (const GainCase& c : cases) {
     SCOPED_TRACE("stat " + std::to_string(c.stat) + ", answer " +
                  (c.answer ? std::to_string(*c.answer) : "none"));
-    w::World world(world_cartridge({{0, 255, 120}, {1, 5, 3}}), round_end::engine_rows());
+    w::World& world = shared.next({{0, 255, 120}, {1, 5, 3}});
     emu::Wsc& wsc = world.wsc();
     party(wsc, {.stats = {static_cast<std::uint8_t>(c.stat), 51, 52, 53}});
     std::vector<game::hooks::Args> asked;
@@ -240,9 +242,10 @@ TEST(Growth, MaximumHpGainTheHostsAnswerAndTheCap) {
       {999, {}, 999, false},  {999, 5, 999, false}, {1200, {}, 1200, false},
       {500, 2000, 999, true}, {500, -3, 500, true}, {500, 7, 507, true},
   };
+  round_end::SharedWorld shared(world_cartridge({}));
   for (const HpCase& c : cases) {
     SCOPED_TRACE("maximum HP " + std::to_string(c.before));
-    w::World world(world_cartridge({{0, 255, 40}, {10, 15, 10}}), round_end::engine_rows());
+    w::World& world = shared.next({{0, 255, 40}, {10, 15, 10}});
     emu::Wsc& wsc = world.wsc();
     party(wsc, {.max_hp = c.before});
     std::vector<game::hooks::Args> asked;
@@ -298,11 +301,12 @@ TEST(Growth, UseCountChanges) {
       {9, 3, {}, 9, 0},
       {12, 3, {}, 9, keys::show_ability_uses_down_message_1},
   };
+  round_end::SharedWorld shared(world_cartridge({}));
   for (const UsesCase& c : cases) {
     SCOPED_TRACE("uses " + std::to_string(c.old) + ", choice " + std::to_string(c.choice));
     std::vector<Draw> draws = {{0, 255, 144}, {0, 3, c.choice}};
     if (c.change) draws.push_back({0, 9, *c.change});
-    w::World world(world_cartridge(draws), round_end::engine_rows());
+    w::World& world = shared.next(draws);
     emu::Wsc& wsc = world.wsc();
     // Slot 1 alone may change: slot 0 is unlimited, slot 2 empty, slot 3's item has fixed uses.
     party(wsc, {.slots = {{{11, 254}, {10, c.old}, {0xFF, 255}, {12, 4}}}});
@@ -418,9 +422,10 @@ TEST(Growth, MessagesThroughTheirRomAddresses) {
       {0x36C24C, keys::show_ability_uses_down_message_1, false},
       {0x36C0CF, keys::show_ability_replaced_message_1, false},
   };
+  round_end::SharedWorld shared(world_cartridge({}));
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.first_key);
-    w::World world(world_cartridge({}), round_end::engine_rows());
+    w::World& world = shared.next();
     emu::Wsc& wsc = world.wsc();
     party(wsc, {});
     world.rig.set_ram16(0xDC0B, 27);

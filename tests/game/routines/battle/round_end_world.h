@@ -3,6 +3,7 @@
 // What the tests of the end of a round and of a victory share: the battle world with the engine's
 // rows installed, and a random table scripted draw by draw.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -58,5 +59,26 @@ inline std::vector<game::Routine> engine_rows() {
   }
   return rows;
 }
+
+// A world shared by the cases of a test: each case starts from the RAM the world started with
+// and its own random table, written into the machine's copy of the cartridge.
+class SharedWorld {
+ public:
+  explicit SharedWorld(const w::Cartridge& cartridge)
+      : world(cartridge, engine_rows()), fresh_(world.wsc().ram.begin(), world.wsc().ram.end()) {}
+
+  w::World& next(const std::vector<Draw>& draws = {}, std::uint8_t filler = 0x80) {
+    emu::Wsc& wsc = world.wsc();
+    std::copy(fresh_.begin(), fresh_.end(), wsc.ram.begin());
+    const std::vector<std::uint8_t> table = random_bytes(draws, filler);
+    std::copy(table.begin(), table.end(), wsc.rom.begin() + w::kRandomTable);
+    return world;
+  }
+
+  w::World world;
+
+ private:
+  std::vector<std::uint8_t> fresh_;
+};
 
 }  // namespace tamrok::test::round_end

@@ -66,10 +66,10 @@ TEST(RoundUpkeep, KnockedOutRecordsAndWhoGetsAPoisonRound) {
       {"out of action alone", 0x02, 7, false, 7, 0, 0},
       {"poisoned: a poison round", 0x10, 70, false, 70, 0, 1},
   };
+  round_end::SharedWorld shared{w::Cartridge()};
   for (const CleanUpCase& c : cases) {
     SCOPED_TRACE(c.what);
-    w::World world(w::Cartridge().random_table(round_end::random_bytes({{0, 100, 0}})),
-                   round_end::engine_rows());
+    w::World& world = shared.next({{0, 100, 0}});
     emu::Wsc& wsc = world.wsc();
     battle(wsc, {{6, {.status = c.status, .hp = c.hp, .max_hp = 16, .monster = 50}}});
     put_magic(wsc, 6, 100);  // a poison round here cures
@@ -109,11 +109,11 @@ TEST(RoundUpkeep, PoisonRoundByMagicAndMaximumHp) {
       {101, 16, 100, true, 0},    {50, 15, 50, false, 0},          {50, 0xFFFF, 50, false, 4095},
       {100, 0x0FFF, 99, true, 0}, {100, 0x0FFF, 100, false, 0xFF},
   };
+  round_end::SharedWorld shared{w::Cartridge()};
   for (const PoisonCase& c : cases) {
     SCOPED_TRACE("magic " + std::to_string(c.magic) + ", maximum HP " + std::to_string(c.max_hp) +
                  ", draw " + std::to_string(c.draw));
-    w::World world(w::Cartridge().random_table(round_end::random_bytes({{0, 100, c.draw}})),
-                   round_end::engine_rows());
+    w::World& world = shared.next({{0, 100, c.draw}});
     emu::Wsc& wsc = world.wsc();
     const std::uint16_t hp = c.max_hp < 100 ? 10 : 100;
     battle(wsc, {{1, {.status = 0x14, .hp = hp, .max_hp = c.max_hp, .monster = 0x77}}});
