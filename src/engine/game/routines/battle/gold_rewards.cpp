@@ -2,6 +2,8 @@
 // monster's gold, knocked out or not; the sum goes to the party's money, both capped at
 // 999,999, and is shown until the player presses A.
 
+#include <algorithm>
+
 #include "game/data/reads/table_reads.h"
 #include "game/routines/battle/battle_internal.h"
 #include "game/routines/battle/routines.h"
@@ -135,10 +137,7 @@ void award_battle_gold_core(Machine& m) {
       const std::uint16_t gold =
           monster_gold(m, m.rd8(ss, static_cast<std::uint16_t>(record + kActorGroupMonster)));
       const int answer = hooks::filter(hooks::Value::battle_gold, m, gold, {n, 0, 0});
-      m.wr16(ss, kReward,
-             static_cast<std::uint16_t>(answer < 0        ? 0
-                                        : answer > 0xFFFF ? 0xFFFF
-                                                          : answer));
+      m.wr16(ss, kReward, static_cast<std::uint16_t>(std::clamp(answer, 0, 0xFFFF)));
       add_battle_reward_to_total_core(m);
       add_battle_reward_to_money_core(m);
     }
