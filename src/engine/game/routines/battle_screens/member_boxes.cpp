@@ -294,9 +294,10 @@ void draw_party_status_row_core(Machine& m) {
   m.regs->ds = 0;
   m.regs->ax = 0;
   const std::uint8_t groups = m.rd8(0, kGroupCount);
+  // The group number lives in AX between the steps, as the loop's counter.
   for (std::uint8_t g = 0; g < groups; ++g) {
     const auto row = static_cast<std::uint8_t>(11 + g);
-    m.set_al(g);
+    m.regs->ax = g;
     m.regs->di = kTargetNames;
     build_party_name_core(m);
     m.regs->es = 0;
@@ -309,6 +310,7 @@ void draw_party_status_row_core(Machine& m) {
     m.regs->bx = cell_position(26, row);
     m.regs->dx = m.rd8(0, kTextColourFlag);
     draw_numeral_string_core(m);
+    m.regs->ax = static_cast<std::uint16_t>(g + 1);
   }
 }
 
