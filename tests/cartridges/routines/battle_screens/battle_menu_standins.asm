@@ -770,18 +770,10 @@ skill_list_body:
     pusha
     push ds
     push es
-    mov al, [0xDD77]
-    mov [0xDCD3], al
-    mov [0xDD77], dl
     dec bl
     inc bh
-    mov ax, 1
-    push 0x8000
-    pop ds
     mov si, KEY(0x117)
-    call 0x6000:0x3860
-    mov al, [ss:0xDCD3]
-    mov [ss:0xDD77], al
+    call coloured_text
     pop es
     pop ds
     popa
@@ -802,18 +794,10 @@ skill_list_body:
     pusha
     push ds
     push es
-    mov al, [0xDD77]
-    mov [0xDCD3], al
-    mov [0xDD77], dl
-    mov ax, 1
     mov bx, [0xDC73]
     add bx, 0x0101
-    push 0x8000
-    pop ds
     mov si, 0x1948
-    call 0x6000:0x3860
-    mov al, [ss:0xDCD3]
-    mov [ss:0xDD77], al
+    call coloured_text
     pop es
     pop ds
     popa
@@ -877,6 +861,18 @@ skill_list_body:
     jb .member
     pop dx
     pop bp
+    ret
+
+coloured_text:                  ; 0x8000:SI at BX on screen 1 in colour DL (kept in 0xDCD3)
+    mov al, [ss:0xDD77]
+    mov [ss:0xDCD3], al
+    mov [ss:0xDD77], dl
+    mov ax, 1
+    push 0x8000
+    pop ds
+    call 0x6000:0x3860
+    mov al, [ss:0xDCD3]
+    mov [ss:0xDD77], al
     ret
 
 hp_places:                      ; the three places of the HP at the box's second row

@@ -18,6 +18,7 @@
 #include "game/rig/game_rig.h"
 #include "game/rig/random_states.h"
 #include "game/rig/registered_rows.h"
+#include "game/routines/battle_screens/battle_screens_cases.h"
 #include "game/routines/battle/battle_world.h"
 #include "game/runtime/session.h"
 #include "game/text/text_keys.h"
@@ -101,10 +102,9 @@ inline const std::vector<std::uint8_t>& menu_rom() {
   return image;
 }
 
-// The world's battle texts and the menu texts in the session's table, at the offsets of their
+// The menu texts in the session's table (the battle texts loaded), at the offsets of their
 // copies in the cartridge.
 inline void load_menu_texts(emu::Wsc& wsc) {
-  w::load_battle_texts(wsc);
   game::TextTable& table = game::Session::of(wsc).text_table;
   for (game::TextKey key = kFirstMenuKey; key <= kLastMenuKey; ++key) {
     const std::uint16_t at = key_text_offset(key);
@@ -115,19 +115,12 @@ inline void load_menu_texts(emu::Wsc& wsc) {
   }
 }
 
-// The battle world's common state with every register distinct, the menu texts loaded.
+// The battle screens' common state (every register distinct) with the menu texts loaded and the
+// direction flag set, which the text routines clear.
 inline void common_state(emu::Wsc& wsc) {
-  w::empty_battle(wsc, 0, 4);
+  screens::common_state(wsc);
   load_menu_texts(wsc);
-  wsc.cpu.ax = 0x1234;
-  wsc.cpu.bx = 0x5678;
-  wsc.cpu.cx = 0x9ABC;
-  wsc.cpu.dx = 0xDEF0;
-  wsc.cpu.si = 0x1111;
-  wsc.cpu.di = 0x2222;
-  wsc.cpu.bp = 0x3333;
-  wsc.cpu.flags = 0x0002 | emu::V30MZ::kZF | emu::V30MZ::kDF;
-  wsc.cpu.sp = w::kStack;
+  wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kDF);
 }
 
 // The translated routines the menus call, by ROM address: the library's tiles, windows,

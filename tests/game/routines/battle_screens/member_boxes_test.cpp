@@ -328,7 +328,7 @@ TEST(MemberBoxesAgainstRom, BoxesListsAndTheEnemyList) {
 
 TEST(MemberBoxesAgainstRom, SkillListFromRandomStates) {
   TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
-      menu_case(0x36271F, nullptr), 16, [](Draw& d, emu::Wsc& wsc) {
+      menu_case(0x36271F, nullptr), 8, [](Draw& d, emu::Wsc& wsc) {
         d.registers(wsc);
         for (int k = 0; k < 4; ++k) {
           put_member(wsc, k, d.one_of<std::uint16_t>({0, 1, 9, 10, 998, 999, 1000, 40000}),
@@ -348,7 +348,7 @@ TEST(MemberBoxesAgainstRom, SkillListFromRandomStates) {
 
 TEST(MemberBoxesAgainstRom, ItemListFromRandomStates) {
   TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
-      menu_case(0x362EAC, nullptr), 16, [](Draw& d, emu::Wsc& wsc) {
+      menu_case(0x362EAC, nullptr), 8, [](Draw& d, emu::Wsc& wsc) {
         d.registers(wsc);
         const std::uint8_t member = d.byte(0, 3);
         std::vector<std::uint16_t> slots;

@@ -3,8 +3,6 @@
 // icons from 0x8000:0x19EC), numbers padded to three places, the menus' tile boxes, blank fills
 // of the field and message rows, and the byte copies of the party sort.
 
-#include <array>
-
 #include "game/routines/battle_screens/battle_screens_internal.h"
 #include "game/routines/battle_screens/routines.h"
 #include "game/routines/menus/library/routines.h"
@@ -41,11 +39,9 @@ constexpr std::uint16_t kSavedLeader = 0xD0E3;
 constexpr std::uint16_t kSortScratch = 0xDAFA;
 constexpr std::uint16_t kOneCell = 0x0101;
 
-// Top-left, top, top-right, left, inside, right, bottom-left, bottom, bottom-right.
-using BoxTiles = std::array<std::uint16_t, 9>;
-constexpr BoxTiles kBoxTiles = {0x0FD5, 0x0FD6, 0x0FD7, 0x0FD8, 0x0FD9,
+constexpr FrameTiles kBoxTiles = {0x0FD5, 0x0FD6, 0x0FD7, 0x0FD8, 0x0FD9,
                                 0x0FDA, 0x0FDB, 0x0FDC, 0x0FDD};
-constexpr BoxTiles kSecondBoxTiles = {0x0FE6, 0x0FE7, 0x0FE8, 0x0FE9, 0x0FD9,
+constexpr FrameTiles kSecondBoxTiles = {0x0FE6, 0x0FE7, 0x0FE8, 0x0FE9, 0x0FD9,
                                       0x0FEA, 0x0FEB, 0x0FEC, 0x0FED};
 
 std::uint16_t colour_offset(std::uint8_t colour) {
@@ -79,28 +75,6 @@ void draw_menu_string(Machine& m, DrawOne&& draw_one) {
   }
   m.regs->si = si;
   m.regs->cx = cx;
-}
-
-void draw_tile_box(Machine& m, const BoxTiles& tiles) {
-  std::uint16_t row_start = screen_map_offset(m.al(), m.regs->bx);
-  m.set_bl(static_cast<std::uint8_t>(m.bl() * 2));
-  const int inner = static_cast<std::uint8_t>(m.cl() - 2);
-  const int middle_rows = static_cast<std::uint8_t>(m.ch() - 2);
-  const auto draw_row = [&](std::size_t first) {
-    std::uint16_t cell = row_start;
-    m.wr16(0, cell, tiles[first]);
-    for (int i = 0; i < inner; ++i) {
-      cell = static_cast<std::uint16_t>(cell + 2);
-      m.wr16(0, cell, tiles[first + 1]);
-    }
-    m.wr16(0, static_cast<std::uint16_t>(cell + 2), tiles[first + 2]);
-    row_start = static_cast<std::uint16_t>(row_start + 64);
-  };
-  draw_row(0);
-  for (int row = 0; row < middle_rows; ++row) draw_row(3);
-  draw_row(6);
-  m.regs->ax = tiles[8];
-  m.regs->cx = 0;
 }
 
 }  // namespace
@@ -258,7 +232,7 @@ void draw_class_icon_or_label(Machine& m) {
 }
 
 void draw_tile_box_border_core(Machine& m) {
-  draw_tile_box(m, kBoxTiles);
+  draw_frame_tiles(m, 0, kBoxTiles);
 }
 
 void draw_tile_box_border(Machine& m) {
@@ -267,7 +241,7 @@ void draw_tile_box_border(Machine& m) {
 }
 
 void draw_tile_box_border_alt_core(Machine& m) {
-  draw_tile_box(m, kSecondBoxTiles);
+  draw_frame_tiles(m, 0, kSecondBoxTiles);
 }
 
 void draw_tile_box_border_alt(Machine& m) {
