@@ -324,6 +324,16 @@ TEST(MenuPrimitives, TargetCursorsStandOverGroupsAndMembers) {
     EXPECT_EQ(r.wsc().ram[0xC01A], 124);
     EXPECT_EQ(r.ram16(0xC022), 0x0090);
     EXPECT_EQ(r.ram16(0xC020), sprite_word(0xEE));
+
+    // The entry for callers in another bank places the same sprites and gives CS back.
+    MenuRig other;
+    game::Machine o = other.machine();
+    other.wsc().ram[0xD6E1] = 0;
+    other.wsc().ram[0xDC66] = static_cast<std::uint8_t>(t);
+    o.regs->cs = 0x7000;
+    game::position_ally_target_cursor_core(o);
+    EXPECT_EQ(o.regs->cs, 0x7000);
+    for (int i = 0xC010; i < 0xC024; ++i) EXPECT_EQ(other.wsc().ram[i], r.wsc().ram[i]);
   }
 }
 
