@@ -18,8 +18,8 @@
 #include "game/rig/game_rig.h"
 #include "game/rig/random_states.h"
 #include "game/rig/registered_rows.h"
-#include "game/routines/battle_screens/battle_screens_cases.h"
 #include "game/routines/battle/battle_world.h"
+#include "game/routines/battle_screens/battle_screens_cases.h"
 #include "game/runtime/session.h"
 #include "game/text/text_keys.h"
 

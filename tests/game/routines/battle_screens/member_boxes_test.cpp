@@ -202,7 +202,8 @@ TEST(ItemList, NoUsableItemHidesTheCommandCursor) {
   game::draw_actor_item_list_core(m);
   EXPECT_EQ(r.cell(1, 2, 11), text_cell(key_char(0x118)));
   EXPECT_EQ(r.cell(1, 2, 12), text_cell(key_char(0x119)));
-  for (int s = 0; s < 4; ++s) EXPECT_EQ(r.ram16(static_cast<std::uint16_t>(0xC002 + 4 * s)), 0x0090);
+  for (int s = 0; s < 4; ++s)
+    EXPECT_EQ(r.ram16(static_cast<std::uint16_t>(0xC002 + 4 * s)), 0x0090);
   EXPECT_EQ(r.cell(1, 4, 11), 0);
 }
 
@@ -299,7 +300,9 @@ TEST(MemberBoxesAgainstRom, BoxesListsAndTheEnemyList) {
       wsc.ram[0xD6D4] = static_cast<std::uint8_t>(n);
       wsc.ram[0xDC75] = 1;
       wsc.ram[0xDD77] = 1;
-      for (int g = 0; g < 3; ++g) w::put_group(wsc, g, static_cast<std::uint8_t>(0x40 + g), static_cast<std::uint8_t>(5 * g + 1));
+      for (int g = 0; g < 3; ++g)
+        w::put_group(wsc, g, static_cast<std::uint8_t>(0x40 + g),
+                     static_cast<std::uint8_t>(5 * g + 1));
     };
   };
   const std::vector<BoxCase> cases = {
@@ -327,41 +330,39 @@ TEST(MemberBoxesAgainstRom, BoxesListsAndTheEnemyList) {
 }
 
 TEST(MemberBoxesAgainstRom, SkillListFromRandomStates) {
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
-      menu_case(0x36271F, nullptr), 8, [](Draw& d, emu::Wsc& wsc) {
-        d.registers(wsc);
-        for (int k = 0; k < 4; ++k) {
-          put_member(wsc, k, d.one_of<std::uint16_t>({0, 1, 9, 10, 998, 999, 1000, 40000}),
-                     d.one_of<std::uint8_t>({0, 0, 0x02, 0x10, 0x80}));
-          wsc.ram[0xD000 + 31 * k] = d.chance(1, 5) ? 0xFF : 0;
-          wsc.ram[0xD000 + 31 * k + 10] = d.byte();
-          wsc.ram[0xD71A + 32 * k + 7 + d.byte(0, 2)] = d.byte(39, 44);
-        }
-        wsc.ram[0xEC81] = d.byte(0, 2);
-        wsc.ram[0xD713] = d.byte(0, 4);
-        wsc.ram[0xDD77] = d.byte(0, 1);
-        wsc.ram[0xDC1A] = d.byte();
-        wsc.ram[0xDC1B] = d.byte();
-        wsc.cpu.bx = static_cast<std::uint16_t>(d.byte(1, 20) << 8 | d.byte(1, 28));
-      });
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(menu_case(0x36271F, nullptr), 8, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    for (int k = 0; k < 4; ++k) {
+      put_member(wsc, k, d.one_of<std::uint16_t>({0, 1, 9, 10, 998, 999, 1000, 40000}),
+                 d.one_of<std::uint8_t>({0, 0, 0x02, 0x10, 0x80}));
+      wsc.ram[0xD000 + 31 * k] = d.chance(1, 5) ? 0xFF : 0;
+      wsc.ram[0xD000 + 31 * k + 10] = d.byte();
+      wsc.ram[0xD71A + 32 * k + 7 + d.byte(0, 2)] = d.byte(39, 44);
+    }
+    wsc.ram[0xEC81] = d.byte(0, 2);
+    wsc.ram[0xD713] = d.byte(0, 4);
+    wsc.ram[0xDD77] = d.byte(0, 1);
+    wsc.ram[0xDC1A] = d.byte();
+    wsc.ram[0xDC1B] = d.byte();
+    wsc.cpu.bx = static_cast<std::uint16_t>(d.byte(1, 20) << 8 | d.byte(1, 28));
+  });
 }
 
 TEST(MemberBoxesAgainstRom, ItemListFromRandomStates) {
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
-      menu_case(0x362EAC, nullptr), 8, [](Draw& d, emu::Wsc& wsc) {
-        d.registers(wsc);
-        const std::uint8_t member = d.byte(0, 3);
-        std::vector<std::uint16_t> slots;
-        for (int s = 0; s < 8; ++s) {
-          slots.push_back(item(d.one_of<std::uint8_t>({0, 3, 7, 100, 254, 255}),
-                               d.one_of<std::uint8_t>({0, 1, 9, 10, 99, 100, 253, 254, 255})));
-        }
-        w::put_actor(wsc, member, {.slots = slots});
-        wsc.ram[0xDC6E + member] = d.byte(0, 5);
-        wsc.ram[0xDC75] = d.byte(0, 1);
-        wsc.ram[0xDD77] = d.byte(0, 1);
-        wsc.cpu.ax = static_cast<std::uint16_t>(d.byte() << 8 | member);
-      });
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(menu_case(0x362EAC, nullptr), 8, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    const std::uint8_t member = d.byte(0, 3);
+    std::vector<std::uint16_t> slots;
+    for (int s = 0; s < 8; ++s) {
+      slots.push_back(item(d.one_of<std::uint8_t>({0, 3, 7, 100, 254, 255}),
+                           d.one_of<std::uint8_t>({0, 1, 9, 10, 99, 100, 253, 254, 255})));
+    }
+    w::put_actor(wsc, member, {.slots = slots});
+    wsc.ram[0xDC6E + member] = d.byte(0, 5);
+    wsc.ram[0xDC75] = d.byte(0, 1);
+    wsc.ram[0xDD77] = d.byte(0, 1);
+    wsc.cpu.ax = static_cast<std::uint16_t>(d.byte() << 8 | member);
+  });
 }
 
 }  // namespace

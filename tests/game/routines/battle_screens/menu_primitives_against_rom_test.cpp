@@ -73,8 +73,7 @@ std::function<void(emu::Wsc&)> both(std::function<void(emu::Wsc&)> a,
   };
 }
 
-std::function<void(emu::Wsc&)> text_at_d900(std::vector<std::uint8_t> bytes,
-                                            std::uint8_t colour) {
+std::function<void(emu::Wsc&)> text_at_d900(std::vector<std::uint8_t> bytes, std::uint8_t colour) {
   return [=](emu::Wsc& wsc) {
     int i = 0;
     for (const std::uint8_t b : bytes) wsc.ram[0xD900 + i++] = b;
@@ -202,18 +201,17 @@ TEST(MenuPrimitivesAgainstRom, EachPrimitiveAtItsEdges) {
 TEST(MenuPrimitivesAgainstRom, CursorsFromRandomStates) {
   for (const std::uint32_t address : {0x363579u, 0x3634F1u, 0x3632C5u, 0x3632ECu, 0x363434u}) {
     SCOPED_TRACE(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
-        menu_case(address, nullptr), 4, [](Draw& d, emu::Wsc& wsc) {
-          d.registers(wsc);
-          wsc.cpu.ds = 0;
-          const std::uint8_t member = d.byte(0, 3);
-          wsc.ram[0xD6E1] = member;
-          wsc.ram[0xDC62 + member] = d.one_of<std::uint8_t>({0, 1, 2, 3, 0xFF});
-          wsc.ram[0xDC6E + member] = d.one_of<std::uint8_t>({0, 1, 4, 5, 6});
-          wsc.ram[0xDC66 + member] = d.one_of<std::uint8_t>({0, 1, 2, 3, 0xFF});
-          wsc.ram[0xD6D4] = d.byte(0, 4);
-          wsc.ram[0xDD74] = d.byte(0, 3);
-        });
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(menu_case(address, nullptr), 4, [](Draw& d, emu::Wsc& wsc) {
+      d.registers(wsc);
+      wsc.cpu.ds = 0;
+      const std::uint8_t member = d.byte(0, 3);
+      wsc.ram[0xD6E1] = member;
+      wsc.ram[0xDC62 + member] = d.one_of<std::uint8_t>({0, 1, 2, 3, 0xFF});
+      wsc.ram[0xDC6E + member] = d.one_of<std::uint8_t>({0, 1, 4, 5, 6});
+      wsc.ram[0xDC66 + member] = d.one_of<std::uint8_t>({0, 1, 2, 3, 0xFF});
+      wsc.ram[0xD6D4] = d.byte(0, 4);
+      wsc.ram[0xDD74] = d.byte(0, 3);
+    });
   }
 }
 
@@ -244,7 +242,8 @@ std::uint16_t sprite_word(std::uint8_t code) {
 }
 
 TEST(MenuPrimitives, CommandCursorRowsAndItsBlink) {
-  for (const auto& [row, y] : std::vector<std::pair<int, int>>{{0, 84}, {1, 92}, {2, 100}, {3, 100}}) {
+  for (const auto& [row, y] :
+       std::vector<std::pair<int, int>>{{0, 84}, {1, 92}, {2, 100}, {3, 100}}) {
     MenuRig r;
     game::Machine m = r.machine();
     r.wsc().ram[0xD6E1] = 2;
@@ -268,13 +267,14 @@ TEST(MenuPrimitives, CommandCursorRowsAndItsBlink) {
   EXPECT_EQ(r.wsc().ram[0xC002], 144);
   EXPECT_EQ(r.wsc().ram[0xC00F], 0);
   game::blink_battle_command_cursor_core(m);
-  EXPECT_EQ(std::vector<std::uint8_t>(r.wsc().ram.begin() + 0xC000, r.wsc().ram.begin() + 0xC010), shown);
+  EXPECT_EQ(std::vector<std::uint8_t>(r.wsc().ram.begin() + 0xC000, r.wsc().ram.begin() + 0xC010),
+            shown);
 }
 
 TEST(MenuPrimitives, ScrollMarksShowWhereTheListGoesOn) {
   // Scroll: upper mark shown, lower mark shown.
-  for (const auto& [scroll, upper, lower] :
-       std::vector<std::tuple<int, bool, bool>>{{0, false, true}, {1, true, true}, {4, true, true}, {5, true, false}}) {
+  for (const auto& [scroll, upper, lower] : std::vector<std::tuple<int, bool, bool>>{
+           {0, false, true}, {1, true, true}, {4, true, true}, {5, true, false}}) {
     MenuRig r;
     game::Machine m = r.machine();
     r.wsc().ram[0xD6E1] = 3;
@@ -292,9 +292,15 @@ TEST(MenuPrimitives, TargetCursorsStandOverGroupsAndMembers) {
   struct Spot {
     int groups, group, cursor_x, marker_y;
   };
-  for (const Spot& s : std::vector<Spot>{{3, 0, 8, 84}, {3, 1, 72, 92}, {3, 2, 136, 100},
-                                         {3, 7, 136, 100}, {2, 0, 32, 84}, {2, 2, 112, 92},
-                                         {1, 2, 72, 84}, {0, 1, 72, 84}, {4, 0, 72, 84}}) {
+  for (const Spot& s : std::vector<Spot>{{3, 0, 8, 84},
+                                         {3, 1, 72, 92},
+                                         {3, 2, 136, 100},
+                                         {3, 7, 136, 100},
+                                         {2, 0, 32, 84},
+                                         {2, 2, 112, 92},
+                                         {1, 2, 72, 84},
+                                         {0, 1, 72, 84},
+                                         {4, 0, 72, 84}}) {
     MenuRig r;
     game::Machine m = r.machine();
     r.wsc().ram[0xD6D4] = static_cast<std::uint8_t>(s.groups);
@@ -311,7 +317,8 @@ TEST(MenuPrimitives, TargetCursorsStandOverGroupsAndMembers) {
     EXPECT_EQ(r.ram16(0xC010), sprite_word(0xFB));
     EXPECT_EQ(r.ram16(0xC020), sprite_word(0xEE));
   }
-  for (const auto& [t, x] : std::vector<std::pair<int, int>>{{0, 0}, {1, 56}, {2, 112}, {3, 168}, {9, 168}}) {
+  for (const auto& [t, x] :
+       std::vector<std::pair<int, int>>{{0, 0}, {1, 56}, {2, 112}, {3, 168}, {9, 168}}) {
     MenuRig r;
     game::Machine m = r.machine();
     r.wsc().ram[0xD6E1] = 0;
@@ -342,8 +349,8 @@ TEST(MenuPrimitives, PaddingKeepsTheLastThreePlaces) {
     std::uint16_t value;
     std::uint8_t places[3];
   };
-  for (const Pad& p : std::vector<Pad>{{0, {30, 30, 0}}, {7, {30, 30, 7}}, {105, {1, 0, 5}},
-                                       {1234, {2, 3, 4}}}) {
+  for (const Pad& p :
+       std::vector<Pad>{{0, {30, 30, 0}}, {7, {30, 30, 7}}, {105, {1, 0, 5}}, {1234, {2, 3, 4}}}) {
     MenuRig r;
     game::Machine m = r.machine();
     m.regs->ax = p.value;

@@ -142,11 +142,11 @@ bool slot_hidden(const MenuRig& r, int slot) {
 TEST(StatusSprites, PoseOffsetsBySeverityAndStats) {
   MenuRig r;
   loaded_party(r.wsc());
-  status_of(r.wsc(), 0, 0x90);              // sleep and poison: sleep
-  status_of(r.wsc(), 1, 0x0C);              // curse and blind: curse
-  r.wsc().ram[0xD71A + 64 + 8] = 30;        // member 2: stat 1 lowered
-  r.wsc().ram[0xD71A + 96 + 7] = 90;        // member 3: stat 0 raised,
-  r.wsc().ram[0xD71A + 96 + 8] = 1;         // whatever the others
+  status_of(r.wsc(), 0, 0x90);        // sleep and poison: sleep
+  status_of(r.wsc(), 1, 0x0C);        // curse and blind: curse
+  r.wsc().ram[0xD71A + 64 + 8] = 30;  // member 2: stat 1 lowered
+  r.wsc().ram[0xD71A + 96 + 7] = 90;  // member 3: stat 0 raised,
+  r.wsc().ram[0xD71A + 96 + 8] = 1;   // whatever the others
   game::Machine m = r.machine();
   m.regs->ax = 1;
   game::draw_battle_status_sprites_core(m);
@@ -172,7 +172,7 @@ TEST(StatusSprites, BlinkPhaseAndHiddenSlots) {
   m.regs->ax = 1;
   game::draw_battle_status_sprites_core(m);
   EXPECT_TRUE(slot_hidden(r, 0));
-  EXPECT_TRUE(slot_hidden(r, 1));  // all stats equal
+  EXPECT_TRUE(slot_hidden(r, 1));        // all stats equal
   EXPECT_EQ(status_pose(r, 2), 48 + 8);  // the second phase's words, 8 bytes on
   // Member 3 is hidden too, but its slot keeps the tile words member 2's pass wrote there.
   EXPECT_TRUE(slot_hidden(r, 3));
@@ -285,22 +285,22 @@ TEST(PartyFiguresAgainstRom, FiguresSpritesAndPalettes) {
 TEST(PartyFiguresAgainstRom, FromRandomStates) {
   for (const std::uint32_t address : {0x362A39u, 0x3630D1u}) {
     SCOPED_TRACE(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
-        menu_case(address, nullptr), 8, [](Draw& d, emu::Wsc& wsc) {
-          d.registers(wsc);
-          loaded_party(wsc);
-          for (int k = 0; k < 4; ++k) {
-            status_of(wsc, k, d.one_of<std::uint8_t>({0, 0, 0, 1, 2, 3, 4, 8, 0x10, 0x18, 0x20,
-                                                       0x40, 0x80, 0x84, 0xFF}));
-            wsc.ram[0xD71A + 32 * k + 7 + d.byte(0, 2)] = d.byte(39, 43);
-          }
-          wsc.ram[0xD6E1] = d.byte(0, 3);
-          wsc.ram[0xD6E2] = d.one_of<std::uint8_t>({0, 1, 5, 6});
-          wsc.ram[0xDC17] = d.byte(0, 2);
-          wsc.ram[0xEC81] = d.byte(0, 1);
-          wsc.ram[0xD713] = d.byte(0, 3);
-          wsc.cpu.ax = d.one_of<std::uint16_t>({0, 1, 0x0100});
-        });
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(menu_case(address, nullptr), 8, [](Draw& d, emu::Wsc& wsc) {
+      d.registers(wsc);
+      loaded_party(wsc);
+      for (int k = 0; k < 4; ++k) {
+        status_of(wsc, k,
+                  d.one_of<std::uint8_t>(
+                      {0, 0, 0, 1, 2, 3, 4, 8, 0x10, 0x18, 0x20, 0x40, 0x80, 0x84, 0xFF}));
+        wsc.ram[0xD71A + 32 * k + 7 + d.byte(0, 2)] = d.byte(39, 43);
+      }
+      wsc.ram[0xD6E1] = d.byte(0, 3);
+      wsc.ram[0xD6E2] = d.one_of<std::uint8_t>({0, 1, 5, 6});
+      wsc.ram[0xDC17] = d.byte(0, 2);
+      wsc.ram[0xEC81] = d.byte(0, 1);
+      wsc.ram[0xD713] = d.byte(0, 3);
+      wsc.cpu.ax = d.one_of<std::uint16_t>({0, 1, 0x0100});
+    });
   }
 }
 

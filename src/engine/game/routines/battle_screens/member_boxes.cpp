@@ -131,8 +131,8 @@ void draw_member_box_text(Machine& m, std::uint8_t k, std::uint8_t colour) {
 // Item row r (screen row 11 + r) of member `member`'s list scrolled by `scroll`.
 void draw_item_row(Machine& m, std::uint8_t member, std::uint8_t scroll, int r) {
   const auto row = static_cast<std::uint8_t>(11 + r);
-  const auto slot = static_cast<std::uint16_t>(battle_actor_record(member) + kActorSlots +
-                                               2 * (scroll + r));
+  const auto slot =
+      static_cast<std::uint16_t>(battle_actor_record(member) + kActorSlots + 2 * (scroll + r));
   const std::uint8_t id = m.rd8(0, slot);
   const std::uint8_t uses = m.rd8(0, static_cast<std::uint16_t>(slot + 1));
   const bool empty = uses == kEmptySlot || (uses == kUnlimitedUses && id == kUnlimitedUses);
@@ -174,7 +174,9 @@ void draw_item_row(Machine& m, std::uint8_t member, std::uint8_t scroll, int r) 
 void draw_battle_member_boxes_core(Machine& m) {
   keeping_registers(m, [&m] {
     const std::uint16_t which = m.regs->ax;
-    const std::uint8_t mask = which < 4 ? static_cast<std::uint8_t>(1 << which) : which == 254 ? 0 : 15;
+    const std::uint8_t mask = which < 4      ? static_cast<std::uint8_t>(1 << which)
+                              : which == 254 ? 0
+                                             : 15;
     for (int k = 0; k < 4; ++k) {
       m.regs->ax = 0;
       m.regs->bx = cell_position(1 + 7 * k, 14);

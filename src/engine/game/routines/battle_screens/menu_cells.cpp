@@ -40,9 +40,9 @@ constexpr std::uint16_t kSortScratch = 0xDAFA;
 constexpr std::uint16_t kOneCell = 0x0101;
 
 constexpr FrameTiles kBoxTiles = {0x0FD5, 0x0FD6, 0x0FD7, 0x0FD8, 0x0FD9,
-                                0x0FDA, 0x0FDB, 0x0FDC, 0x0FDD};
+                                  0x0FDA, 0x0FDB, 0x0FDC, 0x0FDD};
 constexpr FrameTiles kSecondBoxTiles = {0x0FE6, 0x0FE7, 0x0FE8, 0x0FE9, 0x0FD9,
-                                      0x0FEA, 0x0FEB, 0x0FEC, 0x0FED};
+                                        0x0FEA, 0x0FEB, 0x0FEC, 0x0FED};
 
 std::uint16_t colour_offset(std::uint8_t colour) {
   return colour != 0 ? kAttributePalette7 : kAttributePalette15;
@@ -86,7 +86,8 @@ void draw_text_alt_core(Machine& m) {
   const std::uint8_t attribute = text_colour_attribute(m) >> 8;
   m.set_ah(attribute);
   if (const std::u32string* host = proportional_text(m); host != nullptr) {
-    const int cells = draw_table_text(m, cell, static_cast<std::uint16_t>(attribute << 8), *host, -1);
+    const int cells =
+        draw_table_text(m, cell, static_cast<std::uint16_t>(attribute << 8), *host, -1);
     skip_text(m);
     m.set_al(kTextEnd);
     m.set_bl(static_cast<std::uint8_t>(m.bl() + cells));
@@ -220,7 +221,8 @@ void draw_class_icon_or_label_core(Machine& m) {
     text_done(m, text_keys::draw_class_icon_or_label_1);
     return;
   }
-  const std::uint16_t word = m.rd16(kDataSegment, static_cast<std::uint16_t>(kClassIconWords + 2 * icon));
+  const std::uint16_t word =
+      m.rd16(kDataSegment, static_cast<std::uint16_t>(kClassIconWords + 2 * icon));
   m.wr16(0, screen_map_offset(1, m.regs->bx),
          static_cast<std::uint16_t>(word + (colour != 0 ? kIconPalette14 : kIconPalette30)));
 }

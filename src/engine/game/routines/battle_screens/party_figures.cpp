@@ -27,7 +27,7 @@ constexpr std::uint16_t kLoadingVariant = 0xDCBB;
 constexpr std::uint16_t kLoadingSlot = 0xDCBC;
 constexpr std::uint16_t kLoadingTile = 0xDCD5;
 constexpr std::uint16_t kLoadingPalette = 0xDCD7;
-constexpr std::uint16_t kCharacterType = 5;  // in a member record
+constexpr std::uint16_t kCharacterType = 5;          // in a member record
 constexpr std::uint16_t kGraphicsSegments = 0x3F70;  // 0x9000: 4 bytes a graphics number
 constexpr std::uint16_t kFigureTiles = 0x40B0;
 constexpr std::uint16_t kFigurePalettes = 0x40B2;
@@ -73,8 +73,7 @@ std::uint16_t figure_pose(Machine& m, int member) {
   if (status > 3) return kAiling;
   if (status != 0) return kStanding;
   const std::uint8_t state = m.rd8(0, kMenuState);
-  const bool commanded =
-      m.rd8(0, kCurrentMember) == member && state != 0 && state != kRoundRunning;
+  const bool commanded = m.rd8(0, kCurrentMember) == member && state != 0 && state != kRoundRunning;
   return commanded && m.rd8(0, kBlinkPhase) == 1 ? kCommandBlink : kStanding;
 }
 
@@ -169,8 +168,8 @@ void draw_battle_member_panels_core(Machine& m) {
       if (pose == 0) continue;
       const std::uint16_t segment = word_at(m, kPaletteSegments, member);
       std::uint16_t from = member_palette(m, member);
-      auto to = static_cast<std::uint16_t>(kWorkingPalettes +
-                                           32 * word_at(m, kPaletteNumbers, member));
+      auto to =
+          static_cast<std::uint16_t>(kWorkingPalettes + 32 * word_at(m, kPaletteNumbers, member));
       for (int i = 0; i < 16; ++i) {
         m.wr16(0, to, m.rd16(segment, from));
         from = static_cast<std::uint16_t>(from + 2);

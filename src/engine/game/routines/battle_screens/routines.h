@@ -115,11 +115,11 @@ void announce_battle_action_once(Machine& m);       // native, ROM 0x3669B1 (nea
 
 // The four cursor tile words into the sprites from DI (0xC000: the command cursor).
 void draw_battle_cursor_tiles_core(Machine& m, std::uint16_t di);
-void draw_battle_cursor_tiles(Machine& m);           // native, ROM 0x3653BF (far)
-void draw_battle_cursor_tiles_alt_core(Machine& m);  // the target cursor, sprites 4-7
-void draw_battle_cursor_tiles_alt(Machine& m);       // native, ROM 0x3653EF (far)
-void draw_battle_marker_sprite_core(Machine& m);     // the marker, sprite 8
-void draw_battle_marker_sprite(Machine& m);          // native, ROM 0x3652DA (far)
+void draw_battle_cursor_tiles(Machine& m);             // native, ROM 0x3653BF (far)
+void draw_battle_cursor_tiles_alt_core(Machine& m);    // the target cursor, sprites 4-7
+void draw_battle_cursor_tiles_alt(Machine& m);         // native, ROM 0x3653EF (far)
+void draw_battle_marker_sprite_core(Machine& m);       // the marker, sprite 8
+void draw_battle_marker_sprite(Machine& m);            // native, ROM 0x3652DA (far)
 void draw_battle_marker_sprite_alt_core(Machine& m);   // the upper scroll mark, sprite 9
 void draw_battle_marker_sprite_alt(Machine& m);        // native, ROM 0x36530D (far)
 void draw_battle_marker_sprite_alt2_core(Machine& m);  // the lower scroll mark, sprite 10
@@ -129,11 +129,11 @@ void update_battle_marker_highlight(Machine& m);       // native, ROM 0x363579 (
 void draw_battle_command_cursor_core(Machine& m);      // at the current member's cursor row
 void draw_battle_command_cursor(Machine& m);           // native, ROM 0x3634F1 (near)
 void blink_battle_command_cursor_core(Machine& m);
-void blink_battle_command_cursor(Machine& m);     // native, ROM 0x3632C5 (near)
+void blink_battle_command_cursor(Machine& m);  // native, ROM 0x3632C5 (near)
 void hide_and_redraw_battle_cursors_core(Machine& m);
-void hide_and_redraw_battle_cursors(Machine& m);  // native, ROM 0x365422 (far)
-void hide_battle_menu_sprites_core(Machine& m);   // sprites 27-56
-void hide_battle_menu_sprites(Machine& m);        // native, ROM 0x3653A8 (far)
+void hide_and_redraw_battle_cursors(Machine& m);      // native, ROM 0x365422 (far)
+void hide_battle_menu_sprites_core(Machine& m);       // sprites 27-56
+void hide_battle_menu_sprites(Machine& m);            // native, ROM 0x3653A8 (far)
 void draw_battle_status_icon_tiles_core(Machine& m);  // the row of 20 icon sprites
 void draw_battle_status_icon_tiles(Machine& m);       // native, ROM 0x365373 (far)
 void position_enemy_target_cursor_core(Machine& m);   // on the chosen enemy group
@@ -145,24 +145,24 @@ void position_ally_target_cursor_core(Machine& m);
 
 // --- Battle menu cells: texts, glyphs, digits, boxes and fills (menu_cells.cpp) ---
 
-void draw_text_alt_core(Machine& m);  // AL screen, BX cell, DS:SI text
-void draw_text_alt(Machine& m);       // native, ROM 0x363860 (far)
-void draw_glyph_tile_core(Machine& m);  // AL code, BX cell, DL colour; screen [0xDC75]
-void draw_glyph_tile(Machine& m);       // native, ROM 0x3655EB (far)
-void draw_glyph_string_core(Machine& m);  // AL codes from DS:SI
-void draw_glyph_string(Machine& m);       // native, ROM 0x365686 (far)
-void draw_numeral_string_core(Machine& m);  // AL digit values from DS:SI
-void draw_numeral_string(Machine& m);       // native, ROM 0x3655CD (far)
+void draw_text_alt_core(Machine& m);                 // AL screen, BX cell, DS:SI text
+void draw_text_alt(Machine& m);                      // native, ROM 0x363860 (far)
+void draw_glyph_tile_core(Machine& m);               // AL code, BX cell, DL colour; screen [0xDC75]
+void draw_glyph_tile(Machine& m);                    // native, ROM 0x3655EB (far)
+void draw_glyph_string_core(Machine& m);             // AL codes from DS:SI
+void draw_glyph_string(Machine& m);                  // native, ROM 0x365686 (far)
+void draw_numeral_string_core(Machine& m);           // AL digit values from DS:SI
+void draw_numeral_string(Machine& m);                // native, ROM 0x3655CD (far)
 void blank_pad_and_extract_digits_core(Machine& m);  // the last three places at 0xDC7B
 void blank_pad_and_extract_digits(Machine& m);       // native, ROM 0x3656E8 (near)
-void draw_battle_digit_tile_core(Machine& m);  // AX digit with the battle digit tiles
-void draw_battle_digit_tile(Machine& m);       // native, ROM 0x365638 (far)
-void draw_battle_digit_row_core(Machine& m);   // AL digits from DS:SI
-void draw_battle_digit_row(Machine& m);        // native, ROM 0x36561D (far)
-void draw_class_icon_or_label_core(Machine& m);  // DL class at BX on screen 1
-void draw_class_icon_or_label(Machine& m);       // native, ROM 0x3637E0 (near)
-void draw_tile_box_border_core(Machine& m);  // AL screen, BX corner, CL x CH cells
-void draw_tile_box_border(Machine& m);       // native, ROM 0x365763 (far)
+void draw_battle_digit_tile_core(Machine& m);        // AX digit with the battle digit tiles
+void draw_battle_digit_tile(Machine& m);             // native, ROM 0x365638 (far)
+void draw_battle_digit_row_core(Machine& m);         // AL digits from DS:SI
+void draw_battle_digit_row(Machine& m);              // native, ROM 0x36561D (far)
+void draw_class_icon_or_label_core(Machine& m);      // DL class at BX on screen 1
+void draw_class_icon_or_label(Machine& m);           // native, ROM 0x3637E0 (near)
+void draw_tile_box_border_core(Machine& m);          // AL screen, BX corner, CL x CH cells
+void draw_tile_box_border(Machine& m);               // native, ROM 0x365763 (far)
 void draw_tile_box_border_alt_core(Machine& m);
 void draw_tile_box_border_alt(Machine& m);  // native, ROM 0x3657E1 (far)
 // Blank cells of screen 1 from BX on, each row after the first from column 0, up to
@@ -187,8 +187,8 @@ void draw_actor_item_list_core(Machine& m);      // member AL's three visible ro
 void draw_actor_item_list(Machine& m);           // native, ROM 0x362EAC (near)
 void selected_equipment_name_or_placeholder_core(Machine& m);
 void selected_equipment_name_or_placeholder(Machine& m);  // native, ROM 0x36306E (near)
-void draw_party_status_row_core(Machine& m);  // the enemy groups and their counts
-void draw_party_status_row(Machine& m);       // native, ROM 0x363714 (near)
+void draw_party_status_row_core(Machine& m);              // the enemy groups and their counts
+void draw_party_status_row(Machine& m);                   // native, ROM 0x363714 (near)
 
 // --- Party battle figures and status sprites (party_figures.cpp) ---
 

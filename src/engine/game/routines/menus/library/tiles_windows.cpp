@@ -22,9 +22,9 @@ constexpr std::uint16_t kTilePatternsEnd = 0xC000;
 constexpr std::uint16_t kRowBytes = 64;
 
 constexpr FrameTiles kPlainFrame = {0x1FD5, 0x1FD6, 0x1FD7, 0x1FD8, 0x1FD9,
-                                  0x1FDA, 0x1FDB, 0x1FDC, 0x1FDD};
+                                    0x1FDA, 0x1FDB, 0x1FDC, 0x1FDD};
 constexpr FrameTiles kSecondFrame = {0x1FE6, 0x1FE7, 0x1FE8, 0x1FE9, 0x1FD9,
-                                   0x1FEA, 0x1FEB, 0x1FEC, 0x1FED};
+                                     0x1FEA, 0x1FEB, 0x1FEC, 0x1FED};
 
 void clear_direction(Machine& m) {
   m.regs->flags = static_cast<std::uint16_t>(m.regs->flags & ~V30MZ::kDF);
