@@ -163,40 +163,25 @@ load_words:                     ; CX glyph words from 0x9000:SI into the sprites
     loop .next
     ret
 
+; A loader's body: %3 glyph words from 0x9000:%1 into the sprites from %2.
+%macro LOADER 3
+    mov si, %1
+    mov di, %2
+    mov cx, %3
+    call load_words
+    retf
+%endmacro
+
 cursor_tiles_body:
-    mov si, 0x2276
-    mov di, 0xC000
-    mov cx, 4
-    call load_words
-    retf
-
+    LOADER 0x2276, 0xC000, 4
 cursor_alt_body:
-    mov si, 0x2276
-    mov di, 0xC010
-    mov cx, 4
-    call load_words
-    retf
-
+    LOADER 0x2276, 0xC010, 4
 marker_body:
-    mov si, 0x225C
-    mov di, 0xC020
-    mov cx, 1
-    call load_words
-    retf
-
+    LOADER 0x225C, 0xC020, 1
 marker_alt_body:
-    mov si, 0x2260
-    mov di, 0xC024
-    mov cx, 1
-    call load_words
-    retf
-
+    LOADER 0x2260, 0xC024, 1
 marker_alt2_body:
-    mov si, 0x2262
-    mov di, 0xC028
-    mov cx, 1
-    call load_words
-    retf
+    LOADER 0x2262, 0xC028, 1
 
 highlight_body:
     xor ax, ax
