@@ -3,7 +3,9 @@
 // routine installed: the bow plays again and again from a far call in RAM. A step frame lays out
 // 100 tile words and sends the sprite table and palettes; a waiting frame only counts. Compare
 // both with an idle frame (the CPU halted between VBlanks): the budget is 20 us for a step frame
-// and 3 us for a waiting frame above the idle one.
+// and 3 us for a waiting frame above the idle one. The flame's heaviest frame, where its second
+// run loads 173 tiles and a palette and places the grid before it draws step 0, is timed the
+// same way.
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +27,7 @@ using tamrok::emu::Wsc;
 
 constexpr std::uint16_t kCaller = 0xEE00;
 
-enum class Loop { idle, wait_vblank, bow };
+enum class Loop { idle, wait_vblank, bow, flame };
 
 std::unique_ptr<Wsc> make_machine(Loop loop) {
   std::ifstream file(std::string(TAMROK_CARTRIDGE_DIR) + "/effect_standins.wsc", std::ios::binary);
@@ -44,12 +46,13 @@ std::unique_ptr<Wsc> make_machine(Loop loop) {
   wsc->ram[vector + 1] = 0x0F;
   wsc->ram[vector + 3] = 0xE0;
   // idle: HLT; JMP back. wait_vblank: CALL FAR 0x4000:0x0009; JMP back. bow: CALL FAR
-  // 0x7000:0x0770; JMP back.
+  // 0x7000:0x0770; JMP back. flame: CALL FAR 0x7000:0x3090; JMP back.
   const std::vector<std::uint8_t> code =
       loop == Loop::idle ? std::vector<std::uint8_t>{0xF4, 0xEB, 0xFD}
       : loop == Loop::wait_vblank
           ? std::vector<std::uint8_t>{0x9A, 0x09, 0x00, 0x00, 0x40, 0xEB, 0xF9}
-          : std::vector<std::uint8_t>{0x9A, 0x70, 0x07, 0x00, 0x70, 0xEB, 0xF9};
+      : loop == Loop::bow ? std::vector<std::uint8_t>{0x9A, 0x70, 0x07, 0x00, 0x70, 0xEB, 0xF9}
+                          : std::vector<std::uint8_t>{0x9A, 0x90, 0x30, 0x00, 0x70, 0xEB, 0xF9};
   for (std::size_t i = 0; i < code.size(); ++i) wsc->ram[kCaller + i] = code[i];
   wsc->cpu.cs = 0;
   wsc->cpu.ip = kCaller;
@@ -78,17 +81,19 @@ void BM_WaitVblankFrame(benchmark::State& state) {
 BENCHMARK(BM_IdleFrame);
 BENCHMARK(BM_WaitVblankFrame);
 
-// Frames of the bow, timed one by one; an iteration's time is that of the next frame of the
-// kind asked for (`step`: the step number moved during it). An idle machine's frame is timed
-// just before each, so that the counter `over_idle_ns` compares frames run under the same load.
-void bow_frames(benchmark::State& state, bool step) {
-  auto wsc = make_machine(Loop::bow);
+// Frames of an animation, timed one by one; an iteration's time is that of the next frame of the
+// kind asked for (`wanted`, from the step number before and after the frame). An idle machine's
+// frame is timed just before each, so that the counter `over_idle_ns` compares frames run under
+// the same load.
+template <class Wanted>
+void animation_frames(benchmark::State& state, Loop loop, Wanted wanted) {
+  auto wsc = make_machine(loop);
   auto idle = make_machine(Loop::idle);
   if (!wsc || !idle) return state.SkipWithError("effect_standins.wsc not found");
   using Clock = std::chrono::steady_clock;
   const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
   double idle_total = 0;
-  double bow_total = 0;
+  double frame_total = 0;
   for (auto _ : state) {
     const auto idle_start = Clock::now();
     idle->run_frame();
@@ -98,9 +103,9 @@ void bow_frames(benchmark::State& state, bool step) {
       const auto start = Clock::now();
       wsc->run_frame();
       const double time = seconds(Clock::now() - start);
-      if ((wsc->ram[0xDC19] != before) == step) {
+      if (wanted(before, wsc->ram[0xDC19])) {
         state.SetIterationTime(time);
-        bow_total += time;
+        frame_total += time;
         idle_total += idle_time;
         break;
       }
@@ -109,16 +114,22 @@ void bow_frames(benchmark::State& state, bool step) {
   const double n = static_cast<double>(state.iterations());
   if (n > 0) {
     state.counters["idle_ns"] = idle_total / n * 1e9;
-    state.counters["over_idle_ns"] = (bow_total - idle_total) / n * 1e9;
+    state.counters["over_idle_ns"] = (frame_total - idle_total) / n * 1e9;
   }
 }
 void BM_BowStepFrame(benchmark::State& state) {
-  bow_frames(state, true);
+  animation_frames(state, Loop::bow, [](int before, int after) { return after != before; });
 }
 void BM_BowWaitingFrame(benchmark::State& state) {
-  bow_frames(state, false);
+  animation_frames(state, Loop::bow, [](int before, int after) { return after == before; });
+}
+// The frame from the first run's last step (21) to the second run's step 0.
+void BM_FlameSecondRunFrame(benchmark::State& state) {
+  animation_frames(state, Loop::flame,
+                   [](int before, int after) { return before == 21 && after == 0; });
 }
 BENCHMARK(BM_BowStepFrame)->UseManualTime();
 BENCHMARK(BM_BowWaitingFrame)->UseManualTime();
+BENCHMARK(BM_FlameSecondRunFrame)->UseManualTime();
 
 }  // namespace

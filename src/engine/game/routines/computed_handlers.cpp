@@ -5,6 +5,7 @@
 // Sorted by ROM address. A handler whose body is not translated yet has a null body and is
 // reached through the ROM; when its body lands, name `<name>_core` here.
 
+#include "game/routines/battle/routines.h"
 #include "game/routines/battle_screens/routines.h"
 #include "game/routines/field/field_effects/routines.h"
 #include "game/routines/menus/field_items/routines.h"
@@ -160,8 +161,8 @@ constexpr ComputedTarget kComputedTargets[] = {
     {0x35A76E, "animate_field_palette_three_four_frames", animate_field_palette_three_four_frames_core},
     {0x35A7C8, "animate_field_palette_three_two_frames", animate_field_palette_three_two_frames_core},
     {0x3669B1, "announce_battle_action_once", announce_battle_action_once_core},
-    {0x3669E6, "try_cure_status_40", nullptr},
-    {0x366A40, "try_cure_status_80", nullptr},
+    {0x3669E6, "try_cure_status_40", try_cure_status_40_core},
+    {0x366A40, "try_cure_status_80", try_cure_status_80_core},
     {0x366A9A, "execute_defend_action", nullptr},
     {0x366B4A, "execute_barrier_action", nullptr},
     {0x366C12, "execute_counter_stance_action", nullptr},

@@ -1,6 +1,7 @@
 ; Stand-ins for the battle effect framework of bank 0x37 (grid layout, hide and placements, the
 ; configured sequences, the formation palette and directional transformation effects,
-; the bow, firearm and whip) and for the bank-0x36 battle screen routines those call, written
+; the bow, firearm and whip, the beam, blade, gun, rock, drain, elemental and scripture
+; animations) and for the bank-0x36 battle screen routines those call, written
 ; from the routines' descriptions for the differential tests in tests/game/routines/effects.
 ; These are stand-ins, not the game's code. The system library and the sound driver are served
 ; on both sides by their natives; the VBlank handler at 0xE000:0x0F00 counts frames.
@@ -17,6 +18,8 @@
 CART_BANK 0x36
     AT 0x4A84
     jmp load_backup_body
+    AT 0x4B38
+    jmp shake_body
     AT 0xCC7D
     jmp restore_portrait_body
     AT 0xCF27
@@ -89,6 +92,39 @@ tint2_body:
 tint3_body:
     TINT 0xF3
 
+; The repeated diagonal shake: two passes of four scroll steps, a frame after each, the palettes
+; sent after the first frame of a pass, the rest position at the end of each.
+%macro SCROLL 4
+    mov al, %1
+    out 0x10, al
+    mov al, %2
+    out 0x11, al
+    mov al, %3
+    out 0x12, al
+    mov al, %4
+    out 0x13, al
+%endmacro
+shake_body:
+    pusha
+    mov cx, 3
+.pass:
+    dec cx
+    jz .done
+    SCROLL 11, 3, 3, 7
+    call 0x4000:0x0009
+    call 0x4000:0x078A
+    SCROLL 5, 0xFD, 0xFD, 0
+    call 0x4000:0x0009
+    SCROLL 12, 4, 4, 8
+    call 0x4000:0x0009
+    SCROLL 4, 0xFC, 0xFC, 0xFF
+    call 0x4000:0x0009
+    SCROLL 8, 0, 0, 4
+    jmp .pass
+.done:
+    popa
+    retf
+
 backup_palettes:
 %assign i 0
 %rep 64
@@ -146,8 +182,12 @@ CART_BANK 0x37
     jmp whip_body
     AT 0x0CC1
     jmp target_grid
+    AT 0x1500
+    jmp ray_body
     AT 0x15FC
     jmp target_grid
+    AT 0x1700
+    jmp lightsaber_body
     AT 0x17FA
     jmp target_grid
     AT 0x1900
@@ -158,28 +198,56 @@ CART_BANK 0x37
     jmp row4_body
     AT 0x1BF8
     jmp target_grid
+    AT 0x1D00
+    jmp chainsaw_body
     AT 0x1DFA
     jmp target_grid
+    AT 0x1F00
+    jmp spin_body
     AT 0x2010
     jmp target_grid
+    AT 0x2110
+    jmp gun_body
     AT 0x21F6
     jmp target_grid
+    AT 0x2690
+    jmp rock_body
     AT 0x276F
     jmp target_grid
+    AT 0x2870
+    jmp impact_body
     AT 0x296A
     jmp target_grid
+    AT 0x2A70
+    jmp drain_body
+    AT 0x2B71
+    jmp drain_place
     AT 0x2C80
     jmp row5_body
     AT 0x2D81
     jmp target_grid
+    AT 0x2E80
+    jmp psycho_body
+    AT 0x2F81
+    jmp drain_place
+    AT 0x3090
+    jmp flame_body
     AT 0x3266
     jmp target_grid
+    AT 0x3370
+    jmp blizzard_body
     AT 0x346A
     jmp target_grid
+    AT 0x3570
+    jmp lightning_body
     AT 0x367B
     jmp target_grid
+    AT 0x3780
+    jmp opening_body
     AT 0x3865
     jmp target_grid
+    AT 0x3970
+    jmp flash_body
     AT 0x3A4D
     jmp target_grid
     AT 0x5F40
@@ -323,9 +391,10 @@ directional_place:
     call 0x0088
     ret
 
-; LOAD_EFFECT bank, tile count, tile source, palette table: the counters cleared, the bank
-; mapped, the tiles from tile 0 and palette 12 by the effect palette byte.
-%macro LOAD_EFFECT 4
+; LOAD_EFFECT bank, tile count, tile source, palette table[, fixed]: the counters cleared, the
+; bank mapped, the tiles from tile 0 and palette 12 by the effect palette byte (or, fixed, the
+; table's first).
+%macro LOAD_EFFECT 4-5 0
     mov byte [ss:0xDC18], 0
     mov byte [ss:0xDC19], 0
     mov al, %1
@@ -336,11 +405,15 @@ directional_place:
     mov cx, %2
     mov si, %3
     call 0x4000:0x028E
+  %if %5
+    mov si, %4
+  %else
     xor ax, ax
     mov al, [ss:0xDC12]
     shl ax, 5
     add ax, %4
     mov si, ax
+  %endif
     mov ax, 0x000C
     mov cx, 1
     mov di, 0xC400
@@ -356,18 +429,35 @@ directional_place:
 %endmacro
 
 ; --- The common frame ---
-; FRAME_OPEN bank, tile count, tile source, palette table, position offset
-%macro FRAME_OPEN 5
+; The grid placed by the position routine at %1.
+%macro PLACE 1
+    mov bx, 0
+    call %1
+%endmacro
+; What the step loop starts from.
+%macro STEP_REGS 0
+    mov ax, 0x2000
+    mov es, ax
+    mov dx, 0x0800
+%endmacro
+%macro FRAME_PUSH 0
     pusha
     push ds
     push es
     push ss
-    LOAD_EFFECT %1, %2, %3, %4
-    mov bx, 0
-    call %5
-    mov ax, 0x2000
-    mov es, ax
-    mov dx, 0x0800
+%endmacro
+%macro FRAME_POP 0
+    pop ss
+    pop es
+    pop ds
+    popa
+%endmacro
+; FRAME_OPEN bank, tile count, tile source, palette table, position offset[, fixed palette]
+%macro FRAME_OPEN 5-6 0
+    FRAME_PUSH
+    LOAD_EFFECT %1, %2, %3, %4, %6
+    PLACE %5
+    STEP_REGS
 %endmacro
 
 ; STEP_WORDS words: 100 tile words of the step into slots 0-99.
@@ -427,46 +517,50 @@ directional_place:
 %%no:
 %endmacro
 
-; FRAME_CLOSE position offset
-%macro FRAME_CLOSE 1
+; FRAME_CLOSE position offset[, end sprite count]
+%macro FRAME_CLOSE 1-2 100
     mov bx, 0x00FF
     call %1
     call 0x4000:0x075B
     call 0x4000:0x078A
-    SHOW 100
+    SHOW %2
     call 0x4000:0x0009
-    pop ss
-    pop es
-    pop ds
-    popa
+    FRAME_POP
     retf
 %endmacro
 
-; The common frame of an effect animation, whole: FRAME bank, tile count, tile source, palette
-; table, position offset, sprite words, wait target, last step, clear DS each step (0/1), and the
-; name of a macro that plays the sounds of the step just begun.
-%macro FRAME 10
-    FRAME_OPEN %1, %2, %3, %4, %5
+; The step loop: STEPS sprite words, wait target, last step, clear DS each step (0/1), and the
+; name of a macro that does the work of the step just begun (its sounds).
+%macro STEPS 5
 %%step:
-  %if %9
+  %if %4
     mov ax, 0
     mov ds, ax
   %endif
-    STEP_WORDS %6
+    STEP_WORDS %1
     call 0x4000:0x075B
     call 0x4000:0x078A
     SHOW 100
-    WAIT_SS %7
+    WAIT_SS %2
     mov byte [ss:0xDC18], 0
     mov al, [ss:0xDC19]
-    cmp al, %8
+    cmp al, %3
     je %%end
     inc al
     mov [ss:0xDC19], al
-    %10
+    %5
     jmp %%step
 %%end:
-    FRAME_CLOSE %5
+%endmacro
+
+; The common frame of an effect animation, whole: FRAME bank, tile count, tile source, palette
+; table, position offset, sprite words, wait target, last step, clear DS each step (0/1), the
+; name of a macro that plays the sounds of the step just begun[, end sprite count, fixed
+; palette].
+%macro FRAME 10-12 100, 0
+    FRAME_OPEN %1, %2, %3, %4, %5, %12
+    STEPS %6, %7, %8, %9, %10
+    FRAME_CLOSE %5, %11
 %endmacro
 
 %macro BOW_SOUNDS 0
@@ -492,6 +586,128 @@ firearm_body:
     FRAME 0xD7, 113, 0x6200, 0x6140, 0x0AB4, 0x7020, 3, 14, 1, FIREARM_SOUNDS
 whip_body:
     FRAME 0xD7, 104, 0x7CA0, 0x7BE0, 0x0CC1, 0x89A0, 3, 8, 0, WHIP_SOUNDS
+
+; --- Beam, blade, gun and rock animations ---
+%macro NO_EXTRAS 0
+%endmacro
+; The repeated diagonal shake when the step number has just become %1.
+%macro SHAKE_AT 1
+    cmp byte [ss:0xDC19], %1
+    jne %%no
+    call 0x6000:0x4B38
+%%no:
+%endmacro
+%macro RAY_SOUNDS 0
+    SOUND_AT 73, 1
+    SOUND_AT 73, 13
+%endmacro
+%macro LIGHTSABER_SOUNDS 0
+    SOUND_AT 47, 1
+    SOUND_AT 47, 8
+%endmacro
+%macro CHAINSAW_SOUNDS 0
+    SOUND_AT 50, 2
+%endmacro
+%macro SPIN_EXTRAS 0
+    SOUND_AT 151, 1
+    SOUND_AT 51, 9
+    SHAKE_AT 11
+%endmacro
+%macro GUN_SOUNDS 0
+    SOUND_AT 52, 1
+%endmacro
+%macro IMPACT_EXTRAS 0
+    SOUND_AT 77, 1
+    cmp byte [ss:0xDC19], 2
+    jne %%no
+    call 0x6000:0x4B38
+    call 0x6000:0x4B38
+%%no:
+%endmacro
+
+ray_body:
+    FRAME 0xDF, 170, 0x00C0, 0x0000, 0x15FC, 0x1600, 2, 27, 0, RAY_SOUNDS
+lightsaber_body:
+    FRAME 0xD9, 132, 0x00C0, 0x0000, 0x17FA, 0x1140, 3, 16, 0, LIGHTSABER_SOUNDS
+chainsaw_body:
+    FRAME 0xD7, 129, 0xB030, 0xB010, 0x1DFA, 0xC050, 4, 21, 0, CHAINSAW_SOUNDS, 0
+spin_body:
+    FRAME 0xD9, 224, 0x1F50, 0x1E90, 0x2010, 0x3B50, 3, 12, 0, SPIN_EXTRAS
+gun_body:
+    FRAME 0xD9, 120, 0x4640, 0x4580, 0x21F6, 0x5540, 0, 30, 0, GUN_SOUNDS
+rock_body:
+    FRAME 0xD9, 31, 0xB500, 0xB4E0, 0x276F, 0xB8E0, 10, 4, 0, NO_EXTRAS, 100, 1
+impact_body:
+    FRAME 0xD9, 149, 0xBCF0, 0xBCD0, 0x296A, 0xCF90, 3, 6, 0, IMPACT_EXTRAS, 0, 1
+
+; --- Drain, elemental and scripture animations ---
+; The drain placement: the middle of the enemy area when RAM 0xDD73 is 0xFF.
+drain_place:
+    cmp bl, 0xFF
+    je target_grid
+    mov al, [ss:0xDD73]
+    cmp al, 0xFF
+    jne target_grid
+    mov byte [ss:0xDCBB], 0
+    mov byte [ss:0xDCBC], 72
+    mov byte [ss:0xDCBD], 72
+    mov byte [ss:0xDCBE], 10
+    mov ch, 10
+    mov cl, [ss:0xDCBE]
+    call 0x0000
+    ret
+
+%macro DRAIN_SOUNDS 0
+    SOUND_AT 0x36, 1
+%endmacro
+%macro PSYCHO_SOUNDS 0
+    SOUND_AT 0x48, 1
+%endmacro
+%macro BLIZZARD_SOUNDS 0
+    SOUND_AT 0x3A, 3
+%endmacro
+%macro LIGHTNING_SOUNDS 0
+    SOUND_AT 0x21, 3
+    SOUND_AT 0x21, 6
+    SOUND_AT 0x21, 9
+%endmacro
+%macro OPENING_SOUNDS 0
+    SOUND_AT 0x9F, 1
+%endmacro
+
+drain_body:
+    FRAME 0xD9, 100, 0xD630, 0xD510, 0x2B71, 0xE2B0, 2, 25, 0, DRAIN_SOUNDS, 0
+psycho_body:
+    FRAME 0xDA, 162, 0x3110, 0x3050, 0x2F81, 0x4550, 3, 14, 0, PSYCHO_SOUNDS
+blizzard_body:
+    FRAME 0xD8, 251, 0x5890, 0x5870, 0x346A, 0x77F0, 3, 20, 0, BLIZZARD_SOUNDS
+lightning_body:
+    FRAME 0xD8, 202, 0x8880, 0x8860, 0x367B, 0xA1C0, 6, 14, 0, LIGHTNING_SOUNDS
+opening_body:
+    FRAME 0xDA, 223, 0x5130, 0x5110, 0x3865, 0x6D10, 4, 7, 0, OPENING_SOUNDS, 100, 1
+flash_body:
+    FRAME 0xDA, 90, 0x7370, 0x7350, 0x3A4D, 0x7EB0, 8, 7, 0, NO_EXTRAS, 100, 1
+
+; The flame: sound 0x28 between the placement and step 0; a second run loaded over the first's
+; last step; a closing that sends the sprite table alone and waits no frame.
+flame_body:
+    FRAME_PUSH
+    LOAD_EFFECT 0xD8, 220, 0x0020, 0x0000
+    PLACE 0x3266
+    mov ax, 0x0028
+    call 0xD000:0xD434
+    STEP_REGS
+    STEPS 0x1BA0, 3, 21, 0, NO_EXTRAS
+    LOAD_EFFECT 0xD8, 173, 0x2CF0, 0x2CD0
+    PLACE 0x3266
+    STEP_REGS
+    STEPS 0x4290, 2, 27, 0, NO_EXTRAS
+    mov bx, 0x00FF
+    call 0x3266
+    call 0x4000:0x075B
+    SHOW 100
+    FRAME_POP
+    retf
 
 ; --- Configured sequences, rows 0-2 ---
 %macro KEEP 0

@@ -53,6 +53,7 @@ inline constexpr std::uint16_t kScrolledFrames = 0xE80B;
 inline constexpr std::uint16_t kSpritePorts = 0xE80C;      // ports 0x05, 0x06 at the last removal
 inline constexpr std::uint16_t kFramesAtRemoval = 0xE80E;  // word: frames when it started
 inline constexpr std::uint16_t kLogEnd = 0xE810;           // word: bytes of message log used
+inline constexpr std::uint16_t kStatusAtMessage = 0xE81F;  // actor's status when its check spoke
 inline constexpr std::uint16_t kLog = 0xE820;              // popups' words, each ended by 0xFFFF
 inline constexpr std::uint16_t kLogLimit = 0xEC00;
 
@@ -157,6 +158,26 @@ inline void show_actor_recovered(Machine& m) {  // 0x36AA33
   log_popup(m, {name_word(actor(m)), key_word(game::text_keys::show_actor_recovered_message_1),
                 key_word(game::text_keys::show_actor_recovered_message_2)});
   game::computed::near_return(m);
+}
+// The sleep and paralysis checks' messages: the actor's name and the text; the actor's status
+// at that moment is noted, so a test sees whether the message came before the status changed.
+inline void actor_status_message(Machine& m, game::TextKey key) {
+  m.wr8(0, kStatusAtMessage,
+        m.rd8(0, static_cast<std::uint16_t>(game::battle_actor_record(actor(m)) + 2)));
+  log_popup(m, {name_word(actor(m)), key_word(key)});
+  game::computed::near_return(m);
+}
+inline void show_actor_paralysis_ended(Machine& m) {  // 0x36AC7D
+  actor_status_message(m, game::text_keys::show_actor_paralysis_ended_message_1);
+}
+inline void show_actor_awakened(Machine& m) {  // 0x36B073
+  actor_status_message(m, game::text_keys::show_actor_awakened_message_1);
+}
+inline void show_actor_asleep(Machine& m) {  // 0x36B0B5
+  actor_status_message(m, game::text_keys::show_actor_asleep_message_1);
+}
+inline void show_actor_paralyzed(Machine& m) {  // 0x36B0F7
+  actor_status_message(m, game::text_keys::show_actor_paralyzed_message_1);
 }
 inline void draw_battle_skill_list(Machine& m) {  // 0x36271F
   bump(m, kSkillListDraws);
@@ -266,6 +287,10 @@ inline std::vector<game::Routine> stand_in_rows() {
       row("sw_show_target_knocked_out_message", 0x36A870, s::show_target_knocked_out, true),
       row("sw_show_target_died_message", 0x36A8B2, s::show_target_died, true),
       row("sw_show_actor_recovered_message", 0x36AA33, s::show_actor_recovered, true),
+      row("sw_show_actor_paralysis_ended_message", 0x36AC7D, s::show_actor_paralysis_ended, true),
+      row("sw_show_actor_awakened_message", 0x36B073, s::show_actor_awakened, true),
+      row("sw_show_actor_asleep_message", 0x36B0B5, s::show_actor_asleep, true),
+      row("sw_show_actor_paralyzed_message", 0x36B0F7, s::show_actor_paralyzed, true),
       row("sw_run_battle_raster_sweep", 0x36C4E0, s::run_battle_raster_sweep, false),
       row("sw_run_battle_raster_shutter", 0x36C6D1, s::run_battle_raster_shutter, false),
       row("sw_dissolve_enemy_group", 0x36CD6C, s::dissolve_enemy_group, false)};

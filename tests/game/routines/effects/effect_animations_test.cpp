@@ -3,6 +3,7 @@
 // directional transformation effects, the frame wait, the object shapes, and the ways out of an
 // animation (a transfer of control, a new game generation).
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "game/rig/hook_recorder.h"
 #include "game/routines/effects/effect_world.h"
 #include "game/routines/effects/effects_internal.h"
+#include "game/routines/effects/routines.h"
 #include "game/runtime/computed_flow.h"
 
 namespace tamrok::test {
@@ -39,6 +41,7 @@ struct Plain {
   std::uint8_t end_sprites;  // port 0x06 after
   bool hidden_at_end;        // the closing's hide reaches the sprite table (DS is 0 there)
   Variant a, b;
+  int vblanks = 0;  // frames in all where callees wait frames of their own (0: `frames`)
 };
 
 // Two enemy groups with target 0 put the grid at X 32; three with target 2 at X 136.
@@ -75,6 +78,32 @@ const std::vector<Plain>& plain_animations() {
        {two_groups(1), 0x0020, 32}, {three_groups(3), 0x0060, 136}},
       {"battle effect 7 (row 6)", 0x375F40, 0xDB, 58, {{3, 65}}, 0x6870, 0x7746, 18, 100, false,
        {two_groups(1), 0x4810, 32}, {three_groups(3), 0x4850, 136}},
+      {"destructive ray", 0x371500, 0xDF, 85, {{3, 73}, {39, 73}}, 0x1600, 0x2BDE, 27, 100, false,
+       {two_groups(1), 0x0020, 32}, {three_groups(3), 0x0060, 136}},
+      {"lightsaber", 0x371700, 0xD9, 69, {{4, 47}, {32, 47}}, 0x1140, 0x1E86, 16, 100, false,
+       {two_groups(1), 0x0020, 32}, {three_groups(3), 0x0060, 136}},
+      {"chainsaw", 0x371D00, 0xD7, 111, {{10, 50}}, 0xC050, 0xD17E, 21, 0, false,
+       {two_groups(1), 0xB030, 32}, {three_groups(3), 0xB070, 136}},
+      {"spinning strike", 0x371F00, 0xD9, 53, {{4, 151}, {36, 51}}, 0x3B50, 0x4576, 12, 100,
+       false, {two_groups(1), 0x1EB0, 32}, {three_groups(3), 0x1EF0, 136}, 61},
+      {"automatic gun", 0x372110, 0xD9, 32, {{1, 52}}, 0x5540, 0x6D76, 30, 100, false,
+       {two_groups(1), 0x45A0, 32}, {three_groups(3), 0x45E0, 136}},
+      {"thrown rock", 0x372690, 0xD9, 56, {}, 0xB8E0, 0xBCC6, 4, 100, false,
+       {two_groups(1), 0xB4E0, 32}, {three_groups(3), 0xB4E0, 136}},
+      {"rock impact", 0x372870, 0xD9, 29, {{4, 77}}, 0xCF90, 0xD506, 6, 0, false,
+       {two_groups(1), 0xBCD0, 32}, {three_groups(3), 0xBCD0, 136}, 45},
+      {"life drain", 0x372A70, 0xD9, 79, {{3, 54}}, 0xE2B0, 0xF6FE, 25, 0, false,
+       {two_groups(1), 0xD530, 32}, {three_groups(3), 0xD570, 136}},
+      {"psychoblast", 0x372E80, 0xDA, 61, {{4, 72}}, 0x4550, 0x5106, 14, 100, false,
+       {two_groups(1), 0x3070, 32}, {three_groups(3), 0x30B0, 136}},
+      {"blizzard", 0x373370, 0xD8, 85, {{12, 58}}, 0x77F0, 0x8856, 20, 100, false,
+       {two_groups(1), 0x5890, 32}, {three_groups(3), 0x58D0, 136}},
+      {"innate lightning", 0x373570, 0xD8, 106, {{21, 33}, {42, 33}, {63, 33}}, 0xA1C0, 0xAD76,
+       14, 100, false, {two_groups(1), 0x8880, 32}, {three_groups(3), 0x88C0, 136}},
+      {"scripture opening", 0x373780, 0xDA, 41, {{5, 159}}, 0x6D10, 0x734E, 7, 100, false,
+       {two_groups(1), 0x5110, 32}, {three_groups(3), 0x5110, 136}},
+      {"scripture flash", 0x373970, 0xDA, 73, {}, 0x7EB0, 0x84EE, 7, 100, false,
+       {two_groups(1), 0x7350, 32}, {three_groups(3), 0x7350, 136}},
   };
   // clang-format on
   return table;
@@ -89,10 +118,12 @@ TEST(EffectAnimations, PlainAnimationsShowTheirStepsFrameByFrame) {
   for (const Plain& p : plain_animations()) {
     for (const Variant* v : {&p.a, &p.b}) {
       SCOPED_TRACE(std::string(p.name) + (v == &p.a ? ", two groups" : ", three groups"));
-      World world({w::row_at(p.address)});
+      // The palette upload of the screen shakes some animations call.
+      World world({w::row_at(p.address), w::row_at(0x34078A)});
       ASSERT_TRUE(world.play(p.address, v->battle));
       const Recorder& r = world.recorder;
       emu::Wsc& wsc = world.wsc();
+      EXPECT_EQ(world.vblanks, p.vblanks != 0 ? p.vblanks : p.frames);
 
       ASSERT_EQ(r.starts.size(), 1u);
       EXPECT_EQ(r.starts[0].a, static_cast<int>(p.address));
@@ -146,6 +177,166 @@ TEST(EffectAnimations, PlainAnimationsShowTheirStepsFrameByFrame) {
       EXPECT_EQ(cpu.ss, 0);
       EXPECT_EQ(cpu.sp, 0x2000);
     }
+  }
+}
+
+// The VBlank count at each event 32 of one session.
+class FrameClock {
+ public:
+  explicit FrameClock(World& world) {
+    sub_ = world.rig.session().registry.subscribe(
+        Event::frame_wait, [this, &world](game::Machine&, const game::hooks::Args& a) {
+          if (a.a == 5) at.push_back(world.rig.ram16(kVblankCount));
+        });
+  }
+  // Frames between event `k` and the one before it.
+  int gap(std::size_t k) const { return at[k] - at[k - 1]; }
+  std::vector<int> at;
+
+ private:
+  game::hooks::Subscription sub_;
+};
+
+// The screen shakes come between two steps, after the one's frames and before the other is
+// drawn, with frames of their own and no event 32; the scroll ports end at the rest position.
+TEST(EffectAnimations, ShakesBetweenSteps) {
+  struct Case {
+    const char* name;
+    std::uint32_t address;
+    std::uint16_t sprite_words;
+    int frames_per_step;
+    int step;  // the step drawn after the shakes
+    int shake_frames;
+  };
+  for (const Case& k : {Case{"spinning strike", 0x371F00, 0x3B50, 4, 11, 8},
+                        Case{"rock impact", 0x372870, 0xCF90, 4, 2, 16}}) {
+    SCOPED_TRACE(k.name);
+    World world({w::row_at(k.address), w::row_at(0x34078A)});
+    FrameClock clock(world);
+    ASSERT_TRUE(world.play(k.address, two_groups(0)));
+    const std::vector<Frame>& frames = world.recorder.frames;
+    const std::size_t first = static_cast<std::size_t>(k.step * k.frames_per_step);
+    for (std::size_t e = 1; e < clock.at.size(); ++e) {
+      SCOPED_TRACE("event 32 number " + std::to_string(e));
+      EXPECT_EQ(clock.gap(e), e == first ? 1 + k.shake_frames : 1);
+    }
+    for (std::size_t e = first; e < first + k.frames_per_step; ++e) {
+      EXPECT_EQ(frames[e].sprite_word(0),
+                tile_word(0xD9, static_cast<std::uint16_t>(k.sprite_words + 200 * k.step)));
+    }
+    const emu::Wsc& wsc = world.wsc();
+    EXPECT_EQ(
+        (std::array<int, 4>{wsc.ports[0x10], wsc.ports[0x11], wsc.ports[0x12], wsc.ports[0x13]}),
+        (std::array<int, 4>{8, 0, 0, 4}));
+  }
+  SCOPED_TRACE("no shake elsewhere");
+  World world({w::row_at(0x372690), w::row_at(0x34078A)});
+  FrameClock clock(world);
+  ASSERT_TRUE(world.play(0x372690, two_groups(0)));
+  for (std::size_t e = 1; e < clock.at.size(); ++e) EXPECT_EQ(clock.gap(e), 1);
+  EXPECT_EQ(world.wsc().ports[0x10], 0);
+}
+
+// The flame's two runs: sound 0x28 before step 0 alone; the second run's step 0 follows the
+// first's last step with no frame between and no hide; its tiles load over the first's; the
+// end sends the sprite table alone and waits no frame.
+TEST(EffectAnimations, FlameTwoRuns) {
+  World world({w::row_at(0x373090)});
+  const Recorder& r = world.recorder;
+  std::vector<std::size_t> frames_at_end;
+  int vblanks_at_end = 0;
+  const game::hooks::Subscription end = world.rig.session().registry.subscribe(
+      Event::battle_animation_end, [&](game::Machine&, const game::hooks::Args&) {
+        frames_at_end.push_back(r.frames.size());
+        vblanks_at_end = world.rig.ram16(kVblankCount);
+      });
+  FrameClock clock(world);
+  Battle b = three_groups(2);
+  ASSERT_TRUE(world.play(0x373090, b));
+  emu::Wsc& wsc = world.wsc();
+
+  ASSERT_EQ(r.frames.size(), 172u);
+  // Event 13 follows the wait of the 172nd event 32 with no frame between.
+  EXPECT_EQ(frames_at_end, (std::vector<std::size_t>{172}));
+  EXPECT_EQ(vblanks_at_end - clock.at.front(), 172);
+  EXPECT_EQ(r.sounds, (std::vector<Sound>{{0, 0x28}}));
+  ASSERT_EQ(r.starts.size(), 1u);
+  EXPECT_EQ(r.starts[0].a, 0x373090);
+
+  const Frame& first_last = r.frames[87];    // run 1, step 21
+  const Frame& second_first = r.frames[88];  // run 2, step 0
+  EXPECT_EQ(first_last.sprite_word(0), tile_word(0xD8, 0x1BA0 + 21 * 200));
+  EXPECT_EQ(second_first.sprite_word(0), tile_word(0xD8, 0x4290));
+  EXPECT_EQ(second_first.sprite_word(99), tile_word(0xD8, 0x4290 + 198));
+  EXPECT_EQ(clock.gap(88), 1);
+  for (const Frame* f : {&first_last, &second_first}) {
+    EXPECT_EQ(f->port06, 100);
+    EXPECT_EQ(f->x(0), 136);
+    EXPECT_EQ(f->y(99), 72);
+  }
+  EXPECT_EQ(palette_word(first_last, 0), window_word(0xD8, 0x0000 + 32 * 2));
+  EXPECT_EQ(palette_word(second_first, 0), window_word(0xD8, 0x2CD0 + 32 * 2));
+  EXPECT_EQ(r.frames.back().sprite_word(99), tile_word(0xD8, 0x4290 + 27 * 200 + 198));
+
+  // Tiles 0-172 are the second run's, 173-219 still the first's.
+  EXPECT_EQ(world.rig.ram16(0x4000), window_word(0xD8, 0x2CF0));
+  EXPECT_EQ(world.rig.ram16(0x4000 + 32 * 172), window_word(0xD8, 0x2CF0 + 32 * 172));
+  EXPECT_EQ(world.rig.ram16(0x4000 + 32 * 173), window_word(0xD8, 0x0020 + 32 * 173));
+  EXPECT_EQ(world.rig.ram16(0x4000 + 32 * 219), window_word(0xD8, 0x0020 + 32 * 219));
+
+  // The last DMA was the sprite table's: its source 0x00C000, which the transfer has advanced
+  // past its 512 bytes (after the palettes it would read 0x00C600).
+  EXPECT_EQ((std::array<int, 3>{wsc.ports[0x40], wsc.ports[0x41], wsc.ports[0x42]}),
+            (std::array<int, 3>{0x00, 0xC2, 0x00}));
+  EXPECT_EQ(wsc.in8(0x06), 100);
+  EXPECT_EQ(wsc.ram[0xC003], 136);
+  EXPECT_EQ(wsc.ram[0xDC18], 0);
+  EXPECT_EQ(wsc.ram[0xDC19], 27);
+  EXPECT_EQ(wsc.cpu.ax, 0x1234);
+  EXPECT_EQ(wsc.cpu.ds, b.ds);
+  EXPECT_EQ(wsc.cpu.sp, 0x2000);
+}
+
+// The drain placement: the middle (X 72) whenever RAM 0xDD73 is 0xFF, the target grid's column
+// otherwise; BL 0xFF hides whatever the placement byte.
+TEST(EffectAnimations, DrainPlacement) {
+  struct Case {
+    std::uint8_t placement, groups, target, left;
+  };
+  std::vector<Case> cases = {{0, 3, 2, 136},    {0, 3, 0, 8},  {0, 2, 0, 32}, {0, 2, 1, 112},
+                             {0, 2, 2, 112},    {0, 1, 0, 72}, {0, 0, 2, 72}, {0, 4, 1, 72},
+                             {0xFE, 3, 2, 136}, {1, 2, 0, 32}};
+  for (std::uint8_t groups = 0; groups <= 4; ++groups) {
+    for (std::uint8_t target = 0; target <= 2; ++target)
+      cases.push_back({0xFF, groups, target, 72});
+  }
+  GameRig rig(rom());
+  rig.wsc().out8(0x60, 0x80);
+  rig.wsc().cpu.ss = 0;
+  rig.wsc().cpu.ds = 0x2000;
+  game::Machine m = rig.machine();
+  for (const Case& k : cases) {
+    SCOPED_TRACE("placement " + std::to_string(k.placement) + ", " + std::to_string(k.groups) +
+                 " groups, target " + std::to_string(k.target));
+    rig.set_ram8(0xDD73, k.placement);
+    rig.set_ram8(0xD6D4, k.groups);
+    rig.set_ram8(0xDC00, k.target);
+    m.regs->bx = 0x1200;
+    game::position_life_drain_effect_core(m);
+    EXPECT_EQ(rig.ram8(0xDCBB), 72);  // the last row's Y
+    EXPECT_EQ(rig.ram8(0xDCBC), k.left);
+    EXPECT_EQ(rig.ram8(0xC003), k.left);
+    EXPECT_EQ(rig.ram8(0xC003 + 4 * 99), k.left + 72);
+    EXPECT_EQ(m.regs->cx, 0x0A0A);
+    if (k.placement == 0xFF) {
+      EXPECT_EQ(m.al(), 0xFF);
+    }
+
+    m.regs->bx = 0x00FF;
+    game::position_life_drain_effect_core(m);
+    EXPECT_EQ(rig.ram8(0xDCBB), 144);
+    EXPECT_EQ(rig.ram8(0xDCBC), 0);
+    EXPECT_EQ(rig.ram8(0xC003), k.left);  // hidden through the ROM window: nothing written
   }
 }
 

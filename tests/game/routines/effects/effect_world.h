@@ -37,6 +37,7 @@ inline constexpr std::uint16_t kPortraitLog = 0xEC10;
 inline constexpr std::uint16_t kCaller = 0xEE00;  // CALL FAR; MOV BYTE [kDone], 1; JMP $
 inline constexpr std::uint16_t kDone = 0xEDFF;
 inline constexpr std::uint8_t kVectorBase = 0x20;
+inline constexpr std::uint16_t kVblankCount = 0xC80C;  // the VBlank handler's frame count
 
 // The word at `offset` of graphics bank `bank` (0xD7-0xDF): bank in the top nibble, the word's
 // index below, so that every word read shows where it came from.
@@ -57,6 +58,9 @@ inline const std::vector<std::uint8_t>& rom() {
   static const std::vector<std::uint8_t> image = [] {
     w::Cartridge c(load_cartridge("effect_standins"));
     for (const std::uint8_t id : {18, 24, 38, 46, 48, 49, 55, 56, 61, 65}) c.sound_effect(id);
+    for (const std::uint8_t id : {33, 40, 47, 50, 51, 52, 54, 58, 72, 73, 77, 151, 159}) {
+      c.sound_effect(id);
+    }
     std::vector<std::uint8_t> bytes = c.bytes();
     for (int bank = 0xD7; bank <= 0xDF; ++bank) {
       const std::size_t base = static_cast<std::size_t>(bank & 0x3F) << 16;
@@ -212,9 +216,14 @@ struct World {
   ::testing::AssertionResult play(std::uint32_t address, const Battle& b, int frame_budget = 200,
                                   bool fresh = true) {
     enter(address, b, fresh);
-    return rig.run_until([this] { return rig.ram8(kDone) == 1; }, frame_budget,
-                         "the animation's return");
+    const std::uint16_t start = rig.ram16(kVblankCount);
+    ::testing::AssertionResult done = rig.run_until([this] { return rig.ram8(kDone) == 1; },
+                                                    frame_budget, "the animation's return");
+    vblanks = static_cast<std::uint16_t>(rig.ram16(kVblankCount) - start);
+    return done;
   }
+  // The frames the last `play` waited, its own and its callees'.
+  int vblanks = 0;
 
   // The call set up, not run.
   void enter(std::uint32_t address, const Battle& b, bool fresh = true) {

@@ -256,6 +256,108 @@ TEST(EffectAnimationsAgainstRom, DirectionalTransformation) {
   }
 }
 
+// The beam, blade, gun, rock, drain, elemental and scripture animations (the spinning strike and
+// the rock impact with the stand-in of the battle screens' shake, the flame in its two runs),
+// the drains also in the middle of the enemy area.
+TEST(EffectAnimationsAgainstRom, WeaponElementAndScriptureAnimations) {
+  struct Case {
+    std::uint32_t address;
+    int frames;  // events 32
+  };
+  for (const Case& k :
+       {Case{0x371500, 85}, Case{0x371700, 69}, Case{0x371D00, 111}, Case{0x371F00, 53},
+        Case{0x372110, 32}, Case{0x372690, 56}, Case{0x372870, 29}, Case{0x372A70, 79},
+        Case{0x372E80, 61}, Case{0x373090, 172}, Case{0x373370, 85}, Case{0x373570, 106},
+        Case{0x373780, 41}, Case{0x373970, 73}}) {
+    SCOPED_TRACE("ROM 0x" + std::to_string(k.address));
+    const Battle a{.groups = 2, .target = 1, .palette = 1, .item = 58, .ds = 0x0000};
+    const Battle b{.groups = 3,
+                   .target = 2,
+                   .palette = 3,
+                   .item = 60,
+                   .placement = 0xFF,
+                   .ds = 0x0321,
+                   .bx = 0x00FF};
+    // The flame's sound comes before its first frame wait. The host's line-0 work fires its
+    // hook as the first line's cycles run: after the whole native set-up, sound and all, but
+    // after a few instructions of the stand-in's. Begun on line 1, both sides reach the sound
+    // before that work.
+    const auto from_line_1 = [](emu::Wsc& wsc) { wsc.line = 1; };
+    expect_animation(effect_case(k.address, a, from_line_1), a, k.frames);
+    expect_animation(effect_case(k.address, b, from_line_1), b, k.frames);
+  }
+}
+
+// The new animations that do more than the frame, or place by the placement byte, from random
+// states of the registers, DS, ES, the groups, the target and the placement byte.
+TEST(EffectAnimationsAgainstRom, WeaponElementAndScriptureRandomStates) {
+  struct Case {
+    std::uint32_t address;
+    int frames;  // events 32
+    Battle battle;
+  };
+  const std::vector<Case> cases = {
+      {0x371F00, 53, {.palette = 0x7F, .item = 12}},
+      {0x372870, 29, {.palette = 0xFF, .item = 13}},
+      {0x372A70, 79, {.palette = 5, .item = 14}},
+      {0x372E80, 61, {.palette = 0x81, .item = 15}},
+      {0x373090, 172, {.palette = 2, .item = 16}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("ROM 0x" + std::to_string(k.address));
+    DiffCase c = effect_case(k.address, k.battle);
+    c.hooks = animation_hooks(k.address, k.battle, k.frames);
+    c.frame_waits = true;
+    c.interrupts_at_frames = true;
+    c.frame_budget = static_cast<std::uint64_t>(k.frames) + 20;
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 6, [](Draw& d, emu::Wsc& wsc) {
+      d.registers(wsc);
+      wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000, 0x0123});
+      wsc.cpu.es = d.word();
+      wsc.ram[0xD6D4] = d.byte(0, 4);
+      wsc.ram[0xDC00] = d.byte(0, 3);
+      wsc.ram[0xDD73] = d.one_of<std::uint8_t>({0x00, 0xFE, 0xFF});
+      wsc.line = 1;  // as in the cases above
+    });
+  }
+}
+
+// The drain placement: the placement byte at and around 0xFF over every layout, placing and
+// hiding; at the psychoblast's address the middle, a target group and the hide.
+TEST(EffectGridsAgainstRom, DrainPlacement) {
+  for (const std::uint8_t placement : {0x00, 0xFE, 0xFF}) {
+    for (std::uint8_t groups = 1; groups <= 4; ++groups) {
+      SCOPED_TRACE("placement " + std::to_string(placement) + ", " + std::to_string(groups) +
+                   " groups");
+      const std::uint8_t target = static_cast<std::uint8_t>(groups - 1);
+      TAMROK_EXPECT_SAME_AS_ROM(effect_case(
+          0x372B71, {.groups = groups, .target = target, .placement = placement, .bx = 0x3400}));
+    }
+  }
+  const std::vector<Battle> psychoblast = {
+      {.groups = 3, .target = 0, .placement = 0xFF, .bx = 0x0000},
+      {.groups = 2, .target = 1, .placement = 0x00, .bx = 0x0100},
+      {.groups = 2, .placement = 0xFF, .ds = 0x0000, .bx = 0x12FF},
+  };
+  for (const Battle& b : psychoblast) {
+    SCOPED_TRACE("at 0x372F81, placement " + std::to_string(b.placement) + ", BX " +
+                 std::to_string(b.bx));
+    TAMROK_EXPECT_SAME_AS_ROM(effect_case(0x372F81, b));
+  }
+}
+
+TEST(EffectGridsAgainstRom, DrainPlacementRandomly) {
+  DiffCase c = effect_case(0x372B71, {});
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 24, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    if (d.chance(1, 4)) wsc.cpu.bx = static_cast<std::uint16_t>(wsc.cpu.bx | 0x00FF);
+    wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000});
+    wsc.ram[0xDD73] = d.one_of<std::uint8_t>({0x00, 0x01, 0xFE, 0xFF});
+    wsc.ram[0xD6D4] = d.byte(0, 4);
+    wsc.ram[0xDC00] = d.one_of<std::uint8_t>({0, 1, 2, 3, 0xFF});
+  });
+}
+
 // Whole animations from random states of what they read besides the bytes the start event
 // reports: the registers (BL places or hides where the caller decides), DS, the groups and the
 // target, the member.

@@ -133,7 +133,10 @@ bool load_effect_frame(Machine& m, const EffectFrame& frame, AnimationScope& sco
   if (!library_call(m, copy_tiles_core)) return scope.close(), false;
 
   // Any palette byte indexes the table: the offset wraps in 16 bits, unchecked.
-  m.regs->si = static_cast<std::uint16_t>(frame.palette_table + 32 * m.rd8(ss, kEffectPalette));
+  m.regs->si =
+      frame.fixed_palette
+          ? frame.palette_table
+          : static_cast<std::uint16_t>(frame.palette_table + 32 * m.rd8(ss, kEffectPalette));
   m.regs->ax = 0x000C;
   m.regs->cx = frame.palette_count;
   m.regs->di = kWorkingPalettes;
@@ -182,7 +185,7 @@ bool close_effect_frame(Machine& m, const EffectFrame& frame, AnimationScope& sc
   if (!place(m, frame)) return scope.close(), false;
   if (!send_sprites_and_palettes(m, frame, frame.end_palettes)) return scope.close(), false;
   show_sprites(m, frame.end_sprite_count);
-  present_effect_frame(m);
+  if (frame.closing_frame) present_effect_frame(m);
   return true;
 }
 

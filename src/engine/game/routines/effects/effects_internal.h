@@ -130,9 +130,41 @@ struct EffectFrame {
   bool wait_in_zero_segment = false;  // the wait clears AX and DS; counters through DS
   bool palettes_first = false;        // each step sends the palettes before the sprite table
   bool end_palettes = true;           // the closing sends the palettes too
+  bool closing_frame = true;          // the closing waits one frame after it
+  bool fixed_palette = false;         // the palette is the one at the table start, whatever byte
   bool caller_places = false;         // the caller's BL places (not 0xFF) or hides the grid
   bool registers_in_routine = false;  // kept by the routine, not pushed on the game stack
 };
+
+// The frame of a 10 x 10 grid animation from tile 0 with one palette into palette 12, 100
+// sprites a step: the shape most animations share.
+constexpr EffectFrame grid_animation(int address, std::uint8_t bank, std::uint16_t tile_count,
+                                     std::uint16_t tile_source, std::uint16_t palette_table,
+                                     void (*position)(Machine&), std::uint16_t sprite_words,
+                                     std::uint8_t wait_target, std::uint8_t last_step,
+                                     std::span<const EffectSound> sounds,
+                                     std::uint8_t end_sprite_count = 100) {
+  return {.address = address,
+          .bank = bank,
+          .first_tile = 0,
+          .tile_count = tile_count,
+          .tile_source = tile_source,
+          .palette_table = palette_table,
+          .palette_count = 1,
+          .position = position,
+          .sprite_words = sprite_words,
+          .sprite_count = 100,
+          .wait_target = wait_target,
+          .last_step = last_step,
+          .sounds = sounds,
+          .end_sprite_count = end_sprite_count};
+}
+
+// The same frame loading the one palette at the table start, whatever the palette byte.
+constexpr EffectFrame with_fixed_palette(EffectFrame frame) {
+  frame.fixed_palette = true;
+  return frame;
+}
 
 // Work an animation does beyond the frame at a new step (after its sounds). False when a callee
 // has transferred control.
@@ -146,7 +178,8 @@ bool open_effect_frame(Machine& m, const EffectFrame& frame, AnimationScope& sco
 bool load_effect_frame(Machine& m, const EffectFrame& frame, AnimationScope& scope);
 bool run_effect_steps(Machine& m, const EffectFrame& frame, AnimationScope& scope,
                       StepExtra extra = nullptr);
-// The grid hidden (BX 0xFF), the tables sent, port 0x06 at the end count, one more frame.
+// The grid hidden (BX 0xFF), the tables sent, port 0x06 at the end count, one more frame (where
+// the frame has its closing frame).
 bool close_effect_frame(Machine& m, const EffectFrame& frame, AnimationScope& scope);
 // All three, for an animation that is the frame and nothing more.
 void play_effect_frame(Machine& m, const EffectFrame& frame, StepExtra extra = nullptr);
@@ -175,5 +208,13 @@ void effect_near_native(Machine& m) {
   void name(Machine& m) {               \
     effect_near_native<name##_core>(m); \
   }
+
+// Defines `name_core`, the common frame played with the row (and step extra) given, and its
+// native `name`.
+#define TAMROK_EFFECT_FRAME_ROUTINE(name, ...) \
+  void name##_core(Machine& m) {               \
+    play_effect_frame(m, __VA_ARGS__);         \
+  }                                            \
+  TAMROK_EFFECT_FAR_NATIVE(name)
 
 }  // namespace tamrok::game

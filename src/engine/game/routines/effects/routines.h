@@ -2,9 +2,9 @@
 
 // The battle effect animations of bank 0x37 (segment 0x7000): the framework's grids, the
 // configured sprite sequences, the formation palette and directional transformation effects,
-// and the weapon animations. Each routine is a body (`_core`, which the battle engine and the
-// transformation menu call with CS = 0x7000) and a registered native that performs the return
-// while CS is still 0x7000.
+// and the weapon, drain, elemental and scripture animations. Each routine is a body (`_core`, which
+// the battle engine and the transformation menu call with CS = 0x7000) and a registered native that
+// performs the return while CS is still 0x7000.
 
 #include "game/runtime/machine.h"
 
@@ -82,5 +82,42 @@ void play_firearm_animation_core(Machine& m);  // ROM 0x3709A0
 void play_firearm_animation(Machine& m);
 void play_whip_animation_core(Machine& m);  // ROM 0x370BC0
 void play_whip_animation(Machine& m);
+
+// --- Beam, blade, gun and rock animations (beam_blade_and_rock_animations.cpp) ---
+void play_destructive_ray_animation_core(Machine& m);  // ROM 0x371500
+void play_destructive_ray_animation(Machine& m);
+void play_lightsaber_animation_core(Machine& m);  // ROM 0x371700
+void play_lightsaber_animation(Machine& m);
+void play_chainsaw_animation_core(Machine& m);  // ROM 0x371D00
+void play_chainsaw_animation(Machine& m);
+void play_spinning_strike_animation_core(Machine& m);  // ROM 0x371F00
+void play_spinning_strike_animation(Machine& m);
+void play_automatic_gun_animation_core(Machine& m);  // ROM 0x372110
+void play_automatic_gun_animation(Machine& m);
+void play_thrown_rock_animation_core(Machine& m);  // ROM 0x372690
+void play_thrown_rock_animation(Machine& m);
+void play_rock_impact_animation_core(Machine& m);  // ROM 0x372870
+void play_rock_impact_animation(Machine& m);
+
+// --- Drain, elemental and scripture animations (drain_element_and_scripture_animations.cpp) ---
+void play_life_drain_animation_core(Machine& m);  // ROM 0x372A70
+void play_life_drain_animation(Machine& m);
+// The target grid placement, or the middle of the enemy area (X 72) when RAM 0xDD73 is 0xFF.
+// One body for both drain placements.
+void position_life_drain_effect_core(Machine& m);
+void position_life_drain_effect(Machine& m);       // ROM 0x372B71
+void position_psychoblast_effect(Machine& m);      // ROM 0x372F81
+void play_psychoblast_animation_core(Machine& m);  // ROM 0x372E80
+void play_psychoblast_animation(Machine& m);
+void play_flame_animation_core(Machine& m);  // ROM 0x373090
+void play_flame_animation(Machine& m);
+void play_blizzard_animation_core(Machine& m);  // ROM 0x373370
+void play_blizzard_animation(Machine& m);
+void play_innate_lightning_animation_core(Machine& m);  // ROM 0x373570
+void play_innate_lightning_animation(Machine& m);
+void play_scripture_opening_animation_core(Machine& m);  // ROM 0x373780
+void play_scripture_opening_animation(Machine& m);
+void play_scripture_flash_animation_core(Machine& m);  // ROM 0x373970
+void play_scripture_flash_animation(Machine& m);
 
 }  // namespace tamrok::game

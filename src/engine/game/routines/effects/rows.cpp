@@ -1,6 +1,7 @@
-// Registry rows of the battle effect animation framework and the weapon and elemental animations
-// (bank 0x37). Rows are TAMROK_ROUTINE(name, address, marked, near_return, on_fiber, interrupt,
-// no_return); an empty part returns no rows (see tables/table_parts.h for the array form).
+// Registry rows of the battle effect animation framework and the weapon, drain, elemental and
+// scripture animations (bank 0x37). Rows are TAMROK_ROUTINE(name, address, marked, near_return,
+// on_fiber, interrupt, no_return); an empty part returns no rows (see tables/table_parts.h for the
+// array form).
 
 #include "game/routines/effects/routines.h"
 #include "game/routines/tables/table_parts.h"
@@ -20,9 +21,25 @@ std::span<const Routine> effects_bank37() {
       TAMROK_ROUTINE(play_bow_animation, 0x370770, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(play_firearm_animation, 0x3709A0, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(play_whip_animation, 0x370BC0, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_destructive_ray_animation, 0x371500, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_lightsaber_animation, 0x371700, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(play_battle_effect_4, 0x371900, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(play_battle_effect_5, 0x371B00, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_chainsaw_animation, 0x371D00, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_spinning_strike_animation, 0x371F00, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_automatic_gun_animation, 0x372110, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_thrown_rock_animation, 0x372690, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_rock_impact_animation, 0x372870, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_life_drain_animation, 0x372A70, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(position_life_drain_effect, 0x372B71, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(play_battle_effect_6, 0x372C80, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_psychoblast_animation, 0x372E80, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(position_psychoblast_effect, 0x372F81, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(play_flame_animation, 0x373090, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_blizzard_animation, 0x373370, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_innate_lightning_animation, 0x373570, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_scripture_opening_animation, 0x373780, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_scripture_flash_animation, 0x373970, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(play_battle_effect_7, 0x375F40, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(play_formation_palette_effect, 0x377FC0, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(play_directional_transformation_effect, 0x379900, 1, 0, 1, 0, 0),
