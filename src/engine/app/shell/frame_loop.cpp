@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/audio/audio_sink.h"
+#include "app/music/enhanced_audio.h"
 #include "app/diagnostics/frame_timing_log.h"
 #include "app/diagnostics/live_picture_check.h"
 #include "app/diagnostics/presented_picture.h"
@@ -654,6 +655,10 @@ TimingFrame FrameLoop::timing_frame(std::uint64_t now, int rounds, int speed, bo
   f.world_drawn = frame_upload.world_drawn;
   f.upload = frame_upload.statistics;
   f.audio = l_.audio->stats();
+  if (l_.enhanced != nullptr) {
+    f.synth_ms = l_.enhanced->cost_ms();
+    f.synth_dropped = l_.enhanced->dropped();
+  }
   if (l_.machine != nullptr && l_.game != nullptr) {
     f.has_handheld = true;
     f.game_frame = l_.machine->frame_counter;
