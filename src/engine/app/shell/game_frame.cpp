@@ -9,7 +9,6 @@
 
 #include "app/game_options/input_movie.h"
 #include "app/game_options/ui_screens.h"
-#include "app/music/driver/driver_slots.h"
 #include "app/music/driver/enhanced_observer.h"
 #include "app/music/driver/music_mix.h"
 #include "app/music/enhanced_songs.h"
@@ -150,15 +149,9 @@ GameFrame::~GameFrame() {
 
 void GameFrame::install_mask_provider() {
   if (links_.machine == nullptr) return;
+  // The lazy sound unit catches up before a game write to the records the provider reads.
   emu::Wsc& machine = *links_.machine;
-  const EnhancedObserver* observer = links_.observer;
-  // Asked once a sample; it reads the driver's slot records, so the lazy sound unit catches up
-  // before a game write there lands.
-  machine.apu.set_effects_mask(
-      [&machine, observer] {
-        return sfx_channels(machine, observer != nullptr ? observer->wsc_music_slots(machine) : 0);
-      },
-      {{driver::layout::kRecords, driver::kRecordsSize}});
+  machine.apu.set_effects_mask(effects_mask_provider(machine, links_.observer), {kSlotRecords});
   mask_provider_ = true;
 }
 

@@ -209,6 +209,13 @@ EnhancedFrame EnhancedObserver::frame(const emu::Wsc& wsc) {
   return f;
 }
 
+emu::Apu::EffectsMask effects_mask_provider(const emu::Wsc& wsc, const EnhancedObserver* observer) {
+  static_assert(kSlotRecords.first == layout::kRecords && kSlotRecords.second == kRecordsSize);
+  return [&wsc, observer] {
+    return sfx_channels(wsc, observer != nullptr ? observer->wsc_music_slots(wsc) : 0);
+  };
+}
+
 // The slots of a group (effects 0-3, music 4-7) advance together: all carry the tick count of
 // the lowest slot that was counting before this frame, else of the lowest counting now.
 void EnhancedObserver::share_group_clock(int first, const std::array<std::uint16_t, 8>& before,

@@ -10,9 +10,11 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "app/music/driver/music_mix.h"
 #include "app/music/enhanced_frame.h"
+#include "emu/apu/apu.h"
 #include "game/runtime/hooks.h"
 
 namespace tamrok::emu {
@@ -79,5 +81,11 @@ class EnhancedObserver {
   game::hooks::Subscription on_dispatch_;
   game::hooks::Subscription on_driver_init_;
 };
+
+// The sound unit's effects-mask provider: the channels sound effects hold, less those of the
+// effect slots whose music the observer (null: none) replaces. The sound unit asks it once a
+// sample; it reads the driver's slot records (kSlotRecords), which the unit must be told.
+emu::Apu::EffectsMask effects_mask_provider(const emu::Wsc& wsc, const EnhancedObserver* observer);
+inline constexpr std::pair<std::uint32_t, std::uint32_t> kSlotRecords = {0x062C, 400};
 
 }  // namespace tamrok::app
