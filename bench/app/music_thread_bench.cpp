@@ -52,7 +52,8 @@ void BM_EnhancedAudioSubmit(benchmark::State& state) {
     benchmark::DoNotOptimize(audio.take());
   }
 }
-BENCHMARK(BM_EnhancedAudioSubmit)->UseManualTime()->Unit(benchmark::kNanosecond);
+// Each round also waits for the thread (about a millisecond), so the rounds are counted.
+BENCHMARK(BM_EnhancedAudioSubmit)->UseManualTime()->Iterations(2000)->Unit(benchmark::kNanosecond);
 
 // The process's CPU per frame while the main thread sleeps in wait_processed: the thread's
 // work, its idle sleeps' wake-ups and the submissions.
@@ -75,7 +76,7 @@ void BM_EnhancedAudioThreadCpuPerFrame(benchmark::State& state) {
   }
   state.counters["cpu_us/frame"] = cpu / 1000.0 / static_cast<double>(submitted);
 }
-BENCHMARK(BM_EnhancedAudioThreadCpuPerFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnhancedAudioThreadCpuPerFrame)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 void BM_FastForwardAudio(benchmark::State& state) {
   const int speed = static_cast<int>(state.range(0));
