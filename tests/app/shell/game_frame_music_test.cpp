@@ -57,7 +57,7 @@ class GameFrameMusic : public test::sound::SoundFixture {
           if (sink) sink(frame);
           frames.push_back(std::move(frame));
         },
-        nullptr, nullptr, &observer, {}});
+        nullptr, nullptr, &observer, [this] { return available; }});
     game->clock = [] { return std::uint64_t{0}; };
     game->frozen_by_options = [] { return true; };  // the driver runs through paused ticks
     game->install_mask_provider();
@@ -82,6 +82,7 @@ class GameFrameMusic : public test::sound::SoundFixture {
   std::unique_ptr<GameFrame> game;
   std::vector<EnhancedFrame> frames;
   std::function<void(EnhancedFrame&)> sink;
+  bool available = false;  // the enhanced music loaded its soundfont
 };
 
 TEST_F(GameFrameMusic, HalfTheMusicVolumeHalvesTheMusicChannelsAndLeavesTheEffects) {
@@ -106,6 +107,32 @@ TEST_F(GameFrameMusic, HalfTheMusicVolumeHalvesTheMusicChannelsAndLeavesTheEffec
   const auto [same_music, quarter_effects] = run();
   EXPECT_NEAR(same_music / music, 1.0, 0.001);
   EXPECT_NEAR(quarter_effects / effects, 0.25, 0.01);
+}
+
+TEST_F(GameFrameMusic, AnArrangedSongAtTheEnhancedLevelReplacesTheHandheldsMusic) {
+  available = true;
+  fidelity = Fidelity(FidelityMode::kWsc, FidelityMode::kEnhanced);
+  config.set(*settings.music_mode, static_cast<int>(FidelityMode::kEnhanced));
+  config.set(*settings.music_volume, 80);
+  observer.song = 150;  // an arranged song
+  game->run_game_frame(true);
+  EXPECT_EQ(rig_->wsc().apu.gains(), (std::array<float, 4>{0.0f, 1.0f, 0.0f, 0.0f}))
+      << "the music channels silent, the effect's kept";
+  EXPECT_FLOAT_EQ(frames.back().music_gain, 0.8f);
+  EXPECT_EQ(frames.back().cue_gain, 0.0f);
+  EXPECT_EQ(frames.back().delay_frames, 8);
+  EXPECT_EQ(frames.back().song, 150);
+
+  observer.song = 155;  // a song without an arrangement keeps the handheld's music
+  game->run_game_frame(true);
+  EXPECT_EQ(rig_->wsc().apu.gains(), (std::array<float, 4>{0.8f, 1.0f, 0.8f, 0.8f}));
+  EXPECT_EQ(frames.back().music_gain, 0.0f);
+
+  available = false;  // no soundfont: the Enhanced level is the handheld's
+  observer.song = 150;
+  game->run_game_frame(true);
+  EXPECT_EQ(rig_->wsc().apu.gains()[0], 0.8f);
+  EXPECT_EQ(frames.back().delay_frames, 0);
 }
 
 TEST_F(GameFrameMusic, MuteIsSilentAndFastForwardKeepsAQuarterOfTheSound) {
