@@ -8,6 +8,7 @@
 
 #include "app/audio/audio_sink.h"
 #include "app/music/enhanced_audio.h"
+#include "app/music/enhanced_songs.h"
 #include "app/diagnostics/frame_timing_log.h"
 #include "app/diagnostics/live_picture_check.h"
 #include "app/diagnostics/presented_picture.h"
@@ -300,7 +301,7 @@ bool FrameLoop::iteration() {
 
   const int pacing = value_of(l_.settings->pacing, kPacingSmooth);
   if (pacing != kPacingLowSpec) pacing_.reset_cadence();
-  // enhanced music: set_enhanced_music_low_spec with whether the pacing is "lospec".
+  set_enhanced_music_low_spec(pacing == kPacingLowSpec);
 
   Speed speed;
   int rounds = 0;
