@@ -191,8 +191,8 @@ TEST_F(EnhancedAudioTest, TheOutputSinkTakesOverFromTheRingAndTheMasterGainSatur
     int sample;
     float gain;
     int heard;
-  } cases[] = {{20000, 2.0f, 32767}, {-20000, 2.0f, -32768}, {3, 0.5f, 1}, {-3, 0.5f, -1},
-               {1234, 1.0f, 1234}, {1234, 0.0f, 0}};
+  } cases[] = {{20000, 2.0f, 32767}, {-20000, 2.0f, -32768}, {3, 0.5f, 1},
+               {-3, 0.5f, -1},       {1234, 1.0f, 1234},     {1234, 0.0f, 0}};
   std::uint64_t n = 0;
   for (const auto& c : cases) {
     heard.clear();

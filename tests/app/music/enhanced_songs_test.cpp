@@ -17,9 +17,9 @@ TEST(EnhancedSong, KeysMapToTheirRowsOfTheArrangementTable) {
   const struct {
     int key;
     int row;  // -1: no arrangement
-  } cases[] = {{134, -1}, {135, 1},  {136, 20}, {137, 21}, {138, 0},  {140, 17}, {154, 16},
-               {155, -1}, {162, -1}, {163, 18}, {164, -1}, {177, -1}, {178, 19}, {179, -1},
-               {0, -1},   {-5, -1}};
+  } cases[] = {{134, -1}, {135, 1},  {136, 20}, {137, 21}, {138, 0},  {140, 17},
+               {154, 16}, {155, -1}, {162, -1}, {163, 18}, {164, -1}, {177, -1},
+               {178, 19}, {179, -1}, {0, -1},   {-5, -1}};
   for (const auto& c : cases) {
     const Song* song = enhanced_song(c.key);
     if (c.row < 0) {
@@ -61,7 +61,8 @@ TEST_F(DefaultSoundfont, PrefersTheFontBesideTheProgramThenTheSystemsGeneralMidi
   const std::string dirs = "/nonexistent:" + data.string();
   EXPECT_EQ(default_soundfont(base_dir(), dirs.c_str()), "") << "neither exists";
   touch(data / "sounds/sf2/default-GM.sf2");
-  EXPECT_EQ(default_soundfont(base_dir(), dirs.c_str()), (data / "sounds/sf2/default-GM.sf2").string());
+  EXPECT_EQ(default_soundfont(base_dir(), dirs.c_str()),
+            (data / "sounds/sf2/default-GM.sf2").string());
   EXPECT_EQ(default_soundfont("", dirs.c_str()), (data / "sounds/sf2/default-GM.sf2").string())
       << "the program's folder unknown";
   touch(base / "soundfonts/GeneralUser-GS.sf2");

@@ -43,21 +43,26 @@ class GameFrameMusic : public test::sound::SoundFixture {
     game.reset();
     frames.clear();
     SoundImage s;
-    for (int i = 0; i < 16; ++i) s.image().put(0x3D0000 + 0xF0 + 16 + i, {static_cast<std::uint8_t>(i < 8 ? 0xFF : 0x00)});
+    for (int i = 0; i < 16; ++i)
+      s.image().put(0x3D0000 + 0xF0 + 16 + i, {static_cast<std::uint8_t>(i < 8 ? 0xFF : 0x00)});
     s.track(0, 4, 0x00, 0x1000, {0x00, 0x01, 0x0F, 0x00}, {0x40, 0xFF, 0xFF, 0x00}).music(1, 0, 1);
-    s.track(1, 0, 0x01, 0x1100, {0x00, 0x01, 0x0F, 0x00}, {0x30, 0xFF, 0xFF, 0x00})
-        .effect(1, 1, 1);
+    s.track(1, 0, 0x01, 0x1100, {0x00, 0x01, 0x0F, 0x00}, {0x30, 0xFF, 0xFF, 0x00}).effect(1, 1, 1);
     start(s);
     observer.attach(rig_->session());
     request_music(1);
     play_effect(1);
-    game = std::make_unique<GameFrame>(GameFrame::Links{
-        &rig_->wsc(), &settings, &fidelity, {},
-        [this](EnhancedFrame frame) {
-          if (sink) sink(frame);
-          frames.push_back(std::move(frame));
-        },
-        nullptr, nullptr, &observer, [this] { return available; }});
+    game = std::make_unique<GameFrame>(GameFrame::Links{&rig_->wsc(),
+                                                        &settings,
+                                                        &fidelity,
+                                                        {},
+                                                        [this](EnhancedFrame frame) {
+                                                          if (sink) sink(frame);
+                                                          frames.push_back(std::move(frame));
+                                                        },
+                                                        nullptr,
+                                                        nullptr,
+                                                        &observer,
+                                                        [this] { return available; }});
     game->clock = [] { return std::uint64_t{0}; };
     game->frozen_by_options = [] { return true; };  // the driver runs through paused ticks
     game->install_mask_provider();

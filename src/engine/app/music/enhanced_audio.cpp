@@ -159,10 +159,9 @@ void EnhancedAudio::Impl::mix_once() {
   if (renderer != nullptr) {
     const auto start = std::chrono::steady_clock::now();
     renderer->mix(oldest, std::span<const EnhancedFrame>(window).subspan(1));
-    const auto ns = static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                             start)
-            .count());
+    const auto ns = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                   std::chrono::steady_clock::now() - start)
+                                                   .count());
     last_cost.store(ns);
     total_cost.fetch_add(ns);
     mixes.fetch_add(1);
@@ -187,8 +186,7 @@ void EnhancedAudio::Impl::emit(std::size_t length, const std::vector<std::int16_
     block = std::move(packet.frame.samples);
     std::lock_guard lock(sink_lock);
     if (playback_sink) {
-      playback_sink({packet.frame.frame_index, packet.mixed_index, block.size() / 2,
-                     packet.mixed});
+      playback_sink({packet.frame.frame_index, packet.mixed_index, block.size() / 2, packet.mixed});
     }
     packets.pop_front();
     played.fetch_add(1);
@@ -271,8 +269,7 @@ void EnhancedAudio::wait_initialized() const {
 }
 
 void EnhancedAudio::wait_processed(std::uint64_t count) const {
-  for (std::uint64_t seen = impl_->processed.load(); seen < count;
-       seen = impl_->processed.load()) {
+  for (std::uint64_t seen = impl_->processed.load(); seen < count; seen = impl_->processed.load()) {
     impl_->processed.wait(seen);
   }
 }

@@ -14,8 +14,8 @@ namespace tamrok::app {
 struct EnhancedFrame {
   struct Slot {
     std::uint8_t valid = 1;  // 0: left out by the renderer's cue layer
-    char kind = '-';  // new this frame: 'N' note, 'R' rest, 'T' explicit-frequency note,
-                      // 'H' length command, 'E' end of track, '-' nothing
+    char kind = '-';         // new this frame: 'N' note, 'R' rest, 'T' explicit-frequency note,
+                             // 'H' length command, 'E' end of track, '-' nothing
     std::uint16_t step = 0xFFFF;  // track items read; 0xFFFF idle or ended
     std::uint16_t track = 0;      // where the track data begins in the driver's bank
     std::uint16_t note_frequency = 0;
@@ -47,8 +47,8 @@ struct EnhancedFrame {
   float fade_end = 1.0f;
   float fade_start = 1.0f;
   bool slow_fade = false;
-  std::int32_t speed = 1;         // the fast-forward factor, 1 normally
-  std::int32_t delay_frames = 8;  // output delay, 0-8
+  std::int32_t speed = 1;                    // the fast-forward factor, 1 normally
+  std::int32_t delay_frames = 8;             // output delay, 0-8
   std::vector<std::int16_t> samples;         // main block, interleaved stereo at 24,000 Hz
   std::vector<std::int16_t> effect_samples;  // effects block, same layout
 };

@@ -18,10 +18,10 @@ constexpr int kLastKey = 178;
 constexpr int kNone = -1;
 // Key 135 + i → its row in `songs`.
 constexpr int kRowOfKey[kLastKey - kFirstKey + 1] = {
-    1,     20,    21,    0,     2,     17,    3,     4,     5,     6,     7,     8,
-    9,     10,    11,    12,    13,    14,    15,    16,    kNone, kNone, kNone, kNone,
-    kNone, kNone, kNone, kNone, 18,    kNone, kNone, kNone, kNone, kNone, kNone, kNone,
-    kNone, kNone, kNone, kNone, kNone, kNone, kNone, 19,
+    1,     20,    21,    0,     2,     17,    3,     4,     5,     6,     7,
+    8,     9,     10,    11,    12,    13,    14,    15,    16,    kNone, kNone,
+    kNone, kNone, kNone, kNone, kNone, kNone, 18,    kNone, kNone, kNone, kNone,
+    kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, 19,
 };
 
 std::atomic<bool> g_low_spec{false};

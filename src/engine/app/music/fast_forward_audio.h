@@ -19,8 +19,8 @@ class FastForwardAudio {
   std::vector<std::int16_t> process(std::vector<std::int16_t> block, int speed);
 
   int speed = 1;
-  std::uint64_t phase = 0;          // position in the current cycle, in stereo frames
-  std::vector<std::int16_t> tail;   // up to kFade frames that followed the last kept grain
+  std::uint64_t phase = 0;         // position in the current cycle, in stereo frames
+  std::vector<std::int16_t> tail;  // up to kFade frames that followed the last kept grain
 };
 
 }  // namespace tamrok::app

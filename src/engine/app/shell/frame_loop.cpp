@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/audio/audio_sink.h"
-#include "app/music/enhanced_audio.h"
-#include "app/music/enhanced_songs.h"
 #include "app/diagnostics/frame_timing_log.h"
 #include "app/diagnostics/live_picture_check.h"
 #include "app/diagnostics/presented_picture.h"
 #include "app/game_options/game_options.h"
+#include "app/music/enhanced_audio.h"
+#include "app/music/enhanced_songs.h"
 #include "app/shell/fidelity.h"
 #include "app/shell/game_frame.h"
 #include "app/shell/hotkeys.h"

@@ -196,7 +196,8 @@ void GameFrame::submit_audio(const MusicGains& gains) {
   std::vector<std::int16_t> effects;
   take_audio(machine, main, effects);
   // Game Boy music: GbMusic::frame mixes into the samples here once it is part of the program.
-  EnhancedFrame frame = links_.observer != nullptr ? links_.observer->frame(machine) : EnhancedFrame{};
+  EnhancedFrame frame =
+      links_.observer != nullptr ? links_.observer->frame(machine) : EnhancedFrame{};
   frame.samples = std::move(main);
   frame.effect_samples = std::move(effects);
   frame.music_gain = gains.enhanced_music;

@@ -141,7 +141,7 @@ class GameFrame {
   std::uint64_t game_frame = 0;         // steps that ran the machine
   int game_frames_per_second = 0;       // steps since the last frames-per-second update
   int audio_speed = 1;
-  AudioLatency audio_latency;  // the music levels' cross-fade and the output delay
+  AudioLatency audio_latency;                // the music levels' cross-fade and the output delay
   std::vector<std::uint32_t> frame_picture;  // 224x144 0x00RRGGBB: the picture of this step
   std::vector<std::uint32_t> lcd_picture;    // the "lcd" look's working picture
   std::vector<std::uint32_t> persistence;    // what the "lcd" look shows (with ghosting)

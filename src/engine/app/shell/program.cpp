@@ -343,10 +343,9 @@ int run_program(int argc, char** argv) {
   const bool shot_run = !args.shot_overlay.empty();
 
   bool running = true;
-  GameFrame game(
-      {machine.get(), &settings, &fidelity, [&] { return input.held(bindings); },
-       [&enhanced](EnhancedFrame frame) { enhanced.submit(std::move(frame)); }, &movie,
-       &options.screens, &observer, [&enhanced] { return enhanced.available(); }});
+  GameFrame game({machine.get(), &settings, &fidelity, [&] { return input.held(bindings); },
+                  [&enhanced](EnhancedFrame frame) { enhanced.submit(std::move(frame)); }, &movie,
+                  &options.screens, &observer, [&enhanced] { return enhanced.available(); }});
   if (machine != nullptr) game.install_mask_provider();
   // A replayed movie runs without the autosave and the game adjustments.
   game.game_options_enabled = !movie.replaying();
@@ -469,9 +468,8 @@ int run_program(int argc, char** argv) {
     presenter.wait_idle();
     if (running) {
       audio.open();
-      enhanced.set_output_sink([&audio](std::vector<std::int16_t> block) {
-        audio.submit(block, SDL_GetTicksNS());
-      });
+      enhanced.set_output_sink(
+          [&audio](std::vector<std::int16_t> block) { audio.submit(block, SDL_GetTicksNS()); });
     }
     if (live.is_open()) {
       loop.start_live_clock(FrameLoop::live_start(warmup));

@@ -48,8 +48,8 @@ void EnhancedObserver::attach(game::Session& session) {
   on_dispatch_ = hooks.subscribe(Event::sound_dispatch, [this](game::Machine& m, const Args& args) {
     sound_dispatched(m, args);
   });
-  on_driver_init_ = hooks.subscribe(Event::sound_driver_init,
-                                    [this](game::Machine&, const Args&) { reset(); });
+  on_driver_init_ =
+      hooks.subscribe(Event::sound_driver_init, [this](game::Machine&, const Args&) { reset(); });
 }
 
 void EnhancedObserver::sound_dispatched(game::Machine& m, const game::hooks::Args& args) {
@@ -118,8 +118,8 @@ std::uint8_t EnhancedObserver::owned_cue_slots(const emu::Wsc& wsc, bool strict)
     const std::uint16_t step = slot_step(wsc, b);
     const std::uint16_t track = slot16(wsc, b, layout::kHeader);
     const bool same = track == cue_tracks[b];
-    const bool kept = strict ? step != layout::kIdle && same
-                             : same || (step == layout::kIdle && track == 0);
+    const bool kept =
+        strict ? step != layout::kIdle && same : same || (step == layout::kIdle && track == 0);
     if (kept) owned |= 1 << b;
   }
   return owned;
@@ -196,8 +196,8 @@ EnhancedFrame EnhancedObserver::frame(const emu::Wsc& wsc) {
       // +0x14 counts the vibrato's delay down; no offset applies until it is 0.
       if (table != 0 && slot8(wsc, i, layout::kVibCount) == 0) {
         offset = static_cast<std::int8_t>(bank8(
-            wsc, static_cast<std::uint16_t>(layout::kVibratoTable +
-                                            ((table - 0x10) | vibrato_phase))));
+            wsc,
+            static_cast<std::uint16_t>(layout::kVibratoTable + ((table - 0x10) | vibrato_phase))));
       }
       o.frequency = static_cast<std::uint16_t>((o.note_frequency + offset) & 0x7FF);
     }

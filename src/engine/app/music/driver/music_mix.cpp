@@ -12,7 +12,7 @@ namespace {
 
 using namespace driver;
 constexpr std::uint8_t kFadeNone = 0;
-constexpr std::uint8_t kFadeSlow = 2;  // the fade the intro's closing scene slows down
+constexpr std::uint8_t kFadeSlow = 2;      // the fade the intro's closing scene slows down
 constexpr int kPausedTickCycles = 0x9F00;  // 159 lines of 256 cycles: one video frame
 
 int high(std::uint8_t v) {

@@ -45,8 +45,8 @@ class SlowMusicFade {
 struct DriverFade {
   std::array<float, 8> gains{1, 1, 1, 1, 1, 1, 1, 1};
   std::array<std::uint8_t, 8> volumes{};  // two 4-bit volumes each
-  bool active = false;  // the driver's fade byte is 1 or 2
-  float level = 1.0f;   // the largest music-slot gain while active
+  bool active = false;                    // the driver's fade byte is 1 or 2
+  float level = 1.0f;                     // the largest music-slot gain while active
 };
 DriverFade driver_music_fade(const emu::Wsc& wsc);
 
