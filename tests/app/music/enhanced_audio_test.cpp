@@ -209,6 +209,33 @@ TEST_F(EnhancedAudioTest, TheOutputSinkTakesOverFromTheRingAndTheMasterGainSatur
   EXPECT_EQ(block_values(audio.take()), std::vector<int>{9}) << "without a sink, the ring";
 }
 
+TEST_F(EnhancedAudioTest, SinksReplacedWhileTheThreadRunsLoseNoBlock) {
+  EnhancedAudio audio("font.sf2");
+  std::size_t to_first = 0;  // each sink's count is touched only under the sink's lock
+  std::size_t to_second = 0;
+  std::size_t ring = 0;
+  constexpr int kFrames = 300;
+  for (int k = 0; k < kFrames; ++k) {
+    if (k >= 30) audio.wait_processed(static_cast<std::uint64_t>(k - 30));  // room in the ring
+    ASSERT_TRUE(audio.submit(frame_of(k, 0)));
+    switch (k % 3) {
+      case 0:
+        audio.set_output_sink([&to_first](std::vector<std::int16_t>) { ++to_first; });
+        break;
+      case 1:
+        audio.set_output_sink([&to_second](std::vector<std::int16_t>) { ++to_second; });
+        break;
+      default:
+        audio.set_output_sink({});
+        ring += audio.take().size() / kBlock;
+    }
+  }
+  audio.wait_processed(kFrames);
+  ring += audio.take().size() / kBlock;
+  EXPECT_EQ(to_first + to_second + ring, static_cast<std::size_t>(kFrames));
+  EXPECT_EQ(audio.dropped(), 0u);
+}
+
 TEST_F(EnhancedAudioTest, FastForwardedFramesAreShortenedByTheirSpeed) {
   EnhancedAudio audio("font.sf2");
   std::uint64_t n = 0;
