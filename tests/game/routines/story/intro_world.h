@@ -101,6 +101,8 @@ struct IntroRig {
 
   IntroRig() : rig(image_bytes(), 0x10000), hooks(rig.session()) {
     intro_state(rig.wsc());
+    rig.wsc().render_enabled = false;  // nothing here looks at the picture; thousands of frames
+    rig.wsc().audio_enabled = false;
     rig.install(game::all_routines());
   }
 

@@ -171,5 +171,125 @@ TEST(IntroScenes, PanelsClimbThroughThreePicturesThenBrighten) {
   EXPECT_EQ(events[0].a, 5);
 }
 
+// Where the player skips: held from the first frame, or pressed when the title screen's n-th
+// scene start (Event 33 {1}) or the panels (Event 33 {5}) begin, or in scene 2's forced steps,
+// where the held keys in RAM are tested after each step.
+struct SkipPoint {
+  const char* what;
+  int scene_start;  // 0: from the first frame; -5: at the panels; -4: in the forced steps
+  bool music_fades;
+};
+
+struct TitleRun {
+  IntroRig r;
+  game::hooks::Subscription trigger;
+  int starts = 0, field_setups = 0;
+  bool stepping = false;
+
+  explicit TitleRun(const SkipPoint* skip) {
+    auto& cpu = r.rig.cpu();
+    cpu.ax = 0x1111;
+    cpu.bx = 0x2222;
+    cpu.cx = 0x3333;
+    cpu.dx = 0x4444;
+    cpu.si = 0x5555;
+    cpu.di = 0x6666;
+    cpu.bp = 0x7777;
+    r.rig.set_ram8(0x0624, 0x55);  // the sound driver's fade mode, to see a fade asked for
+    if (skip == nullptr) return;
+    if (skip->scene_start == 0) r.rig.script_keys({{0, kA}});
+    trigger = r.rig.session().registry.subscribe(
+        Event::intro_scene, [this, skip](game::Machine&, const Args& a) {
+          starts += a.a == 1;
+          field_setups += a.a == 4;
+          if ((a.a == 1 && starts == skip->scene_start) || (a.a == 5 && skip->scene_start == -5)) {
+            r.rig.wsc().keys = kA;
+          }
+          stepping = skip->scene_start == -4 && field_setups == 2;
+        });
+    if (skip->scene_start == -4) {
+      step_trigger = r.rig.session().registry.subscribe(
+          Event::frame_wait, [this](game::Machine& m, const Args& a) {
+            if (stepping && a.a == 2) m.wr16(0, 0xC800, kA);  // a field frame of a forced step
+          });
+    }
+  }
+  game::hooks::Subscription step_trigger;
+};
+
+void expect_title_screen_end(TitleRun& t, bool music_fades) {
+  auto& cpu = t.r.rig.cpu();
+  EXPECT_EQ(cpu.sp, intro_world::kEntrySp) << "entry SP + 4: the far return";
+  EXPECT_EQ(cpu.ax, 0x1111);
+  EXPECT_EQ(cpu.bx, 0x2222);
+  EXPECT_EQ(cpu.cx, 0x3333);
+  EXPECT_EQ(cpu.dx, 0x4444);
+  EXPECT_EQ(cpu.si, 0x5555);
+  EXPECT_EQ(cpu.di, 0x6666);
+  EXPECT_EQ(cpu.bp, 0x7777);
+  EXPECT_EQ(cpu.ds, 0);
+  EXPECT_EQ(cpu.es, 0);
+  EXPECT_EQ(cpu.ss, 0);
+  int lit = 0;
+  for (std::uint16_t at = 0xC400; at < 0xC600; ++at) lit += t.r.rig.ram8(at) != 0;
+  EXPECT_EQ(lit, 0) << "the working palettes black";
+  EXPECT_EQ(t.r.rig.ram8(0xC813), 0) << "no field upload";
+  EXPECT_EQ(t.r.rig.ram8(0x0624) == 2, music_fades) << "fade mode " << int(t.r.rig.ram8(0x0624));
+  const auto events = scene_events(t.r);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front().a, 1);
+  EXPECT_EQ(events.back().a, 0) << describe(events);
+  int ends = 0;
+  for (const Args& a : events) ends += a.a == 0;
+  EXPECT_EQ(ends, 1);
+}
+
+TEST(TitleScreen, SkippedAtEachStepFadesToBlackAndReturns) {
+  const SkipPoint skips[] = {
+      {"A held from the first frame of scene 1", 0, true},
+      {"scene 1", 2, true},
+      {"scene 2", 3, true},
+      {"scene 2's forced steps", -4, true},
+      {"scene 3", 4, true},
+      {"scene 4", 5, true},
+      {"scene 5", 6, true},
+      {"the panels: the music keeps playing", -5, false},
+      {"the closing scene, which fades the music itself", 7, true},
+  };
+  for (const SkipPoint& skip : skips) {
+    SCOPED_TRACE(skip.what);
+    TitleRun t(&skip);
+    ASSERT_TRUE(t.r.call_far(0xC000, 0x3CC0, 4000));
+    EXPECT_EQ(t.r.rig.ram8(IntroRig::kSkips), 0) << "the native's closing sequence, not the ROM's";
+    expect_title_screen_end(t, skip.music_fades);
+    if (skip.scene_start == -4) {
+      EXPECT_EQ(t.r.rig.ram8(0xD0DE), 0x27 + 1) << "one forced step, then the skip";
+    }
+  }
+}
+
+TEST(TitleScreen, WholeIntroTellsTheHostEachPart) {
+  TitleRun t(nullptr);
+  ASSERT_TRUE(t.r.call_far(0xC000, 0x3CC0, 4000));
+  expect_title_screen_end(t, true);
+  const std::vector<std::vector<int>> expected = {
+      {1, 0, 0}, {1, 0, 0}, {3, 1, 112}, {4, 0, 0},                               // scene 1
+      {1, 0, 0}, {3, 2, 16}, {4, 0, 0},                                           // scene 2
+      {1, 0, 0}, {3, 3, 8}, {4, 0, 0},                                            // scene 3
+      {1, 0, 0}, {3, 4, 8}, {3, 5, 16}, {4, 0, 0},                                // scene 4
+      {1, 0, 0}, {3, 6, 8}, {3, 7, 8}, {5, 0, 0}, {1, 0, 0}, {3, 8, 16}, {0, 0, 0}};
+  std::vector<std::vector<int>> seen;
+  for (const Args& a : scene_events(t.r)) seen.push_back({a.a, a.b, a.c});
+  EXPECT_EQ(seen, expected) << describe(scene_events(t.r));
+  const auto fade = t.r.hooks.events(Event::intro_closing_scene);
+  ASSERT_EQ(fade.size(), 2u);
+  EXPECT_EQ(fade[0].args.a, 1);
+  EXPECT_EQ(fade[1].args.a, 0);
+  EXPECT_EQ(t.r.rig.ram16(0xC81A), 0);
+  const auto music = t.r.hooks.events(Event::music_requested);
+  ASSERT_FALSE(music.empty());
+  EXPECT_EQ(music.front().args.a, 0x92) << "the intro's music first";
+}
+
 }  // namespace
 }  // namespace tamrok::test
