@@ -57,12 +57,85 @@
     ret
 %endmacro
 
+; The caption strip of record BP at BX, one uncovering step every %1 frames.
+%macro REVEAL 1
+    SAVE_FRAME
+    push bx
+    mov al, 0xE7
+    out 0xC2, al
+    mov ax, 0x2000
+    mov ds, ax
+    mov ax, 4
+    mov cx, 1
+    mov si, 0xCE00
+    mov di, 0xC400
+    call 0x4000:0x0582          ; copy_palettes: the caption colours
+    pop bx
+    mov si, [cs:bp + 2]
+    mov cl, [cs:bp + 4]
+    mov ch, [cs:bp + 6]
+    mov ax, 1
+    mov dx, 0x2000
+    call 0x4000:0x0369          ; draw_tilemap_offset: the caption's map, tiles from 512
+    mov di, 0x8000
+    mov si, [cs:bp]
+    mov cx, [cs:bp + 4]
+    mov bp, [cs:bp + 2]
+%%cell:
+    push si
+    push di
+    push cx
+    mov ax, [ds:bp]
+    and ax, 0x3F
+    shl ax, 5
+    add si, ax
+    mov ax, [ds:bp]
+    and ax, 0xFF
+    shl ax, 5
+    add di, ax
+    mov cx, 4
+%%step:
+    push si
+    push di
+    push cx
+    mov cx, 8
+%%row:
+    mov al, [si]
+    mov [ss:di], al
+    mov al, [si + 0x40]
+    mov [ss:di + 0x40], al
+    add si, 4
+    add di, 4
+    loop %%row
+    mov cx, %1
+    call 0x48B8
+    call 0x4000:0x078A          ; dma_palettes
+    pop cx
+    pop di
+    pop si
+    inc di
+    inc si
+    loop %%step
+    pop cx
+    pop di
+    pop si
+    add bp, 2
+    loop %%cell
+    RESTORE_FRAME
+    ret
+%endmacro
+
 CART_BANK 0x3C
     AT 0x3D51
     inc byte [ss:0xDF02]        ; the skip's arrivals, with the AX it left
     mov [ss:0xDF04], ax
     mov sp, [ss:0xC818]
     ret
+
+    AT 0x4578
+    jmp reveal_intro_scene_strip
+    AT 0x461C
+    jmp reveal_intro_scene_strip_slow
 
     AT 0x46C0                   ; caption records 1-8: tiles, map, width, cells high, height
     dw 0x1000, 0x2000
@@ -244,6 +317,11 @@ brighten_intro_scene:
     FADE 0x05C5, 4, 0x48AF
 brighten_scrolling_intro_scene:
     FADE 0x05C5, 4, 0x48B8
+
+reveal_intro_scene_strip:
+    REVEAL 2
+reveal_intro_scene_strip_slow:
+    REVEAL 4
 
 load_intro_background:
     mov al, 0xEA

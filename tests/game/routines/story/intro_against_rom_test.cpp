@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "emu/wsc.h"
+#include "game/rig/random_states.h"
 #include "game/routines/story/intro_world.h"
 
 namespace tamrok::test {
@@ -149,6 +150,71 @@ TEST(IntroAgainstRom, SceneLoadersAndStrip) {
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
+}
+
+TEST(IntroAgainstRom, CaptionStrips) {
+  struct Case {
+    std::string what;
+    std::uint32_t address;
+    std::uint16_t record, position;
+    int caption, width, delay;
+    std::vector<KeyStep> keys;
+  };
+  const Case cases[] = {
+      {"caption 2, two cells", 0x3C4578, 0x46C8, 0x0802, 2, 2, 2, {}},
+      {"caption 3, two rows, slow", 0x3C461C, 0x46D0, 0x0A01, 3, 1, 4, {}},
+      {"caption 5, A at its third step", 0x3C4578, 0x46E0, 0x0704, 5, 2, 2, {{5, kA}}},
+  };
+  for (const Case& k : cases) {
+    DiffCase c = intro_case(k.address, [k](emu::Wsc& wsc) {
+      busy_registers(wsc);
+      wsc.cpu.bp = k.record;
+      wsc.cpu.bx = k.position;
+    });
+    c.keys = k.keys;
+    const int steps = k.width * 4;
+    c.hooks.push_back({HookRecorder::Kind::event, 33, {3, k.caption, k.delay * steps}});
+    const int shown = k.keys.empty() ? steps : 3;
+    for (int s = 1; s <= shown; ++s) {
+      c.hooks.push_back({HookRecorder::Kind::event, 34, {k.caption, s, steps}});
+    }
+    SCOPED_TRACE(k.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// Few states each: every state builds both machines on the 4 MiB fixture.
+TEST(IntroAgainstRom, RandomStates) {
+  const auto registers = [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    if (d.chance(1, 2)) wsc.cpu.flags |= emu::V30MZ::kDF;
+  };
+  DiffCase scroll = intro_case(0x3C473B);
+  scroll.frame_waits = false;
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(scroll, 40, [&](Draw& d, emu::Wsc& wsc) {
+    registers(d, wsc);
+    put16(wsc, 0xC80C, d.word());
+    wsc.out8(0x10, d.byte());
+  });
+  for (const std::uint32_t address : {0x3C47C2u, 0x3C480Bu, 0x3C483Eu}) {
+    DiffCase c = intro_case(address);
+    c.frame_waits = false;
+    SCOPED_TRACE(c.name);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 12, [&](Draw& d, emu::Wsc& wsc) {
+      registers(d, wsc);
+      put16(wsc, 0xC81A, d.word(0, 3));
+      put16(wsc, 0xC81C, d.one_of<std::uint16_t>({0, 1, 2, 17, 18, 19, 0x100, d.word()}));
+      wsc.out8(0x11, d.byte());
+    });
+  }
+  DiffCase waits = intro_case(0x3C48B8);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(waits, 8, [&](Draw& d, emu::Wsc& wsc) {
+    registers(d, wsc);
+    wsc.cpu.flags |= emu::V30MZ::kIF;
+    wsc.cpu.cx = d.word(1, 6);
+    put16(wsc, 0xC80C, d.word());
+    wsc.out8(0x10, d.byte());
+  });
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ inline DiffCase intro_case(std::uint32_t address, std::function<void(emu::Wsc&)>
   DiffCase c = registered_case(address);
   c.rom = case_cartridge(image_bytes());
   c.sram_size = 0x10000;
-  for (const std::uint32_t callee : {0x340009u, 0x34005Cu, 0x34028Eu, 0x34032Du, 0x340582u,
+  for (const std::uint32_t callee : {0x340009u, 0x34005Cu, 0x34028Eu, 0x34032Du, 0x340369u, 0x340582u,
                                      0x3405C5u, 0x340607u, 0x3406EFu, 0x34078Au, 0x350163u,
                                      0x3501C4u, 0x3505E1u, 0x35297Eu}) {
     c.callees.push_back(registered_row(callee));
