@@ -131,28 +131,13 @@ TEST(IntroFades, TakeTheirFramesAndKeepEveryRegister) {
     for (std::uint16_t at = 0xC400; at < 0xC800; ++at) {
       r.rig.set_ram8(at, static_cast<std::uint8_t>(at * 13));
     }
-    cpu.ax = 0x1111;
-    cpu.bx = 0x2222;
-    cpu.cx = 0x3333;
-    cpu.dx = 0x4444;
-    cpu.si = 0x5555;
-    cpu.di = 0x6666;
-    cpu.bp = 0x7777;
+    intro_world::mark_registers(cpu);
     cpu.es = 0x0100;
     ASSERT_TRUE(r.call_near(k.entry.offset, k.frames + 5));
     EXPECT_EQ(r.frames(), k.frames);
     EXPECT_EQ(r.rig.ram8(IntroRig::kSkips), 0);
-    EXPECT_EQ(cpu.ax, 0x1111);
-    EXPECT_EQ(cpu.bx, 0x2222);
-    EXPECT_EQ(cpu.cx, 0x3333);
-    EXPECT_EQ(cpu.dx, 0x4444);
-    EXPECT_EQ(cpu.si, 0x5555);
-    EXPECT_EQ(cpu.di, 0x6666);
-    EXPECT_EQ(cpu.bp, 0x7777);
+    intro_world::expect_marked_registers(cpu);
     EXPECT_EQ(cpu.es, 0x0100);
-    EXPECT_EQ(cpu.ds, 0);
-    EXPECT_EQ(cpu.ss, 0);
-    EXPECT_EQ(cpu.sp, intro_world::kEntrySp) << "the stack as it was";
   }
 }
 

@@ -91,7 +91,6 @@ inline DiffCase intro_case(std::uint32_t address, std::function<void(emu::Wsc&)>
 
 // The natives of the whole registry on the intro's image, entered from a far call in RAM.
 struct IntroRig {
-  static constexpr std::uint16_t kCaller = 0x0600;
   static constexpr std::uint16_t kNearTarget = 0xDF00;  // read by the trampoline at 0x3C6000
   static constexpr std::uint16_t kSkips = 0xDF02;       // counted by the skip target's stand-in
   static constexpr std::uint16_t kSkipAx = 0xDF04;
@@ -106,27 +105,8 @@ struct IntroRig {
     rig.install(game::all_routines());
   }
 
-  // Runs routine seg:off from a far call at RAM 0x0600 until it returns there.
   ::testing::AssertionResult call_far(std::uint16_t segment, std::uint16_t offset, int frames) {
-    const std::uint8_t caller[] = {0x9A,
-                                   static_cast<std::uint8_t>(offset),
-                                   static_cast<std::uint8_t>(offset >> 8),
-                                   static_cast<std::uint8_t>(segment),
-                                   static_cast<std::uint8_t>(segment >> 8),
-                                   0xFA,
-                                   0xF4,
-                                   0xEB,
-                                   0xFD};  // call far; cli; hlt; jmp $-1
-    for (std::size_t i = 0; i < sizeof caller; ++i) {
-      rig.set_ram8(static_cast<std::uint16_t>(kCaller + i), caller[i]);
-    }
-    rig.cpu().cs = 0;
-    rig.cpu().ip = kCaller;
-    return rig.run_until(
-        [&] {
-          return rig.cpu().cs == 0 && rig.cpu().ip >= kCaller + 5 && rig.cpu().ip < kCaller + 9;
-        },
-        frames, "the routine's return");
+    return field_world::call_from_ram(rig, segment, offset, frames);
   }
 
   // The near routine at `offset` of bank 0x3C through the trampoline; a skip comes back through
@@ -139,5 +119,29 @@ struct IntroRig {
 
   int frames() const { return static_cast<int>(rig.ram16(0xC80C)); }
 };
+
+// Registers whose values differ, set before a routine that keeps them and checked after it.
+inline void mark_registers(emu::V30MZ& cpu) {
+  cpu.ax = 0x1111;
+  cpu.bx = 0x2222;
+  cpu.cx = 0x3333;
+  cpu.dx = 0x4444;
+  cpu.si = 0x5555;
+  cpu.di = 0x6666;
+  cpu.bp = 0x7777;
+}
+
+inline void expect_marked_registers(const emu::V30MZ& cpu) {
+  EXPECT_EQ(cpu.ax, 0x1111);
+  EXPECT_EQ(cpu.bx, 0x2222);
+  EXPECT_EQ(cpu.cx, 0x3333);
+  EXPECT_EQ(cpu.dx, 0x4444);
+  EXPECT_EQ(cpu.si, 0x5555);
+  EXPECT_EQ(cpu.di, 0x6666);
+  EXPECT_EQ(cpu.bp, 0x7777);
+  EXPECT_EQ(cpu.ds, 0);
+  EXPECT_EQ(cpu.ss, 0);
+  EXPECT_EQ(cpu.sp, kEntrySp) << "the stack as it was";
+}
 
 }  // namespace tamrok::test::intro_world

@@ -187,14 +187,7 @@ struct TitleRun {
   bool stepping = false;
 
   explicit TitleRun(const SkipPoint* skip) {
-    auto& cpu = r.rig.cpu();
-    cpu.ax = 0x1111;
-    cpu.bx = 0x2222;
-    cpu.cx = 0x3333;
-    cpu.dx = 0x4444;
-    cpu.si = 0x5555;
-    cpu.di = 0x6666;
-    cpu.bp = 0x7777;
+    intro_world::mark_registers(r.rig.cpu());
     r.rig.set_ram8(0x0624, 0x55);  // the sound driver's fade mode, to see a fade asked for
     if (skip == nullptr) return;
     if (skip->scene_start == 0) r.rig.script_keys({{0, kA}});
@@ -218,18 +211,8 @@ struct TitleRun {
 };
 
 void expect_title_screen_end(TitleRun& t, bool music_fades) {
-  auto& cpu = t.r.rig.cpu();
-  EXPECT_EQ(cpu.sp, intro_world::kEntrySp) << "entry SP + 4: the far return";
-  EXPECT_EQ(cpu.ax, 0x1111);
-  EXPECT_EQ(cpu.bx, 0x2222);
-  EXPECT_EQ(cpu.cx, 0x3333);
-  EXPECT_EQ(cpu.dx, 0x4444);
-  EXPECT_EQ(cpu.si, 0x5555);
-  EXPECT_EQ(cpu.di, 0x6666);
-  EXPECT_EQ(cpu.bp, 0x7777);
-  EXPECT_EQ(cpu.ds, 0);
-  EXPECT_EQ(cpu.es, 0);
-  EXPECT_EQ(cpu.ss, 0);
+  intro_world::expect_marked_registers(t.r.rig.cpu());  // SP: entry + 4, the far return
+  EXPECT_EQ(t.r.rig.cpu().es, 0);
   int lit = 0;
   for (std::uint16_t at = 0xC400; at < 0xC600; ++at) lit += t.r.rig.ram8(at) != 0;
   EXPECT_EQ(lit, 0) << "the working palettes black";

@@ -57,6 +57,15 @@ void intro_native(Machine& m, Body&& body) {
   if (m.regs->cs == kIntroSegment) computed::near_return(m);
 }
 
+// AX = 0, CX = 16: `step` over all sixteen working palettes.
+void intro_palette_step(Machine& m, void (*step)(Machine&));
+// All 32 × 32 cells of screen map `screen` (0: screen 1, 1: screen 2) set to `cell`.
+void intro_fill_screen(Machine& m, std::uint16_t screen, std::uint16_t cell);
+// Both screens' scroll ports 0x10-0x13 = 0, with AX = 0.
+void intro_scroll_reset(Machine& m);
+// Screens 1 and 2 on over background colour 0xF1, their scroll reset.
+void intro_display_on(Machine& m);
+
 // One intro frame with the skip test; every register kept, FLAGS as AND AX, 0x0E with a zero
 // result. Throws `IntroAbort` when Start, A or B is held.
 void intro_wait_frame_core(Machine& m);

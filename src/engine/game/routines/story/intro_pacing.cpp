@@ -87,13 +87,6 @@ void present_field_frame(Machine& m, std::uint16_t wait_offset) {
   menu_restore(m);
 }
 
-// AX = 0, CX = 16: a palette step over all sixteen working palettes.
-void all_palettes(Machine& m, void (*step)(Machine&)) {
-  m.regs->ax = 0;
-  m.regs->cx = 16;
-  step(m);
-}
-
 constexpr IntroFadeRow kFades[] = {
     {0x499B, palette_step_toward_core, 4, true, 0x49B4},
     {0x49C2, palette_step_toward_core, 6, true, 0x49DB},
@@ -108,6 +101,33 @@ void fade_native(Machine& m, std::uint16_t offset) {
 }
 
 }  // namespace
+
+void intro_palette_step(Machine& m, void (*step)(Machine&)) {
+  m.regs->ax = 0;
+  m.regs->cx = 16;
+  step(m);
+}
+
+void intro_fill_screen(Machine& m, std::uint16_t screen, std::uint16_t cell) {
+  auto& r = *m.regs;
+  r.ax = screen;
+  r.cx = 0x2020;
+  r.dx = cell;
+  r.bx = 0;
+  fill_screen_rect_core(m);
+}
+
+void intro_scroll_reset(Machine& m) {
+  m.regs->ax = 0;
+  for (std::uint16_t port = 0x10; port <= 0x13; ++port) m.out8(port, 0);
+}
+
+void intro_display_on(Machine& m) {
+  m.regs->ax = 0xF103;
+  m.out8(0x00, 0x03);
+  m.out8(0x01, 0xF1);
+  intro_scroll_reset(m);
+}
 
 void intro_wait_frame_core(Machine& m) {
   auto& r = *m.regs;
@@ -183,7 +203,7 @@ void fade_intro_field_to_target_core(Machine& m) {
   m.regs->cx = 16;
   do {
     computed::push(m, m.regs->cx);
-    all_palettes(m, palette_step_toward_core);
+    intro_palette_step(m, palette_step_toward_core);
     intro_field_routines(m);
     intro_near_call(m, kFieldFadeWaitCall, intro_wait_frame_core);
     dma_palettes_core(m);
@@ -202,7 +222,7 @@ void brighten_intro_field_core(Machine& m) {
   m.regs->cx = 16;
   do {
     computed::push(m, m.regs->cx);
-    all_palettes(m, brighten_palette_step_core);
+    intro_palette_step(m, brighten_palette_step_core);
     // The VBlank's field upload carries the palettes: no upload of its own.
     intro_near_call(m, kBrightenFirstFrame, present_intro_field_frame_core);
     intro_near_call(m, kBrightenSecondFrame, present_intro_field_frame_core);
@@ -221,7 +241,7 @@ void intro_fade(Machine& m, void (*step)(Machine&), std::uint16_t frames, bool s
   m.regs->cx = 16;
   do {
     computed::push(m, m.regs->cx);
-    all_palettes(m, step);
+    intro_palette_step(m, step);
     m.regs->cx = frames;
     intro_near_call(m, return_offset,
                     scrolling ? wait_scrolling_intro_frames_core : wait_intro_frames_core);

@@ -38,6 +38,7 @@ constexpr std::uint16_t kPlayerSpriteX = 0xD522;
 constexpr std::uint16_t kPlayerSpriteY = 0xD524;
 constexpr std::uint16_t kWalkRate = 0xD528;
 constexpr std::uint8_t kWalkersCounter = 0x0E;  // progress counter 14
+constexpr std::uint16_t kBlankCell = 0x3FFF;     // tile 0x3FF, all colour 0
 
 void scene_event(Machine& m, int phase) {
   hooks::emit(hooks::Event::intro_scene, m, {phase, 0, 0});
@@ -58,15 +59,6 @@ void field_call(Machine& m, Body&& body) {
   (void)bank_call(m, kFieldSegment, body);
 }
 
-void blank_screen(Machine& m, std::uint16_t screen) {
-  auto& r = *m.regs;
-  r.ax = screen;
-  r.cx = 0x2020;
-  r.dx = 0x3FFF;
-  r.bx = 0;
-  fill_screen_rect_core(m);
-}
-
 // Tiles 512-639 cleared, ES given back.
 void clear_caption_tiles(Machine& m) {
   auto& r = *m.regs;
@@ -77,26 +69,6 @@ void clear_caption_tiles(Machine& m) {
   r.cx = 0x800;
   computed::repeat_store_string<std::uint16_t>(m);
   r.es = computed::pop(m);
-}
-
-void display_with_scroll_reset(Machine& m) {
-  auto& r = *m.regs;
-  r.ax = 0xF103;
-  m.out8(0x00, 0x03);
-  m.out8(0x01, 0xF1);
-  r.ax = 0;
-  for (std::uint16_t port = 0x10; port <= 0x13; ++port) m.out8(port, 0);
-}
-
-void scroll_ports_reset(Machine& m) {
-  m.regs->ax = 0;
-  for (std::uint16_t port = 0x10; port <= 0x13; ++port) m.out8(port, 0);
-}
-
-void palettes(Machine& m, void (*step)(Machine&)) {
-  m.regs->ax = 0;
-  m.regs->cx = 16;
-  step(m);
 }
 
 void scrolling_wait(Machine& m, std::uint16_t frames, std::uint16_t return_offset) {
@@ -117,14 +89,14 @@ void caption(Machine& m, std::uint16_t record, std::uint16_t position, std::uint
 void start_intro_caption(Machine& m) {
   auto& r = *m.regs;
   scene_event(m, 1);
-  blank_screen(m, 1);
+  intro_fill_screen(m, 1, kBlankCell);
   clear_caption_tiles(m);
   r.ax = 0;
   r.cx = 16;
   r.dx = 0x0FFF;
   r.di = 0xC400;
   fill_palette_core(m);  // white
-  display_with_scroll_reset(m);
+  intro_display_on(m);
   load_intro_background_core(m);
   intro_call(m, 0x499B, kNoReturnOffset);
   scrolling_wait(m, 30, kNoReturnOffset);
@@ -214,7 +186,7 @@ void fifth_caption_scene(Machine& m) {
   caption(m, 0x46E8, 0x0704, 2, kNoReturnOffset);
   caption(m, 0x46F0, 0x0A08, 2, kNoReturnOffset);
   end_captions(m, 60);
-  blank_screen(m, 1);
+  intro_fill_screen(m, 1, kBlankCell);
 }
 
 }  // namespace
@@ -222,9 +194,9 @@ void fifth_caption_scene(Machine& m) {
 void run_intro_field_scene_core(Machine& m) {
   auto& r = *m.regs;
   scene_event(m, 1);
-  blank_screen(m, 1);
+  intro_fill_screen(m, 1, kBlankCell);
   clear_caption_tiles(m);
-  display_with_scroll_reset(m);
+  intro_display_on(m);
   intro_near_call(m, 0x3EAE, load_intro_background_core);
   intro_call(m, 0x49C2, 0x3EB1);
   scrolling_wait(m, 30, 0x3EB7);
@@ -245,14 +217,14 @@ void run_intro_field_scene_core(Machine& m) {
     add_word(m, kViewY, -1);
     r.cx = m.rd16(r.ss, r.sp);
     if (r.cx < 16) {
-      palettes(m, palette_step_toward_core);  // the white fades into the field's colours
+      intro_palette_step(m, palette_step_toward_core);  // the white fades into the field's colours
     } else if (r.cx >= 0x80 && (r.cx & 1) == 0) {
-      palettes(m, brighten_palette_step_core);  // and back to white at the end
+      intro_palette_step(m, brighten_palette_step_core);  // and back to white at the end
     }
     intro_near_call(m, 0x3F49, present_intro_field_frame_core);
     r.cx = computed::pop(m);
   }
-  blank_screen(m, 1);
+  intro_fill_screen(m, 1, kBlankCell);
 }
 
 void run_intro_field_scene(Machine& m) {
@@ -283,7 +255,7 @@ void run_intro_second_field_scene_core(Machine& m) {
   animate_intro_walkers(m, 32, 5);
   intro_near_call(m, 0x4174, brighten_intro_field_core);
   set_walkers_counter(m, 0);
-  blank_screen(m, 1);
+  intro_fill_screen(m, 1, kBlankCell);
 }
 
 void run_intro_second_field_scene(Machine& m) {
@@ -318,7 +290,7 @@ void run_intro_third_field_scene_core(Machine& m) {
   r.cx = 107;
   wait_intro_field_frames_core(m);
   intro_near_call(m, 0x4267, brighten_intro_field_core);
-  blank_screen(m, 1);
+  intro_fill_screen(m, 1, kBlankCell);
 }
 
 void run_intro_third_field_scene(Machine& m) {
@@ -336,7 +308,7 @@ void run_intro_fourth_field_scene_core(Machine& m) {
   m.regs->cx = 150;
   intro_near_call(m, 0x431C, wait_intro_frames_core);
   intro_near_call(m, 0x431F, brighten_intro_field_core);
-  blank_screen(m, 1);
+  intro_fill_screen(m, 1, kBlankCell);
 }
 
 void run_intro_fourth_field_scene(Machine& m) {
@@ -354,7 +326,7 @@ void run_intro_fifth_caption_scene(Machine& m) {
 void run_intro_scroll_panels_core(Machine& m) {
   auto& r = *m.regs;
   scene_event(m, 5);
-  scroll_ports_reset(m);
+  intro_scroll_reset(m);
   m.set_al(0xE7);
   m.out8(0xC2, 0xE7);
   r.ds = 0x2000;
@@ -406,19 +378,19 @@ void run_intro_scroll_panels(Machine& m) {
 void show_intro_closing_scene_core(Machine& m) {
   auto& r = *m.regs;
   scene_event(m, 1);
-  scroll_ports_reset(m);
+  intro_scroll_reset(m);
   r.ax = 2;
   r.cx = 0x0201;
   (void)bank_call(m, kSoundSegment, sound_channel_reset_entry_core);  // the music fades
   auto fade = hooks::EventScope::open(m, hooks::Event::intro_closing_scene, {1, 0, 0}, {0, 0, 0});
   intro_call(m, 0x49E9, 0x43C7);
-  blank_screen(m, 0);
+  intro_fill_screen(m, 0, kBlankCell);
   clear_caption_tiles(m);
   caption(m, 0x46F8, 0x0804, 4, 0x43F3);  // its colours show on the black screen
   r.cx = 75;
   intro_near_call(m, 0x43F9, wait_intro_frames_core);
   intro_call(m, 0x49E9, 0x43FC);
-  blank_screen(m, 1);
+  intro_fill_screen(m, 1, kBlankCell);
   fade.dismiss();
   hooks::emit(hooks::Event::intro_closing_scene, m, {0, 0, 0});
 }

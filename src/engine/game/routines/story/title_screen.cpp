@@ -42,20 +42,13 @@ void black_working_palettes(Machine& m) {
   fill_palette_core(m);
 }
 
-void title_scroll_reset(Machine& m) {
-  m.regs->ax = 0;
-  for (std::uint16_t port = 0x10; port <= 0x13; ++port) m.out8(port, 0);
-}
-
 // Sixteen steps of the opening's fade, each `frames` frames long; the keys are read and left.
 void opening_fade(Machine& m, void (*step)(Machine&), std::uint16_t frames) {
   auto& r = *m.regs;
   r.cx = 16;
   do {
     computed::push(m, r.cx);
-    r.ax = 0;
-    r.cx = 16;
-    step(m);
+    intro_palette_step(m, step);
     m.call_far(kLibrarySegment, 0x005C);  // read_keypad
     title_wait_frames(m, frames);
     dma_palettes_core(m);
@@ -70,15 +63,6 @@ void store_words(Machine& m, std::uint16_t di, std::uint16_t value) {
   r.ax = value;
   r.cx = 16;
   computed::repeat_store_string<std::uint16_t>(m);
-}
-
-void fill_screen(Machine& m, std::uint16_t screen, std::uint16_t cell) {
-  auto& r = *m.regs;
-  r.ax = screen;
-  r.cx = 0x2020;
-  r.dx = cell;
-  r.bx = 0;
-  fill_screen_rect_core(m);
 }
 
 // The code of 0x3C3D51: the music fades unless the panels were cut short, sixteen frames to
@@ -97,9 +81,7 @@ void closing_sequence(Machine& m) {
   r.cx = 16;
   do {
     computed::push(m, r.cx);
-    r.ax = 0;
-    r.cx = 16;
-    darken_palette_step_core(m);
+    intro_palette_step(m, darken_palette_step_core);
     title_wait_vblank(m);
     dma_palettes_core(m);
     r.cx = computed::pop(m);
@@ -124,7 +106,7 @@ void opening(Machine& m) {
   r.ax = 0xF000;
   m.out8(0x00, 0x00);  // display off
   m.out8(0x01, 0xF0);
-  title_scroll_reset(m);
+  intro_scroll_reset(m);
   m.set_al(kOpeningBank);
   m.out8(0xC2, kOpeningBank);
   r.ds = 0x2000;
@@ -165,13 +147,10 @@ void title_screen(Machine& m) {
   r.es = 0;
   store_words(m, 0xBFC0, 0x1111);
   store_words(m, 0xBFE0, 0);
-  fill_screen(m, 0, 0x3FFE);
-  fill_screen(m, 1, 0x3FFF);
+  intro_fill_screen(m, 0, 0x3FFE);
+  intro_fill_screen(m, 1, 0x3FFF);
   black_working_palettes(m);
-  r.ax = 0xF103;
-  m.out8(0x00, 0x03);  // screens 1 and 2 on
-  m.out8(0x01, 0xF1);
-  title_scroll_reset(m);
+  intro_display_on(m);
   m.set_al(kIntroMusic);
   m.wr8(r.ss, kWantedMusic, kIntroMusic);  // the next frame wait starts it
   try {
