@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/routines/story/intro_internal.h"
 #include "game/routines/story/intro_world.h"
 #include "game/runtime/hooks.h"
 
@@ -188,6 +189,18 @@ TEST(IntroCaption, StripOfWidth14TellsTheHostEachStep) {
             static_cast<std::uint16_t>((pattern(0x2000) | pattern(0x2001) << 8) + 0x2000))
       << "the caption's map on screen 2 at row 8, column 2, tiles from 512";
   EXPECT_EQ(r.rig.ram8(0xC480), pattern(0xCE00)) << "the caption colours in working palette 4";
+}
+
+TEST(IntroCall, UnknownTargetPushesAndPopsItsReturnOffsetOnly) {
+  IntroRig r;
+  game::Machine m = r.rig.machine();
+  intro_world::mark_registers(r.rig.cpu());
+  const RamSnapshot before = r.rig.snapshot();
+  game::intro_call(m, 0x1234, 0xBEEF);
+  intro_world::expect_marked_registers(r.rig.cpu());
+  const auto changes = diff_ram(before, r.rig.snapshot());
+  ASSERT_EQ(changes.size(), 2u) << describe(changes);
+  EXPECT_EQ(r.rig.ram16(intro_world::kEntrySp - 2), 0xBEEF) << "the offset written below SP";
 }
 
 }  // namespace
