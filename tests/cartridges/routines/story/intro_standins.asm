@@ -7,7 +7,8 @@
 ; the intro's caption records (0x3C46C0) and scene descriptors (0x3C4872) as the tests' fixture,
 ; a stand-in of the skip's target, 0x3C3D51, which counts its arrivals, takes SP back from word
 ; 0xC818 and returns near, so that a skipped routine comes back to its test's caller; and a
-; trampoline (0x3C6000) through which the tests far-call a near routine.
+; trampoline (0x3C6000) through which the tests far-call a near routine; and a VBlank handler
+; that only counts (0x3C6010), for the tests that watch the display's palettes.
 %include "cart.inc"
 
 %macro AT 1
@@ -407,6 +408,10 @@ draw_intro_scene_strip:
 near_trampoline:                ; the tests' far way into the near routine at RAM word 0xDF00
     call [ss:0xDF00]
     retf
+
+    AT 0x6010
+counting_vblank:                ; a VBlank handler that uploads nothing
+    GAME_VBLANK_COUNTER
 
 CART_BEGIN 0x400000
 start:

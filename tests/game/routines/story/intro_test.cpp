@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,23 @@ TEST(IntroCall, UnknownTargetPushesAndPopsItsReturnOffsetOnly) {
   const auto changes = diff_ram(before, r.rig.snapshot());
   ASSERT_EQ(changes.size(), 2u) << describe(changes);
   EXPECT_EQ(r.rig.ram16(intro_world::kEntrySp - 2), 0xBEEF) << "the offset written below SP";
+}
+
+// With a VBlank handler that uploads nothing, only a fade's own palette DMA reaches the display:
+// the field fade has one after each step, the field brightening leaves it to the field upload.
+TEST(IntroFades, FieldBrighteningHasNoPaletteUploadOfItsOwn) {
+  for (const auto& [offset, uploads] : {std::pair<std::uint16_t, bool>{0x48C4, true},
+                                        std::pair<std::uint16_t, bool>{0x48FC, false}}) {
+    IntroRig r;
+    r.rig.set_ram16((0x20 + emu::Wsc::kIrqVblank) * 4, 0x6010);
+    r.rig.set_ram16((0x20 + emu::Wsc::kIrqVblank) * 4 + 2, 0xC000);
+    for (std::uint16_t at = 0xC400; at < 0xC800; ++at) {
+      r.rig.set_ram8(at, static_cast<std::uint8_t>(at * 13));
+    }
+    const RamSnapshot before = r.rig.snapshot();
+    ASSERT_TRUE(r.call_near(offset, 40));
+    EXPECT_EQ(diff_ram(before, r.rig.snapshot(), 0xFE00, 0xFFFF).empty(), !uploads) << offset;
+  }
 }
 
 }  // namespace
