@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <iterator>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -84,9 +84,8 @@ TEST(IntroSkip, StartAOrBEndsAnyIntroWaitAfterOneFrameWithoutItsReturn) {
 }
 
 TEST(IntroSkip, XAndYNeverSkip) {
-  for (const std::uint16_t keys :
-       {std::uint16_t{emu::Wsc::kKeyX1}, std::uint16_t{emu::Wsc::kKeyY4},
-        static_cast<std::uint16_t>(0x0FF0)}) {
+  for (const std::uint16_t keys : {std::uint16_t{emu::Wsc::kKeyX1}, std::uint16_t{emu::Wsc::kKeyY4},
+                                   static_cast<std::uint16_t>(0x0FF0)}) {
     IntroRig r;
     r.rig.script_keys({{0, keys}});
     r.rig.cpu().cx = 3;
@@ -121,9 +120,12 @@ TEST(IntroFades, TakeTheirFramesAndKeepEveryRegister) {
     Entry entry;
     int frames;
   } cases[] = {
-      {{"fade_scrolling_intro_in", 0x499B}, 64},    {{"fade_scrolling_intro_to_target", 0x49C2}, 96},
-      {{"darken_intro_scene", 0x49E9}, 128},        {{"brighten_intro_scene", 0x4A10}, 64},
-      {{"brighten_scrolling_intro_scene", 0x4A37}, 64}, {{"fade_intro_field_to_target", 0x48C4}, 16},
+      {{"fade_scrolling_intro_in", 0x499B}, 64},
+      {{"fade_scrolling_intro_to_target", 0x49C2}, 96},
+      {{"darken_intro_scene", 0x49E9}, 128},
+      {{"brighten_intro_scene", 0x4A10}, 64},
+      {{"brighten_scrolling_intro_scene", 0x4A37}, 64},
+      {{"fade_intro_field_to_target", 0x48C4}, 16},
       {{"brighten_intro_field", 0x48FC}, 32},
   };
   for (const auto& k : cases) {

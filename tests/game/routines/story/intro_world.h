@@ -1,11 +1,12 @@
 #pragma once
 
 // The story intro's fixture: the synthetic field of field_world.h with its map record also under
-// the intro's maps 0xC9-0xCC (and a record without effects for map 0), the banks the intro's pictures come from (0xE7, 0xEA) filled with a
-// pattern whose bytes differ from bank to bank and offset to offset, and bank 0x3C of the
-// intro's stand-in cartridge: the caption records (0x3C46C0, caption 1 of width 14), the scene
-// descriptors (0x3C4872), the stand-ins of the intro's routines and of the skip's target
-// 0x3C3D51. One image, built once, serves the comparisons and the runs of the natives.
+// the intro's maps 0xC9-0xCC (and a record without effects for map 0), the banks the intro's
+// pictures come from (0xE7, 0xEA) filled with a pattern whose bytes differ from bank to bank and
+// offset to offset, and bank 0x3C of the intro's stand-in cartridge: the caption records (0x3C46C0,
+// caption 1 of width 14), the scene descriptors (0x3C4872), the stand-ins of the intro's routines
+// and of the skip's target 0x3C3D51. One image, built once, serves the comparisons and the runs of
+// the natives.
 
 #include <cstdint>
 #include <functional>
@@ -68,12 +69,13 @@ inline void intro_state(emu::Wsc& wsc) {
 // frame with interrupts as each frame begins. The library's and the field's callees run natively
 // on both sides; word 0xC818 holds the SP the skip target takes back (the entry's).
 inline DiffCase intro_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup = {}) {
+  static const std::vector<std::uint8_t> rom = case_cartridge(image_bytes());
   DiffCase c = registered_case(address);
-  c.rom = case_cartridge(image_bytes());
+  c.rom = rom;
   c.sram_size = 0x10000;
-  for (const std::uint32_t callee : {0x340009u, 0x34005Cu, 0x34028Eu, 0x34032Du, 0x340369u, 0x340582u,
-                                     0x3405C5u, 0x340607u, 0x3406EFu, 0x34078Au, 0x350163u,
-                                     0x3501C4u, 0x3505E1u, 0x35297Eu}) {
+  for (const std::uint32_t callee :
+       {0x340009u, 0x34005Cu, 0x34028Eu, 0x34032Du, 0x340369u, 0x340582u, 0x3405C5u, 0x340607u,
+        0x3406EFu, 0x34078Au, 0x350163u, 0x3501C4u, 0x3505E1u, 0x35297Eu}) {
     c.callees.push_back(registered_row(callee));
   }
   c.frame_waits = true;

@@ -65,7 +65,7 @@ TEST(MainRoutine, TitleResultsTakeTheirRoadsAndTheThirdLeavesForTheCartridge) {
                  TAMROK_ROUTINE(game::irq_vblank, 0x34114E, 0, 0, 1, 1, 0)});
     rig.install_named({"wait_vblank", "read_keypad"});
     rig.script_keys({{0, emu::Wsc::kKeyA}});  // the intro skipped at its first frame
-    rig.wsc().render_enabled = false;          // the opening's 251 frames, undrawn
+    rig.wsc().render_enabled = false;         // the opening's 251 frames, undrawn
     HookRecorder hooks(rig.session());
     auto veto = rig.session().registry.subscribe(
         game::hooks::VB::play_opening,
@@ -118,10 +118,11 @@ TEST(MainRoutine, StartABInsideTheIntroStartsMainAgain) {
   rig.wsc().render_enabled = false;
   HookRecorder hooks(rig.session());
   int title_screens = 0, starts = 0;
-  auto press = rig.session().registry.subscribe(
-      Event::intro_scene, [&](game::Machine&, const game::hooks::Args& a) {
-        if (a.a == 1 && ++title_screens == 2) rig.wsc().keys = 0x0E;  // scene 1 begins
-      });
+  auto press = rig.session().registry.subscribe(Event::intro_scene,
+                                                [&](game::Machine&, const game::hooks::Args& a) {
+                                                  if (a.a == 1 && ++title_screens == 2)
+                                                    rig.wsc().keys = 0x0E;  // scene 1 begins
+                                                });
   auto release = rig.session().registry.subscribe(
       Event::sound_driver_init, [&](game::Machine&, const game::hooks::Args&) {
         if (++starts == 2) rig.wsc().keys = emu::Wsc::kKeyA;  // main again: skip this intro

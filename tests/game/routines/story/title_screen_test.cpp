@@ -53,9 +53,9 @@ TEST(Opening, Plays251FramesWhateverKeysAreHeld) {
 
 // What each intro frame saw: the field upload switch, the player's pose, RAM words.
 struct FrameLog {
-  std::vector<std::uint8_t> field;  // RAM 0xC813 at each keypad read
-  std::vector<std::uint8_t> pose;   // RAM 0xD521
-  std::vector<std::uint16_t> scene;  // word 0xC81A
+  std::vector<std::uint8_t> field;    // RAM 0xC813 at each keypad read
+  std::vector<std::uint8_t> pose;     // RAM 0xD521
+  std::vector<std::uint16_t> scene;   // word 0xC81A
   std::vector<std::uint8_t> walkers;  // progress counter 14
   game::hooks::Subscription subscription;
 
@@ -82,14 +82,14 @@ struct FieldStart {
   std::uint8_t x = 0, y = 0;
   game::hooks::Subscription subscription;
   explicit FieldStart(IntroRig& r) {
-    subscription = r.rig.session().registry.subscribe(
-        Event::intro_scene, [this](game::Machine& m, const Args& a) {
-          if (a.a != 4) return;
-          view_x = m.rd16(0, 0xD59D);
-          view_y = m.rd16(0, 0xD59F);
-          x = m.rd8(0, 0xD0DD);
-          y = m.rd8(0, 0xD0DE);
-        });
+    subscription = r.rig.session().registry.subscribe(Event::intro_scene,
+                                                      [this](game::Machine& m, const Args& a) {
+                                                        if (a.a != 4) return;
+                                                        view_x = m.rd16(0, 0xD59D);
+                                                        view_y = m.rd16(0, 0xD59F);
+                                                        x = m.rd8(0, 0xD0DD);
+                                                        y = m.rd8(0, 0xD0DE);
+                                                      });
   }
 };
 
@@ -148,7 +148,7 @@ TEST(IntroScenes, SecondSceneWalkersTakePosesByTheCount) {
   EXPECT_EQ(log.walkers[first + 32], 2);
   EXPECT_EQ(r.rig.ram8(0xD0AD) >> 4, 0) << "progress counter 14 back to 0";
   EXPECT_EQ(r.rig.ram8(0xD0DE), 0x27 + 4) << "four forced steps the way the player faces (facing "
-                                              "2 is a step down in the fixture's table)";
+                                             "2 is a step down in the fixture's table)";
 }
 
 TEST(IntroScenes, PanelsClimbThroughThreePicturesThenBrighten) {
@@ -256,11 +256,11 @@ TEST(TitleScreen, WholeIntroTellsTheHostEachPart) {
   ASSERT_TRUE(t.r.call_far(0xC000, 0x3CC0, 4000));
   expect_title_screen_end(t, true);
   const std::vector<std::vector<int>> expected = {
-      {1, 0, 0}, {1, 0, 0}, {3, 1, 112}, {4, 0, 0},                               // scene 1
-      {1, 0, 0}, {3, 2, 16}, {4, 0, 0},                                           // scene 2
-      {1, 0, 0}, {3, 3, 8}, {4, 0, 0},                                            // scene 3
-      {1, 0, 0}, {3, 4, 8}, {3, 5, 16}, {4, 0, 0},                                // scene 4
-      {1, 0, 0}, {3, 6, 8}, {3, 7, 8}, {5, 0, 0}, {1, 0, 0}, {3, 8, 16}, {0, 0, 0}};
+      {1, 0, 0}, {1, 0, 0},  {3, 1, 112}, {4, 0, 0},  // scene 1
+      {1, 0, 0}, {3, 2, 16}, {4, 0, 0},               // scene 2
+      {1, 0, 0}, {3, 3, 8},  {4, 0, 0},               // scene 3
+      {1, 0, 0}, {3, 4, 8},  {3, 5, 16},  {4, 0, 0},  // scene 4
+      {1, 0, 0}, {3, 6, 8},  {3, 7, 8},   {5, 0, 0}, {1, 0, 0}, {3, 8, 16}, {0, 0, 0}};
   std::vector<std::vector<int>> seen;
   for (const Args& a : scene_events(t.r)) seen.push_back({a.a, a.b, a.c});
   EXPECT_EQ(seen, expected) << describe(scene_events(t.r));

@@ -52,7 +52,7 @@ void copy_words_to_ram(Machine& m, std::uint16_t source, std::uint16_t destinati
 }
 
 std::uint16_t descriptor_of(Machine& m) {
-  return static_cast<std::uint16_t>(m.rd16(m.regs->ss, kSceneIndex) * 8 + kDescriptors);
+  return static_cast<std::uint16_t>(m.rd16(m.regs->ss, kIntroSceneIndex) * 8 + kDescriptors);
 }
 
 // Four steps of one map word: each copies one byte of each of the eight pixel rows of the
@@ -153,7 +153,7 @@ void draw_intro_scene_strip_core(Machine& m) {
   const KeptRegisters kept = KeptRegisters::of(m);
   auto& r = *m.regs;
   r.bp = descriptor_of(m);
-  r.ax = static_cast<std::uint16_t>(((m.rd16(r.ss, kSceneRow) - 1) & 0xFF) * kSceneMapRow);
+  r.ax = static_cast<std::uint16_t>(((m.rd16(r.ss, kIntroSceneRow) - 1) & 0xFF) * kSceneMapRow);
   r.si = static_cast<std::uint16_t>(m.rd16(r.cs, static_cast<std::uint16_t>(r.bp + 4)) + r.ax);
   bank_in(m, m.rd8(r.cs, r.bp));
   r.ax = kBankedSegment;

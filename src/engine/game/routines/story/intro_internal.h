@@ -21,19 +21,21 @@ struct IntroAbort {};
 
 inline constexpr std::uint16_t kIntroSegment = 0xC000;
 inline constexpr std::uint16_t kIntroSkipTarget = 0x3D51;
-inline constexpr std::uint16_t kFieldSegment = 0x5000;
-inline constexpr std::uint16_t kLibrarySegment = 0x4000;
-inline constexpr std::uint16_t kSoundSegment = 0xD000;
+inline constexpr std::uint16_t kIntroFieldSegment = 0x5000;
+inline constexpr std::uint16_t kIntroLibrarySegment = 0x4000;
+inline constexpr std::uint16_t kIntroSoundSegment = 0xD000;
 // The return offset the intro's own code pushes where the cartridge pushes a call's own.
-inline constexpr std::uint16_t kNoReturnOffset = 0xFFFF;
+inline constexpr std::uint16_t kIntroNoReturnOffset = 0xFFFF;
 
 // Intro RAM (through SS).
-inline constexpr std::uint16_t kHeldKeys = 0xC800;
-inline constexpr std::uint16_t kFrameCounter = 0xC80C;
-inline constexpr std::uint16_t kFieldUpload = 0xC813;  // 1: the VBlank uploads the field display
-inline constexpr std::uint16_t kTitleStack = 0xC818;   // SP of the title screen's save frame
-inline constexpr std::uint16_t kSceneIndex = 0xC81A;   // descriptor k; 0 asks for the music fade
-inline constexpr std::uint16_t kSceneRow = 0xC81C;     // row n of the scene strip
+inline constexpr std::uint16_t kIntroHeldKeys = 0xC800;
+inline constexpr std::uint16_t kIntroFrameCounter = 0xC80C;
+inline constexpr std::uint16_t kIntroFieldUpload =
+    0xC813;  // 1: the VBlank uploads the field display
+inline constexpr std::uint16_t kIntroTitleStack = 0xC818;  // SP of the title screen's save frame
+inline constexpr std::uint16_t kIntroSceneIndex =
+    0xC81A;                                              // descriptor k; 0 asks for the music fade
+inline constexpr std::uint16_t kIntroSceneRow = 0xC81C;  // row n of the scene strip
 
 // Runs `body` as the cartridge's near call with return offset `offset` runs its callee: the
 // offset pushed below SP for the callee's time and popped again. A skip leaves it pushed.

@@ -32,7 +32,7 @@ constexpr std::uint16_t kFieldWaitCall = 0x4966;
 // A far call of a library routine through the fiber, its return offset in the stack slot the
 // call used rewritten to the cartridge's, as the cartridge's own CALL FAR leaves it.
 void pacing_library_call(Machine& m, std::uint16_t offset, std::uint16_t return_offset) {
-  m.call_far(kLibrarySegment, offset);
+  m.call_far(kIntroLibrarySegment, offset);
   const std::uint16_t slot = static_cast<std::uint16_t>(m.regs->sp - 4);
   m.wr8(m.regs->ss, slot, static_cast<std::uint8_t>(return_offset));
   m.wr8(m.regs->ss, static_cast<std::uint16_t>(slot + 1),
@@ -53,7 +53,7 @@ bool pacing_count_down(Machine& m) {
 
 void scroll_background_step(Machine& m) {
   auto& r = *m.regs;
-  r.ax = computed::bit_and<std::uint16_t>(m, m.rd16(r.ss, kFrameCounter), 0xFF03);
+  r.ax = computed::bit_and<std::uint16_t>(m, m.rd16(r.ss, kIntroFrameCounter), 0xFF03);
   computed::test<std::uint8_t>(m, m.al(), 3);
   if ((r.ax & 3) != 0) return;
   m.set_al(m.in8(kBackgroundScrollPort));
@@ -81,9 +81,9 @@ void field_display_on(Machine& m) {
 void present_field_frame(Machine& m, std::uint16_t wait_offset) {
   menu_save(m);
   intro_field_routines(m);
-  m.wr8(m.regs->ss, kFieldUpload, 1);
+  m.wr8(m.regs->ss, kIntroFieldUpload, 1);
   intro_near_call(m, wait_offset, intro_wait_frame_core);
-  m.wr8(m.regs->ss, kFieldUpload, 0);
+  m.wr8(m.regs->ss, kIntroFieldUpload, 0);
   menu_restore(m);
 }
 
@@ -174,9 +174,9 @@ void advance_intro_background_scroll(Machine& m) {
 
 void intro_field_routines(Machine& m) {
   // None of the three waits or restarts the game, so CS always comes back.
-  (void)bank_call(m, kFieldSegment, draw_player_sprite_core);
-  (void)bank_call(m, kFieldSegment, advance_and_draw_npcs_core);
-  (void)bank_call(m, kFieldSegment, advance_player_animation_timers_core);
+  (void)bank_call(m, kIntroFieldSegment, draw_player_sprite_core);
+  (void)bank_call(m, kIntroFieldSegment, advance_and_draw_npcs_core);
+  (void)bank_call(m, kIntroFieldSegment, advance_player_animation_timers_core);
 }
 
 void present_intro_field_frame_core(Machine& m) {

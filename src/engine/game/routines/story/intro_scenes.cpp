@@ -38,7 +38,7 @@ constexpr std::uint16_t kPlayerSpriteX = 0xD522;
 constexpr std::uint16_t kPlayerSpriteY = 0xD524;
 constexpr std::uint16_t kWalkRate = 0xD528;
 constexpr std::uint8_t kWalkersCounter = 0x0E;  // progress counter 14
-constexpr std::uint16_t kBlankCell = 0x3FFF;     // tile 0x3FF, all colour 0
+constexpr std::uint16_t kBlankCell = 0x3FFF;    // tile 0x3FF, all colour 0
 
 void scene_event(Machine& m, int phase) {
   hooks::emit(hooks::Event::intro_scene, m, {phase, 0, 0});
@@ -56,7 +56,7 @@ void add_word(Machine& m, std::uint16_t address, int delta) {
 // inside a frame wait cancels the intro's fiber instead).
 template <class Body>
 void field_call(Machine& m, Body&& body) {
-  (void)bank_call(m, kFieldSegment, body);
+  (void)bank_call(m, kIntroFieldSegment, body);
 }
 
 // Tiles 512-639 cleared, ES given back.
@@ -98,18 +98,18 @@ void start_intro_caption(Machine& m) {
   fill_palette_core(m);  // white
   intro_display_on(m);
   load_intro_background_core(m);
-  intro_call(m, 0x499B, kNoReturnOffset);
-  scrolling_wait(m, 30, kNoReturnOffset);
+  intro_call(m, 0x499B, kIntroNoReturnOffset);
+  scrolling_wait(m, 30, kIntroNoReturnOffset);
 }
 
 // A scene's captions end: 75 frames of scrolling, then the fade to white.
 void end_captions(Machine& m, std::uint16_t frames) {
-  scrolling_wait(m, frames, kNoReturnOffset);
-  intro_call(m, 0x4A37, kNoReturnOffset);
+  scrolling_wait(m, frames, kIntroNoReturnOffset);
+  intro_call(m, 0x4A37, kIntroNoReturnOffset);
 }
 
-void place_field(Machine& m, std::uint8_t map, std::uint8_t x, std::uint8_t y,
-                 std::uint8_t facing, std::uint8_t member_type) {
+void place_field(Machine& m, std::uint8_t map, std::uint8_t x, std::uint8_t y, std::uint8_t facing,
+                 std::uint8_t member_type) {
   const std::uint16_t ss = m.regs->ss;
   m.wr8(ss, kMapId, map);
   m.wr8(ss, kPlayerX, x);
@@ -147,7 +147,7 @@ void animate_intro_walkers(Machine& m, std::uint16_t frames, unsigned shift) {
     computed::push(m, r.cx);
     r.ax = static_cast<std::uint16_t>((r.cx & 0xFF00) | 9 | (((m.cl() >> shift) & 1) * 2));
     m.wr8(r.ss, kPlayerPose, m.al());
-    intro_near_call(m, kNoReturnOffset, present_intro_field_frame_core);
+    intro_near_call(m, kIntroNoReturnOffset, present_intro_field_frame_core);
     r.cx = computed::pop(m);
   } while (--r.cx != 0);
 }
@@ -170,7 +170,7 @@ void forced_steps(Machine& m) {
   do {
     computed::push(m, r.cx);
     field_call(m, force_player_step_core);
-    r.ax = computed::bit_and<std::uint16_t>(m, m.rd16(r.ss, kHeldKeys), 0x0E);
+    r.ax = computed::bit_and<std::uint16_t>(m, m.rd16(r.ss, kIntroHeldKeys), 0x0E);
     if (r.ax != 0) {
       r.cs = kIntroSegment;
       r.ip = kIntroSkipTarget;
@@ -183,8 +183,8 @@ void forced_steps(Machine& m) {
 // Scene 5's steps, which the cartridge holds twice (its routine and `intro_call`'s copy).
 void fifth_caption_scene(Machine& m) {
   start_intro_caption(m);
-  caption(m, 0x46E8, 0x0704, 2, kNoReturnOffset);
-  caption(m, 0x46F0, 0x0A08, 2, kNoReturnOffset);
+  caption(m, 0x46E8, 0x0704, 2, kIntroNoReturnOffset);
+  caption(m, 0x46F0, 0x0A08, 2, kIntroNoReturnOffset);
   end_captions(m, 60);
   intro_fill_screen(m, 1, kBlankCell);
 }
@@ -233,7 +233,7 @@ void run_intro_field_scene(Machine& m) {
 
 void run_intro_second_field_scene_core(Machine& m) {
   start_intro_caption(m);
-  caption(m, 0x46C8, 0x0802, 2, kNoReturnOffset);
+  caption(m, 0x46C8, 0x0802, 2, kIntroNoReturnOffset);
   end_captions(m, 75);
   set_intro_field(m, 0xCA, 0x15, 0x27, 0x96);
   intro_near_call(m, 0x3FF0, fade_intro_field_to_target_core);
@@ -265,7 +265,7 @@ void run_intro_second_field_scene(Machine& m) {
 void run_intro_third_field_scene_core(Machine& m) {
   auto& r = *m.regs;
   start_intro_caption(m);
-  caption(m, 0x46D0, 0x0803, 2, kNoReturnOffset);
+  caption(m, 0x46D0, 0x0803, 2, kIntroNoReturnOffset);
   end_captions(m, 75);
   set_intro_field(m, 0xCB, 0x11, 0x14, 0xAF);
   m.wr16(r.ss, kPlayerSpriteX, 0x00E0);
@@ -299,8 +299,8 @@ void run_intro_third_field_scene(Machine& m) {
 
 void run_intro_fourth_field_scene_core(Machine& m) {
   start_intro_caption(m);
-  caption(m, 0x46D8, 0x0707, 2, kNoReturnOffset);
-  caption(m, 0x46E0, 0x0A01, 2, kNoReturnOffset);
+  caption(m, 0x46D8, 0x0707, 2, kIntroNoReturnOffset);
+  caption(m, 0x46E0, 0x0A01, 2, kIntroNoReturnOffset);
   end_captions(m, 75);
   set_intro_field(m, 0xCC, 0x13, 0x10, 0xAD);
   m.wr8(m.regs->ss, kPlayerPose, 0x11);
@@ -337,17 +337,17 @@ void run_intro_scroll_panels_core(Machine& m) {
   copy_palettes_core(m);
   // The last panel shown whole; the view then climbs through the other two and back to it.
   r.cx = 3;
-  m.wr16(r.ss, kSceneIndex, 3);
+  m.wr16(r.ss, kIntroSceneIndex, 3);
   load_intro_scene_tiles_core(m);
   draw_intro_scene_tilemap_core(m);
   r.cx = 2;
   while (true) {
-    m.wr16(r.ss, kSceneIndex, r.cx);
+    m.wr16(r.ss, kIntroSceneIndex, r.cx);
     computed::push(m, r.cx);
     load_intro_scene_tiles_core(m);
     r.cx = 18;
     do {
-      m.wr16(r.ss, kSceneRow, r.cx);
+      m.wr16(r.ss, kIntroSceneRow, r.cx);
       computed::push(m, r.cx);
       draw_intro_scene_strip_core(m);
       r.ax = 0;
@@ -381,7 +381,7 @@ void show_intro_closing_scene_core(Machine& m) {
   intro_scroll_reset(m);
   r.ax = 2;
   r.cx = 0x0201;
-  (void)bank_call(m, kSoundSegment, sound_channel_reset_entry_core);  // the music fades
+  (void)bank_call(m, kIntroSoundSegment, sound_channel_reset_entry_core);  // the music fades
   auto fade = hooks::EventScope::open(m, hooks::Event::intro_closing_scene, {1, 0, 0}, {0, 0, 0});
   intro_call(m, 0x49E9, 0x43C7);
   intro_fill_screen(m, 0, kBlankCell);
@@ -402,24 +402,59 @@ void show_intro_closing_scene(Machine& m) {
 void intro_call(Machine& m, std::uint16_t target, std::uint16_t return_offset) {
   void (*body)(Machine&) = nullptr;
   switch (target) {
-    case 0x3E6E: body = run_intro_field_scene_core; break;
-    case 0x3F63: body = run_intro_second_field_scene_core; break;
-    case 0x418F: body = run_intro_third_field_scene_core; break;
-    case 0x4279: body = run_intro_fourth_field_scene_core; break;
-    case 0x4331: body = fifth_caption_scene; break;
-    case 0x43AE: body = show_intro_closing_scene_core; break;
-    case 0x4578: body = [](Machine& mm) { reveal_intro_scene_strip_with_delay(mm, 2); }; break;
-    case 0x461C: body = [](Machine& mm) { reveal_intro_scene_strip_with_delay(mm, 4); }; break;
-    case 0x4700: body = load_intro_background_core; break;
-    case 0x474A: body = run_intro_scroll_panels_core; break;
-    case 0x489A: body = intro_wait_frame_core; break;
-    case 0x48AF: body = wait_intro_frames_core; break;
-    case 0x48B8: body = wait_scrolling_intro_frames_core; break;
-    case 0x48C4: body = fade_intro_field_to_target_core; break;
-    case 0x48FC: body = brighten_intro_field_core; break;
-    case 0x4923: body = present_intro_field_frame_core; break;
-    case 0x494A: body = wait_intro_field_frames_core; break;
-    default: break;
+    case 0x3E6E:
+      body = run_intro_field_scene_core;
+      break;
+    case 0x3F63:
+      body = run_intro_second_field_scene_core;
+      break;
+    case 0x418F:
+      body = run_intro_third_field_scene_core;
+      break;
+    case 0x4279:
+      body = run_intro_fourth_field_scene_core;
+      break;
+    case 0x4331:
+      body = fifth_caption_scene;
+      break;
+    case 0x43AE:
+      body = show_intro_closing_scene_core;
+      break;
+    case 0x4578:
+      body = [](Machine& mm) { reveal_intro_scene_strip_with_delay(mm, 2); };
+      break;
+    case 0x461C:
+      body = [](Machine& mm) { reveal_intro_scene_strip_with_delay(mm, 4); };
+      break;
+    case 0x4700:
+      body = load_intro_background_core;
+      break;
+    case 0x474A:
+      body = run_intro_scroll_panels_core;
+      break;
+    case 0x489A:
+      body = intro_wait_frame_core;
+      break;
+    case 0x48AF:
+      body = wait_intro_frames_core;
+      break;
+    case 0x48B8:
+      body = wait_scrolling_intro_frames_core;
+      break;
+    case 0x48C4:
+      body = fade_intro_field_to_target_core;
+      break;
+    case 0x48FC:
+      body = brighten_intro_field_core;
+      break;
+    case 0x4923:
+      body = present_intro_field_frame_core;
+      break;
+    case 0x494A:
+      body = wait_intro_field_frames_core;
+      break;
+    default:
+      break;
   }
   const IntroFadeRow* fade = intro_fade_row(target);
   intro_near_call(m, return_offset, [&](Machine& mm) {

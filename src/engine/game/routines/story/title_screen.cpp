@@ -25,12 +25,12 @@ constexpr std::uint8_t kOpeningBank = 0xE7;
 constexpr std::uint16_t kIntroSteps[] = {0x3E6E, 0x3F63, 0x418F, 0x4279, 0x4331, 0x474A, 0x43AE};
 
 void title_wait_vblank(Machine& m) {
-  m.call_far(kLibrarySegment, 0x0009);
+  m.call_far(kIntroLibrarySegment, 0x0009);
 }
 
 void title_wait_frames(Machine& m, std::uint16_t frames) {
   m.regs->cx = frames;
-  (void)bank_call(m, kLibrarySegment, wait_frames_core);
+  (void)bank_call(m, kIntroLibrarySegment, wait_frames_core);
 }
 
 void black_working_palettes(Machine& m) {
@@ -49,7 +49,7 @@ void opening_fade(Machine& m, void (*step)(Machine&), std::uint16_t frames) {
   do {
     computed::push(m, r.cx);
     intro_palette_step(m, step);
-    m.call_far(kLibrarySegment, 0x005C);  // read_keypad
+    m.call_far(kIntroLibrarySegment, 0x005C);  // read_keypad
     title_wait_frames(m, frames);
     dma_palettes_core(m);
     r.cx = computed::pop(m);
@@ -70,13 +70,13 @@ void store_words(Machine& m, std::uint16_t di, std::uint16_t value) {
 void closing_sequence(Machine& m) {
   auto& r = *m.regs;
   r.cs = kIntroSegment;
-  m.wr8(r.ss, kFieldUpload, 0);
-  r.ax = m.rd16(r.ss, kSceneIndex);
+  m.wr8(r.ss, kIntroFieldUpload, 0);
+  r.ax = m.rd16(r.ss, kIntroSceneIndex);
   r.ax = computed::bit_or<std::uint16_t>(m, r.ax, r.ax);
   if (r.ax == 0) {
     r.ax = 2;
     r.cx = 0x0101;
-    (void)bank_call(m, kSoundSegment, sound_channel_reset_entry_core);
+    (void)bank_call(m, kIntroSoundSegment, sound_channel_reset_entry_core);
   }
   r.cx = 16;
   do {
@@ -87,7 +87,7 @@ void closing_sequence(Machine& m) {
     r.cx = computed::pop(m);
     r.cx = computed::increment<std::uint16_t>(m, r.cx, true);
   } while (r.cx != 0);
-  r.sp = m.rd16(r.ss, kTitleStack);
+  r.sp = m.rd16(r.ss, kIntroTitleStack);
   menu_restore(m);
 }
 
@@ -97,7 +97,7 @@ void opening(Machine& m) {
   auto& r = *m.regs;
   auto scope = hooks::EventScope::open(m, hooks::Event::intro_scene, {2, 0, 0}, {0, 0, 0});
   r.ax = 0;
-  (void)bank_call(m, kSoundSegment, sound_request_core);  // the music stops
+  (void)bank_call(m, kIntroSoundSegment, sound_request_core);  // the music stops
   m.wr8(r.ss, kWantedMusic, 0);
   m.wr8(r.ss, kPlayingMusic, 0);
   black_working_palettes(m);
@@ -141,8 +141,8 @@ void title_screen(Machine& m) {
   auto& r = *m.regs;
   auto scope = hooks::EventScope::open(m, hooks::Event::intro_scene, {1, 0, 0}, {0, 0, 0});
   menu_save(m);
-  (void)bank_call(m, kFieldSegment, initialize_field_controls_core);
-  m.wr16(r.ss, kTitleStack, r.sp);
+  (void)bank_call(m, kIntroFieldSegment, initialize_field_controls_core);
+  m.wr16(r.ss, kIntroTitleStack, r.sp);
   // Tile 0x3FE solid colour 1, tile 0x3FF blank.
   r.es = 0;
   store_words(m, 0xBFC0, 0x1111);
@@ -154,7 +154,7 @@ void title_screen(Machine& m) {
   m.set_al(kIntroMusic);
   m.wr8(r.ss, kWantedMusic, kIntroMusic);  // the next frame wait starts it
   try {
-    for (const std::uint16_t step : kIntroSteps) intro_call(m, step, kNoReturnOffset);
+    for (const std::uint16_t step : kIntroSteps) intro_call(m, step, kIntroNoReturnOffset);
   } catch (const IntroAbort&) {
     // The steps left are dropped; the closing sequence takes the stack back.
   }

@@ -131,7 +131,7 @@ inline void field_ram(GameRig& rig) {
 
 // Runs routine seg:off from a far call at RAM 0x0600 (interrupts on) until it returns there.
 inline ::testing::AssertionResult call_from_ram(GameRig& rig, std::uint16_t segment,
-                                               std::uint16_t offset, int frames) {
+                                                std::uint16_t offset, int frames) {
   const std::uint8_t caller[] = {0x9A,
                                  static_cast<std::uint8_t>(offset),
                                  static_cast<std::uint8_t>(offset >> 8),
@@ -148,7 +148,9 @@ inline ::testing::AssertionResult call_from_ram(GameRig& rig, std::uint16_t segm
   rig.cpu().ip = kCaller;
   rig.cpu().flags = static_cast<std::uint16_t>(rig.cpu().flags | emu::V30MZ::kIF);
   return rig.run_until(
-      [&] { return rig.cpu().cs == 0 && rig.cpu().ip >= kCaller + 5 && rig.cpu().ip < kCaller + 9; },
+      [&] {
+        return rig.cpu().cs == 0 && rig.cpu().ip >= kCaller + 5 && rig.cpu().ip < kCaller + 9;
+      },
       frames, "the routine's return");
 }
 
