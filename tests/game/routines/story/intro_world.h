@@ -83,6 +83,7 @@ inline DiffCase intro_case(std::uint32_t address, std::function<void(emu::Wsc&)>
   c.frame_budget = 400;
   c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
     intro_state(wsc);
+    wsc.render_enabled = false;  // both sides: the comparison looks at memory, not the picture
     const std::uint16_t entry = kEntrySp - 2;
     wsc.ram[0xC818] = static_cast<std::uint8_t>(entry);
     wsc.ram[0xC819] = static_cast<std::uint8_t>(entry >> 8);
