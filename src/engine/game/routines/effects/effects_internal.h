@@ -69,6 +69,14 @@ bool effect_sound(Machine& m, std::uint16_t id);
 // Event 32 {5, 0, 0} and one far call of wait_vblank (0x4000:0x0009): one frame.
 void present_effect_frame(Machine& m);
 
+// Port 0x05 <- 0 and port 0x06 <- `count` through AL: the first sprite and the number shown.
+inline void show_effect_sprites(Machine& m, std::uint8_t count) {
+  m.set_al(0);
+  m.out8(0x05, 0);
+  m.set_al(count);
+  m.out8(0x06, count);
+}
+
 // Frames until the counter at 0xDC18 reaches `target`, counting it up (through 255 and 0 when
 // it starts above). With `zero_segment` AX and DS are cleared and the counter is read through
 // DS; otherwise through SS.
