@@ -16,6 +16,8 @@
 
 ; --- Bank 0x36: the battle screen routines the effects call ---
 CART_BANK 0x36
+    AT 0x2E00
+    jmp formation_set_body
     AT 0x4A84
     jmp load_backup_body
     AT 0x4B38
@@ -61,6 +63,14 @@ load_backup_body:
     popa
     push ax
     mov al, 0xB0
+    call log_al
+    pop ax
+    retf
+
+; The formation's graphics loaded anew (logged as 0xF8).
+formation_set_body:
+    push ax
+    mov al, 0xF8
     call log_al
     pop ax
     retf
