@@ -1,7 +1,9 @@
 ; Stand-ins for the battle effect framework of bank 0x37 (grid layout, hide and placements, the
 ; configured sequences, the formation palette and directional transformation effects,
 ; the bow, firearm and whip, the beam, blade, gun, rock, drain, elemental and scripture
-; animations) and for the bank-0x36 battle screen routines those call, written
+; animations, the ordnance's object and placement routines, the missile trails, the wave
+; cannon's phases and the self destruct) and for the bank-0x36 battle screen routines those
+; call, written
 ; from the routines' descriptions for the differential tests in tests/game/routines/effects.
 ; These are stand-ins, not the game's code. The system library and the sound driver are served
 ; on both sides by their natives; the VBlank handler at 0xE000:0x0F00 counts frames.
@@ -192,6 +194,22 @@ CART_BANK 0x37
     jmp whip_body
     AT 0x0CC1
     jmp target_grid
+    AT 0x0F19
+    jmp missile_sprites
+    AT 0x0F70
+    jmp missile_grid
+    AT 0x0FA9
+    jmp missile_adjust
+    AT 0x1150
+    jmp blast_place
+    AT 0x1270
+    jmp trails_body
+    AT 0x1387
+    jmp trails_sprites
+    AT 0x13E1
+    jmp trails_grid
+    AT 0x141D
+    jmp trails_adjust
     AT 0x1500
     jmp ray_body
     AT 0x15FC
@@ -220,6 +238,18 @@ CART_BANK 0x37
     jmp gun_body
     AT 0x21F6
     jmp target_grid
+    AT 0x23AD
+    jmp cannon_flash
+    AT 0x24C2
+    jmp cannon_charge
+    AT 0x2580
+    jmp cannon_charge_sprites
+    AT 0x25DB
+    jmp cannon_charge_grid
+    AT 0x2602
+    jmp cannon_flash_sprites
+    AT 0x265D
+    jmp cannon_flash_grid
     AT 0x2690
     jmp rock_body
     AT 0x276F
@@ -260,6 +290,14 @@ CART_BANK 0x37
     jmp flash_body
     AT 0x3A4D
     jmp target_grid
+    AT 0x4B10
+    jmp self_destruct_body
+    AT 0x4BA8
+    jmp self_destruct_sprites
+    AT 0x4C00
+    jmp self_destruct_grid
+    AT 0x4C2A
+    jmp self_destruct_adjust
     AT 0x5F40
     jmp row6_body
     AT 0x6041
@@ -1021,6 +1059,479 @@ directional_body:
 .done:
     call 0x4000:0x0009
     UNKEEP
+    retf
+
+; --- Ordnance, wave cannon and self destruct ---
+
+; OBJ_SPRITES table, n: AL = object, AH = frame: the object's n tile words from slot n x object.
+%macro OBJ_SPRITES 2
+    push bx
+    push cx
+    push dx
+    push si
+    push di
+    mov bx, 0x2000
+    mov es, bx
+    mov bl, al
+    mov al, ah
+    mov ah, 0
+    mov cx, 2 * %2
+    mul cx
+    add ax, %1
+    mov si, ax
+    mov al, bl
+    mov cl, %2
+    mul cl
+    mov ah, 0
+    shl ax, 2
+    add ax, 0xC000
+    mov di, ax
+    mov dx, 0x0800
+    mov cx, %2
+%%word:
+    mov ax, [es:si]
+    add ax, dx
+    or ax, 0x2000
+    mov [ss:di], ax
+    add di, 4
+    add si, 2
+    loop %%word
+    pop di
+    pop si
+    pop dx
+    pop cx
+    pop bx
+    ret
+%endmacro
+
+; OBJ_GRID columns, rows, adjusting routine: object AL at point AH of the table at DS:SI.
+%macro OBJ_GRID 3
+    push cx
+    mov ch, ah
+    mov cl, %1 * %2
+    mul cl
+    mov ah, ch
+    mov [ss:0xDCBF], al
+    mov cl, ah
+    mov ch, 0
+    add si, cx
+    add si, cx
+    mov cl, [si]
+    mov [ss:0xDCBB], cl
+    mov cl, [si + 1]
+    mov [ss:0xDCBC], cl
+    mov [ss:0xDCBD], cl
+    mov byte [ss:0xDCBE], %1
+    mov cx, (%2 << 8) | %1
+    call %3
+    call 0x0088
+    pop cx
+    ret
+%endmacro
+
+; CL = the shift toward the target group by the groups and the target.
+%macro LAYOUT_SHIFT 0
+    mov cl, 0
+    cmp byte [ss:0xD6D4], 2
+    je %%two
+    cmp byte [ss:0xD6D4], 3
+    jne %%done
+    mov cl, 0xC0
+    cmp byte [ss:0xDC00], 0
+    je %%done
+    mov cl, 0
+    cmp byte [ss:0xDC00], 1
+    je %%done
+    mov cl, 64
+    jmp %%done
+%%two:
+    mov cl, 0xD8
+    cmp byte [ss:0xDC00], 0
+    je %%done
+    mov cl, 40
+%%done:
+%endmacro
+
+; The adjusting routines' hide: the anchor below the screen, 2 columns, through DS.
+%macro HIDE_OBJECT 0
+    mov byte [ss:0xDCBB], 144
+    mov byte [ss:0xDCBC], 0
+    mov byte [ss:0xDCBD], 0
+    mov byte [ss:0xDCBE], 2
+    mov cx, 0x0202
+    call hide
+%endmacro
+
+; The anchor's X moved by CL.
+%macro SHIFT_ANCHOR 0
+    add [ss:0xDCBC], cl
+    mov cl, [ss:0xDCBC]
+    mov [ss:0xDCBD], cl
+%endmacro
+
+missile_sprites:
+    OBJ_SPRITES 0x9190, 4
+missile_grid:
+    OBJ_GRID 2, 2, 0x0FA9
+missile_adjust:
+    FRAME_PUSH
+    cmp bl, 0xFF
+    jne .place
+    HIDE_OBJECT
+    jmp .done
+.place:
+    cmp byte [ss:0xDD73], 0xFF
+    je .done
+    LAYOUT_SHIFT
+    SHIFT_ANCHOR
+.done:
+    FRAME_POP
+    ret
+
+blast_place:
+    cmp bl, 0xFF
+    jne .place
+    HIDE_PLACED 12, 0x0A0C
+.place:
+    mov al, [ss:0xDD73]
+    mov cl, 64
+    cmp al, 0xFF
+    je .set
+    cmp al, 1
+    je .set
+    mov cl, 0
+    cmp al, 2
+    je .set
+    mov cl, 128
+    cmp al, 3
+    je .set
+    LAYOUT_SHIFT
+    add cl, 64
+.set:
+    mov byte [ss:0xDCBB], 0
+    mov [ss:0xDCBC], cl
+    mov [ss:0xDCBD], cl
+    mov byte [ss:0xDCBE], 12
+    mov cx, 0x0A0C
+    call 0x0000
+    ret
+
+trails_sprites:
+    OBJ_SPRITES 0xAF70, 16
+trails_grid:
+    OBJ_GRID 4, 4, 0x141D
+trails_adjust:
+    FRAME_PUSH
+    cmp bl, 0xFF
+    jne .place
+    HIDE_OBJECT
+    jmp .done
+.place:
+    mov al, [ss:0xDD73]
+    mov cl, 0
+    cmp al, 0xFF
+    je .shift
+    cmp al, 1
+    je .shift
+    mov cl, 0xC0
+    cmp al, 2
+    je .shift
+    mov cl, 64
+    cmp al, 3
+    je .shift
+    mov cl, 0xD8
+    cmp al, 4
+    je .shift
+    mov cl, 40
+    cmp al, 5
+    je .shift
+    LAYOUT_SHIFT
+.shift:
+    SHIFT_ANCHOR
+.done:
+    FRAME_POP
+    ret
+
+trails_body:
+    FRAME_PUSH
+    mov al, 0xD7
+    out 0xC2, al
+    mov ax, 0x2000
+    mov ds, ax
+    mov ax, 0
+    mov cx, 46
+    mov si, 0xA9B0
+    call 0x4000:0x028E
+    mov si, 0xA950
+    mov di, 0xC400
+    mov ax, 12
+    mov cx, 3
+    call 0x4000:0x0582
+    mov byte [ss:0xDC18], 0
+    mov byte [ss:0xDC19], 0
+    mov bx, 0
+.clear:
+    mov byte [ss:0xDCEC + bx], 0
+    mov byte [ss:0xDCFC + bx], 0
+    inc bx
+    cmp bx, 20
+    jne .clear
+.step:
+    mov bx, 0
+.trail:
+    mov ax, 0x8000
+    mov ds, ax
+    xor ax, ax
+    mov al, [ss:0xDC19]
+    shl ax, 2
+    add ax, 0x3A7A
+    mov si, ax
+    mov al, bl
+    mov ah, [si + bx]
+    call 0x1387
+    mov al, bl
+    mov dl, [si + bx]
+    mov ah, 4
+    cmp dl, 0xFF
+    je .place
+    mov ah, bl
+.place:
+    mov si, 0x3A70
+    call 0x13E1
+    inc bx
+    cmp bx, 4
+    jne .trail
+    dec bx
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    SHOW 0x40
+    WAIT_SS 0
+    mov byte [ss:0xDC18], 0
+    mov al, [ss:0xDC19]
+    cmp al, 10
+    je .end
+    inc al
+    mov [ss:0xDC19], al
+    SOUND_AT 49, 1
+    SOUND_AT 49, 2
+    SOUND_AT 49, 2
+    SOUND_AT 49, 3
+    SOUND_AT 49, 4
+    SOUND_AT 49, 4
+    SOUND_AT 49, 5
+    jmp .step
+.end:
+    mov bx, 0x00FF
+    call 0x13E1
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    SHOW 0x40
+    call 0x4000:0x0009
+    FRAME_POP
+    retf
+
+; CANNON_GRID columns, CX: the grid from slot 0 at the record at DS:SI.
+%macro CANNON_GRID 2
+    push cx
+    mov al, 0
+    mov byte [ss:0xDCBF], 0
+    mov cl, [si]
+    mov [ss:0xDCBB], cl
+    mov cl, [si + 1]
+    mov [ss:0xDCBC], cl
+    mov [ss:0xDCBD], cl
+    mov byte [ss:0xDCBE], %1
+    mov cx, %2
+    call 0x0088
+    pop cx
+    ret
+%endmacro
+
+cannon_charge_sprites:
+    mov al, 0
+    OBJ_SPRITES 0x7C40, 84
+cannon_flash_sprites:
+    mov al, 0
+    OBJ_SPRITES 0xACE0, 64
+cannon_charge_grid:
+    CANNON_GRID 14, 0x0606
+cannon_flash_grid:
+    CANNON_GRID 8, 0x0808
+
+cannon_charge:
+    mov byte [ss:0xDC18], 0
+    mov byte [ss:0xDC19], 0
+    mov al, 0xD9
+    out 0xC2, al
+    mov ax, 0x2000
+    mov ds, ax
+    mov ax, 0
+    mov cx, 117
+    mov si, 0x6DA0
+    call 0x4000:0x028E
+    mov si, 0x6D80
+    mov di, 0xC400
+    mov ax, 12
+    mov cx, 1
+    call 0x4000:0x0582
+.step:
+    xor bx, bx
+    mov bl, [ss:0xDC19]
+    mov ax, bx
+    add bx, bx
+    add bx, ax
+    mov ax, 0x8000
+    mov ds, ax
+    mov si, 0x3AB0
+    add si, bx
+    mov al, 0
+    mov ah, [si + 2]
+    call 0x2580
+    mov al, 0
+    mov ah, [ss:0xDC19]
+    call 0x25DB
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    SHOW 0x54
+    WAIT_SS 2
+    mov byte [ss:0xDC18], 0
+    mov al, [ss:0xDC19]
+    cmp al, 64
+    je .end
+    inc al
+    mov [ss:0xDC19], al
+    SOUND_AT 53, 1
+    jmp .step
+.end:
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    SHOW 0
+    call 0x4000:0x0009
+    call 0x2580
+    ret
+
+cannon_flash:
+.step:
+    mov al, 0
+    mov ah, [ss:0xDC19]
+    call 0x2602
+    mov al, [ss:0xDC19]
+    mov ah, 0
+    mov bx, ax
+    add bx, bx
+    mov si, 0x8000
+    mov ds, si
+    mov si, 0x3B73
+    add si, bx
+    mov ah, al
+    mov al, 0
+    call 0x265D
+    mov al, 0xD9
+    out 0xC2, al
+    mov ax, 0x2000
+    mov ds, ax
+    xor ax, ax
+    mov al, [ss:0xDC19]
+    shl ax, 5
+    add ax, 0x8AB0
+    mov si, ax
+    mov ax, 0
+    mov cx, 1
+    mov di, 0xC400
+    call 0x4000:0x0582
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    SHOW 0x40
+    WAIT_SS 5
+    mov byte [ss:0xDC18], 0
+    mov al, [ss:0xDC19]
+    cmp al, 15
+    je .end
+    inc al
+    mov [ss:0xDC19], al
+    SOUND_AT 150, 1
+    jmp .step
+.end:
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    SHOW 0
+    call 0x4000:0x0009
+    ret
+
+self_destruct_sprites:
+    OBJ_SPRITES 0xEE40, 9
+self_destruct_adjust:
+    FRAME_PUSH
+    mov al, [ss:0xDBFF]
+    mov cl, 0
+    cmp al, 3
+    ja .shift
+    mov cl, al
+    shl cl, 3
+    sub cl, al
+    shl cl, 3
+.shift:
+    SHIFT_ANCHOR
+    FRAME_POP
+    ret
+self_destruct_grid:
+    push cx
+    mov ch, ah
+    mov cl, 9
+    mul cl
+    mov ah, ch
+    mov [ss:0xDCBF], al
+    mov [ss:0xDCBB], bh
+    mov [ss:0xDCBC], bl
+    mov [ss:0xDCBD], bl
+    mov byte [ss:0xDCBE], 3
+    mov cx, 0x0303
+    call 0x4C2A
+    call 0x0088
+    pop cx
+    ret
+
+self_destruct_body:
+    FRAME_PUSH
+    mov al, 0xD7
+    out 0xC2, al
+    mov ax, 0x2000
+    mov ds, ax
+    mov ax, 0
+    mov cx, 9
+    mov si, 0xED20
+    call 0x4000:0x028E
+    mov ax, 12
+    mov cx, 1
+    mov si, 0xED00
+    mov di, 0xC400
+    call 0x4000:0x0582
+    mov byte [ss:0xDC18], 0
+    mov byte [ss:0xDC19], 0
+    mov ax, 0
+    call 0x4BA8
+.step:
+    mov al, [ss:0xDC19]
+    mov bx, 0x9000
+    test al, 1
+    jz .place
+    mov bx, 0x7804
+.place:
+    mov al, 0
+    call 0x4C00
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    SHOW 9
+    WAIT_SS 2
+    mov byte [ss:0xDC18], 0
+    mov al, [ss:0xDC19]
+    cmp al, 11
+    je .end
+    inc al
+    mov [ss:0xDC19], al
+    jmp .step
+.end:
+    FRAME_POP
     retf
 
 ; --- Bank 0x3E: the VBlank handler (counts frames, sets the flag wait_vblank waits on) ---

@@ -70,9 +70,10 @@ constexpr std::uint8_t path_x(bool b, int point) {
 }
 constexpr std::uint8_t trail_place_y(int entry) { return static_cast<std::uint8_t>(10 + 20 * entry); }
 constexpr std::uint8_t trail_place_x(int entry) { return static_cast<std::uint8_t>(20 + 40 * entry); }
-// Step 3 sends trail 1 to the spare place.
+// Step 3 sends trail 1 to the spare place, the last step trail 2.
 constexpr std::uint8_t trail_frame(int step, int trail) {
-  return step == 3 && trail == 1 ? 0xFF : static_cast<std::uint8_t>((step + 2 * trail) % 6);
+  if ((step == 3 && trail == 1) || (step == 10 && trail == 2)) return 0xFF;
+  return static_cast<std::uint8_t>((step + 2 * trail) % 6);
 }
 constexpr std::uint8_t charge_y(int step) { return static_cast<std::uint8_t>(step); }
 constexpr std::uint8_t charge_x(int step) { return static_cast<std::uint8_t>(2 * step); }
