@@ -1063,6 +1063,44 @@ directional_body:
 
 ; --- Ordnance, wave cannon and self destruct ---
 
+; LOAD_GRAPHICS bank, tile count, tiles, palettes, palette count: the bank mapped, the tiles from
+; tile 0, the palettes into 12 on.
+%macro LOAD_GRAPHICS 5
+    mov al, %1
+    out 0xC2, al
+    mov ax, 0x2000
+    mov ds, ax
+    mov ax, 0
+    mov cx, %2
+    mov si, %3
+    call 0x4000:0x028E
+    mov si, %4
+    mov di, 0xC400
+    mov ax, 12
+    mov cx, %5
+    call 0x4000:0x0582
+%endmacro
+
+; SEND count: the tables sent, `count` sprites shown.
+%macro SEND 1
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    SHOW %1
+%endmacro
+
+; NEXT_STEP sprites, wait target, last step, label: the step shown and waited, the wait counter
+; cleared, then on to `label` at the last step, or the step number advanced.
+%macro NEXT_STEP 4
+    SEND %1
+    WAIT_SS %2
+    mov byte [ss:0xDC18], 0
+    mov al, [ss:0xDC19]
+    cmp al, %3
+    je %4
+    inc al
+    mov [ss:0xDC19], al
+%endmacro
+
 ; OBJ_SPRITES table, n: AL = object, AH = frame: the object's n tile words from slot n x object.
 %macro OBJ_SPRITES 2
     push bx
@@ -1254,19 +1292,7 @@ trails_adjust:
 
 trails_body:
     FRAME_PUSH
-    mov al, 0xD7
-    out 0xC2, al
-    mov ax, 0x2000
-    mov ds, ax
-    mov ax, 0
-    mov cx, 46
-    mov si, 0xA9B0
-    call 0x4000:0x028E
-    mov si, 0xA950
-    mov di, 0xC400
-    mov ax, 12
-    mov cx, 3
-    call 0x4000:0x0582
+    LOAD_GRAPHICS 0xD7, 46, 0xA9B0, 0xA950, 3
     mov byte [ss:0xDC18], 0
     mov byte [ss:0xDC19], 0
     mov bx, 0
@@ -1302,16 +1328,7 @@ trails_body:
     cmp bx, 4
     jne .trail
     dec bx
-    call 0x4000:0x075B
-    call 0x4000:0x078A
-    SHOW 0x40
-    WAIT_SS 0
-    mov byte [ss:0xDC18], 0
-    mov al, [ss:0xDC19]
-    cmp al, 10
-    je .end
-    inc al
-    mov [ss:0xDC19], al
+    NEXT_STEP 0x40, 0, 10, .end
     SOUND_AT 49, 1
     SOUND_AT 49, 2
     SOUND_AT 49, 2
@@ -1323,9 +1340,7 @@ trails_body:
 .end:
     mov bx, 0x00FF
     call 0x13E1
-    call 0x4000:0x075B
-    call 0x4000:0x078A
-    SHOW 0x40
+    SEND 0x40
     call 0x4000:0x0009
     FRAME_POP
     retf
@@ -1361,19 +1376,7 @@ cannon_flash_grid:
 cannon_charge:
     mov byte [ss:0xDC18], 0
     mov byte [ss:0xDC19], 0
-    mov al, 0xD9
-    out 0xC2, al
-    mov ax, 0x2000
-    mov ds, ax
-    mov ax, 0
-    mov cx, 117
-    mov si, 0x6DA0
-    call 0x4000:0x028E
-    mov si, 0x6D80
-    mov di, 0xC400
-    mov ax, 12
-    mov cx, 1
-    call 0x4000:0x0582
+    LOAD_GRAPHICS 0xD9, 117, 0x6DA0, 0x6D80, 1
 .step:
     xor bx, bx
     mov bl, [ss:0xDC19]
@@ -1390,22 +1393,11 @@ cannon_charge:
     mov al, 0
     mov ah, [ss:0xDC19]
     call 0x25DB
-    call 0x4000:0x075B
-    call 0x4000:0x078A
-    SHOW 0x54
-    WAIT_SS 2
-    mov byte [ss:0xDC18], 0
-    mov al, [ss:0xDC19]
-    cmp al, 64
-    je .end
-    inc al
-    mov [ss:0xDC19], al
+    NEXT_STEP 0x54, 2, 64, .end
     SOUND_AT 53, 1
     jmp .step
 .end:
-    call 0x4000:0x075B
-    call 0x4000:0x078A
-    SHOW 0
+    SEND 0
     call 0x4000:0x0009
     call 0x2580
     ret
@@ -1439,22 +1431,11 @@ cannon_flash:
     mov cx, 1
     mov di, 0xC400
     call 0x4000:0x0582
-    call 0x4000:0x075B
-    call 0x4000:0x078A
-    SHOW 0x40
-    WAIT_SS 5
-    mov byte [ss:0xDC18], 0
-    mov al, [ss:0xDC19]
-    cmp al, 15
-    je .end
-    inc al
-    mov [ss:0xDC19], al
+    NEXT_STEP 0x40, 5, 15, .end
     SOUND_AT 150, 1
     jmp .step
 .end:
-    call 0x4000:0x075B
-    call 0x4000:0x078A
-    SHOW 0
+    SEND 0
     call 0x4000:0x0009
     ret
 
@@ -1493,19 +1474,7 @@ self_destruct_grid:
 
 self_destruct_body:
     FRAME_PUSH
-    mov al, 0xD7
-    out 0xC2, al
-    mov ax, 0x2000
-    mov ds, ax
-    mov ax, 0
-    mov cx, 9
-    mov si, 0xED20
-    call 0x4000:0x028E
-    mov ax, 12
-    mov cx, 1
-    mov si, 0xED00
-    mov di, 0xC400
-    call 0x4000:0x0582
+    LOAD_GRAPHICS 0xD7, 9, 0xED20, 0xED00, 1
     mov byte [ss:0xDC18], 0
     mov byte [ss:0xDC19], 0
     mov ax, 0
@@ -1519,16 +1488,7 @@ self_destruct_body:
 .place:
     mov al, 0
     call 0x4C00
-    call 0x4000:0x075B
-    call 0x4000:0x078A
-    SHOW 9
-    WAIT_SS 2
-    mov byte [ss:0xDC18], 0
-    mov al, [ss:0xDC19]
-    cmp al, 11
-    je .end
-    inc al
-    mov [ss:0xDC19], al
+    NEXT_STEP 9, 2, 11, .end
     jmp .step
 .end:
     FRAME_POP

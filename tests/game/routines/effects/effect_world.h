@@ -273,6 +273,18 @@ struct World {
   ::testing::AssertionResult play(std::uint32_t address, const Battle& b, int frame_budget = 200,
                                   bool fresh = true) {
     enter(address, b, fresh);
+    return finish(frame_budget);
+  }
+  // The same with `more` written over the battle before the call.
+  ::testing::AssertionResult play_with(std::uint32_t address, const Battle& b,
+                                       const std::function<void(emu::Wsc&)>& more,
+                                       int frame_budget = 200) {
+    enter(address, b);
+    more(rig.wsc());
+    return finish(frame_budget);
+  }
+  // Runs the call entered to its return.
+  ::testing::AssertionResult finish(int frame_budget) {
     const std::uint16_t start = rig.ram16(kVblankCount);
     ::testing::AssertionResult done = rig.run_until([this] { return rig.ram8(kDone) == 1; },
                                                     frame_budget, "the animation's return");
@@ -310,6 +322,23 @@ struct World {
     for (std::size_t i = 0; i < sizeof code; ++i) wsc.ram[kCaller + i] = code[i];
     wsc.ram[kDone] = 0;
   }
+};
+
+// The VBlank count at each event 32 of one session.
+class FrameClock {
+ public:
+  explicit FrameClock(World& world) {
+    sub_ = world.rig.session().registry.subscribe(
+        Event::frame_wait, [this, &world](game::Machine&, const game::hooks::Args& a) {
+          if (a.a == 5) at.push_back(world.rig.ram16(kVblankCount));
+        });
+  }
+  // Frames between event `k` and the one before it.
+  int gap(std::size_t k) const { return at[k] - at[k - 1]; }
+  std::vector<int> at;
+
+ private:
+  game::hooks::Subscription sub_;
 };
 
 }  // namespace tamrok::test::effect_world

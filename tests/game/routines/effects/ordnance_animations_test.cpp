@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,18 +45,6 @@ std::uint16_t palette_word(const Frame& f, int palette, int index) {
   return static_cast<std::uint16_t>(f.palettes[at] | f.palettes[at + 1] << 8);
 }
 
-// Plays the animation at `address` in the battle `b` with `more` written on top, to its return.
-::testing::AssertionResult play_with(World& world, std::uint32_t address, const Battle& b,
-                                     const std::function<void(emu::Wsc&)>& more, int budget) {
-  world.enter(address, b);
-  more(world.wsc());
-  const std::uint16_t start = world.rig.ram16(kVblankCount);
-  ::testing::AssertionResult done =
-      world.rig.run_until([&world] { return world.rig.ram8(kDone) == 1; }, budget, "return");
-  world.vblanks = static_cast<std::uint16_t>(world.rig.ram16(kVblankCount) - start);
-  return done;
-}
-
 void fill_work_area(emu::Wsc& wsc) {
   for (std::uint16_t at = 0xDCEC; at < 0xDD10; ++at) wsc.ram[at] = 0xA5;
 }
@@ -80,7 +67,7 @@ TEST(OrdnanceAnimations, MissilesFlyAlongTheirPaths) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     World world({w::row_at(0x370DC0)});
-    ASSERT_TRUE(play_with(world, 0x370DC0, k.battle, fill_work_area, 100));
+    ASSERT_TRUE(world.play_with(0x370DC0, k.battle, fill_work_area, 100));
     const Recorder& r = world.recorder;
     emu::Wsc& wsc = world.wsc();
     ASSERT_EQ(r.frames.size(), 59u);
@@ -241,7 +228,7 @@ TEST(OrdnanceAnimations, TrailsStepsSoundsAndClosing) {
   World world({w::row_at(0x371270)});
   const Battle b{.groups = 2, .target = 1, .palette = 9, .item = 91, .placement = 0xFF,
                  .ds = 0x0321, .bx = 0x00FF};
-  ASSERT_TRUE(play_with(world, 0x371270, b, fill_work_area, 50));
+  ASSERT_TRUE(world.play_with(0x371270, b, fill_work_area, 50));
   const Recorder& r = world.recorder;
   emu::Wsc& wsc = world.wsc();
   ASSERT_EQ(r.frames.size(), 12u);
@@ -289,18 +276,13 @@ TEST(OrdnanceAnimations, TrailsStepsSoundsAndClosing) {
 
 TEST(OrdnanceAnimations, WaveCannonSixPhases) {
   World world({w::row_at(0x372300)});
-  // The VBlank count at each event 32: every fade step and every step frame is one frame.
-  std::vector<int> clock;
-  const game::hooks::Subscription sub = world.rig.session().registry.subscribe(
-      Event::frame_wait, [&](game::Machine&, const game::hooks::Args& a) {
-        if (a.a == 5) clock.push_back(world.rig.ram16(kVblankCount));
-      });
+  FrameClock clock(world);  // every fade step and every step frame is one frame
   const Battle b{.groups = 3, .target = 2, .palette = 0, .item = 92, .ds = 0x0123, .bx = 7};
   ASSERT_TRUE(world.play(0x372300, b, 420));
   const Recorder& r = world.recorder;
   emu::Wsc& wsc = world.wsc();
   ASSERT_EQ(r.frames.size(), 357u);
-  for (std::size_t k = 1; k < clock.size(); ++k) EXPECT_EQ(clock[k] - clock[k - 1], 1) << k;
+  for (std::size_t k = 1; k < clock.at.size(); ++k) EXPECT_EQ(clock.gap(k), 1) << k;
   ASSERT_EQ(r.starts.size(), 1u);
   EXPECT_EQ(r.starts[0].a, 0x372300);
   ASSERT_EQ(r.ends.size(), 1u);
@@ -371,8 +353,8 @@ TEST(OrdnanceAnimations, SelfDestructBlinksOverTheMembersPanel) {
     World world({w::row_at(0x374B10)});
     const Battle b{.palette = 0, .item = 93, .ds = 0x0040};
     const std::uint8_t member = k.member;
-    ASSERT_TRUE(play_with(
-        world, 0x374B10, b, [member](emu::Wsc& wsc) { wsc.ram[0xDBFF] = member; }, 60));
+    ASSERT_TRUE(world.play_with(
+        0x374B10, b, [member](emu::Wsc& wsc) { wsc.ram[0xDBFF] = member; }, 60));
     const Recorder& r = world.recorder;
     emu::Wsc& wsc = world.wsc();
     ASSERT_EQ(r.frames.size(), 36u);

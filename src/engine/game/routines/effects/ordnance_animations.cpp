@@ -69,23 +69,6 @@ int layout_shift(Machine& m) {
          target_grid_left(1, 0);
 }
 
-// Counters, the ordnance bank, `tiles` tiles from tile 0 and three palettes into 12-14.
-bool load_ordnance(Machine& m, std::uint16_t tile_count, std::uint16_t tiles,
-                   std::uint16_t palettes) {
-  m.set_al(kOrdnanceBank);
-  m.out8(0xC2, kOrdnanceBank);
-  m.regs->ds = kRomWindow;
-  m.regs->ax = 0;
-  m.regs->cx = tile_count;
-  m.regs->si = tiles;
-  if (!library_call(m, copy_tiles_core)) return false;
-  m.regs->si = palettes;
-  m.regs->di = kWorkingPalettes;
-  m.regs->ax = 0x000C;
-  m.regs->cx = 3;
-  return library_call(m, copy_palettes_core);
-}
-
 // The counters and the 36 work bytes from 0xDCEC cleared, as BX counts 0-19.
 void clear_ordnance_work(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
@@ -96,19 +79,6 @@ void clear_ordnance_work(Machine& m) {
     m.wr8(ss, static_cast<std::uint16_t>(kLeadPoint + bx), 0);
   }
   m.regs->bx = 20;
-}
-
-// Both tables sent, `sprites` shown.
-bool send_ordnance_frame(Machine& m, std::uint8_t sprites) {
-  if (!library_call(m, dma_sprite_table_core) || !library_call(m, dma_palettes_core)) return false;
-  show_effect_sprites(m, sprites);
-  return true;
-}
-
-// A near call of this bank: false when the callee sent execution elsewhere.
-bool own_call(Machine& m, void (*body)(Machine&)) {
-  body(m);
-  return m.regs->cs == kEffectSegment;
 }
 
 // The missiles still to place this step: missile 7 leads, each next one a point further back.
@@ -124,21 +94,21 @@ bool place_missiles(Machine& m) {
       const std::uint8_t frame = behind == 0 ? 0 : behind == 1 ? 1 : 2;
       m.set_al(missile);
       m.set_ah(frame);
-      if (!own_call(m, prepare_missile_projectile_sprites_core)) return false;
+      if (!effect_call(m, prepare_missile_projectile_sprites_core)) return false;
       m.set_al(static_cast<std::uint8_t>(missile + 8));
       m.set_ah(frame);
-      if (!own_call(m, prepare_missile_projectile_sprites_core)) return false;
+      if (!effect_call(m, prepare_missile_projectile_sprites_core)) return false;
       const std::uint8_t lead = m.rd8(ss, kLeadPoint);
       m.regs->ds = kFixedRom;
       m.regs->si = kMissilePathA;
       m.set_al(missile);
       m.set_ah(static_cast<std::uint8_t>(lead - behind));
-      if (!own_call(m, position_missile_projectile_sprite_grid_core)) return false;
+      if (!effect_call(m, position_missile_projectile_sprite_grid_core)) return false;
       if (lead != behind) {
         m.set_ah(static_cast<std::uint8_t>(lead - behind - 1));
         m.regs->si = kMissilePathB;
         m.set_al(static_cast<std::uint8_t>(missile + 8));
-        if (!own_call(m, position_missile_projectile_sprite_grid_core)) return false;
+        if (!effect_call(m, position_missile_projectile_sprite_grid_core)) return false;
       }
     }
     if (m.cl() == 0) return true;
@@ -155,11 +125,11 @@ bool missile_steps(Machine& m) {
       m.regs->si = kMissilePathA;
       m.set_al(missile);
       m.set_ah(kMissileWaitingPoint);
-      if (!own_call(m, position_missile_projectile_sprite_grid_core)) return false;
+      if (!effect_call(m, position_missile_projectile_sprite_grid_core)) return false;
     }
     if (!place_missiles(m)) return false;
     m.wr8(ss, kLeadPoint, static_cast<std::uint8_t>(m.rd8(ss, kLeadPoint) + 1));
-    if (!send_ordnance_frame(m, 64)) return false;
+    if (!send_effect_tables(m, 64)) return false;
     sequence_wait(m, 1, false);
     m.wr8(ss, kWaitCounter, 0);
     const std::uint8_t step = m.rd8(ss, kStepNumber);
@@ -204,14 +174,14 @@ bool trails_steps(Machine& m) {
           m.rd8(kFixedRom, static_cast<std::uint16_t>(m.regs->si + trail));
       m.set_al(trail);
       m.set_ah(frame);
-      if (!own_call(m, prepare_missile_trails_sprites_core)) return false;
+      if (!effect_call(m, prepare_missile_trails_sprites_core)) return false;
       m.set_al(trail);
       m.set_dl(frame);
       m.set_ah(frame == 0xFF ? 4 : trail);
       m.regs->si = kTrailPlaces;
-      if (!own_call(m, position_missile_trails_sprite_grid_core)) return false;
+      if (!effect_call(m, position_missile_trails_sprite_grid_core)) return false;
     }
-    if (!send_ordnance_frame(m, 0x40)) return false;
+    if (!send_effect_tables(m, 0x40)) return false;
     sequence_wait(m, 0, false);
     m.wr8(ss, kWaitCounter, 0);
     m.set_al(step);
@@ -233,8 +203,8 @@ bool self_destruct_steps(Machine& m) {
     // Shown over the panel at odd steps, below the screen at even ones.
     m.regs->bx = (step & 1) != 0 ? 0x7804 : 0x9000;
     m.set_al(0);
-    if (!own_call(m, position_self_destruct_sprite_grid_core)) return false;
-    if (!send_ordnance_frame(m, 9)) return false;
+    if (!effect_call(m, position_self_destruct_sprite_grid_core)) return false;
+    if (!send_effect_tables(m, 9)) return false;
     sequence_wait(m, 2, false);
     m.wr8(ss, kWaitCounter, 0);
     const std::uint8_t now = m.rd8(ss, kStepNumber);
@@ -245,6 +215,33 @@ bool self_destruct_steps(Machine& m) {
 }
 
 }  // namespace
+
+bool load_effect_graphics(Machine& m, std::uint8_t bank, std::uint16_t tile_count,
+                          std::uint16_t tiles, std::uint16_t palettes, std::uint16_t palette_count) {
+  m.set_al(bank);
+  m.out8(0xC2, bank);
+  m.regs->ds = kRomWindow;
+  m.regs->ax = 0;
+  m.regs->cx = tile_count;
+  m.regs->si = tiles;
+  if (!library_call(m, copy_tiles_core)) return false;
+  m.regs->si = palettes;
+  m.regs->di = kWorkingPalettes;
+  m.regs->ax = 0x000C;
+  m.regs->cx = palette_count;
+  return library_call(m, copy_palettes_core);
+}
+
+bool send_effect_tables(Machine& m, std::uint8_t sprites) {
+  if (!library_call(m, dma_sprite_table_core) || !library_call(m, dma_palettes_core)) return false;
+  show_effect_sprites(m, sprites);
+  return true;
+}
+
+bool effect_call(Machine& m, void (*body)(Machine&)) {
+  body(m);
+  return m.regs->cs == kEffectSegment;
+}
 
 // --- Missile projectile ---
 
@@ -269,14 +266,14 @@ void position_missile_projectile_sprite_grid_core(Machine& m) {
 void play_missile_projectile_animation_core(Machine& m) {
   AnimationScope scope(m, kMissileAddress);
   menu_save(m);
-  if (!load_ordnance(m, 4, 0x9110, 0x90B0)) return scope.close();
+  if (!load_effect_graphics(m, kOrdnanceBank, 4, 0x9110, 0x90B0, 3)) return scope.close();
   clear_ordnance_work(m);
   if (!missile_steps(m)) return scope.close();
   // The closing hides missile 0's grid through DS, still the fixed ROM segment, so nothing is
   // written there; the offset layout from slot 4 x 28 then moves slots 112-115 below the screen.
   m.regs->bx = 0x00FF;
-  if (!own_call(m, position_missile_projectile_sprite_grid_core)) return scope.close();
-  if (!send_ordnance_frame(m, 64)) return scope.close();
+  if (!effect_call(m, position_missile_projectile_sprite_grid_core)) return scope.close();
+  if (!send_effect_tables(m, 64)) return scope.close();
   present_effect_frame(m);
   menu_restore(m);
   scope.close();
@@ -343,14 +340,14 @@ void position_missile_trails_sprite_grid_core(Machine& m) {
 void play_missile_trails_animation_core(Machine& m) {
   AnimationScope scope(m, kTrailsAddress);
   menu_save(m);
-  if (!load_ordnance(m, 46, 0xA9B0, 0xA950)) return scope.close();
+  if (!load_effect_graphics(m, kOrdnanceBank, 46, 0xA9B0, 0xA950, 3)) return scope.close();
   clear_ordnance_work(m);
   if (!trails_steps(m)) return scope.close();
   // The closing's hide writes through the fixed ROM segment still in DS (nothing), and its
   // layout from slot 16 x 10 lands past the sprite table, in RAM the DMA never sends.
   m.regs->bx = 0x00FF;
-  if (!own_call(m, position_missile_trails_sprite_grid_core)) return scope.close();
-  if (!send_ordnance_frame(m, 0x40)) return scope.close();
+  if (!effect_call(m, position_missile_trails_sprite_grid_core)) return scope.close();
+  if (!send_effect_tables(m, 0x40)) return scope.close();
   present_effect_frame(m);
   menu_restore(m);
   scope.close();
@@ -380,7 +377,7 @@ void position_self_destruct_sprite_grid_core(Machine& m) {
   m.wr8(ss, kGridRunning, m.bl());
   m.wr8(ss, kGridColumns, 3);
   m.regs->cx = 0x0303;
-  if (!own_call(m, reset_self_destruct_sprite_offsets_core)) return;
+  if (!effect_call(m, reset_self_destruct_sprite_offsets_core)) return;
   grid_position_core(m, true);
   m.regs->cx = cx;
 }
@@ -388,23 +385,12 @@ void position_self_destruct_sprite_grid_core(Machine& m) {
 void play_self_destruct_animation_core(Machine& m) {
   AnimationScope scope(m, kSelfDestructAddress);
   menu_save(m);
-  m.set_al(kOrdnanceBank);
-  m.out8(0xC2, kOrdnanceBank);
-  m.regs->ds = kRomWindow;
-  m.regs->ax = 0;
-  m.regs->cx = 9;
-  m.regs->si = 0xED20;
-  if (!library_call(m, copy_tiles_core)) return scope.close();
-  m.regs->ax = 0x000C;
-  m.regs->cx = 1;
-  m.regs->si = 0xED00;
-  m.regs->di = kWorkingPalettes;
-  if (!library_call(m, copy_palettes_core)) return scope.close();
+  if (!load_effect_graphics(m, kOrdnanceBank, 9, 0xED20, 0xED00, 1)) return scope.close();
   m.wr8(m.regs->ss, kWaitCounter, 0);
   m.wr8(m.regs->ss, kStepNumber, 0);
   // The tile words once for the whole animation; only the place changes.
   m.regs->ax = 0;
-  if (!own_call(m, prepare_self_destruct_sprites_core)) return scope.close();
+  if (!effect_call(m, prepare_self_destruct_sprites_core)) return scope.close();
   if (!self_destruct_steps(m)) return scope.close();
   // No closing frame: the object stays shown at the place of the last step.
   menu_restore(m);

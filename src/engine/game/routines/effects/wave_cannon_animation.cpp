@@ -57,19 +57,8 @@ void cannon_grid(Machine& m, const CannonGrid& grid) {
   m.regs->cx = cx;
 }
 
-bool cannon_call(Machine& m, void (*body)(Machine&)) {
-  body(m);
-  return m.regs->cs == kEffectSegment;
-}
-
-bool send_cannon_frame(Machine& m, std::uint8_t sprites) {
-  if (!library_call(m, dma_sprite_table_core) || !library_call(m, dma_palettes_core)) return false;
-  show_effect_sprites(m, sprites);
-  return true;
-}
-
 // The counters after a wait: the wait counter cleared, then the step number advanced unless it
-// is `last` (true then). `sound` plays when the step number becomes 1.
+// is `last`. `sound` plays when the step number becomes 1.
 enum class StepEnd { next, last, transferred };
 StepEnd advance_cannon_step(Machine& m, std::uint8_t last, std::uint16_t sound) {
   const std::uint16_t ss = m.regs->ss;
@@ -118,18 +107,7 @@ void animate_wave_cannon_charge_core(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
   m.wr8(ss, kWaitCounter, 0);
   m.wr8(ss, kStepNumber, 0);
-  m.set_al(kCannonBank);
-  m.out8(0xC2, kCannonBank);
-  m.regs->ds = kRomWindow;
-  m.regs->ax = 0;
-  m.regs->cx = 117;
-  m.regs->si = 0x6DA0;
-  if (!library_call(m, copy_tiles_core)) return;
-  m.regs->si = 0x6D80;
-  m.regs->di = kWorkingPalettes;
-  m.regs->ax = 0x000C;
-  m.regs->cx = 1;
-  if (!library_call(m, copy_palettes_core)) return;
+  if (!load_effect_graphics(m, kCannonBank, 117, 0x6DA0, 0x6D80, 1)) return;
   for (;;) {
     const std::uint8_t step = m.rd8(ss, kStepNumber);
     m.regs->bx = static_cast<std::uint16_t>(3 * step);
@@ -138,21 +116,21 @@ void animate_wave_cannon_charge_core(Machine& m) {
     m.regs->si = static_cast<std::uint16_t>(kChargeRecords + 3 * step);
     m.set_al(0);
     m.set_ah(m.rd8(kCannonFixedRom, static_cast<std::uint16_t>(m.regs->si + 2)));
-    if (!cannon_call(m, prepare_wave_cannon_charge_sprites_core)) return;
+    if (!effect_call(m, prepare_wave_cannon_charge_sprites_core)) return;
     m.set_al(0);
     m.set_ah(step);
-    if (!cannon_call(m, position_wave_cannon_charge_sprites_core)) return;
-    if (!send_cannon_frame(m, 0x54)) return;
+    if (!effect_call(m, position_wave_cannon_charge_sprites_core)) return;
+    if (!send_effect_tables(m, 0x54)) return;
     sequence_wait(m, 2, false);
     const StepEnd end = advance_cannon_step(m, kChargeLastStep, 53);
     if (end == StepEnd::transferred) return;
     if (end == StepEnd::last) break;
   }
-  if (!send_cannon_frame(m, 0)) return;
+  if (!send_effect_tables(m, 0)) return;
   present_effect_frame(m);
   // Once more with the AX the sending left (frame 2): unseen, as no sprite is shown, and the
   // flash later covers slots 0-63.
-  cannon_call(m, prepare_wave_cannon_charge_sprites_core);
+  effect_call(m, prepare_wave_cannon_charge_sprites_core);
 }
 
 void load_wave_cannon_background_core(Machine& m) {
@@ -191,14 +169,14 @@ void animate_wave_cannon_flash_core(Machine& m) {
     const std::uint8_t step = m.rd8(ss, kStepNumber);
     m.set_al(0);
     m.set_ah(step);
-    if (!cannon_call(m, prepare_wave_cannon_flash_sprites_core)) return;
+    if (!effect_call(m, prepare_wave_cannon_flash_sprites_core)) return;
     m.regs->ax = step;
     m.regs->bx = static_cast<std::uint16_t>(2 * step);
     m.regs->ds = kCannonFixedRom;
     m.regs->si = static_cast<std::uint16_t>(kFlashRecords + 2 * step);
     m.set_al(0);
     m.set_ah(step);
-    if (!cannon_call(m, position_wave_cannon_flash_sprites_core)) return;
+    if (!effect_call(m, position_wave_cannon_flash_sprites_core)) return;
     // Palette 0 from the table, one a step; step 15's lies in the background's tile data.
     m.set_al(kCannonBank);
     m.out8(0xC2, kCannonBank);
@@ -208,20 +186,20 @@ void animate_wave_cannon_flash_core(Machine& m) {
     m.regs->cx = 1;
     m.regs->di = kWorkingPalettes;
     if (!library_call(m, copy_palettes_core)) return;
-    if (!send_cannon_frame(m, 0x40)) return;
+    if (!send_effect_tables(m, 0x40)) return;
     sequence_wait(m, 5, false);
     const StepEnd end = advance_cannon_step(m, kFlashLastStep, 150);
     if (end == StepEnd::transferred) return;
     if (end == StepEnd::last) break;
   }
-  if (!send_cannon_frame(m, 0)) return;
+  if (!send_effect_tables(m, 0)) return;
   present_effect_frame(m);
 }
 
 void play_wave_cannon_animation_core(Machine& m) {
   AnimationScope scope(m, kWaveCannonAddress);
   menu_save(m);
-  const auto phase = [&m](void (*body)(Machine&)) { return cannon_call(m, body); };
+  const auto phase = [&m](void (*body)(Machine&)) { return effect_call(m, body); };
   if (!phase(animate_wave_cannon_charge_core) || !cannon_fade(m, darken_palette_step_core) ||
       !phase(load_wave_cannon_background_core) || !cannon_fade(m, palette_step_up_toward_core)) {
     return scope.close();
