@@ -377,6 +377,17 @@ hide:
     jmp hide
 %endmacro
 
+; PLACE_AT columns, CX: the grid laid out from slot 0 at top Y 0, left X CL.
+%macro PLACE_AT 2
+    mov byte [ss:0xDCBB], 0
+    mov [ss:0xDCBC], cl
+    mov [ss:0xDCBD], cl
+    mov byte [ss:0xDCBE], %1
+    mov cx, %2
+    call 0x0000
+    ret
+%endmacro
+
 ; Target grid placement: BL 0xFF hides.
 target_grid:
     cmp bl, 0xFF
@@ -407,13 +418,7 @@ target_grid:
     je .set
     mov cl, 112
 .set:
-    mov byte [ss:0xDCBB], 0
-    mov [ss:0xDCBC], cl
-    mov [ss:0xDCBD], cl
-    mov byte [ss:0xDCBE], 10
-    mov cx, 0x0A0A
-    call 0x0000
-    ret
+    PLACE_AT 10, 0x0A0A
 
 ; Directional placement: 7 x 4 from slot 8 over member [0xD713].
 directional_place:
@@ -1246,13 +1251,7 @@ blast_place:
     LAYOUT_SHIFT
     add cl, 64
 .set:
-    mov byte [ss:0xDCBB], 0
-    mov [ss:0xDCBC], cl
-    mov [ss:0xDCBD], cl
-    mov byte [ss:0xDCBE], 12
-    mov cx, 0x0A0C
-    call 0x0000
-    ret
+    PLACE_AT 12, 0x0A0C
 
 trails_sprites:
     OBJ_SPRITES 0xAF70, 16
