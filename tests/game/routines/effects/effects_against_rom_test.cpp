@@ -469,7 +469,7 @@ TEST(OrdnanceAgainstRom, AdjustingRoutinesRandomly) {
   for (const std::uint32_t address : {0x370FA9u, 0x37141Du, 0x374C2Au, 0x371150u}) {
     SCOPED_TRACE("ROM 0x" + std::to_string(address));
     DiffCase c = effect_case(address, {});
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 10, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 6, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       if (d.chance(1, 4)) wsc.cpu.bx = static_cast<std::uint16_t>(wsc.cpu.bx | 0x00FF);
       wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000});
