@@ -194,12 +194,16 @@ CART_BANK 0x37
     jmp whip_body
     AT 0x0CC1
     jmp target_grid
+    AT 0x0DC0
+    jmp missile_body
     AT 0x0F19
     jmp missile_sprites
     AT 0x0F70
     jmp missile_grid
     AT 0x0FA9
     jmp missile_adjust
+    AT 0x1060
+    jmp blast_body
     AT 0x1150
     jmp blast_place
     AT 0x1270
@@ -238,8 +242,12 @@ CART_BANK 0x37
     jmp gun_body
     AT 0x21F6
     jmp target_grid
+    AT 0x2300
+    jmp cannon_body
     AT 0x23AD
     jmp cannon_flash
+    AT 0x2466
+    jmp cannon_background
     AT 0x24C2
     jmp cannon_charge
     AT 0x2580
@@ -513,18 +521,18 @@ directional_place:
     STEP_REGS
 %endmacro
 
-; STEP_WORDS words: 100 tile words of the step into slots 0-99.
-%macro STEP_WORDS 1
+; STEP_WORDS words[, count]: `count` (100) tile words of the step into slots 0 on.
+%macro STEP_WORDS 1-2 100
     xor cx, cx
     mov cl, [ss:0xDC19]
     mov si, %1
     jcxz %%words
 %%stride:
-    add si, 200
+    add si, 2 * %2
     loop %%stride
 %%words:
     mov di, 0xC000
-    mov cx, 100
+    mov cx, %2
 %%word:
     mov ax, [es:si]
     add ax, dx
@@ -1093,6 +1101,26 @@ directional_body:
     SHOW %1
 %endmacro
 
+; The 36 work bytes from 0xDCEC cleared, BX counting 0-19.
+%macro CLEAR_WORK 0
+    mov bx, 0
+%%clear:
+    mov byte [ss:0xDCEC + bx], 0
+    mov byte [ss:0xDCFC + bx], 0
+    inc bx
+    cmp bx, 20
+    jne %%clear
+%endmacro
+
+; AH = the frame of a missile DL points behind the lead: 0, 1, then 2.
+%macro MISSILE_FRAME 0
+    mov ah, dl
+    cmp ah, 2
+    jb %%done
+    mov ah, 2
+%%done:
+%endmacro
+
 ; NEXT_STEP sprites, wait target, last step, label: the step shown and waited, the wait counter
 ; cleared, then on to `label` at the last step, or the step number advanced.
 %macro NEXT_STEP 4
@@ -1294,13 +1322,7 @@ trails_body:
     LOAD_GRAPHICS 0xD7, 46, 0xA9B0, 0xA950, 3
     mov byte [ss:0xDC18], 0
     mov byte [ss:0xDC19], 0
-    mov bx, 0
-.clear:
-    mov byte [ss:0xDCEC + bx], 0
-    mov byte [ss:0xDCFC + bx], 0
-    inc bx
-    cmp bx, 20
-    jne .clear
+    CLEAR_WORK
 .step:
     mov bx, 0
 .trail:
@@ -1490,6 +1512,150 @@ self_destruct_body:
     NEXT_STEP 9, 2, 11, .end
     jmp .step
 .end:
+    FRAME_POP
+    retf
+
+missile_body:
+    FRAME_PUSH
+    LOAD_GRAPHICS 0xD7, 4, 0x9110, 0x90B0, 3
+    mov byte [ss:0xDC18], 0
+    mov byte [ss:0xDC19], 0
+    CLEAR_WORK
+.step:
+    xor bp, bp
+.waiting:
+    mov si, 0x8000
+    mov ds, si
+    mov si, 0x39CE
+    mov ax, bp
+    mov ah, 29
+    call 0x0F70
+    inc bp
+    cmp bp, 16
+    jne .waiting
+    mov cl, [ss:0xDC19]
+    mov dx, 0x0800
+.place:
+    cmp dh, 0
+    je .next
+    dec dh
+    mov al, dh
+    MISSILE_FRAME
+    call 0x0F19
+    mov al, dh
+    add al, 8
+    MISSILE_FRAME
+    call 0x0F19
+    mov si, 0x8000
+    mov ds, si
+    mov si, 0x39CE
+    mov al, dh
+    mov ah, [ss:0xDCFC]
+    sub ah, dl
+    call 0x0F70
+    mov ah, [ss:0xDCFC]
+    cmp ah, dl
+    je .next
+    sub ah, dl
+    dec ah
+    mov si, 0x3A1E
+    mov al, dh
+    add al, 8
+    call 0x0F70
+.next:
+    cmp cl, 0
+    je .placed
+    dec cl
+    inc dl
+    jmp .place
+.placed:
+    inc byte [ss:0xDCFC]
+    NEXT_STEP 64, 1, 28, .end
+    SOUND_AT 87, 1
+    SOUND_AT 87, 3
+    jmp .step
+.end:
+    mov bx, 0x00FF
+    call 0x0F70
+    SEND 64
+    call 0x4000:0x0009
+    FRAME_POP
+    retf
+
+blast_body:
+    FRAME_PUSH
+    mov byte [ss:0xDC18], 0
+    mov byte [ss:0xDC19], 0
+    LOAD_GRAPHICS 0xD7, 141, 0x9210, 0x91B0, 3
+    PLACE 0x1150
+    STEP_REGS
+.step:
+    STEP_WORDS 0xA3B0, 120
+    NEXT_STEP 120, 3, 5, .end
+    SOUND_AT 49, 1
+    jmp .step
+.end:
+    FRAME_CLOSE 0x1150, 0
+
+cannon_background:
+    mov al, 0xD9
+    out 0xC2, al
+    mov ax, 0x2000
+    mov ds, ax
+    mov ax, 0x0200
+    mov cx, 140
+    mov si, 0x8C90
+    call 0x4000:0x028E
+    mov si, 0x8AB0
+    mov di, 0xC600
+    mov ax, 0
+    mov cx, 4
+    call 0x4000:0x0582
+    mov ax, 0
+    mov cx, 0x0A1C
+    mov dx, 0
+    mov bx, 0x0001
+    mov si, 0x9E10
+    call 0x4000:0x032D
+    mov ax, 0
+    mov cx, 100
+    mov si, 0xA060
+    call 0x4000:0x028E
+    mov si, 0xA040
+    mov di, 0xC400
+    mov ax, 12
+    mov cx, 1
+    call 0x4000:0x0582
+    ret
+
+; CANNON_FADE step routine: 16 frames of the palette step over palettes 0-3.
+%macro CANNON_FADE 1
+    mov cx, 16
+%%frame:
+    push cx
+    mov ax, 0
+    mov cx, 4
+    call 0x4000:%1
+    call 0x4000:0x075B
+    call 0x4000:0x0009
+    call 0x4000:0x078A
+    pop cx
+    loop %%frame
+%endmacro
+
+cannon_body:
+    FRAME_PUSH
+    call 0x24C2
+    CANNON_FADE 0x0607
+    call 0x2466
+    CANNON_FADE 0x063D
+    mov byte [ss:0xDC18], 0
+    mov byte [ss:0xDC19], 0
+    call 0x23AD
+    CANNON_FADE 0x0607
+    mov al, 0
+    call 0x6000:0x2E00
+    CANNON_FADE 0x063D
     FRAME_POP
     retf
 

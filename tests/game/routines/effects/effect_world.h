@@ -68,18 +68,32 @@ constexpr std::uint8_t path_y(bool b, int point) {
 constexpr std::uint8_t path_x(bool b, int point) {
   return static_cast<std::uint8_t>(b ? 0x10 + 3 * point : 0xC0 + point);
 }
-constexpr std::uint8_t trail_place_y(int entry) { return static_cast<std::uint8_t>(10 + 20 * entry); }
-constexpr std::uint8_t trail_place_x(int entry) { return static_cast<std::uint8_t>(20 + 40 * entry); }
+constexpr std::uint8_t trail_place_y(int entry) {
+  return static_cast<std::uint8_t>(10 + 20 * entry);
+}
+constexpr std::uint8_t trail_place_x(int entry) {
+  return static_cast<std::uint8_t>(20 + 40 * entry);
+}
 // Step 3 sends trail 1 to the spare place, the last step trail 2.
 constexpr std::uint8_t trail_frame(int step, int trail) {
   if ((step == 3 && trail == 1) || (step == 10 && trail == 2)) return 0xFF;
   return static_cast<std::uint8_t>((step + 2 * trail) % 6);
 }
-constexpr std::uint8_t charge_y(int step) { return static_cast<std::uint8_t>(step); }
-constexpr std::uint8_t charge_x(int step) { return static_cast<std::uint8_t>(2 * step); }
-constexpr std::uint8_t charge_frame(int step) { return static_cast<std::uint8_t>(step % 5); }
-constexpr std::uint8_t flash_y(int step) { return static_cast<std::uint8_t>(100 - step); }
-constexpr std::uint8_t flash_x(int step) { return static_cast<std::uint8_t>(3 * step); }
+constexpr std::uint8_t charge_y(int step) {
+  return static_cast<std::uint8_t>(step);
+}
+constexpr std::uint8_t charge_x(int step) {
+  return static_cast<std::uint8_t>(2 * step);
+}
+constexpr std::uint8_t charge_frame(int step) {
+  return static_cast<std::uint8_t>(step % 5);
+}
+constexpr std::uint8_t flash_y(int step) {
+  return static_cast<std::uint8_t>(100 - step);
+}
+constexpr std::uint8_t flash_x(int step) {
+  return static_cast<std::uint8_t>(3 * step);
+}
 
 inline void write_fixed_tables(std::vector<std::uint8_t>& bytes) {
   const auto at = [&bytes](int offset) -> std::uint8_t& { return bytes[0x380000 + offset]; };

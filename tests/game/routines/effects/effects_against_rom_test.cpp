@@ -507,8 +507,11 @@ TEST(OrdnanceAgainstRom, TrailsSelfDestructAndWaveCannonPhases) {
     std::uint8_t member = 0;
   };
   const std::vector<Case> cases = {
-      {"trails, by the layout", 0x371270, {.groups = 2, .target = 0, .palette = 3, .ds = 0x0123},
-       12, true},
+      {"trails, by the layout",
+       0x371270,
+       {.groups = 2, .target = 0, .palette = 3, .ds = 0x0123},
+       12,
+       true},
       {"trails, placement 3",
        0x371270,
        {.groups = 3, .target = 1, .item = 70, .placement = 3, .bx = 0x00FF},
@@ -527,6 +530,38 @@ TEST(OrdnanceAgainstRom, TrailsSelfDestructAndWaveCannonPhases) {
         effect_case(k.address, k.battle, [member](emu::Wsc& wsc) { wsc.ram[0xDBFF] = member; }),
         k.battle, k.frames, k.scope);
   }
+}
+
+// The missile projectile, the blast and the wave cannon whole, and the cannon's background
+// loader, with the library's map and palette step routines on both sides.
+TEST(OrdnanceAgainstRom, MissileBlastAndWaveCannon) {
+  struct Case {
+    const char* what;
+    std::uint32_t address;
+    Battle battle;
+    int frames;
+  };
+  const std::vector<Case> cases = {
+      {"missile, 40 right", 0x370DC0, {.groups = 2, .target = 1, .palette = 2, .ds = 0x0123}, 59},
+      {"missile, placement 0xFF",
+       0x370DC0,
+       {.groups = 3, .target = 0, .placement = 0xFF, .bx = 0x00FF},
+       59},
+      {"blast over the target", 0x371060, {.groups = 3, .target = 1, .ds = 0x2000}, 25},
+      {"blast at the right", 0x371060, {.groups = 2, .palette = 5, .placement = 3}, 25},
+      {"wave cannon", 0x372300, {.groups = 3, .target = 2, .item = 80, .ds = 0x0040}, 357},
+  };
+  const auto with_library = [](DiffCase c) {
+    for (const std::uint32_t at : {0x34032Du, 0x340607u, 0x34063Du})
+      c.callees.push_back(w::row_at(at));
+    return c;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    expect_animation(with_library(effect_case(k.address, k.battle)), k.battle, k.frames);
+  }
+  SCOPED_TRACE("background loader");
+  TAMROK_EXPECT_SAME_AS_ROM(with_library(effect_case(0x372466, {.ds = 0x0040, .bx = 0x1234})));
 }
 
 }  // namespace

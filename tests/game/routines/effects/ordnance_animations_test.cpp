@@ -134,8 +134,8 @@ TEST(OrdnanceAnimations, BlastPlacement) {
     std::uint8_t placement, groups, target, left;
   };
   const std::vector<Case> cases = {
-      {0xFF, 3, 2, 64}, {1, 2, 0, 64},  {2, 3, 2, 0},   {3, 2, 0, 128}, {0, 2, 0, 24},
-      {0, 2, 1, 104},   {5, 2, 2, 104}, {0, 3, 0, 0},   {4, 3, 1, 64},  {0, 3, 2, 128},
+      {0xFF, 3, 2, 64}, {1, 2, 0, 64},  {2, 3, 2, 0},     {3, 2, 0, 128}, {0, 2, 0, 24},
+      {0, 2, 1, 104},   {5, 2, 2, 104}, {0, 3, 0, 0},     {4, 3, 1, 64},  {0, 3, 2, 128},
       {0, 3, 3, 128},   {0, 1, 0, 64},  {0x80, 4, 0, 64}, {0, 0, 2, 64},
   };
   GameRig rig(rom());
@@ -226,8 +226,13 @@ TEST(OrdnanceAnimations, TrailsShiftedByThePlacementByte) {
 
 TEST(OrdnanceAnimations, TrailsStepsSoundsAndClosing) {
   World world({w::row_at(0x371270)});
-  const Battle b{.groups = 2, .target = 1, .palette = 9, .item = 91, .placement = 0xFF,
-                 .ds = 0x0321, .bx = 0x00FF};
+  const Battle b{.groups = 2,
+                 .target = 1,
+                 .palette = 9,
+                 .item = 91,
+                 .placement = 0xFF,
+                 .ds = 0x0321,
+                 .bx = 0x00FF};
   ASSERT_TRUE(world.play_with(0x371270, b, fill_work_area, 50));
   const Recorder& r = world.recorder;
   emu::Wsc& wsc = world.wsc();

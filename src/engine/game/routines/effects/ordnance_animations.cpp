@@ -170,8 +170,7 @@ bool trails_steps(Machine& m) {
       m.regs->ds = kFixedRom;
       m.regs->si = static_cast<std::uint16_t>(kTrailSteps + 4 * step);
       // A byte of 0xFF is a frame all the same: its words lie 255 frames past the table.
-      const std::uint8_t frame =
-          m.rd8(kFixedRom, static_cast<std::uint16_t>(m.regs->si + trail));
+      const std::uint8_t frame = m.rd8(kFixedRom, static_cast<std::uint16_t>(m.regs->si + trail));
       m.set_al(trail);
       m.set_ah(frame);
       if (!effect_call(m, prepare_missile_trails_sprites_core)) return false;
@@ -217,7 +216,8 @@ bool self_destruct_steps(Machine& m) {
 }  // namespace
 
 bool load_effect_graphics(Machine& m, std::uint8_t bank, std::uint16_t tile_count,
-                          std::uint16_t tiles, std::uint16_t palettes, std::uint16_t palette_count) {
+                          std::uint16_t tiles, std::uint16_t palettes,
+                          std::uint16_t palette_count) {
   m.set_al(bank);
   m.out8(0xC2, bank);
   m.regs->ds = kRomWindow;
@@ -307,8 +307,8 @@ namespace {
 constexpr EffectSound kBlastSounds[] = {{.id = 49, .steps = 1u << 1}};
 constexpr EffectFrame kExplosiveBlast = [] {
   EffectFrame f = with_fixed_palette(grid_animation(0x371060, kOrdnanceBank, 141, 0x9210, 0x91B0,
-                                                    position_explosive_blast_effect_core, 0xA3B0,
-                                                    3, 5, kBlastSounds, 0));
+                                                    position_explosive_blast_effect_core, 0xA3B0, 3,
+                                                    5, kBlastSounds, 0));
   f.palette_count = 3;
   f.sprite_count = 120;
   return f;
