@@ -1101,8 +1101,10 @@ directional_body:
     SHOW %1
 %endmacro
 
-; The 36 work bytes from 0xDCEC cleared, BX counting 0-19.
+; The counters and the 36 work bytes from 0xDCEC cleared, BX counting 0-19.
 %macro CLEAR_WORK 0
+    mov byte [ss:0xDC18], 0
+    mov byte [ss:0xDC19], 0
     mov bx, 0
 %%clear:
     mov byte [ss:0xDCEC + bx], 0
@@ -1320,8 +1322,6 @@ trails_adjust:
 trails_body:
     FRAME_PUSH
     LOAD_GRAPHICS 0xD7, 46, 0xA9B0, 0xA950, 3
-    mov byte [ss:0xDC18], 0
-    mov byte [ss:0xDC19], 0
     CLEAR_WORK
 .step:
     mov bx, 0
@@ -1518,8 +1518,6 @@ self_destruct_body:
 missile_body:
     FRAME_PUSH
     LOAD_GRAPHICS 0xD7, 4, 0x9110, 0x90B0, 3
-    mov byte [ss:0xDC18], 0
-    mov byte [ss:0xDC19], 0
     CLEAR_WORK
 .step:
     xor bp, bp
