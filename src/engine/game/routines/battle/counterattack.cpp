@@ -41,7 +41,9 @@ void show_member_item_effect_message_core(Machine& m) {
 void resolve_counterattack_core(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
   has_table_flag_bit1_core(m);
-  if ((m.regs->flags & emu::V30MZ::kCF) == 0 || (m.al() & kCounterBit) == 0) return;
+  if ((m.regs->flags & emu::V30MZ::kCF) == 0) return;
+  computed::test<std::uint8_t>(m, m.al(), kCounterBit);
+  if ((m.al() & kCounterBit) == 0) return;
   // The words are those of the target's item message, whose routine serves when they are not
   // at hand.
   message_or_cartridge(m,
@@ -49,10 +51,8 @@ void resolve_counterattack_core(Machine& m) {
                        show_member_item_effect_message_core, rom::kShowTargetItemMessage);
   if (m.regs->cs != kBattleSegment) return;
   point_at_actor(m, kActionTarget);
-  std::uint8_t strength = actor_byte(m, kRecordStrength);
-  if ((actor_byte(m, kActorStatus) & kCounterCursedBit) != 0) {
-    strength = static_cast<std::uint8_t>(strength >> 1);
-  }
+  const std::uint8_t strength =
+      halved_if(m, actor_byte(m, kRecordStrength), actor_byte(m, kActorStatus), kCounterCursedBit);
   m.regs->ax = strength;
   m.regs->dx = strength;
   m.wr16(ss, kDamageWord, m.regs->dx);

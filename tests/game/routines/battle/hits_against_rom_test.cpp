@@ -1,0 +1,161 @@
+// The damage and hit formulas, the reflection and resistance checks and the counterattack against
+// their stand-ins (or the game's code with TAMROK_TEST_ROM), in the battle world: the translated
+// battle screens and record helpers, the world's stand-ins and the library's natives serve both
+// sides, so the comparison is of the routine alone. Every flag is compared unless the routine's
+// description leaves them open.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/rig/differential.h"
+#include "game/routines/battle/hit_world.h"
+#include "game/runtime/hooks.h"
+
+namespace tamrok::test {
+namespace {
+
+namespace w = battle_world;
+namespace h = hit_world;
+
+const std::vector<std::uint8_t>& world_rom() {
+  static const std::vector<std::uint8_t> image =
+      h::cartridge(load_cartridge("hit_formula_standins")).bytes();
+  return image;
+}
+
+// A case of the routine at `address`, called as its row returns, with the world's callees and
+// `more` (the message routines it shows).
+DiffCase hit_case(std::uint32_t address, std::vector<std::uint32_t> more,
+                  std::function<void(emu::Wsc&)> setup) {
+  const game::Routine row = w::row_at(address);
+  DiffCase c;
+  c.name = row.name;
+  c.address = address;
+  c.entry = row.near_return ? Entry::near_call : Entry::far_call;
+  c.rom = case_cartridge(world_rom());
+  c.natives = {row};
+  for (const game::Routine& r : w::stand_in_rows()) {
+    if (r.address != 0x340009) c.stand_ins.push_back(r);
+  }
+  for (const game::Routine& r : h::stand_in_rows()) c.stand_ins.push_back(r);
+  c.callees = w::library_rows();
+  c.callees.push_back(w::row_at(0x340009));
+  c.callees.push_back(w::row_at(0x3401D7));
+  for (const game::Routine& r : w::screen_rows()) c.callees.push_back(r);
+  for (const game::Routine& r : h::engine_rows()) c.callees.push_back(r);
+  for (const std::uint32_t a : more) c.callees.push_back(w::row_at(a));
+  c.frame_waits = true;
+  c.interrupts_at_frames = true;
+  c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
+    w::load_battle_texts(wsc);
+    setup(wsc);
+    wsc.cpu.bp = 0x3333;
+    wsc.cpu.di = 0x2222;
+    wsc.cpu.flags |= emu::V30MZ::kIF;  // the popups wait for frames
+    w::vblank_interrupt(wsc);
+  };
+  return c;
+}
+
+struct State {
+  std::uint16_t ax, bx, cx, dx, si, flags;
+};
+
+// Actor 1 against enemy 5 with the blade; stats that differ in every field.
+void duel(emu::Wsc& wsc, std::uint8_t chosen, const State& s) {
+  h::battle(wsc, 1, 5, h::kBlade, chosen);
+  h::put_stats(wsc, 1, {.strength = 23, .defense = 7, .agility = 90, .magic = 255,
+                        .protection = 0x03, .elements = 0x20});
+  h::put_stats(wsc, 5, {.strength = 41, .defense = 17, .agility = 60, .magic = 12,
+                        .protection = 0x42, .elements = 0x81});
+  wsc.ram[game::battle_actor_record(5) + 2] = 0x0C;
+  wsc.cpu.ax = s.ax;
+  wsc.cpu.bx = s.bx;
+  wsc.cpu.cx = s.cx;
+  wsc.cpu.dx = s.dx;
+  wsc.cpu.si = s.si;
+  wsc.cpu.flags = static_cast<std::uint16_t>(0x0002 | emu::V30MZ::kIF | s.flags);
+}
+
+TEST(DamageFormulasAgainstRom, EachFormula) {
+  const std::vector<std::uint32_t> formulas = {
+      0x364107, 0x364FBE, 0x366700, 0x366712, 0x36671E, 0x366754, 0x36675F, 0x366779, 0x366793,
+      0x3667AB, 0x3667CA, 0x3667E6, 0x3667FE, 0x366829, 0x3668FF, 0x366955, 0x366973};
+  const std::vector<State> states = {
+      {0x6400, 0x1230, 0x4577, 0x0028, 0x1111, emu::V30MZ::kZF},
+      {0x14FF, 0xFFFF, 0x00FF, 0x8001, 0x2222, emu::V30MZ::kCF | emu::V30MZ::kSF},
+      {0x0000, 0x0000, 0x0000, 0xFFF0, 0x0000, 0}};
+  const std::vector<std::uint8_t> chosen = {0xFF, h::kShield, h::kMirror};
+  for (const std::uint32_t address : formulas) {
+    for (std::size_t n = 0; n < states.size(); ++n) {
+      SCOPED_TRACE("routine " + std::to_string(address) + " state " + std::to_string(n));
+      const State s = states[n];
+      const std::uint8_t item = chosen[n];
+      DiffCase c = hit_case(address, {0x36A399}, [s, item](emu::Wsc& wsc) {
+        duel(wsc, item, s);
+        h::next_random_byte(wsc, static_cast<std::uint8_t>(s.ax));
+      });
+      TAMROK_EXPECT_SAME_AS_ROM(c);
+    }
+  }
+}
+
+TEST(ReflectionAgainstRom, PrepareAndImmunity) {
+  struct Case {
+    std::uint8_t chosen, caster_protection, target_protection, count, quiet;
+  };
+  const std::vector<Case> cases = {{0xFF, 0, 0x08, 0, 0},       {h::kMirrorMark, 0, 0, 0, 0},
+                                   {h::kMirror, 0x02, 0, 0, 0},   {h::kEverything, 0, 0x0A, 1, 1},
+                                   {h::kShield, 0, 0x08, 2, 0},   {h::kMirror, 0, 0x02, 1, 1}};
+  for (const std::uint32_t address : {0x366854, 0x366923}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE("routine " + std::to_string(address) + " chosen " + std::to_string(k.chosen));
+      DiffCase c = hit_case(address, {0x369FBD, 0x36BBF9}, [k](emu::Wsc& wsc) {
+        duel(wsc, k.chosen, {0x1234, 0x5678, 0x9ABC, 0xDEF0, 0x1111, 0});
+        wsc.ram[game::kActionTarget] = 6;
+        h::put_stats(wsc, 1, {.protection = k.caster_protection});
+        h::put_stats(wsc, 6, {.protection = k.target_protection});
+        wsc.ram[game::kEntryActionCount] = k.count;
+        wsc.ram[0xDCD4] = k.quiet;
+        wsc.ram[0xDCD3] = 0x55;
+        wsc.ram[0xDBFB] = 0x66;
+      });
+      TAMROK_EXPECT_SAME_AS_ROM(c);
+    }
+  }
+}
+
+TEST(CounterattackAgainstRom, ResolveCounterattack) {
+  struct Case {
+    std::uint8_t chosen, target_status;
+    std::uint16_t attacker_hp;
+    std::vector<ExpectedHook> hooks;
+  };
+  const std::vector<Case> cases = {
+      {0xFF, 0, 100, {}},
+      {h::kDullMark, 0x04, 100, {}},
+      {h::kBarbs, 0x04, 100, {}},
+      {h::kBarbs, 0x00, 100, {}},
+      {h::kBarbs, 0x04, 12, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("chosen " + std::to_string(k.chosen) + " hp " + std::to_string(k.attacker_hp));
+    DiffCase c = hit_case(0x366F80, {}, [k](emu::Wsc& wsc) {
+      h::battle(wsc, 1, 4, h::kBlade, k.chosen);
+      h::put_stats(wsc, 4, {.strength = 25});
+      wsc.ram[game::battle_actor_record(4) + 2] = k.target_status;
+      const std::uint16_t r = game::battle_actor_record(1);
+      wsc.ram[r + 3] = static_cast<std::uint8_t>(k.attacker_hp);
+      wsc.ram[r + 4] = static_cast<std::uint8_t>(k.attacker_hp >> 8);
+    });
+    c.hooks = k.hooks;
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test
