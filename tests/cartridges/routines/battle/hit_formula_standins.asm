@@ -105,8 +105,14 @@ CART_BANK 0x36
     jmp defense_and_power
     AT 0x6973
     jmp magic_consumption
+    AT 0x6E36
+    jmp physical_attack
+    AT 0x6F2A
+    jmp drain_hit
     AT 0x6F80
     jmp counterattack
+    AT 0x7129
+    jmp fixed_damage_hit
 
     AT 0xE000
 drain_test:
@@ -439,6 +445,173 @@ counterattack:
     mov byte [ss:0xDBF6], 0
     call 0x40A7
 .done:
+    ret
+
+physical_attack:
+    mov al, [ss:0xDBFF]
+    call 0x502E
+    mov [ss:0xDC06], al
+    mov al, [ss:0xDBFE]
+    call 0x502E
+    mov [ss:0xDC07], al
+    mov cl, al
+    UNLESS_GUARDED .threshold
+    add [ss:0xDC06], al
+.threshold:
+    mov al, [ss:0xDC06]
+    sub al, cl
+    jnc .stored
+    mov al, 0
+.stored:
+    mov [ss:0xDC08], al
+    mov cl, al
+    mov ax, 0x6400
+    call RANDOM
+    cmp al, cl
+    jae .hit
+    pusha
+    call 0xA36D
+    popa
+    ret
+.hit:
+    call 0x4FF5
+    mov [ss:0xDC09], al
+    call 0x4FDA
+    mov [ss:0xDC0A], al
+    ITEM 4
+    mov ah, [ss:0xDC0A]
+    shr ah, 1
+    shr ah, 1
+    mul ah
+    mov dx, ax
+    mov ah, dl
+    shr ah, 1
+    mov al, 0
+    call RANDOM
+    add dx, ax
+    mov al, [ss:0xDC0A]
+    mov ah, 0
+    add dx, ax
+    mov al, [ss:0xDC09]
+    mov ah, 0
+    sub dx, ax
+    UNLESS_GUARDED .own
+    sar dx, 1
+.own:
+    call 0x4FCC
+    test al, 0x40
+    jz .judged
+    sar dx, 1
+.judged:
+    cmp dx, 0
+    jg .damage
+    call 0xA399
+    cmp byte [ss:0xDBFD], 0xFF
+    je .done
+    call 0x6F80
+.done:
+    ret
+.damage:
+    call 0x4FB1
+    call 0xA557
+    call 0x4DCE
+    jc .done
+    call CHOSEN
+    jnc .done
+    test al, 2
+    jz .status
+    call 0x6F2A
+    ret
+.status:
+    test al, 4
+    jz .fixed
+    call 0x6FFD
+    ret
+.fixed:
+    test al, 0x10
+    jz .done
+    call 0x7129
+    ret
+
+drain_hit:
+    mov dx, [ss:0xDC0B]
+    shl dx, 1
+    call 0xAFF9
+    push dx
+    call 0x40A7
+    cmp byte [ss:0xDBFF], 4
+    jb .strike
+    mov al, [ss:0xDBFC]
+    cmp al, 0x79
+    jne .hit_sprite
+    mov byte [ss:0xDC12], 3
+    call 0x7000:0x0360
+    jmp .strike
+.hit_sprite:
+    cmp al, 0x33
+    jne .strike
+    mov byte [ss:0xDC12], 4
+    call 0x7000:0x0160
+.strike:
+    pop dx
+    call 0x4FB1
+    call 0xA557
+    mov byte [ss:0xDBF6], 1
+    call 0x4DCE
+    mov byte [ss:0xDBF6], 0
+    call 0x40A7
+    ret
+
+fixed_damage_hit:
+    call 0xA969
+    push bx
+    mov al, [ss:0xDBFD]
+    mov bx, 5
+    call LOOKUP
+    pop bx
+    mov cl, al
+    POINT 0xDBFE
+    test [ss:si + 11], cl
+    jz .go
+    call 0xA053
+    ret
+.go:
+    push bx
+    mov al, [ss:0xDBFD]
+    mov bx, 4
+    call LOOKUP
+    pop bx
+    mov dh, al
+    POINT 0xDBFE
+    test [ss:si + 12], cl
+    jz .roll
+    mov dl, dh
+    mov dh, 0
+    jmp .store
+.roll:
+    mov al, 0
+    mov ah, dh
+    call RANDOM
+    mov dx, ax
+.store:
+    mov [ss:0xDC0B], dx
+    push dx
+    call 0x40A7
+    cmp byte [ss:0xDBFF], 4
+    jb .strike
+    mov al, [ss:0xDBFC]
+    cmp al, 0xD0
+    jne .strike
+    mov byte [ss:0xDC12], 3
+    call 0x7000:0x5F40
+.strike:
+    pop dx
+    call 0xA557
+    call 0x4FB1
+    mov byte [ss:0xDBF6], 1
+    call 0x4DCE
+    mov byte [ss:0xDBF6], 0
+    call 0x40A7
     ret
 
 CART_BEGIN 0x400000

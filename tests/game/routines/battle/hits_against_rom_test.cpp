@@ -159,3 +159,55 @@ TEST(CounterattackAgainstRom, ResolveCounterattack) {
 
 }  // namespace
 }  // namespace tamrok::test
+
+namespace tamrok::test {
+namespace {
+
+// Member 1 strikes enemy 5 (or enemy 5 member 1, `reversed`) with the blade; the target chose
+// `chosen`. No case lets an enemy attacker meet an animated item.
+struct ResolverCase {
+  const char* what;
+  std::uint32_t address;
+  std::uint8_t chosen, byte;
+  bool reversed;
+  std::uint16_t target_hp;
+};
+
+TEST(HitResolversAgainstRom, PhysicalDrainAndFixedDamage) {
+  const std::vector<ResolverCase> cases = {
+      {"a miss", 0x366E36, 0xFF, 0x00, false, 300},
+      {"a hit without retaliation", 0x366E36, h::kDullMark, 0xFF, false, 300},
+      {"a hit through the guard", 0x366E36, h::kShield, 0x40, true, 300},
+      {"a drain retaliation", 0x366E36, h::kLeech, 0x80, false, 300},
+      {"a fixed-damage retaliation", 0x366E36, h::kSpikes, 0x80, false, 300},
+      {"a felled target", 0x366E36, h::kLeech, 0x80, false, 20},
+      {"no damage and a counter", 0x366E36, h::kBarbs, 0x80, true, 300},
+      {"the drain", 0x366F2A, h::kBarbs, 0x80, false, 300},
+      {"the drain felling the attacker", 0x366F2A, h::kBarbs, 0x80, true, 300},
+      {"fixed damage by the power", 0x367129, h::kSpikes, 0x80, false, 300},
+      {"fixed damage drawn", 0x367129, h::kSpikes, 0xC0, true, 300},
+  };
+  for (const ResolverCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = hit_case(k.address, {0x36A399}, [k](emu::Wsc& wsc) {
+      duel(wsc, k.chosen, {0x1234, 0x5678, 0x9ABC, 0xDEF0, 0x1111, 0});
+      const int attacker = k.reversed ? 5 : 1;
+      const int target = k.reversed ? 1 : 5;
+      wsc.ram[game::kActionActor] = static_cast<std::uint8_t>(attacker);
+      wsc.ram[game::kActionTarget] = static_cast<std::uint8_t>(target);
+      h::put_stats(wsc, attacker, {.strength = k.reversed ? std::uint8_t{0} : std::uint8_t{60},
+                                   .agility = 200, .magic = 3, .elements = 0x10});
+      const std::uint16_t r = game::battle_actor_record(target);
+      wsc.ram[r + 3] = static_cast<std::uint8_t>(k.target_hp);
+      wsc.ram[r + 4] = static_cast<std::uint8_t>(k.target_hp >> 8);
+      wsc.ram[0xDC0B] = 90;
+      wsc.ram[0xDC0C] = 0;
+      if (k.byte == 0xC0) h::put_stats(wsc, attacker, {.elements = 0x01});
+      h::next_random_byte(wsc, k.byte);
+    });
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test

@@ -307,6 +307,7 @@ void resolve_fixed_damage_hit_core(Machine& m) {
   m.set_dh(power);
   point_at_actor(m, kActionActor);
   // Elements that meet deal the whole power; otherwise a draw up to it.
+  computed::test<std::uint8_t>(m, actor_byte(m, kRecordElements), m.cl());
   if ((actor_byte(m, kRecordElements) & m.cl()) != 0) {
     m.regs->dx = power;
   } else {
