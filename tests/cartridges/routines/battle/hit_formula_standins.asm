@@ -111,6 +111,8 @@ CART_BANK 0x36
     jmp drain_hit
     AT 0x6F80
     jmp counterattack
+    AT 0x6FFD
+    jmp status_hit
     AT 0x7129
     jmp fixed_damage_hit
 
@@ -611,6 +613,163 @@ fixed_damage_hit:
     mov byte [ss:0xDBF6], 1
     call 0x4DCE
     mov byte [ss:0xDBF6], 0
+    call 0x40A7
+    ret
+
+status_hit:
+    call 0xA969
+    push bx
+    mov al, [ss:0xDBFD]
+    mov bx, 5
+    call LOOKUP
+    pop bx
+    mov cl, al
+    POINT 0xDBFE
+    test [ss:si + 11], cl
+    jz .chance
+    call 0xA053
+    ret
+.chance:
+    mov bx, 0
+    mov al, [ss:si + 12]
+    test al, cl
+    jz .roll
+    mov bl, [ss:si + 10]
+    add bx, 50
+    push si
+    POINT 0xDBFF
+    mov al, [ss:si + 10]
+    mov ah, 0
+    pop si
+    sub bx, ax
+.roll:
+    mov ax, 0x6400
+    call RANDOM
+    push ax
+    call 0x40A7
+    pop ax
+    cmp bx, ax
+    jl .lands
+    call 0x40A7
+    ret
+.lands:
+    cmp byte [ss:0xDBFF], 4
+    jb .status
+    mov al, [ss:0xDBFC]
+    cmp al, 0xCF
+    jne .effect6
+    mov byte [ss:0xDC12], 5
+    call 0x7000:0x5F40
+    jmp .status
+.effect6:
+    cmp al, 0xCE
+    jne .formation
+    mov byte [ss:0xDC12], 1
+    call 0x7000:0x2C80
+    jmp .status
+.formation:
+    cmp al, 0xCD
+    jne .status
+    mov byte [ss:0xDC12], 6
+    call 0x7000:0x7FC0
+.status:
+    push si
+    POINT 0xDBFF
+    mov dl, [ss:si + 2]
+    pop si
+    ITEM 4
+    mov dh, al
+    test dl, dh
+    jz .new
+    pusha
+    push ds
+    push es
+    push ss
+    QKEY 0x1B3, 0
+    POPUP
+    pop ss
+    pop es
+    pop ds
+    popa
+    call 0x40A7
+    ret
+.new:
+    push si
+    POINT 0xDBFF
+    mov al, dl
+    or al, dh
+    mov [ss:si + 2], al
+    pop si
+    test dh, 1
+    jz .not0
+    call 0xB48B
+    jmp .felled
+.not0:
+    test dh, 2
+    jz .not1
+    call 0xB4D0
+    jmp .felled
+.not1:
+    test dh, 4
+    jz .not2
+    call 0xB522
+    jmp .felled
+.not2:
+    test dh, 8
+    jz .not3
+    call 0xB567
+    jmp .felled
+.not3:
+    test dh, 16
+    jz .not4
+    call 0xB5B9
+    jmp .felled
+.not4:
+    test dh, 32
+    jz .not5
+    call 0xB681
+    jmp .felled
+.not5:
+    test dh, 64
+    jz .not6
+    call 0xB6C6
+    jmp .felled
+.not6:
+    call 0xB70B
+.felled:
+    test dh, 3
+    jz .removal
+    test dh, 1
+    jz .count
+    push si
+    push ax
+    POINT 0xDBFF
+    mov word [ss:si + 3], 0
+    pop ax
+    pop si
+.count:
+    inc byte [ss:0xDBF3]
+.removal:
+    cmp byte [ss:0xDBFF], 4
+    jb .shake
+    call 0x4E40
+    jmp .redraw
+.shake:
+    call 0x2B62
+.redraw:
+    pusha
+    mov dl, 0x0F
+    call 0x271F
+    popa
+    call 0x2A39
+    push ax
+    mov al, 0
+    out 0x05, al
+    out 0x06, al
+    pop ax
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    call 0x4000:0x0009
     call 0x40A7
     ret
 

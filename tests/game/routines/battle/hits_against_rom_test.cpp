@@ -211,3 +211,61 @@ TEST(HitResolversAgainstRom, PhysicalDrainAndFixedDamage) {
 
 }  // namespace
 }  // namespace tamrok::test
+
+namespace tamrok::test {
+namespace {
+
+TEST(HitResolversAgainstRom, StatusHit) {
+  using Kind = HookRecorder::Kind;
+  const int inflict = static_cast<int>(game::hooks::VB::inflict_status);
+  const int write = static_cast<int>(game::hooks::VB::battle_actor_write);
+  struct Case {
+    const char* what;
+    int attacker;
+    std::uint8_t item, status, protection, elements, byte;
+    std::vector<ExpectedHook> hooks;
+  };
+  const std::vector<Case> cases = {
+      {"bit 7 on an enemy", 5, h::kCurseCharm, 0x10, 0, 0, 0xFF,
+       {{Kind::veto, inflict, {5, 0x80, 0}}, {Kind::veto, write, {5, 2, 0x90}}}},
+      {"bits 0 and 1 on a member", 1, h::kDeathCharm, 0, 0, 0, 0xFF,
+       {{Kind::veto, inflict, {1, 3, 0}},
+        {Kind::veto, write, {1, 2, 3}},
+        {Kind::veto, write, {1, 3, 0}}}},
+      {"bits 0 and 1 on an enemy", 6, h::kDeathCharm, 0, 0, 0, 0xFF,
+       {{Kind::veto, inflict, {6, 3, 0}},
+        {Kind::veto, write, {6, 2, 3}},
+        {Kind::veto, write, {6, 3, 0}}}},
+      {"a bit already there", 5, h::kDeathCharm, 0x02, 0, 0, 0xFF, {}},
+      {"protected", 5, h::kCurseCharm, 0, 0x20, 0, 0xFF, {}},
+      {"resisted by magic", 5, h::kCurseCharm, 0, 0, 0x20, 0xFF, {}},
+      {"resisted at draw 0", 1, h::kCurseCharm, 0, 0, 0, 0x00, {}},
+      {"magic short of the draw", 5, h::kCurseCharm, 0, 0, 0x20, 0xFF, {}},  // hooks below
+  };
+  for (std::size_t n = 0; n < cases.size(); ++n) {
+    const Case& k = cases[n];
+    SCOPED_TRACE(k.what);
+    // The last case's holder is strong: 3 + 50 - 60 is below every draw.
+    const std::uint8_t holder_magic = n + 1 == cases.size() ? 60 : 10;
+    DiffCase c = hit_case(0x366FFD, {}, [k, holder_magic](emu::Wsc& wsc) {
+      const int holder = k.attacker == 1 ? 4 : 2;
+      h::battle(wsc, k.attacker, holder, h::kBlade, k.item);
+      wsc.ram[game::battle_actor_record(k.attacker) + 2] = k.status;
+      h::put_stats(wsc, k.attacker,
+                   {.magic = 60, .protection = k.protection, .elements = k.elements});
+      h::put_stats(wsc, holder, {.magic = holder_magic});
+      wsc.ram[game::kEntryKnockOuts] = 4;
+      wsc.cpu.bx = 0x5678;
+      wsc.cpu.dx = 0x9ABC;
+      h::next_random_byte(wsc, k.byte);
+    });
+    c.hooks = k.hooks;
+    if (n + 1 == cases.size()) {
+      c.hooks = {{Kind::veto, inflict, {5, 0x80, 0}}, {Kind::veto, write, {5, 2, 0x80}}};
+    }
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test

@@ -148,19 +148,29 @@ bool inflict_status(Machine& m) {
   m.set_dl(m.rd8(ss, static_cast<std::uint16_t>(state.record() + kActorStatus)));
   const std::uint8_t bits = action_item_byte(m, kItemPowerColumn);
   m.set_dh(bits);
+  computed::test<std::uint8_t>(m, m.dl(), bits);
   if ((m.dl() & bits) != 0 ||
       !hooks::should(hooks::VB::inflict_status, m, true, {target, bits, 0})) {
     show_battle_no_effect_core(m);
     return m.regs->cs == kBattleSegment;
   }
-  state.write_status(static_cast<std::uint8_t>(m.dl() | bits));
+  m.set_al(computed::bit_or<std::uint8_t>(m, m.dl(), bits));
+  state.write_status(m.al());
+  // The message of the lowest bit inflicted (of bit 7 when none is).
   int lowest = 0;
-  while (lowest < 7 && (bits >> lowest & 1) == 0) ++lowest;
-  m.call_near_at(rom::kShowStatusBitMessages[lowest]);
-  if ((bits & (kStatusKnockedOut | kStatusOutOfAction)) != 0) {
-    if ((bits & kStatusKnockedOut) != 0) state.write_hp(0);
-    m.wr8(ss, kEntryKnockOuts, static_cast<std::uint8_t>(m.rd8(ss, kEntryKnockOuts) + 1));
+  for (; lowest < 7; ++lowest) {
+    computed::test<std::uint8_t>(m, bits, static_cast<std::uint8_t>(1 << lowest));
+    if ((bits >> lowest & 1) != 0) break;
   }
+  m.call_near_at(rom::kShowStatusBitMessages[lowest]);
+  constexpr std::uint8_t kFelled = kStatusKnockedOut | kStatusOutOfAction;
+  computed::test<std::uint8_t>(m, bits, kFelled);
+  if ((bits & kFelled) != 0) {
+    computed::test<std::uint8_t>(m, bits, kStatusKnockedOut);
+    if ((bits & kStatusKnockedOut) != 0) state.write_hp(0);
+    m.wr8(ss, kEntryKnockOuts, computed::increment<std::uint8_t>(m, m.rd8(ss, kEntryKnockOuts), false));
+  }
+  computed::compare<std::uint8_t>(m, target, kPartyActors);
   if (target >= kPartyActors) {
     remove_defeated_enemy_group_core(m);
     if (m.regs->cs != kBattleSegment) return false;
