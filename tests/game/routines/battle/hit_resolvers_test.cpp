@@ -275,3 +275,42 @@ TEST(Counterattack, KnocksTheAttackerOutAsABlowThatCameBack) {
 
 }  // namespace
 }  // namespace tamrok::test
+
+namespace tamrok::test {
+namespace {
+
+TEST(Counterattack, AnimatesTheHitOnAnEnemyAttackerOnly) {
+  struct Case {
+    const char* what;
+    int attacker, target;
+    bool animated;
+  };
+  const std::vector<Case> cases = {{"against an enemy", 5, 1, true},
+                                   {"against a party member", 0, 2, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    h::HitWorld world({0x366F80});
+    emu::Wsc& wsc = world.wsc();
+    std::vector<game::hooks::Args> started;
+    const game::hooks::Subscription seen = world.rig.session().registry.subscribe(
+        game::hooks::Event::battle_animation_start,
+        [&](game::Machine&, const game::hooks::Args& a) { started.push_back(a); });
+    h::battle(wsc, k.attacker, k.target, h::kBlade, h::kThorns);
+    h::put_stats(wsc, k.target, {.strength = 8});
+    ASSERT_TRUE(world.call(0x366F80, 600));
+    if (k.animated) {
+      ASSERT_EQ(started.size(), 1u);
+      EXPECT_EQ(started[0].a, 0x370160);
+      EXPECT_EQ(started[0].b, 4);
+      EXPECT_EQ(started[0].c, h::kThorns);
+      EXPECT_EQ(hp(wsc, k.attacker), 292);
+    } else {
+      EXPECT_TRUE(started.empty());
+      EXPECT_EQ(hp(wsc, k.attacker), 40 + k.attacker - 8);
+    }
+    expect_roles(wsc, k.attacker, k.target, h::kBlade, h::kThorns);
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test
