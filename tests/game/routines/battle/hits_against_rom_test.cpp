@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "game/rig/differential.h"
+#include "game/rig/random_states.h"
 #include "game/routines/battle/hit_world.h"
 #include "game/runtime/hooks.h"
 
@@ -101,6 +102,39 @@ TEST(DamageFormulasAgainstRom, EachFormula) {
       });
       TAMROK_EXPECT_SAME_AS_ROM(c);
     }
+  }
+}
+
+// Drawn states: the two actors' stats and status, both items, the registers and the draw.
+TEST(DamageFormulasAgainstRom, EachFormulaFromDrawnStates) {
+  const std::vector<std::uint32_t> routines = {
+      0x364107, 0x364FBE, 0x366700, 0x366712, 0x36671E, 0x366754, 0x36675F, 0x366779,
+      0x366793, 0x3667AB, 0x3667CA, 0x3667E6, 0x3667FE, 0x366829, 0x3668FF, 0x366955,
+      0x366973, 0x366854, 0x366923};
+  for (const std::uint32_t address : routines) {
+    SCOPED_TRACE("routine " + std::to_string(address));
+    DiffCase c = hit_case(address, {0x36A399, 0x369FBD, 0x36BBF9}, [](emu::Wsc& wsc) {
+      duel(wsc, 0xFF, {0, 0, 0, 0, 0, 0});
+    });
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 4, [](Draw& d, emu::Wsc& wsc) {
+      for (const int actor : {1, 5}) {
+        const std::uint16_t r = game::battle_actor_record(actor);
+        wsc.ram[r + 2] = d.byte(0, 0xFC);  // standing: bits 0x01 and 0x02 clear
+        for (int field = 7; field <= 12; ++field) {
+          wsc.ram[r + field] = d.one_of<std::uint8_t>({0, 3, 4, 127, 128, 255, d.byte()});
+        }
+        wsc.ram[r + 3] = d.byte();
+        wsc.ram[r + 4] = d.byte(0, 1);
+      }
+      wsc.ram[game::kActionItem] = d.one_of<std::uint8_t>({h::kBlade, h::kPin, h::kHeavy});
+      wsc.ram[game::kTargetChosenItem] =
+          d.one_of<std::uint8_t>({0xFF, h::kShield, h::kMirror, h::kMirrorMark, h::kBarbs});
+      wsc.ram[game::kEntryActionCount] = d.byte(0, 1);
+      wsc.ram[0xDCD4] = d.byte(0, 1);
+      d.registers(wsc);
+      wsc.cpu.flags |= emu::V30MZ::kIF;
+      h::next_random_byte(wsc, d.byte());
+    });
   }
 }
 
