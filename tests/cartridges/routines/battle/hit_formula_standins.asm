@@ -66,6 +66,22 @@
     jz %1
 %endmacro
 
+; The blow of a retaliation: the meter and the popup (in that order unless %1 is 1), the
+; knock-out check with RAM 0xDBF6 = 1 around it, and the sides exchanged back.
+%macro STRIKE_BACK 1
+  %if %1
+    call 0xA557
+    call 0x4FB1
+  %else
+    call 0x4FB1
+    call 0xA557
+  %endif
+    mov byte [ss:0xDBF6], 1
+    call 0x4DCE
+    mov byte [ss:0xDBF6], 0
+    call 0x40A7
+%endmacro
+
 CART_BANK 0x36
     AT 0x4107
     jmp drain_test
@@ -440,12 +456,7 @@ counterattack:
     call 0x7000:0x0360
 .strike:
     mov dx, [ss:0xDC0B]
-    call 0x4FB1
-    call 0xA557
-    mov byte [ss:0xDBF6], 1
-    call 0x4DCE
-    mov byte [ss:0xDBF6], 0
-    call 0x40A7
+    STRIKE_BACK 0
 .done:
     ret
 
@@ -556,12 +567,7 @@ drain_hit:
     call 0x7000:0x0160
 .strike:
     pop dx
-    call 0x4FB1
-    call 0xA557
-    mov byte [ss:0xDBF6], 1
-    call 0x4DCE
-    mov byte [ss:0xDBF6], 0
-    call 0x40A7
+    STRIKE_BACK 0
     ret
 
 fixed_damage_hit:
@@ -608,12 +614,7 @@ fixed_damage_hit:
     call 0x7000:0x5F40
 .strike:
     pop dx
-    call 0xA557
-    call 0x4FB1
-    mov byte [ss:0xDBF6], 1
-    call 0x4DCE
-    mov byte [ss:0xDBF6], 0
-    call 0x40A7
+    STRIKE_BACK 1
     ret
 
 status_hit:

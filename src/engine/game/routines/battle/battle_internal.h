@@ -110,6 +110,10 @@ std::uint8_t action_item_byte(Machine& m, std::uint16_t column);
 bool target_item_guards(Machine& m);
 // `value`, halved when `status` has `bit` (TEST, then SHR when set).
 std::uint8_t halved_if(Machine& m, std::uint8_t value, std::uint8_t status, std::uint8_t bit);
+// The stat `field` of the actor at RAM `index_at`, halved when its status has `bit`; SI = its
+// record, AL = its status.
+std::uint8_t effective_stat(Machine& m, std::uint16_t index_at, std::uint16_t field,
+                            std::uint8_t bit);
 // The damage DX against the target: the meter, the damage popup and the knock-out check, whose
 // CF (knocked out) stays.
 void apply_damage_to_target(Machine& m);

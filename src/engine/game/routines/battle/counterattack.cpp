@@ -50,9 +50,8 @@ void resolve_counterattack_core(Machine& m) {
                        {text_keys::show_target_item_message_1, text_keys::show_target_item_message_2},
                        show_member_item_effect_message_core, rom::kShowTargetItemMessage);
   if (m.regs->cs != kBattleSegment) return;
-  point_at_actor(m, kActionTarget);
   const std::uint8_t strength =
-      halved_if(m, actor_byte(m, kRecordStrength), actor_byte(m, kActorStatus), kCounterCursedBit);
+      effective_stat(m, kActionTarget, kRecordStrength, kCounterCursedBit);
   m.regs->ax = strength;
   m.regs->dx = strength;
   m.wr16(ss, kDamageWord, m.regs->dx);

@@ -45,6 +45,14 @@ std::uint8_t halved_if(Machine& m, std::uint8_t value, std::uint8_t status, std:
   return computed::shift_right<std::uint8_t>(m, value, 1, false);
 }
 
+std::uint8_t effective_stat(Machine& m, std::uint16_t index_at, std::uint16_t field,
+                            std::uint8_t bit) {
+  point_at_actor(m, index_at);
+  const std::uint8_t stat = actor_byte(m, field);
+  m.set_al(actor_byte(m, kActorStatus));
+  return halved_if(m, stat, m.al(), bit);
+}
+
 }  // namespace battle
 
 using namespace battle;
@@ -181,10 +189,7 @@ void test_target_actor_effect_mask(Machine& m) {
 }
 
 void read_attacker_effective_strength_core(Machine& m) {
-  point_at_actor(m, kActionActor);
-  m.set_cl(actor_byte(m, kRecordStrength));
-  m.set_al(actor_byte(m, kActorStatus));
-  m.set_cl(halved_if(m, m.cl(), m.al(), kStatusCursed));
+  m.set_cl(effective_stat(m, kActionActor, kRecordStrength, kStatusCursed));
 }
 
 void read_attacker_effective_strength(Machine& m) {
@@ -219,10 +224,7 @@ void apply_base_effect_damage(Machine& m) {
 }
 
 void read_target_effective_defense_core(Machine& m) {
-  point_at_actor(m, kActionTarget);
-  m.set_cl(actor_byte(m, kRecordDefense));
-  m.set_al(actor_byte(m, kActorStatus));
-  m.set_cl(halved_if(m, m.cl(), m.al(), kStatusCursed));
+  m.set_cl(effective_stat(m, kActionTarget, kRecordDefense, kStatusCursed));
 }
 
 void read_target_effective_defense(Machine& m) {
@@ -230,14 +232,8 @@ void read_target_effective_defense(Machine& m) {
 }
 
 void read_effective_battle_agilities_core(Machine& m) {
-  point_at_actor(m, kActionTarget);
-  m.set_bl(actor_byte(m, kRecordAgility));
-  m.set_al(actor_byte(m, kActorStatus));
-  m.set_bl(halved_if(m, m.bl(), m.al(), kStatusBlinded));
-  point_at_actor(m, kActionActor);
-  m.set_cl(actor_byte(m, kRecordAgility));
-  m.set_al(actor_byte(m, kActorStatus));
-  m.set_cl(halved_if(m, m.cl(), m.al(), kStatusBlinded));
+  m.set_bl(effective_stat(m, kActionTarget, kRecordAgility, kStatusBlinded));
+  m.set_cl(effective_stat(m, kActionActor, kRecordAgility, kStatusBlinded));
 }
 
 void read_effective_battle_agilities(Machine& m) {
