@@ -103,7 +103,9 @@ inline constexpr std::uint16_t kEffectsSegment = 0x7000;
 void point_at_actor(Machine& m, std::uint16_t index_at);
 // The byte `field` of the record at SI.
 std::uint8_t actor_byte(Machine& m, std::uint16_t field);
-// AL = column `column` of the action item RAM 0xDBFC (AH as the lookup leaves it); BX kept.
+// AL = column `column` of the item whose id is at RAM `item_at` (AH as the lookup leaves it);
+// BX kept. The action item's is at RAM 0xDBFC.
+std::uint8_t item_byte_at(Machine& m, std::uint16_t item_at, std::uint16_t column);
 std::uint8_t action_item_byte(Machine& m, std::uint16_t column);
 // Whether the item the target chose this round guards (bit 0 of its `target` byte): the chosen
 // item's test, leaving AX and the flags as it does.

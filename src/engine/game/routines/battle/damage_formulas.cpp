@@ -24,13 +24,17 @@ std::uint8_t actor_byte(Machine& m, std::uint16_t field) {
   return m.rd8(m.regs->ss, static_cast<std::uint16_t>(m.regs->si + field));
 }
 
-std::uint8_t action_item_byte(Machine& m, std::uint16_t column) {
-  m.set_al(m.rd8(m.regs->ss, kActionItem));
+std::uint8_t item_byte_at(Machine& m, std::uint16_t item_at, std::uint16_t column) {
+  m.set_al(m.rd8(m.regs->ss, item_at));
   const std::uint16_t bx = m.regs->bx;
   m.regs->bx = column;
   lookup_table_byte_core(m);
   m.regs->bx = bx;
   return m.al();
+}
+
+std::uint8_t action_item_byte(Machine& m, std::uint16_t column) {
+  return item_byte_at(m, kActionItem, column);
 }
 
 bool target_item_guards(Machine& m) {

@@ -105,16 +105,6 @@ void resolver_native(Machine& m, void (*body)(Machine&)) {
   computed::near_return(m);
 }
 
-// AL = column `column` of the item the target chose this round; BX kept.
-std::uint8_t chosen_item_byte(Machine& m, std::uint16_t column) {
-  m.set_al(m.rd8(m.regs->ss, kTargetChosenItem));
-  const std::uint16_t bx = m.regs->bx;
-  m.regs->bx = column;
-  lookup_table_byte_core(m);
-  m.regs->bx = bx;
-  return m.al();
-}
-
 // The blow of a drain or fixed-damage hit with the amount DX, kept across the exchange of sides:
 // the animation on an enemy attacker, the meter, the popup and the knock-out check, then the
 // sides exchanged back.
@@ -131,7 +121,7 @@ void turn_and_strike(Machine& m, std::span<const RetaliationEffect> effects, boo
 // The retaliating item's elements (CL) that the attacker's protection bits cover: the failed-item
 // message. SI = the attacker's record.
 bool attacker_protected(Machine& m) {
-  m.set_cl(chosen_item_byte(m, kItemPassiveColumn));
+  m.set_cl(item_byte_at(m, kTargetChosenItem, kItemPassiveColumn));
   point_at_actor(m, kActionActor);
   computed::test<std::uint8_t>(m, actor_byte(m, kRecordProtection), m.cl());
   if ((actor_byte(m, kRecordProtection) & m.cl()) == 0) return false;
@@ -313,7 +303,7 @@ void resolve_status_hit(Machine& m) {
 void resolve_fixed_damage_hit_core(Machine& m) {
   m.call_near_at(rom::kShowTargetAttackMessage);
   if (attacker_protected(m)) return;
-  const std::uint8_t power = chosen_item_byte(m, kItemPowerColumn);
+  const std::uint8_t power = item_byte_at(m, kTargetChosenItem, kItemPowerColumn);
   m.set_dh(power);
   point_at_actor(m, kActionActor);
   // Elements that meet deal the whole power; otherwise a draw up to it.
