@@ -1,6 +1,6 @@
 // Reflection and resistance in the battle world: which items turn an effect back, the exchange of
 // caster and target, the resistance flag and its message told once per group, and the silent
-// check.
+// check; and the actor-failure line the escape messages share.
 
 #include <cstdint>
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "emu/v30mz/v30mz.h"
 #include "game/routines/battle/hit_world.h"
+#include "game/routines/battle/routines.h"
 
 namespace tamrok::test {
 namespace {
@@ -148,6 +149,47 @@ TEST(Reflection, TheImmunityCheckIsSilentOnRequestAndNeverClearsTheFlag) {
       EXPECT_NE(wsc.cpu.flags & emu::V30MZ::kZF, 0);
     }
   }
+}
+
+}  // namespace
+}  // namespace tamrok::test
+
+namespace tamrok::test {
+namespace {
+
+// The actor-failure line with one or two cartridge texts, run on a fiber through a test row.
+void failure_with_two_texts(game::Machine& m) {
+  game::battle_actor_failure_message(m, w::key_text_offset(keys::show_attack_missed_message_1),
+                                     w::key_text_offset(keys::show_no_effect_message_1));
+  game::computed::near_return(m);
+}
+void failure_with_one_text(game::Machine& m) {
+  game::battle_actor_failure_message(m, w::key_text_offset(keys::show_attack_missed_message_1), 0);
+  game::computed::near_return(m);
+}
+
+TEST(FailureMessage, NamesTheActorAndOneOrTwoTexts) {
+  constexpr std::uint32_t kTwo = 0x36EF00;
+  constexpr std::uint32_t kOne = 0x36EF10;
+  w::World world(h::cartridge(),
+                 [&] {
+                   std::vector<game::Routine> rows = h::HitWorld::rows({});
+                   rows.push_back({"t_failure_two", kTwo, 0, failure_with_two_texts, 1, 1, 1, 0, 0});
+                   rows.push_back({"t_failure_one", kOne, 0, failure_with_one_text, 1, 1, 1, 0, 0});
+                   return rows;
+                 }());
+  emu::Wsc& wsc = world.wsc();
+  h::battle(wsc, 6, 1, h::kBlade, 0xFF);
+  wsc.cpu.ax = 0x1234;
+  wsc.cpu.si = 0x4321;
+  ASSERT_TRUE(world.call(kTwo));
+  ASSERT_TRUE(world.call(kOne));
+  EXPECT_EQ(wsc.cpu.ax, 0x1234);
+  EXPECT_EQ(wsc.cpu.si, 0x4321);
+  const Words missed = {w::monster_word(51), w::key_word(keys::show_attack_missed_message_1)};
+  Words both = missed;
+  both.push_back(w::key_word(keys::show_no_effect_message_1));
+  EXPECT_EQ(w::messages(wsc), (std::vector<Words>{both, missed}));
 }
 
 }  // namespace
