@@ -197,9 +197,11 @@ void redraw_skill_lists(Machine& m);
 // at hand: a body called directly cannot decline as a native does.
 void message_or_cartridge(Machine& m, std::initializer_list<TextKey> keys, void (*body)(Machine&),
                           std::uint32_t address);
-// The resistance and reflected messages so reached.
+// The resistance, reflected, damage-popup and no-effect messages so reached.
 void tell_element_resistance(Machine& m);
 void tell_magic_reflected(Machine& m);
+void tell_damage(Machine& m);
+void tell_no_effect(Machine& m);
 
 // PUSHA, PUSH DS, PUSH ES, PUSH SS: the message bodies' prologue (`menu_restore` undoes it).
 void message_save(Machine& m);

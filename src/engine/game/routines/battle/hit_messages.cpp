@@ -44,6 +44,12 @@ void append_cartridge_text(Machine& m, std::uint16_t offset) {
   static_cast<void>(bank_call(m, kLibrarySegment, append_word_queue_core));
 }
 
+constexpr std::initializer_list<TextKey> kDamagePopupKeys = {
+    text_keys::queue_item_count_footer_1, text_keys::queue_item_count_footer_2,
+    text_keys::queue_item_count_footer_3, text_keys::queue_item_count_footer_4,
+    text_keys::open_party_member_popup_1};
+constexpr std::uint32_t kDamagePopupAddress = 0x36A557;
+constexpr std::uint32_t kNoEffectAddress = 0x36B1BA;
 constexpr std::uint32_t kNoDamageAddress = 0x36A399;
 constexpr std::uint32_t kResistanceAddress = 0x369FBD;
 constexpr std::uint32_t kReflectedAddress = 0x36BBF9;
@@ -64,6 +70,15 @@ void message_or_cartridge(Machine& m, std::initializer_list<TextKey> keys, void 
 void tell_element_resistance(Machine& m) {
   message_or_cartridge(m, kResistanceKeys, show_element_resistance_message_core,
                        kResistanceAddress);
+}
+
+void tell_damage(Machine& m) {
+  message_or_cartridge(m, kDamagePopupKeys, open_party_member_popup_core, kDamagePopupAddress);
+}
+
+void tell_no_effect(Machine& m) {
+  message_or_cartridge(m, {text_keys::show_no_effect_message_1}, show_battle_no_effect_core,
+                       kNoEffectAddress);
 }
 
 void tell_magic_reflected(Machine& m) {

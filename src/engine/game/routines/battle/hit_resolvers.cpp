@@ -20,19 +20,19 @@ namespace battle {
 
 void apply_damage_to_target(Machine& m) {
   m.call_near_at(rom::kSetBattleMeterTarget);
-  open_party_member_popup_core(m);
+  tell_damage(m);
   if (m.regs->cs != kBattleSegment) return;
   check_target_knocked_out_core(m);
 }
 
 void strike_back(Machine& m, bool popup_first) {
   if (popup_first) {
-    open_party_member_popup_core(m);
+    tell_damage(m);
     if (m.regs->cs != kBattleSegment) return;
     m.call_near_at(rom::kSetBattleMeterTarget);
   } else {
     m.call_near_at(rom::kSetBattleMeterTarget);
-    open_party_member_popup_core(m);
+    tell_damage(m);
     if (m.regs->cs != kBattleSegment) return;
   }
   // The blow came back: the knock-out check judges the attacker.
@@ -141,7 +141,7 @@ bool inflict_status(Machine& m) {
   computed::test<std::uint8_t>(m, m.dl(), bits);
   if ((m.dl() & bits) != 0 ||
       !hooks::should(hooks::VB::inflict_status, m, true, {target, bits, 0})) {
-    show_battle_no_effect_core(m);
+    tell_no_effect(m);
     return m.regs->cs == kBattleSegment;
   }
   m.set_al(computed::bit_or<std::uint8_t>(m, m.dl(), bits));
