@@ -220,11 +220,9 @@ TEST(DamageFormulas, RollsDrawOnceFromTheItemsSpread) {
     int power, spread;
   };
   const std::vector<Case> cases = {
-      {0x3667AB, h::kPin, 0xFF, 1, 0},      // random(0..0) still draws
-      {0x3667AB, h::kHeavy, 0xFF, 200, 100},
-      {0x3667AB, h::kBlade, 0x00, 40, 20},
-      {0x366829, h::kPin, 0xFF, 1, 0},
-      {0x366829, h::kHeavy, 0xFF, 200, 255},
+      {0x3667AB, h::kPin, 0xFF, 1, 0},  // random(0..0) still draws
+      {0x3667AB, h::kHeavy, 0xFF, 200, 100}, {0x3667AB, h::kBlade, 0x00, 40, 20},
+      {0x366829, h::kPin, 0xFF, 1, 0},       {0x366829, h::kHeavy, 0xFF, 200, 255},
       {0x366829, h::kBlade, 0x80, 40, 10},
   };
   h::HitWorld world({0x3667AB, 0x366829});

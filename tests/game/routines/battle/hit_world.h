@@ -16,20 +16,20 @@ namespace w = battle_world;
 namespace keys = game::text_keys;
 
 // Items of the world: {flags, target, action, uses, power, passive bits}.
-inline constexpr std::uint8_t kBlade = 0x40;        // power 40, spread 10, elements 0x0A
-inline constexpr std::uint8_t kPin = 0x41;          // power 1, spread 0
-inline constexpr std::uint8_t kHeavy = 0x42;        // power 200, spread 255
-inline constexpr std::uint8_t kShield = 0x50;       // guard: target byte 0xE1
-inline constexpr std::uint8_t kMirrorMark = 0x52;   // target bit 3 alone
-inline constexpr std::uint8_t kMirror = 0x53;       // target bits 3 and 7
-inline constexpr std::uint8_t kEverything = 0x54;   // target byte 0xFF
-inline constexpr std::uint8_t kThorns = 0x33;       // counter / drain: target 0x02
-inline constexpr std::uint8_t kLeech = 0x56;        // drain and status: target 0x06
-inline constexpr std::uint8_t kCurseCharm = 0x57;   // status hit: power (bits) 0x80, elements 0x20
-inline constexpr std::uint8_t kDeathCharm = 0x58;   // status hit: power 0x03, elements 0x20
-inline constexpr std::uint8_t kSpikes = 0x59;       // fixed damage: power 30, elements 0x10
-inline constexpr std::uint8_t kDullMark = 0x5A;     // target 0x20: no reaction
-inline constexpr std::uint8_t kBarbs = 0x5B;        // counter / drain without an animation
+inline constexpr std::uint8_t kBlade = 0x40;       // power 40, spread 10, elements 0x0A
+inline constexpr std::uint8_t kPin = 0x41;         // power 1, spread 0
+inline constexpr std::uint8_t kHeavy = 0x42;       // power 200, spread 255
+inline constexpr std::uint8_t kShield = 0x50;      // guard: target byte 0xE1
+inline constexpr std::uint8_t kMirrorMark = 0x52;  // target bit 3 alone
+inline constexpr std::uint8_t kMirror = 0x53;      // target bits 3 and 7
+inline constexpr std::uint8_t kEverything = 0x54;  // target byte 0xFF
+inline constexpr std::uint8_t kThorns = 0x33;      // counter / drain: target 0x02
+inline constexpr std::uint8_t kLeech = 0x56;       // drain and status: target 0x06
+inline constexpr std::uint8_t kCurseCharm = 0x57;  // status hit: power (bits) 0x80, elements 0x20
+inline constexpr std::uint8_t kDeathCharm = 0x58;  // status hit: power 0x03, elements 0x20
+inline constexpr std::uint8_t kSpikes = 0x59;      // fixed damage: power 30, elements 0x10
+inline constexpr std::uint8_t kDullMark = 0x5A;    // target 0x20: no reaction
+inline constexpr std::uint8_t kBarbs = 0x5B;       // counter / drain without an animation
 
 inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
   w::Cartridge c(base);
@@ -69,7 +69,8 @@ constexpr int draw_of(int high, int byte) {
 }
 
 inline std::uint16_t draws(const emu::Wsc& wsc, std::uint8_t first_byte) {
-  return static_cast<std::uint16_t>(w::ram16(wsc, 0xC80A) - static_cast<std::uint16_t>(first_byte - 1));
+  return static_cast<std::uint16_t>(w::ram16(wsc, 0xC80A) -
+                                    static_cast<std::uint16_t>(first_byte - 1));
 }
 
 // Stats of an actor record beyond the world's: strength +7 ... elements +12.

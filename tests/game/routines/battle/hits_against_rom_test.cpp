@@ -69,10 +69,20 @@ struct State {
 // Actor 1 against enemy 5 with the blade; stats that differ in every field.
 void duel(emu::Wsc& wsc, std::uint8_t chosen, const State& s) {
   h::battle(wsc, 1, 5, h::kBlade, chosen);
-  h::put_stats(wsc, 1, {.strength = 23, .defense = 7, .agility = 90, .magic = 255,
-                        .protection = 0x03, .elements = 0x20});
-  h::put_stats(wsc, 5, {.strength = 41, .defense = 17, .agility = 60, .magic = 12,
-                        .protection = 0x42, .elements = 0x81});
+  h::put_stats(wsc, 1,
+               {.strength = 23,
+                .defense = 7,
+                .agility = 90,
+                .magic = 255,
+                .protection = 0x03,
+                .elements = 0x20});
+  h::put_stats(wsc, 5,
+               {.strength = 41,
+                .defense = 17,
+                .agility = 60,
+                .magic = 12,
+                .protection = 0x42,
+                .elements = 0x81});
   wsc.ram[game::battle_actor_record(5) + 2] = 0x0C;
   wsc.cpu.ax = s.ax;
   wsc.cpu.bx = s.bx;
@@ -107,10 +117,10 @@ TEST(DamageFormulasAgainstRom, EachFormula) {
 
 // Drawn states: the two actors' stats and status, both items, the registers and the draw.
 TEST(DamageFormulasAgainstRom, EachFormulaFromDrawnStates) {
-  const std::vector<std::uint32_t> routines = {
-      0x364107, 0x364FBE, 0x366700, 0x366712, 0x36671E, 0x366754, 0x36675F, 0x366779,
-      0x366793, 0x3667AB, 0x3667CA, 0x3667E6, 0x3667FE, 0x366829, 0x3668FF, 0x366955,
-      0x366973, 0x366854, 0x366923};
+  const std::vector<std::uint32_t> routines = {0x364107, 0x364FBE, 0x366700, 0x366712, 0x36671E,
+                                               0x366754, 0x36675F, 0x366779, 0x366793, 0x3667AB,
+                                               0x3667CA, 0x3667E6, 0x3667FE, 0x366829, 0x3668FF,
+                                               0x366955, 0x366973, 0x366854, 0x366923};
   for (const std::uint32_t address : routines) {
     SCOPED_TRACE("routine " + std::to_string(address));
     DiffCase c = hit_case(address, {0x36A399, 0x369FBD, 0x36BBF9}, [](emu::Wsc& wsc) {
@@ -143,8 +153,8 @@ TEST(ReflectionAgainstRom, PrepareAndImmunity) {
     std::uint8_t chosen, caster_protection, target_protection, count, quiet;
   };
   const std::vector<Case> cases = {{0xFF, 0, 0x08, 0, 0},       {h::kMirrorMark, 0, 0, 0, 0},
-                                   {h::kMirror, 0x02, 0, 0, 0},   {h::kEverything, 0, 0x0A, 1, 1},
-                                   {h::kShield, 0, 0x08, 2, 0},   {h::kMirror, 0, 0x02, 1, 1}};
+                                   {h::kMirror, 0x02, 0, 0, 0}, {h::kEverything, 0, 0x0A, 1, 1},
+                                   {h::kShield, 0, 0x08, 2, 0}, {h::kMirror, 0, 0x02, 1, 1}};
   for (const std::uint32_t address : {0x366854, 0x366923}) {
     for (const Case& k : cases) {
       SCOPED_TRACE("routine " + std::to_string(address) + " chosen " + std::to_string(k.chosen));
@@ -170,11 +180,8 @@ TEST(CounterattackAgainstRom, ResolveCounterattack) {
     std::vector<ExpectedHook> hooks;
   };
   const std::vector<Case> cases = {
-      {0xFF, 0, 100, {}},
-      {h::kDullMark, 0x04, 100, {}},
-      {h::kBarbs, 0x04, 100, {}},
-      {h::kBarbs, 0x00, 100, {}},
-      {h::kBarbs, 0x04, 12, {}},
+      {0xFF, 0, 100, {}},         {h::kDullMark, 0x04, 100, {}}, {h::kBarbs, 0x04, 100, {}},
+      {h::kBarbs, 0x00, 100, {}}, {h::kBarbs, 0x04, 12, {}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("chosen " + std::to_string(k.chosen) + " hp " + std::to_string(k.attacker_hp));
@@ -229,8 +236,11 @@ TEST(HitResolversAgainstRom, PhysicalDrainAndFixedDamage) {
       const int target = k.reversed ? 1 : 5;
       wsc.ram[game::kActionActor] = static_cast<std::uint8_t>(attacker);
       wsc.ram[game::kActionTarget] = static_cast<std::uint8_t>(target);
-      h::put_stats(wsc, attacker, {.strength = k.reversed ? std::uint8_t{0} : std::uint8_t{60},
-                                   .agility = 200, .magic = 3, .elements = 0x10});
+      h::put_stats(wsc, attacker,
+                   {.strength = k.reversed ? std::uint8_t{0} : std::uint8_t{60},
+                    .agility = 200,
+                    .magic = 3,
+                    .elements = 0x10});
       const std::uint16_t r = game::battle_actor_record(target);
       wsc.ram[r + 3] = static_cast<std::uint8_t>(k.target_hp);
       wsc.ram[r + 4] = static_cast<std::uint8_t>(k.target_hp >> 8);
@@ -260,13 +270,31 @@ TEST(HitResolversAgainstRom, StatusHit) {
     std::vector<ExpectedHook> hooks;
   };
   const std::vector<Case> cases = {
-      {"bit 7 on an enemy", 5, h::kCurseCharm, 0x10, 0, 0, 0xFF,
+      {"bit 7 on an enemy",
+       5,
+       h::kCurseCharm,
+       0x10,
+       0,
+       0,
+       0xFF,
        {{Kind::veto, inflict, {5, 0x80, 0}}, {Kind::veto, write, {5, 2, 0x90}}}},
-      {"bits 0 and 1 on a member", 1, h::kDeathCharm, 0, 0, 0, 0xFF,
+      {"bits 0 and 1 on a member",
+       1,
+       h::kDeathCharm,
+       0,
+       0,
+       0,
+       0xFF,
        {{Kind::veto, inflict, {1, 3, 0}},
         {Kind::veto, write, {1, 2, 3}},
         {Kind::veto, write, {1, 3, 0}}}},
-      {"bits 0 and 1 on an enemy", 6, h::kDeathCharm, 0, 0, 0, 0xFF,
+      {"bits 0 and 1 on an enemy",
+       6,
+       h::kDeathCharm,
+       0,
+       0,
+       0,
+       0xFF,
        {{Kind::veto, inflict, {6, 3, 0}},
         {Kind::veto, write, {6, 2, 3}},
         {Kind::veto, write, {6, 3, 0}}}},

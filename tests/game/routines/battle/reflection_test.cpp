@@ -171,13 +171,12 @@ void failure_with_one_text(game::Machine& m) {
 TEST(FailureMessage, NamesTheActorAndOneOrTwoTexts) {
   constexpr std::uint32_t kTwo = 0x36EF00;
   constexpr std::uint32_t kOne = 0x36EF10;
-  w::World world(h::cartridge(),
-                 [&] {
-                   std::vector<game::Routine> rows = h::HitWorld::rows({});
-                   rows.push_back({"t_failure_two", kTwo, 0, failure_with_two_texts, 1, 1, 1, 0, 0});
-                   rows.push_back({"t_failure_one", kOne, 0, failure_with_one_text, 1, 1, 1, 0, 0});
-                   return rows;
-                 }());
+  w::World world(h::cartridge(), [&] {
+    std::vector<game::Routine> rows = h::HitWorld::rows({});
+    rows.push_back({"t_failure_two", kTwo, 0, failure_with_two_texts, 1, 1, 1, 0, 0});
+    rows.push_back({"t_failure_one", kOne, 0, failure_with_one_text, 1, 1, 1, 0, 0});
+    return rows;
+  }());
   emu::Wsc& wsc = world.wsc();
   h::battle(wsc, 6, 1, h::kBlade, 0xFF);
   wsc.cpu.ax = 0x1234;

@@ -57,9 +57,8 @@ inline constexpr std::uint32_t kShowAttackMissedMessage = 0x36A36D;
 inline constexpr std::uint32_t kShowTargetAttackMessage = 0x36A969;
 inline constexpr std::uint32_t kShowTargetItemMessage = 0x36AFF9;
 // The message of status bit n (0x01 << n) on the target.
-inline constexpr std::uint32_t kShowStatusBitMessages[8] = {0x36B48B, 0x36B4D0, 0x36B522,
-                                                            0x36B567, 0x36B5B9, 0x36B681,
-                                                            0x36B6C6, 0x36B70B};
+inline constexpr std::uint32_t kShowStatusBitMessages[8] = {0x36B48B, 0x36B4D0, 0x36B522, 0x36B567,
+                                                            0x36B5B9, 0x36B681, 0x36B6C6, 0x36B70B};
 }  // namespace rom
 
 // The order list: 31 entries of {action, target, target kind, actor} from RAM 0xDB76; the first

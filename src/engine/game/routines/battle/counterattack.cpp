@@ -46,9 +46,9 @@ void resolve_counterattack_core(Machine& m) {
   if ((m.al() & kCounterBit) == 0) return;
   // The words are those of the target's item message, whose routine serves when they are not
   // at hand.
-  message_or_cartridge(m,
-                       {text_keys::show_target_item_message_1, text_keys::show_target_item_message_2},
-                       show_member_item_effect_message_core, rom::kShowTargetItemMessage);
+  message_or_cartridge(
+      m, {text_keys::show_target_item_message_1, text_keys::show_target_item_message_2},
+      show_member_item_effect_message_core, rom::kShowTargetItemMessage);
   if (m.regs->cs != kBattleSegment) return;
   const std::uint8_t strength =
       effective_stat(m, kActionTarget, kRecordStrength, kCounterCursedBit);

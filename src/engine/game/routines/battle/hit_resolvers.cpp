@@ -129,7 +129,9 @@ bool attacker_protected(Machine& m) {
   return true;
 }
 
-// Steps 7-14 of the status hit on the new target, the attacker: false when it is left early.
+// The status hit landing on the new target, the attacker, once it did not resist: its animation,
+// the bits, their message, the knock-out count, the removal or shake and one frame's redraw.
+// False when the game was restarted meanwhile.
 bool inflict_status(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
   if (!play_retaliation_effect(m, kStatusEffects)) return false;
@@ -158,7 +160,8 @@ bool inflict_status(Machine& m) {
   if ((bits & kFelled) != 0) {
     computed::test<std::uint8_t>(m, bits, kStatusKnockedOut);
     if ((bits & kStatusKnockedOut) != 0) state.write_hp(0);
-    m.wr8(ss, kEntryKnockOuts, computed::increment<std::uint8_t>(m, m.rd8(ss, kEntryKnockOuts), false));
+    m.wr8(ss, kEntryKnockOuts,
+          computed::increment<std::uint8_t>(m, m.rd8(ss, kEntryKnockOuts), false));
   }
   computed::compare<std::uint8_t>(m, target, kPartyActors);
   if (target >= kPartyActors) {
@@ -181,6 +184,8 @@ bool inflict_status(Machine& m) {
 
 void resolve_physical_attack_core(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
+  // The screens' agility reader halves unless the actor is blinded, the reverse of the formulas'
+  // blindness: the cartridge's attack reads it so.
   m.set_al(m.rd8(ss, kActionTarget));
   battle_actor_stat_byte9_halved_core(m);
   m.wr8(ss, kTargetEvasion, m.al());
