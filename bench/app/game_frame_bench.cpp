@@ -1,5 +1,5 @@
 // One game step as the frame loop runs it, on the demo cartridge: the machine frame, the
-// picture taken for presentation and, with sound, the samples handed to the output.
+// picture taken for presentation and, with sound, the step's request with its samples.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -34,7 +34,7 @@ void run(benchmark::State& state, int screen_mode, bool audio) {
   tamrok::emu::Wsc machine(std::move(rom), 0);
   std::size_t samples = 0;
   tamrok::app::GameFrame game({&machine, &settings, &fidelity, [] { return std::uint16_t{0}; },
-                               [&](std::span<std::int16_t> s) { samples += s.size(); }});
+                               [&](tamrok::app::EnhancedFrame f) { samples += f.samples.size(); }});
   for (int i = 0; i < 10; ++i) game.run_game_frame(audio);  // past the demo's set-up
   for (auto _ : state) game.run_game_frame(audio);
   state.counters["samples/step"] =

@@ -1,3 +1,9 @@
 # The enhanced music's engines: the shared reverb over one handheld frame, and a synthesizer
-# pool from construction to ready with Debian's TimGM6mb soundfont.
-tamrok_add_bench(music SOURCES ${CMAKE_CURRENT_LIST_DIR}/music_bench.cpp LIBS tamrok_app_music)
+# pool from construction to ready with Debian's TimGM6mb soundfont; the enhanced-audio thread
+# and fast-forwarded sound.
+tamrok_add_bench(music
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/music_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/music_thread_bench.cpp
+  LIBS tamrok_app_music)
+# Following the game's sound driver: the observer's snapshot and the effects-mask provider.
+tamrok_add_bench(music_driver SOURCES ${CMAKE_CURRENT_LIST_DIR}/music_driver_bench.cpp
+  LIBS tamrok_app_music_driver)

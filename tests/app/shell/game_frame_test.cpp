@@ -41,10 +41,10 @@ class GameFrameTest : public testing::Test {
     machine = std::make_unique<emu::Wsc>(std::move(rom), sram);
     game = std::make_unique<GameFrame>(GameFrame::Links{machine.get(), &settings, &fidelity,
                                                         [this] { return held; },
-                                                        [this](std::span<std::int16_t> samples) {
+                                                        [this](EnhancedFrame frame) {
                                                           ++submissions;
-                                                          submitted += samples.size();
-                                                          for (std::int16_t v : samples)
+                                                          submitted += frame.samples.size();
+                                                          for (std::int16_t v : frame.samples)
                                                             loud += v != 0 ? 1 : 0;
                                                         }});
   }

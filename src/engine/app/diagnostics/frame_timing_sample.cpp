@@ -63,6 +63,8 @@ FrameTimingSample FrameTimingSampler::sample(const TimingFrame& f) {
   s.audio_target_ms = frames_to_ms(f.audio.target);
   s.audio_underruns = f.audio.underruns;
   s.audio_trimmed_frames = f.audio.trimmed;
+  s.audio_synth_ms = f.synth_ms;
+  s.audio_dropped = f.synth_dropped;
   s.pixel_probe = f.pixel_probe;
   s.picture_hash = f.picture_hash;
   s.picture_readback = f.picture_readback_ns;

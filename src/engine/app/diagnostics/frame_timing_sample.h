@@ -51,6 +51,8 @@ struct TimingFrame {
   int ram_map = -1;  // the game's current map byte
   const FrameDescription* presentation = nullptr;
   AudioStats audio;
+  double synth_ms = 0;              // the enhanced-audio thread's last mix
+  std::uint64_t synth_dropped = 0;  // frames and blocks it dropped
   TamrokRendererUploadWork upload;
   // --frame-picture-log: the read-back of the presented picture.
   bool pixel_probe = false;

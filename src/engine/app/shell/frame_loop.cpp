@@ -11,6 +11,8 @@
 #include "app/diagnostics/live_picture_check.h"
 #include "app/diagnostics/presented_picture.h"
 #include "app/game_options/game_options.h"
+#include "app/music/enhanced_audio.h"
+#include "app/music/enhanced_songs.h"
 #include "app/shell/fidelity.h"
 #include "app/shell/game_frame.h"
 #include "app/shell/hotkeys.h"
@@ -299,7 +301,7 @@ bool FrameLoop::iteration() {
 
   const int pacing = value_of(l_.settings->pacing, kPacingSmooth);
   if (pacing != kPacingLowSpec) pacing_.reset_cadence();
-  // enhanced music: set_enhanced_music_low_spec with whether the pacing is "lospec".
+  set_enhanced_music_low_spec(pacing == kPacingLowSpec);
 
   Speed speed;
   int rounds = 0;
@@ -654,6 +656,10 @@ TimingFrame FrameLoop::timing_frame(std::uint64_t now, int rounds, int speed, bo
   f.world_drawn = frame_upload.world_drawn;
   f.upload = frame_upload.statistics;
   f.audio = l_.audio->stats();
+  if (l_.enhanced != nullptr) {
+    f.synth_ms = l_.enhanced->cost_ms();
+    f.synth_dropped = l_.enhanced->dropped();
+  }
   if (l_.machine != nullptr && l_.game != nullptr) {
     f.has_handheld = true;
     f.game_frame = l_.machine->frame_counter;

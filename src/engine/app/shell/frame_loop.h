@@ -45,6 +45,7 @@ namespace tamrok::app {
 
 struct LaunchArgs;
 class AudioOutput;
+class EnhancedAudio;
 class FrameTimingLog;
 class LivePictureCheck;
 class GameFrame;
@@ -77,6 +78,7 @@ struct LoopLinks {
   // The live picture check: while it is open the loop runs on a simulated display clock of
   // --shot-display-hz, without sound, and records every presented picture. Null: off.
   LivePictureCheck* live = nullptr;
+  const EnhancedAudio* enhanced = nullptr;  // the enhanced-audio thread's statistics; null: none
 };
 
 class FrameLoop {

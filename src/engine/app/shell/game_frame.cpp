@@ -9,6 +9,9 @@
 
 #include "app/game_options/input_movie.h"
 #include "app/game_options/ui_screens.h"
+#include "app/music/driver/enhanced_observer.h"
+#include "app/music/driver/music_mix.h"
+#include "app/music/enhanced_songs.h"
 #include "app/shell/fidelity.h"
 #include "app/shell/machine_glue.h"
 #include "core/cpu_scope.h"
@@ -140,7 +143,70 @@ GameFrame::GameFrame(Links links)
       }));
 }
 
-GameFrame::~GameFrame() = default;
+GameFrame::~GameFrame() {
+  if (mask_provider_) links_.machine->apu.set_effects_mask({});
+}
+
+void GameFrame::install_mask_provider() {
+  if (links_.machine == nullptr) return;
+  // The lazy sound unit catches up before a game write to the records the provider reads.
+  emu::Wsc& machine = *links_.machine;
+  machine.apu.set_effects_mask(effects_mask_provider(machine, links_.observer), {kSlotRecords});
+  mask_provider_ = true;
+}
+
+// The music levels' weights split the game's music between the handheld's own sound (whose
+// channel gains are set here, before the machine runs) and the enhanced music (whose gains go
+// with the step's request).
+GameFrame::MusicGains GameFrame::apply_music_gains() {
+  emu::Wsc& machine = *links_.machine;
+  const bool available = links_.enhanced_available && links_.enhanced_available();
+  const int level = links_.fidelity != nullptr ? links_.fidelity->music_level : 1;
+  const int mode = links_.settings != nullptr ? value_of(links_.settings->music_mode, 1) : 1;
+  const bool enhanced_mode = mode == static_cast<int>(FidelityMode::kEnhanced) ||
+                             mode == static_cast<int>(FidelityMode::kFree);
+  const EnhancedObserver* observer = links_.observer;
+  const std::uint64_t now = clock ? clock() : SDL_GetTicksNS();
+  const AudioLatency::Result blend = audio_latency.frame(
+      level, available, now, enhanced_mode, observer != nullptr ? observer->song_serial : 0);
+  const float w_enhanced = blend.weights[2];
+  const float music = links_.settings != nullptr ? links_.settings->music_gain() : 1.0f;
+  const float sfx = links_.settings != nullptr ? links_.settings->sfx_gain() : 1.0f;
+  // Until the Game Boy music player is part of the program, its share o is 0 and it replaces
+  // nothing.
+  constexpr float kGameBoyShare = 0.0f;
+  const bool song = available && observer != nullptr && observer->playing(machine);
+  const bool cue = available && observer != nullptr && observer->cue_playing(machine);
+  const float e = song ? w_enhanced : 0.0f;
+  const float l = cue ? w_enhanced : 0.0f;
+  const std::uint8_t replaced = observer != nullptr ? observer->wsc_music_slots(machine) : 0;
+  apply_channel_gains(machine, (1.0f - e) * music, sfx, replaced, 0, kGameBoyShare);
+  apply_cue_gain(machine, replaced, (1.0f - l) * music);
+  MusicGains gains;
+  const bool arranged = observer != nullptr && enhanced_song(observer->song) != nullptr;
+  gains.enhanced_music = music * (arranged ? w_enhanced : e);
+  gains.enhanced_cue = l * music;
+  gains.latency = blend.latency;
+  return gains;
+}
+
+void GameFrame::submit_audio(const MusicGains& gains) {
+  emu::Wsc& machine = *links_.machine;
+  std::vector<std::int16_t> main;
+  std::vector<std::int16_t> effects;
+  take_audio(machine, main, effects);
+  // Game Boy music: GbMusic::frame mixes into the samples here once it is part of the program.
+  EnhancedFrame frame =
+      links_.observer != nullptr ? links_.observer->frame(machine) : EnhancedFrame{};
+  frame.samples = std::move(main);
+  frame.effect_samples = std::move(effects);
+  frame.music_gain = gains.enhanced_music;
+  frame.cue_gain = gains.enhanced_cue;
+  frame.speed = audio_speed;
+  frame.delay_frames = gains.latency;
+  frame.master_gain = links_.settings != nullptr ? links_.settings->master_gain() : 1.0f;
+  if (links_.submit_audio) links_.submit_audio(std::move(frame));
+}
 
 void GameFrame::sample_motion(double fraction, bool interpolate) {
   presentation.sample_motion(fraction, interpolate, options_open(),
@@ -200,12 +266,12 @@ void GameFrame::run_game_frame(bool audio) {
       game.step_ns = game.step_end - start;
     }
   } step_timer{*this, timing_on ? SDL_GetTicksNS() : 0};
-  // music: apply_channel_gains and apply_cue_gain from the music weights.
+  const MusicGains gains = audio ? apply_music_gains() : MusicGains{};
 
   // options overlay: while it is open the machine is frozen, paused_tick keeps the sound going
   // and the picture is the options backdrop.
   if (frozen_by_options && frozen_by_options()) {
-    paused_tick(machine);
+    paused_tick(machine);  // the driver keeps its tempo
     if (options_backdrop) frame_picture = options_backdrop();
   } else if (machine.held) {
     if (audio) paused_tick(machine);
@@ -256,21 +322,7 @@ void GameFrame::run_game_frame(bool audio) {
   }
   write_audit(-1);
 
-  if (!audio) return;
-  take_audio(machine, main_samples_, effect_samples_);
-  // Game Boy music: GbMusic::frame with the samples and the effect samples.
-  // enhanced audio: EnhancedObserver::frame builds the request that EnhancedAudio::submit
-  // mixes with the music and the master gain; until then the handheld's own sound goes to the
-  // output at the master gain.
-  if (!links_.audio_sink || main_samples_.empty()) return;
-  const float gain = links_.settings != nullptr ? links_.settings->master_gain() : 1.0f;
-  if (gain != 1.0f) {
-    for (std::int16_t& sample : main_samples_) {
-      const float v = std::clamp(static_cast<float>(sample) * gain, -32768.0f, 32767.0f);
-      sample = static_cast<std::int16_t>(v);
-    }
-  }
-  links_.audio_sink(main_samples_);
+  if (audio) submit_audio(gains);
 }
 
 FrameAuditSample GameFrame::audit_sample(std::int64_t fixture_view) const {

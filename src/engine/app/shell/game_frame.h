@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/diagnostics/frame_audit_log.h"
+#include "app/music/enhanced_frame.h"
+#include "app/shell/audio_latency.h"
 #include "present/frame_description.h"
 
 namespace tamrok {
@@ -25,6 +27,7 @@ class Wsc;
 
 namespace tamrok::app {
 
+class EnhancedObserver;
 class InputMovie;
 class SaveWriter;
 struct UiScreens;
@@ -47,11 +50,15 @@ class GameFrame {
     const Settings* settings = nullptr;
     const Fidelity* fidelity = nullptr;
     std::function<std::uint16_t()> held_buttons;  // the handheld key word from the input state
-    // Receives each audio step's main samples (interleaved stereo, 24,000 Hz). Stands in for
-    // the enhanced-audio thread, which will mix the music and call the output sink itself.
-    std::function<void(std::span<std::int16_t>)> audio_sink;
+    // Receives each audio step's request: the driver's snapshot with the step's main and
+    // effects samples (interleaved stereo, 24,000 Hz) and its gains (`EnhancedAudio::submit`).
+    std::function<void(EnhancedFrame)> submit_audio;
     InputMovie* movie = nullptr;   // replays or records the buttons; null: live buttons only
     UiScreens* screens = nullptr;  // the host screens ticked after each step; may be null
+    // The enhanced music's observer of the sound driver; null: no snapshots, nothing replaced.
+    EnhancedObserver* observer = nullptr;
+    // Whether the enhanced music loaded its soundfont; empty: it did not.
+    std::function<bool()> enhanced_available;
   };
 
   explicit GameFrame(Links links);
@@ -59,6 +66,9 @@ class GameFrame {
 
   // One game step; `audio` hands this step's sound on.
   void run_game_frame(bool audio);
+  // Installs the sound unit's effects-mask provider: the channels sound effects hold, less
+  // those whose music the observer replaces. Removed again when the game frame goes.
+  void install_mask_provider();
   // The per-frame presentation update: fills `frame_picture` (the blended picture of the
   // graphics levels) and the presentation state.
   void describe_frame();
@@ -131,17 +141,26 @@ class GameFrame {
   std::uint64_t game_frame = 0;         // steps that ran the machine
   int game_frames_per_second = 0;       // steps since the last frames-per-second update
   int audio_speed = 1;
+  AudioLatency audio_latency;                // the music levels' cross-fade and the output delay
   std::vector<std::uint32_t> frame_picture;  // 224x144 0x00RRGGBB: the picture of this step
   std::vector<std::uint32_t> lcd_picture;    // the "lcd" look's working picture
   std::vector<std::uint32_t> persistence;    // what the "lcd" look shows (with ghosting)
 
  private:
   struct Subscriptions;
+  // The music gains of this step (only on a step that hands its sound on).
+  struct MusicGains {
+    float enhanced_music = 0.0f;
+    float enhanced_cue = 0.0f;
+    int latency = 0;
+  };
+  MusicGains apply_music_gains();
+  void submit_audio(const MusicGains& gains);
+
   Links links_;
   std::unique_ptr<Subscriptions> subscriptions_;
   std::unique_ptr<HostPicture> native_pictures_;  // the handheld's own, for --shot-native-ui
-  std::vector<std::int16_t> main_samples_;
-  std::vector<std::int16_t> effect_samples_;
+  bool mask_provider_ = false;
 };
 
 }  // namespace tamrok::app

@@ -28,11 +28,6 @@ void take_audio(emu::Wsc& machine, std::vector<std::int16_t>& main,
   machine.apu.take_effects(effects);
 }
 
-void paused_tick(emu::Wsc& machine) {
-  // One frame of the machine is (port 0x16 + 1) lines of 256 cycles.
-  machine.apu.run((machine.ports[0x16] + 1) * emu::Wsc::kLineCycles);
-}
-
 void install_natives(emu::Wsc& machine, const std::string& selection) {
   game::install(machine, selection == "all" ? nullptr : selection.c_str());
 }

@@ -40,9 +40,6 @@ class MachineHostPicture final : public HostPicture {
 void take_audio(emu::Wsc& machine, std::vector<std::int16_t>& main,
                 std::vector<std::int16_t>& effects);
 
-// Advances the sound unit by one frame's cycles without running the CPU (the game is paused).
-void paused_tick(emu::Wsc& machine);
-
 // Installs the translated game routines: all for "all", else the one named; starts a new
 // session generation.
 void install_natives(emu::Wsc& machine, const std::string& selection);

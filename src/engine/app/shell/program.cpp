@@ -3,7 +3,9 @@
 #include <SDL3/SDL.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +19,9 @@
 #include "app/fixtures/shot_run.h"
 #include "app/game_options/game_options.h"
 #include "app/game_options/input_movie.h"
+#include "app/music/driver/enhanced_observer.h"
+#include "app/music/enhanced_audio.h"
+#include "app/music/enhanced_songs.h"
 #include "app/resources/archive_currency.h"
 #include "app/resources/game_language.h"
 #include "app/resources/game_resources.h"
@@ -31,6 +36,7 @@
 #include "app/shell/launch_args.h"
 #include "app/shell/machine_glue.h"
 #include "app/shell/options_host.h"
+#include "app/shell/pacing.h"
 #include "app/shell/program_window.h"
 #include "app/shell/settings_start.h"
 #include "app/shell/splash.h"
@@ -86,6 +92,22 @@ bool english_wished(const Settings& settings) {
 std::string base_path() {
   const char* base = SDL_GetBasePath();
   return base != nullptr ? base : "";
+}
+
+// The raw key "audio.soundfont", else the default soundfont, which is then stored (as the path
+// beside the program when it is that one); a relative path is taken from the program's folder.
+std::string soundfont_path(Config& config, const std::string& base) {
+  constexpr const char* kKey = "audio.soundfont";
+  constexpr const char* kBeside = "soundfonts/GeneralUser-GS.sf2";
+  std::string path;
+  if (const std::optional<std::string> stored = config.raw(kKey)) {
+    path = *stored;
+  } else {
+    path = default_soundfont();
+    config.set_raw(kKey, path == base + kBeside ? std::string(kBeside) : path);
+  }
+  if (!path.empty() && !std::filesystem::path(path).has_root_directory()) path = base + path;
+  return path;
 }
 
 }  // namespace
@@ -201,13 +223,15 @@ int run_program(int argc, char** argv) {
 
   const bool natives = machine != nullptr && !args.native.empty();
   if (natives) install_natives(*machine, args.native);
-  // soundfont: audio.soundfont with default_soundfont as fallback, stored when missing and
-  // made absolute against the base path.
-  // enhanced music: EnhancedObserver::attach on the session.
+  const std::string soundfont = soundfont_path(config, base);
+  EnhancedObserver observer;
+  if (machine != nullptr) observer.attach(game::Session::of(*machine));
   // audio review: with --audio-review DIR the review runs here and ends the program.
 
   startup::mark("SDL and game setup complete");
-  // enhanced music: set_enhanced_music_low_spec, and EnhancedAudio starts loading the soundfont.
+  set_enhanced_music_low_spec(settings.pacing->current() == kPacingLowSpec);
+  // The soundfont loads on the enhanced-audio thread while start-up goes on.
+  EnhancedAudio enhanced(soundfont);
   // graphics swap: GfxSwap is created.
   Fidelity fidelity(static_cast<FidelityMode>(settings.graphics->current()),
                     static_cast<FidelityMode>(settings.music_mode->current()));
@@ -313,15 +337,16 @@ int run_program(int argc, char** argv) {
     return 1;
   }
   if (save_writer.open(machine.get(), save_launch, save_store, raw_save)) return 1;
-  // sound-channel mask provider: installed on the sound unit; fast-forward look prepared.
+  // sound-channel mask provider: installed once the game step exists (below); fast-forward look
+  // prepared.
   // screenshot fixtures: --shot-overlay takes the run over once the frame loop exists (below).
   const bool shot_run = !args.shot_overlay.empty();
 
   bool running = true;
-  GameFrame game(
-      {machine.get(), &settings, &fidelity, [&] { return input.held(bindings); },
-       [&audio](std::span<std::int16_t> samples) { audio.submit(samples, SDL_GetTicksNS()); },
-       &movie, &options.screens});
+  GameFrame game({machine.get(), &settings, &fidelity, [&] { return input.held(bindings); },
+                  [&enhanced](EnhancedFrame frame) { enhanced.submit(std::move(frame)); }, &movie,
+                  &options.screens, &observer, [&enhanced] { return enhanced.available(); }});
+  if (machine != nullptr) game.install_mask_provider();
   // A replayed movie runs without the autosave and the game adjustments.
   game.game_options_enabled = !movie.replaying();
   game.save_writer = &save_writer;
@@ -371,7 +396,7 @@ int run_program(int argc, char** argv) {
 
   FrameLoop loop({&args, &config, &settings, machine.get(), &fidelity, window.get(), &presenter,
                   &targets, &input, &bindings, &touch, &audio, &game, &running, &options,
-                  &options_host, &hotkeys, &timing_log, &live},
+                  &options_host, &hotkeys, &timing_log, &live, &enhanced},
                  SDL_GetTicksNS());
   // The splash, shown with a machine and without --frames: the GPU passes are set up while its
   // picture stands still; its result becomes the running flag, and the buttons held at its end
@@ -432,7 +457,7 @@ int run_program(int argc, char** argv) {
     // The live picture check's warm-up: game steps without sound before the first picture.
     const std::uint64_t warmup = live.is_open() ? static_cast<std::uint64_t>(args.live_warmup) : 0;
     for (std::uint64_t i = 0; i < warmup; ++i) game.run_game_frame(false);
-    // enhanced music: EnhancedAudio::wait_initialized.
+    enhanced.wait_initialized();
     game.blank_picture();  // uploaded by the first draw
     loop.gpu_objects().warm_up_passes();
     loop.draw(SDL_GetTicksNS());
@@ -441,7 +466,11 @@ int run_program(int argc, char** argv) {
     presenter.persist_startup_cache();
     // world cards: WorldCardOverlay::preload.
     presenter.wait_idle();
-    if (running) audio.open();
+    if (running) {
+      audio.open();
+      enhanced.set_output_sink(
+          [&audio](std::vector<std::int16_t> block) { audio.submit(block, SDL_GetTicksNS()); });
+    }
     if (live.is_open()) {
       loop.start_live_clock(FrameLoop::live_start(warmup));
       loop.start_game_clock(FrameLoop::live_start(warmup));
@@ -462,7 +491,7 @@ int run_program(int argc, char** argv) {
   save_settings(args, config, config_path);
   save_writer.finish(machine.get());  // save writer: SaveWriter::finish (before the movie's end)
   movie.finish();
-  // enhanced music: EnhancedAudio::finish joins its thread.
+  enhanced.finish();  // everything submitted is heard before the output closes
   audio.close();
   options_host.release_renderer();                // the overlay's textures and GUI backend
   loop.gpu_objects().release_gpu_objects(false);  // before the renderer they belong to

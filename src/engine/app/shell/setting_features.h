@@ -1,11 +1,11 @@
 #pragma once
 
 // The settings whose feature is not part of the program yet: the Enhanced level's scene effects
-// and world view (they wait for the scene observer and the perspective world), the separate
-// music and effect mixes, the fast-forward look, the enemy HP boxes and the Esper prompt. The
-// options overlay shows them as "Not built" and cannot change them (those not in the menu are
-// never offered there), and docs/CONFIG.md marks them; the list is kept here, on its own, so
-// that the document's generator reads the same one.
+// and world view (they wait for the scene observer and the perspective world), the fast-forward
+// look, the enemy HP boxes and the Esper prompt. The options overlay shows them as "Not built"
+// and cannot change them (those not in the menu are never offered there), and docs/CONFIG.md
+// marks them; the list is kept here, on its own, so that the document's generator reads the
+// same one.
 
 #include <algorithm>
 #include <iterator>
@@ -29,8 +29,6 @@ inline constexpr std::string_view kSettingsNotBuilt[] = {
     "enhanced.mode7_focus_size",
     "enhanced.minimap",
     "enhanced.minimap_size",
-    "audio.music_volume",
-    "audio.sfx_volume",
     "gameplay.fast_forward_vfx",
     "gameplay.enemy_hp",
     "gameplay.confirm_esper_changes",

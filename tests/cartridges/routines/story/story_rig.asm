@@ -110,14 +110,6 @@ irq_battle_entry_scroll:        ; 0x351310
     iret
 
 CART_BANK 0x3C
-    times 0x3CC0 - ($ - $$) db 0xFF
-title_screen:                   ; 0x3C3CC0
-    inc byte [ss:0x0316]
-    retf
-    times 0x3D92 - ($ - $$) db 0xFF
-opening:                        ; 0x3C3D92
-    inc byte [ss:0x0317]
-    retf
     times 0x440E - ($ - $$) db 0xFF
 prologue:                       ; 0x3C440E
     inc byte [ss:0x0318]

@@ -35,38 +35,7 @@ const std::vector<std::uint8_t>& world_rom() {
 // A case of the routine at `address` with the battle world's callees.
 DiffCase battle_case(std::uint32_t address, std::vector<game::Routine> more_callees,
                      std::function<void(emu::Wsc&)> setup) {
-  const game::Routine row = w::row_at(address);
-  DiffCase c;
-  c.name = row.name;
-  c.address = address;
-  c.entry = Entry::near_call;
-  c.rom = case_cartridge(world_rom());
-  c.natives = {row};
-  // The game's own frame wait, on the VBlank interrupt taken as a frame begins: the status popup
-  // types its lines out frame by frame.
-  for (const game::Routine& r : w::stand_in_rows()) {
-    if (r.address != 0x340009) c.stand_ins.push_back(r);
-  }
-  c.callees = w::library_rows();
-  c.callees.push_back(w::row_at(0x340009));
-  for (const game::Routine& r : w::screen_rows()) c.callees.push_back(r);
-  c.callees.insert(c.callees.end(), more_callees.begin(), more_callees.end());
-  c.frame_waits = true;
-  c.interrupts_at_frames = true;
-  c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
-    w::load_battle_texts(wsc);
-    setup(wsc);
-    wsc.cpu.ax = 0x1234;
-    wsc.cpu.bx = 0x5678;
-    wsc.cpu.cx = 0x9ABC;
-    wsc.cpu.dx = 0xDEF0;
-    wsc.cpu.si = 0x1111;
-    wsc.cpu.di = 0x2222;
-    wsc.cpu.bp = 0x3333;
-    wsc.cpu.flags = 0x0002 | emu::V30MZ::kZF | emu::V30MZ::kIF;
-    w::vblank_interrupt(wsc);
-  };
-  return c;
+  return w::world_case(address, world_rom(), more_callees, std::move(setup));
 }
 
 // The party, and group 0 (monster 50: enemies 4, 5) and group 1 (`boss`: enemy 6).

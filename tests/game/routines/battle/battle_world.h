@@ -17,6 +17,7 @@
 // and hold when the remaining stand-ins are replaced.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <vector>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "emu/wsc.h"
+#include "game/rig/differential.h"
 #include "game/rig/game_rig.h"
 #include "game/routines/battle/battle_state.h"
 #include "game/routines/registry.h"
@@ -179,6 +181,27 @@ inline void show_actor_asleep(Machine& m) {  // 0x36B0B5
 inline void show_actor_paralyzed(Machine& m) {  // 0x36B0F7
   actor_status_message(m, game::text_keys::show_actor_paralyzed_message_1);
 }
+inline void show_actor_poison_ended(Machine& m) {  // 0x36B337
+  log_popup(m, {name_word(actor(m)), key_word(game::text_keys::show_actor_poison_ended_message_1),
+                key_word(game::text_keys::show_actor_poison_ended_message_2)});
+  game::computed::near_return(m);
+}
+inline void show_actor_amount(Machine& m) {  // 0x36B5FE: the amount RAM 0xDC0B as one word
+  log_popup(m, {name_word(actor(m)), key_word(game::text_keys::show_actor_amount_message_1),
+                rd16(m, 0xDC0B), key_word(game::text_keys::show_actor_amount_message_2)});
+  game::computed::near_return(m);
+}
+inline void show_gold_reward(Machine& m) {  // 0x36BBBD: the total's words at RAM 0xDC9B
+  auto at = static_cast<std::uint16_t>(0xE900 - 0x40);
+  for (std::uint16_t from = 0xDC9B; rd16(m, from) != 0xFFFF && from < 0xDCB3; from += 2) {
+    m.wr16(0, at, rd16(m, from));
+    at = static_cast<std::uint16_t>(at + 2);
+  }
+  m.wr16(0, at, key_word(game::text_keys::show_gold_reward_message_1));
+  m.wr16(0, static_cast<std::uint16_t>(at + 2), 0xFFFF);
+  log_words(m, 0, 0xE900 - 0x40);
+  game::computed::near_return(m);
+}
 inline void draw_battle_skill_list(Machine& m) {  // 0x36271F
   bump(m, kSkillListDraws);
   m.wr8(0, kSkillListMask, m.dl());
@@ -291,6 +314,9 @@ inline std::vector<game::Routine> stand_in_rows() {
       row("sw_show_actor_awakened_message", 0x36B073, s::show_actor_awakened, true),
       row("sw_show_actor_asleep_message", 0x36B0B5, s::show_actor_asleep, true),
       row("sw_show_actor_paralyzed_message", 0x36B0F7, s::show_actor_paralyzed, true),
+      row("sw_show_actor_poison_ended_message", 0x36B337, s::show_actor_poison_ended, true),
+      row("sw_show_actor_amount_message", 0x36B5FE, s::show_actor_amount, true),
+      row("sw_show_gold_reward_message", 0x36BBBD, s::show_gold_reward, true),
       row("sw_run_battle_raster_sweep", 0x36C4E0, s::run_battle_raster_sweep, false),
       row("sw_run_battle_raster_shutter", 0x36C6D1, s::run_battle_raster_shutter, false),
       row("sw_dissolve_enemy_group", 0x36CD6C, s::dissolve_enemy_group, false)};
@@ -544,5 +570,45 @@ struct World {
                          "the driver's call");
   }
 };
+
+// A differential case of the bank-0x36 routine at `address` (near call) on `rom`: its registry
+// row on the native side; the world's stand-ins, the library's natives, the game's own frame
+// wait, the translated battle screens and `more_callees` on both. The registers start at fixed
+// values, then `setup` runs with the battle texts loaded. With `waits`, frame by frame with the
+// VBlank interrupt taken as a frame begins, for routines whose popups type their lines out.
+inline DiffCase world_case(std::uint32_t address, std::vector<std::uint8_t> rom,
+                           const std::vector<game::Routine>& more_callees,
+                           std::function<void(emu::Wsc&)> setup, bool waits = true) {
+  const game::Routine row = row_at(address);
+  DiffCase c;
+  c.name = row.name;
+  c.address = address;
+  c.entry = Entry::near_call;
+  c.rom = case_cartridge(std::move(rom));
+  c.natives = {row};
+  for (const game::Routine& r : stand_in_rows()) {
+    if (r.address != 0x340009) c.stand_ins.push_back(r);
+  }
+  c.callees = library_rows();
+  c.callees.push_back(row_at(0x340009));
+  for (const game::Routine& r : screen_rows()) c.callees.push_back(r);
+  c.callees.insert(c.callees.end(), more_callees.begin(), more_callees.end());
+  c.frame_waits = waits;
+  c.interrupts_at_frames = waits;
+  c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
+    load_battle_texts(wsc);
+    wsc.cpu.ax = 0x1234;
+    wsc.cpu.bx = 0x5678;
+    wsc.cpu.cx = 0x9ABC;
+    wsc.cpu.dx = 0xDEF0;
+    wsc.cpu.si = 0x1111;
+    wsc.cpu.di = 0x2222;
+    wsc.cpu.bp = 0x3333;
+    wsc.cpu.flags = 0x0002 | emu::V30MZ::kZF | emu::V30MZ::kIF;
+    setup(wsc);
+    vblank_interrupt(wsc);
+  };
+  return c;
+}
 
 }  // namespace tamrok::test::battle_world

@@ -1,5 +1,6 @@
-// The game's main routine on the synthetic cartridge, its callees stubs that leave traces: the
-// set-up it does once per entry and the roads the title menu's results take.
+// The game's main routine on the synthetic cartridge, its callees stubs that leave traces (the
+// opening and the title screen run natively, the intro skipped with A held): the set-up it does
+// once per entry, the roads the title menu's results take, and the restart from inside the intro.
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,16 @@ constexpr std::uint16_t kMenuFades = 0x0312;
 constexpr std::uint16_t kLoadResult = 0x0313;  // bit 0: a game was loaded
 constexpr std::uint16_t kPartyMenuLeave = 0x0314;
 constexpr std::uint16_t kGameMains = 0x0315;
-constexpr std::uint16_t kTitleScreens = 0x0316;
-constexpr std::uint16_t kOpenings = 0x0317;
 constexpr std::uint16_t kPrologues = 0x0318;
 constexpr std::uint16_t kLeft = 0x0319;
 constexpr std::uint16_t kTitleResults = 0x0320;
+
+// Event 33 with phase `phase`: 2 an opening begins, 0 an opening or a title screen ends.
+int spans(const HookRecorder& hooks, int phase) {
+  int n = 0;
+  for (const auto& e : hooks.events(Event::intro_scene)) n += e.args.a == phase;
+  return n;
+}
 
 struct Road {
   const char* what;
@@ -57,6 +63,9 @@ TEST(MainRoutine, TitleResultsTakeTheirRoadsAndTheThirdLeavesForTheCartridge) {
     GameRig rig(image.image());
     rig.install({TAMROK_ROUTINE(game::main, 0x340EE0, 1, 0, 1, 0, 1),
                  TAMROK_ROUTINE(game::irq_vblank, 0x34114E, 0, 0, 1, 1, 0)});
+    rig.install_named({"wait_vblank", "read_keypad"});
+    rig.script_keys({{0, emu::Wsc::kKeyA}});  // the intro skipped at its first frame
+    rig.wsc().render_enabled = false;         // the opening's 251 frames, undrawn
     HookRecorder hooks(rig.session());
     auto veto = rig.session().registry.subscribe(
         game::hooks::VB::play_opening,
@@ -72,9 +81,9 @@ TEST(MainRoutine, TitleResultsTakeTheirRoadsAndTheThirdLeavesForTheCartridge) {
     rig.set_ram8(kPartyMenuLeave, road.leave);
     rig.set_ram8(0xD000, road.party);
     rig.set_ram16(0xC80A, 0x1234);
-    ASSERT_TRUE(rig.run_until([&] { return rig.ram8(kLeft) == 1; }, 60, "main leaving"));
-    EXPECT_EQ(rig.ram8(kOpenings), road.openings);
-    EXPECT_EQ(rig.ram8(kTitleScreens), road.openings);
+    ASSERT_TRUE(rig.run_until([&] { return rig.ram8(kLeft) == 1; }, 1200, "main leaving"));
+    EXPECT_EQ(spans(hooks, 2), road.openings) << "openings played";
+    EXPECT_EQ(spans(hooks, 0) - spans(hooks, 2), road.openings) << "title screens played";
     EXPECT_EQ(rig.ram8(kPrologues), road.prologues);
     EXPECT_EQ(rig.ram8(kGameMains), road.game_mains);
     EXPECT_EQ(rig.ram8(kMenuFades), road.menu_fades);
@@ -85,7 +94,8 @@ TEST(MainRoutine, TitleResultsTakeTheirRoadsAndTheThirdLeavesForTheCartridge) {
     EXPECT_EQ(hooks.count(Event::sound_driver_init), 1);
     EXPECT_EQ(rig.ram16(0xC81C), 1);
     EXPECT_EQ(rig.ram16(0xC81A), 0);
-    EXPECT_EQ(rig.ram8(0xC820), 0xFF) << "no music wanted yet";
+    EXPECT_EQ(rig.ram8(0xC820), road.openings != 0 ? 0x92 : 0xFF)
+        << "the intro's music wanted, or none yet";
     EXPECT_EQ(rig.ram8(0xC884), 1);
     EXPECT_EQ(rig.ram16(0x0098), 0x114E);
     EXPECT_EQ(rig.ram16(0x009A), 0x4000);
@@ -95,6 +105,37 @@ TEST(MainRoutine, TitleResultsTakeTheirRoadsAndTheThirdLeavesForTheCartridge) {
     EXPECT_EQ(rig.cpu().cs, 0xF000);
     EXPECT_GE(rig.ram16(0xC80C), 1) << "the VBlank handler counts frames";
   }
+}
+
+// Start+A+B held in the intro restarts the game from inside the title screen's fiber: no catcher
+// of the intro stops it, the title screen's span still closes, and main begins again.
+TEST(MainRoutine, StartABInsideTheIntroStartsMainAgain) {
+  sound::SoundImage image(load_cartridge("story_rig"));
+  GameRig rig(image.image());
+  rig.install({TAMROK_ROUTINE(game::main, 0x340EE0, 1, 0, 1, 0, 1),
+               TAMROK_ROUTINE(game::irq_vblank, 0x34114E, 0, 0, 1, 1, 0)});
+  rig.install_named({"wait_vblank", "read_keypad"});
+  rig.wsc().render_enabled = false;
+  HookRecorder hooks(rig.session());
+  int title_screens = 0, starts = 0;
+  auto press = rig.session().registry.subscribe(Event::intro_scene,
+                                                [&](game::Machine&, const game::hooks::Args& a) {
+                                                  if (a.a == 1 && ++title_screens == 2)
+                                                    rig.wsc().keys = 0x0E;  // scene 1 begins
+                                                });
+  auto release = rig.session().registry.subscribe(
+      Event::sound_driver_init, [&](game::Machine&, const game::hooks::Args&) {
+        if (++starts == 2) rig.wsc().keys = emu::Wsc::kKeyA;  // main again: skip this intro
+      });
+  rig.start_at(0x4000, 0x0EE0);
+  rig.wsc().out8(0x60, 0x80);
+  rig.set_ram8(kTitleResults, 3);
+  ASSERT_TRUE(rig.run_until([&] { return rig.ram8(kLeft) == 1; }, 1200, "main leaving"));
+  EXPECT_EQ(starts, 2) << "main set up twice";
+  EXPECT_EQ(spans(hooks, 2), 2) << "two openings";
+  EXPECT_EQ(spans(hooks, 0), 4) << "both openings' and both title screens' spans closed";
+  EXPECT_EQ(rig.ram8(0x031F), 1) << "the title menu reached once, after the restart";
+  EXPECT_EQ(rig.cpu().cs, 0xF000);
 }
 
 }  // namespace

@@ -34,7 +34,12 @@ inline constexpr std::uint32_t kShowActorRecoveredMessage = 0x36AA33;     // nea
 inline constexpr std::uint32_t kRunBattleRasterSweep = 0x36C4E0;          // far
 inline constexpr std::uint32_t kRunBattleRasterShutter = 0x36C6D1;        // far
 inline constexpr std::uint32_t kDissolveEnemyGroup = 0x36CD6C;            // far, AL = group
+inline constexpr std::uint32_t kSetBattleMeterTarget = 0x364FB1;          // near, DX = amount
+inline constexpr std::uint32_t kShowActorPoisonEndedMessage = 0x36B337;   // near
+inline constexpr std::uint32_t kShowActorAmountMessage = 0x36B5FE;        // near
+inline constexpr std::uint32_t kShowGoldRewardMessage = 0x36BBBD;         // near
 inline constexpr std::uint16_t kWaitVblank = 0x0009;                      // 0x4000:0x0009
+inline constexpr std::uint16_t kReadKeypad = 0x005C;                      // 0x4000:0x005C
 }  // namespace rom
 
 // The battle engine's own routines and the message routines that the action dispatch and the
@@ -85,6 +90,7 @@ inline constexpr std::uint16_t kItemTargetColumn = 1;
 inline constexpr std::uint16_t kItemActionColumn = 2;
 inline constexpr std::uint16_t kItemPowerColumn = 4;
 inline constexpr std::uint16_t kItemPassiveColumn = 5;
+// Byte `column` of item `item`'s record (column 3: the full use count).
 std::uint8_t item_column(Machine& m, std::uint8_t item, std::uint16_t column);
 
 // Fields of an actor record the formulas read, beyond battle_state.h's; the damage word.
@@ -184,6 +190,11 @@ constexpr TextItem key_item(TextKey key) {
 constexpr TextItem buffer_item(std::uint16_t offset) {
   return {0, 0, 0, offset};
 }
+
+// Shows a message of bank 0x36 through its translated body when every key is at hand, else
+// through the cartridge's routine at ROM `address`. False when the game was restarted meanwhile.
+[[nodiscard]] bool show_message(Machine& m, void (*body)(Machine&), std::uint32_t address,
+                                std::span<const TextKey> keys);
 
 // Queues the items into the message word list at RAM 0xD55A, the first starting it anew.
 void queue_texts(Machine& m, std::initializer_list<TextItem> items);

@@ -106,6 +106,60 @@ void try_cure_actor_status(Machine& m, const StatusCheck& check);
 // CX and SI kept; AH = the group's monster id, DX = the exchanged item word.
 void swap_actor_and_target_core(Machine& m);
 void swap_actor_and_target(Machine& m);  // native, ROM 0x3640A7 (near)
+// --- End-of-round upkeep (round_upkeep.cpp) ---
+
+// Every actor record in index order: a knocked-out actor's HP forced to 0 (the host may veto),
+// a poisoned one given its poison round. CL = 31, BL = 0, AX as the last record leaves it.
+void clear_or_flag_actor_records_core(Machine& m);
+void clear_or_flag_actor_records(Machine& m);  // native, ROM 0x360CB7 (near)
+// The poison round of actor CL: one draw against its magic, then the cure or a sixteenth of its
+// maximum HP lost through the meter. BX and CX kept; AX, DX, SI and DI changed.
+void apply_status_10_effect_core(Machine& m);
+void apply_status_10_effect(Machine& m);  // native, ROM 0x360CE2 (near)
+
+// --- Growth of the mutant members after a victory (growth.cpp, growth_messages.cpp) ---
+
+// One growth event for every living mutant member. Every register is kept but FLAGS.
+void grow_mutants_after_battle_core(Machine& m);
+void grow_mutants_after_battle(Machine& m);  // native, ROM 0x363B61 (near)
+// AL = an index 0-31 of the new-ability table from one draw (0 for draws of 128-144), AH = 0.
+void random_ability_index_core(Machine& m);
+void random_ability_index(Machine& m);  // native, ROM 0x3639D2 (near)
+// The growth messages of member AL; each keeps every register but FLAGS.
+void show_max_hp_growth_message_core(Machine& m);
+void show_max_hp_growth_message(Machine& m);  // native, ROM 0x36BD14 (near)
+void show_stat_b_growth_message_core(Machine& m);
+void show_stat_b_growth_message(Machine& m);  // native, ROM 0x36BDB4 (near)
+void show_stat_e_growth_message_core(Machine& m);
+void show_stat_e_growth_message(Machine& m);  // native, ROM 0x36BE54 (near)
+void show_stat_d_growth_message_core(Machine& m);
+void show_stat_d_growth_message(Machine& m);  // native, ROM 0x36BEF4 (near)
+void show_stat_c_growth_message_core(Machine& m);
+void show_stat_c_growth_message(Machine& m);  // native, ROM 0x36BF94 (near)
+void show_ability_gained_message_core(Machine& m);
+void show_ability_gained_message(Machine& m);  // native, ROM 0x36C034 (near)
+void show_ability_replaced_message_core(Machine& m);
+void show_ability_replaced_message(Machine& m);  // native, ROM 0x36C0CF (near)
+void show_ability_uses_up_message_core(Machine& m);
+void show_ability_uses_up_message(Machine& m);  // native, ROM 0x36C1AD (near)
+void show_ability_uses_down_message_core(Machine& m);
+void show_ability_uses_down_message(Machine& m);  // native, ROM 0x36C24C (near)
+
+// --- Gold after a victory (gold_rewards.cpp) ---
+
+// The gold of every enemy that took part added to the money, shown, and a wait for A. Every
+// register is kept but FLAGS.
+void award_battle_gold_core(Machine& m);
+void award_battle_gold(Machine& m);  // native, ROM 0x363963 (near)
+// Money (RAM 0xD0A2) or total (RAM 0xDD6F) += the reward RAM 0xDD6B, capped at 999,999;
+// DX:AX = the sum before the cap, other registers kept.
+void add_battle_reward_to_money_core(Machine& m);
+void add_battle_reward_to_money(Machine& m);  // native, ROM 0x3638F5 (near)
+void add_battle_reward_to_total_core(Machine& m);
+void add_battle_reward_to_total(Machine& m);  // native, ROM 0x36392C (near)
+// The total as digit words at RAM 0xDC9B, 0xFFFF-ended; AX = 0xFFFF, CX = 0, DX = 0.
+void format_battle_reward_total_core(Machine& m);
+void format_battle_reward_total(Machine& m);  // native, ROM 0x3638A6 (near)
 
 // --- Damage and hit formulas (damage_formulas.cpp) ---
 

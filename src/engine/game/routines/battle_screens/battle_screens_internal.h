@@ -94,4 +94,55 @@ void append_line_buffer(Machine& m, std::uint16_t buffer);
 // False when the game was restarted meanwhile: the caller returns at once.
 [[nodiscard]] bool open_message_popup(Machine& m);
 
+// --- The battle menus' sprites and cells ---
+
+inline constexpr std::uint16_t kCurrentMember = 0xD6E1;  // whose command is being chosen
+inline constexpr std::uint16_t kTargetCursors = 0xDC66;  // + member: group or party member
+inline constexpr std::uint16_t kGroupCount = 0xD6D4;
+inline constexpr std::uint16_t kDigitScreen = 0xDC75;  // word: screen of the glyph primitives
+inline constexpr std::uint16_t kBlinkPhase = 0xDC17;
+inline constexpr std::uint16_t kTransformMenuOpen = 0xEC81;  // 1 while the menu is open
+inline constexpr std::uint16_t kTransformMember = 0xD713;    // the member it shows
+
+// The shadow sprite table: 4 bytes a sprite (tile word, Y, X); Y 144 is below the screen.
+inline constexpr std::uint16_t kBattleSpriteTable = 0xC000;
+inline constexpr std::uint8_t kHiddenY = 144;
+inline constexpr std::uint16_t kHiddenPosition = 0x0090;  // Y 144, X 0 as one word
+// The glyph tile words, one per character code, and the offset a sprite's word gets.
+inline constexpr std::uint16_t kGlyphWords = 0x2080;
+inline constexpr std::uint16_t kSpriteAttribute = 0x0F00;
+inline constexpr std::uint16_t kAttributePalette7 = 0x0F00;
+inline constexpr std::uint16_t kAttributePalette15 = 0x1F00;
+
+constexpr std::uint16_t sprite_entry(int sprite) {
+  return static_cast<std::uint16_t>(kBattleSpriteTable + 4 * sprite);
+}
+constexpr std::uint16_t glyph_word(std::uint8_t code) {
+  return static_cast<std::uint16_t>(kGlyphWords + 2 * code);
+}
+inline void place_sprite(Machine& m, int sprite, std::uint8_t y, std::uint8_t x) {
+  m.wr8(0, static_cast<std::uint16_t>(sprite_entry(sprite) + 2), y);
+  m.wr8(0, static_cast<std::uint16_t>(sprite_entry(sprite) + 3), x);
+}
+inline void hide_sprite(Machine& m, int sprite) {
+  m.wr16(0, static_cast<std::uint16_t>(sprite_entry(sprite) + 2), kHiddenPosition);
+}
+// The four sprites of a 16 x 16 cursor from `first`, top-left at (y, x).
+inline void place_cursor_sprites(Machine& m, int first, std::uint8_t y, std::uint8_t x) {
+  const auto y2 = static_cast<std::uint8_t>(y + 8);
+  const auto x2 = static_cast<std::uint8_t>(x + 8);
+  place_sprite(m, first, y, x);
+  place_sprite(m, first + 1, y, x2);
+  place_sprite(m, first + 2, y2, x);
+  place_sprite(m, first + 3, y2, x2);
+}
+// The attribute of the battle menus' text colour flag: nonzero draws in palette 7.
+inline std::uint16_t text_colour_attribute(Machine& m) {
+  return m.rd8(0, kTextColourFlag) != 0 ? kAttributePalette7 : kAttributePalette15;
+}
+// Screen 1 cell (column, row) as BX holds it.
+constexpr std::uint16_t cell_position(int column, int row) {
+  return static_cast<std::uint16_t>((row & 0xFF) << 8 | (column & 0xFF));
+}
+
 }  // namespace tamrok::game::battle_screens

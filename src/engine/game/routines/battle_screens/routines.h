@@ -111,4 +111,95 @@ void show_battle_actor_failure(Machine& m);         // native, ROM 0x36B139 (nea
 void announce_battle_action_once_core(Machine& m);  // the actor's line once per order entry
 void announce_battle_action_once(Machine& m);       // native, ROM 0x3669B1 (near)
 
+// --- Battle menu sprites and target cursors (menu_sprites.cpp, target_cursors.cpp) ---
+
+// The four cursor tile words into the sprites from DI (0xC000: the command cursor).
+void draw_battle_cursor_tiles_core(Machine& m, std::uint16_t di);
+void draw_battle_cursor_tiles(Machine& m);             // native, ROM 0x3653BF (far)
+void draw_battle_cursor_tiles_alt_core(Machine& m);    // the target cursor, sprites 4-7
+void draw_battle_cursor_tiles_alt(Machine& m);         // native, ROM 0x3653EF (far)
+void draw_battle_marker_sprite_core(Machine& m);       // the marker, sprite 8
+void draw_battle_marker_sprite(Machine& m);            // native, ROM 0x3652DA (far)
+void draw_battle_marker_sprite_alt_core(Machine& m);   // the upper scroll mark, sprite 9
+void draw_battle_marker_sprite_alt(Machine& m);        // native, ROM 0x36530D (far)
+void draw_battle_marker_sprite_alt2_core(Machine& m);  // the lower scroll mark, sprite 10
+void draw_battle_marker_sprite_alt2(Machine& m);       // native, ROM 0x365340 (far)
+void update_battle_marker_highlight_core(Machine& m);  // the current list's scroll marks
+void update_battle_marker_highlight(Machine& m);       // native, ROM 0x363579 (near)
+void draw_battle_command_cursor_core(Machine& m);      // at the current member's cursor row
+void draw_battle_command_cursor(Machine& m);           // native, ROM 0x3634F1 (near)
+void blink_battle_command_cursor_core(Machine& m);
+void blink_battle_command_cursor(Machine& m);  // native, ROM 0x3632C5 (near)
+void hide_and_redraw_battle_cursors_core(Machine& m);
+void hide_and_redraw_battle_cursors(Machine& m);      // native, ROM 0x365422 (far)
+void hide_battle_menu_sprites_core(Machine& m);       // sprites 27-56
+void hide_battle_menu_sprites(Machine& m);            // native, ROM 0x3653A8 (far)
+void draw_battle_status_icon_tiles_core(Machine& m);  // the row of 20 icon sprites
+void draw_battle_status_icon_tiles(Machine& m);       // native, ROM 0x365373 (far)
+void position_enemy_target_cursor_core(Machine& m);   // on the chosen enemy group
+void position_enemy_target_cursor(Machine& m);        // native, ROM 0x3632EC (near)
+void place_equipment_column_cursor_core(Machine& m);  // on the chosen party member
+void place_equipment_column_cursor(Machine& m);       // native, ROM 0x363434 (near)
+// The same for callers in another bank (CS = 0x6000 around the tile loaders).
+void position_ally_target_cursor_core(Machine& m);
+
+// --- Battle menu cells: texts, glyphs, digits, boxes and fills (menu_cells.cpp) ---
+
+void draw_text_alt_core(Machine& m);                 // AL screen, BX cell, DS:SI text
+void draw_text_alt(Machine& m);                      // native, ROM 0x363860 (far)
+void draw_glyph_tile_core(Machine& m);               // AL code, BX cell, DL colour; screen [0xDC75]
+void draw_glyph_tile(Machine& m);                    // native, ROM 0x3655EB (far)
+void draw_glyph_string_core(Machine& m);             // AL codes from DS:SI
+void draw_glyph_string(Machine& m);                  // native, ROM 0x365686 (far)
+void draw_numeral_string_core(Machine& m);           // AL digit values from DS:SI
+void draw_numeral_string(Machine& m);                // native, ROM 0x3655CD (far)
+void blank_pad_and_extract_digits_core(Machine& m);  // the last three places at 0xDC7B
+void blank_pad_and_extract_digits(Machine& m);       // native, ROM 0x3656E8 (near)
+void draw_battle_digit_tile_core(Machine& m);        // AX digit with the battle digit tiles
+void draw_battle_digit_tile(Machine& m);             // native, ROM 0x365638 (far)
+void draw_battle_digit_row_core(Machine& m);         // AL digits from DS:SI
+void draw_battle_digit_row(Machine& m);              // native, ROM 0x36561D (far)
+void draw_class_icon_or_label_core(Machine& m);      // DL class at BX on screen 1
+void draw_class_icon_or_label(Machine& m);           // native, ROM 0x3637E0 (near)
+void draw_tile_box_border_core(Machine& m);          // AL screen, BX corner, CL x CH cells
+void draw_tile_box_border(Machine& m);               // native, ROM 0x365763 (far)
+void draw_tile_box_border_alt_core(Machine& m);
+void draw_tile_box_border_alt(Machine& m);  // native, ROM 0x3657E1 (far)
+// Blank cells of screen 1 from BX on, each row after the first from column 0, up to
+// `last_column` of row `last_row`.
+void fill_blank_tile_rect_core(Machine& m, std::uint8_t last_column, std::uint8_t last_row);
+void clear_battle_field_tiles_core(Machine& m);  // row 1, columns 1-29
+void clear_battle_field_tiles(Machine& m);       // native, ROM 0x3655A0 (far)
+void clear_battle_message_box_core(Machine& m);  // rows 10-13
+void clear_battle_message_box(Machine& m);       // native, ROM 0x365450 (far)
+void copy_byte_advance_stride_core(Machine& m);  // SS:DI to SS:SI; DI += 31, SI += 1
+void copy_byte_advance_stride(Machine& m);       // native, ROM 0x363FE1 (near)
+void stride_copy_row_core(Machine& m);           // member record BH into party slot AL
+void stride_copy_row(Machine& m);                // native, ROM 0x363FEC (near)
+
+// --- Member boxes, item and enemy lists (member_boxes.cpp) ---
+
+void draw_battle_member_boxes_core(Machine& m);  // AX = member to highlight
+void draw_battle_member_boxes(Machine& m);       // native, ROM 0x362987 (near)
+void draw_battle_skill_list_core(Machine& m);    // DL = highlighted members
+void draw_battle_skill_list(Machine& m);         // native, ROM 0x36271F (near)
+void draw_actor_item_list_core(Machine& m);      // member AL's three visible rows
+void draw_actor_item_list(Machine& m);           // native, ROM 0x362EAC (near)
+void selected_equipment_name_or_placeholder_core(Machine& m);
+void selected_equipment_name_or_placeholder(Machine& m);  // native, ROM 0x36306E (near)
+void draw_party_status_row_core(Machine& m);              // the enemy groups and their counts
+void draw_party_status_row(Machine& m);                   // native, ROM 0x363714 (near)
+
+// --- Party battle figures and status sprites (party_figures.cpp) ---
+
+void load_battle_actor_graphics_core(Machine& m);  // SI = member record; slot [0xDCBC]
+void load_battle_actor_graphics(Machine& m);       // native, ROM 0x361C98 (near)
+void draw_battle_member_panels_core(Machine& m);   // the four figures and their palettes
+void draw_battle_member_panels(Machine& m);        // native, ROM 0x362A39 (near)
+void draw_battle_status_sprites_core(Machine& m);  // AX = 0 hides all four
+void draw_battle_status_sprites(Machine& m);       // native, ROM 0x3630D1 (near)
+void hide_battle_status_sprites(Machine& m);       // native, ROM 0x36326D (near); DX = mask
+void load_target_member_palette_core(Machine& m);  // DL = 0: working set, else target set
+void load_target_member_palette(Machine& m);       // native, ROM 0x362D6B (near)
+
 }  // namespace tamrok::game

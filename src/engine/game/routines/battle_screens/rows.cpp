@@ -60,9 +60,49 @@ std::span<const Routine> battle_screens_bank36() {
   return kRows;
 }
 
-// kBank36x: screens and debug menus.
+// kBank36x: screens and debug menus: the battle menus' drawing, the party's figures and status
+// sprites.
 std::span<const Routine> battle_screens_bank36x() {
-  return {};
+  static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(load_battle_actor_graphics, 0x361C98, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_battle_skill_list, 0x36271F, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_battle_member_boxes, 0x362987, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_battle_member_panels, 0x362A39, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(load_target_member_palette, 0x362D6B, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_actor_item_list, 0x362EAC, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(selected_equipment_name_or_placeholder, 0x36306E, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_battle_status_sprites, 0x3630D1, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(hide_battle_status_sprites, 0x36326D, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(blink_battle_command_cursor, 0x3632C5, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(position_enemy_target_cursor, 0x3632EC, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(place_equipment_column_cursor, 0x363434, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_battle_command_cursor, 0x3634F1, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(update_battle_marker_highlight, 0x363579, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_party_status_row, 0x363714, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_class_icon_or_label, 0x3637E0, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_text_alt, 0x363860, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(copy_byte_advance_stride, 0x363FE1, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(stride_copy_row, 0x363FEC, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_battle_marker_sprite, 0x3652DA, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(draw_battle_marker_sprite_alt, 0x36530D, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(draw_battle_marker_sprite_alt2, 0x365340, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(draw_battle_status_icon_tiles, 0x365373, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(hide_battle_menu_sprites, 0x3653A8, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(draw_battle_cursor_tiles, 0x3653BF, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(draw_battle_cursor_tiles_alt, 0x3653EF, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(hide_and_redraw_battle_cursors, 0x365422, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(clear_battle_message_box, 0x365450, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(clear_battle_field_tiles, 0x3655A0, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(draw_numeral_string, 0x3655CD, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(draw_glyph_tile, 0x3655EB, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(draw_battle_digit_row, 0x36561D, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(draw_battle_digit_tile, 0x365638, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(draw_glyph_string, 0x365686, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(blank_pad_and_extract_digits, 0x3656E8, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_tile_box_border, 0x365763, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(draw_tile_box_border_alt, 0x3657E1, 1, 0, 0, 0, 0),
+  };
+  return kRows;
 }
 
 }  // namespace tamrok::game::rows

@@ -4,7 +4,10 @@
 // have no translation yet are reached at their ROM addresses.
 
 #include "game/routines/story/interrupt_handlers.h"
+#include "game/routines/story/intro.h"
 #include "game/routines/story/sound_internal.h"
+#include "game/runtime/computed.h"
+#include "game/runtime/fiber.h"
 #include "game/runtime/hooks.h"
 
 namespace tamrok::game {
@@ -15,6 +18,26 @@ bool call_far(Machine& m, std::uint16_t segment, std::uint16_t offset) {
   const std::uint16_t cs = m.regs->cs;
   m.call_far(segment, offset);
   return m.regs->cs == cs;
+}
+
+// The inline far call of a translated routine of bank 0x3C: CS and the cartridge's return offset
+// pushed, the native run, which takes them off with its RETF. A native that did not come back so
+// is waited for at the return trap. False when the game was restarted meanwhile.
+bool call_native_far(Machine& m, void (*native)(Machine&), std::uint16_t return_offset) {
+  auto& r = *m.regs;
+  const std::uint16_t cs = r.cs;
+  const std::uint16_t sp = r.sp;
+  computed::push(m, cs);
+  computed::push(m, return_offset);
+  r.cs = 0xC000;
+  native(m);
+  if (r.cs != cs || r.sp != sp) {
+    m.wr16(r.ss, static_cast<std::uint16_t>(sp - 4), Machine::kTrapOffset);
+    Machine::pending_callout() = {cs, sp};
+    Fiber::yield();
+    r.ip = Machine::kTrapOffset;
+  }
+  return r.cs == cs;
 }
 
 bool fade_menu_palettes(Machine& m) {
@@ -134,10 +157,10 @@ void main(Machine& m) {
   set_up(m);
   while (true) {
     if (hooks::should(hooks::VB::play_opening, m, true, {0, 0, 0})) {
-      if (!call_far(m, 0xC000, 0x3D92)) return;  // opening
+      if (!call_native_far(m, opening, 0x0FB7)) return;
       if (!clear_game_state(m)) return;
       m.wr16(m.regs->ss, 0xC81A, 0);
-      if (!call_far(m, 0xC000, 0x3CC0)) return;  // title_screen
+      if (!call_native_far(m, title_screen, 0x0FC6)) return;
     } else {
       if (!clear_game_state(m)) return;
       m.wr16(m.regs->ss, 0xC81A, 0);

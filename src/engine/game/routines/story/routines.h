@@ -1,8 +1,10 @@
 #pragma once
 
 // The natives of the story part's rows: the sound driver's entries (bank 0x3D). The entries the
-// rest of the game calls, with their bodies, are in sound_driver.h.
+// rest of the game calls, with their bodies, are in sound_driver.h; the opening, the title screen
+// and the story intro in intro.h.
 
+#include "game/routines/story/intro.h"
 #include "game/routines/story/sound_driver.h"
 #include "game/runtime/machine.h"
 

@@ -4,6 +4,7 @@
 // returns no rows (see tables/table_parts.h for the array form).
 
 #include "game/routines/story/interrupt_handlers.h"
+#include "game/routines/story/intro.h"
 #include "game/routines/story/routines.h"
 #include "game/routines/story/scene_commands.h"
 #include "game/routines/tables/table_parts.h"
@@ -55,6 +56,34 @@ std::span<const Routine> story_bank3c() {
       TAMROK_ROUTINE(run_field_npc_callback, 0x3C00D6, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(play_intro_sound_if_enabled, 0x3C00EA, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(request_intro_music_if_enabled, 0x3C00FA, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(title_screen, 0x3C3CC0, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(opening, 0x3C3D92, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(run_intro_field_scene, 0x3C3E6E, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(run_intro_second_field_scene, 0x3C3F63, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(run_intro_third_field_scene, 0x3C418F, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(run_intro_fourth_field_scene, 0x3C4279, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(run_intro_fifth_caption_scene, 0x3C4331, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_intro_closing_scene, 0x3C43AE, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(reveal_intro_scene_strip, 0x3C4578, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(reveal_intro_scene_strip_slow, 0x3C461C, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(load_intro_background, 0x3C4700, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(advance_intro_background_scroll, 0x3C473B, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(run_intro_scroll_panels, 0x3C474A, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(draw_intro_scene_strip, 0x3C47C2, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_intro_scene_tilemap, 0x3C480B, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(load_intro_scene_tiles, 0x3C483E, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(wait_intro_frame, 0x3C489A, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(wait_intro_frames, 0x3C48AF, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(wait_scrolling_intro_frames, 0x3C48B8, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(fade_intro_field_to_target, 0x3C48C4, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(brighten_intro_field, 0x3C48FC, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(present_intro_field_frame, 0x3C4923, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(wait_intro_field_frames, 0x3C494A, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(fade_scrolling_intro_in, 0x3C499B, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(fade_scrolling_intro_to_target, 0x3C49C2, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(darken_intro_scene, 0x3C49E9, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(brighten_intro_scene, 0x3C4A10, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(brighten_scrolling_intro_scene, 0x3C4A37, 1, 1, 1, 0, 0),
   };
   return kRows;
 }

@@ -5,6 +5,7 @@
 // ROM routine's return after their body; other translated routines call the bodies directly,
 // except `wait_vblank` and `read_keypad`, which they reach only by a far call through the fiber.
 
+#include <array>
 #include <cstdint>
 
 #include "game/runtime/machine.h"
@@ -38,6 +39,11 @@ void draw_window_alt_core(Machine& m);
 void draw_window_alt(Machine& m);
 void draw_window_core(Machine& m);
 void draw_window(Machine& m);
+// Top-left, top, top-right, left, inside, right, bottom-left, bottom, bottom-right.
+using FrameTiles = std::array<std::uint16_t, 9>;
+// The windows' frame loop: CL x CH cells of `tiles` from the cell of (AX, BX) in `segment`;
+// BL is doubled, AX = the last tile, CX = 0; the direction flag is left as it is.
+void draw_frame_tiles(Machine& m, std::uint16_t segment, const FrameTiles& tiles);
 
 // --- Palettes and fades (palettes.cpp) ---
 void copy_palettes_core(Machine& m);

@@ -21,12 +21,10 @@ constexpr std::uint16_t kTilePatterns = 0x4000;
 constexpr std::uint16_t kTilePatternsEnd = 0xC000;
 constexpr std::uint16_t kRowBytes = 64;
 
-// Top-left, top, top-right, left, inside, right, bottom-left, bottom, bottom-right.
-using FrameSet = std::array<std::uint16_t, 9>;
-constexpr FrameSet kPlainFrame = {0x1FD5, 0x1FD6, 0x1FD7, 0x1FD8, 0x1FD9,
-                                  0x1FDA, 0x1FDB, 0x1FDC, 0x1FDD};
-constexpr FrameSet kSecondFrame = {0x1FE6, 0x1FE7, 0x1FE8, 0x1FE9, 0x1FD9,
-                                   0x1FEA, 0x1FEB, 0x1FEC, 0x1FED};
+constexpr FrameTiles kPlainFrame = {0x1FD5, 0x1FD6, 0x1FD7, 0x1FD8, 0x1FD9,
+                                    0x1FDA, 0x1FDB, 0x1FDC, 0x1FDD};
+constexpr FrameTiles kSecondFrame = {0x1FE6, 0x1FE7, 0x1FE8, 0x1FE9, 0x1FD9,
+                                     0x1FEA, 0x1FEB, 0x1FEC, 0x1FED};
 
 void clear_direction(Machine& m) {
   m.regs->flags = static_cast<std::uint16_t>(m.regs->flags & ~V30MZ::kDF);
@@ -42,28 +40,32 @@ int byte_count(std::uint8_t count) {
 }
 
 // Draws a window's frame at segment:cell of (AX, BL, BH), CL × CH cells.
-void draw_window_frame(Machine& m, std::uint16_t segment, const FrameSet& set) {
+void draw_window_frame(Machine& m, std::uint16_t segment, const FrameTiles& set) {
   clear_direction(m);
+  draw_frame_tiles(m, segment, set);
+}
+
+}  // namespace
+
+void draw_frame_tiles(Machine& m, std::uint16_t segment, const FrameTiles& tiles) {
   std::uint16_t row_start = screen_map_offset(m.regs->ax, m.regs->bx);
   m.set_bl(static_cast<std::uint8_t>(m.bl() * 2));
   const int inner = static_cast<std::uint8_t>(m.cl() - 2);
   const auto draw_row = [&](std::size_t first) {
     std::uint16_t cell = row_start;
-    m.wr16(segment, cell, set[first]);
+    m.wr16(segment, cell, tiles[first]);
     cell = plus(cell, 2);
-    for (int i = 0; i < inner; ++i, cell = plus(cell, 2)) m.wr16(segment, cell, set[first + 1]);
-    m.wr16(segment, cell, set[first + 2]);
+    for (int i = 0; i < inner; ++i, cell = plus(cell, 2)) m.wr16(segment, cell, tiles[first + 1]);
+    m.wr16(segment, cell, tiles[first + 2]);
     row_start = plus(row_start, kRowBytes);
   };
   draw_row(0);
   const int middle_rows = static_cast<std::uint8_t>(m.ch() - 2);
   for (int row = 0; row < middle_rows; ++row) draw_row(3);
   draw_row(6);
-  m.regs->ax = set[8];
+  m.regs->ax = tiles[8];
   m.regs->cx = 0;
 }
-
-}  // namespace
 
 void copy_tiles_core(Machine& m) {
   clear_direction(m);
