@@ -56,7 +56,6 @@ inline constexpr std::uint32_t kShowActorParalyzedMessage = 0x36B0F7;
 // their ROM addresses (near, bank 0x36).
 namespace rom {
 inline constexpr std::uint32_t kShakeScreenForPartyHit = 0x362B62;
-inline constexpr std::uint32_t kSetBattleMeterTarget = 0x364FB1;  // DX = amount
 inline constexpr std::uint32_t kShowActorItemFailedMessage = 0x36A053;
 inline constexpr std::uint32_t kShowAttackMissedMessage = 0x36A36D;
 inline constexpr std::uint32_t kShowTargetAttackMessage = 0x36A969;
