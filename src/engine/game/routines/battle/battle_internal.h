@@ -52,6 +52,19 @@ inline constexpr std::uint32_t kShowActorAsleepMessage = 0x36B0B5;
 inline constexpr std::uint32_t kShowActorParalyzedMessage = 0x36B0F7;
 }  // namespace rom
 
+// The battle screens' routines that the formulas, the resolvers and the counterattack reach at
+// their ROM addresses (near, bank 0x36).
+namespace rom {
+inline constexpr std::uint32_t kShakeScreenForPartyHit = 0x362B62;
+inline constexpr std::uint32_t kShowActorItemFailedMessage = 0x36A053;
+inline constexpr std::uint32_t kShowAttackMissedMessage = 0x36A36D;
+inline constexpr std::uint32_t kShowTargetAttackMessage = 0x36A969;
+inline constexpr std::uint32_t kShowTargetItemMessage = 0x36AFF9;
+// The message of status bit n (0x01 << n) on the target.
+inline constexpr std::uint32_t kShowStatusBitMessages[8] = {0x36B48B, 0x36B4D0, 0x36B522, 0x36B567,
+                                                            0x36B5B9, 0x36B681, 0x36B6C6, 0x36B70B};
+}  // namespace rom
+
 // The order list: 31 entries of {action, target, target kind, actor} from RAM 0xDB76; the first
 // four are the party slots', then one per enemy record.
 inline constexpr std::uint16_t kOrderEntries = 0xDB76;
@@ -75,8 +88,63 @@ inline constexpr std::uint16_t kItemFlagsColumn = 0;
 inline constexpr std::uint16_t kItemTargetColumn = 1;
 inline constexpr std::uint16_t kItemActionColumn = 2;
 inline constexpr std::uint16_t kItemPowerColumn = 4;
+inline constexpr std::uint16_t kItemPassiveColumn = 5;
 // Byte `column` of item `item`'s record (column 3: the full use count).
 std::uint8_t item_column(Machine& m, std::uint8_t item, std::uint16_t column);
+
+// Fields of an actor record the formulas read, beyond battle_state.h's; the damage word.
+inline constexpr std::uint16_t kRecordStrength = 7;
+inline constexpr std::uint16_t kRecordDefense = 8;
+inline constexpr std::uint16_t kRecordAgility = 9;
+inline constexpr std::uint16_t kRecordMagic = 10;
+inline constexpr std::uint16_t kRecordProtection = 11;
+inline constexpr std::uint16_t kRecordElements = 12;
+inline constexpr std::uint16_t kDamageWord = 0xDC0B;
+inline constexpr std::uint16_t kEffectPalette = 0xDC12;  // the retaliation animation's palette
+inline constexpr std::uint16_t kEffectsSegment = 0x7000;
+
+// SI = the record of the actor whose index is at RAM `index_at` (AL = that index).
+void point_at_actor(Machine& m, std::uint16_t index_at);
+// The byte `field` of the record at SI.
+std::uint8_t actor_byte(Machine& m, std::uint16_t field);
+// AL = column `column` of the item whose id is at RAM `item_at` (AH as the lookup leaves it);
+// BX kept. The action item's is at RAM 0xDBFC.
+std::uint8_t item_byte_at(Machine& m, std::uint16_t item_at, std::uint16_t column);
+std::uint8_t action_item_byte(Machine& m, std::uint16_t column);
+// Whether the item the target chose this round guards (bit 0 of its `target` byte): the chosen
+// item's test, leaving AX and the flags as it does.
+bool target_item_guards(Machine& m);
+// `value`, halved when `status` has `bit` (TEST, then SHR when set).
+std::uint8_t halved_if(Machine& m, std::uint8_t value, std::uint8_t status, std::uint8_t bit);
+// The stat `field` of the actor at RAM `index_at`, halved when its status has `bit`; SI = its
+// record, AL = its status.
+std::uint8_t effective_stat(Machine& m, std::uint16_t index_at, std::uint16_t field,
+                            std::uint8_t bit);
+// The damage DX against the target: the meter, the damage popup and the knock-out check, whose
+// CF (knocked out) stays.
+void apply_damage_to_target(Machine& m);
+// Bits of the `target` byte of the item the target chose this round that select its reaction.
+inline constexpr std::uint8_t kCounterBit = 0x02;  // counterattack, or drain after damage
+inline constexpr std::uint8_t kStatusHitBit = 0x04;
+inline constexpr std::uint8_t kFixedDamageBit = 0x10;
+
+// The animation a retaliation plays on an enemy attacker for the item that strikes back: the
+// palette selector written to RAM 0xDC12 and the animation's body (bank 0x37).
+struct RetaliationEffect {
+  std::uint8_t item;
+  std::uint8_t palette;
+  void (*play)(Machine&);
+};
+// Plays the effect of the action item RAM 0xDBFC when the target RAM 0xDBFF is an enemy; false
+// when the game was restarted meanwhile.
+[[nodiscard]] bool play_retaliation_effect(Machine& m, std::span<const RetaliationEffect> effects);
+// The retaliation the target's chosen item makes after it took damage: the drain, the status or
+// the fixed-damage hit, the first whose bit its `target` byte has. False on a restart.
+bool retaliate(Machine& m);
+
+// A retaliation's blow: the meter and the popup in the order given, then the knock-out check
+// with RAM 0xDBF6 = 1 around it.
+void strike_back(Machine& m, bool popup_first);
 
 // Status bits 0x01 or 0x02 (or an unused record, 0xFF): out of the turn order, the action choice
 // and the targeting.
@@ -133,6 +201,16 @@ void queue_texts(Machine& m, std::initializer_list<TextItem> items);
 // The battle screens' `draw_battle_skill_list` for all four party members (DL = 0x0F), every
 // register kept around it as its callers do; the flags it leaves stay.
 void redraw_skill_lists(Machine& m);
+
+// The message body, or the cartridge's routine at `address` (near) when one of its texts is not
+// at hand: a body called directly cannot decline as a native does.
+void message_or_cartridge(Machine& m, std::initializer_list<TextKey> keys, void (*body)(Machine&),
+                          std::uint32_t address);
+// The resistance, reflected, damage-popup and no-effect messages so reached.
+void tell_element_resistance(Machine& m);
+void tell_magic_reflected(Machine& m);
+void tell_damage(Machine& m);
+void tell_no_effect(Machine& m);
 
 // PUSHA, PUSH DS, PUSH ES, PUSH SS: the message bodies' prologue (`menu_restore` undoes it).
 void message_save(Machine& m);

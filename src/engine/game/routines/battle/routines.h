@@ -161,4 +161,115 @@ void add_battle_reward_to_total(Machine& m);  // native, ROM 0x36392C (near)
 void format_battle_reward_total_core(Machine& m);
 void format_battle_reward_total(Machine& m);  // native, ROM 0x3638A6 (near)
 
+// --- Damage and hit formulas (damage_formulas.cpp) ---
+
+// The drain attack's hit test on raw agilities: AL = the draw on a hit, 0xFF on a miss (the
+// missed message shown); BL = CL = the 8-bit agility difference, BH = the target's agility.
+void test_drain_hit_by_agility_core(Machine& m);
+void test_drain_hit_by_agility(Machine& m);  // native, ROM 0x364107 (far)
+// AL = the target's element bits (+12); SI kept.
+void read_target_element_resistances_core(Machine& m);
+void read_target_element_resistances(Machine& m);  // native, ROM 0x364FBE (near)
+// DX += random(0..AH) + BL; AX = CL (AH = 0).
+void add_random_and_stat_damage_bonus_core(Machine& m);
+void add_random_and_stat_damage_bonus(Machine& m);  // native, ROM 0x366700 (near)
+// DX += random(0..AH); AX = the draw. Only the cartridge's code calls it.
+void add_random_damage_bonus(Machine& m);  // native, ROM 0x366712 (near)
+// DX less the defence CL (floor 0), halved by the target's guards, stored in RAM 0xDC0B; a
+// result below 1 read as signed is 0. AL = the target's protection bits, SI its record.
+void reduce_damage_by_defense_and_guard_core(Machine& m);
+void reduce_damage_by_defense_and_guard(Machine& m);  // native, ROM 0x36671E (near)
+// DX halved when the target's chosen item guards. Only the cartridge's code calls it.
+void halve_damage_for_effect_resistance(Machine& m);  // native, ROM 0x366754 (near)
+// The guard halvings of a signed DX, without defence or floor; RAM 0xDC0B = DX.
+void reduce_signed_damage_for_guard_core(Machine& m);
+void reduce_signed_damage_for_guard(Machine& m);  // native, ROM 0x36675F (near)
+// AL = target index AND the action item's power, ZF set when 0; CL = the power.
+void test_target_actor_effect_mask_core(Machine& m);
+void test_target_actor_effect_mask(Machine& m);  // native, ROM 0x366779 (near)
+// CL = the actor's strength, halved when cursed; AL = its status, SI its record.
+void read_attacker_effective_strength_core(Machine& m);
+void read_attacker_effective_strength(Machine& m);  // native, ROM 0x366793 (near)
+// DX = RAM 0xDC0B = power + random(0..power >> 1) of the action item; AX = the draw.
+void roll_base_effect_damage_core(Machine& m);
+void roll_base_effect_damage(Machine& m);  // native, ROM 0x3667AB (near)
+// The firearm, bow, whip and beam damage step against the defence CL.
+void apply_base_effect_damage_core(Machine& m);
+void apply_base_effect_damage(Machine& m);  // native, ROM 0x3667CA (near)
+// CL = the target's defence, halved when cursed; AL = its status, SI its record.
+void read_target_effective_defense_core(Machine& m);
+void read_target_effective_defense(Machine& m);  // native, ROM 0x3667E6 (near)
+// BL = the target's agility, CL = the actor's, each halved when blinded; AL = the actor's
+// status, SI its record.
+void read_effective_battle_agilities_core(Machine& m);
+void read_effective_battle_agilities(Machine& m);  // native, ROM 0x3667FE (near)
+// DX = RAM 0xDC0B = power + random(0..passive bits) of the action item; AX = the draw.
+void roll_effect_power_and_spread_core(Machine& m);
+void roll_effect_power_and_spread(Machine& m);  // native, ROM 0x366829 (near)
+// AL = the evasion threshold (target's agility, raised by a guarding item, less the actor's;
+// 0 on a borrow); BL and CL the two agilities, SI the actor's record.
+void compute_agility_hit_threshold_core(Machine& m);
+void compute_agility_hit_threshold(Machine& m);  // native, ROM 0x3668FF (near)
+// BL = the action item's power; AL = the target's raw defence, SI = its record + 8.
+void read_target_defense_and_effect_power_core(Machine& m);
+void read_target_defense_and_effect_power(Machine& m);  // native, ROM 0x366955 (near)
+// DX = RAM 0xDC0B = power x (actor magic >> 2) + random(0..low byte >> 1) + both magics.
+void compute_magic_consumption_damage_core(Machine& m);
+void compute_magic_consumption_damage(Machine& m);  // native, ROM 0x366973 (near)
+
+// --- Reflection and resistance (reflection.cpp) ---
+
+// Whether the target turns a magic effect back on its caster (RAM 0xDBFA, 0xDCBB, actor and
+// target exchanged) and whether the (new) target resists its elements (RAM 0xDCD3, AL, ZF).
+void prepare_reflected_battle_effect_core(Machine& m);
+void prepare_reflected_battle_effect(Machine& m);  // native, ROM 0x366854 (near)
+// The resistance decision alone: AL = 1 and RAM 0xDCD3 = 1 when the target resists (the
+// message unless RAM 0xDCD4 is 1), else AL = 0 with ZF set.
+void check_battle_effect_immunity_core(Machine& m);
+void check_battle_effect_immunity(Machine& m);  // native, ROM 0x366923 (near)
+// "<target> resists <item> ..." in two popups joined into one sentence. Registers kept.
+void show_element_resistance_message_core(Machine& m);
+void show_element_resistance_message(Machine& m);  // native, ROM 0x369FBD (near)
+// "<target> reflects ..." in two popups joined into one sentence. Registers kept.
+void show_magic_reflected_or_game_over_message_core(Machine& m);
+void show_magic_reflected_or_game_over_message(Machine& m);  // native, ROM 0x36BBF9 (near)
+
+// --- Hit messages (hit_messages.cpp) ---
+
+// "<target> <footer> no damage." Registers kept.
+void show_no_damage_message_core(Machine& m);
+void show_no_damage_message_call_core(Machine& m);
+void show_no_damage_message(Machine& m);  // native, ROM 0x36A399 (near)
+// "No effect." Registers kept; the transformation menu calls it too.
+void show_battle_no_effect_core(Machine& m);
+// The actor's name, the text at 0x8000:`first` and, unless `second` is 0, at 0x8000:`second`,
+// in one popup. Registers kept.
+void battle_actor_failure_message(Machine& m, std::uint16_t first, std::uint16_t second);
+
+// --- Hit resolvers and the counterattack (hit_resolvers.cpp, counterattack.cpp) ---
+
+// Hit, damage and retaliation of a plain physical attack.
+void resolve_physical_attack_core(Machine& m);
+void resolve_physical_attack_call_core(Machine& m);
+void resolve_physical_attack(Machine& m);  // native, ROM 0x366E36 (near)
+// The target's chosen item strikes back: twice the damage, its status bits, or a damage bounded
+// by its power. Actor, target and both items are as they were on every exit.
+void resolve_drain_hit_core(Machine& m);
+void resolve_drain_hit_call_core(Machine& m);
+void resolve_drain_hit(Machine& m);  // native, ROM 0x366F2A (near)
+void resolve_status_hit_core(Machine& m);
+void resolve_status_hit_call_core(Machine& m);
+void resolve_status_hit(Machine& m);  // native, ROM 0x366FFD (near)
+void resolve_fixed_damage_hit_core(Machine& m);
+void resolve_fixed_damage_hit_call_core(Machine& m);
+void resolve_fixed_damage_hit(Machine& m);  // native, ROM 0x367129 (near)
+// After an attack without damage, a target that chose a countering item strikes back with its
+// strength (halved when cursed).
+void resolve_counterattack_core(Machine& m);
+void resolve_counterattack(Machine& m);  // native, ROM 0x366F80 (near)
+// The counterattack's exchange of sides: the steps of `swap_actor_and_target_core`.
+inline void swap_battle_action_sides_core(Machine& m) {
+  swap_actor_and_target_core(m);
+}
+
 }  // namespace tamrok::game

@@ -1,0 +1,71 @@
+// The battle engine (bank 0x36): the counterattack. When an attack does no damage, a target that
+// chose a countering item this round strikes back with its own strength, with the roles of actor
+// and target (and their items) exchanged for the blow and exchanged back after it.
+
+#include "game/routines/battle/battle_internal.h"
+#include "game/routines/battle/routines.h"
+#include "game/routines/battle_screens/battle_screens_internal.h"
+#include "game/routines/battle_screens/routines.h"
+#include "game/routines/effects/routines.h"
+#include "game/runtime/body_helpers.h"
+#include "game/runtime/computed.h"
+#include "game/text/reads/battle_message.h"
+
+namespace tamrok::game {
+
+using namespace battle;
+
+namespace {
+
+constexpr std::uint8_t kCounterCursedBit = 0x04;
+
+constexpr RetaliationEffect kCounterEffects[] = {{0x33, 4, play_hit_sprite_effect_core},
+                                                 {0x79, 3, play_impact_sprite_effect_core}};
+
+// "<target> uses <its item>!": the countering item named. Every register is kept.
+void show_member_item_effect_message_core(Machine& m) {
+  message_save(m);
+  build_battle_member_display_core(m);
+  m.set_al(m.rd8(m.regs->ss, kActionActor));
+  m.set_ah(m.rd8(m.regs->ss, kTargetChosenItem));
+  m.set_dl(1);
+  build_icon_list_core(m);
+  queue_texts(m, {buffer_item(kTargetWords), key_item(text_keys::show_target_item_message_1),
+                  buffer_item(kItemWords), key_item(text_keys::show_target_item_message_2)});
+  if (!battle_screens::open_message_popup(m)) return;
+  menu_restore(m);
+}
+
+}  // namespace
+
+void resolve_counterattack_core(Machine& m) {
+  const std::uint16_t ss = m.regs->ss;
+  has_table_flag_bit1_core(m);
+  if ((m.regs->flags & emu::V30MZ::kCF) == 0) return;
+  computed::test<std::uint8_t>(m, m.al(), kCounterBit);
+  if ((m.al() & kCounterBit) == 0) return;
+  // The words are those of the target's item message, whose routine serves when they are not
+  // at hand.
+  message_or_cartridge(
+      m, {text_keys::show_target_item_message_1, text_keys::show_target_item_message_2},
+      show_member_item_effect_message_core, rom::kShowTargetItemMessage);
+  if (m.regs->cs != kBattleSegment) return;
+  const std::uint8_t strength =
+      effective_stat(m, kActionTarget, kRecordStrength, kCounterCursedBit);
+  m.regs->ax = strength;
+  m.regs->dx = strength;
+  m.wr16(ss, kDamageWord, m.regs->dx);
+  swap_battle_action_sides_core(m);
+  if (!play_retaliation_effect(m, kCounterEffects)) return;
+  m.regs->dx = m.rd16(ss, kDamageWord);
+  strike_back(m, false);
+  if (m.regs->cs != kBattleSegment) return;
+  swap_battle_action_sides_core(m);
+}
+
+void resolve_counterattack(Machine& m) {
+  resolve_counterattack_core(m);
+  computed::near_return(m);
+}
+
+}  // namespace tamrok::game

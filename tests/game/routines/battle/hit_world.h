@@ -1,0 +1,192 @@
+#pragma once
+
+// The battle world of the damage formulas, the reflection checks and the hit resolvers: one
+// cartridge with the items they read, the random draw chosen per case through the game's random
+// counter, and stand-ins for the battle-screen messages the resolvers reach at their ROM
+// addresses (each logs its text key's word with the name of the actor or target it names).
+
+#include <cstdint>
+#include <vector>
+
+#include "game/routines/battle/battle_world.h"
+
+namespace tamrok::test::hit_world {
+
+namespace w = battle_world;
+namespace keys = game::text_keys;
+
+// Items of the world: {flags, target, action, uses, power, passive bits}.
+inline constexpr std::uint8_t kBlade = 0x40;       // power 40, spread 10, elements 0x0A
+inline constexpr std::uint8_t kPin = 0x41;         // power 1, spread 0
+inline constexpr std::uint8_t kHeavy = 0x42;       // power 200, spread 255
+inline constexpr std::uint8_t kShield = 0x50;      // guard: target byte 0xE1
+inline constexpr std::uint8_t kMirrorMark = 0x52;  // target bit 3 alone
+inline constexpr std::uint8_t kMirror = 0x53;      // target bits 3 and 7
+inline constexpr std::uint8_t kEverything = 0x54;  // target byte 0xFF
+inline constexpr std::uint8_t kThorns = 0x33;      // counter / drain: target 0x02
+inline constexpr std::uint8_t kLeech = 0x56;       // drain and status: target 0x06
+inline constexpr std::uint8_t kCurseCharm = 0x57;  // status hit: power (bits) 0x80, elements 0x20
+inline constexpr std::uint8_t kDeathCharm = 0x58;  // status hit: power 0x03, elements 0x20
+inline constexpr std::uint8_t kSpikes = 0x59;      // fixed damage: power 30, elements 0x10
+inline constexpr std::uint8_t kDullMark = 0x5A;    // target 0x20: no reaction
+inline constexpr std::uint8_t kBarbs = 0x5B;       // counter / drain without an animation
+
+inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
+  w::Cartridge c(base);
+  c.item(kBlade, {.power = 40, .passive_bits = 10})
+      .item(kPin, {.power = 1, .passive_bits = 0})
+      .item(kHeavy, {.power = 200, .passive_bits = 255})
+      .item(kShield, {.target = 0xE1, .power = 9, .passive_bits = 0x01})
+      .item(kMirrorMark, {.target = 0x08})
+      .item(kMirror, {.target = 0x88})
+      .item(kEverything, {.target = 0xFF})
+      .item(kThorns, {.target = 0x02})
+      .item(kLeech, {.target = 0x06, .power = 0x80})
+      .item(kCurseCharm, {.target = 0x04, .power = 0x80, .passive_bits = 0x20})
+      .item(kDeathCharm, {.target = 0x04, .power = 0x03, .passive_bits = 0x20})
+      .item(kSpikes, {.target = 0x10, .power = 30, .passive_bits = 0x10})
+      .item(kDullMark, {.target = 0x20})
+      .item(kBarbs, {.target = 0x02});
+  std::vector<std::uint8_t> identity(256);
+  for (int i = 0; i < 256; ++i) identity[i] = static_cast<std::uint8_t>(i);
+  c.random_table(identity);
+  return c;
+}
+
+// The next draw reads table byte `byte` (the table holds each index's own value).
+inline void next_random_byte(emu::Wsc& wsc, std::uint8_t byte) {
+  const auto counter = static_cast<std::uint16_t>(byte - 1);
+  wsc.ram[0xC80A] = static_cast<std::uint8_t>(counter);
+  wsc.ram[0xC80B] = static_cast<std::uint8_t>(counter >> 8);
+  wsc.ram[0xC80C] = 0;
+  wsc.ram[0xC80D] = 0;
+}
+
+// What random(0..high) gives for table byte `byte`.
+constexpr int draw_of(int high, int byte) {
+  const int product = high * byte;
+  return (product >> 8) + ((product >> 7) & 1);
+}
+
+inline std::uint16_t draws(const emu::Wsc& wsc, std::uint8_t first_byte) {
+  return static_cast<std::uint16_t>(w::ram16(wsc, 0xC80A) -
+                                    static_cast<std::uint16_t>(first_byte - 1));
+}
+
+// Stats of an actor record beyond the world's: strength +7 ... elements +12.
+struct Stats {
+  std::uint8_t strength = 0, defense = 0, agility = 0, magic = 0, protection = 0, elements = 0;
+};
+
+inline void put_stats(emu::Wsc& wsc, int index, const Stats& s) {
+  const std::uint16_t r = game::battle_actor_record(index);
+  wsc.ram[r + 7] = s.strength;
+  wsc.ram[r + 8] = s.defense;
+  wsc.ram[r + 9] = s.agility;
+  wsc.ram[r + 10] = s.magic;
+  wsc.ram[r + 11] = s.protection;
+  wsc.ram[r + 12] = s.elements;
+}
+
+// The party (HP 40-43), and group 0 of monster 50 (enemies 4, 5), group 1 of monster 51
+// (enemy 6); `actor` uses `item` on `target`, which chose `chosen`.
+inline void battle(emu::Wsc& wsc, int actor, int target, std::uint8_t item, std::uint8_t chosen) {
+  w::empty_battle(wsc, actor, target);
+  for (int n = 0; n < 4; ++n) w::put_actor(wsc, n, {.hp = static_cast<std::uint16_t>(40 + n)});
+  w::put_actor(wsc, 4, {.hp = 300, .max_hp = 300, .monster = 50});
+  w::put_actor(wsc, 5, {.hp = 300, .max_hp = 300, .monster = 50});
+  w::put_actor(wsc, 6, {.hp = 300, .max_hp = 300, .monster = 51});
+  wsc.ram[0xD6D1] = 3;
+  w::put_group(wsc, 0, 50, 2);
+  w::put_group(wsc, 1, 51, 1);
+  wsc.ram[game::kActionItem] = item;
+  wsc.ram[game::kTargetChosenItem] = chosen;
+  wsc.ram[game::kTargetGroup] = 0;
+  wsc.ram[game::kEntryActionCount] = 0;
+  wsc.ram[game::kEntryFlags] = 0;
+  wsc.ram[game::kEntryKnockOuts] = 0;
+  next_random_byte(wsc, 0x80);
+}
+
+namespace stand_in {
+
+inline void message(game::Machine& m, std::uint16_t name, game::TextKey key) {
+  w::stand_in::log_popup(m, {name, w::key_word(key)});
+  game::computed::near_return(m);
+}
+inline void attack_missed(game::Machine& m) {  // 0x36A36D
+  w::stand_in::log_popup(m, {w::key_word(keys::show_attack_missed_message_1)});
+  game::computed::near_return(m);
+}
+inline void target_item(game::Machine& m) {  // 0x36AFF9
+  message(m, w::name_word(w::stand_in::target(m)), keys::show_target_item_message_1);
+}
+inline void target_attack(game::Machine& m) {  // 0x36A969
+  message(m, w::name_word(w::stand_in::target(m)), keys::show_target_attack_message_1);
+}
+inline void item_failed(game::Machine& m) {  // 0x36A053
+  message(m, w::name_word(w::stand_in::actor(m)), keys::show_actor_item_failed_message_1);
+}
+inline void shake(game::Machine& m) {  // 0x362B62
+  w::stand_in::log_popup(m, {0x7777, w::name_word(w::stand_in::target(m))});
+  game::computed::near_return(m);
+}
+inline constexpr game::TextKey kStatusBitKeys[8] = {
+    keys::show_status_bit0_message_1, keys::show_status_bit1_message_1,
+    keys::show_status_bit2_message_1, keys::show_status_bit3_message_1,
+    keys::show_status_bit4_message_1, keys::show_status_bit5_message_1,
+    keys::show_status_bit6_message_1, keys::show_status_bit7_message_1};
+template <int kBit>
+void status_bit(game::Machine& m) {  // 0x36B48B ... 0x36B70B
+  message(m, w::name_word(w::stand_in::target(m)), kStatusBitKeys[kBit]);
+}
+
+}  // namespace stand_in
+
+inline std::vector<game::Routine> stand_in_rows() {
+  auto row = [](const char* name, std::uint32_t address, void (*fn)(game::Machine&)) {
+    return game::Routine{name, address, 0, fn, 1, 1, 0, 0, 0};
+  };
+  namespace s = stand_in;
+  return {row("sh_shake_screen_for_party_hit", 0x362B62, s::shake),
+          row("sh_show_actor_item_failed_message", 0x36A053, s::item_failed),
+          row("sh_show_attack_missed_message", 0x36A36D, s::attack_missed),
+          row("sh_show_target_attack_message", 0x36A969, s::target_attack),
+          row("sh_show_target_item_message", 0x36AFF9, s::target_item),
+          row("sh_show_status_bit0_message", 0x36B48B, s::status_bit<0>),
+          row("sh_show_status_bit1_message", 0x36B4D0, s::status_bit<1>),
+          row("sh_show_status_bit2_message", 0x36B522, s::status_bit<2>),
+          row("sh_show_status_bit3_message", 0x36B567, s::status_bit<3>),
+          row("sh_show_status_bit4_message", 0x36B5B9, s::status_bit<4>),
+          row("sh_show_status_bit5_message", 0x36B681, s::status_bit<5>),
+          row("sh_show_status_bit6_message", 0x36B6C6, s::status_bit<6>),
+          row("sh_show_status_bit7_message", 0x36B70B, s::status_bit<7>)};
+}
+
+// The engine's and the battle screens' translated routines the formulas and resolvers call
+// besides the world's: the record and item helpers, the exchange of sides, the knock-out check,
+// the group removal, the popups and the footer.
+inline std::vector<game::Routine> engine_rows() {
+  std::vector<game::Routine> rows;
+  for (const std::uint32_t address :
+       {0x3640A7, 0x3640E6, 0x364DCE, 0x364E40, 0x364FCC, 0x364FDA, 0x364FF5, 0x365010, 0x36502E,
+        0x365042, 0x36526E, 0x36A3DE, 0x36A557, 0x36A907}) {
+    rows.push_back(w::row_at(address));
+  }
+  return rows;
+}
+
+// A world with the routines at `addresses` installed besides the engine's and the stand-ins.
+struct HitWorld : w::World {
+  explicit HitWorld(std::initializer_list<std::uint32_t> addresses,
+                    const w::Cartridge& c = cartridge())
+      : w::World(c, rows(addresses)) {}
+  static std::vector<game::Routine> rows(std::initializer_list<std::uint32_t> addresses) {
+    std::vector<game::Routine> all = engine_rows();
+    for (const game::Routine& r : stand_in_rows()) all.push_back(r);
+    for (const std::uint32_t a : addresses) all.push_back(w::row_at(a));
+    return all;
+  }
+};
+
+}  // namespace tamrok::test::hit_world
