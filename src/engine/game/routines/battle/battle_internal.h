@@ -52,6 +52,30 @@ inline constexpr std::uint32_t kShowActorAsleepMessage = 0x36B0B5;
 inline constexpr std::uint32_t kShowActorParalyzedMessage = 0x36B0F7;
 }  // namespace rom
 
+// What the order entries and the rounds reach at their ROM addresses.
+namespace rom {
+inline constexpr std::uint32_t kMarkBattleEndFlags = 0x360ABC;               // near
+inline constexpr std::uint32_t kShowDamageMessage = 0x36A0E9;                // near
+inline constexpr std::uint32_t kShowEnemiesEliminatedMessage = 0x36A15F;     // near
+inline constexpr std::uint32_t kShowTargetGroupDefeatedMessage = 0x36C3A9;   // near
+inline constexpr std::uint32_t kShowEnemyDefeatCountMessage = 0x36C3EB;      // near
+inline constexpr std::uint32_t kCopyFormationPalette = 0x36CF27;             // far
+inline constexpr std::uint32_t kCopyFormationPaletteNext = 0x36D079;         // far
+}  // namespace rom
+
+// RAM 0xDCC2: how the battle stands after an entry or a round.
+inline constexpr std::uint16_t kBattleEndFlags = 0xDCC2;
+inline constexpr std::uint8_t kRoundFinished = 0x01;
+inline constexpr std::uint8_t kEnemiesDown = 0x02;
+inline constexpr std::uint8_t kPartyDown = 0x04;
+
+// The five bytes of the entry being carried out, cleared together in this order before every
+// entry and after most of its modes.
+inline constexpr std::uint16_t kEntryBytes[] = {0xDBF3, 0xDBF6, 0xDBF7, 0xDBF2, 0xDBF9};
+inline void clear_entry_bytes(Machine& m) {
+  for (const std::uint16_t at : kEntryBytes) m.wr8(m.regs->ss, at, 0);
+}
+
 // The order list: 31 entries of {action, target, target kind, actor} from RAM 0xDB76; the first
 // four are the party slots', then one per enemy record.
 inline constexpr std::uint16_t kOrderEntries = 0xDB76;
@@ -77,6 +101,9 @@ inline constexpr std::uint16_t kItemActionColumn = 2;
 inline constexpr std::uint16_t kItemPowerColumn = 4;
 // Byte `column` of item `item`'s record (column 3: the full use count).
 std::uint8_t item_column(Machine& m, std::uint8_t item, std::uint16_t column);
+
+// The actor-failure line once per entry; the cartridge's when its text is not at hand.
+void announce_once(Machine& m);
 
 // Status bits 0x01 or 0x02 (or an unused record, 0xFF): out of the turn order, the action choice
 // and the targeting.

@@ -40,6 +40,21 @@ void show_actor_confused_message(Machine& m);  // native, ROM 0x36A9F1 (near)
 // command cursor on its first usable action. Registers kept but BX = the actor index.
 void recover_from_confusion(Machine& m);
 
+// --- Order entries and rounds (order_entries.cpp, battle_round.cpp) ---
+
+// Carries out the order entry at DI: the actor's status checks, a party member's use counted,
+// then the action once per target of the entry's kind, Event 25 around it. Every register is
+// kept but FLAGS.
+void execute_order_entry_core(Machine& m);
+void execute_order_entry(Machine& m);  // native, ROM 0x360615 (near)
+// Every entry of the order list until the battle is decided, then the end-of-round upkeep.
+void execute_battle_round_core(Machine& m);
+void execute_battle_round(Machine& m);  // native, ROM 0x3605CF (near)
+// One round from the party's commands: entries, enemy choices, shuffle, execution, pause;
+// Events 6 and 7 around it. RAM 0xDCC2 then tells how the battle stands.
+void run_battle_round_core(Machine& m);
+void run_battle_round(Machine& m);  // native, ROM 0x3604DA (near)
+
 // --- Turn order (turn_order.cpp) ---
 
 // Fifty random exchanges of the round's order entries (100 draws), then (c + 4) >> 2 bubble

@@ -10,6 +10,9 @@ namespace tamrok::game::rows {
 // kBank36.
 std::span<const Routine> battle_bank36() {
   static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(run_battle_round, 0x3604DA, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(execute_battle_round, 0x3605CF, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(execute_order_entry, 0x360615, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(resolve_action_target, 0x360B2E, 0, 1, 0, 0, 0),
       TAMROK_ROUTINE(execute_battle_action, 0x360C1C, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(clear_or_flag_actor_records, 0x360CB7, 1, 1, 1, 0, 0),
