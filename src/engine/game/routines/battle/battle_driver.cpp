@@ -86,26 +86,13 @@ constexpr std::uint8_t kTuneVictory = 149;
 constexpr std::uint8_t kTuneWipedOut = 150;
 constexpr std::uint8_t kConfirmSound = 147;
 
-bool in_bank(Machine& m) {
-  return m.regs->cs == kBattleSegment;
-}
-std::uint8_t ram8(Machine& m, std::uint16_t at) {
-  return m.rd8(m.regs->ss, at);
-}
-void put8(Machine& m, std::uint16_t at, std::uint8_t value) {
-  m.wr8(m.regs->ss, at, value);
-}
-[[nodiscard]] bool near_at(Machine& m, std::uint32_t address) {
-  m.call_near_at(address);
-  return in_bank(m);
-}
 [[nodiscard]] bool far_at(Machine& m, std::uint32_t address) {
   m.call_far_at(address);
-  return in_bank(m);
+  return in_battle_bank(m);
 }
 [[nodiscard]] bool library(Machine& m, std::uint16_t offset) {
   m.call_far(kLibrarySegment, offset);
-  return in_bank(m);
+  return in_battle_bank(m);
 }
 [[nodiscard]] bool a_pressed(Machine& m, std::uint16_t keys) {
   return (m.rd16(m.regs->ss, keys) & kKeyA) != 0;
@@ -137,7 +124,7 @@ bool party_end_message(Machine& m, TextKey key, bool leader) {
     }
     (void)battle_screens::open_message_popup(m);
   });
-  return in_bank(m);
+  return in_battle_bank(m);
 }
 
 bool cannot_escape_message(Machine& m) {
@@ -153,9 +140,9 @@ bool escaped_message(Machine& m) {
 // Shows an end message natively when its texts are at hand, else through the cartridge's routine.
 [[nodiscard]] bool end_message(Machine& m, bool (*body)(Machine&), std::uint32_t address,
                                std::initializer_list<TextKey> keys) {
-  put8(m, kMessageFlag, 0);
+  put_battle_byte(m, kMessageFlag, 0);
   if (texts_available(m, keys)) return body(m);
-  return near_at(m, address);
+  return near_in_bank(m, address);
 }
 
 // The party's battle state into the saved game: status (the lasting bits), HP, the four stats
@@ -192,28 +179,21 @@ std::uint8_t meat_drop(Machine& m, std::uint8_t monster) {
 // The first group in order that passes its chance drops its meat and opens the transformation
 // menu. False when the game was restarted.
 [[nodiscard]] bool drop_meat(Machine& m) {
-  const std::uint8_t groups = ram8(m, kGroupCount);
+  const std::uint8_t groups = battle_byte(m, kGroupCount);
   for (int group = 0; group < groups; ++group) {
-    const std::uint8_t monster = ram8(m, static_cast<std::uint16_t>(kGroupMonsters + 2 * group));
+    const std::uint8_t monster = battle_byte(m, static_cast<std::uint16_t>(kGroupMonsters + 2 * group));
     const std::uint8_t chance = meat_drop(m, monster);
     if (chance == 0) continue;
-    bool drops = ram8(m, kForceMeat) == 1;
+    bool drops = battle_byte(m, kForceMeat) == 1;
     if (!drops) {
       if (!draw_random(m, 0, kMeatDrawHigh)) return false;
       drops = m.al() < chance * 10;
     }
     if (!drops) continue;
-    put8(m, kMessageFlag, 0);
-    put8(m, kMeatMonster, monster);
-    return near_at(m, kTransformationMenu);
+    put_battle_byte(m, kMessageFlag, 0);
+    put_battle_byte(m, kMeatMonster, monster);
+    return near_in_bank(m, kTransformationMenu);
   }
-  return true;
-}
-
-[[nodiscard]] bool wait_for_a(Machine& m) {
-  do {
-    if (!library(m, rom::kWaitVblank) || !library(m, rom::kReadKeypad)) return false;
-  } while (!a_pressed(m, kPressedKeys));
   return true;
 }
 
@@ -222,22 +202,22 @@ std::uint8_t meat_drop(Machine& m, std::uint8_t monster) {
 [[nodiscard]] bool write_back_and_rewards(Machine& m) {
   write_back_party(m);
   hooks::emit(hooks::Event::battle_input, m, {0, 0, 0});
-  if ((ram8(m, kEscape) & kEscaped) != 0) return near_at(m, kSortPartyAfterBattle);
+  if ((battle_byte(m, kEscape) & kEscaped) != 0) return near_in_bank(m, kSortPartyAfterBattle);
   do {
     if (!library(m, rom::kReadKeypad)) return false;
   } while (!a_pressed(m, kPressedKeys));
   if (!confirm_sound(m) || !drop_meat(m)) return false;
-  put8(m, kMenuState, kStateAfterVictory);
-  if (!near_at(m, kMenuDispatcher)) return false;
-  put8(m, kMessageFlag, 0);
-  put8(m, kGrowthWait, 0);
+  put_battle_byte(m, kMenuState, kStateAfterVictory);
+  if (!near_in_bank(m, kMenuDispatcher)) return false;
+  put_battle_byte(m, kMessageFlag, 0);
+  put_battle_byte(m, kGrowthWait, 0);
   grow_mutants_after_battle_core(m);
-  if (!in_bank(m)) return false;
-  if (ram8(m, kGrowthWait) != 0 && !wait_for_a(m)) return false;
+  if (!in_battle_bank(m)) return false;
+  if (battle_byte(m, kGrowthWait) != 0 && !wait_for_a_press(m)) return false;
   if (!confirm_sound(m)) return false;
   award_battle_gold_core(m);
-  if (!in_bank(m)) return false;
-  return near_at(m, kSortPartyAfterBattle);
+  if (!in_battle_bank(m)) return false;
+  return near_in_bank(m, kSortPartyAfterBattle);
 }
 
 [[nodiscard]] bool victory(Machine& m) {
@@ -245,8 +225,8 @@ std::uint8_t meat_drop(Machine& m, std::uint8_t monster) {
     if (!library(m, rom::kWaitVblank) || !library(m, rom::kReadKeypad)) return false;
     if (a_pressed(m, kPressedKeys)) break;
   }
-  put8(m, kMusicRequest, kTuneVictory);
-  put8(m, kEscapeSucceeded, 0);
+  put_battle_byte(m, kMusicRequest, kTuneVictory);
+  put_battle_byte(m, kEscapeSucceeded, 0);
   if (!end_message(m, victory_message, 0x36AADC, {text_keys::show_party_victory_message_1})) {
     return false;
   }
@@ -256,14 +236,14 @@ std::uint8_t meat_drop(Machine& m, std::uint8_t monster) {
 // The party is down: the message, a key, and the game starts again from its main routine;
 // nothing of the battle is written back.
 void wipe_out(Machine& m) {
-  put8(m, kMusicRequest, kTuneWipedOut);
-  put8(m, kMessageFlag, 0);
+  put_battle_byte(m, kMusicRequest, kTuneWipedOut);
+  put_battle_byte(m, kMessageFlag, 0);
   show_party_wiped_out_message_core(m);
-  if (!in_bank(m)) return;
+  if (!in_battle_bank(m)) return;
   do {
     if (!far_at(m, kFlushBattleFrame) || !library(m, rom::kReadKeypad)) return;
   } while (!a_pressed(m, kNewKeys));
-  if (!confirm_sound(m) || !near_at(m, kFadeAllPalettesToBlack)) return;
+  if (!confirm_sound(m) || !near_in_bank(m, kFadeAllPalettesToBlack)) return;
   m.regs->cs = kLibrarySegment;
   m.regs->ip = kMainOffset;
 }
@@ -271,33 +251,33 @@ void wipe_out(Machine& m) {
 // A round and what its end flags say. False when the bank was left.
 [[nodiscard]] bool round(Machine& m) {
   run_battle_round_core(m);
-  if (!in_bank(m)) return false;
-  const std::uint8_t flags = ram8(m, kBattleEndFlags);
+  if (!in_battle_bank(m)) return false;
+  const std::uint8_t flags = battle_byte(m, kBattleEndFlags);
   if (flags == 0) return true;
   if ((flags & kEnemiesDown) != 0) return victory(m);
   if ((flags & kPartyDown) != 0) {
     wipe_out(m);
     return false;
   }
-  put8(m, kCommandMember, 0);
-  put8(m, kMenuDepth, 0);
-  put8(m, kMenuState, kStateCommands);
-  return near_at(m, kMenuDispatcher);
+  put_battle_byte(m, kCommandMember, 0);
+  put_battle_byte(m, kMenuDepth, 0);
+  put_battle_byte(m, kMenuState, kStateCommands);
+  return near_in_bank(m, kMenuDispatcher);
 }
 
 [[nodiscard]] bool escaped(Machine& m) {
   if (!end_message(m, escaped_message, 0x36AB1B, {text_keys::show_party_escaped_message_1})) {
     return false;
   }
-  put8(m, kEscape, static_cast<std::uint8_t>(ram8(m, kEscape) | kEscaped));
+  put_battle_byte(m, kEscape, static_cast<std::uint8_t>(battle_byte(m, kEscape) | kEscaped));
   return write_back_and_rewards(m);
 }
 
 [[nodiscard]] bool escape_attempt(Machine& m) {
-  if ((ram8(m, kEscape) & kEscapeImpossible) == 0) {
+  if ((battle_byte(m, kEscape) & kEscapeImpossible) == 0) {
     if (!draw_random(m, 0, 100)) return false;
     if (m.al() <= kEscapeChance) {
-      put8(m, kEscapeSucceeded, 1);
+      put_battle_byte(m, kEscapeSucceeded, 1);
       return escaped(m);
     }
   }
@@ -308,29 +288,29 @@ void wipe_out(Machine& m) {
   // The party loses its round: only the enemies act.
   for (int member = 0; member < kPartyActors; ++member) {
     const std::uint16_t entry = order_entry(member);
-    put8(m, entry, kNoAction);
-    put8(m, static_cast<std::uint16_t>(entry + kEntryActor), static_cast<std::uint8_t>(member));
-    put8(m, static_cast<std::uint16_t>(kEntryKept + member), 0xFF);
+    put_battle_byte(m, entry, kNoAction);
+    put_battle_byte(m, static_cast<std::uint16_t>(entry + kEntryActor), static_cast<std::uint8_t>(member));
+    put_battle_byte(m, static_cast<std::uint16_t>(kEntryKept + member), 0xFF);
   }
   return round(m);
 }
 
 [[nodiscard]] bool command_input(Machine& m) {
   for (int member = 0; member < kPartyActors; ++member) {
-    put8(m, static_cast<std::uint16_t>(kEntryKept + member), 0);
+    put_battle_byte(m, static_cast<std::uint16_t>(kEntryKept + member), 0);
   }
   // The first member able to take a command; the search stops at member 3 unchecked.
   int member = 0;
   while (member < kPartyActors - 1 &&
-         (ram8(m, static_cast<std::uint16_t>(battle_actor_record(member) + kActorStatus)) &
+         (battle_byte(m, static_cast<std::uint16_t>(battle_actor_record(member) + kActorStatus)) &
           kCannotCommand) != 0) {
     ++member;
   }
-  put8(m, kCommandMember, static_cast<std::uint8_t>(member));
-  if (!near_at(m, kCommandMenuInput)) return false;
-  if (ram8(m, kQuickVictory) == 1 && ram8(m, kDebugVictory) != 0) {
-    put8(m, kMenuState, kStateComplete);
-    if (!near_at(m, kMenuDispatcher)) return false;
+  put_battle_byte(m, kCommandMember, static_cast<std::uint8_t>(member));
+  if (!near_in_bank(m, kCommandMenuInput)) return false;
+  if (battle_byte(m, kQuickVictory) == 1 && battle_byte(m, kDebugVictory) != 0) {
+    put_battle_byte(m, kMenuState, kStateComplete);
+    if (!near_in_bank(m, kMenuDispatcher)) return false;
     m.regs->ax = 2;
     return victory(m);
   }
@@ -342,18 +322,18 @@ void wipe_out(Machine& m) {
 bool battle_input_step_core(Machine& m) {
   if (!library(m, rom::kReadKeypad)) return false;
   bool going = false;
-  switch (ram8(m, kMenuState)) {
+  switch (battle_byte(m, kMenuState)) {
     case kStateCommands:
       going = command_input(m);
       break;
     case kStateTarget:
-      going = near_at(m, kTargetMenuInput);
+      going = near_in_bank(m, kTargetMenuInput);
       break;
     case kStateStrategy:
-      going = near_at(m, kBlinkCommandCursor) && near_at(m, kStrategyMenuInput);
+      going = near_in_bank(m, kBlinkCommandCursor) && near_in_bank(m, kStrategyMenuInput);
       break;
     case kStateAllyTarget:
-      going = near_at(m, kBlinkCommandCursor) && near_at(m, kAllyTargetKeys);
+      going = near_in_bank(m, kBlinkCommandCursor) && near_in_bank(m, kAllyTargetKeys);
       break;
     case kStateEscape:
       going = escape_attempt(m);
@@ -365,7 +345,7 @@ bool battle_input_step_core(Machine& m) {
       going = round(m);
       break;
   }
-  return going && in_bank(m);
+  return going && in_battle_bank(m);
 }
 
 void battle_input_step(Machine& m) {
@@ -374,43 +354,43 @@ void battle_input_step(Machine& m) {
 
 bool run_battle_core(Machine& m) {
   hooks::emit(hooks::Event::battle_start, m, {0, 0, 0});
-  for (int i = 0; i < 3; ++i) put8(m, static_cast<std::uint16_t>(kDebugValues + i), 0);
+  for (int i = 0; i < 3; ++i) put_battle_byte(m, static_cast<std::uint16_t>(kDebugValues + i), 0);
   for (const std::uint16_t bonuses : kStatBonuses) {
     for (int member = 0; member < kPartyActors; ++member) {
-      put8(m, static_cast<std::uint16_t>(bonuses + member), 0);
+      put_battle_byte(m, static_cast<std::uint16_t>(bonuses + member), 0);
     }
   }
   if (m.rd16(m.regs->ss, kDebugMenu) != 0) {
     if (!far_at(m, kRunDebugMenu)) return false;
-    if (ram8(m, kDebugResult) == kCancelled) {
+    if (battle_byte(m, kDebugResult) == kCancelled) {
       hooks::emit(hooks::Event::battle_end, m, {0, 0, 0});
       return true;
     }
-    put8(m, kDebugVictory, 0);
+    put_battle_byte(m, kDebugVictory, 0);
   }
-  if (!near_at(m, kSetupBattle)) return false;
-  put8(m, kMusicRequest, battle_tune(ram8(m, kGroupMonsters)));
+  if (!near_in_bank(m, kSetupBattle)) return false;
+  put_battle_byte(m, kMusicRequest, battle_tune(battle_byte(m, kGroupMonsters)));
   for (const std::uint32_t step : {kFadeInBattleScene, rom::kDrawBattleMemberPanels, kBattleOpening}) {
-    if (!near_at(m, step)) return false;
+    if (!near_in_bank(m, step)) return false;
   }
   const auto step = [&m] {
     // A draw whose value is never used: it only moves the random sequence on.
     if (!draw_random(m, 0, 100)) return false;
     if (battle_input_step_core(m)) return true;
-    if (!in_bank(m)) computed::push(m, kStepReturn);
+    if (!in_battle_bank(m)) computed::push(m, kStepReturn);
     return false;
   };
   if (!step()) return false;
-  while ((ram8(m, kEscape) & kEscaped) == 0 &&
-         (ram8(m, kBattleEndFlags) & (kEnemiesDown | kPartyDown)) == 0) {
-    if (!near_at(m, rom::kDrawBattleMemberPanels)) return false;
-    if (ram8(m, kMenuState) != kStateComplete) {
+  while ((battle_byte(m, kEscape) & kEscaped) == 0 &&
+         (battle_byte(m, kBattleEndFlags) & (kEnemiesDown | kPartyDown)) == 0) {
+    if (!near_in_bank(m, rom::kDrawBattleMemberPanels)) return false;
+    if (battle_byte(m, kMenuState) != kStateComplete) {
       m.regs->ax = 1;
-      if (!near_at(m, kDrawBattleStatusSprites)) return false;
+      if (!near_in_bank(m, kDrawBattleStatusSprites)) return false;
     }
     if (!far_at(m, kFlushBattleFrame) || !step()) return false;
   }
-  if (!near_at(m, kFadeAllPalettesToBlack)) return false;
+  if (!near_in_bank(m, kFadeAllPalettesToBlack)) return false;
   hooks::emit(hooks::Event::battle_end, m, {0, 0, 0});
   return true;
 }

@@ -63,6 +63,26 @@ inline constexpr std::uint32_t kCopyFormationPalette = 0x36CF27;             // 
 inline constexpr std::uint32_t kCopyFormationPaletteNext = 0x36D079;         // far
 }  // namespace rom
 
+// Whether a body is still in bank 0x36: false once the game's restart jump has left it.
+inline bool in_battle_bank(const Machine& m) {
+  return m.regs->cs == kBattleSegment;
+}
+// A byte of the battle's RAM (through SS).
+inline std::uint8_t battle_byte(Machine& m, std::uint16_t at) {
+  return m.rd8(m.regs->ss, at);
+}
+inline void put_battle_byte(Machine& m, std::uint16_t at, std::uint8_t value) {
+  m.wr8(m.regs->ss, at, value);
+}
+// The bank-0x36 routine at ROM `address`, near; false when the game was restarted meanwhile.
+[[nodiscard]] inline bool near_in_bank(Machine& m, std::uint32_t address) {
+  m.call_near_at(address);
+  return in_battle_bank(m);
+}
+// Frame after frame until A is pressed (RAM word 0xC806): the system library's frame wait and
+// key read. False when the game was restarted meanwhile.
+[[nodiscard]] bool wait_for_a_press(Machine& m);
+
 // RAM 0xDCC2: how the battle stands after an entry or a round.
 inline constexpr std::uint16_t kBattleEndFlags = 0xDCC2;
 inline constexpr std::uint8_t kRoundFinished = 0x01;

@@ -19,10 +19,6 @@ constexpr std::uint16_t kCommandKinds = 0xDC6A;
 constexpr std::uint16_t kEntryKept = 0xDD66;  // non-zero: the member's entry stands as it is
 constexpr std::uint8_t kRoundPauseFrames = 6;
 
-bool in_bank(Machine& m) {
-  return m.regs->cs == kBattleSegment;
-}
-
 // The party's entries from their commands: the slot (menu row plus scroll), target and kind.
 void build_party_entries(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
@@ -49,12 +45,12 @@ void execute_battle_round_core(Machine& m) {
   do {
     clear_entry_bytes(m);
     execute_order_entry_core(m);
-    if (!in_bank(m) || m.rd8(ss, kBattleEndFlags) != 0) return;
+    if (!in_battle_bank(m) || m.rd8(ss, kBattleEndFlags) != 0) return;
     m.regs->di = static_cast<std::uint16_t>(m.regs->di + 4);
     m.set_cl(static_cast<std::uint8_t>(m.cl() - 1));
   } while (m.cl() != 0);
   clear_or_flag_actor_records_core(m);
-  if (!in_bank(m)) return;
+  if (!in_battle_bank(m)) return;
   m.call_near_at(rom::kMarkBattleEndFlags);
 }
 
@@ -66,16 +62,16 @@ void run_battle_round_core(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
   hooks::emit(hooks::Event::battle_round_start, m, {0, 0, 0});
   m.call_near_at(rom::kTallyEnemyTypeCounts);
-  if (!in_bank(m)) return;
+  if (!in_battle_bank(m)) return;
   build_party_entries(m);
   m.wr8(ss, kBattleEndFlags, 0);
   for (void (*step)(Machine&) :
        {choose_enemy_actions_core, battle_order_shuffle_core, execute_battle_round_core}) {
     step(m);
-    if (!in_bank(m)) return;
+    if (!in_battle_bank(m)) return;
   }
   m.call_near_at(rom::kTallyEnemyTypeCounts);
-  if (!in_bank(m)) return;
+  if (!in_battle_bank(m)) return;
   m.wr8(ss, kBattleEndFlags, static_cast<std::uint8_t>(m.rd8(ss, kBattleEndFlags) | kRoundFinished));
   m.regs->cx = kRoundPauseFrames;
   if (!bank_call(m, kLibrarySegment, wait_frames_core)) return;

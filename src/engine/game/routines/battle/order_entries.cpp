@@ -41,40 +41,30 @@ constexpr std::uint8_t kKindAllEnemies = 0x40;
 
 enum class Mode { nothing, single, whole_party, one_group, all_enemies };
 
-std::uint8_t ram8(Machine& m, std::uint16_t at) {
-  return m.rd8(m.regs->ss, at);
-}
-void put8(Machine& m, std::uint16_t at, std::uint8_t value) {
-  m.wr8(m.regs->ss, at, value);
-}
-void bump8(Machine& m, std::uint16_t at) {
-  put8(m, at, static_cast<std::uint8_t>(ram8(m, at) + 1));
+void bump_battle_byte(Machine& m, std::uint16_t at) {
+  put_battle_byte(m, at, static_cast<std::uint8_t>(battle_byte(m, at) + 1));
 }
 std::uint8_t monster_of(Machine& m, int actor) {
-  return ram8(m, static_cast<std::uint16_t>(battle_actor_record(actor) + kActorGroupMonster));
+  return battle_byte(m, static_cast<std::uint16_t>(battle_actor_record(actor) + kActorGroupMonster));
 }
 
 // Each returns false when the game was restarted meanwhile.
-[[nodiscard]] bool near_at(Machine& m, std::uint32_t address) {
-  m.call_near_at(address);
-  return m.regs->cs == kBattleSegment;
-}
 [[nodiscard]] bool mark_end_flags(Machine& m) {
-  return near_at(m, rom::kMarkBattleEndFlags);
+  return near_in_bank(m, rom::kMarkBattleEndFlags);
 }
 [[nodiscard]] bool execute_action(Machine& m) {
   execute_battle_action_core(m);
   return m.regs->cs == kBattleSegment;
 }
 [[nodiscard]] bool battle_decided(Machine& m) {
-  return ram8(m, kBattleEndFlags) != 0;
+  return battle_byte(m, kBattleEndFlags) != 0;
 }
 
 // The acting enemy's group portrait blinks twice between its normal and highlighted palettes.
 [[nodiscard]] bool flash_acting_group(Machine& m, int actor) {
   m.set_al(monster_of(m, actor));
   party_slot_for_name_id_core(m);
-  put8(m, kFlashedGroup, m.al());
+  put_battle_byte(m, kFlashedGroup, m.al());
   const std::uint32_t steps[] = {rom::kCopyFormationPalette, rom::kCopyFormationPaletteNext,
                                  rom::kCopyFormationPalette, rom::kCopyFormationPaletteNext};
   for (std::size_t i = 0; i < std::size(steps); ++i) {
@@ -92,7 +82,7 @@ std::uint8_t monster_of(Machine& m, int actor) {
 // that loses its turn.
 [[nodiscard]] bool check_actor_status(Machine& m, int actor, bool& acts) {
   const auto status_at = static_cast<std::uint16_t>(battle_actor_record(actor) + kActorStatus);
-  const std::uint8_t status = ram8(m, status_at);
+  const std::uint8_t status = battle_byte(m, status_at);
   acts = false;
   if ((status & (kStatusKnockedOut | kStatusOutOfAction)) != 0) return true;
   if ((status & (kStatusAsleep | kStatusParalysed)) != 0) {
@@ -119,31 +109,31 @@ std::uint8_t monster_of(Machine& m, int actor) {
 // A party member spends one use of the slot's item, unless the item is unlimited or the host
 // keeps the count (VB 0). The last use of an item below 0x80 marks the slot used up.
 void count_use(Machine& m, int actor, std::uint16_t uses_at, std::uint8_t item) {
-  const std::uint8_t uses = ram8(m, uses_at);
+  const std::uint8_t uses = battle_byte(m, uses_at);
   if (uses == kUnlimitedUses) return;
   if (!hooks::should(hooks::VB::consume_item_use, m, true, {0, actor, item})) return;
   auto left = static_cast<std::uint8_t>(uses - 1);
   if (item < kFirstKeptItem && left == 0) left = kUsedUp;
-  put8(m, uses_at, left);
+  put_battle_byte(m, uses_at, left);
 }
 
 // The knock-outs of the group just left: the singular message when the battle has a single enemy
 // record, else the count, which item 238 keeps quiet. False when the game was restarted.
 [[nodiscard]] bool group_summary(Machine& m) {
-  const std::uint8_t knock_outs = ram8(m, kEntryKnockOuts);
-  put8(m, kEntryKnockOuts, 0);
+  const std::uint8_t knock_outs = battle_byte(m, kEntryKnockOuts);
+  put_battle_byte(m, kEntryKnockOuts, 0);
   if (knock_outs == 0) return true;
-  if (ram8(m, kEnemyCount) == 1) return near_at(m, rom::kShowTargetKnockedOutMessage);
-  if (ram8(m, kActionItem) == kSilentItem) return true;
+  if (battle_byte(m, kEnemyCount) == 1) return near_in_bank(m, rom::kShowTargetKnockedOutMessage);
+  if (battle_byte(m, kActionItem) == kSilentItem) return true;
   m.wr16(m.regs->ss, kSummaryAmount, knock_outs);
-  return near_at(m, rom::kShowDamageMessage);
+  return near_in_bank(m, rom::kShowDamageMessage);
 }
 
 void run_single(Machine& m) {
-  put8(m, kTargetSpread, 0);
-  put8(m, kEntryActionCount, 0);
-  put8(m, kEntryFlags, 1);
-  if (actor_out(m, ram8(m, kActionTarget))) {
+  put_battle_byte(m, kTargetSpread, 0);
+  put_battle_byte(m, kEntryActionCount, 0);
+  put_battle_byte(m, kEntryFlags, 1);
+  if (actor_out(m, battle_byte(m, kActionTarget))) {
     announce_once(m);
     if (m.regs->cs == kBattleSegment) clear_entry_bytes(m);
     return;
@@ -155,55 +145,55 @@ void run_single(Machine& m) {
 
 void run_whole_party(Machine& m, int actor) {
   clear_entry_bytes(m);
-  put8(m, kEntryFlags, 1);
-  put8(m, kTargetSpread, 0);
+  put_battle_byte(m, kEntryFlags, 1);
+  put_battle_byte(m, kTargetSpread, 0);
   for (int member = 0; member < kPartyActors; ++member) {
     if (actor_out(m, actor)) {
       (void)mark_end_flags(m);
       return;
     }
     if (actor_out(m, member)) continue;
-    put8(m, kActionTarget, static_cast<std::uint8_t>(member));
-    put8(m, static_cast<std::uint16_t>(m.regs->di + kEntryTarget),
+    put_battle_byte(m, kActionTarget, static_cast<std::uint8_t>(member));
+    put_battle_byte(m, static_cast<std::uint16_t>(m.regs->di + kEntryTarget),
          static_cast<std::uint8_t>(member));
     if (!execute_action(m)) return;
-    bump8(m, kEntryActionCount);
+    bump_battle_byte(m, kEntryActionCount);
     if (!mark_end_flags(m) || battle_decided(m)) return;
   }
-  put8(m, kEntryActionCount, 0);
+  put_battle_byte(m, kEntryActionCount, 0);
 }
 
 void run_one_group(Machine& m, int actor) {
   clear_entry_bytes(m);
-  put8(m, kTargetSpread, 1);
-  put8(m, kEntryFlags, 0);
-  put8(m, kEntryHits, 0);
-  const std::uint8_t group = ram8(m, kTargetGroup);
+  put_battle_byte(m, kTargetSpread, 1);
+  put_battle_byte(m, kEntryFlags, 0);
+  put_battle_byte(m, kEntryHits, 0);
+  const std::uint8_t group = battle_byte(m, kTargetGroup);
   const auto pair = static_cast<std::uint16_t>(2 * group);
-  const std::uint8_t monster = ram8(m, static_cast<std::uint16_t>(kGroupMonsters + pair));
+  const std::uint8_t monster = battle_byte(m, static_cast<std::uint16_t>(kGroupMonsters + pair));
   for (int enemy = kPartyActors; enemy <= kLastEnemy; ++enemy) {
     if (actor_out(m, actor)) {
       (void)mark_end_flags(m);
       return;
     }
     if (actor_out(m, enemy) || monster_of(m, enemy) != monster) continue;
-    put8(m, kActionTarget, static_cast<std::uint8_t>(enemy));
+    put_battle_byte(m, kActionTarget, static_cast<std::uint8_t>(enemy));
     if (!execute_action(m)) return;
-    bump8(m, kEntryActionCount);
-    bump8(m, kEntryHits);
+    bump_battle_byte(m, kEntryActionCount);
+    bump_battle_byte(m, kEntryHits);
     if (!mark_end_flags(m)) return;
     if (battle_decided(m)) break;
   }
-  const std::uint8_t knock_outs = ram8(m, kEntryKnockOuts);
+  const std::uint8_t knock_outs = battle_byte(m, kEntryKnockOuts);
   if (knock_outs != 0) {
-    if (ram8(m, static_cast<std::uint16_t>(kGroupStanding + pair)) != 0) {
+    if (battle_byte(m, static_cast<std::uint16_t>(kGroupStanding + pair)) != 0) {
       m.wr16(m.regs->ss, kSummaryAmount, knock_outs);
-      if (!near_at(m, rom::kShowDamageMessage)) return;
+      if (!near_in_bank(m, rom::kShowDamageMessage)) return;
     } else {
       // The cartridge tells the singular from the byte at RAM 0xD6D1 + 2 x group: the enemy
       // count for group 0, a monster id for groups 1 and 2. Kept, as it only picks a message.
-      const bool single = ram8(m, static_cast<std::uint16_t>(kEnemyCount + pair)) == 1;
-      if (!near_at(m, single ? rom::kShowTargetKnockedOutMessage
+      const bool single = battle_byte(m, static_cast<std::uint16_t>(kEnemyCount + pair)) == 1;
+      if (!near_in_bank(m, single ? rom::kShowTargetKnockedOutMessage
                              : rom::kShowTargetGroupDefeatedMessage)) {
         return;
       }
@@ -213,12 +203,12 @@ void run_one_group(Machine& m, int actor) {
 }
 
 void run_all_enemies(Machine& m, int actor) {
-  put8(m, kTargetSpread, 2);
+  put_battle_byte(m, kTargetSpread, 2);
   clear_entry_bytes(m);
-  put8(m, kEntryHits, 0);
+  put_battle_byte(m, kEntryHits, 0);
   if (!actor_out(m, kPartyActors)) {
-    put8(m, kEntryGroupMonster, monster_of(m, kPartyActors));
-    put8(m, kTargetGroup, 0);
+    put_battle_byte(m, kEntryGroupMonster, monster_of(m, kPartyActors));
+    put_battle_byte(m, kTargetGroup, 0);
   }
   for (int enemy = kPartyActors; enemy <= kLastEnemy; ++enemy) {
     if (actor_out(m, actor)) {
@@ -226,34 +216,34 @@ void run_all_enemies(Machine& m, int actor) {
       return;
     }
     const std::uint8_t monster = monster_of(m, enemy);
-    const bool new_group = monster != ram8(m, kEntryGroupMonster);
+    const bool new_group = monster != battle_byte(m, kEntryGroupMonster);
     if (new_group) {
-      put8(m, kEntryHits, 0);
-      put8(m, kEntryGroupMonster, monster);
-      if (ram8(m, kEntryEliminated) == 0 && !group_summary(m)) return;
+      put_battle_byte(m, kEntryHits, 0);
+      put_battle_byte(m, kEntryGroupMonster, monster);
+      if (battle_byte(m, kEntryEliminated) == 0 && !group_summary(m)) return;
     }
     // After an action that removed whole groups, the first record of each later group is struck
     // even when it is down.
-    if (actor_out(m, enemy) && !(new_group && ram8(m, kEntryEliminated) != 0)) continue;
+    if (actor_out(m, enemy) && !(new_group && battle_byte(m, kEntryEliminated) != 0)) continue;
     m.set_al(monster);
     party_slot_for_name_id_core(m);
-    put8(m, kTargetGroup, m.al());
-    put8(m, kActionTarget, static_cast<std::uint8_t>(enemy));
+    put_battle_byte(m, kTargetGroup, m.al());
+    put_battle_byte(m, kActionTarget, static_cast<std::uint8_t>(enemy));
     if (!execute_action(m)) return;
-    bump8(m, kEntryActionCount);
-    bump8(m, kEntryHits);
+    bump_battle_byte(m, kEntryActionCount);
+    bump_battle_byte(m, kEntryHits);
   }
-  if (ram8(m, kEntryEliminated) != 0) {
-    if (!near_at(m, rom::kShowEnemiesEliminatedMessage)) return;
+  if (battle_byte(m, kEntryEliminated) != 0) {
+    if (!near_in_bank(m, rom::kShowEnemiesEliminatedMessage)) return;
   } else {
-    const bool singular = ram8(m, kEntryKnockOuts) != 0 && ram8(m, kEnemyCount) == 1;
+    const bool singular = battle_byte(m, kEntryKnockOuts) != 0 && battle_byte(m, kEnemyCount) == 1;
     if (!group_summary(m)) return;
     const auto standing = static_cast<std::uint8_t>(
-        ram8(m, kGroupStanding) + ram8(m, kGroupStanding + 2) + ram8(m, kGroupStanding + 4));
+        battle_byte(m, kGroupStanding) + battle_byte(m, kGroupStanding + 2) + battle_byte(m, kGroupStanding + 4));
     // The cartridge reads the byte at RAM 0xD6D1 + BX here, and BX is 2 on this path: only
     // party members' entries carry the all-enemies kind.
-    if (!singular && standing == 0 && ram8(m, kGroupStandingAfterLast) != 1 &&
-        !near_at(m, rom::kShowEnemyDefeatCountMessage)) {
+    if (!singular && standing == 0 && battle_byte(m, kGroupStandingAfterLast) != 1 &&
+        !near_in_bank(m, rom::kShowEnemyDefeatCountMessage)) {
       return;
     }
   }
@@ -265,10 +255,10 @@ void run_all_enemies(Machine& m, int actor) {
 [[nodiscard]] bool prepare_entry(Machine& m, Mode& mode) {
   const std::uint16_t entry = m.regs->di;
   m.wr16(m.regs->ss, kCurrentEntry, entry);
-  const std::uint8_t actor = ram8(m, static_cast<std::uint16_t>(entry + kEntryActor));
-  put8(m, kActionActor, actor);
+  const std::uint8_t actor = battle_byte(m, static_cast<std::uint16_t>(entry + kEntryActor));
+  put_battle_byte(m, kActionActor, actor);
   mode = Mode::nothing;
-  if (actor >= kPartyActors && !actor_out(m, actor) && ram8(m, kSurprise) != 2 &&
+  if (actor >= kPartyActors && !actor_out(m, actor) && battle_byte(m, kSurprise) != 2 &&
       !flash_acting_group(m, actor)) {
     return false;
   }
@@ -277,7 +267,7 @@ void run_all_enemies(Machine& m, int actor) {
   if (!acts) return true;
 
   if (actor < kPartyActors) {
-    const std::uint8_t command = ram8(m, entry);
+    const std::uint8_t command = battle_byte(m, entry);
     if (command == kNoAction) {
       announce_once(m);
       if (m.regs->cs != kBattleSegment) return false;
@@ -290,7 +280,7 @@ void run_all_enemies(Machine& m, int actor) {
     }
     resolve_action_target_core(m);
     if (m.regs->cs != kBattleSegment) return false;
-    const std::uint8_t slot = ram8(m, entry);
+    const std::uint8_t slot = battle_byte(m, entry);
     if ((m.regs->flags & emu::V30MZ::kCF) != 0 || slot == kNoAction) {
       announce_once(m);
       if (m.regs->cs != kBattleSegment) return false;
@@ -299,16 +289,16 @@ void run_all_enemies(Machine& m, int actor) {
     }
     const auto slot_at =
         static_cast<std::uint16_t>(battle_actor_record(actor) + kActorSlots + 2 * slot);
-    const std::uint8_t item = ram8(m, slot_at);
-    put8(m, kActionItem, item);
+    const std::uint8_t item = battle_byte(m, slot_at);
+    put_battle_byte(m, kActionItem, item);
     count_use(m, actor, static_cast<std::uint16_t>(slot_at + 1), item);
   } else {
-    put8(m, kActionItem, ram8(m, static_cast<std::uint16_t>(entry + kEntryAction)));
-    put8(m, kActionTarget, ram8(m, static_cast<std::uint16_t>(entry + kEntryTarget)));
-    put8(m, kActionActor, actor);
+    put_battle_byte(m, kActionItem, battle_byte(m, static_cast<std::uint16_t>(entry + kEntryAction)));
+    put_battle_byte(m, kActionTarget, battle_byte(m, static_cast<std::uint16_t>(entry + kEntryTarget)));
+    put_battle_byte(m, kActionActor, actor);
   }
 
-  const std::uint8_t kind = ram8(m, static_cast<std::uint16_t>(entry + kEntryKind));
+  const std::uint8_t kind = battle_byte(m, static_cast<std::uint16_t>(entry + kEntryKind));
   if ((kind & kKindWholeParty) != 0) {
     mode = Mode::whole_party;
   } else if ((kind & kKindOneGroup) != 0) {
@@ -325,9 +315,9 @@ void order_entry_steps(Machine& m) {
   Mode mode = Mode::nothing;
   if (!prepare_entry(m, mode)) return;
   const std::uint16_t entry = m.regs->di;
-  const std::uint8_t actor = ram8(m, kActionActor);
-  const std::uint8_t command = ram8(m, entry);
-  const int item = actor < kPartyActors && command >= kGroupCommandLow ? -1 : ram8(m, kActionItem);
+  const std::uint8_t actor = battle_byte(m, kActionActor);
+  const std::uint8_t command = battle_byte(m, entry);
+  const int item = actor < kPartyActors && command >= kGroupCommandLow ? -1 : battle_byte(m, kActionItem);
   const hooks::EventScope scope =
       hooks::EventScope::open(m, hooks::Event::audio_context,
                               {static_cast<int>(hooks::AudioContext::battle_action), item, 0},
