@@ -124,7 +124,7 @@ std::vector<game::Routine> driver_rows() {
 w::Cartridge driver_cartridge() {
   w::Cartridge c = rw::cartridge();
   c.sound_effect(147);
-  c.monster(50, {3}).monster(172, {0}).monster(199, {0});
+  c.monster(50, {3}).monster(51, {1}).monster(52, {0}).monster(172, {0}).monster(199, {0});
   // CALL FAR 0x6000:0x0062; MOV BYTE [SS:kDone], 1; JMP $
   c.put(kFarDriver, {0x9A, 0x62, 0x00, 0x00, 0x60, 0x36, 0xC6, 0x06,
                      static_cast<std::uint8_t>(kDone), static_cast<std::uint8_t>(kDone >> 8), 0x01,
@@ -143,10 +143,11 @@ class SharedDriver {
 
   // A battle of four members against `enemies` of `monster`; the menu states `script`.
   w::World& next(std::uint8_t monster, int enemies, std::uint16_t enemy_hp,
-                 std::vector<std::uint8_t> script, const std::vector<round_end::Draw>& draws = {}) {
+                 std::vector<std::uint8_t> script, const std::vector<round_end::Draw>& draws = {},
+                 std::uint8_t filler = 0x10) {
     emu::Wsc& wsc = world.wsc();
     std::copy(fresh_.begin(), fresh_.end(), wsc.ram.begin());
-    const std::vector<std::uint8_t> table = round_end::random_bytes(draws, 0x10);
+    const std::vector<std::uint8_t> table = round_end::random_bytes(draws, filler);
     std::copy(table.begin(), table.end(), wsc.rom.begin() + w::kRandomTable);
     w::empty_battle(wsc, 0, 0);
     for (int n = 0; n < 4; ++n) {
@@ -241,6 +242,31 @@ TEST(BattleDriver, VictoryWritesThePartyBackAndPaysOut) {
   // The input steps: the first, then one per loop frame; each follows one unused draw. The
   // round adds its shuffle's 100.
   EXPECT_EQ(round_end::draws_made(wsc), 1 + w::ram16(wsc, kFlushes) + 100);
+}
+
+TEST(BattleDriver, MeatDropsByItsChance) {
+  struct Case {
+    const char* what;
+    std::uint8_t monster;
+    std::uint8_t filler;  // every later draw of 0-70 gives 4 (0x10) or 13 (0x30)
+    std::uint8_t meat;    // the monster whose menu opened, 0 none
+    int meat_draws;
+  };
+  const std::vector<Case> cases = {
+      {"chance 10, draw 4: drops", 51, 0x10, 51, 1},
+      {"chance 10, draw 13: keeps it", 51, 0x30, 0, 1},
+      {"no meat: no draw", 52, 0x10, 0, 0},
+  };
+  SharedDriver shared;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w::World& world = shared.next(c.monster, 1, 5, {0, 5}, {}, c.filler);
+    emu::Wsc& wsc = world.wsc();
+    ASSERT_TRUE(shared.run());
+    EXPECT_EQ(wsc.ram[kMeatMenu], c.meat);
+    EXPECT_EQ(round_end::draws_made(wsc), 1 + w::ram16(wsc, kFlushes) + 100 + c.meat_draws);
+    EXPECT_EQ(wsc.ram[kSorts], 1);
+  }
 }
 
 TEST(BattleDriver, EscapesAndTheTune) {
