@@ -244,6 +244,43 @@ TEST(BattleDriver, VictoryWritesThePartyBackAndPaysOut) {
   EXPECT_EQ(round_end::draws_made(wsc), 1 + w::ram16(wsc, kFlushes) + 100);
 }
 
+TEST(BattleDriver, TheFirstVictoryWaitEndsAfterTwelvePolls) {
+  SharedDriver shared;
+  for (const int press_after : {40, 0}) {
+    SCOPED_TRACE(press_after);
+    w::World& world = shared.next(50, 1, 5, {0, 5});
+    emu::Wsc& wsc = world.wsc();
+    world.rig.script_keys({});
+    // From the round's end, A comes `press_after` frames later, then on every other frame.
+    int frames_at_round_end = -1;
+    int frames_at_message = -1;
+    auto round_end = world.rig.session().registry.subscribe(
+        Event::battle_round_end, [&](Machine&, const game::hooks::Args&) {
+          frames_at_round_end = w::ram16(wsc, w::kFrames);
+          std::vector<KeyStep> steps;
+          for (std::uint64_t f = 0; f < 2000; f += 2) {
+            steps.push_back({wsc.frame_counter + press_after + f, emu::Wsc::kKeyA});
+            steps.push_back({wsc.frame_counter + press_after + f + 1, 0});
+          }
+          world.rig.script_keys(std::move(steps));
+        });
+    auto popup = world.rig.session().registry.subscribe(
+        Event::status_popup, [&](Machine&, const game::hooks::Args&) {
+          if (frames_at_round_end >= 0 && frames_at_message < 0) {
+            frames_at_message = w::ram16(wsc, w::kFrames);
+          }
+        });
+    ASSERT_TRUE(shared.run());
+    const int polls = frames_at_message - frames_at_round_end;
+    if (press_after > 12) {
+      EXPECT_EQ(polls, 12);
+    } else {
+      EXPECT_LT(polls, 12);
+      EXPECT_GE(polls, 1);
+    }
+  }
+}
+
 TEST(BattleDriver, MeatDropsByItsChance) {
   struct Case {
     const char* what;
