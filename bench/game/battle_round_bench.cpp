@@ -3,7 +3,8 @@
 // checks, the target resolution, the use counting and the dispatch into a handler that returns at
 // once; the enemies choose, flash their group and act; the shuffle and the upkeep run. The
 // battle screens the round reaches (the standing counts, the end check, the palettes) and the
-// frame wait are stand-ins that return at once, so the figure is the host's own work.
+// frame wait are stand-ins that return at once, so the figure is the host's own work. And a
+// whole battle won in one round, frame by frame from `run_battle`, as host time per game step.
 
 #include <benchmark/benchmark.h>
 
@@ -142,5 +143,86 @@ void BM_BattleRound4Members27Enemies(benchmark::State& state) {
       static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BattleRound4Members27Enemies)->Unit(benchmark::kMicrosecond);
+
+// --- A whole victory ---
+
+constexpr std::uint16_t kBattleDriver = 0xF010;  // CALL FAR 0x6000:0x0062; JMP $
+constexpr std::uint16_t kBattleOver = kBattleDriver + 5;
+
+void end_check(Machine& m) {  // every record of a side down: its bit
+  auto down = [&](int n) { return (m.rd8(0, static_cast<std::uint16_t>(0xD71A + 32 * n + 2)) & 3) != 0; };
+  bool party = true;
+  bool enemies = true;
+  for (int n = 0; n < 4; ++n) party = party && down(n);
+  for (int n = 4; n < 4 + m.rd8(0, 0xD6D1); ++n) enemies = enemies && down(n);
+  m.wr8(0, 0xDCC2,
+        static_cast<std::uint8_t>(m.rd8(0, 0xDCC2) | (party ? 0x04 : 0) | (enemies ? 0x02 : 0)));
+  near_return(m);
+}
+void strike_down(Machine& m) {  // the handler: the target falls
+  const auto at = static_cast<std::uint16_t>(0xD71A + 32 * m.rd8(0, 0xDBFF) + 2);
+  m.wr8(0, at, static_cast<std::uint8_t>(m.rd8(0, at) | 0x01));
+  near_return(m);
+}
+void commands_complete(Machine& m) {  // the setup and the command menu
+  m.wr8(0, 0xD6E2, 5);
+  near_return(m);
+}
+
+std::vector<Routine> victory_routines() {
+  std::vector<Routine> rows = routines();
+  for (const std::uint32_t address :
+       {0x3619E1, 0x362A39, 0x366507, 0x3630D1, 0x3619B6, 0x3632C5, 0x361D60, 0x364610,
+        0x363F20, 0x36AADC, 0x36AA95, 0x36AB1B, 0x36AB9C}) {
+    rows.push_back({"bench_screen", address, 0, near_return, 1, 1, 0, 0, 0});
+  }
+  rows.push_back({"bench_flush", 0x360142, 0, far_return, 1, 0, 0, 0, 0});
+  rows.push_back({"bench_setup", 0x361A21, 0, commands_complete, 1, 1, 0, 0, 0});
+  rows.push_back({"bench_command_menu", 0x3611FF, 0, commands_complete, 1, 1, 0, 0, 0});
+  rows.push_back({"bench_end_check", 0x360ABC, 0, end_check, 1, 1, 0, 0, 0});
+  rows.push_back({"bench_strike", 0x360000 + kHandler, 0, strike_down, 1, 1, 0, 0, 0});
+  return rows;
+}
+
+void BM_BattleVictoryPerGameStep(benchmark::State& state) {
+  auto wsc = make_machine();
+  const std::uint32_t driver = 0x360000 + kBattleDriver;
+  const std::uint8_t code[] = {0x9A, 0x62, 0x00, 0x00, 0x60, 0xEB, 0xFE};
+  for (std::size_t i = 0; i < sizeof code; ++i) wsc->rom[driver + i] = code[i];
+  const std::vector<Routine> rows = victory_routines();
+  tamrok::game::install(*wsc, rows, nullptr);
+  battle(*wsc);
+  wsc->ram[0xEC7D] = 2;  // the party strikes first: the first entry decides it
+  wsc->cpu.ip = kBattleDriver;
+  const std::vector<std::uint8_t> start(wsc->ram.begin(), wsc->ram.end());
+  std::uint64_t steps = 0;
+  for (auto _ : state) {
+    std::copy(start.begin(), start.end(), wsc->ram.begin());
+    wsc->cpu.cs = 0x6000;
+    wsc->cpu.ip = kBattleDriver;
+    wsc->cpu.sp = 0x2000;
+    int frames = 0;
+    // Past the driver's CALL, then frames (A on every other one) until it comes back.
+    wsc->tick(true, true);
+    while (!(wsc->cpu.cs == 0x6000 && wsc->cpu.ip == kBattleOver) && ++frames < 5000) {
+      wsc->keys = (frames & 1) != 0 ? Wsc::kKeyA : 0;
+      wsc->run_frame();
+    }
+    if (frames >= 5000) {
+      state.SkipWithError("the battle did not end");
+      break;
+    }
+    steps += static_cast<std::uint64_t>(frames);
+  }
+  if ((wsc->ram[0xDCC2] & 0x02) == 0 || wsc->ram[0xD6E2] != 8) {
+    state.SkipWithError("the battle was not won");
+  }
+  if (steps == 0) return;
+  state.counters["game_steps_per_battle"] =
+      static_cast<double>(steps) / static_cast<double>(state.iterations());
+  state.counters["host_time_per_game_step"] = benchmark::Counter(
+      static_cast<double>(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BattleVictoryPerGameStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
