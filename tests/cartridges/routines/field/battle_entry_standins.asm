@@ -156,9 +156,9 @@ entry_body:
     inc ax
 
 CART_BANK 0x36
-    AT 0x0062
-    inc word [ss:0xDF88]                   ; the battle engine: counted, a normal end
-    mov ax, 0x0101
+    AT 0x5A3D
+    inc word [ss:0xDF88]                   ; the battle's debug menu: counted, the battle cancelled
+    mov byte [ss:0xDD2A], 0xFF
     retf
 
 CART_BANK 0x3E

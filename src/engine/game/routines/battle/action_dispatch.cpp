@@ -16,6 +16,14 @@
 namespace tamrok::game {
 namespace battle {
 
+void announce_once(Machine& m) {
+  if (texts_available(m, {text_keys::show_battle_actor_failure_1})) {
+    announce_battle_action_once_core(m);
+  } else {
+    m.call_near_at(rom::kAnnounceBattleActionOnce);
+  }
+}
+
 std::uint8_t item_column(Machine& m, std::uint8_t item, std::uint16_t column) {
   constexpr std::uint16_t kItemSegment = 0x9000;
   constexpr std::uint16_t kItemPointers = 0x41E0;
@@ -48,15 +56,6 @@ constexpr std::uint16_t kParalysisCheckOffset = 0x69E6;
 constexpr std::uint16_t kAnnounceOnceOffset = 0x69B1;
 constexpr std::uint16_t kUnmatchedChoice = 0xDBF2;  // where the enemy walk stops when it misses
 constexpr std::uint8_t kRecoveryDrawHigh = 100;
-
-// The actor-failure line once per entry; the cartridge's when its text is not at hand.
-void announce_once(Machine& m) {
-  if (texts_available(m, {text_keys::show_battle_actor_failure_1})) {
-    announce_battle_action_once_core(m);
-  } else {
-    m.call_near_at(rom::kAnnounceBattleActionOnce);
-  }
-}
 
 // What the target itself chose to do this round, for the handlers' reactions (RAM 0xDBFD).
 void record_target_choice(Machine& m) {

@@ -65,6 +65,50 @@ inline constexpr std::uint32_t kShowStatusBitMessages[8] = {0x36B48B, 0x36B4D0, 
                                                             0x36B5B9, 0x36B681, 0x36B6C6, 0x36B70B};
 }  // namespace rom
 
+// What the order entries and the rounds reach at their ROM addresses.
+namespace rom {
+inline constexpr std::uint32_t kMarkBattleEndFlags = 0x360ABC;               // near
+inline constexpr std::uint32_t kShowDamageMessage = 0x36A0E9;                // near
+inline constexpr std::uint32_t kShowEnemiesEliminatedMessage = 0x36A15F;     // near
+inline constexpr std::uint32_t kShowTargetGroupDefeatedMessage = 0x36C3A9;   // near
+inline constexpr std::uint32_t kShowEnemyDefeatCountMessage = 0x36C3EB;      // near
+inline constexpr std::uint32_t kCopyFormationPalette = 0x36CF27;             // far
+inline constexpr std::uint32_t kCopyFormationPaletteNext = 0x36D079;         // far
+}  // namespace rom
+
+// Whether a body is still in bank 0x36: false once the game's restart jump has left it.
+inline bool in_battle_bank(const Machine& m) {
+  return m.regs->cs == kBattleSegment;
+}
+// A byte of the battle's RAM (through SS).
+inline std::uint8_t battle_byte(Machine& m, std::uint16_t at) {
+  return m.rd8(m.regs->ss, at);
+}
+inline void put_battle_byte(Machine& m, std::uint16_t at, std::uint8_t value) {
+  m.wr8(m.regs->ss, at, value);
+}
+// The bank-0x36 routine at ROM `address`, near; false when the game was restarted meanwhile.
+[[nodiscard]] inline bool near_in_bank(Machine& m, std::uint32_t address) {
+  m.call_near_at(address);
+  return in_battle_bank(m);
+}
+// Frame after frame until A is pressed (RAM word 0xC806): the system library's frame wait and
+// key read. False when the game was restarted meanwhile.
+[[nodiscard]] bool wait_for_a_press(Machine& m);
+
+// RAM 0xDCC2: how the battle stands after an entry or a round.
+inline constexpr std::uint16_t kBattleEndFlags = 0xDCC2;
+inline constexpr std::uint8_t kRoundFinished = 0x01;
+inline constexpr std::uint8_t kEnemiesDown = 0x02;
+inline constexpr std::uint8_t kPartyDown = 0x04;
+
+// The five bytes of the entry being carried out, cleared together in this order before every
+// entry and after most of its modes.
+inline constexpr std::uint16_t kEntryBytes[] = {0xDBF3, 0xDBF6, 0xDBF7, 0xDBF2, 0xDBF9};
+inline void clear_entry_bytes(Machine& m) {
+  for (const std::uint16_t at : kEntryBytes) m.wr8(m.regs->ss, at, 0);
+}
+
 // The order list: 31 entries of {action, target, target kind, actor} from RAM 0xDB76; the first
 // four are the party slots', then one per enemy record.
 inline constexpr std::uint16_t kOrderEntries = 0xDB76;
@@ -145,6 +189,8 @@ bool retaliate(Machine& m);
 // A retaliation's blow: the meter and the popup in the order given, then the knock-out check
 // with RAM 0xDBF6 = 1 around it.
 void strike_back(Machine& m, bool popup_first);
+// The actor-failure line once per entry; the cartridge's when its text is not at hand.
+void announce_once(Machine& m);
 
 // Status bits 0x01 or 0x02 (or an unused record, 0xFF): out of the turn order, the action choice
 // and the targeting.

@@ -66,15 +66,21 @@ std::uint16_t monster_gold(Machine& m, std::uint8_t monster) {
       table_at(m, Table::monsters, kMonsterSegment, static_cast<std::uint16_t>(gold + 1)) << 8);
 }
 
-// Frame after frame until A is pressed: the system library's frame wait and key read.
-void wait_for_a(Machine& m) {
+}  // namespace
+
+namespace battle {
+
+bool wait_for_a_press(Machine& m) {
   do {
     m.call_far(kLibrarySegment, rom::kWaitVblank);
+    if (!in_battle_bank(m)) return false;
     m.call_far(kLibrarySegment, rom::kReadKeypad);
+    if (!in_battle_bank(m)) return false;
   } while ((m.rd16(m.regs->ss, kKeysPressed) & kKeyA) == 0);
+  return true;
 }
 
-}  // namespace
+}  // namespace battle
 
 void add_battle_reward_to_money_core(Machine& m) {
   add_reward(m, kMoney);
@@ -144,7 +150,7 @@ void award_battle_gold_core(Machine& m) {
     format_battle_reward_total_core(m);
     if (m.rd16(ss, kRewardTotal) != 0) {
       m.call_near_at(rom::kShowGoldRewardMessage);
-      wait_for_a(m);
+      if (!wait_for_a_press(m)) return;
     }
     m.set_al(kGoldSound);
     (void)bank_call(m, kSoundSegment, play_sound_effect_entry_core);

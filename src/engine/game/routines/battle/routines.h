@@ -40,6 +40,39 @@ void show_actor_confused_message(Machine& m);  // native, ROM 0x36A9F1 (near)
 // command cursor on its first usable action. Registers kept but BX = the actor index.
 void recover_from_confusion(Machine& m);
 
+// --- Order entries and rounds (order_entries.cpp, battle_round.cpp) ---
+
+// Carries out the order entry at DI: the actor's status checks, a party member's use counted,
+// then the action once per target of the entry's kind, Event 25 around it. Every register is
+// kept but FLAGS.
+void execute_order_entry_core(Machine& m);
+void execute_order_entry(Machine& m);  // native, ROM 0x360615 (near)
+// Every entry of the order list until the battle is decided, then the end-of-round upkeep.
+void execute_battle_round_core(Machine& m);
+void execute_battle_round(Machine& m);  // native, ROM 0x3605CF (near)
+// One round from the party's commands: entries, enemy choices, shuffle, execution, pause;
+// Events 6 and 7 around it. RAM 0xDCC2 then tells how the battle stands.
+void run_battle_round_core(Machine& m);
+void run_battle_round(Machine& m);  // native, ROM 0x3604DA (near)
+
+// --- The battle driver (battle_driver.cpp) ---
+
+// One battle from setup to its end: true when it ended with a victory, an escape or the debug
+// menu's cancel; false when it left the bank (the wipe-out's restart), with the loop's return
+// address 0x0116 left on the stack as the cartridge leaves it.
+bool run_battle_core(Machine& m);
+void run_battle(Machine& m);  // native, ROM 0x360062 (far)
+// One frame of the battle: the keys, the command menus, a round and every ending. False after
+// setting CS:IP to the game's main (0x4000:0x0EE0) or when the bank was left otherwise.
+bool battle_input_step_core(Machine& m);
+void battle_input_step(Machine& m);  // native, ROM 0x360186 (near)
+// The end messages: the leader's name (but for the first) and the text.
+void show_cannot_escape_message(Machine& m);  // native, ROM 0x36AB9C (near)
+void show_party_victory_message(Machine& m);  // native, ROM 0x36AADC (near)
+void show_party_escaped_message(Machine& m);  // native, ROM 0x36AB1B (near)
+void show_party_wiped_out_message_core(Machine& m);
+void show_party_wiped_out_message(Machine& m);  // native, ROM 0x36AA95 (near)
+
 // --- Turn order (turn_order.cpp) ---
 
 // Fifty random exchanges of the round's order entries (100 draws), then (c + 4) >> 2 bubble

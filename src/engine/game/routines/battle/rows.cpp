@@ -10,6 +10,11 @@ namespace tamrok::game::rows {
 // kBank36.
 std::span<const Routine> battle_bank36() {
   static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(run_battle, 0x360062, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(battle_input_step, 0x360186, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(run_battle_round, 0x3604DA, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(execute_battle_round, 0x3605CF, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(execute_order_entry, 0x360615, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(resolve_action_target, 0x360B2E, 0, 1, 0, 0, 0),
       TAMROK_ROUTINE(execute_battle_action, 0x360C1C, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(clear_or_flag_actor_records, 0x360CB7, 1, 1, 1, 0, 0),
@@ -59,6 +64,10 @@ std::span<const Routine> battle_bank36() {
       TAMROK_ROUTINE(show_no_damage_message, 0x36A399, 0, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_target_description_message, 0x36A907, 0, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_actor_confused_message, 0x36A9F1, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_party_wiped_out_message, 0x36AA95, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_party_victory_message, 0x36AADC, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_party_escaped_message, 0x36AB1B, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_cannot_escape_message, 0x36AB9C, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_magic_reflected_or_game_over_message, 0x36BBF9, 0, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_max_hp_growth_message, 0x36BD14, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_stat_b_growth_message, 0x36BDB4, 1, 1, 1, 0, 0),

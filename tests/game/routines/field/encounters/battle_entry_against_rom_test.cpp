@@ -80,12 +80,14 @@ TEST(BattleEntryAgainstRom, EnterFieldBattle) {
         wsc.cpu.bx = 0x2222;
         wsc.cpu.si = 0x5555;
         wsc.cpu.flags = 0x0002 | V30MZ::kIF;
+        wsc.ram[0xC81C] = 1;  // the battle's debug menu runs, and cancels the battle
       },
       battle_entry_rom());
   c.callees = {
       field_map::row_at(0x3402BC), field_map::row_at(0x340607), field_map::row_at(0x340009),
       field_map::row_at(0x34005C), field_map::row_at(0x34078A), field_map::row_at(0x3DD434),
-      field_map::row_at(0x35013B), field_map::row_at(0x3503FE), field_map::row_at(0x350387)};
+      field_map::row_at(0x35013B), field_map::row_at(0x3503FE), field_map::row_at(0x350387),
+      field_map::row_at(0x360062)};
   c.frame_waits = true;
   c.interrupts_at_frames = true;
   c.frame_budget = 200;

@@ -22,12 +22,13 @@ constexpr std::uint16_t kBattles = 0xDF88;
 
 CartridgeImage battle_image(bool returns) {
   CartridgeImage image = field_world::image();
-  // run_battle: counts its calls, then returns or leaves for the caller's halt.
-  image.put(0x360062, {0x36, 0xFF, 0x06, 0x88, 0xDF});  // inc word [ss:0xDF88]
+  // The battle's debug menu (run with RAM 0xC81C set): counts its calls, then cancels the
+  // battle or leaves for the caller's halt.
+  image.put(0x365A3D, {0x36, 0xFF, 0x06, 0x88, 0xDF});  // inc word [ss:0xDF88]
   if (returns) {
-    image.put(0x360067, {0xCB});  // retf
+    image.put(0x365A42, {0x36, 0xC6, 0x06, 0x2A, 0xDD, 0xFF, 0xCB});  // mov [0xDD2A], 0xFF; retf
   } else {
-    image.put(0x360067, {0xEA, static_cast<std::uint8_t>(field_world::kCaller + 5),
+    image.put(0x365A42, {0xEA, static_cast<std::uint8_t>(field_world::kCaller + 5),
                          static_cast<std::uint8_t>((field_world::kCaller + 5) >> 8), 0, 0});
   }
   // The transition's line handler acknowledges the line-compare interrupt.
@@ -62,8 +63,11 @@ TEST(EnterFieldBattle, TransitionBattleAndTheFieldRebuilt) {
   cpu.bx = 0x2222;
   cpu.si = 0x5555;
   cpu.bp = 0x7777;
+  w.rig.set_ram16(0xC81C, 1);
   ASSERT_TRUE(w.call(0x5000, 0x10A4, 200));
   EXPECT_EQ(w.rig.ram16(kBattles), 1) << "one battle";
+  EXPECT_EQ(hooks.count(Event::battle_start), 1);
+  EXPECT_EQ(hooks.count(Event::battle_end), 1) << "the cancelled battle still ends";
   const auto audio = hooks.events(Event::audio_context);
   ASSERT_EQ(audio.size(), 2u);
   EXPECT_EQ(audio[0].args.a, 4) << "battle entry";
@@ -97,8 +101,10 @@ TEST(EnterFieldBattle, ABattleThatLeavesElsewhereEndsIt) {
   World w(battle_image(false));
   w.rig.install(game::all_routines());
   HookRecorder hooks(w.rig.session());
+  w.rig.set_ram16(0xC81C, 1);
   ASSERT_TRUE(w.call(0x5000, 0x10A4, 200));
   EXPECT_EQ(w.rig.ram16(kBattles), 1);
+  EXPECT_EQ(hooks.count(Event::battle_end), 0);
   const auto audio = hooks.events(Event::audio_context);
   ASSERT_EQ(audio.size(), 2u) << "the transition ran";
   int rebuilt = 0;

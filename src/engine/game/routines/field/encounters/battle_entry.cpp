@@ -3,6 +3,7 @@
 // field drift apart and the palettes darken over the last 15 of its 40 frames), the battle engine
 // of bank 0x36, and the field rebuilt after a battle that ended normally.
 
+#include "game/routines/battle/routines.h"
 #include "game/routines/field/encounters/routines.h"
 #include "game/routines/field/field_frame/routines.h"
 #include "game/routines/field/field_loading/routines.h"
@@ -20,7 +21,7 @@ constexpr std::uint16_t kFieldSegment = 0x5000;
 constexpr std::uint16_t kLibrarySegment = 0x4000;
 constexpr std::uint16_t kSoundSegment = 0xD000;
 constexpr std::uint16_t kWaitVblank = 0x0009;
-constexpr std::uint32_t kRunBattle = 0x360062;       // far; the battle engine is not translated yet
+constexpr std::uint16_t kBattleSegment = 0x6000;
 constexpr std::uint16_t kLineScrolls = 0xD509;       // four words: x low, y high
 constexpr std::uint16_t kLineVector = 0x0090;        // interrupt 0x24, the line compare
 constexpr std::uint16_t kEntryLineHandler = 0x1310;  // irq_battle_entry_scroll
@@ -109,9 +110,11 @@ bool enter_field_battle_core(Machine& m) {
   clear_field_overlay_core(m);
   m.regs->cs = cs;
   animate_battle_entry_core(m);
-  // A battle that leaves by the game's other exit never comes back to this call.
-  m.call_far_at(kRunBattle);
-  if (m.regs->cs != cs) return false;
+  // A battle that leaves by the game's other exit (the wiped-out party's restart) never comes
+  // back to this call.
+  m.regs->cs = kBattleSegment;
+  if (!run_battle_core(m)) return false;
+  m.regs->cs = cs;
   initialize_field_display_core(m);
   fade_field_to_target_core(m);
   kept.restore(m);

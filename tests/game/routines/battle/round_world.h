@@ -1,0 +1,170 @@
+#pragma once
+
+// What the tests of the order entries, the rounds and the battle driver share: the battle world
+// with the engine's rows installed, stand-ins of the battle screens the entries reach (the end
+// check, the summary messages, the group flash), and two handlers: one that strikes the target
+// through the meter and the knock-out check, one that does nothing. Each case starts from the
+// world's first RAM with its own random table.
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "game/routines/battle/battle_internal.h"
+#include "game/routines/battle/round_end_world.h"
+#include "game/routines/battle/routines.h"
+
+namespace tamrok::test::round_world {
+
+namespace w = battle_world;
+using game::Machine;
+using round_end::Draw;
+
+inline constexpr std::uint8_t kStrike = 0x10;  // an item whose handler strikes
+inline constexpr std::uint8_t kIdle = 0x11;    // an item whose handler does nothing
+inline constexpr std::uint16_t kStrikeHandler = 0xE200;
+inline constexpr std::uint16_t kIdleHandler = 0xE210;
+
+// What the stand-ins note (RAM the battle does not use).
+inline constexpr std::uint16_t kHits = 0xEC00;         // count, then the targets struck
+inline constexpr std::uint16_t kDamage = 0xEC40;       // the striking handler's amount
+inline constexpr std::uint16_t kEliminates = 0xEC41;   // non-zero: it sets RAM 0xDBF9
+inline constexpr std::uint16_t kPaletteSteps = 0xEC42;  // count, then 1 normal / 2 next
+inline constexpr std::uint16_t kFramesAtStep = 0xEC50;  // the frame count at each step
+inline constexpr std::uint16_t kEndChecks = 0xEC4F;
+
+namespace stand_in {
+
+inline void strike(Machine& m) {
+  const std::uint8_t n = m.rd8(0, kHits);
+  m.wr8(0, kHits, static_cast<std::uint8_t>(n + 1));
+  if (n < 0x3F) m.wr8(0, static_cast<std::uint16_t>(kHits + 1 + n), m.rd8(0, game::kActionTarget));
+  if (m.rd8(0, kEliminates) != 0) m.wr8(0, 0xDBF9, 1);
+  m.regs->dx = m.rd8(0, kDamage);
+  m.call_near_at(0x364FB1);
+  game::check_target_knocked_out_core(m);
+  game::computed::near_return(m);
+}
+inline void idle(Machine& m) {
+  game::computed::near_return(m);
+}
+// 0x360ABC: bit 0x04 when the party is down, 0x02 when every enemy record is.
+inline void mark_battle_end_flags(Machine& m) {
+  m.wr8(0, kEndChecks, static_cast<std::uint8_t>(m.rd8(0, kEndChecks) + 1));
+  auto down = [&](int n) {
+    return (m.rd8(0, static_cast<std::uint16_t>(game::battle_actor_record(n) + 2)) & 0x03) != 0;
+  };
+  bool party = true;
+  for (int n = 0; n < 4; ++n) party = party && down(n);
+  bool enemies = true;
+  for (int n = 4; n < 4 + m.rd8(0, 0xD6D1); ++n) enemies = enemies && down(n);
+  std::uint8_t flags = m.rd8(0, 0xDCC2);
+  if (party) flags |= 0x04;
+  if (enemies) flags |= 0x02;
+  m.wr8(0, 0xDCC2, flags);
+  game::computed::near_return(m);
+}
+inline void show_damage(Machine& m) {  // 0x36A0E9
+  namespace keys = game::text_keys;
+  w::stand_in::log_popup(m, {w::name_word(w::stand_in::target(m)),
+                             w::key_word(keys::show_damage_message_1), m.rd16(0, 0xDC0B),
+                             w::key_word(keys::show_damage_message_2)});
+  game::computed::near_return(m);
+}
+inline void show_group_defeated(Machine& m) {  // 0x36C3A9
+  w::stand_in::log_popup(m, {w::name_word(w::stand_in::target(m)),
+                             w::key_word(game::text_keys::show_target_group_defeated_message_1)});
+  game::computed::near_return(m);
+}
+inline void show_eliminated(Machine& m) {  // 0x36A15F
+  w::stand_in::log_popup(m, {w::key_word(game::text_keys::show_enemies_eliminated_message_1)});
+  game::computed::near_return(m);
+}
+inline void show_defeat_count(Machine& m) {  // 0x36C3EB
+  w::stand_in::log_popup(m, {w::key_word(game::text_keys::show_enemy_defeat_count_message_1),
+                             w::key_word(game::text_keys::show_enemy_defeat_count_message_2)});
+  game::computed::near_return(m);
+}
+inline void palette_step(Machine& m, std::uint8_t which) {
+  const std::uint8_t n = m.rd8(0, kPaletteSteps);
+  m.wr8(0, kPaletteSteps, static_cast<std::uint8_t>(n + 1));
+  if (n < 8) {
+    m.wr8(0, static_cast<std::uint16_t>(kPaletteSteps + 1 + n), which);
+    m.wr8(0, static_cast<std::uint16_t>(kFramesAtStep + n), m.rd8(0, w::kFrames));
+  }
+  game::computed::far_return(m);
+}
+inline void copy_formation_palette(Machine& m) {  // 0x36CF27
+  palette_step(m, 1);
+}
+inline void copy_formation_palette_next(Machine& m) {  // 0x36D079
+  palette_step(m, 2);
+}
+
+}  // namespace stand_in
+
+inline std::vector<game::Routine> rows() {
+  // The striking handler calls out to the meter, so it runs on the game's fiber.
+  auto row = [](const char* name, std::uint32_t address, void (*fn)(Machine&), bool near,
+                bool fiber = false) {
+    return game::Routine{name, address, 0, fn, 1, static_cast<std::uint8_t>(near ? 1 : 0),
+                         static_cast<std::uint8_t>(fiber ? 1 : 0), 0, 0};
+  };
+  namespace s = stand_in;
+  std::vector<game::Routine> all = round_end::engine_rows();
+  for (const std::uint32_t address : {0x3604DA, 0x3605CF, 0x360615, 0x360B2E, 0x360C1C, 0x360DE5,
+                                      0x36110F, 0x36115C, 0x3669B1, 0x36A9F1, 0x361049}) {
+    all.push_back(w::row_at(address));
+  }
+  all.push_back(row("rw_mark_battle_end_flags", 0x360ABC, s::mark_battle_end_flags, true));
+  all.push_back(row("rw_show_damage_message", 0x36A0E9, s::show_damage, true));
+  all.push_back(row("rw_show_enemies_eliminated", 0x36A15F, s::show_eliminated, true));
+  all.push_back(row("rw_show_group_defeated", 0x36C3A9, s::show_group_defeated, true));
+  all.push_back(row("rw_show_enemy_defeat_count", 0x36C3EB, s::show_defeat_count, true));
+  all.push_back(row("rw_copy_formation_palette", 0x36CF27, s::copy_formation_palette, false));
+  all.push_back(
+      row("rw_copy_formation_palette_next", 0x36D079, s::copy_formation_palette_next, false));
+  all.push_back(row("rw_strike", 0x360000 + kStrikeHandler, s::strike, true, true));
+  all.push_back(row("rw_idle", 0x360000 + kIdleHandler, s::idle, true));
+  return all;
+}
+
+inline w::Cartridge cartridge() {
+  w::Cartridge c;
+  for (int i = 0; i < 128; ++i) c.handler(i, kIdleHandler);
+  c.handler(5, kStrikeHandler);
+  c.item(kStrike, {.action = 5}).item(0x90, {.action = 5}).item(238, {.action = 5});
+  return c;
+}
+
+// One world for the cases of a test.
+class Shared {
+ public:
+  Shared() : world(cartridge(), rows()), fresh_(world.wsc().ram.begin(), world.wsc().ram.end()) {}
+
+  w::World& next(const std::vector<Draw>& draws = {}) {
+    emu::Wsc& wsc = world.wsc();
+    std::copy(fresh_.begin(), fresh_.end(), wsc.ram.begin());
+    const std::vector<std::uint8_t> table = round_end::random_bytes(draws);
+    std::copy(table.begin(), table.end(), wsc.rom.begin() + w::kRandomTable);
+    return world;
+  }
+
+  w::World world;
+
+ private:
+  std::vector<std::uint8_t> fresh_;
+};
+
+// The targets the striking handler hit, in order.
+inline std::vector<int> hits(const emu::Wsc& wsc) {
+  std::vector<int> out;
+  for (int i = 0; i < wsc.ram[kHits] && i < 0x3F; ++i) out.push_back(wsc.ram[kHits + 1 + i]);
+  return out;
+}
+
+inline std::uint8_t status_of(const emu::Wsc& wsc, int actor) {
+  return wsc.ram[game::battle_actor_record(actor) + game::kActorStatus];
+}
+
+}  // namespace tamrok::test::round_world
