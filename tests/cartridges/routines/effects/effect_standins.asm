@@ -16,10 +16,24 @@
 
 ; --- Bank 0x36: the battle screen routines the effects call ---
 CART_BANK 0x36
+    AT 0x368F
+    jmp build_records_body
     AT 0x4A84
     jmp load_backup_body
+    AT 0x4AAC
+    jmp load_targets_body
+    AT 0x4AD4
+    jmp shake_once_body
     AT 0x4B38
     jmp shake_body
+    AT 0x4BC8
+    jmp shake_horizontal_body
+    AT 0x4C4F
+    jmp wave_fade_body
+    AT 0x548C
+    jmp clear_background_body
+    AT 0xC877
+    jmp portraits_body
     AT 0xCC7D
     jmp restore_portrait_body
     AT 0xCF27
@@ -123,6 +137,64 @@ shake_body:
     jmp .pass
 .done:
     popa
+    retf
+
+; The innate magic's callees. Each but the single shake logs a code; the shakes and the fade
+; wait their frames (3, 8 and 256) with no frame event.
+%macro FRAMES 1
+    push cx
+    mov cx, %1
+%%frame:
+    call 0x4000:0x0009
+    loop %%frame
+    pop cx
+%endmacro
+%macro LOGGED 1
+    push ax
+    mov al, %1
+    call log_al
+    pop ax
+%endmacro
+; The battle palettes into the target palettes 0-3.
+load_targets_body:
+    pusha
+    push ds
+    push es
+    mov ax, cs
+    mov ds, ax
+    xor ax, ax
+    mov es, ax
+    mov si, backup_palettes
+    mov di, 0xC600
+    mov cx, 64
+    cld
+    rep movsw
+    pop es
+    pop ds
+    popa
+    LOGGED 0xB1
+    retf
+shake_once_body:
+    FRAMES 3
+    retf
+shake_horizontal_body:
+    LOGGED 0xD2
+    FRAMES 8
+    retf
+wave_fade_body:
+    LOGGED 0xD3
+    FRAMES 256
+    retf
+clear_background_body:
+    LOGGED 0xE1
+    retf
+build_records_body:
+    LOGGED 0xE2
+    retf
+; AL = 1: logged after its code.
+portraits_body:
+    LOGGED 0xE3
+    call log_al
     retf
 
 backup_palettes:
