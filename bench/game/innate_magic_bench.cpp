@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "effect_frame_timing.h"
 #include "emu/wsc.h"
 #include "game/routines/registry.h"
 #include "game/runtime/install.h"
@@ -83,32 +83,7 @@ void animation_frames(benchmark::State& state, std::uint16_t offset, Wanted want
   auto wsc = make_machine(offset);
   auto idle = make_machine(0);
   if (!wsc || !idle) return state.SkipWithError("effect_standins.wsc not found");
-  using Clock = std::chrono::steady_clock;
-  const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
-  double idle_total = 0;
-  double frame_total = 0;
-  for (auto _ : state) {
-    const auto idle_start = Clock::now();
-    idle->run_frame();
-    const double idle_time = seconds(Clock::now() - idle_start);
-    for (;;) {
-      const std::uint8_t before = wsc->ram[0xDC19];
-      const auto start = Clock::now();
-      wsc->run_frame();
-      const double time = seconds(Clock::now() - start);
-      if (wanted(before, wsc->ram[0xDC19])) {
-        state.SetIterationTime(time);
-        frame_total += time;
-        idle_total += idle_time;
-        break;
-      }
-    }
-  }
-  const double n = static_cast<double>(state.iterations());
-  if (n > 0) {
-    state.counters["idle_ns"] = idle_total / n * 1e9;
-    state.counters["over_idle_ns"] = (frame_total - idle_total) / n * 1e9;
-  }
+  tamrok::bench::time_effect_frames(state, *wsc, *idle, wanted);
 }
 
 // Steps 29-33: every particle on screen, two or more columns standing.
