@@ -213,13 +213,13 @@ TEST(InnateMagicAnimations, Flare) {
   EXPECT_EQ(r.frames[flare_frame(60)].y(24), 144);
 
   // The tint: palettes 0-3 four levels toward white; port 0x06 128 in the steps, then 0.
-  for (int at = 0; at < 128; at += 2) {
-    const int start = filled(static_cast<std::uint16_t>(0xC400 + at)) |
-                      filled(static_cast<std::uint16_t>(0xC401 + at)) << 8;
-    const int tinted = r.frames[3].palettes[at] | r.frames[3].palettes[at + 1] << 8;
+  for (int offset = 0; offset < 128; offset += 2) {
+    const int start = filled(static_cast<std::uint16_t>(0xC400 + offset)) |
+                      filled(static_cast<std::uint16_t>(0xC401 + offset)) << 8;
+    const int tinted = r.frames[3].palettes[offset] | r.frames[3].palettes[offset + 1] << 8;
     for (const int shift : {0, 4, 8}) {
       const int from = (start >> shift) & 0xF;
-      EXPECT_EQ((tinted >> shift) & 0xF, from + 4 > 15 ? 15 : from + 4) << "byte " << at;
+      EXPECT_EQ((tinted >> shift) & 0xF, from + 4 > 15 ? 15 : from + 4) << "byte " << offset;
     }
   }
   EXPECT_EQ(r.frames[4].port06, 128);
