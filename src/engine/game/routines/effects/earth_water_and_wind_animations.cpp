@@ -13,7 +13,7 @@
 
 namespace tamrok::game {
 
-// File-local names in their own namespace: the folder is built as one unit.
+// File-local names in their own namespace: the folder is compiled in unity batches.
 namespace screen_wide {
 namespace {
 

@@ -12,7 +12,7 @@
 
 namespace tamrok::game {
 
-// File-local names in their own namespace: the folder is built as one unit.
+// File-local names in their own namespace: the folder is compiled in unity batches.
 namespace flare {
 namespace {
 
