@@ -5,7 +5,8 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 deps="$(bash "$here/tools/setup.sh" | sed -n 's/^TAMROK_DEPS=//p' | tail -n 1)"
 build="${TAMROK_BUILD_DIR:-$here/build/release}"
+# The compiler the tests are built with (tools/test.sh), so that what runs is what was tested.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMROK_DEPS="$deps" \
-  -DTAMROK_TESTS=OFF -DTAMROK_BENCH=ON >/dev/null
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAMROK_TESTS=OFF -DTAMROK_BENCH=ON >/dev/null
 cmake --build "$build" --target tamrok
 exec "$build/tamrok" "$@"

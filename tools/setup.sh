@@ -27,7 +27,7 @@ packages=(
   vulkan-validationlayers
   xvfb xauth timgm6mb-soundfont unifont
   zip unzip 7zip pngcheck python3 python3-pil sdcc
-  # The fuzz build (tests/fuzz): clang and its libFuzzer runtime.
+  # The compiler of every build (clang: faster to compile with, its sanitizers and libFuzzer).
   clang libclang-rt-14-dev
   # LLVM's linker, which links the sanitized test programs in a third of the time.
   lld

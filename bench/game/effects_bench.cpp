@@ -5,7 +5,8 @@
 // both with an idle frame (the CPU halted between VBlanks): the budget is 20 us for a step frame
 // and 3 us for a waiting frame above the idle one. The flame's heaviest frame, where its second
 // run loads 173 tiles and a palette and places the grid before it draws step 0, is timed the
-// same way.
+// same way, and a step frame of the missile projectile, which places sixteen missiles at the
+// waiting point and up to sixteen along their paths, each through its adjusting routine.
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +28,7 @@ using tamrok::emu::Wsc;
 
 constexpr std::uint16_t kCaller = 0xEE00;
 
-enum class Loop { idle, wait_vblank, bow, flame };
+enum class Loop { idle, wait_vblank, bow, flame, missile };
 
 std::unique_ptr<Wsc> make_machine(Loop loop) {
   std::ifstream file(std::string(TAMROK_CARTRIDGE_DIR) + "/effect_standins.wsc", std::ios::binary);
@@ -46,13 +47,15 @@ std::unique_ptr<Wsc> make_machine(Loop loop) {
   wsc->ram[vector + 1] = 0x0F;
   wsc->ram[vector + 3] = 0xE0;
   // idle: HLT; JMP back. wait_vblank: CALL FAR 0x4000:0x0009; JMP back. bow: CALL FAR
-  // 0x7000:0x0770; JMP back. flame: CALL FAR 0x7000:0x3090; JMP back.
+  // 0x7000:0x0770; JMP back. flame: CALL FAR 0x7000:0x3090; JMP back. missile: CALL FAR
+  // 0x7000:0x0DC0; JMP back.
   const std::vector<std::uint8_t> code =
       loop == Loop::idle ? std::vector<std::uint8_t>{0xF4, 0xEB, 0xFD}
       : loop == Loop::wait_vblank
           ? std::vector<std::uint8_t>{0x9A, 0x09, 0x00, 0x00, 0x40, 0xEB, 0xF9}
-      : loop == Loop::bow ? std::vector<std::uint8_t>{0x9A, 0x70, 0x07, 0x00, 0x70, 0xEB, 0xF9}
-                          : std::vector<std::uint8_t>{0x9A, 0x90, 0x30, 0x00, 0x70, 0xEB, 0xF9};
+      : loop == Loop::bow   ? std::vector<std::uint8_t>{0x9A, 0x70, 0x07, 0x00, 0x70, 0xEB, 0xF9}
+      : loop == Loop::flame ? std::vector<std::uint8_t>{0x9A, 0x90, 0x30, 0x00, 0x70, 0xEB, 0xF9}
+                            : std::vector<std::uint8_t>{0x9A, 0xC0, 0x0D, 0x00, 0x70, 0xEB, 0xF9};
   for (std::size_t i = 0; i < code.size(); ++i) wsc->ram[kCaller + i] = code[i];
   wsc->cpu.cs = 0;
   wsc->cpu.ip = kCaller;
@@ -100,7 +103,11 @@ void BM_FlameSecondRunFrame(benchmark::State& state) {
   animation_frames(state, Loop::flame,
                    [](int before, int after) { return before == 21 && after == 0; });
 }
+void BM_MissileStepFrame(benchmark::State& state) {
+  animation_frames(state, Loop::missile, [](int before, int after) { return after != before; });
+}
 BENCHMARK(BM_BowStepFrame)->UseManualTime();
+BENCHMARK(BM_MissileStepFrame)->UseManualTime();
 BENCHMARK(BM_BowWaitingFrame)->UseManualTime();
 BENCHMARK(BM_FlameSecondRunFrame)->UseManualTime();
 

@@ -293,8 +293,9 @@ std::vector<Cell> draw_cells() {
       {"Switch -", {"#####"}},
       {"Switch +", {"..#..", "..#..", "#####", "..#..", "..#.."}},
   };
-  for (const auto& [name, symbol] : ps) {
-    add(name, 9, 9, 0, 0, [&](Canvas& c) { disc_with(c, 0, 0, symbol); });
+  for (const auto& entry : ps) {
+    const auto& symbol = entry.second;
+    add(entry.first, 9, 9, 0, 0, [&](Canvas& c) { disc_with(c, 0, 0, symbol); });
   }
   add("L stick", 9, 9, 0, 0, [](Canvas& c) { stick(c, 'L', -1); });
   disc_letter("L3", "L3");

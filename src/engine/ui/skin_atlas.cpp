@@ -98,9 +98,10 @@ SkinArt skin_art(std::span<const std::uint8_t> rom) {
       if (!window_background(index) || v == 'A') return c;
       return v == 'B' ? kTransparent : (c & 0x00FFFFFF) | kTranslucentAlpha;
     };
-    for (const auto& [column, row, v] :
+    for (const auto& [column, row, which] :
          {std::tuple{t % 16, t / 16, 'A'}, std::tuple{16 + t % 16, t / 16, 'B'},
           std::tuple{t % 16, 16 + t / 16, 'C'}}) {
+      const char v = which;  // clang 14 cannot capture a structured binding
       put_tile(art.pixels, column, row,
                [&](int x, int y) { return variant(tile_index(rom, t, x, y), v); });
     }

@@ -209,9 +209,14 @@ const std::optional<std::vector<std::uint8_t>>& game_cartridge(std::string* why)
   return cartridge;
 }
 
-std::vector<std::uint8_t> case_cartridge(std::vector<std::uint8_t> stand_in) {
+std::vector<std::uint8_t> case_cartridge(std::vector<std::uint8_t>&& stand_in) {
   const auto& game = game_cartridge();
-  return game ? *game : std::move(stand_in);
+  return game ? cartridge_copy(*game) : std::move(stand_in);
+}
+
+std::vector<std::uint8_t> case_cartridge(std::span<const std::uint8_t> stand_in) {
+  const auto& game = game_cartridge();
+  return cartridge_copy(game ? std::span<const std::uint8_t>(*game) : stand_in);
 }
 
 DiffResult run_differential(const DiffCase& c) {
@@ -236,7 +241,7 @@ DiffResult run_differential(const DiffCase& c) {
     const auto& game = game_cartridge(&why);
     if (!game) return {DiffResult::Verdict::skipped, title + "needs the game's cartridge: " + why};
     on_game = c;
-    on_game.rom = *game;
+    on_game.rom = cartridge_copy(*game);
     run = &on_game;
   }
   if (run->rom.empty()) return {DiffResult::Verdict::skipped, title + "no cartridge to run"};

@@ -118,7 +118,9 @@ DiffResult run_differential(const DiffCase& c);
 // else nothing; `why` says what was found instead.
 const std::optional<std::vector<std::uint8_t>>& game_cartridge(std::string* why = nullptr);
 // The cartridge a case runs against: the game's own when present, else `stand_in`.
-std::vector<std::uint8_t> case_cartridge(std::vector<std::uint8_t> stand_in);
+std::vector<std::uint8_t> case_cartridge(std::vector<std::uint8_t>&& stand_in);
+// The same for a stand-in kept by the test (a copy, in reused memory: see `cartridge_copy`).
+std::vector<std::uint8_t> case_cartridge(std::span<const std::uint8_t> stand_in);
 
 // Starting states from play: turns an input movie and a frame number into a snapshot. Input
 // movies are not built yet; until their loader is set, a case naming a movie is skipped.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "game/routines/registry.h"
 #include "game/runtime/install.h"
@@ -14,12 +15,38 @@ std::uint16_t word_at(const std::vector<std::uint8_t>& rom, std::size_t offset) 
   return static_cast<std::uint16_t>(rom[offset] | rom[offset + 1] << 8);
 }
 
+// Images of finished rigs, kept for the next copy (a few: a comparison has two machines).
+std::mutex spare_images_lock;
+std::vector<std::vector<std::uint8_t>> spare_images;
+constexpr std::size_t kMostSpareImages = 4;
+
+void keep_spare_image(std::vector<std::uint8_t>&& image) {
+  if (image.capacity() == 0) return;
+  const std::lock_guard lock(spare_images_lock);
+  if (spare_images.size() < kMostSpareImages) spare_images.push_back(std::move(image));
+}
+
 }  // namespace
+
+std::vector<std::uint8_t> cartridge_copy(std::span<const std::uint8_t> image) {
+  std::vector<std::uint8_t> copy;
+  {
+    const std::lock_guard lock(spare_images_lock);
+    if (!spare_images.empty()) {
+      copy = std::move(spare_images.back());
+      spare_images.pop_back();
+    }
+  }
+  // memcpy, not the element-wise copy: the sanitizers' memmove goes byte by byte.
+  copy.resize(image.size());
+  if (!image.empty()) std::memcpy(copy.data(), image.data(), image.size());
+  return copy;
+}
 
 std::vector<std::uint8_t> game_rig_rom() {
   // Read once per test program: most tests make several machines from it.
   static const std::vector<std::uint8_t> assembled = load_cartridge("game_rig");
-  std::vector<std::uint8_t> rom = assembled;
+  std::vector<std::uint8_t> rom = cartridge_copy(assembled);
   if (rom.size() != kGameRomSize) {
     ADD_FAILURE() << "the rig cartridge has " << rom.size() << " bytes, expected 4 MiB";
     return std::vector<std::uint8_t>(kGameRomSize, 0xFF);
@@ -56,8 +83,15 @@ std::vector<std::uint8_t> game_rig_rom() {
   return rom;
 }
 
-GameRig::GameRig(std::vector<std::uint8_t> rom, std::uint64_t sram_size)
+GameRig::GameRig(std::vector<std::uint8_t>&& rom, std::uint64_t sram_size)
     : wsc_(std::make_unique<emu::Wsc>(std::move(rom), sram_size)) {}
+
+GameRig::~GameRig() {
+  // The session goes first, as in the machine's own destructor: its members may still read the
+  // cartridge while they are destroyed.
+  wsc_->session.reset();
+  keep_spare_image(std::move(wsc_->rom));
+}
 
 void GameRig::install(std::span<const game::Routine> rows) {
   game::install(*wsc_, rows, nullptr);

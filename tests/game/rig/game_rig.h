@@ -40,6 +40,12 @@ inline constexpr std::size_t kGameRomSize = 0x400000;
 // The assembled rig cartridge, its address table checked (a mismatch fails the calling test).
 std::vector<std::uint8_t> game_rig_rom();
 
+// A copy of a cartridge image for a new machine. A random comparison makes two machines for
+// every starting state, each with its own copy of a 4 MiB image: in fresh memory, under the
+// sanitizers, copying byte by byte and faulting every page in took most of the comparison's time.
+// So a finished rig hands its image back and the next copy reuses that memory.
+std::vector<std::uint8_t> cartridge_copy(std::span<const std::uint8_t> image);
+
 // An empty 4 MiB image (0xFF, with the footer) to place tables and code in by ROM address.
 inline CartridgeImage game_image() {
   return CartridgeImage(kGameRomSize);
@@ -65,9 +71,15 @@ struct KeyStep {
 
 class GameRig {
  public:
-  explicit GameRig(std::vector<std::uint8_t> rom, std::uint64_t sram_size = 0);
+  explicit GameRig(std::vector<std::uint8_t>&& rom, std::uint64_t sram_size = 0);
+  // A copy of `rom` (into memory a finished rig left, see `cartridge_copy`).
+  explicit GameRig(std::span<const std::uint8_t> rom, std::uint64_t sram_size = 0)
+      : GameRig(cartridge_copy(rom), sram_size) {}
   explicit GameRig(const CartridgeImage& image, std::uint64_t sram_size = 0)
-      : GameRig(image.bytes(), sram_size) {}
+      : GameRig(std::span<const std::uint8_t>(image.bytes()), sram_size) {}
+  ~GameRig();
+  GameRig(const GameRig&) = delete;
+  GameRig& operator=(const GameRig&) = delete;
 
   emu::Wsc& wsc() { return *wsc_; }
   emu::V30MZ& cpu() { return wsc_->cpu; }

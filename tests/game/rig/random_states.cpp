@@ -43,8 +43,9 @@ DiffResult run_random_differential(const DiffCase& c, int count,
   }
   for (int i = 0; i < count; ++i) seeds.push_back(seed * 1000003u + static_cast<std::uint64_t>(i));
   DiffResult last{DiffResult::Verdict::same, "no states drawn"};
+  // One copy of the case (and its 4 MiB cartridge) for every state: only the set-up differs.
+  DiffCase k = c;
   for (const std::uint64_t state_seed : seeds) {
-    DiffCase k = c;
     k.setup = [&c, &draw, state_seed](emu::Wsc& wsc) {
       if (c.setup) c.setup(wsc);
       Draw d(state_seed);

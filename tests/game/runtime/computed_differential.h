@@ -162,7 +162,9 @@ inline void check_binary(const char* name, std::uint8_t opcode, bool uses_carry,
   std::mt19937 random(opcode);
   int failures = 0;
   Differential d;
-  for (const auto& [a, b] : operand_pairs<T>()) {
+  for (const auto& pair : operand_pairs<T>()) {
+    const T a = pair.first;
+    const T b = pair.second;
     for (int carry = 0; carry < 2; ++carry) {
       V30MZRegisters r{};
       r.ax = sizeof(T) == 1 ? static_cast<std::uint16_t>(0xA500 | a) : a;

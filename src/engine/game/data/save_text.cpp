@@ -332,7 +332,8 @@ bool save_from_text(std::string_view text, std::vector<std::uint8_t>& payload, s
       ++member_fields;
     }
     if (keys.size() > member_fields) {
-      for (const auto& [key, value] : keys) {
+      for (const auto& entry : keys) {
+        const std::string& key = entry.first;
         const bool known = key == "host_name" ||
                            std::any_of(kFields.begin(), kFields.end(), [&key](const Field& field) {
                              return member_field(field) && key == field.name;

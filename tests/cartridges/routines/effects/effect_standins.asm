@@ -1,7 +1,9 @@
 ; Stand-ins for the battle effect framework of bank 0x37 (grid layout, hide and placements, the
 ; configured sequences, the formation palette and directional transformation effects,
 ; the bow, firearm and whip, the beam, blade, gun, rock, drain, elemental and scripture
-; animations) and for the bank-0x36 battle screen routines those call, written
+; animations, the ordnance's object and placement routines, the missile trails, the wave
+; cannon's phases and the self destruct) and for the bank-0x36 battle screen routines those
+; call, written
 ; from the routines' descriptions for the differential tests in tests/game/routines/effects.
 ; These are stand-ins, not the game's code. The system library and the sound driver are served
 ; on both sides by their natives; the VBlank handler at 0xE000:0x0F00 counts frames.
@@ -16,6 +18,8 @@
 
 ; --- Bank 0x36: the battle screen routines the effects call ---
 CART_BANK 0x36
+    AT 0x2E00
+    jmp formation_set_body
     AT 0x368F
     jmp build_records_body
     AT 0x4A84
@@ -44,7 +48,6 @@ CART_BANK 0x36
     jmp tint2_body
     AT 0xD1AC
     jmp tint3_body
-
     AT 0xE400
 ; Appends AL to the log.
 log_al:
@@ -75,6 +78,14 @@ load_backup_body:
     popa
     push ax
     mov al, 0xB0
+    call log_al
+    pop ax
+    retf
+
+; The formation's graphics loaded anew (logged as 0xF8).
+formation_set_body:
+    push ax
+    mov al, 0xF8
     call log_al
     pop ax
     retf
@@ -254,6 +265,26 @@ CART_BANK 0x37
     jmp whip_body
     AT 0x0CC1
     jmp target_grid
+    AT 0x0DC0
+    jmp missile_body
+    AT 0x0F19
+    jmp missile_sprites
+    AT 0x0F70
+    jmp missile_grid
+    AT 0x0FA9
+    jmp missile_adjust
+    AT 0x1060
+    jmp blast_body
+    AT 0x1150
+    jmp blast_place
+    AT 0x1270
+    jmp trails_body
+    AT 0x1387
+    jmp trails_sprites
+    AT 0x13E1
+    jmp trails_grid
+    AT 0x141D
+    jmp trails_adjust
     AT 0x1500
     jmp ray_body
     AT 0x15FC
@@ -282,6 +313,22 @@ CART_BANK 0x37
     jmp gun_body
     AT 0x21F6
     jmp target_grid
+    AT 0x2300
+    jmp cannon_body
+    AT 0x23AD
+    jmp cannon_flash
+    AT 0x2466
+    jmp cannon_background
+    AT 0x24C2
+    jmp cannon_charge
+    AT 0x2580
+    jmp cannon_charge_sprites
+    AT 0x25DB
+    jmp cannon_charge_grid
+    AT 0x2602
+    jmp cannon_flash_sprites
+    AT 0x265D
+    jmp cannon_flash_grid
     AT 0x2690
     jmp rock_body
     AT 0x276F
@@ -360,6 +407,14 @@ CART_BANK 0x37
     jmp splash_prepare
     AT 0x4AD5
     jmp splash_place
+    AT 0x4B10
+    jmp self_destruct_body
+    AT 0x4BA8
+    jmp self_destruct_sprites
+    AT 0x4C00
+    jmp self_destruct_grid
+    AT 0x4C2A
+    jmp self_destruct_adjust
     AT 0x5F40
     jmp row6_body
     AT 0x6041
@@ -439,6 +494,17 @@ hide:
     jmp hide
 %endmacro
 
+; PLACE_AT columns, CX: the grid laid out from slot 0 at top Y 0, left X CL.
+%macro PLACE_AT 2
+    mov byte [ss:0xDCBB], 0
+    mov [ss:0xDCBC], cl
+    mov [ss:0xDCBD], cl
+    mov byte [ss:0xDCBE], %1
+    mov cx, %2
+    call 0x0000
+    ret
+%endmacro
+
 ; Target grid placement: BL 0xFF hides.
 target_grid:
     cmp bl, 0xFF
@@ -469,13 +535,7 @@ target_grid:
     je .set
     mov cl, 112
 .set:
-    mov byte [ss:0xDCBB], 0
-    mov [ss:0xDCBC], cl
-    mov [ss:0xDCBD], cl
-    mov byte [ss:0xDCBE], 10
-    mov cx, 0x0A0A
-    call 0x0000
-    ret
+    PLACE_AT 10, 0x0A0A
 
 ; Directional placement: 7 x 4 from slot 8 over member [0xD713].
 directional_place:
@@ -570,18 +630,18 @@ directional_place:
     STEP_REGS
 %endmacro
 
-; STEP_WORDS words: 100 tile words of the step into slots 0-99.
-%macro STEP_WORDS 1
+; STEP_WORDS words[, count]: `count` (100) tile words of the step into slots 0 on.
+%macro STEP_WORDS 1-2 100
     xor cx, cx
     mov cl, [ss:0xDC19]
     mov si, %1
     jcxz %%words
 %%stride:
-    add si, 200
+    add si, 2 * %2
     loop %%stride
 %%words:
     mov di, 0xC000
-    mov cx, 100
+    mov cx, %2
 %%word:
     mov ax, [es:si]
     add ax, dx
@@ -1121,6 +1181,589 @@ directional_body:
 .done:
     call 0x4000:0x0009
     UNKEEP
+    retf
+
+; --- Ordnance, wave cannon and self destruct ---
+
+; LOAD_GRAPHICS bank, tile count, tiles, palettes, palette count: the bank mapped, the tiles from
+; tile 0, the palettes into 12 on.
+%macro LOAD_GRAPHICS 5
+    mov al, %1
+    out 0xC2, al
+    mov ax, 0x2000
+    mov ds, ax
+    mov ax, 0
+    mov cx, %2
+    mov si, %3
+    call 0x4000:0x028E
+    mov si, %4
+    mov di, 0xC400
+    mov ax, 12
+    mov cx, %5
+    call 0x4000:0x0582
+%endmacro
+
+; SEND count: the tables sent, `count` sprites shown.
+%macro SEND 1
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    SHOW %1
+%endmacro
+
+; The counters and the 36 work bytes from 0xDCEC cleared, BX counting 0-19.
+%macro CLEAR_WORK 0
+    mov byte [ss:0xDC18], 0
+    mov byte [ss:0xDC19], 0
+    mov bx, 0
+%%clear:
+    mov byte [ss:0xDCEC + bx], 0
+    mov byte [ss:0xDCFC + bx], 0
+    inc bx
+    cmp bx, 20
+    jne %%clear
+%endmacro
+
+; AH = the frame of a missile DL points behind the lead: 0, 1, then 2.
+%macro MISSILE_FRAME 0
+    mov ah, dl
+    cmp ah, 2
+    jb %%done
+    mov ah, 2
+%%done:
+%endmacro
+
+; NEXT_STEP sprites, wait target, last step, label: the step shown and waited, the wait counter
+; cleared, then on to `label` at the last step, or the step number advanced.
+%macro NEXT_STEP 4
+    SEND %1
+    WAIT_SS %2
+    mov byte [ss:0xDC18], 0
+    mov al, [ss:0xDC19]
+    cmp al, %3
+    je %4
+    inc al
+    mov [ss:0xDC19], al
+%endmacro
+
+; OBJ_SPRITES table, n: AL = object, AH = frame: the object's n tile words from slot n x object.
+%macro OBJ_SPRITES 2
+    push bx
+    push cx
+    push dx
+    push si
+    push di
+    mov bx, 0x2000
+    mov es, bx
+    mov bl, al
+    mov al, ah
+    mov ah, 0
+    mov cx, 2 * %2
+    mul cx
+    add ax, %1
+    mov si, ax
+    mov al, bl
+    mov cl, %2
+    mul cl
+    mov ah, 0
+    shl ax, 2
+    add ax, 0xC000
+    mov di, ax
+    mov dx, 0x0800
+    mov cx, %2
+%%word:
+    mov ax, [es:si]
+    add ax, dx
+    or ax, 0x2000
+    mov [ss:di], ax
+    add di, 4
+    add si, 2
+    loop %%word
+    pop di
+    pop si
+    pop dx
+    pop cx
+    pop bx
+    ret
+%endmacro
+
+; OBJ_GRID columns, rows, adjusting routine: object AL at point AH of the table at DS:SI.
+%macro OBJ_GRID 3
+    push cx
+    mov ch, ah
+    mov cl, %1 * %2
+    mul cl
+    mov ah, ch
+    mov [ss:0xDCBF], al
+    mov cl, ah
+    mov ch, 0
+    add si, cx
+    add si, cx
+    mov cl, [si]
+    mov [ss:0xDCBB], cl
+    mov cl, [si + 1]
+    mov [ss:0xDCBC], cl
+    mov [ss:0xDCBD], cl
+    mov byte [ss:0xDCBE], %1
+    mov cx, (%2 << 8) | %1
+    call %3
+    call 0x0088
+    pop cx
+    ret
+%endmacro
+
+; CL = the shift toward the target group by the groups and the target.
+%macro LAYOUT_SHIFT 0
+    mov cl, 0
+    cmp byte [ss:0xD6D4], 2
+    je %%two
+    cmp byte [ss:0xD6D4], 3
+    jne %%done
+    mov cl, 0xC0
+    cmp byte [ss:0xDC00], 0
+    je %%done
+    mov cl, 0
+    cmp byte [ss:0xDC00], 1
+    je %%done
+    mov cl, 64
+    jmp %%done
+%%two:
+    mov cl, 0xD8
+    cmp byte [ss:0xDC00], 0
+    je %%done
+    mov cl, 40
+%%done:
+%endmacro
+
+; The adjusting routines' hide: the anchor below the screen, 2 columns, through DS.
+%macro HIDE_OBJECT 0
+    mov byte [ss:0xDCBB], 144
+    mov byte [ss:0xDCBC], 0
+    mov byte [ss:0xDCBD], 0
+    mov byte [ss:0xDCBE], 2
+    mov cx, 0x0202
+    call hide
+%endmacro
+
+; The anchor's X moved by CL.
+%macro SHIFT_ANCHOR 0
+    add [ss:0xDCBC], cl
+    mov cl, [ss:0xDCBC]
+    mov [ss:0xDCBD], cl
+%endmacro
+
+missile_sprites:
+    OBJ_SPRITES 0x9190, 4
+missile_grid:
+    OBJ_GRID 2, 2, 0x0FA9
+missile_adjust:
+    FRAME_PUSH
+    cmp bl, 0xFF
+    jne .place
+    HIDE_OBJECT
+    jmp .done
+.place:
+    cmp byte [ss:0xDD73], 0xFF
+    je .done
+    LAYOUT_SHIFT
+    SHIFT_ANCHOR
+.done:
+    FRAME_POP
+    ret
+
+blast_place:
+    cmp bl, 0xFF
+    jne .place
+    HIDE_PLACED 12, 0x0A0C
+.place:
+    mov al, [ss:0xDD73]
+    mov cl, 64
+    cmp al, 0xFF
+    je .set
+    cmp al, 1
+    je .set
+    mov cl, 0
+    cmp al, 2
+    je .set
+    mov cl, 128
+    cmp al, 3
+    je .set
+    LAYOUT_SHIFT
+    add cl, 64
+.set:
+    PLACE_AT 12, 0x0A0C
+
+trails_sprites:
+    OBJ_SPRITES 0xAF70, 16
+trails_grid:
+    OBJ_GRID 4, 4, 0x141D
+trails_adjust:
+    FRAME_PUSH
+    cmp bl, 0xFF
+    jne .place
+    HIDE_OBJECT
+    jmp .done
+.place:
+    mov al, [ss:0xDD73]
+    mov cl, 0
+    cmp al, 0xFF
+    je .shift
+    cmp al, 1
+    je .shift
+    mov cl, 0xC0
+    cmp al, 2
+    je .shift
+    mov cl, 64
+    cmp al, 3
+    je .shift
+    mov cl, 0xD8
+    cmp al, 4
+    je .shift
+    mov cl, 40
+    cmp al, 5
+    je .shift
+    LAYOUT_SHIFT
+.shift:
+    SHIFT_ANCHOR
+.done:
+    FRAME_POP
+    ret
+
+trails_body:
+    FRAME_PUSH
+    LOAD_GRAPHICS 0xD7, 46, 0xA9B0, 0xA950, 3
+    CLEAR_WORK
+.step:
+    mov bx, 0
+.trail:
+    mov ax, 0x8000
+    mov ds, ax
+    xor ax, ax
+    mov al, [ss:0xDC19]
+    shl ax, 2
+    add ax, 0x3A7A
+    mov si, ax
+    mov al, bl
+    mov ah, [si + bx]
+    call 0x1387
+    mov al, bl
+    mov dl, [si + bx]
+    mov ah, 4
+    cmp dl, 0xFF
+    je .place
+    mov ah, bl
+.place:
+    mov si, 0x3A70
+    call 0x13E1
+    inc bx
+    cmp bx, 4
+    jne .trail
+    dec bx
+    NEXT_STEP 0x40, 0, 10, .end
+    SOUND_AT 49, 1
+    SOUND_AT 49, 2
+    SOUND_AT 49, 2
+    SOUND_AT 49, 3
+    SOUND_AT 49, 4
+    SOUND_AT 49, 4
+    SOUND_AT 49, 5
+    jmp .step
+.end:
+    mov bx, 0x00FF
+    call 0x13E1
+    SEND 0x40
+    call 0x4000:0x0009
+    FRAME_POP
+    retf
+
+; CANNON_GRID columns, CX: the grid from slot 0 at the record at DS:SI.
+%macro CANNON_GRID 2
+    push cx
+    mov al, 0
+    mov byte [ss:0xDCBF], 0
+    mov cl, [si]
+    mov [ss:0xDCBB], cl
+    mov cl, [si + 1]
+    mov [ss:0xDCBC], cl
+    mov [ss:0xDCBD], cl
+    mov byte [ss:0xDCBE], %1
+    mov cx, %2
+    call 0x0088
+    pop cx
+    ret
+%endmacro
+
+cannon_charge_sprites:
+    mov al, 0
+    OBJ_SPRITES 0x7C40, 84
+cannon_flash_sprites:
+    mov al, 0
+    OBJ_SPRITES 0xACE0, 64
+cannon_charge_grid:
+    CANNON_GRID 14, 0x0606
+cannon_flash_grid:
+    CANNON_GRID 8, 0x0808
+
+cannon_charge:
+    mov byte [ss:0xDC18], 0
+    mov byte [ss:0xDC19], 0
+    LOAD_GRAPHICS 0xD9, 117, 0x6DA0, 0x6D80, 1
+.step:
+    xor bx, bx
+    mov bl, [ss:0xDC19]
+    mov ax, bx
+    add bx, bx
+    add bx, ax
+    mov ax, 0x8000
+    mov ds, ax
+    mov si, 0x3AB0
+    add si, bx
+    mov al, 0
+    mov ah, [si + 2]
+    call 0x2580
+    mov al, 0
+    mov ah, [ss:0xDC19]
+    call 0x25DB
+    NEXT_STEP 0x54, 2, 64, .end
+    SOUND_AT 53, 1
+    jmp .step
+.end:
+    SEND 0
+    call 0x4000:0x0009
+    call 0x2580
+    ret
+
+cannon_flash:
+.step:
+    mov al, 0
+    mov ah, [ss:0xDC19]
+    call 0x2602
+    mov al, [ss:0xDC19]
+    mov ah, 0
+    mov bx, ax
+    add bx, bx
+    mov si, 0x8000
+    mov ds, si
+    mov si, 0x3B73
+    add si, bx
+    mov ah, al
+    mov al, 0
+    call 0x265D
+    mov al, 0xD9
+    out 0xC2, al
+    mov ax, 0x2000
+    mov ds, ax
+    xor ax, ax
+    mov al, [ss:0xDC19]
+    shl ax, 5
+    add ax, 0x8AB0
+    mov si, ax
+    mov ax, 0
+    mov cx, 1
+    mov di, 0xC400
+    call 0x4000:0x0582
+    NEXT_STEP 0x40, 5, 15, .end
+    SOUND_AT 150, 1
+    jmp .step
+.end:
+    SEND 0
+    call 0x4000:0x0009
+    ret
+
+self_destruct_sprites:
+    OBJ_SPRITES 0xEE40, 9
+self_destruct_adjust:
+    FRAME_PUSH
+    mov al, [ss:0xDBFF]
+    mov cl, 0
+    cmp al, 3
+    ja .shift
+    mov cl, al
+    shl cl, 3
+    sub cl, al
+    shl cl, 3
+.shift:
+    SHIFT_ANCHOR
+    FRAME_POP
+    ret
+self_destruct_grid:
+    push cx
+    mov ch, ah
+    mov cl, 9
+    mul cl
+    mov ah, ch
+    mov [ss:0xDCBF], al
+    mov [ss:0xDCBB], bh
+    mov [ss:0xDCBC], bl
+    mov [ss:0xDCBD], bl
+    mov byte [ss:0xDCBE], 3
+    mov cx, 0x0303
+    call 0x4C2A
+    call 0x0088
+    pop cx
+    ret
+
+self_destruct_body:
+    FRAME_PUSH
+    LOAD_GRAPHICS 0xD7, 9, 0xED20, 0xED00, 1
+    mov byte [ss:0xDC18], 0
+    mov byte [ss:0xDC19], 0
+    mov ax, 0
+    call 0x4BA8
+.step:
+    mov al, [ss:0xDC19]
+    mov bx, 0x9000
+    test al, 1
+    jz .place
+    mov bx, 0x7804
+.place:
+    mov al, 0
+    call 0x4C00
+    NEXT_STEP 9, 2, 11, .end
+    jmp .step
+.end:
+    FRAME_POP
+    retf
+
+missile_body:
+    FRAME_PUSH
+    LOAD_GRAPHICS 0xD7, 4, 0x9110, 0x90B0, 3
+    CLEAR_WORK
+.step:
+    xor bp, bp
+.waiting:
+    mov si, 0x8000
+    mov ds, si
+    mov si, 0x39CE
+    mov ax, bp
+    mov ah, 29
+    call 0x0F70
+    inc bp
+    cmp bp, 16
+    jne .waiting
+    mov cl, [ss:0xDC19]
+    mov dx, 0x0800
+.place:
+    cmp dh, 0
+    je .next
+    dec dh
+    mov al, dh
+    MISSILE_FRAME
+    call 0x0F19
+    mov al, dh
+    add al, 8
+    MISSILE_FRAME
+    call 0x0F19
+    mov si, 0x8000
+    mov ds, si
+    mov si, 0x39CE
+    mov al, dh
+    mov ah, [ss:0xDCFC]
+    sub ah, dl
+    call 0x0F70
+    mov ah, [ss:0xDCFC]
+    cmp ah, dl
+    je .next
+    sub ah, dl
+    dec ah
+    mov si, 0x3A1E
+    mov al, dh
+    add al, 8
+    call 0x0F70
+.next:
+    cmp cl, 0
+    je .placed
+    dec cl
+    inc dl
+    jmp .place
+.placed:
+    inc byte [ss:0xDCFC]
+    NEXT_STEP 64, 1, 28, .end
+    SOUND_AT 87, 1
+    SOUND_AT 87, 3
+    jmp .step
+.end:
+    mov bx, 0x00FF
+    call 0x0F70
+    SEND 64
+    call 0x4000:0x0009
+    FRAME_POP
+    retf
+
+blast_body:
+    FRAME_PUSH
+    mov byte [ss:0xDC18], 0
+    mov byte [ss:0xDC19], 0
+    LOAD_GRAPHICS 0xD7, 141, 0x9210, 0x91B0, 3
+    PLACE 0x1150
+    STEP_REGS
+.step:
+    STEP_WORDS 0xA3B0, 120
+    NEXT_STEP 120, 3, 5, .end
+    SOUND_AT 49, 1
+    jmp .step
+.end:
+    FRAME_CLOSE 0x1150, 0
+
+cannon_background:
+    mov al, 0xD9
+    out 0xC2, al
+    mov ax, 0x2000
+    mov ds, ax
+    mov ax, 0x0200
+    mov cx, 140
+    mov si, 0x8C90
+    call 0x4000:0x028E
+    mov si, 0x8AB0
+    mov di, 0xC600
+    mov ax, 0
+    mov cx, 4
+    call 0x4000:0x0582
+    mov ax, 0
+    mov cx, 0x0A1C
+    mov dx, 0
+    mov bx, 0x0001
+    mov si, 0x9E10
+    call 0x4000:0x032D
+    mov ax, 0
+    mov cx, 100
+    mov si, 0xA060
+    call 0x4000:0x028E
+    mov si, 0xA040
+    mov di, 0xC400
+    mov ax, 12
+    mov cx, 1
+    call 0x4000:0x0582
+    ret
+
+; CANNON_FADE step routine: 16 frames of the palette step over palettes 0-3.
+%macro CANNON_FADE 1
+    mov cx, 16
+%%frame:
+    push cx
+    mov ax, 0
+    mov cx, 4
+    call 0x4000:%1
+    call 0x4000:0x075B
+    call 0x4000:0x0009
+    call 0x4000:0x078A
+    pop cx
+    loop %%frame
+%endmacro
+
+cannon_body:
+    FRAME_PUSH
+    call 0x24C2
+    CANNON_FADE 0x0607
+    call 0x2466
+    CANNON_FADE 0x063D
+    mov byte [ss:0xDC18], 0
+    mov byte [ss:0xDC19], 0
+    call 0x23AD
+    CANNON_FADE 0x0607
+    mov al, 0
+    call 0x6000:0x2E00
+    CANNON_FADE 0x063D
+    FRAME_POP
     retf
 
 ; --- The innate magic's grid routines and the earthquake ---

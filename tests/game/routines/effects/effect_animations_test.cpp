@@ -180,23 +180,6 @@ TEST(EffectAnimations, PlainAnimationsShowTheirStepsFrameByFrame) {
   }
 }
 
-// The VBlank count at each event 32 of one session.
-class FrameClock {
- public:
-  explicit FrameClock(World& world) {
-    sub_ = world.rig.session().registry.subscribe(
-        Event::frame_wait, [this, &world](game::Machine&, const game::hooks::Args& a) {
-          if (a.a == 5) at.push_back(world.rig.ram16(kVblankCount));
-        });
-  }
-  // Frames between event `k` and the one before it.
-  int gap(std::size_t k) const { return at[k] - at[k - 1]; }
-  std::vector<int> at;
-
- private:
-  game::hooks::Subscription sub_;
-};
-
 // The screen shakes come between two steps, after the one's frames and before the other is
 // drawn, with frames of their own and no event 32; the scroll ports end at the rest position.
 TEST(EffectAnimations, ShakesBetweenSteps) {

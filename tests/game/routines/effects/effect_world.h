@@ -55,6 +55,75 @@ constexpr std::uint16_t formation_word(std::uint16_t offset) {
   return static_cast<std::uint16_t>(0x0A00 + offset);
 }
 
+// The fixed ROM tables of the ordnance and the wave cannon (segment 0x8000), with distinct bytes.
+inline constexpr std::uint16_t kMissilePathA = 0x39CE;  // points 0-29, {Y, X}
+inline constexpr std::uint16_t kMissilePathB = 0x3A1E;  // points 0-27
+inline constexpr std::uint16_t kTrailPlaces = 0x3A70;   // entries 0-4, {Y, X}
+inline constexpr std::uint16_t kTrailSteps = 0x3A7A;    // 11 rows of 4 frames
+inline constexpr std::uint16_t kChargeTable = 0x3AB0;   // 65 records {Y, X, frame}
+inline constexpr std::uint16_t kFlashTable = 0x3B73;    // 16 records {Y, X}
+constexpr std::uint8_t path_y(bool b, int point) {
+  return static_cast<std::uint8_t>(b ? 0x80 + point : 4 * point);
+}
+// Path A runs near the right edge, so that a shift to the right wraps.
+constexpr std::uint8_t path_x(bool b, int point) {
+  return static_cast<std::uint8_t>(b ? 0x10 + 3 * point : 0xC0 + point);
+}
+constexpr std::uint8_t trail_place_y(int entry) {
+  return static_cast<std::uint8_t>(10 + 20 * entry);
+}
+constexpr std::uint8_t trail_place_x(int entry) {
+  return static_cast<std::uint8_t>(20 + 40 * entry);
+}
+// Step 3 sends trail 1 to the spare place, the last step trail 2.
+constexpr std::uint8_t trail_frame(int step, int trail) {
+  if ((step == 3 && trail == 1) || (step == 10 && trail == 2)) return 0xFF;
+  return static_cast<std::uint8_t>((step + 2 * trail) % 6);
+}
+constexpr std::uint8_t charge_y(int step) {
+  return static_cast<std::uint8_t>(step);
+}
+constexpr std::uint8_t charge_x(int step) {
+  return static_cast<std::uint8_t>(2 * step);
+}
+constexpr std::uint8_t charge_frame(int step) {
+  return static_cast<std::uint8_t>(step % 5);
+}
+constexpr std::uint8_t flash_y(int step) {
+  return static_cast<std::uint8_t>(100 - step);
+}
+constexpr std::uint8_t flash_x(int step) {
+  return static_cast<std::uint8_t>(3 * step);
+}
+
+inline void write_fixed_tables(std::vector<std::uint8_t>& bytes) {
+  const auto at = [&bytes](int offset) -> std::uint8_t& { return bytes[0x380000 + offset]; };
+  for (int p = 0; p < 30; ++p) {
+    at(kMissilePathA + 2 * p) = path_y(false, p);
+    at(kMissilePathA + 2 * p + 1) = path_x(false, p);
+  }
+  for (int p = 0; p < 28; ++p) {
+    at(kMissilePathB + 2 * p) = path_y(true, p);
+    at(kMissilePathB + 2 * p + 1) = path_x(true, p);
+  }
+  for (int e = 0; e < 5; ++e) {
+    at(kTrailPlaces + 2 * e) = trail_place_y(e);
+    at(kTrailPlaces + 2 * e + 1) = trail_place_x(e);
+  }
+  for (int s = 0; s < 11; ++s) {
+    for (int t = 0; t < 4; ++t) at(kTrailSteps + 4 * s + t) = trail_frame(s, t);
+  }
+  for (int s = 0; s < 65; ++s) {
+    at(kChargeTable + 3 * s) = charge_y(s);
+    at(kChargeTable + 3 * s + 1) = charge_x(s);
+    at(kChargeTable + 3 * s + 2) = charge_frame(s);
+  }
+  for (int s = 0; s < 16; ++s) {
+    at(kFlashTable + 2 * s) = flash_y(s);
+    at(kFlashTable + 2 * s + 1) = flash_x(s);
+  }
+}
+
 inline const std::vector<std::uint8_t>& rom() {
   static const std::vector<std::uint8_t> image = [] {
     w::Cartridge c(load_cartridge("effect_standins"));
@@ -66,6 +135,7 @@ inline const std::vector<std::uint8_t>& rom() {
     for (const std::uint8_t id : {0x4A, 0x50, 0x51, 0x52, 0x53, 0x55, 0x59}) {
       c.sound_effect(id);
     }
+    for (const std::uint8_t id : {53, 87, 150}) c.sound_effect(id);
     std::vector<std::uint8_t> bytes = c.bytes();
     for (int bank = 0xD7; bank <= 0xDF; ++bank) {
       const std::size_t base = static_cast<std::size_t>(bank & 0x3F) << 16;
@@ -81,6 +151,7 @@ inline const std::vector<std::uint8_t>& rom() {
       bytes[0x380000 + at] = static_cast<std::uint8_t>(word);
       bytes[0x380000 + at + 1] = static_cast<std::uint8_t>(word >> 8);
     }
+    write_fixed_tables(bytes);
     return bytes;
   }();
   return image;
@@ -224,6 +295,18 @@ struct World {
   ::testing::AssertionResult play(std::uint32_t address, const Battle& b, int frame_budget = 200,
                                   bool fresh = true) {
     enter(address, b, fresh);
+    return finish(frame_budget);
+  }
+  // The same with `more` written over the battle before the call.
+  ::testing::AssertionResult play_with(std::uint32_t address, const Battle& b,
+                                       const std::function<void(emu::Wsc&)>& more,
+                                       int frame_budget = 200) {
+    enter(address, b);
+    more(rig.wsc());
+    return finish(frame_budget);
+  }
+  // Runs the call entered to its return.
+  ::testing::AssertionResult finish(int frame_budget) {
     const std::uint16_t start = rig.ram16(kVblankCount);
     ::testing::AssertionResult done = rig.run_until([this] { return rig.ram8(kDone) == 1; },
                                                     frame_budget, "the animation's return");
@@ -261,6 +344,23 @@ struct World {
     for (std::size_t i = 0; i < sizeof code; ++i) wsc.ram[kCaller + i] = code[i];
     wsc.ram[kDone] = 0;
   }
+};
+
+// The VBlank count at each event 32 of one session.
+class FrameClock {
+ public:
+  explicit FrameClock(World& world) {
+    sub_ = world.rig.session().registry.subscribe(
+        Event::frame_wait, [this, &world](game::Machine&, const game::hooks::Args& a) {
+          if (a.a == 5) at.push_back(world.rig.ram16(kVblankCount));
+        });
+  }
+  // Frames between event `k` and the one before it.
+  int gap(std::size_t k) const { return at[k] - at[k - 1]; }
+  std::vector<int> at;
+
+ private:
+  game::hooks::Subscription sub_;
 };
 
 }  // namespace tamrok::test::effect_world

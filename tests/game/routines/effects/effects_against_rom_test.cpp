@@ -394,5 +394,175 @@ TEST(EffectAnimationsAgainstRom, RandomStates) {
   }
 }
 
+// --- Ordnance, wave cannon and self destruct ---
+
+namespace ordnance {
+
+// A case of the routine at `address` with AX and SI and DS:SI's table given.
+DiffCase object_case(std::uint32_t address, const Battle& b, std::uint16_t ax, std::uint16_t si,
+                     std::uint8_t member = 0) {
+  return effect_case(address, b, [ax, si, member](emu::Wsc& wsc) {
+    wsc.cpu.ax = ax;
+    wsc.cpu.si = si;
+    wsc.cpu.dx = 0x0800;
+    wsc.ram[0xDBFF] = member;
+    wsc.out8(0xC2, 0xD7);
+  });
+}
+
+}  // namespace ordnance
+
+// The object routines: an object's sprites for a frame, and its grid at a point of a table in
+// the fixed ROM area (or RAM), placed, shifted or hidden through its adjusting routine.
+TEST(OrdnanceAgainstRom, ObjectRoutines) {
+  struct Case {
+    const char* what;
+    std::uint32_t address;
+    Battle battle;
+    std::uint16_t ax, si;
+    std::uint8_t member = 0;
+  };
+  const Battle rom_table{.groups = 2, .target = 1, .placement = 0, .ds = 0x8000, .bx = 0x0000};
+  const Battle rom_hide{.groups = 2, .target = 1, .placement = 0, .ds = 0x8000, .bx = 0x00FF};
+  const Battle ram_hide{.groups = 3, .target = 2, .placement = 0, .ds = 0x0000, .bx = 0x12FF};
+  const std::vector<Case> cases = {
+      {"missile 3, frame 2", 0x370F19, {}, 0x0203, 0},
+      {"missile 15, frame 1", 0x370F19, {}, 0x010F, 0},
+      {"trail 2, frame 5", 0x371387, {}, 0x0502, 0},
+      {"trail 3, frame 255", 0x371387, {}, 0xFF03, 0},
+      {"self destruct object 1, picture 2", 0x374BA8, {}, 0x0201, 0},
+      {"charge frame 4, AL not 0", 0x372580, {}, 0x0405, 0},
+      {"flash frame 15", 0x372602, {}, 0x0F00, 0},
+      {"missile 5 at point 28 of path A, 40 right", 0x370F70, rom_table, 0x1C05, 0x39CE},
+      {"missile 15 at point 27 of path B, three groups",
+       0x370F70,
+       {.groups = 3, .target = 0, .placement = 0, .ds = 0x8000, .bx = 0x0014},
+       0x1B0F,
+       0x3A1E},
+      {"missile at the waiting point, placement 0xFF",
+       0x370F70,
+       {.groups = 3, .target = 2, .placement = 0xFF, .ds = 0x8000, .bx = 0x0000},
+       0x1D07,
+       0x39CE},
+      {"missile closing: hidden through the ROM", 0x370F70, rom_hide, 0x021C, 0x3A00},
+      {"missile hidden through RAM", 0x370F70, ram_hide, 0x0001, 0xE000},
+      {"trail 3 at the spare place", 0x3713E1, {.placement = 2, .ds = 0x8000}, 0x0403, 0x3A70},
+      {"trail 0, placement 5", 0x3713E1, {.placement = 5, .ds = 0x8000}, 0x0000, 0x3A70},
+      {"trail 1 by the layout", 0x3713E1, rom_table, 0x0101, 0x3A70},
+      {"trails closing", 0x3713E1, rom_hide, 0x020A, 0x3A78},
+      {"trail hidden through RAM", 0x3713E1, ram_hide, 0x0102, 0xE000},
+      {"self destruct over member 3", 0x374C00, {.bx = 0x7804}, 0x0000, 0, 3},
+      {"self destruct hidden, member 2", 0x374C00, {.bx = 0x9000}, 0x0000, 0, 2},
+      {"self destruct object 1, member 5", 0x374C00, {.bx = 0x7804}, 0x1201, 0, 5},
+      {"charge grid, step 5", 0x3725DB, {.ds = 0x8000}, 0x0500, 0x3AB0 + 15},
+      {"flash grid, step 7", 0x37265D, {.ds = 0x8000}, 0x0700, 0x3B73 + 14},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TAMROK_EXPECT_SAME_AS_ROM(ordnance::object_case(k.address, k.battle, k.ax, k.si, k.member));
+  }
+}
+
+// The adjusting routines and the blast's placement, from random anchors, placement bytes,
+// layouts and members, placing or hiding through RAM or the ROM window.
+TEST(OrdnanceAgainstRom, AdjustingRoutinesRandomly) {
+  for (const std::uint32_t address : {0x370FA9u, 0x37141Du, 0x374C2Au, 0x371150u}) {
+    SCOPED_TRACE("ROM 0x" + std::to_string(address));
+    DiffCase c = effect_case(address, {});
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 6, [](Draw& d, emu::Wsc& wsc) {
+      d.registers(wsc);
+      if (d.chance(1, 4)) wsc.cpu.bx = static_cast<std::uint16_t>(wsc.cpu.bx | 0x00FF);
+      wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000});
+      wsc.ram[0xDD73] = d.one_of<std::uint8_t>({0, 1, 2, 3, 4, 5, 6, 0xFE, 0xFF});
+      wsc.ram[0xD6D4] = d.byte(0, 4);
+      wsc.ram[0xDC00] = d.byte(0, 3);
+      wsc.ram[0xDBFF] = d.byte(0, 5);
+      for (std::uint16_t at = 0xDCBB; at <= 0xDCBF; ++at) wsc.ram[at] = d.byte();
+    });
+  }
+}
+
+TEST(OrdnanceAgainstRom, BlastPlacementEdges) {
+  for (const std::uint8_t placement : {0x01, 0x02, 0x03, 0x04, 0xFF}) {
+    for (std::uint8_t groups = 2; groups <= 3; ++groups) {
+      SCOPED_TRACE("placement " + std::to_string(placement) + ", " + std::to_string(groups) +
+                   " groups");
+      const auto target = static_cast<std::uint8_t>(groups - 1);
+      TAMROK_EXPECT_SAME_AS_ROM(effect_case(
+          0x371150, {.groups = groups, .target = target, .placement = placement, .bx = 0x0100}));
+    }
+  }
+  SCOPED_TRACE("hidden through RAM");
+  TAMROK_EXPECT_SAME_AS_ROM(effect_case(0x371150, {.groups = 2, .ds = 0x0000, .bx = 0x00FF}));
+}
+
+// The trails and the self destruct whole; the wave cannon's charge and flash phases.
+TEST(OrdnanceAgainstRom, TrailsSelfDestructAndWaveCannonPhases) {
+  struct Case {
+    const char* what;
+    std::uint32_t address;
+    Battle battle;
+    int frames;
+    bool scope;
+    std::uint8_t member = 0;
+  };
+  const std::vector<Case> cases = {
+      {"trails, by the layout",
+       0x371270,
+       {.groups = 2, .target = 0, .palette = 3, .ds = 0x0123},
+       12,
+       true},
+      {"trails, placement 3",
+       0x371270,
+       {.groups = 3, .target = 1, .item = 70, .placement = 3, .bx = 0x00FF},
+       12,
+       true},
+      {"self destruct, member 2", 0x374B10, {.palette = 0, .ds = 0x2000}, 36, true, 2},
+      {"self destruct, member 4", 0x374B10, {.palette = 1, .bx = 0x00FF}, 36, true, 4},
+      {"charge", 0x3724C2, {.groups = 3, .target = 2, .ds = 0x0040}, 196, false},
+      {"flash from step 0", 0x3723AD, {.ds = 0x0040, .counter = 0, .step = 0}, 97, false},
+      {"flash from step 13", 0x3723AD, {.counter = 0, .step = 13}, 19, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::uint8_t member = k.member;
+    expect_animation(
+        effect_case(k.address, k.battle, [member](emu::Wsc& wsc) { wsc.ram[0xDBFF] = member; }),
+        k.battle, k.frames, k.scope);
+  }
+}
+
+// The missile projectile, the blast and the wave cannon whole, and the cannon's background
+// loader, with the library's map and palette step routines on both sides.
+TEST(OrdnanceAgainstRom, MissileBlastAndWaveCannon) {
+  struct Case {
+    const char* what;
+    std::uint32_t address;
+    Battle battle;
+    int frames;
+  };
+  const std::vector<Case> cases = {
+      {"missile, 40 right", 0x370DC0, {.groups = 2, .target = 1, .palette = 2, .ds = 0x0123}, 59},
+      {"missile, placement 0xFF",
+       0x370DC0,
+       {.groups = 3, .target = 0, .placement = 0xFF, .bx = 0x00FF},
+       59},
+      {"blast over the target", 0x371060, {.groups = 3, .target = 1, .ds = 0x2000}, 25},
+      {"blast at the right", 0x371060, {.groups = 2, .palette = 5, .placement = 3}, 25},
+      {"wave cannon", 0x372300, {.groups = 3, .target = 2, .item = 80, .ds = 0x0040}, 357},
+  };
+  const auto with_library = [](DiffCase c) {
+    for (const std::uint32_t at : {0x34032Du, 0x340607u, 0x34063Du})
+      c.callees.push_back(w::row_at(at));
+    return c;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    expect_animation(with_library(effect_case(k.address, k.battle)), k.battle, k.frames);
+  }
+  SCOPED_TRACE("background loader");
+  TAMROK_EXPECT_SAME_AS_ROM(with_library(effect_case(0x372466, {.ds = 0x0040, .bx = 0x1234})));
+}
+
 }  // namespace
 }  // namespace tamrok::test

@@ -33,15 +33,6 @@ constexpr std::uint16_t kPicture = 0xDCFC;
 constexpr std::uint8_t kColumnSprites = 60;     // 6 x 10
 constexpr std::uint16_t kBelowScreen = 0x9000;  // BX: Y 144, X 0
 
-// The DMA of the sprite table and the palettes, then `count` sprites shown.
-bool send_and_show(Machine& m, std::uint8_t count) {
-  if (!library_call(m, dma_sprite_table_core) || !library_call(m, dma_palettes_core)) {
-    return false;
-  }
-  show_effect_sprites(m, count);
-  return true;
-}
-
 // Frames until the wait counter reaches `target`, then the counter cleared.
 void wait_step(Machine& m, std::uint8_t target) {
   sequence_wait(m, target, false);
@@ -58,18 +49,8 @@ struct Graphics {
 
 // The bank mapped, tiles from tile 0 and palettes from palette 12.
 bool load_graphics(Machine& m, const Graphics& g) {
-  m.set_al(g.bank);
-  m.out8(0xC2, g.bank);
-  m.regs->ds = kRomWindow;
-  m.regs->ax = 0;
-  m.regs->cx = g.tile_count;
-  m.regs->si = g.tile_source;
-  if (!library_call(m, copy_tiles_core)) return false;
-  m.regs->ax = 12;
-  m.regs->cx = g.palette_count;
-  m.regs->si = g.palette_source;
-  m.regs->di = kWorkingPalettes;
-  return library_call(m, copy_palettes_core);
+  return load_effect_graphics(m, g.bank, g.tile_count, g.tile_source, g.palette_source,
+                              g.palette_count);
 }
 
 // Both counters cleared, and the 36 bytes of the work area.
@@ -110,7 +91,7 @@ bool earthquake(Machine& m) {
   m.wr8(ss, kWaitCounter, 0);
   m.wr8(ss, kStepNumber, 0);
   for (;;) {
-    if (!send_and_show(m, 0)) return false;
+    if (!send_effect_tables(m, 0)) return false;
     wait_step(m, 4);
     const std::uint8_t s = m.rd8(ss, kStepNumber);
     if (s == 11) return true;
@@ -163,7 +144,7 @@ bool turn_columns(Machine& m, const ColumnAnimation& a) {
     }
     const auto next = static_cast<std::uint8_t>(p + 1);
     m.wr8(ss, kPicture, next == a.pictures ? a.repeat_from : next);
-    if (!send_and_show(m, a.shown)) return false;
+    if (!send_effect_tables(m, a.shown)) return false;
     const int end = a.end_step(m);
     if (end < 0) return false;
     if (end == 0) break;
@@ -174,7 +155,7 @@ bool turn_columns(Machine& m, const ColumnAnimation& a) {
     m.regs->bx = kBelowScreen;
     if (!effect_call(m, a.position)) return false;
   }
-  if (!send_and_show(m, 0)) return false;
+  if (!send_effect_tables(m, 0)) return false;
   present_effect_frame(m);
   return true;
 }
@@ -281,7 +262,7 @@ bool whirlpool_background(Machine& m) {
     m.regs->dx = 0x1800;
     m.regs->ds = kRomWindow;
     m.regs->si = static_cast<std::uint16_t>(kBackgroundMaps + kMapBytes * n);
-    if (!library_call(m, draw_tilemap_offset_core) || !send_and_show(m, 0)) return false;
+    if (!library_call(m, draw_tilemap_offset_core) || !send_effect_tables(m, 0)) return false;
     wait_step(m, 2);
     std::uint8_t now = 0;
     if (!next_step(m, 29, now)) break;
@@ -348,7 +329,7 @@ bool acid_rain_droplets(Machine& m) {
       }
       m.regs->si = sequence;
     }
-    if (!send_and_show(m, 128)) return false;
+    if (!send_effect_tables(m, 128)) return false;
     wait_step(m, 4);
     std::uint8_t now = 0;
     if (!next_step(m, 16, now)) break;
@@ -361,7 +342,7 @@ bool acid_rain_droplets(Machine& m) {
       return false;
     }
   }
-  if (!send_and_show(m, 0)) return false;
+  if (!send_effect_tables(m, 0)) return false;
   present_effect_frame(m);
   return true;
 }
@@ -382,7 +363,7 @@ bool acid_rain_splash(Machine& m) {
       point = 0;
     }
     if (!place_from_table(m, position_acid_rain_splash_sprite_grid_core, 0, point, kSplashPoints) ||
-        !send_and_show(m, 112)) {
+        !send_effect_tables(m, 112)) {
       return false;
     }
     wait_step(m, 3);
@@ -391,7 +372,7 @@ bool acid_rain_splash(Machine& m) {
     if (now == 1 && !effect_sound(m, 0x59)) return false;
   }
   if (!place_from_table(m, position_acid_rain_splash_sprite_grid_core, 0, 1, kSplashPoints) ||
-      !send_and_show(m, 0)) {
+      !send_effect_tables(m, 0)) {
     return false;
   }
   present_effect_frame(m);

@@ -74,13 +74,10 @@ inline bool battle_screens_call(Machine& m, std::uint32_t rom_address) {
   return m.regs->cs == kEffectSegment;
 }
 
-// A body of this bank; false when it transferred control.
-inline bool effect_call(Machine& m, void (*body)(Machine&)) {
-  body(m);
-  return m.regs->cs == kEffectSegment;
-}
+// Event 32 {5, 0, 0} and one far call of wait_vblank (0x4000:0x0009): one frame.
+void present_effect_frame(Machine& m);
 
-// Ports 0x05 and 0x06 through AL: `count` sprites shown from slot 0.
+// Port 0x05 <- 0 and port 0x06 <- `count` through AL: the first sprite and the number shown.
 inline void show_effect_sprites(Machine& m, std::uint8_t count) {
   m.set_al(0);
   m.out8(0x05, 0);
@@ -88,8 +85,15 @@ inline void show_effect_sprites(Machine& m, std::uint8_t count) {
   m.out8(0x06, count);
 }
 
-// Event 32 {5, 0, 0} and one far call of wait_vblank (0x4000:0x0009): one frame.
-void present_effect_frame(Machine& m);
+// For the animations outside the common frame: port 0xC2 <- `bank`, `tile_count` tiles from tile
+// 0 at 0x2000:`tiles`, `palette_count` palettes from 0x2000:`palettes` into working palettes 12
+// on. False when a callee transferred control.
+bool load_effect_graphics(Machine& m, std::uint8_t bank, std::uint16_t tile_count,
+                          std::uint16_t tiles, std::uint16_t palettes, std::uint16_t palette_count);
+// The sprite table and the palettes sent, `sprites` shown from sprite 0; false on a transfer.
+bool send_effect_tables(Machine& m, std::uint8_t sprites);
+// A near call of this bank: false when the callee sent execution elsewhere (CS not 0x7000).
+bool effect_call(Machine& m, void (*body)(Machine&));
 
 // Frames until the counter at 0xDC18 reaches `target`, counting it up (through 255 and 0 when
 // it starts above). With `zero_segment` AX and DS are cleared and the counter is read through

@@ -290,10 +290,7 @@ bool run_flare_steps(Machine& m) {
       m.regs->bx = i;
       if (!particle_step(m, i, s)) return false;
     }
-    if (!library_call(m, dma_sprite_table_core) || !library_call(m, dma_palettes_core)) {
-      return false;
-    }
-    show_effect_sprites(m, 128);
+    if (!send_effect_tables(m, 128)) return false;
     // A step lasts one frame while particle 0's counter is 4, two at every other time.
     sequence_wait(m, m.rd8(ss, kParticleCounter) == 4 ? 0 : 1, false);
     m.wr8(ss, kWaitCounter, 0);
@@ -303,11 +300,7 @@ bool run_flare_steps(Machine& m) {
 }
 
 bool close_flare(Machine& m) {
-  if (!effect_call(m, hide_flare_sprite_grids_core) || !library_call(m, dma_sprite_table_core) ||
-      !library_call(m, dma_palettes_core)) {
-    return false;
-  }
-  show_effect_sprites(m, 0);
+  if (!effect_call(m, hide_flare_sprite_grids_core) || !send_effect_tables(m, 0)) return false;
   present_effect_frame(m);
   return battle_screens_call(m, kLoadBattlePaletteDisplay) && palette_frames(m, 16);
 }

@@ -176,5 +176,56 @@ void prepare_acid_rain_splash_sprites_core(Machine& m);  // ROM 0x374A7C
 void prepare_acid_rain_splash_sprites(Machine& m);
 void position_acid_rain_splash_sprite_grid_core(Machine& m);  // ROM 0x374AD5
 void position_acid_rain_splash_sprite_grid(Machine& m);
+// --- Ordnance and self destruct (ordnance_animations.cpp) ---
+void play_missile_projectile_animation_core(Machine& m);  // ROM 0x370DC0
+void play_missile_projectile_animation(Machine& m);
+// Missile AL's tile words for frame AH (slots 4 x AL onward).
+void prepare_missile_projectile_sprites_core(Machine& m);  // ROM 0x370F19
+void prepare_missile_projectile_sprites(Machine& m);
+// Missile AL at point AH of the path at DS:SI; BL 0xFF hides.
+void position_missile_projectile_sprite_grid_core(Machine& m);  // ROM 0x370F70
+void position_missile_projectile_sprite_grid(Machine& m);
+void position_missile_projectile_effect_core(Machine& m);  // ROM 0x370FA9
+void position_missile_projectile_effect(Machine& m);
+void play_explosive_blast_animation_core(Machine& m);  // ROM 0x371060
+void play_explosive_blast_animation(Machine& m);
+void position_explosive_blast_effect_core(Machine& m);  // ROM 0x371150
+void position_explosive_blast_effect(Machine& m);
+void play_missile_trails_animation_core(Machine& m);  // ROM 0x371270
+void play_missile_trails_animation(Machine& m);
+void prepare_missile_trails_sprites_core(Machine& m);  // ROM 0x371387
+void prepare_missile_trails_sprites(Machine& m);
+void position_missile_trails_sprite_grid_core(Machine& m);  // ROM 0x3713E1
+void position_missile_trails_sprite_grid(Machine& m);
+void position_missile_trails_effect_core(Machine& m);  // ROM 0x37141D
+void position_missile_trails_effect(Machine& m);
+void play_self_destruct_animation_core(Machine& m);  // ROM 0x374B10
+void play_self_destruct_animation(Machine& m);
+void prepare_self_destruct_sprites_core(Machine& m);  // ROM 0x374BA8
+void prepare_self_destruct_sprites(Machine& m);
+// Object AL at BH (Y), BL (X), moved over the panel of the member in RAM 0xDBFF.
+void position_self_destruct_sprite_grid_core(Machine& m);  // ROM 0x374C00
+void position_self_destruct_sprite_grid(Machine& m);
+void reset_self_destruct_sprite_offsets_core(Machine& m);  // ROM 0x374C2A
+void reset_self_destruct_sprite_offsets(Machine& m);
+
+// --- Wave cannon (wave_cannon_animation.cpp) ---
+void play_wave_cannon_animation_core(Machine& m);  // ROM 0x372300
+void play_wave_cannon_animation(Machine& m);
+// The phases wait for frames; a ROM caller runs them on a fiber.
+void animate_wave_cannon_flash_core(Machine& m);  // ROM 0x3723AD
+void animate_wave_cannon_flash(Machine& m);
+void load_wave_cannon_background_core(Machine& m);  // ROM 0x372466
+void load_wave_cannon_background(Machine& m);
+void animate_wave_cannon_charge_core(Machine& m);  // ROM 0x3724C2
+void animate_wave_cannon_charge(Machine& m);
+void prepare_wave_cannon_charge_sprites_core(Machine& m);  // ROM 0x372580
+void prepare_wave_cannon_charge_sprites(Machine& m);
+void position_wave_cannon_charge_sprites_core(Machine& m);  // ROM 0x3725DB
+void position_wave_cannon_charge_sprites(Machine& m);
+void prepare_wave_cannon_flash_sprites_core(Machine& m);  // ROM 0x372602
+void prepare_wave_cannon_flash_sprites(Machine& m);
+void position_wave_cannon_flash_sprites_core(Machine& m);  // ROM 0x37265D
+void position_wave_cannon_flash_sprites(Machine& m);
 
 }  // namespace tamrok::game

@@ -190,7 +190,8 @@ TEST(ItemRecordsAgainstRom, StandInCases) {
   }
   const std::pair<std::uint32_t, std::uint16_t> list_cases[] = {
       {kSwap, 0xAA06}, {kSwap, 0x0303}, {kErase, 0x0005}, {kErase, 0x3300}};
-  for (const auto& [address, indices] : list_cases) {
+  for (const auto& [address, list_indices] : list_cases) {
+    const std::uint16_t indices = list_indices;  // clang 14 cannot capture a structured binding
     DiffCase c = inventory::inventory_case(address, {}, [indices](emu::Wsc& wsc) {
       inventory::put_bag(wsc, {0x0101, 0x0202, 0x0303, 0x0404, 0x0505, 0x0606, 0x0707, 0x0808});
       wsc.cpu.ax = static_cast<std::uint16_t>(0x1100 | (indices & 0xFF));
