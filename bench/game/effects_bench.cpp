@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "effect_frame_timing.h"
 #include "emu/wsc.h"
 #include "game/routines/registry.h"
 #include "game/runtime/install.h"
@@ -84,41 +84,13 @@ void BM_WaitVblankFrame(benchmark::State& state) {
 BENCHMARK(BM_IdleFrame);
 BENCHMARK(BM_WaitVblankFrame);
 
-// Frames of an animation, timed one by one; an iteration's time is that of the next frame of the
-// kind asked for (`wanted`, from the step number before and after the frame). An idle machine's
-// frame is timed just before each, so that the counter `over_idle_ns` compares frames run under
-// the same load.
+// Frames of an animation against an idle machine's (effect_frame_timing.h).
 template <class Wanted>
 void animation_frames(benchmark::State& state, Loop loop, Wanted wanted) {
   auto wsc = make_machine(loop);
   auto idle = make_machine(Loop::idle);
   if (!wsc || !idle) return state.SkipWithError("effect_standins.wsc not found");
-  using Clock = std::chrono::steady_clock;
-  const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
-  double idle_total = 0;
-  double frame_total = 0;
-  for (auto _ : state) {
-    const auto idle_start = Clock::now();
-    idle->run_frame();
-    const double idle_time = seconds(Clock::now() - idle_start);
-    for (;;) {
-      const std::uint8_t before = wsc->ram[0xDC19];
-      const auto start = Clock::now();
-      wsc->run_frame();
-      const double time = seconds(Clock::now() - start);
-      if (wanted(before, wsc->ram[0xDC19])) {
-        state.SetIterationTime(time);
-        frame_total += time;
-        idle_total += idle_time;
-        break;
-      }
-    }
-  }
-  const double n = static_cast<double>(state.iterations());
-  if (n > 0) {
-    state.counters["idle_ns"] = idle_total / n * 1e9;
-    state.counters["over_idle_ns"] = (frame_total - idle_total) / n * 1e9;
-  }
+  tamrok::bench::time_effect_frames(state, *wsc, *idle, wanted);
 }
 void BM_BowStepFrame(benchmark::State& state) {
   animation_frames(state, Loop::bow, [](int before, int after) { return after != before; });

@@ -20,10 +20,24 @@
 CART_BANK 0x36
     AT 0x2E00
     jmp formation_set_body
+    AT 0x368F
+    jmp build_records_body
     AT 0x4A84
     jmp load_backup_body
+    AT 0x4AAC
+    jmp load_targets_body
+    AT 0x4AD4
+    jmp shake_once_body
     AT 0x4B38
     jmp shake_body
+    AT 0x4BC8
+    jmp shake_horizontal_body
+    AT 0x4C4F
+    jmp wave_fade_body
+    AT 0x548C
+    jmp clear_background_body
+    AT 0xC877
+    jmp portraits_body
     AT 0xCC7D
     jmp restore_portrait_body
     AT 0xCF27
@@ -34,7 +48,6 @@ CART_BANK 0x36
     jmp tint2_body
     AT 0xD1AC
     jmp tint3_body
-
     AT 0xE400
 ; Appends AL to the log.
 log_al:
@@ -135,6 +148,64 @@ shake_body:
     jmp .pass
 .done:
     popa
+    retf
+
+; The innate magic's callees. Each but the single shake logs a code; the shakes and the fade
+; wait their frames (3, 8 and 256) with no frame event.
+%macro FRAMES 1
+    push cx
+    mov cx, %1
+%%frame:
+    call 0x4000:0x0009
+    loop %%frame
+    pop cx
+%endmacro
+%macro LOGGED 1
+    push ax
+    mov al, %1
+    call log_al
+    pop ax
+%endmacro
+; The battle palettes into the target palettes 0-3.
+load_targets_body:
+    pusha
+    push ds
+    push es
+    mov ax, cs
+    mov ds, ax
+    xor ax, ax
+    mov es, ax
+    mov si, backup_palettes
+    mov di, 0xC600
+    mov cx, 64
+    cld
+    rep movsw
+    pop es
+    pop ds
+    popa
+    LOGGED 0xB1
+    retf
+shake_once_body:
+    FRAMES 3
+    retf
+shake_horizontal_body:
+    LOGGED 0xD2
+    FRAMES 8
+    retf
+wave_fade_body:
+    LOGGED 0xD3
+    FRAMES 256
+    retf
+clear_background_body:
+    LOGGED 0xE1
+    retf
+build_records_body:
+    LOGGED 0xE2
+    retf
+; AL = 1: logged after its code.
+portraits_body:
+    LOGGED 0xE3
+    call log_al
     retf
 
 backup_palettes:
@@ -298,6 +369,44 @@ CART_BANK 0x37
     jmp flash_body
     AT 0x3A4D
     jmp target_grid
+    AT 0x3E91
+    jmp flare_small_prepare
+    AT 0x3EE6
+    jmp flare_large_prepare
+    AT 0x3F3E
+    jmp flare_flash_prepare
+    AT 0x3F93
+    jmp flare_small_place
+    AT 0x3FBA
+    jmp flare_large_place
+    AT 0x3FE3
+    jmp flare_flash_place
+    AT 0x400C
+    jmp flare_hide
+    AT 0x4040
+    jmp quake_body
+    AT 0x426D
+    jmp whirlpool_prepare
+    AT 0x42C5
+    jmp column_place
+    AT 0x4527
+    jmp tornado_prepare
+    AT 0x457F
+    jmp column_place
+    AT 0x46A4
+    jmp tornado_prepare
+    AT 0x46FC
+    jmp sandtrap_place
+    AT 0x472B
+    jmp sandtrap_shift
+    AT 0x48ED
+    jmp droplets_prepare
+    AT 0x4945
+    jmp droplets_place
+    AT 0x4A7C
+    jmp splash_prepare
+    AT 0x4AD5
+    jmp splash_place
     AT 0x4B10
     jmp self_destruct_body
     AT 0x4BA8
@@ -1655,6 +1764,298 @@ cannon_body:
     call 0x6000:0x2E00
     CANNON_FADE 0x063D
     FRAME_POP
+    retf
+
+; --- The innate magic's grid routines and the earthquake ---
+; AX_TIMES k: AX <- CL x k by additions (CX lost).
+%macro AX_TIMES 1
+    xor ch, ch
+    xor ax, ax
+    jcxz %%done
+%%add:
+    add ax, %1
+    loop %%add
+%%done:
+%endmacro
+; FLARE_PREPARE words, bytes a frame, n, first-slot offset, add: AL = index, AH = frame. Leaves
+; AX = AL x n and ES = 0x2000.
+%macro FLARE_PREPARE 5
+    push bx
+    push cx
+    push dx
+    push si
+    push di
+    mov bx, 0x2000
+    mov es, bx
+    push ax
+    mov cl, ah
+    AX_TIMES %2
+    add ax, %1
+    mov si, ax
+    pop ax
+    mov cl, al
+    AX_TIMES %3
+    push ax
+    add al, %4
+    xor ah, ah
+    shl ax, 2
+    add ax, 0xC000
+    mov di, ax
+    mov dx, %5
+    mov cx, %3
+%%word:
+    mov ax, [es:si]
+    add ax, dx
+    or ax, 0x2000
+    mov [ss:di], ax
+    add di, 4
+    add si, 2
+    loop %%word
+    pop ax
+    pop di
+    pop si
+    pop dx
+    pop cx
+    pop bx
+    ret
+%endmacro
+flare_small_prepare:
+    FLARE_PREPARE 0x0CC0, 40, 20, 0, 0x0800
+flare_large_prepare:
+    FLARE_PREPARE 0x1860, 36, 18, 32, 0x0880
+flare_flash_prepare:
+    FLARE_PREPARE 0x19D8, 8, 4, 0, 0x08F0
+
+; FLARE_ANCHOR columns, rows: the anchor from BH, BL and the offset layout.
+%macro FLARE_ANCHOR 2
+    mov [ss:0xDCBB], bh
+    mov [ss:0xDCBC], bl
+    mov [ss:0xDCBD], bl
+    mov byte [ss:0xDCBE], %1
+    mov cx, (%2 << 8) | %1
+    call 0x0088
+%endmacro
+flare_small_place:
+    push cx
+    mov cl, al
+    AX_TIMES 20
+    push ax
+    and al, 0xFC
+    mov [ss:0xDCBF], al
+    pop ax
+    FLARE_ANCHOR 2, 10
+    pop cx
+    ret
+flare_large_place:
+    push cx
+    mov cl, al
+    AX_TIMES 18
+    add al, 32
+    mov [ss:0xDCBF], al
+    FLARE_ANCHOR 6, 3
+    pop cx
+    ret
+flare_flash_place:
+    push cx
+    push ax
+    shl al, 2
+    mov [ss:0xDCBF], al
+    FLARE_ANCHOR 2, 2
+    pop ax
+    pop cx
+    ret
+flare_hide:
+    push cx
+    mov byte [ss:0xDCBF], 0
+    mov byte [ss:0xDCBB], 144
+    mov byte [ss:0xDCBC], 0
+    mov byte [ss:0xDCBD], 0
+    mov byte [ss:0xDCBE], 64
+    mov ch, 2
+    call 0x0088
+    pop cx
+    ret
+
+; OBJECT_WORDS table, n, bytes a picture: AL = object, AH = picture; AX the last word.
+%macro OBJECT_WORDS 3
+    push bx
+    push cx
+    push dx
+    push si
+    push di
+    mov bx, 0x2000
+    mov es, bx
+    push ax
+    mov cl, ah
+    AX_TIMES %3
+    add ax, %1
+    mov si, ax
+    pop ax
+    mov cl, al
+    AX_TIMES %2
+    xor ah, ah
+    shl ax, 2
+    add ax, 0xC000
+    mov di, ax
+    mov dx, 0x0800
+    mov cx, %2
+%%word:
+    mov ax, [es:si]
+    add ax, dx
+    or ax, 0x2000
+    mov [ss:di], ax
+    add di, 4
+    add si, 2
+    loop %%word
+    pop di
+    pop si
+    pop dx
+    pop cx
+    pop bx
+    ret
+%endmacro
+whirlpool_prepare:
+    OBJECT_WORDS 0x4FD0, 60, 120
+tornado_prepare:
+    OBJECT_WORDS 0xEAA0, 60, 120
+droplets_prepare:
+    OBJECT_WORDS 0x6B60, 32, 64
+splash_prepare:
+    OBJECT_WORDS 0x8AE0, 112, 224
+
+; AL <- AL x 60 in 8 bits, AH kept (CL lost).
+%macro TIMES_60 0
+    mov cl, al
+    shl al, 6
+    shl cl, 2
+    sub al, cl
+%endmacro
+; A column of 10 rows of 6 from BH, BL; the sandtrap moves its X first.
+column_place:
+    push cx
+    TIMES_60
+    mov [ss:0xDCBF], al
+    FLARE_ANCHOR 6, 10
+    pop cx
+    ret
+sandtrap_place:
+    push cx
+    TIMES_60
+    mov [ss:0xDCBF], al
+    mov [ss:0xDCBB], bh
+    mov [ss:0xDCBC], bl
+    mov [ss:0xDCBD], bl
+    mov byte [ss:0xDCBE], 6
+    mov cx, 0x0A06
+    call sandtrap_shift
+    call 0x0088
+    pop cx
+    ret
+sandtrap_shift:
+    pusha
+    push ds
+    push es
+    push ss
+    mov al, [ss:0xD6D4]
+    mov ah, [ss:0xDC00]
+    mov bl, [ss:0xDCBC]
+    cmp al, 2
+    jne .three
+    cmp ah, 0
+    jne .right40
+    sub bl, 40
+    jmp .store
+.right40:
+    add bl, 40
+    jmp .store
+.three:
+    cmp al, 3
+    jne .store
+    cmp ah, 0
+    jne .middle
+    sub bl, 64
+    jmp .store
+.middle:
+    cmp ah, 1
+    je .store
+    add bl, 64
+.store:
+    mov [ss:0xDCBC], bl
+    mov [ss:0xDCBD], bl
+    pop ss
+    pop es
+    pop ds
+    popa
+    ret
+
+; TABLE_PLACE n shift count, columns, rows: object AL at point AH of DS:SI; SI advanced, AL the
+; point's X.
+%macro TABLE_PLACE 3
+    push cx
+    shl al, %1
+    mov [ss:0xDCBF], al
+    push ax
+    mov al, ah
+    xor ah, ah
+    shl ax, 1
+    add si, ax
+    pop ax
+    mov al, [si]
+    mov [ss:0xDCBB], al
+    mov al, [si + 1]
+    mov [ss:0xDCBC], al
+    mov [ss:0xDCBD], al
+    mov byte [ss:0xDCBE], %2
+    mov cx, (%3 << 8) | %2
+    call 0x0088
+    pop cx
+    ret
+%endmacro
+droplets_place:
+    TABLE_PLACE 5, 4, 8
+splash_place:
+    push cx
+    mov cl, al
+    shl al, 7
+    shl cl, 4
+    sub al, cl
+    pop cx
+    TABLE_PLACE 0, 28, 4
+
+; The earthquake: twelve 5-frame steps of no sprites, a sound and a diagonal shake after the
+; first ten, the wave fade after the eleventh.
+quake_body:
+    pusha
+    push ds
+    push es
+    push ss
+    mov byte [ss:0xDC18], 0
+    mov byte [ss:0xDC19], 0
+.step:
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    SHOW 0
+    WAIT_SS 4
+    mov byte [ss:0xDC18], 0
+    mov al, [ss:0xDC19]
+    cmp al, 11
+    je .done
+    cmp al, 10
+    jne .shake
+    call 0x6000:0x4C4F
+    jmp .next
+.shake:
+    mov ax, 0x0050
+    call 0xD000:0xD434
+    call 0x6000:0x4B38
+.next:
+    inc byte [ss:0xDC19]
+    jmp .step
+.done:
+    pop ss
+    pop es
+    pop ds
+    popa
     retf
 
 ; --- Bank 0x3E: the VBlank handler (counts frames, sets the flag wait_vblank waits on) ---

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -128,6 +129,10 @@ inline const std::vector<std::uint8_t>& rom() {
     w::Cartridge c(load_cartridge("effect_standins"));
     for (const std::uint8_t id : {18, 24, 38, 46, 48, 49, 55, 56, 61, 65}) c.sound_effect(id);
     for (const std::uint8_t id : {33, 40, 47, 50, 51, 52, 54, 58, 72, 73, 77, 151, 159}) {
+      c.sound_effect(id);
+    }
+    // The innate magic's.
+    for (const std::uint8_t id : {0x4A, 0x50, 0x51, 0x52, 0x53, 0x55, 0x59}) {
       c.sound_effect(id);
     }
     for (const std::uint8_t id : {53, 87, 150}) c.sound_effect(id);
@@ -276,7 +281,10 @@ class Recorder {
 struct World {
   GameRig rig;
   Recorder recorder;
-  explicit World(std::vector<game::Routine> rows) : rig(rom()), recorder(rig.session()) {
+  explicit World(std::vector<game::Routine> rows) : World(std::move(rows), rom()) {}
+  // The same on another image of the world's cartridge (with tables of its own in bank 0x38).
+  World(std::vector<game::Routine> rows, const std::vector<std::uint8_t>& image)
+      : rig(image), recorder(rig.session()) {
     rows.push_back(w::row_at(0x340009));
     rig.install(rows);
   }

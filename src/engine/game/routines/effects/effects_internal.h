@@ -19,7 +19,8 @@ namespace tamrok::game {
 inline constexpr std::uint16_t kEffectSegment = 0x7000;         // bank 0x37
 inline constexpr std::uint16_t kEffectLibrarySegment = 0x4000;  // bank 0x34
 inline constexpr std::uint16_t kEffectSoundSegment = 0xD000;
-inline constexpr std::uint16_t kRomWindow = 0x2000;  // the bank port 0xC2 selects
+inline constexpr std::uint16_t kRomWindow = 0x2000;     // the bank port 0xC2 selects
+inline constexpr std::uint16_t kEffectTables = 0x8000;  // ROM bank 0x38: the animations' tables
 
 // --- Effect RAM (segment 0; the target group and the action item are the battle's) ---
 inline constexpr std::uint16_t kEffectPalette = 0xDC12;
@@ -65,6 +66,13 @@ class AnimationScope {
 bool library_call(Machine& m, void (*body)(Machine&));
 // Sound effect `id` (AX) through the sound driver with CS = 0xD000; false on a transfer.
 bool effect_sound(Machine& m, std::uint16_t id);
+
+// A battle screen routine of bank 0x36 far-called at its ROM address; false when it transferred
+// control.
+inline bool battle_screens_call(Machine& m, std::uint32_t rom_address) {
+  m.call_far_at(rom_address);
+  return m.regs->cs == kEffectSegment;
+}
 
 // Event 32 {5, 0, 0} and one far call of wait_vblank (0x4000:0x0009): one frame.
 void present_effect_frame(Machine& m);

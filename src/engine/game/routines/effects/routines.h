@@ -120,6 +120,62 @@ void play_scripture_opening_animation(Machine& m);
 void play_scripture_flash_animation_core(Machine& m);  // ROM 0x373970
 void play_scripture_flash_animation(Machine& m);
 
+// --- Flare (flare_animation.cpp) ---
+void play_flare_animation_core(Machine& m);  // ROM 0x373B50
+void play_flare_animation(Machine& m);
+void prepare_flare_small_sprites_core(Machine& m);  // ROM 0x373E91
+void prepare_flare_small_sprites(Machine& m);
+void prepare_flare_large_sprites_core(Machine& m);  // ROM 0x373EE6
+void prepare_flare_large_sprites(Machine& m);
+void prepare_flare_flash_sprites_core(Machine& m);  // ROM 0x373F3E
+void prepare_flare_flash_sprites(Machine& m);
+void position_flare_small_sprite_grid_core(Machine& m);  // ROM 0x373F93
+void position_flare_small_sprite_grid(Machine& m);
+void position_flare_large_sprite_grid_core(Machine& m);  // ROM 0x373FBA
+void position_flare_large_sprite_grid(Machine& m);
+void position_flare_flash_sprite_grid_core(Machine& m);  // ROM 0x373FE3
+void position_flare_flash_sprite_grid(Machine& m);
+void hide_flare_sprite_grids_core(Machine& m);  // ROM 0x37400C
+void hide_flare_sprite_grids(Machine& m);
+
+// --- Earthquake, whirlpool, tornado, sandtrap and acid rain (earth_water_and_wind_animations.cpp)
+// ---
+void play_earthquake_animation_core(Machine& m);  // ROM 0x374040
+void play_earthquake_animation(Machine& m);
+void play_whirlpool_sprites_animation_core(Machine& m);  // ROM 0x374140
+void play_whirlpool_sprites_animation(Machine& m);
+void prepare_whirlpool_sprites_core(Machine& m);  // ROM 0x37426D
+void prepare_whirlpool_sprites(Machine& m);
+// One body for the whirlpool's and the tornado's column layout (10 rows of 6 from BH, BL).
+void position_whirlpool_sprite_grid_core(Machine& m);
+void position_whirlpool_sprite_grid(Machine& m);            // ROM 0x3742C5
+void position_tornado_sprite_grid(Machine& m);              // ROM 0x37457F
+void play_whirlpool_background_animation_core(Machine& m);  // ROM 0x374300
+void play_whirlpool_background_animation(Machine& m);
+void play_tornado_animation_core(Machine& m);  // ROM 0x374410
+void play_tornado_animation(Machine& m);
+// One body for the tornado's and the sandtrap's tile words.
+void prepare_tornado_sprites_core(Machine& m);
+void prepare_tornado_sprites(Machine& m);       // ROM 0x374527
+void prepare_sandtrap_sprites(Machine& m);      // ROM 0x3746A4
+void play_sandtrap_animation_core(Machine& m);  // ROM 0x3745B0
+void play_sandtrap_animation(Machine& m);
+void position_sandtrap_sprite_grid_core(Machine& m);  // ROM 0x3746FC
+void position_sandtrap_sprite_grid(Machine& m);
+void position_sandtrap_effect_core(Machine& m);  // ROM 0x37472B
+void position_sandtrap_effect(Machine& m);
+void play_acid_rain_droplets_animation_core(Machine& m);  // ROM 0x3747D0
+void play_acid_rain_droplets_animation(Machine& m);
+void prepare_acid_rain_droplets_sprites_core(Machine& m);  // ROM 0x3748ED
+void prepare_acid_rain_droplets_sprites(Machine& m);
+void position_acid_rain_droplets_sprite_grid_core(Machine& m);  // ROM 0x374945
+void position_acid_rain_droplets_sprite_grid(Machine& m);
+void play_acid_rain_splash_animation_core(Machine& m);  // ROM 0x374980
+void play_acid_rain_splash_animation(Machine& m);
+void prepare_acid_rain_splash_sprites_core(Machine& m);  // ROM 0x374A7C
+void prepare_acid_rain_splash_sprites(Machine& m);
+void position_acid_rain_splash_sprite_grid_core(Machine& m);  // ROM 0x374AD5
+void position_acid_rain_splash_sprite_grid(Machine& m);
 // --- Ordnance and self destruct (ordnance_animations.cpp) ---
 void play_missile_projectile_animation_core(Machine& m);  // ROM 0x370DC0
 void play_missile_projectile_animation(Machine& m);
