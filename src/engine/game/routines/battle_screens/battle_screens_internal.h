@@ -6,9 +6,12 @@
 // one, open the popup).
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "game/routines/battle/battle_state.h"
+#include "game/runtime/computed.h"
 #include "game/runtime/machine.h"
+#include "game/text/reads/text_reads.h"
 #include "game/text/text_keys.h"
 
 namespace tamrok::game::battle_screens {
@@ -79,6 +82,15 @@ void keeping_registers(Machine& m, Body&& body) {
   *m.regs = around;
   m.regs->flags = flags;
   m.regs->cs = cs;
+}
+
+// A registered message routine of bank 0x36: its body unless a text it shows is missing, then
+// its near return unless the body left the bank.
+template <void (*Body)(Machine&)>
+void message_native(Machine& m, std::initializer_list<TextKey> keys) {
+  if (!texts_or_decline(m, keys)) return;
+  Body(m);
+  if (m.regs->cs == kBattleScreensSegment) computed::near_return(m);
 }
 
 // --- The steps of a battle message ---
