@@ -200,6 +200,49 @@ void show_status_inflicted_message(Machine& m);  // native, ROM 0x36BC84 (near)
 // texts are there, else at its address. False when the body left CS elsewhere.
 [[nodiscard]] bool show_battle_message(Machine& m, std::uint32_t address);
 
+// --- Notices nothing reaches (notice_bodies.cpp) ---
+// Their words come from the game's text at 0x8000, untranslated. Every body keeps the registers
+// but the status-icons result and the result footer; the escape and disengage rolls keep them
+// around their redraw only, and the page bodies forward to a message.
+void show_battle_escape_failed_core(Machine& m);
+void attempt_battle_escape_core(Machine& m);
+void show_battle_escape_success_core(Machine& m);
+void show_battle_disengage_failed_core(Machine& m);
+void attempt_battle_disengage_core(Machine& m);
+void show_battle_disengage_success_core(Machine& m);
+void show_battle_damage_amount_core(Machine& m);
+void show_battle_damage_footer_core(Machine& m);
+void show_battle_empty_item_message_core(Machine& m);
+void show_member_item_count_message_core(Machine& m);
+void show_member_status_notice_core(Machine& m);
+void show_member_status_notice_pages_core(Machine& m);
+void show_actor_special_status_notice_core(Machine& m);
+void show_actor_status_notice_pages_core(Machine& m);
+void show_battle_status_icons_notice_core(Machine& m);
+void show_battle_status_icons_result_core(Machine& m);
+void show_battle_status_result_footer_core(Machine& m);
+void show_battle_member_count_footer_core(Machine& m);
+void show_member_count_notice_pages1_core(Machine& m);
+void show_member_count_notice2_core(Machine& m);
+void show_member_count_notice_pages3_core(Machine& m);
+void show_member_count_notice4_core(Machine& m);
+void show_member_count_notice6_core(Machine& m);
+void show_member_count_notice7_core(Machine& m);
+void show_member_count_notice8_core(Machine& m);
+void show_battle_stat_change_notice1_core(Machine& m);
+void show_battle_stat_change_notice2_core(Machine& m);
+void show_battle_stat_change_notice3_core(Machine& m);
+void show_battle_stat_change_notice4_core(Machine& m);
+void show_battle_stat_change_notice5_core(Machine& m);
+void show_battle_item_change_notice_core(Machine& m);
+void show_battle_item_exchange_pages_core(Machine& m);
+void show_battle_item_stat_increase_core(Machine& m);
+void show_battle_item_stat_decrease_core(Machine& m);
+void show_party_status_summary_core(Machine& m);
+void show_battle_summary_footer_core(Machine& m);
+void show_selected_member_result_core(Machine& m);
+void show_battle_party_result_core(Machine& m);
+
 // --- Battle menu sprites and target cursors (menu_sprites.cpp, target_cursors.cpp) ---
 
 // The four cursor tile words into the sprites from DI (0xC000: the command cursor).
