@@ -9,12 +9,12 @@
 // (each key from 0x154 on at 0x8000:0xF000 + 8 x (key - 0x154), also loaded into the session's
 // text table at the same offsets), a one-character name for every monster and item, and a driver
 // that near-calls a bank-0x36 routine. The translated battle screens (the name builders, the word
-// list, the status popup) run as in the game. At every other battle-screen address the engine
-// calls sits a stand-in that does what the routine's description says of RAM the engine reads
-// (the standing counts) and otherwise logs into RAM 0xE800-0xEBFF, which the battle does not
-// use. Every popup the host is told of (Event 15) and every stand-in's message go into one log,
-// so tests check messages through `messages()`, the rest through RAM, random draws and hooks,
-// and hold when the remaining stand-ins are replaced.
+// list, the status popup, the battle messages) run as in the game. At every other battle-screen
+// address the engine calls sits a stand-in that does what the routine's description says of RAM
+// the engine reads (the standing counts) and otherwise logs into RAM 0xE800-0xEBFF, which the
+// battle does not use. Every popup the host is told of (Event 15) goes into one log (a sentence
+// over two popups once, with its first line), so tests check messages through `messages()`, the
+// rest through RAM, random draws and hooks, and hold when the remaining stand-ins are replaced.
 
 #include <cstdint>
 #include <functional>
@@ -87,10 +87,6 @@ inline std::uint16_t key_text_offset(game::TextKey key) {
 inline std::uint16_t key_word(game::TextKey key) {
   return static_cast<std::uint16_t>(0x0200 + 2 * (key - kFirstBattleKey));
 }
-// The name word of an actor in the messages of the stand-ins.
-inline std::uint16_t name_word(int actor) {
-  return static_cast<std::uint16_t>(0x0040 + 2 * actor);
-}
 // The one character of each name: a monster's and an item's is its id (0xD9 and 0xFF end a name
 // at once), party member n's is 0xF0 + n. The builders write character c as word 2c.
 inline constexpr std::uint8_t kFirstMemberCharacter = 0xF0;
@@ -105,6 +101,15 @@ inline std::uint16_t member_word(int member) {
 }
 inline std::uint16_t digit_word(int digit) {
   return static_cast<std::uint16_t>(2 * (0xBB + digit));
+}
+// The number buffer's words for `n`: its digits, no leading zeros.
+inline std::vector<std::uint16_t> number_words(unsigned n) {
+  std::vector<std::uint16_t> out;
+  do {
+    out.insert(out.begin(), digit_word(static_cast<int>(n % 10)));
+    n /= 10;
+  } while (n != 0);
+  return out;
 }
 
 // --- Stand-ins of the battle screens ---
@@ -134,10 +139,6 @@ inline void log_words(Machine& m, std::uint16_t segment, std::uint16_t from) {
   }
   m.wr16(0, static_cast<std::uint16_t>(kLog + end), 0xFFFF);
   m.wr16(0, kLogEnd, static_cast<std::uint16_t>(end + 2));
-}
-inline void log_popup(Machine& m, std::initializer_list<std::uint16_t> words) {
-  write_words(m, 0xE900 - 0x40, words);  // scratch just below the log's busy part
-  log_words(m, 0, 0xE900 - 0x40);
 }
 inline std::uint8_t target(Machine& m) {
   return m.rd8(0, game::kActionTarget);

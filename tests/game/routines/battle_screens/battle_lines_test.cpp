@@ -1,6 +1,8 @@
-// The battle messages in the battle world: for each, the parts every popup collects (as the
-// session names them), the number of popups and of Event 15, and the registers afterwards; the
-// joined sentences' text mode; the status message chosen by the lowest bit.
+// The battle messages in the battle world: for each, the line the host is told of (as the parts
+// the session names), the number of popups and of Event 15, and the registers afterwards; the
+// joined sentences' scope and English sentence; the status message chosen by the lowest bit.
+// Then the notices nothing reaches: their lines with the game's own texts, and the two
+// recovery rolls on both sides of their chance.
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +14,8 @@
 
 #include "game/routines/battle_screens/battle_screens_cases.h"
 #include "game/routines/battle_screens/routines.h"
+#include "game/routines/battle/battle_state.h"
+#include "game/runtime/computed.h"
 #include "game/runtime/hooks.h"
 #include "game/runtime/session.h"
 #include "game/text/charset.h"
@@ -46,14 +50,17 @@ void message_state(emu::Wsc& wsc) {
 }
 
 // The words a line of parts shows in this world: "R:D62F" the buffer's words as the routine
-// left them, a key's name its one word.
+// left them, a key's name its one word, "@3026" the game's text at 0x8000:3026 (in this world
+// the one word 0x3026).
 Words line_of(const emu::Wsc& wsc, const std::string& parts) {
   Words out;
   std::size_t at = 0;
   while (at < parts.size()) {
     const std::size_t plus = std::min(parts.find('+', at), parts.size());
     const std::string part = parts.substr(at, plus - at);
-    if (part.starts_with("R:")) {
+    if (part.starts_with("@")) {
+      out.push_back(static_cast<std::uint16_t>(std::stoi(part.substr(1), nullptr, 16)));
+    } else if (part.starts_with("R:")) {
       const Words words = words_at(wsc, static_cast<std::uint16_t>(std::stoi(part.substr(2), nullptr, 16)));
       out.insert(out.end(), words.begin(), words.end());
     } else {
@@ -302,6 +309,236 @@ TEST(BattleMessages, JoinedSentenceInEnglish) {
   ASSERT_EQ(sentences.size(), 1U);
   EXPECT_NE(sentences[0].find(U" loses "), std::u32string::npos);
   EXPECT_NE(sentences[0].find(U" HP."), std::u32string::npos);
+}
+
+
+// --- The notices nothing reaches ---
+
+constexpr std::uint32_t kNoticeAt = 0x36E800;
+
+template <void (*Body)(game::Machine&)>
+void notice_native(game::Machine& m) {
+  Body(m);
+  if (m.regs->cs == 0x6000) game::computed::near_return(m);
+}
+
+// A body that keeps no register: SI and ES as it leaves them go to RAM 0x3E20 and 0x3E22, and
+// DS back to 0, where the driver marks the return.
+constexpr std::uint16_t kLeftSi = 0x3E20;
+constexpr std::uint16_t kLeftEs = 0x3E22;
+template <void (*Body)(game::Machine&)>
+void unkept_notice_native(game::Machine& m) {
+  Body(m);
+  m.wr16(0, kLeftSi, m.regs->si);
+  m.wr16(0, kLeftEs, m.regs->es);
+  m.regs->ds = 0;
+  game::computed::near_return(m);
+}
+
+// The stand-in cartridge with the game's texts the notices read (each its offset as one word),
+// the chances of items 253 and 254 and a random table of one byte.
+std::vector<std::uint8_t> notice_image(std::uint8_t chance, std::uint8_t random_byte) {
+  std::vector<std::uint8_t> image = standin_rom();
+  for (std::uint32_t offset = 0x3000; offset < 0x3700; offset += 2) {
+    const std::uint32_t at = 0x380000 + offset;
+    image[at] = static_cast<std::uint8_t>(offset);
+    image[at + 1] = static_cast<std::uint8_t>(offset >> 8);
+  }
+  for (const std::uint32_t offset : {0x3026, 0x3038, 0x304A, 0x3058, 0x3068, 0x3152, 0x315E,
+                                     0x3170, 0x3268, 0x32CC, 0x32D8, 0x32E4, 0x32F0, 0x3306,
+                                     0x3342, 0x339A, 0x33C4, 0x33F0, 0x3412, 0x3422, 0x3436,
+                                     0x3442, 0x347E, 0x3484, 0x34EC, 0x3508, 0x351E, 0x3532,
+                                     0x3540, 0x362E, 0x3634, 0x3652, 0x365C, 0x3690, 0x36CA,
+                                     0x36CE, 0x36D6}) {
+    image[0x380000 + offset + 2] = 0xFF;
+    image[0x380000 + offset + 3] = 0xFF;
+  }
+  for (const std::uint32_t item : {253U, 254U}) image[w::kItemRecords + 8 * item + 4] = chance;
+  for (std::uint32_t i = 0; i < 256; ++i) image[w::kRandomTable + i] = random_byte;
+  return image;
+}
+
+struct NoticeCase {
+  std::string what;
+  void (*native)(game::Machine&);
+  std::function<void(emu::Wsc&)> setup;
+  std::string line;
+  bool keeps_registers;
+};
+
+TEST(NoticeBodies, EachBodysLine) {
+  const auto of_group = [](emu::Wsc& wsc) {
+    wsc.ram[game::kTargetSpread] = 1;
+    wsc.ram[0xDBF4] = 1;
+  };
+  const auto member_2 = [](emu::Wsc& wsc) {
+    wsc.cpu.ax = 0x0102;  // AL: member 2's name
+    amount(wsc, 45);
+    wsc.ram[0xDBFC] = kShortItem;
+    put_member_name(wsc, 2, {0x72, 0x73});
+  };
+  const std::string footer_second =
+      "queue_item_count_footer_1+R:D66F+queue_item_count_footer_2+queue_item_count_footer_3";
+  const std::string suffix_second =
+      "append_target_group_suffix_1+R:D66F+append_target_group_suffix_2+"
+      "append_target_group_suffix_3";
+  using namespace game;
+  const std::vector<NoticeCase> cases = {
+      {"escape failed", notice_native<show_battle_escape_failed_core>, nullptr, "R:D60F+@3026",
+       true},
+      {"escape success", notice_native<show_battle_escape_success_core>, nullptr, "R:D60F+@3038",
+       true},
+      {"disengage failed", notice_native<show_battle_disengage_failed_core>, nullptr,
+       "R:D60F+@304A", true},
+      {"disengage success", notice_native<show_battle_disengage_success_core>, nullptr,
+       "R:D60F+@3058", true},
+      {"damage amount", notice_native<show_battle_damage_amount_core>,
+       [](emu::Wsc& wsc) { amount(wsc, 321); }, "R:D62F+@347E+R:D66F+@3268", true},
+      {"damage footer", notice_native<show_battle_damage_footer_core>, nullptr, "@3484", true},
+      {"empty item", notice_native<show_battle_empty_item_message_core>, nullptr, "@3152", true},
+      {"item count, second of three", notice_native<show_member_item_count_message_core>,
+       of_group, "R:D62F+" + footer_second + "+@315E", true},
+      {"status notice", notice_native<show_member_status_notice_core>, nullptr,
+       "R:D62F+@3068+@33C4", true},
+      {"special status", notice_native<show_actor_special_status_notice_core>, nullptr,
+       "R:D60F+@3540", true},
+      {"icons notice", notice_native<show_battle_status_icons_notice_core>, nullptr,
+       "R:D60F+@339A", true},
+      {"icons result", unkept_notice_native<show_battle_status_icons_result_core>, nullptr,
+       "R:D60F+@351E", false},
+      {"result footer", unkept_notice_native<show_battle_status_result_footer_core>, nullptr,
+       "@3532",
+       false},
+      {"count footer, second of three", notice_native<show_battle_member_count_footer_core>,
+       of_group, "R:D62F+" + suffix_second + "+@3170", true},
+      {"count 2", notice_native<show_member_count_notice2_core>, nullptr,
+       "R:D62F+append_target_group_suffix_3+@33F0", true},
+      {"count 4", notice_native<show_member_count_notice4_core>, nullptr,
+       "R:D62F+append_target_group_suffix_3+@3422", true},
+      {"count 6", notice_native<show_member_count_notice6_core>, nullptr,
+       "R:D62F+append_target_group_suffix_3+@3412", true},
+      {"count 7", notice_native<show_member_count_notice7_core>, nullptr,
+       "R:D62F+append_target_group_suffix_3+@3436", true},
+      {"count 8", notice_native<show_member_count_notice8_core>, nullptr,
+       "R:D62F+append_target_group_suffix_3+@3442", true},
+      {"stat change 1", notice_native<show_battle_stat_change_notice1_core>, member_2,
+       "R:D60F+@3068+@362E+@3634+R:D66F+@3306", true},
+      {"stat change 2", notice_native<show_battle_stat_change_notice2_core>, member_2,
+       "R:D60F+@3068+@32CC+@36CA+R:D66F+@3306", true},
+      {"stat change 3", notice_native<show_battle_stat_change_notice3_core>, member_2,
+       "R:D60F+@3068+@32E4+@36CA+R:D66F+@3306", true},
+      {"stat change 4", notice_native<show_battle_stat_change_notice4_core>, member_2,
+       "R:D60F+@3068+@32D8+@36CA+R:D66F+@3306", true},
+      {"stat change 5", notice_native<show_battle_stat_change_notice5_core>, member_2,
+       "R:D60F+@3068+@32F0+@36CA+R:D66F+@3306", true},
+      {"item change", notice_native<show_battle_item_change_notice_core>, member_2,
+       "R:D60F+@3068+R:D64F+@347E+@3652", true},
+      {"item stat increase", notice_native<show_battle_item_stat_increase_core>, member_2,
+       "R:D60F+@3342+R:D64F+@3634+@36D6", true},
+      {"item stat decrease", notice_native<show_battle_item_stat_decrease_core>, member_2,
+       "R:D60F+@3342+R:D64F+@3634+@36CE", true},
+      {"party summary", notice_native<show_party_status_summary_core>,
+       [](emu::Wsc& wsc) { wsc.ram[0xD0E3] = 0; }, "R:D60F+@34EC", true},
+      {"summary footer", notice_native<show_battle_summary_footer_core>, nullptr, "@3508", true},
+      {"selected member", notice_native<show_selected_member_result_core>, nullptr,
+       "R:D62F+@365C", true},
+      {"party result", notice_native<show_battle_party_result_core>, nullptr, "@3690+@365C",
+       true},
+  };
+  for (const NoticeCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    WindowRig r({game::Routine{"notice", kNoticeAt, 0, k.native, 1, 1, 1, 0, 0}},
+                notice_image(50, 125));
+    emu::Wsc& wsc = r.wsc();
+    message_state(wsc);
+    if (k.setup) k.setup(wsc);
+    std::vector<Words> told;
+    const auto subscription = r.session().registry.subscribe(
+        game::hooks::Event::status_popup, [&](game::Machine& m, const game::hooks::Args&) {
+          told.push_back(words_at(wsc, game::kMessageWords));
+          static_cast<void>(m);
+        });
+    const emu::V30MZRegisters before = wsc.cpu;
+    ASSERT_TRUE(r.call_near(kNoticeAt));
+    EXPECT_EQ(told, std::vector<Words>{line_of(wsc, k.line)});
+    if (k.keeps_registers) {
+      EXPECT_EQ(wsc.cpu.ax, before.ax);
+      EXPECT_EQ(wsc.cpu.bx, before.bx);
+      EXPECT_EQ(wsc.cpu.si, before.si);
+      EXPECT_EQ(wsc.cpu.di, before.di);
+    } else {
+      EXPECT_EQ(w::ram16(wsc, kLeftSi), game::kMessageWords) << "as the popup leaves it";
+      EXPECT_EQ(w::ram16(wsc, kLeftEs), 0);
+    }
+  }
+}
+
+// The member named by the party summary and the stat notices: byte 0xD0E3 and AL.
+TEST(NoticeBodies, NamedMembers) {
+  WindowRig r({game::Routine{"notice", kNoticeAt, 0,
+               notice_native<game::show_party_status_summary_core>, 1, 1, 1, 0, 0}},
+              notice_image(50, 125));
+  message_state(r.wsc());
+  put_member_name(r.wsc(), 3, {0x7A});
+  r.wsc().ram[0xD0E3] = 3;
+  ASSERT_TRUE(r.call_near(kNoticeAt));
+  EXPECT_EQ(words_at(r.wsc(), game::kActorWords), (Words{2 * 0x7A}));
+}
+
+// The recovery rolls: a draw of 0-100 below byte 4 of item 254 (253) shakes the status off, at
+// or above it the failure message shows and nothing changes.
+TEST(NoticeBodies, RecoveryRolls) {
+  struct Case {
+    std::string what;
+    void (*native)(game::Machine&);
+    std::uint8_t status;
+    std::uint8_t random_byte;  // 125 draws 49, 127 draws 50
+    std::string line;
+    std::uint8_t status_after;
+  };
+  using namespace game;
+  const std::vector<Case> cases = {
+      {"escape: 49 below 50", notice_native<attempt_battle_escape_core>, 0x41, 125,
+       "R:D60F+@3038", 0x01},
+      {"escape: 50 not below 50", notice_native<attempt_battle_escape_core>, 0x41, 127,
+       "R:D60F+show_actor_paralyzed_message_1", 0x41},
+      {"disengage: 49 below 50", notice_native<attempt_battle_disengage_core>, 0x81, 125,
+       "R:D60F+@3058", 0x01},
+      {"disengage: 50 not below 50", notice_native<attempt_battle_disengage_core>, 0x81, 127,
+       "R:D60F+show_actor_asleep_message_1", 0x81},
+  };
+  std::vector<int> frames;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    WindowRig r({game::Routine{"roll", kNoticeAt, 0, k.native, 1, 1, 1, 0, 0}},
+                notice_image(50, k.random_byte));
+    emu::Wsc& wsc = r.wsc();
+    message_state(wsc);
+    // A nameless actor: each line is one word, shown at once with no character delay (which
+    // clears the sprite ports itself).
+    put_member_name(wsc, 1, {});
+    wsc.ram[game::battle_actor_record(1) + game::kActorStatus] = k.status;
+    wsc.out8(0x05, 0x33);
+    wsc.out8(0x06, 0x44);
+    std::vector<Words> told;
+    const auto subscription = r.session().registry.subscribe(
+        game::hooks::Event::status_popup, [&](game::Machine&, const game::hooks::Args&) {
+          told.push_back(words_at(wsc, game::kMessageWords));
+        });
+    const int start = r.vblanks();
+    ASSERT_TRUE(r.call_near(kNoticeAt));
+    frames.push_back(r.vblanks() - start);
+    EXPECT_EQ(told, std::vector<Words>{line_of(wsc, k.line)});
+    EXPECT_EQ(wsc.ram[game::battle_actor_record(1) + game::kActorStatus], k.status_after);
+    const bool cured = k.status_after != k.status;
+    EXPECT_EQ(wsc.in8(0x05), cured ? 0 : 0x33);
+    EXPECT_EQ(wsc.in8(0x06), cured ? 0 : 0x44);
+    EXPECT_EQ(r.rig.ram16(0xC80A), 1) << "one draw";
+  }
+  // Both lines are shown alike; a recovery waits one frame more.
+  ASSERT_EQ(frames.size(), 4U);
+  EXPECT_EQ(frames[0], frames[1] + 1);
+  EXPECT_EQ(frames[2], frames[3] + 1);
 }
 
 }  // namespace
