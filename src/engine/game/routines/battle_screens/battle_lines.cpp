@@ -58,30 +58,14 @@ void keys_message(Machine& m, std::initializer_list<TextKey> list) {
   menu_restore(m);
 }
 
-// The status-ended shape's append: every call into bank 0x34 is followed by a look at CS.
-bool checked_part(Machine& m, TextKey key, std::uint16_t bx) {
-  const std::uint32_t words = text(m, key);
-  m.regs->ds = pointer_segment(words);
-  m.regs->si = pointer_offset(words);
-  m.regs->ax = 0x00FF;
-  m.regs->bx = bx;
-  const bool stayed = bank_call(m, kLibrarySegment, append_word_queue_core);
-  text_done(m, key);
-  return stayed;
-}
-
 // The target's name and two keys, as the six "status ended" messages show it. A callee that
 // sent control elsewhere ends the body at once, the registers as they are.
 void target_status_ended_message(Machine& m, TextKey first, TextKey second) {
   battle::message_save(m);
   build_battle_member_display_core(m);
-  m.regs->ds = 0;
-  m.regs->si = kTargetWords;
-  m.regs->ax = 0x00FF;
-  m.regs->bx = 0;
-  if (!bank_call(m, kLibrarySegment, append_word_queue_core)) return;
-  if (!checked_part(m, first, kAppendContinues)) return;
-  if (!checked_part(m, second, kAppendContinues)) return;
+  if (!start_line_buffer(m, kTargetWords)) return;
+  if (!append_line(m, first)) return;
+  if (!append_line(m, second)) return;
   if (!open_message_popup(m)) return;
   menu_restore(m);
 }

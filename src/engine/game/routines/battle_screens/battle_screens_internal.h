@@ -95,13 +95,15 @@ void message_native(Machine& m, std::initializer_list<TextKey> keys) {
 
 // --- The steps of a battle message ---
 
-// Starts the message word list with the words of text key `key` (AX = 255, BX = 0).
-void start_line(Machine& m, TextKey key);
+// Starts the message word list with the words of text key `key` (AX = 255, BX = 0). The word
+// list never leaves through another CS in this game, so callers may drop the result; a body that
+// looks at CS after each call into bank 0x34 returns at once on false.
+bool start_line(Machine& m, TextKey key);
 // Appends the words of text key `key` (BX = 0x00FF).
-void append_line(Machine& m, TextKey key);
+bool append_line(Machine& m, TextKey key);
 // Starts the list with, or appends, the name buffer at 0000:`buffer`.
-void start_line_buffer(Machine& m, std::uint16_t buffer);
-void append_line_buffer(Machine& m, std::uint16_t buffer);
+bool start_line_buffer(Machine& m, std::uint16_t buffer);
+bool append_line_buffer(Machine& m, std::uint16_t buffer);
 // Opens the status popup on the list (AX = 0, ES:SI = 0000:D55A, CS = 0x4000 around the call).
 // False when the game was restarted meanwhile: the caller returns at once.
 [[nodiscard]] bool open_message_popup(Machine& m);
