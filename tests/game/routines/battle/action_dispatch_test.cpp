@@ -162,7 +162,7 @@ TEST(ActionDispatch, ReachesTheRegisteredSleepCheckThroughTheTable) {
   EXPECT_EQ(wsc.ram[game::battle_actor_record(3) + 2], 0x01);
   EXPECT_EQ(
       w::messages(wsc),
-      (std::vector<Words>{{w::name_word(3), w::key_word(keys::show_actor_awakened_message_1)}}));
+      (std::vector<Words>{{w::member_word(3), w::key_word(keys::show_actor_awakened_message_1)}}));
   EXPECT_EQ(wsc.ram[game::kEntryActionCount], 1);
   EXPECT_EQ(wsc.ram[kWrongMark], 0);
 }
@@ -188,9 +188,23 @@ TEST(StatusChecks, RecoverOnlyOnADrawBelowThePower) {
     w::Cartridge cartridge;
     cartridge.random_table(std::vector<std::uint8_t>(256, k.draw == 49 ? 125 : 127));
     cartridge.item(sleep ? 253 : 254, {.power = k.power});
+    // The message's frames: member 1 is nameless, so that its line is the key's one word, which
+    // the window shows at once and holds (no character delay, which would clear the sprite
+    // ports itself).
+    const auto nameless = [](emu::Wsc& wsc) {
+      w::empty_battle(wsc, 1, 5);
+      wsc.ram[0xD001 + 31] = 0xFF;
+    };
+    int message_frames = 0;
+    {
+      w::World alone(cartridge);
+      nameless(alone.wsc());
+      ASSERT_TRUE(alone.call(0x36B0B5));
+      message_frames = w::ram16(alone.wsc(), w::kFrames);
+    }
     w::World world(cartridge, {w::row_at(k.check)});
     emu::Wsc& wsc = world.wsc();
-    w::empty_battle(wsc, 1, 5);
+    nameless(wsc);
     const std::uint8_t before = sleep ? 0x85 : 0x45;
     w::put_actor(wsc, 1, {.status = before});
     wsc.out8(0x05, 0x33);
@@ -203,13 +217,14 @@ TEST(StatusChecks, RecoverOnlyOnADrawBelowThePower) {
         sleep ? (k.cured ? keys::show_actor_awakened_message_1 : keys::show_actor_asleep_message_1)
               : (k.cured ? keys::show_actor_paralysis_ended_message_1
                          : keys::show_actor_paralyzed_message_1);
-    EXPECT_EQ(w::messages(wsc), (std::vector<Words>{{w::name_word(1), w::key_word(key)}}));
+    EXPECT_EQ(w::messages(wsc), (std::vector<Words>{{w::key_word(key)}}));
     EXPECT_EQ(wsc.ram[w::kStatusAtMessage], before) << "the message comes before the change";
     EXPECT_EQ(wsc.ram[game::battle_actor_record(1) + 2], k.cured ? 0x05 : before);
     EXPECT_EQ(w::ram16(wsc, 0xC80A), 1) << "one draw";
     EXPECT_EQ(wsc.ram[w::kSkillListDraws], k.cured ? 1 : 0);
     EXPECT_EQ(wsc.ram[w::kPanelDraws], k.cured ? 1 : 0);
-    EXPECT_EQ(w::ram16(wsc, w::kFrames), k.cured ? 1 : 0) << "one frame after a cure";
+    EXPECT_EQ(w::ram16(wsc, w::kFrames), message_frames + (k.cured ? 1 : 0))
+        << "one frame after a cure";
     EXPECT_EQ(wsc.in8(0x06), k.cured ? 0 : 0x44);
     EXPECT_EQ(wsc.cpu.ax, 0x1111);
     EXPECT_EQ(wsc.cpu.si, 0x2222);

@@ -199,10 +199,12 @@ TEST(ConfusionRecovery, PutsTheCursorOnTheFirstUsableAction) {
     EXPECT_EQ(wsc.ram[game::kCommandRows + c.actor], c.row);
     EXPECT_EQ(wsc.ram[game::kCommandScrolls + c.actor], c.scroll);
     EXPECT_EQ(wsc.cpu.bx, c.actor);
+    // One sentence over two popups: the host is told of the first.
     EXPECT_EQ(w::messages(wsc),
-              (std::vector<Words>{{w::name_word(c.actor),
-                                   w::key_word(keys::show_actor_recovered_message_1),
-                                   w::key_word(keys::show_actor_recovered_message_2)}}));
+              (std::vector<Words>{{w::member_word(c.actor),
+                                   w::key_word(keys::show_actor_recovered_message_1)}}));
+    EXPECT_EQ(w::words_at(wsc, 0xD596),
+              (Words{w::key_word(keys::show_actor_recovered_message_2)}));
     EXPECT_EQ(wsc.ram[w::kSkillListMask], 0x0F);
     EXPECT_EQ(wsc.ram[w::kPanelDraws], 1);
   }

@@ -9,12 +9,12 @@
 // (each key from 0x154 on at 0x8000:0xF000 + 8 x (key - 0x154), also loaded into the session's
 // text table at the same offsets), a one-character name for every monster and item, and a driver
 // that near-calls a bank-0x36 routine. The translated battle screens (the name builders, the word
-// list, the status popup) run as in the game. At every other battle-screen address the engine
-// calls sits a stand-in that does what the routine's description says of RAM the engine reads
-// (the standing counts) and otherwise logs into RAM 0xE800-0xEBFF, which the battle does not
-// use. Every popup the host is told of (Event 15) and every stand-in's message go into one log,
-// so tests check messages through `messages()`, the rest through RAM, random draws and hooks,
-// and hold when the remaining stand-ins are replaced.
+// list, the status popup, the battle messages) run as in the game. At every other battle-screen
+// address the engine calls sits a stand-in that does what the routine's description says of RAM
+// the engine reads (the standing counts) and otherwise logs into RAM 0xE800-0xEBFF, which the
+// battle does not use. Every popup the host is told of (Event 15) goes into one log (a sentence
+// over two popups once, with its first line), so tests check messages through `messages()`, the
+// rest through RAM, random draws and hooks, and hold when the remaining stand-ins are replaced.
 
 #include <cstdint>
 #include <functional>
@@ -87,10 +87,6 @@ inline std::uint16_t key_text_offset(game::TextKey key) {
 inline std::uint16_t key_word(game::TextKey key) {
   return static_cast<std::uint16_t>(0x0200 + 2 * (key - kFirstBattleKey));
 }
-// The name word of an actor in the messages of the stand-ins.
-inline std::uint16_t name_word(int actor) {
-  return static_cast<std::uint16_t>(0x0040 + 2 * actor);
-}
 // The one character of each name: a monster's and an item's is its id (0xD9 and 0xFF end a name
 // at once), party member n's is 0xF0 + n. The builders write character c as word 2c.
 inline constexpr std::uint8_t kFirstMemberCharacter = 0xF0;
@@ -105,6 +101,15 @@ inline std::uint16_t member_word(int member) {
 }
 inline std::uint16_t digit_word(int digit) {
   return static_cast<std::uint16_t>(2 * (0xBB + digit));
+}
+// The number buffer's words for `n`: its digits, no leading zeros.
+inline std::vector<std::uint16_t> number_words(unsigned n) {
+  std::vector<std::uint16_t> out;
+  do {
+    out.insert(out.begin(), digit_word(static_cast<int>(n % 10)));
+    n /= 10;
+  } while (n != 0);
+  return out;
 }
 
 // --- Stand-ins of the battle screens ---
@@ -135,10 +140,6 @@ inline void log_words(Machine& m, std::uint16_t segment, std::uint16_t from) {
   m.wr16(0, static_cast<std::uint16_t>(kLog + end), 0xFFFF);
   m.wr16(0, kLogEnd, static_cast<std::uint16_t>(end + 2));
 }
-inline void log_popup(Machine& m, std::initializer_list<std::uint16_t> words) {
-  write_words(m, 0xE900 - 0x40, words);  // scratch just below the log's busy part
-  log_words(m, 0, 0xE900 - 0x40);
-}
 inline std::uint8_t target(Machine& m) {
   return m.rd8(0, game::kActionTarget);
 }
@@ -146,62 +147,6 @@ inline std::uint8_t actor(Machine& m) {
   return m.rd8(0, game::kActionActor);
 }
 
-inline void show_target_knocked_out(Machine& m) {  // 0x36A870
-  log_popup(m,
-            {name_word(target(m)), key_word(game::text_keys::show_target_knocked_out_message_1)});
-  game::computed::near_return(m);
-}
-inline void show_target_died(Machine& m) {  // 0x36A8B2
-  log_popup(m, {name_word(target(m)), key_word(game::text_keys::show_target_died_message_1),
-                key_word(game::text_keys::show_target_died_message_2)});
-  game::computed::near_return(m);
-}
-inline void show_actor_recovered(Machine& m) {  // 0x36AA33
-  log_popup(m, {name_word(actor(m)), key_word(game::text_keys::show_actor_recovered_message_1),
-                key_word(game::text_keys::show_actor_recovered_message_2)});
-  game::computed::near_return(m);
-}
-// The sleep and paralysis checks' messages: the actor's name and the text; the actor's status
-// at that moment is noted, so a test sees whether the message came before the status changed.
-inline void actor_status_message(Machine& m, game::TextKey key) {
-  m.wr8(0, kStatusAtMessage,
-        m.rd8(0, static_cast<std::uint16_t>(game::battle_actor_record(actor(m)) + 2)));
-  log_popup(m, {name_word(actor(m)), key_word(key)});
-  game::computed::near_return(m);
-}
-inline void show_actor_paralysis_ended(Machine& m) {  // 0x36AC7D
-  actor_status_message(m, game::text_keys::show_actor_paralysis_ended_message_1);
-}
-inline void show_actor_awakened(Machine& m) {  // 0x36B073
-  actor_status_message(m, game::text_keys::show_actor_awakened_message_1);
-}
-inline void show_actor_asleep(Machine& m) {  // 0x36B0B5
-  actor_status_message(m, game::text_keys::show_actor_asleep_message_1);
-}
-inline void show_actor_paralyzed(Machine& m) {  // 0x36B0F7
-  actor_status_message(m, game::text_keys::show_actor_paralyzed_message_1);
-}
-inline void show_actor_poison_ended(Machine& m) {  // 0x36B337
-  log_popup(m, {name_word(actor(m)), key_word(game::text_keys::show_actor_poison_ended_message_1),
-                key_word(game::text_keys::show_actor_poison_ended_message_2)});
-  game::computed::near_return(m);
-}
-inline void show_actor_amount(Machine& m) {  // 0x36B5FE: the amount RAM 0xDC0B as one word
-  log_popup(m, {name_word(actor(m)), key_word(game::text_keys::show_actor_amount_message_1),
-                rd16(m, 0xDC0B), key_word(game::text_keys::show_actor_amount_message_2)});
-  game::computed::near_return(m);
-}
-inline void show_gold_reward(Machine& m) {  // 0x36BBBD: the total's words at RAM 0xDC9B
-  auto at = static_cast<std::uint16_t>(0xE900 - 0x40);
-  for (std::uint16_t from = 0xDC9B; rd16(m, from) != 0xFFFF && from < 0xDCB3; from += 2) {
-    m.wr16(0, at, rd16(m, from));
-    at = static_cast<std::uint16_t>(at + 2);
-  }
-  m.wr16(0, at, key_word(game::text_keys::show_gold_reward_message_1));
-  m.wr16(0, static_cast<std::uint16_t>(at + 2), 0xFFFF);
-  log_words(m, 0, 0xE900 - 0x40);
-  game::computed::near_return(m);
-}
 inline void draw_battle_skill_list(Machine& m) {  // 0x36271F
   bump(m, kSkillListDraws);
   m.wr8(0, kSkillListMask, m.dl());
@@ -307,16 +252,6 @@ inline std::vector<game::Routine> stand_in_rows() {
       row("sw_load_battle_palette_display", 0x364AAC, s::load_battle_palette_display, false),
       row("sw_set_battle_meter_target", 0x364FB1, s::set_battle_meter_target, true),
       row("sw_present_battle_frame_scrolled", 0x3664EF, s::present_battle_frame_scrolled, false),
-      row("sw_show_target_knocked_out_message", 0x36A870, s::show_target_knocked_out, true),
-      row("sw_show_target_died_message", 0x36A8B2, s::show_target_died, true),
-      row("sw_show_actor_recovered_message", 0x36AA33, s::show_actor_recovered, true),
-      row("sw_show_actor_paralysis_ended_message", 0x36AC7D, s::show_actor_paralysis_ended, true),
-      row("sw_show_actor_awakened_message", 0x36B073, s::show_actor_awakened, true),
-      row("sw_show_actor_asleep_message", 0x36B0B5, s::show_actor_asleep, true),
-      row("sw_show_actor_paralyzed_message", 0x36B0F7, s::show_actor_paralyzed, true),
-      row("sw_show_actor_poison_ended_message", 0x36B337, s::show_actor_poison_ended, true),
-      row("sw_show_actor_amount_message", 0x36B5FE, s::show_actor_amount, true),
-      row("sw_show_gold_reward_message", 0x36BBBD, s::show_gold_reward, true),
       row("sw_run_battle_raster_sweep", 0x36C4E0, s::run_battle_raster_sweep, false),
       row("sw_run_battle_raster_shutter", 0x36C6D1, s::run_battle_raster_shutter, false),
       row("sw_dissolve_enemy_group", 0x36CD6C, s::dissolve_enemy_group, false)};
@@ -339,11 +274,13 @@ inline std::vector<game::Routine> library_rows() {
 }
 
 // The translated battle screens the engine calls: the word list and the status popup, the
-// selected slot, the number and the name builders.
+// selected slot, the number and the name builders, the group suffix and the messages.
 inline std::vector<game::Routine> screen_rows() {
   std::vector<game::Routine> rows;
-  for (const std::uint32_t address : {0x34CA20, 0x34CA6E, 0x34CB44, 0x34CB98, 0x36507D, 0x3650C3,
-                                      0x365212, 0x369D8E, 0x369DCD, 0x369E1B}) {
+  for (const std::uint32_t address :
+       {0x34CA20, 0x34CA6E, 0x34CB44, 0x34CB98, 0x36507D, 0x3650C3, 0x365212, 0x369D8E, 0x369DCD,
+        0x369E1B, 0x36A475, 0x36A870, 0x36A8B2, 0x36AA33, 0x36AC7D, 0x36B073, 0x36B0B5, 0x36B0F7,
+        0x36B337, 0x36B5FE, 0x36BBBD}) {
     rows.push_back(row_at(address));
   }
   return rows;
@@ -535,10 +472,14 @@ inline std::vector<std::uint16_t> words_at(const emu::Wsc& wsc, std::uint16_t at
 }
 
 // Logs each popup the host is told of (Event 15: ES, SI) as the words it shows.
+// The acting actor's status at that moment is noted, so a test sees whether a message came
+// before the status changed.
 inline game::hooks::Subscription log_told_popups(game::Session& session) {
   return session.registry.subscribe(
       game::hooks::Event::status_popup, [](Machine& m, const game::hooks::Args& a) {
         stand_in::log_words(m, static_cast<std::uint16_t>(a.a), static_cast<std::uint16_t>(a.b));
+        const std::uint16_t record = game::battle_actor_record(stand_in::actor(m));
+        m.wr8(0, kStatusAtMessage, m.rd8(0, static_cast<std::uint16_t>(record + 2)));
       });
 }
 

@@ -13,6 +13,9 @@
 #include "game/rig/random_states.h"
 #include "game/rig/registered_rows.h"
 #include "game/routines/battle/battle_world.h"
+#include "game/runtime/computed.h"
+#include "game/runtime/session.h"
+#include "game/text/text_keys.h"
 
 namespace tamrok::test {
 namespace {
@@ -68,6 +71,36 @@ const std::vector<std::uint8_t>& world_rom() {
   return image;
 }
 
+// The status checks' four messages, as the game's own routines at their addresses: without
+// their texts the engine calls them there on both sides, so that the stand-ins' register saves
+// (which the engine's natives keep off the stack) leave no message frames at different depths.
+// Each notes its address's low byte; their lines are the battle screens' tests.
+constexpr std::uint16_t kMessageNote = 0xE81E;
+template <std::uint32_t Address>
+void status_check_message(game::Machine& m) {
+  m.wr8(0, kMessageNote, static_cast<std::uint8_t>(Address));
+  game::computed::near_return(m);
+}
+std::vector<game::Routine> status_check_messages() {
+  const auto row = [](std::uint32_t address, void (*fn)(game::Machine&)) {
+    return game::Routine{"sw_status_check_message", address, 0, fn, 1, 1, 0, 0, 0};
+  };
+  return {row(0x36AC7D, status_check_message<0x36AC7D>),
+          row(0x36B073, status_check_message<0x36B073>),
+          row(0x36B0B5, status_check_message<0x36B0B5>),
+          row(0x36B0F7, status_check_message<0x36B0F7>)};
+}
+void drop_status_check_texts(emu::Wsc& wsc) {
+  game::TextTable& table = game::Session::of(wsc).text_table;
+  for (const game::TextKey key :
+       {game::text_keys::show_actor_paralysis_ended_message_1,
+        game::text_keys::show_actor_awakened_message_1, game::text_keys::show_actor_asleep_message_1,
+        game::text_keys::show_actor_paralyzed_message_1}) {
+    table.key_offsets[key] = -1;
+    table.original_key_offsets[key] = -1;
+  }
+}
+
 DiffCase order_case(std::uint32_t address) {
   DiffCase c = registered_case(address);
   c.rom = case_cartridge(world_rom());
@@ -77,8 +110,10 @@ DiffCase order_case(std::uint32_t address) {
   }
   // The battle screens' stand-ins: the redraws, the checks' messages, the frame wait.
   c.stand_ins = w::stand_in_rows();
+  for (const game::Routine& r : status_check_messages()) c.stand_ins.push_back(r);
   c.setup = [](emu::Wsc& wsc) {
     w::load_battle_texts(wsc);
+    drop_status_check_texts(wsc);
     w::empty_battle(wsc, 0, 0);
     wsc.cpu.ax = 0x1234;
     wsc.cpu.bx = 0x5678;

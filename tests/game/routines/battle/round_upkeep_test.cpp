@@ -103,6 +103,11 @@ struct PoisonCase {
   std::uint16_t amount;
 };
 
+// True when the poison's amount fells the member: its knock-out message is then the last.
+bool down_by(const PoisonCase& c, std::uint16_t hp) {
+  return c.amount >= hp;
+}
+
 TEST(RoundUpkeep, PoisonRoundByMagicAndMaximumHp) {
   const std::vector<PoisonCase> cases = {
       {0, 16, 0, false, 1},       {50, 16, 49, true, 0},           {50, 16, 50, false, 1},
@@ -137,9 +142,10 @@ TEST(RoundUpkeep, PoisonRoundByMagicAndMaximumHp) {
       EXPECT_EQ(wsc.ram[game::kActionActor], 1);
       EXPECT_EQ(hp_of(wsc, 1), hp);
       EXPECT_EQ(wsc.ram[game::kActionItem], 0x33);
-      EXPECT_EQ(shown[0], (std::vector<std::uint16_t>{
-                              w::name_word(1), w::key_word(keys::show_actor_poison_ended_message_1),
-                              w::key_word(keys::show_actor_poison_ended_message_2)}));
+      EXPECT_EQ(shown[0],
+                (std::vector<std::uint16_t>{w::member_word(1),
+                                            w::key_word(keys::show_actor_poison_ended_message_1),
+                                            w::key_word(keys::show_actor_poison_ended_message_2)}));
       continue;
     }
     EXPECT_EQ(w::ram16(wsc, 0xDC0B), c.amount);
@@ -149,14 +155,19 @@ TEST(RoundUpkeep, PoisonRoundByMagicAndMaximumHp) {
     EXPECT_EQ(wsc.ram[game::kActionItem], 0);
     EXPECT_EQ(wsc.ram[game::kEntryFlags], 1);
     EXPECT_EQ(wsc.ram[game::kTargetGroup], 3) << "a party member belongs to no group";
+    // One sentence over two popups: the host is told of the first, the amount is the second's.
     EXPECT_EQ(shown[0], (std::vector<std::uint16_t>{
-                            w::name_word(1), w::key_word(keys::show_actor_amount_message_1),
-                            c.amount, w::key_word(keys::show_actor_amount_message_2)}));
+                            w::member_word(1), w::key_word(keys::show_actor_amount_message_1)}));
+    if (!down_by(c, hp)) {
+      std::vector<std::uint16_t> second = w::number_words(c.amount);
+      second.push_back(w::key_word(keys::show_actor_amount_message_2));
+      EXPECT_EQ(w::words_at(wsc, 0xD596), second);
+    }
     EXPECT_EQ(wsc.ram[w::kSkillListMask], 0x0F) << "the meter ran";
     if (c.amount > 0) {
       EXPECT_EQ(messages_before_meter, 1) << "the amount is told before the meter";
     }
-    const bool down = c.amount >= hp;
+    const bool down = down_by(c, hp);
     EXPECT_EQ(hp_of(wsc, 1), down ? 0 : hp - c.amount);
     EXPECT_EQ(status_of(wsc, 1), down ? 0x15 : 0x14) << "knocked out by the poison";
     EXPECT_EQ(shown.size(), down ? 2u : 1u) << "the knock-out's own message";
@@ -175,10 +186,13 @@ TEST(RoundUpkeep, VisitsTheActorsInIndexOrder) {
   EXPECT_EQ(round_end::draws_made(wsc), 3);
   const auto shown = w::messages(wsc);
   ASSERT_EQ(shown.size(), 3u);
-  EXPECT_EQ(shown[0][0], w::name_word(0));
-  EXPECT_EQ(shown[1][0], w::name_word(5));
-  EXPECT_EQ(shown[2][0], w::name_word(30));
-  EXPECT_EQ(shown[2][2], 4) << "a sixteenth of 64";
+  EXPECT_EQ(shown[0][0], w::member_word(0));
+  EXPECT_EQ(shown[1][0], w::monster_word(50));
+  EXPECT_EQ(shown[2][0], w::monster_word(50));
+  EXPECT_EQ(w::words_at(wsc, 0xD596),
+            (std::vector<std::uint16_t>{w::digit_word(4),
+                                        w::key_word(keys::show_actor_amount_message_2)}))
+      << "a sixteenth of 64, the last actor's";
   EXPECT_EQ(wsc.ram[kFirstEntryActor], 30);
   EXPECT_EQ(wsc.ram[game::kTargetGroup], 0) << "enemy 30 is of group 0";
   EXPECT_EQ(hp_of(wsc, 5), 45);

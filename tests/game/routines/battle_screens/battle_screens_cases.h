@@ -136,12 +136,14 @@ inline std::vector<std::uint32_t> window_routines() {
   return {0x34CA20, 0x34CA6E, 0x34CB44, 0x34CB98};
 }
 
-// A rig on the stand-in cartridge with the message window's routines, the library's natives and
-// `rows` installed, that runs one routine at a time with the VBlank interrupt on.
+// A rig on the stand-in cartridge (or `image`) with the message window's routines, the library's
+// natives and `rows` installed, that runs one routine at a time with the VBlank interrupt on.
 struct WindowRig {
-  GameRig rig{standin_rom()};
+  GameRig rig;
 
-  explicit WindowRig(std::vector<game::Routine> rows = {}) {
+  explicit WindowRig(std::vector<game::Routine> rows = {},
+                     const std::vector<std::uint8_t>& image = standin_rom())
+      : rig(image) {
     std::vector<game::Routine> all;
     for (const std::uint32_t a : window_library()) all.push_back(w::row_at(a));
     for (const std::uint32_t a : window_routines()) all.push_back(w::row_at(a));

@@ -151,10 +151,10 @@ void status_check_steps(Machine& m, const StatusCheck& check) {
   if (!draw_random(m, 0, kRecoveryDrawHigh)) return;
   // A draw equal to the chance fails: power 0 never cures, 101 and above always do.
   if (m.al() >= chance) {
-    m.call_near_at(check.still_message);
+    static_cast<void>(show_battle_message(m, check.still_message));
   } else {
     // The message comes first, then the status changes.
-    m.call_near_at(check.cured_message);
+    if (!show_battle_message(m, check.cured_message)) return;
     const std::uint8_t actor = m.rd8(ss, kActionActor);
     BattleActorState state = BattleActorState::of(m, actor);
     m.regs->si = state.record();

@@ -31,7 +31,7 @@ bool confusion_pick(Machine& m, std::uint8_t item) {
 }  // namespace
 
 void recover_from_confusion(Machine& m) {
-  m.call_near_at(rom::kShowActorRecoveredMessage);
+  if (!show_battle_message(m, rom::kShowActorRecoveredMessage)) return;
   const std::uint16_t ss = m.regs->ss;
   // Clearing a bit needs no host consent.
   m.wr8(ss, m.regs->si,

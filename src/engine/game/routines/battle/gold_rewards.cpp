@@ -8,6 +8,7 @@
 #include "game/routines/battle/battle_internal.h"
 #include "game/routines/battle/routines.h"
 #include "game/routines/battle_screens/battle_screens_internal.h"
+#include "game/routines/battle_screens/routines.h"
 #include "game/routines/menus/text_digits/routines.h"
 #include "game/routines/story/sound_driver.h"
 #include "game/runtime/body_helpers.h"
@@ -149,7 +150,7 @@ void award_battle_gold_core(Machine& m) {
     }
     format_battle_reward_total_core(m);
     if (m.rd16(ss, kRewardTotal) != 0) {
-      m.call_near_at(rom::kShowGoldRewardMessage);
+      if (!show_battle_message(m, rom::kShowGoldRewardMessage)) return;
       if (!wait_for_a_press(m)) return;
     }
     m.set_al(kGoldSound);

@@ -3,6 +3,7 @@
 
 #include "game/routines/battle/battle_internal.h"
 #include "game/routines/battle/routines.h"
+#include "game/routines/battle_screens/routines.h"
 #include "game/routines/menus/library/routines.h"
 #include "game/routines/story/sound_driver.h"
 #include "game/runtime/body_helpers.h"
@@ -136,14 +137,17 @@ void check_target_knocked_out_core(Machine& m) {
         m.call_near_at(rom::kShowTargetDescriptionMessage);
       }
     } else {
-      m.call_near_at(rom::kShowTargetDiedMessage);
+      if (!show_battle_message(m, rom::kShowTargetDiedMessage)) return;
     }
     m.call_near_at(rom::kDrawBattleMemberPanels);
     redraw_skill_lists(m);
   } else {
     remove_defeated_enemy_group_core(m);
     if (m.regs->cs != kBattleSegment) return;
-    if ((m.rd8(ss, kEntryFlags) & 0x01) != 0) m.call_near_at(rom::kShowTargetKnockedOutMessage);
+    if ((m.rd8(ss, kEntryFlags) & 0x01) != 0 &&
+        !show_battle_message(m, rom::kShowTargetKnockedOutMessage)) {
+      return;
+    }
   }
   m.wr8(ss, kEntryKnockOuts,
         computed::increment<std::uint8_t>(m, m.rd8(ss, kEntryKnockOuts), false));

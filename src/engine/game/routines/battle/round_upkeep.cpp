@@ -41,7 +41,7 @@ void apply_status_10_effect_core(Machine& m) {
     m.set_al(cured);
     m.wr8(ss, kTargetGroup, cured);
     m.wr8(ss, kActionActor, actor);
-    m.call_near_at(rom::kShowActorPoisonEndedMessage);
+    if (!show_battle_message(m, rom::kShowActorPoisonEndedMessage)) return;
   } else {
     m.regs->ax = static_cast<std::uint16_t>(
         m.rd16(ss, static_cast<std::uint16_t>(record + kActorMaxHp)) >> 4);
@@ -55,7 +55,7 @@ void apply_status_10_effect_core(Machine& m) {
     m.wr8(ss, kActionActor, actor);
     m.wr8(ss, kActionTarget, actor);
     // The amount is told first; the meter falls after the player has read it.
-    m.call_near_at(rom::kShowActorAmountMessage);
+    if (!show_battle_message(m, rom::kShowActorAmountMessage)) return;
     m.wr8(ss, kActionItem, 0);
     m.regs->dx = m.rd16(ss, battle_screens::kActionAmount);
     m.call_near_at(rom::kSetBattleMeterTarget);

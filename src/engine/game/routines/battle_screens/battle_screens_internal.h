@@ -6,9 +6,12 @@
 // one, open the popup).
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "game/routines/battle/battle_state.h"
+#include "game/runtime/computed.h"
 #include "game/runtime/machine.h"
+#include "game/text/reads/text_reads.h"
 #include "game/text/text_keys.h"
 
 namespace tamrok::game::battle_screens {
@@ -81,15 +84,26 @@ void keeping_registers(Machine& m, Body&& body) {
   m.regs->cs = cs;
 }
 
+// A registered message routine of bank 0x36: its body unless a text it shows is missing, then
+// its near return unless the body left the bank.
+template <void (*Body)(Machine&)>
+void message_native(Machine& m, std::initializer_list<TextKey> keys) {
+  if (!texts_or_decline(m, keys)) return;
+  Body(m);
+  if (m.regs->cs == kBattleScreensSegment) computed::near_return(m);
+}
+
 // --- The steps of a battle message ---
 
-// Starts the message word list with the words of text key `key` (AX = 255, BX = 0).
-void start_line(Machine& m, TextKey key);
+// Starts the message word list with the words of text key `key` (AX = 255, BX = 0). The word
+// list never leaves through another CS in this game, so callers may drop the result; a body that
+// looks at CS after each call into bank 0x34 returns at once on false.
+bool start_line(Machine& m, TextKey key);
 // Appends the words of text key `key` (BX = 0x00FF).
-void append_line(Machine& m, TextKey key);
+bool append_line(Machine& m, TextKey key);
 // Starts the list with, or appends, the name buffer at 0000:`buffer`.
-void start_line_buffer(Machine& m, std::uint16_t buffer);
-void append_line_buffer(Machine& m, std::uint16_t buffer);
+bool start_line_buffer(Machine& m, std::uint16_t buffer);
+bool append_line_buffer(Machine& m, std::uint16_t buffer);
 // Opens the status popup on the list (AX = 0, ES:SI = 0000:D55A, CS = 0x4000 around the call).
 // False when the game was restarted meanwhile: the caller returns at once.
 [[nodiscard]] bool open_message_popup(Machine& m);

@@ -55,15 +55,6 @@ void append_ordinal(Machine& m, const OrdinalKeys& keys) {
   append_line(m, keys.closing);
 }
 
-// A registered routine of bank 0x36: its body unless a text it shows is missing, then its near
-// return unless the body left the bank.
-template <void (*Body)(Machine&)>
-void message_native(Machine& m, std::initializer_list<TextKey> keys) {
-  if (!texts_or_decline(m, keys)) return;
-  Body(m);
-  if (m.regs->cs == kBattleScreensSegment) computed::near_return(m);
-}
-
 }  // namespace
 
 void queue_item_count_footer_core(Machine& m) {

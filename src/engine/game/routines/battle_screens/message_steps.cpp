@@ -14,43 +14,43 @@ namespace {
 
 constexpr std::uint16_t kWholePart = 255;  // AX: copy up to the part's end mark
 
-void append_words(Machine& m, std::uint16_t bx) {
+bool append_words(Machine& m, std::uint16_t bx) {
   m.regs->ax = kWholePart;
   m.regs->bx = bx;
-  // The append never leaves through another CS.
-  static_cast<void>(bank_call(m, kLibrarySegment, append_word_queue_core));
+  return bank_call(m, kLibrarySegment, append_word_queue_core);
 }
 
-void key_part(Machine& m, TextKey key, std::uint16_t bx) {
+bool key_part(Machine& m, TextKey key, std::uint16_t bx) {
   const std::uint32_t words = text(m, key);
   m.regs->ds = pointer_segment(words);
   m.regs->si = pointer_offset(words);
-  append_words(m, bx);
+  const bool stayed = append_words(m, bx);
   text_done(m, key);
+  return stayed;
 }
 
-void buffer_part(Machine& m, std::uint16_t buffer, std::uint16_t bx) {
+bool buffer_part(Machine& m, std::uint16_t buffer, std::uint16_t bx) {
   m.regs->ds = 0;
   m.regs->si = buffer;
-  append_words(m, bx);
+  return append_words(m, bx);
 }
 
 }  // namespace
 
-void start_line(Machine& m, TextKey key) {
-  key_part(m, key, 0);
+bool start_line(Machine& m, TextKey key) {
+  return key_part(m, key, 0);
 }
 
-void append_line(Machine& m, TextKey key) {
-  key_part(m, key, kAppendContinues);
+bool append_line(Machine& m, TextKey key) {
+  return key_part(m, key, kAppendContinues);
 }
 
-void start_line_buffer(Machine& m, std::uint16_t buffer) {
-  buffer_part(m, buffer, 0);
+bool start_line_buffer(Machine& m, std::uint16_t buffer) {
+  return buffer_part(m, buffer, 0);
 }
 
-void append_line_buffer(Machine& m, std::uint16_t buffer) {
-  buffer_part(m, buffer, kAppendContinues);
+bool append_line_buffer(Machine& m, std::uint16_t buffer) {
+  return buffer_part(m, buffer, kAppendContinues);
 }
 
 bool open_message_popup(Machine& m) {

@@ -6,8 +6,10 @@
 // register contract; natives perform its return.
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "game/runtime/machine.h"
+#include "game/text/text_keys.h"
 
 namespace tamrok::game {
 
@@ -110,6 +112,136 @@ void show_battle_actor_failure_core(Machine& m);    // the actor's line
 void show_battle_actor_failure(Machine& m);         // native, ROM 0x36B139 (near)
 void announce_battle_action_once_core(Machine& m);  // the actor's line once per order entry
 void announce_battle_action_once(Machine& m);       // native, ROM 0x3669B1 (near)
+
+// --- Battle messages (battle_lines.cpp) ---
+// Each body keeps every register but FLAGS; the natives return near.
+
+// One line of the target's (actor's) name followed by `keys`.
+void target_name_message(Machine& m, std::initializer_list<TextKey> keys);
+void actor_name_message(Machine& m, std::initializer_list<TextKey> keys);
+// The target's name and group suffix, then `key`: on the same line, or on a second popup of a
+// joined sentence.
+void target_status_message(Machine& m, TextKey key, bool joined);
+
+void show_enemies_eliminated_message_core(Machine& m);
+void show_enemies_eliminated_message_call_core(Machine& m);
+void show_enemies_eliminated_message(Machine& m);  // native, ROM 0x36A15F (near)
+void show_attack_missed_message_call_core(Machine& m);
+void show_attack_missed_message(Machine& m);  // native, ROM 0x36A36D (near)
+void show_no_effect_message_core(Machine& m);
+void show_no_effect_message_call_core(Machine& m);
+void show_no_effect_message(Machine& m);  // native, ROM 0x36B1BA (near)
+void show_enemy_defeat_count_message_core(Machine& m);
+void show_enemy_defeat_count_message(Machine& m);  // native, ROM 0x36C3EB (near)
+void show_gold_reward_message_core(Machine& m);    // the digits at RAM 0xDC9B
+void show_gold_reward_message(Machine& m);         // native, ROM 0x36BBBD (near)
+void show_target_knocked_out_message(Machine& m);  // native, ROM 0x36A870 (near)
+void show_target_died_message_call_core(Machine& m);
+void show_target_died_message(Machine& m);  // native, ROM 0x36A8B2 (near)
+void show_target_group_defeated_message_core(Machine& m);
+void show_target_group_defeated_message(Machine& m);  // native, ROM 0x36C3A9 (near)
+void show_damage_message_core(Machine& m);            // the amount RAM 0xDC0B
+void show_damage_message_call_core(Machine& m);
+void show_damage_message(Machine& m);  // native, ROM 0x36A0E9 (near)
+void show_target_item_message_core(Machine& m);
+void show_target_item_message(Machine& m);  // native, ROM 0x36AFF9 (near)
+// A status ended on the target. A callee that leaves another CS ends these at once, the
+// registers as they are.
+void show_target_awakened_message_core(Machine& m);
+void show_target_awakened_message(Machine& m);  // native, ROM 0x36B238 (near)
+void show_target_paralysis_ended_message_core(Machine& m);
+void show_target_paralysis_ended_message(Machine& m);  // native, ROM 0x36B28D (near)
+void show_target_poison_ended_message_core(Machine& m);
+void show_target_poison_ended_message(Machine& m);  // native, ROM 0x36B2E2 (near)
+void show_target_curse_ended_message_core(Machine& m);
+void show_target_curse_ended_message(Machine& m);  // native, ROM 0x36B38C (near)
+void show_target_sight_restored_message_core(Machine& m);
+void show_target_sight_restored_message(Machine& m);  // native, ROM 0x36B3E1 (near)
+void show_target_sanity_restored_message_core(Machine& m);
+void show_target_sanity_restored_message(Machine& m);  // native, ROM 0x36B436 (near)
+void show_target_attack_message_core(Machine& m);       // joined, two popups
+void show_target_attack_message(Machine& m);            // native, ROM 0x36A969 (near)
+void show_actor_recovered_message_core(Machine& m);     // joined, two popups
+void show_actor_recovered_message(Machine& m);          // native, ROM 0x36AA33 (near)
+void show_actor_paralysis_ended_message_core(Machine& m);
+void show_actor_paralysis_ended_message(Machine& m);  // native, ROM 0x36AC7D (near)
+void show_actor_awakened_message_core(Machine& m);
+void show_actor_awakened_message(Machine& m);  // native, ROM 0x36B073 (near)
+void show_actor_asleep_message_core(Machine& m);
+void show_actor_asleep_message(Machine& m);  // native, ROM 0x36B0B5 (near)
+void show_actor_paralyzed_message_core(Machine& m);
+void show_actor_paralyzed_message(Machine& m);  // native, ROM 0x36B0F7 (near)
+void show_actor_poison_ended_message_core(Machine& m);
+void show_actor_poison_ended_message(Machine& m);    // native, ROM 0x36B337 (near)
+void show_actor_amount_message_core(Machine& m);     // joined, two popups
+void show_actor_amount_message(Machine& m);          // native, ROM 0x36B5FE (near)
+void show_actor_item_failed_message_core(Machine& m);  // joined, two popups
+void show_actor_item_failed_message(Machine& m);       // native, ROM 0x36A053 (near)
+void show_status_bit0_message_core(Machine& m);
+void show_status_bit0_message(Machine& m);  // native, ROM 0x36B48B (near)
+void show_status_bit1_message_core(Machine& m);  // joined, two popups
+void show_status_bit1_message(Machine& m);  // native, ROM 0x36B4D0 (near)
+void show_status_bit2_message_core(Machine& m);
+void show_status_bit2_message(Machine& m);  // native, ROM 0x36B522 (near)
+void show_status_bit3_message_core(Machine& m);  // joined, two popups
+void show_status_bit3_message(Machine& m);  // native, ROM 0x36B567 (near)
+void show_status_bit4_message_core(Machine& m);
+void show_status_bit4_message(Machine& m);  // native, ROM 0x36B5B9 (near)
+void show_status_bit5_message_core(Machine& m);
+void show_status_bit5_message(Machine& m);  // native, ROM 0x36B681 (near)
+void show_status_bit6_message_core(Machine& m);
+void show_status_bit6_message(Machine& m);  // native, ROM 0x36B6C6 (near)
+void show_status_bit7_message_core(Machine& m);
+void show_status_bit7_message(Machine& m);  // native, ROM 0x36B70B (near)
+// The message of the lowest status bit set in AL; none for AL = 0.
+void show_status_inflicted_message_core(Machine& m);
+void show_status_inflicted_message(Machine& m);  // native, ROM 0x36BC84 (near)
+// The message the battle engine shows through the routine at `address`, run as its body when its
+// texts are there, else at its address. False when the body left CS elsewhere.
+[[nodiscard]] bool show_battle_message(Machine& m, std::uint32_t address);
+
+// --- Notices nothing reaches (notice_bodies.cpp) ---
+// Their words come from the game's text at 0x8000, untranslated. Every body keeps the registers
+// but the status-icons result and the result footer; the escape and disengage rolls keep them
+// around their redraw only, and the page bodies forward to a message.
+void show_battle_escape_failed_core(Machine& m);
+void attempt_battle_escape_core(Machine& m);
+void show_battle_escape_success_core(Machine& m);
+void show_battle_disengage_failed_core(Machine& m);
+void attempt_battle_disengage_core(Machine& m);
+void show_battle_disengage_success_core(Machine& m);
+void show_battle_damage_amount_core(Machine& m);
+void show_battle_damage_footer_core(Machine& m);
+void show_battle_empty_item_message_core(Machine& m);
+void show_member_item_count_message_core(Machine& m);
+void show_member_status_notice_core(Machine& m);
+void show_member_status_notice_pages_core(Machine& m);
+void show_actor_special_status_notice_core(Machine& m);
+void show_actor_status_notice_pages_core(Machine& m);
+void show_battle_status_icons_notice_core(Machine& m);
+void show_battle_status_icons_result_core(Machine& m);
+void show_battle_status_result_footer_core(Machine& m);
+void show_battle_member_count_footer_core(Machine& m);
+void show_member_count_notice_pages1_core(Machine& m);
+void show_member_count_notice2_core(Machine& m);
+void show_member_count_notice_pages3_core(Machine& m);
+void show_member_count_notice4_core(Machine& m);
+void show_member_count_notice6_core(Machine& m);
+void show_member_count_notice7_core(Machine& m);
+void show_member_count_notice8_core(Machine& m);
+void show_battle_stat_change_notice1_core(Machine& m);
+void show_battle_stat_change_notice2_core(Machine& m);
+void show_battle_stat_change_notice3_core(Machine& m);
+void show_battle_stat_change_notice4_core(Machine& m);
+void show_battle_stat_change_notice5_core(Machine& m);
+void show_battle_item_change_notice_core(Machine& m);
+void show_battle_item_exchange_pages_core(Machine& m);
+void show_battle_item_stat_increase_core(Machine& m);
+void show_battle_item_stat_decrease_core(Machine& m);
+void show_party_status_summary_core(Machine& m);
+void show_battle_summary_footer_core(Machine& m);
+void show_selected_member_result_core(Machine& m);
+void show_battle_party_result_core(Machine& m);
 
 // --- Battle menu sprites and target cursors (menu_sprites.cpp, target_cursors.cpp) ---
 
