@@ -20,7 +20,6 @@ namespace {
 constexpr std::uint8_t kStatusPoisoned = 0x10;
 constexpr std::uint16_t kActorMagic = 10;
 constexpr std::uint8_t kPoisonRecoveryRange = 100;  // the draw is 0-100
-constexpr std::uint16_t kEntryActor = 3;
 
 }  // namespace
 
