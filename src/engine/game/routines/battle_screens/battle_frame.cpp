@@ -114,6 +114,8 @@ void clear_battle_region_core(Machine& m, std::uint8_t first, std::uint8_t count
       if (!clear_cell(m, column, row)) return;
     }
   }
+  // The row loop's last compare, of the row past the panes with their count.
+  computed::compare<std::uint8_t>(m, kPaneRows, kPaneRows);
   m.regs->ax = around.ax;
   m.regs->cx = around.cx;
   m.regs->dx = around.dx;
@@ -139,7 +141,8 @@ void clear_battle_inner_pane(Machine& m) {
 
 void draw_battle_marker_variant(Machine& m) {
   std::uint16_t si = computed::add<std::uint16_t>(m, kMarkerTable, m.regs->dx, 0);
-  if (m.rd8(m.regs->ss, frame_screens::kBlinkPhase) != 0) si = computed::add<std::uint16_t>(m, si, 8, 0);
+  if (m.rd8(m.regs->ss, frame_screens::kBlinkPhase) != 0)
+    si = computed::add<std::uint16_t>(m, si, 8, 0);
   auto di = static_cast<std::uint16_t>(frame_screens::kBattleSpriteTable + m.regs->bx);
   m.regs->dx = kMarkerWordOffset;
   for (int i = 0; i < 4; ++i) {
@@ -156,7 +159,9 @@ void draw_battle_marker_variant(Machine& m) {
 }
 
 void flush_battle_frame_core(Machine& m) {
-  if (!frame_screens::library(m, dma_sprite_table_core) || !frame_screens::library(m, dma_palettes_core)) return;
+  if (!frame_screens::library(m, dma_sprite_table_core) ||
+      !frame_screens::library(m, dma_palettes_core))
+    return;
   m.set_al(0);
   m.out8(0x05, 0);
   const std::uint16_t ss = m.regs->ss;
@@ -189,7 +194,9 @@ void fade_all_palettes_to_black_core(Machine& m) {
   for (int step = 0; step < 16; ++step) {
     m.regs->ax = 0;
     m.regs->cx = 16;
-    if (!frame_screens::library(m, darken_palette_step_core) || !frame_screens::library(m, dma_sprite_table_core)) return;
+    if (!frame_screens::library(m, darken_palette_step_core) ||
+        !frame_screens::library(m, dma_sprite_table_core))
+      return;
     frame_screens::wait_one_frame(m);
     frame_screens::write_sprite_range(m, 0);
     if (!frame_screens::library(m, dma_palettes_core)) return;
@@ -202,7 +209,9 @@ void fade_all_palettes_to_black(Machine& m) {
 }
 
 void present_battle_frame_scrolled_core(Machine& m) {
-  if (!frame_screens::library(m, dma_sprite_table_core) || !frame_screens::library(m, dma_palettes_core)) return;
+  if (!frame_screens::library(m, dma_sprite_table_core) ||
+      !frame_screens::library(m, dma_palettes_core))
+    return;
   frame_screens::write_sprite_range(m, kPresentedSprites);
   frame_event(m);
   frame_screens::wait_one_frame(m);
@@ -216,13 +225,17 @@ void fade_in_battle_scene_core(Machine& m) {
   m.regs->ds = 0;
   m.regs->es = 0;
   m.regs->flags = static_cast<std::uint16_t>(m.regs->flags & ~emu::V30MZ::kDF);
-  for (std::uint16_t at = frame_screens::kWorkingPalettes; at < frame_screens::kTargetPalettes; at += 2) m.wr16(0, at, 0);
+  for (std::uint16_t at = frame_screens::kWorkingPalettes; at < frame_screens::kTargetPalettes;
+       at += 2)
+    m.wr16(0, at, 0);
   m.regs->di = frame_screens::kTargetPalettes;
   m.regs->ax = 0;
   for (int step = 0; step < 16; ++step) {
     m.regs->ax = 0;
     m.regs->cx = 16;
-    if (!frame_screens::library(m, palette_step_up_toward_core) || !frame_screens::library(m, dma_sprite_table_core)) return;
+    if (!frame_screens::library(m, palette_step_up_toward_core) ||
+        !frame_screens::library(m, dma_sprite_table_core))
+      return;
     frame_screens::wait_one_frame(m);
     frame_screens::write_sprite_range(m, 0);
     if (!frame_screens::library(m, dma_palettes_core)) return;

@@ -38,8 +38,8 @@ constexpr std::uint16_t kFlashSegment = 0x8000;
 constexpr std::uint16_t kFlashPalette = 0x1828;
 constexpr std::uint8_t kHitSound = 24;
 constexpr int kShakePasses = 4;
-// Party member m's sprite palette source, as the figures' set-up leaves it: offset, segment, palette
-// number words and the variant byte.
+// Party member m's sprite palette source, as the figures' set-up leaves it: offset, segment,
+// palette number words and the variant byte.
 constexpr std::uint16_t kFigureSourceOffsets = 0xD535;
 constexpr std::uint16_t kFigureSourceSegments = 0xD53D;
 constexpr std::uint16_t kFigurePaletteNumbers = 0xD545;
@@ -142,14 +142,18 @@ void shake_screen_for_party_hit_core(Machine& m) {
       frame_screens::write_scroll(m, frame_screens::kRestScroll);
     }
     m.regs->bx = static_cast<std::uint16_t>(2 * target);
-    m.regs->si = static_cast<std::uint16_t>(
-        m.rd16(ss, static_cast<std::uint16_t>(kFigureSourceOffsets + 2 * target)) +
-        32 * m.rd8(ss, static_cast<std::uint16_t>(kFigureVariants + target)));
+    m.regs->si = computed::add<std::uint16_t>(
+        m, m.rd16(ss, static_cast<std::uint16_t>(kFigureSourceOffsets + 2 * target)),
+        static_cast<std::uint16_t>(32 *
+                                   m.rd8(ss, static_cast<std::uint16_t>(kFigureVariants + target))),
+        0);
     m.regs->ds = m.rd16(ss, static_cast<std::uint16_t>(kFigureSourceSegments + 2 * target));
     m.regs->ax = m.rd16(ss, static_cast<std::uint16_t>(kFigurePaletteNumbers + 2 * target));
     m.regs->cx = 1;
     m.regs->di = frame_screens::kWorkingPalettes;
-    if (!frame_screens::library(m, copy_palettes_core) || !frame_screens::library(m, dma_palettes_core)) return;
+    if (!frame_screens::library(m, copy_palettes_core) ||
+        !frame_screens::library(m, dma_palettes_core))
+      return;
     frame_screens::write_scroll(m, frame_screens::kRestScroll);
   });
 }
