@@ -24,8 +24,6 @@ namespace rom {
 inline constexpr std::uint32_t kTallyEnemyTypeCounts = 0x360D6D;          // near
 inline constexpr std::uint32_t kDrawBattleSkillList = 0x36271F;           // near, DL = mask
 inline constexpr std::uint32_t kDrawBattleMemberPanels = 0x362A39;        // near
-inline constexpr std::uint32_t kLoadBattlePaletteDisplay = 0x364AAC;      // far
-inline constexpr std::uint32_t kPresentBattleFrameScrolled = 0x3664EF;    // far
 inline constexpr std::uint32_t kAnnounceBattleAction = 0x369E80;          // near
 inline constexpr std::uint32_t kShowTargetKnockedOutMessage = 0x36A870;   // near
 inline constexpr std::uint32_t kShowTargetDiedMessage = 0x36A8B2;         // near
@@ -34,7 +32,6 @@ inline constexpr std::uint32_t kShowActorRecoveredMessage = 0x36AA33;     // nea
 inline constexpr std::uint32_t kRunBattleRasterSweep = 0x36C4E0;          // far
 inline constexpr std::uint32_t kRunBattleRasterShutter = 0x36C6D1;        // far
 inline constexpr std::uint32_t kDissolveEnemyGroup = 0x36CD6C;            // far, AL = group
-inline constexpr std::uint32_t kSetBattleMeterTarget = 0x364FB1;          // near, DX = amount
 inline constexpr std::uint32_t kShowActorPoisonEndedMessage = 0x36B337;   // near
 inline constexpr std::uint32_t kShowActorAmountMessage = 0x36B5FE;        // near
 inline constexpr std::uint32_t kShowGoldRewardMessage = 0x36BBBD;         // near
