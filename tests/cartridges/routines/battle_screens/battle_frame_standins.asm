@@ -1,6 +1,6 @@
 ; Stand-ins for the battle frame's routines (frame flush, palette loads, pane clears, marker
-; variant, fades) and the damage meter with the party-hit shake (bank 0x36), written from the
-; routines' descriptions, for the differential tests in tests/game/routines/battle_screens. Each
+; variant, fades), the damage meter with the party-hit shake and the screen shakes (bank 0x36),
+; written from the routines' descriptions, for the differential tests in tests/game/routines/battle_screens. Each
 ; entry sits at the game's ROM address and jumps to a body placed from 0xC000 on. These are
 ; stand-ins, not the game's code. The library's routines, the sound driver's effect entry and
 ; the party boxes' redraw run as natives on both sides.
@@ -99,6 +99,12 @@ CART_BANK 0x36
     jmp palette_backup_body
     AT 0x4AAC
     jmp palette_display_body
+    AT 0x4AD4
+    jmp shake_once_body
+    AT 0x4B38
+    jmp shake_diagonal_body
+    AT 0x4BC8
+    jmp shake_horizontal_body
     AT 0x4F43
     jmp meter_step_body
     AT 0x4FB1
@@ -358,6 +364,78 @@ shake_body:
     pop ds
     popa
     ret
+
+; PUSHA, DS, ES, SS around the shakes.
+%macro SAVE_ALL 0
+    pusha
+    push ds
+    push es
+    push ss
+%endmacro
+%macro RESTORE_ALL 0
+    pop ss
+    pop es
+    pop ds
+    popa
+%endmacro
+
+shake_once_body:
+    SAVE_ALL
+    SCROLL 5, 0xFD, 0xFD, 0
+    call 0x4000:LIB_WAIT_VBLANK
+    SCROLL 12, 4, 4, 8
+    call 0x4000:LIB_WAIT_VBLANK
+    SCROLL 4, 0xFC, 0xFC, 0xFF
+    call 0x4000:LIB_WAIT_VBLANK
+    SCROLL 8, 0, 0, 4
+    RESTORE_ALL
+    retf
+
+shake_diagonal_body:
+    SAVE_ALL
+    mov cx, 3
+.pass:
+    dec cx
+    jz .done
+    push cx
+    SCROLL 11, 3, 3, 7
+    call 0x4000:LIB_WAIT_VBLANK
+    call 0x4000:LIB_DMA_PALETTES
+    SCROLL 5, 0xFD, 0xFD, 0
+    call 0x4000:LIB_WAIT_VBLANK
+    SCROLL 12, 4, 4, 8
+    call 0x4000:LIB_WAIT_VBLANK
+    SCROLL 4, 0xFC, 0xFC, 0xFF
+    call 0x4000:LIB_WAIT_VBLANK
+    SCROLL 8, 0, 0, 4
+    pop cx
+    jmp .pass
+.done:
+    RESTORE_ALL
+    retf
+
+shake_horizontal_body:
+    SAVE_ALL
+    mov cx, 3
+.pass:
+    dec cx
+    jz .done
+    push cx
+    SCROLL 11, 0, 3, 4
+    call 0x4000:LIB_WAIT_VBLANK
+    call 0x4000:LIB_DMA_PALETTES
+    SCROLL 5, 0, 0xFD, 3
+    call 0x4000:LIB_WAIT_VBLANK
+    SCROLL 12, 0, 4, 4
+    call 0x4000:LIB_WAIT_VBLANK
+    SCROLL 4, 0, 0xFC, 3
+    call 0x4000:LIB_WAIT_VBLANK
+    SCROLL 8, 0, 0, 4
+    pop cx
+    jmp .pass
+.done:
+    RESTORE_ALL
+    retf
 
 CART_BEGIN 0x400000
 start:

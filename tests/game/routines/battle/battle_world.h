@@ -335,8 +335,7 @@ inline std::vector<game::Routine> library_rows() {
 inline std::vector<game::Routine> screen_rows() {
   std::vector<game::Routine> rows;
   for (const std::uint32_t address : {0x34CA20, 0x34CA6E, 0x34CB44, 0x34CB98, 0x36507D, 0x3650C3,
-                                      0x365212, 0x369D8E, 0x369DCD, 0x369E1B, 0x364AAC,
-                                      0x3664EF}) {
+                                      0x365212, 0x369D8E, 0x369DCD, 0x369E1B, 0x364AAC, 0x3664EF}) {
     rows.push_back(row_at(address));
   }
   return rows;

@@ -36,7 +36,7 @@ constexpr std::uint32_t kBattlePalettes = 0x211000;
 w::Cartridge world_cartridge() {
   w::Cartridge c;
   c.sound_effect(154).sound_effect(162);
-  c.put(0x382CE5, {0x11, 0x22, 0x33, 0x44});  // the first words of the boss palettes
+  c.put(0x382CE5, {0x11, 0x22, 0x33, 0x44});         // the first words of the boss palettes
   c.put(kBattlePalettes, {0x05, 0x06, 0x07, 0x08});  // and of the battle palettes
   return c;
 }
@@ -230,8 +230,8 @@ TEST(GroupRemoval, ChosenByTheGroupsMonster) {
       {"the special actor sweeps", 199, false, 162, w::kSweeps, 0, 0, true},
       {"a boss shutters", 172, false, 154, w::kShutters, 4, 20, true},
       {"a boss of 189-198 shutters", 190, false, 154, w::kShutters, 4, 20, true},
-      {"any other monster dissolves, then a frame is presented", 50, false, -1, w::kDissolves, 0,
-       1, false},
+      {"any other monster dissolves, then a frame is presented", 50, false, -1, w::kDissolves, 0, 1,
+       false},
       {"a member standing: only the tally", 50, true, -1, 0, 0, 0, false},
   };
   for (const RemovalCase& c : cases) {

@@ -128,6 +128,13 @@ TEST(DamageMeterAgainstRom, StepShakesForAlNotTheTarget) {
   }
 }
 
+TEST(ScreenShakesAgainstRom, EachShake) {
+  for (const std::uint32_t address : {0x364AD4u, 0x364B38u, 0x364BC8u}) {
+    SCOPED_TRACE(address);
+    TAMROK_EXPECT_SAME_AS_ROM(frame_case(address, {}, true));
+  }
+}
+
 TEST(DamageMeterAgainstRom, Shake) {
   for (const std::uint8_t target : {0, 1, 2, 3, 4, 9}) {
     SCOPED_TRACE("target " + std::to_string(target));
@@ -189,7 +196,7 @@ TEST(DamageMeter, VetoedDamageKeepsTheHpButNotesTheAmounts) {
   EXPECT_EQ(m.r.wsc().ram[0xDBF7], 4);
 }
 
-// The scroll ports and the hardware colour of the flashed palette at each frame wait.
+// The scroll ports and the hardware colour of the watched palette at each frame wait.
 struct ShakeFrame {
   std::uint8_t x0, y0, x1, y1;
   std::uint16_t shown;
@@ -204,37 +211,78 @@ void recording_wait(game::Machine& m) {
   game::computed::far_return(m);
 }
 
+// Runs the shake at `address` (far unless `near`) on the frame cartridge with the recording
+// frame wait; the frames it waited.
+std::vector<ShakeFrame> record_shake(GameRig& rig, std::uint32_t address, bool near) {
+  std::vector<ShakeFrame> frames;
+  g_frames = &frames;
+  rig.install({game::Routine{"recording_wait", 0x340009, 0, recording_wait, 0, 0, 0, 0, 0},
+               w::row_at(address)});
+  emu::Wsc& wsc = rig.wsc();
+  const auto offset = static_cast<std::uint16_t>(address);
+  if (near) {
+    rig.set_ram16(w::kDriverTarget, offset);
+    wsc.cpu.cs = 0x6000;
+    wsc.cpu.ip = static_cast<std::uint16_t>(w::kDriver);
+  } else {
+    // CALL FAR 0x6000:offset; MOV byte [cs:0x0300], 1; JMP $
+    const std::uint8_t caller[] = {0x9A,
+                                   static_cast<std::uint8_t>(offset),
+                                   static_cast<std::uint8_t>(offset >> 8),
+                                   0x00,
+                                   0x60,
+                                   0x2E,
+                                   0xC6,
+                                   0x06,
+                                   0x00,
+                                   0x03,
+                                   0x01,
+                                   0xEB,
+                                   0xFE};
+    for (std::size_t i = 0; i < sizeof caller; ++i) wsc.ram[0x3F00 + i] = caller[i];
+    wsc.cpu.cs = 0;
+    wsc.cpu.ip = 0x3F00;
+  }
+  wsc.ram[w::kDriverDone] = 0;
+  wsc.cpu.ss = 0;
+  wsc.cpu.sp = w::kStack;
+  const bool returned =
+      rig.run_until([&rig] { return rig.ram8(w::kDriverDone) == 1; }, 5, "the shake");
+  g_frames = nullptr;
+  EXPECT_TRUE(returned);
+  return frames;
+}
+
+void expect_scroll(const ShakeFrame& got, const ShakeFrame& want) {
+  EXPECT_EQ(got.x0, want.x0);
+  EXPECT_EQ(got.y0, want.y0);
+  EXPECT_EQ(got.x1, want.x1);
+  EXPECT_EQ(got.y1, want.y1);
+}
+
+void expect_rest(emu::Wsc& wsc) {
+  EXPECT_EQ(wsc.in8(0x10), 8);
+  EXPECT_EQ(wsc.in8(0x11), 0);
+  EXPECT_EQ(wsc.in8(0x12), 0);
+  EXPECT_EQ(wsc.in8(0x13), 4);
+}
+
 TEST(DamageMeter, ShakeFrameByFrame) {
   GameRig rig(frame_rom());
   frame_state(rig.wsc());
-  std::vector<ShakeFrame> frames;
-  g_frames = &frames;
   g_palette = 9;
-  rig.install({game::Routine{"recording_wait", 0x340009, 0, recording_wait, 0, 0, 0, 0, 0},
-               w::row_at(kShake)});
   rig.wsc().ram[0xDBFF] = 1;
   rig.wsc().ram[0xD71A + 32 + 2] = 0x02;
   rig.wsc().cpu.ax = 0x1234;
   rig.wsc().cpu.bp = 0x4321;
-  rig.set_ram16(w::kDriverTarget, static_cast<std::uint16_t>(kShake));
-  rig.wsc().ram[w::kDriverDone] = 0;
-  rig.wsc().cpu.cs = 0x6000;
-  rig.wsc().cpu.ip = static_cast<std::uint16_t>(w::kDriver);
-  rig.wsc().cpu.ss = 0;
-  rig.wsc().cpu.sp = w::kStack;
-  ASSERT_TRUE(rig.run_until([&rig] { return rig.ram8(w::kDriverDone) == 1; }, 5, "the shake"));
-  g_frames = nullptr;
+  const std::vector<ShakeFrame> frames = record_shake(rig, kShake, true);
   const ShakeFrame steps[] = {
       {11, 3, 3, 7}, {5, 0xFD, 0xFD, 0}, {12, 4, 4, 8}, {4, 0xFC, 0xFC, 0xFF}};
   ASSERT_EQ(frames.size(), 16u);
   const std::uint16_t before = frames[0].shown;
   for (std::size_t i = 0; i < frames.size(); ++i) {
     SCOPED_TRACE("frame " + std::to_string(i));
-    const ShakeFrame& want = steps[i % 4];
-    EXPECT_EQ(frames[i].x0, want.x0);
-    EXPECT_EQ(frames[i].y0, want.y0);
-    EXPECT_EQ(frames[i].x1, want.x1);
-    EXPECT_EQ(frames[i].y1, want.y1);
+    expect_scroll(frames[i], steps[i % 4]);
     // The flash shows from the first upload, after the first frame.
     EXPECT_EQ(frames[i].shown, i == 0 ? before : flash_colour(0));
   }
@@ -243,12 +291,52 @@ TEST(DamageMeter, ShakeFrameByFrame) {
   const auto own = static_cast<std::uint16_t>(0x0C00 + 0x100 + 32 * 1);
   EXPECT_EQ(rig.ram16(0xC400 + 32 * 9), figure_colour(own));
   EXPECT_EQ(rig.ram16(0xFE00 + 32 * 9), figure_colour(own));
-  EXPECT_EQ(rig.wsc().in8(0x10), 8);
-  EXPECT_EQ(rig.wsc().in8(0x11), 0);
-  EXPECT_EQ(rig.wsc().in8(0x12), 0);
-  EXPECT_EQ(rig.wsc().in8(0x13), 4);
+  expect_rest(rig.wsc());
   EXPECT_EQ(rig.wsc().cpu.ax, 0x1234);
   EXPECT_EQ(rig.wsc().cpu.bp, 0x4321);
+}
+
+TEST(ScreenShakes, FrameByFrame) {
+  struct Case {
+    const char* what;
+    std::uint32_t address;
+    std::vector<ShakeFrame> frames;  // scroll only; `shown` is whether the upload preceded it
+  };
+  const std::vector<ShakeFrame> diagonal = {
+      {11, 3, 3, 7, 0}, {5, 0xFD, 0xFD, 0, 1}, {12, 4, 4, 8, 1}, {4, 0xFC, 0xFC, 0xFF, 1}};
+  const std::vector<ShakeFrame> horizontal = {
+      {11, 0, 3, 4, 0}, {5, 0, 0xFD, 3, 1}, {12, 0, 4, 4, 1}, {4, 0, 0xFC, 3, 1}};
+  auto twice = [](std::vector<ShakeFrame> pass) {
+    std::vector<ShakeFrame> all = pass;
+    all.insert(all.end(), pass.begin(), pass.end());
+    all[pass.size()].shown = 1;  // the first pass has uploaded them already
+    return all;
+  };
+  const std::vector<Case> cases = {
+      {"once diagonally",
+       0x364AD4,
+       {{5, 0xFD, 0xFD, 0, 0}, {12, 4, 4, 8, 0}, {4, 0xFC, 0xFC, 0xFF, 0}}},
+      {"repeated diagonally", 0x364B38, twice(diagonal)},
+      {"repeated horizontally", 0x364BC8, twice(horizontal)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    GameRig rig(frame_rom());
+    frame_state(rig.wsc());
+    g_palette = 0;
+    rig.wsc().cpu.cx = 0x7777;
+    const std::uint16_t shown_before = rig.ram16(0xFE00);
+    const std::vector<ShakeFrame> frames = record_shake(rig, k.address, false);
+    ASSERT_EQ(frames.size(), k.frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      SCOPED_TRACE("frame " + std::to_string(i));
+      expect_scroll(frames[i], k.frames[i]);
+      // The working palettes reach the display after a pass's first frame, where it has one.
+      EXPECT_EQ(frames[i].shown != shown_before, k.frames[i].shown == 1);
+    }
+    expect_rest(rig.wsc());
+    EXPECT_EQ(rig.wsc().cpu.cx, 0x7777);
+  }
 }
 
 TEST(DamageMeter, CancelledShakeStillClosesItsEvent) {

@@ -58,8 +58,7 @@ void apply_status_10_effect_core(Machine& m) {
     m.call_near_at(rom::kShowActorAmountMessage);
     m.wr8(ss, kActionItem, 0);
     m.regs->dx = m.rd16(ss, battle_screens::kActionAmount);
-    set_battle_meter_target_core(m);
-    if (m.regs->cs != kBattleSegment) return;
+    m.call_near_at(rom::kSetBattleMeterTarget);
     m.wr8(ss, kEntryFlags, 1);
     check_target_knocked_out_core(m);
     if (m.regs->cs != kBattleSegment) return;

@@ -236,4 +236,13 @@ void battle_meter_step(Machine& m);             // native, ROM 0x364F43 (near)
 void shake_screen_for_party_hit_core(Machine& m);  // target [0xDBFF]; every register kept
 void shake_screen_for_party_hit(Machine& m);       // native, ROM 0x362B62 (near)
 
+// --- Screen shakes (screen_shakes.cpp); on a fiber, every register kept ---
+
+void shake_battle_screen_once_diagonally_core(Machine& m);  // 3 frames
+void shake_battle_screen_once_diagonally(Machine& m);       // native, ROM 0x364AD4 (far)
+void shake_battle_screen_repeated_diagonally_core(Machine& m);  // 8 frames
+void shake_battle_screen_repeated_diagonally(Machine& m);       // native, ROM 0x364B38 (far)
+void shake_battle_screen_repeated_horizontally_core(Machine& m);  // 8 frames
+void shake_battle_screen_repeated_horizontally(Machine& m);       // native, ROM 0x364BC8 (far)
+
 }  // namespace tamrok::game
