@@ -391,51 +391,36 @@ shake_once_body:
     RESTORE_ALL
     retf
 
-shake_diagonal_body:
+; Two passes of four scroll steps (16 bytes: the ports 0x10-0x13 of each), counted in CX from 3
+; down; the palettes uploaded after each pass's first frame.
+%macro REPEATED_SHAKE 16
     SAVE_ALL
     mov cx, 3
-.pass:
+%%pass:
     dec cx
-    jz .done
+    jz %%done
     push cx
-    SCROLL 11, 3, 3, 7
+    SCROLL %1, %2, %3, %4
     call 0x4000:LIB_WAIT_VBLANK
     call 0x4000:LIB_DMA_PALETTES
-    SCROLL 5, 0xFD, 0xFD, 0
+    SCROLL %5, %6, %7, %8
     call 0x4000:LIB_WAIT_VBLANK
-    SCROLL 12, 4, 4, 8
+    SCROLL %9, %10, %11, %12
     call 0x4000:LIB_WAIT_VBLANK
-    SCROLL 4, 0xFC, 0xFC, 0xFF
+    SCROLL %13, %14, %15, %16
     call 0x4000:LIB_WAIT_VBLANK
     SCROLL 8, 0, 0, 4
     pop cx
-    jmp .pass
-.done:
+    jmp %%pass
+%%done:
     RESTORE_ALL
     retf
+%endmacro
 
+shake_diagonal_body:
+    REPEATED_SHAKE 11, 3, 3, 7, 5, 0xFD, 0xFD, 0, 12, 4, 4, 8, 4, 0xFC, 0xFC, 0xFF
 shake_horizontal_body:
-    SAVE_ALL
-    mov cx, 3
-.pass:
-    dec cx
-    jz .done
-    push cx
-    SCROLL 11, 0, 3, 4
-    call 0x4000:LIB_WAIT_VBLANK
-    call 0x4000:LIB_DMA_PALETTES
-    SCROLL 5, 0, 0xFD, 3
-    call 0x4000:LIB_WAIT_VBLANK
-    SCROLL 12, 0, 4, 4
-    call 0x4000:LIB_WAIT_VBLANK
-    SCROLL 4, 0, 0xFC, 3
-    call 0x4000:LIB_WAIT_VBLANK
-    SCROLL 8, 0, 0, 4
-    pop cx
-    jmp .pass
-.done:
-    RESTORE_ALL
-    retf
+    REPEATED_SHAKE 11, 0, 3, 4, 5, 0, 0xFD, 3, 12, 0, 4, 4, 4, 0, 0xFC, 3
 
 CART_BEGIN 0x400000
 start:
