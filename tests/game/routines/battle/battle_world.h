@@ -50,8 +50,7 @@ inline constexpr std::uint16_t kDissolves = 0xE806;  // count; 0xE807 the group 
 inline constexpr std::uint16_t kDissolvedGroup = 0xE807;
 inline constexpr std::uint16_t kShutters = 0xE808;
 inline constexpr std::uint16_t kSweeps = 0xE809;
-inline constexpr std::uint16_t kPaletteLoads = 0xE80A;
-inline constexpr std::uint16_t kScrolledFrames = 0xE80B;
+inline constexpr std::uint16_t kTargetAtRemoval = 0xE80A;  // RAM 0xC600 and 0xC603 then
 inline constexpr std::uint16_t kSpritePorts = 0xE80C;      // ports 0x05, 0x06 at the last removal
 inline constexpr std::uint16_t kFramesAtRemoval = 0xE80E;  // word: frames when it started
 inline constexpr std::uint16_t kLogEnd = 0xE810;           // word: bytes of message log used
@@ -179,6 +178,8 @@ inline void note_removal(Machine& m, std::uint16_t counter) {
   m.wr8(0, kSpritePorts, m.in8(0x05));
   m.wr8(0, kSpritePorts + 1, m.in8(0x06));
   m.wr16(0, kFramesAtRemoval, rd16(m, kFrames));
+  m.wr8(0, kTargetAtRemoval, m.rd8(0, 0xC600));
+  m.wr8(0, kTargetAtRemoval + 1, m.rd8(0, 0xC603));
 }
 inline void run_battle_raster_sweep(Machine& m) {  // 0x36C4E0
   note_removal(m, kSweeps);
@@ -191,14 +192,6 @@ inline void run_battle_raster_shutter(Machine& m) {  // 0x36C6D1
 inline void dissolve_enemy_group(Machine& m) {  // 0x36CD6C: AL = group
   note_removal(m, kDissolves);
   m.wr8(0, kDissolvedGroup, m.al());
-  game::computed::far_return(m);
-}
-inline void load_battle_palette_display(Machine& m) {  // 0x364AAC
-  bump(m, kPaletteLoads);
-  game::computed::far_return(m);
-}
-inline void present_battle_frame_scrolled(Machine& m) {  // 0x3664EF
-  bump(m, kScrolledFrames);
   game::computed::far_return(m);
 }
 // 0x364FB1: the meter's arithmetic on the target RAM 0xDBFF, DX = amount (positive lowers the
@@ -249,9 +242,7 @@ inline std::vector<game::Routine> stand_in_rows() {
       row("sw_tally_enemy_type_counts", 0x360D6D, s::tally_enemy_type_counts, true),
       row("sw_draw_battle_skill_list", 0x36271F, s::draw_battle_skill_list, true),
       row("sw_draw_battle_member_panels", 0x362A39, s::draw_battle_member_panels, true),
-      row("sw_load_battle_palette_display", 0x364AAC, s::load_battle_palette_display, false),
       row("sw_set_battle_meter_target", 0x364FB1, s::set_battle_meter_target, true),
-      row("sw_present_battle_frame_scrolled", 0x3664EF, s::present_battle_frame_scrolled, false),
       row("sw_run_battle_raster_sweep", 0x36C4E0, s::run_battle_raster_sweep, false),
       row("sw_run_battle_raster_shutter", 0x36C6D1, s::run_battle_raster_shutter, false),
       row("sw_dissolve_enemy_group", 0x36CD6C, s::dissolve_enemy_group, false)};
@@ -274,13 +265,14 @@ inline std::vector<game::Routine> library_rows() {
 }
 
 // The translated battle screens the engine calls: the word list and the status popup, the
-// selected slot, the number and the name builders, the group suffix and the messages.
+// selected slot, the number and the name builders, the group suffix, the messages, the battle
+// palette reload and the frame presented after a dissolve.
 inline std::vector<game::Routine> screen_rows() {
   std::vector<game::Routine> rows;
   for (const std::uint32_t address :
        {0x34CA20, 0x34CA6E, 0x34CB44, 0x34CB98, 0x36507D, 0x3650C3, 0x365212, 0x369D8E, 0x369DCD,
-        0x369E1B, 0x36A475, 0x36A870, 0x36A8B2, 0x36AA33, 0x36AC7D, 0x36B073, 0x36B0B5, 0x36B0F7,
-        0x36B337, 0x36B5FE, 0x36BBBD}) {
+        0x369E1B, 0x364AAC, 0x3664EF, 0x36A475, 0x36A870, 0x36A8B2, 0x36AA33, 0x36AC7D, 0x36B073,
+        0x36B0B5, 0x36B0F7, 0x36B337, 0x36B5FE, 0x36BBBD}) {
     rows.push_back(row_at(address));
   }
   return rows;

@@ -30,10 +30,14 @@ std::vector<game::Routine> engine_rows() {
   return {w::row_at(kCheck), w::row_at(kRemove), w::row_at(0x36A907)};
 }
 
+// The battle palettes the shutter's removal reloads: 0x2000:0x1000 behind bank 0x21.
+constexpr std::uint32_t kBattlePalettes = 0x211000;
+
 w::Cartridge world_cartridge() {
   w::Cartridge c;
   c.sound_effect(154).sound_effect(162);
-  c.put(0x382CE5, {0x11, 0x22, 0x33, 0x44});  // the first words of the boss palettes
+  c.put(0x382CE5, {0x11, 0x22, 0x33, 0x44});         // the first words of the boss palettes
+  c.put(kBattlePalettes, {0x05, 0x06, 0x07, 0x08});  // and of the battle palettes
   return c;
 }
 
@@ -226,7 +230,8 @@ TEST(GroupRemoval, ChosenByTheGroupsMonster) {
       {"the special actor sweeps", 199, false, 162, w::kSweeps, 0, 0, true},
       {"a boss shutters", 172, false, 154, w::kShutters, 4, 20, true},
       {"a boss of 189-198 shutters", 190, false, 154, w::kShutters, 4, 20, true},
-      {"any other monster dissolves", 50, false, -1, w::kDissolves, 0, 0, false},
+      {"any other monster dissolves, then a frame is presented", 50, false, -1, w::kDissolves, 0, 1,
+       false},
       {"a member standing: only the tally", 50, true, -1, 0, 0, 0, false},
   };
   for (const RemovalCase& c : cases) {
@@ -245,6 +250,9 @@ TEST(GroupRemoval, ChosenByTheGroupsMonster) {
     wsc.ram[0xD6D1] = 4;
     w::put_group(wsc, 0, 60, 9);
     w::put_group(wsc, 1, c.monster, 9);
+    wsc.ram[0xD559] = 0x21;  // the battle palettes at 0x2000:0x1000
+    wsc.ram[0xD553] = 0x00;
+    wsc.ram[0xD554] = 0x10;
     wsc.out8(0x05, 0x10);
     wsc.out8(0x06, 0x20);
     HookRecorder hooks(world.rig.session(), false);
@@ -269,12 +277,15 @@ TEST(GroupRemoval, ChosenByTheGroupsMonster) {
     if (c.counter == w::kDissolves) {
       EXPECT_EQ(wsc.ram[w::kDissolvedGroup], 1);
       EXPECT_EQ(wsc.ram[game::kTargetGroup], 1);
-      EXPECT_EQ(wsc.ram[w::kScrolledFrames], 1);
+      EXPECT_EQ(wsc.in8(0x06), 8) << "the presented frame shows sprites 0-7";
     }
     if (c.counter == w::kShutters) {
-      EXPECT_EQ(wsc.ram[w::kPaletteLoads], 1);
-      EXPECT_EQ(wsc.ram[0xC600], 0x11) << "the boss palettes copied into the target set";
-      EXPECT_EQ(wsc.ram[0xC603], 0x44);
+      EXPECT_EQ(wsc.ram[w::kTargetAtRemoval], 0x11)
+          << "the boss palettes copied into the target set";
+      EXPECT_EQ(wsc.ram[w::kTargetAtRemoval + 1], 0x44);
+      EXPECT_EQ(wsc.ram[0xC600], 0x05) << "the battle palettes reloaded into the target set";
+      EXPECT_EQ(wsc.ram[0xC603], 0x08);
+      EXPECT_EQ(wsc.in8(0xC2), 0x21);
     }
 
     std::vector<std::string> seen;

@@ -1,8 +1,8 @@
 // The effect framework's routines against their stand-ins (or the game's code with
-// TAMROK_TEST_ROM), in the animation world: the system library's natives, the sound driver and
-// the frame wait serve both sides, the bank-0x36 routines run as the cartridge has them, so the
-// comparison is of the routine alone. The grids leave their flags undefined; every other flag
-// is compared.
+// TAMROK_TEST_ROM), in the animation world: the system library's natives, the sound driver, the
+// frame wait and the translated repeated shake serve both sides, the other bank-0x36 routines run
+// as the cartridge has them, so the comparison is of the routine alone. The grids leave their
+// flags undefined; every other flag is compared.
 
 #include <cstdint>
 #include <string>
@@ -25,7 +25,8 @@ using Kind = HookRecorder::Kind;
 
 std::vector<game::Routine> library_callees() {
   return {w::row_at(0x340009), w::row_at(0x34028E), w::row_at(0x340582), w::row_at(0x3405C5),
-          w::row_at(0x3406EF), w::row_at(0x34075B), w::row_at(0x34078A), w::row_at(0x3DD434)};
+          w::row_at(0x3406EF), w::row_at(0x34075B), w::row_at(0x34078A), w::row_at(0x3DD434),
+          w::row_at(0x364B38)};
 }
 
 // A case of the routine at `address` in the battle `b`, then `more` on top of it.

@@ -24,8 +24,6 @@ namespace rom {
 inline constexpr std::uint32_t kTallyEnemyTypeCounts = 0x360D6D;          // near
 inline constexpr std::uint32_t kDrawBattleSkillList = 0x36271F;           // near, DL = mask
 inline constexpr std::uint32_t kDrawBattleMemberPanels = 0x362A39;        // near
-inline constexpr std::uint32_t kLoadBattlePaletteDisplay = 0x364AAC;      // far
-inline constexpr std::uint32_t kPresentBattleFrameScrolled = 0x3664EF;    // far
 inline constexpr std::uint32_t kAnnounceBattleAction = 0x369E80;          // near
 inline constexpr std::uint32_t kShowTargetKnockedOutMessage = 0x36A870;   // near
 inline constexpr std::uint32_t kShowTargetDiedMessage = 0x36A8B2;         // near

@@ -63,7 +63,7 @@ bool remove_group(Machine& m, int group, std::uint8_t monster) {
     if (!fade_steps(m, 4)) return false;
     if (!play_sound(m, kShutterSound)) return false;
     m.call_far_at(rom::kRunBattleRasterShutter);
-    m.call_far_at(rom::kLoadBattlePaletteDisplay);
+    load_battle_palette_display_core(m);
     return fade_steps(m, 16);
   }
   if (monster == kSweepMonster) {
@@ -76,8 +76,8 @@ bool remove_group(Machine& m, int group, std::uint8_t monster) {
   m.wr8(m.regs->ss, kTargetGroup, static_cast<std::uint8_t>(group));
   m.set_al(static_cast<std::uint8_t>(group));
   m.call_far_at(rom::kDissolveEnemyGroup);
-  m.call_far_at(rom::kPresentBattleFrameScrolled);
-  return true;
+  present_battle_frame_scrolled_core(m);
+  return m.regs->cs == kBattleSegment;
 }
 
 }  // namespace

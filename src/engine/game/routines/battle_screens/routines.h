@@ -334,4 +334,47 @@ void hide_battle_status_sprites(Machine& m);       // native, ROM 0x36326D (near
 void load_target_member_palette_core(Machine& m);  // DL = 0: working set, else target set
 void load_target_member_palette(Machine& m);       // native, ROM 0x362D6B (near)
 
+// --- Battle frame, palettes and fades (battle_frame.cpp) ---
+
+// The battle scene's four background palettes into 0xC400 or 0xC600 (AX, CX, SI, DI, DS kept).
+void load_battle_palette_core(Machine& m, std::uint16_t destination);
+void load_battle_palette_backup_core(Machine& m);   // into the working palettes
+void load_battle_palette_backup(Machine& m);        // native, ROM 0x364A84 (far)
+void load_battle_palette_display_core(Machine& m);  // into the target palettes
+void load_battle_palette_display(Machine& m);       // native, ROM 0x364AAC (far)
+// Blanks screen 1's rows 0-11 from column `first`, `count` columns (AX, CX, DX, BX kept).
+void clear_battle_region_core(Machine& m, std::uint8_t first, std::uint8_t count);
+void clear_battle_background(Machine& m);     // native, ROM 0x36548C (far): columns 0-29
+void clear_battle_left_pane(Machine& m);      // native, ROM 0x3654D1 (far)
+void clear_battle_right_pane(Machine& m);     // native, ROM 0x365516 (far): columns 15-25
+void clear_battle_inner_pane(Machine& m);     // native, ROM 0x36555B (far): columns 1-29
+void draw_battle_marker_variant(Machine& m);  // native, ROM 0x36528E (far); DX marker, BX sprite
+// On a fiber: each waits frames.
+void flush_battle_frame_core(Machine& m);  // uploads, the blink clock, one frame
+void flush_battle_frame(Machine& m);       // native, ROM 0x360142 (far)
+void fade_all_palettes_to_black_core(Machine& m);
+void fade_all_palettes_to_black(Machine& m);  // native, ROM 0x3619B6 (near)
+void present_battle_frame_scrolled_core(Machine& m);
+void present_battle_frame_scrolled(Machine& m);  // native, ROM 0x3664EF (far)
+void fade_in_battle_scene_core(Machine& m);      // to the target palettes, 16 frames
+void fade_in_battle_scene(Machine& m);           // native, ROM 0x3619E1 (near)
+
+// --- Damage meter and party-hit shake (damage_meter.cpp); on a fiber ---
+
+void set_battle_meter_target_core(Machine& m);  // DX = amount through the host, then the step
+void set_battle_meter_target(Machine& m);       // native, ROM 0x364FB1 (near)
+void battle_meter_step_core(Machine& m);        // AL = actor shaken for, DX = amount
+void battle_meter_step(Machine& m);             // native, ROM 0x364F43 (near)
+void shake_screen_for_party_hit_core(Machine& m);  // target [0xDBFF]; every register kept
+void shake_screen_for_party_hit(Machine& m);       // native, ROM 0x362B62 (near)
+
+// --- Screen shakes (screen_shakes.cpp); on a fiber, every register kept ---
+
+void shake_battle_screen_once_diagonally_core(Machine& m);  // 3 frames
+void shake_battle_screen_once_diagonally(Machine& m);       // native, ROM 0x364AD4 (far)
+void shake_battle_screen_repeated_diagonally_core(Machine& m);  // 8 frames
+void shake_battle_screen_repeated_diagonally(Machine& m);       // native, ROM 0x364B38 (far)
+void shake_battle_screen_repeated_horizontally_core(Machine& m);  // 8 frames
+void shake_battle_screen_repeated_horizontally(Machine& m);       // native, ROM 0x364BC8 (far)
+
 }  // namespace tamrok::game

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "game/routines/battle_screens/routines.h"
 #include "game/routines/effects/effects_internal.h"
 #include "game/routines/effects/routines.h"
 
@@ -15,11 +16,9 @@ namespace {
 
 // The battle screens' repeated diagonal shake (bank 0x36): eight frames of its own, with no
 // frame event, every register kept.
-constexpr std::uint32_t kShakeRepeatedDiagonally = 0x364B38;
-
 bool shake_battle_screen(Machine& m) {
-  m.call_far_at(kShakeRepeatedDiagonally);
-  return m.regs->cs == kEffectSegment;
+  return bank_call(m, Machine::code_segment_of(0x364B38),
+                   shake_battle_screen_repeated_diagonally_core);
 }
 
 constexpr EffectSound kDestructiveRaySounds[] = {{73, 1ull << 1 | 1ull << 13}};

@@ -109,6 +109,7 @@ std::span<const Routine> battle_bank36();           // battle/: the battle engin
 std::span<const Routine> battle_screens_bank36();   // battle_screens/: battle messages
 std::span<const Routine> battle_bank36x();          // battle/: action handlers
 std::span<const Routine> battle_screens_bank36x();  // battle_screens/: screens, debug menus
+std::span<const Routine> battle_frame_bank36x();    // battle_screens/: frame, fades, meter
 // kBank37.
 std::span<const Routine> effects_bank37();  // effects/: framework, weapons, elements
 // effects/spell_effects/: spells, abilities, status
