@@ -86,6 +86,10 @@ inline std::uint16_t key_text_offset(game::TextKey key) {
 inline std::uint16_t key_word(game::TextKey key) {
   return static_cast<std::uint16_t>(0x0200 + 2 * (key - kFirstBattleKey));
 }
+// The name word of an actor in the messages of the stand-ins.
+inline std::uint16_t name_word(int actor) {
+  return static_cast<std::uint16_t>(0x0040 + 2 * actor);
+}
 // The one character of each name: a monster's and an item's is its id (0xD9 and 0xFF end a name
 // at once), party member n's is 0xF0 + n. The builders write character c as word 2c.
 inline constexpr std::uint8_t kFirstMemberCharacter = 0xF0;
@@ -138,6 +142,11 @@ inline void log_words(Machine& m, std::uint16_t segment, std::uint16_t from) {
   }
   m.wr16(0, static_cast<std::uint16_t>(kLog + end), 0xFFFF);
   m.wr16(0, kLogEnd, static_cast<std::uint16_t>(end + 2));
+}
+// One popup of the given words in the message log.
+inline void log_popup(Machine& m, std::initializer_list<std::uint16_t> words) {
+  write_words(m, 0xE900 - 0x40, words);  // scratch just below the log's busy part
+  log_words(m, 0, 0xE900 - 0x40);
 }
 inline std::uint8_t target(Machine& m) {
   return m.rd8(0, game::kActionTarget);
