@@ -196,7 +196,8 @@ std::optional<std::vector<std::uint8_t>> PackedArchive::extract(std::size_t inde
 
   struct archive_entry* entry = nullptr;
   bool damaged = false;
-  std::vector<std::uint8_t> chunk(kChunk);
+  if (chunk_.empty()) chunk_.resize(kChunk);
+  std::vector<std::uint8_t>& chunk = chunk_;
   while (next_header_ <= member.header) {
     if (!next_header(reader_, &entry, &damaged, error)) {
       if (!damaged) set_error(error, "damaged archive: " + member.name + " is missing");

@@ -72,6 +72,9 @@ class PackedArchive {
   ::archive* reader_ = nullptr;
   std::size_t next_header_ = 0;  // the header the reader reaches next
   std::uint64_t spent_ = 0;      // bytes charged against limits_.total
+  // The decoder's output buffer, made once: a .tmz has hundreds of members, and a fresh buffer
+  // for each was cleared and faulted in anew every time.
+  std::vector<std::uint8_t> chunk_;
   bool over_budget_ = false;
 };
 
