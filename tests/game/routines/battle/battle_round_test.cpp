@@ -99,7 +99,8 @@ TEST(BattleRound, EntriesFromCommandsOrKeptThenUpkeepAndPause) {
   EXPECT_EQ(rw::status_of(wsc, 3), 0x00) << "the poison round ran";
   EXPECT_EQ(wsc.ram[0xDCC2], 0x01);
   EXPECT_EQ(wsc.ram[0xEC7D], 0);
-  EXPECT_EQ(w::ram16(wsc, w::kFrames), 6);
+  // The round's pause of 6 frames, after the 8 the poison round's message takes to type.
+  EXPECT_EQ(w::ram16(wsc, w::kFrames), 6 + 8);
 }
 
 TEST(BattleRound, TheLastEnemyDownEndsTheRoundAtOnce) {

@@ -319,7 +319,7 @@ TEST(Counterattack, KnocksTheAttackerOutAsABlowThatCameBack) {
             (Words{w::member_word(1), w::key_word(keys::show_target_item_message_1),
                    w::item_word(h::kBarbs), w::key_word(keys::show_target_item_message_2)}));
   EXPECT_EQ(told[2],
-            (Words{w::name_word(5), w::key_word(keys::show_target_knocked_out_message_1)}));
+            (Words{w::monster_word(50), w::key_word(keys::show_target_knocked_out_message_1)}));
   expect_roles(wsc, 5, 1, h::kBlade, h::kBarbs);
 }
 

@@ -270,7 +270,7 @@ TEST(OrderEntry, OneGroupAndItsSummary) {
       {"the group defeated", 3, 1, 100, 5,
        {w::name_word(6), w::key_word(keys::show_target_group_defeated_message_1)}},
       {"a single enemy knocked out", 1, 0, 100, 5,
-       {w::name_word(4), w::key_word(keys::show_target_knocked_out_message_1)}},
+       {w::monster_word(50), w::key_word(keys::show_target_knocked_out_message_1)}},
   };
   rw::Shared shared;
   for (const Case& c : cases) {
