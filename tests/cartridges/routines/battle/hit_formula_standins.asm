@@ -6,43 +6,12 @@
 ; random numbers) is served on both sides by the translated routines; the texts sit in bank 0x38
 ; at 0xF000 + 8 per key from 0x154 on, where the battle world puts them.
 %include "cart.inc"
+%include "battle_messages.inc"
 
-%macro AT 1
-    times (%1) - ($ - $$) db 0xFF
-%endmacro
-
-%define TEXTS 0xF000
 %define RANDOM 0x4000:0x01D7
 %define LOOKUP 0x6000:0x526E
 %define POINTER 0x5042
 %define CHOSEN 0x5010
-
-; Queues the words of the RAM buffer %1 (%2: 0 starts the list, 0xFF appends).
-%macro QBUF 2
-    xor ax, ax
-    mov ds, ax
-    mov si, %1
-    mov ax, 0xFF
-    mov bx, %2
-    call 0x4000:0xCA20
-%endmacro
-
-; Queues the words of text key %1.
-%macro QKEY 2
-    mov ax, 0x8000
-    mov ds, ax
-    mov si, TEXTS + 8 * ((%1) - 0x154)
-    mov ax, 0xFF
-    mov bx, %2
-    call 0x4000:0xCA20
-%endmacro
-
-%macro POPUP 0
-    xor ax, ax
-    mov es, ax
-    mov si, 0xD55A
-    call 0x4000:0xCA6E
-%endmacro
 
 ; SI = the record of the actor whose index is at RAM %1.
 %macro POINT 1

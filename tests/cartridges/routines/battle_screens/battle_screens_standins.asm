@@ -6,39 +6,8 @@
 ; 0x39 at 0x41E0, where the battle world puts them; the name records and the glyph table are put
 ; by the tests.
 %include "cart.inc"
+%include "routines/battle/battle_messages.inc"
 
-%macro AT 1
-    times (%1) - ($ - $$) db 0xFF
-%endmacro
-
-%define TEXTS 0xF000
-
-; Queues the words of the RAM buffer %1 (%2: 0 starts the list, 0xFF appends).
-%macro QBUF 2
-    xor ax, ax
-    mov ds, ax
-    mov si, %1
-    mov ax, 0xFF
-    mov bx, %2
-    call 0x4000:0xCA20
-%endmacro
-
-; Queues the words of text key %1.
-%macro QKEY 2
-    mov ax, 0x8000
-    mov ds, ax
-    mov si, TEXTS + 8 * ((%1) - 0x154)
-    mov ax, 0xFF
-    mov bx, %2
-    call 0x4000:0xCA20
-%endmacro
-
-%macro POPUP 0
-    xor ax, ax
-    mov es, ax
-    mov si, 0xD55A
-    call 0x4000:0xCA6E
-%endmacro
 
 %macro SAVE_ALL 0
     pusha

@@ -77,8 +77,8 @@ void tell_damage(Machine& m) {
 }
 
 void tell_no_effect(Machine& m) {
-  message_or_cartridge(m, {text_keys::show_no_effect_message_1}, show_battle_no_effect_core,
-                       kNoEffectAddress);
+  message_or_cartridge(m, {text_keys::show_no_effect_message_1},
+                       show_no_effect_message_core, kNoEffectAddress);
 }
 
 void tell_magic_reflected(Machine& m) {
@@ -105,13 +105,6 @@ void show_no_damage_message_call_core(Machine& m) {
 void show_no_damage_message(Machine& m) {
   if (!texts_or_decline(m, kNoDamageKeys)) return;
   engine_near_native(m, show_no_damage_message_core);
-}
-
-void show_battle_no_effect_core(Machine& m) {
-  message_save(m);
-  queue_texts(m, {key_item(text_keys::show_no_effect_message_1)});
-  if (!open_message_popup(m)) return;
-  menu_restore(m);
 }
 
 void battle_actor_failure_message(Machine& m, std::uint16_t first, std::uint16_t second) {

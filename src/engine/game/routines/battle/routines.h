@@ -273,8 +273,6 @@ void show_magic_reflected_or_game_over_message(Machine& m);  // native, ROM 0x36
 void show_no_damage_message_core(Machine& m);
 void show_no_damage_message_call_core(Machine& m);
 void show_no_damage_message(Machine& m);  // native, ROM 0x36A399 (near)
-// "No effect." Registers kept; the transformation menu calls it too.
-void show_battle_no_effect_core(Machine& m);
 // The actor's name, the text at 0x8000:`first` and, unless `second` is 0, at 0x8000:`second`,
 // in one popup. Registers kept.
 void battle_actor_failure_message(Machine& m, std::uint16_t first, std::uint16_t second);

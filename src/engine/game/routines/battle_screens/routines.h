@@ -128,6 +128,7 @@ void show_enemies_eliminated_message_call_core(Machine& m);
 void show_enemies_eliminated_message(Machine& m);  // native, ROM 0x36A15F (near)
 void show_attack_missed_message_call_core(Machine& m);
 void show_attack_missed_message(Machine& m);  // native, ROM 0x36A36D (near)
+// "No effect." Registers kept; the battle engine's hits and the transformation menu call it too.
 void show_no_effect_message_core(Machine& m);
 void show_no_effect_message_call_core(Machine& m);
 void show_no_effect_message(Machine& m);  // native, ROM 0x36B1BA (near)
