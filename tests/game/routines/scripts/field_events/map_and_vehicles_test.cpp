@@ -44,6 +44,17 @@ std::function<void(emu::Wsc&)> travel(std::uint8_t vehicle, bool event_npc = tru
   };
 }
 
+// The same, with the player on map 5 at (x, 7) facing down: (17, 7) has an open cell below,
+// (12, 7) has none around it.
+std::function<void(emu::Wsc&)> standing_at(std::uint8_t x, std::uint8_t vehicle) {
+  return [=](emu::Wsc& wsc) {
+    travel(vehicle)(wsc);
+    wsc.ram[0xD0DD] = x;
+    wsc.ram[0xD0DE] = 7;
+    wsc.ram[0xC810] = 0;
+  };
+}
+
 TEST(MapAndVehiclesAgainstRom, EachCommand) {
   struct Case {
     std::string what;
@@ -65,7 +76,10 @@ TEST(MapAndVehiclesAgainstRom, EachCommand) {
       {"board vehicle 3 from its person", field_events::kBoard, 0x09, 0xC0, travel(0)},
       {"board vehicle 2, no person named", field_events::kBoard, 0x09, 0x80, travel(0, false)},
       {"board while in vehicle 1: nothing", field_events::kBoard, 0x09, 0xC0, travel(1)},
-      {"leave vehicle 3", field_events::kBoard, 0x09, 0x00, travel(3)},
+      {"leave vehicle 3 at (17, 7)", field_events::kBoard, 0x09, 0x00, standing_at(17, 3)},
+      {"leave vehicle 1 at (12, 7): no open cell, nothing", field_events::kBoard, 0x09, 0x00,
+       standing_at(12, 1)},
+      {"board vehicle 1 at (17, 7)", field_events::kBoard, 0x09, 0x40, standing_at(17, 0)},
       {"leave on foot: nothing", field_events::kBoard, 0x09, 0x00, travel(0)},
       {"fixed place of vehicle 2", field_events::kFixedPlace, 0x0C, 0x00, travel(0)},
   };
