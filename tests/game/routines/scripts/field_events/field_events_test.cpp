@@ -11,6 +11,7 @@
 
 #include "game/rig/hook_recorder.h"
 #include "game/routines/scripts/field_events/field_events_world.h"
+#include "game/routines/town/shops/shop_cases.h"
 #include "game/runtime/fiber.h"
 #include "game/runtime/hooks.h"
 #include "game/runtime/session.h"
@@ -114,6 +115,70 @@ TEST(FieldEventsAgainstRom, EachCommand) {
     c.hooks = k.hooks;
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// The town's party, gold and texts; the scroll ports as a menu over the field leaves them, and
+// the field's copies stale.
+std::function<void(emu::Wsc&)> at_a_service() {
+  return [](emu::Wsc& wsc) {
+    shops::shop(wsc, 500);
+    wsc.out8(0x10, 0x18);
+    wsc.out8(0x11, 0x28);
+    wsc.out8(0x12, 0x48);
+    wsc.out8(0x13, 0x58);
+    field_events::put16(wsc, 0xD511, 0x1111);
+    field_events::put16(wsc, 0xD513, 0x2222);
+  };
+}
+
+TEST(ServiceMenusAgainstRom, EachService) {
+  struct Case {
+    std::string what;
+    std::uint8_t argument;
+  };
+  const Case cases[] = {
+      {"0xF0 the inn", 0xF0},
+      {"0xF1 the temple", 0xF1},
+      {"0xF2 recruitment 0", 0xF2},
+      {"0xFF recruitment 13", 0xFF},
+      {"0x03 shop 0", 0x03},
+      {"0x00 shop 0xFD", 0x00},
+      {"0xEF shop 0xEC, the last", 0xEF},
+  };
+  for (const Case& k : cases) {
+    DiffCase c = field_case(field_events::kService, 1, 0x0A, k.argument, at_a_service());
+    c.keys = field_events::taps(kB);
+    SCOPED_TRACE(k.what + " (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(FieldEvents, ServicesOpenTheirMenusAndTakeTheScrollBack) {
+  struct Case {
+    std::uint8_t argument;
+    int scene;             // Event 30 kind: 8 inn, 9 temple, 10 recruitment, 1 shop
+    std::uint16_t number;  // where the menu keeps the AL it was given (0: none)
+    std::uint8_t al;
+  };
+  const Case cases[] = {{0xF0, 8, 0, 0},        {0xF1, 9, 0, 0},         {0xF2, 10, 0xD853, 0},
+                        {0xFF, 10, 0xD853, 13}, {0x03, 1, 0xD852, 0x00}, {0x00, 1, 0xD852, 0xFD}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(static_cast<int>(k.argument));
+    field_events::Field f;
+    at_a_service()(f.wsc());
+    f.w.rig.script_keys(field_events::taps(kB));
+    HookRecorder hooks(f.w.rig.session());
+    ASSERT_TRUE(f.dispatch(1, 0x0A, k.argument, 600));
+    const auto scenes = hooks.events(Event::service_menu);
+    ASSERT_FALSE(scenes.empty());
+    EXPECT_EQ(scenes.front().args.a, k.scene);
+    EXPECT_EQ(scenes.front().args.b, 1);
+    if (k.number != 0) EXPECT_EQ(f.w.rig.ram8(k.number), k.al);
+    for (int port = 0; port < 4; ++port) {
+      EXPECT_EQ(f.w.rig.ram8(static_cast<std::uint16_t>(0xD511 + port)), f.wsc().in8(0x10 + port))
+          << "port " << 0x10 + port;
+    }
   }
 }
 
