@@ -154,6 +154,32 @@ TEST(ServiceMenusAgainstRom, EachService) {
   }
 }
 
+// The battle itself cannot end on the synthetic field, so the request is read as the battle
+// starts (Event 0), and the game is reset there.
+TEST(FieldEvents, BattlesTakeTheFormationSetFromTheTableOrTheOverride) {
+  for (const std::uint8_t override_set : {0, 7}) {
+    SCOPED_TRACE(static_cast<int>(override_set));
+    field_events::Field f;
+    shops::shop(f.wsc(), 500);
+    f.w.rig.set_ram8(0xD6EE, override_set);
+    f.w.rig.set_ram16(0xC81C, 0x5555);
+    f.w.rig.set_ram16(0xC81E, 0x6666);
+    std::vector<std::uint16_t> request;
+    game::Session& session = f.w.rig.session();
+    const game::hooks::Subscription started = session.registry.subscribe(
+        Event::battle_start, [&](game::Machine&, const game::hooks::Args&) {
+          if (!request.empty()) return;
+          for (const std::uint16_t at : {0xC818, 0xC81A, 0xC81C, 0xC81E}) {
+            request.push_back(f.w.rig.ram16(at));
+          }
+          session.new_generation();
+        });
+    EXPECT_FALSE(f.dispatch(1, 7, 0x21, 50)) << "reset as the battle started";
+    const std::uint16_t formation = override_set != 0 ? override_set : (0x40 + 0x21 * 5) & 0xFF;
+    EXPECT_EQ(request, (std::vector<std::uint16_t>{0x21, formation, 0, 0}));
+  }
+}
+
 TEST(FieldEvents, ServicesOpenTheirMenusAndTakeTheScrollBack) {
   struct Case {
     std::uint8_t argument;
