@@ -21,6 +21,7 @@
 #include "game/routines/field/field_loading/routines.h"
 #include "game/routines/menus/menu_cases/menu_cases.h"
 #include "game/routines/registry.h"
+#include "game/routines/scripts/event_commands/event_world.h"
 #include "game/text/text_keys.h"
 #include "support/cartridge_image.h"
 
@@ -63,10 +64,9 @@ inline constexpr std::uint16_t kNearStub = 0xEF00;
 inline constexpr std::uint16_t kStubTarget = 0xDF90;
 inline constexpr std::uint16_t kCaller = 0x0500;
 
-inline void put16(emu::Wsc& wsc, std::uint16_t at, std::uint16_t value) {
-  wsc.ram[at] = static_cast<std::uint8_t>(value);
-  wsc.ram[static_cast<std::uint16_t>(at + 1)] = static_cast<std::uint8_t>(value >> 8);
-}
+// The event commands' helpers: registers that differ from each other, a little-endian word.
+using event_world::put16;
+using event_world::registers;
 
 // Item `id`'s name: 3 + id % 5 glyphs, ended by 0xD9 for every seventh item, else by 0xFF.
 inline std::vector<std::uint8_t> item_name(std::uint8_t id) {
@@ -186,16 +186,6 @@ inline void bag(emu::Wsc& wsc, int used, std::uint8_t first = 0x30) {
   }
 }
 
-inline void registers(emu::Wsc& wsc) {
-  wsc.cpu.ax = 0x1111;
-  wsc.cpu.bx = 0x2222;
-  wsc.cpu.cx = 0x3333;
-  wsc.cpu.dx = 0x4444;
-  wsc.cpu.si = 0x5555;
-  wsc.cpu.di = 0x6666;
-  wsc.cpu.bp = 0x7777;
-  wsc.cpu.flags = static_cast<std::uint16_t>(0x0002 | emu::V30MZ::kIF);
-}
 
 // A press of `keys` every 8 frames from frame 8 to `until`, released in between.
 inline std::vector<KeyStep> taps(std::uint16_t keys, std::uint64_t until = 480) {
