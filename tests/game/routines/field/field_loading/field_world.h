@@ -150,10 +150,8 @@ inline ::testing::AssertionResult call_from_ram(GameRig& rig, std::uint16_t segm
   rig.cpu().ip = at;
   rig.cpu().flags = static_cast<std::uint16_t>(rig.cpu().flags | emu::V30MZ::kIF);
   return rig.run_until(
-      [&] {
-        return rig.cpu().cs == 0 && rig.cpu().ip >= at + 5 && rig.cpu().ip < at + 9;
-      },
-      frames, "the routine's return");
+      [&] { return rig.cpu().cs == 0 && rig.cpu().ip >= at + 5 && rig.cpu().ip < at + 9; }, frames,
+      "the routine's return");
 }
 
 struct World {

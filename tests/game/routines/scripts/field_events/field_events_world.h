@@ -186,7 +186,6 @@ inline void bag(emu::Wsc& wsc, int used, std::uint8_t first = 0x30) {
   }
 }
 
-
 // A press of `keys` every 8 frames from frame 8 to `until`, released in between.
 inline std::vector<KeyStep> taps(std::uint16_t keys, std::uint64_t until = 480) {
   std::vector<KeyStep> steps;
