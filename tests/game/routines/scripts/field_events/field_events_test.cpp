@@ -296,17 +296,21 @@ TEST(FieldEvents, Pickups) {
   }
 }
 
-TEST(FieldEvents, ATranslatedSuffixStopsAtTheWindowsGlyphs) {
+TEST(FieldEvents, ATranslatedNameAndSuffixStopAtTheWindowsGlyphs) {
   field_events::Field f;
   with_bag(3)(f.wsc());
   std::vector<std::uint8_t> suffix(300, 0x33);
   suffix.push_back(0xFF);
   menu::load_key_text(f.wsc(), game::text_keys::item_obtained_suffix, 0xF900, suffix);
-  f.w.rig.set_ram8(0xD6FE + 80, 0x99);  // past the message: left alone
+  game::TextTable& table = game::Session::of(f.wsc()).text_table;
+  for (int i = 0; i < 5; ++i) table.blob[0xF880 + i] = static_cast<std::uint8_t>(0x61 + i);
+  table.blob[0xF885] = 0xFF;
+  table.name_entries[0x40] = {0xF880, -1};  // item 0x40's translated name
+  f.w.rig.set_ram8(0xD6FE + 80, 0x99);      // past the message: left alone
   f.w.rig.script_keys(field_events::taps(kA, 2000));
   ASSERT_TRUE(f.dispatch(kFlag, 2, 0x40, 2000));
-  const int name = 3 + 0x40 % 5;
-  for (int i = name; i < 78; ++i) ASSERT_EQ(f.w.rig.ram8(0xD6FE + i), 0x33) << i;
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(f.w.rig.ram8(0xD6FE + i), 0x61 + i) << i;
+  for (int i = 5; i < 78; ++i) ASSERT_EQ(f.w.rig.ram8(0xD6FE + i), 0x33) << i;
   EXPECT_EQ(f.w.rig.ram8(0xD6FE + 78), 0xFF) << "the cap's end mark";
   EXPECT_EQ(f.w.rig.ram8(0xD6FE + 80), 0x99);
 }
