@@ -15,6 +15,7 @@
 #include "game/routines/registry.h"
 #include "game/routines/scripts/dialogue/routines.h"
 #include "game/routines/scripts/event_commands/routines.h"
+#include "game/routines/scripts/field_events/routines.h"
 #include "game/routines/town/options_screen/routines.h"
 #include "game/routines/town/save_load/routines.h"
 #include "game/routines/town/services/routines.h"
@@ -96,17 +97,17 @@ constexpr ComputedTarget kComputedTargets[] = {
     {0x354863, "dialogue_adjust_party_hp", dialogue_adjust_party_hp_core},
     {0x3548C6, "dialogue_test_owned_item", dialogue_test_owned_item_core},
     {0x35492E, "dialogue_update_packed_counter", dialogue_update_packed_counter_core},
-    {0x358167, "event_show_dialogue_overlay", nullptr},
-    {0x35818E, "event_continue_dialogue", nullptr},
-    {0x3581A8, "event_grant_item_with_message", nullptr},
-    {0x35827E, "event_grant_item_or_discard", nullptr},
-    {0x3582A4, "event_open_service_menu", nullptr},
-    {0x3582FF, "event_change_map", nullptr},
+    {0x358167, "event_show_dialogue_overlay", event_show_dialogue_overlay_core},
+    {0x35818E, "event_continue_dialogue", event_continue_dialogue_core},
+    {0x3581A8, "event_grant_item_with_message", event_grant_item_with_message_handler_core},
+    {0x35827E, "event_grant_item_or_discard", event_grant_item_or_discard_core},
+    {0x3582A4, "event_open_service_menu", event_open_service_menu_core},
+    {0x3582FF, "event_change_map", event_change_map_core},
     {0x358391, "travel_area_exit", travel_area_exit_core},
-    {0x358404, "event_request_sound", nullptr},
-    {0x35845A, "event_start_battle", nullptr},
-    {0x35848A, "event_relocate_vehicle", nullptr},
-    {0x3584E2, "event_board_or_leave_vehicle", nullptr},
+    {0x358404, "event_request_sound", event_request_sound_core},
+    {0x35845A, "event_start_battle", event_start_battle_core},
+    {0x35848A, "event_relocate_vehicle", event_relocate_vehicle_core},
+    {0x3584E2, "event_board_or_leave_vehicle", event_board_or_leave_vehicle_core},
     {0x3585CC, "event_move_or_turn_character", event_move_or_turn_character_core},
     {0x35870D, "event_apply_screen_effect", event_apply_screen_effect_core},
     {0x3587F2, "event_dispatch_extended_command", event_dispatch_extended_command_core},
@@ -118,7 +119,8 @@ constexpr ComputedTarget kComputedTargets[] = {
     {0x35887C, "event_run_intro_command", event_run_intro_command_core},
     {0x358882, "event_start_upward_portamento", event_start_upward_portamento_core},
     {0x358895, "event_start_downward_portamento", event_start_downward_portamento_core},
-    {0x3588A8, "event_place_vehicle_at_fixed_destination", nullptr},
+    {0x3588A8, "event_place_vehicle_at_fixed_destination",
+     event_place_vehicle_at_fixed_destination_core},
     {0x3588C1, "event_set_player_animation", event_set_player_animation_core},
     {0x3588D0, "event_animate_player_gesture", event_animate_player_gesture_core},
     {0x358902, "event_set_npc_sprite", event_set_npc_sprite_core},
