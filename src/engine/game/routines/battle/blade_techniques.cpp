@@ -69,8 +69,9 @@ void shattering_steps(Machine& m) {
   const std::uint8_t power = action_item_byte(m, kItemPowerColumn);
   const std::uint8_t spread = action_item_byte(m, kItemPassiveColumn);
   if (!draw_random(m, 0, spread)) return;
+  const std::uint8_t draw = m.al();
   point_at_actor(m, kActionActor);
-  m.regs->dx = computed::add<std::uint16_t>(m, m.al(), actor_byte(m, kRecordStrength), 0);
+  m.regs->dx = computed::add<std::uint16_t>(m, draw, actor_byte(m, kRecordStrength), 0);
   m.regs->dx = computed::add<std::uint16_t>(m, m.regs->dx, power, 0);
   m.call_near_at(rom::kSetBattleMeterTarget);
   tell_damage(m);

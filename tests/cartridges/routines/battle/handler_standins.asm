@@ -1,0 +1,321 @@
+; Stand-ins for the element and species slayers, the agility weapon and the chainsaw of bank
+; 0x36, written from the handlers' descriptions, for the differential tests in
+; tests/game/routines/battle. Each entry sits at the game's ROM address and jumps to a body
+; placed from 0x36E000 on. These are stand-ins, not the game's code. What they call (the
+; announcement, the record and item helpers, the resolvers, the messages, the meter's stand-in,
+; the animations, the system library's random numbers) is served on both sides by the translated
+; routines and the battle world's stand-ins.
+%include "cart.inc"
+%include "battle_messages.inc"
+
+%define RANDOM 0x4000:0x01D7
+%define LOOKUP 0x6000:0x526E
+%define EQUIPMENT 0x6000:0x507D
+%define POINTER 0x5042
+%define CHOSEN 0x5010
+
+; SI = the record of the actor whose index is at RAM %1.
+%macro POINT 1
+    mov al, [ss:%1]
+    call POINTER
+%endmacro
+
+; AL = column %1 of the action item; BX kept.
+%macro ITEM 1
+    push bx
+    mov al, [ss:0xDBFC]
+    mov bx, %1
+    call LOOKUP
+    pop bx
+%endmacro
+
+; One row of an effect table: item %1 plays far routine 0x7000:%3 with palette %2.
+%macro EFFECT 3
+    cmp al, %1
+    jne %%next
+    mov byte [ss:0xDC12], %2
+    call 0x7000:%3
+    jmp .opened
+%%next:
+%endmacro
+
+; The first call's announcement; then, for a party member on an enemy, AL = the item under the
+; member's list cursor and the effect rows that follow; .opened ends the opening.
+%macro OPENING 0
+    cmp byte [ss:0xDBF7], 0
+    jne .opened
+    call 0x9E80
+    cmp byte [ss:0xDBFF], 4
+    jb .opened
+    mov al, [ss:0xDBFE]
+    cmp al, 4
+    jae .opened
+    call EQUIPMENT
+%endmacro
+
+%macro SAVE 0
+    pusha
+    push ds
+    push es
+    push ss
+%endmacro
+
+%macro RESTORE 0
+    pop ss
+    pop es
+    pop ds
+    popa
+%endmacro
+
+CART_BANK 0x36
+    AT 0x71BE
+    jmp element_slayer
+    AT 0x7319
+    jmp species_slayer
+    AT 0x76FC
+    jmp agility_weapon
+    AT 0x7ADB
+    jmp chainsaw
+
+    AT 0xE000
+element_slayer:
+    SAVE
+    OPENING
+    EFFECT 0x11, 5, 0x0160
+    EFFECT 0x2A, 3, 0x0160
+    EFFECT 0x2B, 2, 0x0160
+    EFFECT 0x2C, 1, 0x0160
+    EFFECT 0xE5, 2, 0x0360
+    mov byte [ss:0xDC12], 5
+    call 0x7000:0x0160
+.opened:
+    POINT 0xDBFF
+    mov cl, [ss:si + 12]
+    jmp slayer_steps
+
+species_slayer:
+    SAVE
+    OPENING
+    EFFECT 0x26, 2, 0x0160
+    EFFECT 0x27, 4, 0x0160
+    EFFECT 0x28, 3, 0x0160
+    EFFECT 0x29, 1, 0x0160
+    mov byte [ss:0xDC12], 2
+    call 0x7000:0x0160
+.opened:
+    POINT 0xDBFF
+    mov cl, [ss:si + 1]
+    ; falls through
+
+; CL = the target's compared byte.
+slayer_steps:
+    ITEM 5
+    and al, cl
+    jnz .own_kind
+    call 0x6E36
+    jmp .counted
+.own_kind:
+    mov ax, 0x6400
+    call RANDOM
+    cmp al, 31
+    jae .strength
+    POINT 0xDBFF
+    mov al, [ss:si + 2]
+    or al, 1
+    mov [ss:si + 2], al
+    mov word [ss:si + 3], 0
+    cmp byte [ss:0xDBFF], 4
+    jae .remove
+    call 0x2B62
+    jmp .redraw
+.remove:
+    call 0x4E40
+.redraw:
+    pusha
+    mov dl, 0x0F
+    call 0x271F
+    popa
+    call 0x2A39
+    mov al, 0
+    out 0x05, al
+    out 0x06, al
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    call 0x4000:0x0009
+    call 0xACBF
+    call 0xA8B2
+    jmp .counted
+.strength:
+    POINT 0xDBFE
+    mov bl, [ss:si + 7]
+    test byte [ss:si + 2], 4
+    jz .whole
+    shr bl, 1
+.whole:
+    ITEM 4
+    mov ah, bl
+    shr ah, 1
+    shr ah, 1
+    mul ah
+    mov cx, ax
+    mov dx, ax
+    mov bh, 0
+    add dx, bx
+    mov ah, cl
+    shr ah, 1
+    mov al, 0
+    call RANDOM
+    mov ah, 0
+    add dx, ax
+    call 0x4FB1
+    call 0xA557
+    call 0x4DCE
+.counted:
+    inc byte [ss:0xDBF7]
+    RESTORE
+    ret
+
+agility_weapon:
+    SAVE
+    OPENING
+    EFFECT 0x2D, 0, 0x0160
+    EFFECT 0x2E, 1, 0x0160
+    EFFECT 0x2F, 3, 0x1700
+    EFFECT 0xAC, 1, 0x0360
+    EFFECT 0x8A, 1, 0x0360
+    EFFECT 0x30, 1, 0x0570
+    EFFECT 0xC4, 1, 0x0360
+.opened:
+    call 0x67E6
+    push cx
+    POINT 0xDBFE
+    mov bl, [ss:si + 9]
+    test byte [ss:si + 2], 8
+    jz .whole
+    shr bl, 1
+.whole:
+    ITEM 4
+    mov ah, bl
+    shr ah, 1
+    shr ah, 1
+    mul ah
+    mov dx, ax
+    mov ah, dl
+    shr ah, 1
+    pop cx
+    call 0x6700
+    sub dx, ax
+    call CHOSEN
+    jnc .stored
+    jz .protection
+    sar dx, 1
+.protection:
+    POINT 0xDBFF
+    test byte [ss:si + 11], 0x40
+    jz .stored
+    sar dx, 1
+.stored:
+    mov [ss:0xDC0B], dx
+    cmp dx, 1
+    jge .damage
+    call 0xA399
+    cmp byte [ss:0xDBFD], 0xFF
+    je .counted
+    call 0x6F80
+    jmp .counted
+.damage:
+    call 0x4FB1
+    call 0xA557
+    call 0x4DCE
+    jc .counted
+    call CHOSEN
+    jnc .counted
+    test al, 2
+    jz .status
+    call 0x6F2A
+    jmp .counted
+.status:
+    test al, 4
+    jz .fixed
+    call 0x6FFD
+    jmp .counted
+.fixed:
+    test al, 0x10
+    jz .counted
+    call 0x7129
+.counted:
+    inc byte [ss:0xDBF7]
+    RESTORE
+    ret
+
+chainsaw:
+    SAVE
+    OPENING
+    EFFECT 0x92, 0, 0x1D00
+    EFFECT 0x42, 0, 0x1D00
+.opened:
+    POINT 0xDBFE
+    mov cl, [ss:si + 7]
+    mov [ss:0xDC0A], cl
+    ITEM 5
+    sub al, cl
+    jnc .threshold
+    mov al, 0
+.threshold:
+    mov cl, al
+    mov ax, 0x6400
+    call RANDOM
+    cmp al, cl
+    jae .hit
+    call 0xA36D
+    jmp .counted
+.hit:
+    call 0x67E6
+    mov [ss:0xDC09], cl
+    test al, 0x40
+    jz .guard
+    shr byte [ss:0xDC0A], 1
+.guard:
+    call CHOSEN
+    jnc .cut_test
+    jz .cut_test
+    shr byte [ss:0xDC0A], 1
+.cut_test:
+    mov al, [ss:0xDC0A]
+    cmp al, [ss:0xDC09]
+    jae .uncut
+    POINT 0xDBFF
+    mov al, [ss:si + 2]
+    or al, 1
+    mov [ss:si + 2], al
+    call 0xA6CC
+    mov word [ss:si + 3], 0
+    call 0x4DCE
+    jmp .counted
+.uncut:
+    call 0xA399
+    call CHOSEN
+    jnc .counted
+    test al, 2
+    jz .status
+    call 0x6F80
+    jmp .counted
+.status:
+    test al, 4
+    jz .fixed
+    call 0x6FFD
+    jmp .counted
+.fixed:
+    test al, 0x10
+    jz .counted
+    call 0x7129
+.counted:
+    inc byte [ss:0xDBF7]
+    RESTORE
+    ret
+
+CART_BEGIN 0x400000
+start:
+    hlt
+    jmp start
+CART_END start
