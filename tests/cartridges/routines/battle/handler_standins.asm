@@ -1,5 +1,6 @@
-; Stand-ins for the element and species slayers, the agility weapon and the chainsaw of bank
-; 0x36, written from the handlers' descriptions, for the differential tests in
+; Stand-ins for the stances, the strength weapon, the element and species slayers, the agility
+; weapon, the strength technique, the shattering, revenge and decisive blades, the chainsaw and
+; their messages of bank 0x36, written from the routines' descriptions, for the differential tests in
 ; tests/game/routines/battle. Each entry sits at the game's ROM address and jumps to a body
 ; placed from 0x36E000 on. These are stand-ins, not the game's code. What they call (the
 ; announcement, the record and item helpers, the resolvers, the messages, the meter's stand-in,
@@ -67,15 +68,58 @@
     popa
 %endmacro
 
+; Party member's stance effect: AL = the item under the acting member's list cursor, the rows
+; follow; the actor becomes the target before its effect plays.
+%macro STANCE_EFFECT 3
+    cmp al, %1
+    jne %%next
+    push ax
+    mov al, [ss:0xDBFE]
+    mov [ss:0xDBFF], al
+    pop ax
+    mov byte [ss:0xDC12], %2
+    call 0x7000:%3
+    jmp .counted
+%%next:
+%endmacro
+
 CART_BANK 0x36
+    AT 0x6A9A
+    jmp defend
+    AT 0x6B4A
+    jmp barrier
+    AT 0x6C12
+    jmp counter_stance
+    AT 0x6C28
+    jmp strength_weapon
     AT 0x71BE
     jmp element_slayer
     AT 0x7319
     jmp species_slayer
     AT 0x76FC
     jmp agility_weapon
+    AT 0x7851
+    jmp technique
+    AT 0x7929
+    jmp shattering
+    AT 0x79AE
+    jmp revenge
+    AT 0x7A55
+    jmp decisive
     AT 0x7ADB
     jmp chainsaw
+    AT 0xA18B
+    jmp weapon_shattered
+    AT 0xA6CC
+    jmp target_dismembered
+    AT 0xACBF
+    jmp critical_hit
+    AT 0xACEB
+    jmp defense_announcement
+    AT 0xAD72
+    jmp barrier_formed
+    AT 0xAF72
+    jmp counter_stance_message
 
     AT 0xE000
 element_slayer:
@@ -311,6 +355,324 @@ chainsaw:
     call 0x7129
 .counted:
     inc byte [ss:0xDBF7]
+    RESTORE
+    ret
+
+defend:
+    cmp byte [ss:0xDBF7], 0
+    jne .counted
+    call 0xACEB
+    mov al, [ss:0xDBFE]
+    cmp al, 4
+    jae .counted
+    call EQUIPMENT
+    STANCE_EFFECT 0x4B, 0, 0x96C0
+    STANCE_EFFECT 0x4C, 1, 0x96C0
+    STANCE_EFFECT 0x4D, 0, 0x96C0
+    STANCE_EFFECT 0xE3, 4, 0x96C0
+    STANCE_EFFECT 0xF3, 5, 0x7140
+.counted:
+    inc byte [ss:0xDBF7]
+    ret
+
+barrier:
+    cmp byte [ss:0xDBF7], 0
+    jne .counted
+    call 0xACEB
+    call 0xAD72
+    mov al, [ss:0xDBFE]
+    cmp al, 4
+    jae .counted
+    call EQUIPMENT
+    STANCE_EFFECT 0x13, 1, 0x96C0
+    STANCE_EFFECT 0x4E, 3, 0x96C0
+    STANCE_EFFECT 0x4F, 0, 0x96C0
+    STANCE_EFFECT 0x50, 4, 0x96C0
+    STANCE_EFFECT 0x51, 9, 0x96C0
+    push ax
+    mov al, [ss:0xDBFE]
+    mov [ss:0xDBFF], al
+    pop ax
+    mov byte [ss:0xDC12], 1
+    call 0x7000:0x96C0
+.counted:
+    mov al, [ss:0xDBFC]
+    mov bx, 4
+    call LOOKUP
+    mov cx, ax
+    POINT 0xDBFE
+    or [ss:si + 11], cl
+    inc byte [ss:0xDBF7]
+    ret
+
+counter_stance:
+    cmp byte [ss:0xDBF7], 0
+    jne .counted
+    call 0xAF72
+.counted:
+    inc byte [ss:0xDBF7]
+    ret
+
+strength_weapon:
+    SAVE
+    OPENING
+    EFFECT 0x20, 0, 0x0360
+    EFFECT 0x21, 0, 0x0160
+    EFFECT 0x22, 5, 0x0160
+    EFFECT 0x23, 2, 0x0160
+    EFFECT 0x24, 0, 0x0160
+    EFFECT 0x25, 1, 0x0160
+    EFFECT 0x35, 1, 0x0160
+    EFFECT 0x36, 1, 0x0160
+    EFFECT 0x87, 3, 0x0360
+    EFFECT 0x88, 1, 0x0360
+    EFFECT 0x89, 2, 0x1900
+    EFFECT 0x8C, 4, 0x1B00
+    EFFECT 0x8D, 1, 0x0360
+    EFFECT 0x8E, 0, 0x0360
+    EFFECT 0x8F, 1, 0x0160
+    EFFECT 0x90, 3, 0x0360
+    EFFECT 0x91, 3, 0x0360
+    EFFECT 0x8B, 1, 0x0360
+    EFFECT 0xA7, 0, 0x0360
+    EFFECT 0xB8, 1, 0x0360
+    EFFECT 0x95, 3, 0x0570
+    EFFECT 0x9D, 4, 0x1B00
+    EFFECT 0xCC, 3, 0x0160
+    mov byte [ss:0xDC12], 0
+    call 0x7000:0x0360
+.opened:
+    call 0x6E36
+    RESTORE
+    ret
+
+technique:
+    SAVE
+    OPENING
+    EFFECT 0x31, 2, 0x0160
+    EFFECT 0x32, 0, 0x0160
+.opened:
+    POINT 0xDBFF
+    mov cl, [ss:si + 8]
+    POINT 0xDBFE
+    mov bl, [ss:si + 10]
+    ITEM 4
+    mov ah, bl
+    shr ah, 1
+    shr ah, 1
+    mul ah
+    mov dx, ax
+    mov ah, dl
+    shr ah, 1
+    call 0x6700
+    sub dx, ax
+    call CHOSEN
+    jnc .judged
+    jz .judged
+    shr dx, 1
+.judged:
+    cmp dx, 1
+    jge .damage
+    call 0xA399
+    cmp byte [ss:0xDBFD], 0xFF
+    je .counted
+    call 0x6F80
+    jmp .counted
+.damage:
+    call 0x4FB1
+    call 0xA557
+    call 0x4DCE
+    jc .counted
+    call CHOSEN
+    jnc .counted
+    test al, 2
+    jz .status
+    call 0x6F2A
+    jmp .counted
+.status:
+    test al, 4
+    jz .fixed
+    call 0x6FFD
+    jmp .counted
+.fixed:
+    test al, 0x10
+    jz .counted
+    call 0x7129
+.counted:
+    inc byte [ss:0xDBF7]
+    RESTORE
+    ret
+
+shattering:
+    SAVE
+    OPENING
+    mov byte [ss:0xDC12], 0
+    call 0x7000:0x7660
+.opened:
+    ITEM 4
+    mov cl, al
+    ITEM 5
+    mov ah, al
+    mov al, 0
+    push cx
+    call RANDOM
+    pop cx
+    mov ah, 0
+    mov dx, ax
+    POINT 0xDBFE
+    mov al, [ss:si + 7]
+    mov ah, 0
+    add dx, ax
+    mov al, cl
+    add dx, ax
+    call 0x4FB1
+    call 0xA557
+    call 0xA18B
+    call 0x4DCE
+    inc byte [ss:0xDBF7]
+    RESTORE
+    ret
+
+revenge:
+    SAVE
+    cmp byte [ss:0xDBF7], 0
+    jne .every
+    call 0x9E80
+    mov al, [ss:0xDBFF]
+    cmp al, 4
+    jb .roll
+    mov al, [ss:0xDBFE]
+    cmp al, 4
+    jae .roll
+    call EQUIPMENT
+    mov byte [ss:0xDC12], 0
+    call 0x7000:0x7440
+    mov al, [ss:0xDBFE]
+.roll:
+    push ax
+    POINT 0xDBFF
+    mov bl, [ss:si + 7]
+    test byte [ss:si + 2], 4
+    jz .whole
+    shr bl, 1
+.whole:
+    mov bh, 0
+    mov dx, bx
+    ITEM 4
+    mov ah, 0
+    add dx, ax
+    push dx
+    mov ah, al
+    mov al, 0
+    call RANDOM
+    pop dx
+    mov ah, 0
+    add dx, ax
+    mov [ss:0xDC0B], dx
+    pop ax
+    mov cl, al
+    call 0x671E
+.every:
+    mov dx, [ss:0xDC0B]
+    cmp dx, 0
+    je .counted
+    call 0x4FB1
+    call 0xA557
+    call 0x4DCE
+.counted:
+    inc byte [ss:0xDBF7]
+    RESTORE
+    ret
+
+decisive:
+    SAVE
+    OPENING
+    mov byte [ss:0xDC12], 7
+    call 0x7000:0x7860
+.opened:
+    ITEM 4
+    mov cl, al
+    ITEM 5
+    mov ah, al
+    mov al, 0
+    push cx
+    call RANDOM
+    pop cx
+    add cl, al
+    POINT 0xDBFE
+    mov al, [ss:si + 7]
+    test byte [ss:si + 2], 4
+    jz .whole
+    shr al, 1
+.whole:
+    mov ah, 0
+    mov dx, ax
+    mov al, cl
+    add dx, ax
+    call 0x4FB1
+    call 0xA557
+    call 0x4DCE
+    inc byte [ss:0xDBF7]
+    RESTORE
+    ret
+
+critical_hit:
+    SAVE
+    QKEY 0x19A, 0
+    POPUP
+    RESTORE
+    ret
+
+defense_announcement:
+    SAVE
+    call 0x9E1B
+    mov al, [ss:0xDBFE]
+    mov ah, [ss:0xDBFC]
+    mov dx, 1
+    call 0x6000:0x5212
+    QBUF 0xD60F, 0
+    QKEY 0x19B, 0xFF
+    POPUP
+    QBUF 0xD64F, 0
+    QKEY 0x19C, 0xFF
+    POPUP
+    RESTORE
+    ret
+
+barrier_formed:
+    SAVE
+    QKEY 0x19D, 0
+    POPUP
+    RESTORE
+    ret
+
+counter_stance_message:
+    SAVE
+    call 0x9E1B
+    QBUF 0xD60F, 0
+    QKEY 0x1AA, 0xFF
+    POPUP
+    RESTORE
+    ret
+
+weapon_shattered:
+    SAVE
+    mov al, [ss:0xDBFE]
+    mov ah, [ss:0xDBFC]
+    mov dl, 1
+    call 0x6000:0x5212
+    QBUF 0xD64F, 0
+    QKEY 0x163, 0xFF
+    POPUP
+    RESTORE
+    ret
+
+target_dismembered:
+    SAVE
+    call 0x9D8E
+    QBUF 0xD62F, 0
+    QKEY 0x17B, 0xFF
+    POPUP
     RESTORE
     ret
 

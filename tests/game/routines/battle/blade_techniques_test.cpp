@@ -156,19 +156,29 @@ TEST(SpecialBlades, RevengeRollsOnceForTheWholeEntry) {
   }
 }
 
-TEST(SpecialBlades, RevengeBelowTheReductionShowsNothing) {
+TEST(SpecialBlades, RevengeOnAMemberSubtractsItsIndexBeforeTheGuards) {
+  struct Case {
+    const char* what;
+    std::uint8_t strength;
+    int amount;
+  };
+  // Strength + power 6 + draw 0, less the member target's index 3, halved by its guarding item
+  // and by its protection bit 0x40.
+  const std::vector<Case> cases = {{"11 less 3, quartered", 5, 2},
+                                   {"6 less 3, quartered: nothing shown", 0, 0}};
   hw::HandlerWorld world;
-  emu::Wsc& wsc = world.wsc();
-  // Strength 0, power 6, draw 0: 6 less the target index 3 of a member target, halved by its
-  // guarding item to 1; with protection 0x40 to 0.
-  world.set_up(5, 3, hw::kRevengeBlade, h::kShield);
-  h::put_stats(wsc, 3, {.protection = 0x40});
-  h::next_random_byte(wsc, 0x00);
-  ASSERT_TRUE(world.run(hw::kRevenge));
-  EXPECT_EQ(w::ram16(wsc, 0xDC0B), 0);
-  EXPECT_EQ(hw::hp(wsc, 3), 43);
-  // Only the announcement was told.
-  EXPECT_EQ(w::messages(wsc).size(), 1u);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    emu::Wsc& wsc = world.wsc();
+    world.set_up(5, 3, hw::kRevengeBlade, h::kShield);
+    h::put_stats(wsc, 3, {.strength = k.strength, .protection = 0x40});
+    h::next_random_byte(wsc, 0x00);
+    ASSERT_TRUE(world.run(hw::kRevenge));
+    EXPECT_EQ(w::ram16(wsc, 0xDC0B), k.amount);
+    EXPECT_EQ(hw::hp(wsc, 3), 43 - k.amount);
+    // The announcement, and the damage popup only for an amount.
+    EXPECT_EQ(w::messages(wsc).size(), k.amount == 0 ? 1u : 2u);
+  }
 }
 
 TEST(SpecialBlades, DecisiveBlowWrapsPowerAndSpreadThenAddsStrength) {

@@ -1,4 +1,5 @@
-// The slayers, the agility weapon and the chainsaw against their stand-ins (or the game's code
+// The stance, weapon, technique and blade handlers, the chainsaw and their messages against their
+// stand-ins (or the game's code
 // with TAMROK_TEST_ROM), in the battle world: the announcement, the resolvers, the messages, the
 // animations and the world's stand-ins serve both sides, so the comparison is of the handler
 // alone. The handlers keep every register; their flags are left open.
@@ -29,10 +30,11 @@ const std::vector<std::uint8_t>& world_rom() {
   return image;
 }
 
-// The engine's routines and animations the four handlers reach.
-constexpr std::uint32_t kCallees[] = {0x366E36, 0x366F2A, 0x366F80, 0x366FFD, 0x367129, 0x36A399,
-                                      0x369E80, 0x36ACBF, 0x36A6CC, 0x3667E6, 0x366700, 0x36B1BA, 0x36A36D,
-                                      0x370160, 0x370360, 0x370570, 0x371700, 0x371D00};
+// The engine's routines, the messages and the animations the handlers reach.
+constexpr std::uint32_t kCallees[] = {
+    0x366E36, 0x366F2A, 0x366F80, 0x366FFD, 0x367129, 0x36A399, 0x369E80, 0x3667E6, 0x366700,
+    0x36671E, 0x36B1BA, 0x36A36D, 0x36A18B, 0x36A6CC, 0x36ACBF, 0x36ACEB, 0x36AD72, 0x36AF72,
+    0x370160, 0x370360, 0x370570, 0x371700, 0x371900, 0x371B00, 0x371D00};
 
 DiffCase handler_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
   const game::Routine row = w::row_at(address);
@@ -54,7 +56,10 @@ DiffCase handler_case(std::uint32_t address, std::function<void(emu::Wsc&)> setu
   c.callees.push_back(w::row_at(0x3401D7));
   for (const game::Routine& r : w::screen_rows()) c.callees.push_back(r);
   for (const game::Routine& r : h::engine_rows()) c.callees.push_back(r);
-  for (const std::uint32_t a : kCallees) c.callees.push_back(w::row_at(a));
+  for (const std::uint32_t a : kCallees) {
+    if (a != address) c.callees.push_back(w::row_at(a));
+  }
+  for (const game::Routine& r : hw::animation_rows()) c.stand_ins.push_back(r);
   c.frame_waits = true;
   c.interrupts_at_frames = true;
   c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
@@ -176,6 +181,91 @@ TEST(HandlersAgainstRom, Chainsaw) {
       h::next_random_byte(wsc, k.byte);
     });
     c.hooks = k.hooks;
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(HandlersAgainstRom, Stances) {
+  struct Case {
+    const char* what;
+    std::uint32_t handler;
+    int actor, target;
+    std::uint8_t item, count;
+  };
+  const std::vector<Case> cases = {
+      {"defend, a member's buckler", hw::kDefend, 1, 5, hw::kBuckler, 0},
+      {"defend, a member's aura", hw::kDefend, 0, 2, hw::kAura, 0},
+      {"defend, no effect", hw::kDefend, 2, 4, hw::kStance, 0},
+      {"defend, an enemy", hw::kDefend, 5, 1, hw::kBuckler, 0},
+      {"defend, a later call", hw::kDefend, 1, 5, hw::kBuckler, 1},
+      {"barrier, a member's holy ward", hw::kBarrier, 3, 6, hw::kHolyWard, 0},
+      {"barrier, any other item", hw::kBarrier, 0, 4, hw::kSword, 0},
+      {"barrier, an enemy, a later call", hw::kBarrier, 6, 0, hw::kWard, 2},
+      {"counter stance", hw::kCounterStance, 2, 5, hw::kStance, 0},
+      {"counter stance, a later call", hw::kCounterStance, 2, 5, hw::kStance, 255},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = handler_case(k.handler, [k](emu::Wsc& wsc) {
+      duel(wsc, k.actor, k.target, k.item, 0xFF, k.count);
+      wsc.ram[game::battle_actor_record(k.actor) + 11] = 0x81;
+      wsc.ram[0xDC12] = 0xEE;
+    });
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(HandlersAgainstRom, StrengthWeaponTechniqueAndBlades) {
+  struct Case {
+    const char* what;
+    std::uint32_t handler;
+    int actor, target;
+    std::uint8_t item, chosen, count, byte;
+  };
+  const std::vector<Case> cases = {
+      {"strength weapon, hit effect", hw::kStrengthWeapon, 0, 4, hw::kSword, 0xFF, 0, 0x90},
+      {"strength weapon, effect 4", hw::kStrengthWeapon, 1, 6, 0x89, h::kShield, 0, 0x20},
+      {"strength weapon, any other item", hw::kStrengthWeapon, 2, 5, hw::kRapier, 0xFF, 0, 0xE0},
+      {"strength weapon, enemy on member", hw::kStrengthWeapon, 5, 1, hw::kSword, h::kBarbs, 0,
+       0x70},
+      {"technique, hit effect", hw::kTechnique, 0, 4, hw::kTechniqueItem, 0xFF, 0, 0x90},
+      {"technique, guarded", hw::kTechnique, 1, 5, hw::kPlainTechnique, h::kShield, 1, 0x30},
+      {"technique, drained back", hw::kTechnique, 6, 2, hw::kTechniqueItem, h::kLeech, 0, 0xF0},
+      {"technique, countered", hw::kTechnique, 3, 6, hw::kPlainTechnique, h::kBarbs, 1, 0x00},
+      {"shattering, first call", hw::kShattering, 0, 4, hw::kGlassBlade, 0xFF, 0, 0x55},
+      {"shattering, enemy on member", hw::kShattering, 4, 3, hw::kGlassBlade, h::kShield, 1,
+       0xAA},
+      {"revenge, first call", hw::kRevenge, 2, 5, hw::kRevengeBlade, 0xFF, 0, 0xC0},
+      {"revenge, on a member", hw::kRevenge, 6, 1, hw::kRevengeBlade, h::kShield, 0, 0x40},
+      {"revenge, a later call", hw::kRevenge, 2, 6, hw::kRevengeBlade, 0xFF, 1, 0x40},
+      {"decisive, first call", hw::kDecisive, 1, 6, hw::kDecisiveBlade, h::kShield, 0, 0x80},
+      {"decisive, enemy on member", hw::kDecisive, 5, 0, hw::kDecisiveBlade, 0xFF, 1, 0xFF},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = handler_case(k.handler, [k](emu::Wsc& wsc) {
+      duel(wsc, k.actor, k.target, k.item, k.chosen, k.count);
+      h::put_stats(wsc, k.actor, {.strength = 37, .agility = 90, .magic = 130});
+      h::put_stats(wsc, k.target,
+                   {.strength = 23, .defense = 41, .agility = 12, .protection = 0x40});
+      wsc.ram[game::battle_actor_record(k.actor) + 2] = 0x04;
+      wsc.ram[game::battle_actor_record(k.target) + 2] = static_cast<std::uint8_t>(k.byte & 0x04);
+      wsc.ram[0xDC0B] = 0x21;
+      wsc.ram[0xDC0C] = 0x00;
+      wsc.ram[0xDC12] = 0xEE;
+      h::next_random_byte(wsc, k.byte);
+    });
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(HandlersAgainstRom, Messages) {
+  for (const std::uint32_t address :
+       {0x36A18Bu, 0x36A6CCu, 0x36ACBFu, 0x36ACEBu, 0x36AD72u, 0x36AF72u}) {
+    SCOPED_TRACE(std::to_string(address));
+    DiffCase c = handler_case(address, [](emu::Wsc& wsc) {
+      duel(wsc, 2, 5, hw::kHolyWard, 0xFF, 0);
+    });
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }

@@ -90,6 +90,7 @@ TEST(Stances, BarrierOrsItsPowerOnEveryCallAndShieldsOnTheFirst) {
     EXPECT_EQ(protection(wsc, k.actor), k.protection_after);
     EXPECT_EQ(protection(wsc, 5), 0);
     EXPECT_EQ(world.played, k.played);
+    EXPECT_EQ(wsc.ram[game::kActionTarget], k.played.empty() ? 5 : k.actor);
     EXPECT_EQ(wsc.ram[game::kEntryActionCount], k.count + 1);
     const std::vector<Words> told = w::messages(wsc);
     if (k.count == 0) {

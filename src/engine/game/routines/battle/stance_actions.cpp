@@ -47,6 +47,8 @@ void tell_defense(Machine& m) {
 // The effect a party member's stance plays on itself: the actor becomes the target first.
 bool play_stance_effect(Machine& m, std::span<const HandlerEffect> effects) {
   const std::uint8_t actor = battle_byte(m, kActionActor);
+  m.set_al(actor);  // the test reads the index in AL, which an enemy's stance leaves there
+  computed::compare<std::uint8_t>(m, actor, kPartyActors);
   if (actor >= kPartyActors) return true;
   const HandlerEffect* effect = cursor_item_effect(m, actor, effects);
   if (effect == nullptr) return true;
