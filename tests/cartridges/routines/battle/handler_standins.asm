@@ -9,26 +9,7 @@
 %include "cart.inc"
 %include "battle_messages.inc"
 
-%define RANDOM 0x4000:0x01D7
-%define LOOKUP 0x6000:0x526E
 %define EQUIPMENT 0x6000:0x507D
-%define POINTER 0x5042
-%define CHOSEN 0x5010
-
-; SI = the record of the actor whose index is at RAM %1.
-%macro POINT 1
-    mov al, [ss:%1]
-    call POINTER
-%endmacro
-
-; AL = column %1 of the action item; BX kept.
-%macro ITEM 1
-    push bx
-    mov al, [ss:0xDBFC]
-    mov bx, %1
-    call LOOKUP
-    pop bx
-%endmacro
 
 ; One row of an effect table: item %1 plays far routine 0x7000:%3 with palette %2.
 %macro EFFECT 3
@@ -54,18 +35,24 @@
     call EQUIPMENT
 %endmacro
 
-%macro SAVE 0
-    pusha
-    push ds
-    push es
-    push ss
-%endmacro
-
-%macro RESTORE 0
-    pop ss
-    pop es
-    pop ds
-    popa
+; The reaction of the item the target chose: the first of its bits 0x02 (routine %1), 0x04 (the
+; status hit) and 0x10 (the fixed-damage hit); .counted ends it.
+%macro REACT 1
+    call CHOSEN
+    jnc .counted
+    test al, 2
+    jz %%status
+    call %1
+    jmp .counted
+%%status:
+    test al, 4
+    jz %%fixed
+    call 0x6FFD
+    jmp .counted
+%%fixed:
+    test al, 0x10
+    jz .counted
+    call 0x7129
 %endmacro
 
 ; Party member's stance effect: AL = the item under the acting member's list cursor, the rows
@@ -260,34 +247,7 @@ agility_weapon:
     sar dx, 1
 .stored:
     mov [ss:0xDC0B], dx
-    cmp dx, 1
-    jge .damage
-    call 0xA399
-    cmp byte [ss:0xDBFD], 0xFF
-    je .counted
-    call 0x6F80
-    jmp .counted
-.damage:
-    call 0x4FB1
-    call 0xA557
-    call 0x4DCE
-    jc .counted
-    call CHOSEN
-    jnc .counted
-    test al, 2
-    jz .status
-    call 0x6F2A
-    jmp .counted
-.status:
-    test al, 4
-    jz .fixed
-    call 0x6FFD
-    jmp .counted
-.fixed:
-    test al, 0x10
-    jz .counted
-    call 0x7129
-.counted:
+    call judge_amount
     inc byte [ss:0xDBF7]
     RESTORE
     ret
@@ -338,21 +298,7 @@ chainsaw:
     jmp .counted
 .uncut:
     call 0xA399
-    call CHOSEN
-    jnc .counted
-    test al, 2
-    jz .status
-    call 0x6F80
-    jmp .counted
-.status:
-    test al, 4
-    jz .fixed
-    call 0x6FFD
-    jmp .counted
-.fixed:
-    test al, 0x10
-    jz .counted
-    call 0x7129
+    REACT 0x6F80
 .counted:
     inc byte [ss:0xDBF7]
     RESTORE
@@ -471,34 +417,7 @@ technique:
     jz .judged
     shr dx, 1
 .judged:
-    cmp dx, 1
-    jge .damage
-    call 0xA399
-    cmp byte [ss:0xDBFD], 0xFF
-    je .counted
-    call 0x6F80
-    jmp .counted
-.damage:
-    call 0x4FB1
-    call 0xA557
-    call 0x4DCE
-    jc .counted
-    call CHOSEN
-    jnc .counted
-    test al, 2
-    jz .status
-    call 0x6F2A
-    jmp .counted
-.status:
-    test al, 4
-    jz .fixed
-    call 0x6FFD
-    jmp .counted
-.fixed:
-    test al, 0x10
-    jz .counted
-    call 0x7129
-.counted:
+    call judge_amount
     inc byte [ss:0xDBF7]
     RESTORE
     ret
@@ -614,6 +533,25 @@ decisive:
     call 0x4DCE
     inc byte [ss:0xDBF7]
     RESTORE
+    ret
+
+; The amount DX: below 1, the no-damage message and a chosen item's counterattack; otherwise the
+; meter, the popup, the knock-out check and, while the target stands, its item's retaliation.
+judge_amount:
+    cmp dx, 1
+    jge .damage
+    call 0xA399
+    cmp byte [ss:0xDBFD], 0xFF
+    je .counted
+    call 0x6F80
+    ret
+.damage:
+    call 0x4FB1
+    call 0xA557
+    call 0x4DCE
+    jc .counted
+    REACT 0x6F2A
+.counted:
     ret
 
 critical_hit:

@@ -19,21 +19,8 @@ namespace keys = game::text_keys;
 using Words = std::vector<std::uint16_t>;
 using game::hooks::VB;
 
-std::uint8_t byte_for(int high, int value) {
-  for (int b = 0; b < 256; ++b) {
-    if (h::draw_of(high, b) == value) return static_cast<std::uint8_t>(b);
-  }
-  ADD_FAILURE() << "no byte draws " << value << " of 0.." << high;
-  return 0;
-}
-
-int count_told(const emu::Wsc& wsc, game::TextKey key) {
-  int n = 0;
-  for (const Words& words : w::messages(wsc)) {
-    for (const std::uint16_t word : words) n += word == w::key_word(key);
-  }
-  return n;
-}
+using hw::byte_for;
+using hw::count_told;
 
 TEST(StrengthTechnique, MagicPowerAndSpreadLessRawDefence) {
   struct Case {
@@ -118,8 +105,7 @@ TEST(SpecialBlades, ShatteringStrikesAndShattersForEveryTarget) {
     const int draw = h::draw_of(10, static_cast<std::uint8_t>(byte + (target - 4)));
     EXPECT_EQ(hw::hp(wsc, target), 300 - (50 + draw)) << target;
   }
-  EXPECT_EQ(world.played,
-            (std::vector<hw::Played>{{hw::kGlassSword, 0, hw::kGlassBlade}}));
+  EXPECT_EQ(world.played, (std::vector<hw::Played>{{hw::kGlassSword, 0, hw::kGlassBlade}}));
   EXPECT_EQ(count_told(wsc, keys::show_weapon_shattered_message_1), 3);
   EXPECT_EQ(h::draws(wsc, byte), 3);
   EXPECT_EQ(wsc.ram[game::kEntryActionCount], 3);
@@ -134,8 +120,7 @@ TEST(SpecialBlades, RevengeRollsOnceForTheWholeEntry) {
   };
   const std::uint8_t byte = byte_for(6, 4);
   // The target's strength 10 (5 when cursed) + power 6 + random(0..6) = 4, less the actor index.
-  const std::vector<Case> cases = {{"actor 2", 2, 0, 20 - 2},
-                                   {"a cursed target", 3, 0x04, 15 - 3}};
+  const std::vector<Case> cases = {{"actor 2", 2, 0, 20 - 2}, {"a cursed target", 3, 0x04, 15 - 3}};
   hw::HandlerWorld world;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -283,9 +268,8 @@ TEST(Chainsaw, AnUncutBlowLetsTheChosenItemAnswerAndAVetoedCutIsNoEffect) {
   {
     SCOPED_TRACE("the host refuses the knock-out");
     const game::hooks::Subscription veto = world.rig.session().registry.subscribe(
-        VB::battle_actor_write, [](game::Machine&, bool, const game::hooks::Args&) {
-          return false;
-        });
+        VB::battle_actor_write,
+        [](game::Machine&, bool, const game::hooks::Args&) { return false; });
     world.set_up(2, 5, hw::kPlainChainsaw, 0xFF, 1);
     h::put_stats(wsc, 2, {.strength = 50});
     h::put_stats(wsc, 5, {.defense = 60});

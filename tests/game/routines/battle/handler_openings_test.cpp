@@ -63,8 +63,8 @@ bool announced(const emu::Wsc& wsc, int actor, std::uint8_t item) {
   for (const std::vector<std::uint16_t>& told : w::messages(wsc)) {
     if (told.size() >= 3 && told[1] == w::key_word(keys::announce_battle_action_1) &&
         told[2] == w::item_word(item)) {
-      const std::uint16_t name = actor < game::kPartyActors ? w::member_word(actor)
-                                                            : w::monster_word(50);
+      const std::uint16_t name =
+          actor < game::kPartyActors ? w::member_word(actor) : w::monster_word(50);
       if (told[0] == name) return true;
     }
   }

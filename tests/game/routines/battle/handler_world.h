@@ -43,23 +43,23 @@ inline constexpr std::uint32_t kDecisiveSlash = 0x377860;
 inline constexpr std::uint32_t kShieldEffect = 0x3796C0;
 
 // Items: {flags, target, action, uses, power, passive bits}.
-inline constexpr std::uint8_t kSword = 0x21;          // strength weapon: hit, palette 0
-inline constexpr std::uint8_t kElementBlade = 0x2A;   // element slayer: hit 3; power 8, 0x06
-inline constexpr std::uint8_t kSpeciesBlade = 0x27;   // species slayer: hit 4; power 8, 0x30
-inline constexpr std::uint8_t kRapier = 0x2F;         // agility weapon: energy blade 3; power 10
-inline constexpr std::uint8_t kPlainRapier = 0x7A;    // agility weapon without an effect
-inline constexpr std::uint8_t kTechniqueItem = 0x31;  // technique: hit 2; power 4
+inline constexpr std::uint8_t kSword = 0x21;           // strength weapon: hit, palette 0
+inline constexpr std::uint8_t kElementBlade = 0x2A;    // element slayer: hit 3; power 8, 0x06
+inline constexpr std::uint8_t kSpeciesBlade = 0x27;    // species slayer: hit 4; power 8, 0x30
+inline constexpr std::uint8_t kRapier = 0x2F;          // agility weapon: energy blade 3; power 10
+inline constexpr std::uint8_t kPlainRapier = 0x7A;     // agility weapon without an effect
+inline constexpr std::uint8_t kTechniqueItem = 0x31;   // technique: hit 2; power 4
 inline constexpr std::uint8_t kPlainTechnique = 0x7B;  // technique without an effect
-inline constexpr std::uint8_t kGlassBlade = 0x70;     // shattering: power 20, spread 10
-inline constexpr std::uint8_t kRevengeBlade = 0x71;   // revenge: power 6
-inline constexpr std::uint8_t kDecisiveBlade = 0x72;  // decisive blow: power 250, spread 20
-inline constexpr std::uint8_t kChainsawItem = 0x92;   // chainsaw: passive 50
-inline constexpr std::uint8_t kPlainChainsaw = 0x7C;  // chainsaw without an effect: passive 50
-inline constexpr std::uint8_t kBuckler = 0x4C;        // defend: shield, palette 1
-inline constexpr std::uint8_t kAura = 0xF3;           // defend: protective aura, palette 5
-inline constexpr std::uint8_t kStance = 0x61;         // defend or counter stance, no effect
-inline constexpr std::uint8_t kWard = 0x13;           // barrier: palette 1, power 0x21
-inline constexpr std::uint8_t kHolyWard = 0x51;       // barrier: palette 9, power 0x44
+inline constexpr std::uint8_t kGlassBlade = 0x70;      // shattering: power 20, spread 10
+inline constexpr std::uint8_t kRevengeBlade = 0x71;    // revenge: power 6
+inline constexpr std::uint8_t kDecisiveBlade = 0x72;   // decisive blow: power 250, spread 20
+inline constexpr std::uint8_t kChainsawItem = 0x92;    // chainsaw: passive 50
+inline constexpr std::uint8_t kPlainChainsaw = 0x7C;   // chainsaw without an effect: passive 50
+inline constexpr std::uint8_t kBuckler = 0x4C;         // defend: shield, palette 1
+inline constexpr std::uint8_t kAura = 0xF3;            // defend: protective aura, palette 5
+inline constexpr std::uint8_t kStance = 0x61;          // defend or counter stance, no effect
+inline constexpr std::uint8_t kWard = 0x13;            // barrier: palette 1, power 0x21
+inline constexpr std::uint8_t kHolyWard = 0x51;        // barrier: palette 9, power 0x44
 
 inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
   w::Cartridge c = h::cartridge(base);
@@ -125,18 +125,17 @@ struct HandlerWorld : w::World {
   game::hooks::Subscription seen;
   explicit HandlerWorld(const w::Cartridge& c = cartridge())
       : w::World(c, rows()),
-        seen(rig.session().registry.subscribe(
-            game::hooks::Event::battle_animation_start,
-            [this](game::Machine&, const game::hooks::Args& a) {
-              played.push_back({a.a, a.b, a.c});
-            })) {}
+        seen(rig.session().registry.subscribe(game::hooks::Event::battle_animation_start,
+                                              [this](game::Machine&, const game::hooks::Args& a) {
+                                                played.push_back({a.a, a.b, a.c});
+                                              })) {}
   static std::vector<game::Routine> rows() {
     std::vector<game::Routine> all = h::HitWorld::rows({});
     for (const game::Routine& r : animation_rows()) all.push_back(r);
     for (const std::uint32_t a : kHandlerCallees) all.push_back(w::row_at(a));
-    for (const std::uint32_t a : {kDefend, kBarrier, kCounterStance, kStrengthWeapon,
-                                  kElementSlayer, kSpeciesSlayer, kAgilityWeapon, kTechnique,
-                                  kShattering, kRevenge, kDecisive, kChainsaw}) {
+    for (const std::uint32_t a :
+         {kDefend, kBarrier, kCounterStance, kStrengthWeapon, kElementSlayer, kSpeciesSlayer,
+          kAgilityWeapon, kTechnique, kShattering, kRevenge, kDecisive, kChainsaw}) {
       all.push_back(w::row_at(a));
     }
     return all;
@@ -162,6 +161,34 @@ struct HandlerWorld : w::World {
     return call(handler, frame_budget);
   }
 };
+
+// The first table byte whose random(0..high) is `value`.
+inline std::uint8_t byte_for(int high, int value) {
+  for (int b = 0; b < 256; ++b) {
+    if (h::draw_of(high, b) == value) return static_cast<std::uint8_t>(b);
+  }
+  ADD_FAILURE() << "no byte draws " << value << " of 0.." << high;
+  return 0;
+}
+
+// How many of the popups told so far hold `key`'s word, and the position of the first (-1 when
+// none does).
+inline int count_told(const emu::Wsc& wsc, game::TextKey key) {
+  int n = 0;
+  for (const std::vector<std::uint16_t>& words : w::messages(wsc)) {
+    for (const std::uint16_t word : words) n += word == w::key_word(key);
+  }
+  return n;
+}
+inline int told_at(const emu::Wsc& wsc, game::TextKey key) {
+  const std::vector<std::vector<std::uint16_t>> all = w::messages(wsc);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    for (const std::uint16_t word : all[i]) {
+      if (word == w::key_word(key)) return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
 
 inline std::uint16_t hp(const emu::Wsc& wsc, int index) {
   return w::ram16(wsc, static_cast<std::uint16_t>(game::battle_actor_record(index) + 3));

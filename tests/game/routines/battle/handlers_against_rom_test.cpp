@@ -36,45 +36,19 @@ constexpr std::uint32_t kCallees[] = {
     0x36671E, 0x36B1BA, 0x36A36D, 0x36A18B, 0x36A6CC, 0x36ACBF, 0x36ACEB, 0x36AD72, 0x36AF72,
     0x370160, 0x370360, 0x370570, 0x371700, 0x371900, 0x371B00, 0x371D00};
 
+// A world case of the handler or message at `address` with the hit world's stand-ins (the miss
+// message is the translated one on both sides), the animations' stand-ins and the callees above.
 DiffCase handler_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
-  const game::Routine row = w::row_at(address);
-  DiffCase c;
-  c.name = row.name;
-  c.address = address;
-  c.entry = Entry::near_call;
-  c.rom = case_cartridge(world_rom());
-  c.natives = {row};
-  for (const game::Routine& r : w::stand_in_rows()) {
-    if (r.address != 0x340009) c.stand_ins.push_back(r);
+  std::vector<game::Routine> callees = h::engine_rows();
+  callees.push_back(w::row_at(0x3401D7));
+  for (const std::uint32_t a : kCallees) {
+    if (a != address) callees.push_back(w::row_at(a));
   }
-  // The miss message is the translated one on both sides.
+  DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
   for (const game::Routine& r : h::stand_in_rows()) {
     if (r.address != 0x36A36D) c.stand_ins.push_back(r);
   }
-  c.callees = w::library_rows();
-  c.callees.push_back(w::row_at(0x340009));
-  c.callees.push_back(w::row_at(0x3401D7));
-  for (const game::Routine& r : w::screen_rows()) c.callees.push_back(r);
-  for (const game::Routine& r : h::engine_rows()) c.callees.push_back(r);
-  for (const std::uint32_t a : kCallees) {
-    if (a != address) c.callees.push_back(w::row_at(a));
-  }
   for (const game::Routine& r : hw::animation_rows()) c.stand_ins.push_back(r);
-  c.frame_waits = true;
-  c.interrupts_at_frames = true;
-  c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
-    w::load_battle_texts(wsc);
-    wsc.cpu.ax = 0x1234;
-    wsc.cpu.bx = 0x5678;
-    wsc.cpu.cx = 0x9ABC;
-    wsc.cpu.dx = 0xDEF0;
-    wsc.cpu.si = 0x1111;
-    wsc.cpu.di = 0x2222;
-    wsc.cpu.bp = 0x3333;
-    wsc.cpu.flags = 0x0002 | emu::V30MZ::kIF;
-    setup(wsc);
-    w::vblank_interrupt(wsc);
-  };
   return c;
 }
 
@@ -103,18 +77,78 @@ TEST(HandlersAgainstRom, Slayers) {
   };
   // Table bytes: 0x4D draws 30 of 0..100, 0x50 draws 31.
   const std::vector<Case> cases = {
-      {"element, another kind, first call", hw::kElementSlayer, hw::kElementBlade, 0, 4, 12, 0x01,
-       30, 0, 0, 0x80, {}},
-      {"species, another kind, enemy on member", hw::kSpeciesSlayer, hw::kSpeciesBlade, 5, 2, 1,
-       0x0F, 30, 0, 0, 0x20, {}},
-      {"element, slain enemy", hw::kElementSlayer, hw::kElementBlade, 1, 5, 12, 0x06, 30, 0, 1,
-       0x4D, {{Kind::veto, write, {5, 2, 0x01}}, {Kind::veto, write, {5, 3, 0}}}},
-      {"species, slain member", hw::kSpeciesSlayer, hw::kSpeciesBlade, 6, 3, 1, 0x10, 30, 0, 1,
-       0x4D, {{Kind::veto, write, {3, 2, 0x01}}, {Kind::veto, write, {3, 3, 0}}}},
-      {"species, strength, first call", hw::kSpeciesSlayer, hw::kSpeciesBlade, 2, 4, 1, 0x20, 77,
-       0, 0, 0x50, {}},
-      {"element, cursed strength 7", hw::kElementSlayer, hw::kElementBlade, 1, 6, 12, 0x04, 7,
-       0x04, 1, 0xFF, {}},
+      {"element, another kind, first call",
+       hw::kElementSlayer,
+       hw::kElementBlade,
+       0,
+       4,
+       12,
+       0x01,
+       30,
+       0,
+       0,
+       0x80,
+       {}},
+      {"species, another kind, enemy on member",
+       hw::kSpeciesSlayer,
+       hw::kSpeciesBlade,
+       5,
+       2,
+       1,
+       0x0F,
+       30,
+       0,
+       0,
+       0x20,
+       {}},
+      {"element, slain enemy",
+       hw::kElementSlayer,
+       hw::kElementBlade,
+       1,
+       5,
+       12,
+       0x06,
+       30,
+       0,
+       1,
+       0x4D,
+       {{Kind::veto, write, {5, 2, 0x01}}, {Kind::veto, write, {5, 3, 0}}}},
+      {"species, slain member",
+       hw::kSpeciesSlayer,
+       hw::kSpeciesBlade,
+       6,
+       3,
+       1,
+       0x10,
+       30,
+       0,
+       1,
+       0x4D,
+       {{Kind::veto, write, {3, 2, 0x01}}, {Kind::veto, write, {3, 3, 0}}}},
+      {"species, strength, first call",
+       hw::kSpeciesSlayer,
+       hw::kSpeciesBlade,
+       2,
+       4,
+       1,
+       0x20,
+       77,
+       0,
+       0,
+       0x50,
+       {}},
+      {"element, cursed strength 7",
+       hw::kElementSlayer,
+       hw::kElementBlade,
+       1,
+       6,
+       12,
+       0x04,
+       7,
+       0x04,
+       1,
+       0xFF,
+       {}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -132,18 +166,21 @@ TEST(HandlersAgainstRom, Slayers) {
 }
 
 TEST(HandlersAgainstRom, AgilityWeaponFromDrawnStates) {
-  DiffCase c = handler_case(hw::kAgilityWeapon, [](emu::Wsc& wsc) {
-    duel(wsc, 0, 4, hw::kRapier, 0xFF, 0);
-  });
+  DiffCase c = handler_case(hw::kAgilityWeapon,
+                            [](emu::Wsc& wsc) { duel(wsc, 0, 4, hw::kRapier, 0xFF, 0); });
   TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 16, [](Draw& d, emu::Wsc& wsc) {
     const int actor = d.one_of<int>({0, 2, 5});
     const int target = actor < 4 ? d.one_of<int>({4, 6}) : d.one_of<int>({1, 3});
     const std::uint8_t item = d.one_of<std::uint8_t>({hw::kRapier, hw::kPlainRapier, 0x2D, 0xAC});
     const std::uint8_t chosen = d.one_of<std::uint8_t>({0xFF, h::kShield, h::kBarbs, h::kDullMark});
     duel(wsc, actor, target, item, chosen, d.byte(0, 1));
-    h::put_stats(wsc, actor, {.strength = d.byte(), .agility = d.one_of<std::uint8_t>({0, 3, 4, 40, 255, d.byte()})});
-    h::put_stats(wsc, target, {.strength = d.byte(0, 20), .defense = d.one_of<std::uint8_t>({0, 1, 60, 255, d.byte()}),
-                               .protection = d.one_of<std::uint8_t>({0, 0x40, 0xBF})});
+    h::put_stats(
+        wsc, actor,
+        {.strength = d.byte(), .agility = d.one_of<std::uint8_t>({0, 3, 4, 40, 255, d.byte()})});
+    h::put_stats(wsc, target,
+                 {.strength = d.byte(0, 20),
+                  .defense = d.one_of<std::uint8_t>({0, 1, 60, 255, d.byte()}),
+                  .protection = d.one_of<std::uint8_t>({0, 0x40, 0xBF})});
     wsc.ram[game::battle_actor_record(actor) + 2] = d.one_of<std::uint8_t>({0, 0x08, 0x04});
     wsc.ram[game::battle_actor_record(target) + 2] = d.one_of<std::uint8_t>({0, 0x04});
     h::next_random_byte(wsc, d.byte());
@@ -161,12 +198,39 @@ TEST(HandlersAgainstRom, Chainsaw) {
   const std::vector<Case> cases = {
       // The animation of a first call draws too: a strength at the passive bits cuts whatever
       // the draw.
-      {"cut, first call", 0, 4, hw::kChainsawItem, 50, 60, 0, 0xFF, 0, 0x00,
+      {"cut, first call",
+       0,
+       4,
+       hw::kChainsawItem,
+       50,
+       60,
+       0,
+       0xFF,
+       0,
+       0x00,
        {{Kind::veto, write, {4, 2, 0x01}}, {Kind::veto, write, {4, 3, 0}}}},
       {"miss", 0, 4, hw::kChainsawItem, 20, 60, 0, 0xFF, 1, 0x00, {}},
-      {"cut, enemy on member", 5, 1, hw::kChainsawItem, 50, 60, 0, 0xFF, 0, 0xFF,
+      {"cut, enemy on member",
+       5,
+       1,
+       hw::kChainsawItem,
+       50,
+       60,
+       0,
+       0xFF,
+       0,
+       0xFF,
        {{Kind::veto, write, {1, 2, 0x01}}, {Kind::veto, write, {1, 3, 0}}}},
-      {"quartered cut", 2, 6, hw::kPlainChainsaw, 48, 13, 0x40, h::kShield, 1, 0xFF,
+      {"quartered cut",
+       2,
+       6,
+       hw::kPlainChainsaw,
+       48,
+       13,
+       0x40,
+       h::kShield,
+       1,
+       0xFF,
        {{Kind::veto, write, {6, 2, 0x41}}, {Kind::veto, write, {6, 3, 0}}}},
       {"no cut, counterattack", 1, 5, hw::kPlainChainsaw, 50, 10, 0, h::kBarbs, 1, 0xFF, {}},
       {"no cut, cursed target", 1, 4, hw::kChainsawItem, 50, 60, 0x04, h::kDullMark, 0, 0xC0, {}},
@@ -233,8 +297,7 @@ TEST(HandlersAgainstRom, StrengthWeaponTechniqueAndBlades) {
       {"technique, drained back", hw::kTechnique, 6, 2, hw::kTechniqueItem, h::kLeech, 0, 0xF0},
       {"technique, countered", hw::kTechnique, 3, 6, hw::kPlainTechnique, h::kBarbs, 1, 0x00},
       {"shattering, first call", hw::kShattering, 0, 4, hw::kGlassBlade, 0xFF, 0, 0x55},
-      {"shattering, enemy on member", hw::kShattering, 4, 3, hw::kGlassBlade, h::kShield, 1,
-       0xAA},
+      {"shattering, enemy on member", hw::kShattering, 4, 3, hw::kGlassBlade, h::kShield, 1, 0xAA},
       {"revenge, first call", hw::kRevenge, 2, 5, hw::kRevengeBlade, 0xFF, 0, 0xC0},
       {"revenge, on a member", hw::kRevenge, 6, 1, hw::kRevengeBlade, h::kShield, 0, 0x40},
       {"revenge, a later call", hw::kRevenge, 2, 6, hw::kRevengeBlade, 0xFF, 1, 0x40},
@@ -263,9 +326,8 @@ TEST(HandlersAgainstRom, Messages) {
   for (const std::uint32_t address :
        {0x36A18Bu, 0x36A6CCu, 0x36ACBFu, 0x36ACEBu, 0x36AD72u, 0x36AF72u}) {
     SCOPED_TRACE(std::to_string(address));
-    DiffCase c = handler_case(address, [](emu::Wsc& wsc) {
-      duel(wsc, 2, 5, hw::kHolyWard, 0xFF, 0);
-    });
+    DiffCase c =
+        handler_case(address, [](emu::Wsc& wsc) { duel(wsc, 2, 5, hw::kHolyWard, 0xFF, 0); });
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }

@@ -21,33 +21,11 @@ namespace keys = game::text_keys;
 using Words = std::vector<std::uint16_t>;
 using game::hooks::VB;
 
-// The first table byte whose random(0..high) is `value`.
-std::uint8_t byte_for(int high, int value) {
-  for (int b = 0; b < 256; ++b) {
-    if (h::draw_of(high, b) == value) return static_cast<std::uint8_t>(b);
-  }
-  ADD_FAILURE() << "no byte draws " << value << " of 0.." << high;
-  return 0;
-}
+using hw::byte_for;
+using hw::told_at;
 
 bool told(const emu::Wsc& wsc, game::TextKey key) {
-  for (const Words& words : w::messages(wsc)) {
-    for (const std::uint16_t word : words) {
-      if (word == w::key_word(key)) return true;
-    }
-  }
-  return false;
-}
-
-// The position of the first popup with `key` among those told (-1 when none).
-int told_at(const emu::Wsc& wsc, game::TextKey key) {
-  const std::vector<Words> all = w::messages(wsc);
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    for (const std::uint16_t word : all[i]) {
-      if (word == w::key_word(key)) return static_cast<int>(i);
-    }
-  }
-  return -1;
+  return hw::count_told(wsc, key) > 0;
 }
 
 TEST(Slayers, AnotherKindOfTargetTakesThePhysicalAttack) {
@@ -98,8 +76,8 @@ TEST(Slayers, ADrawBelow31SlaysAndAnyOtherStrikesWithStrength) {
   };
   const std::vector<Case> cases = {
       {"element slayer, draw 30", hw::kElementSlayer, hw::kElementBlade, 12, 0x02, 40, 0, 30, 5},
-      {"species slayer, draw 30 on a member", hw::kSpeciesSlayer, hw::kSpeciesBlade, 1, 0x10, 40,
-       0, 30, 2},
+      {"species slayer, draw 30 on a member", hw::kSpeciesSlayer, hw::kSpeciesBlade, 1, 0x10, 40, 0,
+       30, 2},
       {"element slayer, draw 31", hw::kElementSlayer, hw::kElementBlade, 12, 0x04, 40, 0, 31, 5},
       {"species slayer, draw 100", hw::kSpeciesSlayer, hw::kSpeciesBlade, 1, 0x20, 40, 0, 100, 5},
       // 7 halved is 3: 3 >> 2 = 0, a product of 0 and random(0..0).
@@ -138,7 +116,8 @@ TEST(Slayers, ADrawBelow31SlaysAndAnyOtherStrikesWithStrength) {
     } else {
       const int strength = k.actor_status & 0x04 ? k.strength >> 1 : k.strength;
       const int product = 8 * (strength >> 2);
-      const int amount = product + strength + h::draw_of((product & 0xFF) >> 1, static_cast<std::uint8_t>(byte + 1));
+      const int amount = product + strength +
+                         h::draw_of((product & 0xFF) >> 1, static_cast<std::uint8_t>(byte + 1));
       EXPECT_EQ(hw::hp(wsc, k.target), hp_before - amount);
       EXPECT_EQ(w::ram16(wsc, 0xDC0B), amount);
       EXPECT_EQ(h::draws(wsc, byte), 2);

@@ -312,6 +312,10 @@ void tell_magic_reflected(Machine& m);
 void tell_damage(Machine& m);
 void tell_no_effect(Machine& m);
 
+// A message of one popup: every register kept around `build` (a name builder, or null) and the
+// queued `items`.
+void one_popup_message(Machine& m, void (*build)(Machine&), std::initializer_list<TextItem> items);
+
 // PUSHA, PUSH DS, PUSH ES, PUSH SS: the message bodies' prologue (`menu_restore` undoes it).
 void message_save(Machine& m);
 

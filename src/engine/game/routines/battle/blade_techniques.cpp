@@ -7,13 +7,13 @@
 
 #include "game/routines/battle/battle_internal.h"
 #include "game/routines/battle/routines.h"
-#include "game/routines/battle_screens/battle_screens_internal.h"
 #include "game/routines/battle_screens/routines.h"
 #include "game/routines/effects/routines.h"
 #include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/decline.h"
 #include "game/text/reads/battle_message.h"
+#include "game/text/reads/text_reads.h"
 
 namespace tamrok::game {
 
@@ -118,8 +118,7 @@ void decisive_steps(Machine& m) {
   const std::uint8_t spread = action_item_byte(m, kItemPassiveColumn);
   if (!draw_random(m, 0, spread)) return;
   const std::uint8_t blow = computed::add<std::uint8_t>(m, power, m.al(), 0);  // wraps at 256
-  const std::uint8_t strength =
-      effective_stat(m, kActionActor, kRecordStrength, kStatusCursedBit);
+  const std::uint8_t strength = effective_stat(m, kActionActor, kRecordStrength, kStatusCursedBit);
   m.regs->dx = computed::add<std::uint16_t>(m, blow, strength, 0);
   strike_and_count(m);
 }
@@ -159,14 +158,16 @@ void execute_strength_ignoring_defense_action(Machine& m) {
 }
 
 void show_weapon_shattered_message_core(Machine& m) {
-  message_save(m);
-  m.set_al(m.rd8(m.regs->ss, kActionActor));
-  m.set_ah(m.rd8(m.regs->ss, kActionItem));
-  m.set_dl(1);
-  build_icon_list_core(m);
-  queue_texts(m, {buffer_item(kItemWords), key_item(text_keys::show_weapon_shattered_message_1)});
-  if (!battle_screens::open_message_popup(m)) return;
-  menu_restore(m);
+  one_popup_message(
+      m,
+      [](Machine& m) {
+        // The action item's name: the item in AH rather than one under a cursor (DL = 1).
+        m.set_al(m.rd8(m.regs->ss, kActionActor));
+        m.set_ah(m.rd8(m.regs->ss, kActionItem));
+        m.set_dl(1);
+        build_icon_list_core(m);
+      },
+      {buffer_item(kItemWords), key_item(text_keys::show_weapon_shattered_message_1)});
 }
 
 void show_weapon_shattered_message(Machine& m) {

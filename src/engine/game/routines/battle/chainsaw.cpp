@@ -6,13 +6,13 @@
 
 #include "game/routines/battle/battle_internal.h"
 #include "game/routines/battle/routines.h"
-#include "game/routines/battle_screens/battle_screens_internal.h"
 #include "game/routines/battle_screens/routines.h"
 #include "game/routines/effects/routines.h"
 #include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/decline.h"
 #include "game/text/reads/battle_message.h"
+#include "game/text/reads/text_reads.h"
 
 namespace tamrok::game {
 
@@ -27,8 +27,8 @@ constexpr std::uint16_t kCutStrength = 0xDC0A;
 constexpr std::uint8_t kCutDrawHigh = 100;
 
 void halve_cut_strength(Machine& m) {
-  put_battle_byte(m, kCutStrength, computed::shift_right<std::uint8_t>(
-                                       m, battle_byte(m, kCutStrength), 1, false));
+  put_battle_byte(m, kCutStrength,
+                  computed::shift_right<std::uint8_t>(m, battle_byte(m, kCutStrength), 1, false));
 }
 
 // The target knocked out and at 0 HP, its fall told by the knock-out check; a vetoed knock-out
@@ -96,12 +96,9 @@ void execute_chainsaw_action(Machine& m) {
 }
 
 void show_target_dismembered_message_core(Machine& m) {
-  message_save(m);
-  build_battle_member_display_core(m);
-  queue_texts(m,
-              {buffer_item(kTargetWords), key_item(text_keys::show_target_dismembered_message_1)});
-  if (!battle_screens::open_message_popup(m)) return;
-  menu_restore(m);
+  one_popup_message(
+      m, build_battle_member_display_core,
+      {buffer_item(kTargetWords), key_item(text_keys::show_target_dismembered_message_1)});
 }
 
 void show_target_dismembered_message(Machine& m) {

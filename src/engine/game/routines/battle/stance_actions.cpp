@@ -14,6 +14,7 @@
 #include "game/runtime/decline.h"
 #include "game/runtime/session.h"
 #include "game/text/reads/battle_message.h"
+#include "game/text/reads/text_reads.h"
 
 namespace tamrok::game {
 
@@ -130,10 +131,7 @@ void announce_battle_defense(Machine& m) {
 }
 
 void show_barrier_formed_message_core(Machine& m) {
-  message_save(m);
-  queue_texts(m, {key_item(text_keys::show_barrier_formed_message_1)});
-  if (!open_message_popup(m)) return;
-  menu_restore(m);
+  one_popup_message(m, nullptr, {key_item(text_keys::show_barrier_formed_message_1)});
 }
 
 void show_barrier_formed_message(Machine& m) {
@@ -142,11 +140,8 @@ void show_barrier_formed_message(Machine& m) {
 }
 
 void show_counter_stance_message_core(Machine& m) {
-  message_save(m);
-  build_battle_member_name_or_icons_core(m);
-  queue_texts(m, {buffer_item(kActorWords), key_item(text_keys::show_counter_stance_message_1)});
-  if (!open_message_popup(m)) return;
-  menu_restore(m);
+  one_popup_message(m, build_battle_member_name_or_icons_core,
+                    {buffer_item(kActorWords), key_item(text_keys::show_counter_stance_message_1)});
 }
 
 void show_counter_stance_message(Machine& m) {

@@ -7,12 +7,12 @@
 
 #include "game/routines/battle/battle_internal.h"
 #include "game/routines/battle/routines.h"
-#include "game/routines/battle_screens/battle_screens_internal.h"
 #include "game/routines/battle_screens/routines.h"
 #include "game/routines/effects/routines.h"
 #include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/decline.h"
+#include "game/text/reads/text_reads.h"
 
 namespace tamrok::game {
 
@@ -20,31 +20,50 @@ using namespace battle;
 
 namespace {
 
-constexpr HandlerEffect hit(int item, std::uint8_t palette) {
+constexpr HandlerEffect hit_effect(int item, std::uint8_t palette) {
   return {item, palette, play_hit_sprite_effect_core, 0};
 }
-constexpr HandlerEffect impact(int item, std::uint8_t palette) {
+constexpr HandlerEffect impact_effect(int item, std::uint8_t palette) {
   return {item, palette, play_impact_sprite_effect_core, 0};
 }
 
-constexpr HandlerEffect kStrengthWeaponEffects[] = {
-    impact(0x20, 0x00), hit(0x21, 0x00), hit(0x22, 0x05), hit(0x23, 0x02),
-    hit(0x24, 0x00), hit(0x25, 0x01), hit(0x35, 0x01), hit(0x36, 0x01),
-    impact(0x87, 0x03), impact(0x88, 0x01), {0x89, 0x02, play_battle_effect_4_core, 0},
-    {0x8C, 0x04, play_battle_effect_5_core, 0}, impact(0x8D, 0x01), impact(0x8E, 0x00),
-    hit(0x8F, 0x01), impact(0x90, 0x03), impact(0x91, 0x03), impact(0x8B, 0x01),
-    impact(0xA7, 0x00), impact(0xB8, 0x01), {0x95, 0x03, play_battle_effect_3_core, 0},
-    {0x9D, 0x04, play_battle_effect_5_core, 0}, hit(0xCC, 0x03), impact(kAnyOtherItem, 0x00)};
+constexpr HandlerEffect kStrengthWeaponEffects[] = {impact_effect(0x20, 0x00),
+                                                    hit_effect(0x21, 0x00),
+                                                    hit_effect(0x22, 0x05),
+                                                    hit_effect(0x23, 0x02),
+                                                    hit_effect(0x24, 0x00),
+                                                    hit_effect(0x25, 0x01),
+                                                    hit_effect(0x35, 0x01),
+                                                    hit_effect(0x36, 0x01),
+                                                    impact_effect(0x87, 0x03),
+                                                    impact_effect(0x88, 0x01),
+                                                    {0x89, 0x02, play_battle_effect_4_core, 0},
+                                                    {0x8C, 0x04, play_battle_effect_5_core, 0},
+                                                    impact_effect(0x8D, 0x01),
+                                                    impact_effect(0x8E, 0x00),
+                                                    hit_effect(0x8F, 0x01),
+                                                    impact_effect(0x90, 0x03),
+                                                    impact_effect(0x91, 0x03),
+                                                    impact_effect(0x8B, 0x01),
+                                                    impact_effect(0xA7, 0x00),
+                                                    impact_effect(0xB8, 0x01),
+                                                    {0x95, 0x03, play_battle_effect_3_core, 0},
+                                                    {0x9D, 0x04, play_battle_effect_5_core, 0},
+                                                    hit_effect(0xCC, 0x03),
+                                                    impact_effect(kAnyOtherItem, 0x00)};
 constexpr HandlerEffect kElementSlayerEffects[] = {
-    hit(0x11, 0x05), hit(0x2A, 0x03), hit(0x2B, 0x02), hit(0x2C, 0x01), impact(0xE5, 0x02),
-    hit(kAnyOtherItem, 0x05)};
-constexpr HandlerEffect kSpeciesSlayerEffects[] = {hit(0x26, 0x02), hit(0x27, 0x04),
-                                                   hit(0x28, 0x03), hit(0x29, 0x01),
-                                                   hit(kAnyOtherItem, 0x02)};
-constexpr HandlerEffect kAgilityWeaponEffects[] = {
-    hit(0x2D, 0x00), hit(0x2E, 0x01), {0x2F, 0x03, play_lightsaber_animation_core, 0},
-    impact(0xAC, 0x01), impact(0x8A, 0x01), {0x30, 0x01, play_battle_effect_3_core, 0},
-    impact(0xC4, 0x01)};
+    hit_effect(0x11, 0x05), hit_effect(0x2A, 0x03),    hit_effect(0x2B, 0x02),
+    hit_effect(0x2C, 0x01), impact_effect(0xE5, 0x02), hit_effect(kAnyOtherItem, 0x05)};
+constexpr HandlerEffect kSpeciesSlayerEffects[] = {hit_effect(0x26, 0x02), hit_effect(0x27, 0x04),
+                                                   hit_effect(0x28, 0x03), hit_effect(0x29, 0x01),
+                                                   hit_effect(kAnyOtherItem, 0x02)};
+constexpr HandlerEffect kAgilityWeaponEffects[] = {hit_effect(0x2D, 0x00),
+                                                   hit_effect(0x2E, 0x01),
+                                                   {0x2F, 0x03, play_lightsaber_animation_core, 0},
+                                                   impact_effect(0xAC, 0x01),
+                                                   impact_effect(0x8A, 0x01),
+                                                   {0x30, 0x01, play_battle_effect_3_core, 0},
+                                                   impact_effect(0xC4, 0x01)};
 
 constexpr std::uint8_t kSlayDrawHigh = 100;
 constexpr std::uint8_t kSlayBelow = 31;
@@ -58,8 +77,8 @@ bool slay_target(Machine& m) {
   battle_actor_pointer_core(m);
   BattleActorState state(m, m.regs->si);
   const auto status_at = static_cast<std::uint16_t>(state.record() + kActorStatus);
-  if (!state.write_status(computed::bit_or<std::uint8_t>(m, m.rd8(ss, status_at),
-                                                         kStatusKnockedOut))) {
+  if (!state.write_status(
+          computed::bit_or<std::uint8_t>(m, m.rd8(ss, status_at), kStatusKnockedOut))) {
     show_no_effect_message_call_core(m);
     return in_battle_bank(m);
   }
@@ -72,8 +91,8 @@ bool slay_target(Machine& m) {
   }
   if (!in_battle_bank(m)) return false;
   if (!redraw_after_status_change(m)) return false;
-  message_or_cartridge(m, {text_keys::show_critical_hit_message_1},
-                       show_critical_hit_message_core, rom::kShowCriticalHitMessage);
+  message_or_cartridge(m, {text_keys::show_critical_hit_message_1}, show_critical_hit_message_core,
+                       rom::kShowCriticalHitMessage);
   if (!in_battle_bank(m)) return false;
   show_target_died_message_call_core(m);
   return in_battle_bank(m);
@@ -82,8 +101,7 @@ bool slay_target(Machine& m) {
 // The slayer's blow on its own kind that did not slay: strength + power x strength / 4 and a
 // spread, with no hit test, no defence and no guard; 0 is applied all the same.
 void strike_with_strength(Machine& m) {
-  const std::uint8_t strength =
-      effective_stat(m, kActionActor, kRecordStrength, kStatusCursedBit);
+  const std::uint8_t strength = effective_stat(m, kActionActor, kRecordStrength, kStatusCursedBit);
   const std::uint8_t power = action_item_byte(m, kItemPowerColumn);
   const std::uint16_t product =
       computed::multiply<std::uint8_t>(m, power, static_cast<std::uint8_t>(strength >> 2));
@@ -121,11 +139,9 @@ void agility_weapon_steps(Machine& m) {
   if (!open_handler_action(m, kAgilityWeaponEffects)) return;
   read_target_effective_defense_core(m);
   const std::uint8_t defense = m.cl();
-  const std::uint8_t agility =
-      effective_stat(m, kActionActor, kRecordAgility, kStatusBlindedBit);
+  const std::uint8_t agility = effective_stat(m, kActionActor, kRecordAgility, kStatusBlindedBit);
   const std::uint8_t power = action_item_byte(m, kItemPowerColumn);
-  m.regs->dx =
-      computed::multiply<std::uint8_t>(m, power, static_cast<std::uint8_t>(agility >> 2));
+  m.regs->dx = computed::multiply<std::uint8_t>(m, power, static_cast<std::uint8_t>(agility >> 2));
   m.set_ah(static_cast<std::uint8_t>(m.dl() >> 1));
   m.set_bl(agility);
   m.set_cl(defense);
@@ -212,10 +228,7 @@ void execute_agility_weapon_action(Machine& m) {
 }
 
 void show_critical_hit_message_core(Machine& m) {
-  message_save(m);
-  queue_texts(m, {key_item(text_keys::show_critical_hit_message_1)});
-  if (!battle_screens::open_message_popup(m)) return;
-  menu_restore(m);
+  one_popup_message(m, nullptr, {key_item(text_keys::show_critical_hit_message_1)});
 }
 
 void show_critical_hit_message(Machine& m) {
