@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "game/routines/battle/handler_world.h"
+#include "game/routines/battle/routines.h"
+#include "game/routines/registry.h"
 
 namespace tamrok::test {
 namespace {
@@ -106,6 +108,38 @@ TEST(HandlerOpenings, AnnounceOnceAndAnimateAPartyMembersBlowOnAnEnemy) {
       }
       EXPECT_EQ(wsc.ram[game::kActionTarget], side.target);
     }
+  }
+}
+
+// The dispatch's table of computed calls names each handler's body, so that the dispatch runs it
+// without the interpreter.
+TEST(HandlerOpenings, TheDispatchNamesEveryHandlersBody) {
+  struct Entry {
+    std::uint32_t address;
+    void (*body)(game::Machine&);
+  };
+  const std::vector<Entry> entries = {
+      {hw::kDefend, game::execute_defend_action_core},
+      {hw::kBarrier, game::execute_barrier_action_core},
+      {hw::kCounterStance, game::execute_counter_stance_action_core},
+      {hw::kStrengthWeapon, game::execute_strength_weapon_action_core},
+      {hw::kElementSlayer, game::execute_element_slayer_weapon_action_core},
+      {hw::kSpeciesSlayer, game::execute_species_slayer_weapon_action_core},
+      {hw::kAgilityWeapon, game::execute_agility_weapon_action_core},
+      {hw::kTechnique, game::execute_strength_technique_action_core},
+      {hw::kShattering, game::execute_shattering_weapon_action_core},
+      {hw::kRevenge, game::execute_revenge_weapon_action_core},
+      {hw::kDecisive, game::execute_strength_ignoring_defense_action_core},
+      {hw::kChainsaw, game::execute_chainsaw_action_core}};
+  for (const Entry& entry : entries) {
+    SCOPED_TRACE(::testing::Message() << "ROM 0x" << std::hex << entry.address);
+    int found = 0;
+    for (const game::ComputedTarget& target : game::computed_targets()) {
+      if (target.address != entry.address) continue;
+      ++found;
+      EXPECT_EQ(target.core, entry.body);
+    }
+    EXPECT_EQ(found, 1);
   }
 }
 
