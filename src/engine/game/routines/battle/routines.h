@@ -298,6 +298,48 @@ void resolve_fixed_damage_hit(Machine& m);  // native, ROM 0x367129 (near)
 // strength (halved when cursed).
 void resolve_counterattack_core(Machine& m);
 void resolve_counterattack(Machine& m);  // native, ROM 0x366F80 (near)
+// --- Stance, weapon and technique handlers (stance_actions.cpp, weapon_actions.cpp,
+// blade_techniques.cpp, chainsaw.cpp) ---
+// Handlers of the dispatch for the target RAM 0xDBFF, announcing on the first call of an order
+// entry (RAM 0xDBF7 = 0). The stances keep no registers (the barrier leaves BX = 4 and SI = the
+// actor's record); the weapons and techniques keep every register but FLAGS.
+void execute_defend_action_core(Machine& m);
+void execute_defend_action(Machine& m);  // native, ROM 0x366A9A (near)
+void execute_barrier_action_core(Machine& m);
+void execute_barrier_action(Machine& m);  // native, ROM 0x366B4A (near)
+void execute_counter_stance_action_core(Machine& m);
+void execute_counter_stance_action(Machine& m);  // native, ROM 0x366C12 (near)
+void execute_strength_weapon_action_core(Machine& m);
+void execute_strength_weapon_action(Machine& m);  // native, ROM 0x366C28 (near)
+void execute_element_slayer_weapon_action_core(Machine& m);
+void execute_element_slayer_weapon_action(Machine& m);  // native, ROM 0x3671BE (near)
+void execute_species_slayer_weapon_action_core(Machine& m);
+void execute_species_slayer_weapon_action(Machine& m);  // native, ROM 0x367319 (near)
+void execute_agility_weapon_action_core(Machine& m);
+void execute_agility_weapon_action(Machine& m);  // native, ROM 0x3676FC (near)
+void execute_strength_technique_action_core(Machine& m);
+void execute_strength_technique_action(Machine& m);  // native, ROM 0x367851 (near)
+void execute_shattering_weapon_action_core(Machine& m);
+void execute_shattering_weapon_action(Machine& m);  // native, ROM 0x367929 (near)
+void execute_revenge_weapon_action_core(Machine& m);
+void execute_revenge_weapon_action(Machine& m);  // native, ROM 0x3679AE (near)
+void execute_strength_ignoring_defense_action_core(Machine& m);
+void execute_strength_ignoring_defense_action(Machine& m);  // native, ROM 0x367A55 (near)
+void execute_chainsaw_action_core(Machine& m);
+void execute_chainsaw_action(Machine& m);  // native, ROM 0x367ADB (near)
+// Their messages; each keeps every register.
+void announce_battle_defense_core(Machine& m);  // actor's name, then the item's
+void announce_battle_defense(Machine& m);       // native, ROM 0x36ACEB (near)
+void show_barrier_formed_message_core(Machine& m);
+void show_barrier_formed_message(Machine& m);  // native, ROM 0x36AD72 (near)
+void show_counter_stance_message_core(Machine& m);
+void show_counter_stance_message(Machine& m);  // native, ROM 0x36AF72 (near)
+void show_critical_hit_message_core(Machine& m);
+void show_critical_hit_message(Machine& m);  // native, ROM 0x36ACBF (near)
+void show_weapon_shattered_message_core(Machine& m);
+void show_weapon_shattered_message(Machine& m);  // native, ROM 0x36A18B (near)
+void show_target_dismembered_message_core(Machine& m);
+void show_target_dismembered_message(Machine& m);  // native, ROM 0x36A6CC (near)
 // The counterattack's exchange of sides: the steps of `swap_actor_and_target_core`.
 inline void swap_battle_action_sides_core(Machine& m) {
   swap_actor_and_target_core(m);
