@@ -39,6 +39,26 @@ std::string levels(int from, int to) {
   }
 }
 
+// The frame (word 0xC80C) of each fade level event, in order.
+struct FadeFrames {
+  std::vector<int> frames;
+  game::hooks::Subscription subscription;
+  explicit FadeFrames(TitleRig& r) {
+    subscription = r.rig.session().registry.subscribe(Event::intro_scene,
+                                                      [this](game::Machine& m, const Args& a) {
+                                                        if (a.a == 10)
+                                                          frames.push_back(m.rd16(0, 0xC80C));
+                                                      });
+  }
+};
+
+// Sixteen steps of four frames: a fade-in reports after a step's wait, a fade-out before it.
+std::vector<int> step_frames(int start, bool after_wait) {
+  std::vector<int> out;
+  for (int k = 0; k < 16; ++k) out.push_back(start + 4 * k + (after_wait ? 4 : 0));
+  return out;
+}
+
 void mark_registers(emu::V30MZ& cpu) {
   cpu.ax = 0x1111;
   cpu.bx = 0x2222;
@@ -82,9 +102,11 @@ TEST(Prologue, PhasesAndTheirEndsByNewPressesOfA) {
     TitleRig r;
     mark_registers(r.rig.cpu());
     if (k.held) r.rig.set_ram16(0xC800, kA);  // the keys of the last read
-    int hold_line = -1, hold_display = -1;
+    FadeFrames fades(r);
+    int hold_line = -1, hold_display = -1, hold_end = -1;
     auto hold = r.rig.session().registry.subscribe(Event::intro_scene,
                                                    [&](game::Machine& m, const Args& a) {
+                                                     if (a.a == 9) hold_end = m.rd16(0, 0xC80C);
                                                      if (a.a != 8) return;
                                                      hold_line = m.in8(0x0B);
                                                      hold_display = m.in8(0x00);
@@ -102,6 +124,9 @@ TEST(Prologue, PhasesAndTheirEndsByNewPressesOfA) {
     EXPECT_EQ(describe(r.args_of(Event::intro_scene)),
               "{6,0,0}" + levels(0, 15) + "{7,0,0}{8,0,0}{9,0,0}" + levels(15, 0) + "{0,0,0}");
     EXPECT_TRUE(registers_kept(r.rig.cpu())) << "SP back from word 0xC818";
+    std::vector<int> expected = step_frames(1, true);
+    for (const int f : step_frames(hold_end, false)) expected.push_back(f);
+    EXPECT_EQ(fades.frames, expected) << "fade-in events after the step's wait, fade-out before";
     for (std::uint16_t at = 0xC400; at < 0xC600; at += 2) {
       ASSERT_EQ(r.rig.ram16(at) & 0x0FFF, 0) << "working palette word 0x" << std::hex << at;
     }
@@ -160,6 +185,7 @@ TEST(AchievementVignettes, EachCardOncePerSave) {
     const auto i = static_cast<std::size_t>(k.card - 1);
     TitleRig r;
     WaveLines lines(r);
+    FadeFrames fades(r);
     r.rig.set_ram8(0xD0AE, k.shown);
     r.rig.set_ram8(0xC820, 0x21);
     mark_registers(r.rig.cpu());
@@ -176,6 +202,11 @@ TEST(AchievementVignettes, EachCardOncePerSave) {
     EXPECT_EQ(describe(without_lines(r.args_of(Event::intro_scene))),
               "{11," + std::to_string(k.card) + ",0}" + levels(0, 15) + "{12,0,0}" + levels(15, 0) +
                   "{0,0,0}");
+    // 32 frames of the music's fade and two waits, then the fade-in; 75 + 224 + 225 frames later
+    // the fade-out, each step reported after its wait.
+    std::vector<int> expected = step_frames(34, true);
+    for (const int f : step_frames(34 + 64 + 75 + 224 + 225, true)) expected.push_back(f);
+    EXPECT_EQ(fades.frames, expected);
     EXPECT_EQ(lines.runs, 64 + 75 + 224) << "32 lines a frame from the fade-in to the wave's end";
     EXPECT_TRUE(lines.ordered) << "lines 0-31 in order, each with its wave byte";
     EXPECT_EQ(r.rig.wsc().in8(0xC2), title_world::kCardBanks[i]);

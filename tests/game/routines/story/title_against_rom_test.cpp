@@ -49,6 +49,7 @@ TEST(TitleAgainstRom, Cards) {
   const Case cases[] = {
       {"first card", 0x3C3A4C, 0, 1, 0x00},
       {"fourth card beside the others", 0x3C3A7F, 0, 4, 0x07},
+      {"third card beside others", 0x3C3A6E, 0, 3, 0x18},
       {"third card through the body", 0x3C3A90, 0x3A2E, 3, 0x00},
       {"second card shown before", 0x3C3A5D, 0, 2, 0x02},
   };
