@@ -22,39 +22,14 @@ constexpr std::uint16_t kSavedStack = 0xC818;
 
 // The picture's tiles, palettes and maps, port 0xC2 written again before each group.
 void load_prologue_picture(Machine& m) {
-  auto& r = *m.regs;
-  map_bank(m, kPrologueBank);
-  r.ax = 0;
-  r.cx = 0x01F8;
-  r.si = 0x84C0;
-  copy_tiles_core(m);
-  r.ax = 0;
-  r.cx = 4;
-  r.si = 0x8440;
-  r.di = kTargetPalettes;
-  copy_palettes_core(m);
-  map_bank(m, kPrologueBank);
-  r.si = 0xC3C0;
-  r.ax = 0;
-  r.cx = 0x121C;
-  r.bx = 0;
-  draw_tilemap_core(m);
-  map_bank(m, kPrologueBank);
-  r.ax = 0x0200;
-  r.cx = 0x58;
-  r.si = 0xC830;
-  copy_tiles_core(m);
-  r.ax = 4;
-  r.cx = 4;
-  r.si = 0xC7B0;
-  r.di = kTargetPalettes;
-  copy_palettes_core(m);
-  map_bank(m, kPrologueBank);
-  r.si = 0xD330;
-  r.ax = 1;
-  r.cx = 0x121C;
-  r.bx = 0;
-  draw_tilemap_core(m);
+  constexpr PictureLayer kLayers[] = {{0, 0x01F8, 0x84C0, 0, 4, 0x8440, 0, 0xC3C0},
+                                      {0x0200, 0x58, 0xC830, 4, 4, 0xC7B0, 1, 0xD330}};
+  for (const PictureLayer& layer : kLayers) {
+    map_bank(m, kPrologueBank);
+    load_layer_graphics(m, layer);
+    map_bank(m, kPrologueBank);
+    draw_layer_map(m, layer);
+  }
 }
 
 // How a phase that a new A cuts short ended.

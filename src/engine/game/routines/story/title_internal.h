@@ -10,11 +10,14 @@
 
 #include "emu/v30mz/v30mz.h"
 #include "game/routines/menus/library/routines.h"
+#include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/hooks.h"
 #include "game/runtime/machine.h"
 
 namespace tamrok::game::title_steps {
+// Each including file gets its own copy, as of the body helpers these call.
+namespace {
 
 inline constexpr std::uint16_t kSegment = 0xC000;
 inline constexpr std::uint16_t kLibrarySegment = 0x4000;
@@ -36,48 +39,37 @@ inline constexpr std::uint16_t kLineVector = 0x0090;  // vector 0x24, the line c
 
 // A far call of the library routine at 0x4000:`offset` through the fiber; false when the game
 // was restarted meanwhile.
-inline bool library_far_call(Machine& m, std::uint16_t offset) {
+[[maybe_unused]] inline bool library_far_call(Machine& m, std::uint16_t offset) {
   const std::uint16_t cs = m.regs->cs;
   m.call_far(kLibrarySegment, offset);
   return m.regs->cs == cs;
 }
-inline bool library_wait_vblank(Machine& m) {
+[[maybe_unused]] inline bool library_wait_vblank(Machine& m) {
   return library_far_call(m, 0x0009);
 }
-inline bool library_read_keypad(Machine& m) {
+[[maybe_unused]] inline bool library_read_keypad(Machine& m) {
   return library_far_call(m, 0x005C);
 }
 
-// `body` with CS = `segment`, as the cartridge's far call into that bank runs it; false when the
-// callee left through another CS.
-inline bool in_segment(Machine& m, std::uint16_t segment, void (*body)(Machine&)) {
-  const std::uint16_t caller = m.regs->cs;
-  m.regs->cs = segment;
-  body(m);
-  if (m.regs->cs != segment) return false;
-  m.regs->cs = caller;
-  return true;
-}
-
 // CX = `frames`, `wait_frames_core` in the library's segment.
-inline bool library_wait_frames(Machine& m, std::uint16_t frames) {
+[[maybe_unused]] inline bool library_wait_frames(Machine& m, std::uint16_t frames) {
   m.regs->cx = frames;
-  return in_segment(m, kLibrarySegment, wait_frames_core);
+  return bank_call(m, kLibrarySegment, wait_frames_core);
 }
 
-inline bool new_a(const Machine& m) {
+[[maybe_unused]] inline bool new_a(const Machine& m) {
   return (m.rd16(m.regs->ss, kNewKeys) & kKeyA) != 0;
 }
 
 // Port 0xC2 = `bank`, DS = the segment it maps.
-inline void map_bank(Machine& m, std::uint8_t bank) {
+[[maybe_unused]] inline void map_bank(Machine& m, std::uint8_t bank) {
   m.set_al(bank);
   m.out8(0xC2, bank);
   m.regs->ds = kBankSegment;
 }
 
 // The 32 wave bytes, each a random value from 0 to `top` (AX = top × 256 for `random_range`).
-inline void draw_wave_bytes(Machine& m, std::uint8_t top) {
+[[maybe_unused]] inline void draw_wave_bytes(Machine& m, std::uint8_t top) {
   auto& r = *m.regs;
   r.di = kWaveBytes;
   r.cx = 32;
@@ -90,7 +82,7 @@ inline void draw_wave_bytes(Machine& m, std::uint8_t top) {
 }
 
 // One frame of the wave: each of the 32 bytes + 1, wrapping at 256.
-inline void advance_wave(Machine& m) {
+[[maybe_unused]] inline void advance_wave(Machine& m) {
   for (std::uint16_t i = 0; i < 32; ++i) {
     const auto at = static_cast<std::uint16_t>(kWaveBytes + i);
     m.wr8(m.regs->ss, at, static_cast<std::uint8_t>(m.rd8(m.regs->ss, at) + 1));
@@ -99,7 +91,7 @@ inline void advance_wave(Machine& m) {
 
 // Vector 0x24 = 0xC000:`handler`, written byte by byte through DS = 0, and the line-compare
 // interrupt enabled beside the ones already on.
-inline void start_line_interrupt(Machine& m, std::uint16_t handler) {
+[[maybe_unused]] inline void start_line_interrupt(Machine& m, std::uint16_t handler) {
   auto& r = *m.regs;
   r.ax = 0;
   r.ds = 0;
@@ -114,7 +106,7 @@ inline void start_line_interrupt(Machine& m, std::uint16_t handler) {
 
 // Only the VBlank interrupt left on, with interrupts off around the write. The vector keeps its
 // handler.
-inline void stop_line_interrupt(Machine& m) {
+[[maybe_unused]] inline void stop_line_interrupt(Machine& m) {
   auto& r = *m.regs;
   r.flags = static_cast<std::uint16_t>(r.flags & ~emu::V30MZ::kIF);
   m.set_al(0x40);
@@ -124,7 +116,7 @@ inline void stop_line_interrupt(Machine& m) {
 
 // The window of screen 2 over the whole screen (0,0 to 223,143), with screens 1 and 2 and the
 // window on; the line compare at `line`.
-inline void open_wave_window(Machine& m, std::uint8_t line) {
+[[maybe_unused]] inline void open_wave_window(Machine& m, std::uint8_t line) {
   auto& r = *m.regs;
   r.ax = 0xF133;
   m.out8(0x00, 0x33);
@@ -139,8 +131,55 @@ inline void open_wave_window(Machine& m, std::uint8_t line) {
   m.out8(0x03, line);
 }
 
+// The display with `control` in port 0x00 over background colour 0xF1, the screens' scroll
+// reset; unless `keep_tables`, the sprite table at 0x0200 and the screen maps at 0x1000 and
+// 0x1800.
+[[maybe_unused]] inline void set_display(Machine& m, std::uint8_t control, bool keep_tables) {
+  auto& r = *m.regs;
+  r.ax = static_cast<std::uint16_t>(0xF100 | control);
+  m.out8(0x00, control);
+  m.out8(0x01, 0xF1);
+  r.ax = 0;
+  for (std::uint16_t port = 0x10; port <= 0x13; ++port) m.out8(port, 0);
+  if (keep_tables) return;
+  m.set_al(1);
+  m.out8(0x04, 1);
+  m.set_al(0x32);
+  m.out8(0x07, 0x32);
+}
+
+// One layer of a picture in the mapped bank: its tiles from `tile`, its target palettes from
+// `palette`, and its 28 × 18 map on `screen` (0: screen 1, 1: screen 2).
+struct PictureLayer {
+  std::uint16_t tile, tiles, tiles_at;
+  std::uint16_t palette, palettes, palettes_at;
+  std::uint16_t screen, map_at;
+};
+
+[[maybe_unused]] inline void load_layer_graphics(Machine& m, const PictureLayer& layer) {
+  auto& r = *m.regs;
+  r.ax = layer.tile;
+  r.cx = layer.tiles;
+  r.si = layer.tiles_at;
+  copy_tiles_core(m);
+  r.ax = layer.palette;
+  r.cx = layer.palettes;
+  r.si = layer.palettes_at;
+  r.di = kTargetPalettes;
+  copy_palettes_core(m);
+}
+
+[[maybe_unused]] inline void draw_layer_map(Machine& m, const PictureLayer& layer) {
+  auto& r = *m.regs;
+  r.si = layer.map_at;
+  r.ax = layer.screen;
+  r.cx = 0x121C;
+  r.bx = 0;
+  draw_tilemap_core(m);
+}
+
 // The font tiles 256-511 and palette 15 of the text table, as the game loads them at its start.
-inline void load_text_font(Machine& m) {
+[[maybe_unused]] inline void load_text_font(Machine& m) {
   auto& r = *m.regs;
   r.ds = kTextSegment;
   r.ax = 0x0100;
@@ -161,8 +200,8 @@ enum class Report { after_upload, before_wait };
 // Sixteen steps: `step` over `palettes` working palettes from palette 0, a four-frame wait and
 // the palettes uploaded, the loop counter on the stack meanwhile. The level reported is 0 … 15
 // when `rising`, else 15 … 0.
-inline bool reported_fade(Machine& m, void (*step)(Machine&), std::uint16_t palettes, bool rising,
-                          Report report) {
+[[maybe_unused]] inline bool reported_fade(Machine& m, void (*step)(Machine&),
+                                           std::uint16_t palettes, bool rising, Report report) {
   auto& r = *m.regs;
   r.cx = 16;
   do {
@@ -181,4 +220,5 @@ inline bool reported_fade(Machine& m, void (*step)(Machine&), std::uint16_t pale
   return true;
 }
 
+}  // namespace
 }  // namespace tamrok::game::title_steps

@@ -58,21 +58,6 @@ void draw_title_lower_lines(Machine& m) {
   draw_title_map(m, 1, 0x7FD8, 0x0112, 0x1C00, 0x1105);
 }
 
-// Screens 1 and 2 on without the window, their scroll reset, sprites at 0x0200, screen maps at
-// 0x1000 and 0x1800.
-void show_title_screens(Machine& m) {
-  auto& r = *m.regs;
-  r.ax = 0xF103;
-  m.out8(0x00, 0x03);
-  m.out8(0x01, 0xF1);
-  r.ax = 0;
-  for (std::uint16_t port = 0x10; port <= 0x13; ++port) m.out8(port, 0);
-  m.set_al(1);
-  m.out8(0x04, 1);
-  m.set_al(0x32);
-  m.out8(0x07, 0x32);
-}
-
 void black_title_palettes(Machine& m) {
   auto& r = *m.regs;
   for (const std::uint16_t set : {kWorkingPalettes, kTargetPalettes}) {
@@ -86,11 +71,7 @@ void black_title_palettes(Machine& m) {
 
 void load_title(Machine& m) {
   auto& r = *m.regs;
-  r.ax = 0xF100;
-  m.out8(0x00, 0);
-  m.out8(0x01, 0xF1);
-  r.ax = 0;
-  for (std::uint16_t port = 0x10; port <= 0x13; ++port) m.out8(port, 0);
+  set_display(m, 0, true);
   for (const auto& [screen, cell] :
        {std::pair<std::uint16_t, std::uint16_t>{0, 0x01EF}, {1, 0x01FF}}) {
     r.ax = screen;
@@ -196,7 +177,7 @@ bool show_press_a_key(Machine& m, bool& timed_out) {
   draw_title_lower_lines(m);
   hooks::emit(hooks::Event::title_menu_scene, m, {0, 1, 0});
   if (!library_wait_vblank(m)) return false;
-  show_title_screens(m);
+  set_display(m, 0x03, false);  // screens 1 and 2 without the window
   // The working palettes become the targets at once.
   r.ax = r.ss;
   r.ds = r.es = r.ss;
@@ -253,7 +234,7 @@ bool run_title_entries(Machine& m) {
   m.out8(0x06, 4);
   if (!library_wait_vblank(m)) return false;
   dma_palettes_core(m);
-  show_title_screens(m);
+  set_display(m, 0x03, false);  // screens 1 and 2 without the window
   if (m.rd16(ss, kVisited) != 0) {
     for (int step = 0; step < 16; ++step) {
       r.ax = 0;
@@ -312,7 +293,7 @@ bool title_menu_body(Machine& m) {
   if (!library_wait_vblank(m)) return false;
   dma_palettes_core(m);
   load_title(m);
-  if (!in_segment(m, kLibrarySegment, load_menu_core)) return false;
+  if (!bank_call(m, kLibrarySegment, load_menu_core)) return false;
   r.ax = (r.flags & emu::V30MZ::kCF) != 0 ? 1 : 0;
   const int asked = hooks::filter(hooks::Value::title_menu_entries, m, 3, {0, 0, 0});
   // tamrok: the count is used unchecked by the cartridge: 0 would draw 256 menu rows over the RAM

@@ -33,7 +33,7 @@ std::uint16_t card_word(const Machine& m, std::uint16_t at) {
 
 bool card_sound_call(Machine& m, std::uint16_t ax, void (*entry)(Machine&)) {
   m.regs->ax = ax;
-  return in_segment(m, kSoundSegment, entry);
+  return bank_call(m, kSoundSegment, entry);
 }
 
 // The music fades over 32 frames and stops.
@@ -45,35 +45,14 @@ bool silence_for_card(Machine& m) {
 }
 
 void load_card_picture(Machine& m) {
-  auto& r = *m.regs;
-  r.ax = 0xF100;
-  m.out8(0x00, 0);
-  m.out8(0x01, 0xF1);
-  r.ax = 0;
-  for (std::uint16_t port = 0x10; port <= 0x13; ++port) m.out8(port, 0);
-  m.set_al(1);
-  m.out8(0x04, 1);
-  m.set_al(0x32);
-  m.out8(0x07, 0x32);
+  set_display(m, 0, false);
   map_bank(m, card_byte(m, 1));
-  for (const auto& [tile, count, tiles, palette, palettes, colours, screen, map] :
-       {std::tuple<std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t,
-                   std::uint16_t, std::uint16_t, std::uint16_t>{0, 0x200, 3, 0, 4, 7, 0, 5},
-        {0x0200, 0x80, 9, 4, 1, 13, 1, 11}}) {
-    r.ax = tile;
-    r.cx = count;
-    r.si = card_word(m, tiles);
-    copy_tiles_core(m);
-    r.ax = palette;
-    r.cx = palettes;
-    r.si = card_word(m, colours);
-    r.di = kTargetPalettes;
-    copy_palettes_core(m);
-    r.si = card_word(m, map);
-    r.bx = 0;
-    r.ax = screen;
-    r.cx = 0x121C;
-    draw_tilemap_core(m);
+  const PictureLayer layers[] = {
+      {0, 0x200, card_word(m, 3), 0, 4, card_word(m, 7), 0, card_word(m, 5)},
+      {0x0200, 0x80, card_word(m, 9), 4, 1, card_word(m, 13), 1, card_word(m, 11)}};
+  for (const PictureLayer& layer : layers) {
+    load_layer_graphics(m, layer);
+    draw_layer_map(m, layer);
   }
 }
 
