@@ -32,35 +32,21 @@ void load_prologue_picture(Machine& m) {
   }
 }
 
-// How a phase that a new A cuts short ended.
-enum class ProloguePhase { ran, cut, restarted };
-
 // The uncovering: every four frames the window's bottom line one lower.
-ProloguePhase uncover_prologue(Machine& m) {
+KeyWait uncover_prologue(Machine& m) {
   auto& r = *m.regs;
   r.cx = 144;
   do {
     computed::push(m, r.cx);
-    if (!library_wait_frames(m, 4)) return ProloguePhase::restarted;
+    if (!library_wait_frames(m, 4)) return KeyWait::restarted;
     m.set_al(static_cast<std::uint8_t>(m.in8(0x0B) + 1));
     m.out8(0x0B, m.al());
-    if (!library_read_keypad(m)) return ProloguePhase::restarted;
-    if (new_a(m)) return ProloguePhase::cut;  // the counter stays on the stack
+    if (const KeyWait seen = read_keys_for_a(m); seen != KeyWait::ran) {
+      return seen;  // a cut leaves the counter on the stack
+    }
     r.cx = computed::pop(m);
   } while (--r.cx != 0);
-  return ProloguePhase::ran;
-}
-
-ProloguePhase hold_prologue(Machine& m) {
-  auto& r = *m.regs;
-  r.cx = 300;
-  do {
-    computed::push(m, r.cx);
-    if (!library_wait_vblank(m) || !library_read_keypad(m)) return ProloguePhase::restarted;
-    if (new_a(m)) return ProloguePhase::cut;
-    r.cx = computed::pop(m);
-  } while (--r.cx != 0);
-  return ProloguePhase::ran;
+  return KeyWait::ran;
 }
 
 // The prologue up to its save frame's release; false when the game was restarted.
@@ -89,12 +75,12 @@ bool play_prologue(Machine& m) {
   load_prologue_picture(m);
   if (!reported_fade(m, palette_step_up_toward_core, 8, true, Report::after_upload)) return false;
   hooks::emit(hooks::Event::intro_scene, m, {7, 0, 0});
-  if (uncover_prologue(m) == ProloguePhase::restarted) return false;
+  if (uncover_prologue(m) == KeyWait::restarted) return false;
   r.ax = 0xF003;
   m.out8(0x00, 0x03);  // the window off: both layers whole
   m.out8(0x01, 0xF0);
   hooks::emit(hooks::Event::intro_scene, m, {8, 0, 0});
-  if (hold_prologue(m) == ProloguePhase::restarted) return false;
+  if (wait_frames_reading_a(m, 300, true) == KeyWait::restarted) return false;
   hooks::emit(hooks::Event::intro_scene, m, {9, 0, 0});
   if (!reported_fade(m, darken_palette_step_core, 16, false, Report::before_wait)) return false;
   return library_wait_frames(m, 30);

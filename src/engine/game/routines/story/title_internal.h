@@ -61,6 +61,32 @@ inline constexpr std::uint16_t kLineVector = 0x0090;  // vector 0x24, the line c
   return (m.rd16(m.regs->ss, kNewKeys) & kKeyA) != 0;
 }
 
+// How a wait that a new press of A may cut short ended.
+enum class KeyWait { ran, cut, restarted };
+
+// The keys read; `cut` on a new press of A.
+[[maybe_unused]] inline KeyWait read_keys_for_a(Machine& m) {
+  if (!library_read_keypad(m)) return KeyWait::restarted;
+  return new_a(m) ? KeyWait::cut : KeyWait::ran;
+}
+
+// `frames` times a frame's wait and the keys read, the count in CX; a new A ends it at once.
+// With `counter_pushed`, CX lies on the stack over each frame, and a cut leaves it there (the
+// prologue takes SP back at its end).
+[[maybe_unused]] inline KeyWait wait_frames_reading_a(Machine& m, std::uint16_t frames,
+                                                      bool counter_pushed) {
+  auto& r = *m.regs;
+  r.cx = frames;
+  do {
+    const std::uint16_t count = r.cx;
+    if (counter_pushed) computed::push(m, count);
+    if (!library_wait_vblank(m)) return KeyWait::restarted;
+    if (const KeyWait seen = read_keys_for_a(m); seen != KeyWait::ran) return seen;
+    r.cx = counter_pushed ? computed::pop(m) : count;
+  } while (--r.cx != 0);
+  return KeyWait::ran;
+}
+
 // Port 0xC2 = `bank`, DS = the segment it maps.
 [[maybe_unused]] inline void map_bank(Machine& m, std::uint8_t bank) {
   m.set_al(bank);

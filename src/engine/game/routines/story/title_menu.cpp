@@ -33,9 +33,6 @@ constexpr std::uint16_t kKeyStartOrA = 0x06;
 constexpr std::uint16_t kKeyUp = 0x10;
 constexpr std::uint16_t kKeyDown = 0x40;
 
-// How a step of the reveal ended.
-enum class TitleReveal { played, skipped, restarted };
-
 void draw_title_map(Machine& m, std::uint16_t screen, std::uint16_t source, std::uint16_t size,
                     std::uint16_t add, std::uint16_t at) {
   auto& r = *m.regs;
@@ -112,34 +109,14 @@ void load_title(Machine& m) {
   copy_palettes_core(m);
 }
 
-TitleReveal read_title_a(Machine& m) {
-  if (!library_read_keypad(m)) return TitleReveal::restarted;
-  return new_a(m) ? TitleReveal::skipped : TitleReveal::played;
-}
-
-// `frames` frames of waiting with the keys read; a new A ends them.
-TitleReveal wait_reading_title_a(Machine& m, std::uint16_t frames) {
-  auto& r = *m.regs;
-  r.cx = frames;
-  do {
-    computed::push(m, r.cx);
-    if (!library_wait_vblank(m)) return TitleReveal::restarted;
-    const TitleReveal seen = read_title_a(m);
-    r.cx = computed::pop(m);
-    if (seen != TitleReveal::played) return seen;
-  } while (--r.cx != 0);
-  return TitleReveal::played;
-}
-
 // The reveal up to its end or a new press of A.
-TitleReveal play_title_reveal(Machine& m) {
+KeyWait play_title_reveal(Machine& m) {
   auto& r = *m.regs;
   m.wr8(r.ss, kWantedMusic, 0);
   draw_wave_bytes(m, 0x10);
-  if (!library_wait_frames(m, 30)) return TitleReveal::restarted;
+  if (!library_wait_frames(m, 30)) return KeyWait::restarted;
   m.wr8(r.ss, kWantedMusic, kTitleMusic);
-  if (const TitleReveal seen = wait_reading_title_a(m, 75); seen != TitleReveal::played)
-    return seen;
+  if (const KeyWait seen = wait_frames_reading_a(m, 75, false); seen != KeyWait::ran) return seen;
   open_wave_window(m, 0x38);
   start_line_interrupt(m, kLineCompareHandler);
   r.cx = 16;
@@ -148,23 +125,22 @@ TitleReveal play_title_reveal(Machine& m) {
     r.ax = 0;
     r.cx = 4;
     palette_step_up_toward_core(m);
-    if (!library_wait_frames(m, 5)) return TitleReveal::restarted;
+    if (!library_wait_frames(m, 5)) return KeyWait::restarted;
     dma_palettes_core(m);
     r.cx = computed::pop(m);
-    if (const TitleReveal seen = read_title_a(m); seen != TitleReveal::played) return seen;
+    if (const KeyWait seen = read_keys_for_a(m); seen != KeyWait::ran) return seen;
   } while (--r.cx != 0);
-  if (const TitleReveal seen = wait_reading_title_a(m, 75); seen != TitleReveal::played)
-    return seen;
+  if (const KeyWait seen = wait_frames_reading_a(m, 75, false); seen != KeyWait::ran) return seen;
   r.cx = 224;
   do {
     computed::push(m, r.cx);
     advance_wave(m);
-    if (!library_wait_vblank(m)) return TitleReveal::restarted;
+    if (!library_wait_vblank(m)) return KeyWait::restarted;
     dma_palettes_core(m);
     r.cx = computed::pop(m);
-    if (const TitleReveal seen = read_title_a(m); seen != TitleReveal::played) return seen;
+    if (const KeyWait seen = read_keys_for_a(m); seen != KeyWait::ran) return seen;
   } while (--r.cx != 0);
-  return wait_reading_title_a(m, 30);
+  return wait_frames_reading_a(m, 30, false);
 }
 
 // The press-a-key screen; true when a key opened the menu, false after a time-out or a restart
@@ -302,7 +278,7 @@ bool title_menu_body(Machine& m) {
   m.wr16(r.ss, kCursor, r.ax);
   m.wr16(r.ss, kEntryCount, r.bx);
   if (m.rd16(r.ss, kVisited) == 0) {
-    if (play_title_reveal(m) == TitleReveal::restarted) return false;
+    if (play_title_reveal(m) == KeyWait::restarted) return false;
     bool timed_out = false;
     if (!show_press_a_key(m, timed_out)) {
       if (!timed_out) return false;
