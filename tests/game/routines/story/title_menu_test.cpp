@@ -189,8 +189,8 @@ TEST(TitleMenu, KeyRepeatsMoveWithoutCountingTowardTheTimeOut) {
   EXPECT_EQ(describe(r.args_of(Event::title_menu_scene)), k.events);
 }
 
-// A count the menu is not built for draws what the nearest count draws: the RAM after the menu
-// rows (the rest of screen 2 and the tiles) is as with that count when the menu is shown.
+// A count the menu is not built for draws what the nearest count draws: the RAM from screen 2 on
+// is as with that count when the menu is shown; and two entries draw two rows.
 TEST(TitleMenu, CountsOutsideOneToThreeDrawAsTheNearest) {
   const auto screen_after_menu = [](int entries) {
     TitleRig r;
@@ -216,6 +216,17 @@ TEST(TitleMenu, CountsOutsideOneToThreeDrawAsTheNearest) {
     ASSERT_EQ(seen.size(), expected.size());
     EXPECT_TRUE(seen == expected);
   }
+  // Each menu row is 26 cells from column 12 of screen 2, row 12 on: with two entries the third
+  // row's place (row 14, columns 12-31) keeps the blank cell 0x01FF; with three it does not.
+  const auto third_row_blank = [](const std::vector<std::uint8_t>& ram) {
+    for (int column = 12; column < 32; ++column) {
+      const std::size_t at = 14 * 64 + 2 * static_cast<std::size_t>(column);  // from 0x1800
+      if ((ram[at] | ram[at + 1] << 8) != 0x01FF) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(third_row_blank(screen_after_menu(2)));
+  EXPECT_FALSE(third_row_blank(screen_after_menu(3)));
 }
 
 TEST(TitleMenu, PalettePulseRisesAndFallsInStepsOfFour) {
