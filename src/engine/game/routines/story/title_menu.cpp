@@ -28,6 +28,8 @@ constexpr std::uint16_t kPressKeyFrames = 0x08CA;  // 2,250
 constexpr std::uint16_t kMenuFrames = 0x13EC;      // 5,100
 constexpr std::uint16_t kLineCompareHandler = 0x4EA0;
 constexpr std::uint16_t kPulseStart = 0x0100;
+constexpr std::uint16_t kPulseColours = 0xC400 + 13 * 32;  // working palette 13
+constexpr std::uint16_t kPulseTargets = 0xC600 + 13 * 32;  // its target
 
 constexpr std::uint16_t kKeyStartOrA = 0x06;
 constexpr std::uint16_t kKeyUp = 0x10;
@@ -143,16 +145,17 @@ KeyWait play_title_reveal(Machine& m) {
   return wait_frames_reading_a(m, 30, false);
 }
 
-// The press-a-key screen; true when a key opened the menu, false after a time-out or a restart
-// (`timed_out` tells them apart).
-bool show_press_a_key(Machine& m, bool& timed_out) {
+// How the press-a-key screen ended.
+enum class PressKey { opened, timed_out, restarted };
+
+PressKey show_press_a_key(Machine& m) {
   auto& r = *m.regs;
   stop_line_interrupt(m);
   map_bank(m, kTitleBank);
   draw_title_map(m, 1, 0x800C, 0x010F, 0x1A00, 0x0D06);
   draw_title_lower_lines(m);
   hooks::emit(hooks::Event::title_menu_scene, m, {0, 1, 0});
-  if (!library_wait_vblank(m)) return false;
+  if (!library_wait_vblank(m)) return PressKey::restarted;
   set_display(m, 0x03, false);  // screens 1 and 2 without the window
   // The working palettes become the targets at once.
   r.ax = r.ss;
@@ -174,18 +177,15 @@ bool show_press_a_key(Machine& m, bool& timed_out) {
     r.cx = pulse;
     advance_title_palette_pulse_core(m);
     pulse = r.cx;
-    if (!library_wait_vblank(m)) return false;
+    if (!library_wait_vblank(m)) return PressKey::restarted;
     dma_palettes_core(m);
-    if (!library_read_keypad(m)) return false;
+    if (!library_read_keypad(m)) return PressKey::restarted;
     r.cx = pulse;
     r.ax = m.rd16(r.ss, kNewKeys);
-    if (r.ax != 0) return true;
+    if (r.ax != 0) return PressKey::opened;
     const auto left = static_cast<std::uint16_t>(m.rd16(r.ss, kCountdown) - 1);
     m.wr16(r.ss, kCountdown, left);
-    if (left == 0) {
-      timed_out = true;
-      return false;
-    }
+    if (left == 0) return PressKey::timed_out;
   }
 }
 
@@ -279,9 +279,9 @@ bool title_menu_body(Machine& m) {
   m.wr16(r.ss, kEntryCount, r.bx);
   if (m.rd16(r.ss, kVisited) == 0) {
     if (play_title_reveal(m) == KeyWait::restarted) return false;
-    bool timed_out = false;
-    if (!show_press_a_key(m, timed_out)) {
-      if (!timed_out) return false;
+    const PressKey ended = show_press_a_key(m);
+    if (ended == PressKey::restarted) return false;
+    if (ended == PressKey::timed_out) {
       hooks::emit(hooks::Event::title_menu_scene, m, {0, 0, 0});
       r.ax = 0;
       return true;
@@ -305,13 +305,10 @@ void advance_title_palette_pulse_core(Machine& m) {
   if ((r.cx & 3) == 0) {
     r.ax = 13;
     for (std::uint16_t i = 0; i < 16; ++i) {
-      const auto at = static_cast<std::uint16_t>(title_steps::kWorkingPalettes + 13 * 32 + 2 * i);
+      const auto at = static_cast<std::uint16_t>(title_steps::kPulseColours + 2 * i);
       const std::uint16_t colour = m.rd16(ss, at);
       const std::uint16_t target =
-          falling
-              ? 0
-              : m.rd16(ss,
-                       static_cast<std::uint16_t>(title_steps::kTargetPalettes + 13 * 32 + 2 * i));
+          falling ? 0 : m.rd16(ss, static_cast<std::uint16_t>(title_steps::kPulseTargets + 2 * i));
       std::uint16_t stepped = 0;
       for (const int shift : {0, 4, 8}) {
         int channel = colour >> shift & 15;
