@@ -293,7 +293,7 @@ portrait_body:
     pop bp
     retf
 
-; SI = record, AX = palette: its palettes into the working set; CX = their count.
+; SI = record, AX = palette, DI = the palette set: its palettes copied; CX = their count.
 palette_load:
     SEG_DS 0xE000
     mov cl, [ss:si+11]
@@ -306,7 +306,6 @@ palette_load:
     add ax, [ss:si+2]
     mov si, ax
     pop ax
-    mov di, 0xC400
     call 0x4000:LIB_COPY_PALETTES
     pop cx
     ret
@@ -326,6 +325,7 @@ comparison_body:
     call 0x4000:LIB_COPY_TILES
     mov si, 0xD50C
     mov ax, 5
+    mov di, 0xC400
     call palette_load
     mov bx, 0x0103
     cmp cl, 9
@@ -351,6 +351,7 @@ comparison_body:
     call 0x4000:LIB_COPY_TILES
     mov si, 0xD500
     mov ax, 4
+    mov di, 0xC400
     call palette_load
     mov bx, 0x0115
     cmp byte [ss:0xD509], 9
@@ -417,19 +418,7 @@ own_palettes:
     add si, 0xD500
     add ax, 4
     mov bx, ax
-    mov cl, [ss:si+11]
-    mov ch, 0
-    push cx
-    push ax
-    mov al, [ss:si+8]
-    mov ah, 0
-    shl ax, 5
-    add ax, [ss:si+2]
-    mov si, ax
-    pop ax
-    SEG_DS 0xE000
-    call 0x4000:LIB_COPY_PALETTES
-    pop cx
+    call palette_load
     mov dx, cx
     ret
 
@@ -453,6 +442,7 @@ restore_palette_body:
     imul si, si, 12
     add si, 0xD500
     add ax, 4
+    mov di, 0xC400
     call palette_load
     pop ds
     pop di
