@@ -161,6 +161,12 @@ struct RasterRig {
 
   // Far-calls 0x6000:`address` and runs it to its return; the frames it waited.
   int run(std::uint32_t address, int budget) {
+    start(address);
+    EXPECT_TRUE(rig.run_until([this] { return rig.ram8(w::kDriverDone) == 1; }, budget,
+                              "the transition's return"));
+    return g_waits;
+  }
+  void start(std::uint32_t address) {
     const auto offset = static_cast<std::uint16_t>(address);
     // CALL FAR 0x6000:offset; MOV byte [cs:0x0300], 1; JMP $
     const std::uint8_t caller[] = {0x9A, static_cast<std::uint8_t>(offset),
@@ -175,9 +181,6 @@ struct RasterRig {
     wsc.cpu.sp = w::kStack;
     wsc.cpu.set_flag(emu::V30MZ::kIF, true);
     g_waits = 0;
-    EXPECT_TRUE(rig.run_until([this] { return rig.ram8(w::kDriverDone) == 1; }, budget,
-                              "the transition's return"));
-    return g_waits;
   }
 
   // The first frame whose line `line` shows screen 0 (or, `screen1`, screen 1) at X = `x`.
@@ -268,6 +271,34 @@ TEST(Raster, ShutterOffsetsDoubleLineByLine) {
     }
   }
   EXPECT_EQ(r.rig.wsc().in8(0xB2), 0x40);
+}
+
+// A transition cancelled while it waits runs none of its remaining steps: its line interrupt
+// stays enabled with its vector, as the cartridge leaves them.
+TEST(Raster, CancelledTransitionLeavesItsInterruptEnabled) {
+  struct Case {
+    const char* what;
+    std::uint32_t address;
+    std::uint8_t bit;
+    std::uint16_t vector, handler;
+  };
+  const std::vector<Case> cases = {
+      {"sweep", kSweep, 0x80, 0x009C, 0xC681},
+      {"shutter", kShutter, 0x10, 0x0090, 0xC7C2},
+      {"wave fade", kWaveFade, 0x10, 0x0090, 0x4CBC},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    RasterRig r(k.address);
+    r.start(k.address);
+    r.rig.run_frames(40);
+    r.rig.session().new_generation();
+    r.rig.run_frames(2);
+    EXPECT_EQ(r.rig.ram8(w::kDriverDone), 0);
+    EXPECT_EQ(r.rig.wsc().in8(0xB2) & k.bit, k.bit);
+    EXPECT_EQ(r.rig.ram16(k.vector), k.handler);
+    EXPECT_EQ(r.rig.ram16(static_cast<std::uint16_t>(k.vector + 2)), 0x6000);
+  }
 }
 
 TEST(Raster, WaveFadeStepsThePalettesEverySixteenthFrame) {
