@@ -116,8 +116,8 @@ TEST(FormationAgainstRom, ComparisonFrontLayerAndPalettes) {
   const std::vector<Case> cases = {
       {"comparison, record 1 with 9 palettes", kComparison, 3, 1, 0, 0, 4},
       {"comparison, record 1 with 6 palettes, record 0 6 wide", kComparison, 4, 2, 0, 0, 4},
-      {"comparison, record 1 with 3 palettes (9 wide), record 0 5 wide", kComparison, 1, 3, 0,
-       0, 4},
+      {"comparison, record 1 with 3 palettes (9 wide), record 0 5 wide", kComparison, 1, 3, 0, 0,
+       4},
       {"front layer 4 wide", kFrontLayer, 1, 2, 0, 0, 4},
       {"front layer 9 wide", kFrontLayer, 1, 2, 0, 0, 9},
       {"front layer 6 wide", kFrontLayer, 1, 2, 0, 0, 6},

@@ -142,13 +142,12 @@ struct RasterRig {
     game::Routine wait = w::row_at(0x340009);
     wait.name = "counting_wait";
     wait.native = counting_wait;
-    rig.install({w::row_at(0x340000), wait, w::row_at(0x340051),
-                 w::row_at(0x3DD434), w::row_at(address),
+    rig.install({w::row_at(0x340000), wait, w::row_at(0x340051), w::row_at(0x3DD434),
+                 w::row_at(address),
                  game::Routine{"recording_sweep_handler", 0x36C681, 0,
                                recording_handler<game::irq_battle_raster_sweep>, 0, 0, 0, 1, 0},
                  game::Routine{"recording_shutter_handler", 0x36C7C2, 0,
-                               recording_handler<game::irq_battle_raster_shutter>, 0, 0, 0, 1,
-                               0},
+                               recording_handler<game::irq_battle_raster_shutter>, 0, 0, 0, 1, 0},
                  game::Routine{"recording_wave_handler", 0x364CBC, 0,
                                recording_handler<game::irq_battle_raster_wave>, 0, 0, 0, 1, 0}});
     formation_state(rig.wsc());
@@ -169,9 +168,19 @@ struct RasterRig {
   void start(std::uint32_t address) {
     const auto offset = static_cast<std::uint16_t>(address);
     // CALL FAR 0x6000:offset; MOV byte [cs:0x0300], 1; JMP $
-    const std::uint8_t caller[] = {0x9A, static_cast<std::uint8_t>(offset),
-                                   static_cast<std::uint8_t>(offset >> 8), 0x00, 0x60, 0x2E,
-                                   0xC6, 0x06, 0x00, 0x03, 0x01, 0xEB, 0xFE};
+    const std::uint8_t caller[] = {0x9A,
+                                   static_cast<std::uint8_t>(offset),
+                                   static_cast<std::uint8_t>(offset >> 8),
+                                   0x00,
+                                   0x60,
+                                   0x2E,
+                                   0xC6,
+                                   0x06,
+                                   0x00,
+                                   0x03,
+                                   0x01,
+                                   0xEB,
+                                   0xFE};
     emu::Wsc& wsc = rig.wsc();
     for (std::size_t i = 0; i < sizeof caller; ++i) wsc.ram[0x3F00 + i] = caller[i];
     wsc.ram[w::kDriverDone] = 0;

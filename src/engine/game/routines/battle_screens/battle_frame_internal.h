@@ -46,13 +46,13 @@ namespace tamrok::game::battle_screens {
 inline constexpr std::uint16_t kPictureSegment = 0xE000;
 inline constexpr std::uint16_t kGroupRecords = 0xD500;
 inline constexpr std::uint16_t kGroupRecordSize = 12;
-inline constexpr std::uint16_t kRecordTiles = 0;         // word
-inline constexpr std::uint16_t kRecordPalettes = 2;      // word
-inline constexpr std::uint16_t kRecordMap = 4;           // word
-inline constexpr std::uint16_t kRecordTileCount = 6;     // word
-inline constexpr std::uint16_t kRecordVariant = 8;       // byte: 32 bytes of palettes a variant
-inline constexpr std::uint16_t kRecordWidth = 9;         // cells
-inline constexpr std::uint16_t kRecordHeight = 10;       // cells
+inline constexpr std::uint16_t kRecordTiles = 0;      // word
+inline constexpr std::uint16_t kRecordPalettes = 2;   // word
+inline constexpr std::uint16_t kRecordMap = 4;        // word
+inline constexpr std::uint16_t kRecordTileCount = 6;  // word
+inline constexpr std::uint16_t kRecordVariant = 8;    // byte: 32 bytes of palettes a variant
+inline constexpr std::uint16_t kRecordWidth = 9;      // cells
+inline constexpr std::uint16_t kRecordHeight = 10;    // cells
 inline constexpr std::uint16_t kRecordPaletteCount = 11;
 // Each group's first tile: 768 + 40g.
 inline constexpr std::uint16_t kGroupTiles[3] = {768, 808, 848};

@@ -24,15 +24,15 @@ using formation_screens::kPictureSegment;
 
 constexpr std::uint16_t kSetDirectorySegment = 0x2000;
 constexpr std::uint8_t kSetDirectoryBank = 0xD0;
-constexpr std::uint16_t kSetEntries = 47;       // 6 bytes a set: tiles, palettes, map
-constexpr std::uint16_t kSetTileCounts = 329;   // a word a set
+constexpr std::uint16_t kSetEntries = 47;      // 6 bytes a set: tiles, palettes, map
+constexpr std::uint16_t kSetTileCounts = 329;  // a word a set
 constexpr std::uint16_t kSetIndex = 0xD6CE;
-constexpr std::uint16_t kSetTiles = 0xD551;     // tiles, palettes, map offsets, tile count
+constexpr std::uint16_t kSetTiles = 0xD551;  // tiles, palettes, map offsets, tile count
 constexpr std::uint16_t kSetBank = 0xD559;
 constexpr std::uint16_t kSetFirstTile = 512;
 
-constexpr std::uint16_t kPictureTileCounts = 0xD8;   // a word a picture
-constexpr std::uint16_t kPictureSizes = 0x120;       // width and height in cells
+constexpr std::uint16_t kPictureTileCounts = 0xD8;  // a word a picture
+constexpr std::uint16_t kPictureSizes = 0x120;      // width and height in cells
 constexpr std::uint16_t kPicturePaletteCounts = 0x168;
 constexpr std::uint16_t kTypeSegment = 0x9000;
 constexpr std::uint16_t kTypePictures = 0x7878;  // Table 6: picture number, palette variant
@@ -98,8 +98,8 @@ bool copy_picture_tiles(Machine& m, std::uint16_t record, std::uint16_t first_ti
 }
 
 // `count` palettes from 0xE000:`source` into palette `first` of the set at `destination`.
-bool copy_picture_palettes(Machine& m, std::uint16_t source, std::uint8_t first,
-                           std::uint8_t count, std::uint16_t destination) {
+bool copy_picture_palettes(Machine& m, std::uint16_t source, std::uint8_t first, std::uint8_t count,
+                           std::uint16_t destination) {
   m.regs->ds = kPictureSegment;
   m.regs->ax = first;
   m.regs->cx = count;
@@ -153,8 +153,8 @@ bool load_group_own_palettes(Machine& m, int g, std::uint16_t destination) {
   const std::uint16_t record = record_of(g);
   const std::uint8_t count = palette_count(m, record);
   m.regs->bx = static_cast<std::uint16_t>(4 + g);
-  if (!copy_picture_palettes(m, palette_source(m, record), static_cast<std::uint8_t>(4 + g),
-                             count, destination))
+  if (!copy_picture_palettes(m, palette_source(m, record), static_cast<std::uint8_t>(4 + g), count,
+                             destination))
     return false;
   m.regs->cx = count;
   m.regs->dx = count;
@@ -199,8 +199,8 @@ void load_formation_set_core(Machine& m) {
   m.regs->ax = 0;
   m.regs->cx = 4;
   m.regs->si = m.rd16(ss, plus(kSetTiles, 2));
-  m.regs->di = into_working ? formation_screens::kWorkingPalettes
-                            : formation_screens::kTargetPalettes;
+  m.regs->di =
+      into_working ? formation_screens::kWorkingPalettes : formation_screens::kTargetPalettes;
   if (!formation_screens::library(m, copy_palettes_core)) return;
   m.regs->ds = kSetDirectorySegment;
   m.set_al(0);
@@ -341,8 +341,7 @@ void load_formation_front_layer_core(Machine& m) {
   m.regs->cx = m.rd16(ss, kFrontLayer + 8);
   m.regs->si = m.rd16(ss, kFrontLayer + 2);
   if (!formation_screens::library(m, copy_tiles_core)) return;
-  const std::uint16_t source =
-      plus(m.rd16(ss, kFrontLayer + 4), 32u * m.rd8(ss, kFrontLayer + 10));
+  const std::uint16_t source = plus(m.rd16(ss, kFrontLayer + 4), 32u * m.rd8(ss, kFrontLayer + 10));
   if (!copy_picture_palettes(m, source, 12, m.rd8(ss, kFrontLayer + 13),
                              formation_screens::kWorkingPalettes))
     return;

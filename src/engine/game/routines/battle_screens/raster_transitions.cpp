@@ -145,8 +145,8 @@ bool four_palette_steps(Machine& m, void (*step)(Machine&), std::uint16_t frames
 void sweep_rows(Machine& m, int count, int step) {
   for (int line = 0; line < count; ++line) {
     const std::uint16_t at = row_of(line);
-    const auto v = static_cast<std::uint8_t>(
-        std::min<int>(m.rd8(m.regs->ss, at) + step, kSweepEnd));
+    const auto v =
+        static_cast<std::uint8_t>(std::min<int>(m.rd8(m.regs->ss, at) + step, kSweepEnd));
     m.wr16(m.regs->ss, at, v);
     m.wr8(m.regs->ss, static_cast<std::uint16_t>(at + 2), v);
   }
@@ -175,7 +175,8 @@ bool run_sweep(Machine& m) {
   for (int row = 0; row < 10; ++row) {
     for (int column = 0; column < 14; ++column) {
       const auto from = static_cast<std::uint16_t>(0x1800 + 64 * row + 2 * column);
-      const auto to = static_cast<std::uint16_t>(0x1000 + ((0x07C0 + 64 * row + 2 * column) & 0x07FF));
+      const auto to =
+          static_cast<std::uint16_t>(0x1000 + ((0x07C0 + 64 * row + 2 * column) & 0x07FF));
       m.wr16(0, to, m.rd16(0, from));
     }
   }
