@@ -249,6 +249,34 @@ TEST(Formation, MapOnlyAndPaletteSetFlags) {
   }
 }
 
+// The first map word of picture `c`, as the picture directory holds it.
+std::uint16_t first_map_word(game::Machine& m, int c) {
+  const std::uint16_t map = picture_map(c);
+  return static_cast<std::uint16_t>(m.rd8(0xE000, map) |
+                                    m.rd8(0xE000, static_cast<std::uint16_t>(map + 1)) << 8);
+}
+
+TEST(Formation, ComparisonPlacesRecordOneByItsPaletteCount) {
+  FormationRig r;
+  // Record 1: picture 4, 4 cells wide with 6 palettes, placed as a 6-wide picture would be
+  // (column 2); record 0: picture 2, 6 cells wide (column 20).
+  put_record(r.rig.wsc(), 1, 4, 0);
+  put_record(r.rig.wsc(), 0, 2, 0);
+  game::Machine m = r.machine();
+  m.regs->cs = 0x6000;
+  const emu::V30MZRegisters before = *m.regs;
+  game::draw_formation_comparison_portraits_core(m);
+  EXPECT_EQ(r.rig.ram16(0x1800 + 64 * 1 + 2 * 2),
+            static_cast<std::uint16_t>(first_map_word(m, 4) + 0x0B28));
+  EXPECT_EQ(r.rig.ram16(0x1800 + 64 * 1 + 2 * 20),
+            static_cast<std::uint16_t>(first_map_word(m, 2) + 0x0900));
+  EXPECT_TRUE(r.calls.empty());
+  EXPECT_EQ(m.regs->ax, before.ax);
+  EXPECT_EQ(m.regs->bx, before.bx);
+  EXPECT_EQ(m.regs->cx, before.cx);
+  EXPECT_EQ(m.regs->ds, before.ds);
+}
+
 TEST(Formation, EditedTable6RowReachesTheRecord) {
   FormationRig r;
   r.rig.session().tables.set_row(game::Table::monster_descriptors, 10, {4, 2});
