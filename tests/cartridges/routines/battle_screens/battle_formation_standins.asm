@@ -310,6 +310,38 @@ palette_load:
     pop cx
     ret
 
+; One picture of the comparison view: record %1's tiles to tile %2 and its palettes to palette
+; %3, placed by %5 (9: column %6 on row 0xFF; 6: column %6 + 1, else %6 + 2, on row 1), drawn
+; on screen 1 with map word %4 added.
+%macro COMPARISON_PICTURE 6
+    SEG_DS 0xE000
+    mov ax, %2
+    mov cx, [ss:%1+6]
+    mov si, [ss:%1]
+    call 0x4000:LIB_COPY_TILES
+    mov si, %1
+    mov ax, %3
+    mov di, 0xC400
+    call palette_load
+    mov bx, 0x0102 + %6
+    cmp %5, 9
+    jne %%six
+    mov bx, 0xFF00 + %6
+    jmp %%draw
+%%six:
+    cmp %5, 6
+    jne %%draw
+    mov bx, 0x0101 + %6
+%%draw:
+    mov cl, [ss:%1+9]
+    mov ch, [ss:%1+10]
+    mov al, 1
+    SEG_DS 0xE000
+    mov si, [ss:%1+4]
+    mov dx, %4
+    call 0x4000:LIB_DRAW_TILEMAP_AT
+%endmacro
+
 comparison_body:
     push ax
     push bx
@@ -318,58 +350,9 @@ comparison_body:
     push si
     push di
     push ds
-    SEG_DS 0xE000
-    mov ax, 808
-    mov cx, [ss:0xD512]
-    mov si, [ss:0xD50C]
-    call 0x4000:LIB_COPY_TILES
-    mov si, 0xD50C
-    mov ax, 5
-    mov di, 0xC400
-    call palette_load
-    mov bx, 0x0103
-    cmp cl, 9
-    jne .six
-    mov bx, 0xFF01
-    jmp .first
-.six:
-    cmp cl, 6
-    jne .first
-    mov bx, 0x0102
-.first:
-    mov cl, [ss:0xD515]
-    mov ch, [ss:0xD516]
-    mov al, 1
-    SEG_DS 0xE000
-    mov si, [ss:0xD510]
-    mov dx, 0x0B28
-    call 0x4000:LIB_DRAW_TILEMAP_AT
-    SEG_DS 0xE000
-    mov ax, 768
-    mov cx, [ss:0xD506]
-    mov si, [ss:0xD500]
-    call 0x4000:LIB_COPY_TILES
-    mov si, 0xD500
-    mov ax, 4
-    mov di, 0xC400
-    call palette_load
-    mov bx, 0x0115
-    cmp byte [ss:0xD509], 9
-    jne .six0
-    mov bx, 0xFF13
-    jmp .second
-.six0:
-    cmp byte [ss:0xD509], 6
-    jne .second
-    mov bx, 0x0114
-.second:
-    mov cl, [ss:0xD509]
-    mov ch, [ss:0xD50A]
-    mov al, 1
-    SEG_DS 0xE000
-    mov si, [ss:0xD504]
-    mov dx, 0x0900
-    call 0x4000:LIB_DRAW_TILEMAP_AT
+    ; Record 1 is placed by CL as the palette load leaves it: its palette count.
+    COMPARISON_PICTURE 0xD50C, 808, 5, 0x0B28, cl, 1
+    COMPARISON_PICTURE 0xD500, 768, 4, 0x0900, byte [ss:0xD509], 19
     pop ds
     pop di
     pop si

@@ -166,28 +166,8 @@ struct RasterRig {
     return g_waits;
   }
   void start(std::uint32_t address) {
-    const auto offset = static_cast<std::uint16_t>(address);
-    // CALL FAR 0x6000:offset; MOV byte [cs:0x0300], 1; JMP $
-    const std::uint8_t caller[] = {0x9A,
-                                   static_cast<std::uint8_t>(offset),
-                                   static_cast<std::uint8_t>(offset >> 8),
-                                   0x00,
-                                   0x60,
-                                   0x2E,
-                                   0xC6,
-                                   0x06,
-                                   0x00,
-                                   0x03,
-                                   0x01,
-                                   0xEB,
-                                   0xFE};
     emu::Wsc& wsc = rig.wsc();
-    for (std::size_t i = 0; i < sizeof caller; ++i) wsc.ram[0x3F00 + i] = caller[i];
-    wsc.ram[w::kDriverDone] = 0;
-    wsc.cpu.cs = 0;
-    wsc.cpu.ip = 0x3F00;
-    wsc.cpu.ss = 0;
-    wsc.cpu.sp = w::kStack;
+    frame::start_battle_far_call(wsc, static_cast<std::uint16_t>(address));
     wsc.cpu.set_flag(emu::V30MZ::kIF, true);
     g_waits = 0;
   }
