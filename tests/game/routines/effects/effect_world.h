@@ -136,6 +136,10 @@ inline const std::vector<std::uint8_t>& rom() {
       c.sound_effect(id);
     }
     for (const std::uint8_t id : {53, 87, 150}) c.sound_effect(id);
+    // The spell, ability and status animations'.
+    for (const std::uint8_t id : {0x3F, 0x40, 0x42, 0x45, 0x46, 0x47, 0x4E, 0x5B, 0x5C, 0x95}) {
+      c.sound_effect(id);
+    }
     std::vector<std::uint8_t> bytes = c.bytes();
     for (int bank = 0xD7; bank <= 0xDF; ++bank) {
       const std::size_t base = static_cast<std::size_t>(bank & 0x3F) << 16;
