@@ -244,6 +244,13 @@ void effect_near_native(Machine& m) {
     effect_near_native<name##_core>(m); \
   }
 
+// Defines the native `name` of the target grid placement at one of its ROM addresses (one body
+// serves every copy the bank holds).
+#define TAMROK_TARGET_GRID_NATIVE(name, address) \
+  void name(Machine& m) {                        \
+    effect_near_native<target_grid_core>(m);     \
+  }
+
 // Defines `name_core`, the common frame played with the row (and step extra) given, and its
 // native `name`.
 #define TAMROK_EFFECT_FRAME_ROUTINE(name, ...) \

@@ -187,11 +187,6 @@ TAMROK_EFFECT_NEAR_NATIVE(hide_effect_sprite_grid)
 TAMROK_EFFECT_NEAR_NATIVE(position_directional_battle_effect)
 
 // The target grid placement at each of its ROM addresses: one body.
-#define TAMROK_TARGET_GRID_NATIVE(name, address) \
-  void name(Machine& m) {                        \
-    effect_near_native<target_grid_core>(m);     \
-  }
 TAMROK_TARGET_GRID_NATIVES(TAMROK_TARGET_GRID_NATIVE)
-#undef TAMROK_TARGET_GRID_NATIVE
 
 }  // namespace tamrok::game

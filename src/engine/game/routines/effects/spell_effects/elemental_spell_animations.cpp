@@ -55,12 +55,7 @@ TAMROK_EFFECT_FRAME_ROUTINE(play_beam_rifle_animation, kBeamRifle)
 TAMROK_EFFECT_FRAME_ROUTINE(play_scripture_closing_animation, kScriptureClosing)
 
 // The target grid placement at each of these animations' ROM addresses, and those of entangle,
-// web, liquid jet, death and the weapon abilities: one body.
-#define TAMROK_SPELL_TARGET_GRID_NATIVE(name, address) \
-  void name(Machine& m) {                              \
-    effect_near_native<target_grid_core>(m);           \
-  }
-TAMROK_SPELL_TARGET_GRID_NATIVES(TAMROK_SPELL_TARGET_GRID_NATIVE)
-#undef TAMROK_SPELL_TARGET_GRID_NATIVE
+// web, liquid jet, death and the weapon abilities.
+TAMROK_SPELL_TARGET_GRID_NATIVES(TAMROK_TARGET_GRID_NATIVE)
 
 }  // namespace tamrok::game
