@@ -1,7 +1,7 @@
 // The spell, ability and status animations against their stand-ins (or the game's code with
 // TAMROK_TEST_ROM), in the animation world: the system library's natives, the sound driver, the
 // frame wait and the translated repeated shake serve both sides, so the comparison is of the
-// routine alone. Every flag is compared.
+// routine alone. Every flag is compared but the placements' carry (see TargetGridRandomly).
 
 #include <cstdint>
 #include <functional>
@@ -154,6 +154,19 @@ TEST(SpellEffectGridsAgainstRom, TargetGridAtEveryAddress) {
     TAMROK_EXPECT_SAME_AS_ROM(effect_case(address, {.groups = 3, .target = 1, .bx = 0x1200}));
     TAMROK_EXPECT_SAME_AS_ROM(effect_case(address, {.groups = 2, .ds = 0x0000, .bx = 0x00FF}));
   }
+}
+
+// The placements leave the carry of the grid routines' inner steps, which their descriptions
+// leave open (the harness's table declares it); every other flag is the grid's last step's.
+TEST(SpellEffectGridsAgainstRom, TargetGridRandomly) {
+  DiffCase c = effect_case(0x378BA4, {});
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    if (d.chance(1, 4)) wsc.cpu.bx = static_cast<std::uint16_t>(wsc.cpu.bx | 0x00FF);
+    wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000});
+    wsc.ram[0xD6D4] = d.byte(0, 4);
+    wsc.ram[0xDC00] = d.byte(0, 5);
+  });
 }
 
 }  // namespace

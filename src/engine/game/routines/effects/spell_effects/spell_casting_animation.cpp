@@ -41,8 +41,9 @@ constexpr EffectFrame kSpellCasting = {.address = 0x378130,
 }  // namespace
 
 void position_spell_casting_effect_core(Machine& m) {
-  if (m.bl() == 0xFF)
+  if (m.bl() == 0xFF) {
     return hide_placed_grid(m, kTakeAwayColumns, kCastingRows << 8 | kCastingColumns);
+  }
   set_grid_anchor(m, kCastingTop, kCastingLeft, kCastingColumns);
   m.regs->cx = static_cast<std::uint16_t>(kCastingRows << 8 | m.rd8(m.regs->ss, kGridColumns));
   grid_position_core(m, false);
