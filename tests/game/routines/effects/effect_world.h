@@ -193,6 +193,23 @@ inline void caller_registers(emu::Wsc& wsc, const Battle& b) {
   wsc.cpu.ds = b.ds;
 }
 
+// What the caller finds after an animation's normal end: its registers as `caller_registers`
+// left them, and the far call's frame popped.
+inline void expect_caller_registers(const emu::Wsc& wsc, const Battle& b) {
+  const emu::V30MZ& cpu = wsc.cpu;
+  EXPECT_EQ(cpu.ax, 0x1234);
+  EXPECT_EQ(cpu.bx, b.bx);
+  EXPECT_EQ(cpu.cx, 0x9ABC);
+  EXPECT_EQ(cpu.dx, 0xDEF0);
+  EXPECT_EQ(cpu.si, 0x1111);
+  EXPECT_EQ(cpu.di, 0x2222);
+  EXPECT_EQ(cpu.bp, 0x3333);
+  EXPECT_EQ(cpu.es, 0x0040);
+  EXPECT_EQ(cpu.ds, b.ds);
+  EXPECT_EQ(cpu.ss, 0);
+  EXPECT_EQ(cpu.sp, 0x2000);
+}
+
 // The battle: groups and target, the effect bytes, the sprite table, palettes and anchor filled
 // with distinct bytes, the counters off their start, the VBlank interrupt on.
 inline void prepare(emu::Wsc& wsc, const Battle& b) {

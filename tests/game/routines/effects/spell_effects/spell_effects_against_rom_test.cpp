@@ -13,7 +13,7 @@
 
 #include "game/rig/differential.h"
 #include "game/rig/random_states.h"
-#include "game/rig/registered_rows.h"
+#include "game/routines/effects/effect_cases.h"
 #include "game/routines/effects/effect_world.h"
 #include "game/runtime/hooks.h"
 
@@ -21,39 +21,11 @@ namespace tamrok::test {
 namespace {
 
 using namespace effect_world;
-namespace w = battle_world;
-using Kind = HookRecorder::Kind;
-
-std::vector<game::Routine> library_callees() {
-  return {w::row_at(0x340009), w::row_at(0x34028E), w::row_at(0x340582), w::row_at(0x34075B),
-          w::row_at(0x34078A), w::row_at(0x3DD434), w::row_at(0x364B38)};
-}
-
-// A case of the routine at `address` in the battle `b`, then `more` on top of it.
-DiffCase effect_case(std::uint32_t address, const Battle& b,
-                     std::function<void(emu::Wsc&)> more = {}) {
-  DiffCase c = registered_case(address);
-  c.rom = case_cartridge(rom());
-  c.callees = library_callees();
-  c.setup = [b, more = std::move(more)](emu::Wsc& wsc) {
-    prepare(wsc, b);
-    if (more) more(wsc);
-  };
-  return c;
-}
 
 // An animation's case: event 12, `frames` events 32, event 13.
 DiffCase animation_case(std::uint32_t address, const Battle& b, int frames) {
   DiffCase c = effect_case(address, b);
-  const int a = static_cast<int>(address);
-  c.hooks.push_back({Kind::event,
-                     static_cast<int>(game::hooks::Event::battle_animation_start),
-                     {a, b.palette, b.item}});
-  for (int i = 0; i < frames; ++i) {
-    c.hooks.push_back({Kind::event, static_cast<int>(game::hooks::Event::frame_wait), {5, 0, 0}});
-  }
-  c.hooks.push_back(
-      {Kind::event, static_cast<int>(game::hooks::Event::battle_animation_end), {a, 0, 0}});
+  c.hooks = animation_hooks(address, b, frames);
   c.frame_waits = true;
   c.interrupts_at_frames = true;
   c.frame_budget = static_cast<std::uint64_t>(frames) + 40;
