@@ -2,8 +2,8 @@
 ; configured sequences, the formation palette and directional transformation effects,
 ; the bow, firearm and whip, the beam, blade, gun, rock, drain, elemental and scripture
 ; animations, the ordnance's object and placement routines, the missile trails, the wave
-; cannon's phases and the self destruct) and for the bank-0x36 battle screen routines those
-; call, written
+; cannon's phases and the self destruct; with spell_effect_standins.inc the spell, ability and
+; status animations) and for the bank-0x36 battle screen routines those call, written
 ; from the routines' descriptions for the differential tests in tests/game/routines/effects.
 ; These are stand-ins, not the game's code. The system library and the sound driver are served
 ; on both sides by their natives; the VBlank handler at 0xE000:0x0F00 counts frames.
