@@ -170,13 +170,7 @@ bool inflict_status(Machine& m) {
   } else {
     m.call_near_at(rom::kShakeScreenForPartyHit);
   }
-  redraw_skill_lists(m);
-  m.call_near_at(rom::kDrawBattleMemberPanels);
-  m.out8(0x05, 0);  // first sprite and sprite count
-  m.out8(0x06, 0);
-  if (!bank_call(m, kLibrarySegment, dma_sprite_table_core)) return false;
-  if (!bank_call(m, kLibrarySegment, dma_palettes_core)) return false;
-  m.call_far(kLibrarySegment, rom::kWaitVblank);
+  static_cast<void>(redraw_after_status_change(m));
   return true;
 }
 

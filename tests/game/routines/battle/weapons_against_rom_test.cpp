@@ -1,0 +1,198 @@
+// The HP drain, the bow and the whip against their stand-ins (or the game's code with
+// TAMROK_TEST_ROM), in the action world: the formulas, messages, resolvers and animations they
+// call serve both sides, so the comparison is of the handler alone.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/rig/differential.h"
+#include "game/rig/random_states.h"
+#include "game/routines/battle/action_world.h"
+
+namespace tamrok::test {
+namespace {
+
+namespace w = battle_world;
+namespace h = hit_world;
+namespace a = action_world;
+
+constexpr std::uint32_t kDrainHandler = 0x367463;
+constexpr std::uint32_t kBowHandler = 0x367CDC;
+constexpr std::uint32_t kWhipHandler = 0x367D84;
+
+const std::vector<std::uint8_t>& world_rom() {
+  static const std::vector<std::uint8_t> image =
+      a::cartridge(load_cartridge("weapon_standins")).bytes();
+  return image;
+}
+
+// A case of the handler at `address` with the world's callees: the announcement, the formulas,
+// the messages and resolvers the handlers reach, and the animations the cases play.
+DiffCase weapon_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
+  const game::Routine row = w::row_at(address);
+  DiffCase c;
+  c.name = row.name;
+  c.address = address;
+  c.entry = Entry::near_call;
+  c.rom = case_cartridge(world_rom());
+  c.natives = {row};
+  for (const game::Routine& r : w::stand_in_rows()) {
+    if (r.address != 0x340009) c.stand_ins.push_back(r);
+  }
+  // The handlers show the translated missed message itself.
+  for (const game::Routine& r : h::stand_in_rows()) {
+    if (r.address != 0x36A36D) c.stand_ins.push_back(r);
+  }
+  for (const game::Routine& r : a::animation_rows()) c.stand_ins.push_back(r);
+  c.callees = w::library_rows();
+  c.callees.push_back(w::row_at(0x340009));
+  c.callees.push_back(w::row_at(0x3401D7));
+  for (const game::Routine& r : w::screen_rows()) c.callees.push_back(r);
+  for (const game::Routine& r : h::engine_rows()) c.callees.push_back(r);
+  for (const std::uint32_t at :
+       {0x364107u, 0x366F2Au, 0x366FFDu, 0x367129u, 0x3667ABu, 0x36671Eu, 0x3667CAu, 0x3667E6u,
+        0x3667FEu, 0x369E80u, 0x36A36Du, 0x36A399u, 0x36A70Eu, 0x36B1BAu, 0x36B1E6u, 0x370160u,
+        0x370770u, 0x372A70u}) {
+    c.callees.push_back(w::row_at(at));
+  }
+  c.frame_waits = true;
+  c.interrupts_at_frames = true;
+  c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
+    w::load_battle_texts(wsc);
+    wsc.cpu.ax = 0x1234;
+    wsc.cpu.bx = 0x5678;
+    wsc.cpu.cx = 0x9ABC;
+    wsc.cpu.dx = 0xDEF0;
+    wsc.cpu.si = 0x1111;
+    wsc.cpu.di = 0x2222;
+    wsc.cpu.bp = 0x3333;
+    wsc.cpu.flags = 0x0002 | emu::V30MZ::kZF | emu::V30MZ::kIF;
+    setup(wsc);
+    w::vblank_interrupt(wsc);
+  };
+  return c;
+}
+
+// `actor` against `target` with `item`: stats that differ in every field, the party member's
+// cursor on `cursor`, the target's choice `chosen` and the first draw from `byte`.
+void duel(emu::Wsc& wsc, int actor, int target, std::uint8_t item, std::uint8_t cursor,
+          std::uint8_t chosen, std::uint8_t byte) {
+  h::battle(wsc, actor, target, item, chosen);
+  if (actor < game::kPartyActors) {
+    w::put_actor(wsc, actor, {.hp = 70, .max_hp = 90, .slots = {cursor}});
+    wsc.ram[game::kCommandRows + actor] = 0;
+    wsc.ram[game::kCommandScrolls + actor] = 0;
+  }
+  h::put_stats(wsc, actor,
+               {.strength = 23, .defense = 7, .agility = 90, .magic = 37, .protection = 0x20});
+  h::put_stats(wsc, target, {.strength = 41, .defense = 17, .agility = 30, .magic = 12});
+  wsc.ram[0xDD73] = 0x77;
+  wsc.ram[0xDC12] = 0x55;
+  wsc.ram[0xDCD3] = 0x66;
+  h::next_random_byte(wsc, byte);
+}
+
+TEST(WeaponsAgainstRom, HpDrain) {
+  struct Case {
+    const char* what;
+    int actor, target;
+    std::uint8_t cursor, chosen, species, byte, count;
+    std::uint16_t target_hp;
+  };
+  const std::vector<Case> cases = {
+      {"an immune species", 1, 5, 0xFF, 0xFF, 0x10, 0x80, 1, 300},
+      {"a miss", 1, 5, 0xFF, 0xFF, 0, 0xFF, 1, 300},
+      {"a hit with the glow", 1, 2, 0xFF, 0xFF, 0, 0x10, 0, 300},
+      {"a hit that fells", 5, 2, 0xFF, 0xFF, 0, 0x10, 1, 20},
+      {"a hit with the drain's animation", 1, 5, 0xB7, 0xFF, 0, 0x10, 0, 300},
+      {"a hit and the fixed damage back", 1, 5, 0xFF, h::kSpikes, 0, 0x10, 1, 300},
+      {"a hit and the drain back", 5, 1, 0xFF, h::kThorns, 0, 0x10, 1, 300},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = weapon_case(kDrainHandler, [k](emu::Wsc& wsc) {
+      duel(wsc, k.actor, k.target, a::kDrain, k.cursor, k.chosen, k.byte);
+      wsc.ram[game::battle_actor_record(k.target) + 1] = k.species;
+      a::set_hp(wsc, k.target, k.target_hp, 300);
+      wsc.ram[game::kEntryActionCount] = k.count;
+    });
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(WeaponsAgainstRom, BowAndWhip) {
+  struct Case {
+    const char* what;
+    std::uint32_t handler;
+    int actor, target;
+    std::uint8_t cursor, status;
+    int draw;
+    std::uint8_t count;
+    int entry;  // the target's order entry, -1 none
+  };
+  // The bow: accuracy 50 less agility 30 is 20, or 35 when blind halves it. The whip: accuracy 0
+  // plus agility 90 less the target's 30 is 60.
+  const std::vector<Case> cases = {
+      {"bow: below the threshold", kBowHandler, 1, 5, 0xFF, 0, 19, 1, -1},
+      {"bow: at the threshold", kBowHandler, 1, 5, 0xFF, 0, 20, 1, -1},
+      {"bow: blind", kBowHandler, 1, 5, 0xFF, 0x08, 34, 1, -1},
+      {"bow: animated", kBowHandler, 1, 5, 0x3C, 0, 100, 0, -1},
+      {"bow: an enemy archer", kBowHandler, 5, 1, 0x3C, 0, 100, 0, -1},
+      {"whip: a hit marks the entry", kWhipHandler, 1, 5, 0xFF, 0, 59, 1, 7},
+      {"whip: a draw at the threshold", kWhipHandler, 1, 5, 0xFF, 0, 60, 1, 7},
+      {"whip: no entry", kWhipHandler, 1, 5, 0xFF, 0, 0, 1, -1},
+      {"whip: a member's entry", kWhipHandler, 5, 2, 0xFF, 0, 0, 0, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::uint8_t byte = a::byte_for(100, k.draw);
+    DiffCase c = weapon_case(k.handler, [k, byte](emu::Wsc& wsc) {
+      const bool bow = k.handler == kBowHandler;
+      duel(wsc, k.actor, k.target, bow ? a::kAimed : a::kWhip, k.cursor, 0xFF, byte);
+      if (bow) wsc.ram[game::battle_actor_record(k.actor) + 9] = 30;
+      wsc.ram[game::battle_actor_record(k.actor) + 2] = k.status;
+      wsc.ram[game::kEntryActionCount] = k.count;
+      for (int n = 0; n < 31; ++n) {
+        w::put_order_entry(wsc, n, static_cast<std::uint8_t>(n), 0, 1,
+                           n == k.entry ? static_cast<std::uint8_t>(k.target) : 0x1F);
+      }
+    });
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// Drawn states: both actors' stats and status, the target's choice, the count and the draw.
+TEST(WeaponsAgainstRom, FromDrawnStates) {
+  for (const std::uint32_t address : {kDrainHandler, kBowHandler, kWhipHandler}) {
+    SCOPED_TRACE("handler " + std::to_string(address));
+    DiffCase c = weapon_case(address, [](emu::Wsc& wsc) {
+      duel(wsc, 1, 5, a::kAimed, 0xFF, 0xFF, 0x80);
+    });
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 4, [](Draw& d, emu::Wsc& wsc) {
+      for (const int actor : {1, 5}) {
+        const std::uint16_t r = game::battle_actor_record(actor);
+        wsc.ram[r + 1] = d.byte(0, 0x0F);
+        wsc.ram[r + 2] = static_cast<std::uint8_t>(d.byte(0, 0xFC) & 0x0C);
+        for (int field = 7; field <= 12; ++field) {
+          wsc.ram[r + field] = d.one_of<std::uint8_t>({0, 3, 4, 127, 128, 255, d.byte()});
+        }
+        wsc.ram[r + 3] = d.byte();
+        wsc.ram[r + 4] = 0;  // below the maximum of 300
+      }
+      wsc.ram[game::kActionItem] = d.one_of<std::uint8_t>({a::kDrain, a::kAimed, a::kWhip});
+      wsc.ram[game::kTargetChosenItem] = d.one_of<std::uint8_t>({0xFF, h::kDullMark, h::kBarbs});
+      wsc.ram[game::kEntryActionCount] = d.byte(1, 2);
+      for (int n = 0; n < 31; ++n) {
+        wsc.ram[0xDB76 + 4 * n + 3] = d.one_of<std::uint8_t>({0x1F, 5});
+      }
+      h::next_random_byte(wsc, d.byte());
+    });
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test
