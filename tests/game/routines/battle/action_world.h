@@ -84,12 +84,15 @@ inline std::ostream& operator<<(std::ostream& os, const Played& p) {
             << int{p.placement} << "}" << std::dec;
 }
 
-// A world with the handlers' callees, the animation stand-ins and a log of every animation.
+// A world with the handlers, their callees, the animation stand-ins and a log of every
+// animation.
 struct ActionWorld : h::HitWorld {
   std::vector<Played> played;
   game::hooks::Subscription seen;
   ActionWorld()
-      : h::HitWorld({0x36A399, 0x366F2A, 0x366FFD, 0x367129}, cartridge()),
+      : h::HitWorld({0x36A399, 0x366F2A, 0x366FFD, 0x367129, 0x367463, 0x3675DD, 0x367C0D,
+                     0x367CDC, 0x367D84, 0x367E3B, 0x367EEB, 0x367F83, 0x36806B},
+                    cartridge()),
         seen(rig.session().registry.subscribe(
             game::hooks::Event::battle_animation_start,
             [this](game::Machine& m, const game::hooks::Args& a) {
@@ -115,6 +118,7 @@ inline void setup(ActionWorld& world, int actor, int target, std::uint8_t item,
   }
   wsc.ram[0xDD73] = placement;
   wsc.ram[0xDC12] = 0x55;
+  wsc.ram[0xDBF9] = 0;
   h::next_random_byte(wsc, byte);
 }
 

@@ -51,10 +51,11 @@ TEST(HpDrain, ImmunityMissAndHitByActorAndTargetSide) {
        {{kLifeDrain, 0, 0}}, Words{no_effect}},
       {"a miss", 0, 4, 0, 0xB7, 0, 300, 40, 100, 1, 300, 40, {{kLifeDrain, 3, 0}},
        Words{missed}},
-      // The target had 10 HP; the actor gains all 40 but stops at its maximum of 60.
+      // The target had 10 HP; the actor gains all 40 but stops at its maximum of 60. The enemy's
+      // knock-out is told by the entry's summary, not here.
       {"10 HP drained for 40", 0, 4, 0, 0x34, 200, 10, 40, 60, 2, 0, 60,
        {{kHitSprite, 8, 0x77}, {kLifeDrain, 3, 0}, {a::kHealingGlow, 1, 0}},
-       Words{w::monster_word(50), w::key_word(keys::show_target_knocked_out_message_1)}},
+       drained_words(40)},
       {"a member draining a member glows only", 0, 1, 0, 0xB6, 200, 300, 40, 100, 2, 260, 80,
        {{a::kHealingGlow, 1, 0}}, drained_words(40)},
       {"an enemy draining", 5, 1, 0, 0xFF, 200, 300, 100, 300, 2, 260, 140, {},
@@ -77,9 +78,8 @@ TEST(HpDrain, ImmunityMissAndHitByActorAndTargetSide) {
     const std::vector<Words> told = w::messages(wsc);
     ASSERT_GE(told.size(), 2u);
     EXPECT_EQ(told.back(), k.last_message);
-    if (k.draws == 2 && k.target_after == 0) {
-      EXPECT_EQ(told[told.size() - 2], drained_words(40));
-    }
+    EXPECT_EQ(wsc.ram[game::battle_actor_record(k.target) + 2] & 0x01,
+              k.target_after == 0 ? 1 : 0);
     // The target index is the target's again after the glow on the actor.
     EXPECT_EQ(wsc.ram[game::kActionTarget], k.target);
   }

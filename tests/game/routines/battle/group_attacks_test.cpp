@@ -39,7 +39,8 @@ TEST(GroupOrdnance, EachTargetRollsItsOwnAmountAndTheFirstIsTold) {
   const std::vector<Case> cases = {
       // 2 x (100 + random(0..20)).
       {"three targets, three draws", a::kBombs, {0x00, 0x80, 0xFF}, {200, 220, 240}},
-      {"power and spread 255", a::kBigBombs, {0xFF}, {1020}},
+      // random(0..255) stops at 254: 2 x (255 + 254), no byte wraps.
+      {"power and spread 255", a::kBigBombs, {0xFF}, {1018}},
       {"power 0 still goes through the meter", a::kDudBombs, {0x80, 0x80}, {0, 0}},
   };
   a::ActionWorld world;
@@ -168,8 +169,8 @@ TEST(GroupElimination, WaveCannonForAnyPartyActorOnTheFirstCallOnly) {
     a::setup(world, k.actor, k.target, a::kBlank);
     wsc.ram[game::kEntryActionCount] = k.count;
     ASSERT_TRUE(world.call(kGroupElimination, 3000));
-    EXPECT_EQ(world.played, k.plays ? std::vector<Played>{{0x372300, 0, 0x77}}
-                                    : std::vector<Played>{});
+    const std::vector<Played> wave_cannon = {{0x372300, 0, 0x77}};
+    EXPECT_EQ(world.played, k.plays ? wave_cannon : std::vector<Played>{});
   }
 }
 

@@ -158,6 +158,7 @@ TEST(RangedWeapons, AnimationsByTheItemUnderTheCursor) {
     std::uint8_t cursor;
     int actor, target;
     std::vector<Played> played;
+    std::uint8_t count = 0;
   };
   // RAM 0xDC12 starts at 0x55 and RAM 0xDD73 at 0x77.
   const std::vector<Case> cases = {
@@ -172,6 +173,7 @@ TEST(RangedWeapons, AnimationsByTheItemUnderTheCursor) {
       {kFirearm, 0x40, 0, 4, {}},  // another handler's item
       {kFirearm, 0x3E, 0, 1, {}},  // a party target
       {kBow, 0x3A, 5, 1, {}},      // an enemy archer
+      {kBow, 0x3A, 0, 4, {}, 1},   // a later target of the entry
   };
   a::ActionWorld world;
   for (const Case& k : cases) {
@@ -179,13 +181,17 @@ TEST(RangedWeapons, AnimationsByTheItemUnderTheCursor) {
                                     << int{k.cursor} << std::dec << " actor " << k.actor);
     emu::Wsc& wsc = world.wsc();
     a::setup(world, k.actor, k.target, a::kOrdnance, k.cursor);
+    wsc.ram[game::kEntryActionCount] = k.count;
     ASSERT_TRUE(world.call(k.handler, 3000));
     EXPECT_EQ(world.played, k.played);
     if (k.played.empty()) EXPECT_EQ(wsc.ram[0xDC12], 0x55);
-    // The announcement comes first, every time.
+    // Every case hits; the meter counts a hit on a party member as well.
+    EXPECT_EQ(wsc.ram[game::kEntryActionCount], k.count + 1 + (k.target < 4 ? 1 : 0));
+    // The announcement comes first on the entry's first call only.
     const std::vector<Words> told = w::messages(wsc);
     ASSERT_FALSE(told.empty());
-    EXPECT_EQ(told[0].front(), k.actor < 4 ? w::member_word(k.actor) : w::monster_word(50));
+    const std::uint16_t actor_name = k.actor < 4 ? w::member_word(k.actor) : w::monster_word(50);
+    EXPECT_EQ(told[0].front() == actor_name, k.count == 0);
   }
 }
 
