@@ -7,26 +7,7 @@
 ; at 0xF000 + 8 per key from 0x154 on, where the battle world puts them.
 %include "cart.inc"
 %include "battle_messages.inc"
-
-%define RANDOM 0x4000:0x01D7
-%define LOOKUP 0x6000:0x526E
-%define POINTER 0x5042
-%define CHOSEN 0x5010
-
-; SI = the record of the actor whose index is at RAM %1.
-%macro POINT 1
-    mov al, [ss:%1]
-    call POINTER
-%endmacro
-
-; AL = column %1 of the action item; BX kept.
-%macro ITEM 1
-    push bx
-    mov al, [ss:0xDBFC]
-    mov bx, %1
-    call LOOKUP
-    pop bx
-%endmacro
+%include "battle_records.inc"
 
 ; Jumps to %1 unless the target's chosen item guards (CF set, ZF clear).
 %macro UNLESS_GUARDED 1

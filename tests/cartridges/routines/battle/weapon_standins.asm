@@ -6,27 +6,9 @@
 ; both sides by the translated routines or the world's stand-ins.
 %include "cart.inc"
 %include "battle_messages.inc"
+%include "battle_records.inc"
 
-%define RANDOM 0x4000:0x01D7
-%define LOOKUP 0x6000:0x526E
 %define EQUIPMENT 0x6000:0x507D
-%define POINTER 0x5042
-%define CHOSEN 0x5010
-
-; SI = the record of the actor whose index is at RAM %1.
-%macro POINT 1
-    mov al, [ss:%1]
-    call POINTER
-%endmacro
-
-; AL = column %1 of the action item; BX kept.
-%macro ITEM 1
-    push bx
-    mov al, [ss:0xDBFC]
-    mov bx, %1
-    call LOOKUP
-    pop bx
-%endmacro
 
 %macro SAVE_ALL 0
     pusha

@@ -30,50 +30,24 @@ const std::vector<std::uint8_t>& world_rom() {
   return image;
 }
 
-// A case of the handler at `address` with the world's callees: the announcement, the formulas,
-// the messages and resolvers the handlers reach, and the animations the cases play.
+// A case of the handler at `address` in the battle world with the callees the handlers reach
+// (the announcement, the formulas, the messages, the resolvers and the animations the cases
+// play), the hit world's message stand-ins but the missed message, which the handlers show
+// translated, and the stand-ins of the animations still run from the cartridge.
 DiffCase weapon_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
-  const game::Routine row = w::row_at(address);
-  DiffCase c;
-  c.name = row.name;
-  c.address = address;
-  c.entry = Entry::near_call;
-  c.rom = case_cartridge(world_rom());
-  c.natives = {row};
-  for (const game::Routine& r : w::stand_in_rows()) {
-    if (r.address != 0x340009) c.stand_ins.push_back(r);
-  }
-  // The handlers show the translated missed message itself.
-  for (const game::Routine& r : h::stand_in_rows()) {
-    if (r.address != 0x36A36D) c.stand_ins.push_back(r);
-  }
-  for (const game::Routine& r : a::animation_rows()) c.stand_ins.push_back(r);
-  c.callees = w::library_rows();
-  c.callees.push_back(w::row_at(0x340009));
-  c.callees.push_back(w::row_at(0x3401D7));
-  for (const game::Routine& r : w::screen_rows()) c.callees.push_back(r);
-  for (const game::Routine& r : h::engine_rows()) c.callees.push_back(r);
+  std::vector<game::Routine> callees = {w::row_at(0x3401D7)};
+  for (const game::Routine& r : h::engine_rows()) callees.push_back(r);
   for (const std::uint32_t at :
        {0x364107u, 0x366F2Au, 0x366FFDu, 0x367129u, 0x3667ABu, 0x36671Eu, 0x3667CAu, 0x3667E6u,
         0x3667FEu, 0x369E80u, 0x36A36Du, 0x36A399u, 0x36A70Eu, 0x36B1BAu, 0x36B1E6u, 0x370160u,
         0x370770u, 0x372A70u}) {
-    c.callees.push_back(w::row_at(at));
+    callees.push_back(w::row_at(at));
   }
-  c.frame_waits = true;
-  c.interrupts_at_frames = true;
-  c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
-    w::load_battle_texts(wsc);
-    wsc.cpu.ax = 0x1234;
-    wsc.cpu.bx = 0x5678;
-    wsc.cpu.cx = 0x9ABC;
-    wsc.cpu.dx = 0xDEF0;
-    wsc.cpu.si = 0x1111;
-    wsc.cpu.di = 0x2222;
-    wsc.cpu.bp = 0x3333;
-    wsc.cpu.flags = 0x0002 | emu::V30MZ::kZF | emu::V30MZ::kIF;
-    setup(wsc);
-    w::vblank_interrupt(wsc);
-  };
+  DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
+  for (const game::Routine& r : h::stand_in_rows()) {
+    if (r.address != 0x36A36D) c.stand_ins.push_back(r);
+  }
+  for (const game::Routine& r : a::animation_rows()) c.stand_ins.push_back(r);
   return c;
 }
 
