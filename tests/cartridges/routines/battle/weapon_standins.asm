@@ -1,5 +1,6 @@
-; Stand-ins for three action handlers of bank 0x36, the HP drain, the bow and the whip, written
-; from the routines' descriptions, for the differential tests in tests/game/routines/battle. Each
+; Stand-ins for three action handlers of bank 0x36, the HP drain, the bow and the whip, and for the
+; six messages of the drain, healing, ranged and group handlers, written from the routines'
+; descriptions, for the differential tests in tests/game/routines/battle. Each
 ; entry sits at the game's ROM address and jumps to a body placed from 0x36E000 on. These are
 ; stand-ins, not the game's code. What they call (the announcement, the formulas, the messages,
 ; the record and item helpers, the animations, the system library's random numbers) is served on
@@ -45,6 +46,18 @@ CART_BANK 0x36
     jmp bow
     AT 0x7D84
     jmp whip
+    AT 0xA1DC
+    jmp used_item
+    AT 0xA253
+    jmp innate_attack
+    AT 0xA4F7
+    jmp group_damage
+    AT 0xA70E
+    jmp hp_drained
+    AT 0xA7D4
+    jmp hp_recovered
+    AT 0xB1E6
+    jmp whip_entangled
 
     AT 0xE000
 drain:
@@ -231,6 +244,89 @@ whip:
     call 0x67CA
 .done:
     inc byte [ss:0xDBF7]
+    RESTORE_ALL
+    ret
+
+; AX = RAM 0xDC0B into the number buffer.
+%macro AMOUNT 0
+    xor ax, ax
+    mov ds, ax
+    mov ax, [ss:0xDC0B]
+    call 0x6000:0x50C3
+%endmacro
+
+used_item:
+    SAVE_ALL
+    call 0x9E1B
+    mov al, [ss:0xDBFE]
+    mov ah, [ss:0xDBFC]
+    mov dx, 1
+    call 0x6000:0x5212
+    QBUF 0xD60F, 0
+    QKEY 0x164, 0xFF
+    QBUF 0xD64F, 0xFF
+    QKEY 0x165, 0xFF
+    POPUP
+    RESTORE_ALL
+    ret
+
+innate_attack:
+    SAVE_ALL
+    call 0x9E1B
+    mov al, [ss:0xDBFE]
+    mov ah, [ss:0xDBFC]
+    mov dl, 1
+    call 0x6000:0x5212
+    QBUF 0xD60F, 0
+    QKEY 0x166, 0xFF
+    QBUF 0xD64F, 0xFF
+    QKEY 0x167, 0xFF
+    POPUP
+    RESTORE_ALL
+    ret
+
+group_damage:
+    SAVE_ALL
+    QKEY 0x174, 0
+    AMOUNT
+    QBUF 0xD66F, 0xFF
+    QKEY 0x175, 0xFF
+    POPUP
+    RESTORE_ALL
+    ret
+
+hp_drained:
+    SAVE_ALL
+    call 0x9D8E
+    AMOUNT
+    QBUF 0xD66F, 0
+    QKEY 0x17C, 0xFF
+    QKEY 0x17D, 0xFF
+    POPUP
+    RESTORE_ALL
+    ret
+
+hp_recovered:
+    SAVE_ALL
+    call 0x9D8E
+    AMOUNT
+    QBUF 0xD62F, 0
+    QKEY 0x180, 0xFF
+    QBUF 0xD66F, 0xFF
+    QKEY 0x181, 0xFF
+    QKEY 0x182, 0xFF
+    QKEY 0x183, 0xFF
+    POPUP
+    RESTORE_ALL
+    ret
+
+whip_entangled:
+    SAVE_ALL
+    call 0x9E1B
+    QBUF 0xD60F, 0
+    QKEY 0x1B4, 0xFF
+    QKEY 0x1B5, 0xFF
+    POPUP
     RESTORE_ALL
     ret
 

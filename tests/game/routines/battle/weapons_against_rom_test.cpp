@@ -139,6 +139,29 @@ TEST(WeaponsAgainstRom, BowAndWhip) {
   }
 }
 
+TEST(WeaponsAgainstRom, SharedMessages) {
+  struct Case {
+    const char* what;
+    int actor, target;
+    std::uint16_t amount;
+  };
+  const std::vector<Case> cases = {{"a member on an enemy, 0", 1, 5, 0},
+                                   {"an enemy on a member, 7", 6, 2, 7},
+                                   {"the largest amount", 2, 3, 0xFFFF}};
+  for (const std::uint32_t address :
+       {0x36A1DCu, 0x36A253u, 0x36A4F7u, 0x36A70Eu, 0x36A7D4u, 0x36B1E6u}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(testing::Message() << "routine 0x" << std::hex << address << ": " << k.what);
+      DiffCase c = w::world_case(address, world_rom(), {}, [k](emu::Wsc& wsc) {
+        h::battle(wsc, k.actor, k.target, a::kHealing, 0xFF);
+        wsc.ram[0xDC0B] = static_cast<std::uint8_t>(k.amount);
+        wsc.ram[0xDC0C] = static_cast<std::uint8_t>(k.amount >> 8);
+      });
+      TAMROK_EXPECT_SAME_AS_ROM(c);
+    }
+  }
+}
+
 // Drawn states: both actors' stats and status, the target's choice, the count and the draw.
 TEST(WeaponsAgainstRom, FromDrawnStates) {
   for (const std::uint32_t address : {kDrainHandler, kBowHandler, kWhipHandler}) {
