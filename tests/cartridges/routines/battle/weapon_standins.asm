@@ -1,6 +1,5 @@
-; Stand-ins for three action handlers of bank 0x36, the HP drain, the bow and the whip, and for the
-; six messages of the drain, healing, ranged and group handlers, written from the routines'
-; descriptions, for the differential tests in tests/game/routines/battle. Each
+; Stand-ins for the action handlers of bank 0x36 that drain, heal, strike from a distance or
+; sweep over a group, and for their six messages, written from the routines' descriptions, for the differential tests in tests/game/routines/battle. Each
 ; entry sits at the game's ROM address and jumps to a body placed from 0x36E000 on. These are
 ; stand-ins, not the game's code. What they call (the announcement, the formulas, the messages,
 ; the record and item helpers, the animations, the system library's random numbers) is served on
@@ -25,12 +24,13 @@
     popa
 %endmacro
 
-; The first call of the entry announces the action and, for a party member acting on an enemy,
-; leaves AL = the item under its list cursor; otherwise (and on later calls) jumps to %1.
-%macro OPENING 1
+; The first call of the entry announces the action (the message at %2, the action's by default)
+; and, for a party member acting on an enemy, leaves AL = the item under its list cursor;
+; otherwise (and on later calls) jumps to %1.
+%macro OPENING 1-2 0x9E80
     cmp byte [ss:0xDBF7], 0
     jne %1
-    call 0x9E80
+    call %2
     cmp byte [ss:0xDBFE], 4
     jae %1
     cmp byte [ss:0xDBFF], 4
@@ -39,13 +39,69 @@
     call EQUIPMENT
 %endmacro
 
+; The bow's and the beam weapon's shot from label .aim on: the accuracy less the actor's agility
+; (halved when blind, 0 on a borrow), one draw below it a miss with the message at %1, else the
+; base damage; the handler's count and return.
+%macro AGILITY_SHOT 1
+    ITEM 5
+    mov cl, al
+    POINT 0xDBFE
+    mov bl, [ss:si + 9]
+    test byte [ss:si + 2], 0x08
+    jz .less
+    shr bl, 1
+.less:
+    sub cl, bl
+    jnc .draw
+    mov cl, 0
+.draw:
+    mov ax, 0x6400
+    call RANDOM
+    cmp al, cl
+    jae .hit
+    call %1
+    jmp .done
+.hit:
+    call 0x67E6
+    call 0x67CA
+.done:
+    inc byte [ss:0xDBF7]
+    RESTORE_ALL
+    ret
+%endmacro
+
+%macro TRAIL 1
+    mov al, %1
+    mov [ss:0xDD73], al
+    call 0x7000:0x1270
+%endmacro
+
+%macro TWO_BLASTS 1
+    mov al, %1
+    mov [ss:0xDD73], al
+    call 0x7000:0x1060
+    call 0x7000:0x1060
+%endmacro
+
 CART_BANK 0x36
     AT 0x7463
     jmp drain
+    AT 0x75DD
+    jmp healing
+    AT 0x7C0D
+    jmp firearm
     AT 0x7CDC
     jmp bow
     AT 0x7D84
     jmp whip
+    AT 0x7E3B
+    jmp heavy_ordnance
+    AT 0x7EEB
+    jmp beam
+    AT 0x7F83
+    jmp group_ordnance
+    AT 0x806B
+    jmp group_elimination
     AT 0xA1DC
     jmp used_item
     AT 0xA253
@@ -175,31 +231,7 @@ bow:
     mov [ss:0xDC12], bl
     call 0x7000:0x0770
 .aim:
-    ITEM 5
-    mov cl, al
-    POINT 0xDBFE
-    mov bl, [ss:si + 9]
-    test byte [ss:si + 2], 0x08
-    jz .less
-    shr bl, 1
-.less:
-    sub cl, bl
-    jnc .draw
-    mov cl, 0
-.draw:
-    mov ax, 0x6400
-    call RANDOM
-    cmp al, cl
-    jae .hit
-    call 0xA36D
-    jmp .done
-.hit:
-    call 0x67E6
-    call 0x67CA
-.done:
-    inc byte [ss:0xDBF7]
-    RESTORE_ALL
-    ret
+    AGILITY_SHOT 0xA36D
 
 whip:
     SAVE_ALL
@@ -242,6 +274,280 @@ whip:
     call 0xB1E6
     call 0x67E6
     call 0x67CA
+.done:
+    inc byte [ss:0xDBF7]
+    RESTORE_ALL
+    ret
+
+healing:
+    SAVE_ALL
+    cmp byte [ss:0xDBF7], 0
+    jne .amount
+    call 0xA1DC
+    cmp byte [ss:0xDBFF], 4
+    jae .amount
+    cmp byte [ss:0xDBFE], 4
+    jae .amount
+    mov al, [ss:0xDBFE]
+    call EQUIPMENT
+    cmp al, 0x02
+    jne .h03
+    mov byte [ss:0xDC12], 0
+    call 0x7000:0x8130
+    mov byte [ss:0xDD73], 0
+    mov byte [ss:0xDC12], 2
+    call 0x7000:0x6C80
+    jmp .amount
+.h03:
+    cmp al, 0x03
+    jne .h81
+    mov byte [ss:0xDD73], 0
+    mov byte [ss:0xDC12], 2
+    call 0x7000:0x6C80
+    jmp .amount
+.h81:
+    cmp al, 0x81
+    jne .h82
+    mov byte [ss:0xDC12], 0
+    call 0x7000:0x8130
+    mov byte [ss:0xDC12], 2
+    mov byte [ss:0xDD73], 0
+    call 0x7000:0x6C80
+    jmp .amount
+.h82:
+    cmp al, 0x82
+    jne .amount
+    mov byte [ss:0xDC12], 0
+    call 0x7000:0x8130
+    mov byte [ss:0xDC12], 2
+    call 0x7000:0x6C80
+.amount:
+    POINT 0xDBFF
+    mov bh, [ss:si + 10]
+    POINT 0xDBFE
+    mov bl, [ss:si + 10]
+    ITEM 4
+    mov cl, bl
+    shr cl, 2
+    mul cl
+    mov dx, ax
+    mov ah, al
+    shr ah, 1
+    push bx
+    call 0x6700
+    pop bx
+    mov al, bh
+    mov ah, 0
+    add dx, ax
+    POINT 0xDBFF
+    mov ax, [ss:si + 3]
+    mov di, ax
+    add ax, dx
+    cmp ax, [ss:si + 5]
+    jbe .write
+    mov ax, [ss:si + 5]
+.write:
+    mov [ss:si + 3], ax
+    sub ax, di
+    mov [ss:0xDC0B], ax
+    call 0xA7D4
+    pusha
+    mov dl, 0x0F
+    call 0x271F
+    popa
+    inc byte [ss:0xDBF7]
+    RESTORE_ALL
+    ret
+
+firearm:
+    SAVE_ALL
+    OPENING .aim
+    mov bl, 4
+    cmp al, 0x3D
+    je .gun
+    mov bl, 3
+    cmp al, 0x3E
+    je .gun
+    mov bl, 4
+    cmp al, 0x3F
+    je .gun
+    cmp al, 0x1B
+    jne .aim
+    mov byte [ss:0xDC12], 0
+    call 0x7000:0x2690
+    call 0x7000:0x2870
+    jmp .aim
+.gun:
+    mov [ss:0xDC12], bl
+    call 0x7000:0x09A0
+.aim:
+    ITEM 5
+    mov cl, al
+    POINT 0xDBFE
+    sub cl, [ss:si + 7]
+    test cl, 0x80
+    jz .draw
+    mov cl, 0
+.draw:
+    mov ax, 0x6400
+    call RANDOM
+    cmp al, cl
+    jae .hit
+    call 0xA36D
+    jmp .done
+.hit:
+    call 0x67E6
+    call 0x67CA
+.done:
+    inc byte [ss:0xDBF7]
+    RESTORE_ALL
+    ret
+
+heavy_ordnance:
+    SAVE_ALL
+    OPENING .roll
+    cmp al, 0x43
+    jne .h44
+    mov byte [ss:0xDC12], 1
+    call 0x7000:0x2110
+    jmp .roll
+.h44:
+    cmp al, 0x44
+    jne .h45
+    mov byte [ss:0xDC12], 1
+    mov byte [ss:0xDD73], 0
+    mov al, 0
+    call 0x7000:0x1060
+    jmp .roll
+.h45:
+    cmp al, 0x45
+    jne .h46
+    mov byte [ss:0xDC12], 3
+    mov byte [ss:0xDD73], 0
+    mov al, 0
+    call 0x7000:0x0DC0
+    call 0x7000:0x1270
+    call 0x7000:0x1060
+    call 0x7000:0x1060
+    jmp .roll
+.h46:
+    cmp al, 0x46
+    jne .roll
+    mov byte [ss:0xDC12], 3
+    call 0x7000:0x2110
+.roll:
+    call 0x67E6
+    call 0x6829
+    call 0x671E
+    test dx, dx
+    jnz .hit
+    call 0xA399
+    jmp .done
+.hit:
+    call 0x4FB1
+    call 0xA557
+    call 0x4DCE
+.done:
+    inc byte [ss:0xDBF7]
+    RESTORE_ALL
+    ret
+
+beam:
+    SAVE_ALL
+    OPENING .aim
+    cmp al, 0x49
+    jne .ray
+    mov byte [ss:0xDC12], 3
+    call 0x7000:0x9280
+    jmp .aim
+.ray:
+    cmp al, 0xE8
+    jne .aim
+    mov byte [ss:0xDC12], 3
+    call 0x7000:0x1500
+.aim:
+    AGILITY_SHOT 0xA399
+
+group_ordnance:
+    SAVE_ALL
+    OPENING .roll, 0xA253
+    cmp al, 0x47
+    jne .bomb
+    mov al, 0xFF
+    mov [ss:0xDD73], al
+    mov byte [ss:0xDC12], 3
+    call 0x7000:0x0DC0
+    TRAIL 1
+    TRAIL 4
+    TRAIL 2
+    TRAIL 5
+    TRAIL 3
+    TWO_BLASTS 1
+    TWO_BLASTS 2
+    TWO_BLASTS 3
+    jmp .roll
+.bomb:
+    cmp al, 0x48
+    jne .roll
+    call 0x7000:0x7A6E
+.roll:
+    call 0x6829
+    shl dx, 1
+    mov [ss:0xDC0B], dx
+    cmp byte [ss:0xDBF7], 0
+    jne .meter
+    call 0xA4F7
+.meter:
+    mov dx, [ss:0xDC0B]
+    call 0x4FB1
+    call 0x4DCE
+    inc byte [ss:0xDBF7]
+    RESTORE_ALL
+    ret
+
+group_elimination:
+    SAVE_ALL
+    cmp byte [ss:0xDBF7], 0
+    jne .limit
+    call 0xA253
+    cmp byte [ss:0xDBFE], 4
+    jae .limit
+    mov byte [ss:0xDC12], 0
+    call 0x7000:0x2300
+.limit:
+    ITEM 4
+    mov cl, al
+    POINT 0xDBFF
+    test byte [ss:si + 2], 0x03
+    jnz .done
+    cmp [ss:si + 31], cl
+    jae .no_effect
+    or byte [ss:si + 2], 0x01
+    mov word [ss:si + 3], 0
+    cmp byte [ss:0xDBFF], 4
+    jae .group
+    call 0x2B62
+    jmp .redraw
+.group:
+    call 0x4E40
+.redraw:
+    pusha
+    mov dl, 0x0F
+    call 0x271F
+    popa
+    call 0x2A39
+    push ax
+    mov al, 0
+    out 0x05, al
+    out 0x06, al
+    pop ax
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    call 0x4000:0x0009
+    mov byte [ss:0xDBF9], 1
+    jmp .done
+.no_effect:
+    call 0xB1BA
 .done:
     inc byte [ss:0xDBF7]
     RESTORE_ALL

@@ -12,6 +12,7 @@
 #include "game/rig/differential.h"
 #include "game/rig/random_states.h"
 #include "game/routines/battle/action_world.h"
+#include "game/runtime/hooks.h"
 
 namespace tamrok::test {
 namespace {
@@ -39,8 +40,9 @@ DiffCase weapon_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup
   for (const game::Routine& r : h::engine_rows()) callees.push_back(r);
   for (const std::uint32_t at :
        {0x364107u, 0x366F2Au, 0x366FFDu, 0x367129u, 0x3667ABu, 0x36671Eu, 0x3667CAu, 0x3667E6u,
-        0x3667FEu, 0x369E80u, 0x36A36Du, 0x36A399u, 0x36A70Eu, 0x36B1BAu, 0x36B1E6u, 0x370160u,
-        0x370770u, 0x372A70u}) {
+        0x3667FEu, 0x366829u, 0x366700u, 0x369E80u, 0x36A1DCu, 0x36A253u, 0x36A36Du, 0x36A399u,
+        0x36A4F7u, 0x36A70Eu, 0x36A7D4u, 0x36B1BAu, 0x36B1E6u, 0x370160u, 0x370770u, 0x3709A0u,
+        0x370DC0u, 0x371060u, 0x371270u, 0x371500u, 0x372300u, 0x372A70u}) {
     callees.push_back(w::row_at(at));
   }
   DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
@@ -135,6 +137,90 @@ TEST(WeaponsAgainstRom, BowAndWhip) {
                            n == k.entry ? static_cast<std::uint8_t>(k.target) : 0x1F);
       }
     });
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(WeaponsAgainstRom, HealingAndTheOtherRangedWeapons) {
+  struct Case {
+    const char* what;
+    std::uint32_t handler;
+    std::uint8_t item;
+    int actor, target;
+    std::uint8_t cursor, status;
+    int draw;
+    std::uint8_t count;
+  };
+  constexpr std::uint32_t kHealingHandler = 0x3675DD, kFirearm = 0x367C0D, kHeavy = 0x367E3B,
+                          kBeam = 0x367EEB;
+  // The firearm: accuracy 20 less strength 23 has bit 7 set, 150 less 90 is 60. The beam:
+  // accuracy 50 less agility 90 borrows, 150 less 90 is 60.
+  const std::vector<Case> cases = {
+      {"healing: a member, cast and glow", kHealingHandler, a::kHealing, 1, 2, 0x81, 0, 40, 0},
+      {"healing: item 0x82 keeps the placement", kHealingHandler, a::kHealing, 1, 2, 0x82, 0, 0,
+       0},
+      {"healing: capped", kHealingHandler, a::kHealing, 5, 6, 0xFF, 0, 100, 1},
+      {"firearm: animated, never missing", kFirearm, a::kGun, 1, 5, 0x3E, 0, 0, 0},
+      {"firearm: a miss below 60", kFirearm, a::kLongGun, 1, 5, 0xFF, 0, 59, 1},
+      {"firearm: cursed, a hit at 60", kFirearm, a::kLongGun, 1, 5, 0xFF, 0x04, 60, 1},
+      {"heavy ordnance: no damage", kHeavy, a::kOrdnance, 1, 5, 0xFF, 0, 0, 1},
+      {"heavy ordnance: the missile", kHeavy, a::kBigBombs, 1, 5, 0x45, 0, 50, 0},
+      {"heavy ordnance: on a member", kHeavy, a::kBombs, 6, 2, 0xFF, 0, 100, 0},
+      {"beam: the ray", kBeam, a::kAimed, 1, 5, 0xE8, 0, 0, 0},
+      {"beam: the rifle, a miss", kBeam, a::kLongGun, 1, 5, 0x49, 0, 59, 0},
+      {"beam: a hit at 60", kBeam, a::kLongGun, 1, 5, 0xFF, 0, 60, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::uint8_t byte = a::byte_for(100, k.draw);
+    DiffCase c = weapon_case(k.handler, [k, byte](emu::Wsc& wsc) {
+      duel(wsc, k.actor, k.target, k.item, k.cursor, 0xFF, byte);
+      wsc.ram[game::battle_actor_record(k.actor) + 2] = k.status;
+      if (k.handler == kFirearm && k.item == a::kLongGun) {
+        wsc.ram[game::battle_actor_record(k.actor) + 7] = 90;
+      }
+      wsc.ram[game::kEntryActionCount] = k.count;
+      // Defence 17 of the target, halved when cursed.
+      wsc.ram[game::battle_actor_record(k.target) + 2] = k.status;
+      a::set_hp(wsc, k.target, 100, k.handler == kHealingHandler ? 200 : 300);
+    });
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(WeaponsAgainstRom, GroupAttacks) {
+  using Kind = HookRecorder::Kind;
+  const int write = static_cast<int>(game::hooks::VB::battle_actor_write);
+  struct Case {
+    const char* what;
+    std::uint32_t handler;
+    std::uint8_t item;
+    int actor, target;
+    std::uint8_t cursor, status, count;
+    std::vector<ExpectedHook> hooks;
+  };
+  constexpr std::uint32_t kOrdnance = 0x367F83, kElimination = 0x36806B;
+  const std::vector<Case> cases = {
+      {"ordnance: the salvo and the message", kOrdnance, a::kBombs, 1, 5, 0x47, 0, 0, {}},
+      {"ordnance: the bomb", kOrdnance, a::kBigBombs, 1, 4, 0x48, 0, 0, {}},
+      {"ordnance: a later target", kOrdnance, a::kDudBombs, 6, 2, 0xFF, 0, 2, {}},
+      {"elimination: an enemy goes", kElimination, a::kEliminator, 1, 4, 0xFF, 0, 0,
+       {{Kind::veto, write, {4, 2, 1}}, {Kind::veto, write, {4, 3, 0}}}},
+      {"elimination: a member goes", kElimination, a::kEliminator, 5, 2, 0xFF, 0x10, 1,
+       {{Kind::veto, write, {2, 2, 0x11}}, {Kind::veto, write, {2, 3, 0}}}},
+      {"elimination: the power's own kind stays", kElimination, a::kEliminator, 1, 6, 0xFF, 0,
+       0, {}},
+      {"elimination: already down", kElimination, a::kEliminator, 1, 5, 0xFF, 0x02, 1, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = weapon_case(k.handler, [k](emu::Wsc& wsc) {
+      duel(wsc, k.actor, k.target, k.item, k.cursor, 0xFF, 0x90);
+      wsc.ram[game::battle_actor_record(k.target) + 2] = k.status;
+      wsc.ram[game::kEntryActionCount] = k.count;
+      wsc.ram[0xDBF9] = 0;
+    });
+    c.hooks = k.hooks;
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
