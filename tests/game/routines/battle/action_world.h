@@ -67,8 +67,7 @@ inline std::vector<game::Routine> animation_rows() {
   };
   return {row("aw_play_healing_glow_animation", kHealingGlow, animation_stand_in<kHealingGlow>),
           row("aw_play_nuclear_bomb_animation", kNuclearBomb, animation_stand_in<kNuclearBomb>),
-          row("aw_play_spell_casting_animation", kSpellCasting,
-              animation_stand_in<kSpellCasting>),
+          row("aw_play_spell_casting_animation", kSpellCasting, animation_stand_in<kSpellCasting>),
           row("aw_play_beam_rifle_animation", kBeamRifle, animation_stand_in<kBeamRifle>)};
 }
 
@@ -80,8 +79,8 @@ struct Played {
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Played& p) {
-  return os << std::hex << "{0x" << p.address << ", " << int{p.palette} << ", "
-            << int{p.placement} << "}" << std::dec;
+  return os << std::hex << "{0x" << p.address << ", " << int{p.palette} << ", " << int{p.placement}
+            << "}" << std::dec;
 }
 
 // A world with the handlers, their callees, the animation stand-ins and a log of every
@@ -90,15 +89,15 @@ struct ActionWorld : h::HitWorld {
   std::vector<Played> played;
   game::hooks::Subscription seen;
   ActionWorld()
-      : h::HitWorld({0x36A399, 0x366F2A, 0x366FFD, 0x367129, 0x367463, 0x3675DD, 0x367C0D,
-                     0x367CDC, 0x367D84, 0x367E3B, 0x367EEB, 0x367F83, 0x36806B},
+      : h::HitWorld({0x36A399, 0x366F2A, 0x366FFD, 0x367129, 0x367463, 0x3675DD, 0x367C0D, 0x367CDC,
+                     0x367D84, 0x367E3B, 0x367EEB, 0x367F83, 0x36806B},
                     cartridge()),
-        seen(rig.session().registry.subscribe(
-            game::hooks::Event::battle_animation_start,
-            [this](game::Machine& m, const game::hooks::Args& a) {
-              played.push_back({static_cast<std::uint32_t>(a.a), m.rd8(0, 0xDC12),
-                                m.rd8(0, 0xDD73)});
-            })) {
+        seen(rig.session().registry.subscribe(game::hooks::Event::battle_animation_start,
+                                              [this](game::Machine& m, const game::hooks::Args& a) {
+                                                played.push_back({static_cast<std::uint32_t>(a.a),
+                                                                  m.rd8(0, 0xDC12),
+                                                                  m.rd8(0, 0xDD73)});
+                                              })) {
     rig.install(animation_rows());
   }
 };

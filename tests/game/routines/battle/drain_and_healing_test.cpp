@@ -47,19 +47,52 @@ TEST(HpDrain, ImmunityMissAndHitByActorAndTargetSide) {
   const std::uint16_t no_effect = w::key_word(keys::show_no_effect_message_1);
   const std::uint16_t missed = w::key_word(keys::show_attack_missed_message_1);
   const std::vector<Case> cases = {
-      {"an immune species", 0, 4, 0x30, 0xB6, 200, 300, 40, 100, 0, 300, 40,
-       {{kLifeDrain, 0, 0}}, Words{no_effect}},
-      {"a miss", 0, 4, 0, 0xB7, 0, 300, 40, 100, 1, 300, 40, {{kLifeDrain, 3, 0}},
-       Words{missed}},
+      {"an immune species",
+       0,
+       4,
+       0x30,
+       0xB6,
+       200,
+       300,
+       40,
+       100,
+       0,
+       300,
+       40,
+       {{kLifeDrain, 0, 0}},
+       Words{no_effect}},
+      {"a miss", 0, 4, 0, 0xB7, 0, 300, 40, 100, 1, 300, 40, {{kLifeDrain, 3, 0}}, Words{missed}},
       // The target had 10 HP; the actor gains all 40 but stops at its maximum of 60. The enemy's
       // knock-out is told by the entry's summary, not here.
-      {"10 HP drained for 40", 0, 4, 0, 0x34, 200, 10, 40, 60, 2, 0, 60,
+      {"10 HP drained for 40",
+       0,
+       4,
+       0,
+       0x34,
+       200,
+       10,
+       40,
+       60,
+       2,
+       0,
+       60,
        {{kHitSprite, 8, 0x77}, {kLifeDrain, 3, 0}, {a::kHealingGlow, 1, 0}},
        drained_words(40)},
-      {"a member draining a member glows only", 0, 1, 0, 0xB6, 200, 300, 40, 100, 2, 260, 80,
-       {{a::kHealingGlow, 1, 0}}, drained_words(40)},
-      {"an enemy draining", 5, 1, 0, 0xFF, 200, 300, 100, 300, 2, 260, 140, {},
+      {"a member draining a member glows only",
+       0,
+       1,
+       0,
+       0xB6,
+       200,
+       300,
+       40,
+       100,
+       2,
+       260,
+       80,
+       {{a::kHealingGlow, 1, 0}},
        drained_words(40)},
+      {"an enemy draining", 5, 1, 0, 0xFF, 200, 300, 100, 300, 2, 260, 140, {}, drained_words(40)},
   };
   a::ActionWorld world;
   for (const Case& k : cases) {
@@ -78,8 +111,7 @@ TEST(HpDrain, ImmunityMissAndHitByActorAndTargetSide) {
     const std::vector<Words> told = w::messages(wsc);
     ASSERT_GE(told.size(), 2u);
     EXPECT_EQ(told.back(), k.last_message);
-    EXPECT_EQ(wsc.ram[game::battle_actor_record(k.target) + 2] & 0x01,
-              k.target_after == 0 ? 1 : 0);
+    EXPECT_EQ(wsc.ram[game::battle_actor_record(k.target) + 2] & 0x01, k.target_after == 0 ? 1 : 0);
     // The target index is the target's again after the glow on the actor.
     EXPECT_EQ(wsc.ram[game::kActionTarget], k.target);
   }
@@ -168,11 +200,10 @@ TEST(MagicHealing, RestoresFromBothMagicsCappedAtTheMaximum) {
     EXPECT_EQ(wsc.ram[game::kEntryActionCount], 1);
     const std::vector<Words> told = w::messages(wsc);
     ASSERT_EQ(told.size(), 2u);
-    const std::uint16_t actor_name =
-        k.actor < 4 ? w::member_word(k.actor) : w::monster_word(50);
-    EXPECT_EQ(told[0], (Words{actor_name, w::key_word(keys::announce_used_battle_item_1),
-                              w::item_word(a::kHealing),
-                              w::key_word(keys::announce_used_battle_item_2)}));
+    const std::uint16_t actor_name = k.actor < 4 ? w::member_word(k.actor) : w::monster_word(50);
+    EXPECT_EQ(told[0],
+              (Words{actor_name, w::key_word(keys::announce_used_battle_item_1),
+                     w::item_word(a::kHealing), w::key_word(keys::announce_used_battle_item_2)}));
     const std::uint16_t target_name = k.target < 4 ? w::member_word(k.target) : w::monster_word(51);
     Words expected = recovered_words(k.target, k.restored);
     expected[0] = target_name;
@@ -198,8 +229,8 @@ TEST(MagicHealing, AnimationAndPlacementByTheItemUnderTheCursor) {
   };
   a::ActionWorld world;
   for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << "item 0x" << std::hex << int{k.cursor} << " target "
-                                    << k.target);
+    SCOPED_TRACE(testing::Message()
+                 << "item 0x" << std::hex << int{k.cursor} << " target " << k.target);
     emu::Wsc& wsc = world.wsc();
     a::setup(world, 0, k.target, a::kHealing, k.cursor);
     ASSERT_TRUE(world.call(kHealingHandler, 1000));

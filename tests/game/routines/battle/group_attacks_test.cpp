@@ -62,9 +62,9 @@ TEST(GroupOrdnance, EachTargetRollsItsOwnAmountAndTheFirstIsTold) {
     EXPECT_EQ(wsc.ram[game::kEntryActionCount], k.amounts.size());
     const std::vector<Words> told = w::messages(wsc);
     ASSERT_EQ(told.size(), 2u);
-    EXPECT_EQ(told[0], (Words{w::member_word(0), w::key_word(keys::announce_innate_battle_attack_1),
-                              w::item_word(k.item),
-                              w::key_word(keys::announce_innate_battle_attack_2)}));
+    EXPECT_EQ(told[0],
+              (Words{w::member_word(0), w::key_word(keys::announce_innate_battle_attack_1),
+                     w::item_word(k.item), w::key_word(keys::announce_innate_battle_attack_2)}));
     EXPECT_EQ(told[1], group_damage_words(k.amounts[0]));
   }
 }

@@ -69,8 +69,8 @@ TEST(RangedWeapons, MissThresholds) {
       EXPECT_EQ(a::hp(wsc, 4), 300);
       const std::vector<Words> told = w::messages(wsc);
       ASSERT_EQ(told.size(), 2u);
-      const game::TextKey miss = k.handler == kBeam ? keys::show_no_damage_message_1
-                                                    : keys::show_attack_missed_message_1;
+      const game::TextKey miss =
+          k.handler == kBeam ? keys::show_no_damage_message_1 : keys::show_attack_missed_message_1;
       EXPECT_EQ(told[1].back(), w::key_word(miss));
     }
     EXPECT_EQ(wsc.ram[game::kEntryActionCount], 1);
@@ -168,7 +168,10 @@ TEST(RangedWeapons, AnimationsByTheItemUnderTheCursor) {
       {kBeam, 0x49, 0, 4, {{a::kBeamRifle, 3, 0x77}}},
       {kWhip, 0x41, 0, 4, {{0x370BC0, 1, 0x77}, {0x372C80, 1, 0x77}}},
       {kHeavyOrdnance, 0x44, 0, 4, {{0x371060, 1, 0}}},
-      {kHeavyOrdnance, 0x45, 0, 4,
+      {kHeavyOrdnance,
+       0x45,
+       0,
+       4,
        {{0x370DC0, 3, 0}, {0x371270, 3, 0}, {0x371060, 3, 0}, {0x371060, 3, 0}}},
       {kFirearm, 0x40, 0, 4, {}},  // another handler's item
       {kFirearm, 0x3E, 0, 1, {}},  // a party target

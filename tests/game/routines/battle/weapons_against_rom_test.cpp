@@ -157,8 +157,7 @@ TEST(WeaponsAgainstRom, HealingAndTheOtherRangedWeapons) {
   // accuracy 50 less agility 90 borrows, 150 less 90 is 60.
   const std::vector<Case> cases = {
       {"healing: a member, cast and glow", kHealingHandler, a::kHealing, 1, 2, 0x81, 0, 40, 0},
-      {"healing: item 0x82 keeps the placement", kHealingHandler, a::kHealing, 1, 2, 0x82, 0, 0,
-       0},
+      {"healing: item 0x82 keeps the placement", kHealingHandler, a::kHealing, 1, 2, 0x82, 0, 0, 0},
       {"healing: capped", kHealingHandler, a::kHealing, 5, 6, 0xFF, 0, 100, 1},
       {"firearm: animated, never missing", kFirearm, a::kGun, 1, 5, 0x3E, 0, 0, 0},
       {"firearm: a miss below 60", kFirearm, a::kLongGun, 1, 5, 0xFF, 0, 59, 1},
@@ -204,12 +203,33 @@ TEST(WeaponsAgainstRom, GroupAttacks) {
       {"ordnance: the salvo and the message", kOrdnance, a::kBombs, 1, 5, 0x47, 0, 0, {}},
       {"ordnance: the bomb", kOrdnance, a::kBigBombs, 1, 4, 0x48, 0, 0, {}},
       {"ordnance: a later target", kOrdnance, a::kDudBombs, 6, 2, 0xFF, 0, 2, {}},
-      {"elimination: an enemy goes", kElimination, a::kEliminator, 1, 4, 0xFF, 0, 0,
+      {"elimination: an enemy goes",
+       kElimination,
+       a::kEliminator,
+       1,
+       4,
+       0xFF,
+       0,
+       0,
        {{Kind::veto, write, {4, 2, 1}}, {Kind::veto, write, {4, 3, 0}}}},
-      {"elimination: a member goes", kElimination, a::kEliminator, 5, 2, 0xFF, 0x10, 1,
+      {"elimination: a member goes",
+       kElimination,
+       a::kEliminator,
+       5,
+       2,
+       0xFF,
+       0x10,
+       1,
        {{Kind::veto, write, {2, 2, 0x11}}, {Kind::veto, write, {2, 3, 0}}}},
-      {"elimination: the power's own kind stays", kElimination, a::kEliminator, 1, 6, 0xFF, 0,
-       0, {}},
+      {"elimination: the power's own kind stays",
+       kElimination,
+       a::kEliminator,
+       1,
+       6,
+       0xFF,
+       0,
+       0,
+       {}},
       {"elimination: already down", kElimination, a::kEliminator, 1, 5, 0xFF, 0x02, 1, {}},
   };
   for (const Case& k : cases) {
@@ -250,11 +270,11 @@ TEST(WeaponsAgainstRom, SharedMessages) {
 
 // Drawn states: both actors' stats and status, the target's choice, the count and the draw.
 TEST(WeaponsAgainstRom, FromDrawnStates) {
-  for (const std::uint32_t address : {kDrainHandler, kBowHandler, kWhipHandler}) {
+  for (const std::uint32_t address : {kDrainHandler, 0x3675DDu, 0x367C0Du, kBowHandler,
+                                      kWhipHandler, 0x367E3Bu, 0x367EEBu, 0x367F83u}) {
     SCOPED_TRACE("handler " + std::to_string(address));
-    DiffCase c = weapon_case(address, [](emu::Wsc& wsc) {
-      duel(wsc, 1, 5, a::kAimed, 0xFF, 0xFF, 0x80);
-    });
+    DiffCase c =
+        weapon_case(address, [](emu::Wsc& wsc) { duel(wsc, 1, 5, a::kAimed, 0xFF, 0xFF, 0x80); });
     TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 4, [](Draw& d, emu::Wsc& wsc) {
       for (const int actor : {1, 5}) {
         const std::uint16_t r = game::battle_actor_record(actor);
@@ -266,7 +286,8 @@ TEST(WeaponsAgainstRom, FromDrawnStates) {
         wsc.ram[r + 3] = d.byte();
         wsc.ram[r + 4] = 0;  // below the maximum of 300
       }
-      wsc.ram[game::kActionItem] = d.one_of<std::uint8_t>({a::kDrain, a::kAimed, a::kWhip});
+      wsc.ram[game::kActionItem] =
+          d.one_of<std::uint8_t>({a::kDrain, a::kHealing, a::kAimed, a::kWhip, a::kBombs});
       wsc.ram[game::kTargetChosenItem] = d.one_of<std::uint8_t>({0xFF, h::kDullMark, h::kBarbs});
       wsc.ram[game::kEntryActionCount] = d.byte(1, 2);
       for (int n = 0; n < 31; ++n) {

@@ -22,7 +22,8 @@ namespace battle {
 bool play_animation_steps(Machine& m, std::span<const AnimationStep> steps) {
   const std::uint16_t ss = m.regs->ss;
   for (const AnimationStep& step : steps) {
-    if (step.palette != kLeftAsIs) m.wr8(ss, kEffectPalette, static_cast<std::uint8_t>(step.palette));
+    if (step.palette != kLeftAsIs)
+      m.wr8(ss, kEffectPalette, static_cast<std::uint8_t>(step.palette));
     if (step.placement != kLeftAsIs) {
       m.wr8(ss, kAnimationPlacement, static_cast<std::uint8_t>(step.placement));
     }
@@ -38,7 +39,8 @@ bool play_animation_steps(Machine& m, std::span<const AnimationStep> steps) {
 }
 
 bool open_handler(Machine& m, void (*announce)(Machine&), AnimatedWhen when,
-                  std::span<const ItemAnimation> choices, std::span<const AnimationStep> otherwise) {
+                  std::span<const ItemAnimation> choices,
+                  std::span<const AnimationStep> otherwise) {
   const std::uint16_t ss = m.regs->ss;
   if (m.rd8(ss, kEntryActionCount) != 0) return true;
   announce(m);
@@ -131,8 +133,7 @@ bool glow_on_actor(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
   m.wr8(ss, kDrainSavedTarget, m.rd8(ss, kActionTarget));
   m.wr8(ss, kActionTarget, m.rd8(ss, kActionActor));
-  static constexpr AnimationStep kGlow[] = {
-      {0x01, 0, kLeftAsIs, nullptr, kHealingGlowAddress}};
+  static constexpr AnimationStep kGlow[] = {{0x01, 0, kLeftAsIs, nullptr, kHealingGlowAddress}};
   if (!play_animation_steps(m, kGlow)) return false;
   m.wr8(ss, kActionTarget, m.rd8(ss, kDrainSavedTarget));
   return true;
@@ -243,8 +244,8 @@ void actor_and_item_message(Machine& m, TextKey first, TextKey second, bool whol
     m.set_dl(1);
   }
   build_icon_list_core(m);
-  queue_texts(m, {buffer_item(kActorWords), key_item(first), buffer_item(kItemWords),
-                  key_item(second)});
+  queue_texts(
+      m, {buffer_item(kActorWords), key_item(first), buffer_item(kItemWords), key_item(second)});
   if (!open_message_popup(m)) return;
   menu_restore(m);
 }
@@ -269,8 +270,7 @@ void tell_hp_drained(Machine& m) {
 }
 
 void tell_hp_recovered(Machine& m) {
-  message_or_cartridge(m, kRecoveredKeys, show_target_hp_recovery_message_core,
-                       kRecoveredAddress);
+  message_or_cartridge(m, kRecoveredKeys, show_target_hp_recovery_message_core, kRecoveredAddress);
 }
 
 void tell_actor_and_item(Machine& m) {
@@ -336,10 +336,8 @@ void show_target_hp_recovery_message_core(Machine& m) {
   message_save(m);
   build_battle_member_display_core(m);
   format_amount(m);
-  queue_texts(m, {buffer_item(kTargetWords),
-                  key_item(text_keys::show_target_hp_recovery_message_1),
-                  buffer_item(kAmountWords),
-                  key_item(text_keys::show_target_hp_recovery_message_2),
+  queue_texts(m, {buffer_item(kTargetWords), key_item(text_keys::show_target_hp_recovery_message_1),
+                  buffer_item(kAmountWords), key_item(text_keys::show_target_hp_recovery_message_2),
                   key_item(text_keys::show_target_hp_recovery_message_3),
                   key_item(text_keys::show_target_hp_recovery_message_4)});
   if (!open_message_popup(m)) return;

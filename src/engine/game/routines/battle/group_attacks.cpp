@@ -39,13 +39,21 @@ constexpr AnimationStep blast(int placement) {
 }
 constexpr AnimationStep kMissileSalvo[] = {
     {3, 0xFF, 0xFF, play_missile_projectile_animation_core, 0x370DC0},
-    trail(1), trail(4), trail(2), trail(5), trail(3),
-    blast(1), blast(1), blast(2), blast(2), blast(3), blast(3)};
+    trail(1),
+    trail(4),
+    trail(2),
+    trail(5),
+    trail(3),
+    blast(1),
+    blast(1),
+    blast(2),
+    blast(2),
+    blast(3),
+    blast(3)};
 // The bomb leaves the palette selector as it stands.
 constexpr AnimationStep kNuclearBomb[] = {
     {kLeftAsIs, kLeftAsIs, kLeftAsIs, nullptr, kNuclearBombAddress}};
-constexpr ItemAnimation kGroupOrdnanceAnimations[] = {{0x47, kMissileSalvo},
-                                                      {0x48, kNuclearBomb}};
+constexpr ItemAnimation kGroupOrdnanceAnimations[] = {{0x47, kMissileSalvo}, {0x48, kNuclearBomb}};
 constexpr AnimationStep kWaveCannon[] = {
     {0, kLeftAsIs, kLeftAsIs, play_wave_cannon_animation_core, 0x372300}};
 
@@ -60,8 +68,7 @@ bool group_ordnance_steps(Machine& m) {
   m.regs->dx = computed::shift_left<std::uint16_t>(m, m.regs->dx, 1);
   m.wr16(ss, kDamageWord, m.regs->dx);
   if (m.rd8(ss, kEntryActionCount) == 0) {
-    message_or_cartridge(m, kGroupDamageKeys, show_group_damage_message_core,
-                         kGroupDamageAddress);
+    message_or_cartridge(m, kGroupDamageKeys, show_group_damage_message_core, kGroupDamageAddress);
     if (!in_battle_bank(m)) return false;
   }
   // No defence, no guard and no popup: 0 goes to the meter too.

@@ -38,9 +38,9 @@ constexpr AnimationStep placed(int palette, void (*play)(Machine&), std::uint32_
 
 constexpr AnimationStep kGun4[] = {with_palette(4, play_firearm_animation_core, 0x3709A0)};
 constexpr AnimationStep kGun3[] = {with_palette(3, play_firearm_animation_core, 0x3709A0)};
-constexpr AnimationStep kRock[] = {with_palette(0, play_thrown_rock_animation_core, 0x372690),
-                                   with_palette(kLeftAsIs, play_rock_impact_animation_core,
-                                                0x372870)};
+constexpr AnimationStep kRock[] = {
+    with_palette(0, play_thrown_rock_animation_core, 0x372690),
+    with_palette(kLeftAsIs, play_rock_impact_animation_core, 0x372870)};
 constexpr ItemAnimation kFirearmAnimations[] = {
     {0x3D, kGun4}, {0x3E, kGun3}, {0x3F, kGun4}, {0x1B, kRock}};
 
