@@ -70,6 +70,15 @@
     ret
 %endmacro
 
+; RAM 0xDC12 = %1 (and RAM 0xDD73 = %3 where given), then the animation at 0x7000:%2.
+%macro ANIMATE 2-3
+    mov byte [ss:0xDC12], %1
+  %if %0 == 3
+    mov byte [ss:0xDD73], %3
+  %endif
+    call 0x7000:%2
+%endmacro
+
 %macro TRAIL 1
     mov al, %1
     mov [ss:0xDD73], al
@@ -121,23 +130,16 @@ drain:
     OPENING .immunity
     cmp al, 0xB6
     jne .b7
-    mov byte [ss:0xDC12], 0
-    mov byte [ss:0xDD73], 0
-    call 0x7000:0x2A70
+    ANIMATE 0, 0x2A70, 0
     jmp .immunity
 .b7:
     cmp al, 0xB7
     jne .other
-    mov byte [ss:0xDC12], 3
-    mov byte [ss:0xDD73], 0
-    call 0x7000:0x2A70
+    ANIMATE 3, 0x2A70, 0
     jmp .immunity
 .other:
-    mov byte [ss:0xDC12], 8
-    call 0x7000:0x0160
-    mov byte [ss:0xDC12], 3
-    mov byte [ss:0xDD73], 0
-    call 0x7000:0x2A70
+    ANIMATE 8, 0x0160
+    ANIMATE 3, 0x2A70, 0
 .immunity:
     POINT 0xDBFF
     mov cl, [ss:si + 1]
@@ -175,9 +177,7 @@ drain:
     mov [ss:0xDCD3], al
     mov al, [ss:0xDBFE]
     mov [ss:0xDBFF], al
-    mov byte [ss:0xDD73], 0
-    mov byte [ss:0xDC12], 1
-    call 0x7000:0x6C80
+    ANIMATE 1, 0x6C80, 0
     mov al, [ss:0xDCD3]
     mov [ss:0xDBFF], al
 .gain:
@@ -238,16 +238,13 @@ whip:
     OPENING .aim
     cmp al, 0x40
     jne .w41
-    mov byte [ss:0xDC12], 0
-    call 0x7000:0x0BC0
+    ANIMATE 0, 0x0BC0
     jmp .aim
 .w41:
     cmp al, 0x41
     jne .aim
-    mov byte [ss:0xDC12], 1
-    call 0x7000:0x0BC0
-    mov byte [ss:0xDC12], 1
-    call 0x7000:0x2C80
+    ANIMATE 1, 0x0BC0
+    ANIMATE 1, 0x2C80
 .aim:
     call 0x67FE
     ITEM 5
@@ -292,35 +289,25 @@ healing:
     call EQUIPMENT
     cmp al, 0x02
     jne .h03
-    mov byte [ss:0xDC12], 0
-    call 0x7000:0x8130
-    mov byte [ss:0xDD73], 0
-    mov byte [ss:0xDC12], 2
-    call 0x7000:0x6C80
+    ANIMATE 0, 0x8130
+    ANIMATE 2, 0x6C80, 0
     jmp .amount
 .h03:
     cmp al, 0x03
     jne .h81
-    mov byte [ss:0xDD73], 0
-    mov byte [ss:0xDC12], 2
-    call 0x7000:0x6C80
+    ANIMATE 2, 0x6C80, 0
     jmp .amount
 .h81:
     cmp al, 0x81
     jne .h82
-    mov byte [ss:0xDC12], 0
-    call 0x7000:0x8130
-    mov byte [ss:0xDC12], 2
-    mov byte [ss:0xDD73], 0
-    call 0x7000:0x6C80
+    ANIMATE 0, 0x8130
+    ANIMATE 2, 0x6C80, 0
     jmp .amount
 .h82:
     cmp al, 0x82
     jne .amount
-    mov byte [ss:0xDC12], 0
-    call 0x7000:0x8130
-    mov byte [ss:0xDC12], 2
-    call 0x7000:0x6C80
+    ANIMATE 0, 0x8130
+    ANIMATE 2, 0x6C80
 .amount:
     POINT 0xDBFF
     mov bh, [ss:si + 10]
@@ -373,8 +360,7 @@ firearm:
     je .gun
     cmp al, 0x1B
     jne .aim
-    mov byte [ss:0xDC12], 0
-    call 0x7000:0x2690
+    ANIMATE 0, 0x2690
     call 0x7000:0x2870
     jmp .aim
 .gun:
@@ -408,8 +394,7 @@ heavy_ordnance:
     OPENING .roll
     cmp al, 0x43
     jne .h44
-    mov byte [ss:0xDC12], 1
-    call 0x7000:0x2110
+    ANIMATE 1, 0x2110
     jmp .roll
 .h44:
     cmp al, 0x44
@@ -433,8 +418,7 @@ heavy_ordnance:
 .h46:
     cmp al, 0x46
     jne .roll
-    mov byte [ss:0xDC12], 3
-    call 0x7000:0x2110
+    ANIMATE 3, 0x2110
 .roll:
     call 0x67E6
     call 0x6829
@@ -457,14 +441,12 @@ beam:
     OPENING .aim
     cmp al, 0x49
     jne .ray
-    mov byte [ss:0xDC12], 3
-    call 0x7000:0x9280
+    ANIMATE 3, 0x9280
     jmp .aim
 .ray:
     cmp al, 0xE8
     jne .aim
-    mov byte [ss:0xDC12], 3
-    call 0x7000:0x1500
+    ANIMATE 3, 0x1500
 .aim:
     AGILITY_SHOT 0xA399
 
@@ -475,8 +457,7 @@ group_ordnance:
     jne .bomb
     mov al, 0xFF
     mov [ss:0xDD73], al
-    mov byte [ss:0xDC12], 3
-    call 0x7000:0x0DC0
+    ANIMATE 3, 0x0DC0
     TRAIL 1
     TRAIL 4
     TRAIL 2
@@ -512,8 +493,7 @@ group_elimination:
     call 0xA253
     cmp byte [ss:0xDBFE], 4
     jae .limit
-    mov byte [ss:0xDC12], 0
-    call 0x7000:0x2300
+    ANIMATE 0, 0x2300
 .limit:
     ITEM 4
     mov cl, al
@@ -531,19 +511,7 @@ group_elimination:
 .group:
     call 0x4E40
 .redraw:
-    pusha
-    mov dl, 0x0F
-    call 0x271F
-    popa
-    call 0x2A39
-    push ax
-    mov al, 0
-    out 0x05, al
-    out 0x06, al
-    pop ax
-    call 0x4000:0x075B
-    call 0x4000:0x078A
-    call 0x4000:0x0009
+    REDRAW_AFTER_STATUS
     mov byte [ss:0xDBF9], 1
     jmp .done
 .no_effect:
