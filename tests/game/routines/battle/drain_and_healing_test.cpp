@@ -46,54 +46,23 @@ TEST(HpDrain, ImmunityMissAndHitByActorAndTargetSide) {
   };
   const std::uint16_t no_effect = w::key_word(keys::show_no_effect_message_1);
   const std::uint16_t missed = w::key_word(keys::show_attack_missed_message_1);
+  // clang-format off
   const std::vector<Case> cases = {
-      {"an immune species",
-       0,
-       4,
-       0x30,
-       0xB6,
-       200,
-       300,
-       40,
-       100,
-       0,
-       300,
-       40,
-       {{kLifeDrain, 0, 0}},
-       Words{no_effect}},
-      {"a miss", 0, 4, 0, 0xB7, 0, 300, 40, 100, 1, 300, 40, {{kLifeDrain, 3, 0}}, Words{missed}},
+      {"an immune species", 0, 4, 0x30, 0xB6, 200, 300, 40, 100, 0, 300, 40,
+       {{kLifeDrain, 0, 0}}, Words{no_effect}},
+      {"a miss", 0, 4, 0, 0xB7, 0, 300, 40, 100, 1, 300, 40, {{kLifeDrain, 3, 0}},
+       Words{missed}},
       // The target had 10 HP; the actor gains all 40 but stops at its maximum of 60. The enemy's
       // knock-out is told by the entry's summary, not here.
-      {"10 HP drained for 40",
-       0,
-       4,
-       0,
-       0x34,
-       200,
-       10,
-       40,
-       60,
-       2,
-       0,
-       60,
+      {"10 HP drained for 40", 0, 4, 0, 0x34, 200, 10, 40, 60, 2, 0, 60,
        {{kHitSprite, 8, 0x77}, {kLifeDrain, 3, 0}, {a::kHealingGlow, 1, 0}},
        drained_words(40)},
-      {"a member draining a member glows only",
-       0,
-       1,
-       0,
-       0xB6,
-       200,
-       300,
-       40,
-       100,
-       2,
-       260,
-       80,
-       {{a::kHealingGlow, 1, 0}},
+      {"a member draining a member glows only", 0, 1, 0, 0xB6, 200, 300, 40, 100, 2, 260, 80,
+       {{a::kHealingGlow, 1, 0}}, drained_words(40)},
+      {"an enemy draining", 5, 1, 0, 0xFF, 200, 300, 100, 300, 2, 260, 140, {},
        drained_words(40)},
-      {"an enemy draining", 5, 1, 0, 0xFF, 200, 300, 100, 300, 2, 260, 140, {}, drained_words(40)},
   };
+  // clang-format on
   a::ActionWorld world;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -124,6 +93,7 @@ TEST(HpDrain, StandingTargetStrikesBackByItsChosenItem) {
     Words reaction;  // the retaliation's first message
     int draws;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"nothing chosen", 0xFF, {}, 2},
       {"the drain bit before the status bit", h::kLeech,
@@ -134,6 +104,7 @@ TEST(HpDrain, StandingTargetStrikesBackByItsChosenItem) {
       {"the fixed-damage bit", h::kSpikes,
        Words{w::name_word(4), w::key_word(keys::show_target_attack_message_1)}, 3},
   };
+  // clang-format on
   a::ActionWorld world;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -178,6 +149,7 @@ TEST(MagicHealing, RestoresFromBothMagicsCappedAtTheMaximum) {
     std::uint16_t restored;
   };
   // Power 8, actor magic 40, target magic 5: 8 x 10 + random(0..40) + 40 + 5.
+  // clang-format off
   const std::vector<Case> cases = {
       {"the lowest draw", 0, 1, 41, 300, 0x00, 125},
       {"the highest draw", 0, 1, 41, 300, 0xFF, 165},
@@ -185,6 +157,7 @@ TEST(MagicHealing, RestoresFromBothMagicsCappedAtTheMaximum) {
       {"a member at its maximum", 0, 1, 300, 300, 0x00, 0},
       {"an enemy healer", 5, 6, 41, 300, 0x00, 125},
   };
+  // clang-format on
   a::ActionWorld world;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -219,6 +192,7 @@ TEST(MagicHealing, AnimationAndPlacementByTheItemUnderTheCursor) {
     std::vector<Played> played;
   };
   // The placement byte starts at 0x77: 0x82 leaves it there.
+  // clang-format off
   const std::vector<Case> cases = {
       {0x02, 1, {{a::kSpellCasting, 0, 0x77}, {a::kHealingGlow, 2, 0}}},
       {0x03, 1, {{a::kHealingGlow, 2, 0}}},
@@ -227,6 +201,7 @@ TEST(MagicHealing, AnimationAndPlacementByTheItemUnderTheCursor) {
       {0x04, 1, {}},
       {0x02, 4, {}},  // an enemy target: nothing plays
   };
+  // clang-format on
   a::ActionWorld world;
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message()

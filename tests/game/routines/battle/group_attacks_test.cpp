@@ -36,6 +36,7 @@ TEST(GroupOrdnance, EachTargetRollsItsOwnAmountAndTheFirstIsTold) {
     std::vector<std::uint8_t> bytes;  // one per target: enemies 4, 5, 6
     std::vector<std::uint16_t> amounts;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       // 2 x (100 + random(0..20)).
       {"three targets, three draws", a::kBombs, {0x00, 0x80, 0xFF}, {200, 220, 240}},
@@ -43,6 +44,7 @@ TEST(GroupOrdnance, EachTargetRollsItsOwnAmountAndTheFirstIsTold) {
       {"power and spread 255", a::kBigBombs, {0xFF}, {1018}},
       {"power 0 still goes through the meter", a::kDudBombs, {0x80, 0x80}, {0, 0}},
   };
+  // clang-format on
   a::ActionWorld world;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -77,6 +79,7 @@ TEST(GroupOrdnance, AnimationsAndPlacements) {
     std::vector<Played> played;
   };
   constexpr std::uint32_t kLaunch = 0x370DC0, kTrail = 0x371270, kBlast = 0x371060;
+  // clang-format off
   const std::vector<Case> cases = {
       {"the missile salvo",
        0x47,
@@ -97,6 +100,7 @@ TEST(GroupOrdnance, AnimationsAndPlacements) {
       {"the bomb keeps the palette", 0x48, 0, 4, {{a::kNuclearBomb, 0x55, 0x77}}},
       {"an enemy bomber", 0x48, 5, 1, {}},
   };
+  // clang-format on
   a::ActionWorld world;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -116,6 +120,7 @@ TEST(GroupElimination, RemovesStandingTargetsBelowThePower) {
     Words last_message;
   };
   const Words no_effect = {w::key_word(keys::show_no_effect_message_1)};
+  // clang-format off
   const std::vector<Case> cases = {
       {"power 0 removes nobody", 0, 4, a::kBlank, 0, false, false, no_effect},
       {"record +31 equal to the power stays", 0, 6, a::kEliminator, 0, false, false, no_effect},
@@ -126,6 +131,7 @@ TEST(GroupElimination, RemovesStandingTargetsBelowThePower) {
       {"a target already down", 0, 5, a::kEliminator, 0x01, false, false, {}},
       {"the host refuses", 0, 4, a::kEliminator, 0, true, false, no_effect},
   };
+  // clang-format on
   a::ActionWorld world;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -158,10 +164,12 @@ TEST(GroupElimination, WaveCannonForAnyPartyActorOnTheFirstCallOnly) {
     std::uint8_t count;
     bool plays;
   };
+  // clang-format off
   const std::vector<Case> cases = {{"a member on an enemy", 0, 4, 0, true},
                                    {"a member on a member", 0, 1, 0, true},
                                    {"an enemy", 5, 1, 0, false},
                                    {"a later target", 0, 5, 1, false}};
+  // clang-format on
   a::ActionWorld world;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

@@ -36,6 +36,7 @@ TEST(RangedWeapons, MissThresholds) {
     int draw;
     bool hit;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       // Accuracy 20 less strength 25 is 251, bit 7 set: never a miss.
       {"firearm 20 against 25", kFirearm, a::kGun, 25, 0, 0, 0, true},
@@ -51,6 +52,7 @@ TEST(RangedWeapons, MissThresholds) {
       {"beam 50 against 30 at 20", kBeam, a::kAimed, 0, 30, 0, 20, true},
       {"beam 50 against 60 borrows", kBeam, a::kAimed, 0, 60, 0, 0, true},
   };
+  // clang-format on
   a::ActionWorld world;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -85,6 +87,7 @@ TEST(Whip, WrappingThresholdAndTheMarkOnTheTargetsEntry) {
     int target_entry;  // -1: none among the 31
     bool hit;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       // 0 + 0 - 10 wraps to 246: every draw hits.
       {"a gap of 10 wraps to 246", 0, 10, 100, 1, true},
@@ -93,6 +96,7 @@ TEST(Whip, WrappingThresholdAndTheMarkOnTheTargetsEntry) {
       {"an entry that already ran is marked too", 0, 10, 100, 0, true},
       {"no entry among the 31", 0, 10, 100, -1, false},
   };
+  // clang-format on
   a::ActionWorld world;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -133,6 +137,7 @@ TEST(HeavyOrdnance, NeverMissesAndMeetsDefence) {
     std::uint16_t damage;
   };
   // Power 30 + random(0..10) against defence 50, halved to 25 by the curse.
+  // clang-format off
   const std::vector<Case> cases = {{"defence 50: no damage", 0, 0xFF, 0},
                                    {"cursed, the lowest draw", kCursed, 0x00, 5},
                                    {"cursed, the highest draw", kCursed, 0xFF, 15}};
@@ -160,7 +165,9 @@ TEST(RangedWeapons, AnimationsByTheItemUnderTheCursor) {
     std::vector<Played> played;
     std::uint8_t count = 0;
   };
+  // clang-format on
   // RAM 0xDC12 starts at 0x55 and RAM 0xDD73 at 0x77.
+  // clang-format off
   const std::vector<Case> cases = {
       {kFirearm, 0x3E, 0, 4, {{0x3709A0, 3, 0x77}}},
       {kFirearm, 0x1B, 0, 4, {{0x372690, 0, 0x77}, {0x372870, 0, 0x77}}},
@@ -168,16 +175,14 @@ TEST(RangedWeapons, AnimationsByTheItemUnderTheCursor) {
       {kBeam, 0x49, 0, 4, {{a::kBeamRifle, 3, 0x77}}},
       {kWhip, 0x41, 0, 4, {{0x370BC0, 1, 0x77}, {0x372C80, 1, 0x77}}},
       {kHeavyOrdnance, 0x44, 0, 4, {{0x371060, 1, 0}}},
-      {kHeavyOrdnance,
-       0x45,
-       0,
-       4,
+      {kHeavyOrdnance, 0x45, 0, 4,
        {{0x370DC0, 3, 0}, {0x371270, 3, 0}, {0x371060, 3, 0}, {0x371060, 3, 0}}},
       {kFirearm, 0x40, 0, 4, {}},  // another handler's item
       {kFirearm, 0x3E, 0, 1, {}},  // a party target
       {kBow, 0x3A, 5, 1, {}},      // an enemy archer
       {kBow, 0x3A, 0, 4, {}, 1},   // a later target of the entry
   };
+  // clang-format on
   a::ActionWorld world;
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << "handler 0x" << k.handler << " item 0x"

@@ -79,6 +79,7 @@ TEST(WeaponsAgainstRom, HpDrain) {
     std::uint8_t cursor, chosen, species, byte, count;
     std::uint16_t target_hp;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"an immune species", 1, 5, 0xFF, 0xFF, 0x10, 0x80, 1, 300},
       {"a miss", 1, 5, 0xFF, 0xFF, 0, 0xFF, 1, 300},
@@ -88,6 +89,7 @@ TEST(WeaponsAgainstRom, HpDrain) {
       {"a hit and the fixed damage back", 1, 5, 0xFF, h::kSpikes, 0, 0x10, 1, 300},
       {"a hit and the drain back", 5, 1, 0xFF, h::kThorns, 0, 0x10, 1, 300},
   };
+  // clang-format on
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     DiffCase c = weapon_case(kDrainHandler, [k](emu::Wsc& wsc) {
@@ -112,6 +114,7 @@ TEST(WeaponsAgainstRom, BowAndWhip) {
   };
   // The bow: accuracy 50 less agility 30 is 20, or 35 when blind halves it. The whip: accuracy 0
   // plus agility 90 less the target's 30 is 60.
+  // clang-format off
   const std::vector<Case> cases = {
       {"bow: below the threshold", kBowHandler, 1, 5, 0xFF, 0, 19, 1, -1},
       {"bow: at the threshold", kBowHandler, 1, 5, 0xFF, 0, 20, 1, -1},
@@ -123,6 +126,7 @@ TEST(WeaponsAgainstRom, BowAndWhip) {
       {"whip: no entry", kWhipHandler, 1, 5, 0xFF, 0, 0, 1, -1},
       {"whip: a member's entry", kWhipHandler, 5, 2, 0xFF, 0, 0, 0, 2},
   };
+  // clang-format on
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     const std::uint8_t byte = a::byte_for(100, k.draw);
@@ -155,9 +159,11 @@ TEST(WeaponsAgainstRom, HealingAndTheOtherRangedWeapons) {
                           kBeam = 0x367EEB;
   // The firearm: accuracy 20 less strength 23 has bit 7 set, 150 less 90 is 60. The beam:
   // accuracy 50 less agility 90 borrows, 150 less 90 is 60.
+  // clang-format off
   const std::vector<Case> cases = {
       {"healing: a member, cast and glow", kHealingHandler, a::kHealing, 1, 2, 0x81, 0, 40, 0},
-      {"healing: item 0x82 keeps the placement", kHealingHandler, a::kHealing, 1, 2, 0x82, 0, 0, 0},
+      {"healing: item 0x82 keeps the placement", kHealingHandler, a::kHealing, 1, 2, 0x82, 0, 0,
+       0},
       {"healing: capped", kHealingHandler, a::kHealing, 5, 6, 0xFF, 0, 100, 1},
       {"firearm: animated, never missing", kFirearm, a::kGun, 1, 5, 0x3E, 0, 0, 0},
       {"firearm: a miss below 60", kFirearm, a::kLongGun, 1, 5, 0xFF, 0, 59, 1},
@@ -169,6 +175,7 @@ TEST(WeaponsAgainstRom, HealingAndTheOtherRangedWeapons) {
       {"beam: the rifle, a miss", kBeam, a::kLongGun, 1, 5, 0x49, 0, 59, 0},
       {"beam: a hit at 60", kBeam, a::kLongGun, 1, 5, 0xFF, 0, 60, 1},
   };
+  // clang-format on
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     const std::uint8_t byte = a::byte_for(100, k.draw);
@@ -199,39 +206,20 @@ TEST(WeaponsAgainstRom, GroupAttacks) {
     std::vector<ExpectedHook> hooks;
   };
   constexpr std::uint32_t kOrdnance = 0x367F83, kElimination = 0x36806B;
+  // clang-format off
   const std::vector<Case> cases = {
       {"ordnance: the salvo and the message", kOrdnance, a::kBombs, 1, 5, 0x47, 0, 0, {}},
       {"ordnance: the bomb", kOrdnance, a::kBigBombs, 1, 4, 0x48, 0, 0, {}},
       {"ordnance: a later target", kOrdnance, a::kDudBombs, 6, 2, 0xFF, 0, 2, {}},
-      {"elimination: an enemy goes",
-       kElimination,
-       a::kEliminator,
-       1,
-       4,
-       0xFF,
-       0,
-       0,
+      {"elimination: an enemy goes", kElimination, a::kEliminator, 1, 4, 0xFF, 0, 0,
        {{Kind::veto, write, {4, 2, 1}}, {Kind::veto, write, {4, 3, 0}}}},
-      {"elimination: a member goes",
-       kElimination,
-       a::kEliminator,
-       5,
-       2,
-       0xFF,
-       0x10,
-       1,
+      {"elimination: a member goes", kElimination, a::kEliminator, 5, 2, 0xFF, 0x10, 1,
        {{Kind::veto, write, {2, 2, 0x11}}, {Kind::veto, write, {2, 3, 0}}}},
-      {"elimination: the power's own kind stays",
-       kElimination,
-       a::kEliminator,
-       1,
-       6,
-       0xFF,
-       0,
-       0,
-       {}},
+      {"elimination: the power's own kind stays", kElimination, a::kEliminator, 1, 6, 0xFF, 0,
+       0, {}},
       {"elimination: already down", kElimination, a::kEliminator, 1, 5, 0xFF, 0x02, 1, {}},
   };
+  // clang-format on
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     DiffCase c = weapon_case(k.handler, [k](emu::Wsc& wsc) {
@@ -251,9 +239,11 @@ TEST(WeaponsAgainstRom, SharedMessages) {
     int actor, target;
     std::uint16_t amount;
   };
+  // clang-format off
   const std::vector<Case> cases = {{"a member on an enemy, 0", 1, 5, 0},
                                    {"an enemy on a member, 7", 6, 2, 7},
                                    {"the largest amount", 2, 3, 0xFFFF}};
+  // clang-format on
   for (const std::uint32_t address :
        {0x36A1DCu, 0x36A253u, 0x36A4F7u, 0x36A70Eu, 0x36A7D4u, 0x36B1E6u}) {
     for (const Case& k : cases) {
