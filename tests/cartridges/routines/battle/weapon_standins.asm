@@ -529,35 +529,28 @@ group_elimination:
     call 0x6000:0x50C3
 %endmacro
 
-used_item:
+; "<actor> %2 <item> %3": the item's name built with %1 = 1 (DX whole or DL alone).
+%macro ACTOR_AND_ITEM 3
     SAVE_ALL
     call 0x9E1B
     mov al, [ss:0xDBFE]
     mov ah, [ss:0xDBFC]
-    mov dx, 1
+    mov %1, 1
     call 0x6000:0x5212
     QBUF 0xD60F, 0
-    QKEY 0x164, 0xFF
+    QKEY %2, 0xFF
     QBUF 0xD64F, 0xFF
-    QKEY 0x165, 0xFF
+    QKEY %3, 0xFF
     POPUP
     RESTORE_ALL
     ret
+%endmacro
+
+used_item:
+    ACTOR_AND_ITEM dx, 0x164, 0x165
 
 innate_attack:
-    SAVE_ALL
-    call 0x9E1B
-    mov al, [ss:0xDBFE]
-    mov ah, [ss:0xDBFC]
-    mov dl, 1
-    call 0x6000:0x5212
-    QBUF 0xD60F, 0
-    QKEY 0x166, 0xFF
-    QBUF 0xD64F, 0xFF
-    QKEY 0x167, 0xFF
-    POPUP
-    RESTORE_ALL
-    ret
+    ACTOR_AND_ITEM dl, 0x166, 0x167
 
 group_damage:
     SAVE_ALL
