@@ -71,6 +71,17 @@ load_menu:                      ; 0x346ACE: CF = bit 0 of RAM 0x0313
     retf                        ; 0x34AD05 new_game_setup
 
 CART_BANK 0x35
+; Compare = (port %1 + 1) & 0xFF, or 0 past line 143.
+%macro NEXT_COMPARE 1
+    in al, %1
+    inc al
+    cmp al, 143
+    jbe %%set
+    xor al, al
+%%set:
+    out 0x03, al
+%endmacro
+
     times 0x0122 - ($ - $$) db 0xFF
 irq_field_dialogue_split:       ; 0x350122: screen 2 from the dialogue window's map, unscrolled
     push ax
@@ -110,13 +121,7 @@ irq_battle_entry_scroll:        ; 0x351310
     out 0x10, al
     mov al, ah
     out 0x11, al
-    in al, 0x03
-    inc al
-    cmp al, 143
-    jbe .set
-    xor al, al
-.set:
-    out 0x03, al
+    NEXT_COMPARE 0x03
     mov al, 0x10
     out 0xB6, al
     pop bx
@@ -135,13 +140,7 @@ irq_destination_warp:           ; 0x35BC4D: both layers' X scroll from the line'
     mov al, [ss:bx + 0xDCFE]
     out 0x10, al
     out 0x12, al
-    in al, 0x02
-    inc al
-    cmp al, 143
-    jbe .set
-    xor al, al
-.set:
-    out 0x03, al
+    NEXT_COMPARE 0x02
     pop bx
     pop ax
     iret
