@@ -145,7 +145,7 @@ class Side {
         wsc.cpu.flags &= static_cast<std::uint16_t>(~(emu::V30MZ::kIF | emu::V30MZ::kTF));
         break;
     }
-    const int frame_words = c_.entry == Entry::near_call ? (c_.returns_past_caller ? 2 : 1)
+    const int frame_words = c_.entry == Entry::near_call  ? (c_.returns_past_caller ? 2 : 1)
                             : c_.entry == Entry::far_call ? 2
                                                           : 3;
     sentinel_sp_ = static_cast<std::uint16_t>(wsc.cpu.sp + 2 * frame_words);

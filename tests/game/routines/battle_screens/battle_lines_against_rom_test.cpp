@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/routines/battle_screens/battle_screens_cases.h"
 #include "game/routines/battle/battle_state.h"
+#include "game/routines/battle_screens/battle_screens_cases.h"
 
 namespace tamrok::test::screens {
 namespace {
@@ -20,8 +20,8 @@ namespace {
 // The word list and window, the number and name builders and the group suffix.
 std::vector<std::uint32_t> message_callees() {
   std::vector<std::uint32_t> callees = window_routines();
-  for (const std::uint32_t a : {0x3640E6, 0x3650C3, 0x3650FB, 0x3651C2, 0x365212, 0x3656A6,
-                                0x369D8E, 0x369E1B, 0x36A475}) {
+  for (const std::uint32_t a :
+       {0x3640E6, 0x3650C3, 0x3650FB, 0x3651C2, 0x365212, 0x3656A6, 0x369D8E, 0x369E1B, 0x36A475}) {
     callees.push_back(a);
   }
   return callees;

@@ -295,16 +295,16 @@ TEST(BattleMessages, StatusEndedStopsWhenThePopupLeavesAnotherCs) {
     message_state(wsc);
     game::Session& session = r.session();
     int popups = 0;
-    const auto stub = session.registry.subscribe(
-        game::hooks::Event::status_popup, [&](game::Machine& m, const game::hooks::Args&) {
-          ++popups;
-          m.regs->cs = kElsewhere;
-        });
+    const auto stub = session.registry.subscribe(game::hooks::Event::status_popup,
+                                                 [&](game::Machine& m, const game::hooks::Args&) {
+                                                   ++popups;
+                                                   m.regs->cs = kElsewhere;
+                                                 });
     const emu::V30MZRegisters before = wsc.cpu;
     const std::uint8_t counter = wsc.ram[0xD60E];
     r.start_near(address);
-    ASSERT_TRUE(r.rig.run_ticks_until(
-        [&] { return popups == 1 && session.parked.empty(); }, 2'000'000, "the message's end"));
+    ASSERT_TRUE(r.rig.run_ticks_until([&] { return popups == 1 && session.parked.empty(); },
+                                      2'000'000, "the message's end"));
     EXPECT_EQ(wsc.cpu.cs, kElsewhere);
     EXPECT_EQ(wsc.ram[w::kDriverDone], 0) << "no return to the caller";
     // The return offset and the eleven saved words are still on the stack.

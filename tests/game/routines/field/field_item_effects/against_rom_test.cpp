@@ -158,8 +158,10 @@ TEST(FieldItemEffectsAgainstRom, RandomTargetsAndHelpers) {
     d.registers(wsc);
     wsc.ram[kTarget] = d.chance(1, 3) ? 0 : d.byte();
     wsc.ram[kTarget + 10] = d.byte();
-    const std::uint16_t hp_max = d.chance(1, 2) ? d.word() : d.one_of<std::uint16_t>({150, 996, 999});
-    const std::uint16_t hp = d.chance(1, 2) ? d.word() : static_cast<std::uint16_t>(hp_max - d.byte(0, 2));
+    const std::uint16_t hp_max =
+        d.chance(1, 2) ? d.word() : d.one_of<std::uint16_t>({150, 996, 999});
+    const std::uint16_t hp =
+        d.chance(1, 2) ? d.word() : static_cast<std::uint16_t>(hp_max - d.byte(0, 2));
     wsc.ram[kTarget + 6] = static_cast<std::uint8_t>(hp);
     wsc.ram[kTarget + 7] = static_cast<std::uint8_t>(hp >> 8);
     wsc.ram[kTarget + 8] = static_cast<std::uint8_t>(hp_max);
@@ -185,15 +187,15 @@ TEST(FieldItemEffectsAgainstRom, RandomTargetsAndHelpers) {
     std::vector<ExpectedHook> hooks = {};
   };
   const Routine routines[] = {
-      {0x35BC73, record(0x5000)},  // use_field_potion
-      {0x35BCA9, record(0x5008)},  // use_field_cure_book
-      {0x35BD6A, record(0x5010)},  // use_field_elixir
-      {0x35BCFC, record(0x5010)},  // use_field_gold_needle
-      {0x35BF69, record(0x5000)},  // use_field_antidote
-      {0x35C05F, draw},            // random_field_healing_bonus
-      {0x35C021, draw},            // add_field_healing_hp
+      {0x35BC73, record(0x5000)},                       // use_field_potion
+      {0x35BCA9, record(0x5008)},                       // use_field_cure_book
+      {0x35BD6A, record(0x5010)},                       // use_field_elixir
+      {0x35BCFC, record(0x5010)},                       // use_field_gold_needle
+      {0x35BF69, record(0x5000)},                       // use_field_antidote
+      {0x35C05F, draw},                                 // random_field_healing_bonus
+      {0x35C021, draw},                                 // add_field_healing_hp
       {0x35C035, draw, {{Kind::value, 3, {8, 1, 0}}}},  // add_field_maximum_hp
-      {0x35BEE4, draw},            // clamp_field_stat_increase
+      {0x35BEE4, draw},                                 // clamp_field_stat_increase
   };
   for (const Routine& r : routines) {
     SCOPED_TRACE(r.address);

@@ -240,7 +240,8 @@ TEST(PlayerStepsAgainstRom, RandomStepsAndPeople) {
     d.registers(wsc);
     random_people(d, wsc, 6, 5);
     wsc.ram[0xD0D6] = d.byte(0, 3);
-    put16(wsc, 0xD5A1, d.chance(1, 5) ? 0 : static_cast<std::uint16_t>(0xD5AE + 20 * d.byte(0, 15)));
+    put16(wsc, 0xD5A1,
+          d.chance(1, 5) ? 0 : static_cast<std::uint16_t>(0xD5AE + 20 * d.byte(0, 15)));
   };
   TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(field_map::field_case(0x3507A4, nullptr, field_loop_rom()), 40,
                                      found);

@@ -60,7 +60,8 @@ void key_field(emu::Wsc& wsc, const Case& k) {
 }
 
 void run(const Case& k) {
-  DiffCase c = item_case(k.address, [k](emu::Wsc& wsc) { key_field(wsc, k); }, k.hooks);
+  DiffCase c = item_case(
+      k.address, [k](emu::Wsc& wsc) { key_field(wsc, k); }, k.hooks);
   SCOPED_TRACE(k.what + " (stand-in)");
   TAMROK_EXPECT_SAME_AS_ROM(c);
 }
@@ -95,9 +96,9 @@ TEST(KeyItemsAgainstRom, CrystalsKeysAndProgressionItems) {
 TEST(KeyItemsAgainstRom, RandomKeysMapsAndCounters) {
   const auto draw = [](Draw& d, emu::Wsc& wsc) {
     Case k;
-    k.ax = static_cast<std::uint16_t>(d.byte() << 8 |
-                                      d.one_of<std::uint8_t>({0, 1, 2, 3, 0x11, 0x12, 0x13, 0x14,
-                                                              0x15, 0x16, d.byte()}));
+    k.ax = static_cast<std::uint16_t>(
+        d.byte() << 8 |
+        d.one_of<std::uint8_t>({0, 1, 2, 3, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, d.byte()}));
     k.dx = d.one_of<std::uint16_t>({0x0303, 0x0402, 0x0204, d.word()});
     k.map = d.one_of<std::uint8_t>({0x4E, 0x4F, 0x50, 5, 200, 0xC4, d.byte()});
     k.progress0 = d.one_of<std::uint8_t>({0x00, 0x02, 0x03, 0x20, d.byte()});

@@ -236,9 +236,9 @@ TEST(DialogueMemberHpAgainstRom, RandomMembersAndChanges) {
         (d.word() & 0xFF00) | d.one_of<std::uint8_t>({0x00, 0x01, 0x7F, 0x80, 0xFF, d.byte()}));
     wsc.ram[record] = d.one_of<std::uint8_t>({0x00, 0x01, 0xFF, d.byte()});
     const std::uint16_t most = d.one_of<std::uint16_t>({1, 999, 0x8000, d.word()});
-    const std::uint16_t hp = d.one_of<std::uint16_t>(
-        {0, 1, 2, static_cast<std::uint16_t>(most - 1), most, static_cast<std::uint16_t>(most + 1),
-         d.word()});
+    const std::uint16_t hp =
+        d.one_of<std::uint16_t>({0, 1, 2, static_cast<std::uint16_t>(most - 1), most,
+                                 static_cast<std::uint16_t>(most + 1), d.word()});
     put16(wsc, static_cast<std::uint16_t>(record + 6), hp);
     put16(wsc, static_cast<std::uint16_t>(record + 8), most);
   };
@@ -246,7 +246,8 @@ TEST(DialogueMemberHpAgainstRom, RandomMembersAndChanges) {
   c.hooks_after = [](const emu::Wsc& rom) -> std::vector<ExpectedHook> {
     const std::uint16_t record = rom.cpu.bx;
     if ((rom.cpu.ax & 0x80) == 0 || (rom.ram[record] & 0x01) != 0) return {};
-    return {{HookRecorder::Kind::value, static_cast<int>(game::hooks::Value::field_damage),
+    return {{HookRecorder::Kind::value,
+             static_cast<int>(game::hooks::Value::field_damage),
              {1, record, 0}}};
   };
   TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, draw);

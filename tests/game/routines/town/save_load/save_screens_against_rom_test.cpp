@@ -214,7 +214,8 @@ TEST(SaveScreensAgainstRom, DrawnPanels) {
     for (int slot = 0; slot < 3; ++slot) {
       if (d.chance(1, 3)) continue;
       std::vector<std::uint8_t> statuses;
-      for (int m = 0; m < 4; ++m) statuses.push_back(d.one_of<std::uint8_t>({0, 0x80, 0xFF, d.byte()}));
+      for (int m = 0; m < 4; ++m)
+        statuses.push_back(d.one_of<std::uint8_t>({0, 0x80, 0xFF, d.byte()}));
       const std::uint32_t frames = d.one_of<std::uint32_t>(
           {100 * kHour - 1, 100 * kHour, static_cast<std::uint32_t>(d.word()) << 8 | d.byte()});
       battery_save(wsc, slot, d.byte(0, 3), statuses, frames, d.byte(0, 1));
