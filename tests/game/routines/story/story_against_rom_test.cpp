@@ -215,10 +215,11 @@ TEST(InterruptsAgainstRom, RasterHandlersAtTheirLinesEdges) {
       {0x36C681, 0, 0x21},   {0x36C681, 77, 0x21}, {0x36C681, 78, 0x21},  {0x36C681, 158, 0x21},
       {0x36C7C2, 0, 0x21},   {0x36C7C2, 77, 0x21}, {0x36C7C2, 78, 0x21},
   };
+  const std::vector<std::uint8_t> rom = story_rom();
   for (const Case& k : cases) {
     SCOPED_TRACE("line " + std::to_string(k.line));
     DiffCase c = registered_case(k.address);
-    c.rom = story_rom();
+    c.rom = rom;
     c.setup = [k](emu::Wsc& wsc) {
       wsc.out8(0x60, 0x80);
       for (int i = 0; i < 0x100; ++i) {
