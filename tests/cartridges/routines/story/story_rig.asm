@@ -157,6 +157,16 @@ CART_BANK 0x36
     out 0x0B, al
 %endmacro
 
+; Lines 0-77 go on at .row; past them the full window, and on.
+%macro ROWS_OR_REST 0
+    push ax
+    push bx
+    in al, 0x02
+    cmp al, 77
+    jbe .row
+    FULL_WINDOW
+%endmacro
+
 ; BX = 4 x the line: its row of the table at 0xC885.
 %macro ROW_BX 0
     xor ah, ah
@@ -167,12 +177,7 @@ CART_BANK 0x36
 
     times 0xC681 - ($ - $$) db 0xFF
 irq_battle_raster_sweep:        ; 0x36C681 (HBlank timer): the two layers apart by the row's offset
-    push ax
-    push bx
-    in al, 0x02
-    cmp al, 77
-    jbe .row
-    FULL_WINDOW
+    ROWS_OR_REST
     mov al, 8
     out 0x10, al
     xor al, al
@@ -204,12 +209,7 @@ irq_battle_raster_sweep:        ; 0x36C681 (HBlank timer): the two layers apart 
 
     times 0xC7C2 - ($ - $$) db 0xFF
 irq_battle_raster_shutter:      ; 0x36C7C2: screen 2's X scroll and the window's edges by row
-    push ax
-    push bx
-    in al, 0x02
-    cmp al, 77
-    jbe .row
-    FULL_WINDOW
+    ROWS_OR_REST
     xor al, al
     out 0x12, al
     out 0x03, al
