@@ -18,12 +18,12 @@ namespace tamrok::test {
 namespace {
 
 using scene_world::put16;
-using Setup = std::function<void(emu::Wsc&)>;
+using Prepare = std::function<void(emu::Wsc&)>;
 
 struct Scene {
   std::string what;
   std::uint32_t address;
-  Setup setup;
+  Prepare setup;
   std::uint64_t frames = 120;
 };
 
@@ -39,21 +39,21 @@ void expect_scenes(std::initializer_list<Scene> scenes, int frame_waits = 0) {
   }
 }
 
-Setup all(std::initializer_list<Setup> parts) {
-  return [parts = std::vector<Setup>(parts)](emu::Wsc& wsc) {
-    for (const Setup& part : parts) part(wsc);
+Prepare all(std::initializer_list<Prepare> parts) {
+  return [parts = std::vector<Prepare>(parts)](emu::Wsc& wsc) {
+    for (const Prepare& part : parts) part(wsc);
   };
 }
 
-Setup ram8(std::uint16_t at, std::uint8_t value) {
+Prepare ram8(std::uint16_t at, std::uint8_t value) {
   return [=](emu::Wsc& wsc) { wsc.ram[at] = value; };
 }
 
-Setup ram16(std::uint16_t at, std::uint16_t value) {
+Prepare ram16(std::uint16_t at, std::uint16_t value) {
   return [=](emu::Wsc& wsc) { put16(wsc, at, value); };
 }
 
-Setup regs(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx = 0x3333,
+Prepare regs(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx = 0x3333,
            std::uint16_t dx = 0x4444) {
   return [=](emu::Wsc& wsc) {
     wsc.cpu.ax = ax;
@@ -63,7 +63,7 @@ Setup regs(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx = 0x3333,
   };
 }
 
-Setup view(std::uint16_t x, std::uint16_t y) {
+Prepare view(std::uint16_t x, std::uint16_t y) {
   return all({ram16(0xD59D, x), ram16(0xD59F, y)});
 }
 
@@ -104,7 +104,7 @@ TEST(ScenePlayerAgainstRom, TurnWalksShakeAndPan) {
 // --- Sprite grids, sparkles and the shower ---
 
 // Tile words for the grids at RAM 0x0800, each different.
-Setup grid(std::uint16_t size, std::uint8_t count, std::uint16_t dx) {
+Prepare grid(std::uint16_t size, std::uint8_t count, std::uint16_t dx) {
   return [=](emu::Wsc& wsc) {
     for (int i = 0; i < 256; ++i) put16(wsc, static_cast<std::uint16_t>(0x0800 + 2 * i), 0x1100 + 3 * i);
     wsc.cpu.ds = 0;
@@ -117,7 +117,7 @@ Setup grid(std::uint16_t size, std::uint8_t count, std::uint16_t dx) {
 }
 
 // Person `n` at map pixel (x, y) in its record.
-Setup npc_at(int n, std::uint16_t x, std::uint16_t y) {
+Prepare npc_at(int n, std::uint16_t x, std::uint16_t y) {
   return [=](emu::Wsc& wsc) {
     event_world::place_npc(wsc, n, 2, 2, 0x01);
     put16(wsc, static_cast<std::uint16_t>(0xD5AE + 20 * n + 6), x);
@@ -145,7 +145,7 @@ TEST(SceneSpritesAgainstRom, GridsAndSparkles) {
 
 // The shower's frame with particles at the edges of the window: X (on screen + 16) 239 and
 // 240, Y 159 and 160, one waiting, one whose tile changes this frame.
-Setup particles(std::uint16_t frames) {
+Prepare particles(std::uint16_t frames) {
   return [=](emu::Wsc& wsc) {
     put16(wsc, 0xD6FE, frames);
     put16(wsc, 0xD59D, 0x0100);
@@ -183,12 +183,13 @@ TEST(SceneSpritesAgainstRom, ShowerSetUpAndFrames) {
 // --- Projectiles and the darkening ---
 
 TEST(SceneProjectilesAgainstRom, BurstFallingProjectileAndDarkening) {
-  const Setup palettes = [](emu::Wsc& wsc) {
+  const Prepare palettes = [](emu::Wsc& wsc) {
     for (int i = 0; i < 0x200; ++i) wsc.ram[0xC400 + i] = static_cast<std::uint8_t>(i * 11);
   };
   expect_scenes({
       {"burst, view (0, 0)", 0x3C0382, all({view(0, 0), ram16(0xC80C, 0x0003)})},
-      {"burst, view (0x134, 0x0F8)", 0x3C0382, all({view(0x134, 0x0F8), ram16(0xC80C, 0x0004)})},
+      // The last projectile sprite stays listed: drawn with the counter's bit 2 set.
+      {"burst, view (0x134, 0x0F8)", 0x3C0382, all({view(0x134, 0x0F8), ram16(0xC80C, 0xFFFE)})},
       {"falling projectile, view (0, 0)", 0x3C06CE, view(0, 0)},
       {"falling projectile, view (0x2A1, 0x253)", 0x3C06CE,
        all({view(0x2A1, 0x253), ram16(0xD503, 0x1234)})},
@@ -199,10 +200,22 @@ TEST(SceneProjectilesAgainstRom, BurstFallingProjectileAndDarkening) {
   });
 }
 
+// The projectile's tile adds the VBlank counter's bit 2 as 0 or 1: confirmed against the game's
+// own code, from a counter whose bit 2 is set for the first four frames, and from one where it
+// is clear.
+TEST(SceneProjectilesAgainstRom, FlickerAddsTheCountersBitTwoAsOneOrZero) {
+  for (const std::uint16_t counter : {0x0004, 0x0000}) {
+    SCOPED_TRACE("counter " + std::to_string(counter));
+    DiffCase c = scene_world::scene_case(0x3C0382, all({view(0x20, 0x10), ram16(0xC80C, counter)}));
+    c.needs_game_cartridge = true;
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
 // --- The orbiting-sprite scene ---
 
 // An orbit record at BP = 0xD70A: shrink, turn, radius, angle.
-Setup orbit(std::uint16_t shrink, std::uint16_t turn, std::uint16_t radius, std::uint16_t angle) {
+Prepare orbit(std::uint16_t shrink, std::uint16_t turn, std::uint16_t radius, std::uint16_t angle) {
   return [=](emu::Wsc& wsc) {
     wsc.cpu.bp = 0xD70A;
     put16(wsc, 0xD70E, shrink);
@@ -236,7 +249,7 @@ TEST(SceneOrbitAgainstRom, FiguresAndOrbitSteps) {
 }
 
 TEST(SceneOrbitAgainstRom, TheWholeScene) {
-  const Setup people = [](emu::Wsc& wsc) {
+  const Prepare people = [](emu::Wsc& wsc) {
     event_world::place_npc(wsc, 0, 4, 2, 0x01);
     event_world::place_npc(wsc, 2, 1, 3, 0x02, 0x10);
     for (int i = 0; i < 0x200; ++i) wsc.ram[0xC600 + i] = static_cast<std::uint8_t>(i * 5 + 1);

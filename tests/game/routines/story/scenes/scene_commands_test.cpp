@@ -20,11 +20,14 @@ namespace {
 
 using scene_world::put16;
 
-// Calls seg:off far from RAM, calling `sample` before each frame.
-::testing::AssertionResult call_far_sampled(scene_world::Field& f, std::uint16_t segment,
-                                            std::uint16_t offset, int frames,
-                                            const std::function<void()>& sample) {
-  const std::uint8_t caller[] = {0x9A,
+// The routines are called from RAM 0x0D00, clear of the sound driver's state (RAM 0x0600 on),
+// which the effects they play rewrite: a far call of seg:off, or of a near routine of bank 0x3C
+// through the scene bank's stub, with interrupts on; `sample` is called before each frame.
+constexpr std::uint16_t kCaller = 0x0D00;
+
+::testing::AssertionResult call(scene_world::Field& f, std::uint16_t segment, std::uint16_t offset,
+                                int frames, const std::function<void()>& sample = [] {}) {
+  const std::uint8_t caller[] = {0x9A,  // call far; cli; hlt; jmp $-1
                                  static_cast<std::uint8_t>(offset),
                                  static_cast<std::uint8_t>(offset >> 8),
                                  static_cast<std::uint8_t>(segment),
@@ -34,22 +37,29 @@ using scene_world::put16;
                                  0xEB,
                                  0xFD};
   for (std::size_t i = 0; i < sizeof caller; ++i) {
-    f.w.rig.set_ram8(static_cast<std::uint16_t>(field_world::kCaller + i), caller[i]);
+    f.w.rig.set_ram8(static_cast<std::uint16_t>(kCaller + i), caller[i]);
   }
   f.w.rig.cpu().cs = 0;
-  f.w.rig.cpu().ip = field_world::kCaller;
+  f.w.rig.cpu().ip = kCaller;
+  f.w.rig.cpu().flags = static_cast<std::uint16_t>(f.w.rig.cpu().flags | emu::V30MZ::kIF);
   return f.w.rig.run_until(
       [&] {
         sample();
-        return f.w.rig.cpu().cs == 0 && f.w.rig.cpu().ip >= field_world::kCaller + 5;
+        return f.w.rig.cpu().cs == 0 && f.w.rig.cpu().ip >= kCaller + 5;
       },
       frames, "the routine's return");
+}
+
+::testing::AssertionResult call_near(scene_world::Field& f, std::uint16_t offset, int frames,
+                                     const std::function<void()>& sample = [] {}) {
+  f.w.rig.set_ram16(event_world::kStubTarget, offset);
+  return call(f, 0xC000, static_cast<std::uint16_t>(event_world::kSceneStub), frames, sample);
 }
 
 int effects_played(const HookRecorder& hooks, int id) {
   const auto sounds = hooks.events(game::hooks::Event::sound_dispatch);
   return static_cast<int>(std::count_if(sounds.begin(), sounds.end(), [id](const auto& r) {
-    return r.args[0] == id && r.args[1] == 1;
+    return r.args.a == id && r.args.b == 1;
   }));
 }
 
@@ -81,7 +91,7 @@ TEST(ScenePlayer, WalksStepTowardTheTargetRowsOrColumnsFirst) {
     f.wsc().cpu.bx = k.target;
     // Each step writes its direction to the facing byte (0, down, is walked by none of these).
     std::vector<std::uint8_t> facings;
-    ASSERT_TRUE(call_far_sampled(f, 0xC000, k.offset, 200, [&] {
+    ASSERT_TRUE(call(f, 0xC000, k.offset, 200, [&] {
       const std::uint8_t facing = f.w.rig.ram8(0xC810);
       if (facing != 0 && (facings.empty() || facings.back() != facing)) facings.push_back(facing);
     }));
@@ -100,7 +110,7 @@ TEST(ScenePlayer, WalksStepTowardTheTargetRowsOrColumnsFirst) {
 TEST(ScenePlayer, TurnReadsTheFacingTableByTheOldFacing) {
   scene_world::Field f;
   f.w.rig.set_ram8(0xC810, 2);
-  ASSERT_TRUE(f.call_near(0xC000, 0x0109, 3));
+  ASSERT_TRUE(call_near(f, 0x0109, 3));
   EXPECT_EQ(f.w.rig.ram8(0xC810), scene_world::kFacingTable[4]) << "ROM 0x3C0129";
   EXPECT_EQ(f.w.rig.ram8(0xD521), scene_world::kFacingTable[5]) << "ROM 0x3C012A";
   EXPECT_EQ(f.wsc().cpu.bx, 4);
@@ -123,9 +133,10 @@ TEST(ScenePlayer, ShakeDisplacesThePortsSixtyFramesAndLeavesTheFieldsScroll) {
   const std::uint16_t counter = f.w.rig.ram16(0xC80A);
   const std::uint64_t start = f.wsc().frame_counter;
   std::vector<std::uint8_t> xs;
-  ASSERT_TRUE(call_far_sampled(f, 0xC000, 0x0233, 90, [&] { xs.push_back(f.wsc().in8(0x10)); }));
+  ASSERT_TRUE(call(f, 0xC000, 0x0233, 90, [&] { xs.push_back(f.wsc().in8(0x10)); }));
   EXPECT_EQ(f.w.rig.ram16(0xC80A), counter + 60) << "two draws for each of 30 displacements";
-  EXPECT_EQ(f.wsc().frame_counter - start, 60u);
+  EXPECT_GE(f.wsc().frame_counter - start, 60u) << "30 displacements of 2 frames";
+  EXPECT_LE(f.wsc().frame_counter - start, 61u);
   const auto moved = std::find_if(xs.begin(), xs.end(), [](std::uint8_t x) { return x != 0x04; });
   ASSERT_NE(moved, xs.end());
   EXPECT_EQ(*moved, 0xFC) << "base 4, offset -8";
@@ -146,12 +157,14 @@ TEST(ScenePlayer, PanTakesItsFramesAndGivesBackWhatItChanged) {
   const std::uint64_t start = f.wsc().frame_counter;
   std::uint16_t highest_view = 0;
   std::uint16_t lowest_view = 0xFFFF;
-  ASSERT_TRUE(f.call_near_sampled(0xC000, 0x0767, 340, [&] {
+  ASSERT_TRUE(call_near(f, 0x0767, 340, [&] {
     highest_view = std::max(highest_view, f.w.rig.ram16(0xD59F));
     lowest_view = std::min(lowest_view, f.w.rig.ram16(0xD59F));
   }));
   EXPECT_EQ(hooks.count(game::hooks::Event::frame_wait), 224) << "112 field frames each way";
-  EXPECT_EQ(f.wsc().frame_counter - start, 112u + 75u + 112u);
+  // The frame the call starts in is counted too when it returns in a later one.
+  EXPECT_GE(f.wsc().frame_counter - start, 112u + 75u + 112u);
+  EXPECT_LE(f.wsc().frame_counter - start, 112u + 75u + 112u + 1);
   EXPECT_EQ(static_cast<std::uint16_t>(highest_view - lowest_view), 112);
   for (std::size_t i = 0; i < watched.size(); ++i) {
     EXPECT_EQ(f.w.rig.ram16(watched[i]), before[i]) << "RAM 0x" << std::hex << watched[i];
@@ -185,7 +198,7 @@ TEST(SceneSprites, GridsWriteFromTheCountAndAddToIt) {
     cpu.cx = k.size;
     cpu.bx = 0x3020;
     cpu.dx = k.dx;
-    ASSERT_TRUE(f.w.call(0xC000, k.offset, 3));
+    ASSERT_TRUE(call(f, 0xC000, k.offset, 3));
     EXPECT_EQ(f.w.rig.ram8(0xC80F), k.count_after);
     EXPECT_EQ(cpu.ax, k.ax);
     if (k.size == 0x0203) {
@@ -224,7 +237,7 @@ TEST(SceneSprites, SparkleShowsThreePicturesAtThePlayerOrAPerson) {
     std::vector<std::uint16_t> tiles;
     std::uint64_t frame = f.wsc().frame_counter;
     HookRecorder hooks(f.w.rig.session());
-    ASSERT_TRUE(f.call_near_sampled(0xC000, 0x02CC, 40, [&] {
+    ASSERT_TRUE(call_near(f, 0x02CC, 40, [&] {
       if (f.wsc().frame_counter == frame) return;
       frame = f.wsc().frame_counter;
       const std::uint16_t tile = f.w.rig.ram16(0xC000);
@@ -245,7 +258,7 @@ TEST(SceneSprites, SparkleShowsThreePicturesAtThePlayerOrAPerson) {
 TEST(SceneSprites, ShowerLivesTwoHundredNinetyNineFieldFrames) {
   scene_world::Field f;
   f.w.rig.set_ram16(0xD501, 0);
-  ASSERT_TRUE(f.call_near(0xC000, 0x0580, 3));
+  ASSERT_TRUE(call_near(f, 0x0580, 3));
   ASSERT_EQ(f.w.rig.ram16(0xD501), 0x061F);
   for (int n = 0; n < 32; ++n) {
     const auto at = static_cast<std::uint16_t>(0xD700 + 11 * n);
@@ -258,13 +271,13 @@ TEST(SceneSprites, ShowerLivesTwoHundredNinetyNineFieldFrames) {
   }
   // A second set-up while the handler stands changes nothing.
   const std::vector<std::uint8_t> records(f.wsc().ram.begin() + 0xD6FE, f.wsc().ram.begin() + 0xD860);
-  ASSERT_TRUE(f.call_near(0xC000, 0x0580, 3));
+  ASSERT_TRUE(call_near(f, 0x0580, 3));
   EXPECT_TRUE(std::equal(records.begin(), records.end(), f.wsc().ram.begin() + 0xD6FE));
 
   HookRecorder hooks(f.w.rig.session());
   int frames = 0;
   while (f.w.rig.ram16(0xD501) != 0 && frames < 400) {
-    ASSERT_TRUE(f.w.call(0x5000, 0x05A6, 3));  // update_field_frame
+    ASSERT_TRUE(call(f, 0x5000, 0x05A6, 3));  // update_field_frame
     ++frames;
     if (frames == 24) EXPECT_EQ(effects_played(hooks, 95), 0);
     if (frames == 25) EXPECT_EQ(effects_played(hooks, 95), 1) << "in the 25th frame";
@@ -298,7 +311,7 @@ TEST(SceneSprites, ShowerDrawsParticlesInsideTheWindowOnly) {
     f.w.rig.set_ram16(0xD704, 20);
     f.w.rig.set_ram16(0xD706, 20);
     f.w.rig.set_ram8(0xC80F, 0);
-    ASSERT_TRUE(f.call_near(0xC000, 0x061F, 3));
+    ASSERT_TRUE(call_near(f, 0x061F, 3));
     EXPECT_EQ(f.w.rig.ram8(0xC80F), k.drawn ? 1 : 0);
     EXPECT_EQ(f.w.rig.ram8(0xD700 + 11 + 8), 8) << "the next particle waited";
     if (k.drawn) {
@@ -321,7 +334,7 @@ TEST(SceneProjectiles, BurstEndsOnItsTableWithTheLastProjectileSpriteListed) {
   f.w.rig.set_ram16(0xD59F, 0);
   f.w.rig.set_ram8(0xC80F, 0);
   HookRecorder hooks(f.w.rig.session());
-  ASSERT_TRUE(f.call_near(0xC000, 0x0382, 30));
+  ASSERT_TRUE(call_near(f, 0x0382, 30));
   EXPECT_EQ(hooks.count(game::hooks::Event::frame_wait), 6);
   EXPECT_EQ(f.w.rig.ram8(0xD701), 252);
   EXPECT_EQ(f.w.rig.ram8(0xD702), 232);
@@ -343,21 +356,21 @@ TEST(SceneProjectiles, FallingProjectileRestsUntilItsHandlerIsRemoved) {
   f.w.rig.set_ram16(0xD503, 0);
   f.w.rig.set_ram16(0xD505, 0);
   HookRecorder hooks(f.w.rig.session());
-  ASSERT_TRUE(f.call_near(0xC000, 0x06CE, 60));
+  ASSERT_TRUE(call_near(f, 0x06CE, 60));
   EXPECT_EQ(hooks.count(game::hooks::Event::frame_wait), 40);
   EXPECT_EQ(f.w.rig.ram16(0xD501), 0x06BE);
   EXPECT_EQ(f.w.rig.ram16(0xD6FE), 0x3E40) << "X 0x340 - 0, Y 0x2F0 - 0 + 78, low bytes";
   EXPECT_EQ(effects_played(hooks, 38), 1);
   EXPECT_EQ(effects_played(hooks, 96), 1);
   for (int frame = 0; frame < 2; ++frame) {
-    ASSERT_TRUE(f.w.call(0x5000, 0x05A6, 3));
+    ASSERT_TRUE(call(f, 0x5000, 0x05A6, 3));
     EXPECT_EQ(f.w.rig.ram16(0xC000), 0x0C90) << "the resting sprite leads every field frame";
     EXPECT_EQ(f.w.rig.ram8(0xC002), 0x3E);
     EXPECT_EQ(f.w.rig.ram8(0xC003), 0x40);
   }
   f.w.rig.set_ram16(0xD503, 0x1087);
   f.w.rig.set_ram16(0xD505, 0x1E2A);
-  ASSERT_TRUE(f.call_near(0xC000, 0x0760, 3));
+  ASSERT_TRUE(call_near(f, 0x0760, 3));
   EXPECT_EQ(f.w.rig.ram16(0xD501), 0);
   EXPECT_EQ(f.w.rig.ram16(0xD503), 0x1087);
   EXPECT_EQ(f.w.rig.ram16(0xD505), 0x1E2A);
@@ -372,7 +385,7 @@ TEST(SceneProjectiles, DarkeningLowersPalettesZeroToThreeEightLevels) {
     }
   }
   const std::uint64_t start = f.wsc().frame_counter;
-  ASSERT_TRUE(f.call_near(0xC000, 0x0555, 90));
+  ASSERT_TRUE(call_near(f, 0x0555, 90));
   EXPECT_GE(f.wsc().frame_counter - start, 72u);
   EXPECT_LE(f.wsc().frame_counter - start, 73u);
   EXPECT_EQ(f.wsc().cpu.cx, 0);
@@ -402,7 +415,7 @@ TEST(SceneOrbit, SceneSpiralsTheLightsAndGivesBackPeopleAndPalettes) {
     const std::vector<std::uint8_t> people(f.wsc().ram.begin() + 0xD5AE, f.wsc().ram.begin() + 0xD5AE + 320);
     HookRecorder hooks(f.w.rig.session());
     const std::uint64_t start = f.wsc().frame_counter;
-    ASSERT_TRUE(f.call_near(0xC000, 0x07D6, 900));
+    ASSERT_TRUE(call_near(f, 0x07D6, 900));
     for (const std::uint16_t record : {0xD6FE, 0xD70A, 0xD716}) {
       EXPECT_EQ(f.w.rig.ram16(record + 4), 3) << "53 less 50";
       EXPECT_EQ(f.w.rig.ram16(record + 6), 70) << "10 and 20 times 3";

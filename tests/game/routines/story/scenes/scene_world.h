@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,8 @@ inline constexpr std::uint8_t kShotSteps[8] = {2, 0x00, 4, 0x02, 0xFF, 0x04, 0x1
 inline constexpr std::uint8_t kMainSteps[20] = {2,    0x01, 0x00, 0x77, 3,    0x45, 0xF8,
                                                 0x77, 1,    0x3F, 0x04, 0x77, 2,    0xFF,
                                                 0x10, 0x77, 9,    0x09, 0x09, 0x77};
+
+inline constexpr std::uint8_t kEffects[] = {1, 38, 41, 45, 95, 96, 113, 114, 115};
 
 inline const std::vector<std::uint8_t>& assembled() {
   static const std::vector<std::uint8_t> bytes = load_cartridge("scene_commands_standins");
@@ -47,6 +50,19 @@ inline CartridgeImage image() {
     image.put(0x340BD7 + i, {static_cast<std::uint8_t>(i * 167 + 13)});
     const double wave = std::sin(2 * 3.14159265358979 * static_cast<double>(i) / 256);
     image.put16(0x340CD7 + 2 * i, static_cast<std::uint16_t>(std::lround(wave * 0x7FFF)));
+  }
+  // The player's steps by direction as the game numbers them: down, up, left, right.
+  image.put16(0x35097B, 0x0100).put16(0x35097D, 0xFF00).put16(0x35097F, 0x00FF);
+  image.put16(0x350981, 0x0001);
+  // The effects the scenes play, each one short note on record 0, so that the driver reports
+  // them (Event 23).
+  for (std::size_t i = 0; i < std::size(kEffects); ++i) {
+    const auto track = static_cast<std::uint16_t>(200 + i);
+    const auto header = static_cast<std::uint16_t>(0x1000 + 16 * i);
+    image.put16(0x3D0316 + 3 * kEffects[i], track).put(0x3D0316 + 3 * kEffects[i] + 2, {1});
+    image.put16(0x3D0500 + 6 * track, 0).put(0x3D0500 + 6 * track + 2, {0, 0});
+    image.put16(0x3D0500 + 6 * track + 4, header);
+    image.put(0x3D0000 + header, {0x00, 0x00, 0x08, 0x00, 0x50, 0x02, 0xFF, 0x00});
   }
   std::vector<std::uint8_t> graphics(0x10000);
   for (std::size_t i = 0; i < graphics.size(); ++i) {
@@ -81,6 +97,9 @@ inline DiffCase scene_case(std::uint32_t address, std::function<void(emu::Wsc&)>
   c.rom = case_cartridge(shared_image().bytes());
   c.callees = other_routines();
   c.frame_budget = frames;
+  // A routine that returns within its frame runs without interrupts on both sides.
+  c.frame_waits = c.natives.front().on_fiber;
+  c.interrupts_at_frames = c.frame_waits;
   return c;
 }
 
