@@ -415,11 +415,18 @@ TEST(SceneOrbit, SceneSpiralsTheLightsAndGivesBackPeopleAndPalettes) {
     const std::vector<std::uint8_t> people(f.wsc().ram.begin() + 0xD5AE, f.wsc().ram.begin() + 0xD5AE + 320);
     HookRecorder hooks(f.w.rig.session());
     const std::uint64_t start = f.wsc().frame_counter;
-    ASSERT_TRUE(call_near(f, 0x07D6, 900));
+    // The radius when the turn first reaches 70, after the 20 faster frames.
+    std::uint16_t radius_at_full_speed = 0;
+    ASSERT_TRUE(call_near(f, 0x07D6, 900, [&] {
+      if (radius_at_full_speed == 0 && f.w.rig.ram16(0xD6FE + 6) == 70) {
+        radius_at_full_speed = f.w.rig.ram16(0xD6FE + 8);
+      }
+    }));
+    EXPECT_EQ(radius_at_full_speed, 325) << "0x06E0 - 1375 - 60";
     for (const std::uint16_t record : {0xD6FE, 0xD70A, 0xD716}) {
       EXPECT_EQ(f.w.rig.ram16(record + 4), 3) << "53 less 50";
       EXPECT_EQ(f.w.rig.ram16(record + 6), 70) << "10 and 20 times 3";
-      EXPECT_EQ(f.w.rig.ram16(record + 8), 25) << "0x06E0 - 1375 - 60 = 325, then 100 x 3 less";
+      EXPECT_EQ(f.w.rig.ram16(record + 8), 25) << "325, then 100 x 3 less";
     }
     EXPECT_TRUE(std::equal(people.begin(), people.end(), f.wsc().ram.begin() + 0xD5AE))
         << "the people stand where they stood";
