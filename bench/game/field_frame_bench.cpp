@@ -15,7 +15,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "emu/wsc.h"
@@ -135,8 +134,8 @@ void BM_FieldFrameWithShower(benchmark::State& state) {
   std::uint8_t shower[2 + 32 * 11] = {};
   for (int n = 0; n < 32; ++n) {
     std::uint8_t* particle = shower + 2 + 11 * n;
-    const auto x = static_cast<std::uint16_t>((336 + 2 * n) * 16);
-    const auto y = static_cast<std::uint16_t>((340 + n) * 16);
+    const auto x = static_cast<std::uint16_t>((40 + 2 * n) * 16);  // on screen at the view (0, 0)
+    const auto y = static_cast<std::uint16_t>((40 + n) * 16);
     const std::uint16_t fields[3] = {x, y, 20};
     for (int k = 0; k < 3; ++k) {
       particle[2 * k] = static_cast<std::uint8_t>(fields[k]);
@@ -149,12 +148,8 @@ void BM_FieldFrameWithShower(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::copy(std::begin(shower), std::end(shower), wsc->ram.begin() + 0xD6FE);
-    const std::pair<std::uint16_t, std::uint16_t> words[] = {
-        {0xD501, 0x061F}, {0xD59D, 300}, {0xD59F, 300}};
-    for (const auto& [at, value] : words) {
-      wsc->ram[at] = static_cast<std::uint8_t>(value);
-      wsc->ram[at + 1] = static_cast<std::uint8_t>(value >> 8);
-    }
+    wsc->ram[0xD501] = 0x1F;  // the shower's handler, offset 0x061F
+    wsc->ram[0xD502] = 0x06;
     state.ResumeTiming();
     field_registers(*wsc);
     wsc->ram[0xC80F] = 0;

@@ -213,7 +213,8 @@ void draw_intro_primary_orbit_sprites(Machine& m) {
 void draw_intro_secondary_orbit_sprites_core(Machine& m) {
   m.set_bl(on_screen(m, kFigureX, kViewX));
   m.set_bh(on_screen(m, kFigureBottom, kViewY));
-  (void)sprite_16x16(m, static_cast<std::uint16_t>(0x2C80 | (m.rd16(m.regs->ss, kVblankCounter) & 4)));
+  (void)sprite_16x16(m,
+                     static_cast<std::uint16_t>(0x2C80 | (m.rd16(m.regs->ss, kVblankCounter) & 4)));
 }
 
 void draw_intro_secondary_orbit_sprites(Machine& m) {

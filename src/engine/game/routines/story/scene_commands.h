@@ -64,13 +64,13 @@ void append_intro_sprite_grid_offset_core(Machine& m);
 void append_intro_sprite_grid_offset(Machine& m);  // native, ROM 0x3C02A3 (far)
 // The three-picture sparkle on the player (AL = 0xFF) or on NPC record AL; registers kept.
 void animate_intro_particle_sequence_core(Machine& m);
-void animate_intro_particle_sequence(Machine& m);  // native, ROM 0x3C02CC (near)
-void animate_intro_falling_particles_core(Machine& m);  // AL = 0xFF, then the sparkle
-void animate_intro_falling_particles(Machine& m);       // native, ROM 0x3C02BA (near)
+void animate_intro_particle_sequence(Machine& m);          // native, ROM 0x3C02CC (near)
+void animate_intro_falling_particles_core(Machine& m);     // AL = 0xFF, then the sparkle
+void animate_intro_falling_particles(Machine& m);          // native, ROM 0x3C02BA (near)
 void animate_intro_stationary_particles_core(Machine& m);  // AL = 0, then the sparkle
 void animate_intro_stationary_particles(Machine& m);       // native, ROM 0x3C02C0 (near)
-void animate_intro_return_particles_core(Machine& m);  // AL = 0, then the sparkle
-void animate_intro_return_particles(Machine& m);       // native, ROM 0x3C02C6 (near)
+void animate_intro_return_particles_core(Machine& m);      // AL = 0, then the sparkle
+void animate_intro_return_particles(Machine& m);           // native, ROM 0x3C02C6 (near)
 // The 32-particle shower: its set-up installs its pre-sprite handler, which moves and draws the
 // particles for 299 field frames and then removes itself.
 void initialize_intro_falling_particles_core(Machine& m);
@@ -79,10 +79,10 @@ void update_intro_falling_particles_core(Machine& m);
 void update_intro_falling_particles(Machine& m);  // native, ROM 0x3C061F (near)
 
 // --- Projectiles and the effect-palette darkening (scene_projectiles.cpp) ---
-void animate_intro_projectile_burst_core(Machine& m);  // registers kept
-void animate_intro_projectile_burst(Machine& m);       // native, ROM 0x3C0382 (near)
-void darken_intro_effect_palette_core(Machine& m);     // palettes 0-3 eight levels down; CX = 0
-void darken_intro_effect_palette(Machine& m);          // native, ROM 0x3C0555 (near)
+void animate_intro_projectile_burst_core(Machine& m);   // registers kept
+void animate_intro_projectile_burst(Machine& m);        // native, ROM 0x3C0382 (near)
+void darken_intro_effect_palette_core(Machine& m);      // palettes 0-3 eight levels down; CX = 0
+void darken_intro_effect_palette(Machine& m);           // native, ROM 0x3C0555 (near)
 void draw_intro_moving_effect_sprite_core(Machine& m);  // the resting projectile at RAM 0xD6FE
 void draw_intro_moving_effect_sprite(Machine& m);       // native, ROM 0x3C06BE (near)
 void animate_intro_horizontal_projectile_core(Machine& m);

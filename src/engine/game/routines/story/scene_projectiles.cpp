@@ -80,8 +80,8 @@ bool fly_projectile(Machine& m) {
   m.set_bh(m.rd8(ss, kShotY + 1));
   // The VBlank counter's bit 2, 0 or 1, flips the tile every four frames.
   const int flicker = (m.rd16(ss, kVblankCounter) >> 2) & 1;
-  return sprite_8x8(m, static_cast<std::uint16_t>(
-                           0x2C80 + ((m.rd8(ss, kShotTile) + flicker) & 0xFF)));
+  return sprite_8x8(m,
+                    static_cast<std::uint16_t>(0x2C80 + ((m.rd8(ss, kShotTile) + flicker) & 0xFF)));
 }
 
 // The main animation's pass; false when its table ends the burst (or the game restarted).
@@ -89,16 +89,14 @@ bool play_main_step(Machine& m, bool& ended) {
   const std::uint16_t ss = m.regs->ss;
   const std::uint16_t cs = m.regs->cs;
   std::uint8_t frames = 0;
-  const bool going = next_step(m, kMainLeft, kMainStep, kMainSteps, 4, frames,
-                               [&](std::uint16_t record) {
-                                 const std::uint8_t frame =
-                                     m.rd8(cs, static_cast<std::uint16_t>(record + 1));
-                                 if (frame == kFinished) return false;
-                                 m.wr8(ss, kMainFrame, frame);
-                                 m.wr8(ss, kMainOffset,
-                                       m.rd8(cs, static_cast<std::uint16_t>(record + 2)));
-                                 return true;
-                               });
+  const bool going =
+      next_step(m, kMainLeft, kMainStep, kMainSteps, 4, frames, [&](std::uint16_t record) {
+        const std::uint8_t frame = m.rd8(cs, static_cast<std::uint16_t>(record + 1));
+        if (frame == kFinished) return false;
+        m.wr8(ss, kMainFrame, frame);
+        m.wr8(ss, kMainOffset, m.rd8(cs, static_cast<std::uint16_t>(record + 2)));
+        return true;
+      });
   if (!going) {
     ended = true;
     return false;

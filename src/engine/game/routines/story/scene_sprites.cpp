@@ -62,7 +62,9 @@ bool draw_random(Machine& m, std::uint16_t range) {
 
 bool set_up_particle(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
-  const auto at = [&m](std::uint16_t field) { return static_cast<std::uint16_t>(m.regs->bp + field); };
+  const auto at = [&m](std::uint16_t field) {
+    return static_cast<std::uint16_t>(m.regs->bp + field);
+  };
   for (const std::uint16_t field : {kX, kY}) {
     if (!draw_random(m, 0x4000)) return false;
     m.wr16(ss, at(field), static_cast<std::uint16_t>((m.regs->ax + 336) << 4));
@@ -81,9 +83,8 @@ bool set_up_particle(Machine& m) {
 // lies outside the window of `size` pixels.
 bool particle_on_screen(Machine& m, std::uint16_t field, std::uint16_t view, std::uint16_t size,
                         std::uint8_t& at) {
-  const auto position = static_cast<std::uint16_t>(
-      computed::shift_right<std::uint16_t>(
-          m, m.rd16(m.regs->ss, static_cast<std::uint16_t>(m.regs->bp + field)), 4, true));
+  const auto position = static_cast<std::uint16_t>(computed::shift_right<std::uint16_t>(
+      m, m.rd16(m.regs->ss, static_cast<std::uint16_t>(m.regs->bp + field)), 4, true));
   m.regs->ax = computed::subtract<std::uint16_t>(m, position, m.rd16(m.regs->ss, view), 0);
   computed::compare<std::uint16_t>(m, m.regs->ax, size);
   if (m.regs->ax >= size) return false;
@@ -95,7 +96,9 @@ bool particle_on_screen(Machine& m, std::uint16_t field, std::uint16_t view, std
 // One particle of a shower frame: it waits, or moves, and is drawn when on screen.
 bool step_particle(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
-  const auto at = [&m](std::uint16_t field) { return static_cast<std::uint16_t>(m.regs->bp + field); };
+  const auto at = [&m](std::uint16_t field) {
+    return static_cast<std::uint16_t>(m.regs->bp + field);
+  };
   const std::uint8_t delay = m.rd8(ss, at(kDelay));
   computed::compare<std::uint8_t>(m, delay, 0);
   if (delay != 0) {
@@ -117,7 +120,8 @@ bool step_particle(Machine& m) {
   m.wr8(ss, at(kTileTimer), timer);
   if (timer == 0) {
     m.wr8(ss, at(kTileTimer), 8);
-    m.wr8(ss, at(kTilePhase), computed::increment<std::uint8_t>(m, m.rd8(ss, at(kTilePhase)), false));
+    m.wr8(ss, at(kTilePhase),
+          computed::increment<std::uint8_t>(m, m.rd8(ss, at(kTilePhase)), false));
   }
   return sprite_8x8(m, static_cast<std::uint16_t>(0x0C80 + (m.rd8(ss, at(kTilePhase)) & 1)));
 }

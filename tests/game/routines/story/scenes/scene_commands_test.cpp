@@ -25,8 +25,9 @@ using scene_world::put16;
 // through the scene bank's stub, with interrupts on; `sample` is called before each frame.
 constexpr std::uint16_t kCaller = 0x0D00;
 
-::testing::AssertionResult call(scene_world::Field& f, std::uint16_t segment, std::uint16_t offset,
-                                int frames, const std::function<void()>& sample = [] {}) {
+::testing::AssertionResult call(
+    scene_world::Field& f, std::uint16_t segment, std::uint16_t offset, int frames,
+    const std::function<void()>& sample = [] {}) {
   const std::uint8_t caller[] = {0x9A,  // call far; cli; hlt; jmp $-1
                                  static_cast<std::uint8_t>(offset),
                                  static_cast<std::uint8_t>(offset >> 8),
@@ -50,8 +51,9 @@ constexpr std::uint16_t kCaller = 0x0D00;
       frames, "the routine's return");
 }
 
-::testing::AssertionResult call_near(scene_world::Field& f, std::uint16_t offset, int frames,
-                                     const std::function<void()>& sample = [] {}) {
+::testing::AssertionResult call_near(
+    scene_world::Field& f, std::uint16_t offset, int frames,
+    const std::function<void()>& sample = [] {}) {
   f.w.rig.set_ram16(event_world::kStubTarget, offset);
   return call(f, 0xC000, static_cast<std::uint16_t>(event_world::kSceneStub), frames, sample);
 }
@@ -91,6 +93,7 @@ TEST(ScenePlayer, WalksStepTowardTheTargetRowsOrColumnsFirst) {
     f.wsc().cpu.bx = k.target;
     // Each step writes its direction to the facing byte (0, down, is walked by none of these).
     std::vector<std::uint8_t> facings;
+    HookRecorder hooks(f.w.rig.session());
     ASSERT_TRUE(call(f, 0xC000, k.offset, 200, [&] {
       const std::uint8_t facing = f.w.rig.ram8(0xC810);
       if (facing != 0 && (facings.empty() || facings.back() != facing)) facings.push_back(facing);
@@ -102,6 +105,10 @@ TEST(ScenePlayer, WalksStepTowardTheTargetRowsOrColumnsFirst) {
     const std::uint8_t row = k.blocked ? 2 : static_cast<std::uint8_t>(k.target >> 8);
     EXPECT_EQ(f.w.rig.ram8(0xD0DD), column);
     EXPECT_EQ(f.w.rig.ram8(0xD0DE), row);
+    if (k.blocked) {
+      EXPECT_EQ(hooks.count(game::hooks::Event::frame_wait), 2)
+          << "each blocked step counts with one idle field frame, and none is retried";
+    }
     EXPECT_EQ(f.w.rig.ram8(0xC811), 0x5A) << "the walk-animation byte comes back";
     EXPECT_EQ(f.wsc().cpu.bx, k.target) << "registers kept";
   }
@@ -126,10 +133,10 @@ TEST(ScenePlayer, ShakeDisplacesThePortsSixtyFramesAndLeavesTheFieldsScroll) {
   while (image.bytes()[0x340BD7 + low] >= 8) ++low;
   f.wsc().out8(0x10, 0x04);
   f.wsc().out8(0x11, 0x30);
-  f.w.rig.set_ram8(0xC80A,
-                   static_cast<std::uint8_t>(low - 1 - f.w.rig.ram8(0xC80C)));
+  f.w.rig.set_ram8(0xC80A, static_cast<std::uint8_t>(low - 1 - f.w.rig.ram8(0xC80C)));
   f.w.rig.set_ram8(0xC80B, 0);
-  const std::vector<std::uint8_t> scroll(f.wsc().ram.begin() + 0xD511, f.wsc().ram.begin() + 0xD515);
+  const std::vector<std::uint8_t> scroll(f.wsc().ram.begin() + 0xD511,
+                                         f.wsc().ram.begin() + 0xD515);
   const std::uint16_t counter = f.w.rig.ram16(0xC80A);
   const std::uint64_t start = f.wsc().frame_counter;
   std::vector<std::uint8_t> xs;
@@ -188,7 +195,8 @@ TEST(SceneSprites, GridsWriteFromTheCountAndAddToIt) {
     SCOPED_TRACE("grid 0x" + std::to_string(k.size) + " at 0x" + std::to_string(k.offset));
     scene_world::Field f;
     for (int i = 0; i < 256; ++i) {
-      f.w.rig.set_ram16(static_cast<std::uint16_t>(0x0800 + 2 * i), static_cast<std::uint16_t>(0x100 + i));
+      f.w.rig.set_ram16(static_cast<std::uint16_t>(0x0800 + 2 * i),
+                        static_cast<std::uint16_t>(0x100 + i));
     }
     for (int i = 0; i < 0x200; ++i) f.w.rig.set_ram8(static_cast<std::uint16_t>(0xC000 + i), 0xEE);
     f.w.rig.set_ram8(0xC80F, k.count);
@@ -270,7 +278,8 @@ TEST(SceneSprites, ShowerLivesTwoHundredNinetyNineFieldFrames) {
     EXPECT_EQ(f.w.rig.ram8(at + 8) % 4, 0);
   }
   // A second set-up while the handler stands changes nothing.
-  const std::vector<std::uint8_t> records(f.wsc().ram.begin() + 0xD6FE, f.wsc().ram.begin() + 0xD860);
+  const std::vector<std::uint8_t> records(f.wsc().ram.begin() + 0xD6FE,
+                                          f.wsc().ram.begin() + 0xD860);
   ASSERT_TRUE(call_near(f, 0x0580, 3));
   EXPECT_TRUE(std::equal(records.begin(), records.end(), f.wsc().ram.begin() + 0xD6FE));
 
@@ -381,7 +390,8 @@ TEST(SceneProjectiles, DarkeningLowersPalettesZeroToThreeEightLevels) {
   scene_world::Field f;
   for (int p = 0; p < 16; ++p) {
     for (int c = 0; c < 16; ++c) {
-      f.w.rig.set_ram16(static_cast<std::uint16_t>(0xC400 + 32 * p + 2 * c), p % 2 ? 0x0FFF : 0x0A5F);
+      f.w.rig.set_ram16(static_cast<std::uint16_t>(0xC400 + 32 * p + 2 * c),
+                        p % 2 ? 0x0FFF : 0x0A5F);
     }
   }
   const std::uint64_t start = f.wsc().frame_counter;
@@ -392,7 +402,8 @@ TEST(SceneProjectiles, DarkeningLowersPalettesZeroToThreeEightLevels) {
   for (int p = 0; p < 16; ++p) {
     const std::uint16_t before = p % 2 ? 0x0FFF : 0x0A5F;
     const std::uint16_t after = p % 2 ? 0x0777 : 0x0207;
-    EXPECT_EQ(f.w.rig.ram16(static_cast<std::uint16_t>(0xC400 + 32 * p + 30)), p < 4 ? after : before)
+    EXPECT_EQ(f.w.rig.ram16(static_cast<std::uint16_t>(0xC400 + 32 * p + 30)),
+              p < 4 ? after : before)
         << "palette " << p;
   }
 }
@@ -411,8 +422,11 @@ TEST(SceneOrbit, SceneSpiralsTheLightsAndGivesBackPeopleAndPalettes) {
     event_world::place_npc(f.wsc(), 0, 4, 2, 0x01);
     event_world::place_npc(f.wsc(), 5, 1, 3, 0x02, 0x10);
     f.w.rig.set_ram8(0xC812, window);
-    for (int i = 0; i < 0x200; ++i) f.w.rig.set_ram8(static_cast<std::uint16_t>(0xC600 + i), static_cast<std::uint8_t>(i * 5 + 1));
-    const std::vector<std::uint8_t> people(f.wsc().ram.begin() + 0xD5AE, f.wsc().ram.begin() + 0xD5AE + 320);
+    for (int i = 0; i < 0x200; ++i)
+      f.w.rig.set_ram8(static_cast<std::uint16_t>(0xC600 + i),
+                       static_cast<std::uint8_t>(i * 5 + 1));
+    const std::vector<std::uint8_t> people(f.wsc().ram.begin() + 0xD5AE,
+                                           f.wsc().ram.begin() + 0xD5AE + 320);
     HookRecorder hooks(f.w.rig.session());
     const std::uint64_t start = f.wsc().frame_counter;
     // The radius when the turn first reaches 70, after the 20 faster frames.
