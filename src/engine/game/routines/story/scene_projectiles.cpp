@@ -92,6 +92,7 @@ bool play_main_step(Machine& m, bool& ended) {
   const bool going =
       next_step(m, kMainLeft, kMainStep, kMainSteps, 4, frames, [&](std::uint16_t record) {
         const std::uint8_t frame = m.rd8(cs, static_cast<std::uint16_t>(record + 1));
+        computed::compare<std::uint8_t>(m, frame, kFinished);
         if (frame == kFinished) return false;
         m.wr8(ss, kMainFrame, frame);
         m.wr8(ss, kMainOffset, m.rd8(cs, static_cast<std::uint16_t>(record + 2)));

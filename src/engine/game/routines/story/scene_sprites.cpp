@@ -218,7 +218,7 @@ void initialize_intro_falling_particles_core(Machine& m) {
   do {
     computed::push(m, m.regs->cx);
     if (!set_up_particle(m)) return;
-    m.regs->bp = static_cast<std::uint16_t>(m.regs->bp + kParticleSize);
+    m.regs->bp = computed::add<std::uint16_t>(m, m.regs->bp, kParticleSize, 0);
     m.regs->cx = computed::pop(m);
   } while (--m.regs->cx != 0);  // LOOP: no flags
   m.wr16(m.regs->ss, kPreSpriteHandler, kShowerHandler);
@@ -245,7 +245,7 @@ void update_intro_falling_particles_core(Machine& m) {
   do {
     computed::push(m, m.regs->cx);
     if (!step_particle(m)) return;
-    m.regs->bp = static_cast<std::uint16_t>(m.regs->bp + kParticleSize);
+    m.regs->bp = computed::add<std::uint16_t>(m, m.regs->bp, kParticleSize, 0);
     m.regs->cx = computed::pop(m);
   } while (--m.regs->cx != 0);  // LOOP: no flags
 }
