@@ -78,9 +78,8 @@ void step_orbits(Machine& m, Adjust&& adjust) {
   }
 }
 
-// One of the scene's own frames: the figure, the player, the sprite transfer, the VBlank and
-// the palettes.
-bool own_frame(Machine& m, bool secondary) {
+// The figure and the player's sprite, then the sprite transfer that ends the sprite list.
+bool figure_and_player(Machine& m, bool secondary) {
   if (secondary) {
     draw_intro_secondary_orbit_sprites_core(m);
   } else {
@@ -88,7 +87,12 @@ bool own_frame(Machine& m, bool secondary) {
   }
   if (m.regs->cs != kSceneSegment) return false;
   if (!field(m, draw_player_sprite_core)) return false;
-  if (!field(m, advance_player_animation_timers_core)) return false;
+  return field(m, advance_player_animation_timers_core);
+}
+
+// One of the scene's own frames: the figure and the player, the VBlank and the palettes.
+bool own_frame(Machine& m, bool secondary) {
+  if (!figure_and_player(m, secondary)) return false;
   m.call_far(kLibrarySegment, kWaitVblank);
   return library(m, dma_palettes_core);
 }
@@ -185,11 +189,7 @@ bool change_figure(Machine& m) {
     if (!channel_reset(m, 1)) return false;
   }
   for (int i = 0; i < 12; ++i) {
-    draw_intro_secondary_orbit_sprites_core(m);
-    if (m.regs->cs != kSceneSegment) return false;
-    if (!field(m, draw_player_sprite_core)) return false;
-    if (!field(m, advance_player_animation_timers_core)) return false;
-    if (!wait_frames(m, 6)) return false;
+    if (!figure_and_player(m, true) || !wait_frames(m, 6)) return false;
   }
   return true;
 }
