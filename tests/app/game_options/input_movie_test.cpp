@@ -4,6 +4,7 @@
 #include "app/game_options/input_movie.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -228,6 +229,54 @@ TEST_F(MovieRecording, RecordsNothingWithoutAMachineOrAFileToWrite) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("tamrok: cannot open"), std::string::npos);
   movie.record(3, kA);
   EXPECT_EQ(movie.file, nullptr);
+}
+
+// What stands at the --record path decides whether it is written: a FIFO would otherwise hold
+// the start for ever, a device would swallow the movie.
+TEST_F(MovieRecording, RecordsOnlyIntoARegularOrMissingFile) {
+  namespace fs = std::filesystem;
+  const std::string fifo = path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", path("to-device"));
+  fs::create_symlink(fifo, path("to-fifo"));
+  test::write_bytes(path("kept.txt"), std::string("old text that is longer than a header\n"));
+  fs::create_symlink(path("kept.txt"), path("to-kept"));
+  fs::create_symlink(path("later.txt"), path("dangling"));
+  fs::create_symlink(path("loop"), path("loop"));
+
+  struct Case {
+    const char* name;
+    bool records;
+    const char* written;  // the file that holds the movie afterwards
+  };
+  const Case cases[] = {
+      {"fifo", false, nullptr},           {"to-fifo", false, nullptr},
+      {"to-device", false, nullptr},      {"loop", false, nullptr},
+      {"to-kept", true, "kept.txt"},      {"dangling", true, "later.txt"},
+  };
+  const std::string header = std::string("# tamrok-movie 1 rom=") + kRom + "\n";
+  for (const Case& c : cases) {
+    args.record = path(c.name);
+    InputMovie movie;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(movie.open(args, true, kRom), 0) << c.name;
+    movie.record(0, kA);
+    movie.finish();
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (c.records) {
+      EXPECT_NE(said.find("recorded movie saved"), std::string::npos) << c.name << ": " << said;
+      EXPECT_EQ(test::read_text(path(c.written)), header + "0 a\n") << c.name;
+    } else {
+      EXPECT_NE(said.find("tamrok: cannot open " + args.record + " for --record"),
+                std::string::npos)
+          << c.name << ": " << said;
+      EXPECT_EQ(movie.file, nullptr) << c.name;
+    }
+  }
+  struct stat info {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO is left as it was";
+  EXPECT_TRUE(fs::is_symlink(path("to-kept"))) << "written through the link, not over it";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 
 #include "app/shell/startup_runner.h"
 #include "core/version.h"
@@ -195,6 +197,60 @@ TEST_F(ModRun, ModsOnTheCommandLineChangeTheTablesTheGameReads) {
       EXPECT_EQ(run.errors.find("tamrok: mod "), std::string::npos) << run.errors;
     }
     EXPECT_NE(run.errors.find(c.differ), std::string::npos) << run.errors;
+  }
+}
+
+// The whole program where the player's files are replaced by things that are no files: a folder
+// (it once crashed every start), a FIFO (it once hung the start) or a link to /dev/zero (it once
+// ate memory). Each run starts, plays its frames and ends with status 0, names each refused file,
+// and leaves every entry of the data folder as it was. The test's own timeout bounds a hang.
+TEST_F(ModRun, HostileFilesWhereThePlayersFilesLiveLeaveTheRunWhole) {
+  namespace fs = std::filesystem;
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
+  const std::vector<std::uint8_t> demo = load_cartridge("demo");
+  const std::string rom = (scratch / "demo.wsc").string();
+  write_bytes(rom, std::string(demo.begin(), demo.end()));
+
+  enum class Placement { kFolder, kFifo, kDevZero };
+  const struct {
+    const char* name;
+    Placement placement;
+  } kPlacements[] = {{"a folder", Placement::kFolder},
+                     {"a FIFO", Placement::kFifo},
+                     {"a link to /dev/zero", Placement::kDevZero}};
+  const char* const kFiles[] = {"tamrok.toml", "saves/store.toml", "saves/slot1.toml",
+                                "movie.txt"};
+  for (const auto& c : kPlacements) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home.path());
+    fs::create_directories(home.path() / "saves");
+    for (const char* file : kFiles) {
+      const fs::path at = home.path() / file;
+      switch (c.placement) {
+        case Placement::kFolder:
+          fs::create_directory(at);
+          break;
+        case Placement::kFifo:
+          ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+          break;
+        case Placement::kDevZero:
+          fs::create_symlink("/dev/zero", at);
+          break;
+      }
+    }
+    std::map<std::string, fs::file_type> before;
+    for (const char* file : kFiles) before[file] = fs::symlink_status(home.path() / file).type();
+
+    const ProgramRun run = run_program({"--rom", rom, "--any-rom", "--frames", "3", "--inputs",
+                                        (home.path() / "movie.txt").string()},
+                                       scratch.str());
+    EXPECT_EQ(run.status, 0) << run.errors;
+    for (const char* file : kFiles) {
+      const fs::path at = home.path() / file;
+      EXPECT_EQ(fs::symlink_status(at).type(), before[file]) << file << " left as it was";
+      EXPECT_NE(run.errors.find(at.string()), std::string::npos) << file << "\n" << run.errors;
+    }
   }
 }
 

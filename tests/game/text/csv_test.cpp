@@ -177,6 +177,24 @@ TEST(CsvTest, AWideRowKeepsAtMostTheCellCap) {
       std::vector<std::string>{"line 2: more than 4096 cells; the rest of the row is ignored"});
 }
 
+// A reader of a fixed-size file keeps at most the rows it can use and learns how many there were.
+TEST(CsvTest, ABoundedReadKeepsItsRowsAndCountsTheRest) {
+  const std::string text = "h\n1\n\n2\n3\n";
+  struct Case {
+    std::size_t max_rows;
+    std::vector<CsvRow> kept;
+  } const cases[] = {
+      {0, {}},
+      {2, {{"h"}, {"1"}}},
+      {9, {{"h"}, {"1"}, {"2"}, {"3"}}},
+  };
+  for (const Case& c : cases) {
+    std::size_t total = 99;
+    EXPECT_EQ(parse_csv(text, c.max_rows, &total), c.kept) << c.max_rows;
+    EXPECT_EQ(total, 4u) << c.max_rows;
+  }
+}
+
 TEST(MergeTextTest, OverlayRowsReplaceByKeyAndKeepTheBaseOrder) {
   const std::string base = "key,text,note\na,one,x\nb,two,y\n";
   const std::string overlay = "text,key\n\"deux, 2\",b\n,a\nthree,c\nlost,\n";

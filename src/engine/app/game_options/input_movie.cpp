@@ -1,6 +1,12 @@
 #include "app/game_options/input_movie.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -33,6 +39,36 @@ constexpr std::array<ButtonName, 11> kButtonNames = {{
     {"a", 0x0004},
     {"b", 0x0008},
 }};
+
+// Opens the record file for writing from its start, or gives null with the reason in *reason.
+// Only a regular file (reached directly or through links) or a missing one is written: opening
+// without blocking keeps a FIFO from holding the start for ever, and a device, a FIFO or a
+// folder at the path is left as it is, neither truncated nor filled with a movie.
+std::FILE* open_record_file(const std::string& path, std::string* reason) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *reason = std::strerror(errno);
+    return nullptr;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    *reason = "not a regular file";
+    return nullptr;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::ftruncate(fd, 0) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    *reason = std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "w");
+  if (file == nullptr) {
+    *reason = std::strerror(errno);
+    ::close(fd);
+  }
+  return file;
+}
 
 bool is_separator(char c) {
   return c == ' ' || c == ',' || c == '\n' || c == '\r';
@@ -163,9 +199,11 @@ int InputMovie::open(const LaunchArgs& args, bool has_machine, std::string_view 
   }
   if (has_machine && !args.record.empty()) {
     path = args.record;
-    file = std::fopen(path.c_str(), "w");
+    std::string reason;
+    file = open_record_file(path, &reason);
     if (file == nullptr) {
-      std::fprintf(stderr, "tamrok: cannot open %s for --record\n", path.c_str());
+      std::fprintf(stderr, "tamrok: cannot open %s for --record: %s\n",
+                   printable(path).c_str(), reason.c_str());
       return 0;
     }
     const std::string header = std::string(kHeader) + std::string(rom_sha1) + "\n";

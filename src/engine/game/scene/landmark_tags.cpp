@@ -133,8 +133,9 @@ Parsed parse(const std::string& text) {
       rest.remove_prefix(line_end + 1);
     }
   }
-  const std::vector<CsvRow> rows = parse_csv(rest);
-  if (rows.empty() || rows.front() != kHeader || rows.size() > LandmarkTags::kMaxRows + 1) {
+  std::size_t total = 0;
+  const std::vector<CsvRow> rows = parse_csv(rest, LandmarkTags::kMaxRows + 1, &total);
+  if (rows.empty() || rows.front() != kHeader || total > LandmarkTags::kMaxRows + 1) {
     fail("invalid landmark header/size");
   }
 

@@ -60,20 +60,21 @@ Charset Charset::system() {
 }
 
 bool Charset::add_csv(std::string_view text, std::string* error) {
-  for (const CsvRow& row : parse_csv(text)) {
-    if (row.size() < 2 || row[0] == "code" || row[0].empty()) continue;
+  bool failed = false;
+  read_csv(text, [&](const CsvRow& row, std::size_t) {
+    if (failed || row.size() < 2 || row[0] == "code" || row[0].empty()) return;
     const std::optional<std::uint8_t> code =
         row[0].size() == 2 ? escape_at("[" + row[0] + "]") : std::nullopt;
     if (!code) {
       if (error != nullptr) *error = "charset: bad code \"" + row[0] + "\"";
-      index_ascii();
-      return false;
+      failed = true;
+      return;
     }
     decode_map_.try_emplace(*code, row[1]);
     encode_map_[row[1]] = *code;
-  }
+  });
   index_ascii();
-  return true;
+  return !failed;
 }
 
 std::string Charset::decode(std::uint8_t byte) const {

@@ -85,6 +85,17 @@ std::vector<CsvRow> parse_csv(std::string_view text) {
   return rows;
 }
 
+std::vector<CsvRow> parse_csv(std::string_view text, std::size_t max_rows,
+                              std::size_t* total_rows) {
+  std::vector<CsvRow> rows;
+  std::size_t total = 0;
+  read_csv(text, [&](CsvRow& row, std::size_t) {
+    if (total++ < max_rows) rows.push_back(std::move(row));
+  });
+  *total_rows = total;
+  return rows;
+}
+
 std::vector<std::string> csv_warnings(const CsvNotes& notes) {
   std::vector<std::string> warnings;
   if (notes.open_quote_line != 0) {

@@ -39,6 +39,11 @@ CsvNotes read_csv(std::string_view text,
 // Every row at once, for the small files.
 std::vector<CsvRow> parse_csv(std::string_view text);
 
+// The first max_rows rows, for files whose row count is fixed or bounded: an oversized file
+// costs a scan, not its size in cells. *total_rows gets the count of all rows in the text.
+std::vector<CsvRow> parse_csv(std::string_view text, std::size_t max_rows,
+                              std::size_t* total_rows);
+
 // The notes as warnings ("line 7: a quote opened here never closes ..."); nothing when none.
 std::vector<std::string> csv_warnings(const CsvNotes& notes);
 

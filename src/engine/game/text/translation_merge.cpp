@@ -22,22 +22,26 @@ std::string merge_text(std::string_view base, std::string_view overlay) {
   std::vector<std::string> keys;
   std::unordered_map<std::string, std::string> texts;
   for (const std::string_view file : {base, overlay}) {
-    const std::vector<CsvRow> rows = parse_csv(file);
-    if (rows.size() < 2) continue;
-    const std::size_t key_column = column_of(rows[0], "key");
-    const std::size_t text_column = column_of(rows[0], "text");
-    if (key_column == kNone || text_column == kNone) continue;
-    const std::size_t needed = std::max(key_column, text_column) + 1;
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-      const CsvRow& row = rows[r];
-      if (row.size() < needed || row[key_column].empty()) continue;
-      const auto [at, fresh] = texts.try_emplace(row[key_column], row[text_column]);
+    // Read a row at a time: only the key and text cells are kept.
+    bool header = true;
+    std::size_t key_column = kNone;
+    std::size_t text_column = kNone;
+    read_csv(file, [&](CsvRow& row, std::size_t) {
+      if (header) {
+        header = false;
+        key_column = column_of(row, "key");
+        text_column = column_of(row, "text");
+        return;
+      }
+      if (key_column == kNone || text_column == kNone) return;
+      if (row.size() <= std::max(key_column, text_column) || row[key_column].empty()) return;
+      const auto [at, fresh] = texts.try_emplace(row[key_column], std::move(row[text_column]));
       if (fresh) {
         keys.push_back(row[key_column]);
       } else {
-        at->second = row[text_column];
+        at->second = std::move(row[text_column]);
       }
-    }
+    });
   }
   std::string merged = "key,text\n";
   for (const std::string& key : keys) {

@@ -8,26 +8,6 @@
 %include "cart.inc"
 %include "battle_messages.inc"
 
-%define RANDOM 0x4000:0x01D7
-%define LOOKUP 0x6000:0x526E
-%define POINTER 0x5042
-%define CHOSEN 0x5010
-
-; SI = the record of the actor whose index is at RAM %1.
-%macro POINT 1
-    mov al, [ss:%1]
-    call POINTER
-%endmacro
-
-; AL = column %1 of the action item; BX kept.
-%macro ITEM 1
-    push bx
-    mov al, [ss:0xDBFC]
-    mov bx, %1
-    call LOOKUP
-    pop bx
-%endmacro
-
 ; Jumps to %1 unless the target's chosen item guards (CF set, ZF clear).
 %macro UNLESS_GUARDED 1
     call CHOSEN
@@ -727,19 +707,7 @@ status_hit:
 .shake:
     call 0x2B62
 .redraw:
-    pusha
-    mov dl, 0x0F
-    call 0x271F
-    popa
-    call 0x2A39
-    push ax
-    mov al, 0
-    out 0x05, al
-    out 0x06, al
-    pop ax
-    call 0x4000:0x075B
-    call 0x4000:0x078A
-    call 0x4000:0x0009
+    REDRAW_AFTER_STATUS
     call 0x40A7
     ret
 

@@ -41,20 +41,6 @@
     ret
 %endmacro
 
-%macro SAVE 0
-    pusha
-    push ds
-    push es
-    push ss
-%endmacro
-
-%macro RESTORE 0
-    pop ss
-    pop es
-    pop ds
-    popa
-%endmacro
-
 ; The growth messages' buffers: the name of member BP (low byte), the amount 0xDC0B and the name
 ; of the item in RAM byte %1, asked for with the actor byte 0xDBFE (%2 = 1) or 0 as the low byte.
 %macro GROWTH_WORDS 2

@@ -4,11 +4,11 @@
 ; driver's tables in bank 0x3D are put in by the tests (their contents are the cartridge's).
 %include "cart.inc"
 
-; Stubs of the routines `main` calls, each leaving a trace in RAM 0x0310-0x031F; the title menu
-; returns the results listed from RAM 0x0320 on, one per call.
+; Stubs of the routines `main` calls, each leaving a trace in RAM 0xDE10-0xDE1F (clear of the
+; sprite table at 0x0200, which the title menu transfers).
 CART_BANK 0x34
 wait_frames:                    ; 0x340000
-    inc byte [ss:0x0310]
+    inc byte [ss:0xDE10]
     retf
     times 0x0200 - ($ - $$) db 0xFF
 set_color_hardware_mode:        ; 0x340200
@@ -24,11 +24,11 @@ set_color_hardware_mode:        ; 0x340200
     retf                        ; 0x340582 copy_palettes
     times 0x106D - ($ - $$) db 0xFF
 clear_game_state:               ; 0x34106D
-    inc byte [ss:0x0311]
+    inc byte [ss:0xDE11]
     retf
     times 0x1125 - ($ - $$) db 0xFF
 fade_menu_palettes:             ; 0x341125 (near)
-    inc byte [ss:0x0312]
+    inc byte [ss:0xDE12]
     ret
     times 0x114E - ($ - $$) db 0xFF
 irq_vblank:                     ; 0x34114E, in a frame whose sound the host does not produce
@@ -58,12 +58,12 @@ irq_vblank:                     ; 0x34114E, in a frame whose sound the host does
 
     times 0x133A - ($ - $$) db 0xFF
 open_party_menu:                ; 0x34133A: AL = its leave code
-    mov al, [ss:0x0314]
+    mov al, [ss:0xDE14]
     retf
     times 0x6ACE - ($ - $$) db 0xFF
-load_menu:                      ; 0x346ACE: CF = bit 0 of RAM 0x0313
+load_menu:                      ; 0x346ACE: CF = bit 0 of RAM 0xDE13
     push ax
-    mov al, [ss:0x0313]
+    mov al, [ss:0xDE13]
     shr al, 1
     pop ax
     retf
@@ -75,7 +75,7 @@ CART_BANK 0x35
     ret                         ; 0x3503BE fade_palettes_16 (near, CS = 0x5000)
     times 0x0564 - ($ - $$) db 0xFF
 game_main:                      ; 0x350564
-    inc byte [ss:0x0315]
+    inc byte [ss:0xDE15]
     retf
     times 0x05E1 - ($ - $$) db 0xFF
 upload_field_display:           ; 0x3505E1: a stub that shows its call in the scroll port
@@ -108,22 +108,6 @@ irq_battle_entry_scroll:        ; 0x351310
     pop bx
     pop ax
     iret
-
-CART_BANK 0x3C
-    times 0x440E - ($ - $$) db 0xFF
-prologue:                       ; 0x3C440E
-    inc byte [ss:0x0318]
-    retf
-    times 0x4A60 - ($ - $$) db 0xFF
-title_menu:                     ; 0x3C4A60: AX = the next scripted result
-    push bx
-    xor bh, bh
-    mov bl, [ss:0x031F]
-    inc byte [ss:0x031F]
-    mov al, [ss:bx + 0x0320]
-    xor ah, ah
-    pop bx
-    retf
 
 CART_BANK 0x3D
 ;
@@ -1542,7 +1526,7 @@ idle:                           ; F000:0010: interrupts on, halted between them
 
     times 0x0040 - ($ - $$) db 0xFF
 left_main:                      ; F000:0040: where the title menu's third entry leaves `main`
-    mov byte [ss:0x0319], 1
+    mov byte [ss:0xDE19], 1
     hlt
     jmp left_main
 

@@ -61,9 +61,10 @@ std::string grid_csv(const std::uint8_t* data, std::uint32_t n) {
 }
 
 bool grid_from_csv(std::string_view text, std::uint8_t* out, std::uint32_t n, std::string* error) {
-  const std::vector<CsvRow> rows = parse_csv(text);
-  if (rows.size() != n) {
-    return fail(error, std::to_string(rows.size()) + " rows, not " + std::to_string(n));
+  std::size_t total = 0;
+  const std::vector<CsvRow> rows = parse_csv(text, n, &total);
+  if (total != n) {
+    return fail(error, std::to_string(total) + " rows, not " + std::to_string(n));
   }
   for (std::uint32_t i = 0; i < n; ++i) {
     const CsvRow& row = rows[i];
@@ -114,8 +115,9 @@ bool map_from_files(std::string_view cells, std::string_view attributes, std::st
     return fail(error, "attributes: " + why);
   }
 
-  const std::vector<CsvRow> tiles = parse_csv(metatiles);
-  if (tiles.size() != 257 || !header_is(tiles[0], "id", "tile", "mirror")) {
+  std::size_t total = 0;
+  const std::vector<CsvRow> tiles = parse_csv(metatiles, 257, &total);
+  if (total != 257 || !header_is(tiles[0], "id", "tile", "mirror")) {
     return fail(error, "metatiles: needs id,tile,mirror and 256 rows");
   }
   for (std::uint32_t k = 0; k < 256; ++k) {
@@ -129,8 +131,8 @@ bool map_from_files(std::string_view cells, std::string_view attributes, std::st
     out->mirror[k] = static_cast<std::uint8_t>(read_long(row[2]));
   }
 
-  const std::vector<CsvRow> flags = parse_csv(types);
-  if (flags.size() != 33 || !header_is(flags[0], "type", "word_flags", "byte_flags")) {
+  const std::vector<CsvRow> flags = parse_csv(types, 33, &total);
+  if (total != 33 || !header_is(flags[0], "type", "word_flags", "byte_flags")) {
     return fail(error, "types: needs type,word_flags,byte_flags and 32 rows");
   }
   for (std::uint32_t k = 0; k < 32; ++k) {

@@ -160,13 +160,7 @@ void status_check_steps(Machine& m, const StatusCheck& check) {
     m.regs->si = state.record();
     const auto status_at = static_cast<std::uint16_t>(state.record() + kActorStatus);
     state.write_status(static_cast<std::uint8_t>(m.rd8(ss, status_at) & check.keep_mask));
-    redraw_skill_lists(m);
-    m.call_near_at(rom::kDrawBattleMemberPanels);
-    m.out8(0x05, 0);  // first sprite and sprite count
-    m.out8(0x06, 0);
-    if (!bank_call(m, kLibrarySegment, dma_sprite_table_core)) return;
-    if (!bank_call(m, kLibrarySegment, dma_palettes_core)) return;
-    m.call_far(kLibrarySegment, rom::kWaitVblank);
+    static_cast<void>(redraw_after_status_change(m));
   }
 }
 

@@ -74,6 +74,22 @@ inline constexpr std::uint32_t kCopyFormationPalette = 0x36CF27;             // 
 inline constexpr std::uint32_t kCopyFormationPaletteNext = 0x36D079;         // far
 }  // namespace rom
 
+// The stance, weapon and technique handlers' messages and the animations of bank 0x37 that are
+// still the cartridge's (far, CS = 0x7000 during the call).
+namespace rom {
+inline constexpr std::uint32_t kShowWeaponShatteredMessage = 0x36A18B;    // near
+inline constexpr std::uint32_t kShowTargetDismemberedMessage = 0x36A6CC;  // near
+inline constexpr std::uint32_t kShowCriticalHitMessage = 0x36ACBF;        // near
+inline constexpr std::uint32_t kAnnounceBattleDefense = 0x36ACEB;         // near
+inline constexpr std::uint32_t kShowBarrierFormedMessage = 0x36AD72;      // near
+inline constexpr std::uint32_t kShowCounterStanceMessage = 0x36AF72;      // near
+inline constexpr std::uint32_t kPlayProtectiveAuraAnimation = 0x377140;   // far
+inline constexpr std::uint32_t kPlayRevengeSwordAnimation = 0x377440;     // far
+inline constexpr std::uint32_t kPlayGlassSwordShatterAnimation = 0x377660;  // far
+inline constexpr std::uint32_t kPlayDecisiveSlashAnimation = 0x377860;    // far
+inline constexpr std::uint32_t kPlayShieldAnimation = 0x3796C0;           // far
+}  // namespace rom
+
 // Whether a body is still in bank 0x36: false once the game's restart jump has left it.
 inline bool in_battle_bank(const Machine& m) {
   return m.regs->cs == kBattleSegment;
@@ -183,12 +199,52 @@ struct RetaliationEffect {
 // The retaliation the target's chosen item makes after it took damage: the drain, the status or
 // the fixed-damage hit, the first whose bit its `target` byte has. False on a restart.
 bool retaliate(Machine& m);
+// The reaction of the item the target chose this round, by the first of its bits 0x02 (here
+// `on_counter_bit`), 0x04 (the status hit) and 0x10 (the fixed-damage hit). False on a restart.
+bool react_by_chosen_item(Machine& m, void (*on_counter_bit)(Machine&));
 
 // A retaliation's blow: the meter and the popup in the order given, then the knock-out check
 // with RAM 0xDBF6 = 1 around it.
 void strike_back(Machine& m, bool popup_first);
 // The actor-failure line once per entry; the cartridge's when its text is not at hand.
 void announce_once(Machine& m);
+
+// The effect a handler plays for the item under the acting member's list cursor: the palette
+// selector written to RAM 0xDC12 and the animation, a translated body of bank 0x37 or, while it
+// has none, the cartridge's routine at its ROM address.
+inline constexpr int kAnyOtherItem = -1;  // an entry that every item matches
+struct HandlerEffect {
+  int item;
+  std::uint8_t palette;
+  void (*body)(Machine&);
+  std::uint32_t address;  // when `body` is null
+};
+// The first entry of `effects` (tested in order) that the item under party member `actor`'s list
+// cursor matches; null when none does. AX = the slot word.
+const HandlerEffect* cursor_item_effect(Machine& m, std::uint8_t actor,
+                                        std::span<const HandlerEffect> effects);
+// RAM 0xDC12 = the effect's palette, then its animation. False when the game was restarted.
+[[nodiscard]] bool play_handler_effect(Machine& m, const HandlerEffect& effect);
+// A weapon or technique handler's opening on the first call of an order entry (RAM 0xDBF7 is
+// 0): the announcement, then, for a party member acting on an enemy, the effect its item
+// selects. False when the game was restarted meanwhile.
+[[nodiscard]] bool open_handler_action(Machine& m, std::span<const HandlerEffect> effects);
+// RAM 0xDBF7 += 1: the handler's own count of the call, on top of the dispatch's.
+void count_handler_call(Machine& m);
+// After a status written at once: the skill lists and member panels redrawn, the sprites and
+// palettes sent, one frame waited. False when the game was restarted meanwhile.
+[[nodiscard]] bool redraw_after_status_change(Machine& m);
+// An amount that got nothing through: the no-damage message, then the counterattack of a target
+// that chose an item this round. False when the game was restarted meanwhile.
+[[nodiscard]] bool tell_no_damage_and_counter(Machine& m);
+// The damage DX against the target (`apply_damage_to_target`), then, while it still stands, the
+// retaliation of the item it chose. False when the game was restarted meanwhile.
+[[nodiscard]] bool damage_and_retaliate(Machine& m);
+// Status bits the handlers test besides battle_state.h's.
+inline constexpr std::uint8_t kStatusCursedBit = 0x04;  // halves strength and defence
+inline constexpr std::uint8_t kStatusBlindedBit = 0x08;
+inline constexpr std::uint8_t kStatusParalysedBit = 0x40;
+inline constexpr std::uint8_t kProtectionGuardedBit = 0x40;  // protection bits: halves damage
 
 // Status bits 0x01 or 0x02 (or an unused record, 0xFF): out of the turn order, the action choice
 // and the targeting.
@@ -256,10 +312,58 @@ void tell_magic_reflected(Machine& m);
 void tell_damage(Machine& m);
 void tell_no_effect(Machine& m);
 
+// A message of one popup: every register kept around `build` (a name builder, or null) and the
+// queued `items`.
+void one_popup_message(Machine& m, void (*build)(Machine&), std::initializer_list<TextItem> items);
+
 // PUSHA, PUSH DS, PUSH ES, PUSH SS: the message bodies' prologue (`menu_restore` undoes it).
 void message_save(Machine& m);
 
 // Whether every key is at hand; a body whose message lacks one calls the cartridge's instead.
 bool texts_available(Machine& m, std::initializer_list<TextKey> keys);
+
+// --- What the action handlers share (drain_and_healing.cpp) ---
+
+// RAM 0xDD73: where the drain, glow, missile and blast animations place their effect.
+inline constexpr std::uint16_t kAnimationPlacement = 0xDD73;
+// RAM 0xDBF9: the entry's action removed its targets outright (the eliminated message follows).
+inline constexpr std::uint16_t kEntryRemovedOutright = 0xDBF9;
+
+// One step of a handler's animation: RAM 0xDC12, RAM 0xDD73 and AL written first where given
+// (kLeftAsIs leaves them), then the animation of bank 0x37 with CS = 0x7000: its body, or the
+// cartridge's routine at `address` while the body is not translated.
+inline constexpr int kLeftAsIs = -1;
+struct AnimationStep {
+  int palette;
+  int placement;
+  int al;
+  void (*play)(Machine&);
+  std::uint32_t address;
+};
+// The steps of the animation chosen by item `item` under the acting member's list cursor.
+struct ItemAnimation {
+  std::uint8_t item;
+  std::span<const AnimationStep> steps;
+};
+// Who must act on whom for a handler to animate its action itself.
+enum class AnimatedWhen : std::uint8_t { party_on_enemy, party_on_party, party_actor };
+
+// Plays the steps in order. False when the game was restarted meanwhile.
+[[nodiscard]] bool play_animation_steps(Machine& m, std::span<const AnimationStep> steps);
+// A handler's opening on the first call of its entry (RAM 0xDBF7 = 0; later calls do nothing):
+// `announce`, then, when actor and target are as `when` asks, the steps of the first choice
+// whose item is under the acting member's list cursor, or `otherwise` when none is. False when
+// the game was restarted meanwhile.
+[[nodiscard]] bool open_handler(Machine& m, void (*announce)(Machine&), AnimatedWhen when,
+                                std::span<const ItemAnimation> choices,
+                                std::span<const AnimationStep> otherwise = {});
+
+// The messages the handlers share, each through the cartridge's routine when its texts are not
+// at hand: "<actor> uses <item>", the drained and the restored amounts (RAM 0xDC0B), and
+// "<actor> <item>" of the innate attacks.
+void tell_used_item(Machine& m);
+void tell_hp_drained(Machine& m);
+void tell_hp_recovered(Machine& m);
+void tell_actor_and_item(Machine& m);
 
 }  // namespace tamrok::game::battle

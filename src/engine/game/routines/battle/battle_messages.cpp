@@ -46,6 +46,14 @@ void message_save(Machine& m) {
   computed::push(m, m.regs->ss);
 }
 
+void one_popup_message(Machine& m, void (*build)(Machine&), std::initializer_list<TextItem> items) {
+  message_save(m);
+  if (build != nullptr) build(m);
+  queue_texts(m, items);
+  if (!battle_screens::open_message_popup(m)) return;
+  menu_restore(m);
+}
+
 bool texts_available(Machine& m, std::initializer_list<TextKey> keys) {
   for (const TextKey key : keys) {
     if (!text_available(m, key)) return false;

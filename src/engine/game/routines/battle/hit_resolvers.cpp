@@ -57,7 +57,7 @@ bool play_retaliation_effect(Machine& m, std::span<const RetaliationEffect> effe
   return true;
 }
 
-bool retaliate(Machine& m) {
+bool react_by_chosen_item(Machine& m, void (*on_counter_bit)(Machine&)) {
   has_table_flag_bit1_core(m);
   if ((m.regs->flags & emu::V30MZ::kCF) == 0) return true;
   // The first bit that applies: a drain and status item drains only.
@@ -65,16 +65,20 @@ bool retaliate(Machine& m) {
     std::uint8_t bit;
     void (*resolve)(Machine&);
   };
-  static constexpr Reaction kReactions[] = {{kCounterBit, resolve_drain_hit_core},
-                                            {kStatusHitBit, resolve_status_hit_core},
-                                            {kFixedDamageBit, resolve_fixed_damage_hit_core}};
-  for (const Reaction& reaction : kReactions) {
+  const Reaction reactions[] = {{kCounterBit, on_counter_bit},
+                                {kStatusHitBit, resolve_status_hit_core},
+                                {kFixedDamageBit, resolve_fixed_damage_hit_core}};
+  for (const Reaction& reaction : reactions) {
     computed::test<std::uint8_t>(m, m.al(), reaction.bit);
     if ((m.al() & reaction.bit) == 0) continue;
     reaction.resolve(m);
     break;
   }
   return m.regs->cs == kBattleSegment;
+}
+
+bool retaliate(Machine& m) {
+  return react_by_chosen_item(m, resolve_drain_hit_core);
 }
 
 }  // namespace battle
@@ -170,14 +174,7 @@ bool inflict_status(Machine& m) {
   } else {
     m.call_near_at(rom::kShakeScreenForPartyHit);
   }
-  redraw_skill_lists(m);
-  m.call_near_at(rom::kDrawBattleMemberPanels);
-  m.out8(0x05, 0);  // first sprite and sprite count
-  m.out8(0x06, 0);
-  if (!bank_call(m, kLibrarySegment, dma_sprite_table_core)) return false;
-  if (!bank_call(m, kLibrarySegment, dma_palettes_core)) return false;
-  m.call_far(kLibrarySegment, rom::kWaitVblank);
-  return true;
+  return redraw_after_status_change(m);
 }
 
 }  // namespace
@@ -234,16 +231,10 @@ void resolve_physical_attack_core(Machine& m) {
 
   computed::compare<std::uint16_t>(m, m.regs->dx, 0);
   if (static_cast<std::int16_t>(m.regs->dx) <= 0) {
-    show_no_damage_message_call_core(m);
-    if (m.regs->cs != kBattleSegment) return;
-    computed::compare<std::uint8_t>(m, m.rd8(ss, kTargetChosenItem), kNoAction);
-    if (m.rd8(ss, kTargetChosenItem) != kNoAction) resolve_counterattack_core(m);
+    static_cast<void>(tell_no_damage_and_counter(m));
     return;
   }
-  apply_damage_to_target(m);
-  if (m.regs->cs != kBattleSegment) return;
-  if ((m.regs->flags & emu::V30MZ::kCF) != 0) return;  // knocked out: no retaliation
-  static_cast<void>(retaliate(m));
+  static_cast<void>(damage_and_retaliate(m));
 }
 
 void resolve_physical_attack_call_core(Machine& m) {

@@ -298,9 +298,99 @@ void resolve_fixed_damage_hit(Machine& m);  // native, ROM 0x367129 (near)
 // strength (halved when cursed).
 void resolve_counterattack_core(Machine& m);
 void resolve_counterattack(Machine& m);  // native, ROM 0x366F80 (near)
+// --- Stance, weapon and technique handlers (stance_actions.cpp, weapon_actions.cpp,
+// blade_techniques.cpp, chainsaw.cpp) ---
+// Handlers of the dispatch for the target RAM 0xDBFF, announcing on the first call of an order
+// entry (RAM 0xDBF7 = 0). The stances keep no registers (the barrier leaves BX = 4 and SI = the
+// actor's record); the weapons and techniques keep every register but FLAGS.
+void execute_defend_action_core(Machine& m);
+void execute_defend_action(Machine& m);  // native, ROM 0x366A9A (near)
+void execute_barrier_action_core(Machine& m);
+void execute_barrier_action(Machine& m);  // native, ROM 0x366B4A (near)
+void execute_counter_stance_action_core(Machine& m);
+void execute_counter_stance_action(Machine& m);  // native, ROM 0x366C12 (near)
+void execute_strength_weapon_action_core(Machine& m);
+void execute_strength_weapon_action(Machine& m);  // native, ROM 0x366C28 (near)
+void execute_element_slayer_weapon_action_core(Machine& m);
+void execute_element_slayer_weapon_action(Machine& m);  // native, ROM 0x3671BE (near)
+void execute_species_slayer_weapon_action_core(Machine& m);
+void execute_species_slayer_weapon_action(Machine& m);  // native, ROM 0x367319 (near)
+void execute_agility_weapon_action_core(Machine& m);
+void execute_agility_weapon_action(Machine& m);  // native, ROM 0x3676FC (near)
+void execute_strength_technique_action_core(Machine& m);
+void execute_strength_technique_action(Machine& m);  // native, ROM 0x367851 (near)
+void execute_shattering_weapon_action_core(Machine& m);
+void execute_shattering_weapon_action(Machine& m);  // native, ROM 0x367929 (near)
+void execute_revenge_weapon_action_core(Machine& m);
+void execute_revenge_weapon_action(Machine& m);  // native, ROM 0x3679AE (near)
+void execute_strength_ignoring_defense_action_core(Machine& m);
+void execute_strength_ignoring_defense_action(Machine& m);  // native, ROM 0x367A55 (near)
+void execute_chainsaw_action_core(Machine& m);
+void execute_chainsaw_action(Machine& m);  // native, ROM 0x367ADB (near)
+// Their messages; each keeps every register.
+void announce_battle_defense_core(Machine& m);  // actor's name, then the item's
+void announce_battle_defense(Machine& m);       // native, ROM 0x36ACEB (near)
+void show_barrier_formed_message_core(Machine& m);
+void show_barrier_formed_message(Machine& m);  // native, ROM 0x36AD72 (near)
+void show_counter_stance_message_core(Machine& m);
+void show_counter_stance_message(Machine& m);  // native, ROM 0x36AF72 (near)
+void show_critical_hit_message_core(Machine& m);
+void show_critical_hit_message(Machine& m);  // native, ROM 0x36ACBF (near)
+void show_weapon_shattered_message_core(Machine& m);
+void show_weapon_shattered_message(Machine& m);  // native, ROM 0x36A18B (near)
+void show_target_dismembered_message_core(Machine& m);
+void show_target_dismembered_message(Machine& m);  // native, ROM 0x36A6CC (near)
 // The counterattack's exchange of sides: the steps of `swap_actor_and_target_core`.
 inline void swap_battle_action_sides_core(Machine& m) {
   swap_actor_and_target_core(m);
 }
+
+// --- HP drain and magic healing (drain_and_healing.cpp) ---
+// Action handlers: called once per target of the entry, every register kept but FLAGS.
+// The drain: the agility hit test, then the target's HP taken and given to the actor.
+void execute_hp_drain_action_core(Machine& m);
+void execute_hp_drain_action(Machine& m);  // native, ROM 0x367463 (near)
+// Healing magic: HP restored from both magics, capped at the maximum.
+void execute_magic_healing_action_core(Machine& m);
+void execute_magic_healing_action(Machine& m);  // native, ROM 0x3675DD (near)
+// "<actor> uses <item>": one popup. Registers kept.
+void announce_used_battle_item_core(Machine& m);
+void announce_used_battle_item(Machine& m);  // native, ROM 0x36A1DC (near)
+// The amount RAM 0xDC0B drained: one popup. Registers kept.
+void show_hp_drained_message_core(Machine& m);
+void show_hp_drained_message(Machine& m);  // native, ROM 0x36A70E (near)
+// "<target> recovers <amount RAM 0xDC0B> HP": one popup. Registers kept.
+void show_target_hp_recovery_message_core(Machine& m);
+void show_target_hp_recovery_message(Machine& m);  // native, ROM 0x36A7D4 (near)
+// --- Ranged weapons (ranged_weapons.cpp) ---
+// Action handlers, every register kept but FLAGS: a hit test, then the base damage.
+void execute_firearm_action_core(Machine& m);
+void execute_firearm_action(Machine& m);  // native, ROM 0x367C0D (near)
+void execute_bow_action_core(Machine& m);
+void execute_bow_action(Machine& m);  // native, ROM 0x367CDC (near)
+// The whip also takes the rest of the round from the target's order entry.
+void execute_whip_action_core(Machine& m);
+void execute_whip_action(Machine& m);  // native, ROM 0x367D84 (near)
+// Never misses: power and spread less defence and guard.
+void execute_heavy_ordnance_action_core(Machine& m);
+void execute_heavy_ordnance_action(Machine& m);  // native, ROM 0x367E3B (near)
+void execute_beam_weapon_action_core(Machine& m);
+void execute_beam_weapon_action(Machine& m);  // native, ROM 0x367EEB (near)
+// "<actor> entangles ...": one popup. Registers kept.
+void show_whip_entangled_message_core(Machine& m);
+void show_whip_entangled_message(Machine& m);  // native, ROM 0x36B1E6 (near)
+// --- Group attacks (group_attacks.cpp) ---
+// Action handlers, every register kept but FLAGS: a roll per target without defence, and the
+// outright removal of every standing target whose kind is below the item's power.
+void execute_group_ordnance_action_core(Machine& m);
+void execute_group_ordnance_action(Machine& m);  // native, ROM 0x367F83 (near)
+void execute_group_elimination_action_core(Machine& m);
+void execute_group_elimination_action(Machine& m);  // native, ROM 0x36806B (near)
+// "<actor> <item>": one popup. Registers kept.
+void announce_innate_battle_attack_core(Machine& m);
+void announce_innate_battle_attack(Machine& m);  // native, ROM 0x36A253 (near)
+// The group ordnance's amount RAM 0xDC0B: one popup. Registers kept.
+void show_group_damage_message_core(Machine& m);
+void show_group_damage_message(Machine& m);  // native, ROM 0x36A4F7 (near)
 
 }  // namespace tamrok::game

@@ -7,6 +7,7 @@
 #include "game/routines/story/intro.h"
 #include "game/routines/story/routines.h"
 #include "game/routines/story/scene_commands.h"
+#include "game/routines/story/title.h"
 #include "game/routines/tables/table_parts.h"
 
 namespace tamrok::game::rows {
@@ -78,6 +79,11 @@ std::span<const Routine> story_bank3c() {
       TAMROK_ROUTINE(draw_intro_secondary_orbit_sprites, 0x3C0A66, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(update_intro_orbiting_sprites, 0x3C0A8D, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_intro_primary_orbit_sprites, 0x3C0B04, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(show_achievement_vignette_one, 0x3C3A4C, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(show_achievement_vignette_two, 0x3C3A5D, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(show_achievement_vignette_three, 0x3C3A6E, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(show_achievement_vignette_four, 0x3C3A7F, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(show_achievement_vignette, 0x3C3A90, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(title_screen, 0x3C3CC0, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(opening, 0x3C3D92, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(run_intro_field_scene, 0x3C3E6E, 1, 1, 1, 0, 0),
@@ -86,6 +92,7 @@ std::span<const Routine> story_bank3c() {
       TAMROK_ROUTINE(run_intro_fourth_field_scene, 0x3C4279, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(run_intro_fifth_caption_scene, 0x3C4331, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_intro_closing_scene, 0x3C43AE, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(prologue, 0x3C440E, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(reveal_intro_scene_strip, 0x3C4578, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(reveal_intro_scene_strip_slow, 0x3C461C, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(load_intro_background, 0x3C4700, 1, 1, 0, 0, 0),
@@ -106,6 +113,8 @@ std::span<const Routine> story_bank3c() {
       TAMROK_ROUTINE(darken_intro_scene, 0x3C49E9, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(brighten_intro_scene, 0x3C4A10, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(brighten_scrolling_intro_scene, 0x3C4A37, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(title_menu, 0x3C4A60, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(advance_title_palette_pulse, 0x3C4ECA, 1, 1, 0, 0, 0),
   };
   return kRows;
 }

@@ -43,49 +43,53 @@ std::string text_keys_file(const TextKeyPlaces& places) {
 }
 
 bool read_text_keys_file(std::string_view text, TextKeyPlaces* places, std::string* error) {
-  const std::vector<CsvRow> rows = parse_csv(text);
-  if (rows.empty() || rows[0] != CsvRow{"key", "site", "text"}) {
-    *error = "line 1: the header is not \"key,site,text\"";
-    return false;
-  }
   TextKeyPlaces read = given_text_key_places();
   std::vector<bool> seen(kTextKeyCount, false);
-  for (std::size_t line = 1; line < rows.size(); ++line) {
-    const CsvRow& row = rows[line];
-    const std::string where = "line " + std::to_string(line + 1) + ": ";
+  bool header = true;
+  std::string failure;
+  // Rows are checked as they are read, so a file of any size is held one row at a time; the
+  // first fault found is the one reported.
+  const auto check = [&](const CsvRow& row, std::size_t line) -> std::string {
+    if (header) {
+      header = false;
+      if (row != CsvRow{"key", "site", "text"}) {
+        return "line 1: the header is not \"key,site,text\"";
+      }
+      return {};
+    }
+    const std::string where = "line " + std::to_string(line) + ": ";
     if (row.size() != 3) {
-      *error = where + "expected 3 cells, found " + std::to_string(row.size());
-      return false;
+      return where + "expected 3 cells, found " + std::to_string(row.size());
     }
     const int key = text_key_named(row[0]);
-    if (key < 0) {
-      *error = where + "no text key is named \"" + row[0] + "\"";
-      return false;
-    }
-    if (seen[key]) {
-      *error = where + "the key " + row[0] + " appears twice";
-      return false;
-    }
+    if (key < 0) return where + "no text key is named \"" + row[0] + "\"";
+    if (seen[key]) return where + "the key " + row[0] + " appears twice";
     seen[key] = true;
     const std::optional<std::uint32_t> site = parse_address(row[1]);
     const std::optional<std::uint32_t> address = parse_address(row[2]);
     if (!site || !address) {
-      *error = where + "an address is not \"0x\" and six hexadecimal digits";
-      return false;
+      return where + "an address is not \"0x\" and six hexadecimal digits";
     }
     const TextKeyRow& given = kTextKeys[key];
     const std::uint32_t bank = 0x30u + (given.segment >> 12);
     if (*address != kUnknownAddress && *address >> 16 != bank) {
-      *error = where + "the text of " + row[0] + " lies outside its segment's bank";
-      return false;
+      return where + "the text of " + row[0] + " lies outside its segment's bank";
     }
     if ((given.text_known && *address != kUnknownAddress && *address != given.text) ||
         (given.site_known && *site != kUnknownAddress && *site != given.site)) {
-      *error = where + "the row of " + row[0] + " contradicts the key table";
-      return false;
+      return where + "the row of " + row[0] + " contradicts the key table";
     }
     if (*site != kUnknownAddress) read[key].site = *site;
     if (*address != kUnknownAddress) read[key].text = *address;
+    return {};
+  };
+  read_csv(text, [&](CsvRow& row, std::size_t line) {
+    if (failure.empty()) failure = check(row, line);
+  });
+  if (header) failure = "line 1: the header is not \"key,site,text\"";
+  if (!failure.empty()) {
+    *error = failure;
+    return false;
   }
   *places = read;
   return true;

@@ -129,9 +129,11 @@ inline void field_ram(GameRig& rig) {
   rig.set_ram16(vector + 2, 0xE000);
 }
 
-// Runs routine seg:off from a far call at RAM 0x0600 (interrupts on) until it returns there.
+// Runs routine seg:off from a far call at RAM 0x0600 (or `at`; interrupts on) until it returns
+// there.
 inline ::testing::AssertionResult call_from_ram(GameRig& rig, std::uint16_t segment,
-                                                std::uint16_t offset, int frames) {
+                                                std::uint16_t offset, int frames,
+                                                std::uint16_t at = kCaller) {
   const std::uint8_t caller[] = {0x9A,
                                  static_cast<std::uint8_t>(offset),
                                  static_cast<std::uint8_t>(offset >> 8),
@@ -142,16 +144,14 @@ inline ::testing::AssertionResult call_from_ram(GameRig& rig, std::uint16_t segm
                                  0xEB,
                                  0xFD};  // call far; cli; hlt; jmp $-1
   for (std::size_t i = 0; i < sizeof caller; ++i) {
-    rig.set_ram8(static_cast<std::uint16_t>(kCaller + i), caller[i]);
+    rig.set_ram8(static_cast<std::uint16_t>(at + i), caller[i]);
   }
   rig.cpu().cs = 0;
-  rig.cpu().ip = kCaller;
+  rig.cpu().ip = at;
   rig.cpu().flags = static_cast<std::uint16_t>(rig.cpu().flags | emu::V30MZ::kIF);
   return rig.run_until(
-      [&] {
-        return rig.cpu().cs == 0 && rig.cpu().ip >= kCaller + 5 && rig.cpu().ip < kCaller + 9;
-      },
-      frames, "the routine's return");
+      [&] { return rig.cpu().cs == 0 && rig.cpu().ip >= at + 5 && rig.cpu().ip < at + 9; }, frames,
+      "the routine's return");
 }
 
 struct World {
