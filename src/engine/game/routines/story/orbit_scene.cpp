@@ -93,7 +93,7 @@ bool figure_and_player(Machine& m, bool secondary) {
 // One of the scene's own frames: the figure and the player, the VBlank and the palettes.
 bool own_frame(Machine& m, bool secondary) {
   if (!figure_and_player(m, secondary)) return false;
-  m.call_far(kLibrarySegment, kWaitVblank);
+  if (!scene::wait_vblank(m)) return false;
   return library(m, dma_palettes_core);
 }
 
@@ -135,7 +135,7 @@ bool darken_around_figure(Machine& m) {
     // Palettes 8 (the player's), 14 (the figure's) and 15 keep their colours.
     if (!palette_steps(m, darken_palette_step_core, 0, 8)) return false;
     if (!palette_steps(m, darken_palette_step_core, 9, 5)) return false;
-    m.call_far(kLibrarySegment, kWaitVblank);
+    if (!scene::wait_vblank(m)) return false;
     if (!library(m, dma_palettes_core)) return false;
     if (!wait_frames(m, 4)) return false;
   }
@@ -171,7 +171,7 @@ bool change_figure(Machine& m) {
   if (!scene_sound(m, 0x29)) return false;
   for (int i = 0; i < 16; ++i) {
     if (!palette_steps(m, brighten_palette_step_core, 0, 15)) return false;
-    m.call_far(kLibrarySegment, kWaitVblank);
+    if (!scene::wait_vblank(m)) return false;
     if (!library(m, dma_palettes_core)) return false;
   }
   if (!wait_frames(m, 75)) return false;

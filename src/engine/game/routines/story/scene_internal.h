@@ -12,6 +12,7 @@
 #include "game/routines/menus/library/routines.h"
 #include "game/routines/menus/menu_gfx/routines.h"
 #include "game/routines/story/sound_driver.h"
+#include "game/routines/story/title_internal.h"
 #include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
 
@@ -21,8 +22,6 @@ inline constexpr std::uint16_t kSceneSegment = 0xC000;
 inline constexpr std::uint16_t kLibrarySegment = 0x4000;
 inline constexpr std::uint16_t kFieldSegment = 0x5000;
 inline constexpr std::uint16_t kSoundSegment = 0xD000;
-inline constexpr std::uint16_t kWaitVblank = 0x0009;
-inline constexpr std::uint16_t kReadKeypad = 0x005C;
 inline constexpr std::uint16_t kGraphicsSegment = 0x2000;
 inline constexpr std::uint8_t kGraphicsBank = 0xF1;
 inline constexpr std::uint16_t kWorkingPalettes = 0xC400;
@@ -50,8 +49,17 @@ template <class Body>
 }
 
 [[nodiscard]] inline bool wait_frames(Machine& m, std::uint16_t frames) {
-  m.regs->cx = frames;
-  return library(m, wait_frames_core);
+  return title_steps::library_wait_frames(m, frames);
+}
+
+// The VBlank wait and the keypad read, reached by a far call through the fiber; false when the
+// game was restarted meanwhile (Start+A+B inside the keypad read).
+[[nodiscard]] inline bool wait_vblank(Machine& m) {
+  return title_steps::library_wait_vblank(m);
+}
+
+[[nodiscard]] inline bool read_keypad(Machine& m) {
+  return title_steps::library_read_keypad(m);
 }
 
 // Effect AL = `id` through the sound driver itself, whatever the window display shows.

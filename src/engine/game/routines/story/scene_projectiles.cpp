@@ -160,8 +160,7 @@ void darken_intro_effect_palette_core(Machine& m) {
     m.regs->ax = 0;
     m.regs->cx = 4;
     if (!library(m, darken_palette_step_core)) return;
-    m.call_far(kLibrarySegment, kWaitVblank);
-    m.call_far(kLibrarySegment, kReadKeypad);
+    if (!scene::wait_vblank(m) || !scene::read_keypad(m)) return;
     if (!library(m, dma_palettes_core)) return;
     if (!wait_frames(m, 8)) return;
     m.regs->cx = computed::pop(m);
