@@ -25,35 +25,13 @@ using scene_world::put16;
 // through the scene bank's stub, with interrupts on; `sample` is called before each frame.
 constexpr std::uint16_t kCaller = 0x0D00;
 
-::testing::AssertionResult call(
-    scene_world::Field& f, std::uint16_t segment, std::uint16_t offset, int frames,
-    const std::function<void()>& sample = [] {}) {
-  const std::uint8_t caller[] = {0x9A,  // call far; cli; hlt; jmp $-1
-                                 static_cast<std::uint8_t>(offset),
-                                 static_cast<std::uint8_t>(offset >> 8),
-                                 static_cast<std::uint8_t>(segment),
-                                 static_cast<std::uint8_t>(segment >> 8),
-                                 0xFA,
-                                 0xF4,
-                                 0xEB,
-                                 0xFD};
-  for (std::size_t i = 0; i < sizeof caller; ++i) {
-    f.w.rig.set_ram8(static_cast<std::uint16_t>(kCaller + i), caller[i]);
-  }
-  f.w.rig.cpu().cs = 0;
-  f.w.rig.cpu().ip = kCaller;
-  f.w.rig.cpu().flags = static_cast<std::uint16_t>(f.w.rig.cpu().flags | emu::V30MZ::kIF);
-  return f.w.rig.run_until(
-      [&] {
-        sample();
-        return f.w.rig.cpu().cs == 0 && f.w.rig.cpu().ip >= kCaller + 5;
-      },
-      frames, "the routine's return");
+::testing::AssertionResult call(scene_world::Field& f, std::uint16_t segment, std::uint16_t offset,
+                                int frames, const std::function<void()>& sample = {}) {
+  return field_world::call_from_ram(f.w.rig, segment, offset, frames, kCaller, sample);
 }
 
-::testing::AssertionResult call_near(
-    scene_world::Field& f, std::uint16_t offset, int frames,
-    const std::function<void()>& sample = [] {}) {
+::testing::AssertionResult call_near(scene_world::Field& f, std::uint16_t offset, int frames,
+                                     const std::function<void()>& sample = {}) {
   f.w.rig.set_ram16(event_world::kStubTarget, offset);
   return call(f, 0xC000, static_cast<std::uint16_t>(event_world::kSceneStub), frames, sample);
 }
