@@ -17,6 +17,8 @@
 #include "game/runtime/computed.h"
 
 namespace tamrok::game::scene {
+// Each including file gets its own copy, as of the body helpers these call.
+namespace {
 
 inline constexpr std::uint16_t kSceneSegment = 0xC000;
 inline constexpr std::uint16_t kLibrarySegment = 0x4000;
@@ -35,55 +37,56 @@ inline constexpr std::uint16_t kWindowDisplay = 0xC812;
 inline constexpr std::uint16_t kWorkArea = 0xD6FE;
 
 template <class Body>
-[[nodiscard]] inline bool library(Machine& m, Body&& body) {
+[[nodiscard, maybe_unused]] inline bool library(Machine& m, Body&& body) {
   return bank_call(m, kLibrarySegment, body);
 }
 
 template <class Body>
-[[nodiscard]] inline bool field(Machine& m, Body&& body) {
+[[nodiscard, maybe_unused]] inline bool field(Machine& m, Body&& body) {
   return bank_call(m, kFieldSegment, body);
 }
 
-[[nodiscard]] inline bool field_frame(Machine& m) {
+[[nodiscard, maybe_unused]] inline bool field_frame(Machine& m) {
   return field(m, update_field_frame_core);
 }
 
-[[nodiscard]] inline bool wait_frames(Machine& m, std::uint16_t frames) {
+[[nodiscard, maybe_unused]] inline bool wait_frames(Machine& m, std::uint16_t frames) {
   return title_steps::library_wait_frames(m, frames);
 }
 
 // The VBlank wait and the keypad read, reached by a far call through the fiber; false when the
 // game was restarted meanwhile (Start+A+B inside the keypad read).
-[[nodiscard]] inline bool wait_vblank(Machine& m) {
+[[nodiscard, maybe_unused]] inline bool wait_vblank(Machine& m) {
   return title_steps::library_wait_vblank(m);
 }
 
-[[nodiscard]] inline bool read_keypad(Machine& m) {
+[[nodiscard, maybe_unused]] inline bool read_keypad(Machine& m) {
   return title_steps::library_read_keypad(m);
 }
 
 // Effect AL = `id` through the sound driver itself, whatever the window display shows.
-[[nodiscard]] inline bool sound_effect(Machine& m, std::uint8_t id) {
+[[nodiscard, maybe_unused]] inline bool sound_effect(Machine& m, std::uint8_t id) {
   m.set_al(id);
   return bank_call(m, kSoundSegment, play_sound_effect_entry_core);
 }
 
 // One sprite of 8 x 8 or 16 x 16 with the tile word DX at BX.
-[[nodiscard]] inline bool sprite_8x8(Machine& m, std::uint16_t tile) {
+[[nodiscard, maybe_unused]] inline bool sprite_8x8(Machine& m, std::uint16_t tile) {
   m.regs->dx = tile;
   return library(m, append_sprite_8x8_core);
 }
 
-[[nodiscard]] inline bool sprite_16x16(Machine& m, std::uint16_t tile) {
+[[nodiscard, maybe_unused]] inline bool sprite_16x16(Machine& m, std::uint16_t tile) {
   m.regs->dx = tile;
   return library(m, append_sprite_16x16_core);
 }
 
 // Bank 0xF1 mapped at 0x2000 (it stays so), `count` tiles from 0x2000:`tiles` to tile `first`
 // on, then one palette from 0x2000:`palette` to palette `slot` of the set at `set`.
-[[nodiscard]] inline bool load_graphics(Machine& m, std::uint16_t tiles, std::uint16_t first,
-                                        std::uint16_t count, std::uint16_t palette,
-                                        std::uint16_t slot, std::uint16_t set = kWorkingPalettes) {
+[[nodiscard, maybe_unused]] inline bool load_graphics(Machine& m, std::uint16_t tiles,
+                                                      std::uint16_t first, std::uint16_t count,
+                                                      std::uint16_t palette, std::uint16_t slot,
+                                                      std::uint16_t set = kWorkingPalettes) {
   m.set_al(kGraphicsBank);
   m.out8(0xC2, m.al());
   m.regs->ds = kGraphicsSegment;
@@ -100,18 +103,20 @@ template <class Body>
 
 // AX = a map position less the view's word at `view`; its low byte, returned, is the screen
 // position.
-inline std::uint8_t on_screen(Machine& m, std::uint16_t position, std::uint16_t view) {
+[[maybe_unused]] inline std::uint8_t on_screen(Machine& m, std::uint16_t position,
+                                               std::uint16_t view) {
   m.regs->ax = computed::subtract<std::uint16_t>(m, position, m.rd16(m.regs->ss, view), 0);
   return m.al();
 }
 
 // The native's near return, made only while CS is still the scene bank's.
-inline void near_return_in_scene_bank(Machine& m) {
+[[maybe_unused]] inline void near_return_in_scene_bank(Machine& m) {
   if (m.regs->cs == kSceneSegment) computed::near_return(m);
 }
 
-inline void far_return_in_scene_bank(Machine& m) {
+[[maybe_unused]] inline void far_return_in_scene_bank(Machine& m) {
   if (m.regs->cs == kSceneSegment) computed::far_return(m);
 }
 
+}  // namespace
 }  // namespace tamrok::game::scene
