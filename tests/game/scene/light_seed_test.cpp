@@ -118,7 +118,8 @@ TEST_F(LightSeedTest, WaterMasksAndDecisions) {
   const WaterTag* puddle = water(13, 37);
   ASSERT_NE(puddle, nullptr);
   EXPECT_EQ(puddle->kind, "still");
-  EXPECT_TRUE(ends_with(puddle->evidence, "; reviewed water; never touches other water: still puddle"));
+  EXPECT_TRUE(
+      ends_with(puddle->evidence, "; reviewed water; never touches other water: still puddle"));
   // A metatile of an animated strip.
   const WaterTag* strip = water(0, 2);
   ASSERT_NE(strip, nullptr);

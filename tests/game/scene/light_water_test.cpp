@@ -34,9 +34,9 @@ TEST(LightWaterTest, MaskedWaterFollowsTheMirrorAndTheScroll) {
   };
   // The cell lies at map pixel (32, 32): its column 0 is screen column 32 - scroll, and under a
   // horizontal flip the mask's column 0 shows at the cell's column 15.
-  for (const Case c : {Case{0, 0, 32, true}, Case{0, 0, 33, false}, Case{1, 0, 47, true},
-                       Case{1, 0, 32, false}, Case{2, 0, 32, true}, Case{0, 5, 27, true},
-                       Case{1, 5, 42, true}}) {
+  for (const Case c :
+       {Case{0, 0, 32, true}, Case{0, 0, 33, false}, Case{1, 0, 47, true}, Case{1, 0, 32, false},
+        Case{2, 0, 32, true}, Case{0, 5, 27, true}, Case{1, 5, 42, true}}) {
     PaintedFrame frame(c.scroll_x);
     frame.cell(32, 32, 4, c.mirror, kBlue);
     EXPECT_EQ(tags.water_at(*frame.layers, c.screen_x, 40, kTileset), c.water)
@@ -78,13 +78,13 @@ TEST(LightWaterTest, WordsCarryPositionKindAndDepth) {
     std::uint32_t word;
   };
   for (const Case c : {
-           Case{0, 0, 0x00'03'3C},         // line 0: depth 12, still, row 0 + scroll 3
-           Case{1, 5, 0x01'08'3C},         // every line above is water
-           Case{16, 32, 0x10'23'11},       // the top line of the flowing water: depth 1
-           Case{16, 37, 0x10'28'16},       // five water lines above, then dry: depth 6
-           Case{16, 43, 0x10'2E'1C},       // eleven water lines above: depth 12
-           Case{2, 20, 0},                 // a sprite owns the pixel
-           Case{40, 40, 0},                // no water there
+           Case{0, 0, 0x00'03'3C},    // line 0: depth 12, still, row 0 + scroll 3
+           Case{1, 5, 0x01'08'3C},    // every line above is water
+           Case{16, 32, 0x10'23'11},  // the top line of the flowing water: depth 1
+           Case{16, 37, 0x10'28'16},  // five water lines above, then dry: depth 6
+           Case{16, 43, 0x10'2E'1C},  // eleven water lines above: depth 12
+           Case{2, 20, 0},            // a sprite owns the pixel
+           Case{40, 40, 0},           // no water there
        }) {
     EXPECT_EQ(words[c.y * 224 + c.x], c.word) << "pixel " << c.x << ", " << c.y;
   }

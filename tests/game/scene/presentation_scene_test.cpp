@@ -71,8 +71,8 @@ TEST(PresentationSceneTest, MovesTakeTheVectorsAndCopyTheFixedPart) {
       *target = std::move(*source);
     }
     EXPECT_EQ(*target, *expected);
-    EXPECT_TRUE(source->background.empty() && source->actors.empty() &&
-                source->lights.empty() && source->water.empty());
+    EXPECT_TRUE(source->background.empty() && source->actors.empty() && source->lights.empty() &&
+                source->water.empty());
     EXPECT_EQ(source->map, 42);
     EXPECT_EQ(source->ownership, expected->ownership);
     EXPECT_EQ(source->battle_groups, expected->battle_groups);

@@ -69,14 +69,16 @@ struct Cartridge {
     put_word(rom, record + 6, 0x8100);
     put_word(rom, record + 8, 0x4000);
     std::vector<std::uint8_t> grid(kMapCells * kMapCells, 0);
-    for (const auto& [x, y, m] : cells) grid[(y + 8) * kMapCells + x + 8] = static_cast<std::uint8_t>(m);
+    for (const auto& [x, y, m] : cells)
+      grid[(y + 8) * kMapCells + x + 8] = static_cast<std::uint8_t>(m);
     const std::vector<std::uint8_t> attributes(kMapAttributes * kMapAttributes, 1);
     const auto packed_grid = lz_pack(grid);
     const auto packed_attributes = lz_pack(attributes);
     std::copy(packed_grid.begin(), packed_grid.end(), rom.begin() + (bank << 16));
     std::copy(packed_attributes.begin(), packed_attributes.end(),
               rom.begin() + (bank << 16) + 0x4000);
-    for (std::uint32_t v = 0; v < 256; ++v) rom[(bank << 16) + 0x8000 + v] = static_cast<std::uint8_t>(v);
+    for (std::uint32_t v = 0; v < 256; ++v)
+      rom[(bank << 16) + 0x8000 + v] = static_cast<std::uint8_t>(v);
     put_word(rom, kWordFlagsAddress + 64 * (number - 1) + 2, role);
     put_word(rom, 0x3593D5 + 2 * number, animation);
   }

@@ -19,9 +19,6 @@ namespace {
 using emu::FrameLayers;
 using emu::LayerPixel;
 
-constexpr int kWidth = emu::kScreenWidth;
-constexpr int kHeight = emu::kScreenHeight;
-
 int type_code(const std::string& word) {
   if (word == "flame") return 0;
   if (word == "soft_glow") return 1;
@@ -52,8 +49,7 @@ struct Source {
 };
 
 struct GroupColor {
-  float red = 0, green = 0, blue = 0, peak = 0, max_weight = 0, weight_sum = 0,
-        max_intensity = 0;
+  float red = 0, green = 0, blue = 0, peak = 0, max_weight = 0, weight_sum = 0, max_intensity = 0;
 };
 
 // Union-find with the join order that decides each group's root: the earlier index's root
@@ -283,42 +279,66 @@ std::vector<PointLight> merge_close(const std::vector<PointLight>& lights) {
   return merged;
 }
 
-bool near(float a, float b, float limit) { return std::fabs(a - b) < limit; }
+bool near(float a, float b, float limit) {
+  return std::fabs(a - b) < limit;
+}
 
-// Strips (and cells) of one kind and colour that meet end to end on an axis join, until no pair
-// is left; then every extent reaches the outer edges of its end cells.
+// Joins b into a when the two (a before b in the list) are of one kind and colour and meet end
+// to end on an axis; false when they do not.
+bool join_if_touching(PointLight& a, const PointLight& b) {
+  if (a.kind == 3 || a.kind == 4 || b.kind != a.kind || !near(a.r, b.r, 1e-5f) ||
+      !near(a.g, b.g, 1e-5f) || !near(a.b, b.b, 1e-5f) || !near(a.intensity, b.intensity, 1e-5f)) {
+    return false;
+  }
+  float* p = nullptr;
+  float* e = nullptr;
+  float pb = 0, eb = 0;
+  if (near(a.y, b.y, 0.01f) && a.half_y == b.half_y &&
+      near(std::fabs(a.x - b.x) - a.half_x - b.half_x, 16, 0.01f)) {
+    p = &a.x, e = &a.half_x, pb = b.x, eb = b.half_x;
+  } else if (near(a.x, b.x, 0.01f) && a.half_x == b.half_x &&
+             near(std::fabs(a.y - b.y) - a.half_y - b.half_y, 16, 0.01f)) {
+    p = &a.y, e = &a.half_y, pb = b.y, eb = b.half_y;
+  } else {
+    return false;
+  }
+  const float lo = std::min(*p - *e, pb - eb);
+  const float hi = std::max(*p + *e, pb + eb);
+  *p = (lo + hi) / 2;
+  *e = (hi - lo) / 2;
+  a.beam_b += b.beam_b;
+  return true;
+}
+
+// Strips (and cells) of one kind and colour that meet end to end join, always the first pair in
+// list order (earliest light, then earliest partner), until no pair is left; then every extent
+// reaches the outer edges of its end cells.
+//
+// Scanning again from the front after every join would cost a full quadratic pass per join. It
+// need not: before a join of (a, b), no light ahead of a had a partner at all, and the join only
+// changes a and removes b. So the lights ahead of a can only pair with a (the first of them that
+// does joins it, and the same holds again for that one), and the scan goes on from a itself.
 void join_touching(std::vector<PointLight>& lights) {
-  for (bool joined = true; joined;) {
-    joined = false;
-    for (std::size_t i = 0; i < lights.size() && !joined; ++i) {
-      PointLight& a = lights[i];
-      if (a.kind == 3 || a.kind == 4) continue;
-      for (std::size_t j = i + 1; j < lights.size(); ++j) {
-        const PointLight& b = lights[j];
-        if (b.kind != a.kind || !near(a.r, b.r, 1e-5f) || !near(a.g, b.g, 1e-5f) ||
-            !near(a.b, b.b, 1e-5f) || !near(a.intensity, b.intensity, 1e-5f)) {
-          continue;
-        }
-        float* p = nullptr;
-        float* e = nullptr;
-        float pb = 0, eb = 0;
-        if (near(a.y, b.y, 0.01f) && a.half_y == b.half_y &&
-            near(std::fabs(a.x - b.x) - a.half_x - b.half_x, 16, 0.01f)) {
-          p = &a.x, e = &a.half_x, pb = b.x, eb = b.half_x;
-        } else if (near(a.x, b.x, 0.01f) && a.half_x == b.half_x &&
-                   near(std::fabs(a.y - b.y) - a.half_y - b.half_y, 16, 0.01f)) {
-          p = &a.y, e = &a.half_y, pb = b.y, eb = b.half_y;
-        } else {
-          continue;
-        }
-        const float lo = std::min(*p - *e, pb - eb);
-        const float hi = std::max(*p + *e, pb + eb);
-        *p = (lo + hi) / 2;
-        *e = (hi - lo) / 2;
-        a.beam_b += b.beam_b;
-        lights.erase(lights.begin() + static_cast<std::ptrdiff_t>(j));
-        joined = true;
-        break;
+  std::size_t row = 0;
+  while (row < lights.size()) {
+    bool joined = false;
+    for (std::size_t j = row + 1; j < lights.size(); ++j) {
+      if (!join_if_touching(lights[row], lights[j])) continue;
+      lights.erase(lights.begin() + static_cast<std::ptrdiff_t>(j));
+      joined = true;
+      break;
+    }
+    if (!joined) {
+      ++row;
+      continue;
+    }
+    for (std::size_t k = 0; k < row;) {
+      if (join_if_touching(lights[k], lights[row])) {
+        lights.erase(lights.begin() + static_cast<std::ptrdiff_t>(row));
+        row = k;
+        k = 0;
+      } else {
+        ++k;
       }
     }
   }
@@ -371,21 +391,20 @@ std::vector<PointLight> LightTags::visible(const FrameLayers& layers,
   std::map<Key, Source> sources;
   Source* last = nullptr;
   Key last_key{-1, -1, 0, 0};
-  for (int y = 0; y < kHeight; ++y) {
+  for (int y = 0; y < emu::kScreenHeight; ++y) {
     if (!layers.line_flags[y]) continue;
     const int sx = layers.line_ports[y][0x10];
     const int sy = layers.line_ports[y][0x11];
     const LayerPixel* row = layers.row(emu::kPlaneScreen1, y);
-    for (int x = 0; x < kWidth; ++x) {
-      const int index = y * kWidth + x;
+    for (int x = 0; x < emu::kScreenWidth; ++x) {
+      const int index = y * emu::kScreenWidth + x;
       if (ownership[index] & 0xFFFF00) continue;
       const LayerPixel& p = row[x];
-      if (!(p.flags & LayerPixel::kPresent) || (p.tile & 0xFE00) != 0x200 || p.palette > 3) {
-        continue;
-      }
-      const int m = (p.tile - 512) >> 2;
-      const int r = p.flags >> 2 & 3;
-      const std::int32_t chosen = table[m * 4 + r];
+      const int slot = metatile_slot(p);
+      if (slot < 0) continue;
+      const int m = slot >> 2;
+      const int r = slot & 3;
+      const std::int32_t chosen = table[slot];
       if (chosen < 0 || !tags[chosen].enabled) continue;
       const int q = (p.tile & 3) ^ r;
       const int px = 8 * (q & 1) + ((x + sx) & 7);
@@ -395,7 +414,10 @@ std::vector<PointLight> LightTags::visible(const FrameLayers& layers,
       if (last == nullptr || key != last_key) {
         last = &sources[key];
         last_key = key;
-        if (last->tag == nullptr) start_source(*last, tags[chosen], r, cell_x, cell_y);
+        if (last->tag == nullptr) {
+          start_source(*last, tags[chosen], r, cell_x, cell_y);
+          last->samples.reserve(256);  // a cell's pixels
+        }
       }
       const std::uint16_t color = seen_color(layers, index);
       float weight = 0;

@@ -14,15 +14,7 @@ namespace {
 using emu::FrameLayers;
 using emu::LayerPixel;
 
-constexpr int kWidth = emu::kScreenWidth;
-constexpr int kHeight = emu::kScreenHeight;
 constexpr int kDeepest = 12;
-
-// The (metatile, mirror) slot of a plane-1 pixel that may hold water, or -1.
-int water_slot(const LayerPixel& p) {
-  if (!(p.flags & LayerPixel::kPresent) || (p.tile & 0xFE00) != 0x200 || p.palette > 3) return -1;
-  return ((p.tile - 512) >> 2) * 4 + (p.flags >> 2 & 3);
-}
 
 // Whether the tag's mask covers the pixel at (x, y) of a line scrolled by (sx, sy).
 bool masked(const WaterTag& tag, const LayerPixel& p, int x, int y, int sx, int sy) {
@@ -42,9 +34,10 @@ const WaterTag* LightTags::water(int tileset, int metatile, int mirror) const {
 }
 
 bool LightTags::water_at(const FrameLayers& layers, int x, int y, int tileset) const {
-  if (x < 0 || x >= kWidth || y < 0 || y >= kHeight || !layers.line_flags[y]) return false;
+  if (x < 0 || x >= emu::kScreenWidth || y < 0 || y >= emu::kScreenHeight || !layers.line_flags[y])
+    return false;
   const LayerPixel& p = layers.row(emu::kPlaneScreen1, y)[x];
-  const int slot = water_slot(p);
+  const int slot = metatile_slot(p);
   if (slot < 0) return false;
   const WaterTag* tag = water(tileset, slot >> 2, slot & 3);
   return tag != nullptr && tag->enabled &&
@@ -69,19 +62,19 @@ std::vector<std::uint32_t> LightTags::water_pixels(const FrameLayers& layers,
   constexpr std::uint8_t kMasked = 0x80;
   std::vector<std::uint8_t> kinds(emu::kScreenPixels, 0);
   bool any = false;
-  for (int y = 0; y < kHeight; ++y) {
+  for (int y = 0; y < emu::kScreenHeight; ++y) {
     if (!layers.line_flags[y]) continue;
     const int sx = layers.line_ports[y][0x10];
     const int sy = layers.line_ports[y][0x11];
     const LayerPixel* row = layers.row(emu::kPlaneScreen1, y);
-    for (int x = 0; x < kWidth; ++x) {
+    for (int x = 0; x < emu::kScreenWidth; ++x) {
       const LayerPixel& p = row[x];
-      const int slot = water_slot(p);
+      const int slot = metatile_slot(p);
       if (slot < 0 || tags[slot] == nullptr) continue;
       const WaterTag& tag = *tags[slot];
       const std::uint8_t kind = tag.kind == "still" ? 3 : 1;
       const int r = p.colour >> 8 & 15, g = p.colour >> 4 & 15, b = p.colour & 15;
-      std::uint8_t& out = kinds[y * kWidth + x];
+      std::uint8_t& out = kinds[y * emu::kScreenWidth + x];
       if (masked(tag, p, x, y, sx, sy)) {
         out = kind | kMasked;
         any = true;
@@ -92,17 +85,17 @@ std::vector<std::uint32_t> LightTags::water_pixels(const FrameLayers& layers,
   }
   if (!any) return words;
 
-  for (int y = 0; y < kHeight; ++y) {
+  for (int y = 0; y < emu::kScreenHeight; ++y) {
     const std::uint32_t sx = layers.line_ports[y][0x10];
     const std::uint32_t sy = layers.line_ports[y][0x11];
     const int reach = std::min(y, kDeepest - 1);
-    for (int x = 0; x < kWidth; ++x) {
-      const int index = y * kWidth + x;
+    for (int x = 0; x < emu::kScreenWidth; ++x) {
+      const int index = y * emu::kScreenWidth + x;
       if (!(kinds[index] & kMasked) || (ownership != nullptr && ownership[index] != 0)) continue;
       int depth = kDeepest;
       if (y > 0) {
         int above = 0;
-        while (above < reach && kinds[index - (above + 1) * kWidth] != 0) ++above;
+        while (above < reach && kinds[index - (above + 1) * emu::kScreenWidth] != 0) ++above;
         if (above < reach) depth = 1 + above;
       }
       words[index] = ((x + sx) & 0xFF) << 16 | ((y + sy) & 0xFF) << 8 |

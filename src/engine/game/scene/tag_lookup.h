@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "emu/display/frame_layers.h"
 #include "game/scene/light_tags.h"
 
 namespace tamrok::game {
@@ -39,6 +40,15 @@ LightTags::LookupTable slot_table(const std::vector<Tag>& tags) {
     table[tag.metatile * 4 + tag.mirror] = i;
   }
   return table;
+}
+
+// The (metatile, mirror code) slot, metatile x 4 + mirror, of a first-background-layer pixel
+// that shows a map metatile (tiles 512-1023 in palettes 0-3), or -1.
+inline int metatile_slot(const emu::LayerPixel& p) {
+  if (!(p.flags & emu::LayerPixel::kPresent) || (p.tile & 0xFE00) != 0x200 || p.palette > 3) {
+    return -1;
+  }
+  return ((p.tile - 512) >> 2) * 4 + (p.flags >> 2 & 3);
 }
 
 }  // namespace tamrok::game
