@@ -130,6 +130,19 @@ inline void field_ram(GameRig& rig) {
   rig.set_ram16(vector + 2, 0xE000);
 }
 
+// VBlank (and `more_enabled` besides) through vector base 0x20, as the game sets it (the line
+// compare at vector 0x24), to the world's counting handler.
+inline void install_vblank(emu::Wsc& wsc, std::uint8_t more_enabled = 0) {
+  constexpr std::uint8_t kBase = 0x20;
+  wsc.out8(0xB0, kBase);
+  wsc.out8(0xB2, static_cast<std::uint8_t>(1u << emu::Wsc::kIrqVblank | more_enabled));
+  const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
+  wsc.ram[vector] = static_cast<std::uint8_t>(kIrqVblank);
+  wsc.ram[vector + 1] = static_cast<std::uint8_t>(kIrqVblank >> 8);
+  wsc.ram[vector + 2] = 0x00;
+  wsc.ram[vector + 3] = 0xE0;
+}
+
 // Runs routine seg:off from a far call at RAM 0x0600 (or `at`; interrupts on) until it returns
 // there, calling `sample` (when given) before every frame.
 inline ::testing::AssertionResult call_from_ram(GameRig& rig, std::uint16_t segment,
