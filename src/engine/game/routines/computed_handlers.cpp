@@ -16,6 +16,7 @@
 #include "game/routines/scripts/dialogue/routines.h"
 #include "game/routines/scripts/event_commands/routines.h"
 #include "game/routines/scripts/field_events/routines.h"
+#include "game/routines/story/scene_commands.h"
 #include "game/routines/town/options_screen/routines.h"
 #include "game/routines/town/save_load/routines.h"
 #include "game/routines/town/services/routines.h"
@@ -211,19 +212,19 @@ constexpr ComputedTarget kComputedTargets[] = {
     {0x369B49, "execute_agility_increase_action", nullptr},
     {0x369BAA, "execute_flee_action", nullptr},
     {0x369C37, "execute_immunity_checked_status_action", nullptr},
-    {0x3C0109, "turn_intro_player_from_facing_table", nullptr},
-    {0x3C02BA, "animate_intro_falling_particles", nullptr},
-    {0x3C02C0, "animate_intro_stationary_particles", nullptr},
-    {0x3C02C6, "animate_intro_return_particles", nullptr},
-    {0x3C0382, "animate_intro_projectile_burst", nullptr},
-    {0x3C0555, "darken_intro_effect_palette", nullptr},
-    {0x3C0580, "initialize_intro_falling_particles", nullptr},
-    {0x3C061F, "update_intro_falling_particles", nullptr},
-    {0x3C06BE, "draw_intro_moving_effect_sprite", nullptr},
-    {0x3C06CE, "animate_intro_horizontal_projectile", nullptr},
-    {0x3C0760, "clear_intro_primary_callback", nullptr},
-    {0x3C0767, "scroll_intro_field_up_and_back", nullptr},
-    {0x3C07D6, "animate_intro_orbiting_sprite_scene", nullptr},
+    {0x3C0109, "turn_intro_player_from_facing_table", turn_intro_player_from_facing_table_core},
+    {0x3C02BA, "animate_intro_falling_particles", animate_intro_falling_particles_core},
+    {0x3C02C0, "animate_intro_stationary_particles", animate_intro_stationary_particles_core},
+    {0x3C02C6, "animate_intro_return_particles", animate_intro_return_particles_core},
+    {0x3C0382, "animate_intro_projectile_burst", animate_intro_projectile_burst_core},
+    {0x3C0555, "darken_intro_effect_palette", darken_intro_effect_palette_core},
+    {0x3C0580, "initialize_intro_falling_particles", initialize_intro_falling_particles_core},
+    {0x3C061F, "update_intro_falling_particles", update_intro_falling_particles_core},
+    {0x3C06BE, "draw_intro_moving_effect_sprite", draw_intro_moving_effect_sprite_core},
+    {0x3C06CE, "animate_intro_horizontal_projectile", animate_intro_horizontal_projectile_core},
+    {0x3C0760, "clear_intro_primary_callback", clear_intro_primary_callback_core},
+    {0x3C0767, "scroll_intro_field_up_and_back", scroll_intro_field_up_and_back_core},
+    {0x3C07D6, "animate_intro_orbiting_sprite_scene", animate_intro_orbiting_sprite_scene_core},
     {0x3C0B3D, "animate_intro_window_split_transition", nullptr},
     {0x3C0C85, "animate_intro_split_fade_transition", nullptr},
     {0x3C0D0F, "run_intro_white_flash_battle", nullptr},

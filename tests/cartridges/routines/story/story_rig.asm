@@ -71,6 +71,31 @@ load_menu:                      ; 0x346ACE: CF = bit 0 of RAM 0xDE13
     retf                        ; 0x34AD05 new_game_setup
 
 CART_BANK 0x35
+; Compare = (port %1 + 1) & 0xFF, or 0 past line 143.
+%macro NEXT_COMPARE 1
+    in al, %1
+    inc al
+    cmp al, 143
+    jbe %%set
+    xor al, al
+%%set:
+    out 0x03, al
+%endmacro
+
+    times 0x0122 - ($ - $$) db 0xFF
+irq_field_dialogue_split:       ; 0x350122: screen 2 from the dialogue window's map, unscrolled
+    push ax
+    in al, 0x07
+    and al, 0x0F
+    or al, 0x40
+    out 0x07, al
+    xor al, al
+    out 0x12, al
+    out 0x13, al
+    mov al, 0x10
+    out 0xB6, al
+    pop ax
+    iret
     times 0x03BE - ($ - $$) db 0xFF
     ret                         ; 0x3503BE fade_palettes_16 (near, CS = 0x5000)
     times 0x0564 - ($ - $$) db 0xFF
@@ -96,18 +121,152 @@ irq_battle_entry_scroll:        ; 0x351310
     out 0x10, al
     mov al, ah
     out 0x11, al
-    in al, 0x03
-    inc al
-    cmp al, 143
-    jbe .set
-    xor al, al
-.set:
-    out 0x03, al
+    NEXT_COMPARE 0x03
     mov al, 0x10
     out 0xB6, al
     pop bx
     pop ax
     iret
+
+    times 0xBC4D - ($ - $$) db 0xFF
+irq_destination_warp:           ; 0x35BC4D: both layers' X scroll from the line's byte
+    push ax
+    push bx
+    mov al, 0x10
+    out 0xB6, al
+    in al, 0x02
+    xor ah, ah
+    mov bx, ax
+    mov al, [ss:bx + 0xDCFE]
+    out 0x10, al
+    out 0x12, al
+    NEXT_COMPARE 0x02
+    pop bx
+    pop ax
+    iret
+
+CART_BANK 0x36
+; The full window and no rows: ports 0x08-0x0B as the battle screen rests.
+%macro FULL_WINDOW 0
+    xor al, al
+    out 0x08, al
+    out 0x09, al
+    mov al, 0xDF
+    out 0x0A, al
+    mov al, 0x8F
+    out 0x0B, al
+%endmacro
+
+; Lines 0-77 go on at .row; past them the full window, and on.
+%macro ROWS_OR_REST 0
+    push ax
+    push bx
+    in al, 0x02
+    cmp al, 77
+    jbe .row
+    FULL_WINDOW
+%endmacro
+
+; BX = 4 x the line: its row of the table at 0xC885.
+%macro ROW_BX 0
+    xor ah, ah
+    shl ax, 1
+    shl ax, 1
+    mov bx, ax
+%endmacro
+
+    times 0xC681 - ($ - $$) db 0xFF
+irq_battle_raster_sweep:        ; 0x36C681 (HBlank timer): the two layers apart by the row's offset
+    ROWS_OR_REST
+    mov al, 8
+    out 0x10, al
+    xor al, al
+    out 0x11, al
+    out 0x12, al
+    mov al, 4
+    out 0x13, al
+    jmp .acknowledge
+.row:
+    ROW_BX
+    mov al, [ss:bx + 0xC885]
+    out 0x10, al
+    neg al
+    out 0x12, al
+    mov al, 0xFC
+    out 0x11, al
+    mov al, 4
+    out 0x13, al
+    mov al, [ss:bx + 0xC887]
+    out 0x08, al
+    mov al, [ss:bx + 0xC888]
+    out 0x0A, al
+.acknowledge:
+    mov al, 0x80
+    out 0xB6, al
+    pop bx
+    pop ax
+    iret
+
+    times 0xC7C2 - ($ - $$) db 0xFF
+irq_battle_raster_shutter:      ; 0x36C7C2: screen 2's X scroll and the window's edges by row
+    ROWS_OR_REST
+    xor al, al
+    out 0x12, al
+    out 0x03, al
+    jmp .acknowledge
+.row:
+    ROW_BX
+    mov al, [ss:bx + 0xC885]
+    out 0x12, al
+    mov al, [ss:bx + 0xC887]
+    out 0x08, al
+    mov al, [ss:bx + 0xC888]
+    out 0x0A, al
+    in al, 0x02
+    inc al
+    out 0x03, al
+.acknowledge:
+    mov al, 0x10
+    out 0xB6, al
+    pop bx
+    pop ax
+    iret
+
+CART_BANK 0x3C
+; The window's left edge of lines %1 to %2 from the byte of line - %1 at 0xD6FE; past them the
+; compare goes back to %1.
+%macro WINDOW_LINES 2
+    push ax
+    push bx
+    mov al, 0x10
+    out 0xB6, al
+    in al, 0x02
+    cmp al, %2
+    jbe %%window
+    mov al, %1
+    out 0x03, al
+    jmp %%out
+%%window:
+    sub al, %1
+    xor ah, ah
+    mov bx, ax
+    mov al, [ss:bx + 0xD6FE]
+    out 0x08, al
+    in al, 0x02
+    inc al
+    out 0x03, al
+%%out:
+    pop bx
+    pop ax
+    iret
+%endmacro
+
+    times 0x3C94 - ($ - $$) db 0xFF
+irq_achievement_window:         ; 0x3C3C94
+    WINDOW_LINES 48, 79
+    times 0x4EA0 - ($ - $$) db 0xFF
+irq_line_compare:               ; 0x3C4EA0
+    WINDOW_LINES 56, 87
 
 CART_BANK 0x3D
 ;

@@ -65,7 +65,6 @@ std::span<const Routine> battle_bank36() {
       TAMROK_ROUTINE(announce_used_battle_item, 0x36A1DC, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(announce_innate_battle_attack, 0x36A253, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_no_damage_message, 0x36A399, 0, 1, 1, 0, 0),
-      TAMROK_ROUTINE(show_no_damage_message, 0x36A399, 0, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_group_damage_message, 0x36A4F7, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_target_dismembered_message, 0x36A6CC, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_hp_drained_message, 0x36A70E, 1, 1, 1, 0, 0),

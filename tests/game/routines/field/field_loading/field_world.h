@@ -8,6 +8,7 @@
 // entry of the field event handler table.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "game/data/lz.h"
@@ -130,10 +131,11 @@ inline void field_ram(GameRig& rig) {
 }
 
 // Runs routine seg:off from a far call at RAM 0x0600 (or `at`; interrupts on) until it returns
-// there.
+// there, calling `sample` (when given) before every frame.
 inline ::testing::AssertionResult call_from_ram(GameRig& rig, std::uint16_t segment,
                                                 std::uint16_t offset, int frames,
-                                                std::uint16_t at = kCaller) {
+                                                std::uint16_t at = kCaller,
+                                                const std::function<void()>& sample = {}) {
   const std::uint8_t caller[] = {0x9A,
                                  static_cast<std::uint8_t>(offset),
                                  static_cast<std::uint8_t>(offset >> 8),
@@ -150,8 +152,11 @@ inline ::testing::AssertionResult call_from_ram(GameRig& rig, std::uint16_t segm
   rig.cpu().ip = at;
   rig.cpu().flags = static_cast<std::uint16_t>(rig.cpu().flags | emu::V30MZ::kIF);
   return rig.run_until(
-      [&] { return rig.cpu().cs == 0 && rig.cpu().ip >= at + 5 && rig.cpu().ip < at + 9; }, frames,
-      "the routine's return");
+      [&] {
+        if (sample) sample();
+        return rig.cpu().cs == 0 && rig.cpu().ip >= at + 5 && rig.cpu().ip < at + 9;
+      },
+      frames, "the routine's return");
 }
 
 struct World {
