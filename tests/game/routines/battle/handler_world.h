@@ -95,15 +95,14 @@ void animation(game::Machine& m) {
 
 }  // namespace stand_in
 
+// The animations the handlers play: the translated blades' rows and stand-ins for the others.
 inline std::vector<game::Routine> animation_rows() {
   auto row = [](const char* name, std::uint32_t address, void (*fn)(game::Machine&)) {
     return game::Routine{name, address, 0, fn, 1, 0, 0, 0, 0};
   };
   namespace s = stand_in;
   return {row("hw_play_protective_aura_animation", kProtectiveAura, s::animation<kProtectiveAura>),
-          row("hw_play_revenge_sword_animation", kRevengeSword, s::animation<kRevengeSword>),
-          row("hw_play_glass_sword_shatter_animation", kGlassSword, s::animation<kGlassSword>),
-          row("hw_play_decisive_slash_animation", kDecisiveSlash, s::animation<kDecisiveSlash>),
+          w::row_at(kRevengeSword), w::row_at(kGlassSword), w::row_at(kDecisiveSlash),
           row("hw_play_shield_animation", kShieldEffect, s::animation<kShieldEffect>)};
 }
 

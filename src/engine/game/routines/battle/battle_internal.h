@@ -84,9 +84,6 @@ inline constexpr std::uint32_t kAnnounceBattleDefense = 0x36ACEB;         // nea
 inline constexpr std::uint32_t kShowBarrierFormedMessage = 0x36AD72;      // near
 inline constexpr std::uint32_t kShowCounterStanceMessage = 0x36AF72;      // near
 inline constexpr std::uint32_t kPlayProtectiveAuraAnimation = 0x377140;   // far
-inline constexpr std::uint32_t kPlayRevengeSwordAnimation = 0x377440;     // far
-inline constexpr std::uint32_t kPlayGlassSwordShatterAnimation = 0x377660;  // far
-inline constexpr std::uint32_t kPlayDecisiveSlashAnimation = 0x377860;    // far
 inline constexpr std::uint32_t kPlayShieldAnimation = 0x3796C0;           // far
 }  // namespace rom
 

@@ -9,6 +9,7 @@
 #include "game/routines/battle/routines.h"
 #include "game/routines/battle_screens/routines.h"
 #include "game/routines/effects/routines.h"
+#include "game/routines/effects/spell_effects/routines.h"
 #include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/decline.h"
@@ -24,11 +25,11 @@ namespace {
 constexpr HandlerEffect kTechniqueEffects[] = {{0x31, 2, play_hit_sprite_effect_core, 0},
                                                {0x32, 0, play_hit_sprite_effect_core, 0}};
 constexpr HandlerEffect kShatteringEffects[] = {
-    {kAnyOtherItem, 0, nullptr, rom::kPlayGlassSwordShatterAnimation}};
+    {kAnyOtherItem, 0, play_glass_sword_shatter_animation_core, 0}};
 constexpr HandlerEffect kRevengeEffects[] = {
-    {kAnyOtherItem, 0, nullptr, rom::kPlayRevengeSwordAnimation}};
+    {kAnyOtherItem, 0, play_revenge_sword_animation_core, 0}};
 constexpr HandlerEffect kDecisiveEffects[] = {
-    {kAnyOtherItem, 7, nullptr, rom::kPlayDecisiveSlashAnimation}};
+    {kAnyOtherItem, 7, play_decisive_slash_animation_core, 0}};
 
 // The meter, the popup and the knock-out check for the amount DX, then the handler's count.
 void strike_and_count(Machine& m) {

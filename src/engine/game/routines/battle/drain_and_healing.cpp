@@ -9,6 +9,7 @@
 #include "game/routines/battle_screens/battle_screens_internal.h"
 #include "game/routines/battle_screens/routines.h"
 #include "game/routines/effects/routines.h"
+#include "game/routines/effects/spell_effects/routines.h"
 #include "game/routines/menus/library/routines.h"
 #include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
@@ -85,13 +86,12 @@ constexpr std::uint32_t kInnateAttackAddress = 0x36A253;
 constexpr std::uint16_t kRecordSpecies = 1;
 constexpr std::uint16_t kDrainSavedTarget = 0xDCD3;  // the drain's target while the actor glows
 constexpr std::uint32_t kHealingGlowAddress = 0x376C80;
-constexpr std::uint32_t kSpellCastingAddress = 0x378130;
 constexpr std::uint8_t kHitTestMissed = 0xFF;
 
 constexpr AnimationStep life_drain(int palette) {
   return {palette, 0, kLeftAsIs, play_life_drain_animation_core, 0x372A70};
 }
-constexpr AnimationStep kCast = {0x00, kLeftAsIs, kLeftAsIs, nullptr, kSpellCastingAddress};
+constexpr AnimationStep kCast = {0x00, kLeftAsIs, kLeftAsIs, play_spell_casting_animation_core, 0x378130};
 constexpr AnimationStep glow(int placement) {
   return {0x02, placement, kLeftAsIs, nullptr, kHealingGlowAddress};
 }

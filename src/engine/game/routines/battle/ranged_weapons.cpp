@@ -8,6 +8,7 @@
 #include "game/routines/battle_screens/battle_screens_internal.h"
 #include "game/routines/battle_screens/routines.h"
 #include "game/routines/effects/routines.h"
+#include "game/routines/effects/spell_effects/routines.h"
 #include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/decline.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr std::uint8_t kRangedDrawHigh = 100;
 constexpr std::uint8_t kBlindedBit = 0x08;
-constexpr std::uint32_t kBeamRifleAddress = 0x379280;
 constexpr std::uint32_t kWhipEntangledAddress = 0x36B1E6;
 constexpr std::initializer_list<TextKey> kWhipEntangledKeys = {
     text_keys::show_whip_entangled_message_1, text_keys::show_whip_entangled_message_2};
@@ -49,7 +49,7 @@ constexpr AnimationStep kBow0[] = {with_palette(0, play_bow_animation_core, 0x37
 constexpr AnimationStep kBow3[] = {with_palette(3, play_bow_animation_core, 0x370770)};
 constexpr ItemAnimation kBowAnimations[] = {{0x3A, kBow1}, {0x3B, kBow0}, {0x3C, kBow3}};
 
-constexpr AnimationStep kBeamRifle[] = {with_palette(3, nullptr, kBeamRifleAddress)};
+constexpr AnimationStep kBeamRifle[] = {with_palette(3, play_beam_rifle_animation_core, 0x379280)};
 constexpr AnimationStep kDestructiveRay[] = {
     with_palette(3, play_destructive_ray_animation_core, 0x371500)};
 constexpr ItemAnimation kBeamAnimations[] = {{0x49, kBeamRifle}, {0xE8, kDestructiveRay}};
