@@ -33,11 +33,11 @@ const std::vector<std::uint8_t>& world_rom() {
 // The engine's routines, the messages and the animations the handlers reach.
 constexpr std::uint32_t kCallees[] = {
     0x366E36, 0x366F2A, 0x366F80, 0x366FFD, 0x367129, 0x36A399, 0x369E80, 0x3667E6, 0x366700,
-    0x36671E, 0x36B1BA, 0x36A36D, 0x36A18B, 0x36A6CC, 0x36ACBF, 0x36ACEB, 0x36AD72, 0x36AF72,
+    0x36671E, 0x36B1BA, 0x36A18B, 0x36A6CC, 0x36ACBF, 0x36ACEB, 0x36AD72, 0x36AF72,
     0x370160, 0x370360, 0x370570, 0x371700, 0x371900, 0x371B00, 0x371D00};
 
-// A world case of the handler or message at `address` with the hit world's stand-ins (the miss
-// message is the translated one on both sides), the animations' stand-ins and the callees above.
+// A world case of the handler or message at `address` with the hit world's stand-ins and engine
+// rows (the miss message among them, translated on both sides), the animations' stand-ins and the callees above.
 DiffCase handler_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
   std::vector<game::Routine> callees = h::engine_rows();
   callees.push_back(w::row_at(0x3401D7));
@@ -45,9 +45,7 @@ DiffCase handler_case(std::uint32_t address, std::function<void(emu::Wsc&)> setu
     if (a != address) callees.push_back(w::row_at(a));
   }
   DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
-  for (const game::Routine& r : h::stand_in_rows()) {
-    if (r.address != 0x36A36D) c.stand_ins.push_back(r);
-  }
+  for (const game::Routine& r : h::stand_in_rows()) c.stand_ins.push_back(r);
   for (const game::Routine& r : hw::animation_rows()) c.stand_ins.push_back(r);
   return c;
 }

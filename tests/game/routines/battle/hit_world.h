@@ -114,10 +114,6 @@ inline void message(game::Machine& m, std::uint16_t name, game::TextKey key) {
   w::stand_in::log_popup(m, {name, w::key_word(key)});
   game::computed::near_return(m);
 }
-inline void attack_missed(game::Machine& m) {  // 0x36A36D
-  w::stand_in::log_popup(m, {w::key_word(keys::show_attack_missed_message_1)});
-  game::computed::near_return(m);
-}
 inline void target_item(game::Machine& m) {  // 0x36AFF9
   message(m, w::name_word(w::stand_in::target(m)), keys::show_target_item_message_1);
 }
@@ -150,7 +146,6 @@ inline std::vector<game::Routine> stand_in_rows() {
   namespace s = stand_in;
   return {row("sh_shake_screen_for_party_hit", 0x362B62, s::shake),
           row("sh_show_actor_item_failed_message", 0x36A053, s::item_failed),
-          row("sh_show_attack_missed_message", 0x36A36D, s::attack_missed),
           row("sh_show_target_attack_message", 0x36A969, s::target_attack),
           row("sh_show_target_item_message", 0x36AFF9, s::target_item),
           row("sh_show_status_bit0_message", 0x36B48B, s::status_bit<0>),
@@ -170,7 +165,7 @@ inline std::vector<game::Routine> engine_rows() {
   std::vector<game::Routine> rows;
   for (const std::uint32_t address :
        {0x3640A7, 0x3640E6, 0x364DCE, 0x364E40, 0x364FCC, 0x364FDA, 0x364FF5, 0x365010, 0x36502E,
-        0x365042, 0x36526E, 0x36A3DE, 0x36A557, 0x36A907}) {
+        0x365042, 0x36526E, 0x36A36D, 0x36A3DE, 0x36A557, 0x36A907}) {
     rows.push_back(w::row_at(address));
   }
   return rows;

@@ -33,22 +33,20 @@ const std::vector<std::uint8_t>& world_rom() {
 
 // A case of the handler at `address` in the battle world with the callees the handlers reach
 // (the announcement, the formulas, the messages, the resolvers and the animations the cases
-// play), the hit world's message stand-ins but the missed message, which the handlers show
-// translated, and the stand-ins of the animations still run from the cartridge.
+// play), the hit world's message stand-ins (the missed message is among the engine rows,
+// translated on both sides), and the stand-ins of the animations still run from the cartridge.
 DiffCase weapon_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
   std::vector<game::Routine> callees = {w::row_at(0x3401D7)};
   for (const game::Routine& r : h::engine_rows()) callees.push_back(r);
   for (const std::uint32_t at :
        {0x364107u, 0x366F2Au, 0x366FFDu, 0x367129u, 0x3667ABu, 0x36671Eu, 0x3667CAu, 0x3667E6u,
-        0x3667FEu, 0x366829u, 0x366700u, 0x369E80u, 0x36A1DCu, 0x36A253u, 0x36A36Du, 0x36A399u,
+        0x3667FEu, 0x366829u, 0x366700u, 0x369E80u, 0x36A1DCu, 0x36A253u, 0x36A399u,
         0x36A4F7u, 0x36A70Eu, 0x36A7D4u, 0x36B1BAu, 0x36B1E6u, 0x370160u, 0x370770u, 0x3709A0u,
         0x370DC0u, 0x371060u, 0x371270u, 0x371500u, 0x372300u, 0x372A70u}) {
     callees.push_back(w::row_at(at));
   }
   DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
-  for (const game::Routine& r : h::stand_in_rows()) {
-    if (r.address != 0x36A36D) c.stand_ins.push_back(r);
-  }
+  for (const game::Routine& r : h::stand_in_rows()) c.stand_ins.push_back(r);
   for (const game::Routine& r : a::animation_rows()) c.stand_ins.push_back(r);
   return c;
 }

@@ -55,7 +55,6 @@ inline constexpr std::uint32_t kShowActorParalyzedMessage = 0x36B0F7;
 namespace rom {
 inline constexpr std::uint32_t kShakeScreenForPartyHit = 0x362B62;
 inline constexpr std::uint32_t kShowActorItemFailedMessage = 0x36A053;
-inline constexpr std::uint32_t kShowAttackMissedMessage = 0x36A36D;
 inline constexpr std::uint32_t kShowTargetAttackMessage = 0x36A969;
 inline constexpr std::uint32_t kShowTargetItemMessage = 0x36AFF9;
 // The message of status bit n (0x01 << n) on the target.

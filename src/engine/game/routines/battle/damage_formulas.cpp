@@ -109,7 +109,7 @@ void test_drain_hit_by_agility_core(Machine& m) {
   if (!draw_random(m, 0, kHitDrawHigh)) return;
   computed::compare<std::uint8_t>(m, m.al(), m.cl());
   if (m.al() < m.cl()) return;
-  m.call_near_at(rom::kShowAttackMissedMessage);
+  show_attack_missed_message_call_core(m);
   m.set_al(0xFF);
 }
 

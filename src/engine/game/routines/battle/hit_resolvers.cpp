@@ -202,7 +202,7 @@ void resolve_physical_attack_core(Machine& m) {
   if (!draw_random(m, 0, kHitDrawHigh)) return;
   computed::compare<std::uint8_t>(m, m.al(), m.cl());
   if (m.al() < m.cl()) {
-    keeping_registers_in_bank(m, [&] { m.call_near_at(rom::kShowAttackMissedMessage); });
+    keeping_registers_in_bank(m, [&] { show_attack_missed_message_call_core(m); });
     return;
   }
 
