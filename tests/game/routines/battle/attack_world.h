@@ -39,8 +39,9 @@ inline constexpr std::uint8_t kSapper = 0x84;
 // The stat offsets at ROM 0x368F5B + `power`.
 inline constexpr std::uint8_t kStatOffsets[] = {7, 9, 10, 0x60, 8, 11};
 
-inline w::Cartridge cartridge() {
-  w::Cartridge c = hw::cartridge();
+// On `base` (a stand-in cartridge that brings its own stat table), or with the table above.
+inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
+  w::Cartridge c = hw::cartridge(base);
   c.item(kWand, {.power = 10})
       .item(kFlail, {.power = 10, .passive_bits = 5})
       .item(kLightFlail, {.power = 0, .passive_bits = 5})
@@ -52,8 +53,10 @@ inline w::Cartridge cartridge() {
   for (std::uint8_t k = 0; k < 6; ++k) {
     c.item(static_cast<std::uint8_t>(kSapper + k), {.power = k, .passive_bits = 255});
   }
-  c.put(kStatTable, {kStatOffsets[0], kStatOffsets[1], kStatOffsets[2], kStatOffsets[3],
-                     kStatOffsets[4], kStatOffsets[5]});
+  if (base.empty()) {
+    c.put(kStatTable, {kStatOffsets[0], kStatOffsets[1], kStatOffsets[2], kStatOffsets[3],
+                       kStatOffsets[4], kStatOffsets[5]});
+  }
   return c;
 }
 

@@ -116,7 +116,7 @@ TEST(StatReduction, RollEighthAndOffsets) {
        true},
       {"255 loses 31", aw::kSapper, 4, 255, 0, false, 224, false, false, 31, true},
       {"16 loses 2", aw::kSapper, 4, 16, 0, false, 14, false, false, 2, true},
-      {"7 loses 0, told", aw::kSapper, 4, 7, 0, false, 7, false, false, 0, true},
+      {"7 loses 0, told to a member", aw::kSapper, 2, 7, 0, false, 7, false, false, 0, true},
       {"agility", aw::kSapper + 1, 4, 80, 0, false, 70, false, false, 10,
        true},
       {"magic", aw::kSapper + 2, 4, 80, 0, false, 70, false, false, 10,
@@ -148,9 +148,14 @@ TEST(StatReduction, RollEighthAndOffsets) {
     EXPECT_EQ(count_told(wsc, keys::show_attack_missed_message_1), k.missed ? 1 : 0);
     EXPECT_EQ(count_told(wsc, keys::show_no_effect_message_1), k.no_effect ? 1 : 0);
     const std::vector<std::vector<std::uint16_t>> shown = w::messages(wsc);
-    ASSERT_EQ(shown.size(), k.told || k.missed || k.no_effect ? 1u : 0u);
+    // A member that loses the stat sees the screen shake first.
+    const bool shaken = k.target < game::kPartyActors && !k.missed && !k.no_effect;
+    ASSERT_EQ(shown.size(), (k.told || k.missed || k.no_effect ? 1u : 0u) + (shaken ? 1u : 0u));
+    if (shaken) {
+      EXPECT_EQ(shown[0], (std::vector<std::uint16_t>{0x7777, w::name_word(k.target)}));
+    }
     if (k.told) {
-      EXPECT_EQ(shown[0].back(), w::key_word(keys::append_target_group_suffix_3));
+      EXPECT_EQ(shown.back().back(), w::key_word(keys::append_target_group_suffix_3));
     }
     EXPECT_EQ(h::draws(wsc, byte), 1);
   }

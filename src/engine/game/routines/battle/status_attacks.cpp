@@ -135,7 +135,7 @@ bool inflict_status(Machine& m) {
     m.wr8(ss, kEntryKnockOuts, static_cast<std::uint8_t>(m.rd8(ss, kEntryKnockOuts) + 1));
   }
   if (target < kPartyActors) {
-    shake_screen_for_party_hit_core(m);
+    m.call_near_at(rom::kShakeScreenForPartyHit);
   } else {
     remove_defeated_enemy_group_core(m);
   }
@@ -228,7 +228,7 @@ void stat_reduction_steps(Machine& m) {
   if (m.al() < threshold) {
     show_attack_missed_message_call_core(m);
   } else if (lower_stat(m, offset)) {
-    if (battle_byte(m, kActionTarget) < kPartyActors) shake_screen_for_party_hit_core(m);
+    if (battle_byte(m, kActionTarget) < kPartyActors) m.call_near_at(rom::kShakeScreenForPartyHit);
     if (!in_battle_bank(m)) return;
     tell_stat_lowered(m, offset);
   } else {
