@@ -56,21 +56,6 @@ constexpr std::uint8_t kRollHigh = 100;
 constexpr std::uint8_t kMagicBase = 50;
 constexpr std::uint8_t kEffectDrawHigh = 70;
 
-// The status attack's opening: the announcement and, for a party member striking an enemy, the
-// item's two effects. False on a restart.
-bool open_status_attack(Machine& m) {
-  if (battle_byte(m, kEntryActionCount) != 0) return true;
-  announce_battle_action_call_core(m);
-  if (!in_battle_bank(m)) return false;
-  const std::uint8_t target = battle_byte(m, kActionTarget);
-  const std::uint8_t actor = battle_byte(m, kActionActor);
-  if (target < kPartyActors || actor >= kPartyActors) return true;
-  const HandlerEffect* first = cursor_item_effect(m, actor, kStatusAttackFirstEffects);
-  if (first == nullptr) return true;
-  const auto row = static_cast<std::size_t>(first - kStatusAttackFirstEffects);
-  return play_handler_effect(m, *first) && play_handler_effect(m, kStatusAttackSecondEffects[row]);
-}
-
 // The hit roll: the target's agility against the actor's, raised by a guarding item's passive
 // bits. False (after the missed message) when it misses; `ok` false on a restart.
 bool status_attack_lands(Machine& m, bool& ok) {
@@ -144,7 +129,7 @@ bool inflict_status(Machine& m) {
 }
 
 void physical_status_steps(Machine& m) {
-  if (!open_status_attack(m)) return;
+  if (!open_handler_action(m, kStatusAttackFirstEffects, kStatusAttackSecondEffects)) return;
   put_battle_byte(m, kResisted, 0);
   put_battle_byte(m, kResistanceMessageOff, 0);
   check_battle_effect_immunity_core(m);
