@@ -80,6 +80,12 @@ inline std::vector<game::Routine> rows() {
 
 struct AttackWorld : hw::HandlerWorld {
   AttackWorld() : hw::HandlerWorld(attack_world::cartridge(), attack_world::rows()) {}
+  // While the subscription lives, the host refuses every harmful write when `veto` holds.
+  game::hooks::Subscription veto_writes(bool veto) {
+    return rig.session().registry.subscribe(
+        game::hooks::VB::battle_actor_write,
+        [veto](game::Machine&, bool value, const game::hooks::Args&) { return !veto && value; });
+  }
 };
 
 }  // namespace tamrok::test::attack_world

@@ -21,7 +21,6 @@ namespace h = hit_world;
 namespace hw = handler_world;
 namespace aw = attack_world;
 namespace keys = game::text_keys;
-using game::hooks::VB;
 
 using hw::byte_for;
 using hw::count_told;
@@ -71,9 +70,7 @@ TEST(PhysicalStatus, HitAndEffectRolls) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     emu::Wsc& wsc = world.wsc();
-    const game::hooks::Subscription veto = world.rig.session().registry.subscribe(
-        VB::battle_actor_write,
-        [&](game::Machine&, bool value, const game::hooks::Args&) { return k.veto ? false : value; });
+    const game::hooks::Subscription veto = world.veto_writes(k.veto);
     world.set_up(0, 4, k.item, k.chosen, 1);
     h::put_stats(wsc, 0, {.agility = k.actor_agility, .magic = k.actor_magic});
     h::put_stats(wsc, 4, {.agility = k.target_agility,
@@ -130,9 +127,7 @@ TEST(StatReduction, RollEighthAndOffsets) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     emu::Wsc& wsc = world.wsc();
-    const game::hooks::Subscription veto = world.rig.session().registry.subscribe(
-        VB::battle_actor_write,
-        [&](game::Machine&, bool value, const game::hooks::Args&) { return k.veto ? false : value; });
+    const game::hooks::Subscription veto = world.veto_writes(k.veto);
     world.set_up(0, k.target, k.item, 0xFF, 1);
     const std::uint8_t offset = aw::kStatOffsets[k.item == aw::kSandTrap ? 0 : k.item - aw::kSapper];
     const std::uint16_t at = static_cast<std::uint16_t>(game::battle_actor_record(k.target) + offset);
