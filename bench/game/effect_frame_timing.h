@@ -1,9 +1,10 @@
 #pragma once
 
-// Times the frames of a battle effect animation one by one on a machine that plays it again and
-// again: an iteration's time is that of the next frame of the kind asked for (`wanted`, from the
-// step number at RAM 0xDC19 before and after the frame). An idle machine's frame is timed just
-// before each, so that the counter `over_idle_ns` compares frames run under the same load.
+// Times the frames of a battle effect animation (or a battle screen transition) one by one on a
+// machine that plays it again and again: an iteration's time is that of the next frame of the
+// kind asked for (`wanted`, from the step number at RAM 0xDC19 before and after the frame). An
+// idle machine's frame is timed just before each, so that the counter `over_idle_ns` compares
+// frames run under the same load.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,35 @@
 #include "emu/wsc.h"
 
 namespace tamrok::bench {
+
+// Starts a loop in RAM at 0000:`at` that far-calls `segment`:`offset` again and again (offset 0:
+// halts from VBlank to VBlank instead), with SS:SP = 0000:2000, DS = ES = 0 and interrupts on,
+// and runs four frames into it.
+inline void start_call_loop(emu::Wsc& wsc, std::uint16_t at, std::uint16_t segment,
+                            std::uint16_t offset) {
+  // HLT; JMP back, or CALL FAR segment:offset; JMP back.
+  const std::uint8_t idle[] = {0xF4, 0xEB, 0xFD};
+  const std::uint8_t call[] = {0x9A,
+                               static_cast<std::uint8_t>(offset),
+                               static_cast<std::uint8_t>(offset >> 8),
+                               static_cast<std::uint8_t>(segment),
+                               static_cast<std::uint8_t>(segment >> 8),
+                               0xEB,
+                               0xF9};
+  if (offset == 0) {
+    for (std::size_t i = 0; i < sizeof idle; ++i) wsc.ram[at + i] = idle[i];
+  } else {
+    for (std::size_t i = 0; i < sizeof call; ++i) wsc.ram[at + i] = call[i];
+  }
+  wsc.cpu.cs = 0;
+  wsc.cpu.ip = at;
+  wsc.cpu.ss = 0;
+  wsc.cpu.sp = 0x2000;
+  wsc.cpu.ds = 0;
+  wsc.cpu.es = 0;
+  wsc.cpu.set_flag(emu::V30MZ::kIF, true);
+  for (int i = 0; i < 4; ++i) wsc.run_frame();
+}
 
 template <class Wanted>
 void time_effect_frames(benchmark::State& state, emu::Wsc& wsc, emu::Wsc& idle, Wanted wanted) {

@@ -1,6 +1,7 @@
 // The field's two heavy native paths: one idle field frame (`update_field_frame_core`: the
 // player's sprite, sixteen people in view drawn with their tile DMA, the timers, the map's frame
-// effect) and a whole map load (`load_field_map_core`: 64 tiles, palettes, flag tables, 256
+// effect), the same with the story scenes' particle shower moving 32 particles, and a whole map
+// load (`load_field_map_core`: 64 tiles, palettes, flag tables, 256
 // metatiles and two packed grids); and the checks an idle loop iteration adds to its frame (the
 // cell under the player after a step, the buttons, the event queue). The field frame must leave
 // most of the 13.25 ms step free.
@@ -8,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -118,6 +120,45 @@ void BM_IdleFieldFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_IdleFieldFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame with the story scenes' particle shower as its pre-sprite handler, its 32
+// particles moving and in view (set back before each frame, outside the timing); the difference
+// from the idle frame is the handler's share.
+void BM_FieldFrameWithShower(benchmark::State& state) {
+  auto wsc = make_field();
+  if (!wsc) {
+    state.SkipWithError("field_people_standins.wsc not built");
+    return;
+  }
+  Machine m = Machine::of(*wsc);
+  std::uint8_t shower[2 + 32 * 11] = {};
+  for (int n = 0; n < 32; ++n) {
+    std::uint8_t* particle = shower + 2 + 11 * n;
+    const auto x = static_cast<std::uint16_t>((40 + 2 * n) * 16);  // on screen at the view (0, 0)
+    const auto y = static_cast<std::uint16_t>((40 + n) * 16);
+    const std::uint16_t fields[3] = {x, y, 20};
+    for (int k = 0; k < 3; ++k) {
+      particle[2 * k] = static_cast<std::uint8_t>(fields[k]);
+      particle[2 * k + 1] = static_cast<std::uint8_t>(fields[k] >> 8);
+    }
+    particle[6] = 20;
+    particle[9] = static_cast<std::uint8_t>(1 + n % 8);
+  }
+  shower[0] = 100;  // frames run: past the shower's sound
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy(std::begin(shower), std::end(shower), wsc->ram.begin() + 0xD6FE);
+    wsc->ram[0xD501] = 0x1F;  // the shower's handler, offset 0x061F
+    wsc->ram[0xD502] = 0x06;
+    state.ResumeTiming();
+    field_registers(*wsc);
+    wsc->ram[0xC80F] = 0;
+    tamrok::game::update_field_frame_core(m);
+  }
+  if (wsc->in8(0x06) < 4 * kPeople + 32) state.SkipWithError("not every particle was drawn");
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FieldFrameWithShower)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadFieldMap(benchmark::State& state) {
   auto wsc = make_field();

@@ -55,25 +55,7 @@ std::unique_ptr<Wsc> make_machine(std::uint16_t offset) {
   const std::uint16_t vector = (0x20 + Wsc::kIrqVblank) * 4;
   wsc->ram[vector + 1] = 0x0F;
   wsc->ram[vector + 3] = 0xE0;
-  // offset 0: HLT; JMP back. Otherwise CALL FAR 0x7000:offset; JMP back.
-  const std::vector<std::uint8_t> code =
-      offset == 0 ? std::vector<std::uint8_t>{0xF4, 0xEB, 0xFD}
-                  : std::vector<std::uint8_t>{0x9A,
-                                              static_cast<std::uint8_t>(offset),
-                                              static_cast<std::uint8_t>(offset >> 8),
-                                              0x00,
-                                              0x70,
-                                              0xEB,
-                                              0xF9};
-  for (std::size_t i = 0; i < code.size(); ++i) wsc->ram[kCaller + i] = code[i];
-  wsc->cpu.cs = 0;
-  wsc->cpu.ip = kCaller;
-  wsc->cpu.ss = 0;
-  wsc->cpu.sp = 0x2000;
-  wsc->cpu.ds = 0;
-  wsc->cpu.es = 0;
-  wsc->cpu.set_flag(tamrok::emu::V30MZ::kIF, true);
-  for (int i = 0; i < 4; ++i) wsc->run_frame();
+  tamrok::bench::start_call_loop(*wsc, kCaller, 0x7000, offset);
   return wsc;
 }
 

@@ -13,6 +13,6 @@ namespace tamrok {
 // counter, never collide when two changes are made apart. It lives here, below every layer, so
 // that the game-data code that keeps caches can key them with it.
 inline constexpr std::string_view kResourceBuildId =
-    "4ab8b8b0726fe3a61ab8f804f46ca8de98fd7bfde85f69ba691aa17f798919b0";
+    "8a312a4a77115964de12f8fe4995a9515efa586e51f34e7acabb371d3b4bf88c";
 
 }  // namespace tamrok

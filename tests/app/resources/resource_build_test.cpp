@@ -13,6 +13,9 @@
 #include "game/data/table_export.h"
 #include "game/data/table_fixture.h"
 #include "game/data/table_layout.h"
+#include "game/scene/landmark_tags.h"
+#include "game/scene/light_tags.h"
+#include "game/scene/seed_cartridge.h"
 #include "support/cartridge_image.h"
 #include "support/temp_home.h"
 
@@ -181,6 +184,31 @@ TEST(WscResources, HoldEveryRegionAndTheFilesOfEveryMapWithData) {
   }
   EXPECT_EQ(content.count("maps/003.csv"), 0u) << "a map without data was exported";
   EXPECT_EQ(content.count("maps/000.csv"), 0u);
+}
+
+// The materials steps: a tag file for every seeded tileset and the landmark file, each of which
+// its reader takes back.
+TEST(BuildWscResources, MaterialsHoldEveryTagFileAndTheLandmarks) {
+  std::vector<WscStep> steps;
+  for (const WscStep& step : wsc_steps()) {
+    const std::string what = step.what;
+    if (what == "light tags" || what == "landmarks") steps.push_back(step);
+  }
+  ASSERT_EQ(steps.size(), 2u);
+  const TmzContent content = build_wsc_resources(game::test::seed_cartridge(), steps);
+  EXPECT_EQ(content.size(), 65u);
+  for (int t = 0; t < 64; ++t) {
+    game::LightTags tags;
+    const auto entry = content.find(tags.file(t));
+    ASSERT_NE(entry, content.end()) << tags.file(t);
+    std::string error;
+    EXPECT_TRUE(tags.load(t, text_of(entry->second), &error)) << tags.file(t) << ": " << error;
+  }
+  const auto landmarks = content.find("materials/landmarks.csv");
+  ASSERT_NE(landmarks, content.end());
+  game::LandmarkTags table;
+  std::string error;
+  EXPECT_TRUE(table.load(text_of(landmarks->second), &error)) << error;
 }
 
 }  // namespace

@@ -129,6 +129,7 @@ class Side {
     switch (c_.entry) {
       case Entry::near_call:
         sentinel_cs_ = segment;
+        if (c_.returns_past_caller) push(kSentinelOffset);
         push(kSentinelOffset);
         break;
       case Entry::far_call:
@@ -144,9 +145,10 @@ class Side {
         wsc.cpu.flags &= static_cast<std::uint16_t>(~(emu::V30MZ::kIF | emu::V30MZ::kTF));
         break;
     }
-    sentinel_sp_ = static_cast<std::uint16_t>(wsc.cpu.sp + (c_.entry == Entry::near_call  ? 2
-                                                            : c_.entry == Entry::far_call ? 4
-                                                                                          : 6));
+    const int frame_words = c_.entry == Entry::near_call  ? (c_.returns_past_caller ? 2 : 1)
+                            : c_.entry == Entry::far_call ? 2
+                                                          : 3;
+    sentinel_sp_ = static_cast<std::uint16_t>(wsc.cpu.sp + 2 * frame_words);
     wsc.cpu.cs = segment;
     wsc.cpu.ip = static_cast<std::uint16_t>(c_.address);
     stack_segment_ = wsc.cpu.ss;

@@ -103,6 +103,13 @@ struct DiffCase {
   std::uint64_t frame_budget = 600;       // with frame_waits: frames before it counts as hung
   std::uint16_t random_counter = 0xC80A;  // the game's random counter: one step per draw
   std::vector<ExpectedHook> hooks;        // what the native fires
+  // Near entries: the routine returns to its caller's caller (a guard that drops its caller's
+  // return address so that the caller goes no further); the sentinel frame holds both returns.
+  bool returns_past_caller = false;
+  // In place of `hooks`, for random states whose hooks follow from what the routine did: the
+  // hooks the native fires, read from the ROM side's machine after its return (a queued event,
+  // a flag the routine left), so that no test restates the routine to predict them.
+  std::function<std::vector<ExpectedHook>(const emu::Wsc& rom_after)> hooks_after;
 };
 
 // The result of one comparison: the same, different (with the first difference), or skipped

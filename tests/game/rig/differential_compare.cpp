@@ -110,12 +110,13 @@ std::vector<HookRecorder::Record> natives_own(const RunEnds& ends) {
   return own;
 }
 
-std::string hooks_difference(const DiffCase& c, const RunEnds& ends) {
+std::string hooks_difference(const DiffCase& c, const emu::Wsc& rom, const RunEnds& ends) {
   const std::vector<HookRecorder::Record> fired = natives_own(ends);
-  for (std::size_t i = 0; i < fired.size() || i < c.hooks.size(); ++i) {
+  const std::vector<ExpectedHook> hooks = c.hooks_after ? c.hooks_after(rom) : c.hooks;
+  for (std::size_t i = 0; i < fired.size() || i < hooks.size(); ++i) {
     const std::string place = "hook " + std::to_string(i) + ": ";
-    if (i >= c.hooks.size()) return place + hook_text(fired[i]) + " fired, none expected";
-    const HookRecorder::Record expected{0, c.hooks[i].kind, c.hooks[i].number, c.hooks[i].args, 0};
+    if (i >= hooks.size()) return place + hook_text(fired[i]) + " fired, none expected";
+    const HookRecorder::Record expected{0, hooks[i].kind, hooks[i].number, hooks[i].args, 0};
     if (i >= fired.size()) return place + hook_text(expected) + " expected, none fired";
     if (!same_hook(fired[i], expected)) {
       return place + hook_text(expected) + " expected, " + hook_text(fired[i]) + " fired";
@@ -209,7 +210,7 @@ std::string first_difference(const DiffCase& c, emu::Wsc& rom, emu::Wsc& native,
                 static_cast<unsigned long long>(rom.frame_counter),
                 static_cast<unsigned long long>(native.frame_counter));
   }
-  return hooks_difference(c, ends);
+  return hooks_difference(c, rom, ends);
 }
 
 }  // namespace tamrok::test

@@ -14,6 +14,9 @@
 #include "game/data/table_export.h"
 #include "game/data/table_layout.h"
 #include "game/routines/registry.h"
+#include "game/runtime/session.h"
+#include "game/scene/landmark_tags.h"
+#include "game/scene/light_tags.h"
 #include "game/text/reads/export_text.h"
 #include "game/text/recovery/text_key_recovery.h"
 #include "game/text/recovery/text_keys_file.h"
@@ -88,6 +91,21 @@ const std::vector<WscStep> kWscSteps = {
        }
        const std::string text = game::export_text(wsc, places);
        out["text/ja.csv"] = std::vector<std::uint8_t>(text.begin(), text.end());
+     }},
+    {"light tags",
+     [](emu::Wsc& wsc, TmzContent& out) {
+       // A set of its own: the builder may run beside the game on another thread.
+       game::LightTags tags;
+       tags.seed(wsc, &game::Session::of(wsc).tables);
+       for (const int t : tags.tilesets()) {
+         const std::string text = tags.json(t);
+         out[tags.file(t)] = std::vector<std::uint8_t>(text.begin(), text.end());
+       }
+     }},
+    {"landmarks",
+     [](emu::Wsc&, TmzContent& out) {
+       const std::string text = game::LandmarkTags().csv();
+       out["materials/landmarks.csv"] = std::vector<std::uint8_t>(text.begin(), text.end());
      }},
 };
 

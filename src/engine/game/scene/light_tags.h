@@ -16,7 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "game/scene/point_light.h"
+
+namespace tamrok::emu {
+struct FrameLayers;
+class Wsc;
+}  // namespace tamrok::emu
+
 namespace tamrok::game {
+
+class DataTables;
 
 // One light of a metatile.
 struct LightTag {
@@ -79,6 +88,36 @@ class LightTags {
   // Replaces the tileset's lights and waters by those of a tag file. False, with the fault's
   // message in *error when error is not null, leaves every tileset exactly as it was.
   bool load(int tileset, const std::string& text, std::string* error);
+
+  // Empties every tileset and proposes the built-in reviewed lights for tilesets 0-63, then the
+  // waters found in the cartridge (`seed_water`). A ROM image that is not the supported 4 MiB
+  // cartridge leaves everything empty. `tables` may be null.
+  void seed(const emu::Wsc& wsc, const DataTables* tables);
+  // Appends the water tags proposed from the maps, collision roles, tile animations and pixel
+  // colours of a 4 MiB cartridge.
+  void seed_water(const emu::Wsc& wsc, const DataTables* tables);
+
+  // The light of (metatile, mirror code 0-3): the first entry with that exact mirror, else the
+  // last with mirror -1, else none. Disabled tags are answered too.
+  const LightTag* find(int tileset, int metatile, int mirror) const;
+  // The brightness factor of a light kind at a frame: flames flicker, pulses swell over 180
+  // frames, beacons blink over 90; never 0 at frame 0.
+  static float animation(int type, std::uint64_t frame);
+  // The point lights of the tagged metatiles that a captured frame shows on its first
+  // background layer, in picture pixels. `ownership` holds the frame's 224 x 144 codes; pixels
+  // with any of bits 8-23 set are not sampled. Fills the tileset's `lookup` table on first use.
+  std::vector<PointLight> visible(const emu::FrameLayers& layers, const std::uint32_t* ownership,
+                                  int tileset, std::uint64_t frame) const;
+
+  // The water of (metatile, mirror code), chosen like `find`.
+  const WaterTag* water(int tileset, int metatile, int mirror) const;
+  // Whether picture pixel (x, y) shows masked water of an enabled tag; ownership is not asked.
+  bool water_at(const emu::FrameLayers& layers, int x, int y, int tileset) const;
+  // One water word per picture pixel, row by row (0: none): bits 16-23 the column and 8-15 the
+  // row in the first background layer's map, bits 4-7 the kind (3 still, 1 flowing), bits 0-3
+  // the depth below the water's top edge, 1-12. Only pixels of ownership code 0 get a word.
+  std::vector<std::uint32_t> water_pixels(const emu::FrameLayers& layers,
+                                          const std::uint32_t* ownership, int tileset) const;
 
   // Per tileset, in the order they were added. Destruction releases lookup, lights, waters.
   std::map<int, std::vector<WaterTag>> waters;

@@ -9,15 +9,16 @@
 
 namespace tamrok {
 
-// Light kinds: 0 to 4 the tile light types "flame", "soft_glow", "harsh_electric", "pulse" and
-// "beam", 5 any other tile light type, 6 a battle-animation glow, 7 a battle-animation darkness.
+// Light kinds: 0 to 5 the tile light types "flame", "soft_glow", "harsh_electric", "pulse",
+// "beam" and "beacon" (a tag of any unknown type word lights as a beacon), 6 a battle-animation
+// glow, 7 a battle-animation shade, which darkens: its readers apply its intensity negated.
 enum class LightKind : std::int32_t {
   kFlame = 0,
   kSoftGlow = 1,
   kHarshElectric = 2,
   kPulse = 3,
   kBeam = 4,
-  kOtherTile = 5,
+  kOtherTile = 5,  // the beacon
   kSpellGlow = 6,
   kDarkness = 7,
 };
@@ -26,17 +27,18 @@ struct PointLight {
   float x = 0;  // centre, game pixels of the 224x144 picture
   float y = 0;
   float radius = 0;  // game pixels
-  float harsh = 0;   // 1 for "harsh_electric" tile lights
+  float harsh = 0;   // 1 for a harsh light ("harsh_electric" tile lights)
   float r = 0;       // colour, 0..1
   float g = 0;
   float b = 0;
   float intensity = 0;
-  float dir_x = 0;  // a unit vector or 0; meaningful for beams
+  float dir_x = 0;  // unit direction of a directed light; both 0 when undirected
   float dir_y = 0;
-  float beam_a = 0;  // the beam's two further values
-  float beam_b = 0;
+  float beam_a = 0;  // 1 for a beam, else 0
+  float beam_b = 0;  // what the light stands for: metatile cells of a tag light, sampled sprite
+                     // pixels of a battle-animation light
   std::int32_t kind = 0;  // LightKind
-  float half_x = 0;       // half extents: a light may be a rounded rectangle
+  float half_x = 0;       // half length of a strip light beyond its centre; 0 for a point
   float half_y = 0;
 
   bool operator==(const PointLight&) const = default;

@@ -707,19 +707,7 @@ status_hit:
 .shake:
     call 0x2B62
 .redraw:
-    pusha
-    mov dl, 0x0F
-    call 0x271F
-    popa
-    call 0x2A39
-    push ax
-    mov al, 0
-    out 0x05, al
-    out 0x06, al
-    pop ax
-    call 0x4000:0x075B
-    call 0x4000:0x078A
-    call 0x4000:0x0009
+    REDRAW_AFTER_STATUS
     call 0x40A7
     ret
 

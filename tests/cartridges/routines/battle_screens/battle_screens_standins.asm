@@ -814,16 +814,54 @@ once_body:
     jmp member_target_body
     AT 0x9E1B
     jmp actor_name_body
+    AT 0xA0E9
+    jmp damage_message_body
     AT 0xA3DE
     jmp footer_body
     AT 0xA475
     jmp suffix_body
     AT 0xA557
     jmp target_popup_body
+    AT 0xA870
+    jmp knocked_out_body
+    AT 0xA8B2
+    jmp died_body
+    AT 0xAFF9
+    jmp target_item_body
+    AT 0xB0B5
+    jmp asleep_body
     AT 0xB139
     jmp failure_body
+    AT 0xB238
+    jmp awakened_body
+    AT 0xB337
+    jmp poison_ended_body
+    AT 0xB48B
+    jmp status_bit0_body
+    AT 0xB4D0
+    jmp status_bit1_body
+    AT 0xB522
+    jmp status_bit2_body
+    AT 0xB567
+    jmp status_bit3_body
+    AT 0xB5B9
+    jmp status_bit4_body
+    AT 0xB5FE
+    jmp amount_body
+    AT 0xB681
+    jmp status_bit5_body
+    AT 0xB6C6
+    jmp status_bit6_body
+    AT 0xB70B
+    jmp status_bit7_body
+    AT 0xBBBD
+    jmp gold_body
+    AT 0xBC84
+    jmp inflicted_body
+    AT 0xC3EB
+    jmp defeat_count_body
 
-    AT 0xB200
+    AT 0xC800
 target_name_body:
     pusha
     mov al, [ss:0xDBFF]
@@ -949,6 +987,162 @@ failure_body:
     QKEY 0x1B1, 0xFF
     POPUP
     RESTORE_ALL
+    ret
+
+; --- The battle messages ---
+
+; The target's (%1 = 0x9D8E) or the actor's (0x9E1B) name, then the keys %2..: one line, every
+; register kept.
+%macro NAME_LINE 2-*
+    SAVE_ALL
+    call %1
+  %if %1 == 0x9D8E
+    QBUF 0xD62F, 0
+  %else
+    QBUF 0xD60F, 0
+  %endif
+  %rep %0 - 1
+    %rotate 1
+    QKEY %1, 0xFF
+  %endrep
+    POPUP
+    RESTORE_ALL
+    ret
+%endmacro
+
+; The amount (SS:0xDC0B) into the number buffer, DS as the caller has it.
+%macro AMOUNT 0
+    mov ax, [ss:0xDC0B]
+    call 0x6000:0x50C3
+%endmacro
+
+; The action item (AH = byte 0xDBFD, AL = %1, DX = 1) into the item buffer.
+%macro ITEM 1
+    mov ah, [ss:0xDBFD]
+    mov al, %1
+    mov dx, 1
+    call 0x6000:0x5212
+%endmacro
+
+knocked_out_body:
+    NAME_LINE 0x9D8E, 0x184
+died_body:
+    NAME_LINE 0x9D8E, 0x185, 0x186
+awakened_body:                  ; the status-ended shape: the same line with two keys
+    NAME_LINE 0x9D8E, 0x1B6, 0x1B7
+asleep_body:
+    NAME_LINE 0x9E1B, 0x1AF
+poison_ended_body:
+    NAME_LINE 0x9E1B, 0x1BC, 0x1BD
+
+defeat_count_body:
+    SAVE_ALL
+    QKEY 0x20D, 0
+    QKEY 0x20E, 0xFF
+    POPUP
+    RESTORE_ALL
+    ret
+
+gold_body:
+    SAVE_ALL
+    QBUF 0xDC9B, 0
+    QKEY 0x1E4, 0xFF
+    POPUP
+    RESTORE_ALL
+    ret
+
+damage_message_body:
+    SAVE_ALL
+    xor ax, ax
+    mov ds, ax
+    AMOUNT
+    call 0x9D8E
+    QBUF 0xD62F, 0
+    QKEY 0x160, 0xFF
+    QBUF 0xD66F, 0xFF
+    QKEY 0x161, 0xFF
+    POPUP
+    RESTORE_ALL
+    ret
+
+target_item_body:
+    SAVE_ALL
+    call 0x9D8E
+    ITEM [ss:0xDBFE]
+    QBUF 0xD62F, 0
+    QKEY 0x1AC, 0xFF
+    QBUF 0xD64F, 0xFF
+    QKEY 0x1AD, 0xFF
+    POPUP
+    RESTORE_ALL
+    ret
+
+amount_body:                    ; two popups: every buffer filled before the first
+    SAVE_ALL
+    call 0x9E1B
+    AMOUNT
+    QBUF 0xD60F, 0
+    QKEY 0x1C9, 0xFF
+    POPUP
+    QBUF 0xD66F, 0
+    QKEY 0x1CA, 0xFF
+    POPUP
+    RESTORE_ALL
+    ret
+
+; The target's name and group suffix, then key %1 on the same line (%2 = 0) or alone on a
+; second (%2 = 1).
+%macro STATUS_LINE 2
+    SAVE_ALL
+    call 0x9D8E
+    QBUF 0xD62F, 0
+    call 0xA475
+  %if %2
+    POPUP
+    QKEY %1, 0
+  %else
+    QKEY %1, 0xFF
+  %endif
+    POPUP
+    RESTORE_ALL
+    ret
+%endmacro
+
+status_bit0_body:
+    STATUS_LINE 0x1C4, 0
+status_bit1_body:
+    STATUS_LINE 0x1C5, 1
+status_bit2_body:
+    STATUS_LINE 0x1C6, 0
+status_bit3_body:
+    STATUS_LINE 0x1C7, 1
+status_bit4_body:
+    STATUS_LINE 0x1C8, 0
+status_bit5_body:
+    STATUS_LINE 0x1CB, 0
+status_bit6_body:
+    STATUS_LINE 0x1CC, 0
+status_bit7_body:
+    STATUS_LINE 0x1CD, 0
+
+; The lowest set bit of AL picks its message, which returns for this routine; AL = 0 shows
+; nothing.
+%macro BIT_MESSAGE 2
+    test al, %1
+    jz %%next
+    jmp %2
+%%next:
+%endmacro
+
+inflicted_body:
+    BIT_MESSAGE 0x01, 0xB48B
+    BIT_MESSAGE 0x02, 0xB4D0
+    BIT_MESSAGE 0x04, 0xB522
+    BIT_MESSAGE 0x08, 0xB567
+    BIT_MESSAGE 0x10, 0xB5B9
+    BIT_MESSAGE 0x20, 0xB681
+    BIT_MESSAGE 0x40, 0xB6C6
+    BIT_MESSAGE 0x80, 0xB70B
     ret
 
 CART_BEGIN 0x400000

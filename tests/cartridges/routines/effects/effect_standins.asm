@@ -2,8 +2,8 @@
 ; configured sequences, the formation palette and directional transformation effects,
 ; the bow, firearm and whip, the beam, blade, gun, rock, drain, elemental and scripture
 ; animations, the ordnance's object and placement routines, the missile trails, the wave
-; cannon's phases and the self destruct) and for the bank-0x36 battle screen routines those
-; call, written
+; cannon's phases and the self destruct; with spell_effect_standins.inc the spell, ability and
+; status animations) and for the bank-0x36 battle screen routines those call, written
 ; from the routines' descriptions for the differential tests in tests/game/routines/effects.
 ; These are stand-ins, not the game's code. The system library and the sound driver are served
 ; on both sides by their natives; the VBlank handler at 0xE000:0x0F00 counts frames.
@@ -415,16 +415,84 @@ CART_BANK 0x37
     jmp self_destruct_grid
     AT 0x4C2A
     jmp self_destruct_adjust
+    AT 0x5B40
+    jmp entangle_body
+    AT 0x5C41
+    jmp target_grid
+    AT 0x5D40
+    jmp web_body
+    AT 0x5E36
+    jmp target_grid
     AT 0x5F40
     jmp row6_body
     AT 0x6041
     jmp target_grid
+    AT 0x6140
+    jmp liquid_jet_body
+    AT 0x6245
+    jmp target_grid
+    AT 0x6A80
+    jmp death_body
+    AT 0x6B78
+    jmp target_grid
+    AT 0x7440
+    jmp revenge_sword_body
+    AT 0x7554
+    jmp target_grid
+    AT 0x7660
+    jmp glass_sword_body
+    AT 0x7761
+    jmp target_grid
+    AT 0x7860
+    jmp decisive_slash_body
+    AT 0x7961
+    jmp target_grid
     AT 0x7FC0
     jmp formation_body
+    AT 0x8130
+    jmp spell_casting_body
+    AT 0x8225
+    jmp spell_casting_place
+    AT 0x84B0
+    jmp cloud_opening_body
+    AT 0x8595
+    jmp target_grid
+    AT 0x86A0
+    jmp cloud_flash_body
+    AT 0x8785
+    jmp target_grid
+    AT 0x88B0
+    jmp thunder_opening_body
+    AT 0x8995
+    jmp target_grid
+    AT 0x8AA0
+    jmp thunder_flash_body
+    AT 0x8BA4
+    jmp target_grid
+    AT 0x8CB0
+    jmp cold_breath_body
+    AT 0x8D95
+    jmp target_grid
+    AT 0x8EA0
+    jmp fire_opening_body
+    AT 0x8F85
+    jmp target_grid
+    AT 0x9090
+    jmp fire_flash_body
+    AT 0x9175
+    jmp target_grid
+    AT 0x9280
+    jmp beam_rifle_body
+    AT 0x9381
+    jmp target_grid
     AT 0x9900
     jmp directional_body
     AT 0x9A06
     jmp directional_place
+    AT 0x9AE0
+    jmp scripture_closing_body
+    AT 0x9BBD
+    jmp target_grid
 
     AT 0xA000
 ; Grid layout from SI (the pushes made at the entry).
@@ -2057,6 +2125,9 @@ quake_body:
     pop ds
     popa
     retf
+
+; --- Spell, ability and status animations ---
+%include "spell_effect_standins.inc"
 
 ; --- Bank 0x3E: the VBlank handler (counts frames, sets the flag wait_vblank waits on) ---
 CART_BANK 0x3E

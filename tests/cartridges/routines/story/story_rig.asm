@@ -4,11 +4,11 @@
 ; driver's tables in bank 0x3D are put in by the tests (their contents are the cartridge's).
 %include "cart.inc"
 
-; Stubs of the routines `main` calls, each leaving a trace in RAM 0x0310-0x031F; the title menu
-; returns the results listed from RAM 0x0320 on, one per call.
+; Stubs of the routines `main` calls, each leaving a trace in RAM 0xDE10-0xDE1F (clear of the
+; sprite table at 0x0200, which the title menu transfers).
 CART_BANK 0x34
 wait_frames:                    ; 0x340000
-    inc byte [ss:0x0310]
+    inc byte [ss:0xDE10]
     retf
     times 0x0200 - ($ - $$) db 0xFF
 set_color_hardware_mode:        ; 0x340200
@@ -24,11 +24,11 @@ set_color_hardware_mode:        ; 0x340200
     retf                        ; 0x340582 copy_palettes
     times 0x106D - ($ - $$) db 0xFF
 clear_game_state:               ; 0x34106D
-    inc byte [ss:0x0311]
+    inc byte [ss:0xDE11]
     retf
     times 0x1125 - ($ - $$) db 0xFF
 fade_menu_palettes:             ; 0x341125 (near)
-    inc byte [ss:0x0312]
+    inc byte [ss:0xDE12]
     ret
     times 0x114E - ($ - $$) db 0xFF
 irq_vblank:                     ; 0x34114E, in a frame whose sound the host does not produce
@@ -58,12 +58,12 @@ irq_vblank:                     ; 0x34114E, in a frame whose sound the host does
 
     times 0x133A - ($ - $$) db 0xFF
 open_party_menu:                ; 0x34133A: AL = its leave code
-    mov al, [ss:0x0314]
+    mov al, [ss:0xDE14]
     retf
     times 0x6ACE - ($ - $$) db 0xFF
-load_menu:                      ; 0x346ACE: CF = bit 0 of RAM 0x0313
+load_menu:                      ; 0x346ACE: CF = bit 0 of RAM 0xDE13
     push ax
-    mov al, [ss:0x0313]
+    mov al, [ss:0xDE13]
     shr al, 1
     pop ax
     retf
@@ -71,11 +71,36 @@ load_menu:                      ; 0x346ACE: CF = bit 0 of RAM 0x0313
     retf                        ; 0x34AD05 new_game_setup
 
 CART_BANK 0x35
+; Compare = (port %1 + 1) & 0xFF, or 0 past line 143.
+%macro NEXT_COMPARE 1
+    in al, %1
+    inc al
+    cmp al, 143
+    jbe %%set
+    xor al, al
+%%set:
+    out 0x03, al
+%endmacro
+
+    times 0x0122 - ($ - $$) db 0xFF
+irq_field_dialogue_split:       ; 0x350122: screen 2 from the dialogue window's map, unscrolled
+    push ax
+    in al, 0x07
+    and al, 0x0F
+    or al, 0x40
+    out 0x07, al
+    xor al, al
+    out 0x12, al
+    out 0x13, al
+    mov al, 0x10
+    out 0xB6, al
+    pop ax
+    iret
     times 0x03BE - ($ - $$) db 0xFF
     ret                         ; 0x3503BE fade_palettes_16 (near, CS = 0x5000)
     times 0x0564 - ($ - $$) db 0xFF
 game_main:                      ; 0x350564
-    inc byte [ss:0x0315]
+    inc byte [ss:0xDE15]
     retf
     times 0x05E1 - ($ - $$) db 0xFF
 upload_field_display:           ; 0x3505E1: a stub that shows its call in the scroll port
@@ -96,13 +121,111 @@ irq_battle_entry_scroll:        ; 0x351310
     out 0x10, al
     mov al, ah
     out 0x11, al
-    in al, 0x03
-    inc al
-    cmp al, 143
-    jbe .set
+    NEXT_COMPARE 0x03
+    mov al, 0x10
+    out 0xB6, al
+    pop bx
+    pop ax
+    iret
+
+    times 0xBC4D - ($ - $$) db 0xFF
+irq_destination_warp:           ; 0x35BC4D: both layers' X scroll from the line's byte
+    push ax
+    push bx
+    mov al, 0x10
+    out 0xB6, al
+    in al, 0x02
+    xor ah, ah
+    mov bx, ax
+    mov al, [ss:bx + 0xDCFE]
+    out 0x10, al
+    out 0x12, al
+    NEXT_COMPARE 0x02
+    pop bx
+    pop ax
+    iret
+
+CART_BANK 0x36
+; The full window and no rows: ports 0x08-0x0B as the battle screen rests.
+%macro FULL_WINDOW 0
     xor al, al
-.set:
+    out 0x08, al
+    out 0x09, al
+    mov al, 0xDF
+    out 0x0A, al
+    mov al, 0x8F
+    out 0x0B, al
+%endmacro
+
+; Lines 0-77 go on at .row; past them the full window, and on.
+%macro ROWS_OR_REST 0
+    push ax
+    push bx
+    in al, 0x02
+    cmp al, 77
+    jbe .row
+    FULL_WINDOW
+%endmacro
+
+; BX = 4 x the line: its row of the table at 0xC885.
+%macro ROW_BX 0
+    xor ah, ah
+    shl ax, 1
+    shl ax, 1
+    mov bx, ax
+%endmacro
+
+    times 0xC681 - ($ - $$) db 0xFF
+irq_battle_raster_sweep:        ; 0x36C681 (HBlank timer): the two layers apart by the row's offset
+    ROWS_OR_REST
+    mov al, 8
+    out 0x10, al
+    xor al, al
+    out 0x11, al
+    out 0x12, al
+    mov al, 4
+    out 0x13, al
+    jmp .acknowledge
+.row:
+    ROW_BX
+    mov al, [ss:bx + 0xC885]
+    out 0x10, al
+    neg al
+    out 0x12, al
+    mov al, 0xFC
+    out 0x11, al
+    mov al, 4
+    out 0x13, al
+    mov al, [ss:bx + 0xC887]
+    out 0x08, al
+    mov al, [ss:bx + 0xC888]
+    out 0x0A, al
+.acknowledge:
+    mov al, 0x80
+    out 0xB6, al
+    pop bx
+    pop ax
+    iret
+
+    times 0xC7C2 - ($ - $$) db 0xFF
+irq_battle_raster_shutter:      ; 0x36C7C2: screen 2's X scroll and the window's edges by row
+    ROWS_OR_REST
+    xor al, al
+    out 0x12, al
     out 0x03, al
+    jmp .acknowledge
+.row:
+    ROW_BX
+    mov al, [ss:bx + 0xC885]
+    out 0x12, al
+    mov al, [ss:bx + 0xC887]
+    out 0x08, al
+    mov al, [ss:bx + 0xC888]
+    out 0x0A, al
+    in al, 0x02
+    inc al
+    out 0x03, al
+.acknowledge:
     mov al, 0x10
     out 0xB6, al
     pop bx
@@ -110,20 +233,40 @@ irq_battle_entry_scroll:        ; 0x351310
     iret
 
 CART_BANK 0x3C
-    times 0x440E - ($ - $$) db 0xFF
-prologue:                       ; 0x3C440E
-    inc byte [ss:0x0318]
-    retf
-    times 0x4A60 - ($ - $$) db 0xFF
-title_menu:                     ; 0x3C4A60: AX = the next scripted result
+; The window's left edge of lines %1 to %2 from the byte of line - %1 at 0xD6FE; past them the
+; compare goes back to %1.
+%macro WINDOW_LINES 2
+    push ax
     push bx
-    xor bh, bh
-    mov bl, [ss:0x031F]
-    inc byte [ss:0x031F]
-    mov al, [ss:bx + 0x0320]
+    mov al, 0x10
+    out 0xB6, al
+    in al, 0x02
+    cmp al, %2
+    jbe %%window
+    mov al, %1
+    out 0x03, al
+    jmp %%out
+%%window:
+    sub al, %1
     xor ah, ah
+    mov bx, ax
+    mov al, [ss:bx + 0xD6FE]
+    out 0x08, al
+    in al, 0x02
+    inc al
+    out 0x03, al
+%%out:
     pop bx
-    retf
+    pop ax
+    iret
+%endmacro
+
+    times 0x3C94 - ($ - $$) db 0xFF
+irq_achievement_window:         ; 0x3C3C94
+    WINDOW_LINES 48, 79
+    times 0x4EA0 - ($ - $$) db 0xFF
+irq_line_compare:               ; 0x3C4EA0
+    WINDOW_LINES 56, 87
 
 CART_BANK 0x3D
 ;
@@ -1542,7 +1685,7 @@ idle:                           ; F000:0010: interrupts on, halted between them
 
     times 0x0040 - ($ - $$) db 0xFF
 left_main:                      ; F000:0040: where the title menu's third entry leaves `main`
-    mov byte [ss:0x0319], 1
+    mov byte [ss:0xDE19], 1
     hlt
     jmp left_main
 

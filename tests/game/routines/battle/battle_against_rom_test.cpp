@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "game/rig/differential.h"
+#include "game/rig/random_states.h"
 #include "game/routines/battle/battle_world.h"
 #include "game/runtime/hooks.h"
 
@@ -154,6 +155,22 @@ TEST(AnnouncementAgainstRom, AnnounceBattleAction) {
     c.hooks = {{Kind::event, announced, {0, 0, 0}}};
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
+}
+
+// Actors, targets, spreads, groups and items drawn: the announcement is told once whatever the
+// action.
+TEST(AnnouncementAgainstRom, AnnounceDrawnActions) {
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    two_groups(wsc, d.byte(0, 6), d.byte(0, 6), d.one_of<std::uint8_t>({51, 172, 199, d.byte()}));
+    wsc.ram[game::kActionItem] = d.byte();
+    wsc.ram[game::kTargetSpread] = d.one_of<std::uint8_t>({0, 1, 2, 0xFF, d.byte()});
+    wsc.ram[game::kTargetGroup] = d.byte(0, 3);
+    wsc.ram[game::kGroupStanding] = d.byte();
+    wsc.ram[0xD60E] = d.byte(0, 2);
+  };
+  DiffCase c = battle_case(0x369E80, {}, [](emu::Wsc&) {});
+  c.hooks = {{Kind::event, static_cast<int>(Event::battle_action_announced), {0, 0, 0}}};
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 16, draw);
 }
 
 }  // namespace

@@ -118,6 +118,30 @@ inline DiffCase frame_case(std::uint32_t address, std::function<void(emu::Wsc&)>
   return c;
 }
 
+// Points the CPU at CALL FAR 0x6000:`offset` in RAM at 0000:3F00, then MOV byte [cs:0x0300], 1
+// (the battle world's done flag, cleared here) and JMP $, with SS:SP at the battle world's stack.
+inline void start_battle_far_call(emu::Wsc& wsc, std::uint16_t offset) {
+  const std::uint8_t caller[] = {0x9A,
+                                 static_cast<std::uint8_t>(offset),
+                                 static_cast<std::uint8_t>(offset >> 8),
+                                 0x00,
+                                 0x60,
+                                 0x2E,
+                                 0xC6,
+                                 0x06,
+                                 0x00,
+                                 0x03,
+                                 0x01,
+                                 0xEB,
+                                 0xFE};
+  for (std::size_t i = 0; i < sizeof caller; ++i) wsc.ram[0x3F00 + i] = caller[i];
+  wsc.ram[w::kDriverDone] = 0;
+  wsc.cpu.cs = 0;
+  wsc.cpu.ip = 0x3F00;
+  wsc.cpu.ss = 0;
+  wsc.cpu.sp = w::kStack;
+}
+
 inline ExpectedHook frame_wait_hook(int a) {
   return {Kind::event, static_cast<int>(game::hooks::Event::frame_wait), {a, 0, 0}};
 }

@@ -45,7 +45,8 @@ void message_state(emu::Wsc& wsc) {
   wsc.ram[0xD6D1] = 4;
   wsc.ram[game::kActionActor] = 1;
   wsc.ram[game::kActionTarget] = 5;
-  wsc.ram[game::kActionItem] = kShortItem;
+  wsc.ram[game::kTargetChosenItem] = kShortItem;
+  wsc.ram[game::kActionItem] = kFullItem;  // the item messages name the target's choice
   wsc.ram[0xD0E6] = 0;  // message speed: at once
 }
 
@@ -223,7 +224,7 @@ TEST(BattleMessages, EachRoutinesPopups) {
 }
 
 // The names the lines carry: the target (enemy 5, a group's monster), the actor (member 1) and
-// the action item from the item table.
+// the item the target chose (not the action item) from the item table.
 TEST(BattleMessages, NamesFromTheTables) {
   WindowRig r(message_rows(0x36AFF9));
   message_state(r.wsc());
@@ -266,13 +267,7 @@ TEST(BattleMessages, JoinedScopeEndsOnEveryWayOut) {
         });
     if (cancel) {
       r.wsc().ram[0xD0E6] = 4;  // slow enough that the first popup is still typing
-      r.wsc().ram[w::kDriverDone] = 0;
-      r.rig.set_ram16(w::kDriverTarget, 0xAA33);
-      r.wsc().cpu.cs = 0x6000;
-      r.wsc().cpu.ip = static_cast<std::uint16_t>(w::kDriver);
-      r.wsc().cpu.ss = 0;
-      r.wsc().cpu.sp = w::kStack;
-      r.wsc().cpu.set_flag(emu::V30MZ::kIF, true);
+      r.start_near(0x36AA33);
       ASSERT_TRUE(r.rig.run_until([&] { return !modes.empty(); }, 50, "the first popup"));
       ASSERT_EQ(r.wsc().ram[w::kDriverDone], 0) << "the message is still on its first popup";
       ASSERT_NE(session.current_popup, nullptr) << "the parked message holds its scope";
@@ -285,6 +280,42 @@ TEST(BattleMessages, JoinedScopeEndsOnEveryWayOut) {
     EXPECT_EQ(scopes, std::vector<std::string>{"show_actor_recovered_message"});
     EXPECT_EQ(session.current_popup, nullptr);
     EXPECT_EQ(r.rig.machine().text_mode, 0);
+  }
+}
+
+// A status-ended message whose popup leaves another CS (the game restarted meanwhile) stops
+// there: the registers stay as the popup left them with the saved ones still on the stack, and
+// the native does not return to its caller.
+TEST(BattleMessages, StatusEndedStopsWhenThePopupLeavesAnotherCs) {
+  constexpr std::uint16_t kElsewhere = 0x5000;
+  for (const std::uint32_t address : {0x36B238, 0x36B28D, 0x36B2E2, 0x36B38C, 0x36B3E1, 0x36B436}) {
+    SCOPED_TRACE(address);
+    WindowRig r(message_rows(address));
+    emu::Wsc& wsc = r.wsc();
+    message_state(wsc);
+    game::Session& session = r.session();
+    int popups = 0;
+    const auto stub = session.registry.subscribe(game::hooks::Event::status_popup,
+                                                 [&](game::Machine& m, const game::hooks::Args&) {
+                                                   ++popups;
+                                                   m.regs->cs = kElsewhere;
+                                                 });
+    const emu::V30MZRegisters before = wsc.cpu;
+    const std::uint8_t counter = wsc.ram[0xD60E];
+    r.start_near(address);
+    ASSERT_TRUE(r.rig.run_ticks_until([&] { return popups == 1 && session.parked.empty(); },
+                                      2'000'000, "the message's end"));
+    EXPECT_EQ(wsc.cpu.cs, kElsewhere);
+    EXPECT_EQ(wsc.ram[w::kDriverDone], 0) << "no return to the caller";
+    // The return offset and the eleven saved words are still on the stack.
+    EXPECT_EQ(wsc.cpu.sp, w::kStack - 2 - 16 - 6);
+    EXPECT_EQ(w::ram16(wsc, static_cast<std::uint16_t>(wsc.cpu.sp + 6 + 14)), before.ax);
+    EXPECT_EQ(w::ram16(wsc, static_cast<std::uint16_t>(wsc.cpu.sp + 6)), before.di);
+    // As the popup left them, not restored.
+    EXPECT_EQ(wsc.cpu.ax, 0);
+    EXPECT_EQ(wsc.cpu.si, game::kMessageWords);
+    EXPECT_EQ(wsc.cpu.es, 0);
+    EXPECT_EQ(wsc.ram[0xD60E], counter + 1) << "one popup";
   }
 }
 

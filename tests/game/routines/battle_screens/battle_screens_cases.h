@@ -191,6 +191,11 @@ struct WindowRig {
   // Near-calls the bank-0x36 routine at `address` from the battle world's driver (the routine
   // keeps DS, where the driver marks its return).
   ::testing::AssertionResult call_near(std::uint32_t address, int frame_budget = 600) {
+    start_near(address);
+    return run(frame_budget);
+  }
+  // The same call set up, for a test that runs the machine itself.
+  void start_near(std::uint32_t address) {
     emu::Wsc& m = wsc();
     rig.set_ram16(w::kDriverTarget, static_cast<std::uint16_t>(address));
     done_ = w::kDriverDone;
@@ -198,7 +203,6 @@ struct WindowRig {
     m.cpu.cs = 0x6000;
     m.cpu.ip = static_cast<std::uint16_t>(w::kDriver);
     prepare();
-    return run(frame_budget);
   }
 
  private:

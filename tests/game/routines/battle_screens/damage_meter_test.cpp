@@ -225,23 +225,7 @@ std::vector<ShakeFrame> record_shake(GameRig& rig, std::uint32_t address, bool n
     wsc.cpu.cs = 0x6000;
     wsc.cpu.ip = static_cast<std::uint16_t>(w::kDriver);
   } else {
-    // CALL FAR 0x6000:offset; MOV byte [cs:0x0300], 1; JMP $
-    const std::uint8_t caller[] = {0x9A,
-                                   static_cast<std::uint8_t>(offset),
-                                   static_cast<std::uint8_t>(offset >> 8),
-                                   0x00,
-                                   0x60,
-                                   0x2E,
-                                   0xC6,
-                                   0x06,
-                                   0x00,
-                                   0x03,
-                                   0x01,
-                                   0xEB,
-                                   0xFE};
-    for (std::size_t i = 0; i < sizeof caller; ++i) wsc.ram[0x3F00 + i] = caller[i];
-    wsc.cpu.cs = 0;
-    wsc.cpu.ip = 0x3F00;
+    start_battle_far_call(wsc, offset);
   }
   wsc.ram[w::kDriverDone] = 0;
   wsc.cpu.ss = 0;

@@ -164,18 +164,7 @@ TEST(EffectAnimations, PlainAnimationsShowTheirStepsFrameByFrame) {
       EXPECT_EQ(wsc.ram[0xDC18], 0);
       EXPECT_EQ(wsc.ram[0xDC19], p.last_step);
 
-      const emu::V30MZ& cpu = wsc.cpu;
-      EXPECT_EQ(cpu.ax, 0x1234);
-      EXPECT_EQ(cpu.bx, v->battle.bx);
-      EXPECT_EQ(cpu.cx, 0x9ABC);
-      EXPECT_EQ(cpu.dx, 0xDEF0);
-      EXPECT_EQ(cpu.si, 0x1111);
-      EXPECT_EQ(cpu.di, 0x2222);
-      EXPECT_EQ(cpu.bp, 0x3333);
-      EXPECT_EQ(cpu.es, 0x0040);
-      EXPECT_EQ(cpu.ds, v->battle.ds);
-      EXPECT_EQ(cpu.ss, 0);
-      EXPECT_EQ(cpu.sp, 0x2000);
+      expect_caller_registers(wsc, v->battle);
     }
   }
 }

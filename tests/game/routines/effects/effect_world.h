@@ -136,6 +136,10 @@ inline const std::vector<std::uint8_t>& rom() {
       c.sound_effect(id);
     }
     for (const std::uint8_t id : {53, 87, 150}) c.sound_effect(id);
+    // The spell, ability and status animations'.
+    for (const std::uint8_t id : {0x3F, 0x40, 0x42, 0x45, 0x46, 0x47, 0x4E, 0x5B, 0x5C, 0x95}) {
+      c.sound_effect(id);
+    }
     std::vector<std::uint8_t> bytes = c.bytes();
     for (int bank = 0xD7; bank <= 0xDF; ++bank) {
       const std::size_t base = static_cast<std::size_t>(bank & 0x3F) << 16;
@@ -187,6 +191,23 @@ inline void caller_registers(emu::Wsc& wsc, const Battle& b) {
   wsc.cpu.bp = 0x3333;
   wsc.cpu.es = 0x0040;
   wsc.cpu.ds = b.ds;
+}
+
+// What the caller finds after an animation's normal end: its registers as `caller_registers`
+// left them, and the far call's frame popped.
+inline void expect_caller_registers(const emu::Wsc& wsc, const Battle& b) {
+  const emu::V30MZ& cpu = wsc.cpu;
+  EXPECT_EQ(cpu.ax, 0x1234);
+  EXPECT_EQ(cpu.bx, b.bx);
+  EXPECT_EQ(cpu.cx, 0x9ABC);
+  EXPECT_EQ(cpu.dx, 0xDEF0);
+  EXPECT_EQ(cpu.si, 0x1111);
+  EXPECT_EQ(cpu.di, 0x2222);
+  EXPECT_EQ(cpu.bp, 0x3333);
+  EXPECT_EQ(cpu.es, 0x0040);
+  EXPECT_EQ(cpu.ds, b.ds);
+  EXPECT_EQ(cpu.ss, 0);
+  EXPECT_EQ(cpu.sp, 0x2000);
 }
 
 // The battle: groups and target, the effect bytes, the sprite table, palettes and anchor filled

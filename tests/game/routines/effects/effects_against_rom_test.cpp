@@ -13,6 +13,7 @@
 #include "game/rig/differential.h"
 #include "game/rig/random_states.h"
 #include "game/rig/registered_rows.h"
+#include "game/routines/effects/effect_cases.h"
 #include "game/routines/effects/effect_world.h"
 #include "game/runtime/hooks.h"
 
@@ -21,40 +22,6 @@ namespace {
 
 using namespace effect_world;
 namespace w = battle_world;
-using Kind = HookRecorder::Kind;
-
-std::vector<game::Routine> library_callees() {
-  return {w::row_at(0x340009), w::row_at(0x34028E), w::row_at(0x340582), w::row_at(0x3405C5),
-          w::row_at(0x3406EF), w::row_at(0x34075B), w::row_at(0x34078A), w::row_at(0x3DD434),
-          w::row_at(0x364B38)};
-}
-
-// A case of the routine at `address` in the battle `b`, then `more` on top of it.
-DiffCase effect_case(std::uint32_t address, const Battle& b,
-                     std::function<void(emu::Wsc&)> more = {}) {
-  DiffCase c = registered_case(address);
-  c.rom = case_cartridge(rom());
-  c.callees = library_callees();
-  c.setup = [b, more = std::move(more)](emu::Wsc& wsc) {
-    prepare(wsc, b);
-    if (more) more(wsc);
-  };
-  return c;
-}
-
-// An animation's hooks: event 12 (unless it opens no scope), `frames` events 32, event 13.
-std::vector<ExpectedHook> animation_hooks(std::uint32_t address, const Battle& b, int frames,
-                                          bool scope = true) {
-  const int start = static_cast<int>(game::hooks::Event::battle_animation_start);
-  const int end = static_cast<int>(game::hooks::Event::battle_animation_end);
-  const int wait = static_cast<int>(game::hooks::Event::frame_wait);
-  const int a = static_cast<int>(address);
-  std::vector<ExpectedHook> hooks;
-  if (scope) hooks.push_back({Kind::event, start, {a, b.palette, b.item}});
-  for (int i = 0; i < frames; ++i) hooks.push_back({Kind::event, wait, {5, 0, 0}});
-  if (scope) hooks.push_back({Kind::event, end, {a, 0, 0}});
-  return hooks;
-}
 
 void expect_animation(DiffCase c, const Battle& b, int frames, bool scope = true) {
   c.hooks = animation_hooks(c.address, b, frames, scope);
@@ -298,10 +265,8 @@ TEST(EffectAnimationsAgainstRom, WeaponElementAndScriptureRandomStates) {
     Battle battle;
   };
   const std::vector<Case> cases = {
-      {0x371F00, 53, {.palette = 0x7F, .item = 12}},
-      {0x372870, 29, {.palette = 0xFF, .item = 13}},
-      {0x372A70, 79, {.palette = 5, .item = 14}},
-      {0x372E80, 61, {.palette = 0x81, .item = 15}},
+      {0x371F00, 53, {.palette = 0x7F, .item = 12}}, {0x372870, 29, {.palette = 0xFF, .item = 13}},
+      {0x372A70, 79, {.palette = 5, .item = 14}},    {0x372E80, 61, {.palette = 0x81, .item = 15}},
       {0x373090, 172, {.palette = 2, .item = 16}},
   };
   for (const Case& k : cases) {

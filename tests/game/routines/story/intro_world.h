@@ -54,14 +54,7 @@ inline void intro_state(emu::Wsc& wsc) {
   wsc.cpu.sp = kEntrySp;
   wsc.cpu.cs = 0xC000;
   for (int i = 0; i < 16; ++i) wsc.ram[0xD5AE + 20 * i] = 0xFF;
-  constexpr std::uint8_t kBase = 0x20;
-  wsc.out8(0xB0, kBase);
-  wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
-  const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
-  wsc.ram[vector] = static_cast<std::uint8_t>(field_world::kIrqVblank);
-  wsc.ram[vector + 1] = static_cast<std::uint8_t>(field_world::kIrqVblank >> 8);
-  wsc.ram[vector + 2] = 0x00;
-  wsc.ram[vector + 3] = 0xE0;
+  field_world::install_vblank(wsc);
   wsc.cpu.flags = 0x0002 | emu::V30MZ::kIF;
 }
 

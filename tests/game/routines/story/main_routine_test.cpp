@@ -1,6 +1,8 @@
 // The game's main routine on the synthetic cartridge, its callees stubs that leave traces (the
-// opening and the title screen run natively, the intro skipped with A held): the set-up it does
-// once per entry, the roads the title menu's results take, and the restart from inside the intro.
+// opening, the title screen, the title menu and the prologue run natively, the intro skipped with
+// A held and the menu answered with scripted keys): the set-up it does once per entry, the roads
+// the title menu's results take, from the cold start to character creation, and the restart from
+// inside the intro.
 
 #include <gtest/gtest.h>
 
@@ -18,24 +20,85 @@
 namespace tamrok::test {
 namespace {
 
+using game::hooks::Args;
 using game::hooks::Event;
 
 // Traces the stubs leave (tests/cartridges/routines/story/story_rig.asm).
-constexpr std::uint16_t kWaits = 0x0310;
-constexpr std::uint16_t kMenuFades = 0x0312;
-constexpr std::uint16_t kLoadResult = 0x0313;  // bit 0: a game was loaded
-constexpr std::uint16_t kPartyMenuLeave = 0x0314;
-constexpr std::uint16_t kGameMains = 0x0315;
-constexpr std::uint16_t kPrologues = 0x0318;
-constexpr std::uint16_t kLeft = 0x0319;
-constexpr std::uint16_t kTitleResults = 0x0320;
+constexpr std::uint16_t kWaits = 0xDE10;
+constexpr std::uint16_t kMenuFades = 0xDE12;
+constexpr std::uint16_t kLoadResult = 0xDE13;  // bit 0: a game was loaded
+constexpr std::uint16_t kPartyMenuLeave = 0xDE14;
+constexpr std::uint16_t kGameMains = 0xDE15;
+constexpr std::uint16_t kLeft = 0xDE19;
 
-// Event 33 with phase `phase`: 2 an opening begins, 0 an opening or a title screen ends.
+constexpr std::uint16_t kA = emu::Wsc::kKeyA;
+constexpr std::uint16_t kDown = emu::Wsc::kKeyX3;
+
+// Event 33 with phase `phase`: 2 an opening begins, 6 a prologue, 0 one of them or a title
+// screen ends.
 int spans(const HookRecorder& hooks, int phase) {
   int n = 0;
   for (const auto& e : hooks.events(Event::intro_scene)) n += e.args.a == phase;
   return n;
 }
+
+// The player of the title loop: holds A through each opening, so that the title screen's intro
+// is skipped at its first frame, and answers each title menu with the next result of its list:
+// 0 lets the press-a-key screen time out, 1-3 press a key there and choose that entry. Each press
+// is held one frame and released the next.
+class TitlePlayer {
+ public:
+  TitlePlayer(GameRig& rig, std::vector<std::uint8_t> results)
+      : rig_(rig), results_(std::move(results)) {
+    auto& hooks = rig.session().registry;
+    opening_ = hooks.subscribe(Event::intro_scene, [this](game::Machine&, const Args& a) {
+      if (a.a == 2) rig_.wsc().keys = kA;
+    });
+    menu_ = hooks.subscribe(Event::title_menu_scene, [this](game::Machine&, const Args& a) {
+      if (a.b == 1) {
+        rig_.wsc().keys = 0;
+        if (next_ < results_.size() && results_[next_] == 0) {
+          ++next_;  // the screen times out
+          return;
+        }
+        play({kA}, 3);
+      } else if (a.a != 0) {
+        const int result = next_ < results_.size() ? results_[next_++] : 3;
+        std::vector<std::uint16_t> presses(static_cast<std::size_t>(result - 1), kDown);
+        presses.push_back(kA);
+        play(presses, 20);  // the menu reads no keys during its fade-in
+      }
+    });
+  }
+
+  // The keys of the frame about to run.
+  void before_frame() {
+    if (wait_ > 0) {
+      --wait_;
+      rig_.wsc().keys = 0;
+    } else if (step_ < 2 * presses_.size()) {
+      rig_.wsc().keys = step_ % 2 == 0 ? presses_[step_ / 2] : 0;
+      ++step_;
+    }
+  }
+
+  std::size_t answered() const { return next_; }
+
+ private:
+  void play(std::vector<std::uint16_t> presses, int wait) {
+    presses_ = std::move(presses);
+    step_ = 0;
+    wait_ = wait;
+  }
+
+  GameRig& rig_;
+  std::vector<std::uint8_t> results_;
+  std::size_t next_ = 0;
+  std::vector<std::uint16_t> presses_;
+  std::size_t step_ = 0;
+  int wait_ = 0;
+  game::hooks::Subscription opening_, menu_;
+};
 
 struct Road {
   const char* what;
@@ -45,13 +108,15 @@ struct Road {
   std::uint8_t leave;   // the field menu's leave code
   std::uint8_t party;   // RAM 0xD000 after character creation
   int openings, prologues, game_mains, menu_fades, party_closed;
+  bool from_reset = false;  // the cold start first, else `main` itself
 };
 
+// The title menu, the prologue and the title screen run natively; the rest are the rig's stubs.
 TEST(MainRoutine, TitleResultsTakeTheirRoadsAndTheThirdLeavesForTheCartridge) {
   const Road roads[] = {
       {"again, then leave", {0, 3}, true, 0, 0, 0, 2, 0, 0, 2, 0},
       {"opening vetoed", {3}, false, 0, 0, 0, 0, 0, 0, 1, 0},
-      {"new game with a party", {1, 3}, true, 0, 0, 0, 1, 1, 1, 2, 0},
+      {"reset, new game with a party", {1, 3}, true, 0, 0, 0, 1, 1, 1, 2, 0, true},
       {"new game without a party", {1, 3}, true, 0, 0, 0xFF, 1, 1, 0, 2, 0},
       {"load with nothing saved", {2, 3}, true, 0, 0, 0, 1, 1, 1, 2, 0},
       {"load, into the field", {2, 3}, true, 1, 0, 0, 1, 0, 1, 2, 1},
@@ -61,30 +126,39 @@ TEST(MainRoutine, TitleResultsTakeTheirRoadsAndTheThirdLeavesForTheCartridge) {
     SCOPED_TRACE(road.what);
     sound::SoundImage image(load_cartridge("story_rig"));
     GameRig rig(image.image());
-    rig.install({TAMROK_ROUTINE(game::main, 0x340EE0, 1, 0, 1, 0, 1),
+    rig.install({TAMROK_ROUTINE(game::reset, 0x3FC000, 1, 0, 1, 0, 1),
+                 TAMROK_ROUTINE(game::main, 0x340EE0, 1, 0, 1, 0, 1),
                  TAMROK_ROUTINE(game::irq_vblank, 0x34114E, 0, 0, 1, 1, 0)});
-    rig.install_named({"wait_vblank", "read_keypad"});
-    rig.script_keys({{0, emu::Wsc::kKeyA}});  // the intro skipped at its first frame
-    rig.wsc().render_enabled = false;         // the opening's 251 frames, undrawn
+    rig.install_named({"wait_vblank", "read_keypad", "irq_line_compare"});
+    rig.wsc().render_enabled = false;  // the opening's 251 frames, undrawn
     HookRecorder hooks(rig.session());
+    TitlePlayer player(rig, road.results);
     auto veto = rig.session().registry.subscribe(
         game::hooks::VB::play_opening,
         [&road](game::Machine&, bool value, const game::hooks::Args&) {
           return value && road.opening_allowed;
         });
-    rig.start_at(0x4000, 0x0EE0);
-    rig.wsc().out8(0x60, 0x80);
-    for (std::size_t i = 0; i < road.results.size(); ++i) {
-      rig.set_ram8(static_cast<std::uint16_t>(kTitleResults + i), road.results[i]);
+    if (road.from_reset) {
+      rig.start_at(0xFC00, 0x0000);
+    } else {
+      rig.start_at(0x4000, 0x0EE0);
     }
+    rig.wsc().out8(0x60, 0x80);
     rig.set_ram8(kLoadResult, road.loaded);
     rig.set_ram8(kPartyMenuLeave, road.leave);
     rig.set_ram8(0xD000, road.party);
     rig.set_ram16(0xC80A, 0x1234);
-    ASSERT_TRUE(rig.run_until([&] { return rig.ram8(kLeft) == 1; }, 1200, "main leaving"));
+    ASSERT_TRUE(rig.run_until(
+        [&] {
+          player.before_frame();
+          return rig.ram8(kLeft) == 1;
+        },
+        6000, "main leaving"));
+    EXPECT_EQ(player.answered(), road.results.size()) << "title menus shown";
     EXPECT_EQ(spans(hooks, 2), road.openings) << "openings played";
-    EXPECT_EQ(spans(hooks, 0) - spans(hooks, 2), road.openings) << "title screens played";
-    EXPECT_EQ(rig.ram8(kPrologues), road.prologues);
+    EXPECT_EQ(spans(hooks, 6), road.prologues) << "prologues played";
+    EXPECT_EQ(spans(hooks, 0) - spans(hooks, 2) - spans(hooks, 6), road.openings)
+        << "title screens played";
     EXPECT_EQ(rig.ram8(kGameMains), road.game_mains);
     EXPECT_EQ(rig.ram8(kMenuFades), road.menu_fades);
     const auto passes = std::count_if(road.results.begin(), road.results.end(),
@@ -93,9 +167,7 @@ TEST(MainRoutine, TitleResultsTakeTheirRoadsAndTheThirdLeavesForTheCartridge) {
     EXPECT_EQ(hooks.count(Event::party_menu_closed), road.party_closed) << hooks.describe();
     EXPECT_EQ(hooks.count(Event::sound_driver_init), 1);
     EXPECT_EQ(rig.ram16(0xC81C), 1);
-    EXPECT_EQ(rig.ram16(0xC81A), 0);
-    EXPECT_EQ(rig.ram8(0xC820), road.openings != 0 ? 0x92 : 0xFF)
-        << "the intro's music wanted, or none yet";
+    EXPECT_EQ(rig.ram16(0xC81A), 3) << "the title menu's entry count";
     EXPECT_EQ(rig.ram8(0xC884), 1);
     EXPECT_EQ(rig.ram16(0x0098), 0x114E);
     EXPECT_EQ(rig.ram16(0x009A), 0x4000);
@@ -114,9 +186,10 @@ TEST(MainRoutine, StartABInsideTheIntroStartsMainAgain) {
   GameRig rig(image.image());
   rig.install({TAMROK_ROUTINE(game::main, 0x340EE0, 1, 0, 1, 0, 1),
                TAMROK_ROUTINE(game::irq_vblank, 0x34114E, 0, 0, 1, 1, 0)});
-  rig.install_named({"wait_vblank", "read_keypad"});
+  rig.install_named({"wait_vblank", "read_keypad", "irq_line_compare"});
   rig.wsc().render_enabled = false;
   HookRecorder hooks(rig.session());
+  TitlePlayer player(rig, {3});
   int title_screens = 0, starts = 0;
   auto press = rig.session().registry.subscribe(Event::intro_scene,
                                                 [&](game::Machine&, const game::hooks::Args& a) {
@@ -129,12 +202,17 @@ TEST(MainRoutine, StartABInsideTheIntroStartsMainAgain) {
       });
   rig.start_at(0x4000, 0x0EE0);
   rig.wsc().out8(0x60, 0x80);
-  rig.set_ram8(kTitleResults, 3);
-  ASSERT_TRUE(rig.run_until([&] { return rig.ram8(kLeft) == 1; }, 1200, "main leaving"));
+  rig.wsc().keys = 0;
+  ASSERT_TRUE(rig.run_until(
+      [&] {
+        player.before_frame();
+        return rig.ram8(kLeft) == 1;
+      },
+      2500, "main leaving"));
   EXPECT_EQ(starts, 2) << "main set up twice";
   EXPECT_EQ(spans(hooks, 2), 2) << "two openings";
   EXPECT_EQ(spans(hooks, 0), 4) << "both openings' and both title screens' spans closed";
-  EXPECT_EQ(rig.ram8(0x031F), 1) << "the title menu reached once, after the restart";
+  EXPECT_EQ(player.answered(), 1u) << "the title menu reached once, after the restart";
   EXPECT_EQ(rig.cpu().cs, 0xF000);
 }
 

@@ -227,6 +227,20 @@ TEST(SoundEntriesAgainstRom, ChannelShutdown) {
   }
 }
 
+// The guard on a busy channel (a lower record holds it, in either of its mask's bits): it drops
+// its caller's return address into AX and returns to the caller's caller.
+TEST(SoundEntriesAgainstRom, GuardOnABusyChannel) {
+  for (const std::uint8_t busy : {0x02, 0x20, 0xFF}) {
+    SCOPED_TRACE(static_cast<int>(busy));
+    Driver d;
+    d.channel = 1;
+    d.busy = busy;
+    DiffCase c = entry_case(kGuard, d);
+    c.returns_past_caller = true;
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
 // The entries that set the driver up or bracket a request, with the voice off and on, the
 // output muted and back, a record cleared at its place and across the segment's end.
 TEST(SoundEntriesAgainstRom, SetUpAndBrackets) {

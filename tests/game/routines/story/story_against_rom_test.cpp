@@ -199,6 +199,52 @@ TEST(InterruptsAgainstRom, BattleEntryScrollWrapsItsCompareAfterTheLastLine) {
   }
 }
 
+// The raster handlers at the edges of their line ranges, over per-line tables whose bytes all
+// differ: each acknowledges, sets its ports and its next compare as the stand-in does.
+TEST(InterruptsAgainstRom, RasterHandlersAtTheirLinesEdges) {
+  struct Case {
+    std::uint32_t address;
+    int line;
+    std::uint8_t display_control;  // port 0x07
+  };
+  const Case cases[] = {
+      {0x3C4EA0, 0, 0x21},   {0x3C4EA0, 55, 0x21}, {0x3C4EA0, 56, 0x21},  {0x3C4EA0, 87, 0x21},
+      {0x3C4EA0, 88, 0x21},  {0x3C3C94, 47, 0x21}, {0x3C3C94, 48, 0x21},  {0x3C3C94, 79, 0x21},
+      {0x3C3C94, 80, 0x21},  {0x35BC4D, 0, 0x21},  {0x35BC4D, 142, 0x21}, {0x35BC4D, 143, 0x21},
+      {0x35BC4D, 158, 0x21}, {0x350122, 30, 0x00}, {0x350122, 30, 0xFF},  {0x350122, 30, 0x9A},
+      {0x36C681, 0, 0x21},   {0x36C681, 77, 0x21}, {0x36C681, 78, 0x21},  {0x36C681, 158, 0x21},
+      {0x36C7C2, 0, 0x21},   {0x36C7C2, 77, 0x21}, {0x36C7C2, 78, 0x21},
+  };
+  const std::vector<std::uint8_t> rom = story_rom();
+  for (const Case& k : cases) {
+    SCOPED_TRACE("line " + std::to_string(k.line));
+    DiffCase c = registered_case(k.address);
+    c.rom = rom;
+    c.setup = [k](emu::Wsc& wsc) {
+      wsc.out8(0x60, 0x80);
+      for (int i = 0; i < 0x100; ++i) {
+        wsc.ram[0xD6FE + i] = static_cast<std::uint8_t>(i + 0x40);
+        wsc.ram[0xDCFE + i] = static_cast<std::uint8_t>(i ^ 0x55);
+      }
+      for (int i = 0; i < 78 * 4; ++i) wsc.ram[0xC885 + i] = static_cast<std::uint8_t>(i * 7 + 1);
+      wsc.line = k.line;
+      wsc.out8(0x03, 0x77);
+      wsc.out8(0x07, k.display_control);
+      wsc.out8(0x12, 0x33);
+      wsc.out8(0x13, 0x44);
+      wsc.cpu.ax = 0x1111;
+      wsc.cpu.bx = 0x2222;
+    };
+    // The achievement window tells the host of each line it draws.
+    if (k.address == 0x3C3C94 && k.line <= 79) {
+      c.hooks = {{HookRecorder::Kind::event,
+                  static_cast<int>(Event::intro_scene),
+                  {13, k.line - 48, (((k.line - 48) & 0xFF) + 0x40) & 0xFF}}};
+    }
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
 TEST(EntryAgainstRom, ColourCheckReturnsOnAColourHandheld) {
   DiffCase c = registered_case(0x3FC7B0);
   c.rom = story_rom();

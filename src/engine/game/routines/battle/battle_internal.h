@@ -326,4 +326,48 @@ void message_save(Machine& m);
 // Whether every key is at hand; a body whose message lacks one calls the cartridge's instead.
 bool texts_available(Machine& m, std::initializer_list<TextKey> keys);
 
+// --- What the action handlers share (drain_and_healing.cpp) ---
+
+// RAM 0xDD73: where the drain, glow, missile and blast animations place their effect.
+inline constexpr std::uint16_t kAnimationPlacement = 0xDD73;
+// RAM 0xDBF9: the entry's action removed its targets outright (the eliminated message follows).
+inline constexpr std::uint16_t kEntryRemovedOutright = 0xDBF9;
+
+// One step of a handler's animation: RAM 0xDC12, RAM 0xDD73 and AL written first where given
+// (kLeftAsIs leaves them), then the animation of bank 0x37 with CS = 0x7000: its body, or the
+// cartridge's routine at `address` while the body is not translated.
+inline constexpr int kLeftAsIs = -1;
+struct AnimationStep {
+  int palette;
+  int placement;
+  int al;
+  void (*play)(Machine&);
+  std::uint32_t address;
+};
+// The steps of the animation chosen by item `item` under the acting member's list cursor.
+struct ItemAnimation {
+  std::uint8_t item;
+  std::span<const AnimationStep> steps;
+};
+// Who must act on whom for a handler to animate its action itself.
+enum class AnimatedWhen : std::uint8_t { party_on_enemy, party_on_party, party_actor };
+
+// Plays the steps in order. False when the game was restarted meanwhile.
+[[nodiscard]] bool play_animation_steps(Machine& m, std::span<const AnimationStep> steps);
+// A handler's opening on the first call of its entry (RAM 0xDBF7 = 0; later calls do nothing):
+// `announce`, then, when actor and target are as `when` asks, the steps of the first choice
+// whose item is under the acting member's list cursor, or `otherwise` when none is. False when
+// the game was restarted meanwhile.
+[[nodiscard]] bool open_handler(Machine& m, void (*announce)(Machine&), AnimatedWhen when,
+                                std::span<const ItemAnimation> choices,
+                                std::span<const AnimationStep> otherwise = {});
+
+// The messages the handlers share, each through the cartridge's routine when its texts are not
+// at hand: "<actor> uses <item>", the drained and the restored amounts (RAM 0xDC0B), and
+// "<actor> <item>" of the innate attacks.
+void tell_used_item(Machine& m);
+void tell_hp_drained(Machine& m);
+void tell_hp_recovered(Machine& m);
+void tell_actor_and_item(Machine& m);
+
 }  // namespace tamrok::game::battle

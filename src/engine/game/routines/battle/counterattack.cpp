@@ -4,7 +4,6 @@
 
 #include "game/routines/battle/battle_internal.h"
 #include "game/routines/battle/routines.h"
-#include "game/routines/battle_screens/battle_screens_internal.h"
 #include "game/routines/battle_screens/routines.h"
 #include "game/routines/effects/routines.h"
 #include "game/runtime/body_helpers.h"
@@ -22,20 +21,6 @@ constexpr std::uint8_t kCounterCursedBit = 0x04;
 constexpr RetaliationEffect kCounterEffects[] = {{0x33, 4, play_hit_sprite_effect_core},
                                                  {0x79, 3, play_impact_sprite_effect_core}};
 
-// "<target> uses <its item>!": the countering item named. Every register is kept.
-void show_member_item_effect_message_core(Machine& m) {
-  message_save(m);
-  build_battle_member_display_core(m);
-  m.set_al(m.rd8(m.regs->ss, kActionActor));
-  m.set_ah(m.rd8(m.regs->ss, kTargetChosenItem));
-  m.set_dl(1);
-  build_icon_list_core(m);
-  queue_texts(m, {buffer_item(kTargetWords), key_item(text_keys::show_target_item_message_1),
-                  buffer_item(kItemWords), key_item(text_keys::show_target_item_message_2)});
-  if (!battle_screens::open_message_popup(m)) return;
-  menu_restore(m);
-}
-
 }  // namespace
 
 void resolve_counterattack_core(Machine& m) {
@@ -48,7 +33,7 @@ void resolve_counterattack_core(Machine& m) {
   // at hand.
   message_or_cartridge(
       m, {text_keys::show_target_item_message_1, text_keys::show_target_item_message_2},
-      show_member_item_effect_message_core, rom::kShowTargetItemMessage);
+      show_target_item_message_core, rom::kShowTargetItemMessage);
   if (m.regs->cs != kBattleSegment) return;
   const std::uint8_t strength =
       effective_stat(m, kActionTarget, kRecordStrength, kCounterCursedBit);

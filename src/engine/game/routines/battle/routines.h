@@ -365,4 +365,52 @@ inline void swap_battle_action_sides_core(Machine& m) {
   swap_actor_and_target_core(m);
 }
 
+// --- HP drain and magic healing (drain_and_healing.cpp) ---
+// Action handlers: called once per target of the entry, every register kept but FLAGS.
+// The drain: the agility hit test, then the target's HP taken and given to the actor.
+void execute_hp_drain_action_core(Machine& m);
+void execute_hp_drain_action(Machine& m);  // native, ROM 0x367463 (near)
+// Healing magic: HP restored from both magics, capped at the maximum.
+void execute_magic_healing_action_core(Machine& m);
+void execute_magic_healing_action(Machine& m);  // native, ROM 0x3675DD (near)
+// "<actor> uses <item>": one popup. Registers kept.
+void announce_used_battle_item_core(Machine& m);
+void announce_used_battle_item(Machine& m);  // native, ROM 0x36A1DC (near)
+// The amount RAM 0xDC0B drained: one popup. Registers kept.
+void show_hp_drained_message_core(Machine& m);
+void show_hp_drained_message(Machine& m);  // native, ROM 0x36A70E (near)
+// "<target> recovers <amount RAM 0xDC0B> HP": one popup. Registers kept.
+void show_target_hp_recovery_message_core(Machine& m);
+void show_target_hp_recovery_message(Machine& m);  // native, ROM 0x36A7D4 (near)
+// --- Ranged weapons (ranged_weapons.cpp) ---
+// Action handlers, every register kept but FLAGS: a hit test, then the base damage.
+void execute_firearm_action_core(Machine& m);
+void execute_firearm_action(Machine& m);  // native, ROM 0x367C0D (near)
+void execute_bow_action_core(Machine& m);
+void execute_bow_action(Machine& m);  // native, ROM 0x367CDC (near)
+// The whip also takes the rest of the round from the target's order entry.
+void execute_whip_action_core(Machine& m);
+void execute_whip_action(Machine& m);  // native, ROM 0x367D84 (near)
+// Never misses: power and spread less defence and guard.
+void execute_heavy_ordnance_action_core(Machine& m);
+void execute_heavy_ordnance_action(Machine& m);  // native, ROM 0x367E3B (near)
+void execute_beam_weapon_action_core(Machine& m);
+void execute_beam_weapon_action(Machine& m);  // native, ROM 0x367EEB (near)
+// "<actor> entangles ...": one popup. Registers kept.
+void show_whip_entangled_message_core(Machine& m);
+void show_whip_entangled_message(Machine& m);  // native, ROM 0x36B1E6 (near)
+// --- Group attacks (group_attacks.cpp) ---
+// Action handlers, every register kept but FLAGS: a roll per target without defence, and the
+// outright removal of every standing target whose kind is below the item's power.
+void execute_group_ordnance_action_core(Machine& m);
+void execute_group_ordnance_action(Machine& m);  // native, ROM 0x367F83 (near)
+void execute_group_elimination_action_core(Machine& m);
+void execute_group_elimination_action(Machine& m);  // native, ROM 0x36806B (near)
+// "<actor> <item>": one popup. Registers kept.
+void announce_innate_battle_attack_core(Machine& m);
+void announce_innate_battle_attack(Machine& m);  // native, ROM 0x36A253 (near)
+// The group ordnance's amount RAM 0xDC0B: one popup. Registers kept.
+void show_group_damage_message_core(Machine& m);
+void show_group_damage_message(Machine& m);  // native, ROM 0x36A4F7 (near)
+
 }  // namespace tamrok::game

@@ -38,3 +38,27 @@ inline constexpr ScrollStep kDiagonalShake[] = {
 void write_scroll(Machine& m, const ScrollStep& step);
 
 }  // namespace tamrok::game::battle_screens
+
+namespace tamrok::game::battle_screens {
+
+// The enemy group picture records, 12 bytes a group from RAM 0xD500, and the picture directory
+// of segment 0xE000 their offsets point into.
+inline constexpr std::uint16_t kPictureSegment = 0xE000;
+inline constexpr std::uint16_t kGroupRecords = 0xD500;
+inline constexpr std::uint16_t kGroupRecordSize = 12;
+inline constexpr std::uint16_t kRecordTiles = 0;      // word
+inline constexpr std::uint16_t kRecordPalettes = 2;   // word
+inline constexpr std::uint16_t kRecordMap = 4;        // word
+inline constexpr std::uint16_t kRecordTileCount = 6;  // word
+inline constexpr std::uint16_t kRecordVariant = 8;    // byte: 32 bytes of palettes a variant
+inline constexpr std::uint16_t kRecordWidth = 9;      // cells
+inline constexpr std::uint16_t kRecordHeight = 10;    // cells
+inline constexpr std::uint16_t kRecordPaletteCount = 11;
+// Each group's first tile: 768 + 40g.
+inline constexpr std::uint16_t kGroupTiles[3] = {768, 808, 848};
+
+// The palettes of `record` (its offset plus 32 x its variant, its count) into working palette
+// `palette`; CX is left holding the count. False when a library call transferred control.
+bool load_portrait_palette_core(Machine& m, std::uint16_t record, std::uint8_t palette);
+
+}  // namespace tamrok::game::battle_screens

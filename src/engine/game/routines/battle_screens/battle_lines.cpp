@@ -33,9 +33,10 @@ void amount_into_buffer(Machine& m) {
   format_number_core(m);
 }
 
-// The action item's name into the item buffer: AH = the item, AL = `al`, DX = 1.
+// The name of the item the target chose (RAM 0xDBFD) into the item buffer: AH = the item,
+// AL = `al`, DX = 1.
 void item_into_buffer(Machine& m, std::uint8_t al) {
-  m.set_ah(m.rd8(m.regs->ss, kActionItem));
+  m.set_ah(m.rd8(m.regs->ss, kTargetChosenItem));
   m.set_al(al);
   m.regs->dx = 1;
   build_icon_list_core(m);

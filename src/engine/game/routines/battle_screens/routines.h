@@ -378,4 +378,55 @@ void shake_battle_screen_repeated_diagonally(Machine& m);       // native, ROM 0
 void shake_battle_screen_repeated_horizontally_core(Machine& m);  // 8 frames
 void shake_battle_screen_repeated_horizontally(Machine& m);       // native, ROM 0x364BC8 (far)
 
+// --- Enemy formation graphics (formation_graphics.cpp) ---
+
+void load_formation_set_core(Machine& m);  // AL != 0: palettes into the working set
+void load_formation_set(Machine& m);       // native, ROM 0x362E00 (far)
+void build_formation_layer_record_core(Machine& m);  // AL = monster id, DI = record
+void build_formation_layer_record(Machine& m);       // native, ROM 0x3635E1 (near)
+void build_formation_layer_records_core(Machine& m);
+void build_formation_layer_records(Machine& m);  // native, ROM 0x36368F (far)
+inline void build_formation_layer_records_call_core(Machine& m) {
+  build_formation_layer_records_core(m);
+}
+void draw_enemy_group_portraits_core(Machine& m);  // AX: DL = 1 working set, DH = 1 map only
+void draw_enemy_group_portraits(Machine& m);       // native, ROM 0x36C877 (far)
+inline void draw_enemy_group_portraits_call_core(Machine& m) {
+  draw_enemy_group_portraits_core(m);
+}
+void draw_enemy_group_portrait_core(Machine& m);  // AL = group, BX = position, DX as above
+void draw_enemy_group_portrait(Machine& m);       // native, ROM 0x36C8FE (far)
+void draw_formation_comparison_portraits_core(Machine& m);  // records 1 and 0, side by side
+void draw_formation_comparison_portraits(Machine& m);       // native, ROM 0x36CAD6 (far)
+void load_formation_front_layer_core(Machine& m);
+void load_formation_front_layer(Machine& m);  // native, ROM 0x36C804 (far)
+void load_formation_layer_target_palette_core(Machine& m);  // AL = group
+void load_formation_layer_target_palette(Machine& m);       // native, ROM 0x36CBE2 (far)
+void copy_formation_palette_core(Machine& m);  // every register kept
+void copy_formation_palette(Machine& m);       // native, ROM 0x36CF27 (far)
+void copy_formation_palette_next_core(Machine& m);
+void copy_formation_palette_next(Machine& m);  // native, ROM 0x36D079 (far)
+inline void copy_formation_palette_next_call_core(Machine& m) {
+  copy_formation_palette_next_core(m);
+}
+void apply_formation_portrait_tint1_core(Machine& m);
+void apply_formation_portrait_tint1(Machine& m);  // native, ROM 0x36D10E (far)
+void apply_formation_portrait_tint2_core(Machine& m);
+void apply_formation_portrait_tint2(Machine& m);  // native, ROM 0x36D15D (far)
+void apply_formation_portrait_tint3_core(Machine& m);
+void apply_formation_portrait_tint3(Machine& m);  // native, ROM 0x36D1AC (far)
+void restore_formation_portrait_palette_core(Machine& m);  // AL = group
+void restore_formation_portrait_palette(Machine& m);       // native, ROM 0x36CC7D (far)
+
+// --- Raster transitions and the group dissolve (raster_transitions.cpp); on a fiber ---
+
+void run_battle_raster_sweep_core(Machine& m);  // 486 frames; every register kept
+void run_battle_raster_sweep(Machine& m);       // native, ROM 0x36C4E0 (far)
+void run_battle_raster_shutter_core(Machine& m);  // 194 frames; every register kept
+void run_battle_raster_shutter(Machine& m);       // native, ROM 0x36C6D1 (far)
+void animate_battle_raster_wave_fade_core(Machine& m);  // 256 frames; every register kept
+void animate_battle_raster_wave_fade(Machine& m);       // native, ROM 0x364C4F (far)
+void dissolve_enemy_group_core(Machine& m);  // AL = group; 5 frames a step
+void dissolve_enemy_group(Machine& m);       // native, ROM 0x36CD6C (far)
+
 }  // namespace tamrok::game

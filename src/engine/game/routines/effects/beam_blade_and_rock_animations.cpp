@@ -12,14 +12,12 @@
 
 namespace tamrok::game {
 
-namespace {
-
-// The battle screens' repeated diagonal shake (bank 0x36): eight frames of its own, with no
-// frame event, every register kept.
 bool shake_battle_screen(Machine& m) {
   return bank_call(m, Machine::code_segment_of(0x364B38),
                    shake_battle_screen_repeated_diagonally_core);
 }
+
+namespace {
 
 constexpr EffectSound kDestructiveRaySounds[] = {{73, 1ull << 1 | 1ull << 13}};
 constexpr EffectSound kLightsaberSounds[] = {{47, 1ull << 1 | 1ull << 8}};

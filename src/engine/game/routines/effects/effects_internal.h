@@ -74,6 +74,10 @@ inline bool battle_screens_call(Machine& m, std::uint32_t rom_address) {
   return m.regs->cs == kEffectSegment;
 }
 
+// The battle screens' repeated diagonal shake (bank 0x36): eight frames of its own, with no
+// frame event, every register kept. False when it transferred control.
+bool shake_battle_screen(Machine& m);
+
 // Event 32 {5, 0, 0} and one far call of wait_vblank (0x4000:0x0009): one frame.
 void present_effect_frame(Machine& m);
 
@@ -110,6 +114,11 @@ void sequence_sprite_words(Machine& m, std::uint16_t base, std::uint16_t stride,
 void grid_position_core(Machine& m, bool offset);
 // The grid hide: CH rows of [0xDCBE] sprites from slot 0, written through DS.
 void hide_grid_core(Machine& m);
+// The anchor of a grid: top Y, left X (the running X with it) and the columns.
+void set_grid_anchor(Machine& m, std::uint8_t top, std::uint8_t left, std::uint8_t columns);
+// A placement's take-away: the anchor below the screen with `columns`, then the hide of `cx`
+// (rows x 256 + columns) from slot 0.
+void hide_placed_grid(Machine& m, std::uint8_t columns, std::uint16_t cx);
 // The standard 10 x 10 grid over the targeted enemy group (BL 0xFF hides it).
 void target_grid_core(Machine& m);
 // Its left X for a group count and a target group.
@@ -233,6 +242,13 @@ void effect_near_native(Machine& m) {
 #define TAMROK_EFFECT_NEAR_NATIVE(name) \
   void name(Machine& m) {               \
     effect_near_native<name##_core>(m); \
+  }
+
+// Defines the native `name` of the target grid placement at one of its ROM addresses (one body
+// serves every copy the bank holds).
+#define TAMROK_TARGET_GRID_NATIVE(name, address) \
+  void name(Machine& m) {                        \
+    effect_near_native<target_grid_core>(m);     \
   }
 
 // Defines `name_core`, the common frame played with the row (and step extra) given, and its

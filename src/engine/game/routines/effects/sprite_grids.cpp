@@ -22,7 +22,9 @@ void last_row_flags(Machine& m) {
   (void)computed::increment<std::uint8_t>(m, 1, true);
 }
 
-void set_anchor(Machine& m, std::uint8_t top, std::uint8_t left, std::uint8_t columns) {
+}  // namespace
+
+void set_grid_anchor(Machine& m, std::uint8_t top, std::uint8_t left, std::uint8_t columns) {
   const std::uint16_t ss = m.regs->ss;
   m.wr8(ss, kGridTop, top);
   m.wr8(ss, kGridLeft, left);
@@ -30,15 +32,11 @@ void set_anchor(Machine& m, std::uint8_t top, std::uint8_t left, std::uint8_t co
   m.wr8(ss, kGridColumns, columns);
 }
 
-// The placements' hide: the anchor moved below the screen, then the hide of `cx` (rows x 256 +
-// columns) from slot 0.
 void hide_placed_grid(Machine& m, std::uint8_t columns, std::uint16_t cx) {
-  set_anchor(m, kBelowScreen, 0, columns);
+  set_grid_anchor(m, kBelowScreen, 0, columns);
   m.regs->cx = cx;
   hide_grid_core(m);
 }
-
-}  // namespace
 
 void grid_position_core(Machine& m, bool offset) {
   const std::uint16_t ss = m.regs->ss;
@@ -111,7 +109,7 @@ void target_grid_core(Machine& m) {
     target = m.rd8(ss, kTargetGroup);
     m.set_al(target);
   }
-  set_anchor(m, 0, target_grid_left(groups, target), 10);
+  set_grid_anchor(m, 0, target_grid_left(groups, target), 10);
   m.regs->cx = 0x0A0A;
   grid_position_core(m, false);
 }
@@ -121,7 +119,7 @@ void position_directional_battle_effect_core(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
   const std::uint8_t member = m.rd8(ss, kTransformingMember);
   m.set_al(member);
-  set_anchor(m, 112, member <= 3 ? static_cast<std::uint8_t>(56 * member) : 0, 7);
+  set_grid_anchor(m, 112, member <= 3 ? static_cast<std::uint8_t>(56 * member) : 0, 7);
   m.regs->cx = 0x0407;
   m.wr8(ss, kGridFirstSlot, 8);
   grid_position_core(m, true);
@@ -189,11 +187,6 @@ TAMROK_EFFECT_NEAR_NATIVE(hide_effect_sprite_grid)
 TAMROK_EFFECT_NEAR_NATIVE(position_directional_battle_effect)
 
 // The target grid placement at each of its ROM addresses: one body.
-#define TAMROK_TARGET_GRID_NATIVE(name, address) \
-  void name(Machine& m) {                        \
-    effect_near_native<target_grid_core>(m);     \
-  }
 TAMROK_TARGET_GRID_NATIVES(TAMROK_TARGET_GRID_NATIVE)
-#undef TAMROK_TARGET_GRID_NATIVE
 
 }  // namespace tamrok::game

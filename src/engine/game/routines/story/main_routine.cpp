@@ -6,6 +6,7 @@
 #include "game/routines/story/interrupt_handlers.h"
 #include "game/routines/story/intro.h"
 #include "game/routines/story/sound_internal.h"
+#include "game/routines/story/title.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/fiber.h"
 #include "game/runtime/hooks.h"
@@ -122,7 +123,7 @@ void set_up(Machine& m) {
 // A new game: the prologue, character creation, and the field when a party was made. False
 // when the game was restarted.
 bool new_game(Machine& m) {
-  if (!call_far(m, 0xC000, 0x440E)) return false;  // prologue
+  if (!call_native_far(m, prologue, 0x1025)) return false;
   if (!clear_game_state(m)) return false;
   m.set_al(0);
   m.set_bl(0);
@@ -168,7 +169,7 @@ void main(Machine& m) {
     m.wr16(m.regs->ss, 0xC81C, 0);
     std::uint16_t result = 0;
     while (true) {
-      if (!call_far(m, 0xC000, 0x4A60)) return;  // title_menu
+      if (!call_native_far(m, title_menu, 0x0FD2)) return;
       m.wr16(m.regs->ss, 0xC81C, 1);
       result = m.regs->ax;
       if (result == 2) {

@@ -2,10 +2,11 @@
 
 // The natives of the story part's rows: the sound driver's entries (bank 0x3D). The entries the
 // rest of the game calls, with their bodies, are in sound_driver.h; the opening, the title screen
-// and the story intro in intro.h.
+// and the story intro in intro.h; the title menu, the prologue and the vignettes in title.h.
 
 #include "game/routines/story/intro.h"
 #include "game/routines/story/sound_driver.h"
+#include "game/routines/story/title.h"
 #include "game/runtime/machine.h"
 
 namespace tamrok::game {

@@ -7,6 +7,7 @@
 #include "game/routines/story/intro.h"
 #include "game/routines/story/routines.h"
 #include "game/routines/story/scene_commands.h"
+#include "game/routines/story/title.h"
 #include "game/routines/tables/table_parts.h"
 
 namespace tamrok::game::rows {
@@ -56,6 +57,33 @@ std::span<const Routine> story_bank3c() {
       TAMROK_ROUTINE(run_field_npc_callback, 0x3C00D6, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(play_intro_sound_if_enabled, 0x3C00EA, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(request_intro_music_if_enabled, 0x3C00FA, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(turn_intro_player_from_facing_table, 0x3C0109, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(move_intro_player_vertical_first, 0x3C012D, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(move_intro_player_horizontal_first, 0x3C01B0, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(shake_intro_field, 0x3C0233, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(append_intro_sprite_grid, 0x3C028C, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(append_intro_sprite_grid_offset, 0x3C02A3, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(animate_intro_falling_particles, 0x3C02BA, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(animate_intro_stationary_particles, 0x3C02C0, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(animate_intro_return_particles, 0x3C02C6, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(animate_intro_particle_sequence, 0x3C02CC, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(animate_intro_projectile_burst, 0x3C0382, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(darken_intro_effect_palette, 0x3C0555, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(initialize_intro_falling_particles, 0x3C0580, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(update_intro_falling_particles, 0x3C061F, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_intro_moving_effect_sprite, 0x3C06BE, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(animate_intro_horizontal_projectile, 0x3C06CE, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(clear_intro_primary_callback, 0x3C0760, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(scroll_intro_field_up_and_back, 0x3C0767, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(animate_intro_orbiting_sprite_scene, 0x3C07D6, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(draw_intro_secondary_orbit_sprites, 0x3C0A66, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(update_intro_orbiting_sprites, 0x3C0A8D, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_intro_primary_orbit_sprites, 0x3C0B04, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(show_achievement_vignette_one, 0x3C3A4C, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(show_achievement_vignette_two, 0x3C3A5D, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(show_achievement_vignette_three, 0x3C3A6E, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(show_achievement_vignette_four, 0x3C3A7F, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(show_achievement_vignette, 0x3C3A90, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(title_screen, 0x3C3CC0, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(opening, 0x3C3D92, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(run_intro_field_scene, 0x3C3E6E, 1, 1, 1, 0, 0),
@@ -64,6 +92,7 @@ std::span<const Routine> story_bank3c() {
       TAMROK_ROUTINE(run_intro_fourth_field_scene, 0x3C4279, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(run_intro_fifth_caption_scene, 0x3C4331, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_intro_closing_scene, 0x3C43AE, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(prologue, 0x3C440E, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(reveal_intro_scene_strip, 0x3C4578, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(reveal_intro_scene_strip_slow, 0x3C461C, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(load_intro_background, 0x3C4700, 1, 1, 0, 0, 0),
@@ -84,6 +113,8 @@ std::span<const Routine> story_bank3c() {
       TAMROK_ROUTINE(darken_intro_scene, 0x3C49E9, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(brighten_intro_scene, 0x3C4A10, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(brighten_scrolling_intro_scene, 0x3C4A37, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(title_menu, 0x3C4A60, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(advance_title_palette_pulse, 0x3C4ECA, 1, 1, 0, 0, 0),
   };
   return kRows;
 }

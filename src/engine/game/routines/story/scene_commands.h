@@ -37,4 +37,67 @@ void play_intro_sound_if_enabled(Machine& m);
 void request_intro_music_if_enabled_core(Machine& m);
 void request_intro_music_if_enabled(Machine& m);
 
+// --- The player and the field view (scene_player.cpp) ---
+// The facing from the table at ROM 0x3C0125 by the facing byte: AL = the new pose, BX = 2 x
+// the old facing.
+void turn_intro_player_from_facing_table_core(Machine& m);
+void turn_intro_player_from_facing_table(Machine& m);  // native, ROM 0x3C0109 (near)
+// BL = target column, BH = target row: the player walks there, rows first (or columns first),
+// one step per cell whether it moves or not; every register but FLAGS kept.
+void move_intro_player_vertical_first_core(Machine& m);
+void move_intro_player_vertical_first(Machine& m);  // native, ROM 0x3C012D (far)
+void move_intro_player_horizontal_first_core(Machine& m);
+void move_intro_player_horizontal_first(Machine& m);  // native, ROM 0x3C01B0 (far)
+// Thirty random displacements of both screens, two frames each; every register but FLAGS kept.
+void shake_intro_field_core(Machine& m);
+void shake_intro_field(Machine& m);  // native, ROM 0x3C0233 (far)
+// The view seven rows up, a hold of 75 frames, and back.
+void scroll_intro_field_up_and_back_core(Machine& m);
+void scroll_intro_field_up_and_back(Machine& m);  // native, ROM 0x3C0767 (near)
+
+// --- Sprite grids, sparkles and the particle shower (scene_sprites.cpp) ---
+// CL x CH sprites from the tile words at DS:SI at BL, BH, appended to the frame's list (DX added
+// to each word by the offset form); AX = CL x CH.
+void append_intro_sprite_grid_core(Machine& m);
+void append_intro_sprite_grid(Machine& m);  // native, ROM 0x3C028C (far)
+void append_intro_sprite_grid_offset_core(Machine& m);
+void append_intro_sprite_grid_offset(Machine& m);  // native, ROM 0x3C02A3 (far)
+// The three-picture sparkle on the player (AL = 0xFF) or on NPC record AL; registers kept.
+void animate_intro_particle_sequence_core(Machine& m);
+void animate_intro_particle_sequence(Machine& m);          // native, ROM 0x3C02CC (near)
+void animate_intro_falling_particles_core(Machine& m);     // AL = 0xFF, then the sparkle
+void animate_intro_falling_particles(Machine& m);          // native, ROM 0x3C02BA (near)
+void animate_intro_stationary_particles_core(Machine& m);  // AL = 0, then the sparkle
+void animate_intro_stationary_particles(Machine& m);       // native, ROM 0x3C02C0 (near)
+void animate_intro_return_particles_core(Machine& m);      // AL = 0, then the sparkle
+void animate_intro_return_particles(Machine& m);           // native, ROM 0x3C02C6 (near)
+// The 32-particle shower: its set-up installs its pre-sprite handler, which moves and draws the
+// particles for 299 field frames and then removes itself.
+void initialize_intro_falling_particles_core(Machine& m);
+void initialize_intro_falling_particles(Machine& m);  // native, ROM 0x3C0580 (near)
+void update_intro_falling_particles_core(Machine& m);
+void update_intro_falling_particles(Machine& m);  // native, ROM 0x3C061F (near)
+
+// --- Projectiles and the effect-palette darkening (scene_projectiles.cpp) ---
+void animate_intro_projectile_burst_core(Machine& m);   // registers kept
+void animate_intro_projectile_burst(Machine& m);        // native, ROM 0x3C0382 (near)
+void darken_intro_effect_palette_core(Machine& m);      // palettes 0-3 eight levels down; CX = 0
+void darken_intro_effect_palette(Machine& m);           // native, ROM 0x3C0555 (near)
+void draw_intro_moving_effect_sprite_core(Machine& m);  // the resting projectile at RAM 0xD6FE
+void draw_intro_moving_effect_sprite(Machine& m);       // native, ROM 0x3C06BE (near)
+void animate_intro_horizontal_projectile_core(Machine& m);
+void animate_intro_horizontal_projectile(Machine& m);  // native, ROM 0x3C06CE (near)
+void clear_intro_primary_callback_core(Machine& m);    // AX = 0, RAM 0xD501 = 0
+void clear_intro_primary_callback(Machine& m);         // native, ROM 0x3C0760 (near)
+
+// --- The orbiting-sprite scene (orbit_scene.cpp) ---
+void animate_intro_orbiting_sprite_scene_core(Machine& m);
+void animate_intro_orbiting_sprite_scene(Machine& m);  // native, ROM 0x3C07D6 (near)
+void draw_intro_secondary_orbit_sprites_core(Machine& m);
+void draw_intro_secondary_orbit_sprites(Machine& m);  // native, ROM 0x3C0A66 (near)
+void update_intro_orbiting_sprites_core(Machine& m);  // the orbit record at BP
+void update_intro_orbiting_sprites(Machine& m);       // native, ROM 0x3C0A8D (near)
+void draw_intro_primary_orbit_sprites_core(Machine& m);
+void draw_intro_primary_orbit_sprites(Machine& m);  // native, ROM 0x3C0B04 (near)
+
 }  // namespace tamrok::game

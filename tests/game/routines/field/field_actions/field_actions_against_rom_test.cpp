@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/field/field_map/field_map_cases.h"
 #include "game/runtime/hooks.h"
 
@@ -113,6 +114,36 @@ TEST(FieldActionsAgainstRom, RollFieldEncounter) {
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
+}
+
+// Zones, sets, travel modes and random counters drawn: the veto is asked, with the zone, exactly
+// when the ROM side queued the battle (field event 8 in RAM 0xC826); the zone is the one whose
+// byte it copied into RAM 0xD6EE.
+TEST(FieldActionsAgainstRom, RollFieldEncounterRandomly) {
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    wsc.cpu.ax = static_cast<std::uint16_t>(d.byte() << 8 | d.byte(0, 2));
+    wsc.ram[0xC881] = d.chance(1, 6) ? 0 : 1;
+    wsc.ram[0xD0D6] = d.byte(0, 3);
+    const std::vector<std::uint8_t> bytes = d.distinct_bytes(4, 0, 0xFF);
+    for (int z = 0; z < 3; ++z) {
+      wsc.ram[0xD6EF + z] = d.one_of<std::uint8_t>({1, 2, 3, 0xFF});
+      wsc.ram[0xD6F2 + z] = bytes[static_cast<std::size_t>(z)];
+    }
+    wsc.ram[0xD6EE] = bytes[3];
+    for (const std::uint16_t at : {0xC80A, 0xC80B, 0xC80C}) wsc.ram[at] = d.byte();
+    wsc.ram[0xC825] = 0;
+    wsc.ram[0xC826] = 0;
+  };
+  DiffCase c = field_actions_case(0x350BA3, Field{});
+  c.hooks_after = [](const emu::Wsc& rom) -> std::vector<ExpectedHook> {
+    if (rom.ram[0xC826] != 8) return {};
+    for (int z = 0; z < 3; ++z) {
+      if (rom.ram[0xD6F2 + z] == rom.ram[0xD6EE]) return {encounter(z)};
+    }
+    return {};
+  };
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, draw);
 }
 
 TEST(FieldActionsAgainstRom, ProcessPlayerCell) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/field/field_map/field_map_cases.h"
 #include "game/runtime/hooks.h"
 
@@ -74,6 +75,22 @@ TEST(FieldFrameAgainstRom, MapEffectsAndTheUpload) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(frame_case(k.address, k.f));
+  }
+}
+
+// Maps with and without handlers, the suspension and overlay bytes and the scroll and window
+// words drawn, for the two dispatchers and the upload.
+TEST(FieldFrameAgainstRom, DrawnMapsAndUploads) {
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    wsc.ram[0xD0DC] = d.byte(0, 4);
+    wsc.ram[0xD519] = d.one_of<std::uint8_t>({0, 1, d.byte()});
+    wsc.ram[0xC812] = d.one_of<std::uint8_t>({0, 1, d.byte()});
+    for (const std::uint16_t at : {0xD511, 0xD513, 0xC814, 0xC816}) put16(wsc, at, d.word());
+  };
+  for (const std::uint32_t address : {0x35A2D4U, 0x3593B0U, 0x3505E1U}) {
+    SCOPED_TRACE(address);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(frame_case(address, {0}), 16, draw);
   }
 }
 

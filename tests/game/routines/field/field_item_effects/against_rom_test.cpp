@@ -3,11 +3,13 @@
 // natives fire listed.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/field/field_item_effects/field_items_cases.h"
 
 namespace tamrok::test {
@@ -145,6 +147,59 @@ TEST(FieldItemEffectsAgainstRom, SharedHelpers) {
         k.hooks);
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// The target's status, equipment flags, HP and maximum HP, the worn items and the registers the
+// helpers read drawn, for the uses and helpers that fire no hook; the maximum-HP helper with the
+// one stat gain it reports.
+TEST(FieldItemEffectsAgainstRom, RandomTargetsAndHelpers) {
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    wsc.ram[kTarget] = d.chance(1, 3) ? 0 : d.byte();
+    wsc.ram[kTarget + 10] = d.byte();
+    const std::uint16_t hp_max =
+        d.chance(1, 2) ? d.word() : d.one_of<std::uint16_t>({150, 996, 999});
+    const std::uint16_t hp =
+        d.chance(1, 2) ? d.word() : static_cast<std::uint16_t>(hp_max - d.byte(0, 2));
+    wsc.ram[kTarget + 6] = static_cast<std::uint8_t>(hp);
+    wsc.ram[kTarget + 7] = static_cast<std::uint8_t>(hp >> 8);
+    wsc.ram[kTarget + 8] = static_cast<std::uint8_t>(hp_max);
+    wsc.ram[kTarget + 9] = static_cast<std::uint8_t>(hp_max >> 8);
+    for (int k = 15; k < 21; ++k) wsc.ram[kTarget + k] = d.one_of<std::uint8_t>({0xFF, d.byte()});
+    wsc.cpu.di = kTarget;
+    wsc.cpu.bp = kUser;
+    wsc.cpu.si = 0xD07C;
+    wsc.cpu.es = 0x9000;
+    wsc.cpu.bx = d.one_of<std::uint16_t>({0x5000, 0x5008, 0x5010, d.word()});
+    wsc.cpu.dx = static_cast<std::uint16_t>(d.chance(1, 4) ? d.byte() : d.word());
+    for (const std::uint16_t at : {0xC80A, 0xC80B, 0xC80C}) wsc.ram[at] = d.byte();
+  };
+  const auto record = [&draw](std::uint16_t bx) {
+    return [&draw, bx](Draw& d, emu::Wsc& wsc) {
+      draw(d, wsc);
+      wsc.cpu.bx = bx;
+    };
+  };
+  struct Routine {
+    std::uint32_t address;
+    std::function<void(Draw&, emu::Wsc&)> draw;
+    std::vector<ExpectedHook> hooks = {};
+  };
+  const Routine routines[] = {
+      {0x35BC73, record(0x5000)},                       // use_field_potion
+      {0x35BCA9, record(0x5008)},                       // use_field_cure_book
+      {0x35BD6A, record(0x5010)},                       // use_field_elixir
+      {0x35BCFC, record(0x5010)},                       // use_field_gold_needle
+      {0x35BF69, record(0x5000)},                       // use_field_antidote
+      {0x35C05F, draw},                                 // random_field_healing_bonus
+      {0x35C021, draw},                                 // add_field_healing_hp
+      {0x35C035, draw, {{Kind::value, 3, {8, 1, 0}}}},  // add_field_maximum_hp
+      {0x35BEE4, draw},                                 // clamp_field_stat_increase
+  };
+  for (const Routine& r : routines) {
+    SCOPED_TRACE(r.address);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(item_case(r.address, nullptr, r.hooks), 10, r.draw);
   }
 }
 

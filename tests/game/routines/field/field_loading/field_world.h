@@ -8,6 +8,7 @@
 // entry of the field event handler table.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "game/data/lz.h"
@@ -129,11 +130,25 @@ inline void field_ram(GameRig& rig) {
   rig.set_ram16(vector + 2, 0xE000);
 }
 
+// VBlank (and `more_enabled` besides) through vector base 0x20, as the game sets it (the line
+// compare at vector 0x24), to the world's counting handler.
+inline void install_vblank(emu::Wsc& wsc, std::uint8_t more_enabled = 0) {
+  constexpr std::uint8_t kBase = 0x20;
+  wsc.out8(0xB0, kBase);
+  wsc.out8(0xB2, static_cast<std::uint8_t>(1u << emu::Wsc::kIrqVblank | more_enabled));
+  const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
+  wsc.ram[vector] = static_cast<std::uint8_t>(kIrqVblank);
+  wsc.ram[vector + 1] = static_cast<std::uint8_t>(kIrqVblank >> 8);
+  wsc.ram[vector + 2] = 0x00;
+  wsc.ram[vector + 3] = 0xE0;
+}
+
 // Runs routine seg:off from a far call at RAM 0x0600 (or `at`; interrupts on) until it returns
-// there.
+// there, calling `sample` (when given) before every frame.
 inline ::testing::AssertionResult call_from_ram(GameRig& rig, std::uint16_t segment,
                                                 std::uint16_t offset, int frames,
-                                                std::uint16_t at = kCaller) {
+                                                std::uint16_t at = kCaller,
+                                                const std::function<void()>& sample = {}) {
   const std::uint8_t caller[] = {0x9A,
                                  static_cast<std::uint8_t>(offset),
                                  static_cast<std::uint8_t>(offset >> 8),
@@ -150,8 +165,11 @@ inline ::testing::AssertionResult call_from_ram(GameRig& rig, std::uint16_t segm
   rig.cpu().ip = at;
   rig.cpu().flags = static_cast<std::uint16_t>(rig.cpu().flags | emu::V30MZ::kIF);
   return rig.run_until(
-      [&] { return rig.cpu().cs == 0 && rig.cpu().ip >= at + 5 && rig.cpu().ip < at + 9; }, frames,
-      "the routine's return");
+      [&] {
+        if (sample) sample();
+        return rig.cpu().cs == 0 && rig.cpu().ip >= at + 5 && rig.cpu().ip < at + 9;
+      },
+      frames, "the routine's return");
 }
 
 struct World {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/field/field_map/field_map_cases.h"
 #include "game/routines/field/field_map/routines.h"
 #include "game/runtime/machine_hooks.h"
@@ -205,6 +206,30 @@ TEST(MapCellsAgainstRom, EachRoutineOverASampleMap) {
     });
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// Cells anywhere on the grid and just off it, rectangles of every small size at every place of
+// the screen maps, any scroll offset and player cell, against the stand-ins.
+TEST(MapCellsAgainstRom, RandomCellsRectanglesAndScrolls) {
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    load_sample_map(wsc);
+    d.registers(wsc);
+    // A cell on the 80 x 80 grid or past its edge; rows and columns of the 64 x 64 flag grid.
+    wsc.cpu.bx = static_cast<std::uint16_t>(d.byte(0, 0x52) << 8 | d.byte(0, 0x52));
+    if (d.chance(1, 4)) wsc.cpu.bx = d.word();
+    wsc.cpu.cx = static_cast<std::uint16_t>(d.byte(1, 4) << 8 | d.byte(1, 18));
+    wsc.cpu.di = static_cast<std::uint16_t>(d.byte(0, 15) * 0x80 + d.byte(0, 31) * 4);
+    const std::uint16_t scroll = d.word();
+    wsc.ram[0xD511] = static_cast<std::uint8_t>(scroll);
+    wsc.ram[0xD512] = static_cast<std::uint8_t>(scroll >> 8);
+    wsc.ram[0xD0DD] = d.byte(0, 0x4F);
+    wsc.ram[0xD0DE] = d.byte(0, 0x4F);
+  };
+  for (const std::uint32_t address : {0x351A18U, 0x351A41U, 0x351A71U, 0x351893U, 0x35194DU,
+                                      0x351963U, 0x351989U, 0x3519AFU, 0x3519D2U}) {
+    SCOPED_TRACE(address);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(field_map::field_case(address, nullptr), 16, draw);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/field/field_map/field_map_cases.h"
 #include "game/routines/field/field_sprites/routines.h"
 #include "game/runtime/machine_hooks.h"
@@ -241,6 +242,37 @@ TEST(PlayerSpriteAgainstRom, StandInCases) {
         sprites_rom());
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// The player's place, facing, pose, walking counters, vehicle and the cell flags under him drawn,
+// with the sprite count and the direction flag as the frame finds them.
+TEST(PlayerSpriteAgainstRom, RandomPlayers) {
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    if (d.chance(1, 2)) wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kDF);
+    for (unsigned i = 0; i < 4096; ++i) wsc.sram[0x2100 + i] = d.byte(0, 3);
+    for (unsigned a = 0; a < 32; ++a) wsc.ram[0xD57B + a] = d.byte();
+    wsc.ram[0xD0DD] = d.byte(1, 62);
+    wsc.ram[0xD0DE] = d.byte(1, 62);
+    wsc.ram[0xC80C] = d.byte();
+    wsc.ram[0xC80D] = d.byte();
+    wsc.ram[0xC80F] = d.byte(0, 120);
+    wsc.ram[0xC810] = d.byte(0, 3);
+    wsc.ram[0xC811] = d.byte(0, 1);
+    wsc.ram[0xD0D6] = d.byte(0, 3);
+    wsc.ram[0xD005] = d.byte();
+    wsc.ram[0xD500] = d.byte(0, 1);
+    wsc.ram[0xD520] = d.byte();
+    wsc.ram[0xD521] = d.one_of<std::uint8_t>({0x05, 0x42, d.byte()});
+    wsc.ram[0xD522] = d.byte();
+    wsc.ram[0xD524] = d.byte();
+    for (const std::uint16_t at : {0xD526, 0xD527, 0xD528}) wsc.ram[at] = d.byte(0, 4);
+  };
+  for (const std::uint32_t address : {0x3501C4U, 0x350163U}) {
+    SCOPED_TRACE(address);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(field_map::field_case(address, nullptr, sprites_rom()), 30,
+                                       draw);
   }
 }
 

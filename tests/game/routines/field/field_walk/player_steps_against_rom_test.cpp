@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/field/field_map/field_map_cases.h"
 #include "game/runtime/hooks.h"
 
@@ -197,8 +198,57 @@ TEST(PlayerStepsAgainstRom, QueueMatchedNpcInteraction) {
   }
 }
 
-// A move's scroll and its end, and the two scripted steps: one field frame per pass, with the
-// VBlank interrupt on and the display uploaded while each frame waits.
+// People around the player in random slots: each record's state, place and event drawn. Their
+// events queue without a talk and a bump asks for no interaction: both would wait a frame.
+void random_people(Draw& d, emu::Wsc& wsc, std::uint8_t x, std::uint8_t y) {
+  for (int i = 0; i < 16; ++i) {
+    const int at = 0xD5AE + 20 * i;
+    for (int b = 0; b < 20; ++b) wsc.ram[at + b] = d.byte();
+    wsc.ram[at] = d.chance(1, 3) ? d.one_of<std::uint8_t>({0x01, 0x41, 0x81}) : 0xFF;
+    wsc.ram[at + 2] = wsc.ram[at + 4] = static_cast<std::uint8_t>(x + d.byte(0, 2) - 1);
+    wsc.ram[at + 3] = wsc.ram[at + 5] = static_cast<std::uint8_t>(y + d.byte(0, 2) - 1);
+    wsc.ram[at + 15] = d.byte(0x10, 0xFF);
+    wsc.ram[at + 17] &= 0xBF;
+  }
+}
+
+// Steps from any cell of the grid and its edges, in every direction and travel mode, over
+// terrain of four kinds and among people; and a person's queued event from any record.
+TEST(PlayerStepsAgainstRom, RandomStepsAndPeople) {
+  const auto step = [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    const std::uint8_t x = d.chance(1, 2) ? d.one_of<std::uint8_t>({0, 1, 62, 63}) : d.byte(0, 63);
+    const std::uint8_t y = d.chance(1, 2) ? d.one_of<std::uint8_t>({0, 1, 62, 63}) : d.byte(0, 63);
+    wsc.ram[0xD0DD] = x;
+    wsc.ram[0xD0DE] = y;
+    wsc.cpu.bx = d.byte(0, 3);
+    wsc.ram[0xD0D6] = d.byte(0, 3);
+    for (int cell = 0; cell < 64 * 64; ++cell) wsc.sram[0x2100 + cell] = d.byte(0, 3);
+    for (int a = 0; a < 4; ++a) {
+      put16(wsc, static_cast<std::uint16_t>(0xD53B + 2 * a),
+            d.one_of<std::uint16_t>({0x0000, 0x0001, 0x0002, 0x2002, 0x4000, d.word()}));
+    }
+    random_people(d, wsc, x, y);
+    put16(wsc, 0xD511, 0x0008);
+  };
+  DiffCase attempt = field_map::field_case(0x350676, nullptr, field_loop_rom());
+  attempt.callees = {field_map::row_at(0x351A41), field_map::row_at(0x35293D),
+                     field_map::row_at(0x350863)};
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(attempt, 40, step);
+
+  const auto found = [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    random_people(d, wsc, 6, 5);
+    wsc.ram[0xD0D6] = d.byte(0, 3);
+    put16(wsc, 0xD5A1,
+          d.chance(1, 5) ? 0 : static_cast<std::uint16_t>(0xD5AE + 20 * d.byte(0, 15)));
+  };
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(field_map::field_case(0x3507A4, nullptr, field_loop_rom()), 40,
+                                     found);
+}
+
+// A move's scroll and its end, the scroll alone, and the two scripted steps: one field frame per
+// pass, with the VBlank interrupt on and the display uploaded while each frame waits.
 TEST(PlayerStepsAgainstRom, MovesFrameByFrame) {
   struct Case {
     std::string what;
@@ -206,6 +256,7 @@ TEST(PlayerStepsAgainstRom, MovesFrameByFrame) {
     std::uint16_t step;
     std::uint8_t shift, facing;
     int frames;
+    std::uint16_t dx = 0x4444;  // animate_player_scroll: DL, DH pixels a frame
   };
   const Case cases[] = {
       {"finish_player_move without a step: one idle frame", 0x350904, 0, 0, 1, 1},
@@ -213,6 +264,10 @@ TEST(PlayerStepsAgainstRom, MovesFrameByFrame) {
       {"finish_player_move down, dashing", 0x350904, 0x0100, 1, 1, 8},
       {"force_player_step up", 0x3507FD, 0, 0, 0, 16},
       {"move_player_forward, its table's down", 0x350830, 0, 0, 1, 16},
+      {"animate_player_scroll left, a pixel a frame", 0x350941, 0, 0, 1, 16, 0x00FF},
+      {"animate_player_scroll down, two pixels a frame", 0x350941, 0, 0, 1, 8, 0x0200},
+      {"animate_player_scroll aligned: one pass all the same", 0x350941, 0, 0, 1, 1, 0x0000},
+      {"animate_player_scroll diagonally, 0x44 a frame", 0x350941, 0, 0, 1, 4, 0x4444},
   };
   for (const Case& k : cases) {
     DiffCase c = field_map::field_case(
@@ -220,6 +275,7 @@ TEST(PlayerStepsAgainstRom, MovesFrameByFrame) {
         [k](emu::Wsc& wsc) {
           registers(wsc);
           wsc.cpu.bx = 0x2222;
+          wsc.cpu.dx = k.dx;
           for (int i = 0; i < 16; ++i) wsc.ram[0xD5AE + 20 * i] = 0xFF;
           wsc.ram[0xD0DD] = 5;
           wsc.ram[0xD0DE] = 5;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/field/field_item_effects/field_items_cases.h"
 
 namespace tamrok::test {
@@ -33,34 +34,34 @@ struct Case {
 
 // The keys 0x11-0x13, the progression items 0x15 and 0x16 and a travel item owned; the player
 // on map `map` at (0x13, 0x18) facing up, before the key spot.
+void key_field(emu::Wsc& wsc, const Case& k) {
+  const std::uint8_t inventory[] = {0x11, 1, 0x12, 1, 0x13, 1, 0x30, k.uses, 0x15, 0xFE};
+  for (std::uint16_t i = 0; i < sizeof inventory; ++i) wsc.ram[0xD07C + i] = inventory[i];
+  wsc.ram[0xD08C + 6] = 0x16;
+  wsc.ram[0xD08C + 7] = 0x01;
+  for (std::uint16_t i = 0; i < 8; ++i) wsc.ram[0xD0A6 + i] = 0;
+  wsc.ram[0xD0A6] = k.progress0;
+  wsc.ram[0xD0AB] = k.progress5;
+  wsc.ram[0xD0AE] = k.bits;
+  wsc.ram[0xD0D6] = k.travel_mode;
+  wsc.ram[0xD0DC] = k.map;
+  wsc.ram[0xD0DD] = 0x13;
+  wsc.ram[0xD0DE] = 0x18;
+  wsc.ram[0xC810] = 0;
+  wsc.ram[0xD84A] = 3;
+  wsc.ram[0xD84B] = k.floor;
+  wsc.cpu.ax = k.ax;
+  wsc.cpu.bx = 0x2222;
+  wsc.cpu.cx = 0x5678;
+  wsc.cpu.dx = k.dx;
+  wsc.cpu.si = 0xD07C + 6;
+  wsc.cpu.di = 0x6666;
+  wsc.cpu.bp = 0x7777;
+}
+
 void run(const Case& k) {
   DiffCase c = item_case(
-      k.address,
-      [k](emu::Wsc& wsc) {
-        const std::uint8_t inventory[] = {0x11, 1, 0x12, 1, 0x13, 1, 0x30, k.uses, 0x15, 0xFE};
-        for (std::uint16_t i = 0; i < sizeof inventory; ++i) wsc.ram[0xD07C + i] = inventory[i];
-        wsc.ram[0xD08C + 6] = 0x16;
-        wsc.ram[0xD08C + 7] = 0x01;
-        for (std::uint16_t i = 0; i < 8; ++i) wsc.ram[0xD0A6 + i] = 0;
-        wsc.ram[0xD0A6] = k.progress0;
-        wsc.ram[0xD0AB] = k.progress5;
-        wsc.ram[0xD0AE] = k.bits;
-        wsc.ram[0xD0D6] = k.travel_mode;
-        wsc.ram[0xD0DC] = k.map;
-        wsc.ram[0xD0DD] = 0x13;
-        wsc.ram[0xD0DE] = 0x18;
-        wsc.ram[0xC810] = 0;
-        wsc.ram[0xD84A] = 3;
-        wsc.ram[0xD84B] = k.floor;
-        wsc.cpu.ax = k.ax;
-        wsc.cpu.bx = 0x2222;
-        wsc.cpu.cx = 0x5678;
-        wsc.cpu.dx = k.dx;
-        wsc.cpu.si = 0xD07C + 6;
-        wsc.cpu.di = 0x6666;
-        wsc.cpu.bp = 0x7777;
-      },
-      k.hooks);
+      k.address, [k](emu::Wsc& wsc) { key_field(wsc, k); }, k.hooks);
   SCOPED_TRACE(k.what + " (stand-in)");
   TAMROK_EXPECT_SAME_AS_ROM(c);
 }
@@ -88,6 +89,32 @@ TEST(KeyItemsAgainstRom, CrystalsKeysAndProgressionItems) {
       {"use_special_progression_item refused", 0x35BAFD},
   };
   for (const Case& k : cases) run(k);
+}
+
+// Crystals, keys, maps, progress counters and bits drawn, at the values the cases use or
+// anywhere, for every routine that fires no hook; the keys and progression items owned or not.
+TEST(KeyItemsAgainstRom, RandomKeysMapsAndCounters) {
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    Case k;
+    k.ax = static_cast<std::uint16_t>(
+        d.byte() << 8 |
+        d.one_of<std::uint8_t>({0, 1, 2, 3, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, d.byte()}));
+    k.dx = d.one_of<std::uint16_t>({0x0303, 0x0402, 0x0204, d.word()});
+    k.map = d.one_of<std::uint8_t>({0x4E, 0x4F, 0x50, 5, 200, 0xC4, d.byte()});
+    k.progress0 = d.one_of<std::uint8_t>({0x00, 0x02, 0x03, 0x20, d.byte()});
+    k.progress5 = d.one_of<std::uint8_t>({0x00, 0x50, d.byte()});
+    k.bits = d.byte();
+    key_field(wsc, k);
+    for (int slot = 0; slot < 5; ++slot) {
+      if (d.chance(1, 4)) wsc.ram[0xD07C + 2 * slot] = d.byte(0x10, 0x17);
+    }
+    if (d.chance(1, 3)) wsc.ram[0xD08C + 6] = d.byte(0x14, 0x17);
+  };
+  for (const std::uint32_t address : {0x35B900U, 0x35B9F1U, 0x35B9B9U, 0x35B9CCU, 0x35B9DEU,
+                                      0x35BA8EU, 0x35BA93U, 0x35BA98U, 0x35BAFDU}) {
+    SCOPED_TRACE(address);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(item_case(address, nullptr), 12, draw);
+  }
 }
 
 TEST(KeyItemsAgainstRom, CombiningRefusedWithOneItem) {

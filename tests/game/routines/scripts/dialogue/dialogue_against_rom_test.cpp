@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/scripts/dialogue/dialogue_cases.h"
 #include "game/routines/scripts/dialogue/routines.h"
 #include "game/runtime/hooks.h"
@@ -222,6 +223,36 @@ TEST(DialogueCommandsAgainstRom, CountersHpAndItems) {
 
 // The host's Value 14 filter of a dialogue's HP loss: it may cancel or enlarge the loss, never
 // turn it into healing nor wrap it; a gain is not filtered, and the HP stays within 1..maximum.
+// One member's HP changed by a script, drawn: alive, fallen or an empty place, gains and losses
+// against the floor of 1 and the maximum. The loss filter is asked, with the record, when a
+// living member loses HP: the change (AL) and the record (BX), which the routine keeps, and the
+// status byte tell it from the ROM side's end.
+TEST(DialogueMemberHpAgainstRom, RandomMembersAndChanges) {
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    const std::uint16_t record = d.one_of<std::uint16_t>({0xD000, 0xD01F, 0xD03E, 0xD05D});
+    wsc.cpu.bx = record;
+    wsc.cpu.ax = static_cast<std::uint16_t>(
+        (d.word() & 0xFF00) | d.one_of<std::uint8_t>({0x00, 0x01, 0x7F, 0x80, 0xFF, d.byte()}));
+    wsc.ram[record] = d.one_of<std::uint8_t>({0x00, 0x01, 0xFF, d.byte()});
+    const std::uint16_t most = d.one_of<std::uint16_t>({1, 999, 0x8000, d.word()});
+    const std::uint16_t hp =
+        d.one_of<std::uint16_t>({0, 1, 2, static_cast<std::uint16_t>(most - 1), most,
+                                 static_cast<std::uint16_t>(most + 1), d.word()});
+    put16(wsc, static_cast<std::uint16_t>(record + 6), hp);
+    put16(wsc, static_cast<std::uint16_t>(record + 8), most);
+  };
+  DiffCase c = dialogue_case(0x354895, nullptr);
+  c.hooks_after = [](const emu::Wsc& rom) -> std::vector<ExpectedHook> {
+    const std::uint16_t record = rom.cpu.bx;
+    if ((rom.cpu.ax & 0x80) == 0 || (rom.ram[record] & 0x01) != 0) return {};
+    return {{HookRecorder::Kind::value,
+             static_cast<int>(game::hooks::Value::field_damage),
+             {1, record, 0}}};
+  };
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, draw);
+}
+
 TEST(DialogueMemberHp, TheLossFilterNeverHeals) {
   struct Case {
     std::string what;

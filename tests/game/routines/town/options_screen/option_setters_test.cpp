@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/menus/menu_cases/menu_cases.h"
 #include "game/routines/town/options_screen/routines.h"
 
@@ -125,6 +126,20 @@ TEST(OptionSettersAgainstRom, EverySetterOnSeveralOptionBytes) {
       SCOPED_TRACE(std::string(s.name) + " on " + std::to_string(before));
       TAMROK_EXPECT_SAME_AS_ROM(c);
     }
+  }
+}
+
+// Every setter on drawn option bytes, registers and flags.
+TEST(OptionSettersAgainstRom, DrawnOptionBytes) {
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    wsc.ram[game::kFieldOptions] = d.byte();
+  };
+  for (const Setter& s : kSetters) {
+    DiffCase c = menu::menu_case(s.address, {}, nullptr);
+    c.rom = case_cartridge(options_rom());
+    SCOPED_TRACE(s.name);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 8, draw);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "game/data/save_slots.h"
 #include "game/data/save_sram.h"
 #include "game/rig/differential.h"
+#include "game/rig/random_states.h"
 #include "game/routines/menus/menu_cases/menu_cases.h"
 #include "support/cartridge_image.h"
 
@@ -202,6 +203,30 @@ TEST(SaveScreensAgainstRom, Panels) {
     });
     SCOPED_TRACE(k.what);
     TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// Panels of drawn saves: each slot saved or empty, its leader, members, play time (around the
+// 99:59 clamp or anywhere) and ending mark drawn, one panel at a drawn row or all three.
+TEST(SaveScreensAgainstRom, DrawnPanels) {
+  constexpr std::uint32_t kHour = 270000;  // frames
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    for (int slot = 0; slot < 3; ++slot) {
+      if (d.chance(1, 3)) continue;
+      std::vector<std::uint8_t> statuses;
+      for (int m = 0; m < 4; ++m)
+        statuses.push_back(d.one_of<std::uint8_t>({0, 0x80, 0xFF, d.byte()}));
+      const std::uint32_t frames = d.one_of<std::uint32_t>(
+          {100 * kHour - 1, 100 * kHour, static_cast<std::uint32_t>(d.word()) << 8 | d.byte()});
+      battery_save(wsc, slot, d.byte(0, 3), statuses, frames, d.byte(0, 1));
+    }
+    const std::uint8_t row = d.byte(0, 2);
+    wsc.cpu.ax = static_cast<std::uint16_t>(0x5500 | row);
+    wsc.cpu.bx = static_cast<std::uint16_t>(0x0303 + 0x0500 * row);
+  };
+  for (const std::uint32_t address : {0x3466C6U, 0x3466AAU}) {
+    SCOPED_TRACE(address);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(screens_case(address, [](emu::Wsc&) {}), 12, draw);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/menus/party/routines.h"
 #include "game/routines/menus/text_digits/routines.h"
 #include "game/routines/town/services/routines.h"
@@ -115,6 +116,26 @@ TEST(InnScreenAgainstRom, StandInCases) {
         });
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// The inn's screen and party over drawn parties: each member's status (an empty place too), HP
+// and maximum HP drawn, so that the price sums wrap or not; the gold drawn as well.
+TEST(InnScreenAgainstRom, DrawnParties) {
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    Hp members[4];
+    for (Hp& h : members) {
+      h = {d.one_of<std::uint8_t>({0, 0x01, 0x08, 0xFF, d.byte()}), d.word(),
+           d.chance(1, 2) ? d.word() : d.one_of<std::uint16_t>({1, 40, 999})};
+    }
+    party(wsc, members);
+    for (int k = 0; k < 4; ++k) wsc.ram[0xD0A2 + k] = d.byte();
+    wsc.ram[0xD841] = d.byte(0, 1);
+  };
+  for (const std::uint32_t address : {0x34905CU, 0x348F2BU}) {
+    DiffCase c = town::town_case(address, false, town::inn_callees(address), nullptr);
+    SCOPED_TRACE(address);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 12, draw);
   }
 }
 

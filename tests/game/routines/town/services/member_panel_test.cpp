@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/menus/party/routines.h"
 #include "game/routines/town/services/routines.h"
 #include "game/routines/town/services/town_cases.h"
@@ -114,6 +115,21 @@ TEST(InnMemberSummaryAgainstRom, StandInCases) {
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
+}
+
+// Conditions, HP, maximum HP, hearts and the rest of the record drawn.
+TEST(InnMemberSummaryAgainstRom, RandomMembers) {
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    member(wsc, d.chance(1, 6) ? 0xFF : d.byte(), d.word(), d.chance(1, 2) ? d.word() : 999);
+    const std::uint16_t at = game::member_record(2);
+    for (const int k : {1, 2, 3, 4, 5}) wsc.ram[at + k] = d.byte();
+    for (int k = 10; k < 31; ++k) wsc.ram[at + k] = d.byte();
+  };
+  DiffCase c = town::town_case(
+      0x34928F, false,
+      {kDrawTextNWhite, kDrawBcdNumber, kDrawBcdLeft, kDecimalToBcd, kRaceAbbreviation},
+      load_summary_texts);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, draw);
 }
 
 }  // namespace

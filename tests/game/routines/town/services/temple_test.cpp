@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/menus/party/routines.h"
 #include "game/routines/town/services/routines.h"
 #include "game/routines/town/services/town_cases.h"
@@ -145,6 +146,28 @@ TEST(TempleAgainstRom, StandInCases) {
     c.frame_budget = 100;
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// The party's summaries and the cursor over drawn members: each place fallen, living, empty or
+// anything, with drawn hearts, HP and gold, and the cursor on a drawn place.
+TEST(TempleAgainstRom, DrawnPartiesAndCursor) {
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    temple(wsc, d.one_of<std::uint8_t>({0, 1, 0xFF, d.byte()}), d.byte(0, 15),
+           static_cast<std::uint32_t>(d.word()) << 8 | d.byte());
+    for (int i = 0; i < 4; ++i) {
+      const std::uint16_t at = game::member_record(i);
+      wsc.ram[at] = d.one_of<std::uint8_t>({0, 1, 0xFF, d.byte()});
+      wsc.ram[at + 6] = d.byte();
+      wsc.ram[at + 7] = d.byte(0, 3);
+      wsc.ram[at + 10] = d.byte();
+    }
+    wsc.ram[0xD841] = d.byte(0, 3);
+  };
+  for (const std::uint32_t address : {0x349729U, 0x349809U}) {
+    DiffCase c = town::town_case(address, false, town::inn_callees(address), nullptr);
+    SCOPED_TRACE(address);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 12, draw);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/town/shops/routines.h"
 #include "game/routines/town/shops/shop_cases.h"
 
@@ -264,6 +265,29 @@ TEST(ShopBuyAgainstRom, Routines) {
     c.frame_budget = 120;
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// Stock pages of drawn shops, counts, rows and offsets, and single entries and names of drawn
+// items at drawn places, on drawn registers.
+TEST(ShopBuyAgainstRom, DrawnPagesAndItems) {
+  const auto page = [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    const std::uint8_t count = d.byte(0, 10);
+    buying(wsc, d.byte(0, 3), count, d.word(), d.byte(0, 2), d.byte(0, count));
+  };
+  const auto item = [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    buying(wsc, d.byte(0, 3), 10, d.word());
+    wsc.cpu.ax = d.byte();
+    wsc.cpu.bx = static_cast<std::uint16_t>(d.byte(0x0E, 0x10) << 8 | 0x05);
+    wsc.cpu.dx = d.byte();
+  };
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(0x34A67A, false, nullptr), 16, page);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(0x34A520, false, nullptr), 8, page);
+  for (const std::uint32_t address : {0x34A7A3U, 0x34A80EU}) {
+    SCOPED_TRACE(address);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(address, false, nullptr), 16, item);
   }
 }
 

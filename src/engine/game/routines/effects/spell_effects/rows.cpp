@@ -2,13 +2,36 @@
 // Rows are TAMROK_ROUTINE(name, address, marked, near_return, on_fiber, interrupt, no_return);
 // an empty part returns no rows (see tables/table_parts.h for the array form).
 
+#include "game/routines/effects/spell_effects/routines.h"
 #include "game/routines/tables/table_parts.h"
 
 namespace tamrok::game::rows {
 
 // kBank37.
 std::span<const Routine> spell_effects_bank37() {
-  return {};
+#define TAMROK_SPELL_TARGET_GRID_ROW(name, address) TAMROK_ROUTINE(name, address, 1, 1, 0, 0, 0),
+  static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(play_entangle_animation, 0x375B40, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_web_animation, 0x375D40, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_liquid_jet_animation, 0x376140, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_death_animation, 0x376A80, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_revenge_sword_animation, 0x377440, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_glass_sword_shatter_animation, 0x377660, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_decisive_slash_animation, 0x377860, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_spell_casting_animation, 0x378130, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(position_spell_casting_effect, 0x378225, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(play_cloud_spell_opening_animation, 0x3784B0, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_cloud_spell_flash_animation, 0x3786A0, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_thunder_spell_opening_animation, 0x3788B0, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_thunder_spell_flash_animation, 0x378AA0, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_cold_breath_animation, 0x378CB0, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_fire_spell_opening_animation, 0x378EA0, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_fire_spell_flash_animation, 0x379090, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_beam_rifle_animation, 0x379280, 1, 0, 1, 0, 0),
+      TAMROK_ROUTINE(play_scripture_closing_animation, 0x379AE0, 1, 0, 1, 0, 0),
+      TAMROK_SPELL_TARGET_GRID_NATIVES(TAMROK_SPELL_TARGET_GRID_ROW)};
+#undef TAMROK_SPELL_TARGET_GRID_ROW
+  return kRows;
 }
 
 }  // namespace tamrok::game::rows

@@ -10,6 +10,8 @@
 #include "game/routines/field/story_state/routines.h"
 #include "game/routines/menus/library/routines.h"
 #include "game/routines/story/sound_driver.h"
+#include "game/routines/story/title.h"
+#include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
 
 namespace tamrok::game {
@@ -68,12 +70,16 @@ constexpr std::uint16_t kBlankMetatile = 0x1FEF;
 constexpr std::uint8_t kTowerMap = 200;
 
 // The achievement vignettes of bank 0x3C, shown on entering these maps.
+// The cartridge reaches them with a near call although they end in RETF; their bodies are called
+// here with CS = 0xC000 instead, so that no return goes through a wrong stack.
 struct Vignette {
   std::uint8_t map;
-  std::uint32_t address;
+  void (*show)(Machine&);
 };
-constexpr Vignette kVignettes[] = {
-    {0x58, 0x3C3A4C}, {0x66, 0x3C3A5D}, {0x7A, 0x3C3A6E}, {0x88, 0x3C3A7F}};
+constexpr Vignette kVignettes[] = {{0x58, show_achievement_vignette_one_core},
+                                   {0x66, show_achievement_vignette_two_core},
+                                   {0x7A, show_achievement_vignette_three_core},
+                                   {0x88, show_achievement_vignette_four_core}};
 
 // Record position of tile j (top-left, top-right, bottom-left, bottom-right) by flip bits.
 constexpr std::uint8_t kFlipOrder[4][4] = {{0, 2, 4, 6}, {2, 0, 6, 4}, {4, 6, 0, 2}, {6, 4, 2, 0}};
@@ -249,10 +255,8 @@ void load_map(Machine& m) {
   const std::uint8_t map = m.rd8(ss, kMap);
   for (const Vignette& v : kVignettes) {
     if (v.map != map) continue;
-    const std::uint16_t cs = m.regs->cs;
-    m.regs->cs = kSceneSegment;
-    m.call_near_at(v.address);
-    m.regs->cs = cs;
+    // tamrok: a direct call of the card's body in place of the cartridge's near call.
+    if (!bank_call(m, kSceneSegment, v.show)) return;
   }
   for (const std::uint16_t at : {0xD51A, 0xD51C, 0xD51E}) m.wr8(ss, at, 0);
   m.wr8(ss, 0xD51F, 1);
@@ -308,8 +312,9 @@ void load_field_map_core(Machine& m) {
 }
 
 void load_field_map(Machine& m) {
+  const std::uint16_t cs = m.regs->cs;
   load_field_map_core(m);
-  computed::far_return(m);
+  if (m.regs->cs == cs) computed::far_return(m);  // not after the game's restart in a card
 }
 
 }  // namespace tamrok::game

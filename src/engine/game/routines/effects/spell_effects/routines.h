@@ -1,0 +1,83 @@
+#pragma once
+
+// The spell, ability and status animations of bank 0x37 (segment 0x7000) that play as the
+// common effect frame: the spell casting glow, the cloud, thunder and fire openings and flashes,
+// cold breath, beam rifle, the scripture closing, entangle, web, liquid jet, death and the three
+// weapon abilities. Each is a body (`_core`, which the battle action handlers call with
+// CS = 0x7000) and a registered native that performs the far return while CS is still 0x7000.
+
+#include "game/runtime/machine.h"
+
+namespace tamrok::game {
+
+// --- Spell casting (spell_casting_animation.cpp) ---
+void play_spell_casting_animation_core(Machine& m);  // ROM 0x378130
+void play_spell_casting_animation(Machine& m);
+// A 6 x 3 grid at X 0x58, Y 0x38 whatever the target; BL 0xFF takes it away.
+void position_spell_casting_effect_core(Machine& m);  // ROM 0x378225
+void position_spell_casting_effect(Machine& m);
+
+// --- Cloud, thunder and fire, cold breath, beam rifle, scripture closing
+// (elemental_spell_animations.cpp) ---
+void play_cloud_spell_opening_animation_core(Machine& m);  // ROM 0x3784B0
+void play_cloud_spell_opening_animation(Machine& m);
+void play_cloud_spell_flash_animation_core(Machine& m);  // ROM 0x3786A0
+void play_cloud_spell_flash_animation(Machine& m);
+void play_thunder_spell_opening_animation_core(Machine& m);  // ROM 0x3788B0
+void play_thunder_spell_opening_animation(Machine& m);
+void play_thunder_spell_flash_animation_core(Machine& m);  // ROM 0x378AA0
+void play_thunder_spell_flash_animation(Machine& m);
+void play_cold_breath_animation_core(Machine& m);  // ROM 0x378CB0
+void play_cold_breath_animation(Machine& m);
+void play_fire_spell_opening_animation_core(Machine& m);  // ROM 0x378EA0
+void play_fire_spell_opening_animation(Machine& m);
+void play_fire_spell_flash_animation_core(Machine& m);  // ROM 0x379090
+void play_fire_spell_flash_animation(Machine& m);
+void play_beam_rifle_animation_core(Machine& m);  // ROM 0x379280
+void play_beam_rifle_animation(Machine& m);
+void play_scripture_closing_animation_core(Machine& m);  // ROM 0x379AE0
+void play_scripture_closing_animation(Machine& m);
+
+// --- Entangle, web, liquid jet and death (binding_and_death_animations.cpp) ---
+void play_entangle_animation_core(Machine& m);  // ROM 0x375B40
+void play_entangle_animation(Machine& m);
+void play_web_animation_core(Machine& m);  // ROM 0x375D40
+void play_web_animation(Machine& m);
+void play_liquid_jet_animation_core(Machine& m);  // ROM 0x376140
+void play_liquid_jet_animation(Machine& m);
+void play_death_animation_core(Machine& m);  // ROM 0x376A80
+void play_death_animation(Machine& m);
+
+// --- Revenge sword, glass sword shatter and decisive slash (weapon_ability_animations.cpp) ---
+void play_revenge_sword_animation_core(Machine& m);  // ROM 0x377440
+void play_revenge_sword_animation(Machine& m);
+void play_glass_sword_shatter_animation_core(Machine& m);  // ROM 0x377660
+void play_glass_sword_shatter_animation(Machine& m);
+void play_decisive_slash_animation_core(Machine& m);  // ROM 0x377860
+void play_decisive_slash_animation(Machine& m);
+
+// The target grid placement (`target_grid_core`, effects_internal.h) at the ROM address of each
+// of these animations' copies of it: X(name, address). One body serves them all.
+#define TAMROK_SPELL_TARGET_GRID_NATIVES(X)          \
+  X(position_entangle_effect, 0x375C41)              \
+  X(position_web_effect, 0x375E36)                   \
+  X(position_liquid_jet_effect, 0x376245)            \
+  X(position_death_effect, 0x376B78)                 \
+  X(position_revenge_sword_effect, 0x377554)         \
+  X(position_glass_sword_shatter_effect, 0x377761)   \
+  X(position_decisive_slash_effect, 0x377961)        \
+  X(position_cloud_spell_opening_effect, 0x378595)   \
+  X(position_cloud_spell_flash_effect, 0x378785)     \
+  X(position_thunder_spell_opening_effect, 0x378995) \
+  X(position_thunder_spell_flash_effect, 0x378BA4)   \
+  X(position_cold_breath_effect, 0x378D95)           \
+  X(position_fire_spell_opening_effect, 0x378F85)    \
+  X(position_fire_spell_flash_effect, 0x379175)      \
+  X(position_beam_rifle_effect, 0x379381)            \
+  X(position_scripture_closing_effect, 0x379BBD)
+
+#define TAMROK_DECLARE_SPELL_TARGET_GRID_NATIVE(name, address) void name(Machine& m);
+TAMROK_SPELL_TARGET_GRID_NATIVES(TAMROK_DECLARE_SPELL_TARGET_GRID_NATIVE)
+#undef TAMROK_DECLARE_SPELL_TARGET_GRID_NATIVE
+
+}  // namespace tamrok::game

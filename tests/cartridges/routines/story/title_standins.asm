@@ -1,0 +1,325 @@
+; Stand-ins for the differential tests of the title menu's palette pulse and the achievement
+; vignettes (tests/game/routines/story), written from the routines' descriptions at their ROM
+; addresses in bank 0x3C. These are stand-ins, not the game's code. Their callees (the frame
+; waits, the keypad read, the palette steps and DMA, the tile and map copies, the random range,
+; the sound driver's entries and the vignettes' line interrupt) run natively on both sides.
+; Beside them, as the tests' fixture: the four vignette records (0x3C3A10), each with its own
+; mask, picture bank and jingle, and a trampoline (0x3C6000) through which the tests far-call a
+; near routine.
+%include "cart.inc"
+
+%macro AT 1
+    times (%1) - ($ - $$) db 0xFF
+%endmacro
+
+%macro SAVE_FRAME 0
+    pusha
+    push ds
+    push es
+    push ss
+%endmacro
+
+%macro RESTORE_FRAME 0
+    pop ss
+    pop es
+    pop ds
+    popa
+%endmacro
+
+; A variant: the save frame around the card of record %1.
+%macro VARIANT 1
+    SAVE_FRAME
+    mov bp, %1
+    call 0xC000:0x3A90
+    RESTORE_FRAME
+    retf
+%endmacro
+
+CART_BANK 0x3C
+    AT 0x3A10
+vignette_records:
+    ; mask, bank, jingle; back tiles, back map, back palettes; front tiles, front map, palette
+    db 0x01, 0xE9, 0x31
+    dw 0x0000, 0x4000, 0x4400, 0x5000, 0x6000, 0x6400
+    db 0x02, 0xEB, 0x32
+    dw 0x0100, 0x4100, 0x4500, 0x5100, 0x6100, 0x6500
+    db 0x04, 0xEC, 0x33
+    dw 0x0200, 0x4200, 0x4600, 0x5200, 0x6200, 0x6600
+    db 0x18, 0xED, 0x34
+    dw 0x0300, 0x4300, 0x4700, 0x5300, 0x6300, 0x6700
+
+    AT 0x3A4C
+    VARIANT 0x3A10
+    AT 0x3A5D
+    VARIANT 0x3A1F
+    AT 0x3A6E
+    VARIANT 0x3A2E
+    AT 0x3A7F
+    VARIANT 0x3A3D
+
+    AT 0x3A90
+show_achievement_vignette:
+    jmp vignette_body
+
+    AT 0x4ECA
+advance_title_palette_pulse:    ; CX = state: bit 15 the direction, CL the phase
+    push bx
+    push dx
+    push si
+    push di
+    test cx, 3
+    jnz .phase
+    mov ax, 13
+    mov si, 0xC5A0
+    mov di, 0xC7A0
+    push cx
+    mov cx, 16
+.colour:
+    xor bx, bx                  ; the target: black when falling
+    pop dx                      ; the state, read and pushed back
+    push dx
+    test dx, 0x8000
+    jnz .toward
+    mov bx, [ss:di]
+.toward:
+    mov dx, [ss:si]
+    push cx
+    push ax
+    xor ax, ax                  ; the stepped colour
+    mov cl, 0
+.channel:
+    push dx
+    push bx
+    shr dx, cl
+    shr bx, cl
+    and dx, 15
+    and bx, 15
+    cmp dx, bx
+    je .same
+    jb .up
+    dec dx
+    jmp .same
+.up:
+    inc dx
+.same:
+    shl dx, cl
+    or ax, dx
+    pop bx
+    pop dx
+    add cl, 4
+    cmp cl, 12
+    jne .channel
+    mov [ss:si], ax
+    pop ax
+    pop cx
+    add si, 2
+    add di, 2
+    loop .colour
+    pop cx
+.phase:
+    test cx, 0x8000
+    jnz .falling
+    inc cl
+    cmp cl, 0x40
+    jne .done
+    mov cx, 0xFF40
+    jmp .done
+.falling:
+    dec cl
+    jnz .done
+    mov cx, 0x0100
+.done:
+    pop di
+    pop si
+    pop dx
+    pop bx
+    ret
+
+    AT 0x5000
+vignette_body:
+    SAVE_FRAME
+    mov al, [ss:0xD0AE]
+    test al, [cs:bp]
+    jz .show
+    jmp .done
+.show:
+    or al, [cs:bp]
+    mov [ss:0xD0AE], al
+    mov ax, 2
+    mov cx, 0x0201
+    call 0xD000:0xD0DB          ; sound_channel_reset: the music fades
+    mov cx, 32
+    call 0x4000:0x0000          ; wait_frames
+    mov ax, 0
+    call 0xD000:0xD0DB
+    mov ax, 0
+    call 0xD000:0xD36F          ; sound_request: silence
+    call 0x4000:0x0009          ; wait_vblank
+    mov ax, 0xF100
+    out 0x00, al
+    mov al, ah
+    out 0x01, al
+    mov ax, 0
+    out 0x10, al
+    out 0x11, al
+    out 0x12, al
+    out 0x13, al
+    mov al, 1
+    out 0x04, al
+    mov al, 0x32
+    out 0x07, al
+    mov al, [cs:bp+1]
+    out 0xC2, al
+    mov ax, 0x2000
+    mov ds, ax
+    mov ax, 0
+    mov cx, 0x200
+    mov si, [cs:bp+3]
+    call 0x4000:0x028E          ; copy_tiles: the back layer
+    mov ax, 0
+    mov cx, 4
+    mov si, [cs:bp+7]
+    mov di, 0xC600
+    call 0x4000:0x0582          ; copy_palettes
+    mov si, [cs:bp+5]
+    mov bx, 0
+    mov ax, 0
+    mov cx, 0x121C
+    call 0x4000:0x032D          ; draw_tilemap: screen 1
+    mov ax, 0x0200
+    mov cx, 0x80
+    mov si, [cs:bp+9]
+    call 0x4000:0x028E          ; the front layer
+    mov ax, 4
+    mov cx, 1
+    mov si, [cs:bp+13]
+    mov di, 0xC600
+    call 0x4000:0x0582
+    mov si, [cs:bp+11]
+    mov bx, 0
+    mov ax, 1
+    mov cx, 0x121C
+    call 0x4000:0x032D          ; screen 2
+    mov di, 0xD6FE
+    mov cx, 32
+.wave_bytes:
+    mov ax, 0x1800
+    call 0x4000:0x01D7          ; random_range 0 … 24
+    mov [ss:di], al
+    inc di
+    loop .wave_bytes
+    mov al, [cs:bp+2]
+    xor ah, ah
+    mov [ss:0xC820], al
+    mov [ss:0xC822], al
+    call 0xD000:0xD434          ; play_sound_effect: the jingle
+    call 0x4000:0x0009
+    mov ax, 0xF133
+    out 0x00, al
+    mov al, ah
+    out 0x01, al
+    mov ax, 0
+    out 0x08, al
+    out 0x09, al
+    mov ax, 0x8FDF
+    out 0x0A, al
+    mov al, ah
+    out 0x0B, al
+    mov al, 0x30
+    out 0x03, al
+    mov ax, 0
+    mov ds, ax
+    mov bx, 0x0090
+    mov byte [bx], 0x94
+    mov byte [bx + 1], 0x3C
+    mov byte [bx + 2], 0x00
+    mov byte [bx + 3], 0xC0
+    in al, 0xB2
+    or al, 0x10
+    out 0xB2, al
+    mov cx, 16
+.fade_in:
+    push cx
+    mov ax, 0
+    mov cx, 5
+    call 0x4000:0x063D          ; palette_step_up_toward
+    mov cx, 4
+    call 0x4000:0x0000
+    call 0x4000:0x078A          ; dma_palettes
+    pop cx
+    loop .fade_in
+    mov cx, 75
+    call 0x4000:0x0000
+    mov cx, 224
+.wave:
+    push cx
+    mov di, 0xD6FE
+    mov cx, 32
+.next_byte:
+    inc byte [ss:di]
+    inc di
+    loop .next_byte
+    call 0x4000:0x0009
+    call 0x4000:0x078A
+    pop cx
+    loop .wave
+    cli
+    mov al, 0x40
+    out 0xB2, al
+    sti
+    mov cx, 225
+.hold:
+    push cx
+    call 0x4000:0x0009
+    call 0x4000:0x005C          ; read_keypad
+    pop cx
+    loop .hold
+    mov ax, 2
+    mov cx, 0x0401
+    call 0xD000:0xD0DB          ; the jingle fades
+    mov cx, 16
+.fade_out:
+    push cx
+    mov ax, 0
+    mov cx, 16
+    call 0x4000:0x0607          ; darken_palette_step
+    mov cx, 4
+    call 0x4000:0x0000
+    call 0x4000:0x078A
+    pop cx
+    loop .fade_out
+    mov ax, 0
+    call 0xD000:0xD36F
+    mov ax, 0
+    call 0xD000:0xD434
+    mov ax, 0
+    call 0xD000:0xD0DB
+    call 0x4000:0x0009
+    call 0x4000:0x0009
+    mov ax, 0x9000
+    mov ds, ax
+    mov ax, 0x0100
+    mov cx, 0x0100
+    mov si, 0x0080
+    call 0x4000:0x028E          ; the text table's font again
+    mov ax, 15
+    mov cx, 1
+    mov si, 0
+    mov di, 0xC600
+    call 0x4000:0x0582          ; and its palette 15
+.done:
+    RESTORE_FRAME
+    retf
+
+    AT 0x6000
+near_trampoline:                ; the tests' far way into the near routine at RAM word 0xDF00
+    call [ss:0xDF00]
+    retf
+
+CART_BEGIN 0x400000
+start:
+    cli
+.halt:
+    hlt
+    jmp .halt
+CART_END start

@@ -1,0 +1,54 @@
+#pragma once
+
+// Differential cases in the animation world (effect_world.h): a routine of bank 0x37 called in a
+// prepared battle, with the system library's natives, the sound driver, the frame wait and the
+// translated repeated shake serving both sides, so that the comparison is of the routine alone;
+// and the hooks an animation fires.
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "game/rig/differential.h"
+#include "game/rig/registered_rows.h"
+#include "game/routines/effects/effect_world.h"
+#include "game/runtime/hooks.h"
+
+namespace tamrok::test::effect_world {
+
+inline std::vector<game::Routine> library_callees() {
+  return {w::row_at(0x340009), w::row_at(0x34028E), w::row_at(0x340582),
+          w::row_at(0x3405C5), w::row_at(0x3406EF), w::row_at(0x34075B),
+          w::row_at(0x34078A), w::row_at(0x3DD434), w::row_at(0x364B38)};
+}
+
+// A case of the routine at `address` in the battle `b`, then `more` on top of it.
+inline DiffCase effect_case(std::uint32_t address, const Battle& b,
+                            std::function<void(emu::Wsc&)> more = {}) {
+  DiffCase c = registered_case(address);
+  c.rom = case_cartridge(rom());
+  c.callees = library_callees();
+  c.setup = [b, more = std::move(more)](emu::Wsc& wsc) {
+    prepare(wsc, b);
+    if (more) more(wsc);
+  };
+  return c;
+}
+
+// An animation's hooks: event 12 (unless it opens no scope), `frames` events 32, event 13.
+inline std::vector<ExpectedHook> animation_hooks(std::uint32_t address, const Battle& b, int frames,
+                                                 bool scope = true) {
+  using Kind = HookRecorder::Kind;
+  const int start = static_cast<int>(game::hooks::Event::battle_animation_start);
+  const int end = static_cast<int>(game::hooks::Event::battle_animation_end);
+  const int wait = static_cast<int>(game::hooks::Event::frame_wait);
+  const int a = static_cast<int>(address);
+  std::vector<ExpectedHook> hooks;
+  if (scope) hooks.push_back({Kind::event, start, {a, b.palette, b.item}});
+  for (int i = 0; i < frames; ++i) hooks.push_back({Kind::event, wait, {5, 0, 0}});
+  if (scope) hooks.push_back({Kind::event, end, {a, 0, 0}});
+  return hooks;
+}
+
+}  // namespace tamrok::test::effect_world

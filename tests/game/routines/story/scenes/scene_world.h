@@ -1,0 +1,111 @@
+#pragma once
+
+// The synthetic field the story scenes' player, sprite, projectile and orbit commands are tested
+// on: the event commands' field (map 5, the player at (3, 2), the scene dispatcher's stand-ins)
+// with the stand-ins of these commands laid over bank 0x3C (tests/cartridges/routines/story/
+// scene_commands_standins.asm), a facing table and the burst's step tables of their own, a
+// random table and a wave table in bank 0x34, and a patterned graphics bank 0xF1.
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "game/routines/scripts/event_commands/event_world.h"
+
+namespace tamrok::test::scene_world {
+
+using event_world::put16;
+
+// The facing table: {new facing, new pose} by the old facing.
+inline constexpr std::uint8_t kFacingTable[8] = {3, 0x51, 2, 0x52, 0, 0x53, 1, 0x54};
+// The projectile's steps {frames, tile offset}: the last has 0xFF frames.
+inline constexpr std::uint8_t kShotSteps[8] = {2, 0x00, 4, 0x02, 0xFF, 0x04, 0x11, 0x22};
+// The main animation's steps {frames, frame number, X offset, -}, ended by frame number 0xFF.
+inline constexpr std::uint8_t kMainSteps[20] = {2,    0x01, 0x00, 0x77, 3,    0x45, 0xF8,
+                                                0x77, 1,    0x3F, 0x04, 0x77, 2,    0xFF,
+                                                0x10, 0x77, 9,    0x09, 0x09, 0x77};
+
+inline constexpr std::uint8_t kEffects[] = {1, 38, 41, 45, 95, 96, 113, 114, 115};
+
+inline const std::vector<std::uint8_t>& assembled() {
+  static const std::vector<std::uint8_t> bytes = load_cartridge("scene_commands_standins");
+  return bytes;
+}
+
+inline CartridgeImage image() {
+  CartridgeImage image = event_world::image();
+  const std::vector<std::uint8_t>& stand_ins = assembled();
+  for (const auto& [begin, end] : {std::pair<std::size_t, std::size_t>{0x3C0109, 0x3C0B3D},
+                                   std::pair<std::size_t, std::size_t>{0x3C2000, 0x3C3000}}) {
+    image.put(begin, std::span(stand_ins).subspan(begin, end - begin));
+  }
+  image.put(0x3C0125, std::vector<std::uint8_t>(std::begin(kFacingTable), std::end(kFacingTable)));
+  image.put(0x3C0501, std::vector<std::uint8_t>(std::begin(kShotSteps), std::end(kShotSteps)));
+  image.put(0x3C0509, std::vector<std::uint8_t>(std::begin(kMainSteps), std::end(kMainSteps)));
+  // Random bytes that differ from draw to draw, and one period of a sine wave (amplitude 0x7FFF).
+  for (std::size_t i = 0; i < 256; ++i) {
+    image.put(0x340BD7 + i, {static_cast<std::uint8_t>(i * 167 + 13)});
+    const double wave = std::sin(2 * 3.14159265358979 * static_cast<double>(i) / 256);
+    image.put16(0x340CD7 + 2 * i, static_cast<std::uint16_t>(std::lround(wave * 0x7FFF)));
+  }
+  // The player's steps by direction as the game numbers them: down, up, left, right.
+  image.put16(0x35097B, 0x0100).put16(0x35097D, 0xFF00).put16(0x35097F, 0x00FF);
+  image.put16(0x350981, 0x0001);
+  // The effects the scenes play, each one short note on record 0, so that the driver reports
+  // them (Event 23).
+  for (std::size_t i = 0; i < std::size(kEffects); ++i) {
+    const auto track = static_cast<std::uint16_t>(200 + i);
+    const auto header = static_cast<std::uint16_t>(0x1000 + 16 * i);
+    image.put16(0x3D0316 + 3 * kEffects[i], track).put(0x3D0316 + 3 * kEffects[i] + 2, {1});
+    image.put16(0x3D0500 + 6 * track, 0).put(0x3D0500 + 6 * track + 2, {0, 0});
+    image.put16(0x3D0500 + 6 * track + 4, header);
+    image.put(0x3D0000 + header, {0x00, 0x00, 0x08, 0x00, 0x50, 0x02, 0xFF, 0x00});
+  }
+  std::vector<std::uint8_t> graphics(0x10000);
+  for (std::size_t i = 0; i < graphics.size(); ++i) {
+    graphics[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
+  }
+  image.put(0x310000, graphics);
+  return image;
+}
+
+inline const CartridgeImage& shared_image() {
+  static const CartridgeImage built = image();
+  return built;
+}
+
+// Every translated routine but these commands runs natively on both sides.
+inline std::vector<game::Routine> other_routines() {
+  std::vector<game::Routine> rows;
+  for (const game::Routine& row : game::all_routines()) {
+    if (row.address < 0x3C0109 || row.address > 0x3C0B3C) rows.push_back(row);
+  }
+  return rows;
+}
+
+// The registered routine at `address` against its stand-in on the loaded field, frame by frame,
+// with CS = 0xC000 and `setup` after the registers.
+inline DiffCase scene_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup,
+                           std::uint64_t frames = 120) {
+  DiffCase c = event_world::field_case(address, [setup = std::move(setup)](emu::Wsc& wsc) {
+    wsc.cpu.cs = 0xC000;
+    if (setup) setup(wsc);
+  });
+  c.rom = case_cartridge(shared_image().bytes());
+  c.callees = other_routines();
+  c.frame_budget = frames;
+  // A routine that returns within its frame runs without interrupts on both sides.
+  c.frame_waits = c.natives.front().on_fiber;
+  c.interrupts_at_frames = c.frame_waits;
+  return c;
+}
+
+// The loaded field with every translated routine installed, on this cartridge.
+struct Field : event_world::Field {
+  Field() : event_world::Field(shared_image()) {}
+};
+
+}  // namespace tamrok::test::scene_world
