@@ -122,14 +122,17 @@ struct Played {
 struct HandlerWorld : w::World {
   std::vector<Played> played;
   game::hooks::Subscription seen;
-  explicit HandlerWorld(const w::Cartridge& c = cartridge())
-      : w::World(c, rows()),
+  // `extra`: routines installed besides the handlers'.
+  explicit HandlerWorld(const w::Cartridge& c = cartridge(),
+                        const std::vector<game::Routine>& extra = {})
+      : w::World(c, rows(extra)),
         seen(rig.session().registry.subscribe(game::hooks::Event::battle_animation_start,
                                               [this](game::Machine&, const game::hooks::Args& a) {
                                                 played.push_back({a.a, a.b, a.c});
                                               })) {}
-  static std::vector<game::Routine> rows() {
+  static std::vector<game::Routine> rows(const std::vector<game::Routine>& extra = {}) {
     std::vector<game::Routine> all = h::HitWorld::rows({});
+    for (const game::Routine& r : extra) all.push_back(r);
     for (const game::Routine& r : animation_rows()) all.push_back(r);
     for (const std::uint32_t a : kHandlerCallees) all.push_back(w::row_at(a));
     for (const std::uint32_t a :

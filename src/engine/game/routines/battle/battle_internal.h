@@ -225,6 +225,10 @@ const HandlerEffect* cursor_item_effect(Machine& m, std::uint8_t actor,
 // 0): the announcement, then, for a party member acting on an enemy, the effect its item
 // selects. False when the game was restarted meanwhile.
 [[nodiscard]] bool open_handler_action(Machine& m, std::span<const HandlerEffect> effects);
+// The same with two effects in a row: the one `effects` selects, then the one at the same place
+// in `second_effects` (none past its end).
+[[nodiscard]] bool open_handler_action(Machine& m, std::span<const HandlerEffect> effects,
+                                       std::span<const HandlerEffect> second_effects);
 // RAM 0xDBF7 += 1: the handler's own count of the call, on top of the dispatch's.
 void count_handler_call(Machine& m);
 // After a status written at once: the skill lists and member panels redrawn, the sprites and

@@ -33,6 +33,11 @@ bool play_handler_effect(Machine& m, const HandlerEffect& effect) {
 }
 
 bool open_handler_action(Machine& m, std::span<const HandlerEffect> effects) {
+  return open_handler_action(m, effects, {});
+}
+
+bool open_handler_action(Machine& m, std::span<const HandlerEffect> effects,
+                         std::span<const HandlerEffect> second_effects) {
   if (battle_byte(m, kEntryActionCount) != 0) return true;
   announce_battle_action_call_core(m);
   if (!in_battle_bank(m)) return false;
@@ -40,7 +45,10 @@ bool open_handler_action(Machine& m, std::span<const HandlerEffect> effects) {
   const std::uint8_t actor = battle_byte(m, kActionActor);
   if (target < kPartyActors || actor >= kPartyActors) return true;
   const HandlerEffect* effect = cursor_item_effect(m, actor, effects);
-  return effect == nullptr || play_handler_effect(m, *effect);
+  if (effect == nullptr) return true;
+  if (!play_handler_effect(m, *effect)) return false;
+  const auto row = static_cast<std::size_t>(effect - effects.data());
+  return row >= second_effects.size() || play_handler_effect(m, second_effects[row]);
 }
 
 void count_handler_call(Machine& m) {

@@ -340,6 +340,26 @@ void show_weapon_shattered_message_core(Machine& m);
 void show_weapon_shattered_message(Machine& m);  // native, ROM 0x36A18B (near)
 void show_target_dismembered_message_core(Machine& m);
 void show_target_dismembered_message(Machine& m);  // native, ROM 0x36A6CC (near)
+// --- Magic weapon, multi-hit, physical status and stat reduction handlers (magic_weapon.cpp,
+// multi_hit.cpp, status_attacks.cpp) ---
+// Handlers of the dispatch for the target RAM 0xDBFF; each keeps every register but FLAGS.
+void execute_magic_weapon_action_core(Machine& m);
+void execute_magic_weapon_action(Machine& m);  // native, ROM 0x3689DC (near)
+void execute_multi_hit_action_core(Machine& m);
+void execute_multi_hit_action(Machine& m);  // native, ROM 0x368B6D (near)
+void execute_physical_status_action_core(Machine& m);
+void execute_physical_status_action(Machine& m);  // native, ROM 0x368D23 (near)
+void execute_stat_reduction_action_core(Machine& m);
+void execute_stat_reduction_action(Machine& m);  // native, ROM 0x368F5E (near)
+// Their messages; each keeps every register. The count or loss is RAM word 0xDC0B.
+void show_multi_hit_count_message_core(Machine& m);
+void show_multi_hit_count_message(Machine& m);  // native, ROM 0x36C35C (near)
+void show_target_strength_decreased_message_core(Machine& m);
+void show_target_strength_decreased_message(Machine& m);  // native, ROM 0x36B869 (near)
+void show_target_agility_decreased_message_core(Machine& m);
+void show_target_agility_decreased_message(Machine& m);  // native, ROM 0x36B902 (near)
+void show_target_magic_or_defense_decreased_message_core(Machine& m);
+void show_target_magic_or_defense_decreased_message(Machine& m);  // native, ROM 0x36B99B (near)
 // The counterattack's exchange of sides: the steps of `swap_actor_and_target_core`.
 inline void swap_battle_action_sides_core(Machine& m) {
   swap_actor_and_target_core(m);

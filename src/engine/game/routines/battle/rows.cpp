@@ -80,6 +80,9 @@ std::span<const Routine> battle_bank36() {
       TAMROK_ROUTINE(show_barrier_formed_message, 0x36AD72, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_counter_stance_message, 0x36AF72, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_whip_entangled_message, 0x36B1E6, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_target_strength_decreased_message, 0x36B869, 0, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_target_agility_decreased_message, 0x36B902, 0, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_target_magic_or_defense_decreased_message, 0x36B99B, 0, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_magic_reflected_or_game_over_message, 0x36BBF9, 0, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_max_hp_growth_message, 0x36BD14, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_stat_b_growth_message, 0x36BDB4, 1, 1, 1, 0, 0),
@@ -90,6 +93,7 @@ std::span<const Routine> battle_bank36() {
       TAMROK_ROUTINE(show_ability_replaced_message, 0x36C0CF, 0, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_ability_uses_up_message, 0x36C1AD, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_ability_uses_down_message, 0x36C24C, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_multi_hit_count_message, 0x36C35C, 1, 1, 1, 0, 0),
   };
   return kRows;
 }
@@ -120,6 +124,10 @@ std::span<const Routine> battle_bank36x() {
       TAMROK_ROUTINE(execute_beam_weapon_action, 0x367EEB, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(execute_group_ordnance_action, 0x367F83, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(execute_group_elimination_action, 0x36806B, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(execute_magic_weapon_action, 0x3689DC, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(execute_multi_hit_action, 0x368B6D, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(execute_physical_status_action, 0x368D23, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(execute_stat_reduction_action, 0x368F5E, 1, 1, 1, 0, 0),
   };
   return kRows;
 }

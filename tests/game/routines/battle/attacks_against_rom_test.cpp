@@ -1,0 +1,128 @@
+// The magic weapon, the multi-hit attack and the stat reduction against their stand-ins (or the game's code with TAMROK_TEST_ROM), in the
+// battle world: the announcement, the messages, the screens and the animations serve both sides,
+// so the comparison is of the handler alone. Their flags are left open.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/rig/differential.h"
+#include "game/routines/battle/attack_world.h"
+#include "game/runtime/hooks.h"
+
+namespace tamrok::test {
+namespace {
+
+namespace w = battle_world;
+namespace h = hit_world;
+namespace hw = handler_world;
+namespace aw = attack_world;
+using Kind = HookRecorder::Kind;
+
+const std::vector<std::uint8_t>& world_rom() {
+  static const std::vector<std::uint8_t> image =
+      aw::cartridge(load_cartridge("attack_standins")).bytes();
+  return image;
+}
+
+DiffCase attack_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
+  std::vector<game::Routine> callees = h::engine_rows();
+  for (const std::uint32_t a :
+       {0x3401D7u, 0x369E80u, 0x36A36Du, 0x36B1BAu, 0x36B869u, 0x36B902u, 0x36B99Bu, 0x36C35Cu,
+        0x3667FEu, 0x3667E6u, 0x366829u, 0x36675Fu, 0x3668FFu, 0x366793u, 0x36A399u, 0x366F80u,
+        0x366F2Au, 0x366FFDu, 0x367129u, 0x370160u, 0x370360u, 0x371F00u}) {
+    callees.push_back(w::row_at(a));
+  }
+  DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
+  for (const game::Routine& r : h::stand_in_rows()) {
+    if (r.address != 0x36A36D) c.stand_ins.push_back(r);
+  }
+  for (const game::Routine& r : aw::rows()) {
+    if (r.address >= 0x370000) c.stand_ins.push_back(r);
+  }
+  return c;
+}
+
+// `actor` uses `item` (slot 0 with `slot_byte`, also under its list cursor) on `target`, which
+// chose `chosen`; RAM 0xDBF7 = `count`.
+void duel(emu::Wsc& wsc, int actor, int target, std::uint8_t item, std::uint8_t slot_byte,
+          std::uint8_t chosen, std::uint8_t count) {
+  h::battle(wsc, actor, target, item, chosen);
+  const std::uint16_t r = game::battle_actor_record(actor);
+  wsc.ram[r + game::kActorSlots] = item;
+  wsc.ram[r + game::kActorSlots + 1] = slot_byte;
+  wsc.ram[game::kCommandRows + (actor & 3)] = 0;
+  wsc.ram[game::kCommandScrolls + (actor & 3)] = 0;
+  wsc.ram[game::kEntryActionCount] = count;
+}
+
+TEST(AttacksAgainstRom, MagicWeaponAndMultiHit) {
+  struct Case {
+    const char* what;
+    std::uint32_t handler;
+    int actor, target;
+    std::uint8_t item, slot_byte, actor_agility, strength, target_agility, defense, chosen, count;
+    std::uint8_t byte;
+  };
+  const std::vector<Case> cases = {
+      {"wand, first call, tripled", aw::kMagicWeapon, 0, 4, aw::kWand, 0xFE, 50, 0, 10, 200, 0xFF,
+       0, 0x10},
+      {"wand, slot 30 against a guard", aw::kMagicWeapon, 1, 5, aw::kWand, 30, 50, 0, 10, 60,
+       h::kShield, 1, 0x40},
+      {"wand misses", aw::kMagicWeapon, 2, 6, aw::kWand, 0xFE, 50, 0, 200, 0, 0xFF, 1, 0x00},
+      {"wand equal to the defence, drain answer", aw::kMagicWeapon, 0, 4, aw::kWand, 30, 50, 0, 10,
+       129, h::kThorns, 1, 0x40},
+      {"enemy's wand on a member, knock-out", aw::kMagicWeapon, 4, 1, aw::kWand, 0xFE, 50, 0, 10, 0,
+       0xFF, 1, 0x40},
+      {"flail, first call", aw::kMultiHit, 0, 4, aw::kFlail, 5, 30, 40, 30, 20, 0xFF, 0, 0x01},
+      {"flail, some strikes miss", aw::kMultiHit, 1, 5, aw::kFlail, 5, 0, 40, 40, 10, h::kShield,
+       1, 0x30},
+      {"flail, nothing through, counterattack", aw::kMultiHit, 0, 4, aw::kFlail, 5, 50, 40, 0, 255,
+       h::kBarbs, 1, 0x01},
+      // The 256 strikes of a count of 0 are left to the world's test: interpreted, they take a
+      // frame longer and the frame counter RAM 0xC80C differs.
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = attack_case(k.handler, [k](emu::Wsc& wsc) {
+      duel(wsc, k.actor, k.target, k.item, k.slot_byte, k.chosen, k.count);
+      h::put_stats(wsc, k.actor, {.strength = k.strength, .agility = k.actor_agility});
+      h::put_stats(wsc, k.target, {.strength = 6, .defense = k.defense, .agility = k.target_agility});
+      h::next_random_byte(wsc, k.byte);
+    });
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(AttacksAgainstRom, StatReduction) {
+  const int write = static_cast<int>(game::hooks::VB::battle_actor_write);
+  struct Case {
+    const char* what;
+    int actor, target;
+    std::uint8_t item, field, value, count, byte;
+    std::vector<ExpectedHook> hooks;
+  };
+  const std::vector<Case> cases = {
+      {"strength, first call with the tremble", 0, 4, aw::kTremble, 7, 90, 0, 0x80,
+       {{Kind::veto, write, {4, 7, 79}}}},
+      {"missed", 1, 5, aw::kSandTrap, 7, 90, 1, 0x00, {}},
+      {"agility of a member", 5, 1, aw::kSapper + 1, 9, 255, 1, 0x00,
+       {{Kind::veto, write, {1, 9, 224}}}},
+      {"magic, a loss of 0", 4, 6, aw::kSapper + 2, 10, 7, 1, 0x40, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = attack_case(aw::kStatReduction, [k](emu::Wsc& wsc) {
+      duel(wsc, k.actor, k.target, k.item, 3, 0xFF, k.count);
+      wsc.ram[game::battle_actor_record(k.target) + k.field] = k.value;
+      h::next_random_byte(wsc, k.byte);
+    });
+    c.hooks = k.hooks;
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test
