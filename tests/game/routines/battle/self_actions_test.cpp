@@ -4,11 +4,13 @@
 // flight with and without escape, and the protection, escape draw and inflicted bits.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/routines/battle/self_action_world.h"
+#include "game/routines/registry.h"
 
 namespace tamrok::test {
 namespace {
@@ -21,6 +23,24 @@ namespace keys = game::text_keys;
 
 using hw::byte_for;
 using hw::count_told;
+
+TEST(SelfActions, TheDispatchReachesEachHandlersBody) {
+  // Each handler is one entry of the dispatch's targets, naming its body under its registered
+  // routine's name.
+  for (const std::uint32_t address :
+       {sw::kDefenseIncrease, sw::kStrengthReplacement, sw::kDefenseReplacement, sw::kFixedDamage,
+        sw::kConsume, sw::kNoEffect, sw::kAgilityIncrease, sw::kFlee, sw::kImmunityStatus}) {
+    SCOPED_TRACE(address);
+    int seen = 0;
+    for (const game::ComputedTarget& t : game::computed_targets()) {
+      if (t.address != address) continue;
+      ++seen;
+      EXPECT_NE(t.core, nullptr);
+      EXPECT_EQ(std::string(t.name), std::string(w::row_at(address).name));
+    }
+    EXPECT_EQ(seen, 1);
+  }
+}
 
 TEST(SelfActions, OpeningsBySideAndCallCount) {
   struct Case {
