@@ -55,8 +55,9 @@ inline constexpr std::uint8_t kPlainHarden = 0xA3;  // defence replacement: powe
 inline constexpr std::uint8_t kDoom = 0x96;       // status 0x01, elements 0x20
 inline constexpr std::uint8_t kDaze = 0x97;       // status 0x02, elements 0x20
 
-inline w::Cartridge cartridge() {
-  w::Cartridge c = aw::cartridge();
+// On `base` (a stand-in cartridge), or on the attack world's.
+inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
+  w::Cartridge c = aw::cartridge(base);
   c.item(kDart, {.power = 20, .passive_bits = 0})
       .item(kHeavyDart, {.power = 41, .passive_bits = 0})
       .item(kHaste, {.power = 10})
