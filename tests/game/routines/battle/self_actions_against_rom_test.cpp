@@ -1,4 +1,4 @@
-// The unanimated fixed damage and the flee against their stand-ins (or the game's code with
+// The unanimated fixed damage, the flee and the immunity-checked status against their stand-ins (or the game's code with
 // TAMROK_TEST_ROM), in the battle world: the announcement, the formulas, the meter, the popups,
 // the knock-out check and the fled message serve both sides, so the comparison is of the handler
 // alone.
@@ -29,11 +29,15 @@ const std::vector<std::uint8_t>& world_rom() {
 
 DiffCase self_action_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
   std::vector<game::Routine> callees = h::engine_rows();
-  for (const std::uint32_t a : {0x3401D7u, 0x36A1DCu, 0x3667E6u, 0x366829u, 0x36AB5Au}) {
+  for (const std::uint32_t a : {0x3401D7u, 0x36A1DCu, 0x3667E6u, 0x366829u, 0x36AB5Au, 0x36B1BAu,
+                                0x369FBDu, 0x36BC84u, sw::kEffect5}) {
     callees.push_back(w::row_at(a));
   }
   DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
   for (const game::Routine& r : h::stand_in_rows()) c.stand_ins.push_back(r);
+  for (const game::Routine& r : sw::rows()) {
+    if (r.address >= 0x370000 && r.address != sw::kEffect5) c.stand_ins.push_back(r);
+  }
   return c;
 }
 
@@ -83,6 +87,47 @@ TEST(SelfActionsAgainstRom, Flee) {
     });
     // The host is asked before the actor falls: its status, then its HP.
     c.hooks = {{Kind::veto, write, {k.actor, 2, 1}}, {Kind::veto, write, {k.actor, 3, 0}}};
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(SelfActionsAgainstRom, ImmunityCheckedStatus) {
+  const int write = static_cast<int>(game::hooks::VB::battle_actor_write);
+  struct Case {
+    const char* what;
+    int actor, target;
+    std::uint8_t item, target_magic, actor_magic, protection, elements, status, count, byte;
+    bool asks;
+  };
+  const std::vector<Case> cases = {
+      {"riddle, escaped on 30 against 30", 0, 4, sw::kRiddle, 30, 30, 0, 0, 0, 0, 0x10, false},
+      {"song, held", 1, 5, sw::kSongItem, 30, 30, 0, 0, 0, 0, 0xF0, true},
+      {"0xE9 against protection", 2, 6, sw::kSpray, 0, 0, 0x20, 0, 0, 0, 0x80, false},
+      {"240 wraps, elements shared", 0, 4, sw::kDoom, 240, 10, 0, 0x20, 0, 1, 0x00, true},
+      {"a bit already there", 0, 4, sw::kDaze, 0, 100, 0, 0, 0x02, 1, 0x80, false},
+      {"an enemy's on a member", 4, 2, sw::kRiddle, 0, 100, 0, 0, 0, 0, 0x80, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = self_action_case(sw::kImmunityStatus, [k](emu::Wsc& wsc) {
+      h::battle(wsc, k.actor, k.target, k.item, 0xFF);
+      const std::uint16_t r = game::battle_actor_record(k.actor);
+      wsc.ram[r + game::kActorSlots] = k.item;
+      wsc.ram[r + game::kActorSlots + 1] = 5;
+      wsc.ram[game::kCommandRows + (k.actor & 3)] = 0;
+      wsc.ram[game::kCommandScrolls + (k.actor & 3)] = 0;
+      wsc.ram[game::kEntryActionCount] = k.count;
+      h::put_stats(wsc, k.actor, {.magic = k.actor_magic});
+      h::put_stats(wsc, k.target,
+                   {.magic = k.target_magic, .protection = k.protection, .elements = k.elements});
+      wsc.ram[game::battle_actor_record(k.target) + 2] = k.status;
+      h::next_random_byte(wsc, k.byte);
+    });
+    if (k.asks) {
+      const std::uint8_t bits = k.item == sw::kDoom ? 0x01 : 0x10;
+      c.hooks = {{Kind::veto, write, {k.target, 2, bits}}};
+      if (bits == 0x01) c.hooks.push_back({Kind::veto, write, {k.target, 3, 0}});
+    }
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
