@@ -80,6 +80,8 @@ inline std::vector<game::Routine> rows() {
 
 struct AttackWorld : hw::HandlerWorld {
   AttackWorld() : hw::HandlerWorld(attack_world::cartridge(), attack_world::rows()) {}
+  AttackWorld(const w::Cartridge& c, const std::vector<game::Routine>& extra)
+      : hw::HandlerWorld(c, extra) {}
   // While the subscription lives, the host refuses every harmful write when `veto` holds.
   game::hooks::Subscription veto_writes(bool veto) {
     return rig.session().registry.subscribe(

@@ -365,5 +365,12 @@ void tell_used_item(Machine& m);
 void tell_hp_drained(Machine& m);
 void tell_hp_recovered(Machine& m);
 void tell_actor_and_item(Machine& m);
+// The word RAM 0xDC0B into the number buffer RAM 0xD66F (AX = the word, DS = 0).
+void format_amount(Machine& m);
+// The status bits of the action item (its `power`) added to the target once its defences are
+// passed: a bit it has already or a refused write is the no-effect message; otherwise the
+// inflicted message, the knock-out's empty HP and count, the screen shake on a member or the
+// group removal of an enemy, and the redraw. False when the game was restarted meanwhile.
+[[nodiscard]] bool inflict_item_status(Machine& m);
 
 }  // namespace tamrok::game::battle

@@ -233,16 +233,15 @@ void actor_and_item_message(Machine& m, TextKey first, TextKey second, bool whol
   menu_restore(m);
 }
 
-// AX = RAM 0xDC0B into the number buffer.
+}  // namespace
+
+namespace battle {
+
 void format_amount(Machine& m) {
   m.regs->ax = m.rd16(m.regs->ss, kDamageWord);
   m.regs->ds = 0;
   format_number_core(m);
 }
-
-}  // namespace
-
-namespace battle {
 
 void tell_used_item(Machine& m) {
   message_or_cartridge(m, kUsedItemKeys, announce_used_battle_item_core, kUsedItemAddress);

@@ -360,6 +360,42 @@ void show_target_agility_decreased_message_core(Machine& m);
 void show_target_agility_decreased_message(Machine& m);  // native, ROM 0x36B902 (near)
 void show_target_magic_or_defense_decreased_message_core(Machine& m);
 void show_target_magic_or_defense_decreased_message(Machine& m);  // native, ROM 0x36B99B (near)
+// --- Defence increase and stat replacement, fixed damage, consume, no effect, agility increase,
+// flee and the immunity-checked status (stat_raises.cpp, fixed_damage.cpp, flee_actions.cpp,
+// immunity_status.cpp) ---
+// Handlers of the dispatch for the target RAM 0xDBFF; each keeps every register but FLAGS.
+void execute_unanimated_fixed_damage_action_core(Machine& m);
+void execute_unanimated_fixed_damage_action(Machine& m);  // native, ROM 0x369A54 (near)
+void execute_consume_target_action_core(Machine& m);
+void execute_consume_target_action(Machine& m);  // native, ROM 0x369A8A (near)
+void execute_no_effect_action_core(Machine& m);
+void execute_no_effect_action(Machine& m);  // native, ROM 0x369B18 (near)
+void execute_agility_increase_action_core(Machine& m);
+void execute_agility_increase_action(Machine& m);  // native, ROM 0x369B49 (near)
+void execute_flee_action_core(Machine& m);
+void execute_flee_action(Machine& m);  // native, ROM 0x369BAA (near)
+void execute_immunity_checked_status_action_core(Machine& m);
+void execute_immunity_checked_status_action(Machine& m);  // native, ROM 0x369C37 (near)
+void execute_defense_increase_action_core(Machine& m);
+void execute_defense_increase_action(Machine& m);  // native, ROM 0x369931 (near)
+void execute_strength_replacement_action_core(Machine& m);
+void execute_strength_replacement_action(Machine& m);  // native, ROM 0x369972 (near)
+void execute_defense_replacement_action_core(Machine& m);
+void execute_defense_replacement_action(Machine& m);  // native, ROM 0x3699DF (near)
+// Their messages; each keeps every register. The consumed amount is RAM word 0xDC0B.
+void show_target_consumed_message_core(Machine& m);
+void show_target_consumed_message(Machine& m);  // native, ROM 0x36A771 (near)
+void show_actor_fled_message_core(Machine& m);
+void show_actor_fled_message(Machine& m);  // native, ROM 0x36AB5A (near)
+void show_actor_duplicated_message_core(Machine& m);
+void show_actor_duplicated_message(Machine& m);  // native, ROM 0x36B7AC (near)
+// The stat messages tell the power RAM word 0xDC0B after the target's name.
+void show_target_status_defense_increased_message_core(Machine& m);
+void show_target_status_defense_increased_message(Machine& m);  // native, ROM 0x36AE3A (near)
+void show_target_strength_increased_message_core(Machine& m);
+void show_target_strength_increased_message(Machine& m);  // native, ROM 0x36AED6 (near)
+void show_target_defense_increased_message_core(Machine& m);
+void show_target_defense_increased_message(Machine& m);  // native, ROM 0x36AD9E (near)
 // The counterattack's exchange of sides: the steps of `swap_actor_and_target_core`.
 inline void swap_battle_action_sides_core(Machine& m) {
   swap_actor_and_target_core(m);

@@ -99,35 +99,6 @@ bool status_takes_hold(Machine& m, bool& ok) {
   return m.al() < chance;
 }
 
-// The item's status bits added to the target; a bit it has already, or a vetoed write, is no
-// effect. A knock-out also empties the HP and counts for the entry. False on a restart.
-bool inflict_status(Machine& m) {
-  const std::uint16_t ss = m.regs->ss;
-  const std::uint8_t bits = action_item_byte(m, kItemPowerColumn);
-  const std::uint8_t target = battle_byte(m, kActionTarget);
-  BattleActorState state = BattleActorState::of(m, target);
-  const std::uint8_t status = m.rd8(ss, static_cast<std::uint16_t>(state.record() + kActorStatus));
-  computed::test<std::uint8_t>(m, status, bits);
-  if ((status & bits) != 0 || !state.write_status(static_cast<std::uint8_t>(status | bits))) {
-    show_no_effect_message_call_core(m);
-    return in_battle_bank(m);
-  }
-  m.set_al(bits);
-  show_status_inflicted_message_core(m);
-  if (!in_battle_bank(m)) return false;
-  if ((bits & kStatusKnockedOut) != 0) {
-    state.write_hp(0);
-    m.wr8(ss, kEntryKnockOuts, static_cast<std::uint8_t>(m.rd8(ss, kEntryKnockOuts) + 1));
-  }
-  if (target < kPartyActors) {
-    m.call_near_at(rom::kShakeScreenForPartyHit);
-  } else {
-    remove_defeated_enemy_group_core(m);
-  }
-  if (!in_battle_bank(m)) return false;
-  return redraw_after_status_change(m);
-}
-
 void physical_status_steps(Machine& m) {
   if (!open_handler_action(m, kStatusAttackFirstEffects, kStatusAttackSecondEffects)) return;
   put_battle_byte(m, kResisted, 0);
@@ -138,7 +109,7 @@ void physical_status_steps(Machine& m) {
     bool ok = true;
     if (status_attack_lands(m, ok)) {
       if (status_takes_hold(m, ok)) {
-        ok = inflict_status(m);
+        ok = inflict_item_status(m);
       } else if (ok) {
         show_attack_missed_message_call_core(m);
         ok = in_battle_bank(m) && retaliate(m);
@@ -243,6 +214,37 @@ void stat_decreased_message(Machine& m, std::string_view name, TextKey first, Te
 }
 
 }  // namespace
+
+namespace battle {
+
+bool inflict_item_status(Machine& m) {
+  const std::uint16_t ss = m.regs->ss;
+  const std::uint8_t bits = action_item_byte(m, kItemPowerColumn);
+  const std::uint8_t target = battle_byte(m, kActionTarget);
+  BattleActorState state = BattleActorState::of(m, target);
+  const std::uint8_t status = m.rd8(ss, static_cast<std::uint16_t>(state.record() + kActorStatus));
+  computed::test<std::uint8_t>(m, status, bits);
+  if ((status & bits) != 0 || !state.write_status(static_cast<std::uint8_t>(status | bits))) {
+    show_no_effect_message_call_core(m);
+    return in_battle_bank(m);
+  }
+  m.set_al(bits);
+  show_status_inflicted_message_core(m);
+  if (!in_battle_bank(m)) return false;
+  if ((bits & kStatusKnockedOut) != 0) {
+    state.write_hp(0);
+    m.wr8(ss, kEntryKnockOuts, static_cast<std::uint8_t>(m.rd8(ss, kEntryKnockOuts) + 1));
+  }
+  if (target < kPartyActors) {
+    m.call_near_at(rom::kShakeScreenForPartyHit);
+  } else {
+    remove_defeated_enemy_group_core(m);
+  }
+  if (!in_battle_bank(m)) return false;
+  return redraw_after_status_change(m);
+}
+
+}  // namespace battle
 
 void execute_physical_status_action_core(Machine& m) {
   keeping_registers_in_bank(m, [&] { physical_status_steps(m); });
