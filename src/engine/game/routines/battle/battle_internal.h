@@ -358,6 +358,10 @@ enum class AnimatedWhen : std::uint8_t { party_on_enemy, party_on_party, party_a
                                 std::span<const ItemAnimation> choices,
                                 std::span<const AnimationStep> otherwise = {});
 
+// The HP of `index` raised by `amount` (16 bits, wrapping), capped at its maximum, through the
+// actor-state writer.
+void raise_hp_capped(Machine& m, int index, std::uint16_t amount);
+
 // The messages the handlers share, each through the cartridge's routine when its texts are not
 // at hand: "<actor> uses <item>", the drained and the restored amounts (RAM 0xDC0B), and
 // "<actor> <item>" of the innate attacks.
