@@ -38,8 +38,9 @@ inline constexpr std::uint8_t kScroll = 0xE0;     // scripture: power 50, specie
 inline constexpr std::uint8_t kUsable = 0x3C;     // flags bit 0: may be chosen in battle
 inline constexpr std::uint8_t kUnusable = 0x3D;   // flags 0
 
-inline w::Cartridge cartridge() {
-  w::Cartridge c = a::cartridge();
+// On `base` (a stand-in cartridge), or on the world's own.
+inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
+  w::Cartridge c = a::cartridge(base);
   c.item(kHerb, {.power = 20})
       .item(kTonic, {.power = 0})
       .item(kAntidote, {.power = 0x6F})

@@ -1,0 +1,76 @@
+// The elemental magic handler against its stand-in (or the game's code with TAMROK_TEST_ROM), in
+// the battle world: the announcement, the animation choice, the reflection check, the meter and the
+// popups serve both sides, so the comparison is of the handler alone, reflected paths included.
+// Its flags are left open.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/rig/differential.h"
+#include "game/routines/battle/spell_world.h"
+
+namespace tamrok::test {
+namespace {
+
+namespace w = battle_world;
+namespace h = hit_world;
+namespace s = spell_world;
+
+const std::vector<std::uint8_t>& world_rom() {
+  static const std::vector<std::uint8_t> image =
+      s::cartridge(load_cartridge("spell_standins")).bytes();
+  return image;
+}
+
+DiffCase spell_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
+  std::vector<game::Routine> callees = h::engine_rows();
+  for (const std::uint32_t a : {0x3401D7u, 0x369E80u, 0x368357u, 0x366854u, 0x369FBDu, 0x36BBF9u,
+                                0x36A399u, 0x378130u, 0x378EA0u, 0x379090u}) {
+    callees.push_back(w::row_at(a));
+  }
+  DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
+  for (const game::Routine& r : h::stand_in_rows()) c.stand_ins.push_back(r);
+  return c;
+}
+
+TEST(SpellsAgainstRom, ElementalMagic) {
+  struct Case {
+    const char* what;
+    int actor, target;
+    std::uint8_t item, cursor, magic, target_magic, elements, protection, chosen, count, byte;
+  };
+  const std::vector<Case> cases = {
+      {"fire, first call, animated", 0, 4, s::kFire, s::kFire, 40, 0, 0, 0, 0xFF, 0, 0x80},
+      {"spark equal to the defence", 1, 5, s::kSpark, 0xFF, 3, 3, 0, 0, 0xFF, 1, 0x80},
+      {"a shared element", 2, 6, s::kSpark, 0xFF, 3, 200, 0x02, 0, 0xFF, 1, 0x40},
+      {"resisted", 0, 4, s::kFire, 0xFF, 40, 0, 0, 0x02, 0xFF, 1, 0x40},
+      {"an enemy's fire reflected by a member", 5, 1, s::kFire, 0xFF, 8, 8, 0, 0, h::kMirror, 0,
+       0x10},
+      {"a member's fire reflected by an enemy", 0, 6, s::kFire, s::kFire, 8, 8, 0, 0, h::kMirror, 0,
+       0x10},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = spell_case(s::kElemental, [k](emu::Wsc& wsc) {
+      h::battle(wsc, k.actor, k.target, k.item, k.chosen);
+      if (k.actor < game::kPartyActors) {
+        w::put_actor(wsc, k.actor, {.hp = 40, .slots = {k.cursor}});
+        wsc.ram[game::kCommandRows + k.actor] = 0;
+        wsc.ram[game::kCommandScrolls + k.actor] = 0;
+      }
+      wsc.ram[game::kEntryActionCount] = k.count;
+      wsc.ram[0xDBFA] = 0;
+      h::put_stats(wsc, k.actor, {.magic = k.magic});
+      h::put_stats(wsc, k.target,
+                   {.magic = k.target_magic, .protection = k.protection, .elements = k.elements});
+      h::next_random_byte(wsc, k.byte);
+    });
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test
