@@ -38,6 +38,21 @@ DiffCase spell_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup)
   return c;
 }
 
+// `actor` (magic `magic`, `cursor` under a member's list cursor) casts `item` on `target`, which
+// chose `chosen`; RAM 0xDBF7 = `count`, nothing reflected before.
+void cast(emu::Wsc& wsc, int actor, int target, std::uint8_t item, std::uint8_t cursor,
+          std::uint8_t chosen, std::uint8_t count, std::uint8_t magic) {
+  h::battle(wsc, actor, target, item, chosen);
+  if (actor < game::kPartyActors) {
+    w::put_actor(wsc, actor, {.hp = 40, .slots = {cursor}});
+    wsc.ram[game::kCommandRows + actor] = 0;
+    wsc.ram[game::kCommandScrolls + actor] = 0;
+  }
+  wsc.ram[game::kEntryActionCount] = count;
+  wsc.ram[0xDBFA] = 0;
+  h::put_stats(wsc, actor, {.magic = magic});
+}
+
 TEST(SpellsAgainstRom, ElementalMagic) {
   struct Case {
     const char* what;
@@ -57,15 +72,7 @@ TEST(SpellsAgainstRom, ElementalMagic) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     DiffCase c = spell_case(s::kElemental, [k](emu::Wsc& wsc) {
-      h::battle(wsc, k.actor, k.target, k.item, k.chosen);
-      if (k.actor < game::kPartyActors) {
-        w::put_actor(wsc, k.actor, {.hp = 40, .slots = {k.cursor}});
-        wsc.ram[game::kCommandRows + k.actor] = 0;
-        wsc.ram[game::kCommandScrolls + k.actor] = 0;
-      }
-      wsc.ram[game::kEntryActionCount] = k.count;
-      wsc.ram[0xDBFA] = 0;
-      h::put_stats(wsc, k.actor, {.magic = k.magic});
+      cast(wsc, k.actor, k.target, k.item, k.cursor, k.chosen, k.count, k.magic);
       h::put_stats(wsc, k.target,
                    {.magic = k.target_magic, .protection = k.protection, .elements = k.elements});
       h::next_random_byte(wsc, k.byte);
@@ -97,15 +104,7 @@ TEST(SpellsAgainstRom, StatusMagic) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     DiffCase c = spell_case(s::kStatusMagic, [k](emu::Wsc& wsc) {
-      h::battle(wsc, k.actor, k.target, k.item, k.chosen);
-      if (k.actor < game::kPartyActors) {
-        w::put_actor(wsc, k.actor, {.hp = 40, .slots = {k.cursor}});
-        wsc.ram[game::kCommandRows + k.actor] = 0;
-        wsc.ram[game::kCommandScrolls + k.actor] = 0;
-      }
-      wsc.ram[game::kEntryActionCount] = k.count;
-      wsc.ram[0xDBFA] = 0;
-      h::put_stats(wsc, k.actor, {.magic = k.magic});
+      cast(wsc, k.actor, k.target, k.item, k.cursor, k.chosen, k.count, k.magic);
       h::put_stats(wsc, k.target, {.magic = k.target_magic, .elements = k.elements});
       wsc.ram[game::battle_actor_record(k.target) + 2] = k.status;
       h::next_random_byte(wsc, k.byte);

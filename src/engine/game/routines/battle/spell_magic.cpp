@@ -20,6 +20,31 @@
 
 namespace tamrok::game {
 
+namespace battle {
+
+bool follow_inflicted_status(Machine& m, std::uint8_t bits, std::uint8_t counted) {
+  const std::uint16_t ss = m.regs->ss;
+  const std::uint8_t target = m.rd8(ss, kActionTarget);
+  m.set_al(bits);
+  show_status_inflicted_message_core(m);
+  if (!in_battle_bank(m)) return false;
+  if ((bits & counted) != 0) {
+    if ((bits & kStatusKnockedOut) != 0) BattleActorState::of(m, target).write_hp(0);
+    m.wr8(ss, kEntryKnockOuts, static_cast<std::uint8_t>(m.rd8(ss, kEntryKnockOuts) + 1));
+  }
+  if (target < kPartyActors) {
+    m.call_near_at(rom::kShakeScreenForPartyHit);
+  } else {
+    const std::uint16_t cx = m.regs->cx;
+    remove_defeated_enemy_group_core(m);
+    m.regs->cx = cx;
+  }
+  if (!in_battle_bank(m)) return false;
+  return redraw_after_status_change(m);
+}
+
+}  // namespace battle
+
 using namespace battle;
 
 namespace {
@@ -218,22 +243,7 @@ bool inflict_spell_status(Machine& m, std::uint8_t elements) {
     show_no_effect_message_call_core(m);
     return in_battle_bank(m);
   }
-  m.set_al(bits);
-  show_status_inflicted_message_core(m);
-  if (!in_battle_bank(m)) return false;
-  if ((bits & (kStatusKnockedOut | kStatusOutOfAction)) != 0) {
-    if ((bits & kStatusKnockedOut) != 0) state.write_hp(0);
-    m.wr8(ss, kEntryKnockOuts, static_cast<std::uint8_t>(m.rd8(ss, kEntryKnockOuts) + 1));
-  }
-  if (target < kPartyActors) {
-    m.call_near_at(rom::kShakeScreenForPartyHit);
-  } else {
-    const std::uint16_t cx = m.regs->cx;
-    remove_defeated_enemy_group_core(m);
-    m.regs->cx = cx;
-  }
-  if (!in_battle_bank(m)) return false;
-  return redraw_after_status_change(m);
+  return follow_inflicted_status(m, bits, kStatusKnockedOut | kStatusOutOfAction);
 }
 
 bool status_magic_steps(Machine& m, std::span<const ItemAnimation> choices) {
