@@ -229,6 +229,10 @@ const HandlerEffect* cursor_item_effect(Machine& m, std::uint8_t actor,
 // in `second_effects` (none past its end).
 [[nodiscard]] bool open_handler_action(Machine& m, std::span<const HandlerEffect> effects,
                                        std::span<const HandlerEffect> second_effects);
+// After status `bits` took hold on the target: their message; for a bit of `counted`, the entry's
+// knock-out count (and, for bit 0x01, HP 0); the screen shake on a member or the group removal on
+// an enemy (CX kept); then the redraw and its frame. False when the game was restarted meanwhile.
+[[nodiscard]] bool follow_inflicted_status(Machine& m, std::uint8_t bits, std::uint8_t counted);
 // RAM 0xDBF7 += 1: the handler's own count of the call, on top of the dispatch's.
 void count_handler_call(Machine& m);
 // After a status written at once: the skill lists and member panels redrawn, the sprites and
@@ -357,6 +361,10 @@ enum class AnimatedWhen : std::uint8_t { party_on_enemy, party_on_party, party_a
 [[nodiscard]] bool open_handler(Machine& m, void (*announce)(Machine&), AnimatedWhen when,
                                 std::span<const ItemAnimation> choices,
                                 std::span<const AnimationStep> otherwise = {});
+
+// The HP of `index` raised by `amount` (16 bits, wrapping), capped at its maximum, through the
+// actor-state writer.
+void raise_hp_capped(Machine& m, int index, std::uint16_t amount);
 
 // The messages the handlers share, each through the cartridge's routine when its texts are not
 // at hand: "<actor> uses <item>", the drained and the restored amounts (RAM 0xDC0B), and

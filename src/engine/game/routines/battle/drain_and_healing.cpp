@@ -39,6 +39,17 @@ bool play_animation_steps(Machine& m, std::span<const AnimationStep> steps) {
   return true;
 }
 
+void raise_hp_capped(Machine& m, int index, std::uint16_t amount) {
+  BattleActorState state = BattleActorState::of(m, index);
+  const std::uint16_t ss = m.regs->ss;
+  const std::uint16_t hp = m.rd16(ss, static_cast<std::uint16_t>(state.record() + kActorHp));
+  const std::uint16_t max = m.rd16(ss, static_cast<std::uint16_t>(state.record() + kActorMaxHp));
+  std::uint16_t raised = computed::add<std::uint16_t>(m, hp, amount, 0);
+  computed::compare<std::uint16_t>(m, raised, max);
+  if (raised > max) raised = max;
+  state.write_hp(raised);
+}
+
 bool open_handler(Machine& m, void (*announce)(Machine&), AnimatedWhen when,
                   std::span<const ItemAnimation> choices,
                   std::span<const AnimationStep> otherwise) {
@@ -122,18 +133,6 @@ bool glow_on_actor(Machine& m) {
   return true;
 }
 
-// The HP of `index` raised by `amount` (16 bits, wrapping), capped at its maximum.
-void raise_hp(Machine& m, int index, std::uint16_t amount) {
-  BattleActorState state = BattleActorState::of(m, index);
-  const std::uint16_t ss = m.regs->ss;
-  const std::uint16_t hp = m.rd16(ss, static_cast<std::uint16_t>(state.record() + kActorHp));
-  const std::uint16_t max = m.rd16(ss, static_cast<std::uint16_t>(state.record() + kActorMaxHp));
-  std::uint16_t raised = computed::add<std::uint16_t>(m, hp, amount, 0);
-  computed::compare<std::uint16_t>(m, raised, max);
-  if (raised > max) raised = max;
-  state.write_hp(raised);
-}
-
 // The drain's amount once it hit: (power x (magic >> 2)) + magic + random(0..low byte) >> 1,
 // through the meter; the drained message, the glow on a party actor, the actor's gain and the
 // target's reaction if it still stands. False when the game was restarted meanwhile.
@@ -156,7 +155,7 @@ bool drain_hp(Machine& m) {
   if (!in_battle_bank(m)) return false;
   const std::uint8_t actor = m.rd8(ss, kActionActor);
   if (actor < kPartyActors && !glow_on_actor(m)) return false;
-  raise_hp(m, actor, drained);
+  raise_hp_capped(m, actor, drained);
   redraw_skill_lists(m);
   check_target_knocked_out_core(m);
   if (!in_battle_bank(m)) return false;
@@ -204,7 +203,7 @@ bool magic_healing_steps(Machine& m) {
   const std::uint8_t target = m.rd8(ss, kActionTarget);
   const auto hp_at = static_cast<std::uint16_t>(battle_actor_record(target) + kActorHp);
   const std::uint16_t before = m.rd16(ss, hp_at);
-  raise_hp(m, target, m.regs->dx);
+  raise_hp_capped(m, target, m.regs->dx);
   m.wr16(ss, kDamageWord, static_cast<std::uint16_t>(m.rd16(ss, hp_at) - before));
   tell_hp_recovered(m);
   if (!in_battle_bank(m)) return false;

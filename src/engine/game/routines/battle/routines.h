@@ -351,6 +351,32 @@ void execute_physical_status_action_core(Machine& m);
 void execute_physical_status_action(Machine& m);  // native, ROM 0x368D23 (near)
 void execute_stat_reduction_action_core(Machine& m);
 void execute_stat_reduction_action(Machine& m);  // native, ROM 0x368F5E (near)
+// --- Potions and status cures (potions_and_cures.cpp) ---
+// Action handlers, every register kept but FLAGS. The potion restores a rolled amount, capped at
+// the maximum; the cure clears the bits its item does not keep and tells each.
+void execute_potion_healing_action_core(Machine& m);
+void execute_potion_healing_action(Machine& m);  // native, ROM 0x36811D (near)
+void execute_status_cure_action_core(Machine& m);
+void execute_status_cure_action(Machine& m);  // native, ROM 0x3681D7 (near)
+// The status-ended message of the lowest bit set in AL; none for 0x01 and 0x02.
+void show_cured_status_message_core(Machine& m);
+void show_cured_status_message(Machine& m);  // native, ROM 0x36BCCF (near)
+// --- Elemental and status magic, the scripture (spell_magic.cpp) ---
+// A party member's spell on an enemy animated by its item; AX, BX and the flags change.
+void animate_elemental_damage_action_core(Machine& m);
+void animate_elemental_damage_action(Machine& m);  // native, ROM 0x368357 (near)
+void animate_status_magic_action_core(Machine& m);
+void animate_status_magic_action(Machine& m);  // native, ROM 0x3685A9 (near)
+// Action handlers, every register kept but FLAGS.
+void execute_elemental_magic_action_core(Machine& m);
+void execute_elemental_magic_action(Machine& m);  // native, ROM 0x3684D7 (near)
+void execute_status_magic_action_core(Machine& m);
+void execute_status_magic_action(Machine& m);  // native, ROM 0x368815 (near)
+void execute_scripture_action_core(Machine& m);
+void execute_scripture_action(Machine& m);  // native, ROM 0x368943 (near)
+// "<target> <suffix>", then the ineffective line: two popups, joined. Registers kept.
+void show_scripture_ineffective_message_core(Machine& m);
+void show_scripture_ineffective_message(Machine& m);  // native, ROM 0x36B750 (near)
 // Their messages; each keeps every register. The count or loss is RAM word 0xDC0B.
 void show_multi_hit_count_message_core(Machine& m);
 void show_multi_hit_count_message(Machine& m);  // native, ROM 0x36C35C (near)

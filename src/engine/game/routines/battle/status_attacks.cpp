@@ -228,20 +228,7 @@ bool inflict_item_status(Machine& m) {
     show_no_effect_message_call_core(m);
     return in_battle_bank(m);
   }
-  m.set_al(bits);
-  show_status_inflicted_message_core(m);
-  if (!in_battle_bank(m)) return false;
-  if ((bits & kStatusKnockedOut) != 0) {
-    state.write_hp(0);
-    m.wr8(ss, kEntryKnockOuts, static_cast<std::uint8_t>(m.rd8(ss, kEntryKnockOuts) + 1));
-  }
-  if (target < kPartyActors) {
-    m.call_near_at(rom::kShakeScreenForPartyHit);
-  } else {
-    remove_defeated_enemy_group_core(m);
-  }
-  if (!in_battle_bank(m)) return false;
-  return redraw_after_status_change(m);
+  return follow_inflicted_status(m, bits, kStatusKnockedOut);
 }
 
 }  // namespace battle

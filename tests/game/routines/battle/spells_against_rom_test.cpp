@@ -1,0 +1,118 @@
+// The elemental and status magic handlers against their stand-ins (or the game's code with TAMROK_TEST_ROM), in
+// the battle world: the announcement, the animation choice, the reflection check, the meter and the
+// popups serve both sides, so the comparison is of the handler alone, reflected paths included.
+// Its flags are left open.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/rig/differential.h"
+#include "game/routines/battle/spell_world.h"
+#include "game/runtime/hooks.h"
+
+namespace tamrok::test {
+namespace {
+
+namespace w = battle_world;
+namespace h = hit_world;
+namespace s = spell_world;
+
+const std::vector<std::uint8_t>& world_rom() {
+  static const std::vector<std::uint8_t> image =
+      s::cartridge(load_cartridge("spell_standins")).bytes();
+  return image;
+}
+
+DiffCase spell_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
+  std::vector<game::Routine> callees = h::engine_rows();
+  for (const std::uint32_t a : {0x3401D7u, 0x369E80u, 0x368357u, 0x366854u, 0x369FBDu, 0x36BBF9u,
+                                0x36A399u, 0x3685A9u, 0x36BC84u, 0x36B1BAu, 0x378130u, 0x378EA0u,
+                                0x379090u, 0x375F40u}) {
+    callees.push_back(w::row_at(a));
+  }
+  DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
+  for (const game::Routine& r : h::stand_in_rows()) c.stand_ins.push_back(r);
+  return c;
+}
+
+// `actor` (magic `magic`, `cursor` under a member's list cursor) casts `item` on `target`, which
+// chose `chosen`; RAM 0xDBF7 = `count`, nothing reflected before.
+void cast(emu::Wsc& wsc, int actor, int target, std::uint8_t item, std::uint8_t cursor,
+          std::uint8_t chosen, std::uint8_t count, std::uint8_t magic) {
+  h::battle(wsc, actor, target, item, chosen);
+  if (actor < game::kPartyActors) {
+    w::put_actor(wsc, actor, {.hp = 40, .slots = {cursor}});
+    wsc.ram[game::kCommandRows + actor] = 0;
+    wsc.ram[game::kCommandScrolls + actor] = 0;
+  }
+  wsc.ram[game::kEntryActionCount] = count;
+  wsc.ram[0xDBFA] = 0;
+  h::put_stats(wsc, actor, {.magic = magic});
+}
+
+TEST(SpellsAgainstRom, ElementalMagic) {
+  struct Case {
+    const char* what;
+    int actor, target;
+    std::uint8_t item, cursor, magic, target_magic, elements, protection, chosen, count, byte;
+  };
+  const std::vector<Case> cases = {
+      {"fire, first call, animated", 0, 4, s::kFire, s::kFire, 40, 0, 0, 0, 0xFF, 0, 0x80},
+      {"spark equal to the defence", 1, 5, s::kSpark, 0xFF, 3, 3, 0, 0, 0xFF, 1, 0x80},
+      {"a shared element", 2, 6, s::kSpark, 0xFF, 3, 200, 0x02, 0, 0xFF, 1, 0x40},
+      {"resisted", 0, 4, s::kFire, 0xFF, 40, 0, 0, 0x02, 0xFF, 1, 0x40},
+      {"an enemy's fire reflected by a member", 5, 1, s::kFire, 0xFF, 8, 8, 0, 0, h::kMirror, 0,
+       0x10},
+      {"a member's fire reflected by an enemy", 0, 6, s::kFire, s::kFire, 8, 8, 0, 0, h::kMirror, 0,
+       0x10},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = spell_case(s::kElemental, [k](emu::Wsc& wsc) {
+      cast(wsc, k.actor, k.target, k.item, k.cursor, k.chosen, k.count, k.magic);
+      h::put_stats(wsc, k.target,
+                   {.magic = k.target_magic, .protection = k.protection, .elements = k.elements});
+      h::next_random_byte(wsc, k.byte);
+    });
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(SpellsAgainstRom, StatusMagic) {
+  using Kind = HookRecorder::Kind;
+  const int write = static_cast<int>(game::hooks::VB::battle_actor_write);
+  struct Case {
+    const char* what;
+    int actor, target;
+    std::uint8_t item, cursor, magic, target_magic, elements, status, chosen, count, byte;
+    std::vector<ExpectedHook> hooks;
+  };
+  const std::vector<Case> cases = {
+      {"sleep, first call, animated", 0, 4, s::kSleep, s::kSleep, 30, 30, 0, 0, 0xFF, 0, 0xFF,
+       {{Kind::veto, write, {4, 2, 0x80}}}},
+      {"shrugged off", 1, 5, s::kSleep, 0xFF, 30, 30, 0, 0, 0xFF, 1, 0x00, {}},
+      {"a shared element, a bit already there", 2, 6, s::kSleep, 0xFF, 0, 200, 0x04, 0x80, 0xFF,
+       1, 0x00, {}},
+      {"on a member", 5, 1, s::kSleep, 0xFF, 200, 0, 0, 0x10, 0xFF, 1, 0x00,
+       {{Kind::veto, write, {1, 2, 0x90}}}},
+      {"an enemy's sleep reflected by a member", 5, 1, s::kSleep, 0xFF, 200, 200, 0, 0,
+       h::kMirror, 0, 0x00, {{Kind::veto, write, {5, 2, 0x80}}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = spell_case(s::kStatusMagic, [k](emu::Wsc& wsc) {
+      cast(wsc, k.actor, k.target, k.item, k.cursor, k.chosen, k.count, k.magic);
+      h::put_stats(wsc, k.target, {.magic = k.target_magic, .elements = k.elements});
+      wsc.ram[game::battle_actor_record(k.target) + 2] = k.status;
+      h::next_random_byte(wsc, k.byte);
+    });
+    c.hooks = k.hooks;
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test
