@@ -3,8 +3,9 @@
 ; the bow, firearm and whip, the beam, blade, gun, rock, drain, elemental and scripture
 ; animations, the ordnance's object and placement routines, the missile trails, the wave
 ; cannon's phases and the self destruct; with spell_effect_standins.inc the spell, ability and
-; status animations) and for the bank-0x36 battle screen routines those call, written
-; from the routines' descriptions for the differential tests in tests/game/routines/effects.
+; status animations, with glow_standins.inc the glows over a party member and the defense
+; increase) and for the bank-0x36 battle screen routines those call, written from the routines'
+; descriptions for the differential tests in tests/game/routines/effects.
 ; These are stand-ins, not the game's code. The system library and the sound driver are served
 ; on both sides by their natives; the VBlank handler at 0xE000:0x0F00 counts frames.
 %include "cart.inc"
@@ -435,6 +436,20 @@ CART_BANK 0x37
     jmp death_body
     AT 0x6B78
     jmp target_grid
+    AT 0x6C80
+    jmp healing_glow_body
+    AT 0x6DFD
+    jmp healing_glow_place
+    AT 0x6ED0
+    jmp defense_body
+    AT 0x7020
+    jmp defense_prepare
+    AT 0x70CC
+    jmp defense_grid
+    AT 0x7140
+    jmp aura_body
+    AT 0x7239
+    jmp aura_place
     AT 0x7440
     jmp revenge_sword_body
     AT 0x7554
@@ -453,6 +468,10 @@ CART_BANK 0x37
     jmp spell_casting_body
     AT 0x8225
     jmp spell_casting_place
+    AT 0x8270
+    jmp full_healing_body
+    AT 0x83E5
+    jmp full_healing_place
     AT 0x84B0
     jmp cloud_opening_body
     AT 0x8595
@@ -485,6 +504,14 @@ CART_BANK 0x37
     jmp beam_rifle_body
     AT 0x9381
     jmp target_grid
+    AT 0x9480
+    jmp status_cure_body
+    AT 0x95F5
+    jmp status_cure_place
+    AT 0x96C0
+    jmp shield_body
+    AT 0x9835
+    jmp shield_place
     AT 0x9900
     jmp directional_body
     AT 0x9A06
@@ -2128,6 +2155,7 @@ quake_body:
 
 ; --- Spell, ability and status animations ---
 %include "spell_effect_standins.inc"
+%include "glow_standins.inc"
 
 ; --- Bank 0x3E: the VBlank handler (counts frames, sets the flag wait_vblank waits on) ---
 CART_BANK 0x3E

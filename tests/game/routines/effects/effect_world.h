@@ -140,6 +140,8 @@ inline const std::vector<std::uint8_t>& rom() {
     for (const std::uint8_t id : {0x3F, 0x40, 0x42, 0x45, 0x46, 0x47, 0x4E, 0x5B, 0x5C, 0x95}) {
       c.sound_effect(id);
     }
+    // The glows over a party member's and the defense increase's.
+    for (const std::uint8_t id : {0x29, 0x44, 0x5D, 0x9E}) c.sound_effect(id);
     std::vector<std::uint8_t> bytes = c.bytes();
     for (int bank = 0xD7; bank <= 0xDF; ++bank) {
       const std::size_t base = static_cast<std::size_t>(bank & 0x3F) << 16;

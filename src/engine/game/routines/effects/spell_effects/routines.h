@@ -56,6 +56,41 @@ void play_glass_sword_shatter_animation(Machine& m);
 void play_decisive_slash_animation_core(Machine& m);  // ROM 0x377860
 void play_decisive_slash_animation(Machine& m);
 
+// --- Glows over a party member (glow_animations.cpp) ---
+// The healing glow tints the background first unless RAM 0xDD73 is 0xFF; full healing, status
+// cure and shield always do; all four fade it back to the battle's palettes at the end.
+void play_healing_glow_animation_core(Machine& m);  // ROM 0x376C80
+void play_healing_glow_animation(Machine& m);
+void play_protective_aura_animation_core(Machine& m);  // ROM 0x377140
+void play_protective_aura_animation(Machine& m);
+void play_full_healing_animation_core(Machine& m);  // ROM 0x378270
+void play_full_healing_animation(Machine& m);
+void play_status_cure_animation_core(Machine& m);  // ROM 0x379480
+void play_status_cure_animation(Machine& m);
+void play_shield_animation_core(Machine& m);  // ROM 0x3796C0
+void play_shield_animation(Machine& m);
+// --- Defense increase (defense_increase_animation.cpp) ---
+void play_defense_increase_animation_core(Machine& m);  // ROM 0x376ED0
+void play_defense_increase_animation(Machine& m);
+// Group AL's 20 tile words for pattern AH; leaves AX = 20 x AL.
+void prepare_defense_increase_sprites_core(Machine& m);  // ROM 0x377020
+void prepare_defense_increase_sprites(Machine& m);
+// Group AL as a 2 x 10 grid at anchor AH of the {Y, X} pairs at DS:SI; leaves AL = X.
+void position_defense_increase_sprite_grid_core(Machine& m);  // ROM 0x3770CC
+void position_defense_increase_sprite_grid(Machine& m);
+
+// The glow grids over the party column of the target in RAM 0xDBFF (BL 0xFF takes them away).
+void position_healing_glow_effect_core(Machine& m);  // ROM 0x376DFD
+void position_healing_glow_effect(Machine& m);
+void position_protective_aura_effect_core(Machine& m);  // ROM 0x377239
+void position_protective_aura_effect(Machine& m);
+void position_full_healing_effect_core(Machine& m);  // ROM 0x3783E5
+void position_full_healing_effect(Machine& m);
+void position_status_cure_effect_core(Machine& m);  // ROM 0x3795F5
+void position_status_cure_effect(Machine& m);
+void position_shield_effect_core(Machine& m);  // ROM 0x379835
+void position_shield_effect(Machine& m);
+
 // The target grid placement (`target_grid_core`, effects_internal.h) at the ROM address of each
 // of these animations' copies of it: X(name, address). One body serves them all.
 #define TAMROK_SPELL_TARGET_GRID_NATIVES(X)          \
