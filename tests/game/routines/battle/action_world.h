@@ -89,10 +89,10 @@ inline std::ostream& operator<<(std::ostream& os, const Played& p) {
 struct ActionWorld : h::HitWorld {
   std::vector<Played> played;
   game::hooks::Subscription seen;
-  ActionWorld()
+  explicit ActionWorld(const w::Cartridge& c = cartridge())
       : h::HitWorld({0x36A399, 0x366F2A, 0x366FFD, 0x367129, 0x367463, 0x3675DD, 0x367C0D, 0x367CDC,
                      0x367D84, 0x367E3B, 0x367EEB, 0x367F83, 0x36806B},
-                    cartridge()),
+                    c),
         seen(rig.session().registry.subscribe(game::hooks::Event::battle_animation_start,
                                               [this](game::Machine& m, const game::hooks::Args& a) {
                                                 played.push_back({static_cast<std::uint32_t>(a.a),
