@@ -19,14 +19,7 @@ namespace s = special_world;
 namespace keys = game::text_keys;
 using Words = std::vector<std::uint16_t>;
 using Played = a::Played;
-
-int times_told(const emu::Wsc& wsc, game::TextKey key) {
-  int n = 0;
-  for (const Words& words : w::messages(wsc)) {
-    for (const std::uint16_t word : words) n += word == w::key_word(key) ? 1 : 0;
-  }
-  return n;
-}
+using s::times_told;
 
 Words used_item_words(std::uint16_t actor_name, std::uint8_t item) {
   return {actor_name, w::key_word(keys::announce_used_battle_item_1), w::item_word(item),

@@ -54,4 +54,13 @@ struct SpecialWorld : a::ActionWorld {
   }
 };
 
+// How many times the messages so far hold text key `key`.
+inline int times_told(const emu::Wsc& wsc, game::TextKey key) {
+  int n = 0;
+  for (const std::vector<std::uint16_t>& words : w::messages(wsc)) {
+    for (const std::uint16_t word : words) n += word == w::key_word(key) ? 1 : 0;
+  }
+  return n;
+}
+
 }  // namespace tamrok::test::special_world

@@ -19,17 +19,10 @@ namespace s = special_world;
 namespace keys = game::text_keys;
 using Words = std::vector<std::uint16_t>;
 using Played = a::Played;
+using s::times_told;
 
 constexpr std::uint16_t kTheftGold = 0xD86B;
 constexpr std::uint16_t kMoney = 0xD0A2;
-
-int times_told(const emu::Wsc& wsc, game::TextKey key) {
-  int n = 0;
-  for (const Words& words : w::messages(wsc)) {
-    for (const std::uint16_t word : words) n += word == w::key_word(key) ? 1 : 0;
-  }
-  return n;
-}
 
 std::vector<std::uint8_t> ram_bytes(const emu::Wsc& wsc, std::uint16_t at, int n) {
   return {wsc.ram.begin() + at, wsc.ram.begin() + at + n};

@@ -316,6 +316,9 @@ void tell_no_effect(Machine& m);
 // queued `items`.
 void one_popup_message(Machine& m, void (*build)(Machine&), std::initializer_list<TextItem> items);
 
+// "<amount> <text>" in one popup: RAM word 0xDC0B into the number buffer, then text key `key`.
+void amount_and_text_message(Machine& m, TextKey key);
+
 // PUSHA, PUSH DS, PUSH ES, PUSH SS: the message bodies' prologue (`menu_restore` undoes it).
 void message_save(Machine& m);
 

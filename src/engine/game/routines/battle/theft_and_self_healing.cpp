@@ -193,14 +193,22 @@ void execute_nonhuman_only_damage_action(Machine& m) {
   engine_near_native(m, execute_nonhuman_only_damage_action_core);
 }
 
-void show_gold_stolen_message_core(Machine& m) {
+namespace battle {
+
+void amount_and_text_message(Machine& m, TextKey key) {
   message_save(m);
   m.regs->ax = m.rd16(m.regs->ss, kDamageWord);
   m.regs->ds = 0;
   format_number_core(m);
-  queue_texts(m, {buffer_item(kAmountWords), key_item(text_keys::show_gold_stolen_message_1)});
+  queue_texts(m, {buffer_item(kAmountWords), key_item(key)});
   if (!open_message_popup(m)) return;
   menu_restore(m);
+}
+
+}  // namespace battle
+
+void show_gold_stolen_message_core(Machine& m) {
+  amount_and_text_message(m, text_keys::show_gold_stolen_message_1);
 }
 
 void show_gold_stolen_message(Machine& m) {
