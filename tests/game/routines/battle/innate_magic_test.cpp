@@ -92,7 +92,8 @@ TEST(InnateMagic, AmountIsPowerTimesQuarterMagicPlusMagicDrawAndMaskedTargetMagi
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     emu::Wsc& wsc = world.wsc();
-    const int high = static_cast<std::uint8_t>(k.item == a::kBombs ? (100 * (k.magic >> 2)) : 0) >> 1;
+    const int high =
+        static_cast<std::uint8_t>(k.item == a::kBombs ? (100 * (k.magic >> 2)) : 0) >> 1;
     const std::uint8_t byte = a::byte_for(high, k.draw);
     a::setup(world, 5, k.target, k.item, 0xFF, byte);
     h::put_stats(wsc, 5, {.magic = k.magic});

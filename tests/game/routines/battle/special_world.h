@@ -35,7 +35,8 @@ inline constexpr std::uint8_t kCutpurse = 0x71;    // power 20, 12 gold a draw
 inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
   w::Cartridge c = a::cartridge(base);
   c.monster(kEsper, {0x40}).monster(kMonsterRow, {0x80}).monster(kBeast, {0x3F});
-  c.item(kPickpocket, {.power = 10, .passive_bits = 12}).item(kCutpurse, {.power = 20, .passive_bits = 12});
+  c.item(kPickpocket, {.power = 10, .passive_bits = 12})
+      .item(kCutpurse, {.power = 20, .passive_bits = 12});
   return c;
 }
 

@@ -94,7 +94,8 @@ TEST(SpecialsAgainstRom, GoldTheftThatTakesNothing) {
       h::battle(wsc, 5, 0, k.item, 0xFF);
       h::put_stats(wsc, 5, {.agility = k.agility});
       wsc.ram[game::battle_actor_record(5) + 2] = k.status;
-      for (int i = 0; i < 4; ++i) wsc.ram[0xD86B + i] = static_cast<std::uint8_t>(k.gold >> (8 * i));
+      for (int i = 0; i < 4; ++i)
+        wsc.ram[0xD86B + i] = static_cast<std::uint8_t>(k.gold >> (8 * i));
       wsc.ram[game::kEntryActionCount] = k.count;
       h::next_random_byte(wsc, k.byte);
     });

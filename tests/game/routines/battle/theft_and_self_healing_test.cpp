@@ -57,7 +57,8 @@ TEST(GoldTheft, TwoRollsAndTheGoldLeftWhereItIs) {
     // Seven enemies: record 10, whose slots hold the counter, is one of them.
     for (int e = 7; e <= 10; ++e) w::put_actor(wsc, e, {.hp = 300, .max_hp = 300, .monster = 51});
     ASSERT_EQ(game::battle_actor_record(10) + 17, kTheftGold);
-    for (int i = 0; i < 4; ++i) wsc.ram[kTheftGold + i] = static_cast<std::uint8_t>(k.gold >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      wsc.ram[kTheftGold + i] = static_cast<std::uint8_t>(k.gold >> (8 * i));
     for (int i = 0; i < 4; ++i) wsc.ram[kMoney + i] = static_cast<std::uint8_t>(0x11 * (i + 1));
     h::put_stats(wsc, 5, {.agility = k.agility});
     wsc.ram[game::battle_actor_record(5) + 2] = k.status;

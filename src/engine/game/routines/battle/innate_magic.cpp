@@ -43,8 +43,9 @@ constexpr AnimationStep kInnateFlare[] = {
 constexpr AnimationStep kInnatePsychoblast[] = {
     {0x04, 0xFF, kLeftAsIs, play_psychoblast_animation_core, 0x372E80}};
 constexpr ItemAnimation kInnateAnimations[] = {
-    {0x1C, kInnateEarthquake}, {0xC0, kInnateTornado}, {0xC1, kInnateAcidRain}, {0xC2, kInnateWhirlpool},
-    {0x6E, kInnateFlare},      {0xC9, kInnateFlare},   {0xED, kInnatePsychoblast}, {0xBF, kInnateEarthquake}};
+    {0x1C, kInnateEarthquake},  {0xC0, kInnateTornado},   {0xC1, kInnateAcidRain},
+    {0xC2, kInnateWhirlpool},   {0x6E, kInnateFlare},     {0xC9, kInnateFlare},
+    {0xED, kInnatePsychoblast}, {0xBF, kInnateEarthquake}};
 
 // The announcement, then the aura on a party member whose cursor rests on the regeneration
 // item: the target index names the actor from then on.

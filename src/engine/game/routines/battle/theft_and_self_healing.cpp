@@ -40,7 +40,7 @@ constexpr std::uint8_t kPercentDrawHigh = 100;
 constexpr std::uint8_t kSelfHealingItem = 0x83;
 constexpr std::uint16_t kHealedActor = 0xDC00;
 constexpr std::uint16_t kMonsterRecordPointers = 0xD1FB;  // segment 0x6000
-constexpr std::uint8_t kSparedKinds = 0xC0;  // esper_or_mecha, is_monster_row
+constexpr std::uint8_t kSparedKinds = 0xC0;               // esper_or_mecha, is_monster_row
 
 constexpr AnimationStep kFullHealing[] = {{0x09, kLeftAsIs, kLeftAsIs, nullptr, 0x378270}};
 constexpr AnimationStep kDestructiveRay[] = {
@@ -106,8 +106,7 @@ bool heal_self(Machine& m) {
   BattleActorState state = BattleActorState::of(m, actor);
   state.write_hp(m.rd16(m.regs->ss, static_cast<std::uint16_t>(state.record() + kActorMaxHp)));
   aim_at_actor(m);
-  message_or_cartridge(m, kHpRestoredKeys, show_actor_hp_restored_message_core,
-                       kHpRestoredAddress);
+  message_or_cartridge(m, kHpRestoredKeys, show_actor_hp_restored_message_core, kHpRestoredAddress);
   if (!in_battle_bank(m)) return false;
   redraw_skill_lists(m);
   return true;
@@ -223,9 +222,9 @@ void show_gold_theft_result_message_core(Machine& m) {
   m.set_al(0);
   m.regs->di = kTargetWords;
   build_status_icons_core(m);
-  queue_texts(m, {buffer_item(kActorWords), key_item(text_keys::show_gold_theft_result_message_1),
-                  buffer_item(kTargetWords),
-                  key_item(text_keys::show_gold_theft_result_message_2)});
+  queue_texts(m,
+              {buffer_item(kActorWords), key_item(text_keys::show_gold_theft_result_message_1),
+               buffer_item(kTargetWords), key_item(text_keys::show_gold_theft_result_message_2)});
   if (!open_message_popup(m)) return;
   queue_texts(m, {key_item(text_keys::show_gold_theft_result_message_3)});
   if (!open_message_popup(m)) return;
@@ -238,10 +237,11 @@ void show_gold_theft_result_message(Machine& m) {
 }
 
 void show_actor_hp_restored_message_core(Machine& m) {
-  one_popup_message(m, build_battle_member_name_or_icons_core,
-                    {buffer_item(kActorWords), key_item(text_keys::show_actor_hp_restored_message_1),
-                     key_item(text_keys::show_actor_hp_restored_message_2),
-                     key_item(text_keys::show_actor_hp_restored_message_3)});
+  one_popup_message(
+      m, build_battle_member_name_or_icons_core,
+      {buffer_item(kActorWords), key_item(text_keys::show_actor_hp_restored_message_1),
+       key_item(text_keys::show_actor_hp_restored_message_2),
+       key_item(text_keys::show_actor_hp_restored_message_3)});
 }
 
 void show_actor_hp_restored_message(Machine& m) {
