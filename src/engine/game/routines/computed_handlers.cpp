@@ -198,7 +198,7 @@ constexpr ComputedTarget kComputedTargets[] = {
     {0x368F5E, "execute_stat_reduction_action", execute_stat_reduction_action_core},
     {0x3690C8, "execute_regeneration_stance_action", execute_regeneration_stance_action_core},
     {0x36910C, "execute_innate_magic_damage_action", execute_innate_magic_damage_action_core},
-    {0x369268, "execute_self_destruct_action", nullptr},
+    {0x369268, "execute_self_destruct_action", execute_self_destruct_action_core},
     {0x369458, "execute_gold_theft_action", execute_gold_theft_action_core},
     {0x3694FF, "execute_full_self_healing_action", execute_full_self_healing_action_core},
     {0x369578, "execute_nonhuman_only_damage_action", execute_nonhuman_only_damage_action_core},

@@ -31,11 +31,13 @@ inline constexpr std::uint8_t kBeast = 62;  // every other bit of that byte set
 // Thieves' items: {power, passive bits}.
 inline constexpr std::uint8_t kPickpocket = 0x70;  // power 10, 12 gold a draw
 inline constexpr std::uint8_t kCutpurse = 0x71;    // power 20, 12 gold a draw
+inline constexpr std::uint8_t kBlastOf50 = 0x6C;   // power 50: monster 50's self destruction
 
 inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
   w::Cartridge c = a::cartridge(base);
   c.monster(kEsper, {0x40}).monster(kMonsterRow, {0x80}).monster(kBeast, {0x3F});
-  c.item(kPickpocket, {.power = 10, .passive_bits = 12})
+  c.item(kBlastOf50, {.power = 50})
+      .item(kPickpocket, {.power = 10, .passive_bits = 12})
       .item(kCutpurse, {.power = 20, .passive_bits = 12});
   return c;
 }
@@ -46,7 +48,8 @@ struct SpecialWorld : a::ActionWorld {
       return game::Routine{name, address, 0, fn, 1, 0, 0, 0, 0};
     };
     rig.install({w::row_at(kRegeneration), w::row_at(kInnateMagic), w::row_at(kGoldTheft),
-                 w::row_at(kFullSelfHealing), w::row_at(kNonhumanOnly), w::row_at(0x36B801),
+                 w::row_at(kFullSelfHealing), w::row_at(0x369268), w::row_at(0x36B17B),
+                 w::row_at(0x36A341), w::row_at(kNonhumanOnly), w::row_at(0x36B801),
                  w::row_at(0x36BACD), w::row_at(0x36BB2A),
                  stand_in("sw_play_protective_aura_animation", kProtectiveAura,
                           a::animation_stand_in<kProtectiveAura>),

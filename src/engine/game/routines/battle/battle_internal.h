@@ -229,6 +229,10 @@ const HandlerEffect* cursor_item_effect(Machine& m, std::uint8_t actor,
 // in `second_effects` (none past its end).
 [[nodiscard]] bool open_handler_action(Machine& m, std::span<const HandlerEffect> effects,
                                        std::span<const HandlerEffect> second_effects);
+// `steps` fade frames: palettes 0-3 one level toward the target set RAM 0xC600, the sprite
+// table and the palettes uploaded around a frame's wait; CX = 0 after. False on a restart.
+[[nodiscard]] bool fade_battle_palettes(Machine& m, int steps);
+
 // RAM 0xDBF7 += 1: the handler's own count of the call, on top of the dispatch's.
 void count_handler_call(Machine& m);
 // After a status written at once: the skill lists and member panels redrawn, the sprites and

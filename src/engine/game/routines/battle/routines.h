@@ -381,6 +381,15 @@ void show_gold_theft_result_message_core(Machine& m);
 void show_gold_theft_result_message(Machine& m);  // native, ROM 0x36BB2A (near)
 void show_actor_hp_restored_message_core(Machine& m);
 void show_actor_hp_restored_message(Machine& m);  // native, ROM 0x36B801 (near)
+// --- Self destruct (self_destruct.cpp) ---
+// The handler of the dispatch, every register kept but FLAGS, and its messages, every register
+// kept.
+void execute_self_destruct_action_core(Machine& m);
+void execute_self_destruct_action(Machine& m);  // native, ROM 0x369268 (near)
+void show_actor_self_destructed_message_core(Machine& m);
+void show_actor_self_destructed_message(Machine& m);  // native, ROM 0x36B17B (near)
+void show_futile_self_destruct_message_core(Machine& m);
+void show_futile_self_destruct_message(Machine& m);  // native, ROM 0x36A341 (near)
 // The counterattack's exchange of sides: the steps of `swap_actor_and_target_core`.
 inline void swap_battle_action_sides_core(Machine& m) {
   swap_actor_and_target_core(m);
