@@ -233,6 +233,10 @@ const HandlerEffect* cursor_item_effect(Machine& m, std::uint8_t actor,
 // knock-out count (and, for bit 0x01, HP 0); the screen shake on a member or the group removal on
 // an enemy (CX kept); then the redraw and its frame. False when the game was restarted meanwhile.
 [[nodiscard]] bool follow_inflicted_status(Machine& m, std::uint8_t bits, std::uint8_t counted);
+// `steps` fade frames: palettes 0-3 one level toward the target set RAM 0xC600, the sprite
+// table and the palettes uploaded around a frame's wait; CX = 0 after. False on a restart.
+[[nodiscard]] bool fade_battle_palettes(Machine& m, int steps);
+
 // RAM 0xDBF7 += 1: the handler's own count of the call, on top of the dispatch's.
 void count_handler_call(Machine& m);
 // After a status written at once: the skill lists and member panels redrawn, the sprites and
@@ -319,6 +323,9 @@ void tell_no_effect(Machine& m);
 // A message of one popup: every register kept around `build` (a name builder, or null) and the
 // queued `items`.
 void one_popup_message(Machine& m, void (*build)(Machine&), std::initializer_list<TextItem> items);
+
+// "<amount> <text>" in one popup: RAM word 0xDC0B into the number buffer, then text key `key`.
+void amount_and_text_message(Machine& m, TextKey key);
 
 // PUSHA, PUSH DS, PUSH ES, PUSH SS: the message bodies' prologue (`menu_restore` undoes it).
 void message_save(Machine& m);

@@ -27,21 +27,6 @@ bool shutter_monster(std::uint8_t id) {
   return id == 172 || (id >= 189 && id <= 198);
 }
 
-// One fade frame per step: palettes 0-3 one level toward the targets, the sprite table and the
-// palettes uploaded around a frame's wait.
-bool fade_steps(Machine& m, int steps) {
-  for (int i = 0; i < steps; ++i) {
-    m.regs->ax = 0;
-    m.regs->cx = 4;
-    if (!bank_call(m, kLibrarySegment, palette_step_toward_core)) return false;
-    if (!bank_call(m, kLibrarySegment, dma_sprite_table_core)) return false;
-    m.call_far(kLibrarySegment, rom::kWaitVblank);
-    if (!bank_call(m, kLibrarySegment, dma_palettes_core)) return false;
-  }
-  m.regs->cx = 0;
-  return true;
-}
-
 bool play_sound(Machine& m, std::uint8_t id) {
   m.set_al(id);
   return bank_call(m, kSoundSegment, play_sound_effect_entry_core);
@@ -60,11 +45,11 @@ bool remove_group(Machine& m, int group, std::uint8_t monster) {
     m.regs->ax = 0;
     m.regs->cx = 4;
     if (!bank_call(m, kLibrarySegment, copy_palettes_core)) return false;
-    if (!fade_steps(m, 4)) return false;
+    if (!fade_battle_palettes(m, 4)) return false;
     if (!play_sound(m, kShutterSound)) return false;
     m.call_far_at(rom::kRunBattleRasterShutter);
     load_battle_palette_display_core(m);
-    return fade_steps(m, 16);
+    return fade_battle_palettes(m, 16);
   }
   if (monster == kSweepMonster) {
     const hooks::EventScope raster = hooks::EventScope::open(m, hooks::Event::battle_raster_effect,
@@ -81,6 +66,23 @@ bool remove_group(Machine& m, int group, std::uint8_t monster) {
 }
 
 }  // namespace
+
+namespace battle {
+
+bool fade_battle_palettes(Machine& m, int steps) {
+  for (int i = 0; i < steps; ++i) {
+    m.regs->ax = 0;
+    m.regs->cx = 4;
+    if (!bank_call(m, kLibrarySegment, palette_step_toward_core)) return false;
+    if (!bank_call(m, kLibrarySegment, dma_sprite_table_core)) return false;
+    m.call_far(kLibrarySegment, rom::kWaitVblank);
+    if (!bank_call(m, kLibrarySegment, dma_palettes_core)) return false;
+  }
+  m.regs->cx = 0;
+  return true;
+}
+
+}  // namespace battle
 
 void remove_defeated_enemy_group_core(Machine& m) {
   const hooks::EventScope scope = hooks::EventScope::open(

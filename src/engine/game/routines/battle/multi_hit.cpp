@@ -119,13 +119,7 @@ void execute_multi_hit_action(Machine& m) {
 }
 
 void show_multi_hit_count_message_core(Machine& m) {
-  message_save(m);
-  m.regs->ax = m.rd16(m.regs->ss, kDamageWord);
-  m.regs->ds = 0;
-  format_number_core(m);
-  queue_texts(m, {buffer_item(kAmountWords), key_item(text_keys::show_multi_hit_count_message_1)});
-  if (!battle_screens::open_message_popup(m)) return;
-  menu_restore(m);
+  amount_and_text_message(m, text_keys::show_multi_hit_count_message_1);
 }
 
 void show_multi_hit_count_message(Machine& m) {

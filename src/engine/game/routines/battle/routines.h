@@ -422,6 +422,36 @@ void show_target_strength_increased_message_core(Machine& m);
 void show_target_strength_increased_message(Machine& m);  // native, ROM 0x36AED6 (near)
 void show_target_defense_increased_message_core(Machine& m);
 void show_target_defense_increased_message(Machine& m);  // native, ROM 0x36AD9E (near)
+// --- Regeneration stance and innate magic damage (innate_magic.cpp) ---
+// Handlers of the dispatch for the target RAM 0xDBFF; each keeps every register but FLAGS.
+void execute_regeneration_stance_action_core(Machine& m);
+void execute_regeneration_stance_action(Machine& m);  // native, ROM 0x3690C8 (near)
+void execute_innate_magic_damage_action_core(Machine& m);
+void execute_innate_magic_damage_action(Machine& m);  // native, ROM 0x36910C (near)
+// --- Gold theft, full self healing and nonhuman-only damage (theft_and_self_healing.cpp) ---
+// Handlers of the dispatch for the target RAM 0xDBFF; each keeps every register but FLAGS.
+void execute_gold_theft_action_core(Machine& m);
+void execute_gold_theft_action(Machine& m);  // native, ROM 0x369458 (near)
+void execute_full_self_healing_action_core(Machine& m);
+void execute_full_self_healing_action(Machine& m);  // native, ROM 0x3694FF (near)
+void execute_nonhuman_only_damage_action_core(Machine& m);
+void execute_nonhuman_only_damage_action(Machine& m);  // native, ROM 0x369578 (near)
+// Their messages; each keeps every register. The stolen amount is RAM word 0xDC0B.
+void show_gold_stolen_message_core(Machine& m);
+void show_gold_stolen_message(Machine& m);  // native, ROM 0x36BACD (near)
+void show_gold_theft_result_message_core(Machine& m);
+void show_gold_theft_result_message(Machine& m);  // native, ROM 0x36BB2A (near)
+void show_actor_hp_restored_message_core(Machine& m);
+void show_actor_hp_restored_message(Machine& m);  // native, ROM 0x36B801 (near)
+// --- Self destruct (self_destruct.cpp) ---
+// The handler of the dispatch, every register kept but FLAGS, and its messages, every register
+// kept.
+void execute_self_destruct_action_core(Machine& m);
+void execute_self_destruct_action(Machine& m);  // native, ROM 0x369268 (near)
+void show_actor_self_destructed_message_core(Machine& m);
+void show_actor_self_destructed_message(Machine& m);  // native, ROM 0x36B17B (near)
+void show_futile_self_destruct_message_core(Machine& m);
+void show_futile_self_destruct_message(Machine& m);  // native, ROM 0x36A341 (near)
 // The counterattack's exchange of sides: the steps of `swap_actor_and_target_core`.
 inline void swap_battle_action_sides_core(Machine& m) {
   swap_actor_and_target_core(m);

@@ -143,6 +143,12 @@ std::span<const Routine> battle_bank36x() {
       TAMROK_ROUTINE(execute_multi_hit_action, 0x368B6D, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(execute_physical_status_action, 0x368D23, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(execute_stat_reduction_action, 0x368F5E, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(execute_regeneration_stance_action, 0x3690C8, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(execute_innate_magic_damage_action, 0x36910C, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(execute_self_destruct_action, 0x369268, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(execute_gold_theft_action, 0x369458, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(execute_full_self_healing_action, 0x3694FF, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(execute_nonhuman_only_damage_action, 0x369578, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(execute_defense_increase_action, 0x369931, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(execute_strength_replacement_action, 0x369972, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(execute_defense_replacement_action, 0x3699DF, 1, 1, 1, 0, 0),
@@ -152,6 +158,11 @@ std::span<const Routine> battle_bank36x() {
       TAMROK_ROUTINE(execute_agility_increase_action, 0x369B49, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(execute_flee_action, 0x369BAA, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(execute_immunity_checked_status_action, 0x369C37, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_futile_self_destruct_message, 0x36A341, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_actor_self_destructed_message, 0x36B17B, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_actor_hp_restored_message, 0x36B801, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_gold_stolen_message, 0x36BACD, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_gold_theft_result_message, 0x36BB2A, 0, 1, 1, 0, 0),
   };
   return kRows;
 }

@@ -1,0 +1,107 @@
+// The innate magic and the gold theft against their stand-ins (or the game's code with
+// TAMROK_TEST_ROM), in the battle world: the announcement, the checks, the messages and the
+// animations serve both sides, so the comparison is of the handler alone. Their flags are left
+// open. A successful theft is left to the world's test: the engine moves no gold there.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/rig/differential.h"
+#include "game/routines/battle/special_world.h"
+
+namespace tamrok::test {
+namespace {
+
+namespace w = battle_world;
+namespace h = hit_world;
+namespace a = action_world;
+namespace s = special_world;
+
+const std::vector<std::uint8_t>& world_rom() {
+  static const std::vector<std::uint8_t> image =
+      s::cartridge(load_cartridge("special_standins")).bytes();
+  return image;
+}
+
+DiffCase special_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
+  std::vector<game::Routine> callees = h::engine_rows();
+  for (const std::uint32_t at : {0x3401D7u, 0x36A253u, 0x366923u, 0x369FBDu, 0x366779u, 0x36A399u,
+                                 0x36BACDu, 0x36BB2Au, 0x372E80u}) {
+    callees.push_back(w::row_at(at));
+  }
+  DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
+  for (const game::Routine& r : h::stand_in_rows()) c.stand_ins.push_back(r);
+  return c;
+}
+
+TEST(SpecialsAgainstRom, InnateMagic) {
+  struct Case {
+    const char* what;
+    int actor, target;
+    std::uint8_t item, magic, target_magic, protection, count, cursor, byte;
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"first call of an enemy, target magic counted", 5, 0, a::kBombs, 40, 7, 0, 0, 0xFF, 0xFF},
+      {"masked out, lowest draw", 4, 8, a::kBombs, 40, 7, 0, 1, 0xFF, 0x00},
+      {"magic 0: no damage", 6, 8, a::kDudBombs, 0, 9, 0, 1, 0xFF, 0x80},
+      {"a resisting group's first target", 5, 4, a::kBombs, 40, 0, 0x04, 0, 0xFF, 0x80},
+      {"a resisting group's later target", 5, 6, a::kBombs, 40, 0, 0x04, 2, 0xFF, 0x80},
+      {"a resisting member", 5, 1, a::kBombs, 40, 0, 0x10, 3, 0xFF, 0x80},
+      {"a member's psychoblast", 0, 4, a::kBombs, 40, 7, 0, 0, 0xED, 0x40},
+      {"a knock-out", 4, 2, a::kBombs, 200, 200, 0, 1, 0xFF, 0x80},
+  };
+  // clang-format on
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = special_case(s::kInnateMagic, [k](emu::Wsc& wsc) {
+      h::battle(wsc, k.actor, k.target, k.item, 0xFF);
+      if (k.actor < 4) {
+        w::put_actor(wsc, k.actor, {.hp = 40, .slots = {k.cursor}});
+        wsc.ram[game::kCommandRows + k.actor] = 0;
+        wsc.ram[game::kCommandScrolls + k.actor] = 0;
+      }
+      h::put_stats(wsc, k.actor, {.magic = k.magic});
+      h::put_stats(wsc, k.target, {.magic = k.target_magic, .protection = k.protection});
+      wsc.ram[game::kEntryActionCount] = k.count;
+      wsc.ram[0xDD73] = 0x77;
+      h::next_random_byte(wsc, k.byte);
+    });
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(SpecialsAgainstRom, GoldTheftThatTakesNothing) {
+  struct Case {
+    const char* what;
+    std::uint8_t agility, status, item, count, byte;
+    std::uint32_t gold;
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"the roll fails at c = 4", 250, 0, s::kPickpocket, 0, 9, 1000},
+      {"a blind thief fails at 50", 60, 0x08, s::kCutpurse, 0, 127, 1000},
+      {"nothing to steal", 60, 0, s::kCutpurse, 0, 1, 0},
+      {"a later call only counts", 60, 0, s::kCutpurse, 1, 1, 1000},
+  };
+  // clang-format on
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = special_case(s::kGoldTheft, [k](emu::Wsc& wsc) {
+      h::battle(wsc, 5, 0, k.item, 0xFF);
+      h::put_stats(wsc, 5, {.agility = k.agility});
+      wsc.ram[game::battle_actor_record(5) + 2] = k.status;
+      for (int i = 0; i < 4; ++i)
+        wsc.ram[0xD86B + i] = static_cast<std::uint8_t>(k.gold >> (8 * i));
+      wsc.ram[game::kEntryActionCount] = k.count;
+      h::next_random_byte(wsc, k.byte);
+    });
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test
