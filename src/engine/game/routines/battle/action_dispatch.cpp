@@ -54,7 +54,6 @@ constexpr std::uint8_t kActionIndexMask = 0x7F;
 constexpr std::uint16_t kSleepCheckOffset = 0x6A40;
 constexpr std::uint16_t kParalysisCheckOffset = 0x69E6;
 constexpr std::uint16_t kAnnounceOnceOffset = 0x69B1;
-constexpr std::uint16_t kUnmatchedChoice = 0xDBF2;  // where the enemy walk stops when it misses
 constexpr std::uint8_t kRecoveryDrawHigh = 100;
 
 // What the target itself chose to do this round, for the handlers' reactions (RAM 0xDBFD).
