@@ -145,6 +145,9 @@ TEST_F(GameFrameMusic, MuteIsSilentAndFastForwardKeepsAQuarterOfTheSound) {
   audio.wait_initialized();
   std::uint64_t submitted = 0;
   sink = [&](EnhancedFrame& frame) {
+    // The steps run far faster than real time: stay within the thread's queue of 31 frames, as
+    // a paced game does, so that a busy machine cannot drop one.
+    if (submitted >= 31) audio.wait_processed(submitted - 30);
     ASSERT_TRUE(audio.submit(frame));
     ++submitted;
   };

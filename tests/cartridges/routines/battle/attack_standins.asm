@@ -8,32 +8,6 @@
 %include "cart.inc"
 %include "battle_messages.inc"
 
-%define EQUIPMENT 0x6000:0x507D
-
-; Item %1 plays far routine 0x7000:%3 with palette %2.
-%macro EFFECT 3
-    cmp al, %1
-    jne %%next
-    mov byte [ss:0xDC12], %2
-    call 0x7000:%3
-    jmp .opened
-%%next:
-%endmacro
-
-; The first call's announcement; then, for a party member on an enemy, AL = the item under the
-; member's list cursor and the effect rows that follow; .opened ends the opening.
-%macro OPENING 0
-    cmp byte [ss:0xDBF7], 0
-    jne .opened
-    call 0x9E80
-    cmp byte [ss:0xDBFF], 4
-    jb .opened
-    mov al, [ss:0xDBFE]
-    cmp al, 4
-    jae .opened
-    call EQUIPMENT
-%endmacro
-
 ; The blow DX: the meter, the popup, the knock-out check; a standing target's chosen item
 ; answers by its bits 0x02, 0x04 and 0x10.
 %macro BLOW 0

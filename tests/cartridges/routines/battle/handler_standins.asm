@@ -9,32 +9,6 @@
 %include "cart.inc"
 %include "battle_messages.inc"
 
-%define EQUIPMENT 0x6000:0x507D
-
-; One row of an effect table: item %1 plays far routine 0x7000:%3 with palette %2.
-%macro EFFECT 3
-    cmp al, %1
-    jne %%next
-    mov byte [ss:0xDC12], %2
-    call 0x7000:%3
-    jmp .opened
-%%next:
-%endmacro
-
-; The first call's announcement; then, for a party member on an enemy, AL = the item under the
-; member's list cursor and the effect rows that follow; .opened ends the opening.
-%macro OPENING 0
-    cmp byte [ss:0xDBF7], 0
-    jne .opened
-    call 0x9E80
-    cmp byte [ss:0xDBFF], 4
-    jb .opened
-    mov al, [ss:0xDBFE]
-    cmp al, 4
-    jae .opened
-    call EQUIPMENT
-%endmacro
-
 ; The reaction of the item the target chose: the first of its bits 0x02 (routine %1), 0x04 (the
 ; status hit) and 0x10 (the fixed-damage hit); .counted ends it.
 %macro REACT 1

@@ -8,8 +8,6 @@
 %include "cart.inc"
 %include "battle_messages.inc"
 
-%define EQUIPMENT 0x6000:0x507D
-
 ; Item %1: palette %2 into RAM 0xDC12, then far routine 0x7000:%3.
 %macro ANIMATE 3
     cmp al, %1

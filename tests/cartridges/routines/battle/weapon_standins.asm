@@ -7,8 +7,6 @@
 %include "cart.inc"
 %include "battle_messages.inc"
 
-%define EQUIPMENT 0x6000:0x507D
-
 %macro SAVE_ALL 0
     pusha
     push ds

@@ -1017,7 +1017,7 @@ failure_body:
 %endmacro
 
 ; The action item (AH = byte 0xDBFD, AL = %1, DX = 1) into the item buffer.
-%macro ITEM 1
+%macro ITEM_BUFFER 1
     mov ah, [ss:0xDBFD]
     mov al, %1
     mov dx, 1
@@ -1068,7 +1068,7 @@ damage_message_body:
 target_item_body:
     SAVE_ALL
     call 0x9D8E
-    ITEM [ss:0xDBFE]
+    ITEM_BUFFER [ss:0xDBFE]
     QBUF 0xD62F, 0
     QKEY 0x1AC, 0xFF
     QBUF 0xD64F, 0xFF

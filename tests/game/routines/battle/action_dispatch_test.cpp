@@ -21,8 +21,8 @@ constexpr std::uint32_t kExecute = 0x360C1C;
 constexpr std::uint32_t kParalysisCheck = 0x3669E6;
 constexpr std::uint32_t kSleepCheck = 0x366A40;
 constexpr std::uint32_t kSwapRoles = 0x3640A7;
-constexpr std::uint16_t kStub = 0x81D7;       // a handler the engine has no body for
-constexpr std::uint16_t kWrongStub = 0x84D7;  // every other table entry
+constexpr std::uint16_t kStub = 0xFC00;       // an offset with no handler body registered
+constexpr std::uint16_t kWrongStub = 0xFD00;  // every other table entry
 // What the stub saw on entry: AX, BX, SI, CX, DS, DI; and the wrong stub's mark.
 constexpr std::uint16_t kSeen = 0xE812;
 constexpr std::uint16_t kWrongMark = 0xE81E;

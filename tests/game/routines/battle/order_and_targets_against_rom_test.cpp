@@ -34,7 +34,7 @@ constexpr std::uint32_t kFallback = 0x360F17;
 constexpr std::uint32_t kSpecial = 0x361089;
 constexpr std::uint32_t kParalysisCheck = 0x3669E6;
 constexpr std::uint32_t kSleepCheck = 0x366A40;
-constexpr std::uint16_t kHandlerStub = 0x81D7;  // a handler the engine has no body for
+constexpr std::uint16_t kHandlerStub = 0xFC00;  // an offset with no handler body registered
 
 // Items 0-255: flags bit 0 on every third id, a target byte that differs by id.
 const std::vector<std::uint8_t>& world_rom() {
