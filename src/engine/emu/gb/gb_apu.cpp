@@ -129,6 +129,7 @@ void GbApu::clock_sweep() {
 std::int32_t GbApu::sweep_calc() {
   Channel& c = ch(0);
   const std::int32_t delta = c.sweep_shadow >> c.sweep_shift;
+  if (c.sweep_negate) c.sweep_negate_used = true;
   const std::int32_t next = c.sweep_negate ? c.sweep_shadow - delta : c.sweep_shadow + delta;
   if (next > 2047) c.enabled = false;
   return next;

@@ -69,6 +69,7 @@ class GbApu {
     std::int32_t sweep_timer = 0;
     std::int32_t sweep_shadow = 0;
     bool sweep_negate = false;
+    bool sweep_negate_used = false;  // a negate calculation since the last trigger
     bool sweep_enabled = false;
     std::int32_t wave_level = 0;
     std::int32_t noise_divisor_code = 0;

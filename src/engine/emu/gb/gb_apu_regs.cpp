@@ -41,6 +41,8 @@ void GbApu::write_channel(int index, int offset, std::uint8_t value) {
       if (index == 0) {
         c.sweep_period = (value >> 4) & 7;
         c.sweep_negate = (value & 0x08) != 0;
+        // Leaving negate mode after a calculation has used it turns the channel off.
+        if (!c.sweep_negate && c.sweep_negate_used) c.enabled = false;
         c.sweep_shift = value & 7;
       } else if (index == 2) {
         c.dac = (value & 0x80) != 0;
@@ -98,6 +100,7 @@ void GbApu::trigger(int index) {
   if (index == 0) {
     c.sweep_timer = c.sweep_period != 0 ? c.sweep_period : 8;
     c.sweep_shadow = c.frequency;
+    c.sweep_negate_used = false;
     c.sweep_enabled = c.sweep_period != 0 || c.sweep_shift != 0;
     if (c.sweep_shift != 0) sweep_calc();
   }
