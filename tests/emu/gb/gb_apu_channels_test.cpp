@@ -193,6 +193,39 @@ TEST(GbApuChannels, SweepMovesTheFrequencyOnSteps2And6) {
   }
 }
 
+TEST(GbApuChannels, LeavingNegateAfterANegateCalculationStopsPulseOne) {
+  struct Case {
+    const char* name;
+    std::uint8_t nr10;            // at the trigger
+    std::int64_t run_before;      // cycles before NR10 is rewritten
+    std::uint8_t retrigger_nr14;  // 0 = no new trigger before the rewrite
+    bool stays_on;
+  };
+  const Case cases[] = {
+      {"negate used by the trigger's calculation", 0x19, 0, 0, false},
+      {"negate used by a sweep clock", 0x79, 3 * kStep, 0, false},
+      {"negate set but shift 0: no calculation", 0x18, 0, 0, true},
+      {"addition mode only", 0x13, 3 * kStep, 0, true},
+      {"a new trigger forgets the use", 0x19, 0, 0x84, true},
+  };
+  for (const Case& c : cases) {
+    GbApu apu;
+    apu.write(0xFF10, c.nr10);
+    apu.write(0xFF12, 0xF0);
+    apu.write(0xFF13, 0x00);
+    apu.write(0xFF14, 0x84);  // frequency 0x400
+    apu.run(c.run_before);
+    if (c.retrigger_nr14 != 0) {
+      apu.write(0xFF10, 0x00);  // this rewrite stops the channel; the trigger starts it afresh
+      apu.write(0xFF14, c.retrigger_nr14);
+    }
+    ASSERT_TRUE(apu.channel(0).enabled) << c.name;
+    apu.write(0xFF10, 0x01);  // negate off
+    EXPECT_EQ(apu.channel(0).enabled, c.stays_on) << c.name;
+    EXPECT_EQ(apu.read(0xFF26) & 1, c.stays_on ? 1 : 0) << c.name;
+  }
+}
+
 TEST(GbApuChannels, EnvelopeStepsOnStep7AndStopsAtItsLimits) {
   struct Case {
     std::uint8_t nr12;
