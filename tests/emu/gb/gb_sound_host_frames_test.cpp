@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "emu/gb/gb_sound_host.h"
@@ -96,27 +97,38 @@ TEST(GbSoundHostTimedCall, FitsTheRoutineSoundIntoTheGivenLength) {
     std::int64_t on_at;   // first sample of the DAC's level
     std::int64_t off_at;  // first sample after it is off again
   };
-  for (const Case& c : {Case{35112, 50, 35000}, Case{70224 * 2, 100, 70000}, Case{0, -1, -1}}) {
-    GbSoundHost host(two_write_routine(), emu::velk1_sound_driver());
-    host.apu.set_sample_rate(4194304);  // one sample a cycle
-    host.write(0xFF24, 0x77);
-    host.write(0xFF25, 0x11);
-    const std::int32_t step = host.apu.sequencer_countdown();
-    ASSERT_TRUE(host.timed_call(0x0100, c.cycles));
-    EXPECT_EQ(host.cpu.cycles, 70224u);
-    EXPECT_EQ(host.sound_clock(), 70224u);
-    const std::vector<std::int16_t> pcm = host.apu.take();
-    ASSERT_EQ(pcm.size(), static_cast<std::size_t>(c.cycles) * 2) << c.cycles;
-    EXPECT_FALSE(host.apu.channel(0).dac) << "both writes applied";
-    if (c.cycles == 0) {
-      EXPECT_EQ(host.apu.sequencer_countdown(), step) << "the unit did not advance";
-      continue;
+  // A locked frame fits the play routine's sound the same way when the routine runs longer than
+  // the frame; a shorter routine leaves the CPU clock at the frame's end.
+  emu::GbSoundDriver as_play = emu::velk1_sound_driver();
+  as_play.play_pc = 0x0100;
+  for (bool locked : {false, true}) {
+    for (const Case& c :
+         {Case{35112, 50, 35000}, Case{70224 * 2, 100, 70000}, Case{0, -1, -1}}) {
+      GbSoundHost host(two_write_routine(), as_play);
+      host.apu.set_sample_rate(4194304);  // one sample a cycle
+      host.write(0xFF24, 0x77);
+      host.write(0xFF25, 0x11);
+      const std::int32_t step = host.apu.sequencer_countdown();
+      const bool returned =
+          locked ? host.frame_locked(1, c.cycles) : host.timed_call(0x0100, c.cycles);
+      ASSERT_TRUE(returned);
+      const std::uint64_t end = locked ? std::max(70224, c.cycles) : 70224;
+      EXPECT_EQ(host.cpu.cycles, end) << c.cycles << (locked ? " locked" : "");
+      EXPECT_EQ(host.sound_clock(), end);
+      const std::vector<std::int16_t> pcm = host.apu.take();
+      ASSERT_EQ(pcm.size(), static_cast<std::size_t>(c.cycles) * 2) << c.cycles;
+      EXPECT_FALSE(host.apu.channel(0).dac) << "both writes applied";
+      if (c.cycles == 0) {
+        EXPECT_EQ(host.apu.sequencer_countdown(), step) << "the unit did not advance";
+        continue;
+      }
+      const auto level = [&](std::int64_t i) { return pcm[static_cast<std::size_t>(2 * i)]; };
+      const std::string name = std::to_string(c.cycles) + (locked ? " locked" : "");
+      EXPECT_EQ(level(c.on_at - 1), 0) << name;
+      EXPECT_GT(level(c.on_at), 3000) << name;
+      EXPECT_GT(level(c.off_at - 1), 0) << name;
+      EXPECT_LT(level(c.off_at), -1000) << name;
     }
-    const auto level = [&](std::int64_t i) { return pcm[static_cast<std::size_t>(2 * i)]; };
-    EXPECT_EQ(level(c.on_at - 1), 0) << c.cycles;
-    EXPECT_GT(level(c.on_at), 3000) << c.cycles;
-    EXPECT_GT(level(c.off_at - 1), 0) << c.cycles;
-    EXPECT_LT(level(c.off_at), -1000) << c.cycles;
   }
 }
 

@@ -203,14 +203,16 @@ bool GbSoundHost::frame() {
   return result;
 }
 
-void GbSoundHost::replay(const GbApu& before, const std::vector<ApuWrite>& log,
-                         std::uint64_t origin, std::uint64_t span, std::int64_t length) {
+void GbSoundHost::refit(const GbApu& before, const std::vector<ApuWrite>& log,
+                        std::uint64_t origin, std::int64_t length) {
+  const auto gains = apu.channel_gain;
+  const std::uint8_t mask = apu.effect_mask;
+  const auto span = static_cast<std::int64_t>(cpu.cycles - origin);
   apu = before;
-  const bool squeeze = static_cast<std::int64_t>(span) > length;
   std::int64_t position = 0;
   for (const ApuWrite& record : log) {
     const auto offset = static_cast<std::int64_t>(record.cycle - origin);
-    const std::int64_t at = squeeze ? offset * length / static_cast<std::int64_t>(span) : offset;
+    const std::int64_t at = span > length ? offset * length / span : offset;
     apu.run(at - position);
     position = at;
     apu.channel_gain = record.gains;
@@ -218,6 +220,9 @@ void GbSoundHost::replay(const GbApu& before, const std::vector<ApuWrite>& log,
     apu.write(record.address, record.value);
   }
   if (length > position) apu.run(length - position);
+  apu.channel_gain = gains;
+  apu.effect_mask = mask;
+  sound_clock_ = cpu.cycles;
 }
 
 bool GbSoundHost::timed_call(std::uint16_t address, std::int32_t cycles) {
@@ -227,14 +232,9 @@ bool GbSoundHost::timed_call(std::uint16_t address, std::int32_t cycles) {
   log_ = &log;
   select_bank();
   const bool result = cpu.call(address, kCallBudget);
-  sync_apu();
-  const auto gains = apu.channel_gain;
-  const std::uint8_t mask = apu.effect_mask;
+  sync_apu();  // the live unit's own run over the routine is thrown away by the refit
   log_ = nullptr;
-  replay(before, log, start, cpu.cycles - start, cycles);
-  apu.channel_gain = gains;
-  apu.effect_mask = mask;
-  sound_clock_ = cpu.cycles;
+  refit(before, log, start, cycles);
   return result;
 }
 
@@ -289,12 +289,7 @@ bool GbSoundHost::frame_locked(std::int32_t ticks, double cycles) {
   const std::uint64_t n = whole_cycles(fraction_, cycles);
   if (s0 + n < cpu.cycles) {
     // The routine ran longer than the frame: its sound is squeezed into the frame.
-    const auto gains = apu.channel_gain;
-    const std::uint8_t mask = apu.effect_mask;
-    replay(before, log, s0, cpu.cycles - s0, static_cast<std::int64_t>(n));
-    apu.channel_gain = gains;
-    apu.effect_mask = mask;
-    sound_clock_ = cpu.cycles;
+    refit(before, log, s0, static_cast<std::int64_t>(n));
   } else {
     cpu.cycles = start + n;
     sync_apu();

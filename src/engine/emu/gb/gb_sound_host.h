@@ -147,10 +147,12 @@ class GbSoundHost : public GbBus {
   // Runs the per-frame routine with `loop_tick` at every tick while a host loop is set.
   template <class Run>
   bool with_tick_hook(Run run);
-  // Replaces the unit by `before` and replays `log` so that it spans exactly `length` cycles,
-  // the records placed from `origin` and squeezed by `length` / `span` when `span` > `length`.
-  void replay(const GbApu& before, const std::vector<ApuWrite>& log, std::uint64_t origin,
-              std::uint64_t span, std::int64_t length);
+  // Replaces the unit by `before` and replays `log` so that the sound since `origin` spans
+  // exactly `length` cycles, squeezed proportionally when the CPU ran longer; the unit's gains
+  // stay as they are now and the sound clock joins the CPU's.
+  void refit(const GbApu& before, const std::vector<ApuWrite>& log, std::uint64_t origin,
+             std::int64_t length);
+  bool run_jingle_routine();
   LoopFields loop_fields() const;
   void set_loop_fields(LoopFields fields);
 

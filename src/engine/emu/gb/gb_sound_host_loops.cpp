@@ -72,6 +72,17 @@ void GbSoundHost::loop_tick() {
   }
 }
 
+bool GbSoundHost::run_jingle_routine() {
+  // The jingle routine starts or ends a jingle on the music records, as the music does.
+  pulse_owned_ = owner_bit(driver.pulse_owner_addr);
+  shadow_mode_ = true;
+  const bool result = timed_call(driver.jingle_pc, 0);
+  shadow_mode_ = false;
+  pulse_owned_ = false;
+  saved_speed_ = read(driver.speed_addr);
+  return result;
+}
+
 bool GbSoundHost::begin_jingle(std::uint8_t id) {
   if (driver.jingle_pc == 0) return false;
   if (read(kJingleActive) == 0) {
@@ -82,12 +93,7 @@ bool GbSoundHost::begin_jingle(std::uint8_t id) {
     }
   }
   write(kJingleRequest, id);
-  pulse_owned_ = owner_bit(driver.pulse_owner_addr);
-  shadow_mode_ = true;
-  const bool result = timed_call(driver.jingle_pc, 0);
-  shadow_mode_ = false;
-  pulse_owned_ = false;
-  saved_speed_ = read(driver.speed_addr);
+  const bool result = run_jingle_routine();
   set_loop_fields({0, 0, 0, driver_state()});
   return result;
 }
@@ -97,12 +103,7 @@ bool GbSoundHost::end_jingle() {
   for (std::uint16_t record : kMusicRecords) {
     write(record, static_cast<std::uint8_t>(read(record) | 0x80));
   }
-  pulse_owned_ = owner_bit(driver.pulse_owner_addr);
-  shadow_mode_ = true;
-  const bool result = timed_call(driver.jingle_pc, 0);
-  shadow_mode_ = false;
-  pulse_owned_ = false;
-  saved_speed_ = read(driver.speed_addr);
+  const bool result = run_jingle_routine();
   set_loop_fields(std::exchange(saved_loop_, {}));
 
   // The resumed song's channels restart from the register copies; an effect keeps pulse 1.
