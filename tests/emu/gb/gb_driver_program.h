@@ -46,7 +46,7 @@ inline const std::vector<std::uint8_t>& driver_program() {
 
 // A host on the test driver, initialised, with `song` requested.
 inline std::unique_ptr<emu::GbSoundHost> started_host(std::uint8_t song,
-                                                      emu::GbSoundDriver driver = {}) {
+                                                      emu::GbSoundDriver driver = emu::velk1_sound_driver()) {
   auto host = std::make_unique<emu::GbSoundHost>(driver_program(), std::move(driver));
   EXPECT_TRUE(host->init());
   host->write(host->driver.music_request_addr, song);

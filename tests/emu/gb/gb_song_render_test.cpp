@@ -28,7 +28,7 @@ TEST(GbSongRender, FindsTheLoopAndStopsAfterTheAskedPasses) {
     std::size_t frames;  // one tick a frame at the driver's own speed
   };
   for (const Case& c : {Case{0, 16}, Case{1, 16}, Case{2, 24}, Case{3, 32}}) {
-    const GbSongRender r = render_gb_song(driver_program(), {}, kMelody, c.loops, 600);
+    const GbSongRender r = render_gb_song(driver_program(), emu::velk1_sound_driver(), kMelody, c.loops, 600);
     EXPECT_EQ(r.loop_start_tick, kMelodyLoopTick) << c.loops;
     EXPECT_EQ(r.loop_ticks, kMelodyLoopTicks) << c.loops;
     EXPECT_EQ(r.loop_speed, 60);
@@ -49,7 +49,7 @@ TEST(GbSongRender, FindsTheLoopAndStopsAfterTheAskedPasses) {
 }
 
 TEST(GbSongRender, RecordsEachFramesChannels) {
-  const GbSongRender r = render_gb_song(driver_program(), {}, kMelody, 1, 600);
+  const GbSongRender r = render_gb_song(driver_program(), emu::velk1_sound_driver(), kMelody, 1, 600);
   ASSERT_EQ(r.channel_frames.size(), 16u);
   // Pulse 1 starts notes at ticks 1, 7, 11 and 15, pulse 2 at 1 and 9; one tick a frame.
   for (std::size_t f = 0; f < r.channel_frames.size(); ++f) {
@@ -67,7 +67,7 @@ TEST(GbSongRender, RecordsEachFramesChannels) {
 }
 
 TEST(GbSongRender, WithoutARepeatOrWithASpeedOfZeroThereIsNoLoopFrame) {
-  const GbSongRender endless = render_gb_song(driver_program(), {}, kLongNote, 2, 100);
+  const GbSongRender endless = render_gb_song(driver_program(), emu::velk1_sound_driver(), kLongNote, 2, 100);
   EXPECT_EQ(endless.loop_start_tick, -1);
   EXPECT_EQ(endless.loop_ticks, 0);
   EXPECT_EQ(endless.loop_start_frame, -1);
@@ -76,7 +76,7 @@ TEST(GbSongRender, WithoutARepeatOrWithASpeedOfZeroThereIsNoLoopFrame) {
 
   // Speed 240 plays four ticks in the first frame; the song sets speed 0 on the first and
   // repeats from the second.
-  const GbSongRender stalled = render_gb_song(driver_program(), {}, kStall, 0, 50);
+  const GbSongRender stalled = render_gb_song(driver_program(), emu::velk1_sound_driver(), kStall, 0, 50);
   EXPECT_EQ(stalled.loop_start_tick, 2);
   EXPECT_EQ(stalled.loop_ticks, 1);
   EXPECT_EQ(stalled.loop_speed, 0);
@@ -90,7 +90,7 @@ TEST(GbSongRender, WithoutARepeatOrWithASpeedOfZeroThereIsNoLoopFrame) {
 TEST(GbSongRender, LockedFramesFollowTheirTickList) {
   const std::vector<std::uint8_t> ticks = {0, 1, 2, 3, 1, 0, 2, 4, 1};
   const GbSongRender varied =
-      render_gb_song_locked(driver_program(), {}, kMelody, ticks, 55574.528);
+      render_gb_song_locked(driver_program(), emu::velk1_sound_driver(), kMelody, ticks, 55574.528);
   ASSERT_EQ(varied.frame_ticks.size(), ticks.size());
   std::int32_t total = 0;
   for (std::size_t f = 0; f < ticks.size(); ++f) {
@@ -101,7 +101,7 @@ TEST(GbSongRender, LockedFramesFollowTheirTickList) {
   EXPECT_NEAR(static_cast<double>(varied.pcm.size() / 2), ticks.size() * frame_samples, 12.0);
 
   // Two ticks a frame: tick 9 falls in frame 4, tick 17 in frame 8.
-  const GbSongRender r = render_gb_song_locked(driver_program(), {}, kMelody,
+  const GbSongRender r = render_gb_song_locked(driver_program(), emu::velk1_sound_driver(), kMelody,
                                                std::vector<std::uint8_t>(12, 2), 55574.528);
   EXPECT_EQ(r.loop_start_tick, kMelodyLoopTick);
   EXPECT_EQ(r.loop_ticks, kMelodyLoopTicks);
@@ -112,7 +112,7 @@ TEST(GbSongRender, LockedFramesFollowTheirTickList) {
   EXPECT_NEAR(static_cast<double>(r.loop_start_sample), 4 * frame_samples, 12.0);
 
   const GbSongRender short_list = render_gb_song_locked(
-      driver_program(), {}, kMelody, std::vector<std::uint8_t>(16, 1), 55574.528);
+      driver_program(), emu::velk1_sound_driver(), kMelody, std::vector<std::uint8_t>(16, 1), 55574.528);
   EXPECT_EQ(short_list.loop_start_tick, kMelodyLoopTick);
   EXPECT_EQ(short_list.loop_start_frame, -1) << "tick 17 was never played";
   EXPECT_EQ(short_list.loop_start_sample, kNone);

@@ -85,7 +85,7 @@ TEST(GbSoundHostDual, EffectRoutineTakesAndReleasesPulseOne) {
 
 TEST(GbSoundHostDual, CancelEffectsSilencesThemOrDoesNothingWithoutASilence) {
   for (std::uint16_t silence : {std::uint16_t{0x6C57}, std::uint16_t{0}}) {
-    emu::GbSoundDriver driver;
+    emu::GbSoundDriver driver = emu::velk1_sound_driver();
     driver.silence_addr = silence;
     auto host = started_host(kMelody, driver);
     host->write(0xFFE4, kBurstEffect);
@@ -121,7 +121,7 @@ TEST(GbSoundHostDual, EffectOwnersAndGains) {
       {0x01, 0x01, 0x0000, 0x0000, 0x00, {0.5f, 0.0f, 1.0f, 0.0f}},
   };
   for (const Case& c : cases) {
-    emu::GbSoundDriver driver;
+    emu::GbSoundDriver driver = emu::velk1_sound_driver();
     driver.pulse_owner_addr = c.pulse_addr;
     driver.noise_owner_addr = c.noise_addr;
     GbSoundHost host(driver_program(), driver);

@@ -132,6 +132,32 @@ TEST(GbSoundHostTimedCall, FitsTheRoutineSoundIntoTheGivenLength) {
   }
 }
 
+TEST(GbSoundHostFailures, RoutinesThatDoNotReturnFailAndTheFrameTimeGoesOn) {
+  std::vector<std::uint8_t> spins(0x8000, 0x00);
+  spins[0x0100] = 0x18;  // JR -2
+  spins[0x0101] = 0xFE;
+  std::vector<std::uint8_t> halts(0x8000, 0x00);
+  halts[0x0100] = 0x76;  // HALT
+  emu::GbSoundDriver driver = emu::velk1_sound_driver();
+  driver.init_pc = driver.play_pc = 0x0100;
+
+  GbSoundHost spinning(spins, driver);
+  const std::uint16_t sp = spinning.cpu.SP;
+  EXPECT_FALSE(spinning.frame());
+  EXPECT_GE(spinning.cpu.cycles, 70224u);
+  EXPECT_LT(spinning.cpu.cycles, 70224u + 12) << "stopped at the budget";
+  EXPECT_EQ(spinning.sound_clock(), spinning.cpu.cycles);
+  EXPECT_EQ(spinning.cpu.SP, sp);
+
+  GbSoundHost halting(halts, driver);
+  EXPECT_FALSE(halting.init());
+  EXPECT_FALSE(halting.frame_locked(1, 1000.5));
+  EXPECT_TRUE(halting.cpu.halted);
+  EXPECT_EQ(halting.sound_clock(), halting.cpu.cycles);
+  EXPECT_FALSE(halting.frame_locked(1, 1000.5));
+  EXPECT_EQ(halting.sound_clock() - 4, 2001u) << "two frames of 1,000.5 after init's HALT";
+}
+
 TEST(GbSoundHostLocked, FramesKeepTheAverageLengthAndTheDriverSpeed) {
   auto host = started_host(kTone440);
   std::uint64_t clock = host->sound_clock();

@@ -61,7 +61,7 @@ TEST(GbSoundHostLoops, StateComesBackEveryLoopLengthButTheSpeed) {
 }
 
 TEST(GbSoundHostJingles, WithoutAJingleRoutineOrAJingleNothingHappens) {
-  emu::GbSoundDriver no_jingles;
+  emu::GbSoundDriver no_jingles = emu::velk1_sound_driver();
   no_jingles.jingle_pc = 0;
   auto host = started_host(kMelody, no_jingles);
   ASSERT_TRUE(host->frame_dual(1, kHandheldFrame));
