@@ -19,14 +19,14 @@ namespace tamrok::test {
 // The test driver's songs.
 enum DriverSong : std::uint8_t {
   kSilence = 0,
-  kMelody = 1,   // pulses 1 and 2; the state first comes back at tick 16, as at tick 8
-  kTone440 = 2,  // pulse 1 at frequency value 1750, level 15
-  kTone1049 = 3, // pulse 1 at 1923, level 7
-  kOwnSpeed = 4, // sets the driver speed to 30
-  kStall = 5,    // speed 240, then speed 0 on its first tick and a one-tick loop
-  kJingle = 6,   // pulse 2, two notes
-  kLongNote = 7, // one note of 250 ticks
-  kWaveTop = 8,  // the wave channel at 2047
+  kMelody = 1,    // pulses 1 and 2; the state first comes back at tick 16, as at tick 8
+  kTone440 = 2,   // pulse 1 at frequency value 1750, level 15
+  kTone1049 = 3,  // pulse 1 at 1923, level 7
+  kOwnSpeed = 4,  // sets the driver speed to 30
+  kStall = 5,     // speed 240, then speed 0 on its first tick and a one-tick loop
+  kJingle = 6,    // pulse 2, two notes
+  kLongNote = 7,  // one note of 250 ticks
+  kWaveTop = 8,   // the wave channel at 2047
 };
 constexpr std::uint8_t kBlipEffect = 1;   // pulse 1 at 1900, then 1850: 12 effect frames
 constexpr std::uint8_t kBurstEffect = 2;  // noise
@@ -45,8 +45,8 @@ inline const std::vector<std::uint8_t>& driver_program() {
 }
 
 // A host on the test driver, initialised, with `song` requested.
-inline std::unique_ptr<emu::GbSoundHost> started_host(std::uint8_t song,
-                                                      emu::GbSoundDriver driver = emu::velk1_sound_driver()) {
+inline std::unique_ptr<emu::GbSoundHost> started_host(
+    std::uint8_t song, emu::GbSoundDriver driver = emu::velk1_sound_driver()) {
   auto host = std::make_unique<emu::GbSoundHost>(driver_program(), std::move(driver));
   EXPECT_TRUE(host->init());
   host->write(host->driver.music_request_addr, song);

@@ -28,7 +28,8 @@ TEST(GbSongRender, FindsTheLoopAndStopsAfterTheAskedPasses) {
     std::size_t frames;  // one tick a frame at the driver's own speed
   };
   for (const Case& c : {Case{0, 16}, Case{1, 16}, Case{2, 24}, Case{3, 32}}) {
-    const GbSongRender r = render_gb_song(driver_program(), emu::velk1_sound_driver(), kMelody, c.loops, 600);
+    const GbSongRender r =
+        render_gb_song(driver_program(), emu::velk1_sound_driver(), kMelody, c.loops, 600);
     EXPECT_EQ(r.loop_start_tick, kMelodyLoopTick) << c.loops;
     EXPECT_EQ(r.loop_ticks, kMelodyLoopTicks) << c.loops;
     EXPECT_EQ(r.loop_speed, 60);
@@ -49,7 +50,8 @@ TEST(GbSongRender, FindsTheLoopAndStopsAfterTheAskedPasses) {
 }
 
 TEST(GbSongRender, RecordsEachFramesChannels) {
-  const GbSongRender r = render_gb_song(driver_program(), emu::velk1_sound_driver(), kMelody, 1, 600);
+  const GbSongRender r =
+      render_gb_song(driver_program(), emu::velk1_sound_driver(), kMelody, 1, 600);
   ASSERT_EQ(r.channel_frames.size(), 16u);
   // Pulse 1 starts notes at ticks 1, 7, 11 and 15, pulse 2 at 1 and 9; one tick a frame.
   for (std::size_t f = 0; f < r.channel_frames.size(); ++f) {
@@ -67,7 +69,8 @@ TEST(GbSongRender, RecordsEachFramesChannels) {
 }
 
 TEST(GbSongRender, WithoutARepeatOrWithASpeedOfZeroThereIsNoLoopFrame) {
-  const GbSongRender endless = render_gb_song(driver_program(), emu::velk1_sound_driver(), kLongNote, 2, 100);
+  const GbSongRender endless =
+      render_gb_song(driver_program(), emu::velk1_sound_driver(), kLongNote, 2, 100);
   EXPECT_EQ(endless.loop_start_tick, -1);
   EXPECT_EQ(endless.loop_ticks, 0);
   EXPECT_EQ(endless.loop_start_frame, -1);
@@ -76,7 +79,8 @@ TEST(GbSongRender, WithoutARepeatOrWithASpeedOfZeroThereIsNoLoopFrame) {
 
   // Speed 240 plays four ticks in the first frame; the song sets speed 0 on the first and
   // repeats from the second.
-  const GbSongRender stalled = render_gb_song(driver_program(), emu::velk1_sound_driver(), kStall, 0, 50);
+  const GbSongRender stalled =
+      render_gb_song(driver_program(), emu::velk1_sound_driver(), kStall, 0, 50);
   EXPECT_EQ(stalled.loop_start_tick, 2);
   EXPECT_EQ(stalled.loop_ticks, 1);
   EXPECT_EQ(stalled.loop_speed, 0);
@@ -111,8 +115,9 @@ TEST(GbSongRender, LockedFramesFollowTheirTickList) {
   EXPECT_DOUBLE_EQ(r.loop_frames, 4.0);
   EXPECT_NEAR(static_cast<double>(r.loop_start_sample), 4 * frame_samples, 12.0);
 
-  const GbSongRender short_list = render_gb_song_locked(
-      driver_program(), emu::velk1_sound_driver(), kMelody, std::vector<std::uint8_t>(16, 1), 55574.528);
+  const GbSongRender short_list =
+      render_gb_song_locked(driver_program(), emu::velk1_sound_driver(), kMelody,
+                            std::vector<std::uint8_t>(16, 1), 55574.528);
   EXPECT_EQ(short_list.loop_start_tick, kMelodyLoopTick);
   EXPECT_EQ(short_list.loop_start_frame, -1) << "tick 17 was never played";
   EXPECT_EQ(short_list.loop_start_sample, kNone);

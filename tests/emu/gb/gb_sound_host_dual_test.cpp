@@ -78,8 +78,8 @@ TEST(GbSoundHostDual, EffectRoutineTakesAndReleasesPulseOne) {
   EXPECT_EQ(host->effect_owners(), 0);
   EXPECT_EQ(host->effect_frames() - taken_at, 12u) << "two steps of 6";
   EXPECT_FLOAT_EQ(host->apu.channel_gain[0], 0.8f);
-  const std::uint16_t copy = static_cast<std::uint16_t>(
-      host->read(0xCE1A) | (host->read(0xCE1B) & 7) << 8);
+  const std::uint16_t copy =
+      static_cast<std::uint16_t>(host->read(0xCE1A) | (host->read(0xCE1B) & 7) << 8);
   EXPECT_EQ(host->apu.channel(0).frequency, copy) << "the music's note back from the copies";
 }
 

@@ -102,8 +102,7 @@ TEST(GbSoundHostTimedCall, FitsTheRoutineSoundIntoTheGivenLength) {
   emu::GbSoundDriver as_play = emu::velk1_sound_driver();
   as_play.play_pc = 0x0100;
   for (bool locked : {false, true}) {
-    for (const Case& c :
-         {Case{35112, 50, 35000}, Case{70224 * 2, 100, 70000}, Case{0, -1, -1}}) {
+    for (const Case& c : {Case{35112, 50, 35000}, Case{70224 * 2, 100, 70000}, Case{0, -1, -1}}) {
       GbSoundHost host(two_write_routine(), as_play);
       host.apu.set_sample_rate(4194304);  // one sample a cycle
       host.write(0xFF24, 0x77);

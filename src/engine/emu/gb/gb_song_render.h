@@ -42,7 +42,6 @@ GbSongRender render_gb_song(const std::vector<std::uint8_t>& program, const GbSo
 // One `frame_locked` of `cycles` cycles per entry of `ticks_per_frame`.
 GbSongRender render_gb_song_locked(const std::vector<std::uint8_t>& program,
                                    const GbSoundDriver& driver, std::uint8_t song,
-                                   const std::vector<std::uint8_t>& ticks_per_frame,
-                                   double cycles);
+                                   const std::vector<std::uint8_t>& ticks_per_frame, double cycles);
 
 }  // namespace tamrok::emu

@@ -48,7 +48,9 @@ std::uint64_t whole_cycles(double& fraction, double cycles) {
 
 }  // namespace
 
-GbSoundDriver velk1_sound_driver() { return GbSoundDriver{}; }
+GbSoundDriver velk1_sound_driver() {
+  return GbSoundDriver{};
+}
 
 GbSoundHost::GbSoundHost(std::vector<std::uint8_t> rom, GbSoundDriver descriptor)
     : rom_(std::move(rom)), driver(std::move(descriptor)) {
@@ -187,8 +189,7 @@ bool GbSoundHost::init() {
   select_bank();
   const bool result = cpu.call(driver.init_pc, kCallBudget);
   if (driver.pulse_owner_addr != 0) {
-    write(driver.pulse_owner_addr,
-          static_cast<std::uint8_t>(read(driver.pulse_owner_addr) & ~1u));
+    write(driver.pulse_owner_addr, static_cast<std::uint8_t>(read(driver.pulse_owner_addr) & ~1u));
   }
   sync_apu();
   return result;
@@ -203,8 +204,8 @@ bool GbSoundHost::frame() {
   return result;
 }
 
-void GbSoundHost::refit(const GbApu& before, const std::vector<ApuWrite>& log,
-                        std::uint64_t origin, std::int64_t length) {
+void GbSoundHost::refit(const GbApu& before, const std::vector<ApuWrite>& log, std::uint64_t origin,
+                        std::int64_t length) {
   const auto gains = apu.channel_gain;
   const std::uint8_t mask = apu.effect_mask;
   const auto span = static_cast<std::int64_t>(cpu.cycles - origin);
@@ -312,9 +313,8 @@ bool GbSoundHost::frame_dual(std::int32_t ticks, double cycles) {
     shadow_mode_ = true;
     if (first) {
       const std::uint8_t locked = lock_speed(ticks);
-      result = with_tick_hook([&] {
-                 return timed_call(driver.play_pc, static_cast<std::int32_t>(chunk));
-               }) &&
+      result = with_tick_hook(
+                   [&] { return timed_call(driver.play_pc, static_cast<std::int32_t>(chunk)); }) &&
                result;
       restore_speed(locked);
       first = false;
@@ -364,8 +364,7 @@ void GbSoundHost::update_gains() {
   const std::uint8_t owners = effect_owners();
   apu.effect_mask = owners;
   const auto music = [&](int c) {
-    return (mute_mask_ >> c) & 1 ? 0.0f
-                                 : music_gain_ * channel_gains_[static_cast<std::size_t>(c)];
+    return (mute_mask_ >> c) & 1 ? 0.0f : music_gain_ * channel_gains_[static_cast<std::size_t>(c)];
   };
   apu.channel_gain[0] = (owners & 0x01) != 0 ? effect_gain_ : music(0);
   apu.channel_gain[1] = music(1);
