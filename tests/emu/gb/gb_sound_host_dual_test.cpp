@@ -35,6 +35,22 @@ TEST(GbSoundHostDual, EffectRoutineKeepsTheGameBoyFrameRate) {
   EXPECT_EQ(host->trigger_counts()[0], 1 + (302 - 6 + 3) / 4) << "one note a tick-4 step";
 }
 
+TEST(GbSoundHostDual, WithoutAnEffectRoutineADualFrameIsALockedOne) {
+  emu::GbSoundDriver no_effects = emu::velk1_sound_driver();
+  no_effects.effect_pc = 0;
+  auto dual = started_host(kMelody, no_effects);
+  auto locked = started_host(kMelody);
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_TRUE(dual->frame_dual(2, kHandheldFrame));
+    ASSERT_TRUE(locked->frame_locked(2, kHandheldFrame));
+  }
+  EXPECT_EQ(dual->effect_frames(), 0u);
+  EXPECT_EQ(dual->cpu.cycles, locked->cpu.cycles);
+  EXPECT_EQ(dual->driver_state(), locked->driver_state());
+  EXPECT_EQ(dual->trigger_counts(), locked->trigger_counts());
+  EXPECT_EQ(dual->apu.take(), locked->apu.take());
+}
+
 TEST(GbSoundHostDual, OwnedPulseReachesOnlyTheRegisterCopies) {
   auto host = started_host(kMelody);
   host->gains(0.5f, 0.25f, 0, {1.0f, 1.0f, 1.0f});
