@@ -1,9 +1,9 @@
 #pragma once
 
 // The action world with the special handlers of the monsters and the items (the regeneration
-// stance, the innate magic, the theft, the self healing, the nonhuman-only damage) installed,
-// monsters of the spared kinds, and stand-ins for the animations of theirs that are still run
-// from the cartridge.
+// stance, the innate magic, the theft, the self healing, the nonhuman-only damage, the self
+// destruction, the group drain) installed, monsters of the spared kinds, and stand-ins for the
+// animations of theirs that are still run from the cartridge.
 
 #include <cstdint>
 #include <vector>
@@ -20,6 +20,8 @@ inline constexpr std::uint32_t kInnateMagic = 0x36910C;
 inline constexpr std::uint32_t kGoldTheft = 0x369458;
 inline constexpr std::uint32_t kFullSelfHealing = 0x3694FF;
 inline constexpr std::uint32_t kNonhumanOnly = 0x369578;
+inline constexpr std::uint32_t kGroupDrain = 0x36960F;
+inline constexpr std::uint32_t kDrainVictimMessage = 0x36A5BD;
 inline constexpr std::uint32_t kProtectiveAura = 0x377140;
 inline constexpr std::uint32_t kFullHealing = 0x378270;
 
@@ -49,7 +51,8 @@ struct SpecialWorld : a::ActionWorld {
     };
     rig.install({w::row_at(kRegeneration), w::row_at(kInnateMagic), w::row_at(kGoldTheft),
                  w::row_at(kFullSelfHealing), w::row_at(0x369268), w::row_at(0x36B17B),
-                 w::row_at(0x36A341), w::row_at(kNonhumanOnly), w::row_at(0x36B801),
+                 w::row_at(0x36A341), w::row_at(kNonhumanOnly), w::row_at(kGroupDrain),
+                 w::row_at(kDrainVictimMessage), w::row_at(0x36B801),
                  w::row_at(0x36BACD), w::row_at(0x36BB2A),
                  stand_in("sw_play_protective_aura_animation", kProtectiveAura,
                           a::animation_stand_in<kProtectiveAura>),
