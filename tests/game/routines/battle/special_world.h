@@ -2,8 +2,8 @@
 
 // The action world with the special handlers of the monsters and the items (the regeneration
 // stance, the innate magic, the theft, the self healing, the nonhuman-only damage, the self
-// destruction, the group drain) installed, monsters of the spared kinds, and stand-ins for the
-// animations of theirs that are still run from the cartridge.
+// destruction, the group drain) installed with their animations, and monsters of the spared
+// kinds.
 
 #include <cstdint>
 #include <vector>
@@ -46,18 +46,12 @@ inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
 
 struct SpecialWorld : a::ActionWorld {
   SpecialWorld() : a::ActionWorld(cartridge()) {
-    auto stand_in = [](const char* name, std::uint32_t address, void (*fn)(game::Machine&)) {
-      return game::Routine{name, address, 0, fn, 1, 0, 0, 0, 0};
-    };
     rig.install({w::row_at(kRegeneration), w::row_at(kInnateMagic), w::row_at(kGoldTheft),
                  w::row_at(kFullSelfHealing), w::row_at(0x369268), w::row_at(0x36B17B),
                  w::row_at(0x36A341), w::row_at(kNonhumanOnly), w::row_at(kGroupDrain),
                  w::row_at(kDrainVictimMessage), w::row_at(0x36B801),
-                 w::row_at(0x36BACD), w::row_at(0x36BB2A),
-                 stand_in("sw_play_protective_aura_animation", kProtectiveAura,
-                          a::animation_stand_in<kProtectiveAura>),
-                 stand_in("sw_play_full_healing_animation", kFullHealing,
-                          a::animation_stand_in<kFullHealing>)});
+                 w::row_at(0x36BACD), w::row_at(0x36BB2A), w::row_at(kProtectiveAura),
+                 w::row_at(kFullHealing)});
   }
 };
 

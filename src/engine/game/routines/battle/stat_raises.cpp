@@ -8,6 +8,7 @@
 #include "game/routines/battle/routines.h"
 #include "game/routines/battle_screens/battle_screens_internal.h"
 #include "game/routines/battle_screens/routines.h"
+#include "game/routines/effects/spell_effects/routines.h"
 #include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/decline.h"
@@ -87,7 +88,7 @@ void replacement_steps(Machine& m, const Replacement& r) {
       if (m.al() == r.aura_item) {
         put_battle_byte(m, kActionTarget, actor);
         const AnimationStep aura[] = {
-            {r.aura_palette, kLeftAsIs, kLeftAsIs, nullptr, rom::kPlayProtectiveAuraAnimation}};
+            {r.aura_palette, kLeftAsIs, kLeftAsIs, play_protective_aura_animation_core, 0x377140}};
         if (!play_animation_steps(m, aura)) return;
       }
     }
