@@ -38,12 +38,11 @@ constexpr std::initializer_list<TextKey> kDefenseSetKeys = {
 constexpr std::uint32_t kDefenseRaisedAddress = 0x36AE3A;
 constexpr std::uint32_t kStrengthSetAddress = 0x36AED6;
 constexpr std::uint32_t kDefenseSetAddress = 0x36AD9E;
-constexpr std::uint32_t kDefenseIncreaseAnimationAddress = 0x376ED0;
 
 constexpr std::uint16_t kDefenseResistanceFlag = 0xDCD3;
 
 constexpr AnimationStep kDefenseIncreaseSteps[] = {
-    {3, kLeftAsIs, kLeftAsIs, nullptr, kDefenseIncreaseAnimationAddress}};
+    {3, kLeftAsIs, kLeftAsIs, play_defense_increase_animation_core, 0x376ED0}};
 
 void defense_increase_steps(Machine& m) {
   if (battle_byte(m, kEntryActionCount) == 0) {
