@@ -23,13 +23,10 @@ namespace a = action_world;
 namespace s = special_world;
 namespace keys = game::text_keys;
 using Words = std::vector<std::uint16_t>;
+using s::status;
 
 constexpr std::uint32_t kGroupDrain = s::kGroupDrain;
 constexpr std::uint32_t kLifeDrain = 0x372A70;
-
-std::uint8_t status(const emu::Wsc& wsc, int index) {
-  return wsc.ram[game::battle_actor_record(index) + game::kActorStatus];
-}
 
 // What the messages told, each reduced to what the drain decides: a victim's loss as
 // {name, amount...}, a group's count as {0xC0, name, count...}, the drained total as {0xD0,
@@ -84,18 +81,12 @@ Words total(unsigned amount) {
   return words;
 }
 
-// Member 0 drains with power 20: member 2 is out of action, records 8 and 9 are passed over (out
+// `actor` drains with power 20: member 2 is out of action, records 8 and 9 are passed over (out
 // of action, empty), enemies 5 and 6 fall, one in each group.
 void two_groups(s::SpecialWorld& world, int actor) {
   emu::Wsc& wsc = world.wsc();
   a::setup(world, actor, 4, s::kCutpurse);
-  wsc.ram[game::battle_actor_record(2) + 2] = 0x02;
-  a::set_hp(wsc, 5, 10, 300);
-  a::set_hp(wsc, 6, 10, 300);
-  w::put_actor(wsc, 7, {.hp = 300, .max_hp = 300, .monster = 51});
-  w::put_actor(wsc, 8, {.status = 0x02, .hp = 300, .max_hp = 300, .monster = 51});
-  w::put_group(wsc, 1, 51, 2);
-  wsc.ram[0xD6D1] = 4;
+  s::put_drain_groups(wsc);
   wsc.ram[0xDBF3] = 0x55;
 }
 

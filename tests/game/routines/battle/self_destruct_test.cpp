@@ -20,13 +20,10 @@ namespace a = action_world;
 namespace s = special_world;
 namespace keys = game::text_keys;
 using Words = std::vector<std::uint16_t>;
+using s::status;
 using s::times_told;
 
 constexpr std::uint32_t kSelfDestruct = 0x369268;
-
-std::uint8_t status(const emu::Wsc& wsc, int index) {
-  return wsc.ram[game::battle_actor_record(index) + game::kActorStatus];
-}
 
 TEST(SelfDestruct, TheBlastKnocksOutItsKindAmongRecordsUpTo26) {
   struct Case {

@@ -55,6 +55,23 @@ struct SpecialWorld : a::ActionWorld {
   }
 };
 
+// The group drain's battle on top of the hit world's: member 2 out of action, enemies 5 (monster
+// 50) and 6 (monster 51) at 10 HP, enemy 7 of monster 51, record 8 of monster 51 out of action;
+// group 1 of monster 51 with two standing.
+inline void put_drain_groups(emu::Wsc& wsc) {
+  wsc.ram[game::battle_actor_record(2) + game::kActorStatus] = 0x02;
+  w::put_actor(wsc, 5, {.hp = 10, .max_hp = 300, .monster = 50});
+  w::put_actor(wsc, 6, {.hp = 10, .max_hp = 300, .monster = 51});
+  w::put_actor(wsc, 7, {.hp = 300, .max_hp = 300, .monster = 51});
+  w::put_actor(wsc, 8, {.status = 0x02, .hp = 300, .max_hp = 300, .monster = 51});
+  w::put_group(wsc, 1, 51, 2);
+  wsc.ram[0xD6D1] = 4;
+}
+
+inline std::uint8_t status(const emu::Wsc& wsc, int index) {
+  return wsc.ram[game::battle_actor_record(index) + game::kActorStatus];
+}
+
 // How many times the messages so far hold text key `key`.
 inline int times_told(const emu::Wsc& wsc, game::TextKey key) {
   int n = 0;

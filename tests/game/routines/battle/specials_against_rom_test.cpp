@@ -110,13 +110,7 @@ TEST(SpecialsAgainstRom, GoldTheftThatTakesNothing) {
 // out of action; enemies 5 and 6 at 10 HP.
 void drain_battle(emu::Wsc& wsc, int actor, std::uint8_t item) {
   h::battle(wsc, actor, 4, item, 0xFF);
-  wsc.ram[game::battle_actor_record(2) + 2] = 0x02;
-  w::put_actor(wsc, 5, {.hp = 10, .max_hp = 300, .monster = 50});
-  w::put_actor(wsc, 6, {.hp = 10, .max_hp = 300, .monster = 51});
-  w::put_actor(wsc, 7, {.hp = 300, .max_hp = 300, .monster = 51});
-  w::put_actor(wsc, 8, {.status = 0x02, .hp = 300, .max_hp = 300, .monster = 51});
-  w::put_group(wsc, 1, 51, 2);
-  wsc.ram[0xD6D1] = 4;
+  s::put_drain_groups(wsc);
   wsc.ram[0xDD73] = 0x77;
   wsc.ram[0xEC85] = 3;
 }
