@@ -53,6 +53,10 @@ std::uint8_t monster_of(Machine& m, int actor) {
   message(m);
   return in_battle_bank(m);
 }
+// Through the engine's message table: the body when its text is at hand, else the cartridge's.
+[[nodiscard]] bool show_knocked_out(Machine& m) {
+  return show_battle_message(m, rom::kShowTargetKnockedOutMessage) && in_battle_bank(m);
+}
 [[nodiscard]] bool mark_end_flags(Machine& m) {
   return near_in_bank(m, rom::kMarkBattleEndFlags);
 }
@@ -127,9 +131,7 @@ void count_use(Machine& m, int actor, std::uint16_t uses_at, std::uint8_t item) 
   const std::uint8_t knock_outs = battle_byte(m, kEntryKnockOuts);
   put_battle_byte(m, kEntryKnockOuts, 0);
   if (knock_outs == 0) return true;
-  if (battle_byte(m, kEnemyCount) == 1) {
-    return show_battle_message(m, rom::kShowTargetKnockedOutMessage) && in_battle_bank(m);
-  }
+  if (battle_byte(m, kEnemyCount) == 1) return show_knocked_out(m);
   if (battle_byte(m, kActionItem) == kSilentItem) return true;
   m.wr16(m.regs->ss, kSummaryAmount, knock_outs);
   return show_summary(m, show_damage_message_call_core);
@@ -200,8 +202,7 @@ void run_one_group(Machine& m, int actor) {
       // count for group 0, a monster id for groups 1 and 2. Kept, as it only picks a message.
       const bool single = battle_byte(m, static_cast<std::uint16_t>(kEnemyCount + pair)) == 1;
       const bool shown =
-          single ? show_battle_message(m, rom::kShowTargetKnockedOutMessage) && in_battle_bank(m)
-                 : show_summary(m, show_target_group_defeated_message_core);
+          single ? show_knocked_out(m) : show_summary(m, show_target_group_defeated_message_core);
       if (!shown) return;
     }
   }
