@@ -63,9 +63,9 @@ inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
 // The handlers, their messages and animations, and a stand-in of the animation of bank 0x37 that
 // is still the cartridge's.
 inline std::vector<game::Routine> rows() {
-  std::vector<game::Routine> all = {
-      game::Routine{"aw_play_formation_tremble_animation", 0x376350, 0,
-                    hw::stand_in::animation<0x376350>, 1, 0, 0, 0, 0}};
+  constexpr std::uint32_t kTrembleAnimation = 0x376350;
+  std::vector<game::Routine> all = {{"aw_play_formation_tremble_animation", kTrembleAnimation, 0,
+                                     hw::stand_in::animation<kTrembleAnimation>, 1, 0, 0, 0, 0}};
   for (const std::uint32_t a :
        {kMagicWeapon, kMultiHit, kPhysicalStatus, kStatReduction, 0x36C35Cu, 0x36B869u, 0x36B902u,
         0x36B99Bu, 0x36BC84u, 0x366923u, 0x375B40u, 0x375D40u, 0x376A80u}) {

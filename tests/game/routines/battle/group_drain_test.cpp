@@ -108,13 +108,13 @@ TEST(GroupDrain, VictimsInRecordOrderAndEachGroupsKnockOuts) {
   ASSERT_TRUE(world.call(kGroupDrain, 20000));
   // Group 0's count is told at group 1's first record, named after that record's monster; group
   // 1's count is left for the order entry.
-  EXPECT_EQ(told(wsc), (std::vector<Words>{loss(w::member_word(1), 20),
-                                           loss(w::member_word(3), 20), loss(w::monster_word(50), 20),
-                                           loss(w::monster_word(50), 20), count(w::monster_word(51), 1),
-                                           loss(w::monster_word(51), 20),
-                                           loss(w::monster_word(51), 20), total(120)}));
+  EXPECT_EQ(told(wsc),
+            (std::vector<Words>{loss(w::member_word(1), 20), loss(w::member_word(3), 20),
+                                loss(w::monster_word(50), 20), loss(w::monster_word(50), 20),
+                                count(w::monster_word(51), 1), loss(w::monster_word(51), 20),
+                                loss(w::monster_word(51), 20), total(120)}));
   EXPECT_EQ(wsc.ram[0xDBF3], 1);
-  const std::vector<std::pair<int, std::uint16_t>> hps = {{1, 21}, {2, 42}, {3, 23}, {4, 280},
+  const std::vector<std::pair<int, std::uint16_t>> hps = {{1, 21}, {2, 42}, {3, 23},  {4, 280},
                                                           {5, 0},  {6, 0},  {7, 280}, {8, 300}};
   for (const auto& [n, hp] : hps) EXPECT_EQ(a::hp(wsc, n), hp) << n;
   EXPECT_EQ(status(wsc, 5) & 0x01, 1);
@@ -170,7 +170,8 @@ TEST(GroupDrain, ALaterCallOnlyCopiesTheFirstCallsCount) {
   two_groups(world, 4);
   wsc.ram[game::kEntryActionCount] = 1;
   wsc.ram[0xEC85] = 2;
-  const std::vector<std::uint8_t> before(wsc.ram.begin() + 0xD71A, wsc.ram.begin() + 0xD71A + 31 * 32);
+  const std::vector<std::uint8_t> before(wsc.ram.begin() + 0xD71A,
+                                         wsc.ram.begin() + 0xD71A + 31 * 32);
   ASSERT_TRUE(world.call(kGroupDrain, 2000));
   EXPECT_EQ(wsc.ram[0xDBF3], 2);
   EXPECT_EQ(wsc.ram[game::kEntryActionCount], 2);

@@ -49,9 +49,8 @@ struct SpecialWorld : a::ActionWorld {
     rig.install({w::row_at(kRegeneration), w::row_at(kInnateMagic), w::row_at(kGoldTheft),
                  w::row_at(kFullSelfHealing), w::row_at(0x369268), w::row_at(0x36B17B),
                  w::row_at(0x36A341), w::row_at(kNonhumanOnly), w::row_at(kGroupDrain),
-                 w::row_at(kDrainVictimMessage), w::row_at(0x36B801),
-                 w::row_at(0x36BACD), w::row_at(0x36BB2A), w::row_at(kProtectiveAura),
-                 w::row_at(kFullHealing)});
+                 w::row_at(kDrainVictimMessage), w::row_at(0x36B801), w::row_at(0x36BACD),
+                 w::row_at(0x36BB2A), w::row_at(kProtectiveAura), w::row_at(kFullHealing)});
   }
 };
 

@@ -60,8 +60,9 @@ inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
 inline std::vector<game::Routine> rows() {
   std::vector<game::Routine> all;
   for (const std::uint32_t address :
-       {kStatusCureAnimation, kPotion, kCure, kElemental, kStatusMagic, kScripture, 0x368357u, 0x3685A9u, 0x36B750u,
-        0x36BCCFu, 0x369E80u, 0x36A1DCu, 0x36A7D4u, 0x366854u, 0x369FBDu, 0x36BBF9u, 0x36BC84u}) {
+       {kStatusCureAnimation, kPotion, kCure, kElemental, kStatusMagic, kScripture, 0x368357u,
+        0x3685A9u, 0x36B750u, 0x36BCCFu, 0x369E80u, 0x36A1DCu, 0x36A7D4u, 0x366854u, 0x369FBDu,
+        0x36BBF9u, 0x36BC84u}) {
     all.push_back(w::row_at(address));
   }
   return all;

@@ -28,18 +28,20 @@ namespace {
 constexpr std::uint32_t kVictimMessageAddress = 0x36A5BD;
 constexpr std::initializer_list<TextKey> kVictimKeys = {
     text_keys::show_drain_damage_to_target_message_1,
-    text_keys::show_drain_damage_to_target_message_2, text_keys::queue_item_count_footer_1,
-    text_keys::queue_item_count_footer_2,           text_keys::queue_item_count_footer_3,
+    text_keys::show_drain_damage_to_target_message_2,
+    text_keys::queue_item_count_footer_1,
+    text_keys::queue_item_count_footer_2,
+    text_keys::queue_item_count_footer_3,
     text_keys::queue_item_count_footer_4};
 
-constexpr std::uint16_t kGroupVictims = 0xDBF4;     // victims of the current enemy group so far
-constexpr std::uint16_t kVictimIsMember = 0xDBF6;   // 1: the knock-out check stays quiet
-constexpr std::uint16_t kVictimGroup = 0xDC00;      // 0-2, 3 for a party member
+constexpr std::uint16_t kGroupVictims = 0xDBF4;    // victims of the current enemy group so far
+constexpr std::uint16_t kVictimIsMember = 0xDBF6;  // 1: the knock-out check stays quiet
+constexpr std::uint16_t kVictimGroup = 0xDC00;     // 0-2, 3 for a party member
 constexpr std::uint16_t kDrainPower = 0xDC0A;
-constexpr std::uint16_t kKeptGroup = 0xDCC1;        // RAM 0xDC00 while a count is told
-constexpr std::uint16_t kKeptVictim = 0xDCD4;       // RAM 0xDBFF while the actor glows
+constexpr std::uint16_t kKeptGroup = 0xDCC1;   // RAM 0xDC00 while a count is told
+constexpr std::uint16_t kKeptVictim = 0xDCD4;  // RAM 0xDBFF while the actor glows
 constexpr std::uint16_t kVictims = 0xEC84;
-constexpr std::uint16_t kGroupKnockOuts = 0xEC85;   // survives into the next call's step
+constexpr std::uint16_t kGroupKnockOuts = 0xEC85;  // survives into the next call's step
 constexpr std::uint16_t kPreviousGroup = 0xEC86;
 constexpr std::uint8_t kNoGroupYet = 0xFF;
 // A group's count is told only from the record after the first enemy on.
@@ -49,7 +51,7 @@ constexpr std::uint16_t kPalettesSegment = 0x8000;
 constexpr std::uint16_t kSceneDarkPalettes = 0x38C2;  // three palettes; the first darkens a member
 constexpr std::uint16_t kScenePalettes = 0x37E2;      // four palettes
 constexpr std::uint16_t kTargetPaletteSet = 0xC600;
-constexpr std::uint8_t kMemberPaletteSlots = 8;       // slot 8 + n: party member n
+constexpr std::uint8_t kMemberPaletteSlots = 8;  // slot 8 + n: party member n
 constexpr std::uint8_t kDrainSound = 67;
 constexpr int kDarkeningFrames = 16;
 constexpr std::uint16_t kPauseFrames = 25;
@@ -159,8 +161,8 @@ bool tell_group_knock_outs(Machine& m) {
 bool drain_victim(Machine& m, int victim) {
   const std::uint16_t ss = m.regs->ss;
   put_battle_byte(m, kActionTarget, static_cast<std::uint8_t>(victim));
-  m.set_al(battle_byte(m, static_cast<std::uint16_t>(battle_actor_record(victim) +
-                                                     kActorGroupMonster)));
+  m.set_al(
+      battle_byte(m, static_cast<std::uint16_t>(battle_actor_record(victim) + kActorGroupMonster)));
   party_slot_for_name_id_core(m);
   const std::uint8_t group = m.al();
   put_battle_byte(m, kVictimGroup, group);

@@ -16,7 +16,6 @@ using namespace battle;
 
 namespace {
 
-
 constexpr AnimationStep glow(int palette) {
   return {palette, 0, kLeftAsIs, play_healing_glow_animation_core, 0x376C80};
 }

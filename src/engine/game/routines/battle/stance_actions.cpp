@@ -35,13 +35,9 @@ constexpr HandlerEffect kDefendEffects[] = {
     shield(0xE3, 0x04),
     {0xF3, 0x05, play_protective_aura_animation_core, 0x377140}};
 // Every barrier shows the shield; its palette follows the item.
-constexpr HandlerEffect kBarrierEffects[] = {
-    shield(0x13, 0x01),
-    shield(0x4E, 0x03),
-    shield(0x4F, 0x00),
-    shield(0x50, 0x04),
-    shield(0x51, 0x09),
-    shield(kAnyOtherItem, 0x01)};
+constexpr HandlerEffect kBarrierEffects[] = {shield(0x13, 0x01), shield(0x4E, 0x03),
+                                             shield(0x4F, 0x00), shield(0x50, 0x04),
+                                             shield(0x51, 0x09), shield(kAnyOtherItem, 0x01)};
 
 constexpr std::initializer_list<TextKey> kDefenseKeys = {text_keys::announce_battle_defense_1,
                                                          text_keys::announce_battle_defense_2};

@@ -35,9 +35,9 @@ constexpr HandlerEffect kStatusAttackFirstEffects[] = {
     {0x9E, 7, play_battle_effect_3_core, 0},      {0x9F, 5, play_entangle_animation_core, 0}};
 // The first effect's selector stays for the first row's second effect: it is stored again as is.
 constexpr HandlerEffect kStatusAttackSecondEffects[] = {
-    {0x9B, 5, play_battle_effect_7_core, 0},         {0x9C, 5, play_battle_effect_7_core, 0},
+    {0x9B, 5, play_battle_effect_7_core, 0},          {0x9C, 5, play_battle_effect_7_core, 0},
     {0xA0, 6, play_formation_palette_effect_core, 0}, {0xA1, 4, play_death_animation_core, 0},
-    {0x9E, 1, play_battle_effect_6_core, 0},         {0x9F, 1, play_battle_effect_6_core, 0}};
+    {0x9E, 1, play_battle_effect_6_core, 0},          {0x9F, 1, play_battle_effect_6_core, 0}};
 
 constexpr HandlerEffect kStatReductionEffects[] = {
     {0xB1, 4, play_sandtrap_animation_core, 0},
