@@ -202,7 +202,7 @@ constexpr ComputedTarget kComputedTargets[] = {
     {0x369458, "execute_gold_theft_action", execute_gold_theft_action_core},
     {0x3694FF, "execute_full_self_healing_action", execute_full_self_healing_action_core},
     {0x369578, "execute_nonhuman_only_damage_action", execute_nonhuman_only_damage_action_core},
-    {0x36960F, "execute_group_drain_action", nullptr},
+    {0x36960F, "execute_group_drain_action", execute_group_drain_action_core},
     {0x369931, "execute_defense_increase_action", execute_defense_increase_action_core},
     {0x369972, "execute_strength_replacement_action", execute_strength_replacement_action_core},
     {0x3699DF, "execute_defense_replacement_action", execute_defense_replacement_action_core},

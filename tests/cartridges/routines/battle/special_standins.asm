@@ -1,9 +1,9 @@
-; Stand-ins of the innate magic damage and the gold theft handlers of bank 0x36, written from the
-; routines' descriptions, for the differential tests in tests/game/routines/battle. Each entry
+; Stand-ins of the innate magic damage, the gold theft and the group drain handlers of bank 0x36
+; and of the group drain's victim message, written from the routines' descriptions, for the differential tests in tests/game/routines/battle. Each entry
 ; sits at the game's ROM address and jumps to a body placed from 0x36E000 on. These are
 ; stand-ins, not the game's code. What they call (the announcement, the resistance check and
-; message, the mask test, the meter, the popups, the knock-out check, the theft's messages, the
-; animations, the system library's random numbers) is served on both sides by the translated
+; message, the mask test, the meter, the popups, the knock-out check, the theft's and the drain's
+; messages, the palettes, the sound, the animations, the system library's random numbers) is served on both sides by the translated
 ; routines and the battle world's stand-ins.
 %include "cart.inc"
 %include "battle_messages.inc"
@@ -23,6 +23,10 @@ CART_BANK 0x36
     jmp innate_magic
     AT 0x9458
     jmp gold_theft
+    AT 0x960F
+    jmp group_drain
+    AT 0xA5BD
+    jmp drain_message
 
     AT 0xE000
 innate_magic:
@@ -145,5 +149,236 @@ gold_theft:
     call 0xBB2A
 .counted:
     inc byte [ss:0xDBF7]
+    RESTORE
+    ret
+
+; %1 palettes from the cartridge's colours at 0x8000:%2 into target-set slots from AX on.
+%macro SCENE_PALETTES 2
+    push ds
+    push bx
+    mov bx, 0x8000
+    mov ds, bx
+    mov si, %2
+    mov di, 0xC600
+    mov cx, %1
+    call 0x4000:0x0582
+    pop bx
+    pop ds
+%endmacro
+
+; SI = 32 x the actor index BX (its record's offset from ACTORS).
+%macro RECORD_OF_BX 0
+    mov si, bx
+    shl si, 5
+%endmacro
+
+group_drain:
+    SAVE
+    cmp byte [ss:0xDBF7], 0
+    jne .step8
+    call 0xA1DC
+    cmp byte [ss:0xDBFE], 4
+    jae .prepare
+    mov ax, 4
+    SCENE_PALETTES 3, 0x38C2
+    mov ax, 0
+    SCENE_PALETTES 4, 0x37E2
+    xor bx, bx
+.dim:
+    RECORD_OF_BX
+    cmp bl, [ss:0xDBFE]
+    je .own
+    test byte [ss:ACTORS + 2 + si], 3
+    jnz .own
+    mov ax, bx
+    add ax, 8
+    SCENE_PALETTES 1, 0x38C2
+    jmp .dimmed
+.own:
+    mov [ss:0xDBFF], bl
+    mov dx, 1
+    call 0x2D6B
+.dimmed:
+    inc bx
+    cmp bx, 4
+    jb .dim
+    mov cx, 4
+.fade:
+    push cx
+    mov al, 0
+    mov cl, 4
+    call 0x4000:0x06EF
+    call 0x4000:0x075B
+    call 0x4000:0x0009
+    call 0x4000:0x078A
+    pop cx
+    loop .fade
+    mov al, 67
+    call 0xD000:0xD434
+    mov cx, 16
+.darken:
+    push cx
+    mov al, 4
+    mov cl, 3
+    call 0x4000:0x06EF
+    mov al, 8
+    mov cl, 4
+    call 0x4000:0x06EF
+    call 0x4000:0x075B
+    call 0x4000:0x0009
+    call 0x4000:0x078A
+    pop cx
+    loop .darken
+    mov cx, 25
+    call 0x4000:0x0000
+    mov al, 2
+    call 0x6000:0xCC7D
+    mov al, 1
+    call 0x6000:0xCC7D
+    mov al, 0
+    call 0x6000:0xCC7D
+    xor bx, bx
+.reload:
+    mov [ss:0xDBFF], bl
+    RECORD_OF_BX
+    test byte [ss:ACTORS + 2 + si], 3
+    jnz .reloaded
+    mov dx, 0
+    call 0x2D6B
+    mov dx, 1
+    call 0x2D6B
+.reloaded:
+    inc bx
+    cmp bx, 4
+    jb .reload
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    call 0x4000:0x0009
+    mov byte [ss:0xDC12], 3
+    mov byte [ss:0xDD73], 0xFF
+    call 0x7000:0x2A70
+.prepare:
+    mov byte [ss:0xDBF4], 0
+    mov byte [ss:0xEC85], 0
+    mov byte [ss:0xEC84], 0
+    ITEM 4
+    mov [ss:0xDC0A], al
+    mov byte [ss:0xEC86], 0xFF
+    xor bx, bx
+.victim:
+    cmp bl, [ss:0xDBFE]
+    je .next_victim
+    RECORD_OF_BX
+    test byte [ss:ACTORS + 2 + si], 3
+    jnz .next_victim
+    mov [ss:0xDBFF], bl
+    mov al, [ss:ACTORS + 31 + si]
+    push bx
+    call 0x6000:0x40E6
+    pop bx
+    mov [ss:0xDC00], al
+    cmp al, [ss:0xEC86]
+    je .counted_in
+    cmp bl, 5
+    jb .new_group
+    cmp byte [ss:0xEC85], 0
+    je .new_group
+    mov [ss:0xDCC1], al
+    mov al, [ss:0xEC86]
+    mov [ss:0xDC00], al
+    mov al, [ss:0xEC85]
+    xor ah, ah
+    mov [ss:0xDC0B], ax
+    push bx
+    call 0xA0E9
+    pop bx
+    mov al, [ss:0xDCC1]
+    mov [ss:0xDC00], al
+.new_group:
+    mov al, [ss:0xDC00]
+    mov [ss:0xEC86], al
+    mov byte [ss:0xDBF4], 0
+    mov byte [ss:0xEC85], 0
+.counted_in:
+    inc byte [ss:0xEC84]
+    mov dl, [ss:0xDC0A]
+    xor dh, dh
+    mov [ss:0xDC0B], dx
+    push bx
+    call 0xA5BD
+    pop bx
+    mov byte [ss:0xDBF6], 1
+    cmp bl, 4
+    jb .meter
+    mov byte [ss:0xDBF6], 0
+    inc byte [ss:0xDBF4]
+.meter:
+    push bx
+    call 0x4FB1
+    call 0x4DCE
+    pop bx
+    jnc .next_victim
+    cmp bl, 4
+    jb .next_victim
+    inc byte [ss:0xEC85]
+.next_victim:
+    inc bx
+    cmp bx, 31
+    jb .victim
+    mov al, [ss:0xDBFF]
+    mov [ss:0xDCD4], al
+    mov al, [ss:0xDBFE]
+    mov [ss:0xDBFF], al
+    mov byte [ss:0xDC12], 2
+    mov byte [ss:0xDD73], 0xFF
+    call 0x7000:0x6C80
+    mov al, [ss:0xDCD4]
+    mov [ss:0xDBFF], al
+    mov al, [ss:0xEC84]
+    mul byte [ss:0xDC0A]
+    mov cx, ax
+    mov bl, [ss:0xDBFE]
+    xor bh, bh
+    RECORD_OF_BX
+    mov ax, [ss:ACTORS + 3 + si]
+    add ax, cx
+    cmp ax, [ss:ACTORS + 5 + si]
+    jl .gained
+    mov ax, [ss:ACTORS + 5 + si]
+.gained:
+    mov [ss:ACTORS + 3 + si], ax
+    mov [ss:0xDC0B], cx
+    call 0xA70E
+    SAVE
+    mov dl, 0x0F
+    call 0x271F
+    RESTORE
+.step8:
+    mov al, [ss:0xEC85]
+    mov [ss:0xDBF3], al
+    inc byte [ss:0xDBF7]
+    RESTORE
+    ret
+
+drain_message:
+    SAVE
+    cmp byte [ss:0xDBFF], 4
+    jae .enemy
+    call 0x9DCD
+    QBUF 0xD62F, 0
+    QKEY 0x177, 0xFF
+    jmp .amount
+.enemy:
+    call 0x9D8E
+    QBUF 0xD62F, 0
+    call 0xA3DE
+.amount:
+    xor ax, ax
+    mov ds, ax
+    mov ax, [ss:0xDC0B]
+    call 0x6000:0x50C3
+    QBUF 0xD66F, 0xFF
+    QKEY 0x178, 0xFF
+    POPUP
     RESTORE
     ret

@@ -48,8 +48,8 @@ inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
   return c;
 }
 
-// The animations the handlers play: the spell casting and the beam rifle translated, the others
-// still run from the cartridge.
+// The animations the handlers play: the healing glow, the spell casting and the beam rifle
+// translated, the others still run from the cartridge.
 inline constexpr std::uint32_t kHealingGlow = 0x376C80;
 inline constexpr std::uint32_t kSpellCasting = 0x378130;
 inline constexpr std::uint32_t kBeamRifle = 0x379280;
@@ -67,9 +67,8 @@ inline std::vector<game::Routine> animation_rows() {
   auto row = [](const char* name, std::uint32_t address, void (*fn)(game::Machine&)) {
     return game::Routine{name, address, 0, fn, 1, 0, 0, 0, 0};
   };
-  return {row("aw_play_healing_glow_animation", kHealingGlow, animation_stand_in<kHealingGlow>),
-          row("aw_play_nuclear_bomb_animation", kNuclearBomb, animation_stand_in<kNuclearBomb>),
-          w::row_at(kSpellCasting), w::row_at(kBeamRifle)};
+  return {row("aw_play_nuclear_bomb_animation", kNuclearBomb, animation_stand_in<kNuclearBomb>),
+          w::row_at(kHealingGlow), w::row_at(kSpellCasting), w::row_at(kBeamRifle)};
 }
 
 // One animation as it started: its ROM address, RAM 0xDC12 and RAM 0xDD73 then.

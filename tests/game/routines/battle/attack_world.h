@@ -3,8 +3,8 @@
 // The battle world of the magic weapon, the multi-hit attack, the physical status attack and the
 // stat reduction: the handler world's cartridge with their items and a stat offset table of six
 // bytes at ROM 0x368F5B (the cartridge's three, then three that stand where the handler's code
-// begins), the handlers' messages installed, and stand-ins for the animations still the
-// cartridge's.
+// begins), the handlers' messages and animations installed, and a stand-in for the formation
+// tremble, still the cartridge's.
 
 #include <cstdint>
 #include <vector>
@@ -60,19 +60,15 @@ inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
   return c;
 }
 
-// Stand-ins of the animations of bank 0x37 that are still the cartridge's.
+// The handlers, their messages and animations, and a stand-in of the animation of bank 0x37 that
+// is still the cartridge's.
 inline std::vector<game::Routine> rows() {
-  auto row = [](const char* name, std::uint32_t address, void (*fn)(game::Machine&)) {
-    return game::Routine{name, address, 0, fn, 1, 0, 0, 0, 0};
-  };
-  namespace s = hw::stand_in;
-  std::vector<game::Routine> all = {
-      row("aw_play_entangle_animation", 0x375B40, s::animation<0x375B40>),
-      row("aw_play_web_animation", 0x375D40, s::animation<0x375D40>),
-      row("aw_play_formation_tremble_animation", 0x376350, s::animation<0x376350>),
-      row("aw_play_death_animation", 0x376A80, s::animation<0x376A80>)};
-  for (const std::uint32_t a : {kMagicWeapon, kMultiHit, kPhysicalStatus, kStatReduction,
-                                0x36C35Cu, 0x36B869u, 0x36B902u, 0x36B99Bu, 0x36BC84u, 0x366923u}) {
+  constexpr std::uint32_t kTrembleAnimation = 0x376350;
+  std::vector<game::Routine> all = {{"aw_play_formation_tremble_animation", kTrembleAnimation, 0,
+                                     hw::stand_in::animation<kTrembleAnimation>, 1, 0, 0, 0, 0}};
+  for (const std::uint32_t a :
+       {kMagicWeapon, kMultiHit, kPhysicalStatus, kStatReduction, 0x36C35Cu, 0x36B869u, 0x36B902u,
+        0x36B99Bu, 0x36BC84u, 0x366923u, 0x375B40u, 0x375D40u, 0x376A80u}) {
     all.push_back(w::row_at(a));
   }
   return all;

@@ -1,10 +1,9 @@
 #pragma once
 
 // The battle world of the stance, weapon and technique handlers: the hit world's cartridge with
-// the handlers' items, the resolvers, the announcement and the handlers' messages installed, and
-// stand-ins for the animations of bank 0x37 that are still the cartridge's. Every animation, the
-// translated ones and the stand-ins alike, is seen through Event 12 {ROM address, RAM 0xDC12,
-// action item}.
+// the handlers' items, the resolvers, the announcement, the handlers' messages and their
+// animations of bank 0x37 installed, and the stand-in other worlds give the animations still the
+// cartridge's. Every animation is seen through Event 12 {ROM address, RAM 0xDC12, action item}.
 
 #include <cstdint>
 #include <vector>
@@ -95,15 +94,10 @@ void animation(game::Machine& m) {
 
 }  // namespace stand_in
 
-// The animations the handlers play: the translated blades' rows and stand-ins for the others.
+// The animations the handlers play, all translated.
 inline std::vector<game::Routine> animation_rows() {
-  auto row = [](const char* name, std::uint32_t address, void (*fn)(game::Machine&)) {
-    return game::Routine{name, address, 0, fn, 1, 0, 0, 0, 0};
-  };
-  namespace s = stand_in;
-  return {row("hw_play_protective_aura_animation", kProtectiveAura, s::animation<kProtectiveAura>),
-          w::row_at(kRevengeSword), w::row_at(kGlassSword), w::row_at(kDecisiveSlash),
-          row("hw_play_shield_animation", kShieldEffect, s::animation<kShieldEffect>)};
+  return {w::row_at(kProtectiveAura), w::row_at(kRevengeSword), w::row_at(kGlassSword),
+          w::row_at(kDecisiveSlash), w::row_at(kShieldEffect)};
 }
 
 // The engine's routines the handlers reach besides the hit world's: the resolvers, the

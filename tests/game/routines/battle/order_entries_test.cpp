@@ -47,6 +47,14 @@ void order(emu::Wsc& wsc, std::uint8_t action, std::uint8_t target, std::uint8_t
   w::put_order_entry(wsc, 0, action, target, kind, actor);
 }
 
+// The damage message as it tells a group's knock-outs: "<monster> <first> <count> <second>".
+Words count_message(std::uint8_t monster, unsigned count) {
+  Words words = {w::monster_word(monster), w::key_word(keys::show_damage_message_1)};
+  for (const std::uint16_t digit : w::number_words(count)) words.push_back(digit);
+  words.push_back(w::key_word(keys::show_damage_message_2));
+  return words;
+}
+
 // Event 25's begin and end Args, in order.
 struct Contexts {
   std::vector<Args> seen;
@@ -260,15 +268,9 @@ TEST(OrderEntry, OneGroupAndItsSummary) {
   };
   const std::vector<Case> cases = {
       {"no one down: no summary", 3, 1, 1, 20, {}},
-      {"some down: their count",
-       3,
-       1,
-       10,
-       5,
-       {w::name_word(6), w::key_word(keys::show_damage_message_1), 1,
-        w::key_word(keys::show_damage_message_2)}},
+      {"some down: their count", 3, 1, 10, 5, count_message(50, 1)},
       {"the group defeated", 3, 1, 100, 5,
-       {w::name_word(6), w::key_word(keys::show_target_group_defeated_message_1)}},
+       {w::monster_word(50), w::key_word(keys::show_target_group_defeated_message_1)}},
       {"a single enemy knocked out", 1, 0, 100, 5,
        {w::monster_word(50), w::key_word(keys::show_target_knocked_out_message_1)}},
   };
@@ -307,10 +309,9 @@ TEST(OrderEntry, AllEnemiesAndTheirSummaries) {
     std::vector<int> hits;
     std::vector<Words> summaries;
   };
-  const Words group0 = {w::name_word(5), w::key_word(keys::show_damage_message_1), 2,
-                        w::key_word(keys::show_damage_message_2)};
-  const Words group1 = {w::name_word(6), w::key_word(keys::show_damage_message_1), 1,
-                        w::key_word(keys::show_damage_message_2)};
+  // Each count names the group's monster through the enemy struck last.
+  const Words group0 = count_message(50, 2);
+  const Words group1 = count_message(60, 1);
   const Words defeat = {w::key_word(keys::show_enemy_defeat_count_message_1),
                         w::key_word(keys::show_enemy_defeat_count_message_2)};
   const Words eliminated = {w::key_word(keys::show_enemies_eliminated_message_1)};

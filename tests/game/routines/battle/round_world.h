@@ -2,9 +2,9 @@
 
 // What the tests of the order entries, the rounds and the battle driver share: the battle world
 // with the engine's rows installed, stand-ins of the battle screens the entries reach (the end
-// check, the summary messages, the group flash), and two handlers: one that strikes the target
-// through the meter and the knock-out check, one that does nothing. Each case starts from the
-// world's first RAM with its own random table.
+// check, the group flash), and two handlers: one that strikes the target through the meter and
+// the knock-out check, one that does nothing. Each case starts from the world's first RAM with
+// its own random table.
 
 #include <algorithm>
 #include <cstdint>
@@ -64,27 +64,6 @@ inline void mark_battle_end_flags(Machine& m) {
   m.wr8(0, 0xDCC2, flags);
   game::computed::near_return(m);
 }
-inline void show_damage(Machine& m) {  // 0x36A0E9
-  namespace keys = game::text_keys;
-  w::stand_in::log_popup(m, {w::name_word(w::stand_in::target(m)),
-                             w::key_word(keys::show_damage_message_1), m.rd16(0, 0xDC0B),
-                             w::key_word(keys::show_damage_message_2)});
-  game::computed::near_return(m);
-}
-inline void show_group_defeated(Machine& m) {  // 0x36C3A9
-  w::stand_in::log_popup(m, {w::name_word(w::stand_in::target(m)),
-                             w::key_word(game::text_keys::show_target_group_defeated_message_1)});
-  game::computed::near_return(m);
-}
-inline void show_eliminated(Machine& m) {  // 0x36A15F
-  w::stand_in::log_popup(m, {w::key_word(game::text_keys::show_enemies_eliminated_message_1)});
-  game::computed::near_return(m);
-}
-inline void show_defeat_count(Machine& m) {  // 0x36C3EB
-  w::stand_in::log_popup(m, {w::key_word(game::text_keys::show_enemy_defeat_count_message_1),
-                             w::key_word(game::text_keys::show_enemy_defeat_count_message_2)});
-  game::computed::near_return(m);
-}
 inline void palette_step(Machine& m, std::uint8_t which) {
   const std::uint8_t n = m.rd8(0, kPaletteSteps);
   m.wr8(0, kPaletteSteps, static_cast<std::uint8_t>(n + 1));
@@ -117,10 +96,6 @@ inline std::vector<game::Routine> rows() {
     all.push_back(w::row_at(address));
   }
   all.push_back(row("rw_mark_battle_end_flags", 0x360ABC, s::mark_battle_end_flags, true));
-  all.push_back(row("rw_show_damage_message", 0x36A0E9, s::show_damage, true));
-  all.push_back(row("rw_show_enemies_eliminated", 0x36A15F, s::show_eliminated, true));
-  all.push_back(row("rw_show_group_defeated", 0x36C3A9, s::show_group_defeated, true));
-  all.push_back(row("rw_show_enemy_defeat_count", 0x36C3EB, s::show_defeat_count, true));
   all.push_back(row("rw_copy_formation_palette", 0x36CF27, s::copy_formation_palette, false));
   all.push_back(
       row("rw_copy_formation_palette_next", 0x36D079, s::copy_formation_palette_next, false));

@@ -3,8 +3,8 @@
 // The battle world of the defence increase and the stat replacements, the fixed damage, the
 // consume, the no-effect action, the agility increase,
 // the flee and the immunity-checked status: the attack world's cartridge with their items, their
-// handlers and messages installed, and stand-ins for the riddle and song animations that are
-// still the cartridge's.
+// handlers, messages and the defence increase animation installed, and stand-ins for the riddle and
+// song animations that are still the cartridge's.
 
 #include <cstdint>
 #include <vector>
@@ -87,12 +87,10 @@ inline std::vector<game::Routine> rows() {
   all.push_back(row("sw_play_riddle_flash_animation", kRiddleFlash, s::animation<kRiddleFlash>));
   all.push_back(row("sw_play_riddle_fade_animation", kRiddleFade, s::animation<kRiddleFade>));
   all.push_back(row("sw_play_song_animation", kSong, s::animation<kSong>));
-  all.push_back(row("sw_play_defense_increase_animation", kDefenseIncreaseEffect,
-                    s::animation<kDefenseIncreaseEffect>));
-  for (const std::uint32_t a : {kFixedDamage, kConsume, kNoEffect, kAgilityIncrease, kFlee,
-                                kImmunityStatus, kDefenseIncrease, kStrengthReplacement,
-                                kDefenseReplacement, 0x36A771u, 0x36AB5Au, 0x36AD9Eu, 0x36AE3Au,
-                                0x36AED6u, 0x36B7ACu}) {
+  for (const std::uint32_t a :
+       {kFixedDamage, kConsume, kNoEffect, kAgilityIncrease, kFlee, kImmunityStatus,
+        kDefenseIncrease, kStrengthReplacement, kDefenseReplacement, 0x36A771u, 0x36AB5Au,
+        0x36AD9Eu, 0x36AE3Au, 0x36AED6u, 0x36B7ACu, kDefenseIncreaseEffect}) {
     all.push_back(w::row_at(a));
   }
   return all;

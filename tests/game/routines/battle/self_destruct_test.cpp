@@ -1,7 +1,9 @@
 // Self destruction in the battle world: the kind the blast knocks out among records 0-26 (party
-// members too, the actor itself counted when it matches), the futile message, the party member's
-// animation between its fades, and the later calls that only count.
+// members too, the actor itself counted when it matches), the futile message, the host sparing
+// victims or the actor, the party member's animation between its fades, and the later calls that
+// only count.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -18,13 +20,10 @@ namespace a = action_world;
 namespace s = special_world;
 namespace keys = game::text_keys;
 using Words = std::vector<std::uint16_t>;
+using s::status;
 using s::times_told;
 
 constexpr std::uint32_t kSelfDestruct = 0x369268;
-
-std::uint8_t status(const emu::Wsc& wsc, int index) {
-  return wsc.ram[game::battle_actor_record(index) + game::kActorStatus];
-}
 
 TEST(SelfDestruct, TheBlastKnocksOutItsKindAmongRecordsUpTo26) {
   struct Case {
@@ -65,6 +64,59 @@ TEST(SelfDestruct, TheBlastKnocksOutItsKindAmongRecordsUpTo26) {
     EXPECT_EQ(wsc.ram[game::kEntryActionCount], 1);
     EXPECT_EQ(times_told(wsc, keys::show_actor_self_destructed_message_1), 1);
     EXPECT_EQ(times_told(wsc, keys::show_futile_self_destruct_message_1), k.counted == 0 ? 1 : 0);
+  }
+}
+
+// The host refuses the harmful writes (VB 8) of some actors: a refused victim is passed over and
+// not counted; the actor's own knock-out, refused, leaves it standing with its HP.
+TEST(SelfDestruct, TheHostCanSpareVictimsAndTheActor) {
+  struct Case {
+    const char* what;
+    std::vector<int> spared;
+    std::vector<int> fallen;  // besides the actor
+    int counted;
+  };
+  const std::vector<Case> cases = {
+      {"one of two victims spared", {6}, {2}, 1},
+      {"every victim spared: futile", {2, 6}, {}, 0},
+      {"the actor spared, its victims not", {4}, {2, 6}, 2},
+  };
+  auto contains = [](const std::vector<int>& list, int n) {
+    return std::find(list.begin(), list.end(), n) != list.end();
+  };
+  s::SpecialWorld world;
+  std::vector<int> spared;
+  std::vector<game::hooks::Args> asked;
+  const auto veto = world.rig.session().registry.subscribe(
+      game::hooks::VB::battle_actor_write,
+      [&](game::Machine&, bool value, const game::hooks::Args& args) {
+        asked.push_back(args);
+        return !contains(spared, args.a) && value;
+      });
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    emu::Wsc& wsc = world.wsc();
+    a::setup(world, 4, 0, a::kEliminator);  // enemy 4 blasts kind 51: enemy 6, member 2
+    wsc.ram[game::battle_actor_record(2) + 31] = 51;
+    spared = k.spared;
+    asked.clear();
+    ASSERT_TRUE(world.call(kSelfDestruct, 5000));
+    EXPECT_EQ(wsc.ram[0xDBF3], k.counted);
+    for (const int n : {2, 6}) {
+      const bool fell = contains(k.fallen, n);
+      EXPECT_EQ(status(wsc, n) & 0x01, fell ? 1 : 0) << n;
+      EXPECT_EQ(a::hp(wsc, n), fell ? 0 : (n == 2 ? 42 : 300)) << n;
+    }
+    const bool actor_spared = contains(k.spared, 4);
+    EXPECT_EQ(status(wsc, 4) & 0x01, actor_spared ? 0 : 1);
+    EXPECT_EQ(a::hp(wsc, 4), actor_spared ? 300 : 0);
+    // A spared victim is passed over at the status check: its HP is never offered.
+    for (const game::hooks::Args& args : asked) {
+      EXPECT_FALSE(args.a != 4 && contains(k.spared, args.a) && args.b == game::kActorHp) << args.a;
+    }
+    EXPECT_EQ(times_told(wsc, keys::show_futile_self_destruct_message_1), k.counted == 0 ? 1 : 0);
+    EXPECT_EQ(times_told(wsc, keys::show_enemies_eliminated_message_1), k.counted == 0 ? 0 : 1);
+    EXPECT_EQ(wsc.ram[game::kEntryActionCount], 1);
   }
 }
 

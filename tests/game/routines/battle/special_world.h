@@ -1,9 +1,9 @@
 #pragma once
 
 // The action world with the special handlers of the monsters and the items (the regeneration
-// stance, the innate magic, the theft, the self healing, the nonhuman-only damage) installed,
-// monsters of the spared kinds, and stand-ins for the animations of theirs that are still run
-// from the cartridge.
+// stance, the innate magic, the theft, the self healing, the nonhuman-only damage, the self
+// destruction, the group drain) installed with their animations, and monsters of the spared
+// kinds.
 
 #include <cstdint>
 #include <vector>
@@ -20,6 +20,8 @@ inline constexpr std::uint32_t kInnateMagic = 0x36910C;
 inline constexpr std::uint32_t kGoldTheft = 0x369458;
 inline constexpr std::uint32_t kFullSelfHealing = 0x3694FF;
 inline constexpr std::uint32_t kNonhumanOnly = 0x369578;
+inline constexpr std::uint32_t kGroupDrain = 0x36960F;
+inline constexpr std::uint32_t kDrainVictimMessage = 0x36A5BD;
 inline constexpr std::uint32_t kProtectiveAura = 0x377140;
 inline constexpr std::uint32_t kFullHealing = 0x378270;
 
@@ -44,19 +46,30 @@ inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
 
 struct SpecialWorld : a::ActionWorld {
   SpecialWorld() : a::ActionWorld(cartridge()) {
-    auto stand_in = [](const char* name, std::uint32_t address, void (*fn)(game::Machine&)) {
-      return game::Routine{name, address, 0, fn, 1, 0, 0, 0, 0};
-    };
     rig.install({w::row_at(kRegeneration), w::row_at(kInnateMagic), w::row_at(kGoldTheft),
                  w::row_at(kFullSelfHealing), w::row_at(0x369268), w::row_at(0x36B17B),
-                 w::row_at(0x36A341), w::row_at(kNonhumanOnly), w::row_at(0x36B801),
-                 w::row_at(0x36BACD), w::row_at(0x36BB2A),
-                 stand_in("sw_play_protective_aura_animation", kProtectiveAura,
-                          a::animation_stand_in<kProtectiveAura>),
-                 stand_in("sw_play_full_healing_animation", kFullHealing,
-                          a::animation_stand_in<kFullHealing>)});
+                 w::row_at(0x36A341), w::row_at(kNonhumanOnly), w::row_at(kGroupDrain),
+                 w::row_at(kDrainVictimMessage), w::row_at(0x36B801), w::row_at(0x36BACD),
+                 w::row_at(0x36BB2A), w::row_at(kProtectiveAura), w::row_at(kFullHealing)});
   }
 };
+
+// The group drain's battle on top of the hit world's: member 2 out of action, enemies 5 (monster
+// 50) and 6 (monster 51) at 10 HP, enemy 7 of monster 51, record 8 of monster 51 out of action;
+// group 1 of monster 51 with two standing.
+inline void put_drain_groups(emu::Wsc& wsc) {
+  wsc.ram[game::battle_actor_record(2) + game::kActorStatus] = 0x02;
+  w::put_actor(wsc, 5, {.hp = 10, .max_hp = 300, .monster = 50});
+  w::put_actor(wsc, 6, {.hp = 10, .max_hp = 300, .monster = 51});
+  w::put_actor(wsc, 7, {.hp = 300, .max_hp = 300, .monster = 51});
+  w::put_actor(wsc, 8, {.status = 0x02, .hp = 300, .max_hp = 300, .monster = 51});
+  w::put_group(wsc, 1, 51, 2);
+  wsc.ram[0xD6D1] = 4;
+}
+
+inline std::uint8_t status(const emu::Wsc& wsc, int index) {
+  return wsc.ram[game::battle_actor_record(index) + game::kActorStatus];
+}
 
 // How many times the messages so far hold text key `key`.
 inline int times_told(const emu::Wsc& wsc, game::TextKey key) {

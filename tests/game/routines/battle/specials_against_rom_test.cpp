@@ -1,7 +1,8 @@
-// The innate magic and the gold theft against their stand-ins (or the game's code with
-// TAMROK_TEST_ROM), in the battle world: the announcement, the checks, the messages and the
-// animations serve both sides, so the comparison is of the handler alone. Their flags are left
-// open. A successful theft is left to the world's test: the engine moves no gold there.
+// The innate magic, the gold theft and the group drain with its victim message against their
+// stand-ins (or the game's code with TAMROK_TEST_ROM), in the battle world: the announcement, the
+// checks, the messages, the palettes, the sound and the animations serve both sides, so the
+// comparison is of the routine alone. Their flags are left open. A successful theft is left to
+// the world's test: the engine moves no gold there.
 
 #include <cstdint>
 #include <functional>
@@ -28,9 +29,11 @@ const std::vector<std::uint8_t>& world_rom() {
 
 DiffCase special_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
   std::vector<game::Routine> callees = h::engine_rows();
-  for (const std::uint32_t at : {0x3401D7u, 0x36A253u, 0x366923u, 0x369FBDu, 0x366779u, 0x36A399u,
-                                 0x36BACDu, 0x36BB2Au, 0x372E80u}) {
-    callees.push_back(w::row_at(at));
+  for (const std::uint32_t at :
+       {0x3401D7u, 0x36A253u, 0x366923u, 0x369FBDu, 0x366779u, 0x36A399u, 0x36BACDu, 0x36BB2Au,
+        0x372E80u, 0x340000u, 0x362D6Bu, 0x36A0E9u, 0x36A1DCu, 0x36A5BDu, 0x36A70Eu, 0x36CC7Du,
+        0x372A70u, 0x376C80u}) {
+    if (at != address) callees.push_back(w::row_at(at));
   }
   DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
   for (const game::Routine& r : h::stand_in_rows()) c.stand_ins.push_back(r);
@@ -98,6 +101,68 @@ TEST(SpecialsAgainstRom, GoldTheftThatTakesNothing) {
         wsc.ram[0xD86B + i] = static_cast<std::uint8_t>(k.gold >> (8 * i));
       wsc.ram[game::kEntryActionCount] = k.count;
       h::next_random_byte(wsc, k.byte);
+    });
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// Two enemy groups (monster 50: enemies 4, 5; monster 51: enemies 6, 7), member 2 and record 8
+// out of action; enemies 5 and 6 at 10 HP.
+void drain_battle(emu::Wsc& wsc, int actor, std::uint8_t item) {
+  h::battle(wsc, actor, 4, item, 0xFF);
+  s::put_drain_groups(wsc);
+  wsc.ram[0xDD73] = 0x77;
+  wsc.ram[0xEC85] = 3;
+}
+
+TEST(SpecialsAgainstRom, GroupDrain) {
+  struct Case {
+    const char* what;
+    int actor;
+    std::uint8_t item, count;
+    std::uint16_t hp, max;
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"an enemy drains both groups and its allies", 4, s::kCutpurse, 0, 200, 900},
+      {"a member's drain darkens the scene first", 1, s::kCutpurse, 0, 30, 100},
+      {"power 0", 5, a::kBlank, 0, 50, 60},
+      {"a signed sum past the maximum", 4, h::kHeavy, 0, 0x7F00, 0x7FFF},
+      {"a later call copies the count", 4, s::kCutpurse, 1, 200, 900},
+  };
+  // clang-format on
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = special_case(s::kGroupDrain, [k](emu::Wsc& wsc) {
+      drain_battle(wsc, k.actor, k.item);
+      a::set_hp(wsc, k.actor, k.hp, k.max);
+      wsc.ram[game::kEntryActionCount] = k.count;
+    });
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(SpecialsAgainstRom, DrainVictimMessage) {
+  struct Case {
+    const char* what;
+    int victim;
+    std::uint8_t group_victims;
+    std::uint16_t amount;
+  };
+  const std::vector<Case> cases = {
+      {"a member", 2, 0, 20},
+      {"an enemy, first of its group", 5, 0, 0},
+      {"an enemy, later in its group", 5, 1, 65535},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = special_case(s::kDrainVictimMessage, [k](emu::Wsc& wsc) {
+      drain_battle(wsc, 4, s::kCutpurse);
+      wsc.ram[game::kActionTarget] = static_cast<std::uint8_t>(k.victim);
+      wsc.ram[0xDC00] = k.victim < 4 ? 3 : 0;
+      wsc.ram[0xDBF4] = k.group_victims;
+      wsc.ram[0xDC0B] = static_cast<std::uint8_t>(k.amount);
+      wsc.ram[0xDC0C] = static_cast<std::uint8_t>(k.amount >> 8);
     });
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The battle world of the potions, cures, elemental and status spells and the scripture: the
-// action world's engine and animation log with these handlers and their items installed, and
-// stand-ins for the animations they play that are still the cartridge's.
+// action world's engine and animation log with these handlers, their items and the status cure
+// animation installed.
 
 #include <cstdint>
 #include <vector>
@@ -58,15 +58,11 @@ inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
 }
 
 inline std::vector<game::Routine> rows() {
-  auto row = [](const char* name, std::uint32_t address, void (*fn)(game::Machine&)) {
-    return game::Routine{name, address, 0, fn, 1, 0, 0, 0, 0};
-  };
-  std::vector<game::Routine> all = {
-      row("sw_play_status_cure_animation", kStatusCureAnimation,
-          a::animation_stand_in<kStatusCureAnimation>)};
+  std::vector<game::Routine> all;
   for (const std::uint32_t address :
-       {kPotion, kCure, kElemental, kStatusMagic, kScripture, 0x368357u, 0x3685A9u, 0x36B750u,
-        0x36BCCFu, 0x369E80u, 0x36A1DCu, 0x36A7D4u, 0x366854u, 0x369FBDu, 0x36BBF9u, 0x36BC84u}) {
+       {kStatusCureAnimation, kPotion, kCure, kElemental, kStatusMagic, kScripture, 0x368357u,
+        0x3685A9u, 0x36B750u, 0x36BCCFu, 0x369E80u, 0x36A1DCu, 0x36A7D4u, 0x366854u, 0x369FBDu,
+        0x36BBF9u, 0x36BC84u}) {
     all.push_back(w::row_at(address));
   }
   return all;

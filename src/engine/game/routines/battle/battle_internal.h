@@ -65,16 +65,11 @@ inline constexpr std::uint32_t kShowStatusBitMessages[8] = {0x36B48B, 0x36B4D0, 
 // What the order entries and the rounds reach at their ROM addresses.
 namespace rom {
 inline constexpr std::uint32_t kMarkBattleEndFlags = 0x360ABC;               // near
-inline constexpr std::uint32_t kShowDamageMessage = 0x36A0E9;                // near
-inline constexpr std::uint32_t kShowEnemiesEliminatedMessage = 0x36A15F;     // near
-inline constexpr std::uint32_t kShowTargetGroupDefeatedMessage = 0x36C3A9;   // near
-inline constexpr std::uint32_t kShowEnemyDefeatCountMessage = 0x36C3EB;      // near
 inline constexpr std::uint32_t kCopyFormationPalette = 0x36CF27;             // far
 inline constexpr std::uint32_t kCopyFormationPaletteNext = 0x36D079;         // far
 }  // namespace rom
 
-// The stance, weapon and technique handlers' messages and the animations of bank 0x37 that are
-// still the cartridge's (far, CS = 0x7000 during the call).
+// The stance, weapon and technique handlers' messages.
 namespace rom {
 inline constexpr std::uint32_t kShowWeaponShatteredMessage = 0x36A18B;    // near
 inline constexpr std::uint32_t kShowTargetDismemberedMessage = 0x36A6CC;  // near
@@ -82,8 +77,6 @@ inline constexpr std::uint32_t kShowCriticalHitMessage = 0x36ACBF;        // nea
 inline constexpr std::uint32_t kAnnounceBattleDefense = 0x36ACEB;         // near
 inline constexpr std::uint32_t kShowBarrierFormedMessage = 0x36AD72;      // near
 inline constexpr std::uint32_t kShowCounterStanceMessage = 0x36AF72;      // near
-inline constexpr std::uint32_t kPlayProtectiveAuraAnimation = 0x377140;   // far
-inline constexpr std::uint32_t kPlayShieldAnimation = 0x3796C0;           // far
 }  // namespace rom
 
 // Whether a body is still in bank 0x36: false once the game's restart jump has left it.

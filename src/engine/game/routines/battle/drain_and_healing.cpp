@@ -96,7 +96,6 @@ constexpr std::uint32_t kInnateAttackAddress = 0x36A253;
 
 constexpr std::uint16_t kRecordSpecies = 1;
 constexpr std::uint16_t kDrainSavedTarget = 0xDCD3;  // the drain's target while the actor glows
-constexpr std::uint32_t kHealingGlowAddress = 0x376C80;
 constexpr std::uint8_t kHitTestMissed = 0xFF;
 
 constexpr AnimationStep life_drain(int palette) {
@@ -104,7 +103,7 @@ constexpr AnimationStep life_drain(int palette) {
 }
 constexpr AnimationStep kCast = {0x00, kLeftAsIs, kLeftAsIs, play_spell_casting_animation_core, 0x378130};
 constexpr AnimationStep glow(int placement) {
-  return {0x02, placement, kLeftAsIs, nullptr, kHealingGlowAddress};
+  return {0x02, placement, kLeftAsIs, play_healing_glow_animation_core, 0x376C80};
 }
 
 constexpr AnimationStep kDrainB6[] = {life_drain(0x00)};
@@ -127,7 +126,8 @@ bool glow_on_actor(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
   m.wr8(ss, kDrainSavedTarget, m.rd8(ss, kActionTarget));
   m.wr8(ss, kActionTarget, m.rd8(ss, kActionActor));
-  static constexpr AnimationStep kGlow[] = {{0x01, 0, kLeftAsIs, nullptr, kHealingGlowAddress}};
+  static constexpr AnimationStep kGlow[] = {
+      {0x01, 0, kLeftAsIs, play_healing_glow_animation_core, 0x376C80}};
   if (!play_animation_steps(m, kGlow)) return false;
   m.wr8(ss, kActionTarget, m.rd8(ss, kDrainSavedTarget));
   return true;

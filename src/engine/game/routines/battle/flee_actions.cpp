@@ -8,6 +8,7 @@
 #include "game/routines/battle/routines.h"
 #include "game/routines/battle_screens/battle_screens_internal.h"
 #include "game/routines/battle_screens/routines.h"
+#include "game/routines/effects/spell_effects/routines.h"
 #include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/decline.h"
@@ -31,7 +32,7 @@ constexpr std::uint16_t kRecordGroupMonster = 31;
 
 // The protective aura a party member plays on itself before its agility rises.
 constexpr AnimationStep kOwnAuraSteps[] = {
-    {0, kLeftAsIs, kLeftAsIs, nullptr, rom::kPlayProtectiveAuraAnimation}};
+    {0, kLeftAsIs, kLeftAsIs, play_protective_aura_animation_core, 0x377140}};
 
 void agility_increase_steps(Machine& m) {
   if (battle_byte(m, kEntryActionCount) == 0) {

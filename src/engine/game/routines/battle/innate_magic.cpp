@@ -22,7 +22,7 @@ constexpr std::uint16_t kInnateResisted = 0xDCD3;
 constexpr std::uint16_t kInnateResistQuiet = 0xDCD4;
 
 constexpr AnimationStep kRegenerationAura[] = {
-    {0x05, kLeftAsIs, kLeftAsIs, nullptr, rom::kPlayProtectiveAuraAnimation}};
+    {0x05, kLeftAsIs, kLeftAsIs, play_protective_aura_animation_core, 0x377140}};
 
 constexpr AnimationStep innate_earthquake(int palette) {
   return {palette, kLeftAsIs, kLeftAsIs, play_earthquake_animation_core, 0x374040};

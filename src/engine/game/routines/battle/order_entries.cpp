@@ -49,6 +49,14 @@ std::uint8_t monster_of(Machine& m, int actor) {
 }
 
 // Each returns false when the game was restarted meanwhile.
+[[nodiscard]] bool show_summary(Machine& m, void (*message)(Machine&)) {
+  message(m);
+  return in_battle_bank(m);
+}
+// Through the engine's message table: the body when its text is at hand, else the cartridge's.
+[[nodiscard]] bool show_knocked_out(Machine& m) {
+  return show_battle_message(m, rom::kShowTargetKnockedOutMessage) && in_battle_bank(m);
+}
 [[nodiscard]] bool mark_end_flags(Machine& m) {
   return near_in_bank(m, rom::kMarkBattleEndFlags);
 }
@@ -123,10 +131,10 @@ void count_use(Machine& m, int actor, std::uint16_t uses_at, std::uint8_t item) 
   const std::uint8_t knock_outs = battle_byte(m, kEntryKnockOuts);
   put_battle_byte(m, kEntryKnockOuts, 0);
   if (knock_outs == 0) return true;
-  if (battle_byte(m, kEnemyCount) == 1) return near_in_bank(m, rom::kShowTargetKnockedOutMessage);
+  if (battle_byte(m, kEnemyCount) == 1) return show_knocked_out(m);
   if (battle_byte(m, kActionItem) == kSilentItem) return true;
   m.wr16(m.regs->ss, kSummaryAmount, knock_outs);
-  return near_in_bank(m, rom::kShowDamageMessage);
+  return show_summary(m, show_damage_message_call_core);
 }
 
 void run_single(Machine& m) {
@@ -188,15 +196,14 @@ void run_one_group(Machine& m, int actor) {
   if (knock_outs != 0) {
     if (battle_byte(m, static_cast<std::uint16_t>(kGroupStanding + pair)) != 0) {
       m.wr16(m.regs->ss, kSummaryAmount, knock_outs);
-      if (!near_in_bank(m, rom::kShowDamageMessage)) return;
+      if (!show_summary(m, show_damage_message_call_core)) return;
     } else {
       // The cartridge tells the singular from the byte at RAM 0xD6D1 + 2 x group: the enemy
       // count for group 0, a monster id for groups 1 and 2. Kept, as it only picks a message.
       const bool single = battle_byte(m, static_cast<std::uint16_t>(kEnemyCount + pair)) == 1;
-      if (!near_in_bank(m, single ? rom::kShowTargetKnockedOutMessage
-                             : rom::kShowTargetGroupDefeatedMessage)) {
-        return;
-      }
+      const bool shown =
+          single ? show_knocked_out(m) : show_summary(m, show_target_group_defeated_message_core);
+      if (!shown) return;
     }
   }
   clear_entry_bytes(m);
@@ -234,7 +241,7 @@ void run_all_enemies(Machine& m, int actor) {
     bump_battle_byte(m, kEntryHits);
   }
   if (battle_byte(m, kEntryEliminated) != 0) {
-    if (!near_in_bank(m, rom::kShowEnemiesEliminatedMessage)) return;
+    if (!show_summary(m, show_enemies_eliminated_message_call_core)) return;
   } else {
     const bool singular = battle_byte(m, kEntryKnockOuts) != 0 && battle_byte(m, kEnemyCount) == 1;
     if (!group_summary(m)) return;
@@ -243,7 +250,7 @@ void run_all_enemies(Machine& m, int actor) {
     // The cartridge reads the byte at RAM 0xD6D1 + BX here, and BX is 2 on this path: only
     // party members' entries carry the all-enemies kind.
     if (!singular && standing == 0 && battle_byte(m, kGroupStandingAfterLast) != 1 &&
-        !near_in_bank(m, rom::kShowEnemyDefeatCountMessage)) {
+        !show_summary(m, show_enemy_defeat_count_message_core)) {
       return;
     }
   }

@@ -7,6 +7,7 @@
 #include "game/routines/battle/battle_state.h"
 #include "game/routines/battle/routines.h"
 #include "game/routines/battle_screens/routines.h"
+#include "game/routines/effects/spell_effects/routines.h"
 #include "game/runtime/computed.h"
 
 namespace tamrok::game {
@@ -15,11 +16,8 @@ using namespace battle;
 
 namespace {
 
-constexpr std::uint32_t kHealingGlowAddress = 0x376C80;
-constexpr std::uint32_t kStatusCureAnimationAddress = 0x379480;
-
 constexpr AnimationStep glow(int palette) {
-  return {palette, 0, kLeftAsIs, nullptr, kHealingGlowAddress};
+  return {palette, 0, kLeftAsIs, play_healing_glow_animation_core, 0x376C80};
 }
 constexpr AnimationStep kPotionGlow01[] = {glow(0x0A)};
 constexpr AnimationStep kPotionGlow80[] = {glow(0x01)};
@@ -27,7 +25,7 @@ constexpr AnimationStep kPotionGlowOther[] = {glow(0x02)};
 constexpr ItemAnimation kPotionAnimations[] = {{0x01, kPotionGlow01}, {0x80, kPotionGlow80}};
 
 constexpr AnimationStep cure(int palette) {
-  return {palette, kLeftAsIs, kLeftAsIs, nullptr, kStatusCureAnimationAddress};
+  return {palette, kLeftAsIs, kLeftAsIs, play_status_cure_animation_core, 0x379480};
 }
 constexpr AnimationStep kCure1[] = {cure(0x01)};
 constexpr AnimationStep kCure2[] = {cure(0x02)};

@@ -452,6 +452,13 @@ void show_actor_self_destructed_message_core(Machine& m);
 void show_actor_self_destructed_message(Machine& m);  // native, ROM 0x36B17B (near)
 void show_futile_self_destruct_message_core(Machine& m);
 void show_futile_self_destruct_message(Machine& m);  // native, ROM 0x36A341 (near)
+// --- Group drain (group_drain.cpp) ---
+// The handler of the dispatch, every register kept but FLAGS, and its victim message (the victim
+// RAM 0xDBFF, the amount RAM word 0xDC0B), every register kept.
+void execute_group_drain_action_core(Machine& m);
+void execute_group_drain_action(Machine& m);  // native, ROM 0x36960F (near)
+void show_drain_damage_to_target_message_core(Machine& m);
+void show_drain_damage_to_target_message(Machine& m);  // native, ROM 0x36A5BD (near)
 // The counterattack's exchange of sides: the steps of `swap_actor_and_target_core`.
 inline void swap_battle_action_sides_core(Machine& m) {
   swap_actor_and_target_core(m);

@@ -9,6 +9,7 @@
 #include "game/routines/battle_screens/battle_screens_internal.h"
 #include "game/routines/battle_screens/routines.h"
 #include "game/routines/effects/routines.h"
+#include "game/routines/effects/spell_effects/routines.h"
 #include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/decline.h"
@@ -23,20 +24,20 @@ using battle_screens::open_message_popup;
 
 namespace {
 
+constexpr HandlerEffect shield(int item, std::uint8_t palette) {
+  return {item, palette, play_shield_animation_core, 0x3796C0};
+}
+
 constexpr HandlerEffect kDefendEffects[] = {
-    {0x4B, 0x00, nullptr, rom::kPlayShieldAnimation},
-    {0x4C, 0x01, nullptr, rom::kPlayShieldAnimation},
-    {0x4D, 0x00, nullptr, rom::kPlayShieldAnimation},
-    {0xE3, 0x04, nullptr, rom::kPlayShieldAnimation},
-    {0xF3, 0x05, nullptr, rom::kPlayProtectiveAuraAnimation}};
+    shield(0x4B, 0x00),
+    shield(0x4C, 0x01),
+    shield(0x4D, 0x00),
+    shield(0xE3, 0x04),
+    {0xF3, 0x05, play_protective_aura_animation_core, 0x377140}};
 // Every barrier shows the shield; its palette follows the item.
-constexpr HandlerEffect kBarrierEffects[] = {
-    {0x13, 0x01, nullptr, rom::kPlayShieldAnimation},
-    {0x4E, 0x03, nullptr, rom::kPlayShieldAnimation},
-    {0x4F, 0x00, nullptr, rom::kPlayShieldAnimation},
-    {0x50, 0x04, nullptr, rom::kPlayShieldAnimation},
-    {0x51, 0x09, nullptr, rom::kPlayShieldAnimation},
-    {kAnyOtherItem, 0x01, nullptr, rom::kPlayShieldAnimation}};
+constexpr HandlerEffect kBarrierEffects[] = {shield(0x13, 0x01), shield(0x4E, 0x03),
+                                             shield(0x4F, 0x00), shield(0x50, 0x04),
+                                             shield(0x51, 0x09), shield(kAnyOtherItem, 0x01)};
 
 constexpr std::initializer_list<TextKey> kDefenseKeys = {text_keys::announce_battle_defense_1,
                                                          text_keys::announce_battle_defense_2};

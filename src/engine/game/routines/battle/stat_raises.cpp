@@ -8,6 +8,7 @@
 #include "game/routines/battle/routines.h"
 #include "game/routines/battle_screens/battle_screens_internal.h"
 #include "game/routines/battle_screens/routines.h"
+#include "game/routines/effects/spell_effects/routines.h"
 #include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/decline.h"
@@ -37,12 +38,11 @@ constexpr std::initializer_list<TextKey> kDefenseSetKeys = {
 constexpr std::uint32_t kDefenseRaisedAddress = 0x36AE3A;
 constexpr std::uint32_t kStrengthSetAddress = 0x36AED6;
 constexpr std::uint32_t kDefenseSetAddress = 0x36AD9E;
-constexpr std::uint32_t kDefenseIncreaseAnimationAddress = 0x376ED0;
 
 constexpr std::uint16_t kDefenseResistanceFlag = 0xDCD3;
 
 constexpr AnimationStep kDefenseIncreaseSteps[] = {
-    {3, kLeftAsIs, kLeftAsIs, nullptr, kDefenseIncreaseAnimationAddress}};
+    {3, kLeftAsIs, kLeftAsIs, play_defense_increase_animation_core, 0x376ED0}};
 
 void defense_increase_steps(Machine& m) {
   if (battle_byte(m, kEntryActionCount) == 0) {
@@ -87,7 +87,7 @@ void replacement_steps(Machine& m, const Replacement& r) {
       if (m.al() == r.aura_item) {
         put_battle_byte(m, kActionTarget, actor);
         const AnimationStep aura[] = {
-            {r.aura_palette, kLeftAsIs, kLeftAsIs, nullptr, rom::kPlayProtectiveAuraAnimation}};
+            {r.aura_palette, kLeftAsIs, kLeftAsIs, play_protective_aura_animation_core, 0x377140}};
         if (!play_animation_steps(m, aura)) return;
       }
     }

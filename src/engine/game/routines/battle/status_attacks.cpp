@@ -11,6 +11,7 @@
 #include "game/routines/battle_screens/battle_screens_internal.h"
 #include "game/routines/battle_screens/routines.h"
 #include "game/routines/effects/routines.h"
+#include "game/routines/effects/spell_effects/routines.h"
 #include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/decline.h"
@@ -23,32 +24,29 @@ using namespace battle;
 
 namespace {
 
-// Animations of bank 0x37 that are still the cartridge's.
-constexpr std::uint32_t kEntangleAnimationAddress = 0x375B40;
-constexpr std::uint32_t kWebAnimationAddress = 0x375D40;
+// An animation of bank 0x37 that is still the cartridge's.
 constexpr std::uint32_t kFormationTrembleAnimationAddress = 0x376350;
-constexpr std::uint32_t kDeathAnimationAddress = 0x376A80;
 
 // A status attack plays two effects: the first of this table that the item matches, then the
 // effect at the same place in the second.
 constexpr HandlerEffect kStatusAttackFirstEffects[] = {
     {0x9B, 5, play_impact_sprite_effect_core, 0}, {0x9C, 5, play_battle_effect_5_core, 0},
     {0xA0, 4, play_impact_sprite_effect_core, 0}, {0xA1, 6, play_battle_effect_5_core, 0},
-    {0x9E, 7, play_battle_effect_3_core, 0},      {0x9F, 5, nullptr, kEntangleAnimationAddress}};
+    {0x9E, 7, play_battle_effect_3_core, 0},      {0x9F, 5, play_entangle_animation_core, 0}};
 // The first effect's selector stays for the first row's second effect: it is stored again as is.
 constexpr HandlerEffect kStatusAttackSecondEffects[] = {
-    {0x9B, 5, play_battle_effect_7_core, 0},         {0x9C, 5, play_battle_effect_7_core, 0},
-    {0xA0, 6, play_formation_palette_effect_core, 0}, {0xA1, 4, nullptr, kDeathAnimationAddress},
-    {0x9E, 1, play_battle_effect_6_core, 0},         {0x9F, 1, play_battle_effect_6_core, 0}};
+    {0x9B, 5, play_battle_effect_7_core, 0},          {0x9C, 5, play_battle_effect_7_core, 0},
+    {0xA0, 6, play_formation_palette_effect_core, 0}, {0xA1, 4, play_death_animation_core, 0},
+    {0x9E, 1, play_battle_effect_6_core, 0},          {0x9F, 1, play_battle_effect_6_core, 0}};
 
 constexpr HandlerEffect kStatReductionEffects[] = {
     {0xB1, 4, play_sandtrap_animation_core, 0},
     {0xAF, 3, play_battle_effect_6_core, 0},
     {0xB0, 4, play_battle_effect_7_core, 0},
     {0xB2, 0, nullptr, kFormationTrembleAnimationAddress},
-    {0xB5, 0, nullptr, kWebAnimationAddress},
+    {0xB5, 0, play_web_animation_core, 0},
     {0xB3, 0, play_battle_effect_6_core, 0},
-    {0xB4, 7, nullptr, kEntangleAnimationAddress}};
+    {0xB4, 7, play_entangle_animation_core, 0}};
 
 constexpr std::uint16_t kResisted = 0xDCD3;
 constexpr std::uint16_t kResistanceMessageOff = 0xDCD4;

@@ -9,6 +9,7 @@
 #include "game/routines/battle_screens/battle_screens_internal.h"
 #include "game/routines/battle_screens/routines.h"
 #include "game/routines/effects/routines.h"
+#include "game/routines/effects/spell_effects/routines.h"
 #include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/decline.h"
@@ -42,7 +43,8 @@ constexpr std::uint16_t kHealedActor = 0xDC00;
 constexpr std::uint16_t kMonsterRecordPointers = 0xD1FB;  // segment 0x6000
 constexpr std::uint8_t kSparedKinds = 0xC0;               // esper_or_mecha, is_monster_row
 
-constexpr AnimationStep kFullHealing[] = {{0x09, kLeftAsIs, kLeftAsIs, nullptr, 0x378270}};
+constexpr AnimationStep kFullHealing[] = {
+    {0x09, kLeftAsIs, kLeftAsIs, play_full_healing_animation_core, 0x378270}};
 constexpr AnimationStep kDestructiveRay[] = {
     {0x01, kLeftAsIs, kLeftAsIs, play_destructive_ray_animation_core, 0x371500}};
 
