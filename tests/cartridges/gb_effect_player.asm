@@ -13,7 +13,7 @@
 ;   flags bit 2  palette 0 colour 2 becomes red
 ;   flags bit 3  the vertical scroll is the action number in RAM 0xF0B2 instead
 ;   flags bit 4  screen 2 shows only through a window at x = 34-35
-; It then shows sprite 0 (tile 2 at x 40, y 10) and waits `frames` frames (0xFF: forever) before
+; It then shows sprite 0 (tile 2 at x 40, y 10) and waits `frames` frames (0xFF: halts for good) before
 ; returning.
 %include "cart.inc"
 CART_BEGIN 0x10000
@@ -162,7 +162,8 @@ effect:
 .done:
     ret
 .forever:
-    call wait_frame
+    cli                         ; waits with nothing to wake it
+    hlt
     jmp .forever
 
     times 0x9000 - ($ - $$) db 0xFF

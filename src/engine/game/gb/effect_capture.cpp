@@ -3,6 +3,7 @@
 
 #include "game/gb/effect_capture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -132,15 +133,21 @@ void append_rows(int effect, const std::vector<EffectFrame>& frames, std::string
 
 }  // namespace
 
-EffectFrame effect_frame(const emu::Wsc& wsc) {
-  EffectFrame frame;
+void effect_frame(const emu::Wsc& wsc, EffectFrame& frame) {
+  frame = EffectFrame{};
   const emu::FrameLayers& layers = *wsc.layers[emu::kSlotMain];
   const auto present = [](const emu::LayerPixel& p) {
     return (p.flags & emu::LayerPixel::kPresent) != 0;
   };
   for (int y = 0; y < kEffectLines; ++y) {
     EffectLine& line = frame.lines[static_cast<std::size_t>(y)];
-    std::map<std::pair<int, int>, int> pairs;
+    // The (dx, dy) pairs of the line's pattern pixels with their counts; a line shows few.
+    struct Pair {
+      int dx;
+      int dy;
+      int count;
+    };
+    std::vector<Pair> pairs;
     int edge_shade = 0;
     for (int x = kCanvasLeft; x <= kCanvasRight; ++x) {
       const std::size_t i = static_cast<std::size_t>(y * 224 + x);
@@ -172,23 +179,31 @@ EffectFrame effect_frame(const emu::Wsc& wsc) {
       int iy = (y + ports[static_cast<std::size_t>(port + 1)]) % 8;
       if (back.flags & emu::LayerPixel::kHFlip) ix ^= 7;
       if (back.flags & emu::LayerPixel::kVFlip) iy ^= 7;
-      ++pairs[{8 * (t % 20) + ix - (x - kCanvasLeft), 8 * (t / 20) + iy - y}];
+      const int dx = 8 * (t % 20) + ix - (x - kCanvasLeft);
+      const int dy = 8 * (t / 20) + iy - y;
+      const auto same = [dx, dy](const Pair& p) { return p.dx == dx && p.dy == dy; };
+      if (const auto found = std::find_if(pairs.begin(), pairs.end(), same); found != pairs.end()) {
+        ++found->count;
+      } else {
+        pairs.push_back({dx, dy, 1});
+      }
       line.c[back.pixel & 3] = static_cast<std::uint8_t>(s);
     }
     if (pairs.empty()) {
       line.fill = edge_shade;
       continue;
     }
-    int best = 0;
-    for (const auto& [pair, count] : pairs) {
-      if (count > best) {
-        best = count;
-        line.dx = pair.first;
-        line.dy = pair.second;
+    // The most frequent pair; on a tie the lowest dx, then the lowest dy.
+    const Pair* best = &pairs.front();
+    for (const Pair& p : pairs) {
+      if (p.count > best->count ||
+          (p.count == best->count && std::pair(p.dx, p.dy) < std::pair(best->dx, best->dy))) {
+        best = &p;
       }
     }
+    line.dx = best->dx;
+    line.dy = best->dy;
   }
-  return frame;
 }
 
 }  // namespace gb
@@ -246,7 +261,7 @@ GbFiles extract_gb_battle_effects(const std::vector<std::uint8_t>& rom, const Gb
     do {
       if (frames.size() == gb::kEffectFrameBound) throw GbExtractError(gb::kBoundError);
       wsc->run_frame();
-      frames.push_back(gb::effect_frame(*wsc));
+      gb::effect_frame(*wsc, frames.emplace_back());
     } while (!done);
     files[gb::sheet_name(effect)] = encode_indexed_png(gb::sheet_of(frames), gb::kGreysKeyFirst);
     gb::append_rows(effect, frames, rows);

@@ -42,8 +42,9 @@ struct EffectFrame {
   std::array<std::uint8_t, 224 * kEffectLines> image{};
 };
 
-// The record of the frame `wsc` has just drawn with layer capture on (slot 0).
-EffectFrame effect_frame(const emu::Wsc& wsc);
+// The record of the frame `wsc` has just drawn with layer capture on (slot 0), into `frame`
+// (filled in place: a record is 15 KiB and an effect keeps hundreds).
+void effect_frame(const emu::Wsc& wsc, EffectFrame& frame);
 
 }  // namespace gb
 }  // namespace tamrok::game
