@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "game/gb/effect_capture.h"
 #include "game/gb/gb_art.h"
 #include "gb_cartridge.h"
 
@@ -304,9 +305,27 @@ TEST(GbSheets, TitleIsTheGreyPictureTheBootCodeDraws) {
   }, "title");
 }
 
-TEST(GbSheets, AnImageTooShortForTheCartridgeIsRefused) {
-  const std::vector<std::uint8_t> rom(test::kGbCartridgeSize / 2, 0);
-  EXPECT_THROW(extract_gb_shared(rom, {}), GbExtractError);
+TEST(GbSheets, AnImageThatCannotBeTheCartridgeIsRefused) {
+  struct Case {
+    std::size_t size;
+    const char* error;
+  };
+  const Case cases[] = {
+      {0x200000, "Game Boy art: the cartridge image is too short (2097152 bytes)"},
+      {0x3FFFFF, "Game Boy art: the cartridge image is too short (4194303 bytes)"},
+      {0x500000, "Game Boy art: the cartridge image's size (5242880 bytes) is not a power of two"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> rom(c.size, 0);
+    for (const auto& extract : {extract_gb_shared, extract_gb_battle_effects}) {
+      try {
+        extract(rom, {});
+        ADD_FAILURE() << "no error for " << c.size << " bytes";
+      } catch (const GbExtractError& error) {
+        EXPECT_STREQ(error.what(), c.error);
+      }
+    }
+  }
 }
 
 }  // namespace

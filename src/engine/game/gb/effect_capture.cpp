@@ -209,6 +209,7 @@ void effect_frame(const emu::Wsc& wsc, EffectFrame& frame) {
 }  // namespace gb
 
 GbFiles extract_gb_battle_effects(const std::vector<std::uint8_t>& rom, const GbProgress& progress) {
+  gb::check_image(rom);
   GbFiles files;
   auto wsc = std::make_unique<emu::Wsc>(rom, gb::kBatteryRam);
   wsc->render_enabled = false;

@@ -62,4 +62,8 @@ extern const std::vector<std::uint32_t> kGreysKeyFirst;     // monsters, battle 
 
 std::vector<std::uint8_t> to_bytes(const std::string& text);
 
+// Throws GbExtractError (gb_art.h) for an image the extraction cannot read: shorter than
+// kMinRomSize, or not a power of two in size (no handheld machine runs it).
+void check_image(const std::vector<std::uint8_t>& rom);
+
 }  // namespace tamrok::game::gb

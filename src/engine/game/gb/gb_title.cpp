@@ -29,6 +29,19 @@ std::uint16_t title_keys(int frame) {
 
 }  // namespace
 
+void check_image(const std::vector<std::uint8_t>& rom) {
+  // tamrok: the extraction reads fixed offsets of the supported cartridge and runs it on a
+  // handheld machine; another image is refused instead of being read past its end.
+  if (rom.size() < kMinRomSize) {
+    throw GbExtractError("Game Boy art: the cartridge image is too short (" +
+                         std::to_string(rom.size()) + " bytes)");
+  }
+  if ((rom.size() & (rom.size() - 1)) != 0) {
+    throw GbExtractError("Game Boy art: the cartridge image's size (" +
+                         std::to_string(rom.size()) + " bytes) is not a power of two");
+  }
+}
+
 int title_level(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   const int luma = (299 * r + 587 * g + 114 * b) / 1000;
   int best = 0;
@@ -66,12 +79,7 @@ void add_title(const std::vector<std::uint8_t>& rom, GbFiles& out) {
 }  // namespace gb
 
 GbFiles extract_gb_shared(const std::vector<std::uint8_t>& rom, const GbProgress& progress) {
-  // tamrok: the extraction reads fixed offsets of the supported cartridge; a shorter image is
-  // refused instead of being read past its end.
-  if (rom.size() < gb::kMinRomSize) {
-    throw GbExtractError("Game Boy art: the cartridge image is too short (" +
-                         std::to_string(rom.size()) + " bytes)");
-  }
+  gb::check_image(rom);
   GbFiles files;
   gb::add_sprites(rom, files);
   gb::add_objects(rom, files);
