@@ -35,9 +35,9 @@ std::vector<std::uint8_t> busy_cartridge() {
   }
   for (std::size_t i = 0x33B700; i < 0x33B700 + 2048; ++i) rom[i] = 0;
   if (code.size() >= 0x10000) std::copy(code.end() - 0x10000, code.end(), rom.end() - 0x10000);
-  rom[0x3F9400] = 1;                     // spin instead of halting
-  rom[0x3F9000 + 4 * 1 + 3] = 30;        // effect 1: 30 frames
-  rom[0x33B700 + 8 * 1 + 1] = 0x80;      // action 1 names it
+  rom[0x3F9400] = 1;                 // spin instead of halting
+  rom[0x3F9000 + 4 * 1 + 3] = 30;    // effect 1: 30 frames
+  rom[0x33B700 + 8 * 1 + 1] = 0x80;  // action 1 names it
   rom[0x33B700 + 8 * 1 + 6] = 1;
   return rom;
 }

@@ -29,9 +29,9 @@ TEST(GbArchive, TheJoinedStepsStoreTheArtEffectsAndFieldMaps) {
   std::vector<float> progress;
   std::string error;
   testing::internal::CaptureStderr();
-  const bool built = ensure_archives(data.str() + "/", rom, rom_sha1, maps.str(),
-                                     [&progress](float p) { progress.push_back(p); }, &error,
-                                     ResourceSteps{{}, gb_steps()});
+  const bool built = ensure_archives(
+      data.str() + "/", rom, rom_sha1, maps.str(), [&progress](float p) { progress.push_back(p); },
+      &error, ResourceSteps{{}, gb_steps()});
   EXPECT_NE(testing::internal::GetCapturedStderr().find("GB effect 02: 1 original frames\n"),
             std::string::npos);
   ASSERT_TRUE(built) << error;

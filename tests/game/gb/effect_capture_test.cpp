@@ -20,11 +20,11 @@ class GbEffectCapture : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     std::vector<std::uint8_t> rom = test::gb_base_cartridge();
-    test::set_effect(rom, 1, {});                                  // returns in its first frame
-    test::set_effect(rom, 2, {5, 0, kRecolour, 8});                // nine frames, sprites
-    test::set_effect(rom, 3, {0, 8, 0, 1});                        // scrolled up by 8
-    test::set_effect(rom, 4, {0, 0, kWindow | kRecolour, 0});      // two pattern pixels a line
-    test::set_effect(rom, 5, {0, 0, kActionScroll, 0});            // scrolled by its action
+    test::set_effect(rom, 1, {});                              // returns in its first frame
+    test::set_effect(rom, 2, {5, 0, kRecolour, 8});            // nine frames, sprites
+    test::set_effect(rom, 3, {0, 8, 0, 1});                    // scrolled up by 8
+    test::set_effect(rom, 4, {0, 0, kWindow | kRecolour, 0});  // two pattern pixels a line
+    test::set_effect(rom, 5, {0, 0, kActionScroll, 0});        // scrolled by its action
     test::set_action(rom, 5, 0x80, 1);
     test::set_action(rom, 6, 0x81, 2);
     test::set_action(rom, 20, 0xC0, 3);
@@ -53,15 +53,15 @@ TEST_F(GbEffectCapture, ActionsAreListedAndEachFlaggedEffectCapturedOnce) {
   const std::string actions = test::text_of((*files_)["gb/effect_actions.csv"]);
   EXPECT_EQ(actions.substr(0, 38), "action,effect,flags\n0,0,0\n1,0,0\n2,0,0\n");
   EXPECT_EQ(std::count(actions.begin(), actions.end(), '\n'), 257);
-  for (const char* row : {"\n5,1,128\n", "\n6,2,129\n", "\n9,5,128\n", "\n40,6,127\n", "\n41,0,128\n"}) {
+  for (const char* row :
+       {"\n5,1,128\n", "\n6,2,129\n", "\n9,5,128\n", "\n40,6,127\n", "\n41,0,128\n"}) {
     EXPECT_NE(actions.find(row), std::string::npos) << row;
   }
   std::vector<std::string> names;
   for (const auto& entry : *files_) names.push_back(entry.first);
-  EXPECT_EQ(names, (std::vector<std::string>{"gb/effect_1.png", "gb/effect_2.png",
-                                             "gb/effect_3.png", "gb/effect_4.png",
-                                             "gb/effect_5.png", "gb/effect_actions.csv",
-                                             "gb/effect_rows.csv"}));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "gb/effect_1.png", "gb/effect_2.png", "gb/effect_3.png", "gb/effect_4.png",
+                       "gb/effect_5.png", "gb/effect_actions.csv", "gb/effect_rows.csv"}));
   EXPECT_EQ(stderr_,
             "GB effect 01: 1 original frames\nGB effect 02: 9 original frames\n"
             "GB effect 03: 2 original frames\nGB effect 04: 1 original frames\n"
@@ -107,8 +107,9 @@ TEST_F(GbEffectCapture, SheetsHoldEightFramesARowAndTheSpritesInGrey) {
     for (int y = 0; y < 64; ++y) {
       for (int x = 0; x < 224; ++x) {
         const bool sprite = f >= 1 && f < 9 && x >= 40 && x < 48 && y >= 10 && y < 18;
-        ASSERT_EQ(nine.pixels[static_cast<std::size_t>((64 * (f / 8) + y) * 1792 + 224 * (f % 8) + x)],
-                  sprite ? row[x - 40] : 0)
+        ASSERT_EQ(
+            nine.pixels[static_cast<std::size_t>((64 * (f / 8) + y) * 1792 + 224 * (f % 8) + x)],
+            sprite ? row[x - 40] : 0)
             << "frame " << f << " pixel (" << x << ", " << y << ")";
       }
     }

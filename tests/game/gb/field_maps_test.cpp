@@ -16,7 +16,8 @@ using test::tile_value;
 std::vector<std::uint8_t> tileset_cartridge() {
   std::vector<std::uint8_t> rom(test::kGbCartridgeSize, 0);
   for (int g = 0; g < 16; ++g) {
-    for (int i = 0; i < 64; ++i) test::put_test_tile(rom, 0x324000 + 0x400u * g + 16u * i, 64 * g + i);
+    for (int i = 0; i < 64; ++i)
+      test::put_test_tile(rom, 0x324000 + 0x400u * g + 16u * i, 64 * g + i);
   }
   rom[0x328820 + 6] = 0x00;
   rom[0x328820 + 7] = 0x50;
@@ -45,7 +46,8 @@ TEST(GbFieldMaps, TilesetMetatilesAndRoomTilesetsComeFromTheirRecords) {
   for (int m = 0; m < 32; ++m) {
     for (int y = 0; y < 16; ++y) {
       for (int x = 0; x < 16; ++x) {
-        ASSERT_EQ(metatiles[static_cast<std::size_t>(256 * m + 16 * y + x)], metatile_pixel(m, x, y))
+        ASSERT_EQ(metatiles[static_cast<std::size_t>(256 * m + 16 * y + x)],
+                  metatile_pixel(m, x, y))
             << "metatile " << m << " pixel (" << x << ", " << y << ")";
       }
     }
@@ -70,39 +72,64 @@ TEST(GbFieldMaps, AuthoredFilesGiveTheirOutputsOrTheFirstFault) {
   struct Case {
     const char* what;
     std::map<std::string, std::string> sources;
-    std::string error;                // empty: succeeds
+    std::string error;                 // empty: succeeds
     std::vector<std::string> outputs;  // every name added
   };
   const std::vector<Case> cases = {
       {"nothing", {}, "", {}},
       {"names that start no map",
-       {{"05_strip.csv", kStrip}, {"0005_strip.csv", kStrip}, {"005_STRIP.csv", kStrip},
-        {"007_cells.csv", "x"}, {"007_lookup.csv", "x"}},
+       {{"05_strip.csv", kStrip},
+        {"0005_strip.csv", kStrip},
+        {"005_STRIP.csv", kStrip},
+        {"007_cells.csv", "x"},
+        {"007_lookup.csv", "x"}},
        "",
        {}},
       {"a strip alone, with its copied files",
-       {{"005_strip.csv", kStrip}, {"005_lookup.csv", "wsc,gb\n1,2\n"}, {"005_hidden.csv", "x,y\n"}},
+       {{"005_strip.csv", kStrip},
+        {"005_lookup.csv", "wsc,gb\n1,2\n"},
+        {"005_hidden.csv", "x,y\n"}},
        "",
        {"gb/005_hidden.csv", "gb/005_lookup.csv", "gb/005_metatiles.png"}},
-      {"header only", {{"005_strip.csv", "set,metatile,flip\n"}}, "005_strip.csv: needs set,metatile,flip rows", {}},
-      {"another header", {{"005_strip.csv", "set,tile,flip\n3,0,0\n"}}, "005_strip.csv: needs set,metatile,flip rows", {}},
+      {"header only",
+       {{"005_strip.csv", "set,metatile,flip\n"}},
+       "005_strip.csv: needs set,metatile,flip rows",
+       {}},
+      {"another header",
+       {{"005_strip.csv", "set,tile,flip\n3,0,0\n"}},
+       "005_strip.csv: needs set,metatile,flip rows",
+       {}},
       {"set 16", {{"005_strip.csv", kStrip + "16,0,0\n"}}, "005_strip.csv: invalid row 2", {}},
       {"metatile 32", {{"005_strip.csv", kStrip + "3,32,0\n"}}, "005_strip.csv: invalid row 2", {}},
       {"flip 4", {{"005_strip.csv", kStrip + "3,0,4\n"}}, "005_strip.csv: invalid row 2", {}},
-      {"negative set", {{"005_strip.csv", kStrip + "-1,0,0\n"}}, "005_strip.csv: invalid row 2", {}},
+      {"negative set",
+       {{"005_strip.csv", kStrip + "-1,0,0\n"}},
+       "005_strip.csv: invalid row 2",
+       {}},
       {"two fields", {{"005_strip.csv", kStrip + "3,0\n"}}, "005_strip.csv: invalid row 2", {}},
       {"four fields", {{"005_strip.csv", kStrip + "3,0,0,\n"}}, "005_strip.csv: invalid row 2", {}},
-      {"not a number", {{"005_strip.csv", kStrip + "3,0x1,0\n"}}, "005_strip.csv: invalid row 2", {}},
-      {"79 rows", {{"005_strip.csv", kStrip}, {"005_cells.csv", grid(79, kMinusOne)}}, "005_cells.csv: needs 80 rows", {}},
-      {"81 rows", {{"005_strip.csv", kStrip}, {"005_cells.csv", grid(81, kMinusOne)}}, "005_cells.csv: needs 80 rows", {}},
+      {"not a number",
+       {{"005_strip.csv", kStrip + "3,0x1,0\n"}},
+       "005_strip.csv: invalid row 2",
+       {}},
+      {"79 rows",
+       {{"005_strip.csv", kStrip}, {"005_cells.csv", grid(79, kMinusOne)}},
+       "005_cells.csv: needs 80 rows",
+       {}},
+      {"81 rows",
+       {{"005_strip.csv", kStrip}, {"005_cells.csv", grid(81, kMinusOne)}},
+       "005_cells.csv: needs 80 rows",
+       {}},
       {"81 values",
        {{"005_strip.csv", kStrip},
-        {"005_cells.csv", grid(80, [](int r, int) { return std::string(r == 3 ? "-1,-1" : "-1"); })}},
+        {"005_cells.csv",
+         grid(80, [](int r, int) { return std::string(r == 3 ? "-1,-1" : "-1"); })}},
        "005_cells.csv: row 3 needs 80 values",
        {}},
       {"empty field",
        {{"005_strip.csv", kStrip},
-        {"005_cells.csv", grid(80, [](int r, int c) { return std::string(r == 9 && c == 9 ? "" : "0"); })}},
+        {"005_cells.csv",
+         grid(80, [](int r, int c) { return std::string(r == 9 && c == 9 ? "" : "0"); })}},
        "005_cells.csv: invalid value",
        {}},
       {"a later map fails, the earlier stays",
@@ -142,8 +169,7 @@ TEST(GbFieldMaps, StripEntriesAreFlippedMetatilesAndCellsASparseList) {
   ASSERT_TRUE(build_gb_field_maps(rom, {{"012_strip.csv", strip}, {"012_cells.csv", crlf_cells}},
                                   out, &error))
       << error;
-  EXPECT_EQ(test::text_of(out["gb/012_cells.csv"]),
-            "x,y,gb\n-8,-8,0\n2,0,2147483647\n71,71,7\n");
+  EXPECT_EQ(test::text_of(out["gb/012_cells.csv"]), "x,y,gb\n-8,-8,0\n2,0,2147483647\n71,71,7\n");
   EXPECT_EQ(test::png_palette(out["gb/012_metatiles.png"]),
             (std::vector<std::uint32_t>{0xFFFFFF, 0xAAAAAA, 0x555555, 0x000000}));
   const IndexedImage image = test::decode_sheet(out["gb/012_metatiles.png"]);
@@ -159,8 +185,9 @@ TEST(GbFieldMaps, StripEntriesAreFlippedMetatilesAndCellsASparseList) {
     const Entry& entry = entries[e];
     for (int y = 0; y < 16; ++y) {
       for (int x = 0; x < 16; ++x) {
-        ASSERT_EQ(image.pixels[static_cast<std::size_t>(y * 64 + 16 * e + x)],
-                  metatile_pixel(entry.metatile, entry.mirror ? 15 - x : x, entry.flip ? 15 - y : y))
+        ASSERT_EQ(
+            image.pixels[static_cast<std::size_t>(y * 64 + 16 * e + x)],
+            metatile_pixel(entry.metatile, entry.mirror ? 15 - x : x, entry.flip ? 15 - y : y))
             << "entry " << e << " pixel (" << x << ", " << y << ")";
       }
     }

@@ -53,7 +53,7 @@ inline void put_test_tile(std::vector<std::uint8_t>& rom, std::uint32_t at, int 
 struct EffectParams {
   std::uint8_t scroll_x = 0;
   std::uint8_t scroll_y = 0;
-  std::uint8_t flags = 0;  // see the .asm file
+  std::uint8_t flags = 0;   // see the .asm file
   std::uint8_t frames = 0;  // 0xFF: never returns
 };
 
@@ -103,6 +103,5 @@ inline std::vector<std::uint32_t> png_palette(const std::vector<std::uint8_t>& p
   }
   return palette;
 }
-
 
 }  // namespace tamrok::test

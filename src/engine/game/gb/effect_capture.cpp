@@ -21,11 +21,12 @@ constexpr std::uint64_t kBatteryRam = 0x8000;
 
 // From its frame on, the held keys take the value, until the next entry.
 constexpr std::pair<int, std::uint16_t> kInputScript[] = {
-    {600, 0x02},  {606, 0},  {1200, 0x04}, {1206, 0}, {1300, 0x40}, {1306, 0}, {1340, 0x40},
-    {1346, 0},    {1500, 0x04}, {1506, 0}, {2100, 0x04}, {2106, 0}, {4400, 0x04}, {4406, 0},
-    {4700, 0x04}, {4706, 0}, {5300, 0x04}, {5306, 0}, {5360, 0x02}, {5366, 0}, {6300, 0x40},
-    {6400, 0},    {6500, 0x40}, {6600, 0}, {6700, 0x20}, {6800, 0}, {6900, 0x20}, {7000, 0},
-    {7100, 0x20}, {7200, 0}, {7300, 0x10}, {7400, 0}};
+    {600, 0x02},  {606, 0},  {1200, 0x04}, {1206, 0}, {1300, 0x40}, {1306, 0},
+    {1340, 0x40}, {1346, 0}, {1500, 0x04}, {1506, 0}, {2100, 0x04}, {2106, 0},
+    {4400, 0x04}, {4406, 0}, {4700, 0x04}, {4706, 0}, {5300, 0x04}, {5306, 0},
+    {5360, 0x02}, {5366, 0}, {6300, 0x40}, {6400, 0}, {6500, 0x40}, {6600, 0},
+    {6700, 0x20}, {6800, 0}, {6900, 0x20}, {7000, 0}, {7100, 0x20}, {7200, 0},
+    {7300, 0x10}, {7400, 0}};
 
 // The effect player, called near with AX = the effect number.
 constexpr std::uint16_t kPlayerSegment = 0xF000;
@@ -44,11 +45,16 @@ const char* const kBoundError = "RIVIRUDOZ effect extraction exceeded its frame 
 
 int shade(std::uint16_t colour) {
   switch (colour) {
-    case 0xFFF: return 0;
-    case 0xAAA: return 1;
-    case 0x555: return 2;
-    case 0x000: return 3;
-    default: throw GbExtractError(kColourError);
+    case 0xFFF:
+      return 0;
+    case 0xAAA:
+      return 1;
+    case 0x555:
+      return 2;
+    case 0x000:
+      return 3;
+    default:
+      throw GbExtractError(kColourError);
   }
 }
 
@@ -92,14 +98,16 @@ void prepare_cpu(emu::Wsc& wsc, int effect) {
   cpu.queue_flushed = true;
 }
 
-std::string sheet_name(int effect) { return "gb/effect_" + std::to_string(effect) + ".png"; }
+std::string sheet_name(int effect) {
+  return "gb/effect_" + std::to_string(effect) + ".png";
+}
 
 IndexedImage sheet_of(const std::vector<EffectFrame>& frames) {
   constexpr int kPerRow = 8;
   const int rows = static_cast<int>((frames.size() + kPerRow - 1) / kPerRow);
-  IndexedImage sheet{224 * kPerRow, kEffectLines * rows,
-                     std::vector<std::uint8_t>(static_cast<std::size_t>(224 * kPerRow *
-                                                                        kEffectLines * rows))};
+  IndexedImage sheet{
+      224 * kPerRow, kEffectLines * rows,
+      std::vector<std::uint8_t>(static_cast<std::size_t>(224 * kPerRow * kEffectLines * rows))};
   for (std::size_t f = 0; f < frames.size(); ++f) {
     const int left = 224 * static_cast<int>(f % kPerRow);
     const int top = kEffectLines * static_cast<int>(f / kPerRow);
@@ -116,14 +124,14 @@ void append_rows(int effect, const std::vector<EffectFrame>& frames, std::string
     const auto& lines = frames[f].lines;
     for (int first = 0; first < kEffectLines;) {
       int last = first;
-      while (last + 1 < kEffectLines && lines[static_cast<std::size_t>(last + 1)] ==
-                                            lines[static_cast<std::size_t>(first)]) {
+      while (last + 1 < kEffectLines &&
+             lines[static_cast<std::size_t>(last + 1)] == lines[static_cast<std::size_t>(first)]) {
         ++last;
       }
       const EffectLine& line = lines[static_cast<std::size_t>(first)];
-      rows += std::to_string(effect) + "," + std::to_string(f) + "," + std::to_string(first) +
-              "," + std::to_string(last) + "," + std::to_string(line.dx) + "," +
-              std::to_string(line.dy) + "," + std::to_string(line.fill);
+      rows += std::to_string(effect) + "," + std::to_string(f) + "," + std::to_string(first) + "," +
+              std::to_string(last) + "," + std::to_string(line.dx) + "," + std::to_string(line.dy) +
+              "," + std::to_string(line.fill);
       for (const std::uint8_t c : line.c) rows += "," + std::to_string(c);
       rows += "\n";
       first = last + 1;
@@ -208,7 +216,8 @@ void effect_frame(const emu::Wsc& wsc, EffectFrame& frame) {
 
 }  // namespace gb
 
-GbFiles extract_gb_battle_effects(const std::vector<std::uint8_t>& rom, const GbProgress& progress) {
+GbFiles extract_gb_battle_effects(const std::vector<std::uint8_t>& rom,
+                                  const GbProgress& progress) {
   gb::check_image(rom);
   GbFiles files;
   auto wsc = std::make_unique<emu::Wsc>(rom, gb::kBatteryRam);
@@ -231,7 +240,8 @@ GbFiles extract_gb_battle_effects(const std::vector<std::uint8_t>& rom, const Gb
     const std::uint32_t record = gb::kActions + 8u * static_cast<std::uint32_t>(a);
     const int flags = rom[record + 1];
     const int effect = rom[record + 6];
-    actions += std::to_string(a) + "," + std::to_string(effect) + "," + std::to_string(flags) + "\n";
+    actions +=
+        std::to_string(a) + "," + std::to_string(effect) + "," + std::to_string(flags) + "\n";
     if ((flags & 0x80) != 0 && effect != 0) effects.emplace(effect, a);
   }
   files["gb/effect_actions.csv"] = gb::to_bytes(actions);

@@ -88,8 +88,8 @@ bool build_gb_field_maps(const std::vector<std::uint8_t>& rom,
         metatile = gb::integer(row[1]);
         flip = gb::integer(row[2]);
       }
-      if (!set || !metatile || !flip || *set < 0 || *set > 15 || *metatile < 0 ||
-          *metatile > 31 || *flip < 0 || *flip > 3) {
+      if (!set || !metatile || !flip || *set < 0 || *set > 15 || *metatile < 0 || *metatile > 31 ||
+          *flip < 0 || *flip > 3) {
         return fail(error, name + ": invalid row " + std::to_string(i));
       }
       auto& tiles = tilesets[static_cast<int>(*set)];

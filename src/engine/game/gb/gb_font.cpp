@@ -14,12 +14,13 @@ namespace {
 
 // The handheld game's character order for codes 0-79; codes 80-159 are the same in katakana.
 constexpr char32_t kHira[80] = {
-    U'あ', U'い', U'う', U'え', U'お', U'か', U'き', U'く', U'け', U'こ', U'さ', U'し', U'す', U'せ',
-    U'そ', U'た', U'ち', U'つ', U'て', U'と', U'な', U'に', U'ぬ', U'ね', U'の', U'は', U'ひ', U'ふ',
-    U'へ', U'ほ', U'ま', U'み', U'む', U'め', U'も', U'や', U'ゆ', U'よ', U'ら', U'り', U'る', U'れ',
-    U'ろ', U'わ', U'を', U'ん', U'が', U'ぎ', U'ぐ', U'げ', U'ご', U'ざ', U'じ', U'ず', U'ぜ', U'ぞ',
-    U'だ', U'ぢ', U'づ', U'で', U'ど', U'ば', U'び', U'ぶ', U'べ', U'ぼ', U'ぱ', U'ぴ', U'ぷ', U'ぺ',
-    U'ぽ', U'ぁ', U'ぃ', U'ぅ', U'ぇ', U'ぉ', U'っ', U'ゃ', U'ゅ', U'ょ'};
+    U'あ', U'い', U'う', U'え', U'お', U'か', U'き', U'く', U'け', U'こ', U'さ', U'し',
+    U'す', U'せ', U'そ', U'た', U'ち', U'つ', U'て', U'と', U'な', U'に', U'ぬ', U'ね',
+    U'の', U'は', U'ひ', U'ふ', U'へ', U'ほ', U'ま', U'み', U'む', U'め', U'も', U'や',
+    U'ゆ', U'よ', U'ら', U'り', U'る', U'れ', U'ろ', U'わ', U'を', U'ん', U'が', U'ぎ',
+    U'ぐ', U'げ', U'ご', U'ざ', U'じ', U'ず', U'ぜ', U'ぞ', U'だ', U'ぢ', U'づ', U'で',
+    U'ど', U'ば', U'び', U'ぶ', U'べ', U'ぼ', U'ぱ', U'ぴ', U'ぷ', U'ぺ', U'ぽ', U'ぁ',
+    U'ぃ', U'ぅ', U'ぇ', U'ぉ', U'っ', U'ゃ', U'ゅ', U'ょ'};
 constexpr int kFirstVoiced = 46;
 constexpr int kLastVoiced = 70;
 constexpr char32_t kKatakanaShift = 0x60;
@@ -32,21 +33,22 @@ constexpr char32_t kUnvoiced[25] = {U'か', U'き', U'く', U'け', U'こ', U'�
 // The Game Boy font's katakana from code 0xBC on; '.' stands where ヘ and ヲ would, which are
 // drawn with their hiragana glyphs.
 constexpr char32_t kGbKata[46] = {
-    U'ア', U'イ', U'ウ', U'エ', U'オ', U'カ', U'キ', U'ク', U'ケ', U'コ', U'サ', U'シ', U'ス', U'セ',
-    U'ソ', U'タ', U'チ', U'ツ', U'テ', U'ト', U'ナ', U'ニ', U'ヌ', U'ネ', U'ノ', U'ハ', U'ヒ', U'フ',
-    U'.',  U'ホ', U'マ', U'ミ', U'ム', U'メ', U'モ', U'ヤ', U'ユ', U'ヨ', U'ラ', U'リ', U'ル', U'レ',
-    U'ロ', U'ワ', U'.',  U'ン'};
+    U'ア', U'イ', U'ウ', U'エ', U'オ', U'カ', U'キ', U'ク', U'ケ', U'コ', U'サ', U'シ',
+    U'ス', U'セ', U'ソ', U'タ', U'チ', U'ツ', U'テ', U'ト', U'ナ', U'ニ', U'ヌ', U'ネ',
+    U'ノ', U'ハ', U'ヒ', U'フ', U'.',  U'ホ', U'マ', U'ミ', U'ム', U'メ', U'モ', U'ヤ',
+    U'ユ', U'ヨ', U'ラ', U'リ', U'ル', U'レ', U'ロ', U'ワ', U'.',  U'ン'};
 
 constexpr std::pair<char32_t, int> kExtraKana[14] = {
     {U'っ', 0xB8}, {U'ゃ', 0xB9}, {U'ゅ', 0xBA}, {U'ょ', 0xBB}, {U'ァ', 0xEA},
     {U'ィ', 0xEB}, {U'ッ', 0xEC}, {U'ャ', 0xED}, {U'ュ', 0xEE}, {U'ョ', 0xEF},
     {U'ェ', 0xF5}, {U'ォ', 0xF6}, {U'ヘ', 0xA6}, {U'ヲ', 0xB6}};
 
-// Handheld code → 2-bit tile number (frame pieces) or 1-bit glyph number (symbols).
-constexpr std::pair<int, int> kFramePieces[9] = {{0xD5, 0x177}, {0xD6, 0x178}, {0xD7, 0x179},
-                                                 {0xD8, 0x17A}, {0xD9, 0x17F}, {0xDA, 0x17B},
-                                                 {0xDB, 0x17C}, {0xDC, 0x17D}, {0xDD, 0x17E}};
-constexpr std::pair<int, int> kSymbols[4] = {{0xC6, 0xE8}, {0xCB, 0xF3}, {0xCC, 0xF4}, {0xD3, 0xF2}};
+// Handheld code → 2-bit tile number (window-frame tiles) or 1-bit glyph number (symbols).
+constexpr std::pair<int, int> kFrameTiles[9] = {{0xD5, 0x177}, {0xD6, 0x178}, {0xD7, 0x179},
+                                                {0xD8, 0x17A}, {0xD9, 0x17F}, {0xDA, 0x17B},
+                                                {0xDB, 0x17C}, {0xDC, 0x17D}, {0xDD, 0x17E}};
+constexpr std::pair<int, int> kSymbols[4] = {
+    {0xC6, 0xE8}, {0xCB, 0xF3}, {0xCC, 0xF4}, {0xD3, 0xF2}};
 constexpr int kFirstDigit = 0xBB;
 constexpr int kLastDigit = 0xC4;
 constexpr int kDigitGlyphShift = 0x3B;
@@ -66,7 +68,9 @@ char32_t character(int code) {
   return 0;
 }
 
-bool katakana(char32_t c) { return c >= U'ァ' && c <= U'ヶ'; }
+bool katakana(char32_t c) {
+  return c >= U'ァ' && c <= U'ヶ';
+}
 
 using Cell = std::array<std::uint8_t, 64>;
 
@@ -74,7 +78,8 @@ Cell glyph(std::span<const std::uint8_t> rom, int number) {
   Cell cell{};
   for (int y = 0; y < 8; ++y) {
     const std::uint8_t row = rom[kGlyphs + 8u * static_cast<std::uint32_t>(number) + y];
-    for (int x = 0; x < 8; ++x) cell[static_cast<std::size_t>(8 * y + x)] = (row >> (7 - x)) & 1 ? 3 : 0;
+    for (int x = 0; x < 8; ++x)
+      cell[static_cast<std::size_t>(8 * y + x)] = (row >> (7 - x)) & 1 ? 3 : 0;
   }
   return cell;
 }
@@ -84,7 +89,8 @@ Cell handheld_glyph(std::span<const std::uint8_t> rom, int code) {
   Cell cell{};
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
-      const std::uint8_t b = rom[kHandheldFont + 32u * static_cast<std::uint32_t>(code) + 4u * y + x / 2];
+      const std::uint8_t b =
+          rom[kHandheldFont + 32u * static_cast<std::uint32_t>(code) + 4u * y + x / 2];
       cell[static_cast<std::size_t>(8 * y + x)] = x % 2 == 0 ? b >> 4 : b & 15;
     }
   }
@@ -93,7 +99,7 @@ Cell handheld_glyph(std::span<const std::uint8_t> rom, int code) {
 
 // The cell of code `code`, or nothing (magenta).
 bool font_cell(std::span<const std::uint8_t> rom, int code, Cell& cell) {
-  if (const int tile = find(kFramePieces, code); tile >= 0) {
+  if (const int tile = find(kFrameTiles, code); tile >= 0) {
     decode_tile(rom, kTiles3 + 16u * static_cast<std::uint32_t>(tile), cell.data(), 8);
     return true;
   }
@@ -148,8 +154,9 @@ void add_font(std::span<const std::uint8_t> rom, GbFiles& out) {
     Cell cell;
     if (!font_cell(rom, code, cell)) continue;
     for (int y = 0; y < 8; ++y) {
-      std::copy_n(&cell[static_cast<std::size_t>(8 * y)], 8,
-                  &sheet.pixels[static_cast<std::size_t>((8 * (code / 16) + y) * 128 + 8 * (code % 16))]);
+      std::copy_n(
+          &cell[static_cast<std::size_t>(8 * y)], 8,
+          &sheet.pixels[static_cast<std::size_t>((8 * (code / 16) + y) * 128 + 8 * (code % 16))]);
     }
   }
   out["gb/font.png"] = encode_indexed_png(sheet, kGreysKeyLast);

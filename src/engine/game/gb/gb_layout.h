@@ -26,21 +26,21 @@ constexpr std::uint32_t offset(int bank, std::uint16_t address) {
 }
 
 inline constexpr std::uint32_t kObjectAttributes = offset(0, 0x2031);
-inline constexpr std::uint32_t kTileGroups = offset(1, 0x4000);  // 16 groups of 64 tiles
+inline constexpr std::uint32_t kTileGroups = offset(1, 0x4000);   // 16 groups of 64 tiles
 inline constexpr std::uint32_t kSpriteTiles = offset(1, 0x6000);  // 21 sets of 256 bytes
 inline constexpr std::uint32_t kCorpseTiles = 0x327E80;
 inline constexpr std::uint32_t kHandTiles = 0x327FC0;
 inline constexpr std::uint32_t kTilesetPointers = offset(2, 0x4820);
 inline constexpr std::uint32_t kRoomPointers = offset(2, 0x58D0);
-inline constexpr std::uint32_t kCharacterTypes = offset(2, 0x7438);  // 200 bytes
+inline constexpr std::uint32_t kCharacterTypes = offset(2, 0x7438);   // 200 bytes
 inline constexpr std::uint32_t kMonsterPictures = offset(2, 0x7900);  // 200 bytes
 inline constexpr std::uint32_t kSizeClasses = offset(2, 0x79C8);      // 5 × (width, height)
 inline constexpr std::uint32_t kSizeClassStarts = offset(2, 0x79D2);  // 5 u16, bank 4
-inline constexpr std::uint32_t kMonsterTiles = 0x32C000;             // + bank-4 address
-inline constexpr std::uint32_t kTiles3 = 0x32DD48;                   // 2-bit tile n at + 16n
-inline constexpr std::uint32_t kGlyphs = offset(3, 0x6D00);          // 1-bit glyph n at + 8n
-inline constexpr std::uint32_t kActions = offset(6, 0x7700);         // 256 records of 8 bytes
-inline constexpr std::uint32_t kHandheldFont = 0x390080;             // code c at + 32c
+inline constexpr std::uint32_t kMonsterTiles = 0x32C000;              // + bank-4 address
+inline constexpr std::uint32_t kTiles3 = 0x32DD48;                    // 2-bit tile n at + 16n
+inline constexpr std::uint32_t kGlyphs = offset(3, 0x6D00);           // 1-bit glyph n at + 8n
+inline constexpr std::uint32_t kActions = offset(6, 0x7700);          // 256 records of 8 bytes
+inline constexpr std::uint32_t kHandheldFont = 0x390080;              // code c at + 32c
 
 inline constexpr int kTypes = 200;
 
@@ -51,11 +51,11 @@ inline std::uint16_t u16(std::span<const std::uint8_t> rom, std::uint32_t at) {
 // Pixel values of a 2-bit tile at `at`, 8 × 8 into `out` with row stride `stride`. Each row is
 // a low-bit byte then a high-bit byte, leftmost pixel in bit 7; `mirror` reads bit i for pixel
 // i, `flip` reads the rows bottom up.
-void decode_tile(std::span<const std::uint8_t> rom, std::uint32_t at, std::uint8_t* out,
-                 int stride, bool mirror = false, bool flip = false);
+void decode_tile(std::span<const std::uint8_t> rom, std::uint32_t at, std::uint8_t* out, int stride,
+                 bool mirror = false, bool flip = false);
 
 // The palettes the sheets are encoded with (0xRRGGBB in index order).
-extern const std::vector<std::uint32_t> kGreys;            // title, field-map strips
+extern const std::vector<std::uint32_t> kGreys;             // title, field-map strips
 extern const std::vector<std::uint32_t> kKeyedSpriteGreys;  // sprites, objects, hand, corpse
 extern const std::vector<std::uint32_t> kGreysKeyLast;      // font
 extern const std::vector<std::uint32_t> kGreysKeyFirst;     // monsters, battle effects

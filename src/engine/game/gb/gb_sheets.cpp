@@ -13,8 +13,7 @@ namespace gb {
 
 const std::vector<std::uint32_t> kGreys = {0xFFFFFF, 0xAAAAAA, 0x555555, 0x000000};
 const std::vector<std::uint32_t> kKeyedSpriteGreys = {0xFF00FF, 0xFFFFFF, 0xAAAAAA, 0x000000};
-const std::vector<std::uint32_t> kGreysKeyLast = {0xFFFFFF, 0xAAAAAA, 0x555555, 0x000000,
-                                                  0xFF00FF};
+const std::vector<std::uint32_t> kGreysKeyLast = {0xFFFFFF, 0xAAAAAA, 0x555555, 0x000000, 0xFF00FF};
 const std::vector<std::uint32_t> kGreysKeyFirst = {0xFF00FF, 0xFFFFFF, 0xAAAAAA, 0x555555,
                                                    0x000000};
 
@@ -22,8 +21,8 @@ std::vector<std::uint8_t> to_bytes(const std::string& text) {
   return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
-void decode_tile(std::span<const std::uint8_t> rom, std::uint32_t at, std::uint8_t* out,
-                 int stride, bool mirror, bool flip) {
+void decode_tile(std::span<const std::uint8_t> rom, std::uint32_t at, std::uint8_t* out, int stride,
+                 bool mirror, bool flip) {
   for (int y = 0; y < 8; ++y) {
     const std::uint32_t row = at + 2u * static_cast<std::uint32_t>(flip ? 7 - y : y);
     const std::uint8_t low = rom[row];
@@ -42,8 +41,8 @@ namespace {
 void put_quad(std::span<const std::uint8_t> rom, std::uint32_t at, IndexedImage& image, int x,
               int y) {
   for (int q = 0; q < 4; ++q) {
-    std::uint8_t* cell = &image.pixels[static_cast<std::size_t>((y + 8 * (q >> 1)) * image.width +
-                                                                x + 8 * (q & 1))];
+    std::uint8_t* cell =
+        &image.pixels[static_cast<std::size_t>((y + 8 * (q >> 1)) * image.width + x + 8 * (q & 1))];
     decode_tile(rom, at + 16u * static_cast<std::uint32_t>(q), cell, image.width);
   }
 }
@@ -82,11 +81,16 @@ constexpr std::array<ObjectRow, 14> kObjectRows = {{
 // The tile group pose `pose` shows under `rule`, or -1 for an empty pose.
 int pose_group(PoseRule rule, int pose) {
   switch (rule) {
-    case PoseRule::kPlain: return pose;
-    case PoseRule::kFirstEmpty: return pose >= 1 && pose <= 4 ? pose - 1 : -1;
-    case PoseRule::kFourthGroup3: return pose <= 2 ? pose : pose == 4 ? 3 : -1;
-    case PoseRule::kGroup0: return 0;
-    case PoseRule::kAttributes: return -1;
+    case PoseRule::kPlain:
+      return pose;
+    case PoseRule::kFirstEmpty:
+      return pose >= 1 && pose <= 4 ? pose - 1 : -1;
+    case PoseRule::kFourthGroup3:
+      return pose <= 2 ? pose : pose == 4 ? 3 : -1;
+    case PoseRule::kGroup0:
+      return 0;
+    case PoseRule::kAttributes:
+      return -1;
   }
   return -1;
 }
@@ -119,8 +123,8 @@ void add_objects(std::span<const std::uint8_t> rom, GbFiles& out) {
   std::string sets = "set,row,poses\n";
   for (int r = 0; r < static_cast<int>(kObjectRows.size()); ++r) {
     const ObjectRow& row = kObjectRows[static_cast<std::size_t>(r)];
-    sets += std::to_string(row.set) + "," + std::to_string(r) + "," + std::to_string(row.poses) +
-            "\n";
+    sets +=
+        std::to_string(row.set) + "," + std::to_string(r) + "," + std::to_string(row.poses) + "\n";
     for (int p = 0; p < row.poses; ++p) {
       if (row.rule != PoseRule::kAttributes) {
         const int group = pose_group(row.rule, p);
@@ -250,14 +254,15 @@ void add_monsters(std::span<const std::uint8_t> rom, GbFiles& out) {
 std::array<std::uint8_t, 8192> gb_tileset_metatiles(std::span<const std::uint8_t> rom,
                                                     int tileset) {
   std::array<std::uint8_t, 8192> metatiles{};
-  const std::uint32_t record = gb::offset(
-      2, gb::u16(rom, gb::kTilesetPointers + 2u * static_cast<std::uint32_t>(tileset)));
+  const std::uint32_t record =
+      gb::offset(2, gb::u16(rom, gb::kTilesetPointers + 2u * static_cast<std::uint32_t>(tileset)));
   const int groups[4] = {rom[record] >> 4, rom[record] & 15, rom[record + 1] >> 4,
                          rom[record + 1] & 15};
   for (std::uint32_t m = 0; m < 32; ++m) {
     for (std::uint32_t q = 0; q < 4; ++q) {
       const std::uint8_t code = rom[record + 2 + 4 * m + q];
-      const std::uint32_t tile = gb::kTileGroups + 0x400u * static_cast<std::uint32_t>(groups[code >> 6]) +
+      const std::uint32_t tile = gb::kTileGroups +
+                                 0x400u * static_cast<std::uint32_t>(groups[code >> 6]) +
                                  16u * (code & 63);
       gb::decode_tile(rom, tile, &metatiles[256 * m + 16 * 8 * (q >> 1) + 8 * (q & 1)], 16);
     }

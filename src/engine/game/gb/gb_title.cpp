@@ -37,8 +37,8 @@ void check_image(const std::vector<std::uint8_t>& rom) {
                          std::to_string(rom.size()) + " bytes)");
   }
   if ((rom.size() & (rom.size() - 1)) != 0) {
-    throw GbExtractError("Game Boy art: the cartridge image's size (" +
-                         std::to_string(rom.size()) + " bytes) is not a power of two");
+    throw GbExtractError("Game Boy art: the cartridge image's size (" + std::to_string(rom.size()) +
+                         " bytes) is not a power of two");
   }
 }
 
