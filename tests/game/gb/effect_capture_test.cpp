@@ -33,6 +33,10 @@ class GbEffectCapture : public testing::Test {
     test::set_action(rom, 9, 0x80, 5);
     test::set_action(rom, 40, 0x7F, 6);  // no bit 7: listed, not captured
     test::set_action(rom, 41, 0x80, 0);  // effect 0: none
+    // Scrolled by 128: 32 pattern pixels a line at each end of the canvas, one half shifted by
+    // 128 and the other by -128.
+    test::set_effect(rom, 8, {128, 0, 0, 0});
+    test::set_action(rom, 50, 0x80, 8);
     testing::internal::CaptureStderr();
     files_ = new GbFiles(extract_gb_battle_effects(rom, [](float p) { progress_.push_back(p); }));
     stderr_ = testing::internal::GetCapturedStderr();
@@ -59,18 +63,19 @@ TEST_F(GbEffectCapture, ActionsAreListedAndEachFlaggedEffectCapturedOnce) {
   }
   std::vector<std::string> names;
   for (const auto& entry : *files_) names.push_back(entry.first);
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "gb/effect_1.png", "gb/effect_2.png", "gb/effect_3.png", "gb/effect_4.png",
-                       "gb/effect_5.png", "gb/effect_actions.csv", "gb/effect_rows.csv"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"gb/effect_1.png", "gb/effect_2.png", "gb/effect_3.png",
+                                      "gb/effect_4.png", "gb/effect_5.png", "gb/effect_8.png",
+                                      "gb/effect_actions.csv", "gb/effect_rows.csv"}));
   EXPECT_EQ(stderr_,
             "GB effect 01: 1 original frames\nGB effect 02: 9 original frames\n"
             "GB effect 03: 2 original frames\nGB effect 04: 1 original frames\n"
-            "GB effect 05: 1 original frames\n");
-  // The warm-up's 80 reports up to 0.6, then one before each of the five effects.
-  ASSERT_EQ(progress_.size(), 85u);
+            "GB effect 05: 1 original frames\nGB effect 08: 1 original frames\n");
+  // The warm-up's 80 reports up to 0.6, then one before each of the six effects.
+  ASSERT_EQ(progress_.size(), 86u);
   EXPECT_FLOAT_EQ(progress_.front(), 0.0075f);
   EXPECT_FLOAT_EQ(progress_[79], 0.6f);
-  EXPECT_FLOAT_EQ(progress_.back(), 0.92f);
+  EXPECT_FLOAT_EQ(progress_.back(), 0.6f + 0.4f * 5 / 6);
   EXPECT_TRUE(std::is_sorted(progress_.begin(), progress_.end()));
 }
 
@@ -87,6 +92,8 @@ TEST_F(GbEffectCapture, LineRecordsFollowScrollRecolouringAndWindow) {
   expected += "4,0,0,63,0,0,-1,0,1,0,1\n";
   // Run as action 9, the lower of the two that name it.
   expected += "5,0,0,54,0,9,-1,0,1,2,3\n5,0,55,63,0,0,3,0,1,2,3\n";
+  // Two pairs of equal count: the lower dx wins.
+  expected += "8,0,0,63,-128,0,-1,0,1,2,3\n";
   EXPECT_EQ(rows(), expected);
 }
 
