@@ -13,6 +13,6 @@ namespace tamrok {
 // counter, never collide when two changes are made apart. It lives here, below every layer, so
 // that the game-data code that keeps caches can key them with it.
 inline constexpr std::string_view kResourceBuildId =
-    "8a312a4a77115964de12f8fe4995a9515efa586e51f34e7acabb371d3b4bf88c";
+    "6fa2178d5a5fb3c0b8dad3a1836f8929bac12d9152a2ad2609425de1a24bda89";
 
 }  // namespace tamrok

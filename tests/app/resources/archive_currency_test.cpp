@@ -209,13 +209,20 @@ TEST_F(ArchiveCurrency, ReadingForUseIgnoresAForeignArchive) {
   EXPECT_EQ(error, dir() + "missing.tmz: not a readable archive");
 }
 
-// The ROM loader brings the archives up to date once, with its line on standard error.
+// The ROM loader brings the archives up to date once, with its line on standard error. The real
+// steps run: the Game Boy extraction needs a cartridge of the real size, whose code here waits
+// in HLT with interrupts off, and whose Game Boy action records name no effect to capture.
 TEST_F(ArchiveCurrency, TheRomLoaderBuildsTheArchivesOnce) {
-  const SupportedAs supported(digest_);
+  test::CartridgeImage rom(0x400000);
+  rom.footer(0xF000, 0x0000, 1);
+  rom.put(0x3F0000, {0xFA, 0xF4, 0xEB, 0xFD});  // cli; hlt; jmp to the hlt
+  rom.put(0x33B700, std::vector<std::uint8_t>(256 * 8, 0));
+  const std::string digest = to_hex(sha1(rom.bytes()));
+  const SupportedAs supported(digest);
   test::TempDir files;
   LaunchArgs args;
   args.rom = (files / "game.wsc").string();
-  test::write_bytes(args.rom, std::string(rom_.bytes().begin(), rom_.bytes().end()));
+  test::write_bytes(args.rom, std::string(rom.bytes().begin(), rom.bytes().end()));
   const auto load = [&] {
     LoadedRom out;
     ::testing::internal::CaptureStderr();
@@ -223,8 +230,9 @@ TEST_F(ArchiveCurrency, TheRomLoaderBuildsTheArchivesOnce) {
     return ::testing::internal::GetCapturedStderr();
   };
   const std::string line = "tamrok: building the resource archives in " + dir() + "\n";
-  EXPECT_NE(load().find(line), std::string::npos);
-  EXPECT_TRUE(archives_current(dir(), digest_, authored()));
+  const std::string first = load();
+  EXPECT_NE(first.find(line), std::string::npos);
+  EXPECT_TRUE(archives_current(dir(), digest, authored())) << first;
   EXPECT_EQ(load().find(line), std::string::npos) << "current archives were built again";
 }
 

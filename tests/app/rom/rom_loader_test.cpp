@@ -74,13 +74,17 @@ class RomLoader : public ::testing::Test {
     ::testing::internal::CaptureStderr();
     const int status = load_rom(args, base_dir(), base_dir() + "gb_maps", data_dir(), out_);
     // Only the complaints: the start-up timing line of the stage, the note that the resource
-    // archives are being built (first load into a data folder) and the build's note on the text
-    // keys whose ROM address is not known yet are not the loader's verdict.
+    // archives are being built (first load into a data folder), the build's note on the text
+    // keys whose ROM address is not known yet and the Game Boy build's refusal of the stand-in
+    // cartridge (64 KiB, too small to hold the Game Boy edition) are not the loader's verdict.
     printed_.clear();
     for (const std::string& line : lines_of(::testing::internal::GetCapturedStderr())) {
       if (line.rfind("startup: ", 0) == 0) continue;
       if (line.rfind("tamrok: building the resource archives in ", 0) == 0) continue;
       if (line.rfind("tamrok: text/ja.csv: ", 0) == 0) continue;
+      if (line.rfind("tamrok: Game Boy art: the cartridge image is too short (65536 bytes)", 0) == 0) {
+        continue;
+      }
       printed_ += line + "\n";
     }
     return status;

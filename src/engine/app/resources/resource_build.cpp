@@ -13,6 +13,8 @@
 #include "game/data/regions.h"
 #include "game/data/table_export.h"
 #include "game/data/table_layout.h"
+#include "game/gb/field_maps.h"
+#include "game/gb/gb_art.h"
 #include "game/routines/registry.h"
 #include "game/runtime/session.h"
 #include "game/scene/landmark_tags.h"
@@ -109,11 +111,27 @@ const std::vector<WscStep> kWscSteps = {
      }},
 };
 
-// The "gb" steps, in order. Joining lines (with a new kResourceBuildId):
+// The "gb" steps, in order. Each joins with one line here and a new kResourceBuildId:
 //   shared art        first: game::extract_gb_shared(rom, progress) merged into the content; the
-//                     only step that reports progress (0.15 after the art, then up to 1)
+//                     only step that reports progress (0.15 after the art, then up to 1); its
+//                     error fails the build with the error's message
 //   field maps        game::build_gb_field_maps(rom, authored, &content, error); false fails
-const std::vector<GbStep> kGbSteps = {};
+const std::vector<GbStep> kGbSteps = {
+    {"shared art",
+     [](const GbInput& in, TmzContent& out, std::string* error) {
+       try {
+         out.merge(game::extract_gb_shared(in.rom, in.progress));
+       } catch (const game::GbExtractError& failure) {
+         if (error) *error = failure.what();
+         return false;
+       }
+       return true;
+     }},
+    {"field maps",
+     [](const GbInput& in, TmzContent& out, std::string* error) {
+       return game::build_gb_field_maps(in.rom, in.authored, out, error);
+     }},
+};
 
 // The headless machine the exporters read the cartridge through. It is never stepped.
 std::unique_ptr<emu::Wsc> machine(const std::vector<std::uint8_t>& rom) {
