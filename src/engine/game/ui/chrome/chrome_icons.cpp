@@ -9,10 +9,14 @@
 #include "game/runtime/machine.h"
 #include "game/ui/chrome/chrome.h"
 #include "game/ui/chrome/chrome_art.h"
+#include "game/ui/chrome/chrome_colour.h"
 
 namespace tamrok::game {
 
 namespace {
+
+using chrome_colour::per_channel;
+using chrome_colour::rounded;
 
 constexpr std::uint32_t kOrbShadow = 0x101010;
 constexpr int kArrowTile = 494;
@@ -21,7 +25,6 @@ constexpr std::uint16_t kHandWords[4] = {0x0FFB, 0x0FFC, 0x0FFD, 0x0FFE};
 
 // Where the game keeps its item symbols: the glyph of each symbol, the tile word of each glyph,
 // and the glyphs' pixels (cartridge data, not tile memory).
-constexpr std::uint16_t kDataSegment = 0x9000;
 constexpr std::uint16_t kSymbolGlyphs = 0x6EE0;
 constexpr std::uint16_t kWordSegment = 0x4000;
 constexpr std::uint16_t kGlyphWords = 0xC0E7;
@@ -30,23 +33,6 @@ constexpr int kNoGlyph = 255;
 
 bool key_symbol(int s) {
   return (s >= 20 && s <= 26) || s == 30 || s == 31;
-}
-
-std::uint32_t channel(std::uint32_t colour, int shift) {
-  return (colour >> shift) & 0xFF;
-}
-
-// num / den to the nearest integer, an exact half to the even neighbour.
-std::uint32_t rounded(std::uint32_t num, std::uint32_t den) {
-  std::uint32_t q = num / den;
-  const std::uint32_t r = num % den;
-  if (2 * r > den || (2 * r == den && (q & 1) != 0)) ++q;
-  return q;
-}
-
-template <typename F>
-std::uint32_t per_channel(std::uint32_t colour, F&& f) {
-  return f(channel(colour, 16)) << 16 | f(channel(colour, 8)) << 8 | f(channel(colour, 0));
 }
 
 // The Game Boy look's grey of a colour, by its brightness.
@@ -192,7 +178,7 @@ void Chrome::item_icon(int s, int x, int y) {
   int g = kNoGlyph;
   if (s >= 0) {
     g = item_symbol(s, -1);
-    if (g < 0) g = m.rd8(kDataSegment, static_cast<std::uint16_t>(kSymbolGlyphs + s));
+    if (g < 0) g = m.rd8(kRecordSegment, static_cast<std::uint16_t>(kSymbolGlyphs + s));
   }
   if (g != kNoGlyph) {
     const std::uint16_t word = m.rd16(kWordSegment, static_cast<std::uint16_t>(kGlyphWords + 2 * g));
@@ -212,7 +198,7 @@ void Chrome::item_icon(int s, int x, int y) {
         }
         const int column = (word & 0x4000) != 0 ? 7 - c : c;
         const std::uint8_t byte = m.rd8(
-            kDataSegment, static_cast<std::uint16_t>(kGlyphPixels + 32 * t + 4 * row + column / 2));
+            kRecordSegment, static_cast<std::uint16_t>(kGlyphPixels + 32 * t + 4 * row + column / 2));
         const int index = (column & 1) == 0 ? byte >> 4 : byte & 15;
         if (index == 0) continue;
         if (gb_) {

@@ -8,6 +8,7 @@
 
 #include "game/ui/chrome/chrome.h"
 #include "game/ui/chrome/chrome_art.h"
+#include "game/ui/chrome/chrome_colour.h"
 
 namespace tamrok::game {
 
@@ -33,13 +34,11 @@ int advances(std::string_view text) {
   return width;
 }
 
+// Each channel lowered by d, not below 0.
 std::uint32_t faded(std::uint32_t colour, int d) {
-  std::uint32_t out = 0;
-  for (const int shift : {16, 8, 0}) {
-    const int c = static_cast<int>((colour >> shift) & 0xFF) - d;
-    out |= static_cast<std::uint32_t>(std::max(c, 0)) << shift;
-  }
-  return out;
+  return chrome_colour::per_channel(colour, [d](std::uint32_t c) {
+    return static_cast<std::uint32_t>(std::max(static_cast<int>(c) - d, 0));
+  });
 }
 
 int difference(std::uint32_t a, std::uint32_t b) {

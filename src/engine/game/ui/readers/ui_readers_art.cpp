@@ -11,7 +11,6 @@ namespace tamrok::game {
 
 namespace {
 
-constexpr std::uint16_t kDataSegment = 0x9000;
 // Character types: sprite number and colour set per type (the monster graphics table), then
 // each sprite's segment, tile offset and colour offset.
 constexpr std::uint16_t kTypeSprites = 0x76E8;
@@ -46,11 +45,11 @@ void draw_cell(Chrome& chrome, std::span<const std::uint8_t> tiles, int tile,
 
 TypeSprite type_sprite(Machine& m, std::uint8_t type) {
   TypeSprite sprite;
-  const std::uint8_t s = table_at(m, Table::monster_graphics, kDataSegment, at(kTypeSprites + 2 * type));
-  const std::uint8_t c = table_at(m, Table::monster_graphics, kDataSegment, at(kTypeSprites + 1 + 2 * type));
-  const std::uint16_t segment = m.rd16(kDataSegment, at(kSpriteSegments + 4 * s));
-  const std::uint16_t tiles = m.rd16(kDataSegment, at(kSpriteTiles + 4 * s));
-  const std::uint16_t colours = m.rd16(kDataSegment, at(kSpriteColours + 4 * s));
+  const std::uint8_t s = table_at(m, Table::monster_graphics, kRecordSegment, at(kTypeSprites + 2 * type));
+  const std::uint8_t c = table_at(m, Table::monster_graphics, kRecordSegment, at(kTypeSprites + 1 + 2 * type));
+  const std::uint16_t segment = m.rd16(kRecordSegment, at(kSpriteSegments + 4 * s));
+  const std::uint16_t tiles = m.rd16(kRecordSegment, at(kSpriteTiles + 4 * s));
+  const std::uint16_t colours = m.rd16(kRecordSegment, at(kSpriteColours + 4 * s));
   for (std::size_t i = 0; i < sprite.tiles.size(); ++i) sprite.tiles[i] = m.rd8(segment, at(tiles + i));
   for (std::size_t i = 0; i < sprite.colours.size(); ++i) {
     sprite.colours[i] = m.rd16(segment, at(colours + 32 * c + 2 * i)) & 0xFFF;
@@ -91,8 +90,8 @@ MonsterPicture monster_picture(Machine& m, std::uint8_t id, bool gb) {
     picture.palette = 15;
     return picture;
   }
-  const std::uint8_t p = table_at(m, Table::monster_descriptors, kDataSegment, at(kMonsterPictures + 2 * id));
-  const std::uint8_t c = table_at(m, Table::monster_descriptors, kDataSegment, at(kMonsterPictures + 1 + 2 * id));
+  const std::uint8_t p = table_at(m, Table::monster_descriptors, kRecordSegment, at(kMonsterPictures + 2 * id));
+  const std::uint8_t c = table_at(m, Table::monster_descriptors, kRecordSegment, at(kMonsterPictures + 1 + 2 * id));
   const std::uint16_t tile_base = m.rd16(kPictureSegment, at(6 * p));
   const std::uint16_t colour_base = m.rd16(kPictureSegment, at(6 * p + 2));
   const std::uint16_t cell_base = m.rd16(kPictureSegment, at(6 * p + 4));
