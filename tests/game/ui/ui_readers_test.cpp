@@ -43,6 +43,7 @@ std::vector<std::uint8_t> data_cartridge() {
   // Class words.
   item(rom, 20, 0x04, 0, 0, 9, 0);      // defense 9
   item(rom, 21, 0, 0, 25, 0, 0);        // status
+  item(rom, 30, 0, 0, 48, 0, 0);        // status
   item(rom, 22, 0, 0, 4, 0, 0);         // guard
   item(rom, 23, 0, 0, 24, 30, 0);       // healing 30
   item(rom, 24, 0, 0, 6, 5, 0);         // power 5, strength
@@ -136,6 +137,7 @@ TEST_F(UiReaders, ItemRowsGiveNamesUsesDescriptionsAndClassWords) {
   const Case cases[] = {
       {20, word("ui_inventory_defense", U"9")},
       {21, word("ui_inventory_status")},
+      {30, word("ui_inventory_status")},
       {22, word("ui_inventory_guard")},
       {23, word("ui_inventory_healing", U"30")},
       {24, word("ui_inventory_power", U"5") + U"   " + word("ui_inventory_str")},
