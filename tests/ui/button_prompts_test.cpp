@@ -168,11 +168,16 @@ TEST_F(PromptTest, IconsFollowTheLastDevice) {
   EXPECT_EQ(a.pixels, button_icon("PS cross")->pixels) << "a PS4 pad shows its cross for A";
   EXPECT_EQ(a.fill, 0x7B9FE0u);
   EXPECT_FALSE(a.ink.has_value()) << "the PlayStation style keeps the font's ink";
+  const game::TokenIcon token = game::token_icon({8, "", 3});
+  EXPECT_EQ(token.pixels, a.pixels) << "the game's screens draw the same icon";
+  EXPECT_EQ(token.accent, 0x7B9FE0u) << "the fill colour is the accent";
+  EXPECT_FALSE(token.body.has_value());
   EXPECT_EQ(button_token_icon(12).pixels, button_icon("R stick")->pixels);
 
   set("input.pad_icons", kPadIconsSwitch);
   EXPECT_EQ(button_token_icon(8).pixels, button_icon("pad B")->pixels);
   EXPECT_EQ(button_token_icon(8).ink, 0x2C2C34u);
+  EXPECT_EQ(game::token_icon({8, "", 3}).body, 0x2C2C34u) << "the ink colour is the body";
 
   key(SDL_SCANCODE_Z);
   EXPECT_EQ(button_token_icon(8).pixels, keycap_icon("X").pixels) << "back on the keyboard";

@@ -208,7 +208,9 @@ void install_prompt_icons(const PromptSources& sources) {
   game::TokenArt art;
   art.icon = [](const TextToken& token) {
     ButtonIcon icon = text_token_icon(token);
-    return game::TokenIcon{icon.width, icon.height, icon.dx, icon.dy, std::move(icon.pixels)};
+    // The colours keep their meaning: ink is the body, fill the accent, grey the second.
+    return game::TokenIcon{icon.width, icon.height, icon.dx,     icon.dy,   std::move(icon.pixels),
+                           icon.ink,   icon.fill,   icon.shadow, icon.grey};
   };
   art.text = [](const TextToken& token) { return text_token_text(token); };
   game::set_token_art(art);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "emu/wsc/wsc.h"
@@ -57,14 +58,15 @@ inline constexpr std::array<std::uint16_t, 16> kPalette7 = {
     0x303, 0x404, 0x505, 0x606, 0xEC0, 0x707, 0x808, 0x7E7};
 
 struct ChromeScene {
-  std::unique_ptr<emu::Wsc> wsc =
-      std::make_unique<emu::Wsc>(CartridgeImage().bytes(), std::uint64_t{0});
+  std::unique_ptr<emu::Wsc> wsc;
   game::Chrome::Picture picture = game::Chrome::Picture(game::Chrome::kPixels, kBackground);
   std::vector<std::uint8_t> mask = std::vector<std::uint8_t>(game::Chrome::kPixels, 0);
   emu::UiText text;
   emu::UiFill fill;
 
-  ChromeScene() {
+  // `rom`: the cartridge, for drawings that read the game's tables.
+  explicit ChromeScene(std::vector<std::uint8_t> rom = CartridgeImage().bytes())
+      : wsc(std::make_unique<emu::Wsc>(std::move(rom), std::uint64_t{0})) {
     wsc->ports[0x60] |= 0x80;  // colour mode: palettes come from RAM
     art(kWindowArt);
     palette(15, kPalette15);

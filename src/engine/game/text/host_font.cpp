@@ -52,28 +52,18 @@ bool font_has(char32_t c) {
   return table_glyph(unescaped(c)) != nullptr;
 }
 
+char32_t with_wsc_glyph(char32_t c) {
+  if (c == 0x201C || c == 0x201D) return U'"';
+  if (c == 0x2018 || c == 0x2019) return U'\'';
+  if (c == 0x2014) return to_game_glyph(0x30FC);
+  if (c < 0x80 || c == 0x00A0 || c >= 0xE000 || (c < 0x3000 && table_glyph(c) != nullptr)) return c;
+  return to_game_glyph(c);
+}
+
 std::u32string with_wsc_glyphs(std::u32string_view text) {
   std::u32string out;
   out.reserve(text.size());
-  for (char32_t c : text) {
-    if (c == 0x201C || c == 0x201D) {
-      out += U'"';
-      continue;
-    }
-    if (c == 0x2018 || c == 0x2019) {
-      out += U'\'';
-      continue;
-    }
-    if (c == 0x2014) {
-      out += to_game_glyph(0x30FC);
-      continue;
-    }
-    if (c < 0x80 || c == 0x00A0 || c >= 0xE000 || (c < 0x3000 && table_glyph(c) != nullptr)) {
-      out += c;
-      continue;
-    }
-    out += to_game_glyph(c);
-  }
+  for (const char32_t c : text) out += with_wsc_glyph(c);
   return out;
 }
 

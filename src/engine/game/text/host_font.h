@@ -75,5 +75,7 @@ bool font_has(char32_t c);
 // U+E000 + byte wherever the game's alphabet has them. ASCII, U+00A0 and everything from
 // U+E000 up (host text codes, full-width forms) stay as they are.
 std::u32string with_wsc_glyphs(std::u32string_view text);
+// The same rewrite of one character.
+char32_t with_wsc_glyph(char32_t c);
 
 }  // namespace tamrok::game

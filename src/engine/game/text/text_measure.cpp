@@ -29,7 +29,10 @@ int code_width(char32_t c) {
   return -1;
 }
 
+// A character is measured as it is drawn: one the host font lacks but the game's alphabet has
+// is the game's own 8-pixel glyph.
 int char_width(char32_t c) {
+  if (c >= 0x80) c = with_wsc_glyph(c);
   const int fixed = code_width(c);
   return fixed >= 0 ? fixed : font_glyph(c).advance;
 }

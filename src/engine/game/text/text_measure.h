@@ -22,7 +22,8 @@ struct DrawnToken {
 DrawnToken drawn_token(std::u32string_view text, std::size_t position);
 
 // The width of the text in pixels: glyph advances, token icons (their width + 1) or token texts,
-// the fixed widths of host text codes, 8 per game glyph; plus 2 (a column before the first glyph
+// the fixed widths of host text codes, 8 per game glyph (and per character the host font lacks
+// but the game's alphabet has, as `with_wsc_glyphs` draws it); plus 2 (a column before the first glyph
 // and one for the shadow after the last). An empty text measures 0. Seal tokens measure as the
 // orbs they become.
 int text_width(std::u32string_view text);

@@ -6,6 +6,7 @@
 // own name.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct TokenIcon {
   int x_offset = 0;
   int y_offset = 0;
   std::vector<std::uint8_t> pixels;  // width x height, rows top first, values 0-3
+  // The icon's own colours (0xRRGGBB), where it has them: its body (value 1), the accent drawn
+  // only in its own colour (value 3), its drop shadow and its second colour (value 2). Without
+  // them the host screens draw the icon in the ink of the text around it.
+  std::optional<std::uint32_t> body, accent, shadow, second;
 
   bool has_pixels() const { return !pixels.empty(); }
 };

@@ -3,6 +3,7 @@
 // that host lettering matches the game's own menus in every palette and fade.
 
 #include "game/ui/chrome/chrome.h"
+#include "game/ui/chrome/chrome_colour.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +13,10 @@
 namespace tamrok::game {
 
 namespace {
+
+using chrome_colour::channel;
+using chrome_colour::pack;
+using chrome_colour::per_channel;
 
 constexpr std::uint32_t kTileBase = 0x4000;
 constexpr std::uint32_t kCornerTile = 0x7AA0;    // tile 469, the window's top-left corner
@@ -27,17 +32,6 @@ struct FontLook {
   bool shadow;
 };
 thread_local std::deque<FontLook> font_looks;
-
-std::uint32_t channel(std::uint32_t colour, int shift) {
-  return (colour >> shift) & 0xFF;
-}
-std::uint32_t pack(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-  return r << 16 | g << 8 | b;
-}
-template <typename F>
-std::uint32_t per_channel(std::uint32_t colour, F&& f) {
-  return pack(f(channel(colour, 16)), f(channel(colour, 8)), f(channel(colour, 0)));
-}
 
 bool font_has_shadow(const std::uint8_t* tiles) {
   std::array<std::uint8_t, kFontBytes> key;
@@ -151,11 +145,7 @@ std::uint32_t Chrome::seal_ink(Ink ink, int level) const {
   // neighbour.
   const int k = std::clamp(level, 0, 6);
   const auto blend = [k](int a, int b) {
-    const int n = a * k + b * (6 - k);
-    int q = n / 6;
-    const int r = n % 6;
-    if (2 * r > 6 || (2 * r == 6 && (q & 1) != 0)) ++q;
-    return static_cast<std::uint32_t>(q);
+    return chrome_colour::rounded(static_cast<std::uint32_t>(a * k + b * (6 - k)), 6);
   };
   return pack(blend(232, 255), blend(160, 246), blend(40, 196));
 }

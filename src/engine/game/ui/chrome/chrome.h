@@ -22,6 +22,7 @@
 
 #include "emu/wsc/wsc.h"
 #include "game/text/text_measure.h"
+#include "game/text/token_art.h"
 
 namespace tamrok::game {
 
@@ -107,9 +108,59 @@ class Chrome {
   void window_greys(std::uint32_t& light, std::uint32_t& second) const;
   static std::uint32_t luma(std::uint32_t colour);
 
-  // ---- Measures the toolkit shares with the text layer ----
+  // ---- Text (chrome_text.cpp) ----
+  // One line of host text with its top-left cell at (x, y): host glyphs, game glyphs, button
+  // icons for tokens, seal orbs and spans, item symbols. Glyphs are drawn only while their
+  // advances fit in `width`; the rest of the line is dropped at the last whole glyph.
+  void text(std::u32string_view line, int x, int y, Ink ink = Ink::text, int width = kWidth,
+            Window window = Window::active, bool shadow = true);
+  // The one measure of a host line: its laid-out width plus 2; 0 for an empty line.
   static int text_width(std::u32string_view text) { return game::text_width(text); }
+  // An item name behind its class symbol (the compact key mark for key items unless `plain`),
+  // ended by the run end that gives the caller's ink back.
+  static std::u32string item_run(int symbol, std::u32string_view name, bool plain);
+  void item(int symbol, std::u32string_view name, int x, int y, Ink ink = Ink::text,
+            int width = kWidth, Window window = Window::active);
+  static bool can_draw(char32_t c);
+
+  // ---- Numerals and bars (chrome_numerals.cpp) ----
+  // Filled part, empty part, label.
+  struct BarColors {
+    std::uint32_t filled;
+    std::uint32_t empty;
+    std::uint32_t label;
+  };
+  static constexpr BarColors kEnemyHp = {0xAA3E2A, 0x31221F, 0x3B150E};
+  static constexpr BarColors kPartyHp = {0x58883B, 0x293326, 0x1F3015};
+  static constexpr std::uint32_t kNoShadow = 0xFFFFFFFF;
+  // Digits and slashes in the numeral font; other characters are skipped.
+  void numerals(std::string_view text, int x, int y, Ink ink);
+  void numerals(std::string_view text, int x, int y, std::uint32_t main, std::uint32_t shadow);
+  static int numerals_width(std::string_view text);
+  void bar(int x, int y, int w, int h, int value, int max, std::string_view label,
+           const BarColors& colors);
+  void trend_mark(int x, int y, bool up);
+
+  // ---- Icons, cursors and markers (chrome_icons.cpp) ----
+  void button_icon(const TokenIcon& icon, int x, int y, Ink ink, Window window, bool shadow);
+  void seal_orb(int q, int x, int y);
+  void key_icon(int x, int y);
+  void item_icon(int symbol, int x, int y);
   static int item_symbol(int item, int fallback) { return game::item_symbol(item, fallback); }
+  // The Game Boy look's pattern of item glyph n (eight rows of "#", "+", "-" and "."), or null.
+  static const std::array<std::string_view, 8>* gb_item_icon(int n);
+  void cursor(int x, int y, bool centred, int height);
+  void cursor(int x, int y, const std::array<std::uint8_t, 64>& glyph, int height);
+  std::array<std::uint8_t, 64> arrow() const;  // the colour indices of the game's arrow tile
+  void hand(int x, int y);
+  void scroll_marker(int x, int y, bool flip, std::uint32_t colour, bool recolour);
+  void more_below(int x, int y) { scroll_marker(x, y, false, 0, false); }
+  void more_above(int x, int y) { scroll_marker(x, y, true, 0, false); }
+  template <std::size_t Rows>
+  void gb_pattern(const std::array<std::string_view, Rows>& rows, int n, int x, int y, bool flip,
+                  Draw& draw);
+  std::vector<int> sprite_ink(int tile, int x, int y) const;
+  int tile_ink_top(std::uint16_t word, bool ignore_bank) const;
 
   // ---- Pixels, tiles, clipping and fills ----
   void pixel(int x, int y, std::uint32_t colour, int alpha = 100);
@@ -170,6 +221,14 @@ class Chrome {
            y <= kMaxWindowOffset;
   }
   void thin_window_cells(int x, int y, int w, int h, CellIndex f);
+  void gb_rows(const std::string_view* rows, int n, int x, int y, bool flip, Draw& draw);
+  // The steps of `text` (chrome_text.cpp): tokens with icons, marks, and the plain glyphs.
+  void icon_tokens(std::u32string_view line, int x, int y, Ink ink, int width, Window window,
+                   bool shadow);
+  void marked_line(std::u32string_view line, int x, int y, Ink ink, int width, Window window,
+                   bool shadow);
+  void plain_text(std::u32string_view line, int x, int y, Ink ink, int width, Window window,
+                  bool shadow);
   // Walks a tile's 8×8 pixels (flipped as asked), hands each to `draw_pixel` (index 0 only when
   // `opaque`) and reports the tile to the observer.
   template <typename IndexAt, typename DrawPixel>
@@ -297,6 +356,12 @@ void Chrome::clip(int x, int y, int w, int h, F&& f) {
   clip_x1_ = static_cast<int>(std::min<long long>(clip_x1_, right));
   clip_y1_ = static_cast<int>(std::min<long long>(clip_y1_, bottom));
   f();
+}
+
+template <std::size_t Rows>
+void Chrome::gb_pattern(const std::array<std::string_view, Rows>& rows, int n, int x, int y,
+                        bool flip, Draw& draw) {
+  gb_rows(rows.data(), std::clamp(n, 0, static_cast<int>(Rows)), x, y, flip, draw);
 }
 
 template <typename F>
