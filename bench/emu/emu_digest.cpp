@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "emu/wsc/wsc.h"
+#include "support/natives_everywhere.h"
 
 namespace {
 
@@ -49,27 +50,13 @@ struct Fnv {
 enum Setup { kPlain, kColour, kStepwise, kTraced, kSetups };
 const char* const kSetupNames[kSetups] = {"plain", "colour", "stepwise", "traced"};
 
-void bind_natives(Wsc& wsc) {
-  const auto rom_size = static_cast<std::uint32_t>(wsc.rom.size());
-  std::uint32_t offset = 0x1234;
-  for (int i = 0; i < 1500; ++i) {
-    offset = (offset * 1103515245u + 12345u) % rom_size;
-    wsc.set_native(offset, [](Wsc&) { return -1; });
-  }
-  wsc.set_native(rom_size - 16, [](Wsc& m) {
-    m.cpu.ip = static_cast<std::uint16_t>(m.rom[m.rom.size() - 15] | m.rom[m.rom.size() - 14] << 8);
-    m.cpu.cs = static_cast<std::uint16_t>(m.rom[m.rom.size() - 13] | m.rom[m.rom.size() - 12] << 8);
-    return 11;
-  });
-}
-
 std::uint64_t run(const std::vector<std::uint8_t>& rom, Setup setup, int frames) {
   Wsc wsc(rom, setup == kColour ? 0x8000 : 0);
   Fnv steps;
   Fnv bus;
   if (setup == kColour) {
     wsc.out8(0x60, static_cast<std::uint8_t>(wsc.ports[0x60] | 0x80));
-    bind_natives(wsc);
+    tamrok::test::bind_natives_everywhere(wsc);
   }
   if (setup == kStepwise) {
     wsc.sound_every_step = true;

@@ -14,6 +14,7 @@
 
 #include "emu/wsc/wsc.h"
 #include "support/cartridge_image.h"
+#include "support/natives_everywhere.h"
 
 namespace tamrok::test {
 namespace {
@@ -36,23 +37,7 @@ void prepare(Wsc& wsc, Setup setup) {
   if (setup == Setup::kColourAndSound) {
     wsc.out8(0x60, static_cast<std::uint8_t>(wsc.ports[0x60] | 0x80));
   }
-  if (setup == Setup::kNatives) {
-    const auto rom_size = static_cast<std::uint32_t>(wsc.rom.size());
-    std::uint32_t offset = 0x1234;
-    for (int i = 0; i < 1500; ++i) {
-      offset = (offset * 1103515245u + 12345u) % rom_size;
-      wsc.set_native(offset, [](Wsc&) { return -1; });
-    }
-    // The reset entry (the footer's far jump) runs natively once: the jump's own effect and a
-    // cost unlike the instruction's, so a skipped or doubled native shows in the cycles.
-    wsc.set_native(rom_size - 16, [](Wsc& m) {
-      m.cpu.ip =
-          static_cast<std::uint16_t>(m.rom[m.rom.size() - 15] | m.rom[m.rom.size() - 14] << 8);
-      m.cpu.cs =
-          static_cast<std::uint16_t>(m.rom[m.rom.size() - 13] | m.rom[m.rom.size() - 12] << 8);
-      return 11;
-    });
-  }
+  if (setup == Setup::kNatives) bind_natives_everywhere(wsc);
 }
 
 std::string describe(const Wsc& wsc) {
