@@ -14,6 +14,7 @@
 
 #include "emu/wsc/wsc.h"
 #include "support/cartridge_image.h"
+#include "support/natives_everywhere.h"
 
 namespace tamrok::test {
 namespace {
@@ -36,23 +37,7 @@ void prepare(Wsc& wsc, Setup setup) {
   if (setup == Setup::kColourAndSound) {
     wsc.out8(0x60, static_cast<std::uint8_t>(wsc.ports[0x60] | 0x80));
   }
-  if (setup == Setup::kNatives) {
-    const auto rom_size = static_cast<std::uint32_t>(wsc.rom.size());
-    std::uint32_t offset = 0x1234;
-    for (int i = 0; i < 1500; ++i) {
-      offset = (offset * 1103515245u + 12345u) % rom_size;
-      wsc.set_native(offset, [](Wsc&) { return -1; });
-    }
-    // The reset entry (the footer's far jump) runs natively once: the jump's own effect and a
-    // cost unlike the instruction's, so a skipped or doubled native shows in the cycles.
-    wsc.set_native(rom_size - 16, [](Wsc& m) {
-      m.cpu.ip =
-          static_cast<std::uint16_t>(m.rom[m.rom.size() - 15] | m.rom[m.rom.size() - 14] << 8);
-      m.cpu.cs =
-          static_cast<std::uint16_t>(m.rom[m.rom.size() - 13] | m.rom[m.rom.size() - 12] << 8);
-      return 11;
-    });
-  }
+  if (setup == Setup::kNatives) bind_natives_everywhere(wsc);
 }
 
 std::string describe(const Wsc& wsc) {
@@ -107,6 +92,8 @@ const RunCase kRunCases[] = {
     {"apu_voice", Setup::kColourAndSound},
     {"display_raster", Setup::kNatives},
     {"demo", Setup::kPlain},
+    {"wsc_self_modify", Setup::kPlain},
+    {"wsc_self_modify", Setup::kColourAndSound},
 };
 
 std::string case_name(const testing::TestParamInfo<RunCase>& info) {
@@ -115,6 +102,29 @@ std::string case_name(const testing::TestParamInfo<RunCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cartridges, RunSteps, testing::ValuesIn(kRunCases), case_name);
+
+// The self-modifying cartridge checks itself: a store into the next instruction, into a taken
+// jump's target and a string store over the code after it must all run as stored, with
+// interrupts landing anywhere. Its fault count stays 0 whichever way the machine runs.
+TEST(RunSteps, CodeRewrittenInRamRunsAsStored) {
+  const std::vector<std::uint8_t> rom = load_cartridge("wsc_self_modify");
+  ASSERT_FALSE(rom.empty()) << "wsc_self_modify was not assembled";
+  constexpr std::uint16_t kVblanks = 0x0100, kHtimers = 0x0102, kRounds = 0x0104,
+                          kFaults = 0x0110;
+  for (const bool stepping : {false, true}) {
+    Wsc wsc(rom, 0);
+    if (stepping) wsc.step_callback = [](Wsc&) {};
+    for (int frame = 0; frame < 4; ++frame) wsc.run_frame();
+    const auto word = [&wsc](std::uint16_t at) {
+      return static_cast<unsigned>(wsc.ram[at] | wsc.ram[at + 1] << 8);
+    };
+    const char* const how = stepping ? "step by step" : "in the loop";
+    EXPECT_EQ(word(kFaults), 0u) << how << ": an old instruction ran after its bytes changed";
+    EXPECT_GT(word(kRounds), 300u) << how << ": the program hardly ran";
+    EXPECT_GE(word(kVblanks), 3u) << how;
+    EXPECT_GT(word(kHtimers), 60u) << how << ": interrupts did not land inside the rounds";
+  }
+}
 
 // The loop stores RAM bytes in place where a store has no other effect; wherever it has one the
 // store must still take the bus. A program fills 0x3F00-0x50FF with a changing word over and over

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "game/runtime/fiber.h"
@@ -204,6 +207,124 @@ TEST_F(MachineTest, WaitAtTrapParksWithTheCurrentStack) {
         EXPECT_EQ(Machine::pending_callout().cs, 0x4000);
         EXPECT_EQ(Machine::pending_callout().sp, 0x1F00);
       });
+}
+
+// Translated code's memory goes through the machine's direct pages wherever a byte is plain RAM
+// or ROM, and through the full map everywhere else. Two identical machines, one view with the
+// direct path and one without, run the same reads and stores over a table of addresses in each
+// way the map can change under them; every value read, every read-watch call, every traced bus
+// access and the memory afterwards must be the same.
+std::vector<std::pair<std::uint16_t, std::uint16_t>> g_direct_watched;
+
+TEST(MachineDirectMemory, TheDirectPathGivesWhatTheFullMapGives) {
+  struct Address {
+    const char* what;
+    std::uint16_t segment, offset;
+  };
+  const Address addresses[] = {
+      {"work RAM", 0x0000, 0x1234},
+      {"the last byte of mono RAM (a word runs into absent RAM there)", 0x0000, 0x3FFF},
+      {"RAM only colour mode has", 0x0400, 0x0000},
+      {"the sound unit's wave tables (port 0x8F = 0x20)", 0x0080, 0x0010},
+      {"the palettes", 0x0000, 0xFE02},
+      {"the top of RAM (a word wraps to 0x0000)", 0x0000, 0xFFFF},
+      {"a segment past 1 MiB wraps to RAM", 0xFFFF, 0x0020},
+      {"battery RAM (wraps by modulo)", 0x1000, 0x7FFF},
+      {"ROM through port 0xC2", 0x2000, 0x0100},
+      {"ROM through port 0xC3", 0x3000, 0x0101},
+      {"ROM through port 0xC0", 0x4000, 0x8000},
+      {"the top of the address space", 0xF000, 0xFFFF},
+      {"the text blob segment", Machine::kTextBlobSegment, 0x0003},
+      {"the text record segment", Machine::kTextRecordSegment, 0x53E0},
+  };
+  struct Setting {
+    const char* what;
+    bool colour, traced, cell_pixels, second_picture;
+  };
+  const Setting settings[] = {
+      {"mono", false, false, false, false},
+      {"colour", true, false, false, false},
+      {"colour, bus traced", true, true, false, false},
+      {"colour, host cell pixels", true, false, true, false},
+      {"colour, the second picture", true, false, false, true},
+  };
+  test::CartridgeImage image(0x40000);
+  for (std::size_t i = 0; i + 16 < image.size(); ++i) {
+    image.bytes()[i] = static_cast<std::uint8_t>(i * 7 + (i >> 16));
+  }
+
+  struct Run {
+    std::vector<unsigned> reads;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> watched;
+    std::vector<std::pair<char, std::uint32_t>> bus;
+    std::vector<std::uint8_t> ram, sram, shadow;
+    std::size_t cells = 0;
+  };
+  for (const Setting& setting : settings) {
+    const auto run = [&](bool direct) {
+      emu::Wsc wsc(image.bytes(), 0x6000);  // battery RAM of a size that is no power of two
+      Run result;
+      wsc.out8(0x60, setting.colour ? 0x80 : 0x00);
+      wsc.out8(0x8F, 0x20);
+      wsc.out8(0xC0, 0x01);
+      wsc.out8(0xC1, 0x03);
+      wsc.out8(0xC2, 0x02);
+      wsc.out8(0xC3, 0x01);
+      if (setting.cell_pixels) wsc.cell_pixels[0x1234] = {};
+      if (setting.second_picture) wsc.set_second(true);
+      TextTable& table = Session::of(wsc).text_table;
+      table.blob = {0x11, 0x22, 0x33, 0x44, 0x55};
+      table.description_offsets[0] = 0;
+      g_direct_watched.clear();
+      Session::of(wsc).machine_hooks.read_watch = [](std::uint16_t segment, std::uint16_t offset) {
+        g_direct_watched.emplace_back(segment, offset);
+      };
+      if (setting.traced) {
+        wsc.bus_trace = [&result](char kind, std::uint32_t address) {
+          result.bus.emplace_back(kind, address);
+        };
+      }
+      Machine m = Machine::of(wsc);
+      m.direct_memory = direct;
+      std::uint8_t value = 0x5A;
+      for (const Address& a : addresses) {
+        const auto next = static_cast<std::uint16_t>(a.offset + 1);
+        result.reads.push_back(m.rd8(a.segment, a.offset));
+        result.reads.push_back(m.rd16(a.segment, a.offset));
+        m.wr8(a.segment, a.offset, value);
+        result.reads.push_back(m.rd8(a.segment, a.offset));
+        m.wr16(a.segment, next, static_cast<std::uint16_t>(value * 0x0101 + 0x0102));
+        result.reads.push_back(m.rd16(a.segment, a.offset));
+        result.reads.push_back(m.rd16(a.segment, next));
+        value = static_cast<std::uint8_t>(value + 0x25);
+      }
+      result.watched = g_direct_watched;
+      result.ram.assign(wsc.ram.begin(), wsc.ram.end());
+      result.sram = wsc.sram;
+      result.cells = wsc.cell_pixels.size();
+      if (wsc.second_ram != nullptr) {
+        const std::uint8_t* shadow = &wsc.second_ram[emu::Wsc::kSecondShadow];
+        result.shadow.assign(shadow, shadow + wsc.ram.size());
+      }
+      return result;
+    };
+    const Run direct = run(true);
+    const Run full = run(false);
+    for (std::size_t i = 0; i < std::size(addresses); ++i) {
+      for (std::size_t k = i * 5; k < i * 5 + 5; ++k) {
+        EXPECT_EQ(direct.reads[k], full.reads[k])
+            << setting.what << ", " << addresses[i].what << ": access " << k - i * 5;
+      }
+    }
+    EXPECT_EQ(direct.watched, full.watched) << setting.what << ": read-watch calls";
+    EXPECT_EQ(direct.bus, full.bus) << setting.what << ": traced bus accesses";
+    EXPECT_EQ(direct.ram, full.ram) << setting.what << ": RAM afterwards";
+    EXPECT_EQ(direct.sram, full.sram) << setting.what << ": battery RAM afterwards";
+    EXPECT_EQ(direct.cells, full.cells) << setting.what << ": host cell pixels stored over";
+    EXPECT_EQ(direct.shadow, full.shadow) << setting.what << ": the second picture's shadow RAM";
+    EXPECT_FALSE(full.watched.empty()) << setting.what;
+    if (setting.traced) EXPECT_FALSE(full.bus.empty()) << setting.what << ": nothing was traced";
+  }
 }
 
 }  // namespace

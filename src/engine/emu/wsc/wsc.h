@@ -34,6 +34,7 @@
 // `render_line` forwards to the display after the machine's line-0 callback.
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -105,6 +106,50 @@ class Wsc final : public Bus, public Display {
   std::uint8_t in8(std::uint16_t port) override;
   void out8(std::uint16_t port, std::uint8_t value) override;
   std::uint8_t peek8(std::uint32_t address) override { return map_read(address & 0xFFFFF); }
+
+  // `read8` and `write8` for translated code: plain RAM and ROM in place, through the CPU's
+  // direct read pages and RAM stores, and every other byte (absent RAM, battery RAM, watched RAM,
+  // stores with a display side effect, anything while the bus is traced) through the map.
+  // Translated routines reach memory only through these, so a byte costs a page lookup instead
+  // of the map's dispatch; the words (`address` and `address + 1`, the caller handling an offset
+  // that wraps within its segment) take one check for both bytes. The debug build checks every
+  // direct access against the map.
+  std::uint8_t host_read8(std::uint32_t address) {
+    address &= 0xFFFFF;
+    if (const std::uint8_t* page = host_read_page(address)) [[likely]] {
+      assert(page[address & 0xFFFF] == map_read(address) && "stale direct read page");
+      return page[address & 0xFFFF];
+    }
+    return host_read8_mapped(address);
+  }
+  std::uint16_t host_read16(std::uint32_t address) {
+    address &= 0xFFFFF;
+    const std::uint32_t offset = address & 0xFFFF;
+    const std::uint8_t* page = host_read_page(address);
+    if (page != nullptr && offset != 0xFFFF) [[likely]] {
+      assert(page[offset] == map_read(address) && page[offset + 1] == map_read(address + 1) &&
+             "stale direct read page");
+      return static_cast<std::uint16_t>(page[offset] | page[offset + 1] << 8);
+    }
+    return host_read16_mapped(address);
+  }
+  void host_write8(std::uint32_t address, std::uint8_t value) {
+    address &= 0xFFFFF;
+    if (host_store_direct(address, address)) [[likely]] {
+      ram[address] = value;
+      return;
+    }
+    host_write8_mapped(address, value);
+  }
+  void host_write16(std::uint32_t address, std::uint16_t value) {
+    address &= 0xFFFFF;
+    if (address < 0xFFFF && host_store_direct(address, address + 1)) [[likely]] {
+      ram[address] = static_cast<std::uint8_t>(value);
+      ram[address + 1] = static_cast<std::uint8_t>(value >> 8);
+      return;
+    }
+    host_write16_mapped(address, value);
+  }
 
   // ROM offset that `address` reads through the current bank registers, or kNoRomOffset for
   // segments 0 and 1.
@@ -224,6 +269,31 @@ class Wsc final : public Bus, public Display {
   std::uint8_t keypad_read() const;
   void trace(char kind, std::uint32_t address);  // tells `bus_trace`
   std::uint8_t map_read(std::uint32_t address) const;
+  // The direct read page of `address` for translated code, or null (no page, the bus is traced,
+  // or the pages are out of date: the map's path brings them up to date). Nothing here calls
+  // out, so the direct forms keep to a few registers.
+  const std::uint8_t* host_read_page(std::uint32_t address) const {
+    if (bus_trace || read_pages_stale()) [[unlikely]] {
+      return nullptr;
+    }
+    return read_pages_[address >> 16];
+  }
+  // Whether translated code may store the RAM bytes `first` to `last` (20-bit addresses, at most
+  // one block apart) in place, by the RAM stores as they stand (the map's path brings them up
+  // to date).
+  bool host_store_direct(std::uint32_t first, std::uint32_t last) const {
+    if (last > 0xFFFF || bus_trace || !ram_stores_usable() || ram_stores_stale()) return false;
+    if ((ram_stores_.watched[first >> 6] | ram_stores_.watched[last >> 6]) != 0) return false;
+    assert((last < 0x4000 || colour_mode()) && !apu.reads_ram(first) && !apu.reads_ram(last) &&
+           "a direct store where the map has an effect");
+    return true;
+  }
+  // The map's forms, out of line so the direct forms inline small; they bring the pages and
+  // stores up to date for the next direct access.
+  [[gnu::noinline]] std::uint8_t host_read8_mapped(std::uint32_t address);
+  [[gnu::noinline]] std::uint16_t host_read16_mapped(std::uint32_t address);
+  [[gnu::noinline]] void host_write8_mapped(std::uint32_t address, std::uint8_t value);
+  [[gnu::noinline]] void host_write16_mapped(std::uint32_t address, std::uint16_t value);
 
   // end_line step 1: `render_line` (the display's other parts of the timing steps and of reset
   // are `Display`'s).
@@ -254,11 +324,13 @@ class Wsc final : public Bus, public Display {
   // with what they were built from, so that a port written around `out8` (tests, fixtures) or
   // a replaced ROM vector is noticed at the next step.
   void rebuild_read_pages();
-  void refresh_read_pages() {
+  bool read_pages_stale() const {
     std::uint32_t banks = 0;
     std::memcpy(&banks, &ports[0xC0], sizeof banks);
-    if (banks != pages_banks_ || (ports[0x60] & 0x80) != pages_mode_ || rom.data() != pages_rom_)
-        [[unlikely]] {
+    return banks != pages_banks_ || (ports[0x60] & 0x80) != pages_mode_ || rom.data() != pages_rom_;
+  }
+  void refresh_read_pages() {
+    if (read_pages_stale()) [[unlikely]] {
       rebuild_read_pages();
     }
   }
@@ -274,12 +346,16 @@ class Wsc final : public Bus, public Display {
   // effects-mask provider's RAM), whose stores catch the unit up first. Kept with what they were
   // built from, like the read pages; `out8` rebuilds them when port 0x60 or 0x8F changes.
   RamStores* usable_ram_stores() {
-    if (second_ram != nullptr || !cell_pixels.empty()) return nullptr;
-    if ((ports[0x60] & 0x80) != stores_mode_ || ports[Apu::kPortWaveBase] != stores_wave_ ||
-        apu.mask_reads_version() != stores_mask_version_) [[unlikely]] {
+    if (!ram_stores_usable()) return nullptr;
+    if (ram_stores_stale()) [[unlikely]] {
       rebuild_ram_stores();
     }
     return &ram_stores_;
+  }
+  bool ram_stores_usable() const { return second_ram == nullptr && cell_pixels.empty(); }
+  bool ram_stores_stale() const {
+    return (ports[0x60] & 0x80) != stores_mode_ || ports[Apu::kPortWaveBase] != stores_wave_ ||
+           apu.mask_reads_version() != stores_mask_version_;
   }
   void rebuild_ram_stores();
   RamStores ram_stores_{};

@@ -110,6 +110,28 @@ void Wsc::write8(std::uint32_t address, std::uint8_t value) {
   }
 }
 
+std::uint8_t Wsc::host_read8_mapped(std::uint32_t address) {
+  refresh_read_pages();
+  return read8(address);
+}
+
+std::uint16_t Wsc::host_read16_mapped(std::uint32_t address) {
+  refresh_read_pages();
+  const std::uint8_t low = read8(address);
+  return static_cast<std::uint16_t>(low | read8(address + 1) << 8);
+}
+
+void Wsc::host_write8_mapped(std::uint32_t address, std::uint8_t value) {
+  usable_ram_stores();
+  write8(address, value);
+}
+
+void Wsc::host_write16_mapped(std::uint32_t address, std::uint16_t value) {
+  usable_ram_stores();
+  write8(address, static_cast<std::uint8_t>(value));
+  write8(address + 1, static_cast<std::uint8_t>(value >> 8));
+}
+
 std::uint32_t Wsc::rom_offset_of(std::uint32_t address) const {
   address &= kAddressMask;
   const std::uint32_t offset = address & 0xFFFF;

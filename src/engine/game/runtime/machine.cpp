@@ -23,6 +23,16 @@ Machine::Callout& Machine::pending_callout() {
   return callout;
 }
 
+std::uint16_t Machine::rd16_bytes(std::uint16_t segment, std::uint16_t offset) const {
+  const std::uint8_t low = rd8(segment, offset);
+  return static_cast<std::uint16_t>(low | rd8(segment, static_cast<std::uint16_t>(offset + 1)) << 8);
+}
+
+void Machine::wr16_bytes(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) const {
+  wr8(segment, offset, static_cast<std::uint8_t>(value));
+  wr8(segment, static_cast<std::uint16_t>(offset + 1), static_cast<std::uint8_t>(value >> 8));
+}
+
 std::uint8_t Machine::rd8_text(std::uint16_t segment, std::uint16_t offset) const {
   if (text != nullptr) {
     if (segment == kTextRecordSegment && !text->description_offsets.empty()) {

@@ -48,6 +48,9 @@ struct Machine {
   // build) would otherwise read pointers the main thread writes and fire the game's drawing
   // hooks from extraction.
   MachineHooks* hooks = nullptr;
+  // Memory through the machine's direct pages where a byte is plain RAM or ROM (the normal case),
+  // or every byte through the full map (the reference the direct path is tested against).
+  bool direct_memory = true;
 
   // The view natives, hook dispatch and host code build: text mode 0, the machine, its
   // registers, its session's text table.
@@ -68,21 +71,34 @@ struct Machine {
     if (hooks != nullptr && hooks->read_watch != nullptr) [[unlikely]] {
       hooks->read_watch(segment, offset);
     }
-    return wsc->read8(linear(segment, offset));
+    const std::uint32_t address = linear(segment, offset);
+    return direct_memory ? wsc->host_read8(address) : wsc->read8(address);
   }
   // Little-endian; the high byte's offset wraps within the segment.
   std::uint16_t rd16(std::uint16_t segment, std::uint16_t offset) const {
-    const std::uint8_t low = rd8(segment, offset);
-    return static_cast<std::uint16_t>(low | rd8(segment, static_cast<std::uint16_t>(offset + 1))
-                                                << 8);
+    // A word in one segment, outside the text segments and unwatched: both bytes in one go.
+    if (direct_memory && offset != 0xFFFF && segment != kTextRecordSegment &&
+        segment != kTextBlobSegment && (hooks == nullptr || hooks->read_watch == nullptr))
+        [[likely]] {
+      return wsc->host_read16(linear(segment, offset));
+    }
+    return rd16_bytes(segment, offset);
   }
   void wr8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) const {
-    wsc->write8(linear(segment, offset), value);
+    const std::uint32_t address = linear(segment, offset);
+    if (direct_memory) {
+      wsc->host_write8(address, value);
+    } else {
+      wsc->write8(address, value);
+    }
   }
+  // Little-endian; the high byte's offset wraps within the segment.
   void wr16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) const {
-    wsc->write8(linear(segment, offset), static_cast<std::uint8_t>(value));
-    wsc->write8(linear(segment, static_cast<std::uint16_t>(offset + 1)),
-                static_cast<std::uint8_t>(value >> 8));
+    if (direct_memory && offset != 0xFFFF) [[likely]] {
+      wsc->host_write16(linear(segment, offset), value);
+    } else {
+      wr16_bytes(segment, offset, value);
+    }
   }
   std::uint8_t in8(std::uint16_t port) const { return wsc->in8(port); }
   void out8(std::uint16_t port, std::uint8_t value) const { wsc->out8(port, value); }
@@ -133,6 +149,10 @@ struct Machine {
 
  private:
   std::uint8_t rd8_text(std::uint16_t segment, std::uint16_t offset) const;
+  // The words byte by byte (a text segment, a read watch, an offset that wraps, or the direct
+  // path off), out of line so that the direct forms inline small.
+  std::uint16_t rd16_bytes(std::uint16_t segment, std::uint16_t offset) const;
+  void wr16_bytes(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) const;
   // push as the CPU does it: SP -= 2, then the low and the high byte.
   void push_word(std::uint16_t value) const {
     regs->sp = static_cast<std::uint16_t>(regs->sp - 2);
