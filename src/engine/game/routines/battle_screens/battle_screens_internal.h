@@ -154,6 +154,8 @@ inline void place_cursor_sprites(Machine& m, int first, std::uint8_t y, std::uin
 inline std::uint16_t text_colour_attribute(Machine& m) {
   return m.rd8(0, kTextColourFlag) != 0 ? kAttributePalette7 : kAttributePalette15;
 }
+// Text key `key` drawn on screen 1 from cell `at` (BX) with the menus' text routine.
+void draw_key_text_alt(Machine& m, TextKey key, std::uint16_t at);
 // Screen 1 cell (column, row) as BX holds it.
 constexpr std::uint16_t cell_position(int column, int row) {
   return static_cast<std::uint16_t>((row & 0xFF) << 8 | (column & 0xFF));
