@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "game/runtime/install.h"
 #include "game/runtime/machine.h"
 #include "game/runtime/session.h"
+#include "game/text/text_keys.h"
 
 namespace {
 
@@ -46,6 +48,8 @@ std::uint16_t trampoline(std::vector<std::uint8_t>& rom, int index, std::uint16_
 // Formation 0: three groups of 5-7 enemies; monsters with two gear items; every item usable.
 std::vector<std::uint8_t> battle_rom() {
   std::vector<std::uint8_t> rom(0x400000, 0);
+  // Segment 0x9000's texts and names end at once.
+  std::fill(rom.begin() + 0x390000, rom.begin() + 0x3A0000, 0xFF);
   put16(rom, 0x3811C8, 0x3000);
   const std::uint8_t formation[] = {0x03, 1, 0x75, 2, 0x75, 3, 0x75};
   for (std::size_t i = 0; i < sizeof formation; ++i) rom[0x383000 + i] = formation[i];
@@ -86,6 +90,11 @@ std::unique_ptr<Wsc> make_machine(std::uint16_t target) {
   const std::uint16_t entry = target == 0 ? 0 : trampoline(rom, 0, target);
   auto wsc = std::make_unique<Wsc>(std::move(rom), 0);
   tamrok::game::install(*wsc, tamrok::game::all_routines(), nullptr);
+  // Every text of the session's table empty, as a loaded table with short texts.
+  tamrok::game::TextTable& table = tamrok::game::Session::of(*wsc).text_table;
+  table.blob.assign(16, 0xFF);
+  table.key_offsets.assign(tamrok::game::kTextKeyCount, 0);
+  table.original_key_offsets.assign(tamrok::game::kTextKeyCount, 0);
   wsc->out8(0x60, 0x80);
   party(*wsc);
   // PUSH AX; INC WORD [SS:0xC80C]; INC BYTE [SS:0xC80E]; MOV AL, 0x40; OUT 0xB6, AL; POP AX; IRET.

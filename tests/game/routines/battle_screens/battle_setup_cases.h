@@ -29,10 +29,17 @@ inline constexpr std::uint8_t kBareMonster = 10;
 inline constexpr std::uint8_t kLongGearMonster = 11;
 
 inline std::vector<std::uint8_t> monster_record(std::uint8_t id, std::vector<std::uint8_t> gear) {
-  std::vector<std::uint8_t> r = {static_cast<std::uint8_t>(0x80 | id), static_cast<std::uint8_t>(id + 1),
-                                 static_cast<std::uint8_t>(gear.size()), static_cast<std::uint8_t>(10 * id),
-                                 1, static_cast<std::uint8_t>(id + 2), static_cast<std::uint8_t>(id + 3),
-                                 static_cast<std::uint8_t>(id + 4), static_cast<std::uint8_t>(id + 5), 0, 0};
+  std::vector<std::uint8_t> r = {static_cast<std::uint8_t>(0x80 | id),
+                                 static_cast<std::uint8_t>(id + 1),
+                                 static_cast<std::uint8_t>(gear.size()),
+                                 static_cast<std::uint8_t>(10 * id),
+                                 1,
+                                 static_cast<std::uint8_t>(id + 2),
+                                 static_cast<std::uint8_t>(id + 3),
+                                 static_cast<std::uint8_t>(id + 4),
+                                 static_cast<std::uint8_t>(id + 5),
+                                 0,
+                                 0};
   r.insert(r.end(), gear.begin(), gear.end());
   return r;
 }
@@ -58,14 +65,14 @@ inline void put_battle_data(w::Cartridge& c) {
   put_record(kLongMonster, monster_record(kLongGearMonster, twelve));
   c.put(w::kMonsterPointers + 2 * kLongGearMonster, {0x00, 0xEC});
   const std::vector<std::vector<std::uint8_t>> formations = {
-      {0x03, 5, 0x22, 6, 0x00, 7, 0x33},          // 0: the second group rolls 0
-      {0x10},                                     // 1: no groups, can't run
-      {0x04, 5, 0x11, 6, 0x11, 7, 0x11, 8, 0x11},  // 2: four groups
-      {0x03, 5, 0xFF, 6, 0xFF, 7, 0xFF},          // 3: 15/15/15
-      {0x03, 5, 0x99, 6, 0x99, 7, 0x99},          // 4: 27 exactly
+      {0x03, 5, 0x22, 6, 0x00, 7, 0x33},                 // 0: the second group rolls 0
+      {0x10},                                            // 1: no groups, can't run
+      {0x04, 5, 0x11, 6, 0x11, 7, 0x11, 8, 0x11},        // 2: four groups
+      {0x03, 5, 0xFF, 6, 0xFF, 7, 0xFF},                 // 3: 15/15/15
+      {0x03, 5, 0x99, 6, 0x99, 7, 0x99},                 // 4: 27 exactly
       {0x02, kGearedMonster, 0x22, kBareMonster, 0x11},  // 5: gear
-      {0x01, kLongGearMonster, 0x22},             // 6: twelve gear ids
-      {0x02, 5, 0xF0, 6, 0x00},                   // 7: counts 0-15 and 0
+      {0x01, kLongGearMonster, 0x22},                    // 6: twelve gear ids
+      {0x02, 5, 0xF0, 6, 0x00},                          // 7: counts 0-15 and 0
   };
   for (std::size_t f = 0; f < formations.size(); ++f) {
     const auto record = static_cast<std::uint16_t>(0x3000 + 16 * f);

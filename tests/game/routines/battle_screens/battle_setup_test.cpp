@@ -75,7 +75,7 @@ TEST(BattleSetup, GroupsRolledPackedAndNumbered) {
     const char* what;
     std::uint8_t formation;
     std::uint8_t groups, enemies, cant_run;
-    std::vector<std::uint8_t> packed;  // monster, count pairs
+    std::vector<std::uint8_t> packed;    // monster, count pairs
     std::vector<std::uint8_t> monsters;  // of actors 4 on, 0xFF past the last
     bool start_counts;
   };
@@ -123,8 +123,8 @@ TEST(BattleSetup, RollsTakeOneDrawAGroup) {
   SetupRig s({0, 0, 255});
   s.init_actors(7);
   EXPECT_EQ(s.random_draws(), 2);
-  EXPECT_EQ(s.ram(0xD6DC), 0);   // 0..15 with the byte 0
-  EXPECT_EQ(s.ram(0xD6D6), 0);   // nothing packed
+  EXPECT_EQ(s.ram(0xD6DC), 0);  // 0..15 with the byte 0
+  EXPECT_EQ(s.ram(0xD6D6), 0);  // nothing packed
   EXPECT_EQ(s.ram(0xD6D4), 0);
   SetupRig high({255});
   high.init_actors(7);
@@ -138,7 +138,8 @@ TEST(BattleSetup, EnemyGearAndPassiveBits) {
   for (const int n : {4, 5}) {
     SCOPED_TRACE(n);
     const std::vector<int> slots = {0xFF, 0xFF, kBattleGear, 7, 0xFF, 0xFF, kFieldGear, 0xFF};
-    for (std::size_t i = 0; i < slots.size(); ++i) EXPECT_EQ(s.actor(n, 14 + static_cast<int>(i)), slots[i]);
+    for (std::size_t i = 0; i < slots.size(); ++i)
+      EXPECT_EQ(s.actor(n, 14 + static_cast<int>(i)), slots[i]);
     for (int i = 22; i < 30; ++i) EXPECT_EQ(s.actor(n, i), 0xFF);
     EXPECT_EQ(s.actor(n, 11), 0x05);
     EXPECT_EQ(s.actor(n, 12), 0x30);
@@ -218,8 +219,9 @@ TEST(BattleSetup, TablePointerAndItemTallies) {
     std::uint8_t before, counted, uncounted;
   };
   const std::vector<Case> cases = {
-      {"nobody", -1, 7, 7, 7}, {"an unused enemy record", 30, 7, 8, 7},
-      {"enemy 4", 4, 0, 1, 0}, {"member 3", 3, 0, 0, 0xFF}, {"member 0", 0, 7, 7, 6},
+      {"nobody", -1, 7, 7, 7},  {"an unused enemy record", 30, 7, 8, 7},
+      {"enemy 4", 4, 0, 1, 0},  {"member 3", 3, 0, 0, 0xFF},
+      {"member 0", 0, 7, 7, 6},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -293,7 +295,8 @@ void scripted_keypad(game::Machine& m) {
 
 struct Opening : SetupRig {
   explicit Opening(const std::vector<std::uint8_t>& randoms = {}) : SetupRig(randoms) {
-    world.rig.install({game::Routine{"scripted_keypad", 0x34005C, 0, scripted_keypad, 1, 0, 0, 0, 0}});
+    world.rig.install(
+        {game::Routine{"scripted_keypad", 0x34005C, 0, scripted_keypad, 1, 0, 0, 0, 0}});
     for (int n = 0; n < 31; ++n) {
       for (int i = 14; i < 30; ++i) set(static_cast<std::uint16_t>(0xD71A + 32 * n + i), 0xFF);
     }
@@ -313,7 +316,7 @@ TEST(BattleOpening, SurpriseByItemsAndRoll) {
   struct Case {
     const char* what;
     std::vector<std::pair<int, std::uint8_t>> items;  // actor, item id
-    std::uint8_t roll;                                 // random_range(0, 100)
+    std::uint8_t roll;                                // random_range(0, 100)
     int draws;
     std::uint8_t surprise;
   };

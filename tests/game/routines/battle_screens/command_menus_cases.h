@@ -25,14 +25,13 @@ inline constexpr std::uint32_t kAllyInput = 0x361833;
 inline constexpr std::uint32_t kNextMember = 0x364D3E;
 inline constexpr std::uint32_t kBacktrack = 0x3618F4;
 
-inline constexpr std::uint16_t kA = 0x04, kB = 0x08, kX1 = 0x10, kX2 = 0x20, kX3 = 0x40,
-                               kX4 = 0x80;
+inline constexpr std::uint16_t kA = 0x04, kB = 0x08, kX1 = 0x10, kX2 = 0x20, kX3 = 0x40, kX4 = 0x80;
 
 // Items by what they aim at when chosen.
 inline constexpr std::uint8_t kAllyItem = 10;
 inline constexpr std::uint8_t kEnemyItem = 11;
 inline constexpr std::uint8_t kNoTargetItem = 12;
-inline constexpr std::uint8_t kAiEnemyItem = 13;   // byte +7 bit 7 with target bit 7: mode 0x20
+inline constexpr std::uint8_t kAiEnemyItem = 13;    // byte +7 bit 7 with target bit 7: mode 0x20
 inline constexpr std::uint8_t kFieldOnlyItem = 14;  // flags bit 0 clear
 inline constexpr std::uint8_t kAiNoTargetItem = 15;
 inline constexpr std::uint8_t kTargetlessItem = 0xAB;  // enemy bits, never asks
@@ -158,35 +157,47 @@ struct CommandWorld {
     set(0xC806, static_cast<std::uint8_t>(keys));
     set(0xC807, static_cast<std::uint8_t>(keys >> 8));
     switch (ram(0xD6E2)) {
-      case 0: return call(kCommandInput);
-      case 1: return call(kTargetInput);
-      case 2: return call(kStrategyInput);
-      case 4: return call(kAllyInput);
-      default: return ::testing::AssertionFailure() << "no input in state " << int{ram(0xD6E2)};
+      case 0:
+        return call(kCommandInput);
+      case 1:
+        return call(kTargetInput);
+      case 2:
+        return call(kStrategyInput);
+      case 4:
+        return call(kAllyInput);
+      default:
+        return ::testing::AssertionFailure() << "no input in state " << int{ram(0xD6E2)};
     }
   }
 
   std::vector<int> sounds() const {
     std::vector<int> ids;
-    for (const auto& r : recorder.events(game::hooks::Event::sound_dispatch)) ids.push_back(r.args.a);
+    for (const auto& r : recorder.events(game::hooks::Event::sound_dispatch))
+      ids.push_back(r.args.a);
     return ids;
   }
   std::vector<int> redraws() const {
     std::vector<int> states;
-    for (const auto& r : recorder.events(game::hooks::Event::battle_menu)) states.push_back(r.args.a);
+    for (const auto& r : recorder.events(game::hooks::Event::battle_menu))
+      states.push_back(r.args.a);
     return states;
   }
   std::vector<std::uint8_t> back_stack() {
     std::vector<std::uint8_t> stack;
-    for (int d = 0; d < ram(0xD70B); ++d) stack.push_back(ram(static_cast<std::uint16_t>(0xD6E3 + d)));
+    for (int d = 0; d < ram(0xD70B); ++d)
+      stack.push_back(ram(static_cast<std::uint16_t>(0xD6E3 + d)));
     return stack;
   }
   // Screen 1's cell at (column, row).
   std::uint16_t cell(int column, int row) {
     return w::ram16(wsc(), static_cast<std::uint16_t>(0x1800 + 64 * row + 2 * column));
   }
-  std::uint8_t sprite_y(int sprite) { return ram(static_cast<std::uint16_t>(0xC000 + 4 * sprite + 2)); }
-  std::uint8_t sprite_x(int sprite) { return ram(static_cast<std::uint16_t>(0xC000 + 4 * sprite + 3)); }
+  std::uint8_t sprite_y(int sprite) {
+    return ram(static_cast<std::uint16_t>(0xC000 + 4 * sprite + 2));
+  }
+  std::uint8_t sprite_x(int sprite) {
+    return ram(static_cast<std::uint16_t>(0xC000 + 4 * sprite + 3));
+  }
 };
 
 }  // namespace tamrok::test::commands

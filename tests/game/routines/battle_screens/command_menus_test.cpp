@@ -334,8 +334,8 @@ TEST(BattleStrategyInput, GroupCursorPassesEmptyGroups) {
       {2, 3, 4, 0, 1, kX2, 0}, {1, 3, 0, 0, 0, kX2, 0}, {3, 0, 0, 0, 1, kX2, 1},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << int{k.groups} << " groups from " << int{k.from} << " keys "
-                                    << k.keys);
+    SCOPED_TRACE(testing::Message()
+                 << int{k.groups} << " groups from " << int{k.from} << " keys " << k.keys);
     CommandWorld c;
     c.member(0, 0, {slot(kEnemyItem, 3)});
     c.set(0xD6E2, 2);
@@ -370,8 +370,8 @@ TEST(AllyTargetInput, CursorVisitsKnockedOutMembersButARefusesThem) {
   c.member(3, 0xFF);
   c.set(0xD6E2, 4);
   c.set(0xDC66, 0);
-  const std::vector<std::pair<std::uint16_t, std::uint8_t>> moves = {
-      {kX2, 1}, {kX2, 2}, {kX2, 3}, {kX2, 0}, {kX4, 3}, {kX4, 2}};
+  const std::vector<std::pair<std::uint16_t, std::uint8_t>> moves = {{kX2, 1}, {kX2, 2}, {kX2, 3},
+                                                                     {kX2, 0}, {kX4, 3}, {kX4, 2}};
   for (const auto& [keys, want] : moves) {
     ASSERT_TRUE(c.press(keys));
     EXPECT_EQ(c.ram(0xDC66), want);

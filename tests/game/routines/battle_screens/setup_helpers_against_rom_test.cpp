@@ -62,7 +62,8 @@ void put_party(emu::Wsc& wsc) {
     wsc.ram[at + 6] = static_cast<std::uint8_t>(40 + k);
     wsc.ram[at + 8] = 99;
     const std::uint8_t stats[] = {120, 99, 100, 255};
-    for (int i = 0; i < 4; ++i) wsc.ram[at + 11 + i] = static_cast<std::uint8_t>(stats[(i + k) & 3]);
+    for (int i = 0; i < 4; ++i)
+      wsc.ram[at + 11 + i] = static_cast<std::uint8_t>(stats[(i + k) & 3]);
     for (int s = 0; s < 16; ++s) wsc.ram[at + 15 + s] = 0xFF;
     wsc.ram[at + 15 + 2 * k] = setup_data::kFirstPassiveGear;
     wsc.ram[at + 17 + 2 * k] = setup_data::kSecondPassiveGear;
@@ -121,8 +122,12 @@ TEST(SetupHelpersAgainstRom, ItemTallies) {
     std::uint8_t tally;
   };
   const std::vector<Case> cases = {
-      {"nobody", -1, 0, 5},       {"member 0, slot 0", 0, 0, 0},  {"member 3, slot 7", 3, 7, 0xFF},
-      {"enemy 4, slot 3", 4, 3, 0}, {"enemy 30, slot 7", 30, 7, 0xFF}, {"two enemies", 12, 1, 9},
+      {"nobody", -1, 0, 5},
+      {"member 0, slot 0", 0, 0, 0},
+      {"member 3, slot 7", 3, 7, 0xFF},
+      {"enemy 4, slot 3", 4, 3, 0},
+      {"enemy 30, slot 7", 30, 7, 0xFF},
+      {"two enemies", 12, 1, 9},
   };
   for (const std::uint32_t address : {kCountEnemies, kUncountParty}) {
     for (const Case& k : cases) {

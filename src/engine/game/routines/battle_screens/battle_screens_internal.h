@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "game/data/reads/table_reads.h"
 #include "game/routines/battle/battle_state.h"
+#include "game/routines/menus/library/routines.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/machine.h"
 #include "game/text/reads/text_reads.h"
@@ -46,6 +48,24 @@ inline constexpr std::uint16_t kItemPointers = 0x41E0;
 inline constexpr std::uint16_t kItemFlags = 0;
 inline constexpr std::uint16_t kItemTarget = 1;
 inline constexpr std::uint8_t kNoItem = 0xFF;
+
+// Byte `column` of item `id`'s record, through its pointer word and the items table.
+inline std::uint8_t battle_item_byte(Machine& m, std::uint8_t id, std::uint16_t column) {
+  const std::uint16_t pointer =
+      m.rd16(kGlyphSegment, static_cast<std::uint16_t>(kItemPointers + 2 * id));
+  return table_at(m, Table::items, kGlyphSegment, static_cast<std::uint16_t>(pointer + column));
+}
+
+// `count` tiles from `segment`:`offset` to tile `first` with the library's copy; DS = 0 after.
+inline void copy_tiles_from(Machine& m, std::uint16_t segment, std::uint16_t offset,
+                            std::uint16_t first, std::uint16_t count) {
+  m.regs->ds = segment;
+  m.regs->si = offset;
+  m.regs->ax = first;
+  m.regs->cx = count;
+  copy_tiles_core(m);
+  m.regs->ds = 0;
+}
 
 // The order list and the rest of the battle's bytes.
 inline constexpr std::uint16_t kOrderList = 0xDB76;

@@ -34,7 +34,7 @@ constexpr std::uint16_t kStartCounts = 0xEC7E;  // the three counts of a three-g
 constexpr std::uint16_t kFirstPassive = 0xDC14;
 constexpr std::uint16_t kSecondPassive = 0xDC15;
 constexpr std::uint16_t kStatSaves[] = {0xEC87, 0xEC8B, 0xEC8F, 0xEC93};  // + member
-constexpr std::uint16_t kStatBonuses[] = {0xDD5A, 0xDD5E, 0xDD62};       // + member
+constexpr std::uint16_t kStatBonuses[] = {0xDD5A, 0xDD5E, 0xDD62};        // + member
 constexpr std::uint16_t kLoadingSlot = 0xDCBC;
 constexpr std::uint16_t kLoadingTile = 0xDCD5;
 constexpr std::uint16_t kLoadingPalette = 0xDCD7;
@@ -81,19 +81,14 @@ std::uint8_t formation_byte(Machine& m, std::uint8_t formation, std::uint16_t co
                   static_cast<std::uint16_t>(record + column));
 }
 
-std::uint8_t item_byte(Machine& m, std::uint8_t id, std::uint16_t column) {
-  const std::uint16_t pointer =
-      m.rd16(kGlyphSegment, static_cast<std::uint16_t>(kItemPointers + 2 * id));
-  return table_at(m, Table::items, kGlyphSegment, static_cast<std::uint16_t>(pointer + column));
-}
-
 // A passive item (flags 0x40 or more) adds its bits to the first passive byte when flags bit 6
 // is set, else to the second. False for an item that is not passive.
 bool note_passive(Machine& m, std::uint8_t id) {
-  const std::uint8_t flags = item_byte(m, id, kItemFlags);
+  const std::uint8_t flags = battle_item_byte(m, id, kItemFlags);
   if (flags < 0x40) return false;
   const std::uint16_t into = (flags & 0x40) != 0 ? kFirstPassive : kSecondPassive;
-  m.wr8(0, into, static_cast<std::uint8_t>(m.rd8(0, into) | item_byte(m, id, kItemPassiveBits)));
+  m.wr8(0, into,
+        static_cast<std::uint8_t>(m.rd8(0, into) | battle_item_byte(m, id, kItemPassiveBits)));
   return true;
 }
 
@@ -170,7 +165,8 @@ std::uint8_t roll_groups(Machine& m) {
     random_range_core(m);
     m.wr8(0, static_cast<std::uint16_t>(pair + 1), m.al());
   }
-  for (int i = 0; i < kRolledPairs; ++i) m.wr8(0, static_cast<std::uint16_t>(kGroupStanding + 2 * i), 0);
+  for (int i = 0; i < kRolledPairs; ++i)
+    m.wr8(0, static_cast<std::uint16_t>(kGroupStanding + 2 * i), 0);
   std::uint8_t packed = 0;
   for (int g = 0; g < groups; ++g) {
     const auto pair = static_cast<std::uint16_t>(kRolledGroups + 2 * g);
@@ -218,16 +214,6 @@ bool any_holds(Machine& m, int first, int last) {
   return false;
 }
 
-void copy_tiles_from(Machine& m, std::uint16_t segment, std::uint16_t offset, std::uint16_t first,
-                     std::uint16_t count) {
-  m.regs->ds = segment;
-  m.regs->si = offset;
-  m.regs->ax = first;
-  m.regs->cx = count;
-  copy_tiles_core(m);
-  m.regs->ds = 0;
-}
-
 void copy_target_palette(Machine& m, std::uint16_t offset, std::uint16_t palette) {
   m.regs->ds = kGlyphSegment;
   m.regs->si = offset;
@@ -266,7 +252,7 @@ void default_item_cursors(Machine& m) {
       const std::uint16_t chosen = selected_battle_equipment_core(m);
       const auto uses = static_cast<std::uint8_t>(chosen >> 8);
       if (uses != 0 && uses != 0xFF &&
-          (item_byte(m, static_cast<std::uint8_t>(chosen), kItemFlags) & 1) != 0) {
+          (battle_item_byte(m, static_cast<std::uint8_t>(chosen), kItemFlags) & 1) != 0) {
         break;
       }
     }
@@ -288,16 +274,19 @@ void init_enemy_group_actors_core(Machine& m) {
   for (int i = 0;; ++i) {
     const std::uint16_t actor = battle_actor_record(m.cl() + i);
     clear_passives(m);
-    for (int k = 0; k < 16; ++k) m.wr8(0, static_cast<std::uint16_t>(actor + kActorSlots + k), 0xFF);
+    for (int k = 0; k < 16; ++k)
+      m.wr8(0, static_cast<std::uint16_t>(actor + kActorSlots + k), 0xFF);
     if (i == count) break;
     m.wr8(0, actor, monster_byte(m, record, 0));
     for (int k = 0; k < gear; ++k) {
-      const std::uint8_t item = monster_byte(m, record, static_cast<std::uint16_t>(kMonsterGear + k));
+      const std::uint8_t item =
+          monster_byte(m, record, static_cast<std::uint16_t>(kMonsterGear + k));
       if (note_passive(m, item)) continue;
       const auto slot = static_cast<std::uint16_t>(actor + kActorSlots + 2 * k);
       m.wr8(0, slot, item);
-      const bool battle_item = (item_byte(m, item, kItemFlags) & 1) != 0;
-      m.wr8(0, static_cast<std::uint16_t>(slot + 1), battle_item ? item_byte(m, item, kItemUses) : 0xFF);
+      const bool battle_item = (battle_item_byte(m, item, kItemFlags) & 1) != 0;
+      m.wr8(0, static_cast<std::uint16_t>(slot + 1),
+            battle_item ? battle_item_byte(m, item, kItemUses) : 0xFF);
     }
     m.wr8(0, static_cast<std::uint16_t>(actor + kActorStatus), 0);
     const std::uint8_t hp_low = monster_byte(m, record, kMonsterHp);
@@ -339,7 +328,8 @@ void init_battle_actors_core(Machine& m) {
   if (built > 1) cap_enemies(m, built);
   std::uint8_t first = kFirstEnemy;
   std::uint8_t total = 0;
-  for (int g = 0; g < built; ++g) total = static_cast<std::uint8_t>(total + m.rd8(0, packed_count_at(g)));
+  for (int g = 0; g < built; ++g)
+    total = static_cast<std::uint8_t>(total + m.rd8(0, packed_count_at(g)));
   m.wr8(0, kEnemyCount, total);
   if (built == 3) {
     for (int g = 0; g < 3; ++g) {
@@ -423,9 +413,9 @@ void setup_battle_core(Machine& m) {
   m.regs->ax = 0;
   draw_enemy_group_portraits_core(m);
   load_party_figures(m);
-  for (const std::uint16_t at : {0xDCC2, 0xDBF8, 0xDC17, 0xDC16, 0xD6E1, 0xDD75, 0xDD74, 0xEC7A,
-                                 0xEC7B, 0xEC7C, 0xDC04, 0xDD66, 0xDD67, 0xDD68, 0xDD69, 0xDD77,
-                                 0xEC81, 0xD70B}) {
+  for (const std::uint16_t at :
+       {0xDCC2, 0xDBF8, 0xDC17, 0xDC16, 0xD6E1, 0xDD75, 0xDD74, 0xEC7A, 0xEC7B, 0xEC7C, 0xDC04,
+        0xDD66, 0xDD67, 0xDD68, 0xDD69, 0xDD77, 0xEC81, 0xD70B}) {
     m.wr8(0, at, 0);
   }
   m.wr8(0, 0xDC61, 1);

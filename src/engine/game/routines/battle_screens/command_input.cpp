@@ -65,11 +65,6 @@ std::uint8_t member_status(Machine& m, int member) {
   return m.rd8(0, static_cast<std::uint16_t>(battle_actor_record(member) + kActorStatus));
 }
 
-std::uint8_t item_byte(Machine& m, std::uint8_t id, std::uint16_t column) {
-  const std::uint16_t pointer = m.rd16(kGlyphSegment, static_cast<std::uint16_t>(kItemPointers + 2 * id));
-  return table_at(m, Table::items, kGlyphSegment, static_cast<std::uint16_t>(pointer + column));
-}
-
 // What an item asks of the player after it is chosen.
 enum class Aim { ally, enemy, none };
 struct Classified {
@@ -78,8 +73,8 @@ struct Classified {
 };
 
 Classified classify(Machine& m, std::uint8_t id) {
-  const bool ai_target = (item_byte(m, id, kItemAiTarget) & 0x80) != 0;
-  const std::uint8_t target = item_byte(m, id, kItemTarget);
+  const bool ai_target = (battle_item_byte(m, id, kItemAiTarget) & 0x80) != 0;
+  const std::uint8_t target = battle_item_byte(m, id, kItemTarget);
   const bool t7 = (target & 0x80) != 0;
   const bool t6 = (target & 0x40) != 0;
   const Classified none{Aim::none, static_cast<std::uint8_t>(id == kItemNamedMode ? 2 : 0x40)};
@@ -119,7 +114,7 @@ void choose_for_confused(Machine& m, std::uint8_t member) {
   const std::uint16_t slot = selected_battle_equipment_core(m);
   const auto id = static_cast<std::uint8_t>(slot);
   const auto uses = static_cast<std::uint8_t>(slot >> 8);
-  if ((item_byte(m, id, kItemFlags) & 1) == 0 || uses == 0 || uses == kUnlimitedUses ||
+  if ((battle_item_byte(m, id, kItemFlags) & 1) == 0 || uses == 0 || uses == kUnlimitedUses ||
       uses == kEmptySlot) {
     mark_no_command(m, member);
     m.wr8(0, member_byte(kOrderFlags, member), kCannotAct);
@@ -210,7 +205,7 @@ void choose_item(Machine& m, std::uint8_t member) {
     play_sound_effect_core(m, kSoundRefused);
     return;
   }
-  if ((item_byte(m, id, kItemFlags) & 1) == 0) {
+  if ((battle_item_byte(m, id, kItemFlags) & 1) == 0) {
     play_sound_effect_core(m, kSoundRefused);
     const std::uint16_t dx = m.regs->dx;
     m.wr8(0, kTextColourFlag, 0);
@@ -219,8 +214,7 @@ void choose_item(Machine& m, std::uint8_t member) {
     return;
   }
   play_sound_effect_core(m, kSoundConfirm);
-  const Classified c =
-      id == kTargetlessItem ? Classified{Aim::none, 0x40} : classify(m, id);
+  const Classified c = id == kTargetlessItem ? Classified{Aim::none, 0x40} : classify(m, id);
   if (c.aim == Aim::ally) {
     push_and_redraw(m, kStateAllyTarget);
   } else if (c.aim == Aim::enemy) {

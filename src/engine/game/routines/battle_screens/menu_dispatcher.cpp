@@ -27,16 +27,6 @@ constexpr std::uint16_t kListCells = 0x040F;   // 15 x 4
 constexpr std::uint16_t kDescriptionCorner = cell_position(1, 0);
 constexpr std::uint16_t kDescriptionCells = 0x021C;  // 28 x 2
 
-void copy_tiles_from(Machine& m, std::uint16_t segment, std::uint16_t offset, std::uint16_t first,
-                     std::uint16_t count) {
-  m.regs->ds = segment;
-  m.regs->si = offset;
-  m.regs->ax = first;
-  m.regs->cx = count;
-  copy_tiles_core(m);
-  m.regs->ds = 0;
-}
-
 // The message frame in the system library's second window tiles, or (`box`) in the menus' box
 // tiles.
 void draw_message_frame(Machine& m, bool box) {
@@ -241,14 +231,26 @@ void battle_menu_dispatcher_core(Machine& m) {
   hide_battle_menu_sprites_core(m);
   const std::uint8_t member = m.rd8(0, kCurrentMember);
   switch (state) {
-    case 0: draw_top_menu(m); break;
-    case 1: draw_item_list_menu(m, member); break;
-    case 2: draw_enemy_target_menu(m, member); break;
-    case 4: draw_ally_target_menu(m, member); break;
+    case 0:
+      draw_top_menu(m);
+      break;
+    case 1:
+      draw_item_list_menu(m, member);
+      break;
+    case 2:
+      draw_enemy_target_menu(m, member);
+      break;
+    case 4:
+      draw_ally_target_menu(m, member);
+      break;
     case 5:
     case 6:
-    case 7: draw_plain_screen(m, true); break;
-    default: draw_plain_screen(m, false); break;
+    case 7:
+      draw_plain_screen(m, true);
+      break;
+    default:
+      draw_plain_screen(m, false);
+      break;
   }
 }
 
