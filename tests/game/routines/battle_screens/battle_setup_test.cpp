@@ -171,6 +171,26 @@ TEST(BattleSetup, TwelveGearIdsFillEightSlots) {
   EXPECT_EQ(s.actor(5, 0), 0x80 | kLongGearMonster);
 }
 
+TEST(BattleSetup, EditedFormationAndMonster) {
+  SetupRig s;
+  game::DataTables& tables = s.world.rig.session().tables;
+  ASSERT_TRUE(tables.set_record(game::Table::formations, 0, {0x01, 5, 0x33}, s.wsc()));
+  std::vector<std::uint8_t> monster = monster_record(5, {});
+  monster[3] = 0x21;  // HP 0x0121
+  for (int i = 0; i < 12; ++i) monster.push_back(kBattleGear);
+  monster[2] = 12;
+  ASSERT_TRUE(tables.set_record(game::Table::monsters, 5, monster, s.wsc()));
+  s.init_actors(0);
+  EXPECT_EQ(s.ram(0xD6D4), 1);
+  EXPECT_EQ(s.ram(0xD6D1), 3);
+  for (const int n : {4, 5, 6}) {
+    EXPECT_EQ(w::ram16(s.wsc(), static_cast<std::uint16_t>(0xD71A + 32 * n + 3)), 0x0121);
+    EXPECT_EQ(s.actor(n, 28), kBattleGear);  // the eighth gear id, no further
+    EXPECT_EQ(s.actor(n, 31), 5);
+  }
+  EXPECT_EQ(s.actor(7, 2), 0xFF);
+}
+
 TEST(BattleSetup, PartyActorsWithClampedStats) {
   SetupRig s;
   const int member = 0xD000 + 31 * 2;
