@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "game/data/reads/table_reads.h"
 #include "game/routines/battle/battle_state.h"
+#include "game/routines/menus/library/routines.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/machine.h"
 #include "game/text/reads/text_reads.h"
@@ -46,6 +48,24 @@ inline constexpr std::uint16_t kItemPointers = 0x41E0;
 inline constexpr std::uint16_t kItemFlags = 0;
 inline constexpr std::uint16_t kItemTarget = 1;
 inline constexpr std::uint8_t kNoItem = 0xFF;
+
+// Byte `column` of item `id`'s record, through its pointer word and the items table.
+inline std::uint8_t battle_item_byte(Machine& m, std::uint8_t id, std::uint16_t column) {
+  const std::uint16_t pointer =
+      m.rd16(kGlyphSegment, static_cast<std::uint16_t>(kItemPointers + 2 * id));
+  return table_at(m, Table::items, kGlyphSegment, static_cast<std::uint16_t>(pointer + column));
+}
+
+// `count` tiles from `segment`:`offset` to tile `first` with the library's copy; DS = 0 after.
+inline void copy_tiles_from(Machine& m, std::uint16_t segment, std::uint16_t offset,
+                            std::uint16_t first, std::uint16_t count) {
+  m.regs->ds = segment;
+  m.regs->si = offset;
+  m.regs->ax = first;
+  m.regs->cx = count;
+  copy_tiles_core(m);
+  m.regs->ds = 0;
+}
 
 // The order list and the rest of the battle's bytes.
 inline constexpr std::uint16_t kOrderList = 0xDB76;
@@ -154,6 +174,8 @@ inline void place_cursor_sprites(Machine& m, int first, std::uint8_t y, std::uin
 inline std::uint16_t text_colour_attribute(Machine& m) {
   return m.rd8(0, kTextColourFlag) != 0 ? kAttributePalette7 : kAttributePalette15;
 }
+// Text key `key` drawn on screen 1 from cell `at` (BX) with the menus' text routine.
+void draw_key_text_alt(Machine& m, TextKey key, std::uint16_t at);
 // Screen 1 cell (column, row) as BX holds it.
 constexpr std::uint16_t cell_position(int column, int row) {
   return static_cast<std::uint16_t>((row & 0xFF) << 8 | (column & 0xFF));

@@ -39,17 +39,6 @@ void shift_in(Machine& m, std::uint16_t bits, bool bit) {
   m.wr8(0, bits, static_cast<std::uint8_t>(m.rd8(0, bits) << 1 | (bit ? 1 : 0)));
 }
 
-// Text key `key` on screen 1 at BX with the menus' text routine.
-void draw_key_text_alt(Machine& m, TextKey key, std::uint16_t at) {
-  const std::uint32_t words = text(m, key);
-  m.regs->ax = 1;
-  m.regs->bx = at;
-  m.regs->ds = pointer_segment(words);
-  m.regs->si = pointer_offset(words);
-  draw_text_alt_core(m);
-  text_done(m, key);
-}
-
 // A text drawn in colour `colour` (the text colour flag kept in 0xDCD3 meanwhile), every
 // register kept around it.
 template <class Draw>
@@ -170,6 +159,16 @@ void draw_item_row(Machine& m, std::uint8_t member, std::uint8_t scroll, int r) 
 }
 
 }  // namespace
+
+void battle_screens::draw_key_text_alt(Machine& m, TextKey key, std::uint16_t at) {
+  const std::uint32_t words = text(m, key);
+  m.regs->ax = 1;
+  m.regs->bx = at;
+  m.regs->ds = pointer_segment(words);
+  m.regs->si = pointer_offset(words);
+  draw_text_alt_core(m);
+  text_done(m, key);
+}
 
 void draw_battle_member_boxes_core(Machine& m) {
   keeping_registers(m, [&m] {

@@ -429,4 +429,47 @@ void animate_battle_raster_wave_fade(Machine& m);       // native, ROM 0x364C4F 
 void dissolve_enemy_group_core(Machine& m);  // AL = group; 5 frames a step
 void dissolve_enemy_group(Machine& m);       // native, ROM 0x36CD6C (far)
 
+// --- The menu dispatcher and the command input (menu_dispatcher.cpp, command_input.cpp) ---
+// On a fiber: the dispatcher waits a frame when it draws the top menu, and every input redraws
+// through it.
+
+void battle_menu_dispatcher_core(Machine& m);  // Event 5, then the picture of state [0xD6E2]
+void battle_menu_dispatcher(Machine& m);       // native, ROM 0x361D60 (near)
+void start_battle_round_core(Machine& m);      // state 5 with the round's bytes cleared
+void reset_and_reopen_battle_menu_core(Machine& m);
+void reset_and_reopen_battle_menu(Machine& m);  // native, ROM 0x36198E (near)
+void battle_command_menu_input_core(Machine& m);  // state 0: fight or run
+void battle_command_menu_input(Machine& m);       // native, ROM 0x3611FF (near)
+void battle_target_menu_input_core(Machine& m);   // state 1: the member's item list
+void battle_target_menu_input(Machine& m);        // native, ROM 0x36147B (near)
+void battle_strategy_menu_input_core(Machine& m);  // state 2: an enemy group; AX kept
+void battle_strategy_menu_input(Machine& m);       // native, ROM 0x3616CD (near)
+void handle_ally_target_keys_core(Machine& m);     // state 4: a party member; AX kept
+void handle_ally_target_keys(Machine& m);          // native, ROM 0x361833 (near)
+void select_next_battle_member_core(Machine& m);   // every register kept
+void select_next_battle_member(Machine& m);        // native, ROM 0x364D3E (near)
+void backtrack_battle_menu_core(Machine& m);       // pops the back stack, then redraws
+void backtrack_battle_menu(Machine& m);            // native, ROM 0x3618F4 (near)
+
+// --- Battle setup and the opening (battle_setup.cpp, battle_opening.cpp) ---
+
+void setup_battle_core(Machine& m);  // on a fiber: actors, groups, graphics, first picture
+void setup_battle(Machine& m);       // native, ROM 0x361A21 (near)
+void init_battle_actors_core(Machine& m);  // the party's actors and the rolled enemy groups
+void init_battle_actors(Machine& m);       // native, ROM 0x3621EF (near)
+void init_enemy_group_actors_core(Machine& m);  // SI = the group's pair, CL = its first actor
+void init_enemy_group_actors(Machine& m);       // native, ROM 0x3625A9 (near)
+void battle_table_pointer_core(Machine& m);     // AX = DI = monster AL's record, ES = 0x6000
+void battle_table_pointer(Machine& m);          // native, ROM 0x364091 (near)
+void count_enemy_with_equipped_item_core(Machine& m);  // [0xDCBB] + 1 when an enemy holds DL
+void count_enemy_with_equipped_item(Machine& m);       // native, ROM 0x36668A (near)
+void uncount_party_with_equipped_item_core(Machine& m);  // [0xDCBB] - 1 when a member holds DL
+void uncount_party_with_equipped_item(Machine& m);       // native, ROM 0x3666AC (near)
+void battle_opening_core(Machine& m);  // on a fiber: the surprise, then the command menus
+void battle_opening(Machine& m);       // native, ROM 0x366507 (near)
+void show_party_surprise_message_core(Machine& m);  // registers kept
+void show_party_surprise_message(Machine& m);       // native, ROM 0x36C2EB (near)
+void show_enemy_surprise_message_core(Machine& m);  // registers kept
+void show_enemy_surprise_message(Machine& m);       // native, ROM 0x36C333 (near)
+
 }  // namespace tamrok::game

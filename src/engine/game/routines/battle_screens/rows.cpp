@@ -88,6 +88,8 @@ std::span<const Routine> battle_screens_bank36() {
       TAMROK_ROUTINE(show_status_bit7_message, 0x36B70B, 0, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_gold_reward_message, 0x36BBBD, 0, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_status_inflicted_message, 0x36BC84, 0, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_party_surprise_message, 0x36C2EB, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_enemy_surprise_message, 0x36C333, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_target_group_defeated_message, 0x36C3A9, 0, 1, 1, 0, 0),
       TAMROK_ROUTINE(show_enemy_defeat_count_message, 0x36C3EB, 0, 1, 1, 0, 0),
   };
@@ -98,7 +100,17 @@ std::span<const Routine> battle_screens_bank36() {
 // sprites.
 std::span<const Routine> battle_screens_bank36x() {
   static constexpr Routine kRows[] = {
+      TAMROK_ROUTINE(battle_command_menu_input, 0x3611FF, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(battle_target_menu_input, 0x36147B, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(battle_strategy_menu_input, 0x3616CD, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(handle_ally_target_keys, 0x361833, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(backtrack_battle_menu, 0x3618F4, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(reset_and_reopen_battle_menu, 0x36198E, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(setup_battle, 0x361A21, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(load_battle_actor_graphics, 0x361C98, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(battle_menu_dispatcher, 0x361D60, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(init_battle_actors, 0x3621EF, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(init_enemy_group_actors, 0x3625A9, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_battle_skill_list, 0x36271F, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_battle_member_boxes, 0x362987, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_battle_member_panels, 0x362A39, 1, 1, 0, 0, 0),
@@ -117,6 +129,8 @@ std::span<const Routine> battle_screens_bank36x() {
       TAMROK_ROUTINE(draw_text_alt, 0x363860, 1, 0, 0, 0, 0),
       TAMROK_ROUTINE(copy_byte_advance_stride, 0x363FE1, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(stride_copy_row, 0x363FEC, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(battle_table_pointer, 0x364091, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(select_next_battle_member, 0x364D3E, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(draw_battle_marker_sprite, 0x3652DA, 1, 0, 0, 0, 0),
       TAMROK_ROUTINE(draw_battle_marker_sprite_alt, 0x36530D, 1, 0, 0, 0, 0),
       TAMROK_ROUTINE(draw_battle_marker_sprite_alt2, 0x365340, 1, 0, 0, 0, 0),
@@ -135,6 +149,9 @@ std::span<const Routine> battle_screens_bank36x() {
       TAMROK_ROUTINE(blank_pad_and_extract_digits, 0x3656E8, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(draw_tile_box_border, 0x365763, 1, 0, 0, 0, 0),
       TAMROK_ROUTINE(draw_tile_box_border_alt, 0x3657E1, 1, 0, 0, 0, 0),
+      TAMROK_ROUTINE(battle_opening, 0x366507, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(count_enemy_with_equipped_item, 0x36668A, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(uncount_party_with_equipped_item, 0x3666AC, 1, 1, 0, 0, 0),
   };
   return kRows;
 }
