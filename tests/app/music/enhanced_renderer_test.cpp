@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -53,7 +54,7 @@ void note(EnhancedFrame& f, int o, int instrument, std::uint16_t frequency, char
 }
 
 class RendererTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     install_fake_fluid(fluid, log);
     soundfont = unique_temp_file("tamrok-renderer", ".sf2");
@@ -191,6 +192,365 @@ TEST_F(RendererTest, SelectionSetsUpAChannelInOrderAndWeighsTheReverbSend) {
   EXPECT_EQ(seen, want);
   const double send = (110 * 50 + 88 * 60 + 95 * 35 + 78 * 50 + 92 * 60) / 127.0 / 463.0;
   EXPECT_FLOAT_EQ(impl.send_level, static_cast<float>(send));
+}
+
+// One case of the mixing edge table: frames built in code, then what the sinks and the stand-in
+// saw.
+struct MixCase {
+  const char* name;
+  int song;
+  std::function<std::vector<EnhancedFrame>()> frames;
+  std::size_t mixed;  // how many of the frames are mixed (the rest are lookahead only)
+  std::function<void(RendererTest&, EnhancedRenderer&, std::vector<EnhancedFrame>&)> check;
+};
+
+std::vector<EnhancedFrame> frames_of(int song, int count) {
+  std::vector<EnhancedFrame> out;
+  for (int i = 0; i < count; ++i) out.push_back(frame_at(static_cast<std::uint64_t>(i), song));
+  return out;
+}
+
+// Song 138's voice 0 plays slot 4's instrument 7; song 141's voice 0 slot 4's instrument 3.
+TEST_F(RendererTest, MixingFollowsTheDriverSlots) {
+  const std::vector<MixCase> cases = {
+      {"a note starts with its key, and velocity and pan from the next frame's volume", 138,
+       [] {
+         auto f = frames_of(138, 2);
+         note(f[0], 4, 7, kA440);
+         f[1].slots[4].volume = 0x80;  // left 8, right 0
+         return f;
+       },
+       1,
+       [](RendererTest& t, EnhancedRenderer& r, auto&) {
+         const auto ons = t.note_ons();
+         ASSERT_EQ(ons.size(), 1u);
+         EXPECT_EQ(ons[0].key, 69);
+         EXPECT_EQ(ons[0].voice, 0);
+         EXPECT_EQ(ons[0].velocity, 93) << "round(sqrt(8 / 15) * 127)";
+         EXPECT_EQ(r.stats().notes, 1u);
+         // All left: pan 1, plus the voice's 15 % of 63.
+         EXPECT_EQ(t.controls[0].controller, 10);
+         EXPECT_EQ(t.controls[0].value, 10);
+       }},
+      {"a jump in the frame index restarts a held note", 138,
+       [] {
+         auto f = frames_of(138, 3);
+         note(f[0], 4, 7, kA440);
+         f[1].slots[4] = f[0].slots[4];
+         f[1].slots[4].kind = '-';
+         f[2] = f[1];
+         f[2].frame_index = 9;
+         return f;
+       },
+       3,
+       [](RendererTest& t, EnhancedRenderer&, auto&) {
+         ASSERT_EQ(t.note_ons().size(), 2u);
+         EXPECT_EQ(t.note_ons()[1].frame, 9u);
+         EXPECT_EQ(t.notes.size(), 3u) << "the old note ends before the restart";
+       }},
+      {"a rest of 2 ticks is bridged on a voice with rest_bridge 2", 138,
+       [] {
+         auto f = frames_of(138, 3);
+         note(f[0], 4, 7, kA440);
+         f[1].slots[4] = f[0].slots[4];
+         f[1].slots[4].kind = 'R';
+         f[1].slots[4].operand = 2;
+         f[1].slots[4].ticks = 10;
+         note(f[2], 4, 7, kA440);
+         f[2].slots[4].ticks = 12;
+         return f;
+       },
+       2,
+       [](RendererTest& t, EnhancedRenderer& r, auto&) {
+         EXPECT_EQ(r.stats().bridged, 1u);
+         EXPECT_EQ(t.notes.size(), 1u) << "no note-off";
+       }},
+      {"with rest_bridge 1 the note is released at the rest's tick + 1", 141,
+       [] {
+         auto f = frames_of(141, 4);
+         note(f[0], 4, 3, kA440);
+         f[1].slots[4] = f[0].slots[4];
+         f[1].slots[4].kind = 'R';
+         f[1].slots[4].operand = 2;
+         f[1].slots[4].ticks = 10;
+         f[2].slots[4] = f[1].slots[4];
+         f[2].slots[4].kind = '-';
+         note(f[3], 4, 3, kA440);
+         f[3].slots[4].ticks = 11;
+         f[3].slots[4].kind = '-';
+         return f;
+       },
+       4,
+       [](RendererTest& t, EnhancedRenderer& r, auto&) {
+         EXPECT_EQ(r.stats().deferred, 1u);
+         ASSERT_EQ(t.notes.size(), 2u);
+         EXPECT_EQ(t.notes[1].velocity, 0);
+         EXPECT_EQ(t.notes[1].frame, 3u) << "released when the ticks reach 11";
+       }},
+      {"a tie on the sounding key neither ends nor starts a note", 138,
+       [] {
+         auto f = frames_of(138, 2);
+         note(f[0], 4, 7, kA440);
+         note(f[1], 4, 7, kA440, 'T');
+         return f;
+       },
+       2,
+       [](RendererTest& t, EnhancedRenderer&, auto&) {
+         EXPECT_EQ(t.notes.size(), 1u);
+         EXPECT_EQ(t.log.of("noteoff").size(), 0u);
+       }},
+      {"a key past 127 after transposition is dropped and ends the lane's note", 142,
+       [] {
+         auto f = frames_of(142, 2);
+         note(f[0], 4, 5, kA440);
+         note(f[1], 4, 5, 2037);  // key 121: voice 4's +12 makes it 133
+         return f;
+       },
+       2,
+       [](RendererTest& t, EnhancedRenderer& r, auto&) {
+         EXPECT_EQ(r.stats().dropped, 1u);
+         EXPECT_EQ(r.stats().notes, 5u + 4u) << "voices 0-3 of the layered song still play";
+         const auto ended = std::find_if(t.notes.begin(), t.notes.end(), [](auto& e) {
+           return e.frame == 1 && e.voice == 4 && e.velocity == 0;
+         });
+         EXPECT_NE(ended, t.notes.end()) << "voice 4's old note ends";
+       }},
+      {"frequency value 0x800 has no key: dropped", 138,
+       [] {
+         auto f = frames_of(138, 2);
+         note(f[0], 4, 7, kA440);
+         note(f[1], 4, 7, 0x800);
+         return f;
+       },
+       2,
+       [](RendererTest& t, EnhancedRenderer& r, auto&) {
+         EXPECT_EQ(r.stats().dropped, 1u);
+         EXPECT_EQ(t.notes.size(), 2u) << "the old note ends, none starts";
+       }},
+      {"channel 1 in voice mode ends the note and starts none", 138,
+       [] {
+         auto f = frames_of(138, 2);
+         note(f[0], 5, 3, kA440);
+         note(f[1], 5, 3, kA440);
+         f[1].slots[5].mode = 1;
+         return f;
+       },
+       2,
+       [](RendererTest& t, EnhancedRenderer&, auto&) {
+         EXPECT_EQ(t.note_ons().size(), 1u);
+         EXPECT_EQ(t.notes.size(), 2u);
+         EXPECT_EQ(t.notes[0].voice, 1);
+       }},
+      {"hold 0.35 cuts a 10-frame note at tenth 5 of the third frame after", 143,
+       [] {
+         auto f = frames_of(143, 5);
+         note(f[1], 4, 5, kA440);
+         f[1].slots[4].length = 10;
+         return f;
+       },
+       5,
+       [](RendererTest& t, EnhancedRenderer& r, auto&) {
+         ASSERT_EQ(t.notes.size(), 2u);
+         EXPECT_EQ(t.notes[1].frame, 4u);
+         EXPECT_EQ(t.notes[1].offset, 5);
+         // Frame 4 renders in two pieces of 159 pairs around the cut.
+         const auto writes = t.log.of("write", r.impl().lanes[0]->handle);
+         ASSERT_GE(writes.size(), 2u);
+         EXPECT_EQ(writes[writes.size() - 2].a, 159);
+         EXPECT_EQ(writes.back().a, 159);
+       }},
+      {"an effect holding the slot's channel silences the voice without ending it", 138,
+       [] {
+         auto f = frames_of(138, 2);
+         note(f[0], 4, 7, kA440);
+         f[1].slots[4] = f[0].slots[4];
+         f[1].slots[4].kind = '-';
+         f[1].effect_channels = 1;  // slot 4 plays handheld channel 0
+         return f;
+       },
+       2,
+       [](RendererTest& t, EnhancedRenderer& r, auto&) {
+         const auto ccs = t.log.of("cc", r.impl().handle);
+         ASSERT_FALSE(ccs.empty());
+         EXPECT_EQ(ccs.back().a, 11);
+         EXPECT_EQ(ccs.back().b, 0);
+         EXPECT_EQ(t.notes.size(), 1u);
+       }},
+      {"a slow fade keeps a quiet music slot's expression", 138,
+       [] {
+         auto f = frames_of(138, 2);
+         note(f[0], 4, 7, kA440);
+         f[1].slots[4] = f[0].slots[4];
+         f[1].slots[4].kind = '-';
+         f[1].slots[4].slot_volume = 0;
+         f[1].slow_fade = true;
+         return f;
+       },
+       2,
+       [](RendererTest& t, EnhancedRenderer& r, auto&) {
+         const auto ccs = t.log.of("cc", r.impl().handle);
+         EXPECT_EQ(ccs.back().b, 127);
+       }},
+      {"a frame without samples renders nothing", 138,
+       [] {
+         auto f = frames_of(138, 1);
+         note(f[0], 4, 7, kA440);
+         f[0].samples.clear();
+         return f;
+       },
+       1,
+       [](RendererTest& t, EnhancedRenderer& r, auto& f) {
+         EXPECT_TRUE(r.impl().output.empty());
+         EXPECT_TRUE(f[0].samples.empty());
+         EXPECT_EQ(t.log.of("write").size(), 0u);
+       }},
+  };
+  for (const MixCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    notes.clear();
+    controls.clear();
+    log.clear_calls();
+    auto r = renderer();
+    std::vector<EnhancedFrame> frames = c.frames();
+    play(*r, frames, c.mixed);
+    c.check(*this, *r, frames);
+  }
+}
+
+TEST_F(RendererTest, ASlowFadeRampsTheOutputAcrossTheFrame) {
+  log.write_value = 0.01f;
+  auto r = renderer();
+  auto frames = frames_of(138, 1);
+  frames[0].slow_fade = true;
+  frames[0].fade_start = 1.0f;
+  frames[0].fade_end = 0.5f;
+  play(*r, frames, 1);
+  const double song = app::enhanced_song(138)->gain;
+  // The reverb's shortest delay is longer than a frame: the first frame is dry.
+  const auto at = [&](std::size_t pair) {
+    const double ramp = 1.0 + (0.5 - 1.0) * static_cast<double>(pair + 1) / kPairs;
+    return std::trunc(0.01 * static_cast<double>(static_cast<float>(song * 32768.0)) * ramp);
+  };
+  EXPECT_NEAR(frames[0].samples[0], at(0), 1.0);
+  EXPECT_NEAR(frames[0].samples[2 * kPairs - 1], at(kPairs - 1), 1.0);
+  EXPECT_LT(frames[0].samples[2 * kPairs - 1], frames[0].samples[0]);
+}
+
+TEST_F(RendererTest, TheCueLayerPlaysTheCueFromTheEffectSlotsOnly) {
+  auto r = renderer(true);
+  ASSERT_TRUE(r->has_cue_layer()) << "made at construction outside economy mode";
+  auto frames = frames_of(138, 1);
+  frames[0].cue = 152;
+  frames[0].cue_serial = 4;
+  frames[0].cue_slots = 0x01;
+  frames[0].cue_gain = 1.0f;
+  note(frames[0], 0, 5, kA440);  // cue voice 0
+  note(frames[0], 1, 5, kA440);  // not the cue's slot: left out of the cue frame
+  note(frames[0], 4, 7, kA440);  // the song
+  play(*r, frames, 1);
+  std::vector<std::pair<int, int>> started;
+  for (const auto& e : note_ons()) started.emplace_back(e.song, e.voice);
+  EXPECT_EQ(started, (std::vector<std::pair<int, int>>{{138, 0}, {152, 0}}));
+  EXPECT_EQ(r->cue_stats().notes, 1u);
+}
+
+// Drums: frames whose music tick (slot 4) is given, each seeing the rest as lookahead.
+std::vector<EnhancedFrame> ticking(int song, const std::vector<std::uint32_t>& ticks) {
+  std::vector<EnhancedFrame> out;
+  for (std::size_t i = 0; i < ticks.size(); ++i) out.push_back(frame_at(i, song, ticks[i]));
+  return out;
+}
+
+TEST_F(RendererTest, DrumHitsLandAtTheirSampleInTheFrame) {
+  auto r = renderer();
+  // Song 145 from its start: tick 1 in frame 1; then ticks 16 -> 18 in one frame.
+  auto frames = ticking(145, {0, 1, 2, 16, 18});
+  play(*r, frames, 4);
+  ASSERT_GE(drums.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(drums[static_cast<std::size_t>(i)].sample, kPairs) << "offset 0 of frame 1";
+    EXPECT_EQ(drums[static_cast<std::size_t>(i)].position, 1.0);
+  }
+  EXPECT_EQ(drums[0].key, 57);
+  EXPECT_EQ(drums[1].key, 42);
+  EXPECT_EQ(drums[2].key, 36);
+  std::vector<std::uint64_t> at17;
+  for (const auto& e : drums) {
+    if (e.position == 17.0 && e.velocity != 0) at17.push_back(e.sample);
+  }
+  ASSERT_FALSE(at17.empty());
+  EXPECT_EQ(at17[0], 3 * kPairs + 159) << "tick 17 half way from 16 to 18";
+}
+
+TEST_F(RendererTest, DrumNotesEndAfterTheirLengthAndPendingOnesAreReportedAtANewSelection) {
+  auto r = renderer();
+  std::vector<std::uint32_t> ticks(40, 1);
+  ticks[0] = 0;
+  auto frames = ticking(142, ticks);  // a timpani note at tick 1
+  play(*r, frames, 40);
+  const auto on = std::find_if(drums.begin(), drums.end(), [](auto& e) { return e.velocity != 0; });
+  ASSERT_NE(on, drums.end());
+  EXPECT_EQ(on->channel, 0);
+  EXPECT_EQ(on->program, 47);
+  const auto off = std::find_if(drums.begin(), drums.end(), [](auto& e) { return e.velocity == 0; });
+  ASSERT_NE(off, drums.end());
+  EXPECT_EQ(off->sample - on->sample, 9600u) << "timpani";
+
+  drums.clear();
+  auto kit = ticking(145, std::vector<std::uint32_t>(12, 1));
+  kit[0].slots[4].ticks = 0;
+  for (auto& f : kit) f.frame_index += 100;
+  play(*r, kit, 12);
+  const auto kit_off = std::find_if(drums.begin(), drums.end(), [](auto& e) {
+    return e.velocity == 0 && e.key == 57 && e.song == 145;
+  });
+  ASSERT_NE(kit_off, drums.end());
+  EXPECT_EQ(kit_off->sample, kPairs + 2880u) << "a kit hit";
+
+  // A new selection reports what still waits, as note-offs.
+  drums.clear();
+  auto again = ticking(142, {0, 1});
+  for (auto& f : again) f.frame_index += 200;
+  play(*r, again, 2);
+  auto pending = ticking(138, {0});
+  pending[0].frame_index = 202;
+  play(*r, pending, 1);
+  const auto reported = std::find_if(drums.begin(), drums.end(), [](auto& e) {
+    return e.velocity == 0 && e.song == 142;
+  });
+  ASSERT_NE(reported, drums.end());
+  EXPECT_EQ(reported->program, 47);
+  EXPECT_EQ(reported->key, 42);
+}
+
+TEST_F(RendererTest, Song142RepeatsItsLoopAndBoostsTheDrumsInsideTheWindow) {
+  auto r = renderer();
+  auto frames = ticking(142, {3648, 3649, 3650});
+  play(*r, frames, 2);
+  const app::Song& song = *app::enhanced_song(142);
+  std::vector<int> want, got;
+  for (std::uint64_t h = 0; h < song.hit_count; ++h) {
+    if (song.hits[h].tick == 577.0) want.push_back(static_cast<int>(song.hits[h].key));
+  }
+  for (const auto& e : drums) {
+    if (e.position == 3649.0 && e.velocity != 0) got.push_back(e.key);
+  }
+  EXPECT_FALSE(want.empty());
+  EXPECT_EQ(got, want) << "tick 577's hits again one loop later";
+
+  const double boost = std::pow(10.0, 3.0 / 20.0);
+  auto inside = ticking(142, {700, 701});
+  for (auto& f : inside) f.frame_index += 10;
+  play(*r, inside, 1);
+  EXPECT_DOUBLE_EQ(r->impl().drum_level.front(), boost);
+
+  // The window ends at tick 2113, which the next frame shows: a 480-sample ramp ending there.
+  auto edge = ticking(142, {2110, 2113});
+  for (auto& f : edge) f.frame_index += 20;
+  play(*r, edge, 1);
+  const auto& level = r->impl().drum_level;
+  EXPECT_DOUBLE_EQ(level[0], boost + (1.0 - boost) * (480.0 - 318.0) / 480.0);
+  EXPECT_DOUBLE_EQ(level[317], boost + (1.0 - boost) * 479.0 / 480.0);
 }
 
 }  // namespace
