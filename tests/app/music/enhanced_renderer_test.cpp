@@ -4,6 +4,7 @@
 #include "app/music/enhanced_renderer.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "app/music/enhanced_renderer_impl.h"
@@ -74,8 +76,9 @@ class RendererTest : public ::testing::Test {
     return r;
   }
   // Mixes `frames` in order, each with the ones after it as lookahead.
-  void play(EnhancedRenderer& r, std::vector<EnhancedFrame>& frames, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
+  void play(EnhancedRenderer& r, std::vector<EnhancedFrame>& frames, std::size_t count,
+            std::size_t first = 0) {
+    for (std::size_t i = first; i < count; ++i) {
       r.mix(frames[i], std::span<const EnhancedFrame>(frames).subspan(i + 1));
     }
   }
@@ -551,6 +554,51 @@ TEST_F(RendererTest, Song142RepeatsItsLoopAndBoostsTheDrumsInsideTheWindow) {
   const auto& level = r->impl().drum_level;
   EXPECT_DOUBLE_EQ(level[0], boost + (1.0 - boost) * (480.0 - 318.0) / 480.0);
   EXPECT_DOUBLE_EQ(level[317], boost + (1.0 - boost) * 479.0 / 480.0);
+}
+
+TEST_F(RendererTest, TheNoteAuditReportsANoteTheSynthesizerDoesNotList) {
+  // The stand-in lists no voices, so every note it is given counts as lost.
+  ::setenv("TAMROK_AUDIO_NOTE_AUDIT", "1", 1);
+  auto r = renderer();
+  ::unsetenv("TAMROK_AUDIO_NOTE_AUDIT");
+  auto frames = frames_of(138, 1);
+  note(frames[0], 4, 7, kA440);
+  testing::internal::CaptureStderr();
+  play(*r, frames, 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "note audit: song 138 frame 0 lane 4 key 69 missing\n");
+  EXPECT_EQ(r->stats().audit_misses, 1u);
+  EXPECT_TRUE(r->impl().playing[4].reported) << "reported once";
+}
+
+TEST_F(RendererTest, EconomyModeReleasesAnIdleArrangementAndTheEndedCue) {
+  app::set_enhanced_music_low_spec(true);
+  auto r = renderer(true);
+  EXPECT_FALSE(r->has_cue_layer()) << "no cue layer is made ahead in economy mode";
+  auto frames = frames_of(138, 4);
+  note(frames[0], 4, 7, kA440);
+  frames[0].cue = 152;
+  frames[0].cue_serial = 2;
+  frames[0].cue_slots = 0x01;
+  note(frames[0], 0, 5, kA440);
+  // Frame 1: the song's slots fall idle and the cue has ended.
+  for (int f = 1; f < 4; ++f) {
+    for (auto& s : frames[static_cast<std::size_t>(f)].slots) s.kind = '-';
+  }
+  frames[0].slots[4].length = 1;
+  play(*r, frames, 1);
+  EXPECT_TRUE(r->has_cue_layer()) << "made when the cue became active";
+  EXPECT_NE(r->impl().arrangement, nullptr);
+  // A rest, released when the ticks reach 2 (frame 2); frame 3 finds the song silent.
+  frames[1].slots[4].kind = 'R';
+  frames[1].slots[4].ticks = 1;
+  frames[1].slots[0].kind = 'E';
+  for (int f = 2; f < 4; ++f) frames[static_cast<std::size_t>(f)].slots[4].ticks = 2;
+  play(*r, frames, 4, 1);
+  EXPECT_FALSE(r->has_cue_layer()) << "discarded once the cue ended and fell silent";
+  EXPECT_EQ(r->cue_stats().notes, 1u) << "the discarded layer's counters are kept";
+  EXPECT_EQ(r->impl().arrangement, nullptr) << "the idle song was released";
+  EXPECT_EQ(r->impl().handle, nullptr);
 }
 
 }  // namespace
