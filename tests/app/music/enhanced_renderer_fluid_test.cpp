@@ -143,10 +143,13 @@ TEST_F(RendererOnFluidSynth, ARestWithoutReleaseTicksIsSilentAtOnceButForTheDeca
     s.kind = i == 10 ? 'R' : '-';
     s.operand = 1;
   }
-  render(r, frames);
+  // The rest is in frame 10; 50 ms later (four frames) the synthesizer has no voice left.
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    r.mix(frames[i], std::span<const EnhancedFrame>(frames).subspan(i + 1));
+    if (i == 9) EXPECT_TRUE(r.impl().sounding());
+    if (i == 14) EXPECT_FALSE(r.impl().sounding());
+  }
   EXPECT_GT(rms(left(frames, 5, 10)), 100.0);
-  // 50 ms is four frames: the synthesizer has no voice left by then.
-  EXPECT_FALSE(r.impl().sounding());
   const double tail = rms(left(frames, 14, 20));
   EXPECT_GT(tail, 0.0) << "the reverb still rings";
   EXPECT_LT(rms(left(frames, 50, 60)), tail * 0.5) << "and decays";
