@@ -601,5 +601,34 @@ TEST_F(RendererTest, EconomyModeReleasesAnIdleArrangementAndTheEndedCue) {
   EXPECT_EQ(r->impl().handle, nullptr);
 }
 
+TEST_F(RendererTest, LaneGainsFollowTheVoiceGainItsAmplitudesAndItsEnvelopes) {
+  const double amp = 1.396368361, own = 2.462987074;
+  const struct {
+    const char* name;
+    int song;
+    std::uint32_t tick;       // of the frame
+    std::uint32_t next_tick;  // of the one lookahead frame
+    int voice;
+    double first, last;  // lane gain at the frame's first and last pair
+  } cases[] = {
+      {"a voice's own gain", 141, 0, 1, 4, 2.0, 2.0},
+      {"song 142's opening dip, reached at tick 457", 142, 457, 458, 0, 0.7079457844,
+       0.7079457844},
+      {"an amplitude step ramping over the two frames before tick 513", 145, 512, 513, 3,
+       own + (amp - own) / 2, own + (amp - own) / 2 + (amp - own) / 2 * 317.0 / 318.0},
+      {"an amplitude step reached", 145, 513, 514, 3, amp, amp},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = renderer();
+    std::vector<EnhancedFrame> frames = {frame_at(0, c.song, c.tick), frame_at(1, c.song, c.next_tick)};
+    play(*r, frames, 1);
+    const std::vector<double>& gains = r->impl().lane_gain[static_cast<std::size_t>(c.voice)];
+    ASSERT_EQ(gains.size(), kPairs);
+    EXPECT_NEAR(gains.front(), c.first, 1e-9);
+    EXPECT_NEAR(gains.back(), c.last, 1e-9);
+  }
+}
+
 }  // namespace
 }  // namespace tamrok::test
