@@ -630,5 +630,39 @@ TEST_F(RendererTest, LaneGainsFollowTheVoiceGainItsAmplitudesAndItsEnvelopes) {
   }
 }
 
+// Song 142's voices 7 and 8 both answer slot 5's instrument 5; their casts change with the
+// tick, folded into the loop of 3072 ticks from 577.
+TEST_F(RendererTest, CastsChangeAVoiceFromTheirTickOnInEveryLoop) {
+  const struct {
+    std::uint32_t tick;
+    int program7, key7;  // voice 7's program and key
+    int key8;            // voice 8's key, -1: disabled
+  } cases[] = {
+      {100, 56, 57, -1}, {385, 56, 69, -1}, {2329, 52, 57, 57}, {2329 + 3072, 52, 57, 57},
+      {3649 + 100, 56, 69, -1},  // folds to 677
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tick " << c.tick);
+    notes.clear();
+    controls.clear();
+    auto r = renderer();
+    auto frames = frames_of(142, 1);
+    frames[0].slots[5].ticks = c.tick;
+    note(frames[0], 5, 5, kA440);
+    play(*r, frames, 1);
+    int program7 = -1, key7 = -1, key8 = -1;
+    for (const auto& e : controls) {
+      if (e.voice == 7 && e.controller == 128) program7 = e.value;
+    }
+    for (const auto& e : note_ons()) {
+      if (e.voice == 7) key7 = e.key;
+      if (e.voice == 8) key8 = e.key;
+    }
+    EXPECT_EQ(program7, c.program7);
+    EXPECT_EQ(key7, c.key7);
+    EXPECT_EQ(key8, c.key8);
+  }
+}
+
 }  // namespace
 }  // namespace tamrok::test
