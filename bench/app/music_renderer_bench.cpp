@@ -95,9 +95,9 @@ void renderer_mix(benchmark::State& state) {
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     renderer.mix(frame, lookahead);
-    costs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                               start)
-                        .count());
+    costs.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
     benchmark::DoNotOptimize(frame.samples.data());
     state.PauseTiming();
     window.pop_front();

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -108,10 +108,10 @@ std::set<int> channels_of(const std::vector<FakeCall>& calls) {
 TEST_F(RendererTest, SelectionPreparesEachArrangement) {
   struct Case {
     int key;
-    int voices;            // the voices setting
-    std::set<int> lanes;   // voice indices with a lane synthesizer
+    int voices;           // the voices setting
+    std::set<int> lanes;  // voice indices with a lane synthesizer
     bool drums;
-    bool main;             // a main synthesizer is held
+    bool main;  // a main synthesizer is held
     int polyphony;
     std::set<int> main_channels;  // channels set up on the main synthesizer
   };
@@ -145,7 +145,8 @@ TEST_F(RendererTest, SelectionPreparesEachArrangement) {
     for (int i = 0; i < Impl::kLanes; ++i) {
       if (impl.lanes[static_cast<std::size_t>(i)] == nullptr) continue;
       lanes.insert(i);
-      for (int ch : channels_of(log.of("program", impl.lanes[static_cast<std::size_t>(i)]->handle))) {
+      for (int ch :
+           channels_of(log.of("program", impl.lanes[static_cast<std::size_t>(i)]->handle))) {
         lane_channels.insert(ch);
       }
     }
@@ -189,7 +190,7 @@ TEST_F(RendererTest, SelectionSetsUpAChannelInOrderAndWeighsTheReverbSend) {
     if (c.op == "sens") seen.push_back({-2, c.a});
     if (c.op == "bend") seen.push_back({-3, c.a});
   }
-  const std::vector<std::vector<int>> want = {{-1, 56}, {0, 0},   {7, 110},  {91, 50},
+  const std::vector<std::vector<int>> want = {{-1, 56}, {0, 0},    {7, 110},  {91, 50},
                                               {93, 0},  {11, 127}, {10, 64},  {73, 64},
                                               {72, 64}, {-2, 2},   {-3, 8192}};
   EXPECT_EQ(seen, want);
@@ -495,7 +496,8 @@ TEST_F(RendererTest, DrumNotesEndAfterTheirLengthAndPendingOnesAreReportedAtANew
   ASSERT_NE(on, drums.end());
   EXPECT_EQ(on->channel, 0);
   EXPECT_EQ(on->program, 47);
-  const auto off = std::find_if(drums.begin(), drums.end(), [](auto& e) { return e.velocity == 0; });
+  const auto off =
+      std::find_if(drums.begin(), drums.end(), [](auto& e) { return e.velocity == 0; });
   ASSERT_NE(off, drums.end());
   EXPECT_EQ(off->sample - on->sample, 9600u) << "timpani";
 
@@ -518,9 +520,8 @@ TEST_F(RendererTest, DrumNotesEndAfterTheirLengthAndPendingOnesAreReportedAtANew
   auto pending = ticking(138, {0});
   pending[0].frame_index = 202;
   play(*r, pending, 1);
-  const auto reported = std::find_if(drums.begin(), drums.end(), [](auto& e) {
-    return e.velocity == 0 && e.song == 142;
-  });
+  const auto reported = std::find_if(drums.begin(), drums.end(),
+                                     [](auto& e) { return e.velocity == 0 && e.song == 142; });
   ASSERT_NE(reported, drums.end());
   EXPECT_EQ(reported->program, 47);
   EXPECT_EQ(reported->key, 42);
@@ -612,8 +613,7 @@ TEST_F(RendererTest, LaneGainsFollowTheVoiceGainItsAmplitudesAndItsEnvelopes) {
     double first, last;  // lane gain at the frame's first and last pair
   } cases[] = {
       {"a voice's own gain", 141, 0, 1, 4, 2.0, 2.0},
-      {"song 142's opening dip, reached at tick 457", 142, 457, 458, 0, 0.7079457844,
-       0.7079457844},
+      {"song 142's opening dip, reached at tick 457", 142, 457, 458, 0, 0.7079457844, 0.7079457844},
       {"an amplitude step ramping over the two frames before tick 513", 145, 512, 513, 3,
        own + (amp - own) / 2, own + (amp - own) / 2 + (amp - own) / 2 * 317.0 / 318.0},
       {"an amplitude step reached", 145, 513, 514, 3, amp, amp},
@@ -621,7 +621,8 @@ TEST_F(RendererTest, LaneGainsFollowTheVoiceGainItsAmplitudesAndItsEnvelopes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto r = renderer();
-    std::vector<EnhancedFrame> frames = {frame_at(0, c.song, c.tick), frame_at(1, c.song, c.next_tick)};
+    std::vector<EnhancedFrame> frames = {frame_at(0, c.song, c.tick),
+                                         frame_at(1, c.song, c.next_tick)};
     play(*r, frames, 1);
     const std::vector<double>& gains = r->impl().lane_gain[static_cast<std::size_t>(c.voice)];
     ASSERT_EQ(gains.size(), kPairs);
@@ -638,8 +639,8 @@ TEST_F(RendererTest, CastsChangeAVoiceFromTheirTickOnInEveryLoop) {
     int program7, key7;  // voice 7's program and key
     int key8;            // voice 8's key, -1: disabled
   } cases[] = {
-      {100, 56, 57, -1}, {385, 56, 69, -1}, {2329, 52, 57, 57}, {2329 + 3072, 52, 57, 57},
-      {3649 + 100, 56, 69, -1},  // folds to 677
+      {100, 56, 57, -1},         {385, 56, 69, -1},        {2329, 52, 57, 57},
+      {2329 + 3072, 52, 57, 57}, {3649 + 100, 56, 69, -1},  // folds to 677
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "tick " << c.tick);

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
-#include <vector>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "support/temp_home.h"
 
@@ -118,7 +118,8 @@ TEST(EnhancedArrangement, SongsAndVoicesKeepTheirInvariants) {
       const int channel = voice_channel(v, static_cast<int>(i));
       EXPECT_NE(channel, 9) << "channel 9 is the drums'";
       EXPECT_LE(channel, 15);
-      for (std::uint64_t k = 1; k < v.cast_count; ++k) EXPECT_LT(v.casts[k - 1].from, v.casts[k].from);
+      for (std::uint64_t k = 1; k < v.cast_count; ++k)
+        EXPECT_LT(v.casts[k - 1].from, v.casts[k].from);
       for (std::uint64_t k = 0; k < v.envelope_count; ++k) {
         const Envelope& e = v.envelopes[k];
         EXPECT_EQ(e.start_gain, 1.0);
@@ -181,7 +182,7 @@ TEST(EnhancedArrangement, DrumPartsHoldTheirCountsRangesKeysAndOpenings) {
     EXPECT_EQ(h142[i].key, 42u);
     EXPECT_EQ(h142[i].velocity, static_cast<std::uint32_t>(37 + 15 * (i / 4)));
   }
-  const Hit opening[] = {{1, 9, 57, 118}, {1, 9, 42, 64}, {1, 9, 36, 100},
+  const Hit opening[] = {{1, 9, 57, 118}, {1, 9, 42, 64},  {1, 9, 36, 100},
                          {9, 9, 42, 64},  {17, 9, 42, 64}, {17, 9, 38, 98}};
   const Hit* h145 = enhanced_song(145)->hits;
   for (int i = 0; i < 6; ++i) {

@@ -37,7 +37,7 @@ struct FakeFluidLog {
   std::atomic<bool> fail_synth{false}, fail_sfload{false};
   std::atomic<int> adds_allowed{1 << 30};
 
-  std::atomic<int> noteon_result{0};   // what note-ons return
+  std::atomic<int> noteon_result{0};     // what note-ons return
   std::atomic<float> write_value{0.0f};  // every sample a write renders
 
   std::mutex mutex;  // guards the lists below

@@ -89,8 +89,9 @@ constexpr Cast voice_142_1_casts[] = {{577, 48, 0, 110, 0, -30, false}};
 constexpr Cast voice_142_2_casts[] = {{577, 48, 0, 110, 0, -30, false}};
 constexpr Cast voice_142_3_casts[] = {{577, 48, 0, 110, 0, -30, false}};
 constexpr Cast voice_142_4_casts[] = {{577, 48, 0, 110, 0, -30, false}};
-constexpr Cast voice_142_7_casts[] = {
-    {0, 56, 0, 116, -12, 15, true}, {385, 56, 0, 116, 0, 15, true}, {2329, 52, 0, 127, -12, 0, true}};
+constexpr Cast voice_142_7_casts[] = {{0, 56, 0, 116, -12, 15, true},
+                                      {385, 56, 0, 116, 0, 15, true},
+                                      {2329, 52, 0, 127, -12, 0, true}};
 constexpr Cast voice_142_8_casts[] = {{0, 56, 0, 116, -12, 15, false},
                                       {385, 56, 0, 116, 0, 15, false},
                                       {2329, 19, 0, 127, -12, 0, true}};
@@ -133,17 +134,13 @@ constexpr Amplitude voice_145_3_amplitudes[] = {{513, 1.396368361, 2}};
 constexpr std::int32_t voice_142_10_notes[] = {457, 481};
 
 constexpr Voice voices_138[] = {
-    voice(4, 7, 56, 110, 50, 15, 2, true),
-    voice(5, 3, 48, 88, 60, 10, 2, true),
-    voice(6, 5, 45, 95, 35, 30, 0, false),
-    voice(7, 5, 71, 78, 50, 10, 2, true),
+    voice(4, 7, 56, 110, 50, 15, 2, true),  voice(5, 3, 48, 88, 60, 10, 2, true),
+    voice(6, 5, 45, 95, 35, 30, 0, false),  voice(7, 5, 71, 78, 50, 10, 2, true),
     voice(7, 11, 73, 92, 60, -10, 2, true),
 };
 constexpr Voice voices_135[] = {
-    voice(4, 13, 73, 106, 45, -10, 2, true),
-    voice(5, 5, 46, 92, 45, -25, 0, false),
-    voice(6, 4, 48, 110, 58, -30, 2, true),
-    voice(6, 5, 71, 88, 45, 10, 1, true),
+    voice(4, 13, 73, 106, 45, -10, 2, true), voice(5, 5, 46, 92, 45, -25, 0, false),
+    voice(6, 4, 48, 110, 58, -30, 2, true),  voice(6, 5, 71, 88, 45, 10, 1, true),
     voice(7, 14, 73, 66, 45, -10, 2, true),
 };
 constexpr Voice voices_139[] = {
@@ -161,23 +158,42 @@ constexpr Voice voices_141[] = {
     voice(7, 13, 42, 80, 50, 25, 2, true),
 };
 constexpr Voice voices_142[] = {
-    with_envelopes(with_casts(voice(4, 5, 52, 127, 58, 0, 1, true), voice_142_0_casts), voice_142_0_envelopes),
-    with_envelopes(with_casts(with_transpose(voice(4, 5, 52, 127, 58, 0, 1, true), -12), voice_142_1_casts), voice_142_1_envelopes),
-    with_envelopes(with_casts(voice(4, 5, 19, 127, 58, 0, 1, true), voice_142_2_casts), voice_142_2_envelopes),
-    with_envelopes(with_casts(with_transpose(voice(4, 5, 19, 127, 58, 0, 1, true), -12), voice_142_3_casts), voice_142_3_envelopes),
-    with_envelopes(with_casts(with_transpose(voice(4, 5, 52, 127, 58, 0, 1, true), 12), voice_142_4_casts), voice_142_4_envelopes),
-    with_envelopes(with_bank(with_gain(voice(5, 4, 30, 127, 60, -12, 2, true), 0.5192218662), 8), voice_142_5_envelopes),
-    with_envelopes(with_transpose(with_gain(voice(5, 4, 30, 127, 60, -12, 2, true), 0.7949122621), -12), voice_142_6_envelopes),
-    with_envelopes(with_casts(voice(5, 5, 56, 116, 45, 15, 2, true), voice_142_7_casts), voice_142_7_envelopes),
-    with_envelopes(with_casts(with_enabled(voice(5, 5, 56, 116, 45, 15, 2, true), false), voice_142_8_casts), voice_142_8_envelopes),
-    with_envelopes(with_gain(voice(6, 0, 33, 74, 35, 0, 0, false), 1.686793523), voice_142_9_envelopes),
-    with_notes(with_envelopes(with_gain(voice(6, 0, 33, 74, 35, 0, 0, false), 0.9865940486), voice_142_10_envelopes), voice_142_10_notes),
+    with_envelopes(with_casts(voice(4, 5, 52, 127, 58, 0, 1, true), voice_142_0_casts),
+                   voice_142_0_envelopes),
+    with_envelopes(
+        with_casts(with_transpose(voice(4, 5, 52, 127, 58, 0, 1, true), -12), voice_142_1_casts),
+        voice_142_1_envelopes),
+    with_envelopes(with_casts(voice(4, 5, 19, 127, 58, 0, 1, true), voice_142_2_casts),
+                   voice_142_2_envelopes),
+    with_envelopes(
+        with_casts(with_transpose(voice(4, 5, 19, 127, 58, 0, 1, true), -12), voice_142_3_casts),
+        voice_142_3_envelopes),
+    with_envelopes(
+        with_casts(with_transpose(voice(4, 5, 52, 127, 58, 0, 1, true), 12), voice_142_4_casts),
+        voice_142_4_envelopes),
+    with_envelopes(with_bank(with_gain(voice(5, 4, 30, 127, 60, -12, 2, true), 0.5192218662), 8),
+                   voice_142_5_envelopes),
+    with_envelopes(
+        with_transpose(with_gain(voice(5, 4, 30, 127, 60, -12, 2, true), 0.7949122621), -12),
+        voice_142_6_envelopes),
+    with_envelopes(with_casts(voice(5, 5, 56, 116, 45, 15, 2, true), voice_142_7_casts),
+                   voice_142_7_envelopes),
+    with_envelopes(
+        with_casts(with_enabled(voice(5, 5, 56, 116, 45, 15, 2, true), false), voice_142_8_casts),
+        voice_142_8_envelopes),
+    with_envelopes(with_gain(voice(6, 0, 33, 74, 35, 0, 0, false), 1.686793523),
+                   voice_142_9_envelopes),
+    with_notes(with_envelopes(with_gain(voice(6, 0, 33, 74, 35, 0, 0, false), 0.9865940486),
+                              voice_142_10_envelopes),
+               voice_142_10_notes),
     with_envelopes(voice(7, 13, 57, 72, 45, 25, 2, true), voice_142_11_envelopes),
     with_envelopes(voice(7, 5, 48, 71, 58, 10, 1, true), voice_142_12_envelopes),
     with_envelopes(voice(7, 6, 49, 73, 45, 10, 0, true), voice_142_13_envelopes),
 };
 constexpr Voice voices_143[] = {
-    with_hold(with_attack_release(with_gain(with_release_ticks(voice(4, 5, 48, 88, 58, 15, 0, true), 0), 2), 0, 0), 0.35),
+    with_hold(with_attack_release(
+                  with_gain(with_release_ticks(voice(4, 5, 48, 88, 58, 15, 0, true), 0), 2), 0, 0),
+              0.35),
     voice(5, 5, 48, 108, 58, -30, 1, true),
     with_transpose(voice(6, 5, 33, 95, 35, 0, 0, false), -12),
     voice(7, 3, 49, 55, 58, 10, 1, true),
@@ -194,7 +210,9 @@ constexpr Voice voices_145[] = {
     voice(4, 13, 40, 90, 45, -30, 2, true),
     voice(4, 5, 48, 114, 58, -30, 1, true),
     voice(5, 13, 60, 76, 45, -20, 2, true),
-    with_casts(with_amplitudes(with_gain(voice(5, 4, 59, 113, 45, 15, 2, true), 2.462987074), voice_145_3_amplitudes), voice_145_3_casts),
+    with_casts(with_amplitudes(with_gain(voice(5, 4, 59, 113, 45, 15, 2, true), 2.462987074),
+                               voice_145_3_amplitudes),
+               voice_145_3_casts),
     with_transpose(voice(6, 3, 33, 85, 35, 0, 0, false), -12),
     voice(7, 4, 60, 74, 55, -20, 2, true),
     voice(7, 5, 49, 74, 58, 10, 1, true),
@@ -206,10 +224,8 @@ constexpr Voice voices_146[] = {
     voice(7, 13, 73, 66, 45, -10, 2, true),
 };
 constexpr Voice voices_147[] = {
-    voice(4, 4, 60, 102, 55, -20, 2, true),
-    voice(4, 5, 45, 120, 45, 25, 0, false),
-    voice(5, 4, 71, 106, 50, 10, 1, true),
-    voice(6, 5, 33, 84, 35, 0, 0, false),
+    voice(4, 4, 60, 102, 55, -20, 2, true), voice(4, 5, 45, 120, 45, 25, 0, false),
+    voice(5, 4, 71, 106, 50, 10, 1, true),  voice(6, 5, 33, 84, 35, 0, 0, false),
     voice(7, 5, 68, 87, 50, -10, 1, true),
 };
 constexpr Voice voices_148[] = {
@@ -227,19 +243,14 @@ constexpr Voice voices_149[] = {
     voice(7, 4, 13, 75, 45, -25, 0, false),
 };
 constexpr Voice voices_150[] = {
-    voice(4, 5, 42, 101, 45, 25, 2, true),
-    voice(5, 5, 68, 91, 50, -10, 2, true),
-    voice(6, 4, 46, 74, 55, -25, 0, false),
-    voice(7, 13, 71, 78, 55, 10, 1, true),
+    voice(4, 5, 42, 101, 45, 25, 2, true),  voice(5, 5, 68, 91, 50, -10, 2, true),
+    voice(6, 4, 46, 74, 55, -25, 0, false), voice(7, 13, 71, 78, 55, 10, 1, true),
     voice(7, 14, 73, 62, 55, -10, 2, true),
 };
 constexpr Voice voices_151[] = {
-    voice(4, 13, 73, 99, 50, -10, 2, true),
-    voice(5, 4, 71, 115, 55, 10, 2, true),
-    voice(5, 5, 42, 118, 40, 25, 2, true),
-    voice(6, 6, 46, 80, 50, -25, 0, false),
-    voice(6, 14, 79, 89, 60, -10, 2, true),
-    voice(7, 6, 48, 102, 55, -30, 1, true),
+    voice(4, 13, 73, 99, 50, -10, 2, true), voice(5, 4, 71, 115, 55, 10, 2, true),
+    voice(5, 5, 42, 118, 40, 25, 2, true),  voice(6, 6, 46, 80, 50, -25, 0, false),
+    voice(6, 14, 79, 89, 60, -10, 2, true), voice(7, 6, 48, 102, 55, -30, 1, true),
     voice(7, 14, 79, 72, 60, -10, 2, true),
 };
 constexpr Voice voices_152[] = {
@@ -258,16 +269,11 @@ constexpr Voice voices_154[] = {
     voice(7, 13, 73, 75, 60, -10, 2, true),
 };
 constexpr Voice voices_140[] = {
-    voice(4, 5, 48, 103, 50, -30, 2, true),
-    voice(4, 4, 48, 104, 50, -30, 2, true),
-    voice(4, 14, 8, 113, 55, -25, 0, false),
-    voice(5, 5, 45, 95, 40, 25, 0, false),
-    voice(5, 9, 42, 70, 45, 25, 1, true),
-    voice(6, 5, 48, 95, 58, 10, 2, true),
-    voice(6, 4, 60, 65, 58, -20, 2, true),
-    voice(6, 13, 73, 62, 55, -10, 2, true),
-    voice(7, 13, 71, 65, 55, 10, 1, true),
-    voice(7, 5, 68, 61, 50, -10, 1, true),
+    voice(4, 5, 48, 103, 50, -30, 2, true),   voice(4, 4, 48, 104, 50, -30, 2, true),
+    voice(4, 14, 8, 113, 55, -25, 0, false),  voice(5, 5, 45, 95, 40, 25, 0, false),
+    voice(5, 9, 42, 70, 45, 25, 1, true),     voice(6, 5, 48, 95, 58, 10, 2, true),
+    voice(6, 4, 60, 65, 58, -20, 2, true),    voice(6, 13, 73, 62, 55, -10, 2, true),
+    voice(7, 13, 71, 65, 55, 10, 1, true),    voice(7, 5, 68, 61, 50, -10, 1, true),
     voice(7, 14, 46, 112, 55, -25, 0, false),
 };
 constexpr Voice voices_163[] = {

@@ -45,8 +45,8 @@ void Impl::drum_events(const EnhancedFrame& frame, std::span<const EnhancedFrame
       if (w == d) continue;
       const double length = a.boost_ramp_ms * 24.0;
       for (std::size_t x = 0; x < n; ++x) {
-        const double along = (length + static_cast<double>(x) -
-                              static_cast<double>(kFrameSamples * i)) / length;
+        const double along =
+            (length + static_cast<double>(x) - static_cast<double>(kFrameSamples * i)) / length;
         drum_level[x] += (w - d) * std::clamp(along, 0.0, 1.0);
       }
       break;
@@ -76,8 +76,8 @@ void Impl::drum_events(const EnhancedFrame& frame, std::span<const EnhancedFrame
       u += std::ceil((now - u) / a.loop_length) * a.loop_length;
     }
     if (u < now || u >= static_cast<double>(f)) continue;
-    const double offset = static_cast<double>(g) * (u - now) / static_cast<double>(f - t) *
-                          kFrameSamples;
+    const double offset =
+        static_cast<double>(g) * (u - now) / static_cast<double>(f - t) * kFrameSamples;
     drum_ons.push_back({drum_clock + static_cast<std::uint64_t>(std::nearbyint(offset)), u,
                         hit.channel, hit.key, hit.velocity});
   }
@@ -90,9 +90,7 @@ void Impl::render_drums(float* out, int m, int first, float* send) {
   fluid_synth_t* synth = drums->handle;
   std::vector<float>& buffer = drums->output;
   buffer.resize(2 * static_cast<std::size_t>(m));
-  auto program = [&](std::uint32_t channel) {
-    return channel != 0 ? a.kit : kTimpaniProgram;
-  };
+  auto program = [&](std::uint32_t channel) { return channel != 0 ? a.kit : kTimpaniProgram; };
   int from = 0;
   for (;;) {
     for (auto it = drum_offs.begin(); it != drum_offs.end();) {

@@ -83,7 +83,9 @@ void Impl::lane_gains(int i, const EnhancedFrame& frame, std::span<const Enhance
       return static_cast<double>(it->second);
     }
     const long k = first_reaching(frame, lookahead, o, p, false);
-    if (k >= 0) return static_cast<double>(frame.frame_index + static_cast<std::uint64_t>(k) + 1) * kFrameSamples;
+    if (k >= 0)
+      return static_cast<double>(frame.frame_index + static_cast<std::uint64_t>(k) + 1) *
+             kFrameSamples;
     double f = 0.0;
     if (p != t) {
       const double divisor = s.tempo < 16 ? 16.0 - s.tempo : 1.0;
@@ -117,7 +119,8 @@ void Impl::lane_gains(int i, const EnhancedFrame& frame, std::span<const Enhance
   gains.resize(static_cast<std::size_t>(pairs));
   for (int k = 0; k < pairs; ++k) {
     double g = g0 + (g1 - g0) * k / pairs;
-    for (const Instance& in : instances) g *= in.at(static_cast<double>(now + static_cast<std::uint64_t>(k)));
+    for (const Instance& in : instances)
+      g *= in.at(static_cast<double>(now + static_cast<std::uint64_t>(k)));
     gains[static_cast<std::size_t>(k)] = g;
   }
   if (amplitude_sink && (v.amplitude_count != 0 || v.envelope_count != 0) && pairs > 0) {

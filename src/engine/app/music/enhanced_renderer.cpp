@@ -45,7 +45,8 @@ bool cue_key(std::int32_t key) {
 
 bool cue_active(const EnhancedFrame& frame) {
   for (int i = 0; i < Impl::kSlots; ++i) {
-    if ((frame.cue_slots >> i & 1) != 0 && frame.slots[static_cast<std::size_t>(i)].step != kIdleStep) {
+    if ((frame.cue_slots >> i & 1) != 0 &&
+        frame.slots[static_cast<std::size_t>(i)].step != kIdleStep) {
       return true;
     }
   }
@@ -160,8 +161,8 @@ void EnhancedRenderer::mix(EnhancedFrame& frame, std::span<const EnhancedFrame> 
   mix_stream(frame, lookahead);
 
   if (enhanced_music_economy() && layer_ != nullptr) {
-    const bool keep = cue_key(frame.cue) &&
-                      (active || layer_->active_notes() != 0 || layer_->impl_->sounding());
+    const bool keep =
+        cue_key(frame.cue) && (active || layer_->active_notes() != 0 || layer_->impl_->sounding());
     if (!keep) {
       discarded_ += layer_->impl_->counters;
       layer_.reset();
@@ -201,7 +202,8 @@ void Impl::mix_stream(EnhancedFrame& frame, std::span<const EnhancedFrame> looka
     }
   }
   const std::int32_t selected = arrangement != nullptr ? arrangement->key : 0;
-  if (changed || selected != (song != nullptr ? song->key : 0)) select(frame.song, frame.song_serial);
+  if (changed || selected != (song != nullptr ? song->key : 0))
+    select(frame.song, frame.song_serial);
 
   drum_events(frame, lookahead);
   const Song* a = arrangement;
@@ -237,8 +239,9 @@ void Impl::mix_stream(EnhancedFrame& frame, std::span<const EnhancedFrame> looka
   int prev = 0;
   for (int t = 1; t < kTenths; ++t) {
     const std::uint64_t at = frame.frame_index * kTenths + static_cast<std::uint64_t>(t);
-    const bool due = std::any_of(playing.begin(), playing.end(),
-                                 [at](const Playing& p) { return p.voice >= 0 && p.stop_at == at; });
+    const bool due = std::any_of(playing.begin(), playing.end(), [at](const Playing& p) {
+      return p.voice >= 0 && p.stop_at == at;
+    });
     if (!due) continue;
     const int e = static_cast<int>(std::nearbyint(static_cast<double>(t) * n / kTenths));
     render(prev, e);
@@ -251,9 +254,9 @@ void Impl::mix_stream(EnhancedFrame& frame, std::span<const EnhancedFrame> looka
   if (reverb != nullptr) reverb->process(reverb_send.data(), output.data(), n);
 
   const bool slow = frame.slow_fade;
-  const float gain = static_cast<float>(
-      static_cast<double>(frame.music_gain) * (slow ? 1.0 : frame.fade_end) *
-      (a != nullptr ? a->trim * a->gain : 0.0) * 32768.0);
+  const float gain =
+      static_cast<float>(static_cast<double>(frame.music_gain) * (slow ? 1.0 : frame.fade_end) *
+                         (a != nullptr ? a->trim * a->gain : 0.0) * 32768.0);
   if (output.empty() || gain == 0.0f) return;
   for (std::size_t x = 0; x < 2 * static_cast<std::size_t>(n); ++x) {
     const double ramp =
@@ -276,7 +279,8 @@ void Impl::lane_step(int j, const EnhancedFrame& frame, std::span<const Enhanced
   Playing& p = playing[static_cast<std::size_t>(j)];
   Slot s = frame.slots[static_cast<std::size_t>(o)];
   // After a jump a held note is heard again from its start.
-  if (s.kind == '-' && jump && s.step >= 1 && s.step <= 0xFFFE && s.note_frequency != 0) s.kind = 'N';
+  if (s.kind == '-' && jump && s.step >= 1 && s.step <= 0xFFFE && s.note_frequency != 0)
+    s.kind = 'N';
   if (s.valid == 0) {
     stop(p, 0);
     return;
@@ -328,10 +332,10 @@ void Impl::release_rules(Playing& p, int o, const Slot& s, const EnhancedFrame& 
   } else {
     p.released = true;
     p.release_tick = static_cast<std::int32_t>(ticks + v.release_ticks);
-    p.countdown = std::max(static_cast<int>(std::nearbyint(v.release_ticks * 16.0 /
-                                                           tempo_divisor(s.tempo))),
-                           1) -
-                  1;
+    p.countdown =
+        std::max(static_cast<int>(std::nearbyint(v.release_ticks * 16.0 / tempo_divisor(s.tempo))),
+                 1) -
+        1;
     for (std::size_t k = 0; k < lookahead.size(); ++k) {
       if (!same_song(frame, lookahead[k])) break;
       if (lookahead[k].slots[so].ticks >= static_cast<std::uint32_t>(p.release_tick)) {
@@ -383,9 +387,8 @@ void Impl::note_rules(int j, Playing& p, int o, const Slot& s, const EnhancedFra
     c.enabled = cast.enabled;
   }
   const bool allowed =
-      c.note_count == 0 ||
-      std::find(c.notes, c.notes + c.note_count, static_cast<std::int64_t>(s.ticks)) !=
-          c.notes + c.note_count;
+      c.note_count == 0 || std::find(c.notes, c.notes + c.note_count,
+                                     static_cast<std::int64_t>(s.ticks)) != c.notes + c.note_count;
   if (!c.enabled || !allowed) {
     stop(p, 0);
     return;
@@ -500,8 +503,8 @@ void Impl::follow_rules(Playing& p, const Slot& s) {
   double tone = 0.0;
   if (s.frequency == 0 || s.note_frequency == 0 || !tone_key(s.frequency, tone)) return;
   if (v.bend_range <= 0) return;
-  const int bend = round_clamp(
-      (tone - (p.key - v.transpose)) / v.bend_range * 8192.0 + 8192.0, 0, 16383);
+  const int bend =
+      round_clamp((tone - (p.key - v.transpose)) / v.bend_range * 8192.0 + 8192.0, 0, 16383);
   const int ch = voice_channel(v, p.voice);
   on_voice_synths(p.voice, [&](fluid_synth_t* h) { api->fluid_synth_pitch_bend(h, ch, bend); });
 }
@@ -514,8 +517,8 @@ void Impl::expression_pass(const EnhancedFrame& frame) {
     const double g = frame.fade_end > 0.0f ? static_cast<double>(s.gain) / frame.fade_end : 0.0;
     const bool held = (frame.effect_channels >> s.channel & 1) != 0;
     // During a slow fade the music's own volume drops are the fade's.
-    const bool silent = s.step != kIdleStep && s.slot_volume == 0 &&
-                        !(frame.slow_fade && o >= kFirstMusicSlot);
+    const bool silent =
+        s.step != kIdleStep && s.slot_volume == 0 && !(frame.slow_fade && o >= kFirstMusicSlot);
     const int value = held || silent ? 0 : round_clamp(std::sqrt(g) * p.expression, 0, 127);
     const int ch = voice_channel(p.settings, p.voice);
     on_voice_synths(p.voice, [&](fluid_synth_t* h) { api->fluid_synth_cc(h, ch, 11, value); });
@@ -555,7 +558,8 @@ void Impl::render(int first, int end) {
       if (reverb != nullptr) reverb_send[base + x] += static_cast<float>(d * send);
     }
   }
-  render_drums(output.data() + base, m, first, reverb != nullptr ? reverb_send.data() + base : nullptr);
+  render_drums(output.data() + base, m, first,
+               reverb != nullptr ? reverb_send.data() + base : nullptr);
 }
 
 }  // namespace tamrok::app

@@ -112,7 +112,7 @@ class EnhancedRenderer final : public FrameRenderer {
   std::unique_ptr<Impl> impl_;
   std::unique_ptr<EnhancedRenderer> layer_;
   bool primary_ = false;
-  Stats discarded_;  // counters of the cue layers destroyed so far
+  Stats discarded_;                     // counters of the cue layers destroyed so far
   std::vector<EnhancedFrame> scratch_;  // the cue layer's lookahead, kept for its storage
 };
 

@@ -74,8 +74,8 @@ struct EnhancedRenderer::Impl {
   void on_voice_synths(int voice, F&& message) const;
   void lane_step(int j, const EnhancedFrame& frame, std::span<const EnhancedFrame> lookahead,
                  bool jump);
-  void release_rules(Playing& p, int slot, const EnhancedFrame::Slot& s,
-                     const EnhancedFrame& frame, std::span<const EnhancedFrame> lookahead);
+  void release_rules(Playing& p, int slot, const EnhancedFrame::Slot& s, const EnhancedFrame& frame,
+                     std::span<const EnhancedFrame> lookahead);
   void note_rules(int j, Playing& p, int slot, const EnhancedFrame::Slot& s,
                   const EnhancedFrame& frame, std::span<const EnhancedFrame> lookahead);
   void follow_rules(Playing& p, const EnhancedFrame::Slot& s);

@@ -70,7 +70,8 @@ EnhancedRenderer::Impl::~Impl() {
 void EnhancedRenderer::Impl::stop(Playing& lane, int offset) {
   if (lane.voice >= 0) {
     const int c = voice_channel(lane.settings, lane.voice);
-    on_voice_synths(lane.voice, [&](fluid_synth_t* s) { api->fluid_synth_noteoff(s, c, lane.key); });
+    on_voice_synths(lane.voice,
+                    [&](fluid_synth_t* s) { api->fluid_synth_noteoff(s, c, lane.key); });
     if (note_sink) {
       const std::int32_t song = arrangement != nullptr ? arrangement->key : 0;
       note_sink({last_frame, song, lane.voice, lane.key, 0, offset});
@@ -102,8 +103,9 @@ std::uint16_t EnhancedRenderer::Impl::sounding_notes() const {
       bool here = false;
       for (fluid_voice_t* voice : list) {
         if (voice == nullptr) break;
-        here = here || (api->fluid_voice_is_on(voice) != 0 && api->fluid_voice_get_channel(voice) == c &&
-                        api->fluid_voice_get_key(voice) == p.key);
+        here = here ||
+               (api->fluid_voice_is_on(voice) != 0 && api->fluid_voice_get_channel(voice) == c &&
+                api->fluid_voice_get_key(voice) == p.key);
       }
       everywhere = everywhere && here;
     });

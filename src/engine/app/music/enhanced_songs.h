@@ -50,20 +50,21 @@ struct Amplitude {
 };
 
 // One General MIDI voice answering a driver slot's instrument. The defaults are the idle lane's
-// settings; the arrangement tables start from `arranged_voice` instead.
+// settings; the arrangement tables start from their own (a release tick, two semitones of bend,
+// the noise keys).
 struct Voice {
-  std::int32_t slot = 0;        // driver slot 0-7 whose notes the voice plays
-  std::int32_t instrument = 0;  // driver instrument it answers to
-  std::int32_t program = 0;     // General MIDI program
-  std::int32_t volume = 0;      // controller 7
-  std::int32_t reverb = 0;      // controller 91, and the send reverb / 127
+  std::int32_t slot = 0;           // driver slot 0-7 whose notes the voice plays
+  std::int32_t instrument = 0;     // driver instrument it answers to
+  std::int32_t program = 0;        // General MIDI program
+  std::int32_t volume = 0;         // controller 7
+  std::int32_t reverb = 0;         // controller 91, and the send reverb / 127
   std::int32_t rest_bridge = 0;    // longest rest, in ticks, a note sounds across
   std::int32_t release_ticks = 0;  // ticks from a rest or the track's end to the release
   std::int32_t bend_range = 0;     // pitch-wheel sensitivity in semitones
   bool follow = false;  // expression and pitch bend follow the channel while the note sounds
   bool noise = false;   // plays the handheld's noise channel, on MIDI channel 9
   std::array<std::int32_t, 8> noise_keys{};  // drum key for noise modes 0-7
-  double gain = 1.0;  // of the voice's own synthesizer output
+  double gain = 1.0;                         // of the voice's own synthesizer output
   std::int32_t transpose = 0;
   std::int32_t attack = 64;   // controller 73
   std::int32_t release = 64;  // controller 72
@@ -110,7 +111,7 @@ struct Song {
   bool off = false;   // an arranged song that is not played (the handheld's plays instead)
   std::int32_t cast_loop_start = 0;
   std::int32_t cast_loop_length = 0;  // 0: no loop
-  bool layered = false;  // each voice keeps a lane of its own
+  bool layered = false;               // each voice keeps a lane of its own
 };
 
 inline constexpr int kSongCount = 22;
