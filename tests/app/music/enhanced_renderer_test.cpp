@@ -1,5 +1,5 @@
 // The soundfont renderer against the recording FluidSynth stand-in: what a selection prepares,
-// how frames built in code become notes, controls and rendered pieces, and the drum parts.
+// how frames built in code become notes, controls and rendered stretches, and the drum parts.
 
 #include "app/music/enhanced_renderer.h"
 
@@ -357,7 +357,7 @@ TEST_F(RendererTest, MixingFollowsTheDriverSlots) {
          ASSERT_EQ(t.notes.size(), 2u);
          EXPECT_EQ(t.notes[1].frame, 4u);
          EXPECT_EQ(t.notes[1].offset, 5);
-         // Frame 4 renders in two pieces of 159 pairs around the cut.
+         // Frame 4 renders in two stretches of 159 pairs around the cut.
          const auto writes = t.log.of("write", r.impl().lanes[0]->handle);
          ASSERT_GE(writes.size(), 2u);
          EXPECT_EQ(writes[writes.size() - 2].a, 159);

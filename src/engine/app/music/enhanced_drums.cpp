@@ -125,13 +125,13 @@ void Impl::render_drums(float* out, int m, int first, float* send) {
                    static_cast<std::int32_t>(on.velocity)});
       }
     }
-    // Render up to the next event inside the piece.
+    // Render up to the next event inside this stretch.
     std::uint64_t to = static_cast<std::uint64_t>(m);
     for (const DrumOff& off : drum_offs) to = std::min(to, from + (off.at - drum_clock));
     for (const DrumOn& on : drum_ons) to = std::min(to, from + (on.at - drum_clock));
     const int g = static_cast<int>(to);
-    float* piece = buffer.data() + 2 * static_cast<std::size_t>(from);
-    api->fluid_synth_write_float(synth, g - from, piece, 0, 2, piece, 1, 2);
+    float* stretch = buffer.data() + 2 * static_cast<std::size_t>(from);
+    api->fluid_synth_write_float(synth, g - from, stretch, 0, 2, stretch, 1, 2);
     drum_clock += static_cast<std::uint64_t>(g - from);
     if (g >= m) break;
     from = g;

@@ -235,7 +235,7 @@ void Impl::mix_stream(EnhancedFrame& frame, std::span<const EnhancedFrame> looka
     if (lanes[i] != nullptr) lane_gains(static_cast<int>(i), frame, lookahead, n);
   }
 
-  // Forced stops fall on tenths of the frame, so the synthesizers render in at most ten pieces.
+  // Forced stops fall on tenths of the frame, so the synthesizers render in at most ten stretches.
   int prev = 0;
   for (int t = 1; t < kTenths; ++t) {
     const std::uint64_t at = frame.frame_index * kTenths + static_cast<std::uint64_t>(t);
