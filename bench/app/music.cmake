@@ -7,3 +7,6 @@ tamrok_add_bench(music
 # Following the game's sound driver: the observer's snapshot and the effects-mask provider.
 tamrok_add_bench(music_driver SOURCES ${CMAKE_CURRENT_LIST_DIR}/music_driver_bench.cpp
   LIBS tamrok_app_music_driver)
+# The soundfont renderer: a frame of song 142 and of song 138, and construction to a ready pool.
+tamrok_add_bench(music_renderer SOURCES ${CMAKE_CURRENT_LIST_DIR}/music_renderer_bench.cpp
+  LIBS tamrok_app_music)

@@ -52,17 +52,24 @@ int add_sfont(app::fluid_synth_t*, app::fluid_sfont_t*) {
   ++g_log->adds;
   return 2;
 }
-int set_polyphony(app::fluid_synth_t*, int voices) {
+void record(app::fluid_synth_t* synth, const char* op, int channel, int a = 0, int b = 0) {
+  std::lock_guard guard(g_log->mutex);
+  g_log->calls.push_back({synth, op, channel, a, b});
+}
+int set_polyphony(app::fluid_synth_t* synth, int voices) {
   g_log->polyphony = voices;
+  record(synth, "poly", 0, voices);
   return 0;
 }
-int set_interp(app::fluid_synth_t*, int channel, int method) {
+int set_interp(app::fluid_synth_t* synth, int channel, int method) {
+  record(synth, "interp", channel, method);
   ++g_log->interp_calls;
   g_log->last_interp_channel = channel;
   g_log->last_interp_method = method;
   return 0;
 }
-int reverb_on(app::fluid_synth_t*, int group, int on) {
+int reverb_on(app::fluid_synth_t* synth, int group, int on) {
+  record(synth, "reverb", group, on);
   ++g_log->reverb_calls;
   g_log->last_reverb_group = group;
   g_log->last_reverb_on = on;
@@ -77,7 +84,74 @@ int unset_program(app::fluid_synth_t*, int) {
   return 0;
 }
 
+int noteon(app::fluid_synth_t* synth, int channel, int key, int velocity) {
+  record(synth, "noteon", channel, key, velocity);
+  std::lock_guard guard(g_log->mutex);
+  g_log->sounding[synth].emplace_back(channel, key);
+  return g_log->noteon_result;
+}
+int noteoff(app::fluid_synth_t* synth, int channel, int key) {
+  record(synth, "noteoff", channel, key);
+  std::lock_guard guard(g_log->mutex);
+  auto& notes = g_log->sounding[synth];
+  std::erase(notes, std::pair(channel, key));
+  return 0;
+}
+int cc(app::fluid_synth_t* synth, int channel, int controller, int value) {
+  record(synth, "cc", channel, controller, value);
+  return 0;
+}
+int program_change(app::fluid_synth_t* synth, int channel, int program) {
+  record(synth, "program", channel, program);
+  return 0;
+}
+int pitch_bend(app::fluid_synth_t* synth, int channel, int value) {
+  record(synth, "bend", channel, value);
+  return 0;
+}
+int wheel_sens(app::fluid_synth_t* synth, int channel, int semitones) {
+  record(synth, "sens", channel, semitones);
+  return 0;
+}
+int all_sounds_off(app::fluid_synth_t* synth, int channel) {
+  record(synth, "off", channel);
+  std::lock_guard guard(g_log->mutex);
+  std::erase_if(g_log->sounding[synth], [channel](const auto& n) { return n.first == channel; });
+  return 0;
+}
+int active_voices(app::fluid_synth_t* synth) {
+  std::lock_guard guard(g_log->mutex);
+  return static_cast<int>(g_log->sounding[synth].size());
+}
+void voicelist(app::fluid_synth_t*, app::fluid_voice_t** list, int size, int) {
+  if (size > 0) list[0] = nullptr;  // the fake keeps no voices to list
+}
+int write_float(app::fluid_synth_t* synth, int pairs, void* left, int left_offset, int left_step,
+                void* right, int right_offset, int right_step) {
+  record(synth, "write", 0, pairs);
+  const float value = g_log->write_value;
+  for (int i = 0; i < pairs; ++i) {
+    static_cast<float*>(left)[left_offset + i * left_step] = value;
+    static_cast<float*>(right)[right_offset + i * right_step] = value;
+  }
+  return 0;
+}
+
 }  // namespace
+
+std::vector<FakeCall> FakeFluidLog::of(const std::string& op, app::fluid_synth_t* synth) {
+  std::lock_guard guard(mutex);
+  std::vector<FakeCall> out;
+  for (const FakeCall& c : calls) {
+    if ((op.empty() || c.op == op) && (synth == nullptr || c.synth == synth)) out.push_back(c);
+  }
+  return out;
+}
+
+void FakeFluidLog::clear_calls() {
+  std::lock_guard guard(mutex);
+  calls.clear();
+}
 
 void install_fake_fluid(app::Fluid& fluid, FakeFluidLog& log) {
   g_log = &log;
@@ -95,6 +169,16 @@ void install_fake_fluid(app::Fluid& fluid, FakeFluidLog& log) {
   fluid.fluid_synth_reverb_on = reverb_on;
   fluid.fluid_synth_remove_sfont = remove_sfont;
   fluid.fluid_synth_unset_program = unset_program;
+  fluid.fluid_synth_noteon = noteon;
+  fluid.fluid_synth_noteoff = noteoff;
+  fluid.fluid_synth_cc = cc;
+  fluid.fluid_synth_program_change = program_change;
+  fluid.fluid_synth_pitch_bend = pitch_bend;
+  fluid.fluid_synth_pitch_wheel_sens = wheel_sens;
+  fluid.fluid_synth_all_sounds_off = all_sounds_off;
+  fluid.fluid_synth_get_active_voice_count = active_voices;
+  fluid.fluid_synth_get_voicelist = voicelist;
+  fluid.fluid_synth_write_float = write_float;
   fluid.loaded = true;
 }
 

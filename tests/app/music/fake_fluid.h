@@ -4,13 +4,27 @@
 // are asked to do, fail on request, and record which thread destroyed each synthesizer.
 
 #include <atomic>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/music/fluid_api.h"
 
 namespace tamrok::test {
+
+// One MIDI message or render call a synthesizer received: `op` is "noteon", "noteoff", "cc",
+// "program", "bend", "sens", "off" (all sounds off), "poly", "reverb", "interp" or "write";
+// `a` and `b` are its values after the channel (a write's `a` is its pair count).
+struct FakeCall {
+  app::fluid_synth_t* synth = nullptr;
+  std::string op;
+  int channel = 0;
+  int a = 0;
+  int b = 0;
+};
 
 struct FakeFluidLog {
   std::atomic<int> settings_made{0}, settings_deleted{0};
@@ -23,10 +37,19 @@ struct FakeFluidLog {
   std::atomic<bool> fail_synth{false}, fail_sfload{false};
   std::atomic<int> adds_allowed{1 << 30};
 
-  std::mutex mutex;  // guards the three lists
+  std::atomic<int> noteon_result{0};     // what note-ons return
+  std::atomic<float> write_value{0.0f};  // every sample a write renders
+
+  std::mutex mutex;  // guards the lists below
   std::vector<app::fluid_synth_t*> made_order;
   std::vector<app::fluid_synth_t*> deleted_order;
   std::vector<std::thread::id> deleted_on;
+  std::vector<FakeCall> calls;  // MIDI and render calls, in order
+  std::map<app::fluid_synth_t*, std::vector<std::pair<int, int>>> sounding;  // channel, key
+
+  // The calls of `op` (every call when empty) on `synth` (any when null).
+  std::vector<FakeCall> of(const std::string& op, app::fluid_synth_t* synth = nullptr);
+  void clear_calls();
 };
 
 // Points `fluid` at the fake entry points, all logging into `log` (one log per process at a

@@ -48,7 +48,7 @@ constexpr unsigned kGenInstrument = 41, kGenSampleId = 53, kGenSampleModes = 54,
 
 }  // namespace
 
-bool write_sine_soundfont(const std::string& path) {
+bool write_sine_soundfont(const std::string& path, const std::vector<int>& programs) {
   Bytes ifil, isng, inam;
   put16(ifil, 2);
   put16(ifil, 1);
@@ -64,12 +64,17 @@ bool write_sine_soundfont(const std::string& path) {
   for (int i = 0; i < 46; ++i) put16(smpl, 0);  // the format's zero tail after every sample
 
   Bytes phdr, pbag, pmod(10, 0), pgen, inst, ibag, imod(10, 0), igen, shdr;
-  put_name(phdr, "Sine", 20), put16(phdr, 0), put16(phdr, 0), put16(phdr, 0);
+  const auto presets = static_cast<unsigned>(programs.size());
+  for (unsigned i = 0; i < presets; ++i) {
+    put_name(phdr, "Sine", 20), put16(phdr, static_cast<unsigned>(programs[i])), put16(phdr, 0);
+    put16(phdr, i), put32(phdr, 0), put32(phdr, 0), put32(phdr, 0);
+    put16(pbag, i), put16(pbag, 0);
+    put16(pgen, kGenInstrument), put16(pgen, 0);
+  }
+  put_name(phdr, "EOP", 20), put16(phdr, 0), put16(phdr, 0), put16(phdr, presets);
   put32(phdr, 0), put32(phdr, 0), put32(phdr, 0);
-  put_name(phdr, "EOP", 20), put16(phdr, 0), put16(phdr, 0), put16(phdr, 1);
-  put32(phdr, 0), put32(phdr, 0), put32(phdr, 0);
-  put16(pbag, 0), put16(pbag, 0), put16(pbag, 1), put16(pbag, 0);
-  put16(pgen, kGenInstrument), put16(pgen, 0), put16(pgen, 0), put16(pgen, 0);
+  put16(pbag, presets), put16(pbag, 0);
+  put16(pgen, 0), put16(pgen, 0);
   put_name(inst, "Sine", 20), put16(inst, 0);
   put_name(inst, "EOI", 20), put16(inst, 1);
   put16(ibag, 0), put16(ibag, 0), put16(ibag, 3), put16(ibag, 0);

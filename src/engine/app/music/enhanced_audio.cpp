@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/music/enhanced_renderer.h"
 #include "app/music/fast_forward_audio.h"
 #include "core/startup_timing.h"
 
@@ -57,7 +58,9 @@ class Queue {
 }  // namespace enhanced_thread
 
 RendererFactory default_renderer_factory() {
-  return [](const std::string&) { return std::unique_ptr<FrameRenderer>(); };
+  return [](const std::string& soundfont) -> std::unique_ptr<FrameRenderer> {
+    return std::make_unique<EnhancedRenderer>(soundfont);
+  };
 }
 
 struct EnhancedAudio::Impl {

@@ -41,8 +41,8 @@ class FrameRenderer {
 // handheld's own blocks are played, undelayed).
 using RendererFactory = std::function<std::unique_ptr<FrameRenderer>(const std::string&)>;
 
-// The program's renderer factory. It makes none until the soundfont renderer is part of the
-// program, so the enhanced music reports itself unavailable.
+// The program's renderer factory: the soundfont renderer (EnhancedRenderer), which reports
+// itself unavailable without FluidSynth or the soundfont.
 RendererFactory default_renderer_factory();
 
 class EnhancedAudio {

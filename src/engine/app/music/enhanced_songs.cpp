@@ -25,6 +25,7 @@ constexpr int kRowOfKey[kLastKey - kFirstKey + 1] = {
 };
 
 std::atomic<bool> g_low_spec{false};
+std::atomic<int> g_music_voices{32};
 
 bool regular_file(const std::string& path) {
   std::error_code error;
@@ -32,11 +33,6 @@ bool regular_file(const std::string& path) {
 }
 
 }  // namespace
-
-const Song songs[kSongCount] = {
-    {138}, {135}, {139}, {141}, {142}, {143}, {144}, {145}, {146}, {147}, {148},
-    {149}, {150}, {151}, {152}, {153}, {154}, {140}, {163}, {178}, {136}, {137},
-};
 
 const Song* enhanced_song(int key) {
   if (key < kFirstKey || key > kLastKey) return nullptr;
@@ -82,6 +78,42 @@ void set_enhanced_music_low_spec(bool low_spec) {
 
 bool enhanced_music_low_spec() {
   return g_low_spec.load(std::memory_order_relaxed);
+}
+
+void set_enhanced_music_voices(int voices) {
+  g_music_voices.store(voices, std::memory_order_relaxed);
+}
+
+int enhanced_music_voices() {
+  return g_music_voices.load(std::memory_order_relaxed);
+}
+
+bool enhanced_music_economy() {
+  return enhanced_music_low_spec() || enhanced_music_voices() < 32;
+}
+
+int voice_channel(const Voice& voice, int index) {
+  if (voice.noise) return 9;
+  return index <= 8 ? index : index + 1;  // channel 9 stays free for the drums
+}
+
+bool needs_lane(const Song& song, const Voice& voice) {
+  return song.own_synths || voice.gain != 1.0 || voice.amplitude_count != 0 ||
+         voice.envelope_count != 0;
+}
+
+int lane_count(const Song& song) {
+  int count = song.hit_count != 0 ? 1 : 0;
+  for (std::uint64_t i = 0; i < song.voice_count; ++i) {
+    if (needs_lane(song, song.voices[i])) ++count;
+  }
+  return count;
+}
+
+int largest_lane_count() {
+  int largest = 0;
+  for (const Song& song : songs) largest = std::max(largest, lane_count(song));
+  return largest;
 }
 
 }  // namespace tamrok::app

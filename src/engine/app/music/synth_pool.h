@@ -71,9 +71,12 @@ class SynthPool {
   // Called before each mix; the target never changes after construction, so nothing to do.
   void reserve();
   Stats stats();
+  // A new synthesizer with the shared soundfont attached, not configured; null when none can be
+  // made. Call with `synth_lock` held once the loader thread runs.
+  std::unique_ptr<Synth> fresh();
+  const Fluid& fluid() const { return fluid_; }
 
  private:
-  std::unique_ptr<Synth> fresh();
   bool attach(Synth& synth);  // the shared soundfont, on a synthesizer without one
   bool wanted() const { return !failed_ && ready_.size() < target_; }
   void run_loader();
