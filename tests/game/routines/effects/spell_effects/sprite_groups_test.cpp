@@ -323,6 +323,18 @@ TEST(RiddleAnimations, ThreePartsInARow) {
   expect_caller_registers(world.wsc(), b);
 }
 
+// Cancelled while a step waits: the scope still ends the riddle part once.
+TEST(RiddleAnimations, NewGenerationMidWaitEndsThePartOnce) {
+  World world({w::row_at(kFlash)}, rw::image());
+  world.enter(kFlash, {});
+  world.rig.run_frames(12);
+  ASSERT_GE(world.recorder.frames.size(), 10u);
+  ASSERT_TRUE(world.recorder.ends.empty());
+  world.rig.session().new_generation();
+  ASSERT_EQ(world.recorder.ends.size(), 1u);
+  EXPECT_EQ(world.recorder.ends[0].a, static_cast<int>(kFlash));
+}
+
 // --- The song ---
 
 TEST(SongAnimation, StepsPaletteAndClosingFrame) {
