@@ -101,15 +101,6 @@ TEST(SpriteGroupsAgainstRom, SongPlacement) {
   }
 }
 
-DiffCase animation_case(std::uint32_t address, const Battle& b, int frames) {
-  DiffCase c = effect_case(address, b);
-  c.hooks = animation_hooks(address, b, frames);
-  c.frame_waits = true;
-  c.interrupts_at_frames = true;
-  c.frame_budget = static_cast<std::uint64_t>(frames) + 40;
-  return c;
-}
-
 // The fade over the riddle's tables (absent groups, an absent row, the closing's bytes), and
 // the song with two palette bytes.
 TEST(RiddleAndSongAgainstRom, FadeAndSong) {
