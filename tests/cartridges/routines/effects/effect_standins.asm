@@ -5,7 +5,7 @@
 ; cannon's phases and the self destruct; with spell_effect_standins.inc the spell, ability and
 ; status animations, with glow_standins.inc the glows over a party member and the defense
 ; increase, with sprite_group_standins.inc the riddle's and the others' sprite groups and grids,
-; the riddle fade and the song) and for the bank-0x36 battle screen routines those call, written
+; the riddle and the song) and for the bank-0x36 battle screen routines those call, written
 ; from the routines' descriptions for the differential tests in tests/game/routines/effects.
 ; These are stand-ins, not the game's code. The system library and the sound driver are served
 ; on both sides by their natives; the VBlank handler at 0xE000:0x0F00 counts frames.
@@ -417,12 +417,16 @@ CART_BANK 0x37
     jmp self_destruct_grid
     AT 0x4C2A
     jmp self_destruct_adjust
+    AT 0x4F00
+    jmp riddle_opening_body
     AT 0x4FE7
     jmp riddle_opening_prepare
     AT 0x5041
     jmp riddle_opening_grid
     AT 0x507D
     jmp copy_effect
+    AT 0x5100
+    jmp riddle_flash_body
     AT 0x51D9
     jmp riddle_flash_prepare
     AT 0x5232

@@ -1,9 +1,10 @@
-// The sprite groups and grids, the song's placement, the riddle fade and the song against their
+// The sprite groups and grids, the song's placement, the riddle and the song against their
 // stand-ins (or the game's code with TAMROK_TEST_ROM), in the animation world. The groups' and
 // grids' flags are left open by their descriptions (the harness's table declares them).
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -101,15 +102,18 @@ TEST(SpriteGroupsAgainstRom, SongPlacement) {
   }
 }
 
-// The fade over the riddle's tables (absent groups, an absent row, the closing's bytes), and
-// the song with two palette bytes.
-TEST(RiddleAndSongAgainstRom, FadeAndSong) {
+// The riddle's three parts over its tables (for the fade: absent groups, an absent row, the
+// closing's bytes), and the song with two palette bytes.
+TEST(RiddleAndSongAgainstRom, RiddleAndSong) {
   const Battle a{.groups = 2, .target = 1, .palette = 0, .item = 170, .ds = 0x0000};
   const Battle b{.groups = 3, .target = 2, .palette = 2, .item = 171, .ds = 0x0321, .bx = 0x00FF};
   for (const Battle& k : {a, b}) {
-    DiffCase fade = animation_case(0x3752F0, k, 100);
-    fade.rom = case_cartridge(riddle_world::image());
-    TAMROK_EXPECT_SAME_AS_ROM(fade);
+    for (const auto [address, frames] :
+         {std::pair{0x374F00u, 58}, std::pair{0x375100u, 46}, std::pair{0x3752F0u, 100}}) {
+      DiffCase riddle = animation_case(address, k, frames);
+      riddle.rom = case_cartridge(riddle_world::image());
+      TAMROK_EXPECT_SAME_AS_ROM(riddle);
+    }
     TAMROK_EXPECT_SAME_AS_ROM(animation_case(0x375930, k, 85));
   }
 }
