@@ -4,8 +4,9 @@
 ; animations, the ordnance's object and placement routines, the missile trails, the wave
 ; cannon's phases and the self destruct; with spell_effect_standins.inc the spell, ability and
 ; status animations, with glow_standins.inc the glows over a party member and the defense
-; increase) and for the bank-0x36 battle screen routines those call, written from the routines'
-; descriptions for the differential tests in tests/game/routines/effects.
+; increase, with sprite_group_standins.inc the riddle's and the others' sprite groups and grids,
+; the riddle and the song) and for the bank-0x36 battle screen routines those call, written
+; from the routines' descriptions for the differential tests in tests/game/routines/effects.
 ; These are stand-ins, not the game's code. The system library and the sound driver are served
 ; on both sides by their natives; the VBlank handler at 0xE000:0x0F00 counts frames.
 %include "cart.inc"
@@ -416,6 +417,44 @@ CART_BANK 0x37
     jmp self_destruct_grid
     AT 0x4C2A
     jmp self_destruct_adjust
+    AT 0x4F00
+    jmp riddle_opening_body
+    AT 0x4FE7
+    jmp riddle_opening_prepare
+    AT 0x5041
+    jmp riddle_opening_grid
+    AT 0x507D
+    jmp copy_effect
+    AT 0x5100
+    jmp riddle_flash_body
+    AT 0x51D9
+    jmp riddle_flash_prepare
+    AT 0x5232
+    jmp riddle_flash_grid
+    AT 0x526C
+    jmp copy_effect
+    AT 0x52F0
+    jmp riddle_fade_body
+    AT 0x53FD
+    jmp riddle_fade_prepare
+    AT 0x5455
+    jmp riddle_fade_grid
+    AT 0x559C
+    jmp gaze_prepare
+    AT 0x55F6
+    jmp gaze_grid
+    AT 0x5632
+    jmp shift_effect
+    AT 0x5817
+    jmp gaze_portraits_prepare
+    AT 0x5870
+    jmp gaze_portraits_grid
+    AT 0x58AC
+    jmp shift_effect
+    AT 0x5930
+    jmp song_body
+    AT 0x5A31
+    jmp song_place
     AT 0x5B40
     jmp entangle_body
     AT 0x5C41
@@ -432,6 +471,18 @@ CART_BANK 0x37
     jmp liquid_jet_body
     AT 0x6245
     jmp target_grid
+    AT 0x66D8
+    jmp telekinesis_prepare
+    AT 0x6731
+    jmp telekinesis_grid
+    AT 0x676B
+    jmp shift_effect
+    AT 0x6940
+    jmp curse_eye_prepare
+    AT 0x6998
+    jmp curse_eye_grid
+    AT 0x69D4
+    jmp shift_effect
     AT 0x6A80
     jmp death_body
     AT 0x6B78
@@ -2156,6 +2207,7 @@ quake_body:
 ; --- Spell, ability and status animations ---
 %include "spell_effect_standins.inc"
 %include "glow_standins.inc"
+%include "sprite_group_standins.inc"
 
 ; --- Bank 0x3E: the VBlank handler (counts frames, sets the flag wait_vblank waits on) ---
 CART_BANK 0x3E

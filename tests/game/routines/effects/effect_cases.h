@@ -51,4 +51,15 @@ inline std::vector<ExpectedHook> animation_hooks(std::uint32_t address, const Ba
   return hooks;
 }
 
+// An animation's case: event 12, `frames` events 32, event 13, run frame by frame with the
+// VBlank taken as each frame begins.
+inline DiffCase animation_case(std::uint32_t address, const Battle& b, int frames) {
+  DiffCase c = effect_case(address, b);
+  c.hooks = animation_hooks(address, b, frames);
+  c.frame_waits = true;
+  c.interrupts_at_frames = true;
+  c.frame_budget = static_cast<std::uint64_t>(frames) + 40;
+  return c;
+}
+
 }  // namespace tamrok::test::effect_world

@@ -47,6 +47,18 @@ void present_effect_frame(Machine& m) {
   m.call_far(kEffectLibrarySegment, 0x0009);  // wait_vblank
 }
 
+void clear_counters_and_work_area(Machine& m) {
+  constexpr std::uint16_t kWork = 0xDCEC;
+  constexpr std::uint16_t kWorkUpper = 0xDCFC;
+  const std::uint16_t ss = m.regs->ss;
+  m.wr8(ss, kWaitCounter, 0);
+  m.wr8(ss, kStepNumber, 0);
+  for (std::uint16_t i = 0; i < 20; ++i) {
+    m.wr8(ss, static_cast<std::uint16_t>(kWork + i), 0);
+    m.wr8(ss, static_cast<std::uint16_t>(kWorkUpper + i), 0);
+  }
+}
+
 void sequence_wait(Machine& m, std::uint8_t target, bool zero_segment) {
   for (;;) {
     present_effect_frame(m);

@@ -53,17 +53,6 @@ bool load_graphics(Machine& m, const Graphics& g) {
                               g.palette_count);
 }
 
-// Both counters cleared, and the 36 bytes of the work area.
-void clear_counters_and_work_area(Machine& m) {
-  const std::uint16_t ss = m.regs->ss;
-  m.wr8(ss, kWaitCounter, 0);
-  m.wr8(ss, kStepNumber, 0);
-  for (std::uint16_t b = 0; b < 20; ++b) {
-    m.wr8(ss, static_cast<std::uint16_t>(kWorkArea + b), 0);
-    m.wr8(ss, static_cast<std::uint16_t>(kPicture + b), 0);
-  }
-}
-
 // The step number advanced unless it is `last`; false at the last step.
 bool next_step(Machine& m, std::uint8_t last, std::uint8_t& now) {
   const std::uint16_t ss = m.regs->ss;

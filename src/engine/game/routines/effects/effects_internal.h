@@ -99,6 +99,10 @@ bool send_effect_tables(Machine& m, std::uint8_t sprites);
 // A near call of this bank: false when the callee sent execution elsewhere (CS not 0x7000).
 bool effect_call(Machine& m, void (*body)(Machine&));
 
+// Both step counters cleared, and the animations' 36 work bytes from 0xDCEC (as the bank does it:
+// two runs of 20 from 0xDCEC and 0xDCFC).
+void clear_counters_and_work_area(Machine& m);
+
 // Frames until the counter at 0xDC18 reaches `target`, counting it up (through 255 and 0 when
 // it starts above). With `zero_segment` AX and DS are cleared and the counter is read through
 // DS; otherwise through SS.
@@ -123,11 +127,19 @@ void hide_placed_grid(Machine& m, std::uint8_t columns, std::uint16_t cx);
 void target_grid_core(Machine& m);
 // Its left X for a group count and a target group.
 std::uint8_t target_grid_left(std::uint8_t groups, std::uint8_t target);
+// How far the targeted group's grid stands from the single group's (0xD6D4, 0xDC00): the shift
+// that moves the effects drawn for one group over the target (-64 to +64).
+int layout_shift(Machine& m);
+// The anchor's left and running X moved by `shift` (8-bit, wrapping).
+void shift_anchor(Machine& m, int shift);
 
 // The two shapes of animations that move several small objects.
 struct ObjectSprites {
   std::uint16_t table;   // the frames' tile words in the ROM window
   std::uint8_t sprites;  // per object
+  // Object n's first sprite is n x this (8-bit); 0: n x sprites. The 100-sprite pictures step
+  // by 10, so that their groups overlap.
+  std::uint8_t group_step = 0;
 };
 // The tile words of object AL for frame AH.
 void object_sprites_core(Machine& m, const ObjectSprites& shape);

@@ -28,7 +28,6 @@ constexpr std::uint16_t kMissilePathB = 0x3A1E;
 constexpr std::uint8_t kMissileWaitingPoint = 29;
 constexpr std::uint8_t kMissileLastStep = 28;
 constexpr std::uint16_t kLeadPoint = 0xDCFC;
-constexpr std::uint16_t kEffectWork = 0xDCEC;  // 36 bytes the ordnance clears at its start
 constexpr ObjectSprites kMissileSprites{.table = 0x9190, .sprites = 4};
 
 // Missile trails.
@@ -54,30 +53,9 @@ void hide_ordnance_grid(Machine& m, std::uint8_t columns, std::uint16_t cx) {
   hide_grid_core(m);
 }
 
-// The anchor's left and running X moved by `shift` (8-bit, wrapping).
-void shift_anchor(Machine& m, int shift) {
-  const std::uint16_t ss = m.regs->ss;
-  const auto x = static_cast<std::uint8_t>(m.rd8(ss, kGridLeft) + shift);
-  m.wr8(ss, kGridLeft, x);
-  m.wr8(ss, kGridRunning, x);
-}
-
-// The shift toward the target group: the target grid's left X less the single group's.
-int layout_shift(Machine& m) {
-  const std::uint16_t ss = m.regs->ss;
-  return target_grid_left(m.rd8(ss, kEnemyGroupCount), m.rd8(ss, kTargetGroup)) -
-         target_grid_left(1, 0);
-}
-
 // The counters and the 36 work bytes from 0xDCEC cleared, as BX counts 0-19.
 void clear_ordnance_work(Machine& m) {
-  const std::uint16_t ss = m.regs->ss;
-  m.wr8(ss, kWaitCounter, 0);
-  m.wr8(ss, kStepNumber, 0);
-  for (std::uint16_t bx = 0; bx < 20; ++bx) {
-    m.wr8(ss, static_cast<std::uint16_t>(kEffectWork + bx), 0);
-    m.wr8(ss, static_cast<std::uint16_t>(kLeadPoint + bx), 0);
-  }
+  clear_counters_and_work_area(m);
   m.regs->bx = 20;
 }
 

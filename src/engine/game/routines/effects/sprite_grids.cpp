@@ -99,6 +99,20 @@ std::uint8_t target_grid_left(std::uint8_t groups, std::uint8_t target) {
   return 72;
 }
 
+// The shift toward the target group: the target grid's left X less the single group's.
+int layout_shift(Machine& m) {
+  const std::uint16_t ss = m.regs->ss;
+  return target_grid_left(m.rd8(ss, kEnemyGroupCount), m.rd8(ss, kTargetGroup)) -
+         target_grid_left(1, 0);
+}
+
+void shift_anchor(Machine& m, int shift) {
+  const std::uint16_t ss = m.regs->ss;
+  const auto x = static_cast<std::uint8_t>(m.rd8(ss, kGridLeft) + shift);
+  m.wr8(ss, kGridLeft, x);
+  m.wr8(ss, kGridRunning, x);
+}
+
 void target_grid_core(Machine& m) {
   if (m.bl() == 0xFF) return hide_placed_grid(m, 10, 0x0A0A);
   const std::uint16_t ss = m.regs->ss;
@@ -133,7 +147,8 @@ void object_sprites_core(Machine& m, const ObjectSprites& shape) {
   const std::uint8_t object = m.al();
   const std::uint8_t frame = m.ah();
   m.regs->si = static_cast<std::uint16_t>(shape.table + frame * 2 * shape.sprites);
-  m.set_al(static_cast<std::uint8_t>(object * shape.sprites));
+  const std::uint8_t step = shape.group_step != 0 ? shape.group_step : shape.sprites;
+  m.set_al(static_cast<std::uint8_t>(object * step));
   m.regs->di = static_cast<std::uint16_t>(kSpriteTable + 4 * m.al());
   m.regs->dx = kEffectTileOffset;
   for (std::uint8_t k = 0; k < shape.sprites; ++k) {

@@ -22,16 +22,6 @@ namespace {
 
 using namespace effect_world;
 
-// An animation's case: event 12, `frames` events 32, event 13.
-DiffCase animation_case(std::uint32_t address, const Battle& b, int frames) {
-  DiffCase c = effect_case(address, b);
-  c.hooks = animation_hooks(address, b, frames);
-  c.frame_waits = true;
-  c.interrupts_at_frames = true;
-  c.frame_budget = static_cast<std::uint64_t>(frames) + 40;
-  return c;
-}
-
 struct Animation {
   std::uint32_t address;
   int frames;  // events 32

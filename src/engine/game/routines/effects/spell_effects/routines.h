@@ -3,8 +3,10 @@
 // The spell, ability and status animations of bank 0x37 (segment 0x7000) that play as the
 // common effect frame: the spell casting glow, the cloud, thunder and fire openings and flashes,
 // cold breath, beam rifle, the scripture closing, entangle, web, liquid jet, death and the three
-// weapon abilities. Each is a body (`_core`, which the battle action handlers call with
-// CS = 0x7000) and a registered native that performs the far return while CS is still 0x7000.
+// weapon abilities; the sprite groups and grids of the riddle, the hypnotic gaze, telekinesis and
+// the curse eye, the riddle itself and the song. Each is a body (`_core`, which the battle action
+// handlers call with CS = 0x7000) and a registered native that performs the far return while CS is
+// still 0x7000.
 
 #include "game/runtime/machine.h"
 
@@ -90,6 +92,74 @@ void position_status_cure_effect_core(Machine& m);  // ROM 0x3795F5
 void position_status_cure_effect(Machine& m);
 void position_shield_effect_core(Machine& m);  // ROM 0x379835
 void position_shield_effect(Machine& m);
+
+// --- Sprite groups and their grids (sprite_grid_shapes.cpp) ---
+// Prepare: group AL's tile words from pattern AH of the graphics bank (+ 0x0800, OR 0x2000);
+// leaves AX the last word and ES = 0x2000. 16-sprite groups from sprite 16 x AL:
+void prepare_riddle_opening_sprites_core(Machine& m);  // ROM 0x374FE7
+void prepare_riddle_opening_sprites(Machine& m);
+void prepare_hypnotic_gaze_sprites_core(Machine& m);  // ROM 0x37559C
+void prepare_hypnotic_gaze_sprites(Machine& m);
+void prepare_curse_eye_sprites_core(Machine& m);  // ROM 0x376940
+void prepare_curse_eye_sprites(Machine& m);
+// 100-sprite pictures from sprite 10 x AL:
+void prepare_riddle_flash_sprites_core(Machine& m);  // ROM 0x3751D9
+void prepare_riddle_flash_sprites(Machine& m);
+void prepare_hypnotic_gaze_portraits_sprites_core(Machine& m);  // ROM 0x375817
+void prepare_hypnotic_gaze_portraits_sprites(Machine& m);
+void prepare_telekinesis_sprites_core(Machine& m);  // ROM 0x3766D8
+void prepare_telekinesis_sprites(Machine& m);
+// 9-sprite groups from sprite 9 x AL:
+void prepare_riddle_fade_sprites_core(Machine& m);  // ROM 0x3753FD
+void prepare_riddle_fade_sprites(Machine& m);
+
+// Anchor adjustments, every register kept: the copy makes the running X the left X; the target
+// shift first moves the left X toward the targeted enemy group.
+void position_riddle_opening_effect_core(Machine& m);  // ROM 0x37507D
+void position_riddle_opening_effect(Machine& m);
+void position_riddle_flash_effect_core(Machine& m);  // ROM 0x37526C
+void position_riddle_flash_effect(Machine& m);
+void position_hypnotic_gaze_effect_core(Machine& m);  // ROM 0x375632
+void position_hypnotic_gaze_effect(Machine& m);
+void reset_hypnotic_gaze_sprite_offsets_core(Machine& m);  // ROM 0x3758AC
+void reset_hypnotic_gaze_sprite_offsets(Machine& m);
+void position_telekinesis_effect_core(Machine& m);  // ROM 0x37676B
+void position_telekinesis_effect(Machine& m);
+void position_curse_eye_effect_core(Machine& m);  // ROM 0x3769D4
+void position_curse_eye_effect(Machine& m);
+
+// Group AL laid out at the {Y, X} pair of DS:SI for step AH (the 10-column product grids: for
+// the product's high byte); leaves AL = the X read, SI at the pair, CX kept.
+void position_riddle_opening_sprite_grid_core(Machine& m);  // ROM 0x375041, 4 x 4
+void position_riddle_opening_sprite_grid(Machine& m);
+void position_hypnotic_gaze_sprite_grid_core(Machine& m);  // ROM 0x3755F6, 4 x 4
+void position_hypnotic_gaze_sprite_grid(Machine& m);
+void position_curse_eye_sprite_grid_core(Machine& m);  // ROM 0x376998, 4 x 4
+void position_curse_eye_sprite_grid(Machine& m);
+void position_riddle_flash_sprite_grid_core(Machine& m);  // ROM 0x375232, 10 x 10, product
+void position_riddle_flash_sprite_grid(Machine& m);
+void position_telekinesis_sprite_grid_core(Machine& m);  // ROM 0x376731, 10 x 10, product
+void position_telekinesis_sprite_grid(Machine& m);
+void position_hypnotic_gaze_portraits_sprite_grid_core(Machine& m);  // ROM 0x375870, 10 x 10
+void position_hypnotic_gaze_portraits_sprite_grid(Machine& m);
+void position_riddle_fade_sprite_grid_core(Machine& m);  // ROM 0x375455, 3 x 3
+void position_riddle_fade_sprite_grid(Machine& m);
+
+// The song's 10 x 10 grid at X 72, Y 0 whatever the target; BL 0xFF takes it away.
+void position_song_effect_core(Machine& m);  // ROM 0x375A31
+void position_song_effect(Machine& m);
+
+// --- The riddle: opening, flash and fade, played in a row (riddle_animations.cpp) ---
+void play_riddle_opening_animation_core(Machine& m);  // ROM 0x374F00
+void play_riddle_opening_animation(Machine& m);
+void play_riddle_flash_animation_core(Machine& m);  // ROM 0x375100
+void play_riddle_flash_animation(Machine& m);
+void play_riddle_fade_animation_core(Machine& m);  // ROM 0x3752F0
+void play_riddle_fade_animation(Machine& m);
+
+// --- The song (song_animation.cpp): its palette by RAM 0xDC12 ---
+void play_song_animation_core(Machine& m);  // ROM 0x375930
+void play_song_animation(Machine& m);
 
 // The target grid placement (`target_grid_core`, effects_internal.h) at the ROM address of each
 // of these animations' copies of it: X(name, address). One body serves them all.
