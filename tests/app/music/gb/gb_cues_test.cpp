@@ -125,6 +125,27 @@ std::string hex(const Bytes& bytes) {
   return text;
 }
 
+// A change to the cartridge or the program that the appender must refuse.
+struct Refusal {
+  const char* what;
+  std::function<void(SoundCartridge&, Bytes&)> change;
+};
+
+using Appender = bool (*)(std::vector<std::uint8_t>&, std::span<const std::uint8_t>);
+
+// Each change on its own makes the append fail and leaves the program byte for byte as it was.
+void expect_refused(std::span<const Refusal> refusals, Appender append) {
+  for (const Refusal& r : refusals) {
+    CartridgeCase scope;
+    SoundCartridge& cartridge = scope.cartridge();
+    Bytes program = test_program();
+    r.change(cartridge, program);
+    const Bytes before = program;
+    EXPECT_FALSE(append(program, cartridge.span())) << r.what;
+    EXPECT_TRUE(program == before) << r.what;
+  }
+}
+
 TEST(GbCueGap, OnlyThePulseChannelsOfTheStaccatoCue) {
   struct Case {
     int cue, channel, gap;
@@ -164,72 +185,28 @@ TEST(GbAppendCues, WritesEachVoiceInTheSongFormat) {
     Bytes head;  // the voice's header, as expected
     Bytes body;  // what follows it
   };
+  // clang-format off
   const Case cases[] = {
-      {"gap: 12 ticks sound 8 + tie 2, then rest 2",
-       136,
-       1,
-       1,
-       {0, 0, 0x0F, 0},
-       {0x30, 12, 0xFF, 0},
-       pulse1_136,
-       {0xEF, 0xF3, 0x0A, 0xDE, 0xCE, 0xCE, 0xFF}},
-      {"gap: 5 < 2 + 4 keeps its length as 3 + 2",
-       136,
-       1,
-       1,
-       {0, 0, 0x0F, 0},
-       {0x30, 5, 0xFF, 0},
-       pulse1_136,
-       {0xEF, 0xF3, 0x0D, 0xDE, 0xCE, 0xFF}},
-      {"the wave channel has no gap",
-       136,
-       3,
-       2,
-       {0, 0, 0x0F, 0},
-       {0x30, 12, 0xFF, 0},
-       wave_136,
-       {0xEF, 0xF3, 0x08, 0xCE, 0xFF}},
-      {"silent note: rest codes, no gap rest",
-       136,
-       1,
-       1,
-       {0, 0, 0x00, 0},
-       {0x30, 12, 0xFF, 0},
-       pulse1_136,
-       {0xE1, 0xF3, 0xC8, 0xCE, 0xFF}},
-      {"7 = 4 + 3",
-       135,
-       1,
-       0,
-       {0, 0, 0x0F, 0},
-       {0x30, 7, 0xFF, 0},
-       pulse1_135,
-       {0xEF, 0xF3, 0x0C, 0xDD, 0xCE, 0xFF}},
-      {"97 = 72 + 18 + 4 + 3 on channel 2",
-       135,
-       2,
-       2,
-       {0, 0, 0x0F, 0},
-       {0x30, 97, 0xFF, 0},
-       pulse2_135,
-       {0xEF, 0xF3, 0x01, 0xD6, 0xDC, 0xDD, 0xCE, 0xFF}},
-      {"octave flag, semitone and volume commands",
-       135,
-       1,
-       0,
-       {0x10, 0, 0x0F, 0},
-       {0x25, 2, 0xA0, 0x37, 0xAE, 0x00, 0x25, 3, 0xFF, 0},
-       pulse1_135,
+      {"gap: 12 ticks sound 8 + tie 2, then rest 2", 136, 1, 1, {0, 0, 0x0F, 0},
+       {0x30, 12, 0xFF, 0}, pulse1_136, {0xEF, 0xF3, 0x0A, 0xDE, 0xCE, 0xCE, 0xFF}},
+      {"gap: 5 < 2 + 4 keeps its length as 3 + 2", 136, 1, 1, {0, 0, 0x0F, 0},
+       {0x30, 5, 0xFF, 0}, pulse1_136, {0xEF, 0xF3, 0x0D, 0xDE, 0xCE, 0xFF}},
+      {"the wave channel has no gap", 136, 3, 2, {0, 0, 0x0F, 0},
+       {0x30, 12, 0xFF, 0}, wave_136, {0xEF, 0xF3, 0x08, 0xCE, 0xFF}},
+      {"silent note: rest codes, no gap rest", 136, 1, 1, {0, 0, 0x00, 0},
+       {0x30, 12, 0xFF, 0}, pulse1_136, {0xE1, 0xF3, 0xC8, 0xCE, 0xFF}},
+      {"7 = 4 + 3", 135, 1, 0, {0, 0, 0x0F, 0},
+       {0x30, 7, 0xFF, 0}, pulse1_135, {0xEF, 0xF3, 0x0C, 0xDD, 0xCE, 0xFF}},
+      {"97 = 72 + 18 + 4 + 3 on channel 2", 135, 2, 2, {0, 0, 0x0F, 0},
+       {0x30, 97, 0xFF, 0}, pulse2_135, {0xEF, 0xF3, 0x01, 0xD6, 0xDC, 0xDD, 0xCE, 0xFF}},
+      {"octave flag, semitone and volume commands", 135, 1, 0, {0x10, 0, 0x0F, 0},
+       {0x25, 2, 0xA0, 0x37, 0xAE, 0x00, 0x25, 3, 0xFF, 0}, pulse1_135,
        {0xEF, 0xF1, 0x5E, 0xE7, 0xF2, 0x5D, 0xCE, 0xFF}},
-      {"the cap limits the volume; skipped commands",
-       135,
-       1,
-       0,
-       {0, 0, 0x0F, 0},
-       {0xA5, 0x28, 0xA3, 0x55, 0xC4, 0x01, 0xA1, 0, 0xA2, 9, 0x4B, 2, 0xFF, 0},
-       pulse1_135,
+      {"the cap limits the volume; skipped commands", 135, 1, 0, {0, 0, 0x0F, 0},
+       {0xA5, 0x28, 0xA3, 0x55, 0xC4, 0x01, 0xA1, 0, 0xA2, 9, 0x4B, 2, 0xFF, 0}, pulse1_135,
        {0xE8, 0xF4, 0xBE, 0xCE, 0xFF}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     CartridgeCase scope;
     SoundCartridge& cartridge = scope.cartridge();
@@ -296,10 +273,6 @@ TEST(GbAppendCues, MovesTheSongTableAndPlacesTheCueSongs) {
 }
 
 TEST(GbAppendCues, AnyFailureLeavesTheProgramUnchanged) {
-  struct Case {
-    const char* what;
-    std::function<void(SoundCartridge&, Bytes&)> change;
-  };
   const auto lane_track = [](std::vector<int> events, Bytes header = {0, 0, 0x0F, 0}) {
     return [events, header](SoundCartridge& c, Bytes&) {
       c.track(SoundCartridge::cue_track(137, 2), header, events);
@@ -311,7 +284,7 @@ TEST(GbAppendCues, AnyFailureLeavesTheProgramUnchanged) {
   std::vector<int> too_long;
   for (int i = 0; i < 1500; ++i) too_long.insert(too_long.end(), {0x30, 2});
   too_long.insert(too_long.end(), {0xFF, 0});
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"first event 0x7F", lane_track({0x7F, 12, 0xFF, 0})},
       {"a note of one tick", lane_track({0x30, 4, 0x31, 1, 0xFF, 0})},
       {"semitone 12", lane_track({0x0C, 4, 0xFF, 0})},
@@ -337,15 +310,7 @@ TEST(GbAppendCues, AnyFailureLeavesTheProgramUnchanged) {
        [](SoundCartridge&, Bytes& p) { p.resize(kGbProgramWithBank8Bytes); }},
       {"short program", [](SoundCartridge&, Bytes& p) { p.pop_back(); }},
   };
-  for (const Case& c : cases) {
-    CartridgeCase scope;
-    SoundCartridge& cartridge = scope.cartridge();
-    Bytes program = test_program();
-    c.change(cartridge, program);
-    const Bytes before = program;
-    EXPECT_FALSE(gb_append_cues(program, cartridge.span())) << c.what;
-    EXPECT_TRUE(program == before) << c.what;
-  }
+  expect_refused(cases, gb_append_cues);
 }
 
 // The steps of Game Boy effect 36, converted from handheld effect 146.
@@ -420,14 +385,10 @@ TEST(GbAppendEffects, MovesBothTablesAndAddsFiveEffects) {
 }
 
 TEST(GbAppendEffects, AnyFailureLeavesTheProgramUnchanged) {
-  struct Case {
-    const char* what;
-    std::function<void(SoundCartridge&, Bytes&)> change;
-  };
   const auto effect_track = [](int record, std::vector<int> events, std::uint8_t speed = 0) {
     return [=](SoundCartridge& c, Bytes&) { c.track(record, {speed, 0, 0x0F, 0}, events); };
   };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"a step over 223 frames", effect_track(12, {0x29, 255, 0xFF, 0}, 15)},
       {"a looping effect", effect_track(13, {0xFD, 0, 0x29, 4, 0xB0, 0xF0})},
       {"an empty effect 42", effect_track(15, {0xFF, 0})},
@@ -436,15 +397,7 @@ TEST(GbAppendEffects, AnyFailureLeavesTheProgramUnchanged) {
       {"short cartridge", [](SoundCartridge& c, Bytes&) { c.shorten_to(0x3DFFFF); }},
       {"program of another size", [](SoundCartridge&, Bytes& p) { p.resize(0x28000); }},
   };
-  for (const Case& c : cases) {
-    CartridgeCase scope;
-    SoundCartridge& cartridge = scope.cartridge();
-    Bytes program = test_program();
-    c.change(cartridge, program);
-    const Bytes before = program;
-    EXPECT_FALSE(gb_append_effects(program, cartridge.span())) << c.what;
-    EXPECT_TRUE(program == before) << c.what;
-  }
+  expect_refused(cases, gb_append_effects);
 }
 
 TEST(GbReadEffect, KeepsTheTrackSpeedAndNotes) {
