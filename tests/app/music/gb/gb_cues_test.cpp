@@ -117,10 +117,10 @@ std::uint16_t cue_voice_address(const Bytes& image, int cue, int channel) {
 
 std::string hex(const Bytes& bytes) {
   std::string text;
-  char piece[4];
+  char cell[4];
   for (std::uint8_t b : bytes) {
-    std::snprintf(piece, sizeof piece, "%02X ", b);
-    text += piece;
+    std::snprintf(cell, sizeof cell, "%02X ", b);
+    text += cell;
   }
   return text;
 }

@@ -110,7 +110,7 @@ void move_table(std::vector<std::uint8_t>& image, std::uint16_t from, std::uint1
   put_word(image, bank8_at(pointer), to);
 }
 
-// One length as pieces: the first piece `first + code`, the rest `more + code`.
+// One length as length codes: the first written `first + code`, the rest `more + code`.
 void write_length(BankWriter& out, std::int32_t ticks, std::uint8_t first, std::uint8_t more) {
   const auto codes = gb_cue_length_codes(ticks);
   if (!codes) return out.fail();

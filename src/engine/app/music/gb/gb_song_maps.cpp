@@ -113,7 +113,7 @@ int floor_tick(double ticks) {
   return static_cast<int>(std::floor(ticks + kFloorSlack));
 }
 
-// Game Boy ticks at game tick `x` on the piecewise-linear map `points`, continued by `slope`.
+// Game Boy ticks at game tick `x`, interpolated between `points` and continued by `slope`.
 double lookup(const GbTickPoints& points, double slope, double x) {
   if (points.empty()) return slope * x;
   if (x <= points.front().first) return points.front().second;
