@@ -121,10 +121,10 @@ void write_length(BankWriter& out, std::int32_t ticks, std::uint8_t first, std::
 void emit_voice(BankWriter& out, const GbCueVoice& voice, int cue, int channel) {
   const bool wave = channel == 3;
   const std::int32_t gap = gb_cue_gap(cue, channel - 1);
+  const std::uint8_t articulation = wave ? 0 : kArticulation[cue - 135].byte;
+  const std::uint8_t setting = channel == 2 ? 0x83 : 0x80;
   for (std::uint8_t b :
-       {std::uint8_t{0xF7}, wave ? std::uint8_t{0} : kArticulation[cue - 135].byte,
-        std::uint8_t{0xF7}, std::uint8_t{0x40}, std::uint8_t{0xF7},
-        std::uint8_t(channel == 2 ? 0x83 : 0x80), std::uint8_t{0xF7}, std::uint8_t{0xC0}}) {
+       std::array<std::uint8_t, 8>{0xF7, articulation, 0xF7, 0x40, 0xF7, setting, 0xF7, 0xC0}) {
     out.byte(b);
   }
   if (wave) {
