@@ -10,3 +10,6 @@ tamrok_add_bench(music_driver SOURCES ${CMAKE_CURRENT_LIST_DIR}/music_driver_ben
 # The soundfont renderer: a frame of song 142 and of song 138, and construction to a ready pool.
 tamrok_add_bench(music_renderer SOURCES ${CMAKE_CURRENT_LIST_DIR}/music_renderer_bench.cpp
   LIBS tamrok_app_music)
+# The Game Boy music's conversions at load and its song maps' lookups.
+tamrok_add_bench(music_gb SOURCES ${CMAKE_CURRENT_LIST_DIR}/music_gb_bench.cpp
+  LIBS tamrok_app_music_gb)

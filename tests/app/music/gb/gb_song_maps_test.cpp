@@ -1,0 +1,86 @@
+// The song maps: Game Boy ticks after a number of game ticks through introductions and loops,
+// and the table's shape as the music player relies on it.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/music/gb/gb_song_maps.h"
+
+namespace tamrok::app {
+namespace {
+
+TEST(GbSongMap, GameTicksToGameBoyTicks) {
+  struct Case {
+    std::uint8_t sound;
+    bool mapped;
+    int gb_loop_start;
+    std::vector<std::pair<int, int>> ticks;  // game ticks -> Game Boy ticks by then
+  };
+  const Case cases[] = {
+      // The opening 16 game ticks shrink to 12 Game Boy ticks; the loop repeats every 2400.
+      {1, true, 14, {{0, 1}, {1, 2}, {16, 13}, {17, 14}, {18, 15}, {2416, 2413}, {2417, 2414}}},
+      // Slope 1.5 with the half-tick offset inside the loop.
+      {4, true, 2, {{1, 2}, {2, 4}, {3, 5}, {4, 7}, {1536, 2305}, {1537, 2306}, {3073, 4610}}},
+      // The handheld loop's last eight ticks advance the Game Boy song by nothing.
+      {9,
+       true,
+       2,
+       {{1536, 2305},
+        {1537, 2306},
+        {1540, 2306},
+        {1545, 2306},
+        {1546, 2308},
+        {3081, 4610},
+        {3089, 4610}}},
+      // No loop: interpolated inside the points, the slope beyond the last.
+      {15, true, 1, {{0, 1}, {3, 8}, {7, 15}, {100, 292}, {107, 313}, {108, 314}, {1536, 2456}}},
+      {135, true, 1, {{0, 1}, {1, 2}, {2, 3}, {500, 501}, {9999, 10000}}},
+      {0, false, 0, {}},
+      {18, false, 0, {}},
+      {255, false, 0, {}},
+  };
+  for (const Case& c : cases) {
+    const GbSongMap* map = gb_song_map(c.sound);
+    ASSERT_EQ(map != nullptr, c.mapped) << "sound " << int(c.sound);
+    if (!map) continue;
+    EXPECT_EQ(map->sound, c.sound);
+    EXPECT_EQ(map->gb_loop_start(), c.gb_loop_start) << "sound " << int(c.sound);
+    for (const auto& [game, gb] : c.ticks) {
+      EXPECT_EQ(map->gb_ticks_by(game), gb) << "sound " << int(c.sound) << " game tick " << game;
+    }
+  }
+}
+
+// What the music player relies on in every record: the key finds its record, the Game Boy
+// song is two ticks in after the first game tick, and the Game Boy song never has to run
+// backwards over two passes of the handheld loop.
+TEST(GbSongMap, EveryRecordStartsTwoTicksInAndNeverRunsBackwards) {
+  const auto maps = gb_song_maps();
+  ASSERT_EQ(maps.size(), 39u);
+  std::set<int> cues;
+  for (const GbSongMap& map : maps) {
+    SCOPED_TRACE("sound " + std::to_string(map.sound));
+    EXPECT_EQ(gb_song_map(map.sound), &map) << "keys are unique";
+    EXPECT_TRUE(map.gb_song >= 1 && map.gb_song <= 20);
+    if (map.first_slot == 0) cues.insert(map.sound);
+    for (const auto* points : {&map.points, &map.loop_points}) {
+      for (std::size_t i = 1; i < points->size(); ++i) {
+        EXPECT_LT((*points)[i - 1].first, (*points)[i].first) << "game ticks ascend";
+      }
+    }
+    EXPECT_EQ(map.gb_ticks_by(0), 1);
+    EXPECT_EQ(map.gb_ticks_by(1), 2);
+    const int end = map.loop_length > 0 ? map.loop_start + 2 * map.loop_length + 16 : 8000;
+    int before = map.gb_ticks_by(0);
+    for (int n = 1; n <= end; ++n) {
+      const int now = map.gb_ticks_by(n);
+      ASSERT_GE(now, before) << "game tick " << n;
+      before = now;
+    }
+  }
+  EXPECT_EQ(cues, (std::set<int>{15, 136, 137, 152, 153, 178}));
+}
+
+}  // namespace
+}  // namespace tamrok::app
