@@ -39,6 +39,29 @@ bool fail(std::string* error, std::string message) {
   return false;
 }
 
+// A table from type (0-255) to a value: a header "type" and `column`, then rows of at least two
+// cells (shorter rows skipped), both read loosely; `fits` judges a value that is not negative.
+// Types without a row map to -1; a later row for a type overwrites.
+template <typename Fits>
+bool type_table(const std::string& csv, const std::string& table, const char* column, Fits fits,
+                std::array<std::int32_t, 256>* types, std::string* error) {
+  const std::vector<CsvRow> rows = parse_csv(csv);
+  if (!gb::header_is(rows, {"type", column}, false)) {
+    return fail(error, table + ": needs type," + column + " columns");
+  }
+  types->fill(-1);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    if (rows[i].size() < 2) continue;
+    const std::int64_t type = loose_number(rows[i][0]);
+    const std::int64_t value = loose_number(rows[i][1]);
+    if (type < 0 || type > 255 || value < 0 || !fits(value)) {
+      return fail(error, row_out_of_range(table.c_str(), i));
+    }
+    (*types)[static_cast<std::size_t>(type)] = static_cast<std::int32_t>(value);
+  }
+  return true;
+}
+
 // A 16 × 16 sheet as a sprite tile group of its values through `value`.
 template <typename Value>
 bool single_sprite(const GfxSwap::Bytes& png, const char* size_message, GfxSwap::TileGroup* out,
@@ -70,20 +93,11 @@ bool GfxSwap::add_sprites(const Bytes& png, const std::string& csv, std::string*
       }
     }
   }
-  const std::vector<CsvRow> table = parse_csv(csv);
-  if (!gb::header_is(table, {"type", "gb"}, false)) {
-    return fail(error, "sprite types: needs type,gb columns");
-  }
   std::array<std::int32_t, 256> types;
-  types.fill(-1);
-  for (std::size_t i = 1; i < table.size(); ++i) {
-    if (table[i].size() < 2) continue;
-    const std::int64_t type = loose_number(table[i][0]);
-    const std::int64_t row = loose_number(table[i][1]);
-    if (type < 0 || type > 255 || row < 0 || row >= rows) {
-      return fail(error, row_out_of_range("sprite types", i));
-    }
-    types[static_cast<std::size_t>(type)] = static_cast<std::int32_t>(row);
+  if (!type_table(
+          csv, "sprite types", "gb", [rows](std::int64_t row) { return row < rows; }, &types,
+          error)) {
+    return false;
   }
   sprites = std::move(pixels);
   sprite_rows = types;
@@ -199,22 +213,11 @@ bool GfxSwap::add_monsters(const Bytes& png, const std::string& pics_csv,
     }
     pics[static_cast<int>(pic)] = std::move(picture);
   }
-  const std::vector<CsvRow> type_rows = parse_csv(types_csv);
-  if (!gb::header_is(type_rows, {"type", "pic"}, false)) {
-    return fail(error, "monster types: needs type,pic columns");
-  }
   std::array<std::int32_t, 256> ids;
-  ids.fill(-1);
-  for (std::size_t i = 1; i < type_rows.size(); ++i) {
-    if (type_rows[i].size() < 2) continue;
-    const std::int64_t type = loose_number(type_rows[i][0]);
-    const std::int64_t pic = loose_number(type_rows[i][1]);
-    if (type < 0 || type > 255 || pic < 0 || pic > INT32_MAX ||
-        pics.count(static_cast<int>(pic)) == 0) {
-      return fail(error, row_out_of_range("monster types", i));
-    }
-    ids[static_cast<std::size_t>(type)] = static_cast<std::int32_t>(pic);
-  }
+  const auto loaded = [&pics](std::int64_t pic) {
+    return pic <= INT32_MAX && pics.count(static_cast<int>(pic)) != 0;
+  };
+  if (!type_table(types_csv, "monster types", "pic", loaded, &ids, error)) return false;
   monster_pics = std::move(pics);
   monster_pic_ids = ids;
   install_hooks();
