@@ -3,7 +3,7 @@
 // The graphics swap of the "GB" level: the Game Boy edition's art held in memory, read back from
 // the "gb" archive's files. Every loader checks its sheet's size and its tables' headers and
 // values and either replaces its members wholesale or changes nothing and says why in *error,
-// starting with the kind of file, so that a bad mod sheet only leaves that piece of art out.
+// starting with the kind of file, so that a bad mod sheet only leaves that sheet's art out.
 //
 // Pixel forms: a sprite tile group is a 16 × 16 picture as four packed 8 × 8 tiles (top-left,
 // top-right, bottom-left, bottom-right), each 8 rows of 4 bytes with the left pixel in the high
