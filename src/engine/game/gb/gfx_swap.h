@@ -1,0 +1,137 @@
+#pragma once
+
+// The graphics swap of the "GB" level: the Game Boy edition's art held in memory, read back from
+// the "gb" archive's files. Every loader checks its sheet's size and its tables' headers and
+// values and either replaces its members wholesale or changes nothing and says why in *error,
+// starting with the kind of file, so that a bad mod sheet only leaves that sheet's art out.
+//
+// Pixel forms: a sprite tile group is a 16 × 16 picture as four packed 8 × 8 tiles (top-left,
+// top-right, bottom-left, bottom-right), each 8 rows of 4 bytes with the left pixel in the high
+// nibble, the handheld's packed 4-bit tile format. Sheet values are the palette indices of the
+// sheet's palette (sprites: 0 transparent, 1 white, 2 light grey, 3 black).
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tamrok::game {
+
+class GfxSwap {
+ public:
+  using Bytes = std::vector<std::uint8_t>;
+  using Files = std::map<std::string, Bytes>;
+  using TileGroup = std::array<std::uint8_t, 128>;
+  // A resource's bytes by name; empty when the file is absent.
+  using Reader = std::function<Bytes(const std::string& name)>;
+
+  static constexpr int kFieldMaps = 211;
+  static constexpr int kMaxMetatiles = 128;
+  static constexpr int kFieldSpriteSlots = 64;
+
+  // One monster picture: `width` × `height` tiles of 8 × 8, one byte a pixel, rows from the top,
+  // values 0 transparent, 1 white, 2 light grey, 3 dark grey, 4 black.
+  struct Pic {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    Bytes pixels;
+  };
+
+  // Pairs (key, metatile index) in strictly increasing key order, searched by bisection so the
+  // per-frame field drawing looks cells up without allocating.
+  struct Lookup {
+    std::vector<std::pair<std::int32_t, std::int32_t>> entries;
+
+    Lookup& operator=(const std::map<int, int>& pairs);
+    // Appends when the key is above every key held; false (and nothing changed) otherwise.
+    bool append_sorted(int key, int value);
+    // The value of `key`, or -1.
+    int find(int key) const;
+    // Sets the value of `key`, inserting the pair at its sorted place when it is new.
+    void set(int key, int value);
+  };
+
+  // One field map's Game Boy art. Every index held is below metatiles.size().
+  struct Map {
+    std::vector<std::array<std::uint8_t, 256>> metatiles;  // 16 × 16 pixels, values 0-3
+    std::array<std::int32_t, 256> tile_lookup{};           // handheld metatile → index, or -1
+    Lookup cell_list;  // cell key (y & 0xFF) × 256 + (x & 0xFF) → index
+    Lookup variants;   // handheld metatile × 32 + attribute type → index
+
+    Map() { tile_lookup.fill(-1); }
+    Map(Map&&) = default;
+    Map& operator=(Map&&) = default;
+    Map(const Map&) = delete;
+    Map& operator=(const Map&) = delete;
+  };
+
+  GfxSwap();
+  ~GfxSwap();
+  GfxSwap(const GfxSwap&) = delete;
+  GfxSwap& operator=(const GfxSwap&) = delete;
+
+  // ---- Sheets and tables ("gb/sprites.png" and so on); `error` is never null.
+  bool add_sprites(const Bytes& png, const std::string& csv, std::string* error);
+  bool add_objects(const Bytes& png, const std::string& csv, std::string* error);
+  bool add_corpse(const Bytes& png, std::string* error);
+  bool add_hand(const Bytes& png, std::string* error);
+  bool add_font(const Bytes& png, std::string* error);
+  bool add_monsters(const Bytes& png, const std::string& pics_csv, const std::string& types_csv,
+                    std::string* error);
+  bool add_title(const Bytes& png, std::string* error);
+
+  // ---- Field maps.
+  // Fills field_maps from the cache at cache_path (empty: no cache) when it holds a sound payload
+  // made from these very files, and returns true; otherwise rebuilds every map from `files`,
+  // appends "GB field map NNN: ..." to *errors (when given) for each map that fails, writes the
+  // cache when none failed, and returns false.
+  bool load_field_maps_cached(const Files& files, const std::string& cache_path,
+                              std::vector<std::string>* errors);
+  // Map m from its four files. False with *error empty when the map has no Game Boy version.
+  bool load_field_map(int m, const Reader& reader, std::string* error);
+  bool load_field_map(int m, const std::string& folder, std::string* error);
+  bool add_map(int m, const Bytes& png, const std::string& lookup_csv, std::string* error);
+  bool add_cells(int m, const std::string& cells_csv, std::string* error);
+  // "gb/NNN_metatiles.png", "gb/NNN_lookup.csv", "gb/NNN_cells.csv", "gb/NNN_hidden.csv".
+  static std::array<std::string, 4> field_map_files(int m);
+
+  // ---- Tiles for the host screens, from the active instance.
+  // The first pose of the type's sprite as a sprite tile group with the sheet values unchanged.
+  // False, `out` untouched, for a type outside 0-255, no active instance or no sprite row.
+  static bool type_sprite_tiles(int type, TileGroup& out);
+  // The type's picture as width × height packed tiles in row-major order. False, outputs
+  // untouched, for a type outside 0-255, no active instance or no picture.
+  static bool monster_picture_tiles(int type, Bytes& out, int& width, int& height);
+
+  // Makes this instance the one the static services answer for. Every loader of art the field
+  // and battle draw with calls it on success.
+  void install_hooks();
+  static GfxSwap* active() { return active_; }
+
+  // ---- Loaded art.
+  std::map<int, std::vector<TileGroup>> object_sets;  // per set, its poses in order
+  TileGroup corpse_tiles{};
+  bool corpse_loaded = false;
+  TileGroup hand_tiles{};  // in cursor colours: white 2, light grey 12, black 1
+  bool hand_loaded = false;
+  // 1,024 bytes a sprite row: pose p of row r is 16 × 16 pixels at 1,024 r + 256 p.
+  Bytes sprites;
+  std::array<std::int32_t, 256> sprite_rows{};  // character type → sprite row, or -1
+  // Sprite rows of the field's own characters; rebuilt after every sprite sheet.
+  std::array<std::int32_t, kFieldSpriteSlots> field_sprite_rows{};
+  bool font_loaded = false;
+  std::array<std::uint8_t, 224 * 32> font_tiles{};  // code c's glyph at 32 c, handheld colours
+  std::array<bool, 224> font_glyphs{};
+  std::map<int, Pic> monster_pics;
+  std::array<std::int32_t, 256> monster_pic_ids{};  // monster type → key of monster_pics, or -1
+  std::vector<std::uint16_t> title_picture;         // 224 × 144 words 0x0RGB, rows from the top
+  std::map<int, Map> field_maps;
+
+ private:
+  static inline GfxSwap* active_ = nullptr;
+};
+
+}  // namespace tamrok::game
