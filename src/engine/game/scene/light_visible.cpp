@@ -4,10 +4,11 @@
 // merge, and strips that meet end to end join.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <numbers>
-#include <tuple>
+#include <span>
 
 #include "emu/display/frame_layers.h"
 #include "game/scene/light_tags.h"
@@ -40,12 +41,76 @@ struct Sample {
   std::uint16_t color;
 };
 
+// One tagged cell on screen. Its samples are the runs `Cells::ordered_runs` holds from
+// `first_run` on, in the order the scan met them.
 struct Source {
   PointLight light;
   const LightTag* tag = nullptr;
-  std::vector<Sample> samples;
+  std::uint64_t key = 0;  // (metatile, mirror, cell_x, cell_y), ordered as that tuple
   int cell_x = 0;
   int cell_y = 0;
+  int next_at_corner = -1;  // another source whose cell has the same corner, or -1
+  std::uint32_t runs = 0;
+  std::uint32_t first_run = 0;
+  float max_weight = 0;
+};
+
+// A cell's corner lies within 15 pixels left of and above a picture pixel.
+constexpr int kCornerOffset = 16;
+constexpr int kCornerStride = 256;
+constexpr int kCornerSlots = (emu::kScreenHeight + kCornerOffset) * kCornerStride;
+
+int corner_slot(int cell_x, int cell_y) {
+  return (cell_y + kCornerOffset) * kCornerStride + cell_x + kCornerOffset;
+}
+
+// The key packs the tuple so that unsigned order is the tuple's order: the corners are biased
+// to stay positive within 16 bits.
+std::uint64_t cell_key(int m, int r, int cell_x, int cell_y) {
+  return static_cast<std::uint64_t>(m) << 34 | static_cast<std::uint64_t>(r) << 32 |
+         static_cast<std::uint64_t>(cell_x + 0x8000) << 16 |
+         static_cast<std::uint64_t>(cell_y + 0x8000);
+}
+
+// A stretch of one line's samples that belong to one source.
+struct Run {
+  std::uint32_t source;
+  std::uint32_t begin;
+  std::uint32_t end;
+};
+
+// The cells of one frame, kept between calls so that a frame allocates nothing once the
+// buffers have grown: a table from cell corner to the sources there, the sources in the order
+// met, the samples in scan order (at most one a pixel) and the runs that say whose they are,
+// later regrouped source by source.
+struct Cells {
+  std::vector<int> by_corner = std::vector<int>(kCornerSlots, -1);
+  std::vector<Source> sources;
+  std::vector<Sample> samples = std::vector<Sample>(emu::kScreenPixels);
+  std::vector<Run> runs;
+  std::vector<Run> ordered_runs;
+
+  // Empties the corner table through the sources it names, so a call costs nothing for the
+  // corners it never touched; runs on every way out of `visible`.
+  void clear() {
+    for (const Source& s : sources) by_corner[corner_slot(s.cell_x, s.cell_y)] = -1;
+    sources.clear();
+    runs.clear();
+  }
+
+  int find_or_add(std::uint64_t key, int cell_x, int cell_y) {
+    int& head = by_corner[corner_slot(cell_x, cell_y)];
+    for (int i = head; i >= 0; i = sources[i].next_at_corner) {
+      if (sources[i].key == key) return i;
+    }
+    Source& s = sources.emplace_back();
+    s.key = key;
+    s.cell_x = cell_x;
+    s.cell_y = cell_y;
+    s.next_at_corner = head;
+    head = static_cast<int>(sources.size()) - 1;
+    return head;
+  }
 };
 
 struct GroupColor {
@@ -73,12 +138,10 @@ class Groups {
   }
   // Members of each group, groups in ascending root order, members ascending.
   std::vector<std::vector<std::size_t>> members() const {
-    std::map<std::size_t, std::vector<std::size_t>> by_root;
+    std::vector<std::vector<std::size_t>> by_root(parent_.size());
     for (std::size_t i = 0; i < parent_.size(); ++i) by_root[root(i)].push_back(i);
-    std::vector<std::vector<std::size_t>> groups;
-    groups.reserve(by_root.size());
-    for (auto& [root, list] : by_root) groups.push_back(std::move(list));
-    return groups;
+    std::erase_if(by_root, [](const std::vector<std::size_t>& list) { return list.empty(); });
+    return by_root;
   }
 
  private:
@@ -152,23 +215,37 @@ bool sample_weight(const Source& s, int x, int y, int px, std::uint16_t color, f
   }
 }
 
-GroupColor group_color(const std::vector<Source*>& sources, const std::vector<std::size_t>& group) {
+// A 4-bit channel as a fraction, c / 15, looked up: three divisions a sample would cost more than
+// the sums they feed.
+constexpr auto kChannel = [] {
+  std::array<float, 16> fractions{};
+  for (int c = 0; c < 16; ++c) fractions[c] = static_cast<float>(c) / 15.0f;
+  return fractions;
+}();
+
+GroupColor group_color(const std::vector<Source*>& sources, const std::vector<std::size_t>& group,
+                       const Cells& cells) {
   GroupColor c;
   for (std::size_t i : group) {
     c.max_intensity = std::max(c.max_intensity, sources[i]->tag->intensity);
-    for (const Sample& s : sources[i]->samples) c.max_weight = std::max(c.max_weight, s.weight);
+    c.max_weight = std::max(c.max_weight, sources[i]->max_weight);
   }
+  const float threshold = 0.85f * c.max_weight;
   for (std::size_t i : group) {
-    for (const Sample& s : sources[i]->samples) {
-      if (s.weight < 0.85f * c.max_weight) continue;
-      int r, g, b;
-      channels(s.color, r, g, b);
-      const float fr = r / 15.0f, fg = g / 15.0f, fb = b / 15.0f;
-      c.weight_sum += s.weight;
-      c.red += fr * s.weight;
-      c.green += fg * s.weight;
-      c.blue += fb * s.weight;
-      c.peak = std::max({c.peak, fr, fg, fb});
+    const Source& source = *sources[i];
+    for (const Run& run : std::span(cells.ordered_runs).subspan(source.first_run, source.runs)) {
+      for (std::uint32_t k = run.begin; k < run.end; ++k) {
+        const Sample& s = cells.samples[k];
+        if (s.weight < threshold) continue;
+        const float fr = kChannel[s.color >> 8 & 15];
+        const float fg = kChannel[s.color >> 4 & 15];
+        const float fb = kChannel[s.color & 15];
+        c.weight_sum += s.weight;
+        c.red += fr * s.weight;
+        c.green += fg * s.weight;
+        c.blue += fb * s.weight;
+        c.peak = std::max({c.peak, fr, fg, fb});
+      }
     }
   }
   if (c.weight_sum > 0) {
@@ -387,66 +464,101 @@ std::vector<PointLight> LightTags::visible(const FrameLayers& layers,
   const std::vector<LightTag>& tags = list->second;
   const LookupTable& table = slot->second;
 
-  using Key = std::tuple<int, int, int, int>;
-  std::map<Key, Source> sources;
-  Source* last = nullptr;
-  Key last_key{-1, -1, 0, 0};
+  thread_local Cells cells;
+  struct Cleared {
+    Cells& cells;
+    ~Cleared() { cells.clear(); }
+  } cleared{cells};
+
+  // Samples go straight into the frame's buffer; the open run's count and largest weight stay
+  // in locals until the key changes.
+  Sample* const samples = cells.samples.data();
+  std::uint32_t n = 0;
   for (int y = 0; y < emu::kScreenHeight; ++y) {
     if (!layers.line_flags[y]) continue;
     const int sx = layers.line_ports[y][0x10];
     const int sy = layers.line_ports[y][0x11];
     const LayerPixel* row = layers.row(emu::kPlaneScreen1, y);
+    const std::uint32_t* owners = ownership + y * emu::kScreenWidth;
+    std::uint64_t last_key = 0;
+    int last = -1;
+    Source* source = nullptr;
+    std::uint32_t run_begin = n;
+    float run_max = 0;
+    const auto close_run = [&] {
+      if (last < 0 || n == run_begin) return;
+      source->max_weight = std::max(source->max_weight, run_max);
+      ++source->runs;
+      cells.runs.push_back({static_cast<std::uint32_t>(last), run_begin, n});
+    };
     for (int x = 0; x < emu::kScreenWidth; ++x) {
-      const int index = y * emu::kScreenWidth + x;
-      if (ownership[index] & 0xFFFF00) continue;
+      if (owners[x] & 0xFFFF00) continue;
       const LayerPixel& p = row[x];
       const int slot = metatile_slot(p);
       if (slot < 0) continue;
-      const int m = slot >> 2;
-      const int r = slot & 3;
       const std::int32_t chosen = table[slot];
       if (chosen < 0 || !tags[chosen].enabled) continue;
+      const int m = slot >> 2;
+      const int r = slot & 3;
       const int q = (p.tile & 3) ^ r;
       const int px = 8 * (q & 1) + ((x + sx) & 7);
       const int cell_x = x - px;
       const int cell_y = y - ((y + sy) & 7) - (q >= 2 ? 8 : 0);
-      const Key key{m, r, cell_x, cell_y};
-      if (last == nullptr || key != last_key) {
-        last = &sources[key];
+      const std::uint64_t key = cell_key(m, r, cell_x, cell_y);
+      if (last < 0 || key != last_key) {
+        close_run();
+        last = cells.find_or_add(key, cell_x, cell_y);
         last_key = key;
-        if (last->tag == nullptr) {
-          start_source(*last, tags[chosen], r, cell_x, cell_y);
-          last->samples.reserve(256);  // a cell's pixels
-        }
+        source = &cells.sources[last];
+        if (source->tag == nullptr) start_source(*source, tags[chosen], r, cell_x, cell_y);
+        run_begin = n;
+        run_max = 0;
       }
-      const std::uint16_t color = seen_color(layers, index);
+      const std::uint16_t color = seen_color(layers, y * emu::kScreenWidth + x);
       float weight = 0;
-      if (sample_weight(*last, x, y, px, color, weight)) last->samples.push_back({weight, color});
+      if (!sample_weight(*source, x, y, px, color, weight)) continue;
+      run_max = std::max(run_max, weight);
+      samples[n++] = {weight, color};
     }
+    close_run();
   }
-  if (sources.empty()) return {};
+  if (cells.sources.empty()) return {};
 
+  // The sources in key order, each one's runs together in the order they were met.
   std::vector<Source*> ordered;
-  ordered.reserve(sources.size());
-  for (auto& entry : sources) ordered.push_back(&entry.second);
+  ordered.reserve(cells.sources.size());
+  for (Source& s : cells.sources) ordered.push_back(&s);
+  std::sort(ordered.begin(), ordered.end(),
+            [](const Source* a, const Source* b) { return a->key < b->key; });
+  std::uint32_t next = 0;
+  for (Source* s : ordered) {
+    s->first_run = next;
+    next += s->runs;
+    s->runs = 0;
+  }
+  cells.ordered_runs.resize(next);
+  for (const Run& run : cells.runs) {
+    Source& s = cells.sources[run.source];
+    cells.ordered_runs[s.first_run + s.runs++] = run;
+  }
 
   // Neighbouring cells of one kind share a colour; pulses keep their own.
-  Groups cells(ordered.size());
-  cells.link_all([&](std::size_t i, std::size_t j) {
+  Groups neighbours(ordered.size());
+  neighbours.link_all([&](std::size_t i, std::size_t j) {
     const Source& a = *ordered[i];
     const Source& b = *ordered[j];
     if (a.light.kind != b.light.kind || a.light.kind == 3) return false;
     return (a.cell_y == b.cell_y && std::abs(a.cell_x - b.cell_x) == 16) ||
            (a.cell_x == b.cell_x && std::abs(a.cell_y - b.cell_y) == 16);
   });
-  const auto groups = cells.members();
+  const auto groups = neighbours.members();
 
   const float flicker = animation(0, frame);
   const float pulse = animation(3, frame);
   const float blink = animation(5, frame);
   std::vector<PointLight> candidates(ordered.size());
   for (const auto& group : groups) {
-    const GroupColor c = group_color(ordered, group);
+    const GroupColor c = group_color(ordered, group, cells);
     for (std::size_t i : group) {
       PointLight l = ordered[i]->light;
       l.r = c.red;
