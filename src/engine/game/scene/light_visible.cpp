@@ -164,6 +164,12 @@ std::uint16_t seen_color(const FrameLayers& layers, int index) {
   return layers.planes[emu::kPlaneBackdrop][index].colour;
 }
 
+// Two pixels of one background tile entry: a pixel beside one that was tested, in the same 8-pixel
+// tile column, lies in the same cell when these agree.
+bool same_tile_pixel(const LayerPixel& a, const LayerPixel& b) {
+  return a.tile == b.tile && a.flags == b.flags && a.palette == b.palette;
+}
+
 void start_source(Source& s, const LightTag& tag, int mirror, int cell_x, int cell_y) {
   s.tag = &tag;
   s.cell_x = cell_x;
@@ -244,7 +250,8 @@ GroupColor group_color(const std::vector<Source*>& sources, const std::vector<st
         c.red += fr * s.weight;
         c.green += fg * s.weight;
         c.blue += fb * s.weight;
-        c.peak = std::max({c.peak, fr, fg, fb});
+        // The brightest channel first, so the running peak waits on one comparison a sample.
+        c.peak = std::max(c.peak, std::max({fr, fg, fb}));
       }
     }
   }
@@ -464,6 +471,12 @@ std::vector<PointLight> LightTags::visible(const FrameLayers& layers,
   const std::vector<LightTag>& tags = list->second;
   const LookupTable& table = slot->second;
 
+  // The slot table with disabled tags taken out, so a pixel needs one read to know its tag.
+  LookupTable lit = table;
+  for (std::int32_t& chosen : lit) {
+    if (chosen >= 0 && !tags[chosen].enabled) chosen = -1;
+  }
+
   thread_local Cells cells;
   struct Cleared {
     Cells& cells;
@@ -491,29 +504,38 @@ std::vector<PointLight> LightTags::visible(const FrameLayers& layers,
       ++source->runs;
       cells.runs.push_back({static_cast<std::uint32_t>(last), run_begin, n});
     };
+    int last_x = -2;  // the last pixel that was sampled or tested, and its column in the cell
+    int last_px = 0;
     for (int x = 0; x < emu::kScreenWidth; ++x) {
       if (owners[x] & 0xFFFF00) continue;
       const LayerPixel& p = row[x];
-      const int slot = metatile_slot(p);
-      if (slot < 0) continue;
-      const std::int32_t chosen = table[slot];
-      if (chosen < 0 || !tags[chosen].enabled) continue;
-      const int m = slot >> 2;
-      const int r = slot & 3;
-      const int q = (p.tile & 3) ^ r;
-      const int px = 8 * (q & 1) + ((x + sx) & 7);
-      const int cell_x = x - px;
-      const int cell_y = y - ((y + sy) & 7) - (q >= 2 ? 8 : 0);
-      const std::uint64_t key = cell_key(m, r, cell_x, cell_y);
-      if (last < 0 || key != last_key) {
-        close_run();
-        last = cells.find_or_add(key, cell_x, cell_y);
-        last_key = key;
-        source = &cells.sources[last];
-        if (source->tag == nullptr) start_source(*source, tags[chosen], r, cell_x, cell_y);
-        run_begin = n;
-        run_max = 0;
+      int px = 0;
+      if (x == last_x + 1 && ((x + sx) & 7) != 0 && same_tile_pixel(p, row[x - 1])) {
+        px = last_px + 1;  // the last pixel's tile goes on: same cell, next column
+      } else {
+        const int slot = metatile_slot(p);
+        if (slot < 0) continue;
+        const std::int32_t chosen = lit[slot];
+        if (chosen < 0) continue;
+        const int m = slot >> 2;
+        const int r = slot & 3;
+        const int q = (p.tile & 3) ^ r;
+        px = 8 * (q & 1) + ((x + sx) & 7);
+        const int cell_x = x - px;
+        const int cell_y = y - ((y + sy) & 7) - (q >= 2 ? 8 : 0);
+        const std::uint64_t key = cell_key(m, r, cell_x, cell_y);
+        if (last < 0 || key != last_key) {
+          close_run();
+          last = cells.find_or_add(key, cell_x, cell_y);
+          last_key = key;
+          source = &cells.sources[last];
+          if (source->tag == nullptr) start_source(*source, tags[chosen], r, cell_x, cell_y);
+          run_begin = n;
+          run_max = 0;
+        }
       }
+      last_x = x;
+      last_px = px;
       const std::uint16_t color = seen_color(layers, y * emu::kScreenWidth + x);
       float weight = 0;
       if (!sample_weight(*source, x, y, px, color, weight)) continue;
