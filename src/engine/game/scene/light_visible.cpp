@@ -195,13 +195,26 @@ void start_source(Source& s, const LightTag& tag, int mirror, int cell_x, int ce
   l.beam_b = 1;
 }
 
+// What a sample's weight reads of its source, held apart from the source so that the scan keeps
+// it in registers while it stores samples.
+struct Weighing {
+  int kind = 0;
+  int cell_y = 0;
+  float x = 0;  // the light's centre
+  float y = 0;
+};
+
+Weighing weighing_of(const Source& s) {
+  return {s.light.kind, s.cell_y, s.light.x, s.light.y};
+}
+
 // A sample's weight by the source's kind; false when a pulse pixel lies outside the cell's
 // central 8x8 pixels.
-bool sample_weight(const Source& s, int x, int y, int px, std::uint16_t color, float& weight) {
+bool sample_weight(const Weighing& s, int x, int y, int px, std::uint16_t color, float& weight) {
   int r, g, b;
   channels(color, r, g, b);
   const float luma = static_cast<float>(3 * r + 6 * g + b);
-  switch (s.light.kind) {
+  switch (s.kind) {
     case 1:
       weight = luma;
       return true;
@@ -213,8 +226,8 @@ bool sample_weight(const Source& s, int x, int y, int px, std::uint16_t color, f
       return true;
     }
     default: {
-      const float ddx = x + 0.5f - s.light.x;
-      const float ddy = y + 0.5f - s.light.y;
+      const float ddx = x + 0.5f - s.x;
+      const float ddy = y + 0.5f - s.y;
       weight = luma / (1 + (ddx * ddx + ddy * ddy) / 64);
       return true;
     }
@@ -236,25 +249,34 @@ GroupColor group_color(const std::vector<Source*>& sources, const std::vector<st
     c.max_intensity = std::max(c.max_intensity, sources[i]->tag->intensity);
     c.max_weight = std::max(c.max_weight, sources[i]->max_weight);
   }
+  // The sums run in locals: kept in the record, each would be stored back on every sample, as
+  // the compiler cannot tell the record from the samples it reads.
   const float threshold = 0.85f * c.max_weight;
+  const Sample* const samples = cells.samples.data();
+  float weight_sum = 0, red = 0, green = 0, blue = 0, peak = 0;
   for (std::size_t i : group) {
     const Source& source = *sources[i];
     for (const Run& run : std::span(cells.ordered_runs).subspan(source.first_run, source.runs)) {
       for (std::uint32_t k = run.begin; k < run.end; ++k) {
-        const Sample& s = cells.samples[k];
+        const Sample s = samples[k];
         if (s.weight < threshold) continue;
         const float fr = kChannel[s.color >> 8 & 15];
         const float fg = kChannel[s.color >> 4 & 15];
         const float fb = kChannel[s.color & 15];
-        c.weight_sum += s.weight;
-        c.red += fr * s.weight;
-        c.green += fg * s.weight;
-        c.blue += fb * s.weight;
+        weight_sum += s.weight;
+        red += fr * s.weight;
+        green += fg * s.weight;
+        blue += fb * s.weight;
         // The brightest channel first, so the running peak waits on one comparison a sample.
-        c.peak = std::max(c.peak, std::max({fr, fg, fb}));
+        peak = std::max(peak, std::max({fr, fg, fb}));
       }
     }
   }
+  c.weight_sum = weight_sum;
+  c.red = red;
+  c.green = green;
+  c.blue = blue;
+  c.peak = peak;
   if (c.weight_sum > 0) {
     c.red /= c.weight_sum;
     c.green /= c.weight_sum;
@@ -496,6 +518,7 @@ std::vector<PointLight> LightTags::visible(const FrameLayers& layers,
     std::uint64_t last_key = 0;
     int last = -1;
     Source* source = nullptr;
+    Weighing weighing;
     std::uint32_t run_begin = n;
     float run_max = 0;
     const auto close_run = [&] {
@@ -530,6 +553,7 @@ std::vector<PointLight> LightTags::visible(const FrameLayers& layers,
           last_key = key;
           source = &cells.sources[last];
           if (source->tag == nullptr) start_source(*source, tags[chosen], r, cell_x, cell_y);
+          weighing = weighing_of(*source);
           run_begin = n;
           run_max = 0;
         }
@@ -538,7 +562,7 @@ std::vector<PointLight> LightTags::visible(const FrameLayers& layers,
       last_px = px;
       const std::uint16_t color = seen_color(layers, y * emu::kScreenWidth + x);
       float weight = 0;
-      if (!sample_weight(*source, x, y, px, color, weight)) continue;
+      if (!sample_weight(weighing, x, y, px, color, weight)) continue;
       run_max = std::max(run_max, weight);
       samples[n++] = {weight, color};
     }
