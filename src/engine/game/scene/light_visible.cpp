@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 #include <numbers>
 #include <span>
 
 #include "emu/display/frame_layers.h"
+#include "game/scene/light_merge.h"
 #include "game/scene/light_tags.h"
 #include "game/scene/tag_lookup.h"
 
@@ -19,6 +19,9 @@ namespace {
 
 using emu::FrameLayers;
 using emu::LayerPixel;
+using light_merge::Groups;
+using light_merge::join_if_touching;
+using light_merge::merge_close;
 
 int type_code(const std::string& word) {
   if (word == "flame") return 0;
@@ -115,37 +118,6 @@ struct Cells {
 
 struct GroupColor {
   float red = 0, green = 0, blue = 0, peak = 0, max_weight = 0, weight_sum = 0, max_intensity = 0;
-};
-
-// Union-find with the join order that decides each group's root: the earlier index's root
-// becomes the parent of the later one's.
-class Groups {
- public:
-  explicit Groups(std::size_t n) : parent_(n) {
-    for (std::size_t i = 0; i < n; ++i) parent_[i] = i;
-  }
-  std::size_t root(std::size_t i) const {
-    while (parent_[i] != i) i = parent_[i];
-    return i;
-  }
-  template <class Linked>
-  void link_all(Linked linked) {
-    for (std::size_t i = 1; i < parent_.size(); ++i) {
-      for (std::size_t j = 0; j < i; ++j) {
-        if (linked(i, j)) parent_[root(i)] = root(j);
-      }
-    }
-  }
-  // Members of each group, groups in ascending root order, members ascending.
-  std::vector<std::vector<std::size_t>> members() const {
-    std::vector<std::vector<std::size_t>> by_root(parent_.size());
-    for (std::size_t i = 0; i < parent_.size(); ++i) by_root[root(i)].push_back(i);
-    std::erase_if(by_root, [](const std::vector<std::size_t>& list) { return list.empty(); });
-    return by_root;
-  }
-
- private:
-  std::vector<std::size_t> parent_;
 };
 
 void channels(std::uint16_t color, int& r, int& g, int& b) {
@@ -337,83 +309,6 @@ std::vector<PointLight> make_strips(const std::vector<Source*>& sources,
     if (!used[i]) lights.push_back(candidates[i]);
   }
   return lights;
-}
-
-// Lights of one kind whose centres lie within 6 pixels become one.
-std::vector<PointLight> merge_close(const std::vector<PointLight>& lights) {
-  Groups groups(lights.size());
-  groups.link_all([&](std::size_t i, std::size_t j) {
-    const float dx = lights[i].x - lights[j].x;
-    const float dy = lights[i].y - lights[j].y;
-    return lights[i].kind == lights[j].kind && dx * dx + dy * dy <= 36;
-  });
-  std::vector<PointLight> merged;
-  for (const auto& group : groups.members()) {
-    PointLight out = lights[group.front()];
-    float tiles = 0, sx = 0, sy = 0, sr = 0, sg = 0, sb = 0, si = 0, top = out.intensity;
-    out.radius = out.half_x = out.half_y = out.intensity = 0;
-    for (std::size_t i : group) {
-      const PointLight& l = lights[i];
-      tiles += l.beam_b;
-      sx += l.x * l.beam_b;
-      sy += l.y * l.beam_b;
-      sr += l.r * l.intensity;
-      sg += l.g * l.intensity;
-      sb += l.b * l.intensity;
-      si += l.intensity;
-      out.radius = std::max(out.radius, l.radius);
-      out.half_x = std::max(out.half_x, l.half_x);
-      out.half_y = std::max(out.half_y, l.half_y);
-      out.intensity = std::max(out.intensity, l.intensity);
-      out.harsh = l.harsh;
-      out.kind = l.kind;
-      if (l.intensity > top) {
-        top = l.intensity;
-        out.dir_x = l.dir_x;
-        out.dir_y = l.dir_y;
-      }
-    }
-    out.x = sx / tiles;
-    out.y = sy / tiles;
-    out.r = si > 0 ? sr / si : 0;
-    out.g = si > 0 ? sg / si : 0;
-    out.b = si > 0 ? sb / si : 0;
-    out.beam_a = out.kind == 4 ? 1.0f : 0.0f;
-    out.beam_b = tiles;
-    merged.push_back(out);
-  }
-  return merged;
-}
-
-bool near(float a, float b, float limit) {
-  return std::fabs(a - b) < limit;
-}
-
-// Joins b into a when the two (a before b in the list) are of one kind and colour and meet end
-// to end on an axis; false when they do not.
-bool join_if_touching(PointLight& a, const PointLight& b) {
-  if (a.kind == 3 || a.kind == 4 || b.kind != a.kind || !near(a.r, b.r, 1e-5f) ||
-      !near(a.g, b.g, 1e-5f) || !near(a.b, b.b, 1e-5f) || !near(a.intensity, b.intensity, 1e-5f)) {
-    return false;
-  }
-  float* p = nullptr;
-  float* e = nullptr;
-  float pb = 0, eb = 0;
-  if (near(a.y, b.y, 0.01f) && a.half_y == b.half_y &&
-      near(std::fabs(a.x - b.x) - a.half_x - b.half_x, 16, 0.01f)) {
-    p = &a.x, e = &a.half_x, pb = b.x, eb = b.half_x;
-  } else if (near(a.x, b.x, 0.01f) && a.half_x == b.half_x &&
-             near(std::fabs(a.y - b.y) - a.half_y - b.half_y, 16, 0.01f)) {
-    p = &a.y, e = &a.half_y, pb = b.y, eb = b.half_y;
-  } else {
-    return false;
-  }
-  const float lo = std::min(*p - *e, pb - eb);
-  const float hi = std::max(*p + *e, pb + eb);
-  *p = (lo + hi) / 2;
-  *e = (hi - lo) / 2;
-  a.beam_b += b.beam_b;
-  return true;
 }
 
 // Strips (and cells) of one kind and colour that meet end to end join, always the first pair in
