@@ -394,6 +394,8 @@ std::vector<PointLight> LightTags::visible(const FrameLayers& layers,
     if (chosen >= 0 && !tags[chosen].enabled) chosen = -1;
   }
 
+  // One set of buffers a thread: a worker thread may query a tag set of its own. Emptied on the
+  // way out, even when an allocation throws, so the next frame finds the corner table clear.
   thread_local Cells cells;
   struct Cleared {
     Cells& cells;
