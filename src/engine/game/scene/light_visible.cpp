@@ -4,12 +4,13 @@
 // merge, and strips that meet end to end join.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <map>
 #include <numbers>
-#include <tuple>
+#include <span>
 
 #include "emu/display/frame_layers.h"
+#include "game/scene/light_merge.h"
 #include "game/scene/light_tags.h"
 #include "game/scene/tag_lookup.h"
 
@@ -18,6 +19,9 @@ namespace {
 
 using emu::FrameLayers;
 using emu::LayerPixel;
+using light_merge::Groups;
+using light_merge::join_if_touching;
+using light_merge::merge_close;
 
 int type_code(const std::string& word) {
   if (word == "flame") return 0;
@@ -40,49 +44,80 @@ struct Sample {
   std::uint16_t color;
 };
 
+// One tagged cell on screen. Its samples are the runs `Cells::ordered_runs` holds from
+// `first_run` on, in the order the scan met them.
 struct Source {
   PointLight light;
   const LightTag* tag = nullptr;
-  std::vector<Sample> samples;
+  std::uint64_t key = 0;  // (metatile, mirror, cell_x, cell_y), ordered as that tuple
   int cell_x = 0;
   int cell_y = 0;
+  int next_at_corner = -1;  // another source whose cell has the same corner, or -1
+  std::uint32_t runs = 0;
+  std::uint32_t first_run = 0;
+  float max_weight = 0;
+};
+
+// A cell's corner lies within 15 pixels left of and above a picture pixel.
+constexpr int kCornerOffset = 16;
+constexpr int kCornerStride = 256;
+constexpr int kCornerSlots = (emu::kScreenHeight + kCornerOffset) * kCornerStride;
+
+int corner_slot(int cell_x, int cell_y) {
+  return (cell_y + kCornerOffset) * kCornerStride + cell_x + kCornerOffset;
+}
+
+// The key packs the tuple so that unsigned order is the tuple's order: the corners are biased
+// to stay positive within 16 bits.
+std::uint64_t cell_key(int m, int r, int cell_x, int cell_y) {
+  return static_cast<std::uint64_t>(m) << 34 | static_cast<std::uint64_t>(r) << 32 |
+         static_cast<std::uint64_t>(cell_x + 0x8000) << 16 |
+         static_cast<std::uint64_t>(cell_y + 0x8000);
+}
+
+// A stretch of one line's samples that belong to one source.
+struct Run {
+  std::uint32_t source;
+  std::uint32_t begin;
+  std::uint32_t end;
+};
+
+// The cells of one frame, kept between calls so that a frame allocates nothing once the
+// buffers have grown: a table from cell corner to the sources there, the sources in the order
+// met, the samples in scan order (at most one a pixel) and the runs that say whose they are,
+// later regrouped source by source.
+struct Cells {
+  std::vector<int> by_corner = std::vector<int>(kCornerSlots, -1);
+  std::vector<Source> sources;
+  std::vector<Sample> samples = std::vector<Sample>(emu::kScreenPixels);
+  std::vector<Run> runs;
+  std::vector<Run> ordered_runs;
+
+  // Empties the corner table through the sources it names, so a call costs nothing for the
+  // corners it never touched; runs on every way out of `visible`.
+  void clear() {
+    for (const Source& s : sources) by_corner[corner_slot(s.cell_x, s.cell_y)] = -1;
+    sources.clear();
+    runs.clear();
+  }
+
+  int find_or_add(std::uint64_t key, int cell_x, int cell_y) {
+    int& head = by_corner[corner_slot(cell_x, cell_y)];
+    for (int i = head; i >= 0; i = sources[i].next_at_corner) {
+      if (sources[i].key == key) return i;
+    }
+    Source& s = sources.emplace_back();
+    s.key = key;
+    s.cell_x = cell_x;
+    s.cell_y = cell_y;
+    s.next_at_corner = head;
+    head = static_cast<int>(sources.size()) - 1;
+    return head;
+  }
 };
 
 struct GroupColor {
   float red = 0, green = 0, blue = 0, peak = 0, max_weight = 0, weight_sum = 0, max_intensity = 0;
-};
-
-// Union-find with the join order that decides each group's root: the earlier index's root
-// becomes the parent of the later one's.
-class Groups {
- public:
-  explicit Groups(std::size_t n) : parent_(n) {
-    for (std::size_t i = 0; i < n; ++i) parent_[i] = i;
-  }
-  std::size_t root(std::size_t i) const {
-    while (parent_[i] != i) i = parent_[i];
-    return i;
-  }
-  template <class Linked>
-  void link_all(Linked linked) {
-    for (std::size_t i = 1; i < parent_.size(); ++i) {
-      for (std::size_t j = 0; j < i; ++j) {
-        if (linked(i, j)) parent_[root(i)] = root(j);
-      }
-    }
-  }
-  // Members of each group, groups in ascending root order, members ascending.
-  std::vector<std::vector<std::size_t>> members() const {
-    std::map<std::size_t, std::vector<std::size_t>> by_root;
-    for (std::size_t i = 0; i < parent_.size(); ++i) by_root[root(i)].push_back(i);
-    std::vector<std::vector<std::size_t>> groups;
-    groups.reserve(by_root.size());
-    for (auto& [root, list] : by_root) groups.push_back(std::move(list));
-    return groups;
-  }
-
- private:
-  std::vector<std::size_t> parent_;
 };
 
 void channels(std::uint16_t color, int& r, int& g, int& b) {
@@ -99,6 +134,12 @@ std::uint16_t seen_color(const FrameLayers& layers, int index) {
     if (p.flags & LayerPixel::kPresent) return p.colour;
   }
   return layers.planes[emu::kPlaneBackdrop][index].colour;
+}
+
+// Two pixels of one background tile entry: a pixel beside one that was tested, in the same 8-pixel
+// tile column, lies in the same cell when these agree.
+bool same_tile_pixel(const LayerPixel& a, const LayerPixel& b) {
+  return a.tile == b.tile && a.flags == b.flags && a.palette == b.palette;
 }
 
 void start_source(Source& s, const LightTag& tag, int mirror, int cell_x, int cell_y) {
@@ -126,13 +167,26 @@ void start_source(Source& s, const LightTag& tag, int mirror, int cell_x, int ce
   l.beam_b = 1;
 }
 
+// What a sample's weight reads of its source, held apart from the source so that the scan keeps
+// it in registers while it stores samples.
+struct Weighing {
+  int kind = 0;
+  int cell_y = 0;
+  float x = 0;  // the light's centre
+  float y = 0;
+};
+
+Weighing weighing_of(const Source& s) {
+  return {s.light.kind, s.cell_y, s.light.x, s.light.y};
+}
+
 // A sample's weight by the source's kind; false when a pulse pixel lies outside the cell's
 // central 8x8 pixels.
-bool sample_weight(const Source& s, int x, int y, int px, std::uint16_t color, float& weight) {
+bool sample_weight(const Weighing& s, int x, int y, int px, std::uint16_t color, float& weight) {
   int r, g, b;
   channels(color, r, g, b);
   const float luma = static_cast<float>(3 * r + 6 * g + b);
-  switch (s.light.kind) {
+  switch (s.kind) {
     case 1:
       weight = luma;
       return true;
@@ -144,33 +198,57 @@ bool sample_weight(const Source& s, int x, int y, int px, std::uint16_t color, f
       return true;
     }
     default: {
-      const float ddx = x + 0.5f - s.light.x;
-      const float ddy = y + 0.5f - s.light.y;
+      const float ddx = x + 0.5f - s.x;
+      const float ddy = y + 0.5f - s.y;
       weight = luma / (1 + (ddx * ddx + ddy * ddy) / 64);
       return true;
     }
   }
 }
 
-GroupColor group_color(const std::vector<Source*>& sources, const std::vector<std::size_t>& group) {
+// A 4-bit channel as a fraction, c / 15, looked up: three divisions a sample would cost more than
+// the sums they feed.
+constexpr auto kChannel = [] {
+  std::array<float, 16> fractions{};
+  for (int c = 0; c < 16; ++c) fractions[c] = static_cast<float>(c) / 15.0f;
+  return fractions;
+}();
+
+GroupColor group_color(const std::vector<Source*>& sources, const std::vector<std::size_t>& group,
+                       const Cells& cells) {
   GroupColor c;
   for (std::size_t i : group) {
     c.max_intensity = std::max(c.max_intensity, sources[i]->tag->intensity);
-    for (const Sample& s : sources[i]->samples) c.max_weight = std::max(c.max_weight, s.weight);
+    c.max_weight = std::max(c.max_weight, sources[i]->max_weight);
   }
+  // The sums run in locals: kept in the record, each would be stored back on every sample, as
+  // the compiler cannot tell the record from the samples it reads.
+  const float threshold = 0.85f * c.max_weight;
+  const Sample* const samples = cells.samples.data();
+  float weight_sum = 0, red = 0, green = 0, blue = 0, peak = 0;
   for (std::size_t i : group) {
-    for (const Sample& s : sources[i]->samples) {
-      if (s.weight < 0.85f * c.max_weight) continue;
-      int r, g, b;
-      channels(s.color, r, g, b);
-      const float fr = r / 15.0f, fg = g / 15.0f, fb = b / 15.0f;
-      c.weight_sum += s.weight;
-      c.red += fr * s.weight;
-      c.green += fg * s.weight;
-      c.blue += fb * s.weight;
-      c.peak = std::max({c.peak, fr, fg, fb});
+    const Source& source = *sources[i];
+    for (const Run& run : std::span(cells.ordered_runs).subspan(source.first_run, source.runs)) {
+      for (std::uint32_t k = run.begin; k < run.end; ++k) {
+        const Sample s = samples[k];
+        if (s.weight < threshold) continue;
+        const float fr = kChannel[s.color >> 8 & 15];
+        const float fg = kChannel[s.color >> 4 & 15];
+        const float fb = kChannel[s.color & 15];
+        weight_sum += s.weight;
+        red += fr * s.weight;
+        green += fg * s.weight;
+        blue += fb * s.weight;
+        // The brightest channel first, so the running peak waits on one comparison a sample.
+        peak = std::max(peak, std::max({fr, fg, fb}));
+      }
     }
   }
+  c.weight_sum = weight_sum;
+  c.red = red;
+  c.green = green;
+  c.blue = blue;
+  c.peak = peak;
   if (c.weight_sum > 0) {
     c.red /= c.weight_sum;
     c.green /= c.weight_sum;
@@ -231,83 +309,6 @@ std::vector<PointLight> make_strips(const std::vector<Source*>& sources,
     if (!used[i]) lights.push_back(candidates[i]);
   }
   return lights;
-}
-
-// Lights of one kind whose centres lie within 6 pixels become one.
-std::vector<PointLight> merge_close(const std::vector<PointLight>& lights) {
-  Groups groups(lights.size());
-  groups.link_all([&](std::size_t i, std::size_t j) {
-    const float dx = lights[i].x - lights[j].x;
-    const float dy = lights[i].y - lights[j].y;
-    return lights[i].kind == lights[j].kind && dx * dx + dy * dy <= 36;
-  });
-  std::vector<PointLight> merged;
-  for (const auto& group : groups.members()) {
-    PointLight out = lights[group.front()];
-    float tiles = 0, sx = 0, sy = 0, sr = 0, sg = 0, sb = 0, si = 0, top = out.intensity;
-    out.radius = out.half_x = out.half_y = out.intensity = 0;
-    for (std::size_t i : group) {
-      const PointLight& l = lights[i];
-      tiles += l.beam_b;
-      sx += l.x * l.beam_b;
-      sy += l.y * l.beam_b;
-      sr += l.r * l.intensity;
-      sg += l.g * l.intensity;
-      sb += l.b * l.intensity;
-      si += l.intensity;
-      out.radius = std::max(out.radius, l.radius);
-      out.half_x = std::max(out.half_x, l.half_x);
-      out.half_y = std::max(out.half_y, l.half_y);
-      out.intensity = std::max(out.intensity, l.intensity);
-      out.harsh = l.harsh;
-      out.kind = l.kind;
-      if (l.intensity > top) {
-        top = l.intensity;
-        out.dir_x = l.dir_x;
-        out.dir_y = l.dir_y;
-      }
-    }
-    out.x = sx / tiles;
-    out.y = sy / tiles;
-    out.r = si > 0 ? sr / si : 0;
-    out.g = si > 0 ? sg / si : 0;
-    out.b = si > 0 ? sb / si : 0;
-    out.beam_a = out.kind == 4 ? 1.0f : 0.0f;
-    out.beam_b = tiles;
-    merged.push_back(out);
-  }
-  return merged;
-}
-
-bool near(float a, float b, float limit) {
-  return std::fabs(a - b) < limit;
-}
-
-// Joins b into a when the two (a before b in the list) are of one kind and colour and meet end
-// to end on an axis; false when they do not.
-bool join_if_touching(PointLight& a, const PointLight& b) {
-  if (a.kind == 3 || a.kind == 4 || b.kind != a.kind || !near(a.r, b.r, 1e-5f) ||
-      !near(a.g, b.g, 1e-5f) || !near(a.b, b.b, 1e-5f) || !near(a.intensity, b.intensity, 1e-5f)) {
-    return false;
-  }
-  float* p = nullptr;
-  float* e = nullptr;
-  float pb = 0, eb = 0;
-  if (near(a.y, b.y, 0.01f) && a.half_y == b.half_y &&
-      near(std::fabs(a.x - b.x) - a.half_x - b.half_x, 16, 0.01f)) {
-    p = &a.x, e = &a.half_x, pb = b.x, eb = b.half_x;
-  } else if (near(a.x, b.x, 0.01f) && a.half_x == b.half_x &&
-             near(std::fabs(a.y - b.y) - a.half_y - b.half_y, 16, 0.01f)) {
-    p = &a.y, e = &a.half_y, pb = b.y, eb = b.half_y;
-  } else {
-    return false;
-  }
-  const float lo = std::min(*p - *e, pb - eb);
-  const float hi = std::max(*p + *e, pb + eb);
-  *p = (lo + hi) / 2;
-  *e = (hi - lo) / 2;
-  a.beam_b += b.beam_b;
-  return true;
 }
 
 // Strips (and cells) of one kind and colour that meet end to end join, always the first pair in
@@ -387,66 +388,120 @@ std::vector<PointLight> LightTags::visible(const FrameLayers& layers,
   const std::vector<LightTag>& tags = list->second;
   const LookupTable& table = slot->second;
 
-  using Key = std::tuple<int, int, int, int>;
-  std::map<Key, Source> sources;
-  Source* last = nullptr;
-  Key last_key{-1, -1, 0, 0};
+  // The slot table with disabled tags taken out, so a pixel needs one read to know its tag.
+  LookupTable lit = table;
+  for (std::int32_t& chosen : lit) {
+    if (chosen >= 0 && !tags[chosen].enabled) chosen = -1;
+  }
+
+  // One set of buffers a thread: a worker thread may query a tag set of its own. Emptied on the
+  // way out, even when an allocation throws, so the next frame finds the corner table clear.
+  thread_local Cells cells;
+  struct Cleared {
+    Cells& cells;
+    ~Cleared() { cells.clear(); }
+  } cleared{cells};
+
+  // Samples go straight into the frame's buffer; the open run's count and largest weight stay
+  // in locals until the key changes.
+  Sample* const samples = cells.samples.data();
+  std::uint32_t n = 0;
   for (int y = 0; y < emu::kScreenHeight; ++y) {
     if (!layers.line_flags[y]) continue;
     const int sx = layers.line_ports[y][0x10];
     const int sy = layers.line_ports[y][0x11];
     const LayerPixel* row = layers.row(emu::kPlaneScreen1, y);
+    const std::uint32_t* owners = ownership + y * emu::kScreenWidth;
+    std::uint64_t last_key = 0;
+    int last = -1;
+    Source* source = nullptr;
+    Weighing weighing;
+    std::uint32_t run_begin = n;
+    float run_max = 0;
+    const auto close_run = [&] {
+      if (last < 0 || n == run_begin) return;
+      source->max_weight = std::max(source->max_weight, run_max);
+      ++source->runs;
+      cells.runs.push_back({static_cast<std::uint32_t>(last), run_begin, n});
+    };
+    int last_x = -2;  // the last pixel that was sampled or tested, and its column in the cell
+    int last_px = 0;
     for (int x = 0; x < emu::kScreenWidth; ++x) {
-      const int index = y * emu::kScreenWidth + x;
-      if (ownership[index] & 0xFFFF00) continue;
+      if (owners[x] & 0xFFFF00) continue;
       const LayerPixel& p = row[x];
-      const int slot = metatile_slot(p);
-      if (slot < 0) continue;
-      const int m = slot >> 2;
-      const int r = slot & 3;
-      const std::int32_t chosen = table[slot];
-      if (chosen < 0 || !tags[chosen].enabled) continue;
-      const int q = (p.tile & 3) ^ r;
-      const int px = 8 * (q & 1) + ((x + sx) & 7);
-      const int cell_x = x - px;
-      const int cell_y = y - ((y + sy) & 7) - (q >= 2 ? 8 : 0);
-      const Key key{m, r, cell_x, cell_y};
-      if (last == nullptr || key != last_key) {
-        last = &sources[key];
-        last_key = key;
-        if (last->tag == nullptr) {
-          start_source(*last, tags[chosen], r, cell_x, cell_y);
-          last->samples.reserve(256);  // a cell's pixels
+      int px = 0;
+      if (x == last_x + 1 && ((x + sx) & 7) != 0 && same_tile_pixel(p, row[x - 1])) {
+        px = last_px + 1;  // the last pixel's tile goes on: same cell, next column
+      } else {
+        const int slot = metatile_slot(p);
+        if (slot < 0) continue;
+        const std::int32_t chosen = lit[slot];
+        if (chosen < 0) continue;
+        const int m = slot >> 2;
+        const int r = slot & 3;
+        const int q = (p.tile & 3) ^ r;
+        px = 8 * (q & 1) + ((x + sx) & 7);
+        const int cell_x = x - px;
+        const int cell_y = y - ((y + sy) & 7) - (q >= 2 ? 8 : 0);
+        const std::uint64_t key = cell_key(m, r, cell_x, cell_y);
+        if (last < 0 || key != last_key) {
+          close_run();
+          last = cells.find_or_add(key, cell_x, cell_y);
+          last_key = key;
+          source = &cells.sources[last];
+          if (source->tag == nullptr) start_source(*source, tags[chosen], r, cell_x, cell_y);
+          weighing = weighing_of(*source);
+          run_begin = n;
+          run_max = 0;
         }
       }
-      const std::uint16_t color = seen_color(layers, index);
+      last_x = x;
+      last_px = px;
+      const std::uint16_t color = seen_color(layers, y * emu::kScreenWidth + x);
       float weight = 0;
-      if (sample_weight(*last, x, y, px, color, weight)) last->samples.push_back({weight, color});
+      if (!sample_weight(weighing, x, y, px, color, weight)) continue;
+      run_max = std::max(run_max, weight);
+      samples[n++] = {weight, color};
     }
+    close_run();
   }
-  if (sources.empty()) return {};
+  if (cells.sources.empty()) return {};
 
+  // The sources in key order, each one's runs together in the order they were met.
   std::vector<Source*> ordered;
-  ordered.reserve(sources.size());
-  for (auto& entry : sources) ordered.push_back(&entry.second);
+  ordered.reserve(cells.sources.size());
+  for (Source& s : cells.sources) ordered.push_back(&s);
+  std::sort(ordered.begin(), ordered.end(),
+            [](const Source* a, const Source* b) { return a->key < b->key; });
+  std::uint32_t next = 0;
+  for (Source* s : ordered) {
+    s->first_run = next;
+    next += s->runs;
+    s->runs = 0;
+  }
+  cells.ordered_runs.resize(next);
+  for (const Run& run : cells.runs) {
+    Source& s = cells.sources[run.source];
+    cells.ordered_runs[s.first_run + s.runs++] = run;
+  }
 
   // Neighbouring cells of one kind share a colour; pulses keep their own.
-  Groups cells(ordered.size());
-  cells.link_all([&](std::size_t i, std::size_t j) {
+  Groups neighbours(ordered.size());
+  neighbours.link_all([&](std::size_t i, std::size_t j) {
     const Source& a = *ordered[i];
     const Source& b = *ordered[j];
     if (a.light.kind != b.light.kind || a.light.kind == 3) return false;
     return (a.cell_y == b.cell_y && std::abs(a.cell_x - b.cell_x) == 16) ||
            (a.cell_x == b.cell_x && std::abs(a.cell_y - b.cell_y) == 16);
   });
-  const auto groups = cells.members();
+  const auto groups = neighbours.members();
 
   const float flicker = animation(0, frame);
   const float pulse = animation(3, frame);
   const float blink = animation(5, frame);
   std::vector<PointLight> candidates(ordered.size());
   for (const auto& group : groups) {
-    const GroupColor c = group_color(ordered, group);
+    const GroupColor c = group_color(ordered, group, cells);
     for (std::size_t i : group) {
       PointLight l = ordered[i]->light;
       l.r = c.red;
