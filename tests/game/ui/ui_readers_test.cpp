@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chrome_scene.h"
+#include "game/gb/gfx_swap.h"
 #include "game/runtime/session.h"
 #include "game/text/reads/host_text.h"
 
@@ -235,11 +236,34 @@ TEST_F(UiReaders, MonsterPicturesReadTheGamesArtAcrossTheSegmentEnd) {
   EXPECT_EQ(s.picture[ChromeScene::at(100, 20)], ChromeScene::plain(0x555));
   EXPECT_EQ(s.picture[ChromeScene::at(108 + 7, 20 + 7)], ChromeScene::plain(0x777));  // flipped
 
-  // No Game Boy picture yet: the default, which draws nothing; a Game Boy picture with fewer
-  // tiles than cells draws only the cells it has.
+  // Without Game Boy art the default, which draws nothing; with it the swap's picture of the
+  // type, its tiles in reading order and the four greys in palette 15. A Game Boy picture with
+  // fewer tiles than cells draws only the cells it has.
   const MonsterPicture none = monster_picture(m, 6, true);
   EXPECT_EQ(none.width, 0);
   EXPECT_TRUE(none.cells.empty());
+  {
+    GfxSwap swap;
+    swap.monster_pic_ids.fill(-1);
+    swap.monster_pic_ids[6] = 3;
+    GfxSwap::Pic& pic = swap.monster_pics[3];
+    pic.width = 2;
+    pic.height = 1;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 16; ++x) pic.pixels.push_back(x < 8 ? 1 : 3);
+    }
+    swap.install_hooks();
+    const MonsterPicture gb = monster_picture(m, 6, true);
+    EXPECT_EQ(gb.width, 16);
+    EXPECT_EQ(gb.height, 8);
+    EXPECT_EQ(gb.cells, (std::vector<std::uint16_t>{0, 1}));
+    ASSERT_EQ(gb.tiles.size(), 64u);
+    EXPECT_EQ(gb.tiles[0], 0x11);
+    EXPECT_EQ(gb.tiles[32], 0x33);
+    EXPECT_EQ(gb.palette, 15);
+    EXPECT_EQ(monster_picture(m, 7, true).width, 0);  // a type without a picture
+  }
+  EXPECT_EQ(monster_picture(m, 6, true).width, 0);  // the swap gone, its art with it
   MonsterPicture few;
   few.width = 16;
   few.height = 8;

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "game/data/reads/table_reads.h"
-#include "game/ui/readers/gb_art_seats.h"
+#include "game/gb/gfx_swap.h"
 #include "game/ui/readers/ui_readers.h"
 
 namespace tamrok::game {
