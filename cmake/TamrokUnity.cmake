@@ -67,6 +67,12 @@ function(_tamrok_unity_read file out_names out_includes out_imports out_alone)
     if(line MATCHES "^(#|namespace[ \t]|template[ \t<]|extern[ \t]|friend[ \t]|return[ \t;])")
       continue()
     endif()
+    # A Google Test case defines the class <Suite>_<Case>_Test: two files of one program may each
+    # keep a case of the same name in an anonymous namespace, never in one batch.
+    if(line MATCHES "^TEST(_F|_P)?[ \t]*\([ \t]*([A-Za-z_0-9]+)[ \t]*,[ \t]*([A-Za-z_0-9]+)[ \t]*\)")
+      list(APPEND names "${CMAKE_MATCH_2}_${CMAKE_MATCH_3}_Test")
+      continue()
+    endif()
     if(line MATCHES "^(struct|class|union|enum)[ \t]+((class|struct)[ \t]+)?([A-Za-z_][A-Za-z_0-9]*)")
       list(APPEND names "${CMAKE_MATCH_4}")
       continue()
