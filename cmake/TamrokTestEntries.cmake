@@ -53,6 +53,12 @@ function(tamrok_test_entries exe list long_file prefix timeout serial workdir en
       list(APPEND "cases_${suite}" "${CMAKE_MATCH_1}")
     endif()
   endforeach()
+  # Two files of one program may each keep a case of the same name to themselves (in an
+  # anonymous namespace): one entry runs both, its filter matching each.
+  list(REMOVE_DUPLICATES suites)
+  foreach(suite ${suites})
+    list(REMOVE_DUPLICATES "cases_${suite}")
+  endforeach()
 
   foreach(suite ${suites})
     if(suite MATCHES "^DISABLED_|/DISABLED_")
