@@ -127,6 +127,11 @@ void battle_opening_core(Machine& m) {
 }
 
 void battle_opening(Machine& m) {
+  if (!battle_screen_texts_or_decline(m) ||
+      !texts_or_decline(m, {text_keys::show_party_surprise_message_1,
+                            text_keys::show_enemy_surprise_message_1})) {
+    return;
+  }
   battle_opening_core(m);
   if (m.regs->cs == kBattleScreensSegment) computed::near_return(m);
 }

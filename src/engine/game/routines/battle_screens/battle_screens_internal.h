@@ -104,6 +104,14 @@ void keeping_registers(Machine& m, Body&& body) {
   m.regs->cs = cs;
 }
 
+// At the entry of a native that draws the battle screen's boxes and lists (setup, the opening):
+// true when every text they show is at hand; otherwise the native has declined and returns at
+// once, leaving the cartridge's code to run, as each drawing routine's own native does.
+bool battle_screen_texts_or_decline(Machine& m);
+// The same for the natives that draw the command menus (the dispatcher and the input routines),
+// which also show the menus' own lines.
+bool battle_menu_texts_or_decline(Machine& m);
+
 // A registered message routine of bank 0x36: its body unless a text it shows is missing, then
 // its near return unless the body left the bank.
 template <void (*Body)(Machine&)>

@@ -432,6 +432,7 @@ void setup_battle_core(Machine& m) {
 }
 
 void setup_battle(Machine& m) {
+  if (!battle_screen_texts_or_decline(m)) return;
   setup_battle_core(m);
   computed::near_return(m);
 }

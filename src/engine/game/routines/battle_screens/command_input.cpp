@@ -271,6 +271,7 @@ void battle_command_menu_input_core(Machine& m) {
 }
 
 void battle_command_menu_input(Machine& m) {
+  if (!battle_menu_texts_or_decline(m)) return;
   battle_command_menu_input_core(m);
   computed::near_return(m);
 }
@@ -293,6 +294,7 @@ void battle_target_menu_input_core(Machine& m) {
 }
 
 void battle_target_menu_input(Machine& m) {
+  if (!battle_menu_texts_or_decline(m)) return;
   battle_target_menu_input_core(m);
   computed::near_return(m);
 }
@@ -320,6 +322,7 @@ void battle_strategy_menu_input_core(Machine& m) {
 }
 
 void battle_strategy_menu_input(Machine& m) {
+  if (!battle_menu_texts_or_decline(m)) return;
   battle_strategy_menu_input_core(m);
   computed::near_return(m);
 }
@@ -352,6 +355,7 @@ void handle_ally_target_keys_core(Machine& m) {
 }
 
 void handle_ally_target_keys(Machine& m) {
+  if (!battle_menu_texts_or_decline(m)) return;
   handle_ally_target_keys_core(m);
   computed::near_return(m);
 }
@@ -373,6 +377,7 @@ void select_next_battle_member_core(Machine& m) {
 }
 
 void select_next_battle_member(Machine& m) {
+  if (!battle_menu_texts_or_decline(m)) return;
   select_next_battle_member_core(m);
   computed::near_return(m);
 }
@@ -400,6 +405,7 @@ void backtrack_battle_menu_core(Machine& m) {
 }
 
 void backtrack_battle_menu(Machine& m) {
+  if (!battle_menu_texts_or_decline(m)) return;
   backtrack_battle_menu_core(m);
   computed::near_return(m);
 }

@@ -254,7 +254,25 @@ void battle_menu_dispatcher_core(Machine& m) {
   }
 }
 
+bool battle_screens::battle_screen_texts_or_decline(Machine& m) {
+  return texts_or_decline(
+      m, {text_keys::draw_battle_skill_list_1, text_keys::draw_actor_item_list_1,
+          text_keys::draw_actor_item_list_2, text_keys::draw_actor_item_list_4,
+          text_keys::draw_actor_item_list_5, text_keys::draw_actor_item_list_6,
+          text_keys::draw_actor_item_list_7, text_keys::selected_equipment_name_or_placeholder_1,
+          text_keys::draw_class_icon_or_label_1});
+}
+
+bool battle_screens::battle_menu_texts_or_decline(Machine& m) {
+  return battle_screen_texts_or_decline(m) &&
+         texts_or_decline(m, {text_keys::battle_target_menu_input_1,
+                              text_keys::battle_menu_dispatcher_1,
+                              text_keys::battle_menu_dispatcher_2,
+                              text_keys::battle_menu_dispatcher_3});
+}
+
 void battle_menu_dispatcher(Machine& m) {
+  if (!battle_menu_texts_or_decline(m)) return;
   battle_menu_dispatcher_core(m);
   computed::near_return(m);
 }
@@ -270,6 +288,7 @@ void reset_and_reopen_battle_menu_core(Machine& m) {
 }
 
 void reset_and_reopen_battle_menu(Machine& m) {
+  if (!battle_menu_texts_or_decline(m)) return;
   reset_and_reopen_battle_menu_core(m);
   computed::near_return(m);
 }
