@@ -52,18 +52,7 @@ std::unique_ptr<Wsc> make_machine(std::uint16_t offset) {
   auto wsc = std::make_unique<Wsc>(std::move(rom), 0);
   tamrok::game::install(*wsc, tamrok::game::all_routines(), nullptr);
   wsc->out8(0x60, 0x80);
-  // The game's interrupt base; a VBlank handler in RAM that counts frames as the game's does:
-  // PUSH AX; INC WORD [SS:0xC80C]; INC BYTE [SS:0xC80E]; MOV AL, 0x40; OUT 0xB6, AL; POP AX; IRET.
-  const std::uint8_t handler[] = {0x50, 0x36, 0xFF, 0x06, 0x0C, 0xC8, 0x36, 0xFE, 0x06,
-                                  0x0E, 0xC8, 0xB0, 0x40, 0xE6, 0xB6, 0x58, 0xCF};
-  for (std::size_t i = 0; i < sizeof handler; ++i) wsc->ram[kVblankHandler + i] = handler[i];
-  wsc->out8(0xB0, 0x20);
-  wsc->out8(0xB2, 1u << Wsc::kIrqVblank);
-  const std::uint16_t vector = (0x20 + Wsc::kIrqVblank) * 4;
-  wsc->ram[vector] = static_cast<std::uint8_t>(kVblankHandler);
-  wsc->ram[vector + 1] = static_cast<std::uint8_t>(kVblankHandler >> 8);
-  wsc->ram[vector + 2] = 0;
-  wsc->ram[vector + 3] = 0;
+  tamrok::bench::install_frame_counter(*wsc, kVblankHandler);
   tamrok::bench::start_call_loop(*wsc, kCaller, 0x6000, offset);
   return wsc;
 }

@@ -15,6 +15,22 @@
 
 namespace tamrok::bench {
 
+// Puts a VBlank handler at 0000:`at` that counts frames as the game's does and points the
+// handheld's VBlank interrupt at it (interrupt base 0x20):
+// PUSH AX; INC WORD [SS:0xC80C]; INC BYTE [SS:0xC80E]; MOV AL, 0x40; OUT 0xB6, AL; POP AX; IRET.
+inline void install_frame_counter(emu::Wsc& wsc, std::uint16_t at) {
+  const std::uint8_t handler[] = {0x50, 0x36, 0xFF, 0x06, 0x0C, 0xC8, 0x36, 0xFE, 0x06,
+                                  0x0E, 0xC8, 0xB0, 0x40, 0xE6, 0xB6, 0x58, 0xCF};
+  for (std::size_t i = 0; i < sizeof handler; ++i) wsc.ram[at + i] = handler[i];
+  wsc.out8(0xB0, 0x20);
+  wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
+  const std::uint16_t vector = (0x20 + emu::Wsc::kIrqVblank) * 4;
+  wsc.ram[vector] = static_cast<std::uint8_t>(at);
+  wsc.ram[vector + 1] = static_cast<std::uint8_t>(at >> 8);
+  wsc.ram[vector + 2] = 0;
+  wsc.ram[vector + 3] = 0;
+}
+
 // Starts a loop in RAM at 0000:`at` that far-calls `segment`:`offset` again and again (offset 0:
 // halts from VBlank to VBlank instead), with SS:SP = 0000:2000, DS = ES = 0 and interrupts on,
 // and runs four frames into it.
