@@ -93,16 +93,19 @@ TEST(HpDrain, StandingTargetStrikesBackByItsChosenItem) {
     Words reaction;  // the retaliation's first message
     int draws;
   };
+  // The first popup of the target's attack message, naming the holder.
+  const Words attack_words = {w::key_word(keys::show_target_attack_message_1),
+                              w::key_word(keys::show_target_attack_message_2), w::monster_word(50),
+                              w::key_word(keys::show_target_attack_message_3)};
   // clang-format off
   const std::vector<Case> cases = {
       {"nothing chosen", 0xFF, {}, 2},
       {"the drain bit before the status bit", h::kLeech,
-       Words{w::name_word(4), w::key_word(keys::show_target_item_message_1)}, 2},
-      {"the status bit", h::kCurseCharm,
-       Words{w::name_word(4), w::key_word(keys::show_target_attack_message_1)}, 2},
+       Words{w::monster_word(50), w::key_word(keys::show_target_item_message_1),
+             w::item_word(h::kLeech), w::key_word(keys::show_target_item_message_2)}, 2},
+      {"the status bit", h::kCurseCharm, attack_words, 2},
       // The fixed damage draws up to its power.
-      {"the fixed-damage bit", h::kSpikes,
-       Words{w::name_word(4), w::key_word(keys::show_target_attack_message_1)}, 3},
+      {"the fixed-damage bit", h::kSpikes, attack_words, 3},
   };
   // clang-format on
   a::ActionWorld world;

@@ -160,7 +160,9 @@ TEST(Retaliation, DrainReturnsTwiceTheDamageTaken) {
   // The item message names the holder, then the damage popup names the attacker.
   const std::vector<Words> told = w::messages(wsc);
   ASSERT_EQ(told.size(), 2u);
-  EXPECT_EQ(told[0], (Words{w::name_word(2), w::key_word(keys::show_target_item_message_1)}));
+  EXPECT_EQ(told[0],
+            (Words{w::member_word(2), w::key_word(keys::show_target_item_message_1),
+                   w::item_word(h::kBarbs), w::key_word(keys::show_target_item_message_2)}));
   EXPECT_EQ(told[1][0], w::monster_word(50));
   expect_roles(wsc, 5, 2, h::kBlade, h::kBarbs);
 }
@@ -188,7 +190,8 @@ TEST(Retaliation, StatusHitInflictsTheItemsBits) {
        300,
        0,
        1,
-       {w::name_word(5), w::key_word(keys::show_status_bit7_message_1)}},
+       {w::monster_word(50), w::key_word(keys::append_target_group_suffix_3),
+        w::key_word(keys::show_status_bit7_message_1)}},
       {"bits 0 and 1: the message of bit 0, HP 0",
        h::kDeathCharm,
        0,
@@ -200,7 +203,8 @@ TEST(Retaliation, StatusHitInflictsTheItemsBits) {
        0,
        1,
        1,
-       {w::name_word(5), w::key_word(keys::show_status_bit0_message_1)}},
+       {w::monster_word(50), w::key_word(keys::append_target_group_suffix_3),
+        w::key_word(keys::show_status_bit0_message_1)}},
       {"one bit already there",
        h::kDeathCharm,
        0x02,
@@ -225,7 +229,8 @@ TEST(Retaliation, StatusHitInflictsTheItemsBits) {
        300,
        0,
        0,
-       {w::name_word(5), w::key_word(keys::show_actor_item_failed_message_1)}},
+       {w::monster_word(50), w::key_word(keys::show_actor_item_failed_message_1),
+        w::item_word(h::kCurseCharm), w::key_word(keys::show_actor_item_failed_message_2)}},
       {"draw 0 resists without elements", h::kCurseCharm, 0, 0, 0, 0x00, false, 0, 300, 0, 1, {}},
       {"magic 60 + 50 - 10 resists draw 100",
        h::kCurseCharm,
@@ -263,7 +268,10 @@ TEST(Retaliation, StatusHitInflictsTheItemsBits) {
     EXPECT_EQ(h::draws(wsc, k.byte), k.draws);
     const std::vector<Words> told = w::messages(wsc);
     ASSERT_GE(told.size(), 1u);
-    EXPECT_EQ(told[0], (Words{w::name_word(2), w::key_word(keys::show_target_attack_message_1)}));
+    // The attack message's first popup (the second one ends the same sentence).
+    EXPECT_EQ(told[0], (Words{w::key_word(keys::show_target_attack_message_1),
+                              w::key_word(keys::show_target_attack_message_2), w::member_word(2),
+                              w::key_word(keys::show_target_attack_message_3)}));
     if (k.first_words.empty()) {
       EXPECT_EQ(told.size(), 1u);
     } else {

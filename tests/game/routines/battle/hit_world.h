@@ -2,8 +2,8 @@
 
 // The battle world of the damage formulas, the reflection checks and the hit resolvers: one
 // cartridge with the items they read, the random draw chosen per case through the game's random
-// counter, and stand-ins for the battle-screen messages the resolvers reach at their ROM
-// addresses (each logs its text key's word with the name of the actor or target it names).
+// counter, the battle-screen messages the resolvers show run as translated (their popups are
+// logged through the host's popup event), and a stand-in for the party's screen shake.
 
 #include <cstdint>
 #include <vector>
@@ -62,6 +62,18 @@ inline void next_random_byte(emu::Wsc& wsc, std::uint8_t byte) {
   wsc.ram[0xC80D] = 0;
 }
 
+// The frames the target's attack message (two popups) takes when the VBlank interrupt counts
+// them; the VBlank counter also indexes the random table.
+inline constexpr int kAttackMessageFrames = 14;
+
+// The VBlank counter `frames` short of 0, so that a draw made after that many counted frames
+// reads the table byte that `next_random_byte` chose.
+inline void frames_before_draw(emu::Wsc& wsc, int frames) {
+  const auto counter = static_cast<std::uint16_t>(-frames);
+  wsc.ram[0xC80C] = static_cast<std::uint8_t>(counter);
+  wsc.ram[0xC80D] = static_cast<std::uint8_t>(counter >> 8);
+}
+
 // What random(0..high) gives for table byte `byte`.
 constexpr int draw_of(int high, int byte) {
   const int product = high * byte;
@@ -110,62 +122,28 @@ inline void battle(emu::Wsc& wsc, int actor, int target, std::uint8_t item, std:
 
 namespace stand_in {
 
-inline void message(game::Machine& m, std::uint16_t name, game::TextKey key) {
-  w::stand_in::log_popup(m, {name, w::key_word(key)});
-  game::computed::near_return(m);
-}
-inline void target_item(game::Machine& m) {  // 0x36AFF9
-  message(m, w::name_word(w::stand_in::target(m)), keys::show_target_item_message_1);
-}
-inline void target_attack(game::Machine& m) {  // 0x36A969
-  message(m, w::name_word(w::stand_in::target(m)), keys::show_target_attack_message_1);
-}
-inline void item_failed(game::Machine& m) {  // 0x36A053
-  message(m, w::name_word(w::stand_in::actor(m)), keys::show_actor_item_failed_message_1);
-}
 inline void shake(game::Machine& m) {  // 0x362B62
   w::stand_in::log_popup(m, {0x7777, w::name_word(w::stand_in::target(m))});
   game::computed::near_return(m);
-}
-inline constexpr game::TextKey kStatusBitKeys[8] = {
-    keys::show_status_bit0_message_1, keys::show_status_bit1_message_1,
-    keys::show_status_bit2_message_1, keys::show_status_bit3_message_1,
-    keys::show_status_bit4_message_1, keys::show_status_bit5_message_1,
-    keys::show_status_bit6_message_1, keys::show_status_bit7_message_1};
-template <int kBit>
-void status_bit(game::Machine& m) {  // 0x36B48B ... 0x36B70B
-  message(m, w::name_word(w::stand_in::target(m)), kStatusBitKeys[kBit]);
 }
 
 }  // namespace stand_in
 
 inline std::vector<game::Routine> stand_in_rows() {
-  auto row = [](const char* name, std::uint32_t address, void (*fn)(game::Machine&)) {
-    return game::Routine{name, address, 0, fn, 1, 1, 0, 0, 0};
-  };
-  namespace s = stand_in;
-  return {row("sh_shake_screen_for_party_hit", 0x362B62, s::shake),
-          row("sh_show_actor_item_failed_message", 0x36A053, s::item_failed),
-          row("sh_show_target_attack_message", 0x36A969, s::target_attack),
-          row("sh_show_target_item_message", 0x36AFF9, s::target_item),
-          row("sh_show_status_bit0_message", 0x36B48B, s::status_bit<0>),
-          row("sh_show_status_bit1_message", 0x36B4D0, s::status_bit<1>),
-          row("sh_show_status_bit2_message", 0x36B522, s::status_bit<2>),
-          row("sh_show_status_bit3_message", 0x36B567, s::status_bit<3>),
-          row("sh_show_status_bit4_message", 0x36B5B9, s::status_bit<4>),
-          row("sh_show_status_bit5_message", 0x36B681, s::status_bit<5>),
-          row("sh_show_status_bit6_message", 0x36B6C6, s::status_bit<6>),
-          row("sh_show_status_bit7_message", 0x36B70B, s::status_bit<7>)};
+  return {
+      game::Routine{"sh_shake_screen_for_party_hit", 0x362B62, 0, stand_in::shake, 1, 1, 0, 0, 0}};
 }
 
 // The engine's and the battle screens' translated routines the formulas and resolvers call
 // besides the world's: the record and item helpers, the exchange of sides, the knock-out check,
-// the group removal, the popups and the footer.
+// the group removal, the popups and the footer, and the messages (the item failed, the target's
+// attack and item, the eight status bits).
 inline std::vector<game::Routine> engine_rows() {
   std::vector<game::Routine> rows;
   for (const std::uint32_t address :
        {0x3640A7, 0x3640E6, 0x364DCE, 0x364E40, 0x364FCC, 0x364FDA, 0x364FF5, 0x365010, 0x36502E,
-        0x365042, 0x36526E, 0x36A36D, 0x36A3DE, 0x36A557, 0x36A907}) {
+        0x365042, 0x36526E, 0x36A053, 0x36A36D, 0x36A3DE, 0x36A557, 0x36A907, 0x36A969, 0x36AFF9,
+        0x36B48B, 0x36B4D0, 0x36B522, 0x36B567, 0x36B5B9, 0x36B681, 0x36B6C6, 0x36B70B}) {
     rows.push_back(w::row_at(address));
   }
   return rows;

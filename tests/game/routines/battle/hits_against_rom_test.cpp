@@ -320,6 +320,8 @@ TEST(HitResolversAgainstRom, StatusHit) {
       wsc.cpu.bx = 0x5678;
       wsc.cpu.dx = 0x9ABC;
       h::next_random_byte(wsc, k.byte);
+      // The attack message before the draw passes frames that the interrupt counts.
+      h::frames_before_draw(wsc, h::kAttackMessageFrames);
     });
     c.hooks = k.hooks;
     if (n + 1 == cases.size()) {

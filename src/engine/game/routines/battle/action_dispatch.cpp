@@ -17,11 +17,8 @@ namespace tamrok::game {
 namespace battle {
 
 void announce_once(Machine& m) {
-  if (texts_available(m, {text_keys::show_battle_actor_failure_1})) {
-    announce_battle_action_once_core(m);
-  } else {
-    m.call_near_at(rom::kAnnounceBattleActionOnce);
-  }
+  message_or_cartridge(m, {text_keys::show_battle_actor_failure_1},
+                       announce_battle_action_once_core, rom::kAnnounceBattleActionOnce);
 }
 
 std::uint8_t item_column(Machine& m, std::uint8_t item, std::uint16_t column) {

@@ -51,7 +51,8 @@ inline constexpr std::uint32_t kShowActorParalyzedMessage = 0x36B0F7;
 }  // namespace rom
 
 // The battle screens' routines that the formulas, the resolvers and the counterattack reach at
-// their ROM addresses (near, bank 0x36).
+// their ROM addresses (near, bank 0x36): the screen shake, and the messages whose routines serve
+// when their texts are not at hand.
 namespace rom {
 inline constexpr std::uint32_t kShakeScreenForPartyHit = 0x362B62;
 inline constexpr std::uint32_t kShowActorItemFailedMessage = 0x36A053;
@@ -64,9 +65,9 @@ inline constexpr std::uint32_t kShowStatusBitMessages[8] = {0x36B48B, 0x36B4D0, 
 
 // What the order entries and the rounds reach at their ROM addresses.
 namespace rom {
-inline constexpr std::uint32_t kMarkBattleEndFlags = 0x360ABC;               // near
-inline constexpr std::uint32_t kCopyFormationPalette = 0x36CF27;             // far
-inline constexpr std::uint32_t kCopyFormationPaletteNext = 0x36D079;         // far
+inline constexpr std::uint32_t kMarkBattleEndFlags = 0x360ABC;        // near
+inline constexpr std::uint32_t kCopyFormationPalette = 0x36CF27;      // far
+inline constexpr std::uint32_t kCopyFormationPaletteNext = 0x36D079;  // far
 }  // namespace rom
 
 // The stance, weapon and technique handlers' messages.
@@ -307,11 +308,16 @@ void redraw_skill_lists(Machine& m);
 // at hand: a body called directly cannot decline as a native does.
 void message_or_cartridge(Machine& m, std::initializer_list<TextKey> keys, void (*body)(Machine&),
                           std::uint32_t address);
-// The resistance, reflected, damage-popup and no-effect messages so reached.
+// The resistance, reflected, damage-popup, no-effect, target item, target attack and item-failed
+// messages so reached, and the message of status bit `bit` (0-7) on the target.
 void tell_element_resistance(Machine& m);
 void tell_magic_reflected(Machine& m);
 void tell_damage(Machine& m);
 void tell_no_effect(Machine& m);
+void tell_target_item(Machine& m);
+void tell_target_attack(Machine& m);
+void tell_actor_item_failed(Machine& m);
+void tell_status_bit(Machine& m, int bit);
 
 // A message of one popup: every register kept around `build` (a name builder, or null) and the
 // queued `items`.

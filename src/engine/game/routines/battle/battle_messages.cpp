@@ -157,11 +157,7 @@ void announce_battle_action(Machine& m) {
 }
 
 void announce_battle_action_call_core(Machine& m) {
-  if (texts_available(m, kAnnounceKeys)) {
-    announce_battle_action_core(m);
-  } else {
-    m.call_near_at(rom::kAnnounceBattleAction);
-  }
+  message_or_cartridge(m, kAnnounceKeys, announce_battle_action_core, rom::kAnnounceBattleAction);
 }
 
 }  // namespace tamrok::game

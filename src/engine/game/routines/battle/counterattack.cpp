@@ -29,11 +29,7 @@ void resolve_counterattack_core(Machine& m) {
   if ((m.regs->flags & emu::V30MZ::kCF) == 0) return;
   computed::test<std::uint8_t>(m, m.al(), kCounterBit);
   if ((m.al() & kCounterBit) == 0) return;
-  // The words are those of the target's item message, whose routine serves when they are not
-  // at hand.
-  message_or_cartridge(
-      m, {text_keys::show_target_item_message_1, text_keys::show_target_item_message_2},
-      show_target_item_message_core, rom::kShowTargetItemMessage);
+  tell_target_item(m);
   if (m.regs->cs != kBattleSegment) return;
   const std::uint8_t strength =
       effective_stat(m, kActionTarget, kRecordStrength, kCounterCursedBit);

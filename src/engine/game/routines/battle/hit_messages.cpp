@@ -77,13 +77,57 @@ void tell_damage(Machine& m) {
 }
 
 void tell_no_effect(Machine& m) {
-  message_or_cartridge(m, {text_keys::show_no_effect_message_1},
-                       show_no_effect_message_core, kNoEffectAddress);
+  message_or_cartridge(m, {text_keys::show_no_effect_message_1}, show_no_effect_message_core,
+                       kNoEffectAddress);
 }
 
 void tell_magic_reflected(Machine& m) {
   message_or_cartridge(m, kReflectedKeys, show_magic_reflected_or_game_over_message_core,
                        kReflectedAddress);
+}
+
+void tell_target_item(Machine& m) {
+  message_or_cartridge(
+      m, {text_keys::show_target_item_message_1, text_keys::show_target_item_message_2},
+      show_target_item_message_core, rom::kShowTargetItemMessage);
+}
+
+void tell_target_attack(Machine& m) {
+  message_or_cartridge(
+      m,
+      {text_keys::show_target_attack_message_1, text_keys::show_target_attack_message_2,
+       text_keys::show_target_attack_message_3, text_keys::show_target_attack_message_4},
+      show_target_attack_message_core, rom::kShowTargetAttackMessage);
+}
+
+void tell_actor_item_failed(Machine& m) {
+  message_or_cartridge(
+      m,
+      {text_keys::show_actor_item_failed_message_1, text_keys::show_actor_item_failed_message_2,
+       text_keys::show_actor_item_failed_message_3},
+      show_actor_item_failed_message_core, rom::kShowActorItemFailedMessage);
+}
+
+void tell_status_bit(Machine& m, int bit) {
+  struct StatusMessage {
+    TextKey key;
+    void (*body)(Machine&);
+  };
+  static constexpr StatusMessage kMessages[8] = {
+      {text_keys::show_status_bit0_message_1, show_status_bit0_message_core},
+      {text_keys::show_status_bit1_message_1, show_status_bit1_message_core},
+      {text_keys::show_status_bit2_message_1, show_status_bit2_message_core},
+      {text_keys::show_status_bit3_message_1, show_status_bit3_message_core},
+      {text_keys::show_status_bit4_message_1, show_status_bit4_message_core},
+      {text_keys::show_status_bit5_message_1, show_status_bit5_message_core},
+      {text_keys::show_status_bit6_message_1, show_status_bit6_message_core},
+      {text_keys::show_status_bit7_message_1, show_status_bit7_message_core}};
+  const StatusMessage& message = kMessages[bit];
+  message_or_cartridge(
+      m,
+      {message.key, text_keys::append_target_group_suffix_1,
+       text_keys::append_target_group_suffix_2, text_keys::append_target_group_suffix_3},
+      message.body, rom::kShowStatusBitMessages[bit]);
 }
 
 }  // namespace battle

@@ -129,7 +129,7 @@ bool attacker_protected(Machine& m) {
   point_at_actor(m, kActionActor);
   computed::test<std::uint8_t>(m, actor_byte(m, kRecordProtection), m.cl());
   if ((actor_byte(m, kRecordProtection) & m.cl()) == 0) return false;
-  m.call_near_at(rom::kShowActorItemFailedMessage);
+  tell_actor_item_failed(m);
   return true;
 }
 
@@ -158,7 +158,8 @@ bool inflict_status(Machine& m) {
     computed::test<std::uint8_t>(m, bits, static_cast<std::uint8_t>(1 << lowest));
     if ((bits >> lowest & 1) != 0) break;
   }
-  m.call_near_at(rom::kShowStatusBitMessages[lowest]);
+  tell_status_bit(m, lowest);
+  if (m.regs->cs != kBattleSegment) return false;
   constexpr std::uint8_t kFelled = kStatusKnockedOut | kStatusOutOfAction;
   computed::test<std::uint8_t>(m, bits, kFelled);
   if ((bits & kFelled) != 0) {
@@ -247,7 +248,8 @@ void resolve_physical_attack(Machine& m) {
 
 void resolve_drain_hit_core(Machine& m) {
   m.regs->dx = computed::shift_left<std::uint16_t>(m, m.rd16(m.regs->ss, kDamageWord), 1);
-  m.call_near_at(rom::kShowTargetItemMessage);
+  tell_target_item(m);
+  if (m.regs->cs != kBattleSegment) return;
   turn_and_strike(m, kBlowEffects, false);
 }
 
@@ -260,8 +262,8 @@ void resolve_drain_hit(Machine& m) {
 }
 
 void resolve_status_hit_core(Machine& m) {
-  m.call_near_at(rom::kShowTargetAttackMessage);
-  if (attacker_protected(m)) return;
+  tell_target_attack(m);
+  if (m.regs->cs != kBattleSegment || attacker_protected(m)) return;
   // The attacker resists when its elements meet the item's: (its magic + 50) less the holder's.
   // BX holds the chance, AX the draw across the exchange.
   m.regs->bx = 0;
@@ -297,8 +299,8 @@ void resolve_status_hit(Machine& m) {
 }
 
 void resolve_fixed_damage_hit_core(Machine& m) {
-  m.call_near_at(rom::kShowTargetAttackMessage);
-  if (attacker_protected(m)) return;
+  tell_target_attack(m);
+  if (m.regs->cs != kBattleSegment || attacker_protected(m)) return;
   const std::uint8_t power = item_byte_at(m, kTargetChosenItem, kItemPowerColumn);
   m.set_dh(power);
   point_at_actor(m, kActionActor);

@@ -131,13 +131,12 @@ void check_target_knocked_out_core(Machine& m) {
 
   if (target < kPartyActors) {
     if (m.rd8(ss, kActionActor) < kPartyActors) {
-      if (texts_available(m, {text_keys::show_target_description_message_1,
-                              text_keys::show_target_description_message_2})) {
-        show_target_description_message_core(m);
-        if (m.regs->cs != kBattleSegment) return;
-      } else {
-        m.call_near_at(rom::kShowTargetDescriptionMessage);
-      }
+      message_or_cartridge(m,
+                           {text_keys::show_target_description_message_1,
+                            text_keys::show_target_description_message_2},
+                           show_target_description_message_core,
+                           rom::kShowTargetDescriptionMessage);
+      if (m.regs->cs != kBattleSegment) return;
     } else {
       if (!show_battle_message(m, rom::kShowTargetDiedMessage)) return;
     }
