@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "game/scene/light_tags.h"
@@ -111,6 +114,87 @@ TEST(LightWaterTest, WaterColouredPixelsOfAWaterCellCountForDepthOnly) {
   frame.cell(0, 16, 4, 0, [](int, int v) { return std::uint16_t(v < 8 ? 0xF00 : kBlue); });
   EXPECT_EQ(tags.water_pixels(*frame.layers, frame.ownership.data(), kTileset)[24 * 224] & 0xFF,
             0x31u);
+}
+
+// The depth as first written: each masked pixel looks up its column, line by line, for up to 11
+// water pixels. The words of `water_pixels` must match it on random frames.
+std::vector<std::uint32_t> plain_depth_words(const emu::FrameLayers& layers,
+                                             const std::vector<std::uint32_t>& ownership,
+                                             const std::vector<std::uint8_t>& kinds) {
+  std::vector<std::uint32_t> words(emu::kScreenPixels, 0);
+  for (int y = 0; y < emu::kScreenHeight; ++y) {
+    const std::uint32_t sx = layers.line_ports[y][0x10];
+    const std::uint32_t sy = layers.line_ports[y][0x11];
+    const int reach = std::min(y, 11);
+    for (int x = 0; x < emu::kScreenWidth; ++x) {
+      const int index = y * emu::kScreenWidth + x;
+      if (!(kinds[index] & 0x80) || ownership[index] != 0) continue;
+      int depth = 12;
+      if (y > 0) {
+        int above = 0;
+        while (above < reach && kinds[index - (above + 1) * emu::kScreenWidth] != 0) ++above;
+        if (above < reach) depth = 1 + above;
+      }
+      words[index] = ((x + sx) & 0xFF) << 16 | ((y + sy) & 0xFF) << 8 |
+                     ((static_cast<std::uint32_t>(kinds[index] & 0x7F) << 4) + depth);
+    }
+  }
+  return words;
+}
+
+TEST(LightWaterTest, DepthsMatchTheColumnScanOnRandomFrames) {
+  std::mt19937 rng(123);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution(lo, hi)(rng); };
+  std::size_t masked_seen = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("frame " + std::to_string(round));
+    LightTags tags;
+    std::vector<WaterTag>& list = tags.waters[kTileset];
+    for (int m = 0; m < 4; ++m) {
+      WaterTag w = water_tag(m, pick(0, 1) ? "still" : "flowing");
+      for (std::uint16_t& row : w.mask) row = static_cast<std::uint16_t>(pick(0, 0xFFFF));
+      w.enabled = pick(0, 5) != 0;
+      list.push_back(w);
+    }
+    // Cells of metatiles 0-5 (4 and 5 dry) in blue or red under one scroll, uncaptured lines
+    // and a few owned pixels.
+    PaintedFrame frame(pick(0, 255), pick(0, 255));
+    for (int my = 0; my < frame.sy + emu::kScreenHeight; my += 16) {
+      for (int mx = 0; mx < frame.sx + emu::kScreenWidth; mx += 16) {
+        frame.cell(mx, my, pick(0, 5), pick(0, 3), [&](int, int) {
+          return static_cast<std::uint16_t>(pick(0, 3) ? kBlue : 0xF00);
+        });
+      }
+    }
+    for (int y = 0; y < emu::kScreenHeight; ++y) {
+      frame.layers->line_flags[y] = pick(0, 20) != 0;
+    }
+    for (int i = 0; i < 300; ++i) frame.ownership[pick(0, emu::kScreenPixels - 1)] = 0x100;
+
+    // The kinds the words are built from, read back through `water_at` and the colour rule.
+    std::vector<std::uint8_t> kinds(emu::kScreenPixels, 0);
+    for (int y = 0; y < emu::kScreenHeight; ++y) {
+      for (int x = 0; x < emu::kScreenWidth; ++x) {
+        const emu::LayerPixel& p = frame.layers->row(emu::kPlaneScreen1, y)[x];
+        const int m = (p.tile - 512) >> 2;
+        if (!frame.layers->line_flags[y] || m < 0 || m > 3 || !list[m].enabled) continue;
+        const std::uint8_t kind = list[m].kind == "still" ? 3 : 1;
+        if (tags.water_at(*frame.layers, x, y, kTileset)) {
+          kinds[y * emu::kScreenWidth + x] = kind | 0x80;
+          ++masked_seen;
+        } else if (p.colour == kBlue) {
+          kinds[y * emu::kScreenWidth + x] = kind;
+        }
+      }
+    }
+    const auto words = tags.water_pixels(*frame.layers, frame.ownership.data(), kTileset);
+    const auto plain = plain_depth_words(*frame.layers, frame.ownership, kinds);
+    for (int i = 0; i < emu::kScreenPixels; ++i) {
+      ASSERT_EQ(words[i], plain[i])
+          << "pixel " << i % emu::kScreenWidth << ", " << i / emu::kScreenWidth;
+    }
+  }
+  EXPECT_GT(masked_seen, 10000u);  // the frames hold water, or the comparison proves nothing
 }
 
 }  // namespace

@@ -22,11 +22,14 @@ class Groups {
     while (parent_[i] != i) i = parent_[i];
     return i;
   }
+  // Joins i's group to j's (j before i): j's root becomes the root of both.
+  void link(std::size_t i, std::size_t j) { parent_[root(i)] = root(j); }
+  // Every linked pair, later index first and earlier partners in ascending order.
   template <class Linked>
   void link_all(Linked linked) {
     for (std::size_t i = 1; i < parent_.size(); ++i) {
       for (std::size_t j = 0; j < i; ++j) {
-        if (linked(i, j)) parent_[root(i)] = root(j);
+        if (linked(i, j)) link(i, j);
       }
     }
   }

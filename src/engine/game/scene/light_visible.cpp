@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <numbers>
 #include <span>
+#include <utility>
 
 #include "emu/display/frame_layers.h"
 #include "game/scene/light_merge.h"
@@ -138,8 +142,33 @@ std::uint16_t seen_color(const FrameLayers& layers, int index) {
 
 // Two pixels of one background tile entry: a pixel beside one that was tested, in the same 8-pixel
 // tile column, lies in the same cell when these agree.
+//
+// The three fields are compared as one word: the eight bytes from `tile` on, with the bytes of
+// `address`, `pixel` and `sprite` masked out.
+constexpr std::uint64_t kTileFieldsMask = [] {
+  std::uint64_t mask = 0;
+  const auto keep = [&mask](std::size_t offset, std::size_t size) {
+    for (std::size_t i = offset; i < offset + size; ++i) {
+      mask |= std::uint64_t{0xFF} << 8 * (i - offsetof(LayerPixel, tile));
+    }
+  };
+  keep(offsetof(LayerPixel, tile), sizeof(LayerPixel::tile));
+  keep(offsetof(LayerPixel, palette), sizeof(LayerPixel::palette));
+  keep(offsetof(LayerPixel, flags), sizeof(LayerPixel::flags));
+  return mask;
+}();
+static_assert(offsetof(LayerPixel, flags) + 1 - offsetof(LayerPixel, tile) <= 8);
+static_assert(std::endian::native == std::endian::little, "the mask takes memory order");
+
+std::uint64_t tile_fields(const LayerPixel& p) {
+  std::uint64_t word;
+  std::memcpy(&word, reinterpret_cast<const unsigned char*>(&p) + offsetof(LayerPixel, tile),
+              sizeof word);
+  return word & kTileFieldsMask;
+}
+
 bool same_tile_pixel(const LayerPixel& a, const LayerPixel& b) {
-  return a.tile == b.tile && a.flags == b.flags && a.palette == b.palette;
+  return tile_fields(a) == tile_fields(b);
 }
 
 void start_source(Source& s, const LightTag& tag, int mirror, int cell_x, int cell_y) {
@@ -180,17 +209,27 @@ Weighing weighing_of(const Source& s) {
   return {s.light.kind, s.cell_y, s.light.x, s.light.y};
 }
 
+// The weighted luma of each RGB444 colour, 3r + 6g + b, looked up: splitting the channels and
+// converting their sum cost more than the rest of a soft glow's sample.
+constexpr auto kLuma = [] {
+  std::array<float, 4096> luma{};
+  for (int c = 0; c < 4096; ++c) {
+    luma[c] = static_cast<float>(3 * (c >> 8) + 6 * (c >> 4 & 15) + (c & 15));
+  }
+  return luma;
+}();
+
 // A sample's weight by the source's kind; false when a pulse pixel lies outside the cell's
 // central 8x8 pixels.
 bool sample_weight(const Weighing& s, int x, int y, int px, std::uint16_t color, float& weight) {
-  int r, g, b;
-  channels(color, r, g, b);
-  const float luma = static_cast<float>(3 * r + 6 * g + b);
+  const float luma = kLuma[color & 0xFFF];
   switch (s.kind) {
     case 1:
       weight = luma;
       return true;
     case 3: {
+      int r, g, b;
+      channels(color, r, g, b);
       if (std::fabs(px + 0.5f - 8) > 4 || std::fabs((y - s.cell_y) + 0.5f - 8) > 4) return false;
       const int mx = std::max({r, g, b});
       const int mn = std::min({r, g, b});
@@ -485,15 +524,39 @@ std::vector<PointLight> LightTags::visible(const FrameLayers& layers,
     cells.ordered_runs[s.first_run + s.runs++] = run;
   }
 
-  // Neighbouring cells of one kind share a colour; pulses keep their own.
+  // Neighbouring cells of one kind share a colour; pulses keep their own. The pairs join in the
+  // order a scan of every pair would meet them (later cell, then its partners in ascending
+  // order), as that order decides each group's root and so the order of the lights; a cell's
+  // partners are found through the corner table, among the cells whose corner lies 16 pixels
+  // beside its own, rather than by testing every other cell.
+  std::vector<std::uint32_t> rank(cells.sources.size());
+  for (std::size_t i = 0; i < ordered.size(); ++i) {
+    rank[static_cast<std::size_t>(ordered[i] - cells.sources.data())] =
+        static_cast<std::uint32_t>(i);
+  }
   Groups neighbours(ordered.size());
-  neighbours.link_all([&](std::size_t i, std::size_t j) {
+  std::vector<std::size_t> partners;
+  for (std::size_t i = 1; i < ordered.size(); ++i) {
     const Source& a = *ordered[i];
-    const Source& b = *ordered[j];
-    if (a.light.kind != b.light.kind || a.light.kind == 3) return false;
-    return (a.cell_y == b.cell_y && std::abs(a.cell_x - b.cell_x) == 16) ||
-           (a.cell_x == b.cell_x && std::abs(a.cell_y - b.cell_y) == 16);
-  });
+    if (a.light.kind == 3) continue;
+    partners.clear();
+    for (const auto& [dx, dy] :
+         {std::pair{-16, 0}, std::pair{16, 0}, std::pair{0, -16}, std::pair{0, 16}}) {
+      const int cell_x = a.cell_x + dx;
+      const int cell_y = a.cell_y + dy;
+      if (cell_x < -kCornerOffset || cell_x >= kCornerStride - kCornerOffset ||
+          cell_y < -kCornerOffset || cell_y >= emu::kScreenHeight) {
+        continue;  // no cell of the picture has its corner there
+      }
+      for (int k = cells.by_corner[corner_slot(cell_x, cell_y)]; k >= 0;
+           k = cells.sources[k].next_at_corner) {
+        const std::uint32_t j = rank[static_cast<std::size_t>(k)];
+        if (j < i && cells.sources[k].light.kind == a.light.kind) partners.push_back(j);
+      }
+    }
+    std::sort(partners.begin(), partners.end());
+    for (std::size_t j : partners) neighbours.link(i, j);
+  }
   const auto groups = neighbours.members();
 
   const float flicker = animation(0, frame);

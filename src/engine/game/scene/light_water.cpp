@@ -51,10 +51,14 @@ std::vector<std::uint32_t> LightTags::water_pixels(const FrameLayers& layers,
   const auto list = waters.find(tileset);
   if (list == waters.end()) return words;
   const LookupTable slots = slot_table(list->second);
+  // Each slot's enabled tag and its kind, worked out once: the word compare would otherwise run
+  // on every pixel.
   std::array<const WaterTag*, 128 * 4> tags{};
+  std::array<std::uint8_t, 128 * 4> tag_kinds{};
   for (int i = 0; i < 128 * 4; ++i) {
     const WaterTag* tag = slots[i] < 0 ? nullptr : &list->second[slots[i]];
     tags[i] = tag != nullptr && tag->enabled ? tag : nullptr;
+    if (tags[i] != nullptr) tag_kinds[i] = tag->kind == "still" ? 3 : 1;
   }
 
   // Kind of every pixel (3 still, 1 flowing, 0 none): masked water, or a water-coloured pixel of
@@ -72,7 +76,7 @@ std::vector<std::uint32_t> LightTags::water_pixels(const FrameLayers& layers,
       const int slot = metatile_slot(p);
       if (slot < 0 || tags[slot] == nullptr) continue;
       const WaterTag& tag = *tags[slot];
-      const std::uint8_t kind = tag.kind == "still" ? 3 : 1;
+      const std::uint8_t kind = tag_kinds[slot];
       const int r = p.colour >> 8 & 15, g = p.colour >> 4 & 15, b = p.colour & 15;
       std::uint8_t& out = kinds[y * emu::kScreenWidth + x];
       if (masked(tag, p, x, y, sx, sy)) {
@@ -85,21 +89,24 @@ std::vector<std::uint32_t> LightTags::water_pixels(const FrameLayers& layers,
   }
   if (!any) return words;
 
+  // The depth counts the water pixels straight above, up to 11 rows (not past the top): each
+  // column keeps the length of the run of water pixels ending on the row above, so no pixel
+  // looks up the column again.
+  std::array<std::uint8_t, emu::kScreenWidth> run_above{};
   for (int y = 0; y < emu::kScreenHeight; ++y) {
     const std::uint32_t sx = layers.line_ports[y][0x10];
     const std::uint32_t sy = layers.line_ports[y][0x11];
     const int reach = std::min(y, kDeepest - 1);
     for (int x = 0; x < emu::kScreenWidth; ++x) {
       const int index = y * emu::kScreenWidth + x;
-      if (!(kinds[index] & kMasked) || (ownership != nullptr && ownership[index] != 0)) continue;
-      int depth = kDeepest;
-      if (y > 0) {
-        int above = 0;
-        while (above < reach && kinds[index - (above + 1) * emu::kScreenWidth] != 0) ++above;
-        if (above < reach) depth = 1 + above;
-      }
+      const std::uint8_t kind = kinds[index];
+      const int above = std::min<int>(run_above[x], reach);
+      run_above[x] = kind != 0 ? static_cast<std::uint8_t>(std::min(run_above[x] + 1, kDeepest))
+                               : std::uint8_t{0};
+      if (!(kind & kMasked) || (ownership != nullptr && ownership[index] != 0)) continue;
+      const int depth = y > 0 && above < reach ? 1 + above : kDeepest;
       words[index] = ((x + sx) & 0xFF) << 16 | ((y + sy) & 0xFF) << 8 |
-                     ((static_cast<std::uint32_t>(kinds[index] & 0x7F) << 4) + depth);
+                     ((static_cast<std::uint32_t>(kind & 0x7F) << 4) + depth);
     }
   }
   return words;
