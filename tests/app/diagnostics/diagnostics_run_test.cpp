@@ -37,7 +37,8 @@ class DiagnosticsRun : public testing::Test {
   void SetUp() override {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
-    write_bytes(config, "[video]\nrenderer = \"legacy\"\npacing = \"exact\"\n");
+    write_bytes(config,
+                settings_without_soundfont("[video]\nrenderer = \"legacy\"\npacing = \"exact\"\n"));
   }
 
   ProgramRun run(std::vector<std::string> args) {

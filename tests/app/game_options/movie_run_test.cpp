@@ -48,8 +48,9 @@ class MovieRuns : public testing::Test {
     const std::string config = (scratch / "settings.toml").string();
     // The smallest window: the pictures compared are the handheld's, not the window's.
     write_bytes(config,
-                "[video]\nrenderer = \"legacy\"\npacing = \"exact\"\nwindow_width = 448\n"
-                "window_height = 288\n");
+                settings_without_soundfont(
+                    "[video]\nrenderer = \"legacy\"\npacing = \"exact\"\nwindow_width = 448\n"
+                    "window_height = 288\n"));
     ScopedEnv hash("TAMROK_RASTER_HASH", hash_file.c_str());
     std::vector<std::string> args = {"--rom",    cartridge_path("demo"), "--any-rom",
                                      "--frames", std::to_string(frames), "--config",

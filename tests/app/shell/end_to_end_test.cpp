@@ -112,7 +112,7 @@ class EndToEnd : public testing::Test {
   ProgramRun run(const std::string& name, const std::string& settings,
                  const std::string& hash_file) {
     const std::string config = (scratch / (name + ".toml")).string();
-    write_bytes(config, settings);
+    write_bytes(config, settings_without_soundfont(settings));
     ScopedEnv hash("TAMROK_RASTER_HASH", hash_file.c_str());
     const std::string readback = (scratch / (name + ".ppm")).string();
     ScopedEnv present("TAMROK_PRESENT_READBACK", readback.c_str());
@@ -180,8 +180,8 @@ TEST_F(EndToEnd, PresentedFramesSampleTheMotionOfTheLastStep) {
   };
   for (const Case c : {Case{"smooth", true}, Case{"exact", false}}) {
     const std::string config = (scratch / (std::string(c.pacing) + ".toml")).string();
-    write_bytes(config,
-                "[video]\nrenderer = \"legacy\"\npacing = \"" + std::string(c.pacing) + "\"\n");
+    write_bytes(config, settings_without_soundfont("[video]\nrenderer = \"legacy\"\npacing = \"" +
+                                                   std::string(c.pacing) + "\"\n"));
     const std::string trace_path = (scratch / (std::string(c.pacing) + ".motion")).string();
     ScopedEnv trace("TAMROK_MOTION_TRACE", trace_path.c_str());
     const ProgramRun run = run_program({"--rom", cartridge_path("demo"), "--any-rom", "--frames",
@@ -226,7 +226,8 @@ TEST_F(EndToEnd, TouchControlsComeUpDrawAndShutDown) {
   // the virtual pad attaches, the art is drawn over every presented frame, and shutdown
   // detaches the pad again.
   const std::string config = (scratch / "touch.toml").string();
-  write_bytes(config, "[video]\npacing = \"exact\"\n[input]\ntouch_controls = \"on\"\n");
+  write_bytes(config, settings_without_soundfont(
+                          "[video]\npacing = \"exact\"\n[input]\ntouch_controls = \"on\"\n"));
   const ProgramRun run = run_program({"--rom", cartridge_path("demo"), "--any-rom", "--frames",
                                       "20", "--config", config, "--touch-controls"},
                                      scratch.str());
@@ -239,7 +240,8 @@ TEST_F(EndToEnd, WithoutAGameTheLoopStillPresentsAtExactPacing) {
   // No ROM anywhere (the data folder is empty): the program runs without a machine and only
   // draws; --frames must still be reached.
   const std::string config = (scratch / "exact.toml").string();
-  write_bytes(config, "[video]\npacing = \"exact\"\nrenderer = \"legacy\"\n");
+  write_bytes(config,
+              settings_without_soundfont("[video]\npacing = \"exact\"\nrenderer = \"legacy\"\n"));
   const ProgramRun run = run_program({"--frames", "10", "--config", config}, scratch.str());
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_NE(run.errors.find("first frame presented"), std::string::npos)

@@ -12,6 +12,13 @@ struct ProgramRun {
   std::string output;  // everything it wrote to standard output
 };
 
+// `lines` of a settings file, followed by a soundfont path left empty: runs that are not about
+// the Enhanced music would each spend about a second of processor time loading the system's
+// General MIDI soundfont, and the program plays the handheld's music without one.
+inline std::string settings_without_soundfont(const std::string& lines) {
+  return lines + "[audio]\nsoundfont =\n";
+}
+
 // Runs the tamrok binary with `args` (and the calling process's environment), capturing its
 // standard output and error in `scratch_dir`.
 ProgramRun run_program(const std::vector<std::string>& args, const std::string& scratch_dir);
