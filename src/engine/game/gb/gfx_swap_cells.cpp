@@ -73,8 +73,7 @@ void GfxSwap::on_field_display_saved(emu::Wsc& wsc, const hooks::Args& args) {
     const int row = f / 64;
     const int new_column = (column - x_shift + 32) % 32;
     const int new_row = (row - y_shift + 32) % 32;
-    FieldCell& to =
-        moved[static_cast<std::uint16_t>(kScreen1Map + 64 * new_row + 2 * new_column)];
+    FieldCell& to = moved[static_cast<std::uint16_t>(kScreen1Map + 64 * new_row + 2 * new_column)];
     to = cell;
     if (!screens_together) to.same.fill(0);
   }
