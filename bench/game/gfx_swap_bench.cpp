@@ -1,6 +1,7 @@
 // What the Game Boy art costs at start: 211 synthetic field maps of 64 metatiles, a full lookup,
 // 300 cells and 20 hidden cells each, rebuilt and written to the cache on the first start and
-// read back on every later one; then the sheet loaders on sheets of the extraction's sizes.
+// read back on every later one; then the sheet loaders on sheets of the extraction's sizes, and the
+// swap's pass of one game step.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "core/png.h"
+#include "emu/wsc/wsc.h"
 #include "game/gb/gfx_swap.h"
 
 namespace {
@@ -132,5 +134,19 @@ void BM_GbLoadersAtStart(benchmark::State& state) {
   std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
 BENCHMARK(BM_GbLoadersAtStart)->Unit(benchmark::kMillisecond);
+
+// The swap's pass of one game step while the game shows nothing new: on, a second picture, no
+// animation holding it, the same generation as last time.
+void BM_GfxSwapFrameUnchanged(benchmark::State& state) {
+  tamrok::emu::Wsc wsc(std::vector<std::uint8_t>(0x10000, 0xFF), 0);
+  GfxSwap swap;
+  swap.corpse_loaded = true;
+  swap.set_enabled(wsc, true);
+  for (auto _ : state) {
+    swap.frame(wsc);
+    ++wsc.frame_counter;
+  }
+}
+BENCHMARK(BM_GfxSwapFrameUnchanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

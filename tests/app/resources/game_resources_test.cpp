@@ -12,13 +12,16 @@
 #include <vector>
 
 #include "app/resources/archive_currency.h"
+#include "app/resources/swap_art_target.h"
 #include "app/resources/tmz_zip.h"
 #include "app/shell/launch_args.h"
+#include "core/png.h"
 #include "core/sha1.h"
 #include "emu/wsc/wsc.h"
 #include "game/data/data_tables.h"
 #include "game/data/map_fixture.h"
 #include "game/data/table_fixture.h"
+#include "game/gb/gfx_swap.h"
 #include "game/runtime/session.h"
 #include "game/text/reads/export_text.h"
 #include "support/temp_home.h"
@@ -328,6 +331,45 @@ TEST_F(GameResources, GameBoyArtGoesToTheGraphicsSwap) {
   EXPECT_NE(err.find(gb_archive_path(data_) + ": gb/font.png: too small"), std::string::npos)
       << err;
   EXPECT_NE(err.find("gb/maps/x.csv: odd"), std::string::npos) << err;
+}
+
+// An indexed sheet of five palette entries whose pixel values come from `value`.
+std::string sheet(int width, int height, int (*value)(int, int)) {
+  IndexedImage image{width, height, {}};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) image.pixels.push_back(static_cast<std::uint8_t>(value(x, y)));
+  }
+  const Bytes png = encode_indexed_png(image, {0xFFFFFF, 0xAAAAAA, 0x555555, 0, 0xFF00FF});
+  return std::string(png.begin(), png.end());
+}
+
+TEST_F(GameResources, TheGraphicsSwapTakesTheArtThroughItsTarget) {
+  std::string error;
+  // Font: code 2's cell is magenta (no glyph), every other cell has ink.
+  const auto font_value = [](int x, int y) { return x / 8 == 2 && y < 8 ? 4 : (x + y) % 4; };
+  ASSERT_TRUE(
+      write_tmz(gb_archive_path(data_), gb_stamp(sha1_, sources().gb_maps_dir),
+                content_of({{"gb/font.png", sheet(128, 112, font_value)},
+                            {"gb/hand.png", sheet(16, 16, [](int x, int) { return x % 4; })}}),
+                &error))
+      << error;
+  game::GfxSwap swap;
+  {
+    SwapArtTarget art(swap, *wsc_);
+    load(sources(), nullptr, &art);
+    EXPECT_TRUE(swap.font_loaded);
+    EXPECT_TRUE(swap.hand_loaded);
+    EXPECT_TRUE(swap.holds_art());
+    const game::TileBytes* glyph = art.font_glyph(1);
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_TRUE(std::equal(glyph->begin(), glyph->end(), swap.font_tiles.begin() + 32));
+    EXPECT_EQ(art.font_glyph(2), nullptr) << "a magenta cell has no glyph";
+    EXPECT_EQ(art.font_glyph(224), nullptr);
+    EXPECT_EQ(art.font_glyph(-1), nullptr);
+  }
+  EXPECT_EQ(game::GfxSwap::active(), &swap);
+  EXPECT_EQ(game::Session::of(*wsc_).machine_hooks.field_cell_hook, &game::GfxSwap::field_cell_hook)
+      << "the hooks go onto the served machine's session";
 }
 
 TEST_F(GameResources, WithoutGameBoyArtTheHandPictureStaysAsPassed) {

@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "emu/wsc/wsc.h"
 #include "game/data/cartridge.h"
+#include "game/gb/gfx_swap.h"
 #include "game/runtime/machine.h"
 #include "game/runtime/session.h"
 #include "support/cartridge_image.h"
@@ -135,6 +136,34 @@ TEST_F(GameFrameTest, ButtonsHeldAtTheSplashWaitUntilReleased) {
   for (int i = 0; i < 3; ++i) game->run_game_frame(false);
   EXPECT_EQ(machine->keys, emu::Wsc::kKeyX2);
   EXPECT_GT(machine->ram[kDemoPlayerX], start) << "pressed again: X2 reaches the game";
+}
+
+// With Game Boy art loaded the swap is on and runs after every step, at the handheld's level
+// too; owning nothing, its picture is the game's with the sprite palettes in the Game Boy greys.
+TEST_F(GameFrameTest, TheGraphicsSwapRunsAfterEachStepWhileItHoldsArt) {
+  game::GfxSwap swap;
+  swap.corpse_loaded = true;
+  ASSERT_TRUE(swap.holds_art());
+  game->gfx_swap = &swap;
+  swap.set_enabled(*machine, true);
+  for (int i = 0; i < 5; ++i) game->run_game_frame(false);  // the demo sets itself up
+  machine->hold_second_picture(true);
+  game->run_game_frame(false);
+  EXPECT_EQ(machine->held_second, nullptr) << "no battle animation holds the picture";
+  game->run_game_frame(false);  // drawn live again
+
+  const auto own = machine->framebuffer_rgb(emu::kColorPlain, false, false, false);
+  const auto gb = machine->framebuffer_rgb(emu::kColorPlain, true, false, false);
+  ASSERT_EQ(gb.size(), own.size());
+  int greyed = 0;
+  for (std::size_t i = 0; i < gb.size(); ++i) {
+    if (gb[i] == own[i]) continue;
+    const std::uint32_t r = gb[i] >> 16 & 0xFF, g = gb[i] >> 8 & 0xFF, b = gb[i] & 0xFF;
+    ASSERT_TRUE(r == g && g == b) << "pixel " << i % 224 << "," << i / 224 << " shows " << std::hex
+                                  << gb[i] << " for " << own[i];
+    ++greyed;
+  }
+  EXPECT_GT(greyed, 0) << "the red balls are sprites";
 }
 
 TEST_F(GameFrameTest, TheLcdLookKeepsAGhostedPictureBelowTheEnhancedLevel) {

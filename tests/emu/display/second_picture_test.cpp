@@ -423,6 +423,44 @@ TEST_F(SecondPicture, ScenePictureStandsInForLines) {
   EXPECT_EQ(second_pixel(16, 3), 0x800 + 24) << "host sprites cleared";
 }
 
+// The battle sweep's composition: screen 1 shows the scene picture from row 252 on (four rows
+// down) left of the column limit, screen 2 from row 4 on (four rows up) right of it, each through
+// its own scroll, screen 2 over screen 1; rows the picture does not have stay white.
+TEST_F(SecondPicture, ScenePictureComposedPerScreenWithAColumnLimit) {
+  w().set_second(true);
+  const auto scene_word = [](int row, int column) {
+    return static_cast<std::uint16_t>((row * 7 + column) & 0x7FF);
+  };
+  w().scene_picture.assign(emu::kScreenPixels, 0);
+  for (int i = 0; i < emu::kScreenPixels; ++i) {
+    w().scene_picture[static_cast<std::size_t>(i)] = scene_word(i / 224, i % 224);
+  }
+  w().scene_picture_mapped = 1;
+  w().scene_screen1_row = 252;
+  w().scene_screen2_row = 4;
+  w().scene_split_column = 112;
+  rig_.port(0x00) = 0x03;  // screens 1 and 2
+  rig_.port(0x12) = 16;    // screen 2 scrolled 16 to the right
+  rig_.render_all();
+  const struct {
+    int x, line;
+    std::uint16_t want;
+  } cases[] = {
+      {0, 0, scene_word(4, 0)},
+      {111, 50, scene_word(46, 127)},
+      {0, 140, 0xFFF},
+      {100, 60, scene_word(56, 116)},
+      {96, 60, scene_word(56, 112)},
+      {95, 60, scene_word(64, 95)},
+      {200, 2, 0xFFF},
+      {207, 20, scene_word(16, 223)},
+      {208, 20, 0xFFF},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(second_pixel(c.x, c.line), c.want) << "column " << c.x << " line " << c.line;
+  }
+}
+
 TEST_F(SecondPicture, PresentationCopyTakesBatteryRamWithItsSize) {
   Wsc game(CartridgeImage().bytes(), 8192);
   game.sram[8191] = 0x5C;

@@ -1,10 +1,12 @@
 // The scene observer's materials and the Game Boy art at start. Light tags are seeded from the
 // ROM and the edited tables, then laid over from the archive; the Game Boy art has no ROM form:
 // what the "gb" file set lacks is simply not loaded.
+#include <algorithm>
 #include <string_view>
 
 #include "app/resources/archive_currency.h"
 #include "app/resources/resource_load_state.h"
+#include "app/resources/swap_art_target.h"
 #include "core/debug_log.h"
 #include "core/startup_timing.h"
 
@@ -24,6 +26,22 @@ std::string text_of(const Bytes& bytes) {
 }
 
 }  // namespace
+
+bool SwapArtTarget::add_font(const std::vector<std::uint8_t>& png, std::string* error) {
+  if (!swap_.add_font(png, error)) return false;
+  for (std::size_t c = 0; c < glyphs_.size(); ++c) {
+    std::copy_n(swap_.font_tiles.begin() + static_cast<std::ptrdiff_t>(32 * c), 32,
+                glyphs_[c].begin());
+  }
+  return true;
+}
+
+const game::TileBytes* SwapArtTarget::font_glyph(int code) const {
+  if (!swap_.font_loaded || code < 0 || code >= static_cast<int>(glyphs_.size())) return nullptr;
+  return swap_.font_glyphs[static_cast<std::size_t>(code)]
+             ? &glyphs_[static_cast<std::size_t>(code)]
+             : nullptr;
+}
 
 void load_materials(ResourceLoad& load) {
   MaterialTarget& materials = *load.materials;

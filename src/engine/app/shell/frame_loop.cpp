@@ -27,6 +27,7 @@
 #include "core/settings.h"
 #include "core/startup_timing.h"
 #include "emu/wsc/wsc.h"
+#include "game/gb/gfx_swap.h"
 #include "present/diagnostics/gpu_pass_timer.h"
 #include "present/diagnostics/gpu_timings.h"
 #include "present/enhanced/fast_forward_mask.h"
@@ -283,10 +284,15 @@ bool FrameLoop::iteration() {
       clear_motion_continuity();
     }
   }
-  // game-option hooks: GfxSwap::set_enabled joins these.
   if (l_.options != nullptr && l_.machine != nullptr) {
     const bool on = l_.game == nullptr || l_.game->game_options_enabled;
     l_.options->refresh(*l_.machine, *l_.settings, on);
+  }
+  // The graphics swap runs whenever it holds Game Boy art, so the second picture lives through
+  // a blend between the Game Boy and handheld levels.
+  if (l_.game != nullptr && l_.game->gfx_swap != nullptr && l_.machine != nullptr &&
+      l_.game->gfx_swap->holds_art()) {
+    l_.game->gfx_swap->set_enabled(*l_.machine, true);
   }
 
   // The options button opens the options overlay; without a machine, or while the overlay

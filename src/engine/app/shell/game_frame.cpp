@@ -18,6 +18,7 @@
 #include "core/settings.h"
 #include "emu/wsc/wsc.h"
 #include "game/data/reads/save_writer.h"
+#include "game/gb/gfx_swap.h"
 #include "game/runtime/session.h"
 #include "present/game_rect.h"
 #include "present/lcd_looks.h"
@@ -309,7 +310,10 @@ void GameFrame::run_game_frame(bool audio) {
     if (save_writer != nullptr) save_writer->frame(&machine, 9);  // save writer: SaveWriter::frame
     ++game_frame;
     ++game_frames_per_second;
-    // graphics swap and host picture: GfxSwap::frame, HostPicture::frame; enemy HP boxes.
+    // The graphics swap follows the game whenever it is on, whatever level is shown: the
+    // second picture has to be current when a level blend brings it in.
+    if (gfx_swap != nullptr && gfx_swap->enabled) gfx_swap->frame(machine);
+    // host picture: HostPicture::frame; enemy HP boxes.
     describe_frame();
     const int screen = links_.settings != nullptr ? value_of(links_.settings->screen_mode) : 0;
     if (screen == kScreenLcd && !enhanced_level(links_.fidelity)) {

@@ -25,6 +25,10 @@ namespace tamrok::emu {
 class Wsc;
 }
 
+namespace tamrok::game {
+class GfxSwap;
+}
+
 namespace tamrok::app {
 
 class EnhancedObserver;
@@ -138,6 +142,7 @@ class GameFrame {
   std::uint16_t held_after_splash = 0;  // buttons suppressed until released
   bool game_options_enabled = true;     // no input movie is replayed
   SaveWriter* save_writer = nullptr;    // stores what the game saved, after each step
+  game::GfxSwap* gfx_swap = nullptr;    // the Game Boy art swap, run after each step; null: none
   std::uint64_t game_frame = 0;         // steps that ran the machine
   int game_frames_per_second = 0;       // steps since the last frames-per-second update
   int audio_speed = 1;

@@ -25,6 +25,7 @@
 #include "app/resources/archive_currency.h"
 #include "app/resources/game_language.h"
 #include "app/resources/game_resources.h"
+#include "app/resources/swap_art_target.h"
 #include "app/rom/rom_loader.h"
 #include "app/rom/rom_screen.h"
 #include "app/rom/rom_store.h"
@@ -232,7 +233,11 @@ int run_program(int argc, char** argv) {
   set_enhanced_music_low_spec(settings.pacing->current() == kPacingLowSpec);
   // The soundfont loads on the enhanced-audio thread while start-up goes on.
   EnhancedAudio enhanced(soundfont);
-  // graphics swap: GfxSwap is created.
+  // The graphics swap: filled by the resource load below (its hook targets go onto the game's
+  // session), switched on by the frame loop once it holds Game Boy art.
+  game::GfxSwap gfx_swap;
+  std::optional<SwapArtTarget> gb_art;
+  if (machine != nullptr) gb_art.emplace(gfx_swap, *machine);
   Fidelity fidelity(static_cast<FidelityMode>(settings.graphics->current()),
                     static_cast<FidelityMode>(settings.music_mode->current()));
 
@@ -240,17 +245,17 @@ int run_program(int argc, char** argv) {
   if (machine != nullptr) capture_layers(*machine);
   // host picture: HostPicture, world-card decode, title-logo overlay, HostPicture::install.
   // motion trace, continuity and battle counters, --shot-camera, menu text and fill records.
-  // resources and language: load_game_resources, then the language at start. The graphics swap
-  // and the scene observer do not exist yet, so their steps are skipped.
+  // resources and language: load_game_resources, then the language at start. The scene
+  // observer does not exist yet, so its step is skipped.
   std::unique_ptr<LanguageSwitch> language;
   std::vector<std::uint8_t> gb_hand_png;  // the options menu's skin takes it
   if (machine != nullptr) {
     std::string japanese_text;
-    load_game_resources(*machine, args, nullptr, nullptr, japanese_text, loaded.english_text,
+    load_game_resources(*machine, args, nullptr, &*gb_art, japanese_text, loaded.english_text,
                         gb_hand_png, {data_dir(), loaded.rom_sha1, gb_maps});
     language = std::make_unique<LanguageSwitch>(
         std::move(japanese_text), std::move(loaded.english_text),
-        loaded.english_graphics ? &*loaded.english_graphics : nullptr, nullptr);
+        loaded.english_graphics ? &*loaded.english_graphics : nullptr, &*gb_art);
     language->start(*machine, english_wished(settings));
   }
   // battery RAM: with --sram, load_raw_save from raw_save_path of the ROM path.
@@ -350,6 +355,7 @@ int run_program(int argc, char** argv) {
   // A replayed movie runs without the autosave and the game adjustments.
   game.game_options_enabled = !movie.replaying();
   game.save_writer = &save_writer;
+  game.gfx_swap = &gfx_swap;
   if (shot_memory_wanted(args)) {
     game.fixture_memory = [&args](emu::Wsc& wsc, std::uint64_t frame) {
       apply_shot_memory(args, wsc, frame);

@@ -14,14 +14,6 @@ GfxSwap::GfxSwap() {
   monster_pic_ids.fill(-1);
 }
 
-GfxSwap::~GfxSwap() {
-  if (active_ == this) active_ = nullptr;
-}
-
-void GfxSwap::install_hooks() {
-  active_ = this;
-}
-
 GfxSwap::Lookup& GfxSwap::Lookup::operator=(const std::map<int, int>& pairs) {
   entries.assign(pairs.begin(), pairs.end());
   return *this;

@@ -18,7 +18,15 @@
 #include <utility>
 #include <vector>
 
+#include "game/runtime/hooks.h"
+
+namespace tamrok::emu {
+class Wsc;
+}
+
 namespace tamrok::game {
+
+struct Machine;
 
 class GfxSwap {
  public:
@@ -106,10 +114,64 @@ class GfxSwap {
   // untouched, for a type outside 0-255, no active instance or no picture.
   static bool monster_picture_tiles(int type, Bytes& out, int& width, int& height);
 
-  // Makes this instance the one the static services answer for. Every loader of art the field
-  // and battle draw with calls it on success.
+  // Makes this instance the one the static services answer for and sets its hook targets on
+  // the served machine's session (when it serves one). Every loader of art the field and battle
+  // draw with calls it on success.
   void install_hooks();
   static GfxSwap* active() { return active_; }
+  // The machine whose session the hook targets are set on; set before loading, and by
+  // set_enabled. The machine must outlive this instance.
+  void serve(emu::Wsc& wsc) { served_ = &wsc; }
+
+  // ---- Switching and the frame.
+  // Turns the "GB" level on (a fresh second picture, the hooks and battle handlers installed,
+  // one frame run so the first picture is already swapped) or off (the second picture and
+  // everything owned in it dropped; the hooks stay and test `enabled`). Nothing when unchanged.
+  void set_enabled(emu::Wsc& wsc, bool on);
+  // Once per game step: follows a game reset and lets go of a held picture once no battle
+  // animation needs it.
+  void frame(emu::Wsc& wsc);
+  // Whether any Game Boy art is loaded (the shell enables the swap only then).
+  bool holds_art() const;
+  // Subscribes the eleven battle and field handlers on wsc's session, once per machine.
+  void install_battle_hooks(emu::Wsc& wsc);
+
+  // ---- Field cells the game drew, for the field drawing and the world view.
+  struct FieldCell {
+    std::uint8_t metatile = 0;
+    std::int32_t attribute = -1;  // -1 outside the attribute area
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::array<std::uint16_t, 4> words{};  // screen-1 words: top-left, top-right, bottom-...
+    std::array<std::uint8_t, 4> same{};    // 1: screen 2 held the same word at address | 0x800
+  };
+  // Cell index (y + 8) × 80 + (x + 8) → its four tile words (top-left in the low 16 bits), for
+  // the recorded cells that still show their recorded second-bank words on wsc.
+  static std::map<int, std::uint64_t> field_world_words(const emu::Wsc& wsc);
+
+  // ---- Hook targets (nothing happens while no instance is active).
+  static void field_cell_hook(Machine& m, std::uint16_t address, std::uint8_t metatile,
+                              int attribute, int x, int y);
+
+  // ---- State of the swap.
+  bool enabled = false;
+  emu::Wsc* hooked_wsc = nullptr;  // the machine the battle handlers are subscribed on
+  std::vector<hooks::Subscription> subscriptions;
+  std::uint64_t seen_generation = 0;
+  // ROM address of the battle animation in progress, kPartyHitShake while the party-hit shake
+  // holds the picture, 0 none.
+  std::uint32_t effect_rom = 0;
+  bool shake_pending = false;  // the last meter change hit a party member
+  bool in_battle = false;
+  std::int32_t effect_number = 0;  // the battle effect shown, 0 none
+  bool effect_playing = false;
+  bool battlefield_painted = false;
+  bool player_drawn = false;
+  std::map<std::uint16_t, FieldCell> drawn_cells;  // by screen-1 address of the top-left word
+  const emu::Wsc* drawn_cells_wsc = nullptr;
+  std::int32_t drawn_cells_map = -1;
+
+  static constexpr std::uint32_t kPartyHitShake = 0x362B62;
 
   // ---- Loaded art.
   std::map<int, std::vector<TileGroup>> object_sets;  // per set, its poses in order
@@ -132,6 +194,18 @@ class GfxSwap {
 
  private:
   static inline GfxSwap* active_ = nullptr;
+  emu::Wsc* served_ = nullptr;
+
+  // The handlers, one per event (Events 1 and 2 share one).
+  void on_raster_effect(emu::Wsc& wsc, const hooks::Args& args);
+  void on_field_display_saved(emu::Wsc& wsc, const hooks::Args& args);
+  void on_main_routine(emu::Wsc& wsc);
+  void on_battle_or_field_step(emu::Wsc& wsc);
+  void on_animation_start(emu::Wsc& wsc, const hooks::Args& args);
+  void on_party_hit_shake(emu::Wsc& wsc, const hooks::Args& args);
+  // Forgets which bytes of the shadow were owned, since the shadow is gone or new.
+  void forget_owned();
+  void clear_hooks();
 };
 
 }  // namespace tamrok::game
