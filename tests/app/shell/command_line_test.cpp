@@ -27,6 +27,20 @@ std::string joined(const std::vector<std::string>& words) {
   return out;
 }
 
+// Parses `words` with --no-save after them: parsing stops at the error (--no-save is never
+// read), which lands in `field` as `reason`, and start-up ends with `status` and `message`.
+void expect_stopped(const std::vector<std::string>& words, std::string LaunchArgs::*field,
+                    const std::string& reason, int status, const std::string& message) {
+  std::vector<std::string> with_next = words;
+  with_next.push_back("--no-save");
+  const LaunchArgs a = parse(with_next);
+  EXPECT_EQ(a.*field, reason) << joined(words);
+  EXPECT_FALSE(a.no_save) << joined(words) << ": parsing went on after the error";
+  const LaunchCheck check = check_parse_errors(a);
+  EXPECT_EQ(check.status, status) << joined(words);
+  EXPECT_EQ(check.message, message) << joined(words);
+}
+
 class CommandLine : public ::testing::Test {
   ScopedEnv no_rom_{"TAMROK_ROM", nullptr};
 };
@@ -281,15 +295,8 @@ TEST_F(CommandLine, WordsThatDoNotParseAreRefusedWithTheUsageLine) {
       {{"--shot-poke", "c813=1@"}, "--shot-poke takes ADDR=VAL@FRAME, not \"c813=1@\""},
   };
   for (const auto& c : kCases) {
-    std::vector<std::string> words = c.words;
-    words.push_back("--no-save");
-    const LaunchArgs a = parse(words);
-    EXPECT_EQ(a.usage_error, c.reason) << joined(c.words);
-    EXPECT_FALSE(a.no_save) << joined(c.words) << ": parsing went on after the error";
-    const LaunchCheck check = check_parse_errors(a);
-    EXPECT_EQ(check.status, 2) << joined(c.words);
-    EXPECT_EQ(check.message, "tamrok: " + std::string(c.reason) + "\n" + usage_line())
-        << joined(c.words);
+    expect_stopped(c.words, &LaunchArgs::usage_error, c.reason, 2,
+                   "tamrok: " + std::string(c.reason) + "\n" + usage_line());
   }
   EXPECT_TRUE(usage_line().starts_with("usage: tamrok ")) << usage_line();
   // An option's value is never read as an option, however it looks.
@@ -352,14 +359,8 @@ TEST_F(CommandLine, OutOfRangeValuesAreRefused) {
        "--shot-step requires FRAME:N with a movie frame of at least 0 and a whole step"},
   };
   for (const auto& c : kCases) {
-    std::vector<std::string> words = c.words;
-    words.push_back("--no-save");
-    const LaunchArgs a = parse(words);
-    EXPECT_EQ(a.value_error, c.message) << joined(c.words);
-    EXPECT_FALSE(a.no_save) << joined(c.words) << ": parsing went on after the error";
-    const LaunchCheck check = check_parse_errors(a);
-    EXPECT_EQ(check.status, 1) << joined(c.words);
-    EXPECT_EQ(check.message, "tamrok: " + std::string(c.message) + "\n");
+    expect_stopped(c.words, &LaunchArgs::value_error, c.message, 1,
+                   "tamrok: " + std::string(c.message) + "\n");
   }
   // What the table gives a meaning is taken: --scale below 2 counts as 2 when the window is
   // sized, above 100 meets the window limit; a hold or poke outside RAM or a byte is dropped.
