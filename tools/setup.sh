@@ -35,6 +35,8 @@ packages=(
   libx11-dev libxext-dev libxrandr-dev libxcursor-dev libxfixes-dev libxi-dev libxss-dev
   libxtst-dev libxkbcommon-dev libasound2-dev libpulse-dev libdrm-dev libgbm-dev
   libegl1-mesa-dev libgl-dev libgles-dev libudev-dev libdbus-1-dev libibus-1.0-dev
+  # The file-dialog helper SDL3 runs on a desktop without an XDG portal (the ROM screen's picker).
+  zenity
 )
 
 missing=()

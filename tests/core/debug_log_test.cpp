@@ -157,14 +157,54 @@ TEST_F(DebugLog, ElapsedTimeHomeAndContext) {
             "session end: 0 critical, 0 errors, 3 warnings\n");
 }
 
-TEST_F(DebugLog, FormattedMessagesAreCutAt1023Bytes) {
+// A line past the formatting buffer's 1 KiB is written whole, to the log and to the terminal,
+// never cut mid-word; lengths around the buffer's edge included.
+TEST_F(DebugLog, LongFormattedMessagesAreWrittenWhole) {
   ASSERT_TRUE(start());
-  const std::string long_text(2000, 'x');
-  testing::internal::CaptureStderr();
-  debug_log::warnf("config", "%s", long_text.c_str());
-  testing::internal::GetCapturedStderr();
+  std::vector<std::string> texts;
+  for (const std::size_t length : {1022u, 1023u, 1024u, 1025u, 5000u}) {
+    std::string text;
+    for (std::size_t i = 0; text.size() < length; ++i) text += "word" + std::to_string(i) + " ";
+    text.resize(length - 1);
+    text += '.';
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    testing::internal::CaptureStderr();
+    debug_log::warnf("config", "%s %d", text.c_str(), 7);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "tamrok: " + text + " 7\n") << text.size();
+  }
   debug_log::stop();
-  EXPECT_NE(body().find("WARNING config: " + std::string(1023, 'x') + "\n"), std::string::npos);
+  for (const std::string& text : texts) {
+    EXPECT_NE(body().find("WARNING config: " + text + " 7\n"), std::string::npos) << text.size();
+  }
+}
+
+// The warnings of one file: one terminal line with the count and the first, every line in the
+// log; a single warning reads as any other.
+TEST_F(DebugLog, ManyWarningsOfOneFileAreOneTerminalLine) {
+  ASSERT_TRUE(start());
+  const std::vector<std::string> warnings = {"line 2: bad id", "line 3: bad id", "line 9: x"};
+  testing::internal::CaptureStderr();
+  debug_log::warn_lines("tables", "mods/a/monsters.csv", warnings);
+  debug_log::warn_lines("tables", "items.csv", {"line 4: hp: bad value 'q'"});
+  debug_log::warn_lines("tables", "none.csv", {});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tamrok: mods/a/monsters.csv: 3 warnings, the first: line 2: bad id (every one is "
+            "in the log)\n"
+            "tamrok: items.csv: line 4: hp: bad value 'q'\n");
+  debug_log::stop();
+  const std::string text = body();
+  for (const std::string& warning : warnings) {
+    EXPECT_NE(text.find("WARNING tables: mods/a/monsters.csv: " + warning + "\n"),
+              std::string::npos)
+        << warning << "\n"
+        << text;
+  }
+  EXPECT_NE(text.find("WARNING tables: items.csv: line 4: hp: bad value 'q'\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("none.csv"), std::string::npos) << text;
 }
 
 TEST_F(DebugLog, SizeCapKeepsRoomForCriticals) {

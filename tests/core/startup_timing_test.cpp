@@ -28,6 +28,7 @@ class StartupTiming : public ::testing::Test {
     g_now_ns = 7'000'000'000;
     startup::set_clock(fake_clock);
     startup::reset_for_test();
+    startup::set_verbose(true);  // the cases below read the records on standard error
     testing::internal::CaptureStderr();
   }
   void TearDown() override {
@@ -132,6 +133,31 @@ TEST_F(StartupTiming, FewStagesAreFilledWithMarksAndTheLogGetsTheSummary) {
   EXPECT_NE(text.find("startup: 4.000 ms: first frame presented (0.000 ms)\n" + summary + "\n"),
             std::string::npos)
       << text;
+}
+
+// Without --verbose the records and the summary reach only the debug log: a start prints no
+// timing lines on the player's terminal. Asking for them later prints what was recorded.
+TEST_F(StartupTiming, QuietUnlessVerboseWhileTheLogKeepsEverything) {
+  startup::reset_for_test();  // verbose off, as a start is
+  const test::TempDir dir;
+  ASSERT_TRUE(debug_log::start(dir.path(), "Tamrok 1.1.4", {}));
+  startup::begin();
+  stage("tables", 3);
+  startup::finish();
+  EXPECT_EQ(stderr_text(), "");
+  debug_log::stop();
+  const std::string text = test::read_text(debug_log::current_file());
+  for (const char* line : {"startup: 0.000 ms: process start (0.000 ms)\n",
+                           "startup: 3.000 ms: tables (3.000 ms)\n",
+                           "startup: total 3.000 ms; top stages tables=3.000 ms;"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+  }
+  startup::set_verbose(true);
+  EXPECT_EQ(stderr_text(),
+            "startup: 0.000 ms: process start (0.000 ms)\n"
+            "startup: 0.000 ms: native main (0.000 ms)\n"
+            "startup: 3.000 ms: tables (3.000 ms)\n"
+            "startup: 3.000 ms: first frame presented (0.000 ms)\n");
 }
 
 }  // namespace

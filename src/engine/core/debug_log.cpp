@@ -193,11 +193,27 @@ bool previous_session_ended(const fs::path& path) {
 
 void report_formatted(Severity severity, const char* source, const char* format,
                       std::va_list args) {
+  // Most lines fit the stack buffer; a longer one (a path list, a parser's message quoting a
+  // long cell) is formatted again at its full length rather than cut mid-word.
   char buffer[1024];
   buffer[0] = 0;
-  std::vsnprintf(buffer, sizeof buffer, format, args);
+  std::va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+  if (length >= static_cast<int>(sizeof buffer)) {
+    std::string whole(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(whole.data(), whole.size(), format, again);
+    whole.resize(static_cast<std::size_t>(length));
+    va_end(again);
+    report(severity, source, whole.c_str());
+    return;
+  }
+  va_end(again);
   report(severity, source, buffer);
 }
+
+// Writes one report to the open log only (counted, folded with its repeats, within the cap).
+void log_line(Severity severity, std::string_view source, std::string_view message);
 
 }  // namespace
 
@@ -334,7 +350,29 @@ void report(Severity severity, std::string_view source, std::string_view message
   console += message;
   console += '\n';
   std::fwrite(console.data(), 1, console.size(), stderr);
+  log_line(severity, source, message);
+}
 
+void warn_lines(std::string_view source, std::string_view label,
+                const std::vector<std::string>& warnings) {
+  if (warnings.empty()) return;
+  if (warnings.size() == 1) {
+    report(Severity::Warning, source, std::string(label) + ": " + warnings.front());
+    return;
+  }
+  std::string console = "tamrok: " + std::string(label) + ": " +
+                        std::to_string(warnings.size()) + " warnings, the first: " +
+                        warnings.front();
+  console += active() ? " (every one is in the log)\n" : "\n";
+  std::fwrite(console.data(), 1, console.size(), stderr);
+  for (const std::string& warning : warnings) {
+    log_line(Severity::Warning, source, std::string(label) + ": " + warning);
+  }
+}
+
+namespace {
+
+void log_line(Severity severity, std::string_view source, std::string_view message) {
   Log& log = the_log();
   std::lock_guard lock(log.mutex);
   if (log.file == nullptr) return;
@@ -380,6 +418,8 @@ void report(Severity severity, std::string_view source, std::string_view message
   if (!log.full) write_out(log.file, kLogFull, log);
   log.full = true;
 }
+
+}  // namespace
 
 void warnf(const char* source, const char* format, ...) {
   std::va_list args;

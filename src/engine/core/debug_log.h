@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tamrok::debug_log {
 
@@ -33,6 +34,12 @@ std::string current_file();
 
 void info(std::string_view text);
 void report(Severity severity, std::string_view source, std::string_view message);
+// The warnings of one file (`label`, e.g. its path): each goes to the log as its own line
+// ("label: warning"), but the terminal shows one line however many there are: with several,
+// "label: N warnings, the first: ...". One bad column of a 200-row table is then one terminal
+// line, not 200.
+void warn_lines(std::string_view source, std::string_view label,
+                const std::vector<std::string>& warnings);
 void warnf(const char* source, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void errorf(const char* source, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void criticalf(const char* source, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -45,6 +45,7 @@ struct Timing {
   std::int64_t process_start_ns = system_monotonic_ns();
   double origin_ms = static_cast<double>(process_start_ns) / 1'000'000.0;
   std::size_t copied = 0;
+  bool verbose = false;
   std::vector<Entry> entries;
   // Recursive: recording calls flush, which takes it again. Always taken before the debug
   // log's mutex, never after.
@@ -58,6 +59,11 @@ Timing& timing() {
 
 [[maybe_unused]] const bool kOriginTaken = (timing(), true);
 
+void print(const Entry& entry) {
+  std::fprintf(stderr, "startup: %.3f ms: %s (%.3f ms)\n", entry.moment_ms, entry.name.c_str(),
+               entry.duration_ms);
+}
+
 void record(const char* name, double moment_ms, double duration_ms) {
   Timing& t = timing();
   std::lock_guard lock(t.mutex);
@@ -67,9 +73,7 @@ void record(const char* name, double moment_ms, double duration_ms) {
   }
   const double moment = moment_ms - t.origin_ms;
   t.entries.push_back({name, moment, duration_ms});
-  char line[256];
-  std::snprintf(line, sizeof line, "startup: %.3f ms: %s (%.3f ms)", moment, name, duration_ms);
-  std::fprintf(stderr, "%s\n", line);
+  if (t.verbose) print(t.entries.back());
   flush();
 }
 
@@ -80,6 +84,15 @@ void begin() {
   std::lock_guard lock(t.mutex);
   record("process start", t.origin_ms, 0.0);
   record("native main", now_ms(), 0.0);
+}
+
+void set_verbose(bool verbose) {
+  Timing& t = timing();
+  std::lock_guard lock(t.mutex);
+  if (verbose && !t.verbose) {
+    for (const Entry& entry : t.entries) print(entry);
+  }
+  t.verbose = verbose;
 }
 
 void mark(const char* name) {
@@ -115,7 +128,7 @@ void finish() {
     used += std::snprintf(summary + used, sizeof summary - static_cast<std::size_t>(used),
                           " %s=%.3f ms;", longest[i].name.c_str(), longest[i].duration_ms);
   }
-  std::fprintf(stderr, "%s\n", summary);
+  if (t.verbose) std::fprintf(stderr, "%s\n", summary);
   debug_log::info(summary);
   t.finished = true;
 }
@@ -149,6 +162,7 @@ void reset_for_test() {
   t.process_start_ns = now_ns();
   t.origin_ms = static_cast<double>(t.process_start_ns) / 1'000'000.0;
   t.copied = 0;
+  t.verbose = false;
   t.entries.clear();
 }
 

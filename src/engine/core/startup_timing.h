@@ -1,9 +1,10 @@
 #pragma once
 
-// Start-up stage timing: named moments (mark) and scoped stages (Stage), each printed at once to
-// standard error as "startup: <moment> ms: <name> (<duration> ms)" and copied into the session
-// debug log once that is open. finish() closes start-up with a summary of the longest stages;
-// after it only records whose names contain "background" are kept. Callable from any thread.
+// Start-up stage timing: named moments (mark) and scoped stages (Stage), each copied into the
+// session debug log as "startup: <moment> ms: <name> (<duration> ms)" once that is open, and
+// printed to standard error as well only when asked for (--verbose): a player's terminal is no
+// place for them. finish() closes start-up with a summary of the longest stages; after it only
+// records whose names contain "background" are kept. Callable from any thread.
 
 #include <cstdint>
 
@@ -11,6 +12,9 @@ namespace tamrok::startup {
 
 // Records "process start" at the origin and "native main" now. First thing in main.
 void begin();
+// Whether records and the summary also go to standard error; off at start. Turning it on prints
+// the records made so far.
+void set_verbose(bool verbose);
 // Records a moment with no duration.
 void mark(const char* name);
 // Copies the records not yet copied into the session debug log, when it is open.

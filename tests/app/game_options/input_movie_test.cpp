@@ -225,10 +225,32 @@ TEST_F(MovieRecording, RecordsNothingWithoutAMachineOrAFileToWrite) {
   args.record = dir.str();  // a folder cannot be written as a file
   InputMovie movie;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(movie.open(args, true, kRom), 0) << "the run goes on without recording";
+  EXPECT_EQ(movie.open(args, true, kRom), 1) << "a movie asked for and not recordable ends the start";
   EXPECT_NE(testing::internal::GetCapturedStderr().find("tamrok: cannot open"), std::string::npos);
   movie.record(3, kA);
   EXPECT_EQ(movie.file, nullptr);
+}
+
+// A replay that cannot be read ends the start with status 1 and the reason, whatever stands at
+// the path: on live input instead, a regression run would pass without replaying anything.
+TEST_F(MovieRecording, AMovieToReplayThatCannotBeReadEndsTheStart) {
+  std::filesystem::create_directory(path("folder.movie"));
+  for (const char* name : {"missing.movie", "folder.movie"}) {
+    args.inputs = path(name);
+    args.record.clear();
+    InputMovie movie;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(movie.open(args, true, kRom), 1) << name;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("tamrok: --inputs " + args.inputs + " cannot be replayed; nothing was run\n"),
+              std::string::npos)
+        << name << ": " << said;
+  }
+  // An empty movie is a movie: it replays no button, and the run goes on.
+  test::write_bytes(path("empty.movie"), std::string());
+  args.inputs = path("empty.movie");
+  InputMovie empty;
+  EXPECT_EQ(empty.open(args, true, kRom), 0);
 }
 
 // What stands at the --record path decides whether it is written: a FIFO would otherwise hold
@@ -259,7 +281,7 @@ TEST_F(MovieRecording, RecordsOnlyIntoARegularOrMissingFile) {
     args.record = path(c.name);
     InputMovie movie;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(movie.open(args, true, kRom), 0) << c.name;
+    EXPECT_EQ(movie.open(args, true, kRom), c.records ? 0 : 1) << c.name;
     movie.record(0, kA);
     movie.finish();
     const std::string said = testing::internal::GetCapturedStderr();

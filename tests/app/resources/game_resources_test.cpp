@@ -297,6 +297,32 @@ TEST_F(GameResources, ModsApplyInOrder) {
   EXPECT_EQ(game::extract_map(2, *wsc_), game::testing::sample_map(2));
 }
 
+// What a mod holds that nothing loads is named once, so that "N files" never hides a misspelt
+// column or path: an unknown table column, a file no part of the game reads, a downloaded .zip
+// left in the mods folder. Notes for people (README.md) and the reader-only name columns pass.
+TEST_F(GameResources, ModFilesAndColumnsNotTakenAreNamedOnce) {
+  write_wsc(wsc_stamp(sha1_), {});
+  write_text(dir_ / "mods" / "a" / "tables" / "shops.csv", "id,itemz,items,name\n0,9,6,x\n1,,,\n");
+  write_text(dir_ / "mods" / "a" / "tables" / "shop.csv", "id,items\n0,1\n");
+  write_text(dir_ / "mods" / "a" / "README.md", "about this mod");
+  write_zip(dir_ / "mods" / "c.zip", {{"text/en.csv", "key,text\n"}});
+  const std::string err = load(sources());
+  const std::string a = (dir_ / "mods" / "a").string();
+  const auto count = [&err](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = err.find(text); at != std::string::npos; at = err.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("tables/shops.csv: line 1: unknown column 'itemz' (its cells are ignored)"), 1u)
+      << err;
+  EXPECT_EQ(count("unknown column"), 1u) << "only the misspelt one: " << err;
+  EXPECT_EQ(count(a + ": tables/shop.csv: not taken"), 1u) << err;
+  EXPECT_EQ(count("README.md"), 0u) << err;
+  EXPECT_EQ(count((dir_ / "mods" / "c.zip").string() + ": not taken"), 1u) << err;
+  EXPECT_NE(err.find("tamrok: mod \"a\" (" + a + "): 1 files\n"), std::string::npos) << err;
+  EXPECT_EQ(shop0(), 6) << "the known column still loads";
+}
+
 TEST_F(GameResources, AModsBrokenMapIsNamedAndTheRomsMapKept) {
   write_wsc(wsc_stamp(sha1_), {});
   write_text(dir_ / "mods" / "a" / "maps" / "001_types.csv", "");

@@ -180,9 +180,12 @@ TEST(OpenMods, FindsTheRunsModsInOrder) {
                        "First " + explicit_paths[0], "second " + explicit_paths[1],
                        "B " + (mods / "B").string(), "Lower " + (mods / "a").string(),
                        "c " + (mods / "c.tmz").string(), "linked " + (mods / "linked").string()}));
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].rfind(explicit_paths[2] + ": not a readable zip (", 0), 0u) << errors[0];
-  EXPECT_EQ(errors[0].back(), ')');
+  // Every other file of the mods folder is named as not taken, before the mods open.
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_EQ(errors[0].rfind((mods / "d.zip").string() + ": not taken (", 0), 0u) << errors[0];
+  EXPECT_EQ(errors[1].rfind((mods / "notes").string() + ": not taken (", 0), 0u) << errors[1];
+  EXPECT_EQ(errors[2].rfind(explicit_paths[2] + ": not a readable zip (", 0), 0u) << errors[2];
+  EXPECT_EQ(errors[2].back(), ')');
 
   // No mods folder: only the explicit paths; no error list: failures are simply skipped.
   EXPECT_EQ(open_mods({explicit_paths[0]}, "", nullptr).size(), 1u);

@@ -11,6 +11,7 @@
 #include "app/resources/tmz_archive.h"
 #include "app/resources/tmz_zip.h"
 #include "core/sha1.h"
+#include "core/startup_timing.h"
 #include "support/temp_home.h"
 
 namespace tamrok {
@@ -124,7 +125,11 @@ class TmzFile : public ::testing::Test {
   // The stamp read, and whether the sidecar answered ("hit"), the full check ran ("miss").
   std::optional<TmzStamp> stamp(std::string* how) {
     std::optional<TmzStamp> got;
+    // The check names itself among the start-up timings, which reach the terminal only when
+    // asked for.
+    startup::set_verbose(true);
     const std::string log = stderr_of([&] { got = read_tmz_stamp(path()); });
+    startup::set_verbose(false);
     *how = log.find("cache hit") != std::string::npos    ? "hit"
            : log.find("cache miss") != std::string::npos ? "miss"
                                                          : "none";

@@ -2,6 +2,7 @@
 
 #include <SDL3/SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/rom/pixel_font.h"
 #include "app/rom/rom_screen.h"
 #include "app/rom/rom_screen_controller.h"
 #include "app/rom/rom_test_fixtures.h"
@@ -328,10 +330,38 @@ TEST_F(RomScreenTest, DialogOpensOnceAtATimeAndCanBeCancelledOrFail) {
 
   screen.handle_event(pointer(SDL_EVENT_MOUSE_BUTTON_UP, 100, 130));  // a click on the box
   EXPECT_EQ(dialogs_, 2);
+  // A dialog that cannot open (no helper on the desktop) is no cancel: the screen says so in
+  // both languages with what to do instead, and SDL's reason goes to the log.
+  SDL_SetError("no file dialog helper");
   answer_dialog(nullptr, /*error=*/true);
+  std::vector<std::string> logged;
+  SDL_LogOutputFunction old_output = nullptr;
+  void* old_data = nullptr;
+  SDL_GetLogOutputFunction(&old_output, &old_data);
+  SDL_SetLogOutputFunction(
+      [](void* lines, int, SDL_LogPriority, const char* text) {
+        static_cast<std::vector<std::string>*>(lines)->push_back(text);
+      },
+      &logged);
   EXPECT_FALSE(screen.update());
-  EXPECT_EQ(screen.state().message, nullptr);
+  SDL_SetLogOutputFunction(old_output, old_data);
+  EXPECT_EQ(screen.state().message, &rom_text::kNoDialog);
+  EXPECT_EQ(screen.state().hint, &rom_text::kNoDialogHint);
   EXPECT_EQ(screen.state().mode, 0);
+  EXPECT_EQ(logged, std::vector<std::string>{
+                        "ROM screen: the open-file dialog failed: no file dialog helper"});
+  // The lines fit the canvas, and every character of them has a glyph (one without would be
+  // skipped, leaving a word with a letter missing).
+  const auto glyphs = pixel_font::glyphs();
+  for (const char* text : {rom_text::kNoDialog.en, rom_text::kNoDialog.ja,
+                           rom_text::kNoDialogHint.en, rom_text::kNoDialogHint.ja}) {
+    EXPECT_LE(silver_width(std::string("! ") + text), kRomScreenWidth) << text;
+    for (const std::uint32_t cp : rom_screen_code_points(text)) {
+      const bool found = std::any_of(glyphs.begin(), glyphs.end(),
+                                     [cp](const auto& g) { return g.code_point == cp; });
+      EXPECT_TRUE(found || cp == ' ') << text << ": no glyph for U+" << std::hex << cp;
+    }
+  }
 
   screen.handle_event(pointer(SDL_EVENT_MOUSE_BUTTON_UP, 90, 130));  // beside the box
   EXPECT_EQ(dialogs_, 2);

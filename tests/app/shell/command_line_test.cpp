@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/native_choice.h"
 #include "support/temp_home.h"
 
 namespace tamrok::app {
@@ -24,6 +25,20 @@ std::string joined(const std::vector<std::string>& words) {
   std::string out;
   for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
   return out;
+}
+
+// Parses `words` with --no-save after them: parsing stops at the error (--no-save is never
+// read), which lands in `field` as `reason`, and start-up ends with `status` and `message`.
+void expect_stopped(const std::vector<std::string>& words, std::string LaunchArgs::*field,
+                    const std::string& reason, int status, const std::string& message) {
+  std::vector<std::string> with_next = words;
+  with_next.push_back("--no-save");
+  const LaunchArgs a = parse(with_next);
+  EXPECT_EQ(a.*field, reason) << joined(words);
+  EXPECT_FALSE(a.no_save) << joined(words) << ": parsing went on after the error";
+  const LaunchCheck check = check_parse_errors(a);
+  EXPECT_EQ(check.status, status) << joined(words);
+  EXPECT_EQ(check.message, message) << joined(words);
 }
 
 class CommandLine : public ::testing::Test {
@@ -51,9 +66,9 @@ TEST_F(CommandLine, RomComesFromTheEnvironmentUnlessGiven) {
   ScopedEnv rom("TAMROK_ROM", "/env/game.wsc");
   EXPECT_EQ(parse({}).rom, "/env/game.wsc");
   EXPECT_EQ(parse({"--rom", "/cli/game.zip"}).rom, "/cli/game.zip");
-  // A value-taking option given last matches nothing and is skipped.
-  EXPECT_EQ(parse({"--rom"}).rom, "/env/game.wsc");
-  EXPECT_FALSE(parse({"--frames"}).frames.has_value());
+  // A value-taking option given last is refused, leaving the environment's ROM unread.
+  EXPECT_EQ(parse({"--rom"}).usage_error, "--rom needs a value");
+  EXPECT_EQ(parse({"--frames"}).usage_error, "--frames needs a value");
 }
 
 TEST_F(CommandLine, TextOptionsStoreTheirValue) {
@@ -106,6 +121,7 @@ TEST_F(CommandLine, FlagsSetTheirField) {
   } kCases[] = {
       {"--touch-controls", &LaunchArgs::touch_controls},
       {"--any-rom", &LaunchArgs::any_rom},
+      {"--verbose", &LaunchArgs::verbose},
       {"--no-save", &LaunchArgs::no_save},
       {"--shot-ff-review", &LaunchArgs::shot_ff_review},
       {"--enhanced-graphics", &LaunchArgs::enhanced_graphics},
@@ -134,11 +150,8 @@ TEST_F(CommandLine, FlagsSetTheirField) {
     EXPECT_FALSE(parse({}).*c.field) << c.option;
   }
   EXPECT_TRUE(parse({"--shot-mode7-entry"}).shot_mode7_steps);
-  // Case-sensitive, no "=" joining, unknown words skipped silently.
-  const LaunchArgs a = parse({"--ANY-ROM", "--rom=x", "stray", "-r", "--no-save"});
-  EXPECT_FALSE(a.any_rom);
-  EXPECT_EQ(a.rom, "");
-  EXPECT_TRUE(a.no_save);
+  const LaunchArgs a = parse({"--any-rom", "--no-save"});
+  EXPECT_TRUE(a.any_rom && a.no_save);
   EXPECT_FALSE(check_parse_errors(a));
 }
 
@@ -172,8 +185,7 @@ TEST_F(CommandLine, NumbersAreReadAndBroughtIntoRange) {
       {{"--shot-gb-weight", "300"}, &LaunchArgs::shot_gb_weight, 256},
       {{"--shot-gb-weight", "128"}, &LaunchArgs::shot_gb_weight, 128},
       {{"--shot-run", "20000000"}, &LaunchArgs::shot_run, 10'000'000},
-      {{"--shot-run", "12abc"}, &LaunchArgs::shot_run, 12},
-      {{"--shot-run", "abc"}, &LaunchArgs::shot_run, 0},
+      {{"--shot-run", " 12 "}, &LaunchArgs::shot_run, 12},
       {{"--shot-start-level", "5"}, &LaunchArgs::shot_start_level, 2},
       {{"--shot-start-level", "-1"}, &LaunchArgs::shot_start_level, 0},
       {{"--shot-size", "640x360"}, &LaunchArgs::shot_width, 640},
@@ -214,20 +226,12 @@ TEST_F(CommandLine, RepeatableFixtureOptionsAppend) {
                               "d0dc=4a",
                               "--shot-hold",
                               "0x10=0xff",
-                              "--shot-hold",
-                              "12",
-                              "--shot-hold",
-                              "12=zz",  // malformed: dropped
                               "--shot-step",
                               "300:-1",
                               "--shot-step",
                               "600:+2",
-                              "--shot-step",
-                              "9",
                               "--shot-poke",
                               "c813=1@75",
-                              "--shot-poke",
-                              "c813=1",  // dropped
                               "--shot-camera",
                               "20,30.5",
                               "--no-save"});
@@ -255,8 +259,49 @@ TEST_F(CommandLine, RepeatableFixtureOptionsAppend) {
   EXPECT_EQ(a.shot_pokes[0].frame, 75u);
   EXPECT_EQ(a.shot_camera, (std::array<float, 4>{20.0f, 30.5f, 1.5f, 1.5f}));
   EXPECT_TRUE(a.no_save);
-  // A dropped value is still consumed, never read as an option.
-  EXPECT_FALSE(parse({"--shot-poke", "--frames", "5"}).frames.has_value());
+}
+
+// A word that is no option, an option without its value and a value that does not parse end
+// parsing (nothing after them is read) and the start, with status 2 and the usage line: taken
+// as before (skipped, read as 0 or by its leading digits, dropped), each would start a run other
+// than the one asked for and report it as a success.
+TEST_F(CommandLine, WordsThatDoNotParseAreRefusedWithTheUsageLine) {
+  const struct {
+    std::vector<std::string> words;
+    const char* reason;
+  } kCases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"stray"}, "unknown option stray"},
+      {{"--ANY-ROM"}, "unknown option --ANY-ROM"},  // case-sensitive
+      {{"--rom=x"}, "unknown option --rom=x"},      // no "=" joining
+      {{"-r"}, "unknown option -r"},
+      {{"--any-rom", "1"}, "unknown option 1"},  // a flag takes no value
+      {{"--scale", "abc"}, "--scale takes a whole number, not \"abc\""},
+      {{"--scale", "3x"}, "--scale takes a whole number, not \"3x\""},
+      {{"--frames", ""}, "--frames takes a whole number, not \"\""},
+      {{"--shot-run", "12abc"}, "--shot-run takes a whole number, not \"12abc\""},
+      {{"--shot-row", "-"}, "--shot-row takes a whole number, not \"-\""},
+      {{"--live-warmup", "ten"}, "--live-warmup takes a whole number, not \"ten\""},
+      {{"--shot-capture", "x"}, "--shot-capture takes a whole number, not \"x\""},
+      {{"--shot-size", "big"}, "--shot-size takes WxH, not \"big\""},
+      {{"--shot-map", "x,1,1"}, "--shot-map takes ID,X,Y, not \"x,1,1\""},
+      {{"--shot-camera", "a"}, "--shot-camera takes A,B,C,D, not \"a\""},
+      {{"--shot-hold", "12"}, "--shot-hold takes ADDR=VAL, not \"12\""},
+      {{"--shot-hold", "12=zz"}, "--shot-hold takes ADDR=VAL, not \"12=zz\""},
+      {{"--shot-hold", ""}, "--shot-hold takes ADDR=VAL, not \"\""},
+      {{"--shot-step", "9"}, "--shot-step takes FRAME:N, not \"9\""},
+      {{"--shot-step", "9:"}, "--shot-step takes FRAME:N, not \"9:\""},
+      {{"--shot-poke", "c813=1"}, "--shot-poke takes ADDR=VAL@FRAME, not \"c813=1\""},
+      {{"--shot-poke", "c813=1@"}, "--shot-poke takes ADDR=VAL@FRAME, not \"c813=1@\""},
+  };
+  for (const auto& c : kCases) {
+    expect_stopped(c.words, &LaunchArgs::usage_error, c.reason, 2,
+                   "tamrok: " + std::string(c.reason) + "\n" + usage_line());
+  }
+  EXPECT_TRUE(usage_line().starts_with("usage: tamrok ")) << usage_line();
+  // An option's value is never read as an option, however it looks.
+  EXPECT_EQ(parse({"--rom", "--bogus"}).rom, "--bogus");
+  EXPECT_EQ(parse({"--rom", "--bogus"}).usage_error, "");
 }
 
 TEST_F(CommandLine, OptionsFileGivesItsFirstLine) {
@@ -314,14 +359,8 @@ TEST_F(CommandLine, OutOfRangeValuesAreRefused) {
        "--shot-step requires FRAME:N with a movie frame of at least 0 and a whole step"},
   };
   for (const auto& c : kCases) {
-    std::vector<std::string> words = c.words;
-    words.push_back("--no-save");
-    const LaunchArgs a = parse(words);
-    EXPECT_EQ(a.value_error, c.message) << joined(c.words);
-    EXPECT_FALSE(a.no_save) << joined(c.words) << ": parsing went on after the error";
-    const LaunchCheck check = check_parse_errors(a);
-    EXPECT_EQ(check.status, 1) << joined(c.words);
-    EXPECT_EQ(check.message, "tamrok: " + std::string(c.message) + "\n");
+    expect_stopped(c.words, &LaunchArgs::value_error, c.message, 1,
+                   "tamrok: " + std::string(c.message) + "\n");
   }
   // What the table gives a meaning is taken: --scale below 2 counts as 2 when the window is
   // sized, above 100 meets the window limit; a hold or poke outside RAM or a byte is dropped.
@@ -425,13 +464,14 @@ TEST_F(CommandLine, HelpListsEveryOptionInTableOrder) {
   }
   std::size_t lines = 0;
   for (const char c : help) lines += c == '\n';
-  EXPECT_EQ(lines, 4u + 70u + 2u) << "one line for each of the 70 options\n" << help;
+  EXPECT_EQ(lines, 4u + 71u + 2u) << "one line for each of the 71 options\n" << help;
   EXPECT_NE(help.find("  *--audio-review DIR"), std::string::npos) << "not built, not marked";
   EXPECT_NE(help.find("   --rom PATH"), std::string::npos);
 }
 
 // Each row of --help, given on a command line of its own with a value after it (an option that
-// takes none skips the value as an unknown argument): a row marked "*" is refused by its name,
+// takes none refuses the value as an unknown word, after taking the option): a row marked "*" is
+// refused by its name,
 // an unmarked one never. The audio review's sub-options are refused with the review itself,
 // which they need.
 TEST_F(CommandLine, HelpMarksExactlyTheOptionsThatRefuse) {
@@ -458,7 +498,7 @@ TEST_F(CommandLine, HelpMarksExactlyTheOptionsThatRefuse) {
       EXPECT_FALSE(check) << row << " is not marked but refuses: " << check.message;
     }
   }
-  EXPECT_EQ(rows, 70u + 2u) << "every option and --help and --version walked\n" << help;
+  EXPECT_EQ(rows, 71u + 2u) << "every option and --help and --version walked\n" << help;
   EXPECT_GT(marked, 0u) << help;
 }
 
@@ -745,4 +785,40 @@ TEST_F(CommandLine, LivePictureLogNeedsFramesAndDisplayRate) {
 }
 
 }  // namespace
+// A --native name the registry does not hold would install nothing and run the interpreter
+// alone; it is refused with status 2, the names nearest to it and the usage line.
+TEST_F(CommandLine, NativeNamesNoRoutineIsRefusedWithTheNearestNames) {
+  const game::Routine kTable[] = {
+      {"draw_window", 0x340100, 0, nullptr, 0, 1, 0, 0, 0},
+      {"random_byte", 0x3401BD, 0, nullptr, 0, 1, 0, 0, 0},
+      {"random_word", 0x3401D0, 0, nullptr, 0, 1, 0, 0, 0},
+      {"play_song", 0x340200, 0, nullptr, 0, 1, 0, 0, 0},
+  };
+  const struct {
+    const char* native;
+    int status;
+    const char* nearest;
+  } kCases[] = {
+      {"all", 0, ""},
+      {"none", 0, ""},
+      {"random_byte", 0, ""},
+      {"random_byt", 2, "random_byte, random_word, draw_window"},
+      {"draw_windows", 2, "draw_window, random_word, play_song"},
+      {"Random_Byte", 2, "random_byte, random_word, play_song"},
+  };
+  for (const auto& c : kCases) {
+    const LaunchCheck check = check_native_name(parse({"--native", c.native}), kTable);
+    EXPECT_EQ(check.status, c.status) << c.native;
+    if (c.status == 0) continue;
+    EXPECT_EQ(check.message, "tamrok: --native " + std::string(c.native) +
+                                 " names no translated routine; nearest: " + c.nearest + "\n" +
+                                 usage_line());
+  }
+  // The game's own registry: its names pass, a misspelling is refused pointing at the name.
+  EXPECT_FALSE(check_native_name(parse({"--native", "random_byte"})));
+  const LaunchCheck misspelt = check_native_name(parse({"--native", "random_bite"}));
+  EXPECT_EQ(misspelt.status, 2);
+  EXPECT_NE(misspelt.message.find("nearest: random_byte"), std::string::npos) << misspelt.message;
+}
+
 }  // namespace tamrok::app

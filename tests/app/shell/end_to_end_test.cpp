@@ -116,8 +116,9 @@ class EndToEnd : public testing::Test {
     ScopedEnv hash("TAMROK_RASTER_HASH", hash_file.c_str());
     const std::string readback = (scratch / (name + ".ppm")).string();
     ScopedEnv present("TAMROK_PRESENT_READBACK", readback.c_str());
+    // --verbose: the start-up timings, "first frame presented" among them, on standard error.
     return run_program({"--rom", cartridge_path("demo"), "--any-rom", "--frames",
-                        std::to_string(kFrames), "--config", config},
+                        std::to_string(kFrames), "--config", config, "--verbose"},
                        scratch.str());
   }
 
@@ -229,7 +230,7 @@ TEST_F(EndToEnd, TouchControlsComeUpDrawAndShutDown) {
   write_bytes(config, settings_without_soundfont(
                           "[video]\npacing = \"exact\"\n[input]\ntouch_controls = \"on\"\n"));
   const ProgramRun run = run_program({"--rom", cartridge_path("demo"), "--any-rom", "--frames",
-                                      "20", "--config", config, "--touch-controls"},
+                                      "20", "--config", config, "--touch-controls", "--verbose"},
                                      scratch.str());
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors.find("Touch"), std::string::npos) << run.errors;
@@ -242,10 +243,15 @@ TEST_F(EndToEnd, WithoutAGameTheLoopStillPresentsAtExactPacing) {
   const std::string config = (scratch / "exact.toml").string();
   write_bytes(config,
               settings_without_soundfont("[video]\npacing = \"exact\"\nrenderer = \"legacy\"\n"));
-  const ProgramRun run = run_program({"--frames", "10", "--config", config}, scratch.str());
+  const ProgramRun run =
+      run_program({"--frames", "10", "--config", config, "--verbose"}, scratch.str());
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_NE(run.errors.find("first frame presented"), std::string::npos)
       << "the loop presented: " << run.errors;
+  // Without --verbose the timings stay off the player's terminal.
+  const ProgramRun quiet = run_program({"--frames", "10", "--config", config}, scratch.str());
+  EXPECT_EQ(quiet.status, 0) << quiet.errors;
+  EXPECT_EQ(quiet.errors.find("startup: "), std::string::npos) << quiet.errors;
 }
 
 }  // namespace

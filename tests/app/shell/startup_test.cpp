@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <map>
+#include <string>
+#include <string_view>
 
 #include "app/shell/startup_runner.h"
 #include "core/version.h"
@@ -78,6 +80,13 @@ TEST_F(StartupErrors, MalformedCommandLinesEndBeforeAnyRomIsLookedAt) {
       {{"--live-picture-log", "/nonexistent/l.csv", "--frames", "1", "--shot-display-hz", "60"},
        2,
        "/nonexistent/l.csv: No such file or directory\n"},
+      // Words the program does not know, and values it cannot read, end it with the usage line
+      // rather than start a run other than the one asked for.
+      {{"--bogus"}, 2, "tamrok: unknown option --bogus\nusage: tamrok "},
+      {{"--scale", "abc"}, 2, "tamrok: --scale takes a whole number, not \"abc\"\nusage: "},
+      {{"--native", "no_such_routine"},
+       2,
+       "tamrok: --native no_such_routine names no translated routine; nearest: "},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -87,6 +96,36 @@ TEST_F(StartupErrors, MalformedCommandLinesEndBeforeAnyRomIsLookedAt) {
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find("ROM"), std::string::npos) << run.errors;
   }
+}
+
+// A movie to replay that cannot be read, a movie to record that cannot be written and a
+// battery-RAM file of another size end the start with status 1 and the reason: going on would
+// report success for a run that did not do what it was asked. The --sram file is left as it is.
+TEST_F(StartupErrors, MoviesAndBatteryRamThatCannotBeUsedEndTheStart) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
+  const std::string demo = cartridge_path("demo");
+  const std::string missing = (scratch / "missing.movie").string();
+  const std::string unwritable = (scratch / "no-folder" / "r.movie").string();
+  const std::string sram = (scratch / "short.sav").string();
+  write_bytes(sram, std::string(100, '\x5A'));
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } kCases[] = {
+      {{"--inputs", missing}, "tamrok: --inputs " + missing + " cannot be replayed; nothing was run\n"},
+      {{"--record", unwritable}, "tamrok: cannot open " + unwritable + " for --record: "},
+      {{"--sram", sram}, "tamrok: --sram " + sram + " is 100 bytes; this cartridge's battery RAM is "},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args = {"--rom", demo, "--any-rom", "--native", "none", "--frames", "3"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramRun run = run_program(args, scratch.str());
+    EXPECT_EQ(run.status, 1) << c.message << run.errors;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+  }
+  EXPECT_EQ(read_text(sram), std::string(100, '\x5A')) << "the refused --sram file is unchanged";
+  EXPECT_FALSE(std::filesystem::exists(scratch / "no-folder"));
 }
 
 // The scene audit and frame timing logs named by the environment are created at once; one that
@@ -203,7 +242,8 @@ TEST_F(ModRun, ModsOnTheCommandLineChangeTheTablesTheGameReads) {
 // The whole program where the player's files are replaced by things that are no files: a folder
 // (it once crashed every start), a FIFO (it once hung the start) or a link to /dev/zero (it once
 // ate memory). Each run starts, plays its frames and ends with status 0, names each refused file,
-// and leaves every entry of the data folder as it was. The test's own timeout bounds a hang.
+// and leaves every entry of the data folder as it was; only a movie to replay ends the start
+// (status 1), naming it. The test's own timeout bounds a hang.
 TEST_F(ModRun, HostileFilesWhereThePlayersFilesLiveLeaveTheRunWhole) {
   namespace fs = std::filesystem;
   const char* display = std::getenv("DISPLAY");
@@ -242,14 +282,22 @@ TEST_F(ModRun, HostileFilesWhereThePlayersFilesLiveLeaveTheRunWhole) {
     std::map<std::string, fs::file_type> before;
     for (const char* file : kFiles) before[file] = fs::symlink_status(home.path() / file).type();
 
-    const ProgramRun run = run_program({"--rom", rom, "--any-rom", "--frames", "3", "--inputs",
-                                        (home.path() / "movie.txt").string()},
-                                       scratch.str());
+    const ProgramRun run = run_program({"--rom", rom, "--any-rom", "--frames", "3"}, scratch.str());
     EXPECT_EQ(run.status, 0) << run.errors;
+    // A movie asked for and not to be had ends the start instead: a replay that replays
+    // nothing must not pass for one that did.
+    const std::string movie = (home.path() / "movie.txt").string();
+    const ProgramRun replay =
+        run_program({"--rom", rom, "--any-rom", "--frames", "3", "--inputs", movie}, scratch.str());
+    EXPECT_EQ(replay.status, 1) << replay.errors;
+    EXPECT_NE(replay.errors.find("tamrok: --inputs " + movie + " cannot be replayed"),
+              std::string::npos)
+        << replay.errors;
     for (const char* file : kFiles) {
       const fs::path at = home.path() / file;
       EXPECT_EQ(fs::symlink_status(at).type(), before[file]) << file << " left as it was";
-      EXPECT_NE(run.errors.find(at.string()), std::string::npos) << file << "\n" << run.errors;
+      const std::string& said = std::string_view(file) == "movie.txt" ? replay.errors : run.errors;
+      EXPECT_NE(said.find(at.string()), std::string::npos) << file << "\n" << said;
     }
   }
 }

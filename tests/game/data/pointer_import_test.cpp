@@ -6,6 +6,7 @@
 
 #include "emu/wsc.h"
 #include "game/data/data_tables.h"
+#include "game/data/table_export.h"
 #include "game/data/table_fixture.h"
 
 namespace tamrok::game {
@@ -17,7 +18,8 @@ class PointerImport : public ::testing::Test {
  protected:
   PointerImport() : image_(testing::table_image()), wsc_(image_.bytes(), 0) {}
 
-  // Loads `text` into a fresh store; the record `id` of `t` afterwards.
+  // Loads `text` into a fresh store; the record `id` of `t` afterwards as the game reads it
+  // (the ROM's while no row changed anything).
   Bytes load_one(Table t, std::string_view text, std::uint32_t id) {
     tables_.clear();
     warnings_.clear();
@@ -25,7 +27,7 @@ class PointerImport : public ::testing::Test {
     EXPECT_TRUE(tables_.load_csv(table_layout(t).name, text, wsc_, &error, &warnings_, nullptr))
         << error;
     const auto& list = tables_.records[static_cast<std::size_t>(t)];
-    return id < list.size() ? list[id] : Bytes{};
+    return id < list.size() ? list[id] : list.empty() ? rom_record(t, id, wsc_) : Bytes{};
   }
 
   test::CartridgeImage image_;
@@ -107,6 +109,49 @@ TEST_F(PointerImport, ARowThatWouldPassTheSegmentEndIsRefusedAndEarlierRowsStay)
   EXPECT_EQ(tables_.records[static_cast<std::size_t>(Table::monsters)][loaded],
             testing::monster(loaded))
       << "the refused row stored nothing";
+}
+
+// A cartridge whose pointer tables do not pack into their segment (here every pointer names one
+// record of 255 gear ids, or 15 groups): the archive exports the tables as the ROM reads them,
+// and that export loads back without a warning and without moving a record. An edited row
+// that needs room still meets the segment's end.
+TEST_F(PointerImport, AnOddCartridgesOwnExportLoadsBackUntouched) {
+  test::CartridgeImage odd = testing::table_image();
+  for (const Table t : {Table::monsters, Table::formations}) {
+    const TableLayout& layout = table_layout(t);
+    const std::uint32_t shared = (layout.rom_address & 0xFFFF0000u) | layout.data_offset;
+    Bytes record(layout.base_size, 0);
+    record[layout.count_index] = layout.count_mask;
+    record.resize(record_size(layout, record), 7);
+    odd.put(shared, record);
+    for (std::uint32_t row = 0; row < layout.rows; ++row) {
+      odd.put16(layout.rom_address + 2 * row, static_cast<std::uint16_t>(layout.data_offset));
+    }
+  }
+  const emu::Wsc wsc(odd.bytes(), 0);
+  for (const Table t : {Table::monsters, Table::formations}) {
+    const std::string name = table_layout(t).name;
+    const std::string text = export_csv(name, wsc);
+    tables_.clear();
+    warnings_.clear();
+    std::size_t loaded = 0;
+    std::string error;
+    ASSERT_TRUE(tables_.load_csv(name, text, wsc, &error, &warnings_, &loaded)) << error;
+    EXPECT_TRUE(warnings_.empty()) << name << ": " << warnings_.size() << " warnings, first "
+                                   << warnings_.front();
+    EXPECT_EQ(loaded, table_layout(t).rows) << name;
+    EXPECT_TRUE(tables_.records[static_cast<std::size_t>(t)].empty())
+        << name << ": the ROM's records were re-packed for rows that change nothing";
+    EXPECT_EQ(tables_.pointer_table_byte(t, table_layout(t).offset), -1) << name;
+  }
+  // One real edit on that cartridge: the records no longer fit, and the row says so.
+  tables_.clear();
+  warnings_.clear();
+  ASSERT_TRUE(tables_.load_csv("monsters", "id,hp\n5,1234\n", wsc, nullptr, &warnings_, nullptr));
+  EXPECT_EQ(warnings_, std::vector<std::string>{
+                           "line 2: the monsters records would pass offset FFFFh of their segment"});
+  EXPECT_TRUE(tables_.records[static_cast<std::size_t>(Table::monsters)].empty())
+      << "a refused row leaves the game reading the ROM's records";
 }
 
 }  // namespace

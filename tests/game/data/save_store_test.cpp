@@ -131,7 +131,7 @@ TEST_F(SaveStoreTest, AnUnreadableSlotFileIsKeptAndNeverOverwritten) {
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_EQ(warnings[0], folder() + "/store.toml: line 2: expected a number, string or array");
   EXPECT_EQ(warnings[1], folder() +
-                             "/slot4.toml: location.map: expected a number 0-255 (slot 4 is "
+                             "/slot4.toml: line 11: location.map: expected a number 0-255 (slot 4 is "
                              "empty and won't be saved this session)");
   EXPECT_FALSE(slots.has(3));
   EXPECT_TRUE(slots.has(4)) << "the store file's error does not stop the slot files";

@@ -171,11 +171,20 @@ TEST(SaveText, ProblemsAreNamedByLineOrField) {
     std::string error;
   };
   const std::string no_format = with_line(text, "format = ", "");
+  // "line N: " of the line that starts with `key` (searched from `after`): a field's problem
+  // names its line as well as the field, as docs/SAVES.md promises.
+  const auto at = [&text](const std::string& key, std::size_t after = 0) {
+    const std::size_t found = text.find("\n" + key, after);
+    EXPECT_NE(found, std::string::npos) << key;
+    return "line " + std::to_string(std::count(text.begin(), text.begin() + found, '\n') + 2) +
+           ": ";
+  };
+  EXPECT_EQ(at("map = "), "line 11: ");
   const Case cases[] = {
       {with_line(text, "map = ", "map = 0x"), "line 11: not a number: 0x"},
       {with_line(text, "map = ", "map = true"), "line 11: not a number: true"},
-      {with_line(text, "map = ", "map = -1"), "location.map: expected a number 0-255"},
-      {with_line(text, "map = ", "map = 256"), "location.map: expected a number 0-255"},
+      {with_line(text, "map = ", "map = -1"), at("map = ") + "location.map: expected a number 0-255"},
+      {with_line(text, "map = ", "map = 256"), at("map = ") + "location.map: expected a number 0-255"},
       {with_line(text, "map = ", "map = 99999999999999999999"),
        "line 11: not a number: 99999999999999999999"},
       {with_line(text, "map = ", "map = 1\nmap = 2"), "line 12: location.map given twice"},
@@ -190,33 +199,37 @@ TEST(SaveText, ProblemsAreNamedByLineOrField) {
       {"format = 2\n[party", "line 2: unterminated section header"},
       {with_line(text, "map = ", "[[party]]"), "line 11: unknown [[party]]"},
       {with_line(text, "map = ", "colour = 1"), "missing location.map"},
-      {with_line(text, "map = ", "map = 1\ncolour = 1"), "unknown field location.colour"},
+      {with_line(text, "map = ", "map = 1\ncolour = 1"), "line 12: unknown field location.colour"},
       {with_line(text, "format = ", "format = 3"), "format 3 (this build reads format 2)"},
       {no_format, "no format = ... line"},
       {with_line(no_format, "map = ", "map = 1\nformat = 2"), "no format = ... line"},
       {with_line(text, "[[member]]", "[[member]]\n[[member]]"),
        "needs exactly 4 [[member]] sections"},
       {with_line(text, "gold = ", "gold = 4294967296"),
-       "party.gold: expected a number 0-4294967295"},
+       at("gold = ") + "party.gold: expected a number 0-4294967295"},
       {with_line(text, "inventory = ", "inventory = [[1, 2]]"),
-       "party.inventory: expected 8 lists of 2 numbers"},
+       at("inventory = ") + "party.inventory: expected 8 lists of 2 numbers"},
       {with_line(text, "party_order = ", "party_order = [1, 2, 3, 300]"),
-       "dialogue.party_order: expected 4 numbers (0-255)"},
+       at("party_order = ") + "dialogue.party_order: expected 4 numbers (0-255)"},
       {with_line(text, "vehicles = ", "vehicles = [[1,2,3,4],[1,2,3],[1,2,3,4]]"),
-       "location.vehicles: expected 3 lists of 4 numbers (0-255)"},
+       at("vehicles = ") + "location.vehicles: expected 3 lists of 4 numbers (0-255)"},
       {with_line(text, "event_flags = ", "event_flags = \"" + std::string(37, '0') + "\""),
-       "progress.event_flags: expected a string of 38 hex digits"},
+       at("event_flags = ") + "progress.event_flags: expected a string of 38 hex digits"},
       {with_line(text, "event_flags = ", "event_flags = \"zz" + std::string(36, '0') + "\""),
-       "progress.event_flags: expected hex digits only"},
-      {with_line(text, "hp = ", "hp = 65536", member2), "member 2 hp: expected a number 0-65535"},
+       at("event_flags = ") + "progress.event_flags: expected hex digits only"},
+      {with_line(text, "hp = ", "hp = 65536", member2),
+       at("hp = ", member2) + "member 2 hp: expected a number 0-65535"},
       {with_line(text, "name = ", "name = \"Ilsabetheon\"", member2),
-       "member 2 name: expected at most 10 valid UTF-8 glyphs"},
+       at("name = ", member2) + "member 2 name: expected at most 10 valid UTF-8 glyphs"},
       {with_line(text, "name = ", "name = \"a\\\tb\"", member2),
-       "member 2 name: expected at most 10 valid UTF-8 glyphs"},
+       at("name = ", member2) + "member 2 name: expected at most 10 valid UTF-8 glyphs"},
       {with_line(text, "hp = ", "mood = 1", member2), "missing member 2 hp"},
-      {with_line(text, "hp = ", "hp = 1\nmood = 1", member2), "member 2: unknown field mood"},
+      {with_line(text, "hp = ", "hp = 1\nmood = 1", member2),
+       "line " + std::to_string(std::stoi(at("hp = ", member2).substr(5)) + 1) +
+           ": member 2: unknown field mood"},
       {with_line(text, "hp = ", "hp = 1\nhost_name = \"x\"", member2),
-       "member 2 host_name: expected an empty string"},
+       "line " + std::to_string(std::stoi(at("hp = ", member2).substr(5)) + 1) +
+           ": member 2 host_name: expected an empty string"},
   };
   for (const Case& c : cases) EXPECT_EQ(read_error(c.text), c.error);
 }

@@ -129,12 +129,16 @@ TEST_F(TableExport, ReimportingEveryExportComparesEqualToTheRom) {
   const std::size_t expected = 256 + 22 - 1 + 200 + 141 + 1 + 211 + 25 + 25 + 60 + 200 + 256;
   EXPECT_EQ(total, expected);
   std::vector<std::string> differences;
-  // A row of "items", "monster_types" or "encounter_odds" is stored once per layout.
-  EXPECT_EQ(tables.compare_rom(wsc_, &differences), expected + 256 + 3 * 200 + 1);
+  // A row of "items", "monster_types" or "encounter_odds" is stored once per layout. The
+  // monster and formation rows rebuild the ROM's records exactly, so they store nothing: the
+  // game goes on reading the ROM's own pointer tables.
+  EXPECT_EQ(tables.compare_rom(wsc_, &differences), expected + 256 + 3 * 200 + 1 - 200 - 256);
   EXPECT_TRUE(differences.empty())
       << differences.size() << " differ, first: " << differences.front();
-  // Formations with four groups keep the fourth through the round trip.
-  EXPECT_EQ(tables.records[static_cast<std::size_t>(Table::formations)][4], testing::formation(4));
+  // Formations with four groups keep the fourth through the round trip: a row rebuilt without
+  // it would differ from the ROM's record and be stored.
+  EXPECT_TRUE(tables.records[static_cast<std::size_t>(Table::monsters)].empty());
+  EXPECT_TRUE(tables.records[static_cast<std::size_t>(Table::formations)].empty());
 }
 
 }  // namespace

@@ -7,13 +7,104 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace tamrok {
 namespace {
 
 constexpr std::uint64_t kMs = 1'000'000;
+
+// The look as it was written first, per pixel with library rounding on one thread: the fast
+// form must give the very same picture.
+constexpr int kGameWidth = 224;
+constexpr int kGameHeight = 144;
+
+double wrap(double a, double m) {
+  return a - m * std::floor(a / m);
+}
+
+double channel(std::uint32_t p, int shift) {
+  return static_cast<double>((p >> shift) & 0xFFu);
+}
+
+std::uint32_t pack(double v, int shift) {
+  const double c = std::clamp(std::round(v), 0.0, 255.0);
+  return static_cast<std::uint32_t>(c) << shift;
+}
+
+void reference_look(std::span<std::uint32_t> pixels, std::span<const std::uint32_t> previous,
+                         int width, int height, const SDL_FRect& game,
+                         std::span<const std::uint32_t> codes, float amount, float persistence,
+                         float time_s) {
+  if (amount <= 0 || game.w <= 0 || game.h <= 0 || width <= 0 || height <= 0) return;
+  if (pixels.size() != static_cast<std::size_t>(width) * height) return;
+  const bool have_previous = previous.size() == pixels.size();
+  const bool have_codes = codes.size() == static_cast<std::size_t>(kGameWidth) * kGameHeight;
+  const double t = time_s;
+  const double sx = kGameWidth / static_cast<double>(game.w);
+  const double sy = kGameHeight / static_cast<double>(game.h);
+  const double swing = std::sin(21 * t) * amount * game.w / kGameWidth;
+  const int fringe = static_cast<int>(std::lround(game.w / 112.0));
+  const double clamp_lo = std::max(0.0, static_cast<double>(game.x));
+  const double clamp_hi =
+      std::min(static_cast<double>(width - 1), std::ceil(static_cast<double>(game.x) + game.w) - 1);
+  const std::int64_t tick = static_cast<std::int64_t>(std::floor(t * 30));
+  std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
+
+  for (int py = 0; py < height; ++py) {
+    const double gy = (py + 0.5 - game.y) * sy;
+    if (gy < 0 || gy >= kGameHeight) continue;
+    std::uint32_t* line = pixels.data() + static_cast<std::size_t>(py) * width;
+    std::copy(line, line + width, row.begin());
+    const double yt = gy + 24 * t;
+    double band = 0;
+    for (int k : {0, 47, 99}) band += std::max(0.0, 1 - wrap(yt + k, 144) * 0.5);
+    const int dx = static_cast<int>(std::lround(band * swing));
+    const double darken = 1 - 0.05 * amount * std::max(0.0, 1 - wrap(gy + 28 * t, 144) / 7);
+    const auto seed =
+        static_cast<std::int64_t>(wrap(static_cast<double>(tick * 26545 - 3233LL * py), 65536));
+    const std::uint32_t* code_row =
+        have_codes ? codes.data() + static_cast<std::size_t>(gy) * kGameWidth : nullptr;
+    const std::uint32_t* prev_row =
+        have_previous ? previous.data() + static_cast<std::size_t>(py) * width : nullptr;
+    for (int px = 0; px < width; ++px) {
+      const double gx = (px + 0.5 - game.x) * sx;
+      if (gx < 0 || gx >= kGameWidth) continue;
+      if (code_row != nullptr && (code_row[static_cast<int>(gx)] & 0xFF0000u) != 0) continue;
+      const int xs = static_cast<int>(std::clamp(static_cast<double>(px + dx), clamp_lo, clamp_hi));
+      const std::uint32_t s = row[static_cast<std::size_t>(xs)];
+      const std::uint32_t left =
+          row[static_cast<std::size_t>(std::clamp(xs - fringe, 0, width - 1))];
+      const std::uint32_t right =
+          row[static_cast<std::size_t>(std::clamp(xs + fringe, 0, width - 1))];
+      const double f = 0.16 * amount;
+      double r = channel(s, 16) + (channel(left, 16) - channel(s, 16)) * f;
+      double g = channel(s, 8);
+      double b = channel(s, 0) + (channel(right, 0) - channel(s, 0)) * f;
+      const double n = static_cast<double>((seed + 26125LL * px) % 65536) / 65535.0 - 0.5;
+      const double grain = band * (25 * n + 5) * amount;
+      r += grain;
+      g += grain;
+      b += grain;
+      const std::uint32_t cur = row[static_cast<std::size_t>(px)];
+      const std::uint32_t prev = prev_row != nullptr ? prev_row[px] : cur;
+      const double ghost = 0.19 * amount;
+      auto ghosted = [&](int shift) {
+        return (channel(cur, shift) + (channel(prev, shift) - channel(cur, shift)) * ghost) *
+               darken;
+      };
+      r += (ghosted(16) - r) * persistence;
+      g += (ghosted(8) - g) * persistence;
+      b += (ghosted(0) - b) * persistence;
+      line[px] = (cur & 0xFF000000u) | pack(r, 16) | pack(g, 8) | pack(b, 0);
+    }
+  }
+}
+
+
 
 TEST(FastForwardEnvelope, RisesIn100MsAndAlwaysFallsIn120Ms) {
   FastForwardEnvelope env;
@@ -221,6 +312,56 @@ TEST(FastForwardIndicator, DrawsTwoTrianglesOnItsBox) {
     EXPECT_EQ(outside & 0xFFFFFF, 0x808080u) << "nothing is drawn outside the box";
     SDL_DestroyRenderer(renderer);
     SDL_DestroySurface(surface);
+  }
+}
+
+// The fast form against the first one on frames that differ in every way that matters: the
+// game rectangle (letterboxed, fractional, off the window's edge, smaller than the picture),
+// the amount and persistence, host UI codes, a previous frame or none, and times whose tracking
+// lines shift the picture both ways. Pixel noise makes half-way channel values common.
+TEST(FastForwardPixels, MatchesTheFirstFormExactly) {
+  struct Case {
+    int width, height;
+    SDL_FRect game;
+    float amount, persistence, time;
+    bool previous, codes;
+  };
+  const Case cases[] = {
+      {448, 288, {0, 0, 448, 288}, 1.0f, 1.0f, 0.3f, true, true},
+      {640, 360, {96.5f, 0.25f, 447.3f, 359.5f}, 0.6f, 0.4f, 1.7f, true, false},
+      {320, 200, {-40, -10, 400, 260}, 1.0f, 0.0f, 2.9f, false, true},
+      {300, 300, {50, 80, 150, 96}, 0.25f, 1.0f, 12.31f, true, true},
+      {1920, 1080, {120, 0, 1680, 1080}, 1.0f, 1.0f, 0.01325f, true, true},
+      {97, 1, {0, 0, 97, 1}, 1.0f, 0.5f, 0.5f, false, false},
+  };
+  std::uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state;
+  };
+  for (const Case& c : cases) {
+    const std::size_t size = static_cast<std::size_t>(c.width) * c.height;
+    std::vector<std::uint32_t> frame(size), previous(size), codes(224 * 144, 0);
+    for (auto& p : frame) p = next();
+    for (auto& p : previous) p = next();
+    for (std::size_t i = 0; i < codes.size(); ++i) codes[i] = (i % 37 < 5) ? 0x010000u : 0u;
+    std::vector<std::uint32_t> expected = frame;
+    std::vector<std::uint32_t> got = frame;
+    const std::span<const std::uint32_t> prev = c.previous ? previous : std::span<const std::uint32_t>();
+    const std::span<const std::uint32_t> code = c.codes ? codes : std::span<const std::uint32_t>();
+    reference_look(expected, prev, c.width, c.height, c.game, code, c.amount, c.persistence, c.time);
+    fast_forward_pixels(got, prev, c.width, c.height, c.game, code, c.amount, c.persistence, c.time);
+    std::size_t differing = 0;
+    std::size_t first = size;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (got[i] == expected[i]) continue;
+      ++differing;
+      first = std::min(first, i);
+    }
+    EXPECT_EQ(differing, 0u) << c.width << "x" << c.height << " at t=" << c.time
+                             << ": first at (" << first % c.width << ", " << first / c.width
+                             << ")";
+    EXPECT_NE(got, frame) << c.width << "x" << c.height << ": the look changed nothing";
   }
 }
 

@@ -189,6 +189,14 @@ int InputMovie::open(const LaunchArgs& args, bool has_machine, std::string_view 
   // The replay is read whole before any record file is created.
   if (!args.inputs.empty()) {
     MovieFile movie = load_input_movie(args.inputs);
+    // tamrok: a movie that cannot be read ends the start with failure: played on live input
+    // instead, a regression run would pass without replaying anything. (A movie that ends
+    // early still hands over to live input.)
+    if (!movie.readable) {
+      std::fprintf(stderr, "tamrok: --inputs %s cannot be replayed; nothing was run\n",
+                   printable(args.inputs).c_str());
+      return 1;
+    }
     entries = std::move(movie.entries);
     if (!movie.rom_sha1.empty() && !rom_sha1.empty() && movie.rom_sha1 != rom_sha1) {
       std::fprintf(stderr,
@@ -201,10 +209,12 @@ int InputMovie::open(const LaunchArgs& args, bool has_machine, std::string_view 
     path = args.record;
     std::string reason;
     file = open_record_file(path, &reason);
+    // tamrok: a movie asked for and not recorded is a failure, said before the game starts
+    // rather than found after the play it was meant to keep.
     if (file == nullptr) {
       std::fprintf(stderr, "tamrok: cannot open %s for --record: %s\n",
                    printable(path).c_str(), reason.c_str());
-      return 0;
+      return 1;
     }
     const std::string header = std::string(kHeader) + std::string(rom_sha1) + "\n";
     write_failed = std::fputs(header.c_str(), file) < 0 || std::fflush(file) != 0;

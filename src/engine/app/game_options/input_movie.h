@@ -60,8 +60,8 @@ class InputMovie {
   // Loads the replay (`--inputs`) whole, then creates the record file (`--record`, only with a
   // machine) and writes its header with the cartridge digest `rom_sha1`. Returns 1, after a
   // "tamrok:" line, when both options name the same file (a replay must never be overwritten by
-  // its own recording); 0 otherwise, also when either file cannot be used (the run goes on
-  // without it).
+  // its own recording), when the replay cannot be read or when the record file cannot be
+  // created: a run asked to replay or to record never goes on without doing so. 0 otherwise.
   int open(const LaunchArgs& args, bool has_machine, std::string_view rom_sha1 = {});
 
   // The buttons the game gets at `frame`: the replayed ones, or `live` without a replay. After

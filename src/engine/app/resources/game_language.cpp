@@ -19,15 +19,14 @@ constexpr int kLastGbFontCode = 0xDF;
 
 // Loads one translation file; false (reported) when it cannot be used.
 bool load_text(game::TextTable& table, const std::string& text, bool english,
-               const char* failed_format, const char* warning_format) {
+               const char* failed_format, const char* label) {
   std::string error;
   std::vector<std::string> warnings;
   const bool loaded =
       table.load(text, game::Charset::system(), &error, &warnings, nullptr, english, english);
   if (!loaded) debug_log::errorf("text", failed_format, printable(error).c_str());
-  for (const std::string& warning : warnings) {
-    debug_log::warnf("text", warning_format, printable(warning).c_str());
-  }
+  for (std::string& warning : warnings) warning = printable(warning);
+  debug_log::warn_lines("text", label, warnings);
   return loaded;
 }
 
@@ -67,13 +66,13 @@ void GameLanguage::set_text(emu::Wsc& wsc, bool english, std::string& japanese_t
   restore(wsc);
   if (!japanese_text.empty() &&
       !load_text(table, japanese_text, false, "text/ja.csv: %s (the ROM's text is used)",
-                 "text/ja.csv: %s")) {
+                 "text/ja.csv")) {
     japanese_text.clear();
   }
   if (!english || english_text.empty()) return;
   if (graphics_pack != nullptr) write_pack(wsc, *graphics_pack);
   if (!load_text(table, english_text, true, "English text: %s (the game runs in Japanese)",
-                 "English text: %s")) {
+                 "English text")) {
     english_text.clear();
     // tamrok: the English graphics go at once, so that Japanese text never shows with them.
     restore(wsc);

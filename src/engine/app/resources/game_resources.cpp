@@ -170,9 +170,7 @@ void load_table_file(ResourceLoad& load, const std::string& name, const std::str
   if (!load.tables.load_csv(name, text_of(bytes), load.wsc, &error, &warnings, nullptr)) {
     debug_log::warnf("tables", "%s: %s (the ROM's values are used)", label.c_str(), error.c_str());
   }
-  for (const std::string& warning : warnings) {
-    debug_log::warnf("tables", "%s: %s", label.c_str(), warning.c_str());
-  }
+  debug_log::warn_lines("tables", label, warnings);
 }
 
 bool load_region_file(ResourceLoad& load, const game::ResourceRegion& region,

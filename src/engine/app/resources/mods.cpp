@@ -17,15 +17,6 @@ namespace {
 // What marks a folder as a mod's root, for a zip that holds the mod inside one top folder.
 constexpr std::string_view kRootMarkers[] = {"mod.toml", "tables/", "text/", "graphics/", "audio/"};
 
-// Zip mods match ASCII letters in any case (names made on Windows); other bytes exactly.
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // A mod that is a folder, read afresh on every call.
 class FolderMod final : public ModPack {
  public:
@@ -94,14 +85,14 @@ class ZipMod final : public ModPack {
     const std::vector<ArchiveMember>& members = mod->zip_->members();
     mod->index_.reserve(members.size());
     for (std::size_t i = 0; i < members.size(); ++i) {
-      mod->index_.emplace(ascii_lower(members[i].name), i);  // the first of equal names wins
+      mod->index_.emplace(mod_name_key(members[i].name), i);  // the first of equal names wins
     }
     return mod;
   }
 
   std::optional<std::vector<std::uint8_t>> read(const std::string& file) const override {
     if (!mod_file_name_safe(file)) return std::nullopt;
-    const auto found = index_.find(ascii_lower(prefix_ + file));
+    const auto found = index_.find(mod_name_key(prefix_ + file));
     if (found == index_.end()) return std::nullopt;
     std::string why;
     std::optional<std::vector<std::uint8_t>> bytes = zip_->extract(found->second, &why);
@@ -151,6 +142,14 @@ class ZipMod final : public ModPack {
 };
 
 }  // namespace
+
+std::string mod_name_key(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
 
 bool mod_file_name_safe(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return false;
@@ -209,10 +208,22 @@ std::vector<std::unique_ptr<ModPack>> open_mods(const std::vector<std::string>& 
   std::error_code ec;
   if (!mods_dir.empty() && fs::is_directory(mods_dir, ec)) {
     std::vector<std::string> found;
+    std::vector<std::string> not_taken;
     for (fs::directory_iterator it(mods_dir, ec), end; !ec && it != end; it.increment(ec)) {
       std::error_code entry_ec;
       if (it->is_directory(entry_ec) || it->path().extension() == ".tmz") {
         found.push_back(it->path().string());
+      } else {
+        not_taken.push_back(it->path().string());
+      }
+    }
+    // A file dropped there as it was downloaded (a ".zip") would otherwise be left out without
+    // a word while the player believes it loaded.
+    std::sort(not_taken.begin(), not_taken.end());
+    for (const std::string& path : not_taken) {
+      if (errors) {
+        errors->push_back(path + ": not taken (a mod in the mods folder is a folder or a .tmz "
+                                 "zip; a .zip mod is renamed to .tmz)");
       }
     }
     std::sort(found.begin(), found.end());

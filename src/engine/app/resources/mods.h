@@ -46,10 +46,15 @@ class ModPack {
 // The mods of one run in load order: `paths` as given (the command line's "--mod" paths that are
 // not asset patch packs), then the sub-folders and ".tmz" files of `mods_dir` (data directory +
 // "mods"; empty: none) in ascending byte order of their paths. A candidate that cannot be opened
-// adds its message to *errors (when not null) and is skipped.
+// adds its message to *errors (when not null) and is skipped; so does every other file of the
+// mods folder, which is not taken.
 std::vector<std::unique_ptr<ModPack>> open_mods(const std::vector<std::string>& paths,
                                                 const std::string& mods_dir,
                                                 std::vector<std::string>* errors);
+
+// Zip mods match ASCII letters in any case (names made on Windows), other bytes exactly: the
+// name with its ASCII capitals lowered, which two names that match share.
+std::string mod_name_key(std::string_view name);
 
 // A name a mod may be asked for: not empty, relative (no leading '/' or '\', no drive letter), no
 // ".." component (either slash separates) and no NUL byte.

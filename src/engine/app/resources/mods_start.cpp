@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string_view>
 
 #include "app/resources/mods.h"
@@ -21,25 +23,49 @@ std::string_view text_of(const std::vector<std::uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// The files taken from one mod.
+// The mod's files that the loader asked for and got, by lower-case name.
+class ModReads {
+ public:
+  explicit ModReads(const ModPack& mod) : mod_(mod) {}
+  std::optional<std::vector<std::uint8_t>> read(const std::string& name) {
+    std::optional<std::vector<std::uint8_t>> bytes = mod_.read(name);
+    if (bytes) asked_.insert(mod_name_key(name));
+    return bytes;
+  }
+  bool asked(const std::string& name) const { return asked_.contains(mod_name_key(name)); }
+
+ private:
+  const ModPack& mod_;
+  std::set<std::string> asked_;
+};
+
+// Files a mod carries for people rather than for the game.
+bool documentation(std::string_view name) {
+  return name == "mod.toml" || (name.find('/') == std::string_view::npos &&
+                                (name.ends_with(".md") || name.ends_with(".txt")));
+}
+
+// The files taken from one mod. Each other file of it is warned about once, by name: a misspelt
+// path would otherwise change nothing while the count says the mod loaded.
 int apply_mod(ResourceLoad& load, const ModPack& mod) {
   int taken = 0;
+  ModReads reads(mod);
   const std::string prefix = mod.path + ": ";
   for (const std::string& name : game::table_names()) {
     const std::string file = "tables/" + name + ".csv";
-    if (const auto bytes = mod.read(file)) {
+    if (const auto bytes = reads.read(file)) {
       load_table_file(load, name, prefix + file, *bytes);
       ++taken;  // counted whatever the loader made of it
     }
   }
   for (const game::ResourceRegion& region : game::resource_regions()) {
-    if (const auto bytes = mod.read(region.path)) {
+    if (const auto bytes = reads.read(region.path)) {
       if (load_region_file(load, region, prefix + region.path, *bytes)) ++taken;
     }
   }
   // Only maps that have data can be replaced; a mod cannot add a map.
   for (auto& [name, file] : load.map_files) {
-    if (auto bytes = mod.read(name)) {
+    if (auto bytes = reads.read(name)) {
       file = MapFile{std::move(*bytes), prefix + name, true};
       ++taken;
     }
@@ -47,7 +73,7 @@ int apply_mod(ResourceLoad& load, const ModPack& mod) {
   if (load.materials != nullptr) {
     for (const int tileset : load.materials->light_tilesets()) {
       const std::string file = light_file(tileset);
-      if (const auto bytes = mod.read(file)) {
+      if (const auto bytes = reads.read(file)) {
         std::string error;
         if (load.materials->load_lights(tileset, std::string(text_of(*bytes)), &error)) {
           ++taken;
@@ -56,7 +82,7 @@ int apply_mod(ResourceLoad& load, const ModPack& mod) {
         }
       }
     }
-    if (const auto bytes = mod.read("materials/landmarks.csv")) {
+    if (const auto bytes = reads.read("materials/landmarks.csv")) {
       std::string error;
       if (load.materials->load_landmarks(std::string(text_of(*bytes)), &error)) {
         ++taken;
@@ -67,20 +93,25 @@ int apply_mod(ResourceLoad& load, const ModPack& mod) {
   }
   for (const std::string& name : mod.files()) {
     if (name.compare(0, 3, "gb/") != 0) continue;
-    if (auto bytes = mod.read(name)) {
+    if (auto bytes = reads.read(name)) {
       load.gb_files[name] = std::move(*bytes);
       ++taken;
     }
   }
-  if (const auto bytes = mod.read("text/ja.csv")) {
+  if (const auto bytes = reads.read("text/ja.csv")) {
     load.japanese_text = game::merge_text(load.japanese_text, text_of(*bytes));
     ++taken;
   }
-  if (const auto bytes = mod.read("text/en.csv")) {
+  if (const auto bytes = reads.read("text/en.csv")) {
     load.english_text = load.english_text.empty()
                             ? std::string(text_of(*bytes))
                             : game::merge_text(load.english_text, text_of(*bytes));
     ++taken;
+  }
+  for (const std::string& name : mod.files()) {
+    if (reads.asked(name) || documentation(name)) continue;
+    debug_log::warnf("mod", "%s%s: not taken (no file of the game has this name)",
+                     printable(prefix).c_str(), printable(name).c_str());
   }
   return taken;
 }

@@ -2,6 +2,7 @@
 // worker thread that builds the archives.
 #include "app/rom/rom_screen_controller.h"
 
+#include <SDL3/SDL_error.h>
 #include <SDL3/SDL_gamepad.h>
 #include <SDL3/SDL_keycode.h>
 #include <SDL3/SDL_log.h>
@@ -51,6 +52,8 @@ void SDLCALL RomScreen::picked(void* userdata, const char* const* files, int /*f
     std::lock_guard<std::mutex> lock((*ref)->mutex);
     (*ref)->done = true;
     (*ref)->path = files != nullptr && files[0] != nullptr ? files[0] : "";
+    (*ref)->failed = files == nullptr;
+    (*ref)->error = files == nullptr ? SDL_GetError() : "";
   }
   delete ref;
 }
@@ -85,6 +88,7 @@ void RomScreen::accept(const std::string& path) {
     const Refusal r = refusal(check.kind);
     state_.mode = 0;
     state_.message = r.message;
+    state_.hint = nullptr;
     state_.expected_sha1 = r.show_expected ? supported_rom_sha1() : std::string();
     return;
   }
@@ -94,6 +98,7 @@ void RomScreen::accept(const std::string& path) {
     state_.mode = 0;
     state_.message = &rom_text::kCopyFailed;
     state_.expected_sha1.clear();
+    state_.hint = nullptr;
     SDL_Log("ROM screen: %s", error.c_str());
     return;
   }
@@ -244,15 +249,30 @@ void RomScreen::handle_event(const SDL_Event& event) {
 bool RomScreen::update() {
   std::string path;
   bool done = false;
+  bool failed = false;
+  std::string error;
   {
     std::lock_guard<std::mutex> lock(picked_->mutex);
     path = picked_->path;
     done = picked_->done;
+    failed = picked_->failed;
+    error = picked_->error;
     picked_->done = false;
   }
   if (done) {
     dialog_open_ = false;
     if (!path.empty() && state_.mode == 0) accept(path);
+    // A dialog that cannot open is no cancel: the player is told what works instead (a file
+    // dropped on the window, or --rom), and the log keeps SDL's reason.
+    if (failed) {
+      SDL_Log("ROM screen: the open-file dialog failed: %s",
+              error.empty() ? "(SDL gave no reason)" : error.c_str());
+      if (state_.mode == 0) {
+        state_.message = &rom_text::kNoDialog;
+        state_.expected_sha1.clear();
+        state_.hint = &rom_text::kNoDialogHint;
+      }
+    }
   }
   if (state_.mode != 2 || worker_ == nullptr) return false;
   state_.progress = worker_->progress.load();

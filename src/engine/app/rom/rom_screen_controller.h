@@ -36,6 +36,8 @@ class RomScreen {
     std::mutex mutex;
     bool done = false;
     std::string path;
+    bool failed = false;  // the dialog could not open (no file-dialog helper on the desktop)
+    std::string error;    // SDL's reason when it failed
   };
 
   struct Hooks {
@@ -53,7 +55,8 @@ class RomScreen {
 
   // The dialog callback (SDL_DialogFileCallback): `userdata` is a heap-allocated
   // std::shared_ptr<Picked>, which the callback deletes. A null list (an error) and an empty
-  // list (cancelled) both hand over an empty path.
+  // list (cancelled) both hand over an empty path; the error is also marked with SDL's reason,
+  // which the screen logs and answers with a message saying what to do instead.
   static void SDLCALL picked(void* userdata, const char* const* files, int filter);
 
   // data_dir: where the ROM is stored and the archives are built (also searched for a ROM, after

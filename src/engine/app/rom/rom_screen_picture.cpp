@@ -120,6 +120,9 @@ void draw_choose(Canvas& canvas, const RomScreenState& state) {
   if (!state.expected_sha1.empty()) {
     canvas.centred(216, "Expected SHA-1 / 正しいSHA-1", kGrey);
     canvas.centred(231, state.expected_sha1, kGrey);
+  } else if (state.hint != nullptr) {
+    canvas.centred(216, state.hint->en, kGrey);
+    canvas.centred(231, state.hint->ja, kGrey);
   }
   const RomScreenRect box = rom_screen_box();
   if (state.box_focus || state.drop_hover) {

@@ -37,6 +37,10 @@ inline constexpr Pair kInvalid{"Invalid ROM.", "無効なROMです。"};
 inline constexpr Pair kNoRomInArchive{"No ROM found inside this archive.",
                                       "このアーカイブにROMがありません。"};
 inline constexpr Pair kUnreadable{"This file can't be read.", "このファイルを読み込めません。"};
+inline constexpr Pair kNoDialog{"The file dialog can't open on this desktop.",
+                                "このデスクトップではファイル選択を開けません。"};
+inline constexpr Pair kNoDialogHint{"Drop the ROM on this window, or start with --rom FILE",
+                                    "ROMをこの画面にドロップするか、--rom FILE で起動"};
 inline constexpr Pair kTooLarge{"This archive is too large to unpack.",
                                 "このアーカイブは大きすぎて展開できません。"};
 
@@ -51,6 +55,7 @@ struct RomScreenState {
   std::int32_t choice = 0;  // mode 1: 0 Yes, 1 No
   const rom_text::Pair* message = nullptr;  // mode 0: why the file was refused; 2: the failure
   std::string expected_sha1;                // mode 0: shown as the expected digest when not empty
+  const rom_text::Pair* hint = nullptr;     // mode 0: what to do instead, in place of the digest
   std::string detail;                       // mode 2: the first 60 bytes of the build's error text
   float progress = 0.0f;                    // mode 2: 0 to 1
   bool rebuilding = false;                  // mode 2: rebuild mode (changes the heading)

@@ -89,9 +89,27 @@ Scanned scan_number(const char* text, int base) {
   return out;
 }
 
-// C atoi: the leading number of the text, 0 when there is none.
-std::int64_t leading_integer(const char* text) {
-  return scan_number(text, 10).value;
+// The number a single-number option takes: the whole value must be one (blanks around it
+// allowed). Anything else is a value that does not parse, refused with the usage line rather
+// than read as 0 or as its leading digits.
+// The parse loop puts the option's name in front of the usage error.
+bool whole_integer(LaunchArgs& a, const char* text, std::int64_t* out) {
+  const Scanned n = scan_number(text, 10);
+  const char* rest = n.end;
+  while (n.read && std::isspace(static_cast<unsigned char>(*rest))) ++rest;
+  if (!n.read || *rest != '\0') {
+    a.usage_error = "takes a whole number, not \"" + std::string(text) + "\"";
+    return false;
+  }
+  *out = n.value;
+  return true;
+}
+
+// A value in one of the fixture formats (WxH, ID,X,Y, ADDR=VAL...) of which not even the first
+// field could be read.
+std::string not_in_form(LaunchArgs& a, std::string_view form, const char* text) {
+  a.usage_error = "takes " + std::string(form) + ", not \"" + std::string(text) + "\"";
+  return {};
 }
 
 bool in_range(std::int64_t value, std::int64_t low, std::int64_t high) {
@@ -130,14 +148,16 @@ struct Option {
 // Stored as given: below 2 counts as 2 and a large one meets the window size limit when the
 // window is sized. Only a number that does not fit the field is refused.
 std::string set_scale(LaunchArgs& a, const char* v) {
-  const std::int64_t n = leading_integer(v);
+  std::int64_t n = 0;
+  if (!whole_integer(a, v, &n)) return {};
   if (!in_range(n, kIntMin, kIntMax)) return needs("--scale", "a whole number that fits 32 bits");
   a.scale = static_cast<int>(n);
   return {};
 }
 
 std::string set_frames(LaunchArgs& a, const char* v) {
-  const std::int64_t n = leading_integer(v);
+  std::int64_t n = 0;
+  if (!whole_integer(a, v, &n)) return {};
   if (!in_range(n, 0, std::numeric_limits<std::uint32_t>::max())) {
     return needs("--frames", "a frame count from 0 to 4294967295");
   }
@@ -145,45 +165,43 @@ std::string set_frames(LaunchArgs& a, const char* v) {
   return {};
 }
 
-// Options whose value is brought into range rather than refused.
-int clamped(const char* v, std::int64_t low, std::int64_t high) {
-  return static_cast<int>(std::clamp(leading_integer(v), low, high));
-}
-
-// Options whose negative values count as 0. The number is an int, as atoi reads it: a larger
-// one has no meaning and is refused.
-std::string non_negative(const char* v, std::string_view option, std::string_view what,
-                         std::int64_t* out) {
-  const std::int64_t n = std::max<std::int64_t>(leading_integer(v), 0);
-  if (n > kIntMax) return needs(option, std::string(what) + " of at most 2147483647");
-  *out = n;
-  return {};
+// Options whose negative values count as 0. The number is an int: a larger one has no meaning
+// and is refused. False when the value is refused either way.
+bool non_negative(LaunchArgs& a, const char* v, std::string_view option, std::string_view what,
+                  std::int64_t* out) {
+  if (!whole_integer(a, v, out)) return false;
+  *out = std::max<std::int64_t>(*out, 0);
+  if (*out <= kIntMax) return true;
+  a.value_error = needs(option, std::string(what) + " of at most 2147483647");
+  return false;
 }
 
 std::string set_live_warmup(LaunchArgs& a, const char* v) {
   std::int64_t n = 0;
-  std::string e = non_negative(v, "--live-warmup", "a frame count", &n);
-  if (e.empty()) a.live_warmup = static_cast<int>(n);
-  return e;
+  if (non_negative(a, v, "--live-warmup", "a frame count", &n)) a.live_warmup = static_cast<int>(n);
+  return a.value_error;
 }
 
 std::string set_effect_frame(LaunchArgs& a, const char* v) {
   std::int64_t n = 0;
-  std::string e = non_negative(v, "--shot-effect-frame", "a frame number", &n);
-  if (e.empty()) a.shot_effect_frame = static_cast<int>(n);
-  return e;
+  if (non_negative(a, v, "--shot-effect-frame", "a frame number", &n)) {
+    a.shot_effect_frame = static_cast<int>(n);
+  }
+  return a.value_error;
 }
 
 std::string add_capture(LaunchArgs& a, const char* v) {
   std::int64_t n = 0;
-  std::string e = non_negative(v, "--shot-capture", "a view number", &n);
-  if (e.empty()) a.shot_captures.push_back(static_cast<std::uint64_t>(n));
-  return e;
+  if (non_negative(a, v, "--shot-capture", "a view number", &n)) {
+    a.shot_captures.push_back(static_cast<std::uint64_t>(n));
+  }
+  return a.value_error;
 }
 
 // Stored as given, unclamped; only a number that does not fit the field is refused.
 std::string set_shot_row(LaunchArgs& a, const char* v) {
-  const std::int64_t n = leading_integer(v);
+  std::int64_t n = 0;
+  if (!whole_integer(a, v, &n)) return {};
   if (!in_range(n, kIntMin, kIntMax)) {
     return needs("--shot-row", "a whole number that fits 32 bits");
   }
@@ -195,7 +213,7 @@ std::string set_shot_row(LaunchArgs& a, const char* v) {
 std::string set_shot_size(LaunchArgs& a, const char* v) {
   const std::string_view what = "WxH with each side from 0 to 16384";
   const Scanned w = scan_number(v, 10);
-  if (!w.read) return {};
+  if (!w.read) return not_in_form(a, "WxH", v);
   if (!in_range(w.value, 0, kMaxShotSize)) return needs("--shot-size", what);
   a.shot_width = static_cast<int>(w.value);
   if (*w.end != 'x') return {};
@@ -216,6 +234,7 @@ std::string set_shot_map(LaunchArgs& a, const char* v) {
   for (int i = 0; i < 3; ++i) {
     if (i > 0 && *p++ != ',') break;
     const Scanned n = scan_number(p, 10);
+    if (!n.read && i == 0) return not_in_form(a, "ID,X,Y", v);
     if (!n.read) break;
     if (!in_range(n.value, low[i], high[i])) return needs("--shot-map", what);
     *fields[i] = static_cast<int>(n.value);
@@ -231,6 +250,7 @@ std::string set_shot_camera(LaunchArgs& a, const char* v) {
     if (i > 0 && *p++ != ',') break;
     char* end = nullptr;
     const float f = std::strtof(p, &end);
+    if (end == p && i == 0) return not_in_form(a, "A,B,C,D", v);
     if (end == p) break;
     if (!std::isfinite(f)) return needs("--shot-camera", "four finite numbers A,B,C,D");
     a.shot_camera[i] = f;
@@ -240,26 +260,29 @@ std::string set_shot_camera(LaunchArgs& a, const char* v) {
 }
 
 // "%x=%x": appended when both numbers are there, the address inside the handheld's RAM and
-// the value a byte; anything else is dropped (its value still consumed).
+// the value a byte; one outside those is dropped (its value still consumed). A value without
+// both numbers is refused: a fixture that silently held nothing would pass for one that did.
 std::string add_hold(LaunchArgs& a, const char* v) {
   const Scanned address = scan_number(v, 16);
-  if (!address.read || *address.end != '=') return {};
+  if (!address.read || *address.end != '=') return not_in_form(a, "ADDR=VAL", v);
   const Scanned value = scan_number(address.end + 1, 16);
-  if (!value.read) return {};
+  if (!value.read) return not_in_form(a, "ADDR=VAL", v);
   if (!in_range(address.value, 0, kRamSize - 1) || !in_range(value.value, 0, kMaxByte)) return {};
   a.shot_holds.push_back({static_cast<int>(address.value), static_cast<int>(value.value)});
   return {};
 }
 
-// "%x=%x@%u" under the same conditions, dropped the same way; a frame that does not fit the
-// 32-bit movie frame is refused.
+// "%x=%x@%u" under the same conditions, dropped or refused the same way; a frame that does not
+// fit the 32-bit movie frame is refused.
+constexpr std::string_view kPokeForm = "ADDR=VAL@FRAME";
+
 std::string add_poke(LaunchArgs& a, const char* v) {
   const Scanned address = scan_number(v, 16);
-  if (!address.read || *address.end != '=') return {};
+  if (!address.read || *address.end != '=') return not_in_form(a, kPokeForm, v);
   const Scanned value = scan_number(address.end + 1, 16);
-  if (!value.read || *value.end != '@') return {};
+  if (!value.read || *value.end != '@') return not_in_form(a, kPokeForm, v);
   const Scanned frame = scan_number(value.end + 1, 10);
-  if (!frame.read) return {};
+  if (!frame.read) return not_in_form(a, kPokeForm, v);
   if (!in_range(frame.value, 0, std::numeric_limits<std::uint32_t>::max())) {
     return needs("--shot-poke", "ADDR=VAL@FRAME with FRAME from 0 to 4294967295");
   }
@@ -270,12 +293,12 @@ std::string add_poke(LaunchArgs& a, const char* v) {
   return {};
 }
 
-// "%llu:%d": appended when both numbers are there.
+// "%llu:%d": appended when both numbers are there, refused otherwise.
 std::string add_step(LaunchArgs& a, const char* v) {
   const Scanned frame = scan_number(v, 10);
-  if (!frame.read || *frame.end != ':') return {};
+  if (!frame.read || *frame.end != ':') return not_in_form(a, "FRAME:N", v);
   const Scanned step = scan_number(frame.end + 1, 10);
-  if (!step.read) return {};
+  if (!step.read) return not_in_form(a, "FRAME:N", v);
   if (!in_range(frame.value, 0, kSaturation - 1) ||
       !in_range(step.value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) {
     return needs("--shot-step", "FRAME:N with a movie frame of at least 0 and a whole step");
@@ -301,7 +324,7 @@ std::string add_render_reset(LaunchArgs& a, const char* v) {
     a.render_reset_error = "--shot-render-reset requires VIEW:targets|device|lost";
     return {};
   }
-  const std::int64_t view = std::max<std::int64_t>(leading_integer(v), 0);
+  const std::int64_t view = std::max<std::int64_t>(scan_number(v, 10).value, 0);
   if (view > kIntMax) return needs("--shot-render-reset", "a view number of at most 2147483647");
   a.render_resets.push_back({static_cast<std::uint64_t>(view), type});
   return {};
@@ -330,9 +353,11 @@ std::string set_text(LaunchArgs& a, const char* v) {
   return {};
 }
 
+// Options whose value is brought into range rather than refused.
 template <int LaunchArgs::*Field, std::int64_t kLow, std::int64_t kHigh>
 std::string set_clamped(LaunchArgs& a, const char* v) {
-  a.*Field = clamped(v, kLow, kHigh);
+  std::int64_t n = 0;
+  if (whole_integer(a, v, &n)) a.*Field = static_cast<int>(std::clamp(n, kLow, kHigh));
   return {};
 }
 
@@ -384,6 +409,8 @@ const Option kOptions[] = {
     {"--english", true, set_text<&A::english>, Built::yes, "PATH", "the English text file"},
     {"--any-rom", false, set_flag<&A::any_rom>, Built::yes, "",
      "accept a ROM other than the supported release"},
+    {"--verbose", false, set_flag<&A::verbose>, Built::yes, "",
+     "print the start-up stage timings (always in the log)"},
     {"--native", true, set_native, Built::yes, "NAME",
      "native routines: all (default), none, or one routine's name"},
     {"--record", true, set_text<&A::record>, Built::yes, "PATH",
@@ -604,17 +631,31 @@ LaunchArgs parse_launch_args(int argc, const char* const* argv) {
 
     const Option* match = nullptr;
     for (const Option& option : kOptions) {
-      if (option.name == arg && (!option.takes_value || has_value)) {
+      if (option.name == arg) {
         match = &option;
         break;
       }
     }
-    if (match == nullptr) continue;  // unknown arguments are skipped without a word
+    // tamrok: a word that is no option, or an option whose value is missing, ends parsing with
+    // the usage line; skipped, it would start a run other than the one asked for (a misspelt
+    // --inputs replaying nothing) and end it with success.
+    if (match == nullptr) {
+      args.usage_error = "unknown option " + std::string(arg);
+      break;
+    }
+    if (match->takes_value && !has_value) {
+      args.usage_error = std::string(arg) + " needs a value";
+      break;
+    }
     const char* value = match->takes_value ? argv[++i] : nullptr;
     if (match->built == Built::no && args.unavailable.empty()) {
       args.unavailable = std::string(match->name);
     }
     args.value_error = match->apply(args, value);
+    if (!args.usage_error.empty()) {
+      args.usage_error = std::string(match->name) + " " + args.usage_error;
+      break;
+    }
     if (!args.value_error.empty() || !args.render_reset_error.empty()) break;
   }
   return args;
@@ -684,7 +725,12 @@ bool skips_rom_screen(const LaunchArgs& args) {
   return !args.shot_overlay.empty() || !args.audio_review_dir.empty() || args.frames.has_value();
 }
 
+std::string usage_line() {
+  return "usage: tamrok [--rom FILE] [options]   (tamrok --help lists the options)\n";
+}
+
 LaunchCheck check_parse_errors(const LaunchArgs& args) {
+  if (!args.usage_error.empty()) return {2, line(args.usage_error) + usage_line()};
   if (!args.render_reset_error.empty()) return {2, line(args.render_reset_error)};
   // An out-of-range number is a parse error like any other: status 1. Only a bad render-reset
   // kind and a misused --live-picture-log end with 2.

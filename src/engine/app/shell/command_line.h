@@ -18,9 +18,13 @@ inline constexpr int kRenderDeviceLost = 0x2002;
 inline constexpr int kMaxReviewFrames = 3'376'538;
 
 // Turns the process's arguments into a LaunchArgs. Reads TAMROK_ROM; never prints and never
-// fails: problems land in `error`, `render_reset_error` or `value_error`, and an argument that
-// matches no option is skipped.
+// fails: problems land in `usage_error` (a word that is no option, a missing value, a value that
+// does not parse), `error`, `render_reset_error` or `value_error`, and parsing stops there.
 LaunchArgs parse_launch_args(int argc, const char* const* argv);
+
+// "usage: tamrok [--rom FILE] [options]" with a pointer to --help, line break included: what a
+// refused command line prints after its reason.
+std::string usage_line();
 
 // "--version" and "--help" (or "-h") answer before anything starts. Either counts only where an
 // option may stand: given as the value of another option, it is that option's value.
@@ -50,7 +54,8 @@ struct LaunchCheck {
 
 // The checks the entry point runs right after parsing, in this order (the first failure ends
 // start-up):
-//   check_parse_errors          render-reset (2), value (1), option (1), review without DIR (1)
+//   check_parse_errors          usage (2, with the usage line), render-reset (2), value (1),
+//                               option (1), review without DIR (1)
 //   check_audit_only            --shot-audit-only misuse (1), once the scene audit log is opened
 //   (the frame timing log is opened here; failing that is "cannot open frame timing log", 1)
 //   check_shot_args             fixture combinations, then fills `map_shots`

@@ -62,6 +62,7 @@ struct LaunchArgs {
   std::vector<std::string> mods;                   // each --mod PATH, in command-line order
   std::string english;                             // --english PATH: the English text file
   bool any_rom = false;                            // --any-rom: accept an unsupported ROM digest
+  bool verbose = false;                            // --verbose: start-up timings on the terminal
   std::string native = "all";                      // --native: "all", one routine name, "" for none
   std::string record;                              // --record PATH: input movie to write
   std::string sram;                                // --sram PATH: battery RAM to start from
@@ -123,6 +124,9 @@ struct LaunchArgs {
   std::array<float, 4> shot_camera = {16.0f, 24.0f, 1.5f, 1.5f};  // --shot-camera A,B,C,D
   std::string shot_store;                                         // --shot-store FILE
   std::vector<ShotPoke> shot_pokes;                               // each --shot-poke ADDR=VAL@FRAME
+  // A word that is no option, an option without its value, or a value that does not parse;
+  // start-up exits with 2 and the usage line.
+  std::string usage_error;
   // A numeric value outside what its option accepts (or what its field can hold); start-up
   // exits with 1. Checked before any value is used, so no later arithmetic can overflow.
   std::string value_error;

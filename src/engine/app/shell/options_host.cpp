@@ -23,6 +23,7 @@
 #include "present/backdrop.h"
 #include "present/game_rect.h"
 #include "present/upload.h"
+#include "ui/skin.h"
 #include "ui/touch_controls.h"
 
 namespace tamrok::app {
@@ -61,10 +62,23 @@ void OptionsHost::init(std::span<const std::uint8_t> rom, std::span<const std::u
   rom_ = rom;
   hand_png_ = hand_png;
   if (!overlay.init(l_.renderer, *l_.config, *l_.settings, hooks())) {
+    unavailable_ = std::string("it could not be set up: ") + SDL_GetError();
     debug_log::warnf("options", "cannot set up the options menu: %s", SDL_GetError());
     return;
   }
-  if (!overlay.build_skin(rom, hand_png)) {
+  build_skin();
+}
+
+// SDL's error text is only the cause when SDL failed: a ROM too short to hold the skin fails
+// before SDL is asked anything, and the text left over from an earlier call would mislead.
+void OptionsHost::build_skin() {
+  if (overlay.build_skin(rom_, hand_png_)) return;
+  if (rom_.size() < ui::kSkinRomBytes) {
+    debug_log::warnf("options",
+                     "cannot build the options menu's font: the ROM (%zu bytes) is too small to "
+                     "hold the menu's skin (%zu bytes)",
+                     rom_.size(), ui::kSkinRomBytes);
+  } else {
     debug_log::warnf("options", "cannot build the options menu's font: %s", SDL_GetError());
   }
 }
@@ -165,7 +179,15 @@ void OptionsHost::options_button(bool pressed) {
 }
 
 void OptionsHost::open_options() {
-  if (!overlay.ready()) return;
+  // A key that does nothing says why, once, rather than leave the player guessing.
+  if (!overlay.ready()) {
+    if (!unavailable_told_) {
+      debug_log::warnf("options", "the options key cannot open the options menu: %s",
+                       unavailable_.empty() ? "it was never set up" : unavailable_.c_str());
+    }
+    unavailable_told_ = true;
+    return;
+  }
   if (l_.touch != nullptr) l_.touch->show(false, false);
   if (l_.clear_motion_continuity) l_.clear_motion_continuity();
   overlay.set_open(true);
@@ -328,9 +350,7 @@ void OptionsHost::restore_renderer(SDL_Renderer* renderer) {
   if (!overlay.ready()) return;  // never set up: nothing to restore
   l_.renderer = renderer;
   overlay.restore_renderer(renderer);
-  if (!overlay.build_skin(rom_, hand_png_)) {
-    debug_log::warnf("options", "cannot build the options menu's font: %s", SDL_GetError());
-  }
+  build_skin();
   if (overlay.is_open()) refresh_options_backdrop();
 }
 

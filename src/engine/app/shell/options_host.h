@@ -123,8 +123,11 @@ class OptionsHost {
   void closed();
   void setting_changed(CVar& cvar);
   void reset_game();
+  void build_skin();
 
   Links l_;
+  std::string unavailable_;  // why the overlay could not be set up, for the options key's word
+  bool unavailable_told_ = false;
   std::span<const std::uint8_t> rom_;
   std::span<const std::uint8_t> hand_png_;
   ui::MenuActions queued_{};

@@ -36,6 +36,7 @@
 #include "app/shell/hotkeys.h"
 #include "app/shell/launch_args.h"
 #include "app/shell/machine_glue.h"
+#include "app/shell/native_choice.h"
 #include "app/shell/options_host.h"
 #include "app/shell/pacing.h"
 #include "app/shell/program_window.h"
@@ -117,6 +118,8 @@ int run_program(int argc, char** argv) {
   startup::begin();
   LaunchArgs args = parse_launch_args(argc, argv);
   if (const LaunchCheck check = check_parse_errors(args)) return print_check(check);
+  if (const LaunchCheck check = check_native_name(args)) return print_check(check);
+  startup::set_verbose(args.verbose);
   const char* home = SDL_getenv("TAMROK_HOME");
   if (const std::string problem = data_home_problem(home != nullptr ? home : "");
       !problem.empty()) {
@@ -264,6 +267,7 @@ int run_program(int argc, char** argv) {
       machine != nullptr && game::Session::find(*machine) != nullptr && args.sram.empty();
   std::string raw_save;
   if (machine != nullptr && !save_store) {
+    if (sram_size_refused(save_launch, machine->sram.size())) return 1;
     raw_save = raw_save_path(args.rom, save_launch.data_dir);
     if (load_raw_save(*machine, save_launch, raw_save)) raw_save.clear();
   }

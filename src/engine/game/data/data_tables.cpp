@@ -81,18 +81,24 @@ bool DataTables::set_record(Table t, std::uint32_t row, std::vector<std::uint8_t
   if (record.size() < layout.base_size || record.size() != record_size(layout, record)) {
     return false;
   }
+  // The first edit takes the ROM's records over. That and any rows added are only kept when
+  // the edited records still fit: a refused row leaves the table as it was (on a cartridge
+  // whose own records do not pack, still the ROM's).
+  std::vector<std::vector<std::uint8_t>> taken;
   auto& list = records[index(t)];
   if (list.empty()) {
-    for (std::uint32_t i = 0; i < layout.rows; ++i) list.push_back(rom_record(t, i, wsc));
-    pack(t);
+    for (std::uint32_t i = 0; i < layout.rows; ++i) taken.push_back(rom_record(t, i, wsc));
   }
-  if (row >= list.size()) {
-    list.resize(row + 1, std::vector<std::uint8_t>(layout.base_size, 0));
-    pack(t);
+  std::vector<std::vector<std::uint8_t>>& target = list.empty() ? taken : list;
+  const std::size_t rows = std::max<std::size_t>(target.size(), std::size_t{row} + 1);
+  std::uint64_t end = layout.data_offset + std::uint64_t{rows - target.size()} * layout.base_size;
+  for (std::size_t i = 0; i < target.size(); ++i) {
+    end += i == row ? record.size() : target[i].size();
   }
-  const std::uint64_t end =
-      std::uint64_t{offsets[index(t)].back()} + record.size() - list[row].size();
+  if (row >= target.size()) end += record.size() - layout.base_size;
   if (end > kSegmentEnd) return false;
+  if (list.empty()) list = std::move(taken);
+  if (row >= list.size()) list.resize(row + 1, std::vector<std::uint8_t>(layout.base_size, 0));
   list[row] = std::move(record);
   pack(t);
   return true;
@@ -157,9 +163,14 @@ bool DataTables::load_csv(std::string_view name, std::string_view text, const em
     if (!header_read) {
       header_read = true;
       for (std::size_t p = 0; p < row.size(); ++p) {
+        const std::size_t bound = bindings.size();
         if (row[p] == "id") id_column = p;
         for (const TableColumn& column : table_columns()) {
           if (name == column.table && row[p] == column.column) bindings.push_back({p, &column});
+        }
+        // A misspelt column would otherwise load nothing and say nothing.
+        if (row[p] != "id" && bindings.size() == bound && warnings != nullptr) {
+          if (std::string w = unknown_column_warning(row[p]); !w.empty()) warnings->push_back(w);
         }
       }
       return;

@@ -20,24 +20,35 @@ struct Header {
   std::vector<std::pair<std::size_t, const TableColumn*>> bindings;
 };
 
-Header read_header(Table t, const CsvRow& cells) {
+// The header's columns; each cell that names none of them adds a warning.
+Header read_header(Table t, const CsvRow& cells, std::vector<std::string>* warnings) {
   Header h;
   for (std::size_t p = 0; p < cells.size(); ++p) {
     const std::string& cell = cells[p];
+    bool known = cell == "id";
     if (cell == "id") h.id = p;
     if (t == Table::monsters && cell == "gear") h.gear = p;
+    known = known || (t == Table::monsters && cell == "gear");
     if (t == Table::formations) {
       for (int g = 0; g < 3; ++g) {
         const std::string stem = "group" + std::to_string(g + 1);
-        if (cell == stem + "_type") h.group[g][0] = p;
-        if (cell == stem + "_min") h.group[g][1] = p;
-        if (cell == stem + "_max") h.group[g][2] = p;
+        for (int k = 0; k < 3; ++k) {
+          static constexpr const char* kSuffix[] = {"_type", "_min", "_max"};
+          if (cell == stem + kSuffix[k]) {
+            h.group[g][k] = p;
+            known = true;
+          }
+        }
       }
     }
     for (const TableColumn& column : record_columns()) {
       if (column.layout == static_cast<std::uint8_t>(t) && cell == column.column) {
         h.bindings.emplace_back(p, &column);
+        known = true;
       }
+    }
+    if (!known && warnings != nullptr) {
+      if (std::string w = unknown_column_warning(cell); !w.empty()) warnings->push_back(w);
     }
   }
   return h;
@@ -135,7 +146,7 @@ bool DataTables::load_pointer_csv(Table t, std::string_view text, const emu::Wsc
   std::size_t count = 0;
   const CsvNotes notes = read_csv(text, [&](const CsvRow& row, std::size_t line) {
     if (!h) {
-      h = read_header(t, row);
+      h = read_header(t, row, warnings);
       return;
     }
     if (!h->id) return;
@@ -180,6 +191,19 @@ bool DataTables::load_pointer_csv(Table t, std::string_view text, const emu::Wsc
     if (warning.empty()) {
       const bool built = t == Table::monsters ? monster_record(*h, row, declared, work, warning)
                                               : formation_record(*h, row, work, warning);
+      // tamrok: a row that rebuilds the record already there is no edit and stores nothing. The
+      // ROM's own records need not fit one after another in the segment (records shared by
+      // several pointers, a cartridge whose table holds other data): re-packing them for a row
+      // that changes nothing would refuse the archive's own export of that table, row by row,
+      // and move every record the game reads.
+      const auto& stored = records[static_cast<std::size_t>(t)];
+      const bool unchanged =
+          built && (stored.empty() ? work == rom_record(t, static_cast<std::uint32_t>(*id), wsc)
+                                   : *id < stored.size() && work == stored[*id]);
+      if (unchanged) {
+        ++count;
+        return;
+      }
       if (built && !set_record(t, static_cast<std::uint32_t>(*id), std::move(work), wsc)) {
         warning =
             std::string("the ") + layout.name + " records would pass offset FFFFh of their segment";

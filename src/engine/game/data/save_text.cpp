@@ -255,6 +255,15 @@ std::string save_to_text(std::span<const std::uint8_t> payload, const HostNames*
   return out;
 }
 
+namespace {
+
+// "line N: " for a field's value, so a message names the line as well as the field.
+std::string at_line(const SaveValue& value) {
+  return value.line > 0 ? "line " + std::to_string(value.line) + ": " : std::string();
+}
+
+}  // namespace
+
 bool save_from_text(std::string_view text, std::vector<std::uint8_t>& payload, std::string* error,
                     HostNames* names) {
   std::string problem;
@@ -285,7 +294,7 @@ bool save_from_text(std::string_view text, std::vector<std::uint8_t>& payload, s
     const auto found = document.main.find(key);
     if (found == document.main.end()) return fail("missing " + key);
     if (!read_field(field, found->second, bytes.data() + field.offset, &problem)) {
-      return fail(key + ": expected " + problem);
+      return fail(at_line(found->second) + key + ": expected " + problem);
     }
   }
   if (document.main.size() > plain_fields + 1) {
@@ -296,7 +305,7 @@ bool save_from_text(std::string_view text, std::vector<std::uint8_t>& payload, s
         known = known || (!member_field(field) &&
                           key == std::string(field.section) + "." + std::string(field.name));
       }
-      if (!known) return fail("unknown field " + key);
+      if (!known) return fail(at_line(value) + "unknown field " + key);
     }
   }
 
@@ -314,19 +323,19 @@ bool save_from_text(std::string_view text, std::vector<std::uint8_t>& payload, s
       std::uint8_t* at = bytes.data() + member_field_offset(field, m);
       if (field.kind == FieldKind::name) {
         if (!found->second.is_string || !valid_player_name(found->second.string)) {
-          return fail(label + ": expected at most 10 valid UTF-8 glyphs");
+          return fail(at_line(found->second) + label + ": expected at most 10 valid UTF-8 glyphs");
         }
         read_names[m] = found->second.string;
         name_bytes(read_names[m], at);
         continue;
       }
       if (!read_field(field, found->second, at, &problem)) {
-        return fail(label + ": expected " + problem);
+        return fail(at_line(found->second) + label + ": expected " + problem);
       }
     }
     if (const auto host = keys.find("host_name"); host != keys.end()) {
       if (!host->second.is_string || !host->second.string.empty()) {
-        return fail(member + " host_name: expected an empty string");
+        return fail(at_line(host->second) + member + " host_name: expected an empty string");
       }
       read_names[m].clear();
       ++member_fields;
@@ -338,7 +347,7 @@ bool save_from_text(std::string_view text, std::vector<std::uint8_t>& payload, s
                            std::any_of(kFields.begin(), kFields.end(), [&key](const Field& field) {
                              return member_field(field) && key == field.name;
                            });
-        if (!known) return fail(member + ": unknown field " + key);
+        if (!known) return fail(at_line(entry.second) + member + ": unknown field " + key);
       }
     }
   }

@@ -108,6 +108,7 @@ class Parser {
     if (key.empty() || at_end() || peek() != '=') return fail("expected key = value");
     ++pos_;
     SaveValue parsed;
+    parsed.line = line_;
     if (!value(parsed, 0)) return false;
     const std::string stored = !in_member && !section.empty() ? section + "." + key : key;
     if (!keys.emplace(stored, std::move(parsed)).second) return fail(stored + " given twice");

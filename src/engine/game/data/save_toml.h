@@ -21,6 +21,7 @@ struct SaveValue {
   std::int64_t number = 0;
   std::string string;
   std::vector<SaveValue> items;
+  int line = 0;  // a key's value: the line its key stands on, for messages (0 inside arrays)
 };
 
 // Keys of plain sections are stored as "section.key"; keys before any header as "key". Keys

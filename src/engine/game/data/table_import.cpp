@@ -31,4 +31,11 @@ bool write_number(const TableColumn& column, std::string_view cell,
   return true;
 }
 
+std::string unknown_column_warning(std::string_view cell) {
+  if (cell.empty() || cell == "name" || cell.ends_with("_name") || cell.ends_with("_names")) {
+    return {};
+  }
+  return "line 1: unknown column '" + std::string(cell) + "' (its cells are ignored)";
+}
+
 }  // namespace tamrok::game

@@ -19,4 +19,9 @@ std::vector<std::string_view> split_spaces(std::string_view cell);
 bool write_number(const TableColumn& column, std::string_view cell,
                   std::vector<std::uint8_t>& record);
 
+// The warning for a header cell that names no column of the table: "line 1: unknown column
+// 'X' (its cells are ignored)". Empty for the columns the export writes for the reader only
+// ("name", "..._name", "..._names") and for an empty cell, which no one would call a column.
+std::string unknown_column_warning(std::string_view cell);
+
 }  // namespace tamrok::game

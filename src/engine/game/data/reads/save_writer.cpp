@@ -59,6 +59,17 @@ bool load_raw_save(emu::Wsc& machine, const SaveLaunch& args, const std::string&
   return read.state == FileRead::kRefused;
 }
 
+bool sram_size_refused(const SaveLaunch& args, std::size_t sram_size) {
+  if (args.sram.empty()) return false;
+  const UserFile read = read_user_file(args.sram, kSramFileLimit);
+  if (read.state != FileRead::kRead || read.bytes.size() == sram_size) return false;
+  std::fprintf(stderr,
+               "tamrok: --sram %s is %zu bytes; this cartridge's battery RAM is %zu bytes (the "
+               "file is left unchanged)\n",
+               printable(args.sram).c_str(), read.bytes.size(), sram_size);
+  return true;
+}
+
 bool open_save_store(const SaveLaunch& args, game::SaveSlots* slots, std::string& store_path) {
   if (slots == nullptr) return false;
   slots->host_store = true;

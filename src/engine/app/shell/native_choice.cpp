@@ -1,0 +1,70 @@
+#include "app/shell/native_choice.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "game/routines/registry.h"
+
+namespace tamrok::app {
+namespace {
+
+// Levenshtein distance over bytes, one row at a time.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+std::string nearest_routine_names(std::string_view name, std::span<const game::Routine> table,
+                                  std::size_t count) {
+  struct Scored {
+    std::size_t distance;
+    std::size_t index;
+  };
+  std::vector<Scored> scored;
+  scored.reserve(table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    scored.push_back({edit_distance(name, table[i].name), i});
+  }
+  count = std::min(count, scored.size());
+  std::partial_sort(scored.begin(), scored.begin() + static_cast<std::ptrdiff_t>(count),
+                    scored.end(), [](const Scored& x, const Scored& y) {
+                      return x.distance != y.distance ? x.distance < y.distance : x.index < y.index;
+                    });
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!out.empty()) out += ", ";
+    out += table[scored[i].index].name;
+  }
+  return out;
+}
+
+LaunchCheck check_native_name(const LaunchArgs& args, std::span<const game::Routine> table) {
+  if (args.native.empty() || args.native == "all") return {};
+  for (const game::Routine& routine : table) {
+    if (args.native == routine.name) return {};
+  }
+  constexpr std::size_t kSuggestions = 3;
+  std::string message = "tamrok: --native " + args.native + " names no translated routine";
+  if (!table.empty()) {
+    message += "; nearest: " + nearest_routine_names(args.native, table, kSuggestions);
+  }
+  return {2, message + "\n" + usage_line()};
+}
+
+LaunchCheck check_native_name(const LaunchArgs& args) {
+  return check_native_name(args, game::all_routines());
+}
+
+}  // namespace tamrok::app
