@@ -35,11 +35,22 @@ std::vector<std::uint8_t> shaped_program() {
 
 class GbMusicTest : public test::sound::SoundFixture {
  protected:
-  // The cartridge: song 1 on slot 4, the Game Boy program at 0x320000.
-  void start_player() {
+  // The cartridge: song 1 on slot 4, the Game Boy program at 0x320000; with `cues`, the
+  // handheld cues 135-137 too (four 12-frame notes on slots 0-3 each, tracks 1-12), which
+  // the player appends for the Game Boy driver.
+  void start_player(bool cues = false) {
     SoundImage s;
     s.track(0, 4, 0x00, kSong, {0x00, 0x00, 0x0C, 0x00}, {0x40, 0x30, 0x40, 0x30, 0xFF, 0x00})
         .music(1, 0, 1);
+    for (int cue = 135; cue <= 137 && cues; ++cue) {
+      const int first = 1 + (cue - 135) * 4;
+      for (int lane = 0; lane < 4; ++lane) {
+        const auto header = static_cast<std::uint16_t>(0x1100 + 0x10 * (first + lane));
+        s.track(first + lane, lane, static_cast<std::uint8_t>(lane), header,
+                {0x00, 0x00, 0x0F, 0x00}, {static_cast<std::uint8_t>(0x30 + lane), 12, 0xFF, 0x00});
+      }
+      s.music(cue, static_cast<std::uint16_t>(first), 4);
+    }
     s.image().put(GbMusic::kProgramOffset, shaped_program());
     start(s);
     ASSERT_TRUE(player.load(rig_->wsc().rom));
@@ -101,6 +112,44 @@ TEST_F(GbMusicTest, WithoutCueDataACueOverASongLeavesTheSongGoingOnItsOwnTicks) 
   EXPECT_GT(player.music.gb_ticks, before) << "the restored song still advanced";
   EXPECT_EQ(gb(kCurrentSong), 1);
   EXPECT_EQ(gb(0xFFE3), 0);
+}
+
+TEST_F(GbMusicTest, ACueOverASongPlaysAsAJingleWhileTheSongKeepsTimeAndThenResumes) {
+  start_player(true);
+  ASSERT_TRUE(player.has_cues);
+  request_music(1);
+  tick();
+  frame();
+  tick();
+  frame();
+  ASSERT_EQ(gb(kCurrentSong), 1);
+  play_effect(118);  // cue 136 from the effect table, on slots 0-3
+  frame();
+  EXPECT_TRUE(player.cue_active);
+  EXPECT_TRUE(player.music.starting) << "the cue's slots are set up, not yet sounding";
+  EXPECT_EQ(gb(0xFFE3), 0);
+  tick();
+  frame();
+  ASSERT_TRUE(player.music.follows_song()) << "the cue sounds";
+  EXPECT_EQ(player.wsc_music_slots(rig_->wsc()), 0x07) << "the slots of voices 1-3: 1, 0, 2";
+  EXPECT_NE(gb(0xFFE3), 0) << "the jingle suspended the Game Boy song";
+  EXPECT_EQ(gb(0xCEC1), 1) << "the suspended song";
+  const int before = player.saved.ticks;
+  for (int i = 0; i < 5; ++i) {
+    tick();
+    frame();
+  }
+  EXPECT_EQ(player.saved.ticks, before + 5) << "the suspended song keeps time";
+  EXPECT_EQ(player.saved.gb_ticks, gb_song_map(1)->gb_ticks_by(player.saved.ticks));
+  for (int i = 0; i < 30 && player.cue_active; ++i) {
+    tick();
+    frame();
+  }
+  EXPECT_FALSE(player.cue_active) << "the cue's slots went idle";
+  EXPECT_TRUE(player.music.follows_song()) << "the song is followed again";
+  EXPECT_EQ(player.wsc_music_slots(rig_->wsc()), 0);
+  EXPECT_EQ(gb(0xFFE3), 0);
+  EXPECT_EQ(gb(kCurrentSong), 1) << "the Game Boy song resumed";
 }
 
 TEST_F(GbMusicTest, AnEffectScopePlaysOneGameBoyEffectAndTagsEveryHandheldSoundOfIt) {
