@@ -15,9 +15,9 @@
 #include "app/music/driver/enhanced_observer.h"
 #include "app/music/fluid_api.h"
 #include "app/music/gb/gb_music.h"
-#include "game/routines/story/sound_fixture.h"
 #include "app/music/sf2_writer.h"
 #include "app/music/temp_file.h"
+#include "game/routines/story/sound_fixture.h"
 
 namespace tamrok::app {
 namespace {
@@ -80,9 +80,9 @@ class AudioReview : public test::sound::SoundFixture {
     SoundImage s;
     for (int i = 0; i < 16; ++i)
       s.image().put(0x3D0000 + 0xF0 + 16 + i, {static_cast<std::uint8_t>(i < 8 ? 0xFF : 0x00)});
-    s.track(0, 4, 0x00, 0x1000, {0x00, 0x01, 0x0F, 0x00}, {0x40, 0xFF, 0x40, 0xFF, 0x40, 0xFF,
-                                                           0x40, 0xFF, 0x40, 0xFF, 0x40, 0xFF,
-                                                           0x40, 0xFF, 0xFF, 0x00})
+    s.track(0, 4, 0x00, 0x1000, {0x00, 0x01, 0x0F, 0x00},
+            {0x40, 0xFF, 0x40, 0xFF, 0x40, 0xFF, 0x40, 0xFF, 0x40, 0xFF, 0x40, 0xFF, 0x40, 0xFF,
+             0xFF, 0x00})
         .music(138, 0, 1);
     start(s);
     observer.attach(rig_->session());
@@ -107,8 +107,7 @@ TEST_F(AudioReview, StandardCapturesHold1518FramesAndAreNeverOverwritten) {
   ASSERT_EQ(review(std::nullopt, soundfont), 0);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("synth: "), std::string::npos) << out;
-  EXPECT_NE(out.find("song138-wsc-to-enhanced.wav: 1510 frames, 965448 samples"),
-            std::string::npos)
+  EXPECT_NE(out.find("song138-wsc-to-enhanced.wav: 1510 frames, 965448 samples"), std::string::npos)
       << out;
   for (const char* name : {"song138-wsc-to-enhanced.wav", "song138-enhanced-to-wsc.wav"}) {
     const std::vector<std::uint8_t> wav = read_file(fs::path(dir) / name);

@@ -54,8 +54,7 @@ class SourceBlend {
   explicit SourceBlend(int level) : level_(level) { start_[static_cast<std::size_t>(level)] = 1; }
   std::array<float, 3> weights(std::uint64_t now) const {
     const float t =
-        now <= changed_ ? 0.0f
-                        : static_cast<float>(std::min(now - changed_, kFadeNs)) / kFadeNs;
+        now <= changed_ ? 0.0f : static_cast<float>(std::min(now - changed_, kFadeNs)) / kFadeNs;
     std::array<float, 3> w{};
     for (std::size_t i = 0; i < 3; ++i) {
       const float target = static_cast<int>(i) == level_ ? 1.0f : 0.0f;
@@ -258,7 +257,8 @@ int run_capture(emu::Wsc& wsc, GbMusic& gb, EnhancedObserver& observer,
   worker.join();
   wav.append(engine.take());
 
-  const std::size_t expected = static_cast<std::size_t>(capture.frames + kEngineLead) * kFrameValues;
+  const std::size_t expected =
+      static_cast<std::size_t>(capture.frames + kEngineLead) * kFrameValues;
   if (wav.seen() != expected) {
     std::fprintf(stderr, "tamrok: audio review incomplete (%zu samples)\n", wav.seen());
     return 1;
@@ -305,12 +305,10 @@ std::array<std::uint8_t, 44> wav_header(std::uint32_t data_bytes) {
 
 int audio_review(emu::Wsc& wsc, GbMusic& gb, EnhancedObserver& observer,
                  const std::string& soundfont, const std::string& dir,
-                 const std::optional<AudioReviewOptions>& options,
-                 const RendererFactory& factory) {
+                 const std::optional<AudioReviewOptions>& options, const RendererFactory& factory) {
   if (options) {
     if (options->output.empty()) {
-      std::fprintf(stderr,
-                   "tamrok: custom audio review requires --audio-review-output NAME.wav\n");
+      std::fprintf(stderr, "tamrok: custom audio review requires --audio-review-output NAME.wav\n");
       return 1;
     }
     for (const auto& [frame, delta] : options->steps) {

@@ -28,7 +28,8 @@ constexpr std::uint16_t kCurrentSong = 0xFFE1;  // Game Boy: the song the driver
 std::vector<std::uint8_t> shaped_program() {
   std::vector<std::uint8_t> program = test::driver_program();
   std::uint8_t sum = 0;
-  for (std::size_t i = 0x134; i <= 0x14C; ++i) sum = static_cast<std::uint8_t>(sum - program[i] - 1);
+  for (std::size_t i = 0x134; i <= 0x14C; ++i)
+    sum = static_cast<std::uint8_t>(sum - program[i] - 1);
   program[0x14D] = sum;
   return program;
 }
@@ -253,17 +254,25 @@ TEST(GbMusicEffects, TheFirstMatchingRuleChoosesTheGameBoyEffect) {
   };
   using K = AudioContext;
   const Case cases[] = {
-      {146, K::none, 0, true, 37},         {148, K::battle_action, 0x05, true, 39},
-      {146, K::none, 0, false, 0},         {42, K::item_use, 0, true, 40},
-      {42, K::none, 0, false, 0},          {23, K::none, 0, false, 23},
+      {146, K::none, 0, true, 37},
+      {148, K::battle_action, 0x05, true, 39},
+      {146, K::none, 0, false, 0},
+      {42, K::item_use, 0, true, 40},
+      {42, K::none, 0, false, 0},
+      {23, K::none, 0, false, 23},
       {161, K::battle_action, 0x05, false, 23},
       {7, K::battle_action, 0x85, false, 5},  // the table byte's low 7 bits
       {7, K::battle_action, 0x25, false, 0},  // 37: past the Game Boy effects
-      {7, K::battle_action, 0x80, false, 0},  {93, K::item_use, 0, false, 17},
-      {17, K::item_use, 0, false, 17},     {18, K::item_use, 0, false, 0},
-      {102, K::destination_warp, 0, false, 21}, {9, K::enemy_group_removal, 0, true, 41},
-      {9, K::enemy_group_removal, 0, false, 0}, {5, K::battle_entry, 0, false, 5},
-      {6, K::battle_entry, 0, false, 0},   {24, K::cell_entry, 0, false, 24},
+      {7, K::battle_action, 0x80, false, 0},
+      {93, K::item_use, 0, false, 17},
+      {17, K::item_use, 0, false, 17},
+      {18, K::item_use, 0, false, 0},
+      {102, K::destination_warp, 0, false, 21},
+      {9, K::enemy_group_removal, 0, true, 41},
+      {9, K::enemy_group_removal, 0, false, 0},
+      {5, K::battle_entry, 0, false, 5},
+      {6, K::battle_entry, 0, false, 0},
+      {24, K::cell_entry, 0, false, 24},
       {93, K::none, 0, true, 0},
   };
   for (const Case& c : cases) {

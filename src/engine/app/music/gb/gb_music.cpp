@@ -16,7 +16,7 @@ namespace {
 using game::hooks::AudioContext;
 
 constexpr std::size_t kCartridgeBytes = 0x340000;
-constexpr std::size_t kSoundBankOffset = 0x1C000;  // bank 7 of the Game Boy program
+constexpr std::size_t kSoundBankOffset = 0x1C000;   // bank 7 of the Game Boy program
 constexpr std::size_t kEffectTableBytes = 0x1B707;  // byte 7 of 256 eight-byte records
 constexpr std::uint16_t kTrackWords = 0x062F;       // handheld RAM, + 50 per slot
 constexpr std::uint8_t kMusicSlots = 0xF0;
@@ -43,7 +43,8 @@ GbMusic::~GbMusic() = default;
 bool gb_program_shaped(std::span<const std::uint8_t> program) {
   if (program.size() < kSoundBankOffset + 6) return false;
   std::uint8_t sum = 0;
-  for (std::size_t i = 0x134; i <= 0x14C; ++i) sum = static_cast<std::uint8_t>(sum - program[i] - 1);
+  for (std::size_t i = 0x134; i <= 0x14C; ++i)
+    sum = static_cast<std::uint8_t>(sum - program[i] - 1);
   return sum == program[0x14D] && jumps_into_window(program, kSoundBankOffset) &&
          jumps_into_window(program, kSoundBankOffset + 3);
 }
@@ -122,9 +123,8 @@ void GbMusic::attach(game::Session& session) {
         slow_fade.count = 0;
         slow_fade.armed = args.a != 0;
       });
-  on_dispatch_ = hooks.subscribe(Event::sound_dispatch, [this](game::Machine& m, const Args& args) {
-    accepted(m, args);
-  });
+  on_dispatch_ = hooks.subscribe(Event::sound_dispatch,
+                                 [this](game::Machine& m, const Args& args) { accepted(m, args); });
   on_driver_init_ =
       hooks.subscribe(Event::sound_driver_init, [this](game::Machine&, const Args&) { reset(); });
   on_context_ = hooks.subscribe(Event::audio_context, [this](game::Machine&, const Args& args) {

@@ -45,7 +45,7 @@ struct GbMusicFollower {
   const GbSongMap* map = nullptr;
   bool starting = false;  // requested; waiting for the handheld slot to begin sounding
   bool playing = false;
-  bool stopped = false;  // a playing song was replaced; reported by the next step
+  bool stopped = false;       // a playing song was replaced; reported by the next step
   std::int32_t ticks = 0;     // game ticks since the song began (1 at the start)
   std::int32_t gb_ticks = 0;  // Game Boy ticks already issued
   std::uint8_t counter = 0;   // the observed slot's step counter at the last step
@@ -60,8 +60,7 @@ struct GbMusicFollower {
 // The three-bit mask of Game Boy voices 1-3 to mute for `map`, ignoring the driver slots in
 // `ignored`: a voice whose handheld slot is drowned by a lower slot on the same channel, or, for
 // a cue, whose slot does not carry the cue's own track.
-std::uint8_t gb_music_voice_mutes(const emu::Wsc& wsc, const GbSongMap& map,
-                                  std::uint8_t ignored);
+std::uint8_t gb_music_voice_mutes(const emu::Wsc& wsc, const GbSongMap& map, std::uint8_t ignored);
 // The driver slots that play `map`'s own tracks (cues only; 0 for songs and none).
 std::uint8_t cue_music_slots(const emu::Wsc& wsc, const GbSongMap* map);
 // The Game Boy effect for handheld effect `effect` in an audio context of `kind`, with the
@@ -128,17 +127,15 @@ class GbMusic {
 
   // One game frame: applies the logged requests, steps the followers, runs the Game Boy driver
   // and mixes into `main` (and into `effects` when given).
-  void frame(const emu::Wsc& wsc, std::span<std::int16_t> main, float music_gain,
-             float effect_gain, std::optional<std::span<std::int16_t>> effects = std::nullopt);
+  void frame(const emu::Wsc& wsc, std::span<std::int16_t> main, float music_gain, float effect_gain,
+             std::optional<std::span<std::int16_t>> effects = std::nullopt);
   void frame(const emu::Wsc& wsc, std::span<std::int16_t> main, float gain) {
     frame(wsc, main, gain, gain);
   }
 
   bool loaded() const { return !program.empty(); }
   // The player follows a song: a song playing with a map, or a cue over a saved song.
-  bool follows_song() const {
-    return music.follows_song() || (cue_active && saved.follows_song());
-  }
+  bool follows_song() const { return music.follows_song() || (cue_active && saved.follows_song()); }
   emu::GbSoundHost* sound_host() { return host.get(); }
   const std::vector<Request>& pending_requests() const { return requests; }
 

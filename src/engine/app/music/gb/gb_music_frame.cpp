@@ -108,8 +108,7 @@ std::uint8_t cue_music_slots(const emu::Wsc& wsc, const GbSongMap* map) {
   return mask;
 }
 
-std::uint8_t gb_music_voice_mutes(const emu::Wsc& wsc, const GbSongMap& map,
-                                  std::uint8_t ignored) {
+std::uint8_t gb_music_voice_mutes(const emu::Wsc& wsc, const GbSongMap& map, std::uint8_t ignored) {
   const std::uint8_t cue_slots = cue_readable(wsc, map) ? cue_music_slots(wsc, &map) : 0;
   std::uint8_t mutes = 0;
   for (int i = 0; i < 3; ++i) {
@@ -137,8 +136,7 @@ void gb_mix_backlog(std::span<std::int16_t> block, std::vector<std::int16_t>& ba
   }
   backlog.erase(backlog.begin(), backlog.begin() + static_cast<std::ptrdiff_t>(n));
   if (backlog.size() > kBacklogLimit) {
-    backlog.erase(backlog.begin(),
-                  backlog.end() - static_cast<std::ptrdiff_t>(kBacklogKept));
+    backlog.erase(backlog.begin(), backlog.end() - static_cast<std::ptrdiff_t>(kBacklogKept));
   }
 }
 
@@ -164,7 +162,8 @@ void GbMusic::frame(const emu::Wsc& wsc, std::span<std::int16_t> main, float mus
 
   for (const Request& r : requests) {
     for (int k = 0; k < 8; ++k) {
-      if ((r.slots >> k & 1) != 0) slot_owners[static_cast<std::size_t>(k)] = {r.slot_words[k], r.tag};
+      if ((r.slots >> k & 1) != 0)
+        slot_owners[static_cast<std::size_t>(k)] = {r.slot_words[k], r.tag};
     }
     if (r.play_effect && r.gb_effect != 0) {
       effect_tag = r.tag;
@@ -204,8 +203,10 @@ void GbMusic::frame(const emu::Wsc& wsc, std::span<std::int16_t> main, float mus
     for (int k = f; k <= 3 && observed < 0; ++k) {
       if ((cue_slots >> k & 1) != 0 && !idle(wsc, k)) observed = k;
     }
-    if (observed < 0) observed = f;  // the position counts as idle
-    else observed_position = position(wsc, observed);
+    if (observed < 0)
+      observed = f;  // the position counts as idle
+    else
+      observed_position = position(wsc, observed);
   } else {
     const int f = music.map != nullptr ? music.map->first_slot : 4;
     for (int k = f; k <= 7 && observed < 0; ++k) {
