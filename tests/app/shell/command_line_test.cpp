@@ -388,7 +388,6 @@ TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
     std::vector<std::string> words;
     const char* name;
   } kCases[] = {
-      {{"--audio-review", "out"}, "--audio-review"},
       {{"--rom", "x.wsc", "--shot-overlay", "p", "--shot-map", "1,2,3", "--shot-camera", "1,2,3,4"},
        "--shot-camera"},
       {{"--shot-overlay", "p", "--shot-map", "1,2,3", "--shot-effect-frame", "4"},
@@ -401,6 +400,7 @@ TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
   }
   EXPECT_FALSE(
       check_unavailable(parse({"--rom", "x.wsc", "--scale", "3", "--mod", "p.tmr", "--frames", "2",
+                               "--audio-review", "out", "--audio-review-song", "140",
                                "--renderer", "legacy", "--inputs", "m.csv", "--record", "r.csv"})));
   // Mods of every form: asset patch pack, folder, zip, and a pack name in capitals.
   const LaunchArgs mods = parse({"--mod", "p.tmr", "--mod", "my-mod", "--mod", "my-mod.zip",
@@ -465,7 +465,8 @@ TEST_F(CommandLine, HelpListsEveryOptionInTableOrder) {
   std::size_t lines = 0;
   for (const char c : help) lines += c == '\n';
   EXPECT_EQ(lines, 4u + 71u + 2u) << "one line for each of the 71 options\n" << help;
-  EXPECT_NE(help.find("  *--audio-review DIR"), std::string::npos) << "not built, not marked";
+  EXPECT_NE(help.find("   --audio-review DIR"), std::string::npos) << "built, not marked";
+  EXPECT_NE(help.find("   --audio-review-song N"), std::string::npos) << "nor its sub-options";
   EXPECT_NE(help.find("   --rom PATH"), std::string::npos);
 }
 

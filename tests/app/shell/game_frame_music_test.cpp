@@ -11,10 +11,12 @@
 
 #include "app/music/driver/enhanced_observer.h"
 #include "app/music/enhanced_audio.h"
+#include "app/music/gb/gb_music.h"
 #include "app/shell/fidelity.h"
 #include "app/shell/game_frame.h"
 #include "core/config.h"
 #include "core/settings.h"
+#include "emu/gb/gb_driver_program.h"
 #include "game/routines/story/sound_fixture.h"
 
 namespace tamrok::app {
@@ -23,6 +25,19 @@ namespace {
 using test::sound::SoundImage;
 
 constexpr int kSteps = 12;
+
+// The amplitude of the `hz` component of the left channel of interleaved stereo `samples`.
+double amplitude_at(const std::vector<std::int16_t>& samples, double hz) {
+  const double w = 2.0 * M_PI * hz / 24000.0;
+  double re = 0;
+  double im = 0;
+  const std::size_t n = samples.size() / 2;
+  for (std::size_t i = 0; i < n; ++i) {
+    re += samples[2 * i] * std::cos(w * static_cast<double>(i));
+    im += samples[2 * i] * std::sin(w * static_cast<double>(i));
+  }
+  return n == 0 ? 0.0 : 2.0 * std::hypot(re, im) / static_cast<double>(n);
+}
 
 double rms(const std::vector<std::int16_t>& samples) {
   double sum = 0;
@@ -38,18 +53,35 @@ class GameFrameMusic : public test::sound::SoundFixture {
     settings.register_all(config, false);
     build();
   }
-  // A fresh machine and game step (the settings stay).
-  void build() {
+  // A fresh machine and game step (the settings stay). With `game_boy`, the cartridge holds the
+  // Game Boy test driver's program, whose song 2 (a 440 Hz pulse) answers handheld song 2,
+  // and the step mixes the Game Boy music player in.
+  void build(bool game_boy = false) {
     game.reset();
+    gb = std::make_unique<GbMusic>();
     frames.clear();
     SoundImage s;
     for (int i = 0; i < 16; ++i)
       s.image().put(0x3D0000 + 0xF0 + 16 + i, {static_cast<std::uint8_t>(i < 8 ? 0xFF : 0x00)});
     s.track(0, 4, 0x00, 0x1000, {0x00, 0x01, 0x0F, 0x00}, {0x40, 0xFF, 0xFF, 0x00}).music(1, 0, 1);
+    s.music(2, 0, 1);
     s.track(1, 0, 0x01, 0x1100, {0x00, 0x01, 0x0F, 0x00}, {0x30, 0xFF, 0xFF, 0x00}).effect(1, 1, 1);
+    if (game_boy) {
+      std::vector<std::uint8_t> program = test::driver_program();
+      std::uint8_t sum = 0;  // the Game Boy header checksum the player looks for
+      for (std::size_t i = 0x134; i <= 0x14C; ++i) {
+        sum = static_cast<std::uint8_t>(sum - program[i] - 1);
+      }
+      program[0x14D] = sum;
+      s.image().put(GbMusic::kProgramOffset, program);
+    }
     start(s);
     observer.attach(rig_->session());
-    request_music(1);
+    if (game_boy) {
+      ASSERT_TRUE(gb->load(rig_->wsc().rom));
+      gb->attach(rig_->session());
+    }
+    request_music(game_boy ? 2 : 1);
     play_effect(1);
     game = std::make_unique<GameFrame>(GameFrame::Links{&rig_->wsc(),
                                                         &settings,
@@ -62,7 +94,8 @@ class GameFrameMusic : public test::sound::SoundFixture {
                                                         nullptr,
                                                         nullptr,
                                                         &observer,
-                                                        [this] { return available; }});
+                                                        [this] { return available; },
+                                                        gb.get()});
     game->clock = [] { return std::uint64_t{0}; };
     game->frozen_by_options = [] { return true; };  // the driver runs through paused ticks
     game->install_mask_provider();
@@ -84,6 +117,7 @@ class GameFrameMusic : public test::sound::SoundFixture {
   Settings settings;
   Fidelity fidelity{FidelityMode::kWsc, FidelityMode::kWsc};
   EnhancedObserver observer;
+  std::unique_ptr<GbMusic> gb;
   std::unique_ptr<GameFrame> game;
   std::vector<EnhancedFrame> frames;
   std::function<void(EnhancedFrame&)> sink;
@@ -138,6 +172,53 @@ TEST_F(GameFrameMusic, AnArrangedSongAtTheEnhancedLevelReplacesTheHandheldsMusic
   game->run_game_frame(true);
   EXPECT_EQ(rig_->wsc().apu.gains()[0], 0.8f);
   EXPECT_EQ(frames.back().delay_frames, 0);
+}
+
+TEST_F(GameFrameMusic, AtTheGameBoyLevelTheGameBoySongReplacesTheHandheldsMusicAndFadesOut) {
+  fidelity = Fidelity(FidelityMode::kWsc, FidelityMode::kGb);
+  config.set(*settings.music_mode, static_cast<int>(FidelityMode::kGb));
+  config.set(*settings.sfx_volume, 50);
+  build(true);
+  std::uint64_t now = 0;
+  game->clock = [&now] { return now; };
+  // Six steps (80 ms) a window: fine enough in frequency to tell 440 Hz from the handheld's
+  // square and its harmonics.
+  const auto window = [&] {
+    std::vector<std::int16_t> main;
+    for (int i = 0; i < 6; ++i) {
+      game->run_game_frame(true);
+      now += 13'250'000;
+      main.insert(main.end(), frames.back().samples.begin(), frames.back().samples.end());
+    }
+    return main;
+  };
+  const double tone = 131072.0 / (2048 - 1750);  // the test driver's song 2 on pulse 1
+  window();
+  ASSERT_TRUE(gb->follows_song());
+  EXPECT_EQ(rig_->wsc().apu.gains(), (std::array<float, 4>{0.0f, 0.5f, 0.0f, 0.0f}))
+      << "the handheld's music channels silent, its effect's at the effects volume";
+  const std::vector<std::int16_t> full = window();
+  const double gb_full = amplitude_at(full, tone);
+  EXPECT_GT(gb_full, 1000.0) << "the Game Boy song's pulse is in the main stream";
+  EXPECT_LT(amplitude_at(full, tone * 1.25), gb_full / 10) << "and it is the loudest tone there";
+  EXPECT_GT(rms(frames.back().effect_samples), 1000.0) << "the handheld effect plays on";
+
+  // Back to the handheld's music: the Game Boy song fades out over 0.5 s.
+  fidelity.settings(FidelityMode::kWsc, FidelityMode::kWsc, now);
+  config.set(*settings.music_mode, static_cast<int>(FidelityMode::kWsc));
+  std::vector<double> fading;
+  std::vector<float> handheld;
+  for (int w = 0; w < 8; ++w) {
+    fading.push_back(amplitude_at(window(), tone) / gb_full);
+    handheld.push_back(rig_->wsc().apu.gains()[0]);
+  }
+  for (std::size_t w = 1; w < 6; ++w) {
+    EXPECT_LT(fading[w], fading[w - 1]) << "window " << w << ": the Game Boy song falls";
+    EXPECT_GT(handheld[w], handheld[w - 1]) << "window " << w << ": the handheld's rises";
+  }
+  EXPECT_NEAR(fading[2], 1.0 - (3 * 6 - 3.5) * 13.25 / 500, 0.12) << "about half way at 0.25 s";
+  EXPECT_LT(fading[7], 0.02) << "gone after 0.5 s";
+  EXPECT_EQ(handheld[7], 1.0f);
 }
 
 TEST_F(GameFrameMusic, MuteIsSilentAndFastForwardKeepsAQuarterOfTheSound) {

@@ -34,6 +34,11 @@ class Queue {
   bool empty() const {
     return head_.load(std::memory_order_relaxed) == tail_.load(std::memory_order_acquire);
   }
+  // Entries the producer may still push; asked by the producer.
+  std::uint64_t free() const {
+    const std::uint64_t tail = tail_.load(std::memory_order_relaxed);
+    return (head_.load(std::memory_order_acquire) + N - tail - 1) % N;
+  }
   // The oldest entry moved out; the caller checked `empty` first.
   T pop() {
     const std::uint64_t head = head_.load(std::memory_order_relaxed);
@@ -238,6 +243,10 @@ bool EnhancedAudio::submit(EnhancedFrame frame) {
   if (impl_->frames.push(std::move(frame))) return true;
   impl_->dropped.fetch_add(1);
   return false;
+}
+
+std::size_t EnhancedAudio::free_slots() const {
+  return static_cast<std::size_t>(impl_->frames.free());
 }
 
 std::vector<std::int16_t> EnhancedAudio::take() {

@@ -78,6 +78,8 @@ class EnhancedAudio {
 
   // Queues a frame; false (counted in `dropped`) when 31 frames already wait.
   bool submit(EnhancedFrame frame);
+  // Frames `submit` would still take now; never waits.
+  std::size_t free_slots() const;
   // Every finished block waiting, concatenated in order; used while no output sink is set.
   std::vector<std::int16_t> take();
   void set_output_sink(OutputSink sink);

@@ -397,7 +397,7 @@ const Option kOptions[] = {
      "offer the touch-control settings"},
     {"--frames", true, set_frames, Built::yes, "N",
      "stop after N presented frames (no splash, no ROM screen)"},
-    {"--audio-review", true, set_text<&A::audio_review_dir>, Built::no, "DIR",
+    {"--audio-review", true, set_text<&A::audio_review_dir>, Built::yes, "DIR",
      "capture a song to a WAV file in DIR instead of playing"},
     // "--audio-review-*" comes here; the walk handles it (it matches by prefix).
     {"--rom", true, set_text<&A::rom>, Built::yes, "PATH",
@@ -602,7 +602,9 @@ std::string help_text() {
   for (const Option& option : kOptions) {
     row(option.name, option.value, option.help, option.built == Built::yes);
     if (option.name == "--audio-review") {
-      for (const ReviewHelp& sub : kReviewHelp) row(sub.name, sub.value, sub.help, false);
+      for (const ReviewHelp& sub : kReviewHelp) {
+        row(sub.name, sub.value, sub.help, option.built == Built::yes);
+      }
     }
   }
   row("--help, -h", "", "print this list and exit", true);

@@ -12,6 +12,7 @@
 #include "app/music/driver/enhanced_observer.h"
 #include "app/music/driver/music_mix.h"
 #include "app/music/enhanced_songs.h"
+#include "app/music/gb/gb_music.h"
 #include "app/shell/fidelity.h"
 #include "app/shell/machine_glue.h"
 #include "core/cpu_scope.h"
@@ -152,7 +153,14 @@ void GameFrame::install_mask_provider() {
   if (links_.machine == nullptr) return;
   // The lazy sound unit catches up before a game write to the records the provider reads.
   emu::Wsc& machine = *links_.machine;
-  machine.apu.set_effects_mask(effects_mask_provider(machine, links_.observer), {kSlotRecords});
+  const EnhancedObserver* observer = links_.observer;
+  const GbMusic* gb = links_.gb_music;
+  machine.apu.set_effects_mask(
+      [&machine, observer, gb] {
+        const std::uint8_t enhanced = observer != nullptr ? observer->wsc_music_slots(machine) : 0;
+        return sfx_channels(machine, enhanced | (gb != nullptr ? gb->wsc_music_slots(machine) : 0));
+      },
+      {kSlotRecords});
   mask_provider_ = true;
 }
 
@@ -173,17 +181,24 @@ GameFrame::MusicGains GameFrame::apply_music_gains() {
   const float w_enhanced = blend.weights[2];
   const float music = links_.settings != nullptr ? links_.settings->music_gain() : 1.0f;
   const float sfx = links_.settings != nullptr ? links_.settings->sfx_gain() : 1.0f;
-  // Until the Game Boy music player is part of the program, its share o is 0 and it replaces
-  // nothing.
-  constexpr float kGameBoyShare = 0.0f;
+  // The Game Boy share o counts while a program is loaded; the handheld's music gives way to
+  // it only while the player follows a song, so the handheld's own music still sounds under a
+  // handheld song the Game Boy edition has no counterpart for.
+  const GbMusic* gb = links_.gb_music;
+  const float o = gb != nullptr && gb->loaded() ? blend.weights[0] : 0.0f;
+  const float kept = gb != nullptr && gb->follows_song() ? 1.0f - o : 1.0f;
   const bool song = available && observer != nullptr && observer->playing(machine);
   const bool cue = available && observer != nullptr && observer->cue_playing(machine);
   const float e = song ? w_enhanced : 0.0f;
   const float l = cue ? w_enhanced : 0.0f;
-  const std::uint8_t replaced = observer != nullptr ? observer->wsc_music_slots(machine) : 0;
-  apply_channel_gains(machine, (1.0f - e) * music, sfx, replaced, 0, kGameBoyShare);
-  apply_cue_gain(machine, replaced, (1.0f - l) * music);
+  const std::uint8_t enhanced_slots = observer != nullptr ? observer->wsc_music_slots(machine) : 0;
+  const std::uint8_t gb_slots = gb != nullptr ? gb->wsc_music_slots(machine) : 0;
+  const std::uint8_t mapped = gb != nullptr ? gb->mapped_wsc_slots(machine) : 0;
+  apply_channel_gains(machine, (kept - e) * music, sfx, enhanced_slots | gb_slots, mapped, o);
+  apply_cue_gain(machine, enhanced_slots, (kept - l) * music);
   MusicGains gains;
+  gains.gb_music = o * music;
+  gains.gb_effects = o * sfx;
   const bool arranged = observer != nullptr && enhanced_song(observer->song) != nullptr;
   gains.enhanced_music = music * (arranged ? w_enhanced : e);
   gains.enhanced_cue = l * music;
@@ -196,7 +211,10 @@ void GameFrame::submit_audio(const MusicGains& gains) {
   std::vector<std::int16_t> main;
   std::vector<std::int16_t> effects;
   take_audio(machine, main, effects);
-  // Game Boy music: GbMusic::frame mixes into the samples here once it is part of the program.
+  if (links_.gb_music != nullptr) {
+    links_.gb_music->frame(machine, main, gains.gb_music, gains.gb_effects,
+                           std::span<std::int16_t>(effects));
+  }
   EnhancedFrame frame =
       links_.observer != nullptr ? links_.observer->frame(machine) : EnhancedFrame{};
   frame.samples = std::move(main);

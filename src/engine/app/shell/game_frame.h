@@ -32,6 +32,7 @@ class GfxSwap;
 namespace tamrok::app {
 
 class EnhancedObserver;
+class GbMusic;
 class InputMovie;
 class SaveWriter;
 struct UiScreens;
@@ -63,6 +64,8 @@ class GameFrame {
     EnhancedObserver* observer = nullptr;
     // Whether the enhanced music loaded its soundfont; empty: it did not.
     std::function<bool()> enhanced_available;
+    // The Game Boy music player; null or without a program: the Game Boy share is 0.
+    GbMusic* gb_music = nullptr;
   };
 
   explicit GameFrame(Links links);
@@ -71,7 +74,7 @@ class GameFrame {
   // One game step; `audio` hands this step's sound on.
   void run_game_frame(bool audio);
   // Installs the sound unit's effects-mask provider: the channels sound effects hold, less
-  // those whose music the observer replaces. Removed again when the game frame goes.
+  // those whose music the observer or the Game Boy music replaces. Removed again when the game frame goes.
   void install_mask_provider();
   // The per-frame presentation update: fills `frame_picture` (the blended picture of the
   // graphics levels) and the presentation state.
@@ -157,6 +160,8 @@ class GameFrame {
   struct MusicGains {
     float enhanced_music = 0.0f;
     float enhanced_cue = 0.0f;
+    float gb_music = 0.0f;    // the Game Boy share o times the music volume
+    float gb_effects = 0.0f;  // o times the effects volume
     int latency = 0;
   };
   MusicGains apply_music_gains();

@@ -22,6 +22,9 @@
 #include "app/music/driver/enhanced_observer.h"
 #include "app/music/enhanced_audio.h"
 #include "app/music/enhanced_songs.h"
+#include "app/music/gb/gb_music.h"
+#include "app/rom/rom_identity.h"
+#include "app/shell/audio_review.h"
 #include "app/resources/archive_currency.h"
 #include "app/resources/game_language.h"
 #include "app/resources/game_resources.h"
@@ -159,8 +162,9 @@ int run_program(int argc, char** argv) {
   // that cannot be written ends the run now rather than mid-run.
   if (!presentation_diagnostics::start_trace()) return 2;
 
-  // game-option hooks and UI screen set; Game Boy music player: constructed here.
+  // game-option hooks and UI screen set, the Game Boy music player.
   GameOptions options;
+  GbMusic gb_music;
   const std::string base = base_path();
   const std::string gb_maps = base + "gb_maps";
 
@@ -200,12 +204,14 @@ int run_program(int argc, char** argv) {
     if (const int status = load_rom(args, base, gb_maps, loaded); status != 0) return status;
     if (!args.record.empty() || !args.inputs.empty()) rom_sha1 = to_hex(sha1(loaded.rom));
     const std::uint64_t sram_size = game::cartridge_sram_size(loaded.rom);
-    // Game Boy music: GbMusic::load with a copy of the ROM.
+    // The supported cartridge is taken on the intake's digest; other images on their shape.
+    gb_music.load(loaded.rom, loaded.rom_sha1 == supported_rom_sha1());
     machine = std::make_unique<emu::Wsc>(std::move(loaded.rom), sram_size);
     machine->raster_hash_log = true;  // only the game's machine logs its frames
-    // session: Session::of, the title-menu choice hook, UiScreens::install, BattleSpan::install,
-    // GbMusic::attach (the game frame subscribes Value 0 and Event 18).
+    // session: Session::of, the title-menu choice hook, UiScreens::install, BattleSpan::install
+    // (the game frame subscribes Value 0 and Event 18).
     options.install(*machine);
+    if (gb_music.loaded()) gb_music.attach(game::Session::of(*machine));
   }
 
   startup::flush();
@@ -230,7 +236,15 @@ int run_program(int argc, char** argv) {
   const std::string soundfont = soundfont_path(config, base);
   EnhancedObserver observer;
   if (machine != nullptr) observer.attach(game::Session::of(*machine));
-  // audio review: with --audio-review DIR the review runs here and ends the program.
+  // With --audio-review DIR the review runs here and ends the program.
+  if (!args.audio_review_dir.empty()) {
+    if (machine == nullptr) {
+      std::fprintf(stderr, "tamrok: --audio-review requires a ROM\n");
+      return 1;
+    }
+    return audio_review(*machine, gb_music, observer, soundfont, args.audio_review_dir,
+                        args.audio_review);
+  }
 
   startup::mark("SDL and game setup complete");
   set_enhanced_music_low_spec(settings.pacing->current() == kPacingLowSpec);
@@ -354,7 +368,8 @@ int run_program(int argc, char** argv) {
   bool running = true;
   GameFrame game({machine.get(), &settings, &fidelity, [&] { return input.held(bindings); },
                   [&enhanced](EnhancedFrame frame) { enhanced.submit(std::move(frame)); }, &movie,
-                  &options.screens, &observer, [&enhanced] { return enhanced.available(); }});
+                  &options.screens, &observer, [&enhanced] { return enhanced.available(); },
+                  &gb_music});
   if (machine != nullptr) game.install_mask_provider();
   // A replayed movie runs without the autosave and the game adjustments.
   game.game_options_enabled = !movie.replaying();

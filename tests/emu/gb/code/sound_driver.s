@@ -44,6 +44,13 @@ tick_body:
 	jr tick_loop
 
 init:
+	jp init_body
+
+; The Game Boy edition's driver keeps its song table's address here, and the bank the music
+; player appends for the handheld's cues rewrites it: no code may sit here.
+	.org 0x4070
+	.dw song_table
+init_body:
 	ld a, #0x80
 	ldh (0x26), a
 	ld a, #0x77
@@ -404,7 +411,10 @@ jingle:
 	ldh (0xE3), a
 	pop bc
 1$:	ld a, b
-	jp start_song
+	cp a, #9		; past the song table (a cue appended for the handheld): the jingle tune
+	jr c, 2$
+	ld a, #6
+2$:	jp start_song
 jingle_resume:
 	ldh a, (0xE3)
 	or a, a

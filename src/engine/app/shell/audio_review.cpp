@@ -1,0 +1,347 @@
+#include "app/shell/audio_review.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "app/music/driver/enhanced_observer.h"
+#include "app/music/driver/music_mix.h"
+#include "app/music/enhanced_songs.h"
+#include "app/music/gb/gb_music.h"
+#include "emu/wsc/wsc.h"
+#include "game/routines/story/sound_driver.h"
+#include "game/routines/story/sound_internal.h"
+
+namespace tamrok::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kFrameNs = 13'250'000;
+constexpr std::uint64_t kFadeNs = 500'000'000;
+constexpr std::size_t kFrameValues = 636;  // 318 stereo sample frames a game frame
+constexpr int kEngineLead = 8;             // frames the engine delivers beyond those submitted
+constexpr int kStandardSong = 138;
+constexpr int kStandardFrames = 1510;
+constexpr int kStandardStepFrame = 528;
+
+struct Step {
+  int frame = 0;
+  int delta = 0;
+};
+
+struct Capture {
+  std::string file;
+  const char* direction = "up";
+  int song = kStandardSong;
+  int frames = kStandardFrames;
+  int start = 1;
+  std::vector<Step> steps;
+  std::uint64_t offset_ns = 0;
+  bool custom = false;
+};
+
+// The three music sources' weights, blended over 0.5 s from their values at a change, as the
+// levels blend.
+class SourceBlend {
+ public:
+  explicit SourceBlend(int level) : level_(level) { start_[static_cast<std::size_t>(level)] = 1; }
+  std::array<float, 3> weights(std::uint64_t now) const {
+    const float t =
+        now <= changed_ ? 0.0f : static_cast<float>(std::min(now - changed_, kFadeNs)) / kFadeNs;
+    std::array<float, 3> w{};
+    for (std::size_t i = 0; i < 3; ++i) {
+      const float target = static_cast<int>(i) == level_ ? 1.0f : 0.0f;
+      w[i] = start_[i] + (target - start_[i]) * t;
+    }
+    return w;
+  }
+  // Moves one level; `fade` false switches at once.
+  void step(int delta, std::uint64_t now, bool fade) {
+    const int next = std::clamp(level_ + (delta > 0 ? 1 : -1), 0, 2);
+    if (next == level_) return;
+    start_ = fade ? weights(now) : std::array<float, 3>{};
+    level_ = next;
+    if (!fade) start_[static_cast<std::size_t>(level_)] = 1;
+    changed_ = now;
+  }
+
+ private:
+  int level_;
+  std::array<float, 3> start_{};
+  std::uint64_t changed_ = 0;
+};
+
+std::vector<Capture> plan(const std::optional<AudioReviewOptions>& options) {
+  if (options) {
+    Capture c;
+    c.file = options->output;
+    c.song = options->song;
+    c.frames = options->frames;
+    c.start = options->start;
+    for (const auto& [frame, delta] : options->steps) c.steps.push_back({frame, delta});
+    c.offset_ns = 500'000'000;
+    c.custom = true;
+    return {c};
+  }
+  Capture up;
+  up.file = "song138-wsc-to-enhanced.wav";
+  up.steps = {{kStandardStepFrame, +1}};
+  Capture down = up;
+  down.file = "song138-enhanced-to-wsc.wav";
+  down.direction = "down";
+  down.start = 2;
+  down.steps = {{kStandardStepFrame, -1}};
+  return {up, down};
+}
+
+// The driver initialised and the song requested as the game would, the CPU's registers kept.
+void start_song(emu::Wsc& wsc, int song) {
+  game::Machine m = game::Machine::of(wsc);
+  const emu::V30MZRegisters kept = *m.regs;
+  game::sound::sound_init_body(m);
+  *m.regs = kept;
+  m.regs->ax = static_cast<std::uint16_t>(song);
+  game::sound_request_core(m);
+  *m.regs = kept;
+  std::vector<std::int16_t> dropped;
+  wsc.apu.take(dropped);
+  wsc.apu.take_effects(dropped);
+}
+
+// The capture goes to a temporary file beside the WAV, renamed once complete: a long capture is
+// never held in memory, and a failed one leaves no file.
+class WavStream {
+ public:
+  WavStream(fs::path path, std::size_t skip) : path_(std::move(path)), skip_(skip) {
+    temporary_ = path_;
+    temporary_ += ".part";
+    out_.open(temporary_, std::ios::binary | std::ios::trunc);
+    const auto header = wav_header(0);
+    out_.write(reinterpret_cast<const char*>(header.data()), header.size());
+  }
+  ~WavStream() {
+    if (!done_) {
+      out_.close();
+      std::error_code ignored;
+      fs::remove(temporary_, ignored);
+    }
+  }
+  void append(const std::vector<std::int16_t>& samples) {
+    std::size_t from = 0;
+    if (seen_ < skip_) from = std::min(samples.size(), skip_ - seen_);
+    seen_ += samples.size();
+    for (std::size_t i = from; i < samples.size(); ++i) {
+      const auto v = static_cast<std::uint16_t>(samples[i]);
+      const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+      out_.write(bytes, 2);
+    }
+    written_ += samples.size() - from;
+  }
+  std::size_t seen() const { return seen_; }
+  std::size_t written() const { return written_; }
+  bool commit() {
+    const std::uint64_t bytes = std::uint64_t{written_} * 2;
+    if (bytes > 0xFFFFFFFFull - 36) return false;
+    const auto header = wav_header(static_cast<std::uint32_t>(bytes));
+    out_.seekp(0);
+    out_.write(reinterpret_cast<const char*>(header.data()), header.size());
+    out_.close();
+    if (!out_) return false;
+    std::error_code error;
+    fs::rename(temporary_, path_, error);
+    done_ = !error;
+    return done_;
+  }
+
+ private:
+  fs::path path_;
+  fs::path temporary_;
+  std::ofstream out_;
+  std::size_t skip_;
+  std::size_t seen_ = 0;
+  std::size_t written_ = 0;
+  bool done_ = false;
+};
+
+int run_capture(emu::Wsc& wsc, GbMusic& gb, EnhancedObserver& observer,
+                const std::string& soundfont, const fs::path& dir, const Capture& capture,
+                const RendererFactory& factory, std::FILE* log) {
+  EnhancedAudio engine(soundfont, factory);
+  engine.wait_initialized();
+  if (!engine.available()) {
+    std::fprintf(stderr, "tamrok: audio review requires the live Enhanced music synthesizer\n");
+    return 1;
+  }
+  observer.reset();
+  gb.reset();
+  start_song(wsc, capture.song);
+
+  SourceBlend blend(capture.custom ? 2 : capture.start);
+  for (int level = 2; capture.custom && level > capture.start; --level) blend.step(-1, 0, false);
+
+  const fs::path path = dir / capture.file;
+  WavStream wav(path, capture.custom ? kEngineLead * kFrameValues : 0);
+  std::uint64_t retries = 0;
+  for (int f = 0; f < capture.frames; ++f) {
+    const auto began = std::chrono::steady_clock::now();
+    const std::uint64_t t = static_cast<std::uint64_t>(f) * kFrameNs + capture.offset_ns;
+    for (const Step& step : capture.steps) {
+      if (step.frame == f) blend.step(step.delta, t, true);
+    }
+    const std::array<float, 3> w = blend.weights(t);
+    const bool song = observer.playing(wsc);
+    float gb_share = 0.0f;
+    if (capture.custom) {
+      gb_share = gb.loaded() ? w[0] : 0.0f;
+      const float kept = gb.follows_song() ? 1.0f - gb_share : 1.0f;
+      const float e = song ? w[2] : 0.0f;
+      const float l = observer.cue_playing(wsc) ? w[2] : 0.0f;
+      const std::uint8_t enhanced_slots = observer.wsc_music_slots(wsc);
+      apply_channel_gains(wsc, kept - e, 1.0f, enhanced_slots | gb.wsc_music_slots(wsc),
+                          gb.mapped_wsc_slots(wsc), gb_share);
+      apply_cue_gain(wsc, enhanced_slots, kept - l);
+    } else {
+      apply_channel_gains(wsc, 1.0f - w[2], 1.0f, 0, 0, 0.0f);
+    }
+
+    paused_tick(wsc);
+    std::vector<std::int16_t> main;
+    std::vector<std::int16_t> effects;
+    wsc.apu.take(main);
+    wsc.apu.take_effects(effects);
+    gb.frame(wsc, main, gb_share, 0.0f, std::span<std::int16_t>(effects));
+    EnhancedFrame frame = observer.frame(wsc);
+    frame.samples = std::move(main);
+    frame.effect_samples = std::move(effects);
+    if (capture.custom) {
+      frame.music_gain = enhanced_song(observer.song) != nullptr || song ? w[2] : 0.0f;
+      frame.cue_gain = observer.cue_playing(wsc) ? w[2] : 0.0f;
+    } else {
+      frame.music_gain = song ? w[2] : 0.0f;
+    }
+
+    // Wait for room rather than let `submit` refuse (and count as dropped) a frame.
+    while (engine.free_slots() == 0) {
+      wav.append(engine.take());
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ++retries;
+    }
+    engine.submit(std::move(frame));
+    wav.append(engine.take());
+
+    if (log != nullptr) {
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+              .count();
+      std::fprintf(log, "%s,%d,%.4f,%.4f,%llu\n", capture.direction, f, ms, engine.cost_ms(),
+                   static_cast<unsigned long long>(engine.dropped()));
+    }
+  }
+
+  std::atomic<bool> done{false};
+  std::thread worker([&engine, &done] {
+    engine.finish();
+    done.store(true);
+  });
+  while (!done.load()) {
+    wav.append(engine.take());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  worker.join();
+  wav.append(engine.take());
+
+  const std::size_t expected =
+      static_cast<std::size_t>(capture.frames + kEngineLead) * kFrameValues;
+  if (wav.seen() != expected) {
+    std::fprintf(stderr, "tamrok: audio review incomplete (%zu samples)\n", wav.seen());
+    return 1;
+  }
+  if (!wav.commit()) {
+    std::fprintf(stderr, "tamrok: cannot write audio review %s\n", path.string().c_str());
+    return 1;
+  }
+  const EnhancedAudio::Cost cost = engine.cost();
+  const double mean = cost.mixes == 0 ? 0.0 : static_cast<double>(cost.total_ns) / cost.mixes / 1e6;
+  std::printf("synth: %llu frames, mean %.4f ms, max %.4f ms\n",
+              static_cast<unsigned long long>(cost.mixes), mean,
+              static_cast<double>(cost.max_ns) / 1e6);
+  std::printf("%s: %d frames, %zu samples, %llu backpressure retries\n", path.string().c_str(),
+              capture.frames, wav.written(), static_cast<unsigned long long>(retries));
+  return 0;
+}
+
+void put32(std::array<std::uint8_t, 44>& h, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) h[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+void put_text(std::array<std::uint8_t, 44>& h, std::size_t at, const char* text) {
+  for (int i = 0; i < 4; ++i) h[at + i] = static_cast<std::uint8_t>(text[i]);
+}
+
+}  // namespace
+
+std::array<std::uint8_t, 44> wav_header(std::uint32_t data_bytes) {
+  const std::uint32_t data = data_bytes & ~1u;
+  std::array<std::uint8_t, 44> h{};
+  put_text(h, 0, "RIFF");
+  put32(h, 4, data + 36);
+  put_text(h, 8, "WAVE");
+  put_text(h, 12, "fmt ");
+  put32(h, 16, 16);
+  put32(h, 20, 1 | 2u << 16);  // PCM, two channels
+  put32(h, 24, 24000);
+  put32(h, 28, 96000);
+  put32(h, 32, 4 | 16u << 16);  // block size 4, 16 bits
+  put_text(h, 36, "data");
+  put32(h, 40, data);
+  return h;
+}
+
+int audio_review(emu::Wsc& wsc, GbMusic& gb, EnhancedObserver& observer,
+                 const std::string& soundfont, const std::string& dir,
+                 const std::optional<AudioReviewOptions>& options, const RendererFactory& factory) {
+  if (options) {
+    if (options->output.empty()) {
+      std::fprintf(stderr, "tamrok: custom audio review requires --audio-review-output NAME.wav\n");
+      return 1;
+    }
+    for (const auto& [frame, delta] : options->steps) {
+      if (frame >= options->frames) {
+        std::fprintf(stderr, "tamrok: audio review step %d is outside the capture\n", frame);
+        return 1;
+      }
+    }
+  }
+  const std::vector<Capture> captures = plan(options);
+  for (const Capture& capture : captures) {
+    std::error_code error;
+    if (fs::exists(fs::path(dir) / capture.file, error)) {
+      std::fprintf(stderr,
+                   "tamrok: choose an unused audio review directory; keeping old capture\n");
+      return 1;
+    }
+  }
+  std::error_code error;
+  fs::create_directories(dir, error);
+
+  std::FILE* log = nullptr;
+  if (const char* path = std::getenv("TAMROK_FRAME_LOG"); path != nullptr && *path != '\0') {
+    log = std::fopen(path, "w");
+    if (log != nullptr) std::fputs("direction,frame,tick_ms,audio_synth_ms,audio_dropped\n", log);
+  }
+  int status = 0;
+  for (const Capture& capture : captures) {
+    status = run_capture(wsc, gb, observer, soundfont, dir, capture, factory, log);
+    if (status != 0) break;
+  }
+  if (log != nullptr) std::fclose(log);
+  return status;
+}
+
+}  // namespace tamrok::app
