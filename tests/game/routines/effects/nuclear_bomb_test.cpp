@@ -248,30 +248,37 @@ struct Drawn {
   std::uint16_t word;
 };
 
-// Writes `records` (the others as the animation left them) at event `event`, and checks the
-// frame shown at the next event: its sprite count, sprites and records.
-void expect_frame(const std::vector<std::uint8_t>& random, int event,
-                  const std::vector<std::pair<int, Particle>>& records, int count,
-                  const std::vector<Drawn>& drawn, const std::vector<Expected>& after) {
+// One frame's case: `records` written at an event (the others as the animation left them),
+// and the frame shown at the next event: its sprite count, sprites and records.
+struct FrameCase {
+  const char* what;
+  std::vector<std::pair<int, Particle>> records;
+  int count;
+  std::vector<Drawn> drawn;
+  std::vector<Expected> after;
+};
+
+void expect_frame(const std::vector<std::uint8_t>& random, int event, const FrameCase& k) {
+  SCOPED_TRACE(k.what);
   NuclearWorld world(random);
   std::vector<Particle> seen;
-  AtEvent set(world, event, [&records](emu::Wsc& wsc) {
-    for (const auto& [n, p] : records) write_particle(wsc, n, p);
+  AtEvent set(world, event, [&k](emu::Wsc& wsc) {
+    for (const auto& [n, p] : k.records) write_particle(wsc, n, p);
   });
   AtEvent look(world, event + 1, [&seen](emu::Wsc& wsc) {
     for (int n = 0; n < 50; ++n) seen.push_back(read_particle(wsc, n));
   });
   ASSERT_TRUE(world.run_to_event({}, event + 1));
   const Frame& f = world.recorder.frames.at(event + 1);
-  EXPECT_EQ(f.port06, count);
-  for (const Drawn& d : drawn) {
+  EXPECT_EQ(f.port06, k.count);
+  for (const Drawn& d : k.drawn) {
     SCOPED_TRACE("sprite " + std::to_string(d.sprite));
     EXPECT_EQ(f.x(d.sprite), d.x);
     EXPECT_EQ(f.y(d.sprite), d.y);
     EXPECT_EQ(f.sprite_word(d.sprite), d.word);
   }
   ASSERT_EQ(seen.size(), 50u);
-  for (const Expected& e : after) {
+  for (const Expected& e : k.after) {
     SCOPED_TRACE("record " + std::to_string(e.record));
     const Particle& p = seen[e.record];
     EXPECT_EQ((std::array<int, 5>{p.x, p.y, p.vx, p.vy, p.life}),
@@ -284,16 +291,9 @@ void expect_frame(const std::vector<std::uint8_t>& random, int event,
 const std::vector<std::uint8_t> kSixtyFour = {0x40};
 
 TEST(NuclearBombFrames, ConvergingParticles) {
-  struct Case {
-    const char* what;
-    std::vector<std::pair<int, Particle>> records;
-    int count;
-    std::vector<Drawn> drawn;
-    std::vector<Expected> after;
-  };
   std::vector<std::pair<int, Particle>> all;
   for (int n = 0; n < 50; ++n) all.push_back({n, {0, 0, 0x0100, 0, 10}});
-  const std::vector<Case> cases = {
+  const std::vector<FrameCase> cases = {
       {"all 50 on screen: 27 drawn, the rest neither aged nor moved",
        all,
        124,
@@ -323,20 +323,10 @@ TEST(NuclearBombFrames, ConvergingParticles) {
        {},
        {{0, {0, 0x3EC1, 0, 0xFF04, 95}}}},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    expect_frame(kSixtyFour, kConvergingEvent, k.records, k.count, k.drawn, k.after);
-  }
+  for (const FrameCase& k : cases) expect_frame(kSixtyFour, kConvergingEvent, k);
 }
 
 TEST(NuclearBombFrames, BlastClouds) {
-  struct Case {
-    const char* what;
-    std::vector<std::pair<int, Particle>> records;
-    int count;
-    std::vector<Drawn> drawn;
-    std::vector<Expected> after;
-  };
   const auto cloud = [](int picture, int k) {
     return static_cast<std::uint16_t>(
         window_word(0xDD, static_cast<std::uint16_t>(0x4360 + 32 * picture + 2 * k)) + 0x2CA1);
@@ -351,7 +341,7 @@ TEST(NuclearBombFrames, BlastClouds) {
   auto edges = waiting;
   edges[0].second = {0x10, 0x20, 0, 0, 9};
   edges[1].second = {0x30, 0x28, 0, 0, 8};
-  const std::vector<Case> cases = {
+  const std::vector<FrameCase> cases = {
       {"a renewal below 8 drawn in the same frame",
        renewed,
        16,
@@ -368,10 +358,7 @@ TEST(NuclearBombFrames, BlastClouds) {
        {{0, 0x30, 0x28, cloud(3, 0)}},
        {{0, {0x10, 0x20, 0, 0, 8}}, {1, {0x30, 0x28, 0, 0, 7}}}},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    expect_frame(kSixtyFour, kBlastEvent, k.records, k.count, k.drawn, k.after);
-  }
+  for (const FrameCase& k : cases) expect_frame(kSixtyFour, kBlastEvent, k);
 }
 
 // The set-ups' values, computed here from the descriptions (the comparisons against the
