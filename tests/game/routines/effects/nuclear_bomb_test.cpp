@@ -44,6 +44,7 @@ class NuclearBombRun : public ::testing::Test {
     ::testing::AssertionResult done = ::testing::AssertionFailure();
     std::vector<LineCapture> captures = {{kFlashEvent + 5}, {kRippleEvent + 40}, {kRippleEvent + 9}};
     std::vector<AtEvent> hooks;
+    std::array<std::uint8_t, 5> display_during{};  // ports 0x00 and 0x0C-0x0F while converging
   };
 
   static std::vector<std::uint8_t> varied_table() {
@@ -65,6 +66,10 @@ class NuclearBombRun : public ::testing::Test {
         wsc.capture_layers(false, false);
       });
     }
+    r.hooks.emplace_back(r.world, kConvergingEvent, [&r](emu::Wsc& wsc) {
+      r.display_during = {wsc.in8(0x00), wsc.in8(0x0C), wsc.in8(0x0D), wsc.in8(0x0E),
+                          wsc.in8(0x0F)};
+    });
     r.done = r.world.play_with(kNuclearBomb, battle(), [](emu::Wsc& wsc) {
       wsc.out8(0x00, kControl);
       wsc.out8(0x01, kBackdrop);
@@ -97,6 +102,8 @@ TEST_F(NuclearBombRun, AnnouncesItsFramesAndLeavesTheDisplayAsDescribed) {
   EXPECT_EQ(run_->world.vblanks, 808);
   EXPECT_EQ(r.sounds, (std::vector<Sound>{{kConvergingEvent, 0x25}}));
 
+  EXPECT_EQ(run_->display_during, (std::array<std::uint8_t, 5>{kControl | 0x08, 0, 0, 0xDF, 0x4F}))
+      << "the sprite window on over the scene's 80 lines";
   EXPECT_EQ(wsc.in8(0x00), kControl);
   EXPECT_EQ(wsc.in8(0x01), kBackdrop);
   const std::uint8_t window[] = {0, 0, 0xDF, 0x4F, 8, 0, 0, 4};
