@@ -10,8 +10,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "emu/wsc.h"
+#include "game/routines/registry.h"
+#include "game/runtime/install.h"
 
 namespace tamrok::bench {
 
@@ -58,6 +65,34 @@ inline void start_call_loop(emu::Wsc& wsc, std::uint16_t at, std::uint16_t segme
   wsc.cpu.es = 0;
   wsc.cpu.set_flag(emu::V30MZ::kIF, true);
   for (int i = 0; i < 4; ++i) wsc.run_frame();
+}
+
+// The effect stand-ins' cartridge image, empty when it is missing.
+inline std::vector<std::uint8_t> effect_standins_rom() {
+  std::ifstream file(std::string(TAMROK_CARTRIDGE_DIR) + "/effect_standins.wsc", std::ios::binary);
+  std::vector<std::uint8_t> rom{std::istreambuf_iterator<char>(file),
+                                std::istreambuf_iterator<char>()};
+  if (rom.size() < 0x400000) rom.clear();
+  return rom;
+}
+
+// A machine on `rom` (the effect stand-ins' image, null when empty) with every translated
+// routine installed, `groups` enemy groups, the VBlank interrupt on the cartridge's handler at
+// 0xE000:0x0F00, in the call loop of `start_call_loop` on 0x7000:`offset`.
+inline std::unique_ptr<emu::Wsc> effect_machine(std::vector<std::uint8_t> rom,
+                                                std::uint8_t groups, std::uint16_t offset) {
+  if (rom.empty()) return nullptr;
+  auto wsc = std::make_unique<emu::Wsc>(std::move(rom), 0);
+  game::install(*wsc, game::all_routines(), nullptr);
+  wsc->out8(0x60, 0x80);
+  wsc->ram[0xD6D4] = groups;
+  wsc->out8(0xB0, 0x20);
+  wsc->out8(0xB2, 1u << emu::Wsc::kIrqVblank);
+  const std::uint16_t vector = (0x20 + emu::Wsc::kIrqVblank) * 4;
+  wsc->ram[vector + 1] = 0x0F;
+  wsc->ram[vector + 3] = 0xE0;
+  start_call_loop(*wsc, 0xEE00, 0x7000, offset);
+  return wsc;
 }
 
 template <class Wanted>

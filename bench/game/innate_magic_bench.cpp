@@ -9,22 +9,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "effect_frame_timing.h"
 #include "emu/wsc.h"
-#include "game/routines/registry.h"
-#include "game/runtime/install.h"
 
 namespace {
 
 using tamrok::emu::Wsc;
 
-constexpr std::uint16_t kCaller = 0xEE00;
 constexpr std::size_t kTables = 0x380000;  // 0x8000:0000
 
 // The flare's particles (start step, column step, start Y, X, landing Y): bursts and columns
@@ -41,22 +35,9 @@ void flare_tables(std::vector<std::uint8_t>& rom) {
 }
 
 std::unique_ptr<Wsc> make_machine(std::uint16_t offset) {
-  std::ifstream file(std::string(TAMROK_CARTRIDGE_DIR) + "/effect_standins.wsc", std::ios::binary);
-  std::vector<std::uint8_t> rom{std::istreambuf_iterator<char>(file),
-                                std::istreambuf_iterator<char>()};
-  if (rom.size() < 0x400000) return nullptr;
-  flare_tables(rom);
-  auto wsc = std::make_unique<Wsc>(std::move(rom), 0);
-  tamrok::game::install(*wsc, tamrok::game::all_routines(), nullptr);
-  wsc->out8(0x60, 0x80);
-  wsc->ram[0xD6D4] = 1;
-  wsc->out8(0xB0, 0x20);
-  wsc->out8(0xB2, 1u << Wsc::kIrqVblank);
-  const std::uint16_t vector = (0x20 + Wsc::kIrqVblank) * 4;
-  wsc->ram[vector + 1] = 0x0F;
-  wsc->ram[vector + 3] = 0xE0;
-  tamrok::bench::start_call_loop(*wsc, kCaller, 0x7000, offset);
-  return wsc;
+  std::vector<std::uint8_t> rom = tamrok::bench::effect_standins_rom();
+  if (!rom.empty()) flare_tables(rom);
+  return tamrok::bench::effect_machine(std::move(rom), 1, offset);
 }
 
 // Times the next frame in which `wanted(step before, step after)` holds, once an iteration.

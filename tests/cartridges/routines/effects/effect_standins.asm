@@ -5,7 +5,8 @@
 ; cannon's phases and the self destruct; with spell_effect_standins.inc the spell, ability and
 ; status animations, with glow_standins.inc the glows over a party member and the defense
 ; increase, with sprite_group_standins.inc the riddle's and the others' sprite groups and grids,
-; the riddle and the song) and for the bank-0x36 battle screen routines those call, written
+; the riddle and the song, with nuclear_bomb_standins.inc the nuclear bomb's particle and
+; palette routines) and for the bank-0x36 battle screen routines those call, written
 ; from the routines' descriptions for the differential tests in tests/game/routines/effects.
 ; These are stand-ins, not the game's code. The system library and the sound driver are served
 ; on both sides by their natives; the VBlank handler at 0xE000:0x0F00 counts frames.
@@ -513,6 +514,16 @@ CART_BANK 0x37
     jmp decisive_slash_body
     AT 0x7961
     jmp target_grid
+    AT 0x7DDB
+    jmp nuclear_cloud_body
+    AT 0x7DFE
+    jmp nuclear_clouds_body
+    AT 0x7E6D
+    jmp nuclear_field_body
+    AT 0x7EC0
+    jmp nuclear_blast_palette_body
+    AT 0x7EE1
+    jmp nuclear_flash_palette_body
     AT 0x7FC0
     jmp formation_body
     AT 0x8130
@@ -2208,6 +2219,7 @@ quake_body:
 %include "spell_effect_standins.inc"
 %include "glow_standins.inc"
 %include "sprite_group_standins.inc"
+%include "nuclear_bomb_standins.inc"
 
 ; --- Bank 0x3E: the VBlank handler (counts frames, sets the flag wait_vblank waits on) ---
 CART_BANK 0x3E

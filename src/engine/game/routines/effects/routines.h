@@ -228,4 +228,24 @@ void prepare_wave_cannon_flash_sprites(Machine& m);
 void position_wave_cannon_flash_sprites_core(Machine& m);  // ROM 0x37265D
 void position_wave_cannon_flash_sprites(Machine& m);
 
+// --- Nuclear bomb (nuclear_bomb_animation.cpp) ---
+// 808 frames; installs the line-compare handlers irq_nuclear_flash and irq_nuclear_wave.
+void play_nuclear_bomb_animation_core(Machine& m);  // ROM 0x377A6E
+void play_nuclear_bomb_animation(Machine& m);
+// The record at SS:SI: a cloud at a random place, living 1-64 frames.
+void initialize_nuclear_particle_core(Machine& m);  // ROM 0x377DDB
+void initialize_nuclear_particle(Machine& m);
+// One frame of the 32 clouds at RAM 0xC200: aged, renewed, the young ones drawn (at most 8).
+void update_nuclear_particles_core(Machine& m);  // ROM 0x377DFE
+void update_nuclear_particles(Machine& m);
+// The record at SS:SI: a particle at a random angle, waiting 1-128 frames before it moves in.
+void initialize_nuclear_particle_field_core(Machine& m);  // ROM 0x377E6D
+void initialize_nuclear_particle_field(Machine& m);
+// Colours 1-15 of palette 0 rotated one place up.
+void rotate_nuclear_blast_palette_core(Machine& m);  // ROM 0x377EC0
+void rotate_nuclear_blast_palette(Machine& m);
+// Words 1-63 of palettes 0-3 rotated one place up.
+void update_nuclear_flash_palette_core(Machine& m);  // ROM 0x377EE1
+void update_nuclear_flash_palette(Machine& m);
+
 }  // namespace tamrok::game
