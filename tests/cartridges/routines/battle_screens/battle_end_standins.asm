@@ -1,6 +1,6 @@
 ; Stand-ins for the battle's end bookkeeping (bank 0x36): the end test, the tally of the standing
-; enemies and the party sort after a battle, the meat menu's name builder and cursor blink, and
-; the debug menus' cursor and value draws, written from the routines' descriptions, for the
+; enemies and the party sort after a battle, the meat menu's name builder, picture and cursor
+; blink, and the debug menus' cursor and value draws, written from the routines' descriptions, for the
 ; differential tests in tests/game/routines/battle_screens. Each entry sits at the game's ROM
 ; address and jumps to a body placed from 0xE600 on. These are stand-ins, not the game's code.
 ; The byte and record copies, the bit reversal and the progress-block swap they call run as
@@ -33,6 +33,8 @@ CART_BANK 0x36
     ret                         ; reverse_bits_al: native on both sides
     AT 0x4083
     ret                         ; copy_bytes_ds_si_to_ss_di: native on both sides
+    AT 0x4134
+    jmp meat_reward_body
     AT 0x4A06
     jmp meat_cursor_body
     AT 0x517E
@@ -187,6 +189,48 @@ sort_body:
     inc al
     cmp al, 4
     jb .slot
+    ret
+
+; The meat's picture: the layer record of monster 0xD719 at 0xD500 (which notes its picture in
+; 0xD717), then the picture's 4 tiles to tile 0xC0 and its palette to working palette 12 from
+; the meat entry 0x8000:0x2C0D + 6 x picture, and the 2 x 2 map block 0x8000:0x1B9D at row 7,
+; column 13 of screen 1 with 0x18C0 added. Registers kept.
+meat_reward_body:
+    pusha
+    push ds
+    push es
+    mov al, [ss:0xD719]
+    mov di, 0xD500
+    call 0x35E1                 ; build_formation_layer_record
+    mov al, [ss:0xD717]
+    xor ah, ah
+    mov bx, ax
+    shl bx, 1
+    add bx, ax
+    shl bx, 1
+    add bx, 0x2C0D
+    push 0x8000
+    pop ds
+    mov dx, [bx + 2]
+    mov si, [bx]
+    mov ax, 0x00C0
+    mov cx, 4
+    call 0x4000:0x028E          ; copy_tiles
+    mov si, dx
+    mov ax, 0x000C
+    mov cx, 1
+    mov di, 0xC400
+    call 0x4000:0x0582          ; copy_palettes
+    call 0x4000:0x078A          ; dma_palettes
+    mov si, 0x1B9D
+    mov ax, 1
+    mov cx, 0x0202
+    mov bx, 0x070D
+    mov dx, 0x18C0
+    call 0x4000:0x0369          ; draw_tilemap_offset
+    pop es
+    pop ds
+    popa
     ret
 
 ; The eat-or-leave cursor (sprites 0-3) flips between shown at the eat line and hidden.

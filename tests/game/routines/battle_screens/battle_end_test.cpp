@@ -351,6 +351,64 @@ TEST(MeatMenuAgainstRom, NameStringsAndCursorBlink) {
   }
 }
 
+// Monsters 50-52 show pictures 0, 5 and 9; every meat entry, tile and map word differs.
+const std::vector<std::uint8_t>& meat_rom() {
+  static const std::vector<std::uint8_t> image = [] {
+    w::Cartridge c(load_cartridge("battle_end_standins"));
+    const std::uint8_t pictures[] = {0, 5, 9};
+    for (int i = 0; i < 3; ++i) {
+      c.put(0x397878 + 2 * (50 + i), {pictures[i], static_cast<std::uint8_t>(i + 1)});
+    }
+    for (int p = 0; p < 16; ++p) {
+      const auto tiles = static_cast<std::uint16_t>(0x4000 + 0x100 * p);
+      const auto palette = static_cast<std::uint16_t>(0x6000 + 0x20 * p);
+      c.put(0x382C0D + 6 * p, {static_cast<std::uint8_t>(tiles), static_cast<std::uint8_t>(tiles >> 8),
+                               static_cast<std::uint8_t>(palette),
+                               static_cast<std::uint8_t>(palette >> 8), 0, 0});
+    }
+    for (std::uint32_t i = 0; i < 0x2400; ++i) {
+      c.put(0x384000 + i, {static_cast<std::uint8_t>(i * 7 + i / 256)});
+    }
+    c.put(0x381B9D, {0x01, 0x00, 0x02, 0x00, 0x03, 0x01, 0x04, 0x01});
+    return c.bytes();
+  }();
+  return image;
+}
+
+TEST(MeatMenuAgainstRom, MeatPicture) {
+  for (const std::uint8_t id : {50, 51, 52, 53}) {
+    SCOPED_TRACE("meat of monster " + std::to_string(id));
+    DiffCase c = end_case(0x364134, [id](emu::Wsc& wsc) { wsc.ram[0xD719] = id; });
+    c.rom = case_cartridge(meat_rom());
+    for (const std::uint32_t callee : {0x3635E1, 0x34028E, 0x340582, 0x34078A, 0x340369}) {
+      c.callees.push_back(registered_row(callee));
+    }
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(MeatMenu, MeatPictureOnScreen1) {
+  GameRig rig(meat_rom());
+  emu::Wsc& wsc = rig.wsc();
+  common_state(wsc);
+  wsc.ram[0xD719] = 51;  // picture 5
+  const emu::V30MZRegisters before = wsc.cpu.registers();
+  game::Machine m = rig.machine();
+  m.regs->cs = 0x6000;
+  game::draw_meat_reward_core(m);
+  EXPECT_EQ(wsc.ram[0xD717], 5);
+  EXPECT_EQ(rig.ram16(0x1800 + 64 * 7 + 2 * 13), 0x18C1);
+  EXPECT_EQ(rig.ram16(0x1800 + 64 * 7 + 2 * 14), 0x18C2);
+  EXPECT_EQ(rig.ram16(0x1800 + 64 * 8 + 2 * 13), 0x19C3);
+  EXPECT_EQ(rig.ram16(0x1800 + 64 * 8 + 2 * 14), 0x19C4);
+  // Tile 0xC0 from the picture's tiles (0x8000:0x4500), palette 12 from 0x8000:0x60A0.
+  EXPECT_EQ(wsc.ram[0x4000 + 32 * 0xC0], meat_rom()[0x384500]);
+  EXPECT_EQ(wsc.ram[0x4000 + 32 * 0xC0 + 127], meat_rom()[0x384500 + 127]);
+  EXPECT_EQ(wsc.ram[0xC400 + 32 * 12 + 1], meat_rom()[0x3860A0 + 1]);
+  EXPECT_EQ(wsc.cpu.ax, before.ax);
+  EXPECT_EQ(wsc.cpu.ds, before.ds);
+}
+
 TEST(MeatMenu, CursorBlinkShowsAtTheEatLineOrHides) {
   for (const std::uint8_t blink : {0x01, 0x00}) {
     SCOPED_TRACE("blink " + std::to_string(blink));

@@ -487,6 +487,9 @@ void sort_party_after_battle(Machine& m);  // native, ROM 0x363F20 (near)
 
 void build_name_string_core(Machine& m);  // monster AL's name as words at SS:DI; registers kept
 void build_name_string(Machine& m);       // native, ROM 0x36517E (far)
+// The meat's picture (monster 0xD719) at row 7, column 13 of screen 1; registers kept.
+void draw_meat_reward_core(Machine& m);
+void draw_meat_reward(Machine& m);              // native, ROM 0x364134 (near)
 void toggle_meat_menu_cursor_core(Machine& m);  // 0xDD75 flips; the eat-line cursor shown at 0
 void toggle_meat_menu_cursor(Machine& m);       // native, ROM 0x364A06 (near)
 // The popups; registers kept. The meat's name (0xD719) and its question:
