@@ -176,6 +176,12 @@ TEST(BattleMessages, EachRoutinesPopups) {
            "R:D62F+show_target_sight_restored_message_1+show_target_sight_restored_message_2"),
       same("sanity restored", 0x36B436, nullptr,
            "R:D62F+show_target_sanity_restored_message_1+show_target_sanity_restored_message_2"),
+      same("the meat named", 0x36ABBD, [](emu::Wsc& wsc) { wsc.ram[0xD719] = kShortMonster; },
+           "R:D60F+show_transformation_item_prompt_1+show_transformation_item_prompt_2"),
+      same("the member transformed", 0x36AC12,
+           [](emu::Wsc& wsc) { wsc.ram[0xD715] = kOtherMonster; },
+           "R:D60F+show_transformation_result_message_1+R:D62F+"
+           "show_transformation_result_message_2"),
       same("actor paralysis ended", 0x36AC7D, nullptr,
            "R:D60F+show_actor_paralysis_ended_message_1"),
       same("actor awakened", 0x36B073, nullptr, "R:D60F+show_actor_awakened_message_1"),

@@ -472,4 +472,53 @@ void show_party_surprise_message(Machine& m);       // native, ROM 0x36C2EB (nea
 void show_enemy_surprise_message_core(Machine& m);  // registers kept
 void show_enemy_surprise_message(Machine& m);       // native, ROM 0x36C333 (near)
 
+// --- Battle end bookkeeping (battle_end.cpp) ---
+
+void mark_battle_end_flags_core(Machine& m);    // 0xDCC2 |= 0x04 party down, else 0x02 enemies
+void mark_battle_end_flags(Machine& m);         // native, ROM 0x360ABC (near)
+void tally_enemy_type_counts_core(Machine& m);  // the standing enemies of each packed group
+void tally_enemy_type_counts(Machine& m);       // native, ROM 0x360D6D (near)
+void restore_saved_registers(Machine& m);       // native, ROM 0x36C4D7 (near): only returns
+// On a fiber: the party by status, records, progress blocks, leader and host names with it.
+void sort_party_after_battle_core(Machine& m);
+void sort_party_after_battle(Machine& m);  // native, ROM 0x363F20 (near)
+
+// --- The meat menu's name builder and cursor blink (transformation_menu.cpp) ---
+
+void build_name_string_core(Machine& m);  // monster AL's name as words at SS:DI; registers kept
+void build_name_string(Machine& m);       // native, ROM 0x36517E (far)
+// The meat's picture (monster 0xD719) at row 7, column 13 of screen 1; registers kept.
+void draw_meat_reward_core(Machine& m);
+void draw_meat_reward(Machine& m);              // native, ROM 0x364134 (near)
+void toggle_meat_menu_cursor_core(Machine& m);  // 0xDD75 flips; the eat-line cursor shown at 0
+void toggle_meat_menu_cursor(Machine& m);       // native, ROM 0x364A06 (near)
+// The popups; registers kept. The meat's name (0xD719) and its question:
+void show_transformation_item_prompt_core(Machine& m);
+void show_transformation_item_prompt(Machine& m);  // native, ROM 0x36ABBD (near)
+// The member who ate (actor 0xDBFE) and what it became (0xD715):
+void show_transformation_result_message_core(Machine& m);
+void show_transformation_result_message(Machine& m);  // native, ROM 0x36AC12 (near)
+
+// --- The game's debug menus before a battle (debug_menus.cpp) ---
+// Each body keeps the registers but FLAGS; the menus and the frame upload wait for frames.
+
+void run_debug_configuration_menu_core(Machine& m);  // formation, switches; 0xDD2A = 0xFF: none
+void run_debug_configuration_menu(Machine& m);       // native, ROM 0x365A3D (far)
+void run_debug_party_status_menu_core(Machine& m);   // bonuses and status bits of each member
+void run_debug_party_status_menu(Machine& m);        // native, ROM 0x365F74 (far)
+void draw_debug_settings_menu_core(Machine& m);
+void draw_debug_settings_menu(Machine& m);  // native, ROM 0x36598A (far)
+void draw_debug_extended_menu_core(Machine& m);
+void draw_debug_extended_menu(Machine& m);  // native, ROM 0x365865 (far)
+void position_debug_settings_cursor_core(Machine& m);
+void position_debug_settings_cursor(Machine& m);  // native, ROM 0x365C25 (near)
+void position_debug_list_cursor_core(Machine& m);
+void position_debug_list_cursor(Machine& m);  // native, ROM 0x365C64 (near)
+void upload_debug_menu_frame_core(Machine& m);
+void upload_debug_menu_frame(Machine& m);  // native, ROM 0x365F5C (near)
+void draw_debug_encounter_values_core(Machine& m);
+void draw_debug_encounter_values(Machine& m);  // native, ROM 0x365CA1 (near)
+void draw_debug_configuration_values_core(Machine& m);
+void draw_debug_configuration_values(Machine& m);  // native, ROM 0x365D32 (near)
+
 }  // namespace tamrok::game

@@ -12,7 +12,7 @@ namespace tamrok::game {
 const Routine* routines_bank36x(std::size_t* count) {
   static const std::vector<Routine> kBank36x =
       rows::join({rows::battle_bank36x(), rows::battle_screens_bank36x(),
-                  rows::battle_frame_bank36x()});
+                  rows::battle_frame_bank36x(), rows::battle_close_bank36x()});
   *count = kBank36x.size();
   return kBank36x.data();
 }

@@ -110,6 +110,9 @@ std::span<const Routine> battle_screens_bank36();   // battle_screens/: battle m
 std::span<const Routine> battle_bank36x();          // battle/: action handlers
 std::span<const Routine> battle_screens_bank36x();  // battle_screens/: screens, debug menus
 std::span<const Routine> battle_frame_bank36x();    // battle_screens/: frame, fades, meter
+// battle_screens/: the end bookkeeping, the transformation menu, the debug menus
+std::span<const Routine> battle_close_bank36();
+std::span<const Routine> battle_close_bank36x();
 // kBank37.
 std::span<const Routine> effects_bank37();  // effects/: framework, weapons, elements
 // effects/spell_effects/: spells, abilities, status

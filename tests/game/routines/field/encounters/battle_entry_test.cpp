@@ -4,12 +4,14 @@
 // registers kept; and a battle that leaves by another way ends it without the rebuild.
 
 #include <cstdint>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/rig/hook_recorder.h"
 #include "game/routines/field/encounters/routines.h"
 #include "game/routines/field/field_loading/field_world.h"
+#include "game/routines/registry.h"
 #include "game/runtime/hooks.h"
 
 namespace tamrok::test {
@@ -36,6 +38,15 @@ CartridgeImage battle_image(bool returns) {
   return image;
 }
 
+// Every registered routine but the debug menu, whose address the image's patch takes.
+std::vector<game::Routine> rows_but_debug_menu() {
+  std::vector<game::Routine> rows;
+  for (const game::Routine& row : game::all_routines()) {
+    if (row.address != 0x365A3D) rows.push_back(row);
+  }
+  return rows;
+}
+
 // What the transition leaves as its Event 25 closes (the field's rebuild clears RAM 0xD509 on).
 struct AtClose {
   std::uint8_t scrolls[8] = {};
@@ -46,7 +57,7 @@ struct AtClose {
 
 TEST(EnterFieldBattle, TransitionBattleAndTheFieldRebuilt) {
   World w(battle_image(true));
-  w.rig.install(game::all_routines());
+  w.rig.install(rows_but_debug_menu());
   HookRecorder hooks(w.rig.session());
   AtClose seen;
   auto closing = w.rig.session().registry.subscribe(
@@ -99,7 +110,7 @@ TEST(EnterFieldBattle, TransitionBattleAndTheFieldRebuilt) {
 
 TEST(EnterFieldBattle, ABattleThatLeavesElsewhereEndsIt) {
   World w(battle_image(false));
-  w.rig.install(game::all_routines());
+  w.rig.install(rows_but_debug_menu());
   HookRecorder hooks(w.rig.session());
   w.rig.set_ram16(0xC81C, 1);
   ASSERT_TRUE(w.call(0x5000, 0x10A4, 200));

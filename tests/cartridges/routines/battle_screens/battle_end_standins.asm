@@ -1,0 +1,370 @@
+; Stand-ins for the battle's end bookkeeping (bank 0x36): the end test, the tally of the standing
+; enemies and the party sort after a battle, the meat menu's name builder, picture and cursor
+; blink, and the debug menus' cursor and value draws, written from the routines' descriptions, for the
+; differential tests in tests/game/routines/battle_screens. Each entry sits at the game's ROM
+; address and jumps to a body placed from 0xE600 on. These are stand-ins, not the game's code.
+; The byte and record copies, the bit reversal and the progress-block swap they call run as
+; natives on both sides.
+%include "cart.inc"
+
+%macro AT 1
+    times (%1) - ($ - $$) db 0xFF
+%endmacro
+
+%define ACTORS      0xD71A
+%define END_FLAGS   0xDCC2
+%define ENEMY_COUNT 0xD6D1
+%define KEYS        0xDB76
+%define ORDER       0xDB7A
+%define KEY(k) (0xEE00 + 8 * ((k) - 0x117))   ; the menu texts at 0x8000, 8 bytes a key
+
+CART_BANK 0x36
+    AT 0x0ABC
+    jmp mark_end_body
+    AT 0x0D6D
+    jmp tally_body
+    AT 0x3F20
+    jmp sort_body
+    AT 0x3FE1
+    ret                         ; copy_byte_advance_stride: native on both sides
+    AT 0x3FEC
+    ret                         ; stride_copy_row: native on both sides
+    AT 0x402B
+    ret                         ; reverse_bits_al: native on both sides
+    AT 0x4083
+    ret                         ; copy_bytes_ds_si_to_ss_di: native on both sides
+    AT 0x4134
+    jmp meat_reward_body
+    AT 0x4A06
+    jmp meat_cursor_body
+    AT 0x517E
+    jmp name_string_body
+    AT 0x55CD
+    retf                        ; draw_numeral_string: native on both sides
+    AT 0x56E8
+    ret                         ; blank_pad_and_extract_digits: native on both sides
+    AT 0x5C25
+    jmp settings_cursor_body
+    AT 0x5C64
+    jmp list_cursor_body
+    AT 0x5CA1
+    jmp encounter_values_body
+    AT 0xC4D7
+    ret                         ; restore_saved_registers
+
+    AT 0xE600
+; Bit 0x04 when all four party actors are down (an empty slot counts), else bit 0x02 when every
+; enemy is down by status or HP.
+mark_end_body:
+    mov si, ACTORS + 2
+    mov cx, 4
+.party:
+    test byte [ss:si], 0x03
+    jz .enemies
+    add si, 32
+    loop .party
+    or byte [ss:END_FLAGS], 0x04
+    ret
+.enemies:
+    mov cl, [ss:ENEMY_COUNT]
+    xor ch, ch
+    mov si, ACTORS + 4 * 32 + 2
+    jcxz .all_down
+.enemy:
+    test byte [ss:si], 0x03
+    jnz .down
+    cmp word [ss:si + 1], 0
+    jnz .standing
+.down:
+    add si, 32
+    loop .enemy
+.all_down:
+    or byte [ss:END_FLAGS], 0x02
+.standing:
+    ret
+
+; The standing enemies of each packed group {monster, count} from 0xD6D5; an actor whose monster
+; differs moves to the next pair and is compared again; the fourth move ends the walk.
+tally_body:
+    mov cl, [ss:ENEMY_COUNT]
+    xor ch, ch
+    mov di, 0xD6D5
+    mov byte [ss:di + 1], 0
+    jcxz .done
+    mov si, ACTORS + 4 * 32
+    mov dl, 4
+.actor:
+    mov al, [ss:si + 31]
+    cmp al, [ss:di]
+    je .same
+    add di, 2
+    dec dl
+    jz .done
+    mov byte [ss:di + 1], 0
+    jmp .actor
+.same:
+    test byte [ss:si + 2], 0x03
+    jnz .next
+    cmp word [ss:si + 3], 0
+    jz .next
+    inc byte [ss:di + 1]
+.next:
+    add si, 32
+    loop .actor
+.done:
+    ret
+
+; The party by status: keys and permutation, four bubble passes that swap the progress blocks
+; with each exchange, then the records from a scratch copy, the leader index following.
+sort_body:
+    xor ax, ax
+    mov ds, ax
+    mov si, KEYS
+    mov di, 0xD000
+    call 0x3FE1
+    call 0x3FE1
+    call 0x3FE1
+    call 0x3FE1
+    mov byte [ss:ORDER], 0
+    mov byte [ss:ORDER + 1], 1
+    mov byte [ss:ORDER + 2], 2
+    mov byte [ss:ORDER + 3], 3
+    mov ch, 4
+.pass:
+    xor bx, bx
+.pair:
+    mov al, [ss:bx + KEYS]
+    mov ah, [ss:bx + KEYS + 1]
+    cmp al, ah
+    je .next
+    cmp ah, 0xFF
+    je .next
+    cmp al, 0xFF
+    je .swap
+    mov al, ah
+    call 0x402B
+    and al, 0xF0
+    mov dh, al
+    mov al, [ss:bx + KEYS]
+    call 0x402B
+    and al, 0xF0
+    cmp dh, al
+    jae .next
+.swap:
+    mov al, [ss:bx + KEYS]
+    mov ah, [ss:bx + KEYS + 1]
+    mov [ss:bx + KEYS], ah
+    mov [ss:bx + KEYS + 1], al
+    mov al, [ss:bx + ORDER]
+    mov ah, [ss:bx + ORDER + 1]
+    mov [ss:bx + ORDER], ah
+    mov [ss:bx + ORDER + 1], al
+    push ax
+    push bx
+    mov al, bl
+    inc bl
+    call 0x4000:0x5F89          ; swap_member_progress
+    pop bx
+    pop ax
+.next:
+    inc bl
+    cmp bl, 3
+    jb .pair
+    dec ch
+    jnz .pass
+    mov ax, ss
+    mov ds, ax
+    mov si, 0xD000
+    mov di, 0xDAFA
+    mov cl, 124
+    call 0x4083
+    mov dl, [ss:0xD0E3]
+    mov si, ORDER
+    xor al, al
+.slot:
+    mov bh, [ss:si]
+    push ax
+    call 0x3FEC
+    pop ax
+    inc al
+    cmp al, 4
+    jb .slot
+    ret
+
+; The meat's picture: the layer record of monster 0xD719 at 0xD500 (which notes its picture in
+; 0xD717), then the picture's 4 tiles to tile 0xC0 and its palette to working palette 12 from
+; the meat entry 0x8000:0x2C0D + 6 x picture, and the 2 x 2 map block 0x8000:0x1B9D at row 7,
+; column 13 of screen 1 with 0x18C0 added. Registers kept.
+meat_reward_body:
+    pusha
+    push ds
+    push es
+    mov al, [ss:0xD719]
+    mov di, 0xD500
+    call 0x35E1                 ; build_formation_layer_record
+    mov al, [ss:0xD717]
+    xor ah, ah
+    mov bx, ax
+    shl bx, 1
+    add bx, ax
+    shl bx, 1
+    add bx, 0x2C0D
+    push 0x8000
+    pop ds
+    mov dx, [bx + 2]
+    mov si, [bx]
+    mov ax, 0x00C0
+    mov cx, 4
+    call 0x4000:0x028E          ; copy_tiles
+    mov si, dx
+    mov ax, 0x000C
+    mov cx, 1
+    mov di, 0xC400
+    call 0x4000:0x0582          ; copy_palettes
+    call 0x4000:0x078A          ; dma_palettes
+    mov si, 0x1B9D
+    mov ax, 1
+    mov cx, 0x0202
+    mov bx, 0x070D
+    mov dx, 0x18C0
+    call 0x4000:0x0369          ; draw_tilemap_offset
+    pop es
+    pop ds
+    popa
+    ret
+
+; The eat-or-leave cursor (sprites 0-3) flips between shown at the eat line and hidden.
+meat_cursor_body:
+    xor byte [ss:0xDD75], 1
+    jnz .hide
+    mov word [ss:0xC002], 0x5050
+    mov word [ss:0xC006], 0x5850
+    mov word [ss:0xC00A], 0x5058
+    mov word [ss:0xC00E], 0x5858
+    ret
+.hide:
+    mov word [ss:0xC002], 0x0090
+    mov word [ss:0xC006], 0x0090
+    mov word [ss:0xC00A], 0x0090
+    mov word [ss:0xC00E], 0x0090
+    ret
+
+; Monster AL's name record (0x9000:0x6FE0, 9 bytes a record) as words at SS:DI up to 0xD9 or
+; 0xFF, with no length limit, then 0xFFFF. Registers kept.
+name_string_body:
+    pusha
+    push ds
+    xor ah, ah
+    mov si, ax
+    shl si, 3
+    add si, ax
+    add si, 0x6FE0
+    mov bx, 0x9000
+    mov ds, bx
+.char:
+    mov al, [si]
+    cmp al, 0xD9
+    je .end
+    cmp al, 0xFF
+    je .end
+    xor ah, ah
+    shl ax, 1
+    mov [ss:di], ax
+    add di, 2
+    inc si
+    jmp .char
+.end:
+    mov word [ss:di], 0xFFFF
+    pop ds
+    popa
+    retf
+
+; The debug menus' cursor (sprites 0-3, Y and X only) at the line of 0xDD2A (double-spaced,
+; X 8) or 0xDD2B (single-spaced, X 0): Y = (8 x text row - 4) AND 0xFC. Registers kept.
+settings_cursor_body:
+    pusha
+    mov al, [ss:0xDD2A]
+    shl al, 1
+    add al, 4
+    mov bl, 8
+    jmp cursor_common
+list_cursor_body:
+    pusha
+    mov al, [ss:0xDD2B]
+    add al, 4
+    mov bl, 0
+cursor_common:
+    shl al, 3
+    sub al, 4
+    and al, 0xFC
+    mov [ss:0xC002], al
+    mov [ss:0xC006], al
+    add al, 8
+    mov [ss:0xC00A], al
+    mov [ss:0xC00E], al
+    mov [ss:0xC003], bl
+    mov [ss:0xC00B], bl
+    add bl, 8
+    mov [ss:0xC007], bl
+    mov [ss:0xC00F], bl
+    popa
+    ret
+
+; The configuration menu's four values at column 14 of screen 1: the formation set and formation
+; as numbers (rows 4, 6), the two switches as texts (rows 8, 10). Registers kept.
+encounter_values_body:
+    pusha
+    push ds
+    push es
+    mov bx, 0x040E
+    mov al, [ss:0xDD2D]
+    call number_at
+    mov bx, 0x060E
+    mov al, [ss:0xDD2E]
+    call number_at
+    mov bx, 0x080E
+    mov al, [ss:0xDD2F]
+    mov si, KEY(0x142)
+    call switch_at
+    mov bx, 0x0A0E
+    mov al, [ss:0xDD30]
+    mov si, KEY(0x143)
+    call switch_at
+    pop es
+    pop ds
+    popa
+    ret
+
+number_at:                      ; AL = value, BX = cell
+    push bx
+    xor ah, ah
+    xor dx, dx
+    mov ds, dx
+    mov si, 0xDC7B
+    call 0x4000:0x0B73          ; number_to_digits
+    call 0x56E8                 ; blank_pad_and_extract_digits: AX = 3
+    mov byte [ss:0xDC75], 1
+    mov byte [ss:0xDC76], 0
+    pop bx
+    mov cx, 1
+    mov dl, 0
+    mov si, 0xDC7B
+    call 0x6000:0x55CD          ; draw_numeral_string
+    ret
+
+switch_at:                      ; AL = value, BX = cell, SI = the key's text at 0x8000
+    or al, al
+    jnz .key
+    mov si, 0x1A9D
+.key:
+    push 0x8000
+    pop ds
+    mov ax, 1
+    call 0x4000:0x091D          ; draw_text
+    ret
+
+CART_BEGIN 0x400000
+start:
+    hlt
+    jmp start
+CART_END start

@@ -1,0 +1,359 @@
+// The game's debug menus before a battle: the configuration menu and the party status menu run
+// by key script on the battle world (lines, ranges, wrapping, what Start and A leave), the value
+// texts drawn (keys against the cartridge's own two texts), and the cursor placement and the
+// number and switch draws against their stand-ins (or the game's code with TAMROK_TEST_ROM).
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/routines/battle_screens/battle_screens_cases.h"
+#include "game/routines/battle_screens/routines.h"
+#include "game/text/text_keys.h"
+
+namespace tamrok::test::screens {
+namespace {
+
+namespace keys = game::text_keys;
+
+constexpr game::TextKey kFirstDebugKey = keys::draw_debug_extended_menu_1;
+constexpr game::TextKey kLastDebugKey = keys::draw_debug_configuration_values_16;
+constexpr std::uint16_t kOnText = 0x1A98;   // at 0x8000, named by no key
+constexpr std::uint16_t kOffText = 0x1A9D;
+
+constexpr std::uint16_t kStart = 0x02, kA = 0x04, kX1 = 0x10, kX2 = 0x20, kX3 = 0x40, kX4 = 0x80;
+
+// Key k's text at 0x8000:0xEE00 + 8 x (k - 0x117): two characters of its own.
+std::uint16_t debug_key_offset(game::TextKey key) {
+  return static_cast<std::uint16_t>(0xEE00 + 8 * (key - 0x117));
+}
+std::uint8_t debug_key_char(game::TextKey key) {
+  return static_cast<std::uint8_t>(2 * (key - kFirstDebugKey) + 0x10);
+}
+
+const std::vector<std::uint8_t>& debug_rom() {
+  static const std::vector<std::uint8_t> image = [] {
+    w::Cartridge c(load_cartridge("battle_end_standins"));
+    for (int code = 0; code < 256; ++code) {
+      c.put(0x392080 + 2 * code, {static_cast<std::uint8_t>(code), 0});
+    }
+    for (game::TextKey key = kFirstDebugKey; key <= kLastDebugKey; ++key) {
+      const std::uint8_t ch = debug_key_char(key);
+      c.put(0x380000 + debug_key_offset(key), {ch, static_cast<std::uint8_t>(ch + 1), 0xFF});
+    }
+    c.put(0x380000 + kOnText, {0x70, 0x71, 0xFF});
+    c.put(0x380000 + kOffText, {0x72, 0x73, 0xFF});
+    return c.bytes();
+  }();
+  return image;
+}
+
+// The keys' texts in the session's table; `translated` gives them characters of their own (0x80
+// up), as a translation would, else the cartridge's.
+void load_debug_texts(emu::Wsc& wsc, bool translated = false) {
+  game::TextTable& table = game::Session::of(wsc).text_table;
+  for (game::TextKey key = kFirstDebugKey; key <= kLastDebugKey; ++key) {
+    const std::uint16_t at = debug_key_offset(key);
+    const auto ch = static_cast<std::uint8_t>(debug_key_char(key) | (translated ? 0x80 : 0));
+    table.blob[at] = ch;
+    table.blob[at + 1] = static_cast<std::uint8_t>(ch + 1);
+    table.blob[at + 2] = 0xFF;
+    table.key_offsets[key] = at;
+    table.original_key_offsets[key] = at;
+  }
+}
+
+std::uint16_t screen1_cell(const emu::Wsc& wsc, int row, int column) {
+  const int at = 0x1800 + 64 * row + 2 * column;
+  return static_cast<std::uint16_t>(wsc.ram[at] | wsc.ram[at + 1] << 8);
+}
+// The two characters of text drawn at (row, column) of screen 1.
+std::array<std::uint8_t, 2> text_at(const emu::Wsc& wsc, int row, int column) {
+  return {static_cast<std::uint8_t>(screen1_cell(wsc, row, column)),
+          static_cast<std::uint8_t>(screen1_cell(wsc, row, column + 1))};
+}
+std::array<std::uint8_t, 2> key_text(game::TextKey key, bool translated = false) {
+  const auto ch = static_cast<std::uint8_t>(debug_key_char(key) | (translated ? 0x80 : 0));
+  return {ch, static_cast<std::uint8_t>(ch + 1)};
+}
+
+// A rig on the debug cartridge with the debug menus' natives and the library's frame and key
+// routines installed, that far-calls a bank-0x36 routine from RAM and runs it frame by frame.
+struct DebugRig {
+  GameRig rig{debug_rom()};
+
+  DebugRig() {
+    std::vector<game::Routine> rows;
+    for (const std::uint32_t a : window_library()) rows.push_back(w::row_at(a));
+    for (const std::uint32_t a : {0x365A3D, 0x365F74}) rows.push_back(w::row_at(a));
+    rig.install(rows);
+    common_state(rig.wsc());
+    load_debug_texts(rig.wsc());
+    w::vblank_interrupt(rig.wsc());
+  }
+  emu::Wsc& wsc() { return rig.wsc(); }
+
+  // Presses each key of `presses` for one frame with a frame of release after it, from frame 40
+  // on (past the fade-in, while the menu waits).
+  ::testing::AssertionResult run(std::uint16_t offset, const std::vector<std::uint16_t>& presses) {
+    std::vector<KeyStep> steps = {{0, 0}};
+    for (std::size_t i = 0; i < presses.size(); ++i) {
+      steps.push_back({40 + 2 * i, presses[i]});
+      steps.push_back({41 + 2 * i, 0});
+    }
+    rig.script_keys(steps);
+    const std::uint8_t caller[] = {0x9A, static_cast<std::uint8_t>(offset),
+                                   static_cast<std::uint8_t>(offset >> 8), 0x00, 0x60,  // CALL FAR
+                                   0x2E, 0xC6, 0x06, 0x00, 0x3E, 0x01,  // MOV byte [cs:0x3E00], 1
+                                   0xF4, 0xEB, 0xFD};                   // HLT; JMP $-1
+    emu::Wsc& m = wsc();
+    for (std::size_t i = 0; i < sizeof caller; ++i) m.ram[0x3F00 + i] = caller[i];
+    m.ram[0x3E00] = 0;
+    m.cpu.cs = 0;
+    m.cpu.ip = 0x3F00;
+    m.cpu.ss = 0;
+    m.cpu.sp = w::kStack;
+    m.cpu.halted = false;
+    m.cpu.set_flag(emu::V30MZ::kIF, true);
+    return rig.run_until([this] { return rig.ram8(0x3E00) == 1; },
+                         static_cast<int>(120 + 2 * presses.size()), "the menu's return");
+  }
+};
+
+struct SettingsCase {
+  std::string what;
+  std::uint8_t formation_set, formation;  // 0xDD2D, 0xDD2E before
+  std::vector<std::uint16_t> presses;
+  // After: 0xDD2A, then the words 0xC81A and 0xC818 and the bytes 0xC884 and 0xC883 (0x5A5A and
+  // 0x5A stand for "not written").
+  std::uint8_t line;
+  std::uint16_t formation_set_word, formation_word;
+  std::uint8_t switch_a, switch_b;
+};
+
+TEST(DebugMenus, ConfigurationMenuByKeyScript) {
+  const std::vector<SettingsCase> cases = {
+      {"formation set 45 + 1 + 1 is held at 46", 45, 7, {kX2, kX2, kStart}, 0, 46, 7, 1, 0},
+      {"formation set 0 - 1 stays 0", 0, 7, {kX4, kStart}, 0, 0, 7, 1, 0},
+      {"formation 255 + 1 wraps to 0", 3, 255, {kX3, kX2, kStart}, 1, 3, 0, 1, 0},
+      {"formation 0 - 1 wraps to 255", 3, 0, {kX3, kX4, kStart}, 1, 3, 255, 1, 0},
+      {"both switches toggled", 3, 4, {kX3, kX3, kX2, kX3, kX4, kStart}, 3, 3, 4, 0, 1},
+      {"X1 on line 0 goes to line 5; A there: no battle, nothing copied",
+       3, 4, {kX1, kX2, kA}, 0xFF, 0x5A5A, 0x5A5A, 0x5A, 0x5A},
+      {"X3 on line 5 goes to line 0; A on lines 0-3 does nothing",
+       9, 4, {kX3, kX3, kX3, kX3, kX3, kX3, kA, kX2, kStart}, 0, 10, 4, 1, 0},
+      {"Start with the cursor on line 5 starts the battle", 3, 4, {kX1, kStart}, 5, 3, 4, 1, 0},
+      {"Start and A in one frame act as Start", 3, 4, {kX1, kStart | kA}, 5, 3, 4, 1, 0},
+      {"B and Y do nothing", 3, 4, {0x08, 0x0100, kStart}, 0, 3, 4, 1, 0},
+  };
+  for (const SettingsCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    DebugRig r;
+    emu::Wsc& wsc = r.wsc();
+    wsc.ram[0xDD2D] = k.formation_set;
+    wsc.ram[0xDD2E] = k.formation;
+    wsc.ram[0xC884] = 1;  // the switches kept from the last battle
+    wsc.ram[0xC883] = 0;
+    for (int i = 0; i < 40; ++i) wsc.ram[0xDD32 + i] = 0x33;
+    for (const std::uint16_t at : {0xC818, 0xC819, 0xC81A, 0xC81B}) wsc.ram[at] = 0x5A;
+    for (std::uint16_t at = 0xC400; at < 0xC600; ++at) wsc.ram[at] = 0x77;
+    ASSERT_TRUE(r.run(0x5A3D, k.presses));
+    EXPECT_EQ(wsc.ram[0xDD2A], k.line);
+    EXPECT_EQ(r.rig.ram16(0xC81A), k.formation_set_word);
+    EXPECT_EQ(r.rig.ram16(0xC818), k.formation_word);
+    if (k.switch_a != 0x5A) {
+      EXPECT_EQ(wsc.ram[0xC884], k.switch_a);
+      EXPECT_EQ(wsc.ram[0xC883], k.switch_b);
+    } else {
+      EXPECT_EQ(wsc.ram[0xC884], 1);
+      EXPECT_EQ(wsc.ram[0xC883], 0);
+    }
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(wsc.ram[0xDD32 + i], 0) << "edit byte " << i;
+    for (std::uint16_t at = 0xC400; at < 0xC600; ++at) {
+      ASSERT_EQ(wsc.ram[at], 0) << "working palette byte 0x" << std::hex << at << " not faded";
+    }
+  }
+}
+
+TEST(DebugMenus, ConfigurationMenuOpensThePartyStatusMenuAndGoesOn) {
+  DebugRig r;
+  emu::Wsc& wsc = r.wsc();
+  wsc.ram[0xD000 + 31 * 3] = 0x01;
+  // Line 4, A; member 3 (X2 past it), strength up to 2 and past, poison (line 4) on; Start;
+  // then Start in the configuration menu.
+  ASSERT_TRUE(r.run(0x5A3D, {kX3, kX3, kX3, kX3, kA, kX2, kX2, kX2, kX2, kX3, kX2, kX2, kX2, kX3,
+                             kX3, kX3, kX2, kX2, kStart, kStart}));
+  EXPECT_EQ(wsc.ram[0xDD31], 3);
+  EXPECT_EQ(wsc.ram[0xDD32 + 30], 2);      // strength value, held at 2
+  EXPECT_EQ(wsc.ram[0xDD32 + 33], 1);      // poison value, held at 1
+  EXPECT_EQ(wsc.ram[0xDD5A + 3], 0xFF);    // value 2: minus one
+  EXPECT_EQ(wsc.ram[0xD000 + 31 * 3], 0x11);  // poison ORed in
+  EXPECT_EQ(wsc.ram[0xDD2A], 4);
+  // The configuration menu's labels drawn again over the party status menu's.
+  EXPECT_EQ(text_at(wsc, 14, 3), key_text(keys::draw_debug_settings_menu_7));
+}
+
+struct ApplyCase {
+  std::string what;
+  std::array<std::uint8_t, 10> values;  // member 1's edit values
+  std::uint8_t status_before;
+  std::array<std::uint8_t, 3> bonuses;  // 0xDD5A + 1, 0xDD5E + 1, 0xDD62 + 1 after
+  std::uint8_t status_after;
+};
+
+TEST(DebugMenus, PartyStatusStartAppliesEveryMember) {
+  const std::vector<ApplyCase> cases = {
+      {"1 adds one, 2 subtracts one, 0 clears", {1, 2, 0, 0, 0, 0, 0, 0, 0, 0}, 0x00,
+       {0x01, 0xFF, 0x00}, 0x00},
+      {"other values clear the bonus", {3, 0xFF, 7, 0, 0, 0, 0, 0, 0, 0}, 0x00, {0, 0, 0}, 0x00},
+      {"every status bit in table order", {0, 0, 0, 1, 1, 1, 1, 1, 1, 1}, 0x00, {0, 0, 0}, 0xFE},
+      {"status bits ORed, never cleared", {0, 0, 0, 0, 1, 0, 0, 0, 0, 2}, 0x05, {0, 0, 0}, 0x85},
+      {"an empty slot keeps 0xFF, its bonuses still written", {2, 1, 2, 1, 1, 1, 1, 1, 1, 1},
+       0xFF, {0xFF, 0x01, 0xFF}, 0xFF},
+  };
+  for (const ApplyCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    DebugRig r;
+    emu::Wsc& wsc = r.wsc();
+    for (int i = 0; i < 40; ++i) wsc.ram[0xDD32 + i] = 0;
+    for (int i = 0; i < 10; ++i) wsc.ram[0xDD32 + 10 + i] = k.values[static_cast<std::size_t>(i)];
+    wsc.ram[0xD000 + 31] = k.status_before;
+    for (std::uint16_t at = 0xDD5A; at < 0xDD66; ++at) wsc.ram[at] = 0x44;
+    ASSERT_TRUE(r.run(0x5F74, {kStart}));
+    EXPECT_EQ(wsc.ram[0xDD5A + 1], k.bonuses[0]);
+    EXPECT_EQ(wsc.ram[0xDD5E + 1], k.bonuses[1]);
+    EXPECT_EQ(wsc.ram[0xDD62 + 1], k.bonuses[2]);
+    EXPECT_EQ(wsc.ram[0xD000 + 31], k.status_after);
+    EXPECT_EQ(wsc.ram[0xDD5A], 0) << "member 0's values (all 0) applied too";
+  }
+}
+
+TEST(DebugMenus, PartyStatusRangesAndTheEndLine) {
+  struct Case {
+    std::string what;
+    std::vector<std::uint16_t> presses;
+    std::uint8_t member;
+    std::array<std::uint8_t, 3> values;  // the member's first stat, first status, last status
+  };
+  const std::vector<Case> cases = {
+      {"member stays at 0 going left", {kX4, kStart}, 0, {0, 0, 0}},
+      {"a stat line goes 0, 1, 2 and stops, then back down to 0", {kX3, kX2, kX2, kX2, kX4, kStart},
+       0, {1, 0, 0}},
+      {"a stat at 0 stays going down", {kX3, kX4, kStart}, 0, {0, 0, 0}},
+      {"a status line goes 0, 1 and stops", {kX3, kX3, kX3, kX3, kX2, kX2, kStart}, 0, {0, 1, 0}},
+      {"X1 on line 0 wraps to line 11 (nothing to change), X3 back to 0",
+       {kX1, kX2, kX3, kX2, kX2, kX2, kX2, kStart}, 3, {0, 0, 0}},
+      {"the last status line of member 1", {kX2, kX1, kX1, kX2, kStart}, 1, {0, 0, 1}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DebugRig r;
+    emu::Wsc& wsc = r.wsc();
+    for (int i = 0; i < 40; ++i) wsc.ram[0xDD32 + i] = 0;
+    wsc.ram[0xDD31] = 0;
+    ASSERT_TRUE(r.run(0x5F74, k.presses));
+    EXPECT_EQ(wsc.ram[0xDD31], k.member);
+    const int base = 0xDD32 + 10 * k.member;
+    EXPECT_EQ(wsc.ram[base], k.values[0]);
+    EXPECT_EQ(wsc.ram[base + 3], k.values[1]);
+    EXPECT_EQ(wsc.ram[base + 9], k.values[2]);
+  }
+  // A on line 11 leaves without applying and clears the first 36 edit bytes only.
+  DebugRig r;
+  emu::Wsc& wsc = r.wsc();
+  for (int i = 0; i < 40; ++i) wsc.ram[0xDD32 + i] = 1;
+  wsc.ram[0xDD31] = 2;
+  wsc.ram[0xD000] = 0;
+  ASSERT_TRUE(r.run(0x5F74, {kX1, kA}));
+  for (int i = 0; i < 36; ++i) EXPECT_EQ(wsc.ram[0xDD32 + i], 0) << "edit byte " << i;
+  for (int i = 36; i < 40; ++i) EXPECT_EQ(wsc.ram[0xDD32 + i], 1) << "edit byte " << i;
+  EXPECT_EQ(wsc.ram[0xD000], 0) << "nothing applied";
+  EXPECT_EQ(wsc.ram[0xDD31], 2) << "the member shown kept";
+}
+
+TEST(DebugMenus, ValueTextsNameKeysButTwoCartridgeTexts) {
+  for (const bool translated : {false, true}) {
+    SCOPED_TRACE(translated ? "translated" : "the cartridge's texts");
+    DebugRig r;
+    emu::Wsc& wsc = r.wsc();
+    load_debug_texts(wsc, translated);
+    wsc.ram[0xDD31] = 1;
+    const std::uint8_t values[10] = {0, 1, 2, 1, 0, 2, 1, 0, 1, 0};
+    for (int k = 0; k < 10; ++k) wsc.ram[0xDD32 + 10 + k] = values[k];
+    wsc.ram[0xDD2D] = 46;
+    wsc.ram[0xDD2E] = 5;
+    wsc.ram[0xDD2F] = 0;
+    wsc.ram[0xDD30] = 1;
+    game::Machine m = r.rig.machine();
+    m.regs->cs = 0x6000;
+    game::draw_debug_configuration_values_core(m);
+    // The member shown, 1, as three places: two blanks (the blank digit is 30, glyphs from 0xBB).
+    EXPECT_EQ(static_cast<std::uint8_t>(screen1_cell(wsc, 4, 14)), 0xBB + 30);
+    EXPECT_EQ(static_cast<std::uint8_t>(screen1_cell(wsc, 4, 15)), 0xBB + 30);
+    EXPECT_EQ(static_cast<std::uint8_t>(screen1_cell(wsc, 4, 16)), 0xBB + 1);
+    const std::array<std::uint8_t, 2> on = {0x70, 0x71};
+    const std::array<std::uint8_t, 2> off = {0x72, 0x73};
+    using K = game::TextKey;
+    const auto value_key = [](int k, int v) -> K {
+      const K base = keys::draw_debug_configuration_values_1;
+      if (k < 3) return static_cast<K>(base + 3 * k + (v == 0 ? 1 : v == 1 ? 2 : 0));
+      return static_cast<K>(base + 9 + (k - 3));
+    };
+    for (int k = 0; k < 10; ++k) {
+      SCOPED_TRACE("line " + std::to_string(k + 1));
+      if (k >= 3 && values[k] == 1) {
+        EXPECT_EQ(text_at(wsc, 5 + k, 14), on);
+      } else {
+        EXPECT_EQ(text_at(wsc, 5 + k, 14), key_text(value_key(k, values[k]), translated));
+      }
+    }
+    // The configuration menu's values over the same rows.
+    game::draw_debug_encounter_values_core(m);
+    EXPECT_EQ(text_at(wsc, 8, 14), off) << "a switch at 0";
+    EXPECT_EQ(text_at(wsc, 10, 14), key_text(keys::draw_debug_encounter_values_2, translated));
+    // The formation set, 46, at the same place in the other menu: blank, 4, 6.
+    EXPECT_EQ(static_cast<std::uint8_t>(screen1_cell(wsc, 4, 14)), 0xBB + 30);
+    EXPECT_EQ(static_cast<std::uint8_t>(screen1_cell(wsc, 4, 15)), 0xBB + 4);
+    EXPECT_EQ(static_cast<std::uint8_t>(screen1_cell(wsc, 4, 16)), 0xBB + 6);
+  }
+}
+
+// --- Against the stand-ins ---
+
+DiffCase debug_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
+  DiffCase c = registered_case(address);
+  c.rom = case_cartridge(debug_rom());
+  for (const std::uint32_t callee : {0x34091D, 0x340B73, 0x3655CD, 0x3656E8}) {
+    c.callees.push_back(registered_row(callee));
+  }
+  c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
+    common_state(wsc);
+    load_debug_texts(wsc);
+    for (std::uint16_t at = 0xC000; at < 0xC020; ++at) wsc.ram[at] = static_cast<std::uint8_t>(at);
+    if (setup) setup(wsc);
+  };
+  return c;
+}
+
+TEST(DebugMenusAgainstRom, CursorPlacementAndValueDraws) {
+  for (const std::uint8_t line : {0, 5, 11, 0x3F, 0xFF}) {
+    SCOPED_TRACE("line " + std::to_string(line));
+    TAMROK_EXPECT_SAME_AS_ROM(
+        debug_case(0x365C25, [line](emu::Wsc& wsc) { wsc.ram[0xDD2A] = line; }));
+    TAMROK_EXPECT_SAME_AS_ROM(
+        debug_case(0x365C64, [line](emu::Wsc& wsc) { wsc.ram[0xDD2B] = line; }));
+  }
+  const std::uint8_t values[][4] = {{0, 0, 0, 0}, {46, 255, 1, 1}, {9, 100, 0, 2}, {10, 99, 0xFF, 0}};
+  for (const auto& v : values) {
+    SCOPED_TRACE("values " + std::to_string(v[0]) + " " + std::to_string(v[1]));
+    TAMROK_EXPECT_SAME_AS_ROM(debug_case(0x365CA1, [&v](emu::Wsc& wsc) {
+      for (int i = 0; i < 4; ++i) wsc.ram[0xDD2D + i] = v[i];
+    }));
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test::screens
