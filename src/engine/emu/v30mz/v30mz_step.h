@@ -247,14 +247,15 @@ template <bool kInLoop>
 
   mem_cycles = 0;
   misaligned = 0;
-  code_limit = 0;
+  std::int32_t limit = 0;
   if (kInLoop || pages != nullptr) {
     if (const std::uint8_t* page = (*pages)[start >> 16]) [[likely]] {
       // The instruction's bytes follow on in this page until the page ends or IP wraps.
       code = page + (start & 0xFFFF);
-      code_limit = static_cast<std::int32_t>(0x10000 - std::max(start & 0xFFFF, std::uint32_t{ip}));
+      limit = static_cast<std::int32_t>(0x10000 - std::max(start & 0xFFFF, std::uint32_t{ip}));
     }
   }
+  code_limit = limit;
   fetched = 0;
   std::uint8_t byte = fetch8();
   int prefix_class = 0;
