@@ -132,6 +132,33 @@ TEST_F(V30mzTiming, ModrmOperandClass) {
   EXPECT_EQ(run({0x26, 0x00, 0x07}, 1).total, 4);
 }
 
+TEST_F(V30mzTiming, OpcodesWithoutAnOperandClassIgnoreTheLastModrmByte) {
+  // The modrm byte an earlier instruction decoded stays in the CPU; an instruction without an
+  // operand class is timed by its class-0 entry (or its own count) whatever that byte was.
+  struct Row {
+    std::initializer_list<std::uint8_t> code;
+    std::uint16_t flags;
+    int cycles;
+  };
+  const Row rows[] = {
+      {{0x90}, 0, 2},                   // nop: table 1, first fetch 1
+      {{0x27}, 0, 10},                  // daa: no entry, its own count
+      {{0x74, 0x02}, V30MZ::kZF, 4},    // jz taken: table 2, first fetch 1, refill 1
+      {{0xEB, 0x02, 0xCC, 0xCC}, 0, 4}  // jmp short: the same
+  };
+  for (const Row& row : rows) {
+    for (const std::uint8_t leftover : {0x00, 0x07, 0x3F, 0x86, 0xC0, 0xD8, 0xFF}) {
+      cpu.reset();
+      cpu.cs = kCodeSegment;
+      cpu.flags = row.flags;
+      cpu.modrm = leftover;
+      cpu.modrm_memory = leftover < 0xC0;
+      EXPECT_EQ(run(row.code, 1).total, row.cycles)
+          << "opcode " << std::hex << +*row.code.begin() << " after modrm " << +leftover;
+    }
+  }
+}
+
 TEST_F(V30mzTiming, PortWaitStates) {
   struct Row {
     std::uint8_t opcode;

@@ -147,6 +147,11 @@ class V30MZ : public V30MZRegisters {
   int step();
   // `step` expanded in place (v30mz_step.h): for the machine's loop of instructions.
   int step_in_place();
+  // One instruction of a CPU that is not halted, its code read through `pages` (null: through
+  // the bus). In the machine's loop (`kInLoop`) the pages are always there, and `code_limit` is
+  // left standing: the loop clears it before anything outside a step may fetch.
+  template <bool kInLoop>
+  int step_running(const ReadPages* pages);
   // Enters an external interrupt (the machine has checked IF and `interrupt_inhibit`); returns
   // kInterruptCycles, also added to `cycles`.
   int interrupt(std::uint8_t vector);

@@ -220,6 +220,13 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
     cycles += 1;
     return 1;
   }
+  const int total = step_running<false>(read_pages);
+  code_limit = 0;  // `fetch8` outside a step reads through the map
+  return total;
+}
+
+template <bool kInLoop>
+[[gnu::always_inline]] inline int V30MZ::step_running(const ReadPages* pages) {
   const std::uint16_t old_flags = flags;
   interrupt_inhibit = false;
   base_cycles = 0;
@@ -240,14 +247,15 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
 
   mem_cycles = 0;
   misaligned = 0;
-  code_limit = 0;
-  if (read_pages != nullptr) {
-    if (const std::uint8_t* page = (*read_pages)[start >> 16]) [[likely]] {
+  std::int32_t limit = 0;
+  if (kInLoop || pages != nullptr) {
+    if (const std::uint8_t* page = (*pages)[start >> 16]) [[likely]] {
       // The instruction's bytes follow on in this page until the page ends or IP wraps.
       code = page + (start & 0xFFFF);
-      code_limit = static_cast<std::int32_t>(0x10000 - std::max(start & 0xFFFF, std::uint32_t{ip}));
+      limit = static_cast<std::int32_t>(0x10000 - std::max(start & 0xFFFF, std::uint32_t{ip}));
     }
   }
+  code_limit = limit;
   fetched = 0;
   std::uint8_t byte = fetch8();
   int prefix_class = 0;
@@ -309,7 +317,6 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
     }
     do_interrupt(1);
   }
-  code_limit = 0;  // `fetch8` outside a step reads through the map
   base_cycles = total;
   cycles += static_cast<std::uint64_t>(total);
   return total;

@@ -115,6 +115,7 @@ constexpr std::array<bool, 256> build_has_class() {
 // program start (too many steps for a constant expression).
 std::array<std::int8_t, v30mz::kResolvedSize> build_resolved() {
   const std::array<std::int8_t, V30MZ::kTimingSize>& timing = V30MZ::kTiming;
+  constexpr std::array<bool, 256> has_class = build_has_class();
   std::array<std::int8_t, v30mz::kResolvedSize> resolved{};
   resolved.fill(-1);
   for (int prefix_class = 0; prefix_class < 4; ++prefix_class) {
@@ -133,6 +134,21 @@ std::array<std::int8_t, v30mz::kResolvedSize> build_resolved() {
               }
             }
             resolved[v30mz::resolved_index(prefix_class, op, operand_class, j, f)] = value;
+          }
+        }
+      }
+    }
+  }
+  // Without an operand class every modrm byte (a stale one included) times as class 0, so the
+  // step looks an entry up by its modrm byte without asking the opcode.
+  for (int prefix_class = 0; prefix_class < 4; ++prefix_class) {
+    for (int op = 0; op < 256; ++op) {
+      if (has_class[op]) continue;
+      for (int operand_class = 1; operand_class < 32; ++operand_class) {
+        for (int j = 0; j < 2; ++j) {
+          for (int f = 0; f < 2; ++f) {
+            resolved[v30mz::resolved_index(prefix_class, op, operand_class, j, f)] =
+                resolved[v30mz::resolved_index(prefix_class, op, 0, j, f)];
           }
         }
       }

@@ -40,14 +40,14 @@ extern const std::array<std::int8_t, kResolvedSize> kResolvedTiming;
 // both.
 inline int internal_cycles_for_class(const V30MZ& cpu, bool jumped, int prefix_class) {
   const int op = cpu.opcode & 0xFF;
-  const int index = prefix_class << 15 | op << 7 |
-                    kOperandClassBits[(kHasOperandClass[op] ? 256 : 0) | cpu.modrm] |
+  // An opcode without an operand class has the same entry under every modrm byte.
+  const int index = prefix_class << 15 | op << 7 | kOperandClassBits[256 | cpu.modrm] |
                     (jumped ? 2 : 0) | (cpu.queue_flushed ? 1 : 0);
-  assert(
-      index ==
-      resolved_index(prefix_class, op,
-                     kHasOperandClass[op] ? (cpu.modrm_memory ? 1 : 9) + ((cpu.modrm >> 3) & 7) : 0,
-                     jumped ? 1 : 0, cpu.queue_flushed ? 1 : 0));
+  assert(kResolvedTiming[index] ==
+         kResolvedTiming[resolved_index(
+             prefix_class, op,
+             kHasOperandClass[op] ? (cpu.modrm_memory ? 1 : 9) + ((cpu.modrm >> 3) & 7) : 0,
+             jumped ? 1 : 0, cpu.queue_flushed ? 1 : 0)]);
   const std::int8_t value = kResolvedTiming[index];
   return value >= 0 ? value : std::max(cpu.base_cycles - 1, 0);
 }

@@ -311,6 +311,8 @@ class Wsc final : public Bus, public Display {
   // `run_frame`'s steps: instructions as `tick(true, true)` runs them, in one loop to the end of
   // the line, handing any other step (an interrupt entry, waiting, a native, a hook) to `tick`.
   void run_steps();
+  // What `run_steps` hands back when its loop ends: the CPU reads and writes through the map.
+  void leave_steps();
   // seam: run_frame step 6, the per-frame raster-hash log (TAMROK_RASTER_HASH).
   void log_frame_diagnostics();
   // The frame bookkeeping `run_frame` and `run_ticks` share: a frame begins (keys latched) once,

@@ -134,7 +134,7 @@ void Wsc::run_steps() {
       const std::uint32_t address = std::uint32_t{cpu.cs} * 16 + cpu.ip;
       if (((address >> 16) & 0xF) >= 2 && natives.may_contain(rom_offset_of(address))) break;
     }
-    int spent = cpu.step_in_place();
+    int spent = cpu.step_running<true>(&read_pages_);
     if (pending_cycles != 0) [[unlikely]] {  // general DMA started by this instruction
       spent += pending_cycles;
       cpu.cycles += static_cast<std::uint64_t>(pending_cycles);
@@ -149,8 +149,7 @@ void Wsc::run_steps() {
       }
     }
     if (line_cycles >= kLineCycles) {
-      cpu.read_pages = nullptr;
-      cpu.ram_stores = nullptr;
+      leave_steps();
       do {
         line_cycles -= kLineCycles;
         end_line();
@@ -160,9 +159,14 @@ void Wsc::run_steps() {
     }
     if (cpu.halted) break;
   }
+  leave_steps();
+  tick(true, true);
+}
+
+void Wsc::leave_steps() {
   cpu.read_pages = nullptr;
   cpu.ram_stores = nullptr;
-  tick(true, true);
+  cpu.code_limit = 0;  // the loop's steps leave it standing; `fetch8` outside a step uses the map
 }
 
 void Wsc::end_line() {
