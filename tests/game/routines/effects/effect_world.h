@@ -144,6 +144,8 @@ inline const std::vector<std::uint8_t>& rom() {
     for (const std::uint8_t id : {0x29, 0x44, 0x5D, 0x9E}) c.sound_effect(id);
     // The riddle's and the song's.
     for (const std::uint8_t id : {0x3C, 0x3D, 0x3E, 0x74}) c.sound_effect(id);
+    // Telekinesis's.
+    for (const std::uint8_t id : {0x31, 0x5A}) c.sound_effect(id);
     std::vector<std::uint8_t> bytes = c.bytes();
     for (int bank = 0xD7; bank <= 0xDF; ++bank) {
       const std::size_t base = static_cast<std::size_t>(bank & 0x3F) << 16;

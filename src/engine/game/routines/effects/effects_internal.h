@@ -157,6 +157,8 @@ struct EffectSound {
   std::uint8_t id;
   std::uint64_t steps;  // bit s: plays when the step number becomes s
 };
+// The sounds of `sounds` whose bit `next` is set, in their order; false on a transfer.
+bool play_step_sounds(Machine& m, std::span<const EffectSound> sounds, std::uint8_t next);
 
 struct EffectFrame {
   int address;  // the routine's ROM address, also the scope's
