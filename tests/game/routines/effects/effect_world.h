@@ -12,6 +12,7 @@
 // host would see at each frame: ports 0x05/0x06, the shadow sprite table and the palettes at each
 // event 32, and event 23's sounds by frame.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -170,6 +171,18 @@ inline const std::vector<std::uint8_t>& rom() {
 // The byte `prepare` leaves at RAM `at` of the sprite table and palettes (0xC000-0xC7FF).
 constexpr std::uint8_t filled(std::uint16_t at) {
   return static_cast<std::uint8_t>(at * 7 + (at >> 8));
+}
+
+// `colour` moved toward `target` by at most `steps` levels in each of its three channels, as the
+// system library's palette step moves it `steps` times (the top four bits cleared).
+inline std::uint16_t toward(std::uint16_t colour, std::uint16_t target, int steps) {
+  unsigned result = 0;
+  for (const int shift : {0, 4, 8}) {
+    const int v = colour >> shift & 0x0F;
+    const int t = target >> shift & 0x0F;
+    result |= static_cast<unsigned>(v + std::clamp(t - v, -steps, steps)) << shift;
+  }
+  return static_cast<std::uint16_t>(result);
 }
 
 // What an animation reads besides its graphics.

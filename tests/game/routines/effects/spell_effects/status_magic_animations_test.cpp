@@ -36,17 +36,6 @@ std::vector<int> sound_frames(const Recorder& r, int id) {
   return frames;
 }
 
-// `colour` moved toward `target` by at most `steps` levels in each of its three channels.
-std::uint16_t toward(std::uint16_t colour, std::uint16_t target, int steps) {
-  unsigned result = 0;
-  for (const int shift : {0, 4, 8}) {
-    const int v = colour >> shift & 0x0F;
-    const int t = target >> shift & 0x0F;
-    result |= static_cast<unsigned>(v + std::clamp(t - v, -steps, steps)) << shift;
-  }
-  return static_cast<std::uint16_t>(result);
-}
-
 std::uint16_t palette_word(const Frame& f, int index) {
   return static_cast<std::uint16_t>(f.palettes[2 * index] | f.palettes[2 * index + 1] << 8);
 }

@@ -89,16 +89,9 @@ void copy_target_record(Machine& m) {
 
 // The block's column among the groups (a target byte of 3 or more counts as the last group).
 void choose_place(Machine& m) {
-  const std::uint16_t ss = m.regs->ss;
-  const std::uint8_t groups = m.rd8(ss, kEnemyGroupCount);
-  m.set_al(groups);
-  std::uint8_t target = 0;
-  if (groups == 2 || groups == 3) {
-    target = m.rd8(ss, kTargetGroup);
-    m.set_al(target);
-  }
-  m.regs->bx = static_cast<std::uint16_t>(kRow << 8 | group_column(groups, target));
-  m.wr16(ss, kPlace, m.regs->bx);
+  const TargetLayout layout = read_target_layout(m);
+  m.regs->bx = static_cast<std::uint16_t>(kRow << 8 | group_column(layout.groups, layout.target));
+  m.wr16(m.regs->ss, kPlace, m.regs->bx);
 }
 
 bool position_block(Machine& m, std::uint16_t ax) {

@@ -55,12 +55,12 @@ bool palette_frames(Machine& m, std::uint8_t count) {
 
 // --- The gaze ---
 
+constexpr PatternPath kGazePath{prepare_hypnotic_gaze_sprites_core,
+                                position_hypnotic_gaze_sprite_grid_core, kGazePatterns,
+                                kGazeAnchors};
+
 bool gaze_step(Machine& m, std::uint8_t step) {
-  m.regs->ds = kEffectTables;
-  const std::uint8_t pattern =
-      m.rd8(kEffectTables, static_cast<std::uint16_t>(kGazePatterns + step));
-  return group_call(m, prepare_hypnotic_gaze_sprites_core, pattern, 0) &&
-         group_grid_at(m, position_hypnotic_gaze_sprite_grid_core, kGazeAnchors, step, 0);
+  return pattern_path_step(m, kGazePath, step);
 }
 
 bool gaze_closing(Machine& m) {

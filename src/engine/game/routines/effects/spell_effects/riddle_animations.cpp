@@ -21,12 +21,12 @@ constexpr std::uint16_t kOpeningAnchors = 0x4010;
 constexpr std::uint16_t kOpeningPatterns = 0x4038;
 constexpr std::uint8_t kOpeningClosingAnchor = 19;
 
+constexpr PatternPath kOpeningPath{prepare_riddle_opening_sprites_core,
+                                   position_riddle_opening_sprite_grid_core, kOpeningPatterns,
+                                   kOpeningAnchors};
+
 bool opening_step(Machine& m, std::uint8_t step) {
-  m.regs->ds = kEffectTables;
-  const std::uint8_t pattern =
-      m.rd8(kEffectTables, static_cast<std::uint16_t>(kOpeningPatterns + step));
-  return group_call(m, prepare_riddle_opening_sprites_core, pattern, 0) &&
-         group_grid_at(m, position_riddle_opening_sprite_grid_core, kOpeningAnchors, step, 0);
+  return pattern_path_step(m, kOpeningPath, step);
 }
 
 bool opening_closing(Machine& m) {
@@ -76,10 +76,7 @@ bool fade_step(Machine& m, std::uint8_t step) {
 // SI is not reloaded: the last step's row, advanced by 18 at each call, so the nine groups go to
 // the bytes at 0x410E + 18g (the closing shows no sprite whatever they hold).
 bool fade_closing(Machine& m) {
-  for (std::uint8_t g = 0; g < kFadeGroups; ++g) {
-    if (!group_call(m, position_riddle_fade_sprite_grid_core, kSpareAnchor, g)) return false;
-  }
-  return true;
+  return group_grids_in_turn(m, position_riddle_fade_sprite_grid_core, kSpareAnchor, kFadeGroups);
 }
 
 constexpr EffectSound kOpeningSound[] = {{0x3C, 1u << 1}};
@@ -101,18 +98,8 @@ constexpr GroupAnimation kFade{0x3752F0,
 }  // namespace
 }  // namespace riddle
 
-void play_riddle_opening_animation_core(Machine& m) {
-  play_group_animation(m, riddle::kOpening);
-}
-void play_riddle_flash_animation_core(Machine& m) {
-  play_group_animation(m, riddle::kFlash);
-}
-void play_riddle_fade_animation_core(Machine& m) {
-  play_group_animation(m, riddle::kFade);
-}
-
-TAMROK_EFFECT_FAR_NATIVE(play_riddle_opening_animation)
-TAMROK_EFFECT_FAR_NATIVE(play_riddle_flash_animation)
-TAMROK_EFFECT_FAR_NATIVE(play_riddle_fade_animation)
+TAMROK_GROUP_ANIMATION_ROUTINE(play_riddle_opening_animation, riddle::kOpening)
+TAMROK_GROUP_ANIMATION_ROUTINE(play_riddle_flash_animation, riddle::kFlash)
+TAMROK_GROUP_ANIMATION_ROUTINE(play_riddle_fade_animation, riddle::kFade)
 
 }  // namespace tamrok::game

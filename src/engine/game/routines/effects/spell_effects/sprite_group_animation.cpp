@@ -23,6 +23,21 @@ bool group_grid_at(Machine& m, void (*grid)(Machine&), std::uint16_t pairs, std:
   return group_call(m, grid, ah, al);
 }
 
+bool pattern_path_step(Machine& m, const PatternPath& path, std::uint8_t step) {
+  m.regs->ds = kEffectTables;
+  const std::uint8_t pattern =
+      m.rd8(kEffectTables, static_cast<std::uint16_t>(path.patterns + step));
+  return group_call(m, path.prepare, pattern, 0) &&
+         group_grid_at(m, path.grid, path.anchors, step, 0);
+}
+
+bool group_grids_in_turn(Machine& m, void (*grid)(Machine&), std::uint8_t ah, std::uint8_t count) {
+  for (std::uint8_t g = 0; g < count; ++g) {
+    if (!group_call(m, grid, ah, g)) return false;
+  }
+  return true;
+}
+
 bool next_group_step(Machine& m, std::uint8_t frame_limit, std::uint8_t last_step,
                      std::uint8_t& next) {
   const std::uint16_t ss = m.regs->ss;

@@ -50,10 +50,29 @@ bool play_group_steps(Machine& m, const GroupSteps& steps);
 // The whole animation: scope, registers saved, load, steps, registers restored.
 void play_group_animation(Machine& m, const GroupAnimation& animation);
 
+// One group moved along a path: at step s, pattern byte s of `patterns` and anchor pair s of
+// `anchors` (both tables of bank 0x38, which DS selects).
+struct PatternPath {
+  void (*prepare)(Machine&);
+  void (*grid)(Machine&);
+  std::uint16_t patterns;
+  std::uint16_t anchors;
+};
+bool pattern_path_step(Machine& m, const PatternPath& path, std::uint8_t step);
+// Groups 0 to count - 1 laid out by `grid` with AH = `ah`, SI as each call leaves it.
+bool group_grids_in_turn(Machine& m, void (*grid)(Machine&), std::uint8_t ah, std::uint8_t count);
+
 // `body` of this bank with AH and AL set.
 bool group_call(Machine& m, void (*body)(Machine&), std::uint8_t ah, std::uint8_t al);
 // Group AL's grid for AH from the pair table at DS:`pairs`.
 bool group_grid_at(Machine& m, void (*grid)(Machine&), std::uint16_t pairs, std::uint8_t ah,
                    std::uint8_t al);
+
+// Defines `name_core`, the sprite-group animation `animation` played, and its native `name`.
+#define TAMROK_GROUP_ANIMATION_ROUTINE(name, animation) \
+  void name##_core(Machine& m) {                        \
+    play_group_animation(m, animation);                 \
+  }                                                     \
+  TAMROK_EFFECT_FAR_NATIVE(name)
 
 }  // namespace tamrok::game

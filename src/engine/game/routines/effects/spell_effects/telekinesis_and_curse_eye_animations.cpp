@@ -80,10 +80,7 @@ bool step(Machine& m, std::uint8_t s) {
 // the pairs at 0x4376 + 18 (k + 1); group 8 lays its places over RAM 0xC200-0xC23F, past the
 // sprite table, which nothing shows (the closing shows no sprite whatever they hold).
 bool closing(Machine& m) {
-  for (std::uint8_t k = 0; k <= kLastStep; ++k) {
-    if (!group_call(m, position_curse_eye_sprite_grid_core, kClosingPair, k)) return false;
-  }
-  return true;
+  return group_grids_in_turn(m, position_curse_eye_sprite_grid_core, kClosingPair, kLastStep + 1);
 }
 
 constexpr EffectSound kSounds[] = {{0x42, 0x1FE}};  // every step from 1 to 8
@@ -94,14 +91,7 @@ constexpr GroupAnimation kCurseEye{
 }  // namespace
 }  // namespace curse_eye
 
-void play_telekinesis_animation_core(Machine& m) {
-  play_group_animation(m, telekinesis::kTelekinesis);
-}
-void play_curse_eye_animation_core(Machine& m) {
-  play_group_animation(m, curse_eye::kCurseEye);
-}
-
-TAMROK_EFFECT_FAR_NATIVE(play_telekinesis_animation)
-TAMROK_EFFECT_FAR_NATIVE(play_curse_eye_animation)
+TAMROK_GROUP_ANIMATION_ROUTINE(play_telekinesis_animation, telekinesis::kTelekinesis)
+TAMROK_GROUP_ANIMATION_ROUTINE(play_curse_eye_animation, curse_eye::kCurseEye)
 
 }  // namespace tamrok::game
