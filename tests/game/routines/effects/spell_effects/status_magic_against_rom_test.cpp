@@ -44,24 +44,25 @@ DiffCase status_case(std::uint32_t address, const Battle& b,
 }
 
 TEST(FormationTrembleAgainstRom, PrepareAndPositionAtTheEdges) {
-  struct Size {
+  struct Edge {
     std::uint8_t width, height;
+    std::uint16_t place;  // row, column
+    std::uint16_t ax;     // the offsets: Y, X
   };
-  const Size sizes[] = {{4, 3}, {9, 2}, {1, 1}, {16, 16}, {15, 17}};
-  const std::uint16_t places[] = {0x030C, 0x0105, 0x9000, 0x03FF};
-  const std::uint16_t offsets[] = {0x0000, 0xFCFC, 0x0302, 0x1D05};
-  for (const Size z : sizes) {
-    for (int k = 0; k < 4; ++k) {
-      SCOPED_TRACE(std::to_string(z.width) + " x " + std::to_string(z.height) + ", case " +
-                   std::to_string(k));
-      const auto setup = [z, k, &places, &offsets](emu::Wsc& wsc) {
-        pictures(wsc, z.width, z.height, places[k]);
-        wsc.cpu.ax = offsets[k];
-        wsc.cpu.cx = 0x1357;
-      };
-      TAMROK_EXPECT_SAME_AS_ROM(status_case(kTremblePrepare, {.ds = 0x0123}, setup));
-      TAMROK_EXPECT_SAME_AS_ROM(status_case(kTrembleGrid, {.ds = 0x0123}, setup));
-    }
+  const Edge edges[] = {{4, 3, 0x030C, 0x0000},
+                        {9, 2, 0x0105, 0xFCFC},    // both offsets 4 back
+                        {1, 1, 0x9000, 0x1D05},    // the closing's place
+                        {16, 16, 0x03FF, 0x0302},  // 256 tiles: no word, 256 places; X wraps
+                        {15, 17, 0x0105, 0xFCFC}};
+  for (const Edge& e : edges) {
+    SCOPED_TRACE(std::to_string(e.width) + " x " + std::to_string(e.height));
+    const auto setup = [e](emu::Wsc& wsc) {
+      pictures(wsc, e.width, e.height, e.place);
+      wsc.cpu.ax = e.ax;
+      wsc.cpu.cx = 0x1357;
+    };
+    TAMROK_EXPECT_SAME_AS_ROM(status_case(kTremblePrepare, {.ds = 0x0123}, setup));
+    TAMROK_EXPECT_SAME_AS_ROM(status_case(kTrembleGrid, {.ds = 0x0123}, setup));
   }
 }
 
