@@ -6,7 +6,9 @@
 ; status animations, with glow_standins.inc the glows over a party member and the defense
 ; increase, with sprite_group_standins.inc the riddle's and the others' sprite groups and grids,
 ; the riddle and the song, with nuclear_bomb_standins.inc the nuclear bomb's particle and
-; palette routines) and for the bank-0x36 battle screen routines those call, written
+; palette routines, with status_magic_standins.inc the formation tremble, telekinesis,
+; the curse eye and the hypnotic gaze) and for the bank-0x36 battle screen routines those
+; call, written
 ; from the routines' descriptions for the differential tests in tests/game/routines/effects.
 ; These are stand-ins, not the game's code. The system library and the sound driver are served
 ; on both sides by their natives; the VBlank handler at 0xE000:0x0F00 counts frames.
@@ -440,12 +442,16 @@ CART_BANK 0x37
     jmp riddle_fade_prepare
     AT 0x5455
     jmp riddle_fade_grid
+    AT 0x5490
+    jmp gaze_body
     AT 0x559C
     jmp gaze_prepare
     AT 0x55F6
     jmp gaze_grid
     AT 0x5632
     jmp shift_effect
+    AT 0x56E0
+    jmp gaze_portraits_body
     AT 0x5817
     jmp gaze_portraits_prepare
     AT 0x5870
@@ -472,12 +478,22 @@ CART_BANK 0x37
     jmp liquid_jet_body
     AT 0x6245
     jmp target_grid
+    AT 0x6350
+    jmp tremble_body
+    AT 0x6547
+    jmp tremble_prepare
+    AT 0x658D
+    jmp tremble_grid
+    AT 0x65E0
+    jmp telekinesis_body
     AT 0x66D8
     jmp telekinesis_prepare
     AT 0x6731
     jmp telekinesis_grid
     AT 0x676B
     jmp shift_effect
+    AT 0x6810
+    jmp curse_eye_body
     AT 0x6940
     jmp curse_eye_prepare
     AT 0x6998
@@ -2220,6 +2236,7 @@ quake_body:
 %include "glow_standins.inc"
 %include "sprite_group_standins.inc"
 %include "nuclear_bomb_standins.inc"
+%include "status_magic_standins.inc"
 
 ; --- Bank 0x3E: the VBlank handler (counts frames, sets the flag wait_vblank waits on) ---
 CART_BANK 0x3E

@@ -12,6 +12,7 @@
 // host would see at each frame: ports 0x05/0x06, the shadow sprite table and the palettes at each
 // event 32, and event 23's sounds by frame.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -146,6 +147,8 @@ inline const std::vector<std::uint8_t>& rom() {
     for (const std::uint8_t id : {0x3C, 0x3D, 0x3E, 0x74}) c.sound_effect(id);
     // The nuclear bomb's.
     c.sound_effect(0x25);
+    // Telekinesis's.
+    for (const std::uint8_t id : {0x31, 0x5A}) c.sound_effect(id);
     std::vector<std::uint8_t> bytes = c.bytes();
     for (int bank = 0xD7; bank <= 0xDF; ++bank) {
       const std::size_t base = static_cast<std::size_t>(bank & 0x3F) << 16;
@@ -170,6 +173,18 @@ inline const std::vector<std::uint8_t>& rom() {
 // The byte `prepare` leaves at RAM `at` of the sprite table and palettes (0xC000-0xC7FF).
 constexpr std::uint8_t filled(std::uint16_t at) {
   return static_cast<std::uint8_t>(at * 7 + (at >> 8));
+}
+
+// `colour` moved toward `target` by at most `steps` levels in each of its three channels, as the
+// system library's palette step moves it `steps` times (the top four bits cleared).
+inline std::uint16_t toward(std::uint16_t colour, std::uint16_t target, int steps) {
+  unsigned result = 0;
+  for (const int shift : {0, 4, 8}) {
+    const int v = colour >> shift & 0x0F;
+    const int t = target >> shift & 0x0F;
+    result |= static_cast<unsigned>(v + std::clamp(t - v, -steps, steps)) << shift;
+  }
+  return static_cast<std::uint16_t>(result);
 }
 
 // What an animation reads besides its graphics.

@@ -58,14 +58,8 @@ constexpr std::uint32_t kIneffectiveAddress = 0x36B750;
 constexpr std::uint8_t kResistanceRollHigh = 100;
 constexpr std::uint8_t kResistanceMargin = 20;
 
-// Animations of bank 0x37 that are still the cartridge's.
-constexpr std::uint32_t kTelekinesisAddress = 0x3765E0;
-constexpr std::uint32_t kCurseEyeAddress = 0x376810;
-constexpr std::uint32_t kHypnoticGazeAddress = 0x375490;
-constexpr std::uint32_t kHypnoticGazePortraitsAddress = 0x3756E0;
-
-constexpr AnimationStep step(int palette, void (*play)(Machine&), std::uint32_t address = 0) {
-  return {palette, kLeftAsIs, kLeftAsIs, play, address};
+constexpr AnimationStep step(int palette, void (*play)(Machine&)) {
+  return {palette, kLeftAsIs, kLeftAsIs, play, 0};
 }
 constexpr AnimationStep kCast = step(0, play_spell_casting_animation_core);
 
@@ -90,12 +84,12 @@ constexpr ItemAnimation kElementalAnimations[] = {
     {0xBD, kJetAt5},    {0xBE, kJetAt2}};
 
 constexpr AnimationStep kJetAt4[] = {step(4, play_liquid_jet_animation_core)};
-constexpr AnimationStep kTelekinesis[] = {step(0, nullptr, kTelekinesisAddress),
+constexpr AnimationStep kTelekinesis[] = {step(0, play_telekinesis_animation_core),
                                           step(1, play_battle_effect_6_core)};
 constexpr AnimationStep kPaletteThenEffect6[] = {step(0, play_formation_palette_effect_core),
                                                  step(1, play_battle_effect_6_core)};
 constexpr AnimationStep kCurseEye[] = {step(0, play_formation_palette_effect_core),
-                                       step(3, nullptr, kCurseEyeAddress)};
+                                       step(3, play_curse_eye_animation_core)};
 constexpr AnimationStep kCastThenEffect7[] = {kCast, step(1, play_battle_effect_7_core)};
 constexpr AnimationStep kCastThenPalette[] = {kCast, step(6, play_formation_palette_effect_core)};
 constexpr AnimationStep kEffect7At1[] = {step(1, play_battle_effect_7_core)};
@@ -104,8 +98,8 @@ constexpr AnimationStep kPalette0[] = {step(0, play_formation_palette_effect_cor
 constexpr AnimationStep kPalette6[] = {step(6, play_formation_palette_effect_core)};
 constexpr AnimationStep kPaletteThenDeath[] = {step(0, play_formation_palette_effect_core),
                                                step(4, play_death_animation_core)};
-constexpr AnimationStep kGaze[] = {step(0, nullptr, kHypnoticGazeAddress),
-                                   step(kLeftAsIs, nullptr, kHypnoticGazePortraitsAddress)};
+constexpr AnimationStep kGaze[] = {step(0, play_hypnotic_gaze_animation_core),
+                                   step(kLeftAsIs, play_hypnotic_gaze_portraits_animation_core)};
 constexpr AnimationStep kCastEffect7Death[] = {kCast, step(4, play_battle_effect_7_core),
                                                step(4, play_death_animation_core)};
 constexpr ItemAnimation kStatusAnimations[] = {

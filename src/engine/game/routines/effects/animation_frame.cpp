@@ -42,6 +42,14 @@ bool effect_sound(Machine& m, std::uint16_t id) {
   return bank_call(m, kEffectSoundSegment, play_sound_effect_entry_core);
 }
 
+bool play_step_sounds(Machine& m, std::span<const EffectSound> sounds, std::uint8_t next) {
+  for (const EffectSound& sound : sounds) {
+    if (next >= 64 || ((sound.steps >> next) & 1) == 0) continue;
+    if (!effect_sound(m, sound.id)) return false;
+  }
+  return true;
+}
+
 void present_effect_frame(Machine& m) {
   hooks::emit(hooks::Event::frame_wait, m, {5, 0, 0});
   m.call_far(kEffectLibrarySegment, 0x0009);  // wait_vblank
@@ -184,10 +192,7 @@ bool run_effect_steps(Machine& m, const EffectFrame& frame, AnimationScope& scop
     const auto next = computed::increment<std::uint8_t>(m, step, false);
     m.set_al(next);
     m.wr8(counters, kStepNumber, next);
-    for (const EffectSound& sound : frame.sounds) {
-      if (next >= 64 || ((sound.steps >> next) & 1) == 0) continue;
-      if (!effect_sound(m, sound.id)) return scope.close(), false;
-    }
+    if (!play_step_sounds(m, frame.sounds, next)) return scope.close(), false;
     if (extra != nullptr && !extra(m, frame)) return scope.close(), false;
   }
 }

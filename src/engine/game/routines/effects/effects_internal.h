@@ -125,6 +125,13 @@ void set_grid_anchor(Machine& m, std::uint8_t top, std::uint8_t left, std::uint8
 void hide_placed_grid(Machine& m, std::uint8_t columns, std::uint16_t cx);
 // The standard 10 x 10 grid over the targeted enemy group (BL 0xFF hides it).
 void target_grid_core(Machine& m);
+// The enemy groups (RAM 0xD6D4) and, with two or three of them, the targeted group (0xDC00; else
+// 0), each left in AL as it is read.
+struct TargetLayout {
+  std::uint8_t groups;
+  std::uint8_t target;
+};
+TargetLayout read_target_layout(Machine& m);
 // Its left X for a group count and a target group.
 std::uint8_t target_grid_left(std::uint8_t groups, std::uint8_t target);
 // How far the targeted group's grid stands from the single group's (0xD6D4, 0xDC00): the shift
@@ -157,6 +164,8 @@ struct EffectSound {
   std::uint8_t id;
   std::uint64_t steps;  // bit s: plays when the step number becomes s
 };
+// The sounds of `sounds` whose bit `next` is set, in their order; false on a transfer.
+bool play_step_sounds(Machine& m, std::span<const EffectSound> sounds, std::uint8_t next);
 
 struct EffectFrame {
   int address;  // the routine's ROM address, also the scope's

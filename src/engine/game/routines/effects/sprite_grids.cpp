@@ -113,8 +113,7 @@ void shift_anchor(Machine& m, int shift) {
   m.wr8(ss, kGridRunning, x);
 }
 
-void target_grid_core(Machine& m) {
-  if (m.bl() == 0xFF) return hide_placed_grid(m, 10, 0x0A0A);
+TargetLayout read_target_layout(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
   const std::uint8_t groups = m.rd8(ss, kEnemyGroupCount);
   m.set_al(groups);
@@ -123,7 +122,13 @@ void target_grid_core(Machine& m) {
     target = m.rd8(ss, kTargetGroup);
     m.set_al(target);
   }
-  set_grid_anchor(m, 0, target_grid_left(groups, target), 10);
+  return {groups, target};
+}
+
+void target_grid_core(Machine& m) {
+  if (m.bl() == 0xFF) return hide_placed_grid(m, 10, 0x0A0A);
+  const TargetLayout layout = read_target_layout(m);
+  set_grid_anchor(m, 0, target_grid_left(layout.groups, layout.target), 10);
   m.regs->cx = 0x0A0A;
   grid_position_core(m, false);
 }

@@ -69,17 +69,6 @@ std::uint16_t palette_word(const Frame& f, int slot, int colour) {
   return word_at(f.palettes, 16 * slot + colour);
 }
 
-// `colour` moved toward `target` by at most `steps` levels in each of its three channels.
-std::uint16_t toward(std::uint16_t colour, std::uint16_t target, int steps) {
-  unsigned result = 0;
-  for (const int shift : {0, 4, 8}) {
-    const int v = colour >> shift & 0x0F;
-    const int t = target >> shift & 0x0F;
-    result |= static_cast<unsigned>(v + std::clamp(t - v, -steps, steps)) << shift;
-  }
-  return static_cast<std::uint16_t>(result);
-}
-
 // The frames from the call to event 13 (the world's count runs on to the caller's return).
 struct EndClock {
   explicit EndClock(World& world) : start(world.rig.ram16(kVblankCount)) {

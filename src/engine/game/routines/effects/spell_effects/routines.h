@@ -4,9 +4,9 @@
 // common effect frame: the spell casting glow, the cloud, thunder and fire openings and flashes,
 // cold breath, beam rifle, the scripture closing, entangle, web, liquid jet, death and the three
 // weapon abilities; the sprite groups and grids of the riddle, the hypnotic gaze, telekinesis and
-// the curse eye, the riddle itself and the song. Each is a body (`_core`, which the battle action
-// handlers call with CS = 0x7000) and a registered native that performs the far return while CS is
-// still 0x7000.
+// the curse eye, those animations themselves, the song and the formation tremble. Each is a body
+// (`_core`, which the battle action handlers call with CS = 0x7000) and a registered native that
+// performs the far return while CS is still 0x7000.
 
 #include "game/runtime/machine.h"
 
@@ -160,6 +160,31 @@ void play_riddle_fade_animation(Machine& m);
 // --- The song (song_animation.cpp): its palette by RAM 0xDC12 ---
 void play_song_animation_core(Machine& m);  // ROM 0x375930
 void play_song_animation(Machine& m);
+
+// --- The hypnotic gaze and its portraits part, played in a row (hypnotic_gaze_animations.cpp) ---
+// The gaze leaves background palettes 0-3 four levels toward its colours; the portraits part
+// tints the targeted group's portrait (RAM 0xD70D) and fades the background back at the end.
+void play_hypnotic_gaze_animation_core(Machine& m);  // ROM 0x375490
+void play_hypnotic_gaze_animation(Machine& m);
+void play_hypnotic_gaze_portraits_animation_core(Machine& m);  // ROM 0x3756E0
+void play_hypnotic_gaze_portraits_animation(Machine& m);
+
+// --- The formation tremble (formation_tremble_animation.cpp): the targeted group's own picture
+// as a block of sprites, shaken by an offset a step ---
+void play_formation_tremble_animation_core(Machine& m);  // ROM 0x376350
+void play_formation_tremble_animation(Machine& m);
+// The picture's tile words into sprites 0 on (width x height, low byte); ES = 0xE000 after.
+void prepare_formation_tremble_sprites_core(Machine& m);  // ROM 0x376547
+void prepare_formation_tremble_sprites(Machine& m);
+// The block at the place in RAM 0xD524 moved by AL (X) and AH (Y); leaves AL = the height.
+void position_formation_tremble_sprite_grid_core(Machine& m);  // ROM 0x37658D
+void position_formation_tremble_sprite_grid(Machine& m);
+
+// --- Telekinesis and the curse eye (telekinesis_and_curse_eye_animations.cpp) ---
+void play_telekinesis_animation_core(Machine& m);  // ROM 0x3765E0
+void play_telekinesis_animation(Machine& m);
+void play_curse_eye_animation_core(Machine& m);  // ROM 0x376810
+void play_curse_eye_animation(Machine& m);
 
 // The target grid placement (`target_grid_core`, effects_internal.h) at the ROM address of each
 // of these animations' copies of it: X(name, address). One body serves them all.
