@@ -39,6 +39,28 @@
     pop ax
 %endmacro
 
+; The keys of the two target states, AX kept for the exit: X2 or X4 to .move, A to .confirm,
+; B to .back, else nothing.
+%macro TARGET_KEYS 0
+    push ax
+    test byte [ss:KEYS], 0xA0
+    jnz .move
+    test byte [ss:KEYS], 0x04
+    jnz .confirm
+    test byte [ss:KEYS], 0x08
+    jnz .back
+    pop ax
+    ret
+%endmacro
+
+; B in a target state: sound 148 and the step back, AX as it came.
+%macro BACK_STEP 0
+    SOUND 148
+    call 0x18F4
+    pop ax
+    ret
+%endmacro
+
 ; BX = the current member (BH = 0).
 %macro MEMBER_BX 0
     xor bx, bx
@@ -430,15 +452,7 @@ target_body:
     AT 0x16E0
 ; State 2: the enemy group an item aims at. AX keeps its value.
 strategy_body:
-    push ax
-    test byte [ss:KEYS], 0xA0
-    jnz .move
-    test byte [ss:KEYS], 0x04
-    jnz .confirm
-    test byte [ss:KEYS], 0x08
-    jnz .back
-    pop ax
-    ret
+    TARGET_KEYS
 .move:
     SOUND 146
     pusha
@@ -499,10 +513,7 @@ strategy_body:
     pop ax
     ret
 .back:
-    SOUND 148
-    call 0x18F4
-    pop ax
-    ret
+    BACK_STEP
 
     AT 0x1833
     jmp ally_body
@@ -510,15 +521,7 @@ strategy_body:
     AT 0x1840
 ; State 4: the party member an item aims at. AX keeps its value.
 ally_body:
-    push ax
-    test byte [ss:KEYS], 0xA0
-    jnz .move
-    test byte [ss:KEYS], 0x04
-    jnz .confirm
-    test byte [ss:KEYS], 0x08
-    jnz .back
-    pop ax
-    ret
+    TARGET_KEYS
 .move:
     SOUND 146
     pusha
@@ -558,10 +561,7 @@ ally_body:
     pop ax
     ret
 .back:
-    SOUND 148
-    call 0x18F4
-    pop ax
-    ret
+    BACK_STEP
     AT 0x1C98
 
 CART_BANK 0x3F
