@@ -213,6 +213,8 @@ portraits_body:
     call log_al
     retf
 
+; The battle palettes, where RAM 0xD553/0xD559 name them for the translated palette loads.
+    AT 0xEF00
 backup_palettes:
 %assign i 0
 %rep 64

@@ -106,8 +106,28 @@ inline std::vector<game::Routine> command_rows() {
   return rows;
 }
 
-// The battle world on the command cartridge: the party's names, no actors, the menu texts, the
-// random counter at the table's start, every hook recorded.
+// The command menus' common state: the party's names, no actors, the menu texts, the random
+// counter at the table's start, one group of two.
+inline void command_state(emu::Wsc& s) {
+  menus::common_state(s);
+  game::TextTable& table = game::Session::of(s).text_table;
+  for (game::TextKey key = kFirstRowKey; key < kFirstRowKey + 4; ++key) {
+    const auto at = static_cast<std::uint16_t>(0xED00 + 4 * (key - kFirstRowKey));
+    table.blob[at] = row_key_char(key);
+    table.blob[at + 1] = static_cast<std::uint8_t>(row_key_char(key) + 1);
+    table.blob[at + 2] = 0xFF;
+    table.key_offsets[key] = at;
+    table.original_key_offsets[key] = at;
+  }
+  s.ram[0xC80A] = 0xFF;  // the next draw reads the table's byte 0
+  s.ram[0xC80B] = 0xFF;
+  s.ram[0xC80C] = 0;
+  s.ram[0xC80D] = 0;
+  s.ram[0xD6D4] = 1;
+  w::put_group(s, 0, 5, 2);
+}
+
+// The battle world on the command cartridge in the common state, every hook recorded.
 struct CommandWorld {
   w::World world;
   HookRecorder recorder;
@@ -116,23 +136,7 @@ struct CommandWorld {
                         std::vector<game::Routine> more = {})
       : world(command_cartridge(randoms), with(command_rows(), std::move(more))),
         recorder(world.rig.session()) {
-    emu::Wsc& s = wsc();
-    menus::common_state(s);
-    game::TextTable& table = game::Session::of(s).text_table;
-    for (game::TextKey key = kFirstRowKey; key < kFirstRowKey + 4; ++key) {
-      const auto at = static_cast<std::uint16_t>(0xED00 + 4 * (key - kFirstRowKey));
-      table.blob[at] = row_key_char(key);
-      table.blob[at + 1] = static_cast<std::uint8_t>(row_key_char(key) + 1);
-      table.blob[at + 2] = 0xFF;
-      table.key_offsets[key] = at;
-      table.original_key_offsets[key] = at;
-    }
-    s.ram[0xC80A] = 0xFF;  // the next draw reads the table's byte 0
-    s.ram[0xC80B] = 0xFF;
-    s.ram[0xC80C] = 0;
-    s.ram[0xC80D] = 0;
-    s.ram[0xD6D4] = 1;
-    w::put_group(s, 0, 5, 2);
+    command_state(wsc());
   }
 
   static std::vector<game::Routine> with(std::vector<game::Routine> a,

@@ -348,7 +348,11 @@ TEST(EffectAnimations, FormationPaletteEffect) {
     EXPECT_EQ(r.sounds, (std::vector<Sound>{{46, 56}}));
     const std::vector<std::uint8_t> log(wsc.ram.begin() + kPortraitLog,
                                         wsc.ram.begin() + kPortraitLog + wsc.ram[kPortraitLogEnd]);
-    EXPECT_EQ(log, (std::vector<std::uint8_t>{0xB0, k.tint, 1, 0xC2, 0xC1, 0xC0}));
+    EXPECT_EQ(log, (std::vector<std::uint8_t>{k.tint, 1, 0xC2, 0xC1, 0xC0}));
+    // The battle palettes back in the working set at step 5, whatever step 1 made of them.
+    for (int i = 0; i < 64; ++i) {
+      EXPECT_EQ(world.rig.ram16(static_cast<std::uint16_t>(0xC400 + 2 * i)), 0x0100 + 3 * i) << i;
+    }
     EXPECT_EQ(wsc.ram[0xD70D], 1);
     const bool faded = k.palette == 3;
     EXPECT_EQ(wsc.ram[0xC600] | wsc.ram[0xC601] << 8,

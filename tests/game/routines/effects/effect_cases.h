@@ -20,7 +20,8 @@ namespace tamrok::test::effect_world {
 inline std::vector<game::Routine> library_callees() {
   return {w::row_at(0x340009), w::row_at(0x34028E), w::row_at(0x340582),
           w::row_at(0x3405C5), w::row_at(0x3406EF), w::row_at(0x34075B),
-          w::row_at(0x34078A), w::row_at(0x3DD434), w::row_at(0x364B38)};
+          w::row_at(0x34078A), w::row_at(0x3DD434), w::row_at(0x364A84),
+          w::row_at(0x364AAC), w::row_at(0x364B38)};
 }
 
 // A case of the routine at `address` in the battle `b`, then `more` on top of it.

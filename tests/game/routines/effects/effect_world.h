@@ -40,6 +40,8 @@ inline constexpr std::uint16_t kCaller = 0xEE00;  // CALL FAR; MOV BYTE [kDone],
 inline constexpr std::uint16_t kDone = 0xEDFF;
 inline constexpr std::uint8_t kVectorBase = 0x20;
 inline constexpr std::uint16_t kVblankCount = 0xC80C;  // the VBlank handler's frame count
+// The battle palettes in bank 0x36 of the stand-ins: word i is 0x0100 + 3i.
+inline constexpr std::uint16_t kBattlePalettes = 0xEF00;
 
 // The word at `offset` of graphics bank `bank` (0xD7-0xDF): bank in the top nibble, the word's
 // index below, so that every word read shows where it came from.
@@ -246,6 +248,10 @@ inline void prepare(emu::Wsc& wsc, const Battle& b) {
   wsc.ram[0xDC18] = b.counter;
   wsc.ram[0xDC19] = b.step;
   for (std::uint16_t at = kPortraitLogEnd; at < kPortraitLog + 0x30; ++at) wsc.ram[at] = 0;
+  // The battle palettes the palette loads of bank 0x36 read: bank 0x36 at 0x2000:kBattlePalettes.
+  wsc.ram[0xD553] = static_cast<std::uint8_t>(kBattlePalettes);
+  wsc.ram[0xD554] = static_cast<std::uint8_t>(kBattlePalettes >> 8);
+  wsc.ram[0xD559] = 0x36;
   wsc.out8(0x05, 0x11);
   wsc.out8(0x06, 0x22);
   wsc.out8(0xB0, kVectorBase);

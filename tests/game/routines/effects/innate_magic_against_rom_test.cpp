@@ -1,7 +1,8 @@
 // The innate magic's grid routines and the earthquake against their stand-ins (or the game's
 // code with TAMROK_TEST_ROM), in the animation world: the system library's natives, the sound
-// driver and the frame wait serve both sides, and the bank-0x36 routines run as the cartridge
-// has them. The grid routines leave their flags undefined.
+// driver, the frame wait and the battle screens' two repeated shakes serve both sides, and the
+// other bank-0x36 routines run as the cartridge has them. The grid routines leave their flags
+// undefined.
 
 #include <cstdint>
 #include <functional>
@@ -29,7 +30,8 @@ DiffCase innate_case(std::uint32_t address, const Battle& b, std::uint8_t bank,
                      std::function<void(emu::Wsc&)> more = {}) {
   DiffCase c = registered_case(address);
   c.rom = case_cartridge(rom());
-  c.callees = {w::row_at(0x340009), w::row_at(0x34075B), w::row_at(0x34078A), w::row_at(0x3DD434)};
+  c.callees = {w::row_at(0x340009), w::row_at(0x34075B), w::row_at(0x34078A),
+               w::row_at(0x3DD434), w::row_at(0x364B38), w::row_at(0x364BC8)};
   c.setup = [b, bank, more = std::move(more)](emu::Wsc& wsc) {
     prepare(wsc, b);
     wsc.out8(0xC2, bank);

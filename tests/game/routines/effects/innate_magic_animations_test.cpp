@@ -94,6 +94,13 @@ World innate_world(std::uint32_t address) {
   return World({w::row_at(address), w::row_at(0x34078A)}, innate_rom());
 }
 
+// The battle screens' shakes leave both screens at their rest scroll (ports 0x10-0x13).
+void expect_rest_scroll(World& world) {
+  emu::Wsc& wsc = world.wsc();
+  EXPECT_EQ((std::vector<int>{wsc.in8(0x10), wsc.in8(0x11), wsc.in8(0x12), wsc.in8(0x13)}),
+            (std::vector<int>{8, 0, 0, 4}));
+}
+
 std::vector<int> logged(const World& world) {
   std::vector<int> log;
   const GameRig& rig = world.rig;
@@ -160,6 +167,7 @@ TEST(InnateMagicAnimations, Flare) {
     shake_frames += extra;
   }
   EXPECT_EQ(shake_frames, 6 * 8 * 3);
+  expect_rest_scroll(world);
   EXPECT_EQ(at[flare_frame(21)] - at[flare_frame(21) - 1], 4);
   EXPECT_EQ(at[flare_frame(20)] - at[flare_frame(20) - 1], 1);
 
@@ -230,7 +238,7 @@ TEST(InnateMagicAnimations, Flare) {
   for (int i = 0; i < 64; ++i) {
     EXPECT_EQ(world.rig.ram16(static_cast<std::uint16_t>(0xC400 + 2 * i)), 0x0100 + 3 * i);
   }
-  EXPECT_EQ(logged(world), (std::vector<int>{0xB1}));
+  EXPECT_EQ(logged(world), (std::vector<int>{})) << "no stand-in of bank 0x36 called";
 
   EXPECT_EQ(wsc.ram[0xDC19], 74);
   EXPECT_EQ(wsc.ram[0xDD10 + 5], 1);  // still falling
@@ -238,7 +246,7 @@ TEST(InnateMagicAnimations, Flare) {
   EXPECT_EQ(wsc.ram[0xDD10 + 7], 0xFF);
   EXPECT_EQ(wsc.ram[0xDD28], 2);
   EXPECT_EQ(wsc.ram[0xDD29], 1);
-  EXPECT_EQ(wsc.ports[0xC2], 0xDD);
+  EXPECT_EQ(wsc.ports[0xC2], 0x36) << "the battle palettes' bank, which the closing load left";
   expect_registers_kept(wsc, b);
 }
 
@@ -327,7 +335,8 @@ TEST(InnateMagicAnimations, WhirlpoolSprites) {
   ASSERT_EQ(r.frames.size(), 67u);
   EXPECT_EQ(world.vblanks, 67 + 3 * 8);
   EXPECT_EQ(r.sounds, (std::vector<Sound>{{6, 0x51}}));
-  EXPECT_EQ(logged(world), (std::vector<int>{0xD2, 0xD2, 0xD2}));
+  EXPECT_EQ(logged(world), (std::vector<int>{})) << "the battle screens' own shake";
+  expect_rest_scroll(world);
   for (int k = 0; k <= 10; ++k) {
     SCOPED_TRACE("step " + std::to_string(k));
     const Frame& f = r.frames[static_cast<std::size_t>(6 * k)];
@@ -404,7 +413,8 @@ TEST(InnateMagicAnimations, TornadoAndSandtrap) {
     ASSERT_EQ(r.frames.size(), 26u);
     EXPECT_EQ(world.vblanks, 26 + 24 * 8);
     EXPECT_EQ(r.sounds, (std::vector<Sound>{{1, 0x53}}));
-    EXPECT_EQ(logged(world), std::vector<int>(24, 0xD2));
+    EXPECT_EQ(logged(world), (std::vector<int>{})) << "the battle screens' own shake";
+    expect_rest_scroll(world);
     const bool tornado = k.address == 0x374410;
     for (std::size_t s = 0; s < 25; ++s) {
       SCOPED_TRACE("step " + std::to_string(s));

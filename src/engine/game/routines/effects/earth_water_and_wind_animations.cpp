@@ -18,8 +18,6 @@ namespace screen_wide {
 namespace {
 
 // Battle screen routines of bank 0x36.
-constexpr std::uint32_t kShakeRepeatedDiagonally = 0x364B38;
-constexpr std::uint32_t kShakeRepeatedHorizontally = 0x364BC8;
 constexpr std::uint32_t kRasterWaveFade = 0x364C4F;
 constexpr std::uint32_t kClearBattleBackground = 0x36548C;
 // The formation's second entries share these bodies.
@@ -86,7 +84,7 @@ bool earthquake(Machine& m) {
     if (s == 11) return true;
     if (s == 10) {
       if (!battle_screens_call(m, kRasterWaveFade)) return false;
-    } else if (!effect_sound(m, 0x50) || !battle_screens_call(m, kShakeRepeatedDiagonally)) {
+    } else if (!effect_sound(m, 0x50) || !shake_battle_screen(m)) {
       return false;
     }
     m.wr8(ss, kStepNumber, static_cast<std::uint8_t>(s + 1));
@@ -155,7 +153,7 @@ int whirlpool_step_end(Machine& m) {
   std::uint8_t n = 0;
   if (!next_step(m, 10, n)) return 0;
   if (n == 1 && !effect_sound(m, 0x51)) return -1;
-  if (n >= 8 && !battle_screens_call(m, kShakeRepeatedHorizontally)) return -1;
+  if (n >= 8 && !battle_screens_call(m, shake_battle_screen_repeated_horizontally_core)) return -1;
   return 1;
 }
 
@@ -164,7 +162,7 @@ int tornado_step_end(Machine& m) {
   present_effect_frame(m);
   m.wr8(m.regs->ss, kWaitCounter, 0);
   if (m.rd8(m.regs->ss, kStepNumber) == 24) return 0;
-  if (!battle_screens_call(m, kShakeRepeatedHorizontally)) return -1;
+  if (!battle_screens_call(m, shake_battle_screen_repeated_horizontally_core)) return -1;
   std::uint8_t n = 0;
   next_step(m, 24, n);
   if (n == 1 && !effect_sound(m, 0x53)) return -1;

@@ -73,6 +73,10 @@ inline bool battle_screens_call(Machine& m, std::uint32_t rom_address) {
   m.call_far_at(rom_address);
   return m.regs->cs == kEffectSegment;
 }
+// The same for a battle screen routine whose body is translated: CS = 0x6000 during the call.
+inline bool battle_screens_call(Machine& m, void (*body)(Machine&)) {
+  return bank_call(m, Machine::code_segment_of(0x360000), body);
+}
 
 // The battle screens' repeated diagonal shake (bank 0x36): eight frames of its own, with no
 // frame event, every register kept. False when it transferred control.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "game/routines/battle_screens/routines.h"
 #include "game/routines/effects/effects_internal.h"
 #include "game/routines/effects/routines.h"
 #include "game/routines/menus/library/routines.h"
@@ -18,10 +19,6 @@ namespace {
 
 constexpr int kFlareAddress = 0x373B50;
 constexpr std::uint8_t kFlareBank = 0xDD;
-
-// Battle screen routines of bank 0x36.
-constexpr std::uint32_t kLoadBattlePaletteDisplay = 0x364AAC;
-constexpr std::uint32_t kShakeOnceDiagonally = 0x364AD4;
 
 // Particle RAM, byte i of each belongs to particle i.
 constexpr std::uint16_t kParticleX = 0xDD00;
@@ -227,7 +224,7 @@ bool particle_step(Machine& m, std::uint8_t i, std::uint8_t s) {
         m.wr8(ss, at(kParticleX), x);
         m.wr8(ss, at(kParticleY), y);
       }
-      if (!battle_screens_call(m, kShakeOnceDiagonally)) return false;
+      if (!battle_screens_call(m, shake_battle_screen_once_diagonally_core)) return false;
       if (!show_grid(m, kSmall, m.rd8(ss, at(kParticleGrid)), counter, y, x)) return false;
       m.wr8(ss, at(kParticleCounter), static_cast<std::uint8_t>(counter + 1));
       return true;
@@ -302,7 +299,7 @@ bool run_flare_steps(Machine& m) {
 bool close_flare(Machine& m) {
   if (!effect_call(m, hide_flare_sprite_grids_core) || !send_effect_tables(m, 0)) return false;
   present_effect_frame(m);
-  return battle_screens_call(m, kLoadBattlePaletteDisplay) && palette_frames(m, 16);
+  return battle_screens_call(m, load_battle_palette_display_core) && palette_frames(m, 16);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/routines/battle_screens/routines.h"
 #include "game/routines/effects/effects_internal.h"
 #include "game/routines/effects/routines.h"
 #include "game/routines/menus/library/routines.h"
@@ -17,7 +18,6 @@ namespace tamrok::game {
 namespace {
 
 // The battle screens' routines of bank 0x36 these effects call (far).
-constexpr std::uint32_t kLoadBattlePaletteBackup = 0x364A84;
 constexpr std::uint32_t kRestoreFormationPortraitPalette = 0x36CC7D;
 constexpr std::uint32_t kCopyFormationPalette = 0x36CF27;
 constexpr std::uint32_t kApplyFormationPortraitTint1 = 0x36D10E;
@@ -67,8 +67,9 @@ bool formation_palette_work(Machine& m, std::uint8_t palette) {
 
 // Step 5: the battle palette back, sound 56, the target group's portrait tinted by the palette.
 bool formation_tint(Machine& m, std::uint8_t palette) {
-  m.call_far_at(kLoadBattlePaletteBackup);
-  if (!effect_sound(m, 56)) return false;
+  if (!battle_screens_call(m, load_battle_palette_backup_core) || !effect_sound(m, 56)) {
+    return false;
+  }
   m.set_al(palette);
   const KeptRegisters kept = KeptRegisters::of(m);
   const std::uint8_t group = m.rd8(m.regs->ss, kTargetGroup);
