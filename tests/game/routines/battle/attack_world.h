@@ -3,8 +3,7 @@
 // The battle world of the magic weapon, the multi-hit attack, the physical status attack and the
 // stat reduction: the handler world's cartridge with their items and a stat offset table of six
 // bytes at ROM 0x368F5B (the cartridge's three, then three that stand where the handler's code
-// begins), the handlers' messages and animations installed, and a stand-in for the formation
-// tremble, still the cartridge's.
+// begins), and the handlers' messages and animations installed.
 
 #include <cstdint>
 #include <vector>
@@ -60,15 +59,13 @@ inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
   return c;
 }
 
-// The handlers, their messages and animations, and a stand-in of the animation of bank 0x37 that
-// is still the cartridge's.
+// The handlers, their messages and animations (the formation tremble 0x376350 among them, so
+// that a cartridge's call of it plays the same body as the handlers' own).
 inline std::vector<game::Routine> rows() {
-  constexpr std::uint32_t kTrembleAnimation = 0x376350;
-  std::vector<game::Routine> all = {{"aw_play_formation_tremble_animation", kTrembleAnimation, 0,
-                                     hw::stand_in::animation<kTrembleAnimation>, 1, 0, 0, 0, 0}};
+  std::vector<game::Routine> all;
   for (const std::uint32_t a :
        {kMagicWeapon, kMultiHit, kPhysicalStatus, kStatReduction, 0x36C35Cu, 0x36B869u, 0x36B902u,
-        0x36B99Bu, 0x36BC84u, 0x366923u, 0x375B40u, 0x375D40u, 0x376A80u}) {
+        0x36B99Bu, 0x36BC84u, 0x366923u, 0x375B40u, 0x375D40u, 0x376350u, 0x376A80u}) {
     all.push_back(w::row_at(a));
   }
   return all;

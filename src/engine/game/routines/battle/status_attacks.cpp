@@ -24,9 +24,6 @@ using namespace battle;
 
 namespace {
 
-// An animation of bank 0x37 that is still the cartridge's.
-constexpr std::uint32_t kFormationTrembleAnimationAddress = 0x376350;
-
 // A status attack plays two effects: the first of this table that the item matches, then the
 // effect at the same place in the second.
 constexpr HandlerEffect kStatusAttackFirstEffects[] = {
@@ -43,7 +40,7 @@ constexpr HandlerEffect kStatReductionEffects[] = {
     {0xB1, 4, play_sandtrap_animation_core, 0},
     {0xAF, 3, play_battle_effect_6_core, 0},
     {0xB0, 4, play_battle_effect_7_core, 0},
-    {0xB2, 0, nullptr, kFormationTrembleAnimationAddress},
+    {0xB2, 0, play_formation_tremble_animation_core, 0},
     {0xB5, 0, play_web_animation_core, 0},
     {0xB3, 0, play_battle_effect_6_core, 0},
     {0xB4, 7, play_entangle_animation_core, 0}};
