@@ -333,6 +333,11 @@ TEST(FastForwardPixels, MatchesTheFirstFormExactly) {
       {300, 300, {50, 80, 150, 96}, 0.25f, 1.0f, 12.31f, true, true},
       {1920, 1080, {120, 0, 1680, 1080}, 1.0f, 1.0f, 0.01325f, true, true},
       {97, 1, {0, 0, 97, 1}, 1.0f, 0.5f, 0.5f, false, false},
+      // Pictures hanging over the right and the left edge, with fringes reaching past the row.
+      {200, 100, {150.7f, 3, 90.2f, 50}, 1.0f, 0.7f, 7.5f, true, true},
+      {160, 90, {-30.4f, 10, 140, 60}, 0.8f, 0.9f, 4.2f, true, true},
+      // A picture two output columns wide: its clamps hold almost every source column.
+      {64, 48, {31.5f, 0, 2, 48}, 1.0f, 1.0f, 3.3f, false, true},
   };
   std::uint32_t state = 12345;
   const auto next = [&state] {
