@@ -351,22 +351,26 @@ TEST(FastForwardPixels, MatchesTheFirstFormExactly) {
     for (auto& p : previous) p = next();
     for (std::size_t i = 0; i < codes.size(); ++i) codes[i] = (i % 37 < 5) ? 0x010000u : 0u;
     std::vector<std::uint32_t> expected = frame;
-    std::vector<std::uint32_t> got = frame;
     const std::span<const std::uint32_t> prev = c.previous ? previous : std::span<const std::uint32_t>();
     const std::span<const std::uint32_t> code = c.codes ? codes : std::span<const std::uint32_t>();
     reference_look(expected, prev, c.width, c.height, c.game, code, c.amount, c.persistence, c.time);
-    fast_forward_pixels(got, prev, c.width, c.height, c.game, code, c.amount, c.persistence, c.time);
-    std::size_t differing = 0;
-    std::size_t first = size;
-    for (std::size_t i = 0; i < size; ++i) {
-      if (got[i] == expected[i]) continue;
-      ++differing;
-      first = std::min(first, i);
+    // One thread, an odd split of the rows and every usable processor.
+    for (int threads : {1, 3, 0}) {
+      std::vector<std::uint32_t> got = frame;
+      fast_forward_pixels(got, prev, c.width, c.height, c.game, code, c.amount, c.persistence,
+                          c.time, threads);
+      std::size_t differing = 0;
+      std::size_t first = size;
+      for (std::size_t i = 0; i < size; ++i) {
+        if (got[i] == expected[i]) continue;
+        ++differing;
+        first = std::min(first, i);
+      }
+      EXPECT_EQ(differing, 0u) << c.width << "x" << c.height << " at t=" << c.time << " on "
+                               << threads << " threads: first at (" << first % c.width << ", "
+                               << first / c.width << ")";
+      EXPECT_NE(got, frame) << c.width << "x" << c.height << ": the look changed nothing";
     }
-    EXPECT_EQ(differing, 0u) << c.width << "x" << c.height << " at t=" << c.time
-                             << ": first at (" << first % c.width << ", " << first / c.width
-                             << ")";
-    EXPECT_NE(got, frame) << c.width << "x" << c.height << ": the look changed nothing";
   }
 }
 

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace tamrok {
 namespace {
 
@@ -237,6 +241,17 @@ void wear_row(const LookFrame& f, int py, RowScratch& scratch) {
   for (int i = 0; i < n; ++i) worn[i] = (kept[i] & owned[i]) | (worn[i] & ~owned[i]);
 }
 
+// The processors this process may run on: on Linux the affinity mask, which a container or
+// taskset narrows while hardware_concurrency still counts every processor of the machine, and
+// more threads than processors only wait for each other.
+int usable_processors() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 // Rows a thread takes at least: below this a thread costs more than it saves.
 constexpr int kRowsPerThread = 64;
 
@@ -247,7 +262,7 @@ constexpr int kRowsPerThread = 64;
 void fast_forward_pixels(std::span<std::uint32_t> pixels, std::span<const std::uint32_t> previous,
                          int width, int height, const SDL_FRect& game,
                          std::span<const std::uint32_t> codes, float amount, float persistence,
-                         float time_s) {
+                         float time_s, int max_threads) {
   if (amount <= 0 || game.w <= 0 || game.h <= 0 || width <= 0 || height <= 0) return;
   if (pixels.size() != static_cast<std::size_t>(width) * height) return;
   LookFrame f;
@@ -284,8 +299,8 @@ void fast_forward_pixels(std::span<std::uint32_t> pixels, std::span<const std::u
   f.low_column = static_cast<int>(f.clamp_lo);
   f.high_column = static_cast<int>(f.clamp_hi);
 
-  const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const int threads = std::clamp(height / kRowsPerThread, 1, std::min(hardware, 8));
+  const int limit = max_threads > 0 ? max_threads : usable_processors();
+  const int threads = std::clamp(height / kRowsPerThread, 1, std::min(limit, 8));
   const auto band_of_rows = [&f, width, height, threads](int part) {
     RowScratch scratch(width, f.column_end - f.column_begin);
     for (int py = part * height / threads; py < (part + 1) * height / threads; ++py) {
