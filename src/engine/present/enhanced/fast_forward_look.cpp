@@ -108,15 +108,18 @@ struct RowScratch {
   int owned_row = -1;
 };
 
-// out[i] = row[clamp(first + i, low, high)] for i < n, with low <= high.
-void copy_clamped(const std::uint32_t* row, int first, int low, int high, int n,
-                  std::uint32_t* out) {
+// The run row[clamp(first + i, low, high)] for i < n, with low <= high: the row itself where no
+// clamp holds, else copied into `out` with its ends held.
+const std::uint32_t* clamped_run(const std::uint32_t* row, int first, int low, int high, int n,
+                                 std::uint32_t* out) {
   const int end = first + n;
+  if (first >= low && end - 1 <= high) return row + first;
   const int before = std::clamp(low - first, 0, n);
   const int after = std::clamp(end - 1 - high, 0, n - before);
   std::fill(out, out + before, row[low]);
   std::copy(row + first + before, row + end - after, out + before);
   std::fill(out + n - after, out + n, row[high]);
+  return out;
 }
 
 // What the arithmetic of one row needs beyond its pixels.
@@ -216,13 +219,15 @@ void wear_row(const LookFrame& f, int py, RowScratch& scratch) {
   const int last = width - 1;
   const int shifted = begin + dx;
   const int fringe = f.fringe;
-  copy_clamped(row, shifted, f.low_column, f.high_column, n, scratch.source.data());
-  copy_clamped(row, shifted - fringe, std::clamp(f.low_column - fringe, 0, last),
-               std::clamp(f.high_column - fringe, 0, last), n, scratch.left.data());
-  copy_clamped(row, shifted + fringe, std::clamp(f.low_column + fringe, 0, last),
-               std::clamp(f.high_column + fringe, 0, last), n, scratch.right.data());
-  wear_pixels(terms, n, scratch.source.data(), scratch.left.data(), scratch.right.data(),
-              row + begin, prev_row + begin, line + begin);
+  const std::uint32_t* source =
+      clamped_run(row, shifted, f.low_column, f.high_column, n, scratch.source.data());
+  const std::uint32_t* left =
+      clamped_run(row, shifted - fringe, std::clamp(f.low_column - fringe, 0, last),
+                  std::clamp(f.high_column - fringe, 0, last), n, scratch.left.data());
+  const std::uint32_t* right =
+      clamped_run(row, shifted + fringe, std::clamp(f.low_column + fringe, 0, last),
+                  std::clamp(f.high_column + fringe, 0, last), n, scratch.right.data());
+  wear_pixels(terms, n, source, left, right, row + begin, prev_row + begin, line + begin);
   if (code_row == nullptr) return;
   // Pixels a host UI code owns keep their colour: the look is laid over them and taken back.
   // Output rows over one game row share its mask.
