@@ -46,14 +46,16 @@ float FastForwardEnvelope::update(bool enabled, bool active, std::uint64_t now) 
 namespace {
 
 // std::round then the clamp to a byte, for the values the look makes: a value at or below 0
-// (or not a number) is 0, at or above 255 is 255, and between them the fraction is exact
-// (v - trunc(v) loses no bits below 2^52), so half-way values round away from zero as
-// std::round does. Written as selects, with no branch, so that a loop of them vectorises.
+// (or not a number) is 0, at or above 255 is 255. Between them, from 0.5 up, c + 0.5 truncated
+// is c rounded half away from zero as std::round does: the sum is exact within c's binade, and
+// where it crosses into the next one c is within 0.5 below a power of two, which both forms
+// give. Below 0.5 the sum can round up to 1, so those values are 0 by a select. No branch, so a
+// loop of them vectorises.
 inline std::uint32_t pack_byte(double v) {
   const double low = v > 0.0 ? v : 0.0;
   const double c = low < 255.0 ? low : 255.0;
-  const int whole = static_cast<int>(c);
-  return static_cast<std::uint32_t>(whole + (c - static_cast<double>(whole) >= 0.5 ? 1 : 0));
+  const int up = static_cast<int>(c + 0.5);
+  return static_cast<std::uint32_t>(c >= 0.5 ? up : 0);
 }
 
 inline double channel_of(std::uint32_t p, int shift) {
