@@ -36,9 +36,9 @@ std::uint32_t pack(double v, int shift) {
 }
 
 void reference_look(std::span<std::uint32_t> pixels, std::span<const std::uint32_t> previous,
-                         int width, int height, const SDL_FRect& game,
-                         std::span<const std::uint32_t> codes, float amount, float persistence,
-                         float time_s) {
+                    int width, int height, const SDL_FRect& game,
+                    std::span<const std::uint32_t> codes, float amount, float persistence,
+                    float time_s) {
   if (amount <= 0 || game.w <= 0 || game.h <= 0 || width <= 0 || height <= 0) return;
   if (pixels.size() != static_cast<std::size_t>(width) * height) return;
   const bool have_previous = previous.size() == pixels.size();
@@ -103,8 +103,6 @@ void reference_look(std::span<std::uint32_t> pixels, std::span<const std::uint32
     }
   }
 }
-
-
 
 TEST(FastForwardEnvelope, RisesIn100MsAndAlwaysFallsIn120Ms) {
   FastForwardEnvelope env;
@@ -351,9 +349,11 @@ TEST(FastForwardPixels, MatchesTheFirstFormExactly) {
     for (auto& p : previous) p = next();
     for (std::size_t i = 0; i < codes.size(); ++i) codes[i] = (i % 37 < 5) ? 0x010000u : 0u;
     std::vector<std::uint32_t> expected = frame;
-    const std::span<const std::uint32_t> prev = c.previous ? previous : std::span<const std::uint32_t>();
+    const std::span<const std::uint32_t> prev =
+        c.previous ? previous : std::span<const std::uint32_t>();
     const std::span<const std::uint32_t> code = c.codes ? codes : std::span<const std::uint32_t>();
-    reference_look(expected, prev, c.width, c.height, c.game, code, c.amount, c.persistence, c.time);
+    reference_look(expected, prev, c.width, c.height, c.game, code, c.amount, c.persistence,
+                   c.time);
     // One thread, an odd split of the rows and every usable processor.
     for (int threads : {1, 3, 0}) {
       std::vector<std::uint32_t> got = frame;

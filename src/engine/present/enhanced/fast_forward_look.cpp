@@ -204,8 +204,7 @@ void wear_row(const LookFrame& f, int py, RowScratch& scratch) {
       1 - 0.05 * amount * std::max(0.0, 1 - wrap(gy + 28 * t, 144) / 7),
       band,
       amount,
-      static_cast<std::uint32_t>(
-          wrap(static_cast<double>(f.tick * 26545 - 3233LL * py), 65536)),
+      static_cast<std::uint32_t>(wrap(static_cast<double>(f.tick * 26545 - 3233LL * py), 65536)),
       f.column_begin,
   };
   const std::uint32_t* code_row =
