@@ -1,6 +1,7 @@
 // The Enhanced level's CPU work and one whole Enhanced host frame on the GPU renderer:
 //   build_influence_stamp for an animated beam of radius 32 (16 phases);
-//   fast_forward_pixels over a 1920x1080 frame (the software fallback of the look);
+//   fast_forward_pixels over a 1920x1080 frame (the software fallback of the look), on one
+//   thread and on all;
 //   upload, passes and final draw of the compositor into a 1280x720 window, presented
 //   (compare with the 13.25 ms game step; skipped without a GPU renderer), and the same frame
 //   waited for without presenting; the same frame drawn plainly for the device's own cost of a
@@ -45,12 +46,14 @@ void BM_FastForwardPixels1080p(benchmark::State& state) {
     state.PauseTiming();
     pixels = frame;
     state.ResumeTiming();
-    fast_forward_pixels(pixels, previous, kW, kH, game, codes, 1.0f, 1.0f, t);
+    fast_forward_pixels(pixels, previous, kW, kH, game, codes, 1.0f, 1.0f, t,
+                        static_cast<int>(state.range(0)));
     t += 0.01325f;
     benchmark::DoNotOptimize(pixels.data());
   }
 }
-BENCHMARK(BM_FastForwardPixels1080p)->Unit(benchmark::kMillisecond);
+// Argument: the most threads (0: one per usable processor).
+BENCHMARK(BM_FastForwardPixels1080p)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 enum class HostFrame { kEnhanced, kEnhancedWaited, kPlain, kFullScreenPass };
 

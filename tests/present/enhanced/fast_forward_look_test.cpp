@@ -36,9 +36,9 @@ std::uint32_t pack(double v, int shift) {
 }
 
 void reference_look(std::span<std::uint32_t> pixels, std::span<const std::uint32_t> previous,
-                         int width, int height, const SDL_FRect& game,
-                         std::span<const std::uint32_t> codes, float amount, float persistence,
-                         float time_s) {
+                    int width, int height, const SDL_FRect& game,
+                    std::span<const std::uint32_t> codes, float amount, float persistence,
+                    float time_s) {
   if (amount <= 0 || game.w <= 0 || game.h <= 0 || width <= 0 || height <= 0) return;
   if (pixels.size() != static_cast<std::size_t>(width) * height) return;
   const bool have_previous = previous.size() == pixels.size();
@@ -103,8 +103,6 @@ void reference_look(std::span<std::uint32_t> pixels, std::span<const std::uint32
     }
   }
 }
-
-
 
 TEST(FastForwardEnvelope, RisesIn100MsAndAlwaysFallsIn120Ms) {
   FastForwardEnvelope env;
@@ -333,6 +331,11 @@ TEST(FastForwardPixels, MatchesTheFirstFormExactly) {
       {300, 300, {50, 80, 150, 96}, 0.25f, 1.0f, 12.31f, true, true},
       {1920, 1080, {120, 0, 1680, 1080}, 1.0f, 1.0f, 0.01325f, true, true},
       {97, 1, {0, 0, 97, 1}, 1.0f, 0.5f, 0.5f, false, false},
+      // Pictures hanging over the right and the left edge, with fringes reaching past the row.
+      {200, 100, {150.7f, 3, 90.2f, 50}, 1.0f, 0.7f, 7.5f, true, true},
+      {160, 90, {-30.4f, 10, 140, 60}, 0.8f, 0.9f, 4.2f, true, true},
+      // A picture two output columns wide: its clamps hold almost every source column.
+      {64, 48, {31.5f, 0, 2, 48}, 1.0f, 1.0f, 3.3f, false, true},
   };
   std::uint32_t state = 12345;
   const auto next = [&state] {
@@ -346,22 +349,28 @@ TEST(FastForwardPixels, MatchesTheFirstFormExactly) {
     for (auto& p : previous) p = next();
     for (std::size_t i = 0; i < codes.size(); ++i) codes[i] = (i % 37 < 5) ? 0x010000u : 0u;
     std::vector<std::uint32_t> expected = frame;
-    std::vector<std::uint32_t> got = frame;
-    const std::span<const std::uint32_t> prev = c.previous ? previous : std::span<const std::uint32_t>();
+    const std::span<const std::uint32_t> prev =
+        c.previous ? previous : std::span<const std::uint32_t>();
     const std::span<const std::uint32_t> code = c.codes ? codes : std::span<const std::uint32_t>();
-    reference_look(expected, prev, c.width, c.height, c.game, code, c.amount, c.persistence, c.time);
-    fast_forward_pixels(got, prev, c.width, c.height, c.game, code, c.amount, c.persistence, c.time);
-    std::size_t differing = 0;
-    std::size_t first = size;
-    for (std::size_t i = 0; i < size; ++i) {
-      if (got[i] == expected[i]) continue;
-      ++differing;
-      first = std::min(first, i);
+    reference_look(expected, prev, c.width, c.height, c.game, code, c.amount, c.persistence,
+                   c.time);
+    // One thread, an odd split of the rows and every usable processor.
+    for (int threads : {1, 3, 0}) {
+      std::vector<std::uint32_t> got = frame;
+      fast_forward_pixels(got, prev, c.width, c.height, c.game, code, c.amount, c.persistence,
+                          c.time, threads);
+      std::size_t differing = 0;
+      std::size_t first = size;
+      for (std::size_t i = 0; i < size; ++i) {
+        if (got[i] == expected[i]) continue;
+        ++differing;
+        first = std::min(first, i);
+      }
+      EXPECT_EQ(differing, 0u) << c.width << "x" << c.height << " at t=" << c.time << " on "
+                               << threads << " threads: first at (" << first % c.width << ", "
+                               << first / c.width << ")";
+      EXPECT_NE(got, frame) << c.width << "x" << c.height << ": the look changed nothing";
     }
-    EXPECT_EQ(differing, 0u) << c.width << "x" << c.height << " at t=" << c.time
-                             << ": first at (" << first % c.width << ", " << first / c.width
-                             << ")";
-    EXPECT_NE(got, frame) << c.width << "x" << c.height << ": the look changed nothing";
   }
 }
 

@@ -35,10 +35,12 @@ class FastForwardEnvelope {
 // pixels). `previous` is the last frame before its look (the current pixel stands in when its
 // size differs); `codes` the merged ownership codes (224x144; host UI pixels stay clean).
 // Does nothing when amount or the game rectangle's size is 0 or less, or `pixels` does not
-// hold width x height values. The top byte of each pixel is kept.
+// hold width x height values. The top byte of each pixel is kept. Rows are shared out over at
+// most `max_threads` threads (0: one per processor the process may use, at most 8); the picture
+// is the same for any number.
 void fast_forward_pixels(std::span<std::uint32_t> pixels, std::span<const std::uint32_t> previous,
                          int width, int height, const SDL_FRect& game,
                          std::span<const std::uint32_t> codes, float amount, float persistence,
-                         float time_s);
+                         float time_s, int max_threads = 0);
 
 }  // namespace tamrok
