@@ -51,10 +51,13 @@ const std::vector<std::uint8_t>& menu_rom() {
     for (const std::uint8_t id : {kEater, kBecomes, kNoPair}) {
       const auto record = static_cast<std::uint16_t>(kRecords + 32 * (id - kEater));
       c.put(0x36D1FB + 2 * id, {static_cast<std::uint8_t>(record), static_cast<std::uint8_t>(record >> 8)});
-      // gear count 2, HP 0x0100 + id, stats id + 1 to id + 4, gear items 3 and 4
-      const std::vector<std::uint8_t> bytes = {
-          0, 0, 2, id, 1, static_cast<std::uint8_t>(id + 1), static_cast<std::uint8_t>(id + 2),
-          static_cast<std::uint8_t>(id + 3), static_cast<std::uint8_t>(id + 4), 0, 0, 3, 4};
+      // HP 0x0100 + id, stats id + 1 to id + 4, gear items 3 on; monster 61 is a modded one
+      // with twelve gear items, the others have two.
+      std::vector<std::uint8_t> bytes = {
+          0, 0, static_cast<std::uint8_t>(id == kBecomes ? 12 : 2), id, 1,
+          static_cast<std::uint8_t>(id + 1), static_cast<std::uint8_t>(id + 2),
+          static_cast<std::uint8_t>(id + 3), static_cast<std::uint8_t>(id + 4), 0, 0};
+      for (std::uint8_t item = 3; item < 15; ++item) bytes.push_back(item);
       for (std::size_t i = 0; i < bytes.size(); ++i) put_byte(0x360000 + record + i, bytes[i]);
     }
     // The sound effects the menu asks for, one channel each (effect table, bank 0x3D), so that
@@ -84,7 +87,10 @@ void load_menu_lines(emu::Wsc& wsc) {
 }
 
 struct MenuRig {
-  WindowRig window{{w::row_at(kRunMenu)}, menu_rom()};
+  // The menu, and the library's tile, palette and map copies the pictures use.
+  WindowRig window{{w::row_at(kRunMenu), w::row_at(0x34028E), w::row_at(0x340582),
+                    w::row_at(0x34078A)},
+                   menu_rom()};
   HookRecorder recorder{window.session()};
 
   MenuRig() {
