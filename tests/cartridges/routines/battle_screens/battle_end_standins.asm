@@ -35,6 +35,8 @@ CART_BANK 0x36
     ret                         ; copy_bytes_ds_si_to_ss_di: native on both sides
     AT 0x4134
     jmp meat_reward_body
+    AT 0x419F
+    jmp menu_state_body
     AT 0x4A06
     jmp meat_cursor_body
     AT 0x517E
@@ -361,6 +363,37 @@ switch_at:                      ; AL = value, BX = cell, SI = the key's text at 
     pop ds
     mov ax, 1
     call 0x4000:0x091D          ; draw_text
+    ret
+
+; The meat menu's screen for a member who can eat, with the preview option off: the type the
+; member would become (its own when the meat tables give none or the same) and whether eating
+; changes nothing, then the option cursor's blink and a frame.
+menu_state_body:
+    or al, al
+    jnz .done                   ; the other modes are not stood in for
+    push bx
+    mov byte [ss:0xEC82], 0
+    mov bl, [ss:0xD713]
+    xor bh, bh
+    shl bx, 5
+    mov al, [ss:bx + ACTORS + 31]
+    mov ah, [ss:0xD719]
+    call 0x4000:0x11A0          ; lookup_meat_transformation
+    cmp al, 0xFF
+    je .same
+    cmp al, [ss:bx + ACTORS + 31]
+    jne .store
+.same:
+    mov byte [ss:0xEC82], 1
+    mov al, [ss:bx + ACTORS + 31]
+.store:
+    mov [ss:0xD715], al
+    pop bx
+    test byte [ss:0xD0E7], 0x08
+    jnz .done
+    call 0x4A06                 ; toggle_meat_menu_cursor
+    call 0x6000:0x64EF          ; present_battle_frame_scrolled
+.done:
     ret
 
 CART_BEGIN 0x400000

@@ -7,6 +7,7 @@
 
 #include "game/data/reads/table_reads.h"
 #include "game/routines/battle_screens/battle_screens_internal.h"
+#include "game/routines/battle_screens/monster_records.h"
 #include "game/routines/battle_screens/routines.h"
 #include "game/routines/menus/library/routines.h"
 #include "game/runtime/computed.h"
@@ -17,8 +18,6 @@ using namespace battle_screens;
 
 namespace {
 
-constexpr std::uint16_t kMonsterSegment = 0x6000;
-constexpr std::uint16_t kMonsterPointers = 0xD1FB;
 constexpr std::uint16_t kFormationSegment = 0x8000;
 constexpr std::uint16_t kFormationPointers = 0x11C8;
 
@@ -40,12 +39,8 @@ constexpr std::uint16_t kLoadingTile = 0xDCD5;
 constexpr std::uint16_t kLoadingPalette = 0xDCD7;
 constexpr std::uint16_t kItemTally = 0xDCBB;
 
-// Monster record bytes.
+// Monster record bytes beyond battle_screens_internal.h's.
 constexpr std::uint16_t kMonsterByte1 = 1;
-constexpr std::uint16_t kMonsterGearCount = 2;
-constexpr std::uint16_t kMonsterHp = 3;
-constexpr std::uint16_t kMonsterStats = 5;
-constexpr std::uint16_t kMonsterGear = 11;
 // Item record bytes.
 constexpr std::uint16_t kItemUses = 3;
 constexpr std::uint16_t kItemPassiveBits = 5;
@@ -55,22 +50,26 @@ constexpr std::uint16_t kMemberHp = 6;
 constexpr std::uint16_t kMemberSlots = 15;
 
 constexpr std::uint8_t kStatCap = 99;
-constexpr int kMaxGear = 8;
 constexpr int kRolledPairs = 3;
 constexpr int kFirstEnemy = 4;
 constexpr int kMostEnemies = 27;  // actors 4-30; the order list follows the records
 constexpr std::uint16_t kSetupScratchEnd = kBattleScratchRecordEnd;
 
-std::uint16_t monster_record(Machine& m, std::uint8_t id) {
+}  // namespace
+
+std::uint16_t battle_screens::monster_record(Machine& m, std::uint8_t id) {
   const auto at = static_cast<std::uint16_t>(kMonsterPointers + 2 * id);
   return static_cast<std::uint16_t>(
       table_at(m, Table::monsters, kMonsterSegment, at) |
       table_at(m, Table::monsters, kMonsterSegment, static_cast<std::uint16_t>(at + 1)) << 8);
 }
 
-std::uint8_t monster_byte(Machine& m, std::uint16_t record, std::uint16_t column) {
+std::uint8_t battle_screens::monster_byte(Machine& m, std::uint16_t record,
+                                          std::uint16_t column) {
   return table_at(m, Table::monsters, kMonsterSegment, static_cast<std::uint16_t>(record + column));
 }
+
+namespace {
 
 std::uint8_t formation_byte(Machine& m, std::uint8_t formation, std::uint16_t column) {
   const auto at = static_cast<std::uint16_t>(kFormationPointers + 2 * formation);
@@ -224,7 +223,9 @@ void copy_target_palette(Machine& m, std::uint16_t offset, std::uint16_t palette
   m.regs->ds = 0;
 }
 
-void load_party_figures(Machine& m) {
+}  // namespace
+
+void battle_screens::load_party_figures(Machine& m) {
   m.wr16(0, kLoadingTile, 0x0380);
   m.wr16(0, kLoadingPalette, 8);
   for (std::uint8_t member = 0; member < kPartyActors; ++member) {
@@ -237,6 +238,8 @@ void load_party_figures(Machine& m) {
     m.wr16(0, kLoadingPalette, static_cast<std::uint16_t>(m.rd16(0, kLoadingPalette) + 1));
   }
 }
+
+namespace {
 
 // Each member's list cursor on its first slot with an item it can use in battle, or on the last
 // slot when there is none.

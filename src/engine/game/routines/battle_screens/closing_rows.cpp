@@ -21,6 +21,8 @@ std::span<const Routine> battle_close_bank36x() {
   static constexpr Routine kRows[] = {
       TAMROK_ROUTINE(sort_party_after_battle, 0x363F20, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(draw_meat_reward, 0x364134, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(draw_transformation_menu_state, 0x36419F, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(run_transformation_menu, 0x364610, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(toggle_meat_menu_cursor, 0x364A06, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(build_name_string, 0x36517E, 1, 0, 0, 0, 0),
       TAMROK_ROUTINE(draw_debug_extended_menu, 0x365865, 1, 0, 0, 0, 0),

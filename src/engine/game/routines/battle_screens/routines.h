@@ -498,6 +498,13 @@ void show_transformation_item_prompt(Machine& m);  // native, ROM 0x36ABBD (near
 // The member who ate (actor 0xDBFE) and what it became (0xD715):
 void show_transformation_result_message_core(Machine& m);
 void show_transformation_result_message(Machine& m);  // native, ROM 0x36AC12 (near)
+// The menu's screen for AL: 0xFF the meat and its popup, 0 a member who can eat (0xD715 and
+// 0xEC82 set, the preview drawn when option 0xD0E7 bit 3 is on), else the eat-or-leave question.
+void draw_transformation_menu_state_core(Machine& m);
+void draw_transformation_menu_state(Machine& m);  // native, ROM 0x36419F (near)
+// The whole meat menu for monster 0xD719, under Event 21.
+void run_transformation_menu_core(Machine& m);
+void run_transformation_menu(Machine& m);  // native, ROM 0x364610 (near)
 
 // --- The game's debug menus before a battle (debug_menus.cpp) ---
 // Each body keeps the registers but FLAGS; the menus and the frame upload wait for frames.

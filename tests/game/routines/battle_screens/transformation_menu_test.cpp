@@ -1,0 +1,309 @@
+// The meat menu after a won battle, run by key script on the battle world: the ways out of the
+// question and the member choice, the refusal of a member who cannot eat, the events and sounds
+// the host sees on each way, and what eating leaves (the member rebuilt, the history entry, the
+// actor's HP, the effect's phase) or, for a pair that changes nothing, does not.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/rig/hook_recorder.h"
+#include "game/routines/battle_screens/battle_screens_cases.h"
+#include "game/routines/battle_screens/routines.h"
+#include "game/text/text_keys.h"
+
+namespace tamrok::test::screens::meat_menu {
+namespace {
+
+namespace keys = game::text_keys;
+
+constexpr std::uint16_t kA = 0x04, kB = 0x08, kX1 = 0x10, kX2 = 0x20, kX4 = 0x80;
+constexpr std::uint32_t kRunMenu = 0x364610;
+constexpr std::uint8_t kMeat = 42;  // a monster with a short name in the stand-in cartridge
+// The meat tables: eater 60 (family 1) and meat 42 (family 2, rank 2) give family 3, whose rank-2
+// result is monster 61 (so 61, also of family 1, stays itself); eater 62 (family 4) gets nothing
+// from meat of family 2.
+constexpr std::uint8_t kEater = 60, kBecomes = 61, kNoPair = 62;
+constexpr std::uint16_t kRecords = 0xF800;  // in segment 0x6000: monster k's record at + 32 k
+constexpr std::uint16_t kProgressBlock = 0xD105;
+
+const std::vector<std::uint8_t>& menu_rom() {
+  static const std::vector<std::uint8_t> image = [] {
+    w::Cartridge c(load_cartridge("battle_end_standins"));
+    c.put(kMonsterNames + 9 * kMeat, {0x31, 0x32, 0xFF});
+    for (std::uint16_t word = 0; word < 0x400; word = static_cast<std::uint16_t>(word + 2)) {
+      const std::uint16_t e = glyph(word);
+      c.put(kGlyphs + word, {static_cast<std::uint8_t>(e), static_cast<std::uint8_t>(e >> 8)});
+    }
+    const auto put_byte = [&c](std::uint32_t at, std::uint8_t v) { c.put(at, {v}); };
+    put_byte(0x397AD0 + kEater, 1);
+    put_byte(0x397AD0 + kMeat, 2);
+    put_byte(0x397AD0 + kNoPair, 4);
+    put_byte(0x397AD0 + kBecomes, 1);  // 61 eating 42 stays 61
+    put_byte(0x397A08 + kMeat, 2);
+    for (const std::uint8_t id : {kEater, kBecomes, kNoPair}) put_byte(0x397A08 + id, 0);
+    put_byte(0x397B98 + 1 * 29 + 2, 3);
+    put_byte(0x397B98 + 4 * 29 + 2, 0xFF);
+    put_byte(0x397E6D + 3 * 16 + 2, kBecomes);
+    for (const std::uint8_t id : {kEater, kBecomes, kNoPair}) {
+      const auto record = static_cast<std::uint16_t>(kRecords + 32 * (id - kEater));
+      c.put(0x36D1FB + 2 * id, {static_cast<std::uint8_t>(record), static_cast<std::uint8_t>(record >> 8)});
+      // HP 0x0100 + id, stats id + 1 to id + 4, gear items 3 on; monster 61 is a modded one
+      // with twelve gear items, the others have two.
+      std::vector<std::uint8_t> bytes = {
+          0, 0, static_cast<std::uint8_t>(id == kBecomes ? 12 : 2), id, 1,
+          static_cast<std::uint8_t>(id + 1), static_cast<std::uint8_t>(id + 2),
+          static_cast<std::uint8_t>(id + 3), static_cast<std::uint8_t>(id + 4), 0, 0};
+      for (std::uint8_t item = 3; item < 15; ++item) bytes.push_back(item);
+      for (std::size_t i = 0; i < bytes.size(); ++i) put_byte(0x360000 + record + i, bytes[i]);
+    }
+    // The sound effects the menu asks for, one channel each (effect table, bank 0x3D), so that
+    // the host hears of each.
+    for (const std::uint8_t id : {0x2A, 0x92, 0x93, 0x94}) c.put(0x3D0316 + 3 * id, {id, 0, 1});
+    for (int k = 0; k < 4; ++k) {  // the progress blocks' table, read in bank 0x34
+      const auto block = static_cast<std::uint16_t>(kProgressBlock + 204 * k);
+      c.put(0x34B92D + 2 * k, {static_cast<std::uint8_t>(block), static_cast<std::uint8_t>(block >> 8)});
+    }
+    return c.bytes();
+  }();
+  return image;
+}
+
+// The menu's own lines (byte texts) in the session's table, two characters each.
+void load_menu_lines(emu::Wsc& wsc) {
+  game::TextTable& table = game::Session::of(wsc).text_table;
+  for (game::TextKey key = keys::draw_transformation_menu_state_1;
+       key <= keys::draw_transformation_menu_state_14; ++key) {
+    const auto at = static_cast<std::uint16_t>(0xEE00 + 4 * (key - 0x120));
+    table.blob[at] = static_cast<std::uint8_t>(0x10 + key - 0x120);
+    table.blob[at + 1] = 0x30;
+    table.blob[at + 2] = 0xFF;
+    table.key_offsets[key] = at;
+    table.original_key_offsets[key] = at;
+  }
+}
+
+struct MenuRig {
+  // The menu, and the library's tile, palette and map copies the pictures use.
+  WindowRig window{{w::row_at(kRunMenu), w::row_at(0x34028E), w::row_at(0x340582),
+                    w::row_at(0x34078A)},
+                   menu_rom()};
+  HookRecorder recorder{window.session()};
+
+  MenuRig() {
+    emu::Wsc& s = window.wsc();
+    load_menu_lines(s);
+    s.ram[0xD0E6] = 1;
+    s.ram[0xD719] = kMeat;
+    s.ram[0xD0E7] = 0;  // no preview
+    for (int k = 0; k < 4; ++k) w::put_actor(s, k, {.status = 0, .hp = 50, .max_hp = 99});
+  }
+  emu::Wsc& wsc() { return window.wsc(); }
+
+  // Presses each key of `presses` for one frame with three frames of release after it, from frame
+  // 200 on (past the meat's popup, while the menu waits for A), and runs the menu to its return.
+  ::testing::AssertionResult run(const std::vector<std::uint16_t>& presses) {
+    std::vector<KeyStep> steps = {{0, 0}};
+    for (std::size_t i = 0; i < presses.size(); ++i) {
+      steps.push_back({200 + 4 * i, presses[i]});
+      steps.push_back({201 + 4 * i, 0});
+    }
+    window.rig.script_keys(steps);
+    // The menu leaves DS where its last text was, so its return is seen at the driver's closing
+    // jump rather than by the driver's flag.
+    window.start_near(kRunMenu);
+    constexpr auto kClosingJump = static_cast<std::uint16_t>((w::kDriver & 0xFFFF) + 9);
+    emu::Wsc& s = wsc();
+    return window.rig.run_until(
+        [&s] { return s.cpu.cs == 0x6000 && s.cpu.ip == kClosingJump; },
+        static_cast<int>(800 + 4 * presses.size()), "the menu's return");
+  }
+  std::vector<int> events() const {
+    std::vector<int> a;
+    for (const auto& r : recorder.events(game::hooks::Event::transformation_menu)) {
+      a.push_back(r.args.a);
+    }
+    return a;
+  }
+  std::vector<int> sounds() const {
+    std::vector<int> ids;
+    for (const auto& r : recorder.events(game::hooks::Event::sound_dispatch)) {
+      ids.push_back(r.args.a);
+    }
+    return ids;
+  }
+};
+
+struct ScriptCase {
+  std::string what;
+  std::uint8_t host_screen;  // the session's battle-screen flag
+  std::vector<std::uint16_t> presses;
+  std::vector<int> events;
+  std::vector<int> sounds;
+  std::uint8_t level, line;  // 0xD712 and 0xD714 after
+};
+
+TEST(TransformationMenu, WaysOutByKeyScript) {
+  const std::vector<ScriptCase> cases = {
+      {"leave at once", 0, {kA, kX1, kA}, {1, 2, 0}, {0x93, 0x92, 0x93}, 0, 1},
+      {"B at the question with the host screen leaves", 1, {kA, kB}, {1, 2, 0}, {0x93, 0x94}, 0, 1},
+      {"B at the question without the host screen does nothing",
+       0, {kA, kB, kX1, kA}, {1, 2, 0}, {0x93, 0x92, 0x93}, 0, 1},
+      {"B in the member choice goes back with the cursor on eat",
+       0, {kA, kA, kB, kX1, kA}, {1, 2, 3, 2, 0}, {0x93, 0x93, 0x93, 0x94, 0x92, 0x93}, 0, 1},
+      {"a member who cannot eat is refused",
+       0, {kA, kA, kA, kB, kX1, kA}, {1, 2, 3, 5, 2, 0},
+       {0x93, 0x93, 0x93, 0x93, 0x2A, 0x94, 0x92, 0x93}, 0, 1},
+  };
+  for (const ScriptCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    MenuRig r;
+    r.window.session().host_battle_screen = k.host_screen;
+    const std::vector<std::uint8_t> members(r.wsc().ram.begin() + 0xD000,
+                                            r.wsc().ram.begin() + 0xD000 + 4 * 31);
+    ASSERT_TRUE(r.run(k.presses));
+    EXPECT_EQ(r.events(), k.events);
+    EXPECT_EQ(r.sounds(), k.sounds);
+    EXPECT_EQ(r.wsc().ram[0xD712], k.level);
+    EXPECT_EQ(r.wsc().ram[0xD714], k.line);
+    EXPECT_TRUE(std::equal(members.begin(), members.end(), r.wsc().ram.begin() + 0xD000))
+        << "the member records are left as they were";
+    for (int sprite = 0; sprite < 8; ++sprite) {
+      EXPECT_EQ(r.wsc().ram[0xC002 + 4 * sprite], 0x90) << "sprite " << sprite << " hidden";
+    }
+  }
+}
+
+TEST(TransformationMenu, LeftAndRightSkipMembersWhoCannotAct) {
+  struct StepCase {
+    std::vector<std::uint8_t> statuses;
+    std::vector<std::uint16_t> moves;
+    std::uint8_t member;  // 0xD713 after
+  };
+  const std::vector<StepCase> cases = {
+      {{0x00, 0x01, 0x02, 0x00}, {kX2}, 3},
+      {{0x00, 0x01, 0x02, 0x00}, {kX2, kX2}, 0},
+      {{0x00, 0x01, 0x02, 0x00}, {kX4}, 3},
+      {{0x01, 0x00, 0x00, 0x02}, {kX4}, 2},
+      {{0x01, 0x00, 0x00, 0x02}, {kX4, kX4, kX4}, 2},
+  };
+  for (const StepCase& k : cases) {
+    SCOPED_TRACE("moves " + std::to_string(k.moves.size()) + " to " + std::to_string(k.member));
+    MenuRig r;
+    for (int m = 0; m < 4; ++m) {
+      w::put_actor(r.wsc(), m, {.status = k.statuses[static_cast<std::size_t>(m)], .hp = 50});
+    }
+    std::vector<std::uint16_t> presses = {kA, kA};
+    presses.insert(presses.end(), k.moves.begin(), k.moves.end());
+    presses.insert(presses.end(), {kB, kX1, kA});
+    ASSERT_TRUE(r.run(presses));
+    EXPECT_EQ(r.wsc().ram[0xD713], k.member);
+  }
+}
+
+TEST(TransformationMenu, NoMemberWhoCanActLeavesTheCursorAtFour) {
+  MenuRig r;
+  for (int m = 0; m < 4; ++m) w::put_actor(r.wsc(), m, {.status = 0x02, .hp = 50});
+  ASSERT_TRUE(r.run({kA, kX1, kA}));
+  EXPECT_EQ(r.wsc().ram[0xD713], 4);
+}
+
+// A script that eats with member 0 and then presses A every ten frames until the menu returns.
+std::vector<std::uint16_t> eat_presses() {
+  std::vector<std::uint16_t> presses = {kA, kA, kA};
+  presses.resize(3 + 400, 0);
+  for (std::size_t i = 3; i < presses.size(); i += 3) presses[i] = kA;
+  return presses;
+}
+
+TEST(TransformationMenu, EatingRebuildsTheMemberOrTellsNoEffect) {
+  struct EatCase {
+    std::string what;
+    std::uint8_t eater;
+    bool changes;
+  };
+  const std::vector<EatCase> cases = {
+      {"eater 60 with meat 42 becomes 61", kEater, true},
+      {"a pair without a result changes nothing", kNoPair, false},
+  };
+  for (const EatCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    MenuRig r;
+    emu::Wsc& s = r.wsc();
+    for (int m = 0; m < 4; ++m) {
+      w::put_actor(s, m, {.status = 0, .hp = 50, .max_hp = 99});
+      s.ram[game::battle_actor_record(m) + 31] = k.eater;
+      s.ram[0xD000 + 31 * m + 5] = k.eater;
+      s.ram[0xD000 + 31 * m + 10] = 0x40;  // can eat
+    }
+    s.ram[kProgressBlock + 2] = 5;  // the history's next slot
+    s.ram[kProgressBlock + 3] = 0;
+    s.ram[0xDD73] = 0x77;
+    const std::vector<std::uint8_t> member(s.ram.begin() + 0xD000, s.ram.begin() + 0xD000 + 31);
+    ASSERT_TRUE(r.run(eat_presses()));
+    EXPECT_EQ(r.events(), (std::vector<int>{1, 2, 3, 4, 0}));
+    EXPECT_EQ(s.ram[0xEC82], k.changes ? 0 : 1);
+    if (k.changes) {
+      EXPECT_EQ(s.ram[0xD005], kBecomes) << "the member's race";
+      EXPECT_EQ(s.ram[0xD000 + 11], kBecomes + 1) << "strength from the new monster";
+      EXPECT_EQ(s.ram[0xD000 + 15], 3) << "the new monster's first gear item";
+      EXPECT_EQ(s.ram[kProgressBlock + 4 + 5], kBecomes) << "history: the new type";
+      EXPECT_EQ(s.ram[kProgressBlock + 4 + 100 + 5], kMeat) << "history: the meat";
+      EXPECT_EQ(r.window.rig.ram16(game::battle_actor_record(0) + 3), 0x0100 + kBecomes);
+      EXPECT_EQ(r.window.rig.ram16(game::battle_actor_record(1) + 3), 50) << "only the eater";
+      EXPECT_EQ(s.ram[0xDD73], 0xFF) << "the effect's second phase";
+      EXPECT_EQ(s.ram[0xDB79], 0);
+      EXPECT_EQ(s.ram[0xDBFE], 0);
+    } else {
+      EXPECT_TRUE(std::equal(member.begin(), member.end(), s.ram.begin() + 0xD000));
+      EXPECT_EQ(s.ram[kProgressBlock + 4 + 5], 0) << "no history entry";
+      EXPECT_EQ(r.window.rig.ram16(game::battle_actor_record(0) + 3), 50);
+      EXPECT_EQ(s.ram[0xDD73], 0x77) << "no effect played";
+    }
+  }
+}
+
+// The screen for a member who can eat, preview off, against its stand-in (or the game's code with
+// TAMROK_TEST_ROM): the lookup's result or the member's own type, and the no-change flag.
+TEST(TransformationMenuAgainstRom, MemberWhoCanEatWithoutThePreview) {
+  struct DrawCase {
+    std::string what;
+    std::uint8_t member, eater;
+  };
+  const std::vector<DrawCase> cases = {
+      {"a pair with a result", 0, kEater},
+      {"a pair without one", 2, kNoPair},
+      {"the result is the eater's own type", 3, kBecomes},
+      {"member 1, an unknown type", 1, 0xFE},
+  };
+  for (const DrawCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = registered_case(0x36419F);
+    c.rom = case_cartridge(menu_rom());
+    for (const std::uint32_t callee : {0x3411A0, 0x3664EF, 0x340009, 0x34005C, 0x340369}) {
+      c.callees.push_back(registered_row(callee));
+    }
+    c.setup = [k](emu::Wsc& wsc) {
+      common_state(wsc);
+      vblank_interrupt(wsc);
+      wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kIF);
+      wsc.ram[0xD719] = kMeat;
+      wsc.ram[0xD713] = k.member;
+      wsc.ram[0xD0E7] = 0xF7;  // every option but the preview
+      wsc.ram[0xEC82] = 0x55;
+      wsc.ram[0xDD75] = 1;
+      wsc.ram[game::battle_actor_record(k.member) + 31] = k.eater;
+      wsc.cpu.ax = 0x1200;  // mode 0
+    };
+    c.frame_waits = true;
+    c.interrupts_at_frames = true;
+    c.frame_budget = 60;
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test::screens::meat_menu
