@@ -150,6 +150,13 @@ TEST_F(EndToEnd, TheDemoRunsOnBothRenderersWithTheSamePictures) {
   EXPECT_EQ(legacy.errors.find("Presentation renderer: gpu"), std::string::npos) << legacy.errors;
   EXPECT_NE(legacy.errors.find("(legacy), identity shader: off"), std::string::npos)
       << legacy.errors;
+  // The demo is far smaller than the options menu's skin: the reason is the ROM's size, not
+  // whatever SDL said last.
+  EXPECT_NE(legacy.errors.find("cannot build the options menu's font: the ROM (65536 bytes) is "
+                               "too small to hold the menu's skin (3743872 bytes)"),
+            std::string::npos)
+      << legacy.errors;
+  EXPECT_EQ(legacy.errors.find("is invalid"), std::string::npos) << legacy.errors;
 
   // What each window really showed (screen look off, so the pixels keep their colours).
   expect_window_shows_the_game((scratch / "gpu.ppm").string(), "gpu");

@@ -50,13 +50,21 @@ const std::vector<std::uint8_t>& menu_rom() {
     put_byte(0x397E6D + 3 * 16 + 2, kBecomes);
     for (const std::uint8_t id : {kEater, kBecomes, kNoPair}) {
       const auto record = static_cast<std::uint16_t>(kRecords + 32 * (id - kEater));
-      c.put(0x36D1FB + 2 * id, {static_cast<std::uint8_t>(record), static_cast<std::uint8_t>(record >> 8)});
+      c.put(0x36D1FB + 2 * id,
+            {static_cast<std::uint8_t>(record), static_cast<std::uint8_t>(record >> 8)});
       // HP 0x0100 + id, stats id + 1 to id + 4, gear items 3 on; monster 61 is a modded one
       // with twelve gear items, the others have two.
-      std::vector<std::uint8_t> bytes = {
-          0, 0, static_cast<std::uint8_t>(id == kBecomes ? 12 : 2), id, 1,
-          static_cast<std::uint8_t>(id + 1), static_cast<std::uint8_t>(id + 2),
-          static_cast<std::uint8_t>(id + 3), static_cast<std::uint8_t>(id + 4), 0, 0};
+      std::vector<std::uint8_t> bytes = {0,
+                                         0,
+                                         static_cast<std::uint8_t>(id == kBecomes ? 12 : 2),
+                                         id,
+                                         1,
+                                         static_cast<std::uint8_t>(id + 1),
+                                         static_cast<std::uint8_t>(id + 2),
+                                         static_cast<std::uint8_t>(id + 3),
+                                         static_cast<std::uint8_t>(id + 4),
+                                         0,
+                                         0};
       for (std::uint8_t item = 3; item < 15; ++item) bytes.push_back(item);
       for (std::size_t i = 0; i < bytes.size(); ++i) put_byte(0x360000 + record + i, bytes[i]);
     }
@@ -65,7 +73,8 @@ const std::vector<std::uint8_t>& menu_rom() {
     for (const std::uint8_t id : {0x2A, 0x92, 0x93, 0x94}) c.put(0x3D0316 + 3 * id, {id, 0, 1});
     for (int k = 0; k < 4; ++k) {  // the progress blocks' table, read in bank 0x34
       const auto block = static_cast<std::uint16_t>(kProgressBlock + 204 * k);
-      c.put(0x34B92D + 2 * k, {static_cast<std::uint8_t>(block), static_cast<std::uint8_t>(block >> 8)});
+      c.put(0x34B92D + 2 * k,
+            {static_cast<std::uint8_t>(block), static_cast<std::uint8_t>(block >> 8)});
     }
     return c.bytes();
   }();
@@ -88,9 +97,9 @@ void load_menu_lines(emu::Wsc& wsc) {
 
 struct MenuRig {
   // The menu, and the library's tile, palette and map copies the pictures use.
-  WindowRig window{{w::row_at(kRunMenu), w::row_at(0x34028E), w::row_at(0x340582),
-                    w::row_at(0x34078A)},
-                   menu_rom()};
+  WindowRig window{
+      {w::row_at(kRunMenu), w::row_at(0x34028E), w::row_at(0x340582), w::row_at(0x34078A)},
+      menu_rom()};
   HookRecorder recorder{window.session()};
 
   MenuRig() {
@@ -117,9 +126,8 @@ struct MenuRig {
     window.start_near(kRunMenu);
     constexpr auto kClosingJump = static_cast<std::uint16_t>((w::kDriver & 0xFFFF) + 9);
     emu::Wsc& s = wsc();
-    return window.rig.run_until(
-        [&s] { return s.cpu.cs == 0x6000 && s.cpu.ip == kClosingJump; },
-        static_cast<int>(800 + 4 * presses.size()), "the menu's return");
+    return window.rig.run_until([&s] { return s.cpu.cs == 0x6000 && s.cpu.ip == kClosingJump; },
+                                static_cast<int>(800 + 4 * presses.size()), "the menu's return");
   }
   std::vector<int> events() const {
     std::vector<int> a;
@@ -151,12 +159,26 @@ TEST(TransformationMenu, WaysOutByKeyScript) {
       {"leave at once", 0, {kA, kX1, kA}, {1, 2, 0}, {0x93, 0x92, 0x93}, 0, 1},
       {"B at the question with the host screen leaves", 1, {kA, kB}, {1, 2, 0}, {0x93, 0x94}, 0, 1},
       {"B at the question without the host screen does nothing",
-       0, {kA, kB, kX1, kA}, {1, 2, 0}, {0x93, 0x92, 0x93}, 0, 1},
+       0,
+       {kA, kB, kX1, kA},
+       {1, 2, 0},
+       {0x93, 0x92, 0x93},
+       0,
+       1},
       {"B in the member choice goes back with the cursor on eat",
-       0, {kA, kA, kB, kX1, kA}, {1, 2, 3, 2, 0}, {0x93, 0x93, 0x93, 0x94, 0x92, 0x93}, 0, 1},
+       0,
+       {kA, kA, kB, kX1, kA},
+       {1, 2, 3, 2, 0},
+       {0x93, 0x93, 0x93, 0x94, 0x92, 0x93},
+       0,
+       1},
       {"a member who cannot eat is refused",
-       0, {kA, kA, kA, kB, kX1, kA}, {1, 2, 3, 5, 2, 0},
-       {0x93, 0x93, 0x93, 0x93, 0x2A, 0x94, 0x92, 0x93}, 0, 1},
+       0,
+       {kA, kA, kA, kB, kX1, kA},
+       {1, 2, 3, 5, 2, 0},
+       {0x93, 0x93, 0x93, 0x93, 0x2A, 0x94, 0x92, 0x93},
+       0,
+       1},
   };
   for (const ScriptCase& k : cases) {
     SCOPED_TRACE(k.what);
@@ -177,6 +199,21 @@ TEST(TransformationMenu, WaysOutByKeyScript) {
   }
 }
 
+// With the monster preview on, both natives leave the menu to the cartridge's code: they report
+// the decline and change nothing.
+TEST(TransformationMenu, WithThePreviewOnTheCartridgesMenuRuns) {
+  for (const auto native :
+       {&game::run_transformation_menu, &game::draw_transformation_menu_state}) {
+    MenuRig r;
+    r.wsc().ram[0xD0E7] = 0x08;
+    const std::vector<std::uint8_t> before(r.wsc().ram.begin(), r.wsc().ram.end());
+    game::Machine m = r.window.rig.machine();
+    native(m);
+    EXPECT_TRUE(r.window.session().native_declined);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), r.wsc().ram.begin()));
+  }
+}
+
 TEST(TransformationMenu, LeftAndRightSkipMembersWhoCannotAct) {
   struct StepCase {
     std::vector<std::uint8_t> statuses;
@@ -184,10 +221,8 @@ TEST(TransformationMenu, LeftAndRightSkipMembersWhoCannotAct) {
     std::uint8_t member;  // 0xD713 after
   };
   const std::vector<StepCase> cases = {
-      {{0x00, 0x01, 0x02, 0x00}, {kX2}, 3},
-      {{0x00, 0x01, 0x02, 0x00}, {kX2, kX2}, 0},
-      {{0x00, 0x01, 0x02, 0x00}, {kX4}, 3},
-      {{0x01, 0x00, 0x00, 0x02}, {kX4}, 2},
+      {{0x00, 0x01, 0x02, 0x00}, {kX2}, 3},           {{0x00, 0x01, 0x02, 0x00}, {kX2, kX2}, 0},
+      {{0x00, 0x01, 0x02, 0x00}, {kX4}, 3},           {{0x01, 0x00, 0x00, 0x02}, {kX4}, 2},
       {{0x01, 0x00, 0x00, 0x02}, {kX4, kX4, kX4}, 2},
   };
   for (const StepCase& k : cases) {

@@ -20,6 +20,7 @@
 #include "game/routines/story/sound_driver.h"
 #include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
+#include "game/runtime/decline.h"
 #include "game/runtime/hooks.h"
 #include "game/runtime/session.h"
 #include "game/text/reads/text_reads.h"
@@ -51,7 +52,7 @@ constexpr std::uint16_t kMeatPalette = 12;
 constexpr std::uint16_t kMeatMapOffset = 0x18C0;  // tile 0xC0 on, palette 12
 
 // The menu's own RAM.
-constexpr std::uint16_t kMenuLevel = 0xD712;  // 0 the eat-or-leave question, 1 the member choice
+constexpr std::uint16_t kMenuLevel = 0xD712;   // 0 the eat-or-leave question, 1 the member choice
 constexpr std::uint16_t kEatOrLeave = 0xD714;  // 0 eat, 1 leave
 constexpr std::uint16_t kCurrentMonster = 0xD716;
 constexpr std::uint16_t kNothingChanges = 0xEC82;
@@ -60,7 +61,7 @@ constexpr std::uint16_t kCurrentLayerRecord = 0xD50C;
 constexpr std::uint16_t kCurrentStats = 0xDCE8;
 constexpr std::uint16_t kFutureStats = 0xDCD9;
 constexpr std::uint16_t kFutureGearCount = 0xDCDD;
-constexpr std::uint16_t kFutureHp = 0xDCDE;  // word
+constexpr std::uint16_t kFutureHp = 0xDCDE;    // word
 constexpr std::uint16_t kFutureGear = 0xDCE0;  // 8 bytes, then the current stats
 constexpr std::uint16_t kFirstOrderActor = 0xDB79;
 constexpr std::uint16_t kGameOptions = 0xD0E7;
@@ -176,8 +177,8 @@ bool can_act(Machine& m, int member) {
 
 // transformation_member_can_change: bit 6 of the member's equipment flags.
 bool member_can_eat(Machine& m, std::uint8_t member) {
-  const auto flags = static_cast<std::uint16_t>(kMembers + kMemberSize * member +
-                                                kMemberEquipmentFlags);
+  const auto flags =
+      static_cast<std::uint16_t>(kMembers + kMemberSize * member + kMemberEquipmentFlags);
   m.set_al(m.rd8(0, flags));
   return (m.al() & kCanEat) != 0;
 }
@@ -250,11 +251,10 @@ bool draw_preview(Machine& m, std::uint8_t current) {
   draw_key_text(m, text_keys::draw_transformation_menu_state_4, kScreen0, at_cell(11, 13));
   transformation_name(m, kCurrentMonster, at_cell(8, 2));
   draw_key_text(m, text_keys::draw_transformation_menu_state_5, kScreen0, at_cell(7, 4));
-  transformation_stats(m, kCurrentStats, 3,
-                       {text_keys::draw_transformation_menu_state_6,
-                        text_keys::draw_transformation_menu_state_8,
-                        text_keys::draw_transformation_menu_state_7,
-                        text_keys::draw_transformation_menu_state_9});
+  transformation_stats(
+      m, kCurrentStats, 3,
+      {text_keys::draw_transformation_menu_state_6, text_keys::draw_transformation_menu_state_8,
+       text_keys::draw_transformation_menu_state_7, text_keys::draw_transformation_menu_state_9});
   toggle_meat_menu_cursor_core(m);
   if (!present_frame(m)) return false;
   transformation_name(m, kNewMonster, at_cell(8, 20));
@@ -274,11 +274,10 @@ bool draw_preview(Machine& m, std::uint8_t current) {
           monster_byte(m, record, static_cast<std::uint16_t>(kMonsterGear + k)));
   }
   draw_key_text(m, text_keys::draw_transformation_menu_state_10, kScreen0, at_cell(7, 22));
-  transformation_stats(m, kFutureStats, 21,
-                       {text_keys::draw_transformation_menu_state_11,
-                        text_keys::draw_transformation_menu_state_13,
-                        text_keys::draw_transformation_menu_state_12,
-                        text_keys::draw_transformation_menu_state_14});
+  transformation_stats(
+      m, kFutureStats, 21,
+      {text_keys::draw_transformation_menu_state_11, text_keys::draw_transformation_menu_state_13,
+       text_keys::draw_transformation_menu_state_12, text_keys::draw_transformation_menu_state_14});
   return true;
 }
 
@@ -315,6 +314,15 @@ void monster_name_into(Machine& m, std::uint8_t id, std::uint16_t buffer) {
   m.set_al(id);
   m.regs->di = buffer;
   build_name_string_core(m);
+}
+
+// tamrok: with the monster preview on, the menu's run by key script never came back to its caller
+// in the test worlds, and the cause was not found; until it is, the natives decline then and
+// the cartridge's menu runs, so a player eating meat with the preview never meets the fault.
+bool preview_or_decline(Machine& m) {
+  if ((m.rd8(0, kGameOptions) & kPreviewOption) == 0) return true;
+  decline_native(m);
+  return false;
 }
 
 }  // namespace
@@ -358,8 +366,7 @@ void draw_meat_reward_core(Machine& m) {
     m.set_al(m.rd8(0, kMeatMonster));
     m.regs->di = kMeatLayerRecord;
     build_formation_layer_record_core(m);
-    const auto entry =
-        static_cast<std::uint16_t>(kMeatEntries + 6 * m.rd8(0, kMeatPicture));
+    const auto entry = static_cast<std::uint16_t>(kMeatEntries + 6 * m.rd8(0, kMeatPicture));
     const std::uint16_t tiles = m.rd16(kMeatSegment, entry);
     const std::uint16_t palette = m.rd16(kMeatSegment, static_cast<std::uint16_t>(entry + 2));
     m.regs->ds = kMeatSegment;
@@ -417,8 +424,8 @@ void show_transformation_item_prompt_core(Machine& m) {
 
 void show_transformation_item_prompt(Machine& m) {
   message_native<show_transformation_item_prompt_core>(
-      m, {text_keys::show_transformation_item_prompt_1,
-          text_keys::show_transformation_item_prompt_2});
+      m,
+      {text_keys::show_transformation_item_prompt_1, text_keys::show_transformation_item_prompt_2});
 }
 
 void show_transformation_result_message_core(Machine& m) {
@@ -475,7 +482,7 @@ void draw_transformation_menu_state_core(Machine& m) {
 }
 
 void draw_transformation_menu_state(Machine& m) {
-  if (!menu_texts_or_decline(m)) return;
+  if (!preview_or_decline(m) || !menu_texts_or_decline(m)) return;
   draw_transformation_menu_state_core(m);
   if (m.regs->cs == kBattleScreensSegment) computed::near_return(m);
 }
@@ -671,7 +678,7 @@ void run_transformation_menu_core(Machine& m) {
 }
 
 void run_transformation_menu(Machine& m) {
-  if (!menu_texts_or_decline(m)) return;
+  if (!preview_or_decline(m) || !menu_texts_or_decline(m)) return;
   run_transformation_menu_core(m);
   if (m.regs->cs == kBattleScreensSegment) computed::near_return(m);
 }
