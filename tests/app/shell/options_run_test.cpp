@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +104,61 @@ TEST(OptionsRun, TheOptionsKeyOpensTheOverlayAndItsChangesAreSaved) {
   EXPECT_NE(saved_while_running.find("graphics = \"enhanced\""), std::string::npos)
       << "closing the overlay did not write the new graphics level:\n"
       << saved_while_running;
+}
+
+// On a ROM too small for the options menu's skin the options key ends the program as the title
+// screen's Options would, and the log says why, once, however often the key is pressed.
+TEST(OptionsRun, AKeyThatCannotOpenTheOverlaySaysWhy) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
+  TempHome home;
+  TempDir scratch;
+  ScopedEnv audio("SDL_AUDIO_DRIVER", "dummy");
+  ScopedEnv rom_env("TAMROK_ROM", nullptr);
+  ScopedEnv log("TAMROK_DEBUG_LOG", "1");  // a run with --frames keeps no log otherwise
+  const std::string log_dir = (scratch / "logs").string();
+  ScopedEnv log_folder("TAMROK_DEBUG_LOG_DIR", log_dir.c_str());
+  const std::string config = (scratch / "settings.toml").string();
+  write_bytes(config, "[video]\nrenderer = \"legacy\"\npacing = \"exact\"\n[audio]\nsoundfont =\n");
+  const std::vector<std::uint8_t> demo = load_cartridge("demo");
+  const std::string rom = (scratch / "demo.wsc").string();
+  write_bytes(rom, std::string(demo.begin(), demo.end()));
+
+  std::atomic<bool> done{false};
+  std::thread keys([&] {
+    for (int i = 0; i < 600 && !done; ++i) {
+      int count = 0;
+      SDL_Window** windows = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetWindows(&count) : nullptr;
+      SDL_free(windows);
+      if (count > 0) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    std::this_thread::sleep_for(1000ms);
+    push_key(SDL_SCANCODE_ESCAPE);
+    push_key(SDL_SCANCODE_ESCAPE);
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    SDL_PushEvent(&quit);
+  });
+  std::vector<std::string> args = {"tamrok",   "--rom", rom,        "--any-rom",
+                                   "--frames", "20000", "--config", config};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  const int status = app::run_program(static_cast<int>(argv.size()), argv.data());
+  done = true;
+  keys.join();
+  EXPECT_EQ(status, 0);
+
+  std::string logs;
+  for (const auto& entry : std::filesystem::directory_iterator(log_dir)) {
+    if (entry.path().extension() == ".log") logs += read_text(entry.path());
+  }
+  const std::string line =
+      "the options key cannot open the options menu: its font could not be built: the ROM (65536 "
+      "bytes) is too small to hold the menu's skin (3743872 bytes)";
+  const std::size_t first = logs.find(line);
+  ASSERT_NE(first, std::string::npos) << logs;
+  EXPECT_EQ(logs.find(line, first + 1), std::string::npos) << "said more than once:\n" << logs;
 }
 
 }  // namespace

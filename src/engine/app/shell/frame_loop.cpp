@@ -89,11 +89,11 @@ void merge(ui::MenuActions& into, const ui::MenuActions& from) {
 FrameLoop::FrameLoop(LoopLinks links, std::uint64_t now)
     : l_(links),
       enhanced_(enhanced_links()),
+      recovery_(recovery_links()),
       clock_(now),
       last_present_(now),
       last_fps_time_(now),
-      readback_path_(present_readback_path()),
-      recovery_(recovery_links()) {
+      readback_path_(present_readback_path()) {
   program_passes_.options = l_.options_host;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "app/audio/audio_sink.h"
 #include "app/game_options/cheats.h"
@@ -73,14 +74,16 @@ void OptionsHost::init(std::span<const std::uint8_t> rom, std::span<const std::u
 // before SDL is asked anything, and the text left over from an earlier call would mislead.
 void OptionsHost::build_skin() {
   if (overlay.build_skin(rom_, hand_png_)) return;
+  char reason[160];
   if (rom_.size() < ui::kSkinRomBytes) {
-    debug_log::warnf("options",
-                     "cannot build the options menu's font: the ROM (%zu bytes) is too small to "
-                     "hold the menu's skin (%zu bytes)",
-                     rom_.size(), ui::kSkinRomBytes);
+    std::snprintf(reason, sizeof reason,
+                  "the ROM (%zu bytes) is too small to hold the menu's skin (%zu bytes)",
+                  rom_.size(), ui::kSkinRomBytes);
   } else {
-    debug_log::warnf("options", "cannot build the options menu's font: %s", SDL_GetError());
+    std::snprintf(reason, sizeof reason, "%s", SDL_GetError());
   }
+  unavailable_ = std::string("its font could not be built: ") + reason;
+  debug_log::warnf("options", "cannot build the options menu's font: %s", reason);
 }
 
 ui::Overlay::Hooks OptionsHost::hooks() {
@@ -164,10 +167,14 @@ void OptionsHost::options_button(bool pressed) {
     if (l_.running != nullptr) *l_.running = false;  // no game: the button ends the program
     return;
   }
-  // An overlay that could not be set up ignores the press (the failure was logged at start);
-  // one without its font ends the program as the title screen's Options would.
-  if (!overlay.ready()) return;
+  // An overlay that could not be set up ignores the press; one without its font ends the
+  // program as the title screen's Options would. Either way the log says why, once.
+  if (!overlay.ready()) {
+    tell_unavailable();
+    return;
+  }
   if (!overlay.skin_built()) {
+    tell_unavailable();
     if (l_.running != nullptr) *l_.running = false;
     return;
   }
@@ -178,14 +185,17 @@ void OptionsHost::options_button(bool pressed) {
   }
 }
 
+// A key that cannot open the menu says why, once, rather than leave the player guessing.
+void OptionsHost::tell_unavailable() {
+  if (unavailable_told_) return;
+  unavailable_told_ = true;
+  debug_log::warnf("options", "the options key cannot open the options menu: %s",
+                   unavailable_.empty() ? "it was never set up" : unavailable_.c_str());
+}
+
 void OptionsHost::open_options() {
-  // A key that does nothing says why, once, rather than leave the player guessing.
   if (!overlay.ready()) {
-    if (!unavailable_told_) {
-      debug_log::warnf("options", "the options key cannot open the options menu: %s",
-                       unavailable_.empty() ? "it was never set up" : unavailable_.c_str());
-    }
-    unavailable_told_ = true;
+    tell_unavailable();
     return;
   }
   if (l_.touch != nullptr) l_.touch->show(false, false);

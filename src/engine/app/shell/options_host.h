@@ -126,6 +126,7 @@ class OptionsHost {
   void build_skin();
 
   Links l_;
+  void tell_unavailable();
   std::string unavailable_;  // why the overlay could not be set up, for the options key's word
   bool unavailable_told_ = false;
   std::span<const std::uint8_t> rom_;
