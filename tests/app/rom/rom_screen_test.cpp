@@ -20,6 +20,15 @@
 #include "app/rom/rom_test_fixtures.h"
 #include "support/temp_home.h"
 
+// The window cases start and quit SDL's video, whose system threads (X11, D-Bus, Mesa) can still
+// be ending when the process exits: the leak check's stop-the-world tracer crashed there on a
+// loaded two-core machine after every case had passed. This binary skips the check at exit, as
+// the other windowed programs do (the screen's picture and font are leak-checked by their own
+// tests).
+extern "C" int __lsan_is_turned_off() {
+  return 1;
+}
+
 namespace tamrok::app {
 namespace {
 
