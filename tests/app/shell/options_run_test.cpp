@@ -9,11 +9,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/shell/program.h"
+#include "app/shell/startup_runner.h"
 #include "support/cartridge_image.h"
 #include "support/temp_home.h"
 
@@ -53,6 +55,36 @@ std::string padded_demo(const TempDir& dir) {
   return path;
 }
 
+// Runs the program on `rom` with the settings file `config` while another thread, once the
+// window exists, plays `keys` (which may wait on `done`, set when the program has returned) and
+// then asks the program to quit. Returns the program's status.
+int run_with_keys(const std::string& rom, const std::string& config,
+                  const std::function<void(const std::atomic<bool>& done)>& keys) {
+  std::atomic<bool> done{false};
+  std::thread player([&] {
+    // Start-up is over once the window exists.
+    for (int i = 0; i < 600 && !done; ++i) {
+      int count = 0;
+      SDL_Window** windows = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetWindows(&count) : nullptr;
+      SDL_free(windows);
+      if (count > 0) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    keys(done);
+    SDL_Event quit{};
+    quit.type = SDL_EVENT_QUIT;
+    SDL_PushEvent(&quit);
+  });
+  std::vector<std::string> args = {"tamrok",   "--rom", rom,        "--any-rom",
+                                   "--frames", "20000", "--config", config};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  const int status = app::run_program(static_cast<int>(argv.size()), argv.data());
+  done = true;
+  player.join();
+  return status;
+}
+
 TEST(OptionsRun, TheOptionsKeyOpensTheOverlayAndItsChangesAreSaved) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
@@ -64,17 +96,8 @@ TEST(OptionsRun, TheOptionsKeyOpensTheOverlayAndItsChangesAreSaved) {
   write_bytes(config, "[video]\nrenderer = \"legacy\"\npacing = \"exact\"\n");
   const std::string rom = padded_demo(scratch);
 
-  std::atomic<bool> done{false};
   std::string saved_while_running;
-  std::thread keys([&] {
-    // Start-up is over once the window exists.
-    for (int i = 0; i < 600 && !done; ++i) {
-      int count = 0;
-      SDL_Window** windows = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetWindows(&count) : nullptr;
-      SDL_free(windows);
-      if (count > 0) break;
-      std::this_thread::sleep_for(100ms);
-    }
+  const int status = run_with_keys(rom, config, [&](const std::atomic<bool>& done) {
     std::this_thread::sleep_for(3000ms);
     push_key(SDL_SCANCODE_ESCAPE);  // Options: the overlay opens on the Video page list
     push_key(SDL_SCANCODE_RIGHT);   // into the rows: Graphics, now "Swap"
@@ -88,18 +111,7 @@ TEST(OptionsRun, TheOptionsKeyOpensTheOverlayAndItsChangesAreSaved) {
       if (saved_while_running.find("graphics = \"enhanced\"") != std::string::npos) break;
       std::this_thread::sleep_for(100ms);
     }
-    SDL_Event quit{};
-    quit.type = SDL_EVENT_QUIT;
-    SDL_PushEvent(&quit);
   });
-
-  std::vector<std::string> args = {"tamrok",   "--rom", rom,        "--any-rom",
-                                   "--frames", "20000", "--config", config};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  const int status = app::run_program(static_cast<int>(argv.size()), argv.data());
-  done = true;
-  keys.join();
   EXPECT_EQ(status, 0);
   EXPECT_NE(saved_while_running.find("graphics = \"enhanced\""), std::string::npos)
       << "closing the overlay did not write the new graphics level:\n"
@@ -119,34 +131,17 @@ TEST(OptionsRun, AKeyThatCannotOpenTheOverlaySaysWhy) {
   const std::string log_dir = (scratch / "logs").string();
   ScopedEnv log_folder("TAMROK_DEBUG_LOG_DIR", log_dir.c_str());
   const std::string config = (scratch / "settings.toml").string();
-  write_bytes(config, "[video]\nrenderer = \"legacy\"\npacing = \"exact\"\n[audio]\nsoundfont =\n");
+  write_bytes(config,
+              settings_without_soundfont("[video]\nrenderer = \"legacy\"\npacing = \"exact\"\n"));
   const std::vector<std::uint8_t> demo = load_cartridge("demo");
   const std::string rom = (scratch / "demo.wsc").string();
   write_bytes(rom, std::string(demo.begin(), demo.end()));
 
-  std::atomic<bool> done{false};
-  std::thread keys([&] {
-    for (int i = 0; i < 600 && !done; ++i) {
-      int count = 0;
-      SDL_Window** windows = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetWindows(&count) : nullptr;
-      SDL_free(windows);
-      if (count > 0) break;
-      std::this_thread::sleep_for(100ms);
-    }
+  const int status = run_with_keys(rom, config, [](const std::atomic<bool>&) {
     std::this_thread::sleep_for(1000ms);
     push_key(SDL_SCANCODE_ESCAPE);
     push_key(SDL_SCANCODE_ESCAPE);
-    SDL_Event quit{};
-    quit.type = SDL_EVENT_QUIT;
-    SDL_PushEvent(&quit);
   });
-  std::vector<std::string> args = {"tamrok",   "--rom", rom,        "--any-rom",
-                                   "--frames", "20000", "--config", config};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  const int status = app::run_program(static_cast<int>(argv.size()), argv.data());
-  done = true;
-  keys.join();
   EXPECT_EQ(status, 0);
 
   std::string logs;
