@@ -100,4 +100,94 @@ void update_intro_orbiting_sprites(Machine& m);       // native, ROM 0x3C0A8D (n
 void draw_intro_primary_orbit_sprites_core(Machine& m);
 void draw_intro_primary_orbit_sprites(Machine& m);  // native, ROM 0x3C0B04 (near)
 
+// --- Handler-driven effects: the periodic sound, the flying sprite, random poses
+// (scene_handler_effects.cpp) ---
+// Target palettes 0-3 keep their red levels and the working set steps 8 levels toward them; the
+// pre-sprite handler then plays effect 107 every 40 field frames.
+void start_intro_periodic_sound_fade_core(Machine& m);
+void start_intro_periodic_sound_fade(Machine& m);  // native, ROM 0x3C0F98 (near)
+void update_intro_periodic_sound_core(Machine& m);
+void update_intro_periodic_sound(Machine& m);  // native, ROM 0x3C0FE3 (near)
+// The 32 x 32 four-frame sprite over map pixel (0x1F8, 0x1C8), drawn by the post-sprite handler
+// until the finish glides it onto the player and removes it.
+void start_intro_secondary_moving_sprite_core(Machine& m);
+void start_intro_secondary_moving_sprite(Machine& m);  // native, ROM 0x3C0FF9 (near)
+void finish_intro_secondary_moving_sprite_core(Machine& m);
+void finish_intro_secondary_moving_sprite(Machine& m);  // native, ROM 0x3C1042 (near)
+void draw_intro_secondary_moving_sprite_core(Machine& m);
+void draw_intro_secondary_moving_sprite(Machine& m);  // native, ROM 0x3C1087 (near)
+// Poses 8-11 drawn every 64 VBlank counts for the player and NPC records 1-3; the stop settles
+// them on pose 8 and moves record 0 ten cells down.
+void start_intro_random_sprite_animation_core(Machine& m);
+void start_intro_random_sprite_animation(Machine& m);  // native, ROM 0x3C1137 (near)
+void update_intro_random_sprite_animation_core(Machine& m);
+void update_intro_random_sprite_animation(Machine& m);  // native, ROM 0x3C113F (near)
+void stop_intro_random_sprite_animation_core(Machine& m);
+void stop_intro_random_sprite_animation(Machine& m);  // native, ROM 0x3C1174 (near)
+
+// --- Choreography of NPCs and the player (scene_choreography.cpp) ---
+void move_intro_first_npc_up_core(Machine& m);      // record 0 one cell up, in use or not
+void move_intro_first_npc_up(Machine& m);           // native, ROM 0x3C11A4 (near)
+void move_intro_player_to_center_core(Machine& m);  // to cell (12, 12), facing up
+void move_intro_player_to_center(Machine& m);       // native, ROM 0x3C11CE (near)
+void move_intro_three_npcs_away_core(Machine& m);   // records 4, 5, 6 left, right, down
+void move_intro_three_npcs_away(Machine& m);        // native, ROM 0x3C11E3 (near)
+// The 80 x 80 animation from the frame table at 0x3C13E6 between a fade and a white flash;
+// progress counter 0 := 1 and records 4, 5, 6 step back.
+void animate_intro_npc_departure_scene_core(Machine& m);
+void animate_intro_npc_departure_scene(Machine& m);  // native, ROM 0x3C126A (near)
+// The player to (17, 17), an 18-frame strip, and the flicker of progress counter 5.
+void animate_intro_player_departure_strip_core(Machine& m);
+void animate_intro_player_departure_strip(Machine& m);  // native, ROM 0x3C1644 (near)
+// The side strip over map pixel (0x108, 0xD0), resp. (0xF8, 0xC0), with three backdrop flashes.
+void animate_intro_strip_at_right_core(Machine& m);
+void animate_intro_strip_at_right(Machine& m);  // native, ROM 0x3C172E (near)
+void animate_intro_strip_at_left_core(Machine& m);
+void animate_intro_strip_at_left(Machine& m);  // native, ROM 0x3C185C (near)
+
+// --- Sprite grids drawn by frame handlers (scene_grids.cpp) ---
+// The 48 x 48 grid around the player from the frame table at 0x3C1DE0 (NPC handler), installed
+// while the player walks to (0x2F, 0x0D) on foot.
+void start_intro_scrolling_sprite_grid_core(Machine& m);
+void start_intro_scrolling_sprite_grid(Machine& m);  // native, ROM 0x3C1D25 (near)
+void update_intro_scrolling_sprite_grid_core(Machine& m);
+void update_intro_scrolling_sprite_grid(Machine& m);  // native, ROM 0x3C1D7D (near)
+// The 16 x 64 column above the player (NPC handler).
+void start_intro_static_sprite_grid_core(Machine& m);
+void start_intro_static_sprite_grid(Machine& m);  // native, ROM 0x3C1DFA (near)
+void draw_intro_static_sprite_grid_core(Machine& m);
+void draw_intro_static_sprite_grid(Machine& m);  // native, ROM 0x3C1E2A (near)
+// Three frames of 8 field frames at map pixel (0xE8, 0xD0) (pre-sprite handler).
+void start_intro_oscillating_grid_core(Machine& m);
+void start_intro_oscillating_grid(Machine& m);  // native, ROM 0x3C2229 (near)
+void update_intro_oscillating_grid_core(Machine& m);
+void update_intro_oscillating_grid(Machine& m);  // native, ROM 0x3C2268 (near)
+// Seven grids over 56 steps, then nothing (pre-sprite handler).
+void start_intro_multi_grid_sequence_core(Machine& m);
+void start_intro_multi_grid_sequence(Machine& m);  // native, ROM 0x3C22C0 (near)
+void update_intro_multi_grid_sequence_core(Machine& m);
+void update_intro_multi_grid_sequence(Machine& m);  // native, ROM 0x3C2326 (near)
+
+// --- Sprite-grid animations and overlays (scene_grid_overlays.cpp) ---
+// The 48 x 80 grid from the frame tables at 0x3C1F68 (progress counter 6 := 10 on a flagged
+// record) and 0x3C2044 (the NPCs rebuilt on one).
+void animate_intro_progress_sprite_grid_core(Machine& m);
+void animate_intro_progress_sprite_grid(Machine& m);  // native, ROM 0x3C1EC3 (near)
+void animate_intro_alternate_sprite_grid_core(Machine& m);
+void animate_intro_alternate_sprite_grid(Machine& m);  // native, ROM 0x3C1FAA (near)
+// 150 frames of a small grid at map pixel (0xA0, 0xB0) and, in the second half, a 3 x 3 grid
+// around the player; palettes 0-3 then come back up.
+void animate_intro_large_sprite_overlay_core(Machine& m);
+void animate_intro_large_sprite_overlay(Machine& m);  // native, ROM 0x3C1B60 (near)
+// A sparkle, a white flash and two 3 x 3 overlays kept by the pre- and post-sprite handlers;
+// the finish flashes white, removes every handler and sets progress counter 6 to 12.
+void animate_intro_particles_with_dual_overlays_core(Machine& m);
+void animate_intro_particles_with_dual_overlays(Machine& m);  // native, ROM 0x3C2086 (near)
+void draw_intro_first_overlay_grid_core(Machine& m);
+void draw_intro_first_overlay_grid(Machine& m);  // native, ROM 0x3C2147 (near)
+void draw_intro_second_overlay_grid_core(Machine& m);
+void draw_intro_second_overlay_grid(Machine& m);  // native, ROM 0x3C2187 (near)
+void finish_intro_dual_overlay_scene_core(Machine& m);
+void finish_intro_dual_overlay_scene(Machine& m);  // native, ROM 0x3C21CC (near)
+
 }  // namespace tamrok::game

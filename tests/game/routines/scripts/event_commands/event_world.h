@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,25 @@ inline constexpr Range kStandInRanges[] = {{0x3585CC, 0x358942},
                                            {0x3C0000, 0x3C0109},
                                            {0x3C1000, 0x3C1140},
                                            {0x3C1E60, 0x3C1E63}};
+
+// Of those, the ranges that hold the tests' own commands and handlers rather than stand-ins of
+// routines: no native is installed there, lest a translated routine at an address inside one of
+// them replace the test's code.
+inline constexpr Range kTestOnlyRanges[] = {{0x3C1000, 0x3C1140}, {0x3C1E60, 0x3C1E63}};
+
+inline bool inside(std::span<const Range> ranges, std::uint32_t address) {
+  return std::any_of(ranges.begin(), ranges.end(),
+                     [address](const Range& r) { return address >= r.begin && address < r.end; });
+}
+
+// Every translated routine but those whose address lies in `ranges`.
+inline std::vector<game::Routine> routines_outside(std::span<const Range> ranges) {
+  std::vector<game::Routine> rows;
+  for (const game::Routine& row : game::all_routines()) {
+    if (!inside(ranges, row.address)) rows.push_back(row);
+  }
+  return rows;
+}
 
 // The tests' scene commands and handlers in bank 0x3C (see the stand-ins).
 inline constexpr std::uint16_t kRecordingCommand = 0x1000;  // notes SP as well
@@ -133,7 +153,7 @@ inline bool compared_here(std::uint32_t address) {
 
 inline std::vector<game::Routine> other_routines() {
   std::vector<game::Routine> rows;
-  for (const game::Routine& row : game::all_routines()) {
+  for (const game::Routine& row : routines_outside(kTestOnlyRanges)) {
     if (!compared_here(row.address)) rows.push_back(row);
   }
   return rows;
@@ -172,10 +192,17 @@ inline DiffCase field_case(std::uint32_t address, std::function<void(emu::Wsc&)>
 // The loaded field with every translated routine installed, for what a test reads off the
 // native side alone (the ports frame by frame, the hooks, where a walk ends).
 struct Field {
+  static const std::vector<game::Routine>& default_rows() {
+    static const std::vector<game::Routine> rows = routines_outside(kTestOnlyRanges);
+    return rows;
+  }
   field_world::World w;
-  explicit Field(const CartridgeImage& cartridge = shared_image()) : w(cartridge) {
+  explicit Field(const CartridgeImage& cartridge = shared_image(),
+                 std::span<const game::Routine> rows = {})
+      : w(cartridge) {
     w.rig.wsc().restore(loaded_field());
-    w.rig.install(game::all_routines());
+    // By default every routine outside the tests' own commands and handlers.
+    w.rig.install(rows.empty() ? std::span<const game::Routine>(default_rows()) : rows);
     registers(w.rig.wsc());
   }
   emu::Wsc& wsc() { return w.rig.wsc(); }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,20 @@ inline const std::vector<std::uint8_t>& assembled() {
   return bytes;
 }
 
+// The effects the scenes play, each one short note on record 0, so that the driver reports
+// them (Event 23): tracks from `first_track` on, their headers in a row after it.
+inline void put_effects(CartridgeImage& image, std::span<const std::uint8_t> effects,
+                        std::uint16_t first_track) {
+  for (std::size_t i = 0; i < effects.size(); ++i) {
+    const auto track = static_cast<std::uint16_t>(first_track + i);
+    const auto header = static_cast<std::uint16_t>(0x1000 + 16 * (track - 200));
+    image.put16(0x3D0316 + 3 * effects[i], track).put(0x3D0316 + 3 * effects[i] + 2, {1});
+    image.put16(0x3D0500 + 6 * track, 0).put(0x3D0500 + 6 * track + 2, {0, 0});
+    image.put16(0x3D0500 + 6 * track + 4, header);
+    image.put(0x3D0000 + header, {0x00, 0x00, 0x08, 0x00, 0x50, 0x02, 0xFF, 0x00});
+  }
+}
+
 inline CartridgeImage image() {
   CartridgeImage image = event_world::image();
   const std::vector<std::uint8_t>& stand_ins = assembled();
@@ -54,16 +69,7 @@ inline CartridgeImage image() {
   // The player's steps by direction as the game numbers them: down, up, left, right.
   image.put16(0x35097B, 0x0100).put16(0x35097D, 0xFF00).put16(0x35097F, 0x00FF);
   image.put16(0x350981, 0x0001);
-  // The effects the scenes play, each one short note on record 0, so that the driver reports
-  // them (Event 23).
-  for (std::size_t i = 0; i < std::size(kEffects); ++i) {
-    const auto track = static_cast<std::uint16_t>(200 + i);
-    const auto header = static_cast<std::uint16_t>(0x1000 + 16 * i);
-    image.put16(0x3D0316 + 3 * kEffects[i], track).put(0x3D0316 + 3 * kEffects[i] + 2, {1});
-    image.put16(0x3D0500 + 6 * track, 0).put(0x3D0500 + 6 * track + 2, {0, 0});
-    image.put16(0x3D0500 + 6 * track + 4, header);
-    image.put(0x3D0000 + header, {0x00, 0x00, 0x08, 0x00, 0x50, 0x02, 0xFF, 0x00});
-  }
+  put_effects(image, kEffects, 200);
   std::vector<std::uint8_t> graphics(0x10000);
   for (std::size_t i = 0; i < graphics.size(); ++i) {
     graphics[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
@@ -77,10 +83,15 @@ inline const CartridgeImage& shared_image() {
   return built;
 }
 
+// Where the stand-ins' bodies and the event commands' own test commands lie, and where this
+// image holds none of the code of the scene routines registered there (a stray handler word's
+// slide through filler bytes must not land on one of their natives): no native there.
+inline constexpr event_world::Range kTestOnlyRanges[] = {{0x3C0F98, 0x3C3000}};
+
 // Every translated routine but these commands runs natively on both sides.
 inline std::vector<game::Routine> other_routines() {
   std::vector<game::Routine> rows;
-  for (const game::Routine& row : game::all_routines()) {
+  for (const game::Routine& row : event_world::routines_outside(kTestOnlyRanges)) {
     if (row.address < 0x3C0109 || row.address > 0x3C0B3C) rows.push_back(row);
   }
   return rows;
@@ -105,7 +116,12 @@ inline DiffCase scene_case(std::uint32_t address, std::function<void(emu::Wsc&)>
 
 // The loaded field with every translated routine installed, on this cartridge.
 struct Field : event_world::Field {
-  Field() : event_world::Field(shared_image()) {}
+  static const std::vector<game::Routine>& rows() {
+    static const std::vector<game::Routine> outside =
+        event_world::routines_outside(kTestOnlyRanges);
+    return outside;
+  }
+  Field() : event_world::Field(shared_image(), rows()) {}
 };
 
 }  // namespace tamrok::test::scene_world
