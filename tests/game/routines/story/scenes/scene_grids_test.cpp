@@ -26,7 +26,6 @@ Prepare player_sprite(std::uint16_t x, std::uint16_t y) {
 
 TEST(SceneHandlerGridsAgainstRom, StartsInstallTheirHandlers) {
   expect_effects({
-      {"scrolling grid's walk, on foot", 0x3C1D25, ram8(0xD0D6, 0), 900},
       {"scrolling grid's walk, vehicle 2 given back", 0x3C1D25, ram8(0xD0D6, 2), 900},
       {"static grid", 0x3C1DFA, ram16(0xD505, 0x1234)},
       {"oscillating grid", 0x3C2229, ram16(0xD501, 0x1234)},

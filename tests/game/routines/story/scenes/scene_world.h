@@ -97,21 +97,29 @@ inline std::vector<game::Routine> other_routines() {
   return rows;
 }
 
-// The registered routine at `address` against its stand-in on the loaded field, frame by frame,
-// with CS = 0xC000 and `setup` after the registers.
-inline DiffCase scene_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup,
-                           std::uint64_t frames = 120) {
+// The registered routine at `address` against its stand-in on the loaded field of `cartridge`,
+// frame by frame, with CS = 0xC000, `setup` after the registers and `callees` native on both
+// sides.
+inline DiffCase scene_case_on(const CartridgeImage& cartridge, std::vector<game::Routine> callees,
+                              std::uint32_t address, std::function<void(emu::Wsc&)> setup,
+                              std::uint64_t frames) {
   DiffCase c = event_world::field_case(address, [setup = std::move(setup)](emu::Wsc& wsc) {
     wsc.cpu.cs = 0xC000;
     if (setup) setup(wsc);
   });
-  c.rom = case_cartridge(shared_image().bytes());
-  c.callees = other_routines();
+  c.rom = case_cartridge(cartridge.bytes());
+  c.callees = std::move(callees);
   c.frame_budget = frames;
   // A routine that returns within its frame runs without interrupts on both sides.
   c.frame_waits = c.natives.front().on_fiber;
   c.interrupts_at_frames = c.frame_waits;
   return c;
+}
+
+// The same on this cartridge, every routine but these commands native.
+inline DiffCase scene_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup,
+                           std::uint64_t frames = 120) {
+  return scene_case_on(shared_image(), other_routines(), address, std::move(setup), frames);
 }
 
 // The loaded field with every translated routine installed, on this cartridge.
