@@ -3,6 +3,7 @@
 // with TAMROK_TEST_ROM), frame by frame on the scene commands' synthetic field, and run natively
 // for what they leave: the scrolling table's rhythm, the progress counter, the handler words.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,6 +69,28 @@ TEST(SceneHandlerGrids, ScrollingGridDrawsTwiceOnceNotAtAllAndStartsOver) {
   const std::uint16_t last = static_cast<std::uint16_t>(0xC000 + 4 * (f.w.rig.ram8(0xC80F) - 36));
   EXPECT_EQ(f.w.rig.ram8(static_cast<std::uint16_t>(last + 2)), 48);
   EXPECT_EQ(f.w.rig.ram8(static_cast<std::uint16_t>(last + 3)), 88);
+}
+
+// Four 16 x 16 blocks of 2 x 2 sprites cover the 64 pixels above the player's sprite at
+// (104, 64): X 104-119, Y 0-63.
+TEST(SceneHandlerGrids, StaticColumnStandsAboveThePlayer) {
+  scene_effects_world::Field f;
+  f.w.rig.set_ram16(0xD522, 104);
+  f.w.rig.set_ram16(0xD524, 64);
+  const std::uint8_t first = f.w.rig.ram8(0xC80F);
+  ASSERT_TRUE(call_near(f, 0x1E2A, 2));
+  ASSERT_EQ(static_cast<std::uint8_t>(f.w.rig.ram8(0xC80F) - first), 16);
+  int left = 255, right = 0, top = 255, bottom = 0;
+  for (int i = 0; i < 16; ++i) {
+    const auto at = static_cast<std::uint16_t>(0xC000 + 4 * (first + i));
+    const int y = f.w.rig.ram8(static_cast<std::uint16_t>(at + 2));
+    const int x = f.w.rig.ram8(static_cast<std::uint16_t>(at + 3));
+    left = std::min(left, x);
+    right = std::max(right, x + 7);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y + 7);
+  }
+  EXPECT_EQ(std::vector<int>({left, right, top, bottom}), std::vector<int>({104, 119, 0, 63}));
 }
 
 TEST(SceneHandlerGridsAgainstRom, OscillatingAndMultiGridSteps) {
