@@ -51,7 +51,7 @@ TEST(SceneDeparturesAgainstRom, DepartureSceneAndStrip) {
            {"view (0x110, 0), record 5 empty", all({view(0x110, 0), people(0b101)})},
        }) {
     SCOPED_TRACE(what);
-    DiffCase c = scene_effects_world::effects_case(0x3C126A, setup, 400);
+    DiffCase c = scene_motion_world::effects_case(0x3C126A, setup, 400);
     c.hooks.push_back(
         {HookRecorder::Kind::event, static_cast<int>(game::hooks::Event::frame_wait), {2, 0, 0}});
     TAMROK_EXPECT_SAME_AS_ROM(c);
@@ -77,7 +77,7 @@ TEST(SceneSideStripsAgainstRom, RightAndLeft) {
 // The flicker's field frames, read off the progress counter at each frame's Event 32: after
 // the strip's 18 frames, runs of 8, 7, ..., 1 frames at 0, each followed by 8 at 1.
 TEST(SceneDepartures, FlickerRunsCounterFiveDownToOneFrameAtZero) {
-  scene_effects_world::Field f;
+  scene_motion_world::Field f;
   f.w.rig.set_ram8(0xD0A8, 0x71);  // counter 4 at 7, counter 5 at 1
   std::vector<int> values;
   auto seen = f.w.rig.session().registry.subscribe(
@@ -101,7 +101,7 @@ TEST(SceneDepartures, FlickerRunsCounterFiveDownToOneFrameAtZero) {
 // starts, right after the flashes.
 TEST(SceneSideStrips, FlashesGiveBackTheDisplayPorts) {
   for (const std::uint16_t entry : {0x172E, 0x185C}) {
-    scene_effects_world::Field f;
+    scene_motion_world::Field f;
     std::vector<std::pair<int, int>> before, flash, after;
     auto seen = f.w.rig.session().registry.subscribe(
         game::hooks::Event::sound_dispatch, [&](game::Machine&, const game::hooks::Args& args) {
@@ -125,7 +125,7 @@ TEST(SceneSideStrips, FlashesGiveBackTheDisplayPorts) {
 TEST(SceneMovesAgainstRom, DrawnStates) {
   for (const std::uint32_t address : {0x3C11A4, 0x3C11E3}) {
     SCOPED_TRACE("ROM 0x" + std::to_string(address));
-    DiffCase c = scene_effects_world::effects_case(address, nullptr, 120);
+    DiffCase c = scene_motion_world::effects_case(address, nullptr, 120);
     TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 12, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kIF);

@@ -52,7 +52,7 @@ TEST(SceneHandlerGridsAgainstRom, ScrollingGridThroughItsTable) {
 }
 
 TEST(SceneHandlerGrids, ScrollingGridDrawsTwiceOnceNotAtAllAndStartsOver) {
-  scene_effects_world::Field f;
+  scene_motion_world::Field f;
   f.w.rig.set_ram16(0xD6FE, 0);
   f.w.rig.set_ram16(0xD700, 0xFFFC);
   f.w.rig.set_ram16(0xD522, 104);
@@ -74,7 +74,7 @@ TEST(SceneHandlerGrids, ScrollingGridDrawsTwiceOnceNotAtAllAndStartsOver) {
 // Four 16 x 16 blocks of 2 x 2 sprites cover the 64 pixels above the player's sprite at
 // (104, 64): X 104-119, Y 0-63.
 TEST(SceneHandlerGrids, StaticColumnStandsAboveThePlayer) {
-  scene_effects_world::Field f;
+  scene_motion_world::Field f;
   f.w.rig.set_ram16(0xD522, 104);
   f.w.rig.set_ram16(0xD524, 64);
   const std::uint8_t first = f.w.rig.ram8(0xC80F);
@@ -125,7 +125,7 @@ TEST(SceneGridTablesAgainstRom, ProgressAndAlternateGrids) {
 // {3, 0x1000, 0}, {2, 0x1780, 1}, {0}: five field frames, and counter 6 at 10 from the second
 // record on.
 TEST(SceneGridTables, ProgressTableRunsFiveFieldFramesAndSetsCounterSix) {
-  scene_effects_world::Field f;
+  scene_motion_world::Field f;
   f.w.rig.set_ram8(0xD0A9, 0x34);
   HookRecorder hooks(f.w.rig.session());
   ASSERT_TRUE(call_near(f, 0x1EC3, 30));
@@ -144,7 +144,7 @@ TEST(SceneOverlaysAgainstRom, LargeOverlay) {
 
 // When the 3 x 3 grid advances is this program's choice; the game's code settles it.
 TEST(SceneOverlaysAgainstRom, LargeOverlayFrameAdvanceAsTheCartridgeHasIt) {
-  DiffCase c = scene_effects_world::effects_case(
+  DiffCase c = scene_motion_world::effects_case(
       0x3C1B60, all({ram16(0xC80C, 0x0003), player_sprite(104, 64)}), 400);
   c.needs_game_cartridge = true;
   TAMROK_EXPECT_SAME_AS_ROM(c);
@@ -171,7 +171,7 @@ TEST(SceneOverlaysAgainstRom, DualOverlays) {
 }
 
 TEST(SceneOverlays, FinishRemovesEveryHandlerAndSetsCounterSix) {
-  scene_effects_world::Field f;
+  scene_motion_world::Field f;
   f.w.rig.set_ram16(0xD501, 0x2147);
   f.w.rig.set_ram16(0xD503, 0x2187);
   f.w.rig.set_ram16(0xD505, 0x1E2A);
@@ -187,7 +187,7 @@ TEST(SceneOverlays, FinishRemovesEveryHandlerAndSetsCounterSix) {
 TEST(SceneGridHandlersAgainstRom, DrawnStates) {
   for (const std::uint32_t address : {0x3C1D7D, 0x3C1E2A, 0x3C2268, 0x3C2326, 0x3C2147, 0x3C2187}) {
     SCOPED_TRACE("ROM 0x" + std::to_string(address));
-    DiffCase c = scene_effects_world::effects_case(address, nullptr, 4);
+    DiffCase c = scene_motion_world::effects_case(address, nullptr, 4);
     TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 16, [](Draw& d, emu::Wsc& wsc) {
       drawn_scene_state(d, wsc);
       put16(wsc, 0xD6FE, d.one_of<std::uint16_t>({0, 1, 7, 0x0107, d.word(0, 60), d.word()}));

@@ -12,7 +12,7 @@
 
 #include "game/rig/hook_recorder.h"
 #include "game/rig/random_states.h"
-#include "game/routines/story/scenes/scene_effects_world.h"
+#include "game/routines/story/scenes/scene_motion_world.h"
 #include "game/routines/story/scenes/scene_test_steps.h"
 #include "game/runtime/hooks.h"
 
@@ -48,7 +48,7 @@ TEST(SceneSoundFadeAgainstRom, FadeAndPeriodicSound) {
 // After the start, the first field frame plays effect 107 and every 40th field frame after it;
 // the fade's own frame waits do not count.
 TEST(SceneSoundFade, EffectComesInTheFirstFieldFrameAndEveryFortieth) {
-  scene_effects_world::Field f;
+  scene_motion_world::Field f;
   kFadePalettes(f.wsc());
   ASSERT_TRUE(call_near(f, 0x0F98, 40));
   EXPECT_EQ(f.w.rig.ram16(0xD501), 0x0FE3);
@@ -117,7 +117,7 @@ TEST(SceneRandomPosesAgainstRom, StartDrawAndStop) {
 }
 
 TEST(SceneRandomPoses, PosesComeFromEightToElevenOneDrawPerRecordInUse) {
-  scene_effects_world::Field f;
+  scene_motion_world::Field f;
   kPosers(f.wsc());
   f.w.rig.set_ram16(0xC80C, 0x0140);
   ASSERT_TRUE(call_near(f, 0x113F, 2));
@@ -137,7 +137,7 @@ TEST(SceneHandlerEffectsAgainstRom, DrawnStates) {
   const std::uint32_t routines[] = {0x3C0FE3, 0x3C0FF9, 0x3C1087, 0x3C1137, 0x3C113F, 0x3C1174};
   for (const std::uint32_t address : routines) {
     SCOPED_TRACE("ROM 0x" + std::to_string(address));
-    DiffCase c = scene_effects_world::effects_case(address, nullptr, 4);
+    DiffCase c = scene_motion_world::effects_case(address, nullptr, 4);
     TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 24, [](Draw& d, emu::Wsc& wsc) {
       drawn_scene_state(d, wsc);
       wsc.ram[0xC80C] = d.one_of<std::uint8_t>({0x00, 0x40, 0x80, d.byte()});

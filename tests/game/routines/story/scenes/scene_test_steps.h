@@ -2,7 +2,7 @@
 
 // The steps the tests of the handler-driven effects, the choreography and the grid pictures
 // share: states put together from small parts, cases compared against the stand-ins on
-// scene_effects_world's field, and native calls from RAM with the effects they played counted.
+// scene_motion_world's field, and native calls from RAM with the effects they played counted.
 
 #include <algorithm>
 #include <cstdint>
@@ -15,12 +15,12 @@
 
 #include "game/rig/hook_recorder.h"
 #include "game/rig/random_states.h"
-#include "game/routines/story/scenes/scene_effects_world.h"
+#include "game/routines/story/scenes/scene_motion_world.h"
 #include "game/runtime/hooks.h"
 
 namespace tamrok::test::scene_steps {
 
-using scene_effects_world::put16;
+using scene_motion_world::put16;
 using Prepare = std::function<void(emu::Wsc&)>;
 
 inline Prepare all(std::initializer_list<Prepare> parts) {
@@ -52,7 +52,7 @@ struct Effect {
 inline void expect_effects(std::initializer_list<Effect> effects) {
   for (const Effect& k : effects) {
     SCOPED_TRACE(k.what);
-    DiffCase c = scene_effects_world::effects_case(k.address, k.setup, k.frames);
+    DiffCase c = scene_motion_world::effects_case(k.address, k.setup, k.frames);
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
@@ -76,13 +76,13 @@ inline void drawn_scene_state(Draw& d, emu::Wsc& wsc) {
 // far call of seg:off, or of a near routine of bank 0x3C through the scene bank's stub.
 constexpr std::uint16_t kCaller = 0x0D00;
 
-inline ::testing::AssertionResult call(scene_effects_world::Field& f, std::uint16_t segment,
+inline ::testing::AssertionResult call(scene_motion_world::Field& f, std::uint16_t segment,
                                        std::uint16_t offset, int frames,
                                        const std::function<void()>& sample = {}) {
   return field_world::call_from_ram(f.w.rig, segment, offset, frames, kCaller, sample);
 }
 
-inline ::testing::AssertionResult call_near(scene_effects_world::Field& f, std::uint16_t offset,
+inline ::testing::AssertionResult call_near(scene_motion_world::Field& f, std::uint16_t offset,
                                             int frames, const std::function<void()>& sample = {}) {
   f.w.rig.set_ram16(event_world::kStubTarget, offset);
   return call(f, 0xC000, static_cast<std::uint16_t>(event_world::kSceneStub), frames, sample);

@@ -2,7 +2,7 @@
 
 // The synthetic field the story scenes' handler-driven effects, NPC choreography and sprite-grid
 // pictures are tested on: the scene commands' field (scene_world.h) with these routines'
-// stand-ins laid over bank 0x3C (tests/cartridges/routines/story/scene_effects_standins.asm),
+// stand-ins laid over bank 0x3C (tests/cartridges/routines/story/scene_motion_standins.asm),
 // frame tables of the tests' own, patterned graphics in banks 0x3B and 0xEF besides 0xF1 (so
 // that every drawn tile word names its source), and the effects these scenes play made audible
 // to the hooks.
@@ -15,7 +15,7 @@
 
 #include "game/routines/story/scenes/scene_world.h"
 
-namespace tamrok::test::scene_effects_world {
+namespace tamrok::test::scene_motion_world {
 
 using scene_world::put16;
 
@@ -42,7 +42,7 @@ inline void put_words(CartridgeImage& image, std::size_t at, std::span<const std
 }
 
 inline const std::vector<std::uint8_t>& assembled() {
-  static const std::vector<std::uint8_t> bytes = load_cartridge("scene_effects_standins");
+  static const std::vector<std::uint8_t> bytes = load_cartridge("scene_motion_standins");
   return bytes;
 }
 
@@ -96,4 +96,4 @@ struct Field : event_world::Field {
   Field() : event_world::Field(shared_image(), game::all_routines()) {}
 };
 
-}  // namespace tamrok::test::scene_effects_world
+}  // namespace tamrok::test::scene_motion_world
