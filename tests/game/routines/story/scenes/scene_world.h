@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,18 @@ inline const std::vector<std::uint8_t>& assembled() {
   return bytes;
 }
 
+// The effects `ids`, each one short note on record 0, so that the driver reports them (Event 23).
+inline void put_effects(CartridgeImage& image, std::span<const std::uint8_t> ids) {
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const auto track = static_cast<std::uint16_t>(200 + i);
+    const auto header = static_cast<std::uint16_t>(0x1000 + 16 * i);
+    image.put16(0x3D0316 + 3 * ids[i], track).put(0x3D0316 + 3 * ids[i] + 2, {1});
+    image.put16(0x3D0500 + 6 * track, 0).put(0x3D0500 + 6 * track + 2, {0, 0});
+    image.put16(0x3D0500 + 6 * track + 4, header);
+    image.put(0x3D0000 + header, {0x00, 0x00, 0x08, 0x00, 0x50, 0x02, 0xFF, 0x00});
+  }
+}
+
 inline CartridgeImage image() {
   CartridgeImage image = event_world::image();
   const std::vector<std::uint8_t>& stand_ins = assembled();
@@ -54,16 +67,7 @@ inline CartridgeImage image() {
   // The player's steps by direction as the game numbers them: down, up, left, right.
   image.put16(0x35097B, 0x0100).put16(0x35097D, 0xFF00).put16(0x35097F, 0x00FF);
   image.put16(0x350981, 0x0001);
-  // The effects the scenes play, each one short note on record 0, so that the driver reports
-  // them (Event 23).
-  for (std::size_t i = 0; i < std::size(kEffects); ++i) {
-    const auto track = static_cast<std::uint16_t>(200 + i);
-    const auto header = static_cast<std::uint16_t>(0x1000 + 16 * i);
-    image.put16(0x3D0316 + 3 * kEffects[i], track).put(0x3D0316 + 3 * kEffects[i] + 2, {1});
-    image.put16(0x3D0500 + 6 * track, 0).put(0x3D0500 + 6 * track + 2, {0, 0});
-    image.put16(0x3D0500 + 6 * track + 4, header);
-    image.put(0x3D0000 + header, {0x00, 0x00, 0x08, 0x00, 0x50, 0x02, 0xFF, 0x00});
-  }
+  put_effects(image, kEffects);
   std::vector<std::uint8_t> graphics(0x10000);
   for (std::size_t i = 0; i < graphics.size(); ++i) {
     graphics[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
