@@ -1,8 +1,8 @@
 #pragma once
 
 // What the overlays, the fades, the vignette and the ending share beyond scene_internal.h: the
-// cartridge's counted loops (PUSH CX ... POP CX; LOOP), the music fade, the palette steps and
-// the graphics of a bank reached through its own segment.
+// cartridge's counted loops (PUSH CX ... POP CX; LOOP), the music fade, the palette and screen
+// map fills, the palette steps and the sprite grid.
 
 #include <cstdint>
 
@@ -75,24 +75,6 @@ template <class Pass>
   m.regs->cx = 0x2020;
   m.regs->dx = word;
   return library(m, fill_screen_rect_core);
-}
-
-// `count` tiles from `segment`:`tiles` to tile `first` on, then one palette from
-// `segment`:`palette` to palette `slot` of the set at `set` (the bank already mapped).
-[[nodiscard, maybe_unused]] bool load_from(Machine& m, std::uint16_t segment, std::uint16_t tiles,
-                                           std::uint16_t first, std::uint16_t count,
-                                           std::uint16_t palette, std::uint16_t slot,
-                                           std::uint16_t set = kWorkingPalettes) {
-  m.regs->ds = segment;
-  m.regs->si = tiles;
-  m.regs->ax = first;
-  m.regs->cx = count;
-  if (!library(m, copy_tiles_core)) return false;
-  m.regs->si = palette;
-  m.regs->ax = slot;
-  m.regs->cx = 1;
-  m.regs->di = set;
-  return library(m, copy_palettes_core);
 }
 
 // A grid of CL x CH sprites from the tile words at `segment`:`words` plus `added` at (x, y).

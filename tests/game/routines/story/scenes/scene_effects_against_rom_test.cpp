@@ -20,7 +20,11 @@ namespace tamrok::test {
 namespace {
 
 using scene_effects_world::put16;
-using Prepare = std::function<void(emu::Wsc&)>;
+using scene_world::all;
+using scene_world::Prepare;
+using scene_world::ram16;
+using scene_world::ram8;
+using scene_world::view;
 using Event = game::hooks::Event;
 
 struct Scene {
@@ -42,24 +46,6 @@ void expect_scenes(std::initializer_list<Scene> scenes) {
     c.hooks = k.hooks;
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
-}
-
-Prepare all(std::initializer_list<Prepare> parts) {
-  return [parts = std::vector<Prepare>(parts)](emu::Wsc& wsc) {
-    for (const Prepare& part : parts) part(wsc);
-  };
-}
-
-Prepare ram8(std::uint16_t at, std::uint8_t value) {
-  return [=](emu::Wsc& wsc) { wsc.ram[at] = value; };
-}
-
-Prepare ram16(std::uint16_t at, std::uint16_t value) {
-  return [=](emu::Wsc& wsc) { put16(wsc, at, value); };
-}
-
-Prepare view(std::uint16_t x, std::uint16_t y) {
-  return all({ram16(0xD59D, x), ram16(0xD59F, y)});
 }
 
 // Working and target palettes whose colours all differ.

@@ -94,20 +94,11 @@ inline std::vector<game::Routine> other_routines() {
 }
 
 // The registered routine at `address` against its stand-in on the loaded field, frame by frame,
-// with CS = 0xC000 and `setup` after the registers, on `cartridge` (this world's unless given).
+// with CS = 0xC000 and `setup` after the registers.
 inline DiffCase effects_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup,
-                             std::uint64_t frames = 120,
-                             const CartridgeImage& cartridge = shared_image()) {
-  DiffCase c = event_world::field_case(address, [setup = std::move(setup)](emu::Wsc& wsc) {
-    wsc.cpu.cs = 0xC000;
-    if (setup) setup(wsc);
-  });
-  c.rom = case_cartridge(cartridge.bytes());
-  c.callees = other_routines();
-  c.frame_budget = frames;
-  c.frame_waits = c.natives.front().on_fiber;
-  c.interrupts_at_frames = c.frame_waits;
-  return c;
+                             std::uint64_t frames = 120) {
+  return scene_world::scene_case_on(shared_image(), other_routines(), address, std::move(setup),
+                                    frames);
 }
 
 // The loaded field with every translated routine installed, on this cartridge.
