@@ -97,8 +97,8 @@ bool show_picture(Machine& m) {
     if (!fill_palettes(m, 0, 15, 0, kWorkingPalettes)) return false;
     set_window(m, 0, 0);
   }
-  // tamrok: no range test, as on the cartridge: a row above 17 wraps CH and draws up to 256
-  // rows of screen map 3 through the Bus, which stays inside tile RAM.
+  // The row is not range-tested, as on the cartridge: a row above 17 wraps CH and draws up to
+  // 256 rows from screen map 3 on, which stays inside tile RAM.
   m.regs->ax = record_word(m, kBank);
   m.out8(0xC2, m.al());
   m.regs->ds = kGraphicsSegment;
