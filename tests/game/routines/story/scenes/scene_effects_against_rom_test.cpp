@@ -200,6 +200,22 @@ TEST(SceneVignetteAgainstRom, TheWholeLightShow) {
   });
 }
 
+// The fifth variant's flourish: sound 156 four times, the backdrop swept with every layer off,
+// ending on the last sweep's colour (0xF00 + 15 x 0x011 = 0xFFF).
+TEST(SceneVignette, FifthVariantSweepsTheBackdropFourTimes) {
+  scene_effects_world::Field f;
+  HookRecorder hooks(f.w.rig.session());
+  f.w.rig.set_ram16(event_world::kStubTarget, 0x2D1C);
+  ASSERT_TRUE(field_world::call_from_ram(f.w.rig, 0xC000, 0x1130, 1200, kHighCaller));
+  int sweeps = 0;
+  for (const HookRecorder::Record& r : hooks.events(Event::sound_dispatch)) {
+    if (r.args.a == 156 && r.args.b == 1) ++sweeps;
+  }
+  EXPECT_EQ(sweeps, 4) << hooks.describe();
+  EXPECT_EQ(f.wsc().ram[0xFFE0] | f.wsc().ram[0xFFE1] << 8, 0x0FFF);
+  EXPECT_EQ(f.wsc().ram[0xC811], 1) << "the walkers move again";
+}
+
 // --- The picture sequence, the panel and the ending ---
 
 TEST(ScenePicturesAgainstRom, PreparationPicturesAndPanel) {
