@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,18 @@ inline const std::vector<std::uint8_t>& assembled() {
   return bytes;
 }
 
+// The effects `ids`, each one short note on record 0, so that the driver reports them (Event 23).
+inline void put_effects(CartridgeImage& image, std::span<const std::uint8_t> ids) {
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const auto track = static_cast<std::uint16_t>(200 + i);
+    const auto header = static_cast<std::uint16_t>(0x1000 + 16 * i);
+    image.put16(0x3D0316 + 3 * ids[i], track).put(0x3D0316 + 3 * ids[i] + 2, {1});
+    image.put16(0x3D0500 + 6 * track, 0).put(0x3D0500 + 6 * track + 2, {0, 0});
+    image.put16(0x3D0500 + 6 * track + 4, header);
+    image.put(0x3D0000 + header, {0x00, 0x00, 0x08, 0x00, 0x50, 0x02, 0xFF, 0x00});
+  }
+}
+
 inline CartridgeImage image() {
   CartridgeImage image = event_world::image();
   const std::vector<std::uint8_t>& stand_ins = assembled();
@@ -54,16 +68,7 @@ inline CartridgeImage image() {
   // The player's steps by direction as the game numbers them: down, up, left, right.
   image.put16(0x35097B, 0x0100).put16(0x35097D, 0xFF00).put16(0x35097F, 0x00FF);
   image.put16(0x350981, 0x0001);
-  // The effects the scenes play, each one short note on record 0, so that the driver reports
-  // them (Event 23).
-  for (std::size_t i = 0; i < std::size(kEffects); ++i) {
-    const auto track = static_cast<std::uint16_t>(200 + i);
-    const auto header = static_cast<std::uint16_t>(0x1000 + 16 * i);
-    image.put16(0x3D0316 + 3 * kEffects[i], track).put(0x3D0316 + 3 * kEffects[i] + 2, {1});
-    image.put16(0x3D0500 + 6 * track, 0).put(0x3D0500 + 6 * track + 2, {0, 0});
-    image.put16(0x3D0500 + 6 * track + 4, header);
-    image.put(0x3D0000 + header, {0x00, 0x00, 0x08, 0x00, 0x50, 0x02, 0xFF, 0x00});
-  }
+  put_effects(image, kEffects);
   std::vector<std::uint8_t> graphics(0x10000);
   for (std::size_t i = 0; i < graphics.size(); ++i) {
     graphics[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
@@ -86,16 +91,18 @@ inline std::vector<game::Routine> other_routines() {
   return rows;
 }
 
-// The registered routine at `address` against its stand-in on the loaded field, frame by frame,
-// with CS = 0xC000 and `setup` after the registers.
-inline DiffCase scene_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup,
-                           std::uint64_t frames = 120) {
+// The registered routine at `address` against its stand-in on the loaded field of `cartridge`,
+// frame by frame, with CS = 0xC000 and `setup` after the registers; the translated `callees` run
+// natively on both sides.
+inline DiffCase scene_case_on(const CartridgeImage& cartridge, std::vector<game::Routine> callees,
+                              std::uint32_t address, std::function<void(emu::Wsc&)> setup,
+                              std::uint64_t frames) {
   DiffCase c = event_world::field_case(address, [setup = std::move(setup)](emu::Wsc& wsc) {
     wsc.cpu.cs = 0xC000;
     if (setup) setup(wsc);
   });
-  c.rom = case_cartridge(shared_image().bytes());
-  c.callees = other_routines();
+  c.rom = case_cartridge(cartridge.bytes());
+  c.callees = std::move(callees);
   c.frame_budget = frames;
   // A routine that returns within its frame runs without interrupts on both sides.
   c.frame_waits = c.natives.front().on_fiber;
@@ -103,9 +110,36 @@ inline DiffCase scene_case(std::uint32_t address, std::function<void(emu::Wsc&)>
   return c;
 }
 
+// The same on this world's cartridge, with every other translated routine as a callee.
+inline DiffCase scene_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup,
+                           std::uint64_t frames = 120) {
+  return scene_case_on(shared_image(), other_routines(), address, std::move(setup), frames);
+}
+
 // The loaded field with every translated routine installed, on this cartridge.
 struct Field : event_world::Field {
   Field() : event_world::Field(shared_image()) {}
 };
+
+// Set-up steps for the cases: several in order, a RAM byte or word, the field's view.
+using Prepare = std::function<void(emu::Wsc&)>;
+
+inline Prepare all(std::initializer_list<Prepare> parts) {
+  return [parts = std::vector<Prepare>(parts)](emu::Wsc& wsc) {
+    for (const Prepare& part : parts) part(wsc);
+  };
+}
+
+inline Prepare ram8(std::uint16_t at, std::uint8_t value) {
+  return [=](emu::Wsc& wsc) { wsc.ram[at] = value; };
+}
+
+inline Prepare ram16(std::uint16_t at, std::uint16_t value) {
+  return [=](emu::Wsc& wsc) { put16(wsc, at, value); };
+}
+
+inline Prepare view(std::uint16_t x, std::uint16_t y) {
+  return all({ram16(0xD59D, x), ram16(0xD59F, y)});
+}
 
 }  // namespace tamrok::test::scene_world
