@@ -191,6 +191,35 @@ TEST_F(GbField, SparkleOfMap122FollowsItsConditionAndItsFreeTiles) {
   EXPECT_EQ(shown(cell_address(0, 3) + 2), 0x2C01);
 }
 
+TEST_F(GbField, PictureShowsTheGreysWhereThereIsArtAndTheGamesPixelsElsewhere) {
+  lay_field(5);
+  Map map;
+  map.metatiles = {metatile({2, 2, 2, 2})};
+  map.tile_lookup[1] = 0;
+  swap_.field_maps[5] = std::move(map);
+  wsc_.ports[0x60] = 0xE0;  // 4 bits a pixel, packed
+  wsc_.ports[0x07] = 0x02;  // screen 1's map at 0x1000
+  wsc_.ports[0x00] = 0x01;  // screen 1 on
+  poke16(0xFE00, 0x123);    // the game's tiles are blank: colour 0 of palette 0
+  swap_.set_enabled(wsc_, true);
+  const auto picture = [&] {
+    for (int line = 0; line < 144; ++line) wsc_.render_line(line);
+    return wsc_.framebuffer_rgb(emu::kColorPlain, true, false, false);
+  };
+  std::vector<std::uint32_t> rgb = picture();
+  EXPECT_EQ(rgb[20], 0x555555u) << "cell (0, 1): metatile 1 in Game Boy grey 2";
+  EXPECT_EQ(rgb[224 * 15 + 31], 0x555555u);
+  EXPECT_EQ(rgb[40], 0x112233u) << "cell (0, 2): metatile 2 has no art";
+  EXPECT_EQ(rgb[224 * 20 + 5], 0x555555u) << "cell (1, 0) shows metatile 1 too";
+
+  // A menu covers most of the screen: the field is the game's again.
+  for (std::uint16_t a = 0x1000; a < 0x1600; a += 2) poke16(a, 0x0100);
+  frame();
+  rgb = picture();
+  EXPECT_EQ(rgb[20], 0x112233u);
+  EXPECT_EQ(rgb[224 * 140 + 20], 0x112233u);
+}
+
 // Sprite row 0: frame f's pixel (x, y) is (x + f) mod 4, so a tile's first byte tells the frame
 // and whether it was mirrored.
 class GbActors : public GbField {

@@ -243,7 +243,7 @@ void GfxSwap::shadow_npcs(Machine& m) {
   }
 }
 
-void GfxSwap::import_field_sprites(emu::Wsc& wsc) {
+void GfxSwap::import_field_sprites(const emu::Wsc& wsc) {
   if (sprites.empty() || wsc.rom.size() != kCartridgeSize) return;
   const std::span<const std::uint8_t> rom(wsc.rom);
   for (std::size_t i = sprites.size() / kRowBytes; i < kSheetRows; ++i) {

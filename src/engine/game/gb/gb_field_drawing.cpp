@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "core/cpu_scope.h"
@@ -37,6 +38,8 @@ constexpr std::array<std::uint8_t, 4> kSparkleGreys = {3, 3, 2, 1};
 constexpr int kUpperBankTiles = 512;
 
 using UsedTiles = std::bitset<kUpperBankTiles>;
+constexpr std::int32_t kUnknown = -2;  // a quarter's tile not yet looked up this frame
+constexpr std::int32_t kNoRoom = -1;
 
 std::uint16_t quarter_address(std::uint16_t key, int k) {
   return static_cast<std::uint16_t>(key + kQuarterOffsets[static_cast<std::size_t>(k)]);
@@ -54,8 +57,9 @@ void mark_screen_tiles(const emu::Wsc& wsc, UsedTiles& used) {
   }
 }
 
-int lowest_free(const UsedTiles& used) {
-  for (int t = 0; t < kUpperBankTiles; ++t) {
+// The lowest free tile from `from` on, or -1.
+int lowest_free(const UsedTiles& used, int from = 0) {
+  for (int t = std::max(from, 0); t < kUpperBankTiles; ++t) {
     if (!used.test(static_cast<std::size_t>(t))) return t;
   }
   return -1;
@@ -207,11 +211,11 @@ void GfxSwap::shadow_field(Machine& m) {
   mark_screen_tiles(wsc, used);
   own_field_greys(wsc);
   if (!cells_of_map) return;
-  struct Made {
-    std::array<std::uint8_t, 64> pixels;
-    int tile;
-  };
-  std::vector<Made> made;
+  // One tile per distinct 8 × 8 block this frame: known per metatile quarter, and across
+  // quarters by the block's pixels.
+  std::vector<std::int32_t> quarter_tiles(4 * map->metatiles.size(), kUnknown);
+  std::map<std::array<std::uint8_t, 64>, std::int32_t> block_tiles;
+  int first_free = 0;
   std::array<std::uint8_t, 32> packed{};
   for (const auto& [key, cell] : drawn_cells) {
     const int g = map->cell_list.find((cell.y & 0xFF) * 256 + (cell.x & 0xFF));
@@ -222,22 +226,26 @@ void GfxSwap::shadow_field(Machine& m) {
           gb::ram_word(wsc, address) != cell.words[static_cast<std::size_t>(k)]) {
         continue;
       }
-      const auto pixels = gb::metatile_quarter(map->metatiles[static_cast<std::size_t>(g)], k);
-      const auto same =
-          std::find_if(made.begin(), made.end(), [&](const Made& x) { return x.pixels == pixels; });
-      int tile = 0;
-      if (same != made.end()) {
-        tile = same->tile;
-      } else {
-        tile = lowest_free(used);
-        if (tile < 0) continue;  // no room: this quarter stays the game's
-        used.set(static_cast<std::size_t>(tile));
-        made.push_back({pixels, tile});
-        const auto tile_address = static_cast<std::uint16_t>(kUpperTiles + 32 * tile);
-        gb::pack_gb_tile(pixels.data(), 1, packed.data());
-        gb::own_bytes(wsc, tile_address, packed.data(), packed.size());
-        field_tiles.push_back(tile_address);
+      std::int32_t& tile = quarter_tiles[static_cast<std::size_t>(4 * g + k)];
+      if (tile == kUnknown) {
+        const auto pixels = gb::metatile_quarter(map->metatiles[static_cast<std::size_t>(g)], k);
+        const auto [block, added] = block_tiles.try_emplace(pixels, kNoRoom);
+        if (added) {
+          first_free = lowest_free(used, first_free);
+          if (first_free >= 0) {
+            block->second = first_free;
+            used.set(static_cast<std::size_t>(first_free));
+            const auto tile_address = static_cast<std::uint16_t>(kUpperTiles + 32 * first_free);
+            gb::pack_gb_tile(pixels.data(), 1, packed.data());
+            gb::own_bytes(wsc, tile_address, packed.data(), packed.size());
+            field_tiles.push_back(tile_address);
+          } else {
+            first_free = kUpperBankTiles;  // none left now, none later in the frame
+          }
+        }
+        tile = block->second;
       }
+      if (tile == kNoRoom) continue;  // this quarter stays the game's
       const std::uint16_t word = field_word(tile);
       gb::own_word(wsc, address, word);
       screen_words[address] = {cell.words[static_cast<std::size_t>(k)], word};

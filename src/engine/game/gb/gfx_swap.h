@@ -191,7 +191,7 @@ class GfxSwap {
   // The four actor tiles of a pose of sprite row `row`, values 0-3 (0 transparent).
   TileGroup actor_tiles(int row, int type, int pose) const;
   // Completes the sprite sheet from the cartridge and maps the game's sprite types to its rows.
-  void import_field_sprites(emu::Wsc& wsc);
+  void import_field_sprites(const emu::Wsc& wsc);
   // Paints map `number` centred on world pixel (x, y) into a 224 × 144 picture of 12-bit
   // colours; lines above world line `top` repeat the 16-line band starting there.
   void draw_intro_map(int number, int x, int y, std::vector<std::uint16_t>& pixels, int top) const;
