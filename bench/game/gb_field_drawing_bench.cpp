@@ -1,7 +1,7 @@
 // What the Game Boy field costs per game step: `GfxSwap::frame` over a screen of field cells,
-// drawn with the whole metatile set (1,024 words rewritten and the field test's sort) or cell by
-// cell (200 recorded cells laid into free upper-bank tiles). The first frame of a map uploads
-// the set; the loops measure the frames after it, as the game shows them.
+// drawn with the whole metatile set (1,024 words rewritten and the field test's sort) or
+// cell by cell (200 recorded cells laid into free upper-bank tiles). The whole-set case is timed
+// as a map's first frame, which uploads the metatile set; the unchanged case as the frames after.
 
 #include <benchmark/benchmark.h>
 
@@ -78,32 +78,30 @@ struct Field {
   }
 };
 
-void BM_GbFieldWholeSet(benchmark::State& state) {
-  Field field(true, 200);
+// Frames with `cells` recorded cells on the field; `new_map`: each one as the first frame of the
+// map, uploading the whole metatile set again.
+void run_frames(benchmark::State& state, bool whole_set, int cells, bool new_map) {
+  Field field(whole_set, cells);
   for (auto _ : state) {
+    if (new_map) field.swap.uploaded_map = -1;
     field.swap.frame(field.wsc);
     ++field.wsc.frame_counter;
   }
+}
+
+void BM_GbFieldWholeSet(benchmark::State& state) {
+  run_frames(state, true, 200, true);
 }
 BENCHMARK(BM_GbFieldWholeSet)->Unit(benchmark::kMicrosecond);
 
 void BM_GbFieldPerCell(benchmark::State& state) {
-  Field field(false, 200);
-  for (auto _ : state) {
-    field.swap.frame(field.wsc);
-    ++field.wsc.frame_counter;
-  }
+  run_frames(state, false, 200, false);
 }
 BENCHMARK(BM_GbFieldPerCell)->Unit(benchmark::kMicrosecond);
 
-// Whole-set drawing with no cells recorded: the per-cell overrides and the sparkle are skipped,
-// leaving the field test, the word rewrite and the unchanged passes.
+// The whole-set field as the game keeps showing it: the set stays uploaded.
 void BM_GbFieldUnchanged(benchmark::State& state) {
-  Field field(true, 0);
-  for (auto _ : state) {
-    field.swap.frame(field.wsc);
-    ++field.wsc.frame_counter;
-  }
+  run_frames(state, true, 200, false);
 }
 BENCHMARK(BM_GbFieldUnchanged)->Unit(benchmark::kMicrosecond);
 

@@ -65,6 +65,14 @@ int lowest_free(const UsedTiles& used, int from = 0) {
   return -1;
 }
 
+// Whether quarter k of a recorded cell, at `address`, lies on screen 1 and still shows the word
+// the game drew there.
+bool still_shown(const emu::Wsc& wsc, const GfxSwap::FieldCell& cell, std::uint16_t address,
+                 int k) {
+  return on_screen1(address) &&
+         gb::ram_word(wsc, address) == cell.words[static_cast<std::size_t>(k)];
+}
+
 void own_field_greys(emu::Wsc& wsc) {
   for (int c = 0; c < 4; ++c) gb::own_colour(wsc, kFieldPalette, 1 + c, kFieldGreys[c]);
 }
@@ -191,10 +199,7 @@ void GfxSwap::shadow_field(Machine& m) {
         if (g < 0) continue;
         for (int k = 0; k < 4; ++k) {
           const std::uint16_t address = quarter_address(key, k);
-          if (!on_screen1(address) ||
-              gb::ram_word(wsc, address) != cell.words[static_cast<std::size_t>(k)]) {
-            continue;
-          }
+          if (!still_shown(wsc, cell, address, k)) continue;
           const std::uint16_t word = field_word(4 * g + k);
           gb::own_word(wsc, address, word);
           mirror_on_screen2(cell, k, address, word);
@@ -222,10 +227,7 @@ void GfxSwap::shadow_field(Machine& m) {
     if (g < 0) continue;
     for (int k = 0; k < 4; ++k) {
       const std::uint16_t address = quarter_address(key, k);
-      if (!on_screen1(address) ||
-          gb::ram_word(wsc, address) != cell.words[static_cast<std::size_t>(k)]) {
-        continue;
-      }
+      if (!still_shown(wsc, cell, address, k)) continue;
       std::int32_t& tile = quarter_tiles[static_cast<std::size_t>(4 * g + k)];
       if (tile == kUnknown) {
         const auto pixels = gb::metatile_quarter(map->metatiles[static_cast<std::size_t>(g)], k);
@@ -285,8 +287,7 @@ void GfxSwap::draw_field_sparkle(emu::Wsc& wsc, const Map& map, int number) {
       const std::uint16_t recorded = cell.words[static_cast<std::size_t>(k)];
       const std::uint16_t address = quarter_address(key, k);
       const int animated = recorded & 0x1FF;
-      if ((recorded & 0x2000) == 0 || animated > 3 || !on_screen1(address) ||
-          gb::ram_word(wsc, address) != recorded) {
+      if ((recorded & 0x2000) == 0 || animated > 3 || !still_shown(wsc, cell, address, k)) {
         continue;
       }
       const int slot = sparkle_slots[static_cast<std::size_t>(animated)];

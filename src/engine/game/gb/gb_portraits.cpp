@@ -88,7 +88,9 @@ void GfxSwap::paint_portrait(Machine& m, int slot, std::uint16_t position) {
   }
   p.swap.sprites = 1;
 
-  const Pic& pic = monster_pics.at(id);
+  const auto found = monster_pics.find(id);
+  if (found == monster_pics.end()) return;  // the loaders record only pictures they hold
+  const Pic& pic = found->second;
   p.width = pic.width;
   const int rows_allowed = wsc.ram[kGroupCount] < 2 && slot == 0 ? 120 : 40;
   p.height = p.width == 0 ? 0 : std::min(pic.height, rows_allowed / p.width);
@@ -196,7 +198,9 @@ void GfxSwap::shadow_party_icons(Machine& m) {
     const auto record = static_cast<std::uint16_t>(kMembers + 31 * member);
     const int type = wsc.ram[static_cast<std::uint16_t>(record + 5)];
     const std::int32_t row = sprite_rows[static_cast<std::size_t>(type)];
-    const bool wanted = row >= 0 && portrait_shown && (h & 0x30) == 0x30 && wsc.ram[record] != 0xFF;
+    // A row past the sheet (a type table out of step with it) has no art to draw.
+    const bool has_row = row >= 0 && 1024 * (static_cast<std::size_t>(row) + 1) <= sprites.size();
+    const bool wanted = has_row && portrait_shown && (h & 0x30) == 0x30 && wsc.ram[record] != 0xFF;
     IconSlot& icon = icons[static_cast<std::size_t>(member)];
     if (icon.palette >= 0 && (!wanted || words != icon.words)) release_icon(wsc, member);
     if (!wanted || icon.palette >= 0) continue;
