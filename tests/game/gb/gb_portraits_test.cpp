@@ -203,7 +203,10 @@ TEST_F(GbPortraits, DissolveKeepingAndReleasingWithTheIcons) {
   frame();
   EXPECT_EQ(swap_.icons[0].palette, -1) << "no icon without a portrait";
 
+  hooks::emit(hooks::Event::battle_raster_effect, m, {0, 0, 0});
+  EXPECT_TRUE(swap_.portraits[0].hidden) << "the shutter's other steps hide that slot's picture";
   paint(0, 0x0000);
+  EXPECT_FALSE(swap_.portraits[0].hidden) << "until it is painted";
   frame();
   EXPECT_EQ(swap_.icons[0].palette, 13);
   EXPECT_EQ(wsc_.second_ram[0x8000 + 32 * 100 + 2], 0x11);
