@@ -8,7 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/data/table_layout.h"
@@ -58,18 +60,22 @@ class GbField : public GbSwapWorld {
     GfxSwap::field_cell_hook(m, cell_address(r, c), static_cast<std::uint8_t>(j), -1, c, r);
   }
   void frame() { swap_.frame(wsc_); }
+  // Map `number` drawn with the whole set: game metatile j (first) shown as Game Boy metatile g.
+  void whole_set_map(int number, std::vector<std::array<std::uint8_t, 256>> metatiles,
+                     std::initializer_list<std::pair<int, int>> lookup) {
+    Map map;
+    map.metatiles = std::move(metatiles);
+    for (const auto& [j, g] : lookup) map.tile_lookup[static_cast<std::size_t>(j)] = g;
+    swap_.field_maps[number] = std::move(map);
+  }
 };
 
 TEST_F(GbField, WholeSetOwnsTheScreenUploadsOnceAndLetsGoOffTheField) {
   lay_field(5);
   // Metatile 2 shares its top-left word with metatile 1: the lower number decides.
   define(2, 0, definition(1, 0));
-  Map map;
-  map.metatiles = {metatile({0, 0, 0, 0}), metatile({3, 3, 3, 3}), metatile({1, 2, 1, 2})};
-  map.tile_lookup[0] = 0;
-  map.tile_lookup[1] = 1;
-  map.tile_lookup[2] = 2;
-  swap_.field_maps[5] = std::move(map);
+  whole_set_map(5, {metatile({0, 0, 0, 0}), metatile({3, 3, 3, 3}), metatile({1, 2, 1, 2})},
+                {{0, 0}, {1, 1}, {2, 2}});
   swap_.set_enabled(wsc_, true);
 
   EXPECT_EQ(owned_in(0x1000, 0x800), 0x800) << "every screen-1 word";
@@ -160,10 +166,7 @@ TEST_F(GbField, PerCellSharesIdenticalBlocksAndKeepsTheGamesBeyondTheFreeTiles) 
 
 TEST_F(GbField, SparkleOfMap122FollowsItsConditionAndItsFreeTiles) {
   lay_field(122);
-  Map map;
-  map.metatiles = {metatile({0, 0, 0, 0})};
-  map.tile_lookup[3] = 0;
-  swap_.field_maps[122] = std::move(map);
+  whole_set_map(122, {metatile({0, 0, 0, 0})}, {{3, 0}});
   poke(0x8020, 0xF0);  // the game's animated tile 1: its first pixel a sparkle
   poke(0xD0A9, 0xE3);
   record(0, 3, 3);
@@ -193,10 +196,7 @@ TEST_F(GbField, SparkleOfMap122FollowsItsConditionAndItsFreeTiles) {
 
 TEST_F(GbField, PictureShowsTheGreysWhereThereIsArtAndTheGamesPixelsElsewhere) {
   lay_field(5);
-  Map map;
-  map.metatiles = {metatile({2, 2, 2, 2})};
-  map.tile_lookup[1] = 0;
-  swap_.field_maps[5] = std::move(map);
+  whole_set_map(5, {metatile({2, 2, 2, 2})}, {{1, 0}});
   wsc_.ports[0x60] = 0xE0;  // 4 bits a pixel, packed
   wsc_.ports[0x07] = 0x02;  // screen 1's map at 0x1000
   wsc_.ports[0x00] = 0x01;  // screen 1 on
