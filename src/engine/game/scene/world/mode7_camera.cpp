@@ -6,9 +6,8 @@
 namespace tamrok::game {
 namespace {
 
-constexpr float kPi = 3.1415927f;
-constexpr float kPictureWidth = 224;
-constexpr float kPictureHeight = 144;
+constexpr float kCameraPictureWidth = 224;
+constexpr float kCameraPictureHeight = 144;
 // The world's edges on both axes, in world pixels.
 constexpr float kWorldFirst = -128;
 constexpr float kWorldEnd = 1152;
@@ -21,8 +20,8 @@ struct Lens {
 };
 
 Lens lens(const Mode7Camera& camera) {
-  const float f = kPictureWidth / (2.0f * std::tan(camera.fov * kPi / 360.0f));
-  const float theta = camera.pitch * kPi / 180.0f;
+  const float f = kCameraPictureWidth / (2.0f * std::tan(camera.fov * kCameraPi / 360.0f));
+  const float theta = camera.pitch * kCameraPi / 180.0f;
   return {f, std::sin(theta), std::cos(theta)};
 }
 
@@ -60,8 +59,8 @@ Mode7Camera field_zoom_camera(float zoom, float blend, int width, int height,
   camera.fov = 24;
   camera.distance = 1;
   camera.blend = blend;
-  camera.scale_x = static_cast<float>(std::max(width, 1)) / kPictureWidth;
-  camera.scale_y = static_cast<float>(std::max(height, 1)) / kPictureHeight;
+  camera.scale_x = static_cast<float>(std::max(width, 1)) / kCameraPictureWidth;
+  camera.scale_y = static_cast<float>(std::max(height, 1)) / kCameraPictureHeight;
   const float m = camera.scale_y < camera.scale_x ? camera.scale_y : camera.scale_x;
   const float z = std::clamp(zoom, 1.0f, 2.0f);
   // The whole number of output pixels per world pixel whose view is nearest to z times the

@@ -44,6 +44,9 @@ struct Mode7Camera {
   PicturePoint elevated(float gx, float gy, float h) const;
 };
 
+// Pi as the camera's single-precision angles take it.
+inline constexpr float kCameraPi = 3.1415927f;
+
 // The camera's pivot: picture column 112 and row 79 (not the middle row 72).
 inline constexpr float kPivotX = 112;
 inline constexpr float kPivotY = 79;
