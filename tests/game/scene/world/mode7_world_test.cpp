@@ -13,57 +13,10 @@
 #include "game/runtime/session.h"
 #include "game/scene/light_tags.h"
 #include "game/scene/world/world_sampler.h"
+#include "world_block.h"
 
 namespace tamrok::game {
 namespace {
-
-constexpr std::size_t kMapHeaders = 0x35A830;
-constexpr int kTileset = 7;
-constexpr int kMap = 5;
-
-// A colour machine with a sparse 4 MiB cartridge whose map records name tileset 7, a world block
-// in bank 0 of the battery RAM (every cell metatile 0; metatile 1 is bank-1 tiles 516-519 in
-// palette 2) and a scene on map 5.
-class WorldBlock : public ::testing::Test {
- protected:
-  void SetUp() override { make(0x10000); }
-
-  void make(std::size_t sram) {
-    std::vector<std::uint8_t> rom(4u << 20, 0);
-    for (int map = 0; map < 212; ++map) rom[kMapHeaders + 18u * static_cast<unsigned>(map)] = kTileset;
-    wsc = std::make_unique<emu::Wsc>(std::move(rom), sram);
-    wsc->ports[0x60] = 0xE0;
-    wsc->ports[0xC1] = 0;  // battery-RAM bank 0 (the machine starts with 0xFF)
-    set_definition(1, {0x2204, 0x2205, 0x2206, 0x2207});
-    for (int t = 0; t < 1024; ++t) wsc->ram[0x4000 + 32 * t] = static_cast<std::uint8_t>(t);
-    scene->kind = PresentationScene::kField;
-    scene->map = kMap;
-  }
-
-  void set_definition(int metatile, CellWords words) {
-    for (int q = 0; q < 4; ++q) {
-      wsc->sram[0x1900 + 8u * static_cast<unsigned>(metatile) + 2u * static_cast<unsigned>(q)] =
-          static_cast<std::uint8_t>(words[static_cast<std::size_t>(q)]);
-      wsc->sram[0x1901 + 8u * static_cast<unsigned>(metatile) + 2u * static_cast<unsigned>(q)] =
-          static_cast<std::uint8_t>(words[static_cast<std::size_t>(q)] >> 8);
-    }
-  }
-
-  bool update() { return world->update(*wsc, *scene, tags, landmarks, true); }
-
-  // The ground word of quadrant q of cell i.
-  std::uint32_t word(int cell, int q) const {
-    const int c = cell % 80;
-    const int r = cell / 80;
-    return world->surface.words[static_cast<std::size_t>((2 * r + q / 2) * 160 + 2 * c + q % 2)];
-  }
-
-  std::unique_ptr<emu::Wsc> wsc;
-  std::unique_ptr<PresentationScene> scene = std::make_unique<PresentationScene>();
-  std::unique_ptr<Mode7World> world = std::make_unique<Mode7World>();
-  LightTags tags;
-  LandmarkTags landmarks;
-};
 
 TEST_F(WorldBlock, TheGateLeavesTheModelUntouched) {
   for (const std::uint32_t kind : {PresentationScene::kNone, PresentationScene::kBattle,
@@ -77,7 +30,7 @@ TEST_F(WorldBlock, TheGateLeavesTheModelUntouched) {
     EXPECT_FALSE(update()) << "map " << map;
   }
   wsc->ports[0x60] = 0xC0;
-  scene->map = kMap;
+  scene->map = kBlockMap;
   EXPECT_FALSE(update()) << "a mode without packed colour tiles";
   EXPECT_EQ(world->map, -1);
   EXPECT_TRUE(world->surface.words.empty());
@@ -86,7 +39,7 @@ TEST_F(WorldBlock, TheGateLeavesTheModelUntouched) {
     scene->map = map;
     EXPECT_TRUE(update()) << "map " << map;
     EXPECT_EQ(world->map, map);
-    EXPECT_EQ(world->tileset, kTileset);
+    EXPECT_EQ(world->tileset, kBlockTileset);
   }
 
   make(0x28FF);
@@ -139,7 +92,7 @@ TEST_F(WorldBlock, IncrementalUpdatesPublishOnlyWhatChanged) {
   EXPECT_EQ(s.indices_revision, indices + 1);
 
   // A new tileset rebuilds under a new generation; so does a second world.
-  wsc->rom[kMapHeaders + 18 * kMap] = 9;
+  wsc->rom[kBlockMapHeaders + 18 * kBlockMap] = 9;
   ASSERT_TRUE(update());
   EXPECT_GT(s.generation, generation);
   EXPECT_EQ(s.dirty.size(), 6400u);
@@ -185,7 +138,7 @@ TEST_F(WorldBlock, SwappedWordsFollowTheHookUntilTheirMapByteChanges) {
   shown = {{7, 0x0000000000000001ull}};
   ASSERT_TRUE(update());
   ASSERT_EQ(world->swap_words.count(7), 1u);
-  wsc->rom[kMapHeaders + 18 * kMap] = 8;
+  wsc->rom[kBlockMapHeaders + 18 * kBlockMap] = 8;
   shown.clear();
   ASSERT_TRUE(update());
   EXPECT_TRUE(world->swap_words.empty()) << "a tileset change forgets the swap";
@@ -200,7 +153,7 @@ TEST_F(WorldBlock, SamplerFoldsAndCoverSkipsTheEdgeRows) {
   EXPECT_EQ(fold_y(1200), 1136);
   EXPECT_EQ(fold_y(-97), -65);
   EXPECT_EQ(fold_x(-128), -128);
-  const world_detail::World sampler(*wsc, tags, kTileset);
+  const world_detail::World sampler(*wsc, tags, kBlockTileset);
   const world_detail::Sample s = sampler.sample(1200.5f, 1200, false, -1);
   EXPECT_EQ(s.x, 1136);
   EXPECT_EQ(s.y, 1136);
@@ -236,7 +189,7 @@ TEST_F(WorldBlock, WaterMapFollowsTagsMirrorsAndKinds) {
   WaterTag still = flipped;
   still.mirror = 0;
   still.kind = "still";
-  tags.waters[kTileset] = {flipped, still};
+  tags.waters[kBlockTileset] = {flipped, still};
   set_definition(1, {0x6204, 0x6205, 0x6206, 0x6207});  // flipped left-right
   wsc->sram[8 * 80 + 8] = 1;  // the cell at world pixel (0, 0)
   ASSERT_TRUE(update());
