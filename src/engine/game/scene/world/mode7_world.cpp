@@ -1,6 +1,7 @@
 // `Mode7World::update`: the gate, the rebuild decision, the sources (world block, terrain flags,
 // swapped words), the scroll, the tiles and palettes, and the ground's revisions.
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 

@@ -13,7 +13,6 @@
 // column), 160 x 160 tiles, 54 light chunks of 14 x 9 cells (one handheld screen each).
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>

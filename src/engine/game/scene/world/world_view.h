@@ -77,8 +77,9 @@ class WorldView {
   EntryAction zoom_phase = EntryAction::kFade;
   EntryAction tilt_phase = EntryAction::kFade;
   std::unique_ptr<Mode7World> world;
-  Mode7Camera camera;
-  Mode7Camera drawn_camera;
+  // Before the first world frame: tilted 30 degrees at full blend, as the drawing expects.
+  Mode7Camera camera{30, 24, 1, 1, 0, 1, 1, 0, 0};
+  Mode7Camera drawn_camera = camera;
   std::unique_ptr<PresentationScene> projected;
 
  private:
