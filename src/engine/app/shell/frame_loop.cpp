@@ -417,7 +417,12 @@ void FrameLoop::draw(std::uint64_t now) {
     in.ram_map = l_.machine->ram[kRamFieldMap];
     in.host_held = l_.game->host_picture != nullptr && l_.game->host_picture->held();
   }
-  // world camera: the flat camera and the crystal-door vignette once the world view exists.
+  if (l_.game != nullptr && l_.game->world_model != nullptr) {
+    const WorldModel& world = *l_.game->world_model;
+    const std::array<float, 3> flat = world.flat_camera();
+    in.camera = {flat[0], flat[1], flat[2]};
+    in.crystal_door = l_.machine != nullptr && world.crystal_door();
+  }
   FrameUpload& frame_upload = l_.targets->picture.upload;
   static FrameDescription no_frame;
   FrameDescription& frame = l_.game != nullptr ? l_.game->presentation : no_frame;
