@@ -263,6 +263,12 @@ void GameFrame::describe_frame() {
   }
   presentation.describe_frame(in, {scene_observer.get(), host, world_model.get()});
   frame_picture = presentation.frame_picture;
+  const auto* world = dynamic_cast<const WorldLink*>(world_model.get());
+  if (audit_log != nullptr && world != nullptr && world->stepped) {
+    audit_log->field_step = world->zoom_step();
+    audit_log->world_step = world->tilt_step();
+    audit_log->field_settled_zoom = world->settled_zoom();
+  }
 }
 
 void GameFrame::blank_picture() {

@@ -19,6 +19,7 @@ const game::PresentationScene& WorldLink::game_scene(const PresentationScene& sc
 
 float WorldLink::update(const HandheldView& handheld, const PresentationScene& scene,
                         const WorldInputs& in) {
+  stepped = true;
   game::WorldViewInputs step = inputs;
   step.level = in.level;
   step.host_owns = in.host_owns;
@@ -34,6 +35,7 @@ float WorldLink::update(const HandheldView& handheld, const PresentationScene& s
 }
 
 float WorldLink::hold(const PresentationScene& scene, const WorldInputs& in) {
+  stepped = false;
   return view.hold(scene.map, in.level, in.now);
 }
 
@@ -60,6 +62,12 @@ std::array<float, 3> WorldLink::flat_camera() const {
   const game::Mode7Camera& c = view.drawn_camera;
   if (view.world_amount <= 0 || !c.flat()) return {0, 0, 0};
   return {c.flat_zoom, c.origin_x, c.origin_y};
+}
+
+float WorldLink::settled_zoom() const {
+  const game::Mode7Camera c = game::field_zoom_camera(
+      inputs.field_zoom, 1, inputs.rect_width, inputs.rect_height, view.world->motion, false);
+  return c.scale_x / c.flat_zoom;
 }
 
 bool WorldLink::crystal_door() const {

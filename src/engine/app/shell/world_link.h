@@ -36,6 +36,13 @@ class WorldLink final : public WorldModel {
   std::array<float, 3> flat_camera() const override;
   bool crystal_door() const override;
 
+  // The audit log's labels of the last step: the zoom and tilt phases ("Fade", "Settle",
+  // "Drop") and the field zoom's settled view size (output pixels over the whole scale).
+  bool stepped = false;  // the last describe stepped the world (its picture was not held)
+  const char* zoom_step() const { return game::entry_action_name(view.zoom_phase); }
+  const char* tilt_step() const { return game::entry_action_name(view.tilt_phase); }
+  float settled_zoom() const;
+
   // What the settings, the window and the renderer say; the frame fields are filled per call.
   game::WorldViewInputs inputs;
   game::WorldView view;
