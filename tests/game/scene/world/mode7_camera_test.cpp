@@ -32,7 +32,8 @@ TEST(Mode7CameraTest, UntiltedCameraAtDistanceOneIsTheIdentity) {
 }
 
 TEST(Mode7CameraTest, ThePivotKeepsItsPlaceAndScalesByTheDistance) {
-  for (const Mode7Camera& c : {perspective(16, 24, 1.5f), perspective(40, 60, 2), perspective(5, 24, 1)}) {
+  for (const Mode7Camera& c :
+       {perspective(16, 24, 1.5f), perspective(40, 60, 2), perspective(5, 24, 1)}) {
     expect_point(c.project(112, 79), 112, 79, 1 / c.distance, 1e-5f);
   }
 }
@@ -77,13 +78,13 @@ TEST(Mode7CameraTest, FieldZoomPicksTheNearestWholeScale) {
     float k;
   };
   for (const Case& c : {
-           Case{1344, 864, 1.5f, 4},    // m 6: 6/4 is exactly 1.5
-           Case{896, 576, 1.25f, 3},    // m 4: 4/3 is nearer 1.25 than 4/4
-           Case{1344, 864, 1.75f, 4},   // m 6: 6/3 and 6/4 tie around 1.75, the larger k wins
-           Case{1344, 864, 0.5f, 6},    // zoom below 1 acts as 1
-           Case{1344, 864, 3.0f, 3},    // zoom above 2 acts as 2
-           Case{336, 216, 2.0f, 1},     // m 1.5: m / z below 2 still gives k 1
-           Case{0, -5, 1.5f, 1},        // a degenerate size takes scale 1/224, 1/144
+           Case{1344, 864, 1.5f, 4},   // m 6: 6/4 is exactly 1.5
+           Case{896, 576, 1.25f, 3},   // m 4: 4/3 is nearer 1.25 than 4/4
+           Case{1344, 864, 1.75f, 4},  // m 6: 6/3 and 6/4 tie around 1.75, the larger k wins
+           Case{1344, 864, 0.5f, 6},   // zoom below 1 acts as 1
+           Case{1344, 864, 3.0f, 3},   // zoom above 2 acts as 2
+           Case{336, 216, 2.0f, 1},    // m 1.5: m / z below 2 still gives k 1
+           Case{0, -5, 1.5f, 1},       // a degenerate size takes scale 1/224, 1/144
        }) {
     const Mode7Camera cam = field_zoom_camera(c.zoom, 1, c.width, c.height, {0, 0}, false);
     EXPECT_EQ(cam.flat_zoom, c.k) << c.width << "x" << c.height << " zoom " << c.zoom;

@@ -22,7 +22,8 @@ TEST(Mode7GatingTest, MapSetsDecideTheTiltAndTheZoom) {
     EXPECT_FALSE(field_zoom_allowed(map, kEnhancedLevel, true, false)) << map;
     EXPECT_FALSE(mode7_allowed(map, 1, true, false)) << map;
   }
-  for (const int map : {89, 0, -1, 211}) EXPECT_FALSE(mode7_allowed(map, kEnhancedLevel, true, false)) << map;
+  for (const int map : {89, 0, -1, 211})
+    EXPECT_FALSE(mode7_allowed(map, kEnhancedLevel, true, false)) << map;
   for (const int map : {1, 5, 89, 210}) {
     EXPECT_TRUE(field_zoom_allowed(map, kEnhancedLevel, true, false)) << map;
     EXPECT_FALSE(field_zoom_allowed(map, 1, true, false)) << map;

@@ -45,9 +45,11 @@ TEST(Mode7SpritesTest, DepthOrder) {
   for (const Case& c : {
            Case{sprite(1, 500, -1), sprite(2, 0, 0), true, "layer -1 before 0 whatever y"},
            Case{sprite(1, 500, 0), sprite(2, 0, 1), true, "layer 0 before 1 whatever y"},
-           Case{sprite(1, 0, 1, 7), sprite(2, 0, 1, 3), true, "in layer 1 the higher sublayer first"},
+           Case{sprite(1, 0, 1, 7), sprite(2, 0, 1, 3), true,
+                "in layer 1 the higher sublayer first"},
            Case{sprite(1, 10, 0, 1), sprite(2, 5, 0, 9), false, "layer 0 ignores sublayers"},
-           Case{sprite(1, 5, 0, 0, 9, true), sprite(2, 5, 0, 0, 0), true, "standing first at one y"},
+           Case{sprite(1, 5, 0, 0, 9, true), sprite(2, 5, 0, 0, 0), true,
+                "standing first at one y"},
            Case{sprite(1, 5, 0, 0, 0xD5AE), sprite(2, 5, 0, 0, 0xD520), true, "higher id first"},
        }) {
     EXPECT_EQ(mode7_depth_less(c.a, c.b), c.a_first) << c.why;
@@ -58,7 +60,8 @@ TEST(Mode7SpritesTest, DepthOrder) {
 
 TEST(Mode7SpritesTest, SetMotionMovesActorsOnlyAndSortsStably) {
   auto world = std::make_unique<Mode7World>();
-  world->sprites = {sprite(1, 50, 0, 0, 0xD520), sprite(2, 40), sprite(3, 40), sprite(4, 30, 0, 0, 0xD5AE)};
+  world->sprites = {sprite(1, 50, 0, 0, 0xD520), sprite(2, 40), sprite(3, 40),
+                    sprite(4, 30, 0, 0, 0xD5AE)};
   world->set_motion({12.5f, -3}, {{0, {0, 0}}, {0xD520, {7, 20}}});
   EXPECT_EQ(world->motion, (std::array<float, 2>{12.5f, -3}));
   std::vector<std::uint64_t> keys;

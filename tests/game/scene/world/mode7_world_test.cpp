@@ -19,8 +19,8 @@ namespace tamrok::game {
 namespace {
 
 TEST_F(WorldBlock, TheGateLeavesTheModelUntouched) {
-  for (const std::uint32_t kind : {PresentationScene::kNone, PresentationScene::kBattle,
-                                   PresentationScene::kTransition}) {
+  for (const std::uint32_t kind :
+       {PresentationScene::kNone, PresentationScene::kBattle, PresentationScene::kTransition}) {
     scene->kind = kind;
     EXPECT_FALSE(update()) << "kind " << kind;
   }
@@ -86,7 +86,8 @@ TEST_F(WorldBlock, IncrementalUpdatesPublishOnlyWhatChanged) {
   wsc->ram[0x4000 + 32 * 100 + 3] = 0x77;
   ASSERT_TRUE(update());
   EXPECT_EQ(s.indices_revision, indices);
-  EXPECT_EQ(world->tile_colours[100], 0x00D1u) << "nibbles 0, 4, 6 (the tile's first byte 100) and 7";
+  EXPECT_EQ(world->tile_colours[100], 0x00D1u)
+      << "nibbles 0, 4, 6 (the tile's first byte 100) and 7";
   wsc->ram[0x4000 + 32 * 517 + 3] = 0x77;
   ASSERT_TRUE(update());
   EXPECT_EQ(s.indices_revision, indices + 1);
@@ -168,12 +169,12 @@ TEST_F(WorldBlock, SamplerFoldsAndCoverSkipsTheEdgeRows) {
   for (std::size_t i = 0; i < 4096; ++i) wsc->sram[0x2100 + i] = 3;
   wsc->ram[0xD57B + 3] = 0x80;
   ASSERT_TRUE(update());
-  for (const auto& [cell, cover] : {std::pair{80 * 9 + 8, true},     // terrain row 1
-                                    {80 * 70 + 71, true},            // terrain row 62, column 63
-                                    {80 * 8 + 20, false},            // terrain row 0
-                                    {80 * 71 + 20, false},           // terrain row 63
-                                    {80 * 20 + 7, false},            // left of the map proper
-                                    {80 * 20 + 72, false}}) {        // right of it
+  for (const auto& [cell, cover] : {std::pair{80 * 9 + 8, true},  // terrain row 1
+                                    {80 * 70 + 71, true},         // terrain row 62, column 63
+                                    {80 * 8 + 20, false},         // terrain row 0
+                                    {80 * 71 + 20, false},        // terrain row 63
+                                    {80 * 20 + 7, false},         // left of the map proper
+                                    {80 * 20 + 72, false}}) {     // right of it
     for (int q = 0; q < 4; ++q) EXPECT_EQ(word(cell, q) & 0xFF, cover ? kCover : 0u) << cell;
   }
 }
@@ -191,11 +192,12 @@ TEST_F(WorldBlock, WaterMapFollowsTagsMirrorsAndKinds) {
   still.kind = "still";
   tags.waters[kBlockTileset] = {flipped, still};
   set_definition(1, {0x6204, 0x6205, 0x6206, 0x6207});  // flipped left-right
-  wsc->sram[8 * 80 + 8] = 1;  // the cell at world pixel (0, 0)
+  wsc->sram[8 * 80 + 8] = 1;                            // the cell at world pixel (0, 0)
   ASSERT_TRUE(update());
   const std::vector<std::uint32_t>& water = world->surface.water;
   const auto texel = [&](int tile, int f, int px, int py) {
-    return water[static_cast<std::size_t>(256 * f + 8 * (tile / 32) + py) * 256 + 8u * (tile % 32) + px];
+    return water[static_cast<std::size_t>(256 * f + 8 * (tile / 32) + py) * 256 + 8u * (tile % 32) +
+                 px];
   };
   EXPECT_EQ(texel(516, 1, 0, 3), kWater) << "a kind other than exactly \"still\" flows";
   EXPECT_EQ(texel(516, 0, 0, 3), kStillWater);
@@ -208,9 +210,10 @@ TEST_F(WorldBlock, WaterMapFollowsTagsMirrorsAndKinds) {
 
 TEST_F(WorldBlock, RefreshPalettesCopiesOnlyWhatReallyChanged) {
   ASSERT_TRUE(update());
-  const auto pixels = std::make_shared<const std::vector<std::uint32_t>>(
-      std::vector<std::uint32_t>{0, 0xFF000000u | world_detail::rgb_of(wsc->presentation_palette_color(9, 4, false, true))});
-  const auto indices = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0, 0x14});
+  const auto pixels = std::make_shared<const std::vector<std::uint32_t>>(std::vector<std::uint32_t>{
+      0, 0xFF000000u | world_detail::rgb_of(wsc->presentation_palette_color(9, 4, false, true))});
+  const auto indices =
+      std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0, 0x14});
   Mode7Sprite sprite;
   sprite.key = 99;
   sprite.pixels = pixels;

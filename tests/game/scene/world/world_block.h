@@ -27,7 +27,8 @@ class WorldBlock : public ::testing::Test {
 
   void make(std::size_t sram) {
     std::vector<std::uint8_t> rom(4u << 20, 0);
-    for (int map = 0; map < 212; ++map) rom[kBlockMapHeaders + 18u * static_cast<unsigned>(map)] = kBlockTileset;
+    for (int map = 0; map < 212; ++map)
+      rom[kBlockMapHeaders + 18u * static_cast<unsigned>(map)] = kBlockTileset;
     wsc = std::make_unique<emu::Wsc>(std::move(rom), sram);
     wsc->ports[0x60] = 0xE0;
     wsc->ports[0xC1] = 0;  // battery-RAM bank 0 (the machine starts with 0xFF)

@@ -33,8 +33,8 @@ GroundPoint Mode7Camera::ground_at_height(float x, float y, float h) const {
   }
   const Lens l = lens(*this);
   const float u = y - kPivotY;
-  const float t = std::fma(u, std::fma(l.f, distance, -h * l.c), l.s * l.f * h) /
-                  std::fma(u, l.s, l.f * l.c);
+  const float t =
+      std::fma(u, std::fma(l.f, distance, -h * l.c), l.s * l.f * h) / std::fma(u, l.s, l.f * l.c);
   const float depth = std::fma(l.f, distance, -std::fma(t, l.s, h * l.c));
   return {std::fma(x - kPivotX, depth / l.f, kPivotX), t + kPivotY};
 }

@@ -88,8 +88,8 @@ float SceneEffectFade::update(const PresentationScene& scene, std::uint64_t now)
       fade = {fade.duration, true, 1.0f, 0};
       first = false;
     } else {
-      changed = kind != last_kind ||
-                (scene.kind == PresentationScene::kField && scene.map != last_map);
+      changed =
+          kind != last_kind || (scene.kind == PresentationScene::kField && scene.map != last_map);
     }
     if (changed) {
       // Effects already gone start no hold.
@@ -141,8 +141,8 @@ EntryAction WorldTiltEntry::step(int map, bool allowed, bool enhanced, bool inst
 
 bool crystal_door_vignette(const emu::Wsc& wsc) {
   const std::uint8_t scene = wsc.ram[kRamScriptScene];
-  return wsc.ram[kRamFieldState] == 1 && wsc.ram[kRamScriptMode] == 2 &&
-         scene >= kFirstDoorScene && scene <= kLastDoorScene;
+  return wsc.ram[kRamFieldState] == 1 && wsc.ram[kRamScriptMode] == 2 && scene >= kFirstDoorScene &&
+         scene <= kLastDoorScene;
 }
 
 bool field_script_sprite(int attribute) {

@@ -11,7 +11,6 @@
 namespace tamrok::game {
 namespace {
 
-
 // Picture bounds beyond which a projected actor or light can no longer reach the picture.
 constexpr float kActorMin = -32;
 constexpr float kActorMaxX = 256;
@@ -31,7 +30,8 @@ const Mode7Sprite* lifting_landmark(const std::vector<Mode7Sprite>& landmarks, f
   for (const Mode7Sprite& l : landmarks) {
     const float half = static_cast<float>(l.width / 2);
     if (x < l.x - half || x >= l.x + half) continue;
-    if (y < l.y - static_cast<float>(l.height) + static_cast<float>(l.shaft_rows) || y >= l.y) continue;
+    if (y < l.y - static_cast<float>(l.height) + static_cast<float>(l.shaft_rows) || y >= l.y)
+      continue;
     if (l.cells == nullptr) continue;
     if (std::any_of(l.cells->begin(), l.cells->end(),
                     [x, y](const LandmarkCell& cell) { return holds(cell, x, y); })) {

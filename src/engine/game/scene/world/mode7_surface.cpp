@@ -37,8 +37,8 @@ std::size_t water_index(int tile, int flips, int px, int py) {
 }
 
 std::uint32_t encode(std::uint16_t word, std::uint32_t cover) {
-  return static_cast<std::uint32_t>(word & 0xFF) << 16 | static_cast<std::uint32_t>(word >> 8) << 8 |
-         cover;
+  return static_cast<std::uint32_t>(word & 0xFF) << 16 |
+         static_cast<std::uint32_t>(word >> 8) << 8 | cover;
 }
 
 }  // namespace
@@ -88,7 +88,8 @@ std::uint8_t World::byte(std::size_t offset) const {
 }
 
 std::uint16_t World::definition(int metatile, int quadrant) const {
-  const std::size_t at = kMetatileDefinitions + static_cast<std::size_t>(8 * metatile + 2 * quadrant);
+  const std::size_t at =
+      kMetatileDefinitions + static_cast<std::size_t>(8 * metatile + 2 * quadrant);
   return static_cast<std::uint16_t>(byte(at) | byte(at + 1) << 8);
 }
 
@@ -136,8 +137,12 @@ Sample World::sample(float fx, float fy, bool use_overrides, int metatile) const
   const std::uint8_t pair = presented.ram[address];
   const int index = (px & 1) == 0 ? pair >> 4 : pair & 15;
   const int palette = (word >> 9) & 15;
-  return {palettes[static_cast<std::size_t>(palette * 16 + index)], tile_id(word), word >> 14,
-          palette, x, y};
+  return {palettes[static_cast<std::size_t>(palette * 16 + index)],
+          tile_id(word),
+          word >> 14,
+          palette,
+          x,
+          y};
 }
 
 void ground_pass(Mode7World& world, const World& sampler, bool rebuild) {
@@ -155,7 +160,8 @@ void ground_pass(Mode7World& world, const World& sampler, bool rebuild) {
     if (s.tile >= 512) {
       const LightTag* tag = sampler.tags.find(sampler.tileset, (s.tile - 512) / 4, s.flips);
       if (tag != nullptr && tag->enabled) {
-        const CellWords words = has_swap ? swapped->second : sampler.definitions(sampler.byte(cell));
+        const CellWords words =
+            has_swap ? swapped->second : sampler.definitions(sampler.byte(cell));
         auto& chunk = world.light_words[static_cast<std::size_t>(light_chunk_of(c, r))];
         chunk.insert(chunk.end(), words.begin(), words.end());
       }
@@ -170,7 +176,8 @@ void ground_pass(Mode7World& world, const World& sampler, bool rebuild) {
       if (tx >= 0 && tx <= 63 && ty >= 1 && ty <= 62) {
         const std::uint8_t terrain =
             sampler.byte(kTerrainMap + static_cast<std::size_t>(64 * ty + tx));
-        if ((sampler.presented.ram[world_detail::kRamTerrainFlags + terrain] & kTerrainCovers) != 0) {
+        if ((sampler.presented.ram[world_detail::kRamTerrainFlags + terrain] & kTerrainCovers) !=
+            0) {
           cover = kCover;
         }
       }

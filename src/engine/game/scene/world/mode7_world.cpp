@@ -126,7 +126,8 @@ bool Mode7World::update(emu::Wsc& wsc, const PresentationScene& frame_scene,
   }
   if (rebuild || std::memcmp(&presented.ram[world_detail::kRamTerrainFlags], terrain_flags.data(),
                              terrain_flags.size()) != 0) {
-    std::memcpy(terrain_flags.data(), &presented.ram[world_detail::kRamTerrainFlags], terrain_flags.size());
+    std::memcpy(terrain_flags.data(), &presented.ram[world_detail::kRamTerrainFlags],
+                terrain_flags.size());
     source_changed = true;
   }
   for (const auto& [cell, words] : sampler.swap_words) {
@@ -147,10 +148,13 @@ bool Mode7World::update(emu::Wsc& wsc, const PresentationScene& frame_scene,
   scene.kind = frame_scene.kind;
   scene.map = frame_scene.map;
   // The game's scroll words, corrected by the part of a scroll step the registers already show.
-  const auto shown_x = static_cast<std::int8_t>(presented.ports[0x10] - presented.ram[kRamShownScrollX]);
-  const auto shown_y = static_cast<std::int8_t>(presented.ports[0x11] - presented.ram[kRamShownScrollY]);
-  motion = {static_cast<float>(static_cast<std::int16_t>(ram_word(presented, kRamScrollX)) + shown_x),
-            static_cast<float>(static_cast<std::int16_t>(ram_word(presented, kRamScrollY)) + shown_y)};
+  const auto shown_x =
+      static_cast<std::int8_t>(presented.ports[0x10] - presented.ram[kRamShownScrollX]);
+  const auto shown_y =
+      static_cast<std::int8_t>(presented.ports[0x11] - presented.ram[kRamShownScrollY]);
+  motion = {
+      static_cast<float>(static_cast<std::int16_t>(ram_word(presented, kRamScrollX)) + shown_x),
+      static_cast<float>(static_cast<std::int16_t>(ram_word(presented, kRamScrollY)) + shown_y)};
 
   // Tiles.
   std::array<bool, kTileIds> tile_changed{};
@@ -162,7 +166,8 @@ bool Mode7World::update(emu::Wsc& wsc, const PresentationScene& frame_scene,
     std::memcpy(kept, bytes, kTileBytes);
     tile_hashes[static_cast<std::size_t>(k)] = content_hash(bytes, kTileBytes);
     std::uint16_t colours = 0;
-    for (int b = 0; b < kTileBytes; ++b) colours |= static_cast<std::uint16_t>(1u << (bytes[b] >> 4) | 1u << (bytes[b] & 15));
+    for (int b = 0; b < kTileBytes; ++b)
+      colours |= static_cast<std::uint16_t>(1u << (bytes[b] >> 4) | 1u << (bytes[b] & 15));
     tile_colours[static_cast<std::size_t>(k)] = colours;
     tile_changed[static_cast<std::size_t>(k)] = true;
     any_tile = true;
@@ -197,10 +202,12 @@ bool Mode7World::update(emu::Wsc& wsc, const PresentationScene& frame_scene,
     bool tiles_used = false;
     bool palettes_used = false;
     for (int k = 0; k < kTileIds; ++k) {
-      tiles_used = tiles_used || (tile_changed[static_cast<std::size_t>(k)] && ground_tiles[static_cast<std::size_t>(k)]);
+      tiles_used = tiles_used || (tile_changed[static_cast<std::size_t>(k)] &&
+                                  ground_tiles[static_cast<std::size_t>(k)]);
     }
     for (int p = 0; p < 16; ++p) {
-      palettes_used = palettes_used || (palette_changes[static_cast<std::size_t>(p)] != 0 && ground_palettes[static_cast<std::size_t>(p)]);
+      palettes_used = palettes_used || (palette_changes[static_cast<std::size_t>(p)] != 0 &&
+                                        ground_palettes[static_cast<std::size_t>(p)]);
     }
     if (tiles_used) ++s.indices_revision;
     if (palettes_used) ++s.palettes_revision;

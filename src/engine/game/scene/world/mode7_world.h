@@ -42,7 +42,7 @@ inline constexpr int kTileIds = 1024;  // tile numbers 0-511 of bank 0, then ban
 inline constexpr int kWaterTexels = 256 * 1024;
 
 // The world block: the game's own copy of the map in the battery RAM's selected bank.
-inline constexpr std::size_t kWorldMapBytes = 6400;        // metatile number per cell
+inline constexpr std::size_t kWorldMapBytes = 6400;          // metatile number per cell
 inline constexpr std::size_t kMetatileDefinitions = 0x1900;  // four tile words per metatile
 inline constexpr std::size_t kTerrainMap = 0x2100;           // 64 x 64 classes of the map proper
 inline constexpr std::size_t kWorldBlockBytes = 0x3100;
@@ -103,7 +103,7 @@ struct Mode7Surface {
   std::vector<std::uint32_t> indices;
   // Per tile id, mirror state and pixel: 0, kWater or kStillWater (256 wide, 1024 rows).
   std::vector<std::uint32_t> water;
-  std::array<std::uint32_t, 256> palettes{};  // 0x00RRGGBB, palette p colour c at 16p + c
+  std::array<std::uint32_t, 256> palettes{};            // 0x00RRGGBB, palette p colour c at 16p + c
   std::array<std::uint64_t, kWorldCellCount> stamps{};  // words_revision of the last change
   std::vector<std::uint32_t> dirty;  // cells whose words changed in the last update
 };

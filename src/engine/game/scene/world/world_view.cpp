@@ -47,8 +47,8 @@ float WorldView::step(emu::Wsc& wsc, const PresentationScene& scene, bool field_
   const int map = scene.map;
   const bool enhanced = in.level == kEnhancedLevel;
   // Anything over the picture, or a renderer not ready, suppresses both presentations.
-  const bool covered = in.host_owns || in.battle_screen_up || in.wipe || in.flat_shot ||
-                       !in.world_ready;
+  const bool covered =
+      in.host_owns || in.battle_screen_up || in.wipe || in.flat_shot || !in.world_ready;
   const bool zoom_ok = field_zoom_allowed(map, kEnhancedLevel, field_like, covered);
   const bool world_suppressed = covered || !in.mode7_on;
   const bool world_ok = mode7_allowed(map, in.level, field_like, world_suppressed);

@@ -20,21 +20,21 @@ namespace tamrok::game {
 
 // What one step reads besides the machine and the scene.
 struct WorldViewInputs {
-  int level = 1;                  // graphics level: 0 GB, 1 WSC, 2 Enhanced
-  bool host_owns = false;         // a host screen or lettering owns the picture
-  bool battle_screen_up = false;  // the host battle screen is shown
+  int level = 1;                    // graphics level: 0 GB, 1 WSC, 2 Enhanced
+  bool host_owns = false;           // a host screen or lettering owns the picture
+  bool battle_screen_up = false;    // the host battle screen is shown
   bool service_over_world = false;  // the service screen is over the world's own map
-  bool wipe = false;              // the battle-entry wipe is presented
-  bool flat_shot = false;         // a still shot asks for no world view (--shot-mode7-flat)
-  bool world_ready = false;       // the world renderer's GPU passes exist
-  bool mode7_on = true;           // "enhanced.mode7"
-  bool still_shot = false;        // a still shot completes the fade at once
-  bool npc_sprites = true;        // not --shot-native-npcs
-  bool scene_ui_owned = false;    // a UI layer owns the scene's picture
-  float field_zoom = 1.25f;       // "enhanced.field_zoom" / 100, or the shot camera's
+  bool wipe = false;                // the battle-entry wipe is presented
+  bool flat_shot = false;           // a still shot asks for no world view (--shot-mode7-flat)
+  bool world_ready = false;         // the world renderer's GPU passes exist
+  bool mode7_on = true;             // "enhanced.mode7"
+  bool still_shot = false;          // a still shot completes the fade at once
+  bool npc_sprites = true;          // not --shot-native-npcs
+  bool scene_ui_owned = false;      // a UI layer owns the scene's picture
+  float field_zoom = 1.25f;         // "enhanced.field_zoom" / 100, or the shot camera's
   // --shot-camera's pitch, field of view and distance.
   std::array<float, 3> shot_camera = {16, 24, 1.5f};
-  int rect_width = 224;   // the game rectangle in output pixels
+  int rect_width = 224;  // the game rectangle in output pixels
   int rect_height = 144;
   std::uint64_t now = 0;           // monotonic nanoseconds
   std::uint64_t effect_frame = 0;  // the frame the lights animate at
