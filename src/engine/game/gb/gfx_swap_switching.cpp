@@ -55,6 +55,9 @@ GfxSwap::~GfxSwap() {
 
 void GfxSwap::install_hooks() {
   active_ = this;
+  // The world view reads the swapped field words through the session, so that the scene layer
+  // never links the swap.
+  Session::raster_world_words_hook = &GfxSwap::field_world_words;
   if (served_ == nullptr) return;
   MachineHooks& hooks = Session::of(*served_).machine_hooks;
   hooks.field_cell_hook = &GfxSwap::field_cell_hook;
@@ -66,6 +69,9 @@ void GfxSwap::install_hooks() {
 
 void GfxSwap::clear_hooks() {
   // Only what this instance set: another component may have put its own target in since.
+  if (Session::raster_world_words_hook == &GfxSwap::field_world_words) {
+    Session::raster_world_words_hook = nullptr;
+  }
   if (served_ == nullptr) return;
   Session* session = Session::find(*served_);
   if (session == nullptr) return;
