@@ -50,7 +50,12 @@ cmake --build "$build" -j "$jobs" || status=$?
 end_phase build
 [ "$status" = 0 ] || exit "$status"
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
+# A 16 MB quarantine of freed memory (256 MB by default) and allocation stacks of ten frames (30):
+# the tests make and drop machines and cartridge images of megabytes each, and with the default
+# quarantine every one of them is fresh memory the kernel has to map in (a third of the processor
+# time of the busiest differential suites, a twentieth over all tests). A use after free is still
+# caught while the memory is quarantined, and ten frames name the allocating code in a report.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1:quarantine_size_mb=16:malloc_context_size=10}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export SDL_AUDIO_DRIVER="${SDL_AUDIO_DRIVER:-dummy}"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace tamrok {
@@ -43,11 +44,25 @@ class ScriptedPicture final : public HostPicture {
 class ScriptedWorld final : public WorldModel {
  public:
   int map() const override { return world_map; }
-  float update(const HandheldView&, const PresentationScene&, bool) override { return amount; }
+  float update(const HandheldView&, const PresentationScene&, const WorldInputs&) override {
+    return amount;
+  }
+  float hold(const PresentationScene&, const WorldInputs& in) override {
+    ++holds;
+    now = in.now;
+    return held_amount;
+  }
+  float effect_strength(const PresentationScene&, std::uint64_t) override { return effect; }
+  void resample(bool snapped) override { resampled_snapped = snapped; }
   void reset() override { ++resets; }
   int world_map = -1;
   float amount = 0;
+  float held_amount = 0;
+  float effect = 1;
   int resets = 0;
+  int holds = 0;
+  std::uint64_t now = 0;
+  std::optional<bool> resampled_snapped;
 };
 
 class DescribeFrameTest : public testing::Test {
@@ -182,6 +197,25 @@ TEST_F(DescribeFrameTest, WorldWeightCoversOnlyItsOwnMap) {
   world.world_map = 30;  // fading out of another map
   describe();
   EXPECT_FLOAT_EQ(frame.world_weight, 0.5f);
+}
+
+TEST_F(DescribeFrameTest, HeldFramesOnlyFollowTheFadeAndTheEffectsDip) {
+  in.level_weights = {0, 0, 1};
+  world.amount = 0.5f;
+  world.effect = 0.25f;
+  describe();
+  EXPECT_FLOAT_EQ(frame.enhanced_share, 0.25f) << "the scene-effect strength scales the share";
+  EXPECT_EQ(world.holds, 0);
+  host.hold = true;
+  world.held_amount = 0.75f;
+  in.now = 123456789;
+  describe();
+  EXPECT_EQ(world.holds, 1);
+  EXPECT_EQ(world.now, in.now);
+  EXPECT_FLOAT_EQ(frame.world_amount, 0.75f);
+  host.hold = false;
+  frame.sample_motion(0.5, false, false, {&observer, &host, &world});
+  EXPECT_EQ(world.resampled_snapped, true) << "a step without in-between frames snaps";
 }
 
 TEST(DescribeFrameNull, NullNeighboursGiveABlackPictureAndNoScene) {

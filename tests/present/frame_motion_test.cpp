@@ -38,7 +38,9 @@ class FieldPicture final : public HostPicture {
 class MovingWorld final : public WorldModel {
  public:
   int map() const override { return world_map; }
-  float update(const HandheldView&, const PresentationScene&, bool) override { return amount; }
+  float update(const HandheldView&, const PresentationScene&, const WorldInputs&) override {
+    return amount;
+  }
   Point2 offset() const override { return camera; }
   void sprites(std::map<std::uint32_t, Point2>& out) const override { out = placed_sprites; }
   void set_motion(const std::map<std::uint32_t, Point2>& sprites, Point2 offset) override {

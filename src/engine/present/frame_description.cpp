@@ -132,7 +132,9 @@ const std::vector<std::uint32_t>& FrameDescription::describe_frame(const Describ
     }
     links.world->set_motion(motion_sprites, motion_offset);
   }
-  world_amount = links.world->update(in.handheld, current_scene, in.enhanced_level);
+  const WorldInputs world_in{in.level, host_owns, battle_up, in.now};
+  world_amount = held ? links.world->hold(current_scene, world_in)
+                      : links.world->update(in.handheld, current_scene, world_in);
   world_weight =
       links.world->map() != current_scene.map || host_owns || battle_up ? world_amount : 1.0f;
   if (!held) {
@@ -150,6 +152,8 @@ const std::vector<std::uint32_t>& FrameDescription::describe_frame(const Describ
     current_scene.ui_owned = true;
     current_scene.perspective = previous == kSceneField;
   }
+  // The Enhanced scene effects dip for a moment when the field changes map or kind.
+  enhanced_share *= links.world->effect_strength(current_scene, in.now);
   compose(in, links);
   return frame_picture;
 }
@@ -210,7 +214,7 @@ const app::MotionHistory::Sample& FrameDescription::sample_motion(double fractio
     sub_pixel = false;
     links.world->set_motion(motion_sprites, motion_offset);
   }
-  // world camera: rebuilt at the sampled offset and projected again once the world view exists.
+  links.world->resample(!interpolate || motion_sample.snap);
   return motion_sample;
 }
 

@@ -30,6 +30,7 @@ struct DescribeInputs {
   bool shot_overlay = false;                       // a shot overlay is given
   bool redescribe = false;                         // TAMROK_SCENE_REDESCRIBE is set
   bool fresh = false;                              // TAMROK_PRESENTATION_FRESH is "1"
+  std::uint64_t now = 0;                           // monotonic nanoseconds
 };
 
 struct DescribeLinks {

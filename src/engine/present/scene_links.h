@@ -5,6 +5,7 @@
 // describes nothing, so that the update's order and fallbacks hold (and are tested) before the
 // real ones land; the program plugs the real objects in as they arrive.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -66,16 +67,29 @@ class HostPicture {
   virtual bool dialogue_open() const { return false; }
 };
 
-// The perspective world model: the world view's fade amount for this frame and whether it
-// covers the picture. The null world never appears.
+// What the world view's frame step reads besides the handheld and the scene.
+struct WorldInputs {
+  int level = 1;  // graphics level: 0 GB, 1 WSC, 2 Enhanced
+  bool host_owns = false;
+  bool battle_screen_up = false;
+  std::uint64_t now = 0;  // monotonic nanoseconds (the fixture clock when set)
+};
+
+// The perspective world view: its gating and fades, the world model, the frame's camera and
+// projection. The null world never appears.
 class WorldModel {
  public:
   virtual ~WorldModel() = default;
   virtual int map() const { return -1; }
-  // Updates the world for `scene`; returns the world view's amount (0..1) for this frame.
-  virtual float update(const HandheldView&, const PresentationScene&, bool /*enhanced*/) {
+  // After a game step whose picture is not held: steps the gating and the fade, updates the
+  // world for `scene` and builds the camera; returns the world view's amount (0..1).
+  virtual float update(const HandheldView&, const PresentationScene&, const WorldInputs&) {
     return 0.0f;
   }
+  // After a held game step: only the fade follows, while the world shows the scene's map.
+  virtual float hold(const PresentationScene&, const WorldInputs&) { return 0.0f; }
+  // The scene-effect strength (0..1) of this frame's scene: it dips when the field changes.
+  virtual float effect_strength(const PresentationScene&, std::uint64_t /*now*/) { return 1.0f; }
   virtual void reset() {}
   // The camera offset and the sprite positions (sprite id -> position, ids not 0) that the
   // last update placed.
@@ -84,6 +98,14 @@ class WorldModel {
   // Places the camera and the sprites for the moment that is drawn.
   virtual void set_motion(const std::map<std::uint32_t, app::Point2>& /*sprites*/,
                           app::Point2 /*offset*/) {}
+  // Rebuilds the camera at the motion last set and projects again; the field zoom keeps the
+  // sub-pixel part of the motion unless the sample snapped.
+  virtual void resample(bool /*snapped*/) {}
+  // The flat camera the drawing zooms the picture by: zoom (0: none) and the picture point at
+  // the game rectangle's top-left corner.
+  virtual std::array<float, 3> flat_camera() const { return {0, 0, 0}; }
+  // The game shows the crystal door's vignette.
+  virtual bool crystal_door() const { return false; }
 };
 
 // The null neighbours: no scene, a black picture, no world.

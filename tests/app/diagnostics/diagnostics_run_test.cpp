@@ -54,7 +54,7 @@ class DiagnosticsRun : public testing::Test {
   ScopedEnv frame_log{"TAMROK_FRAME_LOG", nullptr};
   ScopedEnv scene_audit{"TAMROK_SCENE_AUDIT", nullptr};
   // As in the end-to-end runs: SDL unloads the system libraries before the leak check.
-  ScopedEnv no_leak_check{"ASAN_OPTIONS", "detect_leaks=0"};
+  ScopedEnv no_leak_check{"ASAN_OPTIONS", kWindowedRunAsanOptions};
 };
 
 // The live picture check runs on its simulated display clock, so two runs show the same

@@ -65,7 +65,7 @@ class MovieRuns : public testing::Test {
   ScopedEnv audio{"SDL_AUDIO_DRIVER", "dummy"};
   ScopedEnv rom{"TAMROK_ROM", nullptr};
   // As for the other whole runs: SDL unloads the system libraries before the leak check.
-  ScopedEnv no_leak_check{"ASAN_OPTIONS", "detect_leaks=0"};
+  ScopedEnv no_leak_check{"ASAN_OPTIONS", kWindowedRunAsanOptions};
 };
 
 TEST_F(MovieRuns, ARecordedSessionReplaysToIdenticalPicturesEveryTime) {

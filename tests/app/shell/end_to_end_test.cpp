@@ -130,7 +130,7 @@ class EndToEnd : public testing::Test {
   // leak check at exit, so their own leaks can no longer be told from the program's: the
   // child skips the leak check (the program's code is leak-checked in-process by the unit
   // tests).
-  ScopedEnv no_leak_check{"ASAN_OPTIONS", "detect_leaks=0"};
+  ScopedEnv no_leak_check{"ASAN_OPTIONS", kWindowedRunAsanOptions};
 };
 
 TEST_F(EndToEnd, TheDemoRunsOnBothRenderersWithTheSamePictures) {

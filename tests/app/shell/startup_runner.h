@@ -19,6 +19,12 @@ inline std::string settings_without_soundfont(const std::string& lines) {
   return lines + "[audio]\nsoundfont =\n";
 }
 
+// ASAN_OPTIONS for a run of the program that opens a window: SDL unloads the system libraries it
+// opened before the leak check at exit, so their leaks cannot be told from the program's, and the
+// run skips that check. The quarantine and stack depth are tools/test.sh's.
+inline constexpr const char* kWindowedRunAsanOptions =
+    "detect_leaks=0:quarantine_size_mb=16:malloc_context_size=10";
+
 // Runs the tamrok binary with `args` (and the calling process's environment), capturing its
 // standard output and error in `scratch_dir`.
 ProgramRun run_program(const std::vector<std::string>& args, const std::string& scratch_dir);

@@ -199,9 +199,7 @@ TEST_F(StartupErrors, AnUnwritablePresentationTraceEndsWithStatusTwoBeforeAnyRom
 // image whose lower banks hold the data tables.
 class ModRun : public StartupErrors {
  protected:
-  // The run opens a window: SDL unloads the system libraries it opened before the leak check at
-  // exit, so their leaks cannot be told from the program's, and the child skips that check.
-  ScopedEnv no_leak_check{"ASAN_OPTIONS", "detect_leaks=0"};
+  ScopedEnv no_leak_check{"ASAN_OPTIONS", kWindowedRunAsanOptions};
 };
 
 TEST_F(ModRun, ModsOnTheCommandLineChangeTheTablesTheGameReads) {
@@ -226,8 +224,12 @@ TEST_F(ModRun, ModsOnTheCommandLineChangeTheTablesTheGameReads) {
        "tamrok: mod \"cheap-shops\" (" + mod.string() + "): 1 files\n",
        "1 differ from the ROM"},
   };
+  // The tables are the question, not the picture: the software renderer starts in a third of
+  // the GPU renderer's time.
+  const std::string config = (scratch / "settings.toml").string();
+  write_bytes(config, settings_without_soundfont("[video]\nrenderer = \"legacy\"\n"));
   for (const auto& c : kCases) {
-    std::vector<std::string> args = {"--rom", rom, "--any-rom", "--frames", "1"};
+    std::vector<std::string> args = {"--rom", rom, "--any-rom", "--frames", "1", "--config", config};
     args.insert(args.end(), c.mods.begin(), c.mods.end());
     const ProgramRun run = run_program(args, scratch.str());
     EXPECT_EQ(run.status, 0) << run.errors;

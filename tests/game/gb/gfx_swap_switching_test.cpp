@@ -412,6 +412,7 @@ TEST_F(GfxSwapOnMachine, WorldWordsAreTheCellsStillShowingTheirSecondBankWords) 
   GfxSwap swap;
   swap.serve(wsc_);
   swap.install_hooks();
+  EXPECT_EQ(Session::raster_world_words_hook, &GfxSwap::field_world_words);
   wsc_.ram[0xD0DC] = 3;
   const std::uint16_t shown = 0x1000 + 64 * 2 + 2 * 4;
   const std::uint16_t changed = 0x1000 + 64 * 4 + 2 * 4;
@@ -443,6 +444,7 @@ TEST_F(GfxSwapOnMachine, WithoutAnActiveSwapTheTargetsDoNothing) {
     swap.install_hooks();
   }
   ASSERT_EQ(GfxSwap::active(), nullptr);
+  EXPECT_EQ(Session::raster_world_words_hook, nullptr) << "the world words' hook outlived the swap";
   GfxSwap idle;  // loaded nothing, installed nothing
   GfxSwap::field_cell_hook(m, 0x1000, 1, 0, 0, 0);
   EXPECT_TRUE(idle.drawn_cells.empty());

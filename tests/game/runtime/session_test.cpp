@@ -220,7 +220,7 @@ TEST_F(SessionTest, SceneSettingsAskTheScreensEveryFrame) {
   EXPECT_EQ(wsc().underlay_tile_threshold, 0x00C0);
   EXPECT_EQ(wsc().underlay_keep_npcs, 0);
   EXPECT_EQ(session().second_machine, nullptr) << "a second machine without layer capture";
-  const std::map<int, int> words = {{1, 2}};
+  const std::map<int, std::uint64_t> words = {{1, 0x0004000300020001}};
   session().raster_world_words = words;
 
   // The line-0 callback runs it once per frame (the CPU idles: halted, interrupts off).
@@ -235,12 +235,14 @@ TEST_F(SessionTest, SceneSettingsAskTheScreensEveryFrame) {
 
 TEST_F(SessionTest, WithLayerCaptureASecondMachineSharesTheSession) {
   wsc().layers[emu::kSlotMain] = std::make_unique<emu::FrameLayers>();
-  Session::raster_world_words_hook = [](const emu::Wsc&) { return std::map<int, int>{{7, 8}}; };
+  Session::raster_world_words_hook = [](const emu::Wsc&) {
+    return std::map<int, std::uint64_t>{{7, 0x8000800080008000}};
+  };
   session().apply_scene_settings(wsc());
   Session::raster_world_words_hook = nullptr;
   ASSERT_NE(session().second_machine, nullptr);
   EXPECT_EQ(Session::find(*session().second_machine), &session());
-  EXPECT_EQ(session().raster_world_words, (std::map<int, int>{{7, 8}}));
+  EXPECT_EQ(session().raster_world_words, (std::map<int, std::uint64_t>{{7, 0x8000800080008000}}));
   session().apply_scene_settings(wsc());
   EXPECT_TRUE(session().raster_world_words.empty()) << "no hook: the words are emptied";
   session().second_machine.reset();  // never destroys the shared session

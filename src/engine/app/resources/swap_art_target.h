@@ -26,9 +26,7 @@ class SwapArtTarget final : public GbArtTarget {
                    std::string* error) override {
     return swap_.add_sprites(png, types, error);
   }
-  // The Game Boy field sprites come with the field drawing, which is not built yet: the sheet's
-  // own rows are all there is meanwhile.
-  void import_field_sprites(const emu::Wsc&) override {}
+  void import_field_sprites(const emu::Wsc& wsc) override { swap_.import_field_sprites(wsc); }
   bool add_corpse(const std::vector<std::uint8_t>& png, std::string* error) override {
     return swap_.add_corpse(png, error);
   }

@@ -3,6 +3,7 @@
 #include <SDL3/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "app/shell/present_readback.h"
 #include "app/shell/program_window.h"
 #include "app/shell/settings_start.h"
+#include "app/shell/world_link.h"
 #include "core/config.h"
 #include "core/debug_log.h"
 #include "core/settings.h"
@@ -417,7 +419,18 @@ void FrameLoop::draw(std::uint64_t now) {
     in.ram_map = l_.machine->ram[kRamFieldMap];
     in.host_held = l_.game->host_picture != nullptr && l_.game->host_picture->held();
   }
-  // world camera: the flat camera and the crystal-door vignette once the world view exists.
+  if (l_.game != nullptr && l_.game->world_model != nullptr) {
+    WorldModel& world = *l_.game->world_model;
+    // The field zoom fits its whole scale to the game rectangle of this output size.
+    if (auto* link = dynamic_cast<WorldLink*>(&world); link != nullptr) {
+      const GameRect rect(width, height);
+      link->inputs.rect_width = static_cast<int>(std::lround(rect.width));
+      link->inputs.rect_height = static_cast<int>(std::lround(rect.height));
+    }
+    const std::array<float, 3> flat = world.flat_camera();
+    in.camera = {flat[0], flat[1], flat[2]};
+    in.crystal_door = l_.machine != nullptr && world.crystal_door();
+  }
   FrameUpload& frame_upload = l_.targets->picture.upload;
   static FrameDescription no_frame;
   FrameDescription& frame = l_.game != nullptr ? l_.game->presentation : no_frame;

@@ -15,6 +15,7 @@
 #include "app/music/gb/gb_music.h"
 #include "app/shell/fidelity.h"
 #include "app/shell/machine_glue.h"
+#include "app/shell/world_link.h"
 #include "core/cpu_scope.h"
 #include "core/settings.h"
 #include "emu/wsc/wsc.h"
@@ -100,7 +101,9 @@ GameFrame::GameFrame(Links links)
           links.machine != nullptr
               ? std::unique_ptr<HostPicture>(std::make_unique<MachineHostPicture>(*links.machine))
               : std::make_unique<NullHostPicture>()),
-      world_model(std::make_unique<NullWorldModel>()),
+      world_model(links.machine != nullptr
+                      ? std::unique_ptr<WorldModel>(std::make_unique<WorldLink>(*links.machine))
+                      : std::make_unique<NullWorldModel>()),
       links_(std::move(links)),
       subscriptions_(std::make_unique<Subscriptions>()) {
   if (const char* path = std::getenv("TAMROK_MOTION_TRACE"); path != nullptr && *path != '\0') {
@@ -240,8 +243,9 @@ void GameFrame::describe_frame() {
   DescribeInputs in;
   in.handheld = handheld_view(*links_.machine);
   in.handheld.ram = links_.machine->ram;
+  const std::uint64_t now = clock ? clock() : SDL_GetTicksNS();
+  in.now = now;
   if (links_.fidelity != nullptr) {
-    const std::uint64_t now = clock ? clock() : SDL_GetTicksNS();
     in.level_weights = links_.fidelity->graphics_weights(now);
     in.enhanced_level = enhanced_level(links_.fidelity);
     in.level = links_.fidelity->graphics_level;
@@ -259,6 +263,12 @@ void GameFrame::describe_frame() {
   }
   presentation.describe_frame(in, {scene_observer.get(), host, world_model.get()});
   frame_picture = presentation.frame_picture;
+  const auto* world = dynamic_cast<const WorldLink*>(world_model.get());
+  if (audit_log != nullptr && world != nullptr && world->stepped) {
+    audit_log->field_step = world->zoom_step();
+    audit_log->world_step = world->tilt_step();
+    audit_log->field_settled_zoom = world->settled_zoom();
+  }
 }
 
 void GameFrame::blank_picture() {

@@ -214,6 +214,13 @@ int run_program(int argc, char** argv) {
     if (gb_music.loaded()) gb_music.attach(game::Session::of(*machine));
   }
 
+  // tamrok: a movie that cannot be replayed or recorded ends the start here, before SDL, the
+  // renderer and the resources start: nothing of the run it was asked for would happen.
+  InputMovie movie;
+  if (const int status = movie.open(args, machine != nullptr, rom_sha1); status != 0) {
+    return status;
+  }
+
   startup::flush();
 
   if (!SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMEPAD)) {
@@ -342,10 +349,7 @@ int run_program(int argc, char** argv) {
 
   AudioOutput audio;
   // options overlay: its ten hooks, Overlay::init and Overlay::build_skin.
-  InputMovie movie;
-  if (const int status = movie.open(args, machine != nullptr, rom_sha1); status != 0) {
-    return status;
-  }
+  // input movie: opened above, before SDL and the renderer start.
   // save writer: SaveWriter::open.
   SaveWriter save_writer;
   save_writer.message_box = [&window](const std::string& title, const std::string& text) {

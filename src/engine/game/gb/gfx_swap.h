@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "emu/display/display.h"
 #include "game/runtime/hooks.h"
 
 namespace tamrok::emu {
@@ -35,6 +36,8 @@ class GfxSwap {
   using TileGroup = std::array<std::uint8_t, 128>;
   // A resource's bytes by name; empty when the file is absent.
   using Reader = std::function<Bytes(const std::string& name)>;
+  // A palette swap of the second picture (the machine's own record).
+  using PaletteSwapRecord = emu::Display::PaletteSwap;
 
   static constexpr int kFieldMaps = 211;
   static constexpr int kMaxMetatiles = 128;
@@ -152,6 +155,75 @@ class GfxSwap {
   // ---- Hook targets (nothing happens while no instance is active).
   static void field_cell_hook(Machine& m, std::uint16_t address, std::uint8_t metatile,
                               int attribute, int x, int y);
+  static void player_hook(Machine& m, std::uint16_t entries);
+  static void npc_hook(Machine& m, std::uint16_t record, std::uint16_t entries, std::uint8_t pose);
+  static void portrait_hook(Machine& m, int slot, std::uint16_t position);
+  static void dissolve_hook(Machine& m, int slot, int value);
+
+  // ---- The field, the player and people (gb_field_drawing.cpp, gb_actors.cpp).
+  // A screen word owned outside the whole-map rewrite: the game's word and the one written.
+  struct ScreenWord {
+    std::uint16_t game_word = 0;
+    std::uint16_t written = 0;
+  };
+  // An actor drawn with Game Boy art, kept until its record, tile or a hook says otherwise.
+  struct ActorDraw {
+    std::int32_t palette = 8;  // 8-15
+    std::int32_t map = 0;      // the map it was drawn on
+    std::uint16_t tile = 0;    // first of its four lower-bank tiles
+    std::uint16_t entries = 0;
+    std::array<std::uint8_t, 16> entry_bytes{};  // its four sprite entries as drawn
+    TileGroup gb_tiles{};
+    TileGroup game_tiles{};  // the game's tiles at 0x4000 + 32 tile when drawn
+  };
+  static constexpr std::uint16_t kPlayerKey = 0xD521;
+
+  // The field pass of the frame, also run when a menu re-lays the field.
+  void shadow_field(Machine& m);
+  // Whether screen 1 shows the field: more than half its words are metatile definition words.
+  bool in_field(const emu::Wsc& wsc, const std::vector<std::uint16_t>& definitions) const;
+  void draw_field_sparkle(emu::Wsc& wsc, const Map& map, int number);
+  void release_field_sparkle(emu::Wsc& wsc);
+  void draw_player(Machine& m, std::uint16_t entries);
+  void release_player(emu::Wsc& wsc);
+  void draw_npc(Machine& m, std::uint16_t record, std::uint16_t entries, std::uint8_t pose);
+  void shadow_npcs(Machine& m);
+  // The four actor tiles of a pose of sprite row `row`, values 0-3 (0 transparent).
+  TileGroup actor_tiles(int row, int type, int pose) const;
+  // Completes the sprite sheet from the cartridge and maps the game's sprite types to its rows.
+  void import_field_sprites(const emu::Wsc& wsc);
+  // Paints map `number` centred on world pixel (x, y) into a 224 × 144 picture of 12-bit
+  // colours; lines above world line `top` repeat the 16-line band starting there.
+  void draw_intro_map(int number, int x, int y, std::vector<std::uint16_t>& pixels, int top) const;
+
+  // ---- Font, windows, portraits and icons (gb_palettes.cpp, gb_portraits.cpp).
+  struct PortraitSlot {
+    bool active = false;
+    bool hidden = false;
+    std::uint16_t position = 0;  // row high byte, column low byte
+    std::int32_t area_width = 0;
+    std::int32_t area_height = 0;
+    std::vector<std::uint16_t> saved_words;  // the game's area, row-major, when painted
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    Bytes tiles;  // width × height packed tiles
+    PaletteSwapRecord swap;
+  };
+  struct IconSlot {
+    std::array<std::uint16_t, 4> words{};
+    std::int32_t palette = -1;
+  };
+  void shadow_font(Machine& m);
+  void shadow_hand(Machine& m);
+  void shadow_portraits(Machine& m);
+  void shadow_party_icons(Machine& m);
+  void update_palette_swaps(Machine& m);
+  void paint_portrait(Machine& m, int slot, std::uint16_t position);
+  void release_portrait(emu::Wsc& wsc, int slot);
+  void release_icon(emu::Wsc& wsc, int slot);
+  void dissolve_step(Machine& m, int slot, int value);
 
   // ---- State of the swap.
   bool enabled = false;
@@ -170,6 +242,17 @@ class GfxSwap {
   std::map<std::uint16_t, FieldCell> drawn_cells;  // by screen-1 address of the top-left word
   const emu::Wsc* drawn_cells_wsc = nullptr;
   std::int32_t drawn_cells_map = -1;
+  std::map<std::uint16_t, ScreenWord> screen_words;  // by address
+  std::vector<std::uint16_t> field_tiles;            // 32-byte tiles owned by the per-cell drawing
+  std::int32_t uploaded_map = -1;                    // whose metatile set fills the upper bank
+  std::uint64_t uploaded_bytes = 0;                  // owned from 0x8000 by that upload
+  std::array<std::int32_t, 4> sparkle_slots{-1, -1, -1, -1};
+  std::map<std::uint16_t, ActorDraw> actors;      // by NPC record, kPlayerKey for the player
+  std::vector<std::uint16_t> actor_tile_list;     // 128 bytes each, owned this frame
+  std::vector<std::uint16_t> actor_palette_list;  // 32 bytes each
+  std::array<PortraitSlot, 3> portraits;
+  std::array<IconSlot, 4> icons;
+  std::vector<PaletteSwapRecord> portrait_swaps;
 
   static constexpr std::uint32_t kPartyHitShake = 0x362B62;
 

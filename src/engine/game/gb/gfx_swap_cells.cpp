@@ -78,6 +78,10 @@ void GfxSwap::on_field_display_saved(emu::Wsc& wsc, const hooks::Args& args) {
     if (!screens_together) to.same.fill(0);
   }
   drawn_cells = std::move(moved);
+  if (enabled && wsc.second_ram != nullptr) {
+    Machine m = Machine::of(wsc);
+    shadow_field(m);
+  }
 }
 
 std::map<int, std::uint64_t> GfxSwap::field_world_words(const emu::Wsc& wsc) {

@@ -55,18 +55,32 @@ GfxSwap::~GfxSwap() {
 
 void GfxSwap::install_hooks() {
   active_ = this;
+  // The world view reads the swapped field words through the session, so that the scene layer
+  // never links the swap.
+  Session::raster_world_words_hook = &GfxSwap::field_world_words;
   if (served_ == nullptr) return;
   MachineHooks& hooks = Session::of(*served_).machine_hooks;
   hooks.field_cell_hook = &GfxSwap::field_cell_hook;
+  hooks.player_sprite_hook = &GfxSwap::player_hook;
+  hooks.npc_sprite_hook = &GfxSwap::npc_hook;
+  hooks.enemy_portrait_hook = &GfxSwap::portrait_hook;
+  hooks.enemy_dissolve_hook = &GfxSwap::dissolve_hook;
 }
 
 void GfxSwap::clear_hooks() {
   // Only what this instance set: another component may have put its own target in since.
+  if (Session::raster_world_words_hook == &GfxSwap::field_world_words) {
+    Session::raster_world_words_hook = nullptr;
+  }
   if (served_ == nullptr) return;
   Session* session = Session::find(*served_);
   if (session == nullptr) return;
   MachineHooks& hooks = session->machine_hooks;
   if (hooks.field_cell_hook == &GfxSwap::field_cell_hook) hooks.field_cell_hook = nullptr;
+  if (hooks.player_sprite_hook == &GfxSwap::player_hook) hooks.player_sprite_hook = nullptr;
+  if (hooks.npc_sprite_hook == &GfxSwap::npc_hook) hooks.npc_sprite_hook = nullptr;
+  if (hooks.enemy_portrait_hook == &GfxSwap::portrait_hook) hooks.enemy_portrait_hook = nullptr;
+  if (hooks.enemy_dissolve_hook == &GfxSwap::dissolve_hook) hooks.enemy_dissolve_hook = nullptr;
 }
 
 bool GfxSwap::holds_art() const {
@@ -75,7 +89,16 @@ bool GfxSwap::holds_art() const {
 }
 
 void GfxSwap::forget_owned() {
+  screen_words.clear();
+  field_tiles.clear();
+  uploaded_map = -1;
+  sparkle_slots.fill(-1);
   player_drawn = false;
+  actor_tile_list.clear();
+  actor_palette_list.clear();
+  for (PortraitSlot& slot : portraits) slot.active = false;
+  icons.fill(IconSlot{});
+  portrait_swaps.clear();
 }
 
 void GfxSwap::set_enabled(emu::Wsc& wsc, bool on) {
@@ -157,6 +180,7 @@ void GfxSwap::on_raster_effect(emu::Wsc& wsc, const Args& args) {
       break;
     default:
       wsc.scene_picture_mapped = 0;
+      if (args.b >= 0 && args.b <= 2) portraits[static_cast<std::size_t>(args.b)].hidden = true;
       break;
   }
 }
@@ -220,6 +244,14 @@ void GfxSwap::frame(emu::Wsc& wsc) {
     seen_generation = generation;
   }
   if (effect_rom == 0) wsc.hold_second_picture(false);
+  Machine m = Machine::of(wsc);
+  shadow_font(m);
+  shadow_hand(m);
+  shadow_field(m);
+  shadow_npcs(m);
+  shadow_portraits(m);
+  shadow_party_icons(m);
+  update_palette_swaps(m);
 }
 
 }  // namespace tamrok::game

@@ -140,7 +140,9 @@ class Session {
   std::uint8_t esper_kept = 0;
   // A second machine that receives the presentation state while layer capture is on.
   std::unique_ptr<emu::Wsc> second_machine;
-  std::map<int, int> raster_world_words;
+  // The field world words the Game Boy graphics swap showed, kept for the presentation machine:
+  // per world cell index, its four tile words packed top-left lowest.
+  std::map<int, std::uint64_t> raster_world_words;
   JoinedBattlePopup* current_popup = nullptr;
   std::vector<EnemyHpBox> enemy_hp_boxes;
   hooks::Registry registry;
@@ -192,7 +194,8 @@ class Session {
   emu::Wsc* held_machine = nullptr;
 
   // Set by the Game Boy graphics swap: the field words the world view shows, per frame.
-  static inline std::map<int, int> (*raster_world_words_hook)(const emu::Wsc& wsc) = nullptr;
+  static inline std::map<int, std::uint64_t> (*raster_world_words_hook)(const emu::Wsc& wsc) =
+      nullptr;
 
  private:
   emu::Wsc* owner_ = nullptr;  // the machine whose slot holds this session

@@ -7,6 +7,7 @@
 #include "game/routines/story/intro.h"
 #include "game/routines/story/routines.h"
 #include "game/routines/story/scene_commands.h"
+#include "game/routines/story/scene_effects.h"
 #include "game/routines/story/title.h"
 #include "game/routines/tables/table_parts.h"
 
@@ -109,6 +110,37 @@ std::span<const Routine> story_bank3c() {
       TAMROK_ROUTINE(update_intro_oscillating_grid, 0x3C2268, 1, 1, 0, 0, 0),
       TAMROK_ROUTINE(start_intro_multi_grid_sequence, 0x3C22C0, 1, 1, 1, 0, 0),
       TAMROK_ROUTINE(update_intro_multi_grid_sequence, 0x3C2326, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(animate_intro_npc_grid_flash, 0x3C2475, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(animate_intro_screen_overlay_progress, 0x3C2552, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(scroll_intro_field_with_sound_fade, 0x3C26B2, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(animate_intro_two_stage_sprite_effect, 0x3C2701, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(start_intro_upper_left_overlay, 0x3C2C81, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_intro_upper_left_overlay, 0x3C2CB1, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(clear_intro_frame_callbacks, 0x3C2CF1, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(play_intro_vignette_first_variant, 0x3C2D00, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(play_intro_vignette_second_variant, 0x3C2D07, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(play_intro_vignette_third_variant, 0x3C2D0E, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(play_intro_vignette_fourth_variant, 0x3C2D15, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(play_intro_vignette_fifth_variant, 0x3C2D1C, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(play_intro_vignette_scene, 0x3C2D23, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(draw_intro_vignette_large_grid, 0x3C316A, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_intro_vignette_middle_grid, 0x3C31A4, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_intro_vignette_small_grid, 0x3C31DD, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(draw_intro_vignette_marker_sprite, 0x3C3216, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(update_intro_vignette_grid_offsets, 0x3C3236, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(mark_intro_npc_script_controlled, 0x3C3296, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(mark_intro_first_npc_script_controlled, 0x3C32A6, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(mark_intro_other_npcs_script_controlled, 0x3C32AD, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(move_intro_player_to_fixed_column, 0x3C32C0, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(darken_all_intro_palettes, 0x3C32CA, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(fade_intro_sound_and_palettes, 0x3C32F0, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(animate_intro_player_rising_scene, 0x3C3318, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(update_intro_player_four_frame_animation, 0x3C33CE, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(fade_intro_sound_with_field_frames, 0x3C3430, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(prepare_intro_scene_sequence, 0x3C3457, 1, 1, 0, 0, 0),
+      TAMROK_ROUTINE(play_intro_scene_sequence, 0x3C347F, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(show_intro_completion_panel, 0x3C3854, 1, 1, 1, 0, 0),
+      TAMROK_ROUTINE(run_ending_menu_sequence, 0x3C38C0, 1, 0, 1, 0, 1),
       TAMROK_ROUTINE(show_achievement_vignette_one, 0x3C3A4C, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(show_achievement_vignette_two, 0x3C3A5D, 1, 0, 1, 0, 0),
       TAMROK_ROUTINE(show_achievement_vignette_three, 0x3C3A6E, 1, 0, 1, 0, 0),

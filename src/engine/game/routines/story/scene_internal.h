@@ -81,15 +81,14 @@ template <class Body>
   return library(m, append_sprite_16x16_core);
 }
 
-// Bank 0xF1 mapped at 0x2000 (it stays so), `count` tiles from 0x2000:`tiles` to tile `first`
-// on, then one palette from 0x2000:`palette` to palette `slot` of the set at `set`.
-[[nodiscard, maybe_unused]] inline bool load_graphics(Machine& m, std::uint16_t tiles,
-                                                      std::uint16_t first, std::uint16_t count,
-                                                      std::uint16_t palette, std::uint16_t slot,
-                                                      std::uint16_t set = kWorkingPalettes) {
-  m.set_al(kGraphicsBank);
-  m.out8(0xC2, m.al());
-  m.regs->ds = kGraphicsSegment;
+// `count` tiles from `segment`:`tiles` to tile `first` on, then one palette from
+// `segment`:`palette` to palette `slot` of the set at `set` (the bank already mapped).
+[[nodiscard, maybe_unused]] inline bool load_from(Machine& m, std::uint16_t segment,
+                                                  std::uint16_t tiles, std::uint16_t first,
+                                                  std::uint16_t count, std::uint16_t palette,
+                                                  std::uint16_t slot,
+                                                  std::uint16_t set = kWorkingPalettes) {
+  m.regs->ds = segment;
   m.regs->si = tiles;
   m.regs->ax = first;
   m.regs->cx = count;
@@ -99,6 +98,16 @@ template <class Body>
   m.regs->cx = 1;
   m.regs->di = set;
   return library(m, copy_palettes_core);
+}
+
+// The same from bank 0xF1 mapped at 0x2000 (it stays so).
+[[nodiscard, maybe_unused]] inline bool load_graphics(Machine& m, std::uint16_t tiles,
+                                                      std::uint16_t first, std::uint16_t count,
+                                                      std::uint16_t palette, std::uint16_t slot,
+                                                      std::uint16_t set = kWorkingPalettes) {
+  m.set_al(kGraphicsBank);
+  m.out8(0xC2, m.al());
+  return load_from(m, kGraphicsSegment, tiles, first, count, palette, slot, set);
 }
 
 // AX = a map position less the view's word at `view`; its low byte, returned, is the screen

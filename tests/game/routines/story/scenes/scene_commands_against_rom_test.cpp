@@ -17,8 +17,12 @@
 namespace tamrok::test {
 namespace {
 
+using scene_world::all;
+using scene_world::Prepare;
 using scene_world::put16;
-using Prepare = std::function<void(emu::Wsc&)>;
+using scene_world::ram16;
+using scene_world::ram8;
+using scene_world::view;
 
 struct Scene {
   std::string what;
@@ -39,20 +43,6 @@ void expect_scenes(std::initializer_list<Scene> scenes, int frame_waits = 0) {
   }
 }
 
-Prepare all(std::initializer_list<Prepare> parts) {
-  return [parts = std::vector<Prepare>(parts)](emu::Wsc& wsc) {
-    for (const Prepare& part : parts) part(wsc);
-  };
-}
-
-Prepare ram8(std::uint16_t at, std::uint8_t value) {
-  return [=](emu::Wsc& wsc) { wsc.ram[at] = value; };
-}
-
-Prepare ram16(std::uint16_t at, std::uint16_t value) {
-  return [=](emu::Wsc& wsc) { put16(wsc, at, value); };
-}
-
 Prepare regs(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx = 0x3333,
              std::uint16_t dx = 0x4444) {
   return [=](emu::Wsc& wsc) {
@@ -61,10 +51,6 @@ Prepare regs(std::uint16_t ax, std::uint16_t bx, std::uint16_t cx = 0x3333,
     wsc.cpu.cx = cx;
     wsc.cpu.dx = dx;
   };
-}
-
-Prepare view(std::uint16_t x, std::uint16_t y) {
-  return all({ram16(0xD59D, x), ram16(0xD59F, y)});
 }
 
 // --- The player and the field view ---

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <span>
 #include <utility>
@@ -39,7 +40,7 @@ inline const std::vector<std::uint8_t>& assembled() {
 // The effects the scenes play, each one short note on record 0, so that the driver reports
 // them (Event 23): tracks from `first_track` on, their headers in a row after it.
 inline void put_effects(CartridgeImage& image, std::span<const std::uint8_t> effects,
-                        std::uint16_t first_track) {
+                        std::uint16_t first_track = 200) {
   for (std::size_t i = 0; i < effects.size(); ++i) {
     const auto track = static_cast<std::uint16_t>(first_track + i);
     const auto header = static_cast<std::uint16_t>(0x1000 + 16 * (track - 200));
@@ -131,5 +132,26 @@ struct Field : event_world::Field {
   }
   Field() : event_world::Field(shared_image(), rows()) {}
 };
+
+// Set-up steps for the cases: several in order, a RAM byte or word, the field's view.
+using Prepare = std::function<void(emu::Wsc&)>;
+
+inline Prepare all(std::initializer_list<Prepare> parts) {
+  return [parts = std::vector<Prepare>(parts)](emu::Wsc& wsc) {
+    for (const Prepare& part : parts) part(wsc);
+  };
+}
+
+inline Prepare ram8(std::uint16_t at, std::uint8_t value) {
+  return [=](emu::Wsc& wsc) { wsc.ram[at] = value; };
+}
+
+inline Prepare ram16(std::uint16_t at, std::uint16_t value) {
+  return [=](emu::Wsc& wsc) { put16(wsc, at, value); };
+}
+
+inline Prepare view(std::uint16_t x, std::uint16_t y) {
+  return all({ram16(0xD59D, x), ram16(0xD59F, y)});
+}
 
 }  // namespace tamrok::test::scene_world

@@ -1,0 +1,138 @@
+// The font, the hand cursor and the colours in Game Boy art. Glyph and hand tiles are owned
+// while the game's tiles still hold the glyphs they replace; colours that cannot be owned byte by
+// byte (windows, the title, the battle screen's faded palettes) go through the second picture's
+// palette-swap list, rebuilt from scratch every frame.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "emu/wsc/wsc.h"
+#include "game/gb/gb_shadow.h"
+#include "game/gb/gfx_swap.h"
+#include "game/runtime/machine.h"
+
+namespace tamrok::game {
+namespace {
+
+constexpr std::uint16_t kTextSegment = 0x9000;
+constexpr std::uint16_t kGameGlyphs = 0x0080;  // in the text segment: code c at + 32c
+constexpr std::uint16_t kGameHand = 0x2000;    // its four cursor tiles
+constexpr std::uint16_t kGlyphTiles = 0x6000;  // lower-bank tile 256 + c holds code c's glyph
+constexpr std::uint16_t kHandTiles = 0x7F60;   // lower-bank tiles 507-510
+constexpr std::uint16_t kFadeBuffer = 0xC600;  // the game's palettes before a fade
+constexpr int kGlyphs = 224;
+
+constexpr std::array<std::uint16_t, 16> kWindowGreys = {0x000, 0xFFF, 0x000, 0x555, 0x555, 0xAAA,
+                                                        0x000, 0x555, 0xAAA, 0xFFF, 0xFFF, 0xFFF,
+                                                        0xAAA, 0xAAA, 0x555, 0x555};
+// The title's two palettes in the cartridge: one kept as it is, one turned into greys.
+constexpr std::uint32_t kTitleKeptPalette = 0x2F6050;
+constexpr std::uint32_t kTitleGreyPalette = 0x2F7A08;
+
+// The grey a title colour becomes by its green level.
+std::uint16_t green_level_grey(std::uint16_t colour) {
+  const int green = (colour >> 4) & 0xF;
+  if (green <= 4) return 0xFFF;
+  if (green <= 8) return 0xAAA;
+  if (green <= 12) return 0x555;
+  return 0x000;
+}
+
+std::array<std::uint16_t, 16> rom_palette(const emu::Wsc& wsc, std::uint32_t offset) {
+  std::array<std::uint16_t, 16> colours{};
+  const std::size_t mask = wsc.rom.size() - 1;  // the image size is a power of two
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const std::uint8_t low = wsc.rom[(offset + 2 * i) & mask];
+    const std::uint8_t high = wsc.rom[(offset + 2 * i + 1) & mask];
+    colours[i] = static_cast<std::uint16_t>((low | high << 8) & 0xFFF);
+  }
+  return colours;
+}
+
+// Whether the 32 RAM bytes at `tile` equal the game's tile at `offset` of the text segment.
+bool game_tile_shown(Machine& m, std::uint16_t tile, std::uint16_t offset) {
+  for (int i = 0; i < 32; ++i) {
+    if (m.wsc->ram[static_cast<std::uint16_t>(tile + i)] !=
+        m.rd8(kTextSegment, static_cast<std::uint16_t>(offset + i))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void GfxSwap::shadow_font(Machine& m) {
+  if (!font_loaded) return;
+  emu::Wsc& wsc = *m.wsc;
+  for (int c = 0; c < kGlyphs; ++c) {
+    if (!font_glyphs[static_cast<std::size_t>(c)]) continue;
+    const auto tile = static_cast<std::uint16_t>(kGlyphTiles + 32 * c);
+    const bool shown = game_tile_shown(m, tile, static_cast<std::uint16_t>(kGameGlyphs + 32 * c));
+    if (shown && !gb::owned(wsc, tile)) {
+      gb::own_bytes(wsc, tile, font_tiles.data() + 32 * c, 32);
+    } else if (!shown && gb::owned(wsc, tile)) {
+      wsc.shadow_release(tile, 32);
+    }
+  }
+}
+
+void GfxSwap::shadow_hand(Machine& m) {
+  if (!hand_loaded) return;
+  emu::Wsc& wsc = *m.wsc;
+  for (int k = 0; k < 4; ++k) {
+    const auto tile = static_cast<std::uint16_t>(kHandTiles + 32 * k);
+    if (game_tile_shown(m, tile, static_cast<std::uint16_t>(kGameHand + 32 * k))) {
+      gb::own_bytes(wsc, tile, hand_tiles.data() + 32 * k, 32);
+    } else {
+      wsc.shadow_release(tile, 32);
+    }
+  }
+}
+
+void GfxSwap::update_palette_swaps(Machine& m) {
+  emu::Wsc& wsc = *m.wsc;
+  std::vector<PaletteSwapRecord>& swaps = wsc.palette_swaps;
+  swaps.clear();
+  wsc.alt_palette_address = kFadeBuffer;
+  wsc.grey_high_palettes = 1;
+  if (font_loaded) {
+    for (int w = 0; w < 4; ++w) {
+      PaletteSwapRecord swap;
+      for (int i = 0; i < 16; ++i) {
+        const auto at = static_cast<std::uint16_t>(32 * w + 2 * i);
+        swap.from[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(
+            (m.rd8(kTextSegment, at) | m.rd8(kTextSegment, static_cast<std::uint16_t>(at + 1))
+                                           << 8) &
+            0xFFF);
+      }
+      swap.to = kWindowGreys;
+      swap.to[0] = swap.from[0];
+      swap.to[1] = 0xFFF;
+      swap.to[2] = w < 2 ? 0x000 : 0x555;
+      if (w == 1 || w == 3) std::fill(swap.to.begin() + 9, swap.to.begin() + 12, 0xAAA);
+      swap.sprites = 0;
+      swaps.push_back(swap);
+    }
+  }
+  for (const PortraitSlot& slot : portraits) {
+    if (slot.active) swaps.push_back(slot.swap);
+  }
+  if (!title_picture.empty()) {
+    PaletteSwapRecord kept;
+    kept.from = rom_palette(wsc, kTitleKeptPalette);
+    kept.to = kept.from;
+    kept.sprites = 1;
+    swaps.push_back(kept);
+    PaletteSwapRecord greys;
+    greys.from = rom_palette(wsc, kTitleGreyPalette);
+    greys.to[0] = greys.from[0];
+    for (std::size_t i = 1; i < 16; ++i) greys.to[i] = green_level_grey(greys.from[i]);
+    greys.sprites = 1;
+    swaps.push_back(greys);
+  }
+  swaps.insert(swaps.end(), portrait_swaps.begin(), portrait_swaps.end());
+}
+
+}  // namespace tamrok::game

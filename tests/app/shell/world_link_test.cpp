@@ -1,0 +1,88 @@
+// The world view behind the presentation update: a field scene source and a synthetic world
+// block, with the renderer marked ready. Leaving a field for a world map fades the old world out
+// before the new map is built, the world map then fades in over half a second, and a new game
+// session snaps the next entry.
+
+#include "app/shell/world_link.h"
+
+#include <gtest/gtest.h>
+
+#include "game/scene/world/world_block.h"
+#include "present/frame_description.h"
+
+namespace tamrok::app {
+namespace {
+
+class ScriptedScene final : public SceneObserver {
+ public:
+  std::optional<PresentationScene> describe(const HandheldView&, bool, bool, bool) override {
+    return scene;
+  }
+  PresentationScene scene;
+};
+
+class WorldLinkTest : public game::WorldBlock {
+ protected:
+  void SetUp() override {
+    game::WorldBlock::SetUp();
+    link = std::make_unique<WorldLink>(*wsc);
+    link->inputs.world_ready = true;
+    link->inputs.rect_width = 1344;
+    link->inputs.rect_height = 864;
+    link->inputs.field_zoom = 1.5f;
+    in.level = 2;
+    in.enhanced_level = true;
+    in.level_weights = {0, 0, 1};
+    in.handheld.session_generation = 1;
+    observer.scene.kind = kSceneField;
+  }
+
+  float describe(int map, std::uint64_t ms) {
+    observer.scene.map = map;
+    in.now = ms * 1'000'000;
+    ++in.handheld.frame_counter;
+    frame.describe_frame(in, {&observer, &host, link.get()});
+    return frame.world_amount;
+  }
+
+  ScriptedScene observer;
+  NullHostPicture host;
+  std::unique_ptr<WorldLink> link;
+  FrameDescription frame;
+  DescribeInputs in;
+};
+
+TEST_F(WorldLinkTest, TheOldWorldFadesOutThenTheWorldMapFadesIn) {
+  EXPECT_EQ(describe(5, 0), 1.0f) << "a new session's first field snaps";
+  EXPECT_EQ(link->map(), 5);
+  EXPECT_EQ(link->flat_camera()[0], 4) << "the field zoom's whole scale for 1344 x 864 at 150 %";
+  EXPECT_FLOAT_EQ(frame.enhanced_share, 1);
+  EXPECT_STREQ(link->zoom_step(), "Settle");
+  EXPECT_STREQ(link->tilt_step(), "Drop") << "the tilt is not allowed on a field map";
+  EXPECT_FLOAT_EQ(link->settled_zoom(), 1.5f) << "6 output pixels a picture pixel over scale 4";
+
+  EXPECT_EQ(describe(88, 1000), 1.0f);
+  EXPECT_FLOAT_EQ(describe(88, 1250), 0.5f);
+  EXPECT_EQ(link->map(), 5) << "the field's world stays while it fades out";
+  EXPECT_FLOAT_EQ(frame.world_weight, 0.5f);
+  EXPECT_EQ(describe(88, 1500), 0.0f);
+  EXPECT_EQ(link->map(), 88);
+  EXPECT_FLOAT_EQ(describe(88, 1750), 0.5f);
+  EXPECT_EQ(link->flat_camera()[0], 0) << "the world map is tilted, not zoomed flat";
+  EXPECT_FLOAT_EQ(link->view.drawn_camera.pitch, 8);
+  EXPECT_EQ(describe(88, 2000), 1.0f);
+
+  in.handheld.session_generation = 2;  // the game was reset
+  EXPECT_EQ(describe(88, 3000), 1.0f) << "the next entry snaps";
+  EXPECT_EQ(link->view.tilt_phase, game::EntryAction::kSettle);
+}
+
+TEST_F(WorldLinkTest, WithoutTheRendererNothingShows) {
+  link->inputs.world_ready = false;
+  EXPECT_EQ(describe(88, 0), 0.0f);
+  EXPECT_EQ(describe(88, 1000), 0.0f);
+  EXPECT_EQ(link->map(), -1) << "the world is not even built";
+}
+
+}  // namespace
+}  // namespace tamrok::app
