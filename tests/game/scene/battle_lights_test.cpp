@@ -102,7 +102,7 @@ TEST(BattleLights, BlackEffectPixelsCountOnlyForAFixedColour) {
 
 TEST(BattleLights, TheSpriteColourIsTheAverageOfTheBrightPixels) {
   LitWorld w;
-  w.block(0, 0, 50, 40, 0xF80);  // luma 3*15 + 6*8 = 93: bright
+  w.block(0, 0, 50, 40, 0xF80);   // luma 3*15 + 6*8 = 93: bright
   w.block(60, 0, 50, 40, 0x00F);  // luma 15: too dark to colour the light
   w.start(kFireFlash, 0, 0);
   const auto lights = w.observer.animation_lights(w.layers(), 1);
@@ -133,7 +133,8 @@ TEST(ConnectedLightGroups, NineBlobsBecomeEightWithTheClosestPairMerged) {
   // A region joined through its neighbours is one group, whatever its shape.
   LightGrid ring{};
   for (int x = 10; x < 40; ++x) ring[20 * kLightGridWidth + x] = ring[50 * kLightGridWidth + x] = 1;
-  for (int y = 20; y <= 50; ++y) ring[y * kLightGridWidth + 10] = ring[y * kLightGridWidth + 39] = 1;
+  for (int y = 20; y <= 50; ++y)
+    ring[y * kLightGridWidth + 10] = ring[y * kLightGridWidth + 39] = 1;
   ring[79 * kLightGridWidth + 223] = 3;
   const auto shapes = connected_light_groups(ring);
   ASSERT_EQ(shapes.size(), 2u);

@@ -60,18 +60,34 @@ TEST(SceneDescribe, ClassifiesFramesIntoScenesAndPassages) {
   const auto black = [](DescribeWorld& w) { w.fill(kPlaneBackdrop, 0x000); };
   const Case cases[] = {
       {"nothing captured, nothing established", [](DescribeWorld&) {}, false, 0, Tr::none, 0},
-      {"nothing captured after a field",
-       [](DescribeWorld& w) { w.establish(1); }, false, 3, Tr::uncaptured, 1},
+      {"nothing captured after a field", [](DescribeWorld& w) { w.establish(1); }, false, 3,
+       Tr::uncaptured, 1},
       {"black after a field",
-       [&](DescribeWorld& w) { w.establish(1); black(w); }, false, 3, Tr::uniform, 1},
+       [&](DescribeWorld& w) {
+         w.establish(1);
+         black(w);
+       },
+       false, 3, Tr::uniform, 1},
       {"black with nothing established", black, false, 0, Tr::none, 0},
       {"a menu picture after a battle",
-       [](DescribeWorld& w) { w.establish(2); w.terrain(); w.put(kPlaneScreen1, 0, 0, 0x001, 0x200); },
+       [](DescribeWorld& w) {
+         w.establish(2);
+         w.terrain();
+         w.put(kPlaneScreen1, 0, 0, 0x001, 0x200);
+       },
        false, 3, Tr::unrecognised, 2},
       {"formation with the host battle screen",
-       [](DescribeWorld& w) { w.terrain(); w.formation(50, 20); }, true, 2, Tr::none, 0},
-      {"formation alone", [](DescribeWorld& w) { w.terrain(); w.formation(50, 20); }, false, 0,
-       Tr::none, 0},
+       [](DescribeWorld& w) {
+         w.terrain();
+         w.formation(50, 20);
+       },
+       true, 2, Tr::none, 0},
+      {"formation alone",
+       [](DescribeWorld& w) {
+         w.terrain();
+         w.formation(50, 20);
+       },
+       false, 0, Tr::none, 0},
       {"formation in a running battle",
        [](DescribeWorld& w) {
          w.terrain();
@@ -88,14 +104,25 @@ TEST(SceneDescribe, ClassifiesFramesIntoScenesAndPassages) {
        },
        false, 2, Tr::none, 0},
       {"formation in an established battle",
-       [](DescribeWorld& w) { w.establish(2); w.terrain(); w.formation(50, 20); }, false, 2,
-       Tr::none, 0},
+       [](DescribeWorld& w) {
+         w.establish(2);
+         w.terrain();
+         w.formation(50, 20);
+       },
+       false, 2, Tr::none, 0},
       {"the host battle screen without formation in a running battle",
-       [](DescribeWorld& w) { w.terrain(); w.emit(hooks::Event::battle_start); }, true, 2,
-       Tr::none, 0},
+       [](DescribeWorld& w) {
+         w.terrain();
+         w.emit(hooks::Event::battle_start);
+       },
+       true, 2, Tr::none, 0},
       {"formation and terrain on a recognised field",
-       [](DescribeWorld& w) { w.recognised_field(); w.terrain(); w.formation(50, 20); }, false,
-       1, Tr::none, 0},
+       [](DescribeWorld& w) {
+         w.recognised_field();
+         w.terrain();
+         w.formation(50, 20);
+       },
+       false, 1, Tr::none, 0},
       {"a faded frame of one colour holding terrain and formation",
        [](DescribeWorld& w) {
          w.recognised_field();
@@ -104,8 +131,12 @@ TEST(SceneDescribe, ClassifiesFramesIntoScenesAndPassages) {
          w.at(kPlaneScreen2, 0, 0).colour = 0x000;
        },
        false, 3, Tr::uniform, 0},
-      {"an unknown map is no field", [](DescribeWorld& w) { w.field(kMap); w.terrain(); }, false,
-       0, Tr::none, 0},
+      {"an unknown map is no field",
+       [](DescribeWorld& w) {
+         w.field(kMap);
+         w.terrain();
+       },
+       false, 0, Tr::none, 0},
       {"the intro's overlay over a recognised field",
        [](DescribeWorld& w) {
          w.recognised_field();
@@ -124,9 +155,9 @@ TEST(SceneDescribe, ClassifiesFramesIntoScenesAndPassages) {
     EXPECT_EQ(s.field_cleared, c.kind == 3 ? 1 : 0) << c.what;
     EXPECT_EQ(s.background.size(), c.kind == 2 ? std::size_t{emu::kScreenPixels} : 0u) << c.what;
     if (s.kind == 0 || s.kind == 3) {
-      EXPECT_TRUE(std::all_of(s.ownership.begin(), s.ownership.end(),
-                              [](std::uint32_t o) { return o == 0xFF0000; }))
-          << c.what;
+      EXPECT_TRUE(std::all_of(s.ownership.begin(), s.ownership.end(), [](std::uint32_t o) {
+        return o == 0xFF0000;
+      })) << c.what;
     }
   }
 }
@@ -280,7 +311,8 @@ TEST(PaletteFadeFit, MeasuresUniformDarkeningAndLifting) {
       {"lifted to 6 from two values, the rest unchanged",
        {{0x123, 0x666}, {0x789, 0x789}, {0x445, 0x666}},
        {6.0f / 15.0f, 1.0f}},
-      {"darkened down to 4, nothing unchanged above", {{0x9A8, 0x444}, {0x234, 0x234}},
+      {"darkened down to 4, nothing unchanged above",
+       {{0x9A8, 0x444}, {0x234, 0x234}},
        {0.0f, 4.0f / 15.0f}},
       {"unchanged", {{0x9A8, 0x9A8}}, {0.0f, 1.0f}},
       {"mixed moves", {{0x888, 0x999}, {0x888, 0x777}}, {0.0f, 1.0f}},
@@ -317,7 +349,8 @@ TEST(SceneDescribe, FieldShadowsFollowVeiledCardsAndLeaveTheWater) {
   w.recognised_field();
   PaintedFrame frame;
   for (int my = 0; my < 144; my += 16) {
-    for (int mx = 0; mx < 224; mx += 16) frame.cell(mx, my, mx >= 112 ? 1 : 0, 0, std::uint16_t{0x345});
+    for (int mx = 0; mx < 224; mx += 16)
+      frame.cell(mx, my, mx >= 112 ? 1 : 0, 0, std::uint16_t{0x345});
   }
   w.wsc->layers[0] = std::move(frame.layers);
   WaterTag water;
@@ -337,7 +370,8 @@ TEST(SceneDescribe, FieldShadowsFollowVeiledCardsAndLeaveTheWater) {
       e[2] = static_cast<std::uint8_t>(y);
       e[3] = static_cast<std::uint8_t>(x + 8 * k);
       for (int r = 0; r < 8; ++r) {
-        w.put(kPlaneSpritesAbove, x + 8 * k + r, y + r, 0x777, static_cast<std::uint16_t>(word + k), 8)
+        w.put(kPlaneSpritesAbove, x + 8 * k + r, y + r, 0x777, static_cast<std::uint16_t>(word + k),
+              8)
             .x = static_cast<std::int16_t>(x + 8 * k);
       }
     }

@@ -35,8 +35,8 @@ TEST(SceneObserverOptions, OnlyASingleZeroSwitchesAGroupOff) {
     const char* value;
     bool ice;
   };
-  const Case cases[] = {{"0", false}, {"00", true}, {"0 ", true}, {"false", true},
-                        {"", true},   {nullptr, true}};
+  const Case cases[] = {{"0", false},    {"00", true}, {"0 ", true},
+                        {"false", true}, {"", true},   {nullptr, true}};
   for (const Case& c : cases) {
     ScopedEnv env("TAMROK_BATTLE_ICE", c.value);
     const BattleAnimationOptions o = BattleAnimationOptions::environment();

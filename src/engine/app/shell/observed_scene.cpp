@@ -19,9 +19,8 @@ PresentationScene ObservedScene::link_scene(const game::PresentationScene& scene
   return s;
 }
 
-std::optional<PresentationScene> ObservedScene::describe(const HandheldView&,
-                                                         bool battle_screen_up, bool host_owns,
-                                                         bool upper_ui_owned) {
+std::optional<PresentationScene> ObservedScene::describe(const HandheldView&, bool battle_screen_up,
+                                                         bool host_owns, bool upper_ui_owned) {
   last_ = observer_.describe(machine_, battle_screen_up, host_owns, upper_ui_owned);
   filled_ = last_.kind != game::PresentationScene::kNone && last_.field_cleared == 0;
   if (filled_) {

@@ -119,37 +119,47 @@ struct LitAnimation {
 };
 
 constexpr LitAnimation kLitAnimations[11] = {
-    {0x379090, 4000, false, 0, 1.0f, 8, -1, false, false},         // fire spell flash
-    {0x373370, 4400, true, 0, 1.0f, 4, -1, false, false},          // blizzard
-    {0x378AA0, 850, true, 0xFFF080, 1.25f, 4, -1, false, false},   // thunder spell flash
-    {0x3786A0, 350, true, 0, 1.0f, 4, -1, false, false},           // cloud spell flash
-    {0x375F40, 2300, true, 0, 1.0f, 4, 1, false, false},           // battle effect 7: sleep
-    {0x375F40, 2300, true, 0x201828, 1.0f, 4, 4, true, false},     // battle effect 7: death
-    {0x376A80, 1250, true, 0x201828, 1.0f, 4, 4, true, false},     // death
-    {0x378130, 650, true, 0xFFFFFF, 1.0f, 8, -1, false, false},    // spell casting
-    {0x378EA0, 650, true, 0, 1.0f, 8, -1, false, true},            // fire spell opening
-    {0x3788B0, 650, true, 0, 1.0f, 8, -1, false, true},            // thunder spell opening
-    {0x3784B0, 650, true, 0, 1.0f, 8, -1, false, true},            // cloud spell opening
+    {0x379090, 4000, false, 0, 1.0f, 8, -1, false, false},        // fire spell flash
+    {0x373370, 4400, true, 0, 1.0f, 4, -1, false, false},         // blizzard
+    {0x378AA0, 850, true, 0xFFF080, 1.25f, 4, -1, false, false},  // thunder spell flash
+    {0x3786A0, 350, true, 0, 1.0f, 4, -1, false, false},          // cloud spell flash
+    {0x375F40, 2300, true, 0, 1.0f, 4, 1, false, false},          // battle effect 7: sleep
+    {0x375F40, 2300, true, 0x201828, 1.0f, 4, 4, true, false},    // battle effect 7: death
+    {0x376A80, 1250, true, 0x201828, 1.0f, 4, 4, true, false},    // death
+    {0x378130, 650, true, 0xFFFFFF, 1.0f, 8, -1, false, false},   // spell casting
+    {0x378EA0, 650, true, 0, 1.0f, 8, -1, false, true},           // fire spell opening
+    {0x3788B0, 650, true, 0, 1.0f, 8, -1, false, true},           // thunder spell opening
+    {0x3784B0, 650, true, 0, 1.0f, 8, -1, false, true},           // cloud spell opening
 };
 
 const LitAnimation* lit_row(const BattleAnimationOptions& o, std::uint32_t rom,
                             std::int32_t palette) {
   const auto row = [](int i) { return &kLitAnimations[i]; };
   switch (rom) {
-    case 0x373370: return o.ice ? row(1) : nullptr;
+    case 0x373370:
+      return o.ice ? row(1) : nullptr;
     case 0x375F40:
       if (palette == 1) return o.sleep ? row(4) : nullptr;
       if (palette == 4) return o.death ? row(5) : nullptr;
       return nullptr;
-    case 0x376A80: return palette == 4 && o.death ? row(6) : nullptr;
-    case 0x378130: return o.cast_glow ? row(7) : nullptr;
-    case 0x378EA0: return o.cast_glow ? row(8) : nullptr;
-    case 0x3788B0: return o.cast_glow ? row(9) : nullptr;
-    case 0x3784B0: return o.cast_glow ? row(10) : nullptr;
-    case 0x3786A0: return o.poison ? row(3) : nullptr;
-    case 0x378AA0: return o.thunder ? row(2) : nullptr;
-    case 0x379090: return row(0);
-    default: return nullptr;
+    case 0x376A80:
+      return palette == 4 && o.death ? row(6) : nullptr;
+    case 0x378130:
+      return o.cast_glow ? row(7) : nullptr;
+    case 0x378EA0:
+      return o.cast_glow ? row(8) : nullptr;
+    case 0x3788B0:
+      return o.cast_glow ? row(9) : nullptr;
+    case 0x3784B0:
+      return o.cast_glow ? row(10) : nullptr;
+    case 0x3786A0:
+      return o.poison ? row(3) : nullptr;
+    case 0x378AA0:
+      return o.thunder ? row(2) : nullptr;
+    case 0x379090:
+      return row(0);
+    default:
+      return nullptr;
   }
 }
 
@@ -249,14 +259,16 @@ std::vector<PointLight> SceneObserver::animation_lights(const emu::FrameLayers& 
     PointLight light;
     light.x = static_cast<float>(cx);
     light.y = static_cast<float>(cy);
-    light.radius = static_cast<float>(2.0 * std::ceil((row->radius + std::hypot(reach_x, reach_y)) / 2.0));
+    light.radius =
+        static_cast<float>(2.0 * std::ceil((row->radius + std::hypot(reach_x, reach_y)) / 2.0));
     light.intensity = row->intensity * 0.36f * glow_strength *
                       std::min(static_cast<float>(g.count) / 32.0f, 1.0f);
     light.r = red;
     light.g = green;
     light.b = blue;
     light.beam_b = static_cast<float>(n);
-    light.kind = static_cast<std::int32_t>(row->shade ? LightKind::kDarkness : LightKind::kSpellGlow);
+    light.kind =
+        static_cast<std::int32_t>(row->shade ? LightKind::kDarkness : LightKind::kSpellGlow);
     lights.push_back(light);
   }
   return lights;

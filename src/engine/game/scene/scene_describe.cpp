@@ -9,6 +9,7 @@
 #include <map>
 
 #include "emu/wsc/wsc.h"
+#include "game/scene/colour12.h"
 #include "game/scene/scene_observer.h"
 #include "game/scene/terrain_veil.h"
 
@@ -45,12 +46,6 @@ int top_plane(const emu::FrameLayers& layers, int at) {
     if (drawn(layers.planes[j][at])) return j;
   }
   return emu::kPlaneBackdrop;
-}
-
-std::uint32_t widened(std::uint16_t c) {
-  return static_cast<std::uint32_t>((c >> 8 & 0xF) * 17) << 16 |
-         static_cast<std::uint32_t>((c >> 4 & 0xF) * 17) << 8 |
-         static_cast<std::uint32_t>((c & 0xF) * 17);
 }
 
 bool ram_holds(const emu::Wsc& wsc, std::uint16_t at, const std::uint8_t (&bytes)[4]) {
@@ -155,8 +150,7 @@ PresentationScene SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool fu
   PresentationScene s;
   s.ownership.fill(PresentationScene::kReserved);
   const emu::FrameLayers* set0 = wsc.layers[emu::kSlotMain].get();
-  const emu::FrameLayers* l =
-      under_windows ? wsc.layers[emu::kSlotMainUnderlay].get() : set0;
+  const emu::FrameLayers* l = under_windows ? wsc.layers[emu::kSlotMainUnderlay].get() : set0;
   const emu::Wsc& p = presented_machine(wsc);
   s.map = p.ram[kMapNumber];
   const std::uint64_t g = session_generation(wsc);
@@ -322,7 +316,7 @@ PresentationScene SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool fu
     if (battle) {
       const LayerPixel& shown = group || effect ? p1 : t;
       const LayerPixel& colour = drawn(shown) ? shown : layers.planes[emu::kPlaneBackdrop][i];
-      s.background[i] = widened(colour.colour);
+      s.background[i] = widened_colour(colour.colour);
     }
   }
 
@@ -344,8 +338,8 @@ PresentationScene SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool fu
           const int row = (word & 0x8000) != 0 ? 7 - r : r;
           const std::size_t at = 0x4000 + 32 * (word & 0x1FF) + 4 * static_cast<std::size_t>(row);
           if ((p.ram[at] | p.ram[at + 1] | p.ram[at + 2] | p.ram[at + 3]) == 0) continue;
-          found->second[1] = std::max(found->second[1],
-                                      static_cast<float>(card.y + offset + r) - 0.5f);
+          found->second[1] =
+              std::max(found->second[1], static_cast<float>(card.y + offset + r) - 0.5f);
         }
       }
     }

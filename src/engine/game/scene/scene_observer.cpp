@@ -36,12 +36,6 @@ bool trace_on() {
   return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
-bool wipe_vector(const emu::Wsc& wsc, const emu::Wsc& presented) {
-  static constexpr std::uint8_t kWipeHandler[4] = {0x10, 0x13, 0x00, 0x50};  // 5000:1310
-  return (wsc.ports[0xB2] & 0x10) != 0 &&
-         std::memcmp(&presented.ram[0x0090], kWipeHandler, sizeof kWipeHandler) == 0;
-}
-
 }  // namespace
 
 BattleAnimationOptions BattleAnimationOptions::environment() {
@@ -62,8 +56,7 @@ std::uint64_t session_generation(const emu::Wsc& wsc) {
 
 const emu::Wsc& presented_machine(const emu::Wsc& wsc) {
   const Session* session = Session::find(wsc);
-  return session != nullptr && session->second_machine != nullptr ? *session->second_machine
-                                                                  : wsc;
+  return session != nullptr && session->second_machine != nullptr ? *session->second_machine : wsc;
 }
 
 bool map_record(const emu::Wsc& wsc, int map, std::array<std::uint8_t, 18>& record) {
@@ -101,7 +94,9 @@ bool recognized_field(const emu::Wsc& wsc) {
 }
 
 bool battle_entry_wipe(const emu::Wsc& wsc) {
-  return wipe_vector(wsc, wsc);
+  static constexpr std::uint8_t kWipeHandler[4] = {0x10, 0x13, 0x00, 0x50};  // 5000:1310
+  return (wsc.ports[0xB2] & 0x10) != 0 &&
+         std::memcmp(&wsc.ram[0x0090], kWipeHandler, sizeof kWipeHandler) == 0;
 }
 
 bool presented_battle_entry_wipe(const emu::Wsc& wsc) {
@@ -109,6 +104,10 @@ bool presented_battle_entry_wipe(const emu::Wsc& wsc) {
 }
 
 SceneObserver::~SceneObserver() {
+  unsubscribe();
+}
+
+void SceneObserver::unsubscribe() {
   while (!subscriptions.empty()) {
     subscriptions.back().reset();
     subscriptions.pop_back();
@@ -123,10 +122,7 @@ void SceneObserver::install(emu::Wsc& wsc) {
   options = BattleAnimationOptions::environment();
   glow_strength = 0;
   glow_frame = ~std::uint64_t{0};
-  while (!subscriptions.empty()) {
-    subscriptions.back().reset();
-    subscriptions.pop_back();
-  }
+  unsubscribe();
   field_generation = session_generation(wsc);
   in_battle = false;
   field_map = -1;
@@ -155,11 +151,11 @@ void SceneObserver::install(emu::Wsc& wsc) {
         in_battle = false;
       }));
   // The overlay reports 1 while it animates and 0 at its end.
-  subscriptions.push_back(registry.subscribe(
-      Event::intro_overlay_progress, [this, generation](Machine& m, const hooks::Args& a) {
-        overlay_active = a.a != 0;
-        overlay_generation = generation(m);
-      }));
+  subscriptions.push_back(registry.subscribe(Event::intro_overlay_progress,
+                                             [this, generation](Machine& m, const hooks::Args& a) {
+                                               overlay_active = a.a != 0;
+                                               overlay_generation = generation(m);
+                                             }));
   subscriptions.push_back(
       registry.subscribe(Event::battle_start, [this, generation](Machine& m, const hooks::Args&) {
         const std::uint64_t g = generation(m);
@@ -169,16 +165,16 @@ void SceneObserver::install(emu::Wsc& wsc) {
       }));
   subscriptions.push_back(registry.subscribe(
       Event::battle_end, [this](Machine&, const hooks::Args&) { in_battle = false; }));
-  subscriptions.push_back(registry.subscribe(
-      Event::battle_animation_start, [this](Machine& m, const hooks::Args& a) {
+  subscriptions.push_back(
+      registry.subscribe(Event::battle_animation_start, [this](Machine& m, const hooks::Args& a) {
         glow_strength = 0;
         glow_frame = ~std::uint64_t{0};
         animation_rom = static_cast<std::uint32_t>(a.a);
         animation_palette = a.b;
         animation_start_frame = m.wsc->frame_counter;
       }));
-  subscriptions.push_back(registry.subscribe(
-      Event::battle_animation_end, [this](Machine& m, const hooks::Args& a) {
+  subscriptions.push_back(
+      registry.subscribe(Event::battle_animation_end, [this](Machine& m, const hooks::Args& a) {
         if (trace_) {
           std::fprintf(stderr, "Battle animation end: frame=%llu rom=%06X\n",
                        static_cast<unsigned long long>(m.wsc->frame_counter),

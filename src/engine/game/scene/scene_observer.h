@@ -91,8 +91,7 @@ class SceneObserver {
 
   // This game step's scene. `battle_ui`: a host battle screen is active; `full_ui`: the host
   // owns the whole picture; `under_windows`: read the scene beneath the game's windows.
-  PresentationScene describe(emu::Wsc& wsc, bool battle_ui, bool full_ui,
-                             bool under_windows) const;
+  PresentationScene describe(emu::Wsc& wsc, bool battle_ui, bool full_ui, bool under_windows) const;
 
   // Battle-animation lights (battle_lights.cpp). Whether the animation of (rom, palette) is
   // lit under the options, delay aside; and the lights of a battle frame's effect sprites,
@@ -123,6 +122,8 @@ class SceneObserver {
   mutable std::uint64_t glow_frame = ~std::uint64_t{0};
 
  private:
+  void unsubscribe();  // last first
+
   bool trace_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "game/scene/terrain_veil.h"
 
 #include "emu/wsc/wsc.h"
+#include "game/scene/colour12.h"
 
 namespace tamrok::game {
 
@@ -13,17 +14,14 @@ int signed_position(int byte) {
   return byte > 239 ? byte - 256 : byte;
 }
 
-std::uint32_t widened(std::uint16_t c) {
-  return static_cast<std::uint32_t>((c >> 8 & 0xF) * 17) << 16 |
-         static_cast<std::uint32_t>((c >> 4 & 0xF) * 17) << 8 | static_cast<std::uint32_t>((c & 0xF) * 17);
-}
-
 }  // namespace
 
 std::vector<VeilCard> veiled_terrain_cards(const emu::Wsc& wsc) {
   std::vector<VeilCard> cards;
   const auto entry = [&](int s) { return &wsc.sprite_snapshot[4 * static_cast<std::size_t>(s)]; };
-  const auto word = [](const std::uint8_t* e) { return static_cast<std::uint32_t>(e[0] | e[1] << 8); };
+  const auto word = [](const std::uint8_t* e) {
+    return static_cast<std::uint32_t>(e[0] | e[1] << 8);
+  };
   for (const emu::SpriteGroup& group : wsc.sprite_groups) {
     const int b = group.first;
     if (group.active != 1 || b < 0) continue;
@@ -51,7 +49,9 @@ void blend_terrain_veil(emu::Wsc& wsc, std::vector<std::uint32_t>& picture,
   const emu::FrameLayers* layers = wsc.layers[emu::kSlotMain].get();
   if (layers == nullptr || picture.size() != static_cast<std::size_t>(emu::kScreenPixels)) return;
   const emu::Wsc& source = presented != nullptr ? *presented : wsc;
-  const auto drawn = [](const emu::LayerPixel& p) { return (p.flags & emu::LayerPixel::kPresent) != 0; };
+  const auto drawn = [](const emu::LayerPixel& p) {
+    return (p.flags & emu::LayerPixel::kPresent) != 0;
+  };
   for (const VeilCard& card : veiled_terrain_cards(source)) {
     const std::uint32_t key = card.tile_words[0] >> 3 & 0x3F;
     for (int half = 0; half < 2; ++half) {
@@ -76,15 +76,16 @@ void blend_terrain_veil(emu::Wsc& wsc, std::vector<std::uint32_t>& picture,
           const emu::LayerPixel& p1 = layers->planes[emu::kPlaneScreen1][at];
           const emu::LayerPixel& p0 = layers->planes[emu::kPlaneBackdrop][at];
           // The character's own sprites are looked through to the terrain beneath them.
-          const emu::LayerPixel& beneath = drawn(p4) && (p4.tile >> 3) != key ? p4
-                                           : drawn(p3)                       ? p3
+          const emu::LayerPixel& beneath = drawn(p4) && (p4.tile >> 3) != key   ? p4
+                                           : drawn(p3)                          ? p3
                                            : drawn(p2) && (p2.tile >> 3) != key ? p2
-                                           : drawn(p1)                       ? p1
-                                                                             : p0;
+                                           : drawn(p1)                          ? p1
+                                                                                : p0;
           const std::uint16_t veil = source.presentation_palette_color(
               8 + static_cast<int>(tile_word >> 9 & 7), v, false, true);
           picture[static_cast<std::size_t>(at)] =
-              ((widened(veil) >> 1) & 0x7F7F7F) + ((widened(beneath.colour) >> 1) & 0x7F7F7F);
+              ((widened_colour(veil) >> 1) & 0x7F7F7F) +
+              ((widened_colour(beneath.colour) >> 1) & 0x7F7F7F);
         }
       }
     }
