@@ -41,6 +41,10 @@ void BM_DescribeFieldWithLightsAndWater(benchmark::State& state) {
       });
     }
   }
+  // Each colour its own palette entry, as a frame shows them.
+  for (emu::LayerPixel& p : frame.layers->planes[emu::kPlaneScreen1]) {
+    p.pixel = static_cast<std::uint8_t>(p.colour - 0x345);
+  }
   world.wsc->layers[0] = std::move(frame.layers);
   std::size_t lights = 0;
   for (auto _ : state) {

@@ -247,9 +247,11 @@ PresentationScene SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool fu
     bool reserved = mask != nullptr && mask[i] != 0;
     bool mark = false;
     bool group = false;
+    int top = emu::kPlaneBackdrop;  // the highest drawn plane
     for (int j = emu::kPlaneScreen1; j <= emu::kPlaneHostSprites; ++j) {
       const LayerPixel& r = layers.planes[j][i];
       if (!drawn(r)) continue;
+      top = j;
       if (j == emu::kPlaneHostSprites) {
         reserved = true;
         continue;
@@ -285,7 +287,6 @@ PresentationScene SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool fu
         group = true;
       }
     }
-    const int top = top_plane(layers, i);
     const LayerPixel& t = layers.planes[top][i];
     const bool effect =
         battle && lit && (top == emu::kPlaneSpritesBelow || top == emu::kPlaneSpritesAbove);
