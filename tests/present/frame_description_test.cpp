@@ -20,8 +20,13 @@ class ScriptedObserver final : public SceneObserver {
     last_mode = (battle ? 1u : 0u) | (host ? 2u : 0u) | (upper ? 4u : 0u);
     return scene;
   }
+  void veil(std::vector<std::uint32_t>& picture) override {
+    ++veils;
+    picture.back() = 0x123456;
+  }
   PresentationScene scene{kSceneField, kSceneNone, 12};
   int calls = 0;
+  int veils = 0;
   std::uint32_t last_mode = 0;
 };
 
@@ -186,6 +191,19 @@ TEST_F(DescribeFrameTest, NewSessionResetsTheWorldAndHeldBlankPictureIsATransiti
   EXPECT_TRUE(frame.current_scene.ui_owned);
   EXPECT_TRUE(frame.current_scene.perspective);
   EXPECT_EQ(observer.calls, 2) << "a held picture describes no scene";
+}
+
+TEST_F(DescribeFrameTest, TheVeilGoesIntoFieldPicturesWhileTheBattleScreenIsDown) {
+  EXPECT_EQ(describe().back(), 0x123456u);
+  EXPECT_EQ(observer.veils, 1);
+  host.battle = true;
+  in.handheld.frame_counter = 1;
+  EXPECT_EQ(describe().back(), host.first) << "the host battle screen is up";
+  host.battle = false;
+  observer.scene.kind = kSceneBattle;
+  in.handheld.frame_counter = 2;
+  EXPECT_EQ(describe().back(), host.first) << "a battle scene";
+  EXPECT_EQ(observer.veils, 1);
 }
 
 TEST_F(DescribeFrameTest, WorldWeightCoversOnlyItsOwnMap) {

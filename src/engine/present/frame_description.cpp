@@ -119,6 +119,7 @@ const std::vector<std::uint32_t>& FrameDescription::describe_frame(const Describ
     if (host_owns) mode |= kModeHostOwns;
     if (links.host->upper_ui_owned()) mode |= kModeUpperUi;
     describe_scene(in, links, mode);
+    if (current_scene.kind == kSceneField && !battle_up) links.scene->veil(game_picture);
 
     // A new session (a game reset) empties the world and snaps the next entry.
     if (session_seen_ != in.handheld.session_generation) {

@@ -50,6 +50,9 @@ class SceneObserver {
   virtual std::optional<PresentationScene> describe(const HandheldView& handheld,
                                                     bool battle_screen_up, bool host_owns,
                                                     bool upper_ui_owned) = 0;
+  // Shows again, half transparent, the lower halves of the characters that the field's terrain
+  // hides; called with the game's picture for field scenes while the battle screen is down.
+  virtual void veil(std::vector<std::uint32_t>& /*picture*/) {}
 };
 
 // The host picture: the composed picture of one layer (0 the game's, 1 the second), and whether

@@ -19,6 +19,7 @@
 #include "app/shell/hotkeys.h"
 #include "app/shell/launch_args.h"
 #include "app/shell/machine_glue.h"
+#include "app/shell/observed_scene.h"
 #include "app/shell/options_host.h"
 #include "app/shell/present_readback.h"
 #include "app/shell/program_window.h"
@@ -112,13 +113,22 @@ EnhancedLinks FrameLoop::enhanced_links() {
 }
 
 void FrameLoop::use_scene_source(ScriptedSceneSource* source) {
-  enhanced_.set_source(source);
+  EnhancedSceneSource* const shown = source != nullptr ? static_cast<EnhancedSceneSource*>(source)
+                                                       : observed_;
+  enhanced_.set_source(shown);
   if (l_.game == nullptr) return;
   if (source != nullptr) {
     l_.game->scene_observer = std::make_unique<SceneObserverLink>(*source);
+  } else if (observed_ != nullptr) {
+    l_.game->scene_observer = std::make_unique<SceneObserverLink>(*observed_);
   } else {
     l_.game->scene_observer = std::make_unique<NullSceneObserver>();
   }
+}
+
+void FrameLoop::observe_scenes(ObservedScene* observed) {
+  observed_ = observed;
+  use_scene_source(nullptr);
 }
 
 RecoveryLinks FrameLoop::recovery_links() {

@@ -49,6 +49,7 @@ class EnhancedAudio;
 class FrameTimingLog;
 class LivePictureCheck;
 class GameFrame;
+class ObservedScene;
 class GameOptions;
 class Hotkeys;
 class OptionsHost;
@@ -107,6 +108,9 @@ class FrameLoop {
   // Enhanced level draws from. The caller keeps it alive while plugged; null unplugs it, and
   // with no scene the Enhanced level shows the WSC picture.
   void use_scene_source(ScriptedSceneSource* source);
+  // The game's scene observer: from now on the source that a null scripted source falls back
+  // to, plugged at once. The caller keeps it alive while the loop runs.
+  void observe_scenes(ObservedScene* observed);
 
   // A fixture view, drawn off screen instead of presented: its GPU time is measured from
   // here while the frame timing log is open, and its timing row written after its read-back.
@@ -179,6 +183,7 @@ class FrameLoop {
   // The Enhanced level's compositor and GPU passes; without a scene source the level shows the
   // ordinary picture. The world renderer keeps the null answers until it exists.
   EnhancedPresentation enhanced_;
+  ObservedScene* observed_ = nullptr;  // the game's scenes, once the program plugs them
   // The GPU passes of the frame drawing: the enhanced ones, the high-resolution menus and the
   // options canvas.
   HdMenuFramePasses hd_passes_;

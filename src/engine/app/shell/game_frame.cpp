@@ -22,6 +22,7 @@
 #include "game/data/reads/save_writer.h"
 #include "game/gb/gfx_swap.h"
 #include "game/runtime/session.h"
+#include "game/scene/scene_observer.h"
 #include "present/game_rect.h"
 #include "present/lcd_looks.h"
 #include "present/ordinary_picture.h"
@@ -386,10 +387,13 @@ FrameAuditSample GameFrame::audit_sample(std::int64_t fixture_view) const {
   s.battle_starts = battle_starts;
   s.battle_ends = battle_ends;
   s.previous_scene = scene.previous_kind;
+  s.field_cleared = scene.ui_owned;  // a passage's content is not filled in
   s.transition = scene.transition;
   s.effect_weight = presentation.enhanced_share;
   if (links_.machine != nullptr) {
     s.battle_entry_wipe = presented_battle_entry_wipe(*links_.machine);
+    s.descriptor_matches = game::recognized_field(*links_.machine);
+    s.field_published = scene_watch != nullptr && scene_watch->field_published(*links_.machine);
     s.field_fade = links_.machine->ram[kRamFieldFade] != 0;
   }
   return s;

@@ -27,6 +27,7 @@ class Wsc;
 
 namespace tamrok::game {
 class GfxSwap;
+class SceneObserver;
 }
 
 namespace tamrok::app {
@@ -129,6 +130,8 @@ class GameFrame {
 
   // The scene audit log, open or not; null: none. Every game step writes a row while it is open.
   FrameAuditLog* audit_log = nullptr;
+  // The game's scene observer, for the audit's published-field column; null: none.
+  const game::SceneObserver* scene_watch = nullptr;
   // The audit sample of this step (fixture view -1) or of a fixture view.
   FrameAuditSample audit_sample(std::int64_t fixture_view) const;
   // Writes the audit row of a game step or fixture view while the log is open.

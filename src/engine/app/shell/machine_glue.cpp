@@ -2,6 +2,7 @@
 
 #include "emu/wsc/wsc.h"
 #include "game/routines/registry.h"
+#include "game/scene/scene_observer.h"
 #include "game/runtime/session.h"
 
 namespace tamrok::app {
@@ -40,13 +41,7 @@ void capture_layers(emu::Wsc& machine) {
 void set_second_picture_lines(emu::Wsc& /*machine*/) {}
 
 bool presented_battle_entry_wipe(emu::Wsc& machine) {
-  constexpr std::uint8_t kLineMatchEnabled = 0x10;    // port 0xB2, interrupt enable
-  constexpr std::uint16_t kLineMatchVector = 0x0090;  // vector 0x24: offset, then segment
-  const game::Session& session = game::Session::of(machine);
-  const emu::Wsc& shown = session.second_machine ? *session.second_machine : machine;
-  return (shown.ports[0xB2] & kLineMatchEnabled) != 0 && shown.ram[kLineMatchVector] == 0x10 &&
-         shown.ram[kLineMatchVector + 1] == 0x13 && shown.ram[kLineMatchVector + 2] == 0x00 &&
-         shown.ram[kLineMatchVector + 3] == 0x50;
+  return game::presented_battle_entry_wipe(machine);
 }
 
 WipeLayers wipe_layers(const emu::Wsc& machine) {

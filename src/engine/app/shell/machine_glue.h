@@ -51,7 +51,7 @@ void capture_layers(emu::Wsc& machine);
 void set_second_picture_lines(emu::Wsc& machine);
 
 // The battle-entry wipe is on the presented screen: the line-compare interrupt is on and points
-// at the game's wipe handler. Replaced by the scene observer's predicate when it lands.
+// at the game's wipe handler (the scene observer's predicate).
 bool presented_battle_entry_wipe(emu::Wsc& machine);
 
 // The captured layer planes of the last frame as the battle wipe reads them.

@@ -40,6 +40,7 @@
 #include "app/shell/launch_args.h"
 #include "app/shell/machine_glue.h"
 #include "app/shell/native_choice.h"
+#include "app/shell/observed_scene.h"
 #include "app/shell/options_host.h"
 #include "app/shell/pacing.h"
 #include "app/shell/program_window.h"
@@ -265,17 +266,24 @@ int run_program(int argc, char** argv) {
   Fidelity fidelity(static_cast<FidelityMode>(settings.graphics->current()),
                     static_cast<FidelityMode>(settings.music_mode->current()));
 
-  // scene observer: SceneObserver is created, installed with natives, with the Event 12 log.
-  if (machine != nullptr) capture_layers(*machine);
+  // The scene observer: made before the resources fill its tags, subscribed once the natives
+  // are in; it describes the scenes from the layers the machine captures.
+  game::SceneObserver scene_observer;
+  ObserverMaterials materials(scene_observer);
+  std::optional<ObservedScene> observed;
+  if (machine != nullptr) {
+    scene_observer.install(*machine);
+    observed.emplace(*machine, scene_observer);
+    capture_layers(*machine);
+  }
   // host picture: HostPicture, world-card decode, title-logo overlay, HostPicture::install.
   // motion trace, continuity and battle counters, --shot-camera, menu text and fill records.
-  // resources and language: load_game_resources, then the language at start. The scene
-  // observer does not exist yet, so its step is skipped.
+  // resources and language: load_game_resources, then the language at start.
   std::unique_ptr<LanguageSwitch> language;
   std::vector<std::uint8_t> gb_hand_png;  // the options menu's skin takes it
   if (machine != nullptr) {
     std::string japanese_text;
-    load_game_resources(*machine, args, nullptr, &*gb_art, japanese_text, loaded.english_text,
+    load_game_resources(*machine, args, &materials, &*gb_art, japanese_text, loaded.english_text,
                         gb_hand_png, {data_dir(), loaded.rom_sha1, gb_maps});
     language = std::make_unique<LanguageSwitch>(
         std::move(japanese_text), std::move(loaded.english_text),
@@ -385,6 +393,7 @@ int run_program(int argc, char** argv) {
     };
   }
   game.audit_log = &audit_log;
+  game.scene_watch = &scene_observer;
   if (args.shot_gb_weight >= 0) game.shot_gb_weight = args.shot_gb_weight;
   game.shot_native_ui = shot_run && args.shot_native_ui;
   game.timing_on = timing_log.is_open();
@@ -427,6 +436,7 @@ int run_program(int argc, char** argv) {
                   &targets, &input, &bindings, &touch, &audio, &game, &running, &options,
                   &options_host, &hotkeys, &timing_log, &live, &enhanced},
                  SDL_GetTicksNS());
+  if (observed) loop.observe_scenes(&*observed);
   // The splash, shown with a machine and without --frames: the GPU passes are set up while its
   // picture stands still; its result becomes the running flag, and the buttons held at its end
   // stay ignored by the game until released. No title logo is on screen yet, so the screen

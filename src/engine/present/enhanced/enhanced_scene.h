@@ -56,6 +56,7 @@ class SceneObserverLink final : public SceneObserver {
                                             bool host_owns, bool upper_ui_owned) override {
     return observer_.describe(handheld, battle_screen_up, host_owns, upper_ui_owned);
   }
+  void veil(std::vector<std::uint32_t>& picture) override { observer_.veil(picture); }
 
  private:
   SceneObserver& observer_;

@@ -1,0 +1,70 @@
+#pragma once
+
+// The game's scene observer as the presentation sees it: each game step's description becomes
+// the presentation update's scene and, while it is a filled field or battle scene, what the
+// Enhanced level draws from. The resource load fills the observer's tags through the material
+// target.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/resources/game_resources.h"
+#include "game/scene/scene_observer.h"
+#include "present/enhanced/enhanced_scene.h"
+#include "present/scene_links.h"
+
+namespace tamrok::app {
+
+class ObservedScene final : public SceneObserver, public EnhancedSceneSource {
+ public:
+  ObservedScene(emu::Wsc& machine, game::SceneObserver& observer)
+      : machine_(machine), observer_(observer) {}
+
+  std::optional<PresentationScene> describe(const HandheldView& handheld, bool battle_screen_up,
+                                            bool host_owns, bool upper_ui_owned) override;
+  void veil(std::vector<std::uint32_t>& picture) override;
+  // Null unless the last description is a field or battle scene with its content filled in.
+  const EnhancedScene* scene() const override { return filled_ ? &enhanced_ : nullptr; }
+
+  const game::PresentationScene& last() const { return last_; }
+  game::SceneObserver& observer() { return observer_; }
+
+  // The presentation's view of a description.
+  static PresentationScene link_scene(const game::PresentationScene& scene);
+
+ private:
+  emu::Wsc& machine_;
+  game::SceneObserver& observer_;
+  game::PresentationScene last_;
+  EnhancedScene enhanced_;
+  bool filled_ = false;
+};
+
+// The resource load's hand-over of light, water and landmark tags to the observer.
+class ObserverMaterials final : public MaterialTarget {
+ public:
+  explicit ObserverMaterials(game::SceneObserver& observer) : observer_(observer) {}
+
+  void seed_lights(const emu::Wsc& wsc, const game::DataTables& tables) override {
+    observer_.light_tags.seed(wsc, &tables);
+  }
+  std::vector<int> light_tilesets() const override { return observer_.light_tags.tilesets(); }
+  std::string light_json(int tileset) const override { return observer_.light_tags.json(tileset); }
+  bool load_lights(int tileset, const std::string& text, std::string* error) override {
+    return observer_.light_tags.load(tileset, text, error);
+  }
+  std::string landmarks_csv() const override { return observer_.landmark_tags.csv(); }
+  std::string refresh_landmarks(const std::string& text) const override {
+    bool kept = false;
+    return observer_.landmark_tags.refresh(text, &kept);
+  }
+  bool load_landmarks(const std::string& text, std::string* error) override {
+    return observer_.landmark_tags.load(text, error);
+  }
+
+ private:
+  game::SceneObserver& observer_;
+};
+
+}  // namespace tamrok::app

@@ -1,0 +1,392 @@
+// One game step's scene: what the frame is (field, battle, a passage between them or nothing the
+// host knows), every pixel's ownership code, the characters' shadows, the enemy groups' boxes,
+// the palette fade, and the frame's lights and water. It reads the layer planes the machine
+// captured while drawing and a few bytes of RAM and ports; it never writes to the machine.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "emu/wsc/wsc.h"
+#include "game/scene/colour12.h"
+#include "game/scene/scene_observer.h"
+#include "game/scene/terrain_veil.h"
+
+namespace tamrok::game {
+
+namespace {
+
+using emu::LayerPixel;
+
+constexpr std::uint16_t kMapNumber = 0xD0DC;
+constexpr std::uint16_t kMapLoaded = 0xD519;
+constexpr std::uint16_t kEnemyGroups = 0xD6D4;
+constexpr std::uint16_t kUnfadedPalettes = 0xC600;
+constexpr int kW = emu::kScreenWidth;
+constexpr int kH = emu::kScreenHeight;
+constexpr int kBattleUpperLines = 80;
+
+bool drawn(const LayerPixel& p) {
+  return (p.flags & LayerPixel::kPresent) != 0;
+}
+
+bool world_map(int map) {
+  return map == 24 || map == 88 || map == 102 || map == 122 || map == 136 || map == 199;
+}
+
+// The enemy layer: palettes 4-6, tiles 0x300-0x377 of the second background layer.
+bool formation_pixel(const LayerPixel& p) {
+  return p.palette >= 4 && p.palette <= 6 && p.tile >= 0x300 && p.tile <= 0x377;
+}
+
+// The highest drawn plane from 5 down to 1, else the backdrop.
+int top_plane(const emu::FrameLayers& layers, int at) {
+  for (int j = emu::kPlaneHostSprites; j >= emu::kPlaneScreen1; --j) {
+    if (drawn(layers.planes[j][at])) return j;
+  }
+  return emu::kPlaneBackdrop;
+}
+
+bool ram_holds(const emu::Wsc& wsc, std::uint16_t at, const std::uint8_t (&bytes)[4]) {
+  return std::memcmp(&wsc.ram[at], bytes, 4) == 0;
+}
+
+struct PreScan {
+  bool any = false;
+  bool uniform = true;
+  bool terrain = false;
+  bool formation = false;
+};
+
+PreScan pre_scan(const emu::FrameLayers& layers) {
+  PreScan scan;
+  std::uint16_t first = 0;
+  for (int y = 0; y < kH; ++y) {
+    if (layers.line_flags[y] == 0) continue;
+    for (int x = 0; x < kW; ++x) {
+      const int at = y * kW + x;
+      const std::uint16_t colour = layers.planes[top_plane(layers, at)][at].colour;
+      if (!scan.any) {
+        scan.any = true;
+        first = colour;
+      } else if (colour != first) {
+        scan.uniform = false;
+      }
+      const LayerPixel& p1 = layers.planes[emu::kPlaneScreen1][at];
+      if (drawn(p1) && (p1.flags & LayerPixel::kHostDrawn) == 0 && p1.palette != 7 &&
+          p1.palette != 15 && (p1.tile >> 8) != 1) {
+        scan.terrain = true;
+      }
+      const LayerPixel& p3 = layers.planes[emu::kPlaneScreen2][at];
+      if (drawn(p3) && formation_pixel(p3)) scan.formation = true;
+      // A faded frame may hold terrain and formation and still be one colour: stop only once
+      // a second colour was seen too.
+      if (scan.terrain && scan.formation && !scan.uniform) return scan;
+    }
+  }
+  return scan;
+}
+
+// The bounds of one enemy group's pixels.
+struct GroupBox {
+  int top = kH;
+  int bottom = -1;
+  int left = kW;
+  int right = -1;
+  int aligned_bottom = -1;
+};
+
+}  // namespace
+
+void PaletteFadeFit::add(std::uint16_t base, std::uint16_t shown) {
+  any = true;
+  for (int shift = 0; shift <= 8; shift += 4) {
+    const int o = base >> shift & 0xF;
+    const int n = shown >> shift & 0xF;
+    if (n == 15) {
+      max_shift = std::max(max_shift, 15 - o);
+    } else if (n >= 1) {
+      max_shift = std::max(max_shift, n - o);
+      min_shift = std::min(min_shift, n - o);
+    } else {
+      min_shift = std::min(min_shift, -o);
+    }
+    if (n == o) {
+      min_unchanged = std::min(min_unchanged, o);
+      max_unchanged = std::max(max_unchanged, o);
+      continue;
+    }
+    if (n < o) {
+      darken_ok = darken_ok && (darken_target < 0 || darken_target == n);
+      brighten_ok = false;
+    } else {
+      darken_ok = false;
+      brighten_ok = brighten_ok && (brighten_target < 0 || brighten_target == n);
+    }
+    darken_target = brighten_target = n;
+  }
+}
+
+std::array<float, 2> PaletteFadeFit::fade() const {
+  if (!any) return {0.0f, 1.0f};
+  if (max_shift <= min_shift) {
+    const float floor = static_cast<float>(std::max(max_shift, 0)) / 15.0f;
+    const float ceiling =
+        max_shift > 0 ? 1.0f : static_cast<float>(15 + std::min(min_shift, 0)) / 15.0f;
+    return {floor, ceiling};
+  }
+  if (darken_ok && darken_target >= 0 && darken_target >= max_unchanged) {
+    return {0.0f, static_cast<float>(darken_target) / 15.0f};
+  }
+  if (brighten_ok && brighten_target >= 0 && brighten_target <= min_unchanged) {
+    return {static_cast<float>(brighten_target) / 15.0f, 1.0f};
+  }
+  return {0.0f, 1.0f};
+}
+
+PresentationScene SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool full_ui,
+                                          bool under_windows) const {
+  PresentationScene s;
+  s.ownership.fill(PresentationScene::kReserved);
+  const emu::FrameLayers* set0 = wsc.layers[emu::kSlotMain].get();
+  const emu::FrameLayers* l = under_windows ? wsc.layers[emu::kSlotMainUnderlay].get() : set0;
+  const emu::Wsc& p = presented_machine(wsc);
+  s.map = p.ram[kMapNumber];
+  const std::uint64_t g = session_generation(wsc);
+
+  if (phase_generation != g) {
+    phase_generation = g;
+    phase = 0;
+    phase_map = -1;
+    wipe_seen = false;
+  }
+
+  const auto transition = [&](PresentationScene::Transition t) {
+    s.kind = PresentationScene::kTransition;
+    s.previous_scene = static_cast<std::uint32_t>(phase);
+    s.transition = t;
+    s.field_cleared = 1;
+    s.perspective = phase == 1 ? 1 : 0;
+    if (phase == 1) s.map = phase_map;
+    return std::move(s);
+  };
+
+  if (presented_battle_entry_wipe(wsc)) {
+    wipe_seen = true;
+    phase = 0;
+    return transition(PresentationScene::Transition::battle_entry_wipe);
+  }
+
+  const bool published = field_published(wsc);
+  if (!recognized_field(wsc, p, s.map) && published && recognized_field(wsc, p, field_map)) {
+    s.map = field_map;
+  }
+  const bool recognised = recognized_field(wsc, p, s.map);
+  const bool gate = published || p.ram[kMapLoaded] == 1 || world_map(s.map);
+  const bool field_ok = recognised && gate;
+  // Pictures the host does not know stay passages while any scene is in play.
+  const bool passage = phase != 0 || field_ok || wipe_seen;
+
+  if (full_ui) return s;
+  if (overlay_active && overlay_generation == g && field_ok) {
+    return transition(PresentationScene::Transition::screen_overlay);
+  }
+
+  const PreScan scan = set0 != nullptr ? pre_scan(*set0) : PreScan{};
+  if (l == nullptr || !scan.any) {
+    return passage ? transition(PresentationScene::Transition::uncaptured) : std::move(s);
+  }
+  const bool battle_now = in_battle && field_generation == g;
+  bool battle = false;
+  if (scan.formation ? (battle_ui || battle_now || wipe_seen || phase == 2)
+                     : (battle_ui && (battle_now || phase == 2))) {
+    battle = true;
+    s.kind = PresentationScene::kBattle;
+    wipe_seen = false;
+    phase = 2;
+    phase_map = s.map;
+    s.perspective = 0;
+    s.background.assign(emu::kScreenPixels, 0);
+  } else if (scan.uniform) {
+    return passage ? transition(PresentationScene::Transition::uniform) : std::move(s);
+  } else if (field_ok && scan.terrain && !battle_ui) {
+    s.kind = PresentationScene::kField;
+    phase = 1;
+    phase_map = s.map;
+    field_generation = g;
+    field_map = s.map;
+    s.perspective = 1;
+  } else {
+    return passage ? transition(PresentationScene::Transition::unrecognised) : std::move(s);
+  }
+  const bool field = !battle;
+  const emu::FrameLayers& layers = *l;
+
+  // The pixel pass.
+  const std::uint8_t* mask = wsc.host_mask;
+  const bool lit = animation_enabled(static_cast<std::int32_t>(animation_rom), animation_palette);
+  const int groups = p.ram[kEnemyGroups];
+  const int max_slot = groups >= 1 && groups <= 3 ? groups - 1 : 2;
+  std::array<GroupBox, 3> boxes{};
+  std::map<int, std::array<float, 2>> shadows;
+  PaletteFadeFit fit;
+  std::array<std::uint16_t, 256> remembered;
+  remembered.fill(0xFFFF);  // no 12-bit colour
+  bool all_black = true;
+  bool all_white = true;
+  bool counted = false;
+
+  for (int i = 0; i < emu::kScreenPixels; ++i) {
+    const int x = i % kW;
+    const int y = i / kW;
+    if (layers.line_flags[y] == 0) {
+      s.ownership[i] = PresentationScene::kReserved;
+      continue;
+    }
+    bool reserved = mask != nullptr && mask[i] != 0;
+    bool mark = false;
+    bool group = false;
+    int top = emu::kPlaneBackdrop;  // the highest drawn plane
+    for (int j = emu::kPlaneScreen1; j <= emu::kPlaneHostSprites; ++j) {
+      const LayerPixel& r = layers.planes[j][i];
+      if (!drawn(r)) continue;
+      top = j;
+      if (j == emu::kPlaneHostSprites) {
+        reserved = true;
+        continue;
+      }
+      const bool sprite_plane = j == emu::kPlaneSpritesBelow || j == emu::kPlaneSpritesAbove;
+      bool ui = false;
+      if ((r.flags & LayerPixel::kHostDrawn) != 0) {
+        ui = true;
+      } else if (r.palette == 7 ||
+                 (r.palette == 15 && !(field && sprite_plane && r.tile >= 24 && r.tile <= 151))) {
+        ui = true;
+      } else if (battle && sprite_plane) {
+        ui = r.sprite <= 26 && !lit;
+      } else if (!sprite_plane) {
+        ui = (r.tile >> 8) == 1;
+      }
+      reserved = reserved || ui;
+      mark = mark || sprite_plane || (field && j == emu::kPlaneScreen2 && !ui);
+      if (field && sprite_plane && !ui && r.tile >= 16 && r.tile <= 151) {
+        shadows[r.tile >> 3] = {static_cast<float>(r.x + ((r.tile & 1) == 0 ? 8 : 0)),
+                                static_cast<float>(y) - 0.5f};
+      }
+      if (battle && j == emu::kPlaneScreen2 && formation_pixel(r)) {
+        GroupBox& b = boxes[static_cast<std::size_t>(std::min(max_slot, r.palette - 4))];
+        const int sx = layers.line_ports[y][0x12];
+        const int sy = layers.line_ports[y][0x13];
+        b.top = std::min(b.top, y);
+        b.bottom = std::max(b.bottom, y);
+        const int xl = x - ((x + sx) & 7);
+        b.left = std::min(b.left, xl);
+        b.right = std::max(b.right, xl + 7);
+        b.aligned_bottom = std::max(b.aligned_bottom, y + 7 - ((y + sy) & 7));
+        group = true;
+      }
+    }
+    const LayerPixel& t = layers.planes[top][i];
+    const bool effect =
+        battle && lit && (top == emu::kPlaneSpritesBelow || top == emu::kPlaneSpritesAbove);
+    const bool lower = battle && y >= kBattleUpperLines;
+    if (effect && !reserved && !lower) {
+      s.ownership[i] = PresentationScene::kEnemyCoveredOrEffect;
+    } else {
+      const std::uint32_t low =
+          group ? (top == emu::kPlaneScreen2 ? PresentationScene::kEnemyTop
+                                             : PresentationScene::kEnemyCoveredOrEffect)
+                : (mark ? PresentationScene::kSpriteOrForeground : PresentationScene::kFree);
+      s.ownership[i] = (reserved || lower ? PresentationScene::kReserved : 0) | low;
+    }
+    const LayerPixel& p1 = layers.planes[emu::kPlaneScreen1][i];
+    if (!reserved && !lower) {
+      all_black = all_black && t.colour == 0;
+      all_white = all_white && t.colour == 0xFFF;
+      counted = true;
+      if (drawn(p1)) {
+        const int e = (p1.palette & 0xF) * 16 + (p1.pixel & 0xF);
+        if (remembered[e] != p1.colour) {
+          const int at = kUnfadedPalettes + 2 * e;
+          fit.add(static_cast<std::uint16_t>(p.ram[at] | p.ram[at + 1] << 8), p1.colour);
+          remembered[e] = p1.colour;
+        }
+      }
+    }
+    if (battle) {
+      const LayerPixel& shown = group || effect ? p1 : t;
+      const LayerPixel& colour = drawn(shown) ? shown : layers.planes[emu::kPlaneBackdrop][i];
+      s.background[i] = widened_colour(colour.colour);
+    }
+  }
+
+  s.palette_fade = fit.fade();
+  if (counted && (all_black || all_white)) {
+    const float level = all_white ? 1.0f : 0.0f;
+    s.palette_fade = {level, level};
+  }
+
+  if (field) {
+    // A character veiled by terrain casts its shadow at the foot of its whole card.
+    for (const VeilCard& card : veiled_terrain_cards(p)) {
+      const auto found = shadows.find(static_cast<int>(card.tile_words[0] >> 3 & 0x3F));
+      if (found == shadows.end()) continue;
+      for (int k = 0; k < 4; ++k) {
+        const std::uint32_t word = card.tile_words[static_cast<std::size_t>(k)];
+        const int offset = k < 2 ? 0 : 8;
+        for (int r = 0; r < 8; ++r) {
+          const int row = (word & 0x8000) != 0 ? 7 - r : r;
+          const std::size_t at = 0x4000 + 32 * (word & 0x1FF) + 4 * static_cast<std::size_t>(row);
+          if ((p.ram[at] | p.ram[at + 1] | p.ram[at + 2] | p.ram[at + 3]) == 0) continue;
+          found->second[1] =
+              std::max(found->second[1], static_cast<float>(card.y + offset + r) - 0.5f);
+        }
+      }
+    }
+    for (const auto& [key, at] : shadows) {
+      if (at[0] >= -6 && at[0] <= 230 && at[1] >= 0 && at[1] < kH) {
+        s.actors.push_back({at[0], at[1], 6.6f, 2.2f});
+      }
+    }
+  }
+
+  static constexpr std::uint8_t kTimerRaster[4] = {0x81, 0xC6, 0x00, 0x60};
+  static constexpr std::uint8_t kLineRaster[4] = {0xC2, 0xC7, 0x00, 0x60};
+  const bool raster = ((wsc.ports[0xB2] & 0x80) != 0 && ram_holds(p, 0x009C, kTimerRaster)) ||
+                      ((wsc.ports[0xB2] & 0x10) != 0 && ram_holds(p, 0x0090, kLineRaster));
+
+  std::array<std::uint8_t, 18> record{};
+  if (field && map_record(wsc, s.map, record)) {
+    const int tileset = record[0];
+    std::erase_if(s.actors, [&](const std::array<float, 4>& a) {
+      return light_tags.water_at(layers, static_cast<int>(std::floor(a[0])),
+                                 static_cast<int>(std::floor(a[1])), tileset);
+    });
+    s.water = light_tags.water_pixels(layers, s.ownership.data(), tileset);
+    if (std::all_of(s.water.begin(), s.water.end(), [](std::uint32_t w) { return w == 0; })) {
+      s.water.clear();
+    }
+    s.lights = light_tags.visible(layers, s.ownership.data(), tileset, wsc.frame_counter);
+  }
+
+  if (battle) {
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+      const GroupBox& b = boxes[k];
+      if (b.right < b.left) continue;
+      const float cx = static_cast<float>(b.left + b.right + 1) / 2.0f;
+      s.battle_groups[k] = {cx, static_cast<float>(b.top + b.bottom) / 2.0f,
+                            static_cast<float>(b.bottom), 1.0f};
+      if (!raster) {
+        const float w = static_cast<float>(b.right - b.left + 1);
+        s.actors.push_back({cx, static_cast<float>(b.aligned_bottom - 2), w,
+                            -std::min(std::max(0.2f * w, 4.0f), 10.0f)});
+      }
+    }
+    std::vector<PointLight> lights = animation_lights(layers, wsc.frame_counter);
+    s.lights.insert(s.lights.end(), lights.begin(), lights.end());
+  }
+  return s;
+}
+
+}  // namespace tamrok::game

@@ -1,0 +1,130 @@
+#pragma once
+
+// The host's watcher of the running game: it follows the game through hooks (fields published,
+// battles started and ended, battle animations, the intro's screen overlay) and, once per game
+// step, describes what the game shows as a `PresentationScene` (scene_describe.cpp). It owns the
+// tilesets' light and water tags and the world maps' landmark table, which the resource loader
+// fills at start-up. Everything runs on the main thread: the handlers inside the game step,
+// `describe` after it.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "game/runtime/hooks.h"
+#include "game/scene/landmark_tags.h"
+#include "game/scene/light_tags.h"
+#include "game/scene/presentation_scene.h"
+
+namespace tamrok::emu {
+class Wsc;
+}  // namespace tamrok::emu
+
+namespace tamrok::game {
+
+// Which groups of battle animations the host lights. Each is on unless its environment variable
+// holds exactly "0".
+struct BattleAnimationOptions {
+  bool ice = false;
+  bool thunder = false;
+  bool poison = false;
+  bool sleep = false;
+  bool death = false;
+  bool cast_glow = false;
+
+  // TAMROK_BATTLE_ICE, _THUNDER, _POISON, _SLEEP, _DEATH and _CAST_GLOW.
+  static BattleAnimationOptions environment();
+};
+
+// The accumulator of the palette-fade measurement: each palette entry's unfaded colour against
+// the colour the frame shows for it.
+struct PaletteFadeFit {
+  bool any = false;
+  bool darken_ok = true;
+  bool brighten_ok = true;
+  std::int32_t max_shift = -15;
+  std::int32_t min_shift = 15;
+  std::int32_t darken_target = -1;
+  std::int32_t brighten_target = -1;
+  std::int32_t min_unchanged = 15;
+  std::int32_t max_unchanged = 0;
+
+  // Two 12-bit colours (red bits 8-11, green 4-7, blue 0-3).
+  void add(std::uint16_t base, std::uint16_t shown);
+  // {floor, ceiling} of the clamp the fade amounts to, on a 0-1 scale.
+  std::array<float, 2> fade() const;
+};
+
+// The session generation, the presentation machine (or the machine itself) and the map
+// descriptor test, shared by the observer's parts.
+std::uint64_t session_generation(const emu::Wsc& wsc);
+const emu::Wsc& presented_machine(const emu::Wsc& wsc);
+// Whether map `map` of machine `wsc` is a recognised field: maps 1-210, the field's display
+// mode, and a maps record whose bank byte is set and whose bytes 1-9 match RAM 0xD52D-0xD535.
+bool recognized_field(const emu::Wsc& wsc, int map);
+// The same test with the maps records of `wsc`'s session and the RAM and ports of `shown`.
+bool recognized_field(const emu::Wsc& wsc, const emu::Wsc& shown, int map);
+// The maps record of `map` (the session's, else the 4 MiB cartridge's), or false.
+bool map_record(const emu::Wsc& wsc, int map, std::array<std::uint8_t, 18>& record);
+
+// The map in RAM 0xD0DC is a recognised field.
+bool recognized_field(const emu::Wsc& wsc);
+// The game's battle-entry wipe owns the line-compare interrupt.
+bool battle_entry_wipe(const emu::Wsc& wsc);
+// The same, on the session's presentation machine when there is one.
+bool presented_battle_entry_wipe(const emu::Wsc& wsc);
+
+class SceneObserver {
+ public:
+  SceneObserver() = default;
+  // Unsubscribes last first, before the tags go.
+  ~SceneObserver();
+  SceneObserver(const SceneObserver&) = delete;
+  SceneObserver& operator=(const SceneObserver&) = delete;
+
+  // Reads the options and subscribes to the machine's session; starts the hook state afresh.
+  // Called once, after the native routines are installed.
+  void install(emu::Wsc& wsc);
+
+  // A field was published in the current session generation and its map is known.
+  bool field_published(const emu::Wsc& wsc) const;
+
+  // This game step's scene. `battle_ui`: a host battle screen is active; `full_ui`: the host
+  // owns the whole picture; `under_windows`: read the scene beneath the game's windows.
+  PresentationScene describe(emu::Wsc& wsc, bool battle_ui, bool full_ui, bool under_windows) const;
+
+  // Battle-animation lights (battle_lights.cpp). Whether the animation of (rom, palette) is
+  // lit under the options, delay aside; and the lights of a battle frame's effect sprites,
+  // which move the smoothed strength once per frame number.
+  bool animation_enabled(std::int32_t rom, std::int32_t palette) const;
+  std::vector<PointLight> animation_lights(const emu::FrameLayers& layers,
+                                           std::uint64_t frame) const;
+
+  BattleAnimationOptions options;
+  LightTags light_tags;
+  LandmarkTags landmark_tags;
+  std::vector<hooks::Subscription> subscriptions;
+  // `describe` records an established field here as well as in the handlers, so these two are
+  // mutable like the description's own state.
+  mutable std::uint64_t field_generation = 0;
+  bool in_battle = false;
+  mutable std::int32_t phase = 0;  // established scene: 0 none, 1 field, 2 battle
+  mutable std::uint64_t phase_generation = ~std::uint64_t{0};
+  mutable std::int32_t phase_map = -1;
+  mutable bool wipe_seen = false;
+  bool overlay_active = false;
+  std::uint64_t overlay_generation = 0;
+  mutable std::int32_t field_map = -1;
+  std::uint32_t animation_rom = 0;
+  std::int32_t animation_palette = 0;
+  std::uint64_t animation_start_frame = 0;
+  mutable float glow_strength = 0;
+  mutable std::uint64_t glow_frame = ~std::uint64_t{0};
+
+ private:
+  void unsubscribe();  // last first
+
+  bool trace_ = false;
+};
+
+}  // namespace tamrok::game

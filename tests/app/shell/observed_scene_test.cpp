@@ -1,0 +1,69 @@
+// The game's scene observer as the presentation sees it: the link scene of each description,
+// the Enhanced level's scene while the description is filled in, and the tags the resource load
+// hands to the observer.
+
+#include "app/shell/observed_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../game/scene/scene_world.h"
+
+namespace tamrok::app {
+namespace {
+
+TEST(ObservedScene, PassagesAreUiOwnedAndGiveTheEnhancedLevelNothing) {
+  game::test::SceneWorld world;
+  game::SceneObserver observer;
+  observer.install(*world.wsc);
+  ObservedScene observed(*world.wsc, observer);
+
+  world.fill(emu::kPlaneScreen1, 0x345, 0x200, 0);
+  for (int x = 0; x < 16; ++x) world.put(emu::kPlaneScreen2, 40 + x, 20, 0x999, 0x300, 4);
+  const PresentationScene battle = *observed.describe({}, true, false, false);
+  EXPECT_EQ(battle, (PresentationScene{kSceneBattle, kSceneNone, 0, 0, false, false}));
+  const EnhancedScene* enhanced = observed.scene();
+  ASSERT_NE(enhanced, nullptr);
+  EXPECT_EQ(enhanced->codes.size(), std::size_t{224 * 144});
+  EXPECT_EQ(enhanced->codes[20 * 224 + 44], game::PresentationScene::kEnemyTop);
+  EXPECT_EQ(enhanced->background.size(), std::size_t{224 * 144});
+  EXPECT_EQ(enhanced->battle_groups[0][3], 1.0f);
+
+  // A black frame after the battle: a passage whose content is not filled in.
+  world.fill(emu::kPlaneScreen1, 0x000, 0x200, 0);
+  world.layers().planes[emu::kPlaneScreen2].fill({});
+  const PresentationScene passage = *observed.describe({}, false, false, false);
+  EXPECT_EQ(passage.kind, kSceneTransition);
+  EXPECT_EQ(passage.previous_kind, kSceneBattle);
+  EXPECT_EQ(passage.transition, 2);
+  EXPECT_TRUE(passage.ui_owned);
+  EXPECT_FALSE(passage.perspective);
+  EXPECT_EQ(observed.scene(), nullptr);
+  EXPECT_EQ(observed.last().field_cleared, 1);
+}
+
+TEST(ObserverMaterials, ABrokenTagFileLeavesTheTagsAsTheyWere) {
+  game::SceneObserver observer;
+  ObserverMaterials materials(observer);
+  const std::string lit =
+      "{\"version\": 4, \"tileset\": 3, \"metatiles\": [{\"metatile\": 10, \"mirror\": -1, "
+      "\"light\": {\"enabled\": true, \"type\": \"flame\", \"color\": \"#FF8000\", \"radius\": "
+      "20, \"intensity\": 1}, \"confidence\": 1, \"evidence\": \"test\"}]}";
+  std::string error;
+  ASSERT_TRUE(materials.load_lights(3, lit, &error)) << error;
+  ASSERT_NE(observer.light_tags.find(3, 10, 0), nullptr);
+  EXPECT_FALSE(materials.load_lights(3, "{\"version\": 4", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_NE(observer.light_tags.find(3, 10, 0), nullptr) << "the earlier tags stay";
+  EXPECT_EQ(materials.light_tilesets(), std::vector<int>{3});
+
+  // The landmark defaults are the observer's own table; an untouched defaults file is renewed.
+  const std::string defaults = materials.landmarks_csv();
+  EXPECT_EQ(materials.refresh_landmarks(defaults), defaults);
+  EXPECT_FALSE(materials.load_landmarks("not a landmark file", &error));
+  EXPECT_EQ(observer.landmark_tags.csv(), defaults);
+}
+
+}  // namespace
+}  // namespace tamrok::app
