@@ -1,5 +1,5 @@
 // The underlay picture (the game's windows taken out), the scene remembered beneath them, the
-// per-pixel layer capture, the per-line word table and what a reset clears.
+// per-pixel layer capture, the compositor serials and what a reset clears.
 
 #include <gtest/gtest.h>
 

@@ -289,7 +289,7 @@ class Display {
   // The display's part of the machine's timing steps and of its reset (display_state.cpp,
   // display_second.cpp).
   void display_vblank_save();   // line 144 before the interrupt: second-picture save
-  void display_vblank_latch();  // line 144 after the timer: line word, sprites
+  void display_vblank_latch();  // line 144 after the timer: frame serial, sprites
   void display_reset();         // reset: pictures, records, shadow RAM, palette_ram
   // Whether `display_vblank_save` saves the ports (the machine brings them up to date first).
   bool vblank_saves_ports() const { return second_ram != nullptr && second_live == 0; }

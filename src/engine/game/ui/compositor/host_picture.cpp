@@ -277,18 +277,20 @@ HostScreen* HostPicture::screen_of(int owner) const {
   }
 }
 
+bool HostPicture::screen_owns(int code) const {
+  const HostScreen* screen = screen_of(code);
+  if (screen == nullptr || !screen->up()) return false;
+  if (code != kDialogue) return true;
+  const Wsc* machine = screen->machine();
+  return machine == nullptr || (machine->ports[0xB2] & kLineCompareEnabled) != 0;
+}
+
 int HostPicture::owner() const {
   // Ranked: the first screen up wins.
   constexpr std::array<int, 9> kRanking = {kItemDialog, kSave,  kService, kDialogue, kCreation,
                                            kBestiary,   kParty, kInventory, kBattle};
   for (int code : kRanking) {
-    const HostScreen* screen = screen_of(code);
-    if (screen == nullptr || !screen->up()) continue;
-    if (code == kDialogue) {
-      const Wsc* machine = screen->machine();
-      if (machine != nullptr && (machine->ports[0xB2] & kLineCompareEnabled) == 0) continue;
-    }
-    return code;
+    if (screen_owns(code)) return code;
   }
   return kNone;
 }

@@ -113,6 +113,9 @@ class HostPicture {
   Picture picture_impl(emu::Wsc& wsc, emu::ColorMode mode, bool gb, bool lettering_in_picture,
                        RetainRecord* record);
   int owner() const;
+  // Whether the screen of an owner code holds the picture by its rule (the dialogue's includes
+  // the line-compare interrupt of its machine); false for an absent screen.
+  bool screen_owns(int code) const;
   void invalidate(emu::Wsc& wsc, bool force);
   void sync_generation(emu::Wsc& wsc);
   bool native_full_screen(const emu::Wsc& wsc) const;
@@ -128,7 +131,7 @@ class HostPicture {
   EndingNoticeLettering ending_notice;
   IntroLettering intro;
   // Whether the battle-entry wipe is on the presented screen (set by the shell).
-  std::function<bool(const emu::Wsc&)> entry_wipe;
+  std::function<bool(emu::Wsc&)> entry_wipe;
 
   // Read by the shell.
   int last_owner() const { return last_owner_; }
