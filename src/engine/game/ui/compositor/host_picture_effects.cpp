@@ -3,6 +3,7 @@
 // is copied into the retained picture wherever it shows through the host screen.
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "emu/wsc/wsc.h"
@@ -23,18 +24,30 @@ int warp_of_line(const Wsc& wsc, int line) {
   return static_cast<std::int8_t>(wsc.ram[kWarpTable + line]);
 }
 
-// Each of the three colour bytes × brightness ÷ reference; the top byte stays.
-struct Dim {
-  std::uint32_t brightness;
-  std::uint32_t reference;
-  std::uint32_t operator()(std::uint32_t colour) const {
-    std::uint32_t out = colour & 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8) {
-      out |= (((colour >> shift) & 0xFFu) * brightness / reference) << shift;
+// Each of the three colour bytes × brightness ÷ reference (truncated); the top byte stays. A
+// fade touches a quarter of a million colours a frame, mostly runs of one colour (an empty
+// record, a window's ground): the quotients come from a table and the last answer is kept.
+class Dim {
+ public:
+  Dim(std::uint32_t brightness, std::uint32_t reference) {
+    for (std::uint32_t v = 0; v < 256; ++v) {
+      table_[v] = static_cast<std::uint8_t>(v * brightness / reference);
     }
-    return out;
   }
-  void operator()(std::uint32_t* colour) const { *colour = (*this)(*colour); }
+  std::uint32_t operator()(std::uint32_t colour) {
+    if (colour == last_in_) return last_out_;
+    last_in_ = colour;
+    last_out_ = (colour & 0xFF000000u) | std::uint32_t{table_[colour & 0xFF]} |
+                std::uint32_t{table_[(colour >> 8) & 0xFF]} << 8 |
+                std::uint32_t{table_[(colour >> 16) & 0xFF]} << 16;
+    return last_out_;
+  }
+  void operator()(std::uint32_t* colour) { *colour = (*this)(*colour); }
+
+ private:
+  std::array<std::uint8_t, 256> table_{};
+  std::uint32_t last_in_ = 0;
+  std::uint32_t last_out_ = 0;  // 0 dims to 0
 };
 
 template <typename T>
@@ -70,8 +83,8 @@ HostPicture::Picture HostPicture::fade_picture(Wsc& wsc, Picture picture, bool f
   if (fade_reference_ == 0) return picture;
   const int brightness = palette_brightness(wsc);
   if (brightness >= fade_reference_) return picture;
-  const Dim dim{static_cast<std::uint32_t>(brightness),
-                static_cast<std::uint32_t>(fade_reference_)};
+  Dim dim(static_cast<std::uint32_t>(brightness),
+                static_cast<std::uint32_t>(fade_reference_));
   for (std::uint32_t& pixel : picture) dim(&pixel);
   if (emu::UiFill* fill = wsc.host_fill; fill != nullptr) {
     for (emu::UiFill::Window& window : fill->windows) {
