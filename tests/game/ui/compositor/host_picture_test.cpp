@@ -209,5 +209,24 @@ TEST(HostPictureRetention, NewGenerationDropsEverythingAndClosesTheScreens) {
   EXPECT_EQ(rig.wsc->host_serial, 1u) << "the last-argument table was forgotten";
 }
 
+TEST(HostPictureRetention, TransformationPromptDrawsTheBattleScreenAlone) {
+  CompositorRig rig;
+  rig.inventory().is_up = true;  // ranked above the battle, yet the prompt is the battle's
+  rig.emit(Event::inventory_tab, 1);
+  rig.wsc->held = true;
+  game::Session::of(*rig.wsc).prompt_active = 1;
+  const HostPicture::Picture shown = rig.picture();
+  EXPECT_EQ(rig.battle().pictures, 1);
+  EXPECT_EQ(rig.inventory().pictures, 0);
+  EXPECT_EQ(shown[0], kScreenInk);
+  EXPECT_EQ(rig.host.row(0).retained, shown);
+  EXPECT_EQ(rig.mask[0], 255) << "its records reach the sinks";
+  EXPECT_EQ(rig.wsc->host_mask, rig.mask.data()) << "the sinks are the machine's again";
+
+  game::Session::of(*rig.wsc).prompt_active = 0;
+  rig.picture();
+  EXPECT_TRUE(rig.host.showing_retained()) << "retention goes on after the prompt";
+}
+
 }  // namespace
 }  // namespace tamrok::test
