@@ -1,5 +1,5 @@
 // The underlay picture (the game's windows taken out), the scene remembered beneath them, the
-// per-pixel layer capture, the per-line word table and what a reset clears.
+// per-pixel layer capture, the compositor serials and what a reset clears.
 
 #include <gtest/gtest.h>
 
@@ -198,23 +198,23 @@ TEST(DisplayCapture, SlotsFollowTheSwitch) {
   EXPECT_TRUE(w.text_mask.empty());
 }
 
-TEST(DisplayLineWords, LineTakesTheWordOnlyWhileItMatchesTheLatch) {
+TEST(DisplaySerials, LineTakesTheCaughtUpSerialOnlyWhileItMatchesTheFrame) {
   DisplayRig rig;
   emu::Wsc& w = rig.wsc();
-  w.line_word_a = w.line_word_b = w.line_word_c = 0x1234;
+  w.host_serial = w.caught_up_serial = w.presented_serial = 0x1234;
   w.line = 144;
   w.start_line();
-  EXPECT_EQ(w.line_word_latch, 0x1234u);
+  EXPECT_EQ(w.frame_serial, 0x1234u);
   rig.render(3);
-  EXPECT_EQ(w.line_words[3], 0x1234u);
-  w.line_word_a = 0x9999;
+  EXPECT_EQ(w.line_serials[3], 0x1234u);
+  w.host_serial = 0x9999;
   rig.render(4);
-  EXPECT_EQ(w.line_words[4], 0u) << "A differs from B";
-  w.line_word_a = w.line_word_b = 0x5555;
+  EXPECT_EQ(w.line_serials[4], 0u) << "host serial differs from caught-up";
+  w.host_serial = w.caught_up_serial = 0x5555;
   rig.render(5);
-  EXPECT_EQ(w.line_words[5], 0u) << "B differs from the latch";
+  EXPECT_EQ(w.line_serials[5], 0u) << "caught-up differs from the frame serial";
   w.start_line();
-  EXPECT_EQ(w.line_word_latch, 0x5555u) << "C counts only with a second picture";
+  EXPECT_EQ(w.frame_serial, 0x5555u) << "presented serial counts only with a second picture";
 }
 
 TEST(DisplayReset, ResetClearsPicturesRecordsAndLatches) {

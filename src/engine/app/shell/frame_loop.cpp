@@ -450,10 +450,12 @@ void FrameLoop::draw(std::uint64_t now) {
                          frame_upload.upload_native_picture(l_.game->presentation,
                                                             upload_inputs(width, height, look));
                        });
-  // The menus redraw over the pictures of this frame; the toolkit's records join them once
-  // the presentation state holds them.
+  // The menus redraw over the pictures of this frame, from the records the host picture's
+  // toolkit drawing left.
   hd_passes_.sources.game_picture = &frame.game_picture;
   hd_passes_.sources.frame_picture = &frame.frame_picture;
+  hd_passes_.sources.text = l_.game != nullptr ? l_.game->host_text : nullptr;
+  hd_passes_.sources.fill = l_.game != nullptr ? l_.game->host_fill : nullptr;
   device.set_zoom(&l_.targets->zoom);
   if (l_.machine != nullptr) device.set_wipe(&l_.targets->wipe, wipe_layers(*l_.machine));
   ShellFrameHost host;

@@ -343,6 +343,7 @@ void GameFrame::run_game_frame(bool audio) {
     // second picture has to be current when a level blend brings it in.
     if (gfx_swap != nullptr && gfx_swap->enabled) gfx_swap->frame(machine);
     // host picture: HostPicture::frame; enemy HP boxes.
+    if (host_step) host_step();
     describe_frame();
     const int screen = links_.settings != nullptr ? value_of(links_.settings->screen_mode) : 0;
     if (screen == kScreenLcd && !enhanced_level(links_.fidelity)) {

@@ -25,8 +25,9 @@ std::vector<std::uint32_t> latest_picture_rgb(emu::Wsc& machine);
 // the scene observer's raster key lands.
 HandheldView handheld_view(emu::Wsc& machine);
 
-// The host picture until the host UI toolkit's lands: the handheld's own pictures, layer 0 the
-// main one and layer 1 the second; never held, no host screen owns.
+// The handheld's own pictures, layer 0 the main one and layer 1 the second; never held, no host
+// screen owns. What --shot-native-ui shows, and a game step's host picture until the program
+// puts the compositor's (compositor_picture.h) in its place.
 class MachineHostPicture final : public HostPicture {
  public:
   explicit MachineHostPicture(emu::Wsc& machine) : machine_(machine) {}

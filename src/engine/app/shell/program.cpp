@@ -35,6 +35,7 @@
 #include "app/shell/command_line.h"
 #include "app/shell/fidelity.h"
 #include "app/shell/frame_loop.h"
+#include "app/shell/compositor_picture.h"
 #include "app/shell/game_frame.h"
 #include "app/shell/hotkeys.h"
 #include "app/shell/launch_args.h"
@@ -383,6 +384,18 @@ int run_program(int argc, char** argv) {
                   &options.screens, &observer, [&enhanced] { return enhanced.available(); },
                   &gb_music});
   if (machine != nullptr) game.install_mask_provider();
+  // The host picture: the game's compositor, after the host screens' installs. The screens are
+  // not drawn by the host yet, so none is handed over; the letterings work already.
+  if (machine != nullptr) {
+    auto compositor = std::make_unique<CompositorPicture>(
+        *machine, game::HostPicture::Screens{},
+        [&fidelity] { return fidelity.graphics_level == 2; });
+    CompositorPicture* host = compositor.get();
+    game.host_step = [host] { host->step(); };
+    game.host_text = &host->text();
+    game.host_fill = &host->fill();
+    game.host_picture = std::move(compositor);
+  }
   // A replayed movie runs without the autosave and the game adjustments.
   game.game_options_enabled = !movie.replaying();
   game.save_writer = &save_writer;

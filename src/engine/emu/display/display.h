@@ -129,13 +129,18 @@ class Display {
   std::uint16_t underlay_skip_palettes = 0;    // map entries of these palettes are not noted
   std::uint16_t underlay_tile_threshold = 0;   // removable tiles start here
 
-  // Per-line word table: inputs A, B, C (set by host components), the latch L taken at line 144
-  // and, per visible line, B when A = B = L, else 0.
-  std::uint64_t line_word_a = 0;
-  std::uint64_t line_word_b = 0;
-  std::uint64_t line_word_c = 0;
-  std::uint64_t line_word_latch = 0;
-  std::array<std::uint64_t, kScreenHeight> line_words{};
+  // Serials of the host compositor, which learns from them whether a frame was drawn wholly
+  // after the game caught up with a change of a host screen: it advances `host_serial` when a
+  // screen changes, sets `caught_up_serial` to it when the game's frame wait comes, and
+  // `presented_serial` when it has shown the second picture. At line 144 `frame_serial` becomes
+  // `caught_up_serial` when that equals `host_serial` (and `presented_serial`, while a second
+  // picture exists), else 0; each visible line takes `caught_up_serial` into `line_serials` when
+  // the three agree, else 0.
+  std::uint64_t host_serial = 0;
+  std::uint64_t caught_up_serial = 0;
+  std::uint64_t presented_serial = 0;
+  std::uint64_t frame_serial = 0;
+  std::array<std::uint64_t, kScreenHeight> line_serials{};
 
   // Sprite table latched at line 144 (128 entries: tile, attributes, y, x) and its length.
   std::array<std::uint8_t, 512> sprite_snapshot{};
@@ -284,7 +289,7 @@ class Display {
   // The display's part of the machine's timing steps and of its reset (display_state.cpp,
   // display_second.cpp).
   void display_vblank_save();   // line 144 before the interrupt: second-picture save
-  void display_vblank_latch();  // line 144 after the timer: line word, sprites
+  void display_vblank_latch();  // line 144 after the timer: frame serial, sprites
   void display_reset();         // reset: pictures, records, shadow RAM, palette_ram
   // Whether `display_vblank_save` saves the ports (the machine brings them up to date first).
   bool vblank_saves_ports() const { return second_ram != nullptr && second_live == 0; }

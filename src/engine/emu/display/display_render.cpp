@@ -34,8 +34,8 @@ void copy_capture_line(const FrameLayers& from, FrameLayers& to, int line) {
 void Display::render_line(int line) {
   if (line < 0 || line >= kScreenHeight) return;
 
-  line_words[static_cast<std::size_t>(line)] =
-      (line_word_a == line_word_b && line_word_b == line_word_latch) ? line_word_b : 0;
+  line_serials[static_cast<std::size_t>(line)] =
+      (host_serial == caught_up_serial && caught_up_serial == frame_serial) ? caught_up_serial : 0;
 
   render_pass(line, machine_.ram, framebuffer.data(), sprite_snapshot.data(), false);
 

@@ -25,9 +25,9 @@ std::unique_ptr<Display::PassCaches, Display::PassCachesDeleter> Display::make_p
 }
 
 void Display::display_vblank_latch() {
-  line_word_latch =
-      (line_word_a == line_word_b && (second_ram == nullptr || line_word_c == line_word_b))
-          ? line_word_b
+  frame_serial =
+      (host_serial == caught_up_serial && (second_ram == nullptr || presented_serial == caught_up_serial))
+          ? caught_up_serial
           : 0;
   latch_sprites();
 }

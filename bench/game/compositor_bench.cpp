@@ -1,0 +1,72 @@
+// The host picture compositor's `picture_impl` for one colour variant, in its three states.
+
+#include <benchmark/benchmark.h>
+
+#include "game/runtime/machine.h"
+#include "game/runtime/session.h"
+#include "game/ui/compositor/host_picture.h"
+#include "ui_screen.h"
+
+namespace tamrok::bench {
+namespace {
+
+// An owner that draws a tabbed window over the machine's picture, as the inventory does.
+class TabbedScreen final : public game::HostScreen {
+ public:
+  Picture picture(emu::Wsc& wsc, emu::ColorMode mode, bool gb) override {
+    Picture out = wsc.framebuffer_rgb(mode, gb, false, false);
+    game::Chrome chrome(wsc, out, mode, gb);
+    chrome.tabbed_window(0, 0, 224, 127, 16, 64, 0);
+    chrome.text(U"Items", 8, 3, game::Chrome::Ink::text);
+    return out;
+  }
+  bool up() const override { return true; }
+};
+
+struct Compositor {
+  Screen screen;
+  TabbedScreen owner;
+  game::HostPicture host;
+  Compositor() {
+    game::HostPicture::Screens screens;
+    screens.inventory = &owner;
+    host.install(*screen.wsc, screens);
+  }
+  void emit(game::hooks::Event event, int a) {
+    game::Machine m = game::Machine::of(*screen.wsc);
+    game::Session::of(*screen.wsc).registry.emit(event, m, {a, 0, 0});
+  }
+  void run(benchmark::State& state) {
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(host.picture_impl(*screen.wsc, emu::kColorPlain, false, false,
+                                                 nullptr));
+    }
+  }
+};
+
+void BM_PictureComposed(benchmark::State& state) {
+  Compositor c;
+  c.run(state);
+}
+BENCHMARK(BM_PictureComposed)->Unit(benchmark::kMicrosecond);
+
+void BM_PictureRetained(benchmark::State& state) {
+  Compositor c;
+  c.host.picture(*c.screen.wsc, emu::kColorPlain, false, false);
+  c.emit(game::hooks::Event::inventory_tab, 1);  // armed; the frame is no longer consistent
+  c.run(state);
+}
+BENCHMARK(BM_PictureRetained)->Unit(benchmark::kMicrosecond);
+
+void BM_PictureRetainedFaded(benchmark::State& state) {
+  Compositor c;
+  c.host.picture(*c.screen.wsc, emu::kColorPlain, false, false);
+  c.emit(game::hooks::Event::frame_wait, 3);  // a fade begins at brightness 15 (palette 15) ...
+  c.emit(game::hooks::Event::inventory_tab, 1);
+  for (int at = 0xFE00; at < 0x10000; ++at) c.screen.wsc->ram[at] &= 0x77;  // ... now 7
+  c.run(state);
+}
+BENCHMARK(BM_PictureRetainedFaded)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tamrok::bench

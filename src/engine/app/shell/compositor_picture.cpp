@@ -1,0 +1,70 @@
+#include "app/shell/compositor_picture.h"
+
+#include <utility>
+
+#include "app/shell/machine_glue.h"
+#include "emu/wsc/wsc.h"
+
+namespace tamrok::app {
+
+CompositorPicture::CompositorPicture(emu::Wsc& machine, game::HostPicture::Screens screens,
+                                     std::function<bool()> enhanced)
+    : machine_(machine), enhanced_(std::move(enhanced)) {
+  // Replaced by the scene observer's predicate when it lands.
+  host_.entry_wipe = [](emu::Wsc& wsc) { return presented_battle_entry_wipe(wsc); };
+  host_.install(machine, screens);
+}
+
+void CompositorPicture::step() { host_.frame(machine_); }
+
+void CompositorPicture::picture(int layer, std::vector<std::uint32_t>& out) {
+  const bool gb = layer == 1;
+  if (!enhanced_ || !enhanced_()) {
+    // The handheld's own picture; no host records stand over it.
+    if (!gb && !records_clear_) {
+      game::clear_records(mask_, fill_, text_);
+      records_clear_ = true;
+    }
+    out = machine_.framebuffer_rgb(emu::kColorPlain, gb, false, false);
+    return;
+  }
+  if (!gb) records_clear_ = false;
+  // Each row is composed at most once per machine frame, however often it is asked for.
+  if (record_frame_ != machine_.frame_counter) {
+    record_frame_ = machine_.frame_counter;
+    record_.fill(false);
+  }
+  // The main picture's records are this frame's: the sinks take them while it is composed and
+  // are detached again before the second picture is asked for.
+  if (!gb) game::clear_records(mask_, fill_, text_);
+  machine_.host_mask = gb ? nullptr : mask_.data();
+  machine_.host_fill = gb ? nullptr : &fill_;
+  machine_.host_text = gb ? nullptr : &text_;
+  out = host_.picture_impl(machine_, emu::kColorPlain, gb, false, &record_);
+  machine_.host_mask = nullptr;
+  machine_.host_fill = nullptr;
+  machine_.host_text = nullptr;
+}
+
+bool CompositorPicture::held() const {
+  return host_.showing_retained() && host_.fade_reference() == 0;
+}
+
+bool CompositorPicture::battle_screen_up() const {
+  return host_.screen_owns(game::HostPicture::kBattle);
+}
+
+bool CompositorPicture::dialogue_open() const {
+  return host_.screen_owns(game::HostPicture::kDialogue);
+}
+
+bool CompositorPicture::host_owns() const {
+  if (host_.native_full_screen(machine_)) return true;
+  const bool service_owns = host_.screen_owns(game::HostPicture::kService) &&
+                            host_.last_owner() == game::HostPicture::kService;
+  const int owner = host_.last_owner();
+  return !service_owns && owner > game::HostPicture::kBattle &&
+         owner != game::HostPicture::kDialogue;
+}
+
+}  // namespace tamrok::app

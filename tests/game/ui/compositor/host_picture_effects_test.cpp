@@ -1,0 +1,195 @@
+// The host picture following the game's palette fades, per-line warp and battle scenery.
+
+#include <gtest/gtest.h>
+
+#include "game/ui/compositor/compositor_rig.h"
+#include "game/ui/compositor/host_picture.h"
+
+namespace tamrok::test {
+namespace {
+
+using game::HostPicture;
+using game::hooks::Event;
+
+constexpr std::size_t kPixels = emu::kScreenPixels;
+
+TEST(HostPictureFade, ScalesThePictureAndEveryLayerColourByBrightness) {
+  CompositorRig rig;
+  rig.inventory().is_up = true;
+  rig.picture();
+  rig.emit(Event::frame_wait, 3);
+  ASSERT_EQ(rig.host.fade_reference(), 15);
+
+  rig.fill.windows = {{0, 8, 0xFFFFFF, 0xFF0000, 90}};
+  rig.fill.colour[5] = 0x00FFFF;
+  rig.fill.backing[5] = 0xFF;
+  rig.fill.owner[5] = 7;
+  rig.text.pixels[3] = {emu::UiText::kInk, 0xFFFFFF, 0xFF00FF, true, 0xFFFFFF, 0, false};
+  rig.text.bars.pixels[4].colour = 0xFFFFFF;
+  rig.text.bars.pixels[4].under = 0xFF;
+  rig.text.corners = {{1, 2, false, 0, 8, 0xFF, 0xFF00, 0xFF0000, 0xFFFFFF, 0xFF00FF}};
+  const HostPicture::Picture white(kPixels, 0xAAFFFFFF);
+
+  EXPECT_EQ(rig.host.fade_picture(*rig.wsc, white, true), white) << "at the reference";
+  rig.palette_level(7);
+  EXPECT_EQ(rig.host.fade_picture(*rig.wsc, white, false), white) << "not asked to fade";
+  const HostPicture::Picture faded = rig.host.fade_picture(*rig.wsc, white, true);
+  EXPECT_EQ(faded[0], 0xAA777777u) << "255 × 7 ÷ 15 = 119; the top byte stays";
+  EXPECT_EQ(faded[kPixels - 1], 0xAA777777u);
+  EXPECT_EQ(rig.fill.windows[0].top_colour, 0x777777u);
+  EXPECT_EQ(rig.fill.windows[0].bottom_colour, 0x770000u);
+  EXPECT_EQ(rig.fill.colour[5], 0x007777u);
+  EXPECT_EQ(rig.fill.backing[5], 0x77u);
+  EXPECT_EQ(rig.fill.owner[5], 7u) << "the owner plane is not a colour";
+  EXPECT_EQ(rig.text.pixels[3].colour, 0x777777u);
+  EXPECT_EQ(rig.text.pixels[3].under, 0x770077u);
+  EXPECT_EQ(rig.text.pixels[3].shadow_colour, 0x777777u);
+  EXPECT_EQ(rig.text.bars.pixels[4].colour, 0x777777u);
+  EXPECT_EQ(rig.text.bars.pixels[4].under, 0x77u);
+  const emu::UiText::Corner& corner = rig.text.corners[0];
+  EXPECT_EQ(corner.top_colour, 0x77u);
+  EXPECT_EQ(corner.bottom_colour, 0x7700u);
+  EXPECT_EQ(corner.outline_colour, 0x770000u);
+  EXPECT_EQ(corner.bevel_colour, 0x777777u);
+  EXPECT_EQ(corner.inner_bevel_colour, 0x770077u);
+
+  // The fade's end releases the reference once the palette is back.
+  rig.emit(Event::frame_wait, 4);
+  rig.host.frame(*rig.wsc);
+  EXPECT_EQ(rig.host.fade_reference(), 15);
+  rig.palette_level(15);
+  rig.host.frame(*rig.wsc);
+  EXPECT_EQ(rig.host.fade_reference(), 0);
+}
+
+TEST(HostPictureFade, ReferenceIsTakenOnlyWhileAHostScreenShows) {
+  CompositorRig rig;
+  rig.emit(Event::frame_wait, 3);
+  EXPECT_EQ(rig.host.fade_reference(), 0) << "nothing host-drawn on screen";
+  EXPECT_EQ(rig.host.fade_nesting(), 1);
+  rig.emit(Event::frame_wait, 4);
+  rig.inventory().is_up = true;
+  rig.palette_level(0);
+  rig.emit(Event::frame_wait, 3);
+  EXPECT_EQ(rig.host.fade_reference(), 1) << "a black palette records 1";
+  rig.emit(Event::frame_wait, 3);
+  rig.emit(Event::frame_wait, 4);
+  EXPECT_EQ(rig.host.fade_nesting(), 1);
+}
+
+TEST(HostPictureWarp, ShiftsTheLineAndItsRecords) {
+  CompositorRig rig;
+  constexpr int kLine = 10;
+  constexpr std::size_t kStart = kLine * 224;
+  rig.wsc->ram[0xDCFE + kLine] = static_cast<std::uint8_t>(-3);
+  HostPicture::Picture picture(kPixels, 0);
+  for (int x = 0; x < 224; ++x) picture[kStart + x] = 0x100 + x;
+  rig.mask[kStart] = 255;
+  rig.fill.owner[kStart] = 1;
+  rig.fill.colour[kStart + 1] = 0xABC;
+  rig.fill.backing[kStart + 2] = 0xDEF;
+  rig.text.pixels[kStart].kind = emu::UiText::kInk;
+  rig.text.bars.pixels[kStart + 220].bar = 1;
+  rig.text.bars.rects = {{50, kLine, 20, 4, 1.0f}, {50, 11, 20, 4, 1.0f}};
+  rig.text.corners = {{40, kLine}, {40, 200}};
+  rig.wsc->ram[0xDCFE + 143] = 2;
+
+  rig.host.warp_picture(*rig.wsc, picture);
+  EXPECT_EQ(picture[kStart + 0], 0u);
+  EXPECT_EQ(picture[kStart + 2], 0u);
+  EXPECT_EQ(picture[kStart + 3], 0x100u);
+  EXPECT_EQ(picture[kStart + 223], 0x100u + 220);
+  EXPECT_EQ(picture[kStart + 224], 0u) << "the next line stays";
+  EXPECT_EQ(rig.mask[kStart], 0);
+  EXPECT_EQ(rig.mask[kStart + 3], 255);
+  EXPECT_EQ(rig.fill.owner[kStart + 3], 1u);
+  EXPECT_EQ(rig.fill.colour[kStart + 4], 0xABCu);
+  EXPECT_EQ(rig.fill.backing[kStart + 5], 0xDEFu);
+  EXPECT_EQ(rig.fill.owner[kStart], 0u);
+  EXPECT_EQ(rig.text.pixels[kStart + 3].kind, emu::UiText::kInk);
+  EXPECT_EQ(rig.text.pixels[kStart], emu::UiText::Pixel{}) << "vacated: the cleared state";
+  EXPECT_EQ(rig.text.bars.pixels[kStart + 223].bar, 1u);
+  EXPECT_EQ(rig.text.bars.pixels[kStart + 220].bar, 0u);
+  EXPECT_EQ(rig.text.bars.rects[0].x, 53);
+  EXPECT_EQ(rig.text.bars.rects[1].x, 50);
+  EXPECT_EQ(rig.text.corners[0].x, 43);
+  EXPECT_EQ(rig.text.corners[1].x, 38) << "below the picture: the last line's warp";
+
+  // Another size is left alone, and so are layers whose size differs from the picture's.
+  HostPicture::Picture small(100, 7);
+  rig.host.warp_picture(*rig.wsc, small);
+  EXPECT_EQ(small, HostPicture::Picture(100, 7));
+  rig.fill.colour.assign(10, 5);
+  HostPicture::Picture again(kPixels, 0);
+  rig.host.warp_picture(*rig.wsc, again);
+  EXPECT_EQ(rig.fill.colour, std::vector<std::uint32_t>(10, 5));
+  EXPECT_EQ(rig.mask[kStart + 6], 255) << "the mask moved again";
+}
+
+TEST(HostPictureWarp, FadeWarpsOnlyWhileADestinationWarpIsOpen) {
+  CompositorRig rig;
+  rig.wsc->ram[0xDCFE] = 1;
+  HostPicture::Picture picture(kPixels, 0);
+  picture[1] = 9;
+  EXPECT_EQ(rig.host.fade_picture(*rig.wsc, picture, true)[0], 0u);
+  rig.emit(Event::destination_warp, 1);
+  EXPECT_EQ(rig.host.fade_picture(*rig.wsc, picture, true)[0], 9u);
+  rig.emit(Event::destination_warp, 0);
+  rig.emit(Event::destination_warp, 0);
+  EXPECT_EQ(rig.host.warp_nesting(), 0) << "never below 0";
+}
+
+// A battle screen owning a machine whose layers are captured, its picture retained.
+struct BattleRig : CompositorRig {
+  BattleRig() {
+    wsc->capture_layers(true, false);
+    battle().is_up = true;
+    battle().live = true;
+    wsc->run_frame();
+    picture();
+    emit(Event::battle_start, 1);  // armed, and the frame is no longer consistent
+  }
+  static constexpr std::size_t kScenery = 3000;
+};
+
+TEST(HostPictureBattleScene, ColourOnlyChangeRefreshesTheScenery) {
+  BattleRig rig;
+  ASSERT_EQ(rig.host.row(0).raster.size(), kPixels);
+  const std::uint32_t old = rig.host.row(0).retained[BattleRig::kScenery];
+  rig.palette_level(9);
+  rig.wsc->run_frame();
+  const HostPicture::Picture shown = rig.picture();
+  EXPECT_NE(shown[BattleRig::kScenery], old);
+  EXPECT_EQ(shown[BattleRig::kScenery], 0x999999u);
+  EXPECT_EQ(shown[0], kScreenInk) << "the host screen's pixels stay";
+  EXPECT_FALSE(rig.host.showing_retained());
+}
+
+TEST(HostPictureBattleScene, StructuralChangeLeavesTheRetainedPicture) {
+  BattleRig rig;
+  const std::uint32_t old = rig.host.row(0).retained[BattleRig::kScenery];
+  rig.host.row(0).raster[BattleRig::kScenery + 10].tile ^= 1;
+  rig.palette_level(9);
+  rig.wsc->run_frame();
+  EXPECT_EQ(rig.picture()[BattleRig::kScenery], old);
+  EXPECT_TRUE(rig.host.showing_retained());
+
+  rig.battle().live = false;  // the game's palette is not live: nothing either
+  rig.host.row(0).raster[BattleRig::kScenery + 10].tile ^= 1;
+  EXPECT_EQ(rig.picture()[BattleRig::kScenery], old);
+}
+
+TEST(HostPictureBattleScene, OpenSweepComparesLinesOnlyAndTakesTheFullPicture) {
+  BattleRig rig;
+  rig.host.row(0).raster[BattleRig::kScenery + 10].tile ^= 1;  // not read during a sweep
+  rig.emit(Event::battle_raster_effect, 1);
+  rig.emit(Event::battle_raster_effect, 2);  // above 1: not a sweep
+  ASSERT_EQ(rig.host.sweep_nesting(), 1);
+  rig.palette_level(9);
+  rig.wsc->run_frame();
+  EXPECT_EQ(rig.picture()[BattleRig::kScenery], 0x999999u);
+  EXPECT_FALSE(rig.host.showing_retained());
+}
+
+}  // namespace
+}  // namespace tamrok::test
