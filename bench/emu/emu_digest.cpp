@@ -114,10 +114,21 @@ std::vector<std::uint8_t> load(const char* path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// The machine takes a ROM of a power-of-two size from 64 KiB up (its bank arithmetic masks
+// offsets with size - 1). Other files in the cartridges folder (the stand-in ROMs the routine
+// rig lays out itself) would be read past their end, and their digest would vary from run to
+// run, so they are left out, and said so.
+bool machine_image(const std::vector<std::uint8_t>& rom) {
+  return rom.size() >= 0x10000 && (rom.size() & (rom.size() - 1)) == 0;
+}
+
 int main(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "profile") {
     const std::vector<std::uint8_t> rom = load(argv[3]);
-    if (rom.empty()) return 1;
+    if (!machine_image(rom)) {
+      std::fprintf(stderr, "%s: not a cartridge image of a power-of-two size\n", argv[3]);
+      return 1;
+    }
     return profile(std::atoi(argv[2]), rom, argc >= 5 && std::string(argv[4]) == "count");
   }
   if (argc < 3) {
@@ -131,6 +142,10 @@ int main(int argc, char** argv) {
     if (rom.empty()) {
       std::fprintf(stderr, "%s: cannot read\n", argv[i]);
       return 1;
+    }
+    if (!machine_image(rom)) {
+      std::printf("skipped (%zu bytes: not a power-of-two image) %s\n", rom.size(), argv[i]);
+      continue;
     }
     for (int setup = 0; setup < kSetups; ++setup) {
       const std::uint64_t value = run(rom, static_cast<Setup>(setup), frames);

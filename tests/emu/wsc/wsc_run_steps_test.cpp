@@ -204,5 +204,71 @@ TEST(RunSteps, StoresInTheLoopKeepEveryEffectOfTheBus) {
   }
 }
 
+// A word read takes both bytes from one direct page only where neither its offset nor the page
+// ends between them. A program reads the three words that straddle such an end and stores them:
+// 0000:FFFF (the offset wraps to 0000:0000), linear 0x0FFFF (the high byte is battery RAM,
+// outside the RAM page), linear 0x2FFFF (the high byte is in segment 3, another bank) and
+// 2001:FFFF (the low byte in segment 3, the high byte back at 2001:0000 in segment 2). The loop
+// and a machine whose traced bus takes every byte through the map must store the same words.
+TEST(RunSteps, WordReadsAcrossAnOffsetOrPageEndTakeEachByteWhereItLies) {
+  constexpr std::size_t kCodeBank = 0x30000;  // segment 0xF000 with the bank port at reset
+  CartridgeImage image(0x40000);
+  image.put(0x0FFFF, {0x12});  // bank 0's last byte
+  image.put(0x10000, {0x34});  // bank 1's first byte
+  image.put(0x1000F, {0x9A});  // 2001:FFFF
+  image.put(0x00010, {0xBC});  // 2001:0000
+  image.put(kCodeBank, {
+                           0xFA,                          // cli
+                           0xB0, 0x00, 0xE6, 0xC2,        // segment 2 shows bank 0
+                           0xB0, 0x01, 0xE6, 0xC3,        // segment 3 shows bank 1
+                           0x31, 0xC0, 0x8E, 0xD8,        // ds = 0
+                           0xC6, 0x06, 0xFF, 0xFF, 0x56,  // mov byte [0xFFFF], 0x56
+                           0xC6, 0x06, 0x00, 0x00, 0x78,  // mov byte [0x0000], 0x78
+                           0xA1, 0xFF, 0xFF,              // mov ax, [0xFFFF]
+                           0xA3, 0x00, 0x01,              // mov [0x0100], ax
+                           0xB8, 0xF0, 0x0F, 0x8E, 0xD8,  // ds = 0x0FF0
+                           0xA1, 0xFF, 0x00,              // mov ax, [0x00FF]: linear 0x0FFFF
+                           0x89, 0xC3,                    // mov bx, ax
+                           0xB8, 0xF0, 0x2F, 0x8E, 0xD8,  // ds = 0x2FF0
+                           0xA1, 0xFF, 0x00,              // mov ax, [0x00FF]: linear 0x2FFFF
+                           0x89, 0xC1,                    // mov cx, ax
+                           0xB8, 0x01, 0x20, 0x8E, 0xD8,  // ds = 0x2001
+                           0xA1, 0xFF, 0xFF,              // mov ax, [0xFFFF]: linear 0x3000F
+                           0x89, 0xC2,                    // mov dx, ax
+                           0x31, 0xC0, 0x8E, 0xD8,        // ds = 0
+                           0x89, 0x1E, 0x02, 0x01,        // mov [0x0102], bx
+                           0x89, 0x0E, 0x04, 0x01,        // mov [0x0104], cx
+                           0x89, 0x16, 0x06, 0x01,        // mov [0x0106], dx
+                           0xEB, 0xFE,                    // jmp $
+                       });
+  image.footer(0xF000, 0);
+  Wsc looped(image.bytes(), 0x8000);
+  Wsc traced(image.bytes(), 0x8000);
+  traced.bus_trace = [](char, std::uint32_t) {};
+  for (Wsc* wsc : {&looped, &traced}) {
+    wsc->out8(0x60, static_cast<std::uint8_t>(wsc->ports[0x60] | 0x80));
+    wsc->run_frame();
+  }
+  const auto word = [](const Wsc& wsc, std::uint16_t at) {
+    return static_cast<unsigned>(wsc.ram[at] | wsc.ram[at + 1] << 8);
+  };
+  const unsigned battery_high = looped.peek8(0x10000);
+  const struct {
+    const char* what;
+    std::uint16_t at;
+    unsigned expected;
+  } reads[] = {
+      {"0000:FFFF", 0x0100, 0x7856},
+      {"linear 0x0FFFF", 0x0102, 0x56 | battery_high << 8},
+      {"linear 0x2FFFF", 0x0104, 0x3412},
+      {"2001:FFFF", 0x0106, 0xBC9A},
+  };
+  for (const auto& read : reads) {
+    EXPECT_EQ(word(looped, read.at), read.expected) << read.what << " in the loop";
+    EXPECT_EQ(word(traced, read.at), read.expected) << read.what << " through the map";
+  }
+  EXPECT_EQ(describe(looped), describe(traced));
+}
+
 }  // namespace
 }  // namespace tamrok::test

@@ -238,7 +238,7 @@ class V30MZ : public V30MZRegisters {
       &V30MZRegisters::es, &V30MZRegisters::cs, &V30MZRegisters::ss, &V30MZRegisters::ds};
 
   // Opcode families (the dispatch in `execute` calls these; the ALU forms with a register or an
-  // immediate and the MOV forms are one copy per opcode, in v30mz_forms.h).
+  // immediate, the MOV forms and the loops are one copy per opcode, in v30mz_forms.h).
   void op_alu_acc(std::uint8_t op);
   void op_test(std::uint8_t op);
   void op_xchg(std::uint8_t op);
@@ -257,7 +257,6 @@ class V30MZ : public V30MZRegisters {
   void op_group5();
   void op_word_group(int operation);  // 0xFF's forms, also reached through 0xFE /2-/6
   void op_jcc(bool taken);
-  void op_loop(std::uint8_t op);
   void op_call_far_imm();
   void op_ret(std::uint8_t op);
   void op_int(std::uint8_t op);

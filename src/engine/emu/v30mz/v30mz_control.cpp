@@ -14,25 +14,6 @@ void V30MZ::op_jcc(bool taken) {
   }
 }
 
-void V30MZ::op_loop(std::uint8_t op) {
-  const auto rel = static_cast<std::int8_t>(fetch8());
-  bool taken = false;
-  if (op == 0xE3) {  // JCXZ
-    taken = cx == 0;
-    base_cycles += taken ? 4 : 1;
-  } else {
-    cx = static_cast<std::uint16_t>(cx - 1);
-    taken = cx != 0;
-    if (op == 0xE2) {
-      base_cycles += taken ? 5 : 2;
-    } else {
-      taken = taken && flag(kZF) == (op == 0xE1);  // LOOPZ needs ZF, LOOPNZ its absence
-      base_cycles += taken ? 6 : 3;
-    }
-  }
-  if (taken) ip = static_cast<std::uint16_t>(ip + rel);
-}
-
 void V30MZ::op_call_far_imm() {
   const std::uint16_t offset = fetch16();
   const std::uint16_t segment = fetch16();

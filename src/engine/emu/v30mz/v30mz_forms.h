@@ -1,10 +1,10 @@
 #pragma once
 
 // The most frequent operand forms of the V30MZ, one copy per opcode (internal to the CPU): ALU
-// operations of a modrm operand with a register or an immediate, and MOV between a register and
-// a modrm operand. With the opcode known when the copy is compiled, its width and direction (and
-// for the register forms its operation) cost nothing at run time; the dispatch in v30mz_step.h
-// names the copy for each opcode.
+// operations of a modrm operand with a register or an immediate, MOV between a register and a
+// modrm operand, and the counted loops. With the opcode known when the copy is compiled, its
+// width and direction (and for the register forms its operation) cost nothing at run time; the
+// dispatch in v30mz_step.h names the copy for each opcode.
 
 #include <cstdint>
 
@@ -107,6 +107,30 @@ template <int kOp>
     cpu.set_reg16(reg, cpu.rm16());
   }
   cpu.base_cycles += 1;
+}
+
+// LOOPNZ (0xE0), LOOPZ (0xE1), LOOP (0xE2) and JCXZ (0xE3): a byte displacement taken on CX.
+// Counted loops run most of a program's steps, so each has its own copy.
+template <int kOp>
+[[gnu::always_inline]] inline void loop(V30MZ& cpu) {
+  static_assert(kOp >= 0xE0 && kOp <= 0xE3);
+  const auto rel = static_cast<std::int8_t>(cpu.fetch8());
+  bool taken = false;
+  if constexpr (kOp == 0xE3) {
+    taken = cpu.cx == 0;
+    cpu.base_cycles += taken ? 4 : 1;
+  } else {
+    cpu.cx = static_cast<std::uint16_t>(cpu.cx - 1);
+    taken = cpu.cx != 0;
+    if constexpr (kOp == 0xE2) {
+      cpu.base_cycles += taken ? 5 : 2;
+    } else {
+      // LOOPZ needs ZF, LOOPNZ its absence
+      taken = taken && cpu.flag(V30MZ::kZF) == (kOp == 0xE1);
+      cpu.base_cycles += taken ? 6 : 3;
+    }
+  }
+  if (taken) cpu.ip = static_cast<std::uint16_t>(cpu.ip + rel);
 }
 
 }  // namespace tamrok::emu::v30mz

@@ -147,6 +147,15 @@ inline void V30MZ::wr8(std::uint16_t segment, std::uint16_t offset, std::uint8_t
 inline std::uint16_t V30MZ::rd16(std::uint16_t segment, std::uint16_t offset) {
   const std::uint32_t address = linear(segment, offset);
   count_word(address, false);
+  // Both bytes from one direct page unless the offset or the page ends between them.
+  if (read_pages != nullptr && (address & 0xFFFF) != 0xFFFF && offset != 0xFFFF) {
+    if (const std::uint8_t* page = (*read_pages)[address >> 16]) [[likely]] {
+      const std::uint8_t* bytes = page + (address & 0xFFFF);
+      assert(bytes[0] == bus->peek8(address) && bytes[1] == bus->peek8(address + 1) &&
+             "stale direct read page");
+      return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+    }
+  }
   const std::uint8_t low = read_byte(address);
   const std::uint8_t high = read_byte(linear(segment, static_cast<std::uint16_t>(offset + 1)));
   return static_cast<std::uint16_t>(low | (high << 8));

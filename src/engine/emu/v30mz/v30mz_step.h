@@ -190,7 +190,10 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
     case 0xD7: op_xlat(); break;
     case 0xD8: case 0xD9: case 0xDA: case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF:
       op_escape(); break;
-    case 0xE0: case 0xE1: case 0xE2: case 0xE3: op_loop(op); break;
+    case 0xE0: v30mz::loop<0xE0>(*this); break;  // LOOPNZ
+    case 0xE1: v30mz::loop<0xE1>(*this); break;  // LOOPZ
+    case 0xE2: v30mz::loop<0xE2>(*this); break;  // LOOP
+    case 0xE3: v30mz::loop<0xE3>(*this); break;  // JCXZ
     case 0xE4: case 0xE5: case 0xE6: case 0xE7: case 0xEC: case 0xED: case 0xEE: case 0xEF:
       op_port(op); break;
     case 0xE8: {
@@ -287,21 +290,23 @@ template <bool kInLoop>
   const bool jumped = next != end;
 
   const int extra = v30mz::internal_cycles_for_class(*this, jumped, prefix_class) + misaligned;
-  // The bus is free during internal cycles: each one prefetches a word while the queue holds
-  // no more than 6 bytes past the instruction.
-  const std::uint32_t ahead = queue_fill - end;
-  if (ahead <= 6) {
-    const int room = static_cast<int>((6 - ahead) / 2 + 1);
-    queue_fill += 2 * static_cast<std::uint32_t>(extra < room ? extra : room);
-  }
   int refill = 0;
   if (jumped) {
-    queue_fill = next & ~1u;
+    queue_fill = (next & ~1u) + 2;
     refill = 1;
-  } else if (queue_fill <= next) {
-    refill = 1;
+  } else {
+    // The bus is free during internal cycles: each one prefetches a word while the queue holds
+    // no more than 6 bytes past the instruction.
+    const std::uint32_t ahead = queue_fill - end;
+    if (ahead <= 6) {
+      const int room = static_cast<int>((6 - ahead) / 2 + 1);
+      queue_fill += 2 * static_cast<std::uint32_t>(extra < room ? extra : room);
+    }
+    if (queue_fill <= next) {
+      queue_fill += 2;
+      refill = 1;
+    }
   }
-  if (refill) queue_fill += 2;
 
   const int total = penalty + mem_cycles + extra + refill;
   expected_fetch = next;
