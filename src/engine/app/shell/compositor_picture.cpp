@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/shell/machine_glue.h"
+#include "game/scene/scene_observer.h"
 #include "emu/wsc/wsc.h"
 
 namespace tamrok::app {
@@ -10,8 +10,8 @@ namespace tamrok::app {
 CompositorPicture::CompositorPicture(emu::Wsc& machine, game::HostPicture::Screens screens,
                                      std::function<bool()> enhanced)
     : machine_(machine), enhanced_(std::move(enhanced)) {
-  // Replaced by the scene observer's predicate when it lands.
-  host_.entry_wipe = [](emu::Wsc& wsc) { return presented_battle_entry_wipe(wsc); };
+  // The wipe as the machine being composed runs it (the presented machine's is the frame step's).
+  host_.entry_wipe = [](emu::Wsc& wsc) { return game::battle_entry_wipe(wsc); };
   host_.install(machine, screens);
 }
 
