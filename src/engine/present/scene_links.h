@@ -68,6 +68,9 @@ class HostPicture {
   virtual bool host_owns() const { return false; }
   virtual bool upper_ui_owned() const { return false; }
   virtual bool dialogue_open() const { return false; }
+  // A fresh presentation (a fixture's batch row): nothing composed for an earlier picture of the
+  // same machine frame is reused.
+  virtual void forget() {}
 };
 
 // What the world view's frame step reads besides the handheld and the scene.

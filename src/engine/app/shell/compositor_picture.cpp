@@ -46,6 +46,11 @@ void CompositorPicture::picture(int layer, std::vector<std::uint32_t>& out) {
   machine_.host_text = nullptr;
 }
 
+void CompositorPicture::forget() {
+  record_frame_ = ~std::uint64_t{0};
+  record_.fill(false);
+}
+
 bool CompositorPicture::held() const {
   return host_.showing_retained() && host_.fade_reference() == 0;
 }

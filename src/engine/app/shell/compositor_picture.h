@@ -38,6 +38,8 @@ class CompositorPicture final : public HostPicture {
   bool upper_ui_owned() const override { return dialogue_open() || battle_screen_up(); }
   bool dialogue_open() const override;
 
+  // The rows composed for this machine frame are composed again when next asked for.
+  void forget() override;
   game::HostPicture& compositor() { return host_; }
   // The records of the last main picture, for the high-resolution menu passes.
   const emu::UiText& text() const { return text_; }
