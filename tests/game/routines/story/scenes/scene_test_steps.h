@@ -21,25 +21,11 @@
 namespace tamrok::test::scene_steps {
 
 using scene_motion_world::put16;
-using Prepare = std::function<void(emu::Wsc&)>;
-
-inline Prepare all(std::initializer_list<Prepare> parts) {
-  return [parts = std::vector<Prepare>(parts)](emu::Wsc& wsc) {
-    for (const Prepare& part : parts) part(wsc);
-  };
-}
-
-inline Prepare ram8(std::uint16_t at, std::uint8_t value) {
-  return [=](emu::Wsc& wsc) { wsc.ram[at] = value; };
-}
-
-inline Prepare ram16(std::uint16_t at, std::uint16_t value) {
-  return [=](emu::Wsc& wsc) { put16(wsc, at, value); };
-}
-
-inline Prepare view(std::uint16_t x, std::uint16_t y) {
-  return all({ram16(0xD59D, x), ram16(0xD59F, y)});
-}
+using scene_world::all;
+using scene_world::Prepare;
+using scene_world::ram16;
+using scene_world::ram8;
+using scene_world::view;
 
 struct Effect {
   std::string what;
