@@ -43,22 +43,6 @@
 %define SPARKLE          0x02CC
 %define DARKEN_EFFECT    0x0555
 
-; LOAD tiles, first, count, palette, slot, set: bank 0xF1 at 0x2000, the tiles, then one palette.
-%macro LOAD 6
-    mov al, 0xF1
-    out 0xC2, al
-    mov ax, 0x2000
-    mov ds, ax
-    mov si, %1
-    mov ax, %2
-    mov cx, %3
-    call COPY_TILES
-    mov si, %4
-    mov ax, %5
-    mov cx, 1
-    mov di, %6
-    call COPY_PALETTES
-%endmacro
 
 ; SCREEN position, view word, byte destination: AX = position - view, its low byte stored.
 %macro SCREEN 3
@@ -96,6 +80,12 @@
     mov cx, 1
     mov di, %6
     call COPY_PALETTES
+%endmacro
+
+; LOAD tiles, first, count, palette, slot, set: bank 0xF1 at 0x2000, the tiles, then one palette.
+%macro LOAD 6
+    MAP 0xF1
+    COPY %1, %2, %3, %4, %5, %6
 %endmacro
 
 ; STEPS routine, first, count, times, beat (0 VBlank, 1 VBlank and keys, 2 field frame), pause:
