@@ -60,26 +60,27 @@ TEST_F(GfxSwapOnMachine, SwitchingMakesAFreshShadowWithTheLevelsOptions) {
   EXPECT_TRUE(wsc_.palette_swaps.empty());
   EXPECT_EQ(wsc_.grey_high_palettes, 1) << "sprite palettes in the Game Boy greys";
   EXPECT_EQ(wsc_.floor_palette, 6) << "the field's grey palette";
-  EXPECT_EQ(Session::of(wsc_).registry.size(), 11);
+  // The eleven battle and field handlers and the intro captions' scene handler.
+  EXPECT_EQ(Session::of(wsc_).registry.size(), 12);
   EXPECT_EQ(swap.hooked_wsc, &wsc_);
 
   wsc_.shadow_write8(0x4321, 0x99);
   swap.set_enabled(wsc_, true);
   EXPECT_EQ(wsc_.second_ram[0x4321], 0x99) << "a second switch-on changes nothing";
-  EXPECT_EQ(Session::of(wsc_).registry.size(), 11) << "subscribed once";
+  EXPECT_EQ(Session::of(wsc_).registry.size(), 12) << "subscribed once";
 
   swap.set_enabled(wsc_, false);
   EXPECT_EQ(wsc_.second_ram, nullptr);
   EXPECT_EQ(wsc_.grey_high_palettes, 0);
   EXPECT_EQ(wsc_.floor_palette, -1);
-  EXPECT_EQ(Session::of(wsc_).registry.size(), 11) << "the handlers stay";
+  EXPECT_EQ(Session::of(wsc_).registry.size(), 12) << "the handlers stay";
   EXPECT_NE(Session::of(wsc_).machine_hooks.field_cell_hook, nullptr) << "the hooks stay";
 
   swap.set_enabled(wsc_, true);
   ASSERT_NE(wsc_.second_ram, nullptr);
   EXPECT_EQ(wsc_.second_ram[0x4321], 0x5A) << "a fresh shadow follows the game's RAM";
   EXPECT_EQ(wsc_.second_ram[emu::Wsc::kSecondOwner + 0x4321], 0) << "nothing owned";
-  EXPECT_EQ(Session::of(wsc_).registry.size(), 11);
+  EXPECT_EQ(Session::of(wsc_).registry.size(), 12);
 }
 
 // What the handlers touch, on the swap and on the machine's second picture.
@@ -210,7 +211,7 @@ TEST_F(GfxSwapOnMachine, HandlersFollowTheBattleAndTheField) {
        {0x3B0000, 2, 9},
        true,
        0,
-       [](Seen& s) { s.rom = 0x3B0000, s.shake.clear(), s.held = true; }},
+       [](Seen& s) { s.rom = 0x3B0000, s.number = 0, s.shake.clear(), s.held = true; }},
       {"its animation ends",
        Event::battle_animation_end,
        {static_cast<int>(kAnimation)},

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/resources/game_resources.h"
@@ -42,9 +43,10 @@ class SwapArtTarget final : public GbArtTarget {
                     const std::string& types, std::string* error) override {
     return swap_.add_monsters(png, pics, types, error);
   }
-  // The battle effects are decoded with the battle-effect drawing, which is not built yet: the
-  // files are not kept meanwhile.
-  void preload_battle_effects(TmzContent) override {}
+  // Decoded on a task of the swap's own; the first battle animation waits for it if need be.
+  void preload_battle_effects(TmzContent files) override {
+    swap_.preload_battle_effects(std::move(files));
+  }
   bool add_title(const std::vector<std::uint8_t>& png, std::string* error) override {
     return swap_.add_title(png, error);
   }

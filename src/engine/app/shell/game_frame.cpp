@@ -314,8 +314,10 @@ void GameFrame::run_game_frame(bool audio) {
     held_after_splash &= held;
     const std::uint16_t effective = held & static_cast<std::uint16_t>(~held_after_splash);
     if (links_.movie != nullptr) links_.movie->record(game_frame, effective);
-    // Game Boy intro: GbIntro::keys filters the buttons.
-    machine.keys = effective;
+    // The Game Boy intro captions see every step's buttons, to show a page whole on a press.
+    const bool gb_level = links_.fidelity != nullptr && links_.fidelity->graphics_level == 0;
+    machine.keys = gfx_swap != nullptr ? gfx_swap->intro.keys(machine, effective, gb_level)
+                                       : effective;
     // language: apply a pending language change unless translated dialogue is in progress.
     if (language_step) language_step(machine);
     if (game_options_enabled && links_.settings != nullptr) {

@@ -127,6 +127,7 @@ void GfxSwap::paint_portrait(Machine& m, int slot, std::uint16_t position) {
   p.active = true;
   in_battle = true;
   battlefield_painted = true;
+  shadow_battlefield(wsc);
 }
 
 void GfxSwap::release_portrait(emu::Wsc& wsc, int slot) {
@@ -149,6 +150,7 @@ void GfxSwap::dissolve_step(Machine& m, int slot, int value) {
       m.rd8(kColourSegment, static_cast<std::uint16_t>(value - kDissolveMasks));
   for (std::uint8_t& byte : p.tiles) byte &= mask;
   gb::own_bytes(*m.wsc, portrait_tile_address(slot), p.tiles.data(), p.tiles.size());
+  shadow_battlefield(*m.wsc);
 }
 
 void GfxSwap::shadow_portraits(Machine& m) {

@@ -13,12 +13,15 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "emu/display/display.h"
+#include "game/gb/gb_battle_effects.h"
+#include "game/gb/gb_intro.h"
 #include "game/runtime/hooks.h"
 
 namespace tamrok::emu {
@@ -225,6 +228,33 @@ class GfxSwap {
   void release_icon(emu::Wsc& wsc, int slot);
   void dissolve_step(Machine& m, int slot, int value);
 
+  // ---- Battle effects (gb_battle_effects.cpp).
+  // Takes the "gb/effect_" files and decodes them on a task of their own; returns at once.
+  void preload_battle_effects(Files files);
+  // Decodes the effect tables and sheets read through `reader`. False with *error (when given)
+  // on failure; false with no message, nothing changed, when either table is absent.
+  bool load_battle_effects(const Reader& reader, std::string* error);
+  // Waits for the background decoding when it is still running.
+  void wait_battle_effects();
+  // A battle animation starts: {animation ROM address, palette byte, action item}.
+  void begin_battle_effect(Machine& m, const hooks::Args& args);
+  // Composes the battlefield picture from the portraits and plays the running effect over it.
+  void shadow_battlefield(emu::Wsc& wsc);
+  void apply_battle_effect(emu::Wsc& wsc);
+
+  std::future<void> effects_ready;
+  std::map<int, GbBattleEffect> battle_effects;
+  std::array<std::int32_t, 256> action_effect{};
+  // Bit 7: the action plays a Game Boy effect; bit 6: its sprite layer covers every portrait.
+  std::array<std::int32_t, 256> action_flags{};
+  std::int32_t effect_target = 0;  // RAM 0xDC00 when the effect began
+  std::int32_t effect_action = 0;
+  std::int32_t effect_frames = 1;  // handheld frames the effect is spread over
+  std::uint64_t effect_start = 0;  // the handheld's frame counter when it began
+
+  // ---- Intro captions (gb_intro.cpp).
+  GbIntro intro;
+
   // ---- State of the swap.
   bool enabled = false;
   emu::Wsc* hooked_wsc = nullptr;  // the machine the battle handlers are subscribed on
@@ -284,7 +314,7 @@ class GfxSwap {
   void on_field_display_saved(emu::Wsc& wsc, const hooks::Args& args);
   void on_main_routine(emu::Wsc& wsc);
   void on_battle_or_field_step(emu::Wsc& wsc);
-  void on_animation_start(emu::Wsc& wsc, const hooks::Args& args);
+  void on_animation_start(Machine& m, const hooks::Args& args);
   void on_party_hit_shake(emu::Wsc& wsc, const hooks::Args& args);
   // Forgets which bytes of the shadow were owned, since the shadow is gone or new.
   void forget_owned();

@@ -45,6 +45,8 @@ std::uint64_t generation_of(emu::Wsc& wsc) {
 }  // namespace
 
 GfxSwap::~GfxSwap() {
+  // The decoding task writes this instance's tables.
+  wait_battle_effects();
   if (active_ == this) {
     active_ = nullptr;
     clear_hooks();
@@ -115,6 +117,10 @@ void GfxSwap::set_enabled(emu::Wsc& wsc, bool on) {
   serve(wsc);
   install_hooks();
   install_battle_hooks(wsc);
+  intro.attach(wsc);
+  intro.draw_map = [this](int map, int x, int y, std::vector<std::uint16_t>& pixels, int top) {
+    draw_intro_map(map, x, y, pixels, top);
+  };
   frame(wsc);
 }
 
@@ -152,7 +158,7 @@ void GfxSwap::install_battle_hooks(emu::Wsc& wsc) {
   on(Event::battle_end, battle_or_field_step);
   on(Event::field_step, battle_or_field_step);
   on(Event::battle_animation_start,
-     [this](Machine& m, const Args& args) { on_animation_start(*m.wsc, args); });
+     [this](Machine& m, const Args& args) { on_animation_start(m, args); });
   on(Event::battle_animation_end, [this](Machine&, const Args& args) {
     if (effect_rom != static_cast<std::uint32_t>(args.a)) return;
     effect_rom = 0;
@@ -191,6 +197,7 @@ void GfxSwap::on_main_routine(emu::Wsc& wsc) {
   in_battle = false;
   effect_number = 0;
   battlefield_painted = false;
+  intro.reset(wsc);
   wsc.hold_second_picture(false);
   wsc.shutter_offsets.clear();
   drop_overlay(wsc);
@@ -204,11 +211,13 @@ void GfxSwap::on_battle_or_field_step(emu::Wsc& wsc) {
   drop_overlay(wsc);
 }
 
-void GfxSwap::on_animation_start(emu::Wsc& wsc, const Args& args) {
+void GfxSwap::on_animation_start(Machine& m, const Args& args) {
   if (!enabled) return;
+  emu::Wsc& wsc = *m.wsc;
   seen_generation = generation_of(wsc);
   effect_rom = static_cast<std::uint32_t>(args.a);
   wsc.shutter_offsets.clear();
+  begin_battle_effect(m, args);
   // The picture stays as it was while the animation plays over it.
   wsc.hold_second_picture(true);
 }
@@ -252,6 +261,8 @@ void GfxSwap::frame(emu::Wsc& wsc) {
   shadow_portraits(m);
   shadow_party_icons(m);
   update_palette_swaps(m);
+  shadow_battlefield(wsc);
+  intro.frame(wsc, true);
 }
 
 }  // namespace tamrok::game
