@@ -79,6 +79,10 @@ TEST_F(GbIntroPages, ACaptionFillsItsDurationButNeverTypesSlowerThanOneInTwoFram
     EXPECT_FALSE(intro().typing(wsc_));
     const int whole = black();
     EXPECT_GT(whole, before_last) << "the last letter shows at frame " << c.typed_by;
+    intro().skipped = true;
+    intro().frame(wsc_, true);
+    EXPECT_EQ(black(), whole) << "the whole page is typed by frame " << c.typed_by;
+    intro().skipped = false;
     at_frame(1000 + c.typed_by / 2);
     EXPECT_GT(black(), 0);
     EXPECT_LT(black(), before_last) << "half way, part of the page";
