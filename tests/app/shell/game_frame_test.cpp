@@ -166,6 +166,31 @@ TEST_F(GameFrameTest, TheGraphicsSwapRunsAfterEachStepWhileItHoldsArt) {
   EXPECT_GT(greyed, 0) << "the red balls are sprites";
 }
 
+// At the GB level the buttons pass the intro captions on their way to the game: a press shows
+// the caption being typed whole, and the game still sees the press; at another level it does not
+// touch the page.
+TEST_F(GameFrameTest, AtTheGbLevelAPressShowsTheCaptionWholeAndStillReachesTheGame) {
+  game::GfxSwap swap;
+  swap.corpse_loaded = true;
+  game->gfx_swap = &swap;
+  swap.set_enabled(*machine, true);
+  game::Session::of(*machine).text_table.host_texts["intro_caption_1"] = U"A tower rose.";
+  for (const bool gb : {false, true}) {
+    fidelity = gb ? Fidelity(FidelityMode::kGb, FidelityMode::kWsc)
+                  : Fidelity(FidelityMode::kWsc, FidelityMode::kWsc);
+    held = 0;
+    game->run_game_frame(false);
+    game::Machine m = game::Machine::of(*machine);
+    game::hooks::emit(game::hooks::Event::intro_scene, m, {3, 1, 400});
+    game->run_game_frame(false);
+    ASSERT_TRUE(swap.intro.typing(*machine));
+    held = emu::Wsc::kKeyA;
+    game->run_game_frame(false);
+    EXPECT_EQ(machine->keys, emu::Wsc::kKeyA) << "the game sees A";
+    EXPECT_EQ(swap.intro.skipped, gb) << (gb ? "GB" : "WSC");
+  }
+}
+
 TEST_F(GameFrameTest, TheLcdLookKeepsAGhostedPictureBelowTheEnhancedLevel) {
   config.set(*settings.screen_mode, 1);
   game->run_game_frame(false);

@@ -34,7 +34,8 @@ struct EffectFiles {
   EffectFiles(const std::string& actions, const std::string& rows) {
     if (!actions.empty()) files["gb/effect_actions.csv"] = bytes("action,effect,flags\n" + actions);
     if (!rows.empty()) {
-      files["gb/effect_rows.csv"] = bytes("effect,frame,first,last,dx,dy,fill,c0,c1,c2,c3\n" + rows);
+      files["gb/effect_rows.csv"] =
+          bytes("effect,frame,first,last,dx,dy,fill,c0,c1,c2,c3\n" + rows);
     }
   }
   GfxSwap::Reader reader() {
@@ -319,13 +320,13 @@ TEST_F(GbBattleEffects, RowRecordsMoveAndRecolourTheLines) {
   GbEffectFrame& f = swap_.battle_effects[1].frames[0];
   const auto identity = [] { return GbEffectRow{0, 0, -1, {0, 1, 2, 3}}; };
   for (GbEffectRow& r : f.rows) r = identity();
-  f.rows[0] = {0, 0, 3, {}};               // lines 0 and 1
-  f.rows[1] = {0, 0, 1, {}};               // line 2 (line 3 takes record 2)
-  f.rows[4] = {8, 0, -1, {1, 1, 2, 3}};    // lines 5 and 6: shifted left by 8
-  f.rows[8] = {0, -100, -1, {2, 0, 0, 0}}; // line 10: its source above the picture
-  f.rows[9] = {0, -4, -1, {0, 1, 2, 2}};   // line 12 takes line 8, black as dark grey
-  f.rows[62] = {0, 0, 1, {}};              // line 78
-  f.rows[63] = {0, 0, 2, {}};              // line 79
+  f.rows[0] = {0, 0, 3, {}};                // lines 0 and 1
+  f.rows[1] = {0, 0, 1, {}};                // line 2 (line 3 takes record 2)
+  f.rows[4] = {8, 0, -1, {1, 1, 2, 3}};     // lines 5 and 6: shifted left by 8
+  f.rows[8] = {0, -100, -1, {2, 0, 0, 0}};  // line 10: its source above the picture
+  f.rows[9] = {0, -4, -1, {0, 1, 2, 2}};    // line 12 takes line 8, black as dark grey
+  f.rows[62] = {0, 0, 1, {}};               // line 78
+  f.rows[63] = {0, 0, 2, {}};               // line 79
   announce();
   begin(kUnlisted, 1);
   struct Expect {
@@ -334,9 +335,9 @@ TEST_F(GbBattleEffects, RowRecordsMoveAndRecolourTheLines) {
     std::uint16_t word;
   };
   const std::vector<Expect> expected = {
-      {0, 0, 0x000},   {223, 1, 0x000}, {0, 2, 0xAAA},   {50, 3, 0xFFF},  {16, 4, 0x000},
-      {8, 5, 0x000},   {15, 5, 0x000},  {16, 5, 0xAAA},  {0, 5, 0xAAA},   {223, 5, 0xAAA},
-      {215, 5, 0xAAA}, {0, 10, 0x555},  {16, 10, 0x555}, {16, 12, 0x555}, {24, 12, 0xFFF},
+      {0, 0, 0x000},   {223, 1, 0x000},  {0, 2, 0xAAA},    {50, 3, 0xFFF},  {16, 4, 0x000},
+      {8, 5, 0x000},   {15, 5, 0x000},   {16, 5, 0xAAA},   {0, 5, 0xAAA},   {223, 5, 0xAAA},
+      {215, 5, 0xAAA}, {0, 10, 0x555},   {16, 10, 0x555},  {16, 12, 0x555}, {24, 12, 0xFFF},
       {16, 7, 0x000},  {100, 78, 0xAAA}, {100, 79, 0x555},
   };
   for (const Expect& e : expected) {
@@ -366,7 +367,7 @@ TEST_F(GbBattleEffects, TheSpriteLayerLandsOnItsPortraits) {
     std::array<bool, 3> drawn;
   };
   const std::vector<Case> cases = {
-      {0xC0, 0, {true, true, true}}, {0x80, 1, {false, true, false}},
+      {0xC0, 0, {true, true, true}},   {0x80, 1, {false, true, false}},
       {0x80, 2, {false, false, true}}, {0x80, 0, {true, false, false}},
       {0x80, 5, {true, false, false}},
   };

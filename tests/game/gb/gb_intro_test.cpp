@@ -24,7 +24,8 @@ constexpr std::uint16_t kStart = emu::Wsc::kKeyStart;
 // Ten lines of ten letters: a page of exactly 100 characters.
 std::u32string hundred_characters() {
   std::u32string text;
-  for (int line = 0; line < 10; ++line) text += (line == 0 ? U"" : U"{n}") + std::u32string(10, U'a');
+  for (int line = 0; line < 10; ++line)
+    text += (line == 0 ? U"" : U"{n}") + std::u32string(10, U'a');
   return text;
 }
 
@@ -104,7 +105,10 @@ TEST_F(GbIntroPages, APressShowsTheWholePageAndOnlyANewOne) {
   const std::vector<Case> cases = {
       {"a caption takes B", {3}, 0, {{kB, true, true}}},
       {"a caption takes Start", {3}, 0, {{kStart, true, true}}},
-      {"A held from the step before is no press", {3}, kA, {{kA, true, false}, {0, true, false}, {kA, true, true}}},
+      {"A held from the step before is no press",
+       {3},
+       kA,
+       {{kA, true, false}, {0, true, false}, {kA, true, true}}},
       {"not at the level", {3}, 0, {{kA, false, false}}},
       {"the prologue takes A only",
        {6, 7},
@@ -134,9 +138,9 @@ TEST_F(GbIntroPages, APressShowsTheWholePageAndOnlyANewOne) {
 TEST_F(GbIntroPages, TheFadeFollowsItsLevelOnTheNextPicture) {
   scene(6);
   EXPECT_EQ(pixel(0, 0), 0x000) << "the prologue starts faded out";
-  const std::vector<std::pair<int, std::uint16_t>> greys = {
-      {-7, 0x000}, {-6, 0x000}, {2, 0x000}, {3, 0x555}, {8, 0xAAA}, {12, 0xAAA}, {13, 0xFFF},
-      {40, 0xFFF}};
+  const std::vector<std::pair<int, std::uint16_t>> greys = {{-7, 0x000}, {-6, 0x000}, {2, 0x000},
+                                                            {3, 0x555},  {8, 0xAAA},  {12, 0xAAA},
+                                                            {13, 0xFFF}, {40, 0xFFF}};
   for (const auto& [level, grey] : greys) {
     wsc_.scene_picture.assign(224 * 144, 0x123);
     scene(10, level);
@@ -149,8 +153,7 @@ TEST_F(GbIntroPages, TheFadeFollowsItsLevelOnTheNextPicture) {
 }
 
 TEST_F(GbIntroPages, ThePrologueTurnsToItsSecondPage) {
-  EXPECT_EQ(GbIntro::pages(U"a{n}{n}b{n}{n}c"),
-            (std::vector<std::u32string>{U"a", U"b{n}{n}c"}));
+  EXPECT_EQ(GbIntro::pages(U"a{n}{n}b{n}{n}c"), (std::vector<std::u32string>{U"a", U"b{n}{n}c"}));
   EXPECT_EQ(GbIntro::pages(U"a{n}b"), (std::vector<std::u32string>{U"a{n}b", U""}));
 
   for (const bool split : {true, false}) {
@@ -183,10 +186,10 @@ TEST_F(GbIntroPages, TheFlyOverFollowsItsPath) {
     std::tuple<int, int, int, int> call;
   };
   const std::vector<Step> steps = {
-      {0, {88, 316, 336, -1048576}},  {234, {88, 200, 184, -1048576}},
+      {0, {88, 316, 336, -1048576}},   {234, {88, 200, 184, -1048576}},
       {309, {88, 200, 184, -1048576}}, {310, {1, 528, 552, -1048576}},
       {618, {1, 392, 320, -1048576}},  {619, {1, 392, 320, -96}},
-      {927, {1, 392, -320, -96}},     {5000, {1, 392, -320, -96}},
+      {927, {1, 392, -320, -96}},      {5000, {1, 392, -320, -96}},
   };
   for (const Step& s : steps) {
     drawn.clear();
@@ -260,7 +263,8 @@ TEST_F(GbIntroPages, TheSecondPictureShowsTheCaptionPage) {
   at_frame(50);
   ASSERT_GT(black(), 0);
   for (int line = 0; line < 144; ++line) wsc_.render_line(line);
-  const std::vector<std::uint32_t> shown = wsc_.framebuffer_rgb(emu::kColorPlain, true, false, false);
+  const std::vector<std::uint32_t> shown =
+      wsc_.framebuffer_rgb(emu::kColorPlain, true, false, false);
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const std::uint32_t want = wsc_.scene_picture[i] == 0x000 ? 0x000000u : 0xFFFFFFu;
     ASSERT_EQ(shown[i], want) << "pixel " << i % 224 << ", " << i / 224;

@@ -316,8 +316,8 @@ void GameFrame::run_game_frame(bool audio) {
     if (links_.movie != nullptr) links_.movie->record(game_frame, effective);
     // The Game Boy intro captions see every step's buttons, to show a page whole on a press.
     const bool gb_level = links_.fidelity != nullptr && links_.fidelity->graphics_level == 0;
-    machine.keys = gfx_swap != nullptr ? gfx_swap->intro.keys(machine, effective, gb_level)
-                                       : effective;
+    machine.keys =
+        gfx_swap != nullptr ? gfx_swap->intro.keys(machine, effective, gb_level) : effective;
     // language: apply a pending language change unless translated dialogue is in progress.
     if (language_step) language_step(machine);
     if (game_options_enabled && links_.settings != nullptr) {

@@ -132,9 +132,9 @@ bool GfxSwap::load_battle_effects(const Reader& reader, std::string* error) {
     auto room = sheet_frames.find(effect);
     if (room == sheet_frames.end()) {
       const std::optional<std::uint32_t> height = declared_height(reader(sheet_name(effect)));
-      const std::uint64_t frames = height ? std::uint64_t{gb::kEffectFramesPerBand} *
-                                                (*height / GbEffectFrame::kRows)
-                                          : std::uint64_t{gb::kEffectMaxFrames};
+      const std::uint64_t frames =
+          height ? std::uint64_t{gb::kEffectFramesPerBand} * (*height / GbEffectFrame::kRows)
+                 : std::uint64_t{gb::kEffectMaxFrames};
       room = sheet_frames.emplace(effect, frames).first;
     }
     if (static_cast<std::uint64_t>(frame) >= room->second) {
@@ -156,7 +156,9 @@ bool GfxSwap::load_battle_effects(const Reader& reader, std::string* error) {
     GbEffectFrame& target = frames[static_cast<std::size_t>(frame)];
     for (int r = first; r <= last; ++r) {
       target.rows[static_cast<std::size_t>(r)] = {
-          v[4], v[5], v[6],
+          v[4],
+          v[5],
+          v[6],
           {static_cast<std::uint8_t>(v[7]), static_cast<std::uint8_t>(v[8]),
            static_cast<std::uint8_t>(v[9]), static_cast<std::uint8_t>(v[10])}};
     }
@@ -169,8 +171,8 @@ bool GfxSwap::load_battle_effects(const Reader& reader, std::string* error) {
   for (auto& [number, effect] : battle_effects) {
     IndexedImage sheet;
     std::string message;
-    if (!decode_indexed_png(reader(sheet_name(number)), gb::kGreysKeyFirst, &sheet,
-                            kSheetMaxPixels, &message)) {
+    if (!decode_indexed_png(reader(sheet_name(number)), gb::kGreysKeyFirst, &sheet, kSheetMaxPixels,
+                            &message)) {
       // The effects decoded so far stay; this one and the later ones keep their rows.
       if (error != nullptr) *error = message;
       return false;
@@ -271,9 +273,8 @@ void GfxSwap::apply_battle_effect(emu::Wsc& wsc) {
   if (found == battle_effects.end() || found->second.frames.empty()) return;
   const std::vector<GbEffectFrame>& frames = found->second.frames;
   const std::uint64_t n = frames.size();
-  const std::uint64_t k =
-      std::min((wsc.frame_counter - effect_start) * n / static_cast<std::uint64_t>(effect_frames),
-               n - 1);
+  const std::uint64_t k = std::min(
+      (wsc.frame_counter - effect_start) * n / static_cast<std::uint64_t>(effect_frames), n - 1);
   const GbEffectFrame& frame = frames[static_cast<std::size_t>(k)];
 
   std::vector<std::uint16_t>& picture = wsc.scene_picture;
@@ -300,8 +301,8 @@ void GfxSwap::apply_battle_effect(emu::Wsc& wsc) {
     }
   }
 
-  const bool all = (action_flags[static_cast<std::size_t>(effect_action & 0xFF)] &
-                    kOverEverySlot) != 0;
+  const bool all =
+      (action_flags[static_cast<std::size_t>(effect_action & 0xFF)] & kOverEverySlot) != 0;
   const int target = effect_target == 1 || effect_target == 2 ? effect_target : 0;
   for (int s = 0; s < 3; ++s) {
     const PortraitSlot& slot = portraits[static_cast<std::size_t>(s)];
@@ -314,7 +315,8 @@ void GfxSwap::apply_battle_effect(emu::Wsc& wsc) {
       for (int x = 0; x < GbEffectFrame::kWidth; ++x) {
         const int column = left + x;
         if (column < 0 || column >= kWidth) continue;
-        const std::uint8_t v = frame.pixels[static_cast<std::size_t>(y * GbEffectFrame::kWidth + x)];
+        const std::uint8_t v =
+            frame.pixels[static_cast<std::size_t>(y * GbEffectFrame::kWidth + x)];
         if (v >= 1 && v <= 4) {
           picture[static_cast<std::size_t>(line * kWidth + column)] = gb::grey_word(v - 1);
         }

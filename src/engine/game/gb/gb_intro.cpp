@@ -63,7 +63,8 @@ void GbIntro::attach(emu::Wsc& machine) {
   generation = session.generation;
   state = kNone;
   subscription = session.registry.subscribe(
-      hooks::Event::intro_scene, [this](Machine& m, const hooks::Args& args) { observe(*m.wsc, args); });
+      hooks::Event::intro_scene,
+      [this](Machine& m, const hooks::Args& args) { observe(*m.wsc, args); });
 }
 
 std::vector<std::u32string> GbIntro::pages(std::u32string_view text) {
@@ -152,8 +153,7 @@ void GbIntro::observe(emu::Wsc& machine, const hooks::Args& args) {
       prologue = false;
       world_card = true;
       fade = 0;
-      page(machine, host_text(machine, "world_card_" + std::to_string(args.b), U""), 524, false,
-           0);
+      page(machine, host_text(machine, "world_card_" + std::to_string(args.b), U""), 524, false, 0);
       cover(machine, true);
       break;
     case kRetype:
@@ -192,8 +192,9 @@ std::uint16_t GbIntro::keys(emu::Wsc& machine, std::uint16_t held, bool active) 
   sync_page(machine);
   const auto pressed = static_cast<std::uint16_t>(held & ~last_keys);
   const std::uint16_t skips =
-      prologue ? emu::Wsc::kKeyA
-               : static_cast<std::uint16_t>(emu::Wsc::kKeyA | emu::Wsc::kKeyB | emu::Wsc::kKeyStart);
+      prologue
+          ? emu::Wsc::kKeyA
+          : static_cast<std::uint16_t>(emu::Wsc::kKeyA | emu::Wsc::kKeyB | emu::Wsc::kKeyStart);
   if (active && (pressed & skips) != 0 && typing(machine)) {
     skipped = true;
     frame(machine, true);

@@ -25,8 +25,8 @@ class GbIntro {
  public:
   // Renders field map `map` centred on world pixel (x, y) into a 224 × 144 picture; lines above
   // world line `top` repeat the band starting there.
-  using DrawMap = std::function<void(int map, int x, int y, std::vector<std::uint16_t>& pixels,
-                                     int top)>;
+  using DrawMap =
+      std::function<void(int map, int x, int y, std::vector<std::uint16_t>& pixels, int top)>;
 
   static constexpr int kPrologueWidth = 144;
   // Where the game's own font lies in the cartridge: glyph c - 0xE000 is a 32-byte tile.
