@@ -194,7 +194,7 @@ void BattleUi::on_popup(emu::Wsc& wsc, const Args& a) {
   previous_popup_text = a.c != 0 ? popup_text : std::u32string{};
   Session& session = Session::of(wsc);
   const std::u32string* joined = session.joined_battle_popup_text();
-  std::u32string text = joined != nullptr
+  std::u32string text = joined != nullptr && !joined->empty()
                             ? *joined
                             : popup_words(wsc, static_cast<std::uint16_t>(a.a),
                                           static_cast<std::uint16_t>(a.b));
