@@ -17,7 +17,9 @@ namespace ram = game::battle_ram;
 using game::hooks::Event;
 
 struct Battle {
-  Screen screen;
+  // A cartridge of 0x04 bytes: the monster pictures it describes are 4×4 tiles, as the game's
+  // portraits are, and the monster records read small statistics.
+  Screen screen{std::vector<std::uint8_t>(0x10000, 0x04)};
   emu::Wsc& wsc = *screen.wsc;
   game::BattleUi ui;
 
