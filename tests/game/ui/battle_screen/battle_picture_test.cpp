@@ -222,6 +222,59 @@ TEST(BattlePicture, PromptsAndMenus) {
   EXPECT_NE(draws.text(game::prompt_lines(refused).front()), nullptr);
 }
 
+TEST(BattlePicture, MonsterPreviewComparesTheTwoForms) {
+  // Two monster records in the cartridge: the eater's form (1) and the one it would become (2).
+  // Zeros elsewhere: the monster pictures it describes are empty, so nothing slow is drawn.
+  CartridgeImage rom;
+  rom.put(0, std::vector<std::uint8_t>(0x10000, 0));
+  rom.put16(0xD1FB + 2 * 1, 0x0100).put16(0xD1FB + 2 * 2, 0x0200);
+  rom.put16(0x0103, 30).put(0x0105, {5, 5, 5, 5});
+  rom.put16(0x0203, 40).put(0x0205, {5, 3, 5, 5});
+  BattleRig r;
+  r.wsc.rom = rom.bytes();  // same size: the machine's read pages follow the new image
+  r.actor(0, 20, 20, 0, 1);
+  r.wsc.ram[0xD0E7] = 0x08;  // the monster preview option
+  r.wsc.ram[0xD00A] = 0x40;  // the eater may change form
+  r.wsc.ram[ram::kEater] = 0;
+  r.wsc.ram[0xD715] = 2;
+  r.commanding();
+  r.emit(Event::transformation_menu, 3);
+  Draws draws;
+  r.scene.picture = r.ui.picture(r.wsc, emu::kColorPlain, false);
+  Chrome chrome = r.scene.chrome();
+  const auto ink_in = [&](const Chrome::Draw& d, Chrome::Ink ink) {
+    const std::uint32_t colour = chrome.color(ink);
+    for (int y = d.y; y < d.y + d.height; ++y) {
+      for (int x = d.x; x < d.x + d.width; ++x) {
+        if (r.scene.picture[ChromeScene::at(x, y)] == colour) return true;
+      }
+    }
+    return false;
+  };
+  struct Figure {
+    std::u32string text;
+    int x, y;
+    Chrome::Ink ink;
+  };
+  for (const Figure& f : std::vector<Figure>{{U"30", 0, 67, Chrome::Ink::text},
+                                             {U"40", 142, 67, Chrome::Ink::better},
+                                             {U"3", 142, 85, Chrome::Ink::worse},
+                                             {U"5", 142, 76, Chrome::Ink::text}}) {
+    const std::string narrow(f.text.begin(), f.text.end());
+    const Chrome::Draw* d = nullptr;
+    for (const auto& each : draws.all) {
+      if (each.kind == 1 && each.text == f.text && each.y == f.y &&
+          each.x == f.x + 67 - Chrome::numerals_width(narrow)) {
+        d = &each;
+      }
+    }
+    ASSERT_NE(d, nullptr) << narrow << " at y " << f.y;
+    EXPECT_TRUE(ink_in(*d, f.ink)) << narrow << " at y " << f.y;
+  }
+  EXPECT_TRUE(draws.window(0, 0, 82, 112));
+  EXPECT_TRUE(draws.window(142, 0, 82, 112));
+}
+
 TEST(BattlePicture, LogRowsScrollAndKeepThePreviousLine) {
   const std::u32string five =
       U"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm nnnn oooo pppp qqqq "
