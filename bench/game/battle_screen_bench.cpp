@@ -43,7 +43,8 @@ struct Battle {
       const int g = column == 4 ? 0 : column == 12 ? 1 : 2;
       // The portraits' last map entries: the scan runs through most of each rectangle.
       wsc.ram[0x800 + 64 * 6 + 2 * (column + 3)] = 0;
-      wsc.ram[0x800 + 64 * 6 + 2 * (column + 3) + 1] = static_cast<std::uint8_t>(0x20 | (4 + g) << 1);
+      wsc.ram[0x800 + 64 * 6 + 2 * (column + 3) + 1] =
+          static_cast<std::uint8_t>(0x20 | (4 + g) << 1);
     }
     emit(Event::battle_start);
     emit(Event::battle_input);

@@ -103,13 +103,15 @@ TEST(BattlePicture, ItemListPreviewAndFigures) {
     for (const auto& row : std::vector<std::pair<char32_t, int>>{{U'5', 84}, {U'6', 93}}) {
       const char32_t slot = row.first;
       const int y = row.second;
-      const auto found = std::find_if(draws.all.begin(), draws.all.end(), [&](const Chrome::Draw& d) {
-        return d.kind == 1 && d.y == y && d.text.find(std::u32string(U"Item") + slot) != std::u32string::npos;
-      });
+      const auto found =
+          std::find_if(draws.all.begin(), draws.all.end(), [&](const Chrome::Draw& d) {
+            return d.kind == 1 && d.y == y &&
+                   d.text.find(std::u32string(U"Item") + slot) != std::u32string::npos;
+          });
       EXPECT_NE(found, draws.all.end()) << "slot " << static_cast<char>(slot);
     }
     EXPECT_NE(draws.text(word(rig, "ui_battle_empty_slot")), nullptr);  // slot 7
-    EXPECT_EQ(draws.text(word(rig, "ui_battle_no_uses"))->y, 93);     // slot 6
+    EXPECT_EQ(draws.text(word(rig, "ui_battle_no_uses"))->y, 93);       // slot 6
     const auto markers = draws.of(3);
     ASSERT_EQ(markers.size(), 1u);
     EXPECT_EQ(markers[0].y, 83);
@@ -164,8 +166,8 @@ TEST(BattlePicture, PromptsAndMenus) {
   // The esper window always ends at y 116: two lines at least, four lines open it at 57.
   std::u32string four_lines = U"Ann's";
   while (game::prompt_lines(four_lines).size() < 4) four_lines += U" ability";
-  for (const auto& [text, y] : std::vector<std::pair<std::u32string, int>>{{U"Short.", 77},
-                                                                          {four_lines, 57}}) {
+  for (const auto& [text, y] :
+       std::vector<std::pair<std::u32string, int>>{{U"Short.", 77}, {four_lines, 57}}) {
     BattleRig rig;
     rig.session.text_table.host_texts["ui_battle_esper_change"] = text;
     rig.commanding();
@@ -281,7 +283,8 @@ TEST(BattlePicture, LogRowsScrollAndKeepThePreviousLine) {
       U"rrrr ssss tttt uuuu vvvv wwww xxxx yyyy zzzz aaaa bbbb cccc dddd eeee ffff gggg hhhh "
       U"iiii jjjj kkkk llll mmmm nnnn oooo pppp qqqq rrrr ssss tttt uuuu vvvv wwww xxxx yyyy";
   std::vector<std::u32string> lines;
-  for (const game::WrapLine& row : game::wrap_text(five, 216, true, false).rows) lines.push_back(row.text);
+  for (const game::WrapLine& row : game::wrap_text(five, 216, true, false).rows)
+    lines.push_back(row.text);
   ASSERT_GE(lines.size(), 5u);
   const unsigned last = static_cast<unsigned>(lines.size()) - 3;
   for (const unsigned age : {0u, 1u, last, last + 5}) {
@@ -302,7 +305,8 @@ TEST(BattlePicture, LogRowsScrollAndKeepThePreviousLine) {
 }
 
 TEST(BattlePicture, PromptLinesWrapLatinAndPackJapanese) {
-  const std::u32string english = U"Who will eat the Grand Dragon Meat? Think about it carefully now.";
+  const std::u32string english =
+      U"Who will eat the Grand Dragon Meat? Think about it carefully now.";
   for (const std::u32string& line : game::prompt_lines(english)) {
     EXPECT_LE(Chrome::text_width(line), 212);
   }

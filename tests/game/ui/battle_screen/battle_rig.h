@@ -59,7 +59,8 @@ struct BattleRig {
   void name(game::NameTable table, int id, std::u32string text) {
     auto& t = session.text_table;
     t.string_list.push_back(std::move(text));
-    t.name_entries[static_cast<int>(table) * 256 + id] = {-1, static_cast<int>(t.string_list.size() - 1)};
+    t.name_entries[static_cast<int>(table) * 256 + id] = {
+        -1, static_cast<int>(t.string_list.size() - 1)};
   }
   // Battle opened, a turn begun and the command menu open on `state`.
   void commanding(int state = 0) {

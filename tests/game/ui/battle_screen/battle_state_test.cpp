@@ -30,13 +30,41 @@ TEST(BattleScreenState, HookSequencesSetThePhaseFlags) {
       {"opening", {{start}}, true, false, false, false, 0, false},
       {"turn begun", {{start}, {turn}}, true, true, false, false, 0, true},
       {"command input", {{start}, {turn}, {menu, 0}}, true, false, true, false, 0, true},
-      {"menu state 3 keeps the turn", {{start}, {turn}, {menu, 3}}, true, true, false, false, 0, true},
+      {"menu state 3 keeps the turn",
+       {{start}, {turn}, {menu, 3}},
+       true,
+       true,
+       false,
+       false,
+       0,
+       true},
       {"round", {{start}, {turn}, {menu, 0}, {round}}, true, false, true, true, 0, true},
       // The input step fires once more after the victory write-back: the aftermath is shown.
-      {"after a victory", {{start}, {turn}, {menu, 0}, {round}, {turn}}, true, true, false, true, 0, true},
+      {"after a victory",
+       {{start}, {turn}, {menu, 0}, {round}, {turn}},
+       true,
+       true,
+       false,
+       true,
+       0,
+       true},
       {"meat stage 9 clamps", {{start}, {meat, 9}}, true, false, false, false, 4, true},
-      {"meat stage -2 closes", {{start}, {meat, 2}, {meat, -2}}, true, false, false, false, 0, false},
-      {"refusal keeps the stage", {{start}, {meat, 3}, {meat, 5}}, true, false, false, false, 3, true},
+      {"meat stage -2 closes",
+       {{start}, {meat, 2}, {meat, -2}},
+       true,
+       false,
+       false,
+       false,
+       0,
+       false},
+      {"refusal keeps the stage",
+       {{start}, {meat, 3}, {meat, 5}},
+       true,
+       false,
+       false,
+       false,
+       3,
+       true},
       {"ended", {{start}, {turn}, {menu, 0}, {end}}, false, false, false, false, 0, false},
   };
   for (const PhaseCase& c : cases) {
@@ -132,13 +160,20 @@ TEST(BattleScreenState, PopupWordListsAndTheirReplacements) {
   rig.session.text_table.string_list = {U"Goblin", U"Orc"};
   rig.session.player_names.names[1] = "Ann";
   constexpr int kList = 0xE000;
-  const std::vector<int> words = {0x8001, 0x8000 | game::kPlayerNameRef, 0x8000 | (game::kPlayerNameRef + 1),
-                                  0x8005, 447, 448, 0x10, 0xFFFF, 0x8000};
-  for (std::size_t i = 0; i < words.size(); ++i) rig.put16(kList + 2 * static_cast<int>(i), words[i]);
+  const std::vector<int> words = {0x8001,
+                                  0x8000 | game::kPlayerNameRef,
+                                  0x8000 | (game::kPlayerNameRef + 1),
+                                  0x8005,
+                                  447,
+                                  448,
+                                  0x10,
+                                  0xFFFF,
+                                  0x8000};
+  for (std::size_t i = 0; i < words.size(); ++i)
+    rig.put16(kList + 2 * static_cast<int>(i), words[i]);
   rig.emit(Event::battle_start);
   rig.emit(Event::status_popup, 0, kList, 0);
-  const std::u32string expected =
-      U"OrcAnn" + game::battle_decode(0xDF) + game::battle_decode(0x08);
+  const std::u32string expected = U"OrcAnn" + game::battle_decode(0xDF) + game::battle_decode(0x08);
   EXPECT_EQ(rig.ui.popup_text, expected);
   EXPECT_TRUE(rig.ui.previous_popup_text.empty());
 

@@ -43,7 +43,8 @@ void set_up(BattleRig& rig, const BoxCase& c) {
   const int g = c.groups - 1;
   rig.wsc.ram[0xD509 + 12 * g] = static_cast<std::uint8_t>(c.portrait.width);
   rig.wsc.ram[0xD50A + 12 * g] = static_cast<std::uint8_t>(c.portrait.height);
-  rig.put16(kMapBase + 64 * c.portrait.row + 2 * c.portrait.column, 0x2000 | (c.portrait.palette + g) << 9);
+  rig.put16(kMapBase + 64 * c.portrait.row + 2 * c.portrait.column,
+            0x2000 | (c.portrait.palette + g) << 9);
   rig.actor(4, 5, 50, c.first_knocked_out ? 1 : 0, 9);
   rig.actor(5, c.hp, c.max, 0, 9);
   rig.actor(6, 77, 77, 0, 3);
@@ -52,10 +53,21 @@ void set_up(BattleRig& rig, const BoxCase& c) {
 TEST(EnemyHpBoxes, PlacedOverThePortraits) {
   const std::vector<BoxCase> cases = {
       {.name = "one group", .first_knocked_out = true, .centre = 112},
-      {.name = "nine wide starts higher", .portrait = {.width = 9, .height = 2, .column = 10, .row = 1},
-       .first_knocked_out = true, .centre = 4 * 9 + 80, .y = 2},
-      {.name = "wide label clamped", .groups = 3, .portrait = {.column = 20}, .hp = 1234, .max = 1234,
-       .scroll_x = 0xC0, .first_knocked_out = true, .x = 176, .width = 47, .shown_hp = 1234},
+      {.name = "nine wide starts higher",
+       .portrait = {.width = 9, .height = 2, .column = 10, .row = 1},
+       .first_knocked_out = true,
+       .centre = 4 * 9 + 80,
+       .y = 2},
+      {.name = "wide label clamped",
+       .groups = 3,
+       .portrait = {.column = 20},
+       .hp = 1234,
+       .max = 1234,
+       .scroll_x = 0xC0,
+       .first_knocked_out = true,
+       .x = 176,
+       .width = 47,
+       .shown_hp = 1234},
       {.name = "scroll 0xF8", .scroll_x = 0xF8, .first_knocked_out = true, .centre = 120},
       {.name = "first member alive", .centre = 112, .shown_hp = 5},
       {.name = "disabled", .enabled = false, .box = false},
@@ -74,7 +86,8 @@ TEST(EnemyHpBoxes, PlacedOverThePortraits) {
     if (!c.box) continue;
     const game::EnemyHpBox& box = boxes[0];
     EXPECT_EQ(box.hp, c.shown_hp);
-    EXPECT_EQ(box.label, std::to_string(c.shown_hp) + "/" + std::to_string(c.first_knocked_out ? c.max : 50));
+    EXPECT_EQ(box.label,
+              std::to_string(c.shown_hp) + "/" + std::to_string(c.first_knocked_out ? c.max : 50));
     EXPECT_EQ(box.y, c.y);
     if (c.width >= 0) EXPECT_EQ(box.width, c.width);
     EXPECT_GE(box.width, 32);

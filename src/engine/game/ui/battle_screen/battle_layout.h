@@ -29,7 +29,9 @@ struct BattleLayout {
   bool command_visible;  // the command window stands on the screen
 
   // Index of a frozen picture: 2 × (Game Boy look) + (colour-corrected).
-  std::size_t frozen_index() const { return (gb ? 2u : 0u) + (mode == emu::kColorCorrected ? 1u : 0u); }
+  std::size_t frozen_index() const {
+    return (gb ? 2u : 0u) + (mode == emu::kColorCorrected ? 1u : 0u);
+  }
   std::uint8_t ram(int address) const { return wsc.ram[address & 0xFFFF]; }
   std::u32string word(std::string_view key, std::u32string_view value = U"") const;
   bool english() const;
@@ -50,9 +52,9 @@ struct BattleLayout {
   // Layouts.
   void turn_layout();
   void command_layout();
-  void esper_prompt();       // battle_prompts.cpp
-  void strategy_menu();      // battle_prompts.cpp
-  void transform_menu();     // battle_prompts.cpp
+  void esper_prompt();    // battle_prompts.cpp
+  void strategy_menu();   // battle_prompts.cpp
+  void transform_menu();  // battle_prompts.cpp
 
  private:
   void command_list();

@@ -43,8 +43,7 @@ const std::uint8_t* tile_memory(const emu::Wsc& wsc, bool gb) {
 }
 
 std::uint16_t word_at(const std::uint8_t* memory, int address) {
-  return static_cast<std::uint16_t>(memory[address & 0xFFFF] |
-                                    memory[(address + 1) & 0xFFFF] << 8);
+  return static_cast<std::uint16_t>(memory[address & 0xFFFF] | memory[(address + 1) & 0xFFFF] << 8);
 }
 
 }  // namespace
@@ -66,19 +65,22 @@ std::u32string battle_name(emu::Wsc& wsc, NameTable table, int id) {
   const Session* session = Session::find(wsc);
   const TextTable* text = session != nullptr ? &session->text_table : nullptr;
   const std::int32_t key = static_cast<std::int32_t>(table) * 256 + (id & 0xFF);
-  const auto found = text != nullptr ? text->name_entries.find(key) : decltype(text->name_entries.end()){};
+  const auto found =
+      text != nullptr ? text->name_entries.find(key) : decltype(text->name_entries.end()){};
   const bool mapped = text != nullptr && found != text->name_entries.end();
   if (mapped && found->second.second >= 0) {
     name = battle_host_word(wsc, static_cast<std::uint16_t>(found->second.second));
   } else if (mapped && found->second.first >= 0) {
     const auto start = static_cast<std::size_t>(found->second.first);
-    for (std::size_t i = start; i < start + static_cast<std::size_t>(limit) && i < text->blob.size(); ++i) {
+    for (std::size_t i = start;
+         i < start + static_cast<std::size_t>(limit) && i < text->blob.size(); ++i) {
       if (text->blob[i] == 0xFF) break;
       name += battle_decode(text->blob[i]);
     }
   } else if (!wsc.rom.empty()) {
-    const std::uint32_t base = items ? kRomItemNames + 8u * static_cast<std::uint32_t>(id & 0xFF)
-                                     : kRomMonsterNames + 9u * static_cast<std::uint32_t>(id & 0xFF);
+    const std::uint32_t base = items
+                                   ? kRomItemNames + 8u * static_cast<std::uint32_t>(id & 0xFF)
+                                   : kRomMonsterNames + 9u * static_cast<std::uint32_t>(id & 0xFF);
     for (int i = 0; i < limit; ++i) {
       const std::uint8_t byte = wsc.rom[(base + static_cast<std::uint32_t>(i)) % wsc.rom.size()];
       if (byte == 0xFF) break;
@@ -141,7 +143,8 @@ void BattleLayout::arrow(int x, int y) {
 }
 
 void BattleLayout::battle_log() {
-  const unsigned age = static_cast<unsigned>((wsc.frame_counter - ui.popup_frame) / kLogFramesPerLine);
+  const unsigned age =
+      static_cast<unsigned>((wsc.frame_counter - ui.popup_frame) / kLogFramesPerLine);
   const std::vector<std::u32string> rows =
       battle_log_rows(ui.popup_text, ui.previous_popup_text, age, english());
   for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -350,8 +353,8 @@ BattleUi::Picture BattleUi::picture(emu::Wsc& wsc, emu::ColorMode mode, bool gb)
   Chrome chrome(wsc, picture, mode, gb);
   const int m = std::min<int>(wsc.ram[ram::kMember], 3);
   const int state = wsc.ram[ram::kMenuState];
-  const bool visible =
-      transform_stage == 0 && (state == 0 || state == 1 || state == 2 || state == 4) && !round_running;
+  const bool visible = transform_stage == 0 &&
+                       (state == 0 || state == 1 || state == 2 || state == 4) && !round_running;
   BattleLayout layout{*this, wsc, chrome, picture, mode, gb, m, state, visible};
   const Session* session = Session::find(wsc);
   if (session != nullptr && session->prompt_active == 1) {

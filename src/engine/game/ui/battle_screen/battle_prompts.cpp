@@ -150,8 +150,8 @@ std::array<int, 5> BattleLayout::monster_card(int x, int monster,
                                               const std::array<int, 5>* compare) {
   Machine m = Machine::of(wsc);
   const auto byte = [&m](int offset) {
-    return static_cast<int>(table_at(m, Table::monsters, kMonsterSegment,
-                                     static_cast<std::uint16_t>(offset)));
+    return static_cast<int>(
+        table_at(m, Table::monsters, kMonsterSegment, static_cast<std::uint16_t>(offset)));
   };
   const int p = byte(kMonsterRecords + 2 * monster) | byte(kMonsterRecords + 1 + 2 * monster) << 8;
   const std::array<int, 5> stats = {byte(p + 3) | byte(p + 4) << 8, byte(p + 5), byte(p + 6),
@@ -161,9 +161,8 @@ std::array<int, 5> BattleLayout::monster_card(int x, int monster,
   const int w = std::min(Chrome::text_width(name), 73);
   text(name, x + (82 - w) / 2, 4, Ink::text, 73);
   const MonsterPicture art = monster_picture(m, static_cast<std::uint8_t>(monster), gb);
-  chrome.clip(x, 15, 82, 48, [&] {
-    draw_monster_picture(chrome, art, x + 41 - art.width / 2, 63 - art.height);
-  });
+  chrome.clip(x, 15, 82, 48,
+              [&] { draw_monster_picture(chrome, art, x + 41 - art.width / 2, 63 - art.height); });
   static constexpr std::string_view kLabels[5] = {"ui_battle_hp", "ui_party_str", "ui_party_def",
                                                   "ui_party_agi", "ui_party_mag"};
   for (std::size_t i = 0; i < stats.size(); ++i) {
@@ -225,7 +224,8 @@ void BattleLayout::transform_menu() {
     party_cards(-1);
   } else {
     const bool refused = ui.refused_slot >= 0 && ui.refused_slot == ram(ram::kEater);
-    const std::u32string line = word(refused ? "ui_battle_meat_refused" : "ui_battle_meat_prompt", monster);
+    const std::u32string line =
+        word(refused ? "ui_battle_meat_refused" : "ui_battle_meat_prompt", monster);
     const std::vector<std::u32string> lines = prompt_lines(line);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       text(lines[i], 5, 81 + 10 * static_cast<int>(i), Ink::text, kPromptWidth);

@@ -194,10 +194,10 @@ void BattleUi::on_popup(emu::Wsc& wsc, const Args& a) {
   previous_popup_text = a.c != 0 ? popup_text : std::u32string{};
   Session& session = Session::of(wsc);
   const std::u32string* joined = session.joined_battle_popup_text();
-  std::u32string text = joined != nullptr && !joined->empty()
-                            ? *joined
-                            : popup_words(wsc, static_cast<std::uint16_t>(a.a),
-                                          static_cast<std::uint16_t>(a.b));
+  std::u32string text =
+      joined != nullptr && !joined->empty()
+          ? *joined
+          : popup_words(wsc, static_cast<std::uint16_t>(a.a), static_cast<std::uint16_t>(a.b));
   popup_text = session.esper_kept == 1 ? host_text(wsc, "ui_battle_esper_kept", U"") : text;
   popup_frame = wsc.frame_counter;
 }

@@ -67,9 +67,15 @@ inline constexpr std::uint16_t kPopupCount = 0xD60E;
 inline std::uint16_t actor(int slot, int field) {
   return static_cast<std::uint16_t>(kActors + kActorSize * slot + field);
 }
-inline int group_count(const emu::Wsc& wsc) { return wsc.ram[kGroups]; }
-inline int group_monster(const emu::Wsc& wsc, int g) { return wsc.ram[kGroups + 1 + 2 * g]; }
-inline int group_size(const emu::Wsc& wsc, int g) { return wsc.ram[kGroups + 2 + 2 * g]; }
+inline int group_count(const emu::Wsc& wsc) {
+  return wsc.ram[kGroups];
+}
+inline int group_monster(const emu::Wsc& wsc, int g) {
+  return wsc.ram[kGroups + 1 + 2 * g];
+}
+inline int group_size(const emu::Wsc& wsc, int g) {
+  return wsc.ram[kGroups + 2 + 2 * g];
+}
 inline int ram16(const emu::Wsc& wsc, int address) {
   return wsc.ram[address & 0xFFFF] | wsc.ram[(address + 1) & 0xFFFF] << 8;
 }

@@ -22,7 +22,9 @@ constexpr std::uint16_t kSecondBank = 0x2000;
 constexpr int kMinimumLabelWidth = 27;
 constexpr int kBarHeight = 8;
 
-int map_base(const emu::Wsc& wsc) { return (wsc.ports[0x07] >> 4) * 0x800; }
+int map_base(const emu::Wsc& wsc) {
+  return (wsc.ports[0x07] >> 4) * 0x800;
+}
 
 // Whether group g's portrait stands in the screen map: an entry of the second tile bank in the
 // group's palette (4 + g) inside the portrait's rectangle.
@@ -63,8 +65,11 @@ void update_enemy_hp_boxes(emu::Wsc& wsc, bool enabled) {
     if (ram::group_size(wsc, g) == 0) continue;
     const int w = wsc.ram[kPortraitSizes + kPortraitStride * g];
     const int h = wsc.ram[kPortraitSizes + 1 + kPortraitStride * g];
-    const int column = kEnemyHpColumns[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(g)] -
-                       (w == 9 ? 2 : w == 6 ? 1 : 0);
+    const int column =
+        kEnemyHpColumns[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(g)] - (w == 9 ? 2
+                                                                                         : w == 6
+                                                                                             ? 1
+                                                                                             : 0);
     const int row = w == 9 ? 1 : 3;
     if (w == 0 || h == 0) continue;
     if (!portrait_on_screen(wsc, g, column, row, w, h)) continue;
