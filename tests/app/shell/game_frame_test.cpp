@@ -267,6 +267,29 @@ TEST_F(GameFrameTest, AHeldMachineDoesNotRunButKeepsItsSound) {
   EXPECT_EQ(submissions, 1) << "the paused tick keeps the sound unit running";
 }
 
+// The Esper confirmation follows its setting every step, and a prompt that holds the machine
+// takes the step's buttons: a fresh A answers it and lets the machine run again.
+TEST_F(GameFrameTest, TheEsperPromptFollowsItsSettingAndTakesTheButtons) {
+  game::Session& session = game::Session::of(*machine);
+  for (const bool on : {false, true}) {
+    config.set(*settings.confirm_esper_changes, on ? 1 : 0);
+    game->run_game_frame(false);
+    EXPECT_EQ(session.confirm_esper_change, on ? 1 : 0);
+  }
+  session.prompt_active = 1;
+  session.prompt_delay = 0;
+  session.prompt_choice = 0;
+  session.prompt_last_buttons = 0;
+  machine->held = true;
+  game->run_game_frame(false);
+  EXPECT_EQ(session.prompt_active, 1) << "no button: still open";
+  held = emu::Wsc::kKeyA;
+  game->run_game_frame(false);
+  EXPECT_EQ(session.prompt_active, 0);
+  EXPECT_EQ(session.prompt_answer, 0) << "the highlighted answer was no";
+  EXPECT_FALSE(machine->held);
+}
+
 TEST_F(GameFrameTest, HookEventsThatBreakThePicturesContinuityAreCounted) {
   using game::hooks::Event;
   struct Case {

@@ -103,7 +103,7 @@ TEST_F(SessionTest, NewGenerationUnwindsFibersBeforeTheGenerationAdvances) {
   wsc().held = true;
   session().held_machine = &wsc();
   session().player_names.names[2] = "Rin";
-  session().enemy_hp_boxes.push_back({"12/40"});
+  session().enemy_hp_boxes.push_back({.label = "12/40"});
   session().field_menu_rebuild = 1;
   session().esper_kept = 1;
 

@@ -1,9 +1,11 @@
 #pragma once
 
 // The nine host-drawn UI screens, held by value in the order in which they are installed and
-// ticked every game step. The screens themselves belong to the host UI; until they exist each
+// ticked every game step. The screens themselves belong to the host UI; until one exists its
 // member is a screen that subscribes nothing and draws nothing, so the order of installation
-// and ticking is fixed here already.
+// and ticking is fixed here already. The battle screen comes first.
+
+#include "game/ui/battle_screen/battle_ui.h"
 
 namespace tamrok::emu {
 class Wsc;
@@ -20,14 +22,16 @@ struct NullScreen {
 struct UiScreens {
   // Installs the screens in their order (the item dialog is given the inventory when it exists).
   void install(emu::Wsc& machine) {
+    battle.install(machine);
     for (NullScreen* screen : in_order()) screen->install(machine);
   }
   // One game step's tick, after the machine ran, in the same order.
   void frame(emu::Wsc& machine) {
+    battle.frame(machine);
     for (NullScreen* screen : in_order()) screen->frame(machine);
   }
 
-  NullScreen battle;
+  game::BattleUi battle;
   NullScreen inventory;
   NullScreen item_dialog;
   NullScreen party;
@@ -39,13 +43,13 @@ struct UiScreens {
 
  private:
   struct Order {
-    NullScreen* screens[9];
+    NullScreen* screens[8];
     NullScreen** begin() { return screens; }
-    NullScreen** end() { return screens + 9; }
+    NullScreen** end() { return screens + 8; }
   };
+  // The screens after the battle screen.
   Order in_order() {
-    return {{&battle, &inventory, &item_dialog, &party, &creation, &bestiary, &dialogue, &service,
-             &save}};
+    return {{&inventory, &item_dialog, &party, &creation, &bestiary, &dialogue, &service, &save}};
   }
 };
 

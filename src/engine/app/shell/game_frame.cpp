@@ -35,6 +35,21 @@ int value_of(const CVar* var, int fallback = 0) {
   return var != nullptr ? var->current() : fallback;
 }
 
+// What the battle screen reads of the settings and the level blend each step: the target
+// plate's transparency in the Game Boy look, and the Enhanced level's share of the colour picture
+// (its weight over what the Game Boy level leaves) that the colour plates take theirs from.
+void battle_screen_settings(game::BattleUi& battle, const Settings* settings,
+                            const Fidelity* fidelity, std::uint64_t now) {
+  if (settings != nullptr) battle.set_transparency(value_of(settings->battle_transparency, 30));
+  float share = 0.0f;
+  if (fidelity != nullptr) {
+    const auto weights = fidelity->graphics_weights(now);
+    const float g = weights[0];
+    share = g < 1.0f ? std::clamp(weights[2] / (1.0f - g), 0.0f, 1.0f) : 0.0f;
+  }
+  battle.enhanced_share = share;
+}
+
 std::uint8_t y_menu_byte(const CVar* var) {
   const int choice = value_of(var, -1);
   if (choice < 0 || choice >= static_cast<int>(Settings::kYMenuValues.size())) return 9;
@@ -286,6 +301,13 @@ void GameFrame::run_game_frame(bool audio) {
   }
   // session: tell it whether esper changes need confirmation; while the machine is held and
   // the overlay is closed, hand the held buttons to Session::esper_input.
+  if (game::Session* session = game::Session::find(machine); session != nullptr) {
+    session->confirm_esper_change =
+        links_.settings != nullptr && value_of(links_.settings->confirm_esper_changes) != 0 ? 1 : 0;
+    if (machine.held && session->prompt_active == 1 && !(frozen_by_options && frozen_by_options())) {
+      session->esper_input(machine, links_.held_buttons ? links_.held_buttons() : 0);
+    }
+  }
   // While the frame timing log is open, the step's duration and end, whichever way it ends.
   struct StepTimer {
     GameFrame& game;
@@ -337,7 +359,11 @@ void GameFrame::run_game_frame(bool audio) {
       write_audit(-1);
       return;
     }
-    if (links_.screens != nullptr) links_.screens->frame(machine);
+    if (links_.screens != nullptr) {
+      battle_screen_settings(links_.screens->battle, links_.settings, links_.fidelity,
+                             clock ? clock() : SDL_GetTicksNS());
+      links_.screens->frame(machine);
+    }
     if (save_writer != nullptr) save_writer->frame(&machine, 9);  // save writer: SaveWriter::frame
     ++game_frame;
     ++game_frames_per_second;

@@ -57,6 +57,7 @@
 #include "game/data/cartridge.h"
 #include "game/data/reads/save_writer.h"
 #include "game/runtime/session.h"
+#include "game/ui/battle_screen/enemy_hp_boxes.h"
 #include "present/diagnostics/presentation_trace.h"
 #include "present/game_rect.h"
 #include "present/lcd_looks.h"
@@ -384,14 +385,21 @@ int run_program(int argc, char** argv) {
                   &options.screens, &observer, [&enhanced] { return enhanced.available(); },
                   &gb_music});
   if (machine != nullptr) game.install_mask_provider();
-  // The host picture: the game's compositor, after the host screens' installs. The screens are
-  // not drawn by the host yet, so none is handed over; the letterings work already.
+  // The host picture: the game's compositor, after the host screens' installs. Of the screens
+  // the battle screen is drawn by the host so far; the letterings work already. After the
+  // compositor's step the enemy HP boxes follow the battle.
   if (machine != nullptr) {
     auto compositor = std::make_unique<CompositorPicture>(
-        *machine, game::HostPicture::Screens{},
+        *machine, game::HostPicture::Screens{.battle = &options.screens.battle},
         [&fidelity] { return fidelity.graphics_level == 2; });
     CompositorPicture* host = compositor.get();
-    game.host_step = [host] { host->step(); };
+    emu::Wsc* handheld = machine.get();
+    game.host_step = [host, handheld, &settings, &options] {
+      host->step();
+      game::update_enemy_hp_boxes(
+          *handheld, settings.enemy_hp != nullptr && settings.enemy_hp->current() != 0 &&
+                         options.battle.active(*handheld));
+    };
     game.host_text = &host->text();
     game.host_fill = &host->fill();
     game.host_picture = std::move(compositor);

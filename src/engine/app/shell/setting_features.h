@@ -1,9 +1,8 @@
 #pragma once
 
 // The settings whose feature is not part of the program yet: the Enhanced level's scene effects
-// and world view (they wait for the scene observer and the perspective world), the fast-forward
-// look, the enemy HP boxes and the Esper prompt. The options overlay shows them as "Not built"
-// and cannot change them (those not in the menu are never offered there), and docs/CONFIG.md
+// and world view (they wait for the scene observer and the perspective world) and the
+// fast-forward look. The options overlay shows them as "Not built" and cannot change them (those not in the menu are never offered there), and docs/CONFIG.md
 // marks them; the list is kept here, on its own, so that the document's generator reads the
 // same one.
 
@@ -30,8 +29,6 @@ inline constexpr std::string_view kSettingsNotBuilt[] = {
     "enhanced.minimap",
     "enhanced.minimap_size",
     "gameplay.fast_forward_vfx",
-    "gameplay.enemy_hp",
-    "gameplay.confirm_esper_changes",
 };
 
 inline bool setting_key_built(std::string_view key) {

@@ -1,10 +1,11 @@
 #pragma once
 
-// stand-ins: members of the session that belong to other parts of the host. Each is the least
-// the session needs (its type, its initial state, what a new generation empties) and is replaced
-// by the full type when its subsystem arrives: `EnemyHpBox` by the host battle screen. The save
-// slots and the player names are the game data's (game/data/save_slots.h, player_names.h).
+// Members of the session that belong to other parts of the host: the enemy HP boxes that the
+// host battle screen rebuilds each game step (game/ui/battle_screen/enemy_hp_boxes.h) and the
+// compositor draws. The save slots and the player names are the game data's
+// (game/data/save_slots.h, player_names.h).
 
+#include <cstdint>
 #include <string>
 
 #include "game/data/player_names.h"
@@ -12,9 +13,15 @@
 
 namespace tamrok::game {
 
-// One enemy group's HP box of the host battle screen.
+// One enemy group's HP box: a bar of height 8 with its top-left corner at (x, y) in picture
+// pixels, labelled "hp/max" in decimal.
 struct EnemyHpBox {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t width = 0;
   std::string label;
+  std::int32_t hp = 0;
+  std::int32_t max_hp = 0;
 };
 
 }  // namespace tamrok::game

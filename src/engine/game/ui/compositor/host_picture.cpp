@@ -8,6 +8,7 @@
 #include "emu/wsc/wsc.h"
 #include "game/runtime/machine.h"
 #include "game/runtime/session.h"
+#include "game/ui/battle_screen/enemy_hp_boxes.h"
 
 namespace tamrok::game {
 namespace {
@@ -480,7 +481,7 @@ Picture HostPicture::compose(Wsc& wsc, ColorMode mode, bool gb, int owner) {
   HostScreen* screen = screen_of(owner);
   Picture picture = screen != nullptr ? screen->picture(wsc, mode, gb)
                                       : wsc.framebuffer_rgb(mode, gb, false, false);
-  // The enemy hit-point boxes are drawn here once the battle screen lands.
+  draw_enemy_hp_boxes(wsc, picture, mode, gb);
   const TitleMenuLettering::StepHint hint =
       step_hint ? step_hint() : TitleMenuLettering::StepHint{};
   title_menu.composite(wsc, picture, mode, gb, hint);
