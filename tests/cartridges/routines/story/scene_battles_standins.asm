@@ -248,6 +248,8 @@ window_split:
     mov al, 0
     mov dx, 0x1FEF
     call FILL_RECT
+    mov bx, 0
+    mov cx, 0x2020
     mov al, 1
     mov dx, 0x01FF
     call FILL_RECT
@@ -256,14 +258,8 @@ window_split:
     mov es, ax
     mov di, 0x1900
     mov ax, 0x1FEF
-    mov cx, 256
-.cell:
-    mov [es:di], ax
-    mov [es:di+2], ax
-    mov [es:di+4], ax
-    mov [es:di+6], ax
-    add di, 8
-    loop .cell
+    mov cx, 1024                           ; 256 cells of four words: as the cell loop leaves
+    rep stosw                              ; DI and CX, in fewer of the interpreter's cycles
     pop es
     mov al, 0x8F
     call SCENE_MUSIC

@@ -51,8 +51,9 @@ bool draw_range(Machine& m, std::uint8_t low, std::uint8_t high) {
 bool jittered(Machine& m, std::uint16_t field, std::uint16_t view) {
   if (!draw_range(m, 0, 8)) return false;
   const std::uint16_t ss = m.regs->ss;
-  m.regs->ax = static_cast<std::uint16_t>(m.regs->ax + m.rd16(m.regs->cs, static_cast<std::uint16_t>(m.regs->si + field)) -
-                                          4 - m.rd16(ss, view));
+  m.regs->ax = static_cast<std::uint16_t>(
+      m.regs->ax + m.rd16(m.regs->cs, static_cast<std::uint16_t>(m.regs->si + field)) - 4 -
+      m.rd16(ss, view));
   return true;
 }
 

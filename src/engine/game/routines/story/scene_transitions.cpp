@@ -62,7 +62,11 @@ bool shake_and_raise_player(Machine& m) {
   return true;
 }
 
+// All of screen map `screen` (32 x 32 cells from the top left) filled with `tile`. The fill
+// leaves CH at 0, which would read as 256 rows: each fill names its whole rectangle again.
 bool fill_screen(Machine& m, std::uint8_t screen, std::uint16_t tile) {
+  m.regs->bx = 0;
+  m.regs->cx = 0x2020;
   m.set_al(screen);
   m.regs->dx = tile;
   return library(m, fill_screen_rect_core);
@@ -140,8 +144,6 @@ void animate_intro_window_split_transition_core(Machine& m) {
   m.regs->ax = 0;
   if (!scene_music(m) || !scene_sound(m, 5)) return;
   if (!field(m, [](Machine& f) { (void)animate_field_split_wipe_core(f); })) return;
-  m.regs->bx = 0;
-  m.regs->cx = 0x2020;
   if (!fill_screen(m, 0, kCoverTile) || !fill_screen(m, 1, 0x01FF)) return;
   // Every cell picture of the map shows the cover tile: a redraw of the field keeps it blank.
   computed::push(m, m.regs->es);
@@ -184,8 +186,6 @@ void animate_intro_split_fade_transition_core(Machine& m) {
   m.wr8(m.regs->ss, kMapEffectPause, 1);
   if (!shake_and_raise_player(m)) return;
   if (!field(m, [](Machine& f) { (void)animate_field_split_fade_core(f); })) return;
-  m.regs->bx = 0;
-  m.regs->cx = 0x2020;
   if (!fill_screen(m, 0, kCoverTile) || !rebuild_npcs(m)) return;
   if (!pushed_loop(m, 16, [&m] {
         return palette_14_step(m, brighten_palette_step_core) && field_frame(m);

@@ -228,7 +228,8 @@ void board_intro_vehicle_and_warp_core(Machine& m) {
   m.wr8(ss, kWarpFacing, 3);
   m.wr8(ss, kVehicle, 3);
   // The boarded vehicle is no longer parked anywhere.
-  for (std::uint16_t i = 0; i < 4; ++i) m.wr8(ss, static_cast<std::uint16_t>(kVehicle3Record + i), 0);
+  for (std::uint16_t i = 0; i < 4; ++i)
+    m.wr8(ss, static_cast<std::uint16_t>(kVehicle3Record + i), 0);
   if (!field(m, initialize_field_display_core)) return;
   (void)field(m, fade_field_to_target_core);
 }

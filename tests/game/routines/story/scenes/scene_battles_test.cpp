@@ -72,9 +72,9 @@ TEST(SceneBattles, RequestWordsAndTheMusicAfterwards) {
     std::uint16_t offset, group, formation;
     std::uint8_t music;
   };
-  for (const Case& k : {Case{0x0D0F, 2, 39, 0}, Case{0x1AF0, 138, 25, 0}, Case{0x1E73, 4, 41, 0x92},
-                        Case{0x2695, 15, 38, 0}, Case{0x27E0, 5, 43, 144},
-                        Case{0x33E0, 1, 45, 151}}) {
+  for (const Case& k :
+       {Case{0x0D0F, 2, 39, 0}, Case{0x1AF0, 138, 25, 0}, Case{0x1E73, 4, 41, 0x92},
+        Case{0x2695, 15, 38, 0}, Case{0x27E0, 5, 43, 144}, Case{0x33E0, 1, 45, 151}}) {
     SCOPED_TRACE(testing::Message() << "command 0x3C" << std::hex << k.offset);
     scene_battles_world::Field f;
     for (std::uint16_t at = 0xC818; at < 0xC820; ++at) f.wsc().ram[at] = 0xEE;
@@ -141,7 +141,7 @@ TEST(SceneWarps, SpiralEndsInTheWarpEventWithTheWalkByteBack) {
 }
 
 TEST(SceneWarps, VehicleWarpSavesThePlaceAndBoardsVehicleThree) {
-  scene_battles_world::Field f;
+  scene_battles_world::Field f(true);
   f.wsc().ram[0xD0DC] = 0x10;
   f.wsc().ram[0xD0DD] = 5;
   f.wsc().ram[0xD0DE] = 6;

@@ -76,7 +76,7 @@ inline CartridgeImage image(std::uint16_t wave0 = 0x007F, bool upper_empty = fal
   for (const std::uint32_t entry : kCompared) copy(entry, entry + 3);
   copy(0x3C1ADE, 0x3C1AF0);
   copy(0x3CA000, 0x3CC000);
-  for (const std::uint32_t stand_in : kBattleStandIns) copy(stand_in, stand_in + 0x20);
+  for (const std::uint32_t stand_in : kBattleStandIns) copy(stand_in, stand_in + 0x40);
   copy(0x35F800, 0x35F810);
   image.put16(0x358147, kEventStub);  // field event 0
   // The scene bank's far stub for the native tests lies among the entries.
@@ -91,6 +91,8 @@ inline CartridgeImage image(std::uint16_t wave0 = 0x007F, bool upper_empty = fal
   put_words(image, 0x3C2AD3, spark_table(0x0040));
   put_words(image, 0x3C2C41, spark_table(0x01F0));
   image.put16(0x340CD7, wave0);
+  // Map 0x88, where the vehicle warp goes, is built as map 5 is.
+  field_world::put_map_record(image, 0x88, field_world::kDataBank);
   std::vector<std::uint8_t> bank(0x10000);
   for (std::size_t i = 0; i < bank.size(); ++i) bank[i] = static_cast<std::uint8_t>(i * 13 + 5);
   image.put(0x3B0000, bank);
@@ -118,10 +120,20 @@ inline std::vector<game::Routine> other_routines() {
 
 // The registered routine at `address` against its stand-in on the loaded field of `cartridge`,
 // frame by frame, with CS = 0xC000 and `setup` after the registers.
+// The stack stands at RAM 0xF800, clear of screen map 1 (RAM 0x1800-0x1FFF), which the window
+// split fills.
+inline constexpr std::uint16_t kStackTop = 0xF800;
+
 inline DiffCase battles_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup,
-                             std::uint64_t frames, const CartridgeImage& cartridge = shared_image()) {
-  return scene_world::scene_case_on(cartridge, other_routines(), address, std::move(setup),
-                                    frames);
+                             std::uint64_t frames,
+                             const CartridgeImage& cartridge = shared_image()) {
+  return scene_world::scene_case_on(
+      cartridge, other_routines(), address,
+      [setup = std::move(setup)](emu::Wsc& wsc) {
+        wsc.cpu.sp = kStackTop;
+        if (setup) setup(wsc);
+      },
+      frames);
 }
 
 // The loaded field with every translated routine but the battle screens' stand-ins installed.
@@ -139,7 +151,10 @@ struct Field : event_world::Field {
     }();
     return installed;
   }
-  Field() : event_world::Field(shared_image(), rows()) {}
+  // The stack as in the cases: clear of screen map 1 unless `low_stack`.
+  explicit Field(bool low_stack = false) : event_world::Field(shared_image(), rows()) {
+    if (!low_stack) wsc().cpu.sp = kStackTop;
+  }
 };
 
 }  // namespace tamrok::test::scene_battles_world
