@@ -141,12 +141,15 @@ TEST(SceneWarps, SpiralEndsInTheWarpEventWithTheWalkByteBack) {
 }
 
 TEST(SceneWarps, VehicleWarpSavesThePlaceAndBoardsVehicleThree) {
-  scene_battles_world::Field f(true);
+  scene_battles_world::Field f;
   f.wsc().ram[0xD0DC] = 0x10;
   f.wsc().ram[0xD0DD] = 5;
   f.wsc().ram[0xD0DE] = 6;
   for (std::uint16_t at = 0xD0B7; at <= 0xD0BA; ++at) f.wsc().ram[at] = 0x42;
-  ASSERT_TRUE(run(f, 0x1CC6, 300));
+  // The new place is loaded and faded in long after these writes: the command's first 60
+  // frames (the fade to black and the writes) are enough.
+  f.w.rig.set_ram16(event_world::kStubTarget, 0x1CC6);
+  (void)field_world::call_from_ram(f.w.rig, 0xC000, 0x1130, 60, kHighCaller);
   EXPECT_EQ(f.wsc().ram[0xD0D7], 0x10);
   EXPECT_EQ(f.wsc().ram[0xD0D8], 5);
   EXPECT_EQ(f.wsc().ram[0xD0D9], 6);

@@ -151,10 +151,8 @@ struct Field : event_world::Field {
     }();
     return installed;
   }
-  // The stack as in the cases: clear of screen map 1 unless `low_stack`.
-  explicit Field(bool low_stack = false) : event_world::Field(shared_image(), rows()) {
-    if (!low_stack) wsc().cpu.sp = kStackTop;
-  }
+  // The stack as in the cases, clear of screen map 1.
+  Field() : event_world::Field(shared_image(), rows()) { wsc().cpu.sp = kStackTop; }
 };
 
 }  // namespace tamrok::test::scene_battles_world
