@@ -140,6 +140,44 @@ TEST(SceneWarps, SpiralEndsInTheWarpEventWithTheWalkByteBack) {
   EXPECT_EQ(f.wsc().ram[0xC811], 0x5A);
 }
 
+// Whether the shadow sprite table holds tile word `tile` at (x, y).
+bool sprite_at(scene_battles_world::Field& f, std::uint16_t tile, std::uint8_t x, std::uint8_t y) {
+  for (std::uint16_t at = 0xC000; at < 0xC200; at += 4) {
+    if (word_at(f, at) == tile && f.wsc().ram[at + 2] == y && f.wsc().ram[at + 3] == x) return true;
+  }
+  return false;
+}
+
+// The spiral's first pass (c = 128) on the player's sprite row: the sparks at X + 4 + o and
+// X + 4 - o, o = (s x 32) >> 8 kept signed, for the wave word s at index 0; its last pass (c = 0)
+// both at X + 4, 32 pixels higher.
+TEST(SceneWarps, SpiralSparksStandAtTheSignedWaveOffset) {
+  struct Case {
+    std::uint16_t wave;
+    std::uint8_t second_x, first_x;
+  };
+  constexpr std::uint16_t kX = 0x50;
+  constexpr std::uint8_t kY = 0x40;
+  for (const Case& k : {Case{0x007F, kX + 19, kX - 11}, Case{0xFF9C, kX - 9, kX + 17}}) {
+    SCOPED_TRACE(testing::Message() << "wave word 0x" << std::hex << k.wave);
+    const CartridgeImage image = scene_battles_world::image(k.wave);
+    scene_battles_world::Field f(image);
+    event_world::put16(f.wsc(), 0xD522, kX);
+    event_world::put16(f.wsc(), 0xD524, kY);
+    bool opened = false;
+    bool closed = false;
+    f.w.rig.set_ram16(event_world::kStubTarget, 0x198A);
+    ASSERT_TRUE(field_world::call_from_ram(f.w.rig, 0xC000, 0x1130, 500, kHighCaller, [&] {
+      opened =
+          opened || (sprite_at(f, 0x1E81, k.second_x, kY) && sprite_at(f, 0x1E80, k.first_x, kY));
+      closed = closed ||
+               (sprite_at(f, 0x1E81, kX + 4, kY - 32) && sprite_at(f, 0x1E80, kX + 4, kY - 32));
+    }));
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(closed);
+  }
+}
+
 TEST(SceneWarps, VehicleWarpSavesThePlaceAndBoardsVehicleThree) {
   scene_battles_world::Field f;
   f.wsc().ram[0xD0DC] = 0x10;

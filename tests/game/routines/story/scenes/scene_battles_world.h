@@ -152,7 +152,10 @@ struct Field : event_world::Field {
     return installed;
   }
   // The stack as in the cases, clear of screen map 1.
-  Field() : event_world::Field(shared_image(), rows()) { wsc().cpu.sp = kStackTop; }
+  explicit Field(const CartridgeImage& cartridge = shared_image())
+      : event_world::Field(cartridge, rows()) {
+    wsc().cpu.sp = kStackTop;
+  }
 };
 
 }  // namespace tamrok::test::scene_battles_world
