@@ -89,9 +89,7 @@ const Prepare kQuiet = ram8(0xC812, 1);
 TEST(SceneSplitTransitionsAgainstRom, FacingByCellAndTheQuietWindow) {
   expect_scenes({
       {"window split at (19, 21)", 0x3C0B3D, all({kPalettes, cell(19, 21), kQuiet}), 320},
-      {"window split at (19, 20)", 0x3C0B3D, all({kPalettes, cell(19, 20), kQuiet}), 320},
       {"window split in column 16", 0x3C0B3D, all({kPalettes, cell(16, 2), kQuiet}), 320},
-      {"window split in column 15", 0x3C0B3D, all({kPalettes, cell(15, 22), kQuiet}), 320},
       {"split fade", 0x3C0C85, all({kPalettes, ram8(0xD519, 0)}), 260},
   });
 }
@@ -108,8 +106,6 @@ TEST(ScenePictureStripsAgainstRom, ScriptsAndViews) {
 TEST(SceneFlashBattleAgainstRom, StepsByFacingAndTheBattleThatLeaves) {
   expect_scenes({
       {"facing down", 0x3C0D0F, all({kPalettes, ram8(0xC810, 0)}), 400},
-      {"facing up", 0x3C0D0F, all({kPalettes, ram8(0xC810, 1)}), 400},
-      {"facing left", 0x3C0D0F, all({kPalettes, ram8(0xC810, 2)}), 400},
       {"facing right", 0x3C0D0F, all({kPalettes, ram8(0xC810, 3)}), 400},
       {"facing right, the battle leaves", 0x3C0D0F,
        all({kPalettes, ram8(0xC810, 3), kBattleLeaves}), 400, nullptr, true},

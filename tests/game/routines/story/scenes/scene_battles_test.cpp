@@ -178,6 +178,32 @@ TEST(SceneWarps, SpiralSparksStandAtTheSignedWaveOffset) {
   }
 }
 
+// Whether the shadow sprite table holds any sprite at (x, y).
+bool any_sprite_at(scene_battles_world::Field& f, std::uint8_t x, std::uint8_t y) {
+  for (std::uint16_t at = 0xC000; at < 0xC200; at += 4) {
+    if (f.wsc().ram[at + 2] == y && f.wsc().ram[at + 3] == x) return true;
+  }
+  return false;
+}
+
+// With the view at (0, 0) the upper picture's 8 x 8 sprites run from screen (288 & 0xFF,
+// 352 & 0xFF) = (32, 96) to (88, 152).
+TEST(ScenePictureStrips, UpperPictureStandsAtItsMapPlaceLessTheView) {
+  scene_battles_world::Field f;
+  event_world::put16(f.wsc(), 0xD59D, 0);
+  event_world::put16(f.wsc(), 0xD59F, 0);
+  bool first = false;
+  bool last = false;
+  f.w.rig.set_ram16(event_world::kStubTarget, 0x0DBD);
+  ASSERT_TRUE(field_world::call_from_ram(f.w.rig, 0xC000, 0x1130, 300, kHighCaller, [&] {
+    first = first || any_sprite_at(f, 32, 96);
+    last = last || any_sprite_at(f, 32 + 56, 96 + 56);
+  }));
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(last);
+  EXPECT_EQ(f.wsc().ram[0xD519], 0);  // the upper strip clears the pause it set
+}
+
 TEST(SceneWarps, VehicleWarpSavesThePlaceAndBoardsVehicleThree) {
   scene_battles_world::Field f;
   f.wsc().ram[0xD0DC] = 0x10;
