@@ -258,7 +258,7 @@ DiffResult run_differential(const DiffCase& c) {
     const ::testing::AssertionResult returned = side->run();
     if (!returned) return {DiffResult::Verdict::different, title + returned.message()};
   }
-  const RunEnds ends{rom.recorder(), native.recorder(), native.parked(),
+  const RunEnds ends{rom.recorder(), native.recorder(), native.parked(), rom.parked(),
                      std::min(rom.lowest_sp(), native.lowest_sp())};
   const std::string difference = first_difference(*run, rom.wsc(), native.wsc(), ends);
   if (difference.empty()) return {DiffResult::Verdict::same, title + "the same as the ROM code"};

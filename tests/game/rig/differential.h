@@ -106,6 +106,10 @@ struct DiffCase {
   // Near entries: the routine returns to its caller's caller (a guard that drops its caller's
   // return address so that the caller goes no further); the sentinel frame holds both returns.
   bool returns_past_caller = false;
+  // The routine's callee left the game's code for another place (the battle engine's restart
+  // after a wiped-out party) that the case makes the sentinel: the native's fiber stays parked
+  // in the call, as the ROM side's translated callee's does, and the two counts are compared.
+  bool leaves_elsewhere = false;
   // In place of `hooks`, for random states whose hooks follow from what the routine did: the
   // hooks the native fires, read from the ROM side's machine after its return (a queued event,
   // a flag the routine left), so that no test restates the routine to predict them.

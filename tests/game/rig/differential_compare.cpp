@@ -201,7 +201,12 @@ std::string first_difference(const DiffCase& c, emu::Wsc& rom, emu::Wsc& native,
       return d;
     }
   }
-  if (ends.parked_fibers != 0) {
+  if (c.leaves_elsewhere) {
+    if (ends.parked_fibers != ends.rom_parked_fibers) {
+      return text("parked fibers: ROM %zu, native %zu", ends.rom_parked_fibers,
+                  ends.parked_fibers);
+    }
+  } else if (ends.parked_fibers != 0) {
     return text("the native left %zu parked fiber%s", ends.parked_fibers,
                 ends.parked_fibers == 1 ? "" : "s");
   }

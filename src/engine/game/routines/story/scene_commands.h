@@ -190,4 +190,58 @@ void draw_intro_second_overlay_grid(Machine& m);  // native, ROM 0x3C2187 (near)
 void finish_intro_dual_overlay_scene_core(Machine& m);
 void finish_intro_dual_overlay_scene(Machine& m);  // native, ROM 0x3C21CC (near)
 
+// --- Split transitions, the flash battle and the picture strips (scene_transitions.cpp) ---
+// The field shaken, split apart and blanked; the characters come back in a flash of palette 14.
+// The window split also turns the player by the cell it stands on and changes the music.
+void animate_intro_window_split_transition_core(Machine& m);
+void animate_intro_window_split_transition(Machine& m);  // native, ROM 0x3C0B3D (near)
+void animate_intro_split_fade_transition_core(Machine& m);
+void animate_intro_split_fade_transition(Machine& m);  // native, ROM 0x3C0C85 (near)
+// The player steps forward into the dark, battle 2 of formation set 39, the field rebuilt.
+void run_intro_white_flash_battle_core(Machine& m);
+void run_intro_white_flash_battle(Machine& m);  // native, ROM 0x3C0D0F (near)
+// The 64 x 64 pictures of the scripts at 0x3C0E7E and 0x3C0F4A, at map pixel (288, 352), resp.
+// (320, 192); the upper one closes with music 144 and a palette fade.
+void animate_intro_upper_sprite_strip_core(Machine& m);
+void animate_intro_upper_sprite_strip(Machine& m);  // native, ROM 0x3C0DBD (near)
+void animate_intro_lower_sprite_strip_core(Machine& m);
+void animate_intro_lower_sprite_strip(Machine& m);  // native, ROM 0x3C0ECC (near)
+
+// --- Battles, warps and the progress flash (scene_warps.cpp) ---
+// A white flash: the player three rows down with the view, progress counter 14 := 1.
+void animate_intro_map_progress_flash_core(Machine& m);
+void animate_intro_map_progress_flash(Machine& m);  // native, ROM 0x3C10C7 (near)
+// Two sparks spiral up from the player, then one sinks back; field event 0 with argument 15.
+void animate_intro_wave_particles_and_warp_core(Machine& m);
+void animate_intro_wave_particles_and_warp(Machine& m);  // native, ROM 0x3C198A (near)
+// One 8 x 8 spark, tile word 0x1E81 (0x1E80) at BX; DX the tile word afterwards.
+void draw_intro_wave_particle_second_frame_core(Machine& m);
+void draw_intro_wave_particle_second_frame(Machine& m);  // native, ROM 0x3C1ADE (near)
+void draw_intro_wave_particle_first_frame(Machine& m);   // native, ROM 0x3C1AE7 (near)
+// Battle 138 of set 25 with the NPC records kept across it; record 4 then slides two cells.
+void run_intro_battle_with_npc_restore_core(Machine& m);
+void run_intro_battle_with_npc_restore(Machine& m);  // native, ROM 0x3C1AF0 (near)
+// The player boards vehicle 3 on map 0x88 at (0x23, 0x0E); the old place is saved.
+void board_intro_vehicle_and_warp_core(Machine& m);
+void board_intro_vehicle_and_warp(Machine& m);  // native, ROM 0x3C1CC6 (near)
+// Battle 4 of set 41; the music silenced, then 0x92 requested.
+void run_intro_battle_and_resume_music_core(Machine& m);
+void run_intro_battle_and_resume_music(Machine& m);  // native, ROM 0x3C1E73 (near)
+
+// --- Story battles and spark showers (scene_showers.cpp) ---
+void start_intro_fixed_encounter_core(Machine& m);  // battle 15 of set 38 through the field
+void start_intro_fixed_encounter(Machine& m);       // native, ROM 0x3C2695 (near)
+// Battle 5 of set 43, then the shower over the points at 0x3C2964 (music 144 after it).
+void run_intro_battle_and_random_particles_core(Machine& m);
+void run_intro_battle_and_random_particles(Machine& m);  // native, ROM 0x3C27E0 (near)
+// The shower over the points at 0x3C2AD3 (progress counter 8 := 14), resp. 0x3C2C41 (effect
+// 108 first).
+void animate_intro_random_particles_with_progress_core(Machine& m);
+void animate_intro_random_particles_with_progress(Machine& m);  // native, ROM 0x3C29A4 (near)
+void animate_intro_random_particles_with_sound_core(Machine& m);
+void animate_intro_random_particles_with_sound(Machine& m);  // native, ROM 0x3C2B13 (near)
+// Battle 1 of set 45, then music 151.
+void run_intro_final_battle_and_music_core(Machine& m);
+void run_intro_final_battle_and_music(Machine& m);  // native, ROM 0x3C33E0 (near)
+
 }  // namespace tamrok::game
