@@ -13,20 +13,20 @@
 namespace tamrok::game {
 namespace {
 
-struct Entry {
+struct TableEntry {
   std::uint16_t word;
   std::uint8_t y;
   std::uint8_t x;
 };
 
-std::unique_ptr<emu::Wsc> machine(std::size_t sram = 0x10000) {
+std::unique_ptr<emu::Wsc> actor_machine(std::size_t sram = 0x10000) {
   auto wsc = std::make_unique<emu::Wsc>(std::vector<std::uint8_t>(1u << 20, 0), sram);
   wsc->ports[0x60] = 0xE0;
   wsc->ports[0xC1] = 0;
   return wsc;
 }
 
-void set_table(emu::Wsc& wsc, const std::vector<Entry>& entries) {
+void set_actor_table(emu::Wsc& wsc, const std::vector<TableEntry>& entries) {
   wsc.sprite_count = static_cast<std::int32_t>(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     wsc.sprite_snapshot[4 * i] = static_cast<std::uint8_t>(entries[i].word);
@@ -37,7 +37,7 @@ void set_table(emu::Wsc& wsc, const std::vector<Entry>& entries) {
 }
 
 // A figure of four sprites in consecutive words at (x, y).
-std::vector<Entry> figure(std::uint16_t w, std::uint8_t x, std::uint8_t y) {
+std::vector<TableEntry> actor_figure(std::uint16_t w, std::uint8_t x, std::uint8_t y) {
   return {{w, y, x},
           {static_cast<std::uint16_t>(w + 1), y, static_cast<std::uint8_t>(x + 8)},
           {static_cast<std::uint16_t>(w + 2), static_cast<std::uint8_t>(y + 8), x},
@@ -49,21 +49,21 @@ TEST(FieldActorRecordsTest, MarksTagTheirFigures) {
   constexpr std::uint32_t P = kPlayerRecord;
   const std::uint32_t n0 = npc_record(0);
   const std::uint32_t n3 = npc_record(3);
-  std::vector<Entry> two = figure(0x0420, 40, 50);
-  const std::vector<Entry> npc = figure(0x0A40, 90, 60);
+  std::vector<TableEntry> two = actor_figure(0x0420, 40, 50);
+  const std::vector<TableEntry> npc = actor_figure(0x0A40, 90, 60);
   two.insert(two.end(), npc.begin(), npc.end());
-  std::vector<Entry> broken = two;
+  std::vector<TableEntry> broken = two;
   broken[1].word = 0x0422;  // second word not w + 1
-  std::vector<Entry> shifted = two;
+  std::vector<TableEntry> shifted = two;
   shifted[3].x = 99;  // the lower-right quarter elsewhere
   // An NPC drawn with tiles 16-19 of palette 7 (0x0E12 is tile 18).
-  std::vector<Entry> player_tile = figure(0x0420, 40, 50);
-  const std::vector<Entry> claimed = figure(0x0E10, 90, 60);
+  std::vector<TableEntry> player_tile = actor_figure(0x0420, 40, 50);
+  const std::vector<TableEntry> claimed = actor_figure(0x0E10, 90, 60);
   player_tile.insert(player_tile.end(), claimed.begin(), claimed.end());
 
   struct Case {
     const char* why;
-    std::vector<Entry> table;
+    std::vector<TableEntry> table;
     int player_first, npc_first, npc;
     std::vector<std::uint32_t> expected;  // entries 0-7
   };
@@ -78,8 +78,8 @@ TEST(FieldActorRecordsTest, MarksTagTheirFigures) {
                 {n0, n0, n0, n0, 0, 0, 0, 0}},
            Case{"an empty table", {}, 0, 4, 3, {0, 0, 0, 0, 0, 0, 0, 0}},
        }) {
-    auto wsc = machine();
-    set_table(*wsc, c.table);
+    auto wsc = actor_machine();
+    set_actor_table(*wsc, c.table);
     wsc->sprite_groups[0] = {c.player_first, c.table.empty() ? std::uint16_t{0} : c.table[static_cast<std::size_t>(c.player_first)].word, 1};
     const std::uint16_t npc_word = c.table.empty() ? 0 : c.table[static_cast<std::size_t>(c.npc_first)].word;
     wsc->sprite_groups[static_cast<std::size_t>(1 + c.npc)] = {c.npc_first, npc_word, 1};
@@ -96,7 +96,7 @@ class NpcPictures : public ::testing::Test {
   void SetUp() override { make(0x10000); }
 
   void make(std::size_t sram) {
-    wsc = machine(sram);
+    wsc = actor_machine(sram);
     std::vector<std::uint8_t>& rom = wsc->rom;
     rom[0x93F72 + 12] = 0x0A;
     rom[0x940B0 + 12] = 0x00;
@@ -210,7 +210,7 @@ TEST_F(NpcPictures, RecordsPositionsKeysAndGraphics) {
 }
 
 TEST(FieldRasterScrollTest, RegistersCorrectTheScrollWords) {
-  auto wsc = machine();
+  auto wsc = actor_machine();
   wsc->ram[0xD59D] = 0x10;  // x 0x110
   wsc->ram[0xD59E] = 0x01;
   wsc->ram[0xD59F] = 0xF0;  // y -16
