@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -119,13 +120,16 @@ void BM_LightRefreshAllStale(benchmark::State& state) {
 }
 BENCHMARK(BM_LightRefreshAllStale)->Unit(benchmark::kMicrosecond);
 
-// Every default landmark of map 136 drawn where the table expects it, on plain ground.
+// Every default landmark of map 136, the ruined blocks switched on too, drawn where the table
+// expects it on plain ground of one colour.
 void BM_LandmarkBuildMap136Defaults(benchmark::State& state) {
   World w(136);
+  std::fill_n(&w.wsc->ram[0x8000 + 32 * 4 * 48], 4 * 32, 0x11);
   std::map<std::pair<int, int>, int> definitions;  // (landmark metatile, mirror) -> metatile
   int next = 16;
-  for (const Landmark& l : w.landmarks.landmarks) {
-    if (l.map != 136 || !l.enabled) continue;
+  for (Landmark& l : w.landmarks.landmarks) {
+    if (l.map != 136) continue;
+    l.enabled = true;
     for (const LandmarkCell& c : l.cells) {
       auto [it, fresh] = definitions.emplace(std::pair{c.metatile, c.mirror}, next);
       if (fresh && next < 255) {

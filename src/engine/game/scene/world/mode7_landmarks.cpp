@@ -5,12 +5,15 @@
 // the landmarks read, so animated tiles and colours no landmark uses never rebuild them.
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <set>
 
+#include "emu/wsc.h"
 #include "game/scene/world/mode7_building.h"
 #include "game/scene/world/world_sampler.h"
 
@@ -36,6 +39,58 @@ bool shows(const World& world, const LandmarkCell& cell) {
       world.sample(16.0f * static_cast<float>(cell.x), 16.0f * static_cast<float>(cell.y), false, -1);
   return s.tile >= kBankOne && (s.tile - kBankOne) / 4 == cell.metatile && s.flips == cell.mirror;
 }
+
+// The 256 colours of map cell (x, y) as the sampler shows them (through the overrides when
+// asked, or of `metatile` when it is 0 or more), looked up once for the cell instead of per pixel.
+std::array<std::uint32_t, 256> cell_colours(const World& world, int x, int y, bool use_overrides,
+                                            int metatile) {
+  const int cell = world_cell(x, y);
+  int m = metatile;
+  bool overridden = false;
+  if (m < 0 && use_overrides) {
+    if (const auto it = world.overrides.find(cell); it != world.overrides.end()) {
+      m = it->second;
+      overridden = true;
+    }
+  }
+  CellWords words{};
+  const auto swapped = world.swap_words.find(cell);
+  if (metatile < 0 && !overridden && swapped != world.swap_words.end()) {
+    words = swapped->second;
+  } else {
+    words = world.definitions(m < 0 ? world.byte(static_cast<std::size_t>(cell)) : m);
+  }
+  std::array<std::uint32_t, 256> out{};
+  for (int q = 0; q < 4; ++q) {
+    const std::uint16_t w = words[static_cast<std::size_t>(q)];
+    const std::size_t base = ((w & kBankBit) != 0 ? 0x8000u : 0x4000u) + 32u * (w & 0x1FFu);
+    const std::size_t palette = 16u * ((w >> 9) & 15u);
+    for (int py = 0; py < 8; ++py) {
+      const int row = (w & 0x8000) != 0 ? 7 - py : py;
+      for (int px = 0; px < 8; ++px) {
+        const int column = (w & 0x4000) != 0 ? 7 - px : px;
+        const std::uint8_t pair = world.presented.ram[base + static_cast<std::size_t>(4 * row + column / 2)];
+        const int index = (column & 1) == 0 ? pair >> 4 : pair & 15;
+        out[static_cast<std::size_t>((8 * (q >> 1) + py) * 16 + 8 * (q & 1) + px)] =
+            world.palettes[palette + static_cast<std::size_t>(index)];
+      }
+    }
+  }
+  return out;
+}
+
+// A set of picture colours: every colour is a 12-bit colour with each channel times 17.
+class ColourSet {
+ public:
+  void insert(std::uint32_t c) { bits_.set(key(c)); }
+  bool contains(std::uint32_t c) const { return bits_.test(key(c)); }
+
+ private:
+  static std::size_t key(std::uint32_t c) {
+    return ((c >> 16 & 0xFF) / 17) << 8 | ((c >> 8 & 0xFF) / 17) << 4 | (c & 0xFF) / 17;
+  }
+  std::bitset<4096> bits_;
+};
 
 // The first metatile definition that draws landmark metatile v in the second tile bank.
 int cutout_definition(const World& world, int v) {
@@ -143,37 +198,28 @@ void build_landmarks(LandmarkBuild& build, World& world, int map, const Landmark
 
     // The colours that count as ground: the cutout metatiles' and, per cell, the repainted
     // ground's.
-    std::set<std::uint32_t> cutout_colours;
+    ColourSet cutout_colours;
     for (const std::int32_t v : l->cutouts) {
       const int m = cutout_definition(world, v);
       if (m < 0) continue;
-      for (int py = 0; py < 16; ++py) {
-        for (int px = 0; px < 16; ++px)
-          cutout_colours.insert(world.sample(static_cast<float>(px), static_cast<float>(py), false, m).colour);
-      }
+      for (const std::uint32_t c : cell_colours(world, 0, 0, false, m)) cutout_colours.insert(c);
     }
     const auto size = static_cast<std::size_t>(card.width * h);
     std::vector<std::uint32_t> colours(size, 0u);
     std::vector<std::uint8_t> covered_pixel(size, 0);
     std::vector<std::uint8_t> ground(size, 1);
     for (const LandmarkCell& c : l->cells) {
-      std::set<std::uint32_t> cell_ground = cutout_colours;
-      const float cx = 16.0f * static_cast<float>(c.x);
-      const float cy = 16.0f * static_cast<float>(c.y);
+      ColourSet cell_ground = cutout_colours;
+      for (const std::uint32_t g : cell_colours(world, c.x, c.y, true, -1)) cell_ground.insert(g);
+      const std::array<std::uint32_t, 256> shown = cell_colours(world, c.x, c.y, false, -1);
       for (int py = 0; py < 16; ++py) {
         for (int px = 0; px < 16; ++px) {
-          cell_ground.insert(world.sample(cx + static_cast<float>(px), cy + static_cast<float>(py), true, -1).colour);
-        }
-      }
-      for (int py = 0; py < 16; ++py) {
-        for (int px = 0; px < 16; ++px) {
-          const std::uint32_t colour =
-              world.sample(cx + static_cast<float>(px), cy + static_cast<float>(py), false, -1).colour;
+          const std::uint32_t colour = shown[static_cast<std::size_t>(16 * py + px)];
           const auto at = static_cast<std::size_t>(((c.y - min_y) * 16 + py) * card.width +
                                                    (c.x - min_x) * 16 + px);
           colours[at] = colour;
           covered_pixel[at] = 1;
-          ground[at] = cell_ground.count(colour) != 0 ? 1 : 0;
+          ground[at] = cell_ground.contains(colour) ? 1 : 0;
         }
       }
     }
