@@ -82,7 +82,8 @@ void fill_sprites(emu::Wsc& wsc) {
   int slot = 0;
   for (int f = 0; f < 7; ++f) {
     for (int q = 0; q < 4; ++q)
-      place(wsc, slot++, static_cast<std::uint16_t>(0x10 + q), 16 + 24 * f + 8 * (q & 1), 8 * (q >> 1));
+      place(wsc, slot++, static_cast<std::uint16_t>(0x10 + q), 16 + 24 * f + 8 * (q & 1),
+            8 * (q >> 1));
   }
   for (int i = 99; i >= 0; --i) place(wsc, slot++, 0x0030, 8 + 8 * (i % 25), 40 + 8 * (i / 25));
   while (slot < 128) place(wsc, slot++, 0x0E00, 0, 0);  // interface sprites
@@ -133,7 +134,8 @@ void BM_LandmarkBuildMap136Defaults(benchmark::State& state) {
     for (const LandmarkCell& c : l.cells) {
       auto [it, fresh] = definitions.emplace(std::pair{c.metatile, c.mirror}, next);
       if (fresh && next < 255) {
-        set_definition(*w.wsc, next++, static_cast<std::uint16_t>(0x2000 | c.mirror << 14 | 4 * c.metatile));
+        set_definition(*w.wsc, next++,
+                       static_cast<std::uint16_t>(0x2000 | c.mirror << 14 | 4 * c.metatile));
       }
       w.wsc->sram[static_cast<std::size_t>((c.y + 8) * 80 + c.x + 8)] =
           static_cast<std::uint8_t>(it->second);
@@ -164,7 +166,8 @@ void BM_UiMask(benchmark::State& state) {
   }
   w.wsc->layers[emu::kSlotMain]->line_flags.fill(1);
   Mode7UiMask mask;
-  for (auto _ : state) benchmark::DoNotOptimize(mask.get(*w.wsc, false, false, false, false).data());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(mask.get(*w.wsc, false, false, false, false).data());
 }
 BENCHMARK(BM_UiMask)->Unit(benchmark::kMicrosecond);
 

@@ -71,20 +71,33 @@ TEST(FieldActorRecordsTest, MarksTagTheirFigures) {
            Case{"player and NPC 3", two, 0, 4, 3, {P, P, P, P, n3, n3, n3, n3}},
            Case{"second word not w + 1", broken, 0, 4, 3, {0, 0, 0, 0, n3, n3, n3, n3}},
            Case{"a quarter out of place", shifted, 0, 4, 3, {P, P, P, 0, n3, n3, n3, n3}},
-           Case{"tile 18 is the player's over an NPC's mark", player_tile, 0, 4, 3,
+           Case{"tile 18 is the player's over an NPC's mark",
+                player_tile,
+                0,
+                4,
+                3,
                 {P, P, P, P, P, P, P, P}},
            Case{"a mark on the last entry", two, 7, 4, 0, {0, 0, 0, 0, n0, n0, n0, n0}},
-           Case{"an NPC claims the player's entries after it", two, 0, 0, 0,
+           Case{"an NPC claims the player's entries after it",
+                two,
+                0,
+                0,
+                0,
                 {n0, n0, n0, n0, 0, 0, 0, 0}},
            Case{"an empty table", {}, 0, 4, 3, {0, 0, 0, 0, 0, 0, 0, 0}},
        }) {
     auto wsc = actor_machine();
     set_actor_table(*wsc, c.table);
-    wsc->sprite_groups[0] = {c.player_first, c.table.empty() ? std::uint16_t{0} : c.table[static_cast<std::size_t>(c.player_first)].word, 1};
-    const std::uint16_t npc_word = c.table.empty() ? 0 : c.table[static_cast<std::size_t>(c.npc_first)].word;
+    wsc->sprite_groups[0] = {
+        c.player_first,
+        c.table.empty() ? std::uint16_t{0} : c.table[static_cast<std::size_t>(c.player_first)].word,
+        1};
+    const std::uint16_t npc_word =
+        c.table.empty() ? 0 : c.table[static_cast<std::size_t>(c.npc_first)].word;
     wsc->sprite_groups[static_cast<std::size_t>(1 + c.npc)] = {c.npc_first, npc_word, 1};
     const ActorRecords owners = field_actor_records(*wsc);
-    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(owners[i], c.expected[i]) << c.why << ", entry " << i;
+    for (std::size_t i = 0; i < 8; ++i)
+      EXPECT_EQ(owners[i], c.expected[i]) << c.why << ", entry " << i;
     for (std::size_t i = 8; i < owners.size(); ++i) ASSERT_EQ(owners[i], 0u) << c.why;
   }
 }

@@ -49,8 +49,8 @@ TEST_F(WorldFigures, ActorsStandOnTheirFootPoints) {
   ASSERT_TRUE(update());
   const std::vector<const Mode7Sprite*> player = with_id(kPlayerRecord);
   ASSERT_EQ(player.size(), 2u) << "one owner twice stays two sprites";
-  const auto left = std::min_element(player.begin(), player.end(),
-                                     [](auto* a, auto* b) { return a->x < b->x; });
+  const auto left =
+      std::min_element(player.begin(), player.end(), [](auto* a, auto* b) { return a->x < b->x; });
   EXPECT_EQ((*left)->x, -14 + 8);
   EXPECT_EQ((*left)->y, 40 + 15);
   EXPECT_EQ((*left)->width, 16);
@@ -59,7 +59,8 @@ TEST_F(WorldFigures, ActorsStandOnTheirFootPoints) {
 }
 
 TEST_F(WorldFigures, AVeiledFigureShowsItsLowerHalfHalfTransparent) {
-  for (int q = 0; q < 4; ++q) place(q, static_cast<std::uint16_t>(0x0010 + q), 80 + 8 * (q & 1), 50 + 8 * (q >> 1));
+  for (int q = 0; q < 4; ++q)
+    place(q, static_cast<std::uint16_t>(0x0010 + q), 80 + 8 * (q & 1), 50 + 8 * (q >> 1));
   ASSERT_TRUE(update());
   ASSERT_EQ(with_id(kPlayerRecord).size(), 1u);
   const std::uint64_t plain = with_id(kPlayerRecord)[0]->key;
@@ -94,14 +95,17 @@ TEST_F(WorldFigures, LooseSpritesBecomeObjects) {
            Case{"entry byte 248 is -8", {{0x0018, 248, 50}}, {{8, 8}}},
            Case{"an object of colour 0 alone", {{0x0029, 100, 50}}, {}},
            Case{"three on row 0 continue upwards",
-                {{0x0018, 100, 0}, {0x0018, 108, 0}, {0x0018, 116, 0}}, {{24, 80}}},
+                {{0x0018, 100, 0}, {0x0018, 108, 0}, {0x0018, 116, 0}},
+                {{24, 80}}},
            Case{"two on row 0 do not", {{0x0018, 100, 0}, {0x0018, 108, 0}}, {{16, 8}}},
            Case{"three at column 216 continue rightwards",
-                {{0x0018, 216, 40}, {0x0018, 216, 48}, {0x0018, 216, 56}}, {{120, 24}}},
+                {{0x0018, 216, 40}, {0x0018, 216, 48}, {0x0018, 216, 56}},
+                {{120, 24}}},
        }) {
     wsc->sprite_count = 0;
     for (std::size_t i = 0; i < c.pieces.size(); ++i)
-      place(static_cast<int>(i), static_cast<std::uint16_t>(c.pieces[i][0]), c.pieces[i][1], c.pieces[i][2]);
+      place(static_cast<int>(i), static_cast<std::uint16_t>(c.pieces[i][0]), c.pieces[i][1],
+            c.pieces[i][2]);
     ASSERT_TRUE(update()) << c.why;
     std::vector<std::array<int, 2>> sizes;
     for (const Mode7Sprite& s : world->sprites) {
@@ -132,7 +136,8 @@ TEST_F(WorldFigures, NpcPicturesFillInForRecordsThatDrewNothing) {
   ASSERT_TRUE(world->update(*wsc, *scene, tags, landmarks, false));
   EXPECT_TRUE(with_id(npc_record(0)).empty()) << "NPC pictures not asked for";
 
-  for (int q = 0; q < 4; ++q) place(q, static_cast<std::uint16_t>(0x0020 + q), 80 + 8 * (q & 1), 50 + 8 * (q >> 1));
+  for (int q = 0; q < 4; ++q)
+    place(q, static_cast<std::uint16_t>(0x0020 + q), 80 + 8 * (q & 1), 50 + 8 * (q >> 1));
   wsc->sprite_groups[1] = {0, 0x0020, 1};
   ASSERT_TRUE(update());
   ASSERT_EQ(with_id(npc_record(0)).size(), 1u) << "drawn by the game: not added twice";
@@ -148,7 +153,8 @@ Mode7Sprite npc_piece(int k, float x, float y) {
   s.width = 16;
   s.height = 16;
   s.anchor_row = 15;
-  s.pixels = std::make_shared<const std::vector<std::uint32_t>>(256, 0xFF000000u | static_cast<std::uint32_t>(k));
+  s.pixels = std::make_shared<const std::vector<std::uint32_t>>(
+      256, 0xFF000000u | static_cast<std::uint32_t>(k));
   s.indices = std::make_shared<const std::vector<std::uint8_t>>(256, std::uint8_t{1});
   return s;
 }
@@ -186,12 +192,14 @@ TEST_F(WorldFigures, ObjectPiecesJoin) {
 }
 
 TEST_F(WorldFigures, TheCacheIsPrunedAbove256) {
-  for (int q = 0; q < 4; ++q) place(q, static_cast<std::uint16_t>(0x0010 + q), 80 + 8 * (q & 1), 50 + 8 * (q >> 1));
+  for (int q = 0; q < 4; ++q)
+    place(q, static_cast<std::uint16_t>(0x0010 + q), 80 + 8 * (q & 1), 50 + 8 * (q >> 1));
   for (const auto& [fill, pruned] : {std::pair{255, false}, std::pair{256, true}}) {
     world->sprite_cache.clear();
     ASSERT_TRUE(update());
     ASSERT_EQ(world->sprite_cache.size(), 1u);
-    for (int k = 0; k < fill; ++k) world->sprite_cache[0xC0FFEE00u + static_cast<std::uint64_t>(k)] = Mode7Sprite{};
+    for (int k = 0; k < fill; ++k)
+      world->sprite_cache[0xC0FFEE00u + static_cast<std::uint64_t>(k)] = Mode7Sprite{};
     ASSERT_TRUE(update());
     EXPECT_EQ(world->sprite_cache.size(), pruned ? 1u : static_cast<std::size_t>(fill + 1))
         << fill + 1 << " entries";

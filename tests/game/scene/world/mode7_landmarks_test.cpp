@@ -34,8 +34,9 @@ class Landmarks : public WorldBlock {
     set_definition(kOtherPlain, {0x2208, 0x2209, 0x220A, 0x220B});
     for (int k = 0; k < 3; ++k) {
       const auto t = static_cast<std::uint16_t>(0x2214 + 4 * k);
-      set_definition(kTowerTop + k, {t, static_cast<std::uint16_t>(t + 1),
-                                     static_cast<std::uint16_t>(t + 2), static_cast<std::uint16_t>(t + 3)});
+      set_definition(kTowerTop + k,
+                     {t, static_cast<std::uint16_t>(t + 1), static_cast<std::uint16_t>(t + 2),
+                      static_cast<std::uint16_t>(t + 3)});
     }
     // Ground tiles are grass; tower tiles stone, with grass down their left edge (reaching the
     // picture's border) and one grass pixel inside each tile, walled in by stone.
@@ -51,7 +52,9 @@ class Landmarks : public WorldBlock {
     set_colour(1, 1, 0x080);
     set_colour(1, 2, 0x888);
     std::fill_n(wsc->sram.begin(), 6400, kPlain);
-    for (int k = 0; k < 3; ++k) wsc->sram[static_cast<std::size_t>(cell_of(10, 10 + k))] = static_cast<std::uint8_t>(kTowerTop + k);
+    for (int k = 0; k < 3; ++k)
+      wsc->sram[static_cast<std::size_t>(cell_of(10, 10 + k))] =
+          static_cast<std::uint8_t>(kTowerTop + k);
 
     tower.id = "88-tower-1";
     tower.kind = "tower";
@@ -93,10 +96,9 @@ TEST_F(Landmarks, TheGroundUnderATowerIsRepaintedByItsNeighbours) {
   for (const auto& [x, y] : {std::pair{11, 12}, std::pair{9, 12}, std::pair{10, 13}})
     set_cell(x, y, 0);  // the bottom cell: nothing plain beside it
   ASSERT_TRUE(update());
-  EXPECT_EQ(world->ground_overrides,
-            (std::map<int, int>{{cell_of(10, 10), kOtherPlain},
-                                {cell_of(10, 11), kPlain},
-                                {cell_of(10, 12), kOtherPlain}}))
+  EXPECT_EQ(world->ground_overrides, (std::map<int, int>{{cell_of(10, 10), kOtherPlain},
+                                                         {cell_of(10, 11), kPlain},
+                                                         {cell_of(10, 12), kOtherPlain}}))
       << "majority; a tie to the lower metatile; the landmark-wide majority";
   EXPECT_EQ(word(cell_of(10, 10), 0) >> 16, 0x08u) << "the ground shows the override";
   ASSERT_EQ(world->landmarks.size(), 1u);
@@ -154,7 +156,8 @@ TEST_F(Landmarks, ShaftsStretchAndEmptyRowsAreTrimmed) {
 
 TEST_F(Landmarks, RuinedBlocksOnlyOnTheRuinedWorld) {
   tower.id = "136-ruined-block-1-59";
-  for (const auto& [map, ruined] : {std::pair{136, true}, std::pair{24, true}, std::pair{88, false}}) {
+  for (const auto& [map, ruined] :
+       {std::pair{136, true}, std::pair{24, true}, std::pair{88, false}}) {
     tower.map = map;
     landmarks.landmarks = {tower};
     landmarks.ground = {{map, kBlockTileset, 1}};

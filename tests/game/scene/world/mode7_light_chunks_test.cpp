@@ -147,8 +147,9 @@ TEST_F(LightChunks, TheBudgetIsCheckedBeforeEachChunk) {
 }
 
 TEST_F(LightChunks, OnlyBankOneLightsOfPalettesZeroToThreeAreScanned) {
-  for (const auto& [words, why] : {std::pair{CellWords{0x0804, 0x0805, 0x0806, 0x0807}, "palette 4"},
-                                   std::pair{CellWords{0x0204, 0x0205, 0x0206, 0x0207}, "bank 0"}}) {
+  for (const auto& [words, why] :
+       {std::pair{CellWords{0x0804, 0x0805, 0x0806, 0x0807}, "palette 4"},
+        std::pair{CellWords{0x0204, 0x0205, 0x0206, 0x0207}, "bank 0"}}) {
     set_definition(3, words);
     wsc->sram[kChunk7Cell] = 3;
     world = std::make_unique<Mode7World>();

@@ -51,7 +51,8 @@ void tag_figure(const emu::Wsc& m, const emu::SpriteGroup& mark, std::uint32_t o
   out[static_cast<std::size_t>(p)] = owner;
   const std::uint8_t right = static_cast<std::uint8_t>(x + 8);
   const std::uint8_t below = static_cast<std::uint8_t>(y + 8);
-  if (entry(p + 1)[2] == y && entry(p + 1)[3] == right) out[static_cast<std::size_t>(p + 1)] = owner;
+  if (entry(p + 1)[2] == y && entry(p + 1)[3] == right)
+    out[static_cast<std::size_t>(p + 1)] = owner;
   if (p + 2 < count && at(p + 2, static_cast<std::uint16_t>(w + 2), below, x))
     out[static_cast<std::size_t>(p + 2)] = owner;
   if (p + 3 < count && at(p + 3, static_cast<std::uint16_t>(w + 3), below, right))
@@ -135,8 +136,7 @@ std::vector<Mode7Sprite> field_npc_sprites(emu::Wsc& wsc) {
         for (int c = 0; c < 8; ++c) {
           const std::uint8_t b = bytes[static_cast<std::size_t>(32 * tile + 4 * r + c / 2)];
           const int v = (c & 1) == 0 ? b >> 4 : b & 15;
-          const auto at =
-              static_cast<std::size_t>((8 * (tile >> 1) + r) * 16 + 8 * (tile & 1) + c);
+          const auto at = static_cast<std::size_t>((8 * (tile >> 1) + r) * 16 + 8 * (tile & 1) + c);
           std::uint32_t colour = palette[static_cast<std::size_t>(v)];
           if (translucent && tile >= 2) colour &= 0x80FFFFFFu;
           (*pixels)[at] = colour;
@@ -145,8 +145,9 @@ std::vector<Mode7Sprite> field_npc_sprites(emu::Wsc& wsc) {
       }
     }
 
-    std::uint64_t key = (static_cast<std::uint64_t>(translucent ? 2 : 1) ^
-                         static_cast<std::uint64_t>(tiles)) * kPrime;
+    std::uint64_t key =
+        (static_cast<std::uint64_t>(translucent ? 2 : 1) ^ static_cast<std::uint64_t>(tiles)) *
+        kPrime;
     for (const std::uint8_t b : bytes) key = (key ^ b) * kPrime;
     for (int v = 1; v < 16; ++v) key = (key ^ palette[static_cast<std::size_t>(v)]) * kPrime;
 

@@ -22,7 +22,7 @@ inline constexpr std::uint32_t kPlayerRecord = 0xD520;
 inline constexpr std::uint32_t kNpcRecords = 0xD5AE;
 inline constexpr std::uint32_t kNpcRecordBytes = 20;
 inline constexpr int kNpcCount = 16;
-inline constexpr std::uint32_t kNpcFlags = 17;      // byte of an NPC record
+inline constexpr std::uint32_t kNpcFlags = 17;         // byte of an NPC record
 inline constexpr std::uint8_t kNpcObjectPiece = 0x10;  // a piece of a larger object
 
 inline constexpr std::uint32_t npc_record(int i) {

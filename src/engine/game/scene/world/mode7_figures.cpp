@@ -58,8 +58,7 @@ std::uint64_t fold_colours(std::uint64_t h, const emu::Wsc& m, int p) {
 
 std::uint32_t argb(const emu::Wsc& m, int p, int v, std::uint32_t alpha) {
   const std::uint16_t c = m.presentation_palette_color(8 + p, v, false, true);
-  return alpha << 24 | ((c >> 8) & 15u) * 17u << 16 | ((c >> 4) & 15u) * 17u << 8 |
-         (c & 15u) * 17u;
+  return alpha << 24 | ((c >> 8) & 15u) * 17u << 16 | ((c >> 4) & 15u) * 17u << 8 | (c & 15u) * 17u;
 }
 
 // Draws the 8x8 sprite of `word` with its top-left at (left, top) of a width-wide picture;
@@ -188,10 +187,10 @@ void extend_edges(std::vector<Piece>& pieces) {
       bool along_y;
       int extension, copies, dx, dy;
     };
-    for (const Direction& d : {Direction{p.y == 0, true, kUp, 9, 0, -8},
-                               Direction{p.y == 136, true, kDown, 9, 0, 8},
-                               Direction{p.x == 0, false, kLeft, 14, -8, 0},
-                               Direction{p.x == 216, false, kRight, 14, 8, 0}}) {
+    for (const Direction& d :
+         {Direction{p.y == 0, true, kUp, 9, 0, -8}, Direction{p.y == 136, true, kDown, 9, 0, 8},
+          Direction{p.x == 0, false, kLeft, 14, -8, 0},
+          Direction{p.x == 216, false, kRight, 14, 8, 0}}) {
       if (!d.at_edge) continue;
       int sharing = 0;
       for (std::size_t k = 0; k < taken; ++k) {
@@ -421,7 +420,8 @@ void sprite_step(Mode7World& world, emu::Wsc& presented, bool npc_sprites) {
     for (const Mode7Sprite& s : world.sprites) {
       if (!s.standing) used.insert(s.key);
     }
-    std::erase_if(world.sprite_cache, [&](const auto& entry) { return used.count(entry.first) == 0; });
+    std::erase_if(world.sprite_cache,
+                  [&](const auto& entry) { return used.count(entry.first) == 0; });
   }
 }
 

@@ -22,8 +22,8 @@ namespace {
 
 using world_detail::World;
 
-constexpr int kMapCells = 64;       // cells of the map proper per side
-constexpr int kMapCellOffset = 8;   // map cell 0 is world cell 8
+constexpr int kMapCells = 64;        // cells of the map proper per side
+constexpr int kMapCellOffset = 8;    // map cell 0 is world cell 8
 constexpr int kFarthestGround = 63;  // cells searched for plain ground
 constexpr int kBankOne = 512;
 constexpr std::uint16_t kBankBit = 0x2000;
@@ -35,8 +35,8 @@ int world_cell(int x, int y) {
 }
 
 bool shows(const World& world, const LandmarkCell& cell) {
-  const world_detail::Sample s =
-      world.sample(16.0f * static_cast<float>(cell.x), 16.0f * static_cast<float>(cell.y), false, -1);
+  const world_detail::Sample s = world.sample(16.0f * static_cast<float>(cell.x),
+                                              16.0f * static_cast<float>(cell.y), false, -1);
   return s.tile >= kBankOne && (s.tile - kBankOne) / 4 == cell.metatile && s.flips == cell.mirror;
 }
 
@@ -69,7 +69,8 @@ std::array<std::uint32_t, 256> cell_colours(const World& world, int x, int y, bo
       const int row = (w & 0x8000) != 0 ? 7 - py : py;
       for (int px = 0; px < 8; ++px) {
         const int column = (w & 0x4000) != 0 ? 7 - px : px;
-        const std::uint8_t pair = world.presented.ram[base + static_cast<std::size_t>(4 * row + column / 2)];
+        const std::uint8_t pair =
+            world.presented.ram[base + static_cast<std::size_t>(4 * row + column / 2)];
         const int index = (column & 1) == 0 ? pair >> 4 : pair & 15;
         out[static_cast<std::size_t>((8 * (q >> 1) + py) * 16 + 8 * (q & 1) + px)] =
             world.palettes[palette + static_cast<std::size_t>(index)];
@@ -128,8 +129,8 @@ struct Neighbours {
       const int ny = y + d * step[1];
       if (nx < 0 || nx >= kMapCells || ny < 0 || ny >= kMapCells) continue;
       if (covered.count(world_cell(nx, ny)) != 0) continue;
-      const world_detail::Sample s = world.sample(16.0f * static_cast<float>(nx),
-                                                  16.0f * static_cast<float>(ny), false, -1);
+      const world_detail::Sample s =
+          world.sample(16.0f * static_cast<float>(nx), 16.0f * static_cast<float>(ny), false, -1);
       if (s.tile < kBankOne || !tags.plain(map, world.tileset, (s.tile - kBankOne) / 4)) continue;
       ++counts[world.byte(static_cast<std::size_t>(world_cell(nx, ny)))];
     }
@@ -359,10 +360,12 @@ void landmark_step(Mode7World& world, World& sampler, const LandmarkTags& tags, 
                world.landmarks_stale;
   world.landmarks_stale = false;
   for (int t = 0; t < kTileIds && !stale; ++t) {
-    stale = tile_changed[static_cast<std::size_t>(t)] && world.landmark_tiles[static_cast<std::size_t>(t)];
+    stale = tile_changed[static_cast<std::size_t>(t)] &&
+            world.landmark_tiles[static_cast<std::size_t>(t)];
   }
   for (int p = 0; p < 16 && !stale; ++p) {
-    stale = (palette_changes[static_cast<std::size_t>(p)] & world.landmark_colours[static_cast<std::size_t>(p)]) != 0;
+    stale = (palette_changes[static_cast<std::size_t>(p)] &
+             world.landmark_colours[static_cast<std::size_t>(p)]) != 0;
   }
   const Signature signature{world, sampler};
   std::uint64_t current = world.landmark_signature;
@@ -380,7 +383,8 @@ void landmark_step(Mode7World& world, World& sampler, const LandmarkTags& tags, 
   // The flat camera the cards are cut with (the view does not cull them).
   const Mode7Camera camera{30, 24, 1, 1, 0, 1, 1, 0, 0};
   LandmarkBuild build;
-  if (is_world_map(world.map)) build_landmarks(build, sampler, world.map, tags, camera, 0, 0, false);
+  if (is_world_map(world.map))
+    build_landmarks(build, sampler, world.map, tags, camera, 0, 0, false);
   world.ground_overrides = sampler.overrides;
   world.landmarks.clear();
   ++world.landmark_builds;

@@ -58,9 +58,10 @@ void scan(Mode7World::LightChunk& chunk, int g, const Mode7World& world,
          ++c) {
       const int cell = r * kWorldCells + c;
       const auto swapped = world.swap_words.find(cell);
-      const CellWords words = swapped != world.swap_words.end()
-                                  ? swapped->second
-                                  : sampler.definitions(world.map_block[static_cast<std::size_t>(cell)]);
+      const CellWords words =
+          swapped != world.swap_words.end()
+              ? swapped->second
+              : sampler.definitions(world.map_block[static_cast<std::size_t>(cell)]);
       for (int q = 0; q < 4; ++q) {
         const std::uint16_t w = words[static_cast<std::size_t>(q)];
         const int palette = (w >> 9) & 15;
@@ -72,11 +73,12 @@ void scan(Mode7World::LightChunk& chunk, int g, const Mode7World& world,
             const int source_row = (w & 0x8000) != 0 ? 7 - y : y;
             const int source_column = (w & 0x4000) != 0 ? 7 - x : x;
             Mode7World::LightChunk::Pixel p;
-            p.x = static_cast<std::uint8_t>(16 * (c - kChunkCellColumns * column) + 8 * (q & 1) + x);
+            p.x =
+                static_cast<std::uint8_t>(16 * (c - kChunkCellColumns * column) + 8 * (q & 1) + x);
             p.y = static_cast<std::uint8_t>(16 * (r - kChunkCellRows * row) + 8 * (q >> 1) + y);
             p.tile = static_cast<std::uint16_t>(tile_id(w));
-            p.address = static_cast<std::uint16_t>(kTileBank1 + 32 * (w & 0x1FF) +
-                                                   4 * source_row + source_column / 2);
+            p.address = static_cast<std::uint16_t>(kTileBank1 + 32 * (w & 0x1FF) + 4 * source_row +
+                                                   source_column / 2);
             p.palette = static_cast<std::uint8_t>(palette);
             p.mirror = static_cast<std::uint8_t>(w >> 14);
             p.low_nibble = static_cast<std::uint8_t>(source_column & 1);
@@ -109,8 +111,8 @@ void light(Mode7World::LightChunk& chunk, int g, const world_detail::World& samp
     const std::uint32_t b = rgb & 0xFF;
     const std::size_t at = static_cast<std::size_t>(p.y) * emu::kScreenWidth + p.x;
     emu::LayerPixel& record = plane[at];
-    record.colour =
-        static_cast<std::uint16_t>(((r * 241) >> 12) << 8 | ((gr * 241) >> 12) << 4 | (b * 241) >> 12);
+    record.colour = static_cast<std::uint16_t>(((r * 241) >> 12) << 8 | ((gr * 241) >> 12) << 4 |
+                                               (b * 241) >> 12);
     record.tile = p.tile;
     record.palette = p.palette;
     record.flags = static_cast<std::uint8_t>(emu::LayerPixel::kPresent | p.mirror << 2);
@@ -154,10 +156,10 @@ void light_step(Mode7World& world, const World& sampler,
     if (chunk.stale_since == 0) chunk.stale_since = epoch;
     const auto left = static_cast<float>(kChunkWidth * (g % kLightChunkColumns) + kWorldOrigin);
     const auto top = static_cast<float>(kChunkHeight * (g / kLightChunkColumns) + kWorldOrigin);
-    const float dx = std::max({0.0f, (mx - kViewMargin) - (left + kChunkWidth),
-                               left - (mx + kChunkWidth + kViewMargin)});
-    const float dy = std::max({0.0f, (my - kViewMargin) - (top + kChunkHeight),
-                               top - (my + kChunkHeight + kViewMargin)});
+    const float dx = std::max(
+        {0.0f, (mx - kViewMargin) - (left + kChunkWidth), left - (mx + kChunkWidth + kViewMargin)});
+    const float dy = std::max(
+        {0.0f, (my - kViewMargin) - (top + kChunkHeight), top - (my + kChunkHeight + kViewMargin)});
     stale.emplace_back(dx * dx + dy * dy, chunk.stale_since, g);
   }
   std::sort(stale.begin(), stale.end());

@@ -10,7 +10,7 @@ namespace {
 
 using emu::LayerPixel;
 
-constexpr int kMenuTop = 80;  // a menu's rows, whatever they show
+constexpr int kMenuTop = 80;      // a menu's rows, whatever they show
 constexpr int kMenuEntries = 27;  // sprite entries 0-26 are a menu's cursors and icons
 
 bool present(const LayerPixel& p) {
@@ -28,8 +28,7 @@ bool ui_palette(const LayerPixel& p) {
 std::vector<std::uint32_t> mode7_ui_mask(emu::Wsc& wsc, bool menu, bool slot, bool marks_only,
                                          bool all_actors) {
   std::vector<std::uint32_t> mask(emu::kScreenPixels, 0u);
-  const emu::FrameLayers* layers =
-      wsc.layers[slot ? emu::kSlotMainUnderlay : emu::kSlotMain].get();
+  const emu::FrameLayers* layers = wsc.layers[slot ? emu::kSlotMainUnderlay : emu::kSlotMain].get();
   if (layers == nullptr) {
     std::fill(mask.begin(), mask.end(), kUiPixel);
     return mask;
@@ -44,7 +43,8 @@ std::vector<std::uint32_t> mode7_ui_mask(emu::Wsc& wsc, bool menu, bool slot, bo
       if (!marked && layers->line_flags[static_cast<std::size_t>(row)] == 0) ui = true;
       for (const int plane : {emu::kPlaneScreen1, emu::kPlaneSpritesBelow, emu::kPlaneScreen2,
                               emu::kPlaneSpritesAbove}) {
-        const LayerPixel& p = layers->planes[static_cast<std::size_t>(plane)][static_cast<std::size_t>(j)];
+        const LayerPixel& p =
+            layers->planes[static_cast<std::size_t>(plane)][static_cast<std::size_t>(j)];
         if (!present(p)) continue;
         if (plane == emu::kPlaneScreen1 || plane == emu::kPlaneScreen2) {
           ui = ui || host_drawn(p) || ui_palette(p) || (p.tile >> 8) == 1;
