@@ -67,6 +67,7 @@ void FrameDescription::describe_scene(const DescribeInputs& in, const DescribeLi
                         in.handheld.line_key, mode};
   const bool reuse =
       cached_scene && key == describe_key && !in.shot_overlay && !in.redescribe && !in.fresh;
+  scene_reused_ = reuse;
   if (reuse) {
     ++counters.reuses;
   } else {
@@ -139,6 +140,12 @@ const std::vector<std::uint32_t>& FrameDescription::describe_frame(const Describ
   world_weight =
       links.world->map() != current_scene.map || host_owns || battle_up ? world_amount : 1.0f;
   if (!held) {
+    // A scene reused on the world's own map: the capture is the one already judged, and only
+    // the host's drawing can have changed.
+    const bool marks_only = scene_reused_ && links.world->map() == current_scene.map;
+    const std::span<const std::uint32_t> mask =
+        links.world->ui_mask(battle_up, links.host->upper_ui_owned(), marks_only);
+    ui_mask.assign(mask.begin(), mask.end());
     motion_offset = links.world->offset();
     links.world->sprites(motion_sprites);
     update_motion(in, links, host_owns, battle_up);

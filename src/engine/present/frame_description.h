@@ -88,6 +88,7 @@ class FrameDescription {
   app::MotionState motion_state;                        // the last game step's
   std::map<std::uint32_t, app::Point2> motion_sprites;  // as the world last placed them
   app::Point2 motion_offset{};                          // the world's last camera offset
+  std::vector<std::uint32_t> ui_mask;  // the world view's UI mask of the last described step
   app::MotionHistory::Sample motion_sample;             // the last presented frame's
   bool sub_pixel = false;             // the presented motion lies between whole pixels
   std::FILE* motion_trace = nullptr;  // TAMROK_MOTION_TRACE's file; not owned
@@ -106,6 +107,7 @@ class FrameDescription {
                      bool battle_up);
 
   std::optional<std::uint64_t> session_seen_;
+  bool scene_reused_ = false;  // the last describe_scene reused the cached scene
 };
 
 // The picture blended from `a` (weight 256 - q) and `b` (weight q), channel by channel with

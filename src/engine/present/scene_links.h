@@ -101,6 +101,14 @@ class WorldModel {
   // last update placed.
   virtual app::Point2 offset() const { return {}; }
   virtual void sprites(std::map<std::uint32_t, app::Point2>& out) const { out.clear(); }
+  // Which of the handheld's 224 x 144 pixels stay flat over the world (0x00FF0000) and which the
+  // world redraws (0): `menu` while the battle screen is up, `slot` reads the underlay capture
+  // (the upper UI is a host screen's), `marks_only` counts only the host's drawing. Every sprite
+  // counts as an actor's while the world updated this step. Empty: no world view.
+  virtual std::span<const std::uint32_t> ui_mask(bool /*menu*/, bool /*slot*/,
+                                                 bool /*marks_only*/) {
+    return {};
+  }
   // Places the camera and the sprites for the moment that is drawn.
   virtual void set_motion(const std::map<std::uint32_t, app::Point2>& /*sprites*/,
                           app::Point2 /*offset*/) {}

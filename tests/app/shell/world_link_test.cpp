@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "game/scene/world/world_block.h"
 #include "present/frame_description.h"
 
@@ -82,6 +84,37 @@ TEST_F(WorldLinkTest, WithoutTheRendererNothingShows) {
   EXPECT_EQ(describe(88, 0), 0.0f);
   EXPECT_EQ(describe(88, 1000), 0.0f);
   EXPECT_EQ(link->map(), -1) << "the world is not even built";
+}
+
+TEST_F(WorldLinkTest, AFieldPreviewCarriesThePartyAndThePeople) {
+  // The party's figure (tiles 16-19) and NPC 0's (its mark at entry 4); NPC 1 drew nothing.
+  const auto place = [&](int slot, std::uint16_t word, int x, int y) {
+    const auto s = static_cast<std::size_t>(slot);
+    wsc->sprite_snapshot[4 * s] = static_cast<std::uint8_t>(word);
+    wsc->sprite_snapshot[4 * s + 1] = static_cast<std::uint8_t>(word >> 8);
+    wsc->sprite_snapshot[4 * s + 2] = static_cast<std::uint8_t>(y);
+    wsc->sprite_snapshot[4 * s + 3] = static_cast<std::uint8_t>(x);
+  };
+  for (int q = 0; q < 4; ++q) {
+    place(q, static_cast<std::uint16_t>(0x0010 + q), 100 + 8 * (q & 1), 60 + 8 * (q >> 1));
+    place(4 + q, static_cast<std::uint16_t>(0x0220 + q), 140 + 8 * (q & 1), 60 + 8 * (q >> 1));
+  }
+  wsc->sprite_count = 8;
+  wsc->sprite_groups[1] = {4, 0x0220, 1};
+  for (int i = 2; i < 16; ++i) wsc->ram[0xD5AE + 20 * i] = 0xFF;
+  wsc->ram[0xD5AE + 20 + 6] = 0x40;  // NPC 1 at (0x40, 0x60) half pixels
+  wsc->ram[0xD5AE + 20 + 8] = 0x60;
+
+  EXPECT_EQ(describe(88, 0), 1.0f);
+  ASSERT_TRUE(link->view.world_updated);
+  std::set<std::uint32_t> ids;
+  for (const game::Mode7Sprite& s : link->view.world->sprites) ids.insert(s.id);
+  EXPECT_EQ(ids, (std::set<std::uint32_t>{0xD520, 0xD5AE, 0xD5AE + 20}));
+  ASSERT_EQ(frame.motion_sprites.count(0xD520), 1u);
+  EXPECT_EQ(frame.motion_sprites.at(0xD520), (Point2{100 + 8, 60 + 15})) << "the foot point";
+  EXPECT_EQ(frame.motion_sprites.at(0xD5AE + 20), (Point2{0x20 + 8, 0x30 + 15}));
+  EXPECT_EQ(frame.ui_mask.size(), 224u * 144u);
+  EXPECT_EQ(link->ui_masks.count, 1u);
 }
 
 }  // namespace

@@ -48,6 +48,10 @@ void WorldLink::sprites(std::map<std::uint32_t, Point2>& out) const {
   view.placed(offset, out);
 }
 
+std::span<const std::uint32_t> WorldLink::ui_mask(bool menu, bool slot, bool marks_only) {
+  return ui_masks.get(machine_, menu, slot, marks_only, view.world_updated);
+}
+
 void WorldLink::set_motion(const std::map<std::uint32_t, Point2>& sprites, Point2 offset) {
   motion_offset_ = offset;
   motion_sprites_ = sprites;

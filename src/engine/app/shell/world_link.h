@@ -10,6 +10,7 @@
 
 #include "game/scene/landmark_tags.h"
 #include "game/scene/light_tags.h"
+#include "game/scene/world/mode7_ui_mask.h"
 #include "game/scene/world/world_view.h"
 #include "present/scene_links.h"
 
@@ -31,6 +32,7 @@ class WorldLink final : public WorldModel {
   void reset() override { view.reset(); }
   Point2 offset() const override { return view.world->motion; }
   void sprites(std::map<std::uint32_t, Point2>& out) const override;
+  std::span<const std::uint32_t> ui_mask(bool menu, bool slot, bool marks_only) override;
   void set_motion(const std::map<std::uint32_t, Point2>& sprites, Point2 offset) override;
   void resample(bool snapped) override;
   std::array<float, 3> flat_camera() const override;
@@ -49,6 +51,7 @@ class WorldLink final : public WorldModel {
   // The light and landmark tags the world reads; empty until their files are loaded here.
   game::LightTags lights;
   game::LandmarkTags landmarks;
+  game::Mode7UiMask ui_masks;
 
  private:
   // The scene record of the game layer for the presentation's scene (kind and map).

@@ -126,11 +126,16 @@ TEST_F(WorldBlock, SwappedWordsFollowTheHookUntilTheirMapByteChanges) {
   EXPECT_EQ(world->source_revision, source + 1);
   EXPECT_EQ(world->swap_words.count(2000), 1u);
 
-  // An override (a landmark standing there) wins over the swap and carries no cover.
+  // An override (a landmark standing there) wins over the swap and carries no cover. Updates
+  // take the overrides from the landmark build, so the ground pass runs here on its own.
   world->ground_overrides[2000] = 1;
-  wsc->sram[10] = 1;
-  ASSERT_TRUE(update());
+  {
+    world_detail::World sampler(*wsc, tags, world->tileset);
+    sampler.swap_words = world->swap_words;
+    world_detail::ground_pass(*world, sampler, false);
+  }
   EXPECT_EQ(word(2000, 0), 0x042200u);
+  world->ground_overrides.clear();
 
   wsc->sram[2000] = 1;  // the game rewrote the cell's map byte
   ASSERT_TRUE(update());

@@ -7,6 +7,7 @@
 
 #include "emu/wsc.h"
 #include "game/runtime/session.h"
+#include "game/scene/world/mode7_building.h"
 #include "game/scene/world/world_sampler.h"
 
 namespace tamrok::game {
@@ -69,8 +70,8 @@ emu::Wsc& presented_machine(emu::Wsc& wsc) {
 }
 
 bool Mode7World::update(emu::Wsc& wsc, const PresentationScene& frame_scene,
-                        const LightTags& lights, const LandmarkTags& /*landmark_tags*/,
-                        bool /*npc_sprites*/) {
+                        const LightTags& lights, const LandmarkTags& landmark_tags,
+                        bool npc_sprites) {
   emu::Wsc& presented = presented_machine(wsc);
   const int m = frame_scene.map;
   if (frame_scene.kind != PresentationScene::kField || m < kFirstMap || m > kLastMap ||
@@ -183,11 +184,21 @@ bool Mode7World::update(emu::Wsc& wsc, const PresentationScene& frame_scene,
     }
     s.palettes[i] = sampler.palettes[i];
   }
+  std::array<std::uint64_t, 16> palette_hashes{};
+  for (std::size_t p = 0; p < 16; ++p) {
+    std::uint64_t h = 1;
+    for (std::size_t c = 0; c < 16; ++c) h = combine_hash(h, sampler.palettes[16 * p + c]);
+    palette_hashes[p] = h;
+  }
 
   if (rebuild) world_detail::water_map(*this, sampler);
 
+  bool landmarks_rebuilt = false;
+  world_detail::landmark_step(*this, sampler, landmark_tags, rebuild, source_changed,
+                              tile_changed, palette_changes, landmarks_rebuilt);
+
   s.dirty.clear();
-  if (source_changed) world_detail::ground_pass(*this, sampler, rebuild);
+  if (source_changed || landmarks_rebuilt) world_detail::ground_pass(*this, sampler, rebuild);
 
   if (!s.dirty.empty() || rebuild) {
     ground_tiles.fill(false);
@@ -212,6 +223,9 @@ bool Mode7World::update(emu::Wsc& wsc, const PresentationScene& frame_scene,
     if (tiles_used) ++s.indices_revision;
     if (palettes_used) ++s.palettes_revision;
   }
+
+  world_detail::light_step(*this, sampler, palette_hashes, fresh_switch());
+  world_detail::sprite_step(*this, presented, npc_sprites);
   return true;
 }
 
