@@ -1,7 +1,9 @@
 // The world renderer's CPU side: the protected regions around UI pixels, the palette usage of
 // atlas cells and the rectangles a palette change rebuilds, the shader form a device gets, and
-// the minimap's source rectangle and marker colour.
+// the minimap's source rectangle and marker colour, and the refusal of a renderer without a GPU
+// device.
 
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -126,6 +128,23 @@ TEST(Mode7Shader, DevicesGetTheirForm) {
     EXPECT_EQ(choice.code.empty(), c.entry == nullptr) << "offered " << c.offered;
     if (c.entry != nullptr) EXPECT_STREQ(choice.entry, c.entry) << "offered " << c.offered;
   }
+}
+
+TEST(Mode7Renderer, RefusesARendererWithoutGpuDevice) {
+  SDL_Surface* surface = SDL_CreateSurface(224, 144, SDL_PIXELFORMAT_XRGB8888);
+  ASSERT_NE(surface, nullptr) << SDL_GetError();
+  SDL_Renderer* software = SDL_CreateSoftwareRenderer(surface);
+  ASSERT_NE(software, nullptr) << SDL_GetError();
+  Mode7Renderer world;
+  EXPECT_FALSE(world.init(software));
+  EXPECT_STREQ(SDL_GetError(), "Mode 7 requires SDL_GPU");
+  EXPECT_FALSE(world.warmup()) << "an unusable renderer reports failure";
+  EXPECT_FALSE(world.draw_mips(std::nullopt));
+  EXPECT_TRUE(world.draw_minimap({0, 0, 64, 64}, 1, 0, 0, 2, {3, 3}, 1, 1, 1, 1))
+      << "nothing to draw";
+  world.shutdown();
+  SDL_DestroyRenderer(software);
+  SDL_DestroySurface(surface);
 }
 
 TEST(Minimap, SourceAndMarker) {
