@@ -101,8 +101,10 @@ class Mode7Gpu : public testing::Test {
     SDL_Surface* read = SDL_RenderReadPixels(renderer, nullptr);
     SDL_SetRenderTarget(renderer, previous);
     if (read == nullptr) return {};
-    SDL_Surface* argb = SDL_ConvertSurface(read, SDL_PIXELFORMAT_ARGB8888);
-    SDL_DestroySurface(read);
+    SDL_Surface* argb = read->format == SDL_PIXELFORMAT_ARGB8888
+                            ? read
+                            : SDL_ConvertSurface(read, SDL_PIXELFORMAT_ARGB8888);
+    if (argb != read) SDL_DestroySurface(read);
     if (argb == nullptr) return {};
     std::vector<std::uint32_t> out(static_cast<std::size_t>(argb->w * argb->h));
     for (int y = 0; y < argb->h; ++y) {
