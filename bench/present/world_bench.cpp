@@ -93,11 +93,17 @@ void atlas(benchmark::State& state, AtlasWork work) {
   if (window != nullptr) SDL_DestroyWindow(window);
   SDL_Quit();
 }
-BENCHMARK_CAPTURE(atlas, WholeAtlasCpu, AtlasWork::kWholeQueued)->Unit(benchmark::kMicrosecond);
+// Fixed iteration counts: the submissions between iterations are not timed, and a count chosen
+// by the timed part alone would run for minutes on a software rasteriser.
+BENCHMARK_CAPTURE(atlas, WholeAtlasCpu, AtlasWork::kWholeQueued)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
 BENCHMARK_CAPTURE(atlas, PaletteCells100Cpu, AtlasWork::kPaletteCellsQueued)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
 BENCHMARK_CAPTURE(atlas, WholeAtlasWaited, AtlasWork::kWholeWaited)
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
     ->UseRealTime();
 
 }  // namespace
