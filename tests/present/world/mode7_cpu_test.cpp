@@ -33,9 +33,11 @@ TEST(ProtectedRegions, BlocksAroundUiPixels) {
       {"x 223: column 27", ui_mask({{223, 50}}), {{216, 48, 8, 8}}},
       {"y 143: row 17", ui_mask({{50, 143}}), {{48, 136, 8, 8}}},
       {"equal runs in two block rows: height 16", ui_mask({{20, 4}, {20, 12}}), {{16, 0, 8, 16}}},
-      {"two runs in one block row: two regions", ui_mask({{20, 4}, {100, 4}}),
+      {"two runs in one block row: two regions",
+       ui_mask({{20, 4}, {100, 4}}),
        {{16, 0, 8, 8}, {96, 0, 8, 8}}},
-      {"runs of different width stay apart", ui_mask({{20, 4}, {20, 12}, {29, 12}}),
+      {"runs of different width stay apart",
+       ui_mask({{20, 4}, {20, 12}, {29, 12}}),
        {{16, 0, 8, 8}, {16, 8, 16, 8}}},
       {"no UI pixel: no region", ui_mask({}), {}},
   };
@@ -67,11 +69,11 @@ std::uint32_t word_value(std::uint32_t tile, std::uint32_t palette) {
 TEST(PaletteUsage, CellsCollectTheColoursTheirTilesUse) {
   std::vector<std::uint32_t> words(160 * 160, word_value(0, 0));
   std::vector<std::uint32_t> indices(8192, 0);  // tile 0 uses colour 0 only
-  indices[300 * 8 + 2] = 0x30000005;             // tile 300: colours 0, 3 and 5
-  indices[700 * 8 + 7] = 0x0000000F;             // tile 700 (bank bit): colours 0 and 15
-  indices[5 * 8] = 0x11111111;                   // tile 5: colour 1
-  words[4 * 160 + 6] = word_value(300, 2);       // read by word row 0 as well
-  words[1 * 160 + 8] = word_value(5, 9);         // word row 1 reads row 5 instead: unseen
+  indices[300 * 8 + 2] = 0x30000005;            // tile 300: colours 0, 3 and 5
+  indices[700 * 8 + 7] = 0x0000000F;            // tile 700 (bank bit): colours 0 and 15
+  indices[5 * 8] = 0x11111111;                  // tile 5: colour 1
+  words[4 * 160 + 6] = word_value(300, 2);      // read by word row 0 as well
+  words[1 * 160 + 8] = word_value(5, 9);        // word row 1 reads row 5 instead: unseen
   words[100 * 160 + 31] = word_value(700, 15);
   const std::vector<PaletteUsage> usage = palette_usage_of(words, indices);
   ASSERT_EQ(usage.size(), 6400u);
@@ -97,12 +99,15 @@ TEST(PaletteUsage, ChangedColoursBecomeFewRectangles) {
     std::vector<AtlasRect> rects;
   };
   const Case cases[] = {
-      {"equal runs down the rows merge", usage_with({{3, 5}, {3, 6}, {4, 5}, {4, 6}, {5, 5}, {5, 6}}),
+      {"equal runs down the rows merge",
+       usage_with({{3, 5}, {3, 6}, {4, 5}, {4, 6}, {5, 5}, {5, 6}}),
        {{80, 48, 32, 48}}},
       {"two runs in a row", usage_with({{0, 0}, {0, 79}}), {{0, 0, 16, 16}, {1264, 0, 16, 16}}},
-      {"a gap row breaks the merge", usage_with({{1, 2}, {3, 2}}),
+      {"a gap row breaks the merge",
+       usage_with({{1, 2}, {3, 2}}),
        {{32, 16, 16, 16}, {32, 48, 16, 16}}},
-      {"a narrower run below starts anew", usage_with({{1, 2}, {1, 3}, {2, 2}}),
+      {"a narrower run below starts anew",
+       usage_with({{1, 2}, {1, 3}, {2, 2}}),
        {{32, 16, 32, 16}, {32, 32, 16, 16}}},
   };
   for (const Case& c : cases) EXPECT_EQ(palette_rects(c.usage, masks), c.rects) << c.what;

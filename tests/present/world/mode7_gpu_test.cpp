@@ -55,7 +55,8 @@ class Mode7Gpu : public testing::Test {
   static void SetUpTestSuite() {
     keep_system_libraries_loaded();
     dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-    if (SDL_Init(SDL_INIT_VIDEO)) window = SDL_CreateWindow("tamrok world renderer test", 224, 144, 0);
+    if (SDL_Init(SDL_INIT_VIDEO))
+      window = SDL_CreateWindow("tamrok world renderer test", 224, 144, 0);
   }
   static void TearDownTestSuite() {
     if (window != nullptr) SDL_DestroyWindow(window);
@@ -222,8 +223,7 @@ int distance(std::uint32_t a, std::uint32_t b, bool alpha) {
 // Counts texels of `drawn` (side x side) further than `tolerance` from the reduction of
 // `above`, and names the first.
 int reduction_misses(const std::vector<std::uint32_t>& drawn,
-                     const std::vector<std::uint32_t>& above, int above_side,
-                     std::string& first) {
+                     const std::vector<std::uint32_t>& above, int above_side, std::string& first) {
   const auto expected = test::reduce(above, above_side);
   int misses = 0;
   for (std::size_t i = 0; i < drawn.size(); ++i) {
@@ -239,14 +239,14 @@ int reduction_misses(const std::vector<std::uint32_t>& drawn,
   return misses;
 }
 
-int atlas_misses(const std::vector<std::uint32_t>& drawn, const std::vector<std::uint32_t>& expected,
-                 std::string& first) {
+int atlas_misses(const std::vector<std::uint32_t>& drawn,
+                 const std::vector<std::uint32_t>& expected, std::string& first) {
   int misses = 0;
   for (std::size_t i = 0; i < expected.size(); ++i) {
     if (drawn[i] != expected[i] && misses++ == 0) {
       char text[120];
-      std::snprintf(text, sizeof text, "atlas texel (%zu, %zu): drew %08x, expected %08x",
-                    i % 1280, i / 1280, drawn[i], expected[i]);
+      std::snprintf(text, sizeof text, "atlas texel (%zu, %zu): drew %08x, expected %08x", i % 1280,
+                    i / 1280, drawn[i], expected[i]);
       first = text;
     }
   }
@@ -267,9 +267,12 @@ std::vector<std::uint32_t> ground_ui() {
   for (int y = 0; y < 144; ++y) {
     for (int x = 0; x < 224; ++x) {
       std::uint32_t& v = ui[static_cast<std::size_t>(y * 224 + x)];
-      if (x >= 10 && x < 50 && y >= 100 && y < 130) v = 0xFF00FF;
-      else if (x >= 150 && x < 170 && y < 20) v = 200;
-      else if (x >= 180 && y >= 120) v = 1;
+      if (x >= 10 && x < 50 && y >= 100 && y < 130)
+        v = 0xFF00FF;
+      else if (x >= 150 && x < 170 && y < 20)
+        v = 200;
+      else if (x >= 180 && y >= 120)
+        v = 1;
     }
   }
   return ui;
@@ -292,7 +295,8 @@ TEST_F(Mode7Gpu, DrawsWhatTheReferenceDraws) {
     EXPECT_EQ(atlas_misses(level, expected_atlas, first), 0) << first;
     for (int d = 1; d < Mode7Renderer::kLevels; ++d) {
       const std::vector<std::uint32_t> below = read_back(world.mip(d));
-      EXPECT_EQ(reduction_misses(below, level, 1280 >> (d - 1), first), 0) << "level " << d << ": " << first;
+      EXPECT_EQ(reduction_misses(below, level, 1280 >> (d - 1), first), 0)
+          << "level " << d << ": " << first;
       level = below;
     }
 
@@ -314,7 +318,8 @@ TEST_F(Mode7Gpu, DrawsWhatTheReferenceDraws) {
     EXPECT_EQ(atlas_misses(level, expected_atlas, first), 0) << first;
     for (int d = 1; d < Mode7Renderer::kLevels; ++d) {
       const std::vector<std::uint32_t> below = read_back(world.mip(d));
-      EXPECT_EQ(reduction_misses(below, level, 1280 >> (d - 1), first), 0) << "level " << d << ": " << first;
+      EXPECT_EQ(reduction_misses(below, level, 1280 >> (d - 1), first), 0)
+          << "level " << d << ": " << first;
       level = below;
     }
     EXPECT_TRUE(world.atlas_complete());
@@ -361,7 +366,7 @@ TEST_F(Mode7Gpu, DrawsWhatTheReferenceDraws) {
 
     struct Case {
       const char* what;
-      float zoom;      // 0: through the table, no pitch, distance = world pixels per picture pixel
+      float zoom;  // 0: through the table, no pitch, distance = world pixels per picture pixel
       float distance;
       std::array<float, 4> scroll;
       float grid;
@@ -377,7 +382,8 @@ TEST_F(Mode7Gpu, DrawsWhatTheReferenceDraws) {
       p = {};
       p.camera = {200, 0, 1, c.distance};
       p.control = {8, 0, 0, 0};
-      if (c.zoom == 0) ASSERT_TRUE(draw_pass(world.scanline_state(), world.scanlines(), world.words()));
+      if (c.zoom == 0)
+        ASSERT_TRUE(draw_pass(world.scanline_state(), world.scanlines(), world.words()));
       p.control = {0, 0, c.zoom, 1};
       p.scroll = c.scroll;
       p.rectangle = {0, 0, 224, 144};
@@ -393,8 +399,9 @@ TEST_F(Mode7Gpu, DrawsWhatTheReferenceDraws) {
           const test::GroundPixel e = test::ground(s, level0, ui, p, x, y, 224, 144);
           std::uint32_t want = static_cast<std::uint32_t>(e.flags) << 24;
           for (int k = 0; k < 3; ++k) {
-            want |= static_cast<std::uint32_t>(std::lround(e.rgb[static_cast<std::size_t>(k)] * 255))
-                    << (16 - 8 * k);
+            want |=
+                static_cast<std::uint32_t>(std::lround(e.rgb[static_cast<std::size_t>(k)] * 255))
+                << (16 - 8 * k);
           }
           flags[i] = static_cast<int>(drawn[i] >> 24);
           if ((distance(drawn[i], want, false) > 1 || (drawn[i] >> 24) != (want >> 24)) &&

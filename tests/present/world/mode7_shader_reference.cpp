@@ -15,10 +15,14 @@ float floor_mod(float x, float m) {
 
 std::array<float, 2> edge_repeat(std::array<float, 2> a) {
   std::array<float, 2> r = a;
-  if (a[0] < 0) r[0] = floor_mod(a[0], 32);
-  else if (a[0] >= kAtlas) r[0] = 1248 + floor_mod(a[0] - 1248, 32);
-  if (a[1] < 32) r[1] = 32 + floor_mod(a[1] - 32, 32);
-  else if (a[1] >= kAtlas) r[1] = 1248 + floor_mod(a[1] - 1248, 32);
+  if (a[0] < 0)
+    r[0] = floor_mod(a[0], 32);
+  else if (a[0] >= kAtlas)
+    r[0] = 1248 + floor_mod(a[0] - 1248, 32);
+  if (a[1] < 32)
+    r[1] = 32 + floor_mod(a[1] - 32, 32);
+  else if (a[1] >= kAtlas)
+    r[1] = 1248 + floor_mod(a[1] - 1248, 32);
   return r;
 }
 
@@ -104,7 +108,8 @@ SyntheticSurface SyntheticSurface::varied() {
       const std::uint32_t flips = static_cast<std::uint32_t>(r * 5 + c) & 3;
       const std::uint32_t word = (tile & 511) | palette << 9 | (tile >> 9) << 13 | flips << 14;
       const std::uint32_t cover = static_cast<std::uint32_t>((r * 31 + c * 17) % 3) * 20;
-      s.words[static_cast<std::size_t>(r * 160 + c)] = (word & 255) << 16 | (word >> 8) << 8 | cover;
+      s.words[static_cast<std::size_t>(r * 160 + c)] =
+          (word & 255) << 16 | (word >> 8) << 8 | cover;
     }
   }
   std::uint32_t h = 0x12345678;
@@ -133,7 +138,8 @@ std::uint32_t atlas_texel(const SyntheticSurface& s, int x, int y) {
 std::vector<std::uint32_t> atlas(const SyntheticSurface& s) {
   std::vector<std::uint32_t> out(static_cast<std::size_t>(kAtlas * kAtlas));
   for (int y = 0; y < kAtlas; ++y) {
-    for (int x = 0; x < kAtlas; ++x) out[static_cast<std::size_t>(y * kAtlas + x)] = atlas_texel(s, x, y);
+    for (int x = 0; x < kAtlas; ++x)
+      out[static_cast<std::size_t>(y * kAtlas + x)] = atlas_texel(s, x, y);
   }
   return out;
 }
@@ -183,8 +189,8 @@ float grid_factor(std::array<float, 2> q, std::array<float, 2> f, float strength
 }
 
 GroundPixel ground(const SyntheticSurface&, const std::vector<std::uint32_t>& atlas_level0,
-                   const std::vector<std::uint32_t>& ui, const Mode7Params& p, int x, int y,
-                   int w, int h) {
+                   const std::vector<std::uint32_t>& ui, const Mode7Params& p, int x, int y, int w,
+                   int h) {
   const Mapping m = map_pixel(p, x, y, w, h);
   assert(std::max(m.footprint[0], m.footprint[1]) <= 1);  // no reduced level is read
   const std::uint32_t mask = ui_at(ui, m.picture);
@@ -196,7 +202,8 @@ GroundPixel ground(const SyntheticSurface&, const std::vector<std::uint32_t>& at
   const float grid = (flags & 1) != 0 ? 1 : grid_factor(m.atlas, m.footprint, p.screen_params[2]);
   GroundPixel out;
   for (int c = 0; c < 3; ++c) {
-    out.rgb[static_cast<std::size_t>(c)] = static_cast<float>((base >> (16 - 8 * c)) & 255) / 255 * grid;
+    out.rgb[static_cast<std::size_t>(c)] =
+        static_cast<float>((base >> (16 - 8 * c)) & 255) / 255 * grid;
   }
   out.flags = flags | ((base >> 24) >= 26 ? 2 : 0);
   return out;
@@ -231,7 +238,8 @@ std::array<float, 4> grade(std::uint32_t argb, const Mode7Params& p) {
                                     (argb & 255) / 255.0f};
   const float grey = rgb[0] * 0.299f + rgb[1] * 0.587f + rgb[2] * 0.114f;
   std::array<float, 4> out{};
-  for (std::size_t c = 0; c < 3; ++c) out[c] = (grey + (rgb[c] - grey) * p.control[2]) * p.control[1];
+  for (std::size_t c = 0; c < 3; ++c)
+    out[c] = (grey + (rgb[c] - grey) * p.control[2]) * p.control[1];
   out[3] = p.control[3];
   return out;
 }

@@ -43,8 +43,8 @@ struct GroundPixel {
   int flags = 0;
 };
 GroundPixel ground(const SyntheticSurface& s, const std::vector<std::uint32_t>& atlas_level0,
-                   const std::vector<std::uint32_t>& ui, const Mode7Params& p, int x, int y,
-                   int w, int h);
+                   const std::vector<std::uint32_t>& ui, const Mode7Params& p, int x, int y, int w,
+                   int h);
 std::uint32_t water_metadata(const SyntheticSurface& s, const std::vector<std::uint32_t>& ui,
                              const Mode7Params& p, int x, int y, int w, int h);
 // Mode 6's factor at output pixel (x, y) over a scene target with flag bytes `scene_flags`.

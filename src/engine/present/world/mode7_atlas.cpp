@@ -55,8 +55,8 @@ std::vector<PaletteUsage> palette_usage_of(std::span<const std::uint32_t> words,
     const int source_row = r < 4 ? r + 4 : r;
     for (int c = 0; c < kWordsSide; ++c) {
       const std::uint32_t v = words[static_cast<std::size_t>(source_row * kWordsSide + c)];
-      const std::uint32_t tile = ((v >> 16) & 255) + ((v & 0x100) != 0 ? 256 : 0) +
-                                 ((v & 0x2000) != 0 ? 512 : 0);
+      const std::uint32_t tile =
+          ((v >> 16) & 255) + ((v & 0x100) != 0 ? 256 : 0) + ((v & 0x2000) != 0 ? 512 : 0);
       const std::uint32_t palette = (v >> 9) & 15;
       usage[static_cast<std::size_t>((r / 2) * kCells + c / 2)][palette] |= colours[tile];
     }
@@ -137,8 +137,7 @@ bool Mode7Renderer::draw_mips(std::optional<AtlasRect> rect) {
     ok = SDL_SetRenderTarget(renderer_, mips_[static_cast<std::size_t>(level)]) &&
          SDL_SetRenderClipRect(renderer_, nullptr) && set_uniforms(state) &&
          SDL_SetGPURenderState(renderer_, state) &&
-         SDL_RenderTexture(renderer_, mips_[static_cast<std::size_t>(level - 1)], nullptr,
-                           nullptr);
+         SDL_RenderTexture(renderer_, mips_[static_cast<std::size_t>(level - 1)], nullptr, nullptr);
   }
   ok = SDL_SetGPURenderState(renderer_, nullptr) && ok;
   ok = kept.restore() && ok;
@@ -174,7 +173,8 @@ bool Mode7Renderer::draw_palette_mips(const std::array<std::uint16_t, 16>& masks
       };
       vertices.insert(vertices.end(), {corner(x0, y0), corner(x1, y0), corner(x1, y1),
                                        corner(x0, y0), corner(x1, y1), corner(x0, y1)});
-      pixel_counts[3] += static_cast<std::uint64_t>(r.h >> d) * static_cast<std::uint64_t>(r.w >> d);
+      pixel_counts[3] +=
+          static_cast<std::uint64_t>(r.h >> d) * static_cast<std::uint64_t>(r.w >> d);
     }
     params_.control = {d == 0 ? 3.0f : 4.0f, 0, 0, 0};
     params_.scroll[2] = d == 0 ? kAtlasSize : static_cast<float>(kAtlasSize >> (d - 1));
@@ -183,8 +183,8 @@ bool Mode7Renderer::draw_palette_mips(const std::array<std::uint16_t, 16>& masks
     ok = SDL_SetRenderTarget(renderer_, mips_[static_cast<std::size_t>(d)]) &&
          SDL_SetRenderClipRect(renderer_, nullptr) && set_uniforms(state) &&
          SDL_SetGPURenderState(renderer_, state) &&
-         SDL_RenderGeometry(renderer_, source, vertices.data(),
-                            static_cast<int>(vertices.size()), nullptr, 0) &&
+         SDL_RenderGeometry(renderer_, source, vertices.data(), static_cast<int>(vertices.size()),
+                            nullptr, 0) &&
          (!faults.atlas || SDL_SetError("Mode 7 atlas draw refused"));
   }
   ok = SDL_SetGPURenderState(renderer_, nullptr) && ok;

@@ -106,9 +106,9 @@ bool Mode7Renderer::draw_ui_grid(const SDL_FRect& dst) {
   return ok;
 }
 
-bool Mode7Renderer::draw_minimap(const SDL_FRect& dst, int cell, int crop_y, int crop_x,
-                                 int marker, std::array<int, 2> position, float alpha,
-                                 float brightness, float marker_grey, float marker_alpha) {
+bool Mode7Renderer::draw_minimap(const SDL_FRect& dst, int cell, int crop_y, int crop_x, int marker,
+                                 std::array<int, 2> position, float alpha, float brightness,
+                                 float marker_grey, float marker_alpha) {
   if (shader_ == nullptr || cell < 1 || !(alpha > 0) || last_map_ < 0) return true;
   SDL_Texture* map = mips_[3];
   const SDL_FRect source = minimap_source(crop_x, crop_y);
@@ -135,16 +135,15 @@ bool Mode7Renderer::draw_minimap(const SDL_FRect& dst, int cell, int crop_y, int
   const SDL_Rect area{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
                       static_cast<int>(dst.h)};
   const float half = marker / 2.0f;
-  const SDL_FRect spot{
-      std::floor((position[0] - crop_x + 0.5f) * cell + dst.x - half),
-      std::floor((position[1] - crop_y + 0.5f) * cell + dst.y - half), static_cast<float>(marker),
-      static_cast<float>(marker)};
+  const SDL_FRect spot{std::floor((position[0] - crop_x + 0.5f) * cell + dst.x - half),
+                       std::floor((position[1] - crop_y + 0.5f) * cell + dst.y - half),
+                       static_cast<float>(marker), static_cast<float>(marker)};
   const Uint8 grey = marker_byte(marker_grey);
-  const bool filled = SDL_SetRenderClipRect(renderer_, &area) &&
-                      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND) &&
-                      SDL_SetRenderDrawColor(renderer_, grey, grey, grey,
-                                             marker_byte(marker_alpha)) &&
-                      SDL_RenderFillRect(renderer_, &spot);
+  const bool filled =
+      SDL_SetRenderClipRect(renderer_, &area) &&
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND) &&
+      SDL_SetRenderDrawColor(renderer_, grey, grey, grey, marker_byte(marker_alpha)) &&
+      SDL_RenderFillRect(renderer_, &spot);
   SDL_SetRenderDrawBlendMode(renderer_, blend);
   SDL_SetRenderDrawColor(renderer_, r, g, b, a);
   SDL_SetRenderClipRect(renderer_, clipped ? &caller : nullptr);

@@ -46,10 +46,9 @@ SDL_GPUSampler* make_sampler(SDL_GPUDevice* device, SDL_GPUFilter filter) {
 }  // namespace
 
 Mode7ShaderChoice choose_mode7_shader(SDL_GPUShaderFormat offered) {
-  const Mode7ShaderChoice choices[] = {
-      {SDL_GPU_SHADERFORMAT_SPIRV, shaders::mode7_spirv, "main"},
-      {SDL_GPU_SHADERFORMAT_DXIL, shaders::mode7_dxil, "main"},
-      {SDL_GPU_SHADERFORMAT_MSL, shaders::mode7_msl, "main0"}};
+  const Mode7ShaderChoice choices[] = {{SDL_GPU_SHADERFORMAT_SPIRV, shaders::mode7_spirv, "main"},
+                                       {SDL_GPU_SHADERFORMAT_DXIL, shaders::mode7_dxil, "main"},
+                                       {SDL_GPU_SHADERFORMAT_MSL, shaders::mode7_msl, "main0"}};
   for (const Mode7ShaderChoice& c : choices) {
     if ((offered & c.format) != 0 && !c.code.empty()) return c;
   }
@@ -88,9 +87,18 @@ SDL_Texture* Mode7Renderer::make_scanlines(int height) {
 }
 
 std::array<SDL_Texture*, 12> Mode7Renderer::main_slots() const {
-  return {words_,   indices_,  palettes_, water_,    ui_,
-          mips_[0], mips_[1],  mips_[2],  mips_[3],  mips_[4],
-          influence_.layers() > 0 ? influence_.layer(0) : nullptr, scanlines_};
+  return {words_,
+          indices_,
+          palettes_,
+          water_,
+          ui_,
+          mips_[0],
+          mips_[1],
+          mips_[2],
+          mips_[3],
+          mips_[4],
+          influence_.layers() > 0 ? influence_.layer(0) : nullptr,
+          scanlines_};
 }
 
 std::array<SDL_GPUSampler*, 12> Mode7Renderer::main_samplers() const {
@@ -232,13 +240,12 @@ bool Mode7Renderer::resize(int width, int height) {
   const bool whole = scanlines_ != nullptr && main_state_ != nullptr && scanline_state_ != nullptr;
   if (width == output_width_ && height == output_height_ && whole) return true;
   if (renderer_ == nullptr || width <= 0 || height <= 0) {
-    return SDL_SetError("Mode 7 resize to %dx%d without a renderer or with no area", width,
-                        height);
+    return SDL_SetError("Mode 7 resize to %dx%d without a renderer or with no area", width, height);
   }
-  SDL_Texture* scene = make_texture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width,
-                                    height);
-  SDL_Texture* water = make_texture(SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_TARGET, width,
-                                    height);
+  SDL_Texture* scene =
+      make_texture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  SDL_Texture* water =
+      make_texture(SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
   if (scene == nullptr || water == nullptr) {
     const std::string reason = SDL_GetError();
     destroy(scene);

@@ -97,8 +97,8 @@ class Mode7Renderer {
   bool draw_field_grid(const SDL_FRect& dst);
   bool draw_ui_grid(const SDL_FRect& dst);
   bool draw_minimap(const SDL_FRect& dst, int cell, int crop_y, int crop_x, int marker,
-                    std::array<int, 2> position, float alpha, float brightness,
-                    float marker_grey, float marker_alpha);
+                    std::array<int, 2> position, float alpha, float brightness, float marker_grey,
+                    float marker_alpha);
 
   // Statistics a frame leaves behind.
   bool full_refresh = false;
