@@ -1,0 +1,536 @@
+// The world renderer on a real GPU renderer: under Xvfb this is Mesa's software Vulkan, run
+// with the Khronos validation layer, whose errors fail the test. The lifecycle of its
+// resources, and what the mode7 shader draws, read back and compared with the C++ reference on
+// a small synthetic surface. A machine without a Vulkan device, or an SDL without the project's
+// patches, skips these cases and says so.
+
+#include <SDL3/SDL.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../system_libraries.h"
+#include "game/scene/world/mode7_world.h"
+#include "mode7_shader_reference.h"
+#include "present/lcd_looks.h"
+#include "present/world/mode7_renderer.h"
+#include "sdl_ext/render_states.h"
+#include "support/temp_home.h"
+
+namespace tamrok {
+namespace {
+
+constexpr const char* kValidationLayer =
+    "/usr/share/vulkan/explicit_layer.d/VkLayer_khronos_validation.json";
+
+test::TempDir& layer_folder() {
+  static test::TempDir dir;
+  return dir;
+}
+std::filesystem::path validation_log() {
+  return layer_folder() / "validation.txt";
+}
+std::string layer_settings_dir() {
+  static const bool written = [] {
+    std::ofstream settings(layer_folder() / "vk_layer_settings.txt");
+    settings << "khronos_validation.debug_action = VK_DBG_LAYER_ACTION_LOG_MSG\n"
+             << "khronos_validation.report_flags = error,info\n"
+             << "khronos_validation.log_filename = " << validation_log().string() << "\n";
+    return true;
+  }();
+  (void)written;
+  return layer_folder().str();
+}
+
+class Mode7Gpu : public testing::Test {
+ protected:
+  // One window for the whole program: Xvfb starts over when its last client leaves, and a
+  // connection made meanwhile finds no display.
+  static void SetUpTestSuite() {
+    keep_system_libraries_loaded();
+    dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    if (SDL_Init(SDL_INIT_VIDEO))
+      window = SDL_CreateWindow("tamrok world renderer test", 224, 144, 0);
+  }
+  static void TearDownTestSuite() {
+    if (window != nullptr) SDL_DestroyWindow(window);
+    window = nullptr;
+    SDL_Quit();
+  }
+
+  void SetUp() override {
+    std::filesystem::remove(validation_log());
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    const SDL_PropertiesID props = SDL_CreateProperties();
+    SDL_SetPointerProperty(props, SDL_PROP_RENDERER_CREATE_WINDOW_POINTER, window);
+    SDL_SetStringProperty(props, SDL_PROP_RENDERER_CREATE_NAME_STRING, "gpu");
+    SDL_SetBooleanProperty(props, SDL_PROP_RENDERER_CREATE_GPU_SHADERS_SPIRV_BOOLEAN, true);
+    renderer = SDL_CreateRendererWithProperties(props);
+    SDL_DestroyProperties(props);
+    if (renderer == nullptr) GTEST_SKIP() << "no GPU renderer here: " << SDL_GetError();
+    if (!TAMROK_SDL_RENDER_STATES) GTEST_SKIP() << "this SDL lacks the project's patches";
+    SDL_GPUDevice* device = SDL_GetGPURendererDevice(renderer);
+    const char* driver = device != nullptr ? SDL_GetGPUDeviceDriver(device) : nullptr;
+    vulkan = driver != nullptr && std::string(driver) == "vulkan";
+    if (!vulkan) GTEST_SKIP() << "the GPU renderer is not on Vulkan here";
+  }
+  void TearDown() override {
+    world.shutdown();
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+    std::ifstream in(validation_log());
+    std::string line;
+    bool active = false;
+    while (std::getline(in, line)) {
+      active = active || line.find("Khronos Validation Layer Active") != std::string::npos;
+      if (line.find("Validation Error") != std::string::npos) ADD_FAILURE() << line;
+    }
+    if (vulkan && std::filesystem::exists(kValidationLayer)) {
+      EXPECT_TRUE(active) << "the validation layer did not watch this test";
+    }
+  }
+
+  // The target's pixels as 0xAARRGGBB.
+  std::vector<std::uint32_t> read_back(SDL_Texture* target) {
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    SDL_SetRenderTarget(renderer, target);
+    SDL_Surface* read = SDL_RenderReadPixels(renderer, nullptr);
+    SDL_SetRenderTarget(renderer, previous);
+    if (read == nullptr) return {};
+    SDL_Surface* argb = read->format == SDL_PIXELFORMAT_ARGB8888
+                            ? read
+                            : SDL_ConvertSurface(read, SDL_PIXELFORMAT_ARGB8888);
+    if (argb != read) SDL_DestroySurface(read);
+    if (argb == nullptr) return {};
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(argb->w * argb->h));
+    for (int y = 0; y < argb->h; ++y) {
+      std::memcpy(out.data() + y * argb->w,
+                  static_cast<std::uint8_t*>(argb->pixels) + y * argb->pitch,
+                  static_cast<std::size_t>(argb->w) * 4);
+    }
+    SDL_DestroySurface(argb);
+    return out;
+  }
+
+  void upload(SDL_Texture* t, const std::vector<std::uint32_t>& pixels, int width) {
+    ASSERT_TRUE(SDL_UpdateTexture(t, nullptr, pixels.data(), width * 4)) << SDL_GetError();
+  }
+  void upload_surface(const test::SyntheticSurface& s) {
+    upload(world.words(), s.words, 160);
+    upload(world.indices(), s.indices, 128);
+    upload(world.palettes(), s.palettes, 16);
+    upload(world.water(), s.water, 256);
+  }
+
+  // One full-target draw of `source` through `state` with the current uniforms.
+  bool draw_pass(SDL_GPURenderState* state, SDL_Texture* target, SDL_Texture* source) {
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    const bool ok = SDL_SetRenderTarget(renderer, target) && world.set_uniforms(state) &&
+                    SDL_SetGPURenderState(renderer, state) &&
+                    SDL_RenderTexture(renderer, source, nullptr, nullptr);
+    SDL_SetGPURenderState(renderer, nullptr);
+    SDL_SetRenderTarget(renderer, previous);
+    return ok;
+  }
+
+  SDL_Texture* white_target(int w, int h) {
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_SetRenderTarget(renderer, t);
+    SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+    SDL_RenderClear(renderer);
+    return t;
+  }
+
+  static inline SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  bool vulkan = false;
+  Mode7Renderer world;
+  static inline test::ScopedEnv layer_settings{"VK_LAYER_SETTINGS_PATH",
+                                               layer_settings_dir().c_str()};
+  static inline test::ScopedEnv validation{"SDL_RENDER_GPU_DEBUG", "1"};
+};
+
+int size_of(SDL_Texture* t, int axis) {
+  return t == nullptr ? -1 : (axis == 0 ? t->w : t->h);
+}
+
+TEST_F(Mode7Gpu, ResourcesLiveThroughResizesFailuresAndResets) {
+  world.shutdown();  // before init: harmless
+  ASSERT_TRUE(world.init(renderer)) << SDL_GetError();
+  EXPECT_EQ(world.shader_format(), SDL_GPU_SHADERFORMAT_SPIRV);
+  EXPECT_EQ(size_of(world.scanlines(), 1), 144);
+
+  ASSERT_TRUE(world.resize(448, 288)) << SDL_GetError();
+  EXPECT_EQ(size_of(world.scene_target(), 0), 448);
+  EXPECT_EQ(size_of(world.water_target(), 1), 288);
+  EXPECT_EQ(size_of(world.scanlines(), 0), 2);
+  EXPECT_EQ(size_of(world.scanlines(), 1), 288);
+  SDL_Texture* scene = world.scene_target();
+  SDL_GPURenderState* state = world.main_state();
+  EXPECT_TRUE(world.resize(448, 288));
+  EXPECT_EQ(world.scene_target(), scene) << "the same size recreates nothing";
+  EXPECT_EQ(world.main_state(), state);
+
+  // A table that cannot be made: the same size must not pass for done afterwards.
+  world.faults.scanlines = true;
+  EXPECT_FALSE(world.resize(224, 144));
+  EXPECT_EQ(world.scanlines(), nullptr);
+  EXPECT_FALSE(world.resize(224, 144)) << "same size after a failed table";
+  world.faults.scanlines = false;
+  ASSERT_TRUE(world.resize(224, 144)) << SDL_GetError();
+  EXPECT_EQ(size_of(world.scanlines(), 1), 144);
+  EXPECT_NE(world.scanline_state(), nullptr);
+
+  EXPECT_TRUE(world.warmup()) << SDL_GetError();
+  EXPECT_TRUE(world.atlas_complete());
+  EXPECT_EQ(world.params().control[0], 0) << "warm-up leaves the uniforms reset";
+  EXPECT_EQ(world.params().raster[0], 1);
+
+  // Overlays with nothing to draw answer true and leave the target alone.
+  SDL_Texture* out = white_target(224, 144);
+  world.set_grid(true, 1);
+  EXPECT_TRUE(world.draw_field_grid({0, 0, 224, 144})) << "perspective view: no field grid";
+  EXPECT_TRUE(world.draw_minimap({0, 0, 64, 64}, 1, 0, 0, 2, {3, 3}, 1, 1, 1, 1))
+      << "no map uploaded yet";
+  for (std::uint32_t v : read_back(out)) ASSERT_EQ(v & 0xFFFFFF, 0xFFFFFFu);
+  SDL_DestroyTexture(out);
+
+  world.shutdown();
+  world.shutdown();
+  EXPECT_EQ(world.words(), nullptr);
+  EXPECT_EQ(world.output_width(), 224);
+  ASSERT_TRUE(world.init(renderer)) << "init after shutdown: " << SDL_GetError();
+  EXPECT_EQ(world.output_width(), 224);
+}
+
+// Channel distance of two 0xAARRGGBB values (alpha included when `alpha`).
+int distance(std::uint32_t a, std::uint32_t b, bool alpha) {
+  int worst = 0;
+  for (int shift : {0, 8, 16, 24}) {
+    if (shift == 24 && !alpha) continue;
+    worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 255) -
+                                     static_cast<int>((b >> shift) & 255)));
+  }
+  return worst;
+}
+
+// Counts texels of `drawn` (side x side) further than `tolerance` from the reduction of
+// `above`, and names the first.
+int reduction_misses(const std::vector<std::uint32_t>& drawn,
+                     const std::vector<std::uint32_t>& above, int above_side, std::string& first) {
+  const auto expected = test::reduce(above, above_side);
+  int misses = 0;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    constexpr int kShift[4] = {16, 8, 0, 24};
+    for (std::size_t c = 0; c < 4; ++c) {
+      const float got = static_cast<float>((drawn[i] >> kShift[c]) & 255);
+      if (std::abs(got - expected[i][c]) > 1.0f && misses++ == 0) {
+        first = "texel " + std::to_string(i) + " channel " + std::to_string(c) + ": drew " +
+                std::to_string(got) + ", expected " + std::to_string(expected[i][c]);
+      }
+    }
+  }
+  return misses;
+}
+
+int atlas_misses(const std::vector<std::uint32_t>& drawn,
+                 const std::vector<std::uint32_t>& expected, std::string& first) {
+  int misses = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (drawn[i] != expected[i] && misses++ == 0) {
+      char text[120];
+      std::snprintf(text, sizeof text, "atlas texel (%zu, %zu): drew %08x, expected %08x", i % 1280,
+                    i / 1280, drawn[i], expected[i]);
+      first = text;
+    }
+  }
+  return misses;
+}
+
+game::Mode7Surface game_surface(const test::SyntheticSurface& s) {
+  game::Mode7Surface g;
+  g.words = s.words;
+  g.indices = s.indices;
+  return g;
+}
+
+// The UI mask of the ground tests: a UI box (red, blue 255 as the frame pass sends it), pixels
+// with blue 200 (flag 4) and blue 1 (flag 8, no field grid).
+std::vector<std::uint32_t> ground_ui() {
+  std::vector<std::uint32_t> ui(224 * 144, 0);
+  for (int y = 0; y < 144; ++y) {
+    for (int x = 0; x < 224; ++x) {
+      std::uint32_t& v = ui[static_cast<std::size_t>(y * 224 + x)];
+      if (x >= 10 && x < 50 && y >= 100 && y < 130)
+        v = 0xFF00FF;
+      else if (x >= 150 && x < 170 && y < 20)
+        v = 200;
+      else if (x >= 180 && y >= 120)
+        v = 1;
+    }
+  }
+  return ui;
+}
+
+// One renderer through every mode the frame and the overlays use, sharing one atlas build (a
+// software rasteriser pays for each 1280x1280 pass).
+TEST_F(Mode7Gpu, DrawsWhatTheReferenceDraws) {
+  ASSERT_TRUE(world.init(renderer)) << SDL_GetError();
+  test::SyntheticSurface s = test::SyntheticSurface::varied();
+  upload_surface(s);
+  ASSERT_TRUE(world.draw_mips(std::nullopt)) << SDL_GetError();
+  std::vector<std::uint32_t> expected_atlas = test::atlas(s);
+  {
+    SCOPED_TRACE("atlas build and reductions");
+    EXPECT_TRUE(world.atlas_complete());
+    std::vector<std::uint32_t> level = read_back(world.mip(0));
+    ASSERT_EQ(level.size(), 1280u * 1280u);
+    std::string first;
+    EXPECT_EQ(atlas_misses(level, expected_atlas, first), 0) << first;
+    for (int d = 1; d < Mode7Renderer::kLevels; ++d) {
+      const std::vector<std::uint32_t> below = read_back(world.mip(d));
+      EXPECT_EQ(reduction_misses(below, level, 1280 >> (d - 1), first), 0)
+          << "level " << d << ": " << first;
+      level = below;
+    }
+
+    // New colours for palette 6: the cells that use them are rebuilt through all five levels,
+    // and the whole atlas matches the surface with its new palettes.
+    world.cache_palette_usage(game_surface(s));
+    std::array<std::uint16_t, 16> masks{};
+    for (int c : {2, 9}) {
+      s.palettes[static_cast<std::size_t>(6 * 16 + c)] ^= 0x00A05A;
+      masks[6] |= static_cast<std::uint16_t>(1u << c);
+    }
+    upload(world.palettes(), s.palettes, 16);
+    world.pixel_counts = {};
+    ASSERT_TRUE(world.draw_palette_mips(masks)) << SDL_GetError();
+    EXPECT_GT(world.pixel_counts[3], 0u);
+    EXPECT_LT(world.pixel_counts[3], 1280u * 1280u) << "only the cells using the colours";
+    level = read_back(world.mip(0));
+    expected_atlas = test::atlas(s);
+    EXPECT_EQ(atlas_misses(level, expected_atlas, first), 0) << first;
+    for (int d = 1; d < Mode7Renderer::kLevels; ++d) {
+      const std::vector<std::uint32_t> below = read_back(world.mip(d));
+      EXPECT_EQ(reduction_misses(below, level, 1280 >> (d - 1), first), 0)
+          << "level " << d << ": " << first;
+      level = below;
+    }
+    EXPECT_TRUE(world.atlas_complete());
+    world.faults.atlas = true;
+    EXPECT_FALSE(world.draw_palette_mips(masks));
+    EXPECT_FALSE(world.atlas_complete()) << "the next frame rebuilds the whole atlas";
+    world.faults.atlas = false;
+
+    // A rectangle builds level 0 there only; a refused draw keeps what was built.
+    ASSERT_TRUE(world.draw_mips(AtlasRect{64, 96, 32, 48}));
+    EXPECT_EQ(world.atlas_rect(), (AtlasRect{64, 96, 32, 48}));
+    EXPECT_FALSE(world.atlas_complete());
+    world.faults.atlas = true;
+    EXPECT_FALSE(world.draw_mips(std::nullopt));
+    EXPECT_EQ(world.atlas_rect(), (AtlasRect{64, 96, 32, 48}));
+    EXPECT_FALSE(world.atlas_complete());
+    world.faults.atlas = false;
+  }
+  if (HasFatalFailure()) return;
+  {
+    SCOPED_TRACE("ground table, ground, water metadata and field grid");
+    const std::vector<std::uint32_t> ui = ground_ui();
+    upload(world.ui(), ui, 224);
+    const std::vector<std::uint32_t>& level0 = expected_atlas;
+
+    // The table of a pitched camera: each row's two floats, bit for bit through the target.
+    Mode7Params& p = world.params();
+    p.control = {8, 0, 0, 0};
+    p.camera = {230.0f, 0.5f, 0.8660254f, 180.0f};
+    ASSERT_TRUE(draw_pass(world.scanline_state(), world.scanlines(), world.words()));
+    std::vector<std::uint32_t> table = read_back(world.scanlines());
+    ASSERT_EQ(table.size(), 2u * 144u);
+    for (int row = 0; row < 144; ++row) {
+      const std::array<float, 2> expected = test::table_row(p, row, 144);
+      for (int c = 0; c < 2; ++c) {
+        float got;
+        std::memcpy(&got, &table[static_cast<std::size_t>(row * 2 + c)], 4);
+        // The row's centre reaches the shader through interpolation, a few ulps off.
+        EXPECT_NEAR(got, expected[static_cast<std::size_t>(c)],
+                    std::abs(expected[static_cast<std::size_t>(c)]) * 1e-5f + 1e-4f)
+            << "row " << row << " column " << c;
+      }
+    }
+
+    struct Case {
+      const char* what;
+      float zoom;  // 0: through the table, no pitch, distance = world pixels per picture pixel
+      float distance;
+      std::array<float, 4> scroll;
+      float grid;
+    };
+    const Case cases[] = {
+        {"flat zoom 2", 2, 0, {3.1f, -7.3f, 400, 600}, 0},
+        {"flat zoom 2, grid", 2, 0, {3.1f, -7.3f, 400, 600}, 1},
+        {"flat zoom 2 over the top edge", 2, 0, {0.1f, 0.2f, -200, -170}, 1},
+        {"table", 0, 0.5f, {500.1f, 300.2f, 0, 0}, 0},
+        {"table, grid", 0, 0.5f, {500.1f, 300.2f, 0, 0}, 1},
+    };
+    for (const Case& c : cases) {
+      p = {};
+      p.camera = {200, 0, 1, c.distance};
+      p.control = {8, 0, 0, 0};
+      if (c.zoom == 0)
+        ASSERT_TRUE(draw_pass(world.scanline_state(), world.scanlines(), world.words()));
+      p.control = {0, 0, c.zoom, 1};
+      p.scroll = c.scroll;
+      p.rectangle = {0, 0, 224, 144};
+      p.screen_params = {1, 1, c.grid, 0};
+      ASSERT_TRUE(draw_pass(world.main_state(), world.scene_target(), world.words()));
+      const std::vector<std::uint32_t> drawn = read_back(world.scene_target());
+      ASSERT_EQ(drawn.size(), 224u * 144u);
+      int wrong = 0;
+      std::vector<int> flags(drawn.size());
+      for (int y = 0; y < 144; ++y) {
+        for (int x = 0; x < 224; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y * 224 + x);
+          const test::GroundPixel e = test::ground(s, level0, ui, p, x, y, 224, 144);
+          std::uint32_t want = static_cast<std::uint32_t>(e.flags) << 24;
+          for (int k = 0; k < 3; ++k) {
+            want |=
+                static_cast<std::uint32_t>(std::lround(e.rgb[static_cast<std::size_t>(k)] * 255))
+                << (16 - 8 * k);
+          }
+          flags[i] = static_cast<int>(drawn[i] >> 24);
+          if ((distance(drawn[i], want, false) > 1 || (drawn[i] >> 24) != (want >> 24)) &&
+              wrong++ == 0) {
+            ADD_FAILURE() << c.what << ": pixel (" << x << ", " << y << ") drew " << std::hex
+                          << drawn[i] << ", expected " << want;
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0) << c.what;
+      if (c.zoom == 0) continue;
+
+      // Water metadata over the same ground.
+      p.control[0] = 2;
+      ASSERT_TRUE(draw_pass(world.main_state(), world.water_target(), world.words()));
+      const std::vector<std::uint32_t> water = read_back(world.water_target());
+      int water_wrong = 0;
+      int wet = 0;
+      for (int y = 0; y < 144; ++y) {
+        for (int x = 0; x < 224; ++x) {
+          const std::uint32_t want = test::water_metadata(s, ui, p, x, y, 224, 144);
+          const std::uint32_t got = water[static_cast<std::size_t>(y * 224 + x)] & 0xFFFFFF;
+          wet += want != 0;
+          if (got != want && water_wrong++ == 0) {
+            ADD_FAILURE() << c.what << ": water at (" << x << ", " << y << ") " << std::hex << got
+                          << ", expected " << want;
+          }
+        }
+      }
+      EXPECT_EQ(water_wrong, 0) << c.what;
+      EXPECT_GT(wet, 1000) << "the surface has water here";
+
+      // The field grid multiplied over white: its factor, white under UI pixels and flag 8.
+      world.set_grid(true, c.grid);
+      p.control[0] = 0;
+      Mode7Params grid_params = p;
+      grid_params.screen_params[2] = c.grid;
+      SDL_Texture* out = white_target(224, 144);
+      ASSERT_TRUE(world.draw_field_grid({0, 0, 224, 144})) << SDL_GetError();
+      const std::vector<std::uint32_t> grid = read_back(out);
+      SDL_DestroyTexture(out);
+      int grid_wrong = 0;
+      for (int y = 0; y < 144; ++y) {
+        for (int x = 0; x < 224; ++x) {
+          const float f = test::field_grid(ui, flags, grid_params, x, y, 224, 144);
+          const std::uint32_t g = static_cast<std::uint32_t>(std::lround(f * 255));
+          const std::uint32_t got = grid[static_cast<std::size_t>(y * 224 + x)];
+          if (distance(got, g << 16 | g << 8 | g, false) > 1 && grid_wrong++ == 0) {
+            ADD_FAILURE() << c.what << ": field grid at (" << x << ", " << y << ") " << std::hex
+                          << got << ", expected factor " << f;
+          }
+        }
+      }
+      EXPECT_EQ(grid_wrong, 0) << c.what;
+      EXPECT_EQ(p.screen_params[2], 0) << "the field grid leaves its strength behind";
+    }
+  }
+  if (HasFatalFailure()) return;
+  {
+    SCOPED_TRACE("UI grid and minimap grade");
+    ASSERT_TRUE(world.resize(448, 288));
+
+    // Mode 9 over atlas level 3: grey mixed back by the saturation, times brightness, alpha.
+    Mode7Params& p = world.params();
+    p.control = {9, 0.8f, 0.25f, 0.6f};
+    SDL_Texture* graded =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 160, 160);
+    ASSERT_TRUE(draw_pass(world.main_state(), graded, world.mip(3)));
+    const std::vector<std::uint32_t> map = read_back(world.mip(3));
+    const std::vector<std::uint32_t> drawn = read_back(graded);
+    SDL_DestroyTexture(graded);
+    int wrong = 0;
+    for (std::size_t i = 0; i < map.size(); ++i) {
+      const std::array<float, 4> e = test::grade(map[i], p);
+      std::uint32_t want = 0;
+      constexpr int kShift[4] = {16, 8, 0, 24};
+      for (std::size_t c = 0; c < 4; ++c) {
+        want |= static_cast<std::uint32_t>(std::lround(e[c] * 255)) << kShift[c];
+      }
+      if (distance(drawn[i], want, true) > 1 && wrong++ == 0) {
+        ADD_FAILURE() << "grade of texel " << i << ": " << std::hex << drawn[i] << ", expected "
+                      << want;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // The UI grid at twice the picture: the mask multiplied in over UI pixels of the regions.
+    std::vector<std::uint32_t> ui(224 * 144, 0);
+    for (int y = 40; y < 60; ++y) {
+      for (int x = 30; x < 90; ++x) ui[static_cast<std::size_t>(y * 224 + x)] = 0xFF00FF;
+    }
+    upload(world.ui(), ui, 224);
+    world.protected_regions.update(ui, false);
+    world.set_grid(true, 1);
+    SDL_Texture* out = white_target(448, 288);
+    ASSERT_TRUE(world.draw_ui_grid({0, 0, 448, 288})) << SDL_GetError();
+    const std::vector<std::uint32_t> grid = read_back(out);
+    SDL_DestroyTexture(out);
+    EXPECT_EQ(world.protected_regions.draws, 1);
+    EXPECT_EQ(world.protected_regions.covered_pixels, 2u * 72 * 2 * 32) << "blocks 3-11, 4-7";
+    const std::vector<std::uint32_t> columns = ips_mask(448, 224, true, 1);
+    const std::vector<std::uint32_t> rows = ips_mask(288, 144, false, 1);
+    int grid_wrong = 0;
+    int darkened = 0;
+    for (int y = 0; y < 288; ++y) {
+      for (int x = 0; x < 448; ++x) {
+        const bool over_ui = x / 2 >= 30 && x / 2 < 90 && y / 2 >= 40 && y / 2 < 60;
+        std::uint32_t want = 0xFFFFFF;
+        if (over_ui) {
+          const float a = static_cast<float>(rows[static_cast<std::size_t>(y)] & 255) / 255;
+          want = 0;
+          for (int shift : {16, 8, 0}) {
+            const float t =
+                static_cast<float>((columns[static_cast<std::size_t>(x)] >> shift) & 255) / 255;
+            want |= static_cast<std::uint32_t>(std::lround(t * a * 255)) << shift;
+          }
+        }
+        const std::uint32_t got = grid[static_cast<std::size_t>(y * 448 + x)] & 0xFFFFFF;
+        darkened += got != 0xFFFFFF;
+        if (distance(got, want, false) > 1 && grid_wrong++ == 0) {
+          ADD_FAILURE() << "UI grid at (" << x << ", " << y << ") " << std::hex << got
+                        << ", expected " << want;
+        }
+      }
+    }
+    EXPECT_EQ(grid_wrong, 0);
+    EXPECT_GT(darkened, 0) << "the mask darkens something";
+  }
+}
+
+}  // namespace
+}  // namespace tamrok
