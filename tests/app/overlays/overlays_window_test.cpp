@@ -11,6 +11,7 @@
 #include "app/overlays/title_logo_overlay.h"
 #include "app/overlays/world_card_overlay.h"
 #include "overlay_scene.h"
+#include "present/system_libraries.h"
 
 namespace tamrok::test {
 namespace {
@@ -22,6 +23,7 @@ constexpr SDL_FRect kRect{0, 0, kTargetW, kTargetH};
 class OverlaysWindow : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
+    keep_system_libraries_loaded();
     ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
     window = SDL_CreateWindow("tamrok overlays test", 224, 144, 0);
     ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -59,8 +61,12 @@ class OverlaysWindow : public ::testing::TestWithParam<const char*> {
                   static_cast<std::size_t>(xrgb->w) * 4);
     }
     SDL_DestroySurface(xrgb);
+    for (std::uint32_t& p : out) p &= 0xFFFFFF;  // the unused byte comes back set
     return out;
   }
+  void logo_arrives_in_bands_and_is_drawn_in_the_logo_area();
+  void world_card_passes_follow_the_level_weights();
+
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* target = nullptr;
@@ -88,7 +94,7 @@ int distance(std::uint32_t a, std::uint32_t b) {
   return worst;
 }
 
-TEST_P(OverlaysWindow, LogoArrivesInBandsAndIsDrawnInTheLogoArea) {
+void OverlaysWindow::logo_arrives_in_bands_and_is_drawn_in_the_logo_area() {
   title.observe(true, title_picture(), 0, true);  // built and shown at once
   ASSERT_TRUE(title.prepare(renderer)) << SDL_GetError();
   // Not synchronous any more: one band a frame, nothing drawn until the last. The title has not
@@ -132,7 +138,7 @@ TEST_P(OverlaysWindow, LogoArrivesInBandsAndIsDrawnInTheLogoArea) {
   EXPECT_NE(read()[static_cast<std::size_t>(300 * kTargetW + 192 + 700)], 0u);
 }
 
-TEST_P(OverlaysWindow, WorldCardPassesFollowTheLevelWeights) {
+void OverlaysWindow::world_card_passes_follow_the_level_weights() {
   CardScene scene(2);
   cards.wait_for_decode();
   ASSERT_TRUE(cards.decoded());
@@ -177,6 +183,16 @@ TEST_P(OverlaysWindow, WorldCardPassesFollowTheLevelWeights) {
   clear();
   cards.draw(renderer, scene.lettering, *scene.wsc, kRect, {0, 1, 1});
   EXPECT_EQ(read()[static_cast<std::size_t>(py * kTargetW + px)], 0u);
+}
+
+// One window a renderer: the title logo, then the world cards.
+TEST_P(OverlaysWindow, TitleLogoAndWorldCards) {
+  {
+    SCOPED_TRACE("title logo");
+    logo_arrives_in_bands_and_is_drawn_in_the_logo_area();
+  }
+  SCOPED_TRACE("world cards");
+  world_card_passes_follow_the_level_weights();
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, OverlaysWindow, ::testing::Values("gpu", "software"),

@@ -66,7 +66,7 @@ TEST(TitleLogoOverlay, BuildStartsOnTheNinthSteadyFrame) {
   for (int frame = 1; frame <= 20; ++frame) dim.frame();
   EXPECT_EQ(dim.overlay.steady_count(), 19);
   EXPECT_FALSE(dim.overlay.building());
-  dim.picture[0] = 1;
+  dim.picture[24] = 1;  // the logo area's first pixel
   dim.frame();
   EXPECT_EQ(dim.overlay.steady_count(), 0);
 }
