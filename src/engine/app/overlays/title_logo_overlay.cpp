@@ -90,14 +90,23 @@ void TitleLogoOverlay::observe(bool title_showing, const std::vector<std::uint32
       picture.size() == static_cast<std::size_t>(kPictureWidth * kPictureHeight)) {
     title_valid_ = true;
     title_time_ += dt;
-    std::vector<std::uint32_t> area(static_cast<std::size_t>(TitleLogo::kAreaWidth) *
-                                    TitleLogo::kAreaHeight);
-    for (int y = 0; y < TitleLogo::kAreaHeight; ++y) {
-      std::copy_n(picture.begin() + y * kPictureWidth + TitleLogo::kAreaX, TitleLogo::kAreaWidth,
-                  area.begin() + y * TitleLogo::kAreaWidth);
+    // Compared in place and copied only when it changed: a steady title costs one pass.
+    constexpr std::size_t kAreaPixels =
+        static_cast<std::size_t>(TitleLogo::kAreaWidth) * TitleLogo::kAreaHeight;
+    bool same = snapshot_.size() == kAreaPixels;
+    for (int y = 0; y < TitleLogo::kAreaHeight && same; ++y) {
+      same = std::equal(picture.begin() + y * kPictureWidth + TitleLogo::kAreaX,
+                        picture.begin() + y * kPictureWidth + TitleLogo::kAreaX + TitleLogo::kAreaWidth,
+                        snapshot_.begin() + y * TitleLogo::kAreaWidth);
     }
-    steady_count_ = area == snapshot_ ? steady_count_ + 1 : 0;
-    snapshot_ = std::move(area);
+    if (!same) {
+      snapshot_.resize(kAreaPixels);
+      for (int y = 0; y < TitleLogo::kAreaHeight; ++y) {
+        std::copy_n(picture.begin() + y * kPictureWidth + TitleLogo::kAreaX, TitleLogo::kAreaWidth,
+                    snapshot_.begin() + y * TitleLogo::kAreaWidth);
+      }
+    }
+    steady_count_ = same ? steady_count_ + 1 : 0;
 
     if (logo_.pixels.empty() && !pending_.valid() &&
         (steady_count_ >= kSteadyFrames || synchronous)) {
