@@ -24,7 +24,13 @@ class OverlaysWindow : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     keep_system_libraries_loaded();
-    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    // A busy X server may refuse a connection for a moment while other window tests start.
+    bool video = false;
+    for (int attempt = 0; attempt < 5 && !video; ++attempt) {
+      video = SDL_Init(SDL_INIT_VIDEO);
+      if (!video) SDL_Delay(200);
+    }
+    ASSERT_TRUE(video) << SDL_GetError();
     window = SDL_CreateWindow("tamrok overlays test", 224, 144, 0);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     renderer = SDL_CreateRenderer(window, GetParam());
