@@ -72,3 +72,24 @@ function(tamrok_generated_button_icons out_var)
     VERBATIM)
   set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
+
+# tamrok_generated_world_cards(<out-var>): the world cards' lettering of
+# game/ui/compositor/world_card_art.h, drawn from GNU Unifont and the English titles of the host
+# text table. The pictures are also left in <build>/generated for a look.
+function(tamrok_generated_world_cards out_var)
+  if(NOT TARGET tamrok_world_card_gen)
+    _tamrok_asset_tool(tamrok_world_card_gen "${PROJECT_SOURCE_DIR}/tools/world_cards/world_card_gen.cpp")
+    target_link_libraries(tamrok_world_card_gen PRIVATE ZLIB::ZLIB)
+  endif()
+  set(texts "${PROJECT_SOURCE_DIR}/src/engine/game/text/host_texts.cpp")
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/generated")
+  set(out "${dir}/world_card_art_data.cpp")
+  add_custom_command(
+    OUTPUT "${out}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
+    COMMAND tamrok_world_card_gen "${TAMROK_UNIFONT_HEX}" "${texts}" "${out}" "${dir}"
+    DEPENDS tamrok_world_card_gen "${TAMROK_UNIFONT_HEX}" "${texts}"
+    COMMENT "Drawing the world cards' lettering"
+    VERBATIM)
+  set(${out_var} "${out}" PARENT_SCOPE)
+endfunction()

@@ -4,4 +4,6 @@ namespace tamrok {
 
 const char* version() { return TAMROK_VERSION; }
 
+const char kVersionString[] = TAMROK_VERSION_STRING;
+
 }  // namespace tamrok

@@ -30,6 +30,7 @@
 #include "core/settings.h"
 #include "core/startup_timing.h"
 #include "emu/wsc/wsc.h"
+#include "game/ui/compositor/host_picture.h"
 #include "game/gb/gfx_swap.h"
 #include "present/diagnostics/gpu_pass_timer.h"
 #include "present/diagnostics/gpu_timings.h"
@@ -471,6 +472,7 @@ void FrameLoop::draw(std::uint64_t now) {
     upload(width, height, forced);
   };
   in.options_canvas_live = l_.options_host != nullptr && l_.options_host->canvas_live();
+  observe_letterings(now, weights);
   NoticeInputs& notices = program_passes_.notice_inputs;
   notices.now = now;
   notices.encounters_until = l_.hotkeys != nullptr ? l_.hotkeys->encounters_notice_until : 0;
@@ -490,6 +492,20 @@ void FrameLoop::draw(std::uint64_t now) {
   // The live picture check reports what keeping the snapshot costs.
   draw_frame(in, levels, {frame, frame_upload, device, *passes_, host}, replay_,
              recovery_.snapshot_replayed, !l_.args->live_picture_log.empty());
+}
+
+void FrameLoop::observe_letterings(std::uint64_t now, const std::array<float, 3>& weights) {
+  ProgramFramePasses::LetteringInputs& in = program_passes_.lettering_inputs;
+  in.machine = l_.machine;
+  in.world_card = l_.compositor != nullptr ? &l_.compositor->world_card : nullptr;
+  in.weights = {weights[0], weights[1], weights[2]};
+  // The title logo builds once the title settled; fixture runs want it in their first frame.
+  const bool title = l_.machine != nullptr && l_.compositor != nullptr &&
+                     l_.compositor->title_menu.active(*l_.machine);
+  static const std::vector<std::uint32_t> kNoPicture;
+  program_passes_.title_logo.observe(
+      title, title ? l_.machine->framebuffer_rgb(emu::kColorPlain, false, false, false) : kNoPicture,
+      now, !l_.args->shot_overlay.empty());
 }
 
 UploadInputs FrameLoop::upload_inputs(int width, int height, const PictureLook& look) const {
@@ -575,7 +591,7 @@ void FrameLoop::present(std::uint64_t now, int rounds, int speed, bool clock_res
   }
   startup::finish();
   l_.presenter->persist_startup_cache();
-  // world cards: WorldCardOverlay::preload.
+  program_passes_.world_cards.preload();
   write_timing_sample(now, rounds, speed, clock_reset);
   if (const auto change = pacing_.presented(now - last_present_, now)) {
     SDL_Log("Smooth: %s", *change);

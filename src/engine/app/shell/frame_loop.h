@@ -5,6 +5,7 @@
 // the game speed and the target time, runs the catch-up rounds of game steps and then presents
 // a picture or sleeps, as the pacing decides.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -34,6 +35,10 @@ class PresentationRenderer;
 
 namespace tamrok::emu {
 class Wsc;
+}
+
+namespace tamrok::game {
+class HostPicture;
 }
 
 namespace tamrok::ui {
@@ -80,6 +85,7 @@ struct LoopLinks {
   // --shot-display-hz, without sound, and records every presented picture. Null: off.
   LivePictureCheck* live = nullptr;
   const EnhancedAudio* enhanced = nullptr;  // the enhanced-audio thread's statistics; null: none
+  game::HostPicture* compositor = nullptr;  // the letterings the overlays follow; null: none
 };
 
 class FrameLoop {
@@ -126,6 +132,9 @@ class FrameLoop {
   // What the last draw showed besides the picture: the notices' inputs, and whether the
   // enhanced compositor drew the scene (the fixtures' masks report both).
   const NoticeInputs& notice_inputs() const { return program_passes_.notice_inputs; }
+  // The title logo and world-card overlays: the program makes their first objects at start-up.
+  TitleLogoOverlay& title_logo() { return program_passes_.title_logo; }
+  WorldCardOverlay& world_cards() { return program_passes_.world_cards; }
   bool enhanced_drawn() const;
   void write_fixture_sample(const FixtureTiming& view);
 
@@ -168,6 +177,8 @@ class FrameLoop {
   void bookkeeping(std::uint64_t now);
   // The next game step is shown as a jump: the clock jumped or the level changed.
   void clear_motion_continuity();
+  // The title logo overlay watches the title; the world cards learn the letterings and weights.
+  void observe_letterings(std::uint64_t now, const std::array<float, 3>& weights);
   void dropout_check(std::uint64_t now);
   void write_timing_sample(std::uint64_t now, int rounds, int speed, bool clock_reset);
   TimingFrame timing_frame(std::uint64_t now, int rounds, int speed, bool clock_reset);

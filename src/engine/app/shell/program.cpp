@@ -33,6 +33,7 @@
 #include "app/rom/rom_screen.h"
 #include "app/rom/rom_store.h"
 #include "app/shell/command_line.h"
+#include "app/overlays/title_step_hint.h"
 #include "app/shell/fidelity.h"
 #include "app/shell/frame_loop.h"
 #include "app/shell/compositor_picture.h"
@@ -385,6 +386,7 @@ int run_program(int argc, char** argv) {
                   &options.screens, &observer, [&enhanced] { return enhanced.available(); },
                   &gb_music});
   if (machine != nullptr) game.install_mask_provider();
+  game::HostPicture* compositor_letterings = nullptr;
   // The host picture: the game's compositor, after the host screens' installs. Of the screens
   // the battle screen is drawn by the host so far; the letterings work already. After the
   // compositor's step the enemy HP boxes follow the battle.
@@ -393,6 +395,10 @@ int run_program(int argc, char** argv) {
         *machine, game::HostPicture::Screens{.battle = &options.screens.battle},
         [&fidelity] { return fidelity.graphics_level == 2; });
     CompositorPicture* host = compositor.get();
+    // The title menu's hint follows the same sources as the prompt icons installed above.
+    host->compositor().step_hint =
+        title_step_hint_source({&input, &bindings, settings.pad_icons}, fidelity);
+    compositor_letterings = &host->compositor();
     emu::Wsc* handheld = machine.get();
     game.host_step = [host, handheld, &settings, &options] {
       host->step();
@@ -455,9 +461,13 @@ int run_program(int argc, char** argv) {
 
   FrameLoop loop({&args, &config, &settings, machine.get(), &fidelity, window.get(), &presenter,
                   &targets, &input, &bindings, &touch, &audio, &game, &running, &options,
-                  &options_host, &hotkeys, &timing_log, &live, &enhanced},
+                  &options_host, &hotkeys, &timing_log, &live, &enhanced, compositor_letterings},
                  SDL_GetTicksNS());
   if (observed) loop.observe_scenes(&*observed);
+  // The title logo's texture is made with the other GPU objects; it is drawn only once built.
+  if (!loop.title_logo().prepare(presenter.renderer())) {
+    debug_log::warnf("gpu", "Title logo overlay unavailable: %s", SDL_GetError());
+  }
   // The splash, shown with a machine and without --frames: the GPU passes are set up while its
   // picture stands still; its result becomes the running flag, and the buttons held at its end
   // stay ignored by the game until released. No title logo is on screen yet, so the screen
@@ -524,7 +534,8 @@ int run_program(int argc, char** argv) {
     SDL_RenderPresent(presenter.renderer());
     startup::finish();
     presenter.persist_startup_cache();
-    // world cards: WorldCardOverlay::preload.
+    // The world cards' art decodes in the background once the first frame is out.
+    loop.world_cards().preload();
     presenter.wait_idle();
     if (running) {
       audio.open();

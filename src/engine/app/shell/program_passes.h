@@ -2,9 +2,14 @@
 
 // The frame passes the program has, behind the one interface the frame drawing and the
 // render-device recovery call: the enhanced passes (compositors, world renderer, focus,
-// fast-forward look), the high-resolution menus, and the options overlay's canvas. Each call
+// fast-forward look), the high-resolution menus, the world-card and title-logo overlays, and the
+// options overlay's canvas. Each call
 // goes to the pass that serves it; a pass that is not part of the program is the null object.
 
+#include <array>
+
+#include "app/overlays/title_logo_overlay.h"
+#include "app/overlays/world_card_overlay.h"
 #include "app/shell/notices.h"
 #include "app/shell/options_host.h"
 #include "present/frame_passes.h"
@@ -22,6 +27,15 @@ class ProgramFramePasses final : public FramePasses {
   OptionsHost* options = nullptr;
   // What the notices show this frame, set by the frame loop before it draws.
   NoticeInputs notice_inputs;
+  // The letterings the overlays follow and this frame's level weights, set likewise; without a
+  // machine or compositor the world cards draw nothing.
+  struct LetteringInputs {
+    emu::Wsc* machine = nullptr;
+    const game::WorldCardLettering* world_card = nullptr;
+    std::array<float, 3> weights{};
+  } lettering_inputs;
+  TitleLogoOverlay title_logo;
+  WorldCardOverlay world_cards;
 
   bool enhanced_built() const override { return enhanced_.enhanced_built(); }
   bool init_focus(SDL_Renderer* r) override { return enhanced_.init_focus(r); }
@@ -33,10 +47,16 @@ class ProgramFramePasses final : public FramePasses {
     return enhanced_.warm_up(r, rect);
   }
   bool overlays_built() const override { return menus_.overlays_built(); }
-  bool prepare_overlays(SDL_Renderer* r) override { return menus_.prepare_overlays(r); }
+  bool prepare_overlays(SDL_Renderer* r) override {
+    // The world cards make their textures when a card first shows again.
+    const bool logo = title_logo.reset_renderer(r);
+    return menus_.prepare_overlays(r) && logo;
+  }
   void release(bool for_recovery) override {
     enhanced_.release(for_recovery);
     menus_.release(for_recovery);
+    title_logo.shutdown();
+    world_cards.shutdown();
   }
 
   bool render_scene(SDL_Renderer* r, const SDL_FRect& rect, TargetSize output) override {
@@ -55,6 +75,11 @@ class ProgramFramePasses final : public FramePasses {
   }
   void draw_overlays(SDL_Renderer* r, const SDL_FRect& rect, float enhanced) override {
     enhanced_.draw_overlays(r, rect, enhanced);
+    const LetteringInputs& in = lettering_inputs;
+    if (in.machine != nullptr && in.world_card != nullptr) {
+      world_cards.draw(r, *in.world_card, *in.machine, rect, in.weights);
+    }
+    title_logo.draw(r, rect, enhanced);
   }
   bool draw_hd_menus(SDL_Renderer* r, const SDL_FRect& rect, float weight) override {
     return menus_.draw_hd_menus(r, rect, weight);

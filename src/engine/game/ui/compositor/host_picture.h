@@ -23,7 +23,8 @@
 #include "game/runtime/hooks.h"
 #include "game/ui/compositor/ending_notice_lettering.h"
 #include "game/ui/compositor/intro_lettering.h"
-#include "game/ui/compositor/lettering_seats.h"
+#include "game/ui/compositor/title_menu_lettering.h"
+#include "game/ui/compositor/world_card_lettering.h"
 
 namespace tamrok::emu {
 class Wsc;
