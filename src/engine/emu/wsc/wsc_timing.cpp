@@ -130,6 +130,7 @@ void Wsc::run_steps() {
   const bool waiting = cpu.halted || idle_until_line_end;
   while (!waiting) {
     if ((ports[0xB4] & ports[0xB2]) != 0 && cpu.flag(V30MZ::kIF) && !cpu.interrupt_inhibit) break;
+    if (cpu.flag(V30MZ::kTF)) [[unlikely]] break;  // the single-step trap is `tick`'s
     if (with_natives) {
       const std::uint32_t address = std::uint32_t{cpu.cs} * 16 + cpu.ip;
       if (((address >> 16) & 0xF) >= 2 && natives.may_contain(rom_offset_of(address))) break;
