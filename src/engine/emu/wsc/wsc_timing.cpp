@@ -123,6 +123,10 @@ void Wsc::run_steps() {
   cpu.ram_stores = usable_ram_stores();
   const bool with_natives = !natives.empty();
   const bool with_sound = audio_enabled;
+  // Only a port write in the loop changes whether the sweep runs or charges DMA cycles; the first
+  // instruction also takes what a write before the loop left (the host's `out8` between frames).
+  port_written_ = true;
+  bool sweeping = apu.sweeping();
   // What `tick` does before an instruction, left to it: waiting (only natives, which never run in
   // this loop, set `idle_until_line_end`; HLT is checked after each step), an interrupt it may
   // enter, and a native bound here (its pre-test is exact enough; a false hit only costs a
@@ -136,14 +140,17 @@ void Wsc::run_steps() {
       if (((address >> 16) & 0xF) >= 2 && natives.may_contain(rom_offset_of(address))) break;
     }
     int spent = cpu.step_running<true>(&read_pages_);
-    if (pending_cycles != 0) [[unlikely]] {  // general DMA started by this instruction
+    if (port_written_) [[unlikely]] {
+      port_written_ = false;
+      sweeping = apu.sweeping();
+      // General DMA started by this instruction.
       spent += pending_cycles;
       cpu.cycles += static_cast<std::uint64_t>(pending_cycles);
       pending_cycles = 0;
     }
     line_cycles += spent;
     if (with_sound) {
-      if (apu.sweeping()) [[unlikely]] {
+      if (sweeping) [[unlikely]] {
         apu.run(spent);
       } else {
         apu.owe(spent);
