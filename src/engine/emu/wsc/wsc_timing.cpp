@@ -127,14 +127,23 @@ void Wsc::run_steps() {
   // instruction also takes what a write before the loop left (the host's `out8` between frames).
   port_written_ = true;
   bool sweeping = apu.sweeping();
+  // Which FLAGS bits stop the loop before an instruction: TF (the single-step trap is `tick`'s),
+  // and IF while a cause is pending and enabled, which only a port write changes in the loop
+  // (causes are raised at line starts, after the loop has returned).
+  const auto stop_flags_now = [this]() -> std::uint16_t {
+    return (ports[0xB4] & ports[0xB2]) != 0 ? V30MZ::kTF | V30MZ::kIF : V30MZ::kTF;
+  };
+  std::uint16_t stop_flags = stop_flags_now();
   // What `tick` does before an instruction, left to it: waiting (only natives, which never run in
   // this loop, set `idle_until_line_end`; HLT is checked after each step), an interrupt it may
   // enter, and a native bound here (its pre-test is exact enough; a false hit only costs a
   // `tick`).
   const bool waiting = cpu.halted || idle_until_line_end;
   while (!waiting) {
-    if ((ports[0xB4] & ports[0xB2]) != 0 && cpu.flag(V30MZ::kIF) && !cpu.interrupt_inhibit) break;
-    if (cpu.flag(V30MZ::kTF)) [[unlikely]] break;  // the single-step trap is `tick`'s
+    if ((cpu.flags & stop_flags) != 0) [[unlikely]] {
+      // An interrupt `tick` may enter now (not right after MOV SS, POP SS or STI), or the trap.
+      if ((cpu.flags & V30MZ::kTF) != 0 || !cpu.interrupt_inhibit) break;
+    }
     if (with_natives) {
       const std::uint32_t address = std::uint32_t{cpu.cs} * 16 + cpu.ip;
       if (((address >> 16) & 0xF) >= 2 && natives.may_contain(rom_offset_of(address))) break;
@@ -143,6 +152,7 @@ void Wsc::run_steps() {
     if (port_written_) [[unlikely]] {
       port_written_ = false;
       sweeping = apu.sweeping();
+      stop_flags = stop_flags_now();
       // General DMA started by this instruction.
       spent += pending_cycles;
       cpu.cycles += static_cast<std::uint64_t>(pending_cycles);
