@@ -148,7 +148,13 @@ void Wsc::run_steps() {
       const std::uint32_t address = std::uint32_t{cpu.cs} * 16 + cpu.ip;
       if (((address >> 16) & 0xF) >= 2 && natives.may_contain(rom_offset_of(address))) break;
     }
-    int spent = cpu.step_running<true>(&read_pages_);
+    // tamrok: the CPU is reached through a pointer the compiler must take as new at every
+    // instruction. Otherwise it computes the address of each CPU member it touches once, before
+    // the loop, and keeps dozens of them on the stack, so that every access loads the address
+    // first; through the pointer each access is one instruction.
+    V30MZ* step_cpu = &cpu;
+    asm volatile("" : "+r"(step_cpu));
+    int spent = step_cpu->step_running<true>(&read_pages_);
     if (port_written_) [[unlikely]] {
       port_written_ = false;
       sweeping = apu.sweeping();
