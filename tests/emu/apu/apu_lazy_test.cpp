@@ -186,6 +186,47 @@ TEST(ApuLazy, RandomSoundProgramsRunByFrameMatchTheUnitRunAtEveryStep) {
   }
 }
 
+// The program switches channel 3's frequency sweep on and off every few dozen instructions, so
+// the sweep starts in the middle of lines over and over; a channel-3 period of a few dozen
+// cycles lets a sweep step that lands inside a sample change what the sample mixes.
+CartridgeImage sweep_switching_program() {
+  std::vector<std::uint8_t> code = {
+      0x31, 0xC0,        // xor ax, ax
+      0x8E, 0xC0,        // mov es, ax
+      0xBF, 0x20, 0x00,  // mov di, 0x0020 (channel 3's wave table)
+      0xB8, 0x3C, 0x9F,  // mov ax, 0x9F3C
+      0xB9, 0x08, 0x00,  // mov cx, 8
+      0xF3, 0xAB,        // rep stosw
+  };
+  const std::uint8_t set_up[][2] = {
+      {0x84, 0xF0}, {0x85, 0x07},  // channel 3 frequency 0x7F0
+      {0x8A, 0xFF},                // its volume
+      {0x8C, 0xFF}, {0x8D, 0x00},  // sweep by -1 at every tick
+      {0x91, 0x0F},                // the outputs on
+  };
+  for (const auto& [port, value] : set_up) code.insert(code.end(), {0xB0, value, 0xE6, port});
+  const std::size_t again = code.size();
+  code.insert(code.end(), {
+                              0xB0, 0x44, 0xE6, 0x90,  // mov al, 0x44; out 0x90, al (sweep on)
+                              0xB9, 0x07, 0x00,        // mov cx, 7
+                              0xE2, 0xFE,              // loop $
+                              0xB0, 0x04, 0xE6, 0x90,  // mov al, 0x04; out 0x90, al (sweep off)
+                              0xB9, 0x05, 0x00,        // mov cx, 5
+                              0xE2, 0xFE,              // loop $
+                          });
+  const auto back = static_cast<std::int8_t>(static_cast<int>(again) -
+                                             static_cast<int>(code.size() + 2));
+  code.insert(code.end(), {0xEB, static_cast<std::uint8_t>(back)});  // jmp again
+  CartridgeImage image;
+  image.put(0, code);
+  image.footer(kCodeSegment, 0);
+  return image;
+}
+
+TEST(ApuLazy, TheSweepSwitchedOnInsideALineRunsAtEveryStepFromThere) {
+  compare_runs(sweep_switching_program().bytes(), 11, "the sweep switched on and off", true);
+}
+
 TEST(ApuLazy, PortsAndStateReadThroughTheMachineIncludeWhatIsOwed) {
   const std::vector<std::uint8_t> rom = load_cartridge("apu_voice");
   ASSERT_FALSE(rom.empty());

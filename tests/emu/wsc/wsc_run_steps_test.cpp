@@ -103,6 +103,61 @@ std::string case_name(const testing::TestParamInfo<RunCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Cartridges, RunSteps, testing::ValuesIn(kRunCases), case_name);
 
+// What the host may change between two frames, each of which the loop must take up exactly as
+// `tick` does at the next instruction: general DMA started by the host (its cycles are charged
+// with the first instruction), the frequency sweep switched on and off through its port, and the
+// trap flag set in the registers (every instruction then traps).
+struct HostChange {
+  const char* what;
+  void (*apply)(Wsc& wsc, int frame);
+};
+
+const HostChange kHostChanges[] = {
+    {"general DMA started by the host",
+     [](Wsc& wsc, int frame) {
+       wsc.out8(0x40, 0x00);  // from ROM segment 0xF (the cartridge's last bank) ...
+       wsc.out8(0x41, 0x00);
+       wsc.out8(0x42, 0x0F);
+       wsc.out8(0x44, 0x00);  // ... to 0x2000
+       wsc.out8(0x45, 0x20);
+       wsc.out8(0x46, static_cast<std::uint8_t>(2 * frame));
+       wsc.out8(0x47, 0x00);
+       wsc.out8(0x48, 0x80);
+     }},
+    {"the frequency sweep switched on and off",
+     [](Wsc& wsc, int frame) {
+       wsc.out8(0x8C, 0x03);  // sweep step and time
+       wsc.out8(0x8D, 0x01);
+       wsc.out8(0x90, frame % 3 == 0 ? 0x00 : 0x44);
+       wsc.out8(0x91, 0x0F);
+     }},
+    {"the trap flag set by the host",
+     [](Wsc& wsc, int frame) {
+       if (frame % 4 == 1) wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | 0x0100);
+     }},
+};
+
+TEST(RunSteps, HostChangesBetweenFramesTakeEffectAsInTick) {
+  const std::vector<std::uint8_t> rom = load_cartridge("wsc_bench_busy");
+  ASSERT_FALSE(rom.empty()) << "wsc_bench_busy was not assembled";
+  for (const HostChange& change : kHostChanges) {
+    Wsc looped(rom, 0x8000);
+    Wsc stepped(rom, 0x8000);
+    stepped.step_callback = [](Wsc&) {};
+    for (int frame = 1; frame <= 12; ++frame) {
+      for (Wsc* wsc : {&looped, &stepped}) {
+        change.apply(*wsc, frame);
+        wsc->run_frame();
+      }
+      const std::string where = std::string(change.what) + ", frame " + std::to_string(frame);
+      ASSERT_EQ(describe(looped), describe(stepped)) << where;
+      ASSERT_EQ(looped.ram, stepped.ram) << where;
+      ASSERT_EQ(looped.ports, stepped.ports) << where;
+      ASSERT_EQ(looped.apu.take(), stepped.apu.take()) << where << ": sound samples";
+    }
+  }
+}
+
 // The self-modifying cartridge checks itself: a store into the next instruction, into a taken
 // jump's target and a string store over the code after it must all run as stored, with
 // interrupts landing anywhere. Its fault count stays 0 whichever way the machine runs.

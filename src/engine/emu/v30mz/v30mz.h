@@ -18,7 +18,10 @@
 // v30mz_timing.cpp (the cycle table).
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "emu/wsc/bus.h"
 
@@ -160,20 +163,25 @@ class V30MZ : public V30MZRegisters {
   V30MZRegisters& registers() { return *this; }
   const V30MZRegisters& registers() const { return *this; }
 
-  // Register access by instruction code.
-  std::uint16_t reg16(int code) const { return this->*kReg16[code & 7]; }
-  void set_reg16(int code, std::uint16_t value) { this->*kReg16[code & 7] = value; }
+  // Register access by instruction code. The register block lays the registers out in
+  // instruction order, so a code is an offset into it: one addressing mode, where a table of
+  // member pointers made the compiler keep the address of every register in the loop.
+  std::uint16_t reg16(int code) const { return register_word(2 * (code & 7)); }
+  void set_reg16(int code, std::uint16_t value) { set_register_word(2 * (code & 7), value); }
   std::uint8_t reg8(int code) const {
-    const std::uint16_t word = this->*kReg16[code & 3];
+    const std::uint16_t word = register_word(2 * (code & 3));
     return static_cast<std::uint8_t>((code & 4) ? word >> 8 : word);
   }
   void set_reg8(int code, std::uint8_t value) {
-    std::uint16_t& word = this->*kReg16[code & 3];
-    word = (code & 4) ? static_cast<std::uint16_t>((word & 0x00FF) | (value << 8))
-                      : static_cast<std::uint16_t>((word & 0xFF00) | value);
+    const std::uint16_t word = register_word(2 * (code & 3));
+    set_register_word(2 * (code & 3),
+                      (code & 4) ? static_cast<std::uint16_t>((word & 0x00FF) | (value << 8))
+                                 : static_cast<std::uint16_t>((word & 0xFF00) | value));
   }
-  std::uint16_t sreg(int code) const { return this->*kSReg[code & 3]; }
-  void set_sreg(int code, std::uint16_t value) { this->*kSReg[code & 3] = value; }
+  std::uint16_t sreg(int code) const { return register_word(kSegmentBase + 2 * (code & 3)); }
+  void set_sreg(int code, std::uint16_t value) {
+    set_register_word(kSegmentBase + 2 * (code & 3), value);
+  }
   bool flag(std::uint16_t bit) const { return (flags & bit) != 0; }
   void set_flag(std::uint16_t bit, bool on) {
     flags = on ? static_cast<std::uint16_t>(flags | bit) : static_cast<std::uint16_t>(flags & ~bit);
@@ -231,11 +239,17 @@ class V30MZ : public V30MZRegisters {
   int internal_cycles(bool jumped, bool resuming) const;
 
  private:
-  static constexpr std::uint16_t V30MZRegisters::*kReg16[8] = {
-      &V30MZRegisters::ax, &V30MZRegisters::cx, &V30MZRegisters::dx, &V30MZRegisters::bx,
-      &V30MZRegisters::sp, &V30MZRegisters::bp, &V30MZRegisters::si, &V30MZRegisters::di};
-  static constexpr std::uint16_t V30MZRegisters::*kSReg[4] = {
-      &V30MZRegisters::es, &V30MZRegisters::cs, &V30MZRegisters::ss, &V30MZRegisters::ds};
+  // Byte offsets in the register block: the general registers from 0, the segment registers
+  // from kSegmentBase, each in instruction order (checked below the class).
+  static constexpr int kSegmentBase = 16;
+  std::uint16_t register_word(int offset) const {
+    std::uint16_t value = 0;
+    std::memcpy(&value, reinterpret_cast<const unsigned char*>(&registers()) + offset, sizeof value);
+    return value;
+  }
+  void set_register_word(int offset, std::uint16_t value) {
+    std::memcpy(reinterpret_cast<unsigned char*>(&registers()) + offset, &value, sizeof value);
+  }
 
   // Opcode families (the dispatch in `execute` calls these; the ALU forms with a register or an
   // immediate, the MOV forms and the loops are one copy per opcode, in v30mz_forms.h).
@@ -275,6 +289,16 @@ class V30MZ : public V30MZRegisters {
   // forms a memory address from the register code instead (see v30mz_access.cpp).
   void register_form_address();
 };
+
+static_assert(offsetof(V30MZRegisters, ax) == 0 && offsetof(V30MZRegisters, cx) == 2 &&
+              offsetof(V30MZRegisters, dx) == 4 && offsetof(V30MZRegisters, bx) == 6 &&
+              offsetof(V30MZRegisters, sp) == 8 && offsetof(V30MZRegisters, bp) == 10 &&
+              offsetof(V30MZRegisters, si) == 12 && offsetof(V30MZRegisters, di) == 14 &&
+              offsetof(V30MZRegisters, es) == 16 && offsetof(V30MZRegisters, cs) == 18 &&
+              offsetof(V30MZRegisters, ss) == 20 && offsetof(V30MZRegisters, ds) == 22,
+              "register codes are offsets into the register block");
+static_assert(std::endian::native == std::endian::little,
+              "AL..BL are the low bytes of AX..BX in memory");
 
 }  // namespace tamrok::emu
 

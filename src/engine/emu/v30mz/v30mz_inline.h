@@ -118,6 +118,16 @@ inline std::uint8_t V30MZ::fetch8() {
 }
 
 [[gnu::always_inline]] inline std::uint16_t V30MZ::fetch16() {
+  // Both bytes from the code window at once where it holds them (IP cannot wrap inside it).
+  if (fetched + 1 < code_limit) [[likely]] {
+    const std::uint16_t value = static_cast<std::uint16_t>(code[fetched] | (code[fetched + 1] << 8));
+    assert(code[fetched] == bus->peek8(linear(cs, ip)) &&
+           code[fetched + 1] == bus->peek8(linear(cs, static_cast<std::uint16_t>(ip + 1))) &&
+           "stale direct code bytes");
+    ip = static_cast<std::uint16_t>(ip + 2);
+    fetched += 2;
+    return value;
+  }
   const std::uint8_t low = fetch8();
   return static_cast<std::uint16_t>(low | (fetch8() << 8));
 }

@@ -230,7 +230,9 @@ inline constexpr std::array<std::int8_t, 256> kPrefix = [] {
 
 template <bool kInLoop>
 [[gnu::always_inline]] inline int V30MZ::step_running(const ReadPages* pages) {
-  const std::uint16_t old_flags = flags;
+  // The machine's loop hands an instruction that starts with TF set to `step`, so a trap never
+  // follows an instruction in the loop.
+  const std::uint16_t old_flags = kInLoop ? 0 : flags;
   interrupt_inhibit = false;
   base_cycles = 0;
   const bool resuming = repeat_resume;
@@ -312,7 +314,7 @@ template <bool kInLoop>
   expected_fetch = next;
   queue_flushed = jumped;
 
-  if ((old_flags & kTF) && (flags & kTF) && !halted) [[unlikely]] {
+  if (!kInLoop && (old_flags & kTF) && (flags & kTF) && !halted) [[unlikely]] {
     // Single step; its bus accesses belong to no instruction. A trap between the elements of a
     // repeated string instruction returns to its first prefix, as an external interrupt does,
     // so the handler's own first instruction does not inherit the prefixes.

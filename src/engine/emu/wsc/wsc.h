@@ -365,6 +365,9 @@ class Wsc final : public Bus, public Display {
   std::uint8_t stores_wave_ = 0;
   std::uint64_t stores_mask_version_ = ~std::uint64_t{0};
 
+  // A port was written since `run_steps`' loop last looked: the only way an instruction in the
+  // loop starts general DMA (`pending_cycles`) or starts or stops the frequency sweep.
+  bool port_written_ = false;
   bool frame_end_line_started_ = false;  // line 145 started since the line counter last wrapped
   bool short_frame_reported_ = false;    // port 0x16 below 145 was reported once
 

@@ -77,6 +77,7 @@ void Wsc::out8(std::uint16_t port, std::uint8_t value) {
     trace('O', port);
   }
   if (port >= kPortCount) return;
+  port_written_ = true;
   switch (port) {
     case 0x02:  // the line counter is read-only
     case 0xB4:  // pending causes change only by the hardware and by acknowledging

@@ -123,26 +123,50 @@ void Wsc::run_steps() {
   cpu.ram_stores = usable_ram_stores();
   const bool with_natives = !natives.empty();
   const bool with_sound = audio_enabled;
+  // Only a port write in the loop changes whether the sweep runs or charges DMA cycles; the first
+  // instruction also takes what a write before the loop left (the host's `out8` between frames).
+  port_written_ = true;
+  bool sweeping = apu.sweeping();
+  // Which FLAGS bits stop the loop before an instruction: TF (the single-step trap is `tick`'s),
+  // and IF while a cause is pending and enabled, which only a port write changes in the loop
+  // (causes are raised at line starts, after the loop has returned).
+  const auto stop_flags_now = [this]() -> std::uint16_t {
+    return (ports[0xB4] & ports[0xB2]) != 0 ? V30MZ::kTF | V30MZ::kIF : V30MZ::kTF;
+  };
+  std::uint16_t stop_flags = stop_flags_now();
   // What `tick` does before an instruction, left to it: waiting (only natives, which never run in
   // this loop, set `idle_until_line_end`; HLT is checked after each step), an interrupt it may
   // enter, and a native bound here (its pre-test is exact enough; a false hit only costs a
   // `tick`).
   const bool waiting = cpu.halted || idle_until_line_end;
   while (!waiting) {
-    if ((ports[0xB4] & ports[0xB2]) != 0 && cpu.flag(V30MZ::kIF) && !cpu.interrupt_inhibit) break;
+    if ((cpu.flags & stop_flags) != 0) [[unlikely]] {
+      // An interrupt `tick` may enter now (not right after MOV SS, POP SS or STI), or the trap.
+      if ((cpu.flags & V30MZ::kTF) != 0 || !cpu.interrupt_inhibit) break;
+    }
     if (with_natives) {
       const std::uint32_t address = std::uint32_t{cpu.cs} * 16 + cpu.ip;
       if (((address >> 16) & 0xF) >= 2 && natives.may_contain(rom_offset_of(address))) break;
     }
-    int spent = cpu.step_running<true>(&read_pages_);
-    if (pending_cycles != 0) [[unlikely]] {  // general DMA started by this instruction
+    // tamrok: the CPU is reached through a pointer the compiler must take as new at every
+    // instruction. Otherwise it computes the address of each CPU member it touches once, before
+    // the loop, and keeps dozens of them on the stack, so that every access loads the address
+    // first; through the pointer each access is one instruction.
+    V30MZ* step_cpu = &cpu;
+    asm volatile("" : "+r"(step_cpu));
+    int spent = step_cpu->step_running<true>(&read_pages_);
+    if (port_written_) [[unlikely]] {
+      port_written_ = false;
+      sweeping = apu.sweeping();
+      stop_flags = stop_flags_now();
+      // General DMA started by this instruction.
       spent += pending_cycles;
       cpu.cycles += static_cast<std::uint64_t>(pending_cycles);
       pending_cycles = 0;
     }
     line_cycles += spent;
     if (with_sound) {
-      if (apu.sweeping()) [[unlikely]] {
+      if (sweeping) [[unlikely]] {
         apu.run(spent);
       } else {
         apu.owe(spent);
