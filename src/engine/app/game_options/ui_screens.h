@@ -5,6 +5,9 @@
 // member is a screen that subscribes nothing and draws nothing, so the order of installation
 // and ticking is fixed here already.
 
+#include "game/ui/inventory/inventory_ui.h"
+#include "game/ui/inventory/item_dialog_ui.h"
+
 namespace tamrok::emu {
 class Wsc;
 }
@@ -20,16 +23,22 @@ struct NullScreen {
 struct UiScreens {
   // Installs the screens in their order (the item dialog is given the inventory when it exists).
   void install(emu::Wsc& machine) {
-    for (NullScreen* screen : in_order()) screen->install(machine);
+    battle.install(machine);
+    inventory.install(machine);
+    item_dialog.install(machine, &inventory);
+    for (NullScreen* screen : later()) screen->install(machine);
   }
   // One game step's tick, after the machine ran, in the same order.
   void frame(emu::Wsc& machine) {
-    for (NullScreen* screen : in_order()) screen->frame(machine);
+    battle.frame(machine);
+    inventory.frame(machine);
+    item_dialog.frame(machine);
+    for (NullScreen* screen : later()) screen->frame(machine);
   }
 
   NullScreen battle;
-  NullScreen inventory;
-  NullScreen item_dialog;
+  game::InventoryUi inventory;
+  game::ItemDialogUi item_dialog;
   NullScreen party;
   NullScreen creation;
   NullScreen bestiary;
@@ -38,15 +47,13 @@ struct UiScreens {
   NullScreen save;
 
  private:
+  // The screens after the item dialog, in their order.
   struct Order {
-    NullScreen* screens[9];
+    NullScreen* screens[6];
     NullScreen** begin() { return screens; }
-    NullScreen** end() { return screens + 9; }
+    NullScreen** end() { return screens + 6; }
   };
-  Order in_order() {
-    return {{&battle, &inventory, &item_dialog, &party, &creation, &bestiary, &dialogue, &service,
-             &save}};
-  }
+  Order later() { return {{&party, &creation, &bestiary, &dialogue, &service, &save}}; }
 };
 
 }  // namespace tamrok::app

@@ -384,11 +384,14 @@ int run_program(int argc, char** argv) {
                   &options.screens, &observer, [&enhanced] { return enhanced.available(); },
                   &gb_music});
   if (machine != nullptr) game.install_mask_provider();
-  // The host picture: the game's compositor, after the host screens' installs. The screens are
-  // not drawn by the host yet, so none is handed over; the letterings work already.
+  // The host picture: the game's compositor, after the host screens' installs. The screens the
+  // host draws already are handed over; the letterings work already.
   if (machine != nullptr) {
+    game::HostPicture::Screens host_screens;
+    host_screens.inventory = &options.screens.inventory;
+    host_screens.item_dialog = &options.screens.item_dialog;
     auto compositor = std::make_unique<CompositorPicture>(
-        *machine, game::HostPicture::Screens{},
+        *machine, host_screens,
         [&fidelity] { return fidelity.graphics_level == 2; });
     CompositorPicture* host = compositor.get();
     game.host_step = [host] { host->step(); };

@@ -164,8 +164,8 @@ ItemDialogUi::View ItemDialogUi::view(emu::Wsc& wsc) {
   }
   v.origin = origin;
 
-  // The item being used. tamrok: an index of 8 on an eight-slot list reads the pair after it,
-  // as the game's own index does; it is a read only.
+  // The item being used. An index of 8 on an eight-slot list reads the pair after the list, as
+  // the game's own index does (a read only).
   std::uint16_t base = 0;
   if (origin == kFromGear) {
     base = dialog_ram(wsc, kFromBag) != 0 ? kDialogBag : gear_slots(wsc);
@@ -196,6 +196,7 @@ ItemDialogUi::View ItemDialogUi::view(emu::Wsc& wsc) {
       v.rows[static_cast<std::size_t>(i)] = inventory_row(wsc, v.tab, v.top + i);
     }
     const int shown = v.cursor - v.top;
+    // The snapshot's cursor is always on a visible row; the clamp keeps a hand-made one inside.
     v.selected = v.rows[static_cast<std::size_t>(std::clamp(shown, 0, v.row_count - 1))];
     v.crystal_y = shown < 1 ? 24 : 18 + std::min(12 * shown, 53);
     line.update(wsc.frame_counter, v.cursor + 16 * v.tab, v.selected.description,
@@ -215,7 +216,6 @@ void ItemDialogUi::message_rows(emu::Wsc& wsc, View& v) {
   v.row_count = 3;
   const bool gear = origin == kFromGear;
   const bool second = dialog_ram(wsc, kSide) != 0;
-  std::array<ItemRow, 10> all{};
   if (gear && !second) {
     v.count = 8;
     v.tab = 0;
