@@ -1,6 +1,6 @@
 // The host item dialogs: the crystal chooser over the item tab's list, the target screen and its
-// messages, a stat-increase message without a dialog, the refill list's scrolling, the travel
-// floor's arrows, and the end of every dialog with a new generation.
+// messages, a stat-increase message without a dialog, the refill list's scrolling, the gear
+// screens' lists, the travel floor's arrows, and the end of every dialog with a new generation.
 
 #include "game/ui/inventory/item_dialog_ui.h"
 
@@ -178,6 +178,59 @@ TEST(ItemDialogUi, RefillListScrollsSevenRowsAndMarksTheItem) {
   EXPECT_EQ(d.ui.view(*d.s.wsc).top, 0);
   d.ram(0xD842, 3);
   EXPECT_EQ(d.ui.view(*d.s.wsc).top, 0) << "scrolling keeps the top while the cursor shows";
+}
+
+TEST(ItemDialogUi, GearScreenListsReadTheMembersSlotsOrTheBag) {
+  struct Case {
+    const char* what;
+    int kind, message, side, bag_kind, from_bag;
+    int tab, count, cursor, marked, first_id;
+    bool key_items;
+  };
+  // Member 1's slots hold items 40-47, the bag items 20-27, the key items 10-18; the first
+  // list's cursor is 4, the second's 5, the item being used is at index 3.
+  const Case cases[] = {
+      {"message over the member's slots", 0, 2, 0, 0, 0, 0, 8, 4, -1, 43, false},
+      {"message over the key items", 0, 2, 1, 1, 0, 1, 9, 5, -1, 14, true},
+      {"message over the bag", 0, 2, 1, 0, 0, 1, 8, 5, -1, 24, false},
+      {"refill from the bag", 2, 0, 1, 0, 1, 1, 8, 5, 3, 20, false},
+      {"refill from the member", 2, 0, 0, 0, 0, 1, 8, 5, -1, 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dialog d;
+    for (int i = 0; i < 8; ++i) {
+      d.ram(0xD000 + 31 + 15 + 2 * i, 40 + i);
+      d.ram(0xD07C + 2 * i, 20 + i);
+    }
+    for (int i = 0; i < 9; ++i) d.ram(0xD08C + 2 * i, 10 + i);
+    d.ram(0xD853, 1);
+    d.ram(0xD842, 4);
+    d.ram(0xD843, 5);
+    d.ram(0xD840, 3);
+    d.ram(0xD852, c.side);
+    d.ram(0xD855, c.bag_kind);
+    d.ram(0xD854, c.from_bag);
+    d.emit(hooks::Event::party_menu, {3, 0, 0});
+    if (c.kind != 0) d.emit(hooks::Event::item_selector, {c.kind, 1, 0});
+    if (c.message != 0) d.emit(hooks::Event::item_message, {c.message, 0, 0});
+    ASSERT_TRUE(d.ui.active());
+    const ItemDialogUi::View v = d.ui.view(*d.s.wsc);
+    EXPECT_TRUE(v.gear);
+    EXPECT_EQ(v.tab, c.tab);
+    EXPECT_EQ(v.count, c.count);
+    EXPECT_EQ(v.cursor, c.cursor);
+    EXPECT_EQ(v.marked, c.marked);
+    EXPECT_EQ(v.key_items, c.key_items);
+    EXPECT_EQ(v.rows[0].id, c.first_id);
+    ScreenDraws draws;
+    d.draw(draws);
+    const std::u32string gear = host_text(*d.s.wsc, "ui_party_gear", U"");
+    const auto label = draws.text(gear);
+    ASSERT_TRUE(label.has_value());
+    EXPECT_EQ(label->x, (112 - Chrome::text_width(gear)) / 2);
+    EXPECT_EQ(label->y, 7);
+  }
 }
 
 TEST(ItemDialogUi, TravelFloorArrowsShowWhereTheFloorCanMove) {
