@@ -36,7 +36,8 @@ struct TabRun {
       // The game's window art, so that the host can draw; a bag of eight items.
       for (int t = 0; t < 9; ++t) {
         const auto bytes = tile_bytes(kWindowArt[static_cast<std::size_t>(t)]);
-        for (int i = 0; i < 32; ++i) w.ram[kArtAddress + 32 * t + i] = bytes[static_cast<std::size_t>(i)];
+        for (int i = 0; i < 32; ++i)
+          w.ram[kArtAddress + 32 * t + i] = bytes[static_cast<std::size_t>(i)];
       }
       for (int i = 0; i < 8; ++i) {
         w.ram[0xD07C + 2 * i] = static_cast<std::uint8_t>(1 + i);
@@ -90,8 +91,14 @@ bool pointer_at(const std::vector<game::Chrome::Draw>& draws, int x, int y) {
 }
 
 TEST(InventoryTabRun, HostListFollowsTheBagAndUpOnTheFirstRowStaysInTheHost) {
-  TabRun run({{6, Wsc::kKeyX1}, {7, 0}, {12, Wsc::kKeyX3}, {13, 0}, {18, Wsc::kKeyX3},
-              {19, 0}, {24, Wsc::kKeyB}, {25, 0}});
+  TabRun run({{6, Wsc::kKeyX1},
+              {7, 0},
+              {12, Wsc::kKeyX3},
+              {13, 0},
+              {18, Wsc::kKeyX3},
+              {19, 0},
+              {24, Wsc::kKeyB},
+              {25, 0}});
   run.run_to(5);
   ASSERT_TRUE(run.ui.up()) << "the tab's event showed the host list";
   EXPECT_EQ(run.host.owner(), game::HostPicture::kInventory);

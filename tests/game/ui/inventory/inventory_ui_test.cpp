@@ -94,8 +94,8 @@ TEST(InventoryUi, KeyFilterLiftsTheCursorOntoTheTabs) {
   constexpr int kY1 = 0x100, kY2 = 0x200, kY4 = 0x800;
   struct Step {
     int keys;
-    int seen;       // what the game receives
-    bool on_tabs;   // the host cursor on the tab strip afterwards
+    int seen;      // what the game receives
+    bool on_tabs;  // the host cursor on the tab strip afterwards
   };
   struct Case {
     const char* what;
@@ -104,11 +104,19 @@ TEST(InventoryUi, KeyFilterLiftsTheCursorOntoTheTabs) {
     std::vector<Step> steps;
   };
   const Case cases[] = {
-      {"up, right, up, A", 0, 0,
-       {{kX1, 0, true}, {kX2, kX2, true}, {kX1, 0, true}, {kX4 | kY1, kX4, true}, {kA, 0, false},
+      {"up, right, up, A",
+       0,
+       0,
+       {{kX1, 0, true},
+        {kX2, kX2, true},
+        {kX1, 0, true},
+        {kX4 | kY1, kX4, true},
+        {kA, 0, false},
         {kX3, kX3, false}}},
-      {"B and down leave the tabs too", 1, 0, {{kX1, 0, true}, {kB | kX2, 0, false}, {kX1, 0, true},
-                                               {kX3, 0, false}}},
+      {"B and down leave the tabs too",
+       1,
+       0,
+       {{kX1, 0, true}, {kB | kX2, 0, false}, {kX1, 0, true}, {kX3, 0, false}}},
       {"up with A stays in the list", 0, 0, {{kX1 | kA | kY2, kX1 | kA, false}}},
       {"Y2 and Y4 are stripped", 0, 3, {{kY2 | kY4 | kX3 | kY1, kX3 | kY1, false}}},
       {"up below the first row moves the game's cursor", 0, 1, {{kX1, kX1, false}}},

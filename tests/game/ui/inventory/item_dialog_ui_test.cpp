@@ -74,7 +74,8 @@ TEST(ItemDialogUi, CrystalChooserShowsItsIconsOverTheListSnapshot) {
   // Icons 0, 1 and 3 at grid places 0, 1 and 2: four words each, read in order.
   std::vector<std::uint16_t> expected;
   for (const int icon : {0, 1, 3}) {
-    for (int b = 0; b < 8; ++b) expected.push_back(static_cast<std::uint16_t>(0x3F46 + 8 * icon + b));
+    for (int b = 0; b < 8; ++b)
+      expected.push_back(static_cast<std::uint16_t>(0x3F46 + 8 * icon + b));
   }
   EXPECT_EQ(icon_reads(), expected);
   for (const auto& at : {std::array<int, 2>{110, 79}, {142, 79}, {110, 103}}) {
@@ -238,8 +239,8 @@ TEST(ItemDialogUi, TravelFloorArrowsShowWhereTheFloorCanMove) {
     int floor, top_floor;
     bool up, down;
   };
-  const Case cases[] = {{1, 1, false, false}, {2, 5, true, true}, {5, 5, false, true},
-                        {1, 3, true, false}};
+  const Case cases[] = {
+      {1, 1, false, false}, {2, 5, true, true}, {5, 5, false, true}, {1, 3, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.floor * 10 + c.top_floor);
     Dialog d;

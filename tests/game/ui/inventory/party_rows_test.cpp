@@ -44,7 +44,7 @@ TEST(PartyRows, PointerAndIndentFollowTheRowsState) {
   struct Case {
     const char* what;
     bool empty, current, pointed, picked;
-    int name_x;                            // -1: no name drawn
+    int name_x;                                // -1: no name drawn
     std::vector<std::array<int, 3>> pointers;  // x, y from the row's top, width
   };
   // The cursor's arrow sits one row below the top of its centred 8-row cell; the hand is drawn
@@ -65,8 +65,8 @@ TEST(PartyRows, PointerAndIndentFollowTheRowsState) {
     member(s, 1, c.empty ? 0xFF : 0, 30, 40, 3);
     ScreenDraws draws;
     Chrome chrome = s.chrome();
-    party_rows::member_row(chrome, *s.wsc, 1, kRowY, c.current, false, c.pointed, false,
-                           c.picked, 0);
+    party_rows::member_row(chrome, *s.wsc, 1, kRowY, c.current, false, c.pointed, false, c.picked,
+                           0);
     std::vector<std::array<int, 3>> expected;
     for (auto p : c.pointers) expected.push_back({p[0], kRowY + p[1], p[2]});
     EXPECT_EQ(draws.pointers(), expected);
@@ -102,8 +102,9 @@ TEST(PartyRows, RightColumnShowsTheLowestConditionOrMaxHp) {
     std::uint8_t status;
     const char* condition;  // null: max HP
   };
-  const Case cases[] = {{0x00, nullptr}, {0x05, "ui_status_dead"}, {0x06, "ui_status_stone"},
-                        {0x0C, "ui_status_curse"}, {0x08, "ui_status_blind"}, {0x10, nullptr}};
+  const Case cases[] = {{0x00, nullptr},           {0x05, "ui_status_dead"},
+                        {0x06, "ui_status_stone"}, {0x0C, "ui_status_curse"},
+                        {0x08, "ui_status_blind"}, {0x10, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.status));
     for (const int inset : {0, 12}) {
@@ -150,8 +151,10 @@ TEST(PartyRows, GoldIsCappedAndStatsStandInTheirPane) {
     const char32_t* shown;
     int y;
   };
-  const Case cases[] = {{1234567, false, U"999999", 118}, {999999, true, U"999999", 120},
-                        {0, true, U"0", 120}, {0x01000005, false, U"999999", 118}};
+  const Case cases[] = {{1234567, false, U"999999", 118},
+                        {999999, true, U"999999", 120},
+                        {0, true, U"0", 120},
+                        {0x01000005, false, U"999999", 118}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gold);
     ChromeScene s;
@@ -166,7 +169,8 @@ TEST(PartyRows, GoldIsCappedAndStatsStandInTheirPane) {
     EXPECT_TRUE(draws.has(test::kWindowDraw, 164, c.compact ? 116 : 112));
   }
   ChromeScene s;
-  for (int k = 0; k < 4; ++k) s.wsc->ram[0xD000 + 31 + 11 + k] = static_cast<std::uint8_t>(10 * k + 7);
+  for (int k = 0; k < 4; ++k)
+    s.wsc->ram[0xD000 + 31 + 11 + k] = static_cast<std::uint8_t>(10 * k + 7);
   ScreenDraws draws;
   Chrome chrome = s.chrome();
   party_stats(chrome, *s.wsc, 1);

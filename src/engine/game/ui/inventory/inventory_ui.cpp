@@ -83,8 +83,8 @@ std::uint16_t InventoryUi::keys(emu::Wsc& wsc, std::uint16_t v) {
     return v & kSwitchTabs;
   }
   const auto passed = static_cast<std::uint16_t>(v & kWithoutY2Y4);
-  const std::uint16_t cursor_byte = tab_ram(wsc, tab_ram(wsc, ram::kTab) != 0 ? ram::kKeysCursor
-                                                                                 : ram::kItemsCursor);
+  const std::uint16_t cursor_byte =
+      tab_ram(wsc, tab_ram(wsc, ram::kTab) != 0 ? ram::kKeysCursor : ram::kItemsCursor);
   if ((v & kRise) == key_bits::kX1 && cursor_byte == 0) {
     tab_focus = true;
     return 0;
@@ -107,7 +107,8 @@ InventoryUi::View InventoryUi::view(emu::Wsc& wsc) {
   View v;
   v.tab = tab_ram(wsc, ram::kTab) != 0 ? 1 : 0;
   v.count = v.tab == 1 ? kKeyRows : kItemRows;
-  v.cursor = std::min<int>(v.count - 1, tab_ram(wsc, static_cast<std::uint16_t>(ram::kItemsCursor + v.tab)));
+  v.cursor = std::min<int>(v.count - 1,
+                           tab_ram(wsc, static_cast<std::uint16_t>(ram::kItemsCursor + v.tab)));
   v.marked = picking ? tab_ram(wsc, ram::kPicked) : -1;
   v.tab_focus = tab_focus;
   int t = scroll_top[static_cast<std::size_t>(v.tab)];
@@ -142,10 +143,10 @@ HostScreen::Picture InventoryUi::picture(emu::Wsc& wsc, emu::ColorMode mode, boo
 
 void InventoryUi::draw_list(Chrome& chrome, emu::Wsc& wsc, const View& view, bool focused) {
   chrome.tabbed_window(0, 0, 224, 127, 20, 112, view.tab);
-  chrome.text(host_text(wsc, "ui_inventory_items", U""), 42, 7, view.tab == 0 ? Ink::text : Ink::dim,
-              65, Window::active, true);
-  chrome.text(host_text(wsc, "ui_inventory_keys", U""), 141, 7, view.tab == 1 ? Ink::text : Ink::dim,
-              63, Window::active, true);
+  chrome.text(host_text(wsc, "ui_inventory_items", U""), 42, 7,
+              view.tab == 0 ? Ink::text : Ink::dim, 65, Window::active, true);
+  chrome.text(host_text(wsc, "ui_inventory_keys", U""), 141, 7,
+              view.tab == 1 ? Ink::text : Ink::dim, 63, Window::active, true);
   for (int i = 0; i < kVisibleRows; ++i) {
     const ItemRow& row = view.rows[static_cast<std::size_t>(i)];
     const int n = view.top + i;
@@ -158,7 +159,8 @@ void InventoryUi::draw_list(Chrome& chrome, emu::Wsc& wsc, const View& view, boo
     }
     chrome.item(row.id, row.name, 17, y, ink, 170, Window::active);
     if (n == view.marked && focused && n != view.cursor) chrome.cursor(6, y, true, 8);
-    chrome.text(row.uses, 216 - Chrome::text_width(row.uses), y, Ink::text, 24, Window::active, true);
+    chrome.text(row.uses, 216 - Chrome::text_width(row.uses), y, Ink::text, 24, Window::active,
+                true);
   }
   if (view.top > 0) chrome.more_above(view.tab == 0 ? 100 : 212, 20);
   if (view.top + kVisibleRows < view.count) chrome.more_below(212, 119);

@@ -85,11 +85,11 @@ void ItemDialogUi::install(emu::Wsc& wsc, InventoryUi* inventory) {
   subscriptions.push_back(registry.subscribe(
       hooks::Event::item_message,
       [this, machine](Machine&, const hooks::Args& args) { on_message(*machine, args); }));
-  subscriptions.push_back(registry.subscribe(
-      hooks::Event::inventory_tab, [this, machine](Machine&, const hooks::Args& args) {
-        frame(*machine);
-        if (args.a != 0) origin = kFromInventory;
-      }));
+  subscriptions.push_back(registry.subscribe(hooks::Event::inventory_tab,
+                                             [this, machine](Machine&, const hooks::Args& args) {
+                                               frame(*machine);
+                                               if (args.a != 0) origin = kFromInventory;
+                                             }));
   subscriptions.push_back(registry.subscribe(
       hooks::Event::party_menu, [this, machine](Machine&, const hooks::Args& args) {
         frame(*machine);
@@ -158,8 +158,8 @@ ItemDialogUi::View ItemDialogUi::view(emu::Wsc& wsc) {
     const std::u32string game = menu_text(wsc, key);
     const std::u32string tokens = utf8_to_u32(text_tokens(name, name_utf8(game), false).text);
     TextValues values;
-    values.set(U"amount", decimal_text(static_cast<unsigned>(amount),
-                                       message_key == kMaxHpIncrease ? 3 : 2));
+    values.set(U"amount",
+               decimal_text(static_cast<unsigned>(amount), message_key == kMaxHpIncrease ? 3 : 2));
     v.message_text = with_wsc_glyphs(with_values(tokens));
   }
   v.origin = origin;
@@ -174,7 +174,8 @@ ItemDialogUi::View ItemDialogUi::view(emu::Wsc& wsc) {
   }
   const int index = std::min<int>(dialog_ram(wsc, kItemIndex), 8);
   const auto at = static_cast<std::uint16_t>(base + 2 * index);
-  const ItemRow used = item_row(wsc, dialog_ram(wsc, at), dialog_ram(wsc, at + 1), base == kDialogKeyItems);
+  const ItemRow used =
+      item_row(wsc, dialog_ram(wsc, at), dialog_ram(wsc, at + 1), base == kDialogKeyItems);
   v.item_name = used.name;
   v.item_id = used.id;
 
@@ -322,8 +323,8 @@ void ItemDialogUi::draw_crystals(Chrome& chrome, emu::Wsc& wsc, const View& v) {
   line.draw(chrome, kDialogDetailY, 0, Chrome::kWidth);
 }
 
-void ItemDialogUi::draw_target(Chrome& chrome, emu::Wsc& wsc, const View& v,
-                               std::u32string_view m, bool gb) {
+void ItemDialogUi::draw_target(Chrome& chrome, emu::Wsc& wsc, const View& v, std::u32string_view m,
+                               bool gb) {
   const std::u32string title = dialog_text(wsc, "ui_item_target");
   const int w = std::min(Chrome::text_width(title), 212);
   chrome.window(0, 0, w + 12, 16, Window::active);
@@ -345,7 +346,8 @@ void ItemDialogUi::draw_list(Chrome& chrome, emu::Wsc& wsc, const View& v, std::
   const Ink right = v.tab == 1 ? Ink::text : Ink::dim;
   if (v.gear) {
     const std::u32string gear = dialog_text(wsc, "ui_party_gear");
-    const std::u32string side = dialog_text(wsc, v.key_items ? "ui_inventory_keys" : "ui_inventory_items");
+    const std::u32string side =
+        dialog_text(wsc, v.key_items ? "ui_inventory_keys" : "ui_inventory_items");
     chrome.text(gear, (112 - Chrome::text_width(gear)) / 2, 7, left, 100, Window::active, true);
     chrome.text(side, 112 + (112 - Chrome::text_width(side)) / 2, 7, right, 100, Window::active,
                 true);
@@ -375,7 +377,8 @@ void ItemDialogUi::draw_list(Chrome& chrome, emu::Wsc& wsc, const View& v, std::
     line.draw(chrome, kDialogDetailY, 0, Chrome::kWidth);
   } else if (v.kind == kRefill) {
     chrome.window(0, 112, 224, 32, Window::active);
-    chrome.text(dialog_text(wsc, "ui_item_refill_hint"), 5, 118, Ink::text, 212, Window::active, true);
+    chrome.text(dialog_text(wsc, "ui_item_refill_hint"), 5, 118, Ink::text, 212, Window::active,
+                true);
   } else if (v.kind == kDiscard) {
     chrome.window(0, 112, 224, 32, Window::active);
     chrome.text(key_text(wsc, kOverflowFirst), 5, 118, Ink::text, 212, Window::active, true);
@@ -385,8 +388,8 @@ void ItemDialogUi::draw_list(Chrome& chrome, emu::Wsc& wsc, const View& v, std::
     chrome.item(v.item_id, v.item_name, 5, 68, Ink::text, 212, Window::active);
     chrome.window(0, 80, 96, 34, Window::active);
     const std::string floor = std::to_string(v.floor);
-    chrome.text(host_text(wsc, "ui_item_floor", std::u32string(floor.begin(), floor.end())), 17,
-                93, Ink::text, 68, Window::active, true);
+    chrome.text(host_text(wsc, "ui_item_floor", std::u32string(floor.begin(), floor.end())), 17, 93,
+                Ink::text, 68, Window::active, true);
     if (v.floor < v.top_floor) chrome.tile(kArrowUp, 6, 85, false, false, false);
     if (v.floor >= 2) chrome.tile(kArrowDown, 6, 97, false, false, false);
     line.draw(chrome, kDialogDetailY, 0, Chrome::kWidth);

@@ -29,9 +29,9 @@ constexpr std::uint16_t kTileTableSegment = 0x4000;
 constexpr std::uint16_t kTileTable = 0x926F;
 constexpr std::uint16_t kHeartTile = 0x1FD1;  // tile 0x1D1 in palette 15
 constexpr std::array<const char*, 4> kConditions = {"ui_status_dead", "ui_status_stone",
-                                                   "ui_status_curse", "ui_status_blind"};
-constexpr std::array<const char*, 4> kStatLabels = {"ui_party_str", "ui_party_def",
-                                                    "ui_party_agi", "ui_party_mag"};
+                                                    "ui_status_curse", "ui_status_blind"};
+constexpr std::array<const char*, 4> kStatLabels = {"ui_party_str", "ui_party_def", "ui_party_agi",
+                                                    "ui_party_mag"};
 // The Game Boy sprite's colours: transparent, white, light grey, black.
 constexpr std::array<std::uint16_t, 16> kGbSpriteColours = {0x000, 0xFFF, 0xAAA, 0x000};
 // The offsets of the 2×2 tiles of a sprite: top-left, top-right, bottom-left, bottom-right.
@@ -131,8 +131,8 @@ void member_row(Chrome& chrome, emu::Wsc& wsc, int member, int y, bool current, 
   const std::u32string column = hp_column(wsc, member);
   right_text(chrome, column, 159 - r, y + 4, Chrome::kWidth);
   const int name_limit = std::min(130 - indent - r - Chrome::text_width(column), 68);
-  chrome.text(member_name(wsc, member), indent + 25, y + 4, Ink::text, name_limit,
-              Window::active, true);
+  chrome.text(member_name(wsc, member), indent + 25, y + 4, Ink::text, name_limit, Window::active,
+              true);
   chrome.text(member_type(wsc, member), indent + 25, y + 13, Ink::text, 74, Window::active, true);
 
   chrome.tile(kHeartTile, 135 - r, y + 13, false, false, false);
@@ -161,8 +161,8 @@ std::u32string member_type(emu::Wsc& wsc, int member) {
 
 void gold(Chrome& chrome, emu::Wsc& wsc, bool compact) {
   chrome.window(164, compact ? 116 : 112, 60, compact ? 28 : 32, Window::active);
-  const unsigned amount = static_cast<unsigned>(ram16(wsc, kGold)) |
-                          static_cast<unsigned>(ram16(wsc, kGold + 2)) << 16;
+  const unsigned amount =
+      static_cast<unsigned>(ram16(wsc, kGold)) | static_cast<unsigned>(ram16(wsc, kGold + 2)) << 16;
   right_text(chrome, decimal(std::min(amount, kGoldShown)), 218, compact ? 120 : 118,
              Chrome::kWidth);
   right_text(chrome, text(wsc, "ui_party_kero"), 218, compact ? 132 : 130, Chrome::kWidth);
@@ -213,14 +213,14 @@ std::u32string menu_text(emu::Wsc& wsc, TextKey key) {
   if (offset < 0) {
     if (key >= kTextKeys.size()) return {};
     const TextKeyRow& row = kTextKeys[key];
-    const std::u32string game =
-        party_rows::decode(m, row.segment, static_cast<std::uint16_t>(row.text), party_rows::kMenuTextBytes);
+    const std::u32string game = party_rows::decode(
+        m, row.segment, static_cast<std::uint16_t>(row.text), party_rows::kMenuTextBytes);
     return with_button_tokens(table, key, game);
   }
   const auto stored = table.host_strings.find(static_cast<std::uint16_t>(offset));
   if (stored != table.host_strings.end()) return stored->second;
-  const std::u32string blob = party_rows::decode(m, kTextBlobSegment,
-                                                 static_cast<std::uint16_t>(offset), party_rows::kMenuTextBytes);
+  const std::u32string blob = party_rows::decode(
+      m, kTextBlobSegment, static_cast<std::uint16_t>(offset), party_rows::kMenuTextBytes);
   return with_button_tokens(table, key, blob);
 }
 
