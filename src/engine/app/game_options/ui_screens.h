@@ -6,6 +6,8 @@
 // and ticking is fixed here already. The battle screen comes first.
 
 #include "game/ui/battle_screen/battle_ui.h"
+#include "game/ui/inventory/inventory_ui.h"
+#include "game/ui/inventory/item_dialog_ui.h"
 
 namespace tamrok::emu {
 class Wsc;
@@ -23,17 +25,21 @@ struct UiScreens {
   // Installs the screens in their order (the item dialog is given the inventory when it exists).
   void install(emu::Wsc& machine) {
     battle.install(machine);
-    for (NullScreen* screen : in_order()) screen->install(machine);
+    inventory.install(machine);
+    item_dialog.install(machine, &inventory);
+    for (NullScreen* screen : later()) screen->install(machine);
   }
   // One game step's tick, after the machine ran, in the same order.
   void frame(emu::Wsc& machine) {
     battle.frame(machine);
-    for (NullScreen* screen : in_order()) screen->frame(machine);
+    inventory.frame(machine);
+    item_dialog.frame(machine);
+    for (NullScreen* screen : later()) screen->frame(machine);
   }
 
   game::BattleUi battle;
-  NullScreen inventory;
-  NullScreen item_dialog;
+  game::InventoryUi inventory;
+  game::ItemDialogUi item_dialog;
   NullScreen party;
   NullScreen creation;
   NullScreen bestiary;
@@ -42,15 +48,13 @@ struct UiScreens {
   NullScreen save;
 
  private:
+  // The screens after the item dialog, in their order.
   struct Order {
-    NullScreen* screens[8];
+    NullScreen* screens[6];
     NullScreen** begin() { return screens; }
-    NullScreen** end() { return screens + 8; }
+    NullScreen** end() { return screens + 6; }
   };
-  // The screens after the battle screen.
-  Order in_order() {
-    return {{&inventory, &item_dialog, &party, &creation, &bestiary, &dialogue, &service, &save}};
-  }
+  Order later() { return {{&party, &creation, &bestiary, &dialogue, &service, &save}}; }
 };
 
 }  // namespace tamrok::app

@@ -387,12 +387,16 @@ int run_program(int argc, char** argv) {
                   &gb_music});
   if (machine != nullptr) game.install_mask_provider();
   game::HostPicture* compositor_letterings = nullptr;
-  // The host picture: the game's compositor, after the host screens' installs. Of the screens
-  // the battle screen is drawn by the host so far; the letterings work already. After the
-  // compositor's step the enemy HP boxes follow the battle.
+  // The host picture: the game's compositor, after the host screens' installs. The screens the
+  // host draws already are handed over; the letterings work already. After the compositor's step
+  // the enemy HP boxes follow the battle.
   if (machine != nullptr) {
+    game::HostPicture::Screens host_screens;
+    host_screens.battle = &options.screens.battle;
+    host_screens.inventory = &options.screens.inventory;
+    host_screens.item_dialog = &options.screens.item_dialog;
     auto compositor = std::make_unique<CompositorPicture>(
-        *machine, game::HostPicture::Screens{.battle = &options.screens.battle},
+        *machine, host_screens,
         [&fidelity] { return fidelity.graphics_level == 2; });
     CompositorPicture* host = compositor.get();
     // The title menu's hint follows the same sources as the prompt icons installed above.
