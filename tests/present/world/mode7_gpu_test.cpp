@@ -713,5 +713,42 @@ TEST_F(Mode7Gpu, FramesSendAndRebuildOnlyWhatChanged) {
   world.faults.scanlines = false;
 }
 
+// A figure between whole pixels in a whole-number flat zoom is drawn at whole output pixels:
+// its colour fills exactly the 16 x 32 box the camera's projection gives, snapped.
+TEST_F(Mode7Gpu, BillboardLandsOnWholeOutputPixels) {
+  ASSERT_TRUE(world.init(renderer)) << SDL_GetError();
+  ASSERT_TRUE(world.resize(224, 144)) << SDL_GetError();
+  game::Mode7World m = model_of(test::SyntheticSurface::varied(), 88);
+  for (std::uint32_t& w : m.surface.words) w &= ~0xFFu;  // no ground covers the figure's feet
+  game::Mode7Sprite f = figure(7, 450.3f, 450.2f);
+  constexpr std::uint32_t kColour = 0xFF12FE34u;
+  f.pixels = std::make_shared<const std::vector<std::uint32_t>>(8 * 16, kColour);
+  m.sprites = {f};
+  game::Mode7Camera flat;
+  flat.flat_zoom = 2;
+  flat.origin_x = flat.origin_y = 400;
+  const std::vector<std::uint32_t> ui(224 * 144, 0);
+  ASSERT_TRUE(world.draw(m, flat, true, ui, false, false, 1, 0, 1)) << SDL_GetError();
+  const game::PicturePoint foot = flat.project(f.x, f.y);
+  const int left = static_cast<int>(std::floor(foot.x + 0.5f)) - 8;
+  // The foot row (15, the last) spans the two output rows from the snapped foot point down.
+  const int bottom = static_cast<int>(std::floor(foot.y + 0.5f)) + 2;
+  const std::vector<std::uint32_t> scene = read_back(world.scene_target());
+  ASSERT_EQ(scene.size(), 224u * 144u);
+  int wrong = 0;
+  for (int y = 60; y < 110; ++y) {
+    for (int x = 80; x < 120; ++x) {
+      const bool card = x >= left && x < left + 16 && y >= bottom - 32 && y < bottom;
+      const bool drawn = (scene[static_cast<std::size_t>(y * 224 + x)] & 0xFFFFFF) ==
+                         (kColour & 0xFFFFFF);
+      if (card != drawn && wrong++ == 0) {
+        ADD_FAILURE() << "(" << x << ", " << y << ") " << (card ? "lacks" : "has")
+                      << " the figure's colour";
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
 }  // namespace tamrok
