@@ -160,9 +160,9 @@ void world_frame(benchmark::State& state, bool full) {
         SDL_FlushRenderer(renderer);
         state.ResumeTiming();
       }
-      state.counters["preparation_us"] = benchmark::Counter(
-          static_cast<double>(world.preparation_ns) / 1000.0 /
-          static_cast<double>(std::max<std::int64_t>(state.iterations(), 1)));
+      state.counters["preparation_us"] =
+          benchmark::Counter(static_cast<double>(world.preparation_ns) / 1000.0 /
+                             static_cast<double>(std::max<std::int64_t>(state.iterations(), 1)));
     }
     world.shutdown();
   }
@@ -170,12 +170,8 @@ void world_frame(benchmark::State& state, bool full) {
   if (window != nullptr) SDL_DestroyWindow(window);
   SDL_Quit();
 }
-BENCHMARK_CAPTURE(world_frame, UnchangedCpu, false)
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(200);
-BENCHMARK_CAPTURE(world_frame, FullRefreshCpu, true)
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(20);
+BENCHMARK_CAPTURE(world_frame, UnchangedCpu, false)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK_CAPTURE(world_frame, FullRefreshCpu, true)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 }  // namespace
 }  // namespace tamrok

@@ -636,9 +636,9 @@ TEST_F(Mode7Gpu, FramesSendAndRebuildOnlyWhatChanged) {
     float dx, dy;
     Work work;
   };
-  for (const Move& move : {Move{14, 0, Work::none}, Move{-14, 14, Work::none},
-                           Move{0, -14, Work::none}, Move{15, 0, Work::window},
-                           Move{15, -15, Work::window}}) {
+  for (const Move& move :
+       {Move{14, 0, Work::none}, Move{-14, 14, Work::none}, Move{0, -14, Work::none},
+        Move{15, 0, Work::window}, Move{15, -15, Work::window}}) {
     SCOPED_TRACE(testing::Message() << "moved " << move.dx << ", " << move.dy);
     game::Mode7Camera moved = flat;
     moved.origin_x += move.dx;
@@ -665,8 +665,8 @@ TEST_F(Mode7Gpu, FramesSendAndRebuildOnlyWhatChanged) {
   ASSERT_GE(dry_x, 0);
   for (int i = 0; i < 25; ++i) {
     const bool wet = i == 7;
-    m.sprites.push_back(figure(100 + static_cast<std::uint64_t>(i), wet ? wet_x : dry_x,
-                               wet ? wet_y : dry_y));
+    m.sprites.push_back(
+        figure(100 + static_cast<std::uint64_t>(i), wet ? wet_x : dry_x, wet ? wet_y : dry_y));
   }
   ASSERT_TRUE(frame(flat, true)) << SDL_GetError();
   EXPECT_EQ(world.draw_log.shadow_candidates, 20);
@@ -739,8 +739,8 @@ TEST_F(Mode7Gpu, BillboardLandsOnWholeOutputPixels) {
   for (int y = 60; y < 110; ++y) {
     for (int x = 80; x < 120; ++x) {
       const bool card = x >= left && x < left + 16 && y >= bottom - 32 && y < bottom;
-      const bool drawn = (scene[static_cast<std::size_t>(y * 224 + x)] & 0xFFFFFF) ==
-                         (kColour & 0xFFFFFF);
+      const bool drawn =
+          (scene[static_cast<std::size_t>(y * 224 + x)] & 0xFFFFFF) == (kColour & 0xFFFFFF);
       if (card != drawn && wrong++ == 0) {
         ADD_FAILURE() << "(" << x << ", " << y << ") " << (card ? "lacks" : "has")
                       << " the figure's colour";

@@ -99,7 +99,8 @@ bool Mode7Renderer::upload_surface(const game::Mode7World& world, bool full, boo
   if (palettes_changed && palette_copy_.size() == 256) {
     for (std::size_t i = 0; i < 256; ++i) {
       if (surface.palettes[i] != palette_copy_[i]) {
-        palette_masks_[i / 16] = static_cast<std::uint16_t>(palette_masks_[i / 16] | 1u << (i % 16));
+        palette_masks_[i / 16] =
+            static_cast<std::uint16_t>(palette_masks_[i / 16] | 1u << (i % 16));
       }
     }
   }
@@ -117,8 +118,7 @@ bool Mode7Renderer::upload_surface(const game::Mode7World& world, bool full, boo
 
 bool Mode7Renderer::keep_atlas(const game::Mode7World& world, const game::Mode7Camera& camera,
                                bool changed, bool words_or_indices, bool palettes_only) {
-  const bool whole =
-      camera.flat_zoom < 2 || presentation_diagnostics::fresh();  // perspective is 0
+  const bool whole = camera.flat_zoom < 2 || presentation_diagnostics::fresh();  // perspective is 0
   std::optional<AtlasRect> build;
   bool covered = false;
   if (!whole) {
@@ -197,10 +197,9 @@ bool Mode7Renderer::stamp_shadows(const game::Mode7World& world, const game::Mod
   shadows_drawn_ = stamping;
   params_.screen_params[3] = stamping ? shadow_strength : 0.0f;
   const InfluenceBuffer::Counters& c = influence_.counters();
-  protected_regions.statistics = {c.pixels_stamped, c.pixels_cleared,
-                                  static_cast<std::uint32_t>(c.quads),
-                                  static_cast<std::uint32_t>(c.layers_begun),
-                                  static_cast<std::uint32_t>(c.batches)};
+  protected_regions.statistics = {
+      c.pixels_stamped, c.pixels_cleared, static_cast<std::uint32_t>(c.quads),
+      static_cast<std::uint32_t>(c.layers_begun), static_cast<std::uint32_t>(c.batches)};
   if (timing) preparation_ns += elapsed(start);
   return ok;
 }
@@ -215,8 +214,8 @@ SDL_Texture* Mode7Renderer::card_texture(const game::Mode7Sprite& sprite) {
                  static_cast<unsigned long long>(sprite.key));
     return nullptr;
   }
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STATIC, sprite.width, sprite.height);
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                     sprite.width, sprite.height);
   if (t == nullptr) return nullptr;
   if (!SDL_UpdateTexture(t, nullptr, sprite.pixels->data(), sprite.width * 4) ||
       !SDL_SetTextureScaleMode(t, SDL_SCALEMODE_NEAREST) ||
@@ -228,8 +227,8 @@ SDL_Texture* Mode7Renderer::card_texture(const game::Mode7Sprite& sprite) {
   return t;
 }
 
-bool Mode7Renderer::draw_card(const game::Mode7Sprite& s, const game::Mode7Camera& camera,
-                              int mode, bool grid, float grid_strength, float raster) {
+bool Mode7Renderer::draw_card(const game::Mode7Sprite& s, const game::Mode7Camera& camera, int mode,
+                              bool grid, float grid_strength, float raster) {
   const float sx = params_.screen_params[0];
   const float sy = params_.screen_params[1];
   const float rx = s.x - params_.scroll[0];
@@ -361,8 +360,8 @@ bool Mode7Renderer::draw_pass(const game::Mode7World& world, const game::Mode7Ca
   return ok;
 }
 
-bool Mode7Renderer::draw(const game::Mode7World& world, const game::Mode7Camera& camera,
-                         bool snap, std::span<const std::uint32_t> ui, bool grid, bool shadows,
+bool Mode7Renderer::draw(const game::Mode7World& world, const game::Mode7Camera& camera, bool snap,
+                         std::span<const std::uint32_t> ui, bool grid, bool shadows,
                          float grid_strength, float shadow_strength, float raster) {
   CpuScope scope("Mode7Renderer::draw", 0);
   full_refresh = false;

@@ -32,7 +32,7 @@ struct Mode7Sprite;
 struct Mode7Surface;
 struct Mode7Camera;
 class Mode7World;
-}
+}  // namespace tamrok::game
 
 namespace tamrok {
 
