@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "game/scene/world/mode7_camera.h"
 #include "game/scene/world/mode7_world.h"
 #include "mode7_shader_reference.h"
+#include "present/diagnostics/presentation_trace.h"
 #include "present/lcd_looks.h"
 #include "present/world/mode7_renderer.h"
 #include "sdl_ext/render_states.h"
@@ -728,7 +730,39 @@ TEST_F(Mode7Gpu, BillboardLandsOnWholeOutputPixels) {
   flat.flat_zoom = 2;
   flat.origin_x = flat.origin_y = 400;
   const std::vector<std::uint32_t> ui(224 * 144, 0);
+  // The frame is traced: its inputs and what the renderer holds, each row once.
+  test::TempDir dir;
+  std::FILE* rows = std::fopen((dir / "trace.csv").c_str(), "w");
+  ASSERT_NE(rows, nullptr);
+  presentation_diagnostics::trace().attach(rows);
+  presentation_diagnostics::trace().begin(1);
   ASSERT_TRUE(world.draw(m, flat, true, ui, false, false, 1, 0, 1)) << SDL_GetError();
+  presentation_diagnostics::trace().close();
+  std::map<std::string, std::string> bytes;
+  std::ifstream in(dir / "trace.csv");
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> fields;
+    for (std::size_t at = 0, comma; at != std::string::npos;
+         at = comma == std::string::npos ? comma : comma + 1) {
+      comma = line.find(',', at);
+      fields.push_back(line.substr(at, comma == std::string::npos ? comma : comma - at));
+    }
+    if (fields.size() == 5) EXPECT_TRUE(bytes.emplace(fields[2], fields[3]).second) << line;
+  }
+  const std::pair<const char*, const char*> expected[] = {
+      {"Mode7Surface.words", "102408"},
+      {"Mode7Surface.palettes", "1032"},
+      {"Mode7Surface.water", "1048584"},
+      {"Mode7.view", "55"},
+      {"Mode7.ui", "129032"},
+      {"Mode7.sprites", "563"},  // count, 35 bytes, then 8 + 512 bytes of pixels
+      {"resident.Mode7.words", "102408"},
+      {"work.resident.Mode7.indices", "32776"},
+      {"work.resident.Mode7.palettes", "1032"},
+  };
+  for (const auto& [name, size] : expected) EXPECT_EQ(bytes[name], size) << name;
+  EXPECT_NE(bytes.count("resident.Mode7.sampled_indices"), 0u);
+  EXPECT_NE(bytes.count("resident.Mode7.sampled_palettes"), 0u);
   const game::PicturePoint foot = flat.project(f.x, f.y);
   const int left = static_cast<int>(std::floor(foot.x + 0.5f)) - 8;
   // The foot row (15, the last) spans the two output rows from the snapped foot point down.

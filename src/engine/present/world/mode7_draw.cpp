@@ -15,6 +15,7 @@
 #include "present/presentation_switches.h"
 #include "present/upload.h"
 #include "present/world/mode7_renderer.h"
+#include "present/world/mode7_trace.h"
 
 namespace tamrok {
 namespace {
@@ -378,6 +379,10 @@ bool Mode7Renderer::draw(const game::Mode7World& world, const game::Mode7Camera&
   }
   if (ui.size() != 224u * 144u) return SDL_SetError("Mode 7 UI mask is not 224x144");
 
+  const bool tracing = mode7_trace::recording();
+  if (tracing) {
+    mode7_trace::inputs(world, camera, snap, ui, grid, shadows, grid_strength, shadow_strength);
+  }
   const bool full = presentation_diagnostics::fresh() || world.map != last_map_ ||
                     last_revisions_[0] == 0 || surface.generation != last_revisions_[1];
   const bool words_changed = full || surface.words_revision != last_revisions_[0];
@@ -388,6 +393,10 @@ bool Mode7Renderer::draw(const game::Mode7World& world, const game::Mode7Camera&
     last_revisions_ = {surface.words_revision, surface.generation, surface.indices_revision,
                        surface.palettes_revision};
   };
+  if (tracing) {
+    mode7_trace::resident(this, surface, full, words_changed, indices_changed, palettes_changed,
+                          last_revisions_[0]);
+  }
   if (presentation_diagnostics::cpu_only()) {
     remember();
     return true;
