@@ -4,6 +4,8 @@
 //   cells (the commands queued, not waited for; the queue is submitted between iterations);
 //   the whole-atlas build waited for (one pixel read back): the device's cost, which on Mesa's
 //   software Vulkan is the rasteriser's.
+//   a whole world frame (`draw`, perspective, 40 figures) unchanged and at a full refresh: the
+//   CPU side queued; its preparation time is the renderer's `preparation_ns`.
 // The GPU cases skip themselves without a GPU renderer. Run with TAMROK_GPU_PASS_TIMING=1 to
 // have the "atlas-mips" pass's GPU time logged.
 
@@ -12,6 +14,7 @@
 
 #include <vector>
 
+#include "game/scene/world/mode7_camera.h"
 #include "game/scene/world/mode7_world.h"
 #include "present/world/mode7_atlas.h"
 #include "present/world/mode7_renderer.h"
@@ -105,6 +108,70 @@ BENCHMARK_CAPTURE(atlas, WholeAtlasWaited, AtlasWork::kWholeWaited)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();
+
+// One world frame at 1280x720 with 40 figures in view: nothing changed, or everything (a new
+// generation every iteration, so words, water, tiles and palettes go up and the atlas is rebuilt).
+void world_frame(benchmark::State& state, bool full) {
+  SDL_Init(SDL_INIT_VIDEO);
+  SDL_Window* window = SDL_CreateWindow("tamrok world bench", 224, 144, 0);
+  const SDL_PropertiesID props = SDL_CreateProperties();
+  SDL_SetPointerProperty(props, SDL_PROP_RENDERER_CREATE_WINDOW_POINTER, window);
+  SDL_SetStringProperty(props, SDL_PROP_RENDERER_CREATE_NAME_STRING, "gpu");
+  SDL_SetBooleanProperty(props, SDL_PROP_RENDERER_CREATE_GPU_SHADERS_SPIRV_BOOLEAN, true);
+  SDL_Renderer* renderer = window != nullptr ? SDL_CreateRendererWithProperties(props) : nullptr;
+  SDL_DestroyProperties(props);
+  {
+    Mode7Renderer world;
+    if (renderer == nullptr || !world.init(renderer) || !world.resize(1280, 720)) {
+      state.SkipWithError("no GPU renderer with the world passes here");
+    } else {
+      game::Mode7World m;
+      m.map = 88;
+      m.surface = varied_surface();
+      m.surface.water.assign(256 * 1024, 0);
+      m.surface.water[5] = 0x1C0000;
+      m.surface.words_revision = m.surface.generation = 1;
+      m.surface.indices_revision = m.surface.palettes_revision = 1;
+      m.surface.stamps.fill(1);
+      const auto pixels = std::make_shared<const std::vector<std::uint32_t>>(16 * 24, 0xFF808080u);
+      for (int i = 0; i < 40; ++i) {
+        game::Mode7Sprite f;
+        f.key = static_cast<std::uint64_t>(i + 1);
+        f.x = 60.0f + static_cast<float>(i % 10) * 11;
+        f.y = 40.0f + static_cast<float>(i / 10) * 20;
+        f.width = 16;
+        f.height = 24;
+        f.anchor_row = 23;
+        f.pixels = pixels;
+        m.sprites.push_back(f);
+      }
+      game::Mode7Camera camera;
+      camera.pitch = 30;
+      const std::vector<std::uint32_t> ui(224 * 144, 0);
+      world.draw(m, camera, false, ui, true, true, 1, 0.5f, 1);  // the first frame is whole
+      world.timing = true;
+      for (auto _ : state) {
+        if (full) ++m.surface.generation;
+        if (!world.draw(m, camera, false, ui, true, true, 1, 0.5f, 1)) {
+          state.SkipWithError(SDL_GetError());
+          break;
+        }
+        state.PauseTiming();
+        SDL_FlushRenderer(renderer);
+        state.ResumeTiming();
+      }
+      state.counters["preparation_us"] =
+          benchmark::Counter(static_cast<double>(world.preparation_ns) / 1000.0 /
+                             static_cast<double>(std::max<std::int64_t>(state.iterations(), 1)));
+    }
+    world.shutdown();
+  }
+  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  if (window != nullptr) SDL_DestroyWindow(window);
+  SDL_Quit();
+}
+BENCHMARK_CAPTURE(world_frame, UnchangedCpu, false)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK_CAPTURE(world_frame, FullRefreshCpu, true)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 }  // namespace
 }  // namespace tamrok

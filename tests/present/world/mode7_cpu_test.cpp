@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "game/scene/world/mode7_world.h"
 #include "present/world/mode7_atlas.h"
 #include "present/world/mode7_overlays.h"
 #include "present/world/protected_regions.h"
@@ -161,6 +162,38 @@ TEST(Minimap, SourceAndMarker) {
   EXPECT_EQ(marker_byte(1.5f), 255);
   EXPECT_EQ(marker_byte(-0.2f), 0);
   EXPECT_EQ(marker_byte(0.5f), 128) << "half away from zero";
+}
+
+// How far the ground shadow moves down: from the foot row to the lowest opaque row.
+TEST(Mode7Sprite, ShadowOffsetFollowsTheLowestOpaqueRow) {
+  struct Case {
+    const char* name;
+    int width, height, anchor;
+    int opaque_row;  // -1: nothing opaque; -2: no pixels
+    float offset;
+  };
+  const Case cases[] = {
+      {"feet on the foot row", 4, 8, 7, 7, -0.5f},
+      {"feet two rows above", 4, 8, 7, 5, -2.5f},
+      {"feet below the foot row", 4, 8, 3, 6, 2.5f},
+      {"nothing opaque", 4, 8, 7, -1, -0.5f},
+      {"no pixels", 4, 8, 7, -2, -0.5f},
+      {"no width", 0, 8, 7, 7, -0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    game::Mode7Sprite s;
+    s.width = c.width;
+    s.height = c.height;
+    s.anchor_row = c.anchor;
+    if (c.opaque_row != -2) {
+      std::vector<std::uint32_t> pixels(static_cast<std::size_t>(4 * c.height), 0x00FFFFFFu);
+      if (c.opaque_row >= 0) pixels[static_cast<std::size_t>(c.opaque_row * 4 + 1)] = 0xFF000000u;
+      if (c.opaque_row > 0) pixels[0] = 0xFF000000u;  // a higher row does not count
+      s.pixels = std::make_shared<const std::vector<std::uint32_t>>(std::move(pixels));
+    }
+    EXPECT_EQ(s.shadow_offset(), c.offset);
+  }
 }
 
 }  // namespace

@@ -12,12 +12,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "../system_libraries.h"
+#include "game/scene/world/mode7_camera.h"
 #include "game/scene/world/mode7_world.h"
 #include "mode7_shader_reference.h"
+#include "present/diagnostics/presentation_trace.h"
 #include "present/lcd_looks.h"
 #include "present/world/mode7_renderer.h"
 #include "sdl_ext/render_states.h"
@@ -530,6 +533,255 @@ TEST_F(Mode7Gpu, DrawsWhatTheReferenceDraws) {
     EXPECT_EQ(grid_wrong, 0);
     EXPECT_GT(darkened, 0) << "the mask darkens something";
   }
+}
+
+// A model of the synthetic surface with every counter at 1, as an update leaves a first frame.
+game::Mode7World model_of(const test::SyntheticSurface& s, int map) {
+  game::Mode7World m;
+  m.map = map;
+  m.surface.words = s.words;
+  m.surface.indices = s.indices;
+  m.surface.water = s.water;
+  std::copy(s.palettes.begin(), s.palettes.end(), m.surface.palettes.begin());
+  m.surface.words_revision = m.surface.generation = 1;
+  m.surface.indices_revision = m.surface.palettes_revision = 1;
+  m.surface.stamps.fill(1);
+  return m;
+}
+
+// A ground figure of 8x16 opaque texels standing on (x, y).
+game::Mode7Sprite figure(std::uint64_t key, float x, float y) {
+  game::Mode7Sprite f;
+  f.key = key;
+  f.x = x;
+  f.y = y;
+  f.width = 8;
+  f.height = 16;
+  f.anchor_row = 15;
+  f.pixels = std::make_shared<const std::vector<std::uint32_t>>(8 * 16, 0xFF336699u);
+  return f;
+}
+
+// Frames on one renderer, read through what each frame sent and rebuilt. The whole-atlas
+// rebuilds are few: each is a 1280x1280 pass on a software rasteriser.
+TEST_F(Mode7Gpu, FramesSendAndRebuildOnlyWhatChanged) {
+  ASSERT_TRUE(world.init(renderer)) << SDL_GetError();
+  ASSERT_TRUE(world.resize(224, 144)) << SDL_GetError();
+  const test::SyntheticSurface s = test::SyntheticSurface::varied();
+  game::Mode7World m = model_of(s, 88);
+  const std::vector<std::uint32_t> ui(224 * 144, 0);
+  game::Mode7Camera perspective;
+  perspective.pitch = 20;
+  auto frame = [&](const game::Mode7Camera& camera, bool shadows = false) {
+    return world.draw(m, camera, false, ui, false, shadows, 1, 0.5f, 1);
+  };
+  using Work = Mode7Renderer::AtlasWork;
+
+  ASSERT_TRUE(frame(perspective)) << SDL_GetError();
+  EXPECT_TRUE(world.full_refresh);
+  EXPECT_TRUE(world.draw_log.words_whole && world.draw_log.water && world.draw_log.indices &&
+              world.draw_log.palettes);
+  EXPECT_EQ(world.draw_log.atlas, Work::whole);
+  EXPECT_EQ(world.last_map(), 88);
+  EXPECT_EQ(world.pixel_counts[4], 288u) << "two table texels per output row";
+  EXPECT_EQ(world.pixel_counts[0], 224u * 144u);
+
+  ASSERT_TRUE(frame(perspective));
+  EXPECT_FALSE(world.full_refresh);
+  EXPECT_FALSE(world.draw_log.words_whole || world.draw_log.words_rect || world.draw_log.water ||
+               world.draw_log.indices || world.draw_log.palettes);
+  EXPECT_EQ(world.draw_log.atlas, Work::none);
+
+  // Two cells far apart: one rectangle of words covering both, then the whole atlas.
+  m.surface.words_revision = 2;
+  m.surface.stamps[5 * 80 + 3] = 2;
+  m.surface.stamps[40 * 80 + 10] = 2;
+  ASSERT_TRUE(frame(perspective));
+  EXPECT_EQ(world.draw_log.words_rect, (AtlasRect{6, 10, 16, 72}));
+  EXPECT_FALSE(world.draw_log.words_whole);
+  EXPECT_EQ(world.draw_log.atlas, Work::whole);
+
+  // Only palettes, atlas complete: the cells using the changed colours.
+  m.surface.palettes[6 * 16 + 2] ^= 0x00A05Au;
+  m.surface.palettes_revision = 2;
+  ASSERT_TRUE(frame(perspective));
+  EXPECT_TRUE(world.draw_log.palettes);
+  EXPECT_EQ(world.draw_log.atlas, Work::palettes);
+
+  // Flat zoom 2 away from the atlas edges: the window with its margin, rebuilt only once the
+  // window leaves what was built by more than 14 texels.
+  game::Mode7Camera flat = perspective;
+  flat.flat_zoom = 2;
+  flat.origin_x = flat.origin_y = 400;
+  // A new generation or another map: everything sent again (in flat zoom, whose atlas
+  // work is the window's).
+  struct Refresh {
+    const char* name;
+    void (*change)(game::Mode7World&);
+  };
+  const Refresh refreshes[] = {
+      {"new generation", [](game::Mode7World& w) { w.surface.generation = 7; }},
+      {"other map", [](game::Mode7World& w) { w.map = 89; }},
+  };
+  for (const Refresh& r : refreshes) {
+    SCOPED_TRACE(r.name);
+    r.change(m);
+    ASSERT_TRUE(frame(flat));
+    EXPECT_TRUE(world.full_refresh);
+    EXPECT_TRUE(world.draw_log.words_whole && world.draw_log.water);
+    EXPECT_EQ(world.draw_log.atlas, Work::window);
+  }
+
+  EXPECT_EQ(world.atlas_rect(), (AtlasRect{512, 512, 144, 104}));
+  EXPECT_EQ(world.pixel_counts[4], 0u) << "no ground table in flat zoom";
+  struct Move {
+    float dx, dy;
+    Work work;
+  };
+  for (const Move& move :
+       {Move{14, 0, Work::none}, Move{-14, 14, Work::none}, Move{0, -14, Work::none},
+        Move{15, 0, Work::window}, Move{15, -15, Work::window}}) {
+    SCOPED_TRACE(testing::Message() << "moved " << move.dx << ", " << move.dy);
+    game::Mode7Camera moved = flat;
+    moved.origin_x += move.dx;
+    moved.origin_y += move.dy;
+    ASSERT_TRUE(frame(moved));
+    EXPECT_EQ(world.draw_log.atlas, move.work);
+    ASSERT_TRUE(frame(flat)) << "back to the window first built";
+  }
+  m.surface.words_revision = 3;
+  m.surface.stamps[70 * 80 + 70] = 3;
+  ASSERT_TRUE(frame(flat));
+  EXPECT_EQ(world.draw_log.atlas, Work::window) << "words changed in flat zoom: the window";
+
+  // Twenty-five ground figures on the view, one of the first twenty over water.
+  float wet_x = -1, wet_y = -1, dry_x = -1, dry_y = -1;
+  for (int y = 420; y < 460 && (wet_x < 0 || dry_x < 0); ++y) {
+    for (int x = 420; x < 500; ++x) {
+      const bool water = m.water_at(static_cast<float>(x), static_cast<float>(y));
+      if (water && wet_x < 0) wet_x = static_cast<float>(x), wet_y = static_cast<float>(y);
+      if (!water && dry_x < 0) dry_x = static_cast<float>(x), dry_y = static_cast<float>(y);
+    }
+  }
+  ASSERT_GE(wet_x, 0) << "the synthetic surface has water in view";
+  ASSERT_GE(dry_x, 0);
+  for (int i = 0; i < 25; ++i) {
+    const bool wet = i == 7;
+    m.sprites.push_back(
+        figure(100 + static_cast<std::uint64_t>(i), wet ? wet_x : dry_x, wet ? wet_y : dry_y));
+  }
+  ASSERT_TRUE(frame(flat, true)) << SDL_GetError();
+  EXPECT_EQ(world.draw_log.shadow_candidates, 20);
+  EXPECT_EQ(world.draw_log.shadows_stamped, 19);
+  EXPECT_GT(world.protected_regions.statistics.stamps, 0u);
+  EXPECT_GT(world.params().screen_params[3], 0) << "shadow strength goes to the shader";
+  EXPECT_EQ(world.draw_log.cards_drawn, 50) << "every figure in both passes";
+  EXPECT_EQ(world.cached_cards(), 25u);
+
+  // A standing card with a shaft to the picture's top, foot at y 100 with scale 2.
+  game::Mode7Sprite tower = figure(1, 450, 450);
+  tower.standing = true;
+  tower.shaft_rows = -1;
+  m.sprites = {tower};
+  ASSERT_TRUE(frame(flat));
+  EXPECT_EQ(world.params().shape[1], 130);
+  EXPECT_EQ(world.params().card[3], 146);
+
+  // The cache beyond 256 textures keeps only the current keys.
+  m.sprites.clear();
+  for (int i = 0; i < 257; ++i)
+    m.sprites.push_back(figure(1000 + static_cast<std::uint64_t>(i), dry_x, dry_y));
+  ASSERT_TRUE(frame(flat));
+  EXPECT_EQ(world.cached_cards(), 257u) << "pruned to the frame's keys";
+  m.sprites.resize(1);
+  ASSERT_TRUE(frame(flat));
+  EXPECT_EQ(world.cached_cards(), 1u);
+
+  // No water: the water target is cleared once, and its pass is not drawn afterwards.
+  m.surface.water.assign(m.surface.water.size(), 0);
+  m.surface.generation = 9;
+  ASSERT_TRUE(frame(flat));
+  EXPECT_TRUE(world.water_target_cleared());
+  EXPECT_EQ(world.pixel_counts[2], 0u);
+  EXPECT_EQ(read_back(world.water_target())[5000] & 0xFFFFFF, 0u);
+  ASSERT_TRUE(frame(flat));
+  EXPECT_EQ(world.pixel_counts[2], 0u);
+  EXPECT_GT(world.pixel_counts[0], 0u);
+
+  // Without its ground table the frame is refused rather than drawn into the window.
+  world.faults.scanlines = true;
+  EXPECT_FALSE(world.resize(448, 288));
+  EXPECT_FALSE(frame(perspective));
+  world.faults.scanlines = false;
+}
+
+// A figure between whole pixels in a whole-number flat zoom is drawn at whole output pixels:
+// its colour fills exactly the 16 x 32 box the camera's projection gives, snapped.
+TEST_F(Mode7Gpu, BillboardLandsOnWholeOutputPixels) {
+  ASSERT_TRUE(world.init(renderer)) << SDL_GetError();
+  ASSERT_TRUE(world.resize(224, 144)) << SDL_GetError();
+  game::Mode7World m = model_of(test::SyntheticSurface::varied(), 88);
+  for (std::uint32_t& w : m.surface.words) w &= ~0xFFu;  // no ground covers the figure's feet
+  game::Mode7Sprite f = figure(7, 450.3f, 450.2f);
+  constexpr std::uint32_t kColour = 0xFF12FE34u;
+  f.pixels = std::make_shared<const std::vector<std::uint32_t>>(8 * 16, kColour);
+  m.sprites = {f};
+  game::Mode7Camera flat;
+  flat.flat_zoom = 2;
+  flat.origin_x = flat.origin_y = 400;
+  const std::vector<std::uint32_t> ui(224 * 144, 0);
+  // The frame is traced: its inputs and what the renderer holds, each row once.
+  test::TempDir dir;
+  std::FILE* rows = std::fopen((dir / "trace.csv").c_str(), "w");
+  ASSERT_NE(rows, nullptr);
+  presentation_diagnostics::trace().attach(rows);
+  presentation_diagnostics::trace().begin(1);
+  ASSERT_TRUE(world.draw(m, flat, true, ui, false, false, 1, 0, 1)) << SDL_GetError();
+  presentation_diagnostics::trace().close();
+  std::map<std::string, std::string> bytes;
+  std::ifstream in(dir / "trace.csv");
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> fields;
+    for (std::size_t at = 0, comma; at != std::string::npos;
+         at = comma == std::string::npos ? comma : comma + 1) {
+      comma = line.find(',', at);
+      fields.push_back(line.substr(at, comma == std::string::npos ? comma : comma - at));
+    }
+    if (fields.size() == 5) EXPECT_TRUE(bytes.emplace(fields[2], fields[3]).second) << line;
+  }
+  const std::pair<const char*, const char*> expected[] = {
+      {"Mode7Surface.words", "102408"},
+      {"Mode7Surface.palettes", "1032"},
+      {"Mode7Surface.water", "1048584"},
+      {"Mode7.view", "55"},
+      {"Mode7.ui", "129032"},
+      {"Mode7.sprites", "563"},  // count, 35 bytes, then 8 + 512 bytes of pixels
+      {"resident.Mode7.words", "102408"},
+      {"work.resident.Mode7.indices", "32776"},
+      {"work.resident.Mode7.palettes", "1032"},
+  };
+  for (const auto& [name, size] : expected) EXPECT_EQ(bytes[name], size) << name;
+  EXPECT_NE(bytes.count("resident.Mode7.sampled_indices"), 0u);
+  EXPECT_NE(bytes.count("resident.Mode7.sampled_palettes"), 0u);
+  const game::PicturePoint foot = flat.project(f.x, f.y);
+  const int left = static_cast<int>(std::floor(foot.x + 0.5f)) - 8;
+  // The foot row (15, the last) spans the two output rows from the snapped foot point down.
+  const int bottom = static_cast<int>(std::floor(foot.y + 0.5f)) + 2;
+  const std::vector<std::uint32_t> scene = read_back(world.scene_target());
+  ASSERT_EQ(scene.size(), 224u * 144u);
+  int wrong = 0;
+  for (int y = 60; y < 110; ++y) {
+    for (int x = 80; x < 120; ++x) {
+      const bool card = x >= left && x < left + 16 && y >= bottom - 32 && y < bottom;
+      const bool drawn =
+          (scene[static_cast<std::size_t>(y * 224 + x)] & 0xFFFFFF) == (kColour & 0xFFFFFF);
+      if (card != drawn && wrong++ == 0) {
+        ADD_FAILURE() << "(" << x << ", " << y << ") " << (card ? "lacks" : "has")
+                      << " the figure's colour";
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

@@ -28,8 +28,11 @@ struct SDL_Texture;
 struct SDL_GPURenderState;
 
 namespace tamrok::game {
+struct Mode7Sprite;
 struct Mode7Surface;
-}
+struct Mode7Camera;
+class Mode7World;
+}  // namespace tamrok::game
 
 namespace tamrok {
 
@@ -86,6 +89,15 @@ class Mode7Renderer {
   bool warmup();
   void shutdown();
 
+  // One frame of the world view into the scene and water targets (mode7_draw.cpp): uploads
+  // what changed since the last frame, keeps the atlas current, builds the ground table, stamps
+  // the ground shadows and draws the ground and every card, once for colour and once for water.
+  // `ui` is the 224x144 UI mask; the camera's zoom and scales are in target pixels; `raster` is
+  // output pixels per target pixel as finally shown. False when any step failed.
+  bool draw(const game::Mode7World& world, const game::Mode7Camera& camera, bool snap,
+            std::span<const std::uint32_t> ui, bool grid, bool shadows, float grid_strength,
+            float shadow_strength, float raster);
+
   // The ground atlas (mode7_atlas.cpp): level 0 over `rect`, or all five levels.
   bool draw_mips(std::optional<AtlasRect> rect);
   // All five levels over the cells that use a colour set in `masks` (one mask per palette).
@@ -107,6 +119,24 @@ class Mode7Renderer {
   std::array<std::uint64_t, 5> pixel_counts{};  // ground-cards, -, water, atlas-mips, scanlines
   ProtectedRegions protected_regions;
   std::array<std::uint64_t, 3> pass_ns{};
+
+  // What the last `draw` sent and rebuilt, for the frame log and the tests.
+  enum class AtlasWork { none, whole, window, palettes };
+  struct DrawLog {
+    bool words_whole = false;
+    std::optional<AtlasRect> words_rect;  // in words (tiles)
+    bool indices = false;
+    bool palettes = false;
+    bool water = false;
+    AtlasWork atlas = AtlasWork::none;
+    int shadow_candidates = 0;
+    int shadows_stamped = 0;
+    int cards_drawn = 0;
+    int cards_skipped = 0;
+  };
+  DrawLog draw_log;
+  std::size_t cached_cards() const { return cards_.size(); }
+  bool water_target_cleared() const { return water_target_cleared_; }
 
   // What the frame passes and the tests reach.
   Mode7Params& params() { return params_; }
@@ -158,6 +188,18 @@ class Mode7Renderer {
   std::array<SDL_Texture*, 12> main_slots() const;
   std::array<SDL_GPUSampler*, 12> main_samplers() const;
   void reset_params();
+  bool upload_surface(const game::Mode7World& world, bool full, bool words_changed,
+                      bool indices_changed, bool palettes_changed);
+  bool keep_atlas(const game::Mode7World& world, const game::Mode7Camera& camera, bool changed,
+                  bool words_or_indices, bool palettes_only);
+  bool draw_scanlines();
+  bool stamp_shadows(const game::Mode7World& world, const game::Mode7Camera& camera, bool snap,
+                     bool shadows, float shadow_strength, std::uint64_t start);
+  bool draw_pass(const game::Mode7World& world, const game::Mode7Camera& camera, int mode,
+                 bool snap, bool grid, float grid_strength, float raster);
+  bool draw_card(const game::Mode7Sprite& sprite, const game::Mode7Camera& camera, int mode,
+                 bool grid, float grid_strength, float raster);
+  SDL_Texture* card_texture(const game::Mode7Sprite& sprite);
 
   SDL_Renderer* renderer_ = nullptr;
   InfluenceBuffer influence_;
@@ -183,6 +225,7 @@ class Mode7Renderer {
   int output_width_ = 224;
   int output_height_ = 144;
   std::vector<std::uint32_t> ui_scratch_;
+  std::vector<std::uint32_t> ui_copy_;
   std::vector<std::uint32_t> indices_scratch_;
   std::vector<std::uint32_t> palette_copy_;
   SDL_Texture* ui_ = nullptr;
@@ -193,7 +236,8 @@ class Mode7Renderer {
   float grid_strength_ = 1.0f;
   std::map<std::uint64_t, SDL_Texture*> cards_;
   int last_map_ = -1;
-  std::array<std::uint64_t, 4> last_revisions_{};
+  std::array<std::uint64_t, 4> last_revisions_{};  // words, generation, indices, palettes
+  std::array<std::uint16_t, 16> palette_masks_{};
   Mode7Params params_;
 };
 

@@ -107,4 +107,18 @@ PresentationScene Mode7World::project(const Mode7Camera& camera, bool /*flag*/,
   return out;
 }
 
+float Mode7Sprite::shadow_offset() const {
+  if (!pixels || width <= 0 || height <= 0) return -0.5f;
+  const std::size_t w = static_cast<std::size_t>(width);
+  // A short pixel array (never built so) reads only the rows it holds.
+  const int rows = std::min(height, static_cast<int>(pixels->size() / w));
+  for (int row = rows - 1; row >= 0; --row) {
+    const std::uint32_t* line = pixels->data() + static_cast<std::size_t>(row) * w;
+    for (std::size_t x = 0; x < w; ++x) {
+      if ((line[x] >> 24) != 0) return static_cast<float>(row - anchor_row) - 0.5f;
+    }
+  }
+  return -0.5f;
+}
+
 }  // namespace tamrok::game

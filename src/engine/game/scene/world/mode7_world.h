@@ -86,6 +86,10 @@ struct Mode7Sprite {
   std::shared_ptr<const std::vector<LandmarkCell>> cells;
   std::shared_ptr<const std::vector<std::uint32_t>> pixels;  // ARGB, alpha 0 transparent
   std::shared_ptr<const std::vector<std::uint8_t>> indices;  // (palette - 8) << 4 | colour
+
+  // Rows from the foot row down to the lowest opaque row, less half a row: how far the ground
+  // shadow moves down so that it sits under the drawn feet rather than the foot point.
+  float shadow_offset() const;
 };
 
 // True when a is drawn before b.
