@@ -38,7 +38,8 @@ inline std::optional<std::vector<std::uint8_t>> encode_rgba_png(
   raw.reserve(rgba.size() + static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* row = &rgba[static_cast<std::size_t>(y) * width * 4];
-    if (plain_empty_rows && std::all_of(row, row + width * 4, [](std::uint8_t b) { return b == 0; })) {
+    const auto zero = [](std::uint8_t b) { return b == 0; };
+    if (plain_empty_rows && std::all_of(row, row + width * 4, zero)) {
       raw.push_back(0);
       raw.insert(raw.end(), row, row + width * 4);
       continue;

@@ -227,7 +227,8 @@ bool read_png(std::span<const std::uint8_t> bytes, const std::vector<std::uint32
     ~StreamEnd() { inflateEnd(stream); }
   } stream_end{&stream};
   stream.next_in = idat.data();
-  stream.avail_in = static_cast<uInt>(std::min<std::size_t>(idat.size(), std::numeric_limits<uInt>::max()));
+  constexpr std::size_t kMostIn = std::numeric_limits<uInt>::max();
+  stream.avail_in = static_cast<uInt>(std::min(idat.size(), kMostIn));
   std::size_t input_left = idat.size() - stream.avail_in;
   bool ended = false;
   // Fills `size` bytes at `into`; false when the stream ends early or is damaged.
@@ -237,7 +238,7 @@ bool read_png(std::span<const std::uint8_t> bytes, const std::vector<std::uint32
     while (stream.avail_out > 0) {
       if (ended) return false;
       if (stream.avail_in == 0 && input_left > 0) {
-        stream.avail_in = static_cast<uInt>(std::min<std::size_t>(input_left, std::numeric_limits<uInt>::max()));
+        stream.avail_in = static_cast<uInt>(std::min(input_left, kMostIn));
         input_left -= stream.avail_in;
       }
       const int result = inflate(&stream, Z_NO_FLUSH);
