@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -28,14 +29,22 @@ inline void put_png_chunk(std::vector<std::uint8_t>& out, const char* type,
 }
 
 // The PNG file of `rgba` (width x height pixels, four bytes each, rows top to bottom); nothing
-// when zlib cannot compress it.
+// when zlib cannot compress it. With `plain_empty_rows`, rows wholly zero are written with
+// filter None instead: the same bytes, but a reader has nothing to undo on them (large pictures
+// that are mostly empty decode faster).
 inline std::optional<std::vector<std::uint8_t>> encode_rgba_png(
-    const std::vector<std::uint8_t>& rgba, int width, int height) {
+    const std::vector<std::uint8_t>& rgba, int width, int height, bool plain_empty_rows = false) {
   std::vector<std::uint8_t> raw;
   raw.reserve(rgba.size() + static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) {
-    raw.push_back(1);
     const std::uint8_t* row = &rgba[static_cast<std::size_t>(y) * width * 4];
+    const auto zero = [](std::uint8_t b) { return b == 0; };
+    if (plain_empty_rows && std::all_of(row, row + width * 4, zero)) {
+      raw.push_back(0);
+      raw.insert(raw.end(), row, row + width * 4);
+      continue;
+    }
+    raw.push_back(1);
     for (int i = 0; i < width * 4; ++i)
       raw.push_back(static_cast<std::uint8_t>(row[i] - (i >= 4 ? row[i - 4] : 0)));
   }

@@ -323,7 +323,8 @@ int main(int argc, char** argv) {
         const int to = k + 1 < kParts ? rects[k + 1].x0 : rects[k].x1;
         const int w = scale == 1 ? kLowW : kHighW;
         const int h = scale == 1 ? kLowH : kHighH;
-        const auto png = tamrok_tools::encode_rgba_png(cut(picture, scale, from, to), w, h);
+        // Mostly empty canvases: their empty rows go unfiltered, so decoding has less to undo.
+        const auto png = tamrok_tools::encode_rgba_png(cut(picture, scale, from, to), w, h, true);
         if (!png) fail("zlib could not compress a picture");
         const std::string name =
             "part_" + std::to_string(card + 1) + "_" + std::to_string(scale) + "_" + std::to_string(k);

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <limits>
@@ -215,25 +216,43 @@ bool read_png(std::span<const std::uint8_t> bytes, const std::vector<std::uint32
       idat.size() > std::numeric_limits<uLong>::max()) {
     return fail(error, "bad PNG data");
   }
-  std::vector<std::uint8_t> raw(static_cast<std::size_t>(raw_size));
-  uLongf inflated = static_cast<uLongf>(raw_size);
-  if (uncompress(raw.data(), &inflated, idat.data(), static_cast<uLong>(idat.size())) != Z_OK ||
-      inflated != raw_size) {
-    return fail(error, "bad PNG data");
-  }
+  // Inflated a row at a time into two row buffers (this one and the one above it for the
+  // filters): a large picture never needs its whole filtered stream in memory at once, and the
+  // pixels are written while the row is still in cache. The pixels are collected aside and handed
+  // over only once the stream has proved whole, so a damaged stream leaves *out as it was.
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return fail(error, "bad PNG data");
+  struct StreamEnd {
+    z_stream* stream;
+    ~StreamEnd() { inflateEnd(stream); }
+  } stream_end{&stream};
+  stream.next_in = idat.data();
+  constexpr std::size_t kMostIn = std::numeric_limits<uInt>::max();
+  stream.avail_in = static_cast<uInt>(std::min(idat.size(), kMostIn));
+  std::size_t input_left = idat.size() - stream.avail_in;
+  bool ended = false;
+  // Fills `size` bytes at `into`; false when the stream ends early or is damaged.
+  auto inflate_into = [&](std::uint8_t* into, std::size_t size) {
+    stream.next_out = into;
+    stream.avail_out = static_cast<uInt>(size);
+    while (stream.avail_out > 0) {
+      if (ended) return false;
+      if (stream.avail_in == 0 && input_left > 0) {
+        stream.avail_in = static_cast<uInt>(std::min(input_left, kMostIn));
+        input_left -= stream.avail_in;
+      }
+      const int result = inflate(&stream, Z_NO_FLUSH);
+      if (result == Z_STREAM_END) {
+        ended = true;
+      } else if (result != Z_OK) {
+        return false;
+      }
+    }
+    return true;
+  };
 
   const std::size_t width = header.width;
   const std::size_t height = header.height;
-  if (indexed != nullptr) {
-    indexed->width = static_cast<std::int32_t>(width);
-    indexed->height = static_cast<std::int32_t>(height);
-    indexed->pixels.assign(width * height, 0);
-  } else {
-    rgba->width = static_cast<std::int32_t>(width);
-    rgba->height = static_cast<std::int32_t>(height);
-    rgba->pixels.assign(width * height, 0);
-  }
-
   const std::size_t stride = static_cast<std::size_t>(row_bytes) + 1;
   const std::size_t bpp = (static_cast<std::size_t>(header.depth) * channels + 7) / 8;
   const int depth = header.depth;
@@ -241,13 +260,30 @@ bool read_png(std::span<const std::uint8_t> bytes, const std::vector<std::uint32
   const int max_sample = (1 << depth) - 1;
   const bool keyed = transparent >= 0;
   NearestColour nearest(palette);
+  std::vector<std::uint8_t> rows(2 * stride);
+  std::vector<std::uint8_t> indices;
+  std::vector<std::uint32_t> argb;
+  if (rgba != nullptr) {
+    argb.reserve(width * height);
+  } else {
+    indices.reserve(width * height);
+  }
+  // A bad filter is reported only once the rest of the stream has proved whole (a damaged
+  // stream is the worse fault); the rows before it are kept, the rest stay zero.
+  bool bad_filter = false;
   for (std::size_t y = 0; y < height; ++y) {
-    std::uint8_t* row = raw.data() + y * stride + 1;
-    const std::uint8_t* prev = y > 0 ? row - stride : nullptr;
-    if (!unfilter(row[-1], row, prev, stride - 1, bpp)) return fail(error, "bad PNG filter");
+    std::uint8_t* row = rows.data() + (y % 2) * stride + 1;
+    const std::uint8_t* prev = y > 0 ? rows.data() + ((y + 1) % 2) * stride + 1 : nullptr;
+    if (!inflate_into(row - 1, stride)) return fail(error, "bad PNG data");
+    if (bad_filter) continue;
+    if (!unfilter(row[-1], row, prev, stride - 1, bpp)) {
+      bad_filter = true;
+      continue;
+    }
 
     if (rgba != nullptr) {
-      std::uint32_t* out = rgba->pixels.data() + y * width;
+      argb.resize(argb.size() + width);
+      std::uint32_t* out = argb.data() + y * width;
       for (std::size_t x = 0; x < width; ++x) {
         const std::uint8_t* p = row + 4 * x;
         out[x] =
@@ -256,7 +292,8 @@ bool read_png(std::span<const std::uint8_t> bytes, const std::vector<std::uint32
       continue;
     }
 
-    std::uint8_t* out = indexed->pixels.data() + y * width;
+    indices.resize(indices.size() + width);
+    std::uint8_t* out = indices.data() + y * width;
     for (std::size_t x = 0; x < width; ++x) {
       int sample;
       if (depth == 8) {
@@ -293,6 +330,24 @@ bool read_png(std::span<const std::uint8_t> bytes, const std::vector<std::uint32
       }
     }
   }
+  // The stream must end exactly where the rows do: one more byte asked for must find its end.
+  if (!ended) {
+    std::uint8_t extra = 0;
+    if (inflate_into(&extra, 1) || !ended) return fail(error, "bad PNG data");
+  }
+
+  if (rgba != nullptr) {
+    argb.resize(width * height, 0);
+    rgba->width = static_cast<std::int32_t>(width);
+    rgba->height = static_cast<std::int32_t>(height);
+    rgba->pixels = std::move(argb);
+  } else {
+    indices.resize(width * height, 0);
+    indexed->width = static_cast<std::int32_t>(width);
+    indexed->height = static_cast<std::int32_t>(height);
+    indexed->pixels = std::move(indices);
+  }
+  if (bad_filter) return fail(error, "bad PNG filter");
   return true;
 }
 

@@ -5,7 +5,9 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "app/overlays/title_logo_overlay.h"
@@ -20,7 +22,9 @@ constexpr int kTargetW = 1792;
 constexpr int kTargetH = 1152;
 constexpr SDL_FRect kRect{0, 0, kTargetW, kTargetH};
 
-class OverlaysWindow : public ::testing::TestWithParam<const char*> {
+// One window and renderer at a time; the cases of both renderers run in one program, so the
+// world cards' one-time decode is paid once.
+class OverlaysWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     keep_system_libraries_loaded();
@@ -31,31 +35,58 @@ class OverlaysWindow : public ::testing::TestWithParam<const char*> {
       if (!video) SDL_Delay(200);
     }
     ASSERT_TRUE(video) << SDL_GetError();
-    window = SDL_CreateWindow("tamrok overlays test", 224, 144, 0);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    renderer = SDL_CreateRenderer(window, GetParam());
-    if (renderer == nullptr) GTEST_SKIP() << "no " << GetParam() << " renderer: " << SDL_GetError();
-    target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                               kTargetW, kTargetH);
-    ASSERT_NE(target, nullptr) << SDL_GetError();
   }
   void TearDown() override {
-    title.shutdown();
-    cards.shutdown();
+    close();
+    SDL_Quit();
+  }
+  // A window with the renderer `name` and the read-back target; false (and nothing open) when
+  // this system has no such renderer.
+  bool open(const char* name) {
+    window = SDL_CreateWindow("tamrok overlays test", 224, 144, 0);
+    EXPECT_NE(window, nullptr) << SDL_GetError();
+    if (window == nullptr) return false;
+    renderer = SDL_CreateRenderer(window, name);
+    if (renderer == nullptr) {
+      close();
+      return false;
+    }
+    target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                               kTargetW, kTargetH);
+    EXPECT_NE(target, nullptr) << SDL_GetError();
+    title.emplace();
+    cards.emplace();
+    return target != nullptr;
+  }
+  void close() {
+    if (title) title->shutdown();
+    if (cards) cards->shutdown();
+    title.reset();
+    cards.reset();
     if (target != nullptr) SDL_DestroyTexture(target);
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
     if (window != nullptr) SDL_DestroyWindow(window);
-    SDL_Quit();
+    target = nullptr;
+    renderer = nullptr;
+    window = nullptr;
   }
   void clear() {
     ASSERT_TRUE(SDL_SetRenderTarget(renderer, target)) << SDL_GetError();
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
   }
-  // The target read back as 0x00RRGGBB.
-  std::vector<std::uint32_t> read() {
+  // The target's pixel (x, y) read back as 0x00RRGGBB; kNone when it cannot be read. Only the
+  // pixel asked for is read: a whole target read a frame would cost more than the drawing.
+  static constexpr std::uint32_t kNone = 0xFF000000u;
+  std::uint32_t pixel(int x, int y) {
+    const SDL_Rect one{x, y, 1, 1};
+    const std::vector<std::uint32_t> out = read(&one);
+    return out.size() == 1 ? out[0] : kNone;
+  }
+  // The target (or its `area`) read back as 0x00RRGGBB.
+  std::vector<std::uint32_t> read(const SDL_Rect* area = nullptr) {
     std::vector<std::uint32_t> out;
-    SDL_Surface* shot = SDL_RenderReadPixels(renderer, nullptr);
+    SDL_Surface* shot = SDL_RenderReadPixels(renderer, area);
     if (shot == nullptr) return out;
     SDL_Surface* xrgb = SDL_ConvertSurface(shot, SDL_PIXELFORMAT_XRGB8888);
     SDL_DestroySurface(shot);
@@ -76,8 +107,8 @@ class OverlaysWindow : public ::testing::TestWithParam<const char*> {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* target = nullptr;
-  app::TitleLogoOverlay title;
-  app::WorldCardOverlay cards;
+  std::optional<app::TitleLogoOverlay> title;  // fresh for each renderer
+  std::optional<app::WorldCardOverlay> cards;
 };
 
 // `source` (0xAARRGGBB) over black, each channel scaled by `scale`.
@@ -101,54 +132,54 @@ int distance(std::uint32_t a, std::uint32_t b) {
 }
 
 void OverlaysWindow::logo_arrives_in_bands_and_is_drawn_in_the_logo_area() {
-  title.observe(true, title_picture(), 0, true);  // built and shown at once
-  ASSERT_TRUE(title.prepare(renderer)) << SDL_GetError();
+  title->observe(true, title_picture(), 0, true);  // built and shown at once
+  ASSERT_TRUE(title->prepare(renderer)) << SDL_GetError();
   // Not synchronous any more: one band a frame, nothing drawn until the last. The title has not
   // lasted a second, but the logo fades out from where the synchronous frame put it.
-  title.observe(true, title_picture(), 1, false);
-  const std::vector<std::uint32_t>& logo = title.logo().pixels;
+  title->observe(true, title_picture(), 1, false);
+  const std::vector<std::uint32_t>& logo = title->logo().pixels;
   const int samples[][2] = {{700, 300}, {200, 200}, {1300, 700}};
   for (int frame = 1; frame <= 8; ++frame) {
     clear();
-    title.draw(renderer, kRect, 1.0f);
-    const auto shot = read();
-    ASSERT_FALSE(shot.empty()) << SDL_GetError();
-    const std::uint32_t centre = shot[static_cast<std::size_t>(300 * kTargetW + 192 + 700)];
+    title->draw(renderer, kRect, 1.0f);
+    const std::uint32_t centre = pixel(192 + 700, 300);
+    ASSERT_NE(centre, kNone) << SDL_GetError();
     EXPECT_EQ(centre == 0, frame < 8) << "frame " << frame;
   }
-  EXPECT_EQ(title.uploaded_rows(), 768);
+  EXPECT_EQ(title->uploaded_rows(), 768);
   for (int pass = 0; pass < 2; ++pass) {
     // The second pass: a title at half brightness modulates the logo's colour.
     const float ratio = pass == 0 ? 1.0f : 0.5f;
-    title.observe(true, title_picture(pass == 0 ? kLogoOrange : 0x781008), 3'000'000'000 + pass, false);
-    ASSERT_FLOAT_EQ(title.brightness_ratio(), ratio);
+    title->observe(true, title_picture(pass == 0 ? kLogoOrange : 0x781008), 3'000'000'000 + pass, false);
+    ASSERT_FLOAT_EQ(title->brightness_ratio(), ratio);
     clear();
-    title.draw(renderer, kRect, 1.0f);
-    const auto shot = read();
+    title->draw(renderer, kRect, 1.0f);
     for (const auto& s : samples) {
       const std::uint32_t expected = over_black(logo[static_cast<std::size_t>(s[1] * 1408 + s[0])], ratio);
-      const std::uint32_t seen = shot[static_cast<std::size_t>(s[1] * kTargetW + 192 + s[0])];
+      const std::uint32_t seen = pixel(192 + s[0], s[1]);
       EXPECT_LE(distance(seen, expected), 3) << "logo (" << s[0] << ", " << s[1] << ") ratio "
                                               << ratio << std::hex << ": " << seen << " vs " << expected;
     }
-    EXPECT_EQ(shot[static_cast<std::size_t>(300 * kTargetW + 100)], 0u) << "left of the logo area";
-    EXPECT_EQ(shot[static_cast<std::size_t>(900 * kTargetW + 900)], 0u) << "below it";
+    EXPECT_EQ(pixel(100, 300), 0u) << "left of the logo area";
+    EXPECT_EQ(pixel(900, 900), 0u) << "below it";
   }
 
   // After a device reset the logo is uploaded whole again and draws in the same frame.
-  ASSERT_TRUE(title.reset_renderer(renderer)) << SDL_GetError();
-  EXPECT_EQ(title.uploaded_rows(), 768);
-  title.observe(true, title_picture(), 4'000'000'000, false);
+  ASSERT_TRUE(title->reset_renderer(renderer)) << SDL_GetError();
+  EXPECT_EQ(title->uploaded_rows(), 768);
+  title->observe(true, title_picture(), 4'000'000'000, false);
   clear();
-  title.draw(renderer, kRect, 1.0f);
-  EXPECT_NE(read()[static_cast<std::size_t>(300 * kTargetW + 192 + 700)], 0u);
+  title->draw(renderer, kRect, 1.0f);
+  const std::uint32_t after_reset = pixel(192 + 700, 300);
+  EXPECT_NE(after_reset, kNone) << SDL_GetError();
+  EXPECT_NE(after_reset, 0u);
 }
 
 void OverlaysWindow::world_card_passes_follow_the_level_weights() {
   CardScene scene(2);
-  cards.wait_for_decode();
-  ASSERT_TRUE(cards.decoded());
-  ASSERT_TRUE(cards.prepare(renderer, 2)) << SDL_GetError();
+  cards->wait_for_decode();
+  ASSERT_TRUE(cards->decoded());
+  ASSERT_TRUE(cards->prepare(renderer, 2)) << SDL_GetError();
   using Part = game::WorldCardLettering::Part;
   // A pixel of part 1 whose two resolutions differ: the edge of a glyph.
   const Part& high = game::WorldCardLettering::part(2, true, 1);
@@ -178,31 +209,43 @@ void OverlaysWindow::world_card_passes_follow_the_level_weights() {
   for (const Case& c : {Case{{0, 1, 0}, over_black(low_at(px / 8, py / 8))},
                         Case{{0, 0, 1}, over_black(high_at(px, py))}}) {
     clear();
-    cards.draw(renderer, scene.lettering, *scene.wsc, kRect, c.weights);
-    const auto shot = read();
-    ASSERT_FALSE(shot.empty()) << SDL_GetError();
-    EXPECT_LE(distance(shot[static_cast<std::size_t>(py * kTargetW + px)], c.expected), 3)
+    cards->draw(renderer, scene.lettering, *scene.wsc, kRect, c.weights);
+    const std::uint32_t seen = pixel(px, py);
+    ASSERT_NE(seen, kNone) << SDL_GetError();
+    EXPECT_LE(distance(seen, c.expected), 3)
         << "weights " << c.weights[1] << ", " << c.weights[2] << " at (" << px << ", " << py << ")";
   }
   // A card that is not shown draws nothing.
   scene.emit(0, 0, 0);
   clear();
-  cards.draw(renderer, scene.lettering, *scene.wsc, kRect, {0, 1, 1});
-  EXPECT_EQ(read()[static_cast<std::size_t>(py * kTargetW + px)], 0u);
+  cards->draw(renderer, scene.lettering, *scene.wsc, kRect, {0, 1, 1});
+  EXPECT_EQ(pixel(px, py), 0u);
 }
 
-// One window a renderer: the title logo, then the world cards.
-TEST_P(OverlaysWindow, TitleLogoAndWorldCards) {
-  {
-    SCOPED_TRACE("title logo");
-    logo_arrives_in_bands_and_is_drawn_in_the_logo_area();
+// One window a renderer, the GPU one then the software one: the title logo, then the world
+// cards.
+TEST_F(OverlaysWindow, TitleLogoAndWorldCards) {
+  int drawn = 0;
+  for (const char* name : {"gpu", "software"}) {
+    SCOPED_TRACE(name);
+    if (!open(name)) {
+      ASSERT_FALSE(HasFailure());
+      std::printf("no %s renderer: %s\n", name, SDL_GetError());
+      continue;
+    }
+    {
+      SCOPED_TRACE("title logo");
+      logo_arrives_in_bands_and_is_drawn_in_the_logo_area();
+    }
+    {
+      SCOPED_TRACE("world cards");
+      world_card_passes_follow_the_level_weights();
+    }
+    close();
+    ++drawn;
   }
-  SCOPED_TRACE("world cards");
-  world_card_passes_follow_the_level_weights();
+  if (drawn == 0) GTEST_SKIP() << "no renderer";
 }
-
-INSTANTIATE_TEST_SUITE_P(Renderers, OverlaysWindow, ::testing::Values("gpu", "software"),
-                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace tamrok::test

@@ -12,6 +12,7 @@ Reads one command a line from standard input and prints each one's result follow
 """
 
 import math
+import operator
 import sys
 
 AW, AH = 176, 96
@@ -23,27 +24,25 @@ def weights(sigma):
     return r, [math.exp(-(i * i) / (2 * sigma * sigma)) for i in range(-r, r + 1)]
 
 
+def blur_line(line, r, wt):
+    """One line blurred: each output the weighted sum over the window inside the line, divided
+    by the weights inside it, summed left to right."""
+    n = len(line)
+    out = [0.0] * n
+    for x in range(n):
+        lo, hi = max(0, x - r), min(n, x + r + 1)
+        taps = wt[lo - x + r:hi - x + r]
+        out[x] = sum(map(operator.mul, taps, line[lo:hi])) / sum(taps)
+    return out
+
+
 def blur(plane, sigma, w, h):
     r, wt = weights(sigma)
-    across = [0.0] * (w * h)
+    across = []
     for y in range(h):
-        for x in range(w):
-            s = n = 0.0
-            for i in range(-r, r + 1):
-                if 0 <= x + i < w:
-                    s += wt[i + r] * plane[y * w + x + i]
-                    n += wt[i + r]
-            across[y * w + x] = s / n
-    out = [0.0] * (w * h)
-    for y in range(h):
-        for x in range(w):
-            s = n = 0.0
-            for i in range(-r, r + 1):
-                if 0 <= y + i < h:
-                    s += wt[i + r] * across[(y + i) * w + x]
-                    n += wt[i + r]
-            out[y * w + x] = s / n
-    return out
+        across.extend(blur_line(plane[y * w:(y + 1) * w], r, wt))
+    columns = [blur_line(across[x::w], r, wt) for x in range(w)]
+    return [columns[x][y] for y in range(h) for x in range(w)]
 
 
 def blur_at(value, sigma, w, h, x, y):
@@ -144,11 +143,11 @@ def build(picture, points):
         if not changed:
             break
     V = [max(R[i], G[i], B[i]) for i in range(n)]
-    L = [0.0] * n
-    for row in range(AH):
-        for col in range(AW):
-            L[row * AW + col] = max(V[clamp(row + dy, 0, AH - 1) * AW + clamp(col + dx, 0, AW - 1)]
-                                    for dy in range(-2, 3) for dx in range(-2, 3))
+    # The 5x5 maximum (edges clamped), as a maximum across and then one down.
+    Lx = [max(V[row * AW + clamp(col + dx, 0, AW - 1)] for dx in range(-2, 3))
+          for row in range(AH) for col in range(AW)]
+    L = [max(Lx[clamp(row + dy, 0, AH - 1) * AW + col] for dy in range(-2, 3))
+         for row in range(AH) for col in range(AW)]
     interior = [False] * n
     W = [0.0] * n
     for row in range(AH):
@@ -198,10 +197,16 @@ def build(picture, points):
 
     mask = [1.0 if removal[i] else 0.0 for i in range(n)]
     kcache = {}
+    mcache = {}
+
+    def enlarged_mask(x, y):
+        if (x, y) not in mcache:
+            mcache[(x, y)] = bilinear(mask, x, y)
+        return mcache[(x, y)]
 
     def kanji(x, y):
         if (x, y) not in kcache:
-            v = blur_at(lambda xx, yy: bilinear(mask, xx, yy), 1.5, HW, HH, x, y)
+            v = blur_at(enlarged_mask, 1.5, HW, HH, x, y)
             kcache[(x, y)] = rnd(clamp((v - 0.35) / 0.3, 0, 1) * 255)
         return kcache[(x, y)]
 

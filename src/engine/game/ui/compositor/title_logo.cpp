@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 namespace tamrok::game {
 namespace {
@@ -208,7 +209,7 @@ std::vector<std::uint8_t> lettering_from(const std::vector<std::uint8_t>& remova
   for (int y = 0; y < kHiH; ++y) {
     for (int x = 0; x < kHiW; ++x) big[static_cast<std::size_t>(y * kHiW + x)] = sample(mask, x, y);
   }
-  const Plane soft = blur_sized(big, 1.5f, kHiW, kHiH);
+  const Plane soft = blur_sized(std::move(big), 1.5f, kHiW, kHiH);
   std::vector<std::uint8_t> out(soft.size());
   // The soft threshold turns the blurred staircase into a smooth stroke edge about two output
   // pixels wide.
@@ -224,8 +225,7 @@ bool picture_fits(const std::vector<std::uint32_t>& picture) {
 
 }  // namespace
 
-std::vector<float> blur_sized(const std::vector<float>& plane, float sigma, int width,
-                              int height) {
+std::vector<float> blur_sized(std::vector<float> plane, float sigma, int width, int height) {
   if (width <= 0 || height <= 0 || plane.size() != static_cast<std::size_t>(width) * height) {
     return plane;
   }
@@ -263,9 +263,12 @@ std::vector<float> blur_sized(const std::vector<float>& plane, float sigma, int 
       out[x] = sum * across[static_cast<std::size_t>(x)];
     }
   }
-  std::vector<float> result(plane.size(), 0.0f);
+  // The vertical pass reads only `horizontal`, so it writes over the plane itself: a large plane
+  // costs one fresh buffer, not two.
+  std::vector<float>& result = plane;
   for (int y = 0; y < height; ++y) {
     float* out = result.data() + static_cast<std::size_t>(y) * width;
+    std::fill(out, out + width, 0.0f);
     const int lo = std::max(-radius, -y);
     const int hi = std::min(radius, height - 1 - y);
     for (int i = lo; i <= hi; ++i) {
@@ -276,7 +279,7 @@ std::vector<float> blur_sized(const std::vector<float>& plane, float sigma, int 
     const float norm = down[static_cast<std::size_t>(y)];
     for (int x = 0; x < width; ++x) out[x] *= norm;
   }
-  return result;
+  return plane;
 }
 
 std::vector<std::uint8_t> TitleLogo::lettering(const std::vector<std::uint32_t>& picture) {
@@ -376,7 +379,7 @@ RgbaImage TitleLogo::build(const std::vector<std::uint32_t>& picture) {
   for (int y = 0; y < kHiH; ++y) {
     for (int x = 0; x < kHiW; ++x) edge[static_cast<std::size_t>(y * kHiW + x)] = alpha[at(y / kScale, x / kScale)];
   }
-  edge = blur_sized(edge, 4.0f, kHiW, kHiH);
+  edge = blur_sized(std::move(edge), 4.0f, kHiW, kHiH);
   Plane shadow(hi_n, 0.0f);
   for (int y = 4; y < kHiH; ++y) {
     for (int x = 4; x < kHiW; ++x) {
@@ -384,7 +387,7 @@ RgbaImage TitleLogo::build(const std::vector<std::uint32_t>& picture) {
           static_cast<float>(kanji[static_cast<std::size_t>((y - 4) * kHiW + x - 4)]) / 255.0f;
     }
   }
-  shadow = blur_sized(shadow, 2.0f, kHiW, kHiH);
+  shadow = blur_sized(std::move(shadow), 2.0f, kHiW, kHiH);
 
   // Step 13.
   std::array<Plane, 3> cell;

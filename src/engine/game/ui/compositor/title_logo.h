@@ -34,6 +34,6 @@ class TitleLogo {
 
 // A separable Gaussian blur of a width × height plane: radius ⌈3σ⌉, horizontal then vertical,
 // the weights renormalised over the taps that fall inside the plane.
-std::vector<float> blur_sized(const std::vector<float>& plane, float sigma, int width, int height);
+std::vector<float> blur_sized(std::vector<float> plane, float sigma, int width, int height);
 
 }  // namespace tamrok::game
