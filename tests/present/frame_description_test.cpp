@@ -39,10 +39,12 @@ class ScriptedPicture final : public HostPicture {
   }
   bool held() const override { return hold; }
   bool battle_screen_up() const override { return battle; }
+  bool service_owns() const override { return service; }
   std::uint32_t first = 0x806040;
   std::uint32_t second = 0x20A0FF;
   bool hold = false;
   bool battle = false;
+  bool service = false;
   bool uniform = false;
 };
 
@@ -156,6 +158,42 @@ TEST_F(DescribeFrameTest, SceneIsReusedByKeyUntilSomethingChanges) {
   EXPECT_EQ(observer.calls, 5) << "the fresh and redescribe switches always describe";
   EXPECT_EQ(frame.current_scene.map, 12);
   EXPECT_EQ(frame.field_scene.kind, kSceneField);
+}
+
+// While the service screen owns the picture the field beneath stays the scene, as long as the
+// game has left its field display for the same map.
+TEST_F(DescribeFrameTest, TheServiceScreenKeepsTheFieldBeneathIt) {
+  const PresentationScene field{kSceneField, kSceneNone, 12, 0, false, true};
+  const PresentationScene passage{kSceneTransition, kSceneField, 12, 2, true, false};
+  PresentationScene kept = field;
+  kept.perspective = false;
+  const struct {
+    const char* what;
+    bool service;
+    int map;
+    bool on_field;
+    PresentationScene scene, field_scene;
+  } kCases[] = {
+      {"service screen over the field", true, 12, false, kept, field},
+      {"the handheld shows a field", true, 12, true, passage, field},
+      {"another map", true, 13, false, {kSceneTransition, kSceneField, 13, 2, true}, field},
+      {"no service screen", false, 12, false, passage, {}},
+  };
+  for (const auto& c : kCases) {
+    FrameDescription fresh;
+    observer.scene = field;
+    host.service = false;
+    in.handheld.on_recognised_field = true;
+    fresh.describe_frame(in, {&observer, &host, &world});
+    observer.scene = passage;
+    observer.scene.map = c.map;
+    host.service = c.service;
+    in.handheld.on_recognised_field = c.on_field;
+    ++in.handheld.frame_counter;
+    fresh.describe_frame(in, {&observer, &host, &world});
+    EXPECT_EQ(fresh.current_scene, c.scene) << c.what;
+    EXPECT_EQ(fresh.field_scene, c.field_scene) << c.what;
+  }
 }
 
 TEST_F(DescribeFrameTest, EligibilityFollowsShareSceneAndOwnership) {

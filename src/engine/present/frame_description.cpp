@@ -62,7 +62,7 @@ void FrameDescription::set_weights(const DescribeInputs& in) {
 }
 
 void FrameDescription::describe_scene(const DescribeInputs& in, const DescribeLinks& links,
-                                      std::uint32_t mode) {
+                                      std::uint32_t mode, bool service_owns) {
   const DescribeKey key{in.handheld.session_generation, in.handheld.frame_counter,
                         in.handheld.line_key, mode};
   const bool reuse =
@@ -77,11 +77,16 @@ void FrameDescription::describe_scene(const DescribeInputs& in, const DescribeLi
     ++counters.describes;
   }
   current_scene = cached_scene.value_or(PresentationScene{});
-  // The last field is kept while a screen over it owns the picture.
-  if (current_scene.kind == kSceneField) {
-    field_scene = current_scene;
-  } else {
-    field_scene = PresentationScene{};
+  if (!service_owns) {
+    field_scene = current_scene.kind == kSceneField ? current_scene : PresentationScene{};
+    return;
+  }
+  // The service screen over a field: the game may leave its field display for the screen's
+  // sake, and the field stays the scene beneath (flat, whatever the world view was showing).
+  if (current_scene.kind != kSceneField && field_scene.kind == kSceneField &&
+      field_scene.map == current_scene.map && !in.handheld.on_recognised_field) {
+    current_scene = field_scene;
+    current_scene.perspective = false;
   }
 }
 
@@ -119,7 +124,7 @@ const std::vector<std::uint32_t>& FrameDescription::describe_frame(const Describ
     if (battle_up) mode |= kModeBattleScreen;
     if (host_owns) mode |= kModeHostOwns;
     if (links.host->upper_ui_owned()) mode |= kModeUpperUi;
-    describe_scene(in, links, mode);
+    describe_scene(in, links, mode, links.host->service_owns());
     if (current_scene.kind == kSceneField && !battle_up) links.scene->veil(game_picture);
 
     // A new session (a game reset) empties the world and snaps the next entry.

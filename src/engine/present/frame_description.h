@@ -101,7 +101,8 @@ class FrameDescription {
 
  private:
   void set_weights(const DescribeInputs& in);
-  void describe_scene(const DescribeInputs& in, const DescribeLinks& links, std::uint32_t mode);
+  void describe_scene(const DescribeInputs& in, const DescribeLinks& links, std::uint32_t mode,
+                      bool service_owns);
   void compose(const DescribeInputs& in, const DescribeLinks& links);
   void update_motion(const DescribeInputs& in, const DescribeLinks& links, bool host_owns,
                      bool battle_up);

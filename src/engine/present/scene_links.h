@@ -40,6 +40,7 @@ struct HandheldView {
   std::uint64_t frame_counter = 0;
   std::uint64_t line_key = 0;  // changes whenever the field's raster scroll changes
   bool has_second_picture = false;
+  bool on_recognised_field = false;  // the map in the game's RAM shows as a field
   std::span<const std::uint8_t> ram;  // the game's 64 KiB of RAM; empty: not readable
 };
 
@@ -68,6 +69,8 @@ class HostPicture {
   virtual bool host_owns() const { return false; }
   virtual bool upper_ui_owned() const { return false; }
   virtual bool dialogue_open() const { return false; }
+  // The service screen is up and owned the last composed picture.
+  virtual bool service_owns() const { return false; }
   // A fresh presentation (a fixture's batch row): nothing composed for an earlier picture of the
   // same machine frame is reused.
   virtual void forget() {}

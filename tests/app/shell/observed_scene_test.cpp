@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "../../game/scene/scene_world.h"
 
@@ -41,6 +43,44 @@ TEST(ObservedScene, PassagesAreUiOwnedAndGiveTheEnhancedLevelNothing) {
   EXPECT_FALSE(passage.perspective);
   EXPECT_EQ(observed.scene(), nullptr);
   EXPECT_EQ(observed.last().field_cleared, 1);
+}
+
+// The composed picture's host UI mask reaches the description after the compositor has detached
+// the machine's sink; a sink attached at the time is the one read.
+TEST(ObservedScene, TheComposedPicturesHostMaskReservesItsPixels) {
+  game::test::SceneWorld world;
+  game::SceneObserver observer;
+  observer.install(*world.wsc);
+  ObservedScene observed(*world.wsc, observer);
+  world.fill(emu::kPlaneScreen1, 0x345, 0x200, 0);
+  for (int x = 0; x < 16; ++x) world.put(emu::kPlaneScreen2, 40 + x, 20, 0x999, 0x300, 4);
+  constexpr std::size_t kWindow = 20 * 224 + 44;
+  constexpr std::size_t kEnemy = 20 * 224 + 46;
+  std::vector<std::uint8_t> composed(emu::kScreenPixels, 0);
+  composed[kWindow] = 1;
+  std::vector<std::uint8_t> attached(emu::kScreenPixels, 0);
+  attached[kEnemy] = 1;
+  const std::uint32_t enemy = game::PresentationScene::kEnemyTop;
+  const struct {
+    const char* what;
+    const std::vector<std::uint8_t>* lent;
+    std::uint8_t* sink;
+    std::uint32_t window, other;
+  } kCases[] = {
+      {"no mask", nullptr, nullptr, enemy, enemy},
+      {"the composed mask", &composed, nullptr, 0xFF0000 | enemy, enemy},
+      {"the attached sink", &composed, attached.data(), enemy, 0xFF0000 | enemy},
+  };
+  for (const auto& c : kCases) {
+    observed.use_host_mask(c.lent);
+    world.wsc->host_mask = c.sink;
+    ASSERT_TRUE(observed.describe({}, true, false, false)) << c.what;
+    ASSERT_NE(observed.scene(), nullptr) << c.what;
+    EXPECT_EQ(observed.scene()->codes[kWindow], c.window) << c.what;
+    EXPECT_EQ(observed.scene()->codes[kEnemy], c.other) << c.what;
+    EXPECT_EQ(world.wsc->host_mask, c.sink) << c.what << ": the sink is as it was";
+  }
+  world.wsc->host_mask = nullptr;
 }
 
 TEST(ObserverMaterials, ABrokenTagFileLeavesTheTagsAsTheyWere) {

@@ -63,12 +63,15 @@ bool CompositorPicture::dialogue_open() const {
   return host_.screen_owns(game::HostPicture::kDialogue);
 }
 
+bool CompositorPicture::service_owns() const {
+  return host_.screen_owns(game::HostPicture::kService) &&
+         host_.last_owner() == game::HostPicture::kService;
+}
+
 bool CompositorPicture::host_owns() const {
   if (host_.native_full_screen(machine_)) return true;
-  const bool service_owns = host_.screen_owns(game::HostPicture::kService) &&
-                            host_.last_owner() == game::HostPicture::kService;
   const int owner = host_.last_owner();
-  return !service_owns && owner > game::HostPicture::kBattle &&
+  return !service_owns() && owner > game::HostPicture::kBattle &&
          owner != game::HostPicture::kDialogue;
 }
 

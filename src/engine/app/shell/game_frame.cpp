@@ -76,6 +76,7 @@ class NativeUiPicture final : public HostPicture {
   bool host_owns() const override { return host_.host_owns(); }
   bool upper_ui_owned() const override { return host_.upper_ui_owned(); }
   bool dialogue_open() const override { return host_.dialogue_open(); }
+  bool service_owns() const override { return host_.service_owns(); }
 
  private:
   const HostPicture& host_;
@@ -259,6 +260,7 @@ void GameFrame::describe_frame() {
   DescribeInputs in;
   in.handheld = handheld_view(*links_.machine);
   in.handheld.ram = links_.machine->ram;
+  in.handheld.on_recognised_field = game::recognized_field(*links_.machine);
   const std::uint64_t now = clock ? clock() : SDL_GetTicksNS();
   in.now = now;
   if (links_.fidelity != nullptr) {

@@ -6,6 +6,29 @@
 #include "game/scene/terrain_veil.h"
 
 namespace tamrok::app {
+namespace {
+
+// Lends the composed picture's mask to the machine's sink while the observer reads it; a mask
+// the sink already holds (a picture being composed) stays.
+class LentMask {
+ public:
+  LentMask(emu::Wsc& machine, const std::vector<std::uint8_t>* mask)
+      : machine_(machine), own_(machine.host_mask) {
+    // The description only reads the mask; the sink's pointer is writable for the composers.
+    if (own_ == nullptr && mask != nullptr && mask->size() == static_cast<std::size_t>(emu::kScreenPixels)) {
+      machine_.host_mask = const_cast<std::uint8_t*>(mask->data());
+    }
+  }
+  ~LentMask() { machine_.host_mask = own_; }
+  LentMask(const LentMask&) = delete;
+  LentMask& operator=(const LentMask&) = delete;
+
+ private:
+  emu::Wsc& machine_;
+  std::uint8_t* const own_;
+};
+
+}  // namespace
 
 PresentationScene ObservedScene::link_scene(const game::PresentationScene& scene) {
   PresentationScene s;
@@ -21,6 +44,7 @@ PresentationScene ObservedScene::link_scene(const game::PresentationScene& scene
 
 std::optional<PresentationScene> ObservedScene::describe(const HandheldView&, bool battle_screen_up,
                                                          bool host_owns, bool upper_ui_owned) {
+  const LentMask lent(machine_, host_mask_);
   last_ = observer_.describe(machine_, battle_screen_up, host_owns, upper_ui_owned);
   filled_ = last_.kind != game::PresentationScene::kNone && last_.field_cleared == 0;
   if (filled_) {
@@ -36,6 +60,7 @@ std::optional<PresentationScene> ObservedScene::describe(const HandheldView&, bo
 }
 
 void ObservedScene::veil(std::vector<std::uint32_t>& picture) {
+  const LentMask lent(machine_, host_mask_);
   game::blend_terrain_veil(machine_, picture, machine_.host_mask);
 }
 

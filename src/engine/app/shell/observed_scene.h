@@ -5,6 +5,7 @@
 // Enhanced level draws from. The resource load fills the observer's tags through the material
 // target.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ class ObservedScene final : public SceneObserver, public EnhancedSceneSource {
 
   const game::PresentationScene& last() const { return last_; }
   game::SceneObserver& observer() { return observer_; }
+  // The host UI mask of the composed picture (one byte per picture pixel, non-zero where a host
+  // screen draws). The machine's own sink is attached only while a picture is composed, so the
+  // description and the veil, which follow the composition, read the mask it left behind.
+  void use_host_mask(const std::vector<std::uint8_t>* mask) { host_mask_ = mask; }
 
   // The presentation's view of a description.
   static PresentationScene link_scene(const game::PresentationScene& scene);
@@ -39,6 +44,7 @@ class ObservedScene final : public SceneObserver, public EnhancedSceneSource {
   game::PresentationScene last_;
   EnhancedScene enhanced_;
   bool filled_ = false;
+  const std::vector<std::uint8_t>* host_mask_ = nullptr;
 };
 
 // The resource load's hand-over of light, water and landmark tags to the observer.

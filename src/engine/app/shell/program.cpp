@@ -412,6 +412,7 @@ int run_program(int argc, char** argv) {
     };
     game.host_text = &host->text();
     game.host_fill = &host->fill();
+    if (observed) observed->use_host_mask(&host->mask());
     game.host_picture = std::move(compositor);
   }
   // A replayed movie runs without the autosave and the game adjustments.

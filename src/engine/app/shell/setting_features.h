@@ -1,10 +1,10 @@
 #pragma once
 
-// The settings whose feature is not part of the program yet: the Enhanced level's scene effects
-// and world view (they wait for the scene observer and the perspective world) and the
-// fast-forward look. The options overlay shows them as "Not built" and cannot change them (those not in the menu are never offered there), and docs/CONFIG.md
-// marks them; the list is kept here, on its own, so that the document's generator reads the
-// same one.
+// The settings whose feature is not part of the program yet: the Enhanced level's world view
+// (it waits for the perspective world) and the fast-forward look. The options overlay shows them
+// as "Not built" and cannot change them (those not in the menu are never offered there), and
+// docs/CONFIG.md marks them; the list is kept here, on its own, so that the document's generator
+// reads the same one.
 
 #include <algorithm>
 #include <iterator>
@@ -16,14 +16,6 @@ inline constexpr std::string_view kSettingsNotBuilt[] = {
     "enhanced.mode7",
     "enhanced.field_zoom",
     "enhanced.depth_of_field",
-    "enhanced.battle_lighting",
-    "enhanced.bloom",
-    "enhanced.lights",
-    "enhanced.water",
-    "enhanced.snap_to_grid",
-    "enhanced.contact_shadows",
-    "enhanced.warm_grade",
-    "enhanced.beam_style",
     "enhanced.mode7_focus",
     "enhanced.mode7_focus_size",
     "enhanced.minimap",
