@@ -79,6 +79,25 @@ TEST_F(MovieFiles, LinesBecomeSortedEntries) {
   for (const Case& c : cases) EXPECT_EQ(read(c.text), c.expected) << c.what;
 }
 
+// Esper prompt answers sit beside the buttons, sorted by frame, and never read as buttons; the
+// replay hands each out once, for its own frame, and yes where none was kept.
+TEST_F(MovieFiles, EsperAnswersAreReadApartAndGivenOutOncePerFrame) {
+  const MovieFile movie = load_input_movie(
+      write("a.movie",
+            "# tamrok-movie 1 rom=x\n0 a\nesper 9 no\n  esper 4 yes\r\nesper 9 yes\nesper x no\n"
+            "esper 12\nesper 13 maybe\n14 b\nesper 20 n"));
+  EXPECT_EQ(movie.entries, (std::vector<MovieEntry>{{0, kA}, {14, kB}}));
+  EXPECT_EQ(movie.answers, (std::vector<MovieAnswer>{{4, true}, {9, false}, {9, true}}));
+
+  InputMovie replay;
+  EXPECT_EQ(replay.prompt_answer(9), -1) << "without a replay the player answers";
+  replay.answers = {{4, true}, {9, false}, {9, true}, {30, false}};
+  const std::pair<std::uint64_t, int> asked[] = {{9, 0}, {9, 1}, {9, 1}, {25, 1}, {30, 0}, {30, 1}};
+  for (const auto& [frame, answer] : asked) {
+    EXPECT_EQ(replay.prompt_answer(frame), answer) << "a prompt at frame " << frame;
+  }
+}
+
 TEST_F(MovieFiles, AnOverLongLineIsOneEntryNotSeveral) {
   // Cut into 255-character chunks, the tail "400 b" would read as an entry of its own.
   std::string line = "7 a";

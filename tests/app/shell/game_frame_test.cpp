@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/game_options/input_movie.h"
 #include "app/shell/fidelity.h"
 #include "app/shell/game_frame.h"
+#include "app/shell/launch_args.h"
 #include "app/shell/machine_glue.h"
 #include "core/config.h"
 #include "core/settings.h"
@@ -17,6 +19,7 @@
 #include "game/runtime/machine.h"
 #include "game/runtime/session.h"
 #include "support/cartridge_image.h"
+#include "support/temp_home.h"
 
 namespace tamrok::app {
 namespace {
@@ -288,6 +291,67 @@ TEST_F(GameFrameTest, TheEsperPromptFollowsItsSettingAndTakesTheButtons) {
   EXPECT_EQ(session.prompt_active, 0);
   EXPECT_EQ(session.prompt_answer, 0) << "the highlighted answer was no";
   EXPECT_FALSE(machine->held);
+}
+
+// The prompt holds the game while the player answers, so a movie keeps the answers themselves:
+// its replay gives them back without holding, whether or not the confirmation is on then, and
+// answers yes (the game's own way) to a prompt the recording never met.
+TEST_F(GameFrameTest, AMovieKeepsTheEsperAnswersAndItsReplayGivesThemBack) {
+  test::TempDir dir;
+  LaunchArgs args;
+  args.record = (dir / "run.movie").string();
+  game::Session& session = game::Session::of(*machine);
+  std::vector<int> answers;
+  const auto open_prompt = [&] {
+    session.continue_fiber(std::make_unique<game::Fiber>([&] {
+                             game::Machine m = game::Machine::of(*machine);
+                             answers.push_back(session.allow_esper_change(m, 0, 40, 41) ? 1 : 0);
+                           }),
+                           0);
+  };
+  const auto links = [&](InputMovie& movie) {
+    return GameFrame::Links{machine.get(),           &settings, &fidelity,
+                            [this] { return held; }, {},        &movie};
+  };
+  const auto run_to = [](GameFrame& frame, std::uint64_t step) {
+    while (frame.game_frame < step) frame.run_game_frame(false);
+  };
+  {
+    InputMovie movie;
+    ASSERT_EQ(movie.open(args, true, "r"), 0);
+    GameFrame recorder(links(movie));
+    config.set(*settings.confirm_esper_changes, 1);
+    for (const auto& [step, press] :
+         {std::pair{3u, emu::Wsc::kKeyB}, std::pair{6u, emu::Wsc::kKeyA}}) {
+      run_to(recorder, step);
+      open_prompt();
+      ASSERT_TRUE(machine->held);
+      held = 0;
+      for (int i = 0; i <= game::Session::kPromptDelay; ++i) recorder.run_game_frame(false);
+      held = press;
+      recorder.run_game_frame(false);
+      ASSERT_FALSE(machine->held) << "the prompt of step " << step << " took no answer";
+      held = 0;
+    }
+    movie.finish();
+  }
+  ASSERT_EQ(answers, (std::vector<int>{0, 1}));
+  const std::string text = test::read_text(args.record);
+  EXPECT_NE(text.find("\nesper 3 no\n"), std::string::npos) << text;
+
+  args.inputs = args.record;
+  args.record.clear();
+  InputMovie replay;
+  ASSERT_EQ(replay.open(args, true, "r"), 0);
+  GameFrame player(links(replay));
+  config.set(*settings.confirm_esper_changes, 0);
+  held = emu::Wsc::kKeyA;  // live buttons never answer a replay
+  for (const std::uint64_t step : {3u, 6u, 9u}) {
+    run_to(player, step);
+    open_prompt();
+    EXPECT_FALSE(machine->held) << "step " << step;
+  }
+  EXPECT_EQ(answers, (std::vector<int>{0, 1, 0, 1, 1}));
 }
 
 TEST_F(GameFrameTest, HookEventsThatBreakThePicturesContinuityAreCounted) {

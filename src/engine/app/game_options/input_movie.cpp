@@ -128,6 +128,25 @@ bool parse_movie_line(std::string_view line, MovieEntry& entry) {
   return true;
 }
 
+bool parse_movie_answer(std::string_view line, MovieAnswer& answer) {
+  constexpr std::string_view kLead = "esper ";
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  line.remove_prefix(i);
+  if (line.substr(0, kLead.size()) != kLead) return false;
+  line.remove_prefix(kLead.size());
+  MovieEntry at;
+  if (!parse_movie_line(line, at)) return false;
+  const std::size_t end = line.find_first_not_of("0123456789 \t");
+  if (end == std::string_view::npos) return false;
+  std::string_view word = line.substr(end);
+  while (!word.empty() && (word.back() == '\r' || word.back() == ' ')) word.remove_suffix(1);
+  // A line cut off mid-write ("esper 120 n") names no answer and is skipped.
+  if (word != "yes" && word != "no") return false;
+  answer = {at.frame, word == "yes"};
+  return true;
+}
+
 MovieFile load_input_movie(const std::string& path) {
   MovieFile movie;
   const UserFile file = read_user_file(path, kMovieFileLimit);
@@ -147,7 +166,10 @@ MovieFile load_input_movie(const std::string& path) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
     const std::string line(text.substr(start, end - start));
     MovieEntry entry;
-    if (parse_movie_line(line, entry)) {
+    MovieAnswer answer;
+    if (parse_movie_answer(line, answer)) {
+      movie.answers.push_back(answer);
+    } else if (parse_movie_line(line, entry)) {
       movie.entries.push_back(entry);
       torn = end == text.size();
     } else if (movie.rom_sha1.empty()) {
@@ -162,6 +184,8 @@ MovieFile load_input_movie(const std::string& path) {
   if (torn && !movie.rom_sha1.empty()) movie.entries.pop_back();
   std::stable_sort(movie.entries.begin(), movie.entries.end(),
                    [](const MovieEntry& a, const MovieEntry& b) { return a.frame < b.frame; });
+  std::stable_sort(movie.answers.begin(), movie.answers.end(),
+                   [](const MovieAnswer& a, const MovieAnswer& b) { return a.frame < b.frame; });
   return movie;
 }
 
@@ -198,6 +222,7 @@ int InputMovie::open(const LaunchArgs& args, bool has_machine, std::string_view 
       return 1;
     }
     entries = std::move(movie.entries);
+    answers = std::move(movie.answers);
     if (!movie.rom_sha1.empty() && !rom_sha1.empty() && movie.rom_sha1 != rom_sha1) {
       std::fprintf(stderr,
                    "tamrok: %s was recorded with another cartridge (rom=%s); playing it "
@@ -229,6 +254,24 @@ void InputMovie::write_line(std::uint64_t frame, std::uint16_t mask) {
     write_failed = true;
   }
   last_recorded = mask;
+}
+
+int InputMovie::prompt_answer(std::uint64_t frame) {
+  if (!replaying()) return -1;
+  while (next_answer < answers.size() && answers[next_answer].frame < frame) ++next_answer;
+  if (next_answer < answers.size() && answers[next_answer].frame == frame) {
+    return answers[next_answer++].change ? 1 : 0;
+  }
+  return 1;
+}
+
+void InputMovie::record_answer(std::uint64_t frame, bool change) {
+  if (file == nullptr) return;
+  if (std::fprintf(file, "esper %llu %s\n", static_cast<unsigned long long>(frame),
+                   change ? "yes" : "no") < 0 ||
+      std::fflush(file) != 0) {
+    write_failed = true;
+  }
 }
 
 void InputMovie::finish() {

@@ -27,11 +27,22 @@ struct MovieEntry {
   bool operator==(const MovieEntry&) const = default;
 };
 
+// The answer given to the Esper change prompt at a game frame: `change` true for yes. The prompt
+// holds the game while it waits, so the buttons alone cannot replay it; the answer is kept as a
+// line of its own, "esper 120 no", which readers that know only buttons skip.
+struct MovieAnswer {
+  std::uint64_t frame = 0;
+  bool change = true;
+
+  bool operator==(const MovieAnswer&) const = default;
+};
+
 // A movie file as read: its entries sorted by frame (stably: of several lines for one frame the
 // last wins) and the cartridge digest its header names (empty without one).
 struct MovieFile {
   bool readable = false;
   std::vector<MovieEntry> entries;
+  std::vector<MovieAnswer> answers;  // in frame order, several for one frame in file order
   std::string rom_sha1;
 };
 
@@ -39,6 +50,8 @@ struct MovieFile {
 std::string button_names(std::uint16_t mask);
 // The entry of one movie line, or false for a line that names no frame.
 bool parse_movie_line(std::string_view line, MovieEntry& entry);
+// The answer of an "esper <frame> yes|no" line, or false for any other line.
+bool parse_movie_answer(std::string_view line, MovieAnswer& answer);
 // Reads a whole movie; prints "tamrok: cannot read ..." when the file cannot be opened.
 MovieFile load_input_movie(const std::string& path);
 // The sorted entries of a movie file (none when it cannot be read).
@@ -80,18 +93,27 @@ class InputMovie {
     if (file != nullptr && mask != last_recorded) write_line(frame, mask);
   }
 
+  // The recorded answer to an Esper prompt opened at `frame` while replaying: the next answer
+  // kept for that frame (answers of frames already passed are dropped), or yes, which is what
+  // the game does when it does not ask. -1 without a replay: the player answers.
+  int prompt_answer(std::uint64_t frame);
+  // Writes the answer given to an Esper prompt at `frame`.
+  void record_answer(std::uint64_t frame, bool change);
+
   // Closes the record file and says where the movie went.
   void finish();
 
   // A movie with at least one entry is being replayed: live input, the autosave and the game
   // adjustments are off for the run.
-  bool replaying() const { return !entries.empty(); }
+  bool replaying() const { return !entries.empty() || !answers.empty(); }
 
   std::string path;
   std::FILE* file = nullptr;
   std::uint16_t last_recorded = 0;
   std::vector<MovieEntry> entries;
   std::size_t next = 0;
+  std::vector<MovieAnswer> answers;
+  std::size_t next_answer = 0;
   std::uint16_t held_mask = 0;
   bool write_failed = false;
 

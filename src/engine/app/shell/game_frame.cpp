@@ -154,6 +154,15 @@ GameFrame::GameFrame(Links links)
       hooks.subscribe(Event::frame_wait, [this](game::Machine&, const Args& args) {
         if (args.a == 3 || args.a == 4) ++continuity_events;
       }));
+  // A movie keeps the Esper prompt's answers with the buttons: recorded as they are given, and
+  // given back in the replay without holding the game, whatever the confirmation setting says.
+  if (links_.movie != nullptr) {
+    game::Session& session = game::Session::of(*links_.machine);
+    session.prompt_source = [this] { return links_.movie->prompt_answer(game_frame); };
+    session.prompt_answered = [this](bool change) {
+      links_.movie->record_answer(game_frame, change);
+    };
+  }
   // The party menu widens its categories by the answer (the game clamps it to 0-2); the extra
   // category it then offers is the host's: taking it asks for the options overlay.
   subscriptions_->handles.push_back(
@@ -166,6 +175,12 @@ GameFrame::GameFrame(Links links)
 }
 
 GameFrame::~GameFrame() {
+  if (links_.movie != nullptr && links_.machine != nullptr) {
+    if (game::Session* session = game::Session::find(*links_.machine); session != nullptr) {
+      session->prompt_source = nullptr;
+      session->prompt_answered = nullptr;
+    }
+  }
   if (mask_provider_) links_.machine->apu.set_effects_mask({});
 }
 

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,6 +99,11 @@ class Session {
   bool allow_esper_change(Machine& m, int value_a, int value_b, int value_c);
   // One host frame's buttons (the layout of `Wsc::keys`) while the prompt holds the machine.
   void esper_input(emu::Wsc& wsc, std::uint16_t buttons);
+  // The host's part in the prompt, kept across resets: `prompt_source` answers a prompt without
+  // asking (1 yes, 0 no; -1 leaves it to the player and the setting), the way a replayed movie
+  // gives back its recorded answers; `prompt_answered` hears every answer, however given.
+  std::function<int()> prompt_source;
+  std::function<void(bool change)> prompt_answered;
 
   // The joined sentence of the innermost open battle popup, or null.
   const std::u32string* joined_battle_popup_text() const;

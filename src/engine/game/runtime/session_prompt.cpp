@@ -17,6 +17,12 @@ constexpr std::uint16_t kDirectionKeys =
 }  // namespace
 
 bool Session::allow_esper_change(Machine& m, int value_a, int value_b, int value_c) {
+  if (prompt_source) {
+    if (const int answer = prompt_source(); answer >= 0) {
+      if (prompt_answered) prompt_answered(answer != 0);
+      return answer != 0;
+    }
+  }
   if (confirm_esper_change != 1) return true;
   assert(Fiber::current() != nullptr && "the prompt holds a fiber-run routine");
   prompt_values = {value_a, value_b, value_c};
@@ -45,6 +51,7 @@ void Session::esper_input(emu::Wsc& wsc, std::uint16_t buttons) {
   if ((newly & (kKeyA | kKeyB)) == 0) return;
   prompt_answer = (newly & kKeyB) != 0 ? 0 : prompt_choice;
   prompt_active = 0;
+  if (prompt_answered) prompt_answered((prompt_answer & 1) != 0);
   wsc.held = false;
   held_machine = nullptr;
   if (std::unique_ptr<Fiber> fiber = std::move(held_fiber); fiber != nullptr) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "game/text/reads/host_text.h"
 #include "game/text/wrap.h"
 #include "game/ui/battle_screen/battle_rig.h"
@@ -275,6 +277,82 @@ TEST(BattlePicture, MonsterPreviewComparesTheTwoForms) {
   }
   EXPECT_TRUE(draws.window(0, 0, 82, 112));
   EXPECT_TRUE(draws.window(142, 0, 82, 112));
+
+  // A trend mark beside each figure that differs from the eater's own (the toolkit reports it
+  // as a scroll marker), none beside an equal figure nor on the eater's own card.
+  std::vector<std::pair<int, int>> marks;
+  for (const auto& d : draws.of(3)) marks.emplace_back(d.x, d.y);
+  EXPECT_EQ(marks, (std::vector<std::pair<int, int>>{{211, 68}, {211, 86}}));
+
+  // The arrow a colour picture of stage 2 kept is the preview's cursor, on the row of the
+  // game's cursor; a solid block of one colour (12, a yellow no window uses) stands in for it so
+  // that its every pixel shows.
+  std::array<std::uint8_t, 64> block{};
+  block.fill(12);
+  const std::uint32_t yellow = ChromeScene::window_colour(12);
+  for (const auto& [cursor, y] : std::vector<std::pair<int, int>>{{0, 87}, {1, 97}}) {
+    r.wsc.ram[0xD714] = static_cast<std::uint8_t>(cursor);
+    r.ui.arrow_glyph.reset();
+    Draws plain;
+    r.scene.picture = r.ui.picture(r.wsc, emu::kColorPlain, false);
+    int toolkit_cursors = 0;
+    for (const auto& d : plain.of(2)) toolkit_cursors += d.x == 86 ? 1 : 0;
+    EXPECT_EQ(toolkit_cursors, 1) << "without a kept arrow the toolkit's cursor stands in";
+    r.ui.arrow_glyph = block;
+    r.scene.picture = r.ui.picture(r.wsc, emu::kColorPlain, false);
+    int block_pixels = 0;
+    for (int row = 0; row < 8; ++row) {
+      for (int column = 0; column < 8; ++column) {
+        block_pixels += r.scene.picture[ChromeScene::at(86 + column, y + row)] == yellow ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(block_pixels, 64) << "the kept arrow is not drawn whole at y " << y;
+    EXPECT_NE(r.scene.picture[ChromeScene::at(86, y + 8)], yellow) << "cursor " << cursor;
+  }
+}
+
+// In the Game Boy look the meat menu covers the scenery with its backdrop and draws again, from
+// the game's own map, tiles and palette 12, the meat the game dropped on screen 2, wherever the
+// scroll puts it in the upper 80 rows.
+TEST(BattlePicture, GameBoyMeatMenuRedrawsTheDroppedMeat) {
+  struct Case {
+    int cell;  // screen 2 map cell, 32 a row
+    int scroll_x, scroll_y;
+    int x, y;  // where it shows; y past 79 is not drawn
+  };
+  for (const Case& c : std::vector<Case>{{2 * 32 + 3, 0, 0, 24, 16},
+                                         {2 * 32 + 3, 8, 0, 16, 16},
+                                         {2 * 32 + 3, 0, 0xF8, 24, 24},
+                                         {12 * 32 + 3, 0, 0, 24, 96}}) {
+    BattleRig rig;
+    rig.commanding();
+    rig.emit(Event::transformation_menu, 1);
+    rig.wsc.ports[0x07] = 0x30;  // screen 2's map at 0x1800
+    rig.wsc.ports[0x12] = static_cast<std::uint8_t>(c.scroll_x);
+    rig.wsc.ports[0x13] = static_cast<std::uint8_t>(c.scroll_y);
+    for (int i = 0; i < 32; ++i) rig.wsc.ram[0x4000 + 32 * 0xC1 + i] = 0xFF;  // colour 15 whole
+    rig.put16(0xFF80 + 2 * 15, 0x0F00);
+    const auto drawn = [&](int entry) {
+      rig.put16(0x1800 + 2 * c.cell, entry);
+      return rig.ui.picture(rig.wsc, emu::kColorPlain, true);
+    };
+    const auto without = drawn(0x18C1 & ~0x1E00);  // the tile in another palette
+    const auto with = drawn(0x18C1);
+    const bool shown = c.y < 80;
+    int changed = 0;
+    for (std::size_t i = 0; i < with.size(); ++i) changed += with[i] != without[i] ? 1 : 0;
+    EXPECT_EQ(changed, shown ? 64 : 0) << "cell " << c.cell;
+    if (!shown) continue;
+    // The 64 changed pixels are the tile's own square, all in the one meat colour.
+    const std::uint32_t ink = with[ChromeScene::at(c.x, c.y)];
+    for (int row = 0; row < 8; ++row) {
+      for (int column = 0; column < 8; ++column) {
+        const std::size_t at = ChromeScene::at(c.x + column, c.y + row);
+        EXPECT_TRUE(with[at] == ink && with[at] != without[at])
+            << "cell " << c.cell << " pixel " << column << "," << row;
+      }
+    }
+  }
 }
 
 TEST(BattlePicture, LogRowsScrollAndKeepThePreviousLine) {
