@@ -19,10 +19,12 @@
 
 # Reads `file`: the names it declares at the start of a line into `out_names`, the project
 # headers it includes (#include "...", found beside it, under src/engine or under tests) into
-# `out_includes`, the names its using-declarations bring in into `out_imports`, and into
+# `out_includes`, the names its using-declarations bring in into `out_imports` (as
+# "<name>@<qualified name>"), and into
 # `out_alone` whether it leaves a macro or a using-directive behind.
 function(_tamrok_unity_read file out_names out_includes out_imports out_alone)
   set(names "")
+  set(classes "")
   set(imports "")
   set(includes "")
   set(alone FALSE)
@@ -50,8 +52,8 @@ function(_tamrok_unity_read file out_names out_includes out_imports out_alone)
     endif()
     string(REGEX REPLACE "^(\\[\\[[^]]*\\]\\][ \t]*)+" "" line "${line}")
     # A using-declaration brings the name into the namespace.
-    if(line MATCHES "^using[ \t]+[A-Za-z_0-9:]*::([A-Za-z_][A-Za-z_0-9]*)[ \t]*;")
-      list(APPEND imports "${CMAKE_MATCH_1}")
+    if(line MATCHES "^using[ \t]+([A-Za-z_0-9:]*::([A-Za-z_][A-Za-z_0-9]*))[ \t]*;")
+      list(APPEND imports "${CMAKE_MATCH_2}@${CMAKE_MATCH_1}")
       continue()
     endif()
     # Several names in one declaration ("constexpr int a = 1, b = 2;"): each one; a declaration
@@ -74,7 +76,13 @@ function(_tamrok_unity_read file out_names out_includes out_imports out_alone)
       continue()
     endif()
     if(line MATCHES "^(struct|class|union|enum)[ \t]+((class|struct)[ \t]+)?([A-Za-z_][A-Za-z_0-9]*)")
-      list(APPEND names "${CMAKE_MATCH_4}")
+      set(type_name "${CMAKE_MATCH_4}")
+      list(APPEND names "${type_name}")
+      # A type defined here (not only declared) is this file's own even where a header declares
+      # a type of that name: a source file defines its own types, not the headers' ones.
+      if(NOT line MATCHES "^[^{:]*;")
+        list(APPEND classes "${type_name}")
+      endif()
       continue()
     endif()
     # The last word before the first bracket, '=' or ';': a function's, variable's or alias's
@@ -92,6 +100,10 @@ function(_tamrok_unity_read file out_names out_includes out_imports out_alone)
       continue()
     endif()
     list(APPEND names "${name}")
+    # So is a constant, a static variable or an alias it defines.
+    if(line MATCHES "^(constexpr|const|static|using)[ \t]")
+      list(APPEND classes "${name}")
+    endif()
   endforeach()
   list(REMOVE_DUPLICATES names)
   list(REMOVE_DUPLICATES includes)
@@ -99,6 +111,7 @@ function(_tamrok_unity_read file out_names out_includes out_imports out_alone)
   set(${out_includes} "${includes}" PARENT_SCOPE)
   set(${out_imports} "${imports}" PARENT_SCOPE)
   set(${out_alone} ${alone} PARENT_SCOPE)
+  set(_tamrok_unity_classes "${classes}" PARENT_SCOPE)
 endfunction()
 
 # The names the project headers `header` and all it includes declare, into `out`; remembered.
@@ -112,6 +125,12 @@ function(_tamrok_unity_header_names header out)
   endif()
   set_property(GLOBAL PROPERTY "TAMROK_UNITY_H_${key}" "")  # a header that includes itself
   _tamrok_unity_read("${header}" names includes imports alone)
+  # Which headers declare each name: a type brought in by a using-declaration may share a batch
+  # with the files that see its name only while one header declares that name.
+  foreach(name IN LISTS names)
+    set_property(GLOBAL APPEND PROPERTY "TAMROK_UNITY_D_${name}" "${header}")
+  endforeach()
+  list(TRANSFORM imports REPLACE "@.*" "")
   list(APPEND names ${imports})
   foreach(include IN LISTS includes)
     _tamrok_unity_header_names("${include}" more)
@@ -129,6 +148,7 @@ function(_tamrok_unity_names file out_own out_seen)
   get_property(known GLOBAL PROPERTY "TAMROK_UNITY_O_${key}" SET)
   if(NOT known)
     _tamrok_unity_read("${file}" own includes imports alone)
+    set(defined_types "${_tamrok_unity_classes}")
     if(alone)
       set(own "<alone>")
     endif()
@@ -138,9 +158,12 @@ function(_tamrok_unity_names file out_own out_seen)
       list(APPEND seen ${more})
     endforeach()
     list(REMOVE_DUPLICATES seen)
-    # A name its headers declare is defined here for the whole program, not kept to the file.
+    # A name its headers declare is defined here for the whole program, not kept to the file;
+    # a type, constant, static variable or alias it defines stays its own.
     if(NOT own STREQUAL "<alone>" AND NOT own STREQUAL "" AND NOT seen STREQUAL "")
       list(REMOVE_ITEM own ${seen})
+      list(APPEND own ${defined_types})
+      list(REMOVE_DUPLICATES own)
     endif()
     if(NOT own STREQUAL "<alone>")
       list(APPEND own ${imports})
@@ -152,6 +175,20 @@ function(_tamrok_unity_names file out_own out_seen)
   get_property(seen GLOBAL PROPERTY "TAMROK_UNITY_S_${key}")
   set(${out_own} "${own}" PARENT_SCOPE)
   set(${out_seen} "${seen}" PARENT_SCOPE)
+endfunction()
+
+# The names of the list `names` that more than one header declares, into `out`.
+function(_tamrok_unity_shared names out)
+  set(shared "")
+  foreach(name IN LISTS names)
+    get_property(headers GLOBAL PROPERTY "TAMROK_UNITY_D_${name}")
+    list(REMOVE_DUPLICATES headers)
+    list(LENGTH headers count)
+    if(NOT count EQUAL 1)
+      list(APPEND shared "${name}")
+    endif()
+  endforeach()
+  set(${out} "${shared}" PARENT_SCOPE)
 endfunction()
 
 # Whether a name of the list `names` is in the list `within`, into `out`. The names are
@@ -226,18 +263,58 @@ function(_tamrok_unity_target target size)
         list(APPEND aliases "${CMAKE_MATCH_1}=${CMAKE_MATCH_2}")
       endif()
     endforeach()
+    # Its using-declarations apart from the names it declares itself. Two files that bring in the
+    # same type by the same qualified name may share a batch (the repeated using-declaration
+    # names one entity), and so may a file that brings in a type its own headers declare and a
+    # file whose headers declare that name, as long as a single header declares it (otherwise
+    # the using-declaration could hide another type of that name from the other file's lookup).
+    # A function or constant brought in stays the file's own name: another overload in scope
+    # could change which one a call in the other file picks.
+    set(plain "")
+    set(imports "")
+    set(types "")
+    foreach(name IN LISTS own)
+      if(name MATCHES "^([A-Za-z_0-9]+)@(.*)$")
+        set(imported "${CMAKE_MATCH_1}")
+        if(imported MATCHES "^[A-Z]" AND imported IN_LIST seen)
+          list(APPEND types "${imported}")
+        else()
+          list(APPEND plain "${imported}")
+        endif()
+        list(APPEND imports "${CMAKE_MATCH_1}=${CMAKE_MATCH_2}")
+      else()
+        list(APPEND plain "${name}")
+      endif()
+    endforeach()
     # A batch takes the file when none of the file's own names is declared by a file of the
-    # batch or a header those include, and none of the batch's own names by the file's headers.
+    # batch or a header those include, and none of the batch's own names by the file's headers;
+    # a type brought in meets the names the other files' headers declare only where more than
+    # one header declares it, and one name brought in by two files must name the same thing in
+    # both.
     set(chosen -1)
     set(index 0)
     while(index LESS batches)
       if(batch_${index}_count LESS size)
-        _tamrok_unity_meet("${own}" "${batch_${index}_own};${batch_${index}_seen}" clash)
+        _tamrok_unity_meet("${plain}" "${batch_${index}_own};${batch_${index}_types};${batch_${index}_seen}" clash)
+        if(NOT clash)
+          _tamrok_unity_meet("${types}" "${batch_${index}_own}" clash)
+        endif()
+        if(NOT clash)
+          _tamrok_unity_shared("${types}" shared)
+          _tamrok_unity_meet("${shared}" "${batch_${index}_seen}" clash)
+        endif()
         if(NOT clash)
           _tamrok_unity_meet("${batch_${index}_own}" "${seen}" clash)
         endif()
         if(NOT clash)
+          _tamrok_unity_shared("${batch_${index}_types}" shared)
+          _tamrok_unity_meet("${shared}" "${seen}" clash)
+        endif()
+        if(NOT clash)
           _tamrok_unity_aliases_clash("${aliases}" "${batch_${index}_aliases}" clash)
+        endif()
+        if(NOT clash)
+          _tamrok_unity_aliases_clash("${imports}" "${batch_${index}_imports}" clash)
         endif()
         if(NOT clash)
           set(chosen ${index})
@@ -253,9 +330,13 @@ function(_tamrok_unity_target target size)
       set(batch_${chosen}_own "")
       set(batch_${chosen}_seen "")
       set(batch_${chosen}_aliases "")
+      set(batch_${chosen}_types "")
+      set(batch_${chosen}_imports "")
     endif()
     math(EXPR batch_${chosen}_count "${batch_${chosen}_count} + 1")
-    list(APPEND batch_${chosen}_own ${own})
+    list(APPEND batch_${chosen}_own ${plain})
+    list(APPEND batch_${chosen}_types ${types})
+    list(APPEND batch_${chosen}_imports ${imports})
     list(APPEND batch_${chosen}_seen ${seen})
     list(REMOVE_DUPLICATES batch_${chosen}_seen)
     list(APPEND batch_${chosen}_aliases ${aliases})
