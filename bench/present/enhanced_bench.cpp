@@ -16,6 +16,7 @@
 
 #include "present/enhanced/enhanced_graphics.h"
 #include "present/enhanced/fast_forward_look.h"
+#include "present/enhanced/gpu_shader.h"
 #include "present/enhanced/influence_stamp.h"
 #include "sdl_ext/render_states.h"
 
@@ -60,12 +61,7 @@ enum class HostFrame { kEnhanced, kEnhancedWaited, kPlain, kFullScreenPass };
 void enhanced_host_frame(benchmark::State& state, HostFrame kind) {
   SDL_Init(SDL_INIT_VIDEO);
   SDL_Window* window = SDL_CreateWindow("tamrok enhanced bench", 1280, 720, 0);
-  const SDL_PropertiesID props = SDL_CreateProperties();
-  SDL_SetPointerProperty(props, SDL_PROP_RENDERER_CREATE_WINDOW_POINTER, window);
-  SDL_SetStringProperty(props, SDL_PROP_RENDERER_CREATE_NAME_STRING, "gpu");
-  SDL_SetBooleanProperty(props, SDL_PROP_RENDERER_CREATE_GPU_SHADERS_SPIRV_BOOLEAN, true);
-  SDL_Renderer* renderer = window != nullptr ? SDL_CreateRendererWithProperties(props) : nullptr;
-  SDL_DestroyProperties(props);
+  SDL_Renderer* renderer = window != nullptr ? create_spirv_gpu_renderer(window) : nullptr;
   {
     EnhancedGraphics graphics;
     if (renderer == nullptr || !graphics.init(renderer)) {

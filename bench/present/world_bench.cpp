@@ -16,6 +16,7 @@
 
 #include "game/scene/world/mode7_camera.h"
 #include "game/scene/world/mode7_world.h"
+#include "present/enhanced/gpu_shader.h"
 #include "present/world/mode7_atlas.h"
 #include "present/world/mode7_renderer.h"
 
@@ -50,12 +51,7 @@ enum class AtlasWork { kWholeQueued, kPaletteCellsQueued, kWholeWaited };
 void atlas(benchmark::State& state, AtlasWork work) {
   SDL_Init(SDL_INIT_VIDEO);
   SDL_Window* window = SDL_CreateWindow("tamrok world bench", 224, 144, 0);
-  const SDL_PropertiesID props = SDL_CreateProperties();
-  SDL_SetPointerProperty(props, SDL_PROP_RENDERER_CREATE_WINDOW_POINTER, window);
-  SDL_SetStringProperty(props, SDL_PROP_RENDERER_CREATE_NAME_STRING, "gpu");
-  SDL_SetBooleanProperty(props, SDL_PROP_RENDERER_CREATE_GPU_SHADERS_SPIRV_BOOLEAN, true);
-  SDL_Renderer* renderer = window != nullptr ? SDL_CreateRendererWithProperties(props) : nullptr;
-  SDL_DestroyProperties(props);
+  SDL_Renderer* renderer = window != nullptr ? create_spirv_gpu_renderer(window) : nullptr;
   {
     Mode7Renderer world;
     if (renderer == nullptr || !world.init(renderer) || !world.warmup()) {
@@ -114,12 +110,7 @@ BENCHMARK_CAPTURE(atlas, WholeAtlasWaited, AtlasWork::kWholeWaited)
 void world_frame(benchmark::State& state, bool full) {
   SDL_Init(SDL_INIT_VIDEO);
   SDL_Window* window = SDL_CreateWindow("tamrok world bench", 224, 144, 0);
-  const SDL_PropertiesID props = SDL_CreateProperties();
-  SDL_SetPointerProperty(props, SDL_PROP_RENDERER_CREATE_WINDOW_POINTER, window);
-  SDL_SetStringProperty(props, SDL_PROP_RENDERER_CREATE_NAME_STRING, "gpu");
-  SDL_SetBooleanProperty(props, SDL_PROP_RENDERER_CREATE_GPU_SHADERS_SPIRV_BOOLEAN, true);
-  SDL_Renderer* renderer = window != nullptr ? SDL_CreateRendererWithProperties(props) : nullptr;
-  SDL_DestroyProperties(props);
+  SDL_Renderer* renderer = window != nullptr ? create_spirv_gpu_renderer(window) : nullptr;
   {
     Mode7Renderer world;
     if (renderer == nullptr || !world.init(renderer) || !world.resize(1280, 720)) {

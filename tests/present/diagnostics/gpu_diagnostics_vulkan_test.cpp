@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../system_libraries.h"
+#include "../vulkan_validation.h"
 #include "core/data_dir.h"
 #include "present/diagnostics/gpu_pass_timer.h"
 #include "present/presentation_renderer.h"
@@ -25,9 +26,6 @@ namespace {
 
 constexpr int kW = 224;
 constexpr int kH = 144;
-// Debian's vulkan-validationlayers (tools/setup.sh installs it).
-constexpr const char* kValidationLayer =
-    "/usr/share/vulkan/explicit_layer.d/VkLayer_khronos_validation.json";
 
 // The data folder of the whole test program (data_dir is chosen once per process).
 test::TempDir& home() {
@@ -35,33 +33,11 @@ test::TempDir& home() {
   return dir;
 }
 
-// The validation layer reads its settings once per process: errors, and the information line
-// that shows it is active, written to a file that every test empties first and reads at its end.
-test::TempDir& layer_folder() {
-  static test::TempDir dir;
-  return dir;
-}
-std::filesystem::path validation_log() {
-  return layer_folder() / "validation.txt";
-}
-std::string layer_settings_dir() {
-  static const bool written = [] {
-    std::ofstream settings(layer_folder() / "vk_layer_settings.txt");
-    settings << "khronos_validation.debug_action = VK_DBG_LAYER_ACTION_LOG_MSG\n"
-             << "khronos_validation.report_flags = error,info\n"
-             << "khronos_validation.log_filename = " << validation_log().string() << "\n";
-    return true;
-  }();
-  (void)written;
-  return layer_folder().str();
-}
-
 class GpuDiagnosticsVulkan : public testing::Test {
  protected:
   void SetUp() override {
     keep_system_libraries_loaded();
-    dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-    std::filesystem::remove(validation_log());
+    test::VulkanValidation::begin();
     SDL_GetLogOutputFunction(&old_log, &old_log_data);
     SDL_SetLogOutputFunction(
         [](void* data, int, SDL_LogPriority, const char* message) {
@@ -76,16 +52,7 @@ class GpuDiagnosticsVulkan : public testing::Test {
     if (window != nullptr) SDL_DestroyWindow(window);
     SDL_Quit();
     SDL_SetLogOutputFunction(old_log, old_log_data);
-    std::ifstream in(validation_log());
-    std::string line;
-    bool active = false;
-    while (std::getline(in, line)) {
-      active = active || line.find("Khronos Validation Layer Active") != std::string::npos;
-      if (line.find("Validation Error") != std::string::npos) ADD_FAILURE() << line;
-    }
-    if (used_vulkan && std::filesystem::exists(kValidationLayer)) {
-      EXPECT_TRUE(active) << "the validation layer did not watch this test";
-    }
+    test::VulkanValidation::end(used_vulkan);
   }
 
   // True when the renderer is SDL's GPU renderer on Vulkan with the project's patches.
@@ -111,7 +78,8 @@ class GpuDiagnosticsVulkan : public testing::Test {
     return false;
   }
 
-  test::ScopedEnv layer_settings{"VK_LAYER_SETTINGS_PATH", layer_settings_dir().c_str()};
+  test::ScopedEnv layer_settings{"VK_LAYER_SETTINGS_PATH",
+                                 test::VulkanValidation::settings_dir().c_str()};
   test::ScopedEnv validation{"SDL_RENDER_GPU_DEBUG", "1"};
   test::ScopedEnv home_env{"TAMROK_HOME", home().str().c_str()};
   SDL_LogOutputFunction old_log = nullptr;

@@ -21,6 +21,7 @@
 #include "present/enhanced/fast_forward_look.h"
 #include "present/enhanced/fast_forward_vfx.h"
 #include "present/enhanced/focus_pass.h"
+#include "present/enhanced/gpu_shader.h"
 #include "present/enhanced/water_pattern.h"
 #include "scene_shader_reference.h"
 #include "sdl_ext/render_states.h"
@@ -35,12 +36,7 @@ class EnhancedGpuTest : public testing::Test {
     ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
     window = SDL_CreateWindow("tamrok enhanced test", 224, 144, 0);
     ASSERT_NE(window, nullptr) << SDL_GetError();
-    const SDL_PropertiesID props = SDL_CreateProperties();
-    SDL_SetPointerProperty(props, SDL_PROP_RENDERER_CREATE_WINDOW_POINTER, window);
-    SDL_SetStringProperty(props, SDL_PROP_RENDERER_CREATE_NAME_STRING, "gpu");
-    SDL_SetBooleanProperty(props, SDL_PROP_RENDERER_CREATE_GPU_SHADERS_SPIRV_BOOLEAN, true);
-    renderer = SDL_CreateRendererWithProperties(props);
-    SDL_DestroyProperties(props);
+    renderer = create_spirv_gpu_renderer(window);
     if (renderer == nullptr) GTEST_SKIP() << "no GPU renderer here: " << SDL_GetError();
     if (!TAMROK_SDL_RENDER_STATES)
       GTEST_SKIP() << "this SDL was built without the project's patches";

@@ -7,7 +7,6 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cstdint>
 
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "emu/display/ui_records.h"
+#include "support/python_oracle.h"
 
 namespace tamrok::test {
 
@@ -82,40 +82,7 @@ struct MenuFrame {
 // The model's answers to `commands` (one hd_oracle.py command each), in order, each a list of
 // lines; one python3 run for all of them. Empty when python3 cannot run.
 inline std::vector<std::vector<std::string>> oracle(const std::vector<std::string>& commands) {
-  char path[] = "/tmp/tamrok_hd_oracle_XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return {};
-  std::string input;
-  for (const std::string& c : commands) input += c + "\n";
-  const bool written = write(fd, input.data(), input.size()) == static_cast<ssize_t>(input.size());
-  close(fd);
-  std::vector<std::vector<std::string>> answers;
-  if (written) {
-    const std::string command = "python3 -S " TAMROK_SOURCE_DIR
-                                "/tests/present/hd_menus/hd_oracle.py - < " +
-                                std::string(path);
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      std::vector<std::string> lines;
-      std::string line;
-      char buffer[8192];
-      while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        line += buffer;
-        if (line.back() != '\n') continue;
-        line.pop_back();
-        if (line == "=") {
-          answers.push_back(std::move(lines));
-          lines.clear();
-        } else {
-          lines.push_back(line);
-        }
-        line.clear();
-      }
-      pclose(pipe);
-    }
-  }
-  unlink(path);
-  if (answers.size() != commands.size()) answers.clear();
-  return answers;
+  return test::python_oracle("tests/present/hd_menus/hd_oracle.py -", commands);
 }
 
 // The renderer's output read back as 0x00RRGGBB, row-major; empty when it cannot be read.

@@ -17,10 +17,12 @@
 #include <vector>
 
 #include "../system_libraries.h"
+#include "../vulkan_validation.h"
 #include "game/scene/world/mode7_camera.h"
 #include "game/scene/world/mode7_world.h"
 #include "mode7_shader_reference.h"
 #include "present/diagnostics/presentation_trace.h"
+#include "present/enhanced/gpu_shader.h"
 #include "present/lcd_looks.h"
 #include "present/world/mode7_renderer.h"
 #include "sdl_ext/render_states.h"
@@ -29,35 +31,12 @@
 namespace tamrok {
 namespace {
 
-constexpr const char* kValidationLayer =
-    "/usr/share/vulkan/explicit_layer.d/VkLayer_khronos_validation.json";
-
-test::TempDir& layer_folder() {
-  static test::TempDir dir;
-  return dir;
-}
-std::filesystem::path validation_log() {
-  return layer_folder() / "validation.txt";
-}
-std::string layer_settings_dir() {
-  static const bool written = [] {
-    std::ofstream settings(layer_folder() / "vk_layer_settings.txt");
-    settings << "khronos_validation.debug_action = VK_DBG_LAYER_ACTION_LOG_MSG\n"
-             << "khronos_validation.report_flags = error,info\n"
-             << "khronos_validation.log_filename = " << validation_log().string() << "\n";
-    return true;
-  }();
-  (void)written;
-  return layer_folder().str();
-}
-
 class Mode7Gpu : public testing::Test {
  protected:
   // One window for the whole program: Xvfb starts over when its last client leaves, and a
   // connection made meanwhile finds no display.
   static void SetUpTestSuite() {
     keep_system_libraries_loaded();
-    dlopen("libVkLayer_khronos_validation.so", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
     if (SDL_Init(SDL_INIT_VIDEO))
       window = SDL_CreateWindow("tamrok world renderer test", 224, 144, 0);
   }
@@ -68,14 +47,9 @@ class Mode7Gpu : public testing::Test {
   }
 
   void SetUp() override {
-    std::filesystem::remove(validation_log());
+    test::VulkanValidation::begin();
     ASSERT_NE(window, nullptr) << SDL_GetError();
-    const SDL_PropertiesID props = SDL_CreateProperties();
-    SDL_SetPointerProperty(props, SDL_PROP_RENDERER_CREATE_WINDOW_POINTER, window);
-    SDL_SetStringProperty(props, SDL_PROP_RENDERER_CREATE_NAME_STRING, "gpu");
-    SDL_SetBooleanProperty(props, SDL_PROP_RENDERER_CREATE_GPU_SHADERS_SPIRV_BOOLEAN, true);
-    renderer = SDL_CreateRendererWithProperties(props);
-    SDL_DestroyProperties(props);
+    renderer = create_spirv_gpu_renderer(window);
     if (renderer == nullptr) GTEST_SKIP() << "no GPU renderer here: " << SDL_GetError();
     if (!TAMROK_SDL_RENDER_STATES) GTEST_SKIP() << "this SDL lacks the project's patches";
     SDL_GPUDevice* device = SDL_GetGPURendererDevice(renderer);
@@ -86,16 +60,7 @@ class Mode7Gpu : public testing::Test {
   void TearDown() override {
     world.shutdown();
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    std::ifstream in(validation_log());
-    std::string line;
-    bool active = false;
-    while (std::getline(in, line)) {
-      active = active || line.find("Khronos Validation Layer Active") != std::string::npos;
-      if (line.find("Validation Error") != std::string::npos) ADD_FAILURE() << line;
-    }
-    if (vulkan && std::filesystem::exists(kValidationLayer)) {
-      EXPECT_TRUE(active) << "the validation layer did not watch this test";
-    }
+    test::VulkanValidation::end(vulkan);
   }
 
   // The target's pixels as 0xAARRGGBB.
@@ -155,7 +120,7 @@ class Mode7Gpu : public testing::Test {
   bool vulkan = false;
   Mode7Renderer world;
   static inline test::ScopedEnv layer_settings{"VK_LAYER_SETTINGS_PATH",
-                                               layer_settings_dir().c_str()};
+                                               test::VulkanValidation::settings_dir().c_str()};
   static inline test::ScopedEnv validation{"SDL_RENDER_GPU_DEBUG", "1"};
 };
 

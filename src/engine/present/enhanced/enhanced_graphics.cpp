@@ -81,23 +81,6 @@ SDL_Texture* make_texture(SDL_Renderer* r, SDL_TextureAccess access, int w, int 
   return t;
 }
 
-SDL_GPUTexture* gpu_texture(SDL_Texture* t) {
-  if (t == nullptr) return nullptr;
-  return static_cast<SDL_GPUTexture*>(SDL_GetPointerProperty(
-      SDL_GetTextureProperties(t), SDL_PROP_TEXTURE_GPU_TEXTURE_POINTER, nullptr));
-}
-
-SDL_GPUSampler* make_sampler(SDL_GPUDevice* device, SDL_GPUFilter filter) {
-  SDL_GPUSamplerCreateInfo info{};
-  info.min_filter = filter;
-  info.mag_filter = filter;
-  info.mipmap_mode = SDL_GPU_SAMPLERMIPMAPMODE_NEAREST;
-  info.address_mode_u = SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE;
-  info.address_mode_v = SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE;
-  info.address_mode_w = SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE;
-  return SDL_CreateGPUSampler(device, &info);
-}
-
 void destroy(SDL_Texture*& t) {
   if (t != nullptr) SDL_DestroyTexture(t);
   t = nullptr;
@@ -183,7 +166,7 @@ bool EnhancedGraphics::init(SDL_Renderer* renderer, SDL_Texture* picture, SDL_Te
   // cannot run them, and is turned away before anything is built.
   SDL_Texture* probe =
       SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
-  const bool exposed = gpu_texture(probe) != nullptr;
+  const bool exposed = texture_gpu_texture(probe) != nullptr;
   if (probe != nullptr) SDL_DestroyTexture(probe);
   if (!exposed) return SDL_SetError("Enhanced graphics: this SDL does not expose its GPU textures");
   renderer_ = renderer;
@@ -198,8 +181,8 @@ bool EnhancedGraphics::init(SDL_Renderer* renderer, SDL_Texture* picture, SDL_Te
     }
     shader_ = std::move(made);
   }
-  nearest_ = make_sampler(device, SDL_GPU_FILTER_NEAREST);
-  linear_ = make_sampler(device, SDL_GPU_FILTER_LINEAR);
+  nearest_ = make_clamped_sampler(device, SDL_GPU_FILTER_NEAREST);
+  linear_ = make_clamped_sampler(device, SDL_GPU_FILTER_LINEAR);
   external_ = picture != nullptr && ownership != nullptr && water != nullptr;
   if (!influence_.init(renderer, kSceneWidth, kSceneHeight, kInfluenceLayers)) {
     shutdown();
@@ -289,7 +272,7 @@ bool EnhancedGraphics::create_state(int slot, SDL_Texture* glow, SDL_Texture* or
                  {multiply, linear_}};
   SDL_GPUTextureSamplerBinding bindings[11];
   for (int i = 0; i < 11; ++i) {
-    bindings[i].texture = gpu_texture(slots[i].texture);
+    bindings[i].texture = texture_gpu_texture(slots[i].texture);
     bindings[i].sampler = slots[i].sampler;
     if (bindings[i].texture == nullptr) {
       return SDL_SetError("Enhanced graphics: texture %d of render state %d has no GPU texture",

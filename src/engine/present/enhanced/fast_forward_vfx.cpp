@@ -23,11 +23,6 @@ struct Uniforms {
 };
 static_assert(sizeof(Uniforms) == 48);
 
-SDL_GPUTexture* gpu_texture(SDL_Texture* t) {
-  return static_cast<SDL_GPUTexture*>(SDL_GetPointerProperty(
-      SDL_GetTextureProperties(t), SDL_PROP_TEXTURE_GPU_TEXTURE_POINTER, nullptr));
-}
-
 }  // namespace
 
 bool FastForwardVfx::resources(SDL_Renderer* renderer, int width, int height) {
@@ -65,8 +60,8 @@ bool FastForwardVfx::resources(SDL_Renderer* renderer, int width, int height) {
   bool made = ownership_ != nullptr && shader_ != nullptr && sampler_ != nullptr;
   for (int k = 0; k < 2 && made; ++k) {
     SDL_GPUTextureSamplerBinding bindings[2] = {
-        {gpu_texture(targets_[static_cast<std::size_t>(1 - k)]), sampler_},
-        {gpu_texture(ownership_), sampler_}};
+        {texture_gpu_texture(targets_[static_cast<std::size_t>(1 - k)]), sampler_},
+        {texture_gpu_texture(ownership_), sampler_}};
     made = bindings[0].texture != nullptr && bindings[1].texture != nullptr;
     if (!made) break;
     SDL_GPURenderStateCreateInfo state{};

@@ -4,6 +4,16 @@
 
 namespace tamrok {
 
+SDL_Renderer* create_spirv_gpu_renderer(SDL_Window* window) {
+  const SDL_PropertiesID props = SDL_CreateProperties();
+  SDL_SetPointerProperty(props, SDL_PROP_RENDERER_CREATE_WINDOW_POINTER, window);
+  SDL_SetStringProperty(props, SDL_PROP_RENDERER_CREATE_NAME_STRING, "gpu");
+  SDL_SetBooleanProperty(props, SDL_PROP_RENDERER_CREATE_GPU_SHADERS_SPIRV_BOOLEAN, true);
+  SDL_Renderer* renderer = SDL_CreateRendererWithProperties(props);
+  SDL_DestroyProperties(props);
+  return renderer;
+}
+
 SDL_GPUDevice* renderer_gpu_device(SDL_Renderer* renderer) {
   if (renderer == nullptr) return nullptr;
   return static_cast<SDL_GPUDevice*>(SDL_GetPointerProperty(
@@ -40,6 +50,23 @@ SDL_GPUShader* create_fragment_shader(SDL_GPUDevice* device, const ShaderForms& 
   }
   SDL_SetError("%s", unavailable);
   return nullptr;
+}
+
+SDL_GPUSampler* make_clamped_sampler(SDL_GPUDevice* device, SDL_GPUFilter filter) {
+  SDL_GPUSamplerCreateInfo info{};
+  info.min_filter = filter;
+  info.mag_filter = filter;
+  info.mipmap_mode = SDL_GPU_SAMPLERMIPMAPMODE_NEAREST;
+  info.address_mode_u = SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE;
+  info.address_mode_v = SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE;
+  info.address_mode_w = SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE;
+  return SDL_CreateGPUSampler(device, &info);
+}
+
+SDL_GPUTexture* texture_gpu_texture(SDL_Texture* texture) {
+  if (texture == nullptr) return nullptr;
+  return static_cast<SDL_GPUTexture*>(SDL_GetPointerProperty(
+      SDL_GetTextureProperties(texture), SDL_PROP_TEXTURE_GPU_TEXTURE_POINTER, nullptr));
 }
 
 }  // namespace tamrok

@@ -7,6 +7,7 @@
 
 #include "core/cpu_scope.h"
 #include "core/startup_timing.h"
+#include "present/enhanced/gpu_shader.h"
 #include "present/gpu_warmup.h"
 #include "sdl_ext/render_states.h"
 #include "shaders/embedded.h"
@@ -16,12 +17,6 @@ namespace {
 
 constexpr int kSamplerSlots = 13;  // slot 0 is the texture being drawn
 
-SDL_GPUTexture* gpu_texture_of(SDL_Texture* t) {
-  if (t == nullptr) return nullptr;
-  return static_cast<SDL_GPUTexture*>(SDL_GetPointerProperty(
-      SDL_GetTextureProperties(t), SDL_PROP_TEXTURE_GPU_TEXTURE_POINTER, nullptr));
-}
-
 void destroy(SDL_Texture*& t) {
   if (t != nullptr) SDL_DestroyTexture(t);
   t = nullptr;
@@ -30,17 +25,6 @@ void destroy(SDL_Texture*& t) {
 void destroy(SDL_GPURenderState*& s) {
   if (s != nullptr) SDL_DestroyGPURenderState(s);
   s = nullptr;
-}
-
-SDL_GPUSampler* make_sampler(SDL_GPUDevice* device, SDL_GPUFilter filter) {
-  SDL_GPUSamplerCreateInfo info{};
-  info.min_filter = filter;
-  info.mag_filter = filter;
-  info.mipmap_mode = SDL_GPU_SAMPLERMIPMAPMODE_NEAREST;
-  info.address_mode_u = SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE;
-  info.address_mode_v = SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE;
-  info.address_mode_w = SDL_GPU_SAMPLERADDRESSMODE_CLAMP_TO_EDGE;
-  return SDL_CreateGPUSampler(device, &info);
 }
 
 }  // namespace
@@ -110,7 +94,7 @@ SDL_GPURenderState* Mode7Renderer::make_state(const std::array<SDL_Texture*, 12>
                                               const std::array<SDL_GPUSampler*, 12>& samplers) {
   SDL_GPUTextureSamplerBinding bindings[12];
   for (std::size_t i = 0; i < 12; ++i) {
-    bindings[i].texture = gpu_texture_of(slots[i]);
+    bindings[i].texture = texture_gpu_texture(slots[i]);
     bindings[i].sampler = samplers[i];
     if (bindings[i].texture == nullptr || bindings[i].sampler == nullptr) {
       SDL_SetError("Mode 7 render state: slot %d has no GPU texture or sampler",
@@ -158,8 +142,8 @@ bool Mode7Renderer::init(SDL_Renderer* renderer) {
   shader_ = SDL_CreateGPUShader(device, &info);
   if (shader_ != nullptr) shader_format_ = choice.format;
 
-  nearest_ = make_sampler(device, SDL_GPU_FILTER_NEAREST);
-  linear_ = make_sampler(device, SDL_GPU_FILTER_LINEAR);
+  nearest_ = make_clamped_sampler(device, SDL_GPU_FILTER_NEAREST);
+  linear_ = make_clamped_sampler(device, SDL_GPU_FILTER_LINEAR);
 
   constexpr auto kStreaming = SDL_TEXTUREACCESS_STREAMING;
   constexpr auto kTarget = SDL_TEXTUREACCESS_TARGET;
