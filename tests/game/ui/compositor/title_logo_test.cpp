@@ -5,13 +5,14 @@
 #include "game/ui/compositor/title_logo.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "support/python_oracle.h"
 
 namespace tamrok::test {
 namespace {
@@ -23,35 +24,7 @@ constexpr int kW = TitleLogo::kWidth;
 
 // The model's answers to `commands`, one list of lines each; empty when python3 cannot run.
 std::vector<std::vector<std::string>> oracle(const std::vector<std::string>& commands) {
-  char path[] = "/tmp/tamrok_title_logo_oracle_XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return {};
-  std::string input;
-  for (const std::string& c : commands) input += c + "\n";
-  const bool written = write(fd, input.data(), input.size()) == static_cast<ssize_t>(input.size());
-  close(fd);
-  std::vector<std::vector<std::string>> answers;
-  const std::string command = "python3 -S " TAMROK_SOURCE_DIR
-                              "/tests/game/ui/compositor/title_logo_oracle.py < " +
-                              std::string(path);
-  if (FILE* pipe = written ? popen(command.c_str(), "r") : nullptr) {
-    std::vector<std::string> lines;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-      std::string line(buffer);
-      if (!line.empty() && line.back() == '\n') line.pop_back();
-      if (line == "=") {
-        answers.push_back(std::move(lines));
-        lines.clear();
-      } else {
-        lines.push_back(line);
-      }
-    }
-    pclose(pipe);
-  }
-  unlink(path);
-  if (answers.size() != commands.size()) answers.clear();
-  return answers;
+  return test::python_oracle("tests/game/ui/compositor/title_logo_oracle.py", commands);
 }
 
 // A title picture: a black ground, in the logo area (columns 24-199) an orange shape with a
