@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_replace.h"
 #include "common/png_writer.h"
 
 namespace {
@@ -445,14 +446,8 @@ std::string index_text(const std::vector<Cell>& cells) {
 }
 
 void write_file(const std::string& path, const std::string& bytes) {
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file.flush()) fail("cannot write " + temp);
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    fail("cannot rename " + temp + " to " + path + ": " + std::strerror(errno));
+  if (const std::string error = tamrok_tools::replace_file(path, bytes); !error.empty()) {
+    fail(error);
   }
 }
 
