@@ -61,8 +61,11 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export SDL_AUDIO_DRIVER="${SDL_AUDIO_DRIVER:-dummy}"
 unset TAMROK_ROM TAMROK_HOME
 
+# The X server never resets: by default it starts over whenever its last client leaves, and a
+# windowed test that connects meanwhile, while another has just ended, finds no display.
+xvfb_server="-screen 0 1280x800x24 -noreset"
 start_phase
-(cd "$build" && xvfb-run -a -s "-screen 0 1280x800x24" ctest --output-on-failure -j "$jobs" "$@") ||
+(cd "$build" && xvfb-run -a -s "$xvfb_server" ctest --output-on-failure -j "$jobs" "$@") ||
   status=$?
 end_phase tests
 [ "$status" = 0 ] || exit "$status"
