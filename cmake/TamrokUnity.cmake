@@ -3,16 +3,18 @@
 # A unity build compiles several source files as one translation unit, so a file that keeps a
 # name to itself (a constant or helper in an anonymous namespace, a static function, a name a
 # using-declaration brings in) cannot share a batch with a file that declares the same name, or
-# includes a header that does; nor can a file that leaves a macro or a using-directive behind
-# for the files after it. CMake's own batches take the files in order, so a file added anywhere
-# would shift every batch after it and pair files that never met before. Instead,
+# includes a header that does; nor can a file that leaves a macro behind for the files after
+# it, and a using-directive meets only the same directive. CMake's own batches take the files in
+# order, so a file added anywhere would shift every batch after it and pair files that never met
+# before. Instead,
 # tamrok_unity_batches() reads the names each file and the project headers it includes declare
 # at the start of a line (the project's layout: namespace members are not indented) and packs
 # the files first-fit into batches where no file's own names meet another's names. A file's own
 # names are those its headers do not declare (what a header declares, the file defines for the
 # whole program). The reading errs on the safe side: a name declared in a named namespace counts
-# too, and a file with a #define, a `using namespace` or a declaration it cannot read at the
-# start of a line is compiled on its own.
+# too, and a file with a #define or a declaration it cannot read at the start of a line is
+# compiled on its own. A file with using-directives shares a batch only with files that state the
+# same ones.
 #
 # A file the reading misjudges is kept out of every batch with the source property
 # SKIP_UNITY_BUILD_INCLUDE, set beside its target.
@@ -21,12 +23,13 @@
 # headers it includes (#include "...", found beside it, under src/engine or under tests) into
 # `out_includes`, the names its using-declarations bring in into `out_imports` (as
 # "<name>@<qualified name>"), and into
-# `out_alone` whether it leaves a macro or a using-directive behind.
+# `out_alone` whether it leaves a macro behind (its using-directives in `_tamrok_unity_directives`).
 function(_tamrok_unity_read file out_names out_includes out_imports out_alone)
   set(names "")
   set(classes "")
   set(imports "")
   set(includes "")
+  set(directives "")
   set(alone FALSE)
   get_filename_component(here "${file}" DIRECTORY)
   file(STRINGS "${file}" lines REGEX "^[A-Za-z#[]")
@@ -44,6 +47,10 @@ function(_tamrok_unity_read file out_names out_includes out_imports out_alone)
     if(line MATCHES "^#[ \t]*define[ \t]+([A-Za-z_][A-Za-z_0-9]*)")
       list(APPEND names "${CMAKE_MATCH_1}")
       set(alone TRUE)
+      continue()
+    endif()
+    if(line MATCHES "^using[ \t]+namespace[ \t]+([A-Za-z_0-9:]+)[ \t]*;")
+      list(APPEND directives "${CMAKE_MATCH_1}")
       continue()
     endif()
     if(line MATCHES "^using[ \t]+namespace[ \t]")
@@ -112,6 +119,9 @@ function(_tamrok_unity_read file out_names out_includes out_imports out_alone)
   set(${out_imports} "${imports}" PARENT_SCOPE)
   set(${out_alone} ${alone} PARENT_SCOPE)
   set(_tamrok_unity_classes "${classes}" PARENT_SCOPE)
+  list(REMOVE_DUPLICATES directives)
+  list(SORT directives)
+  set(_tamrok_unity_directives "${directives}" PARENT_SCOPE)
 endfunction()
 
 # The names the project headers `header` and all it includes declare, into `out`; remembered.
@@ -149,6 +159,8 @@ function(_tamrok_unity_names file out_own out_seen)
   if(NOT known)
     _tamrok_unity_read("${file}" own includes imports alone)
     set(defined_types "${_tamrok_unity_classes}")
+    string(REPLACE ";" "," directives "${_tamrok_unity_directives}")
+    set_property(GLOBAL PROPERTY "TAMROK_UNITY_U_${key}" "${directives}")
     if(alone)
       set(own "<alone>")
     endif()
@@ -173,6 +185,8 @@ function(_tamrok_unity_names file out_own out_seen)
   endif()
   get_property(own GLOBAL PROPERTY "TAMROK_UNITY_O_${key}")
   get_property(seen GLOBAL PROPERTY "TAMROK_UNITY_S_${key}")
+  get_property(directives GLOBAL PROPERTY "TAMROK_UNITY_U_${key}")
+  set(_tamrok_unity_directives "${directives}" PARENT_SCOPE)
   set(${out_own} "${own}" PARENT_SCOPE)
   set(${out_seen} "${seen}" PARENT_SCOPE)
 endfunction()
@@ -254,6 +268,7 @@ function(_tamrok_unity_target target size)
     if(own STREQUAL "<alone>")
       continue()
     endif()
+    set(directives "${_tamrok_unity_directives}")
     # Its namespace aliases: the same short name may stand for different namespaces in two
     # files of one program.
     file(STRINGS "${path}" alias_lines REGEX "^namespace[ \t]+[A-Za-z_][A-Za-z_0-9]*[ \t]*=")
@@ -294,7 +309,9 @@ function(_tamrok_unity_target target size)
     set(chosen -1)
     set(index 0)
     while(index LESS batches)
-      if(batch_${index}_count LESS size)
+      # A using-directive stays in force for the files after it (in their anonymous namespace
+      # too, which the batch's files share), so only files that state the same directives meet.
+      if(batch_${index}_count LESS size AND "${batch_${index}_directives}" STREQUAL "${directives}")
         _tamrok_unity_meet("${plain}" "${batch_${index}_own};${batch_${index}_types};${batch_${index}_seen}" clash)
         if(NOT clash)
           _tamrok_unity_meet("${types}" "${batch_${index}_own}" clash)
@@ -332,6 +349,7 @@ function(_tamrok_unity_target target size)
       set(batch_${chosen}_aliases "")
       set(batch_${chosen}_types "")
       set(batch_${chosen}_imports "")
+      set(batch_${chosen}_directives "${directives}")
     endif()
     math(EXPR batch_${chosen}_count "${batch_${chosen}_count} + 1")
     list(APPEND batch_${chosen}_own ${plain})
