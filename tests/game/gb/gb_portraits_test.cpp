@@ -139,7 +139,7 @@ TEST_F(GbPortraits, TitlePictureStandsInForTheLogoPaletteAndFollowsItsFade) {
     for (int x = 112; x < 224; ++x) swap_.title_picture[static_cast<std::size_t>(224 * y + x)] = 0;
   }
   for (std::uint32_t i = 0; i < 16; ++i) {
-    put_rom16(0x2F6050 + 2 * i, static_cast<std::uint16_t>(0x300 + i));   // the logo palette
+    put_rom16(0x2F6050 + 2 * i, static_cast<std::uint16_t>(0x300 + i));  // the logo palette
     put_rom16(0x2F7A08 + 2 * i, static_cast<std::uint16_t>(0x0D0 + i));  // green level 13
   }
   wsc_.ports[0x00] = 0x03;  // screens 1 and 2 on
