@@ -164,6 +164,28 @@ TEST_F(GbField, PerCellSharesIdenticalBlocksAndKeepsTheGamesBeyondTheFreeTiles) 
   EXPECT_EQ(shown(0x1002), 0x2DFE);
 }
 
+TEST_F(GbField, AFieldReLaidForAMenuIsShownInGameBoyArtAtOnce) {
+  lay_field(7);
+  Map map;
+  map.metatiles = {metatile({3, 3, 3, 3})};
+  map.cell_list.set(3 * 256 + 5, 0);  // map cell (5, 3)
+  swap_.field_maps[7] = std::move(map);
+  Machine m = machine();
+  GfxSwap::field_cell_hook(m, cell_address(4, 6), 2, -1, 5, 3);
+  swap_.set_enabled(wsc_, true);
+  ASSERT_TRUE(owned(cell_address(4, 6)));
+
+  // Scrolled 40 across and 32 down, the menu's field starts two cells up and two to the left:
+  // the cell now shows at row 2, column 4, and its old place shows another metatile.
+  draw_cell(2, 4, 2);
+  draw_cell(4, 6, 1);
+  hooks::emit(hooks::Event::field_menu_display_saved, m, {0x2028, 0x2028});
+  EXPECT_TRUE(owned(cell_address(2, 4))) << "owned before the next frame";
+  EXPECT_EQ(shown(cell_address(2, 4)) & 0xFE00, 0x2C00);
+  EXPECT_FALSE(owned(cell_address(4, 6)));
+  EXPECT_EQ(shown(cell_address(4, 6)), definition(1, 0));
+}
+
 TEST_F(GbField, SparkleOfMap122FollowsItsConditionAndItsFreeTiles) {
   lay_field(122);
   whole_set_map(122, {metatile({0, 0, 0, 0})}, {{3, 0}});

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -128,6 +129,57 @@ TEST_F(GbPortraits, WindowAndTitleColoursGoThroughTheSwapList) {
   EXPECT_EQ(title.to[12], 0x555);
   EXPECT_EQ(title.to[13], 0x000);
   EXPECT_EQ(title.sprites, 1);
+}
+
+TEST_F(GbPortraits, TitlePictureStandsInForTheLogoPaletteAndFollowsItsFade) {
+  swap_.font_loaded = true;  // the window swaps come first: the title's swap number is not 0
+  // The Game Boy title: light grey left of column 112, black right of it.
+  swap_.title_picture.assign(224 * 144, 0xAAA);
+  for (int y = 0; y < 144; ++y) {
+    for (int x = 112; x < 224; ++x) swap_.title_picture[static_cast<std::size_t>(224 * y + x)] = 0;
+  }
+  for (std::uint32_t i = 0; i < 16; ++i) {
+    put_rom16(0x2F6050 + 2 * i, static_cast<std::uint16_t>(0x300 + i));  // the logo palette
+    put_rom16(0x2F7A08 + 2 * i, static_cast<std::uint16_t>(0x0D0 + i));  // green level 13
+  }
+  wsc_.ports[0x00] = 0x03;  // screens 1 and 2 on
+  wsc_.ports[0x07] = 0x32;  // screen 1's map at 0x1000, screen 2's at 0x1800
+  for (int i = 0; i < 16; ++i) {
+    poke16(static_cast<std::uint16_t>(0xFE00 + 2 * i), static_cast<std::uint16_t>(0x300 + i));
+    poke16(static_cast<std::uint16_t>(0xC600 + 2 * i), static_cast<std::uint16_t>(0x300 + i));
+    poke16(static_cast<std::uint16_t>(0xFE60 + 2 * i), static_cast<std::uint16_t>(0x0D0 + i));
+    poke16(static_cast<std::uint16_t>(0xC660 + 2 * i), static_cast<std::uint16_t>(0x0D0 + i));
+    poke(static_cast<std::uint16_t>(0x2010 + i), 0xFF);  // tile 1: colour 3 throughout
+  }
+  // Screen 2: tile 0 of palette 0 everywhere (hidden over the title), and tile 1 of palette 3
+  // (the title's grey palette) in the first cell of row 10.
+  poke16(battle_cell(10, 0), 0x0601);
+  swap_.set_enabled(wsc_, true);
+  const auto picture = [&](bool gb) {
+    for (int line = 0; line < 144; ++line) wsc_.render_line(line);
+    return wsc_.framebuffer_rgb(emu::kColorPlain, gb, false, false);
+  };
+  std::vector<std::uint32_t> rgb = picture(true);
+  EXPECT_EQ(rgb[224 * 5 + 10], 0xAAAAAAu) << "the title picture stands in for screen 1";
+  EXPECT_EQ(rgb[224 * 5 + 200], 0x000000u);
+  EXPECT_EQ(rgb[224 * 140 + 50], 0xAAAAAAu) << "screen 2's palette-0 tiles are hidden over it";
+  EXPECT_EQ(rgb[224 * 82 + 3], 0x000000u) << "the grey title palette: green 13 is black";
+  EXPECT_EQ(picture(false)[224 * 5 + 10], 0x330000u) << "the game's own picture is untouched";
+
+  // The game fades the logo palette down by 3 from its buffer at 0xC600: so does the picture.
+  for (int i = 0; i < 16; ++i) {
+    const int blue = std::max(i - 3, 0);
+    poke16(static_cast<std::uint16_t>(0xFE00 + 2 * i), static_cast<std::uint16_t>(blue));
+  }
+  frame();
+  rgb = picture(true);
+  EXPECT_EQ(rgb[224 * 5 + 10], 0x777777u);
+  EXPECT_EQ(rgb[224 * 5 + 200], 0x000000u);
+
+  // Without a Game Boy title, screen 1 is the game's again.
+  swap_.title_picture.clear();
+  frame();
+  EXPECT_EQ(picture(true)[224 * 5 + 10], 0x000000u);
 }
 
 TEST_F(GbPortraits, PictureIsCutForSeveralGroupsAndKeptWithinTheMap) {

@@ -29,6 +29,8 @@ constexpr std::array<std::uint16_t, 16> kWindowGreys = {0x000, 0xFFF, 0x000, 0x5
 // The title's two palettes in the cartridge: one kept as it is, one turned into greys.
 constexpr std::uint32_t kTitleKeptPalette = 0x2F6050;
 constexpr std::uint32_t kTitleGreyPalette = 0x2F7A08;
+// Screen 2's tiles of palettes 0-2 are hidden over the title picture, which stands for them too.
+constexpr std::uint16_t kTitleHiddenScreen2 = 0x0007;
 
 // The grey a title colour becomes by its green level.
 std::uint16_t green_level_grey(std::uint16_t colour) {
@@ -119,7 +121,14 @@ void GfxSwap::update_palette_swaps(Machine& m) {
   for (const PortraitSlot& slot : portraits) {
     if (slot.active) swaps.push_back(slot.swap);
   }
+  // The list is rebuilt every frame, so the title swap's number is found anew each time.
+  wsc.screen1_swap = -1;
   if (!title_picture.empty()) {
+    // The title's logo palette keeps its colours: its swap only marks the palette whose screen-1
+    // tiles the Game Boy title picture stands in for, faded as the game fades that palette.
+    wsc.screen1_swap = static_cast<std::int32_t>(swaps.size());
+    if (wsc.screen1_picture.size() != title_picture.size()) wsc.screen1_picture = title_picture;
+    wsc.screen2_hidden_palettes = kTitleHiddenScreen2;
     PaletteSwapRecord kept;
     kept.from = rom_palette(wsc, kTitleKeptPalette);
     kept.to = kept.from;
