@@ -103,8 +103,11 @@ void BM_BestiaryCataloguePicture(benchmark::State& state) {
   Screen s(game_data());
   game::BestiaryUi ui;
   ui.install(*s.wsc);
+  // Every other form seen; the cursor on form 61, unseen (this cartridge has no battle pictures
+  // whose size would mean anything).
   for (int i = 0; i < 19; ++i) s.wsc->ram[0xD0EC + i] = 0xAA;
   s.wsc->ram[0xD852] = 2;
+  s.wsc->ram[0xD843] = 1;
   emit(s, game::hooks::Event::progress_menu, {5, 0, 0});
   for (auto _ : state) {
     game::BestiaryUi::Picture p = ui.picture(*s.wsc, emu::kColorPlain, false);
