@@ -366,6 +366,9 @@ TEST(NameEntry, CursorMovesBetweenRowsAndButtons) {
   n.keys(kLeft);
   n.keys(kUp);
   EXPECT_EQ(n.ui.row, 5);
+  n.at(0, 0);
+  n.keys(kUp);
+  EXPECT_EQ(n.ui.button, CreationUi::kSpace) << "x 14 is nearest Space";
   n.at(0, 12);
   n.keys(kUp);
   EXPECT_EQ(n.ui.button, CreationUi::kDone) << "x 206 is nearest Done";
