@@ -25,11 +25,15 @@ std::vector<std::uint8_t> game_data() {
     rom[static_cast<std::size_t>(0xD1FB + 2 * t)] = static_cast<std::uint8_t>(record);
     rom[static_cast<std::size_t>(0xD1FC + 2 * t)] = static_cast<std::uint8_t>(record >> 8);
     const std::uint8_t head[] = {0x40, 0, 8, static_cast<std::uint8_t>(t), 1, 30, 40, 50, 60, 0, 0};
-    for (std::size_t i = 0; i < sizeof head; ++i) rom[static_cast<std::size_t>(record) + i] = head[i];
-    for (int i = 0; i < 8; ++i) rom[static_cast<std::size_t>(record + 11 + i)] = static_cast<std::uint8_t>(10 + i);
+    for (std::size_t i = 0; i < sizeof head; ++i)
+      rom[static_cast<std::size_t>(record) + i] = head[i];
+    for (int i = 0; i < 8; ++i)
+      rom[static_cast<std::size_t>(record + 11 + i)] = static_cast<std::uint8_t>(10 + i);
   }
-  for (int c = 0; c < 8; ++c) rom[static_cast<std::size_t>(0xC703 + c)] = static_cast<std::uint8_t>(c);
-  for (int id = 0; id < 252; ++id) rom[static_cast<std::size_t>((0x43E0 + 8 * id + 3) & 0xFFFF)] = 3;
+  for (int c = 0; c < 8; ++c)
+    rom[static_cast<std::size_t>(0xC703 + c)] = static_cast<std::uint8_t>(c);
+  for (int id = 0; id < 252; ++id)
+    rom[static_cast<std::size_t>((0x43E0 + 8 * id + 3) & 0xFFFF)] = 3;
   return rom;
 }
 

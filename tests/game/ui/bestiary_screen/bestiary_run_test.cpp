@@ -24,8 +24,16 @@ constexpr std::uint32_t kWaitVblank = 0x340009;
 std::vector<std::uint8_t> history_rom() {
   std::vector<std::uint8_t> rom = party::party_rom();
   const auto rel = static_cast<std::uint16_t>(0x8765 - ((kCaller & 0xFFFF) + 3));
-  const std::uint8_t code[] = {0xE8, static_cast<std::uint8_t>(rel), static_cast<std::uint8_t>(rel >> 8),
-                               0xC6, 0x06, 0x00, 0x30, 0x01, 0xEB, 0xFE};
+  const std::uint8_t code[] = {0xE8,
+                               static_cast<std::uint8_t>(rel),
+                               static_cast<std::uint8_t>(rel >> 8),
+                               0xC6,
+                               0x06,
+                               0x00,
+                               0x30,
+                               0x01,
+                               0xEB,
+                               0xFE};
   for (std::size_t i = 0; i < sizeof code; ++i) rom[kCaller + i] = code[i];
   rom[kWaitVblank] = 0xCB;  // retf: a frame is one keypad read
   return rom;
@@ -40,7 +48,8 @@ struct HistoryRun {
     emu::Wsc& wsc = rig.wsc();
     party::dirty_state(wsc);
     for (int i = 0; i < 4; ++i) {
-      party::put_member(wsc, i, Member{.race = 1, .hp = 9, .hp_max = 9, .equipment_flags = kinds[i]});
+      party::put_member(wsc, i,
+                        Member{.race = 1, .hp = 9, .hp_max = 9, .equipment_flags = kinds[i]});
     }
     wsc.ram[0xD846] = 0;
     // The routine's texts (it leaves the screen to the cartridge without them).
@@ -72,7 +81,8 @@ struct HistoryRun {
     emu::Wsc& wsc = rig.wsc();
     for (int t = 0; t < 9; ++t) {
       const auto bytes = tile_bytes(kWindowArt[static_cast<std::size_t>(t)]);
-      for (int i = 0; i < 32; ++i) wsc.ram[kArtAddress + 32 * t + i] = bytes[static_cast<std::size_t>(i)];
+      for (int i = 0; i < 32; ++i)
+        wsc.ram[kArtAddress + 32 * t + i] = bytes[static_cast<std::size_t>(i)];
     }
     ASSERT_EQ(host.owner(), game::HostPicture::kBestiary);
     host.screens().bestiary->picture(wsc, emu::kColorPlain, false);

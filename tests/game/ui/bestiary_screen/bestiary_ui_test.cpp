@@ -29,8 +29,8 @@ std::vector<std::uint8_t> bestiary_cartridge(int hp, int stat) {
     const auto record = static_cast<std::uint16_t>(0xE000 + 16 * t);
     rom.put16(0x6D1FB + 2 * t, record);
     const auto s = static_cast<std::uint8_t>(stat);
-    rom.put(0x60000 + record, {0, 0, 0, static_cast<std::uint8_t>(hp), static_cast<std::uint8_t>(hp >> 8),
-                               s, s, s, s, 0, 0});
+    rom.put(0x60000 + record, {0, 0, 0, static_cast<std::uint8_t>(hp),
+                               static_cast<std::uint8_t>(hp >> 8), s, s, s, s, 0, 0});
   }
   return rom.bytes();
 }
@@ -39,7 +39,8 @@ struct Book {
   ChromeScene s;
   BestiaryUi ui;
 
-  explicit Book(int hp = 50, int stat = 20, bool english = false) : s(bestiary_cartridge(hp, stat)) {
+  explicit Book(int hp = 50, int stat = 20, bool english = false)
+      : s(bestiary_cartridge(hp, stat)) {
     Session::of(*s.wsc).text_table.translated = english ? 1 : 0;
     for (int m = 0; m < 4; ++m) s.wsc->ram[0xD000 + 31 * m + 10] = 0xFF;
     for (int i = 0; i < 100; ++i) s.wsc->ram[kHistory + 4 + i] = 0xFF;
@@ -104,7 +105,8 @@ TEST(BestiaryUi, HistoryOpensOnlyForAMemberWithOne) {
                         {{0x00, 0x00, 0x00, 0x43}, true}};
   for (const Case& c : cases) {
     Book b;
-    for (int m = 0; m < 4; ++m) b.s.wsc->ram[0xD000 + 31 * m + 10] = c.kinds[static_cast<std::size_t>(m)];
+    for (int m = 0; m < 4; ++m)
+      b.s.wsc->ram[0xD000 + 31 * m + 10] = c.kinds[static_cast<std::size_t>(m)];
     EXPECT_EQ(b.may_open(true), c.allowed);
     EXPECT_EQ(b.may_open(false), c.allowed);
   }
@@ -161,8 +163,11 @@ TEST(BestiaryUi, ListScrollsWithTheSelection) {
     int top;
     bool more_above, more_below;
   };
-  const Step steps[] = {{0, 10, 4, true, true},  {0, 5, 4, true, true}, {0, 3, 3, true, true},
-                        {0, 0, 0, false, true},  {13, 6, 13, true, false}};
+  const Step steps[] = {{0, 10, 4, true, true},
+                        {0, 5, 4, true, true},
+                        {0, 3, 3, true, true},
+                        {0, 0, 0, false, true},
+                        {13, 6, 13, true, false}};
   for (const Step& st : steps) {
     SCOPED_TRACE(st.first + st.cursor);
     b.select(st.first, st.cursor);
@@ -230,7 +235,8 @@ TEST(BestiaryUi, UnseenFormShowsOnlyItsQuestionMarks) {
       chrome.text(host_text(*b.s.wsc, key, U""), 5, 132);
       return one.text_at(5, 132)->text;
     };
-    const std::u32string expected_hint = hint_as_drawn(seen ? "ui_bestiary_hint" : "ui_bestiary_back");
+    const std::u32string expected_hint =
+        hint_as_drawn(seen ? "ui_bestiary_hint" : "ui_bestiary_back");
     ScreenDraws draws;
     b.draw();
     const std::u32string unseen = host_text(*b.s.wsc, "ui_bestiary_unseen", U"");
@@ -244,9 +250,9 @@ TEST(BestiaryUi, UnseenFormShowsOnlyItsQuestionMarks) {
     const BestiaryUi::GridLayout g = b.ui.grid_layout(*b.s.wsc, 1);
     const int x = g.panel_width + 13 + (g.spacing + 16) * 3;
     const int y = g.row_y[2];
-    EXPECT_EQ(draws.pointers(), (std::vector<std::array<int, 3>>{
-                                    seen ? std::array<int, 3>{x - 9, y + 5, 8}
-                                         : std::array<int, 3>{x - 4, y + 4, 8}}));
+    EXPECT_EQ(draws.pointers(),
+              (std::vector<std::array<int, 3>>{seen ? std::array<int, 3>{x - 9, y + 5, 8}
+                                                    : std::array<int, 3>{x - 4, y + 4, 8}}));
   }
 }
 
@@ -255,8 +261,8 @@ TEST(BestiaryUi, WideLabelsNarrowTheColumns) {
     int hp, stat;
     bool english;
   };
-  for (const Case& c : {Case{5, 5, false}, Case{9999, 99, true}, Case{60000, 250, true},
-                        Case{999, 9, false}}) {
+  for (const Case& c :
+       {Case{5, 5, false}, Case{9999, 99, true}, Case{60000, 250, true}, Case{999, 9, false}}) {
     SCOPED_TRACE(c.hp);
     Book b(c.hp, c.stat, c.english);
     const auto width = [&](const char* key, int n) {

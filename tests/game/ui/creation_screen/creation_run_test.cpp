@@ -64,7 +64,8 @@ struct CreationRun : creation::Machine {
     Wsc& wsc = rig.wsc();
     for (int t = 0; t < 9; ++t) {
       const auto bytes = tile_bytes(kWindowArt[static_cast<std::size_t>(t)]);
-      for (int i = 0; i < 32; ++i) wsc.ram[kArtAddress + 32 * t + i] = bytes[static_cast<std::size_t>(i)];
+      for (int i = 0; i < 32; ++i)
+        wsc.ram[kArtAddress + 32 * t + i] = bytes[static_cast<std::size_t>(i)];
     }
     host.picture_impl(wsc, emu::kColorPlain, false, false, nullptr);
   }
@@ -72,8 +73,8 @@ struct CreationRun : creation::Machine {
 
 TEST(CreationRun, PanelNameEntryAndTheGamesLoop) {
   CreationRun run;
-  run.start({Wsc::kKeyX2, Wsc::kKeyX3, Wsc::kKeyX4, Wsc::kKeyX3, Wsc::kKeyA, Wsc::kKeyA,
-             Wsc::kKeyStart});
+  run.start(
+      {Wsc::kKeyX2, Wsc::kKeyX3, Wsc::kKeyX4, Wsc::kKeyX3, Wsc::kKeyA, Wsc::kKeyA, Wsc::kKeyStart});
   run.run_to_key(0);
   EXPECT_EQ(run.ui.mode, game::CreationUi::kTypes);
   EXPECT_TRUE(run.ui.details_open) << "Right opened the host panel";

@@ -34,9 +34,9 @@ std::vector<std::uint8_t> creation_cartridge() {
     const auto record = static_cast<std::uint16_t>(0xE000 + 32 * id);
     rom.put16(kPointers + 2 * static_cast<std::uint32_t>(id), record);
     const auto hp = static_cast<std::uint8_t>(100 + c);
-    rom.put(kRecords + 32 * static_cast<std::uint32_t>(id),
-            {0x40, 0, static_cast<std::uint8_t>(c), hp, 0, 7, 8, 9, 150, 0, 0,
-             1, 2, 3, 4, 5, 6, 7, 8});
+    rom.put(
+        kRecords + 32 * static_cast<std::uint32_t>(id),
+        {0x40, 0, static_cast<std::uint8_t>(c), hp, 0, 7, 8, 9, 150, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8});
   }
   // Entries 1-8 are items of five uses.
   for (std::uint32_t id = 1; id <= 8; ++id) rom.put(0x943E0 + 8 * id + 3, {5});
@@ -97,13 +97,17 @@ TEST(CreationUi, KeyFilterOpensMovesAndClosesThePanel) {
     std::vector<Step> steps;
   };
   const Case cases[] = {
-      {"right alone opens, left closes", 5,
-       {{kRight, 0, true, 0}, {kLeft, 0, false, 0}}},
+      {"right alone opens, left closes", 5, {{kRight, 0, true, 0}, {kLeft, 0, false, 0}}},
       {"right with up is the game's", 5, {{kRight | kUp, kRight | kUp, false, 0}}},
-      {"left with down moves the entry", 5,
+      {"left with down moves the entry",
+       5,
        {{kRight, 0, true, 0}, {kLeft | kDown | kY1 | kStart, kY1 | kStart, true, 1}}},
-      {"entries wrap", 5,
-       {{kRight, 0, true, 0}, {kUp, 0, true, 4}, {kDown, 0, true, 0}, {kUp | kY2, kY2, true, 4},
+      {"entries wrap",
+       5,
+       {{kRight, 0, true, 0},
+        {kUp, 0, true, 4},
+        {kDown, 0, true, 0},
+        {kUp | kY2, kY2, true, 4},
         {kDown, 0, true, 0}}},
       {"A still chooses", 5, {{kRight, 0, true, 0}, {kA | kDown, kA, true, 0}}},
       {"B closes", 5, {{kRight, 0, true, 0}, {kB | kA, 0, false, 0}}},
@@ -242,10 +246,12 @@ constexpr std::uint8_t kBlank = 0xD9;
 void sheets(ChromeScene& s, int hiragana, bool english) {
   TextTable& table = Session::of(*s.wsc).text_table;
   std::vector<std::uint8_t> blob(272, 0xFF);
-  for (int i = 0; i < 36; ++i) blob[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(0xA1 + i);
+  for (int i = 0; i < 36; ++i)
+    blob[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(0xA1 + i);
   const std::uint8_t marks[] = {0xC6, 0xC7, 0xC8, 0xC9, 0xCB, 0xCC, 0xD3, 0xD4, kBlank};
   for (std::size_t i = 0; i < std::size(marks); ++i) blob[36 + i] = marks[i];
-  for (int i = 0; i < hiragana; ++i) blob[static_cast<std::size_t>(90 + i)] = static_cast<std::uint8_t>(i);
+  for (int i = 0; i < hiragana; ++i)
+    blob[static_cast<std::size_t>(90 + i)] = static_cast<std::uint8_t>(i);
   blob[179] = kBlank;
   blob[269] = kBlank;
   blob[270] = 0x00;  // the creation title
@@ -283,7 +289,9 @@ TEST(NameEntry, PagesFromTheSheets) {
   };
   const Case cases[] = {
       {"English: the Latin page only", true, 51, {{0, 0, 78}}},
-      {"51 usable bytes: two hiragana pages", false, 51,
+      {"51 usable bytes: two hiragana pages",
+       false,
+       51,
        {{1, 0, 50}, {1, 1, 1}, {2, 0, 0}, {0, 0, 78}}},
       {"no usable bytes: one empty page", false, 0, {{1, 0, 0}, {2, 0, 0}, {0, 0, 78}}},
   };

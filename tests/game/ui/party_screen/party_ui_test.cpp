@@ -63,15 +63,19 @@ TEST(PartyUi, EventNestsAndKeepsThePickedItemsScreen) {
     std::vector<Step> steps;
   };
   const Case cases[] = {
-      {"3 shows 9, then back to 3", {{3, kShow, 3, false}, {9, kShow, 9, true}, {3, kShow, 3, true}}},
-      {"leaving into 9 from 3", {{9, kShow, 9, false}, {0, kEnter, 9, true}, {3, kShow, 3, true},
-                                 {0, kLeave, 9, true}}},
+      {"3 shows 9, then back to 3",
+       {{3, kShow, 3, false}, {9, kShow, 9, true}, {3, kShow, 3, true}}},
+      {"leaving into 9 from 3",
+       {{9, kShow, 9, false}, {0, kEnter, 9, true}, {3, kShow, 3, true}, {0, kLeave, 9, true}}},
       {"3 to 5 forgets", {{3, kShow, 3, false}, {5, kShow, 5, false}}},
       {"9 to 2 forgets", {{3, kShow, 3, false}, {9, kShow, 9, true}, {2, kShow, 2, false}}},
       {"leave on an empty stack", {{4, kShow, 4, false}, {0, kLeave, 0, false}}},
-      {"suspend and enter nest", {{2, kShow, 2, false}, {0, kSuspend, 0, true},
-                                  {0, kEnter, 0, true}, {7, kShow, 7, false},
-                                  {0, kLeave, 2, false}}},
+      {"suspend and enter nest",
+       {{2, kShow, 2, false},
+        {0, kSuspend, 0, true},
+        {0, kEnter, 0, true},
+        {7, kShow, 7, false},
+        {0, kLeave, 2, false}}},
       {"out of range", {{40, kShow, 10, false}, {-5, kShow, 0, false}}},
   };
   for (const Case& c : cases) {
@@ -113,20 +117,24 @@ TEST(PartyUi, CategoryListFollowsTheShellsAnswers) {
     int spacing;
   };
   const Case cases[] = {
-      {5, true,
+      {5,
+       true,
        {"ui_party_items", "ui_party_status", "ui_party_equip", "ui_party_order",
         "ui_party_bestiary", "ui_party_config", "ui_party_options", "ui_party_save",
         "ui_party_load"},
        10},
-      {-1, true,
+      {-1,
+       true,
        {"ui_party_items", "ui_party_status", "ui_party_equip", "ui_party_order",
         "ui_party_bestiary", "ui_party_config", "ui_party_save"},
        12},
-      {1, true,
+      {1,
+       true,
        {"ui_party_items", "ui_party_status", "ui_party_equip", "ui_party_order",
         "ui_party_bestiary", "ui_party_config", "ui_party_options", "ui_party_save"},
        11},
-      {1, false,
+      {1,
+       false,
        {"ui_party_items", "ui_party_status", "ui_party_equip", "ui_party_order",
         "ui_party_bestiary", "ui_party_options", "ui_party_save"},
        11},
@@ -148,7 +156,8 @@ TEST(PartyUi, CategoryListFollowsTheShellsAnswers) {
       EXPECT_TRUE(draws.has(test::kTextDraw, 171, 22 + c.spacing * static_cast<int>(n)));
       EXPECT_TRUE(draws.text(menu.text(c.entries[n])).has_value());
     }
-    EXPECT_FALSE(draws.has(test::kTextDraw, 171, 22 + c.spacing * static_cast<int>(c.entries.size())));
+    EXPECT_FALSE(
+        draws.has(test::kTextDraw, 171, 22 + c.spacing * static_cast<int>(c.entries.size())));
     const int last = static_cast<int>(c.entries.size()) - 1;
     EXPECT_EQ(draws.pointers(), (Pointers{{155, 24 + c.spacing * last, kHand}}));
   }
@@ -159,8 +168,11 @@ TEST(PartyUi, PlayTimeAndFloors) {
     std::uint32_t frames;
     const char32_t* shown;
   };
-  const Case cases[] = {{27'000'000, U" 99:59"}, {4'500, U" 0:01"}, {4'499, U" 0:00"},
-                        {0xFFFFFFFF, U" 99:59"}, {4'500 * 61, U" 1:01"}};
+  const Case cases[] = {{27'000'000, U" 99:59"},
+                        {4'500, U" 0:01"},
+                        {4'499, U" 0:00"},
+                        {0xFFFFFFFF, U" 99:59"},
+                        {4'500 * 61, U" 1:01"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frames);
     Menu menu;
@@ -177,7 +189,8 @@ TEST(PartyUi, PlayTimeAndFloors) {
     EXPECT_EQ(time->x + Chrome::text_width(time->text), 218);
     EXPECT_EQ(time->y, 5);
     EXPECT_EQ(draws.text_at(5, 120)->text, host_text(*menu.s.wsc, "ui_party_current_floor", U"7F"));
-    EXPECT_EQ(draws.text_at(5, 132)->text, host_text(*menu.s.wsc, "ui_party_highest_floor", U"12F"));
+    EXPECT_EQ(draws.text_at(5, 132)->text,
+              host_text(*menu.s.wsc, "ui_party_highest_floor", U"12F"));
   }
 }
 
@@ -281,7 +294,7 @@ TEST(PartyUi, KeyItemListScrollsAndMarks) {
   EXPECT_EQ(menu.ui.view(*menu.s.wsc).first, 2);
   menu.s.wsc->ram[0xD843] = 8;
   ScreenDraws draws;
-    menu.draw();
+  menu.draw();
   std::vector<std::array<int, 2>> marks;
   for (const auto& d : draws.of(test::kMarkerDraw)) marks.push_back({d.x, d.y});
   // A single member: no member marks; the list's first row 3 of 9 rows: only the mark above
@@ -317,10 +330,9 @@ TEST(PartyUi, TransferDestinationShowsTheHandAndTheSource) {
   menu.s.wsc->ram[0xD842] = 3;
   menu.emit(6, 0);
   ScreenDraws draws;
-    menu.draw();
+  menu.draw();
   // Hand on row 3, the source's cursor on row 0; no member marks while the hand is out.
-  EXPECT_EQ(draws.pointers(),
-            (Pointers{{64, 32 + 33 + 2, kHand}, {64, 32 + 1, kArrow}}));
+  EXPECT_EQ(draws.pointers(), (Pointers{{64, 32 + 33 + 2, kHand}, {64, 32 + 1, kArrow}}));
   EXPECT_FALSE(draws.has(test::kMarkerDraw, 26, 28));
 }
 

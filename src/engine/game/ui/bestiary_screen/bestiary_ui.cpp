@@ -43,8 +43,8 @@ constexpr int kPages = 5;
 constexpr std::uint8_t kEmpty = 0xFF;
 constexpr std::array<std::uint16_t, 16> kGbSpriteColours = {0x000, 0xFFF, 0xAAA, 0x000};
 constexpr std::array<std::array<int, 2>, 4> kQuarter = {{{0, 0}, {8, 0}, {0, 8}, {8, 8}}};
-constexpr std::array<const char*, 5> kStatLabels = {"ui_bestiary_hp", "ui_party_str", "ui_party_def",
-                                                    "ui_party_agi", "ui_party_mag"};
+constexpr std::array<const char*, 5> kStatLabels = {"ui_bestiary_hp", "ui_party_str",
+                                                    "ui_party_def", "ui_party_agi", "ui_party_mag"};
 
 namespace keys {
 constexpr std::uint16_t kB = 0x08;
@@ -114,8 +114,9 @@ void catalog_sprite(Chrome& chrome, emu::Wsc& wsc, int t, int x, int y, bool gb,
   }
   for (std::size_t k = 0; k < 4; ++k) {
     if (game_tiles) {
-      const auto w = static_cast<std::uint16_t>(
-          word(wsc, kCatalogueSprites + 8 * static_cast<std::uint32_t>(r) + 2 * static_cast<std::uint32_t>(k)));
+      const auto w = static_cast<std::uint16_t>(word(wsc, kCatalogueSprites +
+                                                              8 * static_cast<std::uint32_t>(r) +
+                                                              2 * static_cast<std::uint32_t>(k)));
       chrome.tile(w, x + kQuarter[k][0], y + kQuarter[k][1], false, false, true);
     } else {
       chrome.tile(static_cast<std::uint16_t>(0x3000 + k), x + kQuarter[k][0], y + kQuarter[k][1],
@@ -297,8 +298,8 @@ BestiaryUi::CatalogView BestiaryUi::catalog_view(emu::Wsc& wsc) {
   if (record.size() < kRecordBase) return v;
   v.hp = std::min(record[3] | record[4] << 8, kShownNumber);
   for (std::size_t k = 0; k < 4; ++k) v.stats[k] = std::min<int>(record[5 + k], kShownStat);
-  v.ability_count = std::min({static_cast<int>(record[2]), 8,
-                              static_cast<int>(record.size()) - kRecordBase});
+  v.ability_count =
+      std::min({static_cast<int>(record[2]), 8, static_cast<int>(record.size()) - kRecordBase});
   for (int i = 0; i < v.ability_count; ++i) {
     const std::uint8_t b = record[static_cast<std::size_t>(kRecordBase + i)];
     const std::uint8_t uses = b <= kLastItem ? table_u8(m, Table::items, b, 3) : std::uint8_t{255};
@@ -321,7 +322,8 @@ BestiaryUi::GridLayout BestiaryUi::grid_layout(emu::Wsc& wsc, int page) {
   }
   int widest = Chrome::text_width(text(wsc, kStatLabels[0])) + digits_width(most_hp);
   for (std::size_t k = 1; k < kStatLabels.size(); ++k) {
-    widest = std::max(widest, Chrome::text_width(text(wsc, kStatLabels[k])) + digits_width(most_stat));
+    widest =
+        std::max(widest, Chrome::text_width(text(wsc, kStatLabels[k])) + digits_width(most_stat));
   }
   GridLayout g;
   g.spacing = widest <= 38 ? 3 : widest < 44 ? 2 : widest < 49 ? 1 : 0;

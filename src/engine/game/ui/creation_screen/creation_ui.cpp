@@ -100,14 +100,15 @@ CreationUi::Type read_creation_type(emu::Wsc& wsc, std::uint8_t id) {
     return table_at(m, Table::monsters, kTypeSegment, offset);
   };
   const auto pointer_at = static_cast<std::uint16_t>(kTypePointers + 2 * id);
-  const auto record =
-      static_cast<std::uint16_t>(at(pointer_at) | at(static_cast<std::uint16_t>(pointer_at + 1)) << 8);
+  const auto record = static_cast<std::uint16_t>(
+      at(pointer_at) | at(static_cast<std::uint16_t>(pointer_at + 1)) << 8);
   const auto byte = [&](int i) { return at(static_cast<std::uint16_t>(record + i)); };
   CreationUi::Type type;
   type.id = id;
   type.name = type_name(m, id);
   type.hp = byte(3) | byte(4) << 8;
-  for (int k = 0; k < 4; ++k) type.stats[static_cast<std::size_t>(k)] = std::min<int>(byte(5 + k), 99);
+  for (int k = 0; k < 4; ++k)
+    type.stats[static_cast<std::size_t>(k)] = std::min<int>(byte(5 + k), 99);
   const std::uint8_t flags = byte(0);
   type.all_abilities = (flags & 0x80) != 0;
   type.first_four_abilities = (flags & 0xC0) == 0x40;
@@ -146,9 +147,9 @@ void CreationUi::install(emu::Wsc& wsc) {
       hooks::Value::name_entry_keys, [this, machine](Machine&, int value, const hooks::Args&) {
         return static_cast<int>(name_keys(*machine, static_cast<std::uint16_t>(value)));
       }));
-  subscriptions.push_back(registry.subscribe(
-      hooks::Value::name_entry_value,
-      [this](Machine&, int value, const hooks::Args&) { return glyph(value); }));
+  subscriptions.push_back(
+      registry.subscribe(hooks::Value::name_entry_value,
+                         [this](Machine&, int value, const hooks::Args&) { return glyph(value); }));
 }
 
 void CreationUi::reset() {

@@ -43,9 +43,9 @@ constexpr std::uint16_t kNextPage = 0x200;  // Y2
 constexpr std::uint16_t kLastPage = 0x800;  // Y4
 }  // namespace keys
 
-constexpr std::array<std::u32string_view, 6> kLatinRows = {
-    U"ABCDEFGHIJKLM", U"NOPQRSTUVWXYZ", U"abcdefghijklm",
-    U"nopqrstuvwxyz", U"0123456789",    U".,!?'-:/()"};
+constexpr std::array<std::u32string_view, 6> kLatinRows = {U"ABCDEFGHIJKLM", U"NOPQRSTUVWXYZ",
+                                                           U"abcdefghijklm", U"nopqrstuvwxyz",
+                                                           U"0123456789",    U".,!?'-:/()"};
 constexpr std::array<std::uint8_t, 6> kLatinGlyphs = {0xC5, 0xCA, 0xCD, 0xCF, 0xD0, 0xD1};
 
 using Sheet = std::array<std::uint8_t, kSheetBytes>;
@@ -55,8 +55,8 @@ Sheet read_sheet(Machine& m, TextKey key) {
   const std::uint32_t pointer = text_at(m, key);
   Sheet sheet{};
   for (int i = 0; i < kSheetBytes; ++i) {
-    sheet[static_cast<std::size_t>(i)] = m.rd8(
-        pointer_segment(pointer), static_cast<std::uint16_t>(pointer_offset(pointer) + i));
+    sheet[static_cast<std::size_t>(i)] =
+        m.rd8(pointer_segment(pointer), static_cast<std::uint16_t>(pointer_offset(pointer) + i));
   }
   return sheet;
 }
@@ -81,13 +81,20 @@ int byte_of(const std::array<Sheet, 3>& sheets, char32_t c) {
 // The game character standing in for a Latin character the game has no byte for.
 char32_t substitute(char32_t c) {
   switch (c) {
-    case U')': return 0x300D;
-    case U'(': return 0x300C;
-    case U'-': return 0x30FC;
-    case U'\'': return 0x3000;
-    case U',': return 0x3001;
-    case U'.': return 0x3002;
-    default: break;
+    case U')':
+      return 0x300D;
+    case U'(':
+      return 0x300C;
+    case U'-':
+      return 0x30FC;
+    case U'\'':
+      return 0x3000;
+    case U',':
+      return 0x3001;
+    case U'.':
+      return 0x3002;
+    default:
+      break;
   }
   if (c >= U'a' && c <= U'z') return c - U'a' + U'A';
   return 0x3000;
@@ -193,7 +200,8 @@ const std::vector<CreationUi::Page>& CreationUi::pages(emu::Wsc& wsc) {
 void CreationUi::clamp_cursor() {
   const int n = static_cast<int>(page_list.size());
   page = n == 0 ? 0 : std::clamp(page, 0, n - 1);
-  const int rows = n == 0 ? 0 : static_cast<int>(page_list[static_cast<std::size_t>(page)].rows.size());
+  const int rows =
+      n == 0 ? 0 : static_cast<int>(page_list[static_cast<std::size_t>(page)].rows.size());
   row = std::clamp(row, 0, rows);
   button = std::clamp(button, 0, 2);
 }
@@ -238,7 +246,8 @@ std::uint16_t CreationUi::name_keys(emu::Wsc& wsc, std::uint16_t k) {
       row = up ? rows - 1 : 0;
       const double step = !latin(p) ? 18.0 : row == 6 ? 32.0 : 16.0;
       const int left = latin(p) ? 14 : 22;
-      const double at = std::round(static_cast<double>(kButtonX[static_cast<std::size_t>(button)] - left) / step);
+      const double at =
+          std::round(static_cast<double>(kButtonX[static_cast<std::size_t>(button)] - left) / step);
       column = std::clamp(static_cast<int>(at), 0, p.columns - 1);
     } else if ((up && row == 0) || (!up && row == rows - 1)) {
       const int c = std::min(column, row_length(p, row) - 1);
@@ -311,8 +320,8 @@ void CreationUi::name_picture(Chrome& chrome, emu::Wsc& wsc) {
   chrome.window(80, 0, 144, 28, Window::active);
   chrome.text(v.text, 85, 5, Ink::text, 132, Window::active, true);
   const std::u32string count = decimal(v.length) + U"/8";
-  chrome.text(count, 217 - Chrome::text_width(count), 17, Ink::text, Chrome::kWidth,
-              Window::active, true);
+  chrome.text(count, 217 - Chrome::text_width(count), 17, Ink::text, Chrome::kWidth, Window::active,
+              true);
 
   chrome.window(0, 28, 224, 100, Window::active);
   if (!latin(p)) {
@@ -334,8 +343,8 @@ void CreationUi::name_picture(Chrome& chrome, emu::Wsc& wsc) {
   chrome.window(0, 128, 224, 16, Window::active);
   chrome.text(host_text(wsc, "ui_name_entry_space", U""), 17, 132, Ink::text, 56, Window::active,
               true);
-  chrome.text(host_text(wsc, "ui_name_entry_delete", U""), 89, 132, Ink::text, 56,
-              Window::active, true);
+  chrome.text(host_text(wsc, "ui_name_entry_delete", U""), 89, 132, Ink::text, 56, Window::active,
+              true);
   chrome.text(host_text(wsc, "ui_name_entry_done", U""), 165, 132, Ink::text, 50, Window::active,
               true);
   if (v.on_buttons) {

@@ -261,8 +261,8 @@ void PartyUi::order_picture(Chrome& chrome, emu::Wsc& wsc, bool gb) {
   for (int i = 0; i < 4; ++i) {
     const bool cursor = i < 3 ? g == i : g >= 3;
     const bool source = placing && (i < 3 ? h == i : h >= 3) && !cursor;
-    party_rows::member_row(chrome, wsc, i, kRowY[static_cast<std::size_t>(i)], cursor || source,
-                           gb, cursor && placing, false, source || state == kOrderSource, 0);
+    party_rows::member_row(chrome, wsc, i, kRowY[static_cast<std::size_t>(i)], cursor || source, gb,
+                           cursor && placing, false, source || state == kOrderSource, 0);
   }
   chrome.window(164, 16, 60, 100, Window::active);
   const int shown = std::min(g, 3);
@@ -293,7 +293,8 @@ void PartyUi::member_picture(Chrome& chrome, emu::Wsc& wsc, bool gb) {
 
   chrome.window(164, 0, 60, 25, Window::active);
   if (!v.split) {
-    centred_text(chrome, text(wsc, v.kind_bit6 || v.abilities ? "ui_party_abilities" : "ui_party_gear"),
+    centred_text(chrome,
+                 text(wsc, v.kind_bit6 || v.abilities ? "ui_party_abilities" : "ui_party_gear"),
                  164, 60, 9, 50);
   }
   party_stats(chrome, wsc, member);
@@ -307,8 +308,8 @@ void PartyUi::member_picture(Chrome& chrome, emu::Wsc& wsc, bool gb) {
     const int selected_tab = v.split && !v.inventory ? (v.abilities ? 1 : 0) : 1;
     chrome.tabbed_window(60, top, 164, v.split ? 98 : 102, 20, 72, selected_tab);
     centred_text(chrome, text(wsc, "ui_party_gear"), 60, 72, top + 7, 62);
-    const char* second =
-        v.inventory ? (v.key_items ? "ui_inventory_keys" : "ui_inventory_items") : "ui_party_abilities";
+    const char* second = v.inventory ? (v.key_items ? "ui_inventory_keys" : "ui_inventory_items")
+                                     : "ui_party_abilities";
     centred_text(chrome, text(wsc, second), 132, 92, top + 7, 82);
     first_line = top + 26;
   }
