@@ -6,8 +6,11 @@
 // and ticking is fixed here already. The battle screen comes first.
 
 #include "game/ui/battle_screen/battle_ui.h"
+#include "game/ui/bestiary_screen/bestiary_ui.h"
+#include "game/ui/creation_screen/creation_ui.h"
 #include "game/ui/inventory/inventory_ui.h"
 #include "game/ui/inventory/item_dialog_ui.h"
+#include "game/ui/party_screen/party_ui.h"
 
 namespace tamrok::emu {
 class Wsc;
@@ -27,6 +30,9 @@ struct UiScreens {
     battle.install(machine);
     inventory.install(machine);
     item_dialog.install(machine, &inventory);
+    party.install(machine);
+    creation.install(machine);
+    bestiary.install(machine);
     for (NullScreen* screen : later()) screen->install(machine);
   }
   // One game step's tick, after the machine ran, in the same order.
@@ -34,27 +40,30 @@ struct UiScreens {
     battle.frame(machine);
     inventory.frame(machine);
     item_dialog.frame(machine);
+    party.frame(machine);
+    creation.frame(machine);
+    bestiary.frame(machine);
     for (NullScreen* screen : later()) screen->frame(machine);
   }
 
   game::BattleUi battle;
   game::InventoryUi inventory;
   game::ItemDialogUi item_dialog;
-  NullScreen party;
-  NullScreen creation;
-  NullScreen bestiary;
+  game::PartyUi party;
+  game::CreationUi creation;
+  game::BestiaryUi bestiary;
   NullScreen dialogue;
   NullScreen service;
   NullScreen save;
 
  private:
-  // The screens after the item dialog, in their order.
+  // The screens not built yet, in their order.
   struct Order {
-    NullScreen* screens[6];
+    NullScreen* screens[3];
     NullScreen** begin() { return screens; }
-    NullScreen** end() { return screens + 6; }
+    NullScreen** end() { return screens + 3; }
   };
-  Order later() { return {{&party, &creation, &bestiary, &dialogue, &service, &save}}; }
+  Order later() { return {{&dialogue, &service, &save}}; }
 };
 
 }  // namespace tamrok::app

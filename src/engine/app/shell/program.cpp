@@ -395,6 +395,9 @@ int run_program(int argc, char** argv) {
     host_screens.battle = &options.screens.battle;
     host_screens.inventory = &options.screens.inventory;
     host_screens.item_dialog = &options.screens.item_dialog;
+    host_screens.party = &options.screens.party;
+    host_screens.creation = &options.screens.creation;
+    host_screens.bestiary = &options.screens.bestiary;
     auto compositor = std::make_unique<CompositorPicture>(
         *machine, host_screens,
         [&fidelity] { return fidelity.graphics_level == 2; });
