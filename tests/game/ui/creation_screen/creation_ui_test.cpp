@@ -131,6 +131,11 @@ TEST(CreationUi, KeyFilterOpensMovesAndClosesThePanel) {
   c.emit(hooks::Event::new_game_menu, 1);
   c.s.wsc->ram[0xD853] = 6;
   EXPECT_EQ(c.filter(hooks::Value::new_game_keys, kRight), kRight);
+  // Below the Enhanced level the game's own screen shows: Right is the game's, no panel opens.
+  c.s.wsc->ram[0xD853] = 0;
+  c.ui.steering = false;
+  EXPECT_EQ(c.filter(hooks::Value::new_game_keys, kRight), kRight);
+  EXPECT_FALSE(c.ui.details_open);
 }
 
 TEST(CreationUi, ListScrollsWithTheCursorAndShowsTheArrow) {
@@ -356,6 +361,12 @@ TEST(NameEntry, ButtonsBecomeTheGamesKeys) {
   n.ui.button = CreationUi::kDone;
   EXPECT_EQ(n.keys(kA | kRight), kStart | kRight);
   EXPECT_EQ(n.keys(kB), kB);
+  // Below the Enhanced level the game's own grid shows: its keys and picks are the game's.
+  n.ui.steering = false;
+  EXPECT_EQ(n.keys(kA | kRight), kA | kRight);
+  n.at(2, 0);
+  EXPECT_EQ(n.keys(kA), kA);
+  EXPECT_EQ(n.picked(0x10), 0x10);
 }
 
 TEST(NameEntry, CursorMovesBetweenRowsAndButtons) {

@@ -91,10 +91,6 @@ void draw(Chrome& chrome, std::u32string_view line, int x, int y, int limit, Ink
   chrome.text(line, x, y, ink, limit, Window::active, shadow);
 }
 
-void right(Chrome& chrome, std::u32string_view line, int edge, int y, int limit) {
-  draw(chrome, line, edge - Chrome::text_width(line), y, limit);
-}
-
 bool seen(emu::Wsc& wsc, int form) {
   return (byte(wsc, kSeenFlags + static_cast<std::uint32_t>(form / 8)) >> (7 - form % 8) & 1) != 0;
 }

@@ -196,7 +196,7 @@ void CreationUi::on_creation(emu::Wsc& wsc, int shown) {
 
 std::uint16_t CreationUi::creation_keys(emu::Wsc& wsc, std::uint16_t k) {
   if (renew(wsc)) return k;
-  if (mode != kTypes || wsc.read8(kSet) > kLastTurningSet) return k;
+  if (!steering || mode != kTypes || wsc.read8(kSet) > kLastTurningSet) return k;
   if (!details_open) {
     if ((k & 0x7C) == 0x20) {
       details_open = true;

@@ -117,6 +117,9 @@ class CreationUi final : public HostScreen {
   bool name_entry_shown = false;
   bool details_open = false;
   bool name_entry_just_closed = false;
+  // Whether the host pages are shown (the Enhanced level): only then do the key filters steer
+  // the game, which otherwise shows its own creation and name entry and takes the keys as they are.
+  bool steering = true;
   int first_row = 0;
   int detail_entry = 0;
   DetailLine line;

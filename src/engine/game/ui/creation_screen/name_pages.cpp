@@ -218,7 +218,7 @@ const CreationUi::Key* CreationUi::key_at() const {
 std::uint16_t CreationUi::name_keys(emu::Wsc& wsc, std::uint16_t k) {
   if (renew(wsc)) return k;
   pending = -1;
-  if (mode != kNaming || page_list.empty()) return k;
+  if (!steering || mode != kNaming || page_list.empty()) return k;
   clamp_cursor();
   const Page& p = page_list[static_cast<std::size_t>(page)];
   const int rows = static_cast<int>(p.rows.size());
