@@ -127,6 +127,10 @@ inline void write_fixed_tables(std::vector<std::uint8_t>& bytes) {
   }
 }
 
+// A monster with a small picture of its own, and that picture's map in segment 0xE000.
+inline constexpr std::uint8_t kPictureMonster = 10;
+inline constexpr std::uint16_t kPictureMap = 0x6000;
+
 // Formation set 0, as the battle screens' set loader finds it.
 inline constexpr std::uint8_t kSetBank = 0xD9;
 inline constexpr std::uint16_t kSetTiles = 0x2000;
@@ -186,6 +190,21 @@ inline const std::vector<std::uint8_t>& rom() {
         bytes[0x3E0000 + block + i] = static_cast<std::uint8_t>(block / 16 + i * 3);
       }
     }
+    // Picture 1 (Table 6 names it for monster kPictureMonster): 3 x 2 cells, one palette, two
+    // tiles, its map words distinct.
+    bytes[0x397878 + 2 * kPictureMonster] = 1;
+    bytes[0x397878 + 2 * kPictureMonster + 1] = 0;
+    const std::uint16_t picture[3] = {0x5000, 0x4000, kPictureMap};
+    for (int i = 0; i < 3; ++i) {
+      bytes[0x3E0000 + 6 + 2 * i] = static_cast<std::uint8_t>(picture[i]);
+      bytes[0x3E0000 + 7 + 2 * i] = static_cast<std::uint8_t>(picture[i] >> 8);
+    }
+    bytes[0x3E0000 + 0xD8 + 2] = 2;
+    bytes[0x3E0000 + 0xD8 + 3] = 0;
+    bytes[0x3E0000 + 0x120 + 2] = 3;
+    bytes[0x3E0000 + 0x120 + 3] = 2;
+    bytes[0x3E0000 + 0x168 + 1] = 1;
+    for (std::uint32_t i = 0; i < 12; ++i) bytes[0x3E0000 + kPictureMap + i] = 0x30 + i;
     // The formation sets' directory behind port 0xC2 = 0xD0 (the image masks it to 0x100000):
     // set 0 in the patterned bank 0xD9, its tiles, palettes and map at kSetTiles, kSetPalettes
     // and kSetMap, kSetTileCount tiles.
