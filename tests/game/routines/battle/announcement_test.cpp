@@ -210,6 +210,36 @@ TEST(ConfusionRecovery, PutsTheCursorOnTheFirstUsableAction) {
   }
 }
 
+// The party boxes redrawn after the recovery: by the battle screens' own drawing when the empty
+// slot's label is at hand (member 2's slot is empty), by the cartridge's routine when it is not.
+TEST(ConfusionRecovery, RedrawsThePartyBoxesItselfWhenTheirLabelIsAtHand) {
+  constexpr std::uint16_t kPresentBits = 0xDC1A;  // a bit a box, member 0 first
+  constexpr std::uint16_t kBoxRecord = 0xDC79;    // the member record of the box being drawn
+  for (const bool label : {false, true}) {
+    SCOPED_TRACE(label ? "the label at hand" : "no label");
+    w::World world(recovery_cartridge(), {game::Routine{"recover_driver", kRecoverDriver, 0,
+                                                        recover_driver, 1, 1, 1, 0, 0}});
+    emu::Wsc& wsc = world.wsc();
+    w::empty_battle(wsc, 0, 0);
+    w::put_actor(wsc, 0, {.status = 0x25});
+    wsc.ram[0xD000 + 2 * 31] = 0xFF;
+    wsc.ram[kPresentBits] = 0;
+    wsc.ram[kBoxRecord] = 0x5A;
+    wsc.ram[kBoxRecord + 1] = 0x5A;
+    if (label) {
+      game::TextTable& table = world.rig.session().text_table;
+      table.blob[0xF000] = 0x41;
+      table.blob[0xF001] = 0xFF;
+      table.key_offsets[keys::draw_battle_skill_list_1] = 0xF000;
+      table.original_key_offsets[keys::draw_battle_skill_list_1] = 0xF000;
+    }
+    ASSERT_TRUE(world.call(kRecoverDriver));
+    EXPECT_EQ(wsc.ram[w::kSkillListDraws], label ? 0 : 1);
+    EXPECT_EQ(wsc.ram[kPresentBits] & 0x0F, label ? 0x0D : 0x00);
+    EXPECT_EQ(w::ram16(wsc, kBoxRecord), label ? 0xD000 + 4 * 31 : 0x5A5A);
+  }
+}
+
 TEST(ConfusionRecovery, AnEnemyLeavesThePartysCommandBytesAlone) {
   w::World world(recovery_cartridge(), {game::Routine{"recover_driver", kRecoverDriver, 0,
                                                       recover_driver, 1, 1, 1, 0, 0}});

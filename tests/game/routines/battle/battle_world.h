@@ -313,6 +313,13 @@ class Cartridge {
       image_.put(kMonsterNames + 9 * id, {static_cast<std::uint8_t>(id), 0xFF});
       image_.put(kItemNames + 8 * id, {static_cast<std::uint8_t>(id), 0xFF});
     }
+    // The formation sets' directory behind port 0xC2 = 0xD0 (the image masks it to 0x100000):
+    // one tile a set, so that a reload of the formation (the wave cannon's last phase) copies
+    // what a set holds rather than the whole of an empty bank.
+    for (int set = 0; set < 47; ++set) {
+      image_.put(0x100000 + set, {0xD0});
+      image_.put16(0x100000 + 329 + 2 * set, 1);
+    }
     // PUSH AX; INC WORD [SS:0xC80C]; INC BYTE [SS:0xC80E]; MOV AL, 0x40; OUT 0xB6, AL; POP AX;
     // IRET: the VBlank handler's counting, for the game's own frame wait.
     image_.put(kIrqVblank, {0x50, 0x36, 0xFF, 0x06, 0x0C, 0xC8, 0x36, 0xFE, 0x06, 0x0E, 0xC8, 0xB0,

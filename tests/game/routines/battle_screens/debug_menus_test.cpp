@@ -3,6 +3,7 @@
 // texts drawn (keys against the cartridge's own two texts), and the cursor placement and the
 // number and switch draws against their stand-ins (or the game's code with TAMROK_TEST_ROM).
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -318,6 +319,24 @@ TEST(DebugMenus, ValueTextsNameKeysButTwoCartridgeTexts) {
     EXPECT_EQ(static_cast<std::uint8_t>(screen1_cell(wsc, 4, 14)), 0xBB + 30);
     EXPECT_EQ(static_cast<std::uint8_t>(screen1_cell(wsc, 4, 15)), 0xBB + 4);
     EXPECT_EQ(static_cast<std::uint8_t>(screen1_cell(wsc, 4, 16)), 0xBB + 6);
+  }
+}
+
+// Without a text of the menus in the session's table (no translation and no original texts
+// recovered), the natives leave the menus to the cartridge: they report the decline and change
+// nothing.
+TEST(DebugMenus, WithoutTheirTextsTheNativesDecline) {
+  for (const auto native : {&game::run_debug_configuration_menu, &game::run_debug_party_status_menu,
+                            &game::draw_debug_configuration_values}) {
+    DebugRig r;
+    game::TextTable& table = r.rig.session().text_table;
+    table.key_offsets[keys::draw_debug_configuration_values_16] = -1;
+    table.original_key_offsets[keys::draw_debug_configuration_values_16] = -1;
+    const std::vector<std::uint8_t> before(r.wsc().ram.begin(), r.wsc().ram.end());
+    game::Machine m = r.rig.machine();
+    native(m);
+    EXPECT_TRUE(r.rig.session().native_declined);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), r.wsc().ram.begin()));
   }
 }
 

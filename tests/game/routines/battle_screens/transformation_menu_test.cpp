@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,17 +24,31 @@ namespace keys = game::text_keys;
 constexpr std::uint16_t kA = 0x04, kB = 0x08, kX1 = 0x10, kX2 = 0x20, kX4 = 0x80;
 constexpr std::uint32_t kRunMenu = 0x364610;
 constexpr std::uint8_t kMeat = 42;  // a monster with a short name in the stand-in cartridge
+constexpr std::uint8_t kBlankNamedMeat = 43;  // its name starts with the blank 0xD9
+constexpr std::uint8_t kEffectSound = 61;     // the transformation effect's opening
+constexpr std::uint8_t kSoundRefused = 0x2A;
 // The meat tables: eater 60 (family 1) and meat 42 (family 2, rank 2) give family 3, whose rank-2
 // result is monster 61 (so 61, also of family 1, stays itself); eater 62 (family 4) gets nothing
 // from meat of family 2.
 constexpr std::uint8_t kEater = 60, kBecomes = 61, kNoPair = 62;
 constexpr std::uint16_t kRecords = 0xF800;  // in segment 0x6000: monster k's record at + 32 k
 constexpr std::uint16_t kProgressBlock = 0xD105;
+// The preview's pictures (segment 0xE000, ROM 0x3E0000): the eater shows picture 1 (5 x 4 cells,
+// one palette), the monster it becomes picture 2 (6 x 5 cells, two palettes).
+constexpr std::uint32_t kPictures = 0x3E0000;
+struct PreviewPicture {
+  std::uint8_t number, width, height, palettes;
+};
+constexpr PreviewPicture kEaterPicture{1, 5, 4, 1}, kBecomesPicture{2, 6, 5, 2};
+constexpr std::uint16_t picture_map(int c) {
+  return static_cast<std::uint16_t>(0x3000 + 0x100 * c);
+}
 
 const std::vector<std::uint8_t>& menu_rom() {
   static const std::vector<std::uint8_t> image = [] {
     w::Cartridge c(load_cartridge("battle_end_standins"));
     c.put(kMonsterNames + 9 * kMeat, {0x31, 0x32, 0xFF});
+    c.put(kMonsterNames + 9 * kBlankNamedMeat, {0xD9, 0x31, 0xFF});
     for (std::uint16_t word = 0; word < 0x400; word = static_cast<std::uint16_t>(word + 2)) {
       const std::uint16_t e = glyph(word);
       c.put(kGlyphs + word, {static_cast<std::uint8_t>(e), static_cast<std::uint8_t>(e >> 8)});
@@ -70,7 +85,25 @@ const std::vector<std::uint8_t>& menu_rom() {
     }
     // The sound effects the menu asks for, one channel each (effect table, bank 0x3D), so that
     // the host hears of each.
-    for (const std::uint8_t id : {0x2A, 0x92, 0x93, 0x94}) c.put(0x3D0316 + 3 * id, {id, 0, 1});
+    for (const int id : {int{kSoundRefused}, int{kEffectSound}, 0x92, 0x93, 0x94}) {
+      c.put(0x3D0316 + 3 * id, {static_cast<std::uint8_t>(id), 0, 1});
+    }
+    // Table 6 and the picture directory: small pictures with distinct map words, so that the
+    // comparison view draws a few cells.
+    for (const auto& [id, p] : {std::pair{kEater, kEaterPicture}, std::pair{kBecomes, kBecomesPicture}}) {
+      c.put(0x397878 + 2 * id, {p.number, 0});
+      const auto map = picture_map(p.number);
+      c.put(kPictures + 6 * p.number, {0x00, static_cast<std::uint8_t>(0x10 + p.number), 0x00,
+                                       static_cast<std::uint8_t>(0x20 + p.number),
+                                       static_cast<std::uint8_t>(map),
+                                       static_cast<std::uint8_t>(map >> 8)});
+      c.put(kPictures + 0xD8 + 2 * p.number, {4, 0});
+      c.put(kPictures + 0x120 + 2 * p.number, {p.width, p.height});
+      c.put(kPictures + 0x168 + p.number, {p.palettes});
+      for (int i = 0; i < 2 * p.width * p.height; ++i) {
+        put_byte(kPictures + map + i, static_cast<std::uint8_t>(i * 7 + p.number));
+      }
+    }
     for (int k = 0; k < 4; ++k) {  // the progress blocks' table, read in bank 0x34
       const auto block = static_cast<std::uint16_t>(kProgressBlock + 204 * k);
       c.put(0x34B92D + 2 * k,
@@ -98,9 +131,23 @@ void load_menu_lines(emu::Wsc& wsc) {
 struct MenuRig {
   // The menu, and the library's tile, palette and map copies the pictures use.
   WindowRig window{
-      {w::row_at(kRunMenu), w::row_at(0x34028E), w::row_at(0x340582), w::row_at(0x34078A)},
+      {w::row_at(kRunMenu), w::row_at(0x36419F), w::row_at(0x34028E), w::row_at(0x340582),
+       w::row_at(0x34078A)},
       menu_rom()};
   HookRecorder recorder{window.session()};
+  // The words of each popup the host is told of, as they stand when it opens.
+  std::vector<std::vector<std::uint16_t>> popups;
+  game::hooks::Subscription told = window.session().registry.subscribe(
+      game::hooks::Event::status_popup, [this](game::Machine& m, const game::hooks::Args& a) {
+        std::vector<std::uint16_t> words;
+        for (int i = 0; i < 40; ++i) {
+          const std::uint16_t word =
+              m.rd16(static_cast<std::uint16_t>(a.a), static_cast<std::uint16_t>(a.b + 2 * i));
+          if (word == 0xFFFF) break;
+          words.push_back(word);
+        }
+        popups.push_back(words);
+      });
 
   MenuRig() {
     emu::Wsc& s = window.wsc();
@@ -199,18 +246,101 @@ TEST(TransformationMenu, WaysOutByKeyScript) {
   }
 }
 
-// With the monster preview on, both natives leave the menu to the cartridge's code: they report
-// the decline and change nothing.
-TEST(TransformationMenu, WithThePreviewOnTheCartridgesMenuRuns) {
-  for (const auto native :
-       {&game::run_transformation_menu, &game::draw_transformation_menu_state}) {
+// A script that eats with member 0 and then presses A every ten frames until the menu returns.
+std::vector<std::uint16_t> eat_presses() {
+  std::vector<std::uint16_t> presses = {kA, kA, kA};
+  presses.resize(3 + 400, 0);
+  for (std::size_t i = 3; i < presses.size(); i += 3) presses[i] = kA;
+  return presses;
+}
+
+// Every member as monster `type`, able to eat.
+void eaters(emu::Wsc& s, std::uint8_t type) {
+  for (int m = 0; m < 4; ++m) {
+    w::put_actor(s, m, {.status = 0, .hp = 50, .max_hp = 99});
+    s.ram[game::battle_actor_record(m) + 31] = type;
+    s.ram[0xD000 + 31 * m + 5] = type;
+    s.ram[0xD000 + 31 * m + 10] = 0x40;
+  }
+}
+
+std::uint16_t screen0_cell(MenuRig& r, int row, int column) {
+  return r.window.rig.ram16(static_cast<std::uint16_t>(0x1000 + 64 * row + 2 * column));
+}
+
+// The screen for a member who can eat with the preview on: both monsters' stats, the new one's
+// HP and first eight of its twelve gear items (the current stats after them kept), the two
+// pictures side by side, the two windows and the new monster's name.
+TEST(TransformationMenu, PreviewShowsBothMonstersSideBySide) {
+  MenuRig r;
+  emu::Wsc& s = r.wsc();
+  eaters(s, kEater);
+  s.ram[0xD0E7] = 0x08;
+  s.ram[0xD713] = 0;
+  s.cpu.ax = 0x0000;  // mode 0
+  r.window.start_near(0x36419F);
+  constexpr auto kClosingJump = static_cast<std::uint16_t>((w::kDriver & 0xFFFF) + 9);
+  ASSERT_TRUE(r.window.rig.run_until(
+      [&s] { return s.cpu.cs == 0x6000 && s.cpu.ip == kClosingJump; }, 200, "the screen's return"));
+  EXPECT_EQ(s.ram[0xD716], kEater);
+  EXPECT_EQ(s.ram[0xD715], kBecomes);
+  EXPECT_EQ(s.ram[0xEC82], 0);
+  const auto bytes = [&s](std::uint16_t at, std::size_t n) {
+    return std::vector<std::uint8_t>(s.ram.begin() + at, s.ram.begin() + at + n);
+  };
+  EXPECT_EQ(bytes(0xDCE8, 4), (std::vector<std::uint8_t>{61, 62, 63, 64})) << "current stats";
+  EXPECT_EQ(bytes(0xDCD9, 4), (std::vector<std::uint8_t>{62, 63, 64, 65})) << "future stats";
+  EXPECT_EQ(s.ram[0xDCDD], 12) << "gear count";
+  EXPECT_EQ(r.window.rig.ram16(0xDCDE), 0x0100 + kBecomes) << "HP";
+  EXPECT_EQ(bytes(0xDCE0, 8), (std::vector<std::uint8_t>{3, 4, 5, 6, 7, 8, 9, 10}));
+  // The comparison view on screen 1: the current picture (one palette) at row 1, column 3, the
+  // future one (six wide) at column 20.
+  game::Machine m = r.window.rig.machine();
+  const auto first_word = [&m](int c) {
+    const std::uint16_t map = picture_map(c);
+    return static_cast<std::uint16_t>(m.rd8(0xE000, map) |
+                                      m.rd8(0xE000, static_cast<std::uint16_t>(map + 1)) << 8);
+  };
+  EXPECT_EQ(r.window.rig.ram16(0x1800 + 64 + 2 * 3),
+            static_cast<std::uint16_t>(first_word(kEaterPicture.number) + 0x0B28));
+  EXPECT_EQ(r.window.rig.ram16(0x1800 + 64 + 2 * 20),
+            static_cast<std::uint16_t>(first_word(kBecomesPicture.number) + 0x0900));
+  // The two 10 x 14 windows at columns 1 and 19.
+  for (const int column : {1, 19}) {
+    EXPECT_EQ(screen0_cell(r, 0, column), 0x1FD5) << "column " << column;
+    EXPECT_EQ(screen0_cell(r, 13, column + 9), 0x1FDD) << "column " << column;
+  }
+  EXPECT_EQ(words_at(s, 0xD62F), (std::vector<std::uint16_t>{2 * kBecomes})) << "the new name";
+}
+
+// With the preview on, the whole menu runs to its end: a member eats and is rebuilt.
+TEST(TransformationMenu, EatingWithThePreviewOn) {
+  MenuRig r;
+  emu::Wsc& s = r.wsc();
+  eaters(s, kEater);
+  s.ram[0xD0E7] = 0x08;
+  ASSERT_TRUE(r.run(eat_presses()));
+  EXPECT_EQ(r.events(), (std::vector<int>{1, 2, 3, 4, 0}));
+  EXPECT_EQ(s.ram[0xD005], kBecomes);
+  EXPECT_EQ(s.ram[0xDCE8], 61) << "the current strength, past the eight gear bytes";
+  EXPECT_FALSE(r.window.session().native_declined);
+}
+
+// The meat's prompt: its name's words, then the two lines; a name that starts with the blank
+// gives no words of its own.
+TEST(TransformationMenu, PromptNamesTheMeat) {
+  const std::vector<std::uint16_t> lines = {w::key_word(keys::show_transformation_item_prompt_1),
+                                            w::key_word(keys::show_transformation_item_prompt_2)};
+  for (const std::uint8_t meat : {kMeat, kBlankNamedMeat}) {
+    SCOPED_TRACE("meat " + std::to_string(meat));
     MenuRig r;
-    r.wsc().ram[0xD0E7] = 0x08;
-    const std::vector<std::uint8_t> before(r.wsc().ram.begin(), r.wsc().ram.end());
-    game::Machine m = r.window.rig.machine();
-    native(m);
-    EXPECT_TRUE(r.window.session().native_declined);
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), r.wsc().ram.begin()));
+    r.wsc().ram[0xD719] = meat;
+    ASSERT_TRUE(r.run({kA, kX1, kA}));
+    std::vector<std::uint16_t> expected = lines;
+    if (meat == kMeat) expected.insert(expected.begin(), {0x62, 0x64});
+    ASSERT_FALSE(r.popups.empty());
+    EXPECT_EQ(r.popups.front(), expected);
+    EXPECT_EQ(r.window.rig.ram16(0xD60F), meat == kMeat ? 0x0062 : 0xFFFF);
   }
 }
 
@@ -246,14 +376,6 @@ TEST(TransformationMenu, NoMemberWhoCanActLeavesTheCursorAtFour) {
   EXPECT_EQ(r.wsc().ram[0xD713], 4);
 }
 
-// A script that eats with member 0 and then presses A every ten frames until the menu returns.
-std::vector<std::uint16_t> eat_presses() {
-  std::vector<std::uint16_t> presses = {kA, kA, kA};
-  presses.resize(3 + 400, 0);
-  for (std::size_t i = 3; i < presses.size(); i += 3) presses[i] = kA;
-  return presses;
-}
-
 TEST(TransformationMenu, EatingRebuildsTheMemberOrTellsNoEffect) {
   struct EatCase {
     std::string what;
@@ -278,6 +400,13 @@ TEST(TransformationMenu, EatingRebuildsTheMemberOrTellsNoEffect) {
     s.ram[kProgressBlock + 3] = 0;
     s.ram[0xDD73] = 0x77;
     const std::vector<std::uint8_t> member(s.ram.begin() + 0xD000, s.ram.begin() + 0xD000 + 31);
+    // The effect's phase and the eater's race when the effect's opening plays its sound.
+    std::vector<std::pair<int, int>> at_opening;
+    const game::hooks::Subscription heard = r.window.session().registry.subscribe(
+        game::hooks::Event::sound_dispatch,
+        [&at_opening](game::Machine& m, const game::hooks::Args& a) {
+          if (a.a == kEffectSound) at_opening.emplace_back(m.rd8(0, 0xDD73), m.rd8(0, 0xD005));
+        });
     ASSERT_TRUE(r.run(eat_presses()));
     EXPECT_EQ(r.events(), (std::vector<int>{1, 2, 3, 4, 0}));
     EXPECT_EQ(s.ram[0xEC82], k.changes ? 0 : 1);
@@ -292,11 +421,25 @@ TEST(TransformationMenu, EatingRebuildsTheMemberOrTellsNoEffect) {
       EXPECT_EQ(s.ram[0xDD73], 0xFF) << "the effect's second phase";
       EXPECT_EQ(s.ram[0xDB79], 0);
       EXPECT_EQ(s.ram[0xDBFE], 0);
+      EXPECT_EQ(at_opening, (std::vector<std::pair<int, int>>{{0, kEater}}))
+          << "phase 0 while the member is still the eater";
+      ASSERT_FALSE(r.popups.empty());
+      const std::vector<std::uint16_t> tail = {
+          w::key_word(keys::show_transformation_result_message_1), 2 * kBecomes,
+          w::key_word(keys::show_transformation_result_message_2)};
+      const std::vector<std::uint16_t>& result = r.popups.back();
+      ASSERT_GT(result.size(), tail.size());
+      EXPECT_TRUE(std::equal(tail.begin(), tail.end(), result.end() - 3))
+          << "the member's name, the first line, the new monster's name, the second line";
     } else {
       EXPECT_TRUE(std::equal(member.begin(), member.end(), s.ram.begin() + 0xD000));
       EXPECT_EQ(s.ram[kProgressBlock + 4 + 5], 0) << "no history entry";
       EXPECT_EQ(r.window.rig.ram16(game::battle_actor_record(0) + 3), 50);
       EXPECT_EQ(s.ram[0xDD73], 0x77) << "no effect played";
+      EXPECT_TRUE(at_opening.empty());
+      ASSERT_FALSE(r.popups.empty());
+      EXPECT_EQ(r.popups.back(), (std::vector<std::uint16_t>{w::key_word(keys::show_no_effect_message_1)}))
+          << "the no-effect notice";
     }
   }
 }

@@ -3,6 +3,7 @@
 // directional transformation effects, the frame wait, the object shapes, and the ways out of an
 // animation (a transfer of control, a new game generation).
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -326,18 +327,20 @@ TEST(EffectAnimations, ConfiguredRowCalledToHidePlacesNoGrid) {
 }
 
 // The formation palette effect: 76 frames with no sprites, the fade or the brightening at step
-// 1, the tint by the palette byte at step 5 (sound 56), every group's palette back at step 8.
+// 1, the tint by the palette byte at step 5 (sound 56) over the target group's palettes, every
+// group's own palettes back at step 8 (groups 2, 1, 0 in turn).
 TEST(EffectAnimations, FormationPaletteEffect) {
   struct Case {
     std::uint8_t palette;
-    std::uint8_t tint;  // what the stand-ins log for the tint routine called
+    std::uint16_t block;  // the tint the palette byte chooses (0xE000)
   };
-  for (const Case& k : {Case{3, 0xF1}, Case{7, 0xF3}, Case{6, 0xF2}, Case{0, 0xF0}}) {
+  for (const Case& k : {Case{3, kTintBlocks[1]}, Case{7, kTintBlocks[3]}, Case{6, kTintBlocks[2]},
+                        Case{0, kTintBlocks[0]}}) {
     SCOPED_TRACE("palette byte " + std::to_string(k.palette));
     World world({w::row_at(0x377FC0)});
     Battle b = three_groups(k.palette);
     b.target = 1;
-    ASSERT_TRUE(world.play(0x377FC0, b));
+    ASSERT_TRUE(world.play_with(0x377FC0, b, portrait_records));
     const Recorder& r = world.recorder;
     emu::Wsc& wsc = world.wsc();
     ASSERT_EQ(r.starts.size(), 1u);
@@ -346,9 +349,24 @@ TEST(EffectAnimations, FormationPaletteEffect) {
     ASSERT_EQ(r.frames.size(), 76u);
     for (const Frame& f : r.frames) EXPECT_EQ(f.port06, 0);
     EXPECT_EQ(r.sounds, (std::vector<Sound>{{46, 56}}));
-    const std::vector<std::uint8_t> log(wsc.ram.begin() + kPortraitLog,
-                                        wsc.ram.begin() + kPortraitLog + wsc.ram[kPortraitLogEnd]);
-    EXPECT_EQ(log, (std::vector<std::uint8_t>{k.tint, 1, 0xC2, 0xC1, 0xC0}));
+    game::Machine m = world.rig.machine();
+    const auto rom_byte = [&m](unsigned at) {
+      return m.rd8(0xE000, static_cast<std::uint16_t>(at));
+    };
+    // Group 1's two palettes (5 and 6) tinted from the frame after the sound on.
+    const Frame& tinted = r.frames[47];
+    for (unsigned i = 0; i < 64; ++i) {
+      EXPECT_EQ(tinted.palettes[5 * 32 + i], rom_byte(k.block + i)) << "tinted byte " << i;
+    }
+    // Step 8: group g's own palettes (0xE000:0x4000 + 0x100 g, variant g) into palette 4 + g,
+    // group 1's second one over group 2's.
+    std::vector<std::uint8_t> own(3 * 32);
+    for (const int g : {2, 1, 0}) {
+      const unsigned from = 0x4000 + 0x100 * g + 32 * g;
+      for (unsigned i = 0; i < 32u * (1 + g % 2); ++i) own[32 * g + i] = rom_byte(from + i);
+    }
+    EXPECT_TRUE(std::equal(own.begin(), own.end(), wsc.ram.begin() + 0xC480))
+        << "palettes 4-6 back from the groups' pictures";
     // The battle palettes back in the working set at step 5, whatever step 1 made of them.
     for (int i = 0; i < 64; ++i) {
       EXPECT_EQ(world.rig.ram16(static_cast<std::uint16_t>(0xC400 + 2 * i)), 0x0100 + 3 * i) << i;

@@ -127,6 +127,20 @@ inline void write_fixed_tables(std::vector<std::uint8_t>& bytes) {
   }
 }
 
+// A monster with a small picture of its own, and that picture's map in segment 0xE000.
+inline constexpr std::uint8_t kPictureMonster = 10;
+inline constexpr std::uint16_t kPictureMap = 0x6000;
+
+// Formation set 0, as the battle screens' set loader finds it.
+inline constexpr std::uint8_t kSetBank = 0xD9;
+inline constexpr std::uint16_t kSetTiles = 0x2000;
+inline constexpr std::uint16_t kSetPalettes = 0x3000;
+inline constexpr std::uint16_t kSetMap = 0x3400;
+inline constexpr std::uint16_t kSetTileCount = 8;
+
+// The formation's palette block and the three tint blocks, in segment 0xE000.
+inline constexpr std::uint16_t kTintBlocks[4] = {0xB818, 0xBC20, 0xBE80, 0xBD60};
+
 inline const std::vector<std::uint8_t>& rom() {
   static const std::vector<std::uint8_t> image = [] {
     w::Cartridge c(load_cartridge("effect_standins"));
@@ -166,6 +180,42 @@ inline const std::vector<std::uint8_t>& rom() {
       bytes[0x380000 + at] = static_cast<std::uint8_t>(word);
       bytes[0x380000 + at + 1] = static_cast<std::uint8_t>(word >> 8);
     }
+    // Segment 0xE000: the group pictures' palettes and the formation's tint blocks, in distinct
+    // bytes, for the tints and the palette restores of the battle screens.
+    for (std::uint32_t at = 0x4000; at < 0x4400; ++at) {
+      bytes[0x3E0000 + at] = static_cast<std::uint8_t>(at * 5 + (at >> 8));
+    }
+    for (const std::uint16_t block : kTintBlocks) {
+      for (std::uint32_t i = 0; i < 64; ++i) {
+        bytes[0x3E0000 + block + i] = static_cast<std::uint8_t>(block / 16 + i * 3);
+      }
+    }
+    // Picture 1 (Table 6 names it for monster kPictureMonster): 3 x 2 cells, one palette, two
+    // tiles, its map words distinct.
+    bytes[0x397878 + 2 * kPictureMonster] = 1;
+    bytes[0x397878 + 2 * kPictureMonster + 1] = 0;
+    const std::uint16_t picture[3] = {0x5000, 0x4000, kPictureMap};
+    for (int i = 0; i < 3; ++i) {
+      bytes[0x3E0000 + 6 + 2 * i] = static_cast<std::uint8_t>(picture[i]);
+      bytes[0x3E0000 + 7 + 2 * i] = static_cast<std::uint8_t>(picture[i] >> 8);
+    }
+    bytes[0x3E0000 + 0xD8 + 2] = 2;
+    bytes[0x3E0000 + 0xD8 + 3] = 0;
+    bytes[0x3E0000 + 0x120 + 2] = 3;
+    bytes[0x3E0000 + 0x120 + 3] = 2;
+    bytes[0x3E0000 + 0x168 + 1] = 1;
+    for (std::uint32_t i = 0; i < 12; ++i) bytes[0x3E0000 + kPictureMap + i] = 0x30 + i;
+    // The formation sets' directory behind port 0xC2 = 0xD0 (the image masks it to 0x100000):
+    // set 0 in the patterned bank 0xD9, its tiles, palettes and map at kSetTiles, kSetPalettes
+    // and kSetMap, kSetTileCount tiles.
+    bytes[0x100000] = kSetBank;
+    const std::uint16_t entry[4] = {kSetTiles, kSetPalettes, kSetMap, kSetTileCount};
+    for (int i = 0; i < 3; ++i) {
+      bytes[0x100000 + 47 + 2 * i] = static_cast<std::uint8_t>(entry[i]);
+      bytes[0x100000 + 48 + 2 * i] = static_cast<std::uint8_t>(entry[i] >> 8);
+    }
+    bytes[0x100000 + 329] = static_cast<std::uint8_t>(kSetTileCount);
+    bytes[0x100000 + 330] = static_cast<std::uint8_t>(kSetTileCount >> 8);
     write_fixed_tables(bytes);
     return bytes;
   }();
@@ -270,6 +320,17 @@ inline void prepare(emu::Wsc& wsc, const Battle& b) {
   caller_registers(wsc, b);
 }
 
+// Group g's picture record (RAM 0xD500 + 12 g): its palettes at 0xE000:0x4000 + 0x100 g, variant
+// g, 1 + g % 2 palettes; and distinct words at those palettes and at the formation's tint blocks.
+inline void portrait_records(emu::Wsc& wsc) {
+  for (int g = 0; g < 3; ++g) {
+    const int r = 0xD500 + 12 * g;
+    wsc.ram[r + 2] = 0x00;
+    wsc.ram[r + 3] = static_cast<std::uint8_t>(0x40 + g);
+    wsc.ram[r + 8] = static_cast<std::uint8_t>(g);
+    wsc.ram[r + 11] = static_cast<std::uint8_t>(1 + g % 2);
+  }
+}
 // What the host sees at one event 32.
 struct Frame {
   std::uint8_t port05, port06;

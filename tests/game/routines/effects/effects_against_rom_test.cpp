@@ -188,11 +188,22 @@ TEST(EffectAnimationsAgainstRom, ConfiguredRows) {
   }
 }
 
+// The formation palette effect's tints and palette restores: the battle screens' translated
+// routines, on both sides.
+DiffCase with_formation_tints(DiffCase c) {
+  for (const std::uint32_t at : {0x36CC7Du, 0x36CF27u, 0x36D10Eu, 0x36D15Du, 0x36D1ACu})
+    c.callees.push_back(w::row_at(at));
+  return c;
+}
+
+// Over group records of one or two palettes each.
 TEST(EffectAnimationsAgainstRom, FormationPalette) {
-  for (const std::uint8_t palette : {3, 7, 0}) {
+  for (const std::uint8_t palette : {3, 7, 6, 0}) {
     SCOPED_TRACE("palette byte " + std::to_string(palette));
     const Battle b{.groups = 3, .target = 2, .palette = palette, .ds = 0x0200};
-    expect_animation(effect_case(0x377FC0, b), b, 76);
+    expect_animation(
+        with_formation_tints(effect_case(0x377FC0, b, [](emu::Wsc& wsc) { portrait_records(wsc); })),
+        b, 76);
   }
 }
 
@@ -344,7 +355,7 @@ TEST(EffectAnimationsAgainstRom, RandomStates) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("ROM 0x" + std::to_string(k.address));
-    DiffCase c = effect_case(k.address, k.battle);
+    DiffCase c = with_formation_tints(effect_case(k.address, k.battle));
     c.hooks = animation_hooks(k.address, k.battle, k.frames, k.scope);
     c.frame_waits = true;
     c.interrupts_at_frames = true;
@@ -518,7 +529,7 @@ TEST(OrdnanceAgainstRom, MissileBlastAndWaveCannon) {
       {"wave cannon", 0x372300, {.groups = 3, .target = 2, .item = 80, .ds = 0x0040}, 357},
   };
   const auto with_library = [](DiffCase c) {
-    for (const std::uint32_t at : {0x34032Du, 0x340607u, 0x34063Du})
+    for (const std::uint32_t at : {0x34032Du, 0x340607u, 0x34063Du, 0x362E00u})
       c.callees.push_back(w::row_at(at));
     return c;
   };

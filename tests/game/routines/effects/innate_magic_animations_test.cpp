@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "game/rig/game_rig.h"
 #include "game/routines/effects/effect_world.h"
 #include "game/routines/effects/routines.h"
+#include "game/runtime/hooks.h"
 
 namespace tamrok::test {
 namespace {
@@ -360,34 +362,61 @@ TEST(InnateMagicAnimations, WhirlpoolSprites) {
   expect_registers_kept(wsc, b);
 }
 
+// The whirlpool's background pictures on screen 1, then the battle screens blank the background,
+// rebuild the groups' picture records and draw the standing groups again (group 0: monster 10's
+// picture), and a last frame shows it.
 TEST(InnateMagicAnimations, WhirlpoolBackground) {
   World world = innate_world(0x374300);
   const Battle b{.palette = 0, .item = 64};
   world.enter(0x374300, b);
   GameRig& rig = world.rig;
-  rig.set_ram16(0x1800 + 2 * 28, 0xAAAA);   // row 0, column 28
-  rig.set_ram16(0x1800 + 64 * 11, 0xBBBB);  // row 11, column 0
+  emu::Wsc& wsc = world.wsc();
+  wsc.ram[0xD6D5] = kPictureMonster;
+  wsc.ram[0xD6D6] = 1;
+  rig.set_ram16(0x1800 + 2 * 30, 0xAAAA);   // row 0, column 30
+  rig.set_ram16(0x1800 + 64 * 12, 0xBBBB);  // row 12, column 0
+  const auto cell = [&](int row, int column) {
+    return rig.ram16(static_cast<std::uint16_t>(0x1800 + 64 * row + 2 * column));
+  };
+  // Two cells of the picture shown at each frame.
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> shown;
+  const game::hooks::Subscription frames = rig.session().registry.subscribe(
+      game::hooks::Event::frame_wait, [&](game::Machine&, const game::hooks::Args& a) {
+        if (a.a == 5) shown.emplace_back(cell(0, 0), cell(10, 27));
+      });
   ASSERT_TRUE(rig.run_until([&] { return rig.ram8(kDone) == 1; }, 200, "the return"));
   const Recorder& r = world.recorder;
   expect_scope(r, 0x374300, b);
   ASSERT_EQ(r.frames.size(), 91u);
   EXPECT_EQ(r.sounds, (std::vector<Sound>{{3, 0x52}}));
-  EXPECT_EQ(logged(world), (std::vector<int>{0xE1, 0xE2, 0xE3, 0x01}));
-  // The last step's picture, (29 x 7) mod 30 = 23, each word + 0x1800.
+  EXPECT_TRUE(logged(world).empty()) << "no stand-in of the battle screens reached";
+  // The last step's picture, (29 x 7) mod 30 = 23, each word + 0x1800, in the frame before the
+  // last.
   const auto picture = static_cast<std::uint16_t>(0x6100 + 616 * 23);
-  const auto cell = [&](int row, int column) {
-    return rig.ram16(static_cast<std::uint16_t>(0x1800 + 64 * row + 2 * column));
-  };
-  EXPECT_EQ(cell(0, 0), static_cast<std::uint16_t>(window_word(0xDC, picture) + 0x1800));
-  EXPECT_EQ(cell(10, 27),
+  ASSERT_EQ(shown.size(), 91u);
+  EXPECT_EQ(shown[89].first, static_cast<std::uint16_t>(window_word(0xDC, picture) + 0x1800));
+  EXPECT_EQ(shown[89].second,
             static_cast<std::uint16_t>(
                 window_word(0xDC, static_cast<std::uint16_t>(picture + 614)) + 0x1800));
-  EXPECT_EQ(cell(0, 28), 0xAAAA);
-  EXPECT_EQ(cell(11, 0), 0xBBBB);
+  // Then rows 0-11, columns 0-29 blank (the blank cell word + 0x1F00), the cells past them kept.
+  game::Machine m = rig.machine();
+  const auto blank = static_cast<std::uint16_t>(m.rd16(0x9000, 0x227E) + 0x1F00);
+  EXPECT_EQ(cell(10, 27), blank);
+  EXPECT_EQ(cell(11, 29), blank);
+  EXPECT_EQ(cell(0, 30), 0xAAAA);
+  EXPECT_EQ(cell(12, 0), 0xBBBB);
+  // Group 0's record from Table 6 and picture 1, and the picture drawn on row 3.
+  EXPECT_EQ(wsc.ram[0xD717], 1);
+  EXPECT_EQ(wsc.ram[0xD500 + 9], 3) << "width";
+  EXPECT_EQ(rig.ram16(0xD500 + 4), kPictureMap);
+  const auto first = static_cast<std::uint16_t>(m.rd16(0xE000, kPictureMap) + 0x0900);
+  int found = 0;
+  for (int column = 0; column < 30; ++column) found += cell(3, column) == first ? 1 : 0;
+  EXPECT_EQ(found, 1) << "the picture's first cell on row 3";
   for (const Frame& f : r.frames) EXPECT_EQ(f.port06, 0);
-  EXPECT_EQ(world.wsc().ram[0xDC19], 29);
-  EXPECT_EQ(world.wsc().ram[0xDCFC], 0);
-  expect_registers_kept(world.wsc(), b);
+  EXPECT_EQ(wsc.ram[0xDC19], 29);
+  EXPECT_EQ(wsc.ram[0xDCFC], 0);
+  expect_registers_kept(wsc, b);
 }
 
 // --- Tornado and sandtrap ---

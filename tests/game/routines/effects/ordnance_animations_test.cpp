@@ -327,20 +327,19 @@ TEST(OrdnanceAnimations, WaveCannonSixPhases) {
     EXPECT_EQ(palette_word(f, 12, 0), window_word(0xD9, 0xA040));
   }
 
-  // The cannon's background: the map at column 1, row 0 of map 0; tiles 512-651 and 0-99.
-  EXPECT_EQ(world.rig.ram16(0x1002), window_word(0xD9, 0x9E10));
-  EXPECT_EQ(world.rig.ram16(0x1000 + 64 * 9 + 2 * 28), window_word(0xD9, 0x9E10 + 2 * 279));
-  EXPECT_EQ(world.rig.ram16(0x4000 + 32 * 512), window_word(0xD9, 0x8C90));
+  // The formation reloaded at the end over the cannon's background: its map over rows 0-9 of map
+  // 0, its tiles from tile 512 on, the cannon's past them; its four palettes the fade's goal.
+  EXPECT_EQ(world.rig.ram16(0x1002), window_word(kSetBank, kSetMap + 2));
+  EXPECT_EQ(world.rig.ram16(0x1000 + 64 * 9 + 2 * 28), window_word(kSetBank, kSetMap + 2 * 298));
+  EXPECT_EQ(world.rig.ram16(0x4000 + 32 * 512), window_word(kSetBank, kSetTiles));
+  EXPECT_EQ(world.rig.ram16(0x4000 + 32 * (512 + kSetTileCount)),
+            window_word(0xD9, 0x8C90 + 32 * kSetTileCount));
   EXPECT_EQ(world.rig.ram16(0x4000 + 32 * 651), window_word(0xD9, 0x8C90 + 32 * 139));
   EXPECT_EQ(world.rig.ram16(0x4000), window_word(0xD9, 0xA060));
   EXPECT_EQ(world.rig.ram16(0x4000 + 32 * 100), window_word(0xD9, 0x6DA0 + 32 * 100));
-  EXPECT_EQ(world.rig.ram16(0xC600), window_word(0xD9, 0x8AB0));
+  EXPECT_EQ(world.rig.ram16(0xC600), window_word(kSetBank, kSetPalettes));
   // Charge frame 2's words after the charge, in the slots the flash leaves.
   EXPECT_EQ(world.rig.ram16(0xC000 + 4 * 64), tile_word(0xD9, 0x7C40 + 168 * 2 + 128));
-  // The formation reloaded once.
-  const std::vector<std::uint8_t> log(wsc.ram.begin() + kPortraitLog,
-                                      wsc.ram.begin() + kPortraitLog + wsc.ram[kPortraitLogEnd]);
-  EXPECT_EQ(log, (std::vector<std::uint8_t>{0xF8}));
   EXPECT_EQ(wsc.in8(0x06), 0);
   EXPECT_EQ(wsc.ram[0xDC18], 0);
   EXPECT_EQ(wsc.ram[0xDC19], 15);

@@ -33,7 +33,8 @@ void queue_texts(Machine& m, std::initializer_list<TextItem> items) {
 void redraw_skill_lists(Machine& m) {
   const emu::V30MZRegisters around = *m.regs;
   m.set_dl(0x0F);
-  m.call_near_at(rom::kDrawBattleSkillList);
+  message_or_cartridge(m, {text_keys::draw_battle_skill_list_1}, draw_battle_skill_list_core,
+                       rom::kDrawBattleSkillList);
   const std::uint16_t flags = m.regs->flags;
   *m.regs = around;
   m.regs->flags = flags;

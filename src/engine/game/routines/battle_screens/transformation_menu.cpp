@@ -20,7 +20,6 @@
 #include "game/routines/story/sound_driver.h"
 #include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
-#include "game/runtime/decline.h"
 #include "game/runtime/hooks.h"
 #include "game/runtime/session.h"
 #include "game/text/reads/text_reads.h"
@@ -316,15 +315,6 @@ void monster_name_into(Machine& m, std::uint8_t id, std::uint16_t buffer) {
   build_name_string_core(m);
 }
 
-// tamrok: with the monster preview on, the menu's run by key script never came back to its caller
-// in the test worlds, and the cause was not found; until it is, the natives decline then and
-// the cartridge's menu runs, so a player eating meat with the preview never meets the fault.
-bool preview_or_decline(Machine& m) {
-  if ((m.rd8(0, kGameOptions) & kPreviewOption) == 0) return true;
-  decline_native(m);
-  return false;
-}
-
 }  // namespace
 
 void build_name_string_core(Machine& m) {
@@ -482,7 +472,7 @@ void draw_transformation_menu_state_core(Machine& m) {
 }
 
 void draw_transformation_menu_state(Machine& m) {
-  if (!preview_or_decline(m) || !menu_texts_or_decline(m)) return;
+  if (!menu_texts_or_decline(m)) return;
   draw_transformation_menu_state_core(m);
   if (m.regs->cs == kBattleScreensSegment) computed::near_return(m);
 }
@@ -678,7 +668,7 @@ void run_transformation_menu_core(Machine& m) {
 }
 
 void run_transformation_menu(Machine& m) {
-  if (!preview_or_decline(m) || !menu_texts_or_decline(m)) return;
+  if (!menu_texts_or_decline(m)) return;
   run_transformation_menu_core(m);
   if (m.regs->cs == kBattleScreensSegment) computed::near_return(m);
 }

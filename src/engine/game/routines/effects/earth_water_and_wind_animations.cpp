@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "game/routines/battle_screens/routines.h"
 #include "game/routines/effects/effects_internal.h"
 #include "game/routines/effects/routines.h"
 #include "game/routines/menus/library/routines.h"
@@ -17,12 +18,8 @@ namespace tamrok::game {
 namespace screen_wide {
 namespace {
 
-// Battle screen routines of bank 0x36.
+// Battle screen routine of bank 0x36 reached at its ROM address.
 constexpr std::uint32_t kRasterWaveFade = 0x364C4F;
-constexpr std::uint32_t kClearBattleBackground = 0x36548C;
-// The formation's second entries share these bodies.
-constexpr std::uint32_t kBuildFormationLayerRecords = 0x36368F;
-constexpr std::uint32_t kDrawEnemyGroupPortraits = 0x36C877;
 
 // The work area of the effect animations, and the picture number within it.
 constexpr std::uint16_t kWorkArea = 0xDCEC;
@@ -255,12 +252,14 @@ bool whirlpool_background(Machine& m) {
     if (!next_step(m, 29, now)) break;
     if (now == 1 && !effect_sound(m, 0x52)) return false;
   }
-  if (!battle_screens_call(m, kClearBattleBackground) ||
-      !battle_screens_call(m, kBuildFormationLayerRecords)) {
+  // The battle screens' background clear (0x36548C): rows 0-11, columns 0-29 of screen 1.
+  constexpr auto clear_background = [](Machine& mm) { clear_battle_region_core(mm, 0, 30); };
+  if (!battle_screens_call(m, +clear_background) ||
+      !battle_screens_call(m, build_formation_layer_records_core)) {
     return false;
   }
   m.set_al(1);
-  if (!battle_screens_call(m, kDrawEnemyGroupPortraits)) return false;
+  if (!battle_screens_call(m, draw_enemy_group_portraits_core)) return false;
   if (!library_call(m, dma_sprite_table_core) || !library_call(m, dma_palettes_core)) {
     return false;
   }

@@ -17,13 +17,6 @@ namespace tamrok::game {
 
 namespace {
 
-// The battle screens' routines of bank 0x36 these effects call (far).
-constexpr std::uint32_t kRestoreFormationPortraitPalette = 0x36CC7D;
-constexpr std::uint32_t kCopyFormationPalette = 0x36CF27;
-constexpr std::uint32_t kApplyFormationPortraitTint1 = 0x36D10E;
-constexpr std::uint32_t kApplyFormationPortraitTint2 = 0x36D15D;
-constexpr std::uint32_t kApplyFormationPortraitTint3 = 0x36D1AC;
-
 constexpr std::uint16_t kFormationTarget = 0x44D0;  // four palettes at 0x8000:0x44D0
 
 bool send_tables(Machine& m, std::uint8_t sprites) {
@@ -75,20 +68,21 @@ bool formation_tint(Machine& m, std::uint8_t palette) {
   const std::uint8_t group = m.rd8(m.regs->ss, kTargetGroup);
   m.set_al(group);
   m.wr8(m.regs->ss, kPortraitGroup, group);
+  void (*tint)(Machine&) = copy_formation_palette_core;
   switch (palette) {
     case 3:
-      m.call_far_at(kApplyFormationPortraitTint1);
+      tint = apply_formation_portrait_tint1_core;
       break;
     case 7:
-      m.call_far_at(kApplyFormationPortraitTint3);
+      tint = apply_formation_portrait_tint3_core;
       break;
     case 6:
-      m.call_far_at(kApplyFormationPortraitTint2);
+      tint = apply_formation_portrait_tint2_core;
       break;
     default:
-      m.call_far_at(kCopyFormationPalette);
       break;
   }
+  if (!battle_screens_call(m, tint)) return false;
   kept.restore(m);
   return true;
 }
@@ -119,7 +113,7 @@ void play_formation_palette_effect_core(Machine& m) {
     } else if (next == 8) {
       for (const std::uint8_t group : {2, 1, 0}) {
         m.set_al(group);
-        m.call_far_at(kRestoreFormationPortraitPalette);
+        if (!battle_screens_call(m, restore_formation_portrait_palette_core)) return scope.close();
       }
     }
   }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/routines/battle_screens/routines.h"
 #include "game/routines/effects/effects_internal.h"
 #include "game/routines/effects/routines.h"
 #include "game/routines/menus/library/routines.h"
@@ -23,7 +24,6 @@ constexpr std::uint16_t kFlashRecords = 0x3B73;   // {top Y, left X}
 constexpr std::uint16_t kFlashPalettes = 0x8AB0;  // the background's four, then one a flash step
 constexpr std::uint8_t kChargeLastStep = 64;
 constexpr std::uint8_t kFlashLastStep = 15;
-constexpr std::uint32_t kLoadFormationSet = 0x362E00;  // battle screens, bank 0x36
 
 struct CannonGrid {
   std::uint16_t table;  // the frames' tile words in the ROM window
@@ -210,8 +210,8 @@ void play_wave_cannon_animation_core(Machine& m) {
     return scope.close();
   }
   m.set_al(0);
-  m.call_far_at(kLoadFormationSet);
-  if (m.regs->cs != kEffectSegment || !cannon_fade(m, palette_step_up_toward_core)) {
+  if (!battle_screens_call(m, load_formation_set_core) ||
+      !cannon_fade(m, palette_step_up_toward_core)) {
     return scope.close();
   }
   menu_restore(m);
