@@ -8,6 +8,7 @@
 #include "game/ui/battle_screen/battle_ui.h"
 #include "game/ui/inventory/inventory_ui.h"
 #include "game/ui/inventory/item_dialog_ui.h"
+#include "game/ui/service_screen/service_ui.h"
 
 namespace tamrok::emu {
 class Wsc;
@@ -27,14 +28,24 @@ struct UiScreens {
     battle.install(machine);
     inventory.install(machine);
     item_dialog.install(machine, &inventory);
-    for (NullScreen* screen : later()) screen->install(machine);
+    party.install(machine);
+    creation.install(machine);
+    bestiary.install(machine);
+    dialogue.install(machine);
+    service.install(machine);
+    save.install(machine);
   }
   // One game step's tick, after the machine ran, in the same order.
   void frame(emu::Wsc& machine) {
     battle.frame(machine);
     inventory.frame(machine);
     item_dialog.frame(machine);
-    for (NullScreen* screen : later()) screen->frame(machine);
+    party.frame(machine);
+    creation.frame(machine);
+    bestiary.frame(machine);
+    dialogue.frame(machine);
+    service.frame(machine);
+    save.frame(machine);
   }
 
   game::BattleUi battle;
@@ -44,17 +55,9 @@ struct UiScreens {
   NullScreen creation;
   NullScreen bestiary;
   NullScreen dialogue;
-  NullScreen service;
+  game::ServiceUi service;
   NullScreen save;
 
- private:
-  // The screens after the item dialog, in their order.
-  struct Order {
-    NullScreen* screens[6];
-    NullScreen** begin() { return screens; }
-    NullScreen** end() { return screens + 6; }
-  };
-  Order later() { return {{&party, &creation, &bestiary, &dialogue, &service, &save}}; }
 };
 
 }  // namespace tamrok::app

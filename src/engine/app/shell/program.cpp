@@ -395,6 +395,7 @@ int run_program(int argc, char** argv) {
     host_screens.battle = &options.screens.battle;
     host_screens.inventory = &options.screens.inventory;
     host_screens.item_dialog = &options.screens.item_dialog;
+    host_screens.service = &options.screens.service;
     auto compositor = std::make_unique<CompositorPicture>(
         *machine, host_screens,
         [&fidelity] { return fidelity.graphics_level == 2; });
