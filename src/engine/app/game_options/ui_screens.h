@@ -8,6 +8,7 @@
 #include "game/ui/battle_screen/battle_ui.h"
 #include "game/ui/inventory/inventory_ui.h"
 #include "game/ui/inventory/item_dialog_ui.h"
+#include "game/ui/save_screen/save_ui.h"
 #include "game/ui/service_screen/service_ui.h"
 
 namespace tamrok::emu {
@@ -56,7 +57,7 @@ struct UiScreens {
   NullScreen bestiary;
   NullScreen dialogue;
   game::ServiceUi service;
-  NullScreen save;
+  game::SaveUi save;
 
 };
 

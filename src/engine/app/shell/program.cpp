@@ -396,6 +396,7 @@ int run_program(int argc, char** argv) {
     host_screens.inventory = &options.screens.inventory;
     host_screens.item_dialog = &options.screens.item_dialog;
     host_screens.service = &options.screens.service;
+    host_screens.save = &options.screens.save;
     auto compositor = std::make_unique<CompositorPicture>(
         *machine, host_screens,
         [&fidelity] { return fidelity.graphics_level == 2; });
