@@ -6,6 +6,7 @@
 // and ticking is fixed here already. The battle screen comes first.
 
 #include "game/ui/battle_screen/battle_ui.h"
+#include "game/ui/dialogue_box/dialogue_ui.h"
 #include "game/ui/inventory/inventory_ui.h"
 #include "game/ui/inventory/item_dialog_ui.h"
 #include "game/ui/save_screen/save_ui.h"
@@ -55,7 +56,7 @@ struct UiScreens {
   NullScreen party;
   NullScreen creation;
   NullScreen bestiary;
-  NullScreen dialogue;
+  game::DialogueUi dialogue;
   game::ServiceUi service;
   game::SaveUi save;
 

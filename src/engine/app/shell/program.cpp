@@ -395,6 +395,7 @@ int run_program(int argc, char** argv) {
     host_screens.battle = &options.screens.battle;
     host_screens.inventory = &options.screens.inventory;
     host_screens.item_dialog = &options.screens.item_dialog;
+    host_screens.dialogue = &options.screens.dialogue;
     host_screens.service = &options.screens.service;
     host_screens.save = &options.screens.save;
     auto compositor = std::make_unique<CompositorPicture>(
