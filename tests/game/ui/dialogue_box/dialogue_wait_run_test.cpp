@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/rig/game_rig.h"
+#include "game/runtime/computed_flow.h"
 #include "game/ui/dialogue_box/dialogue_ui.h"
 
 namespace tamrok::test {
@@ -21,14 +22,20 @@ constexpr std::uint16_t kDone = 0x3E00;
 constexpr std::uint16_t kWaits = 0x3E10;
 constexpr std::uint16_t kRelease = 0x3E11;
 
+// AX and the carry as the typing routine sees them after the box's wait.
 std::uint16_t& ax_after() {
   static std::uint16_t ax = 0;
   return ax;
+}
+bool& carry_after() {
+  static bool carry = false;
+  return carry;
 }
 
 // Types "a", "b", "c" and "d" on four lines, as the dialogue interpreter reports them.
 void typing(game::Machine& m) {
   m.regs->ax = 0x1234;
+  m.regs->flags |= emu::V30MZ::kCF;
   const auto emit = [&m](int kind, int a1, int a2) {
     game::hooks::emit(game::hooks::Event::field_dialogue, m, {kind, a1, a2});
   };
@@ -38,14 +45,18 @@ void typing(game::Machine& m) {
     emit(2, 0, static_cast<int>(c));
   }
   ax_after() = m.regs->ax;
+  carry_after() = (m.regs->flags & emu::V30MZ::kCF) != 0;
+  game::computed::far_return(m);
 }
 
 CartridgeImage wait_image() {
   CartridgeImage image = game_image();
   // The caller: call far 4000:0100, then mark RAM 0x3E00 and stay.
   image.put(kCaller, {0x9A, 0x00, 0x01, 0x00, 0x40, 0xC6, 0x06, 0x00, 0x3E, 0x01, 0xEB, 0xFE});
-  // The acknowledgement's stand-in: inc byte [0x3E10]; wait until byte [0x3E11] != 0; retf.
-  image.put(kWait, {0xFE, 0x06, 0x10, 0x3E, 0x80, 0x3E, 0x11, 0x3E, 0x00, 0x74, 0xF9, 0xCB});
+  // The acknowledgement's stand-in: mov ax, 0xBEEF; inc byte [0x3E10]; wait until byte
+  // [0x3E11] != 0 (the compare clears the carry); retf.
+  image.put(kWait, {0xB8, 0xEF, 0xBE, 0xFE, 0x06, 0x10, 0x3E, 0x80, 0x3E, 0x11, 0x3E, 0x00, 0x74,
+                    0xF9, 0xCB});
   return image;
 }
 
@@ -68,7 +79,8 @@ TEST(DialogueWaitRun, FullBoxWaitsForTheAcknowledgementBeforeItScrolls) {
   EXPECT_FALSE(ui.paging);
   EXPECT_EQ(rig.ram8(kWaits), 1) << "one wait";
   EXPECT_EQ(ui.lines, (Lines{U"b", U"c", U"d"}));
-  EXPECT_EQ(ax_after(), 0x1234);
+  EXPECT_EQ(ax_after(), 0x1234) << "the wait's registers are the box's business";
+  EXPECT_TRUE(carry_after());
 }
 
 }  // namespace
