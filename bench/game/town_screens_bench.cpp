@@ -97,6 +97,7 @@ void BM_DialogueTypedPerCharacter(benchmark::State& state) {
   game::DialogueUi ui;
   ui.install(*s.wsc);
   game::Session::of(*s.wsc).dialogue.host_font = 1;
+  emit(s, game::hooks::Event::field_dialogue, {1, 0, 0});  // three host-font lines
   game::Machine m = game::Machine::of(*s.wsc);
   std::u32string page;
   while (page.size() < 300) page += U"every word of a long page wraps again ";

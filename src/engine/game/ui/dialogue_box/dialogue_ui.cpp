@@ -47,6 +47,18 @@ bool opens_speech(std::u32string_view t, std::size_t marker) {
   return q != std::u32string_view::npos && (t[q] == kQuote || t[q] == kCurlyQuote);
 }
 
+// The wrap of `t` as far as its first two rows go. Rows fill greedily, so once a prefix of the
+// text wraps into three rows, its first row and the start of its second are those of the whole
+// text: a long page is wrapped a few lines deep for each typed character, not to its end.
+WrapResult first_rows(std::u32string_view t, std::size_t line_length) {
+  constexpr std::size_t kFirstReach = 96;
+  for (std::size_t cut = line_length + 1 + kFirstReach;; cut *= 2) {
+    if (cut >= t.size()) return wrap_text(t, DialogueUi::kWrapWidth, false, false);
+    WrapResult w = wrap_text(t.substr(0, cut), DialogueUi::kWrapWidth, false, false);
+    if (w.rows.size() >= 3) return w;
+  }
+}
+
 bool shown(const emu::Wsc* wsc) {
   return wsc == nullptr || (wsc->ports[kLineCompare] & kLineCompareBit) != 0;
 }
@@ -129,7 +141,9 @@ void DialogueUi::on_event(Machine& m, const hooks::Args& args) {
         run_base = session.dialogue.runs - 1;
       } else if (skip_next) {
         skip_next = false;
-      } else {
+      } else if (args.c != 0) {
+        // (A token other than a break carries no character: its glyph, when it has one, comes
+        // as an event of its own, and a NUL is never put into the box.)
         const std::u32string upcoming = name_remainder + session.dialogue_tail(m);
         typed(m, static_cast<char32_t>(args.c), upcoming);
         name_remainder.clear();
@@ -262,7 +276,7 @@ void DialogueUi::typed(Machine& m, char32_t c, std::u32string_view upcoming) {
   }
 
   if (!lines.back().empty()) {
-    const WrapResult w = wrap_text(t, kWrapWidth, false, false);
+    const WrapResult w = first_rows(t, line_text.size());
     if (w.rows.size() >= 2 && (n == npos || w.rows[1].first < n) &&
         w.rows[0].end <= line_text.size()) {
       // c would not fit: the line ends here.
