@@ -1,16 +1,17 @@
 #pragma once
 
 // The nine host-drawn UI screens, held by value in the order in which they are installed and
-// ticked every game step. The screens themselves belong to the host UI; until one exists its
-// member is a screen that subscribes nothing and draws nothing, so the order of installation
-// and ticking is fixed here already. The battle screen comes first.
+// ticked every game step. The battle screen comes first.
 
 #include "game/ui/battle_screen/battle_ui.h"
 #include "game/ui/bestiary_screen/bestiary_ui.h"
 #include "game/ui/creation_screen/creation_ui.h"
+#include "game/ui/dialogue_box/dialogue_ui.h"
 #include "game/ui/inventory/inventory_ui.h"
 #include "game/ui/inventory/item_dialog_ui.h"
 #include "game/ui/party_screen/party_ui.h"
+#include "game/ui/save_screen/save_ui.h"
+#include "game/ui/service_screen/service_ui.h"
 
 namespace tamrok::emu {
 class Wsc;
@@ -18,14 +19,8 @@ class Wsc;
 
 namespace tamrok::app {
 
-// A host screen that is not there yet: installing and ticking it do nothing.
-struct NullScreen {
-  void install(emu::Wsc&) {}
-  void frame(emu::Wsc&) {}
-};
-
 struct UiScreens {
-  // Installs the screens in their order (the item dialog is given the inventory when it exists).
+  // Installs the screens in their order (the item dialog is given the inventory).
   void install(emu::Wsc& machine) {
     battle.install(machine);
     inventory.install(machine);
@@ -33,7 +28,9 @@ struct UiScreens {
     party.install(machine);
     creation.install(machine);
     bestiary.install(machine);
-    for (NullScreen* screen : later()) screen->install(machine);
+    dialogue.install(machine);
+    service.install(machine);
+    save.install(machine);
   }
   // One game step's tick, after the machine ran, in the same order.
   void frame(emu::Wsc& machine) {
@@ -43,7 +40,9 @@ struct UiScreens {
     party.frame(machine);
     creation.frame(machine);
     bestiary.frame(machine);
-    for (NullScreen* screen : later()) screen->frame(machine);
+    dialogue.frame(machine);
+    service.frame(machine);
+    save.frame(machine);
   }
 
   game::BattleUi battle;
@@ -52,18 +51,9 @@ struct UiScreens {
   game::PartyUi party;
   game::CreationUi creation;
   game::BestiaryUi bestiary;
-  NullScreen dialogue;
-  NullScreen service;
-  NullScreen save;
-
- private:
-  // The screens not built yet, in their order.
-  struct Order {
-    NullScreen* screens[3];
-    NullScreen** begin() { return screens; }
-    NullScreen** end() { return screens + 3; }
-  };
-  Order later() { return {{&dialogue, &service, &save}}; }
+  game::DialogueUi dialogue;
+  game::ServiceUi service;
+  game::SaveUi save;
 };
 
 }  // namespace tamrok::app

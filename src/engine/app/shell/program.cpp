@@ -398,6 +398,9 @@ int run_program(int argc, char** argv) {
     host_screens.party = &options.screens.party;
     host_screens.creation = &options.screens.creation;
     host_screens.bestiary = &options.screens.bestiary;
+    host_screens.dialogue = &options.screens.dialogue;
+    host_screens.service = &options.screens.service;
+    host_screens.save = &options.screens.save;
     auto compositor = std::make_unique<CompositorPicture>(
         *machine, host_screens,
         [&fidelity] { return fidelity.graphics_level == 2; });

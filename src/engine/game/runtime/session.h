@@ -180,6 +180,8 @@ class Session {
     std::uint16_t run_start = 0;  // the proportional run being typed: first cell address,
     std::uint16_t run_end = 0;    // the cell address after it,
     std::u32string run_text;      // and its text
+    std::uint32_t runs = 0;       // proportional runs started, for the host box's speaker guess
+    std::uint8_t host_font = 0;   // 1 while typed glyphs are drawn with the host font
   } dialogue;
   // The last key given to `text` and the far pointer it returned (the battle message
   // collector reads them).

@@ -168,7 +168,11 @@ char32_t Session::dialogue_character(std::uint8_t byte) const {
 }
 
 bool Session::dialogue_glyph(Machine& m, std::uint8_t byte) {
-  if (dialogue.in_translation != 1 || text_table.translated != 1) return false;
+  if (dialogue.in_translation != 1 || text_table.translated != 1) {
+    dialogue.host_font = 0;
+    return false;
+  }
+  dialogue.host_font = 1;
   const char32_t glyph = dialogue.pending_glyph;
   dialogue.pending_glyph = 0;
   const char32_t c = glyph != 0 ? glyph : kGameGlyph + byte;
@@ -177,6 +181,7 @@ bool Session::dialogue_glyph(Machine& m, std::uint8_t byte) {
     // The game moved on by itself (a new line or page): a new run starts there.
     dialogue.run_start = cell;
     dialogue.run_text.clear();
+    ++dialogue.runs;
   }
   dialogue.run_text += c;
   const int cells =
