@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ const std::vector<std::uint8_t>& raster_rom() {
 // The wave's bytes (phase, amplitude, the next row's offsets) at `base`, the rest of the handler's
 // world at random.
 void wave_bytes(Draw& d, emu::Wsc& wsc, std::uint32_t base) {
+  wsc.out8(0x60, 0x80);  // colour mode: all 64 KiB of RAM
   wsc.ram[base + 0xD6B5] = d.byte();
   wsc.ram[base + 0xD6B6] = d.one_of<std::uint8_t>({0x00, 0x01, 0x02, 0xFE, 0xFF, d.byte()});
   wsc.ram[base + 0xD6B7] = d.byte();
@@ -53,6 +55,20 @@ void wave_bytes(Draw& d, emu::Wsc& wsc, std::uint32_t base) {
   wsc.ram[0xC80C] = d.byte();
   wsc.ram[0xC80D] = d.byte();
   d.registers(wsc);
+}
+
+// A row on the Y offset's edge: the amplitude at its largest and the phase chosen so that the
+// row's sample gives an offset r with f + r at `limit`, one below or one above it. Returns f
+// (0-78), or nothing when the drawn sample would put f outside the wave's rows.
+std::optional<std::uint8_t> edge_row(Draw& d, emu::Wsc& wsc, std::uint32_t base, int limit) {
+  const std::uint8_t index = d.byte();
+  const auto sample = static_cast<std::int8_t>(raster_rom()[kWaveTable + 2 * index]);
+  const int r = (sample * 127) >> 11;
+  const int f = limit - r + d.one_of<int>({-1, 0, 1});
+  if (f < 0 || f > 78) return std::nullopt;
+  wsc.ram[base + 0xD6B6] = 0xFF;
+  wsc.ram[base + 0xD6B5] = static_cast<std::uint8_t>(index - 16 * f);
+  return static_cast<std::uint8_t>(f);
 }
 
 // The battle wave reads its compare and its bytes in segment 0; the stack is elsewhere, so a
@@ -69,6 +85,9 @@ TEST(RasterWavesAgainstRom, BattleWaveAroundItsCompareBounds) {
     wsc.out8(0x03,
              d.one_of<std::uint8_t>({0, 1, 60, 76, 77, 78, 79, 80, 141, 142, 143, 144, 0xFF,
                                      d.byte()}));
+    if (d.chance(1, 2)) {
+      if (const auto f = edge_row(d, wsc, 0, 78)) wsc.out8(0x03, *f);
+    }
   });
 }
 
@@ -96,7 +115,43 @@ TEST(RasterWavesAgainstRom, NuclearWaveAroundItsLineBounds) {
     for (int i = 0; i < 4; ++i) wsc.ram[0xD6B5 + i] = d.byte();
     wsc.line = d.one_of<int>({0, 60, 68, 69, 70, 71, 77, 78, 79, 80, 158, d.byte(0, 158)});
     wsc.out8(0x03, d.byte());
+    if (d.chance(1, 2)) {
+      if (const auto f = edge_row(d, wsc, 0x1000, 70)) wsc.line = *f;
+    }
   });
+}
+
+// The Y offset's limit met exactly, from one line below and one above it, with offsets of
+// either sign: the nuclear wave's 70 by the line, the battle wave's 78 by the compare.
+TEST(RasterWavesAgainstRom, TheYOffsetsLimitFromBothSides) {
+  struct Handler {
+    std::uint32_t address;
+    int limit;
+    std::uint32_t base;  // where the wave's bytes lie: segment 0, or SS = 0x0100
+  };
+  for (const Handler h : {Handler{kNuclearWave, 70, 0x1000}, Handler{kBattleRasterWave, 78, 0}}) {
+    for (int index = 0; index < 256; index += 37) {
+      const auto sample = static_cast<std::int8_t>(raster_rom()[kWaveTable + 2 * index]);
+      const int r = (sample * 127) >> 11;
+      for (const int delta : {-1, 0, 1}) {
+        const int f = h.limit - r + delta;
+        if (f < 0 || f > 78) continue;
+        SCOPED_TRACE("row " + std::to_string(f) + ", offset " + std::to_string(r));
+        DiffCase c = registered_case(h.address);
+        c.rom = raster_rom();
+        c.setup = [h, index, f](emu::Wsc& wsc) {
+          wsc.out8(0x60, 0x80);
+          wsc.cpu.ss = 0x0100;
+          wsc.cpu.sp = 0x1000;
+          wsc.ram[h.base + 0xD6B5] = static_cast<std::uint8_t>(index - 16 * f);
+          wsc.ram[h.base + 0xD6B6] = 0xFF;
+          wsc.line = h.address == kNuclearWave ? f : 100;
+          wsc.out8(0x03, h.address == kNuclearWave ? 0x33 : static_cast<std::uint8_t>(f));
+        };
+        TAMROK_EXPECT_SAME_AS_ROM(c);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(InitializeFieldDisplay, BuildsTheDisplayAroundTheMapAndReturnsToItsCaller) 
   World w;
   w.rig.install(game::all_routines());
   for (std::uint16_t i = 0; i < 0x300; ++i) w.rig.wsc().sram[0x2100 + i] = 0;
-  for (std::uint16_t k = 0; k < 20; ++k) w.rig.set_ram8(0xD5AE + k, 0x77);
+  for (std::uint16_t k = 0; k < 16 * 20; ++k) w.rig.set_ram8(0xD5AE + k, 0x77);
   w.rig.wsc().out8(0x12, 0x5A);
   w.rig.wsc().out8(0x07, 0xFF);
   auto& cpu = w.rig.cpu();
@@ -78,7 +78,12 @@ TEST(InitializeFieldDisplay, BuildsTheDisplayAroundTheMapAndReturnsToItsCaller) 
   }
   EXPECT_EQ(w.rig.wsc().in8(0x12), 8) << "screen 2 scroll X";
   EXPECT_EQ(w.rig.wsc().in8(0x07), 0x32) << "screen map bases";
-  EXPECT_NE(w.rig.ram8(0xD5AE), 0x77) << "the people rebuilt";
+  // The test map has nobody on it: every person's slot emptied.
+  for (std::uint16_t slot = 0; slot < 16; ++slot) {
+    const auto at = static_cast<std::uint16_t>(0xD5AE + 20 * slot);
+    EXPECT_EQ(w.rig.ram8(at), 0xFF) << "person " << slot;
+    EXPECT_EQ(w.rig.ram8(at + 1), 0) << "person " << slot;
+  }
   EXPECT_EQ(cpu.ax, 0x1111);
   EXPECT_EQ(cpu.bx, 0x2222);
   EXPECT_EQ(cpu.si, 0x5555);
