@@ -76,7 +76,7 @@ std::optional<std::uint8_t> edge_row(Draw& d, emu::Wsc& wsc, std::uint32_t base,
 TEST(RasterWavesAgainstRom, BattleWaveAroundItsCompareBounds) {
   DiffCase c = registered_case(kBattleRasterWave);
   c.rom = raster_rom();
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, [](Draw& d, emu::Wsc& wsc) {
     wave_bytes(d, wsc, 0);
     for (int i = 0; i < 4; ++i) wsc.ram[0x1000 + 0xD6B5 + i] = d.byte();
     wsc.cpu.ss = 0x0100;

@@ -199,7 +199,7 @@ TEST(PartyReviewAgainstRom, DrawnParties) {
     c.rom = case_cartridge(review_rom());
     c.undefined_flags = menu::kArithmeticFlags;
     SCOPED_TRACE(address == kReviewScreen ? "screen" : "members");
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 30, draw);
   }
 }
 

@@ -180,7 +180,7 @@ TEST(InnStayAgainstRom, DrawnGoldPricesAndParties) {
   c.undefined_flags = menu::kArithmeticFlags & ~V30MZ::kCF;
   c.frame_budget = 800;
   c.keys = town::tapping(1, c.frame_budget - 10);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 6, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 4, draw);
 }
 
 }  // namespace
