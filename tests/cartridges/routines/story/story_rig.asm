@@ -146,6 +146,100 @@ irq_destination_warp:           ; 0x35BC4D: both layers' X scroll from the line'
     iret
 
 CART_BANK 0x36
+; Both layers at the battle screen's rest position.
+%macro REST_SCROLL 0
+    mov al, 8
+    out 0x10, al
+    xor al, al
+    out 0x11, al
+    out 0x12, al
+    mov al, 4
+    out 0x13, al
+%endmacro
+
+; One row of the wave, with DS the segment of its bytes at 0xD6B5-0xD6B8: the offsets the row
+; before computed go to both layers, then the next row's come from the wave sample of entry
+; (16 x f + phase) of the library's table at 0x340CD7, f being port %1, times half the amplitude,
+; over 2048. The Y offset is dropped where f plus the offset reaches %2. Keeps all but AX.
+%macro WAVE_ROW 2
+    push bx
+    push cx
+    push dx
+    push si
+    push es
+    mov bx, [0xD6B7]
+    mov al, bl
+    add al, 8
+    out 0x10, al
+    mov al, bh
+    out 0x11, al
+    mov al, bl
+    out 0x12, al
+    mov al, bh
+    add al, 4
+    out 0x13, al
+    in al, %1
+    xor ah, ah
+    mov si, ax                  ; f
+    shl al, 4
+    add al, [0xD6B5]
+    shl ax, 1
+    mov bx, ax
+    mov ax, 0x4000
+    mov es, ax
+    mov al, [es:bx + 0x0CD7]
+    cbw
+    mov cl, [0xD6B6]
+    shr cl, 1
+    xor ch, ch
+    imul cx
+    sar ax, 11
+    mov [0xD6B7], al
+    mov dx, si
+    add dl, al
+    cmp dl, %2
+    jb %%keep
+    xor al, al
+%%keep:
+    mov [0xD6B8], al
+    in al, %1
+    inc al
+    out 0x03, al
+    pop es
+    pop si
+    pop dx
+    pop cx
+    pop bx
+%endmacro
+
+    times 0x4CBC - ($ - $$) db 0xFF
+irq_battle_raster_wave:         ; 0x364CBC: the wave by compare, its bytes in segment 0
+    push ax
+    push ds
+    xor ax, ax
+    mov ds, ax
+    in al, 0x03
+    cmp al, 78
+    ja .rest
+    WAVE_ROW 0x03, 78
+    jmp .acknowledge
+.rest:
+    mov ah, al
+    REST_SCROLL
+    xor al, al
+    cmp ah, 142
+    ja .compare
+    in al, 0x02
+    add al, 4
+.compare:
+    out 0x03, al
+.acknowledge:
+    mov al, 0x10
+    out 0xB6, al
+    pop ds
+    pop ax
+    iret
+
 ; The full window and no rows: ports 0x08-0x0B as the battle screen rests.
 %macro FULL_WINDOW 0
     xor al, al
@@ -229,6 +323,63 @@ irq_battle_raster_shutter:      ; 0x36C7C2: screen 2's X scroll and the window's
     mov al, 0x10
     out 0xB6, al
     pop bx
+    pop ax
+    iret
+
+CART_BANK 0x37
+    times 0x7EFA - ($ - $$) db 0xFF
+irq_nuclear_flash:              ; 0x377EFA: screen 2 shaken above line 78, new offsets below
+    push ax
+    mov al, 0x10
+    out 0xB6, al
+    in al, 0x02
+    cmp al, 77
+    ja .lower
+    mov ax, [ss:0xD6B7]
+    out 0x12, al
+    mov al, ah
+    out 0x13, al
+    mov al, 78
+    out 0x03, al
+    jmp .out
+.lower:
+    cmp al, 139
+    ja .rest
+    call 0x4000:0x01BD          ; random_byte
+    and al, 7
+    sub al, 4
+    mov [ss:0xD6B7], al
+    call 0x4000:0x01BD
+    and al, 7
+    sub al, 4
+    mov [ss:0xD6B8], al
+.rest:
+    REST_SCROLL
+    xor al, al
+    out 0x03, al
+.out:
+    pop ax
+    iret
+
+    times 0x7F50 - ($ - $$) db 0xFF
+irq_nuclear_wave:               ; 0x377F50: the wave by line, its bytes in the stack's segment
+    push ax
+    push ds
+    mov al, 0x10
+    out 0xB6, al
+    in al, 0x02
+    cmp al, 78
+    ja .rest
+    mov ax, ss
+    mov ds, ax
+    WAVE_ROW 0x02, 70
+    jmp .out
+.rest:
+    REST_SCROLL
+    xor al, al
+    out 0x03, al
+.out:
+    pop ds
     pop ax
     iret
 

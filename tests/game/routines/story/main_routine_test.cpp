@@ -12,6 +12,7 @@
 
 #include "game/rig/game_rig.h"
 #include "game/rig/hook_recorder.h"
+#include "game/rig/registered_rows.h"
 #include "game/routines/story/interrupt_handlers.h"
 #include "game/routines/story/sound_image.h"
 #include "game/runtime/hooks.h"
@@ -126,9 +127,8 @@ TEST(MainRoutine, TitleResultsTakeTheirRoadsAndTheThirdLeavesForTheCartridge) {
     SCOPED_TRACE(road.what);
     sound::SoundImage image(load_cartridge("story_rig"));
     GameRig rig(image.image());
-    rig.install({TAMROK_ROUTINE(game::reset, 0x3FC000, 1, 0, 1, 0, 1),
-                 TAMROK_ROUTINE(game::main, 0x340EE0, 1, 0, 1, 0, 1),
-                 TAMROK_ROUTINE(game::irq_vblank, 0x34114E, 0, 0, 1, 1, 0)});
+    // The registry's own rows: the cold start enters `reset` at its ROM address.
+    rig.install({registered_row(0x3FC000), registered_row(0x340EE0), registered_row(0x34114E)});
     rig.install_named({"wait_vblank", "read_keypad", "irq_line_compare"});
     rig.wsc().render_enabled = false;  // the opening's 251 frames, undrawn
     HookRecorder hooks(rig.session());
@@ -184,8 +184,7 @@ TEST(MainRoutine, TitleResultsTakeTheirRoadsAndTheThirdLeavesForTheCartridge) {
 TEST(MainRoutine, StartABInsideTheIntroStartsMainAgain) {
   sound::SoundImage image(load_cartridge("story_rig"));
   GameRig rig(image.image());
-  rig.install({TAMROK_ROUTINE(game::main, 0x340EE0, 1, 0, 1, 0, 1),
-               TAMROK_ROUTINE(game::irq_vblank, 0x34114E, 0, 0, 1, 1, 0)});
+  rig.install({registered_row(0x340EE0), registered_row(0x34114E)});
   rig.install_named({"wait_vblank", "read_keypad", "irq_line_compare"});
   rig.wsc().render_enabled = false;
   HookRecorder hooks(rig.session());

@@ -192,6 +192,7 @@ TEST(InterruptsAgainstRom, BattleEntryScrollWrapsItsCompareAfterTheLastLine) {
     DiffCase c = registered_case(0x351310);
     c.rom = story_rom();
     c.setup = [compare](emu::Wsc& wsc) {
+      wsc.out8(0x60, 0x80);  // colour mode: the scroll words at 0xD509 are RAM
       for (int i = 0; i < 8; ++i) wsc.ram[0xD509 + i] = static_cast<std::uint8_t>(0x10 * i + 1);
       wsc.out8(0x03, compare);
     };

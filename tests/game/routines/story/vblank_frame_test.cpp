@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/rig/game_rig.h"
+#include "game/rig/registered_rows.h"
 #include "game/routines/story/interrupt_handlers.h"
 #include "game/routines/story/sound_image.h"
 #include "game/routines/story/sound_internal.h"
@@ -21,7 +22,7 @@ class VblankFrames : public ::testing::Test {
     sound::SoundImage s(load_cartridge("story_rig"));
     s.track(0, 4, 0x00, 0x1000, {0x00, 0x00, 0x0C, 0x00}, {0x40, 0x02, 0xFF, 0x00}).music(1, 0, 1);
     rig_ = std::make_unique<GameRig>(s.image());
-    rig_->install({TAMROK_ROUTINE(game::irq_vblank, 0x34114E, 0, 0, 1, 1, 0)});
+    rig_->install({registered_row(0x34114E)});  // irq_vblank
     rig_->start_at(0xF000, 0x0010);
     rig_->wsc().out8(0x60, 0x80);  // colour mode: the game's RAM above 0x4000
     auto m = rig_->machine();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/registered_rows.h"
 #include "game/routines/field/encounters/routines.h"
 #include "game/routines/field/field_loading/field_world.h"
 #include "game/runtime/hooks.h"
@@ -86,6 +87,37 @@ TEST(RollFieldEncounter, TheHostMayVetoABattle) {
     EXPECT_EQ(w.rig.ram16(0xC80A), allow ? 0x0202 : 0x0201) << "draws";
     EXPECT_EQ(w.rig.ram8(0xC825), allow ? 1 : 0) << (allow ? "allowed" : "vetoed");
   }
+}
+
+// Interpreted code in the field's bank calls the registered native at its ROM address: the battle
+// is queued after two draws, and the near return lands back in the caller, which returns to RAM.
+TEST(RollFieldEncounter, RunsAtItsRomAddressAndReturnsToItsCaller) {
+  constexpr std::uint16_t kTrampoline = 0xFF00;  // CALL 0x0BA3; RETF
+  CartridgeImage image = field_world::image();
+  image.put(0x350C3C + 8 * 2, {0, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37});
+  image.put(0x350C31, {200, 160, 120, 80, 40, 20, 10});
+  image.put(0x350C38, {1, 1, 2, 0});
+  const auto rel = static_cast<std::uint16_t>(0x0BA3 - (kTrampoline + 3));
+  image.put(0x350000 + kTrampoline, {0xE8, static_cast<std::uint8_t>(rel),
+                                     static_cast<std::uint8_t>(rel >> 8), 0xCB});
+  World w(image);
+  w.rig.install({registered_row(0x350BA3)});
+  w.rig.set_ram8(0xC881, 1);
+  w.rig.set_ram8(0xD6F0, 2);  // zone 1: set 2, rate 0, always a battle
+  w.rig.set_ram8(0xD6F3, 0x5A);
+  w.rig.set_ram16(0xC80A, 0x0300);
+  w.rig.cpu().ax = 0x0401;
+  w.rig.cpu().bx = 0x7777;
+  const std::uint16_t sp = w.rig.cpu().sp;
+  ASSERT_TRUE(field_world::call_from_ram(w.rig, 0x5000, kTrampoline, 2));
+  EXPECT_EQ(w.rig.ram16(0xC80A), 0x0302) << "draws";
+  EXPECT_EQ(w.rig.ram8(0xC825), 1) << "a battle queued";
+  EXPECT_EQ(w.rig.ram8(0xC826), 8);
+  EXPECT_GE(w.rig.ram8(0xC827), 0x31) << "one of the set's groups";
+  EXPECT_LE(w.rig.ram8(0xC827), 0x37) << "one of the set's groups";
+  EXPECT_EQ(w.rig.cpu().bx, 0x5A);
+  EXPECT_EQ(w.rig.cpu().ax, 0x0401);
+  EXPECT_EQ(w.rig.cpu().sp, sp) << "both returns taken";
 }
 
 }  // namespace

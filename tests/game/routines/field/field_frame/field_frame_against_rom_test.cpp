@@ -4,6 +4,7 @@
 // TAMROK_TEST_ROM).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,9 +95,45 @@ TEST(FieldFrameAgainstRom, DrawnMapsAndUploads) {
   }
 }
 
-// One field frame per count, the VBlank handler uploading the display while the frame waits; the
-// three scene frame handlers none, all, or some, in varying slots: the stand-in's handlers in
-// bank 0x3C (0x1000, 0x1040, 0x1080) log their marks in the order they run.
+// A case of the field frame (or the counted wait, `frames` frames) run frame by frame, the VBlank
+// handler uploading the display while the frame waits, the people's slots empty, and the three
+// scene frame handler words at RAM 0xD501, 0xD503 and 0xD505 set by `handlers`.
+DiffCase frame_loop_case(std::uint32_t address, std::uint16_t cx, int frames,
+                         std::function<void(emu::Wsc&)> handlers) {
+  DiffCase c = frame_case(address, {0});
+  const auto setup = c.setup;
+  c.setup = [setup, cx, handlers = std::move(handlers)](emu::Wsc& wsc) {
+    setup(wsc);
+    for (int i = 0; i < 16; ++i) wsc.ram[0xD5AE + 20 * i] = 0xFF;
+    constexpr std::uint8_t kBase = 0x20;
+    wsc.out8(0xB0, kBase);
+    wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
+    const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
+    wsc.ram[vector] = 0x00;
+    wsc.ram[vector + 1] = 0x0F;
+    wsc.ram[vector + 2] = 0x00;
+    wsc.ram[vector + 3] = 0xE0;
+    wsc.cpu.cx = cx;
+    wsc.cpu.flags = 0x0002 | emu::V30MZ::kIF;
+    wsc.ram[0xD700] = 0;
+    handlers(wsc);
+  };
+  c.callees = {field_map::row_at(0x3501C4), field_map::row_at(0x35297E),
+               field_map::row_at(0x350163), field_map::row_at(0x340009),
+               field_map::row_at(0x34078A)};
+  c.frame_waits = true;
+  c.interrupts_at_frames = true;
+  c.frame_budget = 30;
+  for (int i = 0; i < frames; ++i) {
+    c.hooks.push_back(
+        {HookRecorder::Kind::event, static_cast<int>(game::hooks::Event::frame_wait), {2, 0, 0}});
+  }
+  return c;
+}
+
+// One field frame per count; the three scene frame handlers none, all, or some, in varying
+// slots: the stand-in's handlers in bank 0x3C (0x1000, 0x1040, 0x1080) log their marks in the
+// order they run.
 TEST(FieldFrameAgainstRom, UpdateFieldFrameAndWaitFieldFrames) {
   struct Case {
     std::string what;
@@ -117,39 +154,34 @@ TEST(FieldFrameAgainstRom, UpdateFieldFrameAndWaitFieldFrames) {
       {"wait_field_frames, 2 with two handlers", 0x35059D, 2, 2, 0, 0x1000, 0x1040},
   };
   for (const Case& k : cases) {
-    DiffCase c = frame_case(k.address, {0});
-    const auto setup = c.setup;
-    c.setup = [setup, k](emu::Wsc& wsc) {
-      setup(wsc);
-      for (int i = 0; i < 16; ++i) wsc.ram[0xD5AE + 20 * i] = 0xFF;
-      constexpr std::uint8_t kBase = 0x20;
-      wsc.out8(0xB0, kBase);
-      wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
-      const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
-      wsc.ram[vector] = 0x00;
-      wsc.ram[vector + 1] = 0x0F;
-      wsc.ram[vector + 2] = 0x00;
-      wsc.ram[vector + 3] = 0xE0;
-      wsc.cpu.cx = k.cx;
-      wsc.cpu.flags = 0x0002 | emu::V30MZ::kIF;
+    DiffCase c = frame_loop_case(k.address, k.cx, k.frames, [k](emu::Wsc& wsc) {
       put16(wsc, 0xD501, k.pre_sprite);
       put16(wsc, 0xD503, k.post_sprite);
       put16(wsc, 0xD505, k.people);
-      wsc.ram[0xD700] = 0;
-    };
-    c.callees = {field_map::row_at(0x3501C4), field_map::row_at(0x35297E),
-                 field_map::row_at(0x350163), field_map::row_at(0x340009),
-                 field_map::row_at(0x34078A)};
-    c.frame_waits = true;
-    c.interrupts_at_frames = true;
-    c.frame_budget = 30;
-    for (int i = 0; i < k.frames; ++i) {
-      c.hooks.push_back(
-          {HookRecorder::Kind::event, static_cast<int>(game::hooks::Event::frame_wait), {2, 0, 0}});
-    }
+    });
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
+}
+
+// The handler slots drawn, each empty or any of the three handlers (the same one twice too),
+// with the map, its suspension, the overlay byte and the scroll words drawn beside them.
+TEST(FieldFrameAgainstRom, DrawnHandlerSlots) {
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    for (const std::uint16_t slot : {0xD501, 0xD503, 0xD505}) {
+      put16(wsc, slot, d.one_of<std::uint16_t>({0, 0x1000, 0x1040, 0x1080}));
+    }
+    wsc.ram[0xD0DC] = d.byte(0, 4);
+    wsc.ram[0xD519] = d.one_of<std::uint8_t>({0, 1, d.byte()});
+    wsc.ram[0xC812] = d.one_of<std::uint8_t>({0, 1, d.byte()});
+    for (const std::uint16_t at : {0xD511, 0xD513, 0xC814, 0xC816}) put16(wsc, at, d.word());
+    wsc.cpu.ax = d.word();
+    wsc.cpu.bx = d.word();
+    wsc.cpu.si = d.word();
+  };
+  const auto no_slots = [](emu::Wsc&) {};
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(frame_loop_case(0x3505A6, 0x3333, 1, no_slots), 24, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(frame_loop_case(0x35059D, 2, 2, no_slots), 12, draw);
 }
 
 }  // namespace

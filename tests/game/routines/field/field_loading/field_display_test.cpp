@@ -57,6 +57,39 @@ TEST(RestoreFieldAfterMenu, PutsBackTheDisplayAndReloadsOnlyOnRequest) {
   }
 }
 
+// Called from interpreted code at its ROM address, the whole set-up runs and returns there: the
+// display ports reset, the map loaded from its record, the people rebuilt, the registers kept.
+TEST(InitializeFieldDisplay, BuildsTheDisplayAroundTheMapAndReturnsToItsCaller) {
+  World w;
+  w.rig.install(game::all_routines());
+  for (std::uint16_t i = 0; i < 0x300; ++i) w.rig.wsc().sram[0x2100 + i] = 0;
+  for (std::uint16_t k = 0; k < 16 * 20; ++k) w.rig.set_ram8(0xD5AE + k, 0x77);
+  w.rig.wsc().out8(0x12, 0x5A);
+  w.rig.wsc().out8(0x07, 0xFF);
+  auto& cpu = w.rig.cpu();
+  cpu.ax = 0x1111;
+  cpu.bx = 0x2222;
+  cpu.si = 0x5555;
+  cpu.di = 0x6666;
+  ASSERT_TRUE(w.call(0x5000, 0x03FE, 20));
+  const std::vector<std::uint8_t> attributes = field_world::attribute_grid();
+  for (std::size_t i = 0; i < 0x300; ++i) {
+    ASSERT_EQ(w.rig.wsc().sram[0x2100 + i], attributes[i]) << "the map's attribute " << i;
+  }
+  EXPECT_EQ(w.rig.wsc().in8(0x12), 8) << "screen 2 scroll X";
+  EXPECT_EQ(w.rig.wsc().in8(0x07), 0x32) << "screen map bases";
+  // The test map has nobody on it: every person's slot emptied.
+  for (std::uint16_t slot = 0; slot < 16; ++slot) {
+    const auto at = static_cast<std::uint16_t>(0xD5AE + 20 * slot);
+    EXPECT_EQ(w.rig.ram8(at), 0xFF) << "person " << slot;
+    EXPECT_EQ(w.rig.ram8(at + 1), 0) << "person " << slot;
+  }
+  EXPECT_EQ(cpu.ax, 0x1111);
+  EXPECT_EQ(cpu.bx, 0x2222);
+  EXPECT_EQ(cpu.si, 0x5555);
+  EXPECT_EQ(cpu.di, 0x6666);
+}
+
 TEST(FadeFieldActorsToTarget, SixteenStepsOfTwoFrames) {
   World w;
   game::load_field_map_core(w.m);

@@ -3,9 +3,11 @@
 // an allowed step is pending with its walking or dashing speed.
 
 #include <cstdint>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "game/rig/registered_rows.h"
 #include "game/routines/field/field_loading/field_world.h"
 #include "game/routines/field/field_loading/routines.h"
 #include "game/routines/field/field_walk/routines.h"
@@ -139,6 +141,48 @@ TEST(TestPlayerForwardCell, ClosedCellsRowZeroPeopleAndTerrain) {
     EXPECT_EQ(w.m.regs->flags & status, V::kPF | (c.enterable ? V::kZF : V::kSF)) << c.what;
     EXPECT_EQ(w.m.regs->ax, 0x1234) << c.what;
     EXPECT_EQ(w.m.regs->bx, 0x5678) << c.what;
+  }
+}
+
+// Interpreted code calls both cell tests at their ROM addresses (the forward test by a near call
+// in the field's bank, the adjacent one by a far call), and reads their answer in ZF and SF.
+TEST(CellTests, RunAtTheirRomAddressesAndReturnToTheirCallers) {
+  constexpr std::uint16_t kTrampoline = 0xFF00;  // CALL 0x0729; RETF
+  CartridgeImage image = field_world::image();
+  image.put16(0x35079C, 0xFF00).put16(0x35079E, 0x0001);
+  image.put16(0x350721, 0xFF00).put16(0x350723, 0x0001);
+  const auto rel = static_cast<std::uint16_t>(0x0729 - (kTrampoline + 3));
+  image.put(0x350000 + kTrampoline, {0xE8, static_cast<std::uint8_t>(rel),
+                                     static_cast<std::uint8_t>(rel >> 8), 0xCB});
+  for (const bool person : {false, true}) {
+    for (const std::uint16_t entry : {kTrampoline, std::uint16_t{0x06E9}}) {
+      SCOPED_TRACE(std::string(entry == kTrampoline ? "forward" : "adjacent") +
+                   (person ? ", a person there" : ", nobody there"));
+      World w(image);
+      game::load_field_map_core(w.m);
+      w.rig.install({registered_row(0x350729), registered_row(0x3506E9)});
+      for (std::uint16_t i = 0; i < 0x800; ++i) w.rig.wsc().sram[0x2100 + i] = 0;
+      w.rig.set_ram16(0xD53B, 0);
+      w.rig.set_ram8(0xD0DC, 5);
+      w.rig.set_ram8(0xD0DD, 5);
+      w.rig.set_ram8(0xD0DE, 5);
+      w.rig.set_ram8(0xC810, 1);
+      if (person) {
+        const std::uint8_t record[20] = {0x41, 0, 6, 5, 6, 5};
+        for (int k = 0; k < 20; ++k)
+          w.rig.set_ram8(static_cast<std::uint16_t>(0xD5AE + k), record[k]);
+      }
+      w.rig.cpu().ax = 0x1234;
+      w.rig.cpu().bx = 0x5678;
+      const std::uint16_t sp = w.rig.cpu().sp;
+      ASSERT_TRUE(field_world::call_from_ram(w.rig, 0x5000, entry, 2));
+      using V = emu::V30MZ;
+      const std::uint16_t flags = w.rig.cpu().flags;
+      EXPECT_EQ(flags & (V::kZF | V::kSF), person ? V::kSF : V::kZF);
+      EXPECT_EQ(w.rig.cpu().ax, 0x1234);
+      EXPECT_EQ(w.rig.cpu().bx, 0x5678);
+      EXPECT_EQ(w.rig.cpu().sp, sp) << "both returns taken";
+    }
   }
 }
 

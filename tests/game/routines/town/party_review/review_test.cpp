@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/menus/menu_cases/menu_cases.h"
 #include "game/routines/menus/party/party_cases.h"
 #include "game/routines/town/party_review/routines.h"
@@ -170,6 +171,35 @@ TEST(PartyReviewAgainstRom, StandInCases) {
       SCOPED_TRACE(std::string(p.what) + (address == kReviewScreen ? ", screen" : ", members"));
       TAMROK_EXPECT_SAME_AS_ROM(c);
     }
+  }
+}
+
+// Parties drawn: each place empty, present or in another status, races and HP drawn, so that
+// every pattern of occupied places (the last one among them) meets both routines.
+TEST(PartyReviewAgainstRom, DrawnParties) {
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    const std::vector<std::uint8_t> races = d.distinct_bytes(4, 0, 3);
+    for (int member = 0; member < 4; ++member) {
+      party::Member record;
+      record.status = d.one_of<std::uint8_t>({0x00, 0xFF, 0xFF, 0x01, 0x04, 0x80, d.byte()});
+      for (int i = 0; i < 4; ++i) record.name[i] = d.byte(0x20, 0x7F);
+      record.race = races[static_cast<std::size_t>(member)];
+      record.hp = d.word(0, 999);
+      record.hp_max = d.word(0, 999);
+      record.equipment_flags = d.byte();
+      party::put_member(wsc, member, record);
+    }
+    for (int i = 0; i < 0x200; ++i) wsc.ram[kShadowSprites + i] = 0x55;
+    load_summary_texts(wsc);
+  };
+  for (const std::uint32_t address : {kReviewScreen, kReviewMembers}) {
+    DiffCase c = menu::menu_case(address, {kLoadPartySprites, kSetSprite16, kMemberSummary},
+                                 [](emu::Wsc& wsc) { wsc.cpu.es = 0x2000; });
+    c.rom = case_cartridge(review_rom());
+    c.undefined_flags = menu::kArithmeticFlags;
+    SCOPED_TRACE(address == kReviewScreen ? "screen" : "members");
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 30, draw);
   }
 }
 

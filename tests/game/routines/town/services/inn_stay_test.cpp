@@ -2,11 +2,13 @@
 // their equipment's uses refilled (ids 0x80-0xFB only), the night's 330 frames and its closing
 // message, the refusal when the gold is short; and both rows against their stand-ins.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/menus/party/routines.h"
 #include "game/routines/town/services/routines.h"
 #include "game/routines/town/services/town_cases.h"
@@ -152,6 +154,33 @@ TEST(InnStayAgainstRom, StandInCases) {
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
+}
+
+// Gold and price drawn about the 32-bit compare's edges (high words equal, low words one apart)
+// over parties whose statuses and items are drawn too, the refill's id bounds among them.
+TEST(InnStayAgainstRom, DrawnGoldPricesAndParties) {
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    const std::uint32_t price = d.one_of<std::uint32_t>({0, 1, 372, 0xFFFF, 0x10000, d.word()});
+    const std::int64_t apart = d.one_of<std::int64_t>({-1, 0, 1, 0x10000, -0x10000, d.word()});
+    const auto gold = static_cast<std::uint32_t>(std::max<std::int64_t>(0, price + apart));
+    inn(wsc, gold, price);
+    for (int i = 0; i < 4; ++i) {
+      const std::uint16_t at = game::member_record(i);
+      wsc.ram[at] = d.one_of<std::uint8_t>({0x00, 0x01, 0x02, 0x04, 0x80, 0xFF, d.byte()});
+      for (int e = 0; e < 8; ++e) {
+        wsc.ram[at + 15 + 2 * e] =
+            d.one_of<std::uint8_t>({0x7F, 0x80, 0x81, 0xFA, 0xFB, 0xFC, 0xFF, d.byte()});
+        wsc.ram[at + 16 + 2 * e] = d.byte(0, 3);
+      }
+    }
+  };
+  DiffCase c = town::town_case(0x348E22, true, town::inn_callees(0x348E22), nullptr,
+                               {{HookRecorder::Kind::event, 30, {8, 1, 0}},
+                                {HookRecorder::Kind::event, 30, {0, -1, 0}}});
+  c.undefined_flags = menu::kArithmeticFlags & ~V30MZ::kCF;
+  c.frame_budget = 800;
+  c.keys = town::tapping(1, c.frame_budget - 10);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 4, draw);
 }
 
 }  // namespace
