@@ -32,14 +32,7 @@ TEST(BattleEntryAgainstRom, AnimateBattleEntry) {
         for (std::uint16_t at = 0xD509; at < 0xD511; ++at) wsc.ram[at] = 0x5A;
         wsc.out8(0x08, 0x11);  // a window left from the field
         wsc.out8(0x07, 0x10);
-        constexpr std::uint8_t kBase = 0x20;
-        wsc.out8(0xB0, kBase);
-        wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank | 0x01);
-        const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
-        wsc.ram[vector] = 0x00;
-        wsc.ram[vector + 1] = 0x0F;
-        wsc.ram[vector + 2] = 0x00;
-        wsc.ram[vector + 3] = 0xE0;
+        field_map::route_field_vblank(wsc, 0x01);
         wsc.cpu.ax = 0x1111;
         wsc.cpu.bx = 0x2222;
         wsc.cpu.cx = 0x3333;
@@ -68,14 +61,7 @@ TEST(BattleEntryAgainstRom, EnterFieldBattle) {
         }
         for (int i = 0; i < 16; ++i) wsc.ram[0xD5AE + 20 * i] = 0xFF;
         wsc.ram[0xD0DC] = 0;
-        constexpr std::uint8_t kBase = 0x20;
-        wsc.out8(0xB0, kBase);
-        wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
-        const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
-        wsc.ram[vector] = 0x00;
-        wsc.ram[vector + 1] = 0x0F;
-        wsc.ram[vector + 2] = 0x00;
-        wsc.ram[vector + 3] = 0xE0;
+        field_map::route_field_vblank(wsc);
         wsc.cpu.ax = 0x1111;
         wsc.cpu.bx = 0x2222;
         wsc.cpu.si = 0x5555;

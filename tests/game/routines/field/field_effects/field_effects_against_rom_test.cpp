@@ -113,14 +113,7 @@ TEST(FieldEffectsAgainstRom, SplitWipeAndSplitFade) {
           {0x00, 0x07}, {0x01, 0x52}, {0x07, 0x41}, {0x08, 0x10},
           {0x09, 0x08}, {0x0A, 0xC0}, {0x0B, 0x70}};
       for (const auto& [port, value] : ports) wsc.out8(port, value);
-      constexpr std::uint8_t kBase = 0x20;
-      wsc.out8(0xB0, kBase);
-      wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
-      const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
-      wsc.ram[vector] = 0x00;
-      wsc.ram[vector + 1] = 0x0F;
-      wsc.ram[vector + 2] = 0x00;
-      wsc.ram[vector + 3] = 0xE0;
+      field_map::route_field_vblank(wsc);
       wsc.cpu.flags |= V30MZ::kIF;
     };
     c.callees = {field_map::row_at(0x340009), field_map::row_at(0x3402BC),
@@ -143,14 +136,7 @@ TEST(FieldEffectsAgainstRom, TravelAreaExit) {
     wsc.ram[0xD0DE] = 9;
     wsc.ram[0xC827] = 1;  // the map's second exit: record 2
     for (int i = 0; i < 16; ++i) wsc.ram[0xD5AE + 20 * i] = 0xFF;
-    constexpr std::uint8_t kBase = 0x20;
-    wsc.out8(0xB0, kBase);
-    wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
-    const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
-    wsc.ram[vector] = 0x00;
-    wsc.ram[vector + 1] = 0x0F;
-    wsc.ram[vector + 2] = 0x00;
-    wsc.ram[vector + 3] = 0xE0;
+    field_map::route_field_vblank(wsc);
     wsc.cpu.flags |= V30MZ::kIF;
   };
   c.callees = {field_map::row_at(0x35013B), field_map::row_at(0x3503BE),

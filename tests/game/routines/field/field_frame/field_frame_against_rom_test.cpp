@@ -105,14 +105,7 @@ DiffCase frame_loop_case(std::uint32_t address, std::uint16_t cx, int frames,
   c.setup = [setup, cx, handlers = std::move(handlers)](emu::Wsc& wsc) {
     setup(wsc);
     for (int i = 0; i < 16; ++i) wsc.ram[0xD5AE + 20 * i] = 0xFF;
-    constexpr std::uint8_t kBase = 0x20;
-    wsc.out8(0xB0, kBase);
-    wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
-    const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
-    wsc.ram[vector] = 0x00;
-    wsc.ram[vector + 1] = 0x0F;
-    wsc.ram[vector + 2] = 0x00;
-    wsc.ram[vector + 3] = 0xE0;
+    field_map::route_field_vblank(wsc);
     wsc.cpu.cx = cx;
     wsc.cpu.flags = 0x0002 | emu::V30MZ::kIF;
     wsc.ram[0xD700] = 0;

@@ -55,14 +55,7 @@ inline void party(emu::Wsc& wsc) {
 
 // The field's interrupts as the game has them: VBlank through the stand-in's handler.
 inline void interrupts(emu::Wsc& wsc) {
-  constexpr std::uint8_t kBase = 0x20;
-  wsc.out8(0xB0, kBase);
-  wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
-  const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
-  wsc.ram[vector] = 0x00;
-  wsc.ram[vector + 1] = 0x0F;
-  wsc.ram[vector + 2] = 0x00;
-  wsc.ram[vector + 3] = 0xE0;
+  field_map::route_field_vblank(wsc);
   wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kIF);
 }
 

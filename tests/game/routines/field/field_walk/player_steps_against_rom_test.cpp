@@ -285,14 +285,7 @@ TEST(PlayerStepsAgainstRom, MovesFrameByFrame) {
           wsc.ram[0xD529] = 1;
           put16(wsc, 0xD511, 0x0008);
           put16(wsc, 0xD513, 0x0008);
-          constexpr std::uint8_t kBase = 0x20;
-          wsc.out8(0xB0, kBase);
-          wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
-          const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
-          wsc.ram[vector] = 0x00;
-          wsc.ram[vector + 1] = 0x0F;
-          wsc.ram[vector + 2] = 0x00;
-          wsc.ram[vector + 3] = 0xE0;
+          field_map::route_field_vblank(wsc);
           wsc.cpu.flags = 0x0002 | emu::V30MZ::kIF;
         },
         field_loop_rom());
