@@ -21,6 +21,7 @@
 #include "present/frame_upload.h"
 #include "present/hd_menus/hd_menu_frame_passes.h"
 #include "present/render_recovery.h"
+#include "present/world/world_frame_passes.h"
 #include "ui/input_state.h"
 
 struct SDL_Window;
@@ -54,6 +55,7 @@ class EnhancedAudio;
 class FrameTimingLog;
 class LivePictureCheck;
 class GameFrame;
+class WorldLink;
 class ObservedScene;
 class GameOptions;
 class Hotkeys;
@@ -109,6 +111,8 @@ class FrameLoop {
   RenderRecovery& gpu_objects() { return recovery_; }
   // The Enhanced level's passes; a scene source plugs in here.
   EnhancedPresentation& enhanced() { return enhanced_; }
+  // The world view's renderer and compositor instance.
+  WorldPresentation& world() { return world_; }
   // Until the scene observer describes the game's scenes, a scripted source stands in: it
   // describes each frame's scene (a field while it holds a scene) and supplies what the
   // Enhanced level draws from. The caller keeps it alive while plugged; null unplugs it, and
@@ -171,6 +175,12 @@ class FrameLoop {
   void upload(int width, int height, const PictureLook& look);
   UploadInputs upload_inputs(int width, int height, const PictureLook& look) const;
   PictureLook picture_look(std::uint64_t now) const;
+  // What the world view reads of the settings, the renderer and this output (width x height),
+  // and the minimap's inputs of this frame.
+  void follow_world(int width, int height, const PictureLook& look, std::uint64_t now);
+  // After the upload: what the minimap reads of the screen (needs a machine).
+  void follow_minimap(float enhanced_weight);
+  WorldLink* world_link() const;
   RecoveryLinks recovery_links();
   EnhancedLinks enhanced_links();
   void present(std::uint64_t now, int rounds, int speed, bool clock_reset);
@@ -194,11 +204,13 @@ class FrameLoop {
   // The Enhanced level's compositor and GPU passes; without a scene source the level shows the
   // ordinary picture. The world renderer keeps the null answers until it exists.
   EnhancedPresentation enhanced_;
+  // The world view's renderer and compositor instance over the Enhanced level's faces.
+  WorldPresentation world_;
   ObservedScene* observed_ = nullptr;  // the game's scenes, once the program plugs them
   // The GPU passes of the frame drawing: the enhanced ones, the high-resolution menus and the
   // options canvas.
   HdMenuFramePasses hd_passes_;
-  ProgramFramePasses program_passes_{enhanced_.passes(), hd_passes_};
+  ProgramFramePasses program_passes_{world_.passes(), hd_passes_};
   FramePasses* passes_ = &program_passes_;
   RenderRecovery recovery_;
   ReplayState replay_;  // the last field frame, for the battle-entry wipe
