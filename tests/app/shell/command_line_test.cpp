@@ -388,10 +388,11 @@ TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
     std::vector<std::string> words;
     const char* name;
   } kCases[] = {
-      {{"--rom", "x.wsc", "--shot-overlay", "p", "--shot-map", "1,2,3", "--shot-camera", "1,2,3,4"},
-       "--shot-camera"},
-      {{"--shot-overlay", "p", "--shot-map", "1,2,3", "--shot-effect-frame", "4"},
-       "--shot-effect-frame"},
+      {{"--rom", "x.wsc", "--shot-overlay", "p", "--shot-map", "1,2,3", "--shot-page", "none",
+        "--shot-mode7-steps"},
+       "--shot-mode7-steps"},
+      {{"--shot-overlay", "p", "--shot-map", "1,2,3", "--shot-mode7-north"},
+       "--shot-mode7-north"},
   };
   for (const auto& c : kCases) {
     const LaunchCheck check = check_unavailable(parse(c.words));

@@ -122,6 +122,10 @@ EnhancedLinks FrameLoop::enhanced_links() {
     return l_.targets != nullptr ? l_.targets->picture.native : nullptr;
   };
   e.frame = [this]() -> std::uint64_t {
+    // A fixture may fix the frame the effects animate at.
+    if (l_.args != nullptr && l_.args->shot_effect_frame >= 0) {
+      return static_cast<std::uint64_t>(l_.args->shot_effect_frame);
+    }
     return l_.machine != nullptr ? l_.machine->frame_counter : 0;
   };
   return e;
@@ -565,7 +569,20 @@ void FrameLoop::follow_world(int width, int height, const PictureLook& look, std
   // The world view shows only while its renderer and the compositor's instances exist.
   in.world_ready = recovery_.world_ready;
   in.mode7_on = value_of(l_.settings->mode7, 1) != 0;
-  in.field_zoom = static_cast<float>(value_of(l_.settings->field_zoom, 125)) / 100.0f;
+  const LaunchArgs& args = *l_.args;
+  in.field_zoom = args.shot_camera_given
+                      ? args.shot_camera[3]
+                      : static_cast<float>(value_of(l_.settings->field_zoom, 125)) / 100.0f;
+  in.shot_camera = {args.shot_camera[0], args.shot_camera[1], args.shot_camera[2]};
+  in.npc_sprites = !args.shot_native_npcs;
+  const bool overlay = !args.shot_overlay.empty();
+  in.flat_shot = overlay && args.shot_mode7_flat;
+  in.still_shot = overlay && !args.shot_mode7_steps && !args.shot_fidelity_steps &&
+                  args.shot_run == 0;
+  link->effect_frame_fixed = args.shot_effect_frame >= 0;
+  in.effect_frame = link->effect_frame_fixed ? static_cast<std::uint64_t>(args.shot_effect_frame)
+                    : l_.machine != nullptr ? l_.machine->frame_counter
+                                            : 0;
   world_.set_view([link] {
     WorldFrameView view;
     view.world = link->view.world.get();
@@ -578,7 +595,7 @@ void FrameLoop::follow_world(int width, int height, const PictureLook& look, std
   upload.rect_height = in.rect_height;
   upload.ips = look.screen_mode == kScreenIps;
   upload.sub_pixel = l_.game->presentation.sub_pixel;
-  upload.frame = l_.machine != nullptr ? l_.machine->frame_counter : 0;
+  upload.frame = in.effect_frame;
   MinimapInputs& minimap = world_.minimap_inputs;
   minimap.shown = value_of(l_.settings->minimap, 1) != 0;
   minimap.large = value_of(l_.settings->minimap_size, 0) == 1;

@@ -27,7 +27,7 @@ float WorldLink::update(const HandheldView& handheld, const PresentationScene& s
   step.now = in.now;
   step.wipe = presented_battle_entry_wipe(machine_);
   step.scene_ui_owned = scene.ui_owned;
-  step.effect_frame = handheld.frame_counter;
+  if (!effect_frame_fixed) step.effect_frame = handheld.frame_counter;
   // A field, or a transition out of one.
   const bool field_like = scene.kind == kSceneField ||
                           (scene.kind == kSceneTransition && scene.previous_kind == kSceneField);

@@ -47,6 +47,9 @@ class WorldLink final : public WorldModel {
 
   // What the settings, the window and the renderer say; the frame fields are filled per call.
   game::WorldViewInputs inputs;
+  // A fixture's fixed frame for the lights' animation (--shot-effect-frame) instead of the
+  // handheld's frame counter.
+  bool effect_frame_fixed = false;
   game::WorldView view;
   // The light and landmark tags the world reads; empty until their files are loaded here.
   game::LightTags lights;
