@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/audio/audio_sink.h"
@@ -822,6 +823,9 @@ TimingFrame FrameLoop::timing_frame(std::uint64_t now, int rounds, int speed, bo
   f.game_ns = game_ns_;
   f.upload_ns = upload_ns_;
   f.draw_ns = draw_ns_;
+  f.m7_draw_ns = std::exchange(world_.draw_ns, 0);
+  f.m7_effects_ns = std::exchange(world_.upload_ns, 0);
+  f.focus_ns = std::exchange(world_.focus_ns, 0);
   f.present_ns = present_ns_;
   f.rounds = rounds;
   f.speed = speed;
