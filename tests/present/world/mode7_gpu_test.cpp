@@ -751,6 +751,78 @@ TEST_F(Mode7Gpu, BillboardLandsOnWholeOutputPixels) {
   EXPECT_EQ(wrong, 0);
 }
 
+// A veiled figure (its lower half at half alpha) over flat ground, partly under the UI: the
+// upper half drawn as it is, the lower half blended once over the ground, the UI pixels keeping
+// the ground with flag 1 and no card.
+TEST_F(Mode7Gpu, AVeiledFigureBlendsItsLowerHalfOnceAndLeavesTheUiAlone) {
+  ASSERT_TRUE(world.init(renderer)) << SDL_GetError();
+  ASSERT_TRUE(world.resize(224, 144)) << SDL_GetError();
+  game::Mode7World m = model_of(test::SyntheticSurface::varied(), 88);
+  for (std::uint32_t& w : m.surface.words) w &= ~0xFFu;  // no ground covers the figure
+  game::Mode7Camera flat;
+  flat.flat_zoom = 2;
+  flat.origin_x = flat.origin_y = 400;
+  // The UI: picture rows 0-79, columns 0-99, which the figure's left part reaches into.
+  std::vector<std::uint32_t> ui(224 * 144, 0);
+  for (int y = 0; y < 80; ++y) {
+    for (int x = 0; x < 100; ++x) ui[static_cast<std::size_t>(y * 224 + x)] = 0xFF0000;
+  }
+  ASSERT_TRUE(world.draw(m, flat, true, ui, false, false, 1, 0, 1)) << SDL_GetError();
+  const std::vector<std::uint32_t> ground = read_back(world.scene_target());
+
+  game::Mode7Sprite f = figure(9, 450.3f, 450.2f);
+  f.translucent = true;
+  constexpr std::uint32_t kColour = 0x00F02010u;
+  std::vector<std::uint32_t> pixels(8 * 16, 0xFF000000u | kColour);
+  for (std::size_t i = 8 * 8; i < pixels.size(); ++i) pixels[i] = 0x80000000u | kColour;
+  f.pixels = std::make_shared<const std::vector<std::uint32_t>>(pixels);
+  m.sprites = {f};
+  ASSERT_TRUE(world.draw(m, flat, true, ui, false, false, 1, 0, 1)) << SDL_GetError();
+  const std::vector<std::uint32_t> scene = read_back(world.scene_target());
+  ASSERT_EQ(scene.size(), 224u * 144u);
+  ASSERT_EQ(ground.size(), scene.size());
+
+  const game::PicturePoint foot = flat.project(f.x, f.y);
+  const int left = static_cast<int>(std::floor(foot.x + 0.5f)) - 8;
+  const int bottom = static_cast<int>(std::floor(foot.y + 0.5f)) + 2;
+  const int top = bottom - 32;
+  ASSERT_LT(left, 100) << "the figure must reach into the UI";
+  ASSERT_GE(left + 16, 100);
+  int upper_wrong = 0;
+  int lower_wrong = 0;
+  int ui_wrong = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < left + 16; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * 224 + x);
+      const std::uint32_t flag = scene[i] >> 24;
+      if (x < 100 && y < 80) {
+        // Under the UI: the ground as it was, with flag 1.
+        if ((scene[i] & 0xFFFFFF) != (ground[i] & 0xFFFFFF) || (flag & 1) == 0) ++ui_wrong;
+        continue;
+      }
+      if (y < top + 16) {
+        if ((scene[i] & 0xFFFFFF) != kColour) ++upper_wrong;
+        continue;
+      }
+      // Once over the ground: half of each, a rounding step either way.
+      for (int shift : {0, 8, 16}) {
+        const int c = static_cast<int>((kColour >> shift) & 0xFF);
+        const int g = static_cast<int>((ground[i] >> shift) & 0xFF);
+        const int got = static_cast<int>((scene[i] >> shift) & 0xFF);
+        if (std::abs(got - (c + g) / 2) > 2) {
+          if (lower_wrong++ == 0) {
+            ADD_FAILURE() << "(" << x << ", " << y << ") channel " << shift << ": " << got
+                          << " from card " << c << " over ground " << g;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(upper_wrong, 0);
+  EXPECT_EQ(lower_wrong, 0);
+  EXPECT_EQ(ui_wrong, 0);
+}
+
 // The world view as the frame drives it: the world renderer and the compositor's world
 // instance made by the frame passes, one upload drawing the world and uploading the instance,
 // the render through the focus pass, the game's UI put back from the ordinary picture, the
