@@ -312,8 +312,15 @@ bool FrameLoop::iteration() {
   }
   if (l_.hotkeys != nullptr) {
     const bool open = l_.options_host != nullptr && l_.options_host->overlay_open();
-    if (l_.hotkeys->run(read_hotkeys(*l_.input, *l_.bindings, open, l_.machine, now), *l_.config,
-                        *l_.settings, *l_.fidelity) != 0) {
+    HotkeyInputs keys = read_hotkeys(*l_.input, *l_.bindings, open, l_.machine, now);
+    // The minimap key reads the screen as the last drawn frame showed it: the world's bytes
+    // come from the drawing, the rest as the hotkeys read them now.
+    keys.screen_state = [this, read = keys.screen_state] {
+      constexpr std::uint64_t kDrawnBytes = 0xFFFFFF | (std::uint64_t{0xFFFF} << 32);
+      const std::uint64_t now_word = read ? read() : 0;
+      return (world_.minimap_inputs.screen_state & kDrawnBytes) | (now_word & ~kDrawnBytes);
+    };
+    if (l_.hotkeys->run(keys, *l_.config, *l_.settings, *l_.fidelity) != 0) {
       clear_motion_continuity();
     }
   }
