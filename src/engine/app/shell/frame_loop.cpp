@@ -786,6 +786,10 @@ void FrameLoop::bookkeeping(std::uint64_t now) {
   watch_.frame(frame);
 }
 
+bool FrameLoop::world_drawn() const {
+  return l_.targets != nullptr && l_.targets->picture.upload.world_drawn;
+}
+
 bool FrameLoop::enhanced_drawn() const {
   return l_.targets != nullptr && l_.targets->picture.upload.flat_ready;
 }

@@ -140,6 +140,8 @@ class FrameLoop {
   TitleLogoOverlay& title_logo() { return program_passes_.title_logo; }
   WorldCardOverlay& world_cards() { return program_passes_.world_cards; }
   bool enhanced_drawn() const;
+  // The last upload drew the world view and the drawing kept it.
+  bool world_drawn() const;
   void write_fixture_sample(const FixtureTiming& view);
 
   // The game clock starts; so do the loop's measures of presented frames, which would else

@@ -66,6 +66,7 @@ bool WorldPresentation::resize(TargetSize target) {
 }
 
 bool WorldPresentation::draw(const FrameDescription& frame, TargetSize target) {
+  last_draw_ns = last_upload_ns = 0;
   const WorldFrameView view = view_ ? view_() : WorldFrameView{};
   if (view.world == nullptr || !world_.ready() || target.width <= 0 || target.height <= 0) {
     return SDL_SetError("the world view has no world or no compositor instance");
@@ -113,7 +114,8 @@ bool WorldPresentation::draw(const FrameDescription& frame, TargetSize target) {
   const bool drawn =
       renderer_.draw(*view.world, camera, params.snap_to_grid, ui, in.ips, look.contact_shadows,
                      frame.lcd_strength, fade_span, rw / static_cast<float>(target.width));
-  draw_ns += since(start);
+  last_draw_ns = since(start);
+  draw_ns += last_draw_ns;
   if (!drawn) return false;
   const std::vector<std::uint32_t>& picture =
       frame.game_picture.size() == kPicturePixels ? frame.game_picture : frame.frame_picture;
@@ -121,7 +123,8 @@ bool WorldPresentation::draw(const FrameDescription& frame, TargetSize target) {
       frame.second_picture.size() == kPicturePixels ? frame.second_picture : picture;
   start = SDL_GetTicksNS();
   const bool uploaded = world_.upload(picture, gb, ui, params);
-  upload_ns += since(start);
+  last_upload_ns = since(start);
+  upload_ns += last_upload_ns;
   return uploaded;
 }
 

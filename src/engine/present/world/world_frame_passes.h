@@ -121,6 +121,9 @@ class WorldPresentation {
   std::uint64_t draw_ns = 0;
   std::uint64_t upload_ns = 0;
   std::uint64_t focus_ns = 0;
+  // The same of the last upload alone (0 when it drew no world): the fixture frame log's.
+  std::uint64_t last_draw_ns = 0;
+  std::uint64_t last_upload_ns = 0;
 
  private:
   bool ready() const;
