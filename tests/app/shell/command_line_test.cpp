@@ -382,23 +382,19 @@ TEST_F(CommandLine, OutOfRangeValuesAreRefused) {
   }
 }
 
-// Options whose feature is not built yet are refused by name instead of starting the game.
+// Options whose feature is not built yet are refused by name instead of starting the game;
+// the world view's fixture options are built.
 TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
-  const struct {
-    std::vector<std::string> words;
-    const char* name;
-  } kCases[] = {
-      {{"--rom", "x.wsc", "--shot-overlay", "p", "--shot-map", "1,2,3", "--shot-page", "none",
-        "--shot-mode7-steps"},
-       "--shot-mode7-steps"},
-      {{"--shot-overlay", "p", "--shot-map", "1,2,3", "--shot-mode7-north"},
-       "--shot-mode7-north"},
-  };
-  for (const auto& c : kCases) {
-    const LaunchCheck check = check_unavailable(parse(c.words));
-    EXPECT_EQ(check.status, 1) << joined(c.words);
-    EXPECT_EQ(check.message, "tamrok: " + std::string(c.name) + " is not available yet\n");
-  }
+  LaunchArgs refused;
+  refused.unavailable = "--shot-example";
+  const LaunchCheck check = check_unavailable(refused);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.message, "tamrok: --shot-example is not available yet\n");
+  EXPECT_FALSE(check_unavailable(
+      parse({"--rom", "x.wsc", "--shot-overlay", "p", "--shot-map", "1,2,3", "--shot-page",
+             "none", "--shot-mode7-steps", "--shot-mode7-north", "--shot-mode7-no-walk",
+             "--shot-mode7-entry", "--shot-mode7-flat", "--shot-native-npcs", "--shot-camera",
+             "1,2,3,4", "--shot-effect-frame", "4"})));
   EXPECT_FALSE(
       check_unavailable(parse({"--rom", "x.wsc", "--scale", "3", "--mod", "p.tmr", "--frames", "2",
                                "--audio-review", "out", "--audio-review-song", "140",

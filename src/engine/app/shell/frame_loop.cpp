@@ -124,9 +124,7 @@ EnhancedLinks FrameLoop::enhanced_links() {
   };
   e.frame = [this]() -> std::uint64_t {
     // A fixture may fix the frame the effects animate at.
-    if (l_.args != nullptr && l_.args->shot_effect_frame >= 0) {
-      return static_cast<std::uint64_t>(l_.args->shot_effect_frame);
-    }
+    if (const int fixed = effect_frame(); fixed >= 0) return static_cast<std::uint64_t>(fixed);
     return l_.machine != nullptr ? l_.machine->frame_counter : 0;
   };
   return e;
@@ -560,6 +558,11 @@ void FrameLoop::draw(std::uint64_t now) {
              recovery_.snapshot_replayed, !l_.args->live_picture_log.empty());
 }
 
+int FrameLoop::effect_frame() const {
+  if (effect_frame_ >= 0) return effect_frame_;
+  return l_.args != nullptr ? l_.args->shot_effect_frame : -1;
+}
+
 WorldLink* FrameLoop::world_link() const {
   return l_.game != nullptr ? dynamic_cast<WorldLink*>(l_.game->world_model.get()) : nullptr;
 }
@@ -587,8 +590,8 @@ void FrameLoop::follow_world(int width, int height, const PictureLook& look, std
   in.flat_shot = overlay && args.shot_mode7_flat;
   in.still_shot = overlay && !args.shot_mode7_steps && !args.shot_fidelity_steps &&
                   args.shot_run == 0;
-  link->effect_frame_fixed = args.shot_effect_frame >= 0;
-  in.effect_frame = link->effect_frame_fixed ? static_cast<std::uint64_t>(args.shot_effect_frame)
+  link->effect_frame_fixed = effect_frame() >= 0;
+  in.effect_frame = link->effect_frame_fixed ? static_cast<std::uint64_t>(effect_frame())
                     : l_.machine != nullptr ? l_.machine->frame_counter
                                             : 0;
   world_.set_view([link] {

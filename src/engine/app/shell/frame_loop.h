@@ -140,6 +140,9 @@ class FrameLoop {
   TitleLogoOverlay& title_logo() { return program_passes_.title_logo; }
   WorldCardOverlay& world_cards() { return program_passes_.world_cards; }
   bool enhanced_drawn() const;
+  // A fixture view's frame for the effects and the world view's lights, in place of
+  // --shot-effect-frame (the mode-7 steps move it a view at a time).
+  void set_effect_frame(int frame) { effect_frame_ = frame; }
   // The last upload drew the world view and the drawing kept it.
   bool world_drawn() const;
   void write_fixture_sample(const FixtureTiming& view);
@@ -183,6 +186,8 @@ class FrameLoop {
   // After the upload: what the minimap reads of the screen (needs a machine).
   void follow_minimap(float enhanced_weight);
   WorldLink* world_link() const;
+  // The frame the effects animate at when a fixture fixes it, else -1.
+  int effect_frame() const;
   RecoveryLinks recovery_links();
   EnhancedLinks enhanced_links();
   void present(std::uint64_t now, int rounds, int speed, bool clock_reset);
@@ -238,6 +243,7 @@ class FrameLoop {
   std::uint64_t live_clock_ = 0;
   std::uint64_t live_retains_ = 0;
   int exit_status_ = 0;
+  int effect_frame_ = -1;  // negative: --shot-effect-frame, or the game's own frame
 };
 
 }  // namespace tamrok::app
