@@ -497,7 +497,9 @@ TEST_F(CommandLine, HelpMarksExactlyTheOptionsThatRefuse) {
     }
   }
   EXPECT_EQ(rows, 71u + 2u) << "every option and --help and --version walked\n" << help;
-  EXPECT_GT(marked, 0u) << help;
+  EXPECT_EQ(help.find("Options marked *") != std::string::npos, marked > 0)
+      << "the mark is explained exactly while an option carries it\n"
+      << help;
 }
 
 TEST_F(CommandLine, HelpAndVersionAnswerOnlyWhereAnOptionStands) {

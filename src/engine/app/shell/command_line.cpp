@@ -588,8 +588,14 @@ std::string help_text() {
   std::string out =
       "usage: tamrok [--rom FILE] [options]\n"
       "Plays Ondrevast from your own WonderSwan Color cartridge ROM.\n"
-      "Settings live in tamrok.toml in the data folder (TAMROK_HOME); see docs/CONFIG.md.\n"
-      "Options marked * are not available in this version yet.\n";
+      "Settings live in tamrok.toml in the data folder (TAMROK_HOME); see docs/CONFIG.md.\n";
+  // The mark is explained only while some option carries it.
+  for (const Option& option : kOptions) {
+    if (option.built == Built::no) {
+      out += "Options marked * are not available in this version yet.\n";
+      break;
+    }
+  }
   const auto row = [&out](std::string_view name, std::string_view value, std::string_view help,
                           bool built) {
     std::string left = "  ";

@@ -53,7 +53,7 @@ constexpr std::uint64_t kFpsIntervalNs = 500'000'000;
 constexpr std::uint64_t kDropoutQuietNs = 10'000'000'000;
 constexpr std::uint64_t kDropoutSettleFrames = 150;  // the queue settles during the first frames
 constexpr std::uint16_t kRamFieldMap = 0xD0DC;
-constexpr int kLevelEnhanced = 2;
+constexpr int kEnhancedGraphicsLevel = 2;
 
 // The shell's side of the frame drawing, as callbacks into the loop.
 class ShellFrameHost final : public FrameHost {
@@ -502,8 +502,8 @@ void FrameLoop::draw(std::uint64_t now) {
   WorldLink* link = world_link();
   host.possible = [this](int map) {
     const bool mode7_on = value_of(l_.settings->mode7, 1) != 0;
-    return game::field_zoom_allowed(map, kLevelEnhanced, true, false) ||
-           game::mode7_allowed(map, kLevelEnhanced, true, !mode7_on);
+    return game::field_zoom_allowed(map, kEnhancedGraphicsLevel, true, false) ||
+           game::mode7_allowed(map, kEnhancedGraphicsLevel, true, !mode7_on);
   };
   host.holds = [link](int map) { return link != nullptr && link->view.world->map == map; };
   host.camera = [this, link, &kept, width, height](int map) {

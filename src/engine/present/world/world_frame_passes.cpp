@@ -19,7 +19,7 @@ int setting(const CVar* var, int fallback) {
   return var != nullptr ? var->current() : fallback;
 }
 
-bool whole(float v) {
+bool whole_number(float v) {
   return std::fabs(v - std::round(v)) < 0.001f;
 }
 
@@ -93,7 +93,7 @@ bool WorldPresentation::draw(const FrameDescription& frame, TargetSize target) {
   if (z > 0) {
     params.effect_grid = {view.camera.scale_x * 224 / z, view.camera.scale_y * 144 / z,
                           view.camera.origin_x, view.camera.origin_y};
-    params.snap_to_grid = look.snap_to_grid && whole(z) && !in.sub_pixel;
+    params.snap_to_grid = look.snap_to_grid && whole_number(z) && !in.sub_pixel;
   }
 
   // The camera is the game rectangle's; the target may be smaller.
