@@ -461,7 +461,9 @@ TEST_F(CommandLine, HelpListsEveryOptionInTableOrder) {
   }
   std::size_t lines = 0;
   for (const char c : help) lines += c == '\n';
-  EXPECT_EQ(lines, 4u + 71u + 2u) << "one line for each of the 71 options\n" << help;
+  // Three heading lines (a fourth explains the unavailable mark while an option carries it).
+  const std::size_t heading = help.find("Options marked *") != std::string::npos ? 4u : 3u;
+  EXPECT_EQ(lines, heading + 71u + 2u) << "one line for each of the 71 options\n" << help;
   EXPECT_NE(help.find("   --audio-review DIR"), std::string::npos) << "built, not marked";
   EXPECT_NE(help.find("   --audio-review-song N"), std::string::npos) << "nor its sub-options";
   EXPECT_NE(help.find("   --rom PATH"), std::string::npos);
