@@ -114,6 +114,14 @@ FrameLoop::FrameLoop(LoopLinks links, std::uint64_t now)
       last_fps_time_(now),
       readback_path_(present_readback_path()) {
   program_passes_.options = l_.options_host;
+  // Each step of the world view reads the settings and the renderer as they are then.
+  if (WorldLink* link = world_link(); link != nullptr) {
+    link->follow = [this](WorldLink& l) { world_settings(l); };
+  }
+}
+
+FrameLoop::~FrameLoop() {
+  if (WorldLink* link = world_link(); link != nullptr) link->follow = nullptr;
 }
 
 EnhancedLinks FrameLoop::enhanced_links() {
@@ -577,23 +585,7 @@ void FrameLoop::follow_world(int width, int height, const PictureLook& look, std
   game::WorldViewInputs& in = link->inputs;
   in.rect_width = static_cast<int>(std::lround(rect.width));
   in.rect_height = static_cast<int>(std::lround(rect.height));
-  // The world view shows only while its renderer and the compositor's instances exist.
-  in.world_ready = recovery_.world_ready;
-  in.mode7_on = value_of(l_.settings->mode7, 1) != 0;
-  const LaunchArgs& args = *l_.args;
-  in.field_zoom = args.shot_camera_given
-                      ? args.shot_camera[3]
-                      : static_cast<float>(value_of(l_.settings->field_zoom, 125)) / 100.0f;
-  in.shot_camera = {args.shot_camera[0], args.shot_camera[1], args.shot_camera[2]};
-  in.npc_sprites = !args.shot_native_npcs;
-  const bool overlay = !args.shot_overlay.empty();
-  in.flat_shot = overlay && args.shot_mode7_flat;
-  in.still_shot = overlay && !args.shot_mode7_steps && !args.shot_fidelity_steps &&
-                  args.shot_run == 0;
-  link->effect_frame_fixed = effect_frame() >= 0;
-  in.effect_frame = link->effect_frame_fixed ? static_cast<std::uint64_t>(effect_frame())
-                    : l_.machine != nullptr ? l_.machine->frame_counter
-                                            : 0;
+  world_settings(*link);
   world_.set_view([link] {
     WorldFrameView view;
     view.world = link->view.world.get();
@@ -615,6 +607,27 @@ void FrameLoop::follow_world(int width, int height, const PictureLook& look, std
   minimap.map = link->map();
   minimap.offset = link->view.world->motion;
   minimap.flat_zoom = link->view.camera.flat_zoom;
+}
+
+void FrameLoop::world_settings(WorldLink& link) const {
+  game::WorldViewInputs& in = link.inputs;
+  // The world view shows only while its renderer and the compositor's instances exist.
+  in.world_ready = recovery_.world_ready;
+  in.mode7_on = value_of(l_.settings->mode7, 1) != 0;
+  const LaunchArgs& args = *l_.args;
+  in.field_zoom = args.shot_camera_given
+                      ? args.shot_camera[3]
+                      : static_cast<float>(value_of(l_.settings->field_zoom, 125)) / 100.0f;
+  in.shot_camera = {args.shot_camera[0], args.shot_camera[1], args.shot_camera[2]};
+  in.npc_sprites = !args.shot_native_npcs;
+  const bool overlay = !args.shot_overlay.empty();
+  in.flat_shot = overlay && args.shot_mode7_flat;
+  in.still_shot = overlay && !args.shot_mode7_steps && !args.shot_fidelity_steps &&
+                  args.shot_run == 0;
+  link.effect_frame_fixed = effect_frame() >= 0;
+  in.effect_frame = link.effect_frame_fixed ? static_cast<std::uint64_t>(effect_frame())
+                    : l_.machine != nullptr ? l_.machine->frame_counter
+                                            : 0;
 }
 
 void FrameLoop::follow_minimap(float enhanced_weight) {
@@ -678,7 +691,7 @@ void FrameLoop::upload(int width, int height, const PictureLook& look) {
   GameFrame& game = *l_.game;
   if (game.presentation.frame_picture.empty()) game.describe_frame();
   l_.targets->picture.upload.upload_frame(game.presentation, upload_inputs(width, height, look),
-                                          enhanced_.compositors());
+                                          world_.compositors());
 }
 
 void FrameLoop::record_live_picture(std::uint64_t work_ns, std::uint64_t work_cpu_ns) {

@@ -93,6 +93,10 @@ struct LoopLinks {
 class FrameLoop {
  public:
   FrameLoop(LoopLinks links, std::uint64_t now);
+  // The world view stops asking the loop for its settings.
+  ~FrameLoop();
+  FrameLoop(const FrameLoop&) = delete;
+  FrameLoop& operator=(const FrameLoop&) = delete;
 
   // Runs iterations while the running flag is set.
   void run();
@@ -183,6 +187,8 @@ class FrameLoop {
   // What the world view reads of the settings, the renderer and this output (width x height),
   // and the minimap's inputs of this frame.
   void follow_world(int width, int height, const PictureLook& look, std::uint64_t now);
+  // The settings, the renderer's state and the fixture's options the world view's step reads.
+  void world_settings(WorldLink& link) const;
   // After the upload: what the minimap reads of the screen (needs a machine).
   void follow_minimap(float enhanced_weight);
   WorldLink* world_link() const;

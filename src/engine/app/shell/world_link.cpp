@@ -19,6 +19,7 @@ const game::PresentationScene& WorldLink::game_scene(const PresentationScene& sc
 
 float WorldLink::update(const HandheldView& handheld, const PresentationScene& scene,
                         const WorldInputs& in) {
+  if (follow) follow(*this);
   stepped = true;
   game::WorldViewInputs step = inputs;
   step.level = in.level;
