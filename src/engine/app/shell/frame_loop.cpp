@@ -154,6 +154,11 @@ void FrameLoop::use_scene_source(ScriptedSceneSource* source) {
 
 void FrameLoop::observe_scenes(ObservedScene* observed) {
   observed_ = observed;
+  // The world reads the tags the resource load gives the observer.
+  if (WorldLink* link = world_link(); link != nullptr && observed != nullptr) {
+    link->shared_lights = &observed->observer().light_tags;
+    link->shared_landmarks = &observed->observer().landmark_tags;
+  }
   use_scene_source(nullptr);
 }
 

@@ -32,7 +32,9 @@ float WorldLink::update(const HandheldView& handheld, const PresentationScene& s
   // A field, or a transition out of one.
   const bool field_like = scene.kind == kSceneField ||
                           (scene.kind == kSceneTransition && scene.previous_kind == kSceneField);
-  return view.step(machine_, game_scene(scene), field_like, step, lights, landmarks);
+  return view.step(machine_, game_scene(scene), field_like, step,
+                   shared_lights != nullptr ? *shared_lights : lights,
+                   shared_landmarks != nullptr ? *shared_landmarks : landmarks);
 }
 
 float WorldLink::hold(const PresentationScene& scene, const WorldInputs& in) {

@@ -55,9 +55,12 @@ class WorldLink final : public WorldModel {
   // the inputs stay as they are.
   std::function<void(WorldLink&)> follow;
   game::WorldView view;
-  // The light and landmark tags the world reads; empty until their files are loaded here.
+  // The light and landmark tags the world reads: the scene observer's, which the resource load
+  // fills, once the program shares them; until then these own, empty ones.
   game::LightTags lights;
   game::LandmarkTags landmarks;
+  const game::LightTags* shared_lights = nullptr;
+  const game::LandmarkTags* shared_landmarks = nullptr;
   game::Mode7UiMask ui_masks;
 
  private:
