@@ -391,8 +391,8 @@ TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
   EXPECT_EQ(check.status, 1);
   EXPECT_EQ(check.message, "tamrok: --shot-example is not available yet\n");
   EXPECT_FALSE(check_unavailable(
-      parse({"--rom", "x.wsc", "--shot-overlay", "p", "--shot-map", "1,2,3", "--shot-page",
-             "none", "--shot-mode7-steps", "--shot-mode7-north", "--shot-mode7-no-walk",
+      parse({"--rom", "x.wsc", "--shot-overlay", "p", "--shot-map", "1,2,3", "--shot-page", "none",
+             "--shot-mode7-steps", "--shot-mode7-north", "--shot-mode7-no-walk",
              "--shot-mode7-entry", "--shot-mode7-flat", "--shot-native-npcs", "--shot-camera",
              "1,2,3,4", "--shot-effect-frame", "4"})));
   EXPECT_FALSE(

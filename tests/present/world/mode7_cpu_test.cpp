@@ -218,9 +218,9 @@ TEST(Minimap, LaysOutInTheCornerForEachWorld) {
   in.still_shot = true;
   in.world_amount = in.enhanced_weight = 1;
   in.world_drawn = true;
-  for (const auto& change : {+[](MinimapInputs& i) { i.map = 74; },
-                             +[](MinimapInputs& i) { i.flat_zoom = 2; },
-                             +[](MinimapInputs& i) { i.world_drawn = false; }}) {
+  for (const auto& change :
+       {+[](MinimapInputs& i) { i.map = 74; }, +[](MinimapInputs& i) { i.flat_zoom = 2; },
+        +[](MinimapInputs& i) { i.world_drawn = false; }}) {
     MinimapInputs other = in;
     other.map = 88;
     change(other);

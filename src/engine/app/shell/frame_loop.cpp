@@ -31,10 +31,10 @@
 #include "core/settings.h"
 #include "core/startup_timing.h"
 #include "emu/wsc/wsc.h"
-#include "game/ui/compositor/host_picture.h"
 #include "game/gb/gfx_swap.h"
 #include "game/scene/world/mode7_gating.h"
 #include "game/scene/world/mode7_world.h"
+#include "game/ui/compositor/host_picture.h"
 #include "present/diagnostics/gpu_pass_timer.h"
 #include "present/diagnostics/gpu_timings.h"
 #include "present/enhanced/fast_forward_mask.h"
@@ -529,10 +529,9 @@ void FrameLoop::draw(std::uint64_t now) {
     game::Mode7Camera camera{shot[0], shot[1], 1, shot[2], 0, 1, 1, 0, 0};
     if (!is_world_map(map)) {
       const GameRect rect(width, height);
-      camera = game::field_zoom_camera(link->inputs.field_zoom, 1,
-                                       static_cast<int>(std::lround(rect.width)),
-                                       static_cast<int>(std::lround(rect.height)),
-                                       view.world->motion, false);
+      camera = game::field_zoom_camera(
+          link->inputs.field_zoom, 1, static_cast<int>(std::lround(rect.width)),
+          static_cast<int>(std::lround(rect.height)), view.world->motion, false);
     }
     view.camera = camera;
     *view.projected = view.world->project(camera, false, l_.machine->frame_counter);
@@ -627,8 +626,8 @@ void FrameLoop::world_settings(WorldLink& link) const {
   in.npc_sprites = !args.shot_native_npcs;
   const bool overlay = !args.shot_overlay.empty();
   in.flat_shot = overlay && args.shot_mode7_flat;
-  in.still_shot = overlay && !args.shot_mode7_steps && !args.shot_fidelity_steps &&
-                  args.shot_run == 0;
+  in.still_shot =
+      overlay && !args.shot_mode7_steps && !args.shot_fidelity_steps && args.shot_run == 0;
   link.effect_frame_fixed = effect_frame() >= 0;
   in.effect_frame = link.effect_frame_fixed ? static_cast<std::uint64_t>(effect_frame())
                     : l_.machine != nullptr ? l_.machine->frame_counter
@@ -646,15 +645,15 @@ void FrameLoop::follow_minimap(float enhanced_weight) {
   const HostPicture* host = l_.game->host_picture.get();
   const bool overlay = l_.options_host != nullptr && l_.options_host->overlay_open();
   const bool covered = overlay || (host != nullptr && host->host_owns());
-  const bool fast_forward =
-      l_.input->button_held(*l_.bindings, ui::WscButton::fast_forward);
+  const bool fast_forward = l_.input->button_held(*l_.bindings, ui::WscButton::fast_forward);
   std::uint64_t word = screen_state(l_.machine, covered, fast_forward);
   using namespace screen_byte;
-  word = screen_byte_set(word, kWorldMap,
-                         link != nullptr && is_world_map(link->map()) &&
-                             frame.current_scene.map == link->map());
-  word = screen_byte_set(word, kPerspective,
-                         frame.current_scene.kind == kSceneField && frame.current_scene.perspective);
+  word = screen_byte_set(
+      word, kWorldMap,
+      link != nullptr && is_world_map(link->map()) && frame.current_scene.map == link->map());
+  word =
+      screen_byte_set(word, kPerspective,
+                      frame.current_scene.kind == kSceneField && frame.current_scene.perspective);
   word = screen_byte_set(word, kWorldCamera,
                          world_drawn && frame.world_amount > 0 && minimap.flat_zoom == 0);
   word = screen_byte_set(word, kDialogue, host != nullptr && host->dialogue_open());

@@ -2,8 +2,8 @@
 
 // The settings whose feature is not part of the program yet: the fast-forward look. The options
 // overlay shows them as "Not built" and cannot change them (those not in the menu are never
-// offered there), and docs/CONFIG.md marks them; the list is kept here, on its own, so that the document's generator
-// reads the same one.
+// offered there), and docs/CONFIG.md marks them; the list is kept here, on its own, so that the
+// document's generator reads the same one.
 
 #include <algorithm>
 #include <iterator>

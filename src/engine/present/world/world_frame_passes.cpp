@@ -87,8 +87,7 @@ bool WorldPresentation::draw(const FrameDescription& frame, TargetSize target) {
   EnhancedLook look = enhanced_look(settings_);
   look.enhanced_weight = frame.enhanced_share > 0 ? frame.enhanced_share : 1.0f;
   look.gb_weight = frame.gb_weight;
-  EnhancedParameters params =
-      enhanced_parameters(scene, frame.current_scene.kind, look, in.frame);
+  EnhancedParameters params = enhanced_parameters(scene, frame.current_scene.kind, look, in.frame);
   const float z = view.camera.flat_zoom;
   if (z > 0) {
     params.effect_grid = {view.camera.scale_x * 224 / z, view.camera.scale_y * 144 / z,
@@ -107,8 +106,8 @@ bool WorldPresentation::draw(const FrameDescription& frame, TargetSize target) {
   camera.scale_y *= ky;
 
   static const std::vector<std::uint32_t> kNoUi(kPicturePixels, 0);
-  const std::vector<std::uint32_t>& ui = frame.ui_mask.size() == kPicturePixels ? frame.ui_mask
-                                                                                 : kNoUi;
+  const std::vector<std::uint32_t>& ui =
+      frame.ui_mask.size() == kPicturePixels ? frame.ui_mask : kNoUi;
   const float fade_span = scene.palette_fade[1] - scene.palette_fade[0];
   std::uint64_t start = SDL_GetTicksNS();
   const bool drawn =
@@ -181,8 +180,7 @@ bool WorldPresentation::Compositors::resize_world(TargetSize target) {
   return p_.resize(target);
 }
 
-bool WorldPresentation::Compositors::draw_world(const FrameDescription& frame,
-                                                TargetSize target) {
+bool WorldPresentation::Compositors::draw_world(const FrameDescription& frame, TargetSize target) {
   return p_.draw(frame, target);
 }
 
@@ -211,8 +209,7 @@ void WorldPresentation::Passes::release(bool for_recovery) {
   e_.release(for_recovery);
 }
 
-bool WorldPresentation::Passes::render_world(SDL_Renderer* r, const SDL_FRect& rect,
-                                             float alpha) {
+bool WorldPresentation::Passes::render_world(SDL_Renderer* r, const SDL_FRect& rect, float alpha) {
   return p_.render(r, rect, alpha);
 }
 
@@ -242,8 +239,8 @@ void WorldPresentation::Passes::draw_minimap(SDL_Renderer*, const SDL_FRect& rec
   const MinimapDraw d = lay_out_minimap(p_.minimap_inputs, p_.minimap_fade_, rect,
                                         rect.w / static_cast<float>(app::kPictureWidth));
   if (!d.draw) return;
-  if (!p_.renderer_.draw_minimap(d.rect, d.cell, d.crop_y, d.crop_x, d.marker, d.position,
-                                 d.alpha, d.brightness, d.marker_grey, d.marker_alpha)) {
+  if (!p_.renderer_.draw_minimap(d.rect, d.cell, d.crop_y, d.crop_x, d.marker, d.position, d.alpha,
+                                 d.brightness, d.marker_grey, d.marker_alpha)) {
     debug_log::errorf("gpu", "Minimap draw failed: %s", SDL_GetError());
   }
 }

@@ -29,8 +29,8 @@ namespace tamrok {
 // The world as the frame draws it, from the program's world link. Pointers stay valid until
 // the next call that asks for the view.
 struct WorldFrameView {
-  const game::Mode7World* world = nullptr;  // null: no world to draw
-  game::Mode7Camera camera;                 // for the game rectangle, in its output pixels
+  const game::Mode7World* world = nullptr;          // null: no world to draw
+  game::Mode7Camera camera;                         // for the game rectangle, in its output pixels
   const std::vector<PointLight>* lights = nullptr;  // the projected scene's; null: none
 };
 
@@ -38,9 +38,9 @@ struct WorldFrameView {
 struct WorldUploadInputs {
   int rect_width = 224;  // the game rectangle, whole output pixels
   int rect_height = 144;
-  bool ips = false;           // the effective screen mode is "ips"
-  bool sub_pixel = false;     // the presented motion lies between whole pixels
-  std::uint64_t frame = 0;    // the frame the effects animate at
+  bool ips = false;         // the effective screen mode is "ips"
+  bool sub_pixel = false;   // the presented motion lies between whole pixels
+  std::uint64_t frame = 0;  // the frame the effects animate at
 };
 
 // What the drawing reads of the settings each frame.

@@ -32,11 +32,16 @@ int world_index(int map) {
   if (map == 199) map = 122;
   if (map == 24) map = 136;
   switch (map) {
-    case 88: return 0;
-    case 102: return 1;
-    case 122: return 2;
-    case 136: return 0;
-    default: return -1;
+    case 88:
+      return 0;
+    case 102:
+      return 1;
+    case 122:
+      return 2;
+    case 136:
+      return 0;
+    default:
+      return -1;
   }
 }
 
@@ -50,18 +55,17 @@ MinimapDraw lay_out_minimap(const MinimapInputs& in, MinimapFade& fade, const SD
                             float scale) {
   const bool shown = in.shown && visible(in.screen_state);
   const float goal = shown ? 1.0f : 0.0f;
-  const bool jump = in.still_shot || byte_on(in.screen_state, 3) ||
-                    byte_on(in.screen_state, 4) || byte_on(in.screen_state, 5);
+  const bool jump = in.still_shot || byte_on(in.screen_state, 3) || byte_on(in.screen_state, 4) ||
+                    byte_on(in.screen_state, 5);
   if (jump) {
     fade.value = goal;
   } else {
     if (!fade.valid) fade.value = 0;
-    const float step =
-        fade.valid && in.now > fade.time
-            ? static_cast<float>(in.now - fade.time) / static_cast<float>(kFadeNs)
-            : 0.0f;
-    fade.value = goal > fade.value ? std::min(goal, fade.value + step)
-                                   : std::max(goal, fade.value - step);
+    const float step = fade.valid && in.now > fade.time
+                           ? static_cast<float>(in.now - fade.time) / static_cast<float>(kFadeNs)
+                           : 0.0f;
+    fade.value =
+        goal > fade.value ? std::min(goal, fade.value + step) : std::max(goal, fade.value - step);
   }
   fade.valid = true;
   fade.time = in.now;
@@ -88,8 +92,8 @@ MinimapDraw lay_out_minimap(const MinimapInputs& in, MinimapFade& fade, const SD
   if (!in.still_shot) {
     const std::uint64_t t = in.now % kPulsePeriodNs;
     if (t < kPulseNs) {
-      pulse = 0.8f - 0.25f * (1 - std::cos(kTwoPi * static_cast<float>(t) /
-                                            static_cast<float>(kPulseNs)));
+      pulse = 0.8f -
+              0.25f * (1 - std::cos(kTwoPi * static_cast<float>(t) / static_cast<float>(kPulseNs)));
     }
   }
   out.draw = true;

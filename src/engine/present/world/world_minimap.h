@@ -26,7 +26,7 @@ struct MinimapInputs {
   float enhanced_weight = 0;
   bool world_drawn = false;
   float flat_zoom = 0;
-  int map = -1;  // the world's map
+  int map = -1;                   // the world's map
   std::array<float, 2> offset{};  // the world's camera offset, world pixels
 };
 
