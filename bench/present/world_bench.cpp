@@ -5,7 +5,10 @@
 //   the whole-atlas build waited for (one pixel read back): the device's cost, which on Mesa's
 //   software Vulkan is the rasteriser's.
 //   a whole world frame (`draw`, perspective, 40 figures) unchanged and at a full refresh: the
-//   CPU side queued; its preparation time is the renderer's `preparation_ns`.
+//   CPU side queued; its preparation time is the renderer's `preparation_ns`;
+//   a whole Enhanced world-view frame at 1280x720 as the frame passes run it (the world drawn,
+//   the compositor's world instance uploaded and rendered, the picture drawn through the focus
+//   pass), waited for: against the game step of 13.25 ms.
 // The GPU cases skip themselves without a GPU renderer. Run with TAMROK_GPU_PASS_TIMING=1 to
 // have the "atlas-mips" pass's GPU time logged.
 
@@ -17,8 +20,10 @@
 #include "game/scene/world/mode7_camera.h"
 #include "game/scene/world/mode7_world.h"
 #include "present/enhanced/gpu_shader.h"
+#include "present/frame_description.h"
 #include "present/world/mode7_atlas.h"
 #include "present/world/mode7_renderer.h"
+#include "present/world/world_frame_passes.h"
 
 namespace tamrok {
 namespace {
@@ -163,6 +168,72 @@ void world_frame(benchmark::State& state, bool full) {
 }
 BENCHMARK_CAPTURE(world_frame, UnchangedCpu, false)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK_CAPTURE(world_frame, FullRefreshCpu, true)->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+void world_view_frame(benchmark::State& state) {
+  SDL_Init(SDL_INIT_VIDEO);
+  SDL_Window* window = SDL_CreateWindow("tamrok world bench", 1280, 720, 0);
+  SDL_Renderer* renderer = window != nullptr ? create_spirv_gpu_renderer(window) : nullptr;
+  {
+    EnhancedPresentation enhanced(EnhancedLinks{});
+    WorldPresentation p(enhanced, nullptr, [] { return nullptr; });
+    game::Mode7World m;
+    m.map = 88;
+    m.surface = varied_surface();
+    m.surface.water.assign(256 * 1024, 0);
+    m.surface.words_revision = m.surface.generation = 1;
+    m.surface.indices_revision = m.surface.palettes_revision = 1;
+    m.surface.stamps.fill(1);
+    const auto pixels = std::make_shared<const std::vector<std::uint32_t>>(16 * 24, 0xFF808080u);
+    for (int i = 0; i < 40; ++i) {
+      game::Mode7Sprite f;
+      f.key = static_cast<std::uint64_t>(i + 1);
+      f.x = 60.0f + static_cast<float>(i % 10) * 11;
+      f.y = 40.0f + static_cast<float>(i / 10) * 20;
+      f.width = 16;
+      f.height = 24;
+      f.anchor_row = 23;
+      f.pixels = pixels;
+      m.sprites.push_back(f);
+    }
+    game::Mode7Camera camera;
+    camera.pitch = 30;
+    camera.blend = 1;
+    p.set_view([&] {
+      WorldFrameView v;
+      v.world = &m;
+      v.camera = camera;
+      return v;
+    });
+    FrameDescription frame;
+    frame.world_amount = frame.world_weight = 1;
+    frame.game_picture.assign(224 * 144, 0xFF404040u);
+    frame.ui_mask.assign(224 * 144, 0);
+    p.upload_inputs.rect_width = 1120;
+    p.upload_inputs.rect_height = 720;
+    const SDL_FRect rect = {80, 0, 1120, 720};
+    const SDL_Rect one_pixel{0, 0, 1, 1};
+    FramePasses& passes = p.passes();
+    if (renderer == nullptr || !passes.init_world(renderer, {1120, 720}) ||
+        !passes.init_scene(renderer) || !p.compositors().draw_world(frame, {1120, 720})) {
+      state.SkipWithError("no GPU renderer with the world passes here");
+    } else {
+      for (auto _ : state) {
+        const bool ok = p.compositors().draw_world(frame, {1120, 720}) &&
+                        passes.render_world(renderer, rect, 1);
+        if (!ok) {
+          state.SkipWithError(SDL_GetError());
+          break;
+        }
+        SDL_DestroySurface(SDL_RenderReadPixels(renderer, &one_pixel));
+      }
+    }
+    passes.release(false);
+  }
+  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  if (window != nullptr) SDL_DestroyWindow(window);
+  SDL_Quit();
+}
+BENCHMARK(world_view_frame)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 }  // namespace
 }  // namespace tamrok

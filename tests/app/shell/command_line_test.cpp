@@ -382,22 +382,19 @@ TEST_F(CommandLine, OutOfRangeValuesAreRefused) {
   }
 }
 
-// Options whose feature is not built yet are refused by name instead of starting the game.
+// Options whose feature is not built yet are refused by name instead of starting the game;
+// the world view's fixture options are built.
 TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
-  const struct {
-    std::vector<std::string> words;
-    const char* name;
-  } kCases[] = {
-      {{"--rom", "x.wsc", "--shot-overlay", "p", "--shot-map", "1,2,3", "--shot-camera", "1,2,3,4"},
-       "--shot-camera"},
-      {{"--shot-overlay", "p", "--shot-map", "1,2,3", "--shot-effect-frame", "4"},
-       "--shot-effect-frame"},
-  };
-  for (const auto& c : kCases) {
-    const LaunchCheck check = check_unavailable(parse(c.words));
-    EXPECT_EQ(check.status, 1) << joined(c.words);
-    EXPECT_EQ(check.message, "tamrok: " + std::string(c.name) + " is not available yet\n");
-  }
+  LaunchArgs refused;
+  refused.unavailable = "--shot-example";
+  const LaunchCheck check = check_unavailable(refused);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.message, "tamrok: --shot-example is not available yet\n");
+  EXPECT_FALSE(check_unavailable(
+      parse({"--rom", "x.wsc", "--shot-overlay", "p", "--shot-map", "1,2,3", "--shot-page", "none",
+             "--shot-mode7-steps", "--shot-mode7-north", "--shot-mode7-no-walk",
+             "--shot-mode7-entry", "--shot-mode7-flat", "--shot-native-npcs", "--shot-camera",
+             "1,2,3,4", "--shot-effect-frame", "4"})));
   EXPECT_FALSE(
       check_unavailable(parse({"--rom", "x.wsc", "--scale", "3", "--mod", "p.tmr", "--frames", "2",
                                "--audio-review", "out", "--audio-review-song", "140",
@@ -464,7 +461,9 @@ TEST_F(CommandLine, HelpListsEveryOptionInTableOrder) {
   }
   std::size_t lines = 0;
   for (const char c : help) lines += c == '\n';
-  EXPECT_EQ(lines, 4u + 71u + 2u) << "one line for each of the 71 options\n" << help;
+  // Three heading lines (a fourth explains the unavailable mark while an option carries it).
+  const std::size_t heading = help.find("Options marked *") != std::string::npos ? 4u : 3u;
+  EXPECT_EQ(lines, heading + 71u + 2u) << "one line for each of the 71 options\n" << help;
   EXPECT_NE(help.find("   --audio-review DIR"), std::string::npos) << "built, not marked";
   EXPECT_NE(help.find("   --audio-review-song N"), std::string::npos) << "nor its sub-options";
   EXPECT_NE(help.find("   --rom PATH"), std::string::npos);
@@ -500,7 +499,9 @@ TEST_F(CommandLine, HelpMarksExactlyTheOptionsThatRefuse) {
     }
   }
   EXPECT_EQ(rows, 71u + 2u) << "every option and --help and --version walked\n" << help;
-  EXPECT_GT(marked, 0u) << help;
+  EXPECT_EQ(help.find("Options marked *") != std::string::npos, marked > 0)
+      << "the mark is explained exactly while an option carries it\n"
+      << help;
 }
 
 TEST_F(CommandLine, HelpAndVersionAnswerOnlyWhereAnOptionStands) {

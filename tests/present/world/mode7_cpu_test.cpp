@@ -12,6 +12,7 @@
 #include "present/world/mode7_atlas.h"
 #include "present/world/mode7_overlays.h"
 #include "present/world/protected_regions.h"
+#include "present/world/world_minimap.h"
 
 namespace tamrok {
 namespace {
@@ -162,6 +163,99 @@ TEST(Minimap, SourceAndMarker) {
   EXPECT_EQ(marker_byte(1.5f), 255);
   EXPECT_EQ(marker_byte(-0.2f), 0);
   EXPECT_EQ(marker_byte(0.5f), 128) << "half away from zero";
+}
+
+// The minimap of a 1120 x 720 game rectangle (scale 5): one cell is round(720 / 4 / 64) = 3
+// output pixels, the large map's max(4, round(4.5)) = 5, four scaled pixels from the corner.
+TEST(Minimap, LaysOutInTheCornerForEachWorld) {
+  constexpr std::uint64_t kTilted = 0x010101;  // a world map, in perspective, drawn unzoomed
+  const SDL_FRect r = {0, 0, 1120, 720};
+  struct Case {
+    int map;
+    bool large;
+    SDL_FRect rect;
+    int crop_y;
+    int crop_x;
+  };
+  const Case cases[] = {
+      {88, false, {908, 508, 192, 192}, 0, 0},
+      {88, true, {780, 380, 320, 320}, 0, 0},
+      {102, false, {908, 514, 192, 186}, 1, 0},
+      {199, false, {914, 520, 186, 180}, 2, 1},  // 122's world, the narrow one
+      {24, false, {908, 508, 192, 192}, 0, 0},   // 136's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.map);
+    MinimapInputs in;
+    in.shown = true;
+    in.large = c.large;
+    in.screen_state = kTilted;
+    in.still_shot = true;
+    in.world_amount = 1;
+    in.enhanced_weight = 0.5f;
+    in.world_drawn = true;
+    in.map = c.map;
+    in.offset = {400, 300};
+    MinimapFade fade;
+    const MinimapDraw d = lay_out_minimap(in, fade, r, 5);
+    ASSERT_TRUE(d.draw);
+    EXPECT_EQ(d.rect.x, c.rect.x);
+    EXPECT_EQ(d.rect.y, c.rect.y);
+    EXPECT_EQ(d.rect.w, c.rect.w);
+    EXPECT_EQ(d.rect.h, c.rect.h);
+    EXPECT_EQ(d.crop_y, c.crop_y);
+    EXPECT_EQ(d.crop_x, c.crop_x);
+    EXPECT_EQ(d.marker, 5) << "at least the scale";
+    EXPECT_EQ(d.position, (std::array<int, 2>{32, 23}));
+    EXPECT_FLOAT_EQ(d.alpha, 0.45f) << "0.9 x the fade x min(world amount, Enhanced weight)";
+    EXPECT_FLOAT_EQ(d.marker_alpha, 0.5f);
+    EXPECT_FLOAT_EQ(d.marker_grey, 0.8f) << "a still shot does not pulse";
+  }
+  // Neither a world without a minimap, nor a flat zoom, nor an undrawn world.
+  MinimapInputs in;
+  in.shown = true;
+  in.screen_state = kTilted;
+  in.still_shot = true;
+  in.world_amount = in.enhanced_weight = 1;
+  in.world_drawn = true;
+  for (const auto& change :
+       {+[](MinimapInputs& i) { i.map = 74; }, +[](MinimapInputs& i) { i.flat_zoom = 2; },
+        +[](MinimapInputs& i) { i.world_drawn = false; }}) {
+    MinimapInputs other = in;
+    other.map = 88;
+    change(other);
+    MinimapFade fade;
+    EXPECT_FALSE(lay_out_minimap(other, fade, r, 5).draw);
+  }
+}
+
+TEST(Minimap, FadesInOverAFifthOfASecondAndSnapsOffUnderAWindow) {
+  MinimapInputs in;
+  in.shown = true;
+  in.screen_state = 0x010101;
+  in.world_amount = in.enhanced_weight = 1;
+  in.world_drawn = true;
+  in.map = 88;
+  MinimapFade fade;
+  const SDL_FRect r = {0, 0, 224, 144};
+  const auto at = [&](std::uint64_t ms) {
+    in.now = 10'000'000'000ULL + ms * 1'000'000;
+    return lay_out_minimap(in, fade, r, 1);
+  };
+  EXPECT_FALSE(at(0).draw) << "the fade starts from nothing";
+  EXPECT_FLOAT_EQ(at(100).marker_alpha, 0.5f);
+  EXPECT_FLOAT_EQ(at(300).marker_alpha, 1.0f);
+  // 350 ms into a pulse period of 2.5 s: the middle of the 0.7 s dip.
+  in.now = 12'500'000'000ULL + 350'000'000;
+  EXPECT_NEAR(lay_out_minimap(in, fade, r, 1).marker_grey, 0.3f, 1e-5f);
+  in.screen_state |= std::uint64_t{1} << 32;  // the dialogue screen
+  EXPECT_FALSE(at(301).draw) << "snaps off";
+  EXPECT_EQ(fade.mode, 1) << "keeps the size it showed";
+  in.screen_state = 0x010101;
+  in.screen_state |= std::uint64_t{1} << 48;  // the game's dialogue overlay: fades out
+  EXPECT_FALSE(at(302).draw);
+  in.screen_state = 0x010101;
+  EXPECT_NEAR(at(352).marker_alpha, 0.25f, 1e-5f);
 }
 
 // How far the ground shadow moves down: from the foot row to the lowest opaque row.

@@ -23,8 +23,10 @@
 #include "mode7_shader_reference.h"
 #include "present/diagnostics/presentation_trace.h"
 #include "present/enhanced/gpu_shader.h"
+#include "present/frame_description.h"
 #include "present/lcd_looks.h"
 #include "present/world/mode7_renderer.h"
+#include "present/world/world_frame_passes.h"
 #include "sdl_ext/render_states.h"
 #include "support/temp_home.h"
 
@@ -747,6 +749,205 @@ TEST_F(Mode7Gpu, BillboardLandsOnWholeOutputPixels) {
     }
   }
   EXPECT_EQ(wrong, 0);
+}
+
+// A veiled figure (its lower half at half alpha) over flat ground, partly under the UI: the
+// upper half drawn as it is, the lower half blended once over the ground, the UI pixels keeping
+// the ground with flag 1 and no card.
+TEST_F(Mode7Gpu, AVeiledFigureBlendsItsLowerHalfOnceAndLeavesTheUiAlone) {
+  ASSERT_TRUE(world.init(renderer)) << SDL_GetError();
+  ASSERT_TRUE(world.resize(224, 144)) << SDL_GetError();
+  game::Mode7World m = model_of(test::SyntheticSurface::varied(), 88);
+  for (std::uint32_t& w : m.surface.words) w &= ~0xFFu;  // no ground covers the figure
+  game::Mode7Camera flat;
+  flat.flat_zoom = 2;
+  flat.origin_x = flat.origin_y = 400;
+  // The UI: picture rows 0-79, columns 0-99, which the figure's left part reaches into.
+  std::vector<std::uint32_t> ui(224 * 144, 0);
+  for (int y = 0; y < 80; ++y) {
+    for (int x = 0; x < 100; ++x) ui[static_cast<std::size_t>(y * 224 + x)] = 0xFF0000;
+  }
+  ASSERT_TRUE(world.draw(m, flat, true, ui, false, false, 1, 0, 1)) << SDL_GetError();
+  const std::vector<std::uint32_t> ground = read_back(world.scene_target());
+
+  game::Mode7Sprite f = figure(9, 450.3f, 450.2f);
+  f.translucent = true;
+  constexpr std::uint32_t kColour = 0x00F02010u;
+  std::vector<std::uint32_t> pixels(8 * 16, 0xFF000000u | kColour);
+  for (std::size_t i = 8 * 8; i < pixels.size(); ++i) pixels[i] = 0x80000000u | kColour;
+  f.pixels = std::make_shared<const std::vector<std::uint32_t>>(pixels);
+  m.sprites = {f};
+  ASSERT_TRUE(world.draw(m, flat, true, ui, false, false, 1, 0, 1)) << SDL_GetError();
+  const std::vector<std::uint32_t> scene = read_back(world.scene_target());
+  ASSERT_EQ(scene.size(), 224u * 144u);
+  ASSERT_EQ(ground.size(), scene.size());
+
+  const game::PicturePoint foot = flat.project(f.x, f.y);
+  const int left = static_cast<int>(std::floor(foot.x + 0.5f)) - 8;
+  const int bottom = static_cast<int>(std::floor(foot.y + 0.5f)) + 2;
+  const int top = bottom - 32;
+  ASSERT_LT(left, 100) << "the figure must reach into the UI";
+  ASSERT_GE(left + 16, 100);
+  int upper_wrong = 0;
+  int lower_wrong = 0;
+  int ui_wrong = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < left + 16; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * 224 + x);
+      const std::uint32_t flag = scene[i] >> 24;
+      if (x < 100 && y < 80) {
+        // Under the UI: the ground as it was, with flag 1.
+        if ((scene[i] & 0xFFFFFF) != (ground[i] & 0xFFFFFF) || (flag & 1) == 0) ++ui_wrong;
+        continue;
+      }
+      if (y < top + 16) {
+        if ((scene[i] & 0xFFFFFF) != kColour) ++upper_wrong;
+        continue;
+      }
+      // Once over the ground: half of each, a rounding step either way.
+      for (int shift : {0, 8, 16}) {
+        const int c = static_cast<int>((kColour >> shift) & 0xFF);
+        const int g = static_cast<int>((ground[i] >> shift) & 0xFF);
+        const int got = static_cast<int>((scene[i] >> shift) & 0xFF);
+        if (std::abs(got - (c + g) / 2) > 2) {
+          if (lower_wrong++ == 0) {
+            ADD_FAILURE() << "(" << x << ", " << y << ") channel " << shift << ": " << got
+                          << " from card " << c << " over ground " << g;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(upper_wrong, 0);
+  EXPECT_EQ(lower_wrong, 0);
+  EXPECT_EQ(ui_wrong, 0);
+}
+
+// The world view as the frame drives it: the world renderer and the compositor's world
+// instance made by the frame passes, one upload drawing the world and uploading the instance,
+// the render through the focus pass, the game's UI put back from the ordinary picture, the
+// minimap in its corner, and everything made again after a device reset.
+TEST_F(Mode7Gpu, TheFramePassesDrawTheWorldAndRebuildItAfterAReset) {
+  SDL_Texture* ordinary =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STATIC, 224, 144);
+  ASSERT_NE(ordinary, nullptr) << SDL_GetError();
+  constexpr std::uint32_t kUiColour = 0xFF20C040u;
+  upload(ordinary, std::vector<std::uint32_t>(224 * 144, kUiColour), 224);
+  EnhancedPresentation enhanced(EnhancedLinks{});
+  WorldPresentation p(enhanced, nullptr, [ordinary] { return ordinary; });
+  struct Release {
+    WorldPresentation& p;
+    SDL_Texture* ordinary;
+    ~Release() {
+      p.passes().release(false);
+      SDL_DestroyTexture(ordinary);
+    }
+  } release{p, ordinary};
+  FramePasses& passes = p.passes();
+  FrameCompositors& compositors = p.compositors();
+
+  game::Mode7World m = model_of(test::SyntheticSurface::varied(), 88);
+  game::Mode7Camera camera;
+  camera.pitch = 20;
+  camera.blend = 1;
+  EXPECT_FALSE(compositors.world_ready()) << "nothing made yet";
+  // The start-up's order: the world first, the scene instance sharing its shader.
+  ASSERT_TRUE(passes.init_world(renderer, {224, 144})) << SDL_GetError();
+  ASSERT_TRUE(passes.init_scene(renderer)) << SDL_GetError();
+  EXPECT_FALSE(compositors.world_ready()) << "no world to draw";
+  p.set_view([&] {
+    WorldFrameView v;
+    v.world = &m;
+    v.camera = camera;
+    return v;
+  });
+  ASSERT_TRUE(compositors.world_ready());
+
+  // The UI covers the top-left 32 x 16 picture pixels.
+  FrameDescription frame;
+  frame.world_amount = frame.world_weight = 1;
+  frame.game_picture.assign(224 * 144, 0xFF000000u);
+  frame.ui_mask.assign(224 * 144, 0);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 32; ++x) frame.ui_mask[static_cast<std::size_t>(y * 224 + x)] = 0xFF0000;
+  }
+  p.upload_inputs.rect_width = 448;
+  p.upload_inputs.rect_height = 288;
+  ASSERT_TRUE(compositors.draw_world(frame, {224, 144})) << SDL_GetError();
+  EXPECT_TRUE(p.renderer().full_refresh);
+  EXPECT_TRUE(compositors.world_restores_ui());
+
+  // The target is half the game rectangle: drawn at its size and scaled up.
+  SDL_Texture* out = white_target(448, 288);
+  ASSERT_NE(out, nullptr) << SDL_GetError();
+  SDL_SetRenderTarget(renderer, out);
+  const SDL_FRect r = {0, 0, 448, 288};
+  ASSERT_TRUE(passes.render_world(renderer, r, 1)) << SDL_GetError();
+  ASSERT_TRUE(passes.restore_world_ui(renderer)) << SDL_GetError();
+  p.minimap_inputs.shown = true;
+  p.minimap_inputs.screen_state = 0x010101;
+  p.minimap_inputs.still_shot = true;
+  p.minimap_inputs.world_amount = p.minimap_inputs.enhanced_weight = 1;
+  p.minimap_inputs.world_drawn = true;
+  p.minimap_inputs.map = 88;
+  passes.draw_minimap(renderer, r);
+  SDL_SetRenderTarget(renderer, nullptr);
+  const std::vector<std::uint32_t> picture = read_back(out);
+  SDL_DestroyTexture(out);
+  ASSERT_EQ(picture.size(), 448u * 288u);
+  const auto at = [&](int x, int y) { return picture[static_cast<std::size_t>(y * 448 + x)]; };
+  int ui_wrong = 0;
+  int world_ui = 0;
+  for (int y = 0; y < 288; ++y) {
+    for (int x = 0; x < 448; ++x) {
+      const bool in_ui = x < 64 && y < 32;
+      const bool ui_colour = (at(x, y) & 0xFFFFFF) == (kUiColour & 0xFFFFFF);
+      if (in_ui && !ui_colour) ++ui_wrong;
+      if (!in_ui && ui_colour) ++world_ui;
+    }
+  }
+  EXPECT_EQ(ui_wrong, 0) << "the UI comes back from the ordinary picture";
+  EXPECT_EQ(world_ui, 0) << "nowhere else";
+  // The minimap: one output pixel per cell at this height, 4 pixels in from the corner.
+  MinimapFade fresh;
+  const MinimapDraw map = lay_out_minimap(p.minimap_inputs, fresh, r, 2);
+  ASSERT_TRUE(map.draw);
+  EXPECT_EQ(map.rect.x, 448 - 8 - 64);
+  const std::vector<std::uint32_t> plain = [&] {
+    SDL_Texture* t = white_target(448, 288);
+    SDL_SetRenderTarget(renderer, t);
+    passes.render_world(renderer, r, 1);
+    SDL_SetRenderTarget(renderer, nullptr);
+    std::vector<std::uint32_t> v = read_back(t);
+    SDL_DestroyTexture(t);
+    return v;
+  }();
+  ASSERT_EQ(plain.size(), picture.size());
+  int map_pixels = 0;
+  int stray = 0;
+  for (int y = 0; y < 288; ++y) {
+    for (int x = 64; x < 448; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * 448 + x);
+      const bool inside = x >= map.rect.x && y >= map.rect.y;
+      if (picture[i] != plain[i]) (inside ? map_pixels : stray)++;
+    }
+  }
+  EXPECT_GT(map_pixels, 64 * 32) << "the minimap covers its corner";
+  EXPECT_EQ(stray, 0);
+
+  // A device reset: everything released, then the rebuild's order (scene first); the next
+  // upload sends the whole world again.
+  passes.release(true);
+  EXPECT_FALSE(compositors.world_ready());
+  ASSERT_TRUE(passes.init_scene(renderer)) << SDL_GetError();
+  ASSERT_TRUE(passes.init_world(renderer, {224, 144})) << SDL_GetError();
+  ASSERT_TRUE(compositors.draw_world(frame, {224, 144})) << SDL_GetError();
+  EXPECT_TRUE(p.renderer().full_refresh);
+  // A new size: the renderer and the instance follow it.
+  ASSERT_TRUE(compositors.resize_world({448, 288})) << SDL_GetError();
+  ASSERT_TRUE(compositors.draw_world(frame, {448, 288})) << SDL_GetError();
+  EXPECT_EQ(p.renderer().output_width(), 448);
+  EXPECT_EQ(p.world_graphics().output_width(), 448);
 }
 
 }  // namespace

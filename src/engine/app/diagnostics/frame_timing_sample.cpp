@@ -25,6 +25,9 @@ FrameTimingSample FrameTimingSampler::sample(const TimingFrame& f) {
   s.stage(TimingStage::upload) = f.upload_ns;
   s.stage(TimingStage::draw) = f.draw_ns;
   s.stage(TimingStage::present) = f.present_ns;
+  s.stage(TimingStage::m7_draw) = f.m7_draw_ns;
+  s.stage(TimingStage::m7_effects) = f.m7_effects_ns;
+  s.stage(TimingStage::focus) = f.focus_ns;
   s.stage(TimingStage::game_tick) = f.last_step_ns;
   s.production_end = f.last_step_end;
   s.clock_reset = f.clock_reset;

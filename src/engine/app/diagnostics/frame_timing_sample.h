@@ -28,6 +28,11 @@ struct TimingFrame {
   std::uint64_t draw_ns = 0;
   std::uint64_t present_ns = 0;
   std::uint64_t last_step_ns = 0;   // the last game step's own duration
+  // The world view's parts of the upload and the drawing: the world renderer's frame, the
+  // compositor's world instance upload, the focus pass.
+  std::uint64_t m7_draw_ns = 0;
+  std::uint64_t m7_effects_ns = 0;
+  std::uint64_t focus_ns = 0;
   std::uint64_t last_step_end = 0;  // when it ended
   int rounds = 0;
   int speed = 1;

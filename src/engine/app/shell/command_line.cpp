@@ -245,6 +245,7 @@ std::string set_shot_map(LaunchArgs& a, const char* v) {
 
 // "%f,%f,%f,%f" with the same partial reading; the camera must stay finite.
 std::string set_shot_camera(LaunchArgs& a, const char* v) {
+  a.shot_camera_given = true;
   const char* p = v;
   for (int i = 0; i < 4; ++i) {
     if (i > 0 && *p++ != ',') break;
@@ -472,23 +473,23 @@ const Option kOptions[] = {
      "fixture: views are drawn and timed, not written"},
     {"--shot-field-npcs", false, set_flag<&A::shot_field_npcs>, Built::yes, "",
      "fixture: the field preview shows the map's people"},
-    {"--shot-native-npcs", false, set_flag<&A::shot_native_npcs>, Built::no, "",
+    {"--shot-native-npcs", false, set_flag<&A::shot_native_npcs>, Built::yes, "",
      "fixture: world view without native people"},
-    {"--shot-mode7-flat", false, set_flag<&A::shot_mode7_flat>, Built::no, "",
+    {"--shot-mode7-flat", false, set_flag<&A::shot_mode7_flat>, Built::yes, "",
      "fixture: no world view or field zoom"},
-    {"--shot-mode7-steps", false, set_flag<&A::shot_mode7_steps>, Built::no, "",
+    {"--shot-mode7-steps", false, set_flag<&A::shot_mode7_steps>, Built::yes, "",
      "fixture: 181 world-view shots with level switches"},
-    {"--shot-mode7-no-walk", false, set_flag<&A::shot_mode7_no_walk>, Built::no, "",
+    {"--shot-mode7-no-walk", false, set_flag<&A::shot_mode7_no_walk>, Built::yes, "",
      "fixture: the mode-7 steps without the walk"},
-    {"--shot-mode7-entry", false, set_mode7_entry, Built::no, "",
+    {"--shot-mode7-entry", false, set_mode7_entry, Built::yes, "",
      "fixture: the mode-7 steps without level switches"},
-    {"--shot-mode7-north", false, set_flag<&A::shot_mode7_north>, Built::no, "",
+    {"--shot-mode7-north", false, set_flag<&A::shot_mode7_north>, Built::yes, "",
      "fixture: the walk and scroll go north"},
     {"--shot-fidelity-steps", false, set_flag<&A::shot_fidelity_steps>, Built::yes, "",
      "fixture: 181 shots across four level switches"},
     {"--shot-map-batch", true, set_text<&A::shot_map_batch>, Built::yes, "FILE",
      "fixture: a list of field previews"},
-    {"--shot-effect-frame", true, set_effect_frame, Built::no, "N",
+    {"--shot-effect-frame", true, set_effect_frame, Built::yes, "N",
      "fixture: frame number of projections and map effects"},
     {"--shot-benchmark", true, set_clamped<&A::shot_benchmark, 0, kMaxBenchmark>, Built::yes, "N",
      "fixture: timed redraws of each view (0-1000)"},
@@ -510,7 +511,7 @@ const Option kOptions[] = {
      "fixture: a render event (targets, device, lost) at view N"},
     {"--shot-hold", true, add_hold, Built::yes, "ADDR=VAL",
      "fixture: hold a RAM byte before every game step"},
-    {"--shot-camera", true, set_shot_camera, Built::no, "A,B,C,D",
+    {"--shot-camera", true, set_shot_camera, Built::yes, "A,B,C,D",
      "fixture: world-view pitch, field of view, distance, zoom"},
     {"--shot-step", true, add_step, Built::yes, "FRAME:N",
      "fixture: a level step at a movie frame"},
@@ -587,8 +588,14 @@ std::string help_text() {
   std::string out =
       "usage: tamrok [--rom FILE] [options]\n"
       "Plays Ondrevast from your own WonderSwan Color cartridge ROM.\n"
-      "Settings live in tamrok.toml in the data folder (TAMROK_HOME); see docs/CONFIG.md.\n"
-      "Options marked * are not available in this version yet.\n";
+      "Settings live in tamrok.toml in the data folder (TAMROK_HOME); see docs/CONFIG.md.\n";
+  // The mark is explained only while some option carries it.
+  for (const Option& option : kOptions) {
+    if (option.built == Built::no) {
+      out += "Options marked * are not available in this version yet.\n";
+      break;
+    }
+  }
   const auto row = [&out](std::string_view name, std::string_view value, std::string_view help,
                           bool built) {
     std::string left = "  ";

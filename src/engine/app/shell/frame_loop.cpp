@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/audio/audio_sink.h"
@@ -30,8 +31,10 @@
 #include "core/settings.h"
 #include "core/startup_timing.h"
 #include "emu/wsc/wsc.h"
-#include "game/ui/compositor/host_picture.h"
 #include "game/gb/gfx_swap.h"
+#include "game/scene/world/mode7_gating.h"
+#include "game/scene/world/mode7_world.h"
+#include "game/ui/compositor/host_picture.h"
 #include "present/diagnostics/gpu_pass_timer.h"
 #include "present/diagnostics/gpu_timings.h"
 #include "present/enhanced/fast_forward_mask.h"
@@ -50,6 +53,7 @@ constexpr std::uint64_t kFpsIntervalNs = 500'000'000;
 constexpr std::uint64_t kDropoutQuietNs = 10'000'000'000;
 constexpr std::uint64_t kDropoutSettleFrames = 150;  // the queue settles during the first frames
 constexpr std::uint16_t kRamFieldMap = 0xD0DC;
+constexpr int kEnhancedGraphicsLevel = 2;
 
 // The shell's side of the frame drawing, as callbacks into the loop.
 class ShellFrameHost final : public FrameHost {
@@ -67,8 +71,15 @@ class ShellFrameHost final : public FrameHost {
   void upload(bool enhanced) override {
     if (reupload) reupload(enhanced);
   }
-  // field zoom and the world view: world_possible, world_holds and replay_camera once the
-  // world camera exists; until then no snapshot is of a world.
+  std::function<bool(int)> possible;
+  std::function<bool(int)> holds;
+  std::function<void(int)> camera;
+
+  bool world_possible(int map) const override { return possible && possible(map); }
+  bool world_holds(int map) const override { return holds && holds(map); }
+  void replay_camera(int map) override {
+    if (camera) camera(map);
+  }
 };
 
 int value_of(const CVar* var, int fallback) {
@@ -93,12 +104,24 @@ void merge(ui::MenuActions& into, const ui::MenuActions& from) {
 FrameLoop::FrameLoop(LoopLinks links, std::uint64_t now)
     : l_(links),
       enhanced_(enhanced_links()),
+      world_(enhanced_, l_.settings,
+             [this]() -> SDL_Texture* {
+               return l_.targets != nullptr ? l_.targets->picture.native : nullptr;
+             }),
       recovery_(recovery_links()),
       clock_(now),
       last_present_(now),
       last_fps_time_(now),
       readback_path_(present_readback_path()) {
   program_passes_.options = l_.options_host;
+  // Each step of the world view reads the settings and the renderer as they are then.
+  if (WorldLink* link = world_link(); link != nullptr) {
+    link->follow = [this](WorldLink& l) { world_settings(l); };
+  }
+}
+
+FrameLoop::~FrameLoop() {
+  if (WorldLink* link = world_link(); link != nullptr) link->follow = nullptr;
 }
 
 EnhancedLinks FrameLoop::enhanced_links() {
@@ -108,6 +131,8 @@ EnhancedLinks FrameLoop::enhanced_links() {
     return l_.targets != nullptr ? l_.targets->picture.native : nullptr;
   };
   e.frame = [this]() -> std::uint64_t {
+    // A fixture may fix the frame the effects animate at.
+    if (const int fixed = effect_frame(); fixed >= 0) return static_cast<std::uint64_t>(fixed);
     return l_.machine != nullptr ? l_.machine->frame_counter : 0;
   };
   return e;
@@ -129,6 +154,11 @@ void FrameLoop::use_scene_source(ScriptedSceneSource* source) {
 
 void FrameLoop::observe_scenes(ObservedScene* observed) {
   observed_ = observed;
+  // The world reads the tags the resource load gives the observer.
+  if (WorldLink* link = world_link(); link != nullptr && observed != nullptr) {
+    link->shared_lights = &observed->observer().light_tags;
+    link->shared_landmarks = &observed->observer().landmark_tags;
+  }
   use_scene_source(nullptr);
 }
 
@@ -163,6 +193,7 @@ RecoveryLinks FrameLoop::recovery_links() {
     int height = 0;
     SDL_GetRenderOutputSize(l_.presenter->renderer(), &width, &height);
     const PictureLook look = picture_look(SDL_GetTicksNS());
+    follow_world(width, height, look, SDL_GetTicksNS());
     upload(width, height, look);
     FrameUpload& frame_upload = l_.targets->picture.upload;
     frame_upload.upload_native_picture(l_.game->presentation, upload_inputs(width, height, look));
@@ -292,8 +323,15 @@ bool FrameLoop::iteration() {
   }
   if (l_.hotkeys != nullptr) {
     const bool open = l_.options_host != nullptr && l_.options_host->overlay_open();
-    if (l_.hotkeys->run(read_hotkeys(*l_.input, *l_.bindings, open, l_.machine, now), *l_.config,
-                        *l_.settings, *l_.fidelity) != 0) {
+    HotkeyInputs keys = read_hotkeys(*l_.input, *l_.bindings, open, l_.machine, now);
+    // The minimap key reads the screen as the last drawn frame showed it: the world's bytes
+    // come from the drawing, the rest as the hotkeys read them now.
+    keys.screen_state = [this, read = keys.screen_state] {
+      constexpr std::uint64_t kDrawnBytes = 0xFFFFFF | (std::uint64_t{0xFFFF} << 32);
+      const std::uint64_t now_word = read ? read() : 0;
+      return (world_.minimap_inputs.screen_state & kDrawnBytes) | (now_word & ~kDrawnBytes);
+    };
+    if (l_.hotkeys->run(keys, *l_.config, *l_.settings, *l_.fidelity) != 0) {
       clear_motion_continuity();
     }
   }
@@ -404,12 +442,14 @@ void FrameLoop::draw(std::uint64_t now) {
   const PictureLook look = picture_look(now);
   // The overlay's frame, and the live game again once it closed, before the upload takes it.
   if (l_.options_host != nullptr) l_.options_host->present_frame(width, height, now);
+  follow_world(width, height, look, now);
   if (l_.machine != nullptr) {
     const std::uint64_t start = SDL_GetTicksNS();
     upload(width, height, look);
     upload_ns_ = SDL_GetTicksNS() - start;
   }
   const Fidelity::Weights weights = l_.fidelity->graphics_weights(now);
+  if (l_.machine != nullptr) follow_minimap(weights[2]);
   DrawInputs in;
   in.width = width;
   in.height = height;
@@ -465,8 +505,44 @@ void FrameLoop::draw(std::uint64_t now) {
     // Last, over everything the frame holds.
     host.render = [this] { l_.touch->render(l_.presenter->renderer()); };
   }
-  host.reupload = [this, width, height, look](bool enhanced) {
+  // The battle-entry replay points the world camera at the snapshot's field; the live camera
+  // and projection come back with the live state's upload.
+  struct KeptCamera {
+    bool kept = false;
+    game::Mode7Camera camera;
+    game::PresentationScene projected;
+  } kept;
+  WorldLink* link = world_link();
+  host.possible = [this](int map) {
+    const bool mode7_on = value_of(l_.settings->mode7, 1) != 0;
+    return game::field_zoom_allowed(map, kEnhancedGraphicsLevel, true, false) ||
+           game::mode7_allowed(map, kEnhancedGraphicsLevel, true, !mode7_on);
+  };
+  host.holds = [link](int map) { return link != nullptr && link->view.world->map == map; };
+  host.camera = [this, link, &kept, width, height](int map) {
+    if (link == nullptr) return;
+    game::WorldView& view = link->view;
+    if (!kept.kept) {
+      kept = {true, view.camera, *view.projected};
+    }
+    const std::array<float, 3>& shot = link->inputs.shot_camera;
+    game::Mode7Camera camera{shot[0], shot[1], 1, shot[2], 0, 1, 1, 0, 0};
+    if (!is_world_map(map)) {
+      const GameRect rect(width, height);
+      camera = game::field_zoom_camera(
+          link->inputs.field_zoom, 1, static_cast<int>(std::lround(rect.width)),
+          static_cast<int>(std::lround(rect.height)), view.world->motion, false);
+    }
+    view.camera = camera;
+    *view.projected = view.world->project(camera, false, l_.machine->frame_counter);
+  };
+  host.reupload = [this, width, height, look, link, &kept](bool enhanced) {
     if (l_.machine == nullptr) return;
+    if (!enhanced && kept.kept && link != nullptr) {
+      link->view.camera = kept.camera;
+      *link->view.projected = kept.projected;
+      kept.kept = false;
+    }
     PictureLook forced = look;
     forced.enhanced_level = forced.enhanced_level || enhanced;
     upload(width, height, forced);
@@ -492,6 +568,97 @@ void FrameLoop::draw(std::uint64_t now) {
   // The live picture check reports what keeping the snapshot costs.
   draw_frame(in, levels, {frame, frame_upload, device, *passes_, host}, replay_,
              recovery_.snapshot_replayed, !l_.args->live_picture_log.empty());
+}
+
+int FrameLoop::effect_frame() const {
+  if (effect_frame_ >= 0) return effect_frame_;
+  return l_.args != nullptr ? l_.args->shot_effect_frame : -1;
+}
+
+WorldLink* FrameLoop::world_link() const {
+  return l_.game != nullptr ? dynamic_cast<WorldLink*>(l_.game->world_model.get()) : nullptr;
+}
+
+void FrameLoop::follow_world(int width, int height, const PictureLook& look, std::uint64_t now) {
+  WorldLink* link = world_link();
+  if (link == nullptr) {
+    world_.set_view({});
+    return;
+  }
+  const GameRect rect(width, height);
+  game::WorldViewInputs& in = link->inputs;
+  in.rect_width = static_cast<int>(std::lround(rect.width));
+  in.rect_height = static_cast<int>(std::lround(rect.height));
+  world_settings(*link);
+  world_.set_view([link] {
+    WorldFrameView view;
+    view.world = link->view.world.get();
+    view.camera = link->view.camera;
+    view.lights = &link->view.projected->lights;
+    return view;
+  });
+  WorldUploadInputs& upload = world_.upload_inputs;
+  upload.rect_width = in.rect_width;
+  upload.rect_height = in.rect_height;
+  upload.ips = look.screen_mode == kScreenIps;
+  upload.sub_pixel = l_.game->presentation.sub_pixel;
+  upload.frame = in.effect_frame;
+  MinimapInputs& minimap = world_.minimap_inputs;
+  minimap.shown = value_of(l_.settings->minimap, 1) != 0;
+  minimap.large = value_of(l_.settings->minimap_size, 0) == 1;
+  minimap.still_shot = !l_.args->shot_overlay.empty() && l_.args->shot_run == 0;
+  minimap.now = now;
+  minimap.map = link->map();
+  minimap.offset = link->view.world->motion;
+  minimap.flat_zoom = link->view.camera.flat_zoom;
+}
+
+void FrameLoop::world_settings(WorldLink& link) const {
+  game::WorldViewInputs& in = link.inputs;
+  // The world view shows only while its renderer and the compositor's instances exist.
+  in.world_ready = recovery_.world_ready;
+  in.mode7_on = value_of(l_.settings->mode7, 1) != 0;
+  const LaunchArgs& args = *l_.args;
+  in.field_zoom = args.shot_camera_given
+                      ? args.shot_camera[3]
+                      : static_cast<float>(value_of(l_.settings->field_zoom, 125)) / 100.0f;
+  in.shot_camera = {args.shot_camera[0], args.shot_camera[1], args.shot_camera[2]};
+  in.npc_sprites = !args.shot_native_npcs;
+  const bool overlay = !args.shot_overlay.empty();
+  in.flat_shot = overlay && args.shot_mode7_flat;
+  in.still_shot =
+      overlay && !args.shot_mode7_steps && !args.shot_fidelity_steps && args.shot_run == 0;
+  link.effect_frame_fixed = effect_frame() >= 0;
+  in.effect_frame = link.effect_frame_fixed ? static_cast<std::uint64_t>(effect_frame())
+                    : l_.machine != nullptr ? l_.machine->frame_counter
+                                            : 0;
+}
+
+void FrameLoop::follow_minimap(float enhanced_weight) {
+  WorldLink* link = world_link();
+  MinimapInputs& minimap = world_.minimap_inputs;
+  const FrameDescription& frame = l_.game->presentation;
+  const bool world_drawn = l_.targets->picture.upload.world_drawn;
+  minimap.world_drawn = world_drawn;
+  minimap.world_amount = frame.world_amount;
+  minimap.enhanced_weight = enhanced_weight;
+  const HostPicture* host = l_.game->host_picture.get();
+  const bool overlay = l_.options_host != nullptr && l_.options_host->overlay_open();
+  const bool covered = overlay || (host != nullptr && host->host_owns());
+  const bool fast_forward = l_.input->button_held(*l_.bindings, ui::WscButton::fast_forward);
+  std::uint64_t word = screen_state(l_.machine, covered, fast_forward);
+  using namespace screen_byte;
+  word = screen_byte_set(
+      word, kWorldMap,
+      link != nullptr && is_world_map(link->map()) && frame.current_scene.map == link->map());
+  word =
+      screen_byte_set(word, kPerspective,
+                      frame.current_scene.kind == kSceneField && frame.current_scene.perspective);
+  word = screen_byte_set(word, kWorldCamera,
+                         world_drawn && frame.world_amount > 0 && minimap.flat_zoom == 0);
+  word = screen_byte_set(word, kDialogue, host != nullptr && host->dialogue_open());
+  word = screen_byte_set(word, kBattleWindow, host != nullptr && host->battle_screen_up());
+  minimap.screen_state = word;
 }
 
 void FrameLoop::observe_letterings(std::uint64_t now, const std::array<float, 3>& weights) {
@@ -528,7 +695,7 @@ void FrameLoop::upload(int width, int height, const PictureLook& look) {
   GameFrame& game = *l_.game;
   if (game.presentation.frame_picture.empty()) game.describe_frame();
   l_.targets->picture.upload.upload_frame(game.presentation, upload_inputs(width, height, look),
-                                          enhanced_.compositors());
+                                          world_.compositors());
 }
 
 void FrameLoop::record_live_picture(std::uint64_t work_ns, std::uint64_t work_cpu_ns) {
@@ -639,6 +806,10 @@ void FrameLoop::bookkeeping(std::uint64_t now) {
   watch_.frame(frame);
 }
 
+bool FrameLoop::world_drawn() const {
+  return l_.targets != nullptr && l_.targets->picture.upload.world_drawn;
+}
+
 bool FrameLoop::enhanced_drawn() const {
   return l_.targets != nullptr && l_.targets->picture.upload.flat_ready;
 }
@@ -683,6 +854,9 @@ TimingFrame FrameLoop::timing_frame(std::uint64_t now, int rounds, int speed, bo
   f.game_ns = game_ns_;
   f.upload_ns = upload_ns_;
   f.draw_ns = draw_ns_;
+  f.m7_draw_ns = std::exchange(world_.draw_ns, 0);
+  f.m7_effects_ns = std::exchange(world_.upload_ns, 0);
+  f.focus_ns = std::exchange(world_.focus_ns, 0);
   f.present_ns = present_ns_;
   f.rounds = rounds;
   f.speed = speed;

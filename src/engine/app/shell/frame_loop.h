@@ -21,6 +21,7 @@
 #include "present/frame_upload.h"
 #include "present/hd_menus/hd_menu_frame_passes.h"
 #include "present/render_recovery.h"
+#include "present/world/world_frame_passes.h"
 #include "ui/input_state.h"
 
 struct SDL_Window;
@@ -54,6 +55,7 @@ class EnhancedAudio;
 class FrameTimingLog;
 class LivePictureCheck;
 class GameFrame;
+class WorldLink;
 class ObservedScene;
 class GameOptions;
 class Hotkeys;
@@ -91,6 +93,10 @@ struct LoopLinks {
 class FrameLoop {
  public:
   FrameLoop(LoopLinks links, std::uint64_t now);
+  // The world view stops asking the loop for its settings.
+  ~FrameLoop();
+  FrameLoop(const FrameLoop&) = delete;
+  FrameLoop& operator=(const FrameLoop&) = delete;
 
   // Runs iterations while the running flag is set.
   void run();
@@ -109,6 +115,8 @@ class FrameLoop {
   RenderRecovery& gpu_objects() { return recovery_; }
   // The Enhanced level's passes; a scene source plugs in here.
   EnhancedPresentation& enhanced() { return enhanced_; }
+  // The world view's renderer and compositor instance.
+  WorldPresentation& world() { return world_; }
   // Until the scene observer describes the game's scenes, a scripted source stands in: it
   // describes each frame's scene (a field while it holds a scene) and supplies what the
   // Enhanced level draws from. The caller keeps it alive while plugged; null unplugs it, and
@@ -136,6 +144,11 @@ class FrameLoop {
   TitleLogoOverlay& title_logo() { return program_passes_.title_logo; }
   WorldCardOverlay& world_cards() { return program_passes_.world_cards; }
   bool enhanced_drawn() const;
+  // A fixture view's frame for the effects and the world view's lights, in place of
+  // --shot-effect-frame (the mode-7 steps move it a view at a time).
+  void set_effect_frame(int frame) { effect_frame_ = frame; }
+  // The last upload drew the world view and the drawing kept it.
+  bool world_drawn() const;
   void write_fixture_sample(const FixtureTiming& view);
 
   // The game clock starts; so do the loop's measures of presented frames, which would else
@@ -171,6 +184,16 @@ class FrameLoop {
   void upload(int width, int height, const PictureLook& look);
   UploadInputs upload_inputs(int width, int height, const PictureLook& look) const;
   PictureLook picture_look(std::uint64_t now) const;
+  // What the world view reads of the settings, the renderer and this output (width x height),
+  // and the minimap's inputs of this frame.
+  void follow_world(int width, int height, const PictureLook& look, std::uint64_t now);
+  // The settings, the renderer's state and the fixture's options the world view's step reads.
+  void world_settings(WorldLink& link) const;
+  // After the upload: what the minimap reads of the screen (needs a machine).
+  void follow_minimap(float enhanced_weight);
+  WorldLink* world_link() const;
+  // The frame the effects animate at when a fixture fixes it, else -1.
+  int effect_frame() const;
   RecoveryLinks recovery_links();
   EnhancedLinks enhanced_links();
   void present(std::uint64_t now, int rounds, int speed, bool clock_reset);
@@ -194,11 +217,13 @@ class FrameLoop {
   // The Enhanced level's compositor and GPU passes; without a scene source the level shows the
   // ordinary picture. The world renderer keeps the null answers until it exists.
   EnhancedPresentation enhanced_;
+  // The world view's renderer and compositor instance over the Enhanced level's faces.
+  WorldPresentation world_;
   ObservedScene* observed_ = nullptr;  // the game's scenes, once the program plugs them
   // The GPU passes of the frame drawing: the enhanced ones, the high-resolution menus and the
   // options canvas.
   HdMenuFramePasses hd_passes_;
-  ProgramFramePasses program_passes_{enhanced_.passes(), hd_passes_};
+  ProgramFramePasses program_passes_{world_.passes(), hd_passes_};
   FramePasses* passes_ = &program_passes_;
   RenderRecovery recovery_;
   ReplayState replay_;  // the last field frame, for the battle-entry wipe
@@ -224,6 +249,7 @@ class FrameLoop {
   std::uint64_t live_clock_ = 0;
   std::uint64_t live_retains_ = 0;
   int exit_status_ = 0;
+  int effect_frame_ = -1;  // negative: --shot-effect-frame, or the game's own frame
 };
 
 }  // namespace tamrok::app

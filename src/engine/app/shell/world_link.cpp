@@ -19,6 +19,7 @@ const game::PresentationScene& WorldLink::game_scene(const PresentationScene& sc
 
 float WorldLink::update(const HandheldView& handheld, const PresentationScene& scene,
                         const WorldInputs& in) {
+  if (follow) follow(*this);
   stepped = true;
   game::WorldViewInputs step = inputs;
   step.level = in.level;
@@ -27,11 +28,13 @@ float WorldLink::update(const HandheldView& handheld, const PresentationScene& s
   step.now = in.now;
   step.wipe = presented_battle_entry_wipe(machine_);
   step.scene_ui_owned = scene.ui_owned;
-  step.effect_frame = handheld.frame_counter;
+  if (!effect_frame_fixed) step.effect_frame = handheld.frame_counter;
   // A field, or a transition out of one.
   const bool field_like = scene.kind == kSceneField ||
                           (scene.kind == kSceneTransition && scene.previous_kind == kSceneField);
-  return view.step(machine_, game_scene(scene), field_like, step, lights, landmarks);
+  return view.step(machine_, game_scene(scene), field_like, step,
+                   shared_lights != nullptr ? *shared_lights : lights,
+                   shared_landmarks != nullptr ? *shared_landmarks : landmarks);
 }
 
 float WorldLink::hold(const PresentationScene& scene, const WorldInputs& in) {

@@ -5,6 +5,7 @@
 // The program fills `inputs` with what the settings and the window say (the world renderer sets
 // `world_ready`); until the renderer exists the world view stays suppressed and never shows.
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -47,10 +48,19 @@ class WorldLink final : public WorldModel {
 
   // What the settings, the window and the renderer say; the frame fields are filled per call.
   game::WorldViewInputs inputs;
+  // A fixture's fixed frame for the lights' animation (--shot-effect-frame) instead of the
+  // handheld's frame counter.
+  bool effect_frame_fixed = false;
+  // Brings `inputs` up to date with the settings and the renderer before each step; empty:
+  // the inputs stay as they are.
+  std::function<void(WorldLink&)> follow;
   game::WorldView view;
-  // The light and landmark tags the world reads; empty until their files are loaded here.
+  // The light and landmark tags the world reads: the scene observer's, which the resource load
+  // fills, once the program shares them; until then these own, empty ones.
   game::LightTags lights;
   game::LandmarkTags landmarks;
+  const game::LightTags* shared_lights = nullptr;
+  const game::LandmarkTags* shared_landmarks = nullptr;
   game::Mode7UiMask ui_masks;
 
  private:

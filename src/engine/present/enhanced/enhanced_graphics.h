@@ -80,6 +80,8 @@ class EnhancedGraphics {
   int output_height() const { return out_h_; }
   const EnhancedUniforms& uniforms() const { return uniforms_; }
   const std::vector<PointLight>& lights() const { return lights_; }
+  // The last upload marked pixels that restore_ui puts back over the picture.
+  bool has_ui_regions() const { return !ui_regions_.empty(); }
   const Counters& counters() const { return counters_; }
   const InfluenceBuffer& influence() const { return influence_; }
   // The passes the last render drew, in order ("bloom-extract", "bloom-x", "bloom-y",
