@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "emu/v30mz/v30mz_step.h"
+#include "emu/v30mz/v30mz_decoded_step.h"
 #include "emu/wsc/wsc.h"
 
 namespace tamrok::emu {
@@ -154,7 +154,7 @@ void Wsc::run_steps() {
     // first; through the pointer each access is one instruction.
     V30MZ* step_cpu = &cpu;
     asm volatile("" : "+r"(step_cpu));
-    int spent = step_cpu->step_running<true>(&read_pages_);
+    int spent = step_cpu->step_through(read_pages_, decoded_);
     if (port_written_) [[unlikely]] {
       port_written_ = false;
       sweeping = apu.sweeping();
