@@ -202,7 +202,8 @@ struct DecodedOperands {
   opcode = decoded.opcode;
   repeat_resume = false;
   // Every instruction takes all its bytes before it changes IP or memory.
-  ip = static_cast<std::uint16_t>(ip + decoded.length);
+  const auto following = static_cast<std::uint16_t>(ip + decoded.length);
+  ip = following;
   execute_decoded(decoded);
 
   const std::uint32_t end = start + decoded.length;
@@ -211,8 +212,11 @@ struct DecodedOperands {
     queue_fill += 2 * words;
     penalty += static_cast<int>(words);
   }
-  const std::uint32_t next = linear(cs, ip);
-  const bool jumped = next != end;
+  // No decoded opcode changes CS, and the instruction's bytes lie in one page before IP wraps:
+  // it continued in sequence exactly when IP is the one following it.
+  const bool jumped = ip != following;
+  const std::uint32_t next = jumped ? linear(cs, ip) : end;
+  assert(next == linear(cs, ip) && jumped == (next != end));
 
   const std::int8_t entry = decoded.timing[(jumped ? 2 : 0) + (queue_flushed ? 1 : 0)];
   const int internal = entry >= 0 ? entry : std::max(base_cycles - 1, 0);
