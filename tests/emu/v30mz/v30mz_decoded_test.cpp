@@ -70,11 +70,19 @@ Outcome outcome(const V30MZ& cpu, int returned, const FlatBus& bus) {
   std::memcpy(o.registers.data(), &cpu.registers(), sizeof o.registers);
   o.cycles = cpu.cycles;
   o.returned = returned;
-  o.decode = {cpu.segment_override, cpu.repeat_prefix,  cpu.instruction_start,
-              cpu.modrm,            cpu.ea_segment,     cpu.ea_offset,
-              cpu.opcode,           cpu.fetched,        static_cast<std::int32_t>(cpu.expected_fetch),
-              static_cast<std::int32_t>(cpu.queue_fill), cpu.mem_cycles, cpu.misaligned};
-  o.bits = {cpu.halted,      cpu.repeat_resume, cpu.interrupt_inhibit,
+  o.decode = {cpu.segment_override,
+              cpu.repeat_prefix,
+              cpu.instruction_start,
+              cpu.modrm,
+              cpu.ea_segment,
+              cpu.ea_offset,
+              cpu.opcode,
+              cpu.fetched,
+              static_cast<std::int32_t>(cpu.expected_fetch),
+              static_cast<std::int32_t>(cpu.queue_fill),
+              cpu.mem_cycles,
+              cpu.misaligned};
+  o.bits = {cpu.halted,       cpu.repeat_resume, cpu.interrupt_inhibit,
             cpu.modrm_memory, cpu.queue_flushed, cpu.mul_overflow};
   o.writes = bus.writes;
   return o;
@@ -124,8 +132,8 @@ class V30mzDecoded : public ::testing::Test {
     }
     int returned = 0;
     for (int step = 0; step < 2; ++step) {
-      returned += through_table ? cpu.step_through(bus.pages, table_)
-                                : cpu.step_running<true>(&bus.pages);
+      returned +=
+          through_table ? cpu.step_through(bus.pages, table_) : cpu.step_running<true>(&bus.pages);
     }
     Outcome result = outcome(cpu, returned, bus);
     bus.clear(start, c.bytes.size());
@@ -176,7 +184,8 @@ TEST_F(V30mzDecoded, EveryOpcodeAndOperandFormMatchesTheFetchingStep) {
         bytes.push_back(static_cast<std::uint8_t>(op));
         if (modrm) bytes.push_back(static_cast<std::uint8_t>(m));
         // Displacements and immediates of either sign, different from case to case.
-        for (int i = 0; i < 5; ++i) bytes.push_back(static_cast<std::uint8_t>(variant * 37 + i * 0x51));
+        for (int i = 0; i < 5; ++i)
+          bytes.push_back(static_cast<std::uint8_t>(variant * 37 + i * 0x51));
         expect_same({bytes, 0x1000, variant});
       }
     }
@@ -187,8 +196,9 @@ TEST_F(V30mzDecoded, InstructionsAtTheEndOfTheCodeWindowAndChangedBytesMatch) {
   // The last IP whose 8 bytes the table may read, the first it may not, and the same code with
   // one byte changed at a time (an immediate, a displacement, the opcode, a prefix).
   const std::vector<std::uint8_t> base = {0x2E, 0x81, 0x87, 0x34, 0x12, 0x78, 0x56, 0x90};
-  for (const std::uint16_t ip : {std::uint16_t{0xFFF7}, std::uint16_t{0xFFF8}, std::uint16_t{0xFFF9},
-                                 std::uint16_t{0xFFFE}, std::uint16_t{0x2000}}) {
+  for (const std::uint16_t ip :
+       {std::uint16_t{0xFFF7}, std::uint16_t{0xFFF8}, std::uint16_t{0xFFF9}, std::uint16_t{0xFFFE},
+        std::uint16_t{0x2000}}) {
     for (std::size_t changed = 0; changed <= base.size(); ++changed) {
       std::vector<std::uint8_t> bytes = base;
       if (changed < bytes.size()) bytes[changed] = static_cast<std::uint8_t>(bytes[changed] ^ 0x01);

@@ -26,7 +26,7 @@ constexpr std::array<OpcodeForm, 256> kForms = [] {
     }
   };
   for (int op = 0x00; op < 0x40; op += 8) {
-    set(op, op + 3, true, 0);   // ALU with a modrm operand
+    set(op, op + 3, true, 0);       // ALU with a modrm operand
     set(op + 4, op + 4, false, 1);  // ALU of AL with an immediate
     set(op + 5, op + 5, false, 2);  // of AX
   }
@@ -35,8 +35,8 @@ constexpr std::array<OpcodeForm, 256> kForms = [] {
   set(0x80, 0x80, true, 1);   // ALU with an immediate
   set(0x81, 0x81, true, 2);
   set(0x82, 0x83, true, 1);
-  set(0x84, 0x85, true, 0);  // TEST
-  set(0x88, 0x8B, true, 0);  // MOV
+  set(0x84, 0x85, true, 0);   // TEST
+  set(0x88, 0x8B, true, 0);   // MOV
   set(0x90, 0x99, false, 0);  // NOP, XCHG with AX, CBW, CWD
   set(0xA0, 0xA3, false, 2);  // MOV between the accumulator and memory
   set(0xA4, 0xA7, false, 0);  // MOVS, CMPS
@@ -45,12 +45,12 @@ constexpr std::array<OpcodeForm, 256> kForms = [] {
   set(0xAA, 0xAF, false, 0);  // STOS, LODS, SCAS
   set(0xB0, 0xB7, false, 1);  // MOV of a register with an immediate
   set(0xB8, 0xBF, false, 2);
-  set(0xC0, 0xC1, true, 1);  // shifts
+  set(0xC0, 0xC1, true, 1);   // shifts
   set(0xC2, 0xC2, false, 2);  // RET
   set(0xC3, 0xC3, false, 0);
   set(0xC6, 0xC6, true, 1);  // MOV of a modrm operand with an immediate
   set(0xC7, 0xC7, true, 2);
-  set(0xD0, 0xD3, true, 0);  // shifts
+  set(0xD0, 0xD3, true, 0);   // shifts
   set(0xE0, 0xE3, false, 1);  // loops
   set(0xE8, 0xE9, false, 2);  // CALL, JMP
   set(0xEB, 0xEB, false, 1);
@@ -128,14 +128,13 @@ void decode_instruction(std::uint64_t code, V30MZDecoded& entry) {
       }
       if (n + displacement > 8) return stepped(code, 8, entry);
       if (displacement == 1) {
-        entry.displacement =
-            static_cast<std::uint16_t>(static_cast<std::int8_t>(byte(n)));
+        entry.displacement = static_cast<std::uint16_t>(static_cast<std::int8_t>(byte(n)));
       } else if (displacement == 2) {
         entry.displacement = static_cast<std::uint16_t>(byte(n) | byte(n + 1) << 8);
       }
       n += displacement;
-      entry.operand_segment = static_cast<std::uint8_t>(
-          entry.segment_override >= 0 ? entry.segment_override : segment);
+      entry.operand_segment =
+          static_cast<std::uint8_t>(entry.segment_override >= 0 ? entry.segment_override : segment);
     }
   }
   if (n + form.immediate > 8) return stepped(code, 8, entry);
@@ -157,8 +156,8 @@ void decode_instruction(std::uint64_t code, V30MZDecoded& entry) {
   for (int jumped = 0; jumped < 2; ++jumped) {
     for (int flushed = 0; flushed < 2; ++flushed) {
       entry.timing[static_cast<std::size_t>(jumped * 2 + flushed)] =
-          v30mz::kResolvedTiming[static_cast<std::size_t>(
-              prefix_class << 15 | op << 7 | operand_bits | jumped << 1 | flushed)];
+          v30mz::kResolvedTiming[static_cast<std::size_t>(prefix_class << 15 | op << 7 |
+                                                          operand_bits | jumped << 1 | flushed)];
     }
   }
 }

@@ -220,10 +220,10 @@ struct DecodedOperands {
 
   const std::int8_t entry = decoded.timing[(jumped ? 2 : 0) + (queue_flushed ? 1 : 0)];
   const int internal = entry >= 0 ? entry : std::max(base_cycles - 1, 0);
-  assert(internal == v30mz::internal_cycles_for_class(
-                         *this, jumped,
-                         resuming ? 0
-                                  : (segment_override >= 0 ? 1 : 0) + (repeat_prefix != 0 ? 2 : 0)));
+  assert(internal ==
+         v30mz::internal_cycles_for_class(
+             *this, jumped,
+             resuming ? 0 : (segment_override >= 0 ? 1 : 0) + (repeat_prefix != 0 ? 2 : 0)));
   const int extra = internal + misaligned;
   int refill = 0;
   if (jumped) {
