@@ -151,7 +151,7 @@ void Wsc::run_steps() {
     }
     if (with_natives) {
       const std::uint32_t address = std::uint32_t{cpu.cs} * 16 + cpu.ip;
-      assert(!whole_segments ||
+      assert(!whole_segments || ((address >> 16) & 0xF) < 2 ||
              natives.may_contain(address) == natives.may_contain(rom_offset_of(address)));
       if (((address >> 16) & 0xF) >= 2 &&
           natives.may_contain(whole_segments ? address : rom_offset_of(address))) {
