@@ -9,5 +9,6 @@ tamrok_add_test(emu_v30mz
     ${CMAKE_CURRENT_LIST_DIR}/v30mz_timing_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/v30mz_divider_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/v30mz_decode_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/v30mz_decoded_test.cpp
   LIBS tamrok_emu
   CARTRIDGES v30mz_arith v30mz_flow v30mz_bench_mix)

@@ -15,7 +15,8 @@
 // stack and operand access, modrm decoding, the ALU), v30mz_access.cpp (ports, the register-form
 // addresses), v30mz_alu.cpp, v30mz_shift.h, v30mz_muldiv.cpp (group 3), v30mz_bcd.cpp,
 // v30mz_move.cpp, v30mz_string.h, v30mz_control.cpp (jumps, calls, returns, interrupts),
-// v30mz_timing.cpp (the cycle table).
+// v30mz_timing.cpp (the cycle table), v30mz_decoded.h, v30mz_decoded.cpp and v30mz_decoded_step.h
+// (instructions decoded once and kept by address for the machine's loop).
 
 #include <array>
 #include <bit>
@@ -26,6 +27,9 @@
 #include "emu/wsc/bus.h"
 
 namespace tamrok::emu {
+
+struct V30MZDecoded;
+class V30MZDecodedTable;
 
 // The 16-bit register file in instruction order. Translated routines read and write it in place
 // through their machine view, so it is a plain block of its own at the start of the CPU.
@@ -155,6 +159,9 @@ class V30MZ : public V30MZRegisters {
   // left standing: the loop clears it before anything outside a step may fetch.
   template <bool kInLoop>
   int step_running(const ReadPages* pages);
+  // One instruction of the machine's loop (v30mz_decoded_step.h): `step_running<true>`, taking
+  // the instruction from `table` where it was decoded before from the same code bytes.
+  int step_through(const ReadPages& pages, V30MZDecodedTable& table);
   // Enters an external interrupt (the machine has checked IF and `interrupt_inhibit`); returns
   // kInterruptCycles, also added to `cycles`.
   int interrupt(std::uint8_t vector);
@@ -197,6 +204,8 @@ class V30MZ : public V30MZRegisters {
 
   // Execution steps.
   void execute(std::uint8_t op);
+  int step_decoded(const V30MZDecoded& decoded, std::uint32_t start);
+  void execute_decoded(const V30MZDecoded& decoded);
   void group3_8();
   void group3_16();
   void do_interrupt(std::uint8_t vector);

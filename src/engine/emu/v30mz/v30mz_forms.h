@@ -12,15 +12,24 @@
 
 namespace tamrok::emu::v30mz {
 
+// Where a form takes its modrm operand and its immediate: from the code bytes as it runs (here),
+// or from the instruction decoded when its address was first run (`DecodedOperands`,
+// v30mz_decoded.h). Either leaves the CPU's decode state (modrm, operand address, IP) the same.
+struct LiveOperands {
+  [[gnu::always_inline]] static void modrm(V30MZ& cpu) { cpu.decode_modrm(); }
+  [[gnu::always_inline]] static std::uint8_t imm8(V30MZ& cpu) { return cpu.fetch8(); }
+  [[gnu::always_inline]] static std::uint16_t imm16(V30MZ& cpu) { return cpu.fetch16(); }
+};
+
 // ADD, OR, ADC, SBB, AND, SUB, XOR and CMP with a modrm operand: opcodes 0x00-0x3B whose bit 2 is
 // clear. Bit 0 chooses the width, bit 1 whether the register is the destination.
-template <int kOp>
-[[gnu::always_inline]] inline void alu_rm(V30MZ& cpu) {
+template <int kOp, class Src = LiveOperands>
+[[gnu::always_inline]] inline void alu_rm(V30MZ& cpu, Src src = {}) {
   static_assert(kOp < 0x40 && (kOp & 4) == 0);
   constexpr int kOperation = (kOp >> 3) & 7;
   constexpr bool kToRegister = (kOp & 2) != 0;
   constexpr bool kWrites = kOperation != 7;  // CMP only sets the flags
-  cpu.decode_modrm();
+  src.modrm(cpu);
   const int reg = (cpu.modrm >> 3) & 7;
   if constexpr (kOp & 1) {
     if constexpr (kToRegister) {
@@ -52,50 +61,50 @@ template <int kOp>
 // 0x81 (word), 0x82 (an alias of 0x80) and 0x83 (a sign-extended byte for a word operand). The
 // operation is the modrm's register field: one copy per opcode and operation. The immediate
 // follows the operand's displacement, so it is fetched before the operand is read.
-template <int kOp, int kOperation>
-[[gnu::always_inline]] inline void alu_imm_operation(V30MZ& cpu) {
+template <int kOp, int kOperation, class Src>
+[[gnu::always_inline]] inline void alu_imm_operation(V30MZ& cpu, Src src) {
   constexpr bool kWrites = kOperation != 7;  // CMP only sets the flags
   if constexpr (kOp == 0x81 || kOp == 0x83) {
     std::uint16_t imm = 0;
     if constexpr (kOp == 0x81) {
-      imm = cpu.fetch16();
+      imm = src.imm16(cpu);
     } else {
-      imm = static_cast<std::uint16_t>(static_cast<std::int8_t>(cpu.fetch8()));
+      imm = static_cast<std::uint16_t>(static_cast<std::int8_t>(src.imm8(cpu)));
     }
     const std::uint16_t r = alu<std::uint16_t>(cpu, kOperation, cpu.rm16(), imm);
     if constexpr (kWrites) cpu.set_rm16(r);
   } else {
-    const std::uint8_t imm = cpu.fetch8();
+    const std::uint8_t imm = src.imm8(cpu);
     const std::uint8_t r = alu<std::uint8_t>(cpu, kOperation, cpu.rm8(), imm);
     if constexpr (kWrites) cpu.set_rm8(r);
   }
   cpu.base_cycles += !cpu.modrm_memory ? 1 : (kWrites ? 3 : 2);
 }
 
-template <int kOp>
-[[gnu::always_inline]] inline void alu_imm(V30MZ& cpu) {
+template <int kOp, class Src = LiveOperands>
+[[gnu::always_inline]] inline void alu_imm(V30MZ& cpu, Src src = {}) {
   static_assert(kOp >= 0x80 && kOp <= 0x83);
-  cpu.decode_modrm();
+  src.modrm(cpu);
   switch ((cpu.modrm >> 3) & 7) {
     // clang-format off
-    case 0: alu_imm_operation<kOp, 0>(cpu); break;
-    case 1: alu_imm_operation<kOp, 1>(cpu); break;
-    case 2: alu_imm_operation<kOp, 2>(cpu); break;
-    case 3: alu_imm_operation<kOp, 3>(cpu); break;
-    case 4: alu_imm_operation<kOp, 4>(cpu); break;
-    case 5: alu_imm_operation<kOp, 5>(cpu); break;
-    case 6: alu_imm_operation<kOp, 6>(cpu); break;
-    default: alu_imm_operation<kOp, 7>(cpu); break;
+    case 0: alu_imm_operation<kOp, 0>(cpu, src); break;
+    case 1: alu_imm_operation<kOp, 1>(cpu, src); break;
+    case 2: alu_imm_operation<kOp, 2>(cpu, src); break;
+    case 3: alu_imm_operation<kOp, 3>(cpu, src); break;
+    case 4: alu_imm_operation<kOp, 4>(cpu, src); break;
+    case 5: alu_imm_operation<kOp, 5>(cpu, src); break;
+    case 6: alu_imm_operation<kOp, 6>(cpu, src); break;
+    default: alu_imm_operation<kOp, 7>(cpu, src); break;
       // clang-format on
   }
 }
 
 // MOV between a register and a modrm operand: 0x88 (to r/m, byte), 0x89 (word), 0x8A (to the
 // register, byte), 0x8B (word).
-template <int kOp>
-[[gnu::always_inline]] inline void mov_rm(V30MZ& cpu) {
+template <int kOp, class Src = LiveOperands>
+[[gnu::always_inline]] inline void mov_rm(V30MZ& cpu, Src src = {}) {
   static_assert(kOp >= 0x88 && kOp <= 0x8B);
-  cpu.decode_modrm();
+  src.modrm(cpu);
   const int reg = (cpu.modrm >> 3) & 7;
   if constexpr (kOp == 0x88) {
     cpu.set_rm8(cpu.reg8(reg));
@@ -111,10 +120,10 @@ template <int kOp>
 
 // LOOPNZ (0xE0), LOOPZ (0xE1), LOOP (0xE2) and JCXZ (0xE3): a byte displacement taken on CX.
 // Counted loops run most of a program's steps, so each has its own copy.
-template <int kOp>
-[[gnu::always_inline]] inline void loop(V30MZ& cpu) {
+template <int kOp, class Src = LiveOperands>
+[[gnu::always_inline]] inline void loop(V30MZ& cpu, Src src = {}) {
   static_assert(kOp >= 0xE0 && kOp <= 0xE3);
-  const auto rel = static_cast<std::int8_t>(cpu.fetch8());
+  const auto rel = static_cast<std::int8_t>(src.imm8(cpu));
   bool taken = false;
   if constexpr (kOp == 0xE3) {
     taken = cpu.cx == 0;

@@ -11,6 +11,7 @@
 
 #include "emu/v30mz/v30mz.h"
 #include "emu/v30mz/v30mz_flags.h"
+#include "emu/v30mz/v30mz_forms.h"
 
 namespace tamrok::emu::v30mz {
 
@@ -67,11 +68,11 @@ template <typename T, int kOperation>
 
 // One opcode of the group with one operation: 0xC0/0xC1 count from an immediate, 0xD0/0xD1 by
 // 1, 0xD2/0xD3 by CL; bit 0 chooses the width.
-template <int kOp, int kOperation>
-[[gnu::always_inline]] inline void shift_operation(V30MZ& cpu) {
+template <int kOp, int kOperation, class Src>
+[[gnu::always_inline]] inline void shift_operation(V30MZ& cpu, Src src) {
   std::uint8_t count = 1;
   if constexpr (kOp <= 0xC1) {
-    count = cpu.fetch8();
+    count = src.imm8(cpu);
   } else if constexpr (kOp >= 0xD2) {
     count = static_cast<std::uint8_t>(cpu.cx);
   }
@@ -91,20 +92,20 @@ template <int kOp, int kOperation>
   cpu.base_cycles += (kByOne ? 1 : 3) + (cpu.modrm_memory ? 2 : 0);
 }
 
-template <int kOp>
-[[gnu::always_inline]] inline void shift_rm(V30MZ& cpu) {
+template <int kOp, class Src = LiveOperands>
+[[gnu::always_inline]] inline void shift_rm(V30MZ& cpu, Src src = {}) {
   static_assert(kOp == 0xC0 || kOp == 0xC1 || (kOp >= 0xD0 && kOp <= 0xD3));
-  cpu.decode_modrm();
+  src.modrm(cpu);
   switch ((cpu.modrm >> 3) & 7) {
     // clang-format off
-    case 0: shift_operation<kOp, 0>(cpu); break;
-    case 1: shift_operation<kOp, 1>(cpu); break;
-    case 2: shift_operation<kOp, 2>(cpu); break;
-    case 3: shift_operation<kOp, 3>(cpu); break;
-    case 4: shift_operation<kOp, 4>(cpu); break;
-    case 5: shift_operation<kOp, 5>(cpu); break;
-    case 6: shift_operation<kOp, 6>(cpu); break;
-    default: shift_operation<kOp, 7>(cpu); break;
+    case 0: shift_operation<kOp, 0>(cpu, src); break;
+    case 1: shift_operation<kOp, 1>(cpu, src); break;
+    case 2: shift_operation<kOp, 2>(cpu, src); break;
+    case 3: shift_operation<kOp, 3>(cpu, src); break;
+    case 4: shift_operation<kOp, 4>(cpu, src); break;
+    case 5: shift_operation<kOp, 5>(cpu, src); break;
+    case 6: shift_operation<kOp, 6>(cpu, src); break;
+    default: shift_operation<kOp, 7>(cpu, src); break;
       // clang-format on
   }
 }

@@ -46,6 +46,7 @@
 #include "emu/apu/apu.h"
 #include "emu/display/display.h"
 #include "emu/v30mz/v30mz.h"
+#include "emu/v30mz/v30mz_decoded.h"
 #include "emu/wsc/bus.h"
 #include "emu/wsc/native_table.h"
 #include "emu/wsc/snapshot.h"
@@ -311,6 +312,9 @@ class Wsc final : public Bus, public Display {
   // `run_frame`'s steps: instructions as `tick(true, true)` runs them, in one loop to the end of
   // the line, handing any other step (an interrupt entry, waiting, a native, a hook) to `tick`.
   void run_steps();
+  // The instructions `run_steps`' loop has decoded, by linear address (v30mz_decoded.h): each
+  // stands for the code bytes it was decoded from, so nothing the machine does invalidates them.
+  V30MZDecodedTable decoded_;
   // What `run_steps` hands back when its loop ends: the CPU reads and writes through the map.
   void leave_steps();
   // seam: run_frame step 6, the per-frame raster-hash log (TAMROK_RASTER_HASH).

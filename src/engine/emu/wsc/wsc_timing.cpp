@@ -3,9 +3,10 @@
 // when something reads or changes what it works with) and ends lines; line ends drive the HBlank
 // timer, line starts the line compare, the VBlank interrupt and timer, and the frame end.
 
+#include <cassert>
 #include <cstdio>
 
-#include "emu/v30mz/v30mz_step.h"
+#include "emu/v30mz/v30mz_decoded_step.h"
 #include "emu/wsc/wsc.h"
 
 namespace tamrok::emu {
@@ -122,6 +123,10 @@ void Wsc::run_steps() {
   cpu.read_pages = &read_pages_;
   cpu.ram_stores = usable_ram_stores();
   const bool with_natives = !natives.empty();
+  // The natives' pre-test reads the low 16 bits of a ROM offset, which are the address's own
+  // wherever the ROM fills whole segments (the bank ports supply only the bits above), so the
+  // loop asks it by address there without working out the offset.
+  const bool whole_segments = rom.size() >= 0x10000;
   const bool with_sound = audio_enabled;
   // Only a port write in the loop changes whether the sweep runs or charges DMA cycles; the first
   // instruction also takes what a write before the loop left (the host's `out8` between frames).
@@ -146,7 +151,12 @@ void Wsc::run_steps() {
     }
     if (with_natives) {
       const std::uint32_t address = std::uint32_t{cpu.cs} * 16 + cpu.ip;
-      if (((address >> 16) & 0xF) >= 2 && natives.may_contain(rom_offset_of(address))) break;
+      assert(!whole_segments || ((address >> 16) & 0xF) < 2 ||
+             natives.may_contain(address) == natives.may_contain(rom_offset_of(address)));
+      if (((address >> 16) & 0xF) >= 2 &&
+          natives.may_contain(whole_segments ? address : rom_offset_of(address))) {
+        break;
+      }
     }
     // tamrok: the CPU is reached through a pointer the compiler must take as new at every
     // instruction. Otherwise it computes the address of each CPU member it touches once, before
@@ -154,7 +164,7 @@ void Wsc::run_steps() {
     // first; through the pointer each access is one instruction.
     V30MZ* step_cpu = &cpu;
     asm volatile("" : "+r"(step_cpu));
-    int spent = step_cpu->step_running<true>(&read_pages_);
+    int spent = step_cpu->step_through(read_pages_, decoded_);
     if (port_written_) [[unlikely]] {
       port_written_ = false;
       sweeping = apu.sweeping();

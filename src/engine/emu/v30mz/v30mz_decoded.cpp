@@ -1,0 +1,165 @@
+// The decoder of the table of decoded instructions (v30mz_decoded.h): which opcodes run decoded,
+// and the length, operands and cycle-table entries of an instruction from its code bytes.
+#include "emu/v30mz/v30mz_decoded.h"
+
+#include "emu/v30mz/v30mz.h"
+#include "emu/v30mz/v30mz_step.h"
+#include "emu/v30mz/v30mz_timing.h"
+
+namespace tamrok::emu {
+
+namespace {
+
+// How an opcode runs from the table: decoded or not, with a modrm byte or not, and the size of
+// its immediate in bytes.
+struct OpcodeForm {
+  bool decoded = false;
+  bool modrm = false;
+  std::uint8_t immediate = 0;
+};
+
+constexpr std::array<OpcodeForm, 256> kForms = [] {
+  std::array<OpcodeForm, 256> forms{};
+  const auto set = [&forms](int first, int last, bool modrm, int immediate) {
+    for (int op = first; op <= last; ++op) {
+      forms[static_cast<std::size_t>(op)] = {true, modrm, static_cast<std::uint8_t>(immediate)};
+    }
+  };
+  for (int op = 0x00; op < 0x40; op += 8) {
+    set(op, op + 3, true, 0);       // ALU with a modrm operand
+    set(op + 4, op + 4, false, 1);  // ALU of AL with an immediate
+    set(op + 5, op + 5, false, 2);  // of AX
+  }
+  set(0x40, 0x5F, false, 0);  // INC, DEC, PUSH, POP of a register
+  set(0x70, 0x7F, false, 1);  // Jcc
+  set(0x80, 0x80, true, 1);   // ALU with an immediate
+  set(0x81, 0x81, true, 2);
+  set(0x82, 0x83, true, 1);
+  set(0x84, 0x85, true, 0);   // TEST
+  set(0x88, 0x8B, true, 0);   // MOV
+  set(0x90, 0x99, false, 0);  // NOP, XCHG with AX, CBW, CWD
+  set(0xA0, 0xA3, false, 2);  // MOV between the accumulator and memory
+  set(0xA4, 0xA7, false, 0);  // MOVS, CMPS
+  set(0xA8, 0xA8, false, 1);  // TEST of the accumulator
+  set(0xA9, 0xA9, false, 2);
+  set(0xAA, 0xAF, false, 0);  // STOS, LODS, SCAS
+  set(0xB0, 0xB7, false, 1);  // MOV of a register with an immediate
+  set(0xB8, 0xBF, false, 2);
+  set(0xC0, 0xC1, true, 1);   // shifts
+  set(0xC2, 0xC2, false, 2);  // RET
+  set(0xC3, 0xC3, false, 0);
+  set(0xC6, 0xC6, true, 1);  // MOV of a modrm operand with an immediate
+  set(0xC7, 0xC7, true, 2);
+  set(0xD0, 0xD3, true, 0);   // shifts
+  set(0xE0, 0xE3, false, 1);  // loops
+  set(0xE8, 0xE9, false, 2);  // CALL, JMP
+  set(0xEB, 0xEB, false, 1);
+  set(0xF5, 0xF5, false, 0);  // flags
+  set(0xF8, 0xFD, false, 0);
+  // The prefixes among the ranges above are never an opcode.
+  for (const int prefix : {0x26, 0x2E, 0x36, 0x3E}) forms[prefix] = {};
+  return forms;
+}();
+
+constexpr std::uint64_t mask_of(int bytes) {
+  return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
+}
+
+// An entry that stands for the first `bytes` code bytes and runs them through `step_running`.
+void stepped(std::uint64_t code, int bytes, V30MZDecoded& entry) {
+  entry.form = V30MZDecoded::kStepped;
+  entry.mask = mask_of(bytes);
+  entry.bytes = code & entry.mask;
+}
+
+}  // namespace
+
+V30MZDecodedTable::V30MZDecodedTable() {
+  // Eight ES prefixes: code that the table leaves to `step_running` anyway, so an entry never
+  // filled decides nothing.
+  V30MZDecoded empty;
+  empty.bytes = 0x2626262626262626ull;
+  empty.mask = ~std::uint64_t{0};
+  entries_.assign(kEntries, empty);
+}
+
+void decode_instruction(std::uint64_t code, V30MZDecoded& entry) {
+  const auto byte = [code](int i) { return static_cast<std::uint8_t>(code >> (8 * i)); };
+  entry = V30MZDecoded{};
+  int n = 0;
+  // The prefixes as the step takes them: the last override and the last repeat prefix count.
+  while (v30mz::kPrefix[byte(n)] != v30mz::kNotPrefix) {
+    if (v30mz::kPrefix[byte(n)] >= 0) {
+      entry.segment_override = v30mz::kPrefix[byte(n)];
+    } else if (byte(n) != v30mz::kLock) {
+      entry.repeat_prefix = byte(n);
+    }
+    if (++n == 8) return stepped(code, 8, entry);
+  }
+  entry.prefixes = static_cast<std::uint8_t>(n);
+  const std::uint8_t op = byte(n++);
+  entry.opcode = op;
+  const OpcodeForm form = kForms[op];
+  if (!form.decoded) return stepped(code, n, entry);
+
+  if (form.modrm) {
+    if (n == 8) return stepped(code, 8, entry);
+    const std::uint8_t modrm = byte(n++);
+    entry.modrm = modrm;
+    const int mod = modrm >> 6;
+    const int rm = modrm & 7;
+    if (mod != 3) {
+      entry.memory = true;
+      // decode_modrm's table of bases: BX+SI, BX+DI, BP+SI, BP+DI, SI, DI, BP (or a direct
+      // address), BX, and the segment each defaults to.
+      constexpr std::uint8_t kBx = 3, kBp = 5, kSi = 6, kDi = 7;
+      constexpr std::array<std::uint8_t, 8> kBase = {kBx, kBx, kBp, kBp, kSi, kDi, kBp, kBx};
+      constexpr std::array<std::uint8_t, 8> kIndex = {kSi, kDi, kSi, kDi, 0, 0, 0, 0};
+      entry.base = kBase[static_cast<std::size_t>(rm)];
+      entry.index = kIndex[static_cast<std::size_t>(rm)];
+      entry.base_mask = 0xFFFF;
+      entry.index_mask = rm < 4 ? 0xFFFF : 0;
+      int segment = (rm == 2 || rm == 3 || rm == 6) ? V30MZ::kSS : V30MZ::kDS;
+      int displacement = mod;  // bytes
+      if (mod == 0 && rm == 6) {
+        entry.base_mask = 0;
+        segment = V30MZ::kDS;
+        displacement = 2;
+      }
+      if (n + displacement > 8) return stepped(code, 8, entry);
+      if (displacement == 1) {
+        entry.displacement = static_cast<std::uint16_t>(static_cast<std::int8_t>(byte(n)));
+      } else if (displacement == 2) {
+        entry.displacement = static_cast<std::uint16_t>(byte(n) | byte(n + 1) << 8);
+      }
+      n += displacement;
+      entry.operand_segment =
+          static_cast<std::uint8_t>(entry.segment_override >= 0 ? entry.segment_override : segment);
+    }
+  }
+  if (n + form.immediate > 8) return stepped(code, 8, entry);
+  if (form.immediate == 1) {
+    entry.immediate = byte(n);
+  } else if (form.immediate == 2) {
+    entry.immediate = static_cast<std::uint16_t>(byte(n) | byte(n + 1) << 8);
+  }
+  n += form.immediate;
+
+  entry.length = static_cast<std::uint8_t>(n);
+  entry.mask = mask_of(n);
+  entry.bytes = code & entry.mask;
+  entry.form = V30MZDecoded::kDecoded;
+  const int prefix_class =
+      (entry.segment_override >= 0 ? 1 : 0) + (entry.repeat_prefix != 0 ? 2 : 0);
+  // An opcode without an operand class has the same entries under every modrm byte.
+  const int operand_bits = v30mz::kOperandClassBits[256 | entry.modrm];
+  for (int jumped = 0; jumped < 2; ++jumped) {
+    for (int flushed = 0; flushed < 2; ++flushed) {
+      entry.timing[static_cast<std::size_t>(jumped * 2 + flushed)] =
+          v30mz::kResolvedTiming[static_cast<std::size_t>(prefix_class << 15 | op << 7 |
+                                                          operand_bits | jumped << 1 | flushed)];
+    }
+  }
+}
+
+}  // namespace tamrok::emu

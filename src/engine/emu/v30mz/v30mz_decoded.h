@@ -1,0 +1,62 @@
+#pragma once
+
+// Instructions decoded once and run many times (internal to the CPU and the machine's loop of
+// instructions). The loop keeps a table of decoded instructions keyed by linear address. An entry
+// holds the code bytes it was decoded from and is used only while the bytes at CS:IP are those
+// bytes, so no event ever has to invalidate one: a bank switch, a store into code in RAM (by the
+// CPU or by DMA), the host patching ROM, all show as different bytes at the next visit, and the
+// instruction there is decoded again. An entry covers at most 8 code bytes, read at once, and only
+// where the code window holds all 8 (no page end and no IP wrap among them).
+//
+// A decoded instruction runs the same forms as the opcode dispatch, with its modrm operand and
+// immediate taken from the entry instead of the code, and leaves the CPU in the same state (modrm,
+// operand address, bytes fetched, IP). Opcodes left out (`kStepped`) run through `step_running`.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace tamrok::emu {
+
+struct V30MZDecoded {
+  static constexpr std::uint8_t kStepped = 0;
+  static constexpr std::uint8_t kDecoded = 1;
+
+  std::uint64_t bytes = 0;         // the code bytes decoded, little-endian, zero outside `mask`
+  std::uint64_t mask = 0;          // the bytes the entry stands for
+  std::uint16_t displacement = 0;  // the memory operand's constant offset
+  std::uint16_t immediate = 0;     // a byte immediate in the low byte
+  std::uint16_t base_mask = 0;     // 0xFFFF where the memory operand adds `base`'s register
+  std::uint16_t index_mask = 0;    // 0xFFFF where it adds `index`'s
+  std::uint8_t base = 0;           // register codes
+  std::uint8_t index = 0;
+  std::uint8_t operand_segment = 0;  // segment code of the memory operand
+  bool memory = false;               // the modrm byte names memory
+  std::uint8_t modrm = 0;
+  std::uint8_t opcode = 0;
+  std::uint8_t length = 0;    // prefixes, opcode, modrm, displacement and immediate
+  std::uint8_t prefixes = 0;  // prefix bytes, each a cycle of the instruction's own count
+  std::int8_t segment_override = -1;
+  std::uint8_t repeat_prefix = 0;
+  std::uint8_t form = kStepped;
+  std::array<std::int8_t, 4> timing{};  // the cycle table's entries by jumped * 2 + flushed
+};
+
+// The decoding of the instruction whose first 8 code bytes are `code` (little-endian).
+void decode_instruction(std::uint64_t code, V30MZDecoded& entry);
+
+// The entries by linear address: one per slot, a new decoding replacing the old.
+class V30MZDecodedTable {
+ public:
+  static constexpr std::uint32_t kEntries = 8192;
+
+  V30MZDecodedTable();
+  V30MZDecoded& entry(std::uint32_t linear_address) {
+    return entries_[(linear_address ^ (linear_address >> 13)) & (kEntries - 1)];
+  }
+
+ private:
+  std::vector<V30MZDecoded> entries_;
+};
+
+}  // namespace tamrok::emu

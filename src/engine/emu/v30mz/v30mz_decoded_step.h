@@ -1,0 +1,279 @@
+#pragma once
+
+// One instruction of the machine's loop taken from the table of decoded instructions
+// (v30mz_decoded.h), expanded in place in `Wsc::run_steps` as `step_running<true>` is: the same
+// bookkeeping and prefetch-queue cycle model, without fetching and decoding the code bytes.
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+
+#include "emu/v30mz/v30mz.h"
+#include "emu/v30mz/v30mz_decoded.h"
+#include "emu/v30mz/v30mz_step.h"
+
+namespace tamrok::emu {
+
+namespace v30mz {
+
+// The operand source of the forms (v30mz_forms.h) for a decoded instruction: decode_modrm's
+// results worked out from the entry, the immediate read from it.
+struct DecodedOperands {
+  const V30MZDecoded& decoded;
+  [[gnu::always_inline]] void modrm(V30MZ& cpu) const {
+    cpu.modrm = decoded.modrm;
+    cpu.modrm_memory = decoded.memory;
+    if (decoded.memory) {
+      cpu.ea_offset = static_cast<std::uint16_t>((cpu.reg16(decoded.base) & decoded.base_mask) +
+                                                 (cpu.reg16(decoded.index) & decoded.index_mask) +
+                                                 decoded.displacement);
+      cpu.ea_segment = cpu.sreg(decoded.operand_segment);
+    }
+  }
+  [[gnu::always_inline]] std::uint8_t imm8(V30MZ&) const {
+    return static_cast<std::uint8_t>(decoded.immediate);
+  }
+  [[gnu::always_inline]] std::uint16_t imm16(V30MZ&) const { return decoded.immediate; }
+};
+
+}  // namespace v30mz
+
+// The opcodes the decoder runs decoded (v30mz_decoded.cpp), each as `execute` runs it.
+[[gnu::always_inline]] inline void V30MZ::execute_decoded(const V30MZDecoded& decoded) {
+  const v30mz::DecodedOperands src{decoded};
+  const std::uint8_t op = decoded.opcode;
+  const std::uint16_t imm = decoded.immediate;
+  switch (op) {
+    // clang-format off
+    case 0x00: v30mz::alu_rm<0x00>(*this, src); break;
+    case 0x01: v30mz::alu_rm<0x01>(*this, src); break;
+    case 0x02: v30mz::alu_rm<0x02>(*this, src); break;
+    case 0x03: v30mz::alu_rm<0x03>(*this, src); break;
+    case 0x08: v30mz::alu_rm<0x08>(*this, src); break;
+    case 0x09: v30mz::alu_rm<0x09>(*this, src); break;
+    case 0x0A: v30mz::alu_rm<0x0A>(*this, src); break;
+    case 0x0B: v30mz::alu_rm<0x0B>(*this, src); break;
+    case 0x10: v30mz::alu_rm<0x10>(*this, src); break;
+    case 0x11: v30mz::alu_rm<0x11>(*this, src); break;
+    case 0x12: v30mz::alu_rm<0x12>(*this, src); break;
+    case 0x13: v30mz::alu_rm<0x13>(*this, src); break;
+    case 0x18: v30mz::alu_rm<0x18>(*this, src); break;
+    case 0x19: v30mz::alu_rm<0x19>(*this, src); break;
+    case 0x1A: v30mz::alu_rm<0x1A>(*this, src); break;
+    case 0x1B: v30mz::alu_rm<0x1B>(*this, src); break;
+    case 0x20: v30mz::alu_rm<0x20>(*this, src); break;
+    case 0x21: v30mz::alu_rm<0x21>(*this, src); break;
+    case 0x22: v30mz::alu_rm<0x22>(*this, src); break;
+    case 0x23: v30mz::alu_rm<0x23>(*this, src); break;
+    case 0x28: v30mz::alu_rm<0x28>(*this, src); break;
+    case 0x29: v30mz::alu_rm<0x29>(*this, src); break;
+    case 0x2A: v30mz::alu_rm<0x2A>(*this, src); break;
+    case 0x2B: v30mz::alu_rm<0x2B>(*this, src); break;
+    case 0x30: v30mz::alu_rm<0x30>(*this, src); break;
+    case 0x31: v30mz::alu_rm<0x31>(*this, src); break;
+    case 0x32: v30mz::alu_rm<0x32>(*this, src); break;
+    case 0x33: v30mz::alu_rm<0x33>(*this, src); break;
+    case 0x38: v30mz::alu_rm<0x38>(*this, src); break;
+    case 0x39: v30mz::alu_rm<0x39>(*this, src); break;
+    case 0x3A: v30mz::alu_rm<0x3A>(*this, src); break;
+    case 0x3B: v30mz::alu_rm<0x3B>(*this, src); break;
+    case 0x04: case 0x0C: case 0x14: case 0x1C: case 0x24: case 0x2C: case 0x34: case 0x3C: {
+      const int operation = (op >> 3) & 7;
+      const std::uint8_t r = alu8(operation, static_cast<std::uint8_t>(ax), static_cast<std::uint8_t>(imm));
+      if (operation != 7) set_reg8(0, r);
+      base_cycles += 1; break;
+    }
+    case 0x05: case 0x0D: case 0x15: case 0x1D: case 0x25: case 0x2D: case 0x35: case 0x3D: {
+      const int operation = (op >> 3) & 7;
+      const std::uint16_t r = alu16(operation, ax, imm);
+      if (operation != 7) ax = r;
+      base_cycles += 1; break;
+    }
+    case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
+      set_reg16(op & 7, inc16(reg16(op & 7))); base_cycles += 1; break;
+    case 0x48: case 0x49: case 0x4A: case 0x4B: case 0x4C: case 0x4D: case 0x4E: case 0x4F:
+      set_reg16(op & 7, dec16(reg16(op & 7))); base_cycles += 1; break;
+    case 0x50: case 0x51: case 0x52: case 0x53: case 0x54: case 0x55: case 0x56: case 0x57:
+      sp = static_cast<std::uint16_t>(sp - 2); wr16(ss, sp, reg16(op & 7)); base_cycles += 1; break;
+    case 0x58: case 0x59: case 0x5A: case 0x5B: case 0x5C: case 0x5D: case 0x5E: case 0x5F: {
+      const std::uint16_t value = pop();
+      set_reg16(op & 7, value); base_cycles += 1; break;
+    }
+    case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77:
+    case 0x78: case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
+      if (condition(op & 0x0F)) {
+        ip = static_cast<std::uint16_t>(ip + static_cast<std::int8_t>(imm));
+        base_cycles += 4;
+      } else {
+        base_cycles += 1;
+      }
+      break;
+    case 0x80: v30mz::alu_imm<0x80>(*this, src); break;
+    case 0x81: v30mz::alu_imm<0x81>(*this, src); break;
+    case 0x82: v30mz::alu_imm<0x82>(*this, src); break;
+    case 0x83: v30mz::alu_imm<0x83>(*this, src); break;
+    case 0x84: case 0x85: {  // TEST
+      src.modrm(*this);
+      const int reg = (modrm >> 3) & 7;
+      if (op & 1) {
+        alu16(4, rm16(), reg16(reg));
+      } else {
+        alu8(4, rm8(), reg8(reg));
+      }
+      base_cycles += modrm_memory ? 2 : 1; break;
+    }
+    case 0x88: v30mz::mov_rm<0x88>(*this, src); break;
+    case 0x89: v30mz::mov_rm<0x89>(*this, src); break;
+    case 0x8A: v30mz::mov_rm<0x8A>(*this, src); break;
+    case 0x8B: v30mz::mov_rm<0x8B>(*this, src); break;
+    case 0x90: base_cycles += 1; break;
+    case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97: {
+      const std::uint16_t value = reg16(op & 7);
+      set_reg16(op & 7, ax); ax = value; base_cycles += 3; break;
+    }
+    case 0x98: ax = static_cast<std::uint16_t>(static_cast<std::int8_t>(ax)); base_cycles += 1; break;
+    case 0x99: dx = (ax & 0x8000) ? 0xFFFF : 0x0000; base_cycles += 1; break;
+    case 0xA0: set_reg8(0, rd8(data_segment(), imm)); base_cycles += 1; break;
+    case 0xA1: ax = rd16(data_segment(), imm); base_cycles += 1; break;
+    case 0xA2: wr8(data_segment(), imm, static_cast<std::uint8_t>(ax)); base_cycles += 1; break;
+    case 0xA3: wr16(data_segment(), imm, ax); base_cycles += 1; break;
+    case 0xA4: v30mz::string_op<0xA4>(*this); break;
+    case 0xA5: v30mz::string_op<0xA5>(*this); break;
+    case 0xA6: v30mz::string_op<0xA6>(*this); break;
+    case 0xA7: v30mz::string_op<0xA7>(*this); break;
+    case 0xA8: alu8(4, static_cast<std::uint8_t>(ax), static_cast<std::uint8_t>(imm)); base_cycles += 1; break;
+    case 0xA9: alu16(4, ax, imm); base_cycles += 1; break;
+    case 0xAA: v30mz::string_op<0xAA>(*this); break;
+    case 0xAB: v30mz::string_op<0xAB>(*this); break;
+    case 0xAC: v30mz::string_op<0xAC>(*this); break;
+    case 0xAD: v30mz::string_op<0xAD>(*this); break;
+    case 0xAE: v30mz::string_op<0xAE>(*this); break;
+    case 0xAF: v30mz::string_op<0xAF>(*this); break;
+    case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
+      set_reg8(op & 7, static_cast<std::uint8_t>(imm)); base_cycles += 1; break;
+    case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
+      set_reg16(op & 7, imm); base_cycles += 1; break;
+    case 0xC0: v30mz::shift_rm<0xC0>(*this, src); break;
+    case 0xC1: v30mz::shift_rm<0xC1>(*this, src); break;
+    case 0xC2: case 0xC3: {
+      const std::uint16_t release = op == 0xC2 ? imm : 0;
+      ip = pop();
+      sp = static_cast<std::uint16_t>(sp + release);
+      base_cycles += 6; break;
+    }
+    case 0xC6: src.modrm(*this); set_rm8(static_cast<std::uint8_t>(imm)); base_cycles += 1; break;
+    case 0xC7: src.modrm(*this); set_rm16(imm); base_cycles += 1; break;
+    case 0xD0: v30mz::shift_rm<0xD0>(*this, src); break;
+    case 0xD1: v30mz::shift_rm<0xD1>(*this, src); break;
+    case 0xD2: v30mz::shift_rm<0xD2>(*this, src); break;
+    case 0xD3: v30mz::shift_rm<0xD3>(*this, src); break;
+    case 0xE0: v30mz::loop<0xE0>(*this, src); break;
+    case 0xE1: v30mz::loop<0xE1>(*this, src); break;
+    case 0xE2: v30mz::loop<0xE2>(*this, src); break;
+    case 0xE3: v30mz::loop<0xE3>(*this, src); break;
+    case 0xE8: push(ip); ip = static_cast<std::uint16_t>(ip + imm); base_cycles += 5; break;
+    case 0xE9: ip = static_cast<std::uint16_t>(ip + imm); base_cycles += 4; break;
+    case 0xEB: ip = static_cast<std::uint16_t>(ip + static_cast<std::int8_t>(imm)); base_cycles += 4; break;
+    default: op_flag(op); break;  // 0xF5, 0xF8-0xFD
+      // clang-format on
+  }
+}
+
+[[gnu::always_inline]] inline int V30MZ::step_decoded(const V30MZDecoded& decoded,
+                                                      std::uint32_t start) {
+  interrupt_inhibit = false;
+  // A resumed repeated instruction keeps its prefixes; its entry is the bare opcode's.
+  const bool resuming = repeat_resume;
+  if (!resuming) {
+    segment_override = decoded.segment_override;
+    repeat_prefix = decoded.repeat_prefix;
+    instruction_start = ip;
+  }
+  int penalty = 0;
+  if (start != expected_fetch) {
+    queue_fill = (start & ~1u) + 2;
+    penalty = 1;
+  }
+  mem_cycles = 0;
+  misaligned = 0;
+  base_cycles = decoded.prefixes;
+  fetched = decoded.length;
+  opcode = decoded.opcode;
+  repeat_resume = false;
+  // Every instruction takes all its bytes before it changes IP or memory.
+  const auto following = static_cast<std::uint16_t>(ip + decoded.length);
+  ip = following;
+  execute_decoded(decoded);
+
+  const std::uint32_t end = start + decoded.length;
+  if (queue_fill < end) {
+    const std::uint32_t words = (end - queue_fill + 1) / 2;
+    queue_fill += 2 * words;
+    penalty += static_cast<int>(words);
+  }
+  // No decoded opcode changes CS, and the instruction's bytes lie in one page before IP wraps:
+  // it continued in sequence exactly when IP is the one following it.
+  const bool jumped = ip != following;
+  const std::uint32_t next = jumped ? linear(cs, ip) : end;
+  assert(next == linear(cs, ip) && jumped == (next != end));
+
+  const std::int8_t entry = decoded.timing[(jumped ? 2 : 0) + (queue_flushed ? 1 : 0)];
+  const int internal = entry >= 0 ? entry : std::max(base_cycles - 1, 0);
+  assert(internal ==
+         v30mz::internal_cycles_for_class(
+             *this, jumped,
+             resuming ? 0 : (segment_override >= 0 ? 1 : 0) + (repeat_prefix != 0 ? 2 : 0)));
+  const int extra = internal + misaligned;
+  int refill = 0;
+  if (jumped) {
+    queue_fill = (next & ~1u) + 2;
+    refill = 1;
+  } else {
+    const std::uint32_t ahead = queue_fill - end;
+    if (ahead <= 6) {
+      const int room = static_cast<int>((6 - ahead) / 2 + 1);
+      queue_fill += 2 * static_cast<std::uint32_t>(extra < room ? extra : room);
+    }
+    if (queue_fill <= next) {
+      queue_fill += 2;
+      refill = 1;
+    }
+  }
+
+  const int total = penalty + mem_cycles + extra + refill;
+  expected_fetch = next;
+  queue_flushed = jumped;
+  base_cycles = total;
+  cycles += static_cast<std::uint64_t>(total);
+  return total;
+}
+
+[[gnu::always_inline]] inline int V30MZ::step_through(const ReadPages& pages,
+                                                      V30MZDecodedTable& table) {
+  const std::uint32_t start = linear(cs, ip);
+  const std::uint32_t offset = start & 0xFFFF;
+  const std::uint8_t* page = pages[start >> 16];
+  // All 8 bytes lie in the page and before IP wraps.
+  if (page != nullptr && std::max(offset, std::uint32_t{ip}) <= 0x10000 - 8) [[likely]] {
+    std::uint64_t code = 0;
+    std::memcpy(&code, page + offset, sizeof code);
+    V30MZDecoded& decoded = table.entry(start);
+    if (((code ^ decoded.bytes) & decoded.mask) != 0) [[unlikely]] {
+      decode_instruction(code, decoded);
+    }
+    if (decoded.form == V30MZDecoded::kDecoded) [[likely]] {
+#ifndef NDEBUG
+      for (int i = 0; i < decoded.length; ++i) {
+        assert(page[offset + static_cast<std::uint32_t>(i)] ==
+                   bus->peek8(start + static_cast<std::uint32_t>(i)) &&
+               "stale direct code bytes");
+      }
+#endif
+      return step_decoded(decoded, start);
+    }
+  }
+  return step_running<true>(&pages);
+}
+
+}  // namespace tamrok::emu
