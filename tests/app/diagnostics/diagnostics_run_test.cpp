@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "app/diagnostics/frame_timing_log.h"
 #include "app/diagnostics/live_picture_check.h"
 #include "app/shell/startup_runner.h"
+#include "core/png.h"
 #include "support/cartridge_image.h"
 #include "support/temp_home.h"
 
@@ -92,6 +95,40 @@ TEST_F(DiagnosticsRun, LivePictureCheckRepeatsExactly) {
     previous_frame = frame;
   }
   EXPECT_GE(std::stoull(cells(a[1])[1]), 4u) << "three warm-up steps ran before the first picture";
+}
+
+// The main loop switches the Game Boy art on once a mod's gb/ files are loaded: at the GB level
+// the live check's pictures are then the second picture (the demo's sprites in greys), not the
+// handheld's own, at the same game frames as a run without the mod.
+TEST_F(DiagnosticsRun, AModsGameBoyArtChangesEveryPictureOfTheGbLevel) {
+  write_bytes(config, settings_without_soundfont("[video]\nrenderer = \"legacy\"\npacing = "
+                                                 "\"exact\"\ngraphics = \"gb\"\n"));
+  const std::filesystem::path mod = scratch / "art";
+  std::filesystem::create_directories(mod / "gb");
+  const IndexedImage title{224, 144, std::vector<std::uint8_t>(std::size_t{224} * 144, 0)};
+  const std::vector<std::uint8_t> png =
+      encode_indexed_png(title, {0xFFFFFF, 0xAAAAAA, 0x555555, 0x000000});
+  write_bytes((mod / "gb" / "title.png").string(), std::string(png.begin(), png.end()));
+  std::vector<std::vector<std::string>> runs;
+  for (const bool art : {false, true}) {
+    const std::string path = (scratch / (art ? "art.csv" : "plain.csv")).string();
+    std::vector<std::string> args = {"--frames",          "6",  "--live-picture-log", path,
+                                     "--shot-display-hz", "50", "--live-warmup",      "3"};
+    if (art) args.insert(args.end(), {"--mod", mod.string()});
+    const ProgramRun r = run(args);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    runs.push_back(lines_of(read_text(path)));
+  }
+  ASSERT_EQ(runs[0].size(), 7u) << "the header and one row per presented frame";
+  ASSERT_EQ(runs[1].size(), runs[0].size());
+  for (std::size_t i = 1; i < runs[0].size(); ++i) {
+    const std::vector<std::string> plain = cells(runs[0][i]);
+    const std::vector<std::string> art = cells(runs[1][i]);
+    ASSERT_EQ(plain.size(), 12u) << runs[0][i];
+    ASSERT_EQ(art.size(), 12u) << runs[1][i];
+    EXPECT_EQ(plain[1], art[1]) << "row " << i << ": the same game frame";
+    EXPECT_NE(plain[11], art[11]) << "row " << i << ": the GB level shows the handheld's picture";
+  }
 }
 
 TEST_F(DiagnosticsRun, TimingAndAuditLogsGetARowPerFrameAndStep) {

@@ -300,6 +300,19 @@ bool FrameLoop::drain_events() {
   return *l_.running;
 }
 
+void FrameLoop::prepare_game_steps() {
+  if (l_.options != nullptr && l_.machine != nullptr) {
+    const bool on = l_.game == nullptr || l_.game->game_options_enabled;
+    l_.options->refresh(*l_.machine, *l_.settings, on);
+  }
+  // The graphics swap runs whenever it holds Game Boy art, so the second picture lives through
+  // a blend between the Game Boy and handheld levels.
+  if (l_.game != nullptr && l_.game->gfx_swap != nullptr && l_.machine != nullptr &&
+      l_.game->gfx_swap->holds_art()) {
+    l_.game->gfx_swap->set_enabled(*l_.machine, true);
+  }
+}
+
 bool FrameLoop::iteration() {
   if (!drain_events()) return false;
 
@@ -335,16 +348,7 @@ bool FrameLoop::iteration() {
       clear_motion_continuity();
     }
   }
-  if (l_.options != nullptr && l_.machine != nullptr) {
-    const bool on = l_.game == nullptr || l_.game->game_options_enabled;
-    l_.options->refresh(*l_.machine, *l_.settings, on);
-  }
-  // The graphics swap runs whenever it holds Game Boy art, so the second picture lives through
-  // a blend between the Game Boy and handheld levels.
-  if (l_.game != nullptr && l_.game->gfx_swap != nullptr && l_.machine != nullptr &&
-      l_.game->gfx_swap->holds_art()) {
-    l_.game->gfx_swap->set_enabled(*l_.machine, true);
-  }
+  prepare_game_steps();
 
   // The options button opens the options overlay; without a machine, or while the overlay
   // has no font (its skin is not built yet), it ends the program.

@@ -105,6 +105,10 @@ class FrameLoop {
   // Handles every pending window-system event as a host frame does; false when one of them
   // ended the run (a quit, a failed render-device rebuild).
   bool drain_events();
+  // What a host frame does before its game steps, and a fixture run before each of its own:
+  // the game-option hooks refreshed, and the graphics swap switched on while it holds Game Boy
+  // art.
+  void prepare_game_steps();
 
   // Uploads and draws the picture for the size of the renderer's current target: the window
   // (the first present of start-up uses it too) or a fixture's off-screen target.

@@ -497,8 +497,8 @@ int run_program(int argc, char** argv) {
   if (shot_run) {
     // The fixture run: no settings save, no audio; the save writer and a recorded movie end as
     // in a normal run so that nothing the run made is lost.
-    ShotLinks shot_links{&args, &settings, machine.get(), &fidelity, window.get(), &presenter,
-                         &game, &loop,     &options_host, &options,  &hotkeys};
+    ShotLinks shot_links{&args,      &settings, machine.get(), &fidelity,     window.get(),
+                         &presenter, &game,     &loop,         &options_host, &hotkeys};
     if (audit_log.is_open()) {
       shot_links.scene_audit_row = [&game](std::uint64_t view) {
         game.write_audit(static_cast<std::int64_t>(view));

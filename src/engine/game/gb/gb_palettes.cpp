@@ -97,6 +97,8 @@ void GfxSwap::update_palette_swaps(Machine& m) {
   emu::Wsc& wsc = *m.wsc;
   std::vector<PaletteSwapRecord>& swaps = wsc.palette_swaps;
   swaps.clear();
+  // The swaps also match the game's copy of its palettes before a fade. (No alternate line
+  // source to clear: the second picture never takes its rows from anywhere but its shadow.)
   wsc.alt_palette_address = kFadeBuffer;
   wsc.grey_high_palettes = 1;
   if (font_loaded) {

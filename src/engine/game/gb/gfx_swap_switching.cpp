@@ -110,6 +110,8 @@ void GfxSwap::set_enabled(emu::Wsc& wsc, bool on) {
   // A new shadow starts with nothing owned, and a discarded one took its owned bytes with it.
   wsc.set_second(on);
   forget_owned();
+  // The second picture's rows are always drawn from its own shadow: no alternate line source
+  // exists to be reset to none.
   wsc.palette_swaps.clear();
   wsc.grey_high_palettes = on ? 1 : 0;
   wsc.floor_palette = on ? kFieldPalette : -1;
