@@ -199,6 +199,24 @@ RecoveryLinks FrameLoop::recovery_links() {
     frame_upload.upload_native_picture(l_.game->presentation, upload_inputs(width, height, look));
     return frame_upload.previous.size();
   };
+  r.caches = [this] {
+    const FrameUpload& frame_upload = l_.targets->picture.upload;
+    return UploadedCaches{frame_upload.flat_ready, frame_upload.world_drawn};
+  };
+  r.world_target = [this]() -> TargetSize {
+    FrameUpload& frame_upload = l_.targets->picture.upload;
+    if (frame_upload.world_target.width > 0) return frame_upload.world_target;
+    // Before the first frame: the size the output asks for now, which the first upload then
+    // finds the world renderer already at.
+    int width = 0;
+    int height = 0;
+    SDL_GetRenderOutputSize(l_.presenter->renderer(), &width, &height);
+    const GameRect rect(width, height);
+    const bool lospec = value_of(l_.settings->pacing, kPacingSmooth) == kPacingLowSpec;
+    frame_upload.world_target =
+        world_target_size(static_cast<int>(rect.width), static_cast<int>(rect.height), lospec);
+    return frame_upload.world_target;
+  };
   return r;
 }
 
