@@ -208,6 +208,49 @@ TEST(RenderRecovery, RenderEventsRebuildEverything) {
   }
 }
 
+// The world renderer is made at the target the drawing holds at that moment (at start-up the
+// output's; after a resize the resized one), and the rebuild reports what it could draw again.
+TEST(RenderRecovery, TheWorldIsMadeAtTheDrawingsTargetAndTheCachesAreReported) {
+  struct Case {
+    const char* name;
+    PassFaults faults;
+    UploadedCaches caches;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"all drawn", {}, {true, true}, "Render recovery caches: flat=1/1 mode7=1/1"},
+      {"world renderer missing",
+       {.world = true},
+       {true, false},
+       "Render recovery caches: flat=1/1 mode7=0/0"},
+      {"scene compositor missing",
+       {.scene = true},
+       {false, false},
+       "Render recovery caches: flat=0/0 mode7=0/0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shell shell;
+    LifecyclePasses passes(shell.calls, c.faults);
+    RecoveryLinks links = shell.links(passes, true);
+    app::TargetSize drawing{672, 432};
+    links.world_target = [&drawing] { return drawing; };
+    links.caches = [&c] { return c.caches; };
+    RenderRecovery recovery(std::move(links));
+    while (recovery.setup_gpu_passes()) {
+    }
+    EXPECT_EQ(passes.world_target, (app::TargetSize{672, 432})) << "start-up";
+    drawing = {1120, 720};  // the window grew
+    passes.world_target = {};
+    testing::internal::CaptureStderr();
+    recovery.handle_render_event(render_event(SDL_EVENT_RENDER_DEVICE_RESET));
+    const std::string log = testing::internal::GetCapturedStderr();
+    if (!c.faults.scene) EXPECT_EQ(passes.world_target, (app::TargetSize{1120, 720}));
+    if (!c.faults.scene) EXPECT_EQ(recovery.world_target, (app::TargetSize{1120, 720}));
+    EXPECT_NE(log.find(c.log), std::string::npos) << log;
+  }
+}
+
 TEST(RenderRecovery, ALostDeviceWhoseRendererCannotBeMadeAgainFails) {
   Shell shell;
   LifecyclePasses passes(shell.calls, {});

@@ -24,7 +24,7 @@ bool RenderRecovery::setup_gpu_passes() {
       }
       return true;
     case 1:
-      world_ok_ = passes.init_world(renderer, world_target);
+      world_ok_ = passes.init_world(renderer, current_world_target());
       if (!world_ok_) {
         debug_log::errorf("gpu", "World camera GPU effects unavailable: %s", SDL_GetError());
       }
@@ -60,6 +60,11 @@ void RenderRecovery::release_gpu_objects(bool for_recovery) {
   if (l_.release_targets) l_.release_targets();
 }
 
+app::TargetSize RenderRecovery::current_world_target() {
+  if (l_.world_target) world_target = l_.world_target();
+  return world_target;
+}
+
 void RenderRecovery::rebuild_passes() {
   FramePasses& passes = *l_.passes;
   SDL_Renderer* renderer = l_.presenter->renderer();
@@ -69,14 +74,14 @@ void RenderRecovery::rebuild_passes() {
     debug_log::errorf("gpu", "Overlays unavailable after render reset: %s", SDL_GetError());
   }
   if (!passes.enhanced_built()) {
-    world_ready = false;
+    world_ready = scene_ok_ = world_ok_ = false;
     return;
   }
   if (!passes.init_focus(renderer)) {
     debug_log::warnf("gpu", "Mode 7 focus unavailable: %s", SDL_GetError());
   }
   scene_ok_ = passes.init_scene(renderer);
-  world_ok_ = scene_ok_ && passes.init_world(renderer, world_target);
+  world_ok_ = scene_ok_ && passes.init_world(renderer, current_world_target());
   world_ready = world_ok_;
   if (!world_ready) {
     // tamrok: as at start-up, the level setting stays and the drawing shows the ordinary
@@ -114,6 +119,9 @@ bool RenderRecovery::handle_render_event(const SDL_Event& event) {
   const TamrokRendererUploadWork work = read_upload_work(renderer) - before;
   SDL_Log("Render recovery uploads: native=%u bytes=%llu calls=%llu", static_cast<unsigned>(native),
           static_cast<unsigned long long>(work.bytes), static_cast<unsigned long long>(work.calls));
+  const UploadedCaches caches = l_.caches ? l_.caches() : UploadedCaches{};
+  SDL_Log("Render recovery caches: flat=%d/%d mode7=%d/%d", caches.flat_ready ? 1 : 0,
+          scene_ok_ ? 1 : 0, caches.world_drawn ? 1 : 0, world_ok_ ? 1 : 0);
   if (l_.has_machine && native != static_cast<std::size_t>(app::kPicturePixels)) {
     SDL_SetError("the ordinary picture was not uploaded again (%u pixels)",
                  static_cast<unsigned>(native));

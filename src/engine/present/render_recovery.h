@@ -16,6 +16,11 @@ namespace tamrok {
 
 class PresentationRenderer;
 
+struct UploadedCaches {
+  bool flat_ready = false;
+  bool world_drawn = false;
+};
+
 // The objects and steps of the shell that the lifecycle drives.
 struct RecoveryLinks {
   SDL_Window* window = nullptr;
@@ -37,6 +42,12 @@ struct RecoveryLinks {
   // upload_frame and upload_native_picture; answers the pixels of the previous copy of the
   // ordinary picture afterwards.
   std::function<std::size_t()> reupload;
+  // What the drawing holds after that upload: the scene compositor's picture and the world
+  // view's frame are ready to draw.
+  std::function<UploadedCaches()> caches;
+  // The world view's render target as the drawing holds it now (at start-up, the size the
+  // output asks for); empty: `RenderRecovery::world_target` stays as it is.
+  std::function<app::TargetSize()> world_target;
 };
 
 class RenderRecovery {
@@ -64,6 +75,8 @@ class RenderRecovery {
  private:
   // Step 7 of a rebuild: the passes again, without ending the run when they cannot be made.
   void rebuild_passes();
+  // The world target to make the world renderer at, brought up to date from the drawing.
+  app::TargetSize current_world_target();
 
   RecoveryLinks l_;
   int stage_ = 0;

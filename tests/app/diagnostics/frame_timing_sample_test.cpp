@@ -57,6 +57,8 @@ TEST(FrameTimingSample, ColumnsFromTheFrameAndThePresentation) {
   f.upload_ns = 12;
   f.draw_ns = 13;
   f.present_ns = 14;
+  f.m7_update_ns = 15;
+  f.m7_project_ns = 16;
   f.owner_code = 5;
   f.presentation = &presentation;
   f.audio.queued = 2'400;
@@ -68,6 +70,8 @@ TEST(FrameTimingSample, ColumnsFromTheFrameAndThePresentation) {
   EXPECT_EQ(s.presentation_time, 3'000u) << "the fixture clock when it runs";
   EXPECT_EQ(s.stage(TimingStage::tick), 11u);
   EXPECT_EQ(s.stage(TimingStage::present), 14u);
+  EXPECT_EQ(s.stage(TimingStage::m7_update), 15u);
+  EXPECT_EQ(s.stage(TimingStage::m7_project), 16u);
   EXPECT_EQ(s.map, -1) << "no handheld: no map byte";
   EXPECT_EQ(s.game_frame, 0u);
   EXPECT_EQ(s.picture_frame, 321u);

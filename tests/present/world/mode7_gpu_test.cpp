@@ -823,6 +823,148 @@ TEST_F(Mode7Gpu, AVeiledFigureBlendsItsLowerHalfOnceAndLeavesTheUiAlone) {
   EXPECT_EQ(ui_wrong, 0);
 }
 
+// The water target read back and judged by the camera alone: each output pixel holds the world
+// pixel the camera's ground() puts there (its x and y mod 256) and the water code of that
+// pixel, or nothing where it is dry. In perspective, the rows where a world row appears are the
+// rows project() gives for it.
+TEST_F(Mode7Gpu, TheWaterTargetHoldsTheWorldPixelsTheCameraShows) {
+  ASSERT_TRUE(world.init(renderer)) << SDL_GetError();
+  ASSERT_TRUE(world.resize(224, 144)) << SDL_GetError();
+  test::SyntheticSurface s = test::SyntheticSurface::varied();
+  for (std::uint32_t& w : s.water) w = w != 0 ? game::kStillWater : 0;  // one code everywhere
+  game::Mode7World m = model_of(s, 88);
+  m.motion = {300, 340};
+  const std::vector<std::uint32_t> ui(224 * 144, 0);
+  game::Mode7Camera perspective;
+  perspective.pitch = 30;
+  perspective.blend = 1;
+  game::Mode7Camera flat;
+  flat.flat_zoom = 2;
+  flat.origin_x = 40;
+  flat.origin_y = 24;
+  const std::uint32_t code = game::kStillWater >> 16;
+  struct View {
+    const char* name;
+    const game::Mode7Camera* camera;
+  };
+  for (const View& v : {View{"perspective", &perspective}, View{"flat zoom 2", &flat}}) {
+    SCOPED_TRACE(v.name);
+    const game::Mode7Camera& camera = *v.camera;
+    ASSERT_TRUE(world.draw(m, camera, false, ui, false, false, 1, 0, 1)) << SDL_GetError();
+    const std::vector<std::uint32_t> water = read_back(world.water_target());
+    ASSERT_EQ(water.size(), 224u * 144u);
+    int wet = 0;
+    int wrong = 0;
+    int misplaced_rows = 0;
+    for (int y = 0; y < 144; ++y) {
+      for (int x = 0; x < 224; ++x) {
+        // The pixel's centre, and a quarter pixel around it for the ground table's rounding.
+        bool outside = false;
+        bool matched = false;
+        float world_x = 0;
+        for (float dy : {0.0f, -0.25f, 0.25f}) {
+          for (float dx : {0.0f, -0.25f, 0.25f}) {
+            const game::GroundPoint g = camera.ground(x + 0.5f + dx, y + 0.5f + dy);
+            const float wx = g.x + m.motion[0];
+            const float wy = g.y + m.motion[1];
+            if (wx < 8 || wy < 8 || wx > 1000 || wy > 1000) outside = true;
+            const std::uint32_t want =
+                m.water_at(wx, wy)
+                    ? (static_cast<std::uint32_t>(std::floor(wx)) & 255) << 16 |
+                          (static_cast<std::uint32_t>(std::floor(wy)) & 255) << 8 | code
+                    : 0;
+            const std::uint32_t got = water[static_cast<std::size_t>(y * 224 + x)] & 0xFFFFFF;
+            if (got == want) matched = true;
+            if (dx == 0 && dy == 0) world_x = wx;
+          }
+        }
+        if (outside) continue;
+        const std::uint32_t got = water[static_cast<std::size_t>(y * 224 + x)] & 0xFFFFFF;
+        if (got != 0) ++wet;
+        if (!matched && wrong++ == 0) {
+          ADD_FAILURE() << "(" << x << ", " << y << ") holds " << std::hex << got;
+        }
+        if (got == 0 || camera.flat()) continue;
+        // The world row this pixel shows, whole: the one near the camera's answer with the
+        // low byte the target holds.
+        const float centre_y = camera.ground(x + 0.5f, y + 0.5f).y + m.motion[1];
+        float row = std::floor(centre_y) - 2;
+        while ((static_cast<std::uint32_t>(row) & 255) != ((got >> 8) & 255) && row < centre_y + 3)
+          row += 1;
+        const float from = camera.project(world_x - m.motion[0], row - m.motion[1]).y;
+        const float to = camera.project(world_x - m.motion[0], row + 1 - m.motion[1]).y;
+        const float centre = y + 0.5f;
+        if (centre < std::min(from, to) - 0.25f || centre > std::max(from, to) + 0.25f) {
+          if (misplaced_rows++ == 0) {
+            ADD_FAILURE() << "world row " << row << " shown at output row " << y
+                          << ", projected between " << from << " and " << to;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(misplaced_rows, 0);
+    EXPECT_GT(wet, 1000) << "the surface has water in view";
+  }
+}
+
+// A landmark's standing card in perspective: its opaque rows stand above the base line that
+// project() gives for its foot, as tall as the card's rows at the foot's scale; lying on the
+// ground (the world view's entry not begun) it spans the ground rows behind the foot instead.
+TEST_F(Mode7Gpu, ALandmarkStandsAboveItsBaseLine) {
+  ASSERT_TRUE(world.init(renderer)) << SDL_GetError();
+  ASSERT_TRUE(world.resize(224, 144)) << SDL_GetError();
+  game::Mode7World m = model_of(test::SyntheticSurface::varied(), 88);
+  for (std::uint32_t& w : m.surface.words) w &= ~0xFFu;  // no ground covers the card
+  game::Mode7Camera camera;
+  camera.pitch = 45;
+  const game::GroundPoint at = camera.ground(112, 110);
+  game::Mode7Sprite tower = figure(5, std::floor(at.x), std::floor(at.y));
+  tower.standing = true;
+  tower.width = 8;
+  tower.height = 32;
+  tower.anchor_row = 31;
+  constexpr std::uint32_t kColour = 0xFF12FE34u;
+  tower.pixels = std::make_shared<const std::vector<std::uint32_t>>(8 * 32, kColour);
+  m.sprites = {tower};
+  const std::vector<std::uint32_t> ui(224 * 144, 0);
+  const game::PicturePoint foot = camera.project(tower.x, tower.y);
+  ASSERT_GT(foot.scale, 0);
+  struct Entry {
+    const char* name;
+    float blend;
+  };
+  for (const Entry& e : {Entry{"standing", 1}, Entry{"lying", 0}}) {
+    SCOPED_TRACE(e.name);
+    camera.blend = e.blend;
+    ASSERT_TRUE(world.draw(m, camera, false, ui, false, false, 1, 0, 1)) << SDL_GetError();
+    const std::vector<std::uint32_t> scene = read_back(world.scene_target());
+    ASSERT_EQ(scene.size(), 224u * 144u);
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < 144; ++y) {
+      for (int x = 0; x < 224; ++x) {
+        if ((scene[static_cast<std::size_t>(y * 224 + x)] & 0xFFFFFF) == (kColour & 0xFFFFFF)) {
+          if (first < 0) first = y;
+          last = y;
+        }
+      }
+    }
+    ASSERT_GE(first, 0) << "the card is drawn";
+    if (e.blend == 1) {
+      // Its last opaque row is the foot row: it ends on the base line.
+      EXPECT_LE(last, static_cast<int>(std::ceil(foot.y + foot.scale)));
+      EXPECT_GE(last, static_cast<int>(std::floor(foot.y)) - 1);
+      EXPECT_NEAR(first, foot.y - 31 * foot.scale, 1.5);
+    } else {
+      // Flat on the ground, from the ground row 31 rows behind the foot to the foot row.
+      const float behind = camera.project(tower.x, tower.y - 31).y;
+      EXPECT_NEAR(first, behind, 1.5);
+      EXPECT_LE(last, static_cast<int>(std::ceil(camera.project(tower.x, tower.y + 1).y)));
+    }
+  }
+}
+
 // The world view as the frame drives it: the world renderer and the compositor's world
 // instance made by the frame passes, one upload drawing the world and uploading the instance,
 // the render through the focus pass, the game's UI put back from the ordinary picture, the

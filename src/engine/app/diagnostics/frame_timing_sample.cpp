@@ -25,6 +25,8 @@ FrameTimingSample FrameTimingSampler::sample(const TimingFrame& f) {
   s.stage(TimingStage::upload) = f.upload_ns;
   s.stage(TimingStage::draw) = f.draw_ns;
   s.stage(TimingStage::present) = f.present_ns;
+  s.stage(TimingStage::m7_update) = f.m7_update_ns;
+  s.stage(TimingStage::m7_project) = f.m7_project_ns;
   s.stage(TimingStage::m7_draw) = f.m7_draw_ns;
   s.stage(TimingStage::m7_effects) = f.m7_effects_ns;
   s.stage(TimingStage::focus) = f.focus_ns;

@@ -28,6 +28,10 @@ struct TimingFrame {
   std::uint64_t draw_ns = 0;
   std::uint64_t present_ns = 0;
   std::uint64_t last_step_ns = 0;   // the last game step's own duration
+  // The world view's parts of the presentation update: the world model's update and its
+  // projection (the steps' and the presented frame's).
+  std::uint64_t m7_update_ns = 0;
+  std::uint64_t m7_project_ns = 0;
   // The world view's parts of the upload and the drawing: the world renderer's frame, the
   // compositor's world instance upload, the focus pass.
   std::uint64_t m7_draw_ns = 0;

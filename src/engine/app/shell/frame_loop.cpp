@@ -199,6 +199,24 @@ RecoveryLinks FrameLoop::recovery_links() {
     frame_upload.upload_native_picture(l_.game->presentation, upload_inputs(width, height, look));
     return frame_upload.previous.size();
   };
+  r.caches = [this] {
+    const FrameUpload& frame_upload = l_.targets->picture.upload;
+    return UploadedCaches{frame_upload.flat_ready, frame_upload.world_drawn};
+  };
+  r.world_target = [this]() -> TargetSize {
+    FrameUpload& frame_upload = l_.targets->picture.upload;
+    if (frame_upload.world_target.width > 0) return frame_upload.world_target;
+    // Before the first frame: the size the output asks for now, which the first upload then
+    // finds the world renderer already at.
+    int width = 0;
+    int height = 0;
+    SDL_GetRenderOutputSize(l_.presenter->renderer(), &width, &height);
+    const GameRect rect(width, height);
+    const bool lospec = value_of(l_.settings->pacing, kPacingSmooth) == kPacingLowSpec;
+    frame_upload.world_target =
+        world_target_size(static_cast<int>(rect.width), static_cast<int>(rect.height), lospec);
+    return frame_upload.world_target;
+  };
   return r;
 }
 
@@ -511,11 +529,7 @@ void FrameLoop::draw(std::uint64_t now) {
   }
   // The battle-entry replay points the world camera at the snapshot's field; the live camera
   // and projection come back with the live state's upload.
-  struct KeptCamera {
-    bool kept = false;
-    game::Mode7Camera camera;
-    game::PresentationScene projected;
-  } kept;
+  game::WorldReplayCamera kept;
   WorldLink* link = world_link();
   host.possible = [this](int map) {
     const bool mode7_on = value_of(l_.settings->mode7, 1) != 0;
@@ -526,9 +540,6 @@ void FrameLoop::draw(std::uint64_t now) {
   host.camera = [this, link, &kept, width, height](int map) {
     if (link == nullptr) return;
     game::WorldView& view = link->view;
-    if (!kept.kept) {
-      kept = {true, view.camera, *view.projected};
-    }
     const std::array<float, 3>& shot = link->inputs.shot_camera;
     game::Mode7Camera camera{shot[0], shot[1], 1, shot[2], 0, 1, 1, 0, 0};
     if (!is_world_map(map)) {
@@ -537,16 +548,11 @@ void FrameLoop::draw(std::uint64_t now) {
           link->inputs.field_zoom, 1, static_cast<int>(std::lround(rect.width)),
           static_cast<int>(std::lround(rect.height)), view.world->motion, false);
     }
-    view.camera = camera;
-    *view.projected = view.world->project(camera, false, l_.machine->frame_counter);
+    kept.point(view, camera, l_.machine->frame_counter);
   };
   host.reupload = [this, width, height, look, link, &kept](bool enhanced) {
     if (l_.machine == nullptr) return;
-    if (!enhanced && kept.kept && link != nullptr) {
-      link->view.camera = kept.camera;
-      *link->view.projected = kept.projected;
-      kept.kept = false;
-    }
+    if (!enhanced && link != nullptr) kept.restore(link->view);
     PictureLook forced = look;
     forced.enhanced_level = forced.enhanced_level || enhanced;
     upload(width, height, forced);
@@ -858,6 +864,10 @@ TimingFrame FrameLoop::timing_frame(std::uint64_t now, int rounds, int speed, bo
   f.game_ns = game_ns_;
   f.upload_ns = upload_ns_;
   f.draw_ns = draw_ns_;
+  if (WorldLink* link = world_link(); link != nullptr) {
+    f.m7_update_ns = std::exchange(link->view.update_ns, 0);
+    f.m7_project_ns = std::exchange(link->view.project_ns, 0);
+  }
   f.m7_draw_ns = std::exchange(world_.draw_ns, 0);
   f.m7_effects_ns = std::exchange(world_.upload_ns, 0);
   f.focus_ns = std::exchange(world_.focus_ns, 0);

@@ -105,5 +105,56 @@ TEST_F(WorldViewTest, EffectStrengthDipsWhenTheFieldChangesMap) {
   EXPECT_EQ(view.effect_strength(*scene, 1200 * kMs), 1.0f);
 }
 
+// The frame timing's world columns: each step's update and projection are timed and added up
+// until the timing takes them.
+TEST_F(WorldViewTest, TheUpdateAndProjectionAreTimedAndAddedUp) {
+  scene->map = 88;
+  step(0);
+  const std::uint64_t first_update = view.last_update_ns;
+  const std::uint64_t first_project = view.last_project_ns;
+  EXPECT_GT(first_update, 0u) << "the world was built";
+  EXPECT_GT(first_project, 0u) << "the world was projected";
+  EXPECT_EQ(view.update_ns, first_update);
+  EXPECT_EQ(view.project_ns, first_project);
+  step(10);
+  EXPECT_EQ(view.update_ns, first_update + view.last_update_ns);
+  EXPECT_EQ(view.project_ns, first_project + view.last_project_ns);
+}
+
+// The battle-entry wipe's replay points the camera at the kept field; the live camera and
+// projection come back afterwards, whichever camera the replays used.
+TEST_F(WorldViewTest, TheReplayCameraIsPutBackAfterTheReplay) {
+  scene->map = 88;
+  step(0);
+  const Mode7Camera live = view.camera;
+  view.projected->actors = {{1, 2, 3, 4}};  // what the live frame projected
+
+  WorldReplayCamera replay;
+  replay.restore(view);  // nothing pointed: nothing changes
+  EXPECT_EQ(view.projected->actors.size(), 1u);
+  EXPECT_EQ(view.projected->actors[0][0], 1);
+
+  Mode7Camera zoom;
+  zoom.flat_zoom = 2;
+  zoom.scale_x = zoom.scale_y = 2;
+  replay.point(view, zoom, 7);
+  EXPECT_TRUE(replay.kept());
+  EXPECT_EQ(view.camera.flat_zoom, 2);
+  ASSERT_FALSE(view.projected->actors.empty()) << "the world projected with the replay camera";
+  EXPECT_NE(view.projected->actors[0][0], 1);
+  Mode7Camera tilted = live;
+  tilted.pitch = 10;
+  replay.point(view, tilted, 7);  // a second pointing keeps what the first kept
+  EXPECT_EQ(view.camera.pitch, 10);
+
+  replay.restore(view);
+  EXPECT_FALSE(replay.kept());
+  EXPECT_EQ(view.camera.pitch, live.pitch);
+  EXPECT_EQ(view.camera.flat_zoom, live.flat_zoom);
+  EXPECT_EQ(view.camera.distance, live.distance);
+  ASSERT_EQ(view.projected->actors.size(), 1u);
+  EXPECT_EQ(view.projected->actors[0], (std::array<float, 4>{1, 2, 3, 4}));
+}
+
 }  // namespace
 }  // namespace tamrok::game

@@ -1,5 +1,7 @@
 #include "game/scene/world/world_view.h"
 
+#include <chrono>
+
 #include "emu/wsc.h"
 
 namespace tamrok::game {
@@ -8,6 +10,12 @@ namespace {
 constexpr std::uint16_t kRamFieldFade = 0xD519;  // non-zero while the game fades the field
 // A still shot shows the fade as finished: it is updated this far ahead.
 constexpr std::uint64_t kStillShotAhead = kWorldFadeNs;
+
+std::uint64_t clock_ns() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
 
 }  // namespace
 
@@ -86,6 +94,9 @@ float WorldView::step(emu::Wsc& wsc, const PresentationScene& scene, bool field_
 
   world->light_budget = in.light_budget;
   world_updated = false;
+  last_update_ns = 0;
+  last_project_ns = 0;
+  const std::uint64_t update_start = clock_ns();
   // tamrok: the model keeps the old map until its fade-out ends; building the new map at once
   // would show the new place in the old world's fading camera.
   if ((zoom_ok || world_ok_enhanced) && !in.scene_ui_owned && !(fading_out && world_amount > 0)) {
@@ -95,13 +106,15 @@ float WorldView::step(emu::Wsc& wsc, const PresentationScene& scene, bool field_
       world_updated = world->update(wsc, scene, lights, landmarks, in.npc_sprites);
     }
   }
+  last_update_ns = clock_ns() - update_start;
+  update_ns += last_update_ns;
 
   // tamrok: a world never built shows nothing (the game holds a world without sprites to that
   // rule, but the sprites are not built yet, and that would keep every world hidden).
   if (world->map < 0) world_amount = 0;
   if (world_amount > 0) {
     camera = camera_for(world_amount, in, world->motion, false);
-    *projected = world->project(camera, false, in.effect_frame);
+    project_timed(in.effect_frame);
   }
   drawn_camera = camera;
   return world_amount;
@@ -125,8 +138,15 @@ void WorldView::resample(const std::array<float, 2>& offset,
   camera = drawn_camera;
   if (world_amount > 0) {
     camera = camera_for(world_amount, in, offset, !snapped);
-    *projected = world->project(camera, false, in.effect_frame);
+    project_timed(in.effect_frame);
   }
+}
+
+void WorldView::project_timed(std::uint64_t effect_frame) {
+  const std::uint64_t start = clock_ns();
+  *projected = world->project(camera, false, effect_frame);
+  last_project_ns = clock_ns() - start;
+  project_ns += last_project_ns;
 }
 
 void WorldView::placed(std::array<float, 2>& offset,
@@ -136,6 +156,23 @@ void WorldView::placed(std::array<float, 2>& offset,
   for (const Mode7Sprite& s : world->sprites) {
     if (s.id != 0) positions[s.id] = {s.x, s.y};
   }
+}
+
+void WorldReplayCamera::point(WorldView& view, const Mode7Camera& camera,
+                              std::uint64_t effect_frame) {
+  if (kept_ == nullptr) {
+    camera_ = view.camera;
+    kept_ = std::make_unique<PresentationScene>(*view.projected);
+  }
+  view.camera = camera;
+  *view.projected = view.world->project(camera, false, effect_frame);
+}
+
+void WorldReplayCamera::restore(WorldView& view) {
+  if (kept_ == nullptr) return;
+  view.camera = camera_;
+  *view.projected = std::move(*kept_);
+  kept_.reset();
 }
 
 }  // namespace tamrok::game

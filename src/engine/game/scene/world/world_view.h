@@ -81,11 +81,35 @@ class WorldView {
   Mode7Camera camera{30, 24, 1, 1, 0, 1, 1, 0, 0};
   Mode7Camera drawn_camera = camera;
   std::unique_ptr<PresentationScene> projected;
+  // Time spent bringing the world model up to date and projecting it, in nanoseconds: added up
+  // until the frame timing takes them (it clears them), and the last step's alone.
+  std::uint64_t update_ns = 0;
+  std::uint64_t project_ns = 0;
+  std::uint64_t last_update_ns = 0;
+  std::uint64_t last_project_ns = 0;
 
  private:
   // The frame's camera at `amount`: tilted on world-view maps, else the field zoom's.
   Mode7Camera camera_for(float amount, const WorldViewInputs& in, std::array<float, 2> scroll,
                          bool keep_fraction) const;
+  // Projects the world with `camera`, timed.
+  void project_timed(std::uint64_t effect_frame);
+};
+
+// The battle-entry wipe's replay of the last field frame points the world's camera at that
+// field for one drawing. The live camera and projection are kept at the first pointing and put
+// back when the live picture is uploaded again, so the replay never leaks into the next frame.
+class WorldReplayCamera {
+ public:
+  // Keeps the live camera and projection (once), then projects the world with `camera`.
+  void point(WorldView& view, const Mode7Camera& camera, std::uint64_t effect_frame);
+  // Puts back what the first pointing kept; nothing when nothing was pointed.
+  void restore(WorldView& view);
+  bool kept() const { return kept_ != nullptr; }
+
+ private:
+  Mode7Camera camera_;
+  std::unique_ptr<PresentationScene> kept_;
 };
 
 }  // namespace tamrok::game
