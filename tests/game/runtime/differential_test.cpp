@@ -191,7 +191,7 @@ TEST(DifferentialHarness, CatchesAWrongFlagAByteAndAnExtraDraw) {
 // Mono mode leaves RAM above 0x3FFF absent: a set-up that puts a fixture there in mono mode is
 // refused, as neither side could read it; one that keeps to the low 16 KiB runs as before.
 TEST(DifferentialHarness, ASetUpWritingAbsentMonoRamIsRefused) {
-  DiffCase blind = rig_case("random_byte", rig::kRandomByte, random_byte_draws_twice);
+  DiffCase blind = rig_case("random_byte", rig::kRandomByte, random_byte);
   blind.setup = [](emu::Wsc& wsc) { wsc.ram[rig::kRandomCounter] = 0x41; };
   const DiffResult refused = run_rig(blind);
   EXPECT_EQ(refused.verdict, DiffResult::Verdict::different);
