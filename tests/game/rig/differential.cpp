@@ -23,6 +23,8 @@ namespace {
 constexpr std::uint16_t kSentinelSegment = 0x0000;
 constexpr std::uint16_t kSentinelOffset = 0xFFF0;
 constexpr std::uint16_t kStackTop = 0x2000;
+// The first RAM address mono mode leaves absent.
+constexpr std::size_t kMonoRamEnd = 0x4000;
 // Steps per frame of budget when a case runs frame by frame: a frame's cycles, as no step costs
 // less than one.
 constexpr std::uint64_t kStepsPerFrame = 40704;
@@ -51,6 +53,22 @@ std::string routine_title(const DiffCase& c) {
   return "routine " + c.name + text;
 }
 
+// The first byte above 0x3FFF the set-up changed (from `before`) though the handheld is in mono
+// mode, as the report names it; empty when it changed none.
+std::string unreadable_setup_write(const std::vector<std::uint8_t>& before, const emu::Wsc& wsc) {
+  const auto changed =
+      std::mismatch(before.begin(), before.end(), wsc.ram.begin() + kMonoRamEnd).first;
+  if (changed == before.end()) return {};
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "the set-up writes RAM 0x%04X, above 0x3FFF, with the handheld in mono mode "
+                "(port 0x60 = 0x%02X), where neither side can read it: set colour mode "
+                "(port 0x60 = 0x80) first",
+                static_cast<unsigned>(kMonoRamEnd + (changed - before.begin())),
+                wsc.ports[0x60]);
+  return text;
+}
+
 // One side of the comparison: a machine in the case's starting state, called into the routine.
 class Side {
  public:
@@ -72,7 +90,14 @@ class Side {
       wsc.cpu.sp = kStackTop;
     }
     wsc.cpu.halted = false;  // the caller is running: it is about to call
-    if (c.setup) c.setup(wsc);
+    if (c.setup) {
+      // Mono mode leaves RAM above 0x3FFF absent: a fixture the set-up puts there is read by
+      // neither side, so the case would compare nothing of it and pass whatever the native does.
+      // Such a set-up is refused rather than let stand as a blind case.
+      std::vector<std::uint8_t> upper(wsc.ram.begin() + kMonoRamEnd, wsc.ram.end());
+      c.setup(wsc);
+      if (!wsc.colour_mode()) setup_fault_ = unreadable_setup_write(upper, wsc);
+    }
     enter();
     rig_.script_keys(c.keys);
     // Interrupts come only when a frame begins, or never: both sides must meet them at the same
@@ -109,6 +134,8 @@ class Side {
   }
 
   emu::Wsc& wsc() { return rig_.wsc(); }
+  // Why the case's set-up cannot be compared, or empty.
+  const std::string& setup_fault() const { return setup_fault_; }
   std::uint16_t lowest_sp() const { return lowest_sp_; }
   const HookRecorder* recorder() const { return recorder_.get(); }
   std::size_t parked() {
@@ -175,6 +202,7 @@ class Side {
   bool frame_boundary_ = false;
   std::uint16_t stack_segment_ = 0;
   std::uint16_t lowest_sp_ = 0;
+  std::string setup_fault_;
 };
 
 }  // namespace
@@ -253,6 +281,7 @@ DiffResult run_differential(const DiffCase& c) {
   note_compared(*run);
 
   Side rom(*run, start, false);
+  if (!rom.setup_fault().empty()) return {DiffResult::Verdict::different, title + rom.setup_fault()};
   Side native(*run, start, true);
   for (Side* side : {&rom, &native}) {
     const ::testing::AssertionResult returned = side->run();

@@ -188,6 +188,27 @@ TEST(DifferentialHarness, CatchesAWrongFlagAByteAndAnExtraDraw) {
   }
 }
 
+// Mono mode leaves RAM above 0x3FFF absent: a set-up that puts a fixture there in mono mode is
+// refused, as neither side could read it; one that keeps to the low 16 KiB runs as before.
+TEST(DifferentialHarness, ASetUpWritingAbsentMonoRamIsRefused) {
+  DiffCase blind = rig_case("random_byte", rig::kRandomByte, random_byte);
+  blind.setup = [](emu::Wsc& wsc) { wsc.ram[rig::kRandomCounter] = 0x41; };
+  const DiffResult refused = run_rig(blind);
+  EXPECT_EQ(refused.verdict, DiffResult::Verdict::different);
+  EXPECT_EQ(refused.message,
+            "routine random_byte (ROM 0x3401BD), far call: the set-up writes RAM 0xC80A, above "
+            "0x3FFF, with the handheld in mono mode (port 0x60 = 0x00), where neither side can "
+            "read it: set colour mode (port 0x60 = 0x80) first");
+
+  DiffCase mono = rig_case("far_add", rig::kFarAdd, far_add);
+  mono.setup = [](emu::Wsc& wsc) {
+    wsc.cpu.ax = 0x1234;
+    wsc.cpu.bx = 0x0FF0;
+    wsc.ram[0x3FFF] = 0x55;  // the last byte mono mode has
+  };
+  EXPECT_RIG_SAME_AS_ROM(mono);
+}
+
 // A routine that waits for the VBlank interrupt runs frame by frame on both sides; the
 // interrupt is taken as a frame begins, so both meet it at the same point.
 TEST(DifferentialHarness, FrameWaitsRunFrameByFrame) {
