@@ -112,6 +112,30 @@ BENCHMARK_CAPTURE(atlas, WholeAtlasWaited, AtlasWork::kWholeWaited)
 
 // One world frame at 1280x720 with 40 figures in view: nothing changed, or everything (a new
 // generation every iteration, so words, water, tiles and palettes go up and the atlas is rebuilt).
+// Map 88's varied ground, dry, with 40 grey figures of 16 × 24 standing in four rows.
+game::Mode7World forty_figures_world() {
+  game::Mode7World m;
+  m.map = 88;
+  m.surface = varied_surface();
+  m.surface.water.assign(256 * 1024, 0);
+  m.surface.words_revision = m.surface.generation = 1;
+  m.surface.indices_revision = m.surface.palettes_revision = 1;
+  m.surface.stamps.fill(1);
+  const auto pixels = std::make_shared<const std::vector<std::uint32_t>>(16 * 24, 0xFF808080u);
+  for (int i = 0; i < 40; ++i) {
+    game::Mode7Sprite f;
+    f.key = static_cast<std::uint64_t>(i + 1);
+    f.x = 60.0f + static_cast<float>(i % 10) * 11;
+    f.y = 40.0f + static_cast<float>(i / 10) * 20;
+    f.width = 16;
+    f.height = 24;
+    f.anchor_row = 23;
+    f.pixels = pixels;
+    m.sprites.push_back(f);
+  }
+  return m;
+}
+
 void world_frame(benchmark::State& state, bool full) {
   SDL_Init(SDL_INIT_VIDEO);
   SDL_Window* window = SDL_CreateWindow("tamrok world bench", 224, 144, 0);
@@ -121,26 +145,8 @@ void world_frame(benchmark::State& state, bool full) {
     if (renderer == nullptr || !world.init(renderer) || !world.resize(1280, 720)) {
       state.SkipWithError("no GPU renderer with the world passes here");
     } else {
-      game::Mode7World m;
-      m.map = 88;
-      m.surface = varied_surface();
-      m.surface.water.assign(256 * 1024, 0);
+      game::Mode7World m = forty_figures_world();
       m.surface.water[5] = 0x1C0000;
-      m.surface.words_revision = m.surface.generation = 1;
-      m.surface.indices_revision = m.surface.palettes_revision = 1;
-      m.surface.stamps.fill(1);
-      const auto pixels = std::make_shared<const std::vector<std::uint32_t>>(16 * 24, 0xFF808080u);
-      for (int i = 0; i < 40; ++i) {
-        game::Mode7Sprite f;
-        f.key = static_cast<std::uint64_t>(i + 1);
-        f.x = 60.0f + static_cast<float>(i % 10) * 11;
-        f.y = 40.0f + static_cast<float>(i / 10) * 20;
-        f.width = 16;
-        f.height = 24;
-        f.anchor_row = 23;
-        f.pixels = pixels;
-        m.sprites.push_back(f);
-      }
       game::Mode7Camera camera;
       camera.pitch = 30;
       const std::vector<std::uint32_t> ui(224 * 144, 0);
@@ -176,25 +182,7 @@ void world_view_frame(benchmark::State& state) {
   {
     EnhancedPresentation enhanced(EnhancedLinks{});
     WorldPresentation p(enhanced, nullptr, [] { return nullptr; });
-    game::Mode7World m;
-    m.map = 88;
-    m.surface = varied_surface();
-    m.surface.water.assign(256 * 1024, 0);
-    m.surface.words_revision = m.surface.generation = 1;
-    m.surface.indices_revision = m.surface.palettes_revision = 1;
-    m.surface.stamps.fill(1);
-    const auto pixels = std::make_shared<const std::vector<std::uint32_t>>(16 * 24, 0xFF808080u);
-    for (int i = 0; i < 40; ++i) {
-      game::Mode7Sprite f;
-      f.key = static_cast<std::uint64_t>(i + 1);
-      f.x = 60.0f + static_cast<float>(i % 10) * 11;
-      f.y = 40.0f + static_cast<float>(i / 10) * 20;
-      f.width = 16;
-      f.height = 24;
-      f.anchor_row = 23;
-      f.pixels = pixels;
-      m.sprites.push_back(f);
-    }
+    game::Mode7World m = forty_figures_world();
     game::Mode7Camera camera;
     camera.pitch = 30;
     camera.blend = 1;

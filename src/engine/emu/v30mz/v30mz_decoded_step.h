@@ -225,21 +225,7 @@ struct DecodedOperands {
              *this, jumped,
              resuming ? 0 : (segment_override >= 0 ? 1 : 0) + (repeat_prefix != 0 ? 2 : 0)));
   const int extra = internal + misaligned;
-  int refill = 0;
-  if (jumped) {
-    queue_fill = (next & ~1u) + 2;
-    refill = 1;
-  } else {
-    const std::uint32_t ahead = queue_fill - end;
-    if (ahead <= 6) {
-      const int room = static_cast<int>((6 - ahead) / 2 + 1);
-      queue_fill += 2 * static_cast<std::uint32_t>(extra < room ? extra : room);
-    }
-    if (queue_fill <= next) {
-      queue_fill += 2;
-      refill = 1;
-    }
-  }
+  const int refill = v30mz::settle_prefetch_queue(queue_fill, end, next, jumped, extra);
 
   const int total = penalty + mem_cycles + extra + refill;
   expected_fetch = next;

@@ -292,23 +292,7 @@ template <bool kInLoop>
   const bool jumped = next != end;
 
   const int extra = v30mz::internal_cycles_for_class(*this, jumped, prefix_class) + misaligned;
-  int refill = 0;
-  if (jumped) {
-    queue_fill = (next & ~1u) + 2;
-    refill = 1;
-  } else {
-    // The bus is free during internal cycles: each one prefetches a word while the queue holds
-    // no more than 6 bytes past the instruction.
-    const std::uint32_t ahead = queue_fill - end;
-    if (ahead <= 6) {
-      const int room = static_cast<int>((6 - ahead) / 2 + 1);
-      queue_fill += 2 * static_cast<std::uint32_t>(extra < room ? extra : room);
-    }
-    if (queue_fill <= next) {
-      queue_fill += 2;
-      refill = 1;
-    }
-  }
+  const int refill = v30mz::settle_prefetch_queue(queue_fill, end, next, jumped, extra);
 
   const int total = penalty + mem_cycles + extra + refill;
   expected_fetch = next;

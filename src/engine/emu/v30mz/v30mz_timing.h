@@ -52,6 +52,29 @@ inline int internal_cycles_for_class(const V30MZ& cpu, bool jumped, int prefix_c
   return value >= 0 ? value : std::max(cpu.base_cycles - 1, 0);
 }
 
+// The prefetch queue at the end of an instruction that ended at linear `end`, the next one
+// starting at `next` after `extra` internal cycles: a jump refills the queue from the target; else
+// the bus is free during internal cycles and each one prefetches a word while the queue holds no
+// more than 6 bytes past the instruction. Returns the cycle of a fetch the next instruction has to
+// wait for (0 or 1).
+inline int settle_prefetch_queue(std::uint32_t& queue_fill, std::uint32_t end, std::uint32_t next,
+                                 bool jumped, int extra) {
+  if (jumped) {
+    queue_fill = (next & ~1u) + 2;
+    return 1;
+  }
+  const std::uint32_t ahead = queue_fill - end;
+  if (ahead <= 6) {
+    const int room = static_cast<int>((6 - ahead) / 2 + 1);
+    queue_fill += 2 * static_cast<std::uint32_t>(extra < room ? extra : room);
+  }
+  if (queue_fill <= next) {
+    queue_fill += 2;
+    return 1;
+  }
+  return 0;
+}
+
 inline int internal_cycles(const V30MZ& cpu, bool jumped, bool resuming) {
   const int prefix_class =
       resuming ? 0 : (cpu.segment_override >= 0 ? 1 : 0) + (cpu.repeat_prefix != 0 ? 2 : 0);
