@@ -36,14 +36,9 @@ inline const std::vector<std::uint8_t>& standin_rom() {
 // VBlank (and `more_enabled` besides) through vector base 0x20, as the game sets it, to the
 // stand-in cartridge's frame handler at E000:0F00.
 inline void route_field_vblank(emu::Wsc& wsc, std::uint8_t more_enabled = 0) {
-  constexpr std::uint8_t kBase = 0x20;
-  wsc.out8(0xB0, kBase);
-  wsc.out8(0xB2, static_cast<std::uint8_t>(1u << emu::Wsc::kIrqVblank | more_enabled));
-  const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
-  wsc.ram[vector] = 0x00;
-  wsc.ram[vector + 1] = 0x0F;
-  wsc.ram[vector + 2] = 0x00;
-  wsc.ram[vector + 3] = 0xE0;
+  route_vblank_interrupt(wsc, 0x3E0F00, 0x20);
+  if (more_enabled != 0)
+    wsc.out8(0xB2, static_cast<std::uint8_t>(1u << emu::Wsc::kIrqVblank | more_enabled));
 }
 
 inline game::Routine row_at(std::uint32_t address) {

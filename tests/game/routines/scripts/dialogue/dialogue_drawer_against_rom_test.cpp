@@ -46,12 +46,7 @@ DiffCase window_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup
     wsc.ram[0xC82B] = 0;
     wsc.ram[0xD0E6] = 4;
     put16(wsc, 0xDD28, 0x0390);
-    constexpr std::uint8_t kBase = 0x20;
-    wsc.out8(0xB0, kBase);
-    wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
-    const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
-    put16(wsc, vector, 0x0F00);
-    put16(wsc, static_cast<std::uint16_t>(vector + 2), 0xE000);
+    route_vblank_interrupt(wsc, 0x3E0F00, 0x20);  // the frame handler at E000:0F00
     wsc.cpu.flags |= emu::V30MZ::kIF;
     if (setup) setup(wsc);
   });

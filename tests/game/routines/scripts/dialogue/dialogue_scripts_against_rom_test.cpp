@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/game_rig.h"
 #include "game/routines/scripts/dialogue/dialogue_cases.h"
 
 namespace tamrok::test {
@@ -47,12 +48,7 @@ DiffCase script_case(std::uint32_t address, const Script& s) {
         wsc.ram[0xD0E6] = 4;
         wsc.ram[0xD0E3] = 1;
         put16(wsc, 0xDD28, 0x03A2);
-        constexpr std::uint8_t kBase = 0x20;
-        wsc.out8(0xB0, kBase);
-        wsc.out8(0xB2, 1u << emu::Wsc::kIrqVblank);
-        const std::uint16_t vector = (kBase + emu::Wsc::kIrqVblank) * 4;
-        put16(wsc, vector, 0x0F00);
-        put16(wsc, static_cast<std::uint16_t>(vector + 2), 0xE000);
+        route_vblank_interrupt(wsc, 0x3E0F00, 0x20);  // the frame handler at E000:0F00
         wsc.cpu.flags |= emu::V30MZ::kIF;
       },
       rom);
