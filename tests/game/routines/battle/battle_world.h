@@ -16,6 +16,7 @@
 // over two popups once, with its first line), so tests check messages through `messages()`, the
 // rest through RAM, random draws and hooks, and hold when the remaining stand-ins are replaced.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -68,6 +69,7 @@ inline constexpr std::uint32_t kMonsterRecords = 0x36D400;  // 16 bytes per id
 inline constexpr std::uint32_t kHandlerTable = 0x360000;
 inline constexpr std::uint32_t kRandomTable = 0x340BD7;
 inline constexpr std::uint32_t kSoundEffects = 0x3D0316;  // 3 bytes per effect
+inline constexpr std::uint32_t kKnockedOutLabel = 0x381948;
 inline constexpr std::uint16_t kTextSegment = 0x8000;
 inline constexpr std::uint16_t kTexts = 0xF000;
 inline constexpr game::TextKey kFirstBattleKey = 0x154;
@@ -203,35 +205,6 @@ inline void dissolve_enemy_group(Machine& m) {  // 0x36CD6C: AL = group
   m.wr8(0, kDissolvedGroup, m.al());
   game::computed::far_return(m);
 }
-// 0x364FB1: the meter's arithmetic on the target RAM 0xDBFF, DX = amount (positive lowers the
-// HP): RAM 0xDC0B and 0xDC0D = the amount, RAM 0xDBF7 + 1 for a party target, the HP lowered to
-// 0 at the least and raised to the maximum at most through `BattleActorState::write_hp`, the
-// party boxes redrawn (DL = 15); AX as the meter leaves it, the other registers kept.
-inline void set_battle_meter_target(Machine& m) {
-  const std::uint16_t amount = m.regs->dx;
-  const std::uint8_t t = target(m);
-  m.wr16(0, 0xDC0B, amount);
-  m.wr16(0, 0xDC0D, amount);
-  if (t < game::kPartyActors) bump(m, game::kEntryActionCount);
-  const std::uint16_t record = game::battle_actor_record(t);
-  const std::uint16_t hp = m.rd16(0, static_cast<std::uint16_t>(record + game::kActorHp));
-  const std::uint16_t max = m.rd16(0, static_cast<std::uint16_t>(record + game::kActorMaxHp));
-  auto result = static_cast<std::uint16_t>(hp - amount);
-  m.regs->ax = t;
-  if ((result & 0x8000) != 0) {
-    result = 0;
-  } else if (result >= max) {
-    m.regs->ax = static_cast<std::uint16_t>(max - hp);
-    m.wr16(0, 0xDC0D, m.regs->ax);
-    result = max;
-  } else {
-    m.regs->ax = max;
-  }
-  game::BattleActorState(m, record).write_hp(result);
-  bump(m, kSkillListDraws);
-  m.wr8(0, kSkillListMask, 0x0F);
-  game::computed::near_return(m);
-}
 inline void wait_vblank(Machine& m) {  // 0x340009: one frame, counted
   m.wr16(0, kFrames, static_cast<std::uint16_t>(rd16(m, kFrames) + 1));
   game::computed::far_return(m);
@@ -246,15 +219,13 @@ inline std::vector<game::Routine> stand_in_rows() {
     return Routine{name, address, 0, fn, 1, static_cast<std::uint8_t>(near ? 1 : 0), 0, 0, 0};
   };
   namespace s = stand_in;
-  return {
-      row("sw_wait_vblank", 0x340009, s::wait_vblank, false),
-      row("sw_tally_enemy_type_counts", 0x360D6D, s::tally_enemy_type_counts, true),
-      row("sw_draw_battle_skill_list", 0x36271F, s::draw_battle_skill_list, true),
-      row("sw_draw_battle_member_panels", 0x362A39, s::draw_battle_member_panels, true),
-      row("sw_set_battle_meter_target", 0x364FB1, s::set_battle_meter_target, true),
-      row("sw_run_battle_raster_sweep", 0x36C4E0, s::run_battle_raster_sweep, false),
-      row("sw_run_battle_raster_shutter", 0x36C6D1, s::run_battle_raster_shutter, false),
-      row("sw_dissolve_enemy_group", 0x36CD6C, s::dissolve_enemy_group, false)};
+  return {row("sw_wait_vblank", 0x340009, s::wait_vblank, false),
+          row("sw_tally_enemy_type_counts", 0x360D6D, s::tally_enemy_type_counts, true),
+          row("sw_draw_battle_skill_list", 0x36271F, s::draw_battle_skill_list, true),
+          row("sw_draw_battle_member_panels", 0x362A39, s::draw_battle_member_panels, true),
+          row("sw_run_battle_raster_sweep", 0x36C4E0, s::run_battle_raster_sweep, false),
+          row("sw_run_battle_raster_shutter", 0x36C6D1, s::run_battle_raster_shutter, false),
+          row("sw_dissolve_enemy_group", 0x36CD6C, s::dissolve_enemy_group, false)};
 }
 
 // The registry's row at `address` (a failure when none is registered there).
@@ -275,13 +246,14 @@ inline std::vector<game::Routine> library_rows() {
 
 // The translated battle screens the engine calls: the word list and the status popup, the
 // selected slot, the number and the name builders, the group suffix, the messages, the battle
-// palette reload and the frame presented after a dissolve.
+// palette reload, the damage meter (with its party-hit shake) and the frame presented after a
+// dissolve.
 inline std::vector<game::Routine> screen_rows() {
   std::vector<game::Routine> rows;
   for (const std::uint32_t address :
-       {0x34CA20, 0x34CA6E, 0x34CB44, 0x34CB98, 0x36507D, 0x3650C3, 0x365212, 0x369D8E, 0x369DCD,
-        0x369E1B, 0x364AAC, 0x3664EF, 0x36A475, 0x36A870, 0x36A8B2, 0x36AA33, 0x36AC7D, 0x36B073,
-        0x36B0B5, 0x36B0F7, 0x36B337, 0x36B5FE, 0x36BBBD}) {
+       {0x34CA20, 0x34CA6E, 0x34CB44, 0x34CB98, 0x36507D, 0x3650C3, 0x365212, 0x369D8E,
+        0x369DCD, 0x369E1B, 0x364AAC, 0x364FB1, 0x3664EF, 0x36A475, 0x36A870, 0x36A8B2,
+        0x36AA33, 0x36AC7D, 0x36B073, 0x36B0B5, 0x36B0F7, 0x36B337, 0x36B5FE, 0x36BBBD}) {
     rows.push_back(row_at(address));
   }
   return rows;
@@ -313,6 +285,9 @@ class Cartridge {
       image_.put(kMonsterNames + 9 * id, {static_cast<std::uint8_t>(id), 0xFF});
       image_.put(kItemNames + 8 * id, {static_cast<std::uint8_t>(id), 0xFF});
     }
+    // The label the party boxes show in place of a knocked-out member's HP (0x8000:0x1948), as
+    // the damage meter's redraw of the boxes reads it.
+    image_.put(kKnockedOutLabel, {0x70, 0x71, 0x72, 0xFF});
     // The formation sets' directory behind port 0xC2 = 0xD0 (the image masks it to 0x100000):
     // one tile a set, so that a reload of the formation (the wave cannon's last phase) copies
     // what a set holds rather than the whole of an empty bank.
@@ -490,6 +465,23 @@ inline game::hooks::Subscription log_told_popups(game::Session& session) {
         m.wr8(0, kStatusAtMessage, m.rd8(0, static_cast<std::uint16_t>(record + 2)));
       });
 }
+
+// The party-hit shakes the host was told of (Event 14 opening with {1, 0, 0}): the action's
+// target at each, and how many popups had been told by then, in order.
+struct PartyHitShakes {
+  std::vector<int> targets;
+  std::vector<std::size_t> popups_before;
+  game::hooks::Subscription subscription;
+  explicit PartyHitShakes(game::Session& session)
+      : subscription(session.registry.subscribe(game::hooks::Event::party_hit_shake,
+                                                [this](Machine& m, const game::hooks::Args& a) {
+                                                  if (a.a != 1) return;
+                                                  targets.push_back(m.rd8(0, game::kActionTarget));
+                                                  popups_before.push_back(messages(*m.wsc).size());
+                                                })) {}
+  PartyHitShakes(const PartyHitShakes&) = delete;
+  PartyHitShakes& operator=(const PartyHitShakes&) = delete;
+};
 
 // A rig on the world's cartridge with the stand-ins, the library's natives, the translated
 // battle screens and `rows` installed.

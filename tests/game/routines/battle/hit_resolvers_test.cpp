@@ -92,6 +92,69 @@ TEST(PhysicalAttack, HitsByTheEvasionThresholdAndDealsItsDamage) {
   }
 }
 
+// The damage goes through the battle screens' meter: the host's filter sets the amount (Value 1,
+// then Event 8 with it), the HP is clamped to the maximum (RAM 0xDC0D then what was applied), and
+// a member hit shakes the screen for 16 frames inside Event 14, the scroll back at rest after it;
+// an enemy hit does not shake.
+TEST(PhysicalAttack, DamagesThroughTheMeterAndShakesForAMember) {
+  struct Case {
+    const char* what;
+    int actor, target;
+    int filtered;  // the amount the host's filter returns
+    std::uint16_t hp_after, applied;
+    bool shaken;
+  };
+  const std::vector<Case> cases = {
+      {"an enemy hits member 1", 4, 1, 7, 34, 7, true},
+      {"a member hits an enemy", 0, 4, 7, 293, 7, false},
+      {"a filter turns the hit into a heal past the maximum", 4, 1, -100, 100, 59, true}};
+  h::HitWorld world = resolver_world();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    emu::Wsc& wsc = world.wsc();
+    h::battle(wsc, k.actor, k.target, h::kBlade, 0xFF);
+    h::put_stats(wsc, k.actor, {.strength = 20, .agility = 100});
+    h::put_stats(wsc, k.target, {.defense = 10, .agility = 100});
+    h::next_random_byte(wsc, 0x00);
+    wsc.out8(0x10, 0x33);
+    std::vector<game::hooks::Args> filtered, dealt;
+    std::vector<std::uint16_t> frames_at_shake;
+    game::hooks::Registry& hooks = world.rig.session().registry;
+    const auto filter =
+        hooks.subscribe(game::hooks::Value::battle_damage,
+                        [&filtered, &k](game::Machine&, int, const game::hooks::Args& a) {
+                          filtered.push_back(a);
+                          return k.filtered;
+                        });
+    const auto damage = hooks.subscribe(
+        game::hooks::Event::battle_damage_dealt,
+        [&dealt](game::Machine&, const game::hooks::Args& a) { dealt.push_back(a); });
+    const auto shake =
+        hooks.subscribe(game::hooks::Event::party_hit_shake,
+                        [&frames_at_shake](game::Machine& m, const game::hooks::Args&) {
+                          frames_at_shake.push_back(m.rd16(0, w::kFrames));
+                        });
+    const w::PartyHitShakes shakes(world.rig.session());
+    ASSERT_TRUE(world.call(kPhysical));
+    const std::uint16_t hp_before = k.target < 4 ? 41 : 300;
+    ASSERT_EQ(filtered.size(), 1u);
+    EXPECT_EQ(filtered[0].a, k.target);
+    EXPECT_EQ(filtered[0].b, hp_before);
+    EXPECT_EQ(filtered[0].c, k.actor);
+    ASSERT_EQ(dealt.size(), 1u);
+    EXPECT_EQ(dealt[0].b, k.filtered);
+    EXPECT_EQ(hp(wsc, k.target), k.hp_after);
+    EXPECT_EQ(w::ram16(wsc, 0xDC0D), k.applied);
+    EXPECT_EQ(w::ram16(wsc, 0xDC0F), hp_before);
+    EXPECT_EQ(shakes.targets, k.shaken ? std::vector<int>{k.target} : std::vector<int>{});
+    if (k.shaken) {
+      ASSERT_EQ(frames_at_shake.size(), 2u);
+      EXPECT_EQ(frames_at_shake[1] - frames_at_shake[0], 16);
+    }
+    EXPECT_EQ(wsc.in8(0x10), k.shaken ? 8 : 0x33);
+  }
+}
+
 TEST(PhysicalAttack, NoDamageCountersOnlyWithAChosenCounteringItem) {
   struct Case {
     const char* what;

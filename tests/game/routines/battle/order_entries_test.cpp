@@ -357,9 +357,11 @@ TEST(OrderEntry, AnActingEnemyGroupFlashesUnlessThePartyStruckFirst) {
     order(wsc, rw::kStrike, 0, 1, 5);  // the group-1 enemy strikes member 0
     ASSERT_TRUE(world.call(kExecuteEntry));
     EXPECT_EQ(rw::hits(wsc), std::vector<int>{0});
+    // The strike on member 0 goes through the meter, whose shake takes 16 frames of its own.
+    constexpr int kShakeFrames = 16;
     if (surprise == 2) {
       EXPECT_EQ(wsc.ram[rw::kPaletteSteps], 0);
-      EXPECT_EQ(w::ram16(wsc, w::kFrames), 0);
+      EXPECT_EQ(w::ram16(wsc, w::kFrames), kShakeFrames);
       continue;
     }
     EXPECT_EQ(wsc.ram[0xD70D], 1) << "the actor's group";
@@ -368,7 +370,7 @@ TEST(OrderEntry, AnActingEnemyGroupFlashesUnlessThePartyStruckFirst) {
       EXPECT_EQ(wsc.ram[rw::kPaletteSteps + 1 + i], i % 2 == 0 ? 1 : 2);
       EXPECT_EQ(wsc.ram[rw::kFramesAtStep + i], 5 * i);
     }
-    EXPECT_EQ(w::ram16(wsc, w::kFrames), 15);
+    EXPECT_EQ(w::ram16(wsc, w::kFrames), 15 + kShakeFrames);
   }
 }
 

@@ -132,6 +132,7 @@ TEST(RoundUpkeep, PoisonRoundByMagicAndMaximumHp) {
           }
           return value;
         });
+    world.rig.set_ram16(0xDC0F, 0xA5A5);
     ASSERT_TRUE(world.call(kClear));
     EXPECT_EQ(round_end::draws_made(wsc), 1);
     const auto shown = w::messages(wsc);
@@ -163,7 +164,7 @@ TEST(RoundUpkeep, PoisonRoundByMagicAndMaximumHp) {
       second.push_back(w::key_word(keys::show_actor_amount_message_2));
       EXPECT_EQ(w::words_at(wsc, 0xD596), second);
     }
-    EXPECT_EQ(wsc.ram[w::kSkillListMask], 0x0F) << "the meter ran";
+    EXPECT_EQ(w::ram16(wsc, 0xDC0F), hp) << "the meter ran: the HP it found";
     if (c.amount > 0) {
       EXPECT_EQ(messages_before_meter, 1) << "the amount is told before the meter";
     }

@@ -74,7 +74,8 @@ void shattering_steps(Machine& m) {
   point_at_actor(m, kActionActor);
   m.regs->dx = computed::add<std::uint16_t>(m, draw, actor_byte(m, kRecordStrength), 0);
   m.regs->dx = computed::add<std::uint16_t>(m, m.regs->dx, power, 0);
-  m.call_near_at(rom::kSetBattleMeterTarget);
+  set_battle_meter_target_core(m);
+  if (!in_battle_bank(m)) return;
   tell_damage(m);
   if (!in_battle_bank(m)) return;
   message_or_cartridge(m, {text_keys::show_weapon_shattered_message_1},

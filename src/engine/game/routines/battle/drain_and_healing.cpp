@@ -147,7 +147,7 @@ bool drain_hp(Machine& m) {
   const std::uint16_t base = m.regs->dx;
   if (!draw_random(m, 0, static_cast<std::uint8_t>(product))) return false;
   m.regs->dx = computed::add<std::uint16_t>(m, base, static_cast<std::uint8_t>(m.al() >> 1), 0);
-  m.call_near_at(rom::kSetBattleMeterTarget);
+  set_battle_meter_target_core(m);
   if (!in_battle_bank(m)) return false;
   // What the host let through is what the actor gains, whatever the target had left.
   const std::uint16_t drained = m.regs->dx;

@@ -65,7 +65,7 @@ void consume_steps(Machine& m) {
   }
   compute_magic_consumption_damage_core(m);
   if (!in_battle_bank(m)) return;
-  m.call_near_at(rom::kSetBattleMeterTarget);
+  set_battle_meter_target_core(m);
   if (!in_battle_bank(m)) return;
   message_or_cartridge(m, kConsumedKeys, show_target_consumed_message_core, kConsumedAddress);
   if (!in_battle_bank(m)) return;

@@ -73,7 +73,7 @@ bool group_ordnance_steps(Machine& m) {
   }
   // No defence, no guard and no popup: 0 goes to the meter too.
   m.regs->dx = m.rd16(ss, kDamageWord);
-  m.call_near_at(rom::kSetBattleMeterTarget);
+  set_battle_meter_target_core(m);
   if (!in_battle_bank(m)) return false;
   check_target_knocked_out_core(m);
   if (!in_battle_bank(m)) return false;

@@ -187,7 +187,7 @@ bool drain_victim(Machine& m, int victim) {
     put_battle_byte(m, kVictimIsMember, 0);
     bump(m, kGroupVictims);
   }
-  m.call_near_at(rom::kSetBattleMeterTarget);
+  set_battle_meter_target_core(m);
   if (!in_battle_bank(m)) return false;
   check_target_knocked_out_core(m);
   if (!in_battle_bank(m)) return false;

@@ -19,7 +19,8 @@ namespace tamrok::game {
 namespace battle {
 
 void apply_damage_to_target(Machine& m) {
-  m.call_near_at(rom::kSetBattleMeterTarget);
+  set_battle_meter_target_core(m);
+  if (m.regs->cs != kBattleSegment) return;
   tell_damage(m);
   if (m.regs->cs != kBattleSegment) return;
   check_target_knocked_out_core(m);
@@ -29,9 +30,11 @@ void strike_back(Machine& m, bool popup_first) {
   if (popup_first) {
     tell_damage(m);
     if (m.regs->cs != kBattleSegment) return;
-    m.call_near_at(rom::kSetBattleMeterTarget);
+    set_battle_meter_target_core(m);
+    if (m.regs->cs != kBattleSegment) return;
   } else {
-    m.call_near_at(rom::kSetBattleMeterTarget);
+    set_battle_meter_target_core(m);
+    if (m.regs->cs != kBattleSegment) return;
     tell_damage(m);
     if (m.regs->cs != kBattleSegment) return;
   }

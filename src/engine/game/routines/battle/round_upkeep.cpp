@@ -58,7 +58,8 @@ void apply_status_10_effect_core(Machine& m) {
     if (!show_battle_message(m, rom::kShowActorAmountMessage)) return;
     m.wr8(ss, kActionItem, 0);
     m.regs->dx = m.rd16(ss, battle_screens::kActionAmount);
-    m.call_near_at(rom::kSetBattleMeterTarget);
+    set_battle_meter_target_core(m);
+    if (m.regs->cs != kBattleSegment) return;
     m.wr8(ss, kEntryFlags, 1);
     check_target_knocked_out_core(m);
     if (m.regs->cs != kBattleSegment) return;
