@@ -36,9 +36,6 @@ DiffCase attack_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup
     callees.push_back(w::row_at(a));
   }
   DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
-  for (const game::Routine& r : h::stand_in_rows()) {
-    if (r.address != 0x36A36D) c.stand_ins.push_back(r);
-  }
   for (const game::Routine& r : aw::rows()) {
     if (r.address >= 0x370000) c.stand_ins.push_back(r);
   }

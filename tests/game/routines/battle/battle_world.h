@@ -246,14 +246,14 @@ inline std::vector<game::Routine> library_rows() {
 
 // The translated battle screens the engine calls: the word list and the status popup, the
 // selected slot, the number and the name builders, the group suffix, the messages, the battle
-// palette reload, the damage meter (with its party-hit shake) and the frame presented after a
+// palette reload, the party-hit shake, the damage meter and the frame presented after a
 // dissolve.
 inline std::vector<game::Routine> screen_rows() {
   std::vector<game::Routine> rows;
   for (const std::uint32_t address :
-       {0x34CA20, 0x34CA6E, 0x34CB44, 0x34CB98, 0x36507D, 0x3650C3, 0x365212, 0x369D8E,
-        0x369DCD, 0x369E1B, 0x364AAC, 0x364FB1, 0x3664EF, 0x36A475, 0x36A870, 0x36A8B2,
-        0x36AA33, 0x36AC7D, 0x36B073, 0x36B0B5, 0x36B0F7, 0x36B337, 0x36B5FE, 0x36BBBD}) {
+       {0x34CA20, 0x34CA6E, 0x34CB44, 0x34CB98, 0x36507D, 0x3650C3, 0x365212, 0x369D8E, 0x369DCD,
+        0x369E1B, 0x362B62, 0x364AAC, 0x364FB1, 0x3664EF, 0x36A475, 0x36A870, 0x36A8B2, 0x36AA33,
+        0x36AC7D, 0x36B073, 0x36B0B5, 0x36B0F7, 0x36B337, 0x36B5FE, 0x36BBBD}) {
     rows.push_back(row_at(address));
   }
   return rows;

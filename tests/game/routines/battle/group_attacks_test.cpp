@@ -126,8 +126,7 @@ TEST(GroupElimination, RemovesStandingTargetsBelowThePower) {
       {"record +31 equal to the power stays", 0, 6, a::kEliminator, 0, false, false, no_effect},
       {"below the power goes", 0, 4, a::kEliminator, 0, false, true, {}},
       // A member's type is 0: the screen shakes instead of a group's removal.
-      {"a member removed by an enemy", 5, 1, a::kEliminator, 0, false, true,
-       Words{0x7777, w::name_word(1)}},
+      {"a member removed by an enemy", 5, 1, a::kEliminator, 0, false, true, {}},
       {"a target already down", 0, 5, a::kEliminator, 0x01, false, false, {}},
       {"the host refuses", 0, 4, a::kEliminator, 0, true, false, no_effect},
   };
@@ -142,6 +141,7 @@ TEST(GroupElimination, RemovesStandingTargetsBelowThePower) {
     const game::hooks::Subscription veto = world.rig.session().registry.subscribe(
         game::hooks::VB::battle_actor_write,
         [&k](game::Machine&, bool value, const game::hooks::Args&) { return !k.veto && value; });
+    const w::PartyHitShakes shakes(world.rig.session());
     ASSERT_TRUE(world.call(kGroupElimination, 1000));
     EXPECT_EQ(wsc.ram[game::kEntryActionCount], 1);
     EXPECT_EQ(wsc.ram[game::kEntryKnockOuts], 0);
@@ -154,6 +154,8 @@ TEST(GroupElimination, RemovesStandingTargetsBelowThePower) {
     // The announcement, then the message if any.
     ASSERT_EQ(told.size(), k.last_message.empty() ? 1u : 2u);
     if (!k.last_message.empty()) EXPECT_EQ(told[1], k.last_message);
+    const bool shaken = k.removed && k.target < game::kPartyActors;
+    EXPECT_EQ(shakes.targets, shaken ? std::vector<int>{k.target} : std::vector<int>{});
   }
 }
 

@@ -45,7 +45,6 @@ DiffCase handler_case(std::uint32_t address, std::function<void(emu::Wsc&)> setu
     if (a != address) callees.push_back(w::row_at(a));
   }
   DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
-  for (const game::Routine& r : h::stand_in_rows()) c.stand_ins.push_back(r);
   for (const game::Routine& r : hw::animation_rows()) c.stand_ins.push_back(r);
   return c;
 }

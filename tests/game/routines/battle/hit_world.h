@@ -3,7 +3,7 @@
 // The battle world of the damage formulas, the reflection checks and the hit resolvers: one
 // cartridge with the items they read, the random draw chosen per case through the game's random
 // counter, the battle-screen messages the resolvers show run as translated (their popups are
-// logged through the host's popup event), and a stand-in for the party's screen shake.
+// logged through the host's popup event).
 
 #include <cstdint>
 #include <vector>
@@ -120,20 +120,6 @@ inline void battle(emu::Wsc& wsc, int actor, int target, std::uint8_t item, std:
   next_random_byte(wsc, 0x80);
 }
 
-namespace stand_in {
-
-inline void shake(game::Machine& m) {  // 0x362B62
-  w::stand_in::log_popup(m, {0x7777, w::name_word(w::stand_in::target(m))});
-  game::computed::near_return(m);
-}
-
-}  // namespace stand_in
-
-inline std::vector<game::Routine> stand_in_rows() {
-  return {
-      game::Routine{"sh_shake_screen_for_party_hit", 0x362B62, 0, stand_in::shake, 1, 1, 0, 0, 0}};
-}
-
 // The engine's and the battle screens' translated routines the formulas and resolvers call
 // besides the world's: the record and item helpers, the exchange of sides, the knock-out check,
 // the group removal, the popups and the footer, and the messages (the item failed, the target's
@@ -156,7 +142,6 @@ struct HitWorld : w::World {
       : w::World(c, rows(addresses)) {}
   static std::vector<game::Routine> rows(std::initializer_list<std::uint32_t> addresses) {
     std::vector<game::Routine> all = engine_rows();
-    for (const game::Routine& r : stand_in_rows()) all.push_back(r);
     for (const std::uint32_t a : addresses) all.push_back(w::row_at(a));
     return all;
   }

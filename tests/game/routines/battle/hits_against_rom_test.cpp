@@ -42,7 +42,6 @@ DiffCase hit_case(std::uint32_t address, std::vector<std::uint32_t> more,
   for (const game::Routine& r : w::stand_in_rows()) {
     if (r.address != 0x340009) c.stand_ins.push_back(r);
   }
-  for (const game::Routine& r : h::stand_in_rows()) c.stand_ins.push_back(r);
   c.callees = w::library_rows();
   c.callees.push_back(w::row_at(0x340009));
   c.callees.push_back(w::row_at(0x3401D7));

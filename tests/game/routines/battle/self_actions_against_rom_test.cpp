@@ -34,7 +34,6 @@ DiffCase self_action_case(std::uint32_t address, std::function<void(emu::Wsc&)> 
     callees.push_back(w::row_at(a));
   }
   DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
-  for (const game::Routine& r : h::stand_in_rows()) c.stand_ins.push_back(r);
   for (const game::Routine& r : sw::rows()) {
     if (r.address >= 0x370000 && r.address != sw::kEffect5) c.stand_ins.push_back(r);
   }

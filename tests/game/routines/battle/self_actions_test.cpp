@@ -428,6 +428,7 @@ TEST(ImmunityStatus, ProtectionEscapeAndBits) {
     h::next_random_byte(wsc, byte);
     const std::uint16_t hp_before = hw::hp(wsc, k.target);
     wsc.ram[w::kTallies] = 0;
+    const w::PartyHitShakes shakes(world.rig.session());
     ASSERT_TRUE(world.run(sw::kImmunityStatus));
     EXPECT_EQ(hw::status(wsc, k.target), k.status_after);
     EXPECT_EQ(hw::hp(wsc, k.target), k.knock_outs != 0 ? 0 : hp_before);
@@ -435,10 +436,7 @@ TEST(ImmunityStatus, ProtectionEscapeAndBits) {
     EXPECT_EQ(count_told(wsc, keys::show_element_resistance_message_1) > 0, k.resisted);
     EXPECT_EQ(count_told(wsc, keys::show_no_effect_message_1), k.no_effect ? 1 : 0);
     EXPECT_EQ(h::draws(wsc, byte), k.draws);
-    const std::vector<std::vector<std::uint16_t>> shown = w::messages(wsc);
-    bool shook = false;
-    for (const auto& words : shown) shook = shook || (!words.empty() && words[0] == 0x7777);
-    EXPECT_EQ(shook, k.shaken);
+    EXPECT_EQ(shakes.targets, k.shaken ? std::vector<int>{k.target} : std::vector<int>{});
     const bool inflicted = !k.resisted && !k.no_effect;
     EXPECT_EQ(wsc.ram[w::kTallies], inflicted && k.target >= 4 ? 1 : 0) << "the group removal";
     EXPECT_EQ(wsc.ram[game::kEntryActionCount], 1);

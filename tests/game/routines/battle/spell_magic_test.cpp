@@ -187,15 +187,12 @@ TEST(StatusMagic, KnockOutBitsAndPartyTargets) {
     emu::Wsc& wsc = world.wsc();
     s::setup(world, k.actor, k.target, k.item, 0xFF);
     h::put_stats(wsc, k.actor, {.magic = 200});
+    const w::PartyHitShakes shakes(world.rig.session());
     ASSERT_TRUE(world.call(s::kStatusMagic, 3000));
     EXPECT_EQ(a::hp(wsc, k.target), k.hp_after);
     const bool counted = k.item != s::kSleep;
     EXPECT_EQ(wsc.ram[game::kEntryKnockOuts], counted ? 1 : 0);
-    bool shaken = false;
-    for (const std::vector<std::uint16_t>& words : w::messages(wsc)) {
-      shaken = shaken || (words.size() == 2 && words[0] == 0x7777);
-    }
-    EXPECT_EQ(shaken, k.shaken);
+    EXPECT_EQ(shakes.targets, k.shaken ? std::vector<int>{k.target} : std::vector<int>{});
   }
 }
 

@@ -34,7 +34,6 @@ DiffCase spell_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup)
     callees.push_back(w::row_at(a));
   }
   DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
-  for (const game::Routine& r : h::stand_in_rows()) c.stand_ins.push_back(r);
   return c;
 }
 

@@ -136,6 +136,7 @@ TEST(StatReduction, RollEighthAndOffsets) {
     wsc.ram[0xDC0C] = 0x12;
     const std::uint8_t byte = byte_for(100, k.draw);
     h::next_random_byte(wsc, byte);
+    const w::PartyHitShakes shakes(world.rig.session());
     ASSERT_TRUE(world.run(aw::kStatReduction));
     EXPECT_EQ(wsc.ram[at], k.after);
     EXPECT_EQ(wsc.ram[0xDC0A], offset);
@@ -145,10 +146,9 @@ TEST(StatReduction, RollEighthAndOffsets) {
     const std::vector<std::vector<std::uint16_t>> shown = w::messages(wsc);
     // A member that loses the stat sees the screen shake first.
     const bool shaken = k.target < game::kPartyActors && !k.missed && !k.no_effect;
-    ASSERT_EQ(shown.size(), (k.told || k.missed || k.no_effect ? 1u : 0u) + (shaken ? 1u : 0u));
-    if (shaken) {
-      EXPECT_EQ(shown[0], (std::vector<std::uint16_t>{0x7777, w::name_word(k.target)}));
-    }
+    ASSERT_EQ(shown.size(), k.told || k.missed || k.no_effect ? 1u : 0u);
+    ASSERT_EQ(shakes.targets, shaken ? std::vector<int>{k.target} : std::vector<int>{});
+    if (shaken) EXPECT_EQ(shakes.popups_before[0], 0u) << "the shake before the message";
     if (k.told) {
       EXPECT_EQ(shown.back().back(), w::key_word(keys::append_target_group_suffix_3));
     }

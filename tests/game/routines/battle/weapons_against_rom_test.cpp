@@ -46,7 +46,6 @@ DiffCase weapon_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup
     callees.push_back(w::row_at(at));
   }
   DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
-  for (const game::Routine& r : h::stand_in_rows()) c.stand_ins.push_back(r);
   for (const game::Routine& r : a::animation_rows()) c.stand_ins.push_back(r);
   return c;
 }

@@ -50,10 +50,9 @@ inline constexpr std::uint32_t kShowActorParalyzedMessage = 0x36B0F7;
 }  // namespace rom
 
 // The battle screens' routines that the formulas, the resolvers and the counterattack reach at
-// their ROM addresses (near, bank 0x36): the screen shake, and the messages whose routines serve
-// when their texts are not at hand.
+// their ROM addresses (near, bank 0x36): the messages whose routines serve when their texts are
+// not at hand.
 namespace rom {
-inline constexpr std::uint32_t kShakeScreenForPartyHit = 0x362B62;
 inline constexpr std::uint32_t kShowActorItemFailedMessage = 0x36A053;
 inline constexpr std::uint32_t kShowTargetAttackMessage = 0x36A969;
 inline constexpr std::uint32_t kShowTargetItemMessage = 0x36AFF9;

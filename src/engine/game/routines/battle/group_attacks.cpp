@@ -94,7 +94,7 @@ bool remove_outright(Machine& m, int target) {
   }
   state.write_hp(0);
   if (target < kPartyActors) {
-    m.call_near_at(rom::kShakeScreenForPartyHit);
+    shake_screen_for_party_hit_core(m);
   } else {
     remove_defeated_enemy_group_core(m);
   }

@@ -176,7 +176,8 @@ bool inflict_status(Machine& m) {
     remove_defeated_enemy_group_core(m);
     if (m.regs->cs != kBattleSegment) return false;
   } else {
-    m.call_near_at(rom::kShakeScreenForPartyHit);
+    shake_screen_for_party_hit_core(m);
+    if (m.regs->cs != kBattleSegment) return false;
   }
   return redraw_after_status_change(m);
 }

@@ -33,7 +33,7 @@ bool follow_inflicted_status(Machine& m, std::uint8_t bits, std::uint8_t counted
     m.wr8(ss, kEntryKnockOuts, static_cast<std::uint8_t>(m.rd8(ss, kEntryKnockOuts) + 1));
   }
   if (target < kPartyActors) {
-    m.call_near_at(rom::kShakeScreenForPartyHit);
+    shake_screen_for_party_hit_core(m);
   } else {
     const std::uint16_t cx = m.regs->cx;
     remove_defeated_enemy_group_core(m);

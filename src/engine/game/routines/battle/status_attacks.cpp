@@ -179,7 +179,7 @@ void stat_reduction_steps(Machine& m) {
   if (m.al() < threshold) {
     show_attack_missed_message_call_core(m);
   } else if (lower_stat(m, offset)) {
-    if (battle_byte(m, kActionTarget) < kPartyActors) m.call_near_at(rom::kShakeScreenForPartyHit);
+    if (battle_byte(m, kActionTarget) < kPartyActors) shake_screen_for_party_hit_core(m);
     if (!in_battle_bank(m)) return;
     tell_stat_lowered(m, offset);
   } else {

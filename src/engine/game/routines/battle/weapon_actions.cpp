@@ -85,7 +85,7 @@ bool slay_target(Machine& m) {
   // The HP write asks the host too, and goes on whatever it answers: the died message follows.
   state.write_hp(0);
   if (target < kPartyActors) {
-    m.call_near_at(rom::kShakeScreenForPartyHit);
+    shake_screen_for_party_hit_core(m);
   } else {
     remove_defeated_enemy_group_core(m);
   }
