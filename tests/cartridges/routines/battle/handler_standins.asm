@@ -3,7 +3,7 @@
 ; their messages of bank 0x36, written from the routines' descriptions, for the differential tests in
 ; tests/game/routines/battle. Each entry sits at the game's ROM address and jumps to a body
 ; placed from 0x36E000 on. These are stand-ins, not the game's code. What they call (the
-; announcement, the record and item helpers, the resolvers, the messages, the meter's stand-in,
+; announcement, the record and item helpers, the resolvers, the messages, the meter,
 ; the animations, the system library's random numbers) is served on both sides by the translated
 ; routines and the battle world's stand-ins.
 %include "cart.inc"
