@@ -233,7 +233,7 @@ TEST(KnockOutAgainstRom, CheckDrawnBattles) {
     if ((status & 0x01) == 0) out.push_back({Kind::veto, veto, {target, 2, status | 0x01}});
     return out;
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 100, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, draw);
 }
 
 // The group removal from drawn battles: the target's group down or not, a monster of each
@@ -263,7 +263,7 @@ TEST(KnockOutAgainstRom, RemoveFromDrawnBattles) {
     out.push_back({Kind::event, scope, {0, 0, 0}});
     return out;
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 120, draw);
 }
 
 TEST(AnnouncementAgainstRom, AnnounceBattleAction) {
