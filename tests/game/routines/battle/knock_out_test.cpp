@@ -275,11 +275,11 @@ struct RemovalCase {
 };
 
 // What the host sees when the transition's first raster event of its own is told (the sweep's
-// start of its columns, the shutter's end): the frames waited so far, the sprite ports, the target
+// start of its columns, the shutter's end): the frames waited so far, the sprites shown, the target
 // palettes.
 struct AtRasterEvent {
   int a = -1, frames = -1;
-  std::uint8_t port05 = 0xEE, port06 = 0xEE, target0 = 0xEE, target3 = 0xEE;
+  std::uint8_t port06 = 0xEE, target0 = 0xEE, target3 = 0xEE;
 };
 
 TEST(GroupRemoval, ChosenByTheGroupsMonster) {
@@ -331,7 +331,6 @@ TEST(GroupRemoval, ChosenByTheGroupsMonster) {
           if (a.a < 2 || at_event.a >= 0) return;
           at_event.a = a.a;
           at_event.frames = m.rd16(0, w::kFrames);
-          at_event.port05 = m.in8(0x05);
           at_event.port06 = m.in8(0x06);
           at_event.target0 = m.rd8(0, 0xC600);
           at_event.target3 = m.rd8(0, 0xC603);
