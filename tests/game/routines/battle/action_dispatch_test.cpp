@@ -222,7 +222,7 @@ TEST(StatusChecks, RecoverOnlyOnADrawBelowThePower) {
     EXPECT_EQ(wsc.ram[game::battle_actor_record(1) + 2], k.cured ? 0x05 : before);
     EXPECT_EQ(w::ram16(wsc, 0xC80A), 1) << "one draw";
     EXPECT_EQ(wsc.ram[w::kSkillListDraws], k.cured ? 1 : 0);
-    EXPECT_EQ(wsc.ram[w::kPanelDraws], k.cured ? 1 : 0);
+    EXPECT_EQ(w::panels_drawn(wsc), k.cured);
     EXPECT_EQ(w::ram16(wsc, w::kFrames), message_frames + (k.cured ? 1 : 0))
         << "one frame after a cure";
     EXPECT_EQ(wsc.in8(0x06), k.cured ? 0 : 0x44);

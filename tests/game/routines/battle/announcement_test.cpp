@@ -206,7 +206,7 @@ TEST(ConfusionRecovery, PutsTheCursorOnTheFirstUsableAction) {
     EXPECT_EQ(w::words_at(wsc, 0xD596),
               (Words{w::key_word(keys::show_actor_recovered_message_2)}));
     EXPECT_EQ(wsc.ram[w::kSkillListMask], 0x0F);
-    EXPECT_EQ(wsc.ram[w::kPanelDraws], 1);
+    EXPECT_TRUE(w::panels_drawn(wsc));
   }
 }
 

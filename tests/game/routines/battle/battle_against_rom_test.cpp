@@ -1,7 +1,8 @@
 // The knock-out check, the group removal and the action announcement against their stand-ins
 // (or the game's code with TAMROK_TEST_ROM), in the battle world: the translated battle screens,
 // the stand-ins of the others, the library's natives and the sound driver serve both sides, so
-// the comparison is of the routine alone. Every flag is compared.
+// the comparison is of the routine alone; the check and the removal also from drawn battles.
+// Every flag is compared.
 
 #include <cstdint>
 #include <string>
@@ -37,6 +38,20 @@ const std::vector<std::uint8_t>& world_rom() {
 DiffCase battle_case(std::uint32_t address, std::vector<game::Routine> more_callees,
                      std::function<void(emu::Wsc&)> setup) {
   return w::world_case(address, world_rom(), more_callees, std::move(setup));
+}
+
+// The same with the world's counting frame wait on both sides in place of the game's: the group
+// removals' transitions then run whole inside the natives' calls, with no line interrupt between
+// their steps (the sweep's timer fires on every line, and the harness's frame-by-frame run would
+// take it for every frame's interrupt), and the sweep's 486 frames cost nothing.
+DiffCase counted_frames_case(std::uint32_t address, std::vector<game::Routine> more_callees,
+                             std::function<void(emu::Wsc&)> setup) {
+  DiffCase c = w::world_case(address, world_rom(), more_callees, std::move(setup), false);
+  std::erase_if(c.callees, [](const game::Routine& r) { return r.address == 0x340009; });
+  for (const game::Routine& r : w::stand_in_rows()) {
+    if (r.address == 0x340009) c.stand_ins.push_back(r);
+  }
+  return c;
 }
 
 // The party, and group 0 (monster 50: enemies 4, 5) and group 1 (`boss`: enemy 6).
@@ -121,7 +136,7 @@ TEST(KnockOutAgainstRom, RemoveDefeatedEnemyGroup) {
                                          {200, false, plain},
                                          {51, true, plain}}) {
     SCOPED_TRACE("monster " + std::to_string(k.monster));
-    DiffCase c = battle_case(0x364E40, {}, [k](emu::Wsc& wsc) {
+    DiffCase c = counted_frames_case(0x364E40, {}, [k](emu::Wsc& wsc) {
       two_groups(wsc, 0, 6, k.monster);
       const std::uint16_t r = game::battle_actor_record(6);
       if (!k.standing) {
@@ -138,6 +153,117 @@ TEST(KnockOutAgainstRom, RemoveDefeatedEnemyGroup) {
     c.undefined_flags = kArithmeticFlags;
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
+}
+
+// Where a drawn state notes what the hooks' expectation needs (RAM the routines do not read).
+constexpr std::uint16_t kDrawnHp = 0xEBF0;
+constexpr std::uint16_t kDrawnStatus = 0xEBF2;
+
+// The monsters whose group leaves by the shutter (172, 189-198) or, with `sweep`, the sweep
+// (199), their edges' neighbours, and ordinary ones, which dissolve.
+std::uint8_t drawn_monster(Draw& d, bool sweep) {
+  const std::uint8_t m =
+      d.one_of<std::uint8_t>({50, 171, 172, 173, 188, 189, 190, 198, 199, 200, d.byte()});
+  return m == 199 && !sweep ? 50 : m;
+}
+
+// A battle of the party and up to three groups over enemies 4-9, each enemy standing, down,
+// knocked out or absent, with HP at the edges of the knock-out compare.
+void drawn_battle(Draw& d, emu::Wsc& wsc, int actor, int target, bool sweep = true) {
+  w::empty_battle(wsc, actor, target);
+  const auto hp = [&d] {
+    return d.one_of<std::uint16_t>({0, 1, 0x7FFF, 0x8000, 0xFFFF, d.word()});
+  };
+  const auto status = [&d] {
+    return d.one_of<std::uint8_t>({0x00, 0x01, 0x02, 0x03, 0x80, 0x21, 0xFF, d.byte()});
+  };
+  for (int n = 0; n < 4; ++n) w::put_actor(wsc, n, {.status = status(), .hp = hp()});
+  const auto groups = static_cast<int>(d.in(1, 3));
+  std::uint8_t monsters[3];
+  for (int g = 0; g < 3; ++g) {
+    monsters[g] = g < groups ? drawn_monster(d, sweep) : 0xFF;
+    w::put_group(wsc, g, monsters[g], d.byte(0, 3));
+  }
+  const auto enemies = static_cast<int>(d.in(1, 6));
+  for (int n = 4; n < 4 + enemies; ++n) {
+    w::put_actor(wsc, n,
+                 {.status = status(),
+                  .hp = hp(),
+                  .monster = monsters[d.in(0, static_cast<std::uint32_t>(groups - 1))]});
+  }
+  wsc.ram[0xD6D1] = static_cast<std::uint8_t>(enemies);
+  wsc.ram[game::kEntryFlags] = d.byte();
+  wsc.ram[game::kEntryKnockOuts] = d.one_of<std::uint8_t>({0, 0xFE, 0xFF, d.byte()});
+  wsc.out8(0x05, d.byte());
+  wsc.out8(0x06, d.byte());
+  for (std::uint16_t at = 0xC400; at < 0xC800; ++at) wsc.ram[at] = d.byte();
+  const std::uint16_t r = game::battle_actor_record(target);
+  wsc.ram[kDrawnHp] = wsc.ram[r + 3];
+  wsc.ram[kDrawnHp + 1] = wsc.ram[r + 4];
+  wsc.ram[kDrawnStatus] = wsc.ram[r + 2];
+  d.registers(wsc);
+}
+
+// The knock-out check from drawn battles: actors and targets on both sides, HP and statuses at
+// the compare's edges, dissolves and shutters (the sweep is drawn for the removal below), with
+// the game's frame wait as the fixed cases above. Its own hooks follow from the
+// target's drawn HP and status: the HP's write asked for when it was negative, the status's when
+// the knock-out bit is new; the removal's and the messages' hooks fire on both sides and are set
+// aside.
+TEST(KnockOutAgainstRom, CheckDrawnBattles) {
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    const auto target = static_cast<int>(d.in(0, 9));
+    drawn_battle(d, wsc, static_cast<int>(d.in(0, 9)), target, false);
+    if (target >= 4 && wsc.ram[game::battle_actor_record(target) + 2] == 0xFF) {
+      w::put_actor(wsc, target, {.hp = 0, .monster = wsc.ram[game::kGroupMonsters]});
+      wsc.ram[kDrawnHp] = 0;
+      wsc.ram[kDrawnHp + 1] = 0;
+      wsc.ram[kDrawnStatus] = 0;
+    }
+  };
+  DiffCase c = battle_case(0x364DCE, {w::row_at(0x364E40), w::row_at(0x36A907)}, [](emu::Wsc&) {});
+  c.hooks_after = [](const emu::Wsc& rom) -> std::vector<ExpectedHook> {
+    const int veto = static_cast<int>(VB::battle_actor_write);
+    const int target = rom.ram[game::kActionTarget];
+    const int hp = rom.ram[kDrawnHp] | rom.ram[kDrawnHp + 1] << 8;
+    const std::uint8_t status = rom.ram[kDrawnStatus];
+    std::vector<ExpectedHook> out;
+    if (hp >= 0x8000) out.push_back({Kind::veto, veto, {target, 3, 0}});
+    if (hp != 0 && hp < 0x8000) return out;
+    if ((status & 0x01) == 0) out.push_back({Kind::veto, veto, {target, 2, status | 0x01}});
+    return out;
+  };
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, draw);
+}
+
+// The group removal from drawn battles: the target's group down or not, a monster of each
+// removal kind or of none of the groups. Its hooks follow from the group it found: the audio
+// scope always, the raster scope around a shutter or a sweep.
+TEST(KnockOutAgainstRom, RemoveFromDrawnBattles) {
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    drawn_battle(d, wsc, static_cast<int>(d.in(0, 9)), static_cast<int>(d.in(4, 9)));
+  };
+  DiffCase c = counted_frames_case(0x364E40, {}, [](emu::Wsc&) {});
+  c.undefined_flags = kArithmeticFlags;
+  c.hooks_after = [](const emu::Wsc& rom) -> std::vector<ExpectedHook> {
+    const int scope = static_cast<int>(Event::audio_context);
+    const int raster = static_cast<int>(Event::battle_raster_effect);
+    const std::uint8_t monster =
+        rom.ram[game::battle_actor_record(rom.ram[game::kActionTarget]) + 31];
+    std::vector<ExpectedHook> out = {{Kind::event, scope, {6, 0, 0}}};
+    for (int g = 0; g < 3; ++g) {
+      if (rom.ram[game::kGroupMonsters + 2 * g] != monster) continue;
+      const bool transition = monster == 172 || (monster >= 189 && monster <= 199);
+      if (rom.ram[game::kGroupStanding + 2 * g] == 0 && transition) {
+        out.push_back({Kind::event, raster, {1, g, 0}});
+        out.push_back({Kind::event, raster, {0, g, 0}});
+      }
+      break;
+    }
+    out.push_back({Kind::event, scope, {0, 0, 0}});
+    return out;
+  };
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 120, draw);
 }
 
 TEST(AnnouncementAgainstRom, AnnounceBattleAction) {

@@ -32,8 +32,9 @@ constexpr std::uint16_t kFades = 0xEC74;
 constexpr std::uint16_t kDispatches = 0xEC75;
 constexpr std::uint16_t kMeatMenu = 0xEC76;  // the monster id it was opened for, 0 none
 constexpr std::uint16_t kSorts = 0xEC77;
-constexpr std::uint16_t kDebugAnswer = 0xEC78;
-constexpr std::uint16_t kDone = 0xEC79;  // 1: run_battle returned, 2: the game's main reached
+constexpr std::uint16_t kDebugAnswer = 0xEC5E;
+// Clear of RAM 0xEC78-0xEC79, where the group dissolve keeps its steps.
+constexpr std::uint16_t kDone = 0xEC5F;  // 1: run_battle returned, 2: the game's main reached
 constexpr std::uint32_t kFarDriver = 0x36F100;
 constexpr std::uint32_t kMain = 0x340EE0;
 

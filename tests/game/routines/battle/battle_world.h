@@ -29,6 +29,7 @@
 #include "game/rig/differential.h"
 #include "game/rig/game_rig.h"
 #include "game/routines/battle/battle_state.h"
+#include "game/routines/battle_screens/routines.h"
 #include "game/routines/registry.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/hooks.h"
@@ -45,19 +46,21 @@ using game::Machine;
 inline constexpr std::uint16_t kFrames = 0xE800;          // word: frames waited
 inline constexpr std::uint16_t kSkillListDraws = 0xE802;  // count; 0xE803 the last DL mask
 inline constexpr std::uint16_t kSkillListMask = 0xE803;
-inline constexpr std::uint16_t kPanelDraws = 0xE804;
 inline constexpr std::uint16_t kTallies = 0xE805;
-inline constexpr std::uint16_t kDissolves = 0xE806;  // count; 0xE807 the group (AL)
-inline constexpr std::uint16_t kDissolvedGroup = 0xE807;
-inline constexpr std::uint16_t kShutters = 0xE808;
-inline constexpr std::uint16_t kSweeps = 0xE809;
-inline constexpr std::uint16_t kTargetAtRemoval = 0xE80A;  // RAM 0xC600 and 0xC603 then
-inline constexpr std::uint16_t kSpritePorts = 0xE80C;      // ports 0x05, 0x06 at the last removal
-inline constexpr std::uint16_t kFramesAtRemoval = 0xE80E;  // word: frames when it started
 inline constexpr std::uint16_t kLogEnd = 0xE810;           // word: bytes of message log used
 inline constexpr std::uint16_t kStatusAtMessage = 0xE81F;  // actor's status when its check spoke
 inline constexpr std::uint16_t kLog = 0xE820;              // popups' words, each ended by 0xFFFF
 inline constexpr std::uint16_t kLogLimit = 0xEC00;
+
+// --- What the member panels draw ---
+// The top-left cell of party member n's figure: screen 1's map, row 16, column 1 + 7 n. The
+// world clears them, and a drawn figure cell is never 0 here (its pose word, 0xFFFF in the erased
+// image, plus the panel's tile offset 0x3180 + 0x210 n), so a test sees whether the panels were
+// drawn since.
+inline constexpr std::uint16_t kFigureCells = 0x1800 + 64 * 16 + 2;
+inline constexpr std::uint16_t kUndrawnCell = 0x0000;
+// The dissolve's step count, which the world clears: the steps of the last group dissolved.
+inline constexpr std::uint16_t kDissolveSteps = 0xEC79;
 
 // --- Layout of the world's cartridge ---
 inline constexpr std::uint32_t kMonsterNames = 0x396FE0;  // 9 bytes per monster
@@ -117,6 +120,9 @@ inline std::vector<std::uint16_t> number_words(unsigned n) {
   return out;
 }
 
+// The registry's row at `address` (below).
+inline game::Routine row_at(std::uint32_t address);
+
 // --- Stand-ins of the battle screens ---
 namespace stand_in {
 
@@ -162,10 +168,6 @@ inline void draw_battle_skill_list(Machine& m) {  // 0x36271F
   m.wr8(0, kSkillListMask, m.dl());
   game::computed::near_return(m);
 }
-inline void draw_battle_member_panels(Machine& m) {  // 0x362A39
-  bump(m, kPanelDraws);
-  game::computed::near_return(m);
-}
 // 0x360D6D: the standing members of each group, recounted.
 inline void tally_enemy_type_counts(Machine& m) {
   bump(m, kTallies);
@@ -184,27 +186,6 @@ inline void tally_enemy_type_counts(Machine& m) {
   }
   game::computed::near_return(m);
 }
-inline void note_removal(Machine& m, std::uint16_t counter) {
-  bump(m, counter);
-  m.wr8(0, kSpritePorts, m.in8(0x05));
-  m.wr8(0, kSpritePorts + 1, m.in8(0x06));
-  m.wr16(0, kFramesAtRemoval, rd16(m, kFrames));
-  m.wr8(0, kTargetAtRemoval, m.rd8(0, 0xC600));
-  m.wr8(0, kTargetAtRemoval + 1, m.rd8(0, 0xC603));
-}
-inline void run_battle_raster_sweep(Machine& m) {  // 0x36C4E0
-  note_removal(m, kSweeps);
-  game::computed::far_return(m);
-}
-inline void run_battle_raster_shutter(Machine& m) {  // 0x36C6D1
-  note_removal(m, kShutters);
-  game::computed::far_return(m);
-}
-inline void dissolve_enemy_group(Machine& m) {  // 0x36CD6C: AL = group
-  note_removal(m, kDissolves);
-  m.wr8(0, kDissolvedGroup, m.al());
-  game::computed::far_return(m);
-}
 inline void wait_vblank(Machine& m) {  // 0x340009: one frame, counted
   m.wr16(0, kFrames, static_cast<std::uint16_t>(rd16(m, kFrames) + 1));
   game::computed::far_return(m);
@@ -219,13 +200,20 @@ inline std::vector<game::Routine> stand_in_rows() {
     return Routine{name, address, 0, fn, 1, static_cast<std::uint8_t>(near ? 1 : 0), 0, 0, 0};
   };
   namespace s = stand_in;
-  return {row("sw_wait_vblank", 0x340009, s::wait_vblank, false),
-          row("sw_tally_enemy_type_counts", 0x360D6D, s::tally_enemy_type_counts, true),
-          row("sw_draw_battle_skill_list", 0x36271F, s::draw_battle_skill_list, true),
-          row("sw_draw_battle_member_panels", 0x362A39, s::draw_battle_member_panels, true),
-          row("sw_run_battle_raster_sweep", 0x36C4E0, s::run_battle_raster_sweep, false),
-          row("sw_run_battle_raster_shutter", 0x36C6D1, s::run_battle_raster_shutter, false),
-          row("sw_dissolve_enemy_group", 0x36CD6C, s::dissolve_enemy_group, false)};
+  return {
+      row("sw_wait_vblank", 0x340009, s::wait_vblank, false),
+      row("sw_tally_enemy_type_counts", 0x360D6D, s::tally_enemy_type_counts, true),
+      row("sw_draw_battle_skill_list", 0x36271F, s::draw_battle_skill_list, true),
+      // The battle screens' own member panels, group removals and their line handlers: what
+      // they leave is seen in the figure cells (`panels_drawn`), the transition rows, the
+      // ports, the frames and the dissolve's steps (`kDissolveSteps`).
+      row_at(0x362A39),  // draw_battle_member_panels
+      row_at(0x36C4E0),  // run_battle_raster_sweep
+      row_at(0x36C6D1),  // run_battle_raster_shutter
+      row_at(0x36CD6C),  // dissolve_enemy_group
+      row_at(0x36C681),  // the sweep's line handler
+      row_at(0x36C7C2),  // the shutter's line handler
+  };
 }
 
 // The registry's row at `address` (a failure when none is registered there).
@@ -378,6 +366,24 @@ inline void put_actor(emu::Wsc& wsc, int index, const Actor& a) {
   }
 }
 
+inline std::uint16_t figure_cell(const emu::Wsc& wsc, int member) {
+  const int at = kFigureCells + 14 * member;
+  return static_cast<std::uint16_t>(wsc.ram[at] | wsc.ram[at + 1] << 8);
+}
+inline void mark_panels_undrawn(emu::Wsc& wsc) {
+  for (int member = 0; member < game::kPartyActors; ++member) {
+    wsc.ram[kFigureCells + 14 * member] = static_cast<std::uint8_t>(kUndrawnCell);
+    wsc.ram[kFigureCells + 14 * member + 1] = static_cast<std::uint8_t>(kUndrawnCell >> 8);
+  }
+}
+// Whether the member panels drew a present member's figure since the cells were marked.
+inline bool panels_drawn(const emu::Wsc& wsc) {
+  for (int member = 0; member < game::kPartyActors; ++member) {
+    if (figure_cell(wsc, member) != kUndrawnCell) return true;
+  }
+  return false;
+}
+
 inline void put_group(emu::Wsc& wsc, int group, std::uint8_t monster, std::uint8_t standing) {
   wsc.ram[game::kGroupMonsters + 2 * group] = monster;
   wsc.ram[game::kGroupStanding + 2 * group] = standing;
@@ -408,6 +414,8 @@ inline void empty_battle(emu::Wsc& wsc, int actor, int target) {
   for (int g = 0; g < 3; ++g) put_group(wsc, g, 0xFF, 0);
   wsc.ram[0xD6D1] = 0;
   for (std::uint16_t at = 0xE800; at < kLogLimit; ++at) wsc.ram[at] = 0;
+  mark_panels_undrawn(wsc);
+  wsc.ram[kDissolveSteps] = 0;
   wsc.ram[game::kActionActor] = static_cast<std::uint8_t>(actor);
   wsc.ram[game::kActionTarget] = static_cast<std::uint8_t>(target);
   wsc.cpu.ds = 0;

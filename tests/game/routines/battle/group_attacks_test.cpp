@@ -149,7 +149,7 @@ TEST(GroupElimination, RemovesStandingTargetsBelowThePower) {
     EXPECT_EQ(a::hp(wsc, k.target), k.removed ? 0 : hp_before);
     EXPECT_EQ(wsc.ram[game::battle_actor_record(k.target) + 2] & 0x01,
               k.removed || k.status != 0 ? 1 : 0);
-    EXPECT_EQ(wsc.ram[w::kPanelDraws], k.removed ? 1 : 0);
+    EXPECT_EQ(w::panels_drawn(wsc), k.removed);
     const std::vector<Words> told = w::messages(wsc);
     // The announcement, then the message if any.
     ASSERT_EQ(told.size(), k.last_message.empty() ? 1u : 2u);

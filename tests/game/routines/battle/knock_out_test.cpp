@@ -1,9 +1,11 @@
 // The knock-out check and the removal of a defeated enemy group in the battle world: the HP
-// edges and the host's veto, the messages by side, the count of knock-outs, and the removal
-// chosen by the group's monster (sound, transition, fade frames, sprite ports, hooks).
+// edges and the host's veto, the messages by side and the member panels redrawn, the count of
+// knock-outs, and the removal chosen by the group's monster (sound, transition rows, frames,
+// sprite and interrupt ports, dissolve steps, hooks).
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "game/routines/battle/routines.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/hooks.h"
+#include "game/runtime/machine_hooks.h"
 
 namespace tamrok::test {
 namespace {
@@ -32,12 +35,25 @@ std::vector<game::Routine> engine_rows() {
 
 // The battle palettes the shutter's removal reloads: 0x2000:0x1000 behind bank 0x21.
 constexpr std::uint32_t kBattlePalettes = 0x211000;
+// The figures' standing and knocked-out pose maps at 0xA000:0x09E0 and 0x09F8 (port 0xC0 at
+// 0xFF), their first words distinct so that a figure cell tells the pose drawn.
+constexpr std::uint32_t kStandingPose = 0x3A09E0;
+constexpr std::uint32_t kKnockedOutPose = 0x3A09F8;
+
+// The top-left cell of member n's figure in pose `first_word`.
+std::uint16_t figure_word(int member, std::uint16_t first_word) {
+  return static_cast<std::uint16_t>(first_word + 0x3180 + 0x210 * member);
+}
 
 w::Cartridge world_cartridge() {
   w::Cartridge c;
   c.sound_effect(154).sound_effect(162);
   c.put(0x382CE5, {0x11, 0x22, 0x33, 0x44});         // the first words of the boss palettes
   c.put(kBattlePalettes, {0x05, 0x06, 0x07, 0x08});  // and of the battle palettes
+  c.sound_effect(153);
+  c.put(0x3EBC18, {0x77, 0x33, 0x11, 0x00});  // the dissolve's masks at 0xE000:0xBC18
+  c.put(kStandingPose, {0x01, 0x00});
+  c.put(kKnockedOutPose, {0x04, 0x00});
   return c;
 }
 
@@ -146,7 +162,14 @@ TEST(KnockOutCheck, TellsTheKnockOutByTheSides) {
     EXPECT_TRUE(carry(world.wsc()));
     EXPECT_EQ(w::messages(world.wsc()), c.messages);
     if (!c.second_line.empty()) EXPECT_EQ(w::words_at(world.wsc(), 0xD596), c.second_line);
-    EXPECT_EQ(world.rig.ram8(w::kPanelDraws), c.panel_draws);
+    EXPECT_EQ(w::panels_drawn(world.wsc()), c.panel_draws != 0);
+    if (c.panel_draws != 0) {
+      // Drawn after the status took the knock-out: the target down, the others standing.
+      for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(w::figure_cell(world.wsc(), n), figure_word(n, n == c.target ? 4 : 1))
+            << "member " << n;
+      }
+    }
     EXPECT_EQ(world.rig.ram8(w::kSkillListDraws), c.panel_draws);
     if (c.panel_draws != 0) {
       EXPECT_EQ(world.rig.ram8(w::kSkillListMask), 0x0F);
@@ -156,16 +179,42 @@ TEST(KnockOutCheck, TellsTheKnockOutByTheSides) {
   }
 }
 
+// The removal's transitions run as the battle screens' own: what they leave is seen in the
+// transition rows (one 4-byte entry a display line from RAM 0xC885), the ports, the frames
+// waited, and the dissolve steps the host is shown.
+constexpr std::uint16_t kTransitionRows = 0xC885;
+
+std::vector<std::pair<int, int>>* g_dissolve_steps = nullptr;
+void note_dissolve_step(game::Machine&, int group, int step) {
+  g_dissolve_steps->push_back({group, step});
+}
+
+// The machine's dissolve hook noting each step (group, step) while it lives.
+struct DissolveSteps {
+  std::vector<std::pair<int, int>> steps;
+  game::MachineHooks* hooks;
+  explicit DissolveSteps(w::World& world) : hooks(world.rig.machine().hooks) {
+    g_dissolve_steps = &steps;
+    hooks->enemy_dissolve_hook = note_dissolve_step;
+  }
+  ~DissolveSteps() {
+    hooks->enemy_dissolve_hook = nullptr;
+    g_dissolve_steps = nullptr;
+  }
+};
+
 TEST(KnockOutCheck, ADownEnemyCheckedAgainIsCountedAndRemovedAgain) {
   w::World world(world_cartridge(), engine_rows());
   battle(world.wsc(), 0, 4);
   world.wsc().ram[0xD6D1] = 1;
   w::put_actor(world.wsc(), 5, {.status = 0xFF});
   world.rig.set_ram16(game::battle_actor_record(4) + 3, 0);
+  DissolveSteps dissolve(world);
   ASSERT_TRUE(world.call(kCheck));
   ASSERT_TRUE(world.call(kCheck));
   EXPECT_EQ(world.rig.ram8(game::kEntryKnockOuts), 2);
-  EXPECT_EQ(world.rig.ram8(w::kDissolves), 2);
+  // Group 0's picture has no tiles: each dissolve is over after its first step.
+  EXPECT_EQ(dissolve.steps, (std::vector<std::pair<int, int>>{{0, 0}, {0, 0}}));
   EXPECT_EQ(world.rig.ram8(game::kGroupStanding), 0);
 }
 
@@ -214,31 +263,43 @@ TEST(KnockOutCheck, FollowsTheMetersHit) {
   }
 }
 
+enum class Removal { none, sweep, shutter, dissolve };
+
 struct RemovalCase {
   const char* what;
   std::uint8_t monster;
   bool member_standing;
-  int sound;              // -1 none
-  std::uint16_t counter;  // the stand-in reached
-  int frames_before;      // fade frames before the transition
-  int frames;             // fade frames in all
-  bool raster_scope;
+  Removal removal;
+  int sound;   // -1 none
+  int frames;  // frames waited in all
+};
+
+// What the host sees when the transition's first raster event of its own is told (the sweep's
+// start of its columns, the shutter's end): the frames waited so far, the sprites shown, the target
+// palettes.
+struct AtRasterEvent {
+  int a = -1, frames = -1;
+  std::uint8_t port06 = 0xEE, target0 = 0xEE, target3 = 0xEE;
 };
 
 TEST(GroupRemoval, ChosenByTheGroupsMonster) {
   const std::vector<RemovalCase> cases = {
-      {"the special actor sweeps", 199, false, 162, w::kSweeps, 0, 0, true},
-      {"a boss shutters", 172, false, 154, w::kShutters, 4, 20, true},
-      {"a boss of 189-198 shutters", 190, false, 154, w::kShutters, 4, 20, true},
-      {"any other monster dissolves, then a frame is presented", 50, false, -1, w::kDissolves, 0, 1,
-       false},
-      {"a member standing: only the tally", 50, true, -1, 0, 0, 0, false},
+      {"the special actor sweeps", 199, false, Removal::sweep, 162, 486},
+      {"a boss shutters, between four and sixteen fade frames", 172, false, Removal::shutter, 154,
+       4 + 194 + 16},
+      {"a boss of 189-198 shutters", 190, false, Removal::shutter, 154, 214},
+      {"any other monster dissolves in 5-frame steps, then a frame is presented", 50, false,
+       Removal::dissolve, 153, 4 * 5 + 1},
+      {"a member standing: only the tally", 50, true, Removal::none, -1, 0},
   };
   for (const RemovalCase& c : cases) {
     SCOPED_TRACE(c.what);
     w::World world(world_cartridge(), engine_rows());
     emu::Wsc& wsc = world.wsc();
     w::empty_battle(wsc, 0, 7);
+    // The game's interrupt base, whose vectors the transitions point at their line handlers:
+    // the sweep's line timer fires between its frame waits.
+    route_vblank_interrupt(wsc, w::kIrqVblank, 0x20);
     // Group 1 of the case's monster: enemies 6 and 7; group 0 of another monster.
     w::put_actor(wsc, 4, {.monster = 60});
     w::put_actor(wsc, 5, {.monster = 60});
@@ -253,39 +314,70 @@ TEST(GroupRemoval, ChosenByTheGroupsMonster) {
     wsc.ram[0xD559] = 0x21;  // the battle palettes at 0x2000:0x1000
     wsc.ram[0xD553] = 0x00;
     wsc.ram[0xD554] = 0x10;
+    // Group 1's picture: two tiles of the erased (0xFF) picture bank from 0xE000:0x4000, at
+    // tiles 808-809, which the dissolve masks clear in four steps.
+    world.rig.set_ram16(0xD50C, 0x4000);
+    world.rig.set_ram16(0xD512, 2);
+    for (int i = 0; i < 64; ++i) wsc.ram[0x4000 + 32 * 808 + i] = 0x5A;
+    for (int at = kTransitionRows; at < kTransitionRows + 320; ++at) wsc.ram[at] = 0x5A;
     wsc.out8(0x05, 0x10);
     wsc.out8(0x06, 0x20);
+    wsc.out8(0xB2, 0x40);
     HookRecorder hooks(world.rig.session(), false);
+    DissolveSteps dissolve(world);
+    AtRasterEvent at_event;
+    const game::hooks::Subscription raster = world.rig.session().registry.subscribe(
+        Event::battle_raster_effect, [&at_event](game::Machine& m, const game::hooks::Args& a) {
+          if (a.a < 2 || at_event.a >= 0) return;
+          at_event.a = a.a;
+          at_event.frames = m.rd16(0, w::kFrames);
+          at_event.port06 = m.in8(0x06);
+          at_event.target0 = m.rd8(0, 0xC600);
+          at_event.target3 = m.rd8(0, 0xC603);
+        });
     ASSERT_TRUE(world.call(kRemove));
 
     EXPECT_EQ(wsc.ram[w::kTallies], 1);
     EXPECT_EQ(wsc.ram[game::kGroupStanding + 2], c.member_standing ? 1 : 0);
     EXPECT_EQ(wsc.ram[game::kGroupStanding], 2) << "the other group recounted";
-    for (const std::uint16_t counter : {w::kSweeps, w::kShutters, w::kDissolves}) {
-      EXPECT_EQ(wsc.ram[counter], counter == c.counter ? 1 : 0)
-          << "counter 0x" << std::hex << counter;
-    }
     EXPECT_EQ(w::ram16(wsc, w::kFrames), c.frames);
-    if (c.counter != 0) {
-      EXPECT_EQ(w::ram16(wsc, w::kFramesAtRemoval), c.frames_before);
-      EXPECT_EQ(wsc.ram[w::kSpritePorts], 0);
-      EXPECT_EQ(wsc.ram[w::kSpritePorts + 1], 0);
-    } else {
+    EXPECT_EQ(wsc.in8(0xB2), 0x40) << "the line interrupts off again";
+    if (c.removal == Removal::none) {
       EXPECT_EQ(wsc.in8(0x05), 0x10);
       EXPECT_EQ(wsc.in8(0x06), 0x20);
     }
-    if (c.counter == w::kDissolves) {
-      EXPECT_EQ(wsc.ram[w::kDissolvedGroup], 1);
-      EXPECT_EQ(wsc.ram[game::kTargetGroup], 1);
-      EXPECT_EQ(wsc.in8(0x06), 8) << "the presented frame shows sprites 0-7";
+    if (c.removal == Removal::sweep) {
+      EXPECT_EQ(at_event.a, 3);
+      EXPECT_EQ(at_event.frames, 17) << "the columns begin after the 16 brightening frames and one";
+      EXPECT_EQ(at_event.port06, 0) << "no sprite shows while the group goes";
+      for (int line = 0; line < 80; ++line) {
+        const int row = kTransitionRows + 4 * line;
+        ASSERT_EQ(wsc.ram[row], 112) << "line " << line;
+        ASSERT_EQ(wsc.ram[row + 2], 112) << "line " << line;
+      }
     }
-    if (c.counter == w::kShutters) {
-      EXPECT_EQ(wsc.ram[w::kTargetAtRemoval], 0x11)
-          << "the boss palettes copied into the target set";
-      EXPECT_EQ(wsc.ram[w::kTargetAtRemoval + 1], 0x44);
+    if (c.removal == Removal::shutter) {
+      EXPECT_EQ(at_event.a, 2);
+      EXPECT_EQ(at_event.frames, 4 + 193) << "after the four fade frames";
+      EXPECT_EQ(at_event.port06, 0);
+      EXPECT_EQ(at_event.target0, 0x11) << "the boss palettes copied into the target set";
+      EXPECT_EQ(at_event.target3, 0x44);
+      EXPECT_EQ(w::ram16(wsc, kTransitionRows), 152) << "the top half slid out";
+      EXPECT_EQ(w::ram16(wsc, kTransitionRows + 4 * 79), 0xFF70) << "the bottom half slid out";
       EXPECT_EQ(wsc.ram[0xC600], 0x05) << "the battle palettes reloaded into the target set";
       EXPECT_EQ(wsc.ram[0xC603], 0x08);
       EXPECT_EQ(wsc.in8(0xC2), 0x21);
+    }
+    if (c.removal == Removal::dissolve) {
+      EXPECT_EQ(dissolve.steps, (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}, {1, 2}, {1, 3}}));
+      for (int i = 0; i < 64; ++i) ASSERT_EQ(wsc.ram[0x4000 + 32 * 808 + i], 0) << i;
+      EXPECT_EQ(wsc.ram[game::kTargetGroup], 1);
+      EXPECT_EQ(wsc.in8(0x06), 8) << "the presented frame shows sprites 0-7";
+    } else {
+      EXPECT_TRUE(dissolve.steps.empty());
+    }
+    if (c.removal != Removal::sweep && c.removal != Removal::shutter) {
+      EXPECT_EQ(wsc.ram[kTransitionRows], 0x5A) << "no transition ran";
     }
 
     std::vector<std::string> seen;
@@ -297,12 +389,15 @@ TEST(GroupRemoval, ChosenByTheGroupsMonster) {
                        std::to_string(r.args.b) + "}");
       }
     }
+    const bool raster_scope = c.removal == Removal::sweep || c.removal == Removal::shutter;
     std::vector<std::string> expected = {"25 {6,0}"};
-    if (c.raster_scope) expected.push_back("40 {1,1}");
+    if (raster_scope) expected.push_back("40 {1,1}");
     if (c.sound >= 0)
       expected.push_back(std::to_string(static_cast<int>(Event::sound_dispatch)) + " {" +
                          std::to_string(c.sound) + ",1}");
-    if (c.raster_scope) expected.push_back("40 {0,1}");
+    if (c.removal == Removal::sweep) expected.push_back("40 {3,112}");
+    if (raster_scope) expected.push_back("40 {2,0}");
+    if (raster_scope) expected.push_back("40 {0,1}");
     expected.push_back("25 {0,0}");
     EXPECT_EQ(seen, expected);
   }

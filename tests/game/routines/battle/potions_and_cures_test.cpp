@@ -99,7 +99,7 @@ TEST(StatusCure, KeptBitsMessagesAndFrame) {
     emu::Wsc& wsc = world.wsc();
     s::setup(world, 0, 2, k.item, k.item);
     handler_world::set_status(wsc, 2, k.status);
-    const std::uint8_t panels = wsc.ram[w::kPanelDraws];
+    w::mark_panels_undrawn(wsc);
     ASSERT_TRUE(world.call(s::kCure, 2000));
     EXPECT_EQ(handler_world::status(wsc, 2), k.after);
     EXPECT_EQ(count_told(wsc, keys::show_no_effect_message_1), k.no_effect ? 1 : 0);
@@ -111,7 +111,7 @@ TEST(StatusCure, KeptBitsMessagesAndFrame) {
     }
     const std::vector<std::vector<std::uint16_t>> all = w::messages(wsc);
     EXPECT_EQ(all.size(), 1 + k.told.size() + (k.no_effect ? 1 : 0));
-    EXPECT_EQ(wsc.ram[w::kPanelDraws] - panels, k.redraws);
+    EXPECT_EQ(w::panels_drawn(wsc), k.redraws == 1);
     EXPECT_EQ(wsc.ram[game::kEntryActionCount], 1);
   }
 }

@@ -370,7 +370,7 @@ TEST(Flee, WithAndWithoutEscape) {
     wsc.ram[0xD70E] = k.no_escape ? 0x01 : 0x00;
     wsc.ram[game::kTargetGroup] = 3;
     hw::set_status(wsc, k.actor, k.status_before);
-    wsc.ram[w::kDissolves] = 0;
+    wsc.ram[w::kDissolveSteps] = 0;
     ASSERT_TRUE(world.run(sw::kFlee));
     EXPECT_EQ(hw::status(wsc, k.actor), 0x01);
     EXPECT_EQ(hw::hp(wsc, k.actor), 0);
@@ -379,7 +379,7 @@ TEST(Flee, WithAndWithoutEscape) {
     EXPECT_EQ(wsc.ram[game::kEntryFlags], k.entry_flags);
     EXPECT_EQ(count_told(wsc, keys::show_actor_fled_message_1), k.fled_told ? 1 : 0);
     EXPECT_EQ(count_told(wsc, keys::show_target_knocked_out_message_1), k.knock_out_told ? 1 : 0);
-    EXPECT_EQ(wsc.ram[w::kDissolves], k.group_removed ? 1 : 0);
+    EXPECT_EQ(wsc.ram[w::kDissolveSteps] != 0, k.group_removed);
     EXPECT_EQ(wsc.ram[game::kEntryActionCount], 1);
   }
 }

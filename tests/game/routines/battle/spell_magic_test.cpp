@@ -156,14 +156,14 @@ TEST(StatusMagic, RollBitsAndWrites) {
     h::put_stats(wsc, 0, {.magic = k.magic});
     h::put_stats(wsc, 4, {.magic = k.target_magic, .elements = k.elements});
     hw::set_status(wsc, 4, k.status);
-    const std::uint8_t panels = wsc.ram[w::kPanelDraws];
+    w::mark_panels_undrawn(wsc);
     ASSERT_TRUE(world.call(s::kStatusMagic, 3000));
     EXPECT_EQ(hw::status(wsc, 4), k.after);
     const bool landed = (k.after & ~k.status) != 0;
     EXPECT_EQ(count_told(wsc, keys::show_no_effect_message_1), landed ? 0 : 1);
     EXPECT_EQ(h::draws(wsc, k.byte), k.draws);
     // Only a status that took hold redraws the panels before its one-frame wait.
-    EXPECT_EQ(wsc.ram[w::kPanelDraws] - panels, landed ? 1 : 0);
+    EXPECT_EQ(w::panels_drawn(wsc), landed);
     EXPECT_EQ(wsc.ram[game::kEntryActionCount], 1);
   }
 }

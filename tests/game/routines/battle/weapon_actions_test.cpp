@@ -109,9 +109,9 @@ TEST(Slayers, ADrawBelow31SlaysAndAnyOtherStrikesWithStrength) {
       const int critical = told_at(wsc, keys::show_critical_hit_message_1);
       ASSERT_GE(critical, 0);
       EXPECT_EQ(told_at(wsc, keys::show_target_died_message_1), critical + 1);
-      EXPECT_EQ(wsc.ram[w::kPanelDraws], 1);  // the redraw after the status
+      EXPECT_TRUE(w::panels_drawn(wsc));  // the redraw after the status
       if (k.target >= 4) {
-        EXPECT_EQ(wsc.ram[w::kDissolves], 0);  // its group still has a member standing
+        EXPECT_EQ(wsc.ram[w::kDissolveSteps], 0);  // its group still has a member standing
       }
     } else {
       const int strength = k.actor_status & 0x04 ? k.strength >> 1 : k.strength;

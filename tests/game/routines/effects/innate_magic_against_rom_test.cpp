@@ -114,6 +114,9 @@ TEST(InnateMagicGridsAgainstRom, FromPositionTables) {
 TEST(InnateMagicAnimationsAgainstRom, Earthquake) {
   const Battle b{.palette = 0, .item = 62, .ds = 0x0123};
   DiffCase c = innate_case(0x374040, b, 0xDC);
+  // The battle screens' wave fade on both sides, its line handler and its wait beside it.
+  for (const std::uint32_t at : {0x364C4Fu, 0x364CBCu, 0x340051u})
+    c.callees.push_back(w::row_at(at));
   const int start = static_cast<int>(game::hooks::Event::battle_animation_start);
   const int end = static_cast<int>(game::hooks::Event::battle_animation_end);
   const int wait = static_cast<int>(game::hooks::Event::frame_wait);

@@ -308,10 +308,24 @@ TEST(InnateMagicAnimations, FlareGridRoutines) {
 
 // --- Earthquake ---
 
+// The earthquake's wave fade runs with the game's line handler behind the line compare and the
+// library's wait for the visible lines.
 TEST(InnateMagicAnimations, Earthquake) {
-  World world = innate_world(0x374040);
+  World world({w::row_at(0x374040), w::row_at(0x34078A), w::row_at(0x364CBC), w::row_at(0x340051)},
+              innate_rom());
   const Battle b{.palette = 0, .item = 62, .ds = 0x0123};
-  ASSERT_TRUE(world.play(0x374040, b, 500));
+  emu::Wsc& wsc = world.wsc();
+  // Working palettes at full white over a black target: the fade's 16 steps bring palettes 0-14
+  // down to it and leave palette 15.
+  const auto white_over_black = [](emu::Wsc& w) {
+    for (int i = 0; i < 256; ++i) {
+      w.ram[0xC400 + 2 * i] = 0xFF;
+      w.ram[0xC401 + 2 * i] = 0x0F;
+      w.ram[0xC600 + 2 * i] = 0;
+      w.ram[0xC601 + 2 * i] = 0;
+    }
+  };
+  ASSERT_TRUE(world.play_with(0x374040, b, white_over_black, 500));
   const Recorder& r = world.recorder;
   expect_scope(r, 0x374040, b);
   ASSERT_EQ(r.frames.size(), 60u);
@@ -320,7 +334,12 @@ TEST(InnateMagicAnimations, Earthquake) {
   std::vector<Sound> sounds;
   for (int k = 1; k <= 10; ++k) sounds.push_back({5 * k, 0x50});
   EXPECT_EQ(r.sounds, sounds);
-  EXPECT_EQ(logged(world), (std::vector<int>{0xD3}));
+  EXPECT_EQ(logged(world), (std::vector<int>{})) << "the battle screens' own wave fade";
+  EXPECT_EQ(world.rig.ram16(0xC400), 0);
+  EXPECT_EQ(world.rig.ram16(0xC400 + 32 * 14 + 30), 0);
+  EXPECT_EQ(world.rig.ram16(0xC400 + 32 * 15), 0x0FFF);
+  EXPECT_EQ(wsc.in8(0xB2) & 0x10, 0) << "the line compare off again";
+  EXPECT_EQ(world.rig.ram16(0x0090), 0x4CBC) << "the wave's line handler installed";
   for (const Frame& f : r.frames) EXPECT_EQ(f.port06, 0);
   EXPECT_EQ(world.wsc().ram[0xDC19], 11);
   expect_registers_kept(world.wsc(), b);

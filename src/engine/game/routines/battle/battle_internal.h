@@ -29,9 +29,6 @@ inline constexpr std::uint32_t kShowTargetKnockedOutMessage = 0x36A870;   // nea
 inline constexpr std::uint32_t kShowTargetDiedMessage = 0x36A8B2;         // near
 inline constexpr std::uint32_t kShowTargetDescriptionMessage = 0x36A907;  // near
 inline constexpr std::uint32_t kShowActorRecoveredMessage = 0x36AA33;     // near
-inline constexpr std::uint32_t kRunBattleRasterSweep = 0x36C4E0;          // far
-inline constexpr std::uint32_t kRunBattleRasterShutter = 0x36C6D1;        // far
-inline constexpr std::uint32_t kDissolveEnemyGroup = 0x36CD6C;            // far, AL = group
 inline constexpr std::uint32_t kShowActorPoisonEndedMessage = 0x36B337;   // near
 inline constexpr std::uint32_t kShowActorAmountMessage = 0x36B5FE;        // near
 inline constexpr std::uint32_t kShowGoldRewardMessage = 0x36BBBD;         // near

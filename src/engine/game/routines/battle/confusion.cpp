@@ -38,7 +38,7 @@ void recover_from_confusion(Machine& m) {
         computed::bit_and<std::uint8_t>(m, m.rd8(ss, m.regs->si),
                                         static_cast<std::uint8_t>(~kStatusConfused)));
   redraw_skill_lists(m);
-  m.call_near_at(rom::kDrawBattleMemberPanels);
+  draw_battle_member_panels_core(m);
 
   const emu::V30MZRegisters around = *m.regs;
   const std::uint8_t actor = m.rd8(ss, kActionActor);

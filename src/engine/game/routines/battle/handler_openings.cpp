@@ -58,7 +58,7 @@ void count_handler_call(Machine& m) {
 
 bool redraw_after_status_change(Machine& m) {
   redraw_skill_lists(m);
-  m.call_near_at(rom::kDrawBattleMemberPanels);
+  draw_battle_member_panels_core(m);
   m.out8(0x05, 0);  // first sprite and sprite count
   m.out8(0x06, 0);
   if (!bank_call(m, kLibrarySegment, dma_sprite_table_core)) return false;

@@ -47,7 +47,8 @@ bool remove_group(Machine& m, int group, std::uint8_t monster) {
     if (!bank_call(m, kLibrarySegment, copy_palettes_core)) return false;
     if (!fade_battle_palettes(m, 4)) return false;
     if (!play_sound(m, kShutterSound)) return false;
-    m.call_far_at(rom::kRunBattleRasterShutter);
+    run_battle_raster_shutter_core(m);
+    if (m.regs->cs != kBattleSegment) return false;
     load_battle_palette_display_core(m);
     return fade_battle_palettes(m, 16);
   }
@@ -55,12 +56,13 @@ bool remove_group(Machine& m, int group, std::uint8_t monster) {
     const hooks::EventScope raster = hooks::EventScope::open(m, hooks::Event::battle_raster_effect,
                                                              {1, group, 0}, {0, group, 0});
     if (!play_sound(m, kSweepSound)) return false;
-    m.call_far_at(rom::kRunBattleRasterSweep);
-    return true;
+    run_battle_raster_sweep_core(m);
+    return m.regs->cs == kBattleSegment;
   }
   m.wr8(m.regs->ss, kTargetGroup, static_cast<std::uint8_t>(group));
   m.set_al(static_cast<std::uint8_t>(group));
-  m.call_far_at(rom::kDissolveEnemyGroup);
+  dissolve_enemy_group_core(m);
+  if (m.regs->cs != kBattleSegment) return false;
   present_battle_frame_scrolled_core(m);
   return m.regs->cs == kBattleSegment;
 }
@@ -140,7 +142,7 @@ void check_target_knocked_out_core(Machine& m) {
     } else {
       if (!show_battle_message(m, rom::kShowTargetDiedMessage)) return;
     }
-    m.call_near_at(rom::kDrawBattleMemberPanels);
+    draw_battle_member_panels_core(m);
     redraw_skill_lists(m);
   } else {
     remove_defeated_enemy_group_core(m);

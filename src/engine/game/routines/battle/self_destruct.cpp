@@ -78,7 +78,7 @@ bool wait_three_frames(Machine& m) {
 // The redraw after each victim: as after a status change, with a 3-frame wait.
 bool redraw_after_victim(Machine& m) {
   redraw_skill_lists(m);
-  m.call_near_at(rom::kDrawBattleMemberPanels);
+  draw_battle_member_panels_core(m);
   m.out8(0x05, 0);
   m.out8(0x06, 0);
   if (!bank_call(m, kLibrarySegment, dma_sprite_table_core)) return false;

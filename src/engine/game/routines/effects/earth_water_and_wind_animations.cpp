@@ -18,9 +18,6 @@ namespace tamrok::game {
 namespace screen_wide {
 namespace {
 
-// Battle screen routine of bank 0x36 reached at its ROM address.
-constexpr std::uint32_t kRasterWaveFade = 0x364C4F;
-
 // The work area of the effect animations, and the picture number within it.
 constexpr std::uint16_t kWorkArea = 0xDCEC;
 constexpr std::uint16_t kPicture = 0xDCFC;
@@ -80,7 +77,7 @@ bool earthquake(Machine& m) {
     const std::uint8_t s = m.rd8(ss, kStepNumber);
     if (s == 11) return true;
     if (s == 10) {
-      if (!battle_screens_call(m, kRasterWaveFade)) return false;
+      if (!battle_screens_call(m, animate_battle_raster_wave_fade_core)) return false;
     } else if (!effect_sound(m, 0x50) || !shake_battle_screen(m)) {
       return false;
     }

@@ -67,13 +67,8 @@ bool library_call(Machine& m, void (*body)(Machine&));
 // Sound effect `id` (AX) through the sound driver with CS = 0xD000; false on a transfer.
 bool effect_sound(Machine& m, std::uint16_t id);
 
-// A battle screen routine of bank 0x36 far-called at its ROM address; false when it transferred
-// control.
-inline bool battle_screens_call(Machine& m, std::uint32_t rom_address) {
-  m.call_far_at(rom_address);
-  return m.regs->cs == kEffectSegment;
-}
-// The same for a battle screen routine whose body is translated: CS = 0x6000 during the call.
+// A battle screen routine of bank 0x36 through its body, with CS = 0x6000 during the call; false
+// when it transferred control.
 inline bool battle_screens_call(Machine& m, void (*body)(Machine&)) {
   return bank_call(m, Machine::code_segment_of(0x360000), body);
 }
