@@ -1,8 +1,10 @@
-// Whole battles frame by frame in the battle world, from `run_battle` to their end: the menus and
-// the setup are stand-ins that fill the commands and move the menu state by a script, the
-// handlers strike through the meter. Victory with its write-back, meat, growth, gold and sort;
-// escapes that succeed or fail; the party's wipe-out and the game's restart; the debug menu's
-// cancel; the tune; one unused draw before every input step.
+// Whole battles frame by frame from `run_battle` to their end, over the battle screens' own
+// bodies: the setup builds the party's actors and one enemy group from a formation, the opening
+// leaves the top menu open, keys choose each member's striking item and the enemy group through
+// the command menus, the rounds run until a side is down, and the palettes fade. Stand-ins serve
+// the strike handler, the meat menu, the party's sort and the debug menu. Victory with its
+// write-back, meat, growth, gold and sort; escapes that succeed or fail; the party's wipe-out and
+// the game's restart; the debug menu's cancel; the tune; one unused draw before every input step.
 
 #include <cstdint>
 #include <vector>
@@ -11,6 +13,8 @@
 
 #include "game/rig/hook_recorder.h"
 #include "game/routines/battle/round_world.h"
+#include "game/routines/battle_screens/battle_setup_cases.h"
+#include "game/routines/battle_screens/command_menus_cases.h"
 #include "game/runtime/hooks.h"
 
 namespace tamrok::test {
@@ -22,14 +26,11 @@ namespace keys = game::text_keys;
 using game::Machine;
 using game::hooks::Event;
 
-// What the stand-ins note, and the script they follow (RAM the battle does not use).
-constexpr std::uint16_t kScript = 0xEC60;  // menu states: setup takes the first, menus the next
-constexpr std::uint16_t kScriptAt = 0xEC6F;
-constexpr std::uint16_t kTuneAtFadeIn = 0xEC70;
-constexpr std::uint16_t kSetups = 0xEC71;
-constexpr std::uint16_t kFlushes = 0xEC72;  // word
-constexpr std::uint16_t kFades = 0xEC74;
-constexpr std::uint16_t kDispatches = 0xEC75;
+// What the stand-ins note, and the plan the keys follow (RAM the battle does not use).
+constexpr std::uint16_t kPlan = 0xEC60;    // per visit of the top menu: 1 run, 0 fight
+constexpr std::uint16_t kPlanAt = 0xEC6F;  // the visits confirmed so far
+constexpr std::uint16_t kReads = 0xEC70;   // word: key reads so far
+constexpr std::uint16_t kHeldTo = 0xEC72;  // word: reads up to this one see no key
 constexpr std::uint16_t kMeatMenu = 0xEC76;  // the monster id it was opened for, 0 none
 constexpr std::uint16_t kSorts = 0xEC77;
 constexpr std::uint16_t kDebugAnswer = 0xEC78;
@@ -37,46 +38,37 @@ constexpr std::uint16_t kDone = 0xEC79;  // 1: run_battle returned, 2: the game'
 constexpr std::uint32_t kFarDriver = 0x36F100;
 constexpr std::uint32_t kMain = 0x340EE0;
 
+constexpr std::uint8_t kFormation = 8;
+constexpr std::uint32_t kFormationRecord = setup_data::kFormationRecords + 16 * kFormation;
+constexpr std::uint8_t kStrikeUses = 9;
+constexpr int kFadeInFrames = 16;
+
 namespace stand_in {
 
 void bump(Machine& m, std::uint16_t at) {
   m.wr8(0, at, static_cast<std::uint8_t>(m.rd8(0, at) + 1));
 }
-void next_state(Machine& m) {
-  const std::uint8_t at = m.rd8(0, kScriptAt);
-  m.wr8(0, 0xD6E2, m.rd8(0, static_cast<std::uint16_t>(kScript + at)));
-  m.wr8(0, kScriptAt, static_cast<std::uint8_t>(at + 1));
-}
-void setup_battle(Machine& m) {  // 0x361A21
-  bump(m, kSetups);
-  next_state(m);
-  game::computed::near_return(m);
-}
-void fade_in(Machine& m) {  // 0x3619E1
-  m.wr8(0, kTuneAtFadeIn, m.rd8(0, 0xC820));
-  game::computed::near_return(m);
-}
-void command_menu(Machine& m) {  // 0x3611FF: every member aims slot 0 at group 0
-  for (int n = 0; n < 4; ++n) {
-    m.wr8(0, static_cast<std::uint16_t>(0xDC62 + n), 0);
-    m.wr8(0, static_cast<std::uint16_t>(0xDC6E + n), 0);
-    m.wr8(0, static_cast<std::uint16_t>(0xDC20 + n), 4);
-    m.wr8(0, static_cast<std::uint16_t>(0xDC6A + n), 0x80);
+// 0x34005C: A on every read, but for the reads held back; at the top menu X1 until the entry
+// the plan names is chosen, then A.
+void keypad(Machine& m) {
+  const auto reads = static_cast<std::uint16_t>(m.rd16(0, kReads) + 1);
+  m.wr16(0, kReads, reads);
+  std::uint16_t pressed = commands::kA;
+  if (reads <= m.rd16(0, kHeldTo)) {
+    pressed = 0;
+  } else if (m.rd8(0, 0xD6E2) == 0) {
+    const std::uint8_t visit = m.rd8(0, kPlanAt);
+    const bool run = m.rd8(0, static_cast<std::uint16_t>(kPlan + visit)) == 1;
+    if (run != (m.rd8(0, 0xDC61) == 2)) {
+      pressed = commands::kX1;
+    } else {
+      bump(m, kPlanAt);
+    }
   }
-  next_state(m);
-  game::computed::near_return(m);
-}
-void flush(Machine& m) {  // 0x360142
-  m.wr16(0, kFlushes, static_cast<std::uint16_t>(m.rd16(0, kFlushes) + 1));
+  m.wr16(0, 0xC804, pressed);
+  m.wr16(0, 0xC806, pressed);
+  m.regs->ax = pressed;
   game::computed::far_return(m);
-}
-void fade_out(Machine& m) {  // 0x3619B6
-  bump(m, kFades);
-  game::computed::near_return(m);
-}
-void dispatcher(Machine& m) {  // 0x361D60
-  bump(m, kDispatches);
-  game::computed::near_return(m);
 }
 void transformation(Machine& m) {  // 0x364610
   m.wr8(0, kMeatMenu, m.rd8(0, 0xD719));
@@ -90,41 +82,57 @@ void debug_menu(Machine& m) {  // 0x365A3D
   m.wr8(0, 0xDD2A, m.rd8(0, kDebugAnswer));
   game::computed::far_return(m);
 }
-void nothing(Machine& m) {
-  game::computed::near_return(m);
-}
 
 }  // namespace stand_in
 
+game::Routine stand_in_row(const char* name, std::uint32_t address, void (*fn)(Machine&),
+                           bool near) {
+  return game::Routine{name, address, 0, fn, 1, static_cast<std::uint8_t>(near ? 1 : 0), 0, 0, 0};
+}
+
 std::vector<game::Routine> driver_rows() {
-  auto row = [](const char* name, std::uint32_t address, void (*fn)(Machine&), bool near) {
-    return game::Routine{name, address, 0, fn, 1, static_cast<std::uint8_t>(near ? 1 : 0), 0, 0, 0};
-  };
   namespace s = stand_in;
   std::vector<game::Routine> rows = rw::rows();
   for (const std::uint32_t address :
        {0x360062, 0x360186, 0x36AA95, 0x36AADC, 0x36AB1B, 0x36AB9C, 0x3651C2, 0x3DD434}) {
     rows.push_back(w::row_at(address));
   }
-  rows.push_back(row("dw_setup_battle", 0x361A21, s::setup_battle, true));
-  rows.push_back(row("dw_fade_in", 0x3619E1, s::fade_in, true));
-  rows.push_back(row("dw_opening", 0x366507, s::nothing, true));
-  rows.push_back(row("dw_status_sprites", 0x3630D1, s::nothing, true));
-  rows.push_back(row("dw_flush", 0x360142, s::flush, false));
-  rows.push_back(row("dw_fade_out", 0x3619B6, s::fade_out, true));
-  rows.push_back(row("dw_command_menu", 0x3611FF, s::command_menu, true));
-  rows.push_back(row("dw_blink", 0x3632C5, s::nothing, true));
-  rows.push_back(row("dw_dispatcher", 0x361D60, s::dispatcher, true));
-  rows.push_back(row("dw_transformation", 0x364610, s::transformation, true));
-  rows.push_back(row("dw_sort", 0x363F20, s::sort, true));
-  rows.push_back(row("dw_debug_menu", 0x365A3D, s::debug_menu, false));
+  for (const game::Routine& r : commands::command_rows()) rows.push_back(r);
+  for (const std::uint32_t at : {0x3621EF, 0x3625A9, 0x364091, 0x36668A, 0x3666AC, 0x36C2EB,
+                                 0x36C333}) {
+    rows.push_back(w::row_at(at));
+  }
+  rows.push_back(stand_in_row("dw_transformation", 0x364610, s::transformation, true));
+  rows.push_back(stand_in_row("dw_sort", 0x363F20, s::sort, true));
+  rows.push_back(stand_in_row("dw_debug_menu", 0x365A3D, s::debug_menu, false));
   return rows;
 }
 
+// A monster record: meat bits, level, no gear, HP, stats. Two strikes of 100 fell one of 150.
+std::vector<std::uint8_t> enemy_record(std::uint8_t meat, std::uint16_t hp) {
+  return {meat, 1, 0, static_cast<std::uint8_t>(hp), static_cast<std::uint8_t>(hp >> 8),
+          5, 5, 5, 5, 0, 0};
+}
+
 w::Cartridge driver_cartridge() {
-  w::Cartridge c = rw::cartridge();
-  c.sound_effect(147);
-  c.monster(50, {3}).monster(51, {1}).monster(52, {0}).monster(172, {0}).monster(199, {0});
+  w::Cartridge c = commands::command_cartridge();
+  setup_data::put_battle_data(c);
+  for (int i = 0; i < 128; ++i) c.handler(i, rw::kIdleHandler);
+  c.handler(5, rw::kStrikeHandler);
+  c.item(rw::kStrike, {.flags = 1, .target = 0x80, .action = 5, .uses = kStrikeUses});
+  const std::pair<std::uint8_t, std::vector<std::uint8_t>> monsters[] = {
+      {50, enemy_record(3, 150)}, {51, enemy_record(1, 150)}, {52, enemy_record(0, 150)},
+      {172, enemy_record(0, 150)}, {199, enemy_record(0, 150)}};
+  for (const auto& [id, record] : monsters) {
+    for (std::size_t i = 0; i < record.size(); ++i) {
+      c.put(w::kMonsterRecords + 16 * id + static_cast<std::uint32_t>(i), {record[i]});
+    }
+  }
+  // Formation 8: one group of one monster (the case writes its id).
+  const auto record = static_cast<std::uint16_t>(0x3000 + 16 * kFormation);
+  c.put(setup_data::kFormationPointers + 2 * kFormation,
+        {static_cast<std::uint8_t>(record), static_cast<std::uint8_t>(record >> 8)});
+  c.put(kFormationRecord, {0x01, 50, 0x11});
   // CALL FAR 0x6000:0x0062; MOV BYTE [SS:kDone], 1; JMP $
   c.put(kFarDriver, {0x9A, 0x62, 0x00, 0x00, 0x60, 0x36, 0xC6, 0x06,
                      static_cast<std::uint8_t>(kDone), static_cast<std::uint8_t>(kDone >> 8), 0x01,
@@ -135,55 +143,67 @@ w::Cartridge driver_cartridge() {
   return c;
 }
 
+struct Member {
+  std::uint8_t status = 0;
+  std::uint16_t hp = 40;
+};
+
 class SharedDriver {
  public:
   SharedDriver()
       : world(driver_cartridge(), driver_rows()),
-        fresh_(world.wsc().ram.begin(), world.wsc().ram.end()) {}
+        fresh_(world.wsc().ram.begin(), world.wsc().ram.end()) {
+    world.rig.install(driver_rows_with_keypad());
+  }
 
-  // A battle of four members against `enemies` of `monster`; the menu states `script`.
-  w::World& next(std::uint8_t monster, int enemies, std::uint16_t enemy_hp,
-                 std::vector<std::uint8_t> script, const std::vector<round_end::Draw>& draws = {},
-                 std::uint8_t filler = 0x10) {
+  // A battle of the party `members` against one `monster`; the top menu's choices `plan`.
+  w::World& next(std::uint8_t monster, std::vector<std::uint8_t> plan,
+                 const std::vector<round_end::Draw>& draws = {}, std::uint8_t filler = 0x10,
+                 const std::vector<Member>& members = {{}, {}, {}, {}}) {
     emu::Wsc& wsc = world.wsc();
     std::copy(fresh_.begin(), fresh_.end(), wsc.ram.begin());
     const std::vector<std::uint8_t> table = round_end::random_bytes(draws, filler);
     std::copy(table.begin(), table.end(), wsc.rom.begin() + w::kRandomTable);
-    w::empty_battle(wsc, 0, 0);
-    for (int n = 0; n < 4; ++n) {
-      w::put_actor(wsc, n, {.hp = 40, .max_hp = 40, .slots = {0x0910, 0x0511}});
+    wsc.rom[kFormationRecord] = 0x01;
+    wsc.rom[kFormationRecord + 1] = monster;
+    commands::command_state(wsc);
+    wsc.ram[0xC818] = kFormation;
+    wsc.ram[0xC819] = 0;
+    wsc.ram[0xC81A] = 3;
+    for (int k = 0; k < 4; ++k) {
+      const int at = 0xD000 + 31 * k;
+      wsc.ram[at] = members[k].status;
+      wsc.ram[at + 5] = static_cast<std::uint8_t>(k);
+      wsc.ram[at + 6] = static_cast<std::uint8_t>(members[k].hp);
+      wsc.ram[at + 7] = static_cast<std::uint8_t>(members[k].hp >> 8);
+      wsc.ram[at + 8] = 40;
+      wsc.ram[at + 9] = 0;
+      const std::uint8_t stats[] = {120, 99, 100, static_cast<std::uint8_t>(30 + k)};
+      for (int i = 0; i < 4; ++i) wsc.ram[at + 11 + i] = stats[i];
+      for (int s = 0; s < 16; ++s) wsc.ram[at + 15 + s] = 0xFF;
+      wsc.ram[at + 15] = rw::kStrike;
+      wsc.ram[at + 16] = kStrikeUses;
     }
-    for (int i = 0; i < enemies; ++i) {
-      w::put_actor(wsc, 4 + i, {.hp = enemy_hp, .monster = monster});
-    }
-    wsc.ram[0xD6D1] = static_cast<std::uint8_t>(enemies);
-    wsc.ram[0xD6D4] = 1;
-    w::put_group(wsc, 0, monster, static_cast<std::uint8_t>(enemies));
     wsc.ram[rw::kDamage] = 100;
-    wsc.ram[0xEC7D] = 2;  // the enemies never act
-    for (std::size_t i = 0; i < script.size(); ++i) wsc.ram[kScript + i] = script[i];
+    for (std::size_t i = 0; i < plan.size(); ++i) wsc.ram[kPlan + i] = plan[i];
     round_end::first_draw_at_zero(wsc);
     w::vblank_interrupt(wsc);
-    // A pressed on every other frame, so that new presses and repeats both come.
-    std::vector<KeyStep> steps;
-    for (std::uint64_t f = 0; f < 4000; f += 2) {
-      steps.push_back({wsc.frame_counter + f, emu::Wsc::kKeyA});
-      steps.push_back({wsc.frame_counter + f + 1, 0});
-    }
-    world.rig.script_keys(std::move(steps));
     return world;
   }
 
   ::testing::AssertionResult run() {
     world.rig.start_at(0x6000, static_cast<std::uint16_t>(kFarDriver));
     world.rig.wsc().cpu.ss = 0;
-    world.rig.wsc().cpu.sp = w::kStack;
+    world.rig.wsc().cpu.sp = commands::kMenuStack;
     return world.rig.run_until([this] { return world.rig.ram8(kDone) != 0; }, 3000, "the battle");
   }
 
   w::World world;
 
  private:
+  static std::vector<game::Routine> driver_rows_with_keypad() {
+    return {stand_in_row("dw_keypad", 0x34005C, stand_in::keypad, false)};
+  }
   std::vector<std::uint8_t> fresh_;
 };
 
@@ -198,6 +218,25 @@ std::vector<int> battle_events(const HookRecorder& hooks) {
   return out;
 }
 
+// The menu states each redraw began with (Event 5).
+std::vector<int> redraws(const HookRecorder& hooks) {
+  std::vector<int> states;
+  for (const auto& r : hooks.events(Event::battle_menu)) states.push_back(r.args.a);
+  return states;
+}
+
+int count_frame_waits(const HookRecorder& hooks, int kind) {
+  int n = 0;
+  for (const auto& r : hooks.events(Event::frame_wait)) n += r.args.a == kind ? 1 : 0;
+  return n;
+}
+
+// The driver's input steps: one before its loop, then one after each loop frame's flush (each
+// battle frame flushed is the loop's, the fade-in's or one after a group's dissolve).
+int input_steps(const HookRecorder& hooks, const emu::Wsc& wsc) {
+  return 1 + count_frame_waits(hooks, 5) - kFadeInFrames - wsc.ram[w::kDissolves];
+}
+
 bool shown(const emu::Wsc& wsc, game::TextKey key) {
   for (const auto& message : w::messages(wsc)) {
     for (const std::uint16_t word : message) {
@@ -209,20 +248,41 @@ bool shown(const emu::Wsc& wsc, game::TextKey key) {
 
 TEST(BattleDriver, VictoryWritesThePartyBackAndPaysOut) {
   SharedDriver shared;
-  w::World& world = shared.next(50, 1, 5, {0, 5});
+  // Member 1 is knocked out and cursed, member 2 blind and poisoned, slot 3 holds no one.
+  w::World& world = shared.next(50, {0}, {}, 0x10, {{}, {0x05, 0}, {0x18, 40}, {0xFF, 0}});
   emu::Wsc& wsc = world.wsc();
   wsc.ram[0xC883] = 1;  // the meat drops for sure
-  wsc.ram[game::battle_actor_record(1) + 2] = 0x05;  // knocked out and cursed
-  wsc.ram[game::battle_actor_record(2) + 2] = 0x18;  // blind and poisoned
-  wsc.ram[game::battle_actor_record(3) + 2] = 0xFF;  // no one
-  for (int i = 0; i < 16; ++i) wsc.ram[0xEC87 + i] = static_cast<std::uint8_t>(0x30 + i);
   HookRecorder hooks(world.rig.session());
+  int tune_at_round = -1;
+  auto round = world.rig.session().registry.subscribe(
+      Event::battle_round_start,
+      [&](Machine&, const game::hooks::Args&) { tune_at_round = wsc.ram[0xC820]; });
+  // The status sprites as the loop drew them before the first enemy target menu opened: member
+  // 2's blindness mark (sprite 19 on), member 0's none (sprite 11 hidden at Y 144, X 0).
+  std::vector<int> sprites;
+  auto list = world.rig.session().registry.subscribe(
+      Event::battle_menu, [&](Machine&, const game::hooks::Args& a) {
+        if (a.a != 2 || !sprites.empty()) return;
+        for (const int sprite : {19, 11}) {
+          sprites.push_back(wsc.ram[0xC000 + 4 * sprite + 2]);
+          sprites.push_back(wsc.ram[0xC000 + 4 * sprite + 3]);
+        }
+      });
   ASSERT_TRUE(shared.run());
+  EXPECT_EQ(sprites, (std::vector<int>{108, 112, 0x90, 0}));
   EXPECT_EQ(wsc.ram[kDone], 1) << "a far return to the caller";
   EXPECT_EQ(battle_events(hooks), (std::vector<int>{0, 6, 7, 10, 1}));
-  EXPECT_EQ(wsc.ram[kTuneAtFadeIn], 145);
+  EXPECT_EQ(tune_at_round, 145);
   EXPECT_EQ(wsc.ram[0xC820], 149) << "the victory tune";
   EXPECT_TRUE(shown(wsc, keys::show_party_victory_message_1));
+  // The setup's picture, the opening's top menu, member 0's list and the enemy group, member 2's
+  // list and the enemy group (member 1 cannot act, slot 3 is empty), then the victory's.
+  EXPECT_EQ(redraws(hooks), (std::vector<int>{5, 0, 1, 2, 1, 2, 5, 8}));
+  EXPECT_EQ(rw::hits(wsc), (std::vector<int>{4, 4})) << "members 0 and 2 struck the enemy";
+  for (const int m : {0, 2}) {
+    EXPECT_EQ(wsc.ram[0xDC20 + m], 4) << "the enemy group chosen for member " << m;
+    EXPECT_EQ(wsc.ram[0xDC6A + m], 0x80);
+  }
   const std::uint8_t statuses[] = {0x00, 0x05, 0x08, 0xFF};
   for (int m = 0; m < 4; ++m) {
     SCOPED_TRACE(m);
@@ -230,7 +290,9 @@ TEST(BattleDriver, VictoryWritesThePartyBackAndPaysOut) {
     EXPECT_EQ(wsc.ram[party], statuses[m]);
     EXPECT_EQ(w::ram16(wsc, static_cast<std::uint16_t>(party + 6)),
               w::ram16(wsc, static_cast<std::uint16_t>(game::battle_actor_record(m) + 3)));
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(wsc.ram[party + 11 + i], 0x30 + 4 * i + m);
+    // The stats saved at the setup, before it clamped them to 99.
+    const std::uint8_t stats[] = {120, 99, 100, static_cast<std::uint8_t>(30 + m)};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(wsc.ram[party + 11 + i], stats[i]);
     for (int i = 0; i < 16; ++i) {
       EXPECT_EQ(wsc.ram[party + 15 + i], wsc.ram[game::battle_actor_record(m) + 14 + i]);
     }
@@ -238,31 +300,24 @@ TEST(BattleDriver, VictoryWritesThePartyBackAndPaysOut) {
   EXPECT_EQ(wsc.ram[kMeatMenu], 50);
   EXPECT_EQ(wsc.ram[0xD6E2], 8);
   EXPECT_EQ(wsc.ram[kSorts], 1);
-  EXPECT_EQ(wsc.ram[kFades], 1);
-  // The input steps: the first, then one per loop frame; each follows one unused draw. The
-  // round adds its shuffle's 100.
-  EXPECT_EQ(round_end::draws_made(wsc), 1 + w::ram16(wsc, kFlushes) + 100);
+  EXPECT_EQ(count_frame_waits(hooks, 3), 1) << "one fade to black";
+  // The group's roll, one unused draw before each input step, the round's shuffle.
+  EXPECT_EQ(round_end::draws_made(wsc), 1 + input_steps(hooks, wsc) + 100);
 }
 
 TEST(BattleDriver, TheFirstVictoryWaitEndsAfterTwelvePolls) {
   SharedDriver shared;
-  for (const int press_after : {40, 0}) {
-    SCOPED_TRACE(press_after);
-    w::World& world = shared.next(50, 1, 5, {0, 5});
+  for (const int held : {40, 0}) {
+    SCOPED_TRACE(held);
+    w::World& world = shared.next(50, {0});
     emu::Wsc& wsc = world.wsc();
-    world.rig.script_keys({});
-    // From the round's end, A comes `press_after` frames later, then on every other frame.
+    // From the round's end, no key for `held` reads.
     int frames_at_round_end = -1;
     int frames_at_message = -1;
     auto round_end = world.rig.session().registry.subscribe(
         Event::battle_round_end, [&](Machine&, const game::hooks::Args&) {
           frames_at_round_end = w::ram16(wsc, w::kFrames);
-          std::vector<KeyStep> steps;
-          for (std::uint64_t f = 0; f < 2000; f += 2) {
-            steps.push_back({wsc.frame_counter + press_after + f, emu::Wsc::kKeyA});
-            steps.push_back({wsc.frame_counter + press_after + f + 1, 0});
-          }
-          world.rig.script_keys(std::move(steps));
+          world.rig.set_ram16(kHeldTo, static_cast<std::uint16_t>(w::ram16(wsc, kReads) + held));
         });
     auto popup = world.rig.session().registry.subscribe(
         Event::status_popup, [&](Machine&, const game::hooks::Args&) {
@@ -272,11 +327,10 @@ TEST(BattleDriver, TheFirstVictoryWaitEndsAfterTwelvePolls) {
         });
     ASSERT_TRUE(shared.run());
     const int polls = frames_at_message - frames_at_round_end;
-    if (press_after > 12) {
+    if (held > 12) {
       EXPECT_EQ(polls, 12);
     } else {
-      EXPECT_LT(polls, 12);
-      EXPECT_GE(polls, 1);
+      EXPECT_EQ(polls, 1);
     }
   }
 }
@@ -297,11 +351,12 @@ TEST(BattleDriver, MeatDropsByItsChance) {
   SharedDriver shared;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    w::World& world = shared.next(c.monster, 1, 5, {0, 5}, {}, c.filler);
+    w::World& world = shared.next(c.monster, {0}, {}, c.filler);
     emu::Wsc& wsc = world.wsc();
+    HookRecorder hooks(world.rig.session());
     ASSERT_TRUE(shared.run());
     EXPECT_EQ(wsc.ram[kMeatMenu], c.meat);
-    EXPECT_EQ(round_end::draws_made(wsc), 1 + w::ram16(wsc, kFlushes) + 100 + c.meat_draws);
+    EXPECT_EQ(round_end::draws_made(wsc), 1 + input_steps(hooks, wsc) + 100 + c.meat_draws);
     EXPECT_EQ(wsc.ram[kSorts], 1);
   }
 }
@@ -311,79 +366,94 @@ TEST(BattleDriver, EscapesAndTheTune) {
     const char* what;
     std::uint8_t monster;
     bool impossible;
-    int draw;  // the escape draw, -1 none
-    bool escapes_at_once;
+    std::vector<std::uint8_t> plan;
+    int first, then;  // every draw of 0-100 until the first round's end, and after it
+    std::vector<int> events;
+    bool escapes;
     std::uint8_t tune;
   };
   const std::vector<Case> cases = {
-      {"draw 49 escapes", 50, false, 49, true, 145},
-      {"draw 50 fails", 172, false, 50, false, 143},
-      {"escape impossible: no draw", 199, true, -1, false, 142},
+      {"draw 49 escapes", 50, false, {1}, 49, 49, {0, 10, 1}, true, 145},
+      {"draw 50 fails, a round lost, then 49", 172, false, {1, 1}, 50, 49, {0, 6, 7, 10, 1}, true,
+       143},
+      {"escape impossible: no draw, a round lost, then a victory", 199, true, {1, 0}, 50, 50,
+       {0, 6, 7, 6, 7, 10, 1}, false, 142},
   };
   SharedDriver shared;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<round_end::Draw> draws = {{0, 100, 0}};
-    if (c.draw >= 0) draws.push_back({0, 100, c.draw});
-    // A failed attempt costs a round; then the menus report the party escaped.
-    w::World& world = shared.next(c.monster, 1, 200, {6, 7}, draws);
+    w::World& world = shared.next(c.monster, c.plan, {}, round_end::raw_for(0, 100, c.first));
     emu::Wsc& wsc = world.wsc();
-    wsc.ram[0xD70E] = c.impossible ? 0x01 : 0x00;
-    wsc.ram[0xD6D5] = c.monster;
+    if (c.impossible) wsc.rom[kFormationRecord] = 0x11;
+    int tune_at_round = -1;
+    std::vector<std::vector<std::uint8_t>> entries_at_round;
+    auto round = world.rig.session().registry.subscribe(
+        Event::battle_round_start, [&](Machine&, const game::hooks::Args&) {
+          tune_at_round = wsc.ram[0xC820];
+          entries_at_round.emplace_back(wsc.ram.begin() + 0xDB76, wsc.ram.begin() + 0xDB86);
+        });
+    auto round_end = world.rig.session().registry.subscribe(
+        Event::battle_round_end, [&](Machine&, const game::hooks::Args&) {
+          std::fill_n(wsc.rom.begin() + w::kRandomTable, 256, round_end::raw_for(0, 100, c.then));
+        });
     HookRecorder hooks(world.rig.session());
     ASSERT_TRUE(shared.run());
     EXPECT_EQ(wsc.ram[kDone], 1);
-    EXPECT_EQ(wsc.ram[kTuneAtFadeIn], c.tune);
-    const std::vector<int> events = c.escapes_at_once ? std::vector<int>{0, 10, 1}
-                                                      : std::vector<int>{0, 6, 7, 10, 1};
-    EXPECT_EQ(battle_events(hooks), events);
-    EXPECT_EQ(shown(wsc, keys::show_cannot_escape_message_1), !c.escapes_at_once);
-    EXPECT_TRUE(shown(wsc, keys::show_party_escaped_message_1));
-    EXPECT_EQ(wsc.ram[0xD70E] & 0x04, 0x04);
-    EXPECT_EQ(wsc.ram[0xDCBC], c.escapes_at_once ? 1 : 0);
-    EXPECT_TRUE(rw::hits(wsc).empty()) << "the party's round was lost";
-    EXPECT_EQ(wsc.ram[kMeatMenu], 0);
-    EXPECT_EQ(wsc.ram[kSorts], 1);
-    if (!c.escapes_at_once) {
+    EXPECT_EQ(battle_events(hooks), c.events);
+    if (tune_at_round >= 0) EXPECT_EQ(tune_at_round, c.tune);
+    EXPECT_EQ(wsc.ram[0xC820], c.escapes ? c.tune : 149);
+    EXPECT_EQ(shown(wsc, keys::show_cannot_escape_message_1), c.plan.size() > 1);
+    EXPECT_EQ(shown(wsc, keys::show_party_escaped_message_1), c.escapes);
+    EXPECT_EQ(shown(wsc, keys::show_party_victory_message_1), !c.escapes);
+    EXPECT_EQ((wsc.ram[0xD70E] & 0x04) != 0, c.escapes);
+    EXPECT_EQ(wsc.ram[0xDCBC], c.escapes ? 1 : 0);
+    if (c.plan.size() > 1) {
+      // The failed attempt's round: the party's entries do nothing.
+      ASSERT_FALSE(entries_at_round.empty());
       for (int m = 0; m < 4; ++m) {
-        EXPECT_EQ(wsc.ram[0xDB76 + 4 * m], 0xFF);
-        EXPECT_EQ(wsc.ram[0xDD66 + m], 0);  // cleared again by the next command input
+        EXPECT_EQ(entries_at_round[0][4 * m], 0xFF);
+        EXPECT_EQ(entries_at_round[0][4 * m + 3], m);
       }
     }
+    EXPECT_EQ(rw::hits(wsc).empty(), c.escapes) << "only a fought round strikes";
+    EXPECT_EQ(wsc.ram[kMeatMenu], 0);
+    EXPECT_EQ(wsc.ram[kSorts], 1);
   }
 }
 
 TEST(BattleDriver, AWipedOutPartyRestartsTheGame) {
   SharedDriver shared;
-  w::World& world = shared.next(50, 1, 200, {5});
+  w::World& world =
+      shared.next(50, {0}, {}, 0x10, {{0x01, 0}, {0x01, 0}, {0x01, 0}, {0x01, 0}});
   emu::Wsc& wsc = world.wsc();
-  for (int m = 0; m < 4; ++m) wsc.ram[game::battle_actor_record(m) + 2] = 0x01;
-  const std::vector<std::uint8_t> party(wsc.ram.begin() + 0xD000, wsc.ram.begin() + 0xD07C);
   HookRecorder hooks(world.rig.session());
   ASSERT_TRUE(shared.run());
+  const std::vector<std::uint8_t> party(wsc.ram.begin() + 0xD000, wsc.ram.begin() + 0xD07C);
   EXPECT_EQ(wsc.ram[kDone], 2) << "the game's main";
   EXPECT_EQ(wsc.cpu.cs, 0x4000);
   EXPECT_EQ(w::ram16(wsc, wsc.cpu.sp), 0x0116) << "the step's return address left behind";
   EXPECT_EQ(battle_events(hooks), (std::vector<int>{0, 6, 7})) << "no Event 1";
   EXPECT_EQ(wsc.ram[0xC820], 150);
   EXPECT_TRUE(shown(wsc, keys::show_party_wiped_out_message_1));
-  EXPECT_EQ(wsc.ram[kFades], 1);
-  EXPECT_EQ(std::vector<std::uint8_t>(wsc.ram.begin() + 0xD000, wsc.ram.begin() + 0xD07C), party)
-      << "nothing written back";
+  EXPECT_EQ(count_frame_waits(hooks, 3), 1) << "one fade to black";
+  EXPECT_TRUE(rw::hits(wsc).empty());
+  for (int m = 0; m < 4; ++m) EXPECT_EQ(wsc.ram[0xD000 + 31 * m + 15 + 1], kStrikeUses);
 }
 
 TEST(BattleDriver, TheDebugMenuCancelsTheBattle) {
   SharedDriver shared;
-  w::World& world = shared.next(50, 1, 200, {5});
+  w::World& world = shared.next(50, {0});
   emu::Wsc& wsc = world.wsc();
   wsc.ram[0xC81C] = 1;
   wsc.ram[kDebugAnswer] = 0xFF;
   wsc.ram[0xDD2D] = 7;
+  wsc.ram[0xD6CD] = 0x5A;
   HookRecorder hooks(world.rig.session());
   ASSERT_TRUE(shared.run());
   EXPECT_EQ(wsc.ram[kDone], 1);
   EXPECT_EQ(battle_events(hooks), (std::vector<int>{0, 1}));
-  EXPECT_EQ(wsc.ram[kSetups], 0);
+  EXPECT_TRUE(redraws(hooks).empty());
+  EXPECT_EQ(wsc.ram[0xD6CD], 0x5A) << "no setup";
   EXPECT_EQ(wsc.ram[0xDD2D], 0) << "the debug values cleared first";
   EXPECT_EQ(round_end::draws_made(wsc), 0);
 }
