@@ -2,8 +2,8 @@
 // bodies: the setup builds the party's actors and one enemy group from a formation, the opening
 // leaves the top menu open, keys choose each member's striking item and the enemy group through
 // the command menus, the rounds run until a side is down, and the palettes fade. Stand-ins serve
-// the strike handler, the meat menu, the party's sort and the debug menu. Victory with its
-// write-back, meat, growth, gold and sort; escapes that succeed or fail; the party's wipe-out and
+// the strike handler, the meat menu and the debug menu. Victory with its write-back, meat,
+// growth, gold and the party sorted by status; escapes that succeed or fail; the party's wipe-out and
 // the game's restart; the debug menu's cancel; the tune; one unused draw before every input step.
 
 #include <cstdint>
@@ -32,7 +32,6 @@ constexpr std::uint16_t kPlanAt = 0xEC6F;  // the visits confirmed so far
 constexpr std::uint16_t kReads = 0xEC70;   // word: key reads so far
 constexpr std::uint16_t kHeldTo = 0xEC72;  // word: reads up to this one see no key
 constexpr std::uint16_t kMeatMenu = 0xEC76;  // the monster id it was opened for, 0 none
-constexpr std::uint16_t kSorts = 0xEC77;
 constexpr std::uint16_t kDebugAnswer = 0xEC78;
 constexpr std::uint16_t kDone = 0xEC79;  // 1: run_battle returned, 2: the game's main reached
 constexpr std::uint32_t kFarDriver = 0x36F100;
@@ -74,10 +73,6 @@ void transformation(Machine& m) {  // 0x364610
   m.wr8(0, kMeatMenu, m.rd8(0, 0xD719));
   game::computed::near_return(m);
 }
-void sort(Machine& m) {  // 0x363F20
-  bump(m, kSorts);
-  game::computed::near_return(m);
-}
 void debug_menu(Machine& m) {  // 0x365A3D
   m.wr8(0, 0xDD2A, m.rd8(0, kDebugAnswer));
   game::computed::far_return(m);
@@ -103,7 +98,6 @@ std::vector<game::Routine> driver_rows() {
     rows.push_back(w::row_at(at));
   }
   rows.push_back(stand_in_row("dw_transformation", 0x364610, s::transformation, true));
-  rows.push_back(stand_in_row("dw_sort", 0x363F20, s::sort, true));
   rows.push_back(stand_in_row("dw_debug_menu", 0x365A3D, s::debug_menu, false));
   return rows;
 }
@@ -237,6 +231,13 @@ int input_steps(const HookRecorder& hooks, const emu::Wsc& wsc) {
   return 1 + count_frame_waits(hooks, 5) - kFadeInFrames - wsc.ram[w::kDissolves];
 }
 
+// The party's slots by the member each holds now (its name's character less 0xF0).
+std::vector<int> party_order(const emu::Wsc& wsc) {
+  std::vector<int> order;
+  for (int slot = 0; slot < 4; ++slot) order.push_back(wsc.ram[0xD000 + 31 * slot + 1] - 0xF0);
+  return order;
+}
+
 bool shown(const emu::Wsc& wsc, game::TextKey key) {
   for (const auto& message : w::messages(wsc)) {
     for (const std::uint16_t word : message) {
@@ -268,8 +269,15 @@ TEST(BattleDriver, VictoryWritesThePartyBackAndPaysOut) {
           sprites.push_back(wsc.ram[0xC000 + 4 * sprite + 3]);
         }
       });
+  // The party's records as the write-back left them, before the sort (Event 10 follows it).
+  std::vector<std::uint8_t> written;
+  auto write_back = world.rig.session().registry.subscribe(
+      Event::battle_input, [&](Machine&, const game::hooks::Args&) {
+        written.assign(wsc.ram.begin() + 0xD000, wsc.ram.begin() + 0xD000 + 4 * 31);
+      });
   ASSERT_TRUE(shared.run());
   EXPECT_EQ(sprites, (std::vector<int>{108, 112, 0x90, 0}));
+  ASSERT_EQ(written.size(), 4u * 31);
   EXPECT_EQ(wsc.ram[kDone], 1) << "a far return to the caller";
   EXPECT_EQ(battle_events(hooks), (std::vector<int>{0, 6, 7, 10, 1}));
   EXPECT_EQ(tune_at_round, 145);
@@ -286,20 +294,22 @@ TEST(BattleDriver, VictoryWritesThePartyBackAndPaysOut) {
   const std::uint8_t statuses[] = {0x00, 0x05, 0x08, 0xFF};
   for (int m = 0; m < 4; ++m) {
     SCOPED_TRACE(m);
-    const auto party = static_cast<std::uint16_t>(0xD000 + 31 * m);
-    EXPECT_EQ(wsc.ram[party], statuses[m]);
-    EXPECT_EQ(w::ram16(wsc, static_cast<std::uint16_t>(party + 6)),
-              w::ram16(wsc, static_cast<std::uint16_t>(game::battle_actor_record(m) + 3)));
+    const std::uint8_t* party = written.data() + 31 * m;
+    const std::uint16_t actor = game::battle_actor_record(m);
+    EXPECT_EQ(party[0], statuses[m]);
+    EXPECT_EQ(party[6] | party[7] << 8, w::ram16(wsc, static_cast<std::uint16_t>(actor + 3)));
     // The stats saved at the setup, before it clamped them to 99.
     const std::uint8_t stats[] = {120, 99, 100, static_cast<std::uint8_t>(30 + m)};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(wsc.ram[party + 11 + i], stats[i]);
-    for (int i = 0; i < 16; ++i) {
-      EXPECT_EQ(wsc.ram[party + 15 + i], wsc.ram[game::battle_actor_record(m) + 14 + i]);
-    }
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(party[11 + i], stats[i]);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(party[15 + i], wsc.ram[actor + 14 + i]);
   }
+  // Sorted by status: the blind member before the knocked-out one, the empty slot last.
+  EXPECT_EQ(party_order(wsc), (std::vector<int>{0, 2, 1, 3}));
+  EXPECT_EQ(std::vector<std::uint8_t>(wsc.ram.begin() + 0xD000 + 31, wsc.ram.begin() + 0xD000 + 62),
+            std::vector<std::uint8_t>(written.begin() + 62, written.begin() + 93))
+      << "member 2's whole record in slot 1";
   EXPECT_EQ(wsc.ram[kMeatMenu], 50);
   EXPECT_EQ(wsc.ram[0xD6E2], 8);
-  EXPECT_EQ(wsc.ram[kSorts], 1);
   EXPECT_EQ(count_frame_waits(hooks, 3), 1) << "one fade to black";
   // The group's roll, one unused draw before each input step, the round's shuffle.
   EXPECT_EQ(round_end::draws_made(wsc), 1 + input_steps(hooks, wsc) + 100);
@@ -357,7 +367,6 @@ TEST(BattleDriver, MeatDropsByItsChance) {
     ASSERT_TRUE(shared.run());
     EXPECT_EQ(wsc.ram[kMeatMenu], c.meat);
     EXPECT_EQ(round_end::draws_made(wsc), 1 + input_steps(hooks, wsc) + 100 + c.meat_draws);
-    EXPECT_EQ(wsc.ram[kSorts], 1);
   }
 }
 
@@ -382,7 +391,9 @@ TEST(BattleDriver, EscapesAndTheTune) {
   SharedDriver shared;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    w::World& world = shared.next(c.monster, c.plan, {}, round_end::raw_for(0, 100, c.first));
+    // Member 1 is blind: the party's sort puts it after the others on either way out.
+    w::World& world = shared.next(c.monster, c.plan, {}, round_end::raw_for(0, 100, c.first),
+                                  {{}, {0x08, 40}, {}, {}});
     emu::Wsc& wsc = world.wsc();
     if (c.impossible) wsc.rom[kFormationRecord] = 0x11;
     int tune_at_round = -1;
@@ -417,7 +428,7 @@ TEST(BattleDriver, EscapesAndTheTune) {
     }
     EXPECT_EQ(rw::hits(wsc).empty(), c.escapes) << "only a fought round strikes";
     EXPECT_EQ(wsc.ram[kMeatMenu], 0);
-    EXPECT_EQ(wsc.ram[kSorts], 1);
+    EXPECT_EQ(party_order(wsc), (std::vector<int>{0, 2, 3, 1}));
   }
 }
 

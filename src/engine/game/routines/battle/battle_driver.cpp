@@ -22,9 +22,8 @@ using namespace battle;
 namespace {
 
 // Battle-screen routines the driver reaches at their ROM addresses.
-constexpr std::uint32_t kRunDebugMenu = 0x365A3D;          // far
-constexpr std::uint32_t kTransformationMenu = 0x364610;    // near
-constexpr std::uint32_t kSortPartyAfterBattle = 0x363F20;  // near
+constexpr std::uint32_t kRunDebugMenu = 0x365A3D;        // far
+constexpr std::uint32_t kTransformationMenu = 0x364610;  // near
 // Battle-screen routines whose bodies draw texts: reached at their ROM addresses only when a
 // text they show is not at hand (the cartridge's code then draws without it).
 constexpr std::uint32_t kSetupBattle = 0x361A21;        // near
@@ -226,7 +225,7 @@ std::uint8_t meat_drop(Machine& m, std::uint8_t monster) {
 [[nodiscard]] bool write_back_and_rewards(Machine& m) {
   write_back_party(m);
   hooks::emit(hooks::Event::battle_input, m, {0, 0, 0});
-  if ((battle_byte(m, kEscape) & kEscaped) != 0) return near_in_bank(m, kSortPartyAfterBattle);
+  if ((battle_byte(m, kEscape) & kEscaped) != 0) return screen_body(m, sort_party_after_battle_core);
   do {
     if (!library(m, rom::kReadKeypad)) return false;
   } while (!a_pressed(m, kPressedKeys));
@@ -241,7 +240,7 @@ std::uint8_t meat_drop(Machine& m, std::uint8_t monster) {
   if (!confirm_sound(m)) return false;
   award_battle_gold_core(m);
   if (!in_battle_bank(m)) return false;
-  return near_in_bank(m, kSortPartyAfterBattle);
+  return screen_body(m, sort_party_after_battle_core);
 }
 
 [[nodiscard]] bool victory(Machine& m) {
