@@ -29,6 +29,8 @@ using game::hooks::Event;
 // What the stand-ins note, and the plan the keys follow (RAM the battle does not use).
 constexpr std::uint16_t kPlan = 0xEC60;    // per visit of the top menu: 1 run, 0 fight
 constexpr std::uint16_t kPlanAt = 0xEC6F;  // the visits confirmed so far
+constexpr std::uint16_t kScripted = 0xEC68;    // keys of the first reads, up to six; 0 ends them
+constexpr std::uint16_t kScriptedAt = 0xEC6E;
 constexpr std::uint16_t kReads = 0xEC70;   // word: key reads so far
 constexpr std::uint16_t kHeldTo = 0xEC72;  // word: reads up to this one see no key
 constexpr std::uint16_t kMeatMenu = 0xEC76;  // the monster id it was opened for, 0 none
@@ -36,6 +38,12 @@ constexpr std::uint16_t kDebugAnswer = 0xEC78;
 constexpr std::uint16_t kDone = 0xEC79;  // 1: run_battle returned, 2: the game's main reached
 constexpr std::uint32_t kFarDriver = 0x36F100;
 constexpr std::uint32_t kMain = 0x340EE0;
+
+constexpr game::TextKey kFirstDebugKey = keys::draw_debug_extended_menu_1;
+constexpr game::TextKey kLastDebugKey = keys::draw_debug_configuration_values_16;
+std::uint16_t debug_key_offset(game::TextKey key) {
+  return static_cast<std::uint16_t>(0xEE00 + 8 * (key - 0x117));
+}
 
 constexpr std::uint8_t kFormation = 8;
 constexpr std::uint32_t kFormationRecord = setup_data::kFormationRecords + 16 * kFormation;
@@ -47,13 +55,19 @@ namespace stand_in {
 void bump(Machine& m, std::uint16_t at) {
   m.wr8(0, at, static_cast<std::uint8_t>(m.rd8(0, at) + 1));
 }
-// 0x34005C: A on every read, but for the reads held back; at the top menu X1 until the entry
-// the plan names is chosen, then A.
+// 0x34005C: the scripted keys first; then A on every read, but for the reads held back; at the
+// top menu X1 until the entry the plan names is chosen, then A.
 void keypad(Machine& m) {
   const auto reads = static_cast<std::uint16_t>(m.rd16(0, kReads) + 1);
   m.wr16(0, kReads, reads);
   std::uint16_t pressed = commands::kA;
-  if (reads <= m.rd16(0, kHeldTo)) {
+  const std::uint8_t scripted_at = m.rd8(0, kScriptedAt);
+  const std::uint8_t scripted =
+      scripted_at < 6 ? m.rd8(0, static_cast<std::uint16_t>(kScripted + scripted_at)) : 0;
+  if (scripted != 0) {
+    pressed = scripted;
+    bump(m, kScriptedAt);
+  } else if (reads <= m.rd16(0, kHeldTo)) {
     pressed = 0;
   } else if (m.rd8(0, 0xD6E2) == 0) {
     const std::uint8_t visit = m.rd8(0, kPlanAt);
@@ -88,8 +102,8 @@ game::Routine stand_in_row(const char* name, std::uint32_t address, void (*fn)(M
 std::vector<game::Routine> driver_rows() {
   namespace s = stand_in;
   std::vector<game::Routine> rows = rw::rows();
-  for (const std::uint32_t address :
-       {0x360062, 0x360186, 0x36AA95, 0x36AADC, 0x36AB1B, 0x36AB9C, 0x3651C2, 0x3DD434}) {
+  for (const std::uint32_t address : {0x360062, 0x360186, 0x36AA95, 0x36AADC, 0x36AB1B, 0x36AB9C,
+                                      0x3651C2, 0x3DD434, 0x340000, 0x340369, 0x34047F, 0x340B73}) {
     rows.push_back(w::row_at(address));
   }
   for (const game::Routine& r : commands::command_rows()) rows.push_back(r);
@@ -121,6 +135,11 @@ w::Cartridge driver_cartridge() {
     for (std::size_t i = 0; i < record.size(); ++i) {
       c.put(w::kMonsterRecords + 16 * id + static_cast<std::uint32_t>(i), {record[i]});
     }
+  }
+  // The debug menus' texts, two characters each, at the offsets their table entries name.
+  for (game::TextKey key = kFirstDebugKey; key <= kLastDebugKey; ++key) {
+    const auto ch = static_cast<std::uint8_t>(0x10 + 2 * (key - kFirstDebugKey));
+    c.put(0x380000 + debug_key_offset(key), {ch, static_cast<std::uint8_t>(ch + 1), 0xFF});
   }
   // Formation 8: one group of one monster (the case writes its id).
   const auto record = static_cast<std::uint16_t>(0x3000 + 16 * kFormation);
@@ -452,21 +471,39 @@ TEST(BattleDriver, AWipedOutPartyRestartsTheGame) {
 }
 
 TEST(BattleDriver, TheDebugMenuCancelsTheBattle) {
+  // Without the debug menus' texts the cartridge's menu answers (here a stand-in); with them the
+  // menu's body runs, and X1 then A on its last line leaves without a battle.
   SharedDriver shared;
-  w::World& world = shared.next(50, {0});
-  emu::Wsc& wsc = world.wsc();
-  wsc.ram[0xC81C] = 1;
-  wsc.ram[kDebugAnswer] = 0xFF;
-  wsc.ram[0xDD2D] = 7;
-  wsc.ram[0xD6CD] = 0x5A;
-  HookRecorder hooks(world.rig.session());
-  ASSERT_TRUE(shared.run());
-  EXPECT_EQ(wsc.ram[kDone], 1);
-  EXPECT_EQ(battle_events(hooks), (std::vector<int>{0, 1}));
-  EXPECT_TRUE(redraws(hooks).empty());
-  EXPECT_EQ(wsc.ram[0xD6CD], 0x5A) << "no setup";
-  EXPECT_EQ(wsc.ram[0xDD2D], 0) << "the debug values cleared first";
-  EXPECT_EQ(round_end::draws_made(wsc), 0);
+  for (const bool texts : {false, true}) {
+    SCOPED_TRACE(texts ? "the menu's body" : "the cartridge's menu");
+    w::World& world = shared.next(50, {0});
+    emu::Wsc& wsc = world.wsc();
+    wsc.ram[0xC81C] = 1;
+    wsc.ram[kDebugAnswer] = texts ? 0x00 : 0xFF;
+    wsc.ram[0xDD2D] = 7;
+    wsc.ram[0xD6CD] = 0x5A;
+    if (texts) {
+      game::TextTable& table = game::Session::of(wsc).text_table;
+      for (game::TextKey key = kFirstDebugKey; key <= kLastDebugKey; ++key) {
+        const std::uint16_t at = debug_key_offset(key);
+        for (int i = 0; i < 3; ++i) table.blob[at + i] = wsc.rom[0x380000 + at + i];
+        table.key_offsets[key] = at;
+        table.original_key_offsets[key] = at;
+      }
+      wsc.ram[kScripted] = commands::kX1;
+      wsc.ram[kScripted + 1] = commands::kA;
+    }
+    HookRecorder hooks(world.rig.session());
+    ASSERT_TRUE(shared.run());
+    EXPECT_EQ(wsc.ram[kDone], 1);
+    EXPECT_EQ(wsc.ram[0xDD2A], 0xFF);
+    EXPECT_EQ(battle_events(hooks), (std::vector<int>{0, 1}));
+    EXPECT_TRUE(redraws(hooks).empty());
+    EXPECT_EQ(wsc.ram[0xD6CD], 0x5A) << "no setup";
+    EXPECT_EQ(wsc.ram[0xDD2D], 0) << "the debug values cleared first";
+    EXPECT_EQ(round_end::draws_made(wsc), 0);
+    EXPECT_EQ(wsc.ram[kScriptedAt], texts ? 2 : 0) << "the keys the menu read";
+  }
 }
 
 }  // namespace

@@ -22,10 +22,10 @@ using namespace battle;
 namespace {
 
 // Battle-screen routines the driver reaches at their ROM addresses.
-constexpr std::uint32_t kRunDebugMenu = 0x365A3D;        // far
 constexpr std::uint32_t kTransformationMenu = 0x364610;  // near
 // Battle-screen routines whose bodies draw texts: reached at their ROM addresses only when a
 // text they show is not at hand (the cartridge's code then draws without it).
+constexpr std::uint32_t kRunDebugMenu = 0x365A3D;       // far
 constexpr std::uint32_t kSetupBattle = 0x361A21;        // near
 constexpr std::uint32_t kBattleOpening = 0x366507;      // near
 constexpr std::uint32_t kCommandMenuInput = 0x3611FF;   // near
@@ -386,7 +386,12 @@ bool run_battle_core(Machine& m) {
     }
   }
   if (m.rd16(m.regs->ss, kDebugMenu) != 0) {
-    if (!far_at(m, kRunDebugMenu)) return false;
+    // Without its texts the cartridge's menu runs instead.
+    if (!(battle_screens::debug_menu_texts_at_hand(m)
+              ? screen_body(m, run_debug_configuration_menu_core)
+              : far_at(m, kRunDebugMenu))) {
+      return false;
+    }
     if (battle_byte(m, kDebugResult) == kCancelled) {
       hooks::emit(hooks::Event::battle_end, m, {0, 0, 0});
       return true;

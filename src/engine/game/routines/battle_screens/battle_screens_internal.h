@@ -115,6 +115,8 @@ bool battle_menu_texts_or_decline(Machine& m);
 // every text is at hand, nothing declined.
 bool battle_screen_texts_at_hand(Machine& m);
 bool battle_menu_texts_at_hand(Machine& m);
+// The same for the debug menus before a battle.
+bool debug_menu_texts_at_hand(Machine& m);
 
 // A registered message routine of bank 0x36: its body unless a text it shows is missing, then
 // its near return unless the body left the bank.
