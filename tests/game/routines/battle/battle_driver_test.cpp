@@ -238,14 +238,21 @@ std::vector<int> redraws(const HookRecorder& hooks) {
   return states;
 }
 
+// Frame waits of `kind` (Event 32) outside the meat menu.
 int count_frame_waits(const HookRecorder& hooks, int kind) {
   int n = 0;
-  for (const auto& r : hooks.events(Event::frame_wait)) n += r.args.a == kind ? 1 : 0;
+  bool in_meat_menu = false;
+  for (const auto& r : hooks.records()) {
+    if (r.kind != HookRecorder::Kind::event) continue;
+    if (r.number == static_cast<int>(Event::transformation_menu)) in_meat_menu = r.args.a != 0;
+    if (r.number == static_cast<int>(Event::frame_wait) && r.args.a == kind && !in_meat_menu) ++n;
+  }
   return n;
 }
 
 // The driver's input steps: one before its loop, then one after each loop frame's flush (each
-// battle frame flushed is the loop's, the fade-in's or one after a group's dissolve).
+// battle frame flushed outside the meat menu is the loop's, the fade-in's or one after a group's
+// dissolve).
 int input_steps(const HookRecorder& hooks, const emu::Wsc& wsc) {
   return 1 + count_frame_waits(hooks, 5) - kFadeInFrames - wsc.ram[w::kDissolves];
 }
@@ -365,26 +372,62 @@ TEST(BattleDriver, TheFirstVictoryWaitEndsAfterTwelvePolls) {
 }
 
 TEST(BattleDriver, MeatDropsByItsChance) {
+  // Without the meat menu's texts the cartridge's menu opens (here a stand-in that notes the
+  // meat); with them the menu's body runs: A past the meat's picture, then at its question X1 to
+  // "leave" and A.
   struct Case {
     const char* what;
     std::uint8_t monster;
     std::uint8_t filler;  // every later draw of 0-70 gives 4 (0x10) or 13 (0x30)
-    std::uint8_t meat;    // the monster whose menu opened, 0 none
+    bool texts;
+    std::uint8_t meat;  // the monster whose menu opened, 0 none
     int meat_draws;
   };
   const std::vector<Case> cases = {
-      {"chance 10, draw 4: drops", 51, 0x10, 51, 1},
-      {"chance 10, draw 13: keeps it", 51, 0x30, 0, 1},
-      {"no meat: no draw", 52, 0x10, 0, 0},
+      {"chance 10, draw 4: drops", 51, 0x10, false, 51, 1},
+      {"chance 10, draw 13: keeps it", 51, 0x30, false, 0, 1},
+      {"no meat: no draw", 52, 0x10, false, 0, 0},
+      {"the menu's body opens for the meat", 51, 0x10, true, 51, 1},
+      {"the menu's body: no meat", 51, 0x30, true, 0, 1},
   };
   SharedDriver shared;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     w::World& world = shared.next(c.monster, {0}, {}, c.filler);
     emu::Wsc& wsc = world.wsc();
+    if (c.texts) {
+      game::TextTable& table = game::Session::of(wsc).text_table;
+      for (game::TextKey key = keys::draw_transformation_menu_state_1;
+           key <= keys::draw_transformation_menu_state_14; ++key) {
+        const auto at = static_cast<std::uint16_t>(0xE000 + 4 * (key - 0x120));
+        table.blob[at] = static_cast<std::uint8_t>(0x10 + key - 0x120);
+        table.blob[at + 1] = 0x30;
+        table.blob[at + 2] = 0xFF;
+        table.key_offsets[key] = at;
+        table.original_key_offsets[key] = at;
+      }
+    }
+    std::vector<std::pair<int, int>> meat_menu;  // Event 21's values, with the meat then
+    auto opened = world.rig.session().registry.subscribe(
+        Event::transformation_menu, [&](Machine&, const game::hooks::Args& a) {
+          meat_menu.emplace_back(a.a, wsc.ram[0xD719]);
+          if (a.a != 2) return;  // the question: X1 to "leave", A
+          const std::uint8_t presses[] = {commands::kX1, commands::kA, 0};
+          for (int i = 0; i < 3; ++i) wsc.ram[kScripted + i] = presses[i];
+          wsc.ram[kScriptedAt] = 0;
+        });
     HookRecorder hooks(world.rig.session());
     ASSERT_TRUE(shared.run());
-    EXPECT_EQ(wsc.ram[kMeatMenu], c.meat);
+    EXPECT_EQ(wsc.ram[kMeatMenu], c.texts ? 0 : c.meat);
+    if (c.texts && c.meat != 0) {
+      // Opened, the question asked, closed; both presses read.
+      EXPECT_EQ(meat_menu,
+                (std::vector<std::pair<int, int>>{{1, c.meat}, {2, c.meat}, {0, c.meat}}));
+      EXPECT_EQ(wsc.ram[kScriptedAt], 2);
+    } else {
+      EXPECT_TRUE(meat_menu.empty());
+    }
+    EXPECT_EQ(wsc.ram[0xD6E2], 8) << "the battle went on to its end";
     EXPECT_EQ(round_end::draws_made(wsc), 1 + input_steps(hooks, wsc) + 100 + c.meat_draws);
   }
 }

@@ -21,18 +21,17 @@ using namespace battle;
 
 namespace {
 
-// Battle-screen routines the driver reaches at their ROM addresses.
-constexpr std::uint32_t kTransformationMenu = 0x364610;  // near
 // Battle-screen routines whose bodies draw texts: reached at their ROM addresses only when a
 // text they show is not at hand (the cartridge's code then draws without it).
-constexpr std::uint32_t kRunDebugMenu = 0x365A3D;       // far
-constexpr std::uint32_t kSetupBattle = 0x361A21;        // near
-constexpr std::uint32_t kBattleOpening = 0x366507;      // near
-constexpr std::uint32_t kCommandMenuInput = 0x3611FF;   // near
-constexpr std::uint32_t kTargetMenuInput = 0x36147B;    // near
-constexpr std::uint32_t kStrategyMenuInput = 0x3616CD;  // near
-constexpr std::uint32_t kAllyTargetKeys = 0x361833;     // near
-constexpr std::uint32_t kMenuDispatcher = 0x361D60;     // near
+constexpr std::uint32_t kRunDebugMenu = 0x365A3D;        // far
+constexpr std::uint32_t kTransformationMenu = 0x364610;  // near
+constexpr std::uint32_t kSetupBattle = 0x361A21;         // near
+constexpr std::uint32_t kBattleOpening = 0x366507;       // near
+constexpr std::uint32_t kCommandMenuInput = 0x3611FF;    // near
+constexpr std::uint32_t kTargetMenuInput = 0x36147B;     // near
+constexpr std::uint32_t kStrategyMenuInput = 0x3616CD;   // near
+constexpr std::uint32_t kAllyTargetKeys = 0x361833;      // near
+constexpr std::uint32_t kMenuDispatcher = 0x361D60;      // near
 constexpr std::uint16_t kMainOffset = 0x0EE0;                // 0x4000:0x0EE0, the game's main
 constexpr std::uint16_t kStepReturn = 0x0116;  // the return address of the loop's step call
 
@@ -215,7 +214,8 @@ std::uint8_t meat_drop(Machine& m, std::uint8_t monster) {
     if (!drops) continue;
     put_battle_byte(m, kMessageFlag, 0);
     put_battle_byte(m, kMeatMonster, monster);
-    return near_in_bank(m, kTransformationMenu);
+    if (!battle_screens::meat_menu_texts_at_hand(m)) return near_in_bank(m, kTransformationMenu);
+    return screen_body(m, run_transformation_menu_core);
   }
   return true;
 }

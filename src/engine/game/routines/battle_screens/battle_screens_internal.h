@@ -115,8 +115,9 @@ bool battle_menu_texts_or_decline(Machine& m);
 // every text is at hand, nothing declined.
 bool battle_screen_texts_at_hand(Machine& m);
 bool battle_menu_texts_at_hand(Machine& m);
-// The same for the debug menus before a battle.
+// The same for the debug menus before a battle, and for the meat menu after one.
 bool debug_menu_texts_at_hand(Machine& m);
+bool meat_menu_texts_at_hand(Machine& m);
 
 // A registered message routine of bank 0x36: its body unless a text it shows is missing, then
 // its near return unless the body left the bank.
