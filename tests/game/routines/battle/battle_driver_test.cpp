@@ -2,9 +2,10 @@
 // bodies: the setup builds the party's actors and one enemy group from a formation, the opening
 // leaves the top menu open, keys choose each member's striking item and the enemy group through
 // the command menus, the rounds run until a side is down, and the palettes fade. Stand-ins serve
-// the strike handler, the meat menu and the debug menu. Victory with its write-back, meat,
-// growth, gold and the party sorted by status; escapes that succeed or fail; the party's wipe-out and
-// the game's restart; the debug menu's cancel; the tune; one unused draw before every input step.
+// the strike handler, and the meat menu and the debug menu where their texts are missing.
+// Victory with its write-back, meat, growth, gold and the party sorted by status; escapes that
+// succeed or fail; the party's wipe-out and the game's restart; the debug menu's cancel; the
+// tune; one unused draw before every input step.
 
 #include <cstdint>
 #include <vector>
@@ -27,13 +28,13 @@ using game::Machine;
 using game::hooks::Event;
 
 // What the stand-ins note, and the plan the keys follow (RAM the battle does not use).
-constexpr std::uint16_t kPlan = 0xEC60;    // per visit of the top menu: 1 run, 0 fight
-constexpr std::uint16_t kPlanAt = 0xEC6F;  // the visits confirmed so far
+constexpr std::uint16_t kPlan = 0xEC60;        // per visit of the top menu: 1 run, 0 fight
 constexpr std::uint16_t kScripted = 0xEC68;    // keys of the first reads, up to six; 0 ends them
-constexpr std::uint16_t kScriptedAt = 0xEC6E;
-constexpr std::uint16_t kReads = 0xEC70;   // word: key reads so far
-constexpr std::uint16_t kHeldTo = 0xEC72;  // word: reads up to this one see no key
-constexpr std::uint16_t kMeatMenu = 0xEC76;  // the monster id it was opened for, 0 none
+constexpr std::uint16_t kScriptedAt = 0xEC6E;  // the scripted keys read so far
+constexpr std::uint16_t kPlanAt = 0xEC6F;      // the visits confirmed so far
+constexpr std::uint16_t kReads = 0xEC70;       // word: key reads so far
+constexpr std::uint16_t kHeldTo = 0xEC72;      // word: reads up to this one see no key
+constexpr std::uint16_t kMeatMenu = 0xEC76;    // the monster id it was opened for, 0 none
 constexpr std::uint16_t kDebugAnswer = 0xEC78;
 constexpr std::uint16_t kDone = 0xEC79;  // 1: run_battle returned, 2: the game's main reached
 constexpr std::uint32_t kFarDriver = 0x36F100;
@@ -107,8 +108,8 @@ std::vector<game::Routine> driver_rows() {
     rows.push_back(w::row_at(address));
   }
   for (const game::Routine& r : commands::command_rows()) rows.push_back(r);
-  for (const std::uint32_t at : {0x3621EF, 0x3625A9, 0x364091, 0x36668A, 0x3666AC, 0x36C2EB,
-                                 0x36C333}) {
+  for (const std::uint32_t at :
+       {0x3621EF, 0x3625A9, 0x364091, 0x36668A, 0x3666AC, 0x36C2EB, 0x36C333}) {
     rows.push_back(w::row_at(at));
   }
   rows.push_back(stand_in_row("dw_transformation", 0x364610, s::transformation, true));
@@ -496,8 +497,7 @@ TEST(BattleDriver, EscapesAndTheTune) {
 
 TEST(BattleDriver, AWipedOutPartyRestartsTheGame) {
   SharedDriver shared;
-  w::World& world =
-      shared.next(50, {0}, {}, 0x10, {{0x01, 0}, {0x01, 0}, {0x01, 0}, {0x01, 0}});
+  w::World& world = shared.next(50, {0}, {}, 0x10, {{0x01, 0}, {0x01, 0}, {0x01, 0}, {0x01, 0}});
   emu::Wsc& wsc = world.wsc();
   HookRecorder hooks(world.rig.session());
   ASSERT_TRUE(shared.run());
