@@ -7,12 +7,17 @@
 // succeed or fail; the party's wipe-out and the game's restart; the debug menu's cancel; the
 // tune; one unused draw before every input step.
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "game/rig/differential.h"
 #include "game/rig/hook_recorder.h"
+#include "game/rig/registered_rows.h"
 #include "game/routines/battle/round_world.h"
 #include "game/routines/battle_screens/battle_setup_cases.h"
 #include "game/routines/battle_screens/command_menus_cases.h"
@@ -162,12 +167,54 @@ struct Member {
   std::uint16_t hp = 40;
 };
 
+// The battle's RAM: the party `members` with the striking item, formation 8 with its encounter
+// words, the keys' plan, the random counter before the table's first byte, the VBlank interrupt.
+void put_battle(emu::Wsc& wsc, const std::vector<std::uint8_t>& plan,
+                const std::vector<Member>& members) {
+  commands::command_state(wsc);
+  wsc.ram[0xC818] = kFormation;
+  wsc.ram[0xC819] = 0;
+  wsc.ram[0xC81A] = 3;
+  for (int k = 0; k < 4; ++k) {
+    const int at = 0xD000 + 31 * k;
+    wsc.ram[at] = members[k].status;
+    wsc.ram[at + 5] = static_cast<std::uint8_t>(k);
+    wsc.ram[at + 6] = static_cast<std::uint8_t>(members[k].hp);
+    wsc.ram[at + 7] = static_cast<std::uint8_t>(members[k].hp >> 8);
+    wsc.ram[at + 8] = 40;
+    wsc.ram[at + 9] = 0;
+    const std::uint8_t stats[] = {120, 99, 100, static_cast<std::uint8_t>(30 + k)};
+    for (int i = 0; i < 4; ++i) wsc.ram[at + 11 + i] = stats[i];
+    for (int s = 0; s < 16; ++s) wsc.ram[at + 15 + s] = 0xFF;
+    wsc.ram[at + 15] = rw::kStrike;
+    wsc.ram[at + 16] = kStrikeUses;
+  }
+  wsc.ram[rw::kDamage] = 100;
+  for (std::size_t i = 0; i < plan.size(); ++i) wsc.ram[kPlan + i] = plan[i];
+  round_end::first_draw_at_zero(wsc);
+  w::vblank_interrupt(wsc);
+}
+
+// The cartridge's bytes a battle reads that differ by case: the random table and the monster of
+// formation 8.
+void put_case_rom(std::span<std::uint8_t> rom, std::uint8_t monster,
+                  const std::vector<round_end::Draw>& draws, std::uint8_t filler) {
+  const std::vector<std::uint8_t> table = round_end::random_bytes(draws, filler);
+  std::copy(table.begin(), table.end(), rom.begin() + w::kRandomTable);
+  rom[kFormationRecord] = 0x01;
+  rom[kFormationRecord + 1] = monster;
+}
+
+game::Routine keypad_row() {
+  return stand_in_row("dw_keypad", 0x34005C, stand_in::keypad, false);
+}
+
 class SharedDriver {
  public:
   SharedDriver()
       : world(driver_cartridge(), driver_rows()),
         fresh_(world.wsc().ram.begin(), world.wsc().ram.end()) {
-    world.rig.install(driver_rows_with_keypad());
+    world.rig.install({keypad_row()});
   }
 
   // A battle of the party `members` against one `monster`; the top menu's choices `plan`.
@@ -176,32 +223,8 @@ class SharedDriver {
                  const std::vector<Member>& members = {{}, {}, {}, {}}) {
     emu::Wsc& wsc = world.wsc();
     std::copy(fresh_.begin(), fresh_.end(), wsc.ram.begin());
-    const std::vector<std::uint8_t> table = round_end::random_bytes(draws, filler);
-    std::copy(table.begin(), table.end(), wsc.rom.begin() + w::kRandomTable);
-    wsc.rom[kFormationRecord] = 0x01;
-    wsc.rom[kFormationRecord + 1] = monster;
-    commands::command_state(wsc);
-    wsc.ram[0xC818] = kFormation;
-    wsc.ram[0xC819] = 0;
-    wsc.ram[0xC81A] = 3;
-    for (int k = 0; k < 4; ++k) {
-      const int at = 0xD000 + 31 * k;
-      wsc.ram[at] = members[k].status;
-      wsc.ram[at + 5] = static_cast<std::uint8_t>(k);
-      wsc.ram[at + 6] = static_cast<std::uint8_t>(members[k].hp);
-      wsc.ram[at + 7] = static_cast<std::uint8_t>(members[k].hp >> 8);
-      wsc.ram[at + 8] = 40;
-      wsc.ram[at + 9] = 0;
-      const std::uint8_t stats[] = {120, 99, 100, static_cast<std::uint8_t>(30 + k)};
-      for (int i = 0; i < 4; ++i) wsc.ram[at + 11 + i] = stats[i];
-      for (int s = 0; s < 16; ++s) wsc.ram[at + 15 + s] = 0xFF;
-      wsc.ram[at + 15] = rw::kStrike;
-      wsc.ram[at + 16] = kStrikeUses;
-    }
-    wsc.ram[rw::kDamage] = 100;
-    for (std::size_t i = 0; i < plan.size(); ++i) wsc.ram[kPlan + i] = plan[i];
-    round_end::first_draw_at_zero(wsc);
-    w::vblank_interrupt(wsc);
+    put_case_rom(wsc.rom, monster, draws, filler);
+    put_battle(wsc, plan, members);
     return world;
   }
 
@@ -215,9 +238,6 @@ class SharedDriver {
   w::World world;
 
  private:
-  static std::vector<game::Routine> driver_rows_with_keypad() {
-    return {stand_in_row("dw_keypad", 0x34005C, stand_in::keypad, false)};
-  }
   std::vector<std::uint8_t> fresh_;
 };
 
@@ -288,8 +308,12 @@ TEST(BattleDriver, VictoryWritesThePartyBackAndPaysOut) {
   // The status sprites as the loop drew them before the first enemy target menu opened: member
   // 2's blindness mark (sprite 19 on), member 0's none (sprite 11 hidden at Y 144, X 0).
   std::vector<int> sprites;
+  // Member 0's figure cell (screen 1, row 16, column 1) as each redraw begins: the panels draw it
+  // before the opening as the loop does before each step.
+  std::vector<std::pair<int, int>> figure_cells;
   auto list = world.rig.session().registry.subscribe(
       Event::battle_menu, [&](Machine&, const game::hooks::Args& a) {
+        figure_cells.emplace_back(a.a, w::ram16(wsc, 0x1800 + 64 * 16 + 2));
         if (a.a != 2 || !sprites.empty()) return;
         for (const int sprite : {19, 11}) {
           sprites.push_back(wsc.ram[0xC000 + 4 * sprite + 2]);
@@ -304,6 +328,12 @@ TEST(BattleDriver, VictoryWritesThePartyBackAndPaysOut) {
       });
   ASSERT_TRUE(shared.run());
   EXPECT_EQ(sprites, (std::vector<int>{108, 112, 0x90, 0}));
+  ASSERT_GE(figure_cells.size(), 3u);
+  const auto loop_drawn = std::find_if(figure_cells.begin(), figure_cells.end(),
+                                       [](const auto& cell) { return cell.first == 2; });
+  ASSERT_NE(loop_drawn, figure_cells.end());
+  EXPECT_EQ(figure_cells[1].second, loop_drawn->second) << "the figure before the opening";
+  EXPECT_NE(figure_cells[1].second, figure_cells[0].second);
   ASSERT_EQ(written.size(), 4u * 31);
   EXPECT_EQ(wsc.ram[kDone], 1) << "a far return to the caller";
   EXPECT_EQ(battle_events(hooks), (std::vector<int>{0, 6, 7, 10, 1}));
@@ -546,6 +576,73 @@ TEST(BattleDriver, TheDebugMenuCancelsTheBattle) {
     EXPECT_EQ(wsc.ram[0xDD2D], 0) << "the debug values cleared first";
     EXPECT_EQ(round_end::draws_made(wsc), 0);
     EXPECT_EQ(wsc.ram[kScriptedAt], texts ? 2 : 0) << "the keys the menu read";
+  }
+}
+
+// --- Against the stand-in ---
+
+// `run_battle` against its stand-in: both sides run the same battle screens, input step, round
+// and library natives, the ROM side reaching the screens at their addresses, the native through
+// their bodies; RAM, registers, frames and draws must come out the same.
+DiffCase driver_case(std::uint8_t monster, const std::vector<std::uint8_t>& plan,
+                     std::uint8_t filler, const std::vector<Member>& members) {
+  w::Cartridge cartridge = driver_cartridge();
+  const std::vector<std::uint8_t> stand_in = load_cartridge("battle_driver_standins");
+  for (std::uint32_t at = 0x360062; at < 0x360119; ++at) cartridge.put(at, {stand_in[at]});
+  std::vector<std::uint8_t> rom = cartridge.bytes();
+  put_case_rom(rom, monster, {}, filler);
+  DiffCase c = registered_case(0x360062);
+  c.rom = case_cartridge(std::move(rom));
+  std::vector<game::Routine> rows = w::stand_in_rows();
+  for (const game::Routine& r : w::library_rows()) rows.push_back(r);
+  for (const game::Routine& r : w::screen_rows()) rows.push_back(r);
+  for (const game::Routine& r : driver_rows()) rows.push_back(r);
+  for (const std::uint32_t at :
+       {0x361A21, 0x3619E1, 0x362A39, 0x366507, 0x3630D1, 0x360142, 0x3619B6, 0x3401D7}) {
+    rows.push_back(w::row_at(at));
+  }
+  rows.push_back(keypad_row());
+  // The last row at an address wins, as installing them in order would leave it.
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    bool later = false;
+    for (std::size_t j = i + 1; j < rows.size(); ++j) later = later || rows[j].address == rows[i].address;
+    if (later || rows[i].address == c.address) continue;
+    const std::string name = rows[i].name;
+    const bool stand_in_row = name.rfind("sw_", 0) == 0 || name.rfind("rw_", 0) == 0 ||
+                              name.rfind("dw_", 0) == 0;
+    (stand_in_row ? c.stand_ins : c.callees).push_back(rows[i]);
+  }
+  c.frame_waits = true;
+  c.interrupts_at_frames = true;
+  c.frame_budget = 3000;
+  c.setup = [plan, members](emu::Wsc& wsc) {
+    w::load_battle_texts(wsc);
+    put_battle(wsc, plan, members);
+    wsc.cpu.sp = commands::kMenuStack;
+  };
+  c.hooks = {{HookRecorder::Kind::event, static_cast<int>(Event::battle_start), {0, 0, 0}},
+             {HookRecorder::Kind::event, static_cast<int>(Event::battle_end), {0, 0, 0}}};
+  return c;
+}
+
+TEST(BattleDriverAgainstRom, WholeBattles) {
+  struct Case {
+    const char* what;
+    std::uint8_t monster;
+    std::vector<std::uint8_t> plan;
+    std::uint8_t filler;
+    std::vector<Member> members;
+  };
+  const std::vector<Case> cases = {
+      {"a victory with a meat drop", 50, {0}, 0x10, {{}, {0x05, 0}, {0x18, 40}, {0xFF, 0}}},
+      {"an escape at once", 172, {1}, round_end::raw_for(0, 100, 49), {{}, {}, {}, {}}},
+      {"a failed escape, then a victory", 199, {1, 0}, round_end::raw_for(0, 100, 50),
+       {{}, {0x08, 40}, {}, {}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const DiffCase c = driver_case(k.monster, k.plan, k.filler, k.members);
+    TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
 
