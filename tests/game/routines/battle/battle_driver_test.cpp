@@ -605,7 +605,9 @@ DiffCase driver_case(std::uint8_t monster, const std::vector<std::uint8_t>& plan
   // The last row at an address wins, as installing them in order would leave it.
   for (std::size_t i = 0; i < rows.size(); ++i) {
     bool later = false;
-    for (std::size_t j = i + 1; j < rows.size(); ++j) later = later || rows[j].address == rows[i].address;
+    for (std::size_t j = i + 1; j < rows.size(); ++j) {
+      later = later || rows[j].address == rows[i].address;
+    }
     if (later || rows[i].address == c.address) continue;
     const std::string name = rows[i].name;
     const bool stand_in_row = name.rfind("sw_", 0) == 0 || name.rfind("rw_", 0) == 0 ||

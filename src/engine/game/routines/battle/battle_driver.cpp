@@ -225,7 +225,9 @@ std::uint8_t meat_drop(Machine& m, std::uint8_t monster) {
 [[nodiscard]] bool write_back_and_rewards(Machine& m) {
   write_back_party(m);
   hooks::emit(hooks::Event::battle_input, m, {0, 0, 0});
-  if ((battle_byte(m, kEscape) & kEscaped) != 0) return screen_body(m, sort_party_after_battle_core);
+  if ((battle_byte(m, kEscape) & kEscaped) != 0) {
+    return screen_body(m, sort_party_after_battle_core);
+  }
   do {
     if (!library(m, rom::kReadKeypad)) return false;
   } while (!a_pressed(m, kPressedKeys));
