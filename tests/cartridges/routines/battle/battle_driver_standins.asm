@@ -16,6 +16,7 @@ run_battle:
     mov byte [ss:0xDD2D], 0
     mov byte [ss:0xDD2E], 0
     mov byte [ss:0xDD2F], 0
+    push bx
     xor bx, bx
 .bonus:
     mov byte [ss:0xDD5A + bx], 0
@@ -24,6 +25,7 @@ run_battle:
     inc bx
     cmp bx, 4
     jb .bonus
+    pop bx
     cmp word [ss:0xC81C], 0
     je .setup
     call 0x6000:0x5A3D              ; run_debug_configuration_menu

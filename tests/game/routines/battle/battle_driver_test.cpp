@@ -585,7 +585,8 @@ TEST(BattleDriver, TheDebugMenuCancelsTheBattle) {
 // and library natives, the ROM side reaching the screens at their addresses, the native through
 // their bodies; RAM, registers, frames and draws must come out the same.
 DiffCase driver_case(std::uint8_t monster, const std::vector<std::uint8_t>& plan,
-                     std::uint8_t filler, const std::vector<Member>& members) {
+                     std::uint8_t filler, const std::vector<Member>& members,
+                     std::uint8_t debug_answer) {
   w::Cartridge cartridge = driver_cartridge();
   const std::vector<std::uint8_t> stand_in = load_cartridge("battle_driver_standins");
   for (std::uint32_t at = 0x360062; at < 0x360119; ++at) cartridge.put(at, {stand_in[at]});
@@ -617,9 +618,13 @@ DiffCase driver_case(std::uint8_t monster, const std::vector<std::uint8_t>& plan
   c.frame_waits = true;
   c.interrupts_at_frames = true;
   c.frame_budget = 3000;
-  c.setup = [plan, members](emu::Wsc& wsc) {
+  c.setup = [plan, members, debug_answer](emu::Wsc& wsc) {
     w::load_battle_texts(wsc);
     put_battle(wsc, plan, members);
+    if (debug_answer != 0) {
+      wsc.ram[0xC81C] = 1;
+      wsc.ram[kDebugAnswer] = debug_answer;
+    }
     wsc.cpu.sp = commands::kMenuStack;
   };
   c.hooks = {{HookRecorder::Kind::event, static_cast<int>(Event::battle_start), {0, 0, 0}},
@@ -634,16 +639,18 @@ TEST(BattleDriverAgainstRom, WholeBattles) {
     std::vector<std::uint8_t> plan;
     std::uint8_t filler;
     std::vector<Member> members;
+    std::uint8_t debug_answer;  // 0: no debug menu
   };
   const std::vector<Case> cases = {
-      {"a victory with a meat drop", 50, {0}, 0x10, {{}, {0x05, 0}, {0x18, 40}, {0xFF, 0}}},
-      {"an escape at once", 172, {1}, round_end::raw_for(0, 100, 49), {{}, {}, {}, {}}},
+      {"a victory with a meat drop", 50, {0}, 0x10, {{}, {0x05, 0}, {0x18, 40}, {0xFF, 0}}, 0},
+      {"an escape at once", 172, {1}, round_end::raw_for(0, 100, 49), {{}, {}, {}, {}}, 0},
       {"a failed escape, then a victory", 199, {1, 0}, round_end::raw_for(0, 100, 50),
-       {{}, {0x08, 40}, {}, {}}},
+       {{}, {0x08, 40}, {}, {}}, 0},
+      {"the debug menu cancels", 50, {0}, 0x10, {{}, {}, {}, {}}, 0xFF},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    const DiffCase c = driver_case(k.monster, k.plan, k.filler, k.members);
+    const DiffCase c = driver_case(k.monster, k.plan, k.filler, k.members, k.debug_answer);
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
