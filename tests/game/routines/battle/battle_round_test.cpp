@@ -1,7 +1,7 @@
 // The battle round in the battle world: Events 6 and 7 around the entries, the party's entries
 // from their commands or kept as prepared, the pause, the surprise cleared, and a battle decided
 // in the middle of the list; and the round and its walk over the order list against their
-// stand-ins (or the game's code with TAMROK_TEST_ROM).
+// stand-ins (or the game's code with TAMROK_TEST_ROM), in chosen cases and from drawn states.
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "game/rig/differential.h"
+#include "game/rig/random_states.h"
 #include "game/routines/battle/round_world.h"
 #include "game/runtime/hooks.h"
 
@@ -176,6 +177,48 @@ TEST(BattleRoundAgainstRom, RunAndExecuteRound) {
       TAMROK_EXPECT_SAME_AS_ROM(c);
     }
   }
+}
+
+// Drawn rounds: the members' statuses and HP at the edges the entries and the end check compare
+// (out of the fight, 0 HP, one HP, full), each member's command or a kept entry, one to three
+// groups' worth of enemies standing or down, the surprise, and the strike's amount around the
+// targets' HP.
+TEST(BattleRoundAgainstRom, DrawnRounds) {
+  const DiffCase c = round_case(kRunRound, 1, 200, 5, false);
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    const std::uint8_t statuses[] = {0x00, 0x00, 0x00, 0x01, 0x02, 0x04, 0x08,
+                                     0x10, 0x20, 0x40, 0x80, 0x03, 0xFF};
+    auto status = [&] { return statuses[d.in(0, sizeof statuses - 1)]; };
+    for (int n = 0; n < 4; ++n) {
+      const std::uint16_t hp = d.one_of<std::uint16_t>({0, 1, 5, 39, 40});
+      w::put_actor(wsc, n, {.status = status(), .hp = hp, .max_hp = 40,
+                            .slots = {0x0910, 0x0911, 0x0500 | rw::kStrike, 0x0000 | rw::kStrike}});
+      wsc.ram[game::battle_actor_record(n) + 10] = d.one_of<std::uint8_t>({0, 99, 100});
+      wsc.ram[0xDC62 + n] = d.byte(0, 2);  // the row and scroll of the slot chosen
+      wsc.ram[0xDC6E + n] = d.byte(0, 1);
+      const bool ally = d.chance(1, 4);
+      wsc.ram[0xDC20 + n] = ally ? d.byte(0, 3) : 4;
+      wsc.ram[0xDC6A + n] = ally ? 0x01 : d.one_of<std::uint8_t>({0x80, 0x20, 0x40});
+      wsc.ram[kKept + n] = 0;
+      if (d.chance(1, 5)) {
+        // An entry prepared before the round (the failed escape's, or the surprise's).
+        w::put_order_entry(wsc, n, 0xFF, d.byte(), d.one_of<std::uint8_t>({0, 1, 0x80}),
+                           static_cast<std::uint8_t>(n));
+        wsc.ram[kKept + n] = 0xFF;
+      }
+    }
+    const int enemies = d.one_of({1, 2, 3, 6});
+    for (int i = 0; i < enemies; ++i) {
+      w::put_actor(wsc, 4 + i, {.status = d.chance(1, 4) ? status() : std::uint8_t{0},
+                                .hp = d.one_of<std::uint16_t>({0, 1, 99, 100, 101, 200}),
+                                .monster = 50});
+    }
+    wsc.ram[0xD6D1] = static_cast<std::uint8_t>(enemies);
+    w::put_group(wsc, 0, 50, static_cast<std::uint8_t>(enemies));
+    wsc.ram[rw::kDamage] = d.one_of<std::uint8_t>({0, 1, 39, 40, 100, 101, 255});
+    wsc.ram[0xEC7D] = d.byte(0, 2);
+  };
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 100, draw);
 }
 
 }  // namespace

@@ -21,22 +21,17 @@ using namespace battle;
 
 namespace {
 
-// Battle-screen routines the driver reaches at their ROM addresses.
-constexpr std::uint32_t kRunDebugMenu = 0x365A3D;            // far
-constexpr std::uint32_t kSetupBattle = 0x361A21;             // near
-constexpr std::uint32_t kFadeInBattleScene = 0x3619E1;       // near
-constexpr std::uint32_t kBattleOpening = 0x366507;           // near
-constexpr std::uint32_t kDrawBattleStatusSprites = 0x3630D1;  // near, AX = 1
-constexpr std::uint32_t kFlushBattleFrame = 0x360142;        // far
-constexpr std::uint32_t kFadeAllPalettesToBlack = 0x3619B6;  // near
-constexpr std::uint32_t kCommandMenuInput = 0x3611FF;        // near
-constexpr std::uint32_t kTargetMenuInput = 0x36147B;         // near
-constexpr std::uint32_t kStrategyMenuInput = 0x3616CD;       // near
-constexpr std::uint32_t kAllyTargetKeys = 0x361833;          // near
-constexpr std::uint32_t kBlinkCommandCursor = 0x3632C5;      // near
-constexpr std::uint32_t kMenuDispatcher = 0x361D60;          // near
-constexpr std::uint32_t kTransformationMenu = 0x364610;      // near
-constexpr std::uint32_t kSortPartyAfterBattle = 0x363F20;    // near
+// Battle-screen routines whose bodies draw texts: reached at their ROM addresses only when a
+// text they show is not at hand (the cartridge's code then draws without it).
+constexpr std::uint32_t kRunDebugMenu = 0x365A3D;        // far
+constexpr std::uint32_t kTransformationMenu = 0x364610;  // near
+constexpr std::uint32_t kSetupBattle = 0x361A21;         // near
+constexpr std::uint32_t kBattleOpening = 0x366507;       // near
+constexpr std::uint32_t kCommandMenuInput = 0x3611FF;    // near
+constexpr std::uint32_t kTargetMenuInput = 0x36147B;     // near
+constexpr std::uint32_t kStrategyMenuInput = 0x3616CD;   // near
+constexpr std::uint32_t kAllyTargetKeys = 0x361833;      // near
+constexpr std::uint32_t kMenuDispatcher = 0x361D60;      // near
 constexpr std::uint16_t kMainOffset = 0x0EE0;                // 0x4000:0x0EE0, the game's main
 constexpr std::uint16_t kStepReturn = 0x0116;  // the return address of the loop's step call
 
@@ -96,6 +91,33 @@ constexpr std::uint8_t kConfirmSound = 147;
 }
 [[nodiscard]] bool a_pressed(Machine& m, std::uint16_t keys) {
   return (m.rd16(m.regs->ss, keys) & kKeyA) != 0;
+}
+// A battle-screen body of this bank, called directly. False when it left the bank (the game's
+// restart jump), as the call of its ROM address would report.
+[[nodiscard]] bool screen_body(Machine& m, void (*body)(Machine&)) {
+  body(m);
+  return in_battle_bank(m);
+}
+// The setup draws the battle screen's lists; the opening shows the surprise messages as well.
+[[nodiscard]] bool screens_setup(Machine& m) {
+  if (!battle_screens::battle_screen_texts_at_hand(m)) return near_in_bank(m, kSetupBattle);
+  return screen_body(m, setup_battle_core);
+}
+[[nodiscard]] bool screens_opening(Machine& m) {
+  if (!battle_screens::battle_screen_texts_at_hand(m) ||
+      !texts_available(m, {text_keys::show_party_surprise_message_1,
+                           text_keys::show_enemy_surprise_message_1})) {
+    return near_in_bank(m, kBattleOpening);
+  }
+  return screen_body(m, battle_opening_core);
+}
+// The dispatcher and the inputs (which redraw through it) draw the menus' lines too.
+[[nodiscard]] bool menu_body(Machine& m, void (*body)(Machine&), std::uint32_t address) {
+  if (!battle_screens::battle_menu_texts_at_hand(m)) return near_in_bank(m, address);
+  return screen_body(m, body);
+}
+[[nodiscard]] bool menu_redraw(Machine& m) {
+  return menu_body(m, battle_menu_dispatcher_core, kMenuDispatcher);
 }
 [[nodiscard]] bool confirm_sound(Machine& m) {
   m.set_al(kConfirmSound);
@@ -192,7 +214,8 @@ std::uint8_t meat_drop(Machine& m, std::uint8_t monster) {
     if (!drops) continue;
     put_battle_byte(m, kMessageFlag, 0);
     put_battle_byte(m, kMeatMonster, monster);
-    return near_in_bank(m, kTransformationMenu);
+    if (!battle_screens::meat_menu_texts_at_hand(m)) return near_in_bank(m, kTransformationMenu);
+    return screen_body(m, run_transformation_menu_core);
   }
   return true;
 }
@@ -202,13 +225,15 @@ std::uint8_t meat_drop(Machine& m, std::uint8_t monster) {
 [[nodiscard]] bool write_back_and_rewards(Machine& m) {
   write_back_party(m);
   hooks::emit(hooks::Event::battle_input, m, {0, 0, 0});
-  if ((battle_byte(m, kEscape) & kEscaped) != 0) return near_in_bank(m, kSortPartyAfterBattle);
+  if ((battle_byte(m, kEscape) & kEscaped) != 0) {
+    return screen_body(m, sort_party_after_battle_core);
+  }
   do {
     if (!library(m, rom::kReadKeypad)) return false;
   } while (!a_pressed(m, kPressedKeys));
   if (!confirm_sound(m) || !drop_meat(m)) return false;
   put_battle_byte(m, kMenuState, kStateAfterVictory);
-  if (!near_in_bank(m, kMenuDispatcher)) return false;
+  if (!menu_redraw(m)) return false;
   put_battle_byte(m, kMessageFlag, 0);
   put_battle_byte(m, kGrowthWait, 0);
   grow_mutants_after_battle_core(m);
@@ -217,7 +242,7 @@ std::uint8_t meat_drop(Machine& m, std::uint8_t monster) {
   if (!confirm_sound(m)) return false;
   award_battle_gold_core(m);
   if (!in_battle_bank(m)) return false;
-  return near_in_bank(m, kSortPartyAfterBattle);
+  return screen_body(m, sort_party_after_battle_core);
 }
 
 [[nodiscard]] bool victory(Machine& m) {
@@ -241,9 +266,9 @@ void wipe_out(Machine& m) {
   show_party_wiped_out_message_core(m);
   if (!in_battle_bank(m)) return;
   do {
-    if (!far_at(m, kFlushBattleFrame) || !library(m, rom::kReadKeypad)) return;
+    if (!screen_body(m, flush_battle_frame_core) || !library(m, rom::kReadKeypad)) return;
   } while (!a_pressed(m, kNewKeys));
-  if (!confirm_sound(m) || !near_in_bank(m, kFadeAllPalettesToBlack)) return;
+  if (!confirm_sound(m) || !screen_body(m, fade_all_palettes_to_black_core)) return;
   m.regs->cs = kLibrarySegment;
   m.regs->ip = kMainOffset;
 }
@@ -262,7 +287,7 @@ void wipe_out(Machine& m) {
   put_battle_byte(m, kCommandMember, 0);
   put_battle_byte(m, kMenuDepth, 0);
   put_battle_byte(m, kMenuState, kStateCommands);
-  return near_in_bank(m, kMenuDispatcher);
+  return menu_redraw(m);
 }
 
 [[nodiscard]] bool escaped(Machine& m) {
@@ -307,10 +332,10 @@ void wipe_out(Machine& m) {
     ++member;
   }
   put_battle_byte(m, kCommandMember, static_cast<std::uint8_t>(member));
-  if (!near_in_bank(m, kCommandMenuInput)) return false;
+  if (!menu_body(m, battle_command_menu_input_core, kCommandMenuInput)) return false;
   if (battle_byte(m, kQuickVictory) == 1 && battle_byte(m, kDebugVictory) != 0) {
     put_battle_byte(m, kMenuState, kStateComplete);
-    if (!near_in_bank(m, kMenuDispatcher)) return false;
+    if (!menu_redraw(m)) return false;
     m.regs->ax = 2;
     return victory(m);
   }
@@ -327,13 +352,15 @@ bool battle_input_step_core(Machine& m) {
       going = command_input(m);
       break;
     case kStateTarget:
-      going = near_in_bank(m, kTargetMenuInput);
+      going = menu_body(m, battle_target_menu_input_core, kTargetMenuInput);
       break;
     case kStateStrategy:
-      going = near_in_bank(m, kBlinkCommandCursor) && near_in_bank(m, kStrategyMenuInput);
+      going = screen_body(m, blink_battle_command_cursor_core) &&
+              menu_body(m, battle_strategy_menu_input_core, kStrategyMenuInput);
       break;
     case kStateAllyTarget:
-      going = near_in_bank(m, kBlinkCommandCursor) && near_in_bank(m, kAllyTargetKeys);
+      going = screen_body(m, blink_battle_command_cursor_core) &&
+              menu_body(m, handle_ally_target_keys_core, kAllyTargetKeys);
       break;
     case kStateEscape:
       going = escape_attempt(m);
@@ -361,17 +388,23 @@ bool run_battle_core(Machine& m) {
     }
   }
   if (m.rd16(m.regs->ss, kDebugMenu) != 0) {
-    if (!far_at(m, kRunDebugMenu)) return false;
+    // Without its texts the cartridge's menu runs instead.
+    if (!(battle_screens::debug_menu_texts_at_hand(m)
+              ? screen_body(m, run_debug_configuration_menu_core)
+              : far_at(m, kRunDebugMenu))) {
+      return false;
+    }
     if (battle_byte(m, kDebugResult) == kCancelled) {
       hooks::emit(hooks::Event::battle_end, m, {0, 0, 0});
       return true;
     }
     put_battle_byte(m, kDebugVictory, 0);
   }
-  if (!near_in_bank(m, kSetupBattle)) return false;
+  if (!screens_setup(m)) return false;
   put_battle_byte(m, kMusicRequest, battle_tune(battle_byte(m, kGroupMonsters)));
-  for (const std::uint32_t step : {kFadeInBattleScene, rom::kDrawBattleMemberPanels, kBattleOpening}) {
-    if (!near_in_bank(m, step)) return false;
+  if (!screen_body(m, fade_in_battle_scene_core) ||
+      !screen_body(m, draw_battle_member_panels_core) || !screens_opening(m)) {
+    return false;
   }
   const auto step = [&m] {
     // A draw whose value is never used: it only moves the random sequence on.
@@ -383,14 +416,14 @@ bool run_battle_core(Machine& m) {
   if (!step()) return false;
   while ((battle_byte(m, kEscape) & kEscaped) == 0 &&
          (battle_byte(m, kBattleEndFlags) & (kEnemiesDown | kPartyDown)) == 0) {
-    if (!near_in_bank(m, rom::kDrawBattleMemberPanels)) return false;
+    if (!screen_body(m, draw_battle_member_panels_core)) return false;
     if (battle_byte(m, kMenuState) != kStateComplete) {
       m.regs->ax = 1;
-      if (!near_in_bank(m, kDrawBattleStatusSprites)) return false;
+      if (!screen_body(m, draw_battle_status_sprites_core)) return false;
     }
-    if (!far_at(m, kFlushBattleFrame) || !step()) return false;
+    if (!screen_body(m, flush_battle_frame_core) || !step()) return false;
   }
-  if (!near_in_bank(m, kFadeAllPalettesToBlack)) return false;
+  if (!screen_body(m, fade_all_palettes_to_black_core)) return false;
   hooks::emit(hooks::Event::battle_end, m, {0, 0, 0});
   return true;
 }

@@ -111,6 +111,13 @@ bool battle_screen_texts_or_decline(Machine& m);
 // The same for the natives that draw the command menus (the dispatcher and the input routines),
 // which also show the menus' own lines.
 bool battle_menu_texts_or_decline(Machine& m);
+// The same two checks for a caller that reaches these routines through their bodies: true when
+// every text is at hand, nothing declined.
+bool battle_screen_texts_at_hand(Machine& m);
+bool battle_menu_texts_at_hand(Machine& m);
+// The same for the debug menus before a battle, and for the meat menu after one.
+bool debug_menu_texts_at_hand(Machine& m);
+bool meat_menu_texts_at_hand(Machine& m);
 
 // A registered message routine of bank 0x36: its body unless a text it shows is missing, then
 // its near return unless the body left the bank.

@@ -284,6 +284,14 @@ TextKey debug_value_key(int k, std::uint8_t v) {
 
 }  // namespace
 
+bool battle_screens::debug_menu_texts_at_hand(Machine& m) {
+  for (TextKey key = keys::draw_debug_extended_menu_1;
+       key <= keys::draw_debug_configuration_values_16; ++key) {
+    if (!text_available(m, key)) return false;
+  }
+  return true;
+}
+
 void position_debug_settings_cursor_core(Machine& m) {
   position_debug_cursor_core(m, kSettingsLine, true, 8);
 }

@@ -254,21 +254,41 @@ void battle_menu_dispatcher_core(Machine& m) {
   }
 }
 
+namespace {
+
+constexpr std::initializer_list<TextKey> kBattleScreenKeys = {
+    text_keys::draw_battle_skill_list_1, text_keys::draw_actor_item_list_1,
+    text_keys::draw_actor_item_list_2, text_keys::draw_actor_item_list_4,
+    text_keys::draw_actor_item_list_5, text_keys::draw_actor_item_list_6,
+    text_keys::draw_actor_item_list_7, text_keys::selected_equipment_name_or_placeholder_1,
+    text_keys::draw_class_icon_or_label_1};
+constexpr std::initializer_list<TextKey> kBattleMenuKeys = {
+    text_keys::battle_target_menu_input_1, text_keys::battle_menu_dispatcher_1,
+    text_keys::battle_menu_dispatcher_2, text_keys::battle_menu_dispatcher_3};
+
+bool battle_keys_at_hand(Machine& m, std::initializer_list<TextKey> keys) {
+  for (const TextKey key : keys) {
+    if (!text_available(m, key)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool battle_screens::battle_screen_texts_or_decline(Machine& m) {
-  return texts_or_decline(
-      m, {text_keys::draw_battle_skill_list_1, text_keys::draw_actor_item_list_1,
-          text_keys::draw_actor_item_list_2, text_keys::draw_actor_item_list_4,
-          text_keys::draw_actor_item_list_5, text_keys::draw_actor_item_list_6,
-          text_keys::draw_actor_item_list_7, text_keys::selected_equipment_name_or_placeholder_1,
-          text_keys::draw_class_icon_or_label_1});
+  return texts_or_decline(m, kBattleScreenKeys);
 }
 
 bool battle_screens::battle_menu_texts_or_decline(Machine& m) {
-  return battle_screen_texts_or_decline(m) &&
-         texts_or_decline(m, {text_keys::battle_target_menu_input_1,
-                              text_keys::battle_menu_dispatcher_1,
-                              text_keys::battle_menu_dispatcher_2,
-                              text_keys::battle_menu_dispatcher_3});
+  return battle_screen_texts_or_decline(m) && texts_or_decline(m, kBattleMenuKeys);
+}
+
+bool battle_screens::battle_screen_texts_at_hand(Machine& m) {
+  return battle_keys_at_hand(m, kBattleScreenKeys);
+}
+
+bool battle_screens::battle_menu_texts_at_hand(Machine& m) {
+  return battle_screen_texts_at_hand(m) && battle_keys_at_hand(m, kBattleMenuKeys);
 }
 
 void battle_menu_dispatcher(Machine& m) {

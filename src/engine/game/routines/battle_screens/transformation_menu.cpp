@@ -291,21 +291,22 @@ void draw_question(Machine& m) {
   place_option_cursor(m, 0);
 }
 
-// Every text the menu shows, its own lines and the popups', at hand; otherwise the native has
-// declined and the cartridge's code runs.
+// Every text the menu shows: its own lines and the popups'.
+constexpr std::initializer_list<TextKey> kMeatMenuKeys = {
+    text_keys::draw_transformation_menu_state_1,  text_keys::draw_transformation_menu_state_2,
+    text_keys::draw_transformation_menu_state_3,  text_keys::draw_transformation_menu_state_4,
+    text_keys::draw_transformation_menu_state_5,  text_keys::draw_transformation_menu_state_6,
+    text_keys::draw_transformation_menu_state_7,  text_keys::draw_transformation_menu_state_8,
+    text_keys::draw_transformation_menu_state_9,  text_keys::draw_transformation_menu_state_10,
+    text_keys::draw_transformation_menu_state_11, text_keys::draw_transformation_menu_state_12,
+    text_keys::draw_transformation_menu_state_13, text_keys::draw_transformation_menu_state_14,
+    text_keys::show_transformation_item_prompt_1, text_keys::show_transformation_item_prompt_2,
+    text_keys::show_transformation_result_message_1,
+    text_keys::show_transformation_result_message_2, text_keys::show_no_effect_message_1};
+
+// All of them at hand; otherwise the native has declined and the cartridge's code runs.
 bool menu_texts_or_decline(Machine& m) {
-  namespace k = text_keys;
-  return texts_or_decline(
-      m, {k::draw_transformation_menu_state_1, k::draw_transformation_menu_state_2,
-          k::draw_transformation_menu_state_3, k::draw_transformation_menu_state_4,
-          k::draw_transformation_menu_state_5, k::draw_transformation_menu_state_6,
-          k::draw_transformation_menu_state_7, k::draw_transformation_menu_state_8,
-          k::draw_transformation_menu_state_9, k::draw_transformation_menu_state_10,
-          k::draw_transformation_menu_state_11, k::draw_transformation_menu_state_12,
-          k::draw_transformation_menu_state_13, k::draw_transformation_menu_state_14,
-          k::show_transformation_item_prompt_1, k::show_transformation_item_prompt_2,
-          k::show_transformation_result_message_1, k::show_transformation_result_message_2,
-          k::show_no_effect_message_1});
+  return texts_or_decline(m, kMeatMenuKeys);
 }
 
 // Monster `id`'s name into the words at `buffer`.
@@ -665,6 +666,13 @@ void run_transformation_menu_core(Machine& m) {
       return;
     }
   }
+}
+
+bool battle_screens::meat_menu_texts_at_hand(Machine& m) {
+  for (const TextKey key : kMeatMenuKeys) {
+    if (!text_available(m, key)) return false;
+  }
+  return true;
 }
 
 void run_transformation_menu(Machine& m) {
