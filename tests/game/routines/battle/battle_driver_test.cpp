@@ -210,13 +210,24 @@ game::Routine keypad_row() {
   return stand_in_row("dw_keypad", 0x34005C, stand_in::keypad, false);
 }
 
+// The groups dissolved in the battle under way: the dissolve tells the host its step 0 once for
+// each group it removes.
+int g_dissolves = 0;
+void count_dissolve(game::Machine&, int, int step) {
+  if (step == 0) ++g_dissolves;
+}
+
 class SharedDriver {
  public:
   SharedDriver()
       : world(driver_cartridge(), driver_rows()),
         fresh_(world.wsc().ram.begin(), world.wsc().ram.end()) {
     world.rig.install({keypad_row()});
+    world.rig.machine().hooks->enemy_dissolve_hook = count_dissolve;
   }
+  ~SharedDriver() { world.rig.machine().hooks->enemy_dissolve_hook = nullptr; }
+  SharedDriver(const SharedDriver&) = delete;
+  SharedDriver& operator=(const SharedDriver&) = delete;
 
   // A battle of the party `members` against one `monster`; the top menu's choices `plan`.
   w::World& next(std::uint8_t monster, std::vector<std::uint8_t> plan,
@@ -226,6 +237,9 @@ class SharedDriver {
     std::copy(fresh_.begin(), fresh_.end(), wsc.ram.begin());
     put_case_rom(wsc.rom, monster, draws, filler);
     put_battle(wsc, plan, members);
+    // The game's interrupt base, whose vectors the group removals point at their line handlers.
+    route_vblank_interrupt(wsc, w::kIrqVblank, 0x20);
+    g_dissolves = 0;
     return world;
   }
 
@@ -275,8 +289,8 @@ int count_frame_waits(const HookRecorder& hooks, int kind) {
 // The driver's input steps: one before its loop, then one after each loop frame's flush (each
 // battle frame flushed outside the meat menu is the loop's, the fade-in's or one after a group's
 // dissolve).
-int input_steps(const HookRecorder& hooks, const emu::Wsc& wsc) {
-  return 1 + count_frame_waits(hooks, 5) - kFadeInFrames - wsc.ram[w::kDissolves];
+int input_steps(const HookRecorder& hooks) {
+  return 1 + count_frame_waits(hooks, 5) - kFadeInFrames - g_dissolves;
 }
 
 // The party's slots by the member each holds now (its name's character less 0xF0).
@@ -370,7 +384,7 @@ TEST(BattleDriver, VictoryWritesThePartyBackAndPaysOut) {
   EXPECT_EQ(wsc.ram[0xD6E2], 8);
   EXPECT_EQ(count_frame_waits(hooks, 3), 1) << "one fade to black";
   // The group's roll, one unused draw before each input step, the round's shuffle.
-  EXPECT_EQ(round_end::draws_made(wsc), 1 + input_steps(hooks, wsc) + 100);
+  EXPECT_EQ(round_end::draws_made(wsc), 1 + input_steps(hooks) + 100);
 }
 
 TEST(BattleDriver, TheFirstVictoryWaitEndsAfterTwelvePolls) {
@@ -460,7 +474,7 @@ TEST(BattleDriver, MeatDropsByItsChance) {
       EXPECT_TRUE(meat_menu.empty());
     }
     EXPECT_EQ(wsc.ram[0xD6E2], 8) << "the battle went on to its end";
-    EXPECT_EQ(round_end::draws_made(wsc), 1 + input_steps(hooks, wsc) + 100 + c.meat_draws);
+    EXPECT_EQ(round_end::draws_made(wsc), 1 + input_steps(hooks) + 100 + c.meat_draws);
   }
 }
 
@@ -622,6 +636,7 @@ DiffCase driver_case(std::uint8_t monster, const std::vector<std::uint8_t>& plan
   c.setup = [plan, members, debug_answer](emu::Wsc& wsc) {
     w::load_battle_texts(wsc);
     put_battle(wsc, plan, members);
+    route_vblank_interrupt(wsc, w::kIrqVblank, 0x20);
     if (debug_answer != 0) {
       wsc.ram[0xC81C] = 1;
       wsc.ram[kDebugAnswer] = debug_answer;
