@@ -171,5 +171,38 @@ TEST(TempleAgainstRom, DrawnPartiesAndCursor) {
   }
 }
 
+// The revival from drawn states: the chosen member's status with the fallen bit set and clear
+// beside the other bits, hearts at 0, 1 and 15 under drawn upper bits, gold at each edge of the
+// price on both words (99, 100, 101, 0x10063, 0x10064, a high word alone) and anything, HP never
+// 1 before, so that HP 1 after tells the revival and its one host question.
+TEST(TempleAgainstRom, DrawnRevivals) {
+  DiffCase c = town::town_case(0x349690, true, town::inn_callees(0x349690), nullptr);
+  c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
+  c.keys = town::tapping(1, 40);
+  c.frame_budget = 100;
+  c.hooks_after = [](const emu::Wsc& rom) -> std::vector<ExpectedHook> {
+    const std::uint16_t at = game::member_record(rom.ram[0xD841]);
+    if (rom.ram[at + 6] != 1 || rom.ram[at + 7] != 0) return {};
+    return {{HookRecorder::Kind::veto, 1, {1, 0, 0}}};
+  };
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 24, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    const std::uint32_t gold = d.one_of<std::uint32_t>(
+        {99, 100, 101, 0x10063, 0x10064, 0x10000, 0xFFFFFFFF, d.in(0, 0x1FFFF), d.in(0, 0xFFFFFFFF)});
+    temple(wsc, 0, 0, gold);
+    const int chosen = static_cast<int>(d.in(0, 3));
+    wsc.ram[0xD841] = static_cast<std::uint8_t>(chosen);
+    for (int i = 0; i < 4; ++i) {
+      const std::uint16_t at = game::member_record(i);
+      wsc.ram[at] = d.one_of<std::uint8_t>({0x00, 0x01, 0xFE, 0xFF, 0x03, d.byte()});
+      const std::uint8_t hearts = d.one_of<std::uint8_t>({0, 1, 15, d.byte(0, 15)});
+      wsc.ram[at + 10] = static_cast<std::uint8_t>((d.byte() & 0xF0) | hearts);
+      const std::uint16_t hp = d.one_of<std::uint16_t>({0, 2, d.word(2, 0xFFFF)});
+      wsc.ram[at + 6] = static_cast<std::uint8_t>(hp);
+      wsc.ram[at + 7] = static_cast<std::uint8_t>(hp >> 8);
+    }
+  });
+}
+
 }  // namespace
 }  // namespace tamrok::test
