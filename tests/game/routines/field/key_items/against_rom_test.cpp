@@ -29,6 +29,7 @@ struct Case {
   std::uint8_t bits = 0x10;       // progression_bits
   std::uint8_t travel_mode = 0;
   std::uint8_t uses = 1;  // of the travel item in inventory slot 3
+  std::uint8_t travel_item = 0x30;
   std::uint8_t floor = 5;
   std::vector<ExpectedHook> hooks = {};
 };
@@ -36,7 +37,7 @@ struct Case {
 // The keys 0x11-0x13, the progression items 0x15 and 0x16 and a travel item owned; the player
 // on map `map` at (0x13, 0x18) facing up, before the key spot.
 void key_field(emu::Wsc& wsc, const Case& k) {
-  const std::uint8_t inventory[] = {0x11, 1, 0x12, 1, 0x13, 1, 0x30, k.uses, 0x15, 0xFE};
+  const std::uint8_t inventory[] = {0x11, 1, 0x12, 1, 0x13, 1, k.travel_item, k.uses, 0x15, 0xFE};
   for (std::uint16_t i = 0; i < sizeof inventory; ++i) wsc.ram[0xD07C + i] = inventory[i];
   wsc.ram[0xD08C + 6] = 0x16;
   wsc.ram[0xD08C + 7] = 0x01;
@@ -150,7 +151,16 @@ TEST(KeyItemsAgainstRom, TravelAndTheWarp) {
   uncounted.hooks = travel;
   Case travelling{"use_destination_travel_item while travelling", 0x35BDEF};
   travelling.travel_mode = 2;
-  for (const Case& k : {warp_case, floor_0, floor_24, last_use, uncounted, travelling}) run(k);
+  // Ids from 0x80 on keep their slot at no uses: the last below, at and above the bound.
+  std::vector<Case> cases = {warp_case, floor_0, floor_24, last_use, uncounted, travelling};
+  for (const std::uint8_t item : {0x7F, 0x80, 0x81}) {
+    Case k{"use_destination_travel_item, the last use of item " + std::to_string(item), 0x35BDEF};
+    k.travel_item = item;
+    k.hooks = travel;
+    k.hooks.front().args.c = item;
+    cases.push_back(k);
+  }
+  for (const Case& k : cases) run(k);
 }
 
 // The warp, alone and through the travel item, from drawn states: floors 0, 1, 23, 24 and any;
