@@ -171,8 +171,7 @@ TEST(RecruitmentAgainstRom, Replacement) {
     DiffCase c = town::town_case(
         0x34993A, true, std::move(callees), [&k](emu::Wsc& wsc) { party(wsc, k); },
         replace_hooks(k));
-    c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
-    c.keys = k.keys;
+      c.keys = k.keys;
     c.frame_budget = 120;
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
@@ -224,8 +223,9 @@ TEST(RecruitmentAgainstRom, Question) {
     hooks.push_back({Kind::event, 30, {0, -1, 0}});
     DiffCase c = town::town_case(
         0x349A48, true, town::inn_callees(0x349A48), [k](emu::Wsc& wsc) { party(wsc, *k); }, hooks);
+    // The question gives CF alone at its exit.
     c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
-    c.keys = k->keys;
+      c.keys = k->keys;
     c.frame_budget = 60;
     SCOPED_TRACE(k->what + ", the question alone (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
@@ -239,7 +239,6 @@ TEST(RecruitmentAgainstRom, Question) {
 TEST(RecruitmentAgainstRom, DrawnReplacements) {
   using Kind = HookRecorder::Kind;
   DiffCase c = town::town_case(0x34993A, true, town::inn_callees(0x34993A), nullptr);
-  c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
   c.keys = town::tapping(4, 40);
   c.frame_budget = 80;
   // The refusal box is the routine's own scene: a newcomer below type 6 offered a living

@@ -140,7 +140,6 @@ TEST(TempleAgainstRom, StandInCases) {
           if (k.address == 0x3495C9) wsc.ram[0xD841] = 0;
         },
         hooks);
-    if (k.address == 0x349690) c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
     // revive_selected_member reads no keys but its message's.
     c.keys = k.address == 0x349690 ? town::tapping(1, 40) : k.keys;
     c.frame_budget = 100;
@@ -177,7 +176,6 @@ TEST(TempleAgainstRom, DrawnPartiesAndCursor) {
 // 1 before, so that HP 1 after tells the revival and its one host question.
 TEST(TempleAgainstRom, DrawnRevivals) {
   DiffCase c = town::town_case(0x349690, true, town::inn_callees(0x349690), nullptr);
-  c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
   c.keys = town::tapping(1, 40);
   c.frame_budget = 100;
   c.hooks_after = [](const emu::Wsc& rom) -> std::vector<ExpectedHook> {

@@ -260,7 +260,8 @@ TEST(ShopBuyAgainstRom, Routines) {
   for (const Case& k : cases) {
     const bool waits = k.address == 0x34A057 || k.address == 0x34A14E || k.address == 0x34A473;
     DiffCase c = shops::shop_case(k.address, waits, k.setup, k.hooks);
-    if (waits) c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
+    // The buy menu's description gives CF alone at its exit.
+    if (k.address == 0x34A057) c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
     c.keys = k.keys;
     c.frame_budget = 120;
     SCOPED_TRACE(k.what + " (stand-in)");

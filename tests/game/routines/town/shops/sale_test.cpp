@@ -87,7 +87,6 @@ TEST(ShopSaleAgainstRom, Routines) {
     hooks.push_back({Kind::event, 30, {0, -1, 0}});
     DiffCase c = shops::shop_case(
         0x349F4A, true, [&k](emu::Wsc& wsc) { selling(wsc, k); }, hooks);
-    c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
     c.keys = k.keys;
     c.frame_budget = 60;
     SCOPED_TRACE("confirm_shop_sale, " + k.what + " (stand-in)");
@@ -154,7 +153,6 @@ TEST(ShopSellMenu, SellsFromTheInventoryAndRefusesAnEmptySlot) {
           wsc.ram[0xD845] = 0;
         },
         k.hooks);
-    c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
     c.keys = k.keys;
     c.frame_budget = 80;
     SCOPED_TRACE(k.what + " (stand-in)");
