@@ -12,6 +12,7 @@
 
 #include "game/rig/hook_recorder.h"
 #include "game/rig/random_states.h"
+#include "game/rig/registered_rows.h"
 #include "game/routines/menus/party/routines.h"
 #include "game/routines/town/services/routines.h"
 #include "game/routines/town/services/town_cases.h"
@@ -267,6 +268,32 @@ TEST(RecruitmentAgainstRom, DrawnReplacements) {
     }
   };
   TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 20, draw);
+}
+
+// The cursors, screen, question box and party panel from drawn parties: each place empty,
+// fallen, living or anything, with drawn HP and hearts; the cursor on the first and last place or
+// answer, one past them, or anywhere; the newcomer's type anything.
+TEST(RecruitmentAgainstRom, DrawnPartiesAndCursors) {
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    party(wsc, kOffers[7]);
+    for (int i = 0; i < 4; ++i) {
+      const std::uint16_t at = game::member_record(i);
+      wsc.ram[at] = d.one_of<std::uint8_t>({0, 1, 0xFF, d.byte()});
+      wsc.ram[at + 6] = d.byte();
+      wsc.ram[at + 7] = d.byte(0, 3);
+      wsc.ram[at + 8] = d.byte();
+      wsc.ram[at + 9] = d.byte(0, 3);
+      wsc.ram[at + 10] = d.byte();
+    }
+    wsc.ram[0xD841] = d.one_of<std::uint8_t>({0, 1, 3, 4, d.byte()});
+    wsc.ram[0xD853] = d.byte();
+  };
+  for (const std::uint32_t address : {0x349B04U, 0x349B2CU, 0x349B50U, 0x349BBAU, 0x349BF1U}) {
+    SCOPED_TRACE(registered_row(address).name);
+    DiffCase c = town::town_case(address, false, town::inn_callees(address), nullptr);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 12, draw);
+  }
 }
 
 }  // namespace

@@ -148,8 +148,8 @@ TEST(TempleAgainstRom, StandInCases) {
   }
 }
 
-// The party's summaries and the cursor over drawn members: each place fallen, living, empty or
-// anything, with drawn hearts, HP and gold, and the cursor on a drawn place.
+// The party's summaries, the cursor and the whole screen over drawn members: each place fallen,
+// living, empty or anything, with drawn hearts, HP and gold, and the cursor on a drawn place.
 TEST(TempleAgainstRom, DrawnPartiesAndCursor) {
   const auto draw = [](Draw& d, emu::Wsc& wsc) {
     temple(wsc, d.one_of<std::uint8_t>({0, 1, 0xFF, d.byte()}), d.byte(0, 15),
@@ -163,7 +163,7 @@ TEST(TempleAgainstRom, DrawnPartiesAndCursor) {
     }
     wsc.ram[0xD841] = d.byte(0, 3);
   };
-  for (const std::uint32_t address : {0x349729U, 0x349809U}) {
+  for (const std::uint32_t address : {0x349729U, 0x349809U, 0x34974DU}) {
     DiffCase c = town::town_case(address, false, town::inn_callees(address), nullptr);
     SCOPED_TRACE(address);
     TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 12, draw);
@@ -199,6 +199,27 @@ TEST(TempleAgainstRom, DrawnRevivals) {
       wsc.ram[at + 6] = static_cast<std::uint8_t>(hp);
       wsc.ram[at + 7] = static_cast<std::uint8_t>(hp >> 8);
     }
+  });
+}
+
+// The visit over drawn parties, absent places in every pattern that leaves the leader: the
+// cursor moved down past the last place and up past the first, skipping the absent ones, then B.
+TEST(TempleAgainstRom, DrawnVisits) {
+  DiffCase c = town::town_case(0x3495C9, true, town::inn_callees(0x3495C9), nullptr,
+                               {{HookRecorder::Kind::event, 30, {9, 1, 0}},
+                                {HookRecorder::Kind::event, 30, {0, -1, 0}}});
+  c.frame_budget = 100;
+  c.keys = {{4, kDown}, {5, 0},  {7, kDown}, {8, 0},  {10, kDown}, {11, 0},  {13, kDown},
+            {14, 0},    {16, kUp}, {17, 0},  {19, kUp}, {20, 0},   {22, kUp}, {23, 0},
+            {25, kUp},  {26, 0},  {28, kUp},  {29, 0},  {31, kB},    {32, 0}};
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 8, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    temple(wsc, 1, 1, d.in(0, 0xFFFF));
+    for (int i = 1; i < 4; ++i) {
+      wsc.ram[game::member_record(i)] = d.one_of<std::uint8_t>({0, 1, 0xFF, 0xFF, d.byte()});
+    }
+    wsc.ram[game::member_record(0)] = d.one_of<std::uint8_t>({0, 1, 0xFE});
+    wsc.ram[0xD841] = 0;
   });
 }
 
