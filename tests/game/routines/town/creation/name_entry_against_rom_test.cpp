@@ -5,7 +5,10 @@
 // played key by key: the name at no characters, one short of full, full and one past, each
 // cursor wrapping both ways, keys pressed together, cancel; each also from random states.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -245,13 +248,24 @@ TEST(EditCreationNameAgainstRom, KeysAtTheirEdges) {
 
 TEST(EditCreationNameAgainstRom, RandomKeys) {
   // Presses of every key the entry reads, and some together, from drawn work bytes (all reset on
-  // entry) and registers: the runs are long, so few of them.
+  // entry) and registers. Each state scripts its own keys, so each is a case of its own; the
+  // seeds follow the random comparisons' TAMROK_DIFF_SEED and TAMROK_DIFF_STATES. The runs are
+  // long, so few of them.
   const std::uint16_t kKeys[] = {emu::Wsc::kKeyA,  emu::Wsc::kKeyA,  emu::Wsc::kKeyB,
                                  emu::Wsc::kKeyX1, emu::Wsc::kKeyX2, emu::Wsc::kKeyX3,
                                  emu::Wsc::kKeyX4, emu::Wsc::kKeyY2, emu::Wsc::kKeyY4,
                                  emu::Wsc::kKeyY1};
-  for (std::uint64_t seed = 1; seed <= 6; ++seed) {
-    Draw d(seed * 0x62C);
+  std::vector<std::uint64_t> seeds;
+  if (const char* chosen = std::getenv("TAMROK_DIFF_SEED"); chosen != nullptr && *chosen) {
+    seeds.push_back(std::strtoull(chosen, nullptr, 0));
+  }
+  int count = 6;
+  if (const char* times = std::getenv("TAMROK_DIFF_STATES"); times != nullptr && *times) {
+    count *= std::max(1, std::atoi(times));
+  }
+  for (int i = 0; i < count; ++i) seeds.push_back(0x62C00 + static_cast<std::uint64_t>(i));
+  for (const std::uint64_t seed : seeds) {
+    Draw d(seed);
     std::vector<std::uint16_t> keys;
     const int presses = static_cast<int>(d.in(4, 12));
     for (int i = 0; i < presses; ++i) {
@@ -268,13 +282,16 @@ TEST(EditCreationNameAgainstRom, RandomKeys) {
     e.caret = d.byte();
     DiffCase c = edit_case(played(keys), e);
     const auto setup = c.setup;
-    c.setup = [setup, seed](emu::Wsc& wsc) {
+    const std::uint64_t register_seed = d.in(0, 0xFFFFFFFF);
+    c.setup = [setup, register_seed](emu::Wsc& wsc) {
       setup(wsc);
-      Draw registers(seed);
+      Draw registers(register_seed);
       registers.registers(wsc);
-      wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kIF);
     };
-    SCOPED_TRACE("seed " + std::to_string(seed * 0x62C));
+    char seed_text[64];
+    std::snprintf(seed_text, sizeof seed_text, "random state, TAMROK_DIFF_SEED=0x%llX",
+                  static_cast<unsigned long long>(seed));
+    SCOPED_TRACE(seed_text);
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
