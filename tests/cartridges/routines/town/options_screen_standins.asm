@@ -1,12 +1,14 @@
 ; Stand-ins for the options screen's routines of bank 0x34 (the option sub-menus with their
-; handler and position tables, the option setters, the two resets of the options), written from the routines' descriptions, for the differential tests in
+; handler and position tables, the option setters, the two resets of the options, the two option
+; cursors), written from the routines' descriptions, for the differential tests in
 ; tests/game/routines/options_screen. The setters sit at the game's ROM addresses, each exactly
 ; as long as the room before the next routine; longer routines jump to a body placed from
 ; 0x34D000 on. These are stand-ins, not the game's code.
 ;
 ; Routines they call that are translated already (wait_vblank, read_keypad, the DMA of sprites
-; and palettes, draw_field_menu_label 0x347261, the option cursors and panels, trigger_sound_effect
-; 0x348518) have no code here: the tests install their natives on both sides. The key assignment
+; and palettes, draw_field_menu_label 0x347261, the option panels, trigger_sound_effect
+; 0x348518) have no code here, nor does a stand-in run where a test installs its routine's native
+; as a callee: the tests install their natives on both sides. The key assignment
 ; of the Y keys (0x347079) is not translated yet: its stand-in here simply assigns category 5.
 ; Beside the code: a VBlank handler that counts frames (0x340F00).
 %include "cart.inc"
@@ -187,6 +189,21 @@ enable_monster_preview:         ; 0x346F24
     ret
     AT 0x7138
     jmp reset_with_sound_body   ; 0x347138
+    AT 0x7223
+    mov ax, 4                   ; 0x347223: sprite entry 4 on row [0xD843] of the places at CS:DI
+    mov bl, [ss:0xD843]
+    jmp options_cursor
+    AT 0x7242
+    mov ax, 8                   ; 0x347242: sprite entry 8 on row [0xD844]
+    mov bl, [ss:0xD844]
+options_cursor:                 ; the place kept at 0x014A, the cursor tile 0x3FFB
+    mov bh, 0
+    shl bx, 1
+    mov bx, [cs:bx + di]
+    mov [ss:0x014A], bx
+    mov dx, 0x3FFB
+    call 0x4000:0x0839          ; set_sprite_16x16
+    ret
     AT 0x728D
     mov byte [ss:0x4000], 0x8D  ; 0x34728D: the screen, drawn by the cartridge: a mark only
     ret
