@@ -202,5 +202,20 @@ TEST(OptionCursorsAgainstRom, DrawnRowsAndTables) {
   }
 }
 
+// A category's name from drawn categories 0 to 9 (the first and last named), maps, places and
+// registers. A category past 9, which only an edited save holds, draws nothing natively where
+// the cartridge reads code bytes as its text pointer, so no case draws one.
+TEST(DialogueMemberNameAgainstRom, DrawnCategories) {
+  DiffCase c = menu::menu_case(0x34769F, {menu::kDrawText}, load_texts);
+  c.rom = case_cartridge(options_rom());
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 24, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    const std::uint8_t category = d.one_of<std::uint8_t>({0, 1, 9, d.byte(0, 9)});
+    wsc.cpu.dx = static_cast<std::uint16_t>(d.byte() << 8 | category);
+    wsc.cpu.ax = static_cast<std::uint16_t>(d.byte() << 8 | d.byte(0, 1));
+    wsc.cpu.bx = static_cast<std::uint16_t>(d.byte(0, 17) << 8 | d.byte(0, 27));
+  });
+}
+
 }  // namespace
 }  // namespace tamrok::test
