@@ -1,11 +1,11 @@
 ; Stand-ins for character creation, bank 0x34: the creation template builder, the creation
-; icon and the name entry's screen, sheet, field and type name written from the routines'
+; icon, the name entry with its screen, sheet, field and type name written from the routines'
 ; descriptions for the differential tests in tests/game/routines/town/creation, with made-up
 ; data at the game's addresses: the creation screens' texts at their blob offsets, the type table (31
 ; pages of 8 types), the name positions, the icon maps, the name entry's row starts and its three
 ; sheets of 90 codes, the caret tile; a monsters table (Table 14) in bank 0x36; items, monster
-; graphics, monster names and the two marks in bank 0x39; callers of the set-up and the name
-; entry that keep what the routines return, the progress histories' places, and a VBlank
+; graphics, monster names and the two marks in bank 0x39; callers of the set-up, the name entry
+; and the type screen's routines that keep what the routines return, the progress histories' places, and a VBlank
 ; handler. These are stand-ins, not the
 ; game's code.
 %include "cart.inc"
@@ -43,6 +43,9 @@ icon_maps:                      ; 2 x 2 map words, icons 0-2
     dw 0x0110, 0x0111, 0x0112, 0x0113
     dw 0x0120, 0x0121, 0x0122, 0x0123
     dw 0x0130, 0x0131, 0x0132, 0x0133
+
+    AT 0xB35C
+    jmp edit_name_body          ; edit_creation_name
 
     AT 0xB59F
     jmp name_screen_body        ; draw_name_entry_screen
@@ -206,6 +209,12 @@ returned:
 .idle:
     hlt
     jmp .idle
+    AT 0xD468
+; Near callers of the type screen, its names and its preview, with DS and ES from SS:0xDF20 and
+; SS:0xDF22; what the routines return kept the same way.
+    jmp type_screen_caller
+    jmp type_names_caller
+    jmp type_preview_caller
 
     AT 0xD480
 vblank_handler:                 ; VBlank: count, acknowledge
@@ -397,6 +406,200 @@ caret_body:
     call 0x7D06                 ; draw_text_n_white
     push ss
     pop ds
+    ret
+
+; The name entry, as the game plays it without the host's names: the screen drawn, then one pass
+; a frame over the keys at 0xC806 (Start accepts, B deletes or on an empty field and a fresh
+; press cancels, A types, X1/X3 the row, X2/X4 the column, Y2/Y4 the sheet), each pass that
+; stays ending with the cursor sprite and a presented frame. Far return; every register kept;
+; CF = 0 with the name copied to the template (ZF, AF, OF, DF clear, SF and PF set), CF = 1
+; cancelled.
+edit_name_body:
+    pusha
+    push ds
+    push es
+    push ss
+    mov ax, 0
+    mov ds, ax
+    mov ax, 1
+    mov cx, 0x2020
+    mov dx, 0x01FF
+    mov bx, 0
+    call 0x4000:0x02BC          ; fill_screen_rect: screen 1 cleared
+    mov ax, 0x4000
+    mov ds, ax
+    mov si, 0xC7FB
+    mov ax, 0x01F3
+    mov cx, 1
+    call 0x4000:0x028E          ; copy_tiles: the caret's tile
+    mov ax, 0
+    mov ds, ax
+    mov es, ax
+    mov byte [ss:0xD854], 0
+    mov byte [ss:0xD855], 0
+    mov byte [ss:0xD842], 0
+    mov byte [ss:0xD843], 0
+    mov word [ss:0xD856], 0xD9D9
+    mov word [ss:0xD858], 0xD9D9
+    mov byte [ss:0xD85A], 0xF3
+    call 0xB566                 ; draw_class_gender_icon_cursor
+    call 0xB59F                 ; draw_name_entry_screen
+    call 0xB6A2                 ; draw_name_entry_alphabet
+    call 0xB730                 ; draw_name_entry_caret
+    call 0x4000:0x075B          ; dma_sprite_table
+    call 0x4000:0x078A          ; dma_palettes
+    call 0x4000:0x0009          ; wait_vblank
+.keys:
+    call 0x4000:0x005C          ; read_keypad
+    mov ax, [ss:0xC806]
+    test ax, 0x02
+    jz .not_start
+    mov al, 0x93
+    call 0x8518                 ; trigger_sound_effect
+    push ss
+    pop ds
+    push ss
+    pop es
+    mov si, 0xD856
+    mov di, 0xD8FF
+    mov cx, 4
+    cld
+    rep movsb
+    mov al, 0x81
+    or al, al                   ; CF, ZF, AF and OF clear, SF and PF set
+    jmp .leave
+.not_start:
+    test ax, 0x08
+    jz .not_b
+    mov bl, [ss:0xD855]
+    cmp bl, 0
+    jne .delete
+    test word [ss:0xC804], 0x08
+    jz .b_done                  ; B held on an empty field: nothing to delete
+    mov al, 0x94
+    call 0x8518                 ; trigger_sound_effect
+    stc
+.leave:
+    pop ss
+    pop es
+    pop ds
+    popa
+    retf
+.delete:
+    dec bl
+    mov [ss:0xD855], bl
+    mov bh, 0
+    mov byte [ss:bx + 0xD856], 0xD9
+.b_done:
+    call 0xB730
+    mov ax, 0x94
+    call 0xD000:0xD434          ; play_sound_effect
+    jmp .present
+.not_b:
+    test ax, 0x04
+    jz .not_a
+    cmp byte [ss:0xD855], 4
+    jae .a_done                 ; a full field takes nothing
+    mov al, [ss:0xD843]
+    mov cl, 10
+    mul cl
+    mov cl, [ss:0xD842]
+    mov ch, 0
+    add ax, cx
+    mov si, ax
+    mov bl, [ss:0xD854]
+    mov bh, 0
+    add bx, bx
+    add si, [cs:bx + 0xB7B2]    ; the sheet's 90 codes
+    mov al, [cs:si]
+    mov bl, [ss:0xD855]
+    mov bh, 0
+    mov [ss:bx + 0xD856], al
+    inc bl
+    mov [ss:0xD855], bl
+.a_done:
+    call 0xB730
+    mov ax, 0x93
+    call 0xD000:0xD434
+    jmp .present
+.not_a:
+    test ax, 0x50
+    jz .not_row
+    mov si, 0xD843
+    mov dl, 8
+    test ax, 0x10               ; X1: towards row 0
+    jmp .move
+.not_row:
+    test ax, 0xA0
+    jz .not_column
+    mov si, 0xD842
+    mov dl, 9
+    test ax, 0x80               ; X4: towards column 0
+.move:
+    clc
+    jz .moved
+    stc
+.moved:
+    call move_value
+    jmp .moved_sound
+.not_column:
+    test ax, 0xA00
+    jz .present
+    mov si, 0xD854
+    mov dl, 2
+    test ax, 0x800              ; Y4: towards sheet 0
+    clc
+    jz .sheet
+    stc
+.sheet:
+    call move_value
+    call 0xB6A2                 ; draw_name_entry_alphabet
+.moved_sound:
+    mov ax, 0x92
+    call 0xD000:0xD434
+.present:
+    call 0xB566
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    call 0x4000:0x0009
+    jmp .keys
+
+; SI = a byte in SS, DL = its highest value, CF = 1 to step towards 0: the byte one step on,
+; wrapping at 0 and past DL. AL = the new value.
+move_value:
+    mov al, [ss:si]
+    jnc .up
+    cmp al, 0
+    jne .down
+    mov al, dl
+    jmp .store
+.down:
+    dec al
+    jmp .store
+.up:
+    inc al
+    cmp al, dl
+    jbe .store
+    mov al, 0
+.store:
+    mov [ss:si], al
+    ret
+
+type_screen_caller:
+    call caller_segments
+    call 0xAEE2
+    jmp returned
+type_names_caller:
+    call caller_segments
+    call 0xAF5C
+    jmp returned
+type_preview_caller:
+    call caller_segments
+    call 0xAFB4
+    jmp returned
+caller_segments:
+    mov ds, [ss:0xDF20]
+    mov es, [ss:0xDF22]
     ret
 
 CART_BANK 0x36

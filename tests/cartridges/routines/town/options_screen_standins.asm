@@ -1,12 +1,15 @@
 ; Stand-ins for the options screen's routines of bank 0x34 (the option sub-menus with their
-; handler and position tables, the option setters, the two resets of the options), written from the routines' descriptions, for the differential tests in
+; handler and position tables, the option setters, the two resets of the options, the two option
+; cursors, the name of a category with the names' table), written from the routines'
+; descriptions, for the differential tests in
 ; tests/game/routines/options_screen. The setters sit at the game's ROM addresses, each exactly
 ; as long as the room before the next routine; longer routines jump to a body placed from
 ; 0x34D000 on. These are stand-ins, not the game's code.
 ;
 ; Routines they call that are translated already (wait_vblank, read_keypad, the DMA of sprites
-; and palettes, draw_field_menu_label 0x347261, the option cursors and panels, trigger_sound_effect
-; 0x348518) have no code here: the tests install their natives on both sides. The key assignment
+; and palettes, draw_field_menu_label 0x347261, the option panels, trigger_sound_effect
+; 0x348518) have no code here, nor does a stand-in run where a test installs its routine's native
+; as a callee: the tests install their natives on both sides. The key assignment
 ; of the Y keys (0x347079) is not translated yet: its stand-in here simply assigns category 5.
 ; Beside the code: a VBlank handler that counts frames (0x340F00).
 %include "cart.inc"
@@ -95,6 +98,13 @@ VBLANK_FLAG    equ 0xC80E
 %endmacro
 
 CART_BANK 0x34
+    AT 0x0300
+category_names:                 ; categories 0-9 at the offsets the tests load them: 0x80 + k
+%assign k 0
+%rep 10
+    db 0x80 + k, 0xFF
+%assign k k + 1
+%endrep
     AT 0x0F00
 irq_vblank:                     ; 0x340F00: the VBlank handler's counting; acknowledges
     push ax
@@ -187,6 +197,21 @@ enable_monster_preview:         ; 0x346F24
     ret
     AT 0x7138
     jmp reset_with_sound_body   ; 0x347138
+    AT 0x7223
+    mov ax, 4                   ; 0x347223: sprite entry 4 on row [0xD843] of the places at CS:DI
+    mov bl, [ss:0xD843]
+    jmp options_cursor
+    AT 0x7242
+    mov ax, 8                   ; 0x347242: sprite entry 8 on row [0xD844]
+    mov bl, [ss:0xD844]
+options_cursor:                 ; the place kept at 0x014A, the cursor tile 0x3FFB
+    mov bh, 0
+    shl bx, 1
+    mov bx, [cs:bx + di]
+    mov [ss:0x014A], bx
+    mov dx, 0x3FFB
+    call 0x4000:0x0839          ; set_sprite_16x16
+    ret
     AT 0x728D
     mov byte [ss:0x4000], 0x8D  ; 0x34728D: the screen, drawn by the cartridge: a mark only
     ret
@@ -205,8 +230,15 @@ draw_option_label:              ; 0x3473F0
     AT 0x7401
     mov byte [ss:0x4000], 0x01  ; 0x347401: the dash panel, a mark only
     ret
-    AT 0x76B3 + 2 * 10
-    dw category_ten_name        ; the category names' word table, entry 10
+    AT 0x769F
+    jmp member_name_body        ; 0x34769F: draw_dialogue_member_name
+    AT 0x76B3
+%assign k 0                     ; the category names' word table
+%rep 10
+    dw category_names + 2 * k
+%assign k k + 1
+%endrep
+    dw category_ten_name        ; entry 10
     AT 0x7722
     call write_defaults         ; 0x347722
     retf
@@ -367,6 +399,34 @@ write_defaults:
 
 category_ten_name:
     db 0xCA, 0xFF
+
+; The name of category DL (0-9) on map AL at BX, from the word table at 0x76B3; AH = 0,
+; DX = 2 * DL after the drawing, DS kept. Nothing here touches FLAGS: they are the drawing's.
+member_name_body:
+    mov ah, 0
+    push dx
+    mov dh, 0
+    push bx
+    mov bx, dx
+    mov si, dx
+    lea si, [bx + si]
+    pop bx
+    mov si, [cs:si + 0x76B3]
+    push ds
+    push cs
+    pop ds
+    call 0x4000:0x091D          ; draw_text
+    pop ds
+    pop dx
+    mov dh, 0
+    push bx
+    push si
+    mov bx, dx
+    mov si, dx
+    lea dx, [bx + si]
+    pop si
+    pop bx
+    ret
 
     AT 0xE000
 positions:                      ; a cursor position table: y in the high byte, x in the low

@@ -140,6 +140,8 @@ inn_cursor_places:              ; 0x348F27: the two rows' cursor places (BH = y,
     jmp save_display_body
     AT 0x9195
     jmp restore_buffers_body
+    AT 0x91F4
+    jmp inn_cost_body           ; format_inn_cost
     AT 0x928F
     jmp inn_summary_body
     AT 0x959A
@@ -727,6 +729,65 @@ inn_screen_body:
     pop es
     pop ds
     popa
+    ret
+
+; The inn's price, the u32 at 0xD84C, as the game shows amounts: its ten digits at 0xD82B
+; (number32_to_digits), the last six of them as characters at 0xD7EF, leading zeros blank but
+; the last digit, then 0xFF. The characters are made without touching FLAGS, so that the INC of
+; DI past the end leaves them, CF as the digits left it. DS, ES, SI, DI and BX kept; CX = 0,
+; DX = 0, AL = 0xFF.
+inn_cost_body:
+    push ds
+    push es
+    push si
+    push di
+    push bx
+    mov ax, 0
+    mov ds, ax
+    mov es, ax
+    mov ax, [0xD84C]
+    mov dx, [0xD84E]
+    mov si, 0xD82B
+    call 0x4000:0x0AA2          ; number32_to_digits
+    push ax
+    mov si, 0xD82B + 4           ; the 10^5 digit: the four above it are dropped
+    mov di, 0xD7EF
+    mov dx, 0
+    mov bx, 6                   ; digits left to write
+    mov cx, 5                   ; leading places that may be blank
+.blank:
+    push cx
+    mov cl, [si]
+    mov ch, 0
+    jcxz .zero
+    pop cx
+    jmp .digits
+.zero:
+    pop cx
+    mov byte [di], 0xD9
+    lea si, [si + 1]
+    lea di, [di + 1]
+    lea bx, [bx - 1]
+    loop .blank
+.digits:
+    mov cx, bx
+.digit:
+    mov bl, [si]
+    mov bh, 0
+    lea bx, [bx + 0xBB]
+    mov [di], bl
+    lea si, [si + 1]
+    lea di, [di + 1]
+    loop .digit
+    pop ax
+    mov al, 0xFF
+    mov [di], al
+    inc di
+    pop bx
+    pop di
+    pop si
+    pop es
+    pop ds
     ret
 
 ; The message box's three lines blanked.

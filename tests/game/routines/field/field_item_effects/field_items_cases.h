@@ -60,7 +60,8 @@ inline void interrupts(emu::Wsc& wsc) {
 }
 
 // The routine at `address` from the field with a party, then `setup`; run frame by frame with
-// interrupts at frame starts; CF compared, the other arithmetic flags left open.
+// interrupts at frame starts; every flag compared but those the routine's own entry in
+// tests/game/rig/undefined_flags.inc leaves open.
 inline DiffCase item_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup,
                           std::vector<ExpectedHook> hooks = {}) {
   DiffCase c = field_map::field_case(
@@ -72,7 +73,6 @@ inline DiffCase item_case(std::uint32_t address, std::function<void(emu::Wsc&)> 
       },
       standin_rom());
   for (const std::uint32_t callee : kCallees) c.callees.push_back(field_map::row_at(callee));
-  c.undefined_flags = field_map::kArithmeticFlags & ~emu::V30MZ::kCF;
   c.frame_waits = true;
   c.interrupts_at_frames = true;
   c.frame_budget = 200;

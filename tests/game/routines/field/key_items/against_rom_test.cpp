@@ -1,6 +1,7 @@
 // The key items and the floor warp against their stand-ins (or the game's code with
 // TAMROK_TEST_ROM): each routine's uses and refusals from a field with keys, progression items
-// and progress counters in place, with the hooks the natives fire listed.
+// and progress counters in place, with the hooks the natives fire listed; the travel item and
+// the warp also from drawn floors, counts and items.
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,7 @@ struct Case {
   std::uint8_t bits = 0x10;       // progression_bits
   std::uint8_t travel_mode = 0;
   std::uint8_t uses = 1;  // of the travel item in inventory slot 3
+  std::uint8_t travel_item = 0x30;
   std::uint8_t floor = 5;
   std::vector<ExpectedHook> hooks = {};
 };
@@ -35,7 +37,7 @@ struct Case {
 // The keys 0x11-0x13, the progression items 0x15 and 0x16 and a travel item owned; the player
 // on map `map` at (0x13, 0x18) facing up, before the key spot.
 void key_field(emu::Wsc& wsc, const Case& k) {
-  const std::uint8_t inventory[] = {0x11, 1, 0x12, 1, 0x13, 1, 0x30, k.uses, 0x15, 0xFE};
+  const std::uint8_t inventory[] = {0x11, 1, 0x12, 1, 0x13, 1, k.travel_item, k.uses, 0x15, 0xFE};
   for (std::uint16_t i = 0; i < sizeof inventory; ++i) wsc.ram[0xD07C + i] = inventory[i];
   wsc.ram[0xD08C + 6] = 0x16;
   wsc.ram[0xD08C + 7] = 0x01;
@@ -149,7 +151,60 @@ TEST(KeyItemsAgainstRom, TravelAndTheWarp) {
   uncounted.hooks = travel;
   Case travelling{"use_destination_travel_item while travelling", 0x35BDEF};
   travelling.travel_mode = 2;
-  for (const Case& k : {warp_case, floor_0, floor_24, last_use, uncounted, travelling}) run(k);
+  // Ids from 0x80 on keep their slot at no uses: the last below, at and above the bound.
+  std::vector<Case> cases = {warp_case, floor_0, floor_24, last_use, uncounted, travelling};
+  for (const std::uint8_t item : {0x7F, 0x80, 0x81}) {
+    Case k{"use_destination_travel_item, the last use of item " + std::to_string(item), 0x35BDEF};
+    k.travel_item = item;
+    k.hooks = travel;
+    k.hooks.front().args.c = item;
+    cases.push_back(k);
+  }
+  for (const Case& k : cases) run(k);
+}
+
+// The warp, alone and through the travel item, from drawn states: floors 0, 1, 23, 24 and any;
+// travelling or not; a counted item below and at 0x80 or anything, with 0, 1, 2, 0xFE, 0xFF or
+// any uses. A warp is long, so few states. The warp's hooks follow from the field rebuild it
+// asks for (0xD6F5, clear before); the travel item's question names the item, kept for it at
+// 0xDFF0, a byte neither side touches.
+TEST(KeyItemsAgainstRom, DrawnTravelAndWarps) {
+  constexpr std::uint16_t kItemNote = 0xDFF0;
+  const std::vector<ExpectedHook> warp = {
+      {Kind::event, 25, {3, 0, 0}}, {Kind::event, 32, {3, 0, 0}}, {Kind::event, 41, {1, 0, 0}},
+      {Kind::event, 41, {0, 0, 0}}, {Kind::event, 32, {4, 0, 0}}, {Kind::event, 25, {0, 0, 0}}};
+  const std::vector<ExpectedHook> no_floor = {{Kind::event, 25, {3, 0, 0}},
+                                              {Kind::event, 25, {0, 0, 0}}};
+  for (const std::uint32_t address : {0x35BB52U, 0x35BDEFU}) {
+    SCOPED_TRACE(address);
+    DiffCase c = item_case(address, nullptr);
+    c.hooks_after = [&, address](const emu::Wsc& rom) {
+      std::vector<ExpectedHook> hooks;
+      if (address == 0x35BDEF) {
+        if (rom.ram[0xD0D6] != 0) return hooks;
+        hooks.push_back({Kind::veto, 0, {1, -1, rom.ram[kItemNote]}});
+      }
+      const std::vector<ExpectedHook>& scene = rom.ram[0xD6F5] != 0 ? warp : no_floor;
+      hooks.insert(hooks.end(), scene.begin(), scene.end());
+      return hooks;
+    };
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 12, [](Draw& d, emu::Wsc& wsc) {
+      Case k;
+      k.floor = d.one_of<std::uint8_t>({0, 1, 23, 24, d.byte(), d.byte(1, 23)});
+      k.travel_mode = d.chance(1, 4) ? d.byte(1, 0xFF) : 0;
+      k.uses = d.one_of<std::uint8_t>({0, 1, 2, 0xFE, 0xFF, d.byte()});
+      key_field(wsc, k);
+      d.registers(wsc);
+      const int slot = static_cast<int>(d.in(0, 4));
+      const std::uint8_t item = d.one_of<std::uint8_t>({0x30, 0x7F, 0x80, d.byte()});
+      wsc.ram[0xD07C + 2 * slot] = item;
+      wsc.ram[0xD07D + 2 * slot] = k.uses;
+      wsc.ram[kItemNote] = item;
+      wsc.ram[0xD6F5] = 0;
+      wsc.cpu.si = static_cast<std::uint16_t>(0xD07C + 2 * slot);
+      wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kIF);
+    });
+  }
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The creation type screen: the template built from a type's monster record (Table 14) against
 // its stand-in and field by field (the equipment flags by the record's kind, item uses from the
 // items table, ids from 0xFC with no uses, a list of more than eight items cut to eight), the
-// icon against its stand-in, and the screen and preview drawn from the type table at 0x34C703.
+// icon against its stand-in, and the screen and preview drawn from the type table at 0x34C703,
+// each also called at its ROM address from the cartridge's code and returning there.
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -235,6 +238,58 @@ TEST(CreationTypePreview, ValueTokensLeaveTheNumbersToTheText) {
     EXPECT_EQ(s.machine.cell(0, 19, 5) == digit(1), !tokens) << "hit-point digits at column 19";
     EXPECT_EQ(s.machine.cell(0, 17, 8) == digit(2), !tokens) << "strength digits at column 17";
     EXPECT_EQ(s.machine.cell(0, 17, 10), digit(4)) << "defence 34 still in digits";
+  }
+}
+
+// The three natives entered as the game enters them: a near call from the cartridge's code at
+// their ROM addresses, back to that code with what each keeps and leaves.
+TEST(CreationTypeScreen, RunFromTheCartridgesCodeAndBack) {
+  // Registers in the order the caller keeps them: AX CX DX BX SP BP SI DI DS ES.
+  using Registers = std::array<std::optional<std::uint16_t>, 10>;
+  const Registers before = {0x1111, 0x2222, 0x3344, 0x5566, 0x3800,
+                            0x4444, 0x3333, 0x7788, 0x0055, 0x0066};
+  struct Case {
+    const char* what;
+    std::uint16_t caller;
+    Registers after;  // nothing where the routine leaves a register undefined
+  };
+  const Case cases[] = {
+      {"draw_creation_type_screen: every register kept", 0xD468, before},
+      {"draw_creation_type_names: CX 0, SI past the page's types, BP past the positions",
+       0xD46B,
+       {std::nullopt, 0, 0x3344, std::nullopt, 0x3800, 0xAFB4, 0xC7FB, 0x7788, std::nullopt,
+        0x0066}},
+      {"draw_creation_type_preview: DS 0",
+       0xD46E,
+       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0x3800, std::nullopt,
+        std::nullopt, std::nullopt, 0, std::nullopt}},
+  };
+  const char* const kNames[] = {"AX", "CX", "DX", "BX", "SP", "BP", "SI", "DI", "DS", "ES"};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    creation::Machine machine;
+    machine.rig.set_ram8(game::kCreationPage, 30);
+    machine.rig.set_ram8(game::kCreationCursor, 7);
+    emu::V30MZ& cpu = machine.rig.cpu();
+    cpu.ax = *before[0];
+    cpu.cx = *before[1];
+    cpu.dx = *before[2];
+    cpu.bx = *before[3];
+    cpu.bp = *before[5];
+    cpu.si = *before[6];
+    cpu.di = *before[7];
+    machine.rig.set_ram16(0xDF20, *before[8]);  // DS and ES, which the caller loads
+    machine.rig.set_ram16(0xDF22, *before[9]);
+    ASSERT_TRUE(machine.run(k.caller, {}, 4)) << "no return to the caller";
+    for (int r = 0; r < 10; ++r) {
+      if (k.after[r]) EXPECT_EQ(machine.returned(r), *k.after[r]) << kNames[r];
+    }
+    const std::uint8_t last = creation::type_at(247);
+    if (k.caller == 0xD46E) {
+      EXPECT_EQ(machine.rig.ram8(kTemplate + 5), last) << "the template of entry 247";
+    } else {
+      EXPECT_EQ(machine.cell(0, 3, 11), 0x1F00 | (0x50 + last % 40)) << "entry 247's name";
+    }
   }
 }
 

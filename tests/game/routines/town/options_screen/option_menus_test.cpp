@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
+#include "game/rig/registered_rows.h"
 #include "game/routines/menus/menu_cases/menu_cases.h"
 #include "game/routines/town/options_screen/routines.h"
 
@@ -179,6 +181,40 @@ TEST(PartyOrderMenuAgainstRom, RowsWrapAndAAssignsTheRowsKey) {
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
+}
+
+// The two option cursors against their stand-ins from drawn states: the row byte at 0, the last
+// row of the longest list (7), one past it or anywhere, over a table of places that differ at
+// CS:DI (the dialogue speeds' eight), on drawn registers.
+TEST(OptionCursorsAgainstRom, DrawnRowsAndTables) {
+  for (const std::uint32_t address : {0x347223U, 0x347242U}) {
+    SCOPED_TRACE(registered_row(address).name);
+    DiffCase c = menu::menu_case(address, {0x340839}, nullptr);
+    c.rom = case_cartridge(options_rom());
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 16, [](Draw& d, emu::Wsc& wsc) {
+      d.registers(wsc);
+      wsc.ram[0xD843] = d.one_of<std::uint8_t>({0, 7, 8, d.byte(0, 7), d.byte()});
+      wsc.ram[0xD844] = d.one_of<std::uint8_t>({0, 7, 8, d.byte(0, 7), d.byte()});
+      wsc.ram[0x014A] = d.byte();
+      wsc.ram[0x014B] = d.byte();
+      wsc.cpu.di = d.one_of<std::uint16_t>({0x6C9D, 0x6D4F, 0x6EF2, d.word(0x6C00, 0x7000)});
+    });
+  }
+}
+
+// A category's name from drawn categories 0 to 9 (the first and last named), maps, places and
+// registers. A category past 9, which only an edited save holds, draws nothing natively where
+// the cartridge reads code bytes as its text pointer, so no case draws one.
+TEST(DialogueMemberNameAgainstRom, DrawnCategories) {
+  DiffCase c = menu::menu_case(0x34769F, {menu::kDrawText}, load_texts);
+  c.rom = case_cartridge(options_rom());
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 24, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    const std::uint8_t category = d.one_of<std::uint8_t>({0, 1, 9, d.byte(0, 9)});
+    wsc.cpu.dx = static_cast<std::uint16_t>(d.byte() << 8 | category);
+    wsc.cpu.ax = static_cast<std::uint16_t>(d.byte() << 8 | d.byte(0, 1));
+    wsc.cpu.bx = static_cast<std::uint16_t>(d.byte(0, 17) << 8 | d.byte(0, 27));
+  });
 }
 
 }  // namespace

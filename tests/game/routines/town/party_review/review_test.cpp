@@ -167,7 +167,6 @@ TEST(PartyReviewAgainstRom, StandInCases) {
                                      put_party(wsc, p);
                                    });
       c.rom = case_cartridge(review_rom());
-      c.undefined_flags = menu::kArithmeticFlags;
       SCOPED_TRACE(std::string(p.what) + (address == kReviewScreen ? ", screen" : ", members"));
       TAMROK_EXPECT_SAME_AS_ROM(c);
     }
@@ -197,7 +196,6 @@ TEST(PartyReviewAgainstRom, DrawnParties) {
     DiffCase c = menu::menu_case(address, {kLoadPartySprites, kSetSprite16, kMemberSummary},
                                  [](emu::Wsc& wsc) { wsc.cpu.es = 0x2000; });
     c.rom = case_cartridge(review_rom());
-    c.undefined_flags = menu::kArithmeticFlags;
     SCOPED_TRACE(address == kReviewScreen ? "screen" : "members");
     TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 30, draw);
   }

@@ -93,8 +93,6 @@ DiffCase screens_case(std::uint32_t address, std::function<void(emu::Wsc&)> setu
       });
   c.rom = case_cartridge(standin_rom());
   c.sram_size = kBatteryRam;
-  // The descriptions leave the arithmetic flags of these routines open.
-  c.undefined_flags = menu::kArithmeticFlags;
   return c;
 }
 

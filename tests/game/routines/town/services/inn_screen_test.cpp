@@ -2,6 +2,7 @@
 // wrapping when HP exceeds max HP), the price's digits, the choice cursor, the party panel, the
 // blank message lines, and each routine against its stand-in.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -137,6 +138,24 @@ TEST(InnScreenAgainstRom, DrawnParties) {
     SCOPED_TRACE(address);
     TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 12, draw);
   }
+}
+
+// The price as text from drawn prices: each count of leading zeros from none to five, the six
+// digits' edges (999,999 and 1,000,000, whose digits above the sixth are dropped), 0 and the
+// largest u32, on drawn registers and digit scratch.
+TEST(InnCostAgainstRom, DrawnPrices) {
+  std::vector<std::uint32_t> callees = town::inn_callees(0x3491F4);
+  callees.push_back(0x340AA2);  // number32_to_digits
+  DiffCase c = town::town_case(0x3491F4, false, callees, nullptr);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 24, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    const std::uint32_t price = d.one_of<std::uint32_t>(
+        {0, 9, 10, 99999, 100000, 999999, 1000000, 1000001, 0xFFFFFFFF,
+         d.in(0, 9) * static_cast<std::uint32_t>(std::pow(10, d.in(0, 6))), d.in(0, 0xFFFFFFFF)});
+    for (int k = 0; k < 4; ++k) wsc.ram[0xD84C + k] = static_cast<std::uint8_t>(price >> (8 * k));
+    for (int k = 0; k < 16; ++k) wsc.ram[0xD7EF + k] = d.byte();
+    for (int k = 0; k < 10; ++k) wsc.ram[0xD82B + k] = d.byte();
+  });
 }
 
 }  // namespace

@@ -148,7 +148,6 @@ TEST(InnStayAgainstRom, StandInCases) {
     DiffCase c = town::town_case(
         k.address, true, town::inn_callees(k.address),
         [k](emu::Wsc& wsc) { inn(wsc, k.gold, k.price); }, hooks);
-    c.undefined_flags = menu::kArithmeticFlags & ~V30MZ::kCF;
     c.frame_budget = k.stays ? 800 : 50;
     c.keys = town::tapping(1, c.frame_budget - 10);  // for the closing or refusal message
     SCOPED_TRACE(k.what + " (stand-in)");
@@ -177,7 +176,6 @@ TEST(InnStayAgainstRom, DrawnGoldPricesAndParties) {
   DiffCase c = town::town_case(0x348E22, true, town::inn_callees(0x348E22), nullptr,
                                {{HookRecorder::Kind::event, 30, {8, 1, 0}},
                                 {HookRecorder::Kind::event, 30, {0, -1, 0}}});
-  c.undefined_flags = menu::kArithmeticFlags & ~V30MZ::kCF;
   c.frame_budget = 800;
   c.keys = town::tapping(1, c.frame_budget - 10);
   TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 4, draw);

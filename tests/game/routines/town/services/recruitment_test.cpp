@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "game/rig/hook_recorder.h"
+#include "game/rig/random_states.h"
+#include "game/rig/registered_rows.h"
 #include "game/routines/menus/party/routines.h"
 #include "game/routines/town/services/routines.h"
 #include "game/routines/town/services/town_cases.h"
@@ -170,8 +172,7 @@ TEST(RecruitmentAgainstRom, Replacement) {
     DiffCase c = town::town_case(
         0x34993A, true, std::move(callees), [&k](emu::Wsc& wsc) { party(wsc, k); },
         replace_hooks(k));
-    c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
-    c.keys = k.keys;
+      c.keys = k.keys;
     c.frame_budget = 120;
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
@@ -223,11 +224,75 @@ TEST(RecruitmentAgainstRom, Question) {
     hooks.push_back({Kind::event, 30, {0, -1, 0}});
     DiffCase c = town::town_case(
         0x349A48, true, town::inn_callees(0x349A48), [k](emu::Wsc& wsc) { party(wsc, *k); }, hooks);
+    // The question gives CF alone at its exit.
     c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
-    c.keys = k->keys;
+      c.keys = k->keys;
     c.frame_budget = 60;
     SCOPED_TRACE(k->what + ", the question alone (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// The replacement from drawn parties: the newcomer's type on both sides of 6, the chosen place
+// the leader's or not, each member's status with the fallen bit set and clear beside other bits,
+// and equipment ids at and around the kept items 0x10-0x12 in any entry, the last included. A
+// key tapped from frame 4 dismisses what is shown and answers the question with no.
+TEST(RecruitmentAgainstRom, DrawnReplacements) {
+  using Kind = HookRecorder::Kind;
+  DiffCase c = town::town_case(0x34993A, true, town::inn_callees(0x34993A), nullptr);
+  c.keys = town::tapping(4, 40);
+  c.frame_budget = 80;
+  // The refusal box is the routine's own scene: a newcomer below type 6 offered a living
+  // member's place other than the leader's.
+  c.hooks_after = [](const emu::Wsc& rom) -> std::vector<ExpectedHook> {
+    const std::uint8_t slot = rom.ram[0xD840];
+    const bool box = rom.ram[0xD853] < 6 && slot != rom.ram[0xD0E3] &&
+                     (rom.ram[game::member_record(slot)] & 0x01) == 0;
+    if (!box) return {};
+    return {{Kind::event, 30, {12, 1, 0}}, {Kind::event, 30, {0, -1, 0}}};
+  };
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    const auto slot = static_cast<std::uint8_t>(d.in(0, 3));
+    const Offer offer{"", d.one_of<std::uint8_t>({0, 5, 6, 7, 0xFF, d.byte()}), slot,
+                      d.one_of<std::uint8_t>({slot, d.byte(0, 3)}), 0, -1, {}, Outcome::kept, 0};
+    party(wsc, offer);
+    for (int i = 0; i < 4; ++i) {
+      const std::uint16_t at = game::member_record(i);
+      wsc.ram[at] = d.one_of<std::uint8_t>({0x00, 0x01, 0x02, 0x03, 0xFE, 0xFF, d.byte()});
+      for (int e = 0; e < 8; ++e) {
+        wsc.ram[at + 15 + 2 * e] = d.chance(1, 8)
+                                       ? d.one_of<std::uint8_t>({0x0F, 0x10, 0x11, 0x12, 0x13})
+                                       : d.one_of<std::uint8_t>({0xFF, d.byte()});
+      }
+    }
+  };
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 20, draw);
+}
+
+// The cursors, screen, question box and party panel from drawn parties: each place empty,
+// fallen, living or anything, with drawn HP and hearts; the cursor on the first and last place or
+// answer, one past them, or anywhere; the newcomer's type anything.
+TEST(RecruitmentAgainstRom, DrawnPartiesAndCursors) {
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    party(wsc, kOffers[7]);
+    for (int i = 0; i < 4; ++i) {
+      const std::uint16_t at = game::member_record(i);
+      wsc.ram[at] = d.one_of<std::uint8_t>({0, 1, 0xFF, d.byte()});
+      wsc.ram[at + 6] = d.byte();
+      wsc.ram[at + 7] = d.byte(0, 3);
+      wsc.ram[at + 8] = d.byte();
+      wsc.ram[at + 9] = d.byte(0, 3);
+      wsc.ram[at + 10] = d.byte();
+    }
+    wsc.ram[0xD841] = d.one_of<std::uint8_t>({0, 1, 3, 4, d.byte()});
+    wsc.ram[0xD853] = d.byte();
+  };
+  for (const std::uint32_t address : {0x349B04U, 0x349B2CU, 0x349B50U, 0x349BBAU, 0x349BF1U}) {
+    SCOPED_TRACE(registered_row(address).name);
+    DiffCase c = town::town_case(address, false, town::inn_callees(address), nullptr);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 12, draw);
   }
 }
 

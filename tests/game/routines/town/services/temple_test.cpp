@@ -140,7 +140,6 @@ TEST(TempleAgainstRom, StandInCases) {
           if (k.address == 0x3495C9) wsc.ram[0xD841] = 0;
         },
         hooks);
-    if (k.address == 0x349690) c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
     // revive_selected_member reads no keys but its message's.
     c.keys = k.address == 0x349690 ? town::tapping(1, 40) : k.keys;
     c.frame_budget = 100;
@@ -149,8 +148,8 @@ TEST(TempleAgainstRom, StandInCases) {
   }
 }
 
-// The party's summaries and the cursor over drawn members: each place fallen, living, empty or
-// anything, with drawn hearts, HP and gold, and the cursor on a drawn place.
+// The party's summaries, the cursor and the whole screen over drawn members: each place fallen,
+// living, empty or anything, with drawn hearts, HP and gold, and the cursor on a drawn place.
 TEST(TempleAgainstRom, DrawnPartiesAndCursor) {
   const auto draw = [](Draw& d, emu::Wsc& wsc) {
     temple(wsc, d.one_of<std::uint8_t>({0, 1, 0xFF, d.byte()}), d.byte(0, 15),
@@ -164,11 +163,64 @@ TEST(TempleAgainstRom, DrawnPartiesAndCursor) {
     }
     wsc.ram[0xD841] = d.byte(0, 3);
   };
-  for (const std::uint32_t address : {0x349729U, 0x349809U}) {
+  for (const std::uint32_t address : {0x349729U, 0x349809U, 0x34974DU}) {
     DiffCase c = town::town_case(address, false, town::inn_callees(address), nullptr);
     SCOPED_TRACE(address);
     TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 12, draw);
   }
+}
+
+// The revival from drawn states: the chosen member's status with the fallen bit set and clear
+// beside the other bits, hearts at 0, 1 and 15 under drawn upper bits, gold at each edge of the
+// price on both words (99, 100, 101, 0x10063, 0x10064, a high word alone) and anything, HP never
+// 1 before, so that HP 1 after tells the revival and its one host question.
+TEST(TempleAgainstRom, DrawnRevivals) {
+  DiffCase c = town::town_case(0x349690, true, town::inn_callees(0x349690), nullptr);
+  c.keys = town::tapping(1, 40);
+  c.frame_budget = 100;
+  c.hooks_after = [](const emu::Wsc& rom) -> std::vector<ExpectedHook> {
+    const std::uint16_t at = game::member_record(rom.ram[0xD841]);
+    if (rom.ram[at + 6] != 1 || rom.ram[at + 7] != 0) return {};
+    return {{HookRecorder::Kind::veto, 1, {1, 0, 0}}};
+  };
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 24, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    const std::uint32_t gold = d.one_of<std::uint32_t>(
+        {99, 100, 101, 0x10063, 0x10064, 0x10000, 0xFFFFFFFF, d.in(0, 0x1FFFF), d.in(0, 0xFFFFFFFF)});
+    temple(wsc, 0, 0, gold);
+    const int chosen = static_cast<int>(d.in(0, 3));
+    wsc.ram[0xD841] = static_cast<std::uint8_t>(chosen);
+    for (int i = 0; i < 4; ++i) {
+      const std::uint16_t at = game::member_record(i);
+      wsc.ram[at] = d.one_of<std::uint8_t>({0x00, 0x01, 0xFE, 0xFF, 0x03, d.byte()});
+      const std::uint8_t hearts = d.one_of<std::uint8_t>({0, 1, 15, d.byte(0, 15)});
+      wsc.ram[at + 10] = static_cast<std::uint8_t>((d.byte() & 0xF0) | hearts);
+      const std::uint16_t hp = d.one_of<std::uint16_t>({0, 2, d.word(2, 0xFFFF)});
+      wsc.ram[at + 6] = static_cast<std::uint8_t>(hp);
+      wsc.ram[at + 7] = static_cast<std::uint8_t>(hp >> 8);
+    }
+  });
+}
+
+// The visit over drawn parties, absent places in every pattern that leaves the leader: the
+// cursor moved down past the last place and up past the first, skipping the absent ones, then B.
+TEST(TempleAgainstRom, DrawnVisits) {
+  DiffCase c = town::town_case(0x3495C9, true, town::inn_callees(0x3495C9), nullptr,
+                               {{HookRecorder::Kind::event, 30, {9, 1, 0}},
+                                {HookRecorder::Kind::event, 30, {0, -1, 0}}});
+  c.frame_budget = 100;
+  c.keys = {{4, kDown}, {5, 0},  {7, kDown}, {8, 0},  {10, kDown}, {11, 0},  {13, kDown},
+            {14, 0},    {16, kUp}, {17, 0},  {19, kUp}, {20, 0},   {22, kUp}, {23, 0},
+            {25, kUp},  {26, 0},  {28, kUp},  {29, 0},  {31, kB},    {32, 0}};
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 8, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    temple(wsc, 1, 1, d.in(0, 0xFFFF));
+    for (int i = 1; i < 4; ++i) {
+      wsc.ram[game::member_record(i)] = d.one_of<std::uint8_t>({0, 1, 0xFF, 0xFF, d.byte()});
+    }
+    wsc.ram[game::member_record(0)] = d.one_of<std::uint8_t>({0, 1, 0xFE});
+    wsc.ram[0xD841] = 0;
+  });
 }
 
 }  // namespace

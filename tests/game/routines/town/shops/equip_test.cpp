@@ -140,7 +140,6 @@ TEST(ShopEquipAgainstRom, Routines) {
     hooks.push_back({Kind::event, 30, {0, -1, 0}});
     DiffCase c = shops::shop_case(
         0x34A28A, true, [&k](emu::Wsc& wsc) { equipping(wsc, k); }, hooks);
-    c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
     c.keys = k.keys;
     c.frame_budget = 60;
     SCOPED_TRACE("buy_and_equip_shop_item, " + k.what + " (stand-in)");

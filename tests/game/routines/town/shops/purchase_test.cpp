@@ -260,7 +260,8 @@ TEST(ShopBuyAgainstRom, Routines) {
   for (const Case& k : cases) {
     const bool waits = k.address == 0x34A057 || k.address == 0x34A14E || k.address == 0x34A473;
     DiffCase c = shops::shop_case(k.address, waits, k.setup, k.hooks);
-    if (waits) c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
+    // The buy menu's description gives CF alone at its exit.
+    if (k.address == 0x34A057) c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
     c.keys = k.keys;
     c.frame_budget = 120;
     SCOPED_TRACE(k.what + " (stand-in)");
@@ -289,6 +290,28 @@ TEST(ShopBuyAgainstRom, DrawnPagesAndItems) {
     SCOPED_TRACE(address);
     TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(address, false, nullptr), 16, item);
   }
+}
+
+// The buy menu scrolled over drawn stocks: every length from none to ten and the debug shop's,
+// the cursor starting on any row and offset the stock allows, twelve downs past the end and
+// twelve ups past the top, then B.
+TEST(ShopBuyAgainstRom, DrawnScrolls) {
+  using Kind = HookRecorder::Kind;
+  DiffCase c = shops::shop_case(0x34A057, true, nullptr,
+                                {{Kind::event, 30, {2, 1, 0}}, {Kind::event, 30, {0, -1, 0}}});
+  c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
+  c.frame_budget = 120;
+  c.keys = shops::presses(kDown, 12);
+  for (const KeyStep& s : shops::presses(kUp, 12, kB)) c.keys.push_back({s.frame + 36, s.keys});
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 10, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    const std::uint8_t shop = d.one_of<std::uint8_t>({0, 14, 15, 22, d.byte(0, 21)});
+    const std::uint8_t count = shop == 22 ? 252 : d.one_of<std::uint8_t>({0, 1, 3, 9, 10, d.byte(0, 10)});
+    const std::uint8_t rows = count < 3 ? count : 3;
+    const std::uint8_t row = rows == 0 ? 0 : d.byte(0, static_cast<std::uint8_t>(rows - 1));
+    const std::uint8_t offset = count <= 3 ? 0 : d.byte(0, static_cast<std::uint8_t>(count - 3));
+    buying(wsc, shop, count, d.in(0, 0xFFFFFF), row, offset);
+  });
 }
 
 }  // namespace

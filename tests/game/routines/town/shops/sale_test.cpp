@@ -4,11 +4,13 @@
 // against its stand-in.
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/town/shops/routines.h"
 #include "game/routines/town/shops/shop_cases.h"
 
@@ -87,7 +89,6 @@ TEST(ShopSaleAgainstRom, Routines) {
     hooks.push_back({Kind::event, 30, {0, -1, 0}});
     DiffCase c = shops::shop_case(
         0x349F4A, true, [&k](emu::Wsc& wsc) { selling(wsc, k); }, hooks);
-    c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
     c.keys = k.keys;
     c.frame_budget = 60;
     SCOPED_TRACE("confirm_shop_sale, " + k.what + " (stand-in)");
@@ -154,12 +155,35 @@ TEST(ShopSellMenu, SellsFromTheInventoryAndRefusesAnEmptySlot) {
           wsc.ram[0xD845] = 0;
         },
         k.hooks);
-    c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
     c.keys = k.keys;
     c.frame_budget = 80;
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
+}
+
+// The sell menu over drawn inventories, slots occupied in varying patterns (the last one
+// included), the cursor starting on any slot: nine downs past the last slot and nine ups past the
+// first, then B.
+TEST(ShopSaleAgainstRom, DrawnInventories) {
+  using Kind = HookRecorder::Kind;
+  DiffCase c = shops::shop_case(0x349DF5, true, nullptr,
+                                {{Kind::event, 30, {3, 1, 0}}, {Kind::event, 30, {0, -1, 0}}});
+  c.frame_budget = 100;
+  c.keys = shops::presses(kDown, 9);
+  for (const KeyStep& s : shops::presses(emu::Wsc::kKeyX1, 9, kB)) {
+    c.keys.push_back({s.frame + 27, s.keys});
+  }
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 10, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    selling(wsc, kSales[d.in(0, std::size(kSales) - 1)]);
+    for (int slot = 0; slot < 8; ++slot) {
+      const bool held = d.chance(1, 2);
+      wsc.ram[0xD07C + 2 * slot] = held ? d.byte(0, 0xFE) : 0xFF;
+      wsc.ram[0xD07D + 2 * slot] = held ? d.byte() : 0xFF;
+    }
+    wsc.ram[0xD845] = d.byte(0, 7);
+  });
 }
 
 }  // namespace

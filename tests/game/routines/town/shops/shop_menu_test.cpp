@@ -1,7 +1,7 @@
 // The shop's command menu: the stock counted from the shops table (ten without an end, none,
 // the debug shop's 252 with its 999,999 gold), the commands reached through the cartridge's
 // handler table, B before A; and the menu, its screen, cursors and description row against their
-// stand-ins.
+// stand-ins, from hand-picked and from drawn states.
 
 #include <cstdint>
 #include <string>
@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
+#include "game/rig/registered_rows.h"
 #include "game/routines/town/shops/routines.h"
 #include "game/routines/town/shops/shop_cases.h"
 
@@ -20,6 +22,10 @@ constexpr std::uint16_t kB = emu::Wsc::kKeyB;
 constexpr std::uint16_t kUp = emu::Wsc::kKeyX1;
 constexpr std::uint16_t kDown = emu::Wsc::kKeyX3;
 constexpr std::uint16_t kLeaveCalls = 0xDF94;  // the stand-in leave command's calls
+
+void set_al(emu::Wsc& wsc, std::uint8_t al) {
+  wsc.cpu.ax = static_cast<std::uint16_t>((wsc.cpu.ax & 0xFF00) | al);
+}
 
 std::uint32_t gold_of(const GameRig& rig) {
   return rig.ram16(0xD0A2) | std::uint32_t{rig.ram16(0xD0A4)} << 16;
@@ -188,6 +194,66 @@ TEST(ShopMenuAgainstRom, Visits) {
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
+}
+
+// The cursors, the sub-menu cursor groups, the main screen and the description row from drawn
+// states: each cursor byte at 0, its last row, one past it or anything; the group number with
+// the bits above the mask; the blink counter about to wrap; odd and even shops; gold at the
+// edges of what the purse shows; pairs empty, full or anything.
+TEST(ShopRoutinesAgainstRom, DrawnCursorsScreensAndRows) {
+  const auto state = [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    shops::shop(wsc, d.one_of<std::uint32_t>({0, 999999, 1000000, 0xFFFFFFFF, d.in(0, 0xFFFFFF)}));
+    const std::uint8_t last[] = {2, 2, 1, 3, 7, 1};
+    for (int i = 0; i < 6; ++i) {
+      wsc.ram[0xD841 + i] = d.one_of<std::uint8_t>(
+          {0, last[i], static_cast<std::uint8_t>(last[i] + 1), d.byte(0, last[i])});
+    }
+    wsc.ram[0xD852] = d.byte(0, 22);
+    wsc.ram[0xD85D] = d.one_of<std::uint8_t>({0, 0xFE, 0xFF, d.byte()});
+    wsc.ram[0x014A] = d.one_of<std::uint8_t>({0, 0xFD, 0xFE, 0xFF, d.byte()});
+    for (int s = 0; s < 8; ++s) {
+      wsc.ram[0xD07C + 2 * s] = d.byte();
+      wsc.ram[0xD07D + 2 * s] = d.one_of<std::uint8_t>({0, 0xFE, 0xFF, d.byte()});
+    }
+    set_al(wsc, d.one_of<std::uint8_t>({0, 1, 2, 3, 0x40, 0x83, d.byte()}));
+    wsc.cpu.si = static_cast<std::uint16_t>(0xD07C + 2 * d.in(0, 7));
+  };
+  for (const std::uint32_t address : {0x34A8C5U, 0x34A8ECU, 0x34A913U, 0x34A938U, 0x34A961U,
+                                      0x34A992U, 0x34A83EU, 0x34A854U, 0x34AC88U, 0x34AC44U}) {
+    SCOPED_TRACE(registered_row(address).name);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(address, false, nullptr), 8, state);
+  }
+  // The blink writes four sprites a group: no more groups than the sprite table holds.
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
+      shops::shop_case(0x34A865, false, nullptr), 12, [&state](Draw& d, emu::Wsc& wsc) {
+        state(d, wsc);
+        set_al(wsc, d.byte(0, 3));
+      });
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(0x34A9B7, false, nullptr), 4, state);
+}
+
+// The command menu of drawn shops (each stock length from none to ten and the debug shop), drawn
+// gold and inventory, the cursor moved up and down a drawn number of times, then B.
+TEST(ShopMenuAgainstRom, DrawnShopsAndMoves) {
+  using Kind = HookRecorder::Kind;
+  DiffCase c = shops::shop_case(0x349C62, true, nullptr,
+                                {{Kind::event, 30, {1, 1, 0}}, {Kind::event, 30, {0, -1, 0}}});
+  c.frame_budget = 100;
+  // The keys are the case's, one script for all states: up and down in a pattern that passes
+  // each end of the three commands, then B.
+  c.keys = {{4, kDown}, {5, 0},  {7, kDown}, {8, 0},  {10, kDown}, {11, 0},
+            {13, kUp},  {14, 0}, {16, kUp},  {17, 0}, {19, kB},    {20, 0}};
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 16, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kIF);
+    shops::shop(wsc, d.one_of<std::uint32_t>({0, 999999, d.in(0, 0xFFFFFF)}));
+    for (int s = 0; s < 8; ++s) {
+      wsc.ram[0xD07C + 2 * s] = d.one_of<std::uint8_t>({0xFF, d.byte()});
+      wsc.ram[0xD07D + 2 * s] = d.byte();
+    }
+    set_al(wsc, d.one_of<std::uint8_t>({0, 14, 15, 21, 22, d.byte(0, 21)}));
+  });
 }
 
 }  // namespace
