@@ -149,6 +149,12 @@ void decode_instruction(std::uint64_t code, V30MZDecoded& entry) {
   entry.mask = mask_of(n);
   entry.bytes = code & entry.mask;
   entry.form = V30MZDecoded::kDecoded;
+  entry.handler = static_cast<std::uint16_t>(op | (entry.memory ? 0x100 : 0));
+  entry.transfers = (op >= 0x70 && op <= 0x7F) || op == 0xC2 || op == 0xC3 ||
+                    (op >= 0xE0 && op <= 0xE3) || op == 0xE8 || op == 0xE9 || op == 0xEB ||
+                    // a string instruction: also the bare opcode's entry, which a resumed
+                    // repeated one takes
+                    (op >= 0xA4 && op <= 0xA7) || (op >= 0xAA && op <= 0xAF);
   const int prefix_class =
       (entry.segment_override >= 0 ? 1 : 0) + (entry.repeat_prefix != 0 ? 2 : 0);
   // An opcode without an operand class has the same entries under every modrm byte.

@@ -39,6 +39,11 @@ struct V30MZDecoded {
   std::int8_t segment_override = -1;
   std::uint8_t repeat_prefix = 0;
   std::uint8_t form = kStepped;
+  // The opcode, plus 0x100 where the modrm operand names memory: which copy of its form runs.
+  std::uint16_t handler = 0;
+  // IP may move other than past the instruction (jumps, calls, returns, loops, a repeated string
+  // instruction stepping back onto itself).
+  bool transfers = false;
   std::array<std::int8_t, 4> timing{};  // the cycle table's entries by jumped * 2 + flushed
 };
 
