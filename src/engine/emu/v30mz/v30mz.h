@@ -205,7 +205,8 @@ class V30MZ : public V30MZRegisters {
   // Execution steps.
   void execute(std::uint8_t op);
   int step_decoded(const V30MZDecoded& decoded, std::uint32_t start);
-  void execute_decoded(const V30MZDecoded& decoded);
+  // The form of `handler` (the entry's own, or a constant for the entry's run function).
+  void execute_decoded(std::uint16_t handler, const V30MZDecoded& decoded);
   void group3_8();
   void group3_16();
   void do_interrupt(std::uint8_t vector);

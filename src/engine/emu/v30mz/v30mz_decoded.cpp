@@ -2,7 +2,10 @@
 // and the length, operands and cycle-table entries of an instruction from its code bytes.
 #include "emu/v30mz/v30mz_decoded.h"
 
+#include <utility>
+
 #include "emu/v30mz/v30mz.h"
+#include "emu/v30mz/v30mz_decoded_step.h"
 #include "emu/v30mz/v30mz_step.h"
 #include "emu/v30mz/v30mz_timing.h"
 
@@ -60,6 +63,18 @@ constexpr std::array<OpcodeForm, 256> kForms = [] {
   for (const int prefix : {0x26, 0x2E, 0x36, 0x3E}) forms[prefix] = {};
   return forms;
 }();
+
+// The form of each handler (the opcode, plus 0x100 for a memory operand) as a function of its own.
+template <std::size_t kHandler>
+void run_handler(V30MZ& cpu, const V30MZDecoded& decoded) {
+  cpu.execute_decoded(static_cast<std::uint16_t>(kHandler), decoded);
+}
+template <std::size_t... kHandlers>
+constexpr std::array<V30MZDecodedRun, sizeof...(kHandlers)> handler_table(
+    std::index_sequence<kHandlers...>) {
+  return {&run_handler<kHandlers>...};
+}
+constexpr std::array<V30MZDecodedRun, 512> kRun = handler_table(std::make_index_sequence<512>{});
 
 constexpr std::uint64_t mask_of(int bytes) {
   return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
@@ -150,6 +165,7 @@ void decode_instruction(std::uint64_t code, V30MZDecoded& entry) {
   entry.bytes = code & entry.mask;
   entry.form = V30MZDecoded::kDecoded;
   entry.handler = static_cast<std::uint16_t>(op | (entry.memory ? 0x100 : 0));
+  entry.run = kRun[entry.handler];
   entry.transfers = (op >= 0x70 && op <= 0x7F) || op == 0xC2 || op == 0xC3 ||
                     (op >= 0xE0 && op <= 0xE3) || op == 0xE8 || op == 0xE9 || op == 0xEB ||
                     // a string instruction: also the bare opcode's entry, which a resumed

@@ -18,6 +18,11 @@
 
 namespace tamrok::emu {
 
+class V30MZ;
+struct V30MZDecoded;
+// One form of a decoded instruction, compiled for its handler (v30mz_decoded.cpp).
+using V30MZDecodedRun = void (*)(V30MZ& cpu, const V30MZDecoded& decoded);
+
 struct V30MZDecoded {
   static constexpr std::uint8_t kStepped = 0;
   static constexpr std::uint8_t kDecoded = 1;
@@ -41,6 +46,9 @@ struct V30MZDecoded {
   std::uint8_t form = kStepped;
   // The opcode, plus 0x100 where the modrm operand names memory: which copy of its form runs.
   std::uint16_t handler = 0;
+  // The handler's form, a function of its own: the machine's loop calls it rather than holding
+  // every form in one dispatch, which leaves the loop's bookkeeping in registers.
+  V30MZDecodedRun run = nullptr;
   // IP may move other than past the instruction (jumps, calls, returns, loops, a repeated string
   // instruction stepping back onto itself).
   bool transfers = false;

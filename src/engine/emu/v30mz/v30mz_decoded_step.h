@@ -69,10 +69,10 @@ struct DecodedOperands {
 // The opcodes the decoder runs decoded (v30mz_decoded.cpp), each as `execute` runs it. The entry's
 // handler is the opcode, with 0x100 added where a modrm operand names memory, so each form with a
 // modrm operand has a copy for a register and one for memory.
-[[gnu::always_inline]] inline void V30MZ::execute_decoded(const V30MZDecoded& decoded) {
+[[gnu::always_inline]] inline void V30MZ::execute_decoded(std::uint16_t handler,
+                                                          const V30MZDecoded& decoded) {
   const v30mz::DecodedOperands<false> reg_src{decoded};
   const v30mz::DecodedOperands<true> mem_src{decoded};
-  const std::uint16_t handler = decoded.handler;
   const auto op = static_cast<std::uint8_t>(handler);
   const std::uint16_t imm = decoded.immediate;
   // clang-format off
@@ -207,7 +207,7 @@ struct DecodedOperands {
   // Every instruction takes all its bytes before it changes IP or memory.
   const auto following = static_cast<std::uint16_t>(ip + decoded.length);
   ip = following;
-  execute_decoded(decoded);
+  decoded.run(*this, decoded);
 
   const std::uint32_t end = start + decoded.length;
   if (queue_fill < end) {
