@@ -227,7 +227,11 @@ struct DecodedOperands {
   assert(next == linear(cs, ip) && jumped == (next != end));
 
   const std::int8_t entry = decoded.timing[(jumped ? 2 : 0) + (queue_flushed ? 1 : 0)];
-  const int internal = entry >= 0 ? entry : std::max(base_cycles - 1, 0);
+  // Most entries are the table's own count; the rest take the instruction's base count.
+  int internal = entry;
+  if (entry < 0) [[unlikely]] {
+    internal = std::max(base_cycles - 1, 0);
+  }
 #ifndef NDEBUG
   {
     const int op = decoded.opcode;
@@ -276,7 +280,7 @@ struct DecodedOperands {
       return step_decoded(decoded, start);
     }
   }
-  return step_running<true>(&pages);
+  return step_undecoded(pages);
 }
 
 }  // namespace tamrok::emu
