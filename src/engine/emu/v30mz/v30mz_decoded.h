@@ -9,8 +9,10 @@
 // where the code window holds all 8 (no page end and no IP wrap among them).
 //
 // A decoded instruction runs the same forms as the opcode dispatch, with its modrm operand and
-// immediate taken from the entry instead of the code, and leaves the CPU in the same state (modrm,
-// operand address, bytes fetched, IP). Opcodes left out (`kStepped`) run through `step_running`.
+// immediate taken from the entry instead of the code, and leaves the CPU in the same state (the
+// registers, IP, the prefixes and resume state, the prefetch queue); its modrm operand, opcode and
+// bytes fetched stay with the entry, since only a step's own cycle model reads those. Opcodes left
+// out (`kStepped`) run through `step_running`.
 
 #include <array>
 #include <cstdint>
