@@ -76,6 +76,37 @@ constexpr std::array<V30MZDecodedRun, sizeof...(kHandlers)> handler_table(
 }
 constexpr std::array<V30MZDecodedRun, 512> kRun = handler_table(std::make_index_sequence<512>{});
 
+// The groups whose operation is the modrm byte's reg field (the ALU with an immediate, the shifts)
+// have a function per opcode, operand kind and operation, so the form does not dispatch on it.
+constexpr std::array<int, 10> kGroupOpcodes = {0x80, 0x81, 0x82, 0x83, 0xC0,
+                                               0xC1, 0xD0, 0xD1, 0xD2, 0xD3};
+constexpr int group_of(int op) {
+  for (std::size_t i = 0; i < kGroupOpcodes.size(); ++i) {
+    if (kGroupOpcodes[i] == op) return static_cast<int>(i);
+  }
+  return -1;
+}
+template <std::size_t kIndex>
+void run_group(V30MZ& cpu, const V30MZDecoded& decoded) {
+  constexpr int kOp = kGroupOpcodes[kIndex / 16];
+  constexpr bool kMemory = (kIndex / 8) % 2 != 0;
+  constexpr int kOperation = kIndex % 8;
+  v30mz::DecodedOperands<kMemory> src{decoded};
+  src.modrm(cpu);
+  if constexpr (kOp <= 0x83) {
+    v30mz::alu_imm_operation<kOp, kOperation>(cpu, src);
+  } else {
+    v30mz::shift_operation<kOp, kOperation>(cpu, src);
+  }
+}
+template <std::size_t... kIndices>
+constexpr std::array<V30MZDecodedRun, sizeof...(kIndices)> group_table(
+    std::index_sequence<kIndices...>) {
+  return {&run_group<kIndices>...};
+}
+constexpr std::array<V30MZDecodedRun, 16 * kGroupOpcodes.size()> kGroupRun =
+    group_table(std::make_index_sequence<16 * kGroupOpcodes.size()>{});
+
 constexpr std::uint64_t mask_of(int bytes) {
   return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
 }
@@ -166,6 +197,10 @@ void decode_instruction(std::uint64_t code, V30MZDecoded& entry) {
   entry.form = V30MZDecoded::kDecoded;
   entry.handler = static_cast<std::uint16_t>(op | (entry.memory ? 0x100 : 0));
   entry.run = kRun[entry.handler];
+  if (const int group = group_of(op); group >= 0) {
+    entry.run = kGroupRun[static_cast<std::size_t>(group * 16 + (entry.memory ? 8 : 0) +
+                                                   ((entry.modrm >> 3) & 7))];
+  }
   entry.transfers = (op >= 0x70 && op <= 0x7F) || op == 0xC2 || op == 0xC3 ||
                     (op >= 0xE0 && op <= 0xE3) || op == 0xE8 || op == 0xE9 || op == 0xEB ||
                     // a string instruction: also the bare opcode's entry, which a resumed
