@@ -59,8 +59,10 @@ struct Outcome {
   std::array<std::uint16_t, 14> registers{};
   std::uint64_t cycles = 0;
   int returned = 0;
-  std::array<std::int32_t, 12> decode{};  // the decode and cycle state a later step reads
-  std::array<bool, 6> bits{};
+  // The decode and cycle state a later step, an interrupt or a snapshot reads (the modrm operand,
+  // the opcode and the bytes fetched are each step's own).
+  std::array<std::int32_t, 7> decode{};
+  std::array<bool, 5> bits{};
   std::vector<std::pair<std::uint32_t, std::uint8_t>> writes;
   bool operator==(const Outcome&) const = default;
 };
@@ -73,17 +75,12 @@ Outcome outcome(const V30MZ& cpu, int returned, const FlatBus& bus) {
   o.decode = {cpu.segment_override,
               cpu.repeat_prefix,
               cpu.instruction_start,
-              cpu.modrm,
-              cpu.ea_segment,
-              cpu.ea_offset,
-              cpu.opcode,
-              cpu.fetched,
               static_cast<std::int32_t>(cpu.expected_fetch),
               static_cast<std::int32_t>(cpu.queue_fill),
               cpu.mem_cycles,
               cpu.misaligned};
-  o.bits = {cpu.halted,       cpu.repeat_resume, cpu.interrupt_inhibit,
-            cpu.modrm_memory, cpu.queue_flushed, cpu.mul_overflow};
+  o.bits = {cpu.halted, cpu.repeat_resume, cpu.interrupt_inhibit, cpu.queue_flushed,
+            cpu.mul_overflow};
   o.writes = bus.writes;
   return o;
 }

@@ -35,6 +35,10 @@ int V30MZ::step() {
   return step_in_place();
 }
 
+int V30MZ::step_undecoded(const ReadPages& pages) {
+  return step_running<true>(&pages);
+}
+
 int V30MZ::interrupt(std::uint8_t vector) {
   halted = false;
   if (repeat_resume) {

@@ -162,6 +162,9 @@ class V30MZ : public V30MZRegisters {
   // One instruction of the machine's loop (v30mz_decoded_step.h): `step_running<true>`, taking
   // the instruction from `table` where it was decoded before from the same code bytes.
   int step_through(const ReadPages& pages, V30MZDecodedTable& table);
+  // `step_running<true>` out of line, for the instructions the table leaves out: the loop's own
+  // code stays small enough for the compiler to keep its bookkeeping in registers.
+  [[gnu::noinline]] int step_undecoded(const ReadPages& pages);
   // Enters an external interrupt (the machine has checked IF and `interrupt_inhibit`); returns
   // kInterruptCycles, also added to `cycles`.
   int interrupt(std::uint8_t vector);
@@ -205,7 +208,8 @@ class V30MZ : public V30MZRegisters {
   // Execution steps.
   void execute(std::uint8_t op);
   int step_decoded(const V30MZDecoded& decoded, std::uint32_t start);
-  void execute_decoded(const V30MZDecoded& decoded);
+  // The form of `handler` (the entry's own, or a constant for the entry's run function).
+  void execute_decoded(std::uint16_t handler, const V30MZDecoded& decoded);
   void group3_8();
   void group3_16();
   void do_interrupt(std::uint8_t vector);

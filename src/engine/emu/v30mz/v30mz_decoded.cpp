@@ -2,7 +2,10 @@
 // and the length, operands and cycle-table entries of an instruction from its code bytes.
 #include "emu/v30mz/v30mz_decoded.h"
 
+#include <utility>
+
 #include "emu/v30mz/v30mz.h"
+#include "emu/v30mz/v30mz_decoded_step.h"
 #include "emu/v30mz/v30mz_step.h"
 #include "emu/v30mz/v30mz_timing.h"
 
@@ -60,6 +63,49 @@ constexpr std::array<OpcodeForm, 256> kForms = [] {
   for (const int prefix : {0x26, 0x2E, 0x36, 0x3E}) forms[prefix] = {};
   return forms;
 }();
+
+// The form of each handler (the opcode, plus 0x100 for a memory operand) as a function of its own.
+template <std::size_t kHandler>
+void run_handler(V30MZ& cpu, const V30MZDecoded& decoded) {
+  cpu.execute_decoded(static_cast<std::uint16_t>(kHandler), decoded);
+}
+template <std::size_t... kHandlers>
+constexpr std::array<V30MZDecodedRun, sizeof...(kHandlers)> handler_table(
+    std::index_sequence<kHandlers...>) {
+  return {&run_handler<kHandlers>...};
+}
+constexpr std::array<V30MZDecodedRun, 512> kRun = handler_table(std::make_index_sequence<512>{});
+
+// The groups whose operation is the modrm byte's reg field (the ALU with an immediate, the shifts)
+// have a function per opcode, operand kind and operation, so the form does not dispatch on it.
+constexpr std::array<int, 10> kGroupOpcodes = {0x80, 0x81, 0x82, 0x83, 0xC0,
+                                               0xC1, 0xD0, 0xD1, 0xD2, 0xD3};
+constexpr int group_of(int op) {
+  for (std::size_t i = 0; i < kGroupOpcodes.size(); ++i) {
+    if (kGroupOpcodes[i] == op) return static_cast<int>(i);
+  }
+  return -1;
+}
+template <std::size_t kIndex>
+void run_group(V30MZ& cpu, const V30MZDecoded& decoded) {
+  constexpr int kOp = kGroupOpcodes[kIndex / 16];
+  constexpr bool kMemory = (kIndex / 8) % 2 != 0;
+  constexpr int kOperation = kIndex % 8;
+  v30mz::DecodedOperands<kMemory> src{decoded};
+  src.modrm(cpu);
+  if constexpr (kOp <= 0x83) {
+    v30mz::alu_imm_operation<kOp, kOperation>(cpu, src);
+  } else {
+    v30mz::shift_operation<kOp, kOperation>(cpu, src);
+  }
+}
+template <std::size_t... kIndices>
+constexpr std::array<V30MZDecodedRun, sizeof...(kIndices)> group_table(
+    std::index_sequence<kIndices...>) {
+  return {&run_group<kIndices>...};
+}
+constexpr std::array<V30MZDecodedRun, 16 * kGroupOpcodes.size()> kGroupRun =
+    group_table(std::make_index_sequence<16 * kGroupOpcodes.size()>{});
 
 constexpr std::uint64_t mask_of(int bytes) {
   return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
@@ -149,6 +195,17 @@ void decode_instruction(std::uint64_t code, V30MZDecoded& entry) {
   entry.mask = mask_of(n);
   entry.bytes = code & entry.mask;
   entry.form = V30MZDecoded::kDecoded;
+  entry.handler = static_cast<std::uint16_t>(op | (entry.memory ? 0x100 : 0));
+  entry.run = kRun[entry.handler];
+  if (const int group = group_of(op); group >= 0) {
+    entry.run = kGroupRun[static_cast<std::size_t>(group * 16 + (entry.memory ? 8 : 0) +
+                                                   ((entry.modrm >> 3) & 7))];
+  }
+  entry.transfers = (op >= 0x70 && op <= 0x7F) || op == 0xC2 || op == 0xC3 ||
+                    (op >= 0xE0 && op <= 0xE3) || op == 0xE8 || op == 0xE9 || op == 0xEB ||
+                    // a string instruction: also the bare opcode's entry, which a resumed
+                    // repeated one takes
+                    (op >= 0xA4 && op <= 0xA7) || (op >= 0xAA && op <= 0xAF);
   const int prefix_class =
       (entry.segment_override >= 0 ? 1 : 0) + (entry.repeat_prefix != 0 ? 2 : 0);
   // An opcode without an operand class has the same entries under every modrm byte.

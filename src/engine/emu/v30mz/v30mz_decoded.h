@@ -9,14 +9,21 @@
 // where the code window holds all 8 (no page end and no IP wrap among them).
 //
 // A decoded instruction runs the same forms as the opcode dispatch, with its modrm operand and
-// immediate taken from the entry instead of the code, and leaves the CPU in the same state (modrm,
-// operand address, bytes fetched, IP). Opcodes left out (`kStepped`) run through `step_running`.
+// immediate taken from the entry instead of the code, and leaves the CPU in the same state (the
+// registers, IP, the prefixes and resume state, the prefetch queue); its modrm operand, opcode and
+// bytes fetched stay with the entry, since only a step's own cycle model reads those. Opcodes left
+// out (`kStepped`) run through `step_running`.
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
 namespace tamrok::emu {
+
+class V30MZ;
+struct V30MZDecoded;
+// One form of a decoded instruction, compiled for its handler (v30mz_decoded.cpp).
+using V30MZDecodedRun = void (*)(V30MZ& cpu, const V30MZDecoded& decoded);
 
 struct V30MZDecoded {
   static constexpr std::uint8_t kStepped = 0;
@@ -39,6 +46,14 @@ struct V30MZDecoded {
   std::int8_t segment_override = -1;
   std::uint8_t repeat_prefix = 0;
   std::uint8_t form = kStepped;
+  // The opcode, plus 0x100 where the modrm operand names memory: which copy of its form runs.
+  std::uint16_t handler = 0;
+  // The handler's form, a function of its own: the machine's loop calls it rather than holding
+  // every form in one dispatch, which leaves the loop's bookkeeping in registers.
+  V30MZDecodedRun run = nullptr;
+  // IP may move other than past the instruction (jumps, calls, returns, loops, a repeated string
+  // instruction stepping back onto itself).
+  bool transfers = false;
   std::array<std::int8_t, 4> timing{};  // the cycle table's entries by jumped * 2 + flushed
 };
 

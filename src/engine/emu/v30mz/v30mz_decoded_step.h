@@ -17,67 +17,95 @@ namespace tamrok::emu {
 
 namespace v30mz {
 
-// The operand source of the forms (v30mz_forms.h) for a decoded instruction: decode_modrm's
-// results worked out from the entry, the immediate read from it.
+// The operand source of the forms (v30mz_forms.h) for a decoded instruction: the modrm operand
+// worked out from the entry, with whether it names memory known when the form is compiled, and
+// the immediate read from it. The operand's address stays here, not in the CPU's decode state.
+template <bool kMemory>
 struct DecodedOperands {
   const V30MZDecoded& decoded;
-  [[gnu::always_inline]] void modrm(V30MZ& cpu) const {
-    cpu.modrm = decoded.modrm;
-    cpu.modrm_memory = decoded.memory;
-    if (decoded.memory) {
-      cpu.ea_offset = static_cast<std::uint16_t>((cpu.reg16(decoded.base) & decoded.base_mask) +
-                                                 (cpu.reg16(decoded.index) & decoded.index_mask) +
-                                                 decoded.displacement);
-      cpu.ea_segment = cpu.sreg(decoded.operand_segment);
+  std::uint16_t segment = 0;
+  std::uint16_t offset = 0;
+
+  [[gnu::always_inline]] void modrm(V30MZ& cpu) {
+    if constexpr (kMemory) {
+      offset = static_cast<std::uint16_t>((cpu.reg16(decoded.base) & decoded.base_mask) +
+                                          (cpu.reg16(decoded.index) & decoded.index_mask) +
+                                          decoded.displacement);
+      segment = cpu.sreg(decoded.operand_segment);
     }
   }
   [[gnu::always_inline]] std::uint8_t imm8(V30MZ&) const {
     return static_cast<std::uint8_t>(decoded.immediate);
   }
   [[gnu::always_inline]] std::uint16_t imm16(V30MZ&) const { return decoded.immediate; }
+  [[gnu::always_inline]] static constexpr bool memory(const V30MZ&) { return kMemory; }
+  [[gnu::always_inline]] int reg(const V30MZ&) const { return (decoded.modrm >> 3) & 7; }
+  [[gnu::always_inline]] std::uint8_t rm8(V30MZ& cpu) const {
+    if constexpr (kMemory) return cpu.rd8(segment, offset);
+    return cpu.reg8(decoded.modrm & 7);
+  }
+  [[gnu::always_inline]] std::uint16_t rm16(V30MZ& cpu) const {
+    if constexpr (kMemory) return cpu.rd16(segment, offset);
+    return cpu.reg16(decoded.modrm & 7);
+  }
+  [[gnu::always_inline]] void set_rm8(V30MZ& cpu, std::uint8_t value) const {
+    if constexpr (kMemory) {
+      cpu.wr8(segment, offset, value);
+    } else {
+      cpu.set_reg8(decoded.modrm & 7, value);
+    }
+  }
+  [[gnu::always_inline]] void set_rm16(V30MZ& cpu, std::uint16_t value) const {
+    if constexpr (kMemory) {
+      cpu.wr16(segment, offset, value);
+    } else {
+      cpu.set_reg16(decoded.modrm & 7, value);
+    }
+  }
 };
 
 }  // namespace v30mz
 
-// The opcodes the decoder runs decoded (v30mz_decoded.cpp), each as `execute` runs it.
-[[gnu::always_inline]] inline void V30MZ::execute_decoded(const V30MZDecoded& decoded) {
-  const v30mz::DecodedOperands src{decoded};
-  const std::uint8_t op = decoded.opcode;
+// The opcodes the decoder runs decoded (v30mz_decoded.cpp), each as `execute` runs it. The entry's
+// handler is the opcode, with 0x100 added where a modrm operand names memory, so each form with a
+// modrm operand has a copy for a register and one for memory.
+[[gnu::always_inline]] inline void V30MZ::execute_decoded(std::uint16_t handler,
+                                                          const V30MZDecoded& decoded) {
+  const v30mz::DecodedOperands<false> reg_src{decoded};
+  const v30mz::DecodedOperands<true> mem_src{decoded};
+  const auto op = static_cast<std::uint8_t>(handler);
   const std::uint16_t imm = decoded.immediate;
-  switch (op) {
-    // clang-format off
-    case 0x00: v30mz::alu_rm<0x00>(*this, src); break;
-    case 0x01: v30mz::alu_rm<0x01>(*this, src); break;
-    case 0x02: v30mz::alu_rm<0x02>(*this, src); break;
-    case 0x03: v30mz::alu_rm<0x03>(*this, src); break;
-    case 0x08: v30mz::alu_rm<0x08>(*this, src); break;
-    case 0x09: v30mz::alu_rm<0x09>(*this, src); break;
-    case 0x0A: v30mz::alu_rm<0x0A>(*this, src); break;
-    case 0x0B: v30mz::alu_rm<0x0B>(*this, src); break;
-    case 0x10: v30mz::alu_rm<0x10>(*this, src); break;
-    case 0x11: v30mz::alu_rm<0x11>(*this, src); break;
-    case 0x12: v30mz::alu_rm<0x12>(*this, src); break;
-    case 0x13: v30mz::alu_rm<0x13>(*this, src); break;
-    case 0x18: v30mz::alu_rm<0x18>(*this, src); break;
-    case 0x19: v30mz::alu_rm<0x19>(*this, src); break;
-    case 0x1A: v30mz::alu_rm<0x1A>(*this, src); break;
-    case 0x1B: v30mz::alu_rm<0x1B>(*this, src); break;
-    case 0x20: v30mz::alu_rm<0x20>(*this, src); break;
-    case 0x21: v30mz::alu_rm<0x21>(*this, src); break;
-    case 0x22: v30mz::alu_rm<0x22>(*this, src); break;
-    case 0x23: v30mz::alu_rm<0x23>(*this, src); break;
-    case 0x28: v30mz::alu_rm<0x28>(*this, src); break;
-    case 0x29: v30mz::alu_rm<0x29>(*this, src); break;
-    case 0x2A: v30mz::alu_rm<0x2A>(*this, src); break;
-    case 0x2B: v30mz::alu_rm<0x2B>(*this, src); break;
-    case 0x30: v30mz::alu_rm<0x30>(*this, src); break;
-    case 0x31: v30mz::alu_rm<0x31>(*this, src); break;
-    case 0x32: v30mz::alu_rm<0x32>(*this, src); break;
-    case 0x33: v30mz::alu_rm<0x33>(*this, src); break;
-    case 0x38: v30mz::alu_rm<0x38>(*this, src); break;
-    case 0x39: v30mz::alu_rm<0x39>(*this, src); break;
-    case 0x3A: v30mz::alu_rm<0x3A>(*this, src); break;
-    case 0x3B: v30mz::alu_rm<0x3B>(*this, src); break;
+  // clang-format off
+// Both copies of a form with a modrm operand.
+#define TAMROK_MODRM_FORM(code, form)          \
+  case code: form<code>(*this, reg_src); break; \
+  case 0x100 | code: form<code>(*this, mem_src); break;
+  switch (handler) {
+    TAMROK_MODRM_FORM(0x00, v30mz::alu_rm) TAMROK_MODRM_FORM(0x01, v30mz::alu_rm)
+    TAMROK_MODRM_FORM(0x02, v30mz::alu_rm) TAMROK_MODRM_FORM(0x03, v30mz::alu_rm)
+    TAMROK_MODRM_FORM(0x08, v30mz::alu_rm) TAMROK_MODRM_FORM(0x09, v30mz::alu_rm)
+    TAMROK_MODRM_FORM(0x0A, v30mz::alu_rm) TAMROK_MODRM_FORM(0x0B, v30mz::alu_rm)
+    TAMROK_MODRM_FORM(0x10, v30mz::alu_rm) TAMROK_MODRM_FORM(0x11, v30mz::alu_rm)
+    TAMROK_MODRM_FORM(0x12, v30mz::alu_rm) TAMROK_MODRM_FORM(0x13, v30mz::alu_rm)
+    TAMROK_MODRM_FORM(0x18, v30mz::alu_rm) TAMROK_MODRM_FORM(0x19, v30mz::alu_rm)
+    TAMROK_MODRM_FORM(0x1A, v30mz::alu_rm) TAMROK_MODRM_FORM(0x1B, v30mz::alu_rm)
+    TAMROK_MODRM_FORM(0x20, v30mz::alu_rm) TAMROK_MODRM_FORM(0x21, v30mz::alu_rm)
+    TAMROK_MODRM_FORM(0x22, v30mz::alu_rm) TAMROK_MODRM_FORM(0x23, v30mz::alu_rm)
+    TAMROK_MODRM_FORM(0x28, v30mz::alu_rm) TAMROK_MODRM_FORM(0x29, v30mz::alu_rm)
+    TAMROK_MODRM_FORM(0x2A, v30mz::alu_rm) TAMROK_MODRM_FORM(0x2B, v30mz::alu_rm)
+    TAMROK_MODRM_FORM(0x30, v30mz::alu_rm) TAMROK_MODRM_FORM(0x31, v30mz::alu_rm)
+    TAMROK_MODRM_FORM(0x32, v30mz::alu_rm) TAMROK_MODRM_FORM(0x33, v30mz::alu_rm)
+    TAMROK_MODRM_FORM(0x38, v30mz::alu_rm) TAMROK_MODRM_FORM(0x39, v30mz::alu_rm)
+    TAMROK_MODRM_FORM(0x3A, v30mz::alu_rm) TAMROK_MODRM_FORM(0x3B, v30mz::alu_rm)
+    TAMROK_MODRM_FORM(0x80, v30mz::alu_imm) TAMROK_MODRM_FORM(0x81, v30mz::alu_imm)
+    TAMROK_MODRM_FORM(0x82, v30mz::alu_imm) TAMROK_MODRM_FORM(0x83, v30mz::alu_imm)
+    TAMROK_MODRM_FORM(0x88, v30mz::mov_rm) TAMROK_MODRM_FORM(0x89, v30mz::mov_rm)
+    TAMROK_MODRM_FORM(0x8A, v30mz::mov_rm) TAMROK_MODRM_FORM(0x8B, v30mz::mov_rm)
+    TAMROK_MODRM_FORM(0xC0, v30mz::shift_rm) TAMROK_MODRM_FORM(0xC1, v30mz::shift_rm)
+    TAMROK_MODRM_FORM(0xD0, v30mz::shift_rm) TAMROK_MODRM_FORM(0xD1, v30mz::shift_rm)
+    TAMROK_MODRM_FORM(0xD2, v30mz::shift_rm) TAMROK_MODRM_FORM(0xD3, v30mz::shift_rm)
+    TAMROK_MODRM_FORM(0x84, v30mz::test_rm) TAMROK_MODRM_FORM(0x85, v30mz::test_rm)
+    TAMROK_MODRM_FORM(0xC6, v30mz::mov_imm_rm) TAMROK_MODRM_FORM(0xC7, v30mz::mov_imm_rm)
     case 0x04: case 0x0C: case 0x14: case 0x1C: case 0x24: case 0x2C: case 0x34: case 0x3C: {
       const int operation = (op >> 3) & 7;
       const std::uint8_t r = alu8(operation, static_cast<std::uint8_t>(ax), static_cast<std::uint8_t>(imm));
@@ -109,24 +137,6 @@ struct DecodedOperands {
         base_cycles += 1;
       }
       break;
-    case 0x80: v30mz::alu_imm<0x80>(*this, src); break;
-    case 0x81: v30mz::alu_imm<0x81>(*this, src); break;
-    case 0x82: v30mz::alu_imm<0x82>(*this, src); break;
-    case 0x83: v30mz::alu_imm<0x83>(*this, src); break;
-    case 0x84: case 0x85: {  // TEST
-      src.modrm(*this);
-      const int reg = (modrm >> 3) & 7;
-      if (op & 1) {
-        alu16(4, rm16(), reg16(reg));
-      } else {
-        alu8(4, rm8(), reg8(reg));
-      }
-      base_cycles += modrm_memory ? 2 : 1; break;
-    }
-    case 0x88: v30mz::mov_rm<0x88>(*this, src); break;
-    case 0x89: v30mz::mov_rm<0x89>(*this, src); break;
-    case 0x8A: v30mz::mov_rm<0x8A>(*this, src); break;
-    case 0x8B: v30mz::mov_rm<0x8B>(*this, src); break;
     case 0x90: base_cycles += 1; break;
     case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97: {
       const std::uint16_t value = reg16(op & 7);
@@ -154,30 +164,23 @@ struct DecodedOperands {
       set_reg8(op & 7, static_cast<std::uint8_t>(imm)); base_cycles += 1; break;
     case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
       set_reg16(op & 7, imm); base_cycles += 1; break;
-    case 0xC0: v30mz::shift_rm<0xC0>(*this, src); break;
-    case 0xC1: v30mz::shift_rm<0xC1>(*this, src); break;
     case 0xC2: case 0xC3: {
       const std::uint16_t release = op == 0xC2 ? imm : 0;
       ip = pop();
       sp = static_cast<std::uint16_t>(sp + release);
       base_cycles += 6; break;
     }
-    case 0xC6: src.modrm(*this); set_rm8(static_cast<std::uint8_t>(imm)); base_cycles += 1; break;
-    case 0xC7: src.modrm(*this); set_rm16(imm); base_cycles += 1; break;
-    case 0xD0: v30mz::shift_rm<0xD0>(*this, src); break;
-    case 0xD1: v30mz::shift_rm<0xD1>(*this, src); break;
-    case 0xD2: v30mz::shift_rm<0xD2>(*this, src); break;
-    case 0xD3: v30mz::shift_rm<0xD3>(*this, src); break;
-    case 0xE0: v30mz::loop<0xE0>(*this, src); break;
-    case 0xE1: v30mz::loop<0xE1>(*this, src); break;
-    case 0xE2: v30mz::loop<0xE2>(*this, src); break;
-    case 0xE3: v30mz::loop<0xE3>(*this, src); break;
+    case 0xE0: v30mz::loop<0xE0>(*this, reg_src); break;
+    case 0xE1: v30mz::loop<0xE1>(*this, reg_src); break;
+    case 0xE2: v30mz::loop<0xE2>(*this, reg_src); break;
+    case 0xE3: v30mz::loop<0xE3>(*this, reg_src); break;
     case 0xE8: push(ip); ip = static_cast<std::uint16_t>(ip + imm); base_cycles += 5; break;
     case 0xE9: ip = static_cast<std::uint16_t>(ip + imm); base_cycles += 4; break;
     case 0xEB: ip = static_cast<std::uint16_t>(ip + static_cast<std::int8_t>(imm)); base_cycles += 4; break;
     default: op_flag(op); break;  // 0xF5, 0xF8-0xFD
       // clang-format on
   }
+#undef TAMROK_MODRM_FORM
 }
 
 [[gnu::always_inline]] inline int V30MZ::step_decoded(const V30MZDecoded& decoded,
@@ -198,13 +201,13 @@ struct DecodedOperands {
   mem_cycles = 0;
   misaligned = 0;
   base_cycles = decoded.prefixes;
-  fetched = decoded.length;
-  opcode = decoded.opcode;
+  // `fetched`, `opcode` and the modrm operand stay the fetching step's: only a step's own cycle
+  // model reads them, and this one takes them from the entry.
   repeat_resume = false;
   // Every instruction takes all its bytes before it changes IP or memory.
   const auto following = static_cast<std::uint16_t>(ip + decoded.length);
   ip = following;
-  execute_decoded(decoded);
+  decoded.run(*this, decoded);
 
   const std::uint32_t end = start + decoded.length;
   if (queue_fill < end) {
@@ -213,17 +216,35 @@ struct DecodedOperands {
     penalty += static_cast<int>(words);
   }
   // No decoded opcode changes CS, and the instruction's bytes lie in one page before IP wraps:
-  // it continued in sequence exactly when IP is the one following it.
-  const bool jumped = ip != following;
-  const std::uint32_t next = jumped ? linear(cs, ip) : end;
+  // it continued in sequence exactly when IP is the one following it. Only the transfers and the
+  // repeated string instructions can do otherwise.
+  bool jumped = false;
+  std::uint32_t next = end;
+  if (decoded.transfers && ip != following) {
+    jumped = true;
+    next = linear(cs, ip);
+  }
   assert(next == linear(cs, ip) && jumped == (next != end));
 
   const std::int8_t entry = decoded.timing[(jumped ? 2 : 0) + (queue_flushed ? 1 : 0)];
-  const int internal = entry >= 0 ? entry : std::max(base_cycles - 1, 0);
-  assert(internal ==
-         v30mz::internal_cycles_for_class(
-             *this, jumped,
-             resuming ? 0 : (segment_override >= 0 ? 1 : 0) + (repeat_prefix != 0 ? 2 : 0)));
+  // Most entries are the table's own count; the rest take the instruction's base count.
+  int internal = entry;
+  if (entry < 0) [[unlikely]] {
+    internal = std::max(base_cycles - 1, 0);
+  }
+#ifndef NDEBUG
+  {
+    const int op = decoded.opcode;
+    const int operand_class = v30mz::kHasOperandClass[static_cast<std::size_t>(op)]
+                                  ? (decoded.memory ? 1 : 9) + ((decoded.modrm >> 3) & 7)
+                                  : 0;
+    const int prefix_class =
+        resuming ? 0 : (segment_override >= 0 ? 1 : 0) + (repeat_prefix != 0 ? 2 : 0);
+    const std::int8_t table = v30mz::kResolvedTiming[static_cast<std::size_t>(v30mz::resolved_index(
+        prefix_class, op, operand_class, jumped ? 1 : 0, queue_flushed ? 1 : 0))];
+    assert(internal == (table >= 0 ? table : std::max(base_cycles - 1, 0)));
+  }
+#endif
   const int extra = internal + misaligned;
   const int refill = v30mz::settle_prefetch_queue(queue_fill, end, next, jumped, extra);
 
@@ -259,7 +280,7 @@ struct DecodedOperands {
       return step_decoded(decoded, start);
     }
   }
-  return step_running<true>(&pages);
+  return step_undecoded(pages);
 }
 
 }  // namespace tamrok::emu

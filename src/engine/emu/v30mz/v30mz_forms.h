@@ -14,11 +14,23 @@ namespace tamrok::emu::v30mz {
 
 // Where a form takes its modrm operand and its immediate: from the code bytes as it runs (here),
 // or from the instruction decoded when its address was first run (`DecodedOperands`,
-// v30mz_decoded.h). Either leaves the CPU's decode state (modrm, operand address, IP) the same.
+// v30mz_decoded_step.h). The code bytes leave the CPU's decode state (modrm, operand address) as
+// the fetching step's own; the decoded instruction keeps its operand to itself, since no later
+// step reads that state.
 struct LiveOperands {
   [[gnu::always_inline]] static void modrm(V30MZ& cpu) { cpu.decode_modrm(); }
   [[gnu::always_inline]] static std::uint8_t imm8(V30MZ& cpu) { return cpu.fetch8(); }
   [[gnu::always_inline]] static std::uint16_t imm16(V30MZ& cpu) { return cpu.fetch16(); }
+  // The modrm operand once `modrm` has decoded it: memory or a register, the reg field, and the
+  // operand itself.
+  [[gnu::always_inline]] static bool memory(const V30MZ& cpu) { return cpu.modrm_memory; }
+  [[gnu::always_inline]] static int reg(const V30MZ& cpu) { return (cpu.modrm >> 3) & 7; }
+  [[gnu::always_inline]] static std::uint8_t rm8(V30MZ& cpu) { return cpu.rm8(); }
+  [[gnu::always_inline]] static std::uint16_t rm16(V30MZ& cpu) { return cpu.rm16(); }
+  [[gnu::always_inline]] static void set_rm8(V30MZ& cpu, std::uint8_t value) { cpu.set_rm8(value); }
+  [[gnu::always_inline]] static void set_rm16(V30MZ& cpu, std::uint16_t value) {
+    cpu.set_rm16(value);
+  }
 };
 
 // ADD, OR, ADC, SBB, AND, SUB, XOR and CMP with a modrm operand: opcodes 0x00-0x3B whose bit 2 is
@@ -30,25 +42,25 @@ template <int kOp, class Src = LiveOperands>
   constexpr bool kToRegister = (kOp & 2) != 0;
   constexpr bool kWrites = kOperation != 7;  // CMP only sets the flags
   src.modrm(cpu);
-  const int reg = (cpu.modrm >> 3) & 7;
+  const int reg = src.reg(cpu);
   if constexpr (kOp & 1) {
     if constexpr (kToRegister) {
-      const std::uint16_t r = alu<std::uint16_t>(cpu, kOperation, cpu.reg16(reg), cpu.rm16());
+      const std::uint16_t r = alu<std::uint16_t>(cpu, kOperation, cpu.reg16(reg), src.rm16(cpu));
       if constexpr (kWrites) cpu.set_reg16(reg, r);
     } else {
-      const std::uint16_t r = alu<std::uint16_t>(cpu, kOperation, cpu.rm16(), cpu.reg16(reg));
-      if constexpr (kWrites) cpu.set_rm16(r);
+      const std::uint16_t r = alu<std::uint16_t>(cpu, kOperation, src.rm16(cpu), cpu.reg16(reg));
+      if constexpr (kWrites) src.set_rm16(cpu, r);
     }
   } else {
     if constexpr (kToRegister) {
-      const std::uint8_t r = alu<std::uint8_t>(cpu, kOperation, cpu.reg8(reg), cpu.rm8());
+      const std::uint8_t r = alu<std::uint8_t>(cpu, kOperation, cpu.reg8(reg), src.rm8(cpu));
       if constexpr (kWrites) cpu.set_reg8(reg, r);
     } else {
-      const std::uint8_t r = alu<std::uint8_t>(cpu, kOperation, cpu.rm8(), cpu.reg8(reg));
-      if constexpr (kWrites) cpu.set_rm8(r);
+      const std::uint8_t r = alu<std::uint8_t>(cpu, kOperation, src.rm8(cpu), cpu.reg8(reg));
+      if constexpr (kWrites) src.set_rm8(cpu, r);
     }
   }
-  if (!cpu.modrm_memory) {
+  if (!src.memory(cpu)) {
     cpu.base_cycles += 1;
   } else if (kToRegister) {
     cpu.base_cycles += 2;
@@ -71,21 +83,21 @@ template <int kOp, int kOperation, class Src>
     } else {
       imm = static_cast<std::uint16_t>(static_cast<std::int8_t>(src.imm8(cpu)));
     }
-    const std::uint16_t r = alu<std::uint16_t>(cpu, kOperation, cpu.rm16(), imm);
-    if constexpr (kWrites) cpu.set_rm16(r);
+    const std::uint16_t r = alu<std::uint16_t>(cpu, kOperation, src.rm16(cpu), imm);
+    if constexpr (kWrites) src.set_rm16(cpu, r);
   } else {
     const std::uint8_t imm = src.imm8(cpu);
-    const std::uint8_t r = alu<std::uint8_t>(cpu, kOperation, cpu.rm8(), imm);
-    if constexpr (kWrites) cpu.set_rm8(r);
+    const std::uint8_t r = alu<std::uint8_t>(cpu, kOperation, src.rm8(cpu), imm);
+    if constexpr (kWrites) src.set_rm8(cpu, r);
   }
-  cpu.base_cycles += !cpu.modrm_memory ? 1 : (kWrites ? 3 : 2);
+  cpu.base_cycles += !src.memory(cpu) ? 1 : (kWrites ? 3 : 2);
 }
 
 template <int kOp, class Src = LiveOperands>
 [[gnu::always_inline]] inline void alu_imm(V30MZ& cpu, Src src = {}) {
   static_assert(kOp >= 0x80 && kOp <= 0x83);
   src.modrm(cpu);
-  switch ((cpu.modrm >> 3) & 7) {
+  switch (src.reg(cpu)) {
     // clang-format off
     case 0: alu_imm_operation<kOp, 0>(cpu, src); break;
     case 1: alu_imm_operation<kOp, 1>(cpu, src); break;
@@ -105,15 +117,43 @@ template <int kOp, class Src = LiveOperands>
 [[gnu::always_inline]] inline void mov_rm(V30MZ& cpu, Src src = {}) {
   static_assert(kOp >= 0x88 && kOp <= 0x8B);
   src.modrm(cpu);
-  const int reg = (cpu.modrm >> 3) & 7;
+  const int reg = src.reg(cpu);
   if constexpr (kOp == 0x88) {
-    cpu.set_rm8(cpu.reg8(reg));
+    src.set_rm8(cpu, cpu.reg8(reg));
   } else if constexpr (kOp == 0x89) {
-    cpu.set_rm16(cpu.reg16(reg));
+    src.set_rm16(cpu, cpu.reg16(reg));
   } else if constexpr (kOp == 0x8A) {
-    cpu.set_reg8(reg, cpu.rm8());
+    cpu.set_reg8(reg, src.rm8(cpu));
   } else {
-    cpu.set_reg16(reg, cpu.rm16());
+    cpu.set_reg16(reg, src.rm16(cpu));
+  }
+  cpu.base_cycles += 1;
+}
+
+// TEST of a modrm operand with a register: 0x84 (byte), 0x85 (word).
+template <int kOp, class Src = LiveOperands>
+[[gnu::always_inline]] inline void test_rm(V30MZ& cpu, Src src = {}) {
+  static_assert(kOp == 0x84 || kOp == 0x85);
+  src.modrm(cpu);
+  const int reg = src.reg(cpu);
+  if constexpr (kOp & 1) {
+    alu<std::uint16_t>(cpu, 4, src.rm16(cpu), cpu.reg16(reg));
+  } else {
+    alu<std::uint8_t>(cpu, 4, src.rm8(cpu), cpu.reg8(reg));
+  }
+  cpu.base_cycles += src.memory(cpu) ? 2 : 1;
+}
+
+// MOV of a modrm operand with an immediate: 0xC6 (byte), 0xC7 (word). The immediate follows the
+// operand's displacement.
+template <int kOp, class Src = LiveOperands>
+[[gnu::always_inline]] inline void mov_imm_rm(V30MZ& cpu, Src src = {}) {
+  static_assert(kOp == 0xC6 || kOp == 0xC7);
+  src.modrm(cpu);
+  if constexpr (kOp & 1) {
+    src.set_rm16(cpu, src.imm16(cpu));
+  } else {
+    src.set_rm8(cpu, src.imm8(cpu));
   }
   cpu.base_cycles += 1;
 }

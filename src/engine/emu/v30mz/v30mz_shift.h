@@ -80,23 +80,23 @@ template <int kOp, int kOperation, class Src>
   // 0, flagged as a left shift of 0 (CF cleared by any count, kept by a count of 0).
   constexpr bool kZeroing = kOp <= 0xC1 && kOperation == 6;
   if constexpr (kOp & 1) {
-    std::uint16_t value = cpu.rm16();
+    std::uint16_t value = src.rm16(cpu);
     if constexpr (kZeroing) value = 0;
-    cpu.set_rm16(shift<std::uint16_t, kOperation>(cpu, value, count));
+    src.set_rm16(cpu, shift<std::uint16_t, kOperation>(cpu, value, count));
   } else {
-    std::uint8_t value = cpu.rm8();
+    std::uint8_t value = src.rm8(cpu);
     if constexpr (kZeroing) value = 0;
-    cpu.set_rm8(shift<std::uint8_t, kOperation>(cpu, value, count));
+    src.set_rm8(cpu, shift<std::uint8_t, kOperation>(cpu, value, count));
   }
   constexpr bool kByOne = kOp == 0xD0 || kOp == 0xD1;
-  cpu.base_cycles += (kByOne ? 1 : 3) + (cpu.modrm_memory ? 2 : 0);
+  cpu.base_cycles += (kByOne ? 1 : 3) + (src.memory(cpu) ? 2 : 0);
 }
 
 template <int kOp, class Src = LiveOperands>
 [[gnu::always_inline]] inline void shift_rm(V30MZ& cpu, Src src = {}) {
   static_assert(kOp == 0xC0 || kOp == 0xC1 || (kOp >= 0xD0 && kOp <= 0xD3));
   src.modrm(cpu);
-  switch ((cpu.modrm >> 3) & 7) {
+  switch (src.reg(cpu)) {
     // clang-format off
     case 0: shift_operation<kOp, 0>(cpu, src); break;
     case 1: shift_operation<kOp, 1>(cpu, src); break;
