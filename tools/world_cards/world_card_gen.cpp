@@ -14,9 +14,12 @@
 //
 // Each card is cut into its four parts: part k keeps the pixels from its rectangle's left edge
 // to the next part's left edge (the last part to its own right edge), on a transparent canvas of
-// 224×144 (scale 1) or 1792×1152 (scale 8). The table of parts is written in the order card,
-// scale, part. Outputs are written to temporary files and renamed, so a failed run leaves no
-// half file.
+// 224×144 (scale 1) or 1792×1152 (scale 8). A part is embedded as the box around its pixels
+// that are not fully transparent, with the box's place on the canvas: the program keeps only
+// that box, and decoding whole canvases, nearly all empty, took over a second of processor time
+// at every start. The table of parts is written in the order card, scale, part; the folder, when
+// given, gets the whole canvases for a look. Outputs are written to temporary files and renamed,
+// so a failed run leaves no half file.
 
 #include <algorithm>
 #include <cerrno>
@@ -281,6 +284,39 @@ std::vector<std::uint8_t> cut(const Picture& p, int scale, int from, int to) {
   return rgba;
 }
 
+// The box around the pixels of `rgba` (w×h) whose alpha is not 0, and its pixels; an empty
+// `pixels` when every pixel is transparent.
+struct Box {
+  int x = 0, y = 0, width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
+Box opaque_box(const std::vector<std::uint8_t>& rgba, int w, int h) {
+  int x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3] == 0) continue;
+      x0 = std::min(x0, x);
+      y0 = std::min(y0, y);
+      x1 = std::max(x1, x);
+      y1 = std::max(y1, y);
+    }
+  }
+  Box box;
+  if (x1 < 0) return box;
+  box.x = x0;
+  box.y = y0;
+  box.width = x1 - x0 + 1;
+  box.height = y1 - y0 + 1;
+  box.pixels.reserve(static_cast<std::size_t>(box.width) * box.height * 4);
+  for (int y = y0; y <= y1; ++y) {
+    const std::size_t from = (static_cast<std::size_t>(y) * w + x0) * 4;
+    box.pixels.insert(box.pixels.end(), rgba.begin() + static_cast<std::ptrdiff_t>(from),
+                      rgba.begin() + static_cast<std::ptrdiff_t>(from) + box.width * 4);
+  }
+  return box;
+}
+
 void write_file(const std::string& path, const std::string& bytes) {
   if (const std::string error = tamrok_tools::replace_file(path, bytes); !error.empty()) {
     fail(error);
@@ -308,6 +344,7 @@ int main(int argc, char** argv) {
       << "#include \"game/ui/compositor/world_card_art.h\"\n\n"
       << "namespace tamrok::game {\nnamespace {\n\n";
   std::size_t total = 0;
+  std::vector<Box> boxes;  // in the table's order
   for (int card = 0; card < kCards; ++card) {
     const std::string title = english_text(texts, "world_card_" + std::to_string(card + 1));
     const Picture picture = draw_card(font, title, card);
@@ -318,13 +355,21 @@ int main(int argc, char** argv) {
         const int to = k + 1 < kParts ? rects[k + 1].x0 : rects[k].x1;
         const int w = scale == 1 ? kLowW : kHighW;
         const int h = scale == 1 ? kLowH : kHighH;
-        // Mostly empty canvases: their empty rows go unfiltered, so decoding has less to undo.
-        const auto png = tamrok_tools::encode_rgba_png(cut(picture, scale, from, to), w, h, true);
-        if (!png) fail("zlib could not compress a picture");
+        const std::vector<std::uint8_t> canvas = cut(picture, scale, from, to);
         const std::string name =
             "part_" + std::to_string(card + 1) + "_" + std::to_string(scale) + "_" + std::to_string(k);
-        if (argc == 5) write_file(std::string(argv[4]) + "/world_card_" + name + ".png",
-                                  std::string(png->begin(), png->end()));
+        if (argc == 5) {
+          // Mostly empty canvases: their empty rows go unfiltered.
+          const auto whole = tamrok_tools::encode_rgba_png(canvas, w, h, true);
+          if (!whole) fail("zlib could not compress a picture");
+          write_file(std::string(argv[4]) + "/world_card_" + name + ".png",
+                     std::string(whole->begin(), whole->end()));
+        }
+        const Box box = opaque_box(canvas, w, h);
+        boxes.push_back(box);
+        if (box.pixels.empty()) continue;
+        const auto png = tamrok_tools::encode_rgba_png(box.pixels, box.width, box.height);
+        if (!png) fail("zlib could not compress a picture");
         out << "const std::uint8_t k_" << name << "[] = {";
         for (std::size_t i = 0; i < png->size(); ++i) {
           out << (i % 20 == 0 ? "\n    " : " ") << static_cast<int>((*png)[i]) << ",";
@@ -335,12 +380,18 @@ int main(int argc, char** argv) {
     }
   }
   out << "}  // namespace\n\nconst std::array<WorldCardArt, kWorldCardArtCount> kWorldCardArt = {{\n";
+  std::size_t index = 0;
   for (int card = 1; card <= kCards; ++card) {
     for (const int scale : {1, kScale}) {
       for (int k = 0; k < kParts; ++k) {
+        const Box& box = boxes[index++];
+        if (box.pixels.empty()) {
+          out << "    {nullptr, 0, 0, 0},\n";
+          continue;
+        }
         const std::string name =
             "k_part_" + std::to_string(card) + "_" + std::to_string(scale) + "_" + std::to_string(k);
-        out << "    {" << name << ", sizeof " << name << "},\n";
+        out << "    {" << name << ", sizeof " << name << ", " << box.x << ", " << box.y << "},\n";
       }
     }
   }

@@ -45,8 +45,10 @@ class DiagnosticsRun : public testing::Test {
   }
 
   ProgramRun run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--rom", cartridge_path("demo"), "--any-rom", "--config", config});
-    return run_program(args, scratch.str());
+    const std::string rom = cartridge_path("demo");
+    args.insert(args.begin(), {"--rom", rom, "--any-rom", "--config", config});
+    // The logs are the question, not the extraction of the game's resources.
+    return run_program_reusing_archives(args, scratch.str(), home.path(), rom);
   }
 
   TempHome home;

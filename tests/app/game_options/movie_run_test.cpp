@@ -52,11 +52,12 @@ class MovieRuns : public testing::Test {
                     "[video]\nrenderer = \"legacy\"\npacing = \"exact\"\nwindow_width = 448\n"
                     "window_height = 288\n"));
     ScopedEnv hash("TAMROK_RASTER_HASH", hash_file.c_str());
-    std::vector<std::string> args = {"--rom",    cartridge_path("demo"), "--any-rom",
-                                     "--frames", std::to_string(frames), "--config",
-                                     config};
+    const std::string rom = cartridge_path("demo");
+    std::vector<std::string> args = {
+        "--rom", rom, "--any-rom", "--frames", std::to_string(frames), "--config", config};
     args.insert(args.end(), extra.begin(), extra.end());
-    return run_program(args, scratch.str());
+    // The movies are the question, not the extraction of the game's resources.
+    return run_program_reusing_archives(args, scratch.str(), home.path(), rom);
   }
   std::string file(const std::string& name) const { return (scratch / name).string(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,17 @@ inline constexpr const char* kWindowedRunAsanOptions =
 // Runs the tamrok binary with `args` (and the calling process's environment), capturing its
 // standard output and error in `scratch_dir`.
 ProgramRun run_program(const std::vector<std::string>& args, const std::string& scratch_dir);
+
+// run_program for fixtures whose runs are not about extracting the game's resources. A run in a
+// fresh data folder first builds the resource archives and caches of its cartridge (wsc.tmz,
+// gb.tmz, their verification records, the map-bank and Game Boy field-map caches), as a player's
+// first start does: about two seconds of processor time under the sanitizers for a 4 MiB image,
+// spent again by every test's fresh folder. The first run of each cartridge (by content) in this
+// test program still builds them; its files are kept, and `home`, when it holds no archive yet,
+// gets a copy of them before later runs. The program checks a copy against the cartridge's
+// digest and its own build before using it, and rebuilds it otherwise.
+ProgramRun run_program_reusing_archives(const std::vector<std::string>& args,
+                                        const std::string& scratch_dir,
+                                        const std::filesystem::path& home, const std::string& rom);
 
 }  // namespace tamrok::test

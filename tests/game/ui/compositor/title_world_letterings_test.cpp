@@ -194,6 +194,10 @@ TEST(WorldCardLettering, GeneratedPartsStartAtTheirRectangles) {
         const Part& p = game::WorldCardLettering::part(card, high, k);
         ASSERT_FALSE(p.empty()) << "card " << card << " high " << high << " part " << k;
         EXPECT_EQ(p.x, p.x0) << "card " << card << " high " << high << " part " << k;
+        // The lettering lies within its rectangle's rows (the art is embedded as a box placed on
+        // the canvas: a box put at the wrong height would leave them).
+        EXPECT_GE(p.y, p.y0) << "card " << card << " high " << high << " part " << k;
+        EXPECT_LE(p.y + p.height, p.y1) << "card " << card << " high " << high << " part " << k;
         EXPECT_EQ(p.pixels.size(), static_cast<std::size_t>(p.width * p.height));
       }
     }

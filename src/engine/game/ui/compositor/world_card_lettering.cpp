@@ -46,20 +46,25 @@ std::size_t slot(int card, bool high_resolution, int k) {
   return static_cast<std::size_t>(((card - 1) * 2 + (high_resolution ? 1 : 0)) * 4 + k);
 }
 
+// The part from its embedded box: the pixels that are not fully transparent, bounded anew (so a
+// box wider than its pixels still gives the tight part) and placed on the canvas.
 Part decode(const WorldCardArt& art, bool high_resolution, const Rect& rect) {
   Part part;
   const int w = high_resolution ? kLowW * kScale : kLowW;
   const int h = high_resolution ? kLowH * kScale : kLowH;
+  if (art.png == nullptr || art.x < 0 || art.y < 0 || art.x >= w || art.y >= h) return part;
   RgbaImage image;
   if (!decode_rgba_png(std::span<const std::uint8_t>(art.png, art.size), &image,
                        static_cast<std::uint64_t>(w) * h) ||
-      image.width != w || image.height != h) {
+      image.width > w - art.x || image.height > h - art.y) {
     return part;
   }
-  int x0 = w, y0 = h, x1 = -1, y1 = -1;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      if ((image.pixels[static_cast<std::size_t>(y * w + x)] >> 24) == 0) continue;
+  const int iw = image.width;
+  const int ih = image.height;
+  int x0 = iw, y0 = ih, x1 = -1, y1 = -1;
+  for (int y = 0; y < ih; ++y) {
+    for (int x = 0; x < iw; ++x) {
+      if ((image.pixels[static_cast<std::size_t>(y * iw + x)] >> 24) == 0) continue;
       x0 = std::min(x0, x);
       y0 = std::min(y0, y);
       x1 = std::max(x1, x);
@@ -69,11 +74,11 @@ Part decode(const WorldCardArt& art, bool high_resolution, const Rect& rect) {
   if (x1 < 0) return part;
   part.width = x1 - x0 + 1;
   part.height = y1 - y0 + 1;
-  part.x = x0;
-  part.y = y0;
+  part.x = art.x + x0;
+  part.y = art.y + y0;
   part.pixels.resize(static_cast<std::size_t>(part.width) * part.height);
   for (int y = 0; y < part.height; ++y) {
-    std::copy_n(image.pixels.begin() + (y0 + y) * w + x0, part.width,
+    std::copy_n(image.pixels.begin() + (y0 + y) * iw + x0, part.width,
                 part.pixels.begin() + static_cast<std::ptrdiff_t>(y) * part.width);
   }
   part.x0 = rect.x0;
