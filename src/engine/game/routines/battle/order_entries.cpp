@@ -57,6 +57,7 @@ std::uint8_t monster_of(Machine& m, int actor) {
 [[nodiscard]] bool show_knocked_out(Machine& m) {
   return show_battle_message(m, rom::kShowTargetKnockedOutMessage) && in_battle_bank(m);
 }
+// Still through the ROM address: run directly, the comparisons against the stand-ins disagree.
 [[nodiscard]] bool mark_end_flags(Machine& m) {
   return near_in_bank(m, rom::kMarkBattleEndFlags);
 }
