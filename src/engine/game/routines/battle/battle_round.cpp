@@ -4,6 +4,7 @@
 
 #include "game/routines/battle/battle_internal.h"
 #include "game/routines/battle/routines.h"
+#include "game/routines/battle_screens/routines.h"
 #include "game/routines/menus/library/routines.h"
 #include "game/runtime/body_helpers.h"
 #include "game/runtime/hooks.h"
@@ -51,8 +52,7 @@ void execute_battle_round_core(Machine& m) {
   } while (m.cl() != 0);
   clear_or_flag_actor_records_core(m);
   if (!in_battle_bank(m)) return;
-  // Still through the ROM address: run directly, the comparisons against the stand-ins disagree.
-  m.call_near_at(rom::kMarkBattleEndFlags);
+  mark_battle_end_flags_core(m);
 }
 
 void execute_battle_round(Machine& m) {
