@@ -1,7 +1,8 @@
 ; Stand-ins for the people on the map, parked vehicles and the people's movement of bank 0x35,
 ; written from the routines' descriptions, for the differential tests in
 ; tests/game/routines/field_people. Each entry sits at the game's ROM address and jumps to a body
-; placed from 0x35E000 on; update_field_frame (0x3505A6) stands in as one step of every walk.
+; placed from 0x35E000 on; the walks' waits run the field frame's translated body (0x3505A6),
+; which the tests install on both sides, over the VBlank handler at 0x3E0F00 that counts frames.
 ; These are stand-ins, not the game's code. Beside them, data of their own: a random table
 ; (0x340BD7), people lists for maps 1-3 (offsets at 0x354384), the vehicle table (0x3525F2),
 ; facing poses (0x35282B), the walk table (0x35291D), sprite-set tables (0x393F70, 0x3940B0)
@@ -890,6 +891,16 @@ CART_BANK 0x39
     db (r * 5 + 3) & 63, r & 3
 %assign r r + 1
 %endrep
+
+CART_BANK 0x3E
+    AT 0x0F00
+    push ax                     ; VBlank: count the frame and acknowledge it
+    inc word [ss:0xC80C]
+    inc byte [ss:0xC80E]
+    mov al, 0x40
+    out 0xB6, al
+    pop ax
+    iret
 
 CART_BEGIN 0x400000
 start:

@@ -9,8 +9,8 @@
 ; Routines they call that are translated already (wait_vblank, read_keypad, the DMA of sprites
 ; and palettes, draw_field_menu_label 0x347261, the option panels, trigger_sound_effect
 ; 0x348518) have no code here, nor does a stand-in run where a test installs its routine's native
-; as a callee: the tests install their natives on both sides. The key assignment
-; of the Y keys (0x347079) is not translated yet: its stand-in here simply assigns category 5.
+; as a callee: the tests install their natives on both sides, the key assignment of the Y keys
+; (0x347079) and the member list it draws (0x3476C7) among them.
 ; Beside the code: a VBlank handler that counts frames (0x340F00).
 %include "cart.inc"
 
@@ -188,13 +188,6 @@ enable_monster_preview:         ; 0x346F24
     jmp order_menu_body         ; 0x346FDD
     AT 0x7071
     dw 0x3070, 0x4070, 0x5070, 0x6070
-    AT 0x7079
-    push bx                     ; 0x347079: the key of row [0xD843] opens category 5
-    mov bl, [ss:0xD843]
-    xor bh, bh
-    mov byte [ss:bx + PARTY_ORDER], 5
-    pop bx
-    ret
     AT 0x7138
     jmp reset_with_sound_body   ; 0x347138
     AT 0x7223

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the tests of the order entries, the rounds and the battle driver share: the battle world
-// with the engine's rows installed, stand-ins of the battle screens the entries reach (the end
-// check, the group flash), and two handlers: one that strikes the target through the meter and
+// with the engine's rows and the battle screens' own end check installed, stand-ins of the group
+// flash the entries reach, and two handlers: one that strikes the target through the meter and
 // the knock-out check, one that does nothing. Each case starts from the world's first RAM with
 // its own random table.
 
@@ -31,7 +31,6 @@ inline constexpr std::uint16_t kDamage = 0xEC40;       // the striking handler's
 inline constexpr std::uint16_t kEliminates = 0xEC41;   // non-zero: it sets RAM 0xDBF9
 inline constexpr std::uint16_t kPaletteSteps = 0xEC42;  // count, then 1 normal / 2 next
 inline constexpr std::uint16_t kFramesAtStep = 0xEC50;  // the frame count at each step
-inline constexpr std::uint16_t kEndChecks = 0xEC4F;
 
 namespace stand_in {
 
@@ -46,22 +45,6 @@ inline void strike(Machine& m) {
   game::computed::near_return(m);
 }
 inline void idle(Machine& m) {
-  game::computed::near_return(m);
-}
-// 0x360ABC: bit 0x04 when the party is down, 0x02 when every enemy record is.
-inline void mark_battle_end_flags(Machine& m) {
-  m.wr8(0, kEndChecks, static_cast<std::uint8_t>(m.rd8(0, kEndChecks) + 1));
-  auto down = [&](int n) {
-    return (m.rd8(0, static_cast<std::uint16_t>(game::battle_actor_record(n) + 2)) & 0x03) != 0;
-  };
-  bool party = true;
-  for (int n = 0; n < 4; ++n) party = party && down(n);
-  bool enemies = true;
-  for (int n = 4; n < 4 + m.rd8(0, 0xD6D1); ++n) enemies = enemies && down(n);
-  std::uint8_t flags = m.rd8(0, 0xDCC2);
-  if (party) flags |= 0x04;
-  if (enemies) flags |= 0x02;
-  m.wr8(0, 0xDCC2, flags);
   game::computed::near_return(m);
 }
 inline void palette_step(Machine& m, std::uint8_t which) {
@@ -95,7 +78,7 @@ inline std::vector<game::Routine> rows() {
                                       0x36110F, 0x36115C, 0x3669B1, 0x36A9F1, 0x361049}) {
     all.push_back(w::row_at(address));
   }
-  all.push_back(row("rw_mark_battle_end_flags", 0x360ABC, s::mark_battle_end_flags, true));
+  all.push_back(w::row_at(0x360ABC));  // mark_battle_end_flags: RAM 0xDCC2 as it leaves it
   all.push_back(row("rw_copy_formation_palette", 0x36CF27, s::copy_formation_palette, false));
   all.push_back(
       row("rw_copy_formation_palette_next", 0x36D079, s::copy_formation_palette_next, false));

@@ -60,7 +60,6 @@ inline constexpr std::uint32_t kShowStatusBitMessages[8] = {0x36B48B, 0x36B4D0, 
 
 // What the order entries and the rounds reach at their ROM addresses.
 namespace rom {
-inline constexpr std::uint32_t kMarkBattleEndFlags = 0x360ABC;        // near
 inline constexpr std::uint32_t kCopyFormationPalette = 0x36CF27;      // far
 inline constexpr std::uint32_t kCopyFormationPaletteNext = 0x36D079;  // far
 }  // namespace rom

@@ -4,6 +4,7 @@
 
 #include "game/routines/battle/battle_internal.h"
 #include "game/routines/battle/routines.h"
+#include "game/routines/battle_screens/routines.h"
 #include "game/routines/menus/library/routines.h"
 #include "game/runtime/body_helpers.h"
 #include "game/runtime/hooks.h"
@@ -51,7 +52,7 @@ void execute_battle_round_core(Machine& m) {
   } while (m.cl() != 0);
   clear_or_flag_actor_records_core(m);
   if (!in_battle_bank(m)) return;
-  m.call_near_at(rom::kMarkBattleEndFlags);
+  mark_battle_end_flags_core(m);
 }
 
 void execute_battle_round(Machine& m) {
@@ -61,6 +62,7 @@ void execute_battle_round(Machine& m) {
 void run_battle_round_core(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
   hooks::emit(hooks::Event::battle_round_start, m, {0, 0, 0});
+  // Still through the ROM address: run directly, the comparisons against the stand-ins disagree.
   m.call_near_at(rom::kTallyEnemyTypeCounts);
   if (!in_battle_bank(m)) return;
   build_party_entries(m);

@@ -57,9 +57,6 @@ std::uint8_t monster_of(Machine& m, int actor) {
 [[nodiscard]] bool show_knocked_out(Machine& m) {
   return show_battle_message(m, rom::kShowTargetKnockedOutMessage) && in_battle_bank(m);
 }
-[[nodiscard]] bool mark_end_flags(Machine& m) {
-  return near_in_bank(m, rom::kMarkBattleEndFlags);
-}
 [[nodiscard]] bool execute_action(Machine& m) {
   execute_battle_action_core(m);
   return m.regs->cs == kBattleSegment;
@@ -148,7 +145,7 @@ void run_single(Machine& m) {
   }
   if (!execute_action(m)) return;
   clear_entry_bytes(m);
-  (void)mark_end_flags(m);
+  mark_battle_end_flags_core(m);
 }
 
 void run_whole_party(Machine& m, int actor) {
@@ -157,7 +154,7 @@ void run_whole_party(Machine& m, int actor) {
   put_battle_byte(m, kTargetSpread, 0);
   for (int member = 0; member < kPartyActors; ++member) {
     if (actor_out(m, actor)) {
-      (void)mark_end_flags(m);
+      mark_battle_end_flags_core(m);
       return;
     }
     if (actor_out(m, member)) continue;
@@ -166,7 +163,8 @@ void run_whole_party(Machine& m, int actor) {
          static_cast<std::uint8_t>(member));
     if (!execute_action(m)) return;
     bump_battle_byte(m, kEntryActionCount);
-    if (!mark_end_flags(m) || battle_decided(m)) return;
+    mark_battle_end_flags_core(m);
+    if (battle_decided(m)) return;
   }
   put_battle_byte(m, kEntryActionCount, 0);
 }
@@ -181,7 +179,7 @@ void run_one_group(Machine& m, int actor) {
   const std::uint8_t monster = battle_byte(m, static_cast<std::uint16_t>(kGroupMonsters + pair));
   for (int enemy = kPartyActors; enemy <= kLastEnemy; ++enemy) {
     if (actor_out(m, actor)) {
-      (void)mark_end_flags(m);
+      mark_battle_end_flags_core(m);
       return;
     }
     if (actor_out(m, enemy) || monster_of(m, enemy) != monster) continue;
@@ -189,7 +187,7 @@ void run_one_group(Machine& m, int actor) {
     if (!execute_action(m)) return;
     bump_battle_byte(m, kEntryActionCount);
     bump_battle_byte(m, kEntryHits);
-    if (!mark_end_flags(m)) return;
+    mark_battle_end_flags_core(m);
     if (battle_decided(m)) break;
   }
   const std::uint8_t knock_outs = battle_byte(m, kEntryKnockOuts);
@@ -219,7 +217,7 @@ void run_all_enemies(Machine& m, int actor) {
   }
   for (int enemy = kPartyActors; enemy <= kLastEnemy; ++enemy) {
     if (actor_out(m, actor)) {
-      (void)mark_end_flags(m);
+      mark_battle_end_flags_core(m);
       return;
     }
     const std::uint8_t monster = monster_of(m, enemy);
@@ -254,7 +252,7 @@ void run_all_enemies(Machine& m, int actor) {
       return;
     }
   }
-  if (!mark_end_flags(m)) return;
+  mark_battle_end_flags_core(m);
   clear_entry_bytes(m);
 }
 

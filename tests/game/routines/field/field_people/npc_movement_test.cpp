@@ -268,8 +268,13 @@ TEST(PeopleAgainstRom, StandInCases) {
           place(wsc, 3, 20, 20, 0x82, 0xC3);  // walking right, one cell to go
           wsc.ram[record(3) + 10] = 2;
           wsc.ram[record(3) + 14] = k.frames ? 3 : 1;
-          wsc.ram[record(5) + 14] = k.frames ? 2 : 0;
-          wsc.ram[record(5)] = k.frames ? 0x01 : 0xFF;
+          if (k.frames) {  // and a second walk, two cells down the row
+            place(wsc, 5, 30, 14, 0x82, 0xC5);
+            wsc.ram[record(5) + 10] = 2;
+            wsc.ram[record(5) + 14] = 2;
+          } else {
+            wsc.ram[record(5)] = 0xFF;
+          }
           wsc.ram[record(0) + 18] = k.bumps;
           for (int slot = 0; slot < 8; ++slot)
             wsc.ram[0xD5A6 + slot] = static_cast<std::uint8_t>(slot * 9);
@@ -294,6 +299,23 @@ TEST(PeopleAgainstRom, StandInCases) {
         },
         people::standin_rom());
     c.callees = {field_map::row_at(0x3401BD)};  // random_byte
+    if (k.frames) {
+      // The walks advance through the field frame's own body, frame by frame on both sides, its
+      // map effect held back; the frames are counted by the cartridge's VBlank handler.
+      for (const std::uint32_t address : {0x3505A6, 0x3501C4, 0x35297E, 0x350163, 0x340009}) {
+        c.callees.push_back(field_map::row_at(address));
+      }
+      const auto setup = c.setup;
+      c.setup = [setup](emu::Wsc& wsc) {
+        setup(wsc);
+        wsc.ram[0xD519] = 1;
+        field_map::route_field_vblank(wsc);
+        wsc.cpu.flags = 0x0002 | emu::V30MZ::kIF;
+      };
+      c.frame_waits = true;
+      c.interrupts_at_frames = true;
+      c.frame_budget = 120;
+    }
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }

@@ -25,6 +25,7 @@ constexpr std::uint16_t kB = emu::Wsc::kKeyB;
 constexpr std::uint16_t kUp = emu::Wsc::kKeyX1;
 constexpr std::uint16_t kRight = emu::Wsc::kKeyX2;
 constexpr std::uint16_t kLeft = emu::Wsc::kKeyX4;
+constexpr std::uint16_t kDown = emu::Wsc::kKeyX3;
 constexpr std::uint32_t kIrqVblank = 0x340F00;
 
 constexpr std::uint32_t kDashMenu = 0x346C1A;
@@ -168,16 +169,25 @@ TEST(DialogueSpeedMenuAgainstRom, WrapsAtBothEndsAndBKeepsTheSpeed) {
   }
 }
 
+// A opens the field menu's own list of categories for the row's key (its translated body on
+// both sides, with the member list it draws): A there assigns the category under its cursor, B
+// leaves the key as it was.
 TEST(PartyOrderMenuAgainstRom, RowsWrapAndAAssignsTheRowsKey) {
   const MenuCase cases[] = {
-      {"X1 from Y1 wraps to Y4, A assigns it, B leaves",
+      {"X1 from Y1 wraps to Y4, A opens its list on category 1, X3 and A assign 3, B leaves",
        kOrderMenu,
        {},
-       taps({{3, kUp}, {6, kA}, {10, kB}})},
+       taps({{3, kUp}, {6, kA}, {10, kDown}, {13, kA}, {17, kB}})},
+      {"A on Y1 and A at once keep category 3", kOrderMenu, {}, taps({{3, kA}, {7, kA}, {11, kB}})},
+      {"B in the list keeps the key, B leaves", kOrderMenu, {}, taps({{3, kA}, {7, kB}, {11, kB}})},
+      {"an unassigned key opens the list on 0xFF", kOrderMenu, {0x00, 3, {0, 1, 8, 2}},
+       taps({{3, kA}, {7, kDown}, {10, kA}, {14, kB}})},
       {"B at once", kOrderMenu, {}, taps({{3, kB}})},
   };
   for (const MenuCase& k : cases) {
     DiffCase c = menu_case(k.address, k.start, k.keys);
+    c.callees.push_back(registered_row(0x347079));  // select_field_menu_assignment
+    c.callees.push_back(registered_row(0x3476C7));  // draw_dialogue_member_list
     SCOPED_TRACE(k.what + " (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }

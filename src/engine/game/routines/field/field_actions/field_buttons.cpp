@@ -164,6 +164,8 @@ void try_open_field_menu_core(Machine& m) {
   }
   m.regs->ax = keys;
   m.regs->bx = computed::bit_xor<std::uint16_t>(m, m.regs->bx, m.regs->bx);
+  // Through the interpreter: a screen of the menu whose texts are missing hands control to the
+  // cartridge's own code, and the field's loop, which cannot stop here, goes on once it returns.
   m.call_far_at(kOpenPartyMenu);
   fade_palettes_16_core(m);
   Session* session = Session::find(*m.wsc);

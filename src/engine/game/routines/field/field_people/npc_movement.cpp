@@ -3,6 +3,7 @@
 // blocks both the cell it leaves and the one it enters. Each person drawn costs four sprite
 // entries, four tiles of its own in the buffer the display is not showing, and one 128-byte DMA.
 
+#include "game/routines/field/field_frame/routines.h"
 #include "game/routines/field/field_map/routines.h"
 #include "game/routines/field/field_people/npc_record.h"
 #include "game/routines/field/field_people/routines.h"
@@ -17,7 +18,6 @@ namespace {
 using namespace npc;
 
 constexpr std::uint16_t kFieldSegment = 0x5000;
-constexpr std::uint32_t kUpdateFieldFrame = 0x3505A6;
 constexpr std::uint16_t kWalkTable = 0x291D;  // per direction: pose, x and y velocity, dx, dy
 constexpr std::uint16_t kShadowSprites = 0xC000;
 constexpr std::uint16_t kVblankCounter = 0xC80C;
@@ -121,8 +121,12 @@ bool wait_npc_movements_core(Machine& m) {
       walking = m.rd8(m.regs->ss, at) != kEmpty &&
                 m.rd8(m.regs->ss, static_cast<std::uint16_t>(at + kCellsToGo)) != 0;
     }
-    if (!walking) break;
-    m.call_far_at(kUpdateFieldFrame);
+    if (!walking) {
+      // The scan ends past the last record: its step from there is what the flags show.
+      (void)computed::add<std::uint16_t>(m, record(kCount - 1), kSize, 0);
+      break;
+    }
+    update_field_frame_core(m);
     if (m.regs->cs != kFieldSegment) return false;
   }
   m.regs->ss = computed::pop(m);

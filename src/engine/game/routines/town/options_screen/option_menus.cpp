@@ -5,6 +5,7 @@
 // CF set (every setter does) closes the menu, one that returns CF clear leaves it open.
 
 #include "game/routines/menus/cursors/routines.h"
+#include "game/routines/menus/field_menu/routines.h"  // the menu sounds, the Y keys' list
 #include "game/routines/menus/game_state/routines.h"
 #include "game/routines/menus/library/routines.h"
 #include "game/routines/registry.h"
@@ -26,13 +27,9 @@ constexpr std::uint16_t kKeyUp = 0x10;     // X1
 constexpr std::uint16_t kKeyRight = 0x20;  // X2
 constexpr std::uint16_t kKeyDown = 0x40;   // X3
 constexpr std::uint16_t kKeyLeft = 0x80;   // X4
-constexpr std::uint8_t kSoundMove = 146;
-constexpr std::uint8_t kSoundAccept = 147;
-constexpr std::uint8_t kSoundCancel = 148;
 constexpr std::uint16_t kPrimaryCursor = 0xD843;
 constexpr std::uint16_t kSecondaryCursor = 0xD844;
 constexpr std::uint16_t kFieldMenuRow = 0xD842;
-constexpr std::uint32_t kSelectFieldMenuAssignment = 0x347079;
 
 struct TwoValueMenu {
   std::uint16_t cursor;
@@ -257,7 +254,8 @@ void run_dialogue_party_order_menu_core(Machine& m) {
   for (;;) {
     show(m, kPositions, kPrimaryCursor, 4, 4);
     if (!choose_with_keys(m, {kPositions, kPrimaryCursor, 4, 3, kKeyUp, kKeyDown})) return;
-    m.call_near_at(kSelectFieldMenuAssignment);
+    // The field menu's own caption, which the installed entry found at hand, heads the list.
+    select_field_menu_assignment_core(m);
   }
 }
 

@@ -56,7 +56,7 @@ void redraw(Machine& m) {
   if (save_screens::load_screen_texts_available(m)) {
     draw_load_menu_screen_call_core(m);
   } else {
-    m.call_near_at(kDrawLoadMenuScreen);
+    m.call_near_at(kDrawLoadMenuScreen);  // the cartridge's own screen texts
   }
   draw_preview(m);
   dma_sprite_table_core(m);

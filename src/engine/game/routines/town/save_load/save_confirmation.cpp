@@ -104,7 +104,7 @@ void confirm_save_slot_core(Machine& m) {
       if (save_screens::panel_texts_available(m)) {
         redraw_save_panels_core(m);
       } else {
-        m.call_near_at(kRedrawSavePanels);
+        m.call_near_at(kRedrawSavePanels);  // the cartridge's own panel texts
       }
       draw_selected_save_party_core(m);
       dma_palettes_core(m);
