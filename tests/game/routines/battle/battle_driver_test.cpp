@@ -19,6 +19,7 @@
 #include "game/rig/hook_recorder.h"
 #include "game/rig/registered_rows.h"
 #include "game/routines/battle/round_world.h"
+#include "game/routines/battle_screens/battle_screens_cases.h"
 #include "game/routines/battle_screens/battle_setup_cases.h"
 #include "game/routines/battle_screens/command_menus_cases.h"
 #include "game/runtime/hooks.h"
@@ -441,18 +442,7 @@ TEST(BattleDriver, MeatDropsByItsChance) {
     SCOPED_TRACE(c.what);
     w::World& world = shared.next(c.monster, {0}, {}, c.filler);
     emu::Wsc& wsc = world.wsc();
-    if (c.texts) {
-      game::TextTable& table = game::Session::of(wsc).text_table;
-      for (game::TextKey key = keys::draw_transformation_menu_state_1;
-           key <= keys::draw_transformation_menu_state_14; ++key) {
-        const auto at = static_cast<std::uint16_t>(0xE000 + 4 * (key - 0x120));
-        table.blob[at] = static_cast<std::uint8_t>(0x10 + key - 0x120);
-        table.blob[at + 1] = 0x30;
-        table.blob[at + 2] = 0xFF;
-        table.key_offsets[key] = at;
-        table.original_key_offsets[key] = at;
-      }
-    }
+    if (c.texts) screens::load_transformation_menu_lines(wsc, 0xE000);
     std::vector<std::pair<int, int>> meat_menu;  // Event 21's values, with the meat then
     auto opened = world.rig.session().registry.subscribe(
         Event::transformation_menu, [&](Machine&, const game::hooks::Args& a) {

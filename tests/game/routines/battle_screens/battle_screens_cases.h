@@ -21,6 +21,7 @@
 #include "game/routines/battle/battle_world.h"
 #include "game/runtime/hooks.h"
 #include "game/runtime/session.h"
+#include "game/text/text_keys.h"
 
 namespace tamrok::test::screens {
 
@@ -218,5 +219,20 @@ struct WindowRig {
   }
   std::uint16_t done_ = 0x3E00;
 };
+
+// The meat menu's own lines (byte texts) in the session's table from text blob offset `at`, two
+// characters each: the menu's natives decline without them.
+inline void load_transformation_menu_lines(emu::Wsc& wsc, std::uint16_t at) {
+  game::TextTable& table = game::Session::of(wsc).text_table;
+  for (game::TextKey key = game::text_keys::draw_transformation_menu_state_1;
+       key <= game::text_keys::draw_transformation_menu_state_14; ++key) {
+    const auto line = static_cast<std::uint16_t>(at + 4 * (key - 0x120));
+    table.blob[line] = static_cast<std::uint8_t>(0x10 + key - 0x120);
+    table.blob[line + 1] = 0x30;
+    table.blob[line + 2] = 0xFF;
+    table.key_offsets[key] = line;
+    table.original_key_offsets[key] = line;
+  }
+}
 
 }  // namespace tamrok::test::screens

@@ -114,18 +114,8 @@ const std::vector<std::uint8_t>& menu_rom() {
   return image;
 }
 
-// The menu's own lines (byte texts) in the session's table, two characters each.
 void load_menu_lines(emu::Wsc& wsc) {
-  game::TextTable& table = game::Session::of(wsc).text_table;
-  for (game::TextKey key = keys::draw_transformation_menu_state_1;
-       key <= keys::draw_transformation_menu_state_14; ++key) {
-    const auto at = static_cast<std::uint16_t>(0xEE00 + 4 * (key - 0x120));
-    table.blob[at] = static_cast<std::uint8_t>(0x10 + key - 0x120);
-    table.blob[at + 1] = 0x30;
-    table.blob[at + 2] = 0xFF;
-    table.key_offsets[key] = at;
-    table.original_key_offsets[key] = at;
-  }
+  load_transformation_menu_lines(wsc, 0xEE00);
 }
 
 struct MenuRig {
