@@ -323,9 +323,6 @@ void amount_and_text_message(Machine& m, TextKey key);
 // PUSHA, PUSH DS, PUSH ES, PUSH SS: the message bodies' prologue (`menu_restore` undoes it).
 void message_save(Machine& m);
 
-// Whether every key is at hand; a body whose message lacks one calls the cartridge's instead.
-bool texts_available(Machine& m, std::initializer_list<TextKey> keys);
-
 // --- What the action handlers share (drain_and_healing.cpp) ---
 
 // RAM 0xDD73: where the drain, glow, missile and blast animations place their effect.

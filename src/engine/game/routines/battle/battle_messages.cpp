@@ -55,13 +55,6 @@ void one_popup_message(Machine& m, void (*build)(Machine&), std::initializer_lis
   menu_restore(m);
 }
 
-bool texts_available(Machine& m, std::initializer_list<TextKey> keys) {
-  for (const TextKey key : keys) {
-    if (!text_available(m, key)) return false;
-  }
-  return true;
-}
-
 }  // namespace battle
 
 using namespace battle;

@@ -266,13 +266,6 @@ constexpr std::initializer_list<TextKey> kBattleMenuKeys = {
     text_keys::battle_target_menu_input_1, text_keys::battle_menu_dispatcher_1,
     text_keys::battle_menu_dispatcher_2, text_keys::battle_menu_dispatcher_3};
 
-bool battle_keys_at_hand(Machine& m, std::initializer_list<TextKey> keys) {
-  for (const TextKey key : keys) {
-    if (!text_available(m, key)) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool battle_screens::battle_screen_texts_or_decline(Machine& m) {
@@ -284,11 +277,11 @@ bool battle_screens::battle_menu_texts_or_decline(Machine& m) {
 }
 
 bool battle_screens::battle_screen_texts_at_hand(Machine& m) {
-  return battle_keys_at_hand(m, kBattleScreenKeys);
+  return texts_available(m, kBattleScreenKeys);
 }
 
 bool battle_screens::battle_menu_texts_at_hand(Machine& m) {
-  return battle_screen_texts_at_hand(m) && battle_keys_at_hand(m, kBattleMenuKeys);
+  return battle_screen_texts_at_hand(m) && texts_available(m, kBattleMenuKeys);
 }
 
 void battle_menu_dispatcher(Machine& m) {

@@ -669,10 +669,7 @@ void run_transformation_menu_core(Machine& m) {
 }
 
 bool battle_screens::meat_menu_texts_at_hand(Machine& m) {
-  for (const TextKey key : kMeatMenuKeys) {
-    if (!text_available(m, key)) return false;
-  }
-  return true;
+  return texts_available(m, kMeatMenuKeys);
 }
 
 void run_transformation_menu(Machine& m) {

@@ -71,6 +71,13 @@ bool text_available(Machine& m, TextKey key) {
   return offset_in(m.text_mode == 1 ? table.original_key_offsets : table.key_offsets, key) >= 0;
 }
 
+bool texts_available(Machine& m, std::initializer_list<TextKey> keys) {
+  for (const TextKey key : keys) {
+    if (!text_available(m, key)) return false;
+  }
+  return true;
+}
+
 bool texts_or_decline(Machine& m, std::initializer_list<TextKey> keys) {
   for (const TextKey key : keys) {
     if (!text_available(m, key)) {

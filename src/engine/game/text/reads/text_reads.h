@@ -40,6 +40,9 @@ bool text_available(Machine& m, TextKey key);
 // once, leaving the game to the cartridge's own code:
 //   if (!texts_or_decline(m, {text_keys::draw_inn_screen_1, ...})) return;
 bool texts_or_decline(Machine& m, std::initializer_list<TextKey> keys);
+// Whether `text_available` holds for every key, declining nothing: for a caller choosing between
+// a body and the cartridge's own routine.
+bool texts_available(Machine& m, std::initializer_list<TextKey> keys);
 
 // The far pointer of a name record: the translated record in the blob, or the ROM record.
 std::uint32_t name_record(Machine& m, NameTable table, std::uint8_t id);

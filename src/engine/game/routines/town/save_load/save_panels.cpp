@@ -205,19 +205,12 @@ constexpr std::array<TextKey, 3> kLoadTitles = {text_keys::draw_load_menu_screen
                                                 text_keys::draw_load_menu_screen_2,
                                                 text_keys::draw_load_menu_screen_3};
 
-bool keys_available(Machine& m, std::initializer_list<TextKey> keys) {
-  for (const TextKey key : keys) {
-    if (!text_available(m, key)) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 namespace save_screens {
 
 bool panel_texts_available(Machine& m) {
-  return keys_available(m,
+  return texts_available(m,
                         {text_keys::draw_save_slot_summary_1, text_keys::draw_save_slot_summary_2,
                          text_keys::save_slot_label_3, text_keys::draw_save_slot_summary_3,
                          text_keys::draw_save_slot_summary_4, text_keys::draw_save_slot_summary_5,
@@ -227,12 +220,12 @@ bool panel_texts_available(Machine& m) {
 
 bool save_menu_texts_available(Machine& m) {
   return panel_texts_available(m) &&
-         keys_available(m, {kSaveTitles[0], kSaveTitles[1], kSaveTitles[2]});
+         texts_available(m, {kSaveTitles[0], kSaveTitles[1], kSaveTitles[2]});
 }
 
 bool load_screen_texts_available(Machine& m) {
   return panel_texts_available(m) &&
-         keys_available(m, {kLoadTitles[0], kLoadTitles[1], kLoadTitles[2]});
+         texts_available(m, {kLoadTitles[0], kLoadTitles[1], kLoadTitles[2]});
 }
 
 }  // namespace save_screens
