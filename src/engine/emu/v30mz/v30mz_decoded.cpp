@@ -2,6 +2,9 @@
 // and the length, operands and cycle-table entries of an instruction from its code bytes.
 #include "emu/v30mz/v30mz_decoded.h"
 
+#include <cstdlib>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "emu/v30mz/v30mz.h"
@@ -120,14 +123,31 @@ void stepped(std::uint64_t code, int bytes, V30MZDecoded& entry) {
 
 }  // namespace
 
-V30MZDecodedTable::V30MZDecodedTable() {
-  // Eight ES prefixes: code that the table leaves to `step_running` anyway, so an entry never
-  // filled decides nothing.
-  V30MZDecoded empty;
-  empty.bytes = 0x2626262626262626ull;
-  empty.mask = ~std::uint64_t{0};
-  entries_.assign(kEntries, empty);
+// An entry is a plain aggregate, so zeroed memory from calloc holds kEntries of them (each
+// "never filled": an empty mask); large blocks come straight from the system, already zero.
+static_assert(std::is_aggregate_v<V30MZDecoded> && std::is_trivially_copyable_v<V30MZDecoded> &&
+              std::is_trivially_destructible_v<V30MZDecoded>);
+
+V30MZDecodedTable::V30MZDecodedTable()
+    : entries_(static_cast<V30MZDecoded*>(std::calloc(kEntries, sizeof(V30MZDecoded)))) {
+  if (!entries_) throw std::bad_alloc();
 }
+
+V30MZDecodedTable::V30MZDecodedTable(const V30MZDecodedTable&) : V30MZDecodedTable() {}
+
+V30MZDecodedTable& V30MZDecodedTable::operator=(const V30MZDecodedTable& other) {
+  if (this != &other) *this = V30MZDecodedTable();
+  return *this;
+}
+
+int V30MZ::step_first_visit(const ReadPages& pages, V30MZDecoded& decoded, std::uint64_t code,
+                            std::uint32_t start) {
+  decode_instruction(code, decoded);
+  if (decoded.form == V30MZDecoded::kDecoded) return step_decoded(decoded, start);
+  return step_undecoded(pages);
+}
+
+void V30MZDecodedTable::Free::operator()(V30MZDecoded* entries) const { std::free(entries); }
 
 void decode_instruction(std::uint64_t code, V30MZDecoded& entry) {
   const auto byte = [code](int i) { return static_cast<std::uint8_t>(code >> (8 * i)); };

@@ -16,7 +16,7 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace tamrok::emu {
 
@@ -45,7 +45,7 @@ struct V30MZDecoded {
   std::uint8_t prefixes = 0;  // prefix bytes, each a cycle of the instruction's own count
   std::int8_t segment_override = -1;
   std::uint8_t repeat_prefix = 0;
-  std::uint8_t form = kStepped;
+  std::uint8_t form = kStepped;  // also the form of a slot never filled (all zero bits)
   // The opcode, plus 0x100 where the modrm operand names memory: which copy of its form runs.
   std::uint16_t handler = 0;
   // The handler's form, a function of its own: the machine's loop calls it rather than holding
@@ -60,18 +60,31 @@ struct V30MZDecoded {
 // The decoding of the instruction whose first 8 code bytes are `code` (little-endian).
 void decode_instruction(std::uint64_t code, V30MZDecoded& entry);
 
-// The entries by linear address: one per slot, a new decoding replacing the old.
+// The entries by linear address: one per slot, a new decoding replacing the old. A slot never
+// filled is all zero bits: its empty mask matches any code and its form sends the step to the
+// loop's cold path, which decodes there. So a new table is zeroed memory that the system hands
+// out untouched (a machine is made per test case, and most of its 8,192 slots are never visited),
+// and the hot path asks nothing more than before. A copy is a new cache: it starts empty.
 class V30MZDecodedTable {
  public:
   static constexpr std::uint32_t kEntries = 8192;
 
   V30MZDecodedTable();
+  V30MZDecodedTable(const V30MZDecodedTable&);
+  V30MZDecodedTable& operator=(const V30MZDecodedTable&);
+  V30MZDecodedTable(V30MZDecodedTable&&) noexcept = default;
+  V30MZDecodedTable& operator=(V30MZDecodedTable&&) noexcept = default;
+  ~V30MZDecodedTable() = default;
+
   V30MZDecoded& entry(std::uint32_t linear_address) {
     return entries_[(linear_address ^ (linear_address >> 13)) & (kEntries - 1)];
   }
 
  private:
-  std::vector<V30MZDecoded> entries_;
+  struct Free {
+    void operator()(V30MZDecoded* entries) const;
+  };
+  std::unique_ptr<V30MZDecoded[], Free> entries_;
 };
 
 }  // namespace tamrok::emu

@@ -279,6 +279,8 @@ struct DecodedOperands {
 #endif
       return step_decoded(decoded, start);
     }
+    // A slot never filled: its empty mask matched any code.
+    if (decoded.mask == 0) [[unlikely]] return step_first_visit(pages, decoded, code, start);
   }
   return step_undecoded(pages);
 }
