@@ -1,14 +1,16 @@
 ; Stand-ins for the options screen's routines of bank 0x34 (the option sub-menus with their
 ; handler and position tables, the option setters, the two resets of the options, the two option
-; cursors, the five side panels with their texts, the name of a category with the names' table
-; and the list of categories), written from the routines' descriptions, for the differential
+; cursors, the screen with its value column, the five side panels, their texts, the name of a
+; category with the names' table and the list of categories), written from the routines'
+; descriptions, for the differential
 ; tests in tests/game/routines/options_screen. The setters sit at the game's ROM addresses, each
 ; exactly as long as the room before the next routine; longer routines jump to a body placed from
 ; 0x34D000 on. These are stand-ins, not the game's code.
 ;
 ; Routines they call that are translated already (wait_vblank, read_keypad, the DMA of sprites
 ; and palettes, draw_window 0x340503, set_sprite_16x16 0x340839, draw_text 0x34091D,
-; draw_field_menu_label 0x347261, trigger_sound_effect 0x348518) have no code here, nor does a
+; draw_field_menu_label 0x347261, draw_bcd_left 0x347E68, decimal_to_bcd_clamped 0x347EBE,
+; trigger_sound_effect 0x348518) have no code here, nor does a
 ; stand-in run where a test installs its routine's native as a callee: the tests install their
 ; natives on both sides, the key assignment of the Y keys (0x347079) among them.
 ; Beside the code: a VBlank handler that counts frames (0x340F00).
@@ -36,6 +38,8 @@ DRAW_WINDOW    equ 0x0503
 SET_SPRITE     equ 0x0839
 DRAW_TEXT      equ 0x091D
 MEMBER_NAME    equ 0x769F
+DRAW_BCD_LEFT  equ 0x7E68
+DECIMAL_TO_BCD equ 0x7EBE
 CATEGORY_TEN   equ 0x1E60       ; where entry 10 of the names' table points (see 0x3476C7)
 
 ; The text of panel key %1 (125-138), drawn on map 0 at row %2, column %3 from its copy in this
@@ -51,6 +55,34 @@ CATEGORY_TEN   equ 0x1E60       ; where entry 10 of the names' table points (see
     pop ds
 %endmacro
 
+; The text of screen key %1 (109-124) the same way, from its copy at 0x0240 on.
+%macro SCREEN_TEXT 3
+    push ds
+    push cs
+    pop ds
+    mov si, 0x0240 + 2 * ((%1) - 109)
+    mov ax, 0
+    mov bx, (%2) << 8 | (%3)
+    call 0x4000:DRAW_TEXT
+    pop ds
+%endmacro
+
+; The 16 x 16 sprite from entry %1 moved off the picture.
+%macro HIDE_SPRITE 1
+    mov ax, %1
+    mov bx, 0x00E0
+    mov dx, 0x3FFB
+    call 0x4000:SET_SPRITE
+%endmacro
+
+; A window on map 0 at row:column %1, height:width %2.
+%macro WINDOW 2
+    mov ax, 0
+    mov bx, %1
+    mov cx, %2
+    call 0x4000:DRAW_WINDOW
+%endmacro
+
 ; A side panel's start: every register saved, DS = 0, the second cursor's 16 x 16 sprite (entries
 ; 8-11) moved off the picture when %1 is 1, then the panel's window, 17 x 14 at row 2, column 12.
 %macro PANEL_BEGIN 1
@@ -60,15 +92,9 @@ CATEGORY_TEN   equ 0x1E60       ; where entry 10 of the names' table points (see
     push word 0
     pop ds
 %if %1
-    mov ax, 8
-    mov bx, 0x00E0
-    mov dx, 0x3FFB
-    call 0x4000:SET_SPRITE
+    HIDE_SPRITE 8
 %endif
-    mov ax, 0
-    mov bx, 0x020C
-    mov cx, 0x0E11
-    call 0x4000:DRAW_WINDOW
+    WINDOW 0x020C, 0x0E11
 %endmacro
 
 ; Every register back; FLAGS stay those of the last drawing.
@@ -149,6 +175,13 @@ panel_texts:                    ; keys 125-138 at the offsets the tests load the
 %assign k 0
 %rep 14
     db 0xA0 + k, 0xFF
+%assign k k + 1
+%endrep
+    AT 0x0240
+screen_texts:                   ; keys 109-124 at the offsets the tests load them: 0xC0 + k
+%assign k 0
+%rep 16
+    db 0xC0 + k, 0xFF
 %assign k k + 1
 %endrep
     AT 0x0300
@@ -261,11 +294,9 @@ options_cursor:                 ; the place kept at 0x014A, the cursor tile 0x3F
     call 0x4000:0x0839          ; set_sprite_16x16
     ret
     AT 0x728D
-    mov byte [ss:0x4000], 0x8D  ; 0x34728D: the screen, drawn by the cartridge: a mark only
-    ret
+    jmp options_screen_body     ; 0x34728D: draw_options_screen
     AT 0x737C
-    mov byte [ss:0x4000], 0x7C  ; 0x34737C: the values, a mark only
-    ret
+    jmp option_values_body      ; 0x34737C: draw_option_values
     AT 0x73F0
 draw_option_label:              ; 0x3473F0
     and al, ah
@@ -530,14 +561,74 @@ order_panel_body:               ; the labels Y1-Y4, then the category each key o
 %endrep
     PANEL_END
 
+options_screen_body:            ; every register kept; FLAGS as the values leave them
+    pusha
+    push ds
+    push es
+    push word 0
+    pop ds
+    HIDE_SPRITE 0
+    HIDE_SPRITE 4
+    HIDE_SPRITE 8
+    WINDOW 0x0001, 0x121C
+    WINDOW 0x0201, 0x0E1C
+    WINDOW 0x0001, 0x0307
+    WINDOW 0x1001, 0x021C
+    SCREEN_TEXT 109, 1, 2
+    SCREEN_TEXT 110, 1, 14
+%assign i 0
+%rep 6
+    SCREEN_TEXT 111 + i, 4 + 2 * i, 4
+%assign i i + 1
+%endrep
+    call 0x737C
+    pop es
+    pop ds
+    popa
+    ret
+
+option_values_body:             ; the value column; registers as its last drawing leaves them
+    test byte [ss:FIELD_OPTIONS], 0x01
+    jnz .dash_on
+    SCREEN_TEXT 117, 4, 23
+    jmp .targeting
+.dash_on:
+    SCREEN_TEXT 118, 4, 20
+    test byte [ss:FIELD_OPTIONS], 0x04
+    jz .while_held
+    SCREEN_TEXT 119, 4, 23
+    jmp .targeting
+.while_held:
+    SCREEN_TEXT 120, 4, 23
+.targeting:
+    test byte [ss:FIELD_OPTIONS], 0x02
+    jz .targeting_off
+    SCREEN_TEXT 121, 6, 23
+    jmp .preview
+.targeting_off:
+    SCREEN_TEXT 122, 6, 23
+.preview:
+    test byte [ss:FIELD_OPTIONS], 0x08
+    jz .preview_off
+    SCREEN_TEXT 123, 8, 23
+    jmp .speed
+.preview_off:
+    SCREEN_TEXT 124, 8, 23
+.speed:                         ; the speed + 1, left-aligned at row 10, column 25
+    mov bl, [ss:DIALOGUE_SPEED]
+    mov bh, 0
+    lea dx, [bx + 1]
+    call DECIMAL_TO_BCD
+    mov ax, 0
+    mov bx, 0x0A19
+    call DRAW_BCD_LEFT
+    ret
+
 member_list_body:               ; categories 1-9 in a window 8 x 14 at row 2, column 21
     push es
     push word 0
     pop ds
-    mov ax, 0
-    mov bx, 0x0215
-    mov cx, 0x0E08
-    call 0x4000:DRAW_WINDOW
+    WINDOW 0x0215, 0x0E08
 %assign c 1
 %rep 9
     mov dl, c

@@ -1,8 +1,9 @@
-// The five side panels of the option sub-menus and the list of categories a Y key can open,
-// each on its registered row against its stand-in: the Y keys' categories at the last named one
-// (9), one past it and across the 0x7F mask, the second cursor's sprites and the panel's part
-// of the map holding other values than the panel leaves, drawn registers and segments; and the
-// native declining to the cartridge's routine when one text it shows is missing.
+// The options screen, its value column, the five side panels of the option sub-menus and the
+// list of categories a Y key can open, each on its registered row against its stand-in: each
+// option bit set and clear, the dialogue speed at 0, 7 and past it, the Y keys' categories at
+// the last named one (9), one past it and across the 0x7F mask, the cursors' sprites and the
+// screen's map holding other values than the routine leaves, drawn registers and segments; and
+// the native declining to the cartridge's routine when one text it shows is missing.
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,9 @@ namespace tamrok::test {
 namespace {
 
 constexpr std::uint32_t kDrawWindow = 0x340503;
+constexpr std::uint32_t kDrawBcdLeft = 0x347E68;
+constexpr std::uint32_t kScreen = 0x34728D;
+constexpr std::uint32_t kValues = 0x34737C;
 constexpr std::uint32_t kMemberName = 0x34769F;
 constexpr std::uint32_t kMemberList = 0x3476C7;
 
@@ -39,9 +43,15 @@ std::vector<std::uint8_t> options_rom() {
   return assembled;
 }
 
-// The panels' texts and the category names, each one character of its own at the offset of the
-// stand-in's copy; `missing` (a key) is left out.
+// The screen's and the panels' texts and the category names, each one character of its own at
+// the offset of the stand-in's copy; `missing` (a key) is left out.
 void load_texts(emu::Wsc& wsc, int missing = -1) {
+  for (int key = 109; key <= 124; ++key) {
+    if (key == missing) continue;
+    menu::load_key_text(wsc, static_cast<game::TextKey>(key),
+                        static_cast<std::uint16_t>(0x0240 + 2 * (key - 109)),
+                        {static_cast<std::uint8_t>(0xC0 + key - 109), 0xFF});
+  }
   for (int key = 125; key <= 138; ++key) {
     if (key == missing) continue;
     menu::load_key_text(wsc, static_cast<game::TextKey>(key),
@@ -61,21 +71,23 @@ int category_key(int category) {
   return game::text_keys::party_menu_category_0 + category;
 }
 
-// The routine at `address` with every text but `missing`: the window, sprite and text routines
-// and the category's name run their registered natives on both sides.
+// The routine at `address` with every text but `missing`: the window, sprite, text and number
+// routines and the category's name run their registered natives on both sides (the screen's
+// value column runs its stand-in on the cartridge's side).
 DiffCase panel_case(std::uint32_t address, int missing = -1) {
-  DiffCase c =
-      menu::menu_case(address, {kDrawWindow, menu::kSetSprite16, menu::kDrawText, kMemberName},
-                      [missing](emu::Wsc& wsc) { load_texts(wsc, missing); });
+  DiffCase c = menu::menu_case(address,
+                               {kDrawWindow, menu::kSetSprite16, menu::kDrawText, kMemberName,
+                                menu::kDecimalToBcd, kDrawBcdLeft},
+                               [missing](emu::Wsc& wsc) { load_texts(wsc, missing); });
   c.rom = case_cartridge(options_rom());
   return c;
 }
 
-// Sprite entries 8-15 (the second cursor and the four after it) and map 0's rows 0-17 filled with
-// `fill`'s values, so that an entry or cell the routine should not write shows.
+// Sprite entries 0-15 (the three cursors and the four after them) and map 0's rows 0-17 filled
+// with `fill`'s values, so that an entry or cell the routine should not write shows.
 template <typename Fill>
 void fill_sprites_and_map(emu::Wsc& wsc, Fill fill) {
-  for (std::uint16_t at = 0xC000 + 4 * 8; at < 0xC000 + 4 * 16; ++at) wsc.ram[at] = fill();
+  for (std::uint16_t at = 0xC000; at < 0xC000 + 4 * 16; ++at) wsc.ram[at] = fill();
   for (std::uint16_t at = 0x1000; at < 0x1000 + 18 * 64; ++at) wsc.ram[at] = fill();
 }
 
@@ -111,11 +123,46 @@ TEST(OptionPanelsAgainstRom, EveryPanelAtTheCategoryEdges) {
   }
 }
 
-// Every panel and the category list from drawn states: registers, flags and segments, the Y
-// keys' categories (the edges as often as any other byte), sprite entries 8-15 and the panel's
-// part of the map, and the option bytes none of them reads.
+// The value column and the whole screen for each option bit set and clear beside the others,
+// and the dialogue speed at 0, 7 (the last), 8 and 0xFF, from registers that differ.
+TEST(OptionValuesAgainstRom, EachBitAndSpeedAtTheirEdges) {
+  struct Case {
+    std::uint8_t options, speed;
+  };
+  const Case cases[] = {{0x00, 0}, {0x01, 7}, {0x05, 8}, {0x04, 3}, {0x02, 0xFF},
+                        {0x08, 1}, {0x0F, 7}, {0x1B, 4}, {0xFE, 0}, {0xF0, 6}};
+  for (const std::uint32_t address : {kValues, kScreen}) {
+    DiffCase c = panel_case(address);
+    const auto setup = c.setup;
+    for (const Case& k : cases) {
+      c.setup = [&setup, &k](emu::Wsc& wsc) {
+        setup(wsc);
+        std::uint8_t next = 0x17;
+        fill_sprites_and_map(wsc, [&next] { return next += 0x3B; });
+        wsc.ram[game::kFieldOptions] = k.options;
+        wsc.ram[game::kDialogueSpeed] = k.speed;
+        wsc.cpu.ax = 0x1357;
+        wsc.cpu.cx = 0x2468;
+        wsc.cpu.dx = 0x9BDF;
+        wsc.cpu.bx = 0xACE0;
+        wsc.cpu.si = 0x1111;
+        wsc.cpu.di = 0x2222;
+        wsc.cpu.bp = 0x3333;
+        wsc.cpu.ds = 0x1234;
+        wsc.cpu.es = 0x5678;
+      };
+      SCOPED_TRACE(c.name + " with field_options " + std::to_string(k.options) + ", speed " +
+                   std::to_string(k.speed));
+      TAMROK_EXPECT_SAME_AS_ROM(c);
+    }
+  }
+}
+
+// The screen, its values, every panel and the category list from drawn states: registers, flags
+// and segments, the option bytes and the speed (the edges as often as any other value), the Y
+// keys' categories, the cursors' sprite entries and the screen's map.
 TEST(OptionPanelsAgainstRom, DrawnStates) {
-  std::vector<std::uint32_t> addresses;
+  std::vector<std::uint32_t> addresses = {kScreen, kValues};
   for (const Panel& panel : kPanels) addresses.push_back(panel.address);
   addresses.push_back(kMemberList);
   for (const std::uint32_t address : addresses) {
@@ -130,7 +177,7 @@ TEST(OptionPanelsAgainstRom, DrawnStates) {
         wsc.ram[game::kPartyOrder + key] =
             d.one_of<std::uint8_t>({0, 9, 10, 0x7F, 0x80, 0xFF, d.byte(0, 9), d.byte()});
       }
-      wsc.ram[game::kDialogueSpeed] = d.byte(0, 8);
+      wsc.ram[game::kDialogueSpeed] = d.one_of<std::uint8_t>({0, 7, 8, 0xFF, d.byte(0, 7)});
       wsc.ram[game::kFieldOptions] = d.byte();
     });
   }
@@ -146,6 +193,9 @@ TEST(OptionPanelsAgainstRom, AMissingTextLeavesThePanelToTheCartridge) {
     std::uint8_t order[4];
   };
   const Case cases[] = {
+      {kScreen, 109, {3, 1, 8, 2}},
+      {kScreen, 124, {3, 1, 8, 2}},
+      {kValues, 117, {3, 1, 8, 2}},
       {0x347401, 125, {3, 1, 8, 2}},
       {0x34746C, 126, {3, 1, 8, 2}},
       {0x34746C, 129, {3, 1, 8, 2}},
