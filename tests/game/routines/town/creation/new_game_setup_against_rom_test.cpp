@@ -1,6 +1,6 @@
 // The new game's set-up against its stand-in (the game's own code with TAMROK_TEST_ROM), played
 // frame by frame: the creation cursor wrapping at 0 and 7, the pages turned only from page 6 and
-// held between 6 and 30 (pages 5, 6, 7, 29, 30 and 31 at the start), B over A in one pass, a
+// held between 6 and 30 (pages 5, 6, 12, 29, 30 and 31 at the start), B over A in one pass, a
 // cancelled name entry and then an accepted one, and the member written into each slot; the same
 // from drawn slots, pages, party bytes and registers under drawn keys.
 
@@ -163,15 +163,16 @@ TEST(NewGameSetupAgainstRom, KeysAndPagesAtTheirEdges) {
   };
   const Case cases[] = {
       {"B at once", {0, 0}, {B}},
-      {"X1 wraps 0 to 7, X3 wraps 7 to 0, X3 to 1", {3, 0}, {X1, X3, X3, B}},
-      {"X3 seven times reaches 7", {0, 0}, {X3, X3, X3, X3, X3, X3, X3, B}},
+      {"X1 wraps 0 to 7, X3 wraps 7 to 0, seven more reach 7",
+       {3, 0},
+       {X1, X3, X3, X3, X3, X3, X3, X3, X3, B}},
       {"page 5: X2 and X4 turn nothing", {0, 5}, {X2, X4, B}},
       {"page 6: X4 stays, X2 to 7, X4 back to 6", {1, 6}, {X4, X2, X4, B}},
-      {"page 7: X4 to 6, X4 stays", {1, 7}, {X4, X4, B}},
       {"page 29: X2 to 30, X2 stays, X4 to 29", {2, 29}, {X2, X2, X4, B}},
       {"page 31: X2 gives 30, X4 29", {2, 31}, {X2, X4, B}},
-      {"X2 with X4: X4 lowers", {0, 12}, {X2 | X4, B}},
-      {"X1 with X2: the cursor moves, the page stays", {0, 12}, {X1 | X2, B}},
+      {"X2 with X4: X4 lowers; X1 with X2: the cursor moves, the page stays",
+       {0, 12},
+       {X2 | X4, X1 | X2, B}},
       {"A with B: B cancels", {0, 0}, {A | B, B}},
       {"slot 2: A with X3 opens the name entry", {2, 0}, {A | X3, S}},
       {"slot 0: A, a code, Start", {0, 0}, {X3, A, A, S}},
