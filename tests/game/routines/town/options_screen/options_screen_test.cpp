@@ -189,14 +189,17 @@ TEST(OptionLabelAgainstRom, TheBitChoosesTheText) {
 }
 
 // Without a translation the texts' ROM addresses are unknown here: the natives decline and the
-// cartridge's routines (stand-ins that only leave a mark) draw the screen.
+// cartridge's routines draw the screen, its values and the dash panel from the bank's own copies
+// of their texts.
 TEST(OptionsScreenAgainstRom, UnknownTextsLeaveTheDrawingToTheCartridge) {
   ASSERT_FALSE(game::text_key_known(game::text_keys::draw_options_screen_1));
   for (const std::uint32_t address : {0x34728Du, 0x34737Cu, 0x347401u}) {
-    DiffCase c = menu::menu_case(address, {}, [](emu::Wsc& wsc) {
-      wsc.ram[game::kFieldOptions] = 0x1F;
-      wsc.ram[game::kDialogueSpeed] = 3;
-    });
+    DiffCase c = menu::menu_case(
+        address, {0x340503, menu::kSetSprite16, menu::kDrawText, menu::kDecimalToBcd, 0x347E68},
+        [](emu::Wsc& wsc) {
+          wsc.ram[game::kFieldOptions] = 0x1F;
+          wsc.ram[game::kDialogueSpeed] = 3;
+        });
     c.rom = case_cartridge(options_rom());
     SCOPED_TRACE(c.name + " without a translation");
     TAMROK_EXPECT_SAME_AS_ROM(c);

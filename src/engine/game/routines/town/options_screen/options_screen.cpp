@@ -205,9 +205,9 @@ void draw_dialogue_member_name(Machine& m) {
 void draw_option_panel_core(Machine& m, int kind) {
   const emu::V30MZRegisters saved = *m.regs;
   m.regs->ds = 0;
-  if (kind != 1) {
-    for (std::uint16_t sprite = 8; sprite < 12; ++sprite) hide_cursor(m, sprite);
-  }
+  // The secondary cursor (one 16 x 16 sprite, entries 8-11) leaves the picture, but beside the
+  // dash button mode menu, whose own cursor it is. The entries after it are not the panel's.
+  if (kind != 1) hide_cursor(m, 8);
   draw_window_at(m, at(2, 12), 17, 14);
   const Panel& panel = kPanels[kind];
   for (int i = 0; i < panel.count; ++i) {
