@@ -57,10 +57,12 @@ struct Record {
 constexpr int kOwnName = -1;
 
 // The screen's work bytes, the record put into the cartridge for the type under the cursor (none:
-// the cartridge's own), and the lengths of the names put in for the page's eight types (up to 9,
-// the full width with no end mark).
+// the cartridge's own), the lengths of the names put in for the page's eight types (up to 9, the
+// full width with no end mark), and whether the screen's texts are loaded (without them the
+// natives decline and the cartridge draws).
 struct Screen {
   std::uint8_t page = 2, cursor = 5;
+  bool texts = true;
   std::optional<Record> record;
   std::array<int, 8> name_lengths = {kOwnName, kOwnName, kOwnName, kOwnName,
                                      kOwnName, kOwnName, kOwnName, kOwnName};
@@ -103,7 +105,7 @@ std::uint8_t type_at(emu::Wsc& wsc, unsigned index) {
 
 // The screen, the texts, and registers that differ from each other.
 void put_screen(emu::Wsc& wsc, const Screen& s) {
-  creation::load_texts(wsc);
+  if (s.texts) creation::load_texts(wsc);
   wsc.ram[game::kCreationPage] = s.page;
   wsc.ram[game::kCreationCursor] = s.cursor;
   for (unsigned e = 0; e < 8; ++e) {
@@ -154,6 +156,12 @@ Screen names(std::initializer_list<int> lengths) {
   return s;
 }
 
+Screen without_texts(std::uint8_t page, std::uint8_t cursor) {
+  Screen s = at(page, cursor);
+  s.texts = false;
+  return s;
+}
+
 Screen with(auto change) {
   Screen s = at(4, 2);
   s.record = Record{};
@@ -182,6 +190,8 @@ TEST(CreationTypeScreenAgainstRom, EachRoutineAtItsEdges) {
       {"names, page 31, past the table", kTypeNames, at(31, 0)},
       {"names of 0, 1, 8 and 9 characters", kTypeNames, names({0, 1, 8, 9, 0, 9, 8, 1})},
       {"screen, names of 9, 0 and 8 characters", kTypeScreen, names({9, 0, 8})},
+      {"screen without its texts: the cartridge's", kTypeScreen, without_texts(5, 0)},
+      {"preview without its texts: the cartridge's", kTypePreview, without_texts(5, 6)},
       {"preview, entry 0 (record 3, twelve items)", kTypePreview, at(0, 0)},
       {"preview, cursor 7, the last row", kTypePreview, at(0, 7)},
       {"preview, cursor 8, past its page", kTypePreview, at(1, 8)},
