@@ -4,7 +4,7 @@
 // row and one past it, and monster records at the edges of what the preview compares and counts
 // (stats of 98, 99 and 100, hit points that fit three digits and that do not, kinds on each
 // side of 0x40 and 0x80, no items, eight and more than eight, ids on each side of 0xFC); then
-// each from random states.
+// each from random states. The template builder and the icon the preview uses likewise.
 
 #include <algorithm>
 #include <array>
@@ -266,6 +266,77 @@ TEST(CreationTypeScreenAgainstRom, RandomStates) {
           wsc.cpu.es = d.word();
         });
   }
+}
+
+// The template builder and the icon, whose stand-ins the cases of creation_screen_test.cpp run at
+// chosen records and icons: the records' compares and counts at their edges (kinds on each side
+// of 0x40 and 0x80, one, seven and eight items; more than eight is where the native keeps to the
+// template and the cartridge does not), then both from random states.
+DiffCase template_case(std::uint8_t type, const Record& r, std::uint16_t destination) {
+  return creation::creation_case(kInitializeTemplate, {}, [=](emu::Wsc& wsc) {
+    put_record(wsc, type, r);
+    for (int i = 0; i < 40; ++i) wsc.ram[creation::kTemplate + i] = static_cast<std::uint8_t>(i);
+    wsc.cpu.ax = static_cast<std::uint16_t>(0xA500 | type);
+    wsc.cpu.di = destination;
+  });
+}
+
+TEST(CreationTemplateAgainstRom, RecordsAtTheEdges) {
+  struct Case {
+    const char* what;
+    Record r;
+  };
+  const auto record = [](auto change) {
+    Record r;
+    change(r);
+    return r;
+  };
+  const Case cases[] = {
+      {"kind 0x3F", record([](Record& r) { r.kind = 0x3F; })},
+      {"kind 0x7F", record([](Record& r) { r.kind = 0x7F; })},
+      {"kind 0x80", record([](Record& r) { r.kind = 0x80; })},
+      {"one item", record([](Record& r) { r.count = 1; })},
+      {"seven items", record([](Record& r) { r.count = 7; })},
+      {"eight items, the last 0xFC", record([](Record& r) {
+         r.count = 8;
+         r.items[7] = 0xFC;
+       })},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TAMROK_EXPECT_SAME_AS_ROM(template_case(9, k.r, creation::kTemplate));
+  }
+}
+
+TEST(CreationTemplateAgainstRom, RandomRecords) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
+      template_case(0, Record{}, creation::kTemplate), 60, [](Draw& d, emu::Wsc& wsc) {
+        const std::uint8_t type = d.one_of<std::uint8_t>({0, 76, d.byte(0, 76), d.byte(0, 76)});
+        Record r;
+        r.kind = d.one_of<std::uint8_t>({0x3F, 0x40, 0x7F, 0x80, d.byte()});
+        r.hp = d.word();
+        for (std::uint8_t& v : r.stats) v = d.byte();
+        r.count = d.one_of<std::uint8_t>({0, 1, 7, 8, d.byte(0, 8)});
+        for (std::uint8_t& i : r.items) i = d.one_of<std::uint8_t>({0xFB, 0xFC, 0xFF, d.byte()});
+        put_record(wsc, type, r);
+        d.registers(wsc);
+        wsc.cpu.ax = static_cast<std::uint16_t>(d.byte() << 8 | type);
+        wsc.cpu.di = d.one_of<std::uint16_t>({creation::kTemplate, d.word(0xD000, 0xDF00)});
+        wsc.cpu.ds = d.word();
+        wsc.cpu.es = d.word();
+      });
+}
+
+TEST(CreationIconAgainstRom, RandomStates) {
+  const DiffCase c = creation::creation_case(0x34B2DC, {menu::kDrawTilemap}, {});
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    wsc.cpu.ax = static_cast<std::uint16_t>(d.byte() << 8 | d.byte(0, 1));
+    wsc.cpu.bx = static_cast<std::uint16_t>(d.byte(0, 30) << 8 | d.byte(0, 30));
+    wsc.cpu.dx = d.one_of<std::uint16_t>({0, 1, 2, d.word(0, 2)});
+    wsc.cpu.ds = d.word();
+    if (d.chance(1, 4)) wsc.cpu.flags |= emu::V30MZ::kDF;
+  });
 }
 
 }  // namespace
