@@ -269,9 +269,9 @@ TEST(CreationTypeScreenAgainstRom, RandomStates) {
 }
 
 // The template builder and the icon, whose stand-ins the cases of creation_screen_test.cpp run at
-// chosen records and icons: the records' compares and counts at their edges (kinds on each side
-// of 0x40 and 0x80, one, seven and eight items; more than eight is where the native keeps to the
-// template and the cartridge does not), then both from random states.
+// chosen records and icons: the records' compares and counts at their edges (kinds at 0x40 and on
+// each side of it and of 0x80, one, seven and eight items; more than eight is where the native
+// keeps to the template and the cartridge does not), then both from random states.
 DiffCase template_case(std::uint8_t type, const Record& r, std::uint16_t destination) {
   return creation::creation_case(kInitializeTemplate, {}, [=](emu::Wsc& wsc) {
     put_record(wsc, type, r);
@@ -293,6 +293,8 @@ TEST(CreationTemplateAgainstRom, RecordsAtTheEdges) {
   };
   const Case cases[] = {
       {"kind 0x3F", record([](Record& r) { r.kind = 0x3F; })},
+      {"kind 0x40", record([](Record& r) { r.kind = 0x40; })},
+      {"kind 0x41", record([](Record& r) { r.kind = 0x41; })},
       {"kind 0x7F", record([](Record& r) { r.kind = 0x7F; })},
       {"kind 0x80", record([](Record& r) { r.kind = 0x80; })},
       {"one item", record([](Record& r) { r.count = 1; })},
