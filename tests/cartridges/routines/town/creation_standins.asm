@@ -1,13 +1,13 @@
-; Stand-ins for character creation, bank 0x34: the creation template builder, the creation
-; icon, the name entry with its screen, sheet, field and type name written from the routines'
-; descriptions for the differential tests in tests/game/routines/town/creation, with made-up
-; data at the game's addresses: the creation screens' texts at their blob offsets, the type table (31
-; pages of 8 types), the name positions, the icon maps, the name entry's row starts and its three
-; sheets of 90 codes, the caret tile; a monsters table (Table 14) in bank 0x36; items, monster
-; graphics, monster names and the two marks in bank 0x39; callers of the set-up, the name entry
-; and the type screen's routines that keep what the routines return, the progress histories' places, and a VBlank
-; handler. These are stand-ins, not the
-; game's code.
+; Stand-ins for character creation, bank 0x34: the type screen with its names and preview, the
+; creation template builder, the creation icon, the name entry with its screen, sheet, field and
+; type name, written from the routines' descriptions for the differential tests in
+; tests/game/routines/town/creation, with made-up data at the game's addresses: the creation
+; screens' texts at their blob offsets, the type table (31 pages of 8 types), the name positions,
+; the icon maps, the name entry's row starts and its three sheets of 90 codes, the caret tile; a
+; monsters table (Table 14) in bank 0x36; items, monster graphics, monster names and the two
+; marks in bank 0x39; callers of the set-up, the name entry and the type screen's routines that
+; keep what the routines return, the progress histories' places, and a VBlank handler. These are
+; stand-ins, not the game's code.
 %include "cart.inc"
 
 %macro AT 1
@@ -26,6 +26,10 @@ texts:                          ; keys 224-245 at their blob offsets: the charac
     AT 0x17C0
     db 0x5C, 0xFF               ; key 572, the third sheet's header
 
+    AT 0xAEE2
+    jmp type_screen_body        ; draw_creation_type_screen
+    AT 0xAF5C
+    jmp type_names_body         ; draw_creation_type_names
     AT 0xAF94
 name_positions:                 ; 8 x {AX screen, BX row:column}
 %assign i 0
@@ -33,6 +37,8 @@ name_positions:                 ; 8 x {AX screen, BX row:column}
     dw 0, ((4 + i) << 8) | 3
 %assign i i + 1
 %endrep
+    AT 0xAFB4
+    jmp type_preview_body       ; draw_creation_type_preview
 
     AT 0xB21A
     jmp template_body
@@ -600,6 +606,166 @@ type_preview_caller:
 caller_segments:
     mov ds, [ss:0xDF20]
     mov es, [ss:0xDF22]
+    ret
+
+; The creation type screen: five windows on screen 0, the captions of keys 224 (screen 0, row 1,
+; column 2) and 225 (screen 1, row 16, column 3), then the page's eight names. Keeps every
+; register; FLAGS as the names leave them.
+type_screen_body:
+    pusha
+    push ds
+    push es
+    WINDOW 0x0001, 0x030C
+    WINDOW 0x000D, 0x0310
+    WINDOW 0x0301, 0x0D1C
+    WINDOW 0x030C, 0x0D11
+    WINDOW 0x1001, 0x021C
+    CAPTION 224, 0x0102
+    push cs
+    pop ds
+    mov si, 0x0200 + 0x10 * (225 - 224)
+    mov ax, 1
+    mov bx, 0x1003
+    call 0x4000:0x091D          ; draw_text: key 225 on screen 1
+    call 0xAF5C                 ; draw_creation_type_names
+    pop es
+    pop ds
+    popa
+    ret
+
+; The names of the page of byte 0xD853: entry e's type from 0xC703 + 8 page + e, its name record
+; drawn at the AX and BX of entry e of the positions at 0xAF94. CX = 0, SI past the page's types,
+; BP past the positions; AX, BX and DS as the last drawing leaves them.
+type_names_body:
+    mov al, [ss:0xD853]
+    mov ah, 0
+    shl ax, 3
+    add ax, 0xC703
+    mov si, ax
+    mov bp, 0xAF94
+    mov cx, 8
+.entry:
+    push cx
+    push si
+    mov al, [cs:si]
+    call 0x4000:0x12F6          ; lookup_name_record: DS:SI
+    mov ax, [cs:bp]
+    mov bx, [cs:bp + 2]
+    call 0x4000:0x091D          ; draw_text
+    pop si
+    pop cx
+    inc si
+    add bp, 4
+    loop .entry
+    ret
+
+; A stat of the preview, i = 0-3: its label (key 227 + 2 i) at row 7 + 2 i, column 13, four
+; characters; its value text (key 228 + 2 i) at row 8 + 2 i, column 15, one character; then the
+; template's byte 11 + i, at most 99, in two game digits ending at column 17.
+%macro STAT 1
+    push cs
+    pop ds
+    mov si, 0x0200 + 0x10 * (3 + 2 * %1)
+    mov ax, 0
+    mov bx, ((7 + 2 * %1) << 8) | 13
+    mov cx, 4
+    call 0x7D06                 ; draw_text_n_white
+    push cs
+    pop ds
+    mov si, 0x0200 + 0x10 * (4 + 2 * %1)
+    mov ax, 0
+    mov bx, ((8 + 2 * %1) << 8) | 15
+    mov cx, 1
+    call 0x7D06                 ; draw_text_n_white
+    mov dl, [ss:0xD8FE + 11 + %1]
+    mov dh, 0
+    cmp dl, 99
+    jbe %%shown
+    mov dl, 99
+%%shown:
+    call 0x7EBE                 ; decimal_to_bcd_clamped
+    mov ax, 0
+    mov bx, ((8 + 2 * %1) << 8) | 17
+    mov cx, 2
+    call 0x7D78                 ; draw_bcd_number
+%endmacro
+
+; The preview of the type under the cursor (0xC703 + 8 page + cursor): the window cleared, the
+; type's four tiles to tile 0xD4 and its palette (variant: the graphics entry's high byte) to
+; working palette 8, the icon at 0xB2F9 on screen 1 at row 4, column 13, the template built at
+; 0xD8FE, its hit points (key 226, then three game digits ending at row 5, column 19), the four
+; stats and the eight equipment rows from row 7, column 20. DS = 0.
+type_preview_body:
+    push word 0
+    pop ds
+    WINDOW 0x030C, 0x0D11
+    mov bl, [ss:0xD853]
+    mov bh, 0
+    shl bx, 3
+    mov al, [ss:0xD841]
+    mov ah, 0
+    add bx, ax
+    mov al, [cs:bx + 0xC703]
+    push ax                     ; the type
+    call 0x4000:0x129A          ; char_type_to_gfx_index: AX = graphics entry
+    push ax
+    mov bl, al
+    mov bh, 0
+    shl bx, 2
+    push word 0x9000
+    pop ds
+    mov si, [bx + 0x40B0]       ; the tiles
+    push word [bx + 0x40B2]     ; the palettes
+    mov ds, [bx + 0x3F70]       ; in the type's graphics segment
+    mov ax, 0x00D4
+    mov cx, 4
+    call 0x4000:0x028E          ; copy_tiles
+    pop si
+    pop ax
+    mov al, ah
+    mov ah, 0
+    shl ax, 5
+    add si, ax                  ; 32 bytes a palette variant
+    mov di, 0xC400
+    mov ax, 8
+    mov cx, 1
+    call 0x4000:0x0582          ; copy_palettes
+    push cs
+    pop ds
+    mov si, 0xB2F9
+    mov ax, 1
+    mov bx, 0x040D
+    mov cx, 0x0202
+    call 0x4000:0x032D          ; draw_tilemap: the icon
+    pop ax
+    mov di, 0xD8FE
+    call 0xB21A                 ; initialize_creation_template
+    push cs
+    pop ds
+    mov si, 0x0200 + 0x10 * (226 - 224)
+    mov ax, 0
+    mov bx, 0x050F
+    mov cx, 2
+    call 0x7D06                 ; draw_text_n_white: key 226
+    mov dx, [ss:0xD8FE + 6]
+    call 0x7EBE                 ; decimal_to_bcd_clamped
+    mov ax, 0
+    mov bx, 0x0513
+    mov cx, 3
+    call 0x7D78                 ; draw_bcd_number
+    STAT 0
+    STAT 1
+    STAT 2
+    STAT 3
+    push word 0
+    pop ds
+    mov si, 0xD90D
+    mov cx, 8
+    mov al, 0
+    mov bx, 0x0714
+    call 0x3B07                 ; draw_item_entry_rows
+    push word 0
+    pop ds
     ret
 
 CART_BANK 0x36

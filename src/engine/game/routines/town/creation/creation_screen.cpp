@@ -233,7 +233,7 @@ void draw_creation_type_preview_core(Machine& m) {
   m.regs->ds = 0;
   m.regs->si = at(kCreationTemplate, kEquipment);
   m.regs->cx = kEquipmentPairs;
-  m.regs->ax = 0;
+  m.set_al(0);  // AH stays as the last stat's digits left it
   m.regs->bx = cell(7, 20);
   draw_item_entry_rows_core(m);
   m.regs->ds = 0;
