@@ -151,6 +151,7 @@ TEST(SaveScreenFramesAgainstRom, SaveQuestion) {
       {"row 0: B with A cancels", 0, {S::empty, S::empty, S::empty}, {A | B}},
       {"row 1 empty, from the ending: a finished save", 1, {S::saved, S::empty, S::empty},
        {A, A}, 3},
+      {"row 3, one past the list: A at once", 3, {S::saved, S::saved, S::saved}, {A, A}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -222,6 +223,9 @@ TEST(SaveScreenFramesAgainstRom, LoadPrompt) {
       {"row 1 read from its backup", 1, {S::empty, S::backup_only, S::empty}, {}, false},
       {"row 1 empty: the message until a key", 1, {S::saved, S::empty, S::saved}, {X3}, true},
       {"row 2 empty: B ends the message", 2, {S::saved, S::saved, S::empty}, {B}, true},
+      {"row 3, one past the list: slot 0's backup record", 3, {S::saved, S::empty, S::empty},
+       {}, false},
+      {"row 3 with slot 0 empty", 3, {S::empty, S::saved, S::saved}, {A}, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -356,7 +360,7 @@ void draw_slots(Draw& d, emu::Wsc& wsc, bool finished) {
     if (kind == 3) wsc.sram[game::kSramPrimary + game::kSramRecordStride * slot + d.in(0, 1080)] ^= 0x81;
   }
   d.registers(wsc);
-  wsc.ram[0xD842] = d.byte(0, 2);
+  wsc.ram[0xD842] = d.one_of<std::uint8_t>({0, 1, 2, 3, d.byte(0, 2)});
   wsc.ram[0xD843] = d.byte();
 }
 
