@@ -11,8 +11,8 @@
 ; Also the screens' frame-by-frame routines: the save question (0x346102) and its saved message
 ; (0x3464B5), the load tab (0x347747), its confirmation (0x347854) and prompt (0x347B09), and a
 ; member's picture loaded (0x346627), with a VBlank handler that counts frames (0x340F00). They
-; take the battery path (a slot is its list row) and the load confirmation stops short of the new
-; game a finished save starts (that runs character creation). The saved message's texts lie at
+; take the battery path (a slot is its list row); a finished save's new game runs the creation
+; screens' natives, with the data they read at 0x34AF94-0x34C70A and 0x396FE0. The saved message's texts lie at
 ; 0x34E050, the prompt's at 0x34E300; the choice positions at 0x3461BD (save) and 0x3479B5
 ; (load). Bank 0x39 holds picture tables whose tiles and palettes sit in RAM (segments 0x0500 on),
 ; each graphics index at its own place, so that a wrong index or status offset shows.
@@ -70,6 +70,12 @@ TRIGGER_SOUND     equ 0x8518
     mov al, %1
     call PLAY_SOUND
     pop ax
+%endmacro
+
+; PORT port, value: the value out through AL.
+%macro PORT 2
+    mov al, %2
+    out %1, al
 %endmacro
 
 ; QUIET_TRIGGER id: effect `id` through trigger_sound_effect, every register kept.
@@ -177,6 +183,17 @@ CART_BANK 0x34
     jmp load_screen_body
     AT 0x7B09
     jmp prompt_body
+
+; A new game's creation screen: where its type names and sheet rows go, the members' progress
+; histories, and a page of type 0, whose name (bank 0x39) is empty.
+    AT 0xAF94
+    times 8 dw 0, 0x0403
+    AT 0xB70C
+    times 9 dw 0, 0x0507
+    AT 0xB92D
+    dw 0xE400, 0xE4D0, 0xE5A0, 0xE670
+    AT 0xC703
+    times 8 db 0
 
     AT 0xD000
 ; The question bar: every register but FLAGS kept.
@@ -912,8 +929,55 @@ load_question_body:
     jne .finished
     stc
     ret
-.finished:
-    clc                             ; not in the stand-in: a new game's creation
+.finished:                          ; a new game keeping the ending mark and 31 option bytes
+    call 0x106D                     ; clear_game_state
+    mov al, [ss:LOADED_SAVE + 0xE5]
+    mov [ss:0xD0E5], al
+    push word 0
+    pop ds
+    push word 0
+    pop es
+    mov si, LOADED_SAVE + 0xE6
+    mov di, 0xD0E6
+    mov cx, 0x1F
+    rep movsb
+    mov al, 0
+    mov bl, 0
+    call 0x4000:0xAD05              ; new_game_setup: creation of member 0
+    cmp byte [ss:0xD000], 0xFF
+    je .left
+    stc
+    ret
+.left:                              ; creation left: the load screen again
+    call 0x14C1                     ; prepare_party_menu
+    xor ax, ax
+    mov ds, ax
+    mov [MENU_ROW], al
+    mov [CHOICE], al
+    mov [0xD84A], al
+    mov [0xD84B], al
+    call 0x6B04                     ; read_last_save_slot
+    mov [MENU_ROW], al
+    mov ax, 1
+    mov bx, 0
+    mov cx, 0x2020
+    mov dx, 0x01FF
+    call FILL_SCREEN_RECT
+    call load_screen_ports
+    clc
+    ret
+
+; The load screen's display: screens and sprites on, their scroll and maps, 32 sprites.
+load_screen_ports:
+    PORT 0x00, 0x07
+    PORT 0x01, 0x00
+    PORT 0x10, 0x08
+    PORT 0x11, 0x00
+    PORT 0x12, 0x08
+    PORT 0x13, 0xFC
+    PORT 0x07, 0x32
+    PORT 0x05, 0x00
+    PORT 0x06, 0x20
     ret
 
 ; The load tab: the load screen over the last slot's row until a save is loaded (CF from the
@@ -932,19 +996,7 @@ load_tab_body:
     mov dx, 0x01FF
     mov bx, 0
     call FILL_SCREEN_RECT
-%macro PORT 2
-    mov al, %2
-    out %1, al
-%endmacro
-    PORT 0x00, 0x07
-    PORT 0x01, 0x00
-    PORT 0x10, 0x08
-    PORT 0x11, 0x00
-    PORT 0x12, 0x08
-    PORT 0x13, 0xFC
-    PORT 0x07, 0x32
-    PORT 0x05, 0x00
-    PORT 0x06, 0x20
+    call load_screen_ports
 .redraw:
     mov di, 0x784E
     call 0x79B9                     ; the cursor on the row
@@ -1055,6 +1107,8 @@ picture_offsets:                ; 0x3940B0: g's tiles, then its palettes, in tha
     dw 0x20 * g, 0x0A00 + 0x40 * g
 %assign g g + 1
 %endrep
+    AT 0x6FE0
+    db 0xFF                     ; the name of character type 0: empty
     AT 0x76E8
 picture_indexes:                ; 0x3976E8: per character type its graphics index and variant
 %assign t 0

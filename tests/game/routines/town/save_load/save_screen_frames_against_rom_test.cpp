@@ -20,6 +20,7 @@
 #include "game/rig/random_states.h"
 #include "game/rig/registered_rows.h"
 #include "game/routines/town/save_load/save_screens_cases.h"
+#include "game/routines/registry.h"
 #include "game/runtime/hooks.h"
 
 namespace tamrok::test {
@@ -266,6 +267,51 @@ TEST(SaveScreenFramesAgainstRom, LoadConfirmation) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     TAMROK_EXPECT_SAME_AS_ROM(load_question_case(k.row, k.slots, k.keys));
+  }
+}
+
+// A finished game's save starts a new game: creation of member 0 runs (every translated routine
+// installed on both sides, the creation screens' texts loaded) and is completed or left with B,
+// which brings the load screen back.
+TEST(SaveScreenFramesAgainstRom, LoadConfirmationOfAFinishedGame) {
+  struct Case {
+    const char* what;
+    std::vector<KeyStep> keys;
+  };
+  const Case cases[] = {
+      {"creation left with B", {{3, A}, {4, 0}, {40, B}, {41, 0}}},
+      {"member 0 made", {{3, A}, {4, 0}, {40, A}, {41, 0}, {44, A}, {45, 0}, {48,
+        emu::Wsc::kKeyStart}, {49, 0}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = frames_case(kConfirmLoadSlot, k.keys, [](emu::Wsc& wsc) {
+      put_slots(wsc, {Slot::empty, Slot::finished, Slot::saved});
+      // The cartridge's copy of the save into the game state takes the ROM side past the start
+      // of a frame before the creation screen's fade begins, where the native is there at once;
+      // the host's start-of-frame hook would then fall on either side of the fade's opening.
+      // Neither side fires it here, so the native's own hooks line up with the ROM side's.
+      wsc.line0_callback = nullptr;
+      wsc.ram[0xD842] = 1;
+      wsc.sram[0x3300] = 2;
+      wsc.ram[0xD84A] = 3;
+      std::uint16_t offset = 0xF000;
+      menu::load_key_text(wsc, game::text_keys::draw_play_time_1, offset, {0x54, 0xFF});
+      for (int key = game::text_keys::draw_creation_type_screen_1;
+           key <= game::text_keys::draw_name_entry_alphabet_2; ++key) {
+        offset += 0x10;
+        menu::load_key_text(wsc, static_cast<game::TextKey>(key), offset, {0x41, 0xFF});
+      }
+    });
+    c.callees.clear();
+    for (const game::Routine& row : game::all_routines()) {
+      if (row.address != kConfirmLoadSlot) c.callees.push_back(row);
+    }
+    c.hooks = {scene(3, 1), scene(0, 0), scene(0, -1)};
+    // Only CF is given on this path.
+    c.undefined_flags = 0x08D4;
+    c.frame_budget = 400;
+    TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
 
