@@ -418,13 +418,15 @@ TEST(SaveScreenFramesAgainstRom, DrawnStates) {
   };
   // Key scripts that end each routine from every starting choice: the question and the load
   // confirmation (yes on the first A or, moved, on a later one), the prompt's key, the tab's
-  // moves then B, and the message's keys.
+  // moves then B, a load from the tab (or, from a slot that cannot be read, its message, the tab
+  // again and B), and the message's keys.
   const Script scripts[] = {
       {kConfirmSaveSlot, {X4, A, A, X2, A, A}, 8},
       {kConfirmSaveSlot, {X1, B}, 4},
       {kConfirmLoadSlot, {A, X2, A, A}, 8},
       {kLoadSlotPrompt, {X1}, 8},
-      {kRunLoadTab, {X3, X1, X1, B}, 6},
+      {kRunLoadTab, {X3, X1, X1, B}, 4},
+      {kRunLoadTab, {X1, A, A, X2, B}, 4},
       {kWaitSaveConfirmation, {A | X1, A}, 6},
   };
   for (const Script& s : scripts) {
