@@ -12,9 +12,9 @@
 ; (0x3464B5), the load tab (0x347747), its confirmation (0x347854) and prompt (0x347B09), and a
 ; member's picture loaded (0x346627), with a VBlank handler that counts frames (0x340F00). They
 ; take the battery path (a slot is its list row); a finished save's new game runs the creation
-; screens' natives, with the data they read at 0x34AF94-0x34C70A and 0x396FE0. The saved message's texts lie at
-; 0x34E050, the prompt's at 0x34E300; the choice positions at 0x3461BD (save) and 0x3479B5
-; (load). Bank 0x39 holds picture tables whose tiles and palettes sit in RAM (segments 0x0500 on),
+; screens' natives, with the data they read at 0x34AF94-0x34C70A and 0x396FE0. The saved
+; message's texts lie at 0x34E050, the prompt's at 0x34E300; the choice positions at 0x3461BD
+; (save) and 0x3479B5 (load). Bank 0x39 holds picture tables whose tiles and palettes sit in RAM (segments 0x0500 on),
 ; each graphics index at its own place, so that a wrong index or status offset shows.
 %include "cart.inc"
 

@@ -3,9 +3,9 @@
 // TAMROK_TEST_ROM, played with scripted keys: the save question over an empty and a saved slot in
 // each row (yes, no, B, the choice moved and wrapped both ways, a save from the ending), its
 // saved message with A alone and A among other keys, the load prompt over a readable, a finished
-// and an unreadable slot, the load confirmation's choices, the load tab's row moved past both
-// ends, left with B and a load, and a member's picture for every status bit. Each also from
-// drawn slots and registers. Saves sit in the battery RAM; the routines they call run as their
+// and an unreadable slot, the load confirmation's choices and a finished game's save starting
+// a new game, the load tab's row moved past both ends, left with B and a load, and a member's
+// picture for every status bit. Each also from drawn slots and registers. Saves sit in the battery RAM; the routines they call run as their
 // natives on both sides.
 
 #include <cstdint>
