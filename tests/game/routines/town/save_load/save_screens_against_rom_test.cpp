@@ -7,93 +7,26 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "game/data/save_slots.h"
-#include "game/data/save_sram.h"
 #include "game/rig/differential.h"
 #include "game/rig/random_states.h"
-#include "game/routines/menus/menu_cases/menu_cases.h"
-#include "support/cartridge_image.h"
+#include "game/routines/town/save_load/save_screens_cases.h"
 
 namespace tamrok::test {
 namespace {
 
-constexpr std::uint64_t kBatteryRam = 0x10000;
-// The stand-in's texts, 0x10 apart in key order: the question bar's and the panels'.
-constexpr std::uint16_t kTexts = 0xE000;
-constexpr std::uint16_t kPanelTexts = 0xE100;
-constexpr std::uint16_t kScreenTexts = 0xE200;
-constexpr game::TextKey kScreenKeys[] = {
-    game::text_keys::draw_save_menu_1,        game::text_keys::draw_save_menu_2,
-    game::text_keys::draw_save_menu_3,        game::text_keys::draw_load_menu_screen_1,
-    game::text_keys::draw_load_menu_screen_2, game::text_keys::draw_load_menu_screen_3};
-constexpr game::TextKey kPanelKeys[] = {
-    game::text_keys::draw_save_slot_summary_1, game::text_keys::draw_save_slot_summary_2,
-    game::text_keys::save_slot_label_3,        game::text_keys::draw_save_slot_summary_3,
-    game::text_keys::draw_save_slot_summary_4, game::text_keys::draw_save_slot_summary_5,
-    game::text_keys::draw_save_slot_summary_6, game::text_keys::draw_save_slot_summary_7,
-    game::text_keys::draw_save_slot_summary_8};
-
-const std::vector<std::uint8_t>& standin_rom() {
-  static const std::vector<std::uint8_t> assembled = load_cartridge("save_screens_standins");
-  return assembled;
-}
-
-// A battery save in `slot`: member m's status `statuses[m]`, the leader `leader`.
-void battery_save(emu::Wsc& wsc, int slot, std::uint8_t leader,
-                  const std::vector<std::uint8_t>& statuses, std::uint32_t frames = 0x01020304,
-                  std::uint8_t ending = 0) {
-  std::vector<std::uint8_t> payload(game::kSavePayloadBytes);
-  for (std::size_t i = 0; i < payload.size(); ++i) {
-    payload[i] = static_cast<std::uint8_t>(i * 5 + slot);
-  }
-  for (std::size_t m = 0; m < 4; ++m) payload[31 * m] = statuses[m];
-  payload[0xE3] = leader;
-  payload[0xE5] = ending;
-  for (int i = 0; i < 4; ++i) payload[0xDF + i] = static_cast<std::uint8_t>(frames >> (8 * i));
-  const std::vector<std::uint8_t> record = game::make_save_record(payload);
-  for (const std::uint16_t base : {game::kSramPrimary, game::kSramBackup}) {
-    const std::size_t at = base + static_cast<std::size_t>(game::kSramRecordStride) * slot;
-    std::copy(record.begin(), record.end(), wsc.sram.begin() + static_cast<std::ptrdiff_t>(at));
-  }
-}
+using save_screens::battery_save;
 
 DiffCase screens_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
-  DiffCase c = menu::menu_case(
+  return save_screens::screens_case(
       address,
       {menu::kFillScreenRect, 0x340503, menu::kSetSprite16, menu::kDrawText, 0x3469A4, 0x346627,
        0x347D06, menu::kDrawBcdNumber, 0x347E0E, 0x347E68, menu::kDecimalToBcd, 0x3480CB},
-      [setup = std::move(setup)](emu::Wsc& wsc) {
-        for (int k = 0; k < 5; ++k) {
-          menu::load_key_text(
-              wsc, static_cast<game::TextKey>(game::text_keys::draw_save_confirmation_1 + k),
-              static_cast<std::uint16_t>(kTexts + 0x10 * k),
-              {static_cast<std::uint8_t>(0x41 + k), 0xFF});
-        }
-        for (int i = 0; i < 9; ++i) {
-          menu::load_key_text(
-              wsc, kPanelKeys[i], static_cast<std::uint16_t>(kPanelTexts + 0x10 * i),
-              {static_cast<std::uint8_t>(0x50 + i), static_cast<std::uint8_t>(0x60 + i), 0xFF});
-        }
-        for (int i = 0; i < 6; ++i) {
-          menu::load_key_text(wsc, kScreenKeys[i],
-                              static_cast<std::uint16_t>(kScreenTexts + 0x10 * i),
-                              {static_cast<std::uint8_t>(0x70 + i), 0xFF});
-        }
-        wsc.cpu.ax = 0x1357;
-        wsc.cpu.cx = 0x2468;
-        wsc.cpu.dx = 0x0304;
-        wsc.cpu.si = 0x1111;
-        wsc.cpu.di = 0x2222;
-        wsc.cpu.bp = 0x3333;
-        setup(wsc);
-      });
-  c.rom = case_cartridge(standin_rom());
-  c.sram_size = kBatteryRam;
-  return c;
+      std::move(setup));
 }
 
 TEST(SaveScreensAgainstRom, QuestionBar) {

@@ -106,7 +106,11 @@ void open_load_screen(Machine& m) {
                                                                   {0x07, 0x32},
                                                                   {0x05, 0x00},
                                                                   {0x06, 0x20}}};
-  for (const auto& [port, value] : kPorts) m.out8(port, value);
+  // Each value goes out through AL, which keeps the last one.
+  for (const auto& [port, value] : kPorts) {
+    m.set_al(value);
+    m.out8(port, value);
+  }
 }
 
 }  // namespace save_screens
