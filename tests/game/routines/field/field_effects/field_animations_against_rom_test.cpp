@@ -64,9 +64,12 @@ TEST(FieldAnimationsAgainstRom, ChosenStates) {
       {"two palettes: A and C below their counts", kTwoPalettes, {.a = 0, .c = 4}},
       {"two palettes: a copy crosses 0xFFFF", kTwoPalettes, {.block = 0xFF50}},
   };
+  DiffCase c;  // one case (and cartridge) per handler: the states differ only in the set-up
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what + " (stand-in)");
-    TAMROK_EXPECT_SAME_AS_ROM(animation_case(k.address, k.s));
+    if (c.address != k.address) c = animation_case(k.address, {});
+    c.setup = field_animation::animation_setup(k.s);
+    TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
 
