@@ -1,8 +1,12 @@
-; Stand-ins for six of the field maps' animation handlers (bank 0x35), one of each shape, written
-; from the handlers' descriptions for the differential tests in
-; tests/game/routines/field/field_effects: one group (0x35984B), two banks with a half-rate group
-; (0x3595DB), continuing groups (0x35A146), the story-progress handler (0x359CB2), the strip whose
-; frame counter stays below 4 (0x359C4A), one palette (0x35A5D2) and two palettes (0x35A6FA).
+; Stand-ins for the field maps' animation handlers (bank 0x35), written from the handlers'
+; descriptions for the differential tests in tests/game/routines/field/field_effects: all 26 tile
+; handlers (a delay counter, the frame counter n and groups of general DMA copies from banks 0xCB,
+; 0xCC and 0xEB-0xED) and the eight palette handlers but animate_map_palette_cycle (a delay, the
+; counters A and C, and one or two palette copies from bank 0xCF). The first bodies are one of
+; each shape: one group (0x35984B), two banks with a half-rate group (0x3595DB), continuing groups
+; (0x35A146), the story-progress handler (0x359CB2), the strip whose frame counter stays below 4
+; (0x359C4A), one palette (0x35A5D2) and two palettes (0x35A6FA); the others follow, each built
+; by the same macros from its own period, counts and groups.
 ; Each entry sits at the game's ROM address and jumps to a body placed from 0x35E000 on. These
 ; are stand-ins, not the game's code. The progress counters are read by the native of
 ; read_packed_progress (0x357E03) on both sides. Beside them: banks 0xCB, 0xCC and 0xEB-0xED in
@@ -42,18 +46,72 @@ NAMED_BLOCKS 0xED, 0x2D
 CART_BANK 0x35
     AT 0x95DB
     jmp two_banks_body
+    AT 0x9679
+    jmp half_rate_two_frame_body
+    AT 0x96D8
+    jmp nine_strip_two_frame_body
+    AT 0x9776
+    jmp mixed_eight_frame_body
     AT 0x984B
     jmp one_group_body
+    AT 0x98A8
+    jmp three_strip_eight_frame_body
+    AT 0x9905
+    jmp two_strip_eight_frame_body
+    AT 0x9962
+    jmp four_strip_eight_frame_body
+    AT 0x99BF
+    jmp alternate_two_strip_body
+    AT 0x9A1C
+    jmp five_strip_eight_frame_body
+    AT 0x9A79
+    jmp three_strip_sixteen_frame_body
+    AT 0x9AD6
+    jmp six_strip_two_frame_body
+    AT 0x9B33
+    jmp fast_sixteen_frame_body
+    AT 0x9B90
+    jmp fast_two_strip_four_frame_body
+    AT 0x9BED
+    jmp alternate_fast_four_frame_body
     AT 0x9C4A
     jmp four_frame_body
     AT 0x9CB2
     jmp progress_body
+    AT 0x9DFC
+    jmp mixed_sixteen_frame_body
+    AT 0x9E93
+    jmp fast_single_four_frame_body
+    AT 0x9EF0
+    jmp single_thirty_two_frame_body
+    AT 0x9F4D
+    jmp four_rate_body
+    AT 0xA052
+    jmp six_tick_mixed_body
+    AT 0xA0E9
+    jmp slow_six_strip_body
     AT 0xA146
     jmp continuing_body
+    AT 0xA1DF
+    jmp mixed_four_and_two_frame_body
+    AT 0xA276
+    jmp alternate_four_strip_body
+    AT 0xA4AA
+    jmp dual_two_frame_body
+    AT 0xA51E
+    jmp palette_one_six_body
+    AT 0xA578
+    jmp palette_three_twelve_body
     AT 0xA5D2
     jmp one_palette_body
+    AT 0xA62C
+    jmp palette_two_six_body
     AT 0xA6FA
     jmp two_palettes_body
+    AT 0xA76E
+    jmp palette_three_four_body
+    AT 0xA7C8
+    jmp palette_three_two_body
 
     AT 0xE000
 ; Steps 1-2: AL = the delay - 1, written back; on 0 the delay is reloaded, else out.
@@ -169,6 +227,164 @@ progress_body:
 .out:
     ret
 
+
+; The other tile handlers, each with its own period and groups.
+half_rate_two_frame_body:                  ; 0x359679
+    COUNT_DOWN 0xD51F, 10, .out
+    inc byte [ss:0xD51E]
+    GROUP 0xED, 1, 1, 0x0100, 2, 0x100, 0x8000
+.out:
+    ret
+
+nine_strip_two_frame_body:                 ; 0x3596D8
+    COUNT_DOWN 0xD51F, 8, .out
+    inc byte [ss:0xD51E]
+    GROUP 0xEC, 1, 0, 0xF580, 9, 0x100, 0x8000
+    GROUP 0xED, 1, 1, 0x0300, 3, 0x100, 0x8480
+.out:
+    ret
+
+mixed_eight_frame_body:                    ; 0x359776
+    COUNT_DOWN 0xD51F, 8, .out
+    inc byte [ss:0xD51E]
+    GROUP 0xEB, 7, 0, 0x0600, 5, 0x400, 0x8000
+    GROUP 0, 1, 0, 0x1A00, 6, 0x100, 0
+    GROUP 0xED, 1, 1, 0x0600, 1, 0x100, 0x8580
+.out:
+    ret
+
+three_strip_eight_frame_body:              ; 0x3598A8
+    COUNT_DOWN 0xD51F, 8, .out
+    inc byte [ss:0xD51E]
+    GROUP 0xEB, 7, 0, 0x4000, 3, 0x400, 0x8000
+.out:
+    ret
+
+two_strip_eight_frame_body:                ; 0x359905
+    COUNT_DOWN 0xD51F, 8, .out
+    inc byte [ss:0xD51E]
+    GROUP 0xEB, 7, 0, 0x5800, 2, 0x400, 0x8000
+.out:
+    ret
+
+four_strip_eight_frame_body:               ; 0x359962
+    COUNT_DOWN 0xD51F, 8, .out
+    inc byte [ss:0xD51E]
+    GROUP 0xEB, 7, 0, 0x6800, 4, 0x400, 0x8000
+.out:
+    ret
+
+alternate_two_strip_body:                  ; 0x3599BF
+    COUNT_DOWN 0xD51F, 8, .out
+    inc byte [ss:0xD51E]
+    GROUP 0xEB, 7, 0, 0x8800, 2, 0x400, 0x8000
+.out:
+    ret
+
+five_strip_eight_frame_body:               ; 0x359A1C
+    COUNT_DOWN 0xD51F, 8, .out
+    inc byte [ss:0xD51E]
+    GROUP 0xCB, 7, 0, 0x0000, 5, 0x400, 0x8000
+.out:
+    ret
+
+three_strip_sixteen_frame_body:            ; 0x359A79
+    COUNT_DOWN 0xD51F, 6, .out
+    inc byte [ss:0xD51E]
+    GROUP 0xCB, 15, 0, 0x2800, 3, 0x800, 0x8000
+.out:
+    ret
+
+six_strip_two_frame_body:                  ; 0x359AD6
+    COUNT_DOWN 0xD51F, 8, .out
+    inc byte [ss:0xD51E]
+    GROUP 0xED, 1, 0, 0x6D00, 6, 0x100, 0x8000
+.out:
+    ret
+
+fast_sixteen_frame_body:                   ; 0x359B33
+    COUNT_DOWN 0xD51F, 4, .out
+    inc byte [ss:0xD51E]
+    GROUP 0xED, 15, 0, 0x1500, 3, 0x800, 0x8000
+.out:
+    ret
+
+fast_two_strip_four_frame_body:            ; 0x359B90
+    COUNT_DOWN 0xD51F, 4, .out
+    inc byte [ss:0xD51E]
+    GROUP 0xEC, 3, 0, 0xF180, 2, 0x200, 0x8000
+.out:
+    ret
+
+alternate_fast_four_frame_body:            ; 0x359BED
+    COUNT_DOWN 0xD51F, 4, .out
+    inc byte [ss:0xD51E]
+    GROUP 0xCB, 3, 0, 0x4000, 2, 0x200, 0x8000
+.out:
+    ret
+
+mixed_sixteen_frame_body:                  ; 0x359DFC
+    COUNT_DOWN 0xD51F, 4, .out
+    inc byte [ss:0xD51E]
+    GROUP 0xED, 15, 0, 0x2D00, 3, 0x800, 0x8000
+    GROUP 0, 7, 0, 0x4500, 7, 0x400, 0
+.out:
+    ret
+
+fast_single_four_frame_body:               ; 0x359E93
+    COUNT_DOWN 0xD51F, 4, .out
+    inc byte [ss:0xD51E]
+    GROUP 0xEC, 3, 0, 0xEF80, 1, 0x200, 0x8000
+.out:
+    ret
+
+single_thirty_two_frame_body:              ; 0x359EF0
+    COUNT_DOWN 0xD51F, 6, .out
+    inc byte [ss:0xD51E]
+    GROUP 0xEB, 31, 0, 0x9800, 1, 0x1000, 0x8000
+.out:
+    ret
+
+four_rate_body:                            ; 0x359F4D
+    COUNT_DOWN 0xD51F, 8, .out
+    inc byte [ss:0xD51E]
+    GROUP 0xEC, 15, 0, 0x6800, 1, 0x800, 0x8000
+    GROUP 0, 3, 0, 0x7000, 7, 0x200, 0
+    GROUP 0, 15, 0, 0x7E00, 4, 0x800, 0
+    GROUP 0, 7, 0, 0x9E00, 2, 0x400, 0
+.out:
+    ret
+
+six_tick_mixed_body:                       ; 0x35A052
+    COUNT_DOWN 0xD51F, 6, .out
+    inc byte [ss:0xD51E]
+    GROUP 0xEC, 15, 0, 0xA800, 4, 0x800, 0x8000
+    GROUP 0, 1, 0, 0xC800, 2, 0x100, 0
+.out:
+    ret
+
+slow_six_strip_body:                       ; 0x35A0E9
+    COUNT_DOWN 0xD51F, 12, .out
+    inc byte [ss:0xD51E]
+    GROUP 0xED, 1, 0, 0xB300, 6, 0x100, 0x8000
+.out:
+    ret
+
+mixed_four_and_two_frame_body:             ; 0x35A1DF
+    COUNT_DOWN 0xD51F, 6, .out
+    inc byte [ss:0xD51E]
+    GROUP 0xEC, 3, 0, 0xCA00, 1, 0x200, 0x8000
+    GROUP 0, 1, 0, 0xCC00, 4, 0x100, 0
+.out:
+    ret
+
+alternate_four_strip_body:                 ; 0x35A276
+    COUNT_DOWN 0xD51F, 8, .out
+    inc byte [ss:0xD51E]
+    GROUP 0xEC, 7, 0, 0xD000, 4, 0x400, 0x8000
+.out:
+    ret
+
 ; Steps 1-6 of a palette handler: the delay, both counters modulo their counts, the bank.
 %macro PALETTE_STEP 3                      ; count A, count C, label when no step
     COUNT_DOWN 0xD51B, 8, %3
@@ -217,6 +433,44 @@ two_palettes_body:
     PALETTE_STEP 2, 6, .out
     PALETTE_COPY 0xD51A, 4, 0xC440
     PALETTE_COPY 0xD51C, 10, 0xC460
+.out:
+    ret
+
+; The other palette handlers: counts A and C, then their copies.
+dual_two_frame_body:                       ; 0x35A4AA
+    PALETTE_STEP 2, 2, .out
+    PALETTE_COPY 0xD51A, 4, 0xC420
+    PALETTE_COPY 0xD51C, 6, 0xC460
+.out:
+    ret
+
+palette_one_six_body:                      ; 0x35A51E
+    PALETTE_STEP 6, 6, .out
+    PALETTE_COPY 0xD51A, 4, 0xC420
+.out:
+    ret
+
+palette_three_twelve_body:                 ; 0x35A578
+    PALETTE_STEP 12, 12, .out
+    PALETTE_COPY 0xD51A, 4, 0xC460
+.out:
+    ret
+
+palette_two_six_body:                      ; 0x35A62C
+    PALETTE_STEP 6, 6, .out
+    PALETTE_COPY 0xD51A, 4, 0xC440
+.out:
+    ret
+
+palette_three_four_body:                   ; 0x35A76E
+    PALETTE_STEP 4, 4, .out
+    PALETTE_COPY 0xD51C, 4, 0xC460
+.out:
+    ret
+
+palette_three_two_body:                    ; 0x35A7C8
+    PALETTE_STEP 2, 2, .out
+    PALETTE_COPY 0xD51A, 4, 0xC460
 .out:
     ret
 

@@ -12,14 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "game/rig/random_states.h"
+#include "game/routines/field/field_effects/field_animation_cases.h"
 #include "game/routines/field/field_effects/field_animation_world.h"
 #include "game/routines/field/field_frame/routines.h"
 #include "game/routines/field/field_map/field_map_cases.h"
 
 namespace tamrok::test {
 namespace {
-
-using emu::V30MZ;
 
 constexpr std::uint32_t kOneGroup = 0x35984B;
 constexpr std::uint32_t kTwoBanks = 0x3595DB;
@@ -29,51 +28,9 @@ constexpr std::uint32_t kProgress = 0x359CB2;
 constexpr std::uint32_t kOnePalette = 0x35A5D2;
 constexpr std::uint32_t kTwoPalettes = 0x35A6FA;
 
-const std::vector<std::uint8_t>& animations_rom() {
-  static const std::vector<std::uint8_t> assembled = load_cartridge("field_animations_standins");
-  return assembled;
-}
-
-struct State {
-  std::uint8_t tile_delay = 1, n = 0;
-  std::uint8_t palette_delay = 1, a = 0, c = 0;
-  std::uint16_t block = 0x2400;
-  std::uint8_t map = 5, stage = 0;
-  bool df = false;
-};
-
-void put_state(emu::Wsc& wsc, const State& s) {
-  wsc.ram[0xD51F] = s.tile_delay;
-  wsc.ram[0xD51E] = s.n;
-  wsc.ram[0xD51B] = s.palette_delay;
-  wsc.ram[0xD51A] = s.a;
-  wsc.ram[0xD51C] = s.c;
-  wsc.ram[0xD538] = static_cast<std::uint8_t>(s.block);
-  wsc.ram[0xD539] = static_cast<std::uint8_t>(s.block >> 8);
-  wsc.ram[0xD0DC] = s.map;
-  wsc.ram[0xD0A9] = static_cast<std::uint8_t>(s.stage << 4 | 0x05);
-  if (s.df) wsc.cpu.flags |= V30MZ::kDF;
-}
-
-DiffCase animation_case(std::uint32_t address, State s) {
-  DiffCase c = field_map::field_case(
-      address,
-      [s](emu::Wsc& wsc) {
-        wsc.out8(0xC2, 0x12);
-        wsc.cpu.ax = 0x1111;
-        wsc.cpu.bx = 0x2222;
-        wsc.cpu.cx = 0x3333;
-        wsc.cpu.si = 0x5555;
-        wsc.cpu.di = 0x6666;
-        wsc.cpu.ds = 0x0100;
-        wsc.cpu.es = 0x0200;
-        wsc.cpu.flags = 0x0002 | V30MZ::kCF;
-        put_state(wsc, s);
-      },
-      animations_rom());
-  if (address == kProgress) c.callees = {field_map::row_at(0x357E03)};  // read_packed_progress
-  return c;
-}
+using field_animation::animation_case;
+using field_animation::put_state;
+using field_animation::State;
 
 TEST(FieldAnimationsAgainstRom, ChosenStates) {
   struct Case {
@@ -107,9 +64,12 @@ TEST(FieldAnimationsAgainstRom, ChosenStates) {
       {"two palettes: A and C below their counts", kTwoPalettes, {.a = 0, .c = 4}},
       {"two palettes: a copy crosses 0xFFFF", kTwoPalettes, {.block = 0xFF50}},
   };
+  DiffCase c;  // one case (and cartridge) per handler: the states differ only in the set-up
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what + " (stand-in)");
-    TAMROK_EXPECT_SAME_AS_ROM(animation_case(k.address, k.s));
+    if (c.address != k.address) c = animation_case(k.address, {});
+    c.setup = field_animation::animation_setup(k.s);
+    TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
 
