@@ -21,7 +21,6 @@ inline constexpr std::uint16_t kSoundSegment = 0xD000;
 // Battle-screen and library routines reached at their ROM addresses: near in bank 0x36, far
 // elsewhere (and for the far routines of bank 0x36).
 namespace rom {
-inline constexpr std::uint32_t kTallyEnemyTypeCounts = 0x360D6D;          // near
 inline constexpr std::uint32_t kDrawBattleSkillList = 0x36271F;           // near, DL = mask
 inline constexpr std::uint32_t kDrawBattleMemberPanels = 0x362A39;        // near
 inline constexpr std::uint32_t kAnnounceBattleAction = 0x369E80;          // near
