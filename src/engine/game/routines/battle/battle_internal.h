@@ -57,12 +57,6 @@ inline constexpr std::uint32_t kShowStatusBitMessages[8] = {0x36B48B, 0x36B4D0, 
                                                             0x36B5B9, 0x36B681, 0x36B6C6, 0x36B70B};
 }  // namespace rom
 
-// What the order entries and the rounds reach at their ROM addresses.
-namespace rom {
-inline constexpr std::uint32_t kCopyFormationPalette = 0x36CF27;      // far
-inline constexpr std::uint32_t kCopyFormationPaletteNext = 0x36D079;  // far
-}  // namespace rom
-
 // The stance, weapon and technique handlers' messages.
 namespace rom {
 inline constexpr std::uint32_t kShowWeaponShatteredMessage = 0x36A18B;    // near
