@@ -1,10 +1,10 @@
 // The battle engine's round as the driver runs it: a ROM driver near-calls `run_battle_round`
 // (a fiber-run native) with 4 members and 27 enemies. Every order entry runs through the status
 // checks, the target resolution, the use counting and the dispatch into a handler that returns at
-// once; the enemies choose, flash their group and act; the shuffle and the upkeep run. The
-// battle screens the round reaches (the standing counts, the end check, the palettes) and the
-// frame wait are stand-ins that return at once, so the figure is the host's own work. And a
-// whole battle won in one round, frame by frame from `run_battle`, as host time per game step.
+// once; the enemies choose, flash their group and act; the shuffle, the upkeep, the standing
+// counts and the end check run. The frame wait is a stand-in that returns at once, so the figure
+// is the host's own work. And a whole battle won in one round, frame by frame from `run_battle`,
+// as host time per game step.
 
 #include <benchmark/benchmark.h>
 
@@ -37,18 +37,14 @@ void far_return(Machine& m) {
   tamrok::game::computed::far_return(m);
 }
 
-// The registry's routines but the frame wait, which waits for the next frame; stand-ins that
-// return at once at the frame wait, the standing counts, the end check and the palette copies.
+// The registry's routines but the frame wait, which waits for the next frame: a stand-in that
+// returns at once.
 std::vector<Routine> routines() {
   std::vector<Routine> rows;
   for (const Routine& r : tamrok::game::all_routines()) {
     if (r.address != 0x340009) rows.push_back(r);
   }
   rows.push_back({"bench_wait_vblank", 0x340009, 0, far_return, 1, 0, 0, 0, 0});
-  rows.push_back({"bench_tally", 0x360D6D, 0, near_return, 1, 1, 0, 0, 0});
-  rows.push_back({"bench_end_check", 0x360ABC, 0, near_return, 1, 1, 0, 0, 0});
-  rows.push_back({"bench_palette", 0x36CF27, 0, far_return, 1, 0, 0, 0, 0});
-  rows.push_back({"bench_palette_next", 0x36D079, 0, far_return, 1, 0, 0, 0, 0});
   return rows;
 }
 

@@ -41,6 +41,24 @@ std::string bytes_difference(const char* what, const std::uint8_t* rom, const st
               rom[first], native[first], count, count == 1 ? "" : "s", count == 1 ? "s" : "");
 }
 
+// A native pushes and pops inside one step of the run, which notes the SP only between steps:
+// the frames natives saved lie below the lowest SP noted, and at another depth on each side when
+// a body calls a body directly (nothing pushed between them) where the ROM code calls it (its
+// return address and its own saved registers between them). Those frames are dead stack too:
+// the run of bytes just below `noted` in which the sides differ, frame after frame, ending where
+// `kFrameGap` bytes in a row agree (longer than a saved frame of equal words: PUSHA, DS, ES, SS
+// and a return address). A difference further down is compared.
+std::uint32_t below_native_frames(const emu::Wsc& rom, const emu::Wsc& native,
+                                  std::uint32_t stack_base, std::uint32_t noted) {
+  constexpr std::uint32_t kFrameGap = 32;
+  std::uint32_t first = noted;
+  for (std::uint32_t at = noted; at > stack_base && at + kFrameGap > first;) {
+    --at;
+    if (at < rom.ram.size() && rom.ram[at] != native.ram[at]) first = at;
+  }
+  return first;
+}
+
 // Ports that follow the cycles rather than the program: the pending interrupt causes, and what
 // the sound unit computes as it runs (the noise counter, 0x92-0x93, and its output levels,
 // 0x96-0x9B). The line counter and the timers' counts are read from state not compared here.
@@ -177,7 +195,8 @@ std::string first_difference(const DiffCase& c, emu::Wsc& rom, emu::Wsc& native,
     return text("CPU halted: ROM %d, native %d", rom.cpu.halted ? 1 : 0, native.cpu.halted ? 1 : 0);
   }
   const std::uint32_t stack_base = std::uint32_t{rom.cpu.ss} * 16;
-  const std::uint32_t dead_first = stack_base + ends.lowest_sp;
+  const std::uint32_t dead_first =
+      below_native_frames(rom, native, stack_base, stack_base + ends.lowest_sp);
   const std::uint32_t dead_end = stack_base + rom.cpu.sp;
   const auto dead_stack = [&](std::size_t address) {
     return address >= dead_first && address < dead_end;

@@ -19,9 +19,10 @@ struct RunEnds {
   const HookRecorder* native_hooks;  // ... and on the native side, with the native's own
   std::size_t parked_fibers;         // the native side's
   std::size_t rom_parked_fibers;     // the ROM side's (its translated callees')
-  // The dead stack: below the SP both sides return with, down to the lowest SP either reached.
-  // Pushed words the routine popped again lie there (saved registers, return addresses, the
-  // call-outs' 0xFFFF); no caller reads them, and a native need not leave them.
+  // The dead stack: below the SP both sides return with, down to the lowest SP either reached
+  // between steps and the frames natives pushed below it within a step. Pushed words the routine
+  // popped again lie there (saved registers, return addresses, the call-outs' 0xFFFF); no caller
+  // reads them, and a native need not leave them.
   std::uint16_t lowest_sp;
 };
 

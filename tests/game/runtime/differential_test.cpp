@@ -41,6 +41,17 @@ void far_add_writes_a_byte(Machine& m) {
   far_add(m);
 }
 
+// ... inside a frame saved and taken off again as the bodies opening with PUSHA, PUSH DS,
+// PUSH ES, PUSH SS do (the ROM code saves nothing); with `stray`, also a store 40 bytes below it.
+void far_add_in_a_saved_frame(Machine& m, bool stray) {
+  computed::save_registers(m);
+  for (int i = 0; i < 3; ++i) computed::push(m, 0x5A5A);
+  if (stray) m.wr8(0, static_cast<std::uint16_t>(m.regs->sp - 40), 0x01);
+  for (int i = 0; i < 3; ++i) computed::pop(m);
+  computed::restore_registers(m);
+  far_add(m);
+}
+
 // near_sub (0x340180): SUB AX, BX; RET.
 void near_sub(Machine& m) {
   m.regs->ax = computed::subtract<std::uint16_t>(m, m.regs->ax, m.regs->bx, 0);
@@ -186,6 +197,20 @@ TEST(DifferentialHarness, CatchesAWrongFlagAByteAndAnExtraDraw) {
     EXPECT_EQ(result.verdict, DiffResult::Verdict::different) << c.report;
     EXPECT_EQ(result.message, c.report);
   }
+}
+
+// A native's pushes within its step are not seen by the run, which notes the SP between steps:
+// the frame it saved below the stack is dead stack all the same, and a store well below that
+// frame is still a difference.
+TEST(DifferentialHarness, FramesANativeSavesWithinItsStepAreDeadStack) {
+  EXPECT_RIG_SAME_AS_ROM(
+      rig_case("far_add", rig::kFarAdd, [](Machine& m) { far_add_in_a_saved_frame(m, false); }));
+  const DiffResult stray = run_rig(
+      rig_case("far_add", rig::kFarAdd, [](Machine& m) { far_add_in_a_saved_frame(m, true); }));
+  EXPECT_EQ(stray.verdict, DiffResult::Verdict::different);
+  EXPECT_EQ(stray.message,
+            "routine far_add (ROM 0x340100), far call: RAM 0x1FBE: ROM 0x00, native 0x01 (1 byte "
+            "differs)");
 }
 
 // Mono mode leaves RAM above 0x3FFF absent: a set-up that puts a fixture there in mono mode is

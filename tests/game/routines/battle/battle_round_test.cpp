@@ -120,6 +120,33 @@ TEST(BattleRound, TheLastEnemyDownEndsTheRoundAtOnce) {
   EXPECT_EQ(wsc.ram[0xEC7D], 0);
 }
 
+// The standing counts are recounted as the round begins, before the first entry acts, and
+// again once the entries are done: enemy 5 stood down before the round while its group's count
+// still held it, and the host writes a stale count as each action begins.
+TEST(BattleRound, RecountsTheStandingEnemiesAtBothEnds) {
+  rw::Shared shared;
+  w::World& world = shared.next();
+  emu::Wsc& wsc = world.wsc();
+  round_battle(wsc, 2, 200, 5);
+  wsc.ram[game::battle_actor_record(5) + game::kActorStatus] = 0x01;
+  std::vector<int> at_actions;
+  int at_end = -1;
+  const game::hooks::Subscription actions = world.rig.session().registry.subscribe(
+      Event::audio_context, [&at_actions](game::Machine& m, const game::hooks::Args& a) {
+        if (a.a != 1) return;
+        at_actions.push_back(m.rd8(0, game::kGroupStanding));
+        m.wr8(0, game::kGroupStanding, 9);
+      });
+  const game::hooks::Subscription end = world.rig.session().registry.subscribe(
+      Event::battle_round_end, [&at_end](game::Machine& m, const game::hooks::Args&) {
+        at_end = m.rd8(0, game::kGroupStanding);
+      });
+  ASSERT_TRUE(world.call(kRunRound, 400));
+  ASSERT_FALSE(at_actions.empty());
+  EXPECT_EQ(at_actions.front(), 1) << "recounted before the first entry";
+  EXPECT_EQ(at_end, 1) << "recounted after the last";
+}
+
 // --- Against the stand-ins ---
 
 DiffCase round_case(std::uint32_t address, int enemies, std::uint16_t enemy_hp,

@@ -11,10 +11,10 @@
 // that near-calls a bank-0x36 routine. The translated battle screens (the name builders, the word
 // list, the status popup, the battle messages) run as in the game. At every other battle-screen
 // address the engine calls sits a stand-in that does what the routine's description says of RAM
-// the engine reads (the standing counts) and otherwise logs into RAM 0xE800-0xEBFF, which the
-// battle does not use. Every popup the host is told of (Event 15) goes into one log (a sentence
-// over two popups once, with its first line), so tests check messages through `messages()`, the
-// rest through RAM, random draws and hooks, and hold when the remaining stand-ins are replaced.
+// the engine reads and otherwise logs into RAM 0xE800-0xEBFF, which the battle does not use.
+// Every popup the host is told of (Event 15) goes into one log (a sentence over two popups once,
+// with its first line), so tests check messages through `messages()`, the rest through RAM,
+// random draws and hooks, and hold when the remaining stand-ins are replaced.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +46,6 @@ using game::Machine;
 inline constexpr std::uint16_t kFrames = 0xE800;          // word: frames waited
 inline constexpr std::uint16_t kSkillListDraws = 0xE802;  // count; 0xE803 the last DL mask
 inline constexpr std::uint16_t kSkillListMask = 0xE803;
-inline constexpr std::uint16_t kTallies = 0xE805;
 inline constexpr std::uint16_t kLogEnd = 0xE810;           // word: bytes of message log used
 inline constexpr std::uint16_t kStatusAtMessage = 0xE81F;  // actor's status when its check spoke
 inline constexpr std::uint16_t kLog = 0xE820;              // popups' words, each ended by 0xFFFF
@@ -168,24 +167,6 @@ inline void draw_battle_skill_list(Machine& m) {  // 0x36271F
   m.wr8(0, kSkillListMask, m.dl());
   game::computed::near_return(m);
 }
-// 0x360D6D: the standing members of each group, recounted.
-inline void tally_enemy_type_counts(Machine& m) {
-  bump(m, kTallies);
-  for (int g = 0; g < 3; ++g) {
-    const std::uint8_t id = m.rd8(0, static_cast<std::uint16_t>(game::kGroupMonsters + 2 * g));
-    int count = 0;
-    for (int n = game::kPartyActors; n < game::kPartyActors + m.rd8(0, 0xD6D1) && n < 31; ++n) {
-      const std::uint16_t r = game::battle_actor_record(n);
-      if (m.rd8(0, static_cast<std::uint16_t>(r + 31)) != id) continue;
-      if ((m.rd8(0, static_cast<std::uint16_t>(r + 2)) & 0x03) != 0) continue;
-      if (m.rd16(0, static_cast<std::uint16_t>(r + 3)) == 0) continue;
-      ++count;
-    }
-    m.wr8(0, static_cast<std::uint16_t>(game::kGroupStanding + 2 * g),
-          static_cast<std::uint8_t>(count));
-  }
-  game::computed::near_return(m);
-}
 inline void wait_vblank(Machine& m) {  // 0x340009: one frame, counted
   m.wr16(0, kFrames, static_cast<std::uint16_t>(rd16(m, kFrames) + 1));
   game::computed::far_return(m);
@@ -202,11 +183,11 @@ inline std::vector<game::Routine> stand_in_rows() {
   namespace s = stand_in;
   return {
       row("sw_wait_vblank", 0x340009, s::wait_vblank, false),
-      row("sw_tally_enemy_type_counts", 0x360D6D, s::tally_enemy_type_counts, true),
       row("sw_draw_battle_skill_list", 0x36271F, s::draw_battle_skill_list, true),
       // The battle screens' own member panels, group removals and their line handlers: what
       // they leave is seen in the figure cells (`panels_drawn`), the transition rows, the
       // ports, the frames and the dissolve's steps (`kDissolveSteps`).
+      row_at(0x360D6D),  // tally_enemy_type_counts: the standing counts it leaves
       row_at(0x362A39),  // draw_battle_member_panels
       row_at(0x36C4E0),  // run_battle_raster_sweep
       row_at(0x36C6D1),  // run_battle_raster_shutter

@@ -158,6 +158,7 @@ TEST(KnockOutCheck, TellsTheKnockOutByTheSides) {
     const std::uint16_t record = game::battle_actor_record(c.target);
     world.rig.set_ram16(static_cast<std::uint16_t>(record + 3), 0);
     world.rig.set_ram8(game::kEntryFlags, c.entry_flags);
+    world.rig.set_ram8(game::kGroupStanding, 9);  // stale: only a recount lowers it
     ASSERT_TRUE(world.call(kCheck));
     EXPECT_TRUE(carry(world.wsc()));
     EXPECT_EQ(w::messages(world.wsc()), c.messages);
@@ -174,7 +175,8 @@ TEST(KnockOutCheck, TellsTheKnockOutByTheSides) {
     if (c.panel_draws != 0) {
       EXPECT_EQ(world.rig.ram8(w::kSkillListMask), 0x0F);
     }
-    EXPECT_EQ(world.rig.ram8(w::kTallies), c.target >= 4 ? 1 : 0) << "enemies only";
+    EXPECT_EQ(world.rig.ram8(game::kGroupStanding), c.target >= 4 ? 1 : 9)
+        << "recounted for an enemy only: enemy 5 stands";
     EXPECT_EQ(world.rig.ram8(game::kEntryKnockOuts), 1);
   }
 }
@@ -337,7 +339,6 @@ TEST(GroupRemoval, ChosenByTheGroupsMonster) {
         });
     ASSERT_TRUE(world.call(kRemove));
 
-    EXPECT_EQ(wsc.ram[w::kTallies], 1);
     EXPECT_EQ(wsc.ram[game::kGroupStanding + 2], c.member_standing ? 1 : 0);
     EXPECT_EQ(wsc.ram[game::kGroupStanding], 2) << "the other group recounted";
     EXPECT_EQ(w::ram16(wsc, w::kFrames), c.frames);

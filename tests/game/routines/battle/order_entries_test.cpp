@@ -346,13 +346,42 @@ TEST(OrderEntry, AllEnemiesAndTheirSummaries) {
   }
 }
 
+// Group 1's first working palette word, noted by the case's frame wait as each frame ends
+// (words at RAM the battle does not use).
+constexpr std::uint16_t kGroupOnePalette = 0xC400 + 32 * 5;
+constexpr std::uint16_t kPaletteAtFrame = 0xEC50;
+constexpr int kNotedFrames = 16;
+
+void wait_noting_the_palette(game::Machine& m) {
+  const std::uint16_t frame = m.rd16(0, w::kFrames);
+  if (frame < kNotedFrames) {
+    m.wr16(0, static_cast<std::uint16_t>(kPaletteAtFrame + 2 * frame), m.rd16(0, kGroupOnePalette));
+  }
+  m.wr16(0, w::kFrames, static_cast<std::uint16_t>(frame + 1));
+  game::computed::far_return(m);
+}
+
+// The flash alternates the formation's tint (the block at 0xE000:0xB818) and the group's own
+// palette (its record's, at 0xE000:0x6000), five frames each, and ends on its own.
 TEST(OrderEntry, AnActingEnemyGroupFlashesUnlessThePartyStruckFirst) {
+  constexpr std::uint16_t kTint = 0x0111;
+  constexpr std::uint16_t kOwn = 0x0222;
   rw::Shared shared;
+  shared.world.rig.install(std::vector<game::Routine>{
+      {"oe_wait_vblank", 0x340009, 0, wait_noting_the_palette, 1, 0, 0, 0, 0}});
   for (const std::uint8_t surprise : {0, 2}) {
     SCOPED_TRACE(surprise);
     w::World& world = shared.next();
     emu::Wsc& wsc = world.wsc();
+    wsc.rom[0x3EB818] = static_cast<std::uint8_t>(kTint);
+    wsc.rom[0x3EB819] = static_cast<std::uint8_t>(kTint >> 8);
+    wsc.rom[0x3E6000] = static_cast<std::uint8_t>(kOwn);
+    wsc.rom[0x3E6001] = static_cast<std::uint8_t>(kOwn >> 8);
     battle(wsc, 1, 1);
+    world.rig.set_ram16(0xD50C + 2, 0x6000);  // group 1's record: its palettes,
+    world.rig.set_ram8(0xD50C + 8, 0);        // variant 0,
+    world.rig.set_ram8(0xD50C + 11, 1);       // one palette
+    world.rig.set_ram16(kGroupOnePalette, 0x5A5A);
     wsc.ram[0xEC7D] = surprise;
     order(wsc, rw::kStrike, 0, 1, 5);  // the group-1 enemy strikes member 0
     ASSERT_TRUE(world.call(kExecuteEntry));
@@ -360,16 +389,19 @@ TEST(OrderEntry, AnActingEnemyGroupFlashesUnlessThePartyStruckFirst) {
     // The strike on member 0 goes through the meter, whose shake takes 16 frames of its own.
     constexpr int kShakeFrames = 16;
     if (surprise == 2) {
-      EXPECT_EQ(wsc.ram[rw::kPaletteSteps], 0);
+      EXPECT_EQ(w::ram16(wsc, kGroupOnePalette), 0x5A5A) << "no flash";
       EXPECT_EQ(w::ram16(wsc, w::kFrames), kShakeFrames);
       continue;
     }
     EXPECT_EQ(wsc.ram[0xD70D], 1) << "the actor's group";
-    ASSERT_EQ(wsc.ram[rw::kPaletteSteps], 4);
-    for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(wsc.ram[rw::kPaletteSteps + 1 + i], i % 2 == 0 ? 1 : 2);
-      EXPECT_EQ(wsc.ram[rw::kFramesAtStep + i], 5 * i);
+    std::vector<std::uint16_t> noted;
+    for (int frame = 0; frame < kNotedFrames; ++frame) {
+      noted.push_back(w::ram16(wsc, static_cast<std::uint16_t>(kPaletteAtFrame + 2 * frame)));
     }
+    std::vector<std::uint16_t> expected;
+    for (const std::uint16_t word : {kTint, kOwn, kTint}) expected.insert(expected.end(), 5, word);
+    expected.push_back(kOwn);  // the shake's first frame, after the last step
+    EXPECT_EQ(noted, expected);
     EXPECT_EQ(w::ram16(wsc, w::kFrames), 15 + kShakeFrames);
   }
 }

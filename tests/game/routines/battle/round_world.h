@@ -1,10 +1,10 @@
 #pragma once
 
 // What the tests of the order entries, the rounds and the battle driver share: the battle world
-// with the engine's rows and the battle screens' own end check installed, stand-ins of the group
-// flash the entries reach, and two handlers: one that strikes the target through the meter and
-// the knock-out check, one that does nothing. Each case starts from the world's first RAM with
-// its own random table.
+// with the engine's rows and the battle screens' own end check and group flash palettes
+// installed, and two handlers: one that strikes the target through the meter and the knock-out
+// check, one that does nothing. Each case starts from the world's first RAM with its own random
+// table.
 
 #include <algorithm>
 #include <cstdint>
@@ -29,8 +29,6 @@ inline constexpr std::uint16_t kIdleHandler = 0xE210;
 inline constexpr std::uint16_t kHits = 0xEC00;         // count, then the targets struck
 inline constexpr std::uint16_t kDamage = 0xEC40;       // the striking handler's amount
 inline constexpr std::uint16_t kEliminates = 0xEC41;   // non-zero: it sets RAM 0xDBF9
-inline constexpr std::uint16_t kPaletteSteps = 0xEC42;  // count, then 1 normal / 2 next
-inline constexpr std::uint16_t kFramesAtStep = 0xEC50;  // the frame count at each step
 
 namespace stand_in {
 
@@ -46,21 +44,6 @@ inline void strike(Machine& m) {
 }
 inline void idle(Machine& m) {
   game::computed::near_return(m);
-}
-inline void palette_step(Machine& m, std::uint8_t which) {
-  const std::uint8_t n = m.rd8(0, kPaletteSteps);
-  m.wr8(0, kPaletteSteps, static_cast<std::uint8_t>(n + 1));
-  if (n < 8) {
-    m.wr8(0, static_cast<std::uint16_t>(kPaletteSteps + 1 + n), which);
-    m.wr8(0, static_cast<std::uint16_t>(kFramesAtStep + n), m.rd8(0, w::kFrames));
-  }
-  game::computed::far_return(m);
-}
-inline void copy_formation_palette(Machine& m) {  // 0x36CF27
-  palette_step(m, 1);
-}
-inline void copy_formation_palette_next(Machine& m) {  // 0x36D079
-  palette_step(m, 2);
 }
 
 }  // namespace stand_in
@@ -79,9 +62,8 @@ inline std::vector<game::Routine> rows() {
     all.push_back(w::row_at(address));
   }
   all.push_back(w::row_at(0x360ABC));  // mark_battle_end_flags: RAM 0xDCC2 as it leaves it
-  all.push_back(row("rw_copy_formation_palette", 0x36CF27, s::copy_formation_palette, false));
-  all.push_back(
-      row("rw_copy_formation_palette_next", 0x36D079, s::copy_formation_palette_next, false));
+  all.push_back(w::row_at(0x36CF27));  // copy_formation_palette: the working palettes
+  all.push_back(w::row_at(0x36D079));  // copy_formation_palette_next
   all.push_back(row("rw_strike", 0x360000 + kStrikeHandler, s::strike, true, true));
   all.push_back(row("rw_idle", 0x360000 + kIdleHandler, s::idle, true));
   return all;

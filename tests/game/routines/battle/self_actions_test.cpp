@@ -427,7 +427,7 @@ TEST(ImmunityStatus, ProtectionEscapeAndBits) {
     const std::uint8_t byte = byte_for(100, k.draw);
     h::next_random_byte(wsc, byte);
     const std::uint16_t hp_before = hw::hp(wsc, k.target);
-    wsc.ram[w::kTallies] = 0;
+    wsc.ram[game::kGroupStanding] = 9;  // stale: only a recount rewrites it
     const w::PartyHitShakes shakes(world.rig.session());
     ASSERT_TRUE(world.run(sw::kImmunityStatus));
     EXPECT_EQ(hw::status(wsc, k.target), k.status_after);
@@ -438,7 +438,8 @@ TEST(ImmunityStatus, ProtectionEscapeAndBits) {
     EXPECT_EQ(h::draws(wsc, byte), k.draws);
     EXPECT_EQ(shakes.targets, k.shaken ? std::vector<int>{k.target} : std::vector<int>{});
     const bool inflicted = !k.resisted && !k.no_effect;
-    EXPECT_EQ(wsc.ram[w::kTallies], inflicted && k.target >= 4 ? 1 : 0) << "the group removal";
+    EXPECT_EQ(wsc.ram[game::kGroupStanding] != 9, inflicted && k.target >= 4)
+        << "recounted by the group removal";
     EXPECT_EQ(wsc.ram[game::kEntryActionCount], 1);
   }
 }

@@ -21,7 +21,6 @@ inline constexpr std::uint16_t kSoundSegment = 0xD000;
 // Battle-screen and library routines reached at their ROM addresses: near in bank 0x36, far
 // elsewhere (and for the far routines of bank 0x36).
 namespace rom {
-inline constexpr std::uint32_t kTallyEnemyTypeCounts = 0x360D6D;          // near
 inline constexpr std::uint32_t kDrawBattleSkillList = 0x36271F;           // near, DL = mask
 inline constexpr std::uint32_t kDrawBattleMemberPanels = 0x362A39;        // near
 inline constexpr std::uint32_t kAnnounceBattleAction = 0x369E80;          // near
@@ -56,12 +55,6 @@ inline constexpr std::uint32_t kShowTargetItemMessage = 0x36AFF9;
 // The message of status bit n (0x01 << n) on the target.
 inline constexpr std::uint32_t kShowStatusBitMessages[8] = {0x36B48B, 0x36B4D0, 0x36B522, 0x36B567,
                                                             0x36B5B9, 0x36B681, 0x36B6C6, 0x36B70B};
-}  // namespace rom
-
-// What the order entries and the rounds reach at their ROM addresses.
-namespace rom {
-inline constexpr std::uint32_t kCopyFormationPalette = 0x36CF27;      // far
-inline constexpr std::uint32_t kCopyFormationPaletteNext = 0x36D079;  // far
 }  // namespace rom
 
 // The stance, weapon and technique handlers' messages.

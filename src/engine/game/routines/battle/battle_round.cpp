@@ -62,9 +62,7 @@ void execute_battle_round(Machine& m) {
 void run_battle_round_core(Machine& m) {
   const std::uint16_t ss = m.regs->ss;
   hooks::emit(hooks::Event::battle_round_start, m, {0, 0, 0});
-  // Still through the ROM address: run directly, the comparisons against the stand-ins disagree.
-  m.call_near_at(rom::kTallyEnemyTypeCounts);
-  if (!in_battle_bank(m)) return;
+  tally_enemy_type_counts_core(m);  // RAM only: control stays in the bank
   build_party_entries(m);
   m.wr8(ss, kBattleEndFlags, 0);
   for (void (*step)(Machine&) :
@@ -72,8 +70,7 @@ void run_battle_round_core(Machine& m) {
     step(m);
     if (!in_battle_bank(m)) return;
   }
-  m.call_near_at(rom::kTallyEnemyTypeCounts);
-  if (!in_battle_bank(m)) return;
+  tally_enemy_type_counts_core(m);
   m.wr8(ss, kBattleEndFlags, static_cast<std::uint8_t>(m.rd8(ss, kBattleEndFlags) | kRoundFinished));
   m.regs->cx = kRoundPauseFrames;
   if (!bank_call(m, kLibrarySegment, wait_frames_core)) return;

@@ -91,8 +91,7 @@ void remove_defeated_enemy_group_core(Machine& m) {
       m, hooks::Event::audio_context,
       {static_cast<int>(hooks::AudioContext::enemy_group_removal), 0, 0}, {0, 0, 0});
   message_save(m);
-  // Still through the ROM address: run directly, the comparisons against the stand-ins disagree.
-  m.call_near_at(rom::kTallyEnemyTypeCounts);
+  tally_enemy_type_counts_core(m);
   const std::uint16_t ss = m.regs->ss;
   const std::uint8_t target = m.rd8(ss, kActionTarget);
   const std::uint8_t monster =

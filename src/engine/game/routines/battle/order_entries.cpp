@@ -70,10 +70,10 @@ std::uint8_t monster_of(Machine& m, int actor) {
   m.set_al(monster_of(m, actor));
   party_slot_for_name_id_core(m);
   put_battle_byte(m, kFlashedGroup, m.al());
-  const std::uint32_t steps[] = {rom::kCopyFormationPalette, rom::kCopyFormationPaletteNext,
-                                 rom::kCopyFormationPalette, rom::kCopyFormationPaletteNext};
+  void (*const steps[])(Machine&) = {copy_formation_palette_core, copy_formation_palette_next_core,
+                                     copy_formation_palette_core, copy_formation_palette_next_core};
   for (std::size_t i = 0; i < std::size(steps); ++i) {
-    m.call_far_at(steps[i]);
+    steps[i](m);
     if (m.regs->cs != kBattleSegment) return false;
     if (!bank_call(m, kLibrarySegment, dma_palettes_core)) return false;
     if (i + 1 == std::size(steps)) break;

@@ -25,14 +25,6 @@ namespace tamrok::game {
 
 namespace {
 
-// True when every key's text is known; nothing declines.
-bool texts_known(Machine& m, std::initializer_list<TextKey> keys) {
-  for (const TextKey key : keys) {
-    if (!text_available(m, key)) return false;
-  }
-  return true;
-}
-
 using namespace transfer;
 
 // The first-choice panel's full redraw.
@@ -257,7 +249,7 @@ bool equipment_transfer_texts_available(Machine& m) {
       return false;
     }
   }
-  return texts_known(
+  return texts_available(
       m, {text_keys::wait_equipment_transfer_error_1, text_keys::draw_equipment_edit_screen_1,
           text_keys::draw_equipment_inventory_1, text_keys::draw_equipment_inventory_2,
           text_keys::draw_member_equipment_rows_1, text_keys::draw_inventory_item_description_1,

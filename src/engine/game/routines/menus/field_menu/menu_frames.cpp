@@ -17,14 +17,6 @@ namespace tamrok::game {
 
 namespace {
 
-// True when every key's text is known; nothing declines.
-bool texts_known(Machine& m, std::initializer_list<TextKey> keys) {
-  for (const TextKey key : keys) {
-    if (!text_available(m, key)) return false;
-  }
-  return true;
-}
-
 constexpr std::uint16_t kBank34Segment = 0x4000;
 constexpr std::uint16_t kWaitVblank = 0x0009;
 constexpr std::uint16_t kReadKeypad = 0x005C;
@@ -50,48 +42,48 @@ void far_read_keypad(Machine& m) {
 }
 
 bool field_menu_texts_available(Machine& m) {
-  return texts_known(m, {text_keys::draw_play_time_1,
-                         text_keys::draw_party_overview_1,
-                         text_keys::draw_party_overview_2,
-                         text_keys::draw_party_overview_3,
-                         text_keys::draw_party_overview_4,
-                         text_keys::draw_party_overview_5,
-                         text_keys::draw_party_overview_6,
-                         text_keys::draw_party_overview_7,
-                         text_keys::draw_party_overview_8,
-                         text_keys::draw_party_overview_9,
-                         text_keys::draw_party_overview_10,
-                         text_keys::draw_party_overview_11,
-                         text_keys::draw_party_overview_12,
-                         text_keys::draw_party_overview_13,
-                         text_keys::draw_party_overview_14,
-                         text_keys::draw_party_overview_15,
-                         text_keys::draw_party_overview_16,
-                         text_keys::draw_party_overview_17,
-                         text_keys::draw_party_overview_18,
-                         text_keys::draw_party_overview_19,
-                         text_keys::field_menu_label_0,
-                         text_keys::field_menu_label_1,
-                         text_keys::field_menu_label_2,
-                         text_keys::field_menu_label_3,
-                         text_keys::field_menu_label_4,
-                         text_keys::field_menu_label_5,
-                         text_keys::run_progress_tab_1,
-                         text_keys::run_progress_tab_2,
-                         text_keys::draw_inventory_screen_1,
-                         text_keys::draw_inventory_screen_2,
-                         text_keys::draw_inventory_screen_3,
-                         text_keys::draw_key_items_1,
-                         text_keys::inventory_screen_icon,
-                         text_keys::draw_equipment_item_description_1,
-                         text_keys::draw_equipment_item_description_2,
-                         text_keys::draw_inventory_command_description_1,
-                         text_keys::draw_inventory_command_description_2,
-                         text_keys::draw_inventory_command_description_3,
-                         text_keys::draw_inventory_item_description_1,
-                         text_keys::draw_inventory_item_description_2,
-                         text_keys::draw_usable_equipment_description_1,
-                         text_keys::draw_usable_equipment_description_2});
+  return texts_available(m, {text_keys::draw_play_time_1,
+                             text_keys::draw_party_overview_1,
+                             text_keys::draw_party_overview_2,
+                             text_keys::draw_party_overview_3,
+                             text_keys::draw_party_overview_4,
+                             text_keys::draw_party_overview_5,
+                             text_keys::draw_party_overview_6,
+                             text_keys::draw_party_overview_7,
+                             text_keys::draw_party_overview_8,
+                             text_keys::draw_party_overview_9,
+                             text_keys::draw_party_overview_10,
+                             text_keys::draw_party_overview_11,
+                             text_keys::draw_party_overview_12,
+                             text_keys::draw_party_overview_13,
+                             text_keys::draw_party_overview_14,
+                             text_keys::draw_party_overview_15,
+                             text_keys::draw_party_overview_16,
+                             text_keys::draw_party_overview_17,
+                             text_keys::draw_party_overview_18,
+                             text_keys::draw_party_overview_19,
+                             text_keys::field_menu_label_0,
+                             text_keys::field_menu_label_1,
+                             text_keys::field_menu_label_2,
+                             text_keys::field_menu_label_3,
+                             text_keys::field_menu_label_4,
+                             text_keys::field_menu_label_5,
+                             text_keys::run_progress_tab_1,
+                             text_keys::run_progress_tab_2,
+                             text_keys::draw_inventory_screen_1,
+                             text_keys::draw_inventory_screen_2,
+                             text_keys::draw_inventory_screen_3,
+                             text_keys::draw_key_items_1,
+                             text_keys::inventory_screen_icon,
+                             text_keys::draw_equipment_item_description_1,
+                             text_keys::draw_equipment_item_description_2,
+                             text_keys::draw_inventory_command_description_1,
+                             text_keys::draw_inventory_command_description_2,
+                             text_keys::draw_inventory_command_description_3,
+                             text_keys::draw_inventory_item_description_1,
+                             text_keys::draw_inventory_item_description_2,
+                             text_keys::draw_usable_equipment_description_1,
+                             text_keys::draw_usable_equipment_description_2});
 }
 
 bool field_menu_texts_or_decline(Machine& m) {

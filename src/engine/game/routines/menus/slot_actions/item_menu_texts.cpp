@@ -8,18 +8,6 @@
 
 namespace tamrok::game {
 
-namespace {
-
-// True when every key's text is known; nothing declines.
-bool texts_known(Machine& m, std::initializer_list<TextKey> keys) {
-  for (const TextKey key : keys) {
-    if (!text_available(m, key)) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool item_menu_texts_or_decline(Machine& m) {
   if (item_menu_texts_available(m)) return true;
   decline_native(m);
@@ -28,7 +16,7 @@ bool item_menu_texts_or_decline(Machine& m) {
 
 bool item_menu_texts_available(Machine& m) {
   if (!field_menu_texts_available(m)) return false;
-  return texts_known(
+  return texts_available(
       m, {text_keys::wait_unusable_item_message_1, text_keys::draw_equipment_inventory_1,
           text_keys::draw_equipment_inventory_2, text_keys::draw_equipment_review_member_1,
           text_keys::draw_equipment_review_screen_1, text_keys::draw_equipment_review_screen_2,
