@@ -1,4 +1,5 @@
-; Stand-ins of the elemental and status magic handlers of bank 0x36, written from the routines'
+; Stand-ins of the potion healing, elemental magic, status magic and scripture handlers of bank
+; 0x36, written from the routines'
 ; descriptions,
 ; for the differential tests in tests/game/routines/battle. The entry sits at the game's ROM
 ; address and jumps to a body placed from 0x36E000 on. These are stand-ins, not the game's code.
@@ -9,10 +10,14 @@
 %include "battle_messages.inc"
 
 CART_BANK 0x36
+    AT 0x811D
+    jmp potion
     AT 0x84D7
     jmp elemental
     AT 0x8815
     jmp status_magic
+    AT 0x8943
+    jmp scripture
 
     AT 0xE000
 elemental:
@@ -160,5 +165,103 @@ status_magic:
     call 0xB1BA
 .back:
     call hand_back
+    RESTORE
+    ret
+
+; A rolled amount of HP up to the maximum; what was restored is told, nothing on a roll of 0.
+potion:
+    SAVE
+    cmp byte [ss:0xDBF7], 0
+    jne .opened
+    call 0xA1DC
+    cmp byte [ss:0xDBFF], 4
+    jae .opened
+    mov al, [ss:0xDBFE]
+    cmp al, 4
+    jae .opened
+    call EQUIPMENT
+    mov byte [ss:0xDC12], 0x0A
+    cmp al, 0x01
+    je .glow
+    mov byte [ss:0xDC12], 0x01
+    cmp al, 0x80
+    je .glow
+    mov byte [ss:0xDC12], 0x02
+.glow:
+    mov byte [ss:0xDD73], 0
+    call 0x7000:0x6C80
+.opened:
+    call 0x67AB
+    or dx, dx
+    jnz .heal
+    call 0xB1BA
+    jmp .counted
+.heal:
+    POINT 0xDBFF
+    mov bx, [ss:si + 3]
+    mov ax, bx
+    add ax, dx
+    cmp ax, [ss:si + 5]
+    jbe .store
+    mov ax, [ss:si + 5]
+.store:
+    mov [ss:si + 3], ax
+    sub ax, bx
+    mov [ss:0xDC0B], ax
+    call 0xA7D4
+    pusha
+    mov dl, 0x0F
+    call 0x271F
+    popa
+.counted:
+    inc byte [ss:0xDBF7]
+    RESTORE
+    ret
+
+; Only targets of the item's species take damage: the actor's magic plus power times a quarter of
+; it, plus a draw from 0 to the magic.
+scripture:
+    SAVE
+    cmp byte [ss:0xDBF7], 0
+    jne .opened
+    call 0x9E80
+    cmp byte [ss:0xDBFF], 4
+    jb .opened
+    cmp byte [ss:0xDBFE], 4
+    jae .opened
+    mov byte [ss:0xDC12], 0
+    call 0x7000:0x3780
+    call 0x7000:0x3970
+    call 0x7000:0x9AE0
+.opened:
+    ITEM 5
+    mov cl, al
+    POINT 0xDBFF
+    test [ss:si + 1], cl
+    jnz .harm
+    call 0xB750
+    jmp .counted
+.harm:
+    ITEM 4
+    mov cl, al
+    POINT 0xDBFE
+    mov bl, [ss:si + 10]
+    mov al, bl
+    shr al, 1
+    shr al, 1
+    mul cl
+    mov bh, 0
+    add ax, bx
+    mov dx, ax
+    mov ah, bl
+    mov al, 0
+    call RANDOM
+    mov ah, 0
+    add dx, ax
+    call 0x4FB1
+    call 0xA557
+    call 0x4DCE
+.counted:
+    inc byte [ss:0xDBF7]
     RESTORE
     ret
