@@ -1,5 +1,5 @@
-; Stand-ins of the potion healing, elemental magic, status magic and scripture handlers of bank
-; 0x36, written from the routines'
+; Stand-ins of the potion healing, status cure, elemental magic, status magic and scripture
+; handlers of bank 0x36, written from the routines'
 ; descriptions,
 ; for the differential tests in tests/game/routines/battle. The entry sits at the game's ROM
 ; address and jumps to a body placed from 0x36E000 on. These are stand-ins, not the game's code.
@@ -12,6 +12,8 @@
 CART_BANK 0x36
     AT 0x811D
     jmp potion
+    AT 0x81D7
+    jmp status_cure
     AT 0x84D7
     jmp elemental
     AT 0x8815
@@ -264,4 +266,115 @@ scripture:
 .counted:
     inc byte [ss:0xDBF7]
     RESTORE
+    ret
+
+; Every status bit the item's power does not keep is cleared and told, from 0x01 up; a member whose
+; confusion ended has its item-list cursor moved to the first item it may use.
+status_cure:
+    SAVE
+    cmp byte [ss:0xDBF7], 0
+    jne .opened
+    call 0xA1DC
+    cmp byte [ss:0xDBFF], 4
+    jae .opened
+    mov al, [ss:0xDBFE]
+    cmp al, 4
+    jae .opened
+    call EQUIPMENT
+    mov ah, 0x01
+    cmp al, 0x05
+    je .animate
+    mov ah, 0x02
+    cmp al, 0x06
+    je .animate
+    mov ah, 0x05
+    cmp al, 0x7C
+    je .animate
+    mov ah, 0x09
+    cmp al, 0x7D
+    je .animate
+    mov ah, 0x00
+    cmp al, 0x84
+    je .animate
+    cmp al, 0x7A
+    je .animate
+    mov ah, 0x03
+    cmp al, 0x7B
+    je .animate
+    mov ah, 0x01
+.animate:
+    mov [ss:0xDC12], ah
+    call 0x7000:0x9480
+.opened:
+    ITEM 4
+    mov bl, al
+    POINT 0xDBFF
+    mov bh, [ss:si + 2]
+    mov al, bh
+    and al, bl
+    mov [ss:si + 2], al
+    not bl
+    and bl, bh
+    jnz .cured
+    call 0xB1BA
+    jmp .counted
+.cured:
+    test bh, 0x20
+    jz .tell
+    test byte [ss:si + 2], 0x20
+    jnz .tell
+    pusha
+    call reset_cursor
+    popa
+.tell:
+    mov cl, 1
+.bit:
+    test bl, cl
+    jz .next
+    mov al, cl
+    call 0xBCCF
+.next:
+    shl cl, 1
+    jnz .bit
+    REDRAW_AFTER_STATUS
+.counted:
+    inc byte [ss:0xDBF7]
+    RESTORE
+    ret
+
+; The cursor of the member in RAM 0xDBFF onto slots 0 to 7 in turn (row the smaller of the slot
+; and 2, the rest the offset) until the entry has uses left and its item the usable bit.
+reset_cursor:
+    xor cx, cx
+.slot:
+    mov al, cl
+    cmp al, 2
+    jbe .row
+    mov al, 2
+.row:
+    mov bl, [ss:0xDBFF]
+    mov bh, 0
+    mov [ss:bx + 0xDC62], al
+    mov ah, cl
+    sub ah, al
+    mov [ss:bx + 0xDC6E], ah
+    push cx
+    mov al, bl
+    call EQUIPMENT
+    pop cx
+    cmp ah, 0
+    je .next
+    cmp ah, 0xFF
+    je .next
+    push cx
+    mov bx, 0
+    call LOOKUP
+    pop cx
+    test al, 1
+    jnz .done
+.next:
+    inc cl
+    cmp cl, 8
+    jb .slot
+.done:
     ret

@@ -126,7 +126,9 @@ TEST(StatActionsAgainstRom, Replacements) {
       {"defence: the strength aura's item, still the actor's, lowered", sw::kDefenseReplacement, 3, 6,
        sw::kPlainHarden, sw::kHarden - 1, 61, 0},
       {"defence: an enemy's own, equal", sw::kDefenseReplacement, 5, 2, sw::kHarden, sw::kHarden,
-       60, 0xFF},
+       60, 0},
+      {"defence: a later call only counts", sw::kDefenseReplacement, 1, 4, sw::kHarden,
+       sw::kHarden, 10, 0xFF},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
