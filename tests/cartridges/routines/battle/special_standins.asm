@@ -1,5 +1,5 @@
-; Stand-ins of the regeneration stance, the innate magic damage, the gold theft, the full self
-; healing, the nonhuman-only damage and the group drain handlers of bank 0x36
+; Stand-ins of the regeneration stance, the innate magic damage, the self destruct, the gold
+; theft, the full self healing, the nonhuman-only damage and the group drain handlers of bank 0x36
 ; and of the group drain's victim message, written from the routines' descriptions, for the differential tests in tests/game/routines/battle. Each entry
 ; sits at the game's ROM address and jumps to a body placed from 0x36E000 on. These are
 ; stand-ins, not the game's code. What they call (the announcement, the resistance check and
@@ -24,6 +24,8 @@ CART_BANK 0x36
     jmp regeneration
     AT 0x910C
     jmp innate_magic
+    AT 0x9268
+    jmp self_destruct
     AT 0x9458
     jmp gold_theft
     AT 0x94FF
@@ -486,6 +488,113 @@ nonhuman_only:
     call 0x4FB1
     call 0xA557
     call 0x4DCE
+.counted:
+    inc byte [ss:0xDBF7]
+    RESTORE
+    ret
+
+; CX frames of the fade toward the target set: palettes 0-3 one step, the sprite table, a frame's
+; wait and the palettes sent.
+fade_frames:
+    push cx
+    mov al, 0
+    mov cl, 4
+    call 0x4000:0x06EF
+    call 0x4000:0x075B
+    call 0x4000:0x0009
+    call 0x4000:0x078A
+    pop cx
+    loop fade_frames
+    ret
+
+; The first call: the actor's message, a member's fade and blasts, then every standing actor of
+; records 0 to 26 whose kind is the item's power knocked out, the actor itself last; the closing
+; message tells whether the blast took anyone.
+self_destruct:
+    SAVE
+    cmp byte [ss:0xDBF7], 0
+    jne .counted
+    call 0xB17B
+    cmp byte [ss:0xDBFE], 4
+    jae .blast
+    mov ax, 0
+    SCENE_PALETTES 4, 0x37E2
+    mov cx, 4
+    call fade_frames
+    mov byte [ss:0xDC12], 0
+    mov al, [ss:0xDBFE]
+    mov [ss:0xDBFF], al
+    call 0x7000:0x4B10
+%assign place 0
+%rep 5
+    mov byte [ss:0xDD73], 1 + ((place * 3) % 5)
+    call 0x7000:0x1270
+%assign place place + 1
+%endrep
+%assign place 1
+%rep 3
+    mov byte [ss:0xDD73], place
+    call 0x7000:0x1060
+    call 0x7000:0x1060
+%assign place place + 1
+%endrep
+    call 0x6000:0x4AAC
+    mov cx, 16
+    call fade_frames
+.blast:
+    ITEM 4
+    mov dl, al
+    mov byte [ss:0xDBF3], 0
+    xor bx, bx
+.victim:
+    RECORD_OF_BX
+    cmp [ss:ACTORS + 31 + si], dl
+    jne .next
+    test byte [ss:ACTORS + 2 + si], 3
+    jnz .next
+    push bx
+    push dx
+    inc byte [ss:0xDBF3]
+    or byte [ss:ACTORS + 2 + si], 1
+    mov word [ss:ACTORS + 3 + si], 0
+    mov [ss:0xDBFF], bl
+    cmp bl, 4
+    jae .enemy
+    call 0x2B62
+    jmp .redraw
+.enemy:
+    call 0x4E40
+    mov cx, 3
+    call 0x4000:0x0000
+.redraw:
+    pusha
+    mov dl, 0x0F
+    call 0x271F
+    popa
+    call 0x2A39
+    mov al, 0
+    out 0x05, al
+    out 0x06, al
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    mov cx, 3
+    call 0x4000:0x0000
+    pop dx
+    pop bx
+.next:
+    inc bx
+    cmp bx, 27
+    jb .victim
+    POINT 0xDBFE
+    or byte [ss:si + 2], 1
+    mov word [ss:si + 3], 0
+    REDRAW_AFTER_STATUS
+    cmp byte [ss:0xDBF3], 0
+    je .futile
+    call 0xA15F
+    jmp .counted
+.futile:
+    call 0xA341
 .counted:
     inc byte [ss:0xDBF7]
     RESTORE
