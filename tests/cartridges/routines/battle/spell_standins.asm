@@ -14,8 +14,12 @@ CART_BANK 0x36
     jmp potion
     AT 0x81D7
     jmp status_cure
+    AT 0x8357
+    jmp animate_elemental
     AT 0x84D7
     jmp elemental
+    AT 0x85A9
+    jmp animate_status
     AT 0x8815
     jmp status_magic
     AT 0x8943
@@ -377,4 +381,208 @@ reset_cursor:
     cmp cl, 8
     jb .slot
 .done:
+    ret
+
+; A store of %1 into the palette selector (none when -1), then far routine 0x7000:%2.
+%macro PLAY 2
+%if %1 >= 0
+    mov byte [ss:0xDC12], %1
+%endif
+    call 0x7000:%2
+%endmacro
+
+; A member's elemental item on an enemy: the item (the action item when the effect was turned
+; back, else the one under the member's cursor) chooses its animations.
+animate_elemental:
+    cmp byte [ss:0xDBFF], 4
+    jb .done
+    cmp byte [ss:0xDBFE], 4
+    jae .done
+    cmp byte [ss:0xDBFA], 1
+    jne .cursor
+    mov al, [ss:0xDBFC]
+    jmp .chosen
+.cursor:
+    mov al, [ss:0xDBFE]
+    call EQUIPMENT
+.chosen:
+    cmp al, 0x6A
+    je .fire
+    cmp al, 0xC6
+    je .fire
+    cmp al, 0x67
+    je .flame_cast
+    cmp al, 0xB9
+    je .flame
+    cmp al, 0x6B
+    je .blizzard
+    cmp al, 0xC7
+    je .blizzard
+    cmp al, 0xBA
+    je .breath
+    cmp al, 0x6C
+    je .thunder
+    cmp al, 0xC8
+    je .thunder
+    cmp al, 0xBB
+    je .lightning
+    cmp al, 0x6D
+    je .cloud
+    cmp al, 0xBC
+    je .effect7
+    cmp al, 0xBD
+    je .jet5
+    cmp al, 0xBE
+    je .jet2
+.done:
+    ret
+.fire:
+    PLAY 0, 0x8130
+    PLAY 0, 0x8EA0
+    PLAY 0, 0x9090
+    ret
+.flame_cast:
+    PLAY 0, 0x8130
+.flame:
+    PLAY 0, 0x3090
+    ret
+.blizzard:
+    PLAY 0, 0x8130
+    PLAY -1, 0x3370
+    ret
+.breath:
+    PLAY 0, 0x8CB0
+    ret
+.thunder:
+    PLAY 0, 0x8130
+    PLAY 0, 0x88B0
+    PLAY -1, 0x8AA0
+    ret
+.lightning:
+    PLAY 0, 0x3570
+    ret
+.cloud:
+    PLAY 0, 0x8130
+    PLAY 0, 0x84B0
+    PLAY -1, 0x86A0
+    ret
+.effect7:
+    PLAY 5, 0x5F40
+    ret
+.jet5:
+    PLAY 5, 0x6140
+    ret
+.jet2:
+    PLAY 2, 0x6140
+    ret
+
+; A member's status item on an enemy: the item (the action item when the effect was turned back,
+; else the one under the member's cursor) chooses its animations.
+animate_status:
+    cmp byte [ss:0xDBFF], 4
+    jb .done
+    cmp byte [ss:0xDBFE], 4
+    jae .done
+    cmp byte [ss:0xDBFA], 1
+    jne .cursor
+    mov al, [ss:0xDBFC]
+    jmp .chosen
+.cursor:
+    mov al, [ss:0xDBFE]
+    call EQUIPMENT
+.chosen:
+    cmp al, 0xA6
+    je .jet4
+    cmp al, 0xE6
+    je .effect7_5
+    cmp al, 0xEC
+    je .telekinesis
+    cmp al, 0xF6
+    je .palette_effect6
+    cmp al, 0xA8
+    je .curse_eye
+    cmp al, 0xCB
+    je .cast_effect7
+    cmp al, 0x6F
+    je .cast_effect7
+    cmp al, 0xDC
+    je .cast_palette
+    cmp al, 0x70
+    je .cast_palette
+    cmp al, 0xA2
+    je .effect7_1
+    cmp al, 0xA3
+    je .effect7_1
+    cmp al, 0xA4
+    je .effect7_4
+    cmp al, 0xA5
+    je .palette0
+    cmp al, 0xAD
+    je .palette6
+    cmp al, 0xAE
+    je .palette_death
+    cmp al, 0x78
+    je .gaze
+    cmp al, 0xF1
+    je .gaze
+    cmp al, 0xA9
+    je .gaze
+    cmp al, 0x68
+    je .gaze
+    cmp al, 0xCA
+    je .cast_death
+    cmp al, 0x71
+    je .cast_death
+.done:
+    ret
+.jet4:
+    PLAY 4, 0x6140
+    ret
+.effect7_5:
+    PLAY 5, 0x5F40
+    ret
+.telekinesis:
+    PLAY 0, 0x65E0
+    PLAY 1, 0x2C80
+    ret
+.palette_effect6:
+    PLAY 0, 0x7FC0
+    PLAY 1, 0x2C80
+    ret
+.curse_eye:
+    PLAY 0, 0x7FC0
+    PLAY 3, 0x6810
+    ret
+.cast_effect7:
+    PLAY 0, 0x8130
+    PLAY 1, 0x5F40
+    ret
+.cast_palette:
+    PLAY 0, 0x8130
+    PLAY 6, 0x7FC0
+    ret
+.effect7_1:
+    PLAY 1, 0x5F40
+    ret
+.effect7_4:
+    PLAY 4, 0x5F40
+    ret
+.palette0:
+    PLAY 0, 0x7FC0
+    ret
+.palette6:
+    PLAY 6, 0x7FC0
+    ret
+.palette_death:
+    PLAY 0, 0x7FC0
+    PLAY 4, 0x6A80
+    ret
+.gaze:
+    PLAY 0, 0x5490
+    PLAY -1, 0x56E0
+    ret
+.cast_death:
+    PLAY 0, 0x8130
+    PLAY 4, 0x5F40
+    PLAY 4, 0x6A80
     ret
