@@ -1,4 +1,4 @@
-; Stand-ins of the magic weapon, multi-hit and stat reduction handlers of bank 0x36 with the stat
+; Stand-ins of the magic weapon, multi-hit, physical status and stat reduction handlers of bank 0x36 with the stat
 ; offset table, written from the routines' descriptions, for the differential tests in tests/game/routines/battle. The entry
 ; sits at the game's ROM address (the stat reduction's right after the three table bytes) and
 ; jumps to a body placed from 0x36E000 on. These are stand-ins, not the game's code. What they call (the announcement,
@@ -37,6 +37,8 @@ CART_BANK 0x36
     jmp magic_weapon
     AT 0x8B6D
     jmp multi_hit
+    AT 0x8D23
+    jmp physical_status
     AT 0x8F5B
     db 7, 9, 10
     jmp stat_reduction
@@ -307,6 +309,132 @@ stat_reduction:
     mov dl, 0x0F
     call 0x271F
     popa
+    inc byte [ss:0xDBF7]
+    RESTORE
+    ret
+
+; Item %1: palette %2 and far routine 0x7000:%3, then (palette %4 unless it is -1) 0x7000:%5.
+%macro TWO_EFFECTS 5
+    cmp al, %1
+    jne %%next
+    mov byte [ss:0xDC12], %2
+    call 0x7000:%3
+%if %4 >= 0
+    mov byte [ss:0xDC12], %4
+%endif
+    call 0x7000:%5
+    jmp .opened
+%%next:
+%endmacro
+
+; Unless the target resists: an agility roll to hit (the target's chosen item may lend the actor
+; its passive bits), then a magic roll whose chance doubles on a shared element; a hit adds the
+; item's status bits, a failed roll lets the target's chosen item answer.
+physical_status:
+    SAVE
+    OPENING
+    TWO_EFFECTS 0x9B, 5, 0x0360, -1, 0x5F40
+    TWO_EFFECTS 0x9C, 5, 0x1B00, 5, 0x5F40
+    TWO_EFFECTS 0xA0, 4, 0x0360, 6, 0x7FC0
+    TWO_EFFECTS 0xA1, 6, 0x1B00, 4, 0x6A80
+    TWO_EFFECTS 0x9E, 7, 0x0570, 1, 0x2C80
+    TWO_EFFECTS 0x9F, 5, 0x5B40, 1, 0x2C80
+.opened:
+    mov byte [ss:0xDCD3], 0
+    mov byte [ss:0xDCD4], 0
+    call 0x6923
+    cmp byte [ss:0xDCD3], 1
+    je .counted
+    call 0x67FE
+    push bx
+    push cx
+    call CHOSEN
+    pop cx
+    pop bx
+    jnc .threshold
+    jz .threshold
+    push bx
+    mov al, [ss:0xDBFD]
+    mov bx, 5
+    call LOOKUP
+    pop bx
+    add cl, al
+.threshold:
+    mov ch, bl
+    sub ch, cl
+    jnc .draw
+    mov ch, 0
+.draw:
+    mov ax, 0x6400
+    call RANDOM
+    cmp al, ch
+    jae .effect
+    call 0xA36D
+    jmp .counted
+.effect:
+    ITEM 5
+    mov dl, al
+    POINT 0xDBFE
+    mov ch, [ss:si + 10]
+    add ch, 50
+    POINT 0xDBFF
+    sub ch, [ss:si + 10]
+    jnc .elements
+    mov ch, 0
+.elements:
+    and dl, [ss:si + 12]
+    jz .roll
+    shl ch, 1
+.roll:
+    mov al, dl
+    mov ah, 70
+    call RANDOM
+    cmp al, ch
+    jae .failed
+    ITEM 4
+    mov bl, al
+    POINT 0xDBFF
+    test [ss:si + 2], bl
+    jz .write
+    call 0xB1BA
+    jmp .counted
+.write:
+    or [ss:si + 2], bl
+    mov al, bl
+    call 0xBC84
+    test bl, 1
+    jz .side
+    POINT 0xDBFF
+    mov word [ss:si + 3], 0
+    inc byte [ss:0xDBF3]
+.side:
+    cmp byte [ss:0xDBFF], 4
+    jae .remove
+    call 0x2B62
+    jmp .redraw
+.remove:
+    call 0x4E40
+.redraw:
+    REDRAW_AFTER_STATUS
+    jmp .counted
+.failed:
+    call 0xA36D
+    call CHOSEN
+    jnc .counted
+    test al, 0x02
+    jz .status
+    call 0x6F2A
+    jmp .counted
+.status:
+    test al, 0x04
+    jz .fixed
+    call 0x6FFD
+    jmp .counted
+.fixed:
+    test al, 0x10
+    jz .counted
+    call 0x7129
+.counted:
     inc byte [ss:0xDBF7]
     RESTORE
     ret

@@ -1,4 +1,5 @@
-; Stand-ins of the innate magic damage, the gold theft and the group drain handlers of bank 0x36
+; Stand-ins of the regeneration stance, the innate magic damage, the self destruct, the gold
+; theft, the full self healing, the nonhuman-only damage and the group drain handlers of bank 0x36
 ; and of the group drain's victim message, written from the routines' descriptions, for the differential tests in tests/game/routines/battle. Each entry
 ; sits at the game's ROM address and jumps to a body placed from 0x36E000 on. These are
 ; stand-ins, not the game's code. What they call (the announcement, the resistance check and
@@ -19,10 +20,18 @@
 %endmacro
 
 CART_BANK 0x36
+    AT 0x90C8
+    jmp regeneration
     AT 0x910C
     jmp innate_magic
+    AT 0x9268
+    jmp self_destruct
     AT 0x9458
     jmp gold_theft
+    AT 0x94FF
+    jmp full_self_healing
+    AT 0x9578
+    jmp nonhuman_only
     AT 0x960F
     jmp group_drain
     AT 0xA5BD
@@ -380,5 +389,213 @@ drain_message:
     QBUF 0xD66F, 0xFF
     QKEY 0x178, 0xFF
     POPUP
+    RESTORE
+    ret
+
+; The first call: the announcement, and a member with item 0xF0 under its cursor shows its aura.
+regeneration:
+    SAVE
+    cmp byte [ss:0xDBF7], 0
+    jne .counted
+    call 0xA1DC
+    mov al, [ss:0xDBFE]
+    cmp al, 4
+    jae .counted
+    call EQUIPMENT
+    cmp al, 0xF0
+    jne .counted
+    mov al, [ss:0xDBFE]
+    mov [ss:0xDBFF], al
+    mov byte [ss:0xDC12], 5
+    call 0x7000:0x7140
+.counted:
+    inc byte [ss:0xDBF7]
+    RESTORE
+    ret
+
+; The first call: the actor's HP becomes its maximum (item 0x83 under a member's cursor plays the
+; healing first), then its message and the skill lists.
+full_self_healing:
+    SAVE
+    cmp byte [ss:0xDBF7], 0
+    jne .counted
+    call 0xA1DC
+    mov al, [ss:0xDBFE]
+    cmp al, 4
+    jae .heal
+    call EQUIPMENT
+    cmp al, 0x83
+    jne .heal
+    mov al, [ss:0xDBFE]
+    mov [ss:0xDBFF], al
+    mov [ss:0xDC00], al
+    mov byte [ss:0xDC12], 9
+    call 0x7000:0x8270
+.heal:
+    POINT 0xDBFE
+    mov ax, [ss:si + 5]
+    mov [ss:si + 3], ax
+    mov al, [ss:0xDBFE]
+    mov [ss:0xDBFF], al
+    mov [ss:0xDC00], al
+    call 0xB801
+    pusha
+    mov dl, 0x0F
+    call 0x271F
+    popa
+.counted:
+    inc byte [ss:0xDBF7]
+    RESTORE
+    ret
+
+; Every target: kinds whose record's first byte has bit 6 or 7 are spared; otherwise a miss
+; chance of the item's passive bits less the actor's agility, then the base roll's damage.
+nonhuman_only:
+    SAVE
+    cmp byte [ss:0xDBF7], 0
+    jne .opened
+    call 0x9E80
+    cmp byte [ss:0xDBFF], 4
+    jb .opened
+    cmp byte [ss:0xDBFE], 4
+    jae .opened
+    mov byte [ss:0xDC12], 1
+    call 0x7000:0x1500
+.opened:
+    POINT 0xDBFF
+    mov al, [ss:si + 31]
+    call 0x4091
+    test byte [es:di], 0xC0
+    jz .kind
+    call 0xB1BA
+    jmp .counted
+.kind:
+    ITEM 5
+    mov ch, al
+    POINT 0xDBFE
+    sub ch, [ss:si + 9]
+    jnc .draw
+    mov ch, 0
+.draw:
+    mov ax, 0x6400
+    call RANDOM
+    cmp al, ch
+    jae .hit
+    call 0xA36D
+    jmp .counted
+.hit:
+    call 0x67AB
+    call 0x4FB1
+    call 0xA557
+    call 0x4DCE
+.counted:
+    inc byte [ss:0xDBF7]
+    RESTORE
+    ret
+
+; CX frames of the fade toward the target set: palettes 0-3 one step, the sprite table, a frame's
+; wait and the palettes sent.
+fade_frames:
+    push cx
+    mov al, 0
+    mov cl, 4
+    call 0x4000:0x06EF
+    call 0x4000:0x075B
+    call 0x4000:0x0009
+    call 0x4000:0x078A
+    pop cx
+    loop fade_frames
+    ret
+
+; The first call: the actor's message, a member's fade and blasts, then every standing actor of
+; records 0 to 26 whose kind is the item's power knocked out, the actor itself last; the closing
+; message tells whether the blast took anyone.
+self_destruct:
+    SAVE
+    cmp byte [ss:0xDBF7], 0
+    jne .counted
+    call 0xB17B
+    cmp byte [ss:0xDBFE], 4
+    jae .blast
+    mov ax, 0
+    SCENE_PALETTES 4, 0x37E2
+    mov cx, 4
+    call fade_frames
+    mov byte [ss:0xDC12], 0
+    mov al, [ss:0xDBFE]
+    mov [ss:0xDBFF], al
+    call 0x7000:0x4B10
+%assign place 0
+%rep 5
+    mov byte [ss:0xDD73], 1 + ((place * 3) % 5)
+    call 0x7000:0x1270
+%assign place place + 1
+%endrep
+%assign place 1
+%rep 3
+    mov byte [ss:0xDD73], place
+    call 0x7000:0x1060
+    call 0x7000:0x1060
+%assign place place + 1
+%endrep
+    call 0x6000:0x4AAC
+    mov cx, 16
+    call fade_frames
+.blast:
+    ITEM 4
+    mov dl, al
+    mov byte [ss:0xDBF3], 0
+    xor bx, bx
+.victim:
+    RECORD_OF_BX
+    cmp [ss:ACTORS + 31 + si], dl
+    jne .next
+    test byte [ss:ACTORS + 2 + si], 3
+    jnz .next
+    push bx
+    push dx
+    inc byte [ss:0xDBF3]
+    or byte [ss:ACTORS + 2 + si], 1
+    mov word [ss:ACTORS + 3 + si], 0
+    mov [ss:0xDBFF], bl
+    cmp bl, 4
+    jae .enemy
+    call 0x2B62
+    jmp .redraw
+.enemy:
+    call 0x4E40
+    mov cx, 3
+    call 0x4000:0x0000
+.redraw:
+    pusha
+    mov dl, 0x0F
+    call 0x271F
+    popa
+    call 0x2A39
+    mov al, 0
+    out 0x05, al
+    out 0x06, al
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    mov cx, 3
+    call 0x4000:0x0000
+    pop dx
+    pop bx
+.next:
+    inc bx
+    cmp bx, 27
+    jb .victim
+    POINT 0xDBFE
+    or byte [ss:si + 2], 1
+    mov word [ss:si + 3], 0
+    REDRAW_AFTER_STATUS
+    cmp byte [ss:0xDBF3], 0
+    je .futile
+    call 0xA15F
+    jmp .counted
+.futile:
+    call 0xA341
+.counted:
+    inc byte [ss:0xDBF7]
     RESTORE
     ret
