@@ -64,12 +64,21 @@ std::string cartridge_path(const std::string& name) {
 }
 
 std::vector<std::uint8_t> load_cartridge(const std::string& name) {
-  std::ifstream in(cartridge_path(name), std::ios::binary);
+  std::ifstream in(cartridge_path(name), std::ios::binary | std::ios::ate);
   if (!in) {
     ADD_FAILURE() << "cartridge " << cartridge_path(name) << " was not assembled";
     return {};
   }
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+  // One read into a vector of the file's size: byte by byte through a stream iterator, a 4 MiB
+  // image took milliseconds under the sanitizers, and tests load images often.
+  const std::streamoff size = in.tellg();
+  std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    ADD_FAILURE() << "cartridge " << cartridge_path(name) << " could not be read";
+    return {};
+  }
+  return bytes;
 }
 
 }  // namespace tamrok::test

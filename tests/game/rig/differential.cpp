@@ -69,11 +69,46 @@ std::string unreadable_setup_write(const std::vector<std::uint8_t>& before, cons
   return text;
 }
 
+// Drops the machine's session with the line-0 callback it installed and the natives bound to it.
+void release_session(emu::Wsc& wsc) {
+  wsc.session.reset();
+  wsc.line0_callback = nullptr;
+  wsc.natives.clear();
+}
+
+// Whether a machine a state ran on holds nothing beyond what `Kept::machine_for` brings back:
+// the host's switches as built, no display feature switched on (layer captures, host text, the
+// second picture, scene pictures, palette swaps and fades, host sprites). A routine that turned
+// one on leaves a machine that is built afresh for the next state instead.
+bool left_plain(const emu::Wsc& wsc) {
+  if (wsc.held || !wsc.audio_enabled || !wsc.render_enabled || wsc.sound_every_step ||
+      wsc.reset_deferral != 0 || wsc.reset_requested || wsc.raster_hash_log || wsc.bus_trace) {
+    return false;
+  }
+  for (const auto& layer : wsc.layers) {
+    if (layer) return false;
+  }
+  for (const emu::Fade& fade : wsc.palette_fades) {
+    if (fade.kind != 0 || fade.level != 0) return false;
+  }
+  return !wsc.ui_text && wsc.host_text == nullptr && wsc.host_fill == nullptr &&
+         wsc.host_mask == nullptr && !wsc.second_ram && !wsc.held_second &&
+         wsc.host_sprites.empty() && wsc.cell_pixels.empty() && wsc.palette_swaps.empty() &&
+         wsc.shutter_offsets.empty() && wsc.hold_frame == 0 && wsc.shutter_row == 80 &&
+         wsc.scene_picture.empty() && wsc.scene_picture_mapped == 0 &&
+         wsc.scene_screen1_row == -1 && wsc.scene_screen2_row == -1 &&
+         wsc.scene_split_column == -1 && wsc.scene_clears_host_sprites == 0 &&
+         wsc.screen1_picture.empty() && wsc.screen1_swap == -1 &&
+         wsc.screen2_hidden_palettes == 0 && wsc.alt_palette_address == 0 &&
+         wsc.grey_high_palettes == 0 && wsc.floor_palette == -1;
+}
+
 // One side of the comparison: a machine in the case's starting state, called into the routine.
 class Side {
  public:
-  Side(const DiffCase& c, const std::optional<emu::Wsc::Snapshot>& start, bool native)
-      : c_(c), native_(native), rig_(c.rom, c.sram_size) {
+  Side(const DiffCase& c, const std::optional<emu::Wsc::Snapshot>& start, bool native,
+       DiffMachines::Kept& kept, bool keep)
+      : c_(c), native_(native), rig_(kept.machine_for(c, keep)) {
     emu::Wsc& wsc = rig_.wsc();
     if (start) wsc.restore(*start);
     // Both sides have a session, so the host's own per-frame work (and the hooks it fires) is
@@ -106,6 +141,12 @@ class Side {
     wsc.step_callback = [this](emu::Wsc&) { frame_boundary_ = false; };
     wsc.irq_callback = [this](const emu::Wsc&) { frame_boundary_ = false; };
   }
+
+  // The session goes before the hook recorder: with the hooks' registry gone, the recorder's
+  // subscriptions end at once instead of each searching and compacting every hook list.
+  ~Side() { release_session(rig_.wsc()); }
+  Side(const Side&) = delete;
+  Side& operator=(const Side&) = delete;
 
   // Runs until the routine returns to the sentinel; a failure says where the machine is.
   ::testing::AssertionResult run() {
@@ -195,7 +236,7 @@ class Side {
 
   const DiffCase& c_;
   bool native_;
-  GameRig rig_;
+  GameRig& rig_;
   std::unique_ptr<HookRecorder> recorder_;
   std::uint16_t sentinel_cs_ = 0;
   std::uint16_t sentinel_sp_ = 0;
@@ -249,7 +290,40 @@ std::vector<std::uint8_t> case_cartridge(std::span<const std::uint8_t> stand_in)
   return cartridge_copy(game ? std::span<const std::uint8_t>(*game) : stand_in);
 }
 
+GameRig& DiffMachines::Kept::machine_for(const DiffCase& c, bool keep) {
+  if (rig_ != nullptr && built_ != nullptr && rom_ == c.rom.data() && left_plain(rig_->wsc())) {
+    emu::Wsc& wsc = rig_->wsc();
+    // What a state left behind that the machine's own reset does not cover: the session (its
+    // hooks, parked fibers, scene settings; the side that ran released it already), the natives
+    // bound to it, and the callbacks of that side, which is gone.
+    release_session(wsc);
+    wsc.irq_gate = nullptr;
+    wsc.step_callback = nullptr;
+    wsc.irq_callback = nullptr;
+    // Power-on state, then the machine as it stood when built: the snapshot holds what `reset`
+    // leaves (the cycle total, keys, battery RAM, the frame and DMA marks).
+    wsc.reset();
+    wsc.restore(*built_);
+    return *rig_;
+  }
+  rig_.reset();  // its cartridge image goes back to the spares before the next is copied
+  rig_ = std::make_unique<GameRig>(std::span<const std::uint8_t>(c.rom), c.sram_size);
+  rom_ = c.rom.data();
+  built_.reset();
+  if (keep) built_ = std::make_unique<emu::Wsc::Snapshot>(rig_->wsc().snapshot());
+  return *rig_;
+}
+
+DiffMachines::Kept::Kept() = default;
+DiffMachines::Kept::~Kept() = default;
+
 DiffResult run_differential(const DiffCase& c) {
+  DiffMachines once;
+  once.keep = false;  // no snapshot to take: the machines end with the comparison
+  return run_differential(c, once);
+}
+
+DiffResult run_differential(const DiffCase& c, DiffMachines& machines) {
   const std::string title = routine_title(c);
   std::optional<emu::Wsc::Snapshot> start = c.snapshot;
   if (!c.movie.empty()) {
@@ -280,9 +354,9 @@ DiffResult run_differential(const DiffCase& c) {
   }
   note_compared(*run);
 
-  Side rom(*run, start, false);
+  Side rom(*run, start, false, machines.rom_side, machines.keep);
   if (!rom.setup_fault().empty()) return {DiffResult::Verdict::different, title + rom.setup_fault()};
-  Side native(*run, start, true);
+  Side native(*run, start, true, machines.native_side, machines.keep);
   for (Side* side : {&rom, &native}) {
     const ::testing::AssertionResult returned = side->run();
     if (!returned) return {DiffResult::Verdict::different, title + returned.message()};

@@ -40,6 +40,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -124,6 +125,39 @@ struct DiffResult {
 };
 
 DiffResult run_differential(const DiffCase& c);
+
+// The two machines of a comparison, kept for the next comparison of the same case: building a
+// machine (its cartridge image copied, its memory faulted in) costs more than most routines
+// take to run, and a random comparison runs hundreds of states of one case. A kept machine is
+// brought back to the state it was built in: power-on reset, the snapshot taken when it was
+// built, no session, natives or callbacks. One that a routine left with a host feature switched
+// on (a display capture, host text, a held machine) is built afresh instead. Set-ups must not
+// write the cartridge image: a kept machine keeps its image.
+class DiffMachines {
+ public:
+  class Kept {
+   public:
+    Kept();
+    ~Kept();
+    Kept(const Kept&) = delete;
+    Kept& operator=(const Kept&) = delete;
+    // The machine for a side of `c`, in the state a new one would have; `keep`: one built now
+    // is kept for the next comparison.
+    GameRig& machine_for(const DiffCase& c, bool keep);
+
+   private:
+    std::unique_ptr<GameRig> rig_;
+    const std::uint8_t* rom_ = nullptr;  // the image it was built from
+    std::unique_ptr<emu::Wsc::Snapshot> built_;
+  };
+  Kept rom_side;
+  Kept native_side;
+  bool keep = true;  // false: every machine is built for one comparison alone
+};
+
+// The comparison on kept machines, for the states of one case (a kept machine is matched to the
+// case's cartridge image by its address and built afresh for another).
+DiffResult run_differential(const DiffCase& c, DiffMachines& machines);
 
 // The game's cartridge when TAMROK_TEST_ROM names a file with the supported digest (read once),
 // else nothing; `why` says what was found instead.

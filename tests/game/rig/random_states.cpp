@@ -43,15 +43,17 @@ DiffResult run_random_differential(const DiffCase& c, int count,
   }
   for (int i = 0; i < count; ++i) seeds.push_back(seed * 1000003u + static_cast<std::uint64_t>(i));
   DiffResult last{DiffResult::Verdict::same, "no states drawn"};
-  // One copy of the case (and its 4 MiB cartridge) for every state: only the set-up differs.
+  // One copy of the case (and its 4 MiB cartridge) and one pair of machines for every state:
+  // only the set-up differs.
   DiffCase k = c;
+  DiffMachines machines;
   for (const std::uint64_t state_seed : seeds) {
     k.setup = [&c, &draw, state_seed](emu::Wsc& wsc) {
       if (c.setup) c.setup(wsc);
       Draw d(state_seed);
       draw(d, wsc);
     };
-    last = run_differential(k);
+    last = run_differential(k, machines);
     if (last.verdict != DiffResult::Verdict::same) {
       char seed_text[64];
       std::snprintf(seed_text, sizeof seed_text, "0x%llX",

@@ -463,6 +463,86 @@ TEST(DifferentialHarness, RandomStatesFindAFaultOnlySomeStatesReach) {
   }
 }
 
+// ... leaving the picture undrawn when RAM 0x0310 is odd: a host switch the harness's kept
+// machines must not carry into the next state.
+void wait_flag_undrawn(Machine& m) {
+  if (m.rd8(0, 0x0310) & 1) m.wsc->render_enabled = false;
+  wait_flag(m);
+}
+
+// What a state's draw meets: everything a routine can read of the machine, and what the host
+// keeps beside it. Two states of one case must meet the same, however the one before ended.
+struct Met {
+  std::vector<std::uint8_t> ram;
+  std::vector<std::uint8_t> ports;
+  std::vector<std::uint8_t> sram;
+  std::vector<std::uint16_t> registers;
+  std::vector<std::uint16_t> framebuffer;
+  std::vector<std::uint64_t> timing;
+  std::size_t natives = 0;
+  std::size_t parked = 0;
+  bool render_enabled = true;
+  bool operator==(const Met&) const = default;
+};
+
+Met met(const emu::Wsc& wsc) {
+  const emu::V30MZ& cpu = wsc.cpu;
+  const game::Session* session = game::Session::find(wsc);
+  return Met{
+      {wsc.ram.begin(), wsc.ram.end()},
+      {wsc.ports.begin(), wsc.ports.end()},
+      wsc.sram,
+      {cpu.ax, cpu.bx, cpu.cx, cpu.dx, cpu.si, cpu.di, cpu.bp, cpu.sp, cpu.cs, cpu.ds, cpu.es,
+       cpu.ss, cpu.ip, cpu.flags, static_cast<std::uint16_t>(cpu.halted)},
+      wsc.framebuffer,
+      {cpu.cycles, wsc.frame_counter, static_cast<std::uint64_t>(wsc.line),
+       static_cast<std::uint64_t>(wsc.line_cycles), wsc.hblank_timer, wsc.vblank_timer, wsc.keys,
+       wsc.prev_keys, wsc.keypad_read_frame, wsc.frame_complete, wsc.frame_in_progress,
+       static_cast<std::uint64_t>(wsc.pending_cycles), wsc.apu.main_samples.size()},
+      wsc.natives.size(),
+      session != nullptr ? session->parked.size() : 0,
+      wsc.render_enabled};
+}
+
+// A random comparison runs its states on kept machines: each state must begin as on new ones.
+// The states here run whole frames, plant bytes in RAM, ports and battery RAM, hold keys, and
+// some leave the native side's picture switched off; every state's draw must still meet what
+// the first state met on new machines, side by side.
+TEST(DifferentialHarness, EveryRandomStateBeginsAsOnNewMachines) {
+  static const std::vector<Routine> rows = {row("wait_flag", rig::kWaitFlag, wait_flag_undrawn, 1)};
+  DiffCase c = rig_case("wait_flag", rig::kWaitFlag, wait_flag_undrawn, Entry::far_call, 1);
+  c.registry = rows;
+  c.sram_size = 0x100;
+  c.frame_waits = true;
+  c.interrupts_at_frames = true;
+  c.frame_budget = 5;
+  c.setup = [](emu::Wsc& wsc) {
+    wsc.out8(0x60, 0x80);
+    route_vblank_interrupt(wsc, rig::kIrqCountVblank);
+    wsc.cpu.ds = 0;
+    wsc.cpu.flags = 0x0002 | emu::V30MZ::kIF;
+  };
+  std::vector<Met> seen;  // by state: the ROM side, then the native side
+  bool undrawn = false;
+  const auto leftovers = [&](Draw& d, emu::Wsc& wsc) {
+    seen.push_back(met(wsc));
+    for (int i = 0; i < 8; ++i) wsc.ram[d.word(0x0300, 0x3FFF)] = d.byte(1, 0xFF);
+    wsc.ram[0x0310] = d.byte();
+    wsc.ports[0x1C + d.in(0, 3)] = d.byte(1, 0xFF);  // the mono palette: read by no one here
+    wsc.sram[d.in(0, 0xFF)] = d.byte(1, 0xFF);
+    wsc.keys = d.word(1, 0x0FFF);
+    undrawn = undrawn || (wsc.ram[0x0310] & 1) != 0;
+  };
+  const DiffResult result = run_random_differential(c, 24, leftovers);
+  EXPECT_EQ(result.verdict, DiffResult::Verdict::same) << result.message;
+  ASSERT_GE(seen.size(), 48u);
+  EXPECT_TRUE(undrawn) << "no state switched the picture off";
+  for (std::size_t i = 2; i < seen.size(); ++i) {
+    EXPECT_TRUE(seen[i] == seen[i % 2])
+        << "state " << i / 2 << ", " << (i % 2 == 0 ? "ROM" : "native") << " side";
+  }
+}
+
 // Callees that fire a hook of their own, on both sides.
 void far_add_announced(Machine& m) {
   game::hooks::emit(game::hooks::Event::battle_start, m, {7, 0, 0});

@@ -70,7 +70,7 @@ TEST(EffectGridsAgainstRom, LayoutRandomly) {
   for (const std::uint32_t address : {0x370000u, 0x370088u}) {
     SCOPED_TRACE(address == 0x370000 ? "from slot 0" : "from an offset");
     DiffCase c = effect_case(address, {});
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 120, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       anchor(wsc, d.byte(), d.byte(), d.byte(), d.byte(1, 12), d.byte(),
              static_cast<std::uint16_t>(d.byte(1, 12) << 8 | d.byte()));
@@ -128,7 +128,7 @@ TEST(EffectGridsAgainstRom, TargetGridByGroupsAndTarget) {
 
 TEST(EffectGridsAgainstRom, TargetGridRandomly) {
   DiffCase c = effect_case(0x37025A, {});
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 150, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     if (d.chance(1, 4)) wsc.cpu.bx = static_cast<std::uint16_t>(wsc.cpu.bx | 0x00FF);
     wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000});
@@ -325,7 +325,7 @@ TEST(EffectGridsAgainstRom, DrainPlacement) {
 
 TEST(EffectGridsAgainstRom, DrainPlacementRandomly) {
   DiffCase c = effect_case(0x372B71, {});
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 24, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 55, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     if (d.chance(1, 4)) wsc.cpu.bx = static_cast<std::uint16_t>(wsc.cpu.bx | 0x00FF);
     wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000});
@@ -446,7 +446,7 @@ TEST(OrdnanceAgainstRom, AdjustingRoutinesRandomly) {
   for (const std::uint32_t address : {0x370FA9u, 0x37141Du, 0x374C2Au, 0x371150u}) {
     SCOPED_TRACE("ROM 0x" + std::to_string(address));
     DiffCase c = effect_case(address, {});
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 6, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 16, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       if (d.chance(1, 4)) wsc.cpu.bx = static_cast<std::uint16_t>(wsc.cpu.bx | 0x00FF);
       wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000});

@@ -100,7 +100,7 @@ TEST(NuclearBombAgainstRom, SetUpsRandomly) {
     std::vector<std::uint8_t> table(256);
     for (std::uint8_t& b : table) b = table_draw.byte();
     DiffCase c = nuclear_case(address, table);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 100, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       wsc.cpu.ss = 0;
       wsc.cpu.si = static_cast<std::uint16_t>(0xC200 + 10 * d.in(0, 49));
@@ -142,7 +142,7 @@ TEST(NuclearBombAgainstRom, CloudFrame) {
 
 TEST(NuclearBombAgainstRom, CloudFrameRandomly) {
   DiffCase c = nuclear_case(kClouds, table_with({}));
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     wsc.cpu.ss = 0;
     wsc.ram[0xC80A] = d.byte();

@@ -76,7 +76,7 @@ std::optional<std::uint8_t> edge_row(Draw& d, emu::Wsc& wsc, std::uint32_t base,
 TEST(RasterWavesAgainstRom, BattleWaveAroundItsCompareBounds) {
   DiffCase c = registered_case(kBattleRasterWave);
   c.rom = raster_rom();
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     wave_bytes(d, wsc, 0);
     for (int i = 0; i < 4; ++i) wsc.ram[0x1000 + 0xD6B5 + i] = d.byte();
     wsc.cpu.ss = 0x0100;
@@ -96,7 +96,7 @@ TEST(RasterWavesAgainstRom, NuclearFlashAroundItsLineBounds) {
   DiffCase c = registered_case(kNuclearFlash);
   c.rom = raster_rom();
   c.callees = {registered_row(kRandomByte)};
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     wave_bytes(d, wsc, 0);
     wsc.line = d.one_of<int>({0, 76, 77, 78, 79, 138, 139, 140, 141, 158, d.byte(0, 158)});
     wsc.out8(0x03, d.byte());
@@ -108,7 +108,7 @@ TEST(RasterWavesAgainstRom, NuclearFlashAroundItsLineBounds) {
 TEST(RasterWavesAgainstRom, NuclearWaveAroundItsLineBounds) {
   DiffCase c = registered_case(kNuclearWave);
   c.rom = raster_rom();
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     wsc.cpu.ss = 0x0100;
     wsc.cpu.sp = 0x1000;
     wave_bytes(d, wsc, 0x1000);

@@ -308,7 +308,7 @@ TEST(SoundEntriesAgainstRom, RandomDriverStates) {
        {kFadeStep, kSilence, kDeactivate, kNoiseGate, kResetState, kInit, kMute, kUnmute,
         kRequestBegin, kRequestEnd, kInitFadeState, kResetPending}) {
     SCOPED_TRACE(registered_row(address).name);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(entry_case(address, Driver{}), 40, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(entry_case(address, Driver{}), 200, draw);
   }
 }
 

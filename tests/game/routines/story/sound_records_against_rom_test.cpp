@@ -226,7 +226,7 @@ TEST(SoundRecordsAgainstRom, RandomDriverStates) {
   for (const std::uint32_t address :
        {kVibrato, kChannelVolume, kTiedVolume, kMarkNoteEnded, kApplyPending}) {
     SCOPED_TRACE(registered_row(address).name);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(record_case(address, Driver{}), 60, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(record_case(address, Driver{}), 200, draw);
   }
 }
 

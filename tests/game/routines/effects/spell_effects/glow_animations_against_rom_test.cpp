@@ -66,7 +66,7 @@ TEST(GlowAnimationsAgainstRom, PlacementsRandomly) {
   for (const std::uint32_t address : {0x376DFDu, 0x377239u, 0x3783E5u, 0x3795F5u, 0x379835u}) {
     SCOPED_TRACE(registered_row(address).name);
     DiffCase c = effect_case(address, {});
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 30, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       if (d.chance(1, 3)) wsc.cpu.bx = static_cast<std::uint16_t>(wsc.cpu.bx | 0x00FF);
       wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000});

@@ -100,7 +100,7 @@ TEST(SpellEffectGridsAgainstRom, SpellCastingPlacement) {
 
 TEST(SpellEffectGridsAgainstRom, SpellCastingPlacementRandomly) {
   DiffCase c = effect_case(0x378225, {});
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 100, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     if (d.chance(1, 3)) wsc.cpu.bx = static_cast<std::uint16_t>(wsc.cpu.bx | 0x00FF);
     wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000});
@@ -122,7 +122,7 @@ TEST(SpellEffectGridsAgainstRom, TargetGridAtEveryAddress) {
 // leave open (the harness's table declares it); every other flag is the grid's last step's.
 TEST(SpellEffectGridsAgainstRom, TargetGridRandomly) {
   DiffCase c = effect_case(0x378BA4, {});
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     if (d.chance(1, 4)) wsc.cpu.bx = static_cast<std::uint16_t>(wsc.cpu.bx | 0x00FF);
     wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000});

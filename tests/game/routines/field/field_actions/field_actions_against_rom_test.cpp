@@ -143,7 +143,7 @@ TEST(FieldActionsAgainstRom, RollFieldEncounterRandomly) {
     }
     return {};
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
 }
 
 TEST(FieldActionsAgainstRom, ProcessPlayerCell) {

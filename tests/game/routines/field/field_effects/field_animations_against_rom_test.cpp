@@ -77,20 +77,21 @@ TEST(FieldAnimationsAgainstRom, DrawnStates) {
   for (const std::uint32_t address :
        {kOneGroup, kTwoBanks, kContinuing, kFourFrames, kProgress, kOnePalette, kTwoPalettes}) {
     SCOPED_TRACE(field_map::row_at(address).name);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(animation_case(address, {}), 25, [](Draw& d, emu::Wsc& wsc) {
-      d.registers(wsc);
-      State s;
-      s.tile_delay = d.one_of<std::uint8_t>({1, 1, 1, 2, 0});
-      s.n = d.byte();
-      s.palette_delay = d.one_of<std::uint8_t>({1, 1, 1, 2, 0});
-      s.a = d.one_of<std::uint8_t>({0, 1, 2, 5, 6, 11, 12, 0xFF, d.byte()});
-      s.c = d.one_of<std::uint8_t>({0, 1, 2, 5, 6, 11, 12, 0xFF, d.byte()});
-      s.block = d.one_of<std::uint16_t>({0x2400, 0xFF50, 0xFFE0, d.word()});
-      s.map = d.one_of<std::uint8_t>({0x7A, 0x7A, 0x79, 0x7B, d.byte()});
-      s.stage = d.one_of<std::uint8_t>({13, 14, 14, 15, d.byte(0, 15)});
-      s.df = d.chance(1, 4);
-      put_state(wsc, s);
-    });
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
+        animation_case(address, {}), 200, [](Draw& d, emu::Wsc& wsc) {
+          d.registers(wsc);
+          State s;
+          s.tile_delay = d.one_of<std::uint8_t>({1, 1, 1, 2, 0});
+          s.n = d.byte();
+          s.palette_delay = d.one_of<std::uint8_t>({1, 1, 1, 2, 0});
+          s.a = d.one_of<std::uint8_t>({0, 1, 2, 5, 6, 11, 12, 0xFF, d.byte()});
+          s.c = d.one_of<std::uint8_t>({0, 1, 2, 5, 6, 11, 12, 0xFF, d.byte()});
+          s.block = d.one_of<std::uint16_t>({0x2400, 0xFF50, 0xFFE0, d.word()});
+          s.map = d.one_of<std::uint8_t>({0x7A, 0x7A, 0x79, 0x7B, d.byte()});
+          s.stage = d.one_of<std::uint8_t>({13, 14, 14, 15, d.byte(0, 15)});
+          s.df = d.chance(1, 4);
+          put_state(wsc, s);
+        });
   }
 }
 

@@ -91,7 +91,7 @@ TEST(FieldFrameAgainstRom, DrawnMapsAndUploads) {
   };
   for (const std::uint32_t address : {0x35A2D4U, 0x3593B0U, 0x3505E1U}) {
     SCOPED_TRACE(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(frame_case(address, {0}), 16, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(frame_case(address, {0}), 200, draw);
   }
 }
 
@@ -173,8 +173,8 @@ TEST(FieldFrameAgainstRom, DrawnHandlerSlots) {
     wsc.cpu.si = d.word();
   };
   const auto no_slots = [](emu::Wsc&) {};
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(frame_loop_case(0x3505A6, 0x3333, 1, no_slots), 24, draw);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(frame_loop_case(0x35059D, 2, 2, no_slots), 12, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(frame_loop_case(0x3505A6, 0x3333, 1, no_slots), 200, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(frame_loop_case(0x35059D, 2, 2, no_slots), 43, draw);
 }
 
 }  // namespace

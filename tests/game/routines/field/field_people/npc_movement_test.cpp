@@ -381,7 +381,7 @@ TEST(PeopleAgainstRom, AdvanceAndDrawNpcsFromRandomStates) {
   DiffCase c = field_map::field_case(
       0x35297E, [](emu::Wsc& wsc) { drawing_state(wsc, 0x00); }, people::standin_rom());
   c.callees = {field_map::row_at(0x3401BD)};
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     wsc.ram[0xD57C] = d.one_of<std::uint8_t>({0x00, 0x20, 0x40, 0x60});
     const std::uint16_t left = d.word(0, 0x300);

@@ -203,7 +203,7 @@ TEST(FieldStateAgainstRom, StandInCases) {
 TEST(FieldStateAgainstRom, DistortionFromRandomAmplitudesAndFrames) {
   DiffCase c = field_map::field_case(
       0x35BC21, [](emu::Wsc&) {}, field_state_rom());
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 100, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     wsc.cpu.ds = 0;
     wsc.cpu.ax = d.one_of<std::uint16_t>({0, 1, 0x0080, 0x00FF, 0x0100, 0xFFFF, d.word()});

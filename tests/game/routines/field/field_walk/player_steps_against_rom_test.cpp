@@ -234,7 +234,7 @@ TEST(PlayerStepsAgainstRom, RandomStepsAndPeople) {
   DiffCase attempt = field_map::field_case(0x350676, nullptr, field_loop_rom());
   attempt.callees = {field_map::row_at(0x351A41), field_map::row_at(0x35293D),
                      field_map::row_at(0x350863)};
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(attempt, 40, step);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(attempt, 200, step);
 
   const auto found = [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
@@ -243,8 +243,8 @@ TEST(PlayerStepsAgainstRom, RandomStepsAndPeople) {
     put16(wsc, 0xD5A1,
           d.chance(1, 5) ? 0 : static_cast<std::uint16_t>(0xD5AE + 20 * d.byte(0, 15)));
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(field_map::field_case(0x3507A4, nullptr, field_loop_rom()), 40,
-                                     found);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(field_map::field_case(0x3507A4, nullptr, field_loop_rom()),
+                                     200, found);
 }
 
 // A move's scroll and its end, the scroll alone, and the two scripted steps: one field frame per

@@ -115,7 +115,7 @@ TEST(KeyItemsAgainstRom, RandomKeysMapsAndCounters) {
   for (const std::uint32_t address : {0x35B900U, 0x35B9F1U, 0x35B9B9U, 0x35B9CCU, 0x35B9DEU,
                                       0x35BA8EU, 0x35BA93U, 0x35BA98U, 0x35BAFDU}) {
     SCOPED_TRACE(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(item_case(address, nullptr), 12, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(item_case(address, nullptr), 28, draw);
   }
 }
 

@@ -188,7 +188,7 @@ TEST(StoryStateAgainstRom, RandomStates) {
     DiffCase c = field_map::field_case(
         address, [](emu::Wsc&) {}, story_rom());
     SCOPED_TRACE(c.name + " (stand-in)");
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       for (unsigned at = 0xD000; at < 0xD0A6; ++at) {
         wsc.ram[at] = d.one_of<std::uint8_t>({0x00, 0x01, 0x31, 0x44, 0x55, 0xFE, 0xFF});

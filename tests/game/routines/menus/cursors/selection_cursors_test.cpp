@@ -144,7 +144,7 @@ TEST(SelectionCursorsAgainstRom, RandomIndices) {
   for (const std::uint32_t address : addresses) {
     DiffCase c = menu::menu_case(address, {menu::kSetSprite16});
     SCOPED_TRACE(c.name + " (stand-in)");
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 20, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       for (const std::uint16_t at : {0xD841, 0xD842, 0xD843, 0xD845, 0xD846, 0xD847, 0xD853}) {
         wsc.ram[at] = d.one_of<std::uint8_t>({0, 1, 7, 8, d.byte(0, 9), d.byte()});

@@ -224,7 +224,7 @@ TEST(ItemRecordsAgainstRom, RandomBagsAndWords) {
     inventory::put_bag(wsc, b);
   };
   DiffCase classify = inventory::inventory_case(kClassify, {}, [](emu::Wsc&) {});
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(classify, 60, [item_word](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(classify, 200, [item_word](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     const std::uint16_t word = item_word(d);
     wsc.ram[kWordAt] = static_cast<std::uint8_t>(word);
@@ -233,7 +233,7 @@ TEST(ItemRecordsAgainstRom, RandomBagsAndWords) {
   });
   for (const std::uint32_t address : {kSwap, kErase}) {
     DiffCase c = inventory::inventory_case(address, {}, [](emu::Wsc&) {});
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, [bag](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [bag](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       bag(d, wsc);
       wsc.cpu.ax = static_cast<std::uint16_t>(d.byte() << 8 | d.byte(0, 7));
@@ -243,7 +243,7 @@ TEST(ItemRecordsAgainstRom, RandomBagsAndWords) {
   }
   DiffCase refill = inventory::inventory_case(kRefill, {}, [](emu::Wsc&) {});
   refill.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(refill, 60, [bag](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(refill, 200, [bag](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     bag(d, wsc);
     wsc.ram[game::kRefillItemIndex] = d.byte(0, 7);

@@ -219,7 +219,7 @@ TEST(ItemRowsAgainstRom, RandomItemWords) {
       wsc.cpu.si = 0x0600;
       wsc.cpu.ds = 0;
     };
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
   }
 }
 

@@ -144,7 +144,7 @@ TEST(PalettesAgainstRom, RandomPalettes) {
   for (const std::uint32_t address : {0x3405C5u, 0x340607u, 0x34063Du, 0x3406EFu}) {
     DiffCase c = library_case(address, {});
     SCOPED_TRACE(c.name + " stand-in");
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       const auto colour = [&d](std::uint16_t mask) {
         std::uint16_t v = 0;

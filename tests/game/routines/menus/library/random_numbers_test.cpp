@@ -111,7 +111,7 @@ TEST(RandomNumbersAgainstRom, RandomCountersAndRanges) {
   for (const std::uint32_t address : {0x3401BDu, 0x3401D7u}) {
     DiffCase c = library_case(address, {});
     SCOPED_TRACE(c.name + " stand-in");
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 100, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       const std::uint8_t low = d.one_of<std::uint8_t>({0, 1, 0xFE, 0xFF, d.byte()});
       const std::uint8_t high =

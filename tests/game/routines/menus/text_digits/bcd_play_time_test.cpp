@@ -281,7 +281,7 @@ TEST(BcdAndPlayTimeAgainstRom, RandomValues) {
   {
     DiffCase c = menu::menu_case(menu::kDecimalToBcd, {});
     SCOPED_TRACE("decimal_to_bcd_clamped");
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 100, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       wsc.cpu.dx = d.one_of<std::uint16_t>(
           {9, 10, 99, 100, 999, 1000, 9998, 9999, 10000, 10001, 65535, d.word(), d.word(0, 9999)});

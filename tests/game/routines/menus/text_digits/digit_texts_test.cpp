@@ -198,7 +198,7 @@ TEST(DigitTextsAgainstRom, RandomValues) {
   for (const Routine& k : routines) {
     SCOPED_TRACE(registered_row(k.address).name);
     DiffCase c = menu::menu_case(k.address, k.callees);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       const std::uint16_t edge =
           d.one_of<std::uint16_t>({9, 10, 59, 60, 99, 100, 999, 1000, 9999, 10000, 65535, 0});

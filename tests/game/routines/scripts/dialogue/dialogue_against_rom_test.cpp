@@ -250,7 +250,7 @@ TEST(DialogueMemberHpAgainstRom, RandomMembersAndChanges) {
              static_cast<int>(game::hooks::Value::field_damage),
              {1, record, 0}}};
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
 }
 
 TEST(DialogueMemberHp, TheLossFilterNeverHeals) {

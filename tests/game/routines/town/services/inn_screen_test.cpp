@@ -136,7 +136,7 @@ TEST(InnScreenAgainstRom, DrawnParties) {
   for (const std::uint32_t address : {0x34905CU, 0x348F2BU}) {
     DiffCase c = town::town_case(address, false, town::inn_callees(address), nullptr);
     SCOPED_TRACE(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 12, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 44, draw);
   }
 }
 
@@ -147,7 +147,7 @@ TEST(InnCostAgainstRom, DrawnPrices) {
   std::vector<std::uint32_t> callees = town::inn_callees(0x3491F4);
   callees.push_back(0x340AA2);  // number32_to_digits
   DiffCase c = town::town_case(0x3491F4, false, callees, nullptr);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 24, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     const std::uint32_t price = d.one_of<std::uint32_t>(
         {0, 9, 10, 99999, 100000, 999999, 1000000, 1000001, 0xFFFFFFFF,

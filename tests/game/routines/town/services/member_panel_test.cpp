@@ -129,7 +129,7 @@ TEST(InnMemberSummaryAgainstRom, RandomMembers) {
       0x34928F, false,
       {kDrawTextNWhite, kDrawBcdNumber, kDrawBcdLeft, kDecimalToBcd, kRaceAbbreviation},
       load_summary_texts);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
 }
 
 }  // namespace

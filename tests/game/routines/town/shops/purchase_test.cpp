@@ -284,11 +284,11 @@ TEST(ShopBuyAgainstRom, DrawnPagesAndItems) {
     wsc.cpu.bx = static_cast<std::uint16_t>(d.byte(0x0E, 0x10) << 8 | 0x05);
     wsc.cpu.dx = d.byte();
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(0x34A67A, false, nullptr), 16, page);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(0x34A520, false, nullptr), 8, page);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(0x34A67A, false, nullptr), 26, page);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(0x34A520, false, nullptr), 26, page);
   for (const std::uint32_t address : {0x34A7A3U, 0x34A80EU}) {
     SCOPED_TRACE(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(address, false, nullptr), 16, item);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(address, false, nullptr), 26, item);
   }
 }
 

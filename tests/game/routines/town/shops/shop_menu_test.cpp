@@ -222,15 +222,15 @@ TEST(ShopRoutinesAgainstRom, DrawnCursorsScreensAndRows) {
   for (const std::uint32_t address : {0x34A8C5U, 0x34A8ECU, 0x34A913U, 0x34A938U, 0x34A961U,
                                       0x34A992U, 0x34A83EU, 0x34A854U, 0x34AC88U, 0x34AC44U}) {
     SCOPED_TRACE(registered_row(address).name);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(address, false, nullptr), 8, state);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(address, false, nullptr), 12, state);
   }
   // The blink writes four sprites a group: no more groups than the sprite table holds.
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
-      shops::shop_case(0x34A865, false, nullptr), 12, [&state](Draw& d, emu::Wsc& wsc) {
-        state(d, wsc);
-        set_al(wsc, d.byte(0, 3));
-      });
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(0x34A9B7, false, nullptr), 4, state);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(0x34A865, false, nullptr), 33,
+                                     [&state](Draw& d, emu::Wsc& wsc) {
+                                       state(d, wsc);
+                                       set_al(wsc, d.byte(0, 3));
+                                     });
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(0x34A9B7, false, nullptr), 13, state);
 }
 
 // The command menu of drawn shops (each stock length from none to ten and the debug shop), drawn

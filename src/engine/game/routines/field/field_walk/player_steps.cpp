@@ -208,13 +208,18 @@ void attempt_player_step_core(Machine& m) {
   m.regs->dx = rom16(m, static_cast<std::uint16_t>(kStepDeltas + m.regs->bx));
   m.regs->cx = m.regs->dx;
   m.regs->bx = add_bytewise(m.rd16(ss, kPosition), m.regs->dx);
-  if (((m.bl() | m.bh()) & 0xC0) != 0) return;  // off the 64 × 64 map
+  // Off the 64 × 64 map: the callers read the carry the tests leave.
+  computed::test<std::uint8_t>(m, m.bl(), 0xC0);
+  if ((m.bl() & 0xC0) != 0) return;
+  computed::test<std::uint8_t>(m, m.bh(), 0xC0);
+  if ((m.bh() & 0xC0) != 0) return;
   find_npc_at_cell_core(m);
   if (m.regs->ax != 0) {
     const std::uint16_t person = m.regs->ax;
     m.wr8(ss, static_cast<std::uint16_t>(person + 18),
           static_cast<std::uint8_t>(m.rd8(ss, static_cast<std::uint16_t>(person + 18)) + 1));
-    m.set_al(m.rd8(ss, static_cast<std::uint16_t>(person + 17)) & 0x40);
+    m.set_al(computed::bit_and<std::uint8_t>(m, m.rd8(ss, static_cast<std::uint16_t>(person + 17)),
+                                             0x40));
     if (m.al() != 0) {
       queue_matched_npc_interaction_core(m);
       update_field_frame_core(m);
@@ -224,10 +229,13 @@ void attempt_player_step_core(Machine& m) {
   const std::uint16_t cell = m.regs->bx;
   m.regs->ax = map_tile_flags_word_core(m, m.bl(), m.bh());
   m.regs->bx = cell;
+  computed::test<std::uint8_t>(m, m.ah(), 0x40);
   if ((m.ah() & 0x40) != 0) return;
+  computed::test<std::uint8_t>(m, m.ah(), 0xB0);
   if ((m.ah() & 0xB0) == 0) {
     const std::uint8_t mask =
         rom8(m, static_cast<std::uint16_t>(kTerrainMasks + m.rd8(ss, kTravelMode)));
+    computed::test<std::uint8_t>(m, mask, m.al());
     if ((mask & m.al()) != 0) return;
   }
   prepare_player_scroll_core(m);

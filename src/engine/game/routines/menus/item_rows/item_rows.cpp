@@ -55,15 +55,19 @@ void draw_item_icon_core(Machine& m) {
   const std::uint16_t dx = m.regs->dx;
   m.regs->ds = kRecordSegment;
   m.regs->dx = m.dl();
-  m.regs->si = static_cast<std::uint16_t>(kItemIcons + m.dl());
+  m.regs->si = computed::add<std::uint16_t>(m, m.dl(), kItemIcons, 0);
   const std::uint8_t icon = m.rd8(m.regs->ds, m.regs->si);
   m.regs->cx = 0x0101;
+  // The callees may leave the flags of the compare and the cell address as they find them: the
+  // caller reads the carry.
+  computed::compare<std::uint8_t>(m, icon, kNoIcon);
   if (icon == kNoIcon) {
     m.regs->dx = kBlankCell;
     fill_screen_rect_core(m);
   } else {
     m.regs->ds = kBank34Segment;
-    m.regs->si = static_cast<std::uint16_t>(kIconCells + 2 * icon);
+    m.regs->si =
+        computed::add<std::uint16_t>(m, static_cast<std::uint16_t>(2 * icon), kIconCells, 0);
     draw_tilemap_core(m);
   }
   m.regs->dx = dx;
