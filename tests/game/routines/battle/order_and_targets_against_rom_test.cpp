@@ -150,7 +150,7 @@ TEST(TurnOrderAgainstRom, ShuffleAndPass) {
   for (const std::uint32_t address : {kShuffle, kPass}) {
     SCOPED_TRACE(address == kShuffle ? "shuffle" : "pass");
     DiffCase c = order_case(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, address == kShuffle ? 6 : 12, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, address == kShuffle ? 43 : 200, [](Draw& d, emu::Wsc& wsc) {
       const int enemies = d.one_of<int>({0, 1, 3, 4, 8, 11, 12, 26, 27});
       drawn_battle(d, wsc, enemies);
     });
@@ -159,7 +159,7 @@ TEST(TurnOrderAgainstRom, ShuffleAndPass) {
 
 TEST(TurnOrderAgainstRom, PriorityLessThan) {
   DiffCase c = order_case(kLessThan);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 16, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     const std::uint8_t a = d.one_of<std::uint8_t>({0x00, 0x01, 0x02, 0x0F, 0x80, 0xFE, 0xFF, 0x5A});
     wsc.cpu.ax =
@@ -174,7 +174,7 @@ TEST(TurnOrderAgainstRom, PriorityLessThan) {
 
 TEST(TargetResolutionAgainstRom, ResolveActionTarget) {
   DiffCase c = order_case(kResolveTarget);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 20, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     drawn_battle(d, wsc, static_cast<int>(d.in(1, 9)));
     // At least one enemy stands, so the search with retargeting on ends (the stand-in has no
     // bound of its own).
@@ -193,7 +193,7 @@ TEST(TargetResolutionAgainstRom, ResolveActionTarget) {
 
 TEST(TargetResolutionAgainstRom, CountActionOrderAlive) {
   DiffCase c = order_case(kCountSlots);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 8, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     const auto actor = static_cast<std::uint8_t>(d.in(0, 30));
     std::vector<std::uint16_t> slots;
@@ -208,7 +208,7 @@ TEST(TargetResolutionAgainstRom, CountActionOrderAlive) {
 
 TEST(ActionDispatchAgainstRom, SwapActorAndTarget) {
   DiffCase c = order_case(kSwapRoles);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 8, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     drawn_battle(d, wsc, static_cast<int>(d.in(1, 9)));
     wsc.ram[game::kActionActor] = static_cast<std::uint8_t>(d.in(0, 12));
     wsc.ram[game::kActionTarget] = static_cast<std::uint8_t>(d.in(0, 12));
@@ -246,14 +246,14 @@ void drawn_choice(Draw& d, emu::Wsc& wsc) {
 
 TEST(EnemyActionChoiceAgainstRom, ChooseEnemyActions) {
   DiffCase c = order_case(kChoose);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 16, drawn_choice);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, drawn_choice);
 }
 
 TEST(EnemyActionChoiceAgainstRom, FallbackAndSpecialActor) {
   for (const std::uint32_t address : {kFallback, kSpecial}) {
     SCOPED_TRACE(address == kFallback ? "fallback" : "special actor");
     DiffCase c = order_case(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 8, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       drawn_choice(d, wsc);
       wsc.ram[game::battle_actor_record(4) + 2] = 0;  // a standing enemy to draw
       wsc.ram[0xDC03] = d.one_of<std::uint8_t>({0, 3, 242, 252, 253, 255, 0x51, 0x9C});
@@ -266,7 +266,7 @@ TEST(EnemyActionChoiceAgainstRom, FallbackAndSpecialActor) {
 
 TEST(ActionDispatchAgainstRom, ExecuteBattleAction) {
   DiffCase c = order_case(kExecute);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 20, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     const int enemies = static_cast<int>(d.in(1, 9));
     drawn_battle(d, wsc, enemies);
     const int current = static_cast<int>(d.in(0, 3 + enemies));
@@ -286,7 +286,7 @@ TEST(ActionDispatchAgainstRom, StatusChecks) {
   for (const std::uint32_t address : {kParalysisCheck, kSleepCheck}) {
     SCOPED_TRACE(address == kSleepCheck ? "sleep" : "paralysis");
     DiffCase c = order_case(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 6, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 44, [](Draw& d, emu::Wsc& wsc) {
       drawn_battle(d, wsc, static_cast<int>(d.in(1, 6)));
       wsc.ram[game::kActionActor] = static_cast<std::uint8_t>(d.in(0, 6));
       wsc.out8(0x05, 0x12);

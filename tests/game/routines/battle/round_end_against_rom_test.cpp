@@ -190,7 +190,7 @@ TEST(GoldRewardsAgainstRom, AddBattleRewardToMoneyAndTotal) {
     }
     DiffCase c = round_end_case(address, false, [](emu::Wsc&) {});
     TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
-        c, 10, ([at](Draw& d, emu::Wsc& wsc) {
+        c, 200, ([at](Draw& d, emu::Wsc& wsc) {
           d.registers(wsc);
           const std::uint32_t value = d.one_of<std::uint32_t>(
               {0, 999'999, 1'000'000, d.in(0, 999'999), d.in(0, 0xFFFFFFFF)});
@@ -207,7 +207,7 @@ TEST(GoldRewardsAgainstRom, FormatBattleRewardTotal) {
   DiffCase c = round_end_case(kFormat, false, [](emu::Wsc& wsc) {
     for (std::uint16_t at = 0xDC8B; at < 0xDCB5; ++at) wsc.ram[at] = 0xA5;
   });
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 16, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     wsc.cpu.flags &= static_cast<std::uint16_t>(~emu::V30MZ::kDF);  // the game keeps DF clear
     wsc.cpu.es = d.word();

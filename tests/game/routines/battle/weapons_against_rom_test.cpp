@@ -262,7 +262,7 @@ TEST(WeaponsAgainstRom, FromDrawnStates) {
     SCOPED_TRACE("handler " + std::to_string(address));
     DiffCase c =
         weapon_case(address, [](emu::Wsc& wsc) { duel(wsc, 1, 5, a::kAimed, 0xFF, 0xFF, 0x80); });
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 4, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 14, [](Draw& d, emu::Wsc& wsc) {
       for (const int actor : {1, 5}) {
         const std::uint16_t r = game::battle_actor_record(actor);
         wsc.ram[r + 1] = d.byte(0, 0x0F);
@@ -270,8 +270,11 @@ TEST(WeaponsAgainstRom, FromDrawnStates) {
         for (int field = 7; field <= 12; ++field) {
           wsc.ram[r + field] = d.one_of<std::uint8_t>({0, 3, 4, 127, 128, 255, d.byte()});
         }
-        wsc.ram[r + 3] = d.byte();
-        wsc.ram[r + 4] = 0;  // below the maximum of 300
+        // At most the maximum (the member's 90, the enemy's 300), as the game keeps it: above it a
+        // drain's clamp lowers the stat, which the host is asked about and the case does not
+        // predict.
+        wsc.ram[r + 3] = actor < game::kPartyActors ? d.byte(0, 90) : d.byte();
+        wsc.ram[r + 4] = 0;
       }
       wsc.ram[game::kActionItem] =
           d.one_of<std::uint8_t>({a::kDrain, a::kHealing, a::kAimed, a::kWhip, a::kBombs});

@@ -282,7 +282,7 @@ TEST(BattleEndAgainstRom, RandomBattlesAndParties) {
   };
   for (const std::uint32_t address : {0x360ABCu, 0x360D6Du, 0x363F20u}) {
     SCOPED_TRACE("ROM 0x" + std::to_string(address));
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(end_case(address, {}), 40, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(end_case(address, {}), 200, draw);
   }
 }
 

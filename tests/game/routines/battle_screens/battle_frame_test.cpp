@@ -103,7 +103,7 @@ TEST(BattleFrameAgainstRom, PaletteLoadsClearsAndMarker) {
 
 TEST(BattleFrameAgainstRom, MarkerRandomly) {
   DiffCase c = frame_case(0x36528E, {});
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 30, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     wsc.cpu.ss = 0;
     wsc.cpu.sp = w::kStack;

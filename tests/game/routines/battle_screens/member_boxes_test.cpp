@@ -330,7 +330,7 @@ TEST(MemberBoxesAgainstRom, BoxesListsAndTheEnemyList) {
 }
 
 TEST(MemberBoxesAgainstRom, SkillListFromRandomStates) {
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(menu_case(0x36271F, nullptr), 8, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(menu_case(0x36271F, nullptr), 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     for (int k = 0; k < 4; ++k) {
       put_member(wsc, k, d.one_of<std::uint16_t>({0, 1, 9, 10, 998, 999, 1000, 40000}),
@@ -349,7 +349,7 @@ TEST(MemberBoxesAgainstRom, SkillListFromRandomStates) {
 }
 
 TEST(MemberBoxesAgainstRom, ItemListFromRandomStates) {
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(menu_case(0x362EAC, nullptr), 8, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(menu_case(0x362EAC, nullptr), 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     const std::uint8_t member = d.byte(0, 3);
     std::vector<std::uint16_t> slots;

@@ -383,7 +383,7 @@ TEST(MessageWindowAgainstRom, RandomListsAndLines) {
     wsc.cpu.bx = d.one_of<std::uint16_t>({0, 0xFF, 0x1FF, d.word()});
     wsc.cpu.si = kSource;
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(screens_case(0x34CA20, {}, {}), 60, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(screens_case(0x34CA20, {}, {}), 200, draw);
 
   const auto draw_line = [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
@@ -397,7 +397,7 @@ TEST(MessageWindowAgainstRom, RandomListsAndLines) {
     wsc.cpu.bx = static_cast<std::uint16_t>(d.byte(0, 17) << 8 | d.byte());
     wsc.cpu.ds = 0x9000;
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(screens_case(0x34CB44, {}, {}), 60, draw_line);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(screens_case(0x34CB44, {}, {}), 200, draw_line);
 }
 
 TEST(MessageWindowAgainstRom, StatusPopupWait) {

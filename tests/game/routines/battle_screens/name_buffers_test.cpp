@@ -185,7 +185,7 @@ TEST(NameBuffersAgainstRom, RandomBattles) {
   for (const BuilderCase& k : cases) {
     SCOPED_TRACE(k.what);
     DiffCase c = screens_case(k.address, k.callees, party_and_groups);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 20, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
   }
 }
 

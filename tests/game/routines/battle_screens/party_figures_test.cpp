@@ -285,7 +285,7 @@ TEST(PartyFiguresAgainstRom, FiguresSpritesAndPalettes) {
 TEST(PartyFiguresAgainstRom, FromRandomStates) {
   for (const std::uint32_t address : {0x362A39u, 0x3630D1u}) {
     SCOPED_TRACE(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(menu_case(address, nullptr), 8, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(menu_case(address, nullptr), 200, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       loaded_party(wsc);
       for (int k = 0; k < 4; ++k) {

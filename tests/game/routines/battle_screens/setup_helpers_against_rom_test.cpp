@@ -87,7 +87,7 @@ TEST(SetupHelpersAgainstRom, ActorsOfEveryFormation) {
 
 TEST(SetupHelpersAgainstRom, ActorsRandomly) {
   DiffCase c = helper_case(kInitActors, [](emu::Wsc&) {});
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 20, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     wsc.cpu.ss = 0;
     wsc.cpu.sp = w::kStack;
@@ -148,7 +148,7 @@ TEST(SetupHelpersAgainstRom, ItemTalliesRandomly) {
   for (const std::uint32_t address : {kCountEnemies, kUncountParty}) {
     SCOPED_TRACE(testing::Message() << std::hex << address);
     DiffCase c = helper_case(address, [](emu::Wsc&) {});
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 30, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       wsc.cpu.ss = 0;
       wsc.cpu.sp = w::kStack;

@@ -237,7 +237,7 @@ TEST(CreationTypeScreenAgainstRom, RandomStates) {
     int states;
   };
   for (const Routine& r :
-       {Routine{kTypeScreen, 30}, Routine{kTypeNames, 40}, Routine{kTypePreview, 50}}) {
+       {Routine{kTypeScreen, 200}, Routine{kTypeNames, 200}, Routine{kTypePreview, 200}}) {
     SCOPED_TRACE(registered_row(r.address).name);
     const Screen shown;
     TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
@@ -312,7 +312,7 @@ TEST(CreationTemplateAgainstRom, RecordsAtTheEdges) {
 
 TEST(CreationTemplateAgainstRom, RandomRecords) {
   TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
-      template_case(0, Record{}, creation::kTemplate), 60, [](Draw& d, emu::Wsc& wsc) {
+      template_case(0, Record{}, creation::kTemplate), 200, [](Draw& d, emu::Wsc& wsc) {
         const std::uint8_t type = d.one_of<std::uint8_t>({0, 76, d.byte(0, 76), d.byte(0, 76)});
         Record r;
         r.kind = d.one_of<std::uint8_t>({0x3F, 0x40, 0x7F, 0x80, d.byte()});
@@ -331,7 +331,7 @@ TEST(CreationTemplateAgainstRom, RandomRecords) {
 
 TEST(CreationIconAgainstRom, RandomStates) {
   const DiffCase c = creation::creation_case(0x34B2DC, {menu::kDrawTilemap}, {});
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     wsc.cpu.ax = static_cast<std::uint16_t>(d.byte() << 8 | d.byte(0, 1));
     wsc.cpu.bx = static_cast<std::uint16_t>(d.byte(0, 30) << 8 | d.byte(0, 30));

@@ -131,7 +131,7 @@ TEST(NameEntryAgainstRom, RandomStates) {
   for (const std::uint32_t address : {kCaret, kSheet, kTypeName, kScreen}) {
     SCOPED_TRACE(registered_row(address).name);
     TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
-        entry_case(address, Entry{}), address == kScreen ? 20 : 60, [](Draw& d, emu::Wsc& wsc) {
+        entry_case(address, Entry{}), 200, [](Draw& d, emu::Wsc& wsc) {
           Entry e;
           e.page = d.one_of<std::uint8_t>({0, 30, 31, d.byte(0, 30)});
           e.cursor = d.one_of<std::uint8_t>({0, 7, 8, d.byte(0, 7)});

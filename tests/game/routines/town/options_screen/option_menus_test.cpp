@@ -201,7 +201,7 @@ TEST(OptionCursorsAgainstRom, DrawnRowsAndTables) {
     SCOPED_TRACE(registered_row(address).name);
     DiffCase c = menu::menu_case(address, {0x340839}, nullptr);
     c.rom = case_cartridge(options_rom());
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 16, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       wsc.ram[0xD843] = d.one_of<std::uint8_t>({0, 7, 8, d.byte(0, 7), d.byte()});
       wsc.ram[0xD844] = d.one_of<std::uint8_t>({0, 7, 8, d.byte(0, 7), d.byte()});
@@ -218,7 +218,7 @@ TEST(OptionCursorsAgainstRom, DrawnRowsAndTables) {
 TEST(DialogueMemberNameAgainstRom, DrawnCategories) {
   DiffCase c = menu::menu_case(0x34769F, {menu::kDrawText}, load_texts);
   c.rom = case_cartridge(options_rom());
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 24, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     const std::uint8_t category = d.one_of<std::uint8_t>({0, 1, 9, d.byte(0, 9)});
     wsc.cpu.dx = static_cast<std::uint16_t>(d.byte() << 8 | category);

@@ -139,7 +139,7 @@ TEST(OptionSettersAgainstRom, DrawnOptionBytes) {
     DiffCase c = menu::menu_case(s.address, {}, nullptr);
     c.rom = case_cartridge(options_rom());
     SCOPED_TRACE(s.name);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 8, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
   }
 }
 

@@ -421,13 +421,13 @@ TEST(SaveScreenFramesAgainstRom, DrawnStates) {
   // moves then B, a load from the tab (or, from a slot that cannot be read, its message, the tab
   // again and B), and the message's keys.
   const Script scripts[] = {
-      {kConfirmSaveSlot, {X4, A, A, X2, A, A}, 8},
-      {kConfirmSaveSlot, {X1, B}, 4},
-      {kConfirmLoadSlot, {A, X2, A, A}, 8},
-      {kLoadSlotPrompt, {X1}, 8},
-      {kRunLoadTab, {X3, X1, X1, B}, 4},
-      {kRunLoadTab, {X1, A, A, X2, B}, 4},
-      {kWaitSaveConfirmation, {A | X1, A}, 6},
+      {kConfirmSaveSlot, {X4, A, A, X2, A, A}, 20},
+      {kConfirmSaveSlot, {X1, B}, 22},
+      {kConfirmLoadSlot, {A, X2, A, A}, 36},
+      {kLoadSlotPrompt, {X1}, 48},
+      {kRunLoadTab, {X3, X1, X1, B}, 9},
+      {kRunLoadTab, {X1, A, A, X2, B}, 9},
+      {kWaitSaveConfirmation, {A | X1, A}, 41},
   };
   for (const Script& s : scripts) {
     SCOPED_TRACE(registered_row(s.address).name);
@@ -465,7 +465,7 @@ TEST(SaveScreenFramesAgainstRom, DrawnStates) {
 TEST(SaveScreenFramesAgainstRom, DrawnMemberGraphics) {
   DiffCase c = save_screens::screens_case(kMemberGraphics, callees_of(kMemberGraphics),
                                           [](emu::Wsc&) {});
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     for (unsigned at = 0x5000; at < 0x6800; ++at) wsc.ram[at] = d.byte();
     d.registers(wsc);
     const std::uint16_t record = static_cast<std::uint16_t>(0xD8FE + 31 * d.in(0, 3));
