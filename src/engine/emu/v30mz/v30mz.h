@@ -165,9 +165,6 @@ class V30MZ : public V30MZRegisters {
   // `step_running<true>` out of line, for the instructions the table leaves out: the loop's own
   // code stays small enough for the compiler to keep its bookkeeping in registers.
   [[gnu::noinline]] int step_undecoded(const ReadPages& pages);
-  // `step_through` on a slot of the table never filled: decodes `code` into it, then runs it.
-  [[gnu::noinline, gnu::cold]] int step_first_visit(const ReadPages& pages, V30MZDecoded& decoded,
-                                                    std::uint64_t code, std::uint32_t start);
   // Enters an external interrupt (the machine has checked IF and `interrupt_inhibit`); returns
   // kInterruptCycles, also added to `cycles`.
   int interrupt(std::uint8_t vector);

@@ -117,14 +117,14 @@ constexpr std::uint64_t mask_of(int bytes) {
 // An entry that stands for the first `bytes` code bytes and runs them through `step_running`.
 void stepped(std::uint64_t code, int bytes, V30MZDecoded& entry) {
   entry.form = V30MZDecoded::kStepped;
-  entry.mask = mask_of(bytes);
-  entry.bytes = code & entry.mask;
+  entry.rest = ~mask_of(bytes);
+  entry.bytes = code | entry.rest;
 }
 
 }  // namespace
 
-// An entry is a plain aggregate, so zeroed memory from calloc holds kEntries of them (each
-// "never filled": an empty mask); large blocks come straight from the system, already zero.
+// An entry is a plain aggregate, so zeroed memory from calloc holds kEntries of them (each never
+// filled: 8 zero bytes, stepped); large blocks come straight from the system, already zero.
 static_assert(std::is_aggregate_v<V30MZDecoded> && std::is_trivially_copyable_v<V30MZDecoded> &&
               std::is_trivially_destructible_v<V30MZDecoded>);
 
@@ -138,13 +138,6 @@ V30MZDecodedTable::V30MZDecodedTable(const V30MZDecodedTable&) : V30MZDecodedTab
 V30MZDecodedTable& V30MZDecodedTable::operator=(const V30MZDecodedTable& other) {
   if (this != &other) *this = V30MZDecodedTable();
   return *this;
-}
-
-int V30MZ::step_first_visit(const ReadPages& pages, V30MZDecoded& decoded, std::uint64_t code,
-                            std::uint32_t start) {
-  decode_instruction(code, decoded);
-  if (decoded.form == V30MZDecoded::kDecoded) return step_decoded(decoded, start);
-  return step_undecoded(pages);
 }
 
 void V30MZDecodedTable::Free::operator()(V30MZDecoded* entries) const { std::free(entries); }
@@ -212,8 +205,8 @@ void decode_instruction(std::uint64_t code, V30MZDecoded& entry) {
   n += form.immediate;
 
   entry.length = static_cast<std::uint8_t>(n);
-  entry.mask = mask_of(n);
-  entry.bytes = code & entry.mask;
+  entry.rest = ~mask_of(n);
+  entry.bytes = code | entry.rest;
   entry.form = V30MZDecoded::kDecoded;
   entry.handler = static_cast<std::uint16_t>(op | (entry.memory ? 0x100 : 0));
   entry.run = kRun[entry.handler];

@@ -266,7 +266,7 @@ struct DecodedOperands {
     std::uint64_t code = 0;
     std::memcpy(&code, page + offset, sizeof code);
     V30MZDecoded& decoded = table.entry(start);
-    if (((code ^ decoded.bytes) & decoded.mask) != 0) [[unlikely]] {
+    if ((code | decoded.rest) != decoded.bytes) [[unlikely]] {
       decode_instruction(code, decoded);
     }
     if (decoded.form == V30MZDecoded::kDecoded) [[likely]] {
@@ -279,8 +279,6 @@ struct DecodedOperands {
 #endif
       return step_decoded(decoded, start);
     }
-    // A slot never filled: its empty mask matched any code.
-    if (decoded.mask == 0) [[unlikely]] return step_first_visit(pages, decoded, code, start);
   }
   return step_undecoded(pages);
 }
