@@ -56,7 +56,9 @@ struct V30MZDecoded {
   // IP may move other than past the instruction (jumps, calls, returns, loops, a repeated string
   // instruction stepping back onto itself).
   bool transfers = false;
-  std::array<std::int8_t, 4> timing{};  // the cycle table's entries by jumped * 2 + flushed
+  // The internal cycles by jumped * 2 + flushed: the cycle table's entries, with those it leaves
+  // to the base count settled where the form's is fixed; -1 where the step works it out.
+  std::array<std::int8_t, 4> timing{};
 };
 
 // The decoding of the instruction whose first 8 code bytes are `code` (little-endian).

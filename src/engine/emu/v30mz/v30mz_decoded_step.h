@@ -227,7 +227,8 @@ struct DecodedOperands {
   assert(next == linear(cs, ip) && jumped == (next != end));
 
   const std::int8_t entry = decoded.timing[(jumped ? 2 : 0) + (queue_flushed ? 1 : 0)];
-  // Most entries are the table's own count; the rest take the instruction's base count.
+  // Most entries are the table's count or the base count settled at decoding; the string
+  // instructions, branches and loops whose base count varies take it here.
   int internal = entry;
   if (entry < 0) [[unlikely]] {
     internal = std::max(base_cycles - 1, 0);
