@@ -169,7 +169,9 @@ V30MZDecodedTable& V30MZDecodedTable::operator=(const V30MZDecodedTable& other) 
   return *this;
 }
 
-void V30MZDecodedTable::Free::operator()(V30MZDecoded* entries) const { std::free(entries); }
+void V30MZDecodedTable::Free::operator()(V30MZDecoded* entries) const {
+  std::free(entries);
+}
 
 void decode_instruction(std::uint64_t code, V30MZDecoded& entry) {
   const auto byte = [code](int i) { return static_cast<std::uint8_t>(code >> (8 * i)); };
@@ -255,9 +257,8 @@ void decode_instruction(std::uint64_t code, V30MZDecoded& entry) {
   const int base = fixed_base_count(op, entry.memory, (entry.modrm >> 3) & 7);
   for (int jumped = 0; jumped < 2; ++jumped) {
     for (int flushed = 0; flushed < 2; ++flushed) {
-      std::int8_t value =
-          v30mz::kResolvedTiming[static_cast<std::size_t>(prefix_class << 15 | op << 7 |
-                                                          operand_bits | jumped << 1 | flushed)];
+      std::int8_t value = v30mz::kResolvedTiming[static_cast<std::size_t>(
+          prefix_class << 15 | op << 7 | operand_bits | jumped << 1 | flushed)];
       // The step's fallback: the instruction's base count (its prefixes and the form's) less one.
       if (value < 0 && base >= 0) {
         value = static_cast<std::int8_t>(std::max(entry.prefixes + base - 1, 0));

@@ -6,7 +6,8 @@
 // bytes, so no event ever has to invalidate one: a bank switch, a store into code in RAM (by the
 // CPU or by DMA), the host patching ROM, all show as different bytes at the next visit, and the
 // instruction there is decoded again. An entry covers at most 8 code bytes, read at once, and only
-// where the code window holds all 8 (no page end and no IP wrap among them).
+// where the code window holds all 8 and the byte after them (no page end and no IP wrap among
+// them).
 //
 // A decoded instruction runs the same forms as the opcode dispatch, with its modrm operand and
 // immediate taken from the entry instead of the code, and leaves the CPU in the same state (the

@@ -262,8 +262,10 @@ struct DecodedOperands {
   const std::uint32_t start = linear(cs, ip);
   const std::uint32_t offset = start & 0xFFFF;
   const std::uint8_t* page = pages[start >> 16];
-  // All 8 bytes lie in the page and before IP wraps.
-  if (page != nullptr && std::max(offset, std::uint32_t{ip}) <= 0x10000 - 8) [[likely]] {
+  // All 8 bytes lie in the page and before IP wraps, and so does the byte after them: an
+  // instruction that ends where IP wraps, or at the top of the 1 MiB, is followed by an address
+  // other than the one after its last byte, which the step takes for a jump.
+  if (page != nullptr && std::max(offset, std::uint32_t{ip}) < 0x10000 - 8) [[likely]] {
     std::uint64_t code = 0;
     std::memcpy(&code, page + offset, sizeof code);
     V30MZDecoded& decoded = table.entry(start);
