@@ -183,6 +183,7 @@ struct DecodedOperands {
 #undef TAMROK_MODRM_FORM
 }
 
+template <bool kQueued>
 [[gnu::always_inline]] inline int V30MZ::step_decoded(const V30MZDecoded& decoded,
                                                       std::uint32_t start) {
   interrupt_inhibit = false;
@@ -194,7 +195,7 @@ struct DecodedOperands {
     instruction_start = ip;
   }
   int penalty = 0;
-  if (start != expected_fetch) {
+  if (!kQueued && start != expected_fetch) {
     queue_fill = (start & ~1u) + 2;
     penalty = 1;
   }
@@ -257,11 +258,16 @@ struct DecodedOperands {
   return total;
 }
 
+template <bool kQueued>
 [[gnu::always_inline]] inline int V30MZ::step_through(const ReadPages& pages,
                                                       V30MZDecodedTable& table) {
-  const std::uint32_t start = linear(cs, ip);
+  // Each step leaves `expected_fetch` at the next instruction's address (CS:IP's).
+  const std::uint32_t start = kQueued ? expected_fetch : linear(cs, ip);
+  assert(start == linear(cs, ip));
   const std::uint32_t offset = start & 0xFFFF;
-  const std::uint8_t* page = pages[start >> 16];
+  // tamrok: masked to the table's 16 pages should anything have moved CS:IP behind the step's
+  // back; the debug check above says it never does.
+  const std::uint8_t* page = pages[(start >> 16) & 0xF];
   // All 8 bytes lie in the page and before IP wraps, and so does the byte after them: an
   // instruction that ends where IP wraps, or at the top of the 1 MiB, is followed by an address
   // other than the one after its last byte, which the step takes for a jump.
@@ -280,7 +286,7 @@ struct DecodedOperands {
                "stale direct code bytes");
       }
 #endif
-      return step_decoded(decoded, start);
+      return step_decoded<kQueued>(decoded, start);
     }
   }
   return step_undecoded(pages);
