@@ -270,8 +270,10 @@ template <bool kQueued>
   const std::uint8_t* page = pages[(start >> 16) & 0xF];
   // All 8 bytes lie in the page and before IP wraps, and so does the byte after them: an
   // instruction that ends where IP wraps, or at the top of the 1 MiB, is followed by an address
-  // other than the one after its last byte, which the step takes for a jump.
-  if (page != nullptr && std::max(offset, std::uint32_t{ip}) < 0x10000 - 8) [[likely]] {
+  // other than the one after its last byte, which the step takes for a jump. Asked of both at once
+  // by their OR, which is at least the larger: a few addresses of a code segment that is not a
+  // multiple of 0x1000 (offset and IP differ) are left to the fetching step, never the reverse.
+  if (page != nullptr && (offset | ip) < 0x10000 - 8) [[likely]] {
     std::uint64_t code = 0;
     std::memcpy(&code, page + offset, sizeof code);
     V30MZDecoded& decoded = table.entry(start);
