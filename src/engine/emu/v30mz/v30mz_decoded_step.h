@@ -186,9 +186,11 @@ struct DecodedOperands {
 template <bool kQueued>
 [[gnu::always_inline]] inline int V30MZ::step_decoded(const V30MZDecoded& decoded,
                                                       std::uint32_t start) {
-  interrupt_inhibit = false;
-  // A resumed repeated instruction keeps its prefixes; its entry is the bare opcode's.
+  // A resumed repeated instruction keeps its prefixes; its entry is the bare opcode's. The two
+  // bits are cleared side by side, which the compiler makes one store.
   const bool resuming = repeat_resume;
+  interrupt_inhibit = false;
+  repeat_resume = false;
   if (!resuming) {
     segment_override = decoded.segment_override;
     repeat_prefix = decoded.repeat_prefix;
@@ -204,7 +206,6 @@ template <bool kQueued>
   base_cycles = decoded.prefixes;
   // `fetched`, `opcode` and the modrm operand stay the fetching step's: only a step's own cycle
   // model reads them, and this one takes them from the entry.
-  repeat_resume = false;
   // Every instruction takes all its bytes before it changes IP or memory.
   const auto following = static_cast<std::uint16_t>(ip + decoded.length);
   ip = following;
