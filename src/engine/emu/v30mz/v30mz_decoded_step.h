@@ -222,13 +222,16 @@ template <bool kQueued>
   // repeated string instructions can do otherwise.
   bool jumped = false;
   std::uint32_t next = end;
+  // The cycle entry's index: jumped * 2 + flushed.
+  std::size_t timing = queue_flushed ? 1 : 0;
   if (decoded.transfers && ip != following) {
     jumped = true;
     next = linear(cs, ip);
+    timing += 2;
   }
   assert(next == linear(cs, ip) && jumped == (next != end));
 
-  const std::int8_t entry = decoded.timing[(jumped ? 2 : 0) + (queue_flushed ? 1 : 0)];
+  const std::int8_t entry = decoded.timing[timing];
   // Most entries are the table's count or the base count settled at decoding; the string
   // instructions, branches and loops whose base count varies take it here.
   int internal = entry;
