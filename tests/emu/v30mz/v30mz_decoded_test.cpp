@@ -89,16 +89,15 @@ struct Case {
   std::vector<std::uint8_t> bytes;
   std::uint16_t ip;
   int variant;  // picks flags, registers and the queue's state
+  std::uint16_t cs = 0x4000;
 };
 
 class V30mzDecoded : public ::testing::Test {
  protected:
-  static constexpr std::uint16_t kCodeSegment = 0x4000;
-
   // Runs `c` for two steps on a fresh CPU, by `step_running` or through the table.
   Outcome run(const Case& c, bool through_table) {
     FlatBus& bus = through_table ? table_bus_ : reference_bus_;
-    const std::uint32_t start = V30MZ::linear(kCodeSegment, c.ip);
+    const std::uint32_t start = V30MZ::linear(c.cs, c.ip);
     for (std::size_t i = 0; i < c.bytes.size(); ++i) {
       bus.memory[(start + i) & 0xFFFFF] = c.bytes[i];
     }
@@ -106,7 +105,7 @@ class V30mzDecoded : public ::testing::Test {
     cpu.bus = &bus;
     cpu.reset();
     cpu.read_pages = &bus.pages;
-    cpu.cs = kCodeSegment;
+    cpu.cs = c.cs;
     cpu.ip = c.ip;
     cpu.ss = 0x2000;
     cpu.ds = 0x3000;
@@ -143,9 +142,9 @@ class V30mzDecoded : public ::testing::Test {
     if (!(reference == table)) {
       std::string bytes;
       for (const std::uint8_t b : c.bytes) bytes += " " + std::to_string(b);
-      ADD_FAILURE() << "bytes" << bytes << " at IP " << c.ip << " (variant " << c.variant
-                    << "): cycles " << reference.cycles << " vs " << table.cycles << ", IP "
-                    << reference.registers[12] << " vs " << table.registers[12];
+      ADD_FAILURE() << "bytes" << bytes << " at " << c.cs << ":" << c.ip << " (variant "
+                    << c.variant << "): cycles " << reference.cycles << " vs " << table.cycles
+                    << ", IP " << reference.registers[12] << " vs " << table.registers[12];
     }
   }
 
@@ -190,7 +189,7 @@ TEST_F(V30mzDecoded, EveryOpcodeAndOperandFormMatchesTheFetchingStep) {
 }
 
 TEST_F(V30mzDecoded, InstructionsAtTheEndOfTheCodeWindowAndChangedBytesMatch) {
-  // The last IP whose 8 bytes the table may read, the first it may not, and the same code with
+  // The last IP whose 8 bytes the table may read, the first ones it may not, and the same code with
   // one byte changed at a time (an immediate, a displacement, the opcode, a prefix).
   const std::vector<std::uint8_t> base = {0x2E, 0x81, 0x87, 0x34, 0x12, 0x78, 0x56, 0x90};
   for (const std::uint16_t ip :
@@ -201,6 +200,15 @@ TEST_F(V30mzDecoded, InstructionsAtTheEndOfTheCodeWindowAndChangedBytesMatch) {
       if (changed < bytes.size()) bytes[changed] = static_cast<std::uint8_t>(bytes[changed] ^ 0x01);
       expect_same({bytes, ip, static_cast<int>(changed)});
     }
+  }
+  // An instruction of 8 bytes that ends where IP wraps, or where the 1 MiB of addresses does:
+  // the next one is not the address after its last byte.
+  const std::vector<std::uint8_t> eight = {0x2E, 0x2E, 0x81, 0x87, 0x34, 0x12, 0x78, 0x56};
+  for (const auto& [cs, ip] : {std::pair<std::uint16_t, std::uint16_t>{0x4000, 0xFFF8},
+                               {0xFFFF, 0x0008},
+                               {0xF000, 0xFFF8},
+                               {0xF000, 0xFFF7}}) {
+    for (int variant = 0; variant < 3; ++variant) expect_same({eight, ip, variant, cs});
   }
 }
 

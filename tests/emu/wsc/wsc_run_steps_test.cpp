@@ -105,8 +105,9 @@ INSTANTIATE_TEST_SUITE_P(Cartridges, RunSteps, testing::ValuesIn(kRunCases), cas
 
 // What the host may change between two frames, each of which the loop must take up exactly as
 // `tick` does at the next instruction: general DMA started by the host (its cycles are charged
-// with the first instruction), the frequency sweep switched on and off through its port, and the
-// trap flag set in the registers (every instruction then traps).
+// with the first instruction), the frequency sweep switched on and off through its port, the
+// trap flag set in the registers (every instruction then traps), and CS:IP moved (the queue
+// holds nothing of the new code).
 struct HostChange {
   const char* what;
   void (*apply)(Wsc& wsc, int frame);
@@ -134,6 +135,13 @@ const HostChange kHostChanges[] = {
     {"the trap flag set by the host",
      [](Wsc& wsc, int frame) {
        if (frame % 4 == 1) wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | 0x0100);
+     }},
+    {"CS:IP moved to the reset vector by the host",
+     [](Wsc& wsc, int frame) {
+       if (frame % 5 == 3) {
+         wsc.cpu.cs = 0xFFFF;
+         wsc.cpu.ip = 0x0000;
+       }
      }},
 };
 

@@ -161,13 +161,14 @@ class V30MZ : public V30MZRegisters {
   int step_running(const ReadPages* pages);
   // One instruction of the machine's loop (v30mz_decoded_step.h): `step_running<true>`, taking
   // the instruction from `table` where it was decoded before from the same code bytes.
+  // `kQueued`: the caller knows the instruction starts at `expected_fetch` (the one before it ran
+  // in the same loop), so the step neither works out CS:IP's address nor asks whether the queue
+  // holds it.
+  template <bool kQueued = false>
   int step_through(const ReadPages& pages, V30MZDecodedTable& table);
   // `step_running<true>` out of line, for the instructions the table leaves out: the loop's own
   // code stays small enough for the compiler to keep its bookkeeping in registers.
   [[gnu::noinline]] int step_undecoded(const ReadPages& pages);
-  // `step_through` on a slot of the table never filled: decodes `code` into it, then runs it.
-  [[gnu::noinline, gnu::cold]] int step_first_visit(const ReadPages& pages, V30MZDecoded& decoded,
-                                                    std::uint64_t code, std::uint32_t start);
   // Enters an external interrupt (the machine has checked IF and `interrupt_inhibit`); returns
   // kInterruptCycles, also added to `cycles`.
   int interrupt(std::uint8_t vector);
@@ -210,6 +211,7 @@ class V30MZ : public V30MZRegisters {
 
   // Execution steps.
   void execute(std::uint8_t op);
+  template <bool kQueued>
   int step_decoded(const V30MZDecoded& decoded, std::uint32_t start);
   // The form of `handler` (the entry's own, or a constant for the entry's run function).
   void execute_decoded(std::uint16_t handler, const V30MZDecoded& decoded);

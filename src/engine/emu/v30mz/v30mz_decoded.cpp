@@ -2,6 +2,7 @@
 // and the length, operands and cycle-table entries of an instruction from its code bytes.
 #include "emu/v30mz/v30mz_decoded.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <type_traits>
@@ -110,6 +111,34 @@ constexpr std::array<V30MZDecodedRun, sizeof...(kIndices)> group_table(
 constexpr std::array<V30MZDecodedRun, 16 * kGroupOpcodes.size()> kGroupRun =
     group_table(std::make_index_sequence<16 * kGroupOpcodes.size()>{});
 
+// The base count a decoded form adds whatever its operands and the machine's state, or -1 where
+// it varies: a string instruction (repeated or not, by element), a conditional branch or loop
+// (taken or not, which IP alone does not tell: a taken branch of displacement 0 lands on the
+// next instruction). The cycle entries the table leaves to the base count are settled from this
+// when the instruction is decoded; builds with assertions check each against the form's count.
+constexpr int fixed_base_count(int op, bool memory, int reg) {
+  if (op < 0x40 && (op & 7) < 4) {  // the ALU with a modrm operand
+    if (!memory) return 1;
+    if ((op & 2) != 0 || (op >> 3) == 7) return 2;  // into the register, or CMP
+    return 3;
+  }
+  if (op >= 0x80 && op <= 0x83) return !memory ? 1 : (reg != 7 ? 3 : 2);
+  if (op == 0x84 || op == 0x85) return memory ? 2 : 1;
+  if (op == 0xC0 || op == 0xC1 || op == 0xD2 || op == 0xD3) return 3 + (memory ? 2 : 0);
+  if (op == 0xD0 || op == 0xD1) return 1 + (memory ? 2 : 0);
+  if ((op >= 0x70 && op <= 0x7F) || (op >= 0xE0 && op <= 0xE3) || (op >= 0xA4 && op <= 0xA7) ||
+      (op >= 0xAA && op <= 0xAF)) {
+    return -1;
+  }
+  if (op >= 0x91 && op <= 0x97) return 3;
+  if (op == 0xC2 || op == 0xC3) return 6;
+  if (op == 0xE8) return 5;
+  if (op == 0xE9 || op == 0xEB) return 4;
+  if (op == 0xF5 || (op >= 0xF8 && op <= 0xFD)) return 4;
+  return 1;  // the rest of the decoded opcodes: ALU of the accumulator, INC, DEC, PUSH, POP,
+             // NOP, CBW, CWD, the accumulator's moves and TEST, MOV of a register and of r/m
+}
+
 constexpr std::uint64_t mask_of(int bytes) {
   return bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
 }
@@ -117,14 +146,14 @@ constexpr std::uint64_t mask_of(int bytes) {
 // An entry that stands for the first `bytes` code bytes and runs them through `step_running`.
 void stepped(std::uint64_t code, int bytes, V30MZDecoded& entry) {
   entry.form = V30MZDecoded::kStepped;
-  entry.mask = mask_of(bytes);
-  entry.bytes = code & entry.mask;
+  entry.rest = ~mask_of(bytes);
+  entry.bytes = code | entry.rest;
 }
 
 }  // namespace
 
-// An entry is a plain aggregate, so zeroed memory from calloc holds kEntries of them (each
-// "never filled": an empty mask); large blocks come straight from the system, already zero.
+// An entry is a plain aggregate, so zeroed memory from calloc holds kEntries of them (each never
+// filled: 8 zero bytes, stepped); large blocks come straight from the system, already zero.
 static_assert(std::is_aggregate_v<V30MZDecoded> && std::is_trivially_copyable_v<V30MZDecoded> &&
               std::is_trivially_destructible_v<V30MZDecoded>);
 
@@ -140,14 +169,9 @@ V30MZDecodedTable& V30MZDecodedTable::operator=(const V30MZDecodedTable& other) 
   return *this;
 }
 
-int V30MZ::step_first_visit(const ReadPages& pages, V30MZDecoded& decoded, std::uint64_t code,
-                            std::uint32_t start) {
-  decode_instruction(code, decoded);
-  if (decoded.form == V30MZDecoded::kDecoded) return step_decoded(decoded, start);
-  return step_undecoded(pages);
+void V30MZDecodedTable::Free::operator()(V30MZDecoded* entries) const {
+  std::free(entries);
 }
-
-void V30MZDecodedTable::Free::operator()(V30MZDecoded* entries) const { std::free(entries); }
 
 void decode_instruction(std::uint64_t code, V30MZDecoded& entry) {
   const auto byte = [code](int i) { return static_cast<std::uint8_t>(code >> (8 * i)); };
@@ -212,8 +236,8 @@ void decode_instruction(std::uint64_t code, V30MZDecoded& entry) {
   n += form.immediate;
 
   entry.length = static_cast<std::uint8_t>(n);
-  entry.mask = mask_of(n);
-  entry.bytes = code & entry.mask;
+  entry.rest = ~mask_of(n);
+  entry.bytes = code | entry.rest;
   entry.form = V30MZDecoded::kDecoded;
   entry.handler = static_cast<std::uint16_t>(op | (entry.memory ? 0x100 : 0));
   entry.run = kRun[entry.handler];
@@ -230,11 +254,16 @@ void decode_instruction(std::uint64_t code, V30MZDecoded& entry) {
       (entry.segment_override >= 0 ? 1 : 0) + (entry.repeat_prefix != 0 ? 2 : 0);
   // An opcode without an operand class has the same entries under every modrm byte.
   const int operand_bits = v30mz::kOperandClassBits[256 | entry.modrm];
+  const int base = fixed_base_count(op, entry.memory, (entry.modrm >> 3) & 7);
   for (int jumped = 0; jumped < 2; ++jumped) {
     for (int flushed = 0; flushed < 2; ++flushed) {
-      entry.timing[static_cast<std::size_t>(jumped * 2 + flushed)] =
-          v30mz::kResolvedTiming[static_cast<std::size_t>(prefix_class << 15 | op << 7 |
-                                                          operand_bits | jumped << 1 | flushed)];
+      std::int8_t value = v30mz::kResolvedTiming[static_cast<std::size_t>(
+          prefix_class << 15 | op << 7 | operand_bits | jumped << 1 | flushed)];
+      // The step's fallback: the instruction's base count (its prefixes and the form's) less one.
+      if (value < 0 && base >= 0) {
+        value = static_cast<std::int8_t>(std::max(entry.prefixes + base - 1, 0));
+      }
+      entry.timing[static_cast<std::size_t>(jumped * 2 + flushed)] = value;
     }
   }
 }

@@ -6,7 +6,8 @@
 // bytes, so no event ever has to invalidate one: a bank switch, a store into code in RAM (by the
 // CPU or by DMA), the host patching ROM, all show as different bytes at the next visit, and the
 // instruction there is decoded again. An entry covers at most 8 code bytes, read at once, and only
-// where the code window holds all 8 (no page end and no IP wrap among them).
+// where the code window holds all 8 and the byte after them (no page end and no IP wrap among
+// them).
 //
 // A decoded instruction runs the same forms as the opcode dispatch, with its modrm operand and
 // immediate taken from the entry instead of the code, and leaves the CPU in the same state (the
@@ -29,8 +30,10 @@ struct V30MZDecoded {
   static constexpr std::uint8_t kStepped = 0;
   static constexpr std::uint8_t kDecoded = 1;
 
-  std::uint64_t bytes = 0;         // the code bytes decoded, little-endian, zero outside `mask`
-  std::uint64_t mask = 0;          // the bytes the entry stands for
+  // The code bytes decoded, little-endian, with every byte the entry does not stand for all ones
+  // (`rest`): the entry stands for the code exactly when `(code | rest) == bytes`.
+  std::uint64_t bytes = 0;
+  std::uint64_t rest = 0;
   std::uint16_t displacement = 0;  // the memory operand's constant offset
   std::uint16_t immediate = 0;     // a byte immediate in the low byte
   std::uint16_t base_mask = 0;     // 0xFFFF where the memory operand adds `base`'s register
@@ -45,7 +48,7 @@ struct V30MZDecoded {
   std::uint8_t prefixes = 0;  // prefix bytes, each a cycle of the instruction's own count
   std::int8_t segment_override = -1;
   std::uint8_t repeat_prefix = 0;
-  std::uint8_t form = kStepped;  // also the form of a slot never filled (all zero bits)
+  std::uint8_t form = kStepped;
   // The opcode, plus 0x100 where the modrm operand names memory: which copy of its form runs.
   std::uint16_t handler = 0;
   // The handler's form, a function of its own: the machine's loop calls it rather than holding
@@ -54,17 +57,21 @@ struct V30MZDecoded {
   // IP may move other than past the instruction (jumps, calls, returns, loops, a repeated string
   // instruction stepping back onto itself).
   bool transfers = false;
-  std::array<std::int8_t, 4> timing{};  // the cycle table's entries by jumped * 2 + flushed
+  // The internal cycles by jumped * 2 + flushed: the cycle table's entries, with those it leaves
+  // to the base count settled where the form's is fixed; -1 where the step works it out.
+  std::array<std::int8_t, 4> timing{};
 };
 
 // The decoding of the instruction whose first 8 code bytes are `code` (little-endian).
 void decode_instruction(std::uint64_t code, V30MZDecoded& entry);
 
 // The entries by linear address: one per slot, a new decoding replacing the old. A slot never
-// filled is all zero bits: its empty mask matches any code and its form sends the step to the
-// loop's cold path, which decodes there. So a new table is zeroed memory that the system hands
-// out untouched (a machine is made per test case, and most of its 8,192 slots are never visited),
-// and the hot path asks nothing more than before. A copy is a new cache: it starts empty.
+// filled is all zero bits: it stands for 8 zero code bytes run through `step_running`, which is
+// right for those bytes, and any other code differs from it and is decoded into it at its first
+// visit by the same check as a replaced entry. So a new table is zeroed memory that the system
+// hands out untouched (a machine is made per test case, and most of its 8,192 slots are never
+// visited), and the hot path asks nothing of a slot's history. A copy is a new cache: it starts
+// empty.
 class V30MZDecodedTable {
  public:
   static constexpr std::uint32_t kEntries = 8192;

@@ -183,18 +183,21 @@ struct DecodedOperands {
 #undef TAMROK_MODRM_FORM
 }
 
+template <bool kQueued>
 [[gnu::always_inline]] inline int V30MZ::step_decoded(const V30MZDecoded& decoded,
                                                       std::uint32_t start) {
-  interrupt_inhibit = false;
-  // A resumed repeated instruction keeps its prefixes; its entry is the bare opcode's.
+  // A resumed repeated instruction keeps its prefixes; its entry is the bare opcode's. The two
+  // bits are cleared side by side, which the compiler makes one store.
   const bool resuming = repeat_resume;
+  interrupt_inhibit = false;
+  repeat_resume = false;
   if (!resuming) {
     segment_override = decoded.segment_override;
     repeat_prefix = decoded.repeat_prefix;
     instruction_start = ip;
   }
   int penalty = 0;
-  if (start != expected_fetch) {
+  if (!kQueued && start != expected_fetch) {
     queue_fill = (start & ~1u) + 2;
     penalty = 1;
   }
@@ -203,7 +206,6 @@ struct DecodedOperands {
   base_cycles = decoded.prefixes;
   // `fetched`, `opcode` and the modrm operand stay the fetching step's: only a step's own cycle
   // model reads them, and this one takes them from the entry.
-  repeat_resume = false;
   // Every instruction takes all its bytes before it changes IP or memory.
   const auto following = static_cast<std::uint16_t>(ip + decoded.length);
   ip = following;
@@ -220,14 +222,18 @@ struct DecodedOperands {
   // repeated string instructions can do otherwise.
   bool jumped = false;
   std::uint32_t next = end;
+  // The cycle entry's index: jumped * 2 + flushed.
+  std::size_t timing = queue_flushed ? 1 : 0;
   if (decoded.transfers && ip != following) {
     jumped = true;
     next = linear(cs, ip);
+    timing += 2;
   }
   assert(next == linear(cs, ip) && jumped == (next != end));
 
-  const std::int8_t entry = decoded.timing[(jumped ? 2 : 0) + (queue_flushed ? 1 : 0)];
-  // Most entries are the table's own count; the rest take the instruction's base count.
+  const std::int8_t entry = decoded.timing[timing];
+  // Most entries are the table's count or the base count settled at decoding; the string
+  // instructions, branches and loops whose base count varies take it here.
   int internal = entry;
   if (entry < 0) [[unlikely]] {
     internal = std::max(base_cycles - 1, 0);
@@ -256,17 +262,26 @@ struct DecodedOperands {
   return total;
 }
 
+template <bool kQueued>
 [[gnu::always_inline]] inline int V30MZ::step_through(const ReadPages& pages,
                                                       V30MZDecodedTable& table) {
-  const std::uint32_t start = linear(cs, ip);
+  // Each step leaves `expected_fetch` at the next instruction's address (CS:IP's).
+  const std::uint32_t start = kQueued ? expected_fetch : linear(cs, ip);
+  assert(start == linear(cs, ip));
   const std::uint32_t offset = start & 0xFFFF;
-  const std::uint8_t* page = pages[start >> 16];
-  // All 8 bytes lie in the page and before IP wraps.
-  if (page != nullptr && std::max(offset, std::uint32_t{ip}) <= 0x10000 - 8) [[likely]] {
+  // tamrok: masked to the table's 16 pages should anything have moved CS:IP behind the step's
+  // back; the debug check above says it never does.
+  const std::uint8_t* page = pages[(start >> 16) & 0xF];
+  // All 8 bytes lie in the page and before IP wraps, and so does the byte after them: an
+  // instruction that ends where IP wraps, or at the top of the 1 MiB, is followed by an address
+  // other than the one after its last byte, which the step takes for a jump. Asked of both at once
+  // by their OR, which is at least the larger: a few addresses of a code segment that is not a
+  // multiple of 0x1000 (offset and IP differ) are left to the fetching step, never the reverse.
+  if (page != nullptr && (offset | ip) < 0x10000 - 8) [[likely]] {
     std::uint64_t code = 0;
     std::memcpy(&code, page + offset, sizeof code);
     V30MZDecoded& decoded = table.entry(start);
-    if (((code ^ decoded.bytes) & decoded.mask) != 0) [[unlikely]] {
+    if ((code | decoded.rest) != decoded.bytes) [[unlikely]] {
       decode_instruction(code, decoded);
     }
     if (decoded.form == V30MZDecoded::kDecoded) [[likely]] {
@@ -277,10 +292,8 @@ struct DecodedOperands {
                "stale direct code bytes");
       }
 #endif
-      return step_decoded(decoded, start);
+      return step_decoded<kQueued>(decoded, start);
     }
-    // A slot never filled: its empty mask matched any code.
-    if (decoded.mask == 0) [[unlikely]] return step_first_visit(pages, decoded, code, start);
   }
   return step_undecoded(pages);
 }

@@ -144,6 +144,14 @@ void Wsc::run_steps() {
   // enter, and a native bound here (its pre-test is exact enough; a false hit only costs a
   // `tick`).
   const bool waiting = cpu.halted || idle_until_line_end;
+  // Every step leaves `expected_fetch` at CS:IP, so each instruction of the loop starts where the
+  // queue expects it; only the first may not (an interrupt entered, a native ran, the host moved
+  // CS:IP). That one goes through `tick`, and the loop starts at the next.
+  if (!waiting && cpu.expected_fetch != V30MZ::linear(cpu.cs, cpu.ip)) {
+    leave_steps();
+    tick(true, true);
+    return;
+  }
   while (!waiting) {
     if ((cpu.flags & stop_flags) != 0) [[unlikely]] {
       // An interrupt `tick` may enter now (not right after MOV SS, POP SS or STI), or the trap.
@@ -164,7 +172,7 @@ void Wsc::run_steps() {
     // first; through the pointer each access is one instruction.
     V30MZ* step_cpu = &cpu;
     asm volatile("" : "+r"(step_cpu));
-    int spent = step_cpu->step_through(read_pages_, decoded_);
+    int spent = step_cpu->step_through<true>(read_pages_, decoded_);
     if (port_written_) [[unlikely]] {
       port_written_ = false;
       sweeping = apu.sweeping();
