@@ -59,7 +59,7 @@ inline constexpr std::uint32_t kNuclearBomb = 0x377A6E;
 inline constexpr int kNuclearBombFrames = 808;
 
 inline std::vector<game::Routine> animation_rows() {
-  return {w::row_at(kNuclearBomb), w::row_at(0x377EFA), w::row_at(0x377F50),
+  return {w::row_at(kNuclearBomb), w::row_at(0x377EFA),      w::row_at(0x377F50),
           w::row_at(kHealingGlow), w::row_at(kSpellCasting), w::row_at(kBeamRifle)};
 }
 
@@ -95,7 +95,8 @@ struct ActionWorld : h::HitWorld {
                                               })),
         ended(rig.session().registry.subscribe(game::hooks::Event::battle_animation_end,
                                                [this](game::Machine&, const game::hooks::Args&) {
-                                                 lasted.push_back(w::ram16(wsc(), w::kFrames) - started_at);
+                                                 lasted.push_back(w::ram16(wsc(), w::kFrames) -
+                                                                  started_at);
                                                })) {
     rig.install(animation_rows());
   }

@@ -130,7 +130,8 @@ struct HandlerWorld : w::World {
                                               })),
         ended(rig.session().registry.subscribe(game::hooks::Event::battle_animation_end,
                                                [this](game::Machine&, const game::hooks::Args&) {
-                                                 lasted.push_back(w::ram16(wsc(), w::kFrames) - started_at);
+                                                 lasted.push_back(w::ram16(wsc(), w::kFrames) -
+                                                                  started_at);
                                                })) {}
   static std::vector<game::Routine> rows(const std::vector<game::Routine>& extra = {}) {
     std::vector<game::Routine> all = h::HitWorld::rows({});

@@ -36,11 +36,17 @@ inline constexpr std::uint32_t kSong = 0x375930;
 // The riddle's and the song's frames, their own waits and their callees'.
 inline int animation_frames(std::uint32_t address) {
   switch (address) {
-    case kRiddleOpening: return 58;
-    case kRiddleFlash: return 46;
-    case kRiddleFade: return 100;
-    case kSong: return 85;
-    default: ADD_FAILURE() << "no frame count for 0x" << std::hex << address; return 0;
+    case kRiddleOpening:
+      return 58;
+    case kRiddleFlash:
+      return 46;
+    case kRiddleFade:
+      return 100;
+    case kSong:
+      return 85;
+    default:
+      ADD_FAILURE() << "no frame count for 0x" << std::hex << address;
+      return 0;
   }
 }
 inline constexpr std::uint32_t kEffect5 = 0x371B00;
@@ -89,10 +95,26 @@ inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
 
 inline std::vector<game::Routine> rows() {
   std::vector<game::Routine> all = aw::rows();
-  for (const std::uint32_t a :
-       {kRiddleOpening, kRiddleFlash, kRiddleFade, kSong, kFixedDamage, kConsume, kNoEffect, kAgilityIncrease, kFlee, kImmunityStatus,
-        kDefenseIncrease, kStrengthReplacement, kDefenseReplacement, 0x36A771u, 0x36AB5Au,
-        0x36AD9Eu, 0x36AE3Au, 0x36AED6u, 0x36B7ACu, kDefenseIncreaseEffect}) {
+  for (const std::uint32_t a : {kRiddleOpening,
+                                kRiddleFlash,
+                                kRiddleFade,
+                                kSong,
+                                kFixedDamage,
+                                kConsume,
+                                kNoEffect,
+                                kAgilityIncrease,
+                                kFlee,
+                                kImmunityStatus,
+                                kDefenseIncrease,
+                                kStrengthReplacement,
+                                kDefenseReplacement,
+                                0x36A771u,
+                                0x36AB5Au,
+                                0x36AD9Eu,
+                                0x36AE3Au,
+                                0x36AED6u,
+                                0x36B7ACu,
+                                kDefenseIncreaseEffect}) {
     all.push_back(w::row_at(a));
   }
   return all;

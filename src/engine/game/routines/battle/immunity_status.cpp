@@ -21,7 +21,8 @@ constexpr AnimationStep kRiddleSteps[] = {
     {0, kLeftAsIs, kLeftAsIs, play_riddle_opening_animation_core, 0x374F00},
     {kLeftAsIs, kLeftAsIs, kLeftAsIs, play_riddle_flash_animation_core, 0x375100},
     {kLeftAsIs, kLeftAsIs, kLeftAsIs, play_riddle_fade_animation_core, 0x3752F0}};
-constexpr AnimationStep kSongSteps[] = {{0, kLeftAsIs, kLeftAsIs, play_song_animation_core, 0x375930}};
+constexpr AnimationStep kSongSteps[] = {
+    {0, kLeftAsIs, kLeftAsIs, play_song_animation_core, 0x375930}};
 constexpr AnimationStep kEffectFiveSteps[] = {
     {4, kLeftAsIs, kLeftAsIs, play_battle_effect_5_core, 0}};
 constexpr ItemAnimation kImmunityStatusAnimations[] = {
