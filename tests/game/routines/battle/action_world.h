@@ -2,8 +2,8 @@
 
 // The battle world of the action handlers: the hit world's cartridge with the handlers' items,
 // the animations each handler starts logged with the palette selector and the placement byte
-// RAM 0xDD73 they found, and stand-ins for the effect animations still run from the cartridge
-// (each tells the host it started, as an animation does, and returns at once).
+// RAM 0xDD73 they found. The animations are the translated ones; the nuclear bomb's line
+// handlers are installed and the game's interrupt base routed, as its wave effects need.
 
 #include <cstdint>
 #include <ostream>
@@ -48,26 +48,18 @@ inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
   return c;
 }
 
-// The animations the handlers play: the healing glow, the spell casting and the beam rifle
-// translated, the others still run from the cartridge.
+// The animations the handlers play besides those the worlds install: the healing glow, the spell
+// casting, the beam rifle and the nuclear bomb with its two line handlers (the wave's and the
+// flash's).
 inline constexpr std::uint32_t kHealingGlow = 0x376C80;
 inline constexpr std::uint32_t kSpellCasting = 0x378130;
 inline constexpr std::uint32_t kBeamRifle = 0x379280;
 inline constexpr std::uint32_t kNuclearBomb = 0x377A6E;
+// The bomb's frames, its own waits and its callees' (the animation's own tests count them).
+inline constexpr int kNuclearBombFrames = 808;
 
-template <std::uint32_t kAddress>
-void animation_stand_in(game::Machine& m) {
-  game::hooks::emit(game::hooks::Event::battle_animation_start, m,
-                    {static_cast<int>(kAddress), m.rd8(0, 0xDC12), m.rd8(0, game::kActionItem)});
-  game::computed::far_return(m);
-}
-
-// The rows of the animations above: the translated ones and the stand-ins.
 inline std::vector<game::Routine> animation_rows() {
-  auto row = [](const char* name, std::uint32_t address, void (*fn)(game::Machine&)) {
-    return game::Routine{name, address, 0, fn, 1, 0, 0, 0, 0};
-  };
-  return {row("aw_play_nuclear_bomb_animation", kNuclearBomb, animation_stand_in<kNuclearBomb>),
+  return {w::row_at(kNuclearBomb), w::row_at(0x377EFA),      w::row_at(0x377F50),
           w::row_at(kHealingGlow), w::row_at(kSpellCasting), w::row_at(kBeamRifle)};
 }
 
@@ -83,11 +75,13 @@ inline std::ostream& operator<<(std::ostream& os, const Played& p) {
             << "}" << std::dec;
 }
 
-// A world with the handlers, their callees, the animation stand-ins and a log of every
-// animation.
+// A world with the handlers, their callees, the animations, a log of every animation and the
+// frames each one lasted, from its start to its end as the host is told them.
 struct ActionWorld : h::HitWorld {
   std::vector<Played> played;
-  game::hooks::Subscription seen;
+  std::vector<int> lasted;  // frames counted by the world's frame wait
+  int started_at = 0;
+  game::hooks::Subscription seen, ended;
   explicit ActionWorld(const w::Cartridge& c = cartridge())
       : h::HitWorld({0x36A399, 0x366F2A, 0x366FFD, 0x367129, 0x367463, 0x3675DD, 0x367C0D, 0x367CDC,
                      0x367D84, 0x367E3B, 0x367EEB, 0x367F83, 0x36806B},
@@ -97,7 +91,13 @@ struct ActionWorld : h::HitWorld {
                                                 played.push_back({static_cast<std::uint32_t>(a.a),
                                                                   m.rd8(0, 0xDC12),
                                                                   m.rd8(0, 0xDD73)});
-                                              })) {
+                                                started_at = w::ram16(wsc(), w::kFrames);
+                                              })),
+        ended(rig.session().registry.subscribe(game::hooks::Event::battle_animation_end,
+                                               [this](game::Machine&, const game::hooks::Args&) {
+                                                 lasted.push_back(w::ram16(wsc(), w::kFrames) -
+                                                                  started_at);
+                                               })) {
     rig.install(animation_rows());
   }
 };
@@ -109,6 +109,8 @@ inline void setup(ActionWorld& world, int actor, int target, std::uint8_t item,
                   std::uint8_t placement = 0x77) {
   emu::Wsc& wsc = world.wsc();
   world.played.clear();
+  world.lasted.clear();
+  wsc.out8(0xB0, 0x20);  // the game's interrupt base, whose line vector the bomb's wave takes
   h::battle(wsc, actor, target, item, 0xFF);
   if (actor < game::kPartyActors) {
     w::put_actor(wsc, actor, {.hp = static_cast<std::uint16_t>(40 + actor), .slots = {cursor}});

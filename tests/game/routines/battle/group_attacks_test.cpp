@@ -97,7 +97,8 @@ TEST(GroupOrdnance, AnimationsAndPlacements) {
         {kBlast, 3, 2},
         {kBlast, 3, 3},
         {kBlast, 3, 3}}},
-      {"the bomb keeps the palette", 0x48, 0, 4, {{a::kNuclearBomb, 0x55, 0x77}}},
+      {"the bomb keeps the palette and plays to its end", 0x48, 0, 4,
+       {{a::kNuclearBomb, 0x55, 0x77}}},
       {"an enemy bomber", 0x48, 5, 1, {}},
   };
   // clang-format on
@@ -107,6 +108,11 @@ TEST(GroupOrdnance, AnimationsAndPlacements) {
     a::setup(world, k.actor, k.target, a::kBombs, k.cursor);
     ASSERT_TRUE(world.call(kGroupOrdnance, 6000));
     EXPECT_EQ(world.played, k.played);
+    const bool bomb = k.played.size() == 1 && k.played[0].address == a::kNuclearBomb;
+    if (bomb) {
+      EXPECT_EQ(world.lasted, (std::vector<int>{a::kNuclearBombFrames}));
+      EXPECT_EQ(world.wsc().in8(0xB2) & 0x10, 0) << "the bomb's line compare left on";
+    }
   }
 }
 

@@ -112,10 +112,13 @@ struct Played {
   bool operator==(const Played&) const = default;
 };
 
-// A world with every handler installed.
+// A world with every handler installed, a log of every animation and the frames each one
+// lasted, from its start to its end as the host is told them.
 struct HandlerWorld : w::World {
   std::vector<Played> played;
-  game::hooks::Subscription seen;
+  std::vector<int> lasted;  // frames counted by the world's frame wait
+  int started_at = 0;
+  game::hooks::Subscription seen, ended;
   // `extra`: routines installed besides the handlers'.
   explicit HandlerWorld(const w::Cartridge& c = cartridge(),
                         const std::vector<game::Routine>& extra = {})
@@ -123,7 +126,13 @@ struct HandlerWorld : w::World {
         seen(rig.session().registry.subscribe(game::hooks::Event::battle_animation_start,
                                               [this](game::Machine&, const game::hooks::Args& a) {
                                                 played.push_back({a.a, a.b, a.c});
-                                              })) {}
+                                                started_at = w::ram16(wsc(), w::kFrames);
+                                              })),
+        ended(rig.session().registry.subscribe(game::hooks::Event::battle_animation_end,
+                                               [this](game::Machine&, const game::hooks::Args&) {
+                                                 lasted.push_back(w::ram16(wsc(), w::kFrames) -
+                                                                  started_at);
+                                               })) {}
   static std::vector<game::Routine> rows(const std::vector<game::Routine>& extra = {}) {
     std::vector<game::Routine> all = h::HitWorld::rows({});
     for (const game::Routine& r : extra) all.push_back(r);
@@ -152,6 +161,7 @@ struct HandlerWorld : w::World {
     s.ram[game::kEntryActionCount] = count;
     s.ram[0xDC12] = 0xEE;
     played.clear();
+    lasted.clear();
   }
   ::testing::AssertionResult run(std::uint32_t handler, int frame_budget = 900) {
     return call(handler, frame_budget);

@@ -3,8 +3,8 @@
 // The battle world of the defence increase and the stat replacements, the fixed damage, the
 // consume, the no-effect action, the agility increase,
 // the flee and the immunity-checked status: the attack world's cartridge with their items, their
-// handlers, messages and the defence increase animation installed, and stand-ins for the riddle and
-// song animations that are still the cartridge's.
+// handlers, messages and animations installed (the defence increase, the riddle's three and the
+// song).
 
 #include <cstdint>
 #include <vector>
@@ -33,6 +33,22 @@ inline constexpr std::uint32_t kRiddleOpening = 0x374F00;
 inline constexpr std::uint32_t kRiddleFlash = 0x375100;
 inline constexpr std::uint32_t kRiddleFade = 0x3752F0;
 inline constexpr std::uint32_t kSong = 0x375930;
+// The riddle's and the song's frames, their own waits and their callees'.
+inline int animation_frames(std::uint32_t address) {
+  switch (address) {
+    case kRiddleOpening:
+      return 58;
+    case kRiddleFlash:
+      return 46;
+    case kRiddleFade:
+      return 100;
+    case kSong:
+      return 85;
+    default:
+      ADD_FAILURE() << "no frame count for 0x" << std::hex << address;
+      return 0;
+  }
+}
 inline constexpr std::uint32_t kEffect5 = 0x371B00;
 inline constexpr std::uint32_t kLiquidJet = 0x376140;
 
@@ -78,19 +94,27 @@ inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
 }
 
 inline std::vector<game::Routine> rows() {
-  auto row = [](const char* name, std::uint32_t address, void (*fn)(game::Machine&)) {
-    return game::Routine{name, address, 0, fn, 1, 0, 0, 0, 0};
-  };
-  namespace s = hw::stand_in;
   std::vector<game::Routine> all = aw::rows();
-  all.push_back(row("sw_play_riddle_opening_animation", kRiddleOpening, s::animation<kRiddleOpening>));
-  all.push_back(row("sw_play_riddle_flash_animation", kRiddleFlash, s::animation<kRiddleFlash>));
-  all.push_back(row("sw_play_riddle_fade_animation", kRiddleFade, s::animation<kRiddleFade>));
-  all.push_back(row("sw_play_song_animation", kSong, s::animation<kSong>));
-  for (const std::uint32_t a :
-       {kFixedDamage, kConsume, kNoEffect, kAgilityIncrease, kFlee, kImmunityStatus,
-        kDefenseIncrease, kStrengthReplacement, kDefenseReplacement, 0x36A771u, 0x36AB5Au,
-        0x36AD9Eu, 0x36AE3Au, 0x36AED6u, 0x36B7ACu, kDefenseIncreaseEffect}) {
+  for (const std::uint32_t a : {kRiddleOpening,
+                                kRiddleFlash,
+                                kRiddleFade,
+                                kSong,
+                                kFixedDamage,
+                                kConsume,
+                                kNoEffect,
+                                kAgilityIncrease,
+                                kFlee,
+                                kImmunityStatus,
+                                kDefenseIncrease,
+                                kStrengthReplacement,
+                                kDefenseReplacement,
+                                0x36A771u,
+                                0x36AB5Au,
+                                0x36AD9Eu,
+                                0x36AE3Au,
+                                0x36AED6u,
+                                0x36B7ACu,
+                                kDefenseIncreaseEffect}) {
     all.push_back(w::row_at(a));
   }
   return all;

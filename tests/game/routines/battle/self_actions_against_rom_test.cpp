@@ -35,7 +35,7 @@ DiffCase self_action_case(std::uint32_t address, std::function<void(emu::Wsc&)> 
   }
   DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
   for (const game::Routine& r : sw::rows()) {
-    if (r.address >= 0x370000 && r.address != sw::kEffect5) c.stand_ins.push_back(r);
+    if (r.address >= 0x370000 && r.address != sw::kEffect5) c.callees.push_back(r);
   }
   return c;
 }
@@ -121,6 +121,16 @@ TEST(SelfActionsAgainstRom, ImmunityCheckedStatus) {
                    {.magic = k.target_magic, .protection = k.protection, .elements = k.elements});
       wsc.ram[game::battle_actor_record(k.target) + 2] = k.status;
       h::next_random_byte(wsc, k.byte);
+      // The animations' frames move the VBlank counter, which indexes the random table.
+      int frames = 0;
+      if (k.actor < game::kPartyActors && k.item == sw::kRiddle) {
+        for (const std::uint32_t a : {sw::kRiddleOpening, sw::kRiddleFlash, sw::kRiddleFade}) {
+          frames += sw::animation_frames(a);
+        }
+      } else if (k.actor < game::kPartyActors && k.item == sw::kSongItem) {
+        frames = sw::animation_frames(sw::kSong);
+      }
+      h::frames_before_draw(wsc, frames);
     });
     if (k.asks) {
       const std::uint8_t bits = k.item == sw::kDoom ? 0x01 : 0x10;

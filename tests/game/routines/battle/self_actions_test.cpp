@@ -95,6 +95,12 @@ TEST(SelfActions, OpeningsBySideAndCallCount) {
     h::put_stats(wsc, k.target, {.magic = 255, .elements = 0x20});  // the status never escapes
     ASSERT_TRUE(world.run(k.handler));
     EXPECT_EQ(world.animations(), k.animations);
+    if (k.item == sw::kRiddle || k.item == sw::kSongItem) {
+      // Each animation plays to its end, its frames as its own tests count them.
+      std::vector<int> frames;
+      for (const int a : k.animations) frames.push_back(sw::animation_frames(a));
+      EXPECT_EQ(world.lasted, frames);
+    }
     EXPECT_EQ(wsc.ram[0xDC12], k.palette);
     EXPECT_EQ(count_told(wsc, k.announcement), k.announced);
     // The defence increase leaves the count to the dispatch; the meter counts a hit on a member.

@@ -34,7 +34,7 @@ const std::vector<std::uint8_t>& world_rom() {
 // A case of the handler at `address` in the battle world with the callees the handlers reach
 // (the announcement, the formulas, the messages, the resolvers and the animations the cases
 // play), the hit world's message stand-ins (the missed message is among the engine rows,
-// translated on both sides), and the stand-ins of the animations still run from the cartridge.
+// translated on both sides), and the animations the handlers play with the bomb's line handlers.
 DiffCase weapon_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
   std::vector<game::Routine> callees = {w::row_at(0x3401D7)};
   for (const game::Routine& r : h::engine_rows()) callees.push_back(r);
@@ -46,7 +46,7 @@ DiffCase weapon_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup
     callees.push_back(w::row_at(at));
   }
   DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
-  for (const game::Routine& r : a::animation_rows()) c.stand_ins.push_back(r);
+  for (const game::Routine& r : a::animation_rows()) c.callees.push_back(r);
   return c;
 }
 
@@ -226,6 +226,15 @@ TEST(WeaponsAgainstRom, GroupAttacks) {
       wsc.ram[0xDBF9] = 0;
     });
     c.hooks = k.hooks;
+    if (k.cursor == 0x48) {
+      // The bomb's 808 frames, with the game's interrupt base, whose line-compare vector the bomb
+      // points at its wave and flash handlers.
+      c.frame_budget = 1000;
+      c.setup = [setup = c.setup](emu::Wsc& wsc) {
+        setup(wsc);
+        route_vblank_interrupt(wsc, w::kIrqVblank, 0x20);
+      };
+    }
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }

@@ -21,7 +21,6 @@ using battle_screens::open_message_popup;
 
 namespace {
 
-constexpr std::uint32_t kNuclearBombAddress = 0x377A6E;
 constexpr std::uint32_t kGroupDamageAddress = 0x36A4F7;
 constexpr std::initializer_list<TextKey> kGroupDamageKeys = {
     text_keys::show_group_damage_message_1, text_keys::show_group_damage_message_2};
@@ -52,7 +51,7 @@ constexpr AnimationStep kMissileSalvo[] = {
     blast(3)};
 // The bomb leaves the palette selector as it stands.
 constexpr AnimationStep kNuclearBomb[] = {
-    {kLeftAsIs, kLeftAsIs, kLeftAsIs, nullptr, kNuclearBombAddress}};
+    {kLeftAsIs, kLeftAsIs, kLeftAsIs, play_nuclear_bomb_animation_core, 0x377A6E}};
 constexpr ItemAnimation kGroupOrdnanceAnimations[] = {{0x47, kMissileSalvo}, {0x48, kNuclearBomb}};
 constexpr AnimationStep kWaveCannon[] = {
     {0, kLeftAsIs, kLeftAsIs, play_wave_cannon_animation_core, 0x372300}};

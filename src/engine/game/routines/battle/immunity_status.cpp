@@ -8,6 +8,7 @@
 #include "game/routines/battle/routines.h"
 #include "game/routines/battle_screens/routines.h"
 #include "game/routines/effects/routines.h"
+#include "game/routines/effects/spell_effects/routines.h"
 #include "game/runtime/computed.h"
 
 namespace tamrok::game {
@@ -16,16 +17,12 @@ using namespace battle;
 
 namespace {
 
-constexpr std::uint32_t kRiddleOpeningAddress = 0x374F00;
-constexpr std::uint32_t kRiddleFlashAddress = 0x375100;
-constexpr std::uint32_t kRiddleFadeAddress = 0x3752F0;
-constexpr std::uint32_t kSongAddress = 0x375930;
-
 constexpr AnimationStep kRiddleSteps[] = {
-    {0, kLeftAsIs, kLeftAsIs, nullptr, kRiddleOpeningAddress},
-    {kLeftAsIs, kLeftAsIs, kLeftAsIs, nullptr, kRiddleFlashAddress},
-    {kLeftAsIs, kLeftAsIs, kLeftAsIs, nullptr, kRiddleFadeAddress}};
-constexpr AnimationStep kSongSteps[] = {{0, kLeftAsIs, kLeftAsIs, nullptr, kSongAddress}};
+    {0, kLeftAsIs, kLeftAsIs, play_riddle_opening_animation_core, 0x374F00},
+    {kLeftAsIs, kLeftAsIs, kLeftAsIs, play_riddle_flash_animation_core, 0x375100},
+    {kLeftAsIs, kLeftAsIs, kLeftAsIs, play_riddle_fade_animation_core, 0x3752F0}};
+constexpr AnimationStep kSongSteps[] = {
+    {0, kLeftAsIs, kLeftAsIs, play_song_animation_core, 0x375930}};
 constexpr AnimationStep kEffectFiveSteps[] = {
     {4, kLeftAsIs, kLeftAsIs, play_battle_effect_5_core, 0}};
 constexpr ItemAnimation kImmunityStatusAnimations[] = {
