@@ -82,18 +82,6 @@ inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
   return c;
 }
 
-namespace stand_in {
-
-// An animation still the cartridge's: told as the translated ones tell theirs, then RETF.
-template <std::uint32_t kAddress>
-void animation(game::Machine& m) {
-  game::hooks::emit(game::hooks::Event::battle_animation_start, m,
-                    {static_cast<int>(kAddress), m.rd8(0, 0xDC12), m.rd8(0, game::kActionItem)});
-  game::computed::far_return(m);
-}
-
-}  // namespace stand_in
-
 // The animations the handlers play, all translated.
 inline std::vector<game::Routine> animation_rows() {
   return {w::row_at(kProtectiveAura), w::row_at(kRevengeSword), w::row_at(kGlassSword),
