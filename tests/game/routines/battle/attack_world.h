@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/routines/battle/handler_world.h"
+#include "support/cartridge_image.h"
 
 namespace tamrok::test::attack_world {
 
@@ -57,6 +58,12 @@ inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
                        kStatOffsets[4], kStatOffsets[5]});
   }
   return c;
+}
+
+// The stand-in cartridge of the attacks with the world's tables, built once for every test.
+inline const std::vector<std::uint8_t>& standin_image() {
+  static const std::vector<std::uint8_t> image = cartridge(load_cartridge("attack_standins")).bytes();
+  return image;
 }
 
 // The handlers, their messages and animations (the formation tremble 0x376350 among them, so

@@ -21,12 +21,6 @@ namespace hw = handler_world;
 namespace aw = attack_world;
 using Kind = HookRecorder::Kind;
 
-const std::vector<std::uint8_t>& world_rom() {
-  static const std::vector<std::uint8_t> image =
-      aw::cartridge(load_cartridge("attack_standins")).bytes();
-  return image;
-}
-
 DiffCase attack_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
   std::vector<game::Routine> callees = h::engine_rows();
   for (const std::uint32_t a :
@@ -35,7 +29,7 @@ DiffCase attack_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup
         0x366F2Au, 0x366FFDu, 0x367129u, 0x370160u, 0x370360u, 0x371F00u}) {
     callees.push_back(w::row_at(a));
   }
-  DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
+  DiffCase c = w::world_case(address, aw::standin_image(), callees, std::move(setup));
   for (const game::Routine& r : aw::rows()) {
     if (r.address >= 0x370000) c.stand_ins.push_back(r);
   }

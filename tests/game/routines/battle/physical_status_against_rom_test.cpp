@@ -26,12 +26,6 @@ namespace hw = handler_world;
 namespace aw = attack_world;
 using Kind = HookRecorder::Kind;
 
-const std::vector<std::uint8_t>& world_rom() {
-  static const std::vector<std::uint8_t> image =
-      aw::cartridge(load_cartridge("attack_standins")).bytes();
-  return image;
-}
-
 // The target's status and HP before the handler: the host is asked when the status gains bits,
 // and for the HP when the knock-out bit came with them.
 struct Before {
@@ -49,7 +43,7 @@ DiffCase physical_status_case(std::function<void(emu::Wsc&)> setup,
         0x376A80u, 0x377FC0u}) {
     callees.push_back(w::row_at(a));
   }
-  DiffCase c = w::world_case(aw::kPhysicalStatus, world_rom(), callees, std::move(setup));
+  DiffCase c = w::world_case(aw::kPhysicalStatus, aw::standin_image(), callees, std::move(setup));
   c.hooks_after = [before](const emu::Wsc& rom) {
     const int write = static_cast<int>(game::hooks::VB::battle_actor_write);
     std::vector<ExpectedHook> out;

@@ -29,12 +29,6 @@ namespace a = action_world;
 namespace s = spell_world;
 using Kind = HookRecorder::Kind;
 
-const std::vector<std::uint8_t>& world_rom() {
-  static const std::vector<std::uint8_t> image =
-      s::cartridge(load_cartridge("spell_standins")).bytes();
-  return image;
-}
-
 DiffCase potion_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
   std::vector<game::Routine> callees = h::engine_rows();
   for (const std::uint32_t at :
@@ -42,7 +36,7 @@ DiffCase potion_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup
         a::kHealingGlow, 0x373780u, 0x373970u, 0x379AE0u, 0x36BCCFu, s::kStatusCureAnimation}) {
     callees.push_back(w::row_at(at));
   }
-  return w::world_case(address, world_rom(), callees, std::move(setup));
+  return w::world_case(address, s::standin_image(), callees, std::move(setup));
 }
 
 // `actor` uses `item` on `target`, `cursor` under its list cursor; RAM 0xDBF7 = `count`, the next

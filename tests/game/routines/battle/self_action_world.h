@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/routines/battle/attack_world.h"
+#include "support/cartridge_image.h"
 
 namespace tamrok::test::self_action_world {
 
@@ -91,6 +92,12 @@ inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
       .item(kPlainHarden, {.power = 60});
   c.item(kDoom, {.power = 0x01, .passive_bits = 0x20}).item(kDaze, {.power = 0x02, .passive_bits = 0x20});
   return c;
+}
+
+// The stand-in cartridge of the self actions with the world's tables, built once for every test.
+inline const std::vector<std::uint8_t>& standin_image() {
+  static const std::vector<std::uint8_t> image = cartridge(load_cartridge("self_action_standins")).bytes();
+  return image;
 }
 
 inline std::vector<game::Routine> rows() {

@@ -21,19 +21,13 @@ namespace hw = handler_world;
 namespace sw = self_action_world;
 using Kind = HookRecorder::Kind;
 
-const std::vector<std::uint8_t>& world_rom() {
-  static const std::vector<std::uint8_t> image =
-      sw::cartridge(load_cartridge("self_action_standins")).bytes();
-  return image;
-}
-
 DiffCase self_action_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
   std::vector<game::Routine> callees = h::engine_rows();
   for (const std::uint32_t a : {0x3401D7u, 0x36A1DCu, 0x3667E6u, 0x366829u, 0x36AB5Au, 0x36B1BAu,
                                 0x369FBDu, 0x36BC84u, sw::kEffect5}) {
     callees.push_back(w::row_at(a));
   }
-  DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
+  DiffCase c = w::world_case(address, sw::standin_image(), callees, std::move(setup));
   for (const game::Routine& r : sw::rows()) {
     if (r.address >= 0x370000 && r.address != sw::kEffect5) c.callees.push_back(r);
   }

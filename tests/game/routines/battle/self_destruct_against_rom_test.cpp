@@ -27,12 +27,6 @@ using Kind = HookRecorder::Kind;
 constexpr std::uint32_t kSelfDestruct = 0x369268;
 constexpr int kRecords = 28;  // the blast's 27 and the first beyond it
 
-const std::vector<std::uint8_t>& world_rom() {
-  static const std::vector<std::uint8_t> image =
-      s::cartridge(load_cartridge("special_standins")).bytes();
-  return image;
-}
-
 // One record: its kind (+31), status and HP.
 struct Record {
   std::uint8_t kind, status;
@@ -95,7 +89,7 @@ DiffCase self_destruct_case(std::function<void(emu::Wsc&)> setup) {
        {0x340000u, 0x36A15Fu, 0x36A341u, 0x36B17Bu, 0x371060u, 0x371270u, 0x374B10u}) {
     callees.push_back(w::row_at(at));
   }
-  DiffCase c = w::world_case(kSelfDestruct, world_rom(), callees, std::move(setup));
+  DiffCase c = w::world_case(kSelfDestruct, s::standin_image(), callees, std::move(setup));
   c.frame_budget = 2000;
   return c;
 }

@@ -25,12 +25,6 @@ namespace a = action_world;
 namespace s = special_world;
 using Kind = HookRecorder::Kind;
 
-const std::vector<std::uint8_t>& world_rom() {
-  static const std::vector<std::uint8_t> image =
-      s::cartridge(load_cartridge("special_standins")).bytes();
-  return image;
-}
-
 DiffCase self_healing_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
   std::vector<game::Routine> callees = h::engine_rows();
   for (const std::uint32_t at :
@@ -38,7 +32,7 @@ DiffCase self_healing_case(std::uint32_t address, std::function<void(emu::Wsc&)>
         0x371500u, s::kProtectiveAura, s::kFullHealing}) {
     callees.push_back(w::row_at(at));
   }
-  return w::world_case(address, world_rom(), callees, std::move(setup));
+  return w::world_case(address, s::standin_image(), callees, std::move(setup));
 }
 
 // `actor` acts with `item` on `target`, `cursor` under its list cursor; RAM 0xDBF7 = `count`.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/routines/battle/action_world.h"
+#include "support/cartridge_image.h"
 
 namespace tamrok::test::special_world {
 
@@ -42,6 +43,12 @@ inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
       .item(kPickpocket, {.power = 10, .passive_bits = 12})
       .item(kCutpurse, {.power = 20, .passive_bits = 12});
   return c;
+}
+
+// The stand-in cartridge of the special actions with the world's tables, built once for every test.
+inline const std::vector<std::uint8_t>& standin_image() {
+  static const std::vector<std::uint8_t> image = cartridge(load_cartridge("special_standins")).bytes();
+  return image;
 }
 
 struct SpecialWorld : a::ActionWorld {

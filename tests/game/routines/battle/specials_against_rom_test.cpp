@@ -21,12 +21,6 @@ namespace h = hit_world;
 namespace a = action_world;
 namespace s = special_world;
 
-const std::vector<std::uint8_t>& world_rom() {
-  static const std::vector<std::uint8_t> image =
-      s::cartridge(load_cartridge("special_standins")).bytes();
-  return image;
-}
-
 DiffCase special_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
   std::vector<game::Routine> callees = h::engine_rows();
   for (const std::uint32_t at :
@@ -35,7 +29,7 @@ DiffCase special_case(std::uint32_t address, std::function<void(emu::Wsc&)> setu
         0x372A70u, 0x376C80u}) {
     if (at != address) callees.push_back(w::row_at(at));
   }
-  DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
+  DiffCase c = w::world_case(address, s::standin_image(), callees, std::move(setup));
   return c;
 }
 

@@ -20,12 +20,6 @@ namespace s = spell_world;
 constexpr std::uint32_t kAnimateElemental = 0x368357;
 constexpr std::uint32_t kAnimateStatus = 0x3685A9;
 
-const std::vector<std::uint8_t>& world_rom() {
-  static const std::vector<std::uint8_t> image =
-      s::cartridge(load_cartridge("spell_standins")).bytes();
-  return image;
-}
-
 DiffCase animation_case(std::uint32_t address, int actor, int target, std::uint8_t item,
                         std::uint8_t cursor, std::uint8_t turned_back) {
   std::vector<game::Routine> callees = h::engine_rows();
@@ -35,7 +29,7 @@ DiffCase animation_case(std::uint32_t address, int actor, int target, std::uint8
         0x3765E0u, 0x376810u, 0x376A80u, 0x377FC0u}) {
     callees.push_back(w::row_at(a));
   }
-  return w::world_case(address, world_rom(), callees, [=](emu::Wsc& wsc) {
+  return w::world_case(address, s::standin_image(), callees, [=](emu::Wsc& wsc) {
     h::battle(wsc, actor, target, item, 0xFF);
     const std::uint16_t r = game::battle_actor_record(actor);
     wsc.ram[r + game::kActorSlots] = cursor;

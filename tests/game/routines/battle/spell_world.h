@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/routines/battle/action_world.h"
+#include "support/cartridge_image.h"
 
 namespace tamrok::test::spell_world {
 
@@ -55,6 +56,12 @@ inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
       .item(kUsable, {.flags = 0x01})
       .item(kUnusable, {.flags = 0x00});
   return c;
+}
+
+// The stand-in cartridge of the spells with the world's tables, built once for every test.
+inline const std::vector<std::uint8_t>& standin_image() {
+  static const std::vector<std::uint8_t> image = cartridge(load_cartridge("spell_standins")).bytes();
+  return image;
 }
 
 inline std::vector<game::Routine> rows() {

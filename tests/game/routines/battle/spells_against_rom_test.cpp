@@ -20,12 +20,6 @@ namespace w = battle_world;
 namespace h = hit_world;
 namespace s = spell_world;
 
-const std::vector<std::uint8_t>& world_rom() {
-  static const std::vector<std::uint8_t> image =
-      s::cartridge(load_cartridge("spell_standins")).bytes();
-  return image;
-}
-
 DiffCase spell_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
   std::vector<game::Routine> callees = h::engine_rows();
   for (const std::uint32_t a : {0x3401D7u, 0x369E80u, 0x368357u, 0x366854u, 0x369FBDu, 0x36BBF9u,
@@ -33,7 +27,7 @@ DiffCase spell_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup)
                                 0x379090u, 0x375F40u}) {
     callees.push_back(w::row_at(a));
   }
-  DiffCase c = w::world_case(address, world_rom(), callees, std::move(setup));
+  DiffCase c = w::world_case(address, s::standin_image(), callees, std::move(setup));
   return c;
 }
 

@@ -28,12 +28,6 @@ using Kind = HookRecorder::Kind;
 
 const int kWrite = static_cast<int>(game::hooks::VB::battle_actor_write);
 
-const std::vector<std::uint8_t>& world_rom() {
-  static const std::vector<std::uint8_t> image =
-      sw::cartridge(load_cartridge("self_action_standins")).bytes();
-  return image;
-}
-
 // The handler at `address` on its registered row, with what it calls on both sides.
 DiffCase stat_action_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
   std::vector<game::Routine> callees = h::engine_rows();
@@ -44,7 +38,7 @@ DiffCase stat_action_case(std::uint32_t address, std::function<void(emu::Wsc&)> 
         sw::kDefenseIncreaseEffect, hw::kProtectiveAura}) {
     callees.push_back(w::row_at(a));
   }
-  return w::world_case(address, world_rom(), callees, std::move(setup));
+  return w::world_case(address, sw::standin_image(), callees, std::move(setup));
 }
 
 // `actor` acts with `item` on `target` (which chose `chosen`), the item under a member's list
