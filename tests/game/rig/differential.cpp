@@ -304,6 +304,9 @@ GameRig& DiffMachines::Kept::machine_for(const DiffCase& c, bool keep) {
     // leaves (the cycle total, keys, battery RAM, the frame and DMA marks).
     wsc.reset();
     wsc.restore(*built_);
+    if (c.setup_writes_cartridge) {
+      std::copy_n(c.rom.begin(), std::min(c.rom.size(), wsc.rom.size()), wsc.rom.begin());
+    }
     return *rig_;
   }
   rig_.reset();  // its cartridge image goes back to the spares before the next is copied

@@ -70,6 +70,9 @@ struct DiffCase {
   std::uint32_t address{};  // its ROM address (bank 0x34-0x3F in bits 16-23)
   Entry entry = Entry::far_call;
   std::vector<std::uint8_t> rom;       // the cartridge both sides run (see case_cartridge)
+  // The set-up writes the cartridge image (a table the routine reads, varied per drawn state): a
+  // machine kept between states gets the image back before each, so no state sees another's.
+  bool setup_writes_cartridge = false;
   bool needs_game_cartridge = false;   // runs only against the game's own code
   std::vector<game::Routine> natives;  // installed on the native side (the routine's row first)
   // Translated callees, installed on both sides: the ROM side's calls into them then run the
@@ -131,8 +134,8 @@ DiffResult run_differential(const DiffCase& c);
 // take to run, and a random comparison runs hundreds of states of one case. A kept machine is
 // brought back to the state it was built in: power-on reset, the snapshot taken when it was
 // built, no session, natives or callbacks. One that a routine left with a host feature switched
-// on (a display capture, host text, a held machine) is built afresh instead. Set-ups must not
-// write the cartridge image: a kept machine keeps its image.
+// on (a display capture, host text, a held machine) is built afresh instead. A kept machine
+// keeps its cartridge image: a case whose set-up writes it says so (`setup_writes_cartridge`).
 class DiffMachines {
  public:
   class Kept {

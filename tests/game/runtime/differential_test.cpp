@@ -543,6 +543,25 @@ TEST(DifferentialHarness, EveryRandomStateBeginsAsOnNewMachines) {
   }
 }
 
+// A set-up that varies a table in the cartridge image says so, and every state meets the image
+// as built: the kept machines get it back, where they would otherwise keep the last state's.
+TEST(DifferentialHarness, EveryRandomStateMeetsTheCartridgeAsBuilt) {
+  static const std::vector<Routine> rows = {row("far_add", rig::kFarAdd, far_add)};
+  DiffCase c = rig_case("far_add", rig::kFarAdd, far_add);
+  c.registry = rows;
+  c.setup_writes_cartridge = true;
+  const std::size_t at = c.rom.size() / 2;  // a byte no routine of the rig reads
+  std::vector<std::uint8_t> seen;
+  const DiffResult result =
+      run_random_differential(c, 6, [&seen, at](Draw& d, emu::Wsc& wsc) {
+        seen.push_back(wsc.rom[at]);
+        wsc.rom[at] = static_cast<std::uint8_t>(wsc.rom[at] ^ d.byte(1, 0xFF));
+      });
+  EXPECT_EQ(result.verdict, DiffResult::Verdict::same) << result.message;
+  ASSERT_EQ(seen.size(), 12u);  // both sides of every state
+  for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], seen[0]) << "draw " << i;
+}
+
 // Callees that fire a hook of their own, on both sides.
 void far_add_announced(Machine& m) {
   game::hooks::emit(game::hooks::Event::battle_start, m, {7, 0, 0});

@@ -138,8 +138,10 @@ DiffCase screen_case(std::uint32_t address, const Screen& shown) {
                menu::kDrawTilemap,   kInitializeTemplate, kDrawTextNWhite, menu::kDecimalToBcd,
                menu::kDrawBcdNumber, kDrawItemEntryRows};
   }
-  return creation::creation_case(address, callees,
-                                 [&shown](emu::Wsc& wsc) { put_screen(wsc, shown); });
+  DiffCase c = creation::creation_case(address, callees,
+                                       [&shown](emu::Wsc& wsc) { put_screen(wsc, shown); });
+  c.setup_writes_cartridge = true;  // the records and names are the cartridge's
+  return c;
 }
 
 Screen at(std::uint8_t page, std::uint8_t cursor) {
@@ -273,12 +275,14 @@ TEST(CreationTypeScreenAgainstRom, RandomStates) {
 // each side of it and of 0x80, one, seven and eight items; more than eight is where the native
 // keeps to the template and the cartridge does not), then both from random states.
 DiffCase template_case(std::uint8_t type, const Record& r, std::uint16_t destination) {
-  return creation::creation_case(kInitializeTemplate, {}, [=](emu::Wsc& wsc) {
+  DiffCase c = creation::creation_case(kInitializeTemplate, {}, [=](emu::Wsc& wsc) {
     put_record(wsc, type, r);
     for (int i = 0; i < 40; ++i) wsc.ram[creation::kTemplate + i] = static_cast<std::uint8_t>(i);
     wsc.cpu.ax = static_cast<std::uint16_t>(0xA500 | type);
     wsc.cpu.di = destination;
   });
+  c.setup_writes_cartridge = true;
+  return c;
 }
 
 TEST(CreationTemplateAgainstRom, RecordsAtTheEdges) {
