@@ -121,8 +121,8 @@ TEST(DefenseIncrease, WrappingSumVetoGroupAndRawDefence) {
   const std::vector<Case> cases = {
       {"40 + 10", 40, 0, false, 50, false},
       {"cursed: the raw defence", 40, 0x04, false, 50, false},
-      {"250 + 10 wraps to 4", 250, 0, false, 4, true},
-      {"a vetoed wrap keeps 250", 250, 0, true, 250, true},
+      {"250 + 10 wraps to 4", 250, 0, false, 4, false},
+      {"a wrap is written straight, past a veto", 250, 0, true, 4, false},
   };
   sw::SelfActionWorld world;
   for (const Case& k : cases) {
@@ -322,7 +322,7 @@ TEST(AgilityIncrease, WrappingSumAndItsVeto) {
   const std::vector<Case> cases = {
       {"40 + 10", 0, 4, 40, false, 50},
       {"250 + 10 wraps to 4", 0, 4, 250, false, 4},
-      {"a vetoed wrap keeps 250", 0, 4, 250, true, 250},
+      {"a wrap is written straight, past a veto", 0, 4, 250, true, 4},
       {"a raise never asks", 0, 4, 40, true, 50},
       {"an enemy raises its own", 5, 1, 40, false, 50},
   };

@@ -71,15 +71,14 @@ TEST(StatActionsAgainstRom, DefenseIncrease) {
     const char* what;
     int actor, target;
     std::uint8_t defense, status, count;
-    bool asks;  // the wrap lowers the defence, and the host is asked
   };
   const std::vector<Case> cases = {
-      {"a member's first: the animation, 40 + 10", 0, 4, 40, 0, 0, false},
-      {"245 + 10 reaches 255", 1, 5, 245, 0, 0, false},
-      {"246 + 10 wraps to 0", 0, 6, 246, 0, 1, true},
-      {"cursed: the raw defence rises", 0, 4, 40, 0x04, 0, false},
-      {"an enemy's: no animation", 4, 2, 0, 0, 0, false},
-      {"a later call: no announcement", 3, 5, 100, 0, 0xFF, false},
+      {"a member's first: the animation, 40 + 10", 0, 4, 40, 0, 0},
+      {"245 + 10 reaches 255", 1, 5, 245, 0, 0},
+      {"246 + 10 wraps to 0", 0, 6, 246, 0, 1},
+      {"cursed: the raw defence rises", 0, 4, 40, 0x04, 0},
+      {"an enemy's: no animation", 4, 2, 0, 0, 0},
+      {"a later call: no announcement", 3, 5, 100, 0, 0xFF},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -88,10 +87,7 @@ TEST(StatActionsAgainstRom, DefenseIncrease) {
       h::put_stats(wsc, k.target, {.defense = k.defense});
       wsc.ram[game::battle_actor_record(k.target) + 2] = k.status;
     });
-    if (k.asks) {
-      c.hooks = {{Kind::veto, kWrite,
-                  {k.target, 8, static_cast<std::uint8_t>(k.defense + 10)}}};
-    }
+    // A wrap (246 + 10) is written straight: no host is asked about it.
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
@@ -171,9 +167,6 @@ TEST(StatActionsAgainstRom, AgilityIncreaseAndNoEffect) {
       stat(wsc, k.actor, 9) = k.agility;
       stat(wsc, k.target, 9) = 77;
     });
-    if (k.handler == sw::kAgilityIncrease && k.count == 0 && k.agility > 245) {
-      c.hooks = {{Kind::veto, kWrite, {k.actor, 9, static_cast<std::uint8_t>(k.agility + 10)}}};
-    }
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
@@ -211,8 +204,8 @@ TEST(StatActionsAgainstRom, Consume) {
   }
 }
 
-// Random sides, stats, counts and chosen items; stats kept where no write lowers one, so that the
-// host is never asked (the tables above ask it).
+// Random sides, stats, counts and chosen items; replaced stats kept where no write lowers one, so
+// that the host is never asked (the tables above ask it).
 TEST(StatActionsAgainstRom, RandomStates) {
   const std::uint8_t kChosen[] = {0xFF, h::kThorns, h::kLeech, h::kCurseCharm, h::kSpikes,
                                   h::kDullMark, h::kShield};
@@ -239,9 +232,10 @@ TEST(StatActionsAgainstRom, RandomStates) {
       act(wsc, actor, target, item, selected, kChosen[d.in(0, 6)],
           d.one_of<std::uint8_t>({0, 0, 0, 1, 2, 0xFF}));
       for (int i = 0; i <= 6; ++i) {
-        // Sums stay below 256 and replaced stats at or below the power.
+        // Replaced stats at or below the power; agility anywhere, its sum wrapping or not (the
+        // increase writes it straight).
         h::put_stats(wsc, i, {.strength = d.byte(0, 30), .defense = d.byte(0, 60),
-                              .agility = d.byte(0, 245), .magic = d.byte(0, 3)});
+                              .agility = d.byte(), .magic = d.byte(0, 3)});
         stat(wsc, i, 2) = d.one_of<std::uint8_t>({0, 0, 0x04, 0x10});
       }
       set_hp(wsc, target, d.one_of<std::uint16_t>({1, 4, 5, 6, 7, 300}));

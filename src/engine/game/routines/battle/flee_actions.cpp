@@ -47,9 +47,10 @@ void agility_increase_steps(Machine& m) {
     put_battle_byte(m, kActionTarget, actor);
     point_at_actor(m, kActionActor);
     const std::uint8_t agility = actor_byte(m, kRecordAgility);
-    // A wrapping sum is a lowering: the host may refuse it and keep the old agility.
-    (void)BattleActorState::of(m, actor).write_stat(
-        kRecordAgility, computed::add<std::uint8_t>(m, agility, power, 0));
+    // Written straight into the record, as the cartridge does: even a sum that wraps is a raise
+    // the host is not asked about.
+    m.wr8(m.regs->ss, static_cast<std::uint16_t>(battle_actor_record(actor) + kRecordAgility),
+          computed::add<std::uint8_t>(m, agility, power, 0));
     message_or_cartridge(m, kDuplicatedKeys, show_actor_duplicated_message_core,
                          kDuplicatedAddress);
     if (!in_battle_bank(m)) return;

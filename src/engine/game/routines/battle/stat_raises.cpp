@@ -56,9 +56,12 @@ void defense_increase_steps(Machine& m) {
   }
   read_target_defense_and_effect_power_core(m);
   const std::uint8_t power = m.bl();
-  // A wrapping sum is a lowering: the host may refuse it and keep the old defence.
-  (void)BattleActorState::of(m, battle_byte(m, kActionTarget))
-      .write_stat(kRecordDefense, computed::add<std::uint8_t>(m, m.al(), power, 0));
+  // Written straight into the record, as the cartridge does: even a sum that wraps is a raise
+  // the host is not asked about.
+  m.wr8(m.regs->ss,
+        static_cast<std::uint16_t>(battle_actor_record(battle_byte(m, kActionTarget)) +
+                                   kRecordDefense),
+        computed::add<std::uint8_t>(m, m.al(), power, 0));
   m.wr16(m.regs->ss, kDamageWord, power);
   message_or_cartridge(m, kDefenseRaisedKeys, show_target_status_defense_increased_message_core,
                        kDefenseRaisedAddress);
