@@ -83,6 +83,20 @@ DiffCase panel_case(std::uint32_t address, int missing = -1) {
   return c;
 }
 
+// Registers that differ from each other and from zero, so a register the routine should keep or
+// set shows.
+void distinct_registers(emu::Wsc& wsc) {
+  wsc.cpu.ax = 0x1357;
+  wsc.cpu.cx = 0x2468;
+  wsc.cpu.dx = 0x9BDF;
+  wsc.cpu.bx = 0xACE0;
+  wsc.cpu.si = 0x1111;
+  wsc.cpu.di = 0x2222;
+  wsc.cpu.bp = 0x3333;
+  wsc.cpu.ds = 0x1234;
+  wsc.cpu.es = 0x5678;
+}
+
 // Sprite entries 0-15 (the three cursors and the four after them) and map 0's rows 0-17 filled
 // with `fill`'s values, so that an entry or cell the routine should not write shows.
 template <typename Fill>
@@ -105,15 +119,7 @@ TEST(OptionPanelsAgainstRom, EveryPanelAtTheCategoryEdges) {
         std::uint8_t next = 0x31;
         fill_sprites_and_map(wsc, [&next] { return next += 0x35; });
         for (int key = 0; key < 4; ++key) wsc.ram[game::kPartyOrder + key] = order[key];
-        wsc.cpu.ax = 0x1357;
-        wsc.cpu.cx = 0x2468;
-        wsc.cpu.dx = 0x9BDF;
-        wsc.cpu.bx = 0xACE0;
-        wsc.cpu.si = 0x1111;
-        wsc.cpu.di = 0x2222;
-        wsc.cpu.bp = 0x3333;
-        wsc.cpu.ds = 0x1234;
-        wsc.cpu.es = 0x5678;
+        distinct_registers(wsc);
       };
       SCOPED_TRACE(c.name + " with Y keys " + std::to_string(order[0]) + ", " +
                    std::to_string(order[1]) + ", " + std::to_string(order[2]) + ", " +
@@ -141,15 +147,7 @@ TEST(OptionValuesAgainstRom, EachBitAndSpeedAtTheirEdges) {
         fill_sprites_and_map(wsc, [&next] { return next += 0x3B; });
         wsc.ram[game::kFieldOptions] = k.options;
         wsc.ram[game::kDialogueSpeed] = k.speed;
-        wsc.cpu.ax = 0x1357;
-        wsc.cpu.cx = 0x2468;
-        wsc.cpu.dx = 0x9BDF;
-        wsc.cpu.bx = 0xACE0;
-        wsc.cpu.si = 0x1111;
-        wsc.cpu.di = 0x2222;
-        wsc.cpu.bp = 0x3333;
-        wsc.cpu.ds = 0x1234;
-        wsc.cpu.es = 0x5678;
+        distinct_registers(wsc);
       };
       SCOPED_TRACE(c.name + " with field_options " + std::to_string(k.options) + ", speed " +
                    std::to_string(k.speed));
