@@ -357,6 +357,12 @@ TEST_F(TmzFile, TheFullCheckRefusesWhatTheReaderCouldNotUse) {
   EXPECT_FALSE(validate_zip(good, &problem, 4096));
   EXPECT_EQ(problem, "the archive unpacks to more than 4096 bytes");
   EXPECT_TRUE(validate_zip(good, &problem, 4096 + 1024)) << problem;
+  // A 7z signature over a whole zip: the readers take the signature, so the check refuses it.
+  Bytes seven_zip = good;
+  const std::uint8_t signature[6] = {0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C};
+  std::copy(std::begin(signature), std::end(signature), seven_zip.begin());
+  EXPECT_FALSE(validate_zip(seven_zip, &problem));
+  EXPECT_EQ(problem, "no zip signature at the start");
 }
 
 // Archives made by another zip writer (stored and deflated members, no data descriptors) pass

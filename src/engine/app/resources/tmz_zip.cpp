@@ -235,6 +235,12 @@ bool ZipMemoryWriter::finish() {
 
 bool validate_zip(std::span<const std::uint8_t> bytes, std::string* problem,
                   std::uint64_t max_unpacked) {
+  // The readers go by the leading signature: bytes that begin as another format (a 7z header
+  // before a zip's directory) are not read as a zip, so they are not one here either.
+  if (container_of(bytes) != Container::zip) {
+    set_problem(problem, "no zip signature at the start");
+    return false;
+  }
   std::size_t end = 0;
   if (!find_end(bytes, &end)) {
     set_problem(problem, "no end record");
