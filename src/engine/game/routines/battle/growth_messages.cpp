@@ -19,9 +19,7 @@ namespace battle {
 
 bool show_message(Machine& m, void (*body)(Machine&), std::uint32_t address,
                   std::span<const TextKey> keys) {
-  bool available = true;
-  for (const TextKey key : keys) available = available && text_available(m, key);
-  if (available) {
+  if (texts_available(m, keys)) {
     body(m);
   } else {
     m.call_near_at(address);
@@ -103,12 +101,7 @@ constexpr TextKey kReplacedKeys[4] = {
 // A registered growth message: its texts at hand or the cartridge's own, then the near return.
 template <std::size_t N>
 void growth_message_native(Machine& m, const TextKey (&keys)[N], void (*body)(Machine&)) {
-  for (const TextKey key : keys) {
-    if (!text_available(m, key)) {
-      decline_native(m);
-      return;
-    }
-  }
+  if (!texts_or_decline(m, keys)) return;
   body(m);
   if (m.regs->cs == kBattleSegment) computed::near_return(m);
 }

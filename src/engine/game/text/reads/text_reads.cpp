@@ -71,21 +71,25 @@ bool text_available(Machine& m, TextKey key) {
   return offset_in(m.text_mode == 1 ? table.original_key_offsets : table.key_offsets, key) >= 0;
 }
 
-bool texts_available(Machine& m, std::initializer_list<TextKey> keys) {
+bool texts_available(Machine& m, std::span<const TextKey> keys) {
   for (const TextKey key : keys) {
     if (!text_available(m, key)) return false;
   }
   return true;
 }
 
+bool texts_available(Machine& m, std::initializer_list<TextKey> keys) {
+  return texts_available(m, std::span(keys.begin(), keys.size()));
+}
+
+bool texts_or_decline(Machine& m, std::span<const TextKey> keys) {
+  if (texts_available(m, keys)) return true;
+  decline_native(m);
+  return false;
+}
+
 bool texts_or_decline(Machine& m, std::initializer_list<TextKey> keys) {
-  for (const TextKey key : keys) {
-    if (!text_available(m, key)) {
-      decline_native(m);
-      return false;
-    }
-  }
-  return true;
+  return texts_or_decline(m, std::span(keys.begin(), keys.size()));
 }
 
 std::uint32_t name_record(Machine& m, NameTable table, std::uint8_t id) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 #include "game/runtime/machine.h"
 #include "game/text/text_keys.h"
@@ -39,9 +40,11 @@ bool text_available(Machine& m, TextKey key);
 // otherwise the native declines (`decline_native`, game/runtime/decline.h) and must return at
 // once, leaving the game to the cartridge's own code:
 //   if (!texts_or_decline(m, {text_keys::draw_inn_screen_1, ...})) return;
+bool texts_or_decline(Machine& m, std::span<const TextKey> keys);
 bool texts_or_decline(Machine& m, std::initializer_list<TextKey> keys);
 // Whether `text_available` holds for every key, declining nothing: for a caller choosing between
 // a body and the cartridge's own routine.
+bool texts_available(Machine& m, std::span<const TextKey> keys);
 bool texts_available(Machine& m, std::initializer_list<TextKey> keys);
 
 // The far pointer of a name record: the translated record in the blob, or the ROM record.

@@ -187,14 +187,11 @@ void run_monster_history_menu_core(Machine& m) {
 }
 
 bool monster_history_texts_available(Machine& m) {
-  for (const TextKey key :
-       {text_keys::run_monster_history_menu_1, text_keys::run_monster_history_menu_2,
-        text_keys::browse_bestiary_list_1, text_keys::draw_monster_history_screen_1,
-        text_keys::draw_monster_history_screen_2, text_keys::draw_monster_history_screen_3,
-        text_keys::draw_monster_history_screen_4}) {
-    if (!text_available(m, key)) return false;
-  }
-  return true;
+  return texts_available(
+      m, {text_keys::run_monster_history_menu_1, text_keys::run_monster_history_menu_2,
+          text_keys::browse_bestiary_list_1, text_keys::draw_monster_history_screen_1,
+          text_keys::draw_monster_history_screen_2, text_keys::draw_monster_history_screen_3,
+          text_keys::draw_monster_history_screen_4});
 }
 
 void run_monster_history_menu_handler_core(Machine& m) {

@@ -56,10 +56,7 @@ constexpr std::initializer_list<TextKey> kPromptKeys = {
     text_keys::draw_load_slot_prompt_9};
 
 bool prompt_texts_available(Machine& m) {
-  for (const TextKey key : kPromptKeys) {
-    if (!text_available(m, key)) return false;
-  }
-  return true;
+  return texts_available(m, kPromptKeys);
 }
 
 void set_carry(Machine& m, bool carry) {

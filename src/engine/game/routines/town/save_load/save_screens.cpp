@@ -60,10 +60,7 @@ void show_member_sprite(Machine& m, std::uint16_t place, std::uint16_t cell) {
 }
 
 bool confirmation_texts_available(Machine& m) {
-  for (const TextKey key : kConfirmationKeys) {
-    if (!text_available(m, key)) return false;
-  }
-  return true;
+  return texts_available(m, kConfirmationKeys);
 }
 
 }  // namespace save_screens
