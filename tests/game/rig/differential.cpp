@@ -134,6 +134,7 @@ class Side {
       if (!wsc.colour_mode()) setup_fault_ = unreadable_setup_write(upper, wsc);
     }
     enter();
+    declines_before_ = rig_.session().natives_declined;
     rig_.script_keys(c.keys);
     // Interrupts come only when a frame begins, or never: both sides must meet them at the same
     // point of the routine, and their cycle counts differ.
@@ -179,6 +180,11 @@ class Side {
   const std::string& setup_fault() const { return setup_fault_; }
   std::uint16_t lowest_sp() const { return lowest_sp_; }
   const HookRecorder* recorder() const { return recorder_.get(); }
+  // Natives that declined in this side's run (callees decline on both sides alike).
+  std::uint32_t declines() {
+    const game::Session* session = game::Session::find(rig_.wsc());
+    return session != nullptr ? session->natives_declined - declines_before_ : 0;
+  }
   std::size_t parked() {
     const game::Session* session = game::Session::find(rig_.wsc());
     return session != nullptr ? session->parked.size() : 0;
@@ -243,6 +249,7 @@ class Side {
   bool frame_boundary_ = false;
   std::uint16_t stack_segment_ = 0;
   std::uint16_t lowest_sp_ = 0;
+  std::uint32_t declines_before_ = 0;
   std::string setup_fault_;
 };
 
@@ -363,6 +370,15 @@ DiffResult run_differential(const DiffCase& c, DiffMachines& machines) {
   for (Side* side : {&rom, &native}) {
     const ::testing::AssertionResult returned = side->run();
     if (!returned) return {DiffResult::Verdict::different, title + returned.message()};
+  }
+  // The native side declines once more than the ROM side when the routine's own native (or one
+  // only it has) declined: then both ran the cartridge's code.
+  const bool declined = native.declines() > rom.declines();
+  if (declined != run->native_declines) {
+    return {DiffResult::Verdict::different,
+            title + (declined ? "the native declined (are its texts at hand?), so the cartridge's "
+                                "code ran on both sides and nothing of the native was compared"
+                              : "the case expects the native to decline, and it ran")};
   }
   const RunEnds ends{rom.recorder(), native.recorder(), native.parked(), rom.parked(),
                      std::min(rom.lowest_sp(), native.lowest_sp())};

@@ -103,6 +103,10 @@ struct DiffCase {
   bool frame_waits = false;           // runs frame by frame until it returns
   bool interrupts_at_frames = false;  // with frame_waits: interrupts taken as a frame begins
   std::vector<KeyStep> keys;          // with frame_waits: keys by frame, as GameRig scripts them
+  // The case is of the native declining (its texts missing, say): it must decline, and both sides
+  // run the cartridge's routine. Any other case fails when the routine's native declines, since
+  // the comparison would then be of the cartridge's code with itself.
+  bool native_declines = false;
   std::uint64_t step_budget = 1'000'000;  // steps before a run counts as hung
   std::uint64_t frame_budget = 600;       // with frame_waits: frames before it counts as hung
   std::uint16_t random_counter = 0xC80A;  // the game's random counter: one step per draw

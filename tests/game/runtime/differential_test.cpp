@@ -14,6 +14,7 @@
 #include "game/rig/registered_rows.h"
 #include "game/routines/registry.h"
 #include "game/runtime/computed.h"
+#include "game/runtime/decline.h"
 
 namespace tamrok::test {
 namespace {
@@ -197,6 +198,38 @@ TEST(DifferentialHarness, CatchesAWrongFlagAByteAndAnExtraDraw) {
     EXPECT_EQ(result.verdict, DiffResult::Verdict::different) << c.report;
     EXPECT_EQ(result.message, c.report);
   }
+}
+
+// A native that declines leaves both sides to the cartridge's code, which always agrees with
+// itself: the comparison fails unless the case is of the decline, and a case of the decline fails
+// when the native runs instead.
+TEST(DifferentialHarness, ADeclinedNativeIsNoComparison) {
+  const auto declines = [](Machine& m) { game::decline_native(m); };
+  const DiffResult blind = run_rig(rig_case("far_add", rig::kFarAdd, declines));
+  EXPECT_EQ(blind.verdict, DiffResult::Verdict::different);
+  EXPECT_EQ(blind.message,
+            "routine far_add (ROM 0x340100), far call: the native declined (are its texts at "
+            "hand?), so the cartridge's code ran on both sides and nothing of the native was "
+            "compared");
+
+  DiffCase expected = rig_case("far_add", rig::kFarAdd, declines);
+  expected.native_declines = true;
+  EXPECT_RIG_SAME_AS_ROM(expected);
+
+  DiffCase ran = rig_case("far_add", rig::kFarAdd, far_add);
+  ran.native_declines = true;
+  const DiffResult result = run_rig(ran);
+  EXPECT_EQ(result.verdict, DiffResult::Verdict::different);
+  EXPECT_EQ(result.message,
+            "routine far_add (ROM 0x340100), far call: the case expects the native to decline, "
+            "and it ran");
+
+  // A translated callee declining alike on both sides is no decline of the routine's.
+  DiffCase callee = rig_case("routine_callout", rig::kRoutineCallout, routine_callout,
+                             Entry::far_call, 1);
+  callee.callees = {row("near_sub", rig::kNearSub, [](Machine& m) { game::decline_native(m); })};
+  callee.callees.back().near_return = 1;
+  EXPECT_RIG_SAME_AS_ROM(callee);
 }
 
 // A native's pushes within its step are not seen by the run, which notes the SP between steps:

@@ -23,6 +23,7 @@ int declined_or(emu::Wsc& wsc, int cycles) {
   Session* const session = Session::find(wsc);
   if (session == nullptr || !session->native_declined) return cycles;
   session->native_declined = false;
+  ++session->natives_declined;
   return -1;
 }
 

@@ -190,6 +190,9 @@ class Session {
   // Set by a native that declines at entry (`decline_native`); its adapter clears it and lets
   // the interpreter run the ROM routine instead.
   bool native_declined = false;
+  // How many natives have declined so far: a comparison of a native against the cartridge's code
+  // that declined compared the cartridge with itself, and its test must say so.
+  std::uint32_t natives_declined = 0;
   std::vector<Suspended> parked;
   std::uint64_t generation = 0;
   std::array<std::int32_t, 3> prompt_values{};

@@ -456,6 +456,7 @@ TEST(TransformationMenuAgainstRom, MemberWhoCanEatWithoutThePreview) {
     }
     c.setup = [k](emu::Wsc& wsc) {
       common_state(wsc);
+      load_menu_lines(wsc);  // without them the native declines and nothing of it is compared
       vblank_interrupt(wsc);
       wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kIF);
       wsc.ram[0xD719] = kMeat;

@@ -230,6 +230,7 @@ TEST(DrawFieldMenuLabelAgainstRom, UnknownCaptionsLeaveTheRoutineToTheCartridge)
                                    wsc.ram[0xD842] = row;
                                    wsc.cpu.ds = 0x2000;
                                  });
+    c.native_declines = row < 6;  // row 6 reads the cartridge's own pointer table
     SCOPED_TRACE("caption of row " + std::to_string(row) + " without a translation");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }

@@ -158,6 +158,7 @@ TEST(InventoryScreenAgainstRom, UnknownTextsLeaveTheScreenToTheCartridge) {
                                     inventory::put_bag(wsc, kBag);
                                     wsc.cpu.ds = 0x2000;
                                   });
+    c.native_declines = true;
     SCOPED_TRACE(c.name + " without its texts (stand-in)");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }

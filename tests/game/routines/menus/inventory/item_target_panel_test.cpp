@@ -152,6 +152,7 @@ TEST(ItemTargetPanelAgainstRom, StandInCases) {
   ASSERT_FALSE(game::text_key_known(game::text_keys::draw_item_target_summary_1));
   DiffCase bare =
       inventory::inventory_case(0x3429A7, callees, [](emu::Wsc& wsc) { party_of_three(wsc); });
+  bare.native_declines = true;
   SCOPED_TRACE("draw_item_targets without its texts (stand-in)");
   TAMROK_EXPECT_SAME_AS_ROM(bare);
 }

@@ -227,6 +227,7 @@ TEST(TowerDestinationAgainstRom, StandInCases) {
   ASSERT_FALSE(game::text_key_known(game::text_keys::draw_tower_destination_1));
   DiffCase c =
       inventory::inventory_case(0x342652, callees, [](emu::Wsc& wsc) { tower_setup(wsc, 9); });
+  c.native_declines = true;
   SCOPED_TRACE("draw_tower_destination without its texts (stand-in)");
   TAMROK_EXPECT_SAME_AS_ROM(c);
 }

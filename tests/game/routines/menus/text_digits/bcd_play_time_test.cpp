@@ -362,6 +362,7 @@ TEST(DrawPlayTimeAgainstRom, AnUnknownCaptionLeavesTheRoutineToTheCartridge) {
                                  wsc.ram[0xD0DF] = 0x63;
                                  wsc.cpu.ds = 0x2000;
                                });
+  c.native_declines = true;
   TAMROK_EXPECT_SAME_AS_ROM(c);
 }
 

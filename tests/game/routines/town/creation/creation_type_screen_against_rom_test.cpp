@@ -227,7 +227,8 @@ TEST(CreationTypeScreenAgainstRom, EachRoutineAtItsEdges) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     shown = k.s;
-    for (const DiffCase& c : routines) {
+    for (DiffCase c : routines) {
+      c.native_declines = !k.s.texts;
       if (c.address == k.address) TAMROK_EXPECT_SAME_AS_ROM(c);
     }
   }

@@ -189,6 +189,7 @@ TEST(OptionPanelsAgainstRom, AMissingTextLeavesThePanelToTheCartridge) {
     std::uint32_t address;
     int missing;
     std::uint8_t order[4];
+    bool declines = true;  // the text is one the panel shows, so the native leaves it to the ROM
   };
   const Case cases[] = {
       {kScreen, 109, {3, 1, 8, 2}},
@@ -200,12 +201,12 @@ TEST(OptionPanelsAgainstRom, AMissingTextLeavesThePanelToTheCartridge) {
       {0x3474E1, 130, {3, 1, 8, 2}},
       {0x347581, 134, {3, 1, 8, 2}},
       {0x3475ED, 138, {3, 1, 8, 2}},
-      {0x3475ED, category_key(9), {3, 1, 9, 2}},   // Y3 opens the missing category
-      {0x3475ED, category_key(9), {3, 1, 10, 2}},  // no key opens it: the native draws
+      {0x3475ED, category_key(9), {3, 1, 9, 2}},          // Y3 opens the missing category
+      {0x3475ED, category_key(9), {3, 1, 10, 2}, false},  // no key opens it: the native draws
       {0x3475ED, category_key(0), {0, 1, 8, 2}},
       {kMemberList, category_key(1), {3, 1, 8, 2}},
       {kMemberList, category_key(9), {3, 1, 8, 2}},
-      {kMemberList, category_key(0), {3, 1, 8, 2}},  // not on the list: the native draws
+      {kMemberList, category_key(0), {3, 1, 8, 2}, false},  // not on the list: the native draws
   };
   for (const Case& k : cases) {
     DiffCase c = panel_case(k.address, k.missing);
@@ -215,6 +216,7 @@ TEST(OptionPanelsAgainstRom, AMissingTextLeavesThePanelToTheCartridge) {
       for (int key = 0; key < 4; ++key) wsc.ram[game::kPartyOrder + key] = k.order[key];
       wsc.ram[0xC000 + 4 * 12] = 0x5A;  // sprite entry 12, which no panel writes
     };
+    c.native_declines = k.declines;
     SCOPED_TRACE(c.name + " without text key " + std::to_string(k.missing));
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }

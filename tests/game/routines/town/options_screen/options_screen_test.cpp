@@ -201,6 +201,7 @@ TEST(OptionsScreenAgainstRom, UnknownTextsLeaveTheDrawingToTheCartridge) {
           wsc.ram[game::kDialogueSpeed] = 3;
         });
     c.rom = case_cartridge(options_rom());
+    c.native_declines = true;
     SCOPED_TRACE(c.name + " without a translation");
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
