@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -101,7 +102,7 @@ DiffCase message_case(std::uint32_t address, const std::shared_ptr<Battle>& batt
 
 // Runs the message at each address in every battle of `battles`.
 void expect_each_same(std::initializer_list<std::uint32_t> addresses,
-                      const std::vector<std::pair<const char*, Battle>>& battles) {
+                      const std::vector<std::pair<std::string, Battle>>& battles) {
   for (const std::uint32_t address : addresses) {
     auto battle = std::make_shared<Battle>();
     const DiffCase c = message_case(address, battle);
@@ -217,7 +218,7 @@ TEST(BattleMessagesAgainstRom, TargetMessages) {
 }
 
 TEST(BattleMessagesAgainstRom, CuredStatusByItsLowestBit) {
-  std::vector<std::pair<const char*, Battle>> battles;
+  std::vector<std::pair<std::string, Battle>> battles;
   for (const auto& [what, al] : std::initializer_list<std::pair<const char*, std::uint8_t>>{
            {"none", 0x00},
            {"knock-out", 0x01},
@@ -239,20 +240,21 @@ TEST(BattleMessagesAgainstRom, CuredStatusByItsLowestBit) {
 }
 
 TEST(BattleMessagesAgainstRom, PartyMessages) {
-  std::vector<std::pair<const char*, Battle>> battles;
+  std::vector<std::pair<std::string, Battle>> battles;
   for (int length = 0; length <= 4; ++length) {
-    battles.push_back({"the leader's name", {.actor = 4, .leader_length = length}});
+    battles.push_back(
+        {"a leader's name of " + std::to_string(length), {.actor = 4, .leader_length = length}});
   }
   expect_each_same(kPartyMessages, battles);
 }
 
 TEST(BattleMessagesAgainstRom, AmountsAtTheirDigitBoundaries) {
-  std::vector<std::pair<const char*, Battle>> battles;
+  std::vector<std::pair<std::string, Battle>> battles;
   int target = 0;
   for (const std::uint16_t amount : {0, 9, 10, 99, 100, 999, 1000, 9999, 10000, 0xFFFF}) {
     // Members and enemies in turn: the first and last of each, singled out and in a group.
     static constexpr int kTargets[] = {0, 4, 3, 30};
-    battles.push_back({"amount",
+    battles.push_back({"amount " + std::to_string(amount),
                        {.actor = kTargets[(target + 1) % 4],
                         .target = kTargets[target % 4],
                         .amount = amount,
