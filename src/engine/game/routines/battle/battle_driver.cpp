@@ -131,21 +131,32 @@ std::uint8_t battle_tune(std::uint8_t monster) {
   return 145;
 }
 
-// The end messages: the leader's name (when `leader`) and the text, in one popup. False when the
-// game was restarted meanwhile.
+// The end messages' steps: the leader's name (when `leader`) and the text, in one popup, the
+// registers left as the popup leaves them.
+void party_end_lines(Machine& m, TextKey key, bool leader) {
+  if (leader) {
+    m.set_al(0);
+    m.regs->es = 0;
+    m.regs->di = kActorWords;
+    build_status_icons_core(m);
+    queue_texts(m, {buffer_item(kActorWords), key_item(key)});
+  } else {
+    queue_texts(m, {key_item(key)});
+  }
+  (void)battle_screens::open_message_popup(m);
+}
+
+// The same with every register kept, as the wiped-out message and the battle step keep them.
+// False when the game was restarted meanwhile.
 bool party_end_message(Machine& m, TextKey key, bool leader) {
-  keeping_registers_in_bank(m, [&] {
-    if (leader) {
-      m.set_al(0);
-      m.regs->es = 0;
-      m.regs->di = kActorWords;
-      build_status_icons_core(m);
-      queue_texts(m, {buffer_item(kActorWords), key_item(key)});
-    } else {
-      queue_texts(m, {key_item(key)});
-    }
-    (void)battle_screens::open_message_popup(m);
-  });
+  keeping_registers_in_bank(m, [&] { party_end_lines(m, key, leader); });
+  return in_battle_bank(m);
+}
+
+// The registered cannot-escape, victory and escaped messages save nothing: their caller finds
+// AX = 0, ES = 0, SI = 0xD55A and the rest as the popup left them.
+bool unsaved_end_message(Machine& m, TextKey key, bool leader) {
+  party_end_lines(m, key, leader);
   return in_battle_bank(m);
 }
 
@@ -434,17 +445,23 @@ void run_battle(Machine& m) {
 
 void show_cannot_escape_message(Machine& m) {
   if (!texts_or_decline(m, {text_keys::show_cannot_escape_message_1})) return;
-  if (cannot_escape_message(m)) computed::near_return(m);
+  if (unsaved_end_message(m, text_keys::show_cannot_escape_message_1, false)) {
+    computed::near_return(m);
+  }
 }
 
 void show_party_victory_message(Machine& m) {
   if (!texts_or_decline(m, {text_keys::show_party_victory_message_1})) return;
-  if (victory_message(m)) computed::near_return(m);
+  if (unsaved_end_message(m, text_keys::show_party_victory_message_1, true)) {
+    computed::near_return(m);
+  }
 }
 
 void show_party_escaped_message(Machine& m) {
   if (!texts_or_decline(m, {text_keys::show_party_escaped_message_1})) return;
-  if (escaped_message(m)) computed::near_return(m);
+  if (unsaved_end_message(m, text_keys::show_party_escaped_message_1, true)) {
+    computed::near_return(m);
+  }
 }
 
 void show_party_wiped_out_message_core(Machine& m) {

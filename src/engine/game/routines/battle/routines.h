@@ -66,7 +66,8 @@ void run_battle(Machine& m);  // native, ROM 0x360062 (far)
 // setting CS:IP to the game's main (0x4000:0x0EE0) or when the bank was left otherwise.
 bool battle_input_step_core(Machine& m);
 void battle_input_step(Machine& m);  // native, ROM 0x360186 (near)
-// The end messages: the leader's name (but for the first) and the text.
+// The end messages: the leader's name (but for the first) and the text. The first three leave
+// the registers as their popup leaves them; the wiped-out message keeps every one.
 void show_cannot_escape_message(Machine& m);  // native, ROM 0x36AB9C (near)
 void show_party_victory_message(Machine& m);  // native, ROM 0x36AADC (near)
 void show_party_escaped_message(Machine& m);  // native, ROM 0x36AB1B (near)
