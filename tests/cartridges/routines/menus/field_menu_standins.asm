@@ -1135,7 +1135,7 @@ progress_tab_body:
 .frame:
     call 0x4000:READ_KEYPAD
     mov ax, [ss:PRESSED_KEYS]
-    mov dl, 1
+    mov dx, 1                   ; the inlined poll: DX the last row, DH 0
     mov si, 0xD842
     test ax, 0x08
     jz .not_b
@@ -1218,7 +1218,7 @@ save_tab_body:
 .frame:
     call 0x4000:READ_KEYPAD
     mov ax, [PRESSED_KEYS]
-    mov dl, 2
+    mov dx, 2
     mov si, 0xD842
     test ax, 0x08
     jz .not_b
