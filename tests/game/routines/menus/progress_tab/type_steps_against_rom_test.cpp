@@ -56,6 +56,8 @@ std::vector<StepCase> step_cases() {
       {"DL = 0", {1, 2, 0, {}}, 0},
       {"the last type, 149, locked", {4, 4, 5, {144}}},
       {"the last type, 149, unlocked", {4, 4, 5, {149}}},
+      {"149 and 146 unlocked: the step stays on 149", {4, 4, 5, {146, 149}}},
+      {"148 and 146 unlocked, from 149", {4, 4, 5, {146, 148}}},
       {"past the last type counts as unlocked", {5, 0, 0, {}}},
   };
 }
