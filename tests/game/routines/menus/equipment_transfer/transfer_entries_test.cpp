@@ -282,17 +282,28 @@ TEST(SelectEquipmentTransferDestinationAgainstRom, KeyScripts) {
   }
 }
 
+// Drawn states, each compared in full: the panel's per-frame events make every state differ in
+// its hooks, which the random runner would take for the first failing state.
 TEST(SelectEquipmentTransferDestinationAgainstRom, DrawnRecords) {
-  DiffCase c = entry_case(kSecondPanel, 0x80, {}, presses({Down, Right, Down, A, A, B, B}));
-  const DiffResult result =
-      run_random_differential(c, 30, [](Draw& d, Wsc& wsc) {
-        draw_transfer_state(d, wsc);
-        wsc.ram[0xD854] = 0xFF;
-        wsc.cpu.si = wsc.ram[0xD852] == 0 ? 0xD842 : 0xD843;
-      });
-  if (result.verdict == DiffResult::Verdict::skipped) GTEST_SKIP() << result.message;
-  if (result.verdict == DiffResult::Verdict::different) {
-    EXPECT_NE(result.message.find(": hook "), std::string::npos) << result.message;
+  const DiffCase base =
+      entry_case(kSecondPanel, 0x80, {}, presses({Down, Right, Down, A, A, B, B}));
+  DiffCase k = base;
+  DiffMachines machines;
+  for (std::uint64_t i = 0; i < 30; ++i) {
+    const std::uint64_t seed = 0x62 * 1000003u + i;
+    k.setup = [&base, seed](Wsc& wsc) {
+      base.setup(wsc);
+      Draw d(seed);
+      draw_transfer_state(d, wsc);
+      wsc.ram[0xD854] = 0xFF;
+      wsc.cpu.si = wsc.ram[0xD852] == 0 ? 0xD842 : 0xD843;
+    };
+    const DiffResult result = run_differential(k, machines);
+    if (result.verdict == DiffResult::Verdict::skipped) GTEST_SKIP() << result.message;
+    if (result.verdict == DiffResult::Verdict::different) {
+      EXPECT_NE(result.message.find(": hook "), std::string::npos)
+          << result.message << " [state " << i << "]";
+    }
   }
 }
 

@@ -14,7 +14,6 @@
 
 #include "../party/party_cases.h"
 #include "game/rig/random_states.h"
-#include "game/routines/menus/field_menu/field_menu_cases.h"
 #include "game/text/text_keys.h"
 
 namespace tamrok::test {
@@ -106,8 +105,17 @@ std::vector<KeyStep> presses(std::uint16_t key, int count) {
   return out;
 }
 
-// The list's own hooks: Event 28 {2,0,0}, then its key filter once a frame; the tests of the
-// list on the natives alone count them, so only the hooks may differ here.
+// The list's hooks: Event 28 {2,0,0}, then its key filter at each read, one in every frame the
+// ROM side ran and one in the frame it returned in (the harness compares the two sides' frames
+// as well).
+std::vector<ExpectedHook> list_hooks(const Wsc& rom_after) {
+  std::vector<ExpectedHook> hooks = {{HookKind::event, 28, {2, 0, 0}}};
+  for (std::uint64_t f = 0; f <= rom_after.frame_counter; ++f) {
+    hooks.push_back({HookKind::value, 10, {0, 0, 0}});
+  }
+  return hooks;
+}
+
 TEST(BestiaryListAgainstRom, ScrollsAtTheFirstAndLastEntry) {
   struct Case {
     std::string what;
@@ -134,8 +142,9 @@ TEST(BestiaryListAgainstRom, ScrollsAtTheFirstAndLastEntry) {
           wsc.ram[kRowCount + 1] = static_cast<std::uint8_t>(k.rows >> 8);
         },
         presses(k.key, k.count));
+    c.hooks_after = list_hooks;
     SCOPED_TRACE(k.what + " (stand-in)");
-    field_menu::expect_same_but_hooks(c);
+    TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
 
@@ -155,15 +164,17 @@ TEST(BestiaryListAgainstRom, ScrollsDownAndBackUp) {
           wsc.ram[kRowCount + 1] = 0;
         },
         keys);
+    c.hooks_after = list_hooks;
     SCOPED_TRACE(std::to_string(rows) + " rows (stand-in)");
-    field_menu::expect_same_but_hooks(c);
+    TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
 
 TEST(BestiaryListAgainstRom, DrawnCounts) {
   DiffCase c = history_case(kBestiaryList, {0x40, 0x40, 0x40, 0x40}, {},
                             presses(Down, 16));
-  const DiffResult result = run_random_differential(c, 20, [](Draw& d, Wsc& wsc) {
+  c.hooks_after = list_hooks;
+  const auto draw = [](Draw& d, Wsc& wsc) {
     const std::uint16_t rows =
         d.chance(1, 2) ? d.one_of<std::uint16_t>({0, 1, 13, 14, 15, 16, 0xFFFF}) : d.word(0, 40);
     wsc.ram[kRowCount] = static_cast<std::uint8_t>(rows);
@@ -173,11 +184,8 @@ TEST(BestiaryListAgainstRom, DrawnCounts) {
     wsc.cpu.cx = d.word();
     wsc.cpu.di = d.word();
     wsc.cpu.bp = d.word();
-  });
-  if (result.verdict == DiffResult::Verdict::skipped) GTEST_SKIP() << result.message;
-  if (result.verdict == DiffResult::Verdict::different) {
-    EXPECT_NE(result.message.find(": hook "), std::string::npos) << result.message;
-  }
+  };
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 20, draw);
 }
 
 std::vector<ExpectedHook> menu_hooks(bool shown, int lists) {
