@@ -158,7 +158,7 @@ first_panel:                    ; 0x343CBE
     test ax, 0x04
     jz .not_a
     SOUND 147
-    call second_panel
+    call 0x3EC3                 ; select_equipment_transfer_destination
     mov byte [0xD854], 0xFF
     cmp byte [0xD84A], 0
     je .full
@@ -244,7 +244,7 @@ second_panel:                   ; 0x343EC3
     test ax, 0x04
     jz .not_a
     SOUND 147
-    call apply_choice
+    call 0x40C4                 ; apply_equipment_transfer_choice
     jc .frame
     call HIDE_SECONDARY
     cmp byte [0xD854], 0
@@ -397,7 +397,7 @@ apply_choice:                   ; 0x3440C4
 .picked:
     cmp si, di
     jne .two
-    call auto_transfer
+    call 0x417B                 ; auto_transfer_equipment_item
     ret
 .two:
     call VALIDATE_KEYS
@@ -406,7 +406,7 @@ apply_choice:                   ; 0x3440C4
 .keys_allowed:
     call PREPARE
     jnc .stats_allowed
-    call transfer_error
+    call 0x42A8                 ; wait_equipment_transfer_error
     stc
     ret
 .stats_allowed:
@@ -497,7 +497,7 @@ auto_transfer:                  ; 0x34417B
 .replace:
     call REPLACE_STATS
     jnc .move
-    call transfer_error
+    call 0x42A8                 ; wait_equipment_transfer_error
     stc
     ret
 .move:

@@ -1,10 +1,10 @@
 ; Stand-ins for the field menu's routines of bank 0x34 (the palette fade, opening the menu, the
-; category list with the game's own rows, the inventory, member and options tabs, the crystal
-; chooser, item use from the inventory, the town menus' refusal message, the Y-key category
-; chooser and the display put back after a menu screen), written from the routines'
-; descriptions, for the differential tests in tests/game/routines/field_menu. Each entry sits at
-; the game's ROM address and jumps to a body placed from 0x34D000 on. These are stand-ins, not
-; the game's code.
+; category list with the game's own rows, the inventory, member, progress, save and options tabs,
+; the crystal chooser, item use from the inventory, the town menus' refusal message, the Y-key
+; category chooser and the display put back after a menu screen), written from the routines'
+; descriptions, for the differential tests in tests/game/routines/field_menu. Each entry sits at the
+; game's ROM address and jumps to a body placed from 0x34D000 on. These are stand-ins, not the
+; game's code.
 ;
 ; Routines they call that are translated already (the frame waits, the keypad, the screen fill,
 ; the window, sprites, DMA, palettes, text, cursors, the crystal box, the progress nibble, the
@@ -163,6 +163,8 @@ unusable_item_message:          ; 0x34281F: records AL and the call, far return
     AT 0x4F46
     inc byte [ss:0xC936]          ; 0x344F46: the review screen
     ret
+    AT 0x5139
+    jmp progress_tab_body
     AT 0x5206
 progress_handlers:              ; 0x345206: the progress tab's two rows
     dw 0xC300, 0xC320
@@ -172,6 +174,8 @@ progress_handlers:              ; 0x345206: the progress tab's two rows
     AT 0x5CA5
     inc byte [ss:0xC93F]          ; 0x345CA5: the progress list
     ret
+    AT 0x5FFD
+    jmp save_tab_body
     AT 0x6102
     inc byte [ss:0xC938]          ; 0x346102: the save confirmation
     ret
@@ -1091,6 +1095,178 @@ use_handler_common:
 %endrep
     AT AFTER_TEXT
     db 0x51, 0x52, 0xFF
+
+    AT 0xEF10
+progress_text_1:                ; the progress tab's texts, as the tests load them (keys 63, 64)
+    db 0x40, 0xFF
+    AT 0xEF18
+progress_text_2:
+    db 0x41, 0xFF
+
+    AT 0xF000
+; run_progress_tab: the two rows (0xD842) and the race list's page (0xD852); A runs the row's
+; handler from the table at 0x345206 until one returns CF = 1; B leaves.
+progress_tab_body:
+    mov ax, 0
+    mov ds, ax
+    mov [0xD842], al
+    mov [0xD843], al
+    mov [0xD844], al
+    mov [0xD845], al
+    mov [0xD846], al
+    mov [0xD847], al
+    mov [0xD84A], al
+    mov [0xD84B], al
+    mov [0xD852], al
+    mov ax, 1
+    mov bx, 0
+    mov cx, 0x2020
+    mov dx, 0x01FF
+    call 0x4000:FILL_SCREEN_RECT
+    DISPLAY_PORTS
+    PORT 0x05, 0
+    PORT 0x06, 12
+.repeat:
+    call 0x54F0
+    call 0x5577
+    call 0x4000:DMA_SPRITES
+    call 0x4000:WAIT_VBLANK
+    call 0x4000:DMA_PALETTES
+.frame:
+    call 0x4000:READ_KEYPAD
+    mov ax, [ss:PRESSED_KEYS]
+    mov dx, 1                   ; the inlined poll: DX the last row, DH 0
+    mov si, 0xD842
+    test ax, 0x08
+    jz .not_b
+    SOUND 148
+    ret
+.not_b:
+    test ax, 0x04
+    jnz .accept
+    test ax, 0xA0
+    jz .not_x
+    test ax, 0x80
+    call progress_move
+    SOUND 146
+    jmp .present
+.not_x:
+    test ax, 0xA00
+    jz .present
+    mov dl, 4
+    mov si, 0xD852
+    test ax, 0x800
+    call progress_move
+    call 0x5CA5
+    SOUND 146
+    push ds
+    push cs
+    pop ds
+    mov si, progress_text_1
+    mov ax, 1
+    mov bx, 0x0F03
+    call 0x4000:DRAW_TEXT
+    mov si, progress_text_2
+    mov ax, 1
+    mov bx, 0x1003
+    call 0x4000:DRAW_TEXT
+    pop ds
+.present:
+    call 0x54F0
+    call 0x4000:DMA_SPRITES
+    call 0x4000:DMA_PALETTES
+    call 0x4000:WAIT_VBLANK
+    jmp .frame
+.accept:
+    SOUND 147
+    mov bl, [0xD842]
+    mov bh, 0
+    shl bx, 1
+    mov ax, [cs:0x5206 + bx]
+    call ax
+    jnc .repeat
+    ret
+
+; run_save_tab: the three slot rows (0xD842), opened on the last slot used; A confirms a save
+; into the row's slot; up and down move with the wrap; B leaves. The battery path alone: the
+; host's save list has no cartridge code.
+save_tab_body:
+    mov ax, 0
+    mov ds, ax
+    mov [0xD842], al
+    mov [0xD843], al
+    mov [0xD84A], al
+    mov [0xD84B], al
+    call 0x6B04
+    mov [0xD842], al
+    mov ax, 1
+    mov bx, 0
+    mov cx, 0x2020
+    mov dx, 0x01FF
+    call 0x4000:FILL_SCREEN_RECT
+    DISPLAY_PORTS
+    PORT 0x05, 0
+    PORT 0x06, 32
+.redraw:
+    mov di, 0x60FC
+    call 0x61C1
+    call 0x61FF
+    call 0x653B
+    call 0x4000:DMA_SPRITES
+    call 0x4000:WAIT_VBLANK
+    call 0x4000:DMA_PALETTES
+.frame:
+    call 0x4000:READ_KEYPAD
+    mov ax, [PRESSED_KEYS]
+    mov dx, 2
+    mov si, 0xD842
+    test ax, 0x08
+    jz .not_b
+    SOUND 148
+    ret
+.not_b:
+    test ax, ax
+    jz .present
+    test ax, 0x04
+    jz .not_a
+    SOUND 147
+    call 0x6102
+    jmp .redraw
+.not_a:
+    test ax, 0x50
+    jz .present
+    test ax, 0x10
+    call progress_move
+    call 0x653B
+    SOUND 146
+.present:
+    mov di, 0x60FC
+    call 0x61C1
+    call 0x4000:DMA_SPRITES
+    call 0x4000:DMA_PALETTES
+    call 0x4000:WAIT_VBLANK
+    jmp .frame
+
+; The cursor byte at SS:SI moved within 0..DL, wrapping: up when ZF is clear (the up key held),
+; down otherwise; AL the new value.
+progress_move:
+    mov al, [ss:si]
+    jz .down
+    cmp al, 0
+    jne .up
+    mov al, dl
+    jmp .store
+.up:
+    dec al
+    jmp .store
+.down:
+    inc al
+    cmp al, dl
+    jbe .store
+    mov al, 0
+.store:
+    mov [ss:si], al
+    ret
 
     AT 0xF800
 test_caller:                    ; 0x34F800: the tests' caller

@@ -1,8 +1,8 @@
 ; Stand-ins for the field menu's party routines of bank 0x34 (the character data lookups, the
-; formation tab, the compact party panel, the monster history screens and the party overview),
-; written from the routines' descriptions, for the differential tests in
-; tests/game/routines/party. Each entry sits at the game's ROM address and jumps to a body placed
-; from 0x34D000 on. These are stand-ins, not the game's code.
+; formation tab, the compact party panel, the monster history screens, menu and bestiary list, and
+; the party overview), written from the routines' descriptions, for the differential tests in
+; tests/game/routines/party and progress_tab. Each entry sits at the game's ROM address and jumps to
+; a body placed from 0x34D000 on. These are stand-ins, not the game's code.
 ;
 ; Routines they call that are translated already have no code here: the tests install their
 ; natives on both sides. Beside the code: made-up data tables in banks 0x36 (monster records)
@@ -137,6 +137,8 @@ conditions:                     ; 0x34872C: per condition bit its three-letter a
     db 0xA0 + k, 0xA8, 0xA9, 0xAA, 0xAB, 0xFF, 0xFF, 0xFF
 %assign k k + 1
 %endrep
+    AT 0x889B
+    jmp bestiary_list_body
     AT 0x89C5
     jmp history_screen_body
     AT 0x8A6D
@@ -1327,6 +1329,185 @@ overview_body:
     pop es
     pop ds
     popa
+    ret
+
+    AT 0xE000
+history_refusal_1:              ; the refusal box's texts and the list's caption, as the tests
+    db 0x41, 0xFF               ; load them for keys 165, 166 and 167
+    AT 0xE010
+history_refusal_2:
+    db 0x42, 0xFF
+    AT 0xE060
+bestiary_caption:
+    db 0x47, 0xFF
+
+    AT 0xE100
+; run_monster_history_menu. Its ROM address, 0x348765, lies inside the made-up condition texts
+; above; a test that compares the menu lays a near jump to this body there.
+history_menu_body:
+    mov ax, 0
+    mov ds, ax
+    mov byte [0xD847], 0
+    mov word [0xD853], 0
+    mov word [0xD855], 0
+    mov word [0xD857], 0
+    mov si, 0xD846
+    call 0x8CF3                 ; the first member it accepts
+    in al, 0x06
+    mov [0xD859], al
+    test byte [0xD000 + 10], 0x40
+    jnz .screen
+    test byte [0xD01F + 10], 0x40
+    jnz .screen
+    test byte [0xD03E + 10], 0x40
+    jnz .screen
+    test byte [0xD05D + 10], 0x40
+    jnz .screen
+    mov al, 42
+    call 0x8518
+    mov ax, 1
+    mov bx, 0x0708
+    mov cx, 0x040D
+    call 0x4000:DRAW_WINDOW
+    push ds
+    push cs
+    pop ds
+    mov si, history_refusal_1
+    mov ax, 1
+    mov bx, 0x080A
+    call 0x4000:DRAW_TEXT
+    mov si, history_refusal_2
+    mov ax, 1
+    mov bx, 0x0909
+    call 0x4000:DRAW_TEXT
+    pop ds
+.refused:
+    call 0x4000:0x0009
+    call 0x4000:0x005C
+    cmp word [0xC804], 0
+    je .refused
+    jmp .leave
+.screen:
+    call 0x895D
+    call 0x89C5
+    call 0x8AE6
+    call 0x4000:0x075B
+    call 0x4000:0x0009
+    call 0x4000:0x078A
+.frame:
+    call 0x4000:0x005C
+    mov ax, [ss:0xC806]
+    mov dl, 3
+    mov si, 0xD846
+    test ax, 0x08
+    jz .not_b
+    mov al, 148
+    call 0x8518
+    jmp .leave
+.not_b:
+    test ax, 0x04
+    jz .not_a
+    mov al, 147
+    call 0x8518
+    call 0x889B
+    mov word [0xD853], 0
+    jmp .screen
+.not_a:
+    test ax, 0x10
+    jz .not_up
+    cmp byte [ss:si], 0
+    jne .up
+    mov byte [ss:si], 4
+.up:
+    dec byte [ss:si]
+    call 0x8D25
+    jmp .moved
+.not_up:
+    test ax, 0x40
+    jz .present
+    inc byte [ss:si]
+    cmp byte [ss:si], 4
+    jne .down
+    mov byte [ss:si], 0
+.down:
+    call 0x8CF3
+.moved:
+    call 0x8AE6
+    mov al, 146
+    call 0x8518
+.present:
+    call 0x895D
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    call 0x4000:0x0009
+    jmp .frame
+.leave:
+    mov al, [0xD859]
+    out 0x06, al
+    clc
+    ret
+
+; browse_bestiary_list: fourteen visible rows from the word at 0xD853 over the word count at
+; 0xD855; the cursor at 0xD847 presses against the top and bottom rows to scroll.
+bestiary_list_body:
+    mov ax, 0
+    mov ds, ax
+    mov byte [0xD847], 0
+    mov word [0xD853], 0
+    push ds
+    TEXT_AT cs, bestiary_caption, 1, 11, 3
+    pop ds
+    call 0x8986
+    call 0x4000:0x075B
+    call 0x4000:0x0009
+    call 0x4000:0x078A
+.frame:
+    call 0x4000:0x005C
+    mov ax, [ss:0xC806]
+    mov dl, 13
+    mov si, 0xD847
+    test ax, 0x08
+    jnz .leave
+    test ax, 0x50
+    jz .present
+    test ax, 0x10
+    jz .down
+    cmp byte [0xD847], 0
+    je .scroll_up
+    dec byte [0xD847]
+    jmp .moved
+.scroll_up:
+    cmp word [0xD853], 0
+    je .moved
+    dec word [0xD853]
+    jmp .moved
+.down:
+    cmp byte [0xD847], 13
+    jae .bottom
+    inc byte [0xD847]
+    jmp .moved
+.bottom:
+    jne .moved
+    push ax
+    mov ax, [0xD853]
+    add ax, 14
+    cmp ax, [0xD855]
+    pop ax
+    jae .moved
+    inc word [0xD853]
+.moved:
+    call 0x8B83
+    mov ax, 146
+    call 0xD000:0xD434
+.present:
+    call 0x8986
+    call 0x4000:0x075B
+    call 0x4000:0x078A
+    call 0x4000:0x0009
+    jmp .frame
+.leave:
+    mov ax, 148
+    call 0xD000:0xD434
     ret
 
     AT 0xE800

@@ -5,9 +5,10 @@
 ; address and jumps to a body placed from 0x34D000 on. These are stand-ins, not the game's code.
 ;
 ; Routines they call that are translated already (the system library's tiles, windows, palettes,
-; sprites and texts, creation_type_index 0x345C82, the flag-gated icon 0x345DB0, the flag test
-; 0x345F29, the type steps 0x3454A2 and 0x3454CA, the cursors) have no code here: the tests install
-; their natives on both sides. The creation template's builder (0x34B21A) is called directly by
+; sprites and texts, the flag-gated icon 0x345DB0, the flag test 0x345F29, the cursors) have no
+; code here: the tests install their natives on both sides. The type index 0x345C82 and the type
+; steps 0x3454A2 and 0x3454CA have stand-ins of their own, run in their own comparisons; the
+; other comparisons install their natives on both sides. The creation template's builder (0x34B21A) is called directly by
 ; the translated previews, so its stand-in here reads the monster table and the item table as
 ; the creation screen's does, and both sides build the same template.
 ;
@@ -150,6 +151,10 @@ irq_vblank:                     ; 0x340F00: counts frames and sets the VBlank fl
     jmp browser_body
     AT 0x53D3
     jmp review_body
+    AT 0x54A2
+    jmp select_next_body
+    AT 0x54CA
+    jmp select_previous_body
     AT 0x5515
     jmp grid_cursor_body
     AT 0x553B
@@ -180,6 +185,8 @@ irq_vblank:                     ; 0x340F00: counts frames and sets the VBlank fl
     db 3, 6, 9, 12, 15                         ; its screen row by grid row
     AT 0x5C4B
     jmp palette_source_body
+    AT 0x5C82
+    jmp type_index_body
     AT 0x5CA5
     jmp races_body
     AT 0x5CFD
@@ -943,6 +950,75 @@ review_body:
     call 0x4000:DMA_PALETTES
     call 0x4000:WAIT_VBLANK
     jmp .keys
+
+    AT 0xDB00
+; creation_type_index: AX = BX = page * 30 + row * 6 + column, DL = 6.
+type_index_body:
+    mov al, [ss:PAGE]
+    mov dl, 30
+    mul dl
+    mov bx, ax
+    mov al, [ss:ROW]
+    mov dl, 6
+    mul dl
+    add bx, ax
+    mov al, [ss:COLUMN]
+    mov ah, 0
+    add bx, ax
+    mov ax, bx
+    ret
+
+; STEP_TYPE next: at most six passes; each tests the type under the cursor (its low byte: unlocked
+; above 149, else by its event flag) and, while it is locked, moves the index byte at SS:SI one step within
+; 0..DL, wrapping. Every register kept.
+%macro STEP_TYPE 1
+    push ax
+    push cx
+    push dx
+    push bx
+    mov cx, 6
+%%pass:
+    push dx
+    call TYPE_INDEX
+    pop dx
+    cmp al, 149                 ; the test takes AL alone
+    ja %%done
+    push si
+    mov si, ax
+    and si, 7
+    mov ah, [cs:0x5F51 + si]
+    pop si
+    mov bl, al
+    mov bh, 0
+    shr bx, 1
+    shr bx, 1
+    shr bx, 1
+    test [ss:0xD0EC + bx], ah
+    jnz %%done
+%if %1
+    inc byte [ss:si]
+    cmp [ss:si], dl
+    jbe %%moved
+    mov byte [ss:si], 0
+%else
+    sub byte [ss:si], 1
+    jnc %%moved
+    mov [ss:si], dl
+%endif
+%%moved:
+    loop %%pass
+%%done:
+    pop bx
+    pop dx
+    pop cx
+    pop ax
+    ret
+%endmacro
+
+select_next_body:               ; 0x3454A2
+    STEP_TYPE 1
+select_previous_body:           ; 0x3454CA
+    STEP_TYPE 0
 
     AT 0xDF00
 caller:                         ; 0x34DF00: a near call of the routine at 0:0x3002, then 1 at 0:0x3000
