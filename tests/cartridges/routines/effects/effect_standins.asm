@@ -5,14 +5,14 @@
 ; cannon's phases and the self destruct; with spell_effect_standins.inc the spell, ability and
 ; status animations, with glow_standins.inc the glows over a party member and the defense
 ; increase, with sprite_group_standins.inc the riddle's and the others' sprite groups and grids,
-; the riddle and the song, with nuclear_bomb_standins.inc the nuclear bomb's particle and
-; palette routines, with status_magic_standins.inc the formation tremble, telekinesis,
+; the riddle and the song, with nuclear_bomb_standins.inc and nuclear_bomb_animation_standin.inc
+; the nuclear bomb whole, with status_magic_standins.inc the formation tremble, telekinesis,
 ; the curse eye and the hypnotic gaze, with innate_magic_standins.inc the flare, the whirlpool,
-; the tornado, the sandtrap and the acid rain whole) and for the bank-0x36 battle screen routines those
-; call, written
-; from the routines' descriptions for the differential tests in tests/game/routines/effects.
-; These are stand-ins, not the game's code. The system library and the sound driver are served
-; on both sides by their natives; the VBlank handler at 0xE000:0x0F00 counts frames.
+; the tornado, the sandtrap and the acid rain whole) and for the bank-0x36 battle screen routines
+; those call, written from the routines' descriptions for the differential tests in
+; tests/game/routines/effects. These are stand-ins, not the game's code. The system library and
+; the sound driver are served on both sides by their natives; the VBlank handler at 0xE000:0x0F00
+; counts frames.
 %include "cart.inc"
 
 %macro AT 1
@@ -547,6 +547,8 @@ CART_BANK 0x37
     jmp decisive_slash_body
     AT 0x7961
     jmp target_grid
+    AT 0x7A6E
+%include "nuclear_bomb_animation_standin.inc"
     AT 0x7DDB
     jmp nuclear_cloud_body
     AT 0x7DFE
@@ -2255,6 +2257,9 @@ quake_body:
 %include "nuclear_bomb_standins.inc"
 %include "status_magic_standins.inc"
 %include "innate_magic_standins.inc"
+%if ($ - $$) > 0x10000
+  %error "bank 0x37's stand-ins run past the bank"
+%endif
 
 ; --- Bank 0x3E: the VBlank handler (counts frames, sets the flag wait_vblank waits on) ---
 CART_BANK 0x3E
