@@ -21,15 +21,16 @@ namespace {
 
 constexpr std::uint32_t kDisplay = 0x3503FE;
 constexpr std::uint32_t kRestore = 0x3504AF;
+constexpr std::uint32_t kMapLoader = 0x351334;
 
 const std::vector<std::uint8_t>& setup_image() {
   static const std::vector<std::uint8_t> bytes = [] {
     CartridgeImage image = field_world::image();
     const std::vector<std::uint8_t> stand_ins = load_cartridge("field_setup_standins");
-    for (const std::uint32_t entry : {kDisplay, kRestore}) {
+    for (const std::uint32_t entry : {kDisplay, kRestore, kMapLoader}) {
       image.put(entry, std::span(stand_ins).subspan(entry, 3));
     }
-    image.put(0x35F400, std::span(stand_ins).subspan(0x35F400, 0x200));
+    image.put(0x35F400, std::span(stand_ins).subspan(0x35F400, 0x500));
     return image.bytes();
   }();
   return bytes;
@@ -41,6 +42,9 @@ struct Field {
   std::uint8_t facing = 1;   // RAM 0xC810
   std::uint8_t rebuild = 0;  // RAM 0xD6F5
   std::uint8_t vehicle = 0;  // RAM 0xD0D6
+  std::uint8_t music = field_world::kMusic;  // RAM 0xC822, the music playing
+  std::uint8_t progress = 0x15;  // RAM 0xD0A6: progress entry 0 in its high nibble
+  std::uint8_t tower = 9;        // RAM 0xD0DA
 };
 
 // The field's RAM as a loaded game has it, the saved sprites, palettes and people distinct from
@@ -64,8 +68,11 @@ void field_ram(emu::Wsc& wsc, const Field& f) {
   wsc.ram[0xC810] = f.facing;
   wsc.ram[0xD6F5] = f.rebuild;
   wsc.ram[0xD0D6] = f.vehicle;
-  wsc.ram[0xC822] = field_world::kMusic;
-  wsc.ram[0xC820] = field_world::kMusic;
+  wsc.ram[0xC822] = f.music;
+  wsc.ram[0xC820] = f.music;
+  wsc.ram[0xD0A6] = f.progress;
+  wsc.ram[0xD0DA] = f.tower;
+  wsc.ram[0xD0DB] = 0x77;
   for (std::uint16_t at = 0x3800; at < 0x4000; ++at) {
     wsc.ram[at] = static_cast<std::uint8_t>(at * 7 + 3);
   }
@@ -125,6 +132,51 @@ TEST(FieldSetupAgainstRom, DisplayAndRestore) {
       TAMROK_EXPECT_SAME_AS_ROM(setup_case(address, k.field));
     }
   }
+}
+
+// Map 5 at the places whose camera words wrap; the maps whose records load nothing (1 with
+// progress entry 0 just below 2 and at 2, 24, 0x55); the tower counter below, at and above the
+// map id. The music stays: a change waits 34 frames before the cell pictures are built, and
+// those would cost the interpreter frames the native does not take.
+TEST(FieldSetupAgainstRom, MapLoader) {
+  struct Case {
+    const char* what;
+    Field field;
+  };
+  const std::vector<Case> cases = {
+      {"map 5 at (3, 2)", {}},
+      {"map 5 at (0, 0)", {.x = 0, .y = 0}},
+      {"map 5 at (31, 31)", {.x = 31, .y = 31}},
+      {"map 1, progress 1", {.map = 1, .progress = 0x1F, .tower = 0}},
+      {"map 1, progress 2: map 200", {.map = 1, .progress = 0x20}},
+      {"map 24", {.map = 24, .tower = 24}},
+      {"map 0x55", {.map = 0x55, .tower = 0x60}},
+      {"map 5, the tower counter at 5", {.tower = 5}},
+      {"map 5, the tower counter at 4", {.tower = 4}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = setup_case(kMapLoader, k.field);
+    // The loader waits for no frame unless the music changes, but builds the 256 cell pictures:
+    // work of several frames on the interpreter, none natively. It runs without lines ending.
+    c.frame_waits = false;
+    c.interrupts_at_frames = false;
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+TEST(FieldSetupAgainstRom, MapLoaderRandomly) {
+  DiffCase c = setup_case(kMapLoader, {});
+  c.frame_waits = false;
+  c.interrupts_at_frames = false;
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 3, [](Draw& d, emu::Wsc& wsc) {
+    field_ram(wsc, {.map = d.one_of<std::uint8_t>({field_world::kMap, 1, 24, 0x55, 200}),
+                    .x = d.byte(),
+                    .y = d.byte(),
+                    .progress = d.byte(),
+                    .tower = d.byte(0, 30)});
+    d.registers(wsc);
+  });
 }
 
 // Drawn places, facings, vehicles and rebuild requests on map 5 or the map that loads nothing,
