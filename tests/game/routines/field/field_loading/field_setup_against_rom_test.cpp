@@ -26,6 +26,7 @@ constexpr std::uint32_t kMapLoader = 0x351334;
 const std::vector<std::uint8_t>& setup_image() {
   static const std::vector<std::uint8_t> bytes = [] {
     CartridgeImage image = field_world::image();
+    field_world::put_map_record(image, 23, 0);  // the last map that raises the tower counter
     const std::vector<std::uint8_t> stand_ins = load_cartridge("field_setup_standins");
     for (const std::uint32_t entry : {kDisplay, kRestore, kMapLoader}) {
       image.put(entry, std::span(stand_ins).subspan(entry, 3));
@@ -135,8 +136,8 @@ TEST(FieldSetupAgainstRom, DisplayAndRestore) {
 }
 
 // Map 5 at the places whose camera words wrap; the maps whose records load nothing (1 with
-// progress entry 0 just below 2 and at 2, 24, 0x55); the tower counter below, at and above the
-// map id. The music stays: a change waits 34 frames before the cell pictures are built, and
+// progress entry 0 just below 2 and at 2, 23, 24, 0x55); the tower counter below, at and above
+// the map id. The music stays: a change waits 34 frames before the cell pictures are built, and
 // those would cost the interpreter frames the native does not take.
 TEST(FieldSetupAgainstRom, MapLoader) {
   struct Case {
@@ -149,7 +150,8 @@ TEST(FieldSetupAgainstRom, MapLoader) {
       {"map 5 at (31, 31)", {.x = 31, .y = 31}},
       {"map 1, progress 1", {.map = 1, .progress = 0x1F, .tower = 0}},
       {"map 1, progress 2: map 200", {.map = 1, .progress = 0x20}},
-      {"map 24", {.map = 24, .tower = 24}},
+      {"map 23, the last to raise the tower counter", {.map = 23, .tower = 22}},
+      {"map 24", {.map = 24, .tower = 23}},
       {"map 0x55", {.map = 0x55, .tower = 0x60}},
       {"map 5, the tower counter at 5", {.tower = 5}},
       {"map 5, the tower counter at 4", {.tower = 4}},
@@ -170,7 +172,7 @@ TEST(FieldSetupAgainstRom, MapLoaderRandomly) {
   c.frame_waits = false;
   c.interrupts_at_frames = false;
   TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 3, [](Draw& d, emu::Wsc& wsc) {
-    field_ram(wsc, {.map = d.one_of<std::uint8_t>({field_world::kMap, 1, 24, 0x55, 200}),
+    field_ram(wsc, {.map = d.one_of<std::uint8_t>({field_world::kMap, 1, 23, 24, 0x55, 200}),
                     .x = d.byte(),
                     .y = d.byte(),
                     .progress = d.byte(),
