@@ -92,8 +92,7 @@ std::vector<ExpectedHook> flare_hooks(const emu::Wsc& rom_after, const Battle& b
 
 struct Tables {
   std::vector<std::uint8_t> whirlpool_x0 = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0xFE, 0xFF};
-  std::vector<std::uint8_t> whirlpool_x1 = {100, 102, 104, 106, 108, 110,
-                                            112, 114, 116, 118, 250};
+  std::vector<std::uint8_t> whirlpool_x1 = {100, 102, 104, 106, 108, 110, 112, 114, 116, 118, 250};
   std::vector<std::uint8_t> background = {};  // 30 picture numbers; empty: (7 s) mod 30
   std::vector<std::uint8_t> tornado_x0 = {10, 0, 0xFF, 13, 14};
   std::vector<std::uint8_t> tornado_x1 = {90, 91, 92, 93, 0xF9};
@@ -101,22 +100,22 @@ struct Tables {
   // Every arrangement at every point: 3 and above as 0, the sequence's last step 2.
   std::vector<std::uint8_t> droplet_sequence = {0, 1, 2, 3, 0xFF, 1, 2, 0, 4,
                                                 2, 0, 1, 2, 0x80, 1, 0, 2};
-  std::vector<std::uint8_t> arrangements = {0,  10, 0,  40, 0,  70, 0,  100,   // 0
-                                            8,  20, 8,  50, 8,  80, 8,  110,   // 1
+  std::vector<std::uint8_t> arrangements = {0,  10, 0,  40, 0,  70, 0,  100,    // 0
+                                            8,  20, 8,  50, 8,  80, 8,  110,    // 1
                                             16, 30, 16, 60, 16, 90, 17, 0xF8};  // 2
   std::vector<std::uint8_t> splash_points = {88, 8, 144, 3};
   // The first step with no picture; no picture at the last; pictures beyond the table's reach.
-  std::vector<std::uint8_t> splash_sequence = {0xFF, 1,    2,  0xFF, 3,  4,  5,  6,
-                                               7,    0,    0xFF, 0xFE, 9, 10, 11, 12,
-                                               13,   0x80, 15, 16,   17, 18, 0xFF};
+  std::vector<std::uint8_t> splash_sequence = {0xFF, 1,    2,    0xFF, 3,  4,  5,   6,
+                                               7,    0,    0xFF, 0xFE, 9,  10, 11,  12,
+                                               13,   0x80, 15,   16,   17, 18, 0xFF};
 };
 
 void put_tables(emu::Wsc& wsc, const Tables& t) {
   put_table(wsc, 0x3D4F, t.whirlpool_x0);
   put_table(wsc, 0x3D30, t.whirlpool_x1);
   for (std::uint16_t s = 0; s < 30; ++s) {
-    table_byte(wsc, 0x3D70 + s) = t.background.empty() ? static_cast<std::uint8_t>((s * 7) % 30)
-                                                       : t.background[s];
+    table_byte(wsc, 0x3D70 + s) =
+        t.background.empty() ? static_cast<std::uint8_t>((s * 7) % 30) : t.background[s];
   }
   put_table(wsc, 0x3E2F, t.tornado_x0);
   put_table(wsc, 0x3E10, t.tornado_x1);
@@ -264,9 +263,9 @@ TEST(InnateMagicAnimationsAgainstRom, ScreenWideAnimationsRandomly) {
     int frames;
     int states;
   };
-  for (const Case& k : {Case{kWhirlpoolSprites, 67, 1}, Case{kWhirlpoolBackground, 91, 1},
-                        Case{kTornado, 26, 3}, Case{kSandtrap, 26, 3}, Case{kDroplets, 86, 1},
-                        Case{kSplash, 93, 1}}) {
+  for (const Case& k :
+       {Case{kWhirlpoolSprites, 67, 1}, Case{kWhirlpoolBackground, 91, 1}, Case{kTornado, 26, 3},
+        Case{kSandtrap, 26, 3}, Case{kDroplets, 86, 1}, Case{kSplash, 93, 1}}) {
     SCOPED_TRACE("ROM 0x" + std::to_string(k.address));
     const Battle b{.palette = 2, .item = 68};
     DiffCase c = innate_animation(k.address, b, [](emu::Wsc&) {});

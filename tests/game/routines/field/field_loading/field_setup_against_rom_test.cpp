@@ -40,12 +40,12 @@ const std::vector<std::uint8_t>& setup_image() {
 struct Field {
   std::uint8_t map = field_world::kMap;
   std::uint8_t x = 3, y = 2;
-  std::uint8_t facing = 1;   // RAM 0xC810
-  std::uint8_t rebuild = 0;  // RAM 0xD6F5
-  std::uint8_t vehicle = 0;  // RAM 0xD0D6
+  std::uint8_t facing = 1;                   // RAM 0xC810
+  std::uint8_t rebuild = 0;                  // RAM 0xD6F5
+  std::uint8_t vehicle = 0;                  // RAM 0xD0D6
   std::uint8_t music = field_world::kMusic;  // RAM 0xC822, the music playing
-  std::uint8_t progress = 0x15;  // RAM 0xD0A6: progress entry 0 in its high nibble
-  std::uint8_t tower = 9;        // RAM 0xD0DA
+  std::uint8_t progress = 0x15;              // RAM 0xD0A6: progress entry 0 in its high nibble
+  std::uint8_t tower = 9;                    // RAM 0xD0DA
 };
 
 // The field's RAM as a loaded game has it, the saved sprites, palettes and people distinct from
