@@ -5,13 +5,14 @@
 ; cannon's phases and the self destruct; with spell_effect_standins.inc the spell, ability and
 ; status animations, with glow_standins.inc the glows over a party member and the defense
 ; increase, with sprite_group_standins.inc the riddle's and the others' sprite groups and grids,
-; the riddle and the song, with nuclear_bomb_standins.inc the nuclear bomb's particle and
-; palette routines, with status_magic_standins.inc the formation tremble, telekinesis,
-; the curse eye and the hypnotic gaze) and for the bank-0x36 battle screen routines those
-; call, written
-; from the routines' descriptions for the differential tests in tests/game/routines/effects.
-; These are stand-ins, not the game's code. The system library and the sound driver are served
-; on both sides by their natives; the VBlank handler at 0xE000:0x0F00 counts frames.
+; the riddle and the song, with nuclear_bomb_standins.inc and nuclear_bomb_animation_standin.inc
+; the nuclear bomb whole, with status_magic_standins.inc the formation tremble, telekinesis,
+; the curse eye and the hypnotic gaze, with innate_magic_standins.inc the flare, the whirlpool,
+; the tornado, the sandtrap and the acid rain whole) and for the bank-0x36 battle screen routines
+; those call, written from the routines' descriptions for the differential tests in
+; tests/game/routines/effects. These are stand-ins, not the game's code. The system library and
+; the sound driver are served on both sides by their natives; the VBlank handler at 0xE000:0x0F00
+; counts frames.
 %include "cart.inc"
 
 %macro AT 1
@@ -376,6 +377,8 @@ CART_BANK 0x37
     jmp flash_body
     AT 0x3A4D
     jmp target_grid
+    AT 0x3B50
+    jmp flare_body
     AT 0x3E91
     jmp flare_small_prepare
     AT 0x3EE6
@@ -392,24 +395,36 @@ CART_BANK 0x37
     jmp flare_hide
     AT 0x4040
     jmp quake_body
+    AT 0x4140
+    jmp whirlpool_sprites_body
     AT 0x426D
     jmp whirlpool_prepare
     AT 0x42C5
     jmp column_place
+    AT 0x4300
+    jmp whirlpool_background_body
+    AT 0x4410
+    jmp tornado_body
     AT 0x4527
     jmp tornado_prepare
     AT 0x457F
     jmp column_place
+    AT 0x45B0
+    jmp sandtrap_body
     AT 0x46A4
     jmp tornado_prepare
     AT 0x46FC
     jmp sandtrap_place
     AT 0x472B
     jmp sandtrap_shift
+    AT 0x47D0
+    jmp droplets_body
     AT 0x48ED
     jmp droplets_prepare
     AT 0x4945
     jmp droplets_place
+    AT 0x4980
+    jmp splash_body
     AT 0x4A7C
     jmp splash_prepare
     AT 0x4AD5
@@ -532,6 +547,8 @@ CART_BANK 0x37
     jmp decisive_slash_body
     AT 0x7961
     jmp target_grid
+    AT 0x7A6E
+%include "nuclear_bomb_animation_standin.inc"
     AT 0x7DDB
     jmp nuclear_cloud_body
     AT 0x7DFE
@@ -2239,6 +2256,10 @@ quake_body:
 %include "sprite_group_standins.inc"
 %include "nuclear_bomb_standins.inc"
 %include "status_magic_standins.inc"
+%include "innate_magic_standins.inc"
+%if ($ - $$) > 0x10000
+  %error "bank 0x37's stand-ins run past the bank"
+%endif
 
 ; --- Bank 0x3E: the VBlank handler (counts frames, sets the flag wait_vblank waits on) ---
 CART_BANK 0x3E
