@@ -75,6 +75,7 @@ TEST(PrologueAgainstRom, NewPressesOfACutItShort) {
       {"A late in the uncovering, B and Start in the hold, A again",
        {{200, kA}, {204, kB | kStart}, {230, 0}, {240, kA}},
        420},
+      {"the uncovering runs out, A in the hold", {{660, kA}, {661, 0}}, 800},
       {"A only just before the uncovering",
        {{60, kA}, {64, 0}, {100, kA}, {104, 0}, {110, kA}},
        300},
