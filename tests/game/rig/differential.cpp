@@ -160,7 +160,7 @@ class Side {
         return at_end();
       };
       return rig_.run_ticks_until(returned, static_cast<int>(c_.frame_budget * kStepsPerFrame),
-                                  end);
+                                  "the " + end);
     }
     // The ROM side runs natives too when the case has translated callees or stand-ins (only
     // theirs are installed there).
@@ -245,7 +245,7 @@ class Side {
 
   // What ends the run, as a report names it.
   std::string end_of_run() const {
-    if (!c_.stops_at) return "the return to the sentinel";
+    if (!c_.stops_at) return "return to the sentinel";
     char text[64];
     std::snprintf(text, sizeof text, "arrival at %04X:%04X", c_.stops_at->segment,
                   c_.stops_at->offset);
