@@ -1,7 +1,7 @@
 // The story intro's five scenes, its painted panels and its closing scene against their
 // stand-ins (tests/cartridges/routines/story/intro_standins.asm), each entered at its ROM address
-// from a near call: played whole, and skipped late (in the field part, or in the closing wait)
-// with A, B or Start; then from drawn states, each skipped at a drawn frame.
+// from a near call: played whole; skipped late (in the field part, or in the closing wait) with
+// Start and the direction flag set; then from drawn states, each skipped with B at a drawn frame.
 
 #include <cstdint>
 #include <random>
@@ -124,14 +124,8 @@ DiffCase scene_case(const Scene& s, std::vector<KeyStep> keys, bool whole) {
 
 TEST(IntroScenesAgainstRom, WholeAndSkipped) {
   for (const Scene& s : kScenes) {
-    {
-      SCOPED_TRACE(s.name + ", whole (stand-in)");
-      TAMROK_EXPECT_SAME_AS_ROM(scene_case(s, {}, true));
-    }
-    {
-      SCOPED_TRACE(s.name + ", B late (stand-in)");
-      TAMROK_EXPECT_SAME_AS_ROM(scene_case(s, {{s.late, kB}}, true));
-    }
+    SCOPED_TRACE(s.name + ", whole (stand-in)");
+    TAMROK_EXPECT_SAME_AS_ROM(scene_case(s, {}, true));
   }
   SCOPED_TRACE("panels, A in the first panel (stand-in)");
   TAMROK_EXPECT_SAME_AS_ROM(scene_case(kScenes[5], {{60, kA}}, false));
@@ -152,13 +146,14 @@ TEST(IntroScenesAgainstRom, DirectionFlagSet) {
 }
 
 // Drawn registers, flags, working palettes, frame counter and background scroll, each state
-// skipped with A at a drawn frame past the scene's last hook.
+// skipped with B at a drawn frame past the scene's last hook (in the field part, the last
+// caption's wait, the closing wait).
 TEST(IntroScenesAgainstRom, RandomStates) {
   std::mt19937 frames(0x3E6E);
   for (const Scene& s : kScenes) {
     const std::uint64_t skip = s.late + frames() % 20;
-    DiffCase c = scene_case(s, {{skip, kA}}, true);
-    SCOPED_TRACE(s.name + ", A at frame " + std::to_string(skip));
+    DiffCase c = scene_case(s, {{skip, kB}}, true);
+    SCOPED_TRACE(s.name + ", B at frame " + std::to_string(skip));
     const DiffResult result = run_random_differential(
         c, 1,
         [](Draw& d, emu::Wsc& wsc) {
