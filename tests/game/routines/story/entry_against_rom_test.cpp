@@ -1,8 +1,9 @@
 // The cartridge's start against its stand-ins (tests/cartridges/routines/story/entry_standins.asm):
-// the reset vector and the cold start, which never return, compared where they leave the
-// processor: the cold start at the game's main routine on a colour handheld, at the cartridge's
-// monochrome path otherwise, from states whose registers, flags and display and sound ports
-// differ.
+// the reset vector, the cold start and the game's main routine, which never return, compared
+// where they leave the processor: the cold start at the main routine on a colour handheld, at the
+// cartridge's monochrome path otherwise, from states whose registers, flags and display and sound
+// ports differ; the main routine where the title menu's third entry hands the processor to the
+// cartridge's own code.
 
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "game/rig/random_states.h"
 #include "game/rig/registered_rows.h"
+#include "game/routines/registry.h"
 #include "support/cartridge_image.h"
 
 namespace tamrok::test {
@@ -117,6 +119,40 @@ TEST(StartAgainstRom, RandomStates) {
   TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(colour, 200, drawn(true));
   DiffCase monochrome = start_case(kReset, kMonochromePath, 0x85, 0x0002);
   TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(monochrome, 200, drawn(false));
+}
+
+// The title loop once, every callee native: the opening (its keys change nothing), the intro
+// skipped by A held from its first frame, the title menu's reveal cut short by a new A, the
+// press-a-key screen opened by B, and the third entry chosen, where the routine hands the
+// processor to the cartridge's own code.
+TEST(MainRoutineAgainstRom, TitleLoopToTheThirdEntry) {
+  constexpr std::uint16_t kA = emu::Wsc::kKeyA;
+  constexpr std::uint16_t kB = emu::Wsc::kKeyB;
+  constexpr std::uint16_t kDown = emu::Wsc::kKeyX3;
+  DiffCase c = registered_case(0x340EE0);
+  c.rom = stand_ins();
+  for (const game::Routine& row : game::all_routines()) {
+    if (row.address != 0x340EE0) c.callees.push_back(row);
+  }
+  c.frame_waits = true;
+  c.interrupts_at_frames = true;
+  c.frame_budget = 500;
+  c.stops_at = DiffCase::Place{0xF000, 0x0040};
+  c.setup = [](emu::Wsc& wsc) {
+    wsc.out8(0x60, 0x80);
+    wsc.render_enabled = false;
+    for (std::uint16_t at = 0xC000; at < 0xD800; ++at) {
+      wsc.ram[at] = static_cast<std::uint8_t>(at * 13 + (at >> 7));
+    }
+    wsc.cpu.flags = 0x0002 | emu::V30MZ::kDF;
+    // Called on the stack the routine sets up: the RAM between the caller's stack and a higher
+    // one the routine moves to would count as the dead stack below its SP and go uncompared.
+    wsc.cpu.sp = 0xFE00;
+  };
+  c.keys = {{0, kA}, {300, 0}, {310, kA}, {311, 0}, {330, kB}, {331, 0},
+            {340, kDown}, {341, 0}, {344, kDown}, {345, 0}, {348, kA}, {349, 0}};
+  c.hooks = {{HookRecorder::Kind::veto, 4, {0, 0, 0}}};
+  TAMROK_EXPECT_SAME_AS_ROM(c);
 }
 
 }  // namespace
