@@ -149,29 +149,31 @@ class Side {
   Side(const Side&) = delete;
   Side& operator=(const Side&) = delete;
 
-  // Runs until the routine returns to the sentinel; a failure says where the machine is.
+  // Runs until the routine returns to the sentinel (or arrives where the case stops it); a
+  // failure says where the machine is.
   ::testing::AssertionResult run() {
     emu::Wsc& wsc = rig_.wsc();
+    const std::string end = end_of_run();
     if (c_.frame_waits) {
       const auto returned = [this, &wsc] {
         if (!wsc.frame_in_progress) frame_boundary_ = c_.interrupts_at_frames;
         note_stack();
-        return at_sentinel();
+        return at_end();
       };
       return rig_.run_ticks_until(returned, static_cast<int>(c_.frame_budget * kStepsPerFrame),
-                                  "the return to the sentinel");
+                                  "the " + end);
     }
     // The ROM side runs natives too when the case has translated callees or stand-ins (only
     // theirs are installed there).
     const bool run_natives = native_ || !c_.callees.empty() || !c_.stand_ins.empty();
     for (std::uint64_t i = 0; i < c_.step_budget; ++i) {
-      if (at_sentinel()) return ::testing::AssertionSuccess();
+      if (at_end()) return ::testing::AssertionSuccess();
       wsc.tick(run_natives, false);
       note_stack();
     }
-    if (at_sentinel()) return ::testing::AssertionSuccess();
+    if (at_end()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-           << "no return to the sentinel within " << c_.step_budget << " steps: " << rig_.where()
+           << "no " << end << " within " << c_.step_budget << " steps: " << rig_.where()
            << (native_ ? " (native side)" : " (ROM side)");
   }
 
@@ -238,6 +240,22 @@ class Side {
   bool at_sentinel() {
     const emu::V30MZ& cpu = rig_.wsc().cpu;
     return cpu.cs == sentinel_cs_ && cpu.ip == kSentinelOffset && cpu.sp == sentinel_sp_;
+  }
+
+  bool at_end() {
+    if (!c_.stops_at) return at_sentinel();
+    const emu::V30MZ& cpu = rig_.wsc().cpu;
+    return emu::V30MZ::linear(cpu.cs, cpu.ip) ==
+           emu::V30MZ::linear(c_.stops_at->segment, c_.stops_at->offset);
+  }
+
+  // What ends the run, as a report names it.
+  std::string end_of_run() const {
+    if (!c_.stops_at) return "return to the sentinel";
+    char text[64];
+    std::snprintf(text, sizeof text, "arrival at %04X:%04X", c_.stops_at->segment,
+                  c_.stops_at->offset);
+    return text;
   }
 
   const DiffCase& c_;

@@ -118,6 +118,16 @@ struct DiffCase {
   // after a wiped-out party) that the case makes the sentinel: the native's fiber stays parked
   // in the call, as the ROM side's translated callee's does, and the two counts are compared.
   bool leaves_elsewhere = false;
+  // A routine that never returns (the reset, the game's entry, a loop that hands the processor
+  // to another place): the run ends when the processor arrives at this place, before anything
+  // there runs, instead of at the sentinel. Both sides must arrive; what they hold then is
+  // compared as after a return. The place is compared as the address its segment and offset
+  // make, so 0xFC00:0x0000 and 0xF000:0xC000 are one place.
+  struct Place {
+    std::uint16_t segment = 0;
+    std::uint16_t offset = 0;
+  };
+  std::optional<Place> stops_at;
   // In place of `hooks`, for random states whose hooks follow from what the routine did: the
   // hooks the native fires, read from the ROM side's machine after its return (a queued event,
   // a flag the routine left), so that no test restates the routine to predict them.

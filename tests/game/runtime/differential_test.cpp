@@ -642,5 +642,44 @@ TEST(DifferentialHarness, HooksAreNamedInReports) {
   EXPECT_EQ(hook_title(HookRecorder::Kind::event, game::hooks::kEventCount), "event 43 (unknown)");
 }
 
+// A routine that never returns is compared where the case stops it: both sides arrive at the
+// place, and what they hold there is compared; a native that jumps elsewhere is reported with
+// the place it never reached.
+// jump_on (0x340700): MOV AX, 5; JMP FAR 0x4000:0x0720, where a HLT waits.
+template <std::uint16_t kAx, std::uint16_t kIp>
+void jump_on(Machine& m) {
+  m.regs->ax = kAx;
+  m.regs->cs = 0x4000;
+  m.regs->ip = kIp;
+}
+
+TEST(DifferentialHarness, ARoutineThatNeverReturnsIsComparedWhereItArrives) {
+  CartridgeImage image = game_image();
+  image.put(0x340700, {0xB8, 0x05, 0x00, 0xEA, 0x20, 0x07, 0x00, 0x40});
+  image.put(0x340720, {0xF4});
+  const auto jumping = [&image](game::NativeFunction native) {
+    DiffCase c = rig_case("jump_on", 0x340700, native);
+    c.natives[0].no_return = 1;
+    c.rom = image.bytes();
+    c.stops_at = DiffCase::Place{0x4000, 0x0720};
+    c.step_budget = 500;
+    return c;
+  };
+  EXPECT_RIG_SAME_AS_ROM(jumping(jump_on<5, 0x0720>));
+  DiffCase same_place = jumping(jump_on<5, 0x0720>);
+  same_place.stops_at = DiffCase::Place{0x4070, 0x0020};  // the address 0x40720 too
+  EXPECT_RIG_SAME_AS_ROM(same_place);
+
+  const DiffResult wrong = run_rig(jumping(jump_on<6, 0x0720>));
+  EXPECT_EQ(wrong.verdict, DiffResult::Verdict::different);
+  EXPECT_NE(wrong.message.find("AX: ROM 0x0005, native 0x0006"), std::string::npos)
+      << wrong.message;
+  const DiffResult astray = run_rig(jumping(jump_on<5, 0x0721>));
+  EXPECT_EQ(astray.verdict, DiffResult::Verdict::different);
+  EXPECT_NE(astray.message.find("no arrival at 4000:0720 within 500 steps"), std::string::npos)
+      << astray.message;
+  EXPECT_NE(astray.message.find("(native side)"), std::string::npos) << astray.message;
+}
+
 }  // namespace
 }  // namespace tamrok::test

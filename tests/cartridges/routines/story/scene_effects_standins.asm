@@ -235,6 +235,8 @@ four_frames:
     AT 0x3854                              ; show_intro_completion_panel
     jmp panel
     AT 0x3860
+    AT 0x38C0                              ; run_ending_menu_sequence
+    jmp ending
 
     AT 0x6000
 ; --- Blinking and the flash ---
@@ -948,6 +950,94 @@ panel:
     pop cx
     loop .in
     ret
+
+; --- The ending ---
+ending:
+    mov cx, 16
+.out:
+    push cx
+    STEP DARKEN_STEP, 0, 16
+    call WAIT_VBLANK
+    call DMA_PALETTES
+    WAIT 8
+    pop cx
+    loop .out
+    WAIT 75
+    mov al, 0
+    out 0x00, al
+    mov al, 0xF0
+    out 0x01, al
+    mov al, 0
+    out 0x10, al
+    out 0x11, al
+    out 0x12, al
+    out 0x13, al
+    mov byte [ss:0xC812], 0
+    mov al, 0xEF
+    out 0xC2, al
+    LOADFROM 0x2000, 0x2CEA, 0, 41, 0x2C6A, 0, 0xC600
+    mov ax, 0
+    mov bx, 0
+    mov cx, 0x121C
+    mov si, 0x320A
+    call DRAW_TILEMAP
+    mov cx, 16
+.in:
+    push cx
+    STEP STEP_UP_TOWARD, 0, 1
+    call WAIT_VBLANK
+    call DMA_PALETTES
+    mov al, 0x01
+    out 0x00, al
+    mov al, 0xF1
+    out 0x01, al
+    mov al, 0x32
+    out 0x07, al
+    pop cx
+    loop .in
+    LOADFROM 0x9000, 0x3418, 0x1F3, 8, 0x0000, 15, 0xC400
+.blink:
+    mov dx, [ss:0xC80C]
+    shr dx, 5
+    and dx, 1
+    shl dx, 2
+    add dx, 0x2FF3
+    mov ax, 0
+    mov bx, 0x7CD0
+    call SET_SPRITE_16X16
+    call DMA_SPRITES
+    call WAIT_VBLANK
+    call DMA_PALETTES
+    mov al, 0x05
+    out 0x00, al
+    mov al, 0xF1
+    out 0x01, al
+    mov al, 0
+    out 0x05, al
+    mov al, 4
+    out 0x06, al
+    call READ_KEYPAD
+    test byte [ss:0xC804], 0x04
+    jz .blink
+    mov cx, 16
+.dark:
+    push cx
+    STEP DARKEN_STEP, 0, 1
+    call WAIT_VBLANK
+    call DMA_PALETTES
+    mov al, 0x01
+    out 0x00, al
+    mov al, 0xF1
+    out 0x01, al
+    pop cx
+    loop .dark
+    WAIT 30
+    mov byte [ss:0xD0E5], 1
+    mov ax, 0
+    mov bx, 6
+    push word 0x4000            ; the menu's return lands in the main routine
+    push word 0x0EE0
+    jmp OPEN_PARTY_MENU
 
 CART_BEGIN 0x400000
 start:

@@ -68,7 +68,12 @@ load_menu:                      ; 0x346ACE: CF = bit 0 of RAM 0xDE13
     pop ax
     retf
     times 0xAD05 - ($ - $$) db 0xFF
-    retf                        ; 0x34AD05 new_game_setup
+new_game_setup:                 ; 0x34AD05: the party byte the test chose, RAM 0xDE16
+    push ax
+    mov al, [ss:0xDE16]
+    mov [ss:0xD000], al
+    pop ax
+    retf
 
 CART_BANK 0x35
 ; Compare = (port %1 + 1) & 0xFF, or 0 past line 143.

@@ -1,7 +1,8 @@
-; Stand-ins for the differential tests of the title menu's palette pulse and the achievement
-; vignettes (tests/game/routines/story), written from the routines' descriptions at their ROM
-; addresses in bank 0x3C. These are stand-ins, not the game's code. Their callees (the frame
-; waits, the keypad read, the palette steps and DMA, the tile and map copies, the random range,
+; Stand-ins for the differential tests of the title menu's palette pulse, the achievement
+; vignettes and the prologue (tests/game/routines/story), written from the routines'
+; descriptions at their ROM addresses in bank 0x3C (the prologue's body at 0x3C6100). These are
+; stand-ins, not the game's code. Their callees (the frame waits, the keypad read, the palette
+; steps and DMA, the screen and palette fills, the tile and map copies, the random range,
 ; the sound driver's entries and the vignettes' line interrupt) run natively on both sides.
 ; Beside them, as the tests' fixture: the four vignette records (0x3C3A10), each with its own
 ; mask, picture bank and jingle, and a trampoline (0x3C6000) through which the tests far-call a
@@ -60,6 +61,10 @@ vignette_records:
     AT 0x3A90
 show_achievement_vignette:
     jmp vignette_body
+
+    AT 0x440E
+prologue:
+    jmp prologue_body
 
     AT 0x4ECA
 advance_title_palette_pulse:    ; CX = state: bit 15 the direction, CL the phase
@@ -314,6 +319,133 @@ vignette_body:
     AT 0x6000
 near_trampoline:                ; the tests' far way into the near routine at RAM word 0xDF00
     call [ss:0xDF00]
+    retf
+
+; The prologue's picture from bank 0xE8: port 0xC2 written again before each group.
+%macro PROLOGUE_BANK 0
+    mov al, 0xE8
+    out 0xC2, al
+    mov ax, 0x2000
+    mov ds, ax
+%endmacro
+
+    AT 0x6100
+prologue_body:
+    SAVE_FRAME
+    mov [ss:0xC818], sp
+    mov ax, 0
+    mov cx, 16
+    mov dx, 0
+    mov di, 0xC400
+    call 0x4000:0x059F          ; fill_palette: black
+    mov ax, 1
+    mov cx, 0x2020
+    mov dx, 0x2800
+    mov bx, 0
+    call 0x4000:0x02BC          ; fill_screen_rect: screen 2, tile 512 with palette 4
+    call 0x4000:0x0009          ; wait_vblank
+    call 0x4000:0x078A          ; dma_palettes
+    mov ax, 0xF023
+    out 0x00, al
+    mov al, ah
+    out 0x01, al
+    mov ax, 0
+    out 0x10, al
+    out 0x11, al
+    out 0x12, al
+    out 0x13, al
+    out 0x08, al
+    out 0x09, al
+    mov ax, 0x00DF
+    out 0x0A, al
+    mov al, ah
+    out 0x0B, al                ; the window one line high
+    PROLOGUE_BANK
+    mov ax, 0
+    mov cx, 0x01F8
+    mov si, 0x84C0
+    call 0x4000:0x028E          ; copy_tiles: 0-503
+    mov ax, 0
+    mov cx, 4
+    mov si, 0x8440
+    mov di, 0xC600
+    call 0x4000:0x0582          ; copy_palettes: targets 0-3
+    PROLOGUE_BANK
+    mov si, 0xC3C0
+    mov ax, 0
+    mov cx, 0x121C
+    mov bx, 0
+    call 0x4000:0x032D          ; draw_tilemap: screen 1
+    PROLOGUE_BANK
+    mov ax, 0x0200
+    mov cx, 0x58
+    mov si, 0xC830
+    call 0x4000:0x028E          ; tiles 512-599
+    mov ax, 4
+    mov cx, 4
+    mov si, 0xC7B0
+    mov di, 0xC600
+    call 0x4000:0x0582          ; targets 4-7
+    PROLOGUE_BANK
+    mov si, 0xD330
+    mov ax, 1
+    mov cx, 0x121C
+    mov bx, 0
+    call 0x4000:0x032D          ; screen 2
+    mov cx, 16
+.fade_in:
+    push cx
+    mov ax, 0
+    mov cx, 8
+    call 0x4000:0x063D          ; palette_step_up_toward: palettes 0-7
+    mov cx, 4
+    call 0x4000:0x0000          ; wait_frames
+    call 0x4000:0x078A
+    pop cx
+    loop .fade_in
+    mov cx, 144
+.uncover:
+    push cx
+    mov cx, 4
+    call 0x4000:0x0000
+    in al, 0x0B
+    inc al
+    out 0x0B, al                ; the window one line lower
+    call 0x4000:0x005C          ; read_keypad
+    test byte [ss:0xC804], 0x04
+    jnz .uncovered              ; a new A: the counter stays on the stack
+    pop cx
+    loop .uncover
+.uncovered:
+    mov ax, 0xF003
+    out 0x00, al
+    mov al, ah
+    out 0x01, al
+    mov cx, 300
+.hold:
+    push cx
+    call 0x4000:0x0009
+    call 0x4000:0x005C
+    test byte [ss:0xC804], 0x04
+    jnz .held
+    pop cx
+    loop .hold
+.held:
+    mov cx, 16
+.fade_out:
+    push cx
+    mov ax, 0
+    mov cx, 16
+    call 0x4000:0x0607          ; darken_palette_step
+    mov cx, 4
+    call 0x4000:0x0000
+    call 0x4000:0x078A
+    pop cx
+    loop .fade_out
+    mov cx, 30
+    call 0x4000:0x0000
+    mov sp, [ss:0xC818]
+    RESTORE_FRAME
     retf
 
 CART_BEGIN 0x400000

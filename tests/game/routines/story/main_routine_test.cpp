@@ -30,6 +30,7 @@ constexpr std::uint16_t kMenuFades = 0xDE12;
 constexpr std::uint16_t kLoadResult = 0xDE13;  // bit 0: a game was loaded
 constexpr std::uint16_t kPartyMenuLeave = 0xDE14;
 constexpr std::uint16_t kGameMains = 0xDE15;
+constexpr std::uint16_t kCreatedParty = 0xDE16;  // RAM 0xD000 after character creation
 constexpr std::uint16_t kLeft = 0xDE19;
 
 constexpr std::uint16_t kA = emu::Wsc::kKeyA;
@@ -146,7 +147,7 @@ TEST(MainRoutine, TitleResultsTakeTheirRoadsAndTheThirdLeavesForTheCartridge) {
     rig.wsc().out8(0x60, 0x80);
     rig.set_ram8(kLoadResult, road.loaded);
     rig.set_ram8(kPartyMenuLeave, road.leave);
-    rig.set_ram8(0xD000, road.party);
+    rig.set_ram8(kCreatedParty, road.party);
     rig.set_ram16(0xC80A, 0x1234);
     ASSERT_TRUE(rig.run_until(
         [&] {
@@ -176,6 +177,45 @@ TEST(MainRoutine, TitleResultsTakeTheirRoadsAndTheThirdLeavesForTheCartridge) {
     EXPECT_EQ(rig.ram16(0x062C), 0xFFFF) << "the driver started with idle records";
     EXPECT_EQ(rig.cpu().cs, 0xF000);
     EXPECT_GE(rig.ram16(0xC80C), 1) << "the VBlank handler counts frames";
+  }
+}
+
+// With the game's own natives of the game-state clearing and the field's sixteen-step fade
+// installed, as the game runs them: `main` runs their bodies within its own step (the one returns
+// near in the bank, the other far from CS = 0x5000, whatever the cartridge's call looks like), so
+// a pass clears the game state, a loaded game fades into the field, and the third entry leaves.
+TEST(MainRoutine, RunsTheRegisteredClearingAndFadeOnEachRoad) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> results;
+    std::uint8_t loaded;
+    int game_mains;
+  };
+  const Case cases[] = {{"leave at once", {3}, 0, 0}, {"load, into the field", {2, 3}, 1, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    sound::SoundImage image(load_cartridge("story_rig"));
+    GameRig rig(image.image());
+    rig.install({registered_row(0x340EE0), registered_row(0x34114E), registered_row(0x34106D),
+                 registered_row(0x3503BE)});
+    rig.install_named({"wait_vblank", "read_keypad", "irq_line_compare"});
+    rig.wsc().render_enabled = false;
+    TitlePlayer player(rig, k.results);
+    rig.start_at(0x4000, 0x0EE0);
+    rig.wsc().out8(0x60, 0x80);
+    rig.set_ram8(kLoadResult, k.loaded);
+    rig.set_ram8(kPartyMenuLeave, 0);
+    rig.set_ram8(0xD000, 0x5A);
+    ASSERT_TRUE(rig.run_until(
+        [&] {
+          player.before_frame();
+          return rig.ram8(kLeft) == 1;
+        },
+        3000, "main leaving"));
+    EXPECT_EQ(player.answered(), k.results.size());
+    EXPECT_EQ(rig.ram8(kGameMains), k.game_mains);
+    EXPECT_EQ(rig.ram8(0xD000), 0xFF) << "the game state cleared: no party";
+    EXPECT_EQ(rig.cpu().cs, 0xF000);
   }
 }
 

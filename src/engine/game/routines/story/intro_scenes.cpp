@@ -359,7 +359,10 @@ void run_intro_scroll_panels_core(Machine& m) {
         intro_near_call(m, 0x47A0, intro_wait_frame_core);
         dma_palettes_core(m);
         r.cx = m.rd16(r.ss, r.sp);
-        if ((r.cx & 1) != 0) m.out8(0x11, static_cast<std::uint8_t>(m.in8(0x11) - 1));
+        if ((r.cx & 1) != 0) {  // the port moves through AL, which the closing fade keeps
+          m.set_al(static_cast<std::uint8_t>(m.in8(0x11) - 1));
+          m.out8(0x11, m.al());
+        }
         r.cx = computed::pop(m);
       } while (--r.cx != 0);
       r.cx = computed::pop(m);

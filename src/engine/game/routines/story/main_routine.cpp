@@ -3,10 +3,13 @@
 // menu, then a loaded game or a new one, each ending in the field's main loop. Its callees that
 // have no translation yet are reached at their ROM addresses.
 
+#include "game/routines/field/field_loading/routines.h"
+#include "game/routines/menus/game_state/routines.h"
 #include "game/routines/story/interrupt_handlers.h"
 #include "game/routines/story/intro.h"
 #include "game/routines/story/sound_internal.h"
 #include "game/routines/story/title.h"
+#include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/fiber.h"
 #include "game/runtime/hooks.h"
@@ -47,8 +50,11 @@ bool fade_menu_palettes(Machine& m) {
   return m.regs->cs == cs;
 }
 
-bool clear_game_state(Machine& m) {
-  return call_far(m, 0x4000, 0x106D);
+// The cartridge's call stays in the bank and returns near; the body runs within this step, as
+// the registered native would (a far call-out to it would come back one word short of the trap).
+bool clear_state_for_pass(Machine& m) {
+  clear_game_state_core(m);
+  return true;
 }
 
 void set_up(Machine& m) {
@@ -124,7 +130,7 @@ void set_up(Machine& m) {
 // when the game was restarted.
 bool new_game(Machine& m) {
   if (!call_native_far(m, prologue, 0x1025)) return false;
-  if (!clear_game_state(m)) return false;
+  if (!clear_state_for_pass(m)) return false;
   m.set_al(0);
   m.set_bl(0);
   if (!call_far(m, 0x4000, 0xAD05)) return false;      // new_game_setup
@@ -135,17 +141,15 @@ bool new_game(Machine& m) {
 // A saved game: the load menu, the field menu it opens, and the field. False when the game was
 // restarted.
 bool load_game(Machine& m) {
-  if (!clear_game_state(m)) return false;
+  if (!clear_state_for_pass(m)) return false;
   if (!call_far(m, 0x4000, 0x6ACE)) return false;  // load_menu
   if ((m.regs->flags & emu::V30MZ::kCF) == 0) return new_game(m);
   m.regs->ax = 0;
   m.regs->bx = 8;
   if (!call_far(m, 0x4000, 0x133A)) return false;  // open_party_menu, category 8
   const std::uint16_t ax = m.regs->ax;
-  m.regs->cs = 0x5000;
-  m.call_near(0x03BE);  // fade_palettes_16
-  if (m.regs->cs != 0x5000) return false;
-  m.regs->cs = 0x4000;
+  // fade_palettes_16 runs with CS = 0x5000 and returns far: its body, as the cartridge reaches it.
+  if (!bank_call(m, 0x5000, fade_palettes_16_core)) return false;
   m.regs->ax = ax;
   if (m.al() != 0) return true;
   hooks::emit(hooks::Event::party_menu_closed, m, {0, 0, 0});
@@ -159,11 +163,11 @@ void main(Machine& m) {
   while (true) {
     if (hooks::should(hooks::VB::play_opening, m, true, {0, 0, 0})) {
       if (!call_native_far(m, opening, 0x0FB7)) return;
-      if (!clear_game_state(m)) return;
+      if (!clear_state_for_pass(m)) return;
       m.wr16(m.regs->ss, 0xC81A, 0);
       if (!call_native_far(m, title_screen, 0x0FC6)) return;
     } else {
-      if (!clear_game_state(m)) return;
+      if (!clear_state_for_pass(m)) return;
       m.wr16(m.regs->ss, 0xC81A, 0);
     }
     m.wr16(m.regs->ss, 0xC81C, 0);
