@@ -123,14 +123,6 @@ struct Case {
   State setup;
 };
 
-void expect_same(const std::vector<Case>& cases) {
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    // Event 15 comes from the popup, which runs on both sides.
-    TAMROK_EXPECT_SAME_AS_ROM(message_case(k.address, k.setup));
-  }
-}
-
 // Every register and flag, the actor and the target anywhere from the first member to the last
 // enemy, the group action's spread, count and ordinal, the leader and the meat's monsters.
 void draw_action(Draw& d, emu::Wsc& wsc) {
@@ -147,13 +139,55 @@ void draw_action(Draw& d, emu::Wsc& wsc) {
   wsc.ram[kNewMonster] = monsters[d.in(0, 3)];
 }
 
-// A few drawn states for each routine of a family.
-void expect_same_randomly(std::initializer_list<std::uint32_t> family, int states) {
-  for (const std::uint32_t address : family) {
-    SCOPED_TRACE(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(message_case(address, nullptr), states, draw_action);
+// One family's comparisons on one pair of machines, built once: its cases differ only in the
+// routine's registered row and the set-up, and building the machines costs more than most of
+// these messages take to run.
+class Family {
+ public:
+  Family() : c_(message_case(kEntries[0], nullptr)), common_(c_.setup) {}
+
+  void expect_same(const std::vector<Case>& cases) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.what);
+      aim(k.address);
+      c_.setup = [this, &k](emu::Wsc& wsc) {
+        common_(wsc);
+        if (k.setup) k.setup(wsc);
+      };
+      // Event 15 comes from the popup, which runs on both sides.
+      expect(run_differential(c_, machines_));
+    }
   }
-}
+
+  // `states` drawn states for each routine.
+  void expect_same_randomly(std::initializer_list<std::uint32_t> routines, int states) {
+    for (const std::uint32_t address : routines) {
+      SCOPED_TRACE(address);
+      aim(address);
+      c_.setup = common_;
+      expect(run_random_differential(c_, states, draw_action, machines_));
+    }
+  }
+
+ private:
+  void aim(std::uint32_t address) {
+    const DiffCase row = registered_case(address);
+    c_.name = row.name;
+    c_.address = row.address;
+    c_.entry = row.entry;
+    c_.natives = row.natives;
+  }
+  static void expect(const DiffResult& result) {
+    if (result.verdict == DiffResult::Verdict::skipped) GTEST_SKIP() << result.message;
+    EXPECT_EQ(result.verdict, DiffResult::Verdict::same) << result.message;
+  }
+
+  DiffCase c_;
+  std::function<void(emu::Wsc&)> common_;
+  DiffMachines machines_;
+};
+
+constexpr int kDrawnStates = 6;
 
 // The five status-ended lines on the target and the actor's cured and recovered lines: the
 // name's two builders at each end of the party and of the enemies.
@@ -161,7 +195,8 @@ constexpr auto kEndedFamily = {0x36B28DU, 0x36B2E2U, 0x36B38CU, 0x36B3E1U, 0x36B
                                0x36AC7DU, 0x36B073U, 0x36B0F7U, 0x36AA33U};
 
 TEST(ScreenMessagesAgainstRom, StatusEndedAndCuredLines) {
-  expect_same({
+  Family f;
+  f.expect_same({
       {"target paralysis ended: the first member", 0x36B28D, target(0)},
       {"target paralysis ended: the last enemy", 0x36B28D, target(kLastActor)},
       {"target poison ended: the last member", 0x36B2E2, target(3)},
@@ -178,10 +213,7 @@ TEST(ScreenMessagesAgainstRom, StatusEndedAndCuredLines) {
       {"actor recovered, two popups: the last member", 0x36AA33, actor(3)},
       {"actor recovered, two popups: the first enemy", 0x36AA33, actor(4)},
   });
-}
-
-TEST(ScreenMessagesAgainstRom, StatusEndedAndCuredLinesDrawn) {
-  expect_same_randomly(kEndedFamily, 4);
+  f.expect_same_randomly(kEndedFamily, kDrawnStates);
 }
 
 // The status-bit lines: the group suffix alone (a member, one enemy left, no spread) or with the
@@ -199,7 +231,8 @@ TEST(ScreenMessagesAgainstRom, StatusBitLines) {
   const auto status = [](std::uint8_t bits) {
     return [bits](emu::Wsc& wsc) { wsc.cpu.ax = static_cast<std::uint16_t>(0xA500 | bits); };
   };
-  expect_same({
+  Family f;
+  f.expect_same({
       {"bit 2: the third of a group", 0x36B522, of_group},
       {"bit 2: a group action on the last member", 0x36B522, last_member},
       {"bit 3, two popups: the third of a group", 0x36B567, of_group},
@@ -208,6 +241,9 @@ TEST(ScreenMessagesAgainstRom, StatusBitLines) {
       {"bit 4: the first of a group", 0x36B5B9, both(of_group, ram(kTargetsDone, 0))},
       {"bit 5: the last enemy of a group", 0x36B681, both(of_group, target(kLastActor))},
       {"bit 6: one enemy left", 0x36B6C6, one_left},
+      {"bit 6: two enemies left", 0x36B6C6, both(of_group, ram(kEnemyCount, 2))},
+      {"bit 6: no enemy counted", 0x36B6C6, both(of_group, ram(kEnemyCount, 0))},
+      {"bit 7: every enemy", 0x36B70B, both(of_group, ram(game::kTargetSpread, 2))},
       {"bit 7: the first enemy, the tenth of a group", 0x36B70B,
        both(both(of_group, target(4)), ram(kTargetsDone, 9))},
       {"picker 0x04: bit 2 alone", 0x36BC84, status(0x04)},
@@ -217,10 +253,7 @@ TEST(ScreenMessagesAgainstRom, StatusBitLines) {
       {"picker 0xE0: bit 5", 0x36BC84, status(0xE0)},
       {"picker 0x40: bit 6 alone", 0x36BC84, status(0x40)},
   });
-}
-
-TEST(ScreenMessagesAgainstRom, StatusBitLinesDrawn) {
-  expect_same_randomly(kStatusFamily, 4);
+  f.expect_same_randomly(kStatusFamily, kDrawnStates);
 }
 
 // The surprise lines (the leader's name, the enemy's line of a key alone), the group defeated and
@@ -229,7 +262,8 @@ constexpr auto kSurpriseFamily = {0x36C2EBU, 0x36C333U, 0x36C3A9U, 0x36A15FU, 0x
                                   0x36B1BAU};
 
 TEST(ScreenMessagesAgainstRom, SurpriseDefeatAndKeyLines) {
-  expect_same({
+  Family f;
+  f.expect_same({
       {"party surprise: the first member leads", 0x36C2EB, ram(kLeader, 0)},
       {"party surprise: the last member leads", 0x36C2EB, ram(kLeader, 3)},
       {"party surprise: a one-letter name", 0x36C2EB, ram(kLeader, 1)},
@@ -241,10 +275,7 @@ TEST(ScreenMessagesAgainstRom, SurpriseDefeatAndKeyLines) {
       {"attack missed", 0x36A36D, nullptr},
       {"no effect", 0x36B1BA, nullptr},
   });
-}
-
-TEST(ScreenMessagesAgainstRom, SurpriseDefeatAndKeyLinesDrawn) {
-  expect_same_randomly(kSurpriseFamily, 4);
+  f.expect_same_randomly(kSurpriseFamily, kDrawnStates);
 }
 
 // The meat menu's prompt (the meat monster's name) and result (the eater's and the new monster's
@@ -252,7 +283,8 @@ TEST(ScreenMessagesAgainstRom, SurpriseDefeatAndKeyLinesDrawn) {
 constexpr auto kMeatFamily = {0x36ABBDU, 0x36AC12U};
 
 TEST(ScreenMessagesAgainstRom, TransformationPromptAndResult) {
-  expect_same({
+  Family f;
+  f.expect_same({
       {"prompt: a name ended by the blank", 0x36ABBD, ram(kMeatMonster, kBlankEnded)},
       {"prompt: a full record", 0x36ABBD, ram(kMeatMonster, kFullMonster)},
       {"prompt: one character", 0x36ABBD, ram(kMeatMonster, kShortMonster)},
@@ -262,10 +294,7 @@ TEST(ScreenMessagesAgainstRom, TransformationPromptAndResult) {
       {"result: an enemy actor, two characters", 0x36AC12,
        both(actor(4), ram(kNewMonster, kOtherMonster))},
   });
-}
-
-TEST(ScreenMessagesAgainstRom, TransformationPromptAndResultDrawn) {
-  expect_same_randomly(kMeatFamily, 8);
+  f.expect_same_randomly(kMeatFamily, kDrawnStates);
 }
 
 // The sentences over two popups: the item that failed (the target's chosen item), the attack on
@@ -273,17 +302,15 @@ TEST(ScreenMessagesAgainstRom, TransformationPromptAndResultDrawn) {
 constexpr auto kSentenceFamily = {0x36A053U, 0x36A969U};
 
 TEST(ScreenMessagesAgainstRom, SentencesOverTwoPopups) {
-  expect_same({
+  Family f;
+  f.expect_same({
       {"item failed: a member, a short item", 0x36A053, actor(0)},
       {"item failed: the last enemy, a full item", 0x36A053,
        both(actor(kLastActor), ram(game::kTargetChosenItem, kFullItem))},
       {"target attack: the last member", 0x36A969, target(3)},
       {"target attack: the first enemy", 0x36A969, target(4)},
   });
-}
-
-TEST(ScreenMessagesAgainstRom, SentencesOverTwoPopupsDrawn) {
-  expect_same_randomly(kSentenceFamily, 8);
+  f.expect_same_randomly(kSentenceFamily, kDrawnStates);
 }
 
 }  // namespace
