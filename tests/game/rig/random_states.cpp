@@ -32,6 +32,16 @@ void Draw::registers(emu::Wsc& wsc) {
 DiffResult run_random_differential(const DiffCase& c, int count,
                                    const std::function<void(Draw&, emu::Wsc&)>& draw,
                                    std::uint64_t seed) {
+  // One copy of the case (and its 4 MiB cartridge) and one pair of machines for every state:
+  // only the set-up differs.
+  DiffCase k = c;
+  DiffMachines machines;
+  return run_random_differential(k, count, draw, machines, seed);
+}
+
+DiffResult run_random_differential(DiffCase& c, int count,
+                                   const std::function<void(Draw&, emu::Wsc&)>& draw,
+                                   DiffMachines& machines, std::uint64_t seed) {
   // A seed from the environment comes first: the state a report named, drawn again.
   std::vector<std::uint64_t> seeds;
   if (const char* chosen = std::getenv("TAMROK_DIFF_SEED"); chosen != nullptr && *chosen) {
@@ -43,25 +53,25 @@ DiffResult run_random_differential(const DiffCase& c, int count,
   }
   for (int i = 0; i < count; ++i) seeds.push_back(seed * 1000003u + static_cast<std::uint64_t>(i));
   DiffResult last{DiffResult::Verdict::same, "no states drawn"};
-  // One copy of the case (and its 4 MiB cartridge) and one pair of machines for every state:
-  // only the set-up differs.
-  DiffCase k = c;
-  DiffMachines machines;
+  // The case runs in place, its own set-up put back afterwards: the machines stay matched to its
+  // cartridge image.
+  const std::function<void(emu::Wsc&)> own = c.setup;
   for (const std::uint64_t state_seed : seeds) {
-    k.setup = [&c, &draw, state_seed](emu::Wsc& wsc) {
-      if (c.setup) c.setup(wsc);
+    c.setup = [&own, &draw, state_seed](emu::Wsc& wsc) {
+      if (own) own(wsc);
       Draw d(state_seed);
       draw(d, wsc);
     };
-    last = run_differential(k, machines);
+    last = run_differential(c, machines);
     if (last.verdict != DiffResult::Verdict::same) {
       char seed_text[64];
       std::snprintf(seed_text, sizeof seed_text, "0x%llX",
                     static_cast<unsigned long long>(state_seed));
       last.message += std::string(" [random state, TAMROK_DIFF_SEED=") + seed_text + "]";
-      return last;
+      break;
     }
   }
+  c.setup = own;
   return last;
 }
 
