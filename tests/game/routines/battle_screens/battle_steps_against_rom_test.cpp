@@ -212,16 +212,19 @@ TEST(BattleStepsAgainstRom, Setup) {
         {{}, {field, field, field, usable}, {field, field, field, field, usable},
          {field, field, field, field, field, field, usable}})},
   };
-  for (std::uint8_t formation = 1; formation < 8; ++formation) {
-    cases.push_back({"every formation", party(formation, {0, 0, 0, 0}, {{usable}, {usable}, {usable}, {usable}})});
+  // The formations themselves are the actors' business (SetupHelpersAgainstRom): one with no
+  // groups and one with three full ones.
+  for (const std::uint8_t formation : {1, 3}) {
+    cases.push_back({"formation", party(formation, {0, 0, 0, 0},
+                                        {{usable}, {usable}, {usable}, {usable}})});
   }
   expect_same(0x361A21, cases);
 }
 
 TEST(BattleStepsAgainstRom, SetupDrawn) {
-  // A state costs about 160 ms under the sanitizers: as many as the setup has cases, and two.
+  // A state costs about 160 ms under the sanitizers: as many as the setup has cases.
   const DiffCase c = step_case(0x361A21, [](emu::Wsc&) {});
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 12, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 5, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     std::vector<std::uint8_t> statuses;
     std::vector<std::vector<std::uint16_t>> slots(4);
@@ -303,8 +306,9 @@ TEST(BattleStepsAgainstRom, Opening) {
 }
 
 TEST(BattleStepsAgainstRom, OpeningDrawn) {
+  // A state runs its frames (up to 32 of the confirm wait): as many as the opening has cases.
   const DiffCase c = opening_case({"drawn", {}, 0, 9});
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 30, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 15, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     for (int held = d.in(0, 3); held > 0; --held) {
       wsc.ram[0xD71A + 32 * d.in(0, 30) + 14 + 2 * d.in(0, 7)] =
