@@ -532,6 +532,7 @@ TEST(DebugMenusAgainstRom, PartyStatusMenuByKeyScript) {
       {"Start applies every member", 1, 1, {kStart}},
       {"member 3 stays going right, member 0 going left", 3, 0, {kX2, kX4, kX4, kX4, kX4, kStart}},
       {"a stat at 2 stays, at 0 stays", 2, 2, {kX3, kX2, kX4, kX4, kX4, kStart}},
+      {"line 3 goes up to 2, line 4 to 1", 1, 0, {kX3, kX3, kX3, kX2, kX2, kX2, kX3, kX2, kX2, kStart}},
       {"a status at 1 stays, the last status line", 0, 1, {kX1, kX1, kX2, kX4, kX4, kStart}},
       {"values above the ranges", 0, 3, {kX3, kX2, kX3, kX3, kX3, kX2, kX4, kStart}},
       {"X1 wraps to line 11, X3 back; A on 11 leaves", 2, 0, {kX1, kX3, kA, kX1, kX2, kA}},
@@ -548,8 +549,8 @@ TEST(DebugMenusAgainstRom, PartyStatusMenuByKeyScript) {
 TEST(DebugMenusAgainstRom, PartyStatusMenuDrawn) {
   // One script that takes the cursor past both ends and each value past its limits.
   const DiffCase c = party_status_case(
-      {kX2, kX3, kX2, kX2, kX2, kX4, kX3, kX3, kX3, kX2, kX2, kX4, kX1, kX1, kX1, kX1, kX1, kX2,
-       kX4, kStart},
+      {kX2, kX3, kX2, kX2, kX2, kX4, kX3, kX3, kX2, kX2, kX3, kX2, kX2, kX4, kX1, kX1, kX1, kX1,
+       kX1, kX2, kX4, kStart},
       nullptr);
   TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 20, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);

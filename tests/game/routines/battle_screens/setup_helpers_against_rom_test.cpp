@@ -46,7 +46,8 @@ DiffCase helper_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup
   c.rom = case_cartridge(helper_rom());
   c.callees.push_back(registered_row(0x3666CE));
   c.callees.push_back(registered_row(0x3401D7));  // random_range
-  c.callees.push_back(registered_row(0x3625A9));  // init_enemy_group_actors
+  // init_enemy_group_actors serves the actors' comparisons, and is compared itself.
+  if (address != kInitGroup) c.callees.push_back(registered_row(kInitGroup));
   c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
     screens::common_state(wsc);
     for (int n = 0; n < 31; ++n) w::put_actor(wsc, n, {});
