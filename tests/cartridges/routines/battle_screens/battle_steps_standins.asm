@@ -19,6 +19,15 @@
 %define TALLY 0xDCBB
 %define ORDER 0xDB76
 
+; Sprite %1 hidden: Y = 144, X = 0.
+%macro HIDE 1
+    mov byte [ss:0xC000 + 4 * (%1) + 2], 144
+    mov byte [ss:0xC000 + 4 * (%1) + 3], 0
+%endmacro
+
+; Key k's text in the cartridge at 0x8000, where the tests' text table finds it too.
+%define TEXT(k) (0xED00 + 4 * ((k) - 0x113))
+
 ; The round's variables cleared, in the game's order, after state 5 is set.
 %macro ROUND_STATE 0
     mov byte [ss:STATE], 5
@@ -256,9 +265,282 @@ cursor_rows:
 cursor_offsets:
     db 0, 0, 0, 1, 2, 3, 4, 5
 
+; battle_menu_dispatcher: the host told the state, the cursors and marks reset, then the lower
+; screen redrawn for the state: the top menu (a frame waited), a member's item list, the enemy
+; group or the party member as target, or the plain screen of a round or of the battle's end.
+    AT 0x1D60
+dispatcher:
+    call 0x6000:0x5422          ; hide_and_redraw_battle_cursors
+    mov byte [ss:0xDD75], 0
+    mov byte [ss:0xDD74], 0
+    HIDE 9
+    HIDE 8
+    HIDE 10
+    call marks
+    mov byte [ss:0xDC61], 1
+    mov byte [ss:0xDC17], 0
+    call 0x6000:0x53A8          ; hide_battle_menu_sprites
+    mov al, [ss:STATE]
+    cmp al, 0
+    je top_menu
+    cmp al, 1
+    je item_list_menu
+    cmp al, 2
+    je enemy_target_menu
+    cmp al, 4
+    je ally_target_menu
+    cmp al, 5
+    jb .end
+    cmp al, 7
+    jbe round_screen
+.end:
+    jmp end_screen
+
+; The three marks' tile words: sprite 9 glyph 0xF0, sprite 10 glyph 0xF1, sprite 8 glyph 0xEE.
+marks:
+    call 0x6000:0x530D          ; draw_battle_marker_sprite_alt
+    call 0x6000:0x5340          ; draw_battle_marker_sprite_alt2
+    call 0x6000:0x52DA          ; draw_battle_marker_sprite
+    ret
+
+; The message frame: the library's second window tiles, or (box) the menus' box tiles.
+frame_window:
+    xor ax, ax
+    mov bx, 0x0A01
+    mov cx, 0x041C
+    call 0x4000:0x047F          ; draw_window_alt
+    ret
+frame_box:
+    xor ax, ax
+    mov bx, 0x0A01
+    mov cx, 0x041C
+    call 0x6000:0x57E1          ; draw_tile_box_border_alt
+    ret
+list_windows:
+    xor ax, ax
+    mov bx, 0x0A01
+    mov cx, 0x040F
+    call 0x4000:0x0503          ; draw_window
+    xor ax, ax
+    mov bx, 0x0001
+    mov cx, 0x021C
+    call 0x4000:0x0503
+    ret
+; The group list in colour DL (the text colour flag), the flag cleared after.
+group_list:
+    mov [ss:0xDD77], dl
+    call 0x3714                 ; draw_party_status_row
+    mov byte [ss:0xDD77], 0
+    ret
+; AX = the current member.
+member_ax:
+    xor ax, ax
+    mov al, [ss:MEMBER]
+    ret
+; The text of key at 0x8000:SI at (1, 1) of screen 1.
+text_at_top:
+    push 0x8000
+    pop ds
+    mov al, 1
+    mov bx, 0x0101
+    call 0x6000:0x3860          ; draw_text_alt
+    ret
+; The chosen item's name when the member has one to use, else the text at 0x8000:SI.
+chosen_or_text:
+    push si
+    call member_ax
+    call 0x4D87                 ; count_actor_available_items
+    pop si
+    or al, al
+    jz text_at_top
+    mov byte [ss:0xDD77], 0
+    call 0x306E                 ; selected_equipment_name_or_placeholder
+    mov byte [ss:0xDD77], 0
+    ret
+
+top_menu:
+    call 0x6000:0x53A8
+    call 0x4000:0x075B          ; dma_sprite_table
+    call 0x4000:0x0009          ; wait_vblank
+    call 0x6000:0x5450          ; clear_battle_message_box
+    call 0x6000:0x55A0          ; clear_battle_field_tiles
+    mov al, 1
+    call 0x6000:0x2E00          ; load_formation_set
+    call 0x6000:0x368F          ; build_formation_layer_records
+    mov ax, 0x0101
+    call 0x6000:0xC877          ; draw_enemy_group_portraits
+    push 0x8000
+    pop ds
+    mov si, 0x0200
+    mov ax, 0x40
+    mov cx, 104
+    call 0x4000:0x028E          ; copy_tiles
+    push 0x9000
+    pop ds
+    mov si, 0x2480
+    mov ax, 0x13
+    mov cx, 32
+    call 0x4000:0x028E
+    call frame_window
+    mov ax, 255
+    call 0x2987                 ; draw_battle_member_boxes
+    mov byte [ss:0xDD77], 0
+    mov dl, 0
+    call group_list
+    push 0x9000
+    pop ds
+    mov si, 0x3A70
+    mov ax, 0
+    mov cx, 19
+    call 0x4000:0x028E
+    push 0x9000
+    pop ds
+    mov si, 0x3CD0
+    mov ax, 1
+    mov bx, 0x0B04
+    mov cx, 0x0309
+    mov dx, 0x041E
+    call 0x4000:0x0369          ; draw_tilemap_offset
+    mov byte [ss:0xC002], 88
+    mov byte [ss:0xC003], 32
+    mov byte [ss:0xC006], 88
+    mov byte [ss:0xC007], 40
+    mov byte [ss:0xC00A], 96
+    mov byte [ss:0xC00B], 32
+    mov byte [ss:0xC00E], 96
+    mov byte [ss:0xC00F], 40
+    push 0
+    pop ds
+    HIDE 4
+    HIDE 5
+    HIDE 6
+    HIDE 7
+    call 0x6000:0x53EF          ; draw_battle_cursor_tiles_alt
+    HIDE 8
+    HIDE 9
+    HIDE 10
+    call marks
+    mov byte [ss:DEPTH], 0
+    ret
+
+item_list_menu:
+    call 0x6000:0x5450
+    call member_ax
+    call 0x2987
+    call 0x6000:0x5373          ; draw_battle_status_icon_tiles
+    call frame_box
+    call list_windows
+    mov dl, 1
+    call group_list
+    call member_ax
+    call 0x2EAC                 ; draw_actor_item_list
+    mov byte [ss:0xDD77], 0
+    call 0x306E
+    call member_ax
+    call 0x4D87
+    or al, al
+    jz .none
+    call 0x34F1                 ; draw_battle_command_cursor
+    call 0x3579                 ; update_battle_marker_highlight
+    ret
+.none:
+    mov si, TEXT(0x115)
+    jmp text_at_top
+
+enemy_target_menu:
+    call 0x6000:0x5373
+    call 0x6000:0x5450
+    call member_ax
+    call 0x2987
+    call frame_window
+    call list_windows
+    mov dl, 0
+    call group_list
+    call member_ax
+    call 0x2EAC
+    mov si, TEXT(0x116)
+    call chosen_or_text
+    ; the first group with enemies left, as far as the group count tells
+    xor cl, cl
+    mov al, [ss:0xD6D4]
+    cmp al, 3
+    je .three
+    cmp al, 2
+    jne .chosen
+    cmp byte [ss:0xD6D6], 0
+    jne .chosen
+    mov cl, 1
+    jmp .chosen
+.three:
+    cmp byte [ss:0xD6D6], 0
+    jne .chosen
+    mov cl, 1
+    cmp byte [ss:0xD6D8], 0
+    jne .chosen
+    mov cl, 2
+.chosen:
+    xor bx, bx
+    mov bl, [ss:MEMBER]
+    mov [ss:0xDC66 + bx], cl
+    call 0x6000:0x52DA
+    call 0x6000:0x53EF
+    call 0x32EC                 ; position_enemy_target_cursor
+    ret
+
+ally_target_menu:
+    push 0
+    pop ds
+    xor bx, bx
+    mov bl, [ss:MEMBER]
+    mov byte [ss:0xDC66 + bx], 0
+    call 0x3434                 ; place_equipment_column_cursor
+    call 0x6000:0x5373
+    call 0x6000:0x5450
+    call member_ax
+    call 0x2987
+    call frame_box
+    call list_windows
+    mov dl, 1
+    call group_list
+    call member_ax
+    call 0x2EAC
+    mov si, TEXT(0x114)
+    jmp chosen_or_text
+
+round_screen:
+    mov al, 1
+    call 0x6000:0x2E00
+    call 0x6000:0x5450
+    call 0x6000:0x55A0
+    call 0x6000:0x368F
+    mov ax, 0x0101
+    call 0x6000:0xC877
+    push 0
+    pop ds
+    mov ax, 255
+    call 0x2987
+    mov byte [ss:0xDC17], 0
+    jmp plain_end
+
+end_screen:
+    mov al, 1
+    call 0x6000:0x2E00
+    call 0x6000:0x5450
+    call 0x6000:0x55A0
+    mov byte [ss:0xDC17], 0
+plain_end:
+    call frame_window
+%assign i 0
+%rep 11
+    HIDE i
+%assign i i+1
+%endrep
+    xor ax, ax
+    call 0x30D1                 ; draw_battle_status_sprites
+    ret
+
 ; select_next_battle_member, every register kept (PUSHA, then DS, ES and SS): the next member whose status has no bit
 ; outside 0x1C chooses in state 1 (the state before it logged); past member 3 the round starts.
-    AT 0x4D3E
 next_member:
     pusha
     push ds
@@ -289,6 +571,11 @@ next_member:
     pop ds
     popa
     ret
+
+; select_next_battle_member: its body lies with the dispatcher's, clear of the item count's
+; entry at 0x4D87.
+    AT 0x4D3E
+    jmp next_member
 
 ; battle_opening: once a battle, the surprise by the holders of items 0xF9, 0xFA and 0xFB and a
 ; roll, its message and confirm wait, then the top menu unless the party was surprised.

@@ -36,6 +36,12 @@ const std::vector<std::uint8_t>& steps_rom() {
                                            random_byte_for(0, 100, 0),
                                            random_byte_for(0, 100, 100)});
     setup_data::put_battle_data(base);
+    // The menus' texts where the session's table finds them, for the stand-ins to draw.
+    for (game::TextKey key = kFirstRowKey; key < kFirstRowKey + 4; ++key) {
+      const std::uint8_t ch = row_key_char(key);
+      base.put(0x380000 + 0xED00 + 4 * (key - kFirstRowKey),
+               {ch, static_cast<std::uint8_t>(ch + 1), 0xFF});
+    }
     std::vector<std::uint8_t> out = base.bytes();
     const std::vector<std::uint8_t> steps = load_cartridge("battle_steps_standins");
     for (std::uint32_t at = kStepsFrom; at < kStepsTo; ++at) {
@@ -54,7 +60,9 @@ const std::vector<std::uint8_t>& steps_rom() {
 constexpr std::uint32_t kStepCallees[] = {
     0x361D60, 0x361976, 0x362EAC, 0x36306E, 0x3634F1, 0x363579, 0x3632EC, 0x363434, 0x3653BF,
     0x3401D7, 0x3402BC, 0x34028E, 0x340582, 0x3621EF, 0x3625A9, 0x36271F, 0x362E00, 0x36368F,
-    0x36C877, 0x361C98, 0x36507D, 0x3630D1};
+    0x36C877, 0x361C98, 0x36507D, 0x3630D1, 0x365422, 0x3653A8, 0x365450, 0x3655A0, 0x362987,
+    0x363714, 0x365373, 0x3657E1, 0x364D87, 0x363860, 0x34047F, 0x340503, 0x340369, 0x34075B,
+    0x3653EF, 0x3652DA, 0x36530D, 0x365340};
 
 using State = std::function<void(emu::Wsc&)>;
 
@@ -74,6 +82,14 @@ DiffCase step_case(std::uint32_t routine, State state) {
   }
   c.frame_waits = true;
   c.interrupts_at_frames = true;
+  if (routine == 0x361D60) {
+    // The dispatcher tells the host the state it draws, which it leaves as it found it.
+    c.hooks_after = [](const emu::Wsc& rom_after) {
+      return std::vector<ExpectedHook>{
+          {HookRecorder::Kind::event, static_cast<int>(game::hooks::Event::battle_menu),
+           {rom_after.ram[0xD6E2], 0, 0}}};
+    };
+  }
   c.setup = [state = std::move(state)](emu::Wsc& wsc) {
     command_state(wsc);
     state(wsc);
@@ -317,6 +333,61 @@ TEST(BattleStepsAgainstRom, OpeningDrawn) {
     wsc.ram[0xC80A] = static_cast<std::uint8_t>(d.byte(0, 3) - 1);  // rolls 9, 10, 0 or 100
     wsc.ram[0xDC04] = d.chance(1, 8) ? std::uint8_t{1} : std::uint8_t{0};
   });
+}
+
+// Groups with `standing` counts (the number of groups its size), member `current` in `state`,
+// member 2 with nothing it can use.
+State dispatched(std::uint8_t state, std::uint8_t current, std::vector<std::uint8_t> standing) {
+  return [=](emu::Wsc& wsc) {
+    menus(state, current, {0, 0x04, 0, 0x01})(wsc);
+    w::put_actor(wsc, 2, {.status = 0, .hp = 30, .max_hp = 99,
+                          .slots = {slot(kFieldOnlyItem, 3), slot(kAllyItem, 0)}});
+    wsc.ram[0xD6D4] = static_cast<std::uint8_t>(standing.size());
+    for (std::size_t g = 0; g < 3; ++g) {
+      const std::uint8_t count = g < standing.size() ? standing[g] : 0;
+      w::put_group(wsc, static_cast<int>(g), static_cast<std::uint8_t>(5 + g), count);
+    }
+    for (int m = 0; m < 4; ++m) {
+      wsc.ram[0xDC62 + m] = static_cast<std::uint8_t>(m % 3);
+      wsc.ram[0xDC6E + m] = static_cast<std::uint8_t>(m);
+      wsc.ram[0xDC66 + m] = 0x5A;
+    }
+    for (const std::uint16_t at : {0xDD74, 0xDD75, 0xDC61, 0xDC17, 0xDD77}) wsc.ram[at] = 0x33;
+  };
+}
+
+TEST(BattleStepsAgainstRom, Dispatcher) {
+  expect_same(0x361D60, {
+      {"state 0: the top menu", dispatched(0, 1, {2, 1})},
+      {"state 1: an item list", dispatched(1, 1, {2, 1})},
+      {"state 1: nothing to use", dispatched(1, 2, {2, 1})},
+      {"state 2: three groups, the first standing", dispatched(2, 0, {1, 2, 3})},
+      {"state 2: three groups, the second standing first", dispatched(2, 1, {0, 2, 3})},
+      {"state 2: three groups, only the last standing", dispatched(2, 3, {0, 0, 3})},
+      {"state 2: two groups, the first down", dispatched(2, 1, {0, 2})},
+      {"state 2: two groups, the first standing", dispatched(2, 0, {4, 0})},
+      {"state 2: one group down", dispatched(2, 1, {0})},
+      {"state 2: nothing to use", dispatched(2, 2, {1, 2})},
+      {"state 3", dispatched(3, 0, {1})},
+      {"state 4: a party member as target", dispatched(4, 3, {1})},
+      {"state 4: nothing to use", dispatched(4, 2, {1})},
+      {"state 5: the round", dispatched(5, 0, {1, 1})},
+      {"state 6", dispatched(6, 0, {1})},
+      {"state 7", dispatched(7, 0, {1})},
+      {"state 8: the battle's end", dispatched(8, 0, {1})},
+      {"state 0xFF", dispatched(0xFF, 0, {1})},
+  });
+}
+
+TEST(BattleStepsAgainstRom, DispatcherDrawn) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
+      step_case(0x361D60, [](emu::Wsc&) {}), 18, [](Draw& d, emu::Wsc& wsc) {
+        std::vector<std::uint8_t> standing(d.in(0, 3));
+        for (std::uint8_t& c : standing) c = d.one_of<std::uint8_t>({0, 0, 1, 5});
+        dispatched(d.one_of<std::uint8_t>({0, 1, 2, 2, 3, 4, 5, 6, 7, 8, 9}), d.byte(0, 3),
+                   standing)(wsc);
+        d.registers(wsc);
+      });
 }
 
 // States drawn from what the steps read: the member, the state and the back stack below it, each
