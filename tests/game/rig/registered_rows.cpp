@@ -87,6 +87,12 @@ std::string unregistered_rows(const DiffCase& c) {
   }
   for (const game::Routine& row : c.callees) {
     if (std::string p = row_problem(row, c.registry, "the callee row"); !p.empty()) return p;
+    // Installed on both sides, the routine's own row would run its native on the ROM side too:
+    // the native compared with itself, which no fault can fail.
+    if (row.address == c.address) {
+      return "the case lists the routine's own row among its callees, so the ROM side would run "
+             "its native too";
+    }
   }
   return {};
 }

@@ -402,8 +402,9 @@ TEST(DifferentialHarness, TheGameCartridgeIsUsedOnlyWhenItIsTheSupportedOne) {
 namespace tamrok::test {
 namespace {
 
-// Rows come from the registry: a row written in the test, a lost row or one entered by another
-// kind of call than it returns with fails before anything runs.
+// Rows come from the registry: a row written in the test, a lost row, one entered by another kind
+// of call than it returns with, or the routine's own row installed as a callee on both sides fails
+// before anything runs.
 TEST(DifferentialHarness, RowsMustBeTheRegisteredOnes) {
   const game::Routine registered = game::all_routines().front();
   DiffCase c = registered_case(registered.address);
@@ -442,6 +443,8 @@ TEST(DifferentialHarness, RowsMustBeTheRegisteredOnes) {
        "the callee row at ROM 0x340180 is not in the registry"},
       {"a first row of another routine", [](DiffCase& k) { k.address += 1; },
        "not the routine's own"},
+      {"its own row among the callees", [](DiffCase& k) { k.callees = {k.natives[0]}; },
+       "own row among its callees"},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.what);

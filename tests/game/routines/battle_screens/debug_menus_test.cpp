@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "game/rig/random_states.h"
 #include "game/routines/battle_screens/battle_screens_cases.h"
 #include "game/routines/battle_screens/routines.h"
 #include "game/text/text_keys.h"
@@ -371,6 +374,228 @@ TEST(DebugMenusAgainstRom, CursorPlacementAndValueDraws) {
     TAMROK_EXPECT_SAME_AS_ROM(debug_case(0x365CA1, [&v](emu::Wsc& wsc) {
       for (int i = 0; i < 4; ++i) wsc.ram[0xDD2D + i] = v[i];
     }));
+  }
+}
+
+// The menu screens, the party status menu's values and the frame's end, against the stand-ins of
+// debug_menu_standins.asm laid over the debug cartridge. They draw with the library's and the
+// battle screens' natives on both sides.
+const std::vector<std::uint8_t>& debug_screens_rom() {
+  static const std::vector<std::uint8_t> image = [] {
+    std::vector<std::uint8_t> out = debug_rom();
+    const std::vector<std::uint8_t> screens = load_cartridge("debug_menu_standins");
+    // The stand-ins' rooms lie between 0x365865 and the end of the party status menu.
+    for (std::uint32_t at = 0x365800; at < 0x366200; ++at) {
+      if (screens[at] == 0xFF) continue;
+      if (out[at] != 0xFF) ADD_FAILURE() << "the debug stand-ins overlay ROM 0x" << std::hex << at;
+      out[at] = screens[at];
+    }
+    return out;
+  }();
+  return image;
+}
+
+DiffCase debug_screen_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup) {
+  // The screens fill screen 1's map up to 0x1FFF: the stack lies below the maps.
+  DiffCase c = debug_case(address, [setup = std::move(setup)](emu::Wsc& wsc) {
+    wsc.cpu.ss = 0;
+    wsc.cpu.sp = 0x0E00;
+    if (setup) setup(wsc);
+  });
+  c.rom = case_cartridge(std::span<const std::uint8_t>(debug_screens_rom()));
+  for (const std::uint32_t callee : {0x3402BC, 0x340503, 0x34075B, 0x34078A, 0x340009}) {
+    c.callees.push_back(registered_row(callee));
+  }
+  return c;
+}
+
+constexpr std::uint32_t kExtendedMenu = 0x365865, kSettingsMenu = 0x36598A,
+                        kConfigurationValues = 0x365D32, kUploadFrame = 0x365F5C;
+
+// Member `member`'s ten edit values, every other member's something else.
+void edit_values(emu::Wsc& wsc, std::uint8_t member, const std::array<std::uint8_t, 10>& values) {
+  for (int i = 0; i < 40; ++i) wsc.ram[0xDD32 + i] = static_cast<std::uint8_t>(0x40 + i);
+  wsc.ram[0xDD31] = member;
+  for (int k = 0; k < 10; ++k) wsc.ram[0xDD32 + 10 * member + k] = values[static_cast<std::size_t>(k)];
+}
+
+TEST(DebugMenusAgainstRom, ConfigurationValues) {
+  struct Case {
+    const char* what;
+    std::uint8_t member;
+    std::array<std::uint8_t, 10> values;
+  };
+  // Each line's value at 0, 1, 2 and one above the line's range.
+  const std::vector<Case> cases = {
+      {"member 0, all 0", 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"member 1, all 1", 1, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {"member 2, all 2", 2, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
+      {"member 3, above the ranges", 3, {3, 3, 3, 0xFF, 3, 0xFF, 3, 0xFF, 3, 0xFF}},
+      {"member 3, mixed", 3, {0, 1, 2, 1, 0, 1, 0, 1, 0, 1}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TAMROK_EXPECT_SAME_AS_ROM(debug_screen_case(
+        kConfigurationValues, [&k](emu::Wsc& wsc) { edit_values(wsc, k.member, k.values); }));
+  }
+  DiffCase c = debug_screen_case(kConfigurationValues, nullptr);
+  const auto draw = [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    std::array<std::uint8_t, 10> values{};
+    for (std::uint8_t& v : values) v = d.one_of<std::uint8_t>({0, 1, 2, 3, 0xFF, 0x80});
+    edit_values(wsc, d.byte(0, 3), values);
+  };
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
+}
+
+TEST(DebugMenusAgainstRom, MenuScreens) {
+  for (const std::uint32_t address : {kExtendedMenu, kSettingsMenu}) {
+    SCOPED_TRACE(testing::Message() << std::hex << address);
+    DiffCase c = debug_screen_case(address, [](emu::Wsc& wsc) {
+      for (std::uint16_t at = 0x1000; at < 0x2000; ++at) wsc.ram[at] = static_cast<std::uint8_t>(at);
+    });
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
+      d.registers(wsc);
+      wsc.cpu.ds = d.word();
+      wsc.cpu.es = d.word();
+    });
+  }
+}
+
+TEST(DebugMenusAgainstRom, FrameUpload) {
+  DiffCase c = debug_screen_case(kUploadFrame, [](emu::Wsc& wsc) {
+    for (std::uint16_t at = 0xC000; at < 0xC200; ++at) wsc.ram[at] = static_cast<std::uint8_t>(at * 5);
+    for (std::uint16_t at = 0xC400; at < 0xC600; ++at) wsc.ram[at] = static_cast<std::uint8_t>(at * 3);
+    wsc.out8(0x05, 0x11);
+    wsc.out8(0x06, 0x7F);
+    w::vblank_interrupt(wsc);
+    wsc.cpu.set_flag(emu::V30MZ::kIF, true);
+  });
+  c.frame_waits = true;
+  c.interrupts_at_frames = true;
+  TAMROK_EXPECT_SAME_AS_ROM(c);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    for (std::uint16_t at = 0xC000; at < 0xC010; ++at) wsc.ram[at] = d.byte();
+    wsc.ram[0xC400 + d.in(0, 0x1FF)] = d.byte();
+    wsc.out8(0x05, d.byte());
+    wsc.out8(0x06, d.byte());
+  });
+}
+
+// A debug menu by key script, each key pressed for one frame and released for one, from frame
+// `first` on (past the configuration menu's fade-in, while the menu waits).
+DiffCase menu_script_case(std::uint32_t address, const std::vector<std::uint16_t>& presses,
+                          std::function<void(emu::Wsc&)> setup, std::uint64_t first = 2) {
+  DiffCase c = debug_screen_case(address, std::move(setup));
+  for (const std::uint32_t callee : {0x34005C, 0x34028E, 0x340582, 0x3619B6, 0x3619E1, 0x3653BF,
+                                     0x365865, 0x36598A, 0x365C25, 0x365C64, 0x365CA1, 0x365D32,
+                                     0x365F5C, 0x365F74}) {
+    if (callee != address) c.callees.push_back(registered_row(callee));
+  }
+  c.frame_waits = true;
+  c.interrupts_at_frames = true;
+  c.keys = {{0, 0}};
+  for (std::size_t i = 0; i < presses.size(); ++i) {
+    c.keys.push_back({first + 2 * i, presses[i]});
+    c.keys.push_back({first + 1 + 2 * i, 0});
+  }
+  c.frame_budget = first + 40 + 2 * presses.size();
+  return c;
+}
+
+DiffCase party_status_case(const std::vector<std::uint16_t>& presses,
+                           std::function<void(emu::Wsc&)> setup) {
+  return menu_script_case(0x365F74, presses, std::move(setup));
+}
+
+// Every member's edit values from `first` up, the statuses distinct, the bonuses set.
+void party_values(emu::Wsc& wsc, std::uint8_t member, std::uint8_t line_value) {
+  for (int i = 0; i < 40; ++i) wsc.ram[0xDD32 + i] = static_cast<std::uint8_t>(i % 3);
+  for (int k = 0; k < 10; ++k) wsc.ram[0xDD32 + 10 * member + k] = line_value;
+  wsc.ram[0xDD31] = member;
+  wsc.ram[0xDD2B] = 0x5A;
+  for (int m = 0; m < 4; ++m) wsc.ram[0xD000 + 31 * m] = static_cast<std::uint8_t>(0x01 << m);
+  for (std::uint16_t at = 0xDD5A; at < 0xDD66; ++at) wsc.ram[at] = 0x44;
+  w::vblank_interrupt(wsc);
+  wsc.cpu.set_flag(emu::V30MZ::kIF, true);
+}
+
+TEST(DebugMenusAgainstRom, PartyStatusMenuByKeyScript) {
+  struct Case {
+    const char* what;
+    std::uint8_t member, value;
+    std::vector<std::uint16_t> presses;
+  };
+  const std::vector<Case> cases = {
+      {"Start applies every member", 1, 1, {kStart}},
+      {"member 3 stays going right, member 0 going left", 3, 0, {kX2, kX4, kX4, kX4, kX4, kStart}},
+      {"a stat at 2 stays, at 0 stays", 2, 2, {kX3, kX2, kX4, kX4, kX4, kStart}},
+      {"line 3 goes up to 2, line 4 to 1", 1, 0, {kX3, kX3, kX3, kX2, kX2, kX2, kX3, kX2, kX2, kStart}},
+      {"a status at 1 stays, the last status line", 0, 1, {kX1, kX1, kX2, kX4, kX4, kStart}},
+      {"values above the ranges", 0, 3, {kX3, kX2, kX3, kX3, kX3, kX2, kX4, kStart}},
+      {"X1 wraps to line 11, X3 back; A on 11 leaves", 2, 0, {kX1, kX3, kA, kX1, kX2, kA}},
+      {"A on lines 0-10 does nothing; Start with A is Start", 1, 2, {kA, kX3, kA, kStart | kA}},
+      {"B and Y do nothing", 1, 0, {0x08, 0x0100, kStart}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TAMROK_EXPECT_SAME_AS_ROM(party_status_case(
+        k.presses, [&k](emu::Wsc& wsc) { party_values(wsc, k.member, k.value); }));
+  }
+}
+
+TEST(DebugMenusAgainstRom, PartyStatusMenuDrawn) {
+  // One script that takes the cursor past both ends and each value past its limits.
+  const DiffCase c = party_status_case(
+      {kX2, kX3, kX2, kX2, kX2, kX4, kX3, kX3, kX2, kX2, kX3, kX2, kX2, kX4, kX1, kX1, kX1, kX1,
+       kX1, kX2, kX4, kStart},
+      nullptr);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 20, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    party_values(wsc, d.byte(0, 3), 0);
+    for (int i = 0; i < 40; ++i) wsc.ram[0xDD32 + i] = d.one_of<std::uint8_t>({0, 1, 2, 3});
+    for (int m = 0; m < 4; ++m) wsc.ram[0xD000 + 31 * m] = d.byte();
+  });
+}
+
+TEST(DebugMenusAgainstRom, ConfigurationMenuByKeyScript) {
+  struct Case {
+    const char* what;
+    std::uint8_t formation_set, formation;
+    std::vector<std::uint16_t> presses;
+  };
+  const std::vector<Case> cases = {
+      {"formation set 45 + 1 + 1 is held at 46", 45, 7, {kX2, kX2, kStart}},
+      {"formation set 1 - 1 - 1 is held at 0", 1, 7, {kX4, kX4, kStart}},
+      {"formation 255 + 1 wraps, 0 - 1 wraps back", 3, 255, {kX3, kX2, kX4, kX4, kStart}},
+      {"both switches toggled both ways", 3, 4, {kX3, kX3, kX2, kX3, kX4, kX4, kStart}},
+      {"X1 on line 0 to line 5, X2 there nothing, A leaves", 3, 4, {kX1, kX2, kX4, kA}},
+      {"X3 past line 5 to 0; A on lines 0-3 nothing", 9, 4,
+       {kX3, kA, kX3, kA, kX3, kA, kX3, kX3, kX3, kA, kX2, kStart}},
+      {"A on line 4 opens the party status menu, Start comes back", 3, 4,
+       {kX3, kX3, kX3, kX3, kA, kX2, kX3, kX2, kStart, kX2, kStart}},
+      {"Start with A is Start; B and Y nothing", 3, 4, {0x08, 0x0100, kStart | kA}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TAMROK_EXPECT_SAME_AS_ROM(menu_script_case(
+        0x365A3D, k.presses,
+        [&k](emu::Wsc& wsc) {
+          wsc.ram[0xDD2D] = k.formation_set;
+          wsc.ram[0xDD2E] = k.formation;
+          wsc.ram[0xC884] = 1;
+          wsc.ram[0xC883] = 0;
+          for (int i = 0; i < 40; ++i) wsc.ram[0xDD32 + i] = 0x33;
+          for (const std::uint16_t at : {0xC818, 0xC819, 0xC81A, 0xC81B}) wsc.ram[at] = 0x5A;
+          for (std::uint16_t at = 0xC600; at < 0xC800; ++at) {
+            wsc.ram[at] = static_cast<std::uint8_t>(at * 7);
+          }
+          w::vblank_interrupt(wsc);
+          wsc.cpu.set_flag(emu::V30MZ::kIF, true);
+        },
+        24));
   }
 }
 

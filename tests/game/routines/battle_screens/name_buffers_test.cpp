@@ -274,7 +274,12 @@ TEST(NameBuffersAgainstRom, PopupsAndTheActorsLine) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    DiffCase c = popup_case(k.address, callees, [k](emu::Wsc& wsc) {
+    // The routine compared runs its stand-in on the ROM side, never its own native.
+    std::vector<std::uint32_t> others;
+    for (const std::uint32_t a : callees) {
+      if (a != k.address) others.push_back(a);
+    }
+    DiffCase c = popup_case(k.address, others, [k](emu::Wsc& wsc) {
       party_and_groups(wsc);
       wsc.ram[0xD60E] = 1;
       k.setup(wsc);

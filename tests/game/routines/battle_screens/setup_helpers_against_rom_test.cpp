@@ -3,6 +3,7 @@
 // parties and formations, the monsters table's record pointer, and the item-holder tallies over
 // the enemy records (used or not) and the party's, with the holder at each end of its range.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace {
 namespace w = battle_world;
 
 constexpr std::uint32_t kInitActors = 0x3621EF;
+constexpr std::uint32_t kInitGroup = 0x3625A9;
 constexpr std::uint32_t kTablePointer = 0x364091;
 constexpr std::uint32_t kCountEnemies = 0x36668A;
 constexpr std::uint32_t kUncountParty = 0x3666AC;
@@ -44,7 +46,8 @@ DiffCase helper_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup
   c.rom = case_cartridge(helper_rom());
   c.callees.push_back(registered_row(0x3666CE));
   c.callees.push_back(registered_row(0x3401D7));  // random_range
-  c.callees.push_back(registered_row(0x3625A9));  // init_enemy_group_actors
+  // init_enemy_group_actors serves the actors' comparisons, and is compared itself.
+  if (address != kInitGroup) c.callees.push_back(registered_row(kInitGroup));
   c.setup = [setup = std::move(setup)](emu::Wsc& wsc) {
     screens::common_state(wsc);
     for (int n = 0; n < 31; ++n) w::put_actor(wsc, n, {});
@@ -102,6 +105,62 @@ TEST(SetupHelpersAgainstRom, ActorsRandomly) {
     wsc.ram[0xD6CD] = d.byte(0, 7);
     wsc.ram[0xC80A] = d.byte();
     wsc.ram[0xC80C] = d.byte();
+  });
+}
+
+// One group's actors: the group's pair at `pair`, its first actor `first`, every record before
+// filled with bytes of its own so that what the routine leaves and clears shows.
+void group_at(emu::Wsc& wsc, std::uint16_t pair, std::uint8_t monster, std::uint8_t count,
+              std::uint8_t first) {
+  for (std::uint16_t at = 0xD71A; at < 0xD71A + 32 * 32; ++at) {
+    wsc.ram[at] = static_cast<std::uint8_t>(at * 7 + 3);
+  }
+  wsc.ram[pair] = monster;
+  wsc.ram[pair + 1] = count;
+  wsc.ram[0xDC14] = 0x81;
+  wsc.ram[0xDC15] = 0x42;
+  wsc.cpu.si = pair;
+  wsc.cpu.cx = static_cast<std::uint16_t>(0x5A00 | first);
+  wsc.cpu.ds = 0x1234;
+  wsc.cpu.es = 0x4321;
+}
+
+TEST(SetupHelpersAgainstRom, GroupActors) {
+  struct Case {
+    const char* what;
+    std::uint8_t monster, count, first;
+  };
+  const std::vector<Case> cases = {
+      {"none: the first record's slots only", 5, 0, 4},
+      {"one", 6, 1, 4},
+      {"two after another group", 7, 2, 9},
+      {"every kind of gear", setup_data::kGearedMonster, 3, 4},
+      {"no gear", setup_data::kBareMonster, 2, 6},
+      {"twelve gear ids: eight taken", setup_data::kLongGearMonster, 2, 4},
+      {"fifteen", 8, 15, 4},
+      {"the last actor", 5, 1, 30},
+      {"ending at the last actor", 9, 4, 27},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TAMROK_EXPECT_SAME_AS_ROM(helper_case(kInitGroup, [k](emu::Wsc& wsc) {
+      group_at(wsc, 0xD6D7, k.monster, k.count, k.first);
+    }));
+  }
+}
+
+TEST(SetupHelpersAgainstRom, GroupActorsRandomly) {
+  DiffCase c = helper_case(kInitGroup, [](emu::Wsc&) {});
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
+    d.registers(wsc);
+    wsc.cpu.ss = 0;
+    wsc.cpu.sp = w::kStack;
+    const std::uint8_t count = d.byte(0, 15);
+    const std::uint8_t first = d.byte(4, static_cast<std::uint8_t>(31 - std::max<int>(count, 1)));
+    group_at(wsc, d.one_of<std::uint16_t>({0xD6D5, 0xD6D7, 0xD6D9}), d.byte(5, 11), count, first);
+    for (std::uint16_t at = 0xD71A; at < 0xD71A + 32 * 32; ++at) wsc.ram[at] = d.byte();
+    wsc.ram[0xDC14] = d.byte();
+    wsc.ram[0xDC15] = d.byte();
   });
 }
 

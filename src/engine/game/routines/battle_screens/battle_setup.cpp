@@ -430,8 +430,11 @@ void setup_battle_core(Machine& m) {
   battle_menu_dispatcher_core(m);
   m.regs->ax = 0;
   draw_battle_status_sprites_core(m);
-  m.out8(0x00, 0x07);
-  m.out8(0x01, 0xF1);
+  // The cartridge writes the display ports through AL, which its caller finds holding the last.
+  m.set_al(0x07);
+  m.out8(0x00, m.al());
+  m.set_al(0xF1);
+  m.out8(0x01, m.al());
 }
 
 void setup_battle(Machine& m) {
