@@ -43,17 +43,15 @@ DiffResult run_random_differential(const DiffCase& c, int count,
   }
   for (int i = 0; i < count; ++i) seeds.push_back(seed * 1000003u + static_cast<std::uint64_t>(i));
   DiffResult last{DiffResult::Verdict::same, "no states drawn"};
-  // One copy of the case (and its 4 MiB cartridge) and one pair of machines for every state:
-  // only the set-up differs.
-  DiffCase k = c;
+  // One pair of machines for every state, and the case as it stands: only the drawn set-up,
+  // run after the case's own, differs.
   DiffMachines machines;
   for (const std::uint64_t state_seed : seeds) {
-    k.setup = [&c, &draw, state_seed](emu::Wsc& wsc) {
-      if (c.setup) c.setup(wsc);
+    machines.state_setup = [&draw, state_seed](emu::Wsc& wsc) {
       Draw d(state_seed);
       draw(d, wsc);
     };
-    last = run_differential(k, machines);
+    last = run_differential(c, machines);
     if (last.verdict != DiffResult::Verdict::same) {
       char seed_text[64];
       std::snprintf(seed_text, sizeof seed_text, "0x%llX",
