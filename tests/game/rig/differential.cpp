@@ -77,11 +77,12 @@ void release_session(emu::Wsc& wsc) {
 }
 
 // Whether a machine a state ran on holds nothing beyond what `Kept::machine_for` brings back:
-// the host's switches as built, no display feature switched on (layer captures, host text, the
-// second picture, scene pictures, palette swaps and fades, host sprites). A routine that turned
-// one on leaves a machine that is built afresh for the next state instead.
+// the host's switches as built (drawing aside: `machine_for` sets it again), no display feature
+// switched on (layer captures, host text, the second picture, scene pictures, palette swaps and
+// fades, host sprites). A routine that turned one on leaves a machine that is built afresh for
+// the next state instead.
 bool left_plain(const emu::Wsc& wsc) {
-  if (wsc.held || !wsc.audio_enabled || !wsc.render_enabled || wsc.sound_every_step ||
+  if (wsc.held || !wsc.audio_enabled || wsc.sound_every_step ||
       wsc.reset_deferral != 0 || wsc.reset_requested || wsc.raster_hash_log || wsc.bus_trace) {
     return false;
   }
@@ -107,8 +108,8 @@ bool left_plain(const emu::Wsc& wsc) {
 class Side {
  public:
   Side(const DiffCase& c, const std::optional<emu::Wsc::Snapshot>& start, bool native,
-       DiffMachines::Kept& kept, bool keep)
-      : c_(c), native_(native), rig_(kept.machine_for(c, keep)) {
+       DiffMachines::Kept& kept, const DiffMachines& machines)
+      : c_(c), native_(native), rig_(kept.machine_for(c, machines.keep)) {
     emu::Wsc& wsc = rig_.wsc();
     if (start) wsc.restore(*start);
     // Both sides have a session, so the host's own per-frame work (and the hooks it fires) is
@@ -125,12 +126,13 @@ class Side {
       wsc.cpu.sp = kStackTop;
     }
     wsc.cpu.halted = false;  // the caller is running: it is about to call
-    if (c.setup) {
+    if (c.setup || machines.state_setup) {
       // Mono mode leaves RAM above 0x3FFF absent: a fixture the set-up puts there is read by
       // neither side, so the case would compare nothing of it and pass whatever the native does.
       // Such a set-up is refused rather than let stand as a blind case.
       std::vector<std::uint8_t> upper(wsc.ram.begin() + kMonoRamEnd, wsc.ram.end());
-      c.setup(wsc);
+      if (c.setup) c.setup(wsc);
+      if (machines.state_setup) machines.state_setup(wsc);
       if (!wsc.colour_mode()) setup_fault_ = unreadable_setup_write(upper, wsc);
     }
     enter();
@@ -155,8 +157,10 @@ class Side {
     emu::Wsc& wsc = rig_.wsc();
     const std::string end = end_of_run();
     if (c_.frame_waits) {
+      last_line_ = wsc.line;
       const auto returned = [this, &wsc] {
         if (!wsc.frame_in_progress) frame_boundary_ = c_.interrupts_at_frames;
+        start_of_frame_work(wsc);
         note_stack();
         return at_end();
       };
@@ -231,6 +235,16 @@ class Side {
     lowest_sp_ = wsc.cpu.sp;
   }
 
+  // The host's work at the start of each frame (the session's scene settings and the hook they
+  // fire) runs as line 0 is drawn. On a machine that does not draw (`machine_for`, or a case's
+  // set-up) it runs here instead, after the step that ended line 0 and before the next.
+  void start_of_frame_work(emu::Wsc& wsc) {
+    if (last_line_ == 0 && wsc.line != 0 && !wsc.render_enabled && wsc.line0_callback) {
+      wsc.line0_callback(wsc);
+    }
+    last_line_ = wsc.line;
+  }
+
   void note_stack() {
     if (rig_.wsc().cpu.ss == stack_segment_ && rig_.wsc().cpu.sp < lowest_sp_) {
       lowest_sp_ = rig_.wsc().cpu.sp;
@@ -268,6 +282,7 @@ class Side {
   std::uint16_t stack_segment_ = 0;
   std::uint16_t lowest_sp_ = 0;
   std::uint32_t declines_before_ = 0;
+  int last_line_ = 0;
   std::string setup_fault_;
 };
 
@@ -332,12 +347,20 @@ GameRig& DiffMachines::Kept::machine_for(const DiffCase& c, bool keep) {
     if (c.setup_writes_cartridge) {
       std::copy_n(c.rom.begin(), std::min(c.rom.size(), wsc.rom.size()), wsc.rom.begin());
     }
+    wsc.render_enabled = false;  // only kept machines come back: `keep` holds
     return *rig_;
   }
   rig_.reset();  // its cartridge image goes back to the spares before the next is copied
   rig_ = std::make_unique<GameRig>(std::span<const std::uint8_t>(c.rom), c.sram_size);
   rom_ = c.rom.data();
   built_.reset();
+  // No comparison looks at the picture, and drawing each line was over a third of a frame's
+  // cost in the sanitized build: the states of a random comparison (kept machines) are not
+  // drawn, and the start-of-frame work that drawing line 0 runs is run by `Side::run` instead.
+  // A native that captures the picture for itself switches drawing on and off as it needs. A
+  // single comparison draws as the machine does: run undrawn, a whole battle (an escape that
+  // fails, then a victory) met that work's hook at another point on one side than on the other.
+  rig_->wsc().render_enabled = !keep;
   if (keep) built_ = std::make_unique<emu::Wsc::Snapshot>(rig_->wsc().snapshot());
   return *rig_;
 }
@@ -382,9 +405,9 @@ DiffResult run_differential(const DiffCase& c, DiffMachines& machines) {
   }
   note_compared(*run);
 
-  Side rom(*run, start, false, machines.rom_side, machines.keep);
+  Side rom(*run, start, false, machines.rom_side, machines);
   if (!rom.setup_fault().empty()) return {DiffResult::Verdict::different, title + rom.setup_fault()};
-  Side native(*run, start, true, machines.native_side, machines.keep);
+  Side native(*run, start, true, machines.native_side, machines);
   for (Side* side : {&rom, &native}) {
     const ::testing::AssertionResult returned = side->run();
     if (!returned) return {DiffResult::Verdict::different, title + returned.message()};

@@ -170,6 +170,9 @@ class DiffMachines {
   Kept rom_side;
   Kept native_side;
   bool keep = true;  // false: every machine is built for one comparison alone
+  // Run after the case's own set-up on both sides: the state a random comparison drew. The case
+  // itself stays as the test made it, so no state copies it (and its 4 MiB cartridge).
+  std::function<void(emu::Wsc&)> state_setup;
 };
 
 // The comparison on kept machines, for the states of one case (a kept machine is matched to the

@@ -32,14 +32,11 @@ void Draw::registers(emu::Wsc& wsc) {
 DiffResult run_random_differential(const DiffCase& c, int count,
                                    const std::function<void(Draw&, emu::Wsc&)>& draw,
                                    std::uint64_t seed) {
-  // One copy of the case (and its 4 MiB cartridge) and one pair of machines for every state:
-  // only the set-up differs.
-  DiffCase k = c;
   DiffMachines machines;
-  return run_random_differential(k, count, draw, machines, seed);
+  return run_random_differential(c, count, draw, machines, seed);
 }
 
-DiffResult run_random_differential(DiffCase& c, int count,
+DiffResult run_random_differential(const DiffCase& c, int count,
                                    const std::function<void(Draw&, emu::Wsc&)>& draw,
                                    DiffMachines& machines, std::uint64_t seed) {
   // A seed from the environment comes first: the state a report named, drawn again.
@@ -53,12 +50,10 @@ DiffResult run_random_differential(DiffCase& c, int count,
   }
   for (int i = 0; i < count; ++i) seeds.push_back(seed * 1000003u + static_cast<std::uint64_t>(i));
   DiffResult last{DiffResult::Verdict::same, "no states drawn"};
-  // The case runs in place, its own set-up put back afterwards: the machines stay matched to its
-  // cartridge image.
-  const std::function<void(emu::Wsc&)> own = c.setup;
+  // One pair of machines for every state, and the case as it stands: only the drawn set-up,
+  // run after the case's own, differs.
   for (const std::uint64_t state_seed : seeds) {
-    c.setup = [&own, &draw, state_seed](emu::Wsc& wsc) {
-      if (own) own(wsc);
+    machines.state_setup = [&draw, state_seed](emu::Wsc& wsc) {
       Draw d(state_seed);
       draw(d, wsc);
     };
@@ -71,7 +66,7 @@ DiffResult run_random_differential(DiffCase& c, int count,
       break;
     }
   }
-  c.setup = own;
+  machines.state_setup = nullptr;
   return last;
 }
 

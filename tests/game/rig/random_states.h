@@ -60,10 +60,9 @@ class Draw {
 DiffResult run_random_differential(const DiffCase& c, int count,
                                    const std::function<void(Draw&, emu::Wsc&)>& draw,
                                    std::uint64_t seed = 0x62);
-// The same on machines the caller keeps, with `c` run in place (its set-up put back after): the
-// routines of one family, their cases differing only in the row and the set-up, drawn one after
-// another on one pair of machines built once.
-DiffResult run_random_differential(DiffCase& c, int count,
+// The same on machines the caller keeps: the routines of one family, their cases differing only
+// in the row and the set-up, drawn one after another on one pair of machines built once.
+DiffResult run_random_differential(const DiffCase& c, int count,
                                    const std::function<void(Draw&, emu::Wsc&)>& draw,
                                    DiffMachines& machines, std::uint64_t seed = 0x62);
 

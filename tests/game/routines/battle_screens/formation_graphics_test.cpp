@@ -96,12 +96,18 @@ TEST(FormationAgainstRom, GroupPictures) {
 
 TEST(FormationAgainstRom, GroupPictureRandomly) {
   DiffCase c = formation_case(kPortrait, {});
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     wsc.cpu.ss = 0;
     wsc.cpu.sp = w::kStack;
     wsc.cpu.ax = static_cast<std::uint16_t>(d.byte() << 8 | d.byte(0, 4));
     wsc.cpu.dx = static_cast<std::uint16_t>(d.byte(0, 2) << 8 | d.byte(0, 2));
+    // The position is a cell of the screen map, as the game passes it: row 3 with the group's
+    // column, or the comparison view's rows. A row drawn from the whole byte puts the map's rows
+    // across RAM, over the stack and the stand-in's call into the library, where the native
+    // keeps nothing. Columns 0-2 are the edges of the 9 and 6 wide pictures' shift to the left.
+    wsc.cpu.bx = static_cast<std::uint16_t>(d.byte(3, 20) << 8 |
+                                            (d.chance(1, 3) ? d.byte(0, 2) : d.byte(0, 27)));
     for (int g = 0; g < 3; ++g) put_record(wsc, g, d.byte(0, 4), d.byte(0, 3));
   });
 }

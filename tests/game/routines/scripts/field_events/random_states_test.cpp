@@ -51,7 +51,7 @@ TEST(FieldEventsAgainstRom, DrawnStates) {
     DiffCase c = field_events::field_case(address, 1, 0, 0);
     c.frame_waits = false;
     c.interrupts_at_frames = false;
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 30, draw_list);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 34, draw_list);
   }
 }
 

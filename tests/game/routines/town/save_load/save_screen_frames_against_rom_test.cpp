@@ -421,12 +421,12 @@ TEST(SaveScreenFramesAgainstRom, DrawnStates) {
   // moves then B, a load from the tab (or, from a slot that cannot be read, its message, the tab
   // again and B), and the message's keys.
   const Script scripts[] = {
-      {kConfirmSaveSlot, {X4, A, A, X2, A, A}, 20},
-      {kConfirmSaveSlot, {X1, B}, 22},
+      {kConfirmSaveSlot, {X4, A, A, X2, A, A}, 34},
+      {kConfirmSaveSlot, {X1, B}, 34},
       {kConfirmLoadSlot, {A, X2, A, A}, 36},
       {kLoadSlotPrompt, {X1}, 48},
-      {kRunLoadTab, {X3, X1, X1, B}, 9},
-      {kRunLoadTab, {X1, A, A, X2, B}, 9},
+      {kRunLoadTab, {X3, X1, X1, B}, 34},
+      {kRunLoadTab, {X1, A, A, X2, B}, 34},
       {kWaitSaveConfirmation, {A | X1, A}, 41},
   };
   for (const Script& s : scripts) {
