@@ -60,6 +60,13 @@ struct V30MZDecoded {
   // The internal cycles by jumped * 2 + flushed: the cycle table's entries, with those it leaves
   // to the base count settled where the form's is fixed; -1 where the step works it out.
   std::array<std::int8_t, 4> timing{};
+  // What the instruction does to the prefetch queue and the cycle count when it runs in sequence
+  // (an opcode that never transfers) without a misaligned word access, by flushed * 8 + the
+  // queue's lead over its first byte less one (1 to 8 bytes, which is all a step leaves): the
+  // queue's lead over the next instruction in the high byte, and the cycles of the missing words,
+  // the internal count and the refill in the low byte. Only the data accesses' cycles are added
+  // at run time, so a straight run of instructions skips the queue's arithmetic step by step.
+  std::array<std::uint16_t, 16> in_sequence{};
 };
 
 // The decoding of the instruction whose first 8 code bytes are `code` (little-endian).

@@ -212,6 +212,43 @@ template <bool kQueued>
   decoded.run(*this, decoded);
 
   const std::uint32_t end = start + decoded.length;
+  // An instruction that ran in sequence with aligned words: the queue's effect was worked out
+  // when it was decoded, for the queue's lead over its first byte (1 to 8 bytes after any step).
+  const std::uint32_t lead = queue_fill - start - 1;
+  if (!decoded.transfers && (lead | static_cast<std::uint32_t>(misaligned) << 3) < 8) [[likely]] {
+    const std::uint16_t effect =
+        decoded.in_sequence[(queue_flushed ? 8 : 0) + static_cast<std::size_t>(lead)];
+    const int total = penalty + mem_cycles + (effect & 0xFF);
+#ifndef NDEBUG
+    {
+      // The same as the step's model below.
+      std::uint32_t fill = queue_fill;
+      int slow = penalty;
+      if (fill < end) {
+        const std::uint32_t words = (end - fill + 1) / 2;
+        fill += 2 * words;
+        slow += static_cast<int>(words);
+      }
+      const int internal = decoded.timing[queue_flushed ? 1 : 0];
+      const int op = decoded.opcode;
+      const int operand_class = v30mz::kHasOperandClass[static_cast<std::size_t>(op)]
+                                    ? (decoded.memory ? 1 : 9) + ((decoded.modrm >> 3) & 7)
+                                    : 0;
+      const std::int8_t table = v30mz::kResolvedTiming[static_cast<std::size_t>(
+          v30mz::resolved_index((segment_override >= 0 ? 1 : 0) + (repeat_prefix != 0 ? 2 : 0),
+                                op, operand_class, 0, queue_flushed ? 1 : 0))];
+      assert(internal == (table >= 0 ? table : std::max(base_cycles - 1, 0)));
+      slow += v30mz::settle_prefetch_queue(fill, end, end, false, internal);
+      assert(fill == end + (effect >> 8) && slow + mem_cycles + internal == total);
+    }
+#endif
+    queue_fill = end + (effect >> 8);
+    expected_fetch = end;
+    queue_flushed = false;
+    base_cycles = total;
+    cycles += static_cast<std::uint64_t>(total);
+    return total;
+  }
   if (queue_fill < end) {
     const std::uint32_t words = (end - queue_fill + 1) / 2;
     queue_fill += 2 * words;
