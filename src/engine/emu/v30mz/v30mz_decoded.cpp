@@ -235,6 +235,8 @@ void decode_instruction(std::uint64_t code, V30MZDecoded& entry) {
   }
   n += form.immediate;
 
+  entry.prefix_state.segment_override = entry.segment_override;
+  entry.prefix_state.repeat_prefix = entry.repeat_prefix;
   entry.length = static_cast<std::uint8_t>(n);
   entry.rest = ~mask_of(n);
   entry.bytes = code | entry.rest;

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "emu/v30mz/v30mz_prefixes.h"
+
 namespace tamrok::emu {
 
 class V30MZ;
@@ -48,6 +50,9 @@ struct V30MZDecoded {
   std::uint8_t prefixes = 0;  // prefix bytes, each a cycle of the instruction's own count
   std::int8_t segment_override = -1;
   std::uint8_t repeat_prefix = 0;
+  // The same prefixes as the CPU keeps them, with the resume and inhibit bits clear: what a step
+  // of the instruction leaves there but for `instruction_start`.
+  V30MZPrefixState prefix_state;
   std::uint8_t form = kStepped;
   // The opcode, plus 0x100 where the modrm operand names memory: which copy of its form runs.
   std::uint16_t handler = 0;

@@ -186,15 +186,16 @@ struct DecodedOperands {
 template <bool kQueued>
 [[gnu::always_inline]] inline int V30MZ::step_decoded(const V30MZDecoded& decoded,
                                                       std::uint32_t start) {
-  // A resumed repeated instruction keeps its prefixes; its entry is the bare opcode's. The two
-  // bits are cleared side by side, which the compiler makes one store.
+  // A resumed repeated instruction keeps its prefixes; its entry is the bare opcode's. Otherwise
+  // the prefix state is the entry's with the instruction's start, written as one object.
   const bool resuming = repeat_resume;
-  interrupt_inhibit = false;
-  repeat_resume = false;
-  if (!resuming) {
-    segment_override = decoded.segment_override;
-    repeat_prefix = decoded.repeat_prefix;
-    instruction_start = ip;
+  if (!resuming) [[likely]] {
+    V30MZPrefixState state = decoded.prefix_state;
+    state.instruction_start = ip;
+    static_cast<V30MZPrefixState&>(*this) = state;
+  } else {
+    interrupt_inhibit = false;
+    repeat_resume = false;
   }
   int penalty = 0;
   if (!kQueued && start != expected_fetch) {
