@@ -131,7 +131,9 @@ void Wsc::run_steps() {
   // Only a port write in the loop changes whether the sweep runs or charges DMA cycles; the first
   // instruction also takes what a write before the loop left (the host's `out8` between frames).
   port_written_ = true;
-  bool sweeping = apu.sweeping();
+  // With sound, each step's cycles are owed to the unit unless the sweep runs, when the unit runs
+  // them at once: one test per step for the common case.
+  bool owing = with_sound && !apu.sweeping();
   // Which FLAGS bits stop the loop before an instruction: TF (the single-step trap is `tick`'s),
   // and IF while a cause is pending and enabled, which only a port write changes in the loop
   // (causes are raised at line starts, after the loop has returned).
@@ -175,7 +177,7 @@ void Wsc::run_steps() {
     int spent = step_cpu->step_through<true>(read_pages_, decoded_);
     if (port_written_) [[unlikely]] {
       port_written_ = false;
-      sweeping = apu.sweeping();
+      owing = with_sound && !apu.sweeping();
       stop_flags = stop_flags_now();
       // General DMA started by this instruction.
       spent += pending_cycles;
@@ -183,12 +185,10 @@ void Wsc::run_steps() {
       pending_cycles = 0;
     }
     line_cycles += spent;
-    if (with_sound) {
-      if (sweeping) [[unlikely]] {
-        apu.run(spent);
-      } else {
-        apu.owe(spent);
-      }
+    if (owing) [[likely]] {
+      apu.owe(spent);
+    } else if (with_sound) {
+      apu.run(spent);
     }
     if (line_cycles >= kLineCycles) {
       leave_steps();
