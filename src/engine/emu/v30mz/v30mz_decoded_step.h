@@ -215,8 +215,11 @@ template <bool kQueued>
   const std::uint32_t end = start + decoded.length;
   // An instruction that ran in sequence with aligned words: the queue's effect was worked out
   // when it was decoded, for the queue's lead over its first byte (1 to 8 bytes after any step).
+  // In the machine's loop every step leaves the queue 1 to 8 bytes ahead and the loop starts
+  // with it so (wsc_timing.cpp); elsewhere it is asked.
   const std::uint32_t lead = queue_fill - start - 1;
-  if (!decoded.transfers && (lead | static_cast<std::uint32_t>(misaligned) << 3) < 8) [[likely]] {
+  assert(!kQueued || lead < 8);
+  if (!decoded.transfers && misaligned == 0 && (kQueued || lead < 8)) [[likely]] {
     const std::uint16_t effect =
         decoded.in_sequence[(queue_flushed ? 8 : 0) + static_cast<std::size_t>(lead)];
     const int total = penalty + mem_cycles + (effect & 0xFF);

@@ -148,8 +148,11 @@ void Wsc::run_steps() {
   const bool waiting = cpu.halted || idle_until_line_end;
   // Every step leaves `expected_fetch` at CS:IP, so each instruction of the loop starts where the
   // queue expects it; only the first may not (an interrupt entered, a native ran, the host moved
-  // CS:IP). That one goes through `tick`, and the loop starts at the next.
-  if (!waiting && cpu.expected_fetch != V30MZ::linear(cpu.cs, cpu.ip)) {
+  // CS:IP). That one goes through `tick`, and the loop starts at the next. Every step also leaves
+  // the queue 1 to 8 bytes ahead of the next instruction, which the decoded step counts on; a
+  // queue restored from elsewhere that is not goes through `tick` first as well.
+  if (!waiting && (cpu.expected_fetch != V30MZ::linear(cpu.cs, cpu.ip) ||
+                   cpu.queue_fill - cpu.expected_fetch - 1 >= 8)) {
     leave_steps();
     tick(true, true);
     return;
