@@ -161,9 +161,11 @@ class V30MZ : public V30MZRegisters, public V30MZPrefixState {
   // the instruction from `table` where it was decoded before from the same code bytes.
   // `kQueued`: the caller knows the instruction starts at `expected_fetch` (the one before it ran
   // in the same loop), so the step neither works out CS:IP's address nor asks whether the queue
-  // holds it.
+  // holds it. `follow` (with `kQueued`): the table slot to look in first, or null; the step
+  // leaves there the slot of the instruction after it where it ran in sequence, else null.
   template <bool kQueued = false>
-  int step_through(const ReadPages& pages, V30MZDecodedTable& table);
+  int step_through(const ReadPages& pages, V30MZDecodedTable& table,
+                   V30MZDecoded** follow = nullptr);
   // `step_running<true>` out of line, for the instructions the table leaves out: the loop's own
   // code stays small enough for the compiler to keep its bookkeeping in registers.
   [[gnu::noinline]] int step_undecoded(const ReadPages& pages);
@@ -210,7 +212,7 @@ class V30MZ : public V30MZRegisters, public V30MZPrefixState {
   // Execution steps.
   void execute(std::uint8_t op);
   template <bool kQueued>
-  int step_decoded(const V30MZDecoded& decoded, std::uint32_t start);
+  int step_decoded(const V30MZDecoded& decoded, std::uint32_t start, V30MZDecoded** follow);
   // The form of `handler` (the entry's own, or a constant for the entry's run function).
   void execute_decoded(std::uint16_t handler, const V30MZDecoded& decoded);
   void group3_8();

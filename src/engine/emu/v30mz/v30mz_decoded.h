@@ -72,6 +72,11 @@ struct V30MZDecoded {
   // the internal count and the refill in the low byte. Only the data accesses' cycles are added
   // at run time, so a straight run of instructions skips the queue's arithmetic step by step.
   std::array<std::uint16_t, 16> in_sequence{};
+  // The slot of the instruction that follows in sequence, from the address this one was decoded
+  // at: the loop looks there first after a step in sequence instead of working out the slot. Any
+  // slot whose bytes match the code holds a right decoding of it, so a slot reached from another
+  // address with the same code (one mapping to the same slot) only costs a decoding.
+  V30MZDecoded* next = nullptr;
 };
 
 // The decoding of the instruction whose first 8 code bytes are `code` (little-endian).

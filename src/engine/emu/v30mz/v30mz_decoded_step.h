@@ -185,7 +185,8 @@ struct DecodedOperands {
 
 template <bool kQueued>
 [[gnu::always_inline]] inline int V30MZ::step_decoded(const V30MZDecoded& decoded,
-                                                      std::uint32_t start) {
+                                                      std::uint32_t start,
+                                                      V30MZDecoded** follow) {
   // A resumed repeated instruction keeps its prefixes; its entry is the bare opcode's. Otherwise
   // the prefix state is the entry's with the instruction's start, written as one object.
   const bool resuming = repeat_resume;
@@ -247,6 +248,7 @@ template <bool kQueued>
     }
 #endif
     queue_fill = end + (effect >> 8);
+    if constexpr (kQueued) *follow = decoded.next;
     expected_fetch = end;
     queue_flushed = false;
     base_cycles = total;
@@ -305,7 +307,8 @@ template <bool kQueued>
 
 template <bool kQueued>
 [[gnu::always_inline]] inline int V30MZ::step_through(const ReadPages& pages,
-                                                      V30MZDecodedTable& table) {
+                                                      V30MZDecodedTable& table,
+                                                      V30MZDecoded** follow) {
   // Each step leaves `expected_fetch` at the next instruction's address (CS:IP's).
   const std::uint32_t start = kQueued ? expected_fetch : linear(cs, ip);
   assert(start == linear(cs, ip));
@@ -321,9 +324,16 @@ template <bool kQueued>
   if (page != nullptr && (offset | ip) < 0x10000 - 8) [[likely]] {
     std::uint64_t code = 0;
     std::memcpy(&code, page + offset, sizeof code);
-    V30MZDecoded& decoded = table.entry(start);
+    V30MZDecoded* slot = nullptr;
+    if constexpr (kQueued) {
+      slot = *follow;
+      *follow = nullptr;
+    }
+    if (slot == nullptr) slot = &table.entry(start);
+    V30MZDecoded& decoded = *slot;
     if ((code | decoded.rest) != decoded.bytes) [[unlikely]] {
       decode_instruction(code, decoded);
+      decoded.next = &table.entry(start + decoded.length);
     }
     if (decoded.form == V30MZDecoded::kDecoded) [[likely]] {
 #ifndef NDEBUG
@@ -333,7 +343,7 @@ template <bool kQueued>
                "stale direct code bytes");
       }
 #endif
-      return step_decoded<kQueued>(decoded, start);
+      return step_decoded<kQueued>(decoded, start, follow);
     }
   }
   return step_undecoded(pages);

@@ -157,6 +157,8 @@ void Wsc::run_steps() {
     tick(true, true);
     return;
   }
+  // The table slot of the next instruction where the last one ran in sequence.
+  V30MZDecoded* follow = nullptr;
   while (!waiting) {
     if ((cpu.flags & stop_flags) != 0) [[unlikely]] {
       // An interrupt `tick` may enter now (not right after MOV SS, POP SS or STI), or the trap.
@@ -177,7 +179,7 @@ void Wsc::run_steps() {
     // first; through the pointer each access is one instruction.
     V30MZ* step_cpu = &cpu;
     asm volatile("" : "+r"(step_cpu));
-    int spent = step_cpu->step_through<true>(read_pages_, decoded_);
+    int spent = step_cpu->step_through<true>(read_pages_, decoded_, &follow);
     if (port_written_) [[unlikely]] {
       port_written_ = false;
       owing = with_sound && !apu.sweeping();
