@@ -185,8 +185,7 @@ struct DecodedOperands {
 
 template <bool kQueued>
 [[gnu::always_inline]] inline int V30MZ::step_decoded(const V30MZDecoded& decoded,
-                                                      std::uint32_t start,
-                                                      V30MZDecoded** follow) {
+                                                      std::uint32_t start, V30MZDecoded** follow) {
   // A resumed repeated instruction keeps its prefixes; its entry is the bare opcode's. Otherwise
   // the prefix state is the entry's with the instruction's start, written as one object.
   const bool resuming = repeat_resume;
@@ -240,8 +239,8 @@ template <bool kQueued>
                                     ? (decoded.memory ? 1 : 9) + ((decoded.modrm >> 3) & 7)
                                     : 0;
       const std::int8_t table = v30mz::kResolvedTiming[static_cast<std::size_t>(
-          v30mz::resolved_index((segment_override >= 0 ? 1 : 0) + (repeat_prefix != 0 ? 2 : 0),
-                                op, operand_class, 0, queue_flushed ? 1 : 0))];
+          v30mz::resolved_index((segment_override >= 0 ? 1 : 0) + (repeat_prefix != 0 ? 2 : 0), op,
+                                operand_class, 0, queue_flushed ? 1 : 0))];
       assert(internal == (table >= 0 ? table : std::max(base_cycles - 1, 0)));
       slow += v30mz::settle_prefetch_queue(fill, end, end, false, internal);
       assert(fill == end + (effect >> 8) && slow + mem_cycles + internal == total);
