@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Cartridges, RunSteps, testing::ValuesIn(kRunCases), cas
 // What the host may change between two frames, each of which the loop must take up exactly as
 // `tick` does at the next instruction: general DMA started by the host (its cycles are charged
 // with the first instruction), the frequency sweep switched on and off through its port, the
-// trap flag set in the registers (every instruction then traps), and CS:IP moved (the queue
-// holds nothing of the new code).
+// trap flag set in the registers (every instruction then traps), CS:IP moved (the queue
+// holds nothing of the new code), and the queue's own state.
 struct HostChange {
   const char* what;
   void (*apply)(Wsc& wsc, int frame);
@@ -142,6 +142,12 @@ const HostChange kHostChanges[] = {
          wsc.cpu.cs = 0xFFFF;
          wsc.cpu.ip = 0x0000;
        }
+     }},
+    // No step leaves the queue more than 8 bytes ahead, but a restored snapshot may: the queue
+    // then runs ahead until the next jump.
+    {"the queue set far ahead of CS:IP by the host",
+     [](Wsc& wsc, int frame) {
+       if (frame % 3 == 2) wsc.cpu.queue_fill = wsc.cpu.expected_fetch + 2 * (frame + 4);
      }},
 };
 

@@ -15,8 +15,9 @@
 // stack and operand access, modrm decoding, the ALU), v30mz_access.cpp (ports, the register-form
 // addresses), v30mz_alu.cpp, v30mz_shift.h, v30mz_muldiv.cpp (group 3), v30mz_bcd.cpp,
 // v30mz_move.cpp, v30mz_string.h, v30mz_control.cpp (jumps, calls, returns, interrupts),
-// v30mz_timing.cpp (the cycle table), v30mz_decoded.h, v30mz_decoded.cpp and v30mz_decoded_step.h
-// (instructions decoded once and kept by address for the machine's loop).
+// v30mz_timing.cpp (the cycle table), v30mz_prefixes.h (the prefix state), v30mz_decoded.h,
+// v30mz_decoded.cpp and v30mz_decoded_step.h (instructions decoded once and kept by address for
+// the machine's loop).
 
 #include <array>
 #include <bit>
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "emu/v30mz/v30mz_prefixes.h"
 #include "emu/wsc/bus.h"
 
 namespace tamrok::emu {
@@ -60,7 +62,7 @@ struct V30MZTimingRecord {
   std::int8_t cycles;          // negative values count as 0
 };
 
-class V30MZ : public V30MZRegisters {
+class V30MZ : public V30MZRegisters, public V30MZPrefixState {
  public:
   // FLAGS bits.
   static constexpr std::uint16_t kCF = 0x0001;
@@ -112,12 +114,8 @@ class V30MZ : public V30MZRegisters {
   // outside a watched block are stored in place; ports always go through `bus`.
   RamStores* ram_stores = nullptr;
 
-  // Per-instruction decode state.
-  std::int32_t segment_override = -1;   // -1 none, else a segment code
-  std::int32_t repeat_prefix = 0;       // 0 none, 0xF2 or 0xF3
-  std::uint16_t instruction_start = 0;  // IP of the instruction's first prefix byte
-  bool repeat_resume = false;           // the next step continues a repeated string instruction
-  bool interrupt_inhibit = false;       // no interrupt may be taken before the next instruction
+  // Per-instruction decode state (the prefixes and the resume and inhibit bits are the base
+  // class V30MZPrefixState).
   std::uint8_t modrm = 0;
   bool modrm_memory = false;
   std::uint16_t ea_segment = 0;  // segment value of the decoded memory operand
@@ -163,9 +161,11 @@ class V30MZ : public V30MZRegisters {
   // the instruction from `table` where it was decoded before from the same code bytes.
   // `kQueued`: the caller knows the instruction starts at `expected_fetch` (the one before it ran
   // in the same loop), so the step neither works out CS:IP's address nor asks whether the queue
-  // holds it.
+  // holds it. `follow` (with `kQueued`): the table slot to look in first, or null; the step
+  // leaves there the slot of the instruction after it where it ran in sequence, else null.
   template <bool kQueued = false>
-  int step_through(const ReadPages& pages, V30MZDecodedTable& table);
+  int step_through(const ReadPages& pages, V30MZDecodedTable& table,
+                   V30MZDecoded** follow = nullptr);
   // `step_running<true>` out of line, for the instructions the table leaves out: the loop's own
   // code stays small enough for the compiler to keep its bookkeeping in registers.
   [[gnu::noinline]] int step_undecoded(const ReadPages& pages);
@@ -212,7 +212,7 @@ class V30MZ : public V30MZRegisters {
   // Execution steps.
   void execute(std::uint8_t op);
   template <bool kQueued>
-  int step_decoded(const V30MZDecoded& decoded, std::uint32_t start);
+  int step_decoded(const V30MZDecoded& decoded, std::uint32_t start, V30MZDecoded** follow);
   // The form of `handler` (the entry's own, or a constant for the entry's run function).
   void execute_decoded(std::uint16_t handler, const V30MZDecoded& decoded);
   void group3_8();

@@ -235,6 +235,8 @@ void decode_instruction(std::uint64_t code, V30MZDecoded& entry) {
   }
   n += form.immediate;
 
+  entry.prefix_state.segment_override = entry.segment_override;
+  entry.prefix_state.repeat_prefix = entry.repeat_prefix;
   entry.length = static_cast<std::uint8_t>(n);
   entry.rest = ~mask_of(n);
   entry.bytes = code | entry.rest;
@@ -264,6 +266,27 @@ void decode_instruction(std::uint64_t code, V30MZDecoded& entry) {
         value = static_cast<std::int8_t>(std::max(entry.prefixes + base - 1, 0));
       }
       entry.timing[static_cast<std::size_t>(jumped * 2 + flushed)] = value;
+    }
+  }
+  if (entry.transfers) return;
+  // The step's queue model run once here for every state a step can leave the queue in, with
+  // addresses counted from the instruction's first byte (the model only compares and subtracts
+  // them). Every opcode that never transfers has a fixed base count, so both entries are known.
+  for (int flushed = 0; flushed < 2; ++flushed) {
+    const int internal = entry.timing[static_cast<std::size_t>(flushed)];
+    for (std::uint32_t lead = 1; lead <= 8; ++lead) {
+      const std::uint32_t end = entry.length;
+      std::uint32_t fill = lead;
+      int penalty = 0;
+      if (fill < end) {
+        const std::uint32_t words = (end - fill + 1) / 2;
+        fill += 2 * words;
+        penalty += static_cast<int>(words);
+      }
+      const int refill = v30mz::settle_prefetch_queue(fill, end, end, false, internal);
+      const int cycles = penalty + internal + refill;
+      entry.in_sequence[static_cast<std::size_t>(flushed * 8) + lead - 1] =
+          static_cast<std::uint16_t>((fill - end) << 8 | static_cast<std::uint32_t>(cycles));
     }
   }
 }

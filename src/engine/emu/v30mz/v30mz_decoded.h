@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "emu/v30mz/v30mz_prefixes.h"
+
 namespace tamrok::emu {
 
 class V30MZ;
@@ -48,6 +50,9 @@ struct V30MZDecoded {
   std::uint8_t prefixes = 0;  // prefix bytes, each a cycle of the instruction's own count
   std::int8_t segment_override = -1;
   std::uint8_t repeat_prefix = 0;
+  // The same prefixes as the CPU keeps them, with the resume and inhibit bits clear: what a step
+  // of the instruction leaves there but for `instruction_start`.
+  V30MZPrefixState prefix_state;
   std::uint8_t form = kStepped;
   // The opcode, plus 0x100 where the modrm operand names memory: which copy of its form runs.
   std::uint16_t handler = 0;
@@ -60,6 +65,18 @@ struct V30MZDecoded {
   // The internal cycles by jumped * 2 + flushed: the cycle table's entries, with those it leaves
   // to the base count settled where the form's is fixed; -1 where the step works it out.
   std::array<std::int8_t, 4> timing{};
+  // What the instruction does to the prefetch queue and the cycle count when it runs in sequence
+  // (an opcode that never transfers) without a misaligned word access, by flushed * 8 + the
+  // queue's lead over its first byte less one (1 to 8 bytes, which is all a step leaves): the
+  // queue's lead over the next instruction in the high byte, and the cycles of the missing words,
+  // the internal count and the refill in the low byte. Only the data accesses' cycles are added
+  // at run time, so a straight run of instructions skips the queue's arithmetic step by step.
+  std::array<std::uint16_t, 16> in_sequence{};
+  // The slot of the instruction that follows in sequence, from the address this one was decoded
+  // at: the loop looks there first after a step in sequence instead of working out the slot. Any
+  // slot whose bytes match the code holds a right decoding of it, so a slot reached from another
+  // address with the same code (one mapping to the same slot) only costs a decoding.
+  V30MZDecoded* next = nullptr;
 };
 
 // The decoding of the instruction whose first 8 code bytes are `code` (little-endian).

@@ -185,16 +185,17 @@ struct DecodedOperands {
 
 template <bool kQueued>
 [[gnu::always_inline]] inline int V30MZ::step_decoded(const V30MZDecoded& decoded,
-                                                      std::uint32_t start) {
-  // A resumed repeated instruction keeps its prefixes; its entry is the bare opcode's. The two
-  // bits are cleared side by side, which the compiler makes one store.
+                                                      std::uint32_t start, V30MZDecoded** follow) {
+  // A resumed repeated instruction keeps its prefixes; its entry is the bare opcode's. Otherwise
+  // the prefix state is the entry's with the instruction's start, written as one object.
   const bool resuming = repeat_resume;
-  interrupt_inhibit = false;
-  repeat_resume = false;
-  if (!resuming) {
-    segment_override = decoded.segment_override;
-    repeat_prefix = decoded.repeat_prefix;
-    instruction_start = ip;
+  if (!resuming) [[likely]] {
+    V30MZPrefixState state = decoded.prefix_state;
+    state.instruction_start = ip;
+    static_cast<V30MZPrefixState&>(*this) = state;
+  } else {
+    interrupt_inhibit = false;
+    repeat_resume = false;
   }
   int penalty = 0;
   if (!kQueued && start != expected_fetch) {
@@ -212,6 +213,47 @@ template <bool kQueued>
   decoded.run(*this, decoded);
 
   const std::uint32_t end = start + decoded.length;
+  // An instruction that ran in sequence with aligned words: the queue's effect was worked out
+  // when it was decoded, for the queue's lead over its first byte (1 to 8 bytes after any step).
+  // In the machine's loop every step leaves the queue 1 to 8 bytes ahead and the loop starts
+  // with it so (wsc_timing.cpp); elsewhere it is asked.
+  const std::uint32_t lead = queue_fill - start - 1;
+  assert(!kQueued || lead < 8);
+  if (!decoded.transfers && misaligned == 0 && (kQueued || lead < 8)) [[likely]] {
+    const std::uint16_t effect =
+        decoded.in_sequence[(queue_flushed ? 8 : 0) + static_cast<std::size_t>(lead)];
+    const int total = penalty + mem_cycles + (effect & 0xFF);
+#ifndef NDEBUG
+    {
+      // The same as the step's model below.
+      std::uint32_t fill = queue_fill;
+      int slow = penalty;
+      if (fill < end) {
+        const std::uint32_t words = (end - fill + 1) / 2;
+        fill += 2 * words;
+        slow += static_cast<int>(words);
+      }
+      const int internal = decoded.timing[queue_flushed ? 1 : 0];
+      const int op = decoded.opcode;
+      const int operand_class = v30mz::kHasOperandClass[static_cast<std::size_t>(op)]
+                                    ? (decoded.memory ? 1 : 9) + ((decoded.modrm >> 3) & 7)
+                                    : 0;
+      const std::int8_t table = v30mz::kResolvedTiming[static_cast<std::size_t>(
+          v30mz::resolved_index((segment_override >= 0 ? 1 : 0) + (repeat_prefix != 0 ? 2 : 0), op,
+                                operand_class, 0, queue_flushed ? 1 : 0))];
+      assert(internal == (table >= 0 ? table : std::max(base_cycles - 1, 0)));
+      slow += v30mz::settle_prefetch_queue(fill, end, end, false, internal);
+      assert(fill == end + (effect >> 8) && slow + mem_cycles + internal == total);
+    }
+#endif
+    queue_fill = end + (effect >> 8);
+    if constexpr (kQueued) *follow = decoded.next;
+    expected_fetch = end;
+    queue_flushed = false;
+    base_cycles = total;
+    cycles += static_cast<std::uint64_t>(total);
+    return total;
+  }
   if (queue_fill < end) {
     const std::uint32_t words = (end - queue_fill + 1) / 2;
     queue_fill += 2 * words;
@@ -264,7 +306,8 @@ template <bool kQueued>
 
 template <bool kQueued>
 [[gnu::always_inline]] inline int V30MZ::step_through(const ReadPages& pages,
-                                                      V30MZDecodedTable& table) {
+                                                      V30MZDecodedTable& table,
+                                                      V30MZDecoded** follow) {
   // Each step leaves `expected_fetch` at the next instruction's address (CS:IP's).
   const std::uint32_t start = kQueued ? expected_fetch : linear(cs, ip);
   assert(start == linear(cs, ip));
@@ -280,9 +323,16 @@ template <bool kQueued>
   if (page != nullptr && (offset | ip) < 0x10000 - 8) [[likely]] {
     std::uint64_t code = 0;
     std::memcpy(&code, page + offset, sizeof code);
-    V30MZDecoded& decoded = table.entry(start);
+    V30MZDecoded* slot = nullptr;
+    if constexpr (kQueued) {
+      slot = *follow;
+      *follow = nullptr;
+    }
+    if (slot == nullptr) slot = &table.entry(start);
+    V30MZDecoded& decoded = *slot;
     if ((code | decoded.rest) != decoded.bytes) [[unlikely]] {
       decode_instruction(code, decoded);
+      decoded.next = &table.entry(start + decoded.length);
     }
     if (decoded.form == V30MZDecoded::kDecoded) [[likely]] {
 #ifndef NDEBUG
@@ -292,7 +342,7 @@ template <bool kQueued>
                "stale direct code bytes");
       }
 #endif
-      return step_decoded<kQueued>(decoded, start);
+      return step_decoded<kQueued>(decoded, start, follow);
     }
   }
   return step_undecoded(pages);

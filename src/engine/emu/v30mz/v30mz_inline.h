@@ -157,13 +157,17 @@ inline void V30MZ::wr8(std::uint16_t segment, std::uint16_t offset, std::uint8_t
 inline std::uint16_t V30MZ::rd16(std::uint16_t segment, std::uint16_t offset) {
   const std::uint32_t address = linear(segment, offset);
   count_word(address, false);
-  // Both bytes from one direct page unless the offset or the page ends between them.
-  if (read_pages != nullptr && (address & 0xFFFF) != 0xFFFF && offset != 0xFFFF) {
+  // Both bytes from one direct page, in one load, unless the offset or the page ends between
+  // them. Asked of both at once by their OR, which has all 16 low bits set wherever either has:
+  // the few other words it catches take the byte-by-byte path, which is as exact.
+  if (read_pages != nullptr && ((address | offset) & 0xFFFF) != 0xFFFF) {
     if (const std::uint8_t* page = (*read_pages)[address >> 16]) [[likely]] {
       const std::uint8_t* bytes = page + (address & 0xFFFF);
       assert(bytes[0] == bus->peek8(address) && bytes[1] == bus->peek8(address + 1) &&
              "stale direct read page");
-      return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+      std::uint16_t value = 0;
+      std::memcpy(&value, bytes, sizeof value);  // little-endian host (v30mz.h)
+      return value;
     }
   }
   const std::uint8_t low = read_byte(address);
@@ -179,8 +183,7 @@ inline void V30MZ::wr16(std::uint16_t segment, std::uint16_t offset, std::uint16
   if (ram_stores != nullptr && offset != 0xFFFF && address < 0xFFFF &&
       (ram_stores->watched[address >> 6] | ram_stores->watched[(address + 1) >> 6]) == 0)
       [[likely]] {
-    ram_stores->ram[address] = static_cast<std::uint8_t>(value);
-    ram_stores->ram[address + 1] = static_cast<std::uint8_t>(value >> 8);
+    std::memcpy(&ram_stores->ram[address], &value, sizeof value);  // little-endian host
     return;
   }
   write_byte(address, static_cast<std::uint8_t>(value));

@@ -131,7 +131,9 @@ void Wsc::run_steps() {
   // Only a port write in the loop changes whether the sweep runs or charges DMA cycles; the first
   // instruction also takes what a write before the loop left (the host's `out8` between frames).
   port_written_ = true;
-  bool sweeping = apu.sweeping();
+  // With sound, each step's cycles are owed to the unit unless the sweep runs, when the unit runs
+  // them at once: one test per step for the common case.
+  bool owing = with_sound && !apu.sweeping();
   // Which FLAGS bits stop the loop before an instruction: TF (the single-step trap is `tick`'s),
   // and IF while a cause is pending and enabled, which only a port write changes in the loop
   // (causes are raised at line starts, after the loop has returned).
@@ -146,12 +148,17 @@ void Wsc::run_steps() {
   const bool waiting = cpu.halted || idle_until_line_end;
   // Every step leaves `expected_fetch` at CS:IP, so each instruction of the loop starts where the
   // queue expects it; only the first may not (an interrupt entered, a native ran, the host moved
-  // CS:IP). That one goes through `tick`, and the loop starts at the next.
-  if (!waiting && cpu.expected_fetch != V30MZ::linear(cpu.cs, cpu.ip)) {
+  // CS:IP). That one goes through `tick`, and the loop starts at the next. Every step also leaves
+  // the queue 1 to 8 bytes ahead of the next instruction, which the decoded step counts on; a
+  // queue restored from elsewhere that is not goes through `tick` first as well.
+  if (!waiting && (cpu.expected_fetch != V30MZ::linear(cpu.cs, cpu.ip) ||
+                   cpu.queue_fill - cpu.expected_fetch - 1 >= 8)) {
     leave_steps();
     tick(true, true);
     return;
   }
+  // The table slot of the next instruction where the last one ran in sequence.
+  V30MZDecoded* follow = nullptr;
   while (!waiting) {
     if ((cpu.flags & stop_flags) != 0) [[unlikely]] {
       // An interrupt `tick` may enter now (not right after MOV SS, POP SS or STI), or the trap.
@@ -172,10 +179,10 @@ void Wsc::run_steps() {
     // first; through the pointer each access is one instruction.
     V30MZ* step_cpu = &cpu;
     asm volatile("" : "+r"(step_cpu));
-    int spent = step_cpu->step_through<true>(read_pages_, decoded_);
+    int spent = step_cpu->step_through<true>(read_pages_, decoded_, &follow);
     if (port_written_) [[unlikely]] {
       port_written_ = false;
-      sweeping = apu.sweeping();
+      owing = with_sound && !apu.sweeping();
       stop_flags = stop_flags_now();
       // General DMA started by this instruction.
       spent += pending_cycles;
@@ -183,12 +190,10 @@ void Wsc::run_steps() {
       pending_cycles = 0;
     }
     line_cycles += spent;
-    if (with_sound) {
-      if (sweeping) [[unlikely]] {
-        apu.run(spent);
-      } else {
-        apu.owe(spent);
-      }
+    if (owing) [[likely]] {
+      apu.owe(spent);
+    } else if (with_sound) {
+      apu.run(spent);
     }
     if (line_cycles >= kLineCycles) {
       leave_steps();
