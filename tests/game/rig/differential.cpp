@@ -109,7 +109,7 @@ class Side {
  public:
   Side(const DiffCase& c, const std::optional<emu::Wsc::Snapshot>& start, bool native,
        DiffMachines::Kept& kept, const DiffMachines& machines)
-      : c_(c), native_(native), rig_(kept.machine_for(c, machines.keep)) {
+      : c_(c), native_(native), undrawn_(machines.keep), rig_(kept.machine_for(c, machines.keep)) {
     emu::Wsc& wsc = rig_.wsc();
     if (start) wsc.restore(*start);
     // Both sides have a session, so the host's own per-frame work (and the hooks it fires) is
@@ -236,10 +236,12 @@ class Side {
   }
 
   // The host's work at the start of each frame (the session's scene settings and the hook they
-  // fire) runs as line 0 is drawn. On a machine that does not draw (`machine_for`, or a case's
-  // set-up) it runs here instead, after the step that ended line 0 and before the next.
+  // fire) runs as line 0 is drawn. On a kept machine, which the harness does not draw
+  // (`machine_for`), it runs here instead, after the step that ended line 0 and before the next.
+  // A machine a routine itself stopped drawing skips that work, as the handheld would.
   void start_of_frame_work(emu::Wsc& wsc) {
-    if (last_line_ == 0 && wsc.line != 0 && !wsc.render_enabled && wsc.line0_callback) {
+    if (undrawn_ && last_line_ == 0 && wsc.line != 0 && !wsc.render_enabled &&
+        wsc.line0_callback) {
       wsc.line0_callback(wsc);
     }
     last_line_ = wsc.line;
@@ -274,6 +276,7 @@ class Side {
 
   const DiffCase& c_;
   bool native_;
+  bool undrawn_;  // the harness switched drawing off (a kept machine)
   GameRig& rig_;
   std::unique_ptr<HookRecorder> recorder_;
   std::uint16_t sentinel_cs_ = 0;
