@@ -153,11 +153,13 @@ bool party_end_message(Machine& m, TextKey key, bool leader) {
   return in_battle_bank(m);
 }
 
-// The registered cannot-escape, victory and escaped messages save nothing: their caller finds
-// AX = 0, ES = 0, SI = 0xD55A and the rest as the popup left them.
-bool unsaved_end_message(Machine& m, TextKey key, bool leader) {
+// The registered cannot-escape, victory and escaped messages: natively when their text is at
+// hand, otherwise the cartridge's own routine runs. They save nothing: their caller finds AX = 0,
+// ES = 0, SI = 0xD55A and the rest as the popup left them.
+void registered_end_message(Machine& m, TextKey key, bool leader) {
+  if (!texts_or_decline(m, {key})) return;
   party_end_lines(m, key, leader);
-  return in_battle_bank(m);
+  if (in_battle_bank(m)) computed::near_return(m);
 }
 
 bool cannot_escape_message(Machine& m) {
@@ -444,24 +446,15 @@ void run_battle(Machine& m) {
 }
 
 void show_cannot_escape_message(Machine& m) {
-  if (!texts_or_decline(m, {text_keys::show_cannot_escape_message_1})) return;
-  if (unsaved_end_message(m, text_keys::show_cannot_escape_message_1, false)) {
-    computed::near_return(m);
-  }
+  registered_end_message(m, text_keys::show_cannot_escape_message_1, false);
 }
 
 void show_party_victory_message(Machine& m) {
-  if (!texts_or_decline(m, {text_keys::show_party_victory_message_1})) return;
-  if (unsaved_end_message(m, text_keys::show_party_victory_message_1, true)) {
-    computed::near_return(m);
-  }
+  registered_end_message(m, text_keys::show_party_victory_message_1, true);
 }
 
 void show_party_escaped_message(Machine& m) {
-  if (!texts_or_decline(m, {text_keys::show_party_escaped_message_1})) return;
-  if (unsaved_end_message(m, text_keys::show_party_escaped_message_1, true)) {
-    computed::near_return(m);
-  }
+  registered_end_message(m, text_keys::show_party_escaped_message_1, true);
 }
 
 void show_party_wiped_out_message_core(Machine& m) {
