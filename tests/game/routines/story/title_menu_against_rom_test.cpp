@@ -156,8 +156,9 @@ TEST(TitleMenuAgainstRom, FirstVisitKeyScripts) {
   const std::vector<Slot> none;
   const std::vector<ExpectedHook> menu = {shown(0, 1), shown(3)};
   const Case cases[] = {
-      {"A held from the start: read at the reveal's first key read", 0, none,
-       {{0, kA}, {40, 0}, {50, kDown}, {51, 0}, {60, kA}, {61, 0}}, menu},
+      {"A held from the start: read at the reveal's first key read, its repeats then open no "
+       "menu, down does", 0, none,
+       {{0, kA}, {100, 0}, {110, kDown}, {111, 0}, {120, kA}, {121, 0}}, menu},
       {"A in the first wait, B opens the menu", 0, none,
        joined({taps(60, {kA}), taps(70, {kB}), taps(80, {kUp, kA})}), menu},
       {"A in the fade-in, up opens the menu", 0, {Slot::saved},
