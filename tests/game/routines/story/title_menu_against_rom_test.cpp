@@ -50,7 +50,8 @@ void put_slots(emu::Wsc& wsc, const std::vector<Slot>& slots) {
     }
     const std::size_t main = game::kSramPrimary + game::kSramRecordStride * n;
     if (slots[n] != Slot::saved) wsc.sram[main + 9] ^= 0x5A;
-    if (slots[n] == Slot::spoiled) wsc.sram[game::kSramBackup + game::kSramRecordStride * n + 9] ^= 0x5A;
+    if (slots[n] == Slot::spoiled)
+      wsc.sram[game::kSramBackup + game::kSramRecordStride * n + 9] ^= 0x5A;
   }
 }
 
@@ -114,36 +115,39 @@ struct Case {
   std::uint16_t visited;
   std::vector<Slot> slots;
   std::vector<KeyStep> keys;
-  std::vector<ExpectedHook> hooks;  // after Value 2
 };
 
 // A later visit reads the menu's keys from frame 19 (the set-up's frame, the menu's, 16 of fade).
 TEST(TitleMenuAgainstRom, LaterVisitKeyScripts) {
   const std::vector<Slot> none;
   const Case cases[] = {
-      {"A held from the start: entry 1", 1, none, {{0, kA}}, {shown(3)}},
-      {"Start late: entry 1", 1, none, taps(40, {kStart}), {shown(3)}},
+      {"A held from the start: entry 1", 1, none, {{0, kA}}},
+      {"Start late: entry 1", 1, none, taps(40, {kStart})},
       {"B, right, left and Y1 pass the masks by, then A", 0x0100, none,
-       taps(24, {kB, kRight, kLeft, kY1, kA}), {shown(3)}},
-      {"up from the first entry wraps to the last", 1, none, taps(24, {kUp, kA}), {shown(3)}},
-      {"down twice stops on the last", 0xFFFF, none, taps(24, {kDown, kDown, kA}), {shown(3)}},
-      {"down from the last wraps to the first", 1, none, taps(24, {kDown, kDown, kDown, kA}),
-       {shown(3)}},
-      {"up over down, A over both", 1, none, taps(24, {kUp | kDown, kDown | kA}), {shown(3)}},
-      {"down held moves at each repeat", 1, none, {{24, kDown}, {70, 0}, {72, kA}, {73, 0}},
-       {shown(3)}},
-      {"a save in slot 0: A at once gives entry 2", 1, {Slot::saved}, {{0, kA}}, {shown(3)}},
-      {"a save in the last slot: up twice wraps to 3", 1,
-       {Slot::empty, Slot::empty, Slot::saved}, taps(24, {kUp, kUp, kA}), {shown(3)}},
-      {"a backup in slot 1, a spoiled slot 0: down wraps", 1,
-       {Slot::spoiled, Slot::backup_only}, taps(24, {kDown, kDown, kA}), {shown(3)}},
-      {"spoiled slots only: up to the last", 1, {Slot::spoiled, Slot::spoiled, Slot::spoiled},
-       taps(24, {kUp, kA}), {shown(3)}},
+       taps(24, {kB, kRight, kLeft, kY1, kA})},
+      {"up from the first entry wraps to the last", 1, none, taps(24, {kUp, kA})},
+      {"down twice stops on the last", 0xFFFF, none, taps(24, {kDown, kDown, kA})},
+      {"down from the last wraps to the first", 1, none, taps(24, {kDown, kDown, kDown, kA})},
+      {"up over down, A over both", 1, none, taps(24, {kUp | kDown, kDown | kA})},
+      {"down held moves at each repeat", 1, none, {{24, kDown}, {70, 0}, {72, kA}, {73, 0}}},
+      {"a save in slot 0: A at once gives entry 2", 1, {Slot::saved}, {{0, kA}}},
+      {"a save in the last slot: up twice wraps to 3",
+       1,
+       {Slot::empty, Slot::empty, Slot::saved},
+       taps(24, {kUp, kUp, kA})},
+      {"a backup in slot 1, a spoiled slot 0: down wraps",
+       1,
+       {Slot::spoiled, Slot::backup_only},
+       taps(24, {kDown, kDown, kA})},
+      {"spoiled slots only: up to the last",
+       1,
+       {Slot::spoiled, Slot::spoiled, Slot::spoiled},
+       taps(24, {kUp, kA})},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     DiffCase c = menu_case(k.visited, k.slots, k.keys);
-    c.hooks.insert(c.hooks.end(), k.hooks.begin(), k.hooks.end());
+    c.hooks.push_back(shown(3));  // chosen: no time-out's Event 37 follows
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
@@ -154,28 +158,31 @@ TEST(TitleMenuAgainstRom, LaterVisitKeyScripts) {
 // key.
 TEST(TitleMenuAgainstRom, FirstVisitKeyScripts) {
   const std::vector<Slot> none;
-  const std::vector<ExpectedHook> menu = {shown(0, 1), shown(3)};
   const Case cases[] = {
       {"A held from the start: read at the reveal's first key read, its repeats then open no "
-       "menu, down does", 0, none,
-       {{0, kA}, {100, 0}, {110, kDown}, {111, 0}, {120, kA}, {121, 0}}, menu},
+       "menu, down does",
+       0,
+       none,
+       {{0, kA}, {100, 0}, {110, kDown}, {111, 0}, {120, kA}, {121, 0}}},
       {"A in the first wait, B opens the menu", 0, none,
-       joined({taps(60, {kA}), taps(70, {kB}), taps(80, {kUp, kA})}), menu},
-      {"A in the fade-in, up opens the menu", 0, {Slot::saved},
-       joined({{{150, kA}, {155, 0}}, taps(165, {kUp}), taps(180, {kDown, kA})}), menu},
+       joined({taps(60, {kA}), taps(70, {kB}), taps(80, {kUp, kA})})},
+      {"A in the fade-in, up opens the menu",
+       0,
+       {Slot::saved},
+       joined({{{150, kA}, {155, 0}}, taps(165, {kUp}), taps(180, {kDown, kA})})},
       {"A over the fade-in's last read", 0, none,
-       joined({{{183, kA}, {188, 0}}, taps(200, {kStart}), taps(215, {kDown, kDown, kA})}), menu},
+       joined({{{183, kA}, {188, 0}}, taps(200, {kStart}), taps(215, {kDown, kDown, kA})})},
       {"A in the second wait, Start opens the menu", 0, none,
-       joined({taps(220, {kA}), taps(230, {kStart}), taps(245, {kStart})}), menu},
-      {"A in the wave", 0, none, joined({taps(400, {kA}), taps(410, {kY1}), taps(425, {kA})}),
-       menu},
+       joined({taps(220, {kA}), taps(230, {kStart}), taps(245, {kStart})})},
+      {"A in the wave", 0, none, joined({taps(400, {kA}), taps(410, {kY1}), taps(425, {kA})})},
       {"A unseen in the 30-frame wait, the reveal played out", 0, none,
-       joined({taps(10, {kA}), taps(530, {kRight}), taps(545, {kUp, kUp, kA})}), menu},
+       joined({taps(10, {kA}), taps(530, {kRight}), taps(545, {kUp, kUp, kA})})},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     DiffCase c = menu_case(k.visited, k.slots, k.keys);
-    c.hooks.insert(c.hooks.end(), k.hooks.begin(), k.hooks.end());
+    c.hooks.push_back(shown(0, 1));  // the press-a-key screen, then the menu, then a choice
+    c.hooks.push_back(shown(3));
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
@@ -220,8 +227,8 @@ TEST(TitleMenuAgainstRom, DrawnLaterVisits) {
     }
     std::vector<Slot> slots;
     for (int n = 0; n < game::SaveSlots::kListRows; ++n) {
-      slots.push_back(d.one_of<Slot>({Slot::empty, Slot::empty, Slot::saved, Slot::backup_only,
-                                      Slot::spoiled}));
+      slots.push_back(d.one_of<Slot>(
+          {Slot::empty, Slot::empty, Slot::saved, Slot::backup_only, Slot::spoiled}));
     }
     put_slots(wsc, slots);
   });
