@@ -5,9 +5,10 @@
 // and its time-out; then drawn states of a later visit under one script that crosses each bound
 // both ways.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
