@@ -182,8 +182,9 @@ PressKey show_press_a_key(Machine& m) {
     if (!library_read_keypad(m)) return PressKey::restarted;
     r.cx = pulse;
     r.ax = m.rd16(r.ss, kNewKeys);
+    computed::test<std::uint16_t>(m, r.ax, r.ax);
     if (r.ax != 0) return PressKey::opened;
-    const auto left = static_cast<std::uint16_t>(m.rd16(r.ss, kCountdown) - 1);
+    const auto left = computed::increment<std::uint16_t>(m, m.rd16(r.ss, kCountdown), true);
     m.wr16(r.ss, kCountdown, left);
     if (left == 0) return PressKey::timed_out;
   }
@@ -212,13 +213,17 @@ bool run_title_entries(Machine& m) {
   dma_palettes_core(m);
   set_display(m, 0x03, false);  // screens 1 and 2 without the window
   if (m.rd16(ss, kVisited) != 0) {
-    for (int step = 0; step < 16; ++step) {
+    // The bank's counted loop: CX on the stack over each step, 0 when the fade is done.
+    r.cx = 16;
+    do {
+      computed::push(m, r.cx);
       r.ax = 0;
       r.cx = 16;
       palette_step_up_toward_core(m);
       if (!library_wait_vblank(m)) return false;
       dma_palettes_core(m);
-    }
+      r.cx = computed::pop(m);
+    } while (--r.cx != 0);
   }
   m.wr16(ss, kCountdown, kMenuFrames);
   while (true) {
@@ -240,18 +245,23 @@ bool run_title_entries(Machine& m) {
     if (!library_read_keypad(m)) return false;
     r.ax = m.rd16(ss, kRepeatKeys);
     const std::uint16_t keys = r.ax;
+    // Each key test is a TEST of AX, whose flags the countdown's DEC keeps CF of.
+    computed::test<std::uint16_t>(m, keys, kKeyStartOrA);
     if (keys & kKeyStartOrA) {
       r.ax = computed::increment<std::uint16_t>(m, m.rd16(ss, kCursor), false);
       return true;
     }
     const std::uint16_t entries = m.rd16(ss, kEntryCount);
-    if (keys & kKeyUp) {
+    computed::test<std::uint16_t>(m, keys, kKeyUp);
+    const bool up = (keys & kKeyUp) != 0;
+    if (!up) computed::test<std::uint16_t>(m, keys, kKeyDown);
+    if (up) {
       m.wr16(ss, kCursor, static_cast<std::uint16_t>(cursor == 0 ? entries - 1 : cursor - 1));
     } else if (keys & kKeyDown) {
       const auto next = static_cast<std::uint16_t>(cursor + 1);
       m.wr16(ss, kCursor, next >= entries ? 0 : next);
     } else {
-      const auto left = static_cast<std::uint16_t>(m.rd16(ss, kCountdown) - 1);
+      const auto left = computed::increment<std::uint16_t>(m, m.rd16(ss, kCountdown), true);
       m.wr16(ss, kCountdown, left);
       if (left == 0) {
         hooks::emit(hooks::Event::title_menu_scene, m, {0, 0, 0});
