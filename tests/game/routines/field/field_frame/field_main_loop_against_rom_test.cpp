@@ -153,10 +153,10 @@ std::uint64_t first_iteration_frame() {
   return frame;
 }
 
-// `keys` held for one iteration's read, from the loop's `iteration` on.
-std::vector<KeyStep> held_at(int iteration, std::uint16_t keys) {
+// `keys` held for `frames` frames (one: one idle iteration's read) from the loop's `iteration` on.
+std::vector<KeyStep> held_at(int iteration, std::uint16_t keys, int frames = 1) {
   const std::uint64_t at = first_iteration_frame() + static_cast<std::uint64_t>(iteration);
-  return {{at, keys}, {at + 1, 0}};
+  return {{at, keys}, {at + static_cast<std::uint64_t>(frames), 0}};
 }
 
 // Idle iterations, events that come back between them, and the event that leaves: at the first
@@ -181,13 +181,14 @@ TEST(FieldMainLoopAgainstRom, IdleIterationsUntilAnEventLeaves) {
 }
 
 // The held keys: each direction alone, the order of the four (X1 over X3 over X4 over X2), the
-// keys beside the direction mask (B, Y1) that leave the player standing, and a step refused at
-// the map's left edge.
+// keys beside the direction mask (B, Y1) that leave the player standing, and steps refused at
+// the map's left edge, the last after a step taken.
 TEST(FieldMainLoopAgainstRom, HeldDirectionsInTheirOrder) {
   struct Case {
     std::string what;
     std::uint16_t keys;
     std::uint8_t column = 3;
+    int frames = 1;  // held for
   };
   const Case cases[] = {
       {"X1 alone", kX1},
@@ -200,9 +201,11 @@ TEST(FieldMainLoopAgainstRom, HeldDirectionsInTheirOrder) {
       {"B and Y1 are no direction", emu::Wsc::kKeyB | emu::Wsc::kKeyY1},
       {"X4 at the left edge", kX4, 0},
       {"X2 at the left edge", kX2, 0},
+      // A walking step, then the same direction refused: the iteration stands the player again.
+      {"X2 held into the left edge", kX2, 1, kStepScroll + 4},
   };
   for (const Case& k : cases) {
-    DiffCase c = loop_case({{2, 0x05}, {20, kLeave}}, held_at(1, k.keys));
+    DiffCase c = loop_case({{2, 0x05}, {20, kLeave}}, held_at(1, k.keys, k.frames));
     const auto setup = c.setup;
     c.setup = [setup, column = k.column](emu::Wsc& wsc) {
       setup(wsc);
