@@ -146,8 +146,8 @@ std::uint64_t first_iteration_frame() {
     w.rig.cpu().cs = 0;
     w.rig.cpu().ip = 0x600;
     w.rig.cpu().flags |= emu::V30MZ::kIF;
-    EXPECT_TRUE(w.rig.run_until([&] { return hooks.count(Event::field_step) > 0; }, 80,
-                                "the field loop"));
+    EXPECT_TRUE(
+        w.rig.run_until([&] { return hooks.count(Event::field_step) > 0; }, 80, "the field loop"));
     return w.rig.wsc().frame_counter;
   }();
   return frame;
@@ -238,7 +238,8 @@ TEST(FieldMainLoopAgainstRom, DrawnScriptsAndPlaces) {
     Script script;
     const int returning = static_cast<int>(d.in(0, 3));
     for (int i = 0; i < returning; ++i) {
-      script.push_back({d.byte(1, 3), static_cast<std::uint8_t>(d.byte(0, 0x0E) | (d.byte() & 0xF0))});
+      script.push_back(
+          {d.byte(1, 3), static_cast<std::uint8_t>(d.byte(0, 0x0E) | (d.byte() & 0xF0))});
     }
     script.push_back({d.byte(1, 8), static_cast<std::uint8_t>(kLeave | (d.byte() & 0xF0))});
     put_script(wsc, script);

@@ -57,8 +57,8 @@ struct Battle {
 // The command as the dispatcher runs it (event code 7, its argument), the request's words set
 // apart from what it writes, and the battle of the case's kind.
 DiffCase battle_case(Battle b) {
-  DiffCase c =
-      field_events::field_case(field_events::kBattle, 1, kBattleCode, b.argument, [b](emu::Wsc& wsc) {
+  DiffCase c = field_events::field_case(
+      field_events::kBattle, 1, kBattleCode, b.argument, [b](emu::Wsc& wsc) {
         wsc.ram[0xD6EE] = b.override_set;
         field_events::put16(wsc, 0xC818, 0xA1B2);
         field_events::put16(wsc, 0xC81A, 0xC3D4);
@@ -82,7 +82,7 @@ DiffCase battle_case(Battle b) {
 
 // The formation set from the table at the first and last groups and one between, the override
 // at its edges (1, 0xFF) and the encounter's 7; each with a battle that leaves and one that ends.
-TEST(BattleRequestAgainstRom, FormationSetsAndTheBattlesEnds) {
+TEST(BattleRequestAgainstRom, FormationSetsAndHowTheBattleEnds) {
   struct Case {
     std::string what;
     Battle battle;
