@@ -92,8 +92,9 @@ inline CartridgeImage image() {
   for (std::size_t i = 0; i < std::size(kMainTable); ++i) {
     image.put16(0x358147 + 2 * i, static_cast<std::uint16_t>(kMainTable[i]));
   }
-  for (std::uint8_t i = 0; i < 32; ++i) {
-    image.put(0x358445 + i, {static_cast<std::uint8_t>(0x80 + 3 * i)});  // sounds, then "code"
+  // The 21 sounds; indices 21-31 read the battle command's code that follows them.
+  for (std::uint8_t i = 0; i < 21; ++i) {
+    image.put(0x358445 + i, {static_cast<std::uint8_t>(0x80 + 3 * i)});
   }
   for (std::size_t g = 0; g < 256; ++g) {
     image.put(0x3592AD + g, {static_cast<std::uint8_t>(0x40 + g * 5)});  // formation sets
