@@ -212,8 +212,9 @@ void slot(emu::Wsc& wsc, int actor, int s, std::uint8_t item, std::uint8_t uses)
   wsc.ram[at] = item;
   wsc.ram[at + 1] = uses;
 }
-void draws(emu::Wsc& wsc, int value) {
-  std::fill_n(wsc.rom.begin() + w::kRandomTable, 256, round_end::raw_for(0, 100, value));
+// Every draw of `low`-`high` gives `value`.
+void draws(emu::Wsc& wsc, int value, int low = 0, int high = 100) {
+  std::fill_n(wsc.rom.begin() + w::kRandomTable, 256, round_end::raw_for(low, high, value));
 }
 
 TEST(OrderEntryAgainstRom, WhoActsAndWhatTheyCount) {
@@ -686,20 +687,29 @@ TEST(BattleInputStepAgainstRom, EveryStateAndEnding) {
       {"state 0xFF: a round", {.state = 0xFF}, none},
       {"a victory, A at once, meat forced", {.state = 5, .enemy_hp = 5},
        [](emu::Wsc& s) { s.ram[0xC883] = 1; }},
+      // Monster 50's meat bits 3: a draw of 0-70 below 30 drops it.
       {"a victory, the meat by its chance", {.state = 5, .enemy_hp = 5},
-       [](emu::Wsc& s) { draws(s, 29); }},
+       [](emu::Wsc& s) { draws(s, 29, 0, 70); }},
       {"a victory, the meat's chance missed", {.state = 5, .enemy_hp = 5},
-       [](emu::Wsc& s) { draws(s, 30); }},
+       [](emu::Wsc& s) { draws(s, 30, 0, 70); }},
+      {"a victory, monster 53's chance of 70", {.state = 5, .monster = 53, .enemy_hp = 5},
+       [](emu::Wsc& s) { draws(s, 69, 0, 70); }},
+      {"a victory, a draw of 70 against 70", {.state = 5, .monster = 53, .enemy_hp = 5},
+       [](emu::Wsc& s) { draws(s, 70, 0, 70); }},
       {"a victory over a monster without meat", {.state = 5, .monster = 52, .enemy_hp = 5},
        none},
       {"a victory, statuses written back",
        {.state = 5, .statuses = {0x30, 0x09, 0xFF, 0xF4}, .enemy_hp = 5}, none},
-      // The first victory wait: 11 reads without A, then A; 12 without; 13 without.
-      {"eleven polls without A", {.state = 5, .enemy_hp = 5}, [](emu::Wsc& s) {
-         script(s, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, commands::kA});
+      // The first victory wait after the step's own read: A on the twelfth poll ends it there;
+      // twelve polls without A end it all the same (the later reads wait for A).
+      {"A on the eleventh poll", {.state = 5, .enemy_hp = 5}, [](emu::Wsc& s) {
+         script(s, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, commands::kA});
        }},
-      {"twelve polls without A", {.state = 5, .enemy_hp = 5}, [](emu::Wsc& s) {
-         script(s, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, commands::kA});
+      {"A on the twelfth poll", {.state = 5, .enemy_hp = 5}, [](emu::Wsc& s) {
+         script(s, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, commands::kA});
+       }},
+      {"no A in twelve polls", {.state = 5, .enemy_hp = 5}, [](emu::Wsc& s) {
+         script(s, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, commands::kA});
        }},
       {"the wipe-out", {.state = 5, .statuses = {0x01, 0x01, 0x02, 0xFF}},
        [](emu::Wsc& s) { script(s, {0, 0, 0, 0, 0, commands::kA}); }, true},
