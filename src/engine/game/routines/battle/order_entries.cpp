@@ -263,9 +263,14 @@ void run_all_enemies(Machine& m, int actor) {
   const std::uint8_t actor = battle_byte(m, static_cast<std::uint16_t>(entry + kEntryActor));
   put_battle_byte(m, kActionActor, actor);
   mode = Mode::nothing;
-  if (actor >= kPartyActors && !actor_out(m, actor) && battle_byte(m, kSurprise) != 2 &&
-      !flash_acting_group(m, actor)) {
-    return false;
+  // The flash keeps every register: the handlers after it find ES, DX, BP and CX as the entry
+  // began, not as the palette copies and frame waits left them.
+  if (actor >= kPartyActors && !actor_out(m, actor) && battle_byte(m, kSurprise) != 2) {
+    const emu::V30MZRegisters kept = *m.regs;
+    if (!flash_acting_group(m, actor)) return false;
+    const std::uint16_t flags = m.regs->flags;
+    *m.regs = kept;
+    m.regs->flags = flags;
   }
   bool acts = false;
   if (!check_actor_status(m, actor, acts)) return false;
