@@ -19,7 +19,7 @@ using emu::V30MZ;
 
 std::vector<std::uint8_t> progress_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("progress_standins");
-  return assembled;
+  return cartridge_copy(assembled);
 }
 
 std::uint16_t block(int member) {

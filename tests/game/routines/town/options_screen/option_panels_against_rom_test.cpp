@@ -40,7 +40,7 @@ const Panel kPanels[] = {
 
 std::vector<std::uint8_t> options_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("options_screen_standins");
-  return assembled;
+  return cartridge_copy(assembled);
 }
 
 // The screen's and the panels' texts and the category names, each one character of its own at
