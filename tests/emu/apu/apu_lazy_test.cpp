@@ -249,5 +249,33 @@ TEST(ApuLazy, PortsAndStateReadThroughTheMachineIncludeWhatIsOwed) {
   EXPECT_EQ(lazy.apu.owed(), 0);
 }
 
+// A unit that makes no samples (a machine no one listens to) still runs everything the game can
+// read back: programs that read the computed ports into RAM run to the same RAM, ports, cycles
+// and channel state as with samples made.
+TEST(ApuLazy, AUnitThatMakesNoSamplesRunsTheGameAlike) {
+  for (const std::uint32_t seed : {8u, 9u}) {
+    const CartridgeImage program = random_sound_program(seed);
+    Wsc heard(program.bytes(), 0);
+    Wsc unheard(program.bytes(), 0);
+    unheard.apu.makes_samples = false;
+    for (int frame = 1; frame <= 12; ++frame) {
+      heard.run_frame();
+      unheard.run_frame();
+      const emu::Apu::State a = heard.apu.state();
+      const emu::Apu::State b = unheard.apu.state();
+      ASSERT_EQ(unheard.ram, heard.ram) << "seed " << seed << ", frame " << frame;
+      ASSERT_EQ(unheard.ports, heard.ports) << "seed " << seed << ", frame " << frame;
+      ASSERT_EQ(unheard.cpu.cycles, heard.cpu.cycles);
+      ASSERT_TRUE(a.period_counter == b.period_counter && a.sample_index == b.sample_index &&
+                  a.noise == b.noise && a.sweep_cycles == b.sweep_cycles &&
+                  a.sweep_steps == b.sweep_steps && a.sample_cycles == b.sample_cycles &&
+                  a.out_left == b.out_left && a.out_right == b.out_right)
+          << "seed " << seed << ", frame " << frame;
+    }
+    EXPECT_FALSE(heard.apu.take().empty());
+    EXPECT_TRUE(unheard.apu.take().empty());
+  }
+}
+
 }  // namespace
 }  // namespace tamrok::test

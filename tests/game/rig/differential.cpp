@@ -137,7 +137,6 @@ class Side {
     }
     enter();
     declines_before_ = rig_.session().natives_declined;
-    rig_.script_keys(c.keys);
     // Interrupts come only when a frame begins, or never: both sides must meet them at the same
     // point of the routine, and their cycle counts differ.
     wsc.irq_gate = [this] { return frame_boundary_; };
@@ -158,14 +157,26 @@ class Side {
     const std::string end = end_of_run();
     if (c_.frame_waits) {
       last_line_ = wsc.line;
+      // The machine's own frame bookkeeping, step by step (`GameRig::run_ticks_until`, with the
+      // case's keys set as each frame begins), its check made here in one call: it runs before
+      // every step of every frame of both sides.
       const auto returned = [this, &wsc] {
-        if (!wsc.frame_in_progress) frame_boundary_ = c_.interrupts_at_frames;
+        if (!wsc.frame_in_progress) {
+          for (const KeyStep& step : c_.keys) {
+            if (step.frame <= wsc.frame_counter) wsc.keys = step.keys;
+          }
+          frame_boundary_ = c_.interrupts_at_frames;
+        }
         start_of_frame_work(wsc);
         note_stack();
         return at_end();
       };
-      return rig_.run_ticks_until(returned, static_cast<int>(c_.frame_budget * kStepsPerFrame),
-                                  "the " + end);
+      if (wsc.run_ticks(returned, c_.frame_budget * kStepsPerFrame)) {
+        return ::testing::AssertionSuccess();
+      }
+      return ::testing::AssertionFailure() << "still waiting for the " << end << " after "
+                                           << c_.frame_budget * kStepsPerFrame
+                                           << " steps: " << rig_.where();
     }
     // The ROM side runs natives too when the case has translated callees or stand-ins (only
     // theirs are installed there).
@@ -351,6 +362,7 @@ GameRig& DiffMachines::Kept::machine_for(const DiffCase& c, bool keep) {
       std::copy_n(c.rom.begin(), std::min(c.rom.size(), wsc.rom.size()), wsc.rom.begin());
     }
     wsc.render_enabled = false;  // only kept machines come back: `keep` holds
+    wsc.apu.makes_samples = false;
     return *rig_;
   }
   rig_.reset();  // its cartridge image goes back to the spares before the next is copied
@@ -364,6 +376,10 @@ GameRig& DiffMachines::Kept::machine_for(const DiffCase& c, bool keep) {
   // single comparison draws as the machine does: run undrawn, a whole battle (an escape that
   // fails, then a victory) met that work's hook at another point on one side than on the other.
   rig_->wsc().render_enabled = !keep;
+  // Nor does any comparison hear the sound: the unit of a kept machine runs all the game can
+  // read back (its channels and their sums) and makes no samples, which were a tenth of an
+  // animation's frame.
+  rig_->wsc().apu.makes_samples = !keep;
   if (keep) built_ = std::make_unique<emu::Wsc::Snapshot>(rig_->wsc().snapshot());
   return *rig_;
 }

@@ -66,6 +66,16 @@ struct ExpectedHook {
 };
 
 struct DiffCase {
+  DiffCase() = default;
+  DiffCase(const DiffCase&) = default;
+  DiffCase(DiffCase&&) = default;
+  DiffCase& operator=(const DiffCase&) = default;
+  DiffCase& operator=(DiffCase&&) = default;
+  // The cartridge image goes back to the spares for the next machine or case (`cartridge_copy`):
+  // taken from them and never returned, every case left the next to fault in 4 MiB of fresh
+  // memory, a quarter of a routine test program's time in the sanitized build.
+  ~DiffCase() { return_cartridge(std::move(rom)); }
+
   std::string name;         // the routine's name, for the report
   std::uint32_t address{};  // its ROM address (bank 0x34-0x3F in bits 16-23)
   Entry entry = Entry::far_call;
@@ -150,6 +160,8 @@ DiffResult run_differential(const DiffCase& c);
 // built, no session, natives or callbacks. One that a routine left with a host feature switched
 // on (a display capture, host text, a held machine) is built afresh instead. A kept machine
 // keeps its cartridge image: a case whose set-up writes it says so (`setup_writes_cartridge`).
+// The case must outlive the machines run on it: a case destroyed hands its image back to the
+// spares, and another case may then hold the same memory.
 class DiffMachines {
  public:
   class Kept {

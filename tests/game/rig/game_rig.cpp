@@ -21,12 +21,17 @@ std::vector<std::vector<std::uint8_t>> spare_images;
 constexpr std::size_t kMostSpareImages = 4;
 
 void keep_spare_image(std::vector<std::uint8_t>&& image) {
-  if (image.capacity() == 0) return;
+  // Smaller images cost little to make afresh and would take a slot.
+  if (image.capacity() < kGameRomSize) return;
   const std::lock_guard lock(spare_images_lock);
   if (spare_images.size() < kMostSpareImages) spare_images.push_back(std::move(image));
 }
 
 }  // namespace
+
+void return_cartridge(std::vector<std::uint8_t>&& image) {
+  keep_spare_image(std::move(image));
+}
 
 std::vector<std::uint8_t> cartridge_copy(std::span<const std::uint8_t> image) {
   std::vector<std::uint8_t> copy;

@@ -45,6 +45,8 @@ std::vector<std::uint8_t> game_rig_rom();
 // sanitizers, copying byte by byte and faulting every page in took most of the comparison's time.
 // So a finished rig hands its image back and the next copy reuses that memory.
 std::vector<std::uint8_t> cartridge_copy(std::span<const std::uint8_t> image);
+// Hands an image no longer needed to the next copy (a few are kept).
+void return_cartridge(std::vector<std::uint8_t>&& image);
 
 // An empty 4 MiB image (0xFF, with the footer) to place tables and code in by ROM address.
 inline CartridgeImage game_image() {

@@ -598,6 +598,23 @@ TEST(DifferentialHarness, EveryRandomStateMeetsTheCartridgeAsBuilt) {
   for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], seen[0]) << "draw " << i;
 }
 
+// A case that ends hands its cartridge image to the next copy: each case taking one from the
+// spares and never handing it back left the next to fault in 4 MiB of fresh memory.
+TEST(DifferentialHarness, ACaseThatEndsHandsItsImageToTheNextCopy) {
+  const std::vector<std::uint8_t> image = game_rig_rom();
+  std::vector<std::vector<std::uint8_t>> held;  // every spare taken, so the next comes from the case
+  for (int i = 0; i < 8; ++i) held.push_back(cartridge_copy(image));
+  const std::uint8_t* memory = nullptr;
+  {
+    DiffCase c;
+    c.rom = cartridge_copy(image);
+    memory = c.rom.data();
+  }
+  const std::vector<std::uint8_t> next = cartridge_copy(image);
+  EXPECT_EQ(next.data(), memory);
+  EXPECT_TRUE(next == image);
+}
+
 // Callees that fire a hook of their own, on both sides.
 void far_add_announced(Machine& m) {
   game::hooks::emit(game::hooks::Event::battle_start, m, {7, 0, 0});

@@ -205,6 +205,11 @@ class Apu {
   std::uint16_t out_right = 0;
 
   // --- Output ---
+  // False: the unit runs its channels, noise, sweep and channel sums (all the game can read
+  // back) but makes no samples and leaves its filters standing, for a machine no one listens
+  // to (the routine tests' kept machines, where mixing was a tenth of an animation's frame).
+  // Kept by `reset`, like the gains.
+  bool makes_samples = true;
   Filter main_filter;
   Filter effects_filter;
   std::vector<std::int16_t> main_samples;  // interleaved left, right

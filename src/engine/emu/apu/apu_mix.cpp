@@ -68,6 +68,7 @@ void Apu::mix() {
   }
   out_left = static_cast<std::uint16_t>(left[0] + left[1] + left[2] + left[3]);
   out_right = static_cast<std::uint16_t>(right[0] + right[1] + right[2] + right[3]);
+  if (!makes_samples) return;
 
   double main_left = 0.0;
   double main_right = 0.0;

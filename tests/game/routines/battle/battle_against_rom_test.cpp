@@ -296,7 +296,7 @@ TEST(AnnouncementAgainstRom, AnnounceDrawnActions) {
   };
   DiffCase c = battle_case(0x369E80, {}, [](emu::Wsc&) {});
   c.hooks = {{Kind::event, static_cast<int>(Event::battle_action_announced), {0, 0, 0}}};
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, draw);
 }
 
 }  // namespace

@@ -268,7 +268,7 @@ TEST(BattleMessagesAgainstRom, AmountsAtTheirDigitBoundaries) {
 
 // Each drawn state runs the message's popups frame by frame (about 10 ms under the sanitizers):
 // 20 states a message keep each call near 200 ms.
-constexpr int kDrawnStates = 20;
+constexpr int kDrawnStates = 34;
 
 TEST(BattleMessagesAgainstRom, DrawnActorMessages) {
   expect_randomly_same(kActorMessages, kDrawnStates);

@@ -286,7 +286,7 @@ TEST(ActionDispatchAgainstRom, StatusChecks) {
   for (const std::uint32_t address : {kParalysisCheck, kSleepCheck}) {
     SCOPED_TRACE(address == kSleepCheck ? "sleep" : "paralysis");
     DiffCase c = order_case(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 44, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, [](Draw& d, emu::Wsc& wsc) {
       drawn_battle(d, wsc, static_cast<int>(d.in(1, 6)));
       wsc.ram[game::kActionActor] = static_cast<std::uint8_t>(d.in(0, 6));
       wsc.out8(0x05, 0x12);

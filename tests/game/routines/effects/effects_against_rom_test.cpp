@@ -287,7 +287,7 @@ TEST(EffectAnimationsAgainstRom, WeaponElementAndScriptureRandomStates) {
     c.frame_waits = true;
     c.interrupts_at_frames = true;
     c.frame_budget = static_cast<std::uint64_t>(k.frames) + 20;
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 34, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000, 0x0123});
       wsc.cpu.es = d.word();
@@ -360,7 +360,7 @@ TEST(EffectAnimationsAgainstRom, RandomStates) {
     c.frame_waits = true;
     c.interrupts_at_frames = true;
     c.frame_budget = static_cast<std::uint64_t>(k.frames) + 20;
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 34, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000, 0x0123});
       wsc.cpu.es = d.word();
@@ -446,7 +446,7 @@ TEST(OrdnanceAgainstRom, AdjustingRoutinesRandomly) {
   for (const std::uint32_t address : {0x370FA9u, 0x37141Du, 0x374C2Au, 0x371150u}) {
     SCOPED_TRACE("ROM 0x" + std::to_string(address));
     DiffCase c = effect_case(address, {});
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 34, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       if (d.chance(1, 4)) wsc.cpu.bx = static_cast<std::uint16_t>(wsc.cpu.bx | 0x00FF);
       wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000});

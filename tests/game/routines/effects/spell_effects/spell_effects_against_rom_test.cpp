@@ -60,7 +60,7 @@ TEST(SpellEffectAnimationsAgainstRom, RandomStates) {
     SCOPED_TRACE(std::string(registered_row(k.address).name) + ", palette byte " +
                  std::to_string(k.battle.palette));
     DiffCase c = animation_case(k.address, k.battle, k.frames);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 34, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000, 0x0123});
       wsc.cpu.es = d.word();

@@ -115,7 +115,7 @@ TEST(KeyItemsAgainstRom, RandomKeysMapsAndCounters) {
   for (const std::uint32_t address : {0x35B900U, 0x35B9F1U, 0x35B9B9U, 0x35B9CCU, 0x35B9DEU,
                                       0x35BA8EU, 0x35BA93U, 0x35BA98U, 0x35BAFDU}) {
     SCOPED_TRACE(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(item_case(address, nullptr), 34, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(item_case(address, nullptr), 50, draw);
   }
 }
 
@@ -188,7 +188,7 @@ TEST(KeyItemsAgainstRom, DrawnTravelAndWarps) {
       hooks.insert(hooks.end(), scene.begin(), scene.end());
       return hooks;
     };
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 34, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, [](Draw& d, emu::Wsc& wsc) {
       Case k;
       k.floor = d.one_of<std::uint8_t>({0, 1, 23, 24, d.byte(), d.byte(1, 23)});
       k.travel_mode = d.chance(1, 4) ? d.byte(1, 0xFF) : 0;

@@ -19,7 +19,7 @@ namespace tamrok::test::equipment {
 
 inline std::vector<std::uint8_t> equipment_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("equipment_standins");
-  return assembled;
+  return cartridge_copy(assembled);
 }
 
 inline constexpr std::uint16_t member_record(int member) {

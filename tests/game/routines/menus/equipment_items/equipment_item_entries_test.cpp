@@ -103,7 +103,7 @@ TEST(DispatchEquipmentItemActionAgainstRom, DrawnRecords) {
     put_items(wsc, record, {{id, d.byte(1, 0xFE)}});
     wsc.cpu.si = record;
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, draw);
 }
 
 // The second choice: entered with DS:SI on the cursor of the list the first row was picked in.

@@ -15,7 +15,7 @@ namespace tamrok::test::field_items {
 
 inline std::vector<std::uint8_t> field_items_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("field_item_messages_standins");
-  return assembled;
+  return cartridge_copy(assembled);
 }
 
 // A rig on the stand-in cartridge in colour mode, with its session, for running bodies directly.

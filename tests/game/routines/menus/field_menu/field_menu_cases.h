@@ -61,7 +61,7 @@ inline constexpr std::uint16_t kLabelTexts = 0xEC00;    // field-menu label k at
 
 inline std::vector<std::uint8_t> field_menu_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("field_menu_standins");
-  return assembled;
+  return cartridge_copy(assembled);
 }
 
 // The texts the routines show, at the stand-in's offsets.

@@ -17,7 +17,7 @@ namespace tamrok::test::inventory {
 
 inline std::vector<std::uint8_t> inventory_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("inventory_standins");
-  return assembled;
+  return cartridge_copy(assembled);
 }
 
 inline constexpr std::uint8_t full_uses(std::uint8_t id) {

@@ -12,7 +12,7 @@ namespace tamrok::test::library {
 
 std::vector<std::uint8_t> standin_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("library_standins");
-  return assembled;
+  return cartridge_copy(assembled);
 }
 
 game::Routine row_at(std::uint32_t address) {

@@ -41,7 +41,7 @@ inline constexpr std::uint16_t kArithmeticFlags = 0x08D5;
 // The stand-in cartridge (tests/cartridges/routines/menus/menu_library_standins.asm).
 inline std::vector<std::uint8_t> standin_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("menu_library_standins");
-  return assembled;
+  return cartridge_copy(assembled);
 }
 
 // The registry row of the routine at `address`.

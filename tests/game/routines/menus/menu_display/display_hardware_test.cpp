@@ -20,7 +20,7 @@ constexpr std::uint32_t kFillScreenRect = menu::kFillScreenRect;
 
 std::vector<std::uint8_t> display_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("menu_display_standins");
-  return assembled;
+  return cartridge_copy(assembled);
 }
 
 // A rig on the stand-in cartridge in colour mode, for running bodies directly.

@@ -26,7 +26,7 @@ constexpr std::uint32_t kIrqVblank = 0x340F00;
 
 std::vector<std::uint8_t> services_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("menu_services_standins");
-  return assembled;
+  return cartridge_copy(assembled);
 }
 
 // The stand-in's wave table entry.

@@ -18,7 +18,7 @@ namespace tamrok::test::party {
 
 inline std::vector<std::uint8_t> party_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("party_standins");
-  return assembled;
+  return cartridge_copy(assembled);
 }
 
 // One member record as the game keeps it.

@@ -37,7 +37,7 @@ constexpr std::uint8_t kSpritesShown = 30;  // port 0x06 before the swap
 
 std::vector<std::uint8_t> swap_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("party_swap_standins");
-  return assembled;
+  return cartridge_copy(assembled);
 }
 
 // The translated routines the swap calls, installed on both sides.

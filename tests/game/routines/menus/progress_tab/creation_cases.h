@@ -58,7 +58,7 @@ inline constexpr std::uint32_t kCallees[] = {
 
 inline std::vector<std::uint8_t> standin_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("progress_tab_standins");
-  return assembled;
+  return cartridge_copy(assembled);
 }
 
 // Keys 65-90 (the race screen, the detail screen and the previews) at the stand-ins' own offsets

@@ -252,7 +252,7 @@ TEST(MonsterHistoryMenuAgainstRom, DrawnParties) {
     wsc.ram[kMemberIndex] = d.byte(0, 3);
     wsc.out8(0x06, d.byte());
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 40, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, draw);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ inline constexpr std::uint16_t kDigit0 = 0x1FBB;
 
 inline std::vector<std::uint8_t> standin_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("creation_standins");
-  return assembled;
+  return cartridge_copy(assembled);
 }
 
 // Blob offset of a creation text loaded by `load_texts`.

@@ -37,7 +37,7 @@ constexpr std::uint32_t kOrderMenu = 0x346FDD;
 
 std::vector<std::uint8_t> options_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("options_screen_standins");
-  return assembled;
+  return cartridge_copy(assembled);
 }
 
 // The field menu's caption of the options row, the panels' texts and the category names.

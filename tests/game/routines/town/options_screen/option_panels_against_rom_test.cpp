@@ -40,7 +40,7 @@ const Panel kPanels[] = {
 
 std::vector<std::uint8_t> options_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("options_screen_standins");
-  return assembled;
+  return cartridge_copy(assembled);
 }
 
 // The screen's and the panels' texts and the category names, each one character of its own at
@@ -166,7 +166,7 @@ TEST(OptionPanelsAgainstRom, DrawnStates) {
   for (const std::uint32_t address : addresses) {
     DiffCase c = panel_case(address);
     SCOPED_TRACE(c.name);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 34, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       wsc.cpu.ds = d.one_of<std::uint16_t>({0, 0x4000, d.word()});
       wsc.cpu.es = d.one_of<std::uint16_t>({0, d.word()});

@@ -20,7 +20,7 @@ constexpr std::uint32_t kTriggerSound = 0x348518;
 
 std::vector<std::uint8_t> options_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("options_screen_standins");
-  return assembled;
+  return cartridge_copy(assembled);
 }
 
 struct Setter {

@@ -18,7 +18,7 @@ constexpr std::uint16_t kBlank = 0x0000;
 
 std::vector<std::uint8_t> options_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("options_screen_standins");
-  return assembled;
+  return cartridge_copy(assembled);
 }
 
 // Each text key shows as one character of its own: 0xA0 + (key - 109) for the screen's keys,

@@ -25,7 +25,7 @@ constexpr std::uint16_t kShadowSprites = 0xC000;
 
 std::vector<std::uint8_t> review_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("party_review_standins");
-  return assembled;
+  return cartridge_copy(assembled);
 }
 
 // The summaries' texts, as the party tests give them.

@@ -39,7 +39,7 @@ constexpr std::uint16_t kPreviewLeader = 0xD852;  // the leader byte of the prev
 
 std::vector<std::uint8_t> standin_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("save_load_standins");
-  return assembled;
+  return cartridge_copy(assembled);
 }
 
 struct Tab {

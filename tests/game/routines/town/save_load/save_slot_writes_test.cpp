@@ -40,7 +40,7 @@ constexpr std::uint16_t kOpenFlags = 0x08D4;
 
 std::vector<std::uint8_t> standin_rom() {
   static const std::vector<std::uint8_t> assembled = load_cartridge("save_load_standins");
-  return assembled;
+  return cartridge_copy(assembled);
 }
 
 game::Routine row_at(std::uint32_t address) {
