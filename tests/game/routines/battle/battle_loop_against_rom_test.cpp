@@ -519,7 +519,7 @@ TEST(OrderEntryAgainstRom, DrawnEntries) {
     wsc.cpu.di = static_cast<std::uint16_t>(kEntries + 4 * acting);
     note_count(wsc);
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 34, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, draw);
 }
 
 // --- The input step ---
@@ -776,7 +776,7 @@ TEST(BattleInputStepAgainstRom, DrawnSteps) {
     for (int i = 0; i < kScriptLength; ++i) wsc.ram[kScript + i] = keys[i];
     wsc.ram[kScriptAt] = 0;
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 34, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, draw);
 }
 
 // The room the stand-ins' bodies take is empty (one filler byte throughout) in the cartridges they
