@@ -173,6 +173,14 @@ void Wsc::run_steps() {
         break;
       }
     }
+    // The middle elements of a repeated string instruction, each a step that would find nothing
+    // new above (a string instruction changes neither TF nor IF, and CS:IP stays), up to the one
+    // that ends the line. The sound unit takes their cycles at once only where it is owed them.
+    if (cpu.repeat_resume && (cpu.flags & stop_flags) == 0 && (owing || !with_sound)) {
+      const int bulk = cpu.repeat_in_bulk(read_pages_, kLineCycles - 1 - line_cycles);
+      line_cycles += bulk;
+      if (owing) apu.owe(bulk);
+    }
     // tamrok: the CPU is reached through a pointer the compiler must take as new at every
     // instruction. Otherwise it computes the address of each CPU member it touches once, before
     // the loop, and keeps dozens of them on the stack, so that every access loads the address

@@ -1,0 +1,171 @@
+// The middle elements of a repeated string instruction run back to back (`V30MZ::repeat_in_bulk`,
+// for the machine's loop of instructions): each element as the step runs it, to the cycle, without
+// the loop's bookkeeping between them.
+//
+// An element that resumes the instruction and steps back onto it again is a jump onto its own
+// opcode: it starts with the queue refilled from that opcode (flushed, the word holding it
+// fetched), needs no code word, and ends with the queue refilled from the same place at the cost
+// of one cycle. Its count is then its data accesses, the internal count of a resumed jumped entry
+// (or the base count less one where the table leaves it), a cycle per misaligned word and the
+// refill. Only the first element (its prefixes) and the last (it does not jump back) differ, and
+// both are left to the step, as is any element that leaves the direct pages, stores where a store
+// has effects of its own or onto the opcode itself, or would end the line.
+#include <algorithm>
+#include <type_traits>
+#include <cstdint>
+#include <cstring>
+
+#include "emu/v30mz/v30mz.h"
+#include "emu/v30mz/v30mz_flags.h"
+#include "emu/v30mz/v30mz_timing.h"
+#include "emu/wsc/bus.h"
+
+namespace tamrok::emu {
+
+namespace {
+
+// A word's bus cycles and misalignment, as `V30MZ::count_word` charges them.
+inline void charge_word(std::uint32_t address, int& memory, int& misaligned) {
+  if ((address & 0xF0000) == 0x10000) {
+    memory += 2;
+  } else if (address & 1) {
+    memory += 2;
+    ++misaligned;
+  } else {
+    memory += 1;
+  }
+}
+
+// A data read through a direct page only; false where the step would take the bus.
+template <typename T>
+inline bool read_direct(const ReadPages& pages, std::uint32_t address,
+                        std::uint16_t offset, T& value) {
+  const std::uint8_t* page = pages[address >> 16];
+  if (page == nullptr) return false;
+  if constexpr (sizeof(T) == 2) {
+    if (((address | offset) & 0xFFFF) == 0xFFFF) return false;
+    std::memcpy(&value, page + (address & 0xFFFF), sizeof value);  // little-endian host
+  } else {
+    value = page[address & 0xFFFF];
+  }
+  return true;
+}
+
+template <int kOp>
+int repeat_elements(V30MZ& cpu, const ReadPages& pages, std::uint32_t start, int room) {
+  using T = std::conditional_t<(kOp & 1) != 0, std::uint16_t, std::uint8_t>;
+  constexpr int kSize = sizeof(T);
+  constexpr int kFamily = kOp & 0xFE;
+  constexpr bool kReadsSource = kFamily == 0xA4 || kFamily == 0xA6;  // MOVS, CMPS: DS:SI
+  constexpr bool kReadsDestination = kFamily == 0xA6 || kFamily == 0xAE;  // CMPS, SCAS: ES:DI
+  constexpr bool kStores = kFamily == 0xA4 || kFamily == 0xAA;            // MOVS, STOS
+  // The base count string_op adds for a repeated element.
+  constexpr int kBase = kFamily == 0xA4 ? 7 : kFamily == 0xAE ? 4 : 6;
+  const std::int8_t entry =
+      v30mz::kResolvedTiming[static_cast<std::size_t>(v30mz::resolved_index(0, kOp, 0, 1, 1))];
+  const int internal = entry >= 0 ? entry : std::max(kBase - 1, 0);
+  const auto step = static_cast<std::uint16_t>((cpu.flags & V30MZ::kDF) ? -kSize : kSize);
+  const std::uint16_t source_segment = cpu.data_segment();
+  const bool while_equal = cpu.repeat_prefix == 0xF3;
+  RamStores* const stores = cpu.ram_stores;
+  if (kStores && stores == nullptr) return 0;
+
+  int spent = 0;
+  int last_memory = 0;
+  int last_misaligned = 0;
+  while (cpu.cx >= 2) {
+    int memory = 0;
+    int misaligned = 0;
+    T source = 0;
+    if constexpr (kReadsSource) {
+      const std::uint32_t address = V30MZ::linear(source_segment, cpu.si);
+      if (!read_direct(pages, address, cpu.si, source)) break;
+      if constexpr (kSize == 2) {
+        charge_word(address, memory, misaligned);
+      } else {
+        ++memory;
+      }
+    }
+    const std::uint32_t destination = V30MZ::linear(cpu.es, cpu.di);
+    T other = 0;
+    if constexpr (kReadsDestination) {
+      if (!read_direct(pages, destination, cpu.di, other)) break;
+    }
+    if constexpr (kStores) {
+      // In place only where the step stores in place, and never onto the opcode the next
+      // element runs.
+      if constexpr (kSize == 2) {
+        if (cpu.di == 0xFFFF || destination >= 0xFFFF ||
+            (stores->watched[destination >> 6] | stores->watched[(destination + 1) >> 6]) != 0) {
+          break;
+        }
+      } else if (destination >= 0x10000 || stores->watched[destination >> 6] != 0) {
+        break;
+      }
+      if (start - destination < static_cast<std::uint32_t>(kSize)) break;
+    }
+    if constexpr (kReadsDestination || kStores) {
+      if constexpr (kSize == 2) {
+        charge_word(destination, memory, misaligned);
+      } else {
+        ++memory;
+      }
+    }
+    const int total = memory + internal + misaligned + 1;
+    if (spent + total > room) break;
+    if constexpr (kReadsDestination) {
+      const std::uint16_t before = cpu.flags;
+      const T left = kFamily == 0xA6 ? source : static_cast<T>(cpu.ax);
+      v30mz::alu<T>(cpu, 7, left, other);
+      // The element that stops the repetition does not jump back: the step's.
+      if (((cpu.flags & V30MZ::kZF) != 0) != while_equal) {
+        cpu.flags = before;
+        break;
+      }
+    }
+    if constexpr (kFamily == 0xA4) {
+      std::memcpy(&stores->ram[destination], &source, sizeof source);
+    } else if constexpr (kFamily == 0xAA) {
+      const auto value = static_cast<T>(cpu.ax);
+      std::memcpy(&stores->ram[destination], &value, sizeof value);
+    }
+    if constexpr (kReadsSource) cpu.si = static_cast<std::uint16_t>(cpu.si + step);
+    cpu.di = static_cast<std::uint16_t>(cpu.di + step);
+    cpu.cx = static_cast<std::uint16_t>(cpu.cx - 1);
+    spent += total;
+    last_memory = memory;
+    last_misaligned = misaligned;
+  }
+  if (spent > 0) {
+    // What the last element's step leaves.
+    cpu.interrupt_inhibit = false;
+    cpu.mem_cycles = last_memory;
+    cpu.misaligned = last_misaligned;
+    cpu.base_cycles = last_memory + internal + last_misaligned + 1;
+    cpu.cycles += static_cast<std::uint64_t>(spent);
+  }
+  return spent;
+}
+
+}  // namespace
+
+int V30MZ::repeat_in_bulk(const ReadPages& pages, int room) {
+  // Only a resumed element that jumped back onto its opcode leaves the queue so.
+  const std::uint32_t start = expected_fetch;
+  if (repeat_prefix == 0 || cx < 2 || !queue_flushed || queue_fill != (start & ~1u) + 2) return 0;
+  const std::uint8_t* page = pages[(start >> 16) & 0xF];
+  if (page == nullptr) return 0;
+  switch (page[start & 0xFFFF]) {
+    case 0xA4: return repeat_elements<0xA4>(*this, pages, start, room);
+    case 0xA5: return repeat_elements<0xA5>(*this, pages, start, room);
+    case 0xA6: return repeat_elements<0xA6>(*this, pages, start, room);
+    case 0xA7: return repeat_elements<0xA7>(*this, pages, start, room);
+    case 0xAA: return repeat_elements<0xAA>(*this, pages, start, room);
+    case 0xAB: return repeat_elements<0xAB>(*this, pages, start, room);
+    case 0xAE: return repeat_elements<0xAE>(*this, pages, start, room);
+    case 0xAF: return repeat_elements<0xAF>(*this, pages, start, room);
+    default: return 0;
+  }
+}
+
+}  // namespace tamrok::emu
