@@ -36,12 +36,20 @@ inline void charge_word(std::uint32_t address, int& memory, int& misaligned) {
   }
 }
 
-// A data read through a direct page only; false where the step would take the bus.
+// Internal RAM that reads the same in either mode: mono mode has no read page for RAM (the RAM
+// from here up is absent there), but the bus reads the bytes below in place, with no other effect.
+constexpr std::uint32_t kRamInBothModes = 0x4000;
+
+// A data read through a direct page, or from RAM below `kRamInBothModes` where RAM has none
+// (`ram`: the stores' RAM, or null); false where the step would take the bus otherwise.
 template <typename T>
-inline bool read_direct(const ReadPages& pages, std::uint32_t address,
+inline bool read_direct(const ReadPages& pages, const std::uint8_t* ram, std::uint32_t address,
                         std::uint16_t offset, T& value) {
   const std::uint8_t* page = pages[address >> 16];
-  if (page == nullptr) return false;
+  if (page == nullptr) {
+    if (ram == nullptr || address + sizeof(T) > kRamInBothModes) return false;
+    page = ram;
+  }
   if constexpr (sizeof(T) == 2) {
     if (((address | offset) & 0xFFFF) == 0xFFFF) return false;
     std::memcpy(&value, page + (address & 0xFFFF), sizeof value);  // little-endian host
@@ -69,6 +77,7 @@ int repeat_elements(V30MZ& cpu, const ReadPages& pages, std::uint32_t start, int
   const bool while_equal = cpu.repeat_prefix == 0xF3;
   RamStores* const stores = cpu.ram_stores;
   if (kStores && stores == nullptr) return 0;
+  const std::uint8_t* const ram = stores != nullptr ? stores->ram : nullptr;
 
   int spent = 0;
   int last_memory = 0;
@@ -79,7 +88,7 @@ int repeat_elements(V30MZ& cpu, const ReadPages& pages, std::uint32_t start, int
     T source = 0;
     if constexpr (kReadsSource) {
       const std::uint32_t address = V30MZ::linear(source_segment, cpu.si);
-      if (!read_direct(pages, address, cpu.si, source)) break;
+      if (!read_direct(pages, ram, address, cpu.si, source)) break;
       if constexpr (kSize == 2) {
         charge_word(address, memory, misaligned);
       } else {
@@ -89,7 +98,7 @@ int repeat_elements(V30MZ& cpu, const ReadPages& pages, std::uint32_t start, int
     const std::uint32_t destination = V30MZ::linear(cpu.es, cpu.di);
     T other = 0;
     if constexpr (kReadsDestination) {
-      if (!read_direct(pages, destination, cpu.di, other)) break;
+      if (!read_direct(pages, ram, destination, cpu.di, other)) break;
     }
     if constexpr (kStores) {
       // In place only where the step stores in place, and never onto the opcode the next
