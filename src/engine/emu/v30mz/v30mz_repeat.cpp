@@ -78,37 +78,50 @@ int repeat_elements(V30MZ& cpu, const ReadPages& pages, std::uint32_t start, int
   RamStores* const stores = cpu.ram_stores;
   if (kStores && stores == nullptr) return 0;
   const std::uint8_t* const ram = stores != nullptr ? stores->ram : nullptr;
+  std::uint8_t* const ram_out = stores != nullptr ? stores->ram : nullptr;
+  const std::uint8_t* const watched = stores != nullptr ? stores->watched.data() : nullptr;
+  const std::uint16_t destination_segment = cpu.es;
+  const auto accumulator = static_cast<T>(cpu.ax);
 
+  // The registers in locals: the stores into RAM may alias anything the compiler sees.
+  std::uint16_t si = cpu.si;
+  std::uint16_t di = cpu.di;
+  std::uint16_t cx = cpu.cx;
+  // A compare's flags are all the next one's to overwrite: only the last element's are kept,
+  // and each element needs only whether its operands were equal (ZF).
+  T last_left = 0;
+  T last_right = 0;
   int spent = 0;
+  int last_total = 0;
   int last_memory = 0;
   int last_misaligned = 0;
-  while (cpu.cx >= 2) {
+  while (cx >= 2) {
     int memory = 0;
     int misaligned = 0;
     T source = 0;
     if constexpr (kReadsSource) {
-      const std::uint32_t address = V30MZ::linear(source_segment, cpu.si);
-      if (!read_direct(pages, ram, address, cpu.si, source)) break;
+      const std::uint32_t address = V30MZ::linear(source_segment, si);
+      if (!read_direct(pages, ram, address, si, source)) break;
       if constexpr (kSize == 2) {
         charge_word(address, memory, misaligned);
       } else {
         ++memory;
       }
     }
-    const std::uint32_t destination = V30MZ::linear(cpu.es, cpu.di);
+    const std::uint32_t destination = V30MZ::linear(destination_segment, di);
     T other = 0;
     if constexpr (kReadsDestination) {
-      if (!read_direct(pages, ram, destination, cpu.di, other)) break;
+      if (!read_direct(pages, ram, destination, di, other)) break;
     }
     if constexpr (kStores) {
       // In place only where the step stores in place, and never onto the opcode the next
       // element runs.
       if constexpr (kSize == 2) {
-        if (cpu.di == 0xFFFF || destination >= 0xFFFF ||
-            (stores->watched[destination >> 6] | stores->watched[(destination + 1) >> 6]) != 0) {
+        if (di == 0xFFFF || destination >= 0xFFFF ||
+            (watched[destination >> 6] | watched[(destination + 1) >> 6]) != 0) {
           break;
         }
-      } else if (destination >= 0x10000 || stores->watched[destination >> 6] != 0) {
+      } else if (destination >= 0x10000 || watched[destination >> 6] != 0) {
         break;
       }
       if (start - destination < static_cast<std::uint32_t>(kSize)) break;
@@ -123,34 +136,35 @@ int repeat_elements(V30MZ& cpu, const ReadPages& pages, std::uint32_t start, int
     const int total = memory + internal + misaligned + 1;
     if (spent + total > room) break;
     if constexpr (kReadsDestination) {
-      const std::uint16_t before = cpu.flags;
-      const T left = kFamily == 0xA6 ? source : static_cast<T>(cpu.ax);
-      v30mz::alu<T>(cpu, 7, left, other);
+      const T left = kFamily == 0xA6 ? source : accumulator;
       // The element that stops the repetition does not jump back: the step's.
-      if (((cpu.flags & V30MZ::kZF) != 0) != while_equal) {
-        cpu.flags = before;
-        break;
-      }
+      if ((left == other) != while_equal) break;
+      last_left = left;
+      last_right = other;
     }
     if constexpr (kFamily == 0xA4) {
-      std::memcpy(&stores->ram[destination], &source, sizeof source);
+      std::memcpy(&ram_out[destination], &source, sizeof source);
     } else if constexpr (kFamily == 0xAA) {
-      const auto value = static_cast<T>(cpu.ax);
-      std::memcpy(&stores->ram[destination], &value, sizeof value);
+      std::memcpy(&ram_out[destination], &accumulator, sizeof accumulator);
     }
-    if constexpr (kReadsSource) cpu.si = static_cast<std::uint16_t>(cpu.si + step);
-    cpu.di = static_cast<std::uint16_t>(cpu.di + step);
-    cpu.cx = static_cast<std::uint16_t>(cpu.cx - 1);
+    if constexpr (kReadsSource) si = static_cast<std::uint16_t>(si + step);
+    di = static_cast<std::uint16_t>(di + step);
+    --cx;
     spent += total;
+    last_total = total;
     last_memory = memory;
     last_misaligned = misaligned;
   }
   if (spent > 0) {
     // What the last element's step leaves.
+    cpu.si = si;
+    cpu.di = di;
+    cpu.cx = cx;
+    if constexpr (kReadsDestination) v30mz::alu<T>(cpu, 7, last_left, last_right);
     cpu.interrupt_inhibit = false;
     cpu.mem_cycles = last_memory;
     cpu.misaligned = last_misaligned;
-    cpu.base_cycles = last_memory + internal + last_misaligned + 1;
+    cpu.base_cycles = last_total;
     cpu.cycles += static_cast<std::uint64_t>(spent);
   }
   return spent;
