@@ -11,9 +11,10 @@
 // both are left to the step, as is any element that leaves the direct pages, stores where a store
 // has effects of its own or onto the opcode itself, or would end the line.
 #include <algorithm>
-#include <type_traits>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "emu/v30mz/v30mz.h"
 #include "emu/v30mz/v30mz_flags.h"
@@ -59,6 +60,32 @@ inline bool read_direct(const ReadPages& pages, const std::uint8_t* ram, std::ui
   return true;
 }
 
+// How many elements, the first at `offset` (linear `address`), keep all their bytes inside the
+// aligned `window` bytes that hold the first one's and before the offset wraps.
+template <int kSize>
+inline std::uint32_t span(std::uint16_t offset, std::uint32_t address, bool down,
+                          std::uint32_t window) {
+  const std::uint32_t in_window = address & (window - 1);
+  if (!down) return std::min<std::uint32_t>(0x10000u - offset, window - in_window) / kSize;
+  if (offset + kSize > 0x10000u || in_window + kSize > window) return 0;
+  return std::min<std::uint32_t>(offset, in_window) / kSize + 1;
+}
+
+// Where the element at `offset` (linear `address`) reads in place, and how many elements from it
+// read inside the same page (or RAM below `kRamInBothModes`); null where the step takes the bus.
+template <int kSize>
+inline const std::uint8_t* read_span(const ReadPages& pages, const std::uint8_t* ram,
+                                     std::uint32_t address, std::uint16_t offset, bool down,
+                                     std::uint32_t& count) {
+  if (const std::uint8_t* page = pages[address >> 16]) {
+    count = span<kSize>(offset, address, down, 0x10000);
+    return page + (address & 0xFFFF);
+  }
+  if (ram == nullptr || address + kSize > kRamInBothModes) return nullptr;
+  count = span<kSize>(offset, address, down, kRamInBothModes);
+  return ram + address;
+}
+
 template <int kOp>
 int repeat_elements(V30MZ& cpu, const ReadPages& pages, std::uint32_t start, int room) {
   using T = std::conditional_t<(kOp & 1) != 0, std::uint16_t, std::uint8_t>;
@@ -95,7 +122,85 @@ int repeat_elements(V30MZ& cpu, const ReadPages& pages, std::uint32_t start, int
   int last_total = 0;
   int last_memory = 0;
   int last_misaligned = 0;
+  const bool down = (cpu.flags & V30MZ::kDF) != 0;
   while (cx >= 2) {
+    // A stretch of elements whose accesses stay inside the pages and offsets of the first one's,
+    // and whose stores stay inside its 64-byte block: each counts what the first does, and each
+    // is checked only where a compare may end the repetition.
+    {
+      std::uint32_t count = cx - 1u;
+      int memory = 0;
+      int misaligned = 0;
+      const std::uint8_t* from = nullptr;
+      const std::uint8_t* against = nullptr;
+      std::uint8_t* to = nullptr;
+      if constexpr (kReadsSource) {
+        const std::uint32_t address = V30MZ::linear(source_segment, si);
+        std::uint32_t reads = 0;
+        from = read_span<kSize>(pages, ram, address, si, down, reads);
+        count = from != nullptr ? std::min(count, reads) : 0;
+        if constexpr (kSize == 2) {
+          charge_word(address, memory, misaligned);
+        } else {
+          ++memory;
+        }
+      }
+      const std::uint32_t destination = V30MZ::linear(destination_segment, di);
+      if constexpr (kReadsDestination) {
+        std::uint32_t reads = 0;
+        against = read_span<kSize>(pages, ram, destination, di, down, reads);
+        count = against != nullptr ? std::min(count, reads) : 0;
+      }
+      if constexpr (kStores) {
+        if (destination >= 0x10000 || watched[destination >> 6] != 0 ||
+            (start >> 6) == (destination >> 6)) {
+          count = 0;
+        } else {
+          count = std::min(count, span<kSize>(di, destination, down, 64));
+          to = ram_out + destination;
+        }
+      }
+      if constexpr (kSize == 2) {
+        charge_word(destination, memory, misaligned);
+      } else {
+        ++memory;
+      }
+      const int total = memory + internal + misaligned + 1;
+      count = std::min(count, static_cast<std::uint32_t>((room - spent) / total));
+      if (count > 0) {
+        const std::ptrdiff_t delta = down ? -kSize : kSize;
+        std::uint32_t done = 0;
+        for (; done < count; ++done) {
+          T value = accumulator;
+          if constexpr (kReadsSource) std::memcpy(&value, from, sizeof value);
+          if constexpr (kReadsDestination) {
+            T other = 0;
+            std::memcpy(&other, against, sizeof other);
+            if ((value == other) != while_equal) break;
+            last_left = value;
+            last_right = other;
+            against += delta;
+          }
+          if constexpr (kStores) {
+            std::memcpy(to, &value, sizeof value);
+            to += delta;
+          }
+          if constexpr (kReadsSource) from += delta;
+        }
+        if (done > 0) {
+          const auto moved = static_cast<std::uint16_t>(done * static_cast<std::uint32_t>(step));
+          if constexpr (kReadsSource) si = static_cast<std::uint16_t>(si + moved);
+          di = static_cast<std::uint16_t>(di + moved);
+          cx = static_cast<std::uint16_t>(cx - done);
+          spent += static_cast<int>(done) * total;
+          last_total = total;
+          last_memory = memory;
+          last_misaligned = misaligned;
+        }
+        if (done < count) break;  // a compare that ends the repetition: the step's
+        continue;
+      }
+    }
     int memory = 0;
     int misaligned = 0;
     T source = 0;
