@@ -91,7 +91,7 @@ int repeat_elements(V30MZ& cpu, const ReadPages& pages, std::uint32_t start, int
   using T = std::conditional_t<(kOp & 1) != 0, std::uint16_t, std::uint8_t>;
   constexpr int kSize = sizeof(T);
   constexpr int kFamily = kOp & 0xFE;
-  constexpr bool kReadsSource = kFamily == 0xA4 || kFamily == 0xA6;  // MOVS, CMPS: DS:SI
+  constexpr bool kReadsSource = kFamily == 0xA4 || kFamily == 0xA6;       // MOVS, CMPS: DS:SI
   constexpr bool kReadsDestination = kFamily == 0xA6 || kFamily == 0xAE;  // CMPS, SCAS: ES:DI
   constexpr bool kStores = kFamily == 0xA4 || kFamily == 0xAA;            // MOVS, STOS
   // The base count string_op adds for a repeated element.
@@ -284,15 +284,24 @@ int V30MZ::repeat_in_bulk(const ReadPages& pages, int room) {
   const std::uint8_t* page = pages[(start >> 16) & 0xF];
   if (page == nullptr) return 0;
   switch (page[start & 0xFFFF]) {
-    case 0xA4: return repeat_elements<0xA4>(*this, pages, start, room);
-    case 0xA5: return repeat_elements<0xA5>(*this, pages, start, room);
-    case 0xA6: return repeat_elements<0xA6>(*this, pages, start, room);
-    case 0xA7: return repeat_elements<0xA7>(*this, pages, start, room);
-    case 0xAA: return repeat_elements<0xAA>(*this, pages, start, room);
-    case 0xAB: return repeat_elements<0xAB>(*this, pages, start, room);
-    case 0xAE: return repeat_elements<0xAE>(*this, pages, start, room);
-    case 0xAF: return repeat_elements<0xAF>(*this, pages, start, room);
-    default: return 0;
+    case 0xA4:
+      return repeat_elements<0xA4>(*this, pages, start, room);
+    case 0xA5:
+      return repeat_elements<0xA5>(*this, pages, start, room);
+    case 0xA6:
+      return repeat_elements<0xA6>(*this, pages, start, room);
+    case 0xA7:
+      return repeat_elements<0xA7>(*this, pages, start, room);
+    case 0xAA:
+      return repeat_elements<0xAA>(*this, pages, start, room);
+    case 0xAB:
+      return repeat_elements<0xAB>(*this, pages, start, room);
+    case 0xAE:
+      return repeat_elements<0xAE>(*this, pages, start, room);
+    case 0xAF:
+      return repeat_elements<0xAF>(*this, pages, start, room);
+    default:
+      return 0;
   }
 }
 
