@@ -12,9 +12,9 @@
 // before and after a change:
 //   emu_digest <frames> <cartridge.wsc>...
 // For counting host instructions per emulated instruction (valgrind --tool=callgrind), one
-// cartridge in colour mode, frame by frame as the shell runs it, or (`count`) step by step,
-// printing the number of instructions and interrupt entries it ran:
-//   emu_digest profile <frames> <cartridge.wsc> [count]
+// cartridge in colour mode (or `mono`), frame by frame as the shell runs it, or (`count`) step
+// by step, printing the number of instructions and interrupt entries it ran:
+//   emu_digest profile <frames> <cartridge.wsc> [count] [mono]
 
 #include <cstdint>
 #include <cstdio>
@@ -99,9 +99,9 @@ std::uint64_t run(const std::vector<std::uint8_t>& rom, Setup setup, int frames)
 
 }  // namespace
 
-int profile(int frames, const std::vector<std::uint8_t>& rom, bool count) {
+int profile(int frames, const std::vector<std::uint8_t>& rom, bool count, bool mono) {
   Wsc wsc(rom, 0);
-  wsc.out8(0x60, static_cast<std::uint8_t>(wsc.ports[0x60] | 0x80));
+  if (!mono) wsc.out8(0x60, static_cast<std::uint8_t>(wsc.ports[0x60] | 0x80));
   std::uint64_t steps = 0;
   if (count) wsc.step_callback = [&steps](Wsc&) { ++steps; };
   for (int frame = 0; frame < frames; ++frame) wsc.run_frame();
@@ -129,7 +129,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: not a cartridge image of a power-of-two size\n", argv[3]);
       return 1;
     }
-    return profile(std::atoi(argv[2]), rom, argc >= 5 && std::string(argv[4]) == "count");
+    bool count = false;
+    bool mono = false;
+    for (int i = 4; i < argc; ++i) {
+      count = count || std::string(argv[i]) == "count";
+      mono = mono || std::string(argv[i]) == "mono";
+    }
+    return profile(std::atoi(argv[2]), rom, count, mono);
   }
   if (argc < 3) {
     std::fprintf(stderr, "usage: emu_digest <frames> <cartridge.wsc>...\n");

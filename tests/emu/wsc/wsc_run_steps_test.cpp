@@ -94,6 +94,8 @@ const RunCase kRunCases[] = {
     {"demo", Setup::kPlain},
     {"wsc_self_modify", Setup::kPlain},
     {"wsc_self_modify", Setup::kColourAndSound},
+    {"wsc_repeat_strings", Setup::kPlain},
+    {"wsc_repeat_strings", Setup::kColourAndSound},
 };
 
 std::string case_name(const testing::TestParamInfo<RunCase>& info) {

@@ -169,6 +169,12 @@ class V30MZ : public V30MZRegisters, public V30MZPrefixState {
   // `step_running<true>` out of line, for the instructions the table leaves out: the loop's own
   // code stays small enough for the compiler to keep its bookkeeping in registers.
   [[gnu::noinline]] int step_undecoded(const ReadPages& pages);
+  // The machine's loop, before a step that resumes a repeated string instruction (MOVS, STOS,
+  // CMPS, SCAS) which the last step jumped back onto: runs its following elements up to, not
+  // including, the last, exactly as steps would, while they keep to direct pages and RAM stored
+  // in place and their cycles stay within `room`; returns the cycles (also added to `cycles`).
+  // Each element is a step the loop would have run without asking anything new before it.
+  int repeat_in_bulk(const ReadPages& pages, int room);
   // Enters an external interrupt (the machine has checked IF and `interrupt_inhibit`); returns
   // kInterruptCycles, also added to `cycles`.
   int interrupt(std::uint8_t vector);

@@ -238,9 +238,12 @@ template <bool kQueued>
       const int operand_class = v30mz::kHasOperandClass[static_cast<std::size_t>(op)]
                                     ? (decoded.memory ? 1 : 9) + ((decoded.modrm >> 3) & 7)
                                     : 0;
+      // A resumed instruction counts as one without prefixes, whatever it kept: the byte a
+      // repeated string store left on its own opcode runs so.
+      const int prefix_class =
+          resuming ? 0 : (segment_override >= 0 ? 1 : 0) + (repeat_prefix != 0 ? 2 : 0);
       const std::int8_t table = v30mz::kResolvedTiming[static_cast<std::size_t>(
-          v30mz::resolved_index((segment_override >= 0 ? 1 : 0) + (repeat_prefix != 0 ? 2 : 0), op,
-                                operand_class, 0, queue_flushed ? 1 : 0))];
+          v30mz::resolved_index(prefix_class, op, operand_class, 0, queue_flushed ? 1 : 0))];
       assert(internal == (table >= 0 ? table : std::max(base_cycles - 1, 0)));
       slow += v30mz::settle_prefetch_queue(fill, end, end, false, internal);
       assert(fill == end + (effect >> 8) && slow + mem_cycles + internal == total);

@@ -159,6 +159,8 @@ void Wsc::run_steps() {
   }
   // The table slot of the next instruction where the last one ran in sequence.
   V30MZDecoded* follow = nullptr;
+  // The repeated string instruction whose elements ran none in bulk (see below).
+  std::uint32_t no_bulk_at = V30MZ::kNoFetch;
   while (!waiting) {
     if ((cpu.flags & stop_flags) != 0) [[unlikely]] {
       // An interrupt `tick` may enter now (not right after MOV SS, POP SS or STI), or the trap.
@@ -172,6 +174,18 @@ void Wsc::run_steps() {
           natives.may_contain(whole_segments ? address : rom_offset_of(address))) {
         break;
       }
+    }
+    // The middle elements of a repeated string instruction, each a step that would find nothing
+    // new above (a string instruction changes neither TF nor IF, and CS:IP stays), up to the one
+    // that ends the line. The sound unit takes their cycles at once only where it is owed them.
+    // Where it ran none (the data outside the direct pages, as RAM is in mono mode), the
+    // instruction's other elements in this line are left to the step without asking again.
+    if (cpu.repeat_resume && cpu.expected_fetch != no_bulk_at && (cpu.flags & stop_flags) == 0 &&
+        (owing || !with_sound)) {
+      const int bulk = cpu.repeat_in_bulk(read_pages_, kLineCycles - 1 - line_cycles);
+      if (bulk == 0) no_bulk_at = cpu.expected_fetch;
+      line_cycles += bulk;
+      if (owing) apu.owe(bulk);
     }
     // tamrok: the CPU is reached through a pointer the compiler must take as new at every
     // instruction. Otherwise it computes the address of each CPU member it touches once, before
