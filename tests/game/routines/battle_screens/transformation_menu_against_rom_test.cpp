@@ -142,13 +142,60 @@ TEST(TransformationMenuAgainstRom, KeyScripts) {
       {"the last member eats", mixed, then_a({kA, kA, kX4, kX4, kA, kX2, kA}),
        {1, 2, 3, 5, 4, 0}},
   };
+  // One case and one pair of machines for the table: only the script, the party and the events
+  // change from case to case, so the machines are built once (and not drawn).
+  DiffCase c = menu_case({});
+  DiffMachines machines;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    DiffCase c = menu_case(k.presses);
+    c.keys = key_script(k.presses);
+    c.frame_budget = 800 + 4 * k.presses.size();
     c.setup = [party = k.party](emu::Wsc& wsc) { menu_state(wsc, party); };
+    c.hooks.clear();
     for (const int e : k.events) c.hooks.push_back(menu_event(e));
-    TAMROK_EXPECT_SAME_AS_ROM(c);
+    const DiffResult result = run_differential(c, machines);
+    if (result.verdict == DiffResult::Verdict::skipped) GTEST_SKIP() << result.message;
+    EXPECT_EQ(result.verdict, DiffResult::Verdict::same) << result.message;
   }
+}
+
+// Drawn parties under one script: the question's cursor down and back, the member choice, a
+// step right and two left, A on the member found there (who eats, or is refused and the menu
+// goes back and leaves). The actors' statuses (each bit of the mask), who can eat, the members' types (a change, no pair, the result's own type), the meat, the preview
+// option and the first free history slot are drawn; the events follow from whether the member
+// ate, which the ROM side's menu level tells.
+TEST(TransformationMenuAgainstRom, DrawnParties) {
+  DiffCase c = menu_case(then_a({kA, kX1, kX1, kA, kX2, kX4, kX4, kA, kB, kX1, kA}));
+  c.setup = [](emu::Wsc& wsc) { menu_state(wsc, Party{}); };
+  c.hooks_after = [](const emu::Wsc& rom_after) {
+    const std::vector<int> events = rom_after.ram[0xD712] == 1
+                                        ? std::vector<int>{1, 2, 3, 4, 0}
+                                        : std::vector<int>{1, 2, 3, 5, 2, 0};
+    std::vector<ExpectedHook> hooks;
+    for (const int e : events) hooks.push_back(menu_event(e));
+    return hooks;
+  };
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 20, [](Draw& d, emu::Wsc& wsc) {
+    Party p;
+    for (std::size_t m = 0; m < 4; ++m) {
+      p.statuses[m] = d.one_of<std::uint8_t>({0x00, 0x00, 0x01, 0x02, 0x03});
+      p.types[m] = d.one_of<std::uint8_t>({kEater, kEater, kNoPair, kBecomes});
+      p.eats[m] = d.chance(2, 3);
+    }
+    // A battle won leaves a member able to act: the cursor reaches the others only by the menu's
+    // own stepping, which passes over them (the no-one-can-act start is a key script's case).
+    bool any = false;
+    for (const std::uint8_t status : p.statuses) any = any || (status & 0x03) == 0;
+    if (!any) p.statuses[d.in(0, 3)] = 0;
+    put_party(wsc, p);
+    wsc.ram[0xD719] = d.one_of<std::uint8_t>({kMeat, kBlankNamedMeat});
+    // The preview draws the pictures of the member's monster and the one it becomes: only the
+    // eater and the monster it becomes have pictures in this world.
+    bool pictured = true;
+    for (const std::uint8_t type : p.types) pictured = pictured && type != kNoPair;
+    wsc.ram[0xD0E7] = static_cast<std::uint8_t>(pictured && d.chance(1, 2) ? 0xFF : 0xF7);
+    wsc.ram[kProgressBlock + 2] = d.byte(0, 99);
+  });
 }
 
 }  // namespace
