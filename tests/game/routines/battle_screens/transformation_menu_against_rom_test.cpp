@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ struct Party {
   std::array<std::uint8_t, 4> statuses{0, 0, 0, 0};
   std::array<std::uint8_t, 4> types{kEater, kEater, kEater, kEater};
   std::array<bool, 4> eats{true, true, true, true};
+  std::uint8_t meat = kMeat;
 };
 
 void put_party(emu::Wsc& wsc, const Party& p) {
@@ -90,9 +92,15 @@ void menu_state(emu::Wsc& wsc, const Party& p) {
   table.original_key_offsets[keys::draw_battle_skill_list_1] = 0xEF00;
   vblank_interrupt(wsc);
   wsc.ram[0xD0E6] = 1;
-  wsc.ram[0xD719] = kMeat;
+  wsc.ram[0xD719] = p.meat;
   wsc.ram[0xD0E7] = 0xF7;  // every option but the preview
   wsc.ram[kProgressBlock + 2] = 5;
+  // What the menu sets before it reads: each its own value, so that a dropped store shows.
+  const std::uint16_t kept[] = {0xD6E2, 0xD712, 0xD714, 0xD6E1, 0xDC66, 0xD715,
+                                0xD716, 0xD713, 0xDB79, 0xDBFE, 0xEC81, 0xD60E};
+  for (std::size_t i = 0; i < std::size(kept); ++i) {
+    wsc.ram[kept[i]] = static_cast<std::uint8_t>(0x71 + i);
+  }
   put_party(wsc, p);
   wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kIF);
 }
@@ -118,11 +126,15 @@ TEST(TransformationMenuAgainstRom, KeyScripts) {
   Party mixed;
   mixed.statuses = {0x00, 0x01, 0x00, 0x02};
   mixed.eats = {false, true, true, false};
+  Party blank_meat;
+  blank_meat.meat = kBlankNamedMeat;
   Party no_pair;
   no_pair.types = {kNoPair, kNoPair, kNoPair, kNoPair};
   const std::vector<Case> cases = {
       {"leave at once", all, {kA, kX1, kA}, {1, 2, 0}},
-      {"X3 moves too", all, {kA, kX3, kX1, kX3, kA}, {1, 2, 0}},
+      {"a meat whose name starts with the blank", blank_meat, {kA, kX1, kA}, {1, 2, 0}},
+      {"X3 moves to leave", all, {kA, kX3, kA}, {1, 2, 0}},
+      {"the cursor back on eat and down again", all, {kA, kX1, kX3, kX1, kA}, {1, 2, 0}},
       {"A and X1 together is A", all, {kA, kA | kX1, kB, kX1, kA}, {1, 2, 3, 2, 0}},
       {"B at the question does nothing", all, {kA, kB, kX1, kA}, {1, 2, 0}},
       {"B in the member choice goes back", all, {kA, kA, kB, kX1, kA}, {1, 2, 3, 2, 0}},
@@ -162,7 +174,8 @@ TEST(TransformationMenuAgainstRom, KeyScripts) {
 // Drawn parties under one script: the question's cursor down and back, the member choice, a
 // step right and two left, A on the member found there (who eats, or is refused and the menu
 // goes back and leaves). The actors' statuses (each bit of the mask), who can eat, the members' types (a change, no pair, the result's own type), the meat, the preview
-// option and the first free history slot are drawn; the events follow from whether the member
+// option and the first free history slot are drawn (the meat is the one the world's meat tables
+// know); the events follow from whether the member
 // ate, which the ROM side's menu level tells.
 TEST(TransformationMenuAgainstRom, DrawnParties) {
   DiffCase c = menu_case(then_a({kA, kX1, kX1, kA, kX2, kX4, kX4, kA, kB, kX1, kA}));
@@ -188,7 +201,6 @@ TEST(TransformationMenuAgainstRom, DrawnParties) {
     for (const std::uint8_t status : p.statuses) any = any || (status & 0x03) == 0;
     if (!any) p.statuses[d.in(0, 3)] = 0;
     put_party(wsc, p);
-    wsc.ram[0xD719] = d.one_of<std::uint8_t>({kMeat, kBlankNamedMeat});
     // The preview draws the pictures of the member's monster and the one it becomes: only the
     // eater and the monster it becomes have pictures in this world.
     bool pictured = true;
