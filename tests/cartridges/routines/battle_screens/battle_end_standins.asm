@@ -1,6 +1,6 @@
 ; Stand-ins for the battle's end bookkeeping (bank 0x36): the end test, the tally of the standing
-; enemies and the party sort after a battle, the meat menu's name builder, picture and cursor
-; blink, and the debug menus' cursor and value draws, written from the routines' descriptions, for the
+; enemies and the party sort after a battle, the whole meat menu with its name builder, picture
+; and cursor blink, and the debug menus' cursor and value draws, written from the routines' descriptions, for the
 ; differential tests in tests/game/routines/battle_screens. Each entry sits at the game's ROM
 ; address and jumps to a body placed from 0xE600 on. These are stand-ins, not the game's code.
 ; The byte and record copies, the bit reversal and the progress-block swap they call run as

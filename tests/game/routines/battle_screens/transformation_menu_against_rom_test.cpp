@@ -34,7 +34,8 @@ const std::vector<std::uint32_t>& menu_callees() {
 }
 
 ExpectedHook menu_event(int a) {
-  return {HookRecorder::Kind::event, static_cast<int>(game::hooks::Event::transformation_menu),
+  return {HookRecorder::Kind::event,
+          static_cast<int>(game::hooks::Event::transformation_menu),
           {a, 0, 0}};
 }
 
@@ -151,8 +152,7 @@ TEST(TransformationMenuAgainstRom, KeyScripts) {
       {"no member able to act", none, {kA, kA, kX2, kX4, kX4, kB, kX1, kA}, {1, 2, 3, 2, 0}},
       {"eating changes the member", all, then_a({kA, kA, kA}), {1, 2, 3, 4, 0}},
       {"eating changes nothing", no_pair, then_a({kA, kA, kA}), {1, 2, 3, 4, 0}},
-      {"the last member eats", mixed, then_a({kA, kA, kX4, kX4, kA, kX2, kA}),
-       {1, 2, 3, 5, 4, 0}},
+      {"the last member eats", mixed, then_a({kA, kA, kX4, kX4, kA, kX2, kA}), {1, 2, 3, 5, 4, 0}},
   };
   // One case and one pair of machines for the table: only the script, the party and the events
   // change from case to case, so the machines are built once (and not drawn).
@@ -173,17 +173,16 @@ TEST(TransformationMenuAgainstRom, KeyScripts) {
 
 // Drawn parties under one script: the question's cursor down and back, the member choice, a
 // step right and two left, A on the member found there (who eats, or is refused and the menu
-// goes back and leaves). The actors' statuses (each bit of the mask), who can eat, the members' types (a change, no pair, the result's own type), the meat, the preview
-// option and the first free history slot are drawn (the meat is the one the world's meat tables
-// know); the events follow from whether the member
-// ate, which the ROM side's menu level tells.
+// goes back and leaves). The actors' statuses (each bit of the mask), who can eat, the members'
+// types (a change, no pair, the result's own type), the preview option and the first free
+// history slot are drawn (the meat is the one the world's meat tables know); the events follow
+// from whether the member ate, which the ROM side's menu level tells.
 TEST(TransformationMenuAgainstRom, DrawnParties) {
   DiffCase c = menu_case(then_a({kA, kX1, kX1, kA, kX2, kX4, kX4, kA, kB, kX1, kA}));
   c.setup = [](emu::Wsc& wsc) { menu_state(wsc, Party{}); };
   c.hooks_after = [](const emu::Wsc& rom_after) {
-    const std::vector<int> events = rom_after.ram[0xD712] == 1
-                                        ? std::vector<int>{1, 2, 3, 4, 0}
-                                        : std::vector<int>{1, 2, 3, 5, 2, 0};
+    const std::vector<int> events = rom_after.ram[0xD712] == 1 ? std::vector<int>{1, 2, 3, 4, 0}
+                                                               : std::vector<int>{1, 2, 3, 5, 2, 0};
     std::vector<ExpectedHook> hooks;
     for (const int e : events) hooks.push_back(menu_event(e));
     return hooks;

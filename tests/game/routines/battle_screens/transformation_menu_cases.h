@@ -26,7 +26,8 @@ inline constexpr std::uint8_t kSoundRefused = 0x2A;
 // result is monster 61 (so 61, also of family 1, stays itself); eater 62 (family 4) gets nothing
 // from meat of family 2.
 inline constexpr std::uint8_t kEater = 60, kBecomes = 61, kNoPair = 62;
-inline constexpr std::uint16_t kRecords = 0xF800;  // in segment 0x6000: monster k's record at + 32 k
+// In segment 0x6000: monster k's record at + 32 k.
+inline constexpr std::uint16_t kRecords = 0xF800;
 inline constexpr std::uint16_t kProgressBlock = 0xD105;
 // The preview's pictures (segment 0xE000, ROM 0x3E0000): the eater shows picture 1 (5 x 4 cells,
 // one palette), the monster it becomes picture 2 (6 x 5 cells, two palettes).
@@ -85,13 +86,14 @@ inline const std::vector<std::uint8_t>& menu_rom() {
     }
     // Table 6 and the picture directory: small pictures with distinct map words, so that the
     // comparison view draws a few cells.
-    for (const auto& [id, p] : {std::pair{kEater, kEaterPicture}, std::pair{kBecomes, kBecomesPicture}}) {
+    for (const auto& [id, p] :
+         {std::pair{kEater, kEaterPicture}, std::pair{kBecomes, kBecomesPicture}}) {
       c.put(0x397878 + 2 * id, {p.number, 0});
       const auto map = picture_map(p.number);
-      c.put(kPictures + 6 * p.number, {0x00, static_cast<std::uint8_t>(0x10 + p.number), 0x00,
-                                       static_cast<std::uint8_t>(0x20 + p.number),
-                                       static_cast<std::uint8_t>(map),
-                                       static_cast<std::uint8_t>(map >> 8)});
+      c.put(kPictures + 6 * p.number,
+            {0x00, static_cast<std::uint8_t>(0x10 + p.number), 0x00,
+             static_cast<std::uint8_t>(0x20 + p.number), static_cast<std::uint8_t>(map),
+             static_cast<std::uint8_t>(map >> 8)});
       c.put(kPictures + 0xD8 + 2 * p.number, {4, 0});
       c.put(kPictures + 0x120 + 2 * p.number, {p.width, p.height});
       c.put(kPictures + 0x168 + p.number, {p.palettes});
