@@ -139,7 +139,8 @@ class Side {
     declines_before_ = rig_.session().natives_declined;
     // Interrupts come only when a frame begins, or never: both sides must meet them at the same
     // point of the routine, and their cycle counts differ.
-    wsc.irq_gate = [this] { return frame_boundary_; };
+    // With `interrupts_at_lines` the gate stays open: a line timer's handler runs on its line.
+    wsc.irq_gate = [this] { return frame_boundary_ || c_.interrupts_at_lines; };
     wsc.step_callback = [this](emu::Wsc&) { frame_boundary_ = false; };
     wsc.irq_callback = [this](const emu::Wsc&) { frame_boundary_ = false; };
   }

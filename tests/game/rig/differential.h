@@ -20,7 +20,9 @@
 // levels). A routine that does not wait runs with `tick(natives, false)`: no line ends,
 // no interrupts come due. A routine that waits for frames (`frame_waits`) runs frame by frame on
 // both sides, with the same scripted keys, until it returns; interrupts are then masked, or taken
-// only as a frame begins (`interrupts_at_frames`), so both sides see them at the same point.
+// only as a frame begins (`interrupts_at_frames`), so both sides see them at the same point, or
+// taken on every line as the handheld takes them (`interrupts_at_lines`), for a routine whose
+// line handlers must run on their lines.
 //
 // Cartridges: with no ROM anywhere (CI, every machine here) a case runs against a stand-in
 // assembled into a synthetic cartridge at the routine's ROM address. When TAMROK_TEST_ROM names a
@@ -112,6 +114,14 @@ struct DiffCase {
   std::uint16_t undefined_flags = 0;
   bool frame_waits = false;           // runs frame by frame until it returns
   bool interrupts_at_frames = false;  // with frame_waits: interrupts taken as a frame begins
+  // With frame_waits: interrupts taken wherever the handheld takes them, on any line, on both
+  // sides (a line timer that fires on every line, whose handler must run on its line for the
+  // VBlank that ends a frame wait to come at all). The handlers must be the game's own on both
+  // sides, registered natives among the callees or code both sides interpret; they run at
+  // whatever point of the routine their line finds it, which differs between the sides by the
+  // natives' flat charge, so only what the handlers leave whatever their timing is compared
+  // alike (a handler that writes the line's ports from a table the routine fills).
+  bool interrupts_at_lines = false;
   std::vector<KeyStep> keys;          // with frame_waits: keys by frame, as GameRig scripts them
   // The case is of the native declining (its texts missing, say): it must decline, and both sides
   // run the cartridge's routine. Any other case fails when the routine's native declines, since

@@ -1,6 +1,6 @@
 ; Stand-ins for the battle's end bookkeeping (bank 0x36): the end test, the tally of the standing
-; enemies and the party sort after a battle, the meat menu's name builder, picture and cursor
-; blink, and the debug menus' cursor and value draws, written from the routines' descriptions, for the
+; enemies and the party sort after a battle, the whole meat menu with its name builder, picture
+; and cursor blink, and the debug menus' cursor and value draws, written from the routines' descriptions, for the
 ; differential tests in tests/game/routines/battle_screens. Each entry sits at the game's ROM
 ; address and jumps to a body placed from 0xE600 on. These are stand-ins, not the game's code.
 ; The byte and record copies, the bit reversal and the progress-block swap they call run as
@@ -37,6 +37,8 @@ CART_BANK 0x36
     jmp meat_reward_body
     AT 0x419F
     jmp menu_state_body
+    AT 0x4610
+    jmp meat_menu_body
     AT 0x4A06
     jmp meat_cursor_body
     AT 0x517E
@@ -394,6 +396,307 @@ menu_state_body:
     call 0x4A06                 ; toggle_meat_menu_cursor
     call 0x6000:0x64EF          ; present_battle_frame_scrolled
 .done:
+    ret
+
+; --- The meat menu ---
+; The whole menu after a won battle: the meat's prompt, the eat-or-leave question, the member
+; choice and the eating. The host's battle screen, which lets B leave the question, is the
+; host's alone: the cartridge's code never leaves on B. Its screens, popups, cursor sprites,
+; sounds and the member's rebuild are the registered natives on both sides. The menu's own steps
+; keep the registers its callees leave (the description gives none at its return, and the
+; battle engine reads none): only the key word in AX, the equipment flags in AL, the mode in AL
+; and what each call is given change them.
+
+%macro MEAT_HIDE 1
+    mov word [ss:0xC002 + 4 * (%1)], 0x0090
+%endmacro
+
+meat_hide_all:
+    MEAT_HIDE 0
+    MEAT_HIDE 1
+    MEAT_HIDE 2
+    MEAT_HIDE 3
+meat_hide_members:
+    MEAT_HIDE 4
+    MEAT_HIDE 5
+    MEAT_HIDE 6
+    MEAT_HIDE 7
+    ret
+
+; A frame, the keypad, AX = the new presses (0xC804) or with the repeats (0xC806).
+meat_new_keys:
+    call 0x6000:0x64EF          ; present_battle_frame_scrolled
+    call 0x4000:0x005C          ; read_keypad
+    mov ax, [ss:0xC804]
+    ret
+meat_keys:
+    call 0x6000:0x64EF
+    call 0x4000:0x005C
+    mov ax, [ss:0xC806]
+    ret
+
+%macro MEAT_SOUND 1
+    push ax
+    mov al, %1
+    call 0xD000:0xD434          ; play_sound_effect
+    pop ax
+%endmacro
+
+; ZF set when party actor AL (0-3) can act: its status has neither 0x01 nor 0x02.
+meat_can_act:
+    push bx
+    mov bl, al
+    xor bh, bh
+    shl bx, 5
+    test byte [ss:bx + 0xD71A + 2], 0x03
+    pop bx
+    ret
+
+; AL = party member AL's equipment flags; ZF clear when it can eat (bit 6).
+meat_can_eat:
+    push bx
+    push cx
+    mov bl, al
+    xor bh, bh
+    mov cx, bx
+    shl bx, 5
+    sub bx, cx
+    pop cx
+    mov al, [ss:bx + 0xD000 + 10]
+    pop bx
+    test al, 0x40
+    ret
+
+; The option cursor at the line 0xD714 (0 eat, 1 leave), its tiles drawn.
+meat_option_cursor:
+    mov al, [ss:0xD714]
+    shl al, 3
+    add al, 0x50
+    mov ah, 0x50
+    mov [ss:0xC002], ax
+    mov ah, 0x58
+    mov [ss:0xC006], ax
+    add al, 8
+    mov ah, 0x50
+    mov [ss:0xC00A], ax
+    mov ah, 0x58
+    mov [ss:0xC00E], ax
+    call 0x6000:0x53BF          ; draw_battle_cursor_tiles
+    ret
+
+; The member under the cursor's screen: mode 0 when it can eat, 2 when not; the member cursor.
+meat_selected_member:
+    mov byte [ss:0xD6E1], 0
+    mov al, [ss:0xD713]
+    mov [ss:0xDC66], al
+    call meat_can_eat
+    mov al, 0
+    jnz .draw
+    mov al, 2
+.draw:
+    call 0x419F                 ; draw_transformation_menu_state
+    call 0x3434                 ; the member cursor
+    ret
+
+; Member slot %1's figure reloaded unless the slot is empty (status 0xFF), as the battle setup
+; loads them: 16 tiles from 0x380 and one palette from 8 a slot.
+%macro MEAT_FIGURE 1
+    mov si, 0xD000 + 31 * (%1)
+    cmp byte [ss:si], 0xFF
+    je %%next
+    mov byte [ss:0xDCBC], %1
+    call 0x1C98                 ; load_battle_actor_graphics
+%%next:
+    add word [ss:0xDCD5], 0x10
+    inc word [ss:0xDCD7]
+%endmacro
+
+meat_menu_body:
+    call meat_hide_all
+    call 0x6000:0x64EF
+    mov byte [ss:0xD6E2], 0
+    mov byte [ss:0xD712], 0
+    mov byte [ss:0xD714], 0
+    mov byte [ss:0xD6E1], 0
+    mov byte [ss:0xDC66], 0
+    mov byte [ss:0xD715], 0
+    mov byte [ss:0xD716], 0
+    push ax
+    mov al, 0
+.first:
+    call meat_can_act
+    jz .found
+    inc al
+    cmp al, 4
+    jb .first
+.found:
+    mov [ss:0xD713], al
+    pop ax
+    mov al, 0xFF
+    call 0x419F                 ; the meat and its prompt
+.wait_a:
+    call meat_new_keys
+    test al, 0x04
+    jz .wait_a
+    MEAT_SOUND 0x93
+.redraw:
+    mov al, 1
+    call 0x419F
+    mov byte [ss:0xDC66], 0
+    cmp byte [ss:0xD712], 0
+    jne .member_redraw
+.question:
+    call meat_keys
+    test al, 0x04
+    jnz .question_a
+    test al, 0x50
+    jz .question
+    MEAT_SOUND 0x92
+    xor byte [ss:0xD714], 1
+    call meat_option_cursor
+    jmp .question
+.question_a:
+    MEAT_SOUND 0x93
+    cmp byte [ss:0xD714], 1
+    je .leave
+    mov byte [ss:0xD712], 1
+    MEAT_SOUND 0x93
+    jmp .redraw
+.leave:
+    call meat_hide_all
+    call 0x6000:0x64EF
+    ret
+
+.member_redraw:
+    call meat_selected_member
+.members:
+    call 0x4A06                 ; toggle_meat_menu_cursor
+    mov byte [ss:0xD6E1], 0
+    push ax
+    mov al, [ss:0xD713]
+    mov [ss:0xDC66], al
+    pop ax
+    call 0x3434
+    call meat_keys
+    test al, 0x04
+    jnz .member_a
+    test al, 0x08
+    jnz .member_b
+    test al, 0xA0
+    jz .members
+    MEAT_SOUND 0x92
+    push cx
+    push dx
+    mov dh, al
+    mov dl, [ss:0xD713]
+    mov cx, 4
+.step:
+    test dh, 0x20
+    jz .left
+    inc dl
+    jmp .wrap
+.left:
+    dec dl
+.wrap:
+    and dl, 3                   ; 4 -> 0, -1 -> 3
+    push ax
+    mov al, dl
+    call meat_can_act
+    pop ax
+    jz .stepped
+    loop .step
+.stepped:
+    mov [ss:0xD713], dl
+    pop dx
+    pop cx
+    call meat_selected_member
+    jmp .members
+.member_b:
+    MEAT_SOUND 0x94
+    mov al, 1
+    call 0x419F
+    mov byte [ss:0xDD75], 1
+    call 0x4A06
+    mov byte [ss:0xD712], 0
+    call meat_hide_members
+    call 0x6000:0x64EF
+    jmp .question
+.member_a:
+    MEAT_SOUND 0x93
+    mov al, [ss:0xD713]
+    call meat_can_eat
+    jnz .eat
+    MEAT_SOUND 0x2A
+    jmp .members
+
+.eat:
+    call 0x6000:0x548C          ; clear_battle_background: columns 0-29
+    call 0x6000:0x2E00          ; load_formation_set, AL as the member's flags leave it
+    call meat_hide_all
+    call 0x6000:0x64EF
+    xor ax, ax
+    mov bx, 0x0A01
+    mov cx, 0x041C
+    call 0x4000:0x047F          ; draw_window_alt: screen 0, row 10, column 1, 28 x 4
+    cmp byte [ss:0xEC82], 1
+    jne .change
+    mov byte [ss:0xD60E], 0
+    call 0xB1BA                 ; show_no_effect_message
+    jmp .final
+.change:
+    mov byte [ss:0xDD73], 0
+    call 0x7000:0x9900          ; play_directional_transformation_effect
+    mov al, [ss:0xD713]
+    mov ah, [ss:0xD715]
+    call 0x4000:0x11F8          ; initialize_monster_member
+    mov bl, [ss:0xD713]
+    mov ah, [ss:0xD719]
+    mov al, [ss:0xD715]
+    call 0x4000:0x5EB7          ; append_progress_history
+    mov word [ss:0xDCD5], 0x0380
+    mov word [ss:0xDCD7], 8
+    MEAT_FIGURE 0
+    MEAT_FIGURE 1
+    MEAT_FIGURE 2
+    MEAT_FIGURE 3
+    ; The member's actor gets the new monster's HP (its record's word at +3).
+    mov al, [ss:0xD715]
+    call 0x4091                 ; battle_table_pointer: ES:DI at the record
+    push ax
+    push bx
+    mov ax, [es:di + 3]
+    mov bl, [ss:0xD713]
+    xor bh, bh
+    shl bx, 5
+    mov [ss:bx + 0xD71A + 3], ax
+    pop bx
+    pop ax
+    pusha
+    push ds
+    push es
+    push ss
+    mov dl, 0x0F
+    mov al, 1
+    mov byte [ss:0xEC81], 1
+    call 0x271F                 ; draw_battle_skill_list
+    pop ss
+    pop es
+    pop ds
+    popa
+    call 0x2A39                 ; draw_battle_member_panels
+    mov byte [ss:0xDD73], 0xFF
+    call 0x7000:0x9900
+    push ax
+    mov al, [ss:0xD713]
+    mov [ss:0xDB79], al
+    mov [ss:0xDBFE], al
+    pop ax
+    mov byte [ss:0xD60E], 0
+    call 0xAC12                 ; show_transformation_result_message
+.final:
+    call meat_new_keys
+    test al, 0x04
+    jz .final
     ret
 
 CART_BEGIN 0x400000

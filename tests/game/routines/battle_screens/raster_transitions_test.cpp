@@ -31,9 +31,9 @@ ExpectedHook raster_hook(int a, int b) {
   return {HookRecorder::Kind::event, static_cast<int>(Event::battle_raster_effect), {a, b, 0}};
 }
 
-// The sweep is compared with its handler live below instead: its line timer fires on every
-// line, so the one interrupt this harness lets in as a frame begins is always the timer's and the
-// VBlank that ends a frame wait never comes.
+// The sweep is compared in raster_sweep_against_rom_test.cpp, with its line interrupts taken on
+// their lines: its line timer fires on every line, so the one interrupt let in as a frame begins
+// is always the timer's and the VBlank that ends a frame wait never comes.
 TEST(RasterAgainstRom, Transitions) {
   struct Case {
     const char* what;
