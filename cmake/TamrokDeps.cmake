@@ -11,12 +11,12 @@ set(TAMROK_IMGUI_DIR "${TAMROK_DEPS}/imgui" CACHE PATH "Dear ImGui sources")
 if(NOT EXISTS "${TAMROK_IMGUI_DIR}/imgui.cpp")
   message(FATAL_ERROR "Dear ImGui not found in ${TAMROK_IMGUI_DIR}: run tools/setup.sh")
 endif()
+# imgui_demo.cpp is left out: it holds only ImGui's demo windows, which nothing here opens.
 add_library(tamrok_imgui STATIC
   ${TAMROK_IMGUI_DIR}/imgui.cpp
   ${TAMROK_IMGUI_DIR}/imgui_draw.cpp
   ${TAMROK_IMGUI_DIR}/imgui_tables.cpp
   ${TAMROK_IMGUI_DIR}/imgui_widgets.cpp
-  ${TAMROK_IMGUI_DIR}/imgui_demo.cpp
   ${TAMROK_IMGUI_DIR}/backends/imgui_impl_sdl3.cpp
   ${TAMROK_IMGUI_DIR}/backends/imgui_impl_sdlrenderer3.cpp
   ${TAMROK_IMGUI_DIR}/backends/imgui_impl_sdlgpu3.cpp)
