@@ -229,9 +229,9 @@ TEST_F(SplashRun, AQuitEndsTheSplashAfterThatFrame) {
 }
 
 TEST_F(SplashRun, AHeldAtTheStartDoesNotSkipButAFreshPressDoes) {
-  const int x_key = SDL_SCANCODE_X;  // the A button's default key
+  constexpr int x_key = SDL_SCANCODE_X;  // the A button's default key
   devices_->keys[x_key] = true;
-  on_frame = [this, x_key](int frame) {
+  on_frame = [this](int frame) {
     if (frame == 2) devices_->keys[x_key] = false;
     if (frame == 5) devices_->keys[x_key] = true;
   };

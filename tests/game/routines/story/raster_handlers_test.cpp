@@ -164,7 +164,7 @@ TEST_F(RasterHandlers, WaveRowsDropTheirYOffsetAtTheLimit) {
   // The stand-in cartridge's wave table reads 0xFFFF: with amplitude 0xFF every row's offset
   // is -1, so line + offset reaches the nuclear wave's limit of 70 at line 71.
   rig_->set_ram8(0xD6B6, 0xFF);
-  for (const auto [line, y] : {std::pair{70, 0xFF}, std::pair{71, 0x00}}) {
+  for (const auto& [line, y] : {std::pair{70, 0xFF}, std::pair{71, 0x00}}) {
     SCOPED_TRACE("line " + std::to_string(line));
     run(game::irq_nuclear_wave, line, 0);
     EXPECT_EQ(rig_->ram8(0xD6B7), 0xFF);

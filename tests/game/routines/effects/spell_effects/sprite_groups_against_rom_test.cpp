@@ -108,7 +108,7 @@ TEST(RiddleAndSongAgainstRom, RiddleAndSong) {
   const Battle a{.groups = 2, .target = 1, .palette = 0, .item = 170, .ds = 0x0000};
   const Battle b{.groups = 3, .target = 2, .palette = 2, .item = 171, .ds = 0x0321, .bx = 0x00FF};
   for (const Battle& k : {a, b}) {
-    for (const auto [address, frames] :
+    for (const auto& [address, frames] :
          {std::pair{0x374F00u, 58}, std::pair{0x375100u, 46}, std::pair{0x3752F0u, 100}}) {
       DiffCase riddle = animation_case(address, k, frames);
       riddle.rom = case_cartridge(riddle_world::image());
