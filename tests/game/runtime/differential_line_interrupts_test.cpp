@@ -11,6 +11,7 @@
 #include "game/rig/differential.h"
 #include "game/rig/game_rig.h"
 #include "game/rig/rig_cartridge.h"
+#include "game/runtime/rig_wait_flag.h"
 #include "game/runtime/computed.h"
 
 namespace tamrok::test {
@@ -19,19 +20,6 @@ namespace {
 using game::Machine;
 namespace computed = game::computed;
 
-// wait_flag (0x340009): the flag cleared, then halted at the trap until the VBlank handler
-// (interpreted on both sides) has counted it up.
-void wait_flag(Machine& m) {
-  m.wr8(0, rig::kVblankFlag, 0);
-  for (;;) {
-    const std::uint8_t flag = m.rd8(0, rig::kVblankFlag);
-    computed::test<std::uint8_t>(m, flag, 0xFF);
-    if (flag != 0) break;
-    m.wsc->cpu.halted = true;
-    m.wait_at_trap();
-  }
-  computed::far_return(m);
-}
 
 constexpr std::uint8_t kBase = 0x08;
 constexpr std::uint16_t kLineHandler = 0x0400;  // in RAM: both sides interpret it
@@ -54,7 +42,7 @@ DiffCase waiting_with_the_line_timer(bool lines) {
   c.rom = game_rig_rom();
   // The rig cartridge's routine is not the game's: the case names its own row as its registry.
   static const std::vector<game::Routine> rows = {
-      game::Routine{"wait_flag", rig::kWaitFlag, 0, wait_flag, 1, 0, 1, 0, 0}};
+      game::Routine{"wait_flag", rig::kWaitFlag, 0, rig_wait_flag, 1, 0, 1, 0, 0}};
   c.natives = rows;
   c.registry = rows;
   c.frame_waits = true;

@@ -15,6 +15,7 @@
 #include "game/routines/registry.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/decline.h"
+#include "game/runtime/rig_wait_flag.h"
 
 namespace tamrok::test {
 namespace {
@@ -91,20 +92,7 @@ void interrupt_handler(Machine& m) {
   computed::interrupt_return(m);
 }
 
-// wait_flag (0x340009): the flag cleared, then halted at the trap until the VBlank handler
-// (interpreted on both sides) has counted it up.
-void wait_flag(Machine& m) {
-  m.wr8(0, rig::kVblankFlag, 0);
-  for (;;) {
-    const std::uint8_t flag = m.rd8(0, rig::kVblankFlag);
-    computed::test<std::uint8_t>(m, flag, 0xFF);
-    if (flag != 0) break;
-    m.wsc->cpu.halted = true;
-    m.wait_at_trap();
-  }
-  computed::far_return(m);
-}
-// ... returning a frame late.
+// The rig cartridge's wait_flag (rig_wait_flag.h) returning a frame late.
 void wait_flag_twice(Machine& m) {
   m.wr8(0, rig::kVblankFlag, 0);
   for (int frames = 0; frames < 2;) {
@@ -292,10 +280,10 @@ TEST(DifferentialHarness, FrameWaitsRunFrameByFrame) {
     };
     return c;
   };
-  EXPECT_RIG_SAME_AS_ROM(waiting(wait_flag));
+  EXPECT_RIG_SAME_AS_ROM(waiting(rig_wait_flag));
   // Started late in a frame, the wait runs through line 0, where the session fires its
   // per-frame hook on both sides: not the native's.
-  DiffCase through_line0 = waiting(wait_flag);
+  DiffCase through_line0 = waiting(rig_wait_flag);
   through_line0.setup = [setup = through_line0.setup](emu::Wsc& wsc) {
     setup(wsc);
     wsc.line = 150;
@@ -503,7 +491,7 @@ TEST(DifferentialHarness, RandomStatesFindAFaultOnlySomeStatesReach) {
 // machines must not carry into the next state.
 void wait_flag_undrawn(Machine& m) {
   if (m.rd8(0, 0x0310) & 1) m.wsc->render_enabled = false;
-  wait_flag(m);
+  rig_wait_flag(m);
 }
 
 // What a state's draw meets: everything a routine can read of the machine, and what the host

@@ -37,6 +37,34 @@
     retf
 %endmacro
 
+; The reveal's display: the layers and their windows, port 0x03 = %1, and the line interrupt's
+; vector (interrupt 0x24) at 0xC000:%2, that interrupt enabled.
+%macro REVEAL_DISPLAY 2
+    mov ax, 0xF133
+    out 0x00, al
+    mov al, ah
+    out 0x01, al
+    mov ax, 0
+    out 0x08, al
+    out 0x09, al
+    mov ax, 0x8FDF
+    out 0x0A, al
+    mov al, ah
+    out 0x0B, al
+    mov al, %1
+    out 0x03, al
+    mov ax, 0
+    mov ds, ax
+    mov bx, 0x0090
+    mov byte [bx], (%2) & 0xFF
+    mov byte [bx + 1], (%2) >> 8
+    mov byte [bx + 2], 0x00
+    mov byte [bx + 3], 0xC0
+    in al, 0xB2
+    or al, 0x10
+    out 0xB2, al
+%endmacro
+
 CART_BANK 0x3C
     AT 0x3A10
 vignette_records:
@@ -224,29 +252,7 @@ vignette_body:
     mov [ss:0xC822], al
     call 0xD000:0xD434          ; play_sound_effect: the jingle
     call 0x4000:0x0009
-    mov ax, 0xF133
-    out 0x00, al
-    mov al, ah
-    out 0x01, al
-    mov ax, 0
-    out 0x08, al
-    out 0x09, al
-    mov ax, 0x8FDF
-    out 0x0A, al
-    mov al, ah
-    out 0x0B, al
-    mov al, 0x30
-    out 0x03, al
-    mov ax, 0
-    mov ds, ax
-    mov bx, 0x0090
-    mov byte [bx], 0x94
-    mov byte [bx + 1], 0x3C
-    mov byte [bx + 2], 0x00
-    mov byte [bx + 3], 0xC0
-    in al, 0xB2
-    or al, 0x10
-    out 0xB2, al
+    REVEAL_DISPLAY 0x30, 0x3C94
     mov cx, 16
 .fade_in:
     push cx
@@ -589,29 +595,7 @@ title_menu_body:
     call 0x4000:0x0000          ; wait_frames
     mov byte [ss:0xC820], 0x97
     TITLE_FRAMES_READING_A 75
-    mov ax, 0xF133
-    out 0x00, al
-    mov al, ah
-    out 0x01, al
-    mov ax, 0
-    out 0x08, al
-    out 0x09, al
-    mov ax, 0x8FDF
-    out 0x0A, al
-    mov al, ah
-    out 0x0B, al
-    mov al, 0x38
-    out 0x03, al
-    mov ax, 0
-    mov ds, ax
-    mov bx, 0x0090
-    mov byte [bx], 0xA0
-    mov byte [bx + 1], 0x4E
-    mov byte [bx + 2], 0x00
-    mov byte [bx + 3], 0xC0
-    in al, 0xB2
-    or al, 0x10
-    out 0xB2, al
+    REVEAL_DISPLAY 0x38, 0x4EA0
     mov cx, 16
 .fade_in:
     push cx
