@@ -163,9 +163,7 @@ class Side {
       // every step of every frame of both sides.
       const auto returned = [this, &wsc] {
         if (!wsc.frame_in_progress) {
-          for (const KeyStep& step : c_.keys) {
-            if (step.frame <= wsc.frame_counter) wsc.keys = step.keys;
-          }
+          apply_key_script(wsc, c_.keys);
           frame_boundary_ = c_.interrupts_at_frames;
         }
         start_of_frame_work(wsc);

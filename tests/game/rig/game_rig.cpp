@@ -20,17 +20,13 @@ std::mutex spare_images_lock;
 std::vector<std::vector<std::uint8_t>> spare_images;
 constexpr std::size_t kMostSpareImages = 4;
 
-void keep_spare_image(std::vector<std::uint8_t>&& image) {
+}  // namespace
+
+void return_cartridge(std::vector<std::uint8_t>&& image) {
   // Smaller images cost little to make afresh and would take a slot.
   if (image.capacity() < kGameRomSize) return;
   const std::lock_guard lock(spare_images_lock);
   if (spare_images.size() < kMostSpareImages) spare_images.push_back(std::move(image));
-}
-
-}  // namespace
-
-void return_cartridge(std::vector<std::uint8_t>&& image) {
-  keep_spare_image(std::move(image));
 }
 
 std::vector<std::uint8_t> cartridge_copy(std::span<const std::uint8_t> image) {
@@ -95,7 +91,7 @@ GameRig::~GameRig() {
   // The session goes first, as in the machine's own destructor: its members may still read the
   // cartridge while they are destroyed.
   wsc_->session.reset();
-  keep_spare_image(std::move(wsc_->rom));
+  return_cartridge(std::move(wsc_->rom));
 }
 
 void GameRig::install(std::span<const game::Routine> rows) {
@@ -135,15 +131,15 @@ void GameRig::set_ram16(std::uint16_t address, std::uint16_t value) {
   wsc_->ram[static_cast<std::uint16_t>(address + 1)] = static_cast<std::uint8_t>(value >> 8);
 }
 
-void GameRig::apply_keys() {
-  for (const KeyStep& step : keys_) {
-    if (step.frame <= wsc_->frame_counter) wsc_->keys = step.keys;
+void apply_key_script(emu::Wsc& wsc, std::span<const KeyStep> steps) {
+  for (const KeyStep& step : steps) {
+    if (step.frame <= wsc.frame_counter) wsc.keys = step.keys;
   }
 }
 
 void GameRig::run_frames(int frames) {
   for (int i = 0; i < frames; ++i) {
-    apply_keys();
+    apply_key_script(*wsc_, keys_);
     wsc_->run_frame();
   }
 }
@@ -152,7 +148,7 @@ void GameRig::run_frames(int frames) {
                                               std::string_view what) {
   for (int i = 0; i < frame_budget; ++i) {
     if (done()) return ::testing::AssertionSuccess();
-    apply_keys();
+    apply_key_script(*wsc_, keys_);
     wsc_->run_frame();
   }
   if (done()) return ::testing::AssertionSuccess();
@@ -164,7 +160,7 @@ void GameRig::run_frames(int frames) {
                                                     int tick_budget, std::string_view what) {
   // The machine's own frame bookkeeping; the scripted keys are set before each frame begins.
   const auto check = [&] {
-    if (!wsc_->frame_in_progress) apply_keys();
+    if (!wsc_->frame_in_progress) apply_key_script(*wsc_, keys_);
     return done();
   };
   if (wsc_->run_ticks(check, static_cast<std::uint64_t>(tick_budget))) {

@@ -71,6 +71,9 @@ struct KeyStep {
   std::uint16_t keys;
 };
 
+// Sets `wsc`'s keys to those `steps` hold at its frame counter (the last step begun by then).
+void apply_key_script(emu::Wsc& wsc, std::span<const KeyStep> steps);
+
 class GameRig {
  public:
   explicit GameRig(std::vector<std::uint8_t>&& rom, std::uint64_t sram_size = 0);
@@ -131,8 +134,6 @@ class GameRig {
   std::string where() const;
 
  private:
-  void apply_keys();
-
   std::unique_ptr<emu::Wsc> wsc_;
   std::vector<KeyStep> keys_;
 };
