@@ -259,7 +259,7 @@ class V30MZ : public V30MZRegisters, public V30MZPrefixState {
   bool condition(int code) const;
 
   // Cycle model.
-  void count_word(std::uint32_t linear_address, bool flag);
+  void count_word(std::uint32_t linear_address);
   int internal_cycles(bool jumped, bool resuming) const;
 
  private:

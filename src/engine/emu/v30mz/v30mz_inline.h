@@ -16,6 +16,20 @@ static_assert(v30mz::kFlagCF == V30MZ::kCF && v30mz::kFlagPF == V30MZ::kPF &&
 
 namespace v30mz {
 
+// A word access's bus cycles and misalignment, added to `memory` and `misaligned`.
+inline void charge_word(std::uint32_t linear_address, std::int32_t& memory,
+                        std::int32_t& misaligned) {
+  // The battery-RAM window sits on an 8-bit bus: every word takes two bus cycles there.
+  if ((linear_address & 0xF0000) == 0x10000) {
+    memory += 2;
+  } else if (linear_address & 1) {
+    memory += 2;
+    ++misaligned;
+  } else {
+    memory += 1;
+  }
+}
+
 template <typename T>
 inline T alu(V30MZ& cpu, int operation, T a, T b) {
   using W = v30mz::Width<T>;
@@ -132,16 +146,8 @@ inline std::uint8_t V30MZ::fetch8() {
   return static_cast<std::uint16_t>(low | (fetch8() << 8));
 }
 
-inline void V30MZ::count_word(std::uint32_t linear_address, bool flag) {
-  // The battery-RAM window sits on an 8-bit bus: every word takes two bus cycles there.
-  if ((linear_address & 0xF0000) == 0x10000 && !flag) {
-    mem_cycles += 2;
-  } else if (linear_address & 1) {
-    mem_cycles += 2;
-    ++misaligned;
-  } else {
-    mem_cycles += 1;
-  }
+inline void V30MZ::count_word(std::uint32_t linear_address) {
+  v30mz::charge_word(linear_address, mem_cycles, misaligned);
 }
 
 inline std::uint8_t V30MZ::rd8(std::uint16_t segment, std::uint16_t offset) {
@@ -156,7 +162,7 @@ inline void V30MZ::wr8(std::uint16_t segment, std::uint16_t offset, std::uint8_t
 
 inline std::uint16_t V30MZ::rd16(std::uint16_t segment, std::uint16_t offset) {
   const std::uint32_t address = linear(segment, offset);
-  count_word(address, false);
+  count_word(address);
   // Both bytes from one direct page, in one load, unless the offset or the page ends between
   // them. Asked of both at once by their OR, which has all 16 low bits set wherever either has:
   // the few other words it catches take the byte-by-byte path, which is as exact.
@@ -177,7 +183,7 @@ inline std::uint16_t V30MZ::rd16(std::uint16_t segment, std::uint16_t offset) {
 
 inline void V30MZ::wr16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
   const std::uint32_t address = linear(segment, offset);
-  count_word(address, false);
+  count_word(address);
   // Both bytes stored in place unless the offset or RAM ends between them or either byte is
   // watched (a 64-byte block boundary may lie between them).
   if (ram_stores != nullptr && offset != 0xFFFF && address < 0xFFFF &&

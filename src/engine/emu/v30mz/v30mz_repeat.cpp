@@ -25,18 +25,6 @@ namespace tamrok::emu {
 
 namespace {
 
-// A word's bus cycles and misalignment, as `V30MZ::count_word` charges them.
-inline void charge_word(std::uint32_t address, int& memory, int& misaligned) {
-  if ((address & 0xF0000) == 0x10000) {
-    memory += 2;
-  } else if (address & 1) {
-    memory += 2;
-    ++misaligned;
-  } else {
-    memory += 1;
-  }
-}
-
 // Internal RAM that reads the same in either mode: mono mode has no read page for RAM (the RAM
 // from here up is absent there), but the bus reads the bytes below in place, with no other effect.
 constexpr std::uint32_t kRamInBothModes = 0x4000;
@@ -140,7 +128,7 @@ int repeat_elements(V30MZ& cpu, const ReadPages& pages, std::uint32_t start, int
         from = read_span<kSize>(pages, ram, address, si, down, reads);
         count = from != nullptr ? std::min(count, reads) : 0;
         if constexpr (kSize == 2) {
-          charge_word(address, memory, misaligned);
+          v30mz::charge_word(address, memory, misaligned);
         } else {
           ++memory;
         }
@@ -161,7 +149,7 @@ int repeat_elements(V30MZ& cpu, const ReadPages& pages, std::uint32_t start, int
         }
       }
       if constexpr (kSize == 2) {
-        charge_word(destination, memory, misaligned);
+        v30mz::charge_word(destination, memory, misaligned);
       } else {
         ++memory;
       }
@@ -208,7 +196,7 @@ int repeat_elements(V30MZ& cpu, const ReadPages& pages, std::uint32_t start, int
       const std::uint32_t address = V30MZ::linear(source_segment, si);
       if (!read_direct(pages, ram, address, si, source)) break;
       if constexpr (kSize == 2) {
-        charge_word(address, memory, misaligned);
+        v30mz::charge_word(address, memory, misaligned);
       } else {
         ++memory;
       }
@@ -233,7 +221,7 @@ int repeat_elements(V30MZ& cpu, const ReadPages& pages, std::uint32_t start, int
     }
     if constexpr (kReadsDestination || kStores) {
       if constexpr (kSize == 2) {
-        charge_word(destination, memory, misaligned);
+        v30mz::charge_word(destination, memory, misaligned);
       } else {
         ++memory;
       }
