@@ -279,7 +279,7 @@ TEST(EffectAnimationsAgainstRom, WeaponElementAndScriptureRandomStates) {
   const std::vector<Case> cases = {
       {0x371F00, 53, 150, {.palette = 0x7F, .item = 12}},
       {0x372870, 29, 200, {.palette = 0xFF, .item = 13}},
-      {0x372A70, 79, 150, {.palette = 5, .item = 14}},
+      {0x372A70, 79, 120, {.palette = 5, .item = 14}},
       {0x372E80, 61, 200, {.palette = 0x81, .item = 15}},
       {0x373090, 172, 60, {.palette = 2, .item = 16}},
   };

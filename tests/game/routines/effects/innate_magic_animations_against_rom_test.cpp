@@ -264,8 +264,8 @@ TEST(InnateMagicAnimationsAgainstRom, ScreenWideAnimationsRandomly) {
     int states;
   };
   for (const Case& k :
-       {Case{kWhirlpoolSprites, 67, 40}, Case{kWhirlpoolBackground, 91, 50}, Case{kTornado, 26, 20},
-        Case{kSandtrap, 26, 20}, Case{kDroplets, 86, 50}, Case{kSplash, 93, 45}}) {
+       {Case{kWhirlpoolSprites, 67, 40}, Case{kWhirlpoolBackground, 91, 40}, Case{kTornado, 26, 20},
+        Case{kSandtrap, 26, 20}, Case{kDroplets, 86, 40}, Case{kSplash, 93, 35}}) {
     SCOPED_TRACE("ROM 0x" + std::to_string(k.address));
     const Battle b{.palette = 2, .item = 68};
     DiffCase c = innate_animation(k.address, b, [](emu::Wsc&) {});

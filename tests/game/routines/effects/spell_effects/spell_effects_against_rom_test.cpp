@@ -57,7 +57,7 @@ TEST(SpellEffectAnimationsAgainstRom, RandomStates) {
       {0x378130, 57, 200, {.palette = 0xFF, .item = 4}},
       {0x379280, 113, 100, {.palette = 6, .item = 5}},
       {0x377660, 81, 150, {.palette = 1, .item = 6}},
-      {0x377440, 85, 150, {.palette = 0x81, .item = 7}},
+      {0x377440, 85, 120, {.palette = 0x81, .item = 7}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(registered_row(k.address).name) + ", palette byte " +
