@@ -326,9 +326,9 @@ list_windows:
     mov cx, 0x021C
     call 0x4000:0x0503
     ret
-; The group list in colour DL (the text colour flag), the flag cleared after.
+; The group list in the colour the caller set in the text colour flag, the flag cleared after.
+; The colour goes straight to the flag: no register carries it, so none is left changed.
 group_list:
-    mov [ss:0xDD77], dl
     call 0x3714                 ; draw_party_status_row
     mov byte [ss:0xDD77], 0
     ret
@@ -385,7 +385,7 @@ top_menu:
     mov ax, 255
     call 0x2987                 ; draw_battle_member_boxes
     mov byte [ss:0xDD77], 0
-    mov dl, 0
+    mov byte [ss:0xDD77], 0
     call group_list
     push 0x9000
     pop ds
@@ -430,7 +430,7 @@ item_list_menu:
     call 0x6000:0x5373          ; draw_battle_status_icon_tiles
     call frame_box
     call list_windows
-    mov dl, 1
+    mov byte [ss:0xDD77], 1
     call group_list
     call member_ax
     call 0x2EAC                 ; draw_actor_item_list
@@ -454,7 +454,7 @@ enemy_target_menu:
     call 0x2987
     call frame_window
     call list_windows
-    mov dl, 0
+    mov byte [ss:0xDD77], 0
     call group_list
     call member_ax
     call 0x2EAC
@@ -500,7 +500,7 @@ ally_target_menu:
     call 0x2987
     call frame_box
     call list_windows
-    mov dl, 1
+    mov byte [ss:0xDD77], 1
     call group_list
     call member_ax
     call 0x2EAC

@@ -233,7 +233,7 @@ TEST(KnockOutAgainstRom, CheckDrawnBattles) {
     if ((status & 0x01) == 0) out.push_back({Kind::veto, veto, {target, 2, status | 0x01}});
     return out;
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
 }
 
 // The group removal from drawn battles: the target's group down or not, a monster of each
@@ -296,7 +296,7 @@ TEST(AnnouncementAgainstRom, AnnounceDrawnActions) {
   };
   DiffCase c = battle_case(0x369E80, {}, [](emu::Wsc&) {});
   c.hooks = {{Kind::event, static_cast<int>(Event::battle_action_announced), {0, 0, 0}}};
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
 }
 
 }  // namespace

@@ -519,7 +519,7 @@ TEST(OrderEntryAgainstRom, DrawnEntries) {
     wsc.cpu.di = static_cast<std::uint16_t>(kEntries + 4 * acting);
     note_count(wsc);
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
 }
 
 // --- The input step ---

@@ -245,7 +245,7 @@ TEST(BattleRoundAgainstRom, DrawnRounds) {
     wsc.ram[rw::kDamage] = d.one_of<std::uint8_t>({0, 1, 39, 40, 100, 101, 255});
     wsc.ram[0xEC7D] = d.byte(0, 2);
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 100, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST(DamageFormulasAgainstRom, EachFormulaFromDrawnStates) {
     DiffCase c = hit_case(address, {0x36A399, 0x369FBD, 0x36BBF9}, [](emu::Wsc& wsc) {
       duel(wsc, 0xFF, {0, 0, 0, 0, 0, 0});
     });
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       for (const int actor : {1, 5}) {
         const std::uint16_t r = game::battle_actor_record(actor);
         wsc.ram[r + 2] = d.byte(0, 0xFC);  // standing: bits 0x01 and 0x02 clear

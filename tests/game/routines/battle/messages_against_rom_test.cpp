@@ -266,9 +266,9 @@ TEST(BattleMessagesAgainstRom, AmountsAtTheirDigitBoundaries) {
   expect_each_same(kAmountMessages, battles);
 }
 
-// Each drawn state runs the message's popups frame by frame (about 10 ms under the sanitizers):
-// 20 states a message keep each call near 200 ms.
-constexpr int kDrawnStates = 34;
+// Each drawn state runs the message's popups frame by frame, a few milliseconds in the sanitized
+// tests: 200 states a message keep each call under a second.
+constexpr int kDrawnStates = 200;
 
 TEST(BattleMessagesAgainstRom, DrawnActorMessages) {
   expect_randomly_same(kActorMessages, kDrawnStates);
@@ -276,8 +276,9 @@ TEST(BattleMessagesAgainstRom, DrawnActorMessages) {
 
 TEST(BattleMessagesAgainstRom, DrawnTargetMessages) {
   expect_randomly_same(kTargetMessages, kDrawnStates);
-  // Most bytes of AL have a low bit that ends the message at once: twice as many states.
-  expect_randomly_same({kCuredStatus}, 2 * kDrawnStates);
+  // Most bytes of AL have a low bit that ends the message at once: fewer of its states reach the
+  // line than the others' do.
+  expect_randomly_same({kCuredStatus}, kDrawnStates);
 }
 
 TEST(BattleMessagesAgainstRom, DrawnPartyMessages) {

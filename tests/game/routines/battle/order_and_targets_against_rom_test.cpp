@@ -150,7 +150,7 @@ TEST(TurnOrderAgainstRom, ShuffleAndPass) {
   for (const std::uint32_t address : {kShuffle, kPass}) {
     SCOPED_TRACE(address == kShuffle ? "shuffle" : "pass");
     DiffCase c = order_case(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, address == kShuffle ? 43 : 200, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       const int enemies = d.one_of<int>({0, 1, 3, 4, 8, 11, 12, 26, 27});
       drawn_battle(d, wsc, enemies);
     });
@@ -286,7 +286,7 @@ TEST(ActionDispatchAgainstRom, StatusChecks) {
   for (const std::uint32_t address : {kParalysisCheck, kSleepCheck}) {
     SCOPED_TRACE(address == kSleepCheck ? "sleep" : "paralysis");
     DiffCase c = order_case(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       drawn_battle(d, wsc, static_cast<int>(d.in(1, 6)));
       wsc.ram[game::kActionActor] = static_cast<std::uint8_t>(d.in(0, 6));
       wsc.out8(0x05, 0x12);

@@ -227,7 +227,7 @@ TEST(RemediesAgainstRom, RandomStates) {
       *drawn = {target, hp_of(wsc, target)};
       d.registers(wsc);
     };
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
   }
 }
 

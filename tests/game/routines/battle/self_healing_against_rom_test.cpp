@@ -140,7 +140,7 @@ TEST(SelfHealingAgainstRom, RandomStates) {
       h::next_random_byte(wsc, d.byte());
       d.registers(wsc);
     };
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
   }
 }
 

@@ -130,7 +130,7 @@ TEST(BattleMessagesAgainstRom, RandomActions) {
   };
   for (const std::uint32_t address : {0x36A0E9U, 0x36B48BU, 0x36BC84U, 0x36B5FEU}) {
     SCOPED_TRACE(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(message_case(address, nullptr), 50, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(message_case(address, nullptr), 200, draw);
   }
 }
 

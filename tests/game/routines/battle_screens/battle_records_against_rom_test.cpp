@@ -241,7 +241,7 @@ TEST(BattleRecordsAgainstRom, RandomRecordsAndItems) {
         wsc.cpu.ds = 0;
       };
     }
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, draw_battle);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw_battle);
   }
 }
 

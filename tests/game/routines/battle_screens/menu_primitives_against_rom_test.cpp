@@ -201,7 +201,7 @@ TEST(MenuPrimitivesAgainstRom, EachPrimitiveAtItsEdges) {
 TEST(MenuPrimitivesAgainstRom, CursorsFromRandomStates) {
   for (const std::uint32_t address : {0x363579u, 0x3634F1u, 0x3632C5u, 0x3632ECu, 0x363434u}) {
     SCOPED_TRACE(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(menu_case(address, nullptr), 50, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(menu_case(address, nullptr), 200, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       wsc.cpu.ds = 0;
       const std::uint8_t member = d.byte(0, 3);
@@ -220,7 +220,7 @@ TEST(MenuPrimitivesAgainstRom, CellsFromRandomStates) {
   for (const std::uint32_t address : {0x3655EBu, 0x365638u, 0x3637E0u, 0x3656E8u, 0x365686u}) {
     SCOPED_TRACE(address);
     TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
-        menu_case(address, nullptr), 50, [address](Draw& d, emu::Wsc& wsc) {
+        menu_case(address, nullptr), 200, [address](Draw& d, emu::Wsc& wsc) {
           d.registers(wsc);
           wsc.cpu.ds = 0;
           wsc.cpu.bx = static_cast<std::uint16_t>(d.byte(0, 17) << 8 | d.byte(0, 31));

@@ -82,7 +82,7 @@ TEST(RasterSweepAgainstRom, DisplayPortsAndEnables) {
 // runs some 500 frames with an interrupt on every line on two machines, so few are drawn.
 TEST(RasterSweepAgainstRom, DrawnStates) {
   DiffCase c = sweep_case(nullptr);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 2, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 5, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kIF);
     distinct_screens(wsc, d.word());

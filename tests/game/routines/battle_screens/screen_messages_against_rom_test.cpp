@@ -187,7 +187,7 @@ class Family {
   DiffMachines machines_;
 };
 
-constexpr int kDrawnStates = 34;
+constexpr int kDrawnStates = 200;
 
 // The five status-ended lines on the target and the actor's cured and recovered lines: the
 // name's two builders at each end of the party and of the enemies.

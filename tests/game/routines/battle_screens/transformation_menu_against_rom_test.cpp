@@ -187,7 +187,7 @@ TEST(TransformationMenuAgainstRom, DrawnParties) {
     for (const int e : events) hooks.push_back(menu_event(e));
     return hooks;
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 34, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 35, [](Draw& d, emu::Wsc& wsc) {
     Party p;
     for (std::size_t m = 0; m < 4; ++m) {
       p.statuses[m] = d.one_of<std::uint8_t>({0x00, 0x00, 0x01, 0x02, 0x03});

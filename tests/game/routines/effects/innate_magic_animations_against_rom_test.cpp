@@ -207,7 +207,7 @@ TEST(InnateMagicAnimationsAgainstRom, Flare) {
 
 TEST(InnateMagicAnimationsAgainstRom, FlareRandomly) {
   DiffCase c = flare_case({.palette = 1, .item = 61}, kEdges);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 3, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 15, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     wsc.cpu.ds = d.word();
     wsc.cpu.es = d.word();
@@ -264,8 +264,8 @@ TEST(InnateMagicAnimationsAgainstRom, ScreenWideAnimationsRandomly) {
     int states;
   };
   for (const Case& k :
-       {Case{kWhirlpoolSprites, 67, 1}, Case{kWhirlpoolBackground, 91, 1}, Case{kTornado, 26, 3},
-        Case{kSandtrap, 26, 3}, Case{kDroplets, 86, 1}, Case{kSplash, 93, 1}}) {
+       {Case{kWhirlpoolSprites, 67, 40}, Case{kWhirlpoolBackground, 91, 40}, Case{kTornado, 26, 20},
+        Case{kSandtrap, 26, 20}, Case{kDroplets, 86, 40}, Case{kSplash, 93, 35}}) {
     SCOPED_TRACE("ROM 0x" + std::to_string(k.address));
     const Battle b{.palette = 2, .item = 68};
     DiffCase c = innate_animation(k.address, b, [](emu::Wsc&) {});

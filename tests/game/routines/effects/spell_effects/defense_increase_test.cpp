@@ -112,12 +112,12 @@ TEST(DefenseIncreaseAgainstRom, Animation) {
 // pattern, any anchor of a table in RAM or in bank 0x38.
 TEST(DefenseIncreaseAgainstRom, PrepareAndGridRandomly) {
   DiffCase prepare = defense_case(0x377020, {});
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(prepare, 54, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(prepare, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     wsc.cpu.es = d.word();
   });
   DiffCase grid = defense_case(0x3770CC, {});
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(grid, 54, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(grid, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     wsc.cpu.ax = static_cast<std::uint16_t>(d.byte(0, 22) << 8 | d.byte(0, 12));
     wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x8000});

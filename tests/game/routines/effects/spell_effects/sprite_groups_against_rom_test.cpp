@@ -80,7 +80,7 @@ TEST(SpriteGroupsAgainstRom, RandomStates) {
   for (const std::uint32_t address : all) {
     SCOPED_TRACE(registered_row(address).name);
     DiffCase c = effect_case(address, {});
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       pairs_in_ram(wsc);
       wsc.out8(0xC2, d.one_of<std::uint8_t>({0xDA, 0xDB, 0xDC}));

@@ -71,7 +71,7 @@ TEST(FormationTrembleAgainstRom, RandomStates) {
   for (const std::uint32_t address : {kTremblePrepare, kTrembleGrid}) {
     SCOPED_TRACE(registered_row(address).name);
     DiffCase c = status_case(address, {});
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       const std::uint8_t width = d.byte(1, 16);
       const std::uint8_t height = d.byte(1, 16);
