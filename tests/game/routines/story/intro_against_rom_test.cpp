@@ -183,7 +183,8 @@ TEST(IntroAgainstRom, CaptionStrips) {
   }
 }
 
-// Few states each: every state builds both machines on the 4 MiB fixture.
+// Every state builds both machines on the 4 MiB fixture; the three drawers share a count the
+// tile loader, the dearest of them, fits.
 TEST(IntroAgainstRom, RandomStates) {
   const auto registers = [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
@@ -191,7 +192,7 @@ TEST(IntroAgainstRom, RandomStates) {
   };
   DiffCase scroll = intro_case(0x3C473B);
   scroll.frame_waits = false;
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(scroll, 50, [&](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(scroll, 200, [&](Draw& d, emu::Wsc& wsc) {
     registers(d, wsc);
     put16(wsc, 0xC80C, d.word());
     wsc.out8(0x10, d.byte());
@@ -200,7 +201,7 @@ TEST(IntroAgainstRom, RandomStates) {
     DiffCase c = intro_case(address);
     c.frame_waits = false;
     SCOPED_TRACE(c.name);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, [&](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 150, [&](Draw& d, emu::Wsc& wsc) {
       registers(d, wsc);
       put16(wsc, 0xC81A, d.word(0, 3));
       put16(wsc, 0xC81C, d.one_of<std::uint16_t>({0, 1, 2, 17, 18, 19, 0x100, d.word()}));
@@ -208,7 +209,7 @@ TEST(IntroAgainstRom, RandomStates) {
     });
   }
   DiffCase waits = intro_case(0x3C48B8);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(waits, 50, [&](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(waits, 200, [&](Draw& d, emu::Wsc& wsc) {
     registers(d, wsc);
     wsc.cpu.flags |= emu::V30MZ::kIF;
     wsc.cpu.cx = d.word(1, 6);

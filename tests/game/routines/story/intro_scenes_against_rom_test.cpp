@@ -155,7 +155,7 @@ TEST(IntroScenesAgainstRom, RandomStates) {
     DiffCase c = scene_case(s, {{skip, kB}}, true);
     SCOPED_TRACE(s.name + ", B at frame " + std::to_string(skip));
     const DiffResult result = run_random_differential(
-        c, 1,
+        c, 10,
         [](Draw& d, emu::Wsc& wsc) {
           d.registers(wsc);
           if (d.chance(1, 2)) wsc.cpu.flags |= emu::V30MZ::kDF;

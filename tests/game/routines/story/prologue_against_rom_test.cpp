@@ -96,7 +96,7 @@ TEST(PrologueAgainstRom, RandomStatesAndPresses) {
     DiffCase c = prologue_case({{first, kA}, {first + 1, 0}, {second, kA}, {second + 1, 0}}, 700);
     SCOPED_TRACE("presses at frames " + std::to_string(first) + " and " + std::to_string(second));
     const DiffResult result = run_random_differential(
-        c, 1,
+        c, 15,
         [](Draw& d, emu::Wsc& wsc) {
           d.registers(wsc);
           if (d.chance(1, 2)) wsc.cpu.flags |= emu::V30MZ::kDF;

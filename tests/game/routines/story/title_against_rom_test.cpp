@@ -24,7 +24,7 @@ void put16(emu::Wsc& wsc, std::uint16_t at, std::uint16_t value) {
 // channels lie above, below and on their targets.
 TEST(TitleAgainstRom, PalettePulse) {
   DiffCase c = title_case(0x3C4ECA);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     const std::uint8_t phase = d.one_of<std::uint8_t>({0x00, 0x01, 0x3F, 0x40, 0x41, d.byte()});
     const std::uint8_t high = d.one_of<std::uint8_t>({0x01, 0xFF, 0x00, 0x80, d.byte()});

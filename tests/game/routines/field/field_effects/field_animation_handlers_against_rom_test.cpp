@@ -117,7 +117,7 @@ TEST(FieldAnimationHandlersAgainstRom, TileHandlersFromDrawnStates) {
   for (const TileHandler& h : kTileHandlers) {
     SCOPED_TRACE(name_of(h.address));
     TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
-        animation_case(h.address, {}), 50, [h](Draw& d, emu::Wsc& wsc) {
+        animation_case(h.address, {}), 200, [h](Draw& d, emu::Wsc& wsc) {
           d.registers(wsc);
           put_state(wsc, {.tile_delay = d.one_of<std::uint8_t>({1, 1, 1, 0, 2, h.period, d.byte()}),
                           .n = d.byte(),
@@ -130,7 +130,7 @@ TEST(FieldAnimationHandlersAgainstRom, PaletteHandlersFromDrawnStates) {
   for (const PaletteHandler& h : kPaletteHandlers) {
     SCOPED_TRACE(name_of(h.address));
     TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
-        animation_case(h.address, {}), 50, [h](Draw& d, emu::Wsc& wsc) {
+        animation_case(h.address, {}), 200, [h](Draw& d, emu::Wsc& wsc) {
           d.registers(wsc);
           const auto counter = [&d](std::uint8_t count) {
             return d.one_of<std::uint8_t>({0, static_cast<std::uint8_t>(count - 1), count, 0xFF,

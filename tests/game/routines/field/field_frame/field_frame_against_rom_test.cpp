@@ -174,7 +174,7 @@ TEST(FieldFrameAgainstRom, DrawnHandlerSlots) {
   };
   const auto no_slots = [](emu::Wsc&) {};
   TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(frame_loop_case(0x3505A6, 0x3333, 1, no_slots), 200, draw);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(frame_loop_case(0x35059D, 2, 2, no_slots), 50, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(frame_loop_case(0x35059D, 2, 2, no_slots), 200, draw);
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ TEST(FieldItemEffectsAgainstRom, RandomTargetsAndHelpers) {
   };
   for (const Routine& r : routines) {
     SCOPED_TRACE(r.address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(item_case(r.address, nullptr, r.hooks), 50, r.draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(item_case(r.address, nullptr, r.hooks), 200, r.draw);
   }
 }
 

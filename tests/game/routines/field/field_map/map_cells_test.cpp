@@ -229,7 +229,7 @@ TEST(MapCellsAgainstRom, RandomCellsRectanglesAndScrolls) {
   for (const std::uint32_t address : {0x351A18U, 0x351A41U, 0x351A71U, 0x351893U, 0x35194DU,
                                       0x351963U, 0x351989U, 0x3519AFU, 0x3519D2U}) {
     SCOPED_TRACE(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(field_map::field_case(address, nullptr), 50, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(field_map::field_case(address, nullptr), 200, draw);
   }
 }
 

@@ -271,7 +271,7 @@ TEST(PlayerSpriteAgainstRom, RandomPlayers) {
   };
   for (const std::uint32_t address : {0x3501C4U, 0x350163U}) {
     SCOPED_TRACE(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(field_map::field_case(address, nullptr, sprites_rom()), 52,
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(field_map::field_case(address, nullptr, sprites_rom()), 200,
                                        draw);
   }
 }

@@ -75,6 +75,10 @@ TEST(KeyItemsAgainstRom, CrystalsKeysAndProgressionItems) {
       {"choose_tower_destination, the story over", 0x35B900, 0x0002, 0x9ABC, 0x4F, 0x00, 0x50},
       {"choose_tower_destination, at the tower", 0x35B900, 0x0003, 0x9ABC, 200, 0x20},
       {"choose_tower_destination, tower open elsewhere", 0x35B900, 0x0003, 0x9ABC, 5, 0x20},
+      // The index is a shift count, which the chip takes modulo 32.
+      {"choose_tower_destination, index 32 is crystal 0 again", 0x35B900, 0x0020},
+      {"choose_tower_destination, index 35 is crystal 3 first", 0x35B900, 0x0023},
+      {"choose_tower_destination, index 36 shifts the bit out", 0x35B900, 0x0024},
       {"install_tower_key", 0x35B9F1, 0x0012, 0x0303},
       {"install_tower_key, the third", 0x35B9F1, 0x0013, 0x0402, 0x4F, 0x02},
       {"install_tower_key, a fourth", 0x35B9F1, 0x0011, 0x0204, 0x4F, 0x03},
@@ -99,8 +103,8 @@ TEST(KeyItemsAgainstRom, RandomKeysMapsAndCounters) {
   const auto draw = [](Draw& d, emu::Wsc& wsc) {
     Case k;
     k.ax = static_cast<std::uint16_t>(
-        d.byte() << 8 |
-        d.one_of<std::uint8_t>({0, 1, 2, 3, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, d.byte()}));
+        d.byte() << 8 | d.one_of<std::uint8_t>({0, 1, 2, 3, 4, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16,
+                                                0x20, 0x23, 0x24, d.byte()}));
     k.dx = d.one_of<std::uint16_t>({0x0303, 0x0402, 0x0204, d.word()});
     k.map = d.one_of<std::uint8_t>({0x4E, 0x4F, 0x50, 5, 200, 0xC4, d.byte()});
     k.progress0 = d.one_of<std::uint8_t>({0x00, 0x02, 0x03, 0x20, d.byte()});
@@ -115,7 +119,7 @@ TEST(KeyItemsAgainstRom, RandomKeysMapsAndCounters) {
   for (const std::uint32_t address : {0x35B900U, 0x35B9F1U, 0x35B9B9U, 0x35B9CCU, 0x35B9DEU,
                                       0x35BA8EU, 0x35BA93U, 0x35BA98U, 0x35BAFDU}) {
     SCOPED_TRACE(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(item_case(address, nullptr), 50, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(item_case(address, nullptr), 200, draw);
   }
 }
 
@@ -165,9 +169,8 @@ TEST(KeyItemsAgainstRom, TravelAndTheWarp) {
 
 // The warp, alone and through the travel item, from drawn states: floors 0, 1, 23, 24 and any;
 // travelling or not; a counted item below and at 0x80 or anything, with 0, 1, 2, 0xFE, 0xFF or
-// any uses. A warp is long, so few states. The warp's hooks follow from the field rebuild it
-// asks for (0xD6F5, clear before); the travel item's question names the item, kept for it at
-// 0xDFF0, a byte neither side touches.
+// any uses. The warp's hooks follow from the field rebuild it asks for (0xD6F5, clear before);
+// the travel item's question names the item, kept for it at 0xDFF0, a byte neither side touches.
 TEST(KeyItemsAgainstRom, DrawnTravelAndWarps) {
   constexpr std::uint16_t kItemNote = 0xDFF0;
   const std::vector<ExpectedHook> warp = {
@@ -188,7 +191,7 @@ TEST(KeyItemsAgainstRom, DrawnTravelAndWarps) {
       hooks.insert(hooks.end(), scene.begin(), scene.end());
       return hooks;
     };
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       Case k;
       k.floor = d.one_of<std::uint8_t>({0, 1, 23, 24, d.byte(), d.byte(1, 23)});
       k.travel_mode = d.chance(1, 4) ? d.byte(1, 0xFF) : 0;

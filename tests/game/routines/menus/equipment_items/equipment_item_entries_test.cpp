@@ -103,7 +103,7 @@ TEST(DispatchEquipmentItemActionAgainstRom, DrawnRecords) {
     put_items(wsc, record, {{id, d.byte(1, 0xFE)}});
     wsc.cpu.si = record;
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
 }
 
 // The second choice: entered with DS:SI on the cursor of the list the first row was picked in.
@@ -174,7 +174,7 @@ TEST(SelectEquipmentItemActionAgainstRom, DrawnLists) {
     wsc.ram[game::kSecondCursor] = d.byte(0, 7);
     wsc.cpu.si = list == 0 ? game::kRowCursor : game::kSecondCursor;
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 30, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 150, draw);
 }
 
 }  // namespace

@@ -294,7 +294,7 @@ TEST(WaitEquipmentTransferErrorAgainstRom, DrawnRegisters) {
     wsc.cpu.sp = sp;
     wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kIF);
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
 }
 
 }  // namespace

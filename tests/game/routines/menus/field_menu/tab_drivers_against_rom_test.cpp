@@ -108,7 +108,7 @@ TEST(ProgressTabAgainstRom, DrawnLeftovers) {
     wsc.cpu.di = d.word();
     wsc.cpu.bp = d.word();
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 20, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
 }
 
 DiffCase save_case(std::function<void(Wsc&)> setup, std::vector<KeyStep> keys, int announced) {
@@ -161,7 +161,7 @@ TEST(SaveTabAgainstRom, DrawnLeftovers) {
     wsc.cpu.di = d.word();
     wsc.cpu.bp = d.word();
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 20, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
 }
 
 }  // namespace

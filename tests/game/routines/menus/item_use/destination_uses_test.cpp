@@ -98,7 +98,7 @@ TEST(UseDestinationAgainstRom, DrawnStates) {
       wsc.ram[kTravelMode] = d.chance(1, 2) ? 1 : 0;
       wsc.ram[0xD84A] = d.byte();
     };
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
   }
 }
 

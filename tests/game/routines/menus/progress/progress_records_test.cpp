@@ -209,7 +209,7 @@ TEST(ProgressAgainstRom, RandomStates) {
     DiffCase c = menu::menu_case(address, {});
     c.rom = case_cartridge(progress_rom());
     SCOPED_TRACE(c.name + " (stand-in)");
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       dirty_state(wsc);
       d.registers(wsc);
       for (int member = 0; member < 4; ++member) {

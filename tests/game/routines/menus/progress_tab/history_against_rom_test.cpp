@@ -185,7 +185,7 @@ TEST(BestiaryListAgainstRom, DrawnCounts) {
     wsc.cpu.di = d.word();
     wsc.cpu.bp = d.word();
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 20, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 75, draw);
 }
 
 std::vector<ExpectedHook> menu_hooks(bool shown, int lists) {
@@ -252,7 +252,7 @@ TEST(MonsterHistoryMenuAgainstRom, DrawnParties) {
     wsc.ram[kMemberIndex] = d.byte(0, 3);
     wsc.out8(0x06, d.byte());
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
 }
 
 }  // namespace

@@ -265,7 +265,7 @@ TEST(BcdAndPlayTimeAgainstRom, RandomValues) {
     DiffCase c = menu::menu_case(address, {});
     c.undefined_flags = menu::kArithmeticFlags;  // as the hand-picked cases above declare
     SCOPED_TRACE(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, [address](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [address](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       std::uint16_t bcd = 0;
       for (int n = 0; n < 4; ++n) {
@@ -290,7 +290,7 @@ TEST(BcdAndPlayTimeAgainstRom, RandomValues) {
   for (const std::uint32_t address : {0x3480FCu, 0x3480CBu}) {
     DiffCase c = menu::menu_case(address, {});
     SCOPED_TRACE(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       const std::uint32_t frames = d.one_of<std::uint32_t>(
           {4'499, 4'500, 269'999, 270'000, 26'995'499, 26'995'500, 26'995'501, 0xFFFFFFFF,

@@ -78,7 +78,7 @@ TEST(SceneEndingAgainstRom, EndsAtTheMainRoutineAfterANewA) {
 
 TEST(SceneEndingAgainstRom, RandomStates) {
   DiffCase c = ending_case(0, 0, {{280, kA}, {281, 0}});
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 3, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 15, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     wsc.cpu.flags |= emu::V30MZ::kIF;
     if (d.chance(1, 2)) wsc.cpu.flags |= emu::V30MZ::kDF;

@@ -166,7 +166,7 @@ TEST(OptionPanelsAgainstRom, DrawnStates) {
   for (const std::uint32_t address : addresses) {
     DiffCase c = panel_case(address);
     SCOPED_TRACE(c.name);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       wsc.cpu.ds = d.one_of<std::uint16_t>({0, 0x4000, d.word()});
       wsc.cpu.es = d.one_of<std::uint16_t>({0, d.word()});

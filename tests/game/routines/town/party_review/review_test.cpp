@@ -197,7 +197,7 @@ TEST(PartyReviewAgainstRom, DrawnParties) {
                                  [](emu::Wsc& wsc) { wsc.cpu.es = 0x2000; });
     c.rom = case_cartridge(review_rom());
     SCOPED_TRACE(address == kReviewScreen ? "screen" : "members");
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 53, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
   }
 }
 

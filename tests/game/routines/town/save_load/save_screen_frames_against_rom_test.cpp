@@ -421,13 +421,13 @@ TEST(SaveScreenFramesAgainstRom, DrawnStates) {
   // moves then B, a load from the tab (or, from a slot that cannot be read, its message, the tab
   // again and B), and the message's keys.
   const Script scripts[] = {
-      {kConfirmSaveSlot, {X4, A, A, X2, A, A}, 34},
-      {kConfirmSaveSlot, {X1, B}, 34},
-      {kConfirmLoadSlot, {A, X2, A, A}, 36},
-      {kLoadSlotPrompt, {X1}, 48},
-      {kRunLoadTab, {X3, X1, X1, B}, 34},
-      {kRunLoadTab, {X1, A, A, X2, B}, 34},
-      {kWaitSaveConfirmation, {A | X1, A}, 41},
+      {kConfirmSaveSlot, {X4, A, A, X2, A, A}, 75},
+      {kConfirmSaveSlot, {X1, B}, 200},
+      {kConfirmLoadSlot, {A, X2, A, A}, 200},
+      {kLoadSlotPrompt, {X1}, 200},
+      {kRunLoadTab, {X3, X1, X1, B}, 75},
+      {kRunLoadTab, {X1, A, A, X2, B}, 75},
+      {kWaitSaveConfirmation, {A | X1, A}, 200},
   };
   for (const Script& s : scripts) {
     SCOPED_TRACE(registered_row(s.address).name);

@@ -157,7 +157,7 @@ TEST(SaveScreensAgainstRom, DrawnPanels) {
   };
   for (const std::uint32_t address : {0x3466C6U, 0x3466AAU}) {
     SCOPED_TRACE(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(screens_case(address, [](emu::Wsc&) {}), 50, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(screens_case(address, [](emu::Wsc&) {}), 200, draw);
   }
 }
 

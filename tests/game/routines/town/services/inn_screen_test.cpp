@@ -136,7 +136,7 @@ TEST(InnScreenAgainstRom, DrawnParties) {
   for (const std::uint32_t address : {0x34905CU, 0x348F2BU}) {
     DiffCase c = town::town_case(address, false, town::inn_callees(address), nullptr);
     SCOPED_TRACE(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
   }
 }
 

@@ -267,7 +267,7 @@ TEST(RecruitmentAgainstRom, DrawnReplacements) {
       }
     }
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
 }
 
 // The cursors, screen, question box and party panel from drawn parties: each place empty,
@@ -292,7 +292,7 @@ TEST(RecruitmentAgainstRom, DrawnPartiesAndCursors) {
   for (const std::uint32_t address : {0x349B04U, 0x349B2CU, 0x349B50U, 0x349BBAU, 0x349BF1U}) {
     SCOPED_TRACE(registered_row(address).name);
     DiffCase c = town::town_case(address, false, town::inn_callees(address), nullptr);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
   }
 }
 

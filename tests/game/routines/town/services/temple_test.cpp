@@ -166,7 +166,7 @@ TEST(TempleAgainstRom, DrawnPartiesAndCursor) {
   for (const std::uint32_t address : {0x349729U, 0x349809U, 0x34974DU}) {
     DiffCase c = town::town_case(address, false, town::inn_callees(address), nullptr);
     SCOPED_TRACE(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
   }
 }
 
@@ -183,7 +183,7 @@ TEST(TempleAgainstRom, DrawnRevivals) {
     if (rom.ram[at + 6] != 1 || rom.ram[at + 7] != 0) return {};
     return {{HookRecorder::Kind::veto, 1, {1, 0, 0}}};
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     const std::uint32_t gold = d.one_of<std::uint32_t>(
         {99, 100, 101, 0x10063, 0x10064, 0x10000, 0xFFFFFFFF, d.in(0, 0x1FFFF), d.in(0, 0xFFFFFFFF)});
@@ -212,7 +212,7 @@ TEST(TempleAgainstRom, DrawnVisits) {
   c.keys = {{4, kDown}, {5, 0},  {7, kDown}, {8, 0},  {10, kDown}, {11, 0},  {13, kDown},
             {14, 0},    {16, kUp}, {17, 0},  {19, kUp}, {20, 0},   {22, kUp}, {23, 0},
             {25, kUp},  {26, 0},  {28, kUp},  {29, 0},  {31, kB},    {32, 0}};
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 150, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     temple(wsc, 1, 1, d.in(0, 0xFFFF));
     for (int i = 1; i < 4; ++i) {

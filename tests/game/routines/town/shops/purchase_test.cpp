@@ -284,11 +284,11 @@ TEST(ShopBuyAgainstRom, DrawnPagesAndItems) {
     wsc.cpu.bx = static_cast<std::uint16_t>(d.byte(0x0E, 0x10) << 8 | 0x05);
     wsc.cpu.dx = d.byte();
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(0x34A67A, false, nullptr), 50, page);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(0x34A520, false, nullptr), 50, page);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(0x34A67A, false, nullptr), 200, page);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(0x34A520, false, nullptr), 200, page);
   for (const std::uint32_t address : {0x34A7A3U, 0x34A80EU}) {
     SCOPED_TRACE(address);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(address, false, nullptr), 50, item);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(address, false, nullptr), 200, item);
   }
 }
 
@@ -303,7 +303,7 @@ TEST(ShopBuyAgainstRom, DrawnScrolls) {
   c.frame_budget = 120;
   c.keys = shops::presses(kDown, 12);
   for (const KeyStep& s : shops::presses(kUp, 12, kB)) c.keys.push_back({s.frame + 36, s.keys});
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 75, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     const std::uint8_t shop = d.one_of<std::uint8_t>({0, 14, 15, 22, d.byte(0, 21)});
     const std::uint8_t count = shop == 22 ? 252 : d.one_of<std::uint8_t>({0, 1, 3, 9, 10, d.byte(0, 10)});

@@ -222,15 +222,15 @@ TEST(ShopRoutinesAgainstRom, DrawnCursorsScreensAndRows) {
   for (const std::uint32_t address : {0x34A8C5U, 0x34A8ECU, 0x34A913U, 0x34A938U, 0x34A961U,
                                       0x34A992U, 0x34A83EU, 0x34A854U, 0x34AC88U, 0x34AC44U}) {
     SCOPED_TRACE(registered_row(address).name);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(address, false, nullptr), 50, state);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(address, false, nullptr), 200, state);
   }
   // The blink writes four sprites a group: no more groups than the sprite table holds.
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(0x34A865, false, nullptr), 50,
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(0x34A865, false, nullptr), 200,
                                      [&state](Draw& d, emu::Wsc& wsc) {
                                        state(d, wsc);
                                        set_al(wsc, d.byte(0, 3));
                                      });
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(0x34A9B7, false, nullptr), 50, state);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(shops::shop_case(0x34A9B7, false, nullptr), 200, state);
 }
 
 // The command menu of drawn shops (each stock length from none to ten and the debug shop), drawn
@@ -244,7 +244,7 @@ TEST(ShopMenuAgainstRom, DrawnShopsAndMoves) {
   // each end of the three commands, then B.
   c.keys = {{4, kDown}, {5, 0},  {7, kDown}, {8, 0},  {10, kDown}, {11, 0},
             {13, kUp},  {14, 0}, {16, kUp},  {17, 0}, {19, kB},    {20, 0}};
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 150, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kIF);
     shops::shop(wsc, d.one_of<std::uint32_t>({0, 999999, d.in(0, 0xFFFFFF)}));

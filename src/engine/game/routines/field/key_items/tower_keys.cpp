@@ -161,8 +161,10 @@ void choose_tower_destination_core(Machine& m) {
     }
     return done();
   }
-  // A byte shifted by the crystal's index: any index past 3 shifts the bit out entirely.
-  const auto mask = static_cast<std::uint8_t>(crystal < 8 ? 0x10 << crystal : 0);
+  // A byte shifted by the crystal's index through CL. The chip takes the count modulo 32, so an
+  // index of 32 to 35 picks a crystal's bit again; any other index past 3 shifts it out.
+  const int count = crystal & 0x1F;
+  const auto mask = static_cast<std::uint8_t>(count < 4 ? 0x10 << count : 0);
   const std::uint8_t bits = get8(m, kProgressionBits);
   if (bits & mask) {
     // Chosen before: the crystal only chimes, and the menu stays open.
