@@ -40,6 +40,7 @@ struct DecodedOperands {
   [[gnu::always_inline]] std::uint16_t imm16(V30MZ&) const { return decoded.immediate; }
   [[gnu::always_inline]] static constexpr bool memory(const V30MZ&) { return kMemory; }
   [[gnu::always_inline]] int reg(const V30MZ&) const { return (decoded.modrm >> 3) & 7; }
+  [[gnu::always_inline]] int rm(const V30MZ&) const { return decoded.modrm & 7; }
   [[gnu::always_inline]] std::uint8_t rm8(V30MZ& cpu) const {
     if constexpr (kMemory) return cpu.rd8(segment, offset);
     return cpu.reg8(decoded.modrm & 7);
