@@ -238,6 +238,11 @@ class V30MZ : public V30MZRegisters, public V30MZPrefixState {
   void wr8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
   std::uint16_t rd16(std::uint16_t segment, std::uint16_t offset);
   void wr16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
+  // A word's two bytes one by one, where no direct page or store holds both (its bus cycles are
+  // counted by the caller): out of line, so that the forms' fast paths keep their registers.
+  [[gnu::noinline]] std::uint16_t rd16_bytes(std::uint16_t segment, std::uint16_t offset);
+  [[gnu::noinline]] void wr16_bytes(std::uint16_t segment, std::uint16_t offset,
+                                    std::uint16_t value);
   void push(std::uint16_t value);
   std::uint16_t pop();
   std::uint16_t in16(std::uint16_t port);
