@@ -254,7 +254,8 @@ template <bool kQueued>
     if constexpr (kQueued) *follow = decoded.next;
     expected_fetch = end;
     queue_flushed = false;
-    base_cycles = total;
+    // `base_cycles` is left as the form counted it: only a step's own cycle model reads it, and
+    // each step sets it before it does.
     cycles += static_cast<std::uint64_t>(total);
     return total;
   }
