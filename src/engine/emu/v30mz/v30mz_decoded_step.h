@@ -255,8 +255,9 @@ template <bool kQueued>
     expected_fetch = end;
     queue_flushed = false;
     // `base_cycles` is left as the form counted it: only a step's own cycle model reads it, and
-    // each step sets it before it does.
-    cycles += static_cast<std::uint64_t>(total);
+    // each step sets it before it does. The machine's loop adds its steps' cycles to `cycles`
+    // when it ends (nothing inside it reads them).
+    if constexpr (!kQueued) cycles += static_cast<std::uint64_t>(total);
     return total;
   }
   if (queue_fill < end) {
@@ -305,7 +306,7 @@ template <bool kQueued>
   expected_fetch = next;
   queue_flushed = jumped;
   base_cycles = total;
-  cycles += static_cast<std::uint64_t>(total);
+  if constexpr (!kQueued) cycles += static_cast<std::uint64_t>(total);
   return total;
 }
 
@@ -350,7 +351,10 @@ template <bool kQueued>
       return step_decoded<kQueued>(decoded, start, follow);
     }
   }
-  return step_undecoded(pages);
+  const int total = step_undecoded(pages);
+  // The machine's loop adds its steps' cycles to `cycles` when it ends, the fetching step's too.
+  if constexpr (kQueued) cycles -= static_cast<std::uint64_t>(total);
+  return total;
 }
 
 }  // namespace tamrok::emu

@@ -159,6 +159,9 @@ void Wsc::run_steps() {
   }
   // The table slot of the next instruction where the last one ran in sequence.
   V30MZDecoded* follow = nullptr;
+  // The loop's steps, their elements in bulk and their DMA add their cycles to the line alone;
+  // `cycles`, which nothing inside the loop reads, takes them all once when it ends.
+  const int line_start = line_cycles;
   // The repeated string instruction whose elements ran none in bulk (see below).
   std::uint32_t no_bulk_at = V30MZ::kNoFetch;
   while (!waiting) {
@@ -200,7 +203,6 @@ void Wsc::run_steps() {
       stop_flags = stop_flags_now();
       // General DMA started by this instruction.
       spent += pending_cycles;
-      cpu.cycles += static_cast<std::uint64_t>(pending_cycles);
       pending_cycles = 0;
     }
     line_cycles += spent;
@@ -210,6 +212,7 @@ void Wsc::run_steps() {
       apu.run(spent);
     }
     if (line_cycles >= kLineCycles) {
+      cpu.cycles += static_cast<std::uint64_t>(line_cycles - line_start);
       leave_steps();
       do {
         line_cycles -= kLineCycles;
@@ -220,6 +223,7 @@ void Wsc::run_steps() {
     }
     if (cpu.halted) break;
   }
+  cpu.cycles += static_cast<std::uint64_t>(line_cycles - line_start);
   leave_steps();
   tick(true, true);
 }
