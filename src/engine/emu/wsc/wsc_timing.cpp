@@ -119,14 +119,22 @@ void Wsc::run_steps() {
     tick(true, true);
     return;
   }
+  if (natives.empty()) {
+    run_steps_with<false>();
+  } else {
+    run_steps_with<true>();
+  }
+}
+
+template <bool kWithNatives>
+void Wsc::run_steps_with() {
   refresh_read_pages();
   cpu.read_pages = &read_pages_;
   cpu.ram_stores = usable_ram_stores();
-  const bool with_natives = !natives.empty();
   // The natives' pre-test reads the low 16 bits of a ROM offset, which are the address's own
   // wherever the ROM fills whole segments (the bank ports supply only the bits above), so the
   // loop asks it by address there without working out the offset.
-  const bool whole_segments = rom.size() >= 0x10000;
+  [[maybe_unused]] const bool whole_segments = rom.size() >= 0x10000;
   const bool with_sound = audio_enabled;
   // Only a port write in the loop changes whether the sweep runs or charges DMA cycles; the first
   // instruction also takes what a write before the loop left (the host's `out8` between frames).
@@ -169,7 +177,7 @@ void Wsc::run_steps() {
       // An interrupt `tick` may enter now (not right after MOV SS, POP SS or STI), or the trap.
       if ((cpu.flags & V30MZ::kTF) != 0 || !cpu.interrupt_inhibit) break;
     }
-    if (with_natives) {
+    if constexpr (kWithNatives) {
       const std::uint32_t address = std::uint32_t{cpu.cs} * 16 + cpu.ip;
       assert(!whole_segments || ((address >> 16) & 0xF) < 2 ||
              natives.may_contain(address) == natives.may_contain(rom_offset_of(address)));
