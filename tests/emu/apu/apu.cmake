@@ -7,5 +7,5 @@ tamrok_add_test(emu_apu
     ${CMAKE_CURRENT_LIST_DIR}/apu_ports_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/apu_machine_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/apu_lazy_test.cpp
-  LIBS tamrok_emu
+  LIBS tamrok_emu_checked
   CARTRIDGES apu_channels apu_voice)

@@ -15,5 +15,5 @@ tamrok_add_test(emu_display
     ${CMAKE_CURRENT_LIST_DIR}/display_cartridge_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/second_picture_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/display_view_test.cpp
-  LIBS tamrok_emu ZLIB::ZLIB
+  LIBS tamrok_emu_checked ZLIB::ZLIB
   CARTRIDGES display_mono display_colour display_raster demo)

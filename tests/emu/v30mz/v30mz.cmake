@@ -10,5 +10,5 @@ tamrok_add_test(emu_v30mz
     ${CMAKE_CURRENT_LIST_DIR}/v30mz_divider_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/v30mz_decode_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/v30mz_decoded_test.cpp
-  LIBS tamrok_emu
+  LIBS tamrok_emu_checked
   CARTRIDGES v30mz_arith v30mz_flow v30mz_bench_mix)

@@ -4,5 +4,5 @@ tamrok_add_test(emu_snapshot
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/snapshot_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/raster_hash_test.cpp
-  LIBS tamrok_emu
+  LIBS tamrok_emu_checked
   CARTRIDGES demo)

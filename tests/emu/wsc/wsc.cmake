@@ -8,6 +8,6 @@ tamrok_add_test(wsc
     ${CMAKE_CURRENT_LIST_DIR}/wsc_run_steps_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../wsc_cartridge_test.cpp
   # tamrok_game_data: the soak sizes its battery RAM from the footer, as the program does.
-  LIBS tamrok_emu tamrok_game_data
+  LIBS tamrok_emu_checked tamrok_game_data
   CARTRIDGES wsc_irq_soak wsc_bench_busy v30mz_bench_mix apu_channels apu_voice display_raster demo
              wsc_self_modify wsc_repeat_strings wsc_interrupt_window)

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <numeric>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace tamrok::test {
 
@@ -36,9 +40,27 @@ DiffResult run_random_differential(const DiffCase& c, int count,
   return run_random_differential(c, count, draw, machines, seed);
 }
 
+namespace {
+
+// One line of TAMROK_DIFF_TIMES's file: "<cpu ms> <states> <address> <routine> <suite.test>".
+void note_time(const DiffCase& c, std::size_t states, std::clock_t start) {
+  const char* file = std::getenv("TAMROK_DIFF_TIMES");
+  if (file == nullptr || *file == '\0') return;
+  const double ms = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  char line[512];
+  std::snprintf(line, sizeof line, "%.1f %zu 0x%06X %s %s.%s\n", ms, states, c.address,
+                c.name.empty() ? "-" : c.name.c_str(), test ? test->test_suite_name() : "-",
+                test ? test->name() : "-");
+  std::ofstream(file, std::ios::app) << line;
+}
+
+}  // namespace
+
 DiffResult run_random_differential(const DiffCase& c, int count,
                                    const std::function<void(Draw&, emu::Wsc&)>& draw,
                                    DiffMachines& machines, std::uint64_t seed) {
+  const std::clock_t start = std::clock();
   // A seed from the environment comes first: the state a report named, drawn again.
   std::vector<std::uint64_t> seeds;
   if (const char* chosen = std::getenv("TAMROK_DIFF_SEED"); chosen != nullptr && *chosen) {
@@ -67,6 +89,7 @@ DiffResult run_random_differential(const DiffCase& c, int count,
     }
   }
   machines.state_setup = nullptr;
+  note_time(c, seeds.size(), start);
   return last;
 }
 

@@ -5,7 +5,9 @@
 // reach the slot always left empty, the table entry never different from its neighbour, the
 // callback never set. The first failing state's seed is in the report, and running with
 // TAMROK_DIFF_SEED set to it draws that state first; TAMROK_DIFF_STATES=n draws n times as many
-// states as the tests name, for a deeper run than the suite's.
+// states as the tests name, for a deeper run than the suite's. TAMROK_DIFF_TIMES=<file> appends
+// a line per random comparison to that file: its CPU milliseconds, its states, the routine's ROM
+// address and name, and the test; what a state costs is what sets a comparison's count.
 //
 //   DiffCase c = inventory_case(kCountItems, {}, {});
 //   TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 300, [](Draw& d, emu::Wsc& wsc) {
