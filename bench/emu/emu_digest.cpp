@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -109,9 +108,18 @@ int profile(int frames, const std::vector<std::uint8_t>& rom, bool count, bool m
   return 0;
 }
 
+// The whole file in one read: a profile counts the host's instructions, and reading a 128 KiB
+// image byte by byte through a stream iterator cost as many as a few hundred thousand emulated
+// instructions.
 std::vector<std::uint8_t> load(const char* path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  if (!file) return {};
+  const std::streamoff size = file.tellg();
+  if (size <= 0) return {};
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  file.seekg(0);
+  if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
+  return bytes;
 }
 
 // The machine takes a ROM of a power-of-two size from 64 KiB up (its bank arithmetic masks

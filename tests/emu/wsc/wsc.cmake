@@ -10,4 +10,4 @@ tamrok_add_test(wsc
   # tamrok_game_data: the soak sizes its battery RAM from the footer, as the program does.
   LIBS tamrok_emu_checked tamrok_game_data
   CARTRIDGES wsc_irq_soak wsc_bench_busy v30mz_bench_mix apu_channels apu_voice display_raster demo
-             wsc_self_modify wsc_repeat_strings)
+             wsc_self_modify wsc_repeat_strings wsc_interrupt_window)

@@ -96,6 +96,7 @@ const RunCase kRunCases[] = {
     {"wsc_self_modify", Setup::kColourAndSound},
     {"wsc_repeat_strings", Setup::kPlain},
     {"wsc_repeat_strings", Setup::kColourAndSound},
+    {"wsc_interrupt_window", Setup::kPlain},
 };
 
 std::string case_name(const testing::TestParamInfo<RunCase>& info) {

@@ -162,7 +162,8 @@ class V30MZ : public V30MZRegisters, public V30MZPrefixState {
   // `kQueued`: the caller knows the instruction starts at `expected_fetch` (the one before it ran
   // in the same loop), so the step neither works out CS:IP's address nor asks whether the queue
   // holds it. `follow` (with `kQueued`): the table slot to look in first, or null; the step
-  // leaves there the slot of the instruction after it where it ran in sequence, else null.
+  // leaves there the slot of the instruction after it where it ran in sequence, else null. With
+  // `kQueued` the step leaves its cycles out of `cycles`: the loop adds them when it ends.
   template <bool kQueued = false>
   int step_through(const ReadPages& pages, V30MZDecodedTable& table,
                    V30MZDecoded** follow = nullptr);
@@ -172,7 +173,8 @@ class V30MZ : public V30MZRegisters, public V30MZPrefixState {
   // The machine's loop, before a step that resumes a repeated string instruction (MOVS, STOS,
   // CMPS, SCAS) which the last step jumped back onto: runs its following elements up to, not
   // including, the last, exactly as steps would, while they keep to direct pages and RAM stored
-  // in place and their cycles stay within `room`; returns the cycles (also added to `cycles`).
+  // in place and their cycles stay within `room`; returns the cycles, which the loop adds to
+  // `cycles` when it ends, as it does for `step_through<true>`.
   // Each element is a step the loop would have run without asking anything new before it.
   int repeat_in_bulk(const ReadPages& pages, int room);
   // Enters an external interrupt (the machine has checked IF and `interrupt_inhibit`); returns
@@ -238,6 +240,11 @@ class V30MZ : public V30MZRegisters, public V30MZPrefixState {
   void wr8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
   std::uint16_t rd16(std::uint16_t segment, std::uint16_t offset);
   void wr16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
+  // A word's two bytes one by one, where no direct page or store holds both (its bus cycles are
+  // counted by the caller): out of line, so that the forms' fast paths keep their registers.
+  [[gnu::noinline]] std::uint16_t rd16_bytes(std::uint16_t segment, std::uint16_t offset);
+  [[gnu::noinline]] void wr16_bytes(std::uint16_t segment, std::uint16_t offset,
+                                    std::uint16_t value);
   void push(std::uint16_t value);
   std::uint16_t pop();
   std::uint16_t in16(std::uint16_t port);

@@ -27,6 +27,18 @@ void V30MZ::register_form_address() {
   ea_segment = sreg(segment_override >= 0 ? segment_override : pair.segment);
 }
 
+std::uint16_t V30MZ::rd16_bytes(std::uint16_t segment, std::uint16_t offset) {
+  const std::uint8_t low = read_byte(linear(segment, offset));
+  const std::uint8_t high = read_byte(linear(segment, static_cast<std::uint16_t>(offset + 1)));
+  return static_cast<std::uint16_t>(low | (high << 8));
+}
+
+void V30MZ::wr16_bytes(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
+  write_byte(linear(segment, offset), static_cast<std::uint8_t>(value));
+  write_byte(linear(segment, static_cast<std::uint16_t>(offset + 1)),
+             static_cast<std::uint8_t>(value >> 8));
+}
+
 namespace {
 
 // Extra bus cycles of the slow port groups: the sound unit's ports and the cartridge's.

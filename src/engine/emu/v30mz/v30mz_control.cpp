@@ -1,6 +1,8 @@
 // Control flow of the V30MZ: conditional jumps and loops, calls and returns, software
 // interrupts, BOUND and the INC/DEC/CALL/JMP/PUSH groups 0xFE and 0xFF.
 #include "emu/v30mz/v30mz.h"
+#include "emu/v30mz/v30mz_forms.h"
+#include "emu/v30mz/v30mz_group_forms.h"
 
 namespace tamrok::emu {
 
@@ -71,22 +73,15 @@ void V30MZ::op_bound() {
 
 void V30MZ::op_group4() {
   decode_modrm();
-  const int operation = (modrm >> 3) & 7;
-  switch (operation) {
-    case 0:
-      set_rm8(inc8(rm8()));
-      base_cycles += modrm_memory ? 3 : 1;
-      break;
-    case 1:
-      set_rm8(dec8(rm8()));
-      base_cycles += modrm_memory ? 3 : 1;
-      break;
-    case 7:
-      base_cycles += 1;
-      break;
+  switch ((modrm >> 3) & 7) {
+    // clang-format off
+    case 0: v30mz::word_group_operation<0xFE, 0>(*this, v30mz::LiveOperands{}); break;
+    case 1: v30mz::word_group_operation<0xFE, 1>(*this, v30mz::LiveOperands{}); break;
+    case 7: v30mz::word_group_operation<0xFE, 7>(*this, v30mz::LiveOperands{}); break;
+      // clang-format on
     default:
       // The byte group decodes its other slots as the word group's: a word CALL, JMP or PUSH.
-      op_word_group(operation);
+      op_word_group((modrm >> 3) & 7);
       break;
   }
 }
@@ -97,23 +92,15 @@ void V30MZ::op_group5() {
 }
 
 void V30MZ::op_word_group(int operation) {
-  const int mem = modrm_memory ? 1 : 0;
   switch (operation) {
-    case 0:
-      set_rm16(inc16(rm16()));
-      base_cycles += 1 + 2 * mem;
-      break;
-    case 1:
-      set_rm16(dec16(rm16()));
-      base_cycles += 1 + 2 * mem;
-      break;
-    case 2: {
-      const std::uint16_t target = rm16();
-      push(ip);
-      ip = target;
-      base_cycles += 5 + mem;
-      break;
-    }
+    // clang-format off
+    case 0: v30mz::word_group_operation<0xFF, 0>(*this, v30mz::LiveOperands{}); break;
+    case 1: v30mz::word_group_operation<0xFF, 1>(*this, v30mz::LiveOperands{}); break;
+    case 2: v30mz::word_group_operation<0xFF, 2>(*this, v30mz::LiveOperands{}); break;
+    case 4: v30mz::word_group_operation<0xFF, 4>(*this, v30mz::LiveOperands{}); break;
+    case 6: v30mz::word_group_operation<0xFF, 6>(*this, v30mz::LiveOperands{}); break;
+    case 7: v30mz::word_group_operation<0xFF, 7>(*this, v30mz::LiveOperands{}); break;
+      // clang-format on
     case 3: {
       if (!modrm_memory) register_form_address();
       // The return address is on the stack before the pointer is read, so a pointer inside
@@ -127,11 +114,7 @@ void V30MZ::op_word_group(int operation) {
       base_cycles += 12;
       break;
     }
-    case 4:
-      ip = rm16();
-      base_cycles += 4 + mem;
-      break;
-    case 5: {
+    default: {
       if (!modrm_memory) register_form_address();
       const std::uint16_t offset = rd16(ea_segment, ea_offset);
       const std::uint16_t segment = rd16(ea_segment, static_cast<std::uint16_t>(ea_offset + 2));
@@ -140,21 +123,6 @@ void V30MZ::op_word_group(int operation) {
       base_cycles += 10;
       break;
     }
-    case 6: {
-      if (!modrm_memory && (modrm & 7) == 4) {
-        // As PUSH SP: the stored value is SP after the decrement.
-        sp = static_cast<std::uint16_t>(sp - 2);
-        wr16(ss, sp, sp);
-      } else {
-        push(rm16());
-      }
-      base_cycles += 1 + mem;
-      break;
-    }
-    default:
-      // The seventh slot is not a second PUSH on the V30MZ: it changes nothing.
-      base_cycles += 1;
-      break;
   }
 }
 

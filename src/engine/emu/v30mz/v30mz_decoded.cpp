@@ -10,6 +10,7 @@
 
 #include "emu/v30mz/v30mz.h"
 #include "emu/v30mz/v30mz_decoded_step.h"
+#include "emu/v30mz/v30mz_group_forms.h"
 #include "emu/v30mz/v30mz_step.h"
 #include "emu/v30mz/v30mz_timing.h"
 
@@ -63,6 +64,10 @@ constexpr std::array<OpcodeForm, 256> kForms = [] {
   set(0xEB, 0xEB, false, 1);
   set(0xF5, 0xF5, false, 0);  // flags
   set(0xF8, 0xFD, false, 0);
+  // Groups 3 to 5 but their divisions and far transfers (`group_form_decoded`); the immediate
+  // of 0xF6 and 0xF7 follows only for TEST, and is settled with the reg field.
+  set(0xF6, 0xF7, true, 0);
+  set(0xFE, 0xFF, true, 0);
   // The prefixes among the ranges above are never an opcode.
   for (const int prefix : {0x26, 0x2E, 0x36, 0x3E}) forms[prefix] = {};
   return forms;
@@ -80,10 +85,11 @@ constexpr std::array<V30MZDecodedRun, sizeof...(kHandlers)> handler_table(
 }
 constexpr std::array<V30MZDecodedRun, 512> kRun = handler_table(std::make_index_sequence<512>{});
 
-// The groups whose operation is the modrm byte's reg field (the ALU with an immediate, the shifts)
-// have a function per opcode, operand kind and operation, so the form does not dispatch on it.
-constexpr std::array<int, 10> kGroupOpcodes = {0x80, 0x81, 0x82, 0x83, 0xC0,
-                                               0xC1, 0xD0, 0xD1, 0xD2, 0xD3};
+// The groups whose operation is the modrm byte's reg field (the ALU with an immediate, the
+// shifts, groups 3 to 5) have a function per opcode, operand kind and operation, so the form
+// does not dispatch on it.
+constexpr std::array<int, 14> kGroupOpcodes = {0x80, 0x81, 0x82, 0x83, 0xC0, 0xC1, 0xD0,
+                                               0xD1, 0xD2, 0xD3, 0xF6, 0xF7, 0xFE, 0xFF};
 constexpr int group_of(int op) {
   for (std::size_t i = 0; i < kGroupOpcodes.size(); ++i) {
     if (kGroupOpcodes[i] == op) return static_cast<int>(i);
@@ -99,8 +105,15 @@ void run_group(V30MZ& cpu, const V30MZDecoded& decoded) {
   src.modrm(cpu);
   if constexpr (kOp <= 0x83) {
     v30mz::alu_imm_operation<kOp, kOperation>(cpu, src);
-  } else {
+  } else if constexpr (kOp <= 0xD3) {
     v30mz::shift_operation<kOp, kOperation>(cpu, src);
+  } else if constexpr (!v30mz::group_form_decoded(kOp, kOperation)) {
+    // Never decoded: the decoder leaves these to the fetching step.
+    std::abort();
+  } else if constexpr (kOp <= 0xF7) {
+    v30mz::unary_operation<kOp, kOperation>(cpu, src);
+  } else {
+    v30mz::word_group_operation<kOp, kOperation>(cpu, src);
   }
 }
 template <std::size_t... kIndices>
@@ -126,6 +139,9 @@ constexpr int fixed_base_count(int op, bool memory, int reg) {
   if (op == 0x84 || op == 0x85) return memory ? 2 : 1;
   if (op == 0xC0 || op == 0xC1 || op == 0xD2 || op == 0xD3) return 3 + (memory ? 2 : 0);
   if (op == 0xD0 || op == 0xD1) return 1 + (memory ? 2 : 0);
+  if (op == 0xF6 || op == 0xF7 || op == 0xFE || op == 0xFF) {
+    return v30mz::group_form_base_count(op, reg, memory);
+  }
   if ((op >= 0x70 && op <= 0x7F) || (op >= 0xE0 && op <= 0xE3) || (op >= 0xA4 && op <= 0xA7) ||
       (op >= 0xAA && op <= 0xAF)) {
     return -1;
@@ -227,13 +243,21 @@ void decode_instruction(std::uint64_t code, V30MZDecoded& entry) {
           static_cast<std::uint8_t>(entry.segment_override >= 0 ? entry.segment_override : segment);
     }
   }
-  if (n + form.immediate > 8) return stepped(code, 8, entry);
-  if (form.immediate == 1) {
+  int immediate = form.immediate;
+  const bool group_form = op == 0xF6 || op == 0xF7 || op == 0xFE || op == 0xFF;
+  const int operation = (entry.modrm >> 3) & 7;
+  if (group_form) {
+    // The modrm byte settles the form: the entry stands for the bytes up to it.
+    if (!v30mz::group_form_decoded(op, operation)) return stepped(code, n, entry);
+    if (op <= 0xF7 && operation <= 1) immediate = op == 0xF6 ? 1 : 2;
+  }
+  if (n + immediate > 8) return stepped(code, 8, entry);
+  if (immediate == 1) {
     entry.immediate = byte(n);
-  } else if (form.immediate == 2) {
+  } else if (immediate == 2) {
     entry.immediate = static_cast<std::uint16_t>(byte(n) | byte(n + 1) << 8);
   }
-  n += form.immediate;
+  n += immediate;
 
   entry.prefix_state.segment_override = entry.segment_override;
   entry.prefix_state.repeat_prefix = entry.repeat_prefix;
@@ -251,7 +275,8 @@ void decode_instruction(std::uint64_t code, V30MZDecoded& entry) {
                     (op >= 0xE0 && op <= 0xE3) || op == 0xE8 || op == 0xE9 || op == 0xEB ||
                     // a string instruction: also the bare opcode's entry, which a resumed
                     // repeated one takes
-                    (op >= 0xA4 && op <= 0xA7) || (op >= 0xAA && op <= 0xAF);
+                    (op >= 0xA4 && op <= 0xA7) || (op >= 0xAA && op <= 0xAF) ||
+                    (group_form && v30mz::group_form_transfers(op, operation));
   const int prefix_class =
       (entry.segment_override >= 0 ? 1 : 0) + (entry.repeat_prefix != 0 ? 2 : 0);
   // An opcode without an operand class has the same entries under every modrm byte.

@@ -40,6 +40,7 @@ struct DecodedOperands {
   [[gnu::always_inline]] std::uint16_t imm16(V30MZ&) const { return decoded.immediate; }
   [[gnu::always_inline]] static constexpr bool memory(const V30MZ&) { return kMemory; }
   [[gnu::always_inline]] int reg(const V30MZ&) const { return (decoded.modrm >> 3) & 7; }
+  [[gnu::always_inline]] int rm(const V30MZ&) const { return decoded.modrm & 7; }
   [[gnu::always_inline]] std::uint8_t rm8(V30MZ& cpu) const {
     if constexpr (kMemory) return cpu.rd8(segment, offset);
     return cpu.reg8(decoded.modrm & 7);
@@ -253,8 +254,10 @@ template <bool kQueued>
     if constexpr (kQueued) *follow = decoded.next;
     expected_fetch = end;
     queue_flushed = false;
-    base_cycles = total;
-    cycles += static_cast<std::uint64_t>(total);
+    // `base_cycles` is left as the form counted it: only a step's own cycle model reads it, and
+    // each step sets it before it does. The machine's loop adds its steps' cycles to `cycles`
+    // when it ends (nothing inside it reads them).
+    if constexpr (!kQueued) cycles += static_cast<std::uint64_t>(total);
     return total;
   }
   if (queue_fill < end) {
@@ -303,7 +306,7 @@ template <bool kQueued>
   expected_fetch = next;
   queue_flushed = jumped;
   base_cycles = total;
-  cycles += static_cast<std::uint64_t>(total);
+  if constexpr (!kQueued) cycles += static_cast<std::uint64_t>(total);
   return total;
 }
 
@@ -348,7 +351,10 @@ template <bool kQueued>
       return step_decoded<kQueued>(decoded, start, follow);
     }
   }
-  return step_undecoded(pages);
+  const int total = step_undecoded(pages);
+  // The machine's loop adds its steps' cycles to `cycles` when it ends, the fetching step's too.
+  if constexpr (kQueued) cycles -= static_cast<std::uint64_t>(total);
+  return total;
 }
 
 }  // namespace tamrok::emu

@@ -25,6 +25,7 @@ struct LiveOperands {
   // operand itself.
   [[gnu::always_inline]] static bool memory(const V30MZ& cpu) { return cpu.modrm_memory; }
   [[gnu::always_inline]] static int reg(const V30MZ& cpu) { return (cpu.modrm >> 3) & 7; }
+  [[gnu::always_inline]] static int rm(const V30MZ& cpu) { return cpu.modrm & 7; }
   [[gnu::always_inline]] static std::uint8_t rm8(V30MZ& cpu) { return cpu.rm8(); }
   [[gnu::always_inline]] static std::uint16_t rm16(V30MZ& cpu) { return cpu.rm16(); }
   [[gnu::always_inline]] static void set_rm8(V30MZ& cpu, std::uint8_t value) { cpu.set_rm8(value); }

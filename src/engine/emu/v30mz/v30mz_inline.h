@@ -176,9 +176,7 @@ inline std::uint16_t V30MZ::rd16(std::uint16_t segment, std::uint16_t offset) {
       return value;
     }
   }
-  const std::uint8_t low = read_byte(address);
-  const std::uint8_t high = read_byte(linear(segment, static_cast<std::uint16_t>(offset + 1)));
-  return static_cast<std::uint16_t>(low | (high << 8));
+  return rd16_bytes(segment, offset);
 }
 
 inline void V30MZ::wr16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
@@ -192,9 +190,7 @@ inline void V30MZ::wr16(std::uint16_t segment, std::uint16_t offset, std::uint16
     std::memcpy(&ram_stores->ram[address], &value, sizeof value);  // little-endian host
     return;
   }
-  write_byte(address, static_cast<std::uint8_t>(value));
-  write_byte(linear(segment, static_cast<std::uint16_t>(offset + 1)),
-             static_cast<std::uint8_t>(value >> 8));
+  wr16_bytes(segment, offset, value);
 }
 
 inline void V30MZ::push(std::uint16_t value) {

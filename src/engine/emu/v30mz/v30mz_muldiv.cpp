@@ -1,4 +1,5 @@
-// Group 3 of the V30MZ (TEST, NOT, NEG, MUL, IMUL, DIV, IDIV) and IMUL with an immediate.
+// Group 3 of the V30MZ (TEST, NOT, NEG, MUL and IMUL by their forms in v30mz_group_forms.h, DIV
+// and IDIV here) and IMUL with an immediate.
 //
 // The chip's multiplier and divider leave flags Intel calls undefined in fixed states: a
 // multiplication clears AF, PF and SF and sets ZF; the divider reports a remainder of 0 with an
@@ -6,20 +7,17 @@
 // multiplication (`mul_overflow`).
 #include "emu/v30mz/v30mz.h"
 #include "emu/v30mz/v30mz_flags.h"
+#include "emu/v30mz/v30mz_forms.h"
+#include "emu/v30mz/v30mz_group_forms.h"
 
 namespace tamrok::emu {
 
 namespace {
 
+using v30mz::set_mul_flags;
+
 constexpr std::uint16_t kMulDivFlags =
     V30MZ::kCF | V30MZ::kOF | V30MZ::kAF | V30MZ::kPF | V30MZ::kSF | V30MZ::kZF;
-
-void set_mul_flags(V30MZ& cpu, bool overflow) {
-  // tamrok: the chip clears AF, PF and SF and sets ZF, where the simpler model keeps them.
-  cpu.mul_overflow = overflow;
-  cpu.flags = static_cast<std::uint16_t>((cpu.flags & ~kMulDivFlags) | V30MZ::kZF |
-                                         (overflow ? V30MZ::kCF | V30MZ::kOF : 0));
-}
 
 // Flags of a division the divider refused: AF, PF and SF cleared; the byte forms show the
 // multiplier's CF/OF latch, the word forms clear CF and OF. ZF is not touched.
@@ -45,42 +43,14 @@ void V30MZ::group3_8() {
   const int operation = (modrm >> 3) & 7;
   const int mem = modrm_memory ? 1 : 0;
   switch (operation) {
-    case 0:
-    case 1: {
-      const std::uint8_t imm = fetch8();
-      if (operation == 1 && !modrm_memory) {
-        // tamrok: the register form of the second TEST slot is not wired to the ALU: the chip
-        // reads its immediate and changes nothing.
-        base_cycles += 1;
-        break;
-      }
-      alu8(4, rm8(), imm);
-      base_cycles += 1 + mem;
-      break;
-    }
-    case 2:
-      set_rm8(static_cast<std::uint8_t>(~rm8()));
-      base_cycles += 1 + 2 * mem;
-      break;
-    case 3: {
-      const std::uint8_t value = rm8();
-      set_rm8(alu8(5, 0, value));
-      base_cycles += 1 + 2 * mem;
-      break;
-    }
-    case 4: {
-      ax = static_cast<std::uint16_t>((ax & 0xFF) * rm8());
-      set_mul_flags(*this, (ax & 0xFF00) != 0);
-      base_cycles += 3 + mem;
-      break;
-    }
-    case 5: {
-      const int product = static_cast<std::int8_t>(ax & 0xFF) * static_cast<std::int8_t>(rm8());
-      ax = static_cast<std::uint16_t>(product);
-      set_mul_flags(*this, product != static_cast<std::int8_t>(product));
-      base_cycles += 3 + mem;
-      break;
-    }
+    // clang-format off
+    case 0: v30mz::unary_operation<0xF6, 0>(*this, v30mz::LiveOperands{}); break;
+    case 1: v30mz::unary_operation<0xF6, 1>(*this, v30mz::LiveOperands{}); break;
+    case 2: v30mz::unary_operation<0xF6, 2>(*this, v30mz::LiveOperands{}); break;
+    case 3: v30mz::unary_operation<0xF6, 3>(*this, v30mz::LiveOperands{}); break;
+    case 4: v30mz::unary_operation<0xF6, 4>(*this, v30mz::LiveOperands{}); break;
+    case 5: v30mz::unary_operation<0xF6, 5>(*this, v30mz::LiveOperands{}); break;
+      // clang-format on
     case 6: {
       const std::uint8_t divisor = rm8();
       base_cycles += 15 + mem;
@@ -130,45 +100,14 @@ void V30MZ::group3_16() {
   const int operation = (modrm >> 3) & 7;
   const int mem = modrm_memory ? 1 : 0;
   switch (operation) {
-    case 0:
-    case 1: {
-      const std::uint16_t imm = fetch16();
-      if (operation == 1 && !modrm_memory) {
-        // Not wired to the ALU in register form (see group3_8).
-        base_cycles += 1;
-        break;
-      }
-      alu16(4, rm16(), imm);
-      base_cycles += 1 + mem;
-      break;
-    }
-    case 2:
-      set_rm16(static_cast<std::uint16_t>(~rm16()));
-      base_cycles += 1 + 2 * mem;
-      break;
-    case 3: {
-      const std::uint16_t value = rm16();
-      set_rm16(alu16(5, 0, value));
-      base_cycles += 1 + 2 * mem;
-      break;
-    }
-    case 4: {
-      const std::uint32_t product = static_cast<std::uint32_t>(ax) * rm16();
-      ax = static_cast<std::uint16_t>(product);
-      dx = static_cast<std::uint16_t>(product >> 16);
-      set_mul_flags(*this, dx != 0);
-      base_cycles += 3 + mem;
-      break;
-    }
-    case 5: {
-      const std::int32_t product = static_cast<std::int32_t>(static_cast<std::int16_t>(ax)) *
-                                   static_cast<std::int16_t>(rm16());
-      ax = static_cast<std::uint16_t>(product);
-      dx = static_cast<std::uint16_t>(static_cast<std::uint32_t>(product) >> 16);
-      set_mul_flags(*this, product != static_cast<std::int16_t>(product));
-      base_cycles += 3 + mem;
-      break;
-    }
+    // clang-format off
+    case 0: v30mz::unary_operation<0xF7, 0>(*this, v30mz::LiveOperands{}); break;
+    case 1: v30mz::unary_operation<0xF7, 1>(*this, v30mz::LiveOperands{}); break;
+    case 2: v30mz::unary_operation<0xF7, 2>(*this, v30mz::LiveOperands{}); break;
+    case 3: v30mz::unary_operation<0xF7, 3>(*this, v30mz::LiveOperands{}); break;
+    case 4: v30mz::unary_operation<0xF7, 4>(*this, v30mz::LiveOperands{}); break;
+    case 5: v30mz::unary_operation<0xF7, 5>(*this, v30mz::LiveOperands{}); break;
+      // clang-format on
     case 6: {
       const std::uint16_t divisor = rm16();
       const std::uint32_t dividend = (static_cast<std::uint32_t>(dx) << 16) | ax;

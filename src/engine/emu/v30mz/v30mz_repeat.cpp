@@ -258,7 +258,6 @@ int repeat_elements(V30MZ& cpu, const ReadPages& pages, std::uint32_t start, int
     cpu.mem_cycles = last_memory;
     cpu.misaligned = last_misaligned;
     cpu.base_cycles = last_total;
-    cpu.cycles += static_cast<std::uint64_t>(spent);
   }
   return spent;
 }

@@ -312,6 +312,10 @@ class Wsc final : public Bus, public Display {
   // `run_frame`'s steps: instructions as `tick(true, true)` runs them, in one loop to the end of
   // the line, handing any other step (an interrupt entry, waiting, a native, a hook) to `tick`.
   void run_steps();
+  // `run_steps` with natives bound or none: the loop asks for a native at every instruction only
+  // in the copy that has them.
+  template <bool kWithNatives>
+  void run_steps_with();
   // The instructions `run_steps`' loop has decoded, by linear address (v30mz_decoded.h): each
   // stands for the code bytes it was decoded from, so nothing the machine does invalidates them.
   V30MZDecodedTable decoded_;

@@ -119,14 +119,22 @@ void Wsc::run_steps() {
     tick(true, true);
     return;
   }
+  if (natives.empty()) {
+    run_steps_with<false>();
+  } else {
+    run_steps_with<true>();
+  }
+}
+
+template <bool kWithNatives>
+void Wsc::run_steps_with() {
   refresh_read_pages();
   cpu.read_pages = &read_pages_;
   cpu.ram_stores = usable_ram_stores();
-  const bool with_natives = !natives.empty();
   // The natives' pre-test reads the low 16 bits of a ROM offset, which are the address's own
   // wherever the ROM fills whole segments (the bank ports supply only the bits above), so the
   // loop asks it by address there without working out the offset.
-  const bool whole_segments = rom.size() >= 0x10000;
+  [[maybe_unused]] const bool whole_segments = rom.size() >= 0x10000;
   const bool with_sound = audio_enabled;
   // Only a port write in the loop changes whether the sweep runs or charges DMA cycles; the first
   // instruction also takes what a write before the loop left (the host's `out8` between frames).
@@ -159,6 +167,9 @@ void Wsc::run_steps() {
   }
   // The table slot of the next instruction where the last one ran in sequence.
   V30MZDecoded* follow = nullptr;
+  // The loop's steps, their elements in bulk and their DMA add their cycles to the line alone;
+  // `cycles`, which nothing inside the loop reads, takes them all once when it ends.
+  const int line_start = line_cycles;
   // The repeated string instruction whose elements ran none in bulk (see below).
   std::uint32_t no_bulk_at = V30MZ::kNoFetch;
   while (!waiting) {
@@ -166,7 +177,7 @@ void Wsc::run_steps() {
       // An interrupt `tick` may enter now (not right after MOV SS, POP SS or STI), or the trap.
       if ((cpu.flags & V30MZ::kTF) != 0 || !cpu.interrupt_inhibit) break;
     }
-    if (with_natives) {
+    if constexpr (kWithNatives) {
       const std::uint32_t address = std::uint32_t{cpu.cs} * 16 + cpu.ip;
       assert(!whole_segments || ((address >> 16) & 0xF) < 2 ||
              natives.may_contain(address) == natives.may_contain(rom_offset_of(address)));
@@ -200,7 +211,6 @@ void Wsc::run_steps() {
       stop_flags = stop_flags_now();
       // General DMA started by this instruction.
       spent += pending_cycles;
-      cpu.cycles += static_cast<std::uint64_t>(pending_cycles);
       pending_cycles = 0;
     }
     line_cycles += spent;
@@ -210,6 +220,7 @@ void Wsc::run_steps() {
       apu.run(spent);
     }
     if (line_cycles >= kLineCycles) {
+      cpu.cycles += static_cast<std::uint64_t>(line_cycles - line_start);
       leave_steps();
       do {
         line_cycles -= kLineCycles;
@@ -220,6 +231,7 @@ void Wsc::run_steps() {
     }
     if (cpu.halted) break;
   }
+  cpu.cycles += static_cast<std::uint64_t>(line_cycles - line_start);
   leave_steps();
   tick(true, true);
 }
