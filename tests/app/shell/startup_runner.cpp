@@ -69,6 +69,16 @@ ProgramRun run_program_reusing_archives(const std::vector<std::string>& args,
     // first rename stands and the other's copy is dropped.
     const fs::path filling = kept.parent_path() / (kept.filename().string() + ".filling-" +
                                                    std::to_string(::getpid()));
+    // The copies of earlier program files are never read again: they go, so that a build tree
+    // rebuilt many times keeps one set.
+    const std::string program_suffix = kept.filename().string().substr(40);
+    for (const auto& entry : fs::directory_iterator(kept.parent_path(), error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find(".filling-") == std::string::npos && name.size() > 40 &&
+          name.substr(40) != program_suffix) {
+        fs::remove_all(entry.path(), error);
+      }
+    }
     fs::remove_all(filling, error);
     if (fs::create_directories(filling, error) && copy_extracted(home, filling)) {
       fs::rename(filling, kept, error);
