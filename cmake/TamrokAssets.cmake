@@ -73,9 +73,14 @@ function(tamrok_generated_button_icons out_var)
   set(${out_var} "${out}" PARENT_SCOPE)
 endfunction()
 
+option(TAMROK_WORLD_CARD_PICTURES
+       "Leave the world cards' whole canvases as PNG files in <build>/generated for a look" OFF)
+
 # tamrok_generated_world_cards(<out-var>): the world cards' lettering of
 # game/ui/compositor/world_card_art.h, drawn from GNU Unifont and the English titles of the host
-# text table. The pictures are also left in <build>/generated for a look.
+# text table. With TAMROK_WORLD_CARD_PICTURES the whole canvases are also left in
+# <build>/generated for a look; nothing in the build reads them, and encoding the 32 canvases
+# (16 of them 1792x1152) took about a third of the generator's time at every fresh build.
 function(tamrok_generated_world_cards out_var)
   if(NOT TARGET tamrok_world_card_gen)
     _tamrok_asset_tool(tamrok_world_card_gen "${PROJECT_SOURCE_DIR}/tools/world_cards/world_card_gen.cpp")
@@ -84,10 +89,14 @@ function(tamrok_generated_world_cards out_var)
   set(texts "${PROJECT_SOURCE_DIR}/src/engine/game/text/host_texts.cpp")
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/generated")
   set(out "${dir}/world_card_art_data.cpp")
+  set(pictures "")
+  if(TAMROK_WORLD_CARD_PICTURES)
+    set(pictures "${dir}")
+  endif()
   add_custom_command(
     OUTPUT "${out}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
-    COMMAND tamrok_world_card_gen "${TAMROK_UNIFONT_HEX}" "${texts}" "${out}" "${dir}"
+    COMMAND tamrok_world_card_gen "${TAMROK_UNIFONT_HEX}" "${texts}" "${out}" ${pictures}
     DEPENDS tamrok_world_card_gen "${TAMROK_UNIFONT_HEX}" "${texts}"
     COMMENT "Drawing the world cards' lettering"
     VERBATIM)

@@ -1,10 +1,9 @@
 #include "app/shell/startup_runner.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
-#include <map>
-#include <memory>
 #include <system_error>
 
 #include "core/sha1.h"
@@ -25,15 +24,18 @@ bool extracted_file(const std::string& name) {
          name == "gb.tmz.verified" || name == "map-banks.cache" || name == "gb-field-maps.cache";
 }
 
-// The kept copies: a folder per cartridge digest, under one folder removed at exit.
-struct KeptArchives {
-  TempDir root;
-  std::map<std::string, std::filesystem::path> by_cartridge;
-};
-
-KeptArchives& kept_archives() {
-  static const std::unique_ptr<KeptArchives> kept = std::make_unique<KeptArchives>();
-  return *kept;
+// The kept copies: a folder per cartridge digest and program file, beside the program in the
+// build tree, so that every test program and every CTest entry (a process each) shares them. The
+// program file's size and time are part of the name: a rebuilt program, whose build stamp the
+// archives no longer carry, starts a folder of its own.
+std::filesystem::path kept_folder(const std::string& cartridge) {
+  namespace fs = std::filesystem;
+  const fs::path program(TAMROK_BINARY);
+  std::error_code error;
+  const auto size = fs::file_size(program, error);
+  const auto time = fs::last_write_time(program, error).time_since_epoch().count();
+  return program.parent_path() / "kept-archives" /
+         (cartridge + "-" + std::to_string(size) + "-" + std::to_string(time));
 }
 
 // Copies the extracted files in `from` into `to`; false when one could not be copied.
@@ -56,19 +58,32 @@ ProgramRun run_program_reusing_archives(const std::vector<std::string>& args,
                                         const std::string& scratch_dir,
                                         const std::filesystem::path& home, const std::string& rom) {
   namespace fs = std::filesystem;
-  KeptArchives& kept = kept_archives();
-  const std::string cartridge = to_hex(sha1(read_text(rom)));
-  const auto found = kept.by_cartridge.find(cartridge);
+  const fs::path kept = kept_folder(to_hex(sha1(read_text(rom))));
   std::error_code error;
-  if (found != kept.by_cartridge.end() && !fs::exists(home / "wsc.tmz", error)) {
-    copy_extracted(found->second, home);
-  }
+  const bool found = fs::is_directory(kept, error);
+  if (found && !fs::exists(home / "wsc.tmz", error)) copy_extracted(kept, home);
   ProgramRun run = run_program(args, scratch_dir);
-  if (found == kept.by_cartridge.end() && run.status == 0 && fs::exists(home / "wsc.tmz", error)) {
-    const fs::path folder = kept.root.path() / cartridge;
-    if (fs::create_directories(folder, error) && copy_extracted(home, folder)) {
-      kept.by_cartridge.emplace(cartridge, folder);
+  if (!found && run.status == 0 && fs::exists(home / "wsc.tmz", error)) {
+    // Filled under a name of this process's own and renamed whole: entries run side by side,
+    // and none may copy from a folder another is still filling. When two fill it at once, the
+    // first rename stands and the other's copy is dropped.
+    const fs::path filling = kept.parent_path() / (kept.filename().string() + ".filling-" +
+                                                   std::to_string(::getpid()));
+    // The copies of earlier program files are never read again: they go, so that a build tree
+    // rebuilt many times keeps one set.
+    const std::string program_suffix = kept.filename().string().substr(40);
+    for (const auto& entry : fs::directory_iterator(kept.parent_path(), error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find(".filling-") == std::string::npos && name.size() > 40 &&
+          name.substr(40) != program_suffix) {
+        fs::remove_all(entry.path(), error);
+      }
     }
+    fs::remove_all(filling, error);
+    if (fs::create_directories(filling, error) && copy_extracted(home, filling)) {
+      fs::rename(filling, kept, error);
+    }
+    fs::remove_all(filling, error);
   }
   return run;
 }

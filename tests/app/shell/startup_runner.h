@@ -34,10 +34,11 @@ ProgramRun run_program(const std::vector<std::string>& args, const std::string& 
 // fresh data folder first builds the resource archives and caches of its cartridge (wsc.tmz,
 // gb.tmz, their verification records, the map-bank and Game Boy field-map caches), as a player's
 // first start does: about two seconds of processor time under the sanitizers for a 4 MiB image,
-// spent again by every test's fresh folder. The first run of each cartridge (by content) in this
-// test program still builds them; its files are kept, and `home`, when it holds no archive yet,
-// gets a copy of them before later runs. The program checks a copy against the cartridge's
-// digest and its own build before using it, and rebuilds it otherwise.
+// spent again by every test's fresh folder. The first run of each cartridge (by content) under a
+// given program file still builds them; its files are kept in the build tree for every later
+// test process, and `home`, when it holds no archive yet, gets a copy of them before later runs.
+// The program checks a copy against the cartridge's digest and its own build before using it,
+// and rebuilds it otherwise.
 ProgramRun run_program_reusing_archives(const std::vector<std::string>& args,
                                         const std::string& scratch_dir,
                                         const std::filesystem::path& home, const std::string& rom);

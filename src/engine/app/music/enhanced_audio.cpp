@@ -93,6 +93,10 @@ struct EnhancedAudio::Impl {
   std::atomic<std::uint64_t> processed{0};
   std::atomic<std::uint64_t> played{0};
   std::atomic<std::uint64_t> pending{0};
+  // Counted up after every submitted frame and every finish or stop, so that the thread sleeps
+  // until there is something to do: polling the queue every millisecond woke it a thousand
+  // times a second for the whole session, music or none.
+  std::atomic<std::uint32_t> wakeups{0};
   std::mutex sink_lock;  // the sinks' setters against the thread's calls of them
   PlaybackSink playback_sink;
   OutputSink output_sink;
@@ -112,6 +116,7 @@ struct EnhancedAudio::Impl {
   void emit(std::size_t length, const std::vector<std::int16_t>& effects, int speed,
             float master_gain, bool due);
   void drain();
+  void wake();
   static std::int16_t saturate(float v) {
     return static_cast<std::int16_t>(std::clamp(v, -32768.0f, 32767.0f));
   }
@@ -131,9 +136,12 @@ void EnhancedAudio::Impl::run(const std::string& soundfont, const RendererFactor
   initialized.notify_all();
   window.reserve(kWindow + 1);
   while (!stopping.load()) {
+    // Read before the queue: a frame pushed after the look finds the count changed, and the
+    // wait returns at once.
+    const std::uint32_t seen = wakeups.load();
     if (frames.empty()) {
       if (!finishing.load()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        wakeups.wait(seen);
       } else if (frames.empty()) {
         drain();
         return;
@@ -142,6 +150,11 @@ void EnhancedAudio::Impl::run(const std::string& soundfont, const RendererFactor
     }
     receive(frames.pop());
   }
+}
+
+void EnhancedAudio::Impl::wake() {
+  wakeups.fetch_add(1);
+  wakeups.notify_one();
 }
 
 void EnhancedAudio::Impl::receive(EnhancedFrame frame) {
@@ -236,11 +249,15 @@ EnhancedAudio::EnhancedAudio(const std::string& soundfont, RendererFactory facto
 
 EnhancedAudio::~EnhancedAudio() {
   impl_->stopping.store(true);
+  impl_->wake();
   if (impl_->thread.joinable()) impl_->thread.join();
 }
 
 bool EnhancedAudio::submit(EnhancedFrame frame) {
-  if (impl_->frames.push(std::move(frame))) return true;
+  if (impl_->frames.push(std::move(frame))) {
+    impl_->wake();
+    return true;
+  }
   impl_->dropped.fetch_add(1);
   return false;
 }
@@ -292,6 +309,7 @@ EnhancedAudio::Playback EnhancedAudio::playback() const {
 
 void EnhancedAudio::finish() {
   impl_->finishing.store(true);
+  impl_->wake();
   if (impl_->thread.joinable()) impl_->thread.join();
 }
 
