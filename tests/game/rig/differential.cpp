@@ -57,9 +57,11 @@ std::string routine_title(const DiffCase& c) {
 // The first byte above 0x3FFF the set-up changed (from `before`) though the handheld is in mono
 // mode, as the report names it; empty when it changed none.
 std::string unreadable_setup_write(const std::vector<std::uint8_t>& before, const emu::Wsc& wsc) {
-  const auto changed =
-      std::mismatch(before.begin(), before.end(), wsc.ram.begin() + kMonoRamEnd).first;
-  if (changed == before.end()) return {};
+  // One memcmp for the set-ups that write none (nearly all), which the sanitized build's walk of
+  // 48 KiB by iterator took a third of a cheap state's time to find.
+  const std::uint8_t* upper = wsc.ram.data() + kMonoRamEnd;
+  if (std::memcmp(before.data(), upper, before.size()) == 0) return {};
+  const auto changed = std::mismatch(before.begin(), before.end(), upper).first;
   char text[200];
   std::snprintf(text, sizeof text,
                 "the set-up writes RAM 0x%04X, above 0x3FFF, with the handheld in mono mode "
