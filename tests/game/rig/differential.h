@@ -170,8 +170,9 @@ DiffResult run_differential(const DiffCase& c);
 // built, no session, natives or callbacks. One that a routine left with a host feature switched
 // on (a display capture, host text, a held machine) is built afresh instead. When the
 // comparisons are done the machines serve the next case's, in the same state, with that case's
-// cartridge copied in; a single comparison's machines are drawn and sound as new ones. A kept machine
-// keeps its cartridge image: a case whose set-up writes it says so (`setup_writes_cartridge`).
+// cartridge copied in; a single comparison's machines are drawn and sound as new ones. A kept
+// machine keeps its cartridge image: a case whose set-up writes it says so
+// (`setup_writes_cartridge`).
 // The case must outlive the machines run on it: a case destroyed hands its image back to the
 // spares, and another case may then hold the same memory.
 class DiffMachines {
