@@ -5,10 +5,54 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 namespace tamrok::test {
 
-CartridgeImage::CartridgeImage(std::size_t size) : bytes_(size, 0xFF) {
+namespace {
+
+// Images below this size cost little to make afresh and would take a slot.
+constexpr std::size_t kKeptImageSize = 0x400000;
+// Enough for the images alive at once in a comparison (the case's, a machine's for each side,
+// a world's cartridge) to come back and go out again.
+constexpr std::size_t kMostKeptImages = 8;
+
+std::mutex kept_images_lock;
+// Never destroyed: an image held by a static object may come back after the program's end.
+std::vector<std::vector<std::uint8_t>>& kept_images() {
+  static auto* images = new std::vector<std::vector<std::uint8_t>>;
+  return *images;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> take_image_memory(std::size_t size) {
+  if (size < kKeptImageSize) return {};
+  const std::lock_guard lock(kept_images_lock);
+  auto& images = kept_images();
+  if (images.empty()) return {};
+  std::vector<std::uint8_t> memory = std::move(images.back());
+  images.pop_back();
+  return memory;
+}
+
+void keep_image_memory(std::vector<std::uint8_t>&& image) {
+  if (image.capacity() < kKeptImageSize) return;
+  const std::lock_guard lock(kept_images_lock);
+  auto& images = kept_images();
+  if (images.size() < kMostKeptImages) images.push_back(std::move(image));
+}
+
+std::vector<std::uint8_t> image_copy(std::span<const std::uint8_t> image) {
+  std::vector<std::uint8_t> copy = take_image_memory(image.size());
+  // Kept memory already holds an image's bytes: resizing it to another of one size writes none.
+  copy.resize(image.size());
+  if (!image.empty()) std::memcpy(copy.data(), image.data(), image.size());
+  return copy;
+}
+
+CartridgeImage::CartridgeImage(std::size_t size) : bytes_(take_image_memory(size)) {
+  bytes_.assign(size, 0xFF);
   if (size < 0x10000 || (size & (size - 1)) != 0) {
     ADD_FAILURE() << "cartridge size " << size << " is not a power of two of at least 64 KiB";
     bytes_.assign(0x10000, 0xFF);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace tamrok::test {
 namespace {
 
@@ -29,6 +31,27 @@ TEST(CartridgeFixtures, SaveTypeSitsFiveBytesBeforeTheEnd) {
   EXPECT_EQ(image.bytes()[0x1235], 2);
   EXPECT_EQ(image.bytes()[0x2000], 0xEF);
   EXPECT_EQ(image.bytes()[0x2001], 0xBE);
+}
+
+// A 4 MiB image made after another ended takes that one's memory, and is still erased flash
+// with a footer, whatever the last image wrote; a copy is the same bytes in memory of its own.
+TEST(CartridgeFixtures, ALargeImageTakesAnEndedOnesMemoryErased) {
+  constexpr std::size_t kSize = 0x400000;
+  std::vector<std::vector<std::uint8_t>> held;  // every kept image, so the next is the one below
+  for (int i = 0; i < 8; ++i) held.push_back(take_image_memory(kSize));
+  const CartridgeImage erased(kSize);  // in fresh memory
+  const std::uint8_t* memory = nullptr;
+  {
+    CartridgeImage used(kSize);
+    used.put(0x1234, {0x00, 0x12}).put(kSize - 0x20, {0x00}).footer(0x4000, 0x0010, 3, false);
+    memory = used.bytes().data();
+  }
+  const CartridgeImage next(kSize);
+  EXPECT_EQ(next.bytes().data(), memory);
+  EXPECT_TRUE(next.bytes() == erased.bytes());
+  const CartridgeImage copy = next;
+  EXPECT_NE(copy.bytes().data(), next.bytes().data());
+  EXPECT_TRUE(copy.bytes() == erased.bytes());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -56,9 +57,11 @@ std::string routine_title(const DiffCase& c) {
 // The first byte above 0x3FFF the set-up changed (from `before`) though the handheld is in mono
 // mode, as the report names it; empty when it changed none.
 std::string unreadable_setup_write(const std::vector<std::uint8_t>& before, const emu::Wsc& wsc) {
-  const auto changed =
-      std::mismatch(before.begin(), before.end(), wsc.ram.begin() + kMonoRamEnd).first;
-  if (changed == before.end()) return {};
+  // One memcmp for the set-ups that write none (nearly all), which the sanitized build's walk of
+  // 48 KiB by iterator took a third of a cheap state's time to find.
+  const std::uint8_t* upper = wsc.ram.data() + kMonoRamEnd;
+  if (std::memcmp(before.data(), upper, before.size()) == 0) return {};
+  const auto changed = std::mismatch(before.begin(), before.end(), upper).first;
   char text[200];
   std::snprintf(text, sizeof text,
                 "the set-up writes RAM 0x%04X, above 0x3FFF, with the handheld in mono mode "
@@ -129,8 +132,11 @@ class Side {
     if (c.setup || machines.state_setup) {
       // Mono mode leaves RAM above 0x3FFF absent: a fixture the set-up puts there is read by
       // neither side, so the case would compare nothing of it and pass whatever the native does.
-      // Such a set-up is refused rather than let stand as a blind case.
-      std::vector<std::uint8_t> upper(wsc.ram.begin() + kMonoRamEnd, wsc.ram.end());
+      // Such a set-up is refused rather than let stand as a blind case. The copy of that RAM
+      // goes into memory kept for the next side: a new 48 KiB buffer for each side of each
+      // state was a sanitizer allocation and a page fault or more apiece.
+      thread_local std::vector<std::uint8_t> upper;
+      upper.assign(wsc.ram.begin() + kMonoRamEnd, wsc.ram.end());
       if (c.setup) c.setup(wsc);
       if (machines.state_setup) machines.state_setup(wsc);
       if (!wsc.colour_mode()) setup_fault_ = unreadable_setup_write(upper, wsc);
@@ -335,7 +341,9 @@ const std::optional<std::vector<std::uint8_t>>& game_cartridge(std::string* why)
 
 std::vector<std::uint8_t> case_cartridge(std::vector<std::uint8_t>&& stand_in) {
   const auto& game = game_cartridge();
-  return game ? cartridge_copy(*game) : std::move(stand_in);
+  if (!game) return std::move(stand_in);
+  return_cartridge(std::move(stand_in));
+  return cartridge_copy(*game);
 }
 
 std::vector<std::uint8_t> case_cartridge(std::span<const std::uint8_t> stand_in) {
@@ -343,20 +351,52 @@ std::vector<std::uint8_t> case_cartridge(std::span<const std::uint8_t> stand_in)
   return cartridge_copy(game ? std::span<const std::uint8_t>(*game) : stand_in);
 }
 
+namespace {
+
+// Machines of finished comparisons, for the sides of the next: a machine built for one case alone
+// is most of its memory zero-filled and faulted in afresh (the display's pictures, RAM, the
+// snapshot), which in the sanitized build cost more than the routines most cases compare. A
+// spare comes back in the state it was built in, as a kept machine does (`Kept::machine_for`),
+// with the next case's cartridge copied over its own.
+struct SpareMachine {
+  std::unique_ptr<GameRig> rig;
+  std::unique_ptr<emu::Wsc::Snapshot> built;
+};
+constexpr std::size_t kMostSpareMachines = 4;
+thread_local std::vector<SpareMachine> spare_machines;
+
+// Whether a machine holds nothing that its reset and the snapshot of it as built leave standing
+// and a new machine would not have: the host's switches and display features (`left_plain`),
+// and the sound unit's gains and effects mask, which only the host sets.
+bool reusable(emu::Wsc& wsc) {
+  if (!left_plain(wsc) || wsc.apu.effects_mask() || !wsc.apu.mask_reads().empty()) return false;
+  for (const float gain : wsc.apu.gains()) {
+    if (gain != 1.0f) return false;
+  }
+  return true;
+}
+
+// Brings a machine back to the state it was built in: what a state left behind that the
+// machine's own reset does not cover (the session with its hooks, parked fibers and scene
+// settings, the natives bound to it, the callbacks of the side that ran on it), then power-on
+// state and the machine as it stood when built (the snapshot holds what `reset` leaves: the
+// cycle total, keys, battery RAM, the frame and DMA marks).
+void bring_back(emu::Wsc& wsc, const emu::Wsc::Snapshot& built) {
+  release_session(wsc);
+  wsc.irq_gate = nullptr;
+  wsc.step_callback = nullptr;
+  wsc.irq_callback = nullptr;
+  wsc.reset();
+  wsc.restore(built);
+}
+
+}  // namespace
+
 GameRig& DiffMachines::Kept::machine_for(const DiffCase& c, bool keep) {
-  if (rig_ != nullptr && built_ != nullptr && rom_ == c.rom.data() && left_plain(rig_->wsc())) {
+  if (keep && rig_ != nullptr && built_ != nullptr && rom_ == c.rom.data() &&
+      left_plain(rig_->wsc())) {
     emu::Wsc& wsc = rig_->wsc();
-    // What a state left behind that the machine's own reset does not cover: the session (its
-    // hooks, parked fibers, scene settings; the side that ran released it already), the natives
-    // bound to it, and the callbacks of that side, which is gone.
-    release_session(wsc);
-    wsc.irq_gate = nullptr;
-    wsc.step_callback = nullptr;
-    wsc.irq_callback = nullptr;
-    // Power-on state, then the machine as it stood when built: the snapshot holds what `reset`
-    // leaves (the cycle total, keys, battery RAM, the frame and DMA marks).
-    wsc.reset();
-    wsc.restore(*built_);
+    bring_back(wsc, *built_);
     if (c.setup_writes_cartridge) {
       std::copy_n(c.rom.begin(), std::min(c.rom.size(), wsc.rom.size()), wsc.rom.begin());
     }
@@ -364,10 +404,23 @@ GameRig& DiffMachines::Kept::machine_for(const DiffCase& c, bool keep) {
     wsc.apu.makes_samples = false;
     return *rig_;
   }
-  rig_.reset();  // its cartridge image goes back to the spares before the next is copied
-  rig_ = std::make_unique<GameRig>(std::span<const std::uint8_t>(c.rom), c.sram_size);
+  give_back();
   rom_ = c.rom.data();
-  built_.reset();
+  // A spare of the same cartridge size and battery RAM, else a new machine.
+  for (auto spare = spare_machines.begin(); spare != spare_machines.end(); ++spare) {
+    emu::Wsc& wsc = spare->rig->wsc();
+    if (wsc.rom.size() != c.rom.size() || spare->built->sram.size() != c.sram_size) continue;
+    rig_ = std::move(spare->rig);
+    built_ = std::move(spare->built);
+    spare_machines.erase(spare);
+    bring_back(wsc, *built_);
+    std::memcpy(wsc.rom.data(), c.rom.data(), c.rom.size());
+    break;
+  }
+  if (rig_ == nullptr) {
+    rig_ = std::make_unique<GameRig>(std::span<const std::uint8_t>(c.rom), c.sram_size);
+    built_ = std::make_unique<emu::Wsc::Snapshot>(rig_->wsc().snapshot());
+  }
   // No comparison looks at the picture, and drawing each line was over a third of a frame's
   // cost in the sanitized build: the states of a random comparison (kept machines) are not
   // drawn, and the start-of-frame work that drawing line 0 runs is run by `Side::run` instead.
@@ -379,12 +432,23 @@ GameRig& DiffMachines::Kept::machine_for(const DiffCase& c, bool keep) {
   // read back (its channels and their sums) and makes no samples, which were a tenth of an
   // animation's frame.
   rig_->wsc().apu.makes_samples = !keep;
-  if (keep) built_ = std::make_unique<emu::Wsc::Snapshot>(rig_->wsc().snapshot());
   return *rig_;
 }
 
+void DiffMachines::Kept::give_back() {
+  if (rig_ != nullptr && built_ != nullptr && spare_machines.size() < kMostSpareMachines &&
+      reusable(rig_->wsc())) {
+    // Its session goes now, with whatever it holds of the case that ran.
+    release_session(rig_->wsc());
+    spare_machines.push_back({std::move(rig_), std::move(built_)});
+  }
+  rig_.reset();  // its cartridge image goes back to the spares before the next is copied
+  built_.reset();
+  rom_ = nullptr;
+}
+
 DiffMachines::Kept::Kept() = default;
-DiffMachines::Kept::~Kept() = default;
+DiffMachines::Kept::~Kept() { give_back(); }
 
 DiffResult run_differential(const DiffCase& c) {
   DiffMachines once;
@@ -394,15 +458,19 @@ DiffResult run_differential(const DiffCase& c) {
 
 DiffResult run_differential(const DiffCase& c, DiffMachines& machines) {
   const std::string title = routine_title(c);
-  std::optional<emu::Wsc::Snapshot> start = c.snapshot;
+  // The case's own snapshot is restored from where it stands (a copy for each state of a random
+  // comparison cost a RAM's and a picture's allocation); a movie's is made here.
+  std::optional<emu::Wsc::Snapshot> from_movie;
+  const std::optional<emu::Wsc::Snapshot>* start = &c.snapshot;
   if (!c.movie.empty()) {
     if (!movie_loader()) {
       return {DiffResult::Verdict::skipped, title + "starts from input movie " + c.movie +
                                                 ", and input movies are not built yet"};
     }
     std::string error;
-    start = movie_loader()(c.rom, c.movie, c.movie_frame, &error);
-    if (!start) {
+    from_movie = movie_loader()(c.rom, c.movie, c.movie_frame, &error);
+    start = &from_movie;
+    if (!from_movie) {
       return {DiffResult::Verdict::different,
               title + "no starting state from movie " + c.movie + ": " + error};
     }
@@ -423,9 +491,9 @@ DiffResult run_differential(const DiffCase& c, DiffMachines& machines) {
   }
   note_compared(*run);
 
-  Side rom(*run, start, false, machines.rom_side, machines);
+  Side rom(*run, *start, false, machines.rom_side, machines);
   if (!rom.setup_fault().empty()) return {DiffResult::Verdict::different, title + rom.setup_fault()};
-  Side native(*run, start, true, machines.native_side, machines);
+  Side native(*run, *start, true, machines.native_side, machines);
   for (Side* side : {&rom, &native}) {
     const ::testing::AssertionResult returned = side->run();
     if (!returned) return {DiffResult::Verdict::different, title + returned.message()};

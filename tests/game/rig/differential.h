@@ -168,8 +168,11 @@ DiffResult run_differential(const DiffCase& c);
 // take to run, and a random comparison runs hundreds of states of one case. A kept machine is
 // brought back to the state it was built in: power-on reset, the snapshot taken when it was
 // built, no session, natives or callbacks. One that a routine left with a host feature switched
-// on (a display capture, host text, a held machine) is built afresh instead. A kept machine
-// keeps its cartridge image: a case whose set-up writes it says so (`setup_writes_cartridge`).
+// on (a display capture, host text, a held machine) is built afresh instead. When the
+// comparisons are done the machines serve the next case's, in the same state, with that case's
+// cartridge copied in; a single comparison's machines are drawn and sound as new ones. A kept
+// machine keeps its cartridge image: a case whose set-up writes it says so
+// (`setup_writes_cartridge`).
 // The case must outlive the machines run on it: a case destroyed hands its image back to the
 // spares, and another case may then hold the same memory.
 class DiffMachines {
@@ -185,6 +188,10 @@ class DiffMachines {
     GameRig& machine_for(const DiffCase& c, bool keep);
 
    private:
+    // Hands the machine to the next comparison's sides (any case's), or drops it when a routine
+    // left it with a host feature switched on.
+    void give_back();
+
     std::unique_ptr<GameRig> rig_;
     const std::uint8_t* rom_ = nullptr;  // the image it was built from
     std::unique_ptr<emu::Wsc::Snapshot> built_;

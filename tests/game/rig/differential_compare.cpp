@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ std::uint16_t word_at(const emu::Wsc& wsc, std::uint16_t address) {
 std::string bytes_difference(const char* what, const std::uint8_t* rom, const std::uint8_t* native,
                              std::size_t size,
                              const std::function<bool(std::size_t)>& ignored = {}) {
+  // Most comparisons find their buffers equal: one memcmp says so, and the byte-by-byte walk
+  // that names the difference runs only when there is one.
+  if (size == 0 || std::memcmp(rom, native, size) == 0) return {};
   std::size_t first = size;
   std::size_t count = 0;
   for (std::size_t i = 0; i < size; ++i) {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "game/routines/registry.h"
 #include "game/runtime/install.h"
@@ -15,33 +14,14 @@ std::uint16_t word_at(const std::vector<std::uint8_t>& rom, std::size_t offset) 
   return static_cast<std::uint16_t>(rom[offset] | rom[offset + 1] << 8);
 }
 
-// Images of finished rigs, kept for the next copy (a few: a comparison has two machines).
-std::mutex spare_images_lock;
-std::vector<std::vector<std::uint8_t>> spare_images;
-constexpr std::size_t kMostSpareImages = 4;
-
 }  // namespace
 
 void return_cartridge(std::vector<std::uint8_t>&& image) {
-  // Smaller images cost little to make afresh and would take a slot.
-  if (image.capacity() < kGameRomSize) return;
-  const std::lock_guard lock(spare_images_lock);
-  if (spare_images.size() < kMostSpareImages) spare_images.push_back(std::move(image));
+  keep_image_memory(std::move(image));
 }
 
 std::vector<std::uint8_t> cartridge_copy(std::span<const std::uint8_t> image) {
-  std::vector<std::uint8_t> copy;
-  {
-    const std::lock_guard lock(spare_images_lock);
-    if (!spare_images.empty()) {
-      copy = std::move(spare_images.back());
-      spare_images.pop_back();
-    }
-  }
-  // memcpy, not the element-wise copy: the sanitizers' memmove goes byte by byte.
-  copy.resize(image.size());
-  if (!image.empty()) std::memcpy(copy.data(), image.data(), image.size());
-  return copy;
+  return image_copy(image);
 }
 
 std::vector<std::uint8_t> game_rig_rom() {

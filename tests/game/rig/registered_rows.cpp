@@ -1,7 +1,9 @@
 #include "game/rig/registered_rows.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,12 +13,27 @@ namespace tamrok::test {
 
 namespace {
 
-std::span<const game::Routine> table_of(std::span<const game::Routine> registry) {
-  return registry.empty() ? game::all_routines() : registry;
+// The game's registry by ROM address, built once: every comparison of every state looks up each
+// row it installs, and a scan of the whole registry for each was a few per cent of a routine
+// test program. An address registered twice finds its first row, as a scan would.
+const game::Routine* find_game_row(std::uint32_t address) {
+  static const std::vector<const game::Routine*> by_address = [] {
+    std::vector<const game::Routine*> rows;
+    for (const game::Routine& row : game::all_routines()) rows.push_back(&row);
+    std::stable_sort(rows.begin(), rows.end(), [](const game::Routine* a, const game::Routine* b) {
+      return a->address < b->address;
+    });
+    return rows;
+  }();
+  const auto found = std::lower_bound(
+      by_address.begin(), by_address.end(), address,
+      [](const game::Routine* row, std::uint32_t wanted) { return row->address < wanted; });
+  return found != by_address.end() && (*found)->address == address ? *found : nullptr;
 }
 
 const game::Routine* find_row(std::uint32_t address, std::span<const game::Routine> registry) {
-  for (const game::Routine& row : table_of(registry)) {
+  if (registry.empty()) return find_game_row(address);
+  for (const game::Routine& row : registry) {
     if (row.address == address) return &row;
   }
   return nullptr;

@@ -603,6 +603,21 @@ TEST(DifferentialHarness, ACaseThatEndsHandsItsImageToTheNextCopy) {
   EXPECT_TRUE(next == image);
 }
 
+// The machines of one comparison serve the next case's sides with that case's cartridge: here
+// the second's far_add subtracts, which the same native must be found to differ from, where the
+// first case's image left in the machines would have it pass.
+TEST(DifferentialHarness, MachinesServeTheNextCaseWithItsOwnCartridge) {
+  EXPECT_RIG_SAME_AS_ROM(rig_case("far_add", rig::kFarAdd, far_add));
+  DiffCase subtracting = rig_case("far_add", rig::kFarAdd, far_add);
+  ASSERT_EQ(subtracting.rom[rig::kFarAdd], 0x01);  // ADD AX, BX
+  subtracting.rom[rig::kFarAdd] = 0x29;            // SUB AX, BX
+  const DiffResult result = run_rig(subtracting);
+  EXPECT_EQ(result.verdict, DiffResult::Verdict::different);
+  EXPECT_EQ(result.message,
+            "routine far_add (ROM 0x340100), far call: AX: ROM 0x0244, native 0x2224");
+  EXPECT_RIG_SAME_AS_ROM(rig_case("far_add", rig::kFarAdd, far_add));
+}
+
 // Callees that fire a hook of their own, on both sides.
 void far_add_announced(Machine& m) {
   game::hooks::emit(game::hooks::Event::battle_start, m, {7, 0, 0});

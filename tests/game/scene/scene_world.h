@@ -4,7 +4,10 @@
 // come from the image), its session, captured layer planes painted in code, and the RAM and
 // ports that make a map a recognised field.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -62,10 +65,17 @@ struct SceneWorld {
 
   // Map m (of `tileset`) loaded on a field: its ROM record, the RAM signature and the display
   // mode of the field.
+  // An image too small to hold the records gets the RAM side alone: the record is written only
+  // where the image has it, never past its end.
   void field(int m, int tileset = 3) {
-    std::uint8_t* record = &wsc->rom[kMapRecords + 18 * static_cast<std::size_t>(m)];
+    std::uint8_t record[10];
     record[0] = static_cast<std::uint8_t>(tileset);
     for (int i = 1; i <= 9; ++i) record[i] = static_cast<std::uint8_t>(0x20 + i);
+    const std::size_t at = kMapRecords + 18 * static_cast<std::size_t>(m);
+    if (at + sizeof record <= wsc->rom.size()) {
+      std::copy(std::begin(record), std::end(record),
+                wsc->rom.begin() + static_cast<std::ptrdiff_t>(at));
+    }
     for (int i = 1; i <= 9; ++i) wsc->ram[0xD52D + i - 1] = record[i];
     wsc->ram[0xD0DC] = static_cast<std::uint8_t>(m);
     wsc->ports[0x07] = 0x02;

@@ -506,7 +506,9 @@ struct World {
 // wait, the translated battle screens and `more_callees` on both. The registers start at fixed
 // values, then `setup` runs with the battle texts loaded. With `waits`, frame by frame with the
 // VBlank interrupt taken as a frame begins, for routines whose popups type their lines out.
-inline DiffCase world_case(std::uint32_t address, std::vector<std::uint8_t> rom,
+// `rom` is an image the case takes over; a test's kept image is copied into reused memory by
+// the overload below.
+inline DiffCase world_case(std::uint32_t address, std::vector<std::uint8_t>&& rom,
                            const std::vector<game::Routine>& more_callees,
                            std::function<void(emu::Wsc&)> setup, bool waits = true) {
   const game::Routine row = row_at(address);
@@ -539,6 +541,13 @@ inline DiffCase world_case(std::uint32_t address, std::vector<std::uint8_t> rom,
     vblank_interrupt(wsc);
   };
   return c;
+}
+
+// The same on a copy of `rom`, an image the test keeps (a static image, a world's cartridge).
+inline DiffCase world_case(std::uint32_t address, std::span<const std::uint8_t> rom,
+                           const std::vector<game::Routine>& more_callees,
+                           std::function<void(emu::Wsc&)> setup, bool waits = true) {
+  return world_case(address, cartridge_copy(rom), more_callees, std::move(setup), waits);
 }
 
 }  // namespace tamrok::test::battle_world

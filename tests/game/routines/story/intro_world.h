@@ -64,7 +64,7 @@ inline void intro_state(emu::Wsc& wsc) {
 inline DiffCase intro_case(std::uint32_t address, std::function<void(emu::Wsc&)> setup = {}) {
   static const std::vector<std::uint8_t> rom = case_cartridge(image_bytes());
   DiffCase c = registered_case(address);
-  c.rom = rom;
+  c.rom = cartridge_copy(rom);  // into reused memory, where a vector copy maps a fresh image
   c.sram_size = 0x10000;
   for (const std::uint32_t callee :
        {0x340009u, 0x34005Cu, 0x34028Eu, 0x34032Du, 0x340369u, 0x340582u, 0x3405C5u, 0x340607u,

@@ -99,6 +99,7 @@ inline DiffCase equipment_case(std::uint32_t address, std::function<void(emu::Ws
     put_party(wsc);
     setup(wsc);
   });
+  return_cartridge(std::move(c.rom));  // the menu case's image, replaced by this one
   c.rom = case_cartridge(equipment_rom());
   c.undefined_flags = menu::kArithmeticFlags & ~emu::V30MZ::kCF;
   return c;

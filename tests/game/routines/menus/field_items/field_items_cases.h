@@ -51,6 +51,7 @@ inline DiffCase field_items_case(std::uint32_t address, std::vector<std::uint32_
     wsc.cpu.flags = 0x0002 | emu::V30MZ::kAF;
     setup(wsc);
   });
+  return_cartridge(std::move(c.rom));  // the menu case's image, replaced by this one
   c.rom = case_cartridge(field_items_rom());
   return c;
 }

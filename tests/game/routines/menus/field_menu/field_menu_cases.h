@@ -161,6 +161,7 @@ inline DiffCase frame_case(std::uint32_t address, std::function<void(emu::Wsc&)>
                            std::vector<KeyStep> keys = {}) {
   DiffCase c = menu::menu_case(address, library_callees(),
                                [setup](emu::Wsc& wsc) { base_state(wsc, setup); });
+  return_cartridge(std::move(c.rom));  // the menu case's image, replaced by this one
   c.rom = case_cartridge(field_menu_rom());
   c.frame_waits = true;
   c.interrupts_at_frames = true;

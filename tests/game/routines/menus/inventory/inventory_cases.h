@@ -73,6 +73,7 @@ inline DiffCase inventory_case(std::uint32_t address, std::vector<std::uint32_t>
     wsc.cpu.flags = 0x0002 | emu::V30MZ::kCF | emu::V30MZ::kAF;
     setup(wsc);
   });
+  return_cartridge(std::move(c.rom));  // the menu case's image, replaced by this one
   c.rom = case_cartridge(inventory_rom());
   return c;
 }
