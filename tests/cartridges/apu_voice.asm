@@ -23,12 +23,7 @@ start:
 
     CART_IRQ_VECTOR IRQ_BASE, 6, vblank_irq
     CART_IRQ_VECTOR IRQ_BASE, 7, htimer_irq
-    mov al, IRQ_BASE
-    out 0xB0, al
-    mov ax, 1                   ; HBlank timer: every line, repeating
-    out 0xA4, ax
-    mov al, 0x03
-    out 0xA2, al
+    CART_HBLANK_TIMER IRQ_BASE, 1 ; HBlank timer: every line, repeating
     mov al, 0x06                ; voice: left full, right half
     out 0x94, al
     mov al, 0x00

@@ -18,12 +18,7 @@ start:
     rep stosw
     CART_IRQ_VECTOR IRQ_BASE, 6, vblank_irq
     CART_IRQ_VECTOR IRQ_BASE, 7, htimer_irq
-    mov al, IRQ_BASE
-    out 0xB0, al
-    mov ax, 8
-    out 0xA4, ax
-    mov al, 0x03
-    out 0xA2, al
+    CART_HBLANK_TIMER IRQ_BASE, 8
     mov al, 0xFF
     out 0xB6, al
     mov al, 0xC0

@@ -16,12 +16,7 @@ RING     equ 0x0200
 start:
     CART_SETUP 0x2000
     CART_IRQ_VECTOR IRQ_BASE, 7, htimer_irq
-    mov al, IRQ_BASE
-    out 0xB0, al
-    mov ax, 1                   ; HBlank timer: every line, repeating
-    out 0xA4, ax
-    mov al, 0x03
-    out 0xA2, al
+    CART_HBLANK_TIMER IRQ_BASE, 1 ; HBlank timer: every line, repeating
     mov al, 0xFF
     out 0xB6, al
     mov al, 0x80                ; the HBlank timer only

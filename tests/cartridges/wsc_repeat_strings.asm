@@ -31,12 +31,7 @@ start:
     CART_SETUP 0x1F00
     CART_IRQ_VECTOR IRQ_BASE, 6, vblank_irq
     CART_IRQ_VECTOR IRQ_BASE, 7, htimer_irq
-    mov al, IRQ_BASE
-    out 0xB0, al
-    mov ax, 2                   ; HBlank timer: every other line, repeating
-    out 0xA4, ax
-    mov al, 0x03
-    out 0xA2, al
+    CART_HBLANK_TIMER IRQ_BASE, 2 ; HBlank timer: every other line, repeating
     mov al, 0xFF
     out 0xB6, al
     mov al, 0xC0                ; VBlank and the HBlank timer

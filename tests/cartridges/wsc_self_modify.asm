@@ -34,12 +34,7 @@ start:
     mov cx, ram_code_end - ram_code
     rep movsb
     pop ds
-    mov al, IRQ_BASE
-    out 0xB0, al
-    mov ax, 7                   ; HBlank timer: every 7 lines, repeating
-    out 0xA4, ax
-    mov al, 0x03
-    out 0xA2, al
+    CART_HBLANK_TIMER IRQ_BASE, 7 ; HBlank timer: every 7 lines, repeating
     mov al, 0xFF
     out 0xB6, al
     mov al, 0xC0                ; VBlank and the HBlank timer

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "emu/v30mz/v30mz.h"
+#include "emu/v30mz/v30mz_forms.h"
 
 namespace tamrok::emu::v30mz {
 
@@ -117,6 +118,24 @@ template <int kOp, int kOperation, class Src>
     }
   }
   cpu.base_cycles += group_form_base_count(kOp, kOperation, memory);
+}
+
+// The fetching step's way to the forms above: the operation from the ModRM byte's reg field,
+// on the operands as decoded. False for the two divisions, which the step runs itself.
+template <int kOp>
+inline bool unary_operation_of(V30MZ& cpu, int operation) {
+  switch (operation) {
+    // clang-format off
+    case 0: unary_operation<kOp, 0>(cpu, LiveOperands{}); return true;
+    case 1: unary_operation<kOp, 1>(cpu, LiveOperands{}); return true;
+    case 2: unary_operation<kOp, 2>(cpu, LiveOperands{}); return true;
+    case 3: unary_operation<kOp, 3>(cpu, LiveOperands{}); return true;
+    case 4: unary_operation<kOp, 4>(cpu, LiveOperands{}); return true;
+    case 5: unary_operation<kOp, 5>(cpu, LiveOperands{}); return true;
+      // clang-format on
+    default:
+      return false;
+  }
 }
 
 // The word group's operations without the far transfers (0xFF, and 0xFE's slots 2 to 6), and

@@ -41,16 +41,9 @@ std::uint16_t division_zero(std::uint32_t quotient, std::uint32_t remainder) {
 void V30MZ::group3_8() {
   decode_modrm();
   const int operation = (modrm >> 3) & 7;
+  if (v30mz::unary_operation_of<0xF6>(*this, operation)) return;
   const int mem = modrm_memory ? 1 : 0;
   switch (operation) {
-    // clang-format off
-    case 0: v30mz::unary_operation<0xF6, 0>(*this, v30mz::LiveOperands{}); break;
-    case 1: v30mz::unary_operation<0xF6, 1>(*this, v30mz::LiveOperands{}); break;
-    case 2: v30mz::unary_operation<0xF6, 2>(*this, v30mz::LiveOperands{}); break;
-    case 3: v30mz::unary_operation<0xF6, 3>(*this, v30mz::LiveOperands{}); break;
-    case 4: v30mz::unary_operation<0xF6, 4>(*this, v30mz::LiveOperands{}); break;
-    case 5: v30mz::unary_operation<0xF6, 5>(*this, v30mz::LiveOperands{}); break;
-      // clang-format on
     case 6: {
       const std::uint8_t divisor = rm8();
       base_cycles += 15 + mem;
@@ -98,16 +91,9 @@ void V30MZ::group3_8() {
 void V30MZ::group3_16() {
   decode_modrm();
   const int operation = (modrm >> 3) & 7;
+  if (v30mz::unary_operation_of<0xF7>(*this, operation)) return;
   const int mem = modrm_memory ? 1 : 0;
   switch (operation) {
-    // clang-format off
-    case 0: v30mz::unary_operation<0xF7, 0>(*this, v30mz::LiveOperands{}); break;
-    case 1: v30mz::unary_operation<0xF7, 1>(*this, v30mz::LiveOperands{}); break;
-    case 2: v30mz::unary_operation<0xF7, 2>(*this, v30mz::LiveOperands{}); break;
-    case 3: v30mz::unary_operation<0xF7, 3>(*this, v30mz::LiveOperands{}); break;
-    case 4: v30mz::unary_operation<0xF7, 4>(*this, v30mz::LiveOperands{}); break;
-    case 5: v30mz::unary_operation<0xF7, 5>(*this, v30mz::LiveOperands{}); break;
-      // clang-format on
     case 6: {
       const std::uint16_t divisor = rm16();
       const std::uint32_t dividend = (static_cast<std::uint32_t>(dx) << 16) | ax;
