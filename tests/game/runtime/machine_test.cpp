@@ -296,6 +296,11 @@ TEST(MachineDirectMemory, TheDirectPathGivesWhatTheFullMapGives) {
         m.wr16(a.segment, next, static_cast<std::uint16_t>(value * 0x0101 + 0x0102));
         result.reads.push_back(m.rd16(a.segment, a.offset));
         result.reads.push_back(m.rd16(a.segment, next));
+        // A fill of 0x60 bytes around the address: across the end of mono RAM, into the
+        // watched wave tables, past the segment's end, over ROM and the text segments.
+        m.fill16(a.segment, static_cast<std::uint16_t>(a.offset - 0x20), 0x30,
+                 static_cast<std::uint16_t>(value * 0x0101 + 0x0201));
+        result.reads.push_back(m.rd16(a.segment, a.offset));
         value = static_cast<std::uint8_t>(value + 0x25);
       }
       result.watched = g_direct_watched;
@@ -311,9 +316,9 @@ TEST(MachineDirectMemory, TheDirectPathGivesWhatTheFullMapGives) {
     const Run direct = run(true);
     const Run full = run(false);
     for (std::size_t i = 0; i < std::size(addresses); ++i) {
-      for (std::size_t k = i * 5; k < i * 5 + 5; ++k) {
+      for (std::size_t k = i * 6; k < i * 6 + 6; ++k) {
         EXPECT_EQ(direct.reads[k], full.reads[k])
-            << setting.what << ", " << addresses[i].what << ": access " << k - i * 5;
+            << setting.what << ", " << addresses[i].what << ": access " << k - i * 6;
       }
     }
     EXPECT_EQ(direct.watched, full.watched) << setting.what << ": read-watch calls";

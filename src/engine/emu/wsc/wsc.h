@@ -152,6 +152,24 @@ class Wsc final : public Bus, public Display {
     host_write16_mapped(address, value);
   }
 
+  // `bytes` bytes of the word `value` repeated from `address` up, stored in place when every
+  // byte may be (as `host_write16` would store each word); false, storing nothing, otherwise.
+  bool host_fill16(std::uint32_t address, std::uint32_t bytes, std::uint16_t value) {
+    address &= 0xFFFFF;
+    const std::uint32_t last = address + bytes - 1;
+    if (bytes == 0 || !host_store_direct(address, address) || last > 0xFFFF) return false;
+    for (std::uint32_t block = address >> 6; block <= last >> 6; ++block) {
+      if (ram_stores_.watched[block] != 0) return false;
+    }
+    assert((last < 0x4000 || colour_mode()) && "a direct fill where the map has an effect");
+    for (std::uint32_t at = address; at < last; at += 2) {
+      assert(!apu.reads_ram(at) && !apu.reads_ram(at + 1) && "a direct fill the sound unit reads");
+      ram[at] = static_cast<std::uint8_t>(value);
+      ram[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    }
+    return true;
+  }
+
   // ROM offset that `address` reads through the current bank registers, or kNoRomOffset for
   // segments 0 and 1.
   std::uint32_t rom_offset_of(std::uint32_t address) const;

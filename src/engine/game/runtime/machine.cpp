@@ -33,6 +33,19 @@ void Machine::wr16_bytes(std::uint16_t segment, std::uint16_t offset, std::uint1
   wr8(segment, static_cast<std::uint16_t>(offset + 1), static_cast<std::uint8_t>(value >> 8));
 }
 
+void Machine::fill16(std::uint16_t segment, std::uint16_t offset, std::uint32_t count,
+                     std::uint16_t value) const {
+  const std::uint32_t bytes = 2 * count;
+  // A run that wraps within its segment goes word by word, as does everything off plain RAM.
+  if (direct_memory && count != 0 && offset + bytes <= 0x10000 &&
+      wsc->host_fill16(linear(segment, offset), bytes, value)) {
+    return;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    wr16(segment, static_cast<std::uint16_t>(offset + 2 * i), value);
+  }
+}
+
 std::uint8_t Machine::rd8_text(std::uint16_t segment, std::uint16_t offset) const {
   if (text != nullptr) {
     if (segment == kTextRecordSegment && !text->description_offsets.empty()) {

@@ -100,6 +100,11 @@ struct Machine {
       wr16_bytes(segment, offset, value);
     }
   }
+  // `count` words of `value` from segment:offset up, stored as that many `wr16` calls store them
+  // (each high byte's offset wraps within the segment). Plain RAM takes one look for the whole
+  // run instead of one per word: a native that clears a block gains the speed of a fill.
+  void fill16(std::uint16_t segment, std::uint16_t offset, std::uint32_t count,
+              std::uint16_t value) const;
   std::uint8_t in8(std::uint16_t port) const { return wsc->in8(port); }
   void out8(std::uint16_t port, std::uint8_t value) const { wsc->out8(port, value); }
 

@@ -169,6 +169,10 @@ TEST(TilesAndWindowsAgainstRom, StandInCases) {
     DiffCase c = library_case(k.address, [k](emu::Wsc& wsc) {
       source_cells(wsc);
       for (int i = 0; i < 128; ++i) wsc.ram[0x0500 + i] = static_cast<std::uint8_t>(i * 7);
+      // Tile patterns none of them left zero, first word to last: a clear that stops short or
+      // starts late leaves a byte the cartridge clears.
+      for (unsigned i = 0x4000; i < 0xC000; ++i)
+        wsc.ram[i] = static_cast<std::uint8_t>(i % 251 + 1);
       wsc.cpu.ax = k.ax;
       wsc.cpu.bx = k.bx;
       wsc.cpu.cx = k.cx;

@@ -87,9 +87,7 @@ void copy_tiles(Machine& m) {
 
 void clear_tiles(Machine& m) {
   clear_direction(m);
-  for (unsigned address = kTilePatterns; address < kTilePatternsEnd; address += 2) {
-    m.wr16(0, static_cast<std::uint16_t>(address), 0);
-  }
+  m.fill16(0, kTilePatterns, (kTilePatternsEnd - kTilePatterns) / 2, 0);
   computed::far_return(m);
 }
 
