@@ -201,7 +201,7 @@ TEST(IntroAgainstRom, RandomStates) {
     DiffCase c = intro_case(address);
     c.frame_waits = false;
     SCOPED_TRACE(c.name);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 150, [&](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [&](Draw& d, emu::Wsc& wsc) {
       registers(d, wsc);
       put16(wsc, 0xC81A, d.word(0, 3));
       put16(wsc, 0xC81C, d.one_of<std::uint16_t>({0, 1, 2, 17, 18, 19, 0x100, d.word()}));

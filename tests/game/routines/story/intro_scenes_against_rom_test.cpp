@@ -46,6 +46,12 @@ void add_caption(std::vector<ExpectedHook>& hooks, int number) {
   for (int s = 1; s <= steps; ++s) hooks.push_back(event(kStripEvent, number, s, steps));
 }
 
+// Drawn states a scene's random comparison runs: as many as take about 2 s of CPU in the
+// sanitized test build where a state is dear, 200 where it is not.
+constexpr int kFieldSceneStates = 20;  // 65-115 ms a state: the field set-up and its frames
+constexpr int kClosingStates = 60;     // 24-38 ms a state
+constexpr int kPlainStates = 200;      // scene 5 and the panels: 18-24 ms a state
+
 struct Scene {
   std::string name;
   std::uint32_t address;
@@ -53,16 +59,17 @@ struct Scene {
   bool field;          // Event 33 {4} once its field is set up
   std::uint64_t late;  // a frame past its last hook, before its end
   std::uint64_t frames;
+  int states;  // drawn states of its random comparison
 };
 
 const Scene kScenes[] = {
-    {"scene 1", 0x3C3E6E, {1}, true, 450, 620},
-    {"scene 2", 0x3C3F63, {2}, true, 300, 700},
-    {"scene 3", 0x3C418F, {3}, true, 330, 620},
-    {"scene 4", 0x3C4279, {4, 5}, true, 330, 520},
-    {"scene 5", 0x3C4331, {6, 7}, false, 140, 280},
-    {"panels", 0x3C474A, {}, false, 40, 1000},
-    {"closing scene", 0x3C43AE, {8}, false, 300, 420},
+    {"scene 1", 0x3C3E6E, {1}, true, 450, 620, kFieldSceneStates},
+    {"scene 2", 0x3C3F63, {2}, true, 300, 700, kFieldSceneStates},
+    {"scene 3", 0x3C418F, {3}, true, 330, 620, kFieldSceneStates},
+    {"scene 4", 0x3C4279, {4, 5}, true, 330, 520, kFieldSceneStates},
+    {"scene 5", 0x3C4331, {6, 7}, false, 140, 280, kPlainStates},
+    {"panels", 0x3C474A, {}, false, 40, 1000, kPlainStates},
+    {"closing scene", 0x3C43AE, {8}, false, 300, 420, kClosingStates},
 };
 
 // The cartridge's code clears the caption tiles word by word before a scene's first wait, which
@@ -155,7 +162,7 @@ TEST(IntroScenesAgainstRom, RandomStates) {
     DiffCase c = scene_case(s, {{skip, kB}}, true);
     SCOPED_TRACE(s.name + ", B at frame " + std::to_string(skip));
     const DiffResult result = run_random_differential(
-        c, 10,
+        c, s.states,
         [](Draw& d, emu::Wsc& wsc) {
           d.registers(wsc);
           if (d.chance(1, 2)) wsc.cpu.flags |= emu::V30MZ::kDF;

@@ -3,6 +3,7 @@
 // that is no new press, other keys that change nothing; then states drawn with their own keys.
 
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ constexpr std::uint32_t kPrologue = 0x3C440E;
 constexpr std::uint16_t kA = emu::Wsc::kKeyA;
 constexpr std::uint16_t kB = emu::Wsc::kKeyB;
 constexpr std::uint16_t kStart = emu::Wsc::kKeyStart;
+
+// Drawn states of each press script's random comparison, as many as take about 2 s of CPU in the
+// sanitized test build: a state costs 64-90, 44-63 and 26-38 ms by how late its presses come.
+constexpr int kDrawnStates[] = {20, 30, 50};
 
 // Every phase's Event 33, whatever the keys cut short.
 std::vector<ExpectedHook> prologue_hooks() {
@@ -89,14 +94,14 @@ TEST(PrologueAgainstRom, NewPressesOfACutItShort) {
 // Drawn registers, flags and palettes, each state with its own two presses of A.
 TEST(PrologueAgainstRom, RandomStatesAndPresses) {
   std::mt19937 presses(0x440E);
-  for (int state = 0; state < 3; ++state) {
+  for (int state = 0; state < static_cast<int>(std::size(kDrawnStates)); ++state) {
     const std::uint64_t first = std::uniform_int_distribution<std::uint64_t>(60, 300)(presses);
     const std::uint64_t second =
         first + std::uniform_int_distribution<std::uint64_t>(2, 20)(presses);
     DiffCase c = prologue_case({{first, kA}, {first + 1, 0}, {second, kA}, {second + 1, 0}}, 700);
     SCOPED_TRACE("presses at frames " + std::to_string(first) + " and " + std::to_string(second));
     const DiffResult result = run_random_differential(
-        c, 15,
+        c, kDrawnStates[state],
         [](Draw& d, emu::Wsc& wsc) {
           d.registers(wsc);
           if (d.chance(1, 2)) wsc.cpu.flags |= emu::V30MZ::kDF;

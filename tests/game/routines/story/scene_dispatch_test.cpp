@@ -108,7 +108,7 @@ TEST(SceneDispatchAgainstRom, DrawnStates) {
   {
     SCOPED_TRACE("dispatch_intro_command: the table's indices, 73 and 200");
     DiffCase c = scene_case({"", 0x3C0000, [](emu::Wsc&) {}});
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, [&](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [&](Draw& d, emu::Wsc& wsc) {
       draw_scene(d, wsc);
       wsc.cpu.ax = static_cast<std::uint16_t>(
           d.byte() << 8 | d.one_of<std::uint8_t>({d.byte(0, 72), 0, 72, 73, 200}));
@@ -117,7 +117,7 @@ TEST(SceneDispatchAgainstRom, DrawnStates) {
   for (const std::uint32_t address : {0x3C00AEu, 0x3C00C2u, 0x3C00D6u, 0x3C00EAu, 0x3C00FAu}) {
     SCOPED_TRACE("ROM 0x" + std::to_string(address));
     DiffCase c = scene_case({"", address, [](emu::Wsc&) {}});
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 100, draw_scene);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw_scene);
   }
 }
 

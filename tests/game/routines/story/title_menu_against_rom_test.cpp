@@ -215,7 +215,7 @@ TEST(TitleMenuAgainstRom, TimeOuts) {
 TEST(TitleMenuAgainstRom, DrawnLaterVisits) {
   DiffCase c = menu_case(1, {}, taps(24, {kDown, kDown, kDown, kUp, kUp, kUp, kB, kA}));
   c.hooks.push_back(shown(3));
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     if (d.chance(1, 2)) wsc.cpu.flags |= emu::V30MZ::kDF;
     const std::uint16_t visited =

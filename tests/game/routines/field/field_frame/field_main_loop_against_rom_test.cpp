@@ -244,7 +244,7 @@ TEST(FieldMainLoopAgainstRom, DrawnScriptsAndPlaces) {
     script.push_back({d.byte(1, 8), static_cast<std::uint8_t>(kLeave | (d.byte() & 0xF0))});
     put_script(wsc, script);
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST(FieldSetupAgainstRom, MapLoaderRandomly) {
   DiffCase c = setup_case(kMapLoader, {});
   c.frame_waits = false;
   c.interrupts_at_frames = false;
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     field_ram(wsc, {.map = d.one_of<std::uint8_t>({field_world::kMap, 1, 23, 24, 0x55, 200}),
                     .x = d.byte(),
                     .y = d.byte(),
@@ -187,7 +187,7 @@ TEST(FieldSetupAgainstRom, DisplayAndRestoreRandomly) {
   for (const std::uint32_t address : {kDisplay, kRestore}) {
     SCOPED_TRACE(address == kDisplay ? "set-up" : "restore");
     DiffCase c = setup_case(address, {});
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       field_ram(wsc, {.map = d.one_of<std::uint8_t>({field_world::kMap, 24}),
                       .x = d.byte(0, 31),
                       .y = d.byte(0, 31),

@@ -174,7 +174,7 @@ TEST(SelectEquipmentItemActionAgainstRom, DrawnLists) {
     wsc.ram[game::kSecondCursor] = d.byte(0, 7);
     wsc.cpu.si = list == 0 ? game::kRowCursor : game::kSecondCursor;
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 150, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
 }
 
 }  // namespace

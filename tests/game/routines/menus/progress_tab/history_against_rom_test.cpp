@@ -185,7 +185,7 @@ TEST(BestiaryListAgainstRom, DrawnCounts) {
     wsc.cpu.di = d.word();
     wsc.cpu.bp = d.word();
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 75, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
 }
 
 std::vector<ExpectedHook> menu_hooks(bool shown, int lists) {

@@ -46,7 +46,7 @@ TEST(EventCommandsAgainstRom, DrawnStates) {
     SCOPED_TRACE("event_move_or_turn_character: turns and one-cell walks of anyone");
     DiffCase c = event_world::field_case(0x3585CC, {});
     c.frame_budget = 200;
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       draw_field(d, wsc);
       wsc.ram[0xC826] = d.byte();
       wsc.ram[0xC827] =
@@ -56,7 +56,7 @@ TEST(EventCommandsAgainstRom, DrawnStates) {
   {
     SCOPED_TRACE("event_apply_screen_effect: the kinds that run no frame");
     DiffCase c = event_world::field_case(0x35870D, {});
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 75, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       draw_field(d, wsc);
       wsc.ram[0xC827] = d.one_of<std::uint8_t>({2, 3, 4, 5, 7, d.byte(7, 0xFF)});
     });
@@ -66,12 +66,12 @@ TEST(EventCommandsAgainstRom, DrawnStates) {
   for (const std::uint32_t address : quick) {
     SCOPED_TRACE("ROM 0x" + std::to_string(address));
     DiffCase c = event_world::field_case(address, {});
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 75, draw_field);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw_field);
   }
   {
     SCOPED_TRACE("event_dispatch_extended_command: the nibbles whose commands run no frame");
     DiffCase c = event_world::field_case(0x3587F2, {});
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 120, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       draw_field(d, wsc);
       const std::uint8_t nibble = d.one_of<std::uint8_t>({2, 3, 4, 6, 7, 8, 9, 11, 14, 15});
       wsc.ram[0xC826] = static_cast<std::uint8_t>(nibble << 4 | d.byte(0, 15));

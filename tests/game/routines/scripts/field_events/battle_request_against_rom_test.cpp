@@ -114,7 +114,7 @@ TEST(BattleRequestAgainstRom, DrawnRequests) {
       field_events::put16(wsc, at, d.word());
     }
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(battle_case({0}), 50, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(battle_case({0}), 200, draw);
 }
 
 }  // namespace

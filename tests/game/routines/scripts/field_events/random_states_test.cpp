@@ -44,14 +44,14 @@ TEST(FieldEventsAgainstRom, DrawnStates) {
   for (const std::uint32_t address : records) {
     SCOPED_TRACE("ROM 0x" + std::to_string(address));
     DiffCase c = field_events::field_case(address, 1, 0, 0);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 75, draw_record);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw_record);
   }
   for (const std::uint32_t address : {field_events::kPage, field_events::kCursor}) {
     SCOPED_TRACE("ROM 0x" + std::to_string(address));
     DiffCase c = field_events::field_case(address, 1, 0, 0);
     c.frame_waits = false;
     c.interrupts_at_frames = false;
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 100, draw_list);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw_list);
   }
 }
 

@@ -21,6 +21,9 @@ namespace {
 constexpr std::uint32_t kEnding = 0x3C38C0;
 constexpr std::uint16_t kA = emu::Wsc::kKeyA;
 constexpr std::uint16_t kB = emu::Wsc::kKeyB;
+// Drawn states of the random comparison, as many as take about 2 s of CPU in the sanitized test
+// build: a state costs 29-47 ms, the fade, the picture's wait and the menu's frames.
+constexpr int kDrawnStates = 40;
 
 const CartridgeImage& ending_image() {
   static const CartridgeImage image = [] {
@@ -78,7 +81,7 @@ TEST(SceneEndingAgainstRom, EndsAtTheMainRoutineAfterANewA) {
 
 TEST(SceneEndingAgainstRom, RandomStates) {
   DiffCase c = ending_case(0, 0, {{280, kA}, {281, 0}});
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 15, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, kDrawnStates, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     wsc.cpu.flags |= emu::V30MZ::kIF;
     if (d.chance(1, 2)) wsc.cpu.flags |= emu::V30MZ::kDF;

@@ -126,7 +126,7 @@ TEST(SceneMovesAgainstRom, DrawnStates) {
   for (const std::uint32_t address : {0x3C11A4, 0x3C11E3}) {
     SCOPED_TRACE("ROM 0x" + std::to_string(address));
     DiffCase c = scene_motion_world::effects_case(address, nullptr, 120);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 75, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kIF);
       people(d.byte(0, 7))(wsc);

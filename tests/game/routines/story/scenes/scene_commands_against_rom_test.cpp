@@ -302,7 +302,7 @@ TEST(SceneCommandsAgainstRom, DrawnStates) {
   for (const Routine& r : routines) {
     SCOPED_TRACE("ROM 0x" + std::to_string(r.address));
     DiffCase c = scene_world::scene_case(r.address, nullptr, 4);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 75, [&](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [&](Draw& d, emu::Wsc& wsc) {
       drawn(d, wsc);
       r.more(d, wsc);
     });

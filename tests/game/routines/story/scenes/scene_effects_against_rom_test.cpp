@@ -313,7 +313,7 @@ TEST(SceneEffectsAgainstRom, DrawnStates) {
        {0x3C2CB1, 0x3C2CF1, 0x3C316A, 0x3C31A4, 0x3C31DD, 0x3C3216, 0x3C3236, 0x3C3296, 0x3C33CE}) {
     SCOPED_TRACE("ROM 0x" + std::to_string(address));
     DiffCase c = scene_effects_world::effects_case(address, nullptr, 4);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 100, drawn);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, drawn);
   }
 }
 

@@ -188,7 +188,7 @@ TEST(SceneGridHandlersAgainstRom, DrawnStates) {
   for (const std::uint32_t address : {0x3C1D7D, 0x3C1E2A, 0x3C2268, 0x3C2326, 0x3C2147, 0x3C2187}) {
     SCOPED_TRACE("ROM 0x" + std::to_string(address));
     DiffCase c = scene_motion_world::effects_case(address, nullptr, 4);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 100, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       drawn_scene_state(d, wsc);
       put16(wsc, 0xD6FE, d.one_of<std::uint16_t>({0, 1, 7, 0x0107, d.word(0, 60), d.word()}));
       put16(wsc, 0xD700, d.one_of<std::uint16_t>({0, 2, 4, 0xFFFC, d.word(0, 3)}));

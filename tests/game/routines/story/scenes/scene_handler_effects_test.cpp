@@ -138,7 +138,7 @@ TEST(SceneHandlerEffectsAgainstRom, DrawnStates) {
   for (const std::uint32_t address : routines) {
     SCOPED_TRACE("ROM 0x" + std::to_string(address));
     DiffCase c = scene_motion_world::effects_case(address, nullptr, 4);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 100, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       drawn_scene_state(d, wsc);
       wsc.ram[0xC80C] = d.one_of<std::uint8_t>({0x00, 0x40, 0x80, d.byte()});
       wsc.ram[0xD6FE] = d.one_of<std::uint8_t>({0, 1, 2, d.byte()});

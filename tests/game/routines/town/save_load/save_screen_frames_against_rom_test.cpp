@@ -414,20 +414,19 @@ TEST(SaveScreenFramesAgainstRom, DrawnStates) {
   struct Script {
     std::uint32_t address;
     std::vector<std::uint16_t> keys;
-    int states;
   };
   // Key scripts that end each routine from every starting choice: the question and the load
   // confirmation (yes on the first A or, moved, on a later one), the prompt's key, the tab's
   // moves then B, a load from the tab (or, from a slot that cannot be read, its message, the tab
   // again and B), and the message's keys.
   const Script scripts[] = {
-      {kConfirmSaveSlot, {X4, A, A, X2, A, A}, 75},
-      {kConfirmSaveSlot, {X1, B}, 200},
-      {kConfirmLoadSlot, {A, X2, A, A}, 200},
-      {kLoadSlotPrompt, {X1}, 200},
-      {kRunLoadTab, {X3, X1, X1, B}, 75},
-      {kRunLoadTab, {X1, A, A, X2, B}, 75},
-      {kWaitSaveConfirmation, {A | X1, A}, 200},
+      {kConfirmSaveSlot, {X4, A, A, X2, A, A}},
+      {kConfirmSaveSlot, {X1, B}},
+      {kConfirmLoadSlot, {A, X2, A, A}},
+      {kLoadSlotPrompt, {X1}},
+      {kRunLoadTab, {X3, X1, X1, B}},
+      {kRunLoadTab, {X1, A, A, X2, B}},
+      {kWaitSaveConfirmation, {A | X1, A}},
   };
   for (const Script& s : scripts) {
     SCOPED_TRACE(registered_row(s.address).name);
@@ -452,7 +451,7 @@ TEST(SaveScreenFramesAgainstRom, DrawnStates) {
       return hooks;
     };
     const bool loads = s.address == kConfirmLoadSlot || s.address == kRunLoadTab;
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, s.states, [loads](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [loads](Draw& d, emu::Wsc& wsc) {
       draw_slots(d, wsc, !loads);
       wsc.ram[0xD700] = d.one_of<std::uint8_t>({0, 0, 1, d.byte()});
       wsc.ram[0xD0E4] = d.one_of<std::uint8_t>({0, d.byte()});

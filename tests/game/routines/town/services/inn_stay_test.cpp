@@ -178,7 +178,7 @@ TEST(InnStayAgainstRom, DrawnGoldPricesAndParties) {
                                 {HookRecorder::Kind::event, 30, {0, -1, 0}}});
   c.frame_budget = 800;
   c.keys = town::tapping(1, c.frame_budget - 10);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 60, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
 }
 
 }  // namespace

@@ -212,7 +212,7 @@ TEST(TempleAgainstRom, DrawnVisits) {
   c.keys = {{4, kDown}, {5, 0},  {7, kDown}, {8, 0},  {10, kDown}, {11, 0},  {13, kDown},
             {14, 0},    {16, kUp}, {17, 0},  {19, kUp}, {20, 0},   {22, kUp}, {23, 0},
             {25, kUp},  {26, 0},  {28, kUp},  {29, 0},  {31, kB},    {32, 0}};
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 150, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     temple(wsc, 1, 1, d.in(0, 0xFFFF));
     for (int i = 1; i < 4; ++i) {

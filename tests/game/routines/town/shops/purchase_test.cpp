@@ -303,7 +303,7 @@ TEST(ShopBuyAgainstRom, DrawnScrolls) {
   c.frame_budget = 120;
   c.keys = shops::presses(kDown, 12);
   for (const KeyStep& s : shops::presses(kUp, 12, kB)) c.keys.push_back({s.frame + 36, s.keys});
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 75, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     const std::uint8_t shop = d.one_of<std::uint8_t>({0, 14, 15, 22, d.byte(0, 21)});
     const std::uint8_t count = shop == 22 ? 252 : d.one_of<std::uint8_t>({0, 1, 3, 9, 10, d.byte(0, 10)});

@@ -174,7 +174,7 @@ TEST(ShopSaleAgainstRom, DrawnInventories) {
   for (const KeyStep& s : shops::presses(emu::Wsc::kKeyX1, 9, kB)) {
     c.keys.push_back({s.frame + 27, s.keys});
   }
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 75, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     selling(wsc, kSales[d.in(0, std::size(kSales) - 1)]);
     for (int slot = 0; slot < 8; ++slot) {

@@ -244,7 +244,7 @@ TEST(ShopMenuAgainstRom, DrawnShopsAndMoves) {
   // each end of the three commands, then B.
   c.keys = {{4, kDown}, {5, 0},  {7, kDown}, {8, 0},  {10, kDown}, {11, 0},
             {13, kUp},  {14, 0}, {16, kUp},  {17, 0}, {19, kB},    {20, 0}};
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 150, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kIF);
     shops::shop(wsc, d.one_of<std::uint32_t>({0, 999999, d.in(0, 0xFFFFFF)}));
