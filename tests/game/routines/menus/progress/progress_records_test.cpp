@@ -203,13 +203,15 @@ TEST(ProgressAgainstRom, StandInCases) {
 
 // A few hundred states of each: members 0 to 3 (and 4, past the party), flag numbers around each
 // byte's edges and at 255, history counts and positions at 0, 999, 1000 and edited ones, any
-// nibble counter.
+// nibble counter. The swap is given members only: its callers pass nothing else, and the block
+// of a flag-sized AL can lie over the stack, where the exchange takes the return address with it.
 TEST(ProgressAgainstRom, RandomStates) {
-  for (const std::uint32_t address : {0x345E8Du, 0x345EB7u, 0x345EF9u, 0x345F89u, 0x3484FDu}) {
+  constexpr std::uint32_t kSwap = 0x345F89;
+  for (const std::uint32_t address : {0x345E8Du, 0x345EB7u, 0x345EF9u, kSwap, 0x3484FDu}) {
     DiffCase c = menu::menu_case(address, {});
     c.rom = case_cartridge(progress_rom());
     SCOPED_TRACE(c.name + " (stand-in)");
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [address](Draw& d, emu::Wsc& wsc) {
       dirty_state(wsc);
       d.registers(wsc);
       for (int member = 0; member < 4; ++member) {
@@ -224,7 +226,9 @@ TEST(ProgressAgainstRom, RandomStates) {
       }
       const std::uint8_t member = d.one_of<std::uint8_t>({0, 3, 4, d.byte(0, 3)});
       const std::uint8_t flag = d.one_of<std::uint8_t>({0, 7, 8, 255, d.byte()});
-      wsc.cpu.ax = static_cast<std::uint16_t>(d.byte() << 8 | (d.chance(1, 2) ? member : flag));
+      const bool members_only = address == kSwap;
+      wsc.cpu.ax = static_cast<std::uint16_t>(d.byte() << 8 |
+                                              (members_only || d.chance(1, 2) ? member : flag));
       wsc.cpu.bx = d.one_of<std::uint16_t>({0, 1, 2, 3, d.word(0, 3)});
     });
   }
