@@ -49,8 +49,8 @@ void add_caption(std::vector<ExpectedHook>& hooks, int number) {
 // Drawn states a scene's random comparison runs: as many as take about 2 s of CPU in the
 // sanitized test build where a state is dear, 200 where it is not.
 constexpr int kFieldSceneStates = 20;  // 65-115 ms a state: the field set-up and its frames
-constexpr int kClosingStates = 60;     // 24-38 ms a state
-constexpr int kPlainStates = 200;      // scene 5 and the panels: 18-24 ms a state
+constexpr int kClosingStates = 60;     // 24-44 ms a state
+constexpr int kPlainStates = 200;      // scene 5 and the panels: 18-28 ms a state, 21 typical
 
 struct Scene {
   std::string name;

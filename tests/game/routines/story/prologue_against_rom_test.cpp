@@ -23,7 +23,7 @@ constexpr std::uint16_t kB = emu::Wsc::kKeyB;
 constexpr std::uint16_t kStart = emu::Wsc::kKeyStart;
 
 // Drawn states of each press script's random comparison, as many as take about 2 s of CPU in the
-// sanitized test build: a state costs 64-90, 44-63 and 26-38 ms by how late its presses come.
+// sanitized test build: a state costs 64-91, 44-63 and 26-40 ms by how late its presses come.
 constexpr int kDrawnStates[] = {20, 30, 50};
 
 // Every phase's Event 33, whatever the keys cut short.
