@@ -776,7 +776,7 @@ TEST(BattleInputStepAgainstRom, DrawnSteps) {
     for (int i = 0; i < kScriptLength; ++i) wsc.ram[kScript + i] = keys[i];
     wsc.ram[kScriptAt] = 0;
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
 }
 
 // The room the stand-ins' bodies take is empty (one filler byte throughout) in the cartridges they
