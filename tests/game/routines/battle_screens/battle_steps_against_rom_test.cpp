@@ -31,10 +31,11 @@ constexpr std::uint32_t kStepsTo = 0x366800;
 // The drawn states of the dearest steps, as many as run in about two seconds of CPU in the
 // sanitized tests. A set-up state builds the whole battle (about 110 ms); an opening state runs
 // its frames, up to 32 of the confirm wait (about 31 ms); the menu steps redraw the menu, a frame
-// of it in the top menu: the step to the next member about 40 ms, the round's reopening about
-// 85 ms (the step back, about 25 ms, draws 200).
+// of it in the top menu: the step back about 26 ms, the step to the next member about 40 ms, the
+// round's reopening about 85 ms.
 constexpr int kSetupStates = 15;
 constexpr int kOpeningStates = 65;
+constexpr int kBacktrackStates = 75;
 constexpr int kNextMemberStates = 50;
 constexpr int kReopenStates = 20;
 
@@ -414,7 +415,7 @@ void drawn_menus(Draw& d, emu::Wsc& wsc) {
 
 TEST(BattleStepsAgainstRom, DrawnMenus) {
   const std::pair<std::uint32_t, int> counts[] = {
-      {0x3618F4, 200}, {0x364D3E, kNextMemberStates}, {0x36198E, kReopenStates}};
+      {0x3618F4, kBacktrackStates}, {0x364D3E, kNextMemberStates}, {0x36198E, kReopenStates}};
   for (const auto& [routine, count] : counts) {
     SCOPED_TRACE(routine);
     TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(step_case(routine, [](emu::Wsc&) {}), count, drawn_menus);
