@@ -165,7 +165,7 @@ TEST(HandlersAgainstRom, Slayers) {
 TEST(HandlersAgainstRom, AgilityWeaponFromDrawnStates) {
   DiffCase c = handler_case(hw::kAgilityWeapon,
                             [](emu::Wsc& wsc) { duel(wsc, 0, 4, hw::kRapier, 0xFF, 0); });
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 150, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     const int actor = d.one_of<int>({0, 2, 5});
     const int target = actor < 4 ? d.one_of<int>({4, 6}) : d.one_of<int>({1, 3});
     const std::uint8_t item = d.one_of<std::uint8_t>({hw::kRapier, hw::kPlainRapier, 0x2D, 0xAC});

@@ -136,7 +136,7 @@ TEST(PhysicalStatusAgainstRom, RandomStates) {
                static_cast<std::uint16_t>(k.target < game::kPartyActors ? 40 + k.target : 300)};
     d.registers(wsc);
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 150, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
 }
 
 }  // namespace

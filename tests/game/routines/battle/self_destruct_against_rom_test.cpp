@@ -132,7 +132,7 @@ TEST(SelfDestructAgainstRom, RandomStates) {
     *drawn = k;
     d.registers(wsc);
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 50, draw);
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
 }
 
 }  // namespace

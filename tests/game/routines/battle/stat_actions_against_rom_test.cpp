@@ -241,7 +241,7 @@ TEST(StatActionsAgainstRom, RandomStates) {
       set_hp(wsc, target, d.one_of<std::uint16_t>({1, 4, 5, 6, 7, 300}));
       d.registers(wsc);
     };
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, f.handler == 0x369931 ? 75 : 200, draw);
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, draw);
   }
 }
 

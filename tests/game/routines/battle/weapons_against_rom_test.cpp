@@ -271,7 +271,7 @@ TEST(WeaponsAgainstRom, FromDrawnStates) {
     SCOPED_TRACE("handler " + std::to_string(address));
     DiffCase c =
         weapon_case(address, [](emu::Wsc& wsc) { duel(wsc, 1, 5, a::kAimed, 0xFF, 0xFF, 0x80); });
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, address == kDrainHandler ? 120 : 200, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       for (const int actor : {1, 5}) {
         const std::uint16_t r = game::battle_actor_record(actor);
         wsc.ram[r + 1] = d.byte(0, 0x0F);

@@ -28,6 +28,17 @@ namespace {
 constexpr std::uint32_t kStepsFrom = 0x361800;
 constexpr std::uint32_t kStepsTo = 0x366800;
 
+// The drawn states of the dearest steps, as many as run in about two seconds of CPU in the
+// sanitized tests. A set-up state builds the whole battle (about 110 ms); an opening state runs
+// its frames, up to 32 of the confirm wait (about 31 ms); the menu steps redraw the menu, a frame
+// of it in the top menu: the step back about 26 ms, the step to the next member about 40 ms, the
+// round's reopening about 85 ms.
+constexpr int kSetupStates = 15;
+constexpr int kOpeningStates = 65;
+constexpr int kBacktrackStates = 75;
+constexpr int kNextMemberStates = 50;
+constexpr int kReopenStates = 20;
+
 // The command cartridge with the steps' stand-ins laid into rooms it leaves empty.
 const std::vector<std::uint8_t>& steps_rom() {
   static const std::vector<std::uint8_t> image = [] {
@@ -238,9 +249,8 @@ TEST(BattleStepsAgainstRom, Setup) {
 }
 
 TEST(BattleStepsAgainstRom, SetupDrawn) {
-  // A state costs about 100 ms in the sanitized tests: as many as run in about a second.
   const DiffCase c = step_case(0x361A21, [](emu::Wsc&) {});
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 8, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, kSetupStates, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     std::vector<std::uint8_t> statuses;
     std::vector<std::vector<std::uint16_t>> slots(4);
@@ -322,9 +332,8 @@ TEST(BattleStepsAgainstRom, Opening) {
 }
 
 TEST(BattleStepsAgainstRom, OpeningDrawn) {
-  // A state runs its frames (up to 32 of the confirm wait): as many as run in about a second.
   const DiffCase c = opening_case({"drawn", {}, 0, 9});
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 30, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, kOpeningStates, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     for (int held = d.in(0, 3); held > 0; --held) {
       wsc.ram[0xD71A + 32 * d.in(0, 30) + 14 + 2 * d.in(0, 7)] =
@@ -381,7 +390,7 @@ TEST(BattleStepsAgainstRom, Dispatcher) {
 
 TEST(BattleStepsAgainstRom, DispatcherDrawn) {
   TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
-      step_case(0x361D60, [](emu::Wsc&) {}), 75, [](Draw& d, emu::Wsc& wsc) {
+      step_case(0x361D60, [](emu::Wsc&) {}), 200, [](Draw& d, emu::Wsc& wsc) {
         std::vector<std::uint8_t> standing(d.in(0, 3));
         for (std::uint8_t& c : standing) c = d.one_of<std::uint8_t>({0, 0, 1, 5});
         dispatched(d.one_of<std::uint8_t>({0, 1, 2, 2, 3, 4, 5, 6, 7, 8, 9}), d.byte(0, 3),
@@ -404,10 +413,9 @@ void drawn_menus(Draw& d, emu::Wsc& wsc) {
   d.registers(wsc);
 }
 
-// Every state redraws the menu, a frame of it in the top menu: as many states as run in about a
-// second.
 TEST(BattleStepsAgainstRom, DrawnMenus) {
-  const std::pair<std::uint32_t, int> counts[] = {{0x3618F4, 30}, {0x364D3E, 20}, {0x36198E, 12}};
+  const std::pair<std::uint32_t, int> counts[] = {
+      {0x3618F4, kBacktrackStates}, {0x364D3E, kNextMemberStates}, {0x36198E, kReopenStates}};
   for (const auto& [routine, count] : counts) {
     SCOPED_TRACE(routine);
     TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(step_case(routine, [](emu::Wsc&) {}), count, drawn_menus);

@@ -552,7 +552,7 @@ TEST(DebugMenusAgainstRom, PartyStatusMenuDrawn) {
       {kX2, kX3, kX2, kX2, kX2, kX4, kX3, kX3, kX2, kX2, kX3, kX2, kX2, kX4, kX1, kX1, kX1, kX1,
        kX1, kX2, kX4, kStart},
       nullptr);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 120, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     party_values(wsc, d.byte(0, 3), 0);
     for (int i = 0; i < 40; ++i) wsc.ram[0xDD32 + i] = d.one_of<std::uint8_t>({0, 1, 2, 3});

@@ -19,6 +19,10 @@ using game::hooks::Event;
 constexpr std::uint32_t kSweep = 0x36C4E0;
 constexpr std::uint32_t kFormationSet = 0x362E00;  // load_formation_set, called after the sweep
 
+// The drawn states: each runs some 500 frames with an interrupt on every line on two machines,
+// about 180 ms of CPU in the sanitized tests, so as many as run in about two seconds.
+constexpr int kDrawnSweepStates = 11;
+
 ExpectedHook sweep_hook(int a, int b) {
   return {HookRecorder::Kind::event, static_cast<int>(Event::battle_raster_effect), {a, b, 0}};
 }
@@ -78,11 +82,10 @@ TEST(RasterSweepAgainstRom, DisplayPortsAndEnables) {
   }
 }
 
-// Drawn states: the registers, the display ports, the pictures, palettes and rows. Each state
-// runs some 500 frames with an interrupt on every line on two machines, so few are drawn.
+// Drawn states: the registers, the display ports, the pictures, palettes and rows.
 TEST(RasterSweepAgainstRom, DrawnStates) {
   DiffCase c = sweep_case(nullptr);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 5, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, kDrawnSweepStates, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     wsc.cpu.flags = static_cast<std::uint16_t>(wsc.cpu.flags | emu::V30MZ::kIF);
     distinct_screens(wsc, d.word());

@@ -20,6 +20,10 @@ namespace {
 
 constexpr std::uint16_t kX3 = 0x40;
 
+// The drawn parties' states: each runs the menu through its whole key script, about 26 ms of CPU
+// in the sanitized tests, so as many as run in about two seconds.
+constexpr int kDrawnPartyStates = 75;
+
 // What the menu's own body calls at ROM addresses, registered natives on both sides: the frame,
 // the keypad, the sound driver, its screens and cursor, the member cursor and cursor tiles, the
 // background clear, the formation set, the window, the no-effect and result messages, the
@@ -187,7 +191,7 @@ TEST(TransformationMenuAgainstRom, DrawnParties) {
     for (const int e : events) hooks.push_back(menu_event(e));
     return hooks;
   };
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 35, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, kDrawnPartyStates, [](Draw& d, emu::Wsc& wsc) {
     Party p;
     for (std::size_t m = 0; m < 4; ++m) {
       p.statuses[m] = d.one_of<std::uint8_t>({0x00, 0x00, 0x01, 0x02, 0x03});

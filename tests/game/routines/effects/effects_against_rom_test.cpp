@@ -273,15 +273,14 @@ TEST(EffectAnimationsAgainstRom, WeaponElementAndScriptureRandomStates) {
   struct Case {
     std::uint32_t address;
     int frames;  // events 32
-    int states;  // as many as run in about a second: fewer the longer the animation
     Battle battle;
   };
   const std::vector<Case> cases = {
-      {0x371F00, 53, 150, {.palette = 0x7F, .item = 12}},
-      {0x372870, 29, 200, {.palette = 0xFF, .item = 13}},
-      {0x372A70, 79, 120, {.palette = 5, .item = 14}},
-      {0x372E80, 61, 200, {.palette = 0x81, .item = 15}},
-      {0x373090, 172, 60, {.palette = 2, .item = 16}},
+      {0x371F00, 53, {.palette = 0x7F, .item = 12}},
+      {0x372870, 29, {.palette = 0xFF, .item = 13}},
+      {0x372A70, 79, {.palette = 5, .item = 14}},
+      {0x372E80, 61, {.palette = 0x81, .item = 15}},
+      {0x373090, 172, {.palette = 2, .item = 16}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("ROM 0x" + std::to_string(k.address));
@@ -290,7 +289,7 @@ TEST(EffectAnimationsAgainstRom, WeaponElementAndScriptureRandomStates) {
     c.frame_waits = true;
     c.interrupts_at_frames = true;
     c.frame_budget = static_cast<std::uint64_t>(k.frames) + 20;
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, k.states, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000, 0x0123});
       wsc.cpu.es = d.word();
@@ -346,16 +345,15 @@ TEST(EffectAnimationsAgainstRom, RandomStates) {
     std::uint32_t address;
     int frames;
     bool scope;
-    int states;  // as many as run in about a second
     Battle battle;  // the palette byte and item, fixed: event 12 reports them
   };
   const std::vector<Case> cases = {
-      {0x370770, 73, true, 120, {.palette = 0xFF, .item = 7}},
-      {0x3709A0, 61, true, 150, {.palette = 0x80, .item = 8}},
-      {0x370160, 33, true, 200, {.palette = 0x41, .item = 9}},
-      {0x370360, 57, true, 200, {.palette = 2, .item = 10}},
-      {0x377FC0, 76, true, 200, {.palette = 6, .item = 11}},
-      {0x379900, 43, false, 200, {.placement = 0x80}},
+      {0x370770, 73, true, {.palette = 0xFF, .item = 7}},
+      {0x3709A0, 61, true, {.palette = 0x80, .item = 8}},
+      {0x370160, 33, true, {.palette = 0x41, .item = 9}},
+      {0x370360, 57, true, {.palette = 2, .item = 10}},
+      {0x377FC0, 76, true, {.palette = 6, .item = 11}},
+      {0x379900, 43, false, {.placement = 0x80}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("ROM 0x" + std::to_string(k.address));
@@ -364,7 +362,7 @@ TEST(EffectAnimationsAgainstRom, RandomStates) {
     c.frame_waits = true;
     c.interrupts_at_frames = true;
     c.frame_budget = static_cast<std::uint64_t>(k.frames) + 20;
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, k.states, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000, 0x0123});
       wsc.cpu.es = d.word();

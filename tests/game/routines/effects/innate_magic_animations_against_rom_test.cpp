@@ -36,6 +36,13 @@ constexpr std::uint32_t kSandtrap = 0x3745B0;
 constexpr std::uint32_t kDroplets = 0x3747D0;
 constexpr std::uint32_t kSplash = 0x374980;
 
+// The drawn states of the dearest animations, as many as run in about two seconds of CPU in the
+// sanitized tests: a flare state costs about 55 ms, a tornado state 50 ms, a sandtrap state
+// 40 ms. The other screen-wide animations draw 200 states at 20 to 25 ms.
+constexpr int kFlareStates = 35;
+constexpr int kTornadoStates = 40;
+constexpr int kSandtrapStates = 50;
+
 std::uint8_t& table_byte(emu::Wsc& wsc, std::uint16_t offset) {
   return wsc.rom[wsc.rom_offset_of(0x80000u + offset)];
 }
@@ -207,7 +214,7 @@ TEST(InnateMagicAnimationsAgainstRom, Flare) {
 
 TEST(InnateMagicAnimationsAgainstRom, FlareRandomly) {
   DiffCase c = flare_case({.palette = 1, .item = 61}, kEdges);
-  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 15, [](Draw& d, emu::Wsc& wsc) {
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, kFlareStates, [](Draw& d, emu::Wsc& wsc) {
     d.registers(wsc);
     wsc.cpu.ds = d.word();
     wsc.cpu.es = d.word();
@@ -263,9 +270,9 @@ TEST(InnateMagicAnimationsAgainstRom, ScreenWideAnimationsRandomly) {
     int frames;
     int states;
   };
-  for (const Case& k :
-       {Case{kWhirlpoolSprites, 67, 40}, Case{kWhirlpoolBackground, 91, 40}, Case{kTornado, 26, 20},
-        Case{kSandtrap, 26, 20}, Case{kDroplets, 86, 40}, Case{kSplash, 93, 35}}) {
+  for (const Case& k : {Case{kWhirlpoolSprites, 67, 200}, Case{kWhirlpoolBackground, 91, 200},
+                        Case{kTornado, 26, kTornadoStates}, Case{kSandtrap, 26, kSandtrapStates},
+                        Case{kDroplets, 86, 200}, Case{kSplash, 93, 200}}) {
     SCOPED_TRACE("ROM 0x" + std::to_string(k.address));
     const Battle b{.palette = 2, .item = 68};
     DiffCase c = innate_animation(k.address, b, [](emu::Wsc&) {});

@@ -49,21 +49,20 @@ TEST(SpellEffectAnimationsAgainstRom, RandomStates) {
   struct Case {
     std::uint32_t address;
     int frames;
-    int states;  // as many as run in about a second
     Battle battle;  // the palette byte and item, fixed: event 12 reports them
   };
   const std::vector<Case> cases = {
-      {0x378130, 57, 200, {.palette = 8, .item = 3}},
-      {0x378130, 57, 200, {.palette = 0xFF, .item = 4}},
-      {0x379280, 113, 100, {.palette = 6, .item = 5}},
-      {0x377660, 81, 150, {.palette = 1, .item = 6}},
-      {0x377440, 85, 120, {.palette = 0x81, .item = 7}},
+      {0x378130, 57, {.palette = 8, .item = 3}},
+      {0x378130, 57, {.palette = 0xFF, .item = 4}},
+      {0x379280, 113, {.palette = 6, .item = 5}},
+      {0x377660, 81, {.palette = 1, .item = 6}},
+      {0x377440, 85, {.palette = 0x81, .item = 7}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(registered_row(k.address).name) + ", palette byte " +
                  std::to_string(k.battle.palette));
     DiffCase c = animation_case(k.address, k.battle, k.frames);
-    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, k.states, [](Draw& d, emu::Wsc& wsc) {
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
       d.registers(wsc);
       wsc.cpu.ds = d.one_of<std::uint16_t>({0x0000, 0x2000, 0x0123});
       wsc.cpu.es = d.word();
