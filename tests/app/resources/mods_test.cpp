@@ -93,6 +93,11 @@ TEST(ZipMod, MatchesNamesInAnyCaseAndKeepsEmptyFiles) {
 // Reads go through a name index made once: every member of a big mod is found, in any order,
 // and of two names equal but for case the first member answers, as a search in order would.
 TEST(ZipMod, IndexedReadsFindEveryMember) {
+  // Each read backwards walks the headers from the start again, and libarchive turns each
+  // header's DOS time into a time_t with mktime, which re-reads the zone file (a stat a call)
+  // while TZ is unset. With TZ naming the system's zone file it is read once; the reads are the
+  // question here, not the members' times.
+  test::ScopedEnv zone{"TZ", ":/etc/localtime"};
   test::TempDir dir;
   Members members = {{"dup/Same.txt", "first"}, {"dup/same.TXT", "second"}};
   for (int i = 0; i < 3000; ++i) {

@@ -255,6 +255,12 @@ TEST_F(ModRun, HostileFilesWhereThePlayersFilesLiveLeaveTheRunWhole) {
   const std::vector<std::uint8_t> demo = load_cartridge("demo");
   const std::string rom = (scratch / "demo.wsc").string();
   write_bytes(rom, std::string(demo.begin(), demo.end()));
+  // The settings file is one of the hostile files, so the runs start from the defaults; the
+  // renderer and the music are not the question. The software renderer starts in a third of the
+  // GPU renderer's time, and with no General MIDI soundfont where the defaults look for one the
+  // run skips a second of loading it (the handheld's music plays without one).
+  const std::string no_soundfonts = (scratch / "no-data").string();
+  ScopedEnv data_dirs{"XDG_DATA_DIRS", no_soundfonts.c_str()};
 
   enum class Placement { kFolder, kFifo, kDevZero };
   const struct {
@@ -286,7 +292,9 @@ TEST_F(ModRun, HostileFilesWhereThePlayersFilesLiveLeaveTheRunWhole) {
     std::map<std::string, fs::file_type> before;
     for (const char* file : kFiles) before[file] = fs::symlink_status(home.path() / file).type();
 
-    const ProgramRun run = run_program({"--rom", rom, "--any-rom", "--frames", "3"}, scratch.str());
+    const ProgramRun run =
+        run_program({"--rom", rom, "--any-rom", "--frames", "3", "--renderer", "legacy"},
+                    scratch.str());
     EXPECT_EQ(run.status, 0) << run.errors;
     // A movie asked for and not to be had ends the start instead: a replay that replays
     // nothing must not pass for one that did.

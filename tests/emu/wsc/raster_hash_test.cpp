@@ -116,6 +116,56 @@ TEST(RasterHash, FeedsTheDocumentedBytesInOrder) {
   EXPECT_EQ(wsc->raster_hash(), h);
 }
 
+// The digest skips runs of zero bytes; it must stay the byte-by-byte FNV-1a of the documented
+// bytes whatever the runs: a captured frame of the demo, with RAM, the host text and a picture
+// holding zero runs of every length from 0 to 70 at every offset of an eight-byte word.
+TEST(RasterHash, ZeroRunsHashAsTheByteByByteDigest) {
+  auto wsc = demo_after(6);
+  wsc->capture_layers(true, true);
+  wsc->run_frame();
+  std::size_t at = 0;
+  for (int run = 0; at < wsc->ram.size(); run = (run + 1) % 71) {
+    wsc->ram[at++] = static_cast<std::uint8_t>(0x5A + run);
+    for (int k = 0; k < run && at < wsc->ram.size(); ++k) wsc->ram[at++] = 0;
+  }
+  for (std::size_t i = 0; i < wsc->ui_text->pixels.size(); i += 37) {
+    wsc->ui_text->pixels[i].colour = static_cast<std::uint32_t>(i * 0x01010101u) | 0x100;
+  }
+  for (std::size_t i = 0; i < wsc->framebuffer.size(); ++i) {
+    wsc->framebuffer[i] = i % 13 < 5 ? 0 : static_cast<std::uint16_t>(i % 3 == 0 ? 0x0F00 : i);
+  }
+  const std::uint64_t fast = wsc->raster_hash();
+
+  emu::Fnv1a64 h;
+  h.words(wsc->framebuffer.data(), wsc->framebuffer.size());
+  for (const auto& picture : wsc->no_screen2) h.words(picture.data(), picture.size());
+  for (const auto& picture : wsc->underlay_picture) h.words(picture.data(), picture.size());
+  for (const auto& slot : wsc->layers) {
+    h.byte(slot ? 1 : 0);
+    if (!slot) continue;
+    for (const auto& plane : slot->planes) {
+      h.bytes(reinterpret_cast<const std::uint8_t*>(plane.data()), sizeof plane);
+    }
+    for (const auto& ports : slot->line_ports) h.bytes(ports.data(), ports.size());
+    h.bytes(slot->line_flags.data(), slot->line_flags.size());
+  }
+  h.byte(0);  // no second picture
+  h.byte(1);
+  for (const Wsc::UiText::Pixel& p : wsc->ui_text->pixels) {
+    h.byte(p.kind);
+    h.u32(p.colour);
+    h.u32(p.under);
+    h.byte(p.shadow ? 1 : 0);
+    h.u32(p.shadow_colour);
+    h.u32(p.corner);
+    h.byte(p.corner_under ? 1 : 0);
+  }
+  h.bytes(wsc->text_mask.data(), wsc->text_mask.size());
+  h.bytes(wsc->ram.data(), wsc->ram.size());
+  h.bytes(wsc->ports.data(), wsc->ports.size());
+  EXPECT_EQ(fast, h.value());
+}
+
 TEST(RasterHash, LogHasOneLinePerFrameOfTheLoggedMachineOnly) {
   TempDir dir;
   const std::string path = (dir / "hash.log").string();

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <string_view>
 
 #include "app/resources/archive_currency.h"
@@ -87,25 +86,41 @@ void load_regions(ResourceLoad& load) {
   }
 }
 
+// A map's four files as the ROM's map data writes them, in the order of game::map_file_names.
+constexpr std::string (*kMapForms[])(const game::MapData&) = {
+    game::map_cells_csv, game::map_attributes_csv, game::map_metatiles_csv, game::map_types_csv};
+
+// The ROM's map is taken as it stands now, before the mods: a file the archive lacks is written
+// out from it only if a mod replaces another file of its map (pack_maps), since only such maps
+// are parsed. Writing every map's files out at every start cost more than the rest of the load.
 void collect_maps(ResourceLoad& load) {
   for (std::uint32_t m = 0; m < kMapCount; ++m) {
     if (!game::map_has_data(m, load.wsc, nullptr)) continue;
     const std::array<std::string, 4> names = game::map_file_names(m);
-    std::optional<game::MapData> rom_map;  // extracted once, on the first missing file
+    std::shared_ptr<const game::MapData> rom_map;  // extracted once, on the first missing file
     for (std::size_t part = 0; part < names.size(); ++part) {
       MapFile file{{}, load.wsc_path + "/" + names[part], false};
       if (const Bytes* stored = entry(load.wsc_files, names[part])) {
         file.bytes = *stored;
       } else {
-        if (!rom_map) rom_map = game::extract_map(m, load.wsc);
-        static constexpr std::string (*kForms[])(const game::MapData&) = {
-            game::map_cells_csv, game::map_attributes_csv, game::map_metatiles_csv,
-            game::map_types_csv};
-        file.bytes = bytes_of(kForms[part](*rom_map));
+        if (!rom_map) {
+          rom_map = std::make_shared<const game::MapData>(game::extract_map(m, load.wsc));
+        }
+        file.rom_map = rom_map;
+        file.rom_part = static_cast<int>(part);
       }
       load.map_files[names[part]] = std::move(file);
     }
   }
+}
+
+// The file's bytes, written out from the ROM's map first when they were left for later.
+std::string_view map_file_text(MapFile& file) {
+  if (file.rom_map != nullptr) {
+    file.bytes = bytes_of(kMapForms[file.rom_part](*file.rom_map));
+    file.rom_map.reset();
+  }
+  return text_of(file.bytes);
 }
 
 // tamrok: only maps with a file from a mod are parsed and packed. The archive's maps are the
@@ -118,15 +133,17 @@ void pack_maps(ResourceLoad& load) {
     const std::array<std::string, 4> names = game::map_file_names(m);
     const auto cells = load.map_files.find(names[0]);
     if (cells == load.map_files.end()) continue;
-    std::array<std::string_view, 4> texts{};
     bool from_mod = false;
-    for (std::size_t part = 0; part < names.size(); ++part) {
-      const auto found = load.map_files.find(names[part]);
-      if (found == load.map_files.end()) continue;
-      texts[part] = text_of(found->second.bytes);
-      from_mod = from_mod || found->second.from_mod;
+    for (const std::string& name : names) {
+      const auto found = load.map_files.find(name);
+      from_mod = from_mod || (found != load.map_files.end() && found->second.from_mod);
     }
     if (!from_mod) continue;
+    std::array<std::string_view, 4> texts{};
+    for (std::size_t part = 0; part < names.size(); ++part) {
+      const auto found = load.map_files.find(names[part]);
+      if (found != load.map_files.end()) texts[part] = map_file_text(found->second);
+    }
     std::string error;
     if (game::map_from_files(texts[0], texts[1], texts[2], texts[3], &(*records)[m], &error)) {
       maps[m] = &(*records)[m];

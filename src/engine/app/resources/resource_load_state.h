@@ -3,6 +3,7 @@
 // mods_start.cpp, gb_art_start.cpp).
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,16 +12,22 @@
 #include "app/resources/tmz_archive.h"
 
 namespace tamrok::game {
+struct MapData;
 struct ResourceRegion;
-}
+}  // namespace tamrok::game
 
 namespace tamrok::app {
 
 // One map file: its bytes, where they came from (for messages), and whether a mod gave them.
+// A file the archive lacks is the ROM's map, extracted at once but written out as its file
+// (`rom_part` of `rom_map`, see game_resources.cpp) only when a mod's file for the same map needs
+// it beside its own: until then `bytes` is empty.
 struct MapFile {
   std::vector<std::uint8_t> bytes;
   std::string label;
   bool from_mod = false;
+  std::shared_ptr<const game::MapData> rom_map;
+  int rom_part = -1;
 };
 using MapFileSet = std::map<std::string, MapFile>;
 

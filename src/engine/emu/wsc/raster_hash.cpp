@@ -1,7 +1,9 @@
 // The raster hash: one number for everything the machine shows and holds, so that two runs can
 // be compared frame by frame (TAMROK_RASTER_HASH logs it once per completed frame).
 
+#include <array>
 #include <bit>
+#include <cstring>
 
 #include "emu/wsc/raster_hash.h"
 #include "emu/wsc/wsc.h"
@@ -15,7 +17,92 @@ namespace {
 static_assert(std::endian::native == std::endian::little);
 static_assert(sizeof(FrameLayers::Plane) == kScreenPixels * 14);
 
-void feed_text(Fnv1a64& h, const UiText::Pixel& p) {
+// `Fnv1a64`'s digest, byte for byte the same, computed faster for what the machine holds: mostly
+// zero bytes (an empty capture record is thirteen zeros and a 0xFF, RAM and the host text mostly
+// zeros too). A zero byte only multiplies by the prime, so a run of zeros is held back as a count
+// and paid with one multiplication by the prime's power when the next non-zero byte comes. Eight
+// zero bytes at once cost one comparison; the value is always `h_ * prime^pending_`.
+class ZeroRunFnv {
+ public:
+  void byte(std::uint8_t b) {
+    if (b == 0) {
+      if (++pending_ > kFold) fold();
+      return;
+    }
+    h_ = (h_ * kPowers[pending_]) ^ b;
+    pending_ = 1;
+  }
+  void u32(std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) byte(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  // Little-endian words are their bytes in memory order.
+  void words(const std::uint16_t* data, std::size_t count) {
+    bytes(reinterpret_cast<const std::uint8_t*>(data), count * 2);
+  }
+  void bytes(const std::uint8_t* data, std::size_t count) {
+    std::uint64_t h = h_;
+    unsigned pending = pending_;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, data + i, 8);
+      if (word == 0) {
+        pending += 8;
+      } else {
+        // Bit 8k of `present` is set when byte k is not zero.
+        std::uint64_t present = word | word >> 4;
+        present |= present >> 2;
+        present |= present >> 1;
+        present &= 0x0101010101010101ull;
+        if (present == 0x0101010101010101ull) {
+          h = (h * kPowers[pending]) ^ (word & 0xFF);
+          for (int k = 1; k < 8; ++k) h = (h * kFnvPrime) ^ ((word >> (8 * k)) & 0xFF);
+          pending = 1;
+        } else {
+          unsigned consumed = 0;
+          do {
+            const unsigned at = static_cast<unsigned>(std::countr_zero(present)) / 8;
+            pending += at - consumed;
+            h = (h * kPowers[pending]) ^ ((word >> (8 * at)) & 0xFF);
+            pending = 1;
+            consumed = at + 1;
+            present &= present - 1;
+          } while (present != 0);
+          pending += 8 - consumed;
+        }
+      }
+      if (pending > kFold) {
+        h *= kPowers[pending];
+        pending = 0;
+      }
+    }
+    h_ = h;
+    pending_ = pending;
+    for (; i < count; ++i) byte(data[i]);
+  }
+  std::uint64_t value() const { return h_ * kPowers[pending_]; }
+
+ private:
+  // Held-back zeros are paid once they pass kFold, so that a word of eight more stays within the
+  // table of powers.
+  static constexpr unsigned kFold = 56;
+  static constexpr std::array<std::uint64_t, kFold + 9> kPowers = [] {
+    std::array<std::uint64_t, kFold + 9> powers{};
+    powers[0] = 1;
+    for (std::size_t n = 1; n < powers.size(); ++n) powers[n] = powers[n - 1] * kFnvPrime;
+    return powers;
+  }();
+
+  void fold() {
+    h_ *= kPowers[pending_];
+    pending_ = 0;
+  }
+
+  std::uint64_t h_ = kFnvStart;
+  unsigned pending_ = 0;
+};
+
+void feed_text(ZeroRunFnv& h, const UiText::Pixel& p) {
   h.byte(p.kind);
   h.u32(p.colour);
   h.u32(p.under);
@@ -29,7 +116,7 @@ void feed_text(Fnv1a64& h, const UiText::Pixel& p) {
 
 std::uint64_t Wsc::raster_hash() const {
   catch_up_sound();  // ports 0x80-0x9F as the unit leaves them
-  Fnv1a64 h;
+  ZeroRunFnv h;
   h.words(framebuffer.data(), framebuffer.size());
   for (const Picture& picture : no_screen2) h.words(picture.data(), picture.size());
   for (const Picture& picture : underlay_picture) h.words(picture.data(), picture.size());
