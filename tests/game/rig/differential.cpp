@@ -13,6 +13,7 @@
 #include "core/sha1.h"
 #include "game/rig/differential_compare.h"
 #include "game/rig/registered_rows.h"
+#include "game/rig/rows_checked.h"
 #include "game/runtime/machine.h"
 
 namespace tamrok::test {
@@ -331,6 +332,11 @@ class Side {
 
 }  // namespace
 
+const DiffCase*& rows_checked_case() {
+  thread_local const DiffCase* checked = nullptr;
+  return checked;
+}
+
 void set_movie_loader(MovieLoader loader) {
   movie_loader() = std::move(loader);
 }
@@ -510,8 +516,10 @@ DiffResult run_differential(const DiffCase& c, DiffMachines& machines) {
     run = &on_game;
   }
   if (run->rom.empty()) return {DiffResult::Verdict::skipped, title + "no cartridge to run"};
-  if (std::string why = unregistered_rows(*run); !why.empty()) {
-    return {DiffResult::Verdict::different, title + why};
+  if (run != rows_checked_case()) {
+    if (std::string why = unregistered_rows(*run); !why.empty()) {
+      return {DiffResult::Verdict::different, title + why};
+    }
   }
   note_compared(*run);
 
