@@ -9,9 +9,11 @@
 #include <memory>
 
 #include "app/rom/rom_identity.h"
+#include "core/always_inline.h"
 #include "core/sha1.h"
 #include "game/rig/differential_compare.h"
 #include "game/rig/registered_rows.h"
+#include "game/rig/rows_checked.h"
 #include "game/runtime/machine.h"
 
 namespace tamrok::test {
@@ -112,7 +114,11 @@ class Side {
  public:
   Side(const DiffCase& c, const std::optional<emu::Wsc::Snapshot>& start, bool native,
        DiffMachines::Kept& kept, const DiffMachines& machines)
-      : c_(c), native_(native), undrawn_(machines.keep), rig_(kept.machine_for(c, machines.keep)) {
+      : c_(c),
+        native_(native),
+        undrawn_(machines.keep),
+        rig_(kept.machine_for(c, machines.keep)),
+        cpu_(rig_.wsc().cpu) {
     emu::Wsc& wsc = rig_.wsc();
     if (start) wsc.restore(*start);
     // Both sides have a session, so the host's own per-frame work (and the hooks it fires) is
@@ -147,8 +153,11 @@ class Side {
     // point of the routine, and their cycle counts differ.
     // With `interrupts_at_lines` the gate stays open: a line timer's handler runs on its line.
     wsc.irq_gate = [this] { return frame_boundary_ || c_.interrupts_at_lines; };
-    wsc.step_callback = [this](emu::Wsc&) { frame_boundary_ = false; };
-    wsc.irq_callback = [this](const emu::Wsc&) { frame_boundary_ = false; };
+    // The boundary closes with the frame's first step or interrupt entry, by the callbacks that
+    // `run` installs as it opens the boundary and removes once it is closed: a call on every step
+    // of every run was a tenth of an interpreted step's cost.
+    wsc.step_callback = nullptr;
+    wsc.irq_callback = nullptr;
   }
 
   // The session goes before the hook recorder: with the hooks' registry gone, the recorder's
@@ -171,6 +180,9 @@ class Side {
         if (!wsc.frame_in_progress) {
           apply_key_script(wsc, c_.keys);
           frame_boundary_ = c_.interrupts_at_frames;
+          if (frame_boundary_ && !closing_) close_boundary_on_next_step(wsc, true);
+        } else if (closing_ && !frame_boundary_) {
+          close_boundary_on_next_step(wsc, false);
         }
         start_of_frame_work(wsc);
         note_stack();
@@ -254,8 +266,10 @@ class Side {
   // The host's work at the start of each frame (the session's scene settings and the hook they
   // fire) runs as line 0 is drawn. On a kept machine, which the harness does not draw
   // (`machine_for`), it runs here instead, after the step that ended line 0 and before the next.
-  // A machine a routine itself stopped drawing skips that work, as the handheld would.
-  void start_of_frame_work(emu::Wsc& wsc) {
+  // A machine a routine itself stopped drawing skips that work, as the handheld would. This and
+  // the checks below run around every step of both sides: inlined, which the sanitized build
+  // would not do.
+  TAMROK_ALWAYS_INLINE void start_of_frame_work(emu::Wsc& wsc) {
     if (undrawn_ && last_line_ == 0 && wsc.line != 0 && !wsc.render_enabled &&
         wsc.line0_callback) {
       wsc.line0_callback(wsc);
@@ -263,21 +277,30 @@ class Side {
     last_line_ = wsc.line;
   }
 
-  void note_stack() {
-    if (rig_.wsc().cpu.ss == stack_segment_ && rig_.wsc().cpu.sp < lowest_sp_) {
-      lowest_sp_ = rig_.wsc().cpu.sp;
+  // Installs (or removes) the callbacks that close the frame boundary at the frame's first step
+  // or interrupt entry; until the next frame begins they would only close it again.
+  void close_boundary_on_next_step(emu::Wsc& wsc, bool on) {
+    closing_ = on;
+    if (on) {
+      wsc.step_callback = [this](emu::Wsc&) { frame_boundary_ = false; };
+      wsc.irq_callback = [this](const emu::Wsc&) { frame_boundary_ = false; };
+    } else {
+      wsc.step_callback = nullptr;
+      wsc.irq_callback = nullptr;
     }
   }
 
-  bool at_sentinel() {
-    const emu::V30MZ& cpu = rig_.wsc().cpu;
-    return cpu.cs == sentinel_cs_ && cpu.ip == kSentinelOffset && cpu.sp == sentinel_sp_;
+  TAMROK_ALWAYS_INLINE void note_stack() {
+    if (cpu_.ss == stack_segment_ && cpu_.sp < lowest_sp_) lowest_sp_ = cpu_.sp;
   }
 
-  bool at_end() {
+  TAMROK_ALWAYS_INLINE bool at_sentinel() const {
+    return cpu_.cs == sentinel_cs_ && cpu_.ip == kSentinelOffset && cpu_.sp == sentinel_sp_;
+  }
+
+  TAMROK_ALWAYS_INLINE bool at_end() const {
     if (!c_.stops_at) return at_sentinel();
-    const emu::V30MZ& cpu = rig_.wsc().cpu;
-    return emu::V30MZ::linear(cpu.cs, cpu.ip) ==
+    return emu::V30MZ::linear(cpu_.cs, cpu_.ip) ==
            emu::V30MZ::linear(c_.stops_at->segment, c_.stops_at->offset);
   }
 
@@ -294,10 +317,12 @@ class Side {
   bool native_;
   bool undrawn_;  // the harness switched drawing off (a kept machine)
   GameRig& rig_;
+  const emu::V30MZ& cpu_;  // the machine's processor, which the checks of every step read
   std::unique_ptr<HookRecorder> recorder_;
   std::uint16_t sentinel_cs_ = 0;
   std::uint16_t sentinel_sp_ = 0;
   bool frame_boundary_ = false;
+  bool closing_ = false;  // the callbacks that close the boundary are installed
   std::uint16_t stack_segment_ = 0;
   std::uint16_t lowest_sp_ = 0;
   std::uint32_t declines_before_ = 0;
@@ -306,6 +331,11 @@ class Side {
 };
 
 }  // namespace
+
+const DiffCase*& rows_checked_case() {
+  thread_local const DiffCase* checked = nullptr;
+  return checked;
+}
 
 void set_movie_loader(MovieLoader loader) {
   movie_loader() = std::move(loader);
@@ -486,8 +516,10 @@ DiffResult run_differential(const DiffCase& c, DiffMachines& machines) {
     run = &on_game;
   }
   if (run->rom.empty()) return {DiffResult::Verdict::skipped, title + "no cartridge to run"};
-  if (std::string why = unregistered_rows(*run); !why.empty()) {
-    return {DiffResult::Verdict::different, title + why};
+  if (run != rows_checked_case()) {
+    if (std::string why = unregistered_rows(*run); !why.empty()) {
+      return {DiffResult::Verdict::different, title + why};
+    }
   }
   note_compared(*run);
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/rig/rows_checked.h"
+
 namespace tamrok::test {
 
 std::vector<std::uint8_t> Draw::distinct_bytes(int count, std::uint8_t low, std::uint8_t high) {
@@ -72,6 +74,10 @@ DiffResult run_random_differential(const DiffCase& c, int count,
   }
   for (int i = 0; i < count; ++i) seeds.push_back(seed * 1000003u + static_cast<std::uint64_t>(i));
   DiffResult last{DiffResult::Verdict::same, "no states drawn"};
+  // The case's rows are checked once, on the first state (`rows_checked_case`).
+  struct ChecksAgainLater {
+    ~ChecksAgainLater() { rows_checked_case() = nullptr; }
+  } checks_again_later;
   // One pair of machines for every state, and the case as it stands: only the drawn set-up,
   // run after the case's own, differs.
   for (const std::uint64_t state_seed : seeds) {
@@ -87,6 +93,7 @@ DiffResult run_random_differential(const DiffCase& c, int count,
       last.message += std::string(" [random state, TAMROK_DIFF_SEED=") + seed_text + "]";
       break;
     }
+    rows_checked_case() = &c;
   }
   machines.state_setup = nullptr;
   note_time(c, seeds.size(), start);

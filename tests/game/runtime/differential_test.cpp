@@ -487,6 +487,28 @@ TEST(DifferentialHarness, RandomStatesFindAFaultOnlySomeStatesReach) {
   }
 }
 
+// A random comparison checks its rows on its first state, which no state changes, and fails
+// there on a row the registry lacks; once it is done, the same case changed is checked again.
+TEST(DifferentialHarness, ARandomComparisonChecksItsRowsOnItsFirstState) {
+  static const std::vector<Routine> faithful = {row("far_add", rig::kFarAdd, far_add)};
+  const auto operands = [](Draw& d, emu::Wsc& wsc) {
+    wsc.cpu.ax = d.word(0, 0x7FFF);
+    wsc.cpu.bx = d.word(0, 0x7FFF);
+  };
+  DiffCase c = rig_case("far_add", rig::kFarAdd, far_add);
+  const DiffResult unregistered = run_random_differential(c, 3, operands);
+  EXPECT_EQ(unregistered.verdict, DiffResult::Verdict::different);
+  EXPECT_NE(unregistered.message.find("is not in the registry"), std::string::npos)
+      << unregistered.message;
+  c.registry = faithful;
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 3, operands);
+  c.natives = {row("far_add", rig::kFarAdd, far_add_wrong_past_0x8000)};
+  const DiffResult changed = run_differential(c);  // its own state does not reach the fault
+  EXPECT_EQ(changed.verdict, DiffResult::Verdict::different);
+  EXPECT_NE(changed.message.find("is not the registered row"), std::string::npos)
+      << changed.message;
+}
+
 // ... leaving the picture undrawn when RAM 0x0310 is odd: a host switch the harness's kept
 // machines must not carry into the next state.
 void wait_flag_undrawn(Machine& m) {

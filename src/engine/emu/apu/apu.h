@@ -33,6 +33,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/always_inline.h"
+
 namespace tamrok::emu {
 
 class Apu {
@@ -130,7 +132,8 @@ class Apu {
   }
   // Whether the unit reads RAM byte `address` (0-0xFFFF): the wave tables at port 0x8F × 64 and
   // the RAM the effects-mask provider declared. A write there must catch the unit up first.
-  bool reads_ram(std::uint32_t address) const {
+  // Asked by every direct store of translated code in a build with asserts (core/always_inline.h).
+  TAMROK_ALWAYS_INLINE bool reads_ram(std::uint32_t address) const {
     if (((address - ports[kPortWaveBase] * 64u) & 0xFFFF) < 64) return true;
     for (const auto& [first, count] : mask_reads_) {
       if (address - first < count) return true;

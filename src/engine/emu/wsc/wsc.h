@@ -43,6 +43,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/always_inline.h"
 #include "emu/apu/apu.h"
 #include "emu/display/display.h"
 #include "emu/v30mz/v30mz.h"
@@ -115,7 +116,7 @@ class Wsc final : public Bus, public Display {
   // of the map's dispatch; the words (`address` and `address + 1`, the caller handling an offset
   // that wraps within its segment) take one check for both bytes. The debug build checks every
   // direct access against the map.
-  std::uint8_t host_read8(std::uint32_t address) {
+  TAMROK_ALWAYS_INLINE std::uint8_t host_read8(std::uint32_t address) {
     address &= 0xFFFFF;
     if (const std::uint8_t* page = host_read_page(address)) [[likely]] {
       assert(page[address & 0xFFFF] == map_read(address) && "stale direct read page");
@@ -123,7 +124,7 @@ class Wsc final : public Bus, public Display {
     }
     return host_read8_mapped(address);
   }
-  std::uint16_t host_read16(std::uint32_t address) {
+  TAMROK_ALWAYS_INLINE std::uint16_t host_read16(std::uint32_t address) {
     address &= 0xFFFFF;
     const std::uint32_t offset = address & 0xFFFF;
     const std::uint8_t* page = host_read_page(address);
@@ -134,7 +135,7 @@ class Wsc final : public Bus, public Display {
     }
     return host_read16_mapped(address);
   }
-  void host_write8(std::uint32_t address, std::uint8_t value) {
+  TAMROK_ALWAYS_INLINE void host_write8(std::uint32_t address, std::uint8_t value) {
     address &= 0xFFFFF;
     if (host_store_direct(address, address)) [[likely]] {
       ram[address] = value;
@@ -142,7 +143,7 @@ class Wsc final : public Bus, public Display {
     }
     host_write8_mapped(address, value);
   }
-  void host_write16(std::uint32_t address, std::uint16_t value) {
+  TAMROK_ALWAYS_INLINE void host_write16(std::uint32_t address, std::uint16_t value) {
     address &= 0xFFFFF;
     if (address < 0xFFFF && host_store_direct(address, address + 1)) [[likely]] {
       ram[address] = static_cast<std::uint8_t>(value);
@@ -291,7 +292,7 @@ class Wsc final : public Bus, public Display {
   // The direct read page of `address` for translated code, or null (no page, the bus is traced,
   // or the pages are out of date: the map's path brings them up to date). Nothing here calls
   // out, so the direct forms keep to a few registers.
-  const std::uint8_t* host_read_page(std::uint32_t address) const {
+  TAMROK_ALWAYS_INLINE const std::uint8_t* host_read_page(std::uint32_t address) const {
     if (bus_trace || read_pages_stale()) [[unlikely]] {
       return nullptr;
     }
@@ -300,7 +301,7 @@ class Wsc final : public Bus, public Display {
   // Whether translated code may store the RAM bytes `first` to `last` (20-bit addresses, at most
   // one block apart) in place, by the RAM stores as they stand (the map's path brings them up
   // to date).
-  bool host_store_direct(std::uint32_t first, std::uint32_t last) const {
+  TAMROK_ALWAYS_INLINE bool host_store_direct(std::uint32_t first, std::uint32_t last) const {
     if (last > 0xFFFF || bus_trace || !ram_stores_usable() || ram_stores_stale()) return false;
     if ((ram_stores_.watched[first >> 6] | ram_stores_.watched[last >> 6]) != 0) return false;
     assert((last < 0x4000 || colour_mode()) && !apu.reads_ram(first) && !apu.reads_ram(last) &&
@@ -352,7 +353,7 @@ class Wsc final : public Bus, public Display {
   // with what they were built from, so that a port written around `out8` (tests, fixtures) or
   // a replaced ROM vector is noticed at the next step.
   void rebuild_read_pages();
-  bool read_pages_stale() const {
+  TAMROK_ALWAYS_INLINE bool read_pages_stale() const {
     std::uint32_t banks = 0;
     std::memcpy(&banks, &ports[0xC0], sizeof banks);
     return banks != pages_banks_ || (ports[0x60] & 0x80) != pages_mode_ || rom.data() != pages_rom_;
@@ -380,8 +381,10 @@ class Wsc final : public Bus, public Display {
     }
     return &ram_stores_;
   }
-  bool ram_stores_usable() const { return second_ram == nullptr && cell_pixels.empty(); }
-  bool ram_stores_stale() const {
+  TAMROK_ALWAYS_INLINE bool ram_stores_usable() const {
+    return second_ram == nullptr && cell_pixels.empty();
+  }
+  TAMROK_ALWAYS_INLINE bool ram_stores_stale() const {
     return (ports[0x60] & 0x80) != stores_mode_ || ports[Apu::kPortWaveBase] != stores_wave_ ||
            apu.mask_reads_version() != stores_mask_version_;
   }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "core/always_inline.h"
 #include "game/runtime/computed_detail.h"
 #include "emu/v30mz/v30mz.h"
 #include "game/runtime/machine.h"
@@ -62,14 +63,15 @@ T increment(Machine& m, T value, bool decrement) {
   return static_cast<T>(r);
 }
 
-// PUSH: SP -= 2, then the word at SS:SP.
-inline void push(Machine& m, std::uint16_t value) {
+// PUSH: SP -= 2, then the word at SS:SP. (Inlined in the sanitized build too, as the memory
+// path is: core/always_inline.h.)
+TAMROK_ALWAYS_INLINE inline void push(Machine& m, std::uint16_t value) {
   m.regs->sp = static_cast<std::uint16_t>(m.regs->sp - 2);
   m.wr16(m.regs->ss, m.regs->sp, value);
 }
 
 // POP: the word at SS:SP, then SP += 2.
-inline std::uint16_t pop(Machine& m) {
+TAMROK_ALWAYS_INLINE inline std::uint16_t pop(Machine& m) {
   const std::uint16_t value = m.rd16(m.regs->ss, m.regs->sp);
   m.regs->sp = static_cast<std::uint16_t>(m.regs->sp + 2);
   return value;

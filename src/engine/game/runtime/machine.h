@@ -15,6 +15,7 @@
 #include <cassert>
 #include <cstdint>
 
+#include "core/always_inline.h"
 #include "emu/v30mz/v30mz.h"
 #include "emu/wsc/wsc.h"
 #include "game/runtime/machine_hooks.h"
@@ -64,7 +65,7 @@ struct Machine {
 
   // --- Memory and ports ---
 
-  std::uint8_t rd8(std::uint16_t segment, std::uint16_t offset) const {
+  TAMROK_ALWAYS_INLINE std::uint8_t rd8(std::uint16_t segment, std::uint16_t offset) const {
     if (segment == kTextRecordSegment || segment == kTextBlobSegment) [[unlikely]] {
       return rd8_text(segment, offset);
     }
@@ -75,7 +76,7 @@ struct Machine {
     return direct_memory ? wsc->host_read8(address) : wsc->read8(address);
   }
   // Little-endian; the high byte's offset wraps within the segment.
-  std::uint16_t rd16(std::uint16_t segment, std::uint16_t offset) const {
+  TAMROK_ALWAYS_INLINE std::uint16_t rd16(std::uint16_t segment, std::uint16_t offset) const {
     // A word in one segment, outside the text segments and unwatched: both bytes in one go.
     if (direct_memory && offset != 0xFFFF && segment != kTextRecordSegment &&
         segment != kTextBlobSegment && (hooks == nullptr || hooks->read_watch == nullptr))
@@ -84,7 +85,8 @@ struct Machine {
     }
     return rd16_bytes(segment, offset);
   }
-  void wr8(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) const {
+  TAMROK_ALWAYS_INLINE void wr8(std::uint16_t segment, std::uint16_t offset,
+                                std::uint8_t value) const {
     const std::uint32_t address = linear(segment, offset);
     if (direct_memory) {
       wsc->host_write8(address, value);
@@ -93,7 +95,8 @@ struct Machine {
     }
   }
   // Little-endian; the high byte's offset wraps within the segment.
-  void wr16(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) const {
+  TAMROK_ALWAYS_INLINE void wr16(std::uint16_t segment, std::uint16_t offset,
+                                 std::uint16_t value) const {
     if (direct_memory && offset != 0xFFFF) [[likely]] {
       wsc->host_write16(linear(segment, offset), value);
     } else {
@@ -105,8 +108,10 @@ struct Machine {
   // run instead of one per word: a native that clears a block gains the speed of a fill.
   void fill16(std::uint16_t segment, std::uint16_t offset, std::uint32_t count,
               std::uint16_t value) const;
-  std::uint8_t in8(std::uint16_t port) const { return wsc->in8(port); }
-  void out8(std::uint16_t port, std::uint8_t value) const { wsc->out8(port, value); }
+  TAMROK_ALWAYS_INLINE std::uint8_t in8(std::uint16_t port) const { return wsc->in8(port); }
+  TAMROK_ALWAYS_INLINE void out8(std::uint16_t port, std::uint8_t value) const {
+    wsc->out8(port, value);
+  }
 
   // --- Byte halves of the general registers ---
 
