@@ -28,16 +28,15 @@ namespace {
 constexpr std::uint32_t kStepsFrom = 0x361800;
 constexpr std::uint32_t kStepsTo = 0x366800;
 
-// The drawn states of the dearest steps, as many as run in about two seconds of CPU in the
-// sanitized tests. A set-up state builds the whole battle (about 110 ms); an opening state runs
-// its frames, up to 32 of the confirm wait (about 31 ms); the menu steps redraw the menu, a frame
-// of it in the top menu: the step back about 26 ms, the step to the next member about 40 ms, the
-// round's reopening about 85 ms.
-constexpr int kSetupStates = 15;
-constexpr int kOpeningStates = 65;
-constexpr int kBacktrackStates = 75;
-constexpr int kNextMemberStates = 50;
-constexpr int kReopenStates = 20;
+// The drawn states of the dearest steps, in CPU of the sanitized tests. A set-up state builds the
+// whole battle (about 20 ms); an opening state runs its frames, up to 32 of the confirm wait
+// (about 6 ms); the menu steps redraw the menu, a frame of it in the top menu: the step back
+// about 5 ms, the step to the next member about 9 ms, the round's reopening about 17 ms.
+constexpr int kSetupStates = 200;
+constexpr int kOpeningStates = 200;
+constexpr int kBacktrackStates = 200;
+constexpr int kNextMemberStates = 200;
+constexpr int kReopenStates = 200;
 
 // The command cartridge with the steps' stand-ins laid into rooms it leaves empty.
 const std::vector<std::uint8_t>& steps_rom() {

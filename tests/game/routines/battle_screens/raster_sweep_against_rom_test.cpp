@@ -20,8 +20,8 @@ constexpr std::uint32_t kSweep = 0x36C4E0;
 constexpr std::uint32_t kFormationSet = 0x362E00;  // load_formation_set, called after the sweep
 
 // The drawn states: each runs some 500 frames with an interrupt on every line on two machines,
-// about 180 ms of CPU in the sanitized tests, so as many as run in about two seconds.
-constexpr int kDrawnSweepStates = 11;
+// about 90 ms of CPU in the sanitized tests, the dearest state of any random comparison.
+constexpr int kDrawnSweepStates = 200;
 
 ExpectedHook sweep_hook(int a, int b) {
   return {HookRecorder::Kind::event, static_cast<int>(Event::battle_raster_effect), {a, b, 0}};

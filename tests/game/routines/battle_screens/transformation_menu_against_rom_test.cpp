@@ -20,9 +20,9 @@ namespace {
 
 constexpr std::uint16_t kX3 = 0x40;
 
-// The drawn parties' states: each runs the menu through its whole key script, about 26 ms of CPU
-// in the sanitized tests, so as many as run in about two seconds.
-constexpr int kDrawnPartyStates = 75;
+// The drawn parties' states: each runs the menu through its whole key script, about 24 ms of CPU
+// in the sanitized tests.
+constexpr int kDrawnPartyStates = 200;
 
 // What the menu's own body calls at ROM addresses, registered natives on both sides: the frame,
 // the keypad, the sound driver, its screens and cursor, the member cursor and cursor tiles, the

@@ -36,12 +36,12 @@ constexpr std::uint32_t kSandtrap = 0x3745B0;
 constexpr std::uint32_t kDroplets = 0x3747D0;
 constexpr std::uint32_t kSplash = 0x374980;
 
-// The drawn states of the dearest animations, as many as run in about two seconds of CPU in the
-// sanitized tests: a flare state costs about 55 ms, a tornado state 50 ms, a sandtrap state
-// 40 ms. The other screen-wide animations draw 200 states at 20 to 25 ms.
-constexpr int kFlareStates = 35;
-constexpr int kTornadoStates = 40;
-constexpr int kSandtrapStates = 50;
+// The drawn states of the dearest animations, in the sanitized tests: a flare state costs about
+// 40 ms of CPU, a tornado state 35 ms, a sandtrap state 33 ms; the other screen-wide animations
+// 20 to 25 ms. Each draws 200, as every random comparison does.
+constexpr int kFlareStates = 200;
+constexpr int kTornadoStates = 200;
+constexpr int kSandtrapStates = 200;
 
 std::uint8_t& table_byte(emu::Wsc& wsc, std::uint16_t offset) {
   return wsc.rom[wsc.rom_offset_of(0x80000u + offset)];

@@ -46,11 +46,11 @@ void add_caption(std::vector<ExpectedHook>& hooks, int number) {
   for (int s = 1; s <= steps; ++s) hooks.push_back(event(kStripEvent, number, s, steps));
 }
 
-// Drawn states a scene's random comparison runs: as many as take about 2 s of CPU in the
-// sanitized test build where a state is dear, 200 where it is not.
-constexpr int kFieldSceneStates = 20;  // 65-115 ms a state: the field set-up and its frames
-constexpr int kClosingStates = 60;     // 24-44 ms a state
-constexpr int kPlainStates = 200;      // scene 5 and the panels: 18-28 ms a state, 21 typical
+// Drawn states a scene's random comparison runs, 200 each; what a state costs in CPU of the
+// sanitized test build is beside each.
+constexpr int kFieldSceneStates = 200;  // 29-47 ms a state: the field set-up and its frames
+constexpr int kClosingStates = 200;     // 22 ms a state
+constexpr int kPlainStates = 200;       // scene 5 and the panels: 12-20 ms a state
 
 struct Scene {
   std::string name;

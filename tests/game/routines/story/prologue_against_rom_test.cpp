@@ -22,9 +22,9 @@ constexpr std::uint16_t kA = emu::Wsc::kKeyA;
 constexpr std::uint16_t kB = emu::Wsc::kKeyB;
 constexpr std::uint16_t kStart = emu::Wsc::kKeyStart;
 
-// Drawn states of each press script's random comparison, as many as take about 2 s of CPU in the
-// sanitized test build: a state costs 64-91, 44-63 and 26-40 ms by how late its presses come.
-constexpr int kDrawnStates[] = {20, 30, 50};
+// Drawn states of each press script's random comparison: in the sanitized test build a state
+// costs about 50, 32 and 14 ms of CPU by how late its presses come.
+constexpr int kDrawnStates[] = {200, 200, 200};
 
 // Every phase's Event 33, whatever the keys cut short.
 std::vector<ExpectedHook> prologue_hooks() {

@@ -21,9 +21,9 @@ namespace {
 constexpr std::uint32_t kEnding = 0x3C38C0;
 constexpr std::uint16_t kA = emu::Wsc::kKeyA;
 constexpr std::uint16_t kB = emu::Wsc::kKeyB;
-// Drawn states of the random comparison, as many as take about 2 s of CPU in the sanitized test
-// build; a state (the fade, the picture's wait and the menu's frames) costs 29-47 ms.
-constexpr int kDrawnStates = 40;
+// Drawn states of the random comparison; in the sanitized test build a state (the fade, the
+// picture's wait and the menu's frames) costs about 26 ms of CPU.
+constexpr int kDrawnStates = 200;
 
 const CartridgeImage& ending_image() {
   static const CartridgeImage image = [] {
