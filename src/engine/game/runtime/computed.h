@@ -63,15 +63,15 @@ T increment(Machine& m, T value, bool decrement) {
   return static_cast<T>(r);
 }
 
-// PUSH: SP -= 2, then the word at SS:SP. (Inlined in the sanitized build too, as the memory
-// path is: core/always_inline.h.)
-TAMROK_ALWAYS_INLINE inline void push(Machine& m, std::uint16_t value) {
+// PUSH: SP -= 2, then the word at SS:SP. (One call in the sanitized build, as the machine view's
+// accessors are: core/always_inline.h.)
+TAMROK_MEMORY_ACCESS inline void push(Machine& m, std::uint16_t value) {
   m.regs->sp = static_cast<std::uint16_t>(m.regs->sp - 2);
   m.wr16(m.regs->ss, m.regs->sp, value);
 }
 
 // POP: the word at SS:SP, then SP += 2.
-TAMROK_ALWAYS_INLINE inline std::uint16_t pop(Machine& m) {
+TAMROK_MEMORY_ACCESS inline std::uint16_t pop(Machine& m) {
   const std::uint16_t value = m.rd16(m.regs->ss, m.regs->sp);
   m.regs->sp = static_cast<std::uint16_t>(m.regs->sp + 2);
   return value;

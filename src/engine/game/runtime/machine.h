@@ -65,7 +65,7 @@ struct Machine {
 
   // --- Memory and ports ---
 
-  TAMROK_ALWAYS_INLINE std::uint8_t rd8(std::uint16_t segment, std::uint16_t offset) const {
+  TAMROK_MEMORY_ACCESS std::uint8_t rd8(std::uint16_t segment, std::uint16_t offset) const {
     if (segment == kTextRecordSegment || segment == kTextBlobSegment) [[unlikely]] {
       return rd8_text(segment, offset);
     }
@@ -76,7 +76,7 @@ struct Machine {
     return direct_memory ? wsc->host_read8(address) : wsc->read8(address);
   }
   // Little-endian; the high byte's offset wraps within the segment.
-  TAMROK_ALWAYS_INLINE std::uint16_t rd16(std::uint16_t segment, std::uint16_t offset) const {
+  TAMROK_MEMORY_ACCESS std::uint16_t rd16(std::uint16_t segment, std::uint16_t offset) const {
     // A word in one segment, outside the text segments and unwatched: both bytes in one go.
     if (direct_memory && offset != 0xFFFF && segment != kTextRecordSegment &&
         segment != kTextBlobSegment && (hooks == nullptr || hooks->read_watch == nullptr))
@@ -85,7 +85,7 @@ struct Machine {
     }
     return rd16_bytes(segment, offset);
   }
-  TAMROK_ALWAYS_INLINE void wr8(std::uint16_t segment, std::uint16_t offset,
+  TAMROK_MEMORY_ACCESS void wr8(std::uint16_t segment, std::uint16_t offset,
                                 std::uint8_t value) const {
     const std::uint32_t address = linear(segment, offset);
     if (direct_memory) {
@@ -95,7 +95,7 @@ struct Machine {
     }
   }
   // Little-endian; the high byte's offset wraps within the segment.
-  TAMROK_ALWAYS_INLINE void wr16(std::uint16_t segment, std::uint16_t offset,
+  TAMROK_MEMORY_ACCESS void wr16(std::uint16_t segment, std::uint16_t offset,
                                  std::uint16_t value) const {
     if (direct_memory && offset != 0xFFFF) [[likely]] {
       wsc->host_write16(linear(segment, offset), value);
@@ -108,8 +108,8 @@ struct Machine {
   // run instead of one per word: a native that clears a block gains the speed of a fill.
   void fill16(std::uint16_t segment, std::uint16_t offset, std::uint32_t count,
               std::uint16_t value) const;
-  TAMROK_ALWAYS_INLINE std::uint8_t in8(std::uint16_t port) const { return wsc->in8(port); }
-  TAMROK_ALWAYS_INLINE void out8(std::uint16_t port, std::uint8_t value) const {
+  TAMROK_MEMORY_ACCESS std::uint8_t in8(std::uint16_t port) const { return wsc->in8(port); }
+  TAMROK_MEMORY_ACCESS void out8(std::uint16_t port, std::uint8_t value) const {
     wsc->out8(port, value);
   }
 
