@@ -146,8 +146,8 @@ EnhancedLinks FrameLoop::enhanced_links() {
 }
 
 void FrameLoop::use_scene_source(ScriptedSceneSource* source) {
-  EnhancedSceneSource* const shown =
-      source != nullptr ? static_cast<EnhancedSceneSource*>(source) : observed_;
+  EnhancedSceneSource* const shown = source != nullptr ? static_cast<EnhancedSceneSource*>(source)
+                                                       : observed_;
   enhanced_.set_source(shown);
   if (l_.game == nullptr) return;
   if (source != nullptr) {
@@ -692,9 +692,8 @@ void FrameLoop::observe_letterings(std::uint64_t now, const std::array<float, 3>
                      l_.compositor->title_menu.active(*l_.machine);
   static const std::vector<std::uint32_t> kNoPicture;
   program_passes_.title_logo.observe(
-      title,
-      title ? l_.machine->framebuffer_rgb(emu::kColorPlain, false, false, false) : kNoPicture, now,
-      !l_.args->shot_overlay.empty());
+      title, title ? l_.machine->framebuffer_rgb(emu::kColorPlain, false, false, false) : kNoPicture,
+      now, !l_.args->shot_overlay.empty());
 }
 
 UploadInputs FrameLoop::upload_inputs(int width, int height, const PictureLook& look) const {

@@ -202,8 +202,8 @@ bool Mode7World::update(emu::Wsc& wsc, const PresentationScene& frame_scene,
   if (rebuild) world_detail::water_map(*this, sampler);
 
   bool landmarks_rebuilt = false;
-  world_detail::landmark_step(*this, sampler, landmark_tags, rebuild, source_changed, tile_changed,
-                              palette_changes, landmarks_rebuilt);
+  world_detail::landmark_step(*this, sampler, landmark_tags, rebuild, source_changed,
+                              tile_changed, palette_changes, landmarks_rebuilt);
 
   s.dirty.clear();
   if (source_changed || landmarks_rebuilt) world_detail::ground_pass(*this, sampler, rebuild);

@@ -21,14 +21,12 @@ constexpr std::uint8_t kLineCompareEnabled = 0x10;  // port 0xB2 bit 4
 
 // The Events whose change of state invalidates the retained picture, in subscription order.
 constexpr std::array<hooks::Event, 16> kInvalidating = {
-    hooks::Event::inventory_tab, hooks::Event::party_menu,
-    hooks::Event::item_selector, hooks::Event::item_message,
-    hooks::Event::new_game_menu, hooks::Event::name_entry,
-    hooks::Event::progress_menu, hooks::Event::field_dialogue,
-    hooks::Event::service_menu,  hooks::Event::save_menu,
-    hooks::Event::battle_menu,   hooks::Event::transformation_menu,
-    hooks::Event::battle_start,  hooks::Event::battle_end,
-    hooks::Event::battle_input,  hooks::Event::battle_round_start,
+    hooks::Event::inventory_tab,   hooks::Event::party_menu,      hooks::Event::item_selector,
+    hooks::Event::item_message,    hooks::Event::new_game_menu,   hooks::Event::name_entry,
+    hooks::Event::progress_menu,   hooks::Event::field_dialogue,  hooks::Event::service_menu,
+    hooks::Event::save_menu,       hooks::Event::battle_menu,     hooks::Event::transformation_menu,
+    hooks::Event::battle_start,    hooks::Event::battle_end,      hooks::Event::battle_input,
+    hooks::Event::battle_round_start,
 };
 
 int row_of(ColorMode mode, bool gb) {
@@ -54,9 +52,7 @@ bool gb_intro_page_shown(const Wsc& wsc) {
   return wsc.scene_clears_host_sprites == 1 && !wsc.scene_picture.empty();
 }
 
-std::uint64_t session_generation(Wsc& wsc) {
-  return Session::of(wsc).generation;
-}
+std::uint64_t session_generation(Wsc& wsc) { return Session::of(wsc).generation; }
 
 // The machine's sinks, saved and restored around a composition that points them elsewhere.
 struct Sinks {
@@ -114,9 +110,7 @@ void clear_sinks(Wsc& wsc) {
   if (wsc.host_text != nullptr) wsc.host_text->clear();
 }
 
-HostPicture::HostPicture() {
-  last_argument_.fill(-1);
-}
+HostPicture::HostPicture() { last_argument_.fill(-1); }
 HostPicture::~HostPicture() = default;
 
 void HostPicture::install(Wsc& wsc, Screens screens) {
@@ -157,8 +151,8 @@ void HostPicture::install(Wsc& wsc, Screens screens) {
 
 void HostPicture::subscribe_invalidating(Wsc& wsc, hooks::Event event) {
   const int id = static_cast<int>(event);
-  subscriptions_.push_back(
-      Session::of(wsc).registry.subscribe(event, [this, id](Machine& m, const hooks::Args& args) {
+  subscriptions_.push_back(Session::of(wsc).registry.subscribe(
+      event, [this, id](Machine& m, const hooks::Args& args) {
         sync_generation(*m.wsc);
         if (id == static_cast<int>(hooks::Event::field_dialogue) && args.a > 1) return;
         std::int32_t& last = last_argument_[static_cast<std::size_t>(id)];
@@ -274,26 +268,16 @@ bool HostPicture::consistent(const Wsc& wsc) const {
 
 HostScreen* HostPicture::screen_of(int owner) const {
   switch (owner) {
-    case kBattle:
-      return screens_.battle;
-    case kItemDialog:
-      return screens_.item_dialog;
-    case kSave:
-      return screens_.save;
-    case kService:
-      return screens_.service;
-    case kDialogue:
-      return screens_.dialogue;
-    case kCreation:
-      return screens_.creation;
-    case kBestiary:
-      return screens_.bestiary;
-    case kParty:
-      return screens_.party;
-    case kInventory:
-      return screens_.inventory;
-    default:
-      return nullptr;
+    case kBattle: return screens_.battle;
+    case kItemDialog: return screens_.item_dialog;
+    case kSave: return screens_.save;
+    case kService: return screens_.service;
+    case kDialogue: return screens_.dialogue;
+    case kCreation: return screens_.creation;
+    case kBestiary: return screens_.bestiary;
+    case kParty: return screens_.party;
+    case kInventory: return screens_.inventory;
+    default: return nullptr;
   }
 }
 
@@ -307,7 +291,7 @@ bool HostPicture::screen_owns(int code) const {
 
 int HostPicture::owner() const {
   // Ranked: the first screen up wins.
-  constexpr std::array<int, 9> kRanking = {kItemDialog, kSave,  kService,   kDialogue, kCreation,
+  constexpr std::array<int, 9> kRanking = {kItemDialog, kSave,  kService, kDialogue, kCreation,
                                            kBestiary,   kParty, kInventory, kBattle};
   for (int code : kRanking) {
     if (screen_owns(code)) return code;
@@ -425,7 +409,8 @@ Picture HostPicture::picture_impl(Wsc& wsc, ColorMode mode, bool gb, bool letter
 
   // 8. Retention.
   if (!wipe && armed_ &&
-      (!consistent(wsc) || (hold_after_field_frame_ && current != kNone && current != kDialogue))) {
+      (!consistent(wsc) ||
+       (hold_after_field_frame_ && current != kNone && current != kDialogue))) {
     return retained_picture(wsc, r, gb);
   }
 
