@@ -15,7 +15,7 @@ namespace {
 // Enhanced passes that only write down what reached them.
 class RecordingPasses final : public FramePasses {
  public:
-  std::vector<std::string> calls;
+  mutable std::vector<std::string> calls;  // the const calls note themselves too
 
   bool enhanced_built() const override { return note("enhanced_built"); }
   bool init_focus(SDL_Renderer*) override { return note("init_focus"); }
@@ -38,7 +38,7 @@ class RecordingPasses final : public FramePasses {
 
  private:
   bool note(const char* name) const {
-    const_cast<RecordingPasses*>(this)->calls.emplace_back(name);
+    calls.emplace_back(name);
     return true;
   }
 };
