@@ -208,6 +208,21 @@ TEST_F(GameResources, WithoutADataDirectoryEverythingComesFromTheRom) {
   EXPECT_EQ(err.find("no GB pictures"), std::string::npos) << "no archive is looked for";
 }
 
+// A mod's tag or landmark file that does not load is named with the mod and the file's path, so
+// that the modder knows which file of which mod to fix.
+TEST_F(GameResources, AModsRefusedMaterialsNameTheModAndTheFile) {
+  write_text(dir_ / "cli" / "materials" / "tileset-03.json", "");
+  write_text(dir_ / "cli" / "materials" / "landmarks.csv", "");
+  args_.mods = {(dir_ / "cli").string()};
+  RecordingMaterials materials;
+  const std::string err = load({}, &materials);
+  const std::string cli = (dir_ / "cli").string();
+  for (const char* file : {"materials/tileset-03.json", "materials/landmarks.csv"}) {
+    EXPECT_NE(err.find(cli + ": " + file + ": empty file"), std::string::npos) << file << "\n"
+                                                                               << err;
+  }
+}
+
 TEST_F(GameResources, AnArchiveLackingEntriesTakesThemFromTheRom) {
   write_wsc(wsc_stamp(sha1_),
             content_of({{"tables/shops.csv", "id,items\n0,9 8\n"},

@@ -123,6 +123,22 @@ TEST(GbBattleEffectLoading, AFarFrameIsRefusedFromTheSheetHeaderBeforeItIsGrown)
   EXPECT_EQ(files.reads["gb/effect_1.png"], 1);
 }
 
+// All effects together hold at most 32,768 frames: sixteen effects of 2,048 frames fill the cap,
+// and a seventeenth effect's one frame is refused while the rows are read, before any frame is
+// made or any sheet decoded (the sheets, absent here, give each effect 2,048 frames of room).
+TEST(GbBattleEffectLoading, OneFramePastTheCapOfAllEffectsIsRefusedBeforeAnyIsMade) {
+  std::string rows;
+  for (int effect = 1; effect <= 16; ++effect) {
+    rows += std::to_string(effect) + ",2047,0,0,0,0,-1,0,1,2,3\n";
+  }
+  EffectFiles files("5,1,128\n", rows + "17,0,0,0,0,0,-1,0,1,2,3\n");
+  GfxSwap swap;
+  std::string error;
+  EXPECT_FALSE(swap.load_battle_effects(files.reader(), &error));
+  EXPECT_EQ(error, "effect frame/row out of range") << "32,769 frames were taken";
+  EXPECT_TRUE(swap.battle_effects.empty());
+}
+
 TEST(GbBattleEffectLoading, OneBandServesEightFramesAndRowsKeepTheirValues) {
   EffectFiles files("action,1,1\n5,1,128\n5,2,192\n6,-3,7 trailing\n",
                     "1,0,0,1,-2,3,-1,4,5,6,263\n"

@@ -133,7 +133,7 @@ TEST(LandmarkFile, RoundTripsAndAdvancesGenerationOnSuccessOnly) {
   EXPECT_EQ(tags.landmarks[0].cells[0].metatile, 48);
 
   EXPECT_FALSE(tags.load("nonsense", &error));
-  EXPECT_EQ(error, "invalid landmark header/size");
+  EXPECT_EQ(error, "invalid landmark header/size at line 1");
   EXPECT_EQ(tags.generation, 3u);
   EXPECT_EQ(tags.landmarks[0].cells[0].metatile, 48);
 
@@ -294,10 +294,47 @@ TEST(LandmarkFile, AcceptsOrRefusesEachRowWithItsMessage) {
       continue;
     }
     EXPECT_FALSE(loaded);
-    EXPECT_EQ(error, c.message);
+    // The message starts with the fault; where it lies follows (the next test).
+    EXPECT_EQ(error.substr(0, c.message.size()), c.message) << error;
+    EXPECT_TRUE(error.find(" at line ", c.message.size()) == c.message.size() ||
+                error.find(": landmark ", c.message.size()) == c.message.size())
+        << error;
     EXPECT_FALSE(tags.load(kHeader + c.rows, nullptr));
     EXPECT_EQ(tags.generation, 1u);
     EXPECT_EQ(tags.csv(), before);
+  }
+}
+
+// A refusal names the line (counted with the digest line) and the column a modder must fix.
+TEST(LandmarkFile, ARefusalNamesItsLineAndColumn) {
+  const std::string digest = "# tamrok-landmarks-defaults=1\n";
+  const struct {
+    std::string text;
+    std::string message;
+  } kCases[] = {
+      {kHeader + kTower + "cell,t,tower,122,30,2,0,0,1,5,1,7\n",
+       "landmark row needs 13 columns at line 3"},
+      {digest + kHeader + kTower + "cell,t,tower,122,64,2,0,0,1,6,1,7,0\n",
+       "invalid landmark number: 64 at line 4, column 5 (tileset)"},
+      {kHeader + "\n" + kTower + "cell,t,tower,122,30,2,0,0,1,6,1,7,9\n",
+       "invalid landmark number: 9 at line 4, column 13 (mirror)"},
+      {kHeader + "cell,t,tower,75,30,2,0,0,1,5,1,7,0\n",
+       "landmarks require a world map at line 2, column 4 (map)"},
+      {kHeader + "cell,t,Tower,122,30,2,0,0,1,5,1,7,0\n",
+       "invalid landmark record/id/kind at line 2, column 3 (kind)"},
+      {kHeader + "cell,\"a\nb\",tower,122,30,2,0,0,1,5,1,7,0\n" + kTower,
+       "invalid landmark record/id/kind at line 2, column 2 (id)"},
+      {kHeader + kTower + "cell,t,tower,122,30,2,-0.5,0,1,6,1,7,0\n",
+       "invalid extra shaft rows: -0.5 at line 3, column 7 (extra_shaft_rows)"},
+      {kHeader + kTower + kTower, "overlapping landmark cells at line 3"},
+      {kHeader + kTower + "cell,u,castle,122,30,3,0,0,1,6,1,7,0\n",
+       "invalid base/shaft row: landmark u, first at line 3"},
+  };
+  for (const auto& c : kCases) {
+    LandmarkTags tags;
+    std::string error;
+    EXPECT_FALSE(tags.load(c.text, &error)) << c.text;
+    EXPECT_EQ(error, c.message) << c.text;
   }
 }
 
@@ -306,7 +343,7 @@ TEST(LandmarkFile, ReadsFieldsAsWritten) {
   std::string error;
   // The header must be the first row.
   EXPECT_FALSE(tags.load(kTower + kHeader, &error));
-  EXPECT_EQ(error, "invalid landmark header/size");
+  EXPECT_EQ(error, "invalid landmark header/size at line 1");
 
   ASSERT_TRUE(tags.load("# tamrok-landmarks-defaults=1\n" + kHeader +
                             "cutout,t,tower,122,-0,2,2.5,0,1,,,7,\n"
@@ -322,7 +359,7 @@ TEST(LandmarkFile, ReadsFieldsAsWritten) {
   EXPECT_NE(tags.csv().find(",2.500000,"), std::string::npos);
 
   EXPECT_FALSE(tags.load("# tamrok-landmarks-defaults=1", &error));
-  EXPECT_EQ(error, "invalid landmark header/size");
+  EXPECT_EQ(error, "invalid landmark header/size at line 1");
 }
 
 TEST(LandmarkFile, RoundTripsUnderACommaDecimalLocale) {
@@ -356,7 +393,7 @@ TEST(LandmarkFile, HoldsAtMost16384DataRows) {
   ASSERT_TRUE(tags.load(text, &error)) << error;
   EXPECT_EQ(tags.ground.size(), 16384u);
   EXPECT_FALSE(tags.load(text + "ground,,,199,63,,,,,,,127,\n", &error));
-  EXPECT_EQ(error, "invalid landmark header/size");
+  EXPECT_EQ(error, "invalid landmark header/size: 16385 rows, at most 16384");
   EXPECT_EQ(tags.ground.size(), 16384u);
 }
 

@@ -242,12 +242,46 @@ TEST(LightTagReader, AcceptsOrRefusesEachTextWithItsMessage) {
       continue;
     }
     EXPECT_FALSE(loaded) << c.text;
-    EXPECT_EQ(error, c.message) << c.text;
+    // The message starts with the fault; where it lies follows (the next test).
+    EXPECT_EQ(error.substr(0, c.message.size()), c.message) << error << "\n" << c.text;
+    EXPECT_EQ(error.find(" at ", c.message.size()), c.message.size()) << error;
     EXPECT_FALSE(copy.load(kTileset, c.text, nullptr));  // a null error is allowed
     EXPECT_EQ(copy.json(kTileset), before_11);
     EXPECT_EQ(copy.json(12), before_12);
     EXPECT_EQ(copy.tilesets(), (std::vector<int>{kTileset, 12}));
     EXPECT_EQ(copy.lookup.count(12), 1u);
+  }
+}
+
+// A refusal names where a modder must look: the JSON path of the entry, or the line and column
+// (in bytes) where the text stops being JSON.
+TEST(LightTagReader, ARefusalNamesTheEntryOrThePlaceInTheText) {
+  const struct {
+    std::string text;
+    std::string message;
+  } kCases[] = {
+      {file_with(light_entry(kFlame) + ", " + light_entry(kFlame, 6) + ", " +
+                 replaced(light_entry(kFlame, 7), "24", "0.5")),
+       "number out of range at metatiles[2].light.radius"},
+      {file_with(kWater + ", " +
+                 replaced(replaced(kWater, "\"metatile\": 5", "\"metatile\": 6"),
+                          "\"0000000000000000\"]", "\"00\"]")),
+       "water mask row requires sixteen 0/1 pixels at metatiles[1].water.mask[15]"},
+      {light_file(", \"offset\": [1, 17]"), "number out of range at metatiles[0].light.offset[1]"},
+      {file_with(light_entry(kFlame) + ", " + light_entry(kFlame)),
+       "duplicate metatile/mirror at metatiles[1]"},
+      {flame_with("\"confidence\": 0.5, ", ""), "missing confidence at metatiles[0]"},
+      {"{\"version\": 4, \"tileset\": 12, \"metatiles\": []}", "wrong tileset/version at tileset"},
+      {"[]", "missing version at the top level"},
+      {"{\"version\": 4,\n  \"tileset\": 11\n  \"metatiles\": []}",
+       "expected , at line 3, column 3"},
+      {file_with("") + "\n}", "trailing JSON content at line 2, column 1"},
+  };
+  for (const auto& c : kCases) {
+    LightTags tags;
+    std::string error;
+    EXPECT_FALSE(tags.load(kTileset, c.text, &error)) << c.text;
+    EXPECT_EQ(error, c.message) << c.text;
   }
 }
 

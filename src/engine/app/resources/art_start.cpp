@@ -56,12 +56,12 @@ void load_materials(ResourceLoad& load) {
       debug_log::warnf("enhanced", "%s: %s (seeded materials used)", file.c_str(), error.c_str());
     }
   }
-  const auto stored = load.wsc_files.find("materials/landmarks.csv");
+  const auto stored = load.wsc_files.find(kLandmarkFile);
   const std::string text =
       stored != load.wsc_files.end() ? text_of(stored->second) : materials.landmarks_csv();
   std::string error;
   if (!materials.load_landmarks(materials.refresh_landmarks(text), &error)) {
-    debug_log::warnf("enhanced", "landmarks: %s (defaults used)", error.c_str());
+    debug_log::warnf("enhanced", "%s: %s (defaults used)", kLandmarkFile, error.c_str());
   }
 }
 

@@ -67,6 +67,8 @@ class MaterialTarget {
 
 // "materials/tileset-%02d.json".
 std::string light_file(int tileset);
+// The landmark table's file.
+inline constexpr const char* kLandmarkFile = "materials/landmarks.csv";
 
 // Where the resources come from besides the ROM image.
 struct ResourceSources {

@@ -78,16 +78,18 @@ int apply_mod(ResourceLoad& load, const ModPack& mod) {
         if (load.materials->load_lights(tileset, std::string(text_of(*bytes)), &error)) {
           ++taken;
         } else {
-          debug_log::warnf("enhanced", "%s: %s", file.c_str(), error.c_str());
+          debug_log::warnf("enhanced", "%s%s: %s", printable(prefix).c_str(), file.c_str(),
+                           printable(error).c_str());
         }
       }
     }
-    if (const auto bytes = reads.read("materials/landmarks.csv")) {
+    if (const auto bytes = reads.read(kLandmarkFile)) {
       std::string error;
       if (load.materials->load_landmarks(std::string(text_of(*bytes)), &error)) {
         ++taken;
       } else {
-        debug_log::warnf("enhanced", "landmarks: %s", error.c_str());
+        debug_log::warnf("enhanced", "%s%s: %s", printable(prefix).c_str(), kLandmarkFile,
+                         printable(error).c_str());
       }
     }
   }

@@ -99,6 +99,13 @@ void merge(ui::MenuActions& into, const ui::MenuActions& from) {
   into.options |= from.options;
 }
 
+// The world view's camera fits the game rectangle of an output of width x height.
+void fit_world_rect(game::WorldViewInputs& in, int width, int height) {
+  const GameRect rect(width, height);
+  in.rect_width = static_cast<int>(std::lround(rect.width));
+  in.rect_height = static_cast<int>(std::lround(rect.height));
+}
+
 }  // namespace
 
 FrameLoop::FrameLoop(LoopLinks links, std::uint64_t now)
@@ -496,9 +503,7 @@ void FrameLoop::draw(std::uint64_t now) {
     WorldModel& world = *l_.game->world_model;
     // The field zoom fits its whole scale to the game rectangle of this output size.
     if (auto* link = dynamic_cast<WorldLink*>(&world); link != nullptr) {
-      const GameRect rect(width, height);
-      link->inputs.rect_width = static_cast<int>(std::lround(rect.width));
-      link->inputs.rect_height = static_cast<int>(std::lround(rect.height));
+      fit_world_rect(link->inputs, width, height);
     }
     const std::array<float, 3> flat = world.flat_camera();
     in.camera = {flat[0], flat[1], flat[2]};
@@ -595,11 +600,9 @@ void FrameLoop::follow_world(int width, int height, const PictureLook& look, std
     world_.set_view({});
     return;
   }
-  const GameRect rect(width, height);
   game::WorldViewInputs& in = link->inputs;
-  in.rect_width = static_cast<int>(std::lround(rect.width));
-  in.rect_height = static_cast<int>(std::lround(rect.height));
   world_settings(*link);
+  fit_world_rect(in, width, height);
   world_.set_view([link] {
     WorldFrameView view;
     view.world = link->view.world.get();
@@ -625,6 +628,14 @@ void FrameLoop::follow_world(int width, int height, const PictureLook& look, std
 
 void FrameLoop::world_settings(WorldLink& link) const {
   game::WorldViewInputs& in = link.inputs;
+  // The camera fits the game rectangle of the output the step's picture will be drawn at, from
+  // the first step on: a still view has no later step to correct it.
+  int width = fixture_output_.width;
+  int height = fixture_output_.height;
+  if ((width < 1 || height < 1) && l_.presenter != nullptr) {
+    SDL_GetCurrentRenderOutputSize(l_.presenter->renderer(), &width, &height);
+  }
+  if (width >= 1 && height >= 1) fit_world_rect(in, width, height);
   // The world view shows only while its renderer and the compositor's instances exist.
   in.world_ready = recovery_.world_ready;
   in.mode7_on = value_of(l_.settings->mode7, 1) != 0;

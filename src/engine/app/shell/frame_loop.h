@@ -151,6 +151,9 @@ class FrameLoop {
   // A fixture view's frame for the effects and the world view's lights, in place of
   // --shot-effect-frame (the mode-7 steps move it a view at a time).
   void set_effect_frame(int frame) { effect_frame_ = frame; }
+  // A fixture view's output size: its game steps run before its off-screen target exists, and
+  // the world view's camera must already fit that size (0 x 0: the current target's size).
+  void set_fixture_output(int width, int height) { fixture_output_ = {width, height}; }
   // The last upload drew the world view and the drawing kept it.
   bool world_drawn() const;
   void write_fixture_sample(const FixtureTiming& view);
@@ -254,6 +257,7 @@ class FrameLoop {
   std::uint64_t live_retains_ = 0;
   int exit_status_ = 0;
   int effect_frame_ = -1;  // negative: --shot-effect-frame, or the game's own frame
+  TargetSize fixture_output_{0, 0};
 };
 
 }  // namespace tamrok::app

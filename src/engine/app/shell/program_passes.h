@@ -90,6 +90,9 @@ class ProgramFramePasses final : public FramePasses {
   void end_fast_forward(SDL_Renderer* r, const SDL_FRect& rect) override {
     enhanced_.end_fast_forward(r, rect);
   }
+  void draw_minimap(SDL_Renderer* r, const SDL_FRect& rect) override {
+    enhanced_.draw_minimap(r, rect);
+  }
   void draw_options_canvas(SDL_Renderer* r, const SDL_FRect& rect) override {
     if (options != nullptr) options->draw_canvas(r, rect);
   }

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/debug_log.h"
 #include "core/png.h"
@@ -111,6 +113,17 @@ bool GfxSwap::load_battle_effects(const Reader& reader, std::string* error) {
   // row grows it: a short table naming a far frame must not allocate for a sheet that cannot
   // hold it. A sheet without a readable header is left to the decoder's own message below.
   std::map<int, std::uint64_t> sheet_frames;
+  // The rows are kept as read and the frames made only once every row is in: the frames the
+  // rows claim together are held to the cap before any is allocated.
+  struct PendingRow {
+    int effect;
+    int frame;
+    int first;
+    int last;
+    GbEffectRow row;
+  };
+  std::vector<PendingRow> pending;
+  std::map<int, std::size_t> frames_of;
   std::int64_t all_frames = 0;
   bool rows_failed = false;
   std::string row_error;
@@ -142,28 +155,33 @@ bool GfxSwap::load_battle_effects(const Reader& reader, std::string* error) {
       row_error = kAtlasDimensions;
       return;
     }
-    std::vector<GbEffectFrame>& frames = battle_effects[effect].frames;
+    std::size_t& frames = frames_of[effect];
     const auto wanted = static_cast<std::size_t>(frame) + 1;
-    if (frames.size() < wanted) {
-      all_frames += static_cast<std::int64_t>(wanted - frames.size());
+    if (frames < wanted) {
+      all_frames += static_cast<std::int64_t>(wanted - frames);
       if (all_frames > gb::kEffectsMaxFrames) {
         rows_failed = true;
         row_error = kRowsRange;
         return;
       }
-      frames.resize(wanted);
+      frames = wanted;
     }
-    GbEffectFrame& target = frames[static_cast<std::size_t>(frame)];
-    for (int r = first; r <= last; ++r) {
-      target.rows[static_cast<std::size_t>(r)] = {
-          v[4],
-          v[5],
-          v[6],
-          {static_cast<std::uint8_t>(v[7]), static_cast<std::uint8_t>(v[8]),
-           static_cast<std::uint8_t>(v[9]), static_cast<std::uint8_t>(v[10])}};
-    }
+    pending.push_back({effect,
+                       frame,
+                       first,
+                       last,
+                       {v[4],
+                        v[5],
+                        v[6],
+                        {static_cast<std::uint8_t>(v[7]), static_cast<std::uint8_t>(v[8]),
+                         static_cast<std::uint8_t>(v[9]), static_cast<std::uint8_t>(v[10])}}});
   });
   if (rows_failed) return fail(row_error);
+  for (const auto& [effect, frames] : frames_of) battle_effects[effect].frames.resize(frames);
+  for (const PendingRow& p : pending) {
+    GbEffectFrame& target = battle_effects[p.effect].frames[static_cast<std::size_t>(p.frame)];
+    for (int r = p.first; r <= p.last; ++r) target.rows[static_cast<std::size_t>(r)] = p.row;
+  }
 
   // Sheets are as tall as the effect needs; the reader's own limit bounds what a decode takes.
   constexpr std::uint64_t kSheetMaxPixels =

@@ -53,6 +53,17 @@ int world_map_index(int map) {
   throw std::runtime_error(message);
 }
 
+// A fault of one row, named by its file line (from 1).
+[[noreturn]] void fail_line(const std::string& message, std::size_t line) {
+  fail(message + " at line " + std::to_string(line));
+}
+
+// A fault of one cell, named by its line and its column's number and header name.
+[[noreturn]] void fail_cell(const std::string& message, std::size_t line, Column column) {
+  fail(message + " at line " + std::to_string(line) + ", column " + std::to_string(column + 1) +
+       " (" + kHeader[static_cast<std::size_t>(column)] + ")");
+}
+
 std::string digest_line(std::string_view body) {
   return std::string(LandmarkTags::kDigestPrefix) +
          std::to_string(fnv1a_64(body, LandmarkTags::kDigestStart));
@@ -66,13 +77,24 @@ std::string landmark_columns(const Landmark& landmark) {
          (landmark.enabled ? "1" : "0") + ",";
 }
 
+// One row of the file with the line it starts on.
+struct Row {
+  CsvRow cells;
+  std::size_t line = 0;
+
+  const std::string& operator[](Column column) const {
+    return cells[static_cast<std::size_t>(column)];
+  }
+};
+
 // A base-10 32-bit integer filling the whole cell, within low..high.
-int number(const std::string& cell, int low, int high) {
+int number(const Row& row, Column column, int low, int high) {
+  const std::string& cell = row[column];
   int value = 0;
   const char* end = cell.data() + cell.size();
   const std::from_chars_result read = std::from_chars(cell.data(), end, value);
   if (cell.empty() || read.ec != std::errc{} || read.ptr != end || value < low || value > high) {
-    fail("invalid landmark number: " + cell);
+    fail_cell("invalid landmark number: " + cell, row.line, column);
   }
   return value;
 }
@@ -92,11 +114,12 @@ bool valid_kind(const std::string& kind) {
          kind == "tokyo_tower";
 }
 
-float extra_shaft_rows(const std::string& cell) {
+float extra_shaft_rows(const Row& row) {
+  const std::string& cell = row[kExtraShaftRows];
   double value = 0;
   if (!parse_decimal(cell, &value) || !std::isfinite(value) ||
       !(value == -1 || (value >= 0 && value <= 64))) {
-    fail("invalid extra shaft rows: " + cell);
+    fail_cell("invalid extra shaft rows: " + cell, row.line, kExtraShaftRows);
   }
   return static_cast<float>(value);
 }
@@ -127,16 +150,27 @@ struct Parsed {
 
 Parsed parse(const std::string& text) {
   std::string_view rest = text;
+  std::size_t first_line = 1;
   if (rest.substr(0, LandmarkTags::kDigestPrefix.size()) == LandmarkTags::kDigestPrefix) {
     // The digest is not compared here: an edited file loads like any other.
     if (const std::size_t line_end = rest.find('\n'); line_end != std::string_view::npos) {
       rest.remove_prefix(line_end + 1);
+      first_line = 2;
     }
   }
+  // An oversized file costs a scan, not its size in rows.
+  std::vector<Row> rows;
   std::size_t total = 0;
-  const std::vector<CsvRow> rows = parse_csv(rest, LandmarkTags::kMaxRows + 1, &total);
-  if (rows.empty() || rows.front() != kHeader || total > LandmarkTags::kMaxRows + 1) {
-    fail("invalid landmark header/size");
+  read_csv(rest, [&](CsvRow& cells, std::size_t line) {
+    if (++total > LandmarkTags::kMaxRows + 1) return;
+    rows.push_back({std::move(cells), line + first_line - 1});
+  });
+  if (rows.empty() || rows.front().cells != kHeader) {
+    fail_line("invalid landmark header/size", rows.empty() ? first_line : rows.front().line);
+  }
+  if (total > LandmarkTags::kMaxRows + 1) {
+    fail("invalid landmark header/size: " + std::to_string(total - 1) + " rows, at most " +
+         std::to_string(LandmarkTags::kMaxRows));
   }
 
   Parsed parsed;
@@ -144,63 +178,72 @@ Parsed parse(const std::string& text) {
   std::vector<bool> ground_seen(kWorldMapCount * 64 * 128);
   std::vector<bool> cells_seen(kWorldMapCount * 64 * 64);
   std::unordered_map<std::string, std::size_t> by_id;
+  // The line each landmark first appears on, in the order of `parsed.landmarks`.
+  std::vector<std::size_t> first_lines;
   for (std::size_t r = 1; r < rows.size(); ++r) {
-    const CsvRow& row = rows[r];
-    if (row.size() != kColumns) fail("landmark row needs 13 columns");
-    const int map = number(row[kMap], 0, 210);
-    const int tileset = number(row[kTileset], 0, 63);
-    const int metatile = number(row[kMetatile], 0, 127);
+    const Row& row = rows[r];
+    if (row.cells.size() != kColumns) {
+      fail_line("landmark row needs 13 columns", row.line);
+    }
+    const int map = number(row, kMap, 0, 210);
+    const int tileset = number(row, kTileset, 0, 63);
+    const int metatile = number(row, kMetatile, 0, 127);
     const int world = world_map_index(map);
-    if (world < 0) fail("landmarks require a world map");
+    if (world < 0) fail_cell("landmarks require a world map", row.line, kMap);
     const std::string& record = row[kRecord];
     if (record == "ground") {
       const std::size_t seen = (static_cast<std::size_t>(world) * 64 + tileset) * 128 + metatile;
-      if (ground_seen[seen]) fail("duplicate plain ground");
+      if (ground_seen[seen]) fail_line("duplicate plain ground", row.line);
       ground_seen[seen] = true;
       parsed.ground.push_back({map, tileset, metatile});
       continue;
     }
-    if ((record != "cell" && record != "cutout") || !valid_id(row[kId]) ||
-        !valid_kind(row[kKind])) {
-      fail("invalid landmark record/id/kind");
+    if (record != "cell" && record != "cutout") {
+      fail_cell("invalid landmark record/id/kind", row.line, kRecord);
     }
+    if (!valid_id(row[kId])) fail_cell("invalid landmark record/id/kind", row.line, kId);
+    if (!valid_kind(row[kKind])) fail_cell("invalid landmark record/id/kind", row.line, kKind);
     Landmark fields;
     fields.id = row[kId];
     fields.kind = row[kKind];
     fields.map = map;
     fields.tileset = tileset;
-    fields.base_row = number(row[kBaseRow], 1, 64);
-    fields.extra_shaft_rows = extra_shaft_rows(row[kExtraShaftRows]);
-    fields.shaft_row = number(row[kShaftRow], 0, 63);
-    fields.enabled = number(row[kEnabled], 0, 1) != 0;
+    fields.base_row = number(row, kBaseRow, 1, 64);
+    fields.extra_shaft_rows = extra_shaft_rows(row);
+    fields.shaft_row = number(row, kShaftRow, 0, 63);
+    fields.enabled = number(row, kEnabled, 0, 1) != 0;
 
     const auto [found, added] = by_id.try_emplace(fields.id, parsed.landmarks.size());
     if (added) {
       parsed.landmarks.push_back(std::move(fields));
+      first_lines.push_back(row.line);
     } else if (!same_footprint(parsed.landmarks[found->second], fields)) {
-      fail("inconsistent footprint metadata");
+      fail_line("inconsistent footprint metadata", row.line);
     }
     Landmark& landmark = parsed.landmarks[found->second];
 
     if (record == "cutout") {
       for (const int cutout : landmark.cutouts) {
-        if (cutout == metatile) fail("duplicate cutout ground");
+        if (cutout == metatile) fail_cell("duplicate cutout ground", row.line, kMetatile);
       }
       landmark.cutouts.push_back(metatile);
       continue;
     }
-    const int x = number(row[kX], 0, 63);
-    const int y = number(row[kY], 0, 63);
-    const int mirror = number(row[kMirror], 0, 3);
+    const int x = number(row, kX, 0, 63);
+    const int y = number(row, kY, 0, 63);
+    const int mirror = number(row, kMirror, 0, 3);
     // Cells of any two landmarks, enabled or not, may not share a map cell.
     const std::size_t seen = (static_cast<std::size_t>(world) * 64 + y) * 64 + x;
-    if (cells_seen[seen]) fail("overlapping landmark cells");
+    if (cells_seen[seen]) fail_line("overlapping landmark cells", row.line);
     cells_seen[seen] = true;
     landmark.cells.push_back({x, y, metatile, mirror});
   }
 
-  for (const Landmark& landmark : parsed.landmarks) {
-    if (!valid_rows(landmark)) fail("invalid base/shaft row");
+  for (std::size_t i = 0; i < parsed.landmarks.size(); ++i) {
+    if (!valid_rows(parsed.landmarks[i])) {
+      fail("invalid base/shaft row: landmark " + parsed.landmarks[i].id + ", first at line " +
+           std::to_string(first_lines[i]));
+    }
   }
   return parsed;
 }

@@ -1,12 +1,15 @@
 // LightTags::load: a strict JSON reader of its own and the checks of every tag field. Every
-// fault throws a message out of the reading; nothing is applied unless the whole file is valid.
+// fault throws a message out of the reading, naming where it lies (a line and column of the text,
+// or the JSON path of the entry); nothing is applied unless the whole file is valid.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <exception>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <tuple>
@@ -38,11 +41,6 @@ struct Json {
   double number = 0;  // a boolean keeps 1 for true here
 
   const Json* find(std::string_view key) const;
-  const Json& get(const std::string& key) const {
-    if (const Json* found = kind == kObject ? find(key) : nullptr) return *found;
-    fail("missing " + key);
-  }
-  bool has(const std::string& key) const { return kind == kObject && find(key) != nullptr; }
 };
 
 struct JsonMember {
@@ -62,7 +60,7 @@ class Reader {
   explicit Reader(const std::string& text) : text_(text) {}
 
   Json value(int depth) {
-    if (depth > kMaxDepth) fail("metadata nesting too deep");
+    if (depth > kMaxDepth) fail_here("metadata nesting too deep");
     skip_space();
     Json result;
     const char next = pos_ < text_.size() ? text_[pos_] : '\0';
@@ -80,7 +78,7 @@ class Reader {
         Json member = value(depth + 1);
         const bool repeated = result.members.size() < kSmallObject ? result.find(key) != nullptr
                                                                    : !large_keys.insert(key).second;
-        if (repeated) fail("duplicate field " + key);
+        if (repeated) fail_here("duplicate field " + key);
         result.members.push_back({std::move(key), std::move(member)});
         if (result.members.size() == kSmallObject) {
           for (const JsonMember& known : result.members) large_keys.insert(known.key);
@@ -133,15 +131,15 @@ class Reader {
         ++pos_;
       }
       out.append(text_, run, pos_ - run);
-      if (pos_ >= text_.size()) fail("unterminated string");
+      if (pos_ >= text_.size()) fail_here("unterminated string");
       const char c = text_[pos_++];
       if (c == '"') return out;
-      if (static_cast<unsigned char>(c) < 0x20) fail("control character in string");
+      if (static_cast<unsigned char>(c) < 0x20) fail_here("control character in string");
       if (c != '\\') {
         out += c;
         continue;
       }
-      if (pos_ >= text_.size()) fail("unterminated string");
+      if (pos_ >= text_.size()) fail_here("unterminated string");
       switch (const char escaped = text_[pos_++]) {
         case '"':
         case '\\':
@@ -167,14 +165,14 @@ class Reader {
           append_utf8(out, code_point());
           break;
         default:
-          fail("bad string escape");
+          fail_here("bad string escape");
       }
     }
   }
 
   void need(char c) {
     skip_space();
-    if (pos_ >= text_.size() || text_[pos_] != c) fail(std::string("expected ") + c);
+    if (pos_ >= text_.size() || text_[pos_] != c) fail_here(std::string("expected ") + c);
     ++pos_;
   }
 
@@ -186,6 +184,22 @@ class Reader {
   }
 
   bool at_end() const { return pos_ == text_.size(); }
+
+  // A fault of the text itself, at the line and column (in bytes, both from 1) where the
+  // reading stopped: there is no entry to name yet.
+  [[noreturn]] void fail_here(const std::string& message) const {
+    const std::size_t at = std::min(pos_, text_.size());
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < at; ++i) {
+      if (text_[i] == '\n') {
+        ++line;
+        line_start = i + 1;
+      }
+    }
+    fail(message + " at line " + std::to_string(line) + ", column " +
+         std::to_string(at - line_start + 1));
+  }
 
  private:
   bool peek(char c) {
@@ -217,15 +231,15 @@ class Reader {
     } else if (digit()) {
       digits();
     } else {
-      fail("expected JSON value");
+      fail_here("expected JSON value");
     }
     if (peek('.')) {
-      if (!digit()) fail("bad fraction");
+      if (!digit()) fail_here("bad fraction");
       digits();
     }
     if (peek('e') || peek('E')) {
       if (!peek('+')) peek('-');
-      if (!digit()) fail("bad exponent");
+      if (!digit()) fail_here("bad exponent");
       digits();
     }
     const char* first = text_.data() + start;
@@ -241,7 +255,7 @@ class Reader {
   int hex_unit() {
     int unit = 0;
     for (int i = 0; i < 4; ++i) {
-      if (pos_ >= text_.size()) fail("short Unicode escape");
+      if (pos_ >= text_.size()) fail_here("short Unicode escape");
       const char c = text_[pos_++];
       int nibble;
       if (c >= '0' && c <= '9') {
@@ -251,7 +265,7 @@ class Reader {
       } else if (c >= 'A' && c <= 'F') {
         nibble = c - 'A' + 10;
       } else {
-        fail("bad Unicode escape");
+        fail_here("bad Unicode escape");
       }
       unit = unit << 4 | nibble;
     }
@@ -260,11 +274,11 @@ class Reader {
 
   std::uint32_t code_point() {
     const int unit = hex_unit();
-    if (unit >= 0xDC00 && unit <= 0xDFFF) fail("unpaired surrogate");
+    if (unit >= 0xDC00 && unit <= 0xDFFF) fail_here("unpaired surrogate");
     if (unit < 0xD800 || unit > 0xDBFF) return static_cast<std::uint32_t>(unit);
-    if (!word("\\u")) fail("missing low surrogate");
+    if (!word("\\u")) fail_here("missing low surrogate");
     const int low = hex_unit();
-    if (low < 0xDC00 || low > 0xDFFF) fail("bad low surrogate");
+    if (low < 0xDC00 || low > 0xDFFF) fail_here("bad low surrogate");
     return 0x10000 + static_cast<std::uint32_t>(unit - 0xD800) * 0x400 +
            static_cast<std::uint32_t>(low - 0xDC00);
   }
@@ -292,65 +306,92 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
-double finite(const Json& value) {
-  if (value.kind != Json::kNumber || !std::isfinite(value.number)) {
-    fail("expected finite number");
+// A value of the tree with its JSON path (metatiles[3].light.radius), so that a refusal names
+// the entry a modder must fix; the root's path is empty.
+struct Node {
+  const Json& json;
+  std::string path;
+
+  [[noreturn]] void fail(const std::string& message) const {
+    tamrok::game::fail(message + " at " + (path.empty() ? std::string("the top level") : path));
   }
-  return value.number;
+  bool has(const std::string& key) const {
+    return json.kind == Json::kObject && json.find(key) != nullptr;
+  }
+  Node get(const std::string& key) const {
+    if (const Json* found = json.kind == Json::kObject ? json.find(key) : nullptr) {
+      return {*found, path.empty() ? key : path + "." + key};
+    }
+    fail("missing " + key);
+  }
+  Node element(std::size_t i) const {
+    return {json.elements[i], path + "[" + std::to_string(i) + "]"};
+  }
+};
+
+double finite(const Node& value) {
+  if (value.json.kind != Json::kNumber || !std::isfinite(value.json.number)) {
+    value.fail("expected finite number");
+  }
+  return value.json.number;
 }
 
-int integer(const Json& value, int lo, int hi) {
+int integer(const Node& value, int lo, int hi) {
   const double number = finite(value);
-  if (number != std::floor(number) || number < lo || number > hi) fail("integer out of range");
+  if (number != std::floor(number) || number < lo || number > hi) {
+    value.fail("integer out of range");
+  }
   return static_cast<int>(number);
 }
 
-float bounded(const Json& value, float lo, float hi) {
+float bounded(const Node& value, float lo, float hi) {
   const double number = finite(value);
-  if (number < lo || number > hi) fail("number out of range");
+  if (number < lo || number > hi) value.fail("number out of range");
   return static_cast<float>(number);
 }
 
-const std::string& string_of(const Json& value) {
-  if (value.kind != Json::kString) fail("expected string");
-  return value.text;
+const std::string& string_of(const Node& value) {
+  if (value.json.kind != Json::kString) value.fail("expected string");
+  return value.json.text;
 }
 
-bool boolean_of(const Json& value, const char* message) {
-  if (value.kind != Json::kBoolean) fail(message);
-  return value.number != 0;
+bool boolean_of(const Node& value, const char* message) {
+  if (value.json.kind != Json::kBoolean) value.fail(message);
+  return value.json.number != 0;
 }
 
 using Key = std::pair<int, int>;
 
 // The element's (metatile, mirror), which no earlier record of the same kind may hold.
-Key claim_key(const Json& element, std::set<Key>& keys, const char* duplicate) {
+Key claim_key(const Node& element, std::set<Key>& keys, const char* duplicate) {
   const Key key{integer(element.get("metatile"), 0, 127), integer(element.get("mirror"), -1, 3)};
-  if (!keys.insert(key).second) fail(duplicate);
+  if (!keys.insert(key).second) element.fail(duplicate);
   return key;
 }
 
-bool present(const Json& element, const char* part) {
-  return element.has(part) && element.get(part).kind != Json::kNull;
+bool present(const Node& element, const char* part) {
+  return element.has(part) && element.get(part).json.kind != Json::kNull;
 }
 
-WaterTag read_water(const Json& element, std::set<Key>& keys) {
+WaterTag read_water(const Node& element, std::set<Key>& keys) {
   WaterTag water;
   std::tie(water.metatile, water.mirror) =
       claim_key(element, keys, "duplicate water metatile/mirror");
-  const Json& part = element.get("water");
+  const Node part = element.get("water");
   water.enabled = boolean_of(part.get("enabled"), "water enabled must be boolean");
-  water.kind = string_of(part.get("kind"));
-  if (water.kind != "still" && water.kind != "flowing") fail("unknown water kind");
-  const Json& mask = part.get("mask");
-  if (mask.kind != Json::kArray || mask.elements.size() != water.mask.size()) {
-    fail("water mask requires 16 rows");
+  const Node kind = part.get("kind");
+  water.kind = string_of(kind);
+  if (water.kind != "still" && water.kind != "flowing") kind.fail("unknown water kind");
+  const Node mask = part.get("mask");
+  if (mask.json.kind != Json::kArray || mask.json.elements.size() != water.mask.size()) {
+    mask.fail("water mask requires 16 rows");
   }
   for (std::size_t y = 0; y < water.mask.size(); ++y) {
-    const std::string& row = string_of(mask.elements[y]);
-    if (row.size() != 16) fail("water mask row requires sixteen 0/1 pixels");
+    const Node line = mask.element(y);
+    const std::string& row = string_of(line);
+    if (row.size() != 16) line.fail("water mask row requires sixteen 0/1 pixels");
     for (int x = 0; x < 16; ++x) {
-      if (row[x] != '0' && row[x] != '1') fail("water mask row requires sixteen 0/1 pixels");
+      if (row[x] != '0' && row[x] != '1') line.fail("water mask row requires sixteen 0/1 pixels");
       if (row[x] == '1') water.mask[y] |= static_cast<std::uint16_t>(1u << x);
     }
   }
@@ -359,8 +400,9 @@ WaterTag read_water(const Json& element, std::set<Key>& keys) {
   return water;
 }
 
-std::uint32_t color_of(const std::string& text) {
-  if (text.size() != 7 || text[0] != '#') fail("color must be #RRGGBB");
+std::uint32_t color_of(const Node& value) {
+  const std::string& text = string_of(value);
+  if (text.size() != 7 || text[0] != '#') value.fail("color must be #RRGGBB");
   std::uint32_t color = 0;
   for (std::size_t i = 1; i < text.size(); ++i) {
     const char c = text[i];
@@ -370,37 +412,38 @@ std::uint32_t color_of(const std::string& text) {
     } else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') {
       nibble = static_cast<std::uint32_t>((c | 0x20) - 'a' + 10);
     } else {
-      fail("color must be #RRGGBB");
+      value.fail("color must be #RRGGBB");
     }
     color = color << 4 | nibble;
   }
   return color;
 }
 
-LightTag read_light(const Json& element, std::set<Key>& keys) {
+LightTag read_light(const Node& element, std::set<Key>& keys) {
   static const std::set<std::string> kTypes = {"beam",   "flame",     "pulse",
                                                "beacon", "soft_glow", "harsh_electric"};
   LightTag light;
   std::tie(light.metatile, light.mirror) = claim_key(element, keys, "duplicate metatile/mirror");
-  const Json& part = element.get("light");
+  const Node part = element.get("light");
   light.enabled = boolean_of(part.get("enabled"), "enabled must be boolean");
-  light.type = string_of(part.get("type"));
-  if (kTypes.count(light.type) == 0) fail("unknown light type");
+  const Node type = part.get("type");
+  light.type = string_of(type);
+  if (kTypes.count(light.type) == 0) type.fail("unknown light type");
   light.anchor = part.has("anchor") ? integer(part.get("anchor"), 1, 9) : 5;
   light.direction = part.has("direction") ? integer(part.get("direction"), 1, 9) : 5;
-  if (light.type == "beam" && light.direction == 5) fail("beam requires a direction");
-  light.color = color_of(string_of(part.get("color")));
+  if (light.type == "beam" && light.direction == 5) part.fail("beam requires a direction");
+  light.color = color_of(part.get("color"));
   light.radius = bounded(part.get("radius"), 1, 96);
   light.intensity = bounded(part.get("intensity"), 0, 1);
   light.offset_x = anchor_offset_x(light.anchor);
   light.offset_y = anchor_offset_y(light.anchor);
   if (part.has("offset")) {
-    const Json& offset = part.get("offset");
-    if (offset.kind != Json::kArray || offset.elements.size() != 2) {
-      fail("offset must have two coordinates");
+    const Node offset = part.get("offset");
+    if (offset.json.kind != Json::kArray || offset.json.elements.size() != 2) {
+      offset.fail("offset must have two coordinates");
     }
-    light.offset_x = bounded(offset.elements[0], 0, 16);
-    light.offset_y = bounded(offset.elements[1], 0, 16);
+    light.offset_x = bounded(offset.element(0), 0, 16);
+    light.offset_y = bounded(offset.element(1), 0, 16);
   }
   // The light's confidence and evidence stand in the entry, beside the "light" object.
   light.confidence = bounded(element.get("confidence"), 0, 1);
@@ -413,19 +456,22 @@ LightTag read_light(const Json& element, std::set<Key>& keys) {
 bool LightTags::load(int tileset, const std::string& text, std::string* error) {
   try {
     Reader reader(text);
-    const Json root = reader.value(0);
+    const Json tree = reader.value(0);
     reader.skip_space();
-    if (!reader.at_end()) fail("trailing JSON content");
+    if (!reader.at_end()) reader.fail_here("trailing JSON content");
+    const Node root{tree, ""};
     integer(root.get("version"), 4, 4);
-    if (integer(root.get("tileset"), 0, 63) != tileset) fail("wrong tileset/version");
-    const Json& metatiles = root.get("metatiles");
-    if (metatiles.kind != Json::kArray) fail("metatiles must be an array");
+    const Node number = root.get("tileset");
+    if (integer(number, 0, 63) != tileset) number.fail("wrong tileset/version");
+    const Node metatiles = root.get("metatiles");
+    if (metatiles.json.kind != Json::kArray) metatiles.fail("metatiles must be an array");
 
     std::vector<LightTag> new_lights;
     std::vector<WaterTag> new_waters;
     std::set<Key> light_keys;
     std::set<Key> water_keys;
-    for (const Json& element : metatiles.elements) {
+    for (std::size_t i = 0; i < metatiles.json.elements.size(); ++i) {
+      const Node element = metatiles.element(i);
       if (present(element, "water")) new_waters.push_back(read_water(element, water_keys));
       if (present(element, "light")) new_lights.push_back(read_light(element, light_keys));
     }

@@ -33,8 +33,9 @@ AtlasRect window_rect(float x, float y, float width, float height, float margin,
   const float top = y - margin;
   AtlasRect r;
   r.x = left < 0 ? 0 : std::min(static_cast<int>(std::floor(left)), 1248);
-  // tamrok: the top edge clamps at 0 like the left one: clamping it to row 32 left the rows
-  // above unbuilt while the window showed them.
+  // The top edge clamps at 0 like the left one. The atlas rows 0-31 it may take in are never
+  // shown (above the world the ground's edge repeat shows rows 32-63), so building them only
+  // costs their few texels.
   r.y = top < 0 ? 0 : std::min(static_cast<int>(std::floor(top)), 1248);
   const float right_edge = std::ceil(left + width + span);
   const float bottom_edge = std::ceil(top + height + span);

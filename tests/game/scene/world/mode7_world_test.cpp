@@ -1,6 +1,6 @@
-// The world model on a synthetic world block: the gate, rebuilds against incremental updates
-// (revisions, stamps, the dirty list, swapped words), the sampler's folds, cover, ground
-// overrides, the water map and the palette refresh.
+// The world model on a synthetic world block: the gate, the tileset of the map's header record,
+// rebuilds against incremental updates (revisions, stamps, the dirty list, swapped words), the
+// sampler's folds, cover, ground overrides, the water map and the palette refresh.
 
 #include "game/scene/world/mode7_world.h"
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "emu/wsc.h"
+#include "game/data/data_tables.h"
 #include "game/runtime/session.h"
 #include "game/scene/light_tags.h"
 #include "game/scene/world/world_sampler.h"
@@ -101,6 +102,24 @@ TEST_F(WorldBlock, IncrementalUpdatesPublishOnlyWhatChanged) {
   auto other = std::make_unique<Mode7World>();
   other->update(*wsc, *scene, tags, landmarks, true);
   EXPECT_NE(other->surface.generation, first.surface.generation);
+}
+
+// A mod that moves a map gives the session a header record of its own; the world takes the
+// tileset from it, as the game's map loader and the scene observer do, and the cartridge's
+// record again once the session has none.
+TEST_F(WorldBlock, TheSessionsMapRecordNamesTheTileset) {
+  std::vector<std::uint8_t> record(18, 0);
+  record[0] = 9;
+  record[1] = 0x21;  // the bank the moved map's data now lies in
+  Session::of(*wsc).tables.set_row(Table::maps, kBlockMap, record);
+  ASSERT_TRUE(update());
+  EXPECT_EQ(world->tileset, 9) << "map " << kBlockMap << " read its tileset from the cartridge";
+  const std::uint64_t generation = world->surface.generation;
+
+  Session::of(*wsc).tables.records[static_cast<std::size_t>(Table::maps)][kBlockMap].clear();
+  ASSERT_TRUE(update());
+  EXPECT_EQ(world->tileset, kBlockTileset);
+  EXPECT_GT(world->surface.generation, generation) << "the tileset change rebuilds";
 }
 
 TEST_F(WorldBlock, SwappedWordsFollowTheHookUntilTheirMapByteChanges) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/gb/gb_intro.h"
 #include "game/ui/compositor/compositor_rig.h"
 
 namespace tamrok::test {
@@ -179,6 +180,31 @@ TEST(HostPictureRetention, GameBoyRowsCatchUpWhenRetentionStarts) {
   EXPECT_EQ(rig.host.row(1).retained,
             rig.wsc->framebuffer_rgb(emu::kColorPlain, true, false, false));
   EXPECT_EQ(rig.host.row(3).retain_frame, 0u) << "row 2 was never composed either";
+}
+
+// The Game Boy intro's caption page owns the Game Boy picture over any host screen, while the
+// colour picture stays the screen's; once the intro lets the picture go, the screen has it back.
+TEST(HostPictureOwner, TheGameBoyIntroPageOwnsTheGameBoyPicture) {
+  CompositorRig rig;
+  rig.wsc->set_second(true);
+  game::GbIntro intro;
+  intro.attach(*rig.wsc);
+  rig.inventory().is_up = true;
+  game::Machine m = game::Machine::of(*rig.wsc);
+  game::Session::of(*rig.wsc).registry.emit(Event::intro_scene, m, {3, 1, 1});
+  intro.frame(*rig.wsc, true);
+  run_frames(rig, 2);
+  const auto inked = [](const HostPicture::Picture& picture) {
+    return picture.size() == emu::kScreenPixels && picture[0] == kScreenInk;
+  };
+  const HostPicture::Picture page = rig.picture(true);
+  EXPECT_FALSE(inked(page)) << "the inventory drew over the intro's Game Boy page";
+  EXPECT_EQ(page, rig.wsc->framebuffer_rgb(emu::kColorPlain, true, false, false));
+  EXPECT_EQ(rig.host.row(1).retain_frame, rig.wsc->frame_counter) << "the page is retained";
+  EXPECT_TRUE(inked(rig.picture(false))) << "the colour picture is the inventory's";
+
+  intro.reset(*rig.wsc);
+  EXPECT_TRUE(inked(rig.picture(true))) << "the page is gone: the inventory shows again";
 }
 
 TEST(HostPictureRetention, NewGenerationDropsEverythingAndClosesTheScreens) {

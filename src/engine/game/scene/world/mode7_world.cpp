@@ -1,12 +1,14 @@
 // `Mode7World::update`: the gate, the rebuild decision, the sources (world block, terrain flags,
 // swapped words), the scroll, the tiles and palettes, and the ground's revisions.
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 #include "emu/wsc.h"
 #include "game/runtime/session.h"
+#include "game/scene/scene_observer.h"
 #include "game/scene/world/mode7_building.h"
 #include "game/scene/world/world_sampler.h"
 
@@ -40,7 +42,13 @@ bool fresh_switch() {
   return on;
 }
 
-int tileset_of(const emu::Wsc& presented, int map) {
+// Byte 0 of the map's header record. A mod that moves a map gives the session a record of its
+// own, which the game's map loader and the scene observer read: the world reads the same one, or
+// it would draw the map with another tileset than the game shows.
+int tileset_of(const emu::Wsc& wsc, const emu::Wsc& presented, int map) {
+  if (std::array<std::uint8_t, kMapHeaderBytes> record{}; map_record(wsc, map, record)) {
+    return record[0];
+  }
   const std::vector<std::uint8_t>& rom = presented.rom;
   if (rom.empty()) return 0;
   // The cartridge's size is a power of two: a smaller image mirrors.
@@ -78,7 +86,7 @@ bool Mode7World::update(emu::Wsc& wsc, const PresentationScene& frame_scene,
       presented.sram.size() < kLeastBatteryRam || presented.ports[0x60] < kPackedColourMode) {
     return false;
   }
-  const int t = tileset_of(presented, m);
+  const int t = tileset_of(wsc, presented, m);
   const bool changed = m != map || t != tileset;
   const bool rebuild = changed || fresh_switch();
   Mode7Surface& s = surface;

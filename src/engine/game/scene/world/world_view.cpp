@@ -109,8 +109,8 @@ float WorldView::step(emu::Wsc& wsc, const PresentationScene& scene, bool field_
   last_update_ns = clock_ns() - update_start;
   update_ns += last_update_ns;
 
-  // tamrok: a world never built shows nothing (the game holds a world without sprites to that
-  // rule, but the sprites are not built yet, and that would keep every world hidden).
+  // tamrok: a world that no update has built yet (no field passed the gate) shows nothing: its
+  // camera would look at an empty ground with no map, no sprites and no palettes.
   if (world->map < 0) world_amount = 0;
   if (world_amount > 0) {
     camera = camera_for(world_amount, in, world->motion, false);

@@ -45,9 +45,12 @@ bool presentation_fresh() {
   return fresh;
 }
 
-// The Game Boy intro captions' page as the second picture shows it. The display does not keep
-// that page yet, so it is never up; the Game Boy art connects it.
-bool gb_intro_page_shown(const Wsc&) { return false; }
+// The Game Boy intro captions' page as the second picture shows it: the captions cover the
+// game's picture (the scene clears the host sprites too) and paint their page into the scene
+// picture while the page is up.
+bool gb_intro_page_shown(const Wsc& wsc) {
+  return wsc.scene_clears_host_sprites == 1 && !wsc.scene_picture.empty();
+}
 
 std::uint64_t session_generation(Wsc& wsc) { return Session::of(wsc).generation; }
 
