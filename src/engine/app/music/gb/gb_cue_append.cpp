@@ -1,6 +1,7 @@
 // Writing the converted cues and effects into bank 8 of the Game Boy program, in the Game Boy
 // driver's own song and effect formats.
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/music/gb/gb_cues.h"
