@@ -9,6 +9,7 @@
 #include "game_text.h"
 #include "image.h"
 #include "layout.h"
+#include "songs.h"
 #include "text_sites.h"
 #include "tile_art.h"
 
@@ -64,7 +65,6 @@ constexpr RomRange kMenuTextArea{0x34E000, 0x34F000};
 constexpr RomRange kFieldTextArea{0x357A00, 0x357B60};  // the sprite set the townsfolk share
 constexpr int kPeoplePoses = 8;
 
-constexpr std::uint8_t kTownMusic = 1;  // the songs' town theme
 
 // --- The map ---
 
@@ -173,7 +173,7 @@ void write_map(std::span<std::uint8_t> rom) {
                                    static_cast<std::uint8_t>(kMetatileFlips), kMetatileFlips >> 8,
                                    static_cast<std::uint8_t>(kAttributes), kAttributes >> 8,
                                    0, 0, 0, 0, 0, 0,  // no encounters inside the walls
-                                   kTownMusic,
+                                   kTownSong,
                                    1};  // dashing allowed
   put(rom, record, header);
   put16(rom, kFrameEffects + 2u * kTownMap, 0);

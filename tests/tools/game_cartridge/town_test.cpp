@@ -16,6 +16,7 @@
 #include "game/text/recovery/text_key_recovery.h"
 #include "game/text/text_key_places.h"
 #include "game_text.h"
+#include "songs.h"
 #include "town.h"
 
 namespace tamrok::test {
@@ -59,8 +60,8 @@ struct Town {
     rig.set_ram8(0xD0DC, kTownMap);
     rig.set_ram8(0xD0DD, kTownEntranceX);
     rig.set_ram8(0xD0DE, kTownEntranceY);
-    rig.set_ram8(0xC820, 1);  // the town's song already playing: no fade on entry
-    rig.set_ram8(0xC822, 1);
+    rig.set_ram8(0xC820, kTownSong);  // the town's song already playing: no fade on entry
+    rig.set_ram8(0xC822, kTownSong);
     for (int m = 0; m < 4; ++m) {
       const auto record = static_cast<std::uint16_t>(0xD000 + 31 * m);
       rig.set_ram8(record, m == 0 ? 0x00 : 0xFF);
