@@ -64,6 +64,10 @@ constexpr std::uint8_t kPeopleSprites = 62;  // the sprite set the townsfolk sha
 constexpr RomRange kMenuTextArea{0x34E000, 0x34F000};
 constexpr RomRange kFieldTextArea{0x357A00, 0x357B60};  // the sprite set the townsfolk share
 constexpr int kPeoplePoses = 8;
+// Treasure markers draw with sprite set 0x48 (pose 0 shut, 1 open) in palette slot 7, which
+// holds the menu palette on the field.
+constexpr std::uint8_t kChestSprites = 0x48;
+constexpr std::uint16_t kChestTiles = 0x7880;  // in bank 0x35, two poses
 
 
 // --- The map ---
@@ -75,31 +79,31 @@ enum Attribute : std::uint8_t { kOpen = 0, kBlocked = 1 };
 
 constexpr bool walkable(Ground g) { return g == kGrass || g == kPath; }
 
-// The town in map cells from (4, 4): trees around a square, the inn at the upper left, the shop
+// The town in map cells from (5, 16): trees around a square, the inn at the upper left, the shop
 // at the upper right, a path from the entrance at the bottom up to both doors.
-constexpr int kTownLeft = 4;
-constexpr int kTownTop = 4;
+constexpr int kTownLeft = 5;
+constexpr int kTownTop = 16;
 constexpr std::array<std::string_view, 20> kPlan = {
-    "TTTTTTTTTTTTTTTTTTTTTTTTT",  // y 4
-    "T.......................T",  // y 5
-    "T..RRRRRR.......RRRRRR..T",  // y 6
-    "T..RRRRRR.......RRRRRR..T",  // y 7
-    "T..WWIWWW.......WWWSWW..T",  // y 8
-    "T..WWWDWW.......WWDWWW..T",  // y 9
-    "T.....=...........=.....T",  // y 10 (keepers at x 10 and 22)
-    "T.....=...........=.....T",  // y 11
-    "T.....=============.....T",  // y 12
-    "T...........=...........T",  // y 13
-    "T...........=...........T",  // y 14
-    "T...........=...........T",  // y 15
-    "T...........=...........T",  // y 16 (herbalist at x 16)
-    "T...........=...........T",  // y 17
-    "T...........=...........T",  // y 18
-    "T...........=...........T",  // y 19
-    "T...........=...........T",  // y 20
-    "T...........=...........T",  // y 21
-    "T...........=...........T",  // y 22 (entrance at x 16)
-    "TTTTTTTTTTTTTTTTTTTTTTTTT",  // y 23
+    "TTTTTTTTTTTTTTTTTTTTTTTTT",  // y 16
+    "T.......................T",  // y 17
+    "T..RRRRRR.......RRRRRR..T",  // y 18
+    "T..RRRRRR.......RRRRRR..T",  // y 19
+    "T..WWIWWW.......WWWSWW..T",  // y 20
+    "T..WWWDWW.......WWDWWW..T",  // y 21
+    "T.....=...........=.....T",  // y 22 (keepers at x 11 and 23)
+    "T.....=...........=.....T",  // y 23
+    "T.....=============.....T",  // y 24
+    "T...........=...........T",  // y 25
+    "T...........=...........T",  // y 26
+    "T...........=...........T",  // y 27
+    "T...........=...........T",  // y 28 (herbalist at x 17)
+    "T...........=...........T",  // y 29
+    "T...........=...........T",  // y 30
+    "T...........=...........T",  // y 31
+    "T...........=...........T",  // y 32
+    "T...........=...........T",  // y 33
+    "T...........=...........T",  // y 34 (entrance at x 17)
+    "TTTTTTTTTTTTTTTTTTTTTTTTT",  // y 35
 };
 
 Ground ground_at(int x, int y) {
@@ -241,6 +245,23 @@ std::uint8_t person_pixel(int x, int y) {
   return 0;                                                                   // clear
 }
 
+// A wooden chest in the menu palette's colours (1 outline, 7 and 8 wood, 12 the gold lock); open,
+// its lid stands up behind it and the inside shows dark.
+int chest_pixel(bool open, int x, int y) {
+  if (x < 1 || x > 14) return 0;
+  const bool outline = x == 1 || x == 14;
+  if (!open) {
+    if (y < 4 || y > 14) return 0;
+    if (outline || y == 4 || y == 14 || y == 8) return 1;
+    if (y == 9 && (x == 7 || x == 8)) return 12;
+    return y < 8 ? 7 : 8;
+  }
+  if (y < 1 || y > 14) return 0;
+  if (y <= 6) return (outline || y == 1 || y == 6) ? 1 : 7;  // the raised lid
+  if (outline || y == 14 || y == 7) return 1;
+  return y < 10 ? 1 : 8;
+}
+
 void write_people(std::span<std::uint8_t> rom) {
   put16(rom, kSpriteSegments + 4u * kPeopleSprites, 0x5000);
   put16(rom, kSpriteSegments + 4u * kPeopleSprites + 2, 0x5);  // linear 0x5xxxx for the DMA
@@ -257,6 +278,17 @@ void write_people(std::span<std::uint8_t> rom) {
   for (std::uint32_t row = 0; row < kRobes.size(); ++row) {
     put_colours(rom, kFieldBank + kPeoplePalettes + 32 * row,
                 {0x000, 0x532, 0xFCA, kRobes[row], 0x211, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  }
+
+  put16(rom, kSpriteSegments + 4u * kChestSprites, 0x5000);
+  put16(rom, kSpriteSegments + 4u * kChestSprites + 2, 0x5);
+  put16(rom, kSpriteOffsets + 4u * kChestSprites, kChestTiles);
+  put16(rom, kSpriteOffsets + 4u * kChestSprites + 2, kPeoplePalettes);
+  for (int pose = 0; pose < 2; ++pose) {
+    for (int j = 0; j < 4; ++j) {
+      put(rom, kFieldBank + kChestTiles + 128u * static_cast<std::uint32_t>(pose) + 32u * static_cast<std::uint32_t>(j),
+          pack_quarter([pose](int x, int y) { return chest_pixel(pose == 1, x, y); }, j));
+    }
   }
 
   put16(rom, kPeopleLists + 2u * kTownMap, kPeopleList);
@@ -276,6 +308,11 @@ void write_people(std::span<std::uint8_t> rom) {
   person(kHerbalistX, kHerbalistY, kEventShowDialogue, kHerbalistScript, 1);
   person(kShopKeeperX, kShopKeeperY, kEventServiceMenu, kShopArgument, 2);
   person(kInnKeeperX, kInnKeeperY, kEventServiceMenu, kInnArgument, 3);
+  // The chest: a treasure marker, shut while its flag is clear, opened by its pickup.
+  for (std::uint8_t b : {std::uint8_t{0xFE}, kChestFlag, std::uint8_t{0}, kChestX, kChestY, std::uint8_t{0},
+                         kGemItem, std::uint8_t{0}}) {
+    list.push_back(b);
+  }
   list.push_back(0xFF);
   put(rom, kFieldBank + kPeopleList, list);
 }
@@ -383,9 +420,11 @@ struct Item {
   std::string_view description;  // 26 glyphs show in the shop
 };
 
-constexpr std::array<Item, 2> kItems = {{
+constexpr std::uint8_t kUncounted = 0xFE;  // an item whose uses are not counted
+constexpr std::array<Item, 3> kItems = {{
     {kHerbItem, kHerbUses, kHerbPrice, "HERB", "MENDS SMALL WOUNDS."},
     {kTonicItem, kTonicUses, kTonicPrice, "TONIC", "MENDS DEEP WOUNDS."},
+    {kGemItem, kUncounted, kGemPrice, "GEM", "A GEM THAT SELLS WELL."},
 }};
 
 void write_items(std::span<std::uint8_t> rom) {

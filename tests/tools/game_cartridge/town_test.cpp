@@ -83,11 +83,11 @@ struct Town {
   }
   // The event a person's record holds, run by the field's dispatcher, with `keys` pressed.
   ::testing::AssertionResult talk(std::uint8_t code, std::uint8_t argument, std::vector<KeyStep> keys,
-                                  int frames = 900) {
+                                  int frames = 900, std::uint8_t pending = 1) {
     const std::uint64_t now = w.rig.wsc().frame_counter;
     for (KeyStep& k : keys) k.frame += now;
     w.rig.script_keys(std::move(keys));
-    w.rig.set_ram8(0xC825, 1);
+    w.rig.set_ram8(0xC825, pending);
     w.rig.set_ram8(0xC826, code);
     w.rig.set_ram8(0xC827, argument);
     return field_world::call_from_ram(w.rig, 0x5000, 0x80FA, frames, kCaller);
@@ -171,9 +171,10 @@ TEST(SampleTown, TheFieldIsBuiltFromTheTownsMapAndPeople) {
                         {"below the herbalist", kHerbalistX, kHerbalistY + 1, false},
                         {"below the shop keeper", kShopKeeperX, kShopKeeperY + 1, false},
                         {"below the inn keeper", kInnKeeperX, kInnKeeperY + 1, false},
-                        {"the trees' corner", 4, 4, true},
-                        {"the inn's door", 10, 9, true},
-                        {"the shop's wall", 20, 8, true},
+                        {"below the chest", kChestX, kChestY + 1, false},
+                        {"the trees' corner", 5, 16, true},
+                        {"the inn's door", 11, 21, true},
+                        {"the shop's wall", 21, 20, true},
                         {"outside the town", 40, 40, true}};
   std::vector<std::uint8_t> metatiles;
   for (const Cell& c : cells) {
@@ -185,9 +186,9 @@ TEST(SampleTown, TheFieldIsBuiltFromTheTownsMapAndPeople) {
   }
   // The walkable cells show grass or path; the door, the wall and the trees each their own.
   EXPECT_EQ(metatiles[0], metatiles[1]) << "the path from the entrance to the herbalist";
-  EXPECT_NE(metatiles[4], metatiles[0]);
-  EXPECT_NE(metatiles[5], metatiles[6]) << "door and wall";
-  EXPECT_EQ(metatiles[7], metatiles[4]) << "trees all round";
+  EXPECT_NE(metatiles[5], metatiles[0]);
+  EXPECT_NE(metatiles[6], metatiles[7]) << "door and wall";
+  EXPECT_EQ(metatiles[8], metatiles[5]) << "trees all round";
 
   struct Person {
     const char* who;
@@ -205,7 +206,15 @@ TEST(SampleTown, TheFieldIsBuiltFromTheTownsMapAndPeople) {
     EXPECT_EQ(t.rig().ram8(record + 15), people[i].event);
     EXPECT_EQ(t.rig().ram8(record + 16), people[i].argument);
   }
-  EXPECT_EQ(t.rig().ram8(0xD5AE + 20 * 3), 0xFF) << "three people only";
+  // The chest: a treasure marker, shut, whose pickup (event 3) holds the gem under flag 2.
+  constexpr std::uint16_t kChest = 0xD5AE + 20 * 3;
+  EXPECT_EQ(t.rig().ram8(kChest), 0) << "shut";
+  EXPECT_EQ(t.rig().ram8(kChest + 1), 0x48);
+  EXPECT_EQ(t.rig().ram8(kChest + 2), kChestX);
+  EXPECT_EQ(t.rig().ram8(kChest + 3), kChestY);
+  EXPECT_EQ(t.rig().ram8(kChest + 15), 0x10 + kChestFlag);
+  EXPECT_EQ(t.rig().ram8(kChest + 16), kGemItem);
+  EXPECT_EQ(t.rig().ram8(0xD5AE + 20 * 4), 0xFF) << "three people and the chest only";
 }
 
 TEST(SampleTown, TheHerbalistAsksAndGivesHerHerbOnce) {
@@ -249,26 +258,33 @@ TEST(SampleTown, TheHerbalistAsksAndGivesHerHerbOnce) {
   }
 }
 
-TEST(SampleTown, TheShopSellsAtItsPriceAndTheInnMendsForGold) {
-  Town t(100);
+TEST(SampleTown, TheChestsGemPaysForTheHerbAndTheInnMendsForGold) {
+  Town t(0);  // a new game has no gold
   ASSERT_TRUE(t.enter());
-  // Buy (A), the first stock row (A), into the bag (A), the thanks (A); back (B) twice.
+  // The chest, as the field queues a treasure marker's pickup: pending = its flag.
+  ASSERT_TRUE(t.talk(kEventGrantItem, kGemItem, taps(kKeyA, 300), 600, kChestFlag));
+  ASSERT_EQ(t.rig().ram8(kBag), kGemItem);
+  EXPECT_NE(t.rig().ram8(0xD0BB) & (1 << kChestFlag), 0) << "the chest stays open";
+  // Sell: down to SELL, A, the gem (A), yes (A); back (B). Buy: up to BUY, A, the herb (A),
+  // into the bag (A), the thanks (A); back (B). Leave: down twice to EXIT, A.
   std::vector<KeyStep> shop;
   std::uint64_t f = 20;
-  for (std::uint16_t key : {kKeyA, kKeyA, kKeyA, kKeyA, kKeyB, kKeyB, kKeyB}) {
+  for (std::uint16_t key : {emu::Wsc::kKeyX3, kKeyA, kKeyA, kKeyA, kKeyB, emu::Wsc::kKeyX1, kKeyA, kKeyA,
+                            kKeyA, kKeyA, kKeyB, emu::Wsc::kKeyX3, emu::Wsc::kKeyX3, kKeyA}) {
     shop.push_back({f, key});
     shop.push_back({f + 1, 0});
     f += 40;
   }
   ASSERT_TRUE(t.talk(kEventServiceMenu, kShopArgument, shop, 1200));
-  EXPECT_EQ(t.gold(), 100 - kHerbPrice);
-  EXPECT_EQ(t.rig().ram8(kBag), kHerbItem);
+  EXPECT_EQ(t.gold(), kGemSalePrice - kHerbPrice);
+  EXPECT_EQ(t.rig().ram8(kBag), kHerbItem) << "the herb in the gem's slot";
   EXPECT_EQ(t.rig().ram8(kBag + 1), kHerbUses);
 
   // The member misses 12 HP: a stay costs 12 gold and mends them.
   t.rig().set_ram16(0xD006, 18);
-  ASSERT_TRUE(t.talk(kEventServiceMenu, kInnArgument, taps(kKeyA, 400), 1200));
-  EXPECT_EQ(t.gold(), 100 - kHerbPrice - 12 * kInnPricePerMissingHp);
+  // A stays (the choice opens on it); after the fade, the jingle and the good night, A again.
+  ASSERT_TRUE(t.talk(kEventServiceMenu, kInnArgument, taps(kKeyA, 1100), 1200));
+  EXPECT_EQ(t.gold(), kGemSalePrice - kHerbPrice - 12 * kInnPricePerMissingHp);
   EXPECT_EQ(t.rig().ram16(0xD006), 30);
 }
 
