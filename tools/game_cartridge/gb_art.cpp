@@ -7,6 +7,8 @@
 #include "game/gb/gb_layout.h"
 #include "game/text/host_font.h"
 #include "image.h"
+#include "tile_art.h"
+#include "town.h"
 
 namespace tamrok::cartgen {
 namespace {
@@ -40,21 +42,11 @@ void put_picture(std::span<std::uint8_t> rom, std::uint32_t at, Pixel pixel) {
 
 // --- Field ---
 
-// The town's grounds in greys, in the order of the metatiles: grass, path, tree, wall, roof, door.
+// The town's grounds in greys: the handheld picture's colour by its brightness, 0 the lightest.
 int ground(int g, int x, int y) {
-  const int h = (x * 7 + y * 13 + x * y) % 17;
-  switch (g) {
-    case 0: return h == 0 ? 1 : 0;                       // grass: white with tufts
-    case 1: return h == 3 ? 2 : 1;                       // path: light with pebbles
-    case 2: {                                            // tree: a dark crown on a trunk
-      const int dx = x - 8, dy = y - 6;
-      if (dx * dx + dy * dy < 36) return h < 3 ? 1 : 2;
-      return (x >= 7 && x <= 8 && y >= 11 && y <= 14) ? 3 : 0;
-    }
-    case 3: return (y % 4 == 3 || (x + (y / 4 % 2) * 4) % 8 == 0) ? 3 : 1;  // bricks
-    case 4: return ((x + y) / 3) % 2 == 0 ? 2 : 3;                           // roof tiles
-    default: return (x >= 4 && x <= 11 && y >= 3) ? 3 : ground(3, x, y);    // door
-  }
+  const std::uint16_t c = town_ground_colour(g, x, y);
+  const int luma = 30 * (c >> 8 & 15) + 59 * (c >> 4 & 15) + 11 * (c & 15);  // 0-1500
+  return luma >= 1000 ? 0 : luma >= 650 ? 1 : luma >= 350 ? 2 : 3;
 }
 
 void write_field(std::span<std::uint8_t> rom) {
@@ -126,13 +118,8 @@ void write_objects(std::span<std::uint8_t> rom) {
     if (dx * dx + 4 * dy * dy < 40) return dy < -1 ? 2 : 3;
     return (x == 8 && y >= 2 && y <= 8) || (y == 4 && x >= 6 && x <= 10) ? 3 : 0;
   });
-  static constexpr std::array<const char*, 16> kHand = {
-      "................", "................", "................", "....###.........",
-      "...#ooo#........", "...#oooo#######.", "...#ooooooooooo#", "..##oooo#######.",
-      ".#oooooooooo#...", ".#ooooooo####...", ".#ooooooooo#....", ".#oooooo####....",
-      "..#ooooooo#.....", "...#######......", "................", "................"};
   put_picture(rom, gb::kHandTiles, [](int x, int y) {
-    const char c = kHand[static_cast<std::size_t>(y)][x];
+    const char c = kHandPicture[static_cast<std::size_t>(y)][x];
     return c == '#' ? 3 : c == 'o' ? 1 : 0;
   });
 }

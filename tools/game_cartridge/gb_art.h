@@ -18,7 +18,7 @@ namespace tamrok::cartgen {
 // and the room that uses it.
 inline constexpr int kGbTownTileset = 0;
 inline constexpr int kGbTownRoom = 0;
-inline constexpr int kGbGroundMetatiles = 6;
+inline constexpr int kGbGroundMetatiles = 6;  // the town's first six grounds
 
 // Writes the Game Boy art into a 4 MiB image (its own bytes only).
 void write_gb_art(std::span<std::uint8_t> rom);

@@ -563,6 +563,10 @@ void write_cursor_places(std::span<std::uint8_t> rom) {
 
 }  // namespace
 
+std::uint16_t town_ground_colour(int ground, int x, int y) {
+  return kTownColours[ground_pixel(Ground(ground), x, y)];
+}
+
 void write_town(std::span<std::uint8_t> rom) {
   write_map(rom);
   write_people(rom);

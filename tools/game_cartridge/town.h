@@ -71,6 +71,11 @@ inline constexpr std::uint8_t kInnArgument = 0xF0;
 // The inn charges one gold for every hit point the living members miss.
 inline constexpr std::uint32_t kInnPricePerMissingHp = 1;
 
+// The town's grounds in the order of its metatiles: grass, path, tree, wall, roof, door, then
+// the shop's and the inn's signs; the colour (12-bit 0x0RGB) of pixel (x, y), each 0-15, of
+// ground `ground`'s 16 x 16 picture. The Game Boy art draws the same grounds in greys.
+std::uint16_t town_ground_colour(int ground, int x, int y);
+
 // Writes the town into a 4 MiB image (its own bytes only).
 void write_town(std::span<std::uint8_t> rom);
 

@@ -57,17 +57,16 @@ TEST(SampleGameBoyArt, TheTownsRoomShowsItsGroundsAndTheSheetsHoldTheirArt) {
     grounds.insert(pixels);
   }
   EXPECT_EQ(grounds.size(), static_cast<std::size_t>(kGbGroundMetatiles));
-  // In the metatiles' order grass, path, tree, wall, roof, door: grass mostly white, a tree
-  // dark in its crown and white in its corner, a wall's black mortar at its corner, a door dark.
+  // In the metatiles' order grass, path, tree, wall, roof, door (grey 0 the lightest): the grass
+  // one grey nearly throughout, a tree's crown darker than the grass round it, the wall's mortar
+  // apart from its bricks, the door darker than the bricks.
   const auto at = [&metatiles](int m, int x, int y) { return metatiles[static_cast<std::size_t>(256 * m + 16 * y + x)]; };
-  int white = 0;
-  for (int i = 0; i < 256; ++i) white += metatiles[static_cast<std::size_t>(i)] == 0;
-  EXPECT_GT(white, 200) << "grass";
-  EXPECT_GE(at(2, 8, 6), 1) << "tree crown";
-  EXPECT_EQ(at(2, 0, 0), 0) << "tree corner";
-  EXPECT_EQ(at(3, 0, 0), 3) << "wall mortar";
-  EXPECT_EQ(at(5, 8, 12), 3) << "door";
-
+  int grass = 0;
+  for (int i = 0; i < 256; ++i) grass += metatiles[static_cast<std::size_t>(i)] == at(0, 5, 5);
+  EXPECT_GT(grass, 200) << "grass";
+  EXPECT_GT(at(2, 8, 6), at(2, 0, 0)) << "tree crown";
+  EXPECT_NE(at(3, 0, 0), at(3, 3, 1)) << "wall mortar";
+  EXPECT_GT(at(5, 8, 12), at(3, 3, 1)) << "door";
   game::GbFiles files;
   game::gb::add_sprites(rom, files);
   game::gb::add_objects(rom, files);
