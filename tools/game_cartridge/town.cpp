@@ -317,6 +317,27 @@ void write_people(std::span<std::uint8_t> rom) {
   put(rom, kFieldBank + kPeopleList, list);
 }
 
+// --- Walking ---
+
+// The field's direction tables: direction d is 0 down, 1 up, 2 left, 3 right (the field's main
+// loop turns X3, X1, X4 and X2 into them). The player's figure has one pose per direction, pose
+// d; every delta table (the step, the scripted step, the forward-cell and adjacent-person tests,
+// the cell faced when A is pressed) moves one cell that way. No travel mode masks terrain or
+// changes speed; no floor slides (the masks never let a step's delta through).
+void write_walking(std::span<std::uint8_t> rom) {
+  constexpr std::uint16_t kDeltas[4] = {0x0100, 0xFF00, 0x00FF, 0x0001};
+  for (std::uint32_t d = 0; d < 4; ++d) {
+    for (const std::uint32_t table : {0x35097Bu, 0x350983u, 0x35079Cu, 0x350721u, 0x350B5Cu}) {
+      put16(rom, table + 2 * d, kDeltas[d]);
+    }
+    put16(rom, 0x350ABB + 2 * d, 0xFFFF);
+    put8(rom, 0x350977 + d, static_cast<std::uint8_t>(d));  // pose while stepping
+    put8(rom, 0x350324 + d, static_cast<std::uint8_t>(d));  // pose when the field is built
+    put8(rom, 0x3506E5 + d, 0);                             // terrain mask by travel mode
+    put8(rom, 0x350900 + d, 0);                             // speed shift by travel mode
+  }
+}
+
 // --- Field events and dialogue ---
 
 // The cartridge's field event command table. The game's producers fix three codes (3, the
@@ -570,6 +591,7 @@ std::uint16_t town_ground_colour(int ground, int x, int y) {
 void write_town(std::span<std::uint8_t> rom) {
   write_map(rom);
   write_people(rom);
+  write_walking(rom);
   write_event_commands(rom);
   write_scripts(rom);
   write_items(rom);

@@ -258,6 +258,28 @@ TEST(SampleTown, TheHerbalistAsksAndGivesHerHerbOnce) {
   }
 }
 
+TEST(SampleTown, TheTravellerWalksFromTheEntranceToTheHerbalistAndIsGivenTheHerb) {
+  Town t;
+  // The field's main loop from its start, as a new game enters it: up (X1) held until the
+  // player stands below the herbalist, then A pressed now and then through the dialogue.
+  std::vector<KeyStep> keys = {{10, emu::Wsc::kKeyX1}};
+  for (std::uint64_t f = 200; f < 1400; f += 12) {
+    keys.push_back({f, kKeyA});
+    keys.push_back({f + 1, 0});
+  }
+  keys.insert(keys.begin() + 1, {150, 0});
+  t.rig().script_keys(keys);
+  const std::uint8_t enter[] = {0x9A, 0x64, 0x05, 0x00, 0x50, 0xF4};  // call 0x5000:0x0564 (game_main)
+  for (std::size_t i = 0; i < sizeof enter; ++i) t.rig().set_ram8(static_cast<std::uint16_t>(kCaller + i), enter[i]);
+  t.rig().cpu().cs = 0;
+  t.rig().cpu().ip = kCaller;
+  t.rig().cpu().flags = static_cast<std::uint16_t>(t.rig().cpu().flags | emu::V30MZ::kIF);
+  ASSERT_TRUE(t.rig().run_until([&] { return t.rig().ram8(kBag) == kGrantedItem; }, 1400, "the herb in the bag"))
+      << "at (" << int{t.rig().ram8(0xD0DD)} << ", " << int{t.rig().ram8(0xD0DE)} << ")";
+  EXPECT_EQ(t.rig().ram8(0xD0DD), kHerbalistX);
+  EXPECT_EQ(t.rig().ram8(0xD0DE), kHerbalistY + 1) << "stopped by the herbalist, below her";
+}
+
 TEST(SampleTown, TheChestsGemPaysForTheHerbAndTheInnMendsForGold) {
   Town t(0);  // a new game has no gold
   ASSERT_TRUE(t.enter());
