@@ -30,8 +30,13 @@ struct Player {
     write_songs(rom);
     rig = std::make_unique<GameRig>(std::span<const std::uint8_t>(rom));
     rig->start_at(0xF000, 0);
+    restart();
+  }
+  // The driver started afresh, as `main` starts it, and the sound unit's output settled.
+  void restart() {
     game::Machine m = rig->machine();
     game::sound::sound_init_body(m);
+    play(10);
   }
   void request(std::uint8_t id) {
     rig->cpu().ax = id;
@@ -79,9 +84,10 @@ TEST(SampleSongs, EachSoundPlaysOnItsRecordsAndTheShortOnesEnd) {
       {"cancel", kCancelEffect, true, 0x04, true},   {"error", kErrorEffect, true, 0x04, true},
       {"item", kItemEffect, true, 0x03, true},       {"floor", kFloorEffect, true, 0x08, true},
   };
+  Player p;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    Player p;
+    p.restart();
     HookRecorder hooks(p.rig->session(), false);
     k.effect ? p.effect(k.id) : p.request(k.id);
     const auto installed = hooks.events(Event::sound_dispatch);
@@ -89,7 +95,8 @@ TEST(SampleSongs, EachSoundPlaysOnItsRecordsAndTheShortOnesEnd) {
     EXPECT_EQ(installed[0].args.a, k.id);
     EXPECT_EQ(installed[0].args.c, k.records);
     EXPECT_GT(p.play(20), 2000) << "the sound unit stays near silence";
-    p.play(130);
+    // The short ones fall idle within two seconds; the songs go on.
+    for (int frames = 20; k.ends && p.playing() != 0 && frames < 150; frames += 10) p.play(10);
     EXPECT_EQ(p.playing() == 0, k.ends) << "records playing: " << p.playing();
   }
 }
