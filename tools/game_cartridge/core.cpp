@@ -1,5 +1,6 @@
 #include "core.h"
 
+#include "creation.h"
 #include "image.h"
 #include "layout.h"
 #include "texts.h"
@@ -41,6 +42,7 @@ void write_core(std::span<std::uint8_t> rom) {
   write_title(rom);
   write_prologue(rom);
   write_texts(rom);
+  write_creation(rom);
 }
 
 }  // namespace tamrok::cartgen
