@@ -23,8 +23,11 @@ constexpr std::uint32_t kMonsterNames = 0x396FE0;    // 9 bytes per type
 constexpr std::uint32_t kTypeGraphics = 0x3976E8;    // graphics entry word per type
 constexpr std::uint32_t kGraphicsSegments = 0x393F70;  // 4 bytes per entry: segment
 constexpr std::uint32_t kGraphicsOffsets = 0x3940B0;   // 4 bytes per entry: tiles, palettes
-constexpr std::uint16_t kFigures = 0x3400;           // segment 0x9000: 16 tiles per type
-constexpr std::uint16_t kFigurePalettes = 0x3C00;    // one palette per type
+// The figures lie in bank 0x3A (segment 0xA000), clear of the menu art of bank 0x39.
+constexpr std::uint16_t kFigureSegment = 0xA000;
+constexpr std::uint32_t kFigureBank = 0x3A0000;
+constexpr std::uint16_t kFigures = 0xF000;           // 16 tiles per type
+constexpr std::uint16_t kFigurePalettes = 0xF800;    // one palette per type
 constexpr std::uint32_t kBank39 = 0x390000;
 
 constexpr int kSheetTop = 5;   // screen row of the sheet's first row
@@ -68,19 +71,19 @@ void write_creation(std::span<std::uint8_t> rom) {
     put(rom, kMonsterNames + 9u * type, name);
 
     put16(rom, kTypeGraphics + 2u * type, static_cast<std::uint16_t>(entry));
-    put16(rom, kGraphicsSegments + 4u * entry, 0x9000);
+    put16(rom, kGraphicsSegments + 4u * entry, kFigureSegment);
     put16(rom, kGraphicsSegments + 4u * entry + 2, 0);
     const std::uint16_t tiles = static_cast<std::uint16_t>(kFigures + 0x200 * i);
     const std::uint16_t palette = static_cast<std::uint16_t>(kFigurePalettes + 32 * i);
     put16(rom, kGraphicsOffsets + 4u * entry, tiles);
     put16(rom, kGraphicsOffsets + 4u * entry + 2, palette);
     // Sixteen tiles: the figure in every pose the field may ask for.
-    for (std::uint32_t pose = 0; pose < 4; ++pose) put_tiles(rom, kBank39 + tiles + 128 * pose, figure);
+    for (std::uint32_t pose = 0; pose < 4; ++pose) put_tiles(rom, kFigureBank + tiles + 128 * pose, figure);
     Palette colours{};
     colours[1] = rgb(15, 12, 9);
     colours[2] = body_colours[i];
     colours[3] = rgb(2, 1, 1);
-    put_palette(rom, kBank39 + palette, colours);
+    put_palette(rom, kFigureBank + palette, colours);
   }
 
   for (std::uint32_t e = 0; e < 8; ++e) {
