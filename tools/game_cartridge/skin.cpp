@@ -64,12 +64,7 @@ PackedTile frame_tile(int piece, std::uint8_t outer, std::uint8_t inner) {
 
 // The hand cursor, a 16 x 16 picture: a pointing white hand outlined in the shadow colour.
 int hand_pixel(int x, int y) {
-  static constexpr std::array<const char*, 16> kHand = {
-      "................", "................", "................", "....###.........",
-      "...#ooo#........", "...#oooo#######.", "...#ooooooooooo#", "..##oooo#######.",
-      ".#oooooooooo#...", ".#ooooooo####...", ".#ooooooooo#....", ".#oooooo####....",
-      "..#ooooooo#.....", "...#######......", "................", "................"};
-  const char c = kHand[static_cast<std::size_t>(y)][x];
+  const char c = kHandPicture[static_cast<std::size_t>(y)][x];
   return c == '#' ? kMenuShadow : c == 'o' ? kMenuInk : 0;
 }
 

@@ -24,6 +24,14 @@ PackedTile pack_tile(Pixel pixel, int left = 0, int top = 0) {
   return tile;
 }
 
+// The cursor hand, pointing right, as both editions' menus show it: '#' outline, 'o' the hand,
+// '.' clear.
+inline constexpr std::array<const char*, 16> kHandPicture = {
+    "................", "................", "................", "....###.........",
+    "...#ooo#........", "...#oooo#######.", "...#ooooooooooo#", "..##oooo#######.",
+    ".#oooooooooo#...", ".#ooooooo####...", ".#ooooooooo#....", ".#oooooo####....",
+    "..#ooooooo#.....", "...#######......", "................", "................"};
+
 // Tile j (0 top left, 1 top right, 2 bottom left, 3 bottom right) of a 16 x 16 picture.
 template <typename Pixel>
 PackedTile pack_quarter(Pixel pixel, int j) {

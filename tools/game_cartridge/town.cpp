@@ -9,6 +9,7 @@
 #include "game_text.h"
 #include "image.h"
 #include "layout.h"
+#include "songs.h"
 #include "text_sites.h"
 #include "tile_art.h"
 
@@ -63,8 +64,11 @@ constexpr std::uint8_t kPeopleSprites = 62;  // the sprite set the townsfolk sha
 constexpr RomRange kMenuTextArea{0x34E000, 0x34F000};
 constexpr RomRange kFieldTextArea{0x357A00, 0x357B60};  // the sprite set the townsfolk share
 constexpr int kPeoplePoses = 8;
+// Treasure markers draw with sprite set 0x48 (pose 0 shut, 1 open) in palette slot 7, which
+// holds the menu palette on the field.
+constexpr std::uint8_t kChestSprites = 0x48;
+constexpr std::uint16_t kChestTiles = 0x7880;  // in bank 0x35, two poses
 
-constexpr std::uint8_t kTownMusic = 1;  // the songs' town theme
 
 // --- The map ---
 
@@ -75,31 +79,31 @@ enum Attribute : std::uint8_t { kOpen = 0, kBlocked = 1 };
 
 constexpr bool walkable(Ground g) { return g == kGrass || g == kPath; }
 
-// The town in map cells from (4, 4): trees around a square, the inn at the upper left, the shop
+// The town in map cells from (5, 16): trees around a square, the inn at the upper left, the shop
 // at the upper right, a path from the entrance at the bottom up to both doors.
-constexpr int kTownLeft = 4;
-constexpr int kTownTop = 4;
+constexpr int kTownLeft = 5;
+constexpr int kTownTop = 16;
 constexpr std::array<std::string_view, 20> kPlan = {
-    "TTTTTTTTTTTTTTTTTTTTTTTTT",  // y 4
-    "T.......................T",  // y 5
-    "T..RRRRRR.......RRRRRR..T",  // y 6
-    "T..RRRRRR.......RRRRRR..T",  // y 7
-    "T..WWIWWW.......WWWSWW..T",  // y 8
-    "T..WWWDWW.......WWDWWW..T",  // y 9
-    "T.....=...........=.....T",  // y 10 (keepers at x 10 and 22)
-    "T.....=...........=.....T",  // y 11
-    "T.....=============.....T",  // y 12
-    "T...........=...........T",  // y 13
-    "T...........=...........T",  // y 14
-    "T...........=...........T",  // y 15
-    "T...........=...........T",  // y 16 (herbalist at x 16)
-    "T...........=...........T",  // y 17
-    "T...........=...........T",  // y 18
-    "T...........=...........T",  // y 19
-    "T...........=...........T",  // y 20
-    "T...........=...........T",  // y 21
-    "T...........=...........T",  // y 22 (entrance at x 16)
-    "TTTTTTTTTTTTTTTTTTTTTTTTT",  // y 23
+    "TTTTTTTTTTTTTTTTTTTTTTTTT",  // y 16
+    "T.......................T",  // y 17
+    "T..RRRRRR.......RRRRRR..T",  // y 18
+    "T..RRRRRR.......RRRRRR..T",  // y 19
+    "T..WWIWWW.......WWWSWW..T",  // y 20
+    "T..WWWDWW.......WWDWWW..T",  // y 21
+    "T.....=...........=.....T",  // y 22 (keepers at x 11 and 23)
+    "T.....=...........=.....T",  // y 23
+    "T.....=============.....T",  // y 24
+    "T...........=...........T",  // y 25
+    "T...........=...........T",  // y 26
+    "T...........=...........T",  // y 27
+    "T...........=...........T",  // y 28 (herbalist at x 17)
+    "T...........=...........T",  // y 29
+    "T...........=...........T",  // y 30
+    "T...........=...........T",  // y 31
+    "T...........=...........T",  // y 32
+    "T...........=...........T",  // y 33
+    "T...........=...........T",  // y 34 (entrance at x 17)
+    "TTTTTTTTTTTTTTTTTTTTTTTTT",  // y 35
 };
 
 Ground ground_at(int x, int y) {
@@ -173,7 +177,7 @@ void write_map(std::span<std::uint8_t> rom) {
                                    static_cast<std::uint8_t>(kMetatileFlips), kMetatileFlips >> 8,
                                    static_cast<std::uint8_t>(kAttributes), kAttributes >> 8,
                                    0, 0, 0, 0, 0, 0,  // no encounters inside the walls
-                                   kTownMusic,
+                                   kTownSong,
                                    1};  // dashing allowed
   put(rom, record, header);
   put16(rom, kFrameEffects + 2u * kTownMap, 0);
@@ -241,6 +245,23 @@ std::uint8_t person_pixel(int x, int y) {
   return 0;                                                                   // clear
 }
 
+// A wooden chest in the menu palette's colours (1 outline, 7 and 8 wood, 12 the gold lock); open,
+// its lid stands up behind it and the inside shows dark.
+int chest_pixel(bool open, int x, int y) {
+  if (x < 1 || x > 14) return 0;
+  const bool outline = x == 1 || x == 14;
+  if (!open) {
+    if (y < 4 || y > 14) return 0;
+    if (outline || y == 4 || y == 14 || y == 8) return 1;
+    if (y == 9 && (x == 7 || x == 8)) return 12;
+    return y < 8 ? 7 : 8;
+  }
+  if (y < 1 || y > 14) return 0;
+  if (y <= 6) return (outline || y == 1 || y == 6) ? 1 : 7;  // the raised lid
+  if (outline || y == 14 || y == 7) return 1;
+  return y < 10 ? 1 : 8;
+}
+
 void write_people(std::span<std::uint8_t> rom) {
   put16(rom, kSpriteSegments + 4u * kPeopleSprites, 0x5000);
   put16(rom, kSpriteSegments + 4u * kPeopleSprites + 2, 0x5);  // linear 0x5xxxx for the DMA
@@ -257,6 +278,17 @@ void write_people(std::span<std::uint8_t> rom) {
   for (std::uint32_t row = 0; row < kRobes.size(); ++row) {
     put_colours(rom, kFieldBank + kPeoplePalettes + 32 * row,
                 {0x000, 0x532, 0xFCA, kRobes[row], 0x211, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  }
+
+  put16(rom, kSpriteSegments + 4u * kChestSprites, 0x5000);
+  put16(rom, kSpriteSegments + 4u * kChestSprites + 2, 0x5);
+  put16(rom, kSpriteOffsets + 4u * kChestSprites, kChestTiles);
+  put16(rom, kSpriteOffsets + 4u * kChestSprites + 2, kPeoplePalettes);
+  for (int pose = 0; pose < 2; ++pose) {
+    for (int j = 0; j < 4; ++j) {
+      put(rom, kFieldBank + kChestTiles + 128u * static_cast<std::uint32_t>(pose) + 32u * static_cast<std::uint32_t>(j),
+          pack_quarter([pose](int x, int y) { return chest_pixel(pose == 1, x, y); }, j));
+    }
   }
 
   put16(rom, kPeopleLists + 2u * kTownMap, kPeopleList);
@@ -276,8 +308,34 @@ void write_people(std::span<std::uint8_t> rom) {
   person(kHerbalistX, kHerbalistY, kEventShowDialogue, kHerbalistScript, 1);
   person(kShopKeeperX, kShopKeeperY, kEventServiceMenu, kShopArgument, 2);
   person(kInnKeeperX, kInnKeeperY, kEventServiceMenu, kInnArgument, 3);
+  // The chest: a treasure marker, shut while its flag is clear, opened by its pickup.
+  for (std::uint8_t b : {std::uint8_t{0xFE}, kChestFlag, std::uint8_t{0}, kChestX, kChestY, std::uint8_t{0},
+                         kGemItem, std::uint8_t{0}}) {
+    list.push_back(b);
+  }
   list.push_back(0xFF);
   put(rom, kFieldBank + kPeopleList, list);
+}
+
+// --- Walking ---
+
+// The field's direction tables: direction d is 0 down, 1 up, 2 left, 3 right (the field's main
+// loop turns X3, X1, X4 and X2 into them). The player's figure has one pose per direction, pose
+// d; every delta table (the step, the scripted step, the forward-cell and adjacent-person tests,
+// the cell faced when A is pressed) moves one cell that way. No travel mode masks terrain or
+// changes speed; no floor slides (the masks never let a step's delta through).
+void write_walking(std::span<std::uint8_t> rom) {
+  constexpr std::uint16_t kDeltas[4] = {0x0100, 0xFF00, 0x00FF, 0x0001};
+  for (std::uint32_t d = 0; d < 4; ++d) {
+    for (const std::uint32_t table : {0x35097Bu, 0x350983u, 0x35079Cu, 0x350721u, 0x350B5Cu}) {
+      put16(rom, table + 2 * d, kDeltas[d]);
+    }
+    put16(rom, 0x350ABB + 2 * d, 0xFFFF);
+    put8(rom, 0x350977 + d, static_cast<std::uint8_t>(d));  // pose while stepping
+    put8(rom, 0x350324 + d, static_cast<std::uint8_t>(d));  // pose when the field is built
+    put8(rom, 0x3506E5 + d, 0);                             // terrain mask by travel mode
+    put8(rom, 0x350900 + d, 0);                             // speed shift by travel mode
+  }
 }
 
 // --- Field events and dialogue ---
@@ -383,9 +441,11 @@ struct Item {
   std::string_view description;  // 26 glyphs show in the shop
 };
 
-constexpr std::array<Item, 2> kItems = {{
+constexpr std::uint8_t kUncounted = 0xFE;  // an item whose uses are not counted
+constexpr std::array<Item, 3> kItems = {{
     {kHerbItem, kHerbUses, kHerbPrice, "HERB", "MENDS SMALL WOUNDS."},
     {kTonicItem, kTonicUses, kTonicPrice, "TONIC", "MENDS DEEP WOUNDS."},
+    {kGemItem, kUncounted, kGemPrice, "GEM", "A GEM THAT SELLS WELL."},
 }};
 
 void write_items(std::span<std::uint8_t> rom) {
@@ -524,9 +584,14 @@ void write_cursor_places(std::span<std::uint8_t> rom) {
 
 }  // namespace
 
+std::uint16_t town_ground_colour(int ground, int x, int y) {
+  return kTownColours[ground_pixel(Ground(ground), x, y)];
+}
+
 void write_town(std::span<std::uint8_t> rom) {
   write_map(rom);
   write_people(rom);
+  write_walking(rom);
   write_event_commands(rom);
   write_scripts(rom);
   write_items(rom);

@@ -14,21 +14,27 @@
 
 namespace tamrok::cartgen {
 
-// The town's map number (no special meaning to the loader: not 0, 1, 2-23, 0x55 or a vignette).
-inline constexpr std::uint8_t kTownMap = 24;
+// The town is map 1, where a new game begins (the game's new-game set-up puts the party there,
+// at cell (17, 34), with no gold and an empty bag).
+inline constexpr std::uint8_t kTownMap = 1;
 inline constexpr std::uint8_t kTownTileset = 4;  // its tiles lie in bank 4 >> 2 = 1
 
-// The entrance: the player starts here facing up (facing 0).
-inline constexpr std::uint8_t kTownEntranceX = 16;
-inline constexpr std::uint8_t kTownEntranceY = 22;
+// The entrance, where a new game starts: the foot of the path up to the square.
+inline constexpr std::uint8_t kTownEntranceX = 17;
+inline constexpr std::uint8_t kTownEntranceY = 34;
 
 // The people. Each stands on open floor; the player talks from the cell below, facing up.
-inline constexpr std::uint8_t kHerbalistX = 16;
-inline constexpr std::uint8_t kHerbalistY = 16;
-inline constexpr std::uint8_t kShopKeeperX = 22;
-inline constexpr std::uint8_t kShopKeeperY = 10;
-inline constexpr std::uint8_t kInnKeeperX = 10;
-inline constexpr std::uint8_t kInnKeeperY = 10;
+inline constexpr std::uint8_t kHerbalistX = 17;
+inline constexpr std::uint8_t kHerbalistY = 28;
+inline constexpr std::uint8_t kShopKeeperX = 23;
+inline constexpr std::uint8_t kShopKeeperY = 22;
+inline constexpr std::uint8_t kInnKeeperX = 11;
+inline constexpr std::uint8_t kInnKeeperY = 22;
+// A chest on the grass holding a gem, the traveller's first money: a new game has no gold, and
+// the gem sells at the shop for half its price. Opened from the cell below, facing up.
+inline constexpr std::uint8_t kChestX = 26;
+inline constexpr std::uint8_t kChestY = 28;
+inline constexpr std::uint8_t kChestFlag = 2;  // its acquired flag
 
 // The field event codes of the cartridge's command table (ROM 0x358147) the town uses; the
 // treasure markers' code 3 and the encounters' code 8 are fixed by the game's own producers.
@@ -48,9 +54,12 @@ inline constexpr std::uint8_t kGiftFlag = 1;
 // Items. The herb is given by the herbalist and sold in the shop; the shop sells a tonic too.
 inline constexpr std::uint8_t kHerbItem = 0x01;
 inline constexpr std::uint8_t kTonicItem = 0x02;
+inline constexpr std::uint8_t kGemItem = 0x03;
 inline constexpr std::uint8_t kGrantedItem = kHerbItem;
 inline constexpr std::uint32_t kHerbPrice = 8;
 inline constexpr std::uint32_t kTonicPrice = 30;
+inline constexpr std::uint32_t kGemPrice = 100;
+inline constexpr std::uint32_t kGemSalePrice = kGemPrice / 2;  // its uses are not counted
 inline constexpr std::uint8_t kHerbUses = 1;
 inline constexpr std::uint8_t kTonicUses = 1;
 
@@ -61,6 +70,11 @@ inline constexpr std::uint8_t kShopArgument = kTownShop + 3;
 inline constexpr std::uint8_t kInnArgument = 0xF0;
 // The inn charges one gold for every hit point the living members miss.
 inline constexpr std::uint32_t kInnPricePerMissingHp = 1;
+
+// The town's grounds in the order of its metatiles: grass, path, tree, wall, roof, door, then
+// the shop's and the inn's signs; the colour (12-bit 0x0RGB) of pixel (x, y), each 0-15, of
+// ground `ground`'s 16 x 16 picture. The Game Boy art draws the same grounds in greys.
+std::uint16_t town_ground_colour(int ground, int x, int y);
 
 // Writes the town into a 4 MiB image (its own bytes only).
 void write_town(std::span<std::uint8_t> rom);

@@ -16,6 +16,7 @@
 #include "game/text/recovery/text_key_recovery.h"
 #include "game/text/text_key_places.h"
 #include "game_text.h"
+#include "songs.h"
 #include "town.h"
 
 namespace tamrok::test {
@@ -59,8 +60,8 @@ struct Town {
     rig.set_ram8(0xD0DC, kTownMap);
     rig.set_ram8(0xD0DD, kTownEntranceX);
     rig.set_ram8(0xD0DE, kTownEntranceY);
-    rig.set_ram8(0xC820, 1);  // the town's song already playing: no fade on entry
-    rig.set_ram8(0xC822, 1);
+    rig.set_ram8(0xC820, kTownSong);  // the town's song already playing: no fade on entry
+    rig.set_ram8(0xC822, kTownSong);
     for (int m = 0; m < 4; ++m) {
       const auto record = static_cast<std::uint16_t>(0xD000 + 31 * m);
       rig.set_ram8(record, m == 0 ? 0x00 : 0xFF);
@@ -82,11 +83,11 @@ struct Town {
   }
   // The event a person's record holds, run by the field's dispatcher, with `keys` pressed.
   ::testing::AssertionResult talk(std::uint8_t code, std::uint8_t argument, std::vector<KeyStep> keys,
-                                  int frames = 900) {
+                                  int frames = 900, std::uint8_t pending = 1) {
     const std::uint64_t now = w.rig.wsc().frame_counter;
     for (KeyStep& k : keys) k.frame += now;
     w.rig.script_keys(std::move(keys));
-    w.rig.set_ram8(0xC825, 1);
+    w.rig.set_ram8(0xC825, pending);
     w.rig.set_ram8(0xC826, code);
     w.rig.set_ram8(0xC827, argument);
     return field_world::call_from_ram(w.rig, 0x5000, 0x80FA, frames, kCaller);
@@ -170,9 +171,10 @@ TEST(SampleTown, TheFieldIsBuiltFromTheTownsMapAndPeople) {
                         {"below the herbalist", kHerbalistX, kHerbalistY + 1, false},
                         {"below the shop keeper", kShopKeeperX, kShopKeeperY + 1, false},
                         {"below the inn keeper", kInnKeeperX, kInnKeeperY + 1, false},
-                        {"the trees' corner", 4, 4, true},
-                        {"the inn's door", 10, 9, true},
-                        {"the shop's wall", 20, 8, true},
+                        {"below the chest", kChestX, kChestY + 1, false},
+                        {"the trees' corner", 5, 16, true},
+                        {"the inn's door", 11, 21, true},
+                        {"the shop's wall", 21, 20, true},
                         {"outside the town", 40, 40, true}};
   std::vector<std::uint8_t> metatiles;
   for (const Cell& c : cells) {
@@ -184,9 +186,9 @@ TEST(SampleTown, TheFieldIsBuiltFromTheTownsMapAndPeople) {
   }
   // The walkable cells show grass or path; the door, the wall and the trees each their own.
   EXPECT_EQ(metatiles[0], metatiles[1]) << "the path from the entrance to the herbalist";
-  EXPECT_NE(metatiles[4], metatiles[0]);
-  EXPECT_NE(metatiles[5], metatiles[6]) << "door and wall";
-  EXPECT_EQ(metatiles[7], metatiles[4]) << "trees all round";
+  EXPECT_NE(metatiles[5], metatiles[0]);
+  EXPECT_NE(metatiles[6], metatiles[7]) << "door and wall";
+  EXPECT_EQ(metatiles[8], metatiles[5]) << "trees all round";
 
   struct Person {
     const char* who;
@@ -204,7 +206,15 @@ TEST(SampleTown, TheFieldIsBuiltFromTheTownsMapAndPeople) {
     EXPECT_EQ(t.rig().ram8(record + 15), people[i].event);
     EXPECT_EQ(t.rig().ram8(record + 16), people[i].argument);
   }
-  EXPECT_EQ(t.rig().ram8(0xD5AE + 20 * 3), 0xFF) << "three people only";
+  // The chest: a treasure marker, shut, whose pickup (event 3) holds the gem under flag 2.
+  constexpr std::uint16_t kChest = 0xD5AE + 20 * 3;
+  EXPECT_EQ(t.rig().ram8(kChest), 0) << "shut";
+  EXPECT_EQ(t.rig().ram8(kChest + 1), 0x48);
+  EXPECT_EQ(t.rig().ram8(kChest + 2), kChestX);
+  EXPECT_EQ(t.rig().ram8(kChest + 3), kChestY);
+  EXPECT_EQ(t.rig().ram8(kChest + 15), 0x10 + kChestFlag);
+  EXPECT_EQ(t.rig().ram8(kChest + 16), kGemItem);
+  EXPECT_EQ(t.rig().ram8(0xD5AE + 20 * 4), 0xFF) << "three people and the chest only";
 }
 
 TEST(SampleTown, TheHerbalistAsksAndGivesHerHerbOnce) {
@@ -248,26 +258,55 @@ TEST(SampleTown, TheHerbalistAsksAndGivesHerHerbOnce) {
   }
 }
 
-TEST(SampleTown, TheShopSellsAtItsPriceAndTheInnMendsForGold) {
-  Town t(100);
+TEST(SampleTown, TheTravellerWalksFromTheEntranceToTheHerbalistAndIsGivenTheHerb) {
+  Town t;
+  // The field's main loop from its start, as a new game enters it: up (X1) held until the
+  // player stands below the herbalist, then A pressed now and then through the dialogue.
+  std::vector<KeyStep> keys = {{10, emu::Wsc::kKeyX1}};
+  for (std::uint64_t f = 200; f < 1400; f += 12) {
+    keys.push_back({f, kKeyA});
+    keys.push_back({f + 1, 0});
+  }
+  keys.insert(keys.begin() + 1, {150, 0});
+  t.rig().script_keys(keys);
+  const std::uint8_t enter[] = {0x9A, 0x64, 0x05, 0x00, 0x50, 0xF4};  // call 0x5000:0x0564 (game_main)
+  for (std::size_t i = 0; i < sizeof enter; ++i) t.rig().set_ram8(static_cast<std::uint16_t>(kCaller + i), enter[i]);
+  t.rig().cpu().cs = 0;
+  t.rig().cpu().ip = kCaller;
+  t.rig().cpu().flags = static_cast<std::uint16_t>(t.rig().cpu().flags | emu::V30MZ::kIF);
+  ASSERT_TRUE(t.rig().run_until([&] { return t.rig().ram8(kBag) == kGrantedItem; }, 1400, "the herb in the bag"))
+      << "at (" << int{t.rig().ram8(0xD0DD)} << ", " << int{t.rig().ram8(0xD0DE)} << ")";
+  EXPECT_EQ(t.rig().ram8(0xD0DD), kHerbalistX);
+  EXPECT_EQ(t.rig().ram8(0xD0DE), kHerbalistY + 1) << "stopped by the herbalist, below her";
+}
+
+TEST(SampleTown, TheChestsGemPaysForTheHerbAndTheInnMendsForGold) {
+  Town t(0);  // a new game has no gold
   ASSERT_TRUE(t.enter());
-  // Buy (A), the first stock row (A), into the bag (A), the thanks (A); back (B) twice.
+  // The chest, as the field queues a treasure marker's pickup: pending = its flag.
+  ASSERT_TRUE(t.talk(kEventGrantItem, kGemItem, taps(kKeyA, 300), 600, kChestFlag));
+  ASSERT_EQ(t.rig().ram8(kBag), kGemItem);
+  EXPECT_NE(t.rig().ram8(0xD0BB) & (1 << kChestFlag), 0) << "the chest stays open";
+  // Sell: down to SELL, A, the gem (A), yes (A); back (B). Buy: up to BUY, A, the herb (A),
+  // into the bag (A), the thanks (A); back (B). Leave: down twice to EXIT, A.
   std::vector<KeyStep> shop;
   std::uint64_t f = 20;
-  for (std::uint16_t key : {kKeyA, kKeyA, kKeyA, kKeyA, kKeyB, kKeyB, kKeyB}) {
+  for (std::uint16_t key : {emu::Wsc::kKeyX3, kKeyA, kKeyA, kKeyA, kKeyB, emu::Wsc::kKeyX1, kKeyA, kKeyA,
+                            kKeyA, kKeyA, kKeyB, emu::Wsc::kKeyX3, emu::Wsc::kKeyX3, kKeyA}) {
     shop.push_back({f, key});
     shop.push_back({f + 1, 0});
     f += 40;
   }
   ASSERT_TRUE(t.talk(kEventServiceMenu, kShopArgument, shop, 1200));
-  EXPECT_EQ(t.gold(), 100 - kHerbPrice);
-  EXPECT_EQ(t.rig().ram8(kBag), kHerbItem);
+  EXPECT_EQ(t.gold(), kGemSalePrice - kHerbPrice);
+  EXPECT_EQ(t.rig().ram8(kBag), kHerbItem) << "the herb in the gem's slot";
   EXPECT_EQ(t.rig().ram8(kBag + 1), kHerbUses);
 
   // The member misses 12 HP: a stay costs 12 gold and mends them.
   t.rig().set_ram16(0xD006, 18);
-  ASSERT_TRUE(t.talk(kEventServiceMenu, kInnArgument, taps(kKeyA, 400), 1200));
-  EXPECT_EQ(t.gold(), 100 - kHerbPrice - 12 * kInnPricePerMissingHp);
+  // A stays (the choice opens on it); after the fade, the jingle and the good night, A again.
+  ASSERT_TRUE(t.talk(kEventServiceMenu, kInnArgument, taps(kKeyA, 1100), 1200));
+  EXPECT_EQ(t.gold(), kGemSalePrice - kHerbPrice - 12 * kInnPricePerMissingHp);
   EXPECT_EQ(t.rig().ram16(0xD006), 30);
 }
 
