@@ -1,7 +1,10 @@
 #include "core.h"
 
+#include "creation.h"
 #include "image.h"
 #include "layout.h"
+#include "texts.h"
+#include "title.h"
 
 namespace tamrok::cartgen {
 namespace {
@@ -33,6 +36,13 @@ void write_footer(std::span<std::uint8_t> rom) {
 
 }  // namespace
 
-void write_core(std::span<std::uint8_t> rom) { write_footer(rom); }
+void write_core(std::span<std::uint8_t> rom) {
+  write_footer(rom);
+  write_opening(rom);
+  write_title(rom);
+  write_prologue(rom);
+  write_texts(rom);
+  write_creation(rom);
+}
 
 }  // namespace tamrok::cartgen

@@ -2,7 +2,9 @@
 // reads made here. Usage: game_cartridge_gen <out.wsc>
 //
 // The content writers of other parts of the generator (town, menu skin, songs, Game Boy art) are
-// called when their sources are part of the build; each writes only its own ranges (layout.h).
+// called when their sources are part of the build (the build defines TAMROK_CARTGEN_<PART> for
+// each one present, so that adding one rebuilds this file); each writes only its own ranges
+// (layout.h).
 
 #include <cstdio>
 #include <exception>
@@ -12,21 +14,17 @@
 #include "core.h"
 #include "layout.h"
 
-#if __has_include("town.h")
+#ifdef TAMROK_CARTGEN_TOWN
 #include "town.h"
-#define TAMROK_CARTGEN_TOWN 1
 #endif
-#if __has_include("skin.h")
+#ifdef TAMROK_CARTGEN_SKIN
 #include "skin.h"
-#define TAMROK_CARTGEN_SKIN 1
 #endif
-#if __has_include("songs.h")
+#ifdef TAMROK_CARTGEN_SONGS
 #include "songs.h"
-#define TAMROK_CARTGEN_SONGS 1
 #endif
-#if __has_include("gb_art.h")
+#ifdef TAMROK_CARTGEN_GB_ART
 #include "gb_art.h"
-#define TAMROK_CARTGEN_GB_ART 1
 #endif
 
 int main(int argc, char** argv) {
