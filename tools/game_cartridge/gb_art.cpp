@@ -42,6 +42,8 @@ void put_picture(std::span<std::uint8_t> rom, std::uint32_t at, Pixel pixel) {
 
 // --- Field ---
 
+constexpr int kWallGround = 3;
+
 // The town's grounds in greys: the handheld picture's colour by its brightness, 0 the lightest.
 int ground(int g, int x, int y) {
   const std::uint16_t c = town_ground_colour(g, x, y);
@@ -201,6 +203,21 @@ void write_monsters(std::span<std::uint8_t> rom) {
 }
 
 }  // namespace
+
+std::map<std::string, std::string> gb_town_field_map() {
+  const std::string stem = std::to_string(1000 + kTownMap).substr(1);  // three digits
+  std::string strip = "set,metatile,flip\n";
+  for (int m = 0; m < kGbGroundMetatiles; ++m) strip += std::to_string(kGbTownTileset) + "," + std::to_string(m) + ",0\n";
+  std::string cells;
+  for (int row = 0; row < 80; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      const int g = town_ground_at(column - 8, row - 8);
+      cells += std::to_string(g < kGbGroundMetatiles ? g : kWallGround);  // signs: plain wall
+      cells += column == 79 ? "\n" : ",";
+    }
+  }
+  return {{stem + "_strip.csv", strip}, {stem + "_cells.csv", cells}};
+}
 
 void write_gb_art(std::span<std::uint8_t> rom) {
   write_field(rom);

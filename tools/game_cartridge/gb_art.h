@@ -10,7 +10,9 @@
 // and the battle effects' action records are left to the battle.
 
 #include <cstdint>
+#include <map>
 #include <span>
+#include <string>
 
 namespace tamrok::cartgen {
 
@@ -19,6 +21,12 @@ namespace tamrok::cartgen {
 inline constexpr int kGbTownTileset = 0;
 inline constexpr int kGbTownRoom = 0;
 inline constexpr int kGbGroundMetatiles = 6;  // the town's first six grounds
+
+// The town's Game Boy field map as the program reads it from its "gb_maps" folder (files it
+// turns into the Game Boy art's field maps when it builds its archives): "001_strip.csv", the
+// strip of the grounds' metatiles, and "001_cells.csv", each map cell's strip entry. These are
+// authored files, not cartridge bytes: the generator writes them beside the program.
+std::map<std::string, std::string> gb_town_field_map();
 
 // Writes the Game Boy art into a 4 MiB image (its own bytes only).
 void write_gb_art(std::span<std::uint8_t> rom);

@@ -584,6 +584,8 @@ void write_cursor_places(std::span<std::uint8_t> rom) {
 
 }  // namespace
 
+int town_ground_at(int x, int y) { return ground_at(x, y); }
+
 std::uint16_t town_ground_colour(int ground, int x, int y) {
   return kTownColours[ground_pixel(Ground(ground), x, y)];
 }

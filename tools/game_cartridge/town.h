@@ -75,6 +75,8 @@ inline constexpr std::uint32_t kInnPricePerMissingHp = 1;
 // the shop's and the inn's signs; the colour (12-bit 0x0RGB) of pixel (x, y), each 0-15, of
 // ground `ground`'s 16 x 16 picture. The Game Boy art draws the same grounds in greys.
 std::uint16_t town_ground_colour(int ground, int x, int y);
+// The ground of map cell (x, y) (x, y from -8 to 71): outside the town, trees.
+int town_ground_at(int x, int y);
 
 // Writes the town into a 4 MiB image (its own bytes only).
 void write_town(std::span<std::uint8_t> rom);

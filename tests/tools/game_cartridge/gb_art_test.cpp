@@ -1,6 +1,7 @@
 // The sample cartridge's Game Boy art read back by the Game Boy art extraction: the field's
 // tileset through its room, the sprites, objects, hand and corpse, the font and the monsters.
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -9,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "core/png.h"
+#include "game/gb/field_maps.h"
 #include "game/gb/gb_art.h"
 #include "gb_art.h"
+#include "town.h"
 
 namespace tamrok::test {
 namespace {
@@ -108,6 +111,23 @@ TEST(SampleGameBoyArt, TheTownsRoomShowsItsGroundsAndTheSheetsHoldTheirArt) {
   }
   EXPECT_EQ(files.at("gb/monster_pics.csv"), std::vector<std::uint8_t>(
       [] { std::string s = "pic,width,height\n0,4,4\n1,4,4\n"; return std::vector<std::uint8_t>(s.begin(), s.end()); }()));
+}
+
+TEST(SampleGameBoyArt, TheTownsFieldMapBuildsWithItsGroundsInPlace) {
+  game::GbFiles out;
+  std::string error;
+  ASSERT_TRUE(game::build_gb_field_maps(gb_image(), gb_town_field_map(), out, &error)) << error;
+  const IndexedImage strip = sheet(out, "gb/001_metatiles.png");
+  EXPECT_EQ(strip.width, 16 * kGbGroundMetatiles);
+  EXPECT_EQ(strip.height, 16);
+  const std::vector<std::uint8_t>& cells = out.at("gb/001_cells.csv");
+  const std::string text(cells.begin(), cells.end());
+  // Every one of the 80 x 80 cells has art: the path at the entrance, grass beside it, trees
+  // round the town and beyond it, the inn's door.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 80 * 80);
+  for (const char* line : {"\n17,34,1\n", "\n16,34,0\n", "\n5,16,2\n", "\n-8,-8,2\n", "\n11,21,5\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
 }
 
 }  // namespace
