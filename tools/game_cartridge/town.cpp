@@ -1,6 +1,7 @@
 #include "town.h"
 
 #include <array>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -40,8 +41,8 @@ constexpr std::uint32_t kItemPrices = 0x34C127;         // u32 an item
 constexpr std::uint32_t kShops = 0x34C527;              // 10 item ids a shop
 
 constexpr std::uint32_t kShopCommandHandlers = 0x349DBE;  // buy, sell, leave
-constexpr std::uint32_t kShopLeave = 0x349DC4;            // right behind the table
-constexpr std::uint32_t kPurchaseHandlers = 0x34A253;     // into the bag, onto a member
+constexpr std::uint32_t kShopLeave = 0x349DC4;            // between the table and the sell menu
+constexpr std::uint32_t kPurchaseHandlers = 0x34A253;     // onto a member, into the bag
 constexpr std::uint32_t kInnChoiceHandlers = 0x348DED;    // stay, leave
 
 // --- Where the town puts what the layout leaves free ---
@@ -62,13 +63,12 @@ constexpr std::uint8_t kPeopleSprites = 62;  // the sprite set the townsfolk sha
 // Menu texts: in bank 0x34 past the last of the game's routines and tables, and in the field
 // bank's free stretch in front of the script index table.
 constexpr RomRange kMenuTextArea{0x34E000, 0x34F000};
-constexpr RomRange kFieldTextArea{0x357A00, 0x357B60};  // the sprite set the townsfolk share
+constexpr RomRange kFieldTextArea{0x357A00, 0x357B60};
 constexpr int kPeoplePoses = 8;
 // Treasure markers draw with sprite set 0x48 (pose 0 shut, 1 open) in palette slot 7, which
 // holds the menu palette on the field.
 constexpr std::uint8_t kChestSprites = 0x48;
 constexpr std::uint16_t kChestTiles = 0x7880;  // in bank 0x35, two poses
-
 
 // --- The map ---
 
@@ -199,7 +199,8 @@ void write_map(std::span<std::uint8_t> rom) {
   const std::uint32_t bank = static_cast<std::uint32_t>(kDataBank) << 16;
   const std::vector<std::uint8_t> packed_cells = game::lz_pack(cells);
   const std::vector<std::uint8_t> packed_attributes = game::lz_pack(attributes);
-  if (packed_cells.size() > kAttributes - kCells || packed_attributes.size() > kMetatileTiles - kAttributes) {
+  if (packed_cells.size() > kAttributes - kCells || packed_attributes.size() > kMetatileTiles - kAttributes ||
+      !kTownSpace.holds(bank, kMetatileFlips + 64)) {
     throw std::length_error("the town's packed grids outgrow their room");
   }
   put(rom, bank + kCells, packed_cells);
@@ -428,7 +429,9 @@ void write_scripts(std::span<std::uint8_t> rom) {
     put(rom, kFieldBank + at, script.bytes());
     at = static_cast<std::uint16_t>(at + script.bytes().size());
   }
-  if (at > kPeopleTiles) throw std::length_error("the town's scripts outgrow their room");
+  if (at > kPeopleTiles || !kTownFieldBankSpace.holds(kFieldBank + kPeopleList, kFieldTextArea.end - kFieldBank - kPeopleList)) {
+    throw std::length_error("the town's scripts outgrow their room");
+  }
 }
 
 // --- Items, the shop and the inn ---
@@ -548,6 +551,7 @@ constexpr std::string_view kMenuErrorTexts[10] = {
 // Texts whose places the game fixes: the pickup message's ending after the item's name, and the
 // two lines of the full-bag screen (each fits the room the game leaves it).
 constexpr std::uint32_t kObtainedSuffix = 0x358260;
+constexpr std::uint32_t kUncountedMark = 0x34BEA8;  // shown for an item whose uses are not counted
 constexpr std::uint32_t kFullBagLines[2] = {0x358269, 0x358276};
 
 void write_service_texts(std::span<std::uint8_t> rom) {
@@ -561,6 +565,7 @@ void write_service_texts(std::span<std::uint8_t> rom) {
     put16(rom, kMenuErrors + 2 * i, static_cast<std::uint16_t>(menu_texts.place(kMenuErrorTexts[i])));
   }
   write_game_text(rom, kObtainedSuffix, " TAKEN.");
+  write_game_text(rom, kUncountedMark, "--");
   write_game_text(rom, kFullBagLines[0], "BAG IS FULL.");
   write_game_text(rom, kFullBagLines[1], "DROP?");
 }
