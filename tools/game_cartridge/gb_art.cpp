@@ -161,11 +161,11 @@ void write_font(std::span<std::uint8_t> rom) {
   put_glyph(rom, 0xF2, {0x00, 0x00, 0x00, 0x7E, 0x00, 0x00, 0x00, 0x00});  // ー
   put_glyph(rom, 0xF3, font_glyph(U'!'));
   put_glyph(rom, 0xF4, font_glyph(U'?'));
-  // The window's frame pieces as 2-bit tiles 0x177-0x17F: top-left, top, top-right, left,
+  // The window's frame tiles as 2-bit tiles 0x177-0x17F: top-left, top, top-right, left,
   // right, bottom-left, bottom, bottom-right, and the plain inside.
-  constexpr int kPieces[9][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}, {1, 1}};
+  constexpr int kPlaces[9][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}, {1, 1}};
   for (int i = 0; i < 9; ++i) {
-    const int column = kPieces[i][0], row = kPieces[i][1];
+    const int column = kPlaces[i][0], row = kPlaces[i][1];
     put(rom, gb::kTiles3 + 16u * static_cast<std::uint32_t>(0x177 + i), gb_tile([=](int x, int y) {
           const bool edge = (column == 0 && x == 1) || (column == 2 && x == 6) || (row == 0 && y == 1) ||
                             (row == 2 && y == 6);

@@ -3,7 +3,7 @@
 // The sample cartridge's Game Boy edition art, in the eight banks the game keeps it in
 // (0x320000-0x33FFFF), laid out as the Game Boy art extraction reads them: background tile
 // groups, tilesets and rooms, the field sprites and the character types' sets, the objects, the
-// cursor hand and the corpse, the font's 1-bit glyphs and 2-bit frame pieces, and a few monster
+// cursor hand and the corpse, the font's 1-bit glyphs and 2-bit frame tiles, and a few monster
 // pictures in their size classes. Four grey levels: 0 white, 1 light, 2 dark, 3 black.
 //
 // The title picture is not a block of its own (the extraction photographs the running title),

@@ -50,8 +50,8 @@ PackedTile glyph_tile(std::uint8_t code) {
 
 // The nine tiles of a window frame (top-left, top, top-right, left, centre, right, bottom-left,
 // bottom, bottom-right): a two-pixel border of `outer` and `inner` around the window's blue.
-PackedTile frame_tile(int piece, std::uint8_t outer, std::uint8_t inner) {
-  const int column = piece % 3, row = piece / 3;
+PackedTile frame_tile(int place, std::uint8_t outer, std::uint8_t inner) {
+  const int column = place % 3, row = place / 3;
   return pack_tile([=](int x, int y) -> int {
     const int from_left = column == 0 ? x : 99, from_right = column == 2 ? 7 - x : 99;
     const int from_top = row == 0 ? y : 99, from_bottom = row == 2 ? 7 - y : 99;
@@ -88,12 +88,12 @@ void write_menu_font_and_skin(std::span<std::uint8_t> rom) {
   for (int code = 0; code < 256; ++code) menu_tile(code, glyph_tile(static_cast<std::uint8_t>(code)));
   menu_tile(kBlank, pack_tile([](int, int y) { return kMenuWindow + (y >= 5 ? 1 : 0); }));
   // Frames: white 0xD5-0xDD, orange 0xDE-0xE5, grey 0xE6-0xED; all share the centre 0xD9.
-  for (int piece = 0; piece < 9; ++piece) {
-    if (piece == 4) continue;
-    menu_tile(0xD5 + piece, frame_tile(piece, 3, 4));
-    const int skip = piece > 4 ? 1 : 0;
-    menu_tile(0xDE + piece - skip, frame_tile(piece, 7, 8));
-    menu_tile(0xE6 + piece - skip, frame_tile(piece, 13, 14));
+  for (int place = 0; place < 9; ++place) {
+    if (place == 4) continue;
+    menu_tile(0xD5 + place, frame_tile(place, 3, 4));
+    const int skip = place > 4 ? 1 : 0;
+    menu_tile(0xDE + place - skip, frame_tile(place, 7, 8));
+    menu_tile(0xE6 + place - skip, frame_tile(place, 13, 14));
   }
   menu_tile(0xF5, pack_tile([](int x, int y) { return arrow_pixel(x, y, true); }));
   menu_tile(0xF6, pack_tile([](int x, int y) { return arrow_pixel(x, y, false); }));
@@ -111,7 +111,7 @@ void write_menu_font_and_skin(std::span<std::uint8_t> rom) {
   }
 
   // The shops' and the inn's own tiles: panels in the window's blues with a fine border, the
-  // list's arrows, and the services' frame pieces.
+  // list's arrows, and the services' frame tiles.
   for (std::uint32_t t = 0; t < 32 + 44; ++t) {
     const std::uint32_t at = t < 32 ? kShopPictures + 32 * t : kShopPanels + 32 * (t - 32);
     put_tile(rom, at, pack_tile([t](int x, int y) {

@@ -92,7 +92,7 @@ TEST(SampleGameBoyArt, TheTownsRoomShowsItsGroundsAndTheSheetsHoldTheirArt) {
     const std::string pixels = cell(sheet(files, name), 0, 0);
     EXPECT_NE(pixels.find_first_not_of('0'), std::string::npos) << name << " is empty";
   }
-  // The font: ten distinct digits, a mark for every plain kana, a framed window's pieces.
+  // The font: ten distinct digits, a mark for every plain kana, a framed window's frame tiles.
   const IndexedImage font = sheet(files, "gb/font.png");
   std::set<std::string> digits, kana;
   for (int code = 0xBB; code <= 0xC4; ++code) digits.insert(cell(font, 8 * (code % 16), 8 * (code / 16), 8, 8));
@@ -101,7 +101,7 @@ TEST(SampleGameBoyArt, TheTownsRoomShowsItsGroundsAndTheSheetsHoldTheirArt) {
   EXPECT_EQ(kana.size(), 46u);
   EXPECT_EQ(kana.count(std::string(64, '4')), 0u) << "a kana without art";
   const std::string corner = cell(font, 8 * (0xD5 % 16), 8 * (0xD5 / 16), 8, 8);
-  EXPECT_EQ(corner[9], '3') << "the frame's top-left piece has its border";
+  EXPECT_EQ(corner[9], '3') << "the frame's top-left tile has its border";
   // Two monsters with white eyes inside them (index 1), transparent round them (index 0).
   const IndexedImage monsters = sheet(files, "gb/monsters.png");
   for (int picture = 0; picture < 2; ++picture) {

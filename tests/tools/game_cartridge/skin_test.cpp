@@ -57,21 +57,21 @@ TEST(SampleSkin, LettersAreTheFontsInkOnTheWindow) {
 TEST(SampleSkin, FramesAreWindowInsideAndBorderOutside) {
   const ui::SkinArt art = ui::skin_art(skin_image());
   EXPECT_EQ(art.background[0xD9], ~std::uint64_t{0}) << "the blank is all window";
-  // Each frame's pieces in order: top-left, top, top-right, left, (centre), right, bottom-left,
-  // bottom, bottom-right; a window pixel two in from the piece's outer edges, border on them.
+  // Each frame's tiles in order: top-left, top, top-right, left, (centre), right, bottom-left,
+  // bottom, bottom-right; a window pixel two in from the place's outer edges, border on them.
   for (const int first : {0xD5, 0xDE, 0xE6}) {
     SCOPED_TRACE(first);
-    for (int piece = 0; piece < 9; ++piece) {
-      if (piece == 4) continue;
-      const int t = first == 0xD5 ? first + piece : first + piece - (piece > 4 ? 1 : 0);
-      const int x = piece % 3 == 0 ? 0 : 7, y = piece / 3 == 0 ? 0 : 7;  // an outer corner
-      const int ix = piece % 3 == 0 ? 2 : piece % 3 == 2 ? 5 : 3;
-      const int iy = piece / 3 == 0 ? 2 : piece / 3 == 2 ? 5 : 3;
+    for (int place = 0; place < 9; ++place) {
+      if (place == 4) continue;
+      const int t = first == 0xD5 ? first + place : first + place - (place > 4 ? 1 : 0);
+      const int x = place % 3 == 0 ? 0 : 7, y = place / 3 == 0 ? 0 : 7;  // an outer corner
+      const int ix = place % 3 == 0 ? 2 : place % 3 == 2 ? 5 : 3;
+      const int iy = place / 3 == 0 ? 2 : place / 3 == 2 ? 5 : 3;
       const std::uint64_t mask = art.background[static_cast<std::size_t>(t)];
-      if (piece != 1 && piece != 7 && piece != 3 && piece != 5) {
-        EXPECT_EQ(mask >> (y * 8 + x) & 1, 0u) << "piece " << piece << " corner is border";
+      if (place != 1 && place != 7 && place != 3 && place != 5) {
+        EXPECT_EQ(mask >> (y * 8 + x) & 1, 0u) << "tile " << place << " corner is border";
       }
-      EXPECT_EQ(mask >> (iy * 8 + ix) & 1, 1u) << "piece " << piece << " inside is window";
+      EXPECT_EQ(mask >> (iy * 8 + ix) & 1, 1u) << "tile " << place << " inside is window";
     }
   }
   // The hand cursor has ink on all four of its tiles' variant B cells.
