@@ -56,14 +56,17 @@ constexpr std::uint16_t kTileGraphics = 0x0000;  // in tileset 4's bank 1
 constexpr std::uint16_t kPalettes = 0x4000;      // in bank 0x0F
 constexpr std::uint16_t kTilePalettes = 0x4100;  // in bank 0x0F
 constexpr std::uint16_t kPeopleList = 0x6000;    // in bank 0x35
-constexpr std::uint16_t kScripts = 0x6100;       // in bank 0x35
+// The scripts lie in bank 0x35 past the game's last routine, clear of the stretches the text
+// layer knows as the game's dialogue runs (it would replace a run's bytes with a translation of
+// them, which breaks the tokens of a script that lies there).
+constexpr std::uint16_t kScripts = 0xE000;
+constexpr std::uint16_t kScriptsEnd = 0xE800;
 constexpr std::uint16_t kPeopleTiles = 0x7000;   // in bank 0x35 (segment 0x5000)
 constexpr std::uint16_t kPeoplePalettes = 0x7800;
 constexpr std::uint8_t kPeopleSprites = 62;  // the sprite set the townsfolk share
-// Menu texts: in bank 0x34 past the last of the game's routines and tables, and in the field
-// bank's free stretch in front of the script index table.
+// Menu texts: in bank 0x34 and 0x35 past the last of the game's routines and tables.
 constexpr RomRange kMenuTextArea{0x34E000, 0x34F000};
-constexpr RomRange kFieldTextArea{0x357A00, 0x357B60};
+constexpr RomRange kFieldTextArea{0x35E800, 0x35EA00};
 constexpr int kPeoplePoses = 8;
 // Treasure markers draw with sprite set 0x48 (pose 0 shut, 1 open) in palette slot 7, which
 // holds the menu palette on the field.
@@ -292,6 +295,9 @@ void write_people(std::span<std::uint8_t> rom) {
     }
   }
 
+  if (!kTownFieldBankSpace.holds(kFieldBank + kPeopleList, kChestTiles + 256u - kPeopleList)) {
+    throw std::length_error("the town's people outgrow their room");
+  }
   put16(rom, kPeopleLists + 2u * kTownMap, kPeopleList);
   std::vector<std::uint8_t> list;
   // Palette slots 1-6: the three robes, then the first again.
@@ -429,9 +435,7 @@ void write_scripts(std::span<std::uint8_t> rom) {
     put(rom, kFieldBank + at, script.bytes());
     at = static_cast<std::uint16_t>(at + script.bytes().size());
   }
-  if (at > kPeopleTiles || !kTownFieldBankSpace.holds(kFieldBank + kPeopleList, kFieldTextArea.end - kFieldBank - kPeopleList)) {
-    throw std::length_error("the town's scripts outgrow their room");
-  }
+  if (at > kScriptsEnd) throw std::length_error("the town's scripts outgrow their room");
 }
 
 // --- Items, the shop and the inn ---

@@ -3,6 +3,7 @@
 // as the field starts them (an event queued for the dispatcher), with the menu texts the program
 // finds in the cartridge by the same recovery it runs on any cartridge.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "game/routines/field/field_loading/field_world.h"
 #include "game/routines/registry.h"
 #include "game/runtime/hooks.h"
+#include "game/text/dialogue_runs.h"
 #include "game/text/recovery/text_key_recovery.h"
 #include "game/text/text_key_places.h"
 #include "game_text.h"
@@ -146,11 +148,23 @@ TEST(SampleTown, EveryMenuTextIsFoundInTheCartridge) {
     EXPECT_NE(recovery.places[key].text, game::given_text_key_places()[key].text)
         << game::kTextKeys[key].name << " was not found";
   }
+  // No script lies in the game's dialogue runs, whose bytes the text layer replaces: none
+  // overlaps the stretch from the first script to 64 bytes past the last.
+  std::uint32_t first = 0xFFFFFFFF, last = 0;
+  for (const std::uint8_t script : {kHerbalistScript, kHerbalistThanksScript, kHerbalistGivenScript}) {
+    const std::uint32_t at = 0x350000u + static_cast<std::uint32_t>(image.bytes()[0x357B62 + 2 * script] |
+                                                                     image.bytes()[0x357B63 + 2 * script] << 8);
+    first = std::min(first, at);
+    last = std::max(last, at);
+  }
+  for (const game::DialogueRun& run : game::kDialogueRuns) {
+    EXPECT_TRUE(run.end <= first || run.first >= last + 64) << std::hex << "run at 0x" << run.first;
+  }
+  const CartridgeImage blank = field_world::image();
   // Nothing the town wrote lies on another translated routine's entry, where a declining native
   // would run it as code, or on the tables it reads.
   std::vector<std::uint32_t> entries;
   for (const game::Routine& r : game::all_routines()) entries.push_back(r.address);
-  CartridgeImage blank = field_world::image();
   for (const std::uint32_t entry : entries) {
     if (entry < 0x340000 || entry >= 0x360000) continue;
     const bool routine_with_texts = image.bytes()[entry] == 0xBE;
