@@ -57,8 +57,9 @@ constexpr std::uint16_t kPalettes = 0x4000;      // in bank 0x0F
 constexpr std::uint16_t kTilePalettes = 0x4100;  // in bank 0x0F
 constexpr std::uint16_t kPeopleList = 0x6000;    // in bank 0x35
 // The scripts lie in bank 0x35 past the game's last routine, clear of the stretches the text
-// layer knows as the game's dialogue runs (it would replace a run's bytes with a translation of
-// them, which breaks the tokens of a script that lies there).
+// layer knows as the game's dialogue runs: it serves a run from the text table from the run's
+// first byte to its end, so a jump or an event token read there would act on the table's copy,
+// and a translation of the run would replace the script's tokens.
 constexpr std::uint16_t kScripts = 0xE000;
 constexpr std::uint16_t kScriptsEnd = 0xE800;
 constexpr std::uint16_t kPeopleTiles = 0x7000;   // in bank 0x35 (segment 0x5000)

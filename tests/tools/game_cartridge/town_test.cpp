@@ -15,7 +15,9 @@
 #include "game/routines/registry.h"
 #include "game/runtime/hooks.h"
 #include "game/text/dialogue_runs.h"
+#include "game/text/charset.h"
 #include "game/text/recovery/text_key_recovery.h"
+#include "game/text/translation_export.h"
 #include "game/text/text_key_places.h"
 #include "game_text.h"
 #include "songs.h"
@@ -51,13 +53,18 @@ struct RecoveredTexts {
 };
 
 // The town's field, built as entering it builds it, with one member of 30 HP, an empty bag and
-// `gold`; message speed 10 (no typing delay).
+// `gold`; message speed 10 (no typing delay). The text table holds what the program exports
+// from the cartridge and loads at start (the menu texts, the item names, the dialogue runs).
 struct Town {
   CartridgeImage image = town_image();
   RecoveredTexts texts{image};
   field_world::World w{image};
   explicit Town(std::uint32_t gold = 100) {
     GameRig& rig = w.rig;
+    std::string error;
+    EXPECT_TRUE(rig.session().text_table.load(game::export_text(image.bytes(), texts.recovery.places),
+                                              game::system_charset(), &error, nullptr, nullptr, false, false))
+        << error;
     rig.install(game::all_routines());
     rig.set_ram8(0xD0DC, kTownMap);
     rig.set_ram8(0xD0DD, kTownEntranceX);
