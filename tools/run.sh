@@ -8,5 +8,6 @@ build="${TAMROK_BUILD_DIR:-$here/build/release}"
 # The compiler the tests are built with (tools/test.sh), so that what runs is what was tested.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMROK_DEPS="$deps" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAMROK_TESTS=OFF -DTAMROK_BENCH=ON >/dev/null
+# Building tamrok also writes the sample game cartridge to $build/cartridges/game_sample.wsc.
 cmake --build "$build" --target tamrok
 exec "$build/tamrok" "$@"

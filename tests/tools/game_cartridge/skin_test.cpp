@@ -1,0 +1,88 @@
+// The sample cartridge's menu font and skin as the options overlay's skin reads them from the
+// cartridge: the palette, the alphabet's glyphs, the window frames and the hand.
+
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/text/host_font.h"
+#include "skin.h"
+#include "ui/skin.h"
+
+namespace tamrok::test {
+namespace {
+
+using namespace tamrok::cartgen;
+
+std::vector<std::uint8_t> skin_image() {
+  std::vector<std::uint8_t> rom(0x400000, 0xFF);
+  write_menu_font_and_skin(rom);
+  return rom;
+}
+
+// Skin pixel (x, y) of ROM tile t's variant A cell (its 8 x 8 tile from (1, 1)).
+std::uint32_t tile_pixel(const ui::SkinArt& art, int t, int x, int y) {
+  const int column = t % 16, row = t / 16;
+  return art.pixels[static_cast<std::size_t>((row * ui::kSkinCellPixels + 1 + y) * ui::kSkinPixels +
+                                             column * ui::kSkinCellPixels + 1 + x)];
+}
+
+TEST(SampleSkin, LettersAreTheFontsInkOnTheWindow) {
+  const ui::SkinArt art = ui::skin_art(skin_image());
+  const std::uint32_t ink = art.colours[kMenuInk];
+  const std::uint32_t window = art.colours[kMenuWindow];
+  ASSERT_NE(ink, window);
+  struct Letter {
+    std::uint8_t code;
+    char ascii;
+  };
+  for (const Letter l : {Letter{0xA1, 'A'}, Letter{0xBA, 'Z'}, Letter{0xBB, '0'}, Letter{0xCC, '?'},
+                         Letter{0xC9, '.'}}) {
+    SCOPED_TRACE(l.ascii);
+    const game::Glyph& glyph = game::font_glyph(static_cast<char32_t>(l.ascii));
+    int inked = 0;
+    for (int y = 0; y < 7; ++y) {
+      for (int x = 0; x < 7; ++x) {
+        const bool font_ink = (glyph.rows[static_cast<std::size_t>(y)] & (0x80 >> x)) != 0;
+        inked += font_ink;
+        if (font_ink) EXPECT_EQ(tile_pixel(art, l.code, x + 1, y), ink) << x << "," << y;
+      }
+    }
+    EXPECT_GT(inked, 0);
+    EXPECT_EQ(tile_pixel(art, l.code, 0, 0), window) << "the window shows round the letter";
+  }
+}
+
+TEST(SampleSkin, FramesAreWindowInsideAndBorderOutside) {
+  const ui::SkinArt art = ui::skin_art(skin_image());
+  EXPECT_EQ(art.background[0xD9], ~std::uint64_t{0}) << "the blank is all window";
+  // Each frame's tiles in order: top-left, top, top-right, left, (centre), right, bottom-left,
+  // bottom, bottom-right; a window pixel two in from the place's outer edges, border on them.
+  for (const int first : {0xD5, 0xDE, 0xE6}) {
+    SCOPED_TRACE(first);
+    for (int place = 0; place < 9; ++place) {
+      if (place == 4) continue;
+      const int t = first == 0xD5 ? first + place : first + place - (place > 4 ? 1 : 0);
+      const int x = place % 3 == 0 ? 0 : 7, y = place / 3 == 0 ? 0 : 7;  // an outer corner
+      const int ix = place % 3 == 0 ? 2 : place % 3 == 2 ? 5 : 3;
+      const int iy = place / 3 == 0 ? 2 : place / 3 == 2 ? 5 : 3;
+      const std::uint64_t mask = art.background[static_cast<std::size_t>(t)];
+      if (place != 1 && place != 7 && place != 3 && place != 5) {
+        EXPECT_EQ(mask >> (y * 8 + x) & 1, 0u) << "tile " << place << " corner is border";
+      }
+      EXPECT_EQ(mask >> (iy * 8 + ix) & 1, 1u) << "tile " << place << " inside is window";
+    }
+  }
+  // The hand cursor has ink on all four of its tiles' variant B cells.
+  for (int t = 0xFB; t <= 0xFE; ++t) {
+    int opaque = 0;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) opaque += (tile_pixel(art, t, x, y) >> 24) != 0;
+    }
+    EXPECT_GT(opaque, 4) << "hand tile " << t;
+  }
+}
+
+}  // namespace
+}  // namespace tamrok::test

@@ -1,0 +1,34 @@
+#pragma once
+
+// The sample cartridge's Game Boy edition art, in the eight banks the game keeps it in
+// (0x320000-0x33FFFF), laid out as the Game Boy art extraction reads them: background tile
+// groups, tilesets and rooms, the field sprites and the character types' sets, the objects, the
+// cursor hand and the corpse, the font's 1-bit glyphs and 2-bit frame tiles, and a few monster
+// pictures in their size classes. Four grey levels: 0 white, 1 light, 2 dark, 3 black.
+//
+// The title picture is not a block of its own (the extraction photographs the running title),
+// and the battle effects' action records are left to the battle.
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+
+namespace tamrok::cartgen {
+
+// The Game Boy tileset of the town's ground (grass, path, tree, wall, roof, door: metatiles 0-5)
+// and the room that uses it.
+inline constexpr int kGbTownTileset = 0;
+inline constexpr int kGbTownRoom = 0;
+inline constexpr int kGbGroundMetatiles = 6;  // the town's first six grounds
+
+// The town's Game Boy field map as the program reads it from its "gb_maps" folder (files it
+// turns into the Game Boy art's field maps when it builds its archives): "001_strip.csv", the
+// strip of the grounds' metatiles, and "001_cells.csv", each map cell's strip entry. These are
+// authored files, not cartridge bytes: the generator writes them beside the program.
+std::map<std::string, std::string> gb_town_field_map();
+
+// Writes the Game Boy art into a 4 MiB image (its own bytes only).
+void write_gb_art(std::span<std::uint8_t> rom);
+
+}  // namespace tamrok::cartgen

@@ -1,0 +1,64 @@
+// Writes the sample game cartridge: a 4 MiB image laid out as the game's, every byte the game
+// reads made here. Usage: game_cartridge_gen <out.wsc>
+//
+// The content writers of other parts of the generator (town, menu skin, songs, Game Boy art) are
+// called when their sources are part of the build (the build defines TAMROK_CARTGEN_<PART> for
+// each one present, so that adding one rebuilds this file); each writes only its own ranges
+// (layout.h).
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <vector>
+
+#include "core.h"
+#include "layout.h"
+
+#ifdef TAMROK_CARTGEN_TOWN
+#include "town.h"
+#endif
+#ifdef TAMROK_CARTGEN_SKIN
+#include "skin.h"
+#endif
+#ifdef TAMROK_CARTGEN_SONGS
+#include "songs.h"
+#endif
+#ifdef TAMROK_CARTGEN_GB_ART
+#include "gb_art.h"
+#endif
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <out.wsc>\n", argv[0]);
+    return 2;
+  }
+  try {
+    using namespace tamrok::cartgen;
+    // Erased flash reads 0xFF: what no writer touches stays so.
+    std::vector<std::uint8_t> image(kImageSize, 0xFF);
+    const std::span<std::uint8_t> rom(image);
+    write_core(rom);
+#ifdef TAMROK_CARTGEN_TOWN
+    write_town(rom);
+#endif
+#ifdef TAMROK_CARTGEN_SKIN
+    write_menu_font_and_skin(rom);
+#endif
+#ifdef TAMROK_CARTGEN_SONGS
+    write_songs(rom);
+#endif
+#ifdef TAMROK_CARTGEN_GB_ART
+    write_gb_art(rom);
+#endif
+    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    if (!out) {
+      std::fprintf(stderr, "game_cartridge_gen: cannot write %s\n", argv[1]);
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "game_cartridge_gen: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
