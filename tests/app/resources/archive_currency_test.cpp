@@ -236,5 +236,31 @@ TEST_F(ArchiveCurrency, TheRomLoaderBuildsTheArchivesOnce) {
   EXPECT_EQ(load().find(line), std::string::npos) << "current archives were built again";
 }
 
+// An image that cannot carry Game Boy art (any cartridge but the game's) has its "gb" archive
+// tried and refused at every start: the building line is said by the start that writes the "wsc"
+// archive, not by every later one that writes nothing.
+TEST_F(ArchiveCurrency, TheRomLoaderSaysItBuildsOnlyWhenItWrites) {
+  test::CartridgeImage rom(0x10000);
+  rom.footer(0xF000, 0x0000, 1);
+  test::TempDir files;
+  LaunchArgs args;
+  args.any_rom = true;
+  args.rom = (files / "other.wsc").string();
+  test::write_bytes(args.rom, std::string(rom.bytes().begin(), rom.bytes().end()));
+  const auto load = [&] {
+    LoadedRom out;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(load_rom(args, files.str() + "/", authored(), dir(), out), 0);
+    return ::testing::internal::GetCapturedStderr();
+  };
+  const std::string line = "tamrok: building the resource archives in " + dir() + "\n";
+  const std::string first = load();
+  EXPECT_NE(first.find(line), std::string::npos) << first;
+  EXPECT_TRUE(fs::exists(wsc_archive_path(dir()))) << first;
+  const std::string later = load();
+  EXPECT_EQ(later.find(line), std::string::npos) << "a start that wrote nothing said:\n" << later;
+  EXPECT_FALSE(fs::exists(gb_archive_path(dir()))) << later;
+}
+
 }  // namespace
 }  // namespace tamrok::app
