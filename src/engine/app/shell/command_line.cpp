@@ -411,7 +411,7 @@ const Option kOptions[] = {
     {"--any-rom", false, set_flag<&A::any_rom>, Built::yes, "",
      "accept a ROM other than the supported release"},
     {"--verbose", false, set_flag<&A::verbose>, Built::yes, "",
-     "print the start-up stage timings (always in the log)"},
+     "print how the start went and its stage timings (always in the log)"},
     {"--native", true, set_native, Built::yes, "NAME",
      "native routines: all (default), none, or one routine's name"},
     {"--record", true, set_text<&A::record>, Built::yes, "PATH",
