@@ -236,30 +236,22 @@ TEST_F(ArchiveCurrency, TheRomLoaderBuildsTheArchivesOnce) {
   EXPECT_EQ(load().find(line), std::string::npos) << "current archives were built again";
 }
 
-// An image that cannot carry Game Boy art (any cartridge but the game's) has its "gb" archive
-// tried and refused at every start: the building line is said by the start that writes the "wsc"
-// archive, not by every later one that writes nothing.
-TEST_F(ArchiveCurrency, TheRomLoaderSaysItBuildsOnlyWhenItWrites) {
-  test::CartridgeImage rom(0x10000);
-  rom.footer(0xF000, 0x0000, 1);
-  test::TempDir files;
-  LaunchArgs args;
-  args.any_rom = true;
-  args.rom = (files / "other.wsc").string();
-  test::write_bytes(args.rom, std::string(rom.bytes().begin(), rom.bytes().end()));
-  const auto load = [&] {
-    LoadedRom out;
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(load_rom(args, files.str() + "/", authored(), dir(), out), 0);
-    return ::testing::internal::GetCapturedStderr();
-  };
-  const std::string line = "tamrok: building the resource archives in " + dir() + "\n";
-  const std::string first = load();
-  EXPECT_NE(first.find(line), std::string::npos) << first;
-  EXPECT_TRUE(fs::exists(wsc_archive_path(dir()))) << first;
-  const std::string later = load();
-  EXPECT_EQ(later.find(line), std::string::npos) << "a start that wrote nothing said:\n" << later;
-  EXPECT_FALSE(fs::exists(gb_archive_path(dir()))) << later;
+// The ROM loader announces the build only when an archive will be written: an image that cannot
+// carry Game Boy art (any cartridge but the game's) has its "gb" archive tried and refused at
+// every start, and once its "wsc" archive is current a start writes nothing.
+TEST_F(ArchiveCurrency, AnArchiveIsToBeWrittenOnlyWhenOneCanBe) {
+  const Bytes small(0x10000, 0xFF);
+  const Bytes game_sized(0x400000, 0xFF);
+  const std::string small_digest = to_hex(sha1(small));
+  const std::string game_digest = to_hex(sha1(game_sized));
+  EXPECT_TRUE(archives_to_write(dir(), small, small_digest, authored())) << "no archive yet";
+  for (const std::string& digest : {small_digest, game_digest}) {
+    std::string error;
+    ASSERT_TRUE(write_tmz(wsc(), wsc_stamp(digest), {}, &error)) << error;
+    const Bytes& image = digest == small_digest ? small : game_sized;
+    EXPECT_EQ(archives_to_write(dir(), image, digest, authored()), digest == game_digest)
+        << image.size() << " bytes: a current \"wsc\" archive and no \"gb\" one";
+  }
 }
 
 }  // namespace
