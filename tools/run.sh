@@ -8,6 +8,11 @@ build="${TAMROK_BUILD_DIR:-$here/build/release}"
 # The compiler the tests are built with (tools/test.sh), so that what runs is what was tested.
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMROK_DEPS="$deps" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAMROK_TESTS=OFF -DTAMROK_BENCH=ON >/dev/null
-# Building tamrok also writes the sample game cartridge to $build/cartridges/game_sample.wsc.
-cmake --build "$build" --target tamrok
+# The cartridges the program's build assembles beside it, one target each: the demo lands in
+# "$build/cartridges/demo.wsc", the sample game in "$build/cartridges/game_sample.wsc".
+cartridges=(
+  cartridge_demo
+  cartridge_game_sample
+)
+cmake --build "$build" --target tamrok "${cartridges[@]}"
 exec "$build/tamrok" "$@"

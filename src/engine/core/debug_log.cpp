@@ -345,6 +345,12 @@ void info(std::string_view text) {
   write_out(log.file, std::string(text) + "\n", log);
 }
 
+void notice(std::string_view text) {
+  const std::string console = "tamrok: " + std::string(text) + "\n";
+  std::fwrite(console.data(), 1, console.size(), stderr);
+  info(text);
+}
+
 void report(Severity severity, std::string_view source, std::string_view message) {
   std::string console = "tamrok: ";
   console += message;

@@ -33,6 +33,10 @@ bool active();
 std::string current_file();
 
 void info(std::string_view text);
+// A line the player is told at once (a mod's file count, a new save folder): on standard error as
+// "tamrok: " + text, and in the log as an information line, since a log handed in with a report
+// must show what the terminal showed.
+void notice(std::string_view text);
 void report(Severity severity, std::string_view source, std::string_view message);
 // The warnings of one file (`label`, e.g. its path): each goes to the log as its own line
 // ("label: warning"), but the terminal shows one line however many there are: with several,

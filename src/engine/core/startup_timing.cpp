@@ -99,6 +99,13 @@ void mark(const char* name) {
   record(name, now_ms(), 0.0);
 }
 
+void note(std::string_view text) {
+  Timing& t = timing();
+  std::lock_guard lock(t.mutex);
+  if (t.verbose) std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  debug_log::info(text);
+}
+
 void flush() {
   Timing& t = timing();
   std::lock_guard lock(t.mutex);

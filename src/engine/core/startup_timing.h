@@ -7,6 +7,7 @@
 // records whose names contain "background" are kept. Callable from any thread.
 
 #include <cstdint>
+#include <string_view>
 
 namespace tamrok::startup {
 
@@ -17,6 +18,9 @@ void begin();
 void set_verbose(bool verbose);
 // Records a moment with no duration.
 void mark(const char* name);
+// A line about how the start went that no player needs (the renderer chosen, a cache hit): in
+// the session debug log when it is open, on standard error only when verbose.
+void note(std::string_view text);
 // Copies the records not yet copied into the session debug log, when it is open.
 void flush();
 // First call only: records "first frame presented" and prints the total with the five longest

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -161,9 +162,13 @@ bool PresentationRenderer::init(SDL_Window* window, bool force_legacy, bool iden
                                           SDL_PROP_GPU_DEVICE_NAME_STRING, "");
     }
   }
-  SDL_Log("Presentation renderer: %s (%s%s%s), identity shader: %s", SDL_GetRendererName(renderer_),
-          driver, device_name[0] != '\0' ? ", " : "", device_name,
-          identity_state_ != nullptr ? "on" : "off");
+  // Which renderer and device took the window is the log's business; the player's terminal
+  // shows it only with --verbose.
+  char line[512];
+  std::snprintf(line, sizeof line, "Presentation renderer: %s (%s%s%s), identity shader: %s",
+                SDL_GetRendererName(renderer_), driver, device_name[0] != '\0' ? ", " : "",
+                device_name, identity_state_ != nullptr ? "on" : "off");
+  startup::note(line);
   return true;
 }
 

@@ -236,5 +236,23 @@ TEST_F(ArchiveCurrency, TheRomLoaderBuildsTheArchivesOnce) {
   EXPECT_EQ(load().find(line), std::string::npos) << "current archives were built again";
 }
 
+// The ROM loader announces the build only when an archive will be written: an image that cannot
+// carry Game Boy art (any cartridge but the game's) has its "gb" archive tried and refused at
+// every start, and once its "wsc" archive is current a start writes nothing.
+TEST_F(ArchiveCurrency, AnArchiveIsToBeWrittenOnlyWhenOneCanBe) {
+  const Bytes small(0x10000, 0xFF);
+  const Bytes game_sized(0x400000, 0xFF);
+  const std::string small_digest = to_hex(sha1(small));
+  const std::string game_digest = to_hex(sha1(game_sized));
+  EXPECT_TRUE(archives_to_write(dir(), small, small_digest, authored())) << "no archive yet";
+  for (const std::string& digest : {small_digest, game_digest}) {
+    std::string error;
+    ASSERT_TRUE(write_tmz(wsc(), wsc_stamp(digest), {}, &error)) << error;
+    const Bytes& image = digest == small_digest ? small : game_sized;
+    EXPECT_EQ(archives_to_write(dir(), image, digest, authored()), digest == game_digest)
+        << image.size() << " bytes: a current \"wsc\" archive and no \"gb\" one";
+  }
+}
+
 }  // namespace
 }  // namespace tamrok::app

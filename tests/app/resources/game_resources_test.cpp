@@ -15,6 +15,7 @@
 #include "app/resources/swap_art_target.h"
 #include "app/resources/tmz_zip.h"
 #include "app/shell/launch_args.h"
+#include "core/debug_log.h"
 #include "core/png.h"
 #include "core/sha1.h"
 #include "emu/wsc/wsc.h"
@@ -40,7 +41,7 @@ const std::string kLandmarks = "id,x,y\n1,2,3\n";
 class RecordingMaterials : public MaterialTarget {
  public:
   void seed_lights(const emu::Wsc&, const game::DataTables&) override { seeded = true; }
-  std::vector<int> light_tilesets() const override { return {0, 3}; }
+  std::vector<int> light_tilesets() const override { return tilesets; }
   std::string light_json(int tileset) const override {
     return "{\"seeded\":" + std::to_string(tileset) + "}";
   }
@@ -58,6 +59,7 @@ class RecordingMaterials : public MaterialTarget {
     if (text.empty()) *error = "empty file";
     return !text.empty();
   }
+  std::vector<int> tilesets = {0, 3};  // none: a cartridge that seeds no light tags
   bool seeded = false;
   std::vector<std::string> lights;
   std::vector<std::string> landmarks;
@@ -336,6 +338,82 @@ TEST_F(GameResources, ModFilesAndColumnsNotTakenAreNamedOnce) {
   EXPECT_EQ(count((dir_ / "mods" / "c.zip").string() + ": not taken"), 1u) << err;
   EXPECT_NE(err.find("tamrok: mod \"a\" (" + a + "): 1 files\n"), std::string::npos) << err;
   EXPECT_EQ(shop0(), 6) << "the known column still loads";
+}
+
+// A light tag file by its right name, for a cartridge whose archive holds no light tags, is
+// named for what is true rather than as a misspelt file, and the tag reader still judges it; with
+// the game's tags, a tileset the game has no tags for is a name no file of the game has. The mod's
+// line is in the session log as on the terminal: a log handed in with a report must say which
+// mods the run had.
+TEST_F(GameResources, LightTagFilesWithoutTheGamesTagsSayWhyAndModLinesAreLogged) {
+  write_wsc(wsc_stamp(sha1_), {});
+  const std::string good = R"({"version": 4, "tileset": 7, "metatiles": []})";
+  write_text(dir_ / "mods" / "a" / "materials" / "tileset-07.json", good);
+  write_text(dir_ / "mods" / "a" / "materials" / "tileset-08.json", R"({"version": 4})");
+  write_text(dir_ / "mods" / "a" / "materials" / "tileset-7.json", good);
+  const std::string a = (dir_ / "mods" / "a").string() + ": materials/";
+  const std::string none = "this cartridge's archive holds no light tags: not taken";
+  const std::string misspelt = "not taken (no file of the game has this name)";
+  const struct {
+    std::vector<int> tilesets;
+    std::vector<std::string> lines;
+  } kCases[] = {
+      {{},
+       {a + "tileset-07.json: " + none + "\n",
+        a + "tileset-08.json: " + none + "; the file itself: ", a + "tileset-7.json: " + misspelt}},
+      {{0, 3},
+       {a + "tileset-07.json: " + misspelt, a + "tileset-08.json: " + misspelt,
+        a + "tileset-7.json: " + misspelt}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.tilesets.empty() ? "no light tags" : "the game's light tags");
+    RecordingMaterials materials;
+    materials.tilesets = c.tilesets;
+    ASSERT_TRUE(debug_log::start(dir_ / "logs", "test"));
+    const std::string log_path = debug_log::current_file();
+    const std::string err = load(sources(), &materials);
+    debug_log::stop();
+    for (const std::string& line : c.lines)
+      EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
+    const std::string absent = c.tilesets.empty() ? a + "tileset-07.json: " + misspelt : none;
+    EXPECT_EQ(err.find(absent), std::string::npos) << err;
+    const std::string mod_line = "mod \"a\" (" + (dir_ / "mods" / "a").string() + "): 0 files";
+    EXPECT_NE(err.find("tamrok: " + mod_line + "\n"), std::string::npos) << err;
+    for (const std::string& given : materials.lights) {
+      EXPECT_FALSE(given.starts_with("7=")) << "a tag file not taken reached the scene: " << given;
+    }
+    const std::string log = test::read_text(log_path);
+    EXPECT_NE(log.find(mod_line), std::string::npos) << "the session log:\n" << log;
+  }
+}
+
+// A mod named on the command line that cannot be had ends the start with its reason; a folder,
+// a zip and an asset patch pack (the ROM loader's business) pass.
+TEST_F(GameResources, CommandLineModsThatCannotBeReadAreNamed) {
+  write_text(dir_ / "folder" / "tables" / "shops.csv", "id,items\n0,6\n");
+  write_zip(dir_ / "zipped.tmz", {{"tables/shops.csv", "id,items\n0,6\n"}});
+  write_text(dir_ / "notes.txt", "not a zip");
+  const std::string missing = (dir_ / "nowhere").string();
+  const std::string notes = (dir_ / "notes.txt").string();
+  const struct {
+    std::vector<std::string> mods;
+    std::string line;  // the start of the line that ends the start; empty: it goes on
+  } kCases[] = {
+      {{(dir_ / "folder").string(), (dir_ / "zipped.tmz").string(), (dir_ / "x.tmr").string()}, ""},
+      {{(dir_ / "folder").string(), missing},
+       "tamrok: --mod " + missing + ": there is no such file or folder\n"},
+      {{notes, missing}, "tamrok: --mod " + notes + ": "},
+  };
+  for (const auto& c : kCases) {
+    args_.mods = c.mods;
+    const std::string line = unreadable_command_line_mod(args_);
+    if (c.line.empty()) {
+      EXPECT_EQ(line, "") << c.mods.back();
+    } else {
+      EXPECT_EQ(line.rfind(c.line, 0), 0u) << "expected " << c.line << "saw " << line;
+      EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line: " << line;
+    }
+  }
 }
 
 TEST_F(GameResources, AModsBrokenMapIsNamedAndTheRomsMapKept) {

@@ -60,6 +60,27 @@ TEST(ZipMod, FindsItsRootFolder) {
       {"two top folders",
        {{"A/tables/x.csv", "x"}, {"B/text/en.csv", "y"}},
        {"A/tables/x.csv", "B/text/en.csv"}},
+      // Every top folder of the resource archive marks the root, by the archive's own names.
+      {"one top folder holding gfx/",
+       {{"Art/gfx/tilesets_bank_00.png", "p"}},
+       {"gfx/tilesets_bank_00.png"}},
+      {"one top folder holding raw/",
+       {{"Data/raw/data_bank_0F.bin", "r"}},
+       {"raw/data_bank_0F.bin"}},
+      {"one top folder holding scripts/",
+       {{"S/scripts/event_scripts.bin", "s"}},
+       {"scripts/event_scripts.bin"}},
+      {"one top folder holding maps/", {{"M/maps/001.csv", "m"}}, {"maps/001.csv"}},
+      {"one top folder holding materials/",
+       {{"L/materials/landmarks.csv", "l"}},
+       {"materials/landmarks.csv"}},
+      {"one top folder holding gb/", {{"G/gb/title.png", "g"}}, {"gb/title.png"}},
+      {"a mod of Game Boy files alone, one of them a map",
+       {{"gb/maps/x.csv", "m"}, {"gb/title.png", "t"}},
+       {"gb/maps/x.csv", "gb/title.png"}},
+      {"a folder the archive does not have is no marker",
+       {{"Art/graphics/font.png", "f"}},
+       {"Art/graphics/font.png"}},
   };
   test::TempDir dir;
   for (const Case& c : cases) {

@@ -438,35 +438,55 @@ TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
   }
 }
 
-TEST_F(CommandLine, HelpListsEveryOptionInTableOrder) {
+// --help reads in an 80-column terminal: the player's options first, then those that record,
+// replay and measure a run, then the screenshot fixtures under their own heading; each option
+// once, under its group's heading.
+TEST_F(CommandLine, HelpGroupsEveryOptionAndFitsEightyColumns) {
   const std::string help = help_text();
-  // The table's order, with the sub-options right after --audio-review.
-  const std::vector<std::string> order = {"--scale N",
-                                          "--touch-controls",
-                                          "--frames N",
-                                          "--audio-review DIR",
-                                          "--audio-review-song",
-                                          "--audio-review-output",
-                                          "--rom PATH",
-                                          "--config PATH",
-                                          "--shot-options-file FILE",
-                                          "--shot-poke ADDR=VAL@FRAME",
-                                          "--help, -h",
-                                          "--version"};
-  std::size_t at = 0;
-  for (const std::string& name : order) {
-    const std::size_t found = help.find(name, at);
-    ASSERT_NE(found, std::string::npos) << name << " missing or out of order in\n" << help;
-    at = found;
+  const std::string headings[] = {"\nPlaying:\n", "\nRecording, replaying and measuring a run:\n",
+                                  "\nScreenshot fixtures (docs/FIXTURES.md):\n"};
+  std::size_t heading_at[3];
+  for (int g = 0; g < 3; ++g) {
+    heading_at[g] = help.find(headings[g]);
+    ASSERT_NE(heading_at[g], std::string::npos) << headings[g] << " missing in\n" << help;
+    if (g > 0) EXPECT_LT(heading_at[g - 1], heading_at[g]) << headings[g] << " out of order";
   }
-  std::size_t lines = 0;
-  for (const char c : help) lines += c == '\n';
-  // Three heading lines (a fourth explains the unavailable mark while an option carries it).
-  const std::size_t heading = help.find("Options marked *") != std::string::npos ? 4u : 3u;
-  EXPECT_EQ(lines, heading + 71u + 2u) << "one line for each of the 71 options\n" << help;
-  EXPECT_NE(help.find("   --audio-review DIR"), std::string::npos) << "built, not marked";
-  EXPECT_NE(help.find("   --audio-review-song N"), std::string::npos) << "nor its sub-options";
-  EXPECT_NE(help.find("   --rom PATH"), std::string::npos);
+  const struct {
+    const char* row;
+    int group;
+  } kRows[] = {
+      {"   --rom PATH ", 0},
+      {"   --mod PATH ", 0},
+      {"   --scale N ", 0},
+      {"   --renderer NAME ", 0},
+      {"   --help, -h ", 0},
+      {"   --version ", 0},
+      {"   --inputs PATH ", 1},
+      {"   --record PATH ", 1},
+      {"   --frames N ", 1},
+      {"   --audio-review-song N ", 1},
+      {"   --frame-timing-log PATH ", 1},
+      {"   --shot-poke ADDR=VAL@FRAME ", 2},
+      {"   --shot-options-sequence TEXT\n", 2},
+      {"   --shot-keys TEXT ", 2},
+      {"   --shot-ff-review ", 2},
+  };
+  for (const auto& r : kRows) {
+    const std::size_t at = help.find(r.row);
+    ASSERT_NE(at, std::string::npos) << r.row << " missing in\n" << help;
+    EXPECT_EQ(help.find(r.row, at + 1), std::string::npos) << r.row << " listed twice";
+    const std::size_t end = r.group < 2 ? heading_at[r.group + 1] : help.size();
+    EXPECT_TRUE(at > heading_at[r.group] && at < end)
+        << r.row << " is not under " << headings[r.group] << help;
+  }
+  std::size_t rows = 0;
+  for (std::size_t at = 0, end; (end = help.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = help.substr(at, end - at);
+    EXPECT_LE(line.size(), 80u) << "wider than 80 columns: " << line;
+    rows += line.starts_with("  ") && line.size() > 4 && line.compare(3, 2, "--") == 0;
+  }
+  EXPECT_EQ(rows, 71u + 2u) << "one row for each of the 71 options, --help and --version\n" << help;
+  EXPECT_EQ(help.find("fixture:"), std::string::npos) << "the heading says it once\n" << help;
 }
 
 // Each row of --help, given on a command line of its own with a value after it (an option that

@@ -100,9 +100,10 @@ TEST_F(StartupErrors, MalformedCommandLinesEndBeforeAnyRomIsLookedAt) {
   }
 }
 
-// A movie to replay that cannot be read, a movie to record that cannot be written and a
-// battery-RAM file of another size end the start with status 1 and the reason: going on would
-// report success for a run that did not do what it was asked. The --sram file is left as it is.
+// A movie to replay that cannot be read, a movie to record that cannot be written, a
+// battery-RAM file of another size and a mod that is not there end the start with status 1 and
+// the reason: going on would report success for a run that did not do what it was asked. The
+// --sram file is left as it is.
 TEST_F(StartupErrors, MoviesAndBatteryRamThatCannotBeUsedEndTheStart) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
@@ -118,6 +119,7 @@ TEST_F(StartupErrors, MoviesAndBatteryRamThatCannotBeUsedEndTheStart) {
       {{"--inputs", missing}, "tamrok: --inputs " + missing + " cannot be replayed; nothing was run\n"},
       {{"--record", unwritable}, "tamrok: cannot open " + unwritable + " for --record: "},
       {{"--sram", sram}, "tamrok: --sram " + sram + " is 100 bytes; this cartridge's battery RAM is "},
+      {{"--mod", missing}, "tamrok: --mod " + missing + ": there is no such file or folder\n"},
   };
   for (const auto& c : kCases) {
     std::vector<std::string> args = {"--rom", demo, "--any-rom", "--native", "none", "--frames", "3"};
@@ -128,6 +130,23 @@ TEST_F(StartupErrors, MoviesAndBatteryRamThatCannotBeUsedEndTheStart) {
   }
   EXPECT_EQ(read_text(sram), std::string(100, '\x5A')) << "the refused --sram file is unchanged";
   EXPECT_FALSE(std::filesystem::exists(scratch / "no-folder"));
+}
+
+// The ROM selection screen runs in a session with its log, as the game does: a screen that
+// cannot open (no video driver here) is in the data folder's logs as on the terminal.
+TEST_F(StartupErrors, TheRomScreenWritesTheSessionLog) {
+  ScopedEnv video{"SDL_VIDEO_DRIVER", "no-such-video-driver"};
+  ScopedEnv log{"TAMROK_DEBUG_LOG", nullptr};
+  const ProgramRun run = run_program({}, scratch.str());
+  EXPECT_EQ(run.status, 1) << run.errors;
+  const std::string line = "the ROM selection screen cannot open: ";
+  EXPECT_NE(run.errors.find("tamrok: " + line), std::string::npos) << run.errors;
+  std::string logs;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(home.path() / "logs", ec)) {
+    logs += read_text(entry.path());
+  }
+  EXPECT_NE(logs.find(line), std::string::npos) << "the session log holds:\n" << logs;
 }
 
 // The scene audit and frame timing logs named by the environment are created at once; one that
@@ -240,6 +259,38 @@ TEST_F(ModRun, ModsOnTheCommandLineChangeTheTablesTheGameReads) {
       EXPECT_EQ(run.errors.find("tamrok: mod "), std::string::npos) << run.errors;
     }
     EXPECT_NE(run.errors.find(c.differ), std::string::npos) << run.errors;
+  }
+}
+
+// A start says what the player must know and no more: the save store is not announced before a
+// save makes it, and the notes on how the start went (the renderer, the stage timings) are in the
+// log, on the terminal only with --verbose. (The resource archives' announcement is
+// ArchiveCurrency's: this run may be the first to build the demo's.) The software renderer
+// starts in a third of the GPU renderer's time; the GPU's own notes take the same path
+// (SdlLogRoute, and the end-to-end runs with --verbose).
+TEST_F(ModRun, AStartSaysOnlyWhatThePlayerMustKnow) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
+  ScopedEnv log{"TAMROK_DEBUG_LOG", "1"};
+  const std::string config = (scratch / "settings.toml").string();
+  write_bytes(config, settings_without_soundfont("[video]\nrenderer = \"legacy\"\n"));
+  const std::string demo = cartridge_path("demo");
+  const ProgramRun run = run_program_reusing_archives(
+      {"--rom", demo, "--any-rom", "--native", "none", "--frames", "3", "--config", config},
+      scratch.str(), home.path(), demo);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  for (const char* quiet :
+       {"new save store", "Presentation renderer: ", "startup: "}) {
+    EXPECT_EQ(run.errors.find(quiet), std::string::npos) << quiet << " on the terminal:\n"
+                                                         << run.errors;
+  }
+  std::string logs;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(home.path() / "logs", ec)) {
+    logs += read_text(entry.path());
+  }
+  for (const char* logged : {"Presentation renderer: ", "startup: "}) {
+    EXPECT_NE(logs.find(logged), std::string::npos) << logged << " in the log:\n" << logs;
   }
 }
 

@@ -125,9 +125,16 @@ class SaveWriterTest : public ::testing::Test {
   bool fail_ = false;
 };
 
+// The store folder is made by the first save, which says so; the start, which makes nothing,
+// does not.
 TEST_F(SaveWriterTest, ASaveReachesTheStoreAtTheEndOfItsStep) {
+  const std::string new_store = "tamrok: new save store " + home_.str() + "/saves\n";
   slots();
+  ::testing::internal::CaptureStderr();
   ASSERT_FALSE(writer_.open(&wsc_, launch_, true, ""));
+  const std::string at_start = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(at_start.find("new save store"), std::string::npos) << at_start;
+  EXPECT_FALSE(std::filesystem::exists(home_.str() + "/saves"));
   EXPECT_TRUE(slots().host_store);
   EXPECT_EQ(writer_.store_path, home_.str() + "/saves");
   writer_.frame(&wsc_, 9);
@@ -136,8 +143,14 @@ TEST_F(SaveWriterTest, ASaveReachesTheStoreAtTheEndOfItsStep) {
 
   ASSERT_TRUE(slots().store(2, payload_of(1), HostNames{"Rin", "", "", ""}));
   slots().set_last(2);
+  ::testing::internal::CaptureStderr();
   writer_.frame(&wsc_, 9);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), new_store) << "the first save";
   EXPECT_EQ(writes_, 2) << "slot3.toml and store.toml";
+  ASSERT_TRUE(slots().store(3, payload_of(2), HostNames{}));
+  ::testing::internal::CaptureStderr();
+  writer_.frame(&wsc_, 9);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a later save";
   std::vector<std::uint8_t> back;
   HostNames names;
   ASSERT_TRUE(game::save_from_text(test::read_text(slot_file(3)), back, nullptr, &names));

@@ -5,6 +5,8 @@
 #include "core/debug_log.h"
 #include "core/read_file.h"
 #include "core/sha1.h"
+#include "game/gb/gb_art.h"
+#include "game/gb/gb_layout.h"
 
 namespace tamrok::app {
 namespace {
@@ -39,6 +41,18 @@ bool archives_current(const std::string& data_dir, const std::string& rom_sha1,
                       const std::string& gb_maps_dir) {
   if (!carries(wsc_archive_path(data_dir), wsc_stamp(rom_sha1))) return false;
   return carries(gb_archive_path(data_dir), gb_stamp(rom_sha1, gb_maps_dir));
+}
+
+bool archives_to_write(const std::string& data_dir, const std::vector<std::uint8_t>& rom,
+                       const std::string& rom_sha1, const std::string& gb_maps_dir) {
+  if (!carries(wsc_archive_path(data_dir), wsc_stamp(rom_sha1))) return true;
+  if (carries(gb_archive_path(data_dir), gb_stamp(rom_sha1, gb_maps_dir))) return false;
+  try {
+    game::gb::check_image(rom);
+  } catch (const game::GbExtractError&) {
+    return false;
+  }
+  return true;
 }
 
 bool archives_need_rebuild(const std::string& data_dir, const std::string& rom_path,

@@ -28,6 +28,11 @@ TmzStamp gb_stamp(const std::string& rom_sha1, const std::string& gb_maps_dir);
 // Both archives carry exactly the expected stamps ("gb" is not looked at when "wsc" is stale).
 bool archives_current(const std::string& data_dir, const std::string& rom_sha1,
                       const std::string& gb_maps_dir);
+// Whether ensure_archives would write an archive for this image: the "wsc" one is not current,
+// or the "gb" one is not and the image can carry Game Boy art (another cartridge's is refused at
+// every start and nothing is written).
+bool archives_to_write(const std::string& data_dir, const std::vector<std::uint8_t>& rom,
+                       const std::string& rom_sha1, const std::string& gb_maps_dir);
 
 // The shell's question at start, before the ROM is loaded: the file at rom_path is the supported
 // cartridge (supported_rom_sha1()) and its archives are not current. False for an empty data

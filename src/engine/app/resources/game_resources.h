@@ -86,4 +86,9 @@ void load_game_resources(emu::Wsc& wsc, const LaunchArgs& args, MaterialTarget* 
                          GbArtTarget* gb_art, std::string& japanese_text, std::string& english_text,
                          std::vector<std::uint8_t>& hand_png, const ResourceSources& sources);
 
+// The line that ends the start ("tamrok: --mod PATH: reason\n") for the first "--mod" path,
+// asset patch packs aside, that cannot be opened as a mod; empty when every one can. A mod named
+// for this run that cannot be had would leave a game without it that still ended with success.
+std::string unreadable_command_line_mod(const LaunchArgs& args);
+
 }  // namespace tamrok::app

@@ -14,8 +14,10 @@ namespace tamrok {
 namespace fs = std::filesystem;
 namespace {
 
-// What marks a folder as a mod's root, for a zip that holds the mod inside one top folder.
-constexpr std::string_view kRootMarkers[] = {"mod.toml", "tables/", "text/", "graphics/", "audio/"};
+// What marks a folder as a mod's root, for a zip that holds the mod inside one top folder: the
+// mod's name file and the resource archive's own top folders, whose names the loader asks for.
+constexpr std::string_view kRootMarkers[] = {"mod.toml", "tables/", "text/",      "gfx/",  "raw/",
+                                             "scripts/", "audio/",  "materials/", "maps/", "gb/"};
 
 // A mod that is a folder, read afresh on every call.
 class FolderMod final : public ModPack {
@@ -125,6 +127,10 @@ class ZipMod final : public ModPack {
     const std::size_t slash = names.front().find('/');
     if (slash == std::string::npos) return {};
     const std::string candidate = names.front().substr(0, slash + 1);
+    // A mod's own folder is never its wrapper: a mod of Game Boy files alone holds "gb/maps/".
+    for (const std::string_view marker : kRootMarkers) {
+      if (candidate == marker) return {};
+    }
     bool marked = false;
     for (const std::string& name : names) {
       if (!name.starts_with(candidate)) return {};

@@ -1,6 +1,7 @@
 // The mods at start: each mod, in load order, may replace data tables, regions, map files,
 // light and landmark materials and Game Boy files, and add to the two translation files. A later
 // mod wins where two replace the same thing.
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -10,10 +11,12 @@
 
 #include "app/resources/mods.h"
 #include "app/resources/resource_load_state.h"
+#include "app/shell/launch_args.h"
 #include "core/debug_log.h"
 #include "core/read_file.h"
 #include "game/data/regions.h"
 #include "game/data/table_layout.h"
+#include "game/scene/light_tags.h"
 #include "game/text/translation_merge.h"
 
 namespace tamrok::app {
@@ -43,6 +46,37 @@ class ModReads {
 bool documentation(std::string_view name) {
   return name == "mod.toml" || (name.find('/') == std::string_view::npos &&
                                 (name.ends_with(".md") || name.ends_with(".txt")));
+}
+
+// The tileset a light tag file's name gives ("materials/tileset-07.json"), else -1.
+int light_file_tileset(std::string_view name) {
+  constexpr std::string_view kStart = "materials/tileset-";
+  constexpr std::string_view kEnd = ".json";
+  if (!name.starts_with(kStart) || !name.ends_with(kEnd)) return -1;
+  const std::string_view digits =
+      name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
+  if (digits.size() != 2 || !std::isdigit(static_cast<unsigned char>(digits[0])) ||
+      !std::isdigit(static_cast<unsigned char>(digits[1]))) {
+    return -1;
+  }
+  return (digits[0] - '0') * 10 + (digits[1] - '0');
+}
+
+// A light tag file for a cartridge whose archive seeded no tags (any image but the game's): the
+// name is right, so "no file of the game has this name" would send the modder hunting a typo.
+// The file is still read as the game's tags would be, so its own faults are named too.
+void warn_light_file_unused(const std::string& label, int tileset,
+                            const std::optional<std::vector<std::uint8_t>>& bytes) {
+  std::string error;
+  game::LightTags judge;
+  if (!bytes) {
+    error = "it cannot be read";
+  } else {
+    judge.load(tileset, std::string(text_of(*bytes)), &error);
+  }
+  debug_log::warnf("mod", "%s: this cartridge's archive holds no light tags: not taken%s%s",
+                   printable(label).c_str(),
+                   error.empty() ? "" : "; the file itself: ", printable(error).c_str());
 }
 
 // The files taken from one mod. Each other file of it is warned about once, by name: a misspelt
@@ -110,32 +144,57 @@ int apply_mod(ResourceLoad& load, const ModPack& mod) {
                             : game::merge_text(load.english_text, text_of(*bytes));
     ++taken;
   }
+  const bool no_light_tags = load.materials != nullptr && load.materials->light_tilesets().empty();
   for (const std::string& name : mod.files()) {
     if (reads.asked(name) || documentation(name)) continue;
+    if (const int tileset = light_file_tileset(name); tileset >= 0 && no_light_tags) {
+      warn_light_file_unused(prefix + name, tileset, reads.read(name));
+      continue;
+    }
     debug_log::warnf("mod", "%s%s: not taken (no file of the game has this name)",
                      printable(prefix).c_str(), printable(name).c_str());
   }
   return taken;
 }
 
-}  // namespace
-
-void apply_mods(ResourceLoad& load, const std::vector<std::string>& mod_paths) {
-  // Asset patch packs among the "--mod" paths were applied by the ROM loader; the extension is
-  // compared exactly, so "X.TMR" is tried as a mod.
+// The "--mod" paths that are mods: asset patch packs among them were applied by the ROM loader;
+// the extension is compared exactly, so "X.TMR" is tried as a mod.
+std::vector<std::string> mod_folders_and_zips(const std::vector<std::string>& mod_paths) {
   std::vector<std::string> paths;
   for (const std::string& path : mod_paths) {
     if (std::filesystem::path(path).extension() == ".tmr") continue;
     paths.push_back(path);
   }
+  return paths;
+}
+
+}  // namespace
+
+std::string unreadable_command_line_mod(const LaunchArgs& args) {
+  for (const std::string& path : mod_folders_and_zips(args.mods)) {
+    std::error_code ec;
+    std::string error;
+    if (!std::filesystem::exists(path, ec)) {
+      error = path + ": there is no such file or folder";
+    } else if (ModPack::open(path, &error) != nullptr) {
+      continue;
+    }
+    return "tamrok: --mod " + printable(error) + "\n";
+  }
+  return {};
+}
+
+void apply_mods(ResourceLoad& load, const std::vector<std::string>& mod_paths) {
+  const std::vector<std::string> paths = mod_folders_and_zips(mod_paths);
   const std::string mods_dir = load.data_dir.empty() ? "" : load.data_dir + "mods";
   std::vector<std::string> errors;
   std::vector<std::unique_ptr<ModPack>> mods = open_mods(paths, mods_dir, &errors);
   for (const std::unique_ptr<ModPack>& mod : mods) {
     const int taken = apply_mod(load, *mod);
     // The name comes from the mod's own mod.toml: escaped, it can drive no terminal.
-    std::fprintf(stderr, "tamrok: mod \"%s\" (%s): %d files\n", printable(mod->name).c_str(),
-                 printable(mod->path).c_str(), taken);
+    const std::string line = "mod \"" + printable(mod->name) + "\" (" + printable(mod->path) +
+                             "): " + std::to_string(taken) + " files";
+    debug_log::notice(line);
   }
   mods.clear();
   for (const std::string& error : errors)

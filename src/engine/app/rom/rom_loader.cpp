@@ -126,7 +126,11 @@ int load_rom(const LaunchArgs& args, const std::string& base_dir, const std::str
 
   // The resource archives are built from the image as read, before any pack touches it.
   if (!data_dir.empty() && !archives_current(data_dir, digest_text, gb_maps_dir)) {
-    std::fprintf(stderr, "tamrok: building the resource archives in %s\n", data_dir.c_str());
+    // Said only when an archive is written: the Game Boy archive of an image that cannot carry
+    // Game Boy art is tried at every start and refused, and then nothing is built.
+    if (archives_to_write(data_dir, out.rom, digest_text, gb_maps_dir)) {
+      std::fprintf(stderr, "tamrok: building the resource archives in %s\n", data_dir.c_str());
+    }
     std::string error;
     if (!ensure_archives(data_dir, out.rom, digest_text, gb_maps_dir, {}, &error)) {
       debug_log::warnf("resources", "%s (the ROM's own data is used)", error.c_str());

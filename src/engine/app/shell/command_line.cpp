@@ -411,7 +411,7 @@ const Option kOptions[] = {
     {"--any-rom", false, set_flag<&A::any_rom>, Built::yes, "",
      "accept a ROM other than the supported release"},
     {"--verbose", false, set_flag<&A::verbose>, Built::yes, "",
-     "print the start-up stage timings (always in the log)"},
+     "print how the start went and its stage timings (always in the log)"},
     {"--native", true, set_native, Built::yes, "NAME",
      "native routines: all (default), none, or one routine's name"},
     {"--record", true, set_text<&A::record>, Built::yes, "PATH",
@@ -588,7 +588,7 @@ std::string help_text() {
   std::string out =
       "usage: tamrok [--rom FILE] [options]\n"
       "Plays Ondrevast from your own WonderSwan Color cartridge ROM.\n"
-      "Settings live in tamrok.toml in the data folder (TAMROK_HOME); see docs/CONFIG.md.\n";
+      "Settings: tamrok.toml in the data folder (TAMROK_HOME), see docs/CONFIG.md.\n";
   // The mark is explained only while some option carries it.
   for (const Option& option : kOptions) {
     if (option.built == Built::no) {
@@ -596,26 +596,76 @@ std::string help_text() {
       break;
     }
   }
+  // One row an option: the name and value in the first column, the help wrapped at word
+  // boundaries to the terminal's 80 columns (on the next line when the name fills the column).
+  constexpr std::size_t kColumn = 30;
+  constexpr std::size_t kWidth = 80;
   const auto row = [&out](std::string_view name, std::string_view value, std::string_view help,
                           bool built) {
-    std::string left = "  ";
-    left += built ? ' ' : '*';
-    left += name;
-    if (!value.empty()) left += " " + std::string(value);
-    constexpr std::size_t kColumn = 36;
-    left += left.size() < kColumn ? std::string(kColumn - left.size(), ' ') : " ";
-    out += left + std::string(help) + "\n";
+    std::string line = "  ";
+    line += built ? ' ' : '*';
+    line += name;
+    if (!value.empty()) line += " " + std::string(value);
+    if (line.size() >= kColumn) {
+      out += line + "\n";
+      line.clear();
+    }
+    while (!help.empty()) {
+      line.resize(kColumn, ' ');
+      std::size_t take = help.size();
+      if (kColumn + take > kWidth) {
+        take = help.rfind(' ', kWidth - kColumn);
+        if (take == std::string_view::npos || take == 0) take = kWidth - kColumn;
+      }
+      line += help.substr(0, take);
+      out += line + "\n";
+      line.clear();
+      help.remove_prefix(std::min(help.size(), take + 1));
+    }
   };
-  for (const Option& option : kOptions) {
-    row(option.name, option.value, option.help, option.built == Built::yes);
-    if (option.name == "--audio-review") {
-      for (const ReviewHelp& sub : kReviewHelp) {
-        row(sub.name, sub.value, sub.help, option.built == Built::yes);
+  // The player's options first, then those that record, replay and measure a run, then the
+  // screenshot fixtures (whose help says "fixture:"), which a player never needs.
+  constexpr std::string_view kFixture = "fixture: ";
+  constexpr std::string_view kRecording[] = {"--record",
+                                             "--inputs",
+                                             "--frames",
+                                             "--audio-review",
+                                             "--live-picture-log",
+                                             "--live-warmup",
+                                             "--frame-picture-log",
+                                             "--frame-timing-log"};
+  enum class Group { player, recording, fixture };
+  const auto group_of = [&](const Option& option) {
+    if (option.help.starts_with(kFixture)) return Group::fixture;
+    for (const std::string_view name : kRecording) {
+      if (option.name == name) return Group::recording;
+    }
+    return Group::player;
+  };
+  const struct {
+    Group group;
+    std::string_view heading;
+  } kGroups[] = {{Group::player, "\nPlaying:\n"},
+                 {Group::recording, "\nRecording, replaying and measuring a run:\n"},
+                 {Group::fixture, "\nScreenshot fixtures (docs/FIXTURES.md):\n"}};
+  for (const auto& group : kGroups) {
+    out += group.heading;
+    for (const Option& option : kOptions) {
+      if (group_of(option) != group.group) continue;
+      std::string_view help = option.help;
+      if (help.starts_with(kFixture)) help.remove_prefix(kFixture.size());
+      row(option.name, option.value, help, option.built == Built::yes);
+      if (option.name == "--audio-review") {
+        for (const ReviewHelp& sub : kReviewHelp) {
+          row(sub.name, sub.value, sub.help, option.built == Built::yes);
+        }
       }
     }
+    if (group.group == Group::player) {
+      row("--help, -h", "", "print this list and exit", true);
+      row("--version", "", "print the version and exit", true);
+    }
   }
-  row("--help, -h", "", "print this list and exit", true);
-  row("--version", "", "print the version and exit", true);
   return out;
 }
 

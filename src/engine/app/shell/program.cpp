@@ -46,6 +46,7 @@
 #include "app/shell/options_host.h"
 #include "app/shell/pacing.h"
 #include "app/shell/program_window.h"
+#include "app/shell/sdl_log_route.h"
 #include "app/shell/settings_start.h"
 #include "app/shell/splash.h"
 #include "core/config.h"
@@ -127,6 +128,7 @@ int run_program(int argc, char** argv) {
   if (const LaunchCheck check = check_parse_errors(args)) return print_check(check);
   if (const LaunchCheck check = check_native_name(args)) return print_check(check);
   startup::set_verbose(args.verbose);
+  route_sdl_log();
   const char* home = SDL_getenv("TAMROK_HOME");
   if (const std::string problem = data_home_problem(home != nullptr ? home : "");
       !problem.empty()) {
@@ -149,6 +151,10 @@ int run_program(int argc, char** argv) {
   if (const int status = check_shot_args(args); status != 0) return status;
   if (const LaunchCheck check = check_live_picture_log(args)) return print_check(check);
   if (const LaunchCheck check = check_movie_files(args)) return print_check(check);
+  if (const std::string problem = unreadable_command_line_mod(args); !problem.empty()) {
+    std::fputs(problem.c_str(), stderr);
+    return 1;
+  }
   if (const LaunchCheck check = check_unavailable(args)) return print_check(check);
   // After the refusals, so that a refused run leaves no file behind.
   LivePictureCheck live(args.live_picture_log);
@@ -177,12 +183,17 @@ int run_program(int argc, char** argv) {
   // resource archives that an older extraction left behind.
   if (args.rom.empty() && !data_dir().empty()) args.rom = stored_rom(data_dir());
   const bool interactive = !skips_rom_screen(args);
+  // The log starts before the ROM selection screen, so that what happens there (a ROM refused,
+  // an archive build that fails, a window that cannot open) is in it, and before the ROM is
+  // loaded, so that what goes wrong with its English text (over the cap, not a regular file,
+  // empty) is in it.
+  start_debug_log(args);
+  SessionLogStop stop_log;
   // A screen the player closed ends the program quietly; one that could not open is an error.
   std::string screen_failure;
   const auto screen_status = [&screen_failure] {
     if (screen_failure.empty()) return 0;
-    std::fprintf(stderr, "tamrok: the ROM selection screen cannot open: %s\n",
-                 screen_failure.c_str());
+    debug_log::errorf("start", "the ROM selection screen cannot open: %s", screen_failure.c_str());
     return 1;
   };
   if (args.rom.empty() && interactive) {
@@ -195,11 +206,6 @@ int run_program(int argc, char** argv) {
       return screen_status();
     }
   }
-
-  // The log starts before the ROM is loaded, so that what goes wrong with its English text
-  // (over the cap, not a regular file, empty) is in it.
-  start_debug_log(args);
-  SessionLogStop stop_log;
 
   std::unique_ptr<emu::Wsc> machine;
   LoadedRom loaded;

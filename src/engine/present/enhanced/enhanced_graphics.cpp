@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "core/cpu_scope.h"
@@ -250,7 +251,10 @@ bool EnhancedGraphics::init(SDL_Renderer* renderer, SDL_Texture* picture, SDL_Te
     return false;
   }
   dirty_ = true;
-  SDL_Log("Enhanced graphics: %dx%d GPU scene passes ready", out_w_, out_h_);
+  char line[96];
+  std::snprintf(line, sizeof line, "Enhanced graphics: %dx%d GPU scene passes ready", out_w_,
+                out_h_);
+  startup::note(line);
   return true;
 }
 

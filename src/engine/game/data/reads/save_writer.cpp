@@ -1,6 +1,8 @@
 #include "game/data/reads/save_writer.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "core/atomic_file.h"
@@ -77,9 +79,8 @@ bool open_save_store(const SaveLaunch& args, game::SaveSlots* slots, std::string
     const std::string folder = args.data_dir + "saves";
     store_path = folder;
     std::vector<std::string> warnings;
-    if (!game::read_save_store(folder, *slots, &warnings)) {
-      std::fprintf(stderr, "tamrok: new save store %s\n", folder.c_str());
-    }
+    // A store that is not there yet is made by the first save, which says so (write_store).
+    game::read_save_store(folder, *slots, &warnings);
     for (const std::string& warning : warnings) {
       debug_log::warnf("save", "%s", printable(warning).c_str());
     }
@@ -146,7 +147,13 @@ void SaveWriter::frame(emu::Wsc* machine, int slot_count) {
 void SaveWriter::write_store() {
   std::string error;
   const FileWriter& writer = file_writer ? file_writer : FileWriter(&write_user_file);
-  if (game::write_save_store(store_path, *slots, writer, &error)) return;
+  std::error_code ec;
+  const bool new_store = !std::filesystem::exists(store_path, ec);
+  const bool written = game::write_save_store(store_path, *slots, writer, &error);
+  if (new_store && std::filesystem::is_directory(store_path, ec)) {
+    debug_log::notice("new save store " + printable(store_path));
+  }
+  if (written) return;
   failed(error);
   retry_countdown = kSaveRetryFrames;
 }
