@@ -242,8 +242,9 @@ TEST(Scripture, SpeciesDamageAndAnimations) {
       ASSERT_EQ(told.size(), 2u);
       EXPECT_EQ(told[1].back(), w::key_word(keys::append_target_group_suffix_3));
       // Its second popup's words, the ineffective line alone, still in the word list.
-      EXPECT_EQ(w::words_at(wsc, 0xD55A),
-                std::vector<std::uint16_t>{w::key_word(keys::show_scripture_ineffective_message_1)});
+      EXPECT_EQ(
+          w::words_at(wsc, 0xD55A),
+          std::vector<std::uint16_t>{w::key_word(keys::show_scripture_ineffective_message_1)});
     } else {
       EXPECT_EQ(count_told(wsc, keys::show_scripture_ineffective_message_1), 0);
     }

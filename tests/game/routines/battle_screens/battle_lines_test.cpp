@@ -5,8 +5,8 @@
 // recovery rolls on both sides of their chance.
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>

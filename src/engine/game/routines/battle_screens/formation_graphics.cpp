@@ -37,7 +37,7 @@ constexpr std::uint16_t kPictureSizes = 0x120;      // width and height in cells
 constexpr std::uint16_t kPicturePaletteCounts = 0x168;
 constexpr std::uint16_t kTypeSegment = 0x9000;
 constexpr std::uint16_t kTypePictures = 0x7878;  // Table 6: picture number, palette variant
-constexpr std::uint8_t kPictureCount = 36;  // pictures 0-35 in the directory at 0xE000
+constexpr std::uint8_t kPictureCount = 36;       // pictures 0-35 in the directory at 0xE000
 constexpr std::uint16_t kLastPicture = 0xD717;
 constexpr std::uint16_t kLastVariant = 0xD718;
 

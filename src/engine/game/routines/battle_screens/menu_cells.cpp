@@ -97,7 +97,8 @@ void draw_text_alt_core(Machine& m) {
   // tamrok: a text without its end byte stops at the end of the screen map it starts in. The
   // cartridge reads on until it meets a 0xFF; with none in the segment its cells would lap RAM
   // twice, over the stack. SI is left on the first character not drawn.
-  const auto map_end = static_cast<std::uint32_t>((cell & ~(kScreenMapBytes - 1)) + kScreenMapBytes);
+  const auto map_end =
+      static_cast<std::uint32_t>((cell & ~(kScreenMapBytes - 1)) + kScreenMapBytes);
   for (std::uint32_t at = cell; at < map_end; at += 2) {
     const std::uint8_t c = m.rd8(m.regs->ds, m.regs->si);
     if (c == kTextEnd) break;
