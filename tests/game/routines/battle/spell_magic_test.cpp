@@ -235,7 +235,7 @@ TEST(Scripture, SpeciesDamageAndAnimations) {
                                        {kScriptureFlash, 0, 0x77},
                                        {kScriptureClosing, 0, 0x77}};
     EXPECT_EQ(world.played, k.animated ? three : std::vector<Played>{});
-    const std::vector<std::vector<std::uint16_t>> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     if (!hit) {
       // The announcement, then the ineffective message, whose two popups the log shows joined
       // as its first: the target and its group's suffix.

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "game/rig/game_rig.h"
+#include "game/rig/recorded.h"
 #include "game/routines/battle/battle_world.h"
 #include "game/runtime/hooks.h"
 #include "game/runtime/session.h"
@@ -347,26 +348,6 @@ struct Sound {
   int frame;  // events 32 before it
   int id;
   bool operator==(const Sound&) const = default;
-};
-
-// The events of one kind as recorded. Reading one past the last is a test failure that names
-// the event and how many were recorded, not a read past the vector: an animation that shows one
-// frame too few then fails the test that counted on the frame instead of crashing the program.
-template <class T>
-class Recorded : public std::vector<T> {
- public:
-  explicit Recorded(const char* what) : what_(what) {}
-  const T& operator[](std::size_t i) const {
-    if (i < this->size()) return std::vector<T>::operator[](i);
-    ADD_FAILURE() << what_ << " " << i << " was never recorded: " << this->size() << " were";
-    static const T kNone{};
-    return kNone;
-  }
-  const T& front() const { return (*this)[0]; }
-  const T& back() const { return (*this)[this->empty() ? 0 : this->size() - 1]; }
-
- private:
-  const char* what_;
 };
 
 // Records events 12, 13, 32 and 23 of one session.
