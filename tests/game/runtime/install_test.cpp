@@ -459,7 +459,7 @@ TEST_F(InstallTest, TheRecorderSeesHooksByFrame) {
   rig.cpu().halted = true;
   rig.run_frames(3);  // the first frame after power-on ends before line 0
   EXPECT_EQ(recorder.count(hooks::Event::battle_start), 1);
-  EXPECT_EQ(recorder.count(hooks::Event::scene_settings), 2) << recorder.describe();
+  ASSERT_EQ(recorder.count(hooks::Event::scene_settings), 2) << recorder.describe();
   EXPECT_EQ(recorder.events(hooks::Event::scene_settings)[0].frame, 1u);
   ASSERT_FALSE(recorder.records().empty());
   EXPECT_EQ(recorder.records()[1].kind, test::HookRecorder::Kind::value);

@@ -405,7 +405,7 @@ target_body:
     mov di, 0
     call item_byte
     test al, 1
-    jz .refused                 ; (the cases leave out the field-only text)
+    jz .field_only
     popa
     SOUND 147
     pusha
@@ -444,6 +444,19 @@ target_body:
 .refused:
     popa
     SOUND 42
+    ret
+.field_only:                    ; refused, and text 0x113 on row 1 of screen 1; DX kept
+    popa
+    SOUND 42
+    push dx
+    mov byte [ss:0xDD77], 0
+    push 0x8000
+    pop ds
+    mov si, 0xED00              ; text 0x113, where the world's cartridge keeps it
+    mov ax, 1
+    mov bx, 0x0101
+    call 0x6000:0x3860          ; draw_text_alt
+    pop dx
     ret
 
     AT 0x16CD

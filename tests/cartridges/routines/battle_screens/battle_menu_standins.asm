@@ -838,8 +838,8 @@ skill_list_body:
     call 0x6000:0x55CD
 .next:
     add word [0xDC79], 31
-    mov bx, [0xDC73]
     add byte [0xDC73], 7
+    mov bx, [0xDC73]            ; the next box's origin: an empty slot's label is drawn from it
     mov dx, [bp]
     inc cx
     cmp cx, 4

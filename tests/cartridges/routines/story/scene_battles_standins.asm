@@ -248,8 +248,8 @@ window_split:
     mov al, 0
     mov dx, 0x1FEF
     call FILL_RECT
-    mov bx, 0
-    mov cx, 0x2020
+    mov bx, 0                   ; the rectangle again, as the native's bound has it: the
+    mov cx, 0x2020              ; cartridge's second fill takes the CH = 0 the first leaves
     mov al, 1
     mov dx, 0x01FF
     call FILL_RECT

@@ -28,6 +28,7 @@
 #include "emu/wsc.h"
 #include "game/rig/differential.h"
 #include "game/rig/game_rig.h"
+#include "game/rig/recorded.h"
 #include "game/routines/battle/battle_state.h"
 #include "game/routines/battle_screens/routines.h"
 #include "game/routines/registry.h"
@@ -411,8 +412,8 @@ inline void vblank_interrupt(emu::Wsc& wsc) {
 
 // The popups the host was told of and the stand-ins' messages so far, each as its words. A
 // joined popup is told once, with its first line.
-inline std::vector<std::vector<std::uint16_t>> messages(const emu::Wsc& wsc) {
-  std::vector<std::vector<std::uint16_t>> out;
+inline Recorded<std::vector<std::uint16_t>> messages(const emu::Wsc& wsc) {
+  Recorded<std::vector<std::uint16_t>> out("message");
   const std::uint16_t end =
       static_cast<std::uint16_t>(wsc.ram[kLogEnd] | wsc.ram[kLogEnd + 1] << 8);
   std::vector<std::uint16_t> current;

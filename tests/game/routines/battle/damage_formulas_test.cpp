@@ -323,7 +323,7 @@ TEST(DamageFormulas, BaseEffectDamageLowersHpOrSaysNoDamage) {
     wsc.cpu.cx = defense;
     ASSERT_TRUE(world.call(0x3667CA));
     const std::uint16_t hp = w::ram16(wsc, record(5) + 3);
-    const std::vector<Words> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     if (defense >= 40) {
       EXPECT_EQ(hp, 300);
       ASSERT_EQ(told.size(), 1u);

@@ -77,7 +77,7 @@ TEST(HpDrain, ImmunityMissAndHitByActorAndTargetSide) {
     EXPECT_EQ(a::hp(wsc, k.target), k.target_after);
     EXPECT_EQ(a::hp(wsc, k.actor), k.actor_after);
     EXPECT_EQ(world.played, k.played);
-    const std::vector<Words> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     ASSERT_GE(told.size(), 2u);
     EXPECT_EQ(told.back(), k.last_message);
     EXPECT_EQ(wsc.ram[game::battle_actor_record(k.target) + 2] & 0x01, k.target_after == 0 ? 1 : 0);
@@ -120,7 +120,7 @@ TEST(HpDrain, StandingTargetStrikesBackByItsChosenItem) {
     ASSERT_TRUE(world.call(kDrainHandler, 3000));
     EXPECT_EQ(h::draws(wsc, 0xFE), k.draws);
     EXPECT_EQ(a::hp(wsc, 4), 260);
-    const std::vector<Words> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     ASSERT_GE(told.size(), 2u);
     EXPECT_EQ(told[1], drained_words(40));
     if (k.reaction.empty()) {
@@ -174,7 +174,7 @@ TEST(MagicHealing, RestoresFromBothMagicsCappedAtTheMaximum) {
     EXPECT_EQ(a::hp(wsc, k.target), k.hp + k.restored);
     EXPECT_EQ(w::ram16(wsc, 0xDC0B), k.restored);
     EXPECT_EQ(wsc.ram[game::kEntryActionCount], 1);
-    const std::vector<Words> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     ASSERT_EQ(told.size(), 2u);
     const std::uint16_t actor_name = k.actor < 4 ? w::member_word(k.actor) : w::monster_word(50);
     EXPECT_EQ(told[0],
@@ -224,7 +224,7 @@ TEST(MagicHealing, LaterTargetsOfTheEntryAreNeitherAnnouncedNorAnimated) {
   wsc.ram[game::kEntryActionCount] = 1;
   ASSERT_TRUE(world.call(kHealingHandler, 1000));
   EXPECT_TRUE(world.played.empty());
-  const std::vector<Words> told = w::messages(wsc);
+  const auto told = w::messages(wsc);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].front(), w::member_word(1));
   EXPECT_EQ(wsc.ram[game::kEntryActionCount], 2);

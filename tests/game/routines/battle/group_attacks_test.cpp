@@ -62,7 +62,7 @@ TEST(GroupOrdnance, EachTargetRollsItsOwnAmountAndTheFirstIsTold) {
       EXPECT_EQ(w::ram16(wsc, 0xDC0B), k.amounts[n]);
     }
     EXPECT_EQ(wsc.ram[game::kEntryActionCount], k.amounts.size());
-    const std::vector<Words> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[0],
               (Words{w::member_word(0), w::key_word(keys::announce_innate_battle_attack_1),
@@ -156,7 +156,7 @@ TEST(GroupElimination, RemovesStandingTargetsBelowThePower) {
     EXPECT_EQ(wsc.ram[game::battle_actor_record(k.target) + 2] & 0x01,
               k.removed || k.status != 0 ? 1 : 0);
     EXPECT_EQ(w::panels_drawn(wsc), k.removed);
-    const std::vector<Words> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     // The announcement, then the message if any.
     ASSERT_EQ(told.size(), k.last_message.empty() ? 1u : 2u);
     if (!k.last_message.empty()) EXPECT_EQ(told[1], k.last_message);

@@ -175,7 +175,7 @@ inline int count_told(const emu::Wsc& wsc, game::TextKey key) {
   return n;
 }
 inline int told_at(const emu::Wsc& wsc, game::TextKey key) {
-  const std::vector<std::vector<std::uint16_t>> all = w::messages(wsc);
+  const auto all = w::messages(wsc);
   for (std::size_t i = 0; i < all.size(); ++i) {
     for (const std::uint16_t word : all[i]) {
       if (word == w::key_word(key)) return static_cast<int>(i);

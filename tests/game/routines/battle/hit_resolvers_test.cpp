@@ -83,7 +83,7 @@ TEST(PhysicalAttack, HitsByTheEvasionThresholdAndDealsItsDamage) {
     ASSERT_TRUE(world.call(kPhysical));
     EXPECT_EQ(h::draws(wsc, k.byte), k.hit ? 2 : 1);
     EXPECT_EQ(hp(wsc, 4), 300 - k.damage);
-    const std::vector<Words> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     ASSERT_EQ(told.size(), 1u);
     if (!k.hit) {
       EXPECT_EQ(told[0], Words{w::key_word(keys::show_attack_missed_message_1)});
@@ -176,7 +176,7 @@ TEST(PhysicalAttack, NoDamageCountersOnlyWithAChosenCounteringItem) {
     ASSERT_TRUE(world.call(kPhysical));
     EXPECT_EQ(hp(wsc, 4), 300);
     EXPECT_EQ(hp(wsc, 0), k.attacker_hp);
-    const std::vector<Words> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told[0].back(), w::key_word(keys::show_no_damage_message_1));
     expect_roles(wsc, 0, 4, h::kBlade, k.chosen);
@@ -221,7 +221,7 @@ TEST(Retaliation, DrainReturnsTwiceTheDamageTaken) {
   EXPECT_EQ(hp(wsc, 5), 600);
   EXPECT_EQ(w::ram16(wsc, 0xDC0B), 400);
   // The item message names the holder, then the damage popup names the attacker.
-  const std::vector<Words> told = w::messages(wsc);
+  const auto told = w::messages(wsc);
   ASSERT_EQ(told.size(), 2u);
   EXPECT_EQ(told[0],
             (Words{w::member_word(2), w::key_word(keys::show_target_item_message_1),
@@ -329,7 +329,7 @@ TEST(Retaliation, StatusHitInflictsTheItemsBits) {
     EXPECT_EQ(hp(wsc, 5), k.hp_after);
     EXPECT_EQ(wsc.ram[game::kEntryKnockOuts], k.knock_outs);
     EXPECT_EQ(h::draws(wsc, k.byte), k.draws);
-    const std::vector<Words> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     ASSERT_GE(told.size(), 1u);
     // The attack message's first popup (the second one ends the same sentence).
     EXPECT_EQ(told[0], (Words{w::key_word(keys::show_target_attack_message_1),
@@ -384,7 +384,7 @@ TEST(Counterattack, KnocksTheAttackerOutAsABlowThatCameBack) {
   EXPECT_EQ(hp(wsc, 5), 0);
   EXPECT_EQ(status(wsc, 5) & 0x01, 0x01);
   // The knock-out of an enemy is told only for a blow that came back.
-  const std::vector<Words> told = w::messages(wsc);
+  const auto told = w::messages(wsc);
   ASSERT_EQ(told.size(), 3u);
   EXPECT_EQ(told[0],
             (Words{w::member_word(1), w::key_word(keys::show_target_item_message_1),

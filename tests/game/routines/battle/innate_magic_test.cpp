@@ -58,7 +58,7 @@ TEST(RegenerationStance, AnnouncesAndGivesTheAuraForTheRegenerationItemOnly) {
     EXPECT_EQ(world.played, k.played);
     EXPECT_EQ(std::vector<std::uint8_t>(wsc.ram.begin() + record, wsc.ram.begin() + record + 32),
               before);
-    const std::vector<Words> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     if (k.announced) {
       ASSERT_EQ(told.size(), 1u);
       const std::uint16_t name = k.actor < 4 ? w::member_word(k.actor) : w::monster_word(50);
@@ -161,7 +161,7 @@ TEST(InnateMagic, TheFirstCallAnnouncesAndAnimatesForAMemberOnAnEnemy) {
     a::set_hp(wsc, k.target, 2000, 2000);
     ASSERT_TRUE(world.call(s::kInnateMagic, 20000));
     EXPECT_EQ(world.played, k.played);
-    const std::vector<Words> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     ASSERT_GE(told.size(), 1u);
     const std::uint16_t name = k.actor < 4 ? w::member_word(k.actor) : w::monster_word(50);
     EXPECT_EQ(told[0], (Words{name, w::key_word(keys::announce_innate_battle_attack_1),

@@ -109,7 +109,7 @@ TEST(StatusCure, KeptBitsMessagesAndFrame) {
       EXPECT_GT(at, last) << key;
       last = at;
     }
-    const std::vector<std::vector<std::uint16_t>> all = w::messages(wsc);
+    const auto all = w::messages(wsc);
     EXPECT_EQ(all.size(), 1 + k.told.size() + (k.no_effect ? 1 : 0));
     EXPECT_EQ(w::panels_drawn(wsc), k.redraws == 1);
     EXPECT_EQ(wsc.ram[game::kEntryActionCount], 1);

@@ -69,7 +69,7 @@ TEST(RangedWeapons, MissThresholds) {
       EXPECT_LE(300 - a::hp(wsc, 4), 45);
     } else {
       EXPECT_EQ(a::hp(wsc, 4), 300);
-      const std::vector<Words> told = w::messages(wsc);
+      const auto told = w::messages(wsc);
       ASSERT_EQ(told.size(), 2u);
       const game::TextKey miss =
           k.handler == kBeam ? keys::show_no_damage_message_1 : keys::show_attack_missed_message_1;
@@ -110,7 +110,7 @@ TEST(Whip, WrappingThresholdAndTheMarkOnTheTargetsEntry) {
     ASSERT_TRUE(world.call(kWhip, 1000));
     const bool found = k.hit && k.target_entry >= 0;
     EXPECT_EQ(h::draws(wsc, byte), found ? 2 : 1);
-    const std::vector<Words> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     ASSERT_GE(told.size(), 2u);
     if (found) {
       EXPECT_EQ(wsc.ram[0xDB76 + 4 * k.target_entry], 0xFF);
@@ -151,7 +151,7 @@ TEST(HeavyOrdnance, NeverMissesAndMeetsDefence) {
     ASSERT_TRUE(world.call(kHeavyOrdnance, 1000));
     EXPECT_EQ(h::draws(wsc, k.byte), 1);
     EXPECT_EQ(a::hp(wsc, 4), 300 - k.damage);
-    const std::vector<Words> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     ASSERT_EQ(told.size(), 2u);
     if (k.damage == 0) EXPECT_EQ(told[1].back(), w::key_word(keys::show_no_damage_message_1));
   }
@@ -196,7 +196,7 @@ TEST(RangedWeapons, AnimationsByTheItemUnderTheCursor) {
     // Every case hits; the meter counts a hit on a party member as well.
     EXPECT_EQ(wsc.ram[game::kEntryActionCount], k.count + 1 + (k.target < 4 ? 1 : 0));
     // The announcement comes first on the entry's first call only.
-    const std::vector<Words> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     ASSERT_FALSE(told.empty());
     const std::uint16_t actor_name = k.actor < 4 ? w::member_word(k.actor) : w::monster_word(50);
     EXPECT_EQ(told[0].front() == actor_name, k.count == 0);

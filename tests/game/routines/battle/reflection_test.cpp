@@ -76,7 +76,7 @@ TEST(Reflection, OnlyBitsThreeAndSevenTogetherTurnTheEffectBack) {
     EXPECT_EQ(wsc.cpu.cx & 0xFF, 10);
     EXPECT_EQ(wsc.cpu.ax & 0xFF, 0);
     EXPECT_NE(wsc.cpu.flags & emu::V30MZ::kZF, 0);
-    const std::vector<Words> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     if (k.reflected) {
       EXPECT_EQ(told, (std::vector<Words>{reflected_line(w::monster_word(51))}));
     } else {

@@ -110,7 +110,7 @@ TEST(SelfActions, OpeningsBySideAndCallCount) {
   }
 }
 
-TEST(DefenseIncrease, WrappingSumVetoGroupAndRawDefence) {
+TEST(DefenseIncrease, WrappingSumWrittenStraightPastAnyVetoFromTheRawDefence) {
   struct Case {
     const char* what;
     std::uint8_t defense, status;
@@ -311,7 +311,7 @@ TEST(NoEffect, SoundWaitAndMessageOnTheFirstCallOnly) {
   EXPECT_EQ(wsc.ram[game::kEntryActionCount], 2);
 }
 
-TEST(AgilityIncrease, WrappingSumAndItsVeto) {
+TEST(AgilityIncrease, WrappingSumWrittenStraightPastAnyVetoOnTheActor) {
   struct Case {
     const char* what;
     int actor, target;

@@ -175,17 +175,21 @@ TEST(StatusMagic, KnockOutBitsAndPartyTargets) {
     std::uint8_t item;
     std::uint16_t hp_after;
     bool shaken;
+    bool removed;  // the target's group dissolves
   };
+  // Group 0 is enemies 4 and 5, group 1 enemy 6 alone.
   const std::vector<Case> cases = {
-      {"bit 0x01 on an enemy", 0, 4, s::kDoom, 0, false},
-      {"bit 0x02 alone keeps the HP", 0, 4, s::kStun, 300, false},
-      {"sleep on a member shakes the screen", 5, 1, s::kSleep, 41, true},
+      {"bit 0x01 on an enemy", 0, 4, s::kDoom, 0, false, false},
+      {"bit 0x01 on the last of its group", 0, 6, s::kDoom, 0, false, true},
+      {"bit 0x02 alone keeps the HP", 0, 6, s::kStun, 300, false, true},
+      {"sleep on a member shakes the screen", 5, 1, s::kSleep, 41, true, false},
   };
   s::SpellWorld world;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     emu::Wsc& wsc = world.wsc();
     s::setup(world, k.actor, k.target, k.item, 0xFF);
+    if (k.target == 6) wsc.ram[game::kTargetGroup] = 1;
     h::put_stats(wsc, k.actor, {.magic = 200});
     const w::PartyHitShakes shakes(world.rig.session());
     ASSERT_TRUE(world.call(s::kStatusMagic, 3000));
@@ -193,6 +197,7 @@ TEST(StatusMagic, KnockOutBitsAndPartyTargets) {
     const bool counted = k.item != s::kSleep;
     EXPECT_EQ(wsc.ram[game::kEntryKnockOuts], counted ? 1 : 0);
     EXPECT_EQ(shakes.targets, k.shaken ? std::vector<int>{k.target} : std::vector<int>{});
+    EXPECT_EQ(wsc.ram[w::kDissolveSteps] != 0, k.removed) << "the group's dissolve";
   }
 }
 
@@ -230,12 +235,18 @@ TEST(Scripture, SpeciesDamageAndAnimations) {
                                        {kScriptureFlash, 0, 0x77},
                                        {kScriptureClosing, 0, 0x77}};
     EXPECT_EQ(world.played, k.animated ? three : std::vector<Played>{});
-    const std::vector<std::vector<std::uint16_t>> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     if (!hit) {
       // The announcement, then the ineffective message, whose two popups the log shows joined
       // as its first: the target and its group's suffix.
       ASSERT_EQ(told.size(), 2u);
       EXPECT_EQ(told[1].back(), w::key_word(keys::append_target_group_suffix_3));
+      // Its second popup's words, the ineffective line alone, still in the word list.
+      EXPECT_EQ(
+          w::words_at(wsc, 0xD55A),
+          std::vector<std::uint16_t>{w::key_word(keys::show_scripture_ineffective_message_1)});
+    } else {
+      EXPECT_EQ(count_told(wsc, keys::show_scripture_ineffective_message_1), 0);
     }
   }
 }

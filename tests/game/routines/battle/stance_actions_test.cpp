@@ -54,7 +54,7 @@ TEST(Stances, DefendAnnouncesAndShieldsTheActingMemberOnly) {
     EXPECT_EQ(wsc.ram[0xDC12], k.played.empty() ? 0xEE : k.played[0].palette);
     EXPECT_EQ(wsc.ram[game::kActionTarget], k.target_after);
     EXPECT_EQ(wsc.ram[game::kEntryActionCount], k.count + 1);
-    const std::vector<Words> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     if (k.count == 0) {
       ASSERT_EQ(told.size(), 1u);  // one sentence over two popups
       EXPECT_EQ(told[0], defense_line(k.actor));
@@ -102,7 +102,7 @@ TEST(Stances, BarrierOrsItsPowerOnEveryCallAndShieldsOnTheFirst) {
     EXPECT_EQ(world.played, k.played);
     EXPECT_EQ(wsc.ram[game::kActionTarget], k.played.empty() ? 5 : k.actor);
     EXPECT_EQ(wsc.ram[game::kEntryActionCount], k.count + 1);
-    const std::vector<Words> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     if (k.count == 0) {
       ASSERT_EQ(told.size(), 2u);
       EXPECT_EQ(told[0], defense_line(k.actor));
@@ -137,7 +137,7 @@ TEST(Stances, CounterStanceSpeaksOnTheFirstCallOnly) {
     world.set_up(2, 5, hw::kStance, 0xFF, count);
     ASSERT_TRUE(world.run(hw::kCounterStance));
     EXPECT_EQ(wsc.ram[game::kEntryActionCount], static_cast<std::uint8_t>(count + 1));
-    const std::vector<Words> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     if (count == 0) {
       ASSERT_EQ(told.size(), 1u);
       EXPECT_EQ(told[0],

@@ -143,7 +143,7 @@ TEST(StatReduction, RollEighthAndOffsets) {
     EXPECT_EQ(w::ram16(wsc, 0xDC0B), k.loss);
     EXPECT_EQ(count_told(wsc, keys::show_attack_missed_message_1), k.missed ? 1 : 0);
     EXPECT_EQ(count_told(wsc, keys::show_no_effect_message_1), k.no_effect ? 1 : 0);
-    const std::vector<std::vector<std::uint16_t>> shown = w::messages(wsc);
+    const auto shown = w::messages(wsc);
     // A member that loses the stat sees the screen shake first.
     const bool shaken = k.target < game::kPartyActors && !k.missed && !k.no_effect;
     ASSERT_EQ(shown.size(), k.told || k.missed || k.no_effect ? 1u : 0u);

@@ -69,7 +69,7 @@ TEST(GoldTheft, TwoRollsAndTheGoldLeftWhereItIs) {
     EXPECT_EQ(ram_bytes(wsc, game::battle_actor_record(10), 32), record10);
     EXPECT_EQ(ram_bytes(wsc, kMoney, 4), money);
     EXPECT_EQ(wsc.ram[game::kEntryActionCount], 1);
-    const std::vector<Words> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     ASSERT_FALSE(told.empty());
     if (k.amount > 0) {
       EXPECT_EQ(w::ram16(wsc, 0xDC0B), k.amount);
@@ -125,7 +125,7 @@ TEST(FullSelfHealing, HpToMaximumWithTheAnimationForTheHealingItemOnly) {
     EXPECT_EQ(wsc.ram[game::kActionTarget], k.acts ? k.actor : 6);
     EXPECT_EQ(wsc.ram[0xDC00], k.acts ? k.actor : 0x55);
     EXPECT_EQ(wsc.ram[game::kEntryActionCount], k.count + 1);
-    const std::vector<Words> told = w::messages(wsc);
+    const auto told = w::messages(wsc);
     if (!k.acts) {
       EXPECT_TRUE(told.empty());
       continue;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -344,8 +345,19 @@ TEST(BattleMessages, JoinedSentenceInEnglish) {
       });
   ASSERT_TRUE(r.call_near(0x36B5FE));
   ASSERT_EQ(sentences.size(), 1U);
-  EXPECT_NE(sentences[0].find(U" loses "), std::u32string::npos);
-  EXPECT_NE(sentences[0].find(U" HP."), std::u32string::npos);
+  // The whole sentence: actor 1's one-glyph name (game byte 0x71) and the amount 7 as its digit
+  // glyph (0xBB + 7), each a glyph the system charset keeps as the private character 0xE000 +
+  // its byte, in the template's places.
+  const auto readable = [](const std::u32string& text) {
+    std::string out;
+    for (const char32_t c : text) {
+      char code[16];
+      std::snprintf(code, sizeof code, c < 0x80 ? "%c" : "<U+%04X>", static_cast<unsigned>(c));
+      out += code;
+    }
+    return out;
+  };
+  EXPECT_EQ(readable(sentences[0]), "<U+E071> loses <U+E0C2> HP.");
 }
 
 

@@ -46,12 +46,6 @@ const std::vector<std::uint8_t>& steps_rom() {
                                            random_byte_for(0, 100, 0),
                                            random_byte_for(0, 100, 100)});
     setup_data::put_battle_data(base);
-    // The menus' texts where the session's table finds them, for the stand-ins to draw.
-    for (game::TextKey key = kFirstRowKey; key < kFirstRowKey + 4; ++key) {
-      const std::uint8_t ch = row_key_char(key);
-      base.put(0x380000 + 0xED00 + 4 * (key - kFirstRowKey),
-               {ch, static_cast<std::uint8_t>(ch + 1), 0xFF});
-    }
     std::vector<std::uint8_t> out = base.bytes();
     const std::vector<std::uint8_t> steps = load_cartridge("battle_steps_standins");
     for (std::uint32_t at = kStepsFrom; at < kStepsTo; ++at) {

@@ -234,6 +234,7 @@ TEST(CommandInputAgainstRom, ItemChoices) {
       {"an empty slot", kTargetInput, kA, choosing(0xFFFF)},
       {"a used-up item", kTargetInput, kA, choosing(slot(kEnemyItem, 0))},
       {"item 254 with 254 uses", kTargetInput, kA, choosing(slot(254, 254))},
+      {"an item not for battle: text 0x113", kTargetInput, kA, choosing(slot(kFieldOnlyItem, 3))},
   });
 }
 

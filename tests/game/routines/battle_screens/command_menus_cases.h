@@ -44,6 +44,10 @@ inline constexpr game::TextKey kFirstRowKey = 0x113;
 inline std::uint8_t row_key_char(game::TextKey key) {
   return static_cast<std::uint8_t>(0x60 + 2 * (key - kFirstRowKey));
 }
+// Where the text of a row key lies in segment 0x8000, in the cartridge and the session's table.
+inline std::uint16_t row_key_offset(game::TextKey key) {
+  return static_cast<std::uint16_t>(0xED00 + 4 * (key - kFirstRowKey));
+}
 
 inline std::uint16_t slot(std::uint8_t id, std::uint8_t uses) {
   return static_cast<std::uint16_t>(uses << 8 | id);
@@ -75,6 +79,11 @@ inline w::Cartridge command_cartridge(const std::vector<std::uint8_t>& randoms =
   c.item(kOwnModeItem, {.flags = 1, .target = 0x40, .uses = 9});
   for (const std::uint8_t id : kSounds) c.sound_effect(id);
   if (!randoms.empty()) c.random_table(randoms);
+  // The row texts where the session's table finds them, for the stand-ins to draw.
+  for (game::TextKey key = kFirstRowKey; key < kFirstRowKey + 4; ++key) {
+    const std::uint8_t ch = row_key_char(key);
+    c.put(0x380000 + row_key_offset(key), {ch, static_cast<std::uint8_t>(ch + 1), 0xFF});
+  }
   return c;
 }
 
@@ -112,7 +121,7 @@ inline void command_state(emu::Wsc& s) {
   menus::common_state(s);
   game::TextTable& table = game::Session::of(s).text_table;
   for (game::TextKey key = kFirstRowKey; key < kFirstRowKey + 4; ++key) {
-    const auto at = static_cast<std::uint16_t>(0xED00 + 4 * (key - kFirstRowKey));
+    const std::uint16_t at = row_key_offset(key);
     table.blob[at] = row_key_char(key);
     table.blob[at + 1] = static_cast<std::uint8_t>(row_key_char(key) + 1);
     table.blob[at + 2] = 0xFF;

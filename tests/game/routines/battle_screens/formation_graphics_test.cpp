@@ -5,6 +5,7 @@
 // drawn group with the shifted position, and an edited Table 6 row reaching the record.
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -298,6 +299,39 @@ TEST(Formation, EditedTable6RowReachesTheRecord) {
   EXPECT_EQ(r.rig.ram8(0xD50C + 11), kPictureSet[4].palettes);
   EXPECT_EQ(m.regs->dx, 0x0204);
   EXPECT_EQ(m.regs->ax, kPictureSet[4].palettes);
+}
+
+// A mod's row may name a picture past the directory's last (35): the record is picture 35's,
+// with one warning naming the table and the row, so that no tile count read from other data
+// reaches the group's tile copy.
+TEST(Formation, EditedTable6RowPastTheLastPictureTakesTheLast) {
+  const auto record_of = [](std::uint8_t picture, std::string* warnings) {
+    FormationRig r;
+    r.rig.session().tables.set_row(game::Table::monster_descriptors, 12, {picture, 1});
+    game::Machine m = r.machine();
+    m.regs->ax = 12;
+    m.regs->di = 0xD50C;
+    ::testing::internal::CaptureStderr();
+    game::build_formation_layer_record_core(m);
+    *warnings = ::testing::internal::GetCapturedStderr();
+    std::vector<std::uint8_t> out(r.rig.wsc().ram.begin() + 0xD50C,
+                                  r.rig.wsc().ram.begin() + 0xD50C + 12);
+    out.push_back(r.rig.ram8(0xD717));
+    out.push_back(static_cast<std::uint8_t>(m.regs->dx));
+    return out;
+  };
+  std::string last_warnings;
+  const std::vector<std::uint8_t> last = record_of(35, &last_warnings);
+  EXPECT_EQ(last_warnings, "") << "picture 35 is the directory's own";
+  for (const std::uint8_t picture : {36, 200, 255}) {
+    SCOPED_TRACE("picture " + std::to_string(picture));
+    std::string warnings;
+    EXPECT_EQ(record_of(picture, &warnings), last) << "picture 35's record";
+    const auto first = warnings.find("monster_types");
+    ASSERT_NE(first, std::string::npos) << "no warning naming the table: " << warnings;
+    EXPECT_NE(warnings.find("row 12"), std::string::npos) << warnings;
+    EXPECT_EQ(warnings.find("monster_types", first + 1), std::string::npos) << "one warning";
+  }
 }
 
 }  // namespace

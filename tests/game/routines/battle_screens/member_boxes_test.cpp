@@ -104,9 +104,10 @@ TEST(MemberBoxes, LoweredStatAndEmptySlot) {
   EXPECT_EQ(r.cell(1, 3, 16), battle_digit_cell(9));
   EXPECT_EQ(r.cell(1, 4, 16), battle_digit_cell(9));
   EXPECT_EQ(r.cell(1, 5, 16), battle_digit_cell(9));
-  // The empty slot's label is placed from the box before's origin (2, 15): at (1, 16).
-  EXPECT_EQ(r.cell(1, 1, 16), glyph_cell(key_char(0x117), kPalette7));
-  EXPECT_EQ(r.cell(1, 2, 16), glyph_cell(key_char(0x117) + 1, kPalette7));
+  // The empty slot's label is placed from its own box's origin (9, 15): at (8, 16).
+  EXPECT_EQ(r.cell(1, 8, 16), glyph_cell(key_char(0x117), kPalette7));
+  EXPECT_EQ(r.cell(1, 9, 16), glyph_cell(key_char(0x117) + 1, kPalette7));
+  EXPECT_EQ(r.cell(1, 1, 16), 0) << "nothing over the box before";
   EXPECT_EQ(r.cell(1, 9, 15), 0);  // no name in the empty box
   EXPECT_EQ(r.wsc().ram[0xDC1A], 0x0B);
   EXPECT_EQ(r.wsc().ram[0xDC1B], 0x0F);
@@ -120,6 +121,24 @@ TEST(MemberBoxes, LoweredStatAndEmptySlot) {
   f.regs->bx = 0x0A06;
   game::draw_battle_skill_list_core(f);
   EXPECT_EQ(first.cell(1, 5, 11), glyph_cell(key_char(0x117), kPalette7));
+}
+
+// A party of three: the fourth box's label in the fourth box, the third member's HP row whole.
+TEST(MemberBoxes, PartyOfThreeLabelsTheFourthBox) {
+  MenuRig r;
+  four_members(r.wsc());
+  r.wsc().ram[0xD000 + 3 * 31] = 0xFF;
+  r.wsc().ram[0xD713] = 0;  // member 2 in battle digits: poisoned, HP 50
+  game::Machine m = r.machine();
+  m.regs->dx = 0x0000;
+  game::draw_battle_skill_list_core(m);
+  EXPECT_EQ(r.cell(1, 22, 16), glyph_cell(key_char(0x117), kPalette7));
+  EXPECT_EQ(r.cell(1, 23, 16), glyph_cell(key_char(0x117) + 1, kPalette7));
+  EXPECT_EQ(r.cell(1, 15, 16), 0) << "no label in the third box";
+  EXPECT_EQ(r.cell(1, 16, 16), 0) << "no label in the third box";
+  EXPECT_EQ(r.cell(1, 17, 16), glyph_cell(0xD9, kPalette7));
+  EXPECT_EQ(r.cell(1, 18, 16), battle_digit_cell(5));
+  EXPECT_EQ(r.cell(1, 19, 16), battle_digit_cell(0));
 }
 
 TEST(MemberBoxes, HighlightMasks) {
@@ -326,6 +345,20 @@ TEST(MemberBoxesAgainstRom, BoxesListsAndTheEnemyList) {
   for (const BoxCase& b : cases) {
     SCOPED_TRACE(b.what);
     TAMROK_EXPECT_SAME_AS_ROM(menu_case(b.address, b.setup));
+  }
+}
+
+// Where an empty slot's label goes (in its own box, from the origin the step after the box
+// before left in BX) is this program's reading; the game's code settles it.
+TEST(MemberBoxesAgainstRom, EmptySlotLabelAsTheCartridgeHasIt) {
+  for (const int empty : {1, 3}) {
+    SCOPED_TRACE("member " + std::to_string(empty) + " empty");
+    DiffCase c = menu_case(0x36271F, [empty](emu::Wsc& wsc) {
+      four_members(wsc);
+      wsc.ram[0xD000 + 31 * empty] = 0xFF;
+    });
+    c.needs_game_cartridge = true;
+    TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
 

@@ -3,6 +3,7 @@
 // random states over the bytes they read, and golden checks of the sprite table and the cells
 // where the drawn values themselves matter.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -408,6 +409,26 @@ TEST(MenuPrimitives, TextAltWatchesAndStopsAtItsEnd) {
   EXPECT_EQ(m.regs->ax, 0x1FFF);
   EXPECT_EQ(m.regs->bx, 0x0B04);
   EXPECT_EQ(r.cell(1, 4, 11), 0);
+}
+
+// A text with no end byte anywhere in its segment stops at the end of the screen map it starts
+// in; the cartridge's loop would write its cells round RAM twice, over the stack.
+TEST(MenuPrimitives, TextAltWithoutAnEndStopsAtTheEndOfItsScreenMap) {
+  MenuRig r;
+  std::fill(r.wsc().ram.begin(), r.wsc().ram.end(), 0x41);  // no 0xFF in all of RAM
+  game::Machine m = r.machine();
+  m.regs->ds = 0;
+  m.regs->si = 0x4000;
+  m.regs->ax = 1;
+  m.regs->bx = 0x1E00;  // screen 1, row 30, column 0: 64 cells before 0x2000
+  game::draw_text_alt_core(m);
+  EXPECT_EQ(m.regs->si, 0x4000 + 64) << "SI on the first character not drawn";
+  EXPECT_EQ(m.bl(), 64);
+  EXPECT_EQ(r.cell(1, 0, 30), static_cast<std::uint16_t>(m.ah() << 8 | 0x41));
+  EXPECT_EQ(r.cell(1, 31, 31), static_cast<std::uint16_t>(m.ah() << 8 | 0x41));
+  int changed = 0;
+  for (int at = 0x2000; at < 0x10000; ++at) changed += r.wsc().ram[at] != 0x41;
+  EXPECT_EQ(changed, 0) << "bytes of RAM from 0x2000 (tiles, the stack) written";
 }
 
 TEST(MenuPrimitives, MessageBoxClearSparesTheFirstColumnOfItsFirstRow) {

@@ -132,11 +132,13 @@ void record_dissolve(game::Machine& m, int group, int step) {
 // installed, the recording line handlers at the handlers' addresses, and the game's interrupt
 // base; the routine far-called from RAM and run to its return.
 struct RasterRig {
-  GameRig rig{formation_rom()};
+  GameRig rig;
   std::vector<FramePorts> lines;
   std::vector<DissolveStep> steps;
 
-  explicit RasterRig(std::uint32_t address) {
+  explicit RasterRig(std::uint32_t address,
+                     const std::vector<std::uint8_t>& image = formation_rom())
+      : rig(image) {
     g_lines = &lines;
     g_dissolve = &steps;
     game::Routine wait = w::row_at(0x340009);
@@ -329,6 +331,25 @@ TEST(Raster, DissolveStepsUntilTheMasksClearEveryByte) {
     ASSERT_EQ(r.rig.ram8(static_cast<std::uint16_t>(0x4000 + 32 * 808 + i)), 0) << i;
   }
   EXPECT_EQ(r.rig.ram8(0xEC79), 4);
+  m.hooks->enemy_dissolve_hook = nullptr;
+}
+
+// Masks that together keep a bit would dissolve for ever: the dissolve ends after its 256th
+// step, when its step byte has been through every mask of the table.
+TEST(Raster, DissolveWhoseMasksKeepABitEndsAfterEveryMask) {
+  std::vector<std::uint8_t> image = formation_rom();
+  for (int i = 0; i < 256; ++i)
+    image[kPictures + 0xBC18 + i] = static_cast<std::uint8_t>(0x80 | ((i * 37) & 0x7F));
+  RasterRig r(kDissolve, image);
+  r.rig.wsc().cpu.ax = 1;
+  game::Machine m = r.rig.machine();
+  ASSERT_NE(m.hooks, nullptr);
+  m.hooks->enemy_dissolve_hook = record_dissolve;
+  EXPECT_EQ(r.run(kDissolve, 1400), 5 * 256);
+  ASSERT_EQ(r.steps.size(), 256u);
+  EXPECT_EQ(r.steps.back().step, 255);
+  EXPECT_EQ(r.rig.ram8(0xEC79), 0) << "the step byte back at the table's first mask";
+  EXPECT_NE(r.rig.ram8(0xEC78), 0) << "bits were left";
   m.hooks->enemy_dissolve_hook = nullptr;
 }
 

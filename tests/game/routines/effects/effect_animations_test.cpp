@@ -187,7 +187,7 @@ TEST(EffectAnimations, ShakesBetweenSteps) {
     World world({w::row_at(k.address), w::row_at(0x34078A)});
     FrameClock clock(world);
     ASSERT_TRUE(world.play(k.address, two_groups(0)));
-    const std::vector<Frame>& frames = world.recorder.frames;
+    const auto& frames = world.recorder.frames;
     const std::size_t first = static_cast<std::size_t>(k.step * k.frames_per_step);
     for (std::size_t e = 1; e < clock.at.size(); ++e) {
       SCOPED_TRACE("event 32 number " + std::to_string(e));

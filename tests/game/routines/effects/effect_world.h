@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "game/rig/game_rig.h"
+#include "game/rig/recorded.h"
 #include "game/routines/battle/battle_world.h"
 #include "game/runtime/hooks.h"
 #include "game/runtime/session.h"
@@ -377,9 +378,10 @@ class Recorder {
         }));
   }
 
-  std::vector<game::hooks::Args> starts, ends;
-  std::vector<Frame> frames;
-  std::vector<Sound> sounds;
+  Recorded<game::hooks::Args> starts{"animation start (event 12)"};
+  Recorded<game::hooks::Args> ends{"animation end (event 13)"};
+  Recorded<Frame> frames{"frame (event 32)"};
+  Recorded<Sound> sounds{"sound (event 23)"};
 
  private:
   std::vector<game::hooks::Subscription> subs_;

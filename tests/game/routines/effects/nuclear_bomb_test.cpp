@@ -119,7 +119,7 @@ TEST_F(NuclearBombRun, AnnouncesItsFramesAndLeavesTheDisplayAsDescribed) {
 
 TEST_F(NuclearBombRun, SpriteCountsOfEachPhase) {
   ASSERT_TRUE(run_->done);
-  const std::vector<Frame>& frames = recorder().frames;
+  const auto& frames = recorder().frames;
   for (int e = 0; e < kEvents; ++e) {
     SCOPED_TRACE("event " + std::to_string(e));
     const int count = frames[e].port06;

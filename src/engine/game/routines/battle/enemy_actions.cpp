@@ -306,29 +306,34 @@ void resolve_action_target_core(Machine& m) {
   const std::uint16_t entry = m.regs->di;
   const std::uint8_t target = m.rd8(ss, static_cast<std::uint16_t>(entry + kEntryTarget));
   const std::uint8_t kind = m.rd8(ss, static_cast<std::uint16_t>(entry + kEntryKind));
-  auto finish = [&](bool cancelled) {
-    const std::uint16_t flags =
-        cancelled ? m.regs->flags | emu::V30MZ::kCF : m.regs->flags & ~emu::V30MZ::kCF;
+  // Every register comes back; ZF, SF and PF tell the last byte tested (`value` AND `mask`),
+  // CF whether the entry was cancelled.
+  auto finish = [&](bool cancelled, std::uint8_t value, std::uint8_t mask) {
     *m.regs = kept;
-    m.regs->flags = static_cast<std::uint16_t>(flags);
+    computed::test<std::uint8_t>(m, value, mask);
+    m.regs->flags = static_cast<std::uint16_t>(cancelled ? m.regs->flags | emu::V30MZ::kCF
+                                                         : m.regs->flags & ~emu::V30MZ::kCF);
+  };
+  // A cancel tests the kind's group-code bits last.
+  auto cancel = [&] {
+    cancel_target(m, entry);
+    finish((m.regs->flags & emu::V30MZ::kCF) != 0, kind, kKindGroupCodes);
   };
   if (target < kPartyActors) {
     m.wr8(ss, kActionTarget, target);
-    if (actor_out(m, target)) {
-      m.wr8(ss, static_cast<std::uint16_t>(entry + kEntryAction), kNoAction);
-      finish(true);
-      return;
-    }
-    finish(false);
+    const std::uint8_t status =
+        m.rd8(ss, static_cast<std::uint16_t>(battle_actor_record(target) + kActorStatus));
+    const bool out = actor_out(m, target);
+    if (out) m.wr8(ss, static_cast<std::uint16_t>(entry + kEntryAction), kNoAction);
+    finish(out, status, kStatusKnockedOut | kStatusOutOfAction);
     return;
   }
   if ((kind & kKindGroupCodes) == 0) {
-    finish(false);
+    finish(false, kind, kKindGroupCodes);
     return;
   }
   if (target < 128 && target > 6) {
-    cancel_target(m, entry);
-    finish((m.regs->flags & emu::V30MZ::kCF) != 0);
+    cancel();
     return;
   }
   // A group code 4-6 names enemy group 0-2; a byte of 128 or more is taken the same way.
@@ -345,7 +350,8 @@ void resolve_action_target_core(Machine& m) {
     if (member >= 0) {
       m.wr8(ss, kActionTarget, static_cast<std::uint8_t>(member));
       m.wr8(ss, kTargetGroup, group);
-      finish(false);
+      // Last tested: the member's monster byte against the group's, equal (a zero result).
+      finish(false, 0, 0);
       return;
     }
     if ((m.rd8(ss, kGameOptions) & kAutoRetarget) == 0 || visit >= groups) break;
@@ -363,8 +369,7 @@ void resolve_action_target_core(Machine& m) {
     // Back at the starting group, which has just failed: one move more at once.
     if (m.rd8(ss, kRetargetMoves) == groups) move();
   }
-  cancel_target(m, entry);
-  finish((m.regs->flags & emu::V30MZ::kCF) != 0);
+  cancel();
 }
 
 void resolve_action_target(Machine& m) {

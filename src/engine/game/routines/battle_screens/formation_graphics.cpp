@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/debug_log.h"
 #include "game/data/reads/table_reads.h"
 #include "game/routines/battle_screens/battle_frame_internal.h"
 #include "game/routines/battle_screens/battle_screens_internal.h"
@@ -36,6 +37,7 @@ constexpr std::uint16_t kPictureSizes = 0x120;      // width and height in cells
 constexpr std::uint16_t kPicturePaletteCounts = 0x168;
 constexpr std::uint16_t kTypeSegment = 0x9000;
 constexpr std::uint16_t kTypePictures = 0x7878;  // Table 6: picture number, palette variant
+constexpr std::uint8_t kPictureCount = 36;       // pictures 0-35 in the directory at 0xE000
 constexpr std::uint16_t kLastPicture = 0xD717;
 constexpr std::uint16_t kLastVariant = 0xD718;
 
@@ -219,8 +221,18 @@ void build_formation_layer_record_core(Machine& m) {
   const std::uint16_t di = m.regs->di;
   const auto entry = plus(kTypePictures, 2u * m.al());
   m.regs->ds = kTypeSegment;
-  const std::uint8_t c = table_at(m, Table::monster_descriptors, kTypeSegment, entry);
+  std::uint8_t c = table_at(m, Table::monster_descriptors, kTypeSegment, entry);
   const std::uint8_t v = table_at(m, Table::monster_descriptors, kTypeSegment, plus(entry, 1));
+  // tamrok: a mod's row may name a picture past the directory's last; its "tile count" would
+  // then be other data, and the group's tile copy would run over the game's RAM. The last
+  // picture is drawn instead.
+  if (c >= kPictureCount) {
+    debug_log::warnf("game",
+                     "tables/monster_types.csv, row %u: descriptor picture %u is past the last "
+                     "picture, %u; picture %u is drawn",
+                     m.al(), c, kPictureCount - 1, kPictureCount - 1);
+    c = kPictureCount - 1;
+  }
   m.wr8(ss, kLastPicture, c);
   m.wr8(ss, kLastVariant, v);
   m.wr8(ss, plus(di, formation_screens::kRecordVariant), v);

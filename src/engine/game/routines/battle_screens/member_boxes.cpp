@@ -216,16 +216,17 @@ void draw_battle_skill_list_core(Machine& m) {
     if (present) {
       draw_member_box_text(m, k, colour);
     } else {
-      // The label stands one column left of and one row below the cell in BX: the box before's
-      // origin, or for the first box whatever the caller left there.
+      // The label stands one column left of and one row below the cell in BX: the box's own
+      // origin, which the step after each box leaves there, or for the first box whatever the
+      // caller left there.
       draw_in_colour(m, colour, [&m] {
         const auto at = static_cast<std::uint16_t>((m.bh() + 1) << 8 | ((m.bl() - 1) & 0xFF));
         draw_key_text_alt(m, text_keys::draw_battle_skill_list_1, at);
       });
     }
     m.wr16(0, kBoxRecord, static_cast<std::uint16_t>(m.rd16(0, kBoxRecord) + kMemberSize));
-    m.regs->bx = m.rd16(0, kBoxOrigin);
     m.wr8(0, kBoxOrigin, static_cast<std::uint8_t>(m.rd8(0, kBoxOrigin) + 7));
+    m.regs->bx = m.rd16(0, kBoxOrigin);
     m.regs->dx = caller_dx;
     m.regs->cx = static_cast<std::uint16_t>(k + 1);
   }

@@ -38,6 +38,7 @@ constexpr std::uint16_t kPaddedDigits = 0xDC83;
 constexpr std::uint16_t kSavedLeader = 0xD0E3;
 constexpr std::uint16_t kSortScratch = 0xDAFA;
 constexpr std::uint16_t kOneCell = 0x0101;
+constexpr std::uint16_t kScreenMapBytes = 0x800;  // 32 x 32 cells, each map from a 2 KiB boundary
 
 constexpr FrameTiles kBoxTiles = {0x0FD5, 0x0FD6, 0x0FD7, 0x0FD8, 0x0FD9,
                                   0x0FDA, 0x0FDB, 0x0FDC, 0x0FDD};
@@ -93,8 +94,12 @@ void draw_text_alt_core(Machine& m) {
     m.set_bl(static_cast<std::uint8_t>(m.bl() + cells));
     return;
   }
-  // tamrok: a text without its end byte stops after one lap of its segment instead of hanging.
-  for (int n = 0; n < 0x10000; ++n) {
+  // tamrok: a text without its end byte stops at the end of the screen map it starts in. The
+  // cartridge reads on until it meets a 0xFF; with none in the segment its cells would lap RAM
+  // twice, over the stack. SI is left on the first character not drawn.
+  const auto map_end =
+      static_cast<std::uint32_t>((cell & ~(kScreenMapBytes - 1)) + kScreenMapBytes);
+  for (std::uint32_t at = cell; at < map_end; at += 2) {
     const std::uint8_t c = m.rd8(m.regs->ds, m.regs->si);
     if (c == kTextEnd) break;
     m.wr16(0, cell, static_cast<std::uint16_t>(attribute << 8 | c));

@@ -51,6 +51,7 @@ constexpr std::uint16_t kDissolveCopy = 0xDD78;
 constexpr std::uint16_t kDissolveAny = 0xEC78;
 constexpr std::uint16_t kDissolveStep = 0xEC79;
 constexpr std::uint16_t kDissolveMasks = 0xBC18;  // segment 0xE000
+constexpr int kDissolveMostSteps = 256;
 constexpr std::uint8_t kDissolveSound = 153;
 constexpr std::uint16_t kSoundSegment = 0xD000;
 
@@ -348,6 +349,10 @@ void dissolve_enemy_group_core(Machine& m) {
   m.regs->flags = static_cast<std::uint16_t>(m.regs->flags & ~emu::V30MZ::kDF);
   m.regs->di = static_cast<std::uint16_t>(kDissolveCopy + bytes);
   m.wr8(ss, kDissolveStep, 0);
+  // tamrok: the dissolve ends after 256 steps (1,280 frames) whatever its masks left. The step
+  // number is a byte, so by then every mask of the table has been applied and a table that can
+  // clear the copy has done so; one whose masks together keep a bit would wait for ever.
+  int steps_left = kDissolveMostSteps;
   do {
     m.wr8(ss, kDissolveAny, 0);
     const std::uint8_t step = m.rd8(ss, kDissolveStep);
@@ -376,7 +381,7 @@ void dissolve_enemy_group_core(Machine& m) {
     *m.regs = around;
     m.regs->flags = flags;
     computed::compare<std::uint8_t>(m, m.rd8(ss, kDissolveAny), 0);
-  } while (m.rd8(ss, kDissolveAny) != 0);
+  } while (m.rd8(ss, kDissolveAny) != 0 && --steps_left != 0);
   m.regs->ax = first;
   m.regs->cx = tiles;
   m.regs->dx = 0;

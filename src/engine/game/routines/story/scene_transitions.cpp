@@ -62,10 +62,12 @@ bool shake_and_raise_player(Machine& m) {
   return true;
 }
 
-// All of screen map `screen` (32 x 32 cells from the top left) filled with `tile`. The fill
-// leaves CH at 0, which would read as 256 rows: each fill names its whole rectangle again.
+// All of screen map `screen` (32 x 32 cells from the top left) filled with `tile`.
 bool fill_screen(Machine& m, std::uint8_t screen, std::uint16_t tile) {
   m.regs->bx = 0;
+  // tamrok: the cartridge passes the rectangle only to the first fill; the fill leaves CH at 0,
+  // which the second takes as 256 rows, writing screen 1's tile over RAM from 0x2000 (tiles,
+  // the stack) to 0x57FF. Each fill names its whole rectangle again.
   m.regs->cx = 0x2020;
   m.set_al(screen);
   m.regs->dx = tile;

@@ -181,7 +181,7 @@ TEST(SpellEffectAnimations, RevengeSwordShakesBeforeSteps7And16) {
   World world({w::row_at(0x377440), w::row_at(0x34078A)});
   FrameClock clock(world);
   ASSERT_TRUE(world.play(0x377440, {.groups = 1}));
-  const std::vector<Frame>& frames = world.recorder.frames;
+  const auto& frames = world.recorder.frames;
   ASSERT_EQ(frames.size(), 85u);
   EXPECT_EQ(world.vblanks, 101);
   for (std::size_t e = 1; e < clock.at.size(); ++e) {

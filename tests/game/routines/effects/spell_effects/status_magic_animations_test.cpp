@@ -2,7 +2,8 @@
 // world with the tables and pictures of status_magic_world.h: the formation tremble (its block
 // made of the target group's picture, placed by the group layout and shaken a step at a time,
 // and its records that do not fit), telekinesis's and the curse eye's steps and sounds, and the
-// hypnotic gaze with its portraits part played in a row.
+// hypnotic gaze with its portraits part played in a row, and each part's end when a callee leaves
+// another bank.
 
 #include <algorithm>
 #include <cstdint>
@@ -313,6 +314,43 @@ TEST(HypnoticGaze, GazeThenPortraits) {
     EXPECT_EQ(wsc.ram[0xD70D], l.target);
     EXPECT_EQ(wsc.in8(0xC2), sw::kBattleBank);
     expect_caller_registers(wsc, b);
+  }
+}
+
+// A callee that comes back in another bank (the game's restart jump; here the frame wait of the
+// first step, sending execution to the driver's JMP $ at 0x6000:0xF009) ends either part at the
+// next call it checks: no further step drawn, its end told once, and no return to its caller.
+TEST(HypnoticGaze, EndsWhenACalleeLeavesAnotherBank) {
+  struct Case {
+    const char* what;
+    std::uint32_t address;
+    int leave_at;  // the event 32 whose wait comes back elsewhere
+    std::size_t frames;
+  };
+  // The gaze's first step shows at event 4 (after its four recolouring frames), the portraits'
+  // at event 0; each waits out that step's frames, to event 5, and ends at the second step's
+  // group call, the first call after the wait that finds CS changed.
+  for (const Case& k : {Case{"gaze", kGaze, 4, 6}, Case{"portraits", kPortraits, 0, 6}}) {
+    SCOPED_TRACE(k.what);
+    World world({w::row_at(k.address)}, sw::image());
+    int events = 0;
+    const game::hooks::Subscription leave = world.rig.session().registry.subscribe(
+        Event::frame_wait, [&](game::Machine& m, const game::hooks::Args& a) {
+          if (a.a == 5 && events++ == k.leave_at) m.regs->cs = 0x6000;
+        });
+    const game::hooks::Subscription land = world.rig.session().registry.subscribe(
+        Event::battle_animation_end, [](game::Machine& m, const game::hooks::Args&) {
+          if (m.regs->cs == 0x6000) m.regs->ip = 0xF009;
+        });
+    world.enter(k.address, {.groups = 3, .target = 2, .item = 104, .ds = 0x0123});
+    world.rig.run_frames(120);
+    const Recorder& r = world.recorder;
+    EXPECT_EQ(r.frames.size(), k.frames);
+    EXPECT_EQ(r.starts.size(), 1u);
+    EXPECT_EQ(r.ends.size(), 1u);
+    EXPECT_EQ(world.rig.ram8(kDone), 0) << "no return to the caller";
+    EXPECT_EQ(world.wsc().cpu.cs, 0x6000);
+    EXPECT_EQ(world.wsc().cpu.ip, 0xF009);
   }
 }
 

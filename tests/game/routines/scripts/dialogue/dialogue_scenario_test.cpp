@@ -17,6 +17,7 @@
 #include "game/routines/field/field_loading/field_world.h"
 #include "game/routines/registry.h"
 #include "game/runtime/hooks.h"
+#include "support/temp_home.h"
 
 namespace tamrok::test {
 namespace {
@@ -97,16 +98,14 @@ struct Dialogue {
 
 // The log's warnings while `body` runs.
 std::string warnings_of(const std::function<void()>& body) {
-  const auto dir = std::filesystem::temp_directory_path() / "tamrok_dialogue_log";
-  std::filesystem::remove_all(dir);
-  debug_log::start(dir, "test");
+  const TempDir dir;  // its own folder: test programs run side by side never share a log
+  debug_log::start(dir.path(), "test");
   body();
   const std::string file = debug_log::current_file();
   debug_log::stop();
   std::ifstream in(file);
   std::stringstream text;
   text << in.rdbuf();
-  std::filesystem::remove_all(dir);
   return text.str();
 }
 

@@ -1,7 +1,8 @@
 // What the story scenes' transitions, warps and scene battles leave, run natively on the scene
-// commands' synthetic field: the facing by cell and the blanked cell pictures, the battle
-// requests and the music after each battle, the steps before the flash battle, the progress
-// flash's wrap, the warp event and the saved place of the vehicle warp.
+// commands' synthetic field: the facing by cell, the blanked cell pictures and RAM past the
+// screen maps left alone, the battle requests and the music after each battle, the steps before
+// the flash battle, the progress flash's wrap, the warp event and the saved place of the vehicle
+// warp.
 
 #include <algorithm>
 #include <cstdint>
@@ -39,7 +40,13 @@ TEST(SceneSplitTransitions, WindowSplitFacesByCellAndBlanksEveryCellPicture) {
     f.wsc().ram[0xD0DE] = k.row;
     f.wsc().ram[0xC812] = k.window;
     f.wsc().ram[0xC820] = 0x77;
+    for (std::size_t at = 0x2000; at < 0x5800; ++at) f.wsc().ram[at] = 0x5A;
     ASSERT_TRUE(run(f, 0x0B3D, 400));
+    // Screen 1's fill stops at its 32 rows: none of its 0x01FF words past 0x2000, where a fill
+    // of 256 rows would have reached (to 0x57FF).
+    int past = 0;
+    for (std::uint16_t at = 0x2000; at < 0x5800; at += 2) past += word_at(f, at) == 0x01FF;
+    EXPECT_EQ(past, 0);
     EXPECT_EQ(f.wsc().ram[0xC810], k.facing);
     EXPECT_EQ(f.wsc().ram[0xD521], k.pose);
     // With the window display on no music is requested; otherwise music 143 is.
