@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core.h"
+#include "game/text/recovery/text_key_recovery.h"
 #include "layout.h"
 
 #ifdef TAMROK_CARTGEN_TOWN
@@ -50,6 +51,17 @@ int main(int argc, char** argv) {
 #ifdef TAMROK_CARTGEN_GB_ART
     write_gb_art(rom);
 #endif
+    // Every text the natives read must be found where the program looks for it at start: a
+    // routine whose texts the recovery cannot match declines, and the interpreter would run
+    // the stub in its place.
+    const tamrok::game::TextKeyRecovery recovery = tamrok::game::recover_text_keys(image);
+    if (recovery.discarded || !recovery.unmatched.empty()) {
+      std::fprintf(stderr, "game_cartridge_gen: text recovery %s:", recovery.discarded ? "discarded" : "left routines unmatched");
+      if (recovery.discarded) std::fprintf(stderr, " %s", recovery.disagreement.c_str());
+      for (const std::string& routine : recovery.unmatched) std::fprintf(stderr, " %s", routine.c_str());
+      std::fprintf(stderr, "\n");
+      return 1;
+    }
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     if (!out) {

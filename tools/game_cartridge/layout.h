@@ -36,6 +36,11 @@ inline constexpr RomRange kGameBoySpace{0x320000, 0x340000};  // the Game Boy ed
 inline constexpr RomRange kSequelSpaces[] = {{0x110000, 0x170000}, {0x240000, 0x260000},
                                              {0x290000, 0x2A0000}, {0x2E0000, 0x2F0000}};
 
+// The menu, field and battle texts whose places the game leaves open (texts.h): 0x34F000,
+// 0x35E000 and 0x38E000, 4 KiB each.
+inline constexpr RomRange kCoreTextSpaces[] = {
+    {0x34F000, 0x350000}, {0x35E000, 0x35F000}, {0x38E000, 0x38F000}};
+
 // Inside the game's field bank 0x35 a map's people list must lie in the bank itself (the table
 // of lists holds 16-bit offsets); this stretch of the bank holds no table the game reads.
 inline constexpr RomRange kTownFieldBankSpace{0x356000, 0x358000};

@@ -14,10 +14,10 @@
 namespace tamrok::cartgen {
 
 // Pools for the texts whose places the game leaves open, one per text segment's bank.
-inline constexpr std::uint32_t kMenuTextPool = 0x34E000;    // segment 0x4000
+inline constexpr std::uint32_t kMenuTextPool = 0x34F000;    // segment 0x4000 (the town has 0x34E000)
 inline constexpr std::uint32_t kFieldTextPool = 0x35E000;   // segment 0x5000
 inline constexpr std::uint32_t kBattleTextPool = 0x38E000;  // segment 0x8000
-inline constexpr std::uint32_t kTextPoolSize = 0x2000;
+inline constexpr std::uint32_t kTextPoolSize = 0x1000;
 
 // Game bytes of `text` in the game's character set (ASCII goes to the full-width capitals and
 // digits); throws on a character the set lacks.

@@ -1,0 +1,162 @@
+// The sample game cartridge played as a whole by the program: the title, a new game, the
+// prologue, character creation and the name entry, driven by an input movie, at the WSC level
+// (the handheld's own picture) and at the Enhanced level (the host's own screens). Each level is
+// one process; the movie's pictures are taken at the views where the title menu, the creation
+// screen and the typed name show, and the game's RAM says what the player did.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/fixtures/rgb_png_reader.h"
+#include "app/shell/startup_runner.h"
+#include "support/cartridge_image.h"
+#include "support/temp_home.h"
+
+namespace tamrok::test {
+namespace {
+
+constexpr std::size_t kRam = 0x10000;
+constexpr std::size_t kPictureBytes = std::size_t{224} * 144 * 3;
+// At a simulated 5 Hz display each view runs about 15 game steps, so the movie's 700 steps take
+// 47 views; these are the views where the movie has reached each screen.
+constexpr int kViews = 47;
+constexpr int kTitleMenuView = 6;  // the menu's entries up, its cursor on "NEW GAME"
+constexpr int kCreationView = 28;  // the type page with its preview
+constexpr int kNameView = 42;      // "ACE" typed, Start not yet pressed
+
+// The game's bytes the checks read (work RAM through SS = 0).
+constexpr std::size_t kTitleMarker = 0xC81C;     // 1 once the title menu has returned
+constexpr std::size_t kNameField = 0xD856;       // the name entry's four characters
+constexpr std::size_t kTemplateRace = 0xD903;    // the creation template's type
+constexpr std::size_t kTemplateHp = 0xD904;      // its hit points (word)
+constexpr std::uint8_t kFighter = 1;             // the first type of the page
+constexpr std::uint16_t kFighterHp = 60;
+
+// Colours the cartridge draws with (its 4-bit channels times 17).
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+constexpr Rgb kSubtitleInk{204, 221, 255};  // the title's colour 4
+constexpr Rgb kFighterBody{204, 34, 34};    // the FIGHTER's colour 2
+
+int count_colour(const std::string& rgb, Rgb colour) {
+  int count = 0;
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    if (static_cast<std::uint8_t>(rgb[i]) == colour.r &&
+        static_cast<std::uint8_t>(rgb[i + 1]) == colour.g &&
+        static_cast<std::uint8_t>(rgb[i + 2]) == colour.b) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// Pixels where two pictures of 224 x 144 differ, within the rectangle.
+int differing(const std::string& a, const std::string& b, int x0, int y0, int x1, int y1) {
+  int count = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * 224 + static_cast<std::size_t>(x)) * 3;
+      if (a.compare(at, 3, b, at, 3) != 0) ++count;
+    }
+  }
+  return count;
+}
+
+class GameSampleRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
+  }
+
+  // Plays the movie at `graphics` on `renderer`; the views' dumps go to `state`_NNN.png.bin.
+  ProgramRun play(const std::string& renderer, const std::string& graphics) {
+    const std::string config = (scratch / "settings.toml").string();
+    write_bytes(config, settings_without_soundfont("[video]\nrenderer = \"" + renderer +
+                                                   "\"\ngraphics = \"" + graphics +
+                                                   "\"\nscreen_mode = \"off\"\n[gameplay]\nskip_intro = true\n"));
+    const std::string rom = cartridge_path("game_sample");
+    const std::string movie = std::string(TAMROK_SOURCE_DIR) + "/tests/app/game_sample/new_game.movie";
+    std::vector<std::string> args = {
+        "--rom", rom, "--any-rom", "--config", config, "--inputs", movie,
+        "--shot-overlay", shot_prefix(), "--shot-run", std::to_string(kViews),
+        "--shot-display-hz", "5", "--shot-page", "none", "--shot-size", "224x144",
+        "--shot-state", (scratch / "state").string(), "--shot-state-frames"};
+    for (const int view : {kTitleMenuView, kCreationView, kNameView}) {
+      args.insert(args.end(), {"--shot-capture", std::to_string(view)});
+    }
+    return run_program_reusing_archives(args, scratch.str(), home.path(), rom);
+  }
+  std::string shot_prefix() const { return (scratch / "view").string(); }
+  std::string dump(int view) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "state_%03d.png.bin", view);
+    return read_text((scratch / name).string());
+  }
+  std::string shot(int view) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "view_%03d.png", view);
+    int width = 0;
+    int height = 0;
+    std::string problem;
+    const std::string rgb = shot_pixels((scratch / name).string(), &width, &height, &problem);
+    EXPECT_TRUE(problem.empty() && width == 224 && height == 144)
+        << name << ": " << problem << " " << width << "x" << height;
+    return rgb;
+  }
+
+  // What the movie did to the game: the title menu was left for a new game, the first type was
+  // taken and three characters typed, `name` being the field's four bytes (the game's sheet
+  // gives A, C, E; the host's name screen at the Enhanced level has its own first row).
+  void expect_the_player_made_a_hero(const std::string& name) {
+    const std::string end = dump(kNameView);
+    ASSERT_GT(end.size(), kRam + kPictureBytes) << "no state dump of the name entry";
+    EXPECT_EQ(static_cast<std::uint8_t>(end[kTitleMarker]), 1) << "the title menu never returned";
+    EXPECT_EQ(end.substr(kNameField, 4), name) << "the name field after three characters";
+    EXPECT_EQ(static_cast<std::uint8_t>(end[kTemplateRace]), kFighter) << "the type taken";
+    EXPECT_EQ(static_cast<std::uint8_t>(end[kTemplateHp]) |
+                  static_cast<std::uint8_t>(end[kTemplateHp + 1]) << 8,
+              kFighterHp)
+        << "the type's hit points from its record in the monsters table";
+  }
+
+  TempHome home;
+  TempDir scratch;
+  ScopedEnv audio{"SDL_AUDIO_DRIVER", "dummy"};
+  ScopedEnv rom{"TAMROK_ROM", nullptr};
+  ScopedEnv no_leak_check{"ASAN_OPTIONS", kWindowedRunAsanOptions};
+};
+
+// Both levels in one case, each one process: what the WSC level shows is the handheld's own
+// picture (the title's subtitle and the hero's figure in the cartridge's colours), and at the
+// Enhanced level the host's creation and name screens own the picture over the same game.
+TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreens) {
+  const ProgramRun wsc = play("legacy", "wsc");
+  ASSERT_EQ(wsc.status, 0) << wsc.errors;
+  expect_the_player_made_a_hero(std::string("\xA1\xA3\xA5\xD9", 4));
+  const std::string wsc_title = shot(kTitleMenuView);
+  const std::string wsc_creation = shot(kCreationView);
+  const std::string wsc_name = shot(kNameView);
+  EXPECT_GT(count_colour(wsc_title, kSubtitleInk), 100)
+      << "the title menu's subtitle, in the title's own palette";
+  EXPECT_GT(count_colour(wsc_creation, kFighterBody), 20)
+      << "the preview's figure of the FIGHTER, in the type's own palette";
+
+  const ProgramRun enhanced = play("gpu", "enhanced");
+  ASSERT_EQ(enhanced.status, 0) << enhanced.errors;
+  // The host's name screen has its own first row of characters: three of them, then a blank.
+  expect_the_player_made_a_hero(std::string("\x00\x02\x04\xD9", 4));
+  EXPECT_GT(differing(shot(kCreationView), wsc_creation, 0, 0, 224, 144), 224 * 144 / 2)
+      << "the host's creation screen should own the Enhanced picture";
+  EXPECT_GT(differing(shot(kNameView), wsc_name, 0, 0, 224, 144), 224 * 144 / 2)
+      << "the host's name screen should own the Enhanced picture";
+}
+
+}  // namespace
+}  // namespace tamrok::test
