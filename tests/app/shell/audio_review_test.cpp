@@ -108,13 +108,7 @@ class AudioReview : public test::sound::SoundFixture {
              0xFF, 0x00})
         .music(138, 0, 1);
     if (game_boy) {
-      std::vector<std::uint8_t> program = test::driver_program();
-      std::uint8_t sum = 0;  // the Game Boy header checksum the player looks for
-      for (std::size_t i = 0x134; i <= 0x14C; ++i) {
-        sum = static_cast<std::uint8_t>(sum - program[i] - 1);
-      }
-      program[0x14D] = sum;
-      s.image().put(GbMusic::kProgramOffset, program);
+      s.image().put(GbMusic::kProgramOffset, test::checksummed_driver_program());
     }
     start(s);
     observer.attach(rig_->session());
