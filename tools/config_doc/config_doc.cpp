@@ -176,7 +176,7 @@ These keys are not settings: the program stores their text as it stands and writ
 
 | Key | Value | Meaning |
 |---|---|---|
-| `audio.soundfont` | a string | Path of the General MIDI soundfont (SF2) for the enhanced music; a relative path is taken from the program's folder. When absent, "soundfonts/GeneralUser-GS.sf2" beside the program, else the system's default General MIDI soundfont "sounds/sf2/default-GM.sf2" under the system data folders (`XDG_DATA_DIRS`, else /usr/local/share and /usr/share; Debian's timgm6mb-soundfont or fluid-soundfont-gm installs it), else none; the path found is stored here at the next start. |
+| `audio.soundfont` | a string | Path of the General MIDI soundfont (SF2) for the enhanced music; a relative path is taken from the program's folder. When absent, "soundfonts/GeneralUser-GS.sf2" beside the program, else the system's default General MIDI soundfont "sounds/sf2/default-GM.sf2" under the system data folders (`XDG_DATA_DIRS`, else /usr/local/share and /usr/share; Debian's timgm6mb-soundfont or fluid-soundfont-gm installs it), else none; the path found is stored here at the next start. Left empty it means that default at every start, so a soundfont installed later is found. |
 | `keyboard.<button>` | a list of strings, such as `["Z", "Return"]` | The keys (by their SDL names) bound to one of the handheld's buttons or host actions, such as `keyboard.x1`; up to two. When absent, the button keeps its default keys. |
 | `gamepad.<button>` | a list of strings, such as `["south"]` | The gamepad buttons and stick directions bound to one button or action, such as `gamepad.fast_forward`; up to two. When absent, the defaults apply. |
 )";

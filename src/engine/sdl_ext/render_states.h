@@ -4,7 +4,8 @@
 // SDL 3.4 declares them; the SDL 3.2 that tools/setup.sh builds gets them from the patches in
 // sdl_ext/patches. Against an SDL 3.2 without those patches this header supplies stand-ins that
 // refuse (no render state can be made, the device has no properties), so the program still
-// builds and presents through the Parts' fallbacks: the legacy renderer or the plain GPU draw.
+// builds and presents through its fallbacks for a renderer without them: the legacy renderer or
+// the plain GPU draw.
 
 #include <SDL3/SDL.h>
 

@@ -1,11 +1,13 @@
 // The audio review on the translated sound driver with the live synthesizer and the tests' sine
 // soundfont: the standard captures and the files they refuse to overwrite, a custom capture's
-// length and cross-fade, the WAV header, and the failures that write nothing.
+// length and cross-fade, each music source sounding on its own, the WAV header, and the failures
+// that write nothing.
 
 #include "app/shell/audio_review.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "app/music/gb/gb_music.h"
 #include "app/music/sf2_writer.h"
 #include "app/music/temp_file.h"
+#include "emu/gb/gb_driver_program.h"
 #include "game/routines/story/sound_fixture.h"
 
 namespace tamrok::app {
@@ -68,6 +71,18 @@ double amplitude_at(const std::vector<double>& x, double hz) {
   return x.empty() ? 0.0 : 2.0 * std::hypot(re, im) / static_cast<double>(x.size());
 }
 
+double rms(const std::vector<double>& x) {
+  double sum = 0;
+  for (const double v : x) sum += v * v;
+  return x.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(x.size()));
+}
+// The RMS of the difference of two captures, over their common length.
+double rms_difference(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> d(std::min(a.size(), b.size()));
+  for (std::size_t i = 0; i < d.size(); ++i) d[i] = a[i] - b[i];
+  return rms(d);
+}
+
 class AudioReview : public test::sound::SoundFixture {
  protected:
   void SetUp() override {
@@ -76,16 +91,31 @@ class AudioReview : public test::sound::SoundFixture {
     ASSERT_TRUE(test::write_sine_soundfont(soundfont, {0, 6, 32, 45, 56, 68, 71, 73, 74, 79}));
     dir = test::unique_temp_file("review", "");
     fs::remove_all(dir);
-    // Song 138: a loud square on channel 0 that lasts the capture.
+    build(1, false);
+  }
+  // Song 138: a loud square on channel 0 (record 4) that lasts the capture, in waveform `wave`,
+  // which the arrangement's voices answer as their driver instrument (slot 4 answers 7 alone).
+  // With `game_boy` the cartridge holds the Game Boy test driver, whose song 1 (pulses 1 and 2)
+  // answers handheld song 138.
+  void build(std::uint8_t wave, bool game_boy) {
     SoundImage s;
-    for (int i = 0; i < 16; ++i)
-      s.image().put(0x3D0000 + 0xF0 + 16 + i, {static_cast<std::uint8_t>(i < 8 ? 0xFF : 0x00)});
-    s.track(0, 4, 0x00, 0x1000, {0x00, 0x01, 0x0F, 0x00},
+    for (int i = 0; i < 16; ++i) {
+      s.image().put(0x3D0000 + 0xF0 + 16 * wave + i,
+                    {static_cast<std::uint8_t>(i < 8 ? 0xFF : 0x00)});
+    }
+    s.track(0, 4, 0x00, 0x1000, {0x00, wave, 0x0F, 0x00},
             {0x40, 0xFF, 0x40, 0xFF, 0x40, 0xFF, 0x40, 0xFF, 0x40, 0xFF, 0x40, 0xFF, 0x40, 0xFF,
              0xFF, 0x00})
         .music(138, 0, 1);
+    if (game_boy) {
+      s.image().put(GbMusic::kProgramOffset, test::checksummed_driver_program());
+    }
     start(s);
     observer.attach(rig_->session());
+    if (game_boy) {
+      ASSERT_TRUE(gb.load(rig_->wsc().rom));
+      gb.attach(rig_->session());
+    }
   }
   void TearDown() override {
     std::error_code ignored;
@@ -147,6 +177,34 @@ TEST_F(AudioReview, ACustomCaptureHoldsItsFramesAndAStepAtFrameZeroFadesOverHalf
   EXPECT_LT(amplitude_at(left(wav, 0, 4), square) / full, 0.12) << square << " Hz";
   EXPECT_NEAR(amplitude_at(left(wav, 17, 4), square) / full, 0.5, 0.12) << square << " Hz";
   EXPECT_NEAR(amplitude_at(left(wav, 40, 10), square) / full, 1.0, 0.05) << square << " Hz";
+}
+
+// Each music source alone, from a song whose arrangement voice answers its instrument: the
+// handheld's square, the Game Boy driver's pulses and the soundfont's voice each sound, and no
+// two captures are the same music (a silent synthesizer or a source that stands in for another
+// shows here).
+TEST_F(AudioReview, EachSourceSoundsAndTheThreeDiffer) {
+  build(7, true);
+  constexpr int kFrames = 40;
+  const char* const kStarts[] = {"gb", "wsc", "enhanced"};
+  std::vector<std::vector<double>> sound;
+  for (std::uint8_t start = 0; start < 3; ++start) {
+    AudioReviewOptions options;
+    options.frames = kFrames;
+    options.start = start;
+    options.output = std::string(kStarts[start]) + ".wav";
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(review(options, soundfont), 0) << kStarts[start];
+    testing::internal::GetCapturedStdout();
+    sound.push_back(left(read_file(fs::path(dir) / options.output), 10, kFrames - 10));
+    EXPECT_GT(rms(sound.back()), 500.0) << kStarts[start] << " music is silent";
+  }
+  for (int a = 0; a < 3; ++a) {
+    for (int b = a + 1; b < 3; ++b) {
+      EXPECT_GT(rms_difference(sound[a], sound[b]), 0.3 * std::max(rms(sound[a]), rms(sound[b])))
+          << kStarts[a] << " and " << kStarts[b] << " music are the same";
+    }
+  }
 }
 
 TEST_F(AudioReview, FailuresWriteNothing) {

@@ -67,13 +67,7 @@ class GameFrameMusic : public test::sound::SoundFixture {
     s.music(2, 0, 1);
     s.track(1, 0, 0x01, 0x1100, {0x00, 0x01, 0x0F, 0x00}, {0x30, 0xFF, 0xFF, 0x00}).effect(1, 1, 1);
     if (game_boy) {
-      std::vector<std::uint8_t> program = test::driver_program();
-      std::uint8_t sum = 0;  // the Game Boy header checksum the player looks for
-      for (std::size_t i = 0x134; i <= 0x14C; ++i) {
-        sum = static_cast<std::uint8_t>(sum - program[i] - 1);
-      }
-      program[0x14D] = sum;
-      s.image().put(GbMusic::kProgramOffset, program);
+      s.image().put(GbMusic::kProgramOffset, test::checksummed_driver_program());
     }
     start(s);
     observer.attach(rig_->session());

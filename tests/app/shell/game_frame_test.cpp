@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/game_options/input_movie.h"
+#include "app/game_options/ui_screens.h"
 #include "app/shell/fidelity.h"
 #include "app/shell/game_frame.h"
 #include "app/shell/launch_args.h"
@@ -258,6 +259,23 @@ TEST_F(GameFrameTest, ANativeUiShotShowsTheHandheldsOwnPicture) {
   EXPECT_EQ(game->presentation.game_picture, own) << "the shot shows the host picture";
   EXPECT_EQ(game->frame_picture, own);
   EXPECT_EQ(game->audit_sample(0).picture_owner, 3) << "the host picture's owner is lost";
+}
+
+// The host creation pages and dialogue box show only at the Enhanced level: below it the game's
+// own screens take the keys as they are, and a full dialogue page does not hold the game for an
+// acknowledgement nothing on screen asks for.
+TEST_F(GameFrameTest, HostScreensSteerAndHoldTheGameOnlyAtTheEnhancedLevel) {
+  UiScreens screens;
+  screens.install(*machine);
+  GameFrame::Links links{machine.get(), &settings, &fidelity, [this] { return held; }};
+  links.screens = &screens;
+  GameFrame frame(links);
+  for (const int level : {2, 0, 1, 2}) {
+    fidelity.graphics_level = level;
+    frame.run_game_frame(false);
+    EXPECT_EQ(screens.dialogue.box_shown, level == 2) << "graphics level " << level;
+    EXPECT_EQ(screens.creation.steering, level == 2) << "graphics level " << level;
+  }
 }
 
 TEST_F(GameFrameTest, AHeldMachineDoesNotRunButKeepsItsSound) {

@@ -251,5 +251,41 @@ TEST_F(LoadSettings, UnusableLinesBecomeConfigWarningsNamingTheFile) {
   EXPECT_NE(log.find("WARNING config: " + path + ": line 2"), std::string::npos) << log;
 }
 
+// The soundfont over starts that share one settings file: each start loads the file, finds the
+// soundfont and saves the file again, as the program does.
+TEST_F(LoadSettings, AStoredEmptySoundfontPathFollowsTheDefaultOnLaterStarts) {
+  const std::string file = (dir / "tamrok.toml").string();
+  const std::string base = "/opt/tamrok/";
+  const auto start = [&](const std::string& fallback) {
+    Config started;
+    Settings started_settings;
+    started_settings.register_all(started, false);
+    started.load(file);
+    const std::string path = soundfont_path(started, base, fallback);
+    EXPECT_TRUE(started.save(file));
+    return path;
+  };
+  const struct {
+    const char* installed;  // what the default soundfont search finds at this start
+    const char* loads;
+  } kStarts[] = {
+      {"", ""},  // no soundfont installed: the empty path is stored
+      {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/default-GM.sf2"},
+      {"/opt/tamrok/soundfonts/GeneralUser-GS.sf2", "/opt/tamrok/soundfonts/GeneralUser-GS.sf2"},
+  };
+  for (const auto& s : kStarts) {
+    EXPECT_EQ(start(s.installed), s.loads) << "installed: \"" << s.installed << "\"\n"
+                                           << test::read_text(file);
+  }
+
+  // A path the player chose stays, relative ones taken from the program's folder.
+  for (const auto& [chosen, loads] : {std::pair{"mine/gm.sf2", "/opt/tamrok/mine/gm.sf2"},
+                                      std::pair{"/srv/gm.sf2", "/srv/gm.sf2"}}) {
+    test::write_bytes(file, std::string("[audio]\nsoundfont = ") + chosen + "\n");
+    EXPECT_EQ(start("/usr/share/sounds/sf2/default-GM.sf2"), loads);
+    EXPECT_NE(test::read_text(file).find(chosen), std::string::npos) << test::read_text(file);
+  }
+}
+
 }  // namespace
 }  // namespace tamrok::app

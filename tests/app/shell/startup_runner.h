@@ -13,11 +13,12 @@ struct ProgramRun {
   std::string output;  // everything it wrote to standard output
 };
 
-// `lines` of a settings file, followed by a soundfont path left empty: runs that are not about
-// the Enhanced music would each spend about a second of processor time loading the system's
-// General MIDI soundfont, and the program plays the handheld's music without one.
+// `lines` of a settings file, followed by a soundfont path where no file is: runs that are not
+// about the Enhanced music would each spend about a second of processor time loading the
+// system's General MIDI soundfont, and the program plays the handheld's music without one. (An
+// empty path would not do: it means the default soundfont.)
 inline std::string settings_without_soundfont(const std::string& lines) {
-  return lines + "[audio]\nsoundfont =\n";
+  return lines + "[audio]\nsoundfont = /nonexistent/no-soundfont.sf2\n";
 }
 
 // ASAN_OPTIONS for a run of the program that opens a window: SDL unloads the system libraries it

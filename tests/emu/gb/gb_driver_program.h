@@ -44,6 +44,17 @@ inline const std::vector<std::uint8_t>& driver_program() {
   return program;
 }
 
+// The driver program as a cartridge carries it for the Game Boy music player: with the Game Boy
+// header checksum the player looks for.
+inline std::vector<std::uint8_t> checksummed_driver_program() {
+  std::vector<std::uint8_t> program = driver_program();
+  std::uint8_t sum = 0;
+  for (std::size_t i = 0x134; i <= 0x14C; ++i)
+    sum = static_cast<std::uint8_t>(sum - program[i] - 1);
+  program[0x14D] = sum;
+  return program;
+}
+
 // A host on the test driver, initialised, with `song` requested.
 inline std::unique_ptr<emu::GbSoundHost> started_host(
     std::uint8_t song, emu::GbSoundDriver driver = emu::velk1_sound_driver()) {

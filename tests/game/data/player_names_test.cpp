@@ -6,6 +6,9 @@
 #include <string>
 
 #include "game/data/player_names.h"
+#include "game/text/host_font.h"
+#include "game/text/text_measure.h"
+#include "game/text/utf.h"
 
 namespace tamrok::game {
 namespace {
@@ -67,6 +70,29 @@ TEST(PlayerNames, RenderedShowsKanaWithTheGamesGlyphsAndLatinAsItIs) {
       with_pending({PlayerNames::entry(kKatakanaA, 0), PlayerNames::entry(kFullWidthA, 0),
                     PlayerNames::entry(kNoCharacter, 0), PlayerNames::entry(kFullWidthA, U'z')});
   EXPECT_EQ(draft.draft_text(), std::u32string({0xE000 + kKatakanaA, U'Ａ', 0xE0D1, U'z'}));
+}
+
+// A name from a save file or typed at the name entry is drawn letter for letter: braces and
+// brackets in it open no token or escape, so it measures as its glyphs do.
+TEST(PlayerNames, NamesAreDrawnAsTheirLettersNeverAsMarkup) {
+  const auto letters_width = [](std::u32string_view text) {
+    int width = 2;
+    for (const char32_t c : text) width += font_glyph(c).advance;
+    return width;
+  };
+  PlayerNames names;
+  names.names = {"{A}{B}An", "[41]Bo", "{n}Ann", "{x}"};
+  for (std::size_t slot = 0; slot < 4; ++slot) {
+    const std::u32string shown = names.rendered(slot);
+    const std::u32string written = utf8_to_u32(names.names[slot]);
+    EXPECT_EQ(shown.find_first_of(U"{["), std::u32string::npos) << names.names[slot];
+    EXPECT_EQ(text_width(shown), letters_width(written)) << names.names[slot];
+  }
+
+  PlayerNames typed =
+      with_pending({PlayerNames::entry(kFullWidthA, U'{'), PlayerNames::entry(kFullWidthA, U'A'),
+                    PlayerNames::entry(kFullWidthA, U'}')});
+  EXPECT_EQ(text_width(typed.draft_text()), letters_width(U"{A}"));
 }
 
 TEST(PlayerNames, ClearEmptiesTheFourNamesAndThePendingName) {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "game/text/host_codes.h"
+#include "game/text/utf.h"
 
 namespace tamrok::game {
 namespace {
@@ -131,6 +132,31 @@ TEST(HostFontTest, CharactersTheFontLacksBecomeGameGlyphs) {
       {"what neither has stays", U"\u00FF\u4E00", U"\u00FF\u4E00"},
   };
   for (const Case& c : cases) EXPECT_EQ(with_wsc_glyphs(c.text), c.drawn) << c.what;
+}
+
+// Every byte that starts no whole character is one U+FFFD and the next byte is read afresh, so
+// the ASCII after it (a token's brace, a name) survives.
+TEST(HostFontTest, BadUtf8BytesBecomeOneReplacementEachAndTheRestReadsOn) {
+  constexpr char32_t R = kReplacementCharacter;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::u32string text;
+  } const cases[] = {
+      {"two, three and four bytes",
+       "\xC3\xA9\xE3\x82\xA2\xF0\x9F\x98\x80",
+       {0xE9, 0x30A2, 0x1F600}},
+      {"0xFF and 0xFE before a token", "\xFF\xFE{Start}", std::u32string{R, R} + U"{Start}"},
+      {"a stray continuation byte", "a\x80\x62", {U'a', R, U'b'}},
+      {"a lead cut by ASCII", "\xE3\x82X", {R, R, U'X'}},
+      {"a lead cut by the end", "Rin\xC3", {U'R', U'i', U'n', R}},
+      {"an overlong slash", "\xC0\xAF/", {R, R, U'/'}},
+      {"an overlong three-byte form", "\xE0\x80\xAF", {R, R, R}},
+      {"a surrogate", "\xED\xA0\x80", {R, R, R}},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
+      {"the last code point", "\xF4\x8F\xBF\xBF", {0x10FFFF}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8_to_u32(c.bytes), c.text) << c.what;
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ TEST_F(ChromeText, ALineIsCutAtTheLastWholeGlyphThatFits) {
   EXPECT_EQ(Chrome::text_width(U"A\nB"), Chrome::text_width(U"A?B"));
 }
 
-TEST_F(ChromeText, TokensAreIconsOrTheirTextAndMalformedOnesAreLiteral) {
+TEST_F(ChromeText, TokensAreIconsTheirTextOrNoRoomAndMalformedOnesAreLiteral) {
   const std::u32string brace(1, kEscapedBrace);
   const std::u32string long_name(34, U'x');  // "icon:" and 34 characters: 39 is the most
   struct Case {
@@ -135,6 +135,9 @@ TEST_F(ChromeText, TokensAreIconsOrTheirTextAndMalformedOnesAreLiteral) {
       {"a non-ASCII name", U"{icon:\u00e9}", brace + U"icon:\u00e9}"},
       {"a button without an icon", U"{Start}", U"Start"},
       {"an unknown button", U"{Select}", brace + U"Select}"},
+      {"a cursor stop takes no room", U"ON{cursor}OFF", U"ONOFF"},
+      {"a tab stop takes no room", U"a{tab}b{tab}", U"ab"},
+      {"a stop between icons", U"{A}{cursor}{A}i", U"{A}{A}i"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -363,9 +363,14 @@ void GameFrame::run_game_frame(bool audio) {
       write_game_options(machine, *links_.settings);
     }
     if (fixture_memory) fixture_memory(machine, game_frame);
-    // The creation and name-entry keys steer the game through host pages only where the player
-    // sees those pages; at the other levels the game's own screens take the keys as they are.
-    if (links_.screens != nullptr) links_.screens->creation.steering = enhanced_level(links_.fidelity);
+    // The creation and name-entry keys steer the game through host pages, and the dialogue box
+    // holds the game for its paging, only where the player sees those screens; at the other
+    // levels the game's own screens take the keys as they are and page by themselves.
+    if (links_.screens != nullptr) {
+      const bool enhanced = enhanced_level(links_.fidelity);
+      links_.screens->creation.steering = enhanced;
+      links_.screens->dialogue.box_shown = enhanced;
+    }
     set_second_picture_lines(machine);
     {
       CpuScope scope("run_game_frame", machine.frame_counter);

@@ -104,22 +104,6 @@ std::string base_path() {
   return base != nullptr ? base : "";
 }
 
-// The raw key "audio.soundfont", else the default soundfont, which is then stored (as the path
-// beside the program when it is that one); a relative path is taken from the program's folder.
-std::string soundfont_path(Config& config, const std::string& base) {
-  constexpr const char* kKey = "audio.soundfont";
-  constexpr const char* kBeside = "soundfonts/GeneralUser-GS.sf2";
-  std::string path;
-  if (const std::optional<std::string> stored = config.raw(kKey)) {
-    path = *stored;
-  } else {
-    path = default_soundfont();
-    config.set_raw(kKey, path == base + kBeside ? std::string(kBeside) : path);
-  }
-  if (!path.empty() && !std::filesystem::path(path).has_root_directory()) path = base + path;
-  return path;
-}
-
 }  // namespace
 
 int run_program(int argc, char** argv) {
@@ -250,7 +234,7 @@ int run_program(int argc, char** argv) {
 
   const bool natives = machine != nullptr && !args.native.empty();
   if (natives) install_natives(*machine, args.native);
-  const std::string soundfont = soundfont_path(config, base);
+  const std::string soundfont = soundfont_path(config, base, default_soundfont());
   EnhancedObserver observer;
   if (machine != nullptr) observer.attach(game::Session::of(*machine));
   // With --audio-review DIR the review runs here and ends the program.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -126,6 +127,17 @@ void follow_window_resize(Config& config, Settings& settings, int width, int hei
   };
   follow(settings.window_width, width);
   follow(settings.window_height, height);
+}
+
+std::string soundfont_path(Config& config, const std::string& base, const std::string& fallback) {
+  constexpr const char* kKey = "audio.soundfont";
+  constexpr const char* kBeside = "soundfonts/GeneralUser-GS.sf2";
+  const std::optional<std::string> stored = config.raw(kKey);
+  std::string path = stored.value_or("");
+  if (path.empty()) path = fallback;
+  if (!stored) config.set_raw(kKey, path == base + kBeside ? std::string(kBeside) : path);
+  if (!path.empty() && !std::filesystem::path(path).has_root_directory()) path = base + path;
+  return path;
 }
 
 }  // namespace tamrok::app

@@ -49,6 +49,13 @@ std::string config_file(const LaunchArgs& args, const std::string& data_dir);
 void load_settings(const LaunchArgs& args, const std::string& path, Config& config,
                    Settings& settings);
 
+// The soundfont the enhanced music loads: the raw key "audio.soundfont", else `fallback` (the
+// default soundfont, "" when none is installed), which is then stored under the key, as the
+// relative path beside the program when it is that one. A stored empty path also means the
+// default: a first start without a soundfont stores one, and a later start after the player
+// installed one must find it. A relative path is taken from the program's folder `base`.
+std::string soundfont_path(Config& config, const std::string& base, const std::string& fallback);
+
 // A window resize as SDL reports it: stored as the player's window size, except while a
 // one-run size (--scale) is in force, when only this run's value follows, whoever resized.
 void follow_window_resize(Config& config, Settings& settings, int width, int height);

@@ -1,5 +1,7 @@
 #include "game/data/player_names.h"
 
+#include <utility>
+
 #include "game/text/charset.h"
 #include "game/text/host_codes.h"
 #include "game/text/utf.h"
@@ -84,7 +86,7 @@ std::u32string PlayerNames::rendered(std::size_t slot) const {
       c = kGameGlyph + bytes[0];
     }
   }
-  return text;
+  return literal_text(std::move(text));
 }
 
 std::u32string PlayerNames::draft_text() const {
@@ -105,7 +107,7 @@ std::u32string PlayerNames::draft_text() const {
       text += c < kGameScriptFirst || full_width(c) ? c : kGameGlyph + byte;
     }
   }
-  return text;
+  return literal_text(std::move(text));
 }
 
 }  // namespace tamrok::game

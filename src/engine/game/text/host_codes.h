@@ -5,6 +5,8 @@
 // braces and brackets, seal orbs and spans). None has a glyph of the host font; their widths
 // are fixed by `text_width`.
 
+#include <string>
+
 namespace tamrok::game {
 
 // U+E000 + b: the game's own 8x8 glyph of game text byte b.
@@ -20,6 +22,14 @@ inline constexpr char32_t kItemRunEnd = 0xF0300;
 // A literal "{" that opens no token, and a literal "[" that opens no escape.
 inline constexpr char32_t kEscapedBrace = 0xF0301;
 inline constexpr char32_t kEscapedBracket = 0xF0302;
+
+// `text` as it is to be drawn, letter for letter, with its braces and brackets escaped so that
+// they open no token or escape: for text the player wrote or a file brought (a typed name, a
+// save's member name), which must never draw a seal, an icon or a colour.
+inline std::u32string literal_text(std::u32string text) {
+  for (char32_t& c : text) c = c == U'{' ? kEscapedBrace : c == U'[' ? kEscapedBracket : c;
+  return text;
+}
 // U+F0310 + k: seal orb of kind k (black, blue, white, red, fourfold) opening a seal span;
 // U+F0315 ends it; U+F0320 + k continues span k at the start of a wrapped line.
 inline constexpr char32_t kSealOrb = 0xF0310;

@@ -66,9 +66,7 @@ std::u32string expand_key_items(std::u32string_view text,
     }
     std::u32string name;
     if (!given.empty()) {
-      for (const char32_t c : given) {
-        name += c == U'{' ? kEscapedBrace : c == U'[' ? kEscapedBracket : c;
-      }
+      name = literal_text(std::u32string(given));
       // A renamed key takes the plain key shape: its own symbol belongs to its own name.
       if (id >= 17 && id <= 19) id = 20;
     } else {

@@ -24,16 +24,6 @@ using test::sound::SoundImage;
 constexpr std::uint16_t kSong = 0x1000;
 constexpr std::uint16_t kCurrentSong = 0xFFE1;  // Game Boy: the song the driver plays
 
-// The test driver's program with a valid Game Boy header checksum.
-std::vector<std::uint8_t> shaped_program() {
-  std::vector<std::uint8_t> program = test::driver_program();
-  std::uint8_t sum = 0;
-  for (std::size_t i = 0x134; i <= 0x14C; ++i)
-    sum = static_cast<std::uint8_t>(sum - program[i] - 1);
-  program[0x14D] = sum;
-  return program;
-}
-
 class GbMusicTest : public test::sound::SoundFixture {
  protected:
   // The cartridge: song 1 on slot 4, the Game Boy program at 0x320000; with `cues`, the
@@ -52,7 +42,7 @@ class GbMusicTest : public test::sound::SoundFixture {
       }
       s.music(cue, static_cast<std::uint16_t>(first), 4);
     }
-    s.image().put(GbMusic::kProgramOffset, shaped_program());
+    s.image().put(GbMusic::kProgramOffset, test::checksummed_driver_program());
     start(s);
     ASSERT_TRUE(player.load(rig_->wsc().rom));
     player.attach(rig_->session());
@@ -187,7 +177,7 @@ TEST_F(GbMusicTest, AnEffectScopePlaysOneGameBoyEffectAndTagsEveryHandheldSoundO
 
 TEST_F(GbMusicTest, ADriverCallThatSpendsItsBudgetDropsTheHost) {
   SoundImage s;
-  std::vector<std::uint8_t> program = shaped_program();
+  std::vector<std::uint8_t> program = test::checksummed_driver_program();
   // The play entry jumps to a JR -2 at 0x7F00: the call never returns.
   program[0x1C004] = 0x00;
   program[0x1C005] = 0x7F;
@@ -205,7 +195,7 @@ TEST_F(GbMusicTest, ADriverCallThatSpendsItsBudgetDropsTheHost) {
 }
 
 TEST(GbMusicLoad, AcceptsTheProgramAloneOrInTheCartridgeByShapeOrVerdict) {
-  const std::vector<std::uint8_t> good = shaped_program();
+  const std::vector<std::uint8_t> good = test::checksummed_driver_program();
   std::vector<std::uint8_t> bad_sum = good;
   ++bad_sum[0x14D];
   std::vector<std::uint8_t> no_jump = good;

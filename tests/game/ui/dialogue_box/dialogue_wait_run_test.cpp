@@ -83,5 +83,21 @@ TEST(DialogueWaitRun, FullBoxWaitsForTheAcknowledgementBeforeItScrolls) {
   EXPECT_TRUE(carry_after());
 }
 
+// Below the Enhanced level the box is not shown and the game's own window pages the dialogue:
+// English text (host-font glyphs in the game's window) scrolls the hidden box without a wait.
+TEST(DialogueWaitRun, AHiddenBoxScrollsWithoutHoldingTheGame) {
+  GameRig rig(wait_image());
+  rig.install({game::Routine{"dialogue_typing", kTyping, 0, typing, 0, 0, 1, 0, 0}});
+  game::DialogueUi ui;
+  ui.install(rig.wsc());
+  ui.box_shown = false;
+  rig.session().dialogue.host_font = 1;
+  rig.start_at(0x4000, 0x0000);
+
+  ASSERT_TRUE(rig.run_until([&] { return rig.ram8(kDone) == 1; }, 10, "the caller's return"));
+  EXPECT_EQ(rig.ram8(kWaits), 0) << "the game was held for an acknowledgement";
+  EXPECT_EQ(ui.lines, (Lines{U"b", U"c", U"d"}));
+}
+
 }  // namespace
 }  // namespace tamrok::test

@@ -8,6 +8,7 @@
 
 #include "game/runtime/session.h"
 #include "game/text/charset.h"
+#include "game/text/host_codes.h"
 #include "game/text/reads/host_text.h"
 #include "game/text/utf.h"
 
@@ -45,7 +46,7 @@ std::u32string battle_host_word(emu::Wsc& wsc, std::uint16_t h) {
   const TextTable& table = session->text_table;
   if (h == kJoinedMessageRef) return table.joined_message;
   if (h >= kPlayerNameRef && h < kPlayerNameRef + 4) {
-    return utf8_to_u32(session->player_names.names[h - kPlayerNameRef]);
+    return literal_text(utf8_to_u32(session->player_names.names[h - kPlayerNameRef]));
   }
   if (h < table.string_list.size()) return table.string_list[h];
   return {};
@@ -256,7 +257,7 @@ std::u32string BattleUi::party_name(emu::Wsc& wsc, int slot) const {
   const auto k = static_cast<std::size_t>(slot);
   if (!party_names[k].empty()) return cut(party_names[k], kShownNameLength);
   if (const Session* session = Session::find(wsc); session != nullptr) {
-    std::u32string stored = utf8_to_u32(session->player_names.names[k]);
+    std::u32string stored = literal_text(utf8_to_u32(session->player_names.names[k]));
     if (!stored.empty()) return cut(std::move(stored), kShownNameLength);
   }
   std::u32string name;

@@ -14,6 +14,7 @@
 #include "game/text/host_font.h"
 #include "game/text/key_items.h"
 #include "game/text/seals.h"
+#include "game/text/text_measure.h"
 #include "game/text/text_token.h"
 #include "game/ui/chrome/chrome.h"
 
@@ -79,6 +80,13 @@ std::u32string widened(const std::string& narrow) {
   return out;
 }
 
+// The length of the layout stop at `at`, or 0.
+std::size_t stop_length(std::u32string_view line, std::size_t at) {
+  if (line[at] != U'{') return 0;
+  const DrawnToken token = drawn_token(line, at);
+  return token.stop ? token.length : 0;
+}
+
 // The pen advance of a piece drawn by `text`: its measure without the column before the first
 // glyph and the one after the last. An empty piece takes no room.
 int advance_of(std::u32string_view piece) {
@@ -99,12 +107,15 @@ void Chrome::text(std::u32string_view line, int x, int y, Ink ink, int width, Wi
       }
     }
     // Tokens without icons read as their text; once one token has an icon the line is laid
-    // out piece by piece.
+    // out piece by piece. The layout stops ("{cursor}", "{tab}") place the game's own text and
+    // take no room in a line the toolkit draws, as `text_width` measures them.
     std::u32string flat;
     bool icons = false;
     for (std::size_t i = 0; i < line.size();) {
       TextToken token;
-      if (line[i] == U'{' && text_token_at(line.substr(i), &token)) {
+      if (const std::size_t stop = stop_length(line, i); stop > 0) {
+        i += stop;
+      } else if (line[i] == U'{' && text_token_at(line.substr(i), &token)) {
         icons = icons || token_icon(token).has_pixels();
         flat += widened(token_text(token));
         i += token.length;
@@ -139,6 +150,12 @@ void Chrome::icon_tokens(std::u32string_view line, int x, int y, Ink ink, int wi
   };
   std::size_t start = 0;
   for (std::size_t i = 0; i < line.size();) {
+    if (const std::size_t stop = stop_length(line, i); stop > 0) {
+      piece(line.substr(start, i - start));
+      i += stop;
+      start = i;
+      continue;
+    }
     TextToken token;
     if (line[i] != U'{' || !text_token_at(line.substr(i), &token)) {
       ++i;

@@ -216,7 +216,7 @@ void DialogueUi::glyph(char32_t c, bool speaker_end) {
 void DialogueUi::next_line(Machine& m) {
   speaker_decided = true;
   if (lines.size() >= line_count) {
-    if (line_count == 3 && Fiber::current() != nullptr) {
+    if (line_count == 3 && box_shown && Fiber::current() != nullptr) {
       // The game's own wait runs as if the interpreter had called it; everything the
       // interpreter holds in registers is put back afterwards.
       paging = true;

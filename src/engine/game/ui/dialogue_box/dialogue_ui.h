@@ -58,6 +58,10 @@ class DialogueUi final : public HostScreen {
   bool speaker_decided = false;
   std::uint64_t generation = 0;
   std::uint32_t line_count = 4;
+  // Whether the box is shown (the Enhanced level). Only then does a full box hold the game for
+  // the player's acknowledgement: at the other levels the game's own window shows the dialogue
+  // and pages it itself, and a wait there would ask for a press with nothing on screen asking.
+  bool box_shown = true;
   std::int32_t indent = -1;
   std::uint32_t run_base = 0;
 
