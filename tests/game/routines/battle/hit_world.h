@@ -5,6 +5,7 @@
 // counter, the battle-screen messages the resolvers show run as translated (their popups are
 // logged through the host's popup event).
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -144,6 +145,41 @@ struct HitWorld : w::World {
     std::vector<game::Routine> all = engine_rows();
     for (const std::uint32_t a : addresses) all.push_back(w::row_at(a));
     return all;
+  }
+};
+
+// The statuses and HP of actors 0-6 as a drawn state left them, and what a routine that adds
+// status bits asks the host after it ran: for each actor that gained bits, the inflicted bits
+// first where the routine asks about them (`inflict`), then the status's write, then the HP's
+// when the knock-out bit is new and there was HP to take.
+struct DrawnStatuses {
+  std::array<std::uint8_t, 7> status{};
+  std::array<std::uint16_t, 7> hp{};
+
+  void note(const emu::Wsc& wsc) {
+    for (int n = 0; n < 7; ++n) {
+      const std::uint16_t r = game::battle_actor_record(n);
+      status[n] = wsc.ram[r + game::kActorStatus];
+      hp[n] = static_cast<std::uint16_t>(wsc.ram[r + game::kActorHp] |
+                                         wsc.ram[r + game::kActorHp + 1] << 8);
+    }
+  }
+
+  std::vector<ExpectedHook> asked(const emu::Wsc& rom, bool inflict) const {
+    using Kind = HookRecorder::Kind;
+    const int write = static_cast<int>(game::hooks::VB::battle_actor_write);
+    std::vector<ExpectedHook> out;
+    for (int n = 0; n < 7; ++n) {
+      const std::uint8_t after = rom.ram[game::battle_actor_record(n) + game::kActorStatus];
+      const auto gained = static_cast<std::uint8_t>(after & ~status[n]);
+      if (gained == 0) continue;
+      if (inflict) {
+        out.push_back({Kind::veto, static_cast<int>(game::hooks::VB::inflict_status), {n, gained, 0}});
+      }
+      out.push_back({Kind::veto, write, {n, game::kActorStatus, after}});
+      if ((gained & 0x01) != 0 && hp[n] != 0) out.push_back({Kind::veto, write, {n, game::kActorHp, 0}});
+    }
+    return out;
   }
 };
 

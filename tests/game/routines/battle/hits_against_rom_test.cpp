@@ -5,7 +5,6 @@
 // description leaves them open.
 
 #include <cstdint>
-#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -412,27 +411,9 @@ TEST(HitResolversAgainstRom, StatusHit) {
 // before the bits land (the bits, the status, the HP when they knock out): read from the
 // statuses and HP each state drew.
 TEST(HitResolversAgainstRom, StatusHitFromDrawnStates) {
-  using Kind = HookRecorder::Kind;
-  const int inflict = static_cast<int>(game::hooks::VB::inflict_status);
-  const int write = static_cast<int>(game::hooks::VB::battle_actor_write);
-  struct Before {
-    std::array<std::uint8_t, 7> status{};
-    std::array<std::uint16_t, 7> hp{};
-  };
-  auto before = std::make_shared<Before>();
+  auto before = std::make_shared<h::DrawnStatuses>();
   DiffCase c = hit_case(0x366FFD, {}, [](emu::Wsc& wsc) { h::battle(wsc, 1, 4, h::kBlade, 0xFF); });
-  c.hooks_after = [before](const emu::Wsc& rom) {
-    std::vector<ExpectedHook> asked;
-    for (int n = 0; n < 7; ++n) {
-      const std::uint8_t status = rom.ram[game::battle_actor_record(n) + 2];
-      const auto gained = static_cast<std::uint8_t>(status & ~before->status[n]);
-      if (gained == 0) continue;
-      asked.push_back({Kind::veto, inflict, {n, gained, 0}});
-      asked.push_back({Kind::veto, write, {n, 2, status}});
-      if ((gained & 0x01) != 0 && before->hp[n] != 0) asked.push_back({Kind::veto, write, {n, 3, 0}});
-    }
-    return asked;
-  };
+  c.hooks_after = [before](const emu::Wsc& rom) { return before->asked(rom, true); };
   TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, ([before](Draw& d, emu::Wsc& wsc) {
     const bool reversed = d.chance(1, 2);
     const int attacker = reversed ? d.one_of<int>({4, 5, 6}) : d.one_of<int>({0, 1, 3});
@@ -448,11 +429,7 @@ TEST(HitResolversAgainstRom, StatusHitFromDrawnStates) {
                   .elements = d.one_of<std::uint8_t>({0, 0x20, 0xDF, d.byte()})});
     h::put_stats(wsc, holder, {.magic = magic()});
     wsc.ram[game::kEntryKnockOuts] = d.one_of<std::uint8_t>({0, 4, 0xFF});
-    for (int n = 0; n < 7; ++n) {
-      const std::uint16_t r = game::battle_actor_record(n);
-      before->status[n] = wsc.ram[r + 2];
-      before->hp[n] = static_cast<std::uint16_t>(wsc.ram[r + 3] | wsc.ram[r + 4] << 8);
-    }
+    before->note(wsc);
     h::next_random_byte(wsc, d.byte());
     h::frames_before_draw(wsc, h::kAttackMessageFrames);
   }));

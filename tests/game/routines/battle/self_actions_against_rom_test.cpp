@@ -3,7 +3,6 @@
 // the knock-out check and the fled message serve both sides, so the comparison is of the handler
 // alone.
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -144,25 +143,9 @@ TEST(SelfActionsAgainstRom, ImmunityCheckedStatus) {
 // item's bit, the call count and the draw. The handler asks the host before it adds a bit (and,
 // for the knock-out, before the HP goes): read from the statuses and HP each state drew.
 TEST(SelfActionsAgainstRom, ImmunityCheckedStatusFromDrawnStates) {
-  const int write = static_cast<int>(game::hooks::VB::battle_actor_write);
-  struct Before {
-    std::array<std::uint8_t, 7> status{};
-    std::array<std::uint16_t, 7> hp{};
-  };
-  auto before = std::make_shared<Before>();
+  auto before = std::make_shared<h::DrawnStatuses>();
   DiffCase c = self_action_case(sw::kImmunityStatus, [](emu::Wsc&) {});
-  c.hooks_after = [before](const emu::Wsc& rom) {
-    std::vector<ExpectedHook> asked;
-    for (int n = 0; n < 7; ++n) {
-      const std::uint16_t r = game::battle_actor_record(n);
-      const std::uint8_t status = rom.ram[r + 2];
-      if ((status & ~before->status[n]) == 0) continue;
-      asked.push_back({Kind::veto, write, {n, 2, status}});
-      if ((status & ~before->status[n] & 0x01) != 0 && before->hp[n] != 0)
-        asked.push_back({Kind::veto, write, {n, 3, 0}});
-    }
-    return asked;
-  };
+  c.hooks_after = [before](const emu::Wsc& rom) { return before->asked(rom, false); };
   TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, ([before](Draw& d, emu::Wsc& wsc) {
     const bool reversed = d.chance(1, 3);
     const int actor = reversed ? d.one_of<int>({4, 5, 6}) : d.one_of<int>({0, 1, 2, 3});
@@ -184,12 +167,9 @@ TEST(SelfActionsAgainstRom, ImmunityCheckedStatusFromDrawnStates) {
                     .protection = d.one_of<std::uint8_t>({0, 0x20, d.byte()}),
                     .elements = d.one_of<std::uint8_t>({0, 0x20, d.byte()})});
     }
-    for (int n = 0; n < 7; ++n) {
-      const std::uint16_t at = game::battle_actor_record(n);
-      if (n == target) wsc.ram[at + 2] = d.one_of<std::uint8_t>({0, 0, 0x01, 0x02, 0x10, 0x80});
-      before->status[n] = wsc.ram[at + 2];
-      before->hp[n] = static_cast<std::uint16_t>(wsc.ram[at + 3] | wsc.ram[at + 4] << 8);
-    }
+    wsc.ram[game::battle_actor_record(target) + 2] =
+        d.one_of<std::uint8_t>({0, 0, 0x01, 0x02, 0x10, 0x80});
+    before->note(wsc);
     h::next_random_byte(wsc, d.byte());
     h::frames_before_draw(wsc, static_cast<int>(d.in(0, 40)));
   }));

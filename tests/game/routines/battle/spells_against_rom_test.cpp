@@ -4,7 +4,6 @@
 // Its flags are left open.
 
 #include <cstdint>
-#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -117,12 +116,6 @@ TEST(SpellsAgainstRom, StatusMagic) {
 // spell's bit, the call count and the draw. Status magic asks the host before it adds a bit
 // (and, for the knock-out, before the HP goes): read from the statuses and HP each state drew.
 TEST(SpellsAgainstRom, FromDrawnStates) {
-  using Kind = HookRecorder::Kind;
-  const int write = static_cast<int>(game::hooks::VB::battle_actor_write);
-  struct Before {
-    std::array<std::uint8_t, 7> status{};
-    std::array<std::uint16_t, 7> hp{};
-  };
   struct Handler {
     std::uint32_t address;
     std::uint8_t items[3];
@@ -131,21 +124,10 @@ TEST(SpellsAgainstRom, FromDrawnStates) {
                               {s::kStatusMagic, {s::kSleep, s::kDoom, s::kStun}}};
   for (const Handler& k : handlers) {
     SCOPED_TRACE("handler " + std::to_string(k.address));
-    auto before = std::make_shared<Before>();
+    auto before = std::make_shared<h::DrawnStatuses>();
     DiffCase c = spell_case(k.address, [](emu::Wsc&) {});
     if (k.address == s::kStatusMagic) {
-      c.hooks_after = [before](const emu::Wsc& rom) {
-        std::vector<ExpectedHook> asked;
-        for (int n = 0; n < 7; ++n) {
-          const std::uint16_t r = game::battle_actor_record(n);
-          const std::uint8_t status = rom.ram[r + 2];
-          if ((status & ~before->status[n]) == 0) continue;
-          asked.push_back({Kind::veto, write, {n, 2, status}});
-          if ((status & ~before->status[n] & 0x01) != 0 && before->hp[n] != 0)
-            asked.push_back({Kind::veto, write, {n, 3, 0}});
-        }
-        return asked;
-      };
+      c.hooks_after = [before](const emu::Wsc& rom) { return before->asked(rom, false); };
     }
     TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, ([&k, before](Draw& d, emu::Wsc& wsc) {
       const bool reversed = d.chance(1, 3);
@@ -164,11 +146,10 @@ TEST(SpellsAgainstRom, FromDrawnStates) {
                       .elements = d.one_of<std::uint8_t>({0, 0x02, 0x04, 0x06, d.byte()})});
       }
       for (int n = 0; n < 7; ++n) {
-        const std::uint16_t r = game::battle_actor_record(n);
-        wsc.ram[r + 2] = d.one_of<std::uint8_t>({0x00, 0x00, 0x10, 0x80, 0x40, 0x04});
-        before->status[n] = wsc.ram[r + 2];
-        before->hp[n] = static_cast<std::uint16_t>(wsc.ram[r + 3] | wsc.ram[r + 4] << 8);
+        wsc.ram[game::battle_actor_record(n) + 2] =
+            d.one_of<std::uint8_t>({0x00, 0x00, 0x10, 0x80, 0x40, 0x04});
       }
+      before->note(wsc);
       h::next_random_byte(wsc, d.one_of<std::uint8_t>({0x00, 0x10, 0x40, 0x80, 0xFF, d.byte()}));
     }));
   }
