@@ -145,6 +145,13 @@ TEST(SpellsAgainstRom, FromDrawnStates) {
                       .protection = d.one_of<std::uint8_t>({0, 0x02, 0x08, d.byte()}),
                       .elements = d.one_of<std::uint8_t>({0, 0x02, 0x04, 0x06, d.byte()})});
       }
+      if (target != actor && d.chance(1, 2)) {
+        // The caster's magic at the target's raised by the margin of 20 (wrapping), less 0 to 2:
+        // the resistance roll's chance about its bound of 1.
+        const std::uint8_t target_magic = wsc.ram[game::battle_actor_record(target) + 10];
+        wsc.ram[game::battle_actor_record(actor) + 10] =
+            static_cast<std::uint8_t>(target_magic + 20 - d.in(0, 2));
+      }
       for (int n = 0; n < 7; ++n) {
         wsc.ram[game::battle_actor_record(n) + 2] =
             d.one_of<std::uint8_t>({0x00, 0x00, 0x10, 0x80, 0x40, 0x04});
