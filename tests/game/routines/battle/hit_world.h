@@ -31,6 +31,7 @@ inline constexpr std::uint8_t kDeathCharm = 0x58;  // status hit: power 0x03, el
 inline constexpr std::uint8_t kSpikes = 0x59;      // fixed damage: power 30, elements 0x10
 inline constexpr std::uint8_t kDullMark = 0x5A;    // target 0x20: no reaction
 inline constexpr std::uint8_t kBarbs = 0x5B;       // counter / drain without an animation
+inline constexpr std::uint8_t kStunCharm = 0x5C;   // status hit: power 0x02 (out of action alone)
 
 inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
   w::Cartridge c(base);
@@ -47,7 +48,8 @@ inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
       .item(kDeathCharm, {.target = 0x04, .power = 0x03, .passive_bits = 0x20})
       .item(kSpikes, {.target = 0x10, .power = 30, .passive_bits = 0x10})
       .item(kDullMark, {.target = 0x20})
-      .item(kBarbs, {.target = 0x02});
+      .item(kBarbs, {.target = 0x02})
+      .item(kStunCharm, {.target = 0x04, .power = 0x02, .passive_bits = 0x20});
   std::vector<std::uint8_t> identity(256);
   for (int i = 0; i < 256; ++i) identity[i] = static_cast<std::uint8_t>(i);
   c.random_table(identity);

@@ -405,7 +405,8 @@ TEST(HitResolversAgainstRom, StatusHit) {
   }
 }
 
-// Drawn status hits: either side striking the charm's holder, both charms, the attacker's status
+// Drawn status hits: either side striking the charm's holder, the three charms (bit 7, the
+// knock-out with out of action, out of action alone), the attacker's status
 // with and without their bits, protection and elements that cover them or not, both sides' magic
 // about the resistance (0, 10, 50, 60, 255), the knock-out count and the draw. The host is asked
 // before the bits land (the bits, the status, the HP when they knock out): read from the
@@ -419,7 +420,7 @@ TEST(HitResolversAgainstRom, StatusHitFromDrawnStates) {
     const int attacker = reversed ? d.one_of<int>({4, 5, 6}) : d.one_of<int>({0, 1, 3});
     const int holder = reversed ? d.one_of<int>({0, 2}) : d.one_of<int>({4, 6});
     h::battle(wsc, attacker, holder, h::kBlade,
-              d.one_of<std::uint8_t>({h::kCurseCharm, h::kDeathCharm}));
+              d.one_of<std::uint8_t>({h::kCurseCharm, h::kDeathCharm, h::kStunCharm}));
     wsc.ram[game::battle_actor_record(attacker) + 2] =
         d.one_of<std::uint8_t>({0x00, 0x00, 0x01, 0x02, 0x10, 0x80});
     const auto magic = [&d] { return d.one_of<std::uint8_t>({0, 10, 50, 60, 255, d.byte()}); };
