@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/rig/differential.h"
+#include "game/rig/random_states.h"
 #include "game/routines/battle/attack_world.h"
 #include "game/runtime/hooks.h"
 
@@ -85,6 +87,28 @@ TEST(AttacksAgainstRom, MagicWeaponAndMultiHit) {
     });
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
+}
+
+// Drawn states for the magic weapon: either side wielding it, its slot byte about the uses kept
+// (0xFE, 0xFF, 0, 1, 30), both sides' agility and defence about the draws, the target's choice,
+// the call count and the draw.
+TEST(AttacksAgainstRom, MagicWeaponFromDrawnStates) {
+  DiffCase c = attack_case(aw::kMagicWeapon, [](emu::Wsc& wsc) {
+    duel(wsc, 0, 4, aw::kWand, 0xFE, 0xFF, 1);
+  });
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
+    const bool reversed = d.chance(1, 3);
+    const int actor = reversed ? d.one_of<int>({4, 6}) : d.one_of<int>({0, 1, 2});
+    const int target = reversed ? d.one_of<int>({0, 1}) : d.one_of<int>({4, 5, 6});
+    duel(wsc, actor, target, aw::kWand, d.one_of<std::uint8_t>({0xFE, 0xFF, 0, 1, 30, d.byte()}),
+         d.one_of<std::uint8_t>({0xFF, 0xFF, h::kShield, h::kThorns, h::kBarbs}),
+         d.chance(1, 4) ? 0 : d.byte(1, 2));
+    const auto edge = [&d] { return d.one_of<std::uint8_t>({0, 1, 10, 50, 128, 129, 255, d.byte()}); };
+    h::put_stats(wsc, actor, {.strength = d.byte(), .agility = edge(), .magic = d.byte()});
+    h::put_stats(wsc, target, {.strength = d.byte(0, 20), .defense = edge(), .agility = edge()});
+    wsc.ram[game::battle_actor_record(target) + 2] = d.one_of<std::uint8_t>({0, 0x04, 0x40});
+    h::next_random_byte(wsc, d.byte());
+  });
 }
 
 TEST(AttacksAgainstRom, StatReduction) {

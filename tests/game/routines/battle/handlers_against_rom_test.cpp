@@ -319,6 +319,83 @@ TEST(HandlersAgainstRom, StrengthWeaponTechniqueAndBlades) {
   }
 }
 
+// What a slaying handler asks the host: a target that starts standing with more HP than its blow
+// takes and ends knocked out was slain by the handler itself (its status, then its HP).
+std::vector<ExpectedHook> slain(const emu::Wsc& rom) {
+  const int write = static_cast<int>(game::hooks::VB::battle_actor_write);
+  const int target = rom.ram[game::kActionTarget];
+  const std::uint8_t status = rom.ram[game::battle_actor_record(target) + 2];
+  if ((status & 0x01) == 0) return {};
+  return {{Kind::veto, write, {target, 2, status}}, {Kind::veto, write, {target, 3, 0}}};
+}
+
+// A drawn duel for the handlers below: either side striking, `item` or its plain twin, the
+// target's choice, stats about the draws (0, 1, 30, 31, 77, 255), statuses about the cursed and
+// the guarded bits, the target's kinds, the call count (the first plays the animation) and the
+// draw. The target stands with 999 HP, more than a blow takes, so only a slaying fells it.
+void drawn_duel(Draw& d, emu::Wsc& wsc, std::uint8_t item, std::uint8_t plain) {
+  const bool reversed = d.chance(1, 3);
+  const int actor = reversed ? d.one_of<int>({4, 6}) : d.one_of<int>({0, 1, 3});
+  const int target = reversed ? d.one_of<int>({0, 2}) : d.one_of<int>({4, 5, 6});
+  duel(wsc, actor, target, d.chance(3, 4) ? item : plain,
+       d.one_of<std::uint8_t>({0xFF, h::kShield, h::kBarbs, h::kDullMark, h::kLeech}),
+       d.chance(1, 4) ? 0 : d.one_of<std::uint8_t>({1, 2, 255}));
+  const auto stat = [&d] { return d.one_of<std::uint8_t>({0, 1, 30, 31, 77, 255, d.byte()}); };
+  h::put_stats(wsc, actor,
+               {.strength = stat(), .agility = stat(), .magic = stat(), .elements = d.byte()});
+  h::put_stats(wsc, target,
+               {.strength = d.byte(0, 20),
+                .defense = stat(),
+                .agility = stat(),
+                .protection = d.one_of<std::uint8_t>({0, 0x40, 0xBF, d.byte()})});
+  const std::uint16_t t = game::battle_actor_record(target);
+  wsc.ram[t + 1] = d.one_of<std::uint8_t>({0x0F, 0x10, 0x20, 0x30, d.byte()});
+  wsc.ram[t + 12] = d.one_of<std::uint8_t>({0x01, 0x02, 0x04, 0x06, 0xFF, d.byte()});
+  wsc.ram[game::battle_actor_record(actor) + 2] = d.one_of<std::uint8_t>({0, 0x04, 0x08, 0x40});
+  wsc.ram[t + 2] = d.one_of<std::uint8_t>({0, 0x04, 0x40, 0x44});
+  wsc.ram[t + 3] = static_cast<std::uint8_t>(999);
+  wsc.ram[t + 4] = static_cast<std::uint8_t>(999 >> 8);
+  wsc.ram[t + game::kActorMaxHp] = static_cast<std::uint8_t>(999);
+  wsc.ram[t + game::kActorMaxHp + 1] = static_cast<std::uint8_t>(999 >> 8);
+  wsc.ram[0xDC0B] = d.byte();
+  wsc.ram[0xDC0C] = 0x00;
+  wsc.ram[0xDC12] = 0xEE;
+  h::next_random_byte(wsc, d.one_of<std::uint8_t>({0x00, 0x4D, 0x50, 0xFF, d.byte()}));
+}
+
+TEST(HandlersAgainstRom, SlayersStancesAndBladesFromDrawnStates) {
+  struct Handler {
+    std::uint32_t address;
+    std::uint8_t item, plain;
+  };
+  const Handler handlers[] = {
+      {hw::kElementSlayer, hw::kElementBlade, hw::kSword},
+      {hw::kSpeciesSlayer, hw::kSpeciesBlade, hw::kSword},
+      {hw::kChainsaw, hw::kChainsawItem, hw::kPlainChainsaw},
+      {hw::kDefend, hw::kBuckler, hw::kStance},
+      {hw::kDefend, hw::kAura, hw::kStance},
+      {hw::kBarrier, hw::kHolyWard, hw::kWard},
+      {hw::kCounterStance, hw::kStance, hw::kSword},
+      {hw::kStrengthWeapon, hw::kSword, hw::kRapier},
+      {hw::kTechnique, hw::kTechniqueItem, hw::kPlainTechnique},
+      {hw::kShattering, hw::kGlassBlade, hw::kGlassBlade},
+      {hw::kRevenge, hw::kRevengeBlade, hw::kRevengeBlade},
+      {hw::kDecisive, hw::kDecisiveBlade, hw::kDecisiveBlade},
+  };
+  for (const Handler& k : handlers) {
+    SCOPED_TRACE("handler " + std::to_string(k.address) + " item " + std::to_string(k.item));
+    DiffCase c = handler_case(k.address, [](emu::Wsc& wsc) { duel(wsc, 0, 4, hw::kSword, 0xFF, 0); });
+    // Only the slayers and the chainsaw fell a target themselves; the others' blows fell it
+    // through the resolvers, which ask the host on both sides.
+    if (k.address == hw::kElementSlayer || k.address == hw::kSpeciesSlayer ||
+        k.address == hw::kChainsaw) {
+      c.hooks_after = slain;
+    }
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(
+        c, 200, [k](Draw& d, emu::Wsc& wsc) { drawn_duel(d, wsc, k.item, k.plain); });
+  }
+}
+
 TEST(HandlersAgainstRom, Messages) {
   for (const std::uint32_t address :
        {0x36A18Bu, 0x36A6CCu, 0x36ACBFu, 0x36ACEBu, 0x36AD72u, 0x36AF72u}) {

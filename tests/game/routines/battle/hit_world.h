@@ -5,6 +5,7 @@
 // counter, the battle-screen messages the resolvers show run as translated (their popups are
 // logged through the host's popup event).
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,7 @@ inline constexpr std::uint8_t kDeathCharm = 0x58;  // status hit: power 0x03, el
 inline constexpr std::uint8_t kSpikes = 0x59;      // fixed damage: power 30, elements 0x10
 inline constexpr std::uint8_t kDullMark = 0x5A;    // target 0x20: no reaction
 inline constexpr std::uint8_t kBarbs = 0x5B;       // counter / drain without an animation
+inline constexpr std::uint8_t kStunCharm = 0x5C;   // status hit: power 0x02 (out of action alone)
 
 inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
   w::Cartridge c(base);
@@ -46,7 +48,8 @@ inline w::Cartridge cartridge(const std::vector<std::uint8_t>& base = {}) {
       .item(kDeathCharm, {.target = 0x04, .power = 0x03, .passive_bits = 0x20})
       .item(kSpikes, {.target = 0x10, .power = 30, .passive_bits = 0x10})
       .item(kDullMark, {.target = 0x20})
-      .item(kBarbs, {.target = 0x02});
+      .item(kBarbs, {.target = 0x02})
+      .item(kStunCharm, {.target = 0x04, .power = 0x02, .passive_bits = 0x20});
   std::vector<std::uint8_t> identity(256);
   for (int i = 0; i < 256; ++i) identity[i] = static_cast<std::uint8_t>(i);
   c.random_table(identity);
@@ -144,6 +147,41 @@ struct HitWorld : w::World {
     std::vector<game::Routine> all = engine_rows();
     for (const std::uint32_t a : addresses) all.push_back(w::row_at(a));
     return all;
+  }
+};
+
+// The statuses and HP of actors 0-6 as a drawn state left them, and what a routine that adds
+// status bits asks the host after it ran: for each actor that gained bits, the inflicted bits
+// first where the routine asks about them (`inflict`), then the status's write, then the HP's
+// when the knock-out bit is new and there was HP to take.
+struct DrawnStatuses {
+  std::array<std::uint8_t, 7> status{};
+  std::array<std::uint16_t, 7> hp{};
+
+  void note(const emu::Wsc& wsc) {
+    for (int n = 0; n < 7; ++n) {
+      const std::uint16_t r = game::battle_actor_record(n);
+      status[n] = wsc.ram[r + game::kActorStatus];
+      hp[n] = static_cast<std::uint16_t>(wsc.ram[r + game::kActorHp] |
+                                         wsc.ram[r + game::kActorHp + 1] << 8);
+    }
+  }
+
+  std::vector<ExpectedHook> asked(const emu::Wsc& rom, bool inflict) const {
+    using Kind = HookRecorder::Kind;
+    const int write = static_cast<int>(game::hooks::VB::battle_actor_write);
+    std::vector<ExpectedHook> out;
+    for (int n = 0; n < 7; ++n) {
+      const std::uint8_t after = rom.ram[game::battle_actor_record(n) + game::kActorStatus];
+      const auto gained = static_cast<std::uint8_t>(after & ~status[n]);
+      if (gained == 0) continue;
+      if (inflict) {
+        out.push_back({Kind::veto, static_cast<int>(game::hooks::VB::inflict_status), {n, gained, 0}});
+      }
+      out.push_back({Kind::veto, write, {n, game::kActorStatus, after}});
+      if ((gained & 0x01) != 0 && hp[n] != 0) out.push_back({Kind::veto, write, {n, game::kActorHp, 0}});
+    }
+    return out;
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,36 @@ TEST(CounterattackAgainstRom, ResolveCounterattack) {
   }
 }
 
+// Drawn states: either side attacking, the target's choice (none, no reaction, the counter, a
+// guard, a drain), its status about the cursed bit, the attacker's HP about the counter's damage
+// and the target's strength.
+TEST(CounterattackAgainstRom, ResolveCounterattackFromDrawnStates) {
+  DiffCase c = hit_case(0x366F80, {}, [](emu::Wsc& wsc) { h::battle(wsc, 1, 4, h::kBlade, 0xFF); });
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
+    const bool reversed = d.chance(1, 3);
+    const int attacker = reversed ? d.one_of<int>({4, 6}) : d.one_of<int>({0, 1, 3});
+    const int target = reversed ? d.one_of<int>({0, 2}) : d.one_of<int>({4, 5});
+    h::battle(wsc, attacker, target, d.one_of<std::uint8_t>({h::kBlade, h::kPin}),
+              d.one_of<std::uint8_t>({0xFF, h::kDullMark, h::kBarbs, h::kBarbs, h::kShield,
+                                      h::kLeech, h::kSpikes}));
+    h::put_stats(wsc, target,
+                 {.strength = d.one_of<std::uint8_t>({0, 1, 12, 13, 255, d.byte()}),
+                  .defense = d.byte(),
+                  .magic = d.byte()});
+    h::put_stats(wsc, attacker, {.defense = d.one_of<std::uint8_t>({0, 255, d.byte()})});
+    wsc.ram[game::battle_actor_record(target) + 2] =
+        d.one_of<std::uint8_t>({0x00, 0x04, 0x08, 0x0C, d.byte(0, 0xFC)});
+    const std::uint16_t r = game::battle_actor_record(attacker);
+    const std::uint16_t hp = d.one_of<std::uint16_t>({0, 1, 12, 13, 100, d.word(0, 999)});
+    wsc.ram[r + 3] = static_cast<std::uint8_t>(hp);
+    wsc.ram[r + 4] = static_cast<std::uint8_t>(hp >> 8);
+    wsc.ram[r + game::kActorMaxHp] = static_cast<std::uint8_t>(999);
+    wsc.ram[r + game::kActorMaxHp + 1] = static_cast<std::uint8_t>(999 >> 8);
+    wsc.ram[game::kEntryActionCount] = d.byte(0, 1);
+    h::next_random_byte(wsc, d.byte());
+  });
+}
+
 }  // namespace
 }  // namespace tamrok::test
 
@@ -249,6 +280,50 @@ TEST(HitResolversAgainstRom, PhysicalDrainAndFixedDamage) {
       h::next_random_byte(wsc, k.byte);
     });
     TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// Drawn states for the three resolvers: either side attacking, the target's choice, both sides'
+// strength, agility and elements about the draws, the target's HP about the damage, the amount
+// and the draw.
+TEST(HitResolversAgainstRom, PhysicalDrainAndFixedDamageFromDrawnStates) {
+  for (const std::uint32_t address : {0x366E36u, 0x366F2Au, 0x367129u}) {
+    SCOPED_TRACE("resolver " + std::to_string(address));
+    DiffCase c = hit_case(address, {0x36A399}, [](emu::Wsc& wsc) {
+      duel(wsc, 0xFF, {0x1234, 0x5678, 0x9ABC, 0xDEF0, 0x1111, 0});
+    });
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
+      const bool reversed = d.chance(1, 3);
+      const int attacker = reversed ? 5 : 1;
+      const int target = reversed ? 1 : 5;
+      wsc.ram[game::kActionActor] = static_cast<std::uint8_t>(attacker);
+      wsc.ram[game::kActionTarget] = static_cast<std::uint8_t>(target);
+      wsc.ram[game::kTargetChosenItem] = d.one_of<std::uint8_t>(
+          {0xFF, h::kDullMark, h::kShield, h::kLeech, h::kSpikes, h::kBarbs});
+      for (const int actor : {attacker, target}) {
+        h::put_stats(wsc, actor,
+                     {.strength = d.one_of<std::uint8_t>({0, 1, 60, 255, d.byte()}),
+                      .defense = d.byte(),
+                      .agility = d.one_of<std::uint8_t>({0, 200, 255, d.byte()}),
+                      .magic = d.byte(),
+                      .protection = d.one_of<std::uint8_t>({0, 0x42, d.byte()}),
+                      .elements = d.one_of<std::uint8_t>({0, 0x01, 0x10, 0x81, d.byte()})});
+        const std::uint16_t r = game::battle_actor_record(actor);
+        wsc.ram[r + 2] = d.one_of<std::uint8_t>({0x00, 0x04, 0x0C, d.byte(0, 0xFC)});
+        // At most the maximum, as the game keeps it: above it a drain's clamp would lower the HP,
+        // which the host is asked about and the case does not predict.
+        const std::uint16_t hp = d.one_of<std::uint16_t>({1, 20, 90, 91, 300, d.word(0, 999)});
+        wsc.ram[r + 3] = static_cast<std::uint8_t>(hp);
+        wsc.ram[r + 4] = static_cast<std::uint8_t>(hp >> 8);
+        wsc.ram[r + game::kActorMaxHp] = static_cast<std::uint8_t>(999);
+        wsc.ram[r + game::kActorMaxHp + 1] = static_cast<std::uint8_t>(999 >> 8);
+      }
+      const std::uint16_t amount = d.one_of<std::uint16_t>({0, 1, 90, 0xFFFF, d.word(0, 999)});
+      wsc.ram[0xDC0B] = static_cast<std::uint8_t>(amount);
+      wsc.ram[0xDC0C] = static_cast<std::uint8_t>(amount >> 8);
+      wsc.ram[game::kEntryActionCount] = d.byte(0, 1);
+      h::next_random_byte(wsc, d.byte());
+    });
   }
 }
 
@@ -328,6 +403,37 @@ TEST(HitResolversAgainstRom, StatusHit) {
     }
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
+}
+
+// Drawn status hits: either side striking the charm's holder, the three charms (bit 7, the
+// knock-out with out of action, out of action alone), the attacker's status
+// with and without their bits, protection and elements that cover them or not, both sides' magic
+// about the resistance (0, 10, 50, 60, 255), the knock-out count and the draw. The host is asked
+// before the bits land (the bits, the status, the HP when they knock out): read from the
+// statuses and HP each state drew.
+TEST(HitResolversAgainstRom, StatusHitFromDrawnStates) {
+  auto before = std::make_shared<h::DrawnStatuses>();
+  DiffCase c = hit_case(0x366FFD, {}, [](emu::Wsc& wsc) { h::battle(wsc, 1, 4, h::kBlade, 0xFF); });
+  c.hooks_after = [before](const emu::Wsc& rom) { return before->asked(rom, true); };
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, ([before](Draw& d, emu::Wsc& wsc) {
+    const bool reversed = d.chance(1, 2);
+    const int attacker = reversed ? d.one_of<int>({4, 5, 6}) : d.one_of<int>({0, 1, 3});
+    const int holder = reversed ? d.one_of<int>({0, 2}) : d.one_of<int>({4, 6});
+    h::battle(wsc, attacker, holder, h::kBlade,
+              d.one_of<std::uint8_t>({h::kCurseCharm, h::kDeathCharm, h::kStunCharm}));
+    wsc.ram[game::battle_actor_record(attacker) + 2] =
+        d.one_of<std::uint8_t>({0x00, 0x00, 0x01, 0x02, 0x10, 0x80});
+    const auto magic = [&d] { return d.one_of<std::uint8_t>({0, 10, 50, 60, 255, d.byte()}); };
+    h::put_stats(wsc, attacker,
+                 {.magic = magic(),
+                  .protection = d.one_of<std::uint8_t>({0, 0x20, 0xDF, d.byte()}),
+                  .elements = d.one_of<std::uint8_t>({0, 0x20, 0xDF, d.byte()})});
+    h::put_stats(wsc, holder, {.magic = magic()});
+    wsc.ram[game::kEntryKnockOuts] = d.one_of<std::uint8_t>({0, 4, 0xFF});
+    before->note(wsc);
+    h::next_random_byte(wsc, d.byte());
+    h::frames_before_draw(wsc, h::kAttackMessageFrames);
+  }));
 }
 
 }  // namespace

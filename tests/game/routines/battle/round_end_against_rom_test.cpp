@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -170,6 +171,60 @@ TEST(RoundUpkeepAgainstRom, ClearOrFlagActorRecords) {
   TAMROK_EXPECT_SAME_AS_ROM(c);
 }
 
+// Drawn states: every actor's status, HP, maximum (below 16, near the top), magic about the
+// draws (0, 100, 101) and kind, and the draw's entry. The poisoned actor is one of the party,
+// of the two groups or a record past them.
+TEST(RoundUpkeepAgainstRom, ApplyStatus10EffectFromDrawnStates) {
+  DiffCase c = round_end_case(kPoison, true, [](emu::Wsc& wsc) { two_groups(wsc); });
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, [](Draw& d, emu::Wsc& wsc) {
+    for (int n = 0; n < 8; ++n) {
+      put_poisoned(wsc, n, d.one_of<std::uint8_t>({0x00, 0x10, 0x1C, 0x04}), d.word(0, 999),
+                   d.one_of<std::uint16_t>({0, 15, 16, 999, 0xFFFF, d.word()}),
+                   d.one_of<std::uint8_t>({0, 1, 50, 100, 101, 255, d.byte()}),
+                   n < 4 ? 0x70 : d.one_of<std::uint8_t>({50, 51}));
+    }
+    const int actor = d.one_of<int>({0, 3, 4, 7, static_cast<int>(d.in(0, 7)), 30});
+    put_poisoned(wsc, actor, d.one_of<std::uint8_t>({0x10, 0x1C, 0x90}),
+                 d.one_of<std::uint16_t>({1, 2, 16, 17, d.word(0, 999)}),
+                 d.one_of<std::uint16_t>({15, 16, 0x100, 0xFFFF, d.word()}),
+                 d.one_of<std::uint8_t>({0, 1, 50, 100, 101, 255, d.byte()}),
+                 actor < 4 ? 0x70 : 50);
+    wsc.ram[game::kActionItem] = d.byte();
+    wsc.ram[game::kEntryFlags] = d.one_of<std::uint8_t>({0, 0x80});
+    d.registers(wsc);
+    wsc.cpu.cx = static_cast<std::uint16_t>(d.byte() << 8 | actor);
+    next_draw_reads(wsc, d.in(0, 255));
+  });
+}
+
+// Drawn records: knocked out with or without an HP word (asked only when there is one),
+// poisoned and standing or out of action, and records not in use, with the poison's draw.
+TEST(RoundUpkeepAgainstRom, ClearOrFlagActorRecordsFromDrawnStates) {
+  const int veto = static_cast<int>(game::hooks::VB::battle_actor_write);
+  auto asked = std::make_shared<std::vector<ExpectedHook>>();
+  DiffCase c = round_end_case(kClear, true, [](emu::Wsc& wsc) { two_groups(wsc); });
+  c.hooks_after = [asked](const emu::Wsc&) { return *asked; };
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, ([asked](Draw& d, emu::Wsc& wsc) {
+    asked->clear();
+    for (int n = 0; n < game::kBattleActorCount; ++n) {
+      if (n >= 8 && n < 30 && d.chance(3, 4)) {
+        put_poisoned(wsc, n, 0xFF, 0, 80, 0, 51);
+        continue;
+      }
+      // Poisoned and able to act now and then only: each such record shows its message.
+      const std::uint8_t status =
+          d.chance(1, 8) ? d.one_of<std::uint8_t>({0x10, 0x14, 0x18})
+                         : d.one_of<std::uint8_t>({0x00, 0x01, 0x11, 0x12, 0x13, 0xFF, 0x81});
+      const std::uint16_t hp = d.one_of<std::uint16_t>({0, 1, 2, 0x1234, d.word(0, 999)});
+      put_poisoned(wsc, n, status, hp, d.one_of<std::uint16_t>({15, 80, 0x200, d.word()}),
+                   d.one_of<std::uint8_t>({0, 101, d.byte()}),
+                   n < 4 ? 0x70 : d.one_of<std::uint8_t>({50, 51}));
+      if ((status & 0x01) != 0 && hp != 0) asked->push_back({Kind::veto, veto, {n, 3, 0}});
+    }
+    next_draw_reads(wsc, d.in(0, 255));
+  }));
+}
+
 TEST(GoldRewardsAgainstRom, AddBattleRewardToMoneyAndTotal) {
   struct Sum {
     std::uint32_t value, reward;
@@ -292,6 +347,56 @@ TEST(GrowthAgainstRom, GrowMutantsAfterBattle) {
     }
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
+}
+
+// Drawn parties: each member's status, race, maximum HP and stats about their caps (989-999,
+// 94-100, 120), its four abilities (items 100-109, usable or not, unlimited, empty) and their use
+// counts about their bounds (0, 1, 98, 99, 253, 254, 255), under one growth event for all: the
+// random table holds one byte, drawn per state from the events' ranges. Every living mutant is
+// asked about the gain of a stat event.
+TEST(GrowthAgainstRom, GrowMutantsAfterBattleFromDrawnStates) {
+  const int gain = static_cast<int>(game::hooks::Value::stat_gain);
+  struct Event {
+    std::uint8_t every_draw;
+    int stat;  // the offset asked about, 0: none
+  };
+  static constexpr Event kEvents[] = {{10, 0},  {50, 8},   {80, 14},  {110, 13},
+                               {125, 11}, {140, 12}, {145, 0}, {200, 0}};
+  auto asked = std::make_shared<std::vector<ExpectedHook>>();
+  DiffCase c = round_end_case(0x363B61, true, [](emu::Wsc& wsc) { wsc.ram[0xDC13] = 0; });
+  c.rom = case_cartridge(growth_rom(10));
+  c.setup_writes_cartridge = true;
+  for (const std::uint32_t address : {0x36BD14u, 0x36BDB4u, 0x36BE54u, 0x36BEF4u, 0x36BF94u,
+                                      0x36C034u, 0x36C0CFu, 0x36C1ADu, 0x36C24Cu}) {
+    c.callees.push_back(w::row_at(address));
+  }
+  c.hooks_after = [asked](const emu::Wsc&) { return *asked; };
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, ([asked](Draw& d, emu::Wsc& wsc) {
+    asked->clear();
+    const Event event = kEvents[d.in(0, std::size(kEvents) - 1)];
+    for (int k = 0; k < 256; ++k) wsc.rom[w::kRandomTable + k] = event.every_draw;
+    const auto stat = [&d] {
+      return d.one_of<std::uint8_t>({0, 94, 95, 97, 98, 99, 100, 120, d.byte()});
+    };
+    // Item 107, the one the new-ability table offers, is never held: a member holding it would
+    // draw 256 times, which the interpreter spreads over frames that the native does not take.
+    const auto ability = [&d] {
+      return d.one_of<std::uint8_t>({100, 101, 102, 103, 104, 105, 106, 108, 109, 254, 255});
+    };
+    const auto uses = [&d] { return d.one_of<std::uint8_t>({0, 1, 5, 98, 99, 253, 254, 255}); };
+    for (int member = 0; member < 4; ++member) {
+      const std::uint8_t status = d.one_of<std::uint8_t>({0x00, 0x00, 0x01, 0x02, 0x10});
+      put_member(wsc, member, status,
+                 d.one_of<std::uint16_t>({500, 989, 990, 995, 998, 999}),
+                 {stat(), stat(), stat(), stat()},
+                 {ability(), uses(), ability(), uses(), ability(), uses(), ability(), uses()});
+      const std::uint8_t race = d.one_of<std::uint8_t>({0x21, 0x21, 0x01, 0x20});
+      wsc.ram[0xD000 + 31 * member + 10] = race;
+      if (event.stat != 0 && (status & 0x03) == 0 && (race & 0x20) != 0) {
+        asked->push_back({Kind::value, gain, {event.stat, 0, 0}});
+      }
+    }
+  }));
 }
 
 TEST(GrowthAgainstRom, Messages) {

@@ -4,11 +4,14 @@
 // alone.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/rig/differential.h"
+#include "game/rig/random_states.h"
 #include "game/routines/battle/self_action_world.h"
 #include "game/runtime/hooks.h"
 
@@ -133,6 +136,43 @@ TEST(SelfActionsAgainstRom, ImmunityCheckedStatus) {
     }
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
+}
+
+// Drawn states: either side using any of the five items, magic on both sides about the wrapping
+// margin (0, 10, 30, 240, 255), protection and shared elements, statuses with and without the
+// item's bit, the call count and the draw. The handler asks the host before it adds a bit (and,
+// for the knock-out, before the HP goes): read from the statuses and HP each state drew.
+TEST(SelfActionsAgainstRom, ImmunityCheckedStatusFromDrawnStates) {
+  auto before = std::make_shared<h::DrawnStatuses>();
+  DiffCase c = self_action_case(sw::kImmunityStatus, [](emu::Wsc&) {});
+  c.hooks_after = [before](const emu::Wsc& rom) { return before->asked(rom, false); };
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, ([before](Draw& d, emu::Wsc& wsc) {
+    const bool reversed = d.chance(1, 3);
+    const int actor = reversed ? d.one_of<int>({4, 5, 6}) : d.one_of<int>({0, 1, 2, 3});
+    const int target = d.chance(1, 4) ? d.one_of<int>({0, 1, 2, 3}) : d.one_of<int>({4, 5, 6});
+    const std::uint8_t item =
+        d.one_of<std::uint8_t>({sw::kRiddle, sw::kSongItem, sw::kSpray, sw::kDoom, sw::kDaze});
+    h::battle(wsc, actor, target, item, 0xFF);
+    const std::uint16_t r = game::battle_actor_record(actor);
+    wsc.ram[r + game::kActorSlots] = item;
+    wsc.ram[r + game::kActorSlots + 1] = d.one_of<std::uint8_t>({5, 0xFE, 0xFF});
+    wsc.ram[game::kCommandRows + (actor & 3)] = 0;
+    wsc.ram[game::kCommandScrolls + (actor & 3)] = 0;
+    wsc.ram[game::kEntryActionCount] = d.chance(1, 3) ? 0 : d.byte(1, 2);
+    const auto magic = [&d] { return d.one_of<std::uint8_t>({0, 10, 30, 240, 255, d.byte()}); };
+    h::put_stats(wsc, actor, {.magic = magic()});
+    if (target != actor) {
+      h::put_stats(wsc, target,
+                   {.magic = magic(),
+                    .protection = d.one_of<std::uint8_t>({0, 0x20, d.byte()}),
+                    .elements = d.one_of<std::uint8_t>({0, 0x20, d.byte()})});
+    }
+    wsc.ram[game::battle_actor_record(target) + 2] =
+        d.one_of<std::uint8_t>({0, 0, 0x01, 0x02, 0x10, 0x80});
+    before->note(wsc);
+    h::next_random_byte(wsc, d.byte());
+    h::frames_before_draw(wsc, static_cast<int>(d.in(0, 40)));
+  }));
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/rig/differential.h"
+#include "game/rig/random_states.h"
 #include "game/routines/battle/special_world.h"
 
 namespace tamrok::test {
@@ -133,6 +136,39 @@ TEST(SpecialsAgainstRom, GroupDrain) {
     });
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
+}
+
+// Drawn drains: either side draining, with the three powers, the victims' statuses and HP
+// about the power (dropped to 0, left at 1), the drainer's HP and maximum about the signed
+// comparison and the 16-bit sum, and the call count. The drainer's HP is asked about when the
+// capped sum lowers it.
+TEST(SpecialsAgainstRom, GroupDrainFromDrawnStates) {
+  const int write = static_cast<int>(game::hooks::VB::battle_actor_write);
+  // The drawn drainer and its HP before.
+  auto drainer = std::make_shared<std::pair<int, std::uint16_t>>();
+  DiffCase c = special_case(s::kGroupDrain, [](emu::Wsc& wsc) { drain_battle(wsc, 4, s::kCutpurse); });
+  c.hooks_after = [drainer](const emu::Wsc& rom) -> std::vector<ExpectedHook> {
+    const std::uint16_t r = game::battle_actor_record(drainer->first);
+    const auto hp = static_cast<std::uint16_t>(rom.ram[r + 3] | rom.ram[r + 4] << 8);
+    if (hp >= drainer->second) return {};
+    return {{HookRecorder::Kind::veto, write, {drainer->first, 3, hp}}};
+  };
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, ([drainer](Draw& d, emu::Wsc& wsc) {
+    const int actor = d.chance(1, 3) ? d.one_of<int>({0, 1, 3}) : d.one_of<int>({4, 5, 6, 7});
+    drain_battle(wsc, actor, d.one_of<std::uint8_t>({s::kCutpurse, a::kBlank, h::kHeavy}));
+    for (const int n : {0, 1, 2, 3, 4, 5, 6, 7, 8}) {
+      if (n == actor) continue;
+      const std::uint16_t r = game::battle_actor_record(n);
+      wsc.ram[r + 2] = d.one_of<std::uint8_t>({0x00, 0x00, 0x01, 0x02, 0x04, 0x80});
+      a::set_hp(wsc, n, d.one_of<std::uint16_t>({0, 1, 10, 11, 300, d.word(0, 999)}), 999);
+    }
+    const std::uint16_t max = d.one_of<std::uint16_t>({60, 900, 0x7FFF, 0x8000, 0xFFFF, d.word()});
+    const std::uint16_t hp =
+        d.one_of<std::uint16_t>({0, 1, static_cast<std::uint16_t>(max - 1), max, 0x7F00, d.word()});
+    a::set_hp(wsc, actor, hp, max);
+    wsc.ram[game::kEntryActionCount] = d.chance(1, 3) ? 0 : d.byte(1, 2);
+    *drainer = {actor, hp};
+  }));
 }
 
 TEST(SpecialsAgainstRom, DrainVictimMessage) {

@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/rig/differential.h"
+#include "game/rig/random_states.h"
 #include "game/routines/battle/spell_world.h"
 #include "game/runtime/hooks.h"
 
@@ -104,6 +107,58 @@ TEST(SpellsAgainstRom, StatusMagic) {
     });
     c.hooks = k.hooks;
     TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
+// Drawn casts for both handlers: either side casting any of their spells, from the list cursor
+// or not, on any standing actor, the target's choice (a mirror among them), magic on both sides
+// about the resistance margin, shared elements and protection, statuses with and without the
+// spell's bit, the call count and the draw. Status magic asks the host before it adds a bit
+// (and, for the knock-out, before the HP goes): read from the statuses and HP each state drew.
+TEST(SpellsAgainstRom, FromDrawnStates) {
+  struct Handler {
+    std::uint32_t address;
+    std::uint8_t items[3];
+  };
+  const Handler handlers[] = {{s::kElemental, {s::kFire, s::kSpark, s::kFire}},
+                              {s::kStatusMagic, {s::kSleep, s::kDoom, s::kStun}}};
+  for (const Handler& k : handlers) {
+    SCOPED_TRACE("handler " + std::to_string(k.address));
+    auto before = std::make_shared<h::DrawnStatuses>();
+    DiffCase c = spell_case(k.address, [](emu::Wsc&) {});
+    if (k.address == s::kStatusMagic) {
+      c.hooks_after = [before](const emu::Wsc& rom) { return before->asked(rom, false); };
+    }
+    TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, ([&k, before](Draw& d, emu::Wsc& wsc) {
+      const bool reversed = d.chance(1, 3);
+      const int actor = reversed ? d.one_of<int>({4, 5, 6}) : d.one_of<int>({0, 1, 2, 3});
+      const int target = d.chance(1, 4) ? d.one_of<int>({0, 1, 2, 3}) : d.one_of<int>({4, 5, 6});
+      const std::uint8_t item = k.items[d.in(0, 2)];
+      const auto magic = [&d] { return d.one_of<std::uint8_t>({0, 3, 8, 30, 200, 255, d.byte()}); };
+      cast(wsc, actor, target, item, d.chance(1, 2) ? item : 0xFF,
+           d.one_of<std::uint8_t>({0xFF, 0xFF, h::kMirror, h::kMirrorMark, h::kShield}),
+           d.chance(1, 4) ? 0 : d.byte(1, 2), magic());
+      for (int n = 0; n < 7; ++n) {
+        if (n == actor) continue;
+        h::put_stats(wsc, n,
+                     {.magic = magic(),
+                      .protection = d.one_of<std::uint8_t>({0, 0x02, 0x08, d.byte()}),
+                      .elements = d.one_of<std::uint8_t>({0, 0x02, 0x04, 0x06, d.byte()})});
+      }
+      if (target != actor && d.chance(1, 2)) {
+        // The caster's magic at the target's raised by the margin of 20 (wrapping), less 0 to 2:
+        // the resistance roll's chance about its bound of 1.
+        const std::uint8_t target_magic = wsc.ram[game::battle_actor_record(target) + 10];
+        wsc.ram[game::battle_actor_record(actor) + 10] =
+            static_cast<std::uint8_t>(target_magic + 20 - d.in(0, 2));
+      }
+      for (int n = 0; n < 7; ++n) {
+        wsc.ram[game::battle_actor_record(n) + 2] =
+            d.one_of<std::uint8_t>({0x00, 0x00, 0x10, 0x80, 0x40, 0x04});
+      }
+      before->note(wsc);
+      h::next_random_byte(wsc, d.one_of<std::uint8_t>({0x00, 0x10, 0x40, 0x80, 0xFF, d.byte()}));
+    }));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,48 @@ TEST(WeaponsAgainstRom, FromDrawnStates) {
       h::next_random_byte(wsc, d.byte());
     });
   }
+}
+
+// Drawn eliminations: either side, the target's kind about the item's power (one below, at it,
+// one above, 0, 255), its status (standing, down, out of action, poisoned), its HP (0 or not)
+// and the call count. The handler asks the host before it fells the target: its status, then
+// its HP when it had any.
+TEST(WeaponsAgainstRom, GroupEliminationFromDrawnStates) {
+  const int write = static_cast<int>(game::hooks::VB::battle_actor_write);
+  // The drawn target, its status and its HP.
+  struct Before {
+    int target = 0;
+    std::uint8_t status = 0;
+    std::uint16_t hp = 0;
+  };
+  auto before = std::make_shared<Before>();
+  DiffCase c = weapon_case(0x36806B, [](emu::Wsc& wsc) {
+    duel(wsc, 1, 4, a::kEliminator, 0xFF, 0xFF, 0x90);
+    wsc.ram[0xDBF9] = 0;
+  });
+  c.hooks_after = [before](const emu::Wsc& rom) -> std::vector<ExpectedHook> {
+    const std::uint8_t status = rom.ram[game::battle_actor_record(before->target) + 2];
+    if ((status & ~before->status) == 0) return {};
+    std::vector<ExpectedHook> asked = {
+        {HookRecorder::Kind::veto, write, {before->target, 2, status}}};
+    if (before->hp != 0) asked.push_back({HookRecorder::Kind::veto, write, {before->target, 3, 0}});
+    return asked;
+  };
+  TAMROK_EXPECT_SAME_AS_ROM_RANDOMLY(c, 200, ([before](Draw& d, emu::Wsc& wsc) {
+    const bool reversed = d.chance(1, 3);
+    const int actor = reversed ? d.one_of<int>({4, 5, 6}) : d.one_of<int>({0, 1, 3});
+    const int target = reversed ? d.one_of<int>({0, 2}) : d.one_of<int>({4, 5, 6});
+    duel(wsc, actor, target, a::kEliminator, 0xFF, 0xFF, 0x90);
+    wsc.ram[0xDBF9] = 0;
+    const std::uint16_t r = game::battle_actor_record(target);
+    wsc.ram[r + 2] = d.one_of<std::uint8_t>({0x00, 0x00, 0x01, 0x02, 0x10, 0x40, 0x80});
+    wsc.ram[r + 31] = d.one_of<std::uint8_t>({0, 1, 50, 51, 52, 255, d.byte()});  // power 51
+    const std::uint16_t hp = d.one_of<std::uint16_t>({0, 1, 300, d.word(0, 999)});
+    wsc.ram[r + 3] = static_cast<std::uint8_t>(hp);
+    wsc.ram[r + 4] = static_cast<std::uint8_t>(hp >> 8);
+    wsc.ram[game::kEntryActionCount] = d.chance(1, 3) ? 0 : d.byte(1, 2);
+    *before = {target, wsc.ram[r + 2], hp};
+  }));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // Differential cases in the animation world (effect_world.h): a routine of bank 0x37 called in a
 // prepared battle, with the system library's natives, the sound driver, the frame wait and the
 // translated repeated shake serving both sides, so that the comparison is of the routine alone;
-// and the hooks an animation fires.
+// and the hooks an animation fires. Every case keeps the history of the frames it shows
+// (frame_history.h): an animation rewrites its sprites and palettes at every step, and a wrong
+// one in a middle frame that a later frame overwrites would leave the same end state.
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +15,7 @@
 #include "game/rig/differential.h"
 #include "game/rig/registered_rows.h"
 #include "game/routines/effects/effect_world.h"
+#include "game/routines/effects/frame_history.h"
 #include "game/runtime/hooks.h"
 
 namespace tamrok::test::effect_world {
@@ -32,6 +35,7 @@ inline DiffCase effect_case(std::uint32_t address, const Battle& b,
   c.callees = library_callees();
   c.setup = [b, more = std::move(more)](emu::Wsc& wsc) {
     prepare(wsc, b);
+    frame_history(wsc);
     if (more) more(wsc);
   };
   return c;

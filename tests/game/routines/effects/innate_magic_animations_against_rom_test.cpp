@@ -18,7 +18,6 @@
 #include "game/rig/registered_rows.h"
 #include "game/routines/effects/effect_cases.h"
 #include "game/routines/effects/effect_world.h"
-#include "game/routines/effects/frame_history.h"
 #include "game/runtime/hooks.h"
 
 namespace tamrok::test {
@@ -146,7 +145,6 @@ DiffCase innate_animation(std::uint32_t address, const Battle& b,
     // hook) would fall before a step's sound on one side and after it on the other. The host's
     // presentation is no part of the animation: it is left out on both sides.
     wsc.line0_callback = nullptr;
-    frame_history(wsc);
     wsc.ram[kVblankCount] = 0;
     wsc.ram[kVblankCount + 1] = 0;
   });

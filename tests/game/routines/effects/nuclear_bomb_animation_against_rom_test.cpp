@@ -2,7 +2,7 @@
 // nuclear world: the system library, the sound driver, the battle screens' formation loads and
 // the two line-interrupt handlers serve both sides; the particle and palette routines run as
 // each side has them. Every frame's sprites and palettes go into the history the VBlank
-// interrupt keeps (frame_history.h), and every flag is compared.
+// interrupt keeps (the shared case's frame_history.h), and every flag is compared.
 
 #include <cstdint>
 #include <string>
@@ -14,7 +14,6 @@
 #include "game/rig/random_states.h"
 #include "game/rig/registered_rows.h"
 #include "game/routines/effects/effect_cases.h"
-#include "game/routines/effects/frame_history.h"
 #include "game/routines/effects/nuclear_world.h"
 
 namespace tamrok::test {
@@ -32,7 +31,6 @@ DiffCase bomb_case(const Battle& b, const std::vector<std::uint8_t>& random) {
     // other (the interpreter takes lines for what the native does at once); it is no part of
     // the animation.
     wsc.line0_callback = nullptr;
-    frame_history(wsc);
     for (int at = 0xC200; at < 0xC3F4; ++at) wsc.ram[at] = static_cast<std::uint8_t>(at * 13);
     wsc.out8(0x00, 0x27);
     wsc.out8(0x01, 0x35);

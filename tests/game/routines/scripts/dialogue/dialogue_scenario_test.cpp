@@ -55,7 +55,8 @@ struct Dialogue {
   std::vector<std::uint8_t> window;  // screen map 2 as the latest key wait began
   game::hooks::Subscription capture;
   explicit Dialogue(const std::vector<Script>& scripts, std::uint8_t speed = 10)
-      : w(dialogue_image(scripts)) {
+      : Dialogue(dialogue_image(scripts), speed) {}
+  explicit Dialogue(const CartridgeImage& image, std::uint8_t speed = 10) : w(image) {
     capture = w.rig.session().registry.subscribe(
         Event::field_dialogue, [this](game::Machine&, const game::hooks::Args& a) {
           if (a.a == 3 && a.b == 1) {
@@ -264,6 +265,48 @@ TEST(FieldDialogue, FaultyScriptsEndWithAWarning) {
     EXPECT_EQ(d.w.rig.ram8(0xC82A), 0) << c.what << ": depth";
     EXPECT_EQ(d.cell(14, 3), c.cell_14_3 == 0 ? no_glyph : c.cell_14_3) << c.what;
   }
+}
+
+// The guards' bounds themselves: a script may run 4,095 control bytes and still type the glyph
+// that follows, and the 4,096th ends it; ten frames nest (the window's and nine nested scripts),
+// the eleventh is refused. The control bytes are command 0xF0, sent to a bare RET.
+TEST(FieldDialogue, TheGuardsHoldAtTheirBounds) {
+  constexpr std::uint16_t kBareReturn = 0xF020;
+  const auto controls = [&](int count) {
+    std::vector<std::uint8_t> script;
+    for (int i = 0; i < count; ++i) script.insert(script.end(), {0x11, 0xF0});
+    script.insert(script.end(), {0x21, 0x00});
+    CartridgeImage image = dialogue_image(Scripts{{1, script}});
+    image.put16(0x354836 + 2 * 0x0F, kBareReturn);
+    image.put(0x350000 + kBareReturn, {0xC3});
+    return image;
+  };
+  Dialogue empty(Scripts{{1, {0x00}}});
+  ASSERT_TRUE(empty.show(1, {30}));
+  const std::uint16_t no_glyph = empty.cell(14, 3);
+  struct Case {
+    int controls;
+    bool ends;
+  };
+  for (const Case c : {Case{4095, false}, Case{4096, true}}) {
+    Dialogue d(controls(c.controls));
+    const std::string log = warnings_of([&] { ASSERT_TRUE(d.show(1, {30}, 100)) << c.controls; });
+    EXPECT_EQ(log.find("4,096 control bytes") != std::string::npos, c.ends)
+        << c.controls << " control bytes\n" << log;
+    EXPECT_EQ(d.cell(14, 3), c.ends ? no_glyph : 0x1F01)
+        << c.controls << " control bytes: the glyph after them";
+    EXPECT_EQ(d.w.rig.ram8(0xC82A), 0) << c.controls << " control bytes: depth";
+  }
+
+  // Script 3 types a glyph (each nested script from the window's first cell) and nests itself:
+  // it runs at depths 2 to 10, nine glyphs.
+  Dialogue d(Scripts{{1, {0x01, 0x07, 0x00, 0x00}}, {3, {0x22, 0x01, 0x07, 0x00, 0x00}}});
+  const std::string log = warnings_of([&] { ASSERT_TRUE(d.show(1, {60}, 200)); });
+  EXPECT_EQ(d.count(2), 9) << "glyphs typed, one per nested script";
+  EXPECT_EQ(d.cell(14, 3), 0x1F02) << "the nested scripts' glyph";
+  EXPECT_NE(log.find("skipped: 10 scripts already open"), std::string::npos) << log;
+  EXPECT_EQ(log.find("already open"), log.rfind("already open")) << "refused once\n" << log;
+  EXPECT_EQ(d.w.rig.ram8(0xC82A), 0) << "depth";
 }
 
 // Against a two-glyph line shown over the same frames (speed 10: one typing pass, then fast): a

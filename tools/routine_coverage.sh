@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# routine_coverage.sh [folder] [test program...]: which branches of the translated routines their
+# tests never take both ways. Builds the routine test programs named (test_routines_battle by
+# default) in build/coverage with clang's source-based coverage and no sanitizers, apart from the
+# test build and the test command; runs each whole; and prints, for the routines under
+# src/engine/game/routines/<folder> (battle by default), the branch figures per file and every
+# branch taken only one way or never, as file:line:column and the counts each way. The build
+# takes four jobs unless JOBS says otherwise.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+folder="${1:-battle}"
+shift || true
+programs=("$@")
+[ "${#programs[@]}" -gt 0 ] || programs=(test_routines_battle)
+build="$here/build/coverage"
+llvm_bin=/usr/lib/llvm-14/bin
+coverage="-fprofile-instr-generate -fcoverage-mapping"
+
+deps="$(bash "$here/tools/setup.sh" | sed -n 's/^TAMROK_DEPS=//p' | tail -n 1)"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g0 $coverage" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g0 $coverage" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" \
+  -DTAMROK_DEPS="$deps" -DTAMROK_SANITIZE=OFF -DTAMROK_TESTS=ON -DTAMROK_BENCH=OFF >/dev/null
+cmake --build "$build" -j "${JOBS:-4}" --target "${programs[@]}"
+
+profiles="$build/profiles"
+rm -rf "$profiles"
+mkdir -p "$profiles"
+export SDL_AUDIO_DRIVER=dummy
+unset TAMROK_ROM TAMROK_HOME
+objects=()
+for program in "${programs[@]}"; do
+  binary="$(find "$build/tests" -name "$program" -type f -perm -u+x | head -n 1)"
+  [ -n "$binary" ] || { echo "no program $program in $build" >&2; exit 2; }
+  (cd "$(dirname "$binary")" &&
+    LLVM_PROFILE_FILE="$profiles/$program-%p.profraw" "$binary" --gtest_brief=1 >/dev/null) || true
+  objects+=(-object "$binary")
+done
+"$llvm_bin/llvm-profdata" merge -sparse -o "$profiles/merged.profdata" "$profiles"/*.profraw
+first="${objects[1]}"
+"$llvm_bin/llvm-cov" export -format=text -instr-profile="$profiles/merged.profdata" "$first" \
+  "${objects[@]:2}" "$here/src/engine/game/routines/$folder" |
+  python3 -c '
+import json, sys
+root = sys.argv[1]
+data = json.load(sys.stdin)
+total = both = 0
+rows = []
+for f in data["data"][0]["files"]:
+    name = f["filename"]
+    if not name.startswith(root):
+        continue
+    short = name[len(root):]
+    n = b = 0
+    for line, col, _, _, true_count, false_count, *_ in f.get("branches", []):
+        n += 1
+        if true_count > 0 and false_count > 0:
+            b += 1
+        else:
+            rows.append(f"{short}:{line}:{col}: true {true_count}, false {false_count}")
+    total += n
+    both += b
+    print(f"{short}: {b} of {n} branches taken both ways")
+print(f"all: {both} of {total} branches taken both ways")
+for row in sorted(set(rows)):
+    print(row)
+' "$here/src/engine/game/routines/"
