@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,39 @@ TEST(TextTableLoadTest, WarningsGiveFileLinesAndEndInACount) {
   const Loaded open = load(table, "key,text\nitem_3,\"x\n", false, false);
   EXPECT_EQ(open.warnings,
             Strings{"line 2: a quote opened here never closes; the rest of the file is one cell"});
+}
+
+// A token that nothing draws or fills in is named once for the file, at the first row that has
+// it; the row is taken all the same and every known kind of token passes quietly.
+TEST(TextTableLoadTest, UnknownTokensAreNamedOnce) {
+  const std::string unknown = " (drawn as written)";
+  struct Case {
+    std::string rows;
+    Strings warnings;
+  } const cases[] = {
+      {"title_new_game,{A}{B}{Start}{X}{Y}{X2}{Y4} {icon:key Enter} {hp}/{maxhp} {gold}\n"
+       "title_continue,{n}{lf}{box}{clear}{wait}{pause:3}{name:0} {cursor}{tab}\n"
+       "title_original,{seal:red}Orb{/seal} {key:item_5:Rope}\n"
+       "ui_battle_esper_change,{actor} {new_ability} {Options}{Del}{Fullscreen}{ModeUp}\n",
+       {}},
+      {"title_new_game,Video {Z}\n", {"line 2: unknown token {Z} in \"title_new_game\"" + unknown}},
+      {"title_new_game,{Z} and {Z}\ntitle_continue,\"Again\n{Z}\"\n",
+       {"line 2: unknown token {Z} in \"title_new_game\"" + unknown}},
+      {"title_new_game,{start}\ntitle_continue,{pause:256} {a{Select}\n",
+       {"line 2: unknown token {start} in \"title_new_game\"" + unknown,
+        "line 3: unknown token {pause:256} in \"title_continue\"" + unknown,
+        "line 3: unknown token {Select} in \"title_continue\"" + unknown}},
+      {"title_new_game,{" + std::string(50, 'q') + "}\n",
+       {"line 2: unknown token {" + std::string(39, 'q') + "... in \"title_new_game\"" + unknown}},
+      {"title_new_game,Video {Z\n", {}},
+  };
+  for (const Case& c : cases) {
+    TextTable table;
+    const Loaded loaded = load(table, "key,text\n" + c.rows, true, false);
+    ASSERT_TRUE(loaded.ok) << c.rows << ": " << loaded.error;
+    EXPECT_EQ(loaded.warnings, c.warnings) << c.rows;
+    EXPECT_EQ(loaded.count, std::count(c.rows.begin(), c.rows.end(), ',')) << c.rows;
+  }
 }
 
 TEST(TextTableLoadTest, AFailedLoadLeavesTheTableAsItWas) {

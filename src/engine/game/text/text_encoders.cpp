@@ -57,6 +57,11 @@ int control_of(std::string_view token, int& value) {
 
 }  // namespace
 
+bool dialogue_control(std::string_view token) {
+  int value = -1;
+  return control_of(token, value) >= 0;
+}
+
 std::vector<std::uint8_t> encode_record(std::string_view text, const Charset& charset,
                                         std::size_t width) {
   std::vector<std::uint8_t> bytes;

@@ -30,6 +30,9 @@ bool encode_dialogue(std::string_view text, const Charset& charset, bool english
                      std::vector<std::uint8_t>& bytes,
                      std::unordered_map<std::uint16_t, char32_t>& glyphs, std::string* error);
 
+// True when `token` ("{" to "}") is one of the dialogue controls encode_dialogue takes.
+bool dialogue_control(std::string_view token);
+
 // The token-icon string of a menu text's token form: each token copied one code point per byte,
 // every other character (or escape) that encodes to one game byte b as U+E000 + b; characters
 // that do not are dropped.

@@ -17,6 +17,7 @@
 #include "game/text/text_encoders.h"
 #include "game/text/text_messages.h"
 #include "game/text/text_table.h"
+#include "game/text/text_token.h"
 #include "game/text/token_form.h"
 #include "game/text/utf.h"
 
@@ -107,6 +108,50 @@ std::string decoded_until_end(const std::vector<std::uint8_t>& blob, std::size_t
   return text;
 }
 
+// The tokens tamrok's own host texts carry: the options overlay's key names ("{Options}",
+// "{Del}") and the values the host screens fill in ("{monster}", "{page}").
+bool host_text_token(std::string_view token) {
+  static const std::unordered_set<std::string_view> tokens = [] {
+    std::unordered_set<std::string_view> found;
+    for (const HostTextRow& row : kHostText) {
+      for (const std::string_view text :
+           {std::string_view(row.japanese), std::string_view(row.english)}) {
+        for (std::size_t open = text.find('{'); open != std::string_view::npos;
+             open = text.find('{', open + 1)) {
+          const std::size_t close = text.find('}', open);
+          if (close == std::string_view::npos) break;
+          found.insert(text.substr(open, close + 1 - open));
+        }
+      }
+    }
+    return found;
+  }();
+  return tokens.contains(token);
+}
+
+// Whether the drawing or the reads give `token` ("{" to its "}") a meaning: a dialogue control,
+// a button or icon, the cursor and tab marks of the options texts, a value the reads fill in,
+// or a token of the host texts. Seal and key-item tokens are expanded before this is asked.
+bool known_token(std::string_view token) {
+  if (token == "{cursor}" || token == "{tab}" || dialogue_control(token)) return true;
+  if (host_text_token(token)) return true;
+  TextToken button;
+  if (text_token_at(token, &button) && button.length == token.size()) return true;
+  const std::u32string name = utf8_to_u32(token.substr(1, token.size() - 2));
+  return std::find(kValueTokenNames.begin(), kValueTokenNames.end(), name) !=
+         kValueTokenNames.end();
+}
+
+// A token as a warning shows it: a long one is cut, on a character's start, so that one row
+// cannot fill the terminal.
+std::string shown_token(std::string_view token) {
+  constexpr std::size_t kShown = 40;
+  if (token.size() <= kShown) return std::string(token);
+  std::size_t end = kShown;
+  while (end > 0 && (static_cast<unsigned char>(token[end]) & 0xC0) == 0x80) --end;
+  return std::string(token.substr(0, end)) + "...";
+}
+
 TextLayout layout_of(const TokenForm& form) {
   TextLayout layout;
   layout.cells = static_cast<std::uint32_t>(std::max(form.cells, 0));
@@ -165,6 +210,7 @@ class Loader {
     if (text.find('{') != std::string::npos) text = name_utf8(expand_seals(utf8_to_u32(text)));
 
     if (host_text_info(row.key) != nullptr) {
+      warn_unknown_tokens(row, text);
       work_.host_texts[row.key] = utf8_to_u32(text);
       ++taken_;
       return true;
@@ -177,6 +223,7 @@ class Loader {
         warn("line " + std::to_string(row.line) + ": no name " + quoted(row.key) + " (skipped)");
         return true;
       }
+      warn_unknown_tokens(row, text);
       return take_record(form, static_cast<int>(n), text, error) && strings_fit(error);
     }
     if (row.key.starts_with("dlg_")) return take_dialogue(row, text, error);
@@ -189,6 +236,7 @@ class Loader {
       warn("line " + std::to_string(row.line) + ": no key " + quoted(row.key) + " (skipped)");
       return true;
     }
+    warn_unknown_tokens(row, text);
     return take_text(static_cast<TextKey>(key), row.key, text, error) && strings_fit(error);
   }
 
@@ -208,6 +256,24 @@ class Loader {
       warnings_->push_back(std::move(text));
     } else {
       ++dropped_;
+    }
+  }
+
+  // A token nothing gives a meaning is drawn as the text it is, which is seldom what the
+  // translator meant ("{X}" for "{A}"): each such token is named once, at its first row, so a
+  // mistake repeated over a file does not bury the other warnings. Dialogue and message rows
+  // refuse unknown tokens themselves; a "{" with no "}" after it is plain text.
+  void warn_unknown_tokens(const Row& row, std::string_view text) {
+    for (std::size_t open = text.find('{'); open != std::string_view::npos;) {
+      const std::size_t close = text.find('}', open);
+      if (close == std::string_view::npos) return;
+      // In "{a{Z}" the first "{" is drawn as a character and the token is "{Z}".
+      open = text.rfind('{', close);
+      const std::string_view token = text.substr(open, close + 1 - open);
+      open = text.find('{', close + 1);
+      if (known_token(token) || !unknown_tokens_.emplace(token).second) continue;
+      warn("line " + std::to_string(row.line) + ": unknown token " + shown_token(token) + " in " +
+           quoted(row.key) + " (drawn as written)");
     }
   }
 
@@ -409,6 +475,7 @@ class Loader {
   const std::vector<std::int32_t> previous_offsets_;
   std::unordered_map<int, std::u32string> item_names_;
   std::unordered_map<std::string, std::int32_t> shared_;  // byte sequence -> its offset
+  std::unordered_set<std::string> unknown_tokens_;        // those already named
   int taken_ = 0;
 };
 

@@ -25,6 +25,13 @@ inline constexpr std::array<std::string_view, 13> kButtonTokenNames = {
     "X1", "X2", "X3", "X4", "Y1", "Y2", "Y3", "Y4", "A", "B", "Start", "X", "Y",
 };
 
+// The eleven value token names ("{hp}", "{gold}", ...), in their fixed order: the names the
+// text reads fill in. Kept here, below the reads, so that loading a translation knows them too.
+inline constexpr std::array<std::u32string_view, 11> kValueTokenNames = {
+    U"hp",    U"maxhp",  U"hearts", U"gold", U"floor",      U"topfloor",
+    U"value", U"amount", U"item",   U"name", U"generation",
+};
+
 // True when a button or icon token starts the text; fills `token`. The first "}" must follow
 // the "{" within 40 characters and everything between must be printable ASCII; the content is
 // "icon:" and a non-empty name, or a button name (letter case included). Once the braces and

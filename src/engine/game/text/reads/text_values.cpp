@@ -7,6 +7,7 @@
 #include "game/text/charset.h"
 #include "game/text/host_font.h"
 #include "game/text/reads/text_reads.h"
+#include "game/text/text_token.h"
 #include "game/text/utf.h"
 
 namespace tamrok::game {
@@ -55,11 +56,7 @@ const std::u32string* TextValues::find(std::u32string_view name) {
 }
 
 const std::array<std::u32string_view, 11>& value_token_names() {
-  static constexpr std::array<std::u32string_view, 11> kNames = {
-      U"hp",    U"maxhp",  U"hearts", U"gold", U"floor",      U"topfloor",
-      U"value", U"amount", U"item",   U"name", U"generation",
-  };
-  return kNames;
+  return kValueTokenNames;
 }
 
 bool is_value_token(std::u32string_view name) {
