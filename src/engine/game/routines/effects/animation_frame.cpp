@@ -116,13 +116,6 @@ bool send_sprites_and_palettes(Machine& m, const EffectFrame& frame, bool palett
   return true;
 }
 
-void show_sprites(Machine& m, std::uint8_t count) {
-  m.set_al(0);
-  m.out8(0x05, 0);
-  m.set_al(count);
-  m.out8(0x06, count);
-}
-
 // A call within the bank: a CS other than 0x7000 afterwards is a transfer of control.
 bool place(Machine& m, const EffectFrame& frame) {
   frame.position(m);
@@ -180,7 +173,7 @@ bool run_effect_steps(Machine& m, const EffectFrame& frame, AnimationScope& scop
     sequence_sprite_words(m, frame.sprite_words, static_cast<std::uint16_t>(2 * frame.sprite_count),
                           kSpriteTable, frame.sprite_count);
     if (!send_sprites_and_palettes(m, frame, true)) return scope.close(), false;
-    show_sprites(m, static_cast<std::uint8_t>(frame.sprite_count));
+    show_effect_sprites(m, static_cast<std::uint8_t>(frame.sprite_count));
     sequence_wait(m, frame.wait_target, frame.wait_in_zero_segment);
 
     // The wait in segment 0 has left DS = 0, and the counters are written through it.
@@ -201,7 +194,7 @@ bool close_effect_frame(Machine& m, const EffectFrame& frame, AnimationScope& sc
   m.regs->bx = 0x00FF;
   if (!place(m, frame)) return scope.close(), false;
   if (!send_sprites_and_palettes(m, frame, frame.end_palettes)) return scope.close(), false;
-  show_sprites(m, frame.end_sprite_count);
+  show_effect_sprites(m, frame.end_sprite_count);
   if (frame.closing_frame) present_effect_frame(m);
   return true;
 }
