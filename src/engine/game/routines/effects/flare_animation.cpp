@@ -305,17 +305,11 @@ void position_flare_flash_sprite_grid_core(Machine& m) {
   flare::position_flare_grid(m, flare::kFlash);
 }
 
+// Two rows of 64 below the screen from slot 0. The routine sets CH alone, keeping the caller's
+// CL: the layout reads only CH and CX comes back, so CL is never seen.
 void hide_flare_sprite_grids_core(Machine& m) {
-  const std::uint16_t ss = m.regs->ss;
-  const std::uint16_t cx = m.regs->cx;
-  m.wr8(ss, kGridFirstSlot, 0);
-  m.wr8(ss, kGridTop, 144);
-  m.wr8(ss, kGridLeft, 0);
-  m.wr8(ss, kGridRunning, 0);
-  m.wr8(ss, kGridColumns, 64);
-  m.regs->cx = static_cast<std::uint16_t>(0x0200 | (cx & 0xFF));
-  grid_position_core(m, true);
-  m.regs->cx = cx;
+  m.wr8(m.regs->ss, kGridFirstSlot, 0);
+  place_grid_from_slot(m, {144, 0, 64, 2});
 }
 
 void play_flare_animation_core(Machine& m) {

@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::uint16_t kFixedRom = 0x8000;  // segment of the fixed ROM area (bank 0x38)
 constexpr std::uint8_t kOrdnanceBank = 0xD7;
-constexpr std::uint8_t kOrdnanceHidden = 144;
 
 // Missile projectile.
 constexpr int kMissileAddress = 0x370DC0;
@@ -41,18 +40,6 @@ constexpr ObjectSprites kTrailSprites{.table = 0xAF70, .sprites = 16};
 // Self destruct.
 constexpr int kSelfDestructAddress = 0x374B10;
 constexpr ObjectSprites kSelfDestructSprites{.table = 0xEE40, .sprites = 9};
-
-// The ordnance's anchor moved below the screen with `columns`, and the hide of `cx` (rows x 256 +
-// columns) through DS.
-void hide_ordnance_grid(Machine& m, std::uint8_t columns, std::uint16_t cx) {
-  const std::uint16_t ss = m.regs->ss;
-  m.wr8(ss, kGridTop, kOrdnanceHidden);
-  m.wr8(ss, kGridLeft, 0);
-  m.wr8(ss, kGridRunning, 0);
-  m.wr8(ss, kGridColumns, columns);
-  m.regs->cx = cx;
-  hide_grid_core(m);
-}
 
 // The counters and the 36 work bytes from 0xDCEC cleared, as BX counts 0-19.
 void clear_ordnance_work(Machine& m) {
@@ -248,7 +235,7 @@ void prepare_missile_projectile_sprites_core(Machine& m) {
 void position_missile_projectile_effect_core(Machine& m) {
   menu_save(m);
   if (m.bl() == 0xFF) {
-    hide_ordnance_grid(m, 2, 0x0202);
+    hide_placed_grid(m, 2, 0x0202);
   } else if (m.rd8(m.regs->ss, kEffectPlacement) != 0xFF) {
     shift_anchor(m, layout_shift(m));
   }
@@ -269,7 +256,7 @@ void play_missile_projectile_animation_core(Machine& m) {
 // --- Explosive blast ---
 
 void position_explosive_blast_effect_core(Machine& m) {
-  if (m.bl() == 0xFF) return hide_ordnance_grid(m, 12, 0x0A0C);
+  if (m.bl() == 0xFF) return hide_placed_grid(m, 12, 0x0A0C);
   const std::uint16_t ss = m.regs->ss;
   const std::uint8_t placement = m.rd8(ss, kEffectPlacement);
   m.set_al(placement);
@@ -282,10 +269,7 @@ void position_explosive_blast_effect_core(Machine& m) {
     // Over the target group: the 12-column grid reaches 8 pixels further left than the 10.
     left = static_cast<std::uint8_t>(layout_shift(m) + 64);
   }
-  m.wr8(ss, kGridTop, 0);
-  m.wr8(ss, kGridLeft, left);
-  m.wr8(ss, kGridRunning, left);
-  m.wr8(ss, kGridColumns, 12);
+  set_grid_anchor(m, 0, left, 12);
   m.regs->cx = 0x0A0C;
   grid_position_core(m, false);
 }
@@ -313,7 +297,7 @@ void prepare_missile_trails_sprites_core(Machine& m) {
 void position_missile_trails_effect_core(Machine& m) {
   menu_save(m);
   if (m.bl() == 0xFF) {
-    hide_ordnance_grid(m, 2, 0x0202);
+    hide_placed_grid(m, 2, 0x0202);
   } else {
     shift_anchor(m, trails_shift(m));
   }
