@@ -3,6 +3,7 @@
 // that the sprite animations are built from.
 
 #include <cstdint>
+#include <optional>
 
 #include "game/routines/effects/effects_internal.h"
 #include "game/routines/menus/library/routines.h"
@@ -55,6 +56,32 @@ void present_effect_frame(Machine& m) {
   m.call_far(kEffectLibrarySegment, 0x0009);  // wait_vblank
 }
 
+bool palette_fade_frame(Machine& m, const PaletteFade& fade) {
+  if (fade.clears_ax) {
+    m.regs->ax = 0;
+  } else {
+    m.set_al(0);
+  }
+  m.regs->cx = fade.palettes;
+  if (!library_call(m, palette_step_toward_core) || !library_call(m, dma_sprite_table_core)) {
+    return false;
+  }
+  if (fade.two_silent_frames) {
+    m.regs->cx = 2;
+    if (!library_call(m, wait_frames_core)) return false;
+  } else {
+    present_effect_frame(m);
+  }
+  return library_call(m, dma_palettes_core);
+}
+
+bool palette_fade_frames(Machine& m, int count, const PaletteFade& fade) {
+  for (int k = 0; k < count; ++k) {
+    if (!palette_fade_frame(m, fade)) return false;
+  }
+  return true;
+}
+
 void clear_counters_and_work_area(Machine& m) {
   constexpr std::uint16_t kWork = 0xDCEC;
   constexpr std::uint16_t kWorkUpper = 0xDCFC;
@@ -83,6 +110,21 @@ void sequence_wait(Machine& m, std::uint8_t target, bool zero_segment) {
     m.set_al(next);
     m.wr8(segment, kWaitCounter, next);
   }
+}
+
+std::optional<std::uint8_t> advance_step(Machine& m, std::uint8_t last, std::uint16_t segment) {
+  const std::uint8_t step = m.rd8(segment, kStepNumber);
+  m.set_al(step);
+  if (misc_cmp(m, step, last, 8)) return std::nullopt;
+  const auto next = computed::increment<std::uint8_t>(m, step, false);
+  m.set_al(next);
+  m.wr8(segment, kStepNumber, next);
+  return next;
+}
+
+std::optional<std::uint8_t> end_step(Machine& m, std::uint8_t last, std::uint16_t segment) {
+  m.wr8(segment, kWaitCounter, 0);
+  return advance_step(m, last, segment);
 }
 
 void sequence_sprite_words(Machine& m, std::uint16_t base, std::uint16_t stride,
@@ -114,13 +156,6 @@ bool send_sprites_and_palettes(Machine& m, const EffectFrame& frame, bool palett
   if (!library_call(m, dma_sprite_table_core)) return false;
   if (!frame.palettes_first && palettes && !library_call(m, dma_palettes_core)) return false;
   return true;
-}
-
-void show_sprites(Machine& m, std::uint8_t count) {
-  m.set_al(0);
-  m.out8(0x05, 0);
-  m.set_al(count);
-  m.out8(0x06, count);
 }
 
 // A call within the bank: a CS other than 0x7000 afterwards is a transfer of control.
@@ -180,19 +215,14 @@ bool run_effect_steps(Machine& m, const EffectFrame& frame, AnimationScope& scop
     sequence_sprite_words(m, frame.sprite_words, static_cast<std::uint16_t>(2 * frame.sprite_count),
                           kSpriteTable, frame.sprite_count);
     if (!send_sprites_and_palettes(m, frame, true)) return scope.close(), false;
-    show_sprites(m, static_cast<std::uint8_t>(frame.sprite_count));
+    show_effect_sprites(m, static_cast<std::uint8_t>(frame.sprite_count));
     sequence_wait(m, frame.wait_target, frame.wait_in_zero_segment);
 
     // The wait in segment 0 has left DS = 0, and the counters are written through it.
     const std::uint16_t counters = frame.wait_in_zero_segment ? m.regs->ds : m.regs->ss;
-    m.wr8(counters, kWaitCounter, 0);
-    const std::uint8_t step = m.rd8(counters, kStepNumber);
-    m.set_al(step);
-    if (misc_cmp(m, step, frame.last_step, 8)) return true;
-    const auto next = computed::increment<std::uint8_t>(m, step, false);
-    m.set_al(next);
-    m.wr8(counters, kStepNumber, next);
-    if (!play_step_sounds(m, frame.sounds, next)) return scope.close(), false;
+    const std::optional<std::uint8_t> next = end_step(m, frame.last_step, counters);
+    if (!next) return true;
+    if (!play_step_sounds(m, frame.sounds, *next)) return scope.close(), false;
     if (extra != nullptr && !extra(m, frame)) return scope.close(), false;
   }
 }
@@ -201,7 +231,7 @@ bool close_effect_frame(Machine& m, const EffectFrame& frame, AnimationScope& sc
   m.regs->bx = 0x00FF;
   if (!place(m, frame)) return scope.close(), false;
   if (!send_sprites_and_palettes(m, frame, frame.end_palettes)) return scope.close(), false;
-  show_sprites(m, frame.end_sprite_count);
+  show_effect_sprites(m, frame.end_sprite_count);
   if (frame.closing_frame) present_effect_frame(m);
   return true;
 }

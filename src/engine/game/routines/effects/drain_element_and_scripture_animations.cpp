@@ -67,10 +67,7 @@ void position_life_drain_effect_core(Machine& m) {
     const std::uint8_t placement = m.rd8(ss, kEffectPlacement);
     m.set_al(placement);
     if (placement == kPlacementMiddle) {
-      m.wr8(ss, kGridTop, 0);
-      m.wr8(ss, kGridLeft, kMiddleLeft);
-      m.wr8(ss, kGridRunning, kMiddleLeft);
-      m.wr8(ss, kGridColumns, 10);
+      set_grid_anchor(m, 0, kMiddleLeft, 10);
       m.regs->cx = 0x0A0A;
       grid_position_core(m, false);
       return;

@@ -6,6 +6,7 @@
 // saved registers of the common frame but runs its own order.
 
 #include <cstdint>
+#include <optional>
 
 #include "game/routines/battle_screens/routines.h"
 #include "game/routines/effects/effects_internal.h"
@@ -47,11 +48,9 @@ bool load_graphics(Machine& m, const Graphics& g) {
 
 // The step number advanced unless it is `last`; false at the last step.
 bool next_step(Machine& m, std::uint8_t last, std::uint8_t& now) {
-  const std::uint16_t ss = m.regs->ss;
-  const std::uint8_t s = m.rd8(ss, kStepNumber);
-  if (s == last) return false;
-  now = static_cast<std::uint8_t>(s + 1);
-  m.wr8(ss, kStepNumber, now);
+  const std::optional<std::uint8_t> next = advance_step(m, last, m.regs->ss);
+  if (!next) return false;
+  now = *next;
   return true;
 }
 
@@ -206,19 +205,10 @@ bool sandtrap(Machine& m) {
 // AL = column, BH = top Y, BL = left X: 10 rows of 6 from slot 60 x AL, the left X moved by
 // `adjust` when there is one.
 void position_column(Machine& m, void (*adjust)(Machine&)) {
-  const std::uint16_t cx = m.regs->cx;
-  const std::uint16_t ss = m.regs->ss;
   const auto first = static_cast<std::uint8_t>(m.al() * kColumnSprites);
   m.set_al(first);
-  m.wr8(ss, kGridFirstSlot, first);
-  m.wr8(ss, kGridTop, m.bh());
-  m.wr8(ss, kGridLeft, m.bl());
-  m.wr8(ss, kGridRunning, m.bl());
-  m.wr8(ss, kGridColumns, 6);
-  m.regs->cx = 0x0A06;
-  if (adjust != nullptr && !effect_call(m, adjust)) return;
-  grid_position_core(m, true);
-  m.regs->cx = cx;
+  m.wr8(m.regs->ss, kGridFirstSlot, first);
+  place_grid_from_slot(m, {m.bh(), m.bl(), 6, 10, adjust});
 }
 
 // --- The whirlpool's background ---

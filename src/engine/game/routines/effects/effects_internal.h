@@ -6,6 +6,7 @@
 // an optional per-step extra, a closing), driven by one constant row per animation.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "game/routines/battle/battle_state.h"
@@ -80,6 +81,18 @@ bool shake_battle_screen(Machine& m);
 // Event 32 {5, 0, 0} and one far call of wait_vblank (0x4000:0x0009): one frame.
 void present_effect_frame(Machine& m);
 
+// One frame of a palette fade: working palettes from 0 one level toward the target palettes
+// (palette_step_toward), the sprite table sent, the frame shown, then the palettes sent. The
+// animations that fade this way differ only in what is set before the step and in the wait.
+struct PaletteFade {
+  std::uint16_t palettes;  // CX
+  bool clears_ax = true;   // AX = 0; else AL only (the flare keeps AH)
+  bool two_silent_frames = false;  // wait_frames of 2 instead of one frame shown with its event
+};
+bool palette_fade_frame(Machine& m, const PaletteFade& fade);
+// `count` of them; false on a transfer.
+bool palette_fade_frames(Machine& m, int count, const PaletteFade& fade);
+
 // Port 0x05 <- 0 and port 0x06 <- `count` through AL: the first sprite and the number shown.
 inline void show_effect_sprites(Machine& m, std::uint8_t count) {
   m.set_al(0);
@@ -106,6 +119,12 @@ void clear_counters_and_work_area(Machine& m);
 // it starts above). With `zero_segment` AX and DS are cleared and the counter is read through
 // DS; otherwise through SS.
 void sequence_wait(Machine& m, std::uint8_t target, bool zero_segment);
+
+// The step number (0xDC19 in `segment`) read into AL and compared with `last`, then, below it,
+// INC AL written back: the number it became, or none at the last step.
+std::optional<std::uint8_t> advance_step(Machine& m, std::uint8_t last, std::uint16_t segment);
+// How a step loop ends after its wait: the wait counter cleared, then the step advanced.
+std::optional<std::uint8_t> end_step(Machine& m, std::uint8_t last, std::uint16_t segment);
 
 // The tile words of one step: `count` words from ES:(base + stride x step number), plus DX, OR
 // 0x2000, to SS:destination and every fourth byte on. Leaves AX the last word, SI and DI past
@@ -156,6 +175,25 @@ struct ObjectGrid {
 };
 // Object AL's small grid at point AH of the position table at DS:SI.
 void object_grid_core(Machine& m, const ObjectGrid& shape);
+
+// A grid laid out from slot [0xDCBF], as every placement routine of the bank does it: the anchor
+// at `top`, `left` with `columns`, CX = rows x 256 + columns, the anchor's adjustment (a near
+// call; null when none), then the layout, CX kept. Nothing more after an adjustment that sent
+// execution elsewhere (CS not 0x7000).
+struct GridPlace {
+  std::uint8_t top;
+  std::uint8_t left;
+  std::uint8_t columns;
+  std::uint8_t rows;
+  void (*adjust)(Machine&) = nullptr;
+};
+void place_grid_from_slot(Machine& m, const GridPlace& place);
+// The point of a position table at DS:SI: its top Y, then its left X.
+struct GridPoint {
+  std::uint8_t top;
+  std::uint8_t left;
+};
+GridPoint table_point(Machine& m);
 
 // --- The common frame of an effect animation ---
 

@@ -116,35 +116,13 @@ void prepare_flare_grid(Machine& m, const FlareGrid& grid) {
 // AL = grid (or particle), BH = Y, BL = X: the grid laid out from its first slot. AX is kept
 // here; the small and large grids' routines leave it as their slot arithmetic does.
 void position_flare_grid(Machine& m, const FlareGrid& grid) {
-  const std::uint16_t cx = m.regs->cx;
-  const std::uint16_t ss = m.regs->ss;
-  const std::uint8_t first = first_slot(m, grid);
-  m.wr8(ss, kGridFirstSlot, first);
-  m.wr8(ss, kGridTop, m.bh());
-  m.wr8(ss, kGridLeft, m.bl());
-  m.wr8(ss, kGridRunning, m.bl());
-  m.wr8(ss, kGridColumns, grid.columns);
-  m.regs->cx = static_cast<std::uint16_t>(grid.rows << 8 | grid.columns);
-  grid_position_core(m, true);
-  m.regs->cx = cx;
+  m.wr8(m.regs->ss, kGridFirstSlot, first_slot(m, grid));
+  place_grid_from_slot(m, {m.bh(), m.bl(), grid.columns, grid.rows});
 }
 
-// Working palettes 0-3 one level toward the target palettes, then one frame shown.
-bool palette_frame(Machine& m) {
-  m.set_al(0);
-  m.regs->cx = 4;
-  if (!library_call(m, palette_step_toward_core) || !library_call(m, dma_sprite_table_core)) {
-    return false;
-  }
-  present_effect_frame(m);
-  return library_call(m, dma_palettes_core);
-}
-
+// Working palettes 0-3 one level toward the target palettes a frame; the flare clears AL only.
 bool palette_frames(Machine& m, int count) {
-  for (int k = 0; k < count; ++k) {
-    if (!palette_frame(m)) return false;
-  }
-  return true;
+  return palette_fade_frames(m, count, {.palettes = 4, .clears_ax = false});
 }
 
 // Shows one grid's frame at (Y, X).
@@ -327,17 +305,11 @@ void position_flare_flash_sprite_grid_core(Machine& m) {
   flare::position_flare_grid(m, flare::kFlash);
 }
 
+// Two rows of 64 below the screen from slot 0. The routine sets CH alone, keeping the caller's
+// CL: the layout reads only CH and CX comes back, so CL is never seen.
 void hide_flare_sprite_grids_core(Machine& m) {
-  const std::uint16_t ss = m.regs->ss;
-  const std::uint16_t cx = m.regs->cx;
-  m.wr8(ss, kGridFirstSlot, 0);
-  m.wr8(ss, kGridTop, 144);
-  m.wr8(ss, kGridLeft, 0);
-  m.wr8(ss, kGridRunning, 0);
-  m.wr8(ss, kGridColumns, 64);
-  m.regs->cx = static_cast<std::uint16_t>(0x0200 | (cx & 0xFF));
-  grid_position_core(m, true);
-  m.regs->cx = cx;
+  m.wr8(m.regs->ss, kGridFirstSlot, 0);
+  place_grid_from_slot(m, {144, 0, 64, 2});
 }
 
 void play_flare_animation_core(Machine& m) {

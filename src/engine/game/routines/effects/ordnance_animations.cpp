@@ -6,6 +6,7 @@
 // that moves its anchor sideways, or hides.
 
 #include <cstdint>
+#include <optional>
 
 #include "game/routines/effects/effects_internal.h"
 #include "game/routines/effects/routines.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr std::uint16_t kFixedRom = 0x8000;  // segment of the fixed ROM area (bank 0x38)
 constexpr std::uint8_t kOrdnanceBank = 0xD7;
-constexpr std::uint8_t kOrdnanceHidden = 144;
 
 // Missile projectile.
 constexpr int kMissileAddress = 0x370DC0;
@@ -40,18 +40,6 @@ constexpr ObjectSprites kTrailSprites{.table = 0xAF70, .sprites = 16};
 // Self destruct.
 constexpr int kSelfDestructAddress = 0x374B10;
 constexpr ObjectSprites kSelfDestructSprites{.table = 0xEE40, .sprites = 9};
-
-// The ordnance's anchor moved below the screen with `columns`, and the hide of `cx` (rows x 256 +
-// columns) through DS.
-void hide_ordnance_grid(Machine& m, std::uint8_t columns, std::uint16_t cx) {
-  const std::uint16_t ss = m.regs->ss;
-  m.wr8(ss, kGridTop, kOrdnanceHidden);
-  m.wr8(ss, kGridLeft, 0);
-  m.wr8(ss, kGridRunning, 0);
-  m.wr8(ss, kGridColumns, columns);
-  m.regs->cx = cx;
-  hide_grid_core(m);
-}
 
 // The counters and the 36 work bytes from 0xDCEC cleared, as BX counts 0-19.
 void clear_ordnance_work(Machine& m) {
@@ -109,13 +97,9 @@ bool missile_steps(Machine& m) {
     m.wr8(ss, kLeadPoint, static_cast<std::uint8_t>(m.rd8(ss, kLeadPoint) + 1));
     if (!send_effect_tables(m, 64)) return false;
     sequence_wait(m, 1, false);
-    m.wr8(ss, kWaitCounter, 0);
-    const std::uint8_t step = m.rd8(ss, kStepNumber);
-    m.set_al(step);
-    if (misc_cmp(m, step, kMissileLastStep, 8)) return true;
-    const auto next = static_cast<std::uint8_t>(step + 1);
-    m.wr8(ss, kStepNumber, next);
-    if ((next == 1 || next == 3) && !effect_sound(m, 87)) return false;
+    const std::optional<std::uint8_t> next = end_step(m, kMissileLastStep, ss);
+    if (!next) return true;
+    if ((*next == 1 || *next == 3) && !effect_sound(m, 87)) return false;
   }
 }
 
@@ -160,16 +144,41 @@ bool trails_steps(Machine& m) {
     }
     if (!send_effect_tables(m, 0x40)) return false;
     sequence_wait(m, 0, false);
-    m.wr8(ss, kWaitCounter, 0);
-    m.set_al(step);
-    if (misc_cmp(m, step, kTrailsLastStep, 8)) return true;
-    const auto next = static_cast<std::uint8_t>(step + 1);
-    m.wr8(ss, kStepNumber, next);
-    const int sounds = next == 2 || next == 4 ? 2 : next == 1 || next == 3 || next == 5 ? 1 : 0;
+    const std::optional<std::uint8_t> next = end_step(m, kTrailsLastStep, ss);
+    if (!next) return true;
+    const int sounds =
+        *next == 2 || *next == 4 ? 2 : *next == 1 || *next == 3 || *next == 5 ? 1 : 0;
     for (int k = 0; k < sounds; ++k) {
       if (!effect_sound(m, 49)) return false;
     }
   }
+}
+
+// The missiles and their trails play alike: three palettes and the tiles from bank 0xD7, the
+// work area cleared, the steps, then the closing's hide and one frame of 64 sprites.
+struct OrdnanceRun {
+  int address;
+  std::uint16_t tile_count;
+  std::uint16_t tiles;
+  std::uint16_t palettes;
+  bool (*steps)(Machine&);
+  void (*position)(Machine&);  // the grid placement, which hides with BL = 0xFF
+};
+
+void play_ordnance(Machine& m, const OrdnanceRun& run) {
+  AnimationScope scope(m, run.address);
+  menu_save(m);
+  if (!load_effect_graphics(m, kOrdnanceBank, run.tile_count, run.tiles, run.palettes, 3)) {
+    return scope.close();
+  }
+  clear_ordnance_work(m);
+  if (!run.steps(m)) return scope.close();
+  m.regs->bx = 0x00FF;
+  if (!effect_call(m, run.position)) return scope.close();
+  if (!send_effect_tables(m, 64)) return scope.close();
+  present_effect_frame(m);
+  menu_restore(m);
+  scope.close();
 }
 
 bool self_destruct_steps(Machine& m) {
@@ -183,11 +192,7 @@ bool self_destruct_steps(Machine& m) {
     if (!effect_call(m, position_self_destruct_sprite_grid_core)) return false;
     if (!send_effect_tables(m, 9)) return false;
     sequence_wait(m, 2, false);
-    m.wr8(ss, kWaitCounter, 0);
-    const std::uint8_t now = m.rd8(ss, kStepNumber);
-    m.set_al(now);
-    if (misc_cmp(m, now, 11, 8)) return true;
-    m.wr8(ss, kStepNumber, static_cast<std::uint8_t>(now + 1));
+    if (!end_step(m, 11, ss)) return true;
   }
 }
 
@@ -230,7 +235,7 @@ void prepare_missile_projectile_sprites_core(Machine& m) {
 void position_missile_projectile_effect_core(Machine& m) {
   menu_save(m);
   if (m.bl() == 0xFF) {
-    hide_ordnance_grid(m, 2, 0x0202);
+    hide_placed_grid(m, 2, 0x0202);
   } else if (m.rd8(m.regs->ss, kEffectPlacement) != 0xFF) {
     shift_anchor(m, layout_shift(m));
   }
@@ -241,26 +246,17 @@ void position_missile_projectile_sprite_grid_core(Machine& m) {
   object_grid_core(m, {.columns = 2, .rows = 2, .adjust = position_missile_projectile_effect_core});
 }
 
+// The closing hides missile 0's grid through DS, still the fixed ROM segment, so nothing is
+// written there; the offset layout from slot 4 x 28 then moves slots 112-115 below the screen.
 void play_missile_projectile_animation_core(Machine& m) {
-  AnimationScope scope(m, kMissileAddress);
-  menu_save(m);
-  if (!load_effect_graphics(m, kOrdnanceBank, 4, 0x9110, 0x90B0, 3)) return scope.close();
-  clear_ordnance_work(m);
-  if (!missile_steps(m)) return scope.close();
-  // The closing hides missile 0's grid through DS, still the fixed ROM segment, so nothing is
-  // written there; the offset layout from slot 4 x 28 then moves slots 112-115 below the screen.
-  m.regs->bx = 0x00FF;
-  if (!effect_call(m, position_missile_projectile_sprite_grid_core)) return scope.close();
-  if (!send_effect_tables(m, 64)) return scope.close();
-  present_effect_frame(m);
-  menu_restore(m);
-  scope.close();
+  play_ordnance(m, {kMissileAddress, 4, 0x9110, 0x90B0, missile_steps,
+                    position_missile_projectile_sprite_grid_core});
 }
 
 // --- Explosive blast ---
 
 void position_explosive_blast_effect_core(Machine& m) {
-  if (m.bl() == 0xFF) return hide_ordnance_grid(m, 12, 0x0A0C);
+  if (m.bl() == 0xFF) return hide_placed_grid(m, 12, 0x0A0C);
   const std::uint16_t ss = m.regs->ss;
   const std::uint8_t placement = m.rd8(ss, kEffectPlacement);
   m.set_al(placement);
@@ -273,10 +269,7 @@ void position_explosive_blast_effect_core(Machine& m) {
     // Over the target group: the 12-column grid reaches 8 pixels further left than the 10.
     left = static_cast<std::uint8_t>(layout_shift(m) + 64);
   }
-  m.wr8(ss, kGridTop, 0);
-  m.wr8(ss, kGridLeft, left);
-  m.wr8(ss, kGridRunning, left);
-  m.wr8(ss, kGridColumns, 12);
+  set_grid_anchor(m, 0, left, 12);
   m.regs->cx = 0x0A0C;
   grid_position_core(m, false);
 }
@@ -304,7 +297,7 @@ void prepare_missile_trails_sprites_core(Machine& m) {
 void position_missile_trails_effect_core(Machine& m) {
   menu_save(m);
   if (m.bl() == 0xFF) {
-    hide_ordnance_grid(m, 2, 0x0202);
+    hide_placed_grid(m, 2, 0x0202);
   } else {
     shift_anchor(m, trails_shift(m));
   }
@@ -315,20 +308,11 @@ void position_missile_trails_sprite_grid_core(Machine& m) {
   object_grid_core(m, {.columns = 4, .rows = 4, .adjust = position_missile_trails_effect_core});
 }
 
+// The closing's hide writes through the fixed ROM segment still in DS (nothing), and its
+// layout from slot 16 x 10 lands past the sprite table, in RAM the DMA never sends.
 void play_missile_trails_animation_core(Machine& m) {
-  AnimationScope scope(m, kTrailsAddress);
-  menu_save(m);
-  if (!load_effect_graphics(m, kOrdnanceBank, 46, 0xA9B0, 0xA950, 3)) return scope.close();
-  clear_ordnance_work(m);
-  if (!trails_steps(m)) return scope.close();
-  // The closing's hide writes through the fixed ROM segment still in DS (nothing), and its
-  // layout from slot 16 x 10 lands past the sprite table, in RAM the DMA never sends.
-  m.regs->bx = 0x00FF;
-  if (!effect_call(m, position_missile_trails_sprite_grid_core)) return scope.close();
-  if (!send_effect_tables(m, 0x40)) return scope.close();
-  present_effect_frame(m);
-  menu_restore(m);
-  scope.close();
+  play_ordnance(m, {kTrailsAddress, 46, 0xA9B0, 0xA950, trails_steps,
+                    position_missile_trails_sprite_grid_core});
 }
 
 // --- Self destruct ---
@@ -345,19 +329,10 @@ void reset_self_destruct_sprite_offsets_core(Machine& m) {
 }
 
 void position_self_destruct_sprite_grid_core(Machine& m) {
-  const std::uint16_t cx = m.regs->cx;
-  const std::uint16_t ss = m.regs->ss;
   const auto first = static_cast<std::uint8_t>(m.al() * 9);
   m.set_al(first);
-  m.wr8(ss, kGridFirstSlot, first);
-  m.wr8(ss, kGridTop, m.bh());
-  m.wr8(ss, kGridLeft, m.bl());
-  m.wr8(ss, kGridRunning, m.bl());
-  m.wr8(ss, kGridColumns, 3);
-  m.regs->cx = 0x0303;
-  if (!effect_call(m, reset_self_destruct_sprite_offsets_core)) return;
-  grid_position_core(m, true);
-  m.regs->cx = cx;
+  m.wr8(m.regs->ss, kGridFirstSlot, first);
+  place_grid_from_slot(m, {m.bh(), m.bl(), 3, 3, reset_self_destruct_sprite_offsets_core});
 }
 
 void play_self_destruct_animation_core(Machine& m) {

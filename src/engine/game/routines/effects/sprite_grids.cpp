@@ -167,26 +167,30 @@ void object_sprites_core(Machine& m, const ObjectSprites& shape) {
   m.regs->bx = bx, m.regs->cx = cx, m.regs->dx = dx, m.regs->si = si, m.regs->di = di;
 }
 
-void object_grid_core(Machine& m, const ObjectGrid& shape) {
+void place_grid_from_slot(Machine& m, const GridPlace& place) {
   const std::uint16_t cx = m.regs->cx;
-  const std::uint16_t ss = m.regs->ss;
-  const auto first = static_cast<std::uint8_t>(m.al() * shape.columns * shape.rows);
-  m.set_al(first);
-  m.wr8(ss, kGridFirstSlot, first);
-  m.regs->si = static_cast<std::uint16_t>(m.regs->si + 2 * m.ah());
-  const std::uint8_t y = m.rd8(m.regs->ds, m.regs->si);
-  const std::uint8_t x = m.rd8(m.regs->ds, static_cast<std::uint16_t>(m.regs->si + 1));
-  m.wr8(ss, kGridTop, y);
-  m.wr8(ss, kGridLeft, x);
-  m.wr8(ss, kGridRunning, x);
-  m.wr8(ss, kGridColumns, shape.columns);
-  m.regs->cx = static_cast<std::uint16_t>(shape.rows << 8 | shape.columns);
-  if (shape.adjust != nullptr) {
-    shape.adjust(m);
+  set_grid_anchor(m, place.top, place.left, place.columns);
+  m.regs->cx = static_cast<std::uint16_t>(place.rows << 8 | place.columns);
+  if (place.adjust != nullptr) {
+    place.adjust(m);
     if (m.regs->cs != kEffectSegment) return;
   }
   grid_position_core(m, true);
   m.regs->cx = cx;
+}
+
+GridPoint table_point(Machine& m) {
+  return {m.rd8(m.regs->ds, m.regs->si),
+          m.rd8(m.regs->ds, static_cast<std::uint16_t>(m.regs->si + 1))};
+}
+
+void object_grid_core(Machine& m, const ObjectGrid& shape) {
+  const auto first = static_cast<std::uint8_t>(m.al() * shape.columns * shape.rows);
+  m.set_al(first);
+  m.wr8(m.regs->ss, kGridFirstSlot, first);
+  m.regs->si = static_cast<std::uint16_t>(m.regs->si + 2 * m.ah());
+  const GridPoint point = table_point(m);
+  place_grid_from_slot(m, {point.top, point.left, shape.columns, shape.rows, shape.adjust});
 }
 
 // --- Natives ---

@@ -4,6 +4,7 @@
 // before the transformation menu's choice and a closing after it, sharing the step number.
 
 #include <cstdint>
+#include <optional>
 
 #include "game/routines/battle_screens/routines.h"
 #include "game/routines/effects/effects_internal.h"
@@ -21,10 +22,7 @@ constexpr std::uint16_t kFormationTarget = 0x44D0;  // four palettes at 0x8000:0
 
 bool send_tables(Machine& m, std::uint8_t sprites) {
   if (!library_call(m, dma_sprite_table_core) || !library_call(m, dma_palettes_core)) return false;
-  m.set_al(0);
-  m.out8(0x05, 0);
-  m.set_al(sprites);
-  m.out8(0x06, sprites);
+  show_effect_sprites(m, sprites);
   return true;
 }
 
@@ -40,15 +38,11 @@ bool formation_palette_work(Machine& m, std::uint8_t palette) {
     if (!library_call(m, copy_palettes_core)) return false;
   }
   for (int i = 16; i > 0; --i) {
-    m.regs->ax = 0;
-    m.regs->cx = 4;
     if (palette == 3) {
-      if (!library_call(m, palette_step_toward_core) || !library_call(m, dma_sprite_table_core)) {
-        return false;
-      }
-      present_effect_frame(m);
-      if (!library_call(m, dma_palettes_core)) return false;
+      if (!palette_fade_frame(m, {.palettes = 4})) return false;
     } else {
+      m.regs->ax = 0;
+      m.regs->cx = 4;
       if (!library_call(m, brighten_palette_step_core) || !library_call(m, dma_palettes_core))
         return false;
       present_effect_frame(m);
@@ -98,19 +92,14 @@ void play_formation_palette_effect_core(Machine& m) {
   for (;;) {
     if (!send_tables(m, 0)) return scope.close();
     sequence_wait(m, 5, false);
-    m.wr8(ss, kWaitCounter, 0);
-    const std::uint8_t step = m.rd8(ss, kStepNumber);
-    m.set_al(step);
-    if (misc_cmp(m, step, 9, 8)) break;
-    const auto next = computed::increment<std::uint8_t>(m, step, false);
-    m.set_al(next);
-    m.wr8(ss, kStepNumber, next);
+    const std::optional<std::uint8_t> next = end_step(m, 9, ss);
+    if (!next) break;
     const std::uint8_t palette = m.rd8(ss, kEffectPalette);
-    if (next == 1) {
+    if (*next == 1) {
       if (!formation_palette_work(m, palette)) return scope.close();
-    } else if (next == 5) {
+    } else if (*next == 5) {
       if (!formation_tint(m, palette)) return scope.close();
-    } else if (next == 8) {
+    } else if (*next == 8) {
       for (const std::uint8_t group : {2, 1, 0}) {
         m.set_al(group);
         if (!battle_screens_call(m, restore_formation_portrait_palette_core)) return scope.close();

@@ -4,6 +4,7 @@
 // step, the background faded to black again, and the enemy formation reloaded and faded in.
 
 #include <cstdint>
+#include <optional>
 
 #include "game/routines/battle_screens/routines.h"
 #include "game/routines/effects/effects_internal.h"
@@ -29,10 +30,12 @@ struct CannonGrid {
   std::uint16_t table;  // the frames' tile words in the ROM window
   std::uint8_t sprites;
   std::uint8_t columns;
-  std::uint16_t cx;  // CH = rows
+  // The charge's routine loads CX = 0x0606 for its 14 columns: the layout reads only CH, and CX
+  // comes back, so CL is never seen.
+  std::uint8_t rows;
 };
-constexpr CannonGrid kCharge{.table = 0x7C40, .sprites = 84, .columns = 14, .cx = 0x0606};
-constexpr CannonGrid kFlash{.table = 0xACE0, .sprites = 64, .columns = 8, .cx = 0x0808};
+constexpr CannonGrid kCharge{.table = 0x7C40, .sprites = 84, .columns = 14, .rows = 6};
+constexpr CannonGrid kFlash{.table = 0xACE0, .sprites = 64, .columns = 8, .rows = 8};
 
 // The object sprites shape with AX cleared rather than scaled: always from slot 0.
 void cannon_sprites(Machine& m, const CannonGrid& grid) {
@@ -42,33 +45,19 @@ void cannon_sprites(Machine& m, const CannonGrid& grid) {
 
 // The grid from slot 0 at the record at DS:SI.
 void cannon_grid(Machine& m, const CannonGrid& grid) {
-  const std::uint16_t cx = m.regs->cx;
-  const std::uint16_t ss = m.regs->ss;
   m.set_al(0);
-  m.wr8(ss, kGridFirstSlot, 0);
-  const std::uint8_t top = m.rd8(m.regs->ds, m.regs->si);
-  const std::uint8_t left = m.rd8(m.regs->ds, static_cast<std::uint16_t>(m.regs->si + 1));
-  m.wr8(ss, kGridTop, top);
-  m.wr8(ss, kGridLeft, left);
-  m.wr8(ss, kGridRunning, left);
-  m.wr8(ss, kGridColumns, grid.columns);
-  m.regs->cx = grid.cx;
-  grid_position_core(m, true);
-  m.regs->cx = cx;
+  m.wr8(m.regs->ss, kGridFirstSlot, 0);
+  const GridPoint point = table_point(m);
+  place_grid_from_slot(m, {point.top, point.left, grid.columns, grid.rows});
 }
 
 // The counters after a wait: the wait counter cleared, then the step number advanced unless it
 // is `last`. `sound` plays when the step number becomes 1.
 enum class StepEnd { next, last, transferred };
 StepEnd advance_cannon_step(Machine& m, std::uint8_t last, std::uint16_t sound) {
-  const std::uint16_t ss = m.regs->ss;
-  m.wr8(ss, kWaitCounter, 0);
-  const std::uint8_t step = m.rd8(ss, kStepNumber);
-  m.set_al(step);
-  if (misc_cmp(m, step, last, 8)) return StepEnd::last;
-  const auto next = static_cast<std::uint8_t>(step + 1);
-  m.wr8(ss, kStepNumber, next);
-  if (next == 1 && !effect_sound(m, sound)) return StepEnd::transferred;
+  const std::optional<std::uint8_t> next = end_step(m, last, m.regs->ss);
+  if (!next) return StepEnd::last;
+  if (*next == 1 && !effect_sound(m, sound)) return StepEnd::transferred;
   return StepEnd::next;
 }
 

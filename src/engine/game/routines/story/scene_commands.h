@@ -38,6 +38,13 @@ void request_intro_music_if_enabled_core(Machine& m);
 void request_intro_music_if_enabled(Machine& m);
 
 // --- The player and the field view (scene_player.cpp) ---
+
+// The shake that the story scene and the earthquake event command both play after drawing the
+// border it reveals: from the scroll ports' own X and Y (AX, BX), 30 times two random offsets of
+// -8 to +8 (X, then Y, into DL and DH), two frames, then both screens scrolled by them; both end
+// on screen 1's scroll as it was, which the RAM copies never learn. False when a callee sent
+// execution elsewhere (the loop's CX then left on the game stack).
+bool shake_both_screens(Machine& m);
 // The facing from the table at ROM 0x3C0125 by the facing byte: AL = the new pose, BX = 2 x
 // the old facing.
 void turn_intro_player_from_facing_table_core(Machine& m);

@@ -75,6 +75,31 @@ bool shake_offset(Machine& m) {
   return true;
 }
 
+}  // namespace
+
+bool shake_both_screens(Machine& m) {
+  m.regs->ax = static_cast<std::uint16_t>(m.in8(0x11) << 8 | m.in8(0x10));
+  m.regs->bx = m.regs->ax;
+  m.regs->cx = 30;
+  do {
+    computed::push(m, m.regs->cx);
+    if (!shake_offset(m)) return false;
+    m.set_dl(m.al());
+    if (!shake_offset(m)) return false;
+    m.set_dh(m.al());
+    if (!wait_frames(m, 2)) return false;
+    m.set_al(computed::add<std::uint8_t>(m, m.bl(), m.dl(), 0));
+    m.set_ah(computed::add<std::uint8_t>(m, m.bh(), m.dh(), 0));
+    scroll_both_screens(m);
+    m.regs->cx = computed::pop(m);
+  } while (--m.regs->cx != 0);  // LOOP: no flags
+  m.regs->ax = m.regs->bx;
+  scroll_both_screens(m);
+  return true;
+}
+
+namespace {
+
 // Sixteen field frames of a one-pixel pan: `up` scrolls the screens up and the view with them,
 // the player's sprite down so that the player keeps the map cell.
 bool pan_one_row(Machine& m, bool up) {
@@ -149,23 +174,7 @@ void shake_intro_field_core(Machine& m) {
                           draw_map_left_edge_call_core, draw_map_right_edge_core}) {
     if (!field(m, edge)) return;
   }
-  m.regs->ax = static_cast<std::uint16_t>(m.in8(0x11) << 8 | m.in8(0x10));
-  m.regs->bx = m.regs->ax;
-  m.regs->cx = 30;
-  do {
-    computed::push(m, m.regs->cx);
-    if (!shake_offset(m)) return;
-    m.set_dl(m.al());
-    if (!shake_offset(m)) return;
-    m.set_dh(m.al());
-    if (!wait_frames(m, 2)) return;
-    m.set_al(computed::add<std::uint8_t>(m, m.bl(), m.dl(), 0));
-    m.set_ah(computed::add<std::uint8_t>(m, m.bh(), m.dh(), 0));
-    scroll_both_screens(m);
-    m.regs->cx = computed::pop(m);
-  } while (--m.regs->cx != 0);  // LOOP: no flags
-  m.regs->ax = m.regs->bx;
-  scroll_both_screens(m);
+  if (!shake_both_screens(m)) return;
   menu_restore(m);
 }
 

@@ -3,6 +3,7 @@
 // groups on to the next four of the anchor table's places.
 
 #include <cstdint>
+#include <optional>
 
 #include "game/routines/effects/effects_internal.h"
 #include "game/routines/effects/spell_effects/routines.h"
@@ -122,14 +123,9 @@ void play_defense_increase_animation_core(Machine& m) {
   for (;;) {
     if (!build_step(m)) return scope.close();
     sequence_wait(m, kFrameLimit, false);
-    m.wr8(ss, kWaitCounter, 0);
-    const std::uint8_t step = m.rd8(ss, kStepNumber);
-    m.set_al(step);
-    if (misc_cmp(m, step, kLastStep, 8)) break;
-    const auto next = computed::increment<std::uint8_t>(m, step, false);
-    m.set_al(next);
-    m.wr8(ss, kStepNumber, next);
-    if ((next == 1 || next == 14 || next == 28 || next == 42) && !effect_sound(m, kSound)) {
+    const std::optional<std::uint8_t> next = end_step(m, kLastStep, ss);
+    if (!next) break;
+    if ((*next == 1 || *next == 14 || *next == 28 || *next == 42) && !effect_sound(m, kSound)) {
       return scope.close();
     }
   }

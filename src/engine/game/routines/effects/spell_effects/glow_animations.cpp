@@ -54,18 +54,7 @@ void position_glow(Machine& m, const GlowPlace& place) {
 // One pass of a palette fade: working slots 0-6 one level toward the target set, the sprite table
 // sent, then one announced frame or two silent ones, then the palettes sent.
 bool glow_palette_pass(Machine& m, bool announced) {
-  m.regs->ax = 0;
-  m.regs->cx = kBackgroundPalettes;
-  if (!library_call(m, palette_step_toward_core) || !library_call(m, dma_sprite_table_core)) {
-    return false;
-  }
-  if (announced) {
-    present_effect_frame(m);
-  } else {
-    m.regs->cx = 2;
-    if (!library_call(m, wait_frames_core)) return false;
-  }
-  return library_call(m, dma_palettes_core);
+  return palette_fade_frame(m, {.palettes = kBackgroundPalettes, .two_silent_frames = !announced});
 }
 
 // The tint: the seven palettes at 0x8000:`tint` become the target set, and four announced frames

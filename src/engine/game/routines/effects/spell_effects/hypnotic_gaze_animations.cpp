@@ -35,22 +35,9 @@ constexpr std::uint8_t kPortraitsClosingPair = 1;
 constexpr std::uint8_t kRecolourFrames = 4;
 constexpr std::uint8_t kRestoreFrames = 16;  // any channel's 16 levels
 
-// Background palettes 0-3 one level toward the target palettes, then one frame shown.
-bool palette_frame(Machine& m) {
-  m.regs->ax = 0;
-  m.regs->cx = 4;
-  if (!library_call(m, palette_step_toward_core) || !library_call(m, dma_sprite_table_core)) {
-    return false;
-  }
-  present_effect_frame(m);
-  return library_call(m, dma_palettes_core);
-}
-
+// Background palettes 0-3 one level toward the target palettes a frame.
 bool palette_frames(Machine& m, std::uint8_t count) {
-  for (std::uint8_t k = 0; k < count; ++k) {
-    if (!palette_frame(m)) return false;
-  }
-  return true;
+  return palette_fade_frames(m, count, {.palettes = 4});
 }
 
 // --- The gaze ---

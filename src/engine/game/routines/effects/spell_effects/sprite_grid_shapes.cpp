@@ -59,22 +59,16 @@ struct GroupGrid {
   void (*adjust)(Machine&);  // null when the anchor stays as read
 };
 
+// Unlike the object grids, these leave AL the point's left X.
 void group_grid(Machine& m, const GroupGrid& shape) {
-  const std::uint16_t cx = m.regs->cx;
-  const std::uint16_t ss = m.regs->ss;
   const auto product = static_cast<std::uint16_t>(m.al() * shape.group_step);
   if (shape.multiplies) latch_group_product(m, shape.group_step);
-  m.wr8(ss, kGridFirstSlot, static_cast<std::uint8_t>(product));
+  m.wr8(m.regs->ss, kGridFirstSlot, static_cast<std::uint8_t>(product));
   if (shape.pair_from_product) m.regs->ax = product;
   m.regs->si = static_cast<std::uint16_t>(m.regs->si + 2 * m.ah());
-  const std::uint8_t y = m.rd8(m.regs->ds, m.regs->si);
-  const std::uint8_t x = m.rd8(m.regs->ds, static_cast<std::uint16_t>(m.regs->si + 1));
-  m.set_al(x);
-  set_grid_anchor(m, y, x, shape.columns);
-  m.regs->cx = static_cast<std::uint16_t>(shape.rows << 8 | shape.columns);
-  if (shape.adjust != nullptr && !effect_call(m, shape.adjust)) return;
-  grid_position_core(m, true);
-  m.regs->cx = cx;
+  const GridPoint point = table_point(m);
+  m.set_al(point.left);
+  place_grid_from_slot(m, {point.top, point.left, shape.columns, shape.rows, shape.adjust});
 }
 
 // --- Anchor adjustments (every register kept, pushed on the game's stack as the bank does) ---

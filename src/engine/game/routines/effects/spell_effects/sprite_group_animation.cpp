@@ -4,6 +4,7 @@
 #include "game/routines/effects/spell_effects/sprite_group_animation.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "game/routines/effects/effects_internal.h"
 #include "game/runtime/body_helpers.h"
@@ -42,13 +43,9 @@ bool next_group_step(Machine& m, std::uint8_t frame_limit, std::uint8_t last_ste
                      std::uint8_t& next) {
   const std::uint16_t ss = m.regs->ss;
   sequence_wait(m, frame_limit, false);
-  m.wr8(ss, kWaitCounter, 0);
-  const std::uint8_t now = m.rd8(ss, kStepNumber);
-  m.set_al(now);
-  if (misc_cmp(m, now, last_step, 8)) return false;
-  next = computed::increment<std::uint8_t>(m, now, false);
-  m.set_al(next);
-  m.wr8(ss, kStepNumber, next);
+  const std::optional<std::uint8_t> advanced = end_step(m, last_step, ss);
+  if (!advanced) return false;
+  next = *advanced;
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "game/routines/menus/library/routines.h"
 #include "game/routines/scripts/event_commands/event_internal.h"
 #include "game/routines/scripts/event_commands/routines.h"
+#include "game/routines/story/scene_commands.h"
 #include "game/runtime/body_helpers.h"
 #include "game/runtime/computed.h"
 #include "game/runtime/hooks.h"
@@ -24,10 +25,6 @@ constexpr std::uint16_t kMessageSpeed = 0xD0E6;
 constexpr std::uint16_t kScreen1Scroll = 0xD511;
 constexpr std::uint8_t kDisplayControl = 0x00;
 constexpr std::uint8_t kBackdrop = 0x01;
-constexpr std::uint8_t kScroll1X = 0x10;
-constexpr std::uint8_t kScroll1Y = 0x11;
-constexpr std::uint8_t kScroll2X = 0x12;
-constexpr std::uint8_t kScroll2Y = 0x13;
 constexpr std::uint8_t kFlashBackdrop = 0xF2;  // palette 15, colour 2
 
 bool wait_frames_of(Machine& m, std::uint16_t frames) {
@@ -39,14 +36,6 @@ bool wait_frames_of(Machine& m, std::uint16_t frames) {
 void show(Machine& m) {
   m.out8(kDisplayControl, m.al());
   m.out8(kBackdrop, m.ah());
-}
-
-// AL, AH to both layers' scroll: after a shake layer 2 is left on layer 1's scroll.
-void scroll_both(Machine& m) {
-  m.out8(kScroll1X, m.al());
-  m.out8(kScroll1Y, m.ah());
-  m.out8(kScroll2X, m.al());
-  m.out8(kScroll2Y, m.ah());
 }
 
 void flash(Machine& m) {
@@ -99,38 +88,11 @@ void draw_quake_border(Machine& m) {
   draw_map_rectangle_core(m, cell(x + 8, y - 4), rows(0) | columns(0xE8), kColumn);
 }
 
-// A random offset from -8 to +8.
-bool shake_offset(Machine& m, std::uint8_t& offset) {
-  m.regs->ax = 0x1000;
-  if (!bank_call(m, kLibrarySegment, random_range_core)) return false;
-  m.set_al(computed::subtract<std::uint8_t>(m, m.al(), 8, 0));
-  offset = m.al();
-  return true;
-}
-
 void earthquake(Machine& m) {
   hooks::emit(hooks::Event::frame_wait, m, {2, 0, 0});
   menu_save(m);
   draw_quake_border(m);
-  m.regs->ax = static_cast<std::uint16_t>(m.in8(kScroll1Y) << 8 | m.in8(kScroll1X));
-  m.regs->bx = m.regs->ax;
-  m.regs->cx = 30;
-  do {
-    computed::push(m, m.regs->cx);
-    std::uint8_t dx = 0;
-    std::uint8_t dy = 0;
-    if (!shake_offset(m, dx)) return;
-    m.set_dl(dx);
-    if (!shake_offset(m, dy)) return;
-    m.set_dh(dy);
-    if (!wait_frames_of(m, 2)) return;
-    m.set_al(computed::add<std::uint8_t>(m, m.bl(), m.dl(), 0));
-    m.set_ah(computed::add<std::uint8_t>(m, m.bh(), m.dh(), 0));
-    scroll_both(m);
-    m.regs->cx = computed::pop(m);
-  } while (--m.regs->cx != 0);  // LOOP: no flags
-  m.regs->ax = m.regs->bx;
-  scroll_both(m);
+  if (!shake_both_screens(m)) return;
   menu_restore(m);
 }
 
