@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,12 +90,18 @@ class RecordingArt : public GbArtTarget {
   bool add_monsters(const Bytes&, const std::string&, const std::string&, std::string*) override {
     return note("monsters");
   }
-  void preload_battle_effects(TmzContent files) override {
+  void preload_battle_effects(TmzContent files,
+                              std::map<std::string, std::string> origins) override {
     std::string line = "effects";
     for (const auto& [name, bytes] : files) line += " " + name;
     calls.push_back(line);
+    effect_origins = std::move(origins);
   }
-  bool add_title(const Bytes& png, std::string*) override { return note("title " + text_of(png)); }
+  bool add_title(const Bytes& png, std::string* error) override {
+    if (text_of(png) == "bad title") *error = "not a title";
+    return note("title " + text_of(png)) && text_of(png) != "bad title";
+  }
+  std::map<std::string, std::string> effect_origins;
   const game::TileBytes* font_glyph(int) const override { return nullptr; }
   std::vector<std::string> calls;
 
@@ -357,6 +364,25 @@ TEST_F(GameResources, GameBoyArtGoesToTheGraphicsSwap) {
   EXPECT_NE(err.find(gb_archive_path(data_) + ": gb/font.png: too small"), std::string::npos)
       << err;
   EXPECT_NE(err.find("gb/maps/x.csv: odd"), std::string::npos) << err;
+}
+
+// A Game Boy file a mod replaced is blamed on the mod, one the archive gave on the archive.
+TEST_F(GameResources, GameBoyMessagesNameTheModThatGaveTheFile) {
+  std::string error;
+  ASSERT_TRUE(write_tmz(gb_archive_path(data_), gb_stamp(sha1_, sources().gb_maps_dir),
+                        content_of({{"gb/effect_actions.csv", "a"}, {"gb/title.png", "title"}}),
+                        &error))
+      << error;
+  write_text(dir_ / "mods" / "a" / "gb" / "title.png", "bad title");
+  write_text(dir_ / "mods" / "a" / "gb" / "effect_rows.csv", "r");
+  RecordingArt art;
+  const std::string err = load(sources(), nullptr, &art);
+  const std::string a = (dir_ / "mods" / "a").string();
+  EXPECT_NE(err.find("tamrok: " + a + ": gb/title.png: not a title\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find(gb_archive_path(data_) + ": gb/title.png"), std::string::npos) << err;
+  EXPECT_EQ(art.effect_origins,
+            (std::map<std::string, std::string>{{"gb/effect_actions.csv", gb_archive_path(data_)},
+                                                {"gb/effect_rows.csv", a}}));
 }
 
 // An indexed sheet of five palette entries whose pixel values come from `value`.

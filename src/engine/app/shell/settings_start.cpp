@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/shell/command_line.h"
+#include "app/shell/program_window.h"
 #include "core/config.h"
 #include "core/data_dir.h"
 #include "core/debug_log.h"
@@ -87,9 +88,8 @@ void load_settings(const LaunchArgs& args, const std::string& path, Config& conf
     // A missing file is no error: the registered defaults stay.
     std::vector<std::string> warnings;
     config.load(path, &warnings);
-    for (const std::string& warning : warnings) {
-      debug_log::warnf("config", "%s", printable(path + ": " + warning).c_str());
-    }
+    // A file of thousands of bad lines is one terminal line with the count.
+    debug_log::warn_lines("config", path, warnings);
   }
 
   // One-run values: the setting shows and uses them, the file keeps its own.
@@ -126,6 +126,19 @@ void follow_window_resize(Config& config, Settings& settings, int width, int hei
   };
   follow(settings.window_width, width);
   follow(settings.window_height, height);
+}
+
+WindowFit fit_window(int width, int height, int area_width, int area_height) {
+  WindowFit fit{width, height, false};
+  if (area_width <= 0 || area_height <= 0 || (width <= area_width && height <= area_height)) {
+    return fit;
+  }
+  const double shrink = std::min(static_cast<double>(area_width) / width,
+                                 static_cast<double>(area_height) / height);
+  fit.width = std::max(kMinWindowWidth, static_cast<int>(width * shrink));
+  fit.height = std::max(kMinWindowHeight, static_cast<int>(height * shrink));
+  fit.cut = true;
+  return fit;
 }
 
 }  // namespace tamrok::app
