@@ -218,7 +218,13 @@ TEST(HostileMods, NamesThatLeaveTheModAreRefused) {
                                {"tables/../../x.csv", "planted"},
                                {"tables\\..\\..\\y.csv", "planted"},
                                {"tables/items.csv", "id\n"}});
+  ::testing::internal::CaptureStderr();
   const std::unique_ptr<ModPack> zip = open_mod(dir / "evil.tmz");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  // The zip's members that lead out are named when it opens, one terminal line for the four.
+  EXPECT_EQ(said, "tamrok: " + (dir / "evil.tmz").string() +
+                      ": 4 warnings, the first: ../secret.txt: refused, its name leads out of "
+                      "the mod\n");
   const std::unique_ptr<ModPack> folder = open_mod(dir / "folder");
   ASSERT_TRUE(zip && folder);
   EXPECT_EQ(zip->files(), std::vector<std::string>{"tables/items.csv"});

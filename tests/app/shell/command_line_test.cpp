@@ -92,7 +92,6 @@ TEST_F(CommandLine, TextOptionsStoreTheirValue) {
       {"--inputs", &LaunchArgs::inputs},
       {"--shot-keys", &LaunchArgs::shot_keys},
       {"--shot-options-sequence", &LaunchArgs::shot_options_sequence},
-      {"--renderer", &LaunchArgs::renderer},
       {"--shot-mask", &LaunchArgs::shot_mask},
       {"--shot-state", &LaunchArgs::shot_state},
       {"--shot-map-batch", &LaunchArgs::shot_map_batch},
@@ -108,6 +107,8 @@ TEST_F(CommandLine, TextOptionsStoreTheirValue) {
   }
   EXPECT_TRUE(parse({"--frame-picture-log", "f.csv"}).frame_picture_log);
   EXPECT_FALSE(parse({"--frame-timing-log", "f.csv"}).frame_picture_log);
+  EXPECT_EQ(parse({"--renderer", "legacy"}).renderer, "legacy");
+  EXPECT_EQ(parse({"--renderer", "gpu"}).renderer, "gpu");
   EXPECT_EQ(parse({"--native", "none"}).native, "");
   EXPECT_EQ(parse({"--native", "draw_player_sprite"}).native, "draw_player_sprite");
   EXPECT_EQ(parse({"--mod", "a", "--mod", "b.tmr", "--mod", "c.zip"}).mods,

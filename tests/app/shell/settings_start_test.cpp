@@ -273,7 +273,7 @@ TEST_F(LoadSettings, ManyUnusableLinesAreOneTerminalLine) {
 
 // The window asked for is scaled down as a whole to the display's usable area, never below the
 // smallest window; an unknown area bounds nothing.
-TEST(WindowFit, TheWindowFitsTheUsableArea) {
+TEST_F(LoadSettings, TheWindowFitsTheUsableArea) {
   const struct {
     int width, height, area_width, area_height;
     WindowFit fit;

@@ -76,7 +76,7 @@ TEST(GbBattleEffectLoading, RefusesWhatTheSheetsAndTablesCannotHold) {
       {"a number past 32 bits", "5,1,99999999999\n", kRow1, 1792, 64,
        "gb/effect_actions.csv: line 2: invalid GB effect resource: number out of range: \"99999999999\""},
       {"a sheet one line short", "5,1,128\n", kRow1, 1792, 63,
-       "gb/effect_1.png: effect atlas dimensions"},
+       "gb/effect_rows.csv: line 2: effect atlas dimensions: gb/effect_1.png holds 0 frames"},
       {"a narrow sheet", "5,1,128\n", kRow1, 1791, 64, "gb/effect_1.png: effect atlas dimensions"},
       {"a wide sheet", "5,1,128\n", kRow1, 1793, 64, "gb/effect_1.png: effect atlas dimensions"},
       {"frame 8 on one band", "5,1,128\n", "1,8,0,0,0,0,-1,0,1,2,3\n", 1792, 64,

@@ -40,11 +40,11 @@ struct ResourceLoad {
   std::string wsc_path;  // the "wsc" archive's path, empty without a data directory
   TmzContent wsc_files;
   TmzContent gb_files;
-  std::map<std::string, std::string> gb_origins;  // a gb_files member a mod gave -> the mod's path
   MapFileSet map_files;
   std::string& japanese_text;
   std::string& english_text;
   std::vector<std::uint8_t>& hand_png;
+  std::map<std::string, std::string> gb_origins;  // a gb_files member a mod gave -> the mod's path
 };
 
 // Loads one table's CSV into the session's tables, reporting under the origin label.
