@@ -1,7 +1,7 @@
 // The save store's files, which a player edits by hand: the same bytes are read as a slot's text
 // and as the store's "store.toml". Whatever they are, reading ends without a fault; a slot text
 // that is accepted writes back a text that reads as the same payload and names, and a refusal
-// says why in one line. The store folder gives a last slot inside the range or none.
+// says why. The store folder gives a last slot inside the range or none.
 #include <unistd.h>
 
 #include <cstddef>
@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(reread == payload, "a written slot reads as another payload");
     check(save_to_text(reread, &reread_names) == again, "writing a reread slot changes it");
   } else {
-    check(!error.empty() && error.find('\n') == std::string::npos,
-          "a refused slot without a one-line reason");
+    // The reason may quote the file's text, line feeds and all: the log's sink escapes it.
+    check(!error.empty(), "a refused slot without a reason");
     check(payload.empty(), "a refused slot filled the payload");
   }
 
