@@ -11,16 +11,9 @@
 
 #include "game/text/charset.h"
 #include "game/text/text_table.h"
+#include "fuzz_scratch.h"
 
-namespace {
-
-void check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "%s\n", what);
-  std::abort();
-}
-
-}  // namespace
+using tamrok::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tamrok::game;

@@ -1,8 +1,6 @@
 // The input movie reader (--inputs), whose file anyone can hand over: whatever the bytes, reading
 // ends without a fault and gives entries and answers in frame order, and the lines the recorder
 // would write for them read back as the same entries and answers.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,33 +10,22 @@
 #include <string>
 
 #include "app/game_options/input_movie.h"
+#include "fuzz_scratch.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using tamrok::fuzz::check;
 
-void check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "%s\n", what);
-  std::abort();
-}
-
-const std::string& scratch() {
-  static const std::string path =
-      (fs::temp_directory_path() / ("tamrok-movie-fuzz-" + std::to_string(::getpid()))).string();
+const std::filesystem::path& scratch() {
+  static const std::filesystem::path path = tamrok::fuzz::scratch_path("movie-fuzz", "movie.txt");
   return path;
 }
 
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tamrok::app;
-  std::FILE* file = std::fopen(scratch().c_str(), "wb");
-  check(file != nullptr, "cannot write the scratch movie");
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
-
-  const MovieFile movie = load_input_movie(scratch());
+  tamrok::fuzz::write_scratch(scratch(), data, size);
+  const MovieFile movie = load_input_movie(scratch().string());
   check(movie.readable, "a regular file within the cap is unreadable");
   const auto by_frame = [](const auto& a, const auto& b) { return a.frame < b.frame; };
   check(std::is_sorted(movie.entries.begin(), movie.entries.end(), by_frame),

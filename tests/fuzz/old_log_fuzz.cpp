@@ -1,8 +1,6 @@
 // The check a start makes on the newest old log of the logs folder, whose bytes anyone can have
 // written: whatever they are, it ends without a fault, reads only the file's end, and calls the
 // session ended exactly when a "session end:" line opens within the last 4 KiB.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,35 +10,22 @@
 #include <string_view>
 
 #include "core/debug_log.h"
+#include "fuzz_scratch.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using tamrok::fuzz::check;
 
-void check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "%s\n", what);
-  std::abort();
-}
-
-const fs::path& scratch() {
-  static const fs::path path = [] {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("tamrok-old-log-fuzz-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir / "tamrok-20200101-000000-003.log";
-  }();
+const std::filesystem::path& scratch() {
+  static const std::filesystem::path path =
+      tamrok::fuzz::scratch_path("old-log-fuzz", "tamrok-20200101-000000-003.log");
   return path;
 }
 
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  std::FILE* file = std::fopen(scratch().c_str(), "wb");
-  check(file != nullptr, "cannot write the scratch log");
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
+  tamrok::fuzz::write_scratch(scratch(), data, size);
 
   const std::string problem = tamrok::debug_log::previous_session_problem(scratch());
   const std::string_view tail = bytes.substr(bytes.size() > 4096 ? bytes.size() - 4096 : 0);

@@ -2,8 +2,6 @@
 // and as the store's "store.toml". Whatever they are, reading ends without a fault; a slot text
 // that is accepted writes back a text that reads as the same payload and names, and a refusal
 // says why. The store folder gives a last slot inside the range or none.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,28 +14,17 @@
 #include "game/data/save_slots.h"
 #include "game/data/save_store.h"
 #include "game/data/save_text.h"
+#include "fuzz_scratch.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using tamrok::fuzz::check;
 
-void check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "%s\n", what);
-  std::abort();
-}
-
-const fs::path& folder() {
-  static const fs::path path = [] {
-    const fs::path dir =
-        fs::temp_directory_path() / ("tamrok-save-fuzz-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir;
-  }();
+const std::filesystem::path& store() {
+  static const std::filesystem::path path = tamrok::fuzz::scratch_path("save-fuzz", "store.toml");
   return path;
 }
 
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tamrok::game;
@@ -61,13 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(payload.empty(), "a refused slot filled the payload");
   }
 
-  std::FILE* file = std::fopen((folder() / "store.toml").c_str(), "wb");
-  check(file != nullptr, "cannot write the scratch store");
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fclose(file);
+  tamrok::fuzz::write_scratch(store(), data, size);
   SaveSlots slots;
   std::vector<std::string> warnings;
-  read_save_store(folder().string(), slots, &warnings);
+  read_save_store(store().parent_path().string(), slots, &warnings);
   check(slots.last_slot >= -1 && slots.last_slot < SaveSlots::kSlotCount, "a last slot outside the store");
   return 0;
 }
