@@ -21,6 +21,7 @@ const std::filesystem::path& scratch() {
   return path;
 }
 
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tamrok::app;

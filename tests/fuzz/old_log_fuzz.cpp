@@ -22,6 +22,7 @@ const std::filesystem::path& scratch() {
   return path;
 }
 
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -25,6 +25,7 @@ const std::filesystem::path& store() {
   return path;
 }
 
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tamrok::game;
