@@ -197,6 +197,17 @@ TEST(OpenMods, FindsTheRunsModsInOrder) {
   EXPECT_EQ(open_mods({explicit_paths[2]}, (dir / "none").string(), nullptr).size(), 0u);
 }
 
+// A file where the mods folder belongs turns its mods off, and says so.
+TEST(OpenMods, AFileWhereTheModsFolderBelongsIsNamed) {
+  test::TempDir dir;
+  write_text(dir / "mods", "a file");
+  std::vector<std::string> errors;
+  EXPECT_TRUE(open_mods({}, (dir / "mods").string(), &errors).empty());
+  EXPECT_EQ(errors, std::vector<std::string>{(dir / "mods").string() +
+                                             " is not a folder: no mod of the mods folder is "
+                                             "loaded"});
+}
+
 TEST(OpenMods, RefusesFilesThatAreNoZip) {
   test::TempDir dir;
   write_text(dir / "junk.tmz", "this is not a zip");
