@@ -195,6 +195,16 @@ TEST(AtomicFile, UserFileWritesThroughLinksAndLeavesReadOnlyFiles) {
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0444u);
 
+  // A link into a folder that is gone names the path the user knows and the missing folder,
+  // not the temporary file.
+  const fs::path lost = dir / "home" / "lost.toml";
+  fs::create_symlink(dir / "gone" / "tamrok.toml", lost);
+  EXPECT_EQ(
+      WriteUserFileAtomic(lost.string(), reinterpret_cast<const std::uint8_t*>("x"), 1, &error),
+      UserFileWrite::kFailed);
+  EXPECT_EQ(error, "cannot write " + lost.string() + ": the folder " + (dir / "gone").string() +
+                       " is missing");
+
   // The program's own files are rebuilt whatever the user did to them.
   EXPECT_TRUE(WriteFileAtomic(link.string(), bytes_of("cache")));
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link)));

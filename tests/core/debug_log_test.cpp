@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -111,10 +113,17 @@ TEST_F(DebugLog, WithoutALogReportsOnlyReachStandardError) {
   EXPECT_FALSE(debug_log::active());
   EXPECT_TRUE(files().empty());
 
-  // A folder that cannot be made: the log stays off, and reports still reach standard error.
+  // A folder that cannot be made, or a file where it belongs: the log stays off, says so once
+  // naming the folder, and reports still reach standard error.
   test::write_bytes(dir_.path() / "file", "x");
-  EXPECT_FALSE(debug_log::start(dir_.path() / "file" / "below", kProduct, {}));
-  EXPECT_FALSE(debug_log::active());
+  for (const fs::path& logs : {dir_.path() / "file" / "below", dir_.path() / "file"}) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(debug_log::start(logs, kProduct, {}));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tamrok: " + logs.string() + " is not a folder: this session keeps no log\n");
+    EXPECT_FALSE(debug_log::active());
+  }
+  EXPECT_EQ(test::read_text(dir_.path() / "file"), "x");
 }
 
 TEST_F(DebugLog, RepeatsAreCountedAndSeparateKeysKeepTheirLines) {
@@ -207,6 +216,43 @@ TEST_F(DebugLog, ManyWarningsOfOneFileAreOneTerminalLine) {
   EXPECT_EQ(text.find("none.csv"), std::string::npos) << text;
 }
 
+// File text quoted in a report cannot forge a line or drive the terminal, whichever caller
+// quoted it; a caller's own escapes stay as they were.
+TEST_F(DebugLog, ControlCharactersAreEscapedOnTheirWayOut) {
+  ASSERT_TRUE(start());
+  testing::internal::CaptureStderr();
+  debug_log::warnf("tables", "items.csv: column 'hp\n00:00:00 ERROR forged\x1b[2J': unknown");
+  debug_log::warn_lines("tables", "mods/a\tb/x.csv", {"line 2: 'a\rb'", "line 3: \\x07"});
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said,
+            "tamrok: items.csv: column 'hp\\n00:00:00 ERROR forged\\x1b[2J': unknown\n"
+            "tamrok: mods/a\\tb/x.csv: 2 warnings, the first: line 2: 'a\\x0db' (every one is "
+            "in the log)\n");
+  debug_log::stop();
+  EXPECT_EQ(body(),
+            "00:00:00 WARNING tables: items.csv: column 'hp\\n00:00:00 ERROR forged\\x1b[2J': "
+            "unknown\n"
+            "00:00:00 WARNING tables: mods/a\\tb/x.csv: line 2: 'a\\x0db'\n"
+            "00:00:00 WARNING tables: mods/a\\tb/x.csv: line 3: \\x07\n"
+            "session end: 0 critical, 0 errors, 3 warnings\n");
+}
+
+// The terminal's count of one file's warnings says how many the log really kept.
+TEST_F(DebugLog, AFullLogIsNotClaimedToHoldEveryWarning) {
+  // Room for the opening lines and one 44-byte warning line.
+  ASSERT_TRUE(start({4096 + std::string(kFirstLines).size() + 50, 10}));
+  testing::internal::CaptureStderr();
+  debug_log::warn_lines("tables", "a.csv", {"line 2: bad", "line 3: bad", "line 4: bad"});
+  debug_log::warn_lines("tables", "b.csv", {"line 2: bad", "line 3: bad"});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tamrok: a.csv: 3 warnings, the first: line 2: bad (1 of them in the log, which is "
+            "full)\n"
+            "tamrok: b.csv: 2 warnings, the first: line 2: bad (the log is full: none of them is "
+            "in it)\n");
+  debug_log::stop();
+  EXPECT_NE(body().find("log full: 4 reports were only counted\n"), std::string::npos) << body();
+}
+
 TEST_F(DebugLog, SizeCapKeepsRoomForCriticals) {
   constexpr std::uint64_t kCap = 0x40000;
   ASSERT_TRUE(start({kCap, 10}));
@@ -252,6 +298,7 @@ TEST_F(DebugLog, TinyCapFillsAtTheFirstWarning) {
   debug_log::stop();
   EXPECT_EQ(body(),
             "log full: further messages are only counted\n"
+            "log full: 2 reports were only counted\n"
             "session end: 1 critical, 0 errors, 1 warnings\n");
 }
 
@@ -287,6 +334,52 @@ TEST_F(DebugLog, PreviousSessionCheck) {
             "power): tamrok-20240102-030405-005.log\n"
             "00:00:00 WARNING config: later\n"
             "session end: 0 critical, 1 errors, 1 warnings\n");
+}
+
+// The newest old log is anything a user can put in the folder: it is read without blocking, only
+// if it is a regular file within the cap, and only its end, so no start hangs or eats memory.
+TEST_F(DebugLog, PreviousSessionCheckReadsOnlyAnOldLogsEnd) {
+  const std::string old_name = "tamrok-20200101-000000-003.log";
+  const fs::path old = dir_.path() / old_name;
+  const std::string ended = "session end: 0 critical, 0 errors, 0 warnings\n";
+  const std::string never = "the previous session never ended (killed, hung, or lost power): ";
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    std::string said;  // the terminal's line, empty for none
+  } cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(old.c_str(), 0600), 0); },
+       "the previous session's log was not checked: " + old.string() + " is not a regular file"},
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", old); },
+       "the previous session's log was not checked: " + old.string() + " is not a regular file"},
+      {"a sparse file over the cap",
+       [&] {
+         old_log(old_name, "");
+         fs::resize_file(old, std::uint64_t{2} << 30);
+       },
+       "the previous session's log was not checked: " + old.string() + " is larger than " +
+           std::to_string(64 << 20) + " bytes"},
+      {"a long log that ended",
+       [&] { old_log(old_name, std::string(1 << 20, 'x') + "\n" + ended); }, ""},
+      {"a long log that did not end",
+       [&] { old_log(old_name, ended + std::string(1 << 20, 'x') + "\n"); }, never + old_name},
+      {"a link to a log that ended",
+       [&] {
+         old_log("elsewhere.txt", ended);
+         fs::create_symlink(dir_.path() / "elsewhere.txt", old);
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove(entry.path());
+    c.plant();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(start({0x40000, 0}));
+    const std::string said = testing::internal::GetCapturedStderr();
+    debug_log::stop();
+    EXPECT_EQ(said, c.said.empty() ? "" : "tamrok: " + c.said + "\n");
+  }
 }
 
 TEST_F(DebugLog, PruningKeepsTheNewestLogs) {

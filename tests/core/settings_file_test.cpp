@@ -408,7 +408,9 @@ TEST(SettingsFile, LoadAndSave) {
   const std::string nowhere = (home.path() / "no-such-folder" / "tamrok.toml").string();
   EXPECT_FALSE(f.config.save(nowhere, &error));
   EXPECT_TRUE(f.config.dirty) << "a failed save leaves the registry marked";
-  EXPECT_EQ(error.rfind("cannot create ", 0), 0u) << error;
+  // Named by the path the user knows and the missing folder, not by the temporary file.
+  EXPECT_EQ(error, "cannot write " + nowhere + ": the folder " +
+                       (home.path() / "no-such-folder").string() + " is missing");
 
   const std::string path = (home.path() / "tamrok.toml").string();
   test::write_bytes(path, "previous");

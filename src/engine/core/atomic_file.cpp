@@ -189,6 +189,18 @@ bool WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>& b
   return WriteFileAtomic(path, bytes.data(), bytes.size(), error);
 }
 
+bool OwnFileReplaceable(const std::string& path, std::string* error) {
+  struct stat info {};
+  // A folder is left to the writer, whose rename fails on it and says so.
+  if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
+    return true;
+  if (error != nullptr) {
+    *error = path + (S_ISLNK(info.st_mode) ? " is a symbolic link" : " is not a regular file") +
+             ": not replaced";
+  }
+  return false;
+}
+
 std::string ResolveSymlinks(const std::string& path) {
   namespace fs = std::filesystem;
   fs::path at(path);
@@ -224,6 +236,13 @@ UserFileWrite WriteUserFileAtomic(const std::string& path, const std::uint8_t* d
       if (error != nullptr) *error = path + " is read-only";
       return UserFileWrite::kReadOnly;
     }
+  }
+  // A link into a folder that is gone would fail on the temporary file's name, which the user
+  // never chose: the path the user knows and the missing folder are named instead.
+  const std::string folder = std::filesystem::path(target).parent_path().string();
+  if (!exists && !folder.empty() && !std::filesystem::is_directory(folder)) {
+    if (error != nullptr) *error = "cannot write " + path + ": the folder " + folder + " is missing";
+    return UserFileWrite::kFailed;
   }
   return WriteFileAtomic(target, data, length, error) ? UserFileWrite::kWritten
                                                       : UserFileWrite::kFailed;

@@ -28,6 +28,13 @@ bool WriteFileAtomic(const std::string& path, const std::uint8_t* data, std::uin
 bool WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>& bytes,
                      std::string* error = nullptr);
 
+// Whether one of the program's own files (an archive, its sidecar) may be replaced at path:
+// only a regular file, a folder (which the writer then fails on) or nothing stands there. A link,
+// a FIFO or a device was put there by someone else, and replacing it would silently drop what the
+// user arranged, so it is left alone: false with *error "<path> is a symbolic link: not
+// replaced" (or "is not a regular file: not replaced").
+bool OwnFileReplaceable(const std::string& path, std::string* error = nullptr);
+
 // What WriteUserFileAtomic did.
 enum class UserFileWrite {
   kWritten,

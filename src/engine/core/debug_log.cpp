@@ -1,5 +1,7 @@
 #include "core/debug_log.h"
 
+#include "core/read_file.h"
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -38,6 +39,7 @@ struct Log {
   Limits limits;
   std::uint64_t bytes_written = 0;
   bool full = false;
+  std::uint64_t dropped = 0;  // reports only counted because the log was full
   std::int64_t start_ns = 0;
   std::string home;
   std::string context;
@@ -181,15 +183,27 @@ void catch_crashes() {
   }
 }
 
-bool previous_session_ended(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("session end:", 0) == 0) return true;
-  }
-  return false;
+// The old log is read as any file a user can place: a FIFO, a device or a link to /dev/zero
+// named like a log would otherwise block the start or read without end. Only its end is read,
+// since the closing line is the last one written.
+constexpr std::uint64_t kOldLogLimit = 64 << 20;
+constexpr std::uint64_t kOldLogTail = 4096;
+
+}  // namespace
+
+std::string previous_session_problem(const fs::path& path) {
+  const UserFile tail = read_user_file_tail(path.string(), kOldLogLimit, kOldLogTail);
+  if (tail.state == FileRead::kMissing) return {};
+  if (tail.state == FileRead::kRefused)
+    return "the previous session's log was not checked: " + tail.reason;
+  if (log_shows_session_end(std::string_view(reinterpret_cast<const char*>(tail.bytes.data()),
+                                             tail.bytes.size())))
+    return {};
+  return "the previous session never ended (killed, hung, or lost power): " +
+         path.filename().string();
 }
+
+namespace {
 
 void report_formatted(Severity severity, const char* source, const char* format,
                       std::va_list args) {
@@ -213,9 +227,19 @@ void report_formatted(Severity severity, const char* source, const char* format,
 }
 
 // Writes one report to the open log only (counted, folded with its repeats, within the cap).
-void log_line(Severity severity, std::string_view source, std::string_view message);
+// False when the log is closed or full and the line was only counted.
+bool log_line(Severity severity, std::string_view source, std::string_view message);
 
 }  // namespace
+
+bool log_shows_session_end(std::string_view tail) {
+  constexpr std::string_view kEnd = "session end:";
+  for (std::size_t at = tail.find(kEnd); at != std::string_view::npos;
+       at = tail.find(kEnd, at + 1)) {
+    if (at == 0 || tail[at - 1] == '\n') return true;
+  }
+  return false;
+}
 
 void set_clock(const Clock& clock) {
   Log& log = the_log();
@@ -228,6 +252,12 @@ bool start(const fs::path& dir, std::string_view product, Limits limits) {
   Log& log = the_log();
   std::error_code ec;
   fs::create_directories(dir, ec);
+  // The session goes on without a log, but the player hears why there is none.
+  if (!fs::is_directory(dir, ec)) {
+    report(Severity::Warning, "session",
+           dir.string() + " is not a folder: this session keeps no log");
+    return false;
+  }
 
   std::vector<fs::path> old_logs;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -263,7 +293,12 @@ bool start(const fs::path& dir, std::string_view product, Limits limits) {
   }
   const fs::path path = dir / (name + ".log");
   std::FILE* file = std::fopen(path.string().c_str(), "wb");
-  if (file == nullptr) return false;
+  if (file == nullptr) {
+    report(Severity::Warning, "session",
+           "cannot create " + path.string() + ": " + std::strerror(errno) +
+               "; this session keeps no log");
+    return false;
+  }
 
   {
     std::lock_guard lock(log.mutex);
@@ -272,6 +307,7 @@ bool start(const fs::path& dir, std::string_view product, Limits limits) {
     log.limits = limits;
     log.bytes_written = 0;
     log.full = false;
+    log.dropped = 0;
     log.start_ns = monotonic_now(log);
     log.repeats.clear();
     log.counts[0] = log.counts[1] = log.counts[2] = 0;
@@ -284,10 +320,9 @@ bool start(const fs::path& dir, std::string_view product, Limits limits) {
 
   catch_crashes();
 
-  if (!old_logs.empty() && !previous_session_ended(old_logs.back())) {
-    report(Severity::Error, "session",
-           "the previous session never ended (killed, hung, or lost power): " +
-               old_logs.back().filename().string());
+  if (!old_logs.empty()) {
+    const std::string problem = previous_session_problem(old_logs.back());
+    if (!problem.empty()) report(Severity::Error, "session", problem);
   }
   if (limits.keep > 0) {
     const std::size_t keep_old = static_cast<std::size_t>(limits.keep) - 1;
@@ -312,6 +347,10 @@ void stop() {
       line += '\n';
       write_out(log.file, line, log);
     }
+  }
+  if (log.dropped > 0) {
+    write_out(log.file, "log full: " + std::to_string(log.dropped) + " reports were only counted\n",
+              log);
   }
   std::string summary = "session end: ";
   summary += std::to_string(log.counts[2]);
@@ -351,12 +390,16 @@ void notice(std::string_view text) {
   info(text);
 }
 
+// Every report passes here on its way to the terminal and the log: file text quoted in it (a
+// column name, a cell, a folder's name) can hold a line feed that would forge a line or an escape
+// sequence that would drive the terminal, so control characters are shown as escapes once, here.
 void report(Severity severity, std::string_view source, std::string_view message) {
+  const std::string text = printable(message, false);
   std::string console = "tamrok: ";
-  console += message;
+  console += text;
   console += '\n';
   std::fwrite(console.data(), 1, console.size(), stderr);
-  log_line(severity, source, message);
+  log_line(severity, source, text);
 }
 
 void warn_lines(std::string_view source, std::string_view label,
@@ -366,22 +409,40 @@ void warn_lines(std::string_view source, std::string_view label,
     report(Severity::Warning, source, std::string(label) + ": " + warnings.front());
     return;
   }
-  std::string console = "tamrok: " + std::string(label) + ": " +
+  std::string console = "tamrok: " + printable(label, false) + ": " +
                         std::to_string(warnings.size()) + " warnings, the first: " +
-                        warnings.front();
-  console += active() ? " (every one is in the log)\n" : "\n";
-  std::fwrite(console.data(), 1, console.size(), stderr);
+                        printable(warnings.front(), false);
+  // The log is written first, so that the terminal line says how many it really kept: a full
+  // log only counts them.
+  std::size_t kept = 0;
   for (const std::string& warning : warnings) {
-    log_line(Severity::Warning, source, std::string(label) + ": " + warning);
+    kept += log_line(Severity::Warning, source, printable(std::string(label) + ": " + warning, false));
   }
+  if (kept == warnings.size()) {
+    console += " (every one is in the log)";
+  } else if (kept > 0) {
+    console += " (" + std::to_string(kept) + " of them in the log, which is full)";
+  } else if (active()) {
+    console += " (the log is full: none of them is in it)";
+  }
+  console += '\n';
+  std::fwrite(console.data(), 1, console.size(), stderr);
+}
+
+void warn_detail(std::string_view source, std::string_view message, std::string_view detail) {
+  const std::string text = printable(message, false);
+  const bool logged =
+      log_line(Severity::Warning, source, text + ": " + printable(detail, false));
+  const std::string console = "tamrok: " + text + (logged ? " (see the log)\n" : "\n");
+  std::fwrite(console.data(), 1, console.size(), stderr);
 }
 
 namespace {
 
-void log_line(Severity severity, std::string_view source, std::string_view message) {
+bool log_line(Severity severity, std::string_view source, std::string_view message) {
   Log& log = the_log();
   std::lock_guard lock(log.mutex);
-  if (log.file == nullptr) return;
+  if (log.file == nullptr) return false;
 
   // Only the file sees "~": paths under the user's home folder stay readable without naming
   // the user.
@@ -399,10 +460,13 @@ void log_line(Severity severity, std::string_view source, std::string_view messa
 
   const int level = static_cast<int>(severity);
   ++log.counts[level];
-  if (log.full && severity != Severity::Critical) return;
+  if (log.full && severity != Severity::Critical) {
+    ++log.dropped;
+    return false;
+  }
 
   const std::string key = std::string(kLevelWords[level]) + " " + std::string(source) + ": " + text;
-  if (log.repeats[key]++ > 0) return;
+  if (log.repeats[key]++ > 0) return true;
 
   const std::int64_t elapsed_s =
       std::max<std::int64_t>(0, monotonic_now(log) - log.start_ns) / 1'000'000'000;
@@ -419,10 +483,12 @@ void log_line(Severity severity, std::string_view source, std::string_view messa
       severity == Severity::Critical ? cap : (cap >= kCriticalReserve ? cap - kCriticalReserve : 0);
   if (log.bytes_written + line.size() <= allowance) {
     write_out(log.file, line, log);
-    return;
+    return true;
   }
   if (!log.full) write_out(log.file, kLogFull, log);
   log.full = true;
+  ++log.dropped;
+  return false;
 }
 
 }  // namespace

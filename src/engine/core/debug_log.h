@@ -26,6 +26,12 @@ struct Limits {
 // prunes old logs to `limits.keep`. False when the file cannot be created. An open log is
 // stopped first.
 bool start(const std::filesystem::path& dir, std::string_view product, Limits limits = {});
+// Whether the end of an old log holds its closing line ("session end: ..." at a line's start).
+bool log_shows_session_end(std::string_view tail);
+// The check start makes on the newest old log: empty when its session ended (or it is gone),
+// else the one line that says it never ended, or why it could not be checked (not a regular
+// file, over 64 MiB). Reads only the file's last 4 KiB, without blocking.
+std::string previous_session_problem(const std::filesystem::path& path);
 // Writes the repeat counts and the summary line and closes the file.
 void stop();
 bool active();
@@ -44,6 +50,10 @@ void report(Severity severity, std::string_view source, std::string_view message
 // line, not 200.
 void warn_lines(std::string_view source, std::string_view label,
                 const std::vector<std::string>& warnings);
+// A warning whose detail (a long list of names) belongs in the log only: the log gets
+// "message: detail", the terminal "message (see the log)", or the message alone when the log is
+// closed or full and the detail is lost.
+void warn_detail(std::string_view source, std::string_view message, std::string_view detail);
 void warnf(const char* source, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void errorf(const char* source, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void criticalf(const char* source, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -26,7 +28,8 @@ struct Outcome {
   bool cut = false;  // a read error ended the bytes early
 };
 
-Outcome read_outcome(const std::string& path, std::uint64_t max_bytes) {
+Outcome read_outcome(const std::string& path, std::uint64_t max_bytes,
+                     std::uint64_t tail_bytes = UINT64_MAX) {
   Outcome out;
   UserFile& result = out.file;
   const auto refuse = [&](std::string reason) {
@@ -56,7 +59,12 @@ Outcome read_outcome(const std::string& path, std::uint64_t max_bytes) {
   const std::string too_large = path + " is larger than " + std::to_string(max_bytes) + " bytes";
   if (static_cast<std::uint64_t>(info.st_size) > max_bytes) return refuse(too_large);
   result.state = FileRead::kRead;
-  result.bytes.reserve(static_cast<std::size_t>(info.st_size));
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  const bool tail = size > tail_bytes;
+  if (tail && ::lseek(file.fd, static_cast<off_t>(size - tail_bytes), SEEK_SET) < 0)
+    return refuse("cannot read " + path + ": " + std::strerror(errno));
+  const std::uint64_t wanted = tail ? tail_bytes : max_bytes;
+  result.bytes.reserve(static_cast<std::size_t>(std::min(size, wanted)));
 
   std::vector<std::uint8_t> chunk(kChunk);
   for (;;) {
@@ -68,9 +76,13 @@ Outcome read_outcome(const std::string& path, std::uint64_t max_bytes) {
       break;
     }
     if (got == 0) break;
-    // The file may grow while it is read; the cap holds for what is actually read.
-    if (static_cast<std::uint64_t>(got) > max_bytes - result.bytes.size()) return refuse(too_large);
-    result.bytes.insert(result.bytes.end(), chunk.begin(), chunk.begin() + got);
+    // The file may grow while it is read; the cap holds for what is actually read, and a tail
+    // ends where it was measured.
+    const std::uint64_t room = wanted - result.bytes.size();
+    if (static_cast<std::uint64_t>(got) > room && !tail) return refuse(too_large);
+    const auto take = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(room, got));
+    result.bytes.insert(result.bytes.end(), chunk.begin(), chunk.begin() + take);
+    if (tail && result.bytes.size() == wanted) break;
   }
   return out;
 }
@@ -78,7 +90,12 @@ Outcome read_outcome(const std::string& path, std::uint64_t max_bytes) {
 }  // namespace
 
 UserFile read_user_file(const std::string& path, std::uint64_t max_bytes) {
-  Outcome out = read_outcome(path, max_bytes);
+  return read_user_file_tail(path, max_bytes, UINT64_MAX);
+}
+
+UserFile read_user_file_tail(const std::string& path, std::uint64_t max_bytes,
+                             std::uint64_t tail_bytes) {
+  Outcome out = read_outcome(path, max_bytes, tail_bytes);
   if (out.cut) {
     std::string reason = std::move(out.file.reason);
     out.file = UserFile{FileRead::kRefused, {}, std::move(reason)};
@@ -95,12 +112,12 @@ std::vector<std::uint8_t> read_file(const std::string& path, std::uint64_t max_b
   return std::move(out.file.bytes);
 }
 
-std::string printable(const std::string& text) {
+std::string printable(std::string_view text, bool escape_backslash) {
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
+    if (c == '\\' && escape_backslash) {
       out += "\\\\";
     } else if (c == '\n') {
       out += "\\n";

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tamrok {
@@ -39,6 +40,12 @@ struct UserFile {
 // it, since a cut save or settings file read as whole would lose what follows the cut.
 UserFile read_user_file(const std::string& path, std::uint64_t max_bytes);
 
+// The last tail_bytes of a file read_user_file would take (the whole file when it is shorter):
+// the same checks before any byte is read, so a FIFO, a device or a link to /dev/zero is refused
+// at once, and a file within max_bytes costs no more than its tail however large it is.
+UserFile read_user_file_tail(const std::string& path, std::uint64_t max_bytes,
+                             std::uint64_t tail_bytes);
+
 // read_user_file's bytes, for callers that treat every failure alike. The result is empty when
 // the file is missing, cannot be opened, is not a regular file, is larger than max_bytes, or is
 // empty; *error (when not null) then names the path and the cause (an empty file sets no
@@ -49,7 +56,8 @@ std::vector<std::uint8_t> read_file(const std::string& path,
 
 // Text from a file, fit for one log or terminal line: control characters (a line feed that
 // would forge a log line, an escape that would drive the terminal) are written as \n, \t or
-// \xHH, and a backslash as \\.
-std::string printable(const std::string& text);
+// \xHH, and a backslash as \\ (unless escape_backslash is false: the log's sink escapes every
+// message again and must leave a quoting caller's escapes as they are).
+std::string printable(std::string_view text, bool escape_backslash = true);
 
 }  // namespace tamrok

@@ -94,7 +94,9 @@ TEST_F(RealPool, ARejectedFileIsReportedAsSoundfontUnavailable) {
   SynthPool pool(path, 2);
   const std::string printed = ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(pool.available());
-  EXPECT_NE(printed.find("tamrok: Enhanced music uses WSC (soundfont unavailable)\n"),
+  EXPECT_NE(printed.find("tamrok: Enhanced music uses WSC (soundfont unavailable: FluidSynth "
+                        "cannot load " +
+                        path + " (not a soundfont, or damaged))\n"),
             std::string::npos)
       << printed;
 }

@@ -5,6 +5,7 @@
 #include "app/music/synth_pool.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "fake_fluid.h"
+#include "support/temp_home.h"
 #include "temp_file.h"
 
 namespace tamrok::test {
@@ -50,30 +52,45 @@ class SynthPoolTest : public ::testing::Test {
 struct UnavailableCase {
   const char* name;
   std::function<void(app::Fluid&, FakeFluidLog&)> arrange;
-  bool missing_file;
-  const char* reason;
+  std::string path;  // the soundfont setting
+  std::string reason;
   int sfloads;
 };
 
+// Each failure names its reason (and the soundfont's path, where there is one) once, on the
+// terminal and in the log; a FIFO or a folder is refused before FluidSynth could wait on it.
 TEST_F(SynthPoolTest, EachFailurePrintsItsReasonOnceAndLeavesThePoolUnavailable) {
+  TempDir dir;
+  const std::string fifo = (dir / "fifo.sf2").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = dir.str();
+  const std::string missing = soundfont + ".missing";
   const std::vector<UnavailableCase> cases = {
-      {"library not loaded", [](app::Fluid& f, FakeFluidLog&) { f.loaded = false; }, false,
+      {"library not loaded", [](app::Fluid& f, FakeFluidLog&) { f.loaded = false; }, soundfont,
        "FluidSynth library unavailable", 0},
-      {"no synthesizer", [](app::Fluid&, FakeFluidLog& l) { l.fail_synth = true; }, false,
+      {"no synthesizer", [](app::Fluid&, FakeFluidLog& l) { l.fail_synth = true; }, soundfont,
        "FluidSynth initialization failed", 0},
-      {"missing file", [](app::Fluid&, FakeFluidLog&) {}, true, "soundfont unavailable", 0},
-      {"rejected soundfont", [](app::Fluid&, FakeFluidLog& l) { l.fail_sfload = true; }, false,
-       "soundfont unavailable", 1},
+      {"no setting", [](app::Fluid&, FakeFluidLog&) {}, "", "soundfont unavailable: none is set",
+       0},
+      {"missing file", [](app::Fluid&, FakeFluidLog&) {}, missing,
+       "soundfont unavailable: cannot open " + missing + ": No such file or directory", 0},
+      {"a folder", [](app::Fluid&, FakeFluidLog&) {}, folder,
+       "soundfont unavailable: " + folder + " is not a regular file", 0},
+      {"a FIFO", [](app::Fluid&, FakeFluidLog&) {}, fifo,
+       "soundfont unavailable: " + fifo + " is not a regular file", 0},
+      {"rejected soundfont", [](app::Fluid&, FakeFluidLog& l) { l.fail_sfload = true; }, soundfont,
+       "soundfont unavailable: FluidSynth cannot load " + soundfont +
+           " (not a soundfont, or damaged)",
+       1},
   };
   for (const UnavailableCase& c : cases) {
     app::Fluid table;
     FakeFluidLog fresh_log;
     install_fake_fluid(table, fresh_log);
     c.arrange(table, fresh_log);
-    const std::string path = c.missing_file ? soundfont + ".missing" : soundfont;
     ::testing::internal::CaptureStderr();
     {
-      SynthPool pool(path, 30, table);
+      SynthPool pool(c.path, 30, table);
       EXPECT_FALSE(pool.available()) << c.name;
       EXPECT_EQ(pool.reason(), c.reason) << c.name;
       EXPECT_EQ(pool.take(16), nullptr) << c.name;
@@ -82,7 +99,7 @@ TEST_F(SynthPoolTest, EachFailurePrintsItsReasonOnceAndLeavesThePoolUnavailable)
       EXPECT_EQ(stats.ready, 0u) << c.name;
     }
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              std::string("tamrok: Enhanced music uses WSC (") + c.reason + ")\n")
+              "tamrok: Enhanced music uses WSC (" + c.reason + ")\n")
         << c.name;
     EXPECT_EQ(fresh_log.sfloads, c.sfloads) << c.name << ": FluidSynth asked to load";
     EXPECT_EQ(fresh_log.synths_made, fresh_log.synths_deleted) << c.name;

@@ -120,8 +120,10 @@ TEST_F(AssetPack, RefusesFilesThatAreNotWholePacks) {
   }
   std::string error;
   EXPECT_FALSE(AssetArchive::load((dir_ / "missing.tmr").string(), &error));
-  EXPECT_EQ(error, (dir_ / "missing.tmr").string() + ": not a Tamrok asset archive");
-  EXPECT_FALSE(AssetArchive::load("/dev/zero", nullptr));
+  // A pack that cannot be read says why, in the reader's words.
+  EXPECT_EQ(error, "cannot open " + (dir_ / "missing.tmr").string() + ": No such file or directory");
+  EXPECT_FALSE(AssetArchive::load("/dev/zero", &error));
+  EXPECT_EQ(error, "/dev/zero is not a regular file");
 }
 
 TEST_F(AssetPack, AppliesEveryEntryInOrderOrNone) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ class RecordingFont : public GbArtTarget {
   bool add_monsters(const Bytes&, const std::string&, const std::string&, std::string*) override {
     return true;
   }
-  void preload_battle_effects(TmzContent) override {}
+  void preload_battle_effects(TmzContent, std::map<std::string, std::string>) override {}
   bool add_title(const Bytes&, std::string*) override { return true; }
   const game::TileBytes* font_glyph(int code) const override {
     asked.push_back(code);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,12 +92,18 @@ class RecordingArt : public GbArtTarget {
   bool add_monsters(const Bytes&, const std::string&, const std::string&, std::string*) override {
     return note("monsters");
   }
-  void preload_battle_effects(TmzContent files) override {
+  void preload_battle_effects(TmzContent files,
+                              std::map<std::string, std::string> origins) override {
     std::string line = "effects";
     for (const auto& [name, bytes] : files) line += " " + name;
     calls.push_back(line);
+    effect_origins = std::move(origins);
   }
-  bool add_title(const Bytes& png, std::string*) override { return note("title " + text_of(png)); }
+  bool add_title(const Bytes& png, std::string* error) override {
+    if (text_of(png) == "bad title") *error = "not a title";
+    return note("title " + text_of(png)) && text_of(png) != "bad title";
+  }
+  std::map<std::string, std::string> effect_origins;
   const game::TileBytes* font_glyph(int) const override { return nullptr; }
   std::vector<std::string> calls;
 
@@ -416,6 +423,28 @@ TEST_F(GameResources, CommandLineModsThatCannotBeReadAreNamed) {
   }
 }
 
+// A mod file the game reads but could not have (a link out of the mod) is named once with its
+// reason, never also as a name no file of the game has. A mod's column name and cell are file
+// text: a line feed and an escape sequence in them reach the terminal as escapes, so they can
+// neither forge a line nor drive the terminal. (One load serves both: each costs seconds.)
+TEST_F(GameResources, AModFileRefusedIsNamedOnceAndModTextIsEscaped) {
+  write_wsc(wsc_stamp(sha1_), {});
+  write_text(dir_ / "secret.csv", "id,items\n0,9\n");
+  fs::create_directories(dir_ / "mods" / "a" / "tables");
+  fs::create_symlink(dir_ / "secret.csv", dir_ / "mods" / "a" / "tables" / "shops.csv");
+  write_text(dir_ / "mods" / "b" / "tables" / "shops.csv",
+             "id,\"items\ntamrok: forged\x1b[2J\"\n0,\"x\ny\x1b[31m\"\n");
+  const std::string err = load(sources());
+  const std::string a = (dir_ / "mods" / "a").string();
+  EXPECT_NE(err.find(a + "/tables/shops.csv leaves the mod folder: not read"), std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("not taken"), std::string::npos) << err;
+  EXPECT_EQ(shop0(), 0) << "the linked file was read";
+  EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+  EXPECT_EQ(err.find("\ntamrok: forged"), std::string::npos) << err;
+  EXPECT_NE(err.find("items\\ntamrok: forged\\x1b[2J"), std::string::npos) << err;
+}
+
 TEST_F(GameResources, AModsBrokenMapIsNamedAndTheRomsMapKept) {
   write_wsc(wsc_stamp(sha1_), {});
   write_text(dir_ / "mods" / "a" / "maps" / "001_types.csv", "");
@@ -450,6 +479,25 @@ TEST_F(GameResources, GameBoyArtGoesToTheGraphicsSwap) {
   EXPECT_NE(err.find(gb_archive_path(data_) + ": gb/font.png: too small"), std::string::npos)
       << err;
   EXPECT_NE(err.find("gb/maps/x.csv: odd"), std::string::npos) << err;
+}
+
+// A Game Boy file a mod replaced is blamed on the mod, one the archive gave on the archive.
+TEST_F(GameResources, GameBoyMessagesNameTheModThatGaveTheFile) {
+  std::string error;
+  ASSERT_TRUE(write_tmz(gb_archive_path(data_), gb_stamp(sha1_, sources().gb_maps_dir),
+                        content_of({{"gb/effect_actions.csv", "a"}, {"gb/title.png", "title"}}),
+                        &error))
+      << error;
+  write_text(dir_ / "mods" / "a" / "gb" / "title.png", "bad title");
+  write_text(dir_ / "mods" / "a" / "gb" / "effect_rows.csv", "r");
+  RecordingArt art;
+  const std::string err = load(sources(), nullptr, &art);
+  const std::string a = (dir_ / "mods" / "a").string();
+  EXPECT_NE(err.find("tamrok: " + a + ": gb/title.png: not a title\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find(gb_archive_path(data_) + ": gb/title.png"), std::string::npos) << err;
+  EXPECT_EQ(art.effect_origins,
+            (std::map<std::string, std::string>{{"gb/effect_actions.csv", gb_archive_path(data_)},
+                                                {"gb/effect_rows.csv", a}}));
 }
 
 // An indexed sheet of five palette entries whose pixel values come from `value`.

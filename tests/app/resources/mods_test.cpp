@@ -218,6 +218,17 @@ TEST(OpenMods, FindsTheRunsModsInOrder) {
   EXPECT_EQ(open_mods({explicit_paths[2]}, (dir / "none").string(), nullptr).size(), 0u);
 }
 
+// A file where the mods folder belongs turns its mods off, and says so.
+TEST(OpenMods, AFileWhereTheModsFolderBelongsIsNamed) {
+  test::TempDir dir;
+  write_text(dir / "mods", "a file");
+  std::vector<std::string> errors;
+  EXPECT_TRUE(open_mods({}, (dir / "mods").string(), &errors).empty());
+  EXPECT_EQ(errors, std::vector<std::string>{(dir / "mods").string() +
+                                             " is not a folder: no mod of the mods folder is "
+                                             "loaded"});
+}
+
 TEST(OpenMods, RefusesFilesThatAreNoZip) {
   test::TempDir dir;
   write_text(dir / "junk.tmz", "this is not a zip");
@@ -239,7 +250,13 @@ TEST(HostileMods, NamesThatLeaveTheModAreRefused) {
                                {"tables/../../x.csv", "planted"},
                                {"tables\\..\\..\\y.csv", "planted"},
                                {"tables/items.csv", "id\n"}});
+  ::testing::internal::CaptureStderr();
   const std::unique_ptr<ModPack> zip = open_mod(dir / "evil.tmz");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  // The zip's members that lead out are named when it opens, one terminal line for the four.
+  EXPECT_EQ(said, "tamrok: " + (dir / "evil.tmz").string() +
+                      ": 4 warnings, the first: ../secret.txt: refused, its name leads out of "
+                      "the mod\n");
   const std::unique_ptr<ModPack> folder = open_mod(dir / "folder");
   ASSERT_TRUE(zip && folder);
   EXPECT_EQ(zip->files(), std::vector<std::string>{"tables/items.csv"});

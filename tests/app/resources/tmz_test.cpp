@@ -2,7 +2,10 @@
 // read-back, and the sidecar that spares the full integrity check.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -300,6 +303,42 @@ TEST_F(TmzFile, AFailedWriteLeavesThePreviousArchive) {
   EXPECT_FALSE(write_tmz((dir_ / "none" / "wsc.tmz").string(), kStamp, {}, &error));
   EXPECT_EQ(error.rfind("cannot create ", 0), 0u) << error;
   EXPECT_EQ(test::read_text(path()), before);
+}
+
+// Something the program did not make at the archive's or the sidecar's name is never replaced:
+// the archive write fails naming it, a sidecar is skipped with one warning naming it.
+TEST_F(TmzFile, LinksAndFifosAtItsNamesAreLeftAlone) {
+  test::write_bytes(dir_ / "users.txt", "the user's own file");
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> plant;
+    const char* reason;
+  } plants[] = {
+      {"a FIFO", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+       " is not a regular file: not replaced"},
+      {"a link to /dev/zero", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); },
+       " is a symbolic link: not replaced"},
+      {"a link to a user's file",
+       [this](const fs::path& at) { fs::create_symlink(dir_ / "users.txt", at); },
+       " is a symbolic link: not replaced"},
+  };
+  for (const auto& plant : plants) {
+    SCOPED_TRACE(plant.what);
+    fs::remove(path());
+    fs::remove(sidecar());
+    plant.plant(path());
+    std::string error;
+    EXPECT_FALSE(write_tmz(path(), kStamp, sample_content(), &error));
+    EXPECT_EQ(error, path() + plant.reason);
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(path())));
+
+    fs::remove(path());
+    plant.plant(sidecar());
+    const std::string said = stderr_of([&] { write(); });
+    EXPECT_EQ(said, "tamrok: " + sidecar() + plant.reason + "\n");
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(sidecar())));
+    EXPECT_EQ(test::read_text(dir_ / "users.txt"), "the user's own file");
+  }
 }
 
 // Hostile layouts the full check must refuse before the reader meets them: each case is a valid

@@ -217,8 +217,8 @@ TEST_F(RomLoader, ReportsEveryProblemWithItsMessageAndStatus) {
        },
        1,
        [&] {
-         return std::vector<std::string>{"tamrok: " + file("missing.tmr") +
-                                         ": not a Tamrok asset archive"};
+         return std::vector<std::string>{"tamrok: cannot open " + file("missing.tmr") +
+                                         ": No such file or directory"};
        }},
       {"a pack for another ROM",
        [&] {
@@ -247,8 +247,9 @@ TEST_F(RomLoader, ReportsEveryProblemWithItsMessageAndStatus) {
        },
        0,
        [&] {
-         return std::vector<std::string>{"tamrok: cannot read " + file("missing.csv") +
-                                         " (the game runs in Japanese)"};
+         return std::vector<std::string>{"tamrok: cannot open " + file("missing.csv") +
+                                         ": No such file or directory (the game runs in "
+                                         "Japanese)"};
        }},
       {"an unreadable English graphics pack",
        [&] {

@@ -92,7 +92,6 @@ TEST_F(CommandLine, TextOptionsStoreTheirValue) {
       {"--inputs", &LaunchArgs::inputs},
       {"--shot-keys", &LaunchArgs::shot_keys},
       {"--shot-options-sequence", &LaunchArgs::shot_options_sequence},
-      {"--renderer", &LaunchArgs::renderer},
       {"--shot-mask", &LaunchArgs::shot_mask},
       {"--shot-state", &LaunchArgs::shot_state},
       {"--shot-map-batch", &LaunchArgs::shot_map_batch},
@@ -108,6 +107,8 @@ TEST_F(CommandLine, TextOptionsStoreTheirValue) {
   }
   EXPECT_TRUE(parse({"--frame-picture-log", "f.csv"}).frame_picture_log);
   EXPECT_FALSE(parse({"--frame-timing-log", "f.csv"}).frame_picture_log);
+  EXPECT_EQ(parse({"--renderer", "legacy"}).renderer, "legacy");
+  EXPECT_EQ(parse({"--renderer", "gpu"}).renderer, "gpu");
   EXPECT_EQ(parse({"--native", "none"}).native, "");
   EXPECT_EQ(parse({"--native", "draw_player_sprite"}).native, "draw_player_sprite");
   EXPECT_EQ(parse({"--mod", "a", "--mod", "b.tmr", "--mod", "c.zip"}).mods,
@@ -174,20 +175,16 @@ TEST_F(CommandLine, NumbersAreReadAndBroughtIntoRange) {
       {{"--live-warmup", "2147483647"}, &LaunchArgs::live_warmup, 2147483647},
       {{"--live-warmup", "-99999999999999999999"}, &LaunchArgs::live_warmup, 0},
       {{"--shot-display-hz", "60"}, &LaunchArgs::shot_display_hz, 60},
-      {{"--shot-display-hz", "0"}, &LaunchArgs::shot_display_hz, 1},
-      {{"--shot-display-hz", "99999999999999999999"}, &LaunchArgs::shot_display_hz, 1000},
       {{"--shot-effect-frame", "-3"}, &LaunchArgs::shot_effect_frame, 0},
       {{"--shot-effect-frame", "40"}, &LaunchArgs::shot_effect_frame, 40},
       {{"--shot-effect-frame", "10000001"}, &LaunchArgs::shot_effect_frame, 10'000'001},
       {{"--shot-effect-frame", "2147483647"}, &LaunchArgs::shot_effect_frame, 2147483647},
-      {{"--shot-benchmark", "5000"}, &LaunchArgs::shot_benchmark, 1000},
-      {{"--shot-benchmark", "-2"}, &LaunchArgs::shot_benchmark, 0},
-      {{"--shot-gb-weight", "300"}, &LaunchArgs::shot_gb_weight, 256},
       {{"--shot-gb-weight", "128"}, &LaunchArgs::shot_gb_weight, 128},
-      {{"--shot-run", "20000000"}, &LaunchArgs::shot_run, 10'000'000},
       {{"--shot-run", " 12 "}, &LaunchArgs::shot_run, 12},
-      {{"--shot-start-level", "5"}, &LaunchArgs::shot_start_level, 2},
-      {{"--shot-start-level", "-1"}, &LaunchArgs::shot_start_level, 0},
+      {{"--shot-display-hz", "1000"}, &LaunchArgs::shot_display_hz, 1000},
+      {{"--shot-benchmark", "1000"}, &LaunchArgs::shot_benchmark, 1000},
+      {{"--shot-gb-weight", "256"}, &LaunchArgs::shot_gb_weight, 256},
+      {{"--shot-start-level", "0"}, &LaunchArgs::shot_start_level, 0},
       {{"--shot-size", "640x360"}, &LaunchArgs::shot_width, 640},
       {{"--shot-size", "640x360"}, &LaunchArgs::shot_height, 360},
       {{"--shot-size", "640"}, &LaunchArgs::shot_height, 0},  // not reached: unchanged
@@ -293,6 +290,25 @@ TEST_F(CommandLine, WordsThatDoNotParseAreRefusedWithTheUsageLine) {
       {{"--shot-step", "9:"}, "--shot-step takes FRAME:N, not \"9:\""},
       {{"--shot-poke", "c813=1"}, "--shot-poke takes ADDR=VAL@FRAME, not \"c813=1\""},
       {{"--shot-poke", "c813=1@"}, "--shot-poke takes ADDR=VAL@FRAME, not \"c813=1@\""},
+      // An empty file name names nothing: taken, the option would read as not given.
+      {{"--record", ""}, "--record takes a file name, not \"\""},
+      {{"--inputs", ""}, "--inputs takes a file name, not \"\""},
+      {{"--sram", ""}, "--sram takes a file name, not \"\""},
+      {{"--mod", ""}, "--mod takes a file name, not \"\""},
+      // A value no choice has, or a fixture value outside its range.
+      {{"--renderer", "vulkan"}, "--renderer takes gpu or legacy, not \"vulkan\""},
+      {{"--shot-display-hz", "0"}, "--shot-display-hz takes a whole number from 1 to 1000, not \"0\""},
+      {{"--shot-benchmark", "1001"},
+       "--shot-benchmark takes a whole number from 0 to 1000, not \"1001\""},
+      {{"--shot-start-level", "3"}, "--shot-start-level takes a whole number from 0 to 2, not \"3\""},
+      {{"--shot-gb-weight", "257"}, "--shot-gb-weight takes a whole number from 0 to 256, not \"257\""},
+      {{"--shot-run", "-1"}, "--shot-run takes a whole number from 0 to 10000000, not \"-1\""},
+      {{"--shot-hold", "5=256"},
+       "--shot-hold takes ADDR=VAL with ADDR up to ffff and VAL up to ff, not \"5=256\""},
+      {{"--shot-hold", "10000=1"},
+       "--shot-hold takes ADDR=VAL with ADDR up to ffff and VAL up to ff, not \"10000=1\""},
+      {{"--shot-poke", "10=100@3"},
+       "--shot-poke takes ADDR=VAL@FRAME with ADDR up to ffff and VAL up to ff, not \"10=100@3\""},
   };
   for (const auto& c : kCases) {
     expect_stopped(c.words, &LaunchArgs::usage_error, c.reason, 2,
@@ -319,9 +335,8 @@ TEST_F(CommandLine, OptionsFileGivesItsFirstLine) {
   EXPECT_EQ(parse({"--shot-options-file", (dir / "huge.txt").string()}).shot_options_sequence, "");
 }
 
-// Every value form the options refuse: a parse error (exit 1, as every option error; only a bad
-// render-reset kind ends with 2) with "tamrok: " and a message naming the option, and nothing
-// after the bad option is read.
+// Every value form the options refuse: status 2 with "tamrok: ", a message naming the option and
+// the usage line, as every bad option value, and nothing after the bad option is read.
 TEST_F(CommandLine, OutOfRangeValuesAreRefused) {
   const struct {
     std::vector<std::string> words;
@@ -359,27 +374,15 @@ TEST_F(CommandLine, OutOfRangeValuesAreRefused) {
        "--shot-step requires FRAME:N with a movie frame of at least 0 and a whole step"},
   };
   for (const auto& c : kCases) {
-    expect_stopped(c.words, &LaunchArgs::value_error, c.message, 1,
-                   "tamrok: " + std::string(c.message) + "\n");
+    expect_stopped(c.words, &LaunchArgs::value_error, c.message, 2,
+                   "tamrok: " + std::string(c.message) + "\n" + usage_line());
   }
   // What the table gives a meaning is taken: --scale below 2 counts as 2 when the window is
-  // sized, above 100 meets the window limit; a hold or poke outside RAM or a byte is dropped.
+  // sized, above 100 meets the window limit.
   for (const char* scale : {"1", "0", "-1", "100", "101"}) {
     EXPECT_EQ(parse({"--scale", scale}).value_error, "") << "--scale " << scale;
   }
   EXPECT_EQ(parse({"--scale", "101"}).scale, 101);
-  for (const std::vector<std::string>& words :
-       std::vector<std::vector<std::string>>{{"--shot-hold", "10000=1"},
-                                             {"--shot-hold", "10=100"},
-                                             {"--shot-poke", "10000=5@3"},
-                                             {"--shot-poke", "10=100@3"}}) {
-    std::vector<std::string> with_next = words;
-    with_next.push_back("--no-save");
-    const LaunchArgs a = parse(with_next);
-    EXPECT_EQ(a.value_error, "") << joined(words);
-    EXPECT_TRUE(a.shot_holds.empty() && a.shot_pokes.empty()) << joined(words) << " was kept";
-    EXPECT_TRUE(a.no_save) << joined(words) << ": parsing stopped";
-  }
 }
 
 // Options whose feature is not built yet are refused by name instead of starting the game;
@@ -549,7 +552,8 @@ TEST_F(CommandLine, BadRenderResetKindStopsWithStatusTwo) {
     EXPECT_TRUE(a.render_resets.empty()) << value;
     const LaunchCheck check = check_parse_errors(a);
     EXPECT_EQ(check.status, 2);
-    EXPECT_EQ(check.message, "tamrok: --shot-render-reset requires VIEW:targets|device|lost\n");
+    EXPECT_EQ(check.message,
+              "tamrok: --shot-render-reset requires VIEW:targets|device|lost\n" + usage_line());
   }
 }
 
@@ -701,7 +705,6 @@ TEST_F(CommandLine, FixtureCombinations) {
        "tamrok: --shot-map-batch cannot combine with individual shot/state/input fixtures\n"},
       {{"--shot-map-batch", "b.txt", "--frames", "3"},
        "tamrok: --shot-map-batch cannot combine with individual shot/state/input fixtures\n"},
-      {{"--renderer", "vulkan"}, "tamrok: --renderer must be gpu or legacy\n"},
       {{"--renderer", "legacy"}, ""},
       {{"--shot-gb-weight", "10"},
        "tamrok: --shot-gb-weight/--shot-store/--shot-poke require --shot-overlay\n"},

@@ -199,6 +199,29 @@ TEST(HostileFiles, EachPlacementIsRefusedWithOneWarningAndLeftAsItIs) {
   }
 }
 
+// A battery-RAM file asked for with --sram that cannot be read ends the start (status 1 at the
+// caller) with its reason, once; a missing one still starts fresh.
+TEST(HostileFiles, AnSramFileThatCannotBeReadEndsTheStart) {
+  for (const PlacementCase& c : kPlacements) {
+    if (c.placement == Placement::kOversized) continue;  // a size check of its own
+    SCOPED_TRACE(c.name);
+    test::TempDir home;
+    const fs::path at = home / "game.sav";
+    place(at, c.placement, kSramFileLimit);
+    SaveLaunch launch;
+    launch.sram = at.string();
+    testing::internal::CaptureStderr();
+    const bool refused = sram_file_refused(launch, 0x8000);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(refused, c.reason != nullptr) << err;
+    if (c.reason == nullptr) continue;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("tamrok: --sram: "), std::string::npos) << err;
+    EXPECT_NE(err.find(at.string()), std::string::npos) << err;
+    EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+  }
+}
+
 // Text from a file reaches the terminal and the log escaped: a line feed in a slot file cannot
 // forge a log line, nor can a mod's name carry terminal escapes.
 TEST(HostileFiles, FileTextCannotForgeLinesOrDriveTheTerminal) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <map>
 
@@ -284,6 +286,47 @@ TEST_F(LoadSettings, AStoredEmptySoundfontPathFollowsTheDefaultOnLaterStarts) {
     test::write_bytes(file, std::string("[audio]\nsoundfont = ") + chosen + "\n");
     EXPECT_EQ(start("/usr/share/sounds/sf2/default-GM.sf2"), loads);
     EXPECT_NE(test::read_text(file).find(chosen), std::string::npos) << test::read_text(file);
+  }
+}
+
+// Thousands of unusable lines (a 1 MB file of them) are one terminal line with their count;
+// the log has each.
+TEST_F(LoadSettings, ManyUnusableLinesAreOneTerminalLine) {
+  std::string text = "[video]\n";
+  for (int i = 0; i < 500; ++i) text += "window_width = wide\n";
+  const std::string path = write(text);
+  TempDir logs;
+  ASSERT_TRUE(debug_log::start(logs.path(), log_product(), {0x40000, 0}));
+  const std::string log_file = debug_log::current_file();
+  testing::internal::CaptureStderr();
+  load_settings(LaunchArgs{}, path, config, settings);
+  const std::string said = testing::internal::GetCapturedStderr();
+  debug_log::stop();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said.substr(0, 400);
+  EXPECT_NE(said.find(path + ": 500 warnings, the first: line 2"), std::string::npos) << said;
+  EXPECT_NE(test::read_text(log_file).find(path + ": line 501"), std::string::npos);
+}
+
+// The window asked for is scaled down as a whole to the display's usable area, never below the
+// smallest window; an unknown area bounds nothing.
+TEST_F(LoadSettings, TheWindowFitsTheUsableArea) {
+  const struct {
+    int width, height, area_width, area_height;
+    WindowFit fit;
+  } cases[] = {
+      {1120, 720, 1280, 800, {1120, 720, false}},
+      {1280, 800, 1280, 800, {1280, 800, false}},
+      {16384, 16384, 1280, 800, {800, 800, true}},
+      {16384, 14400, 1920, 1053, {1198, 1053, true}},
+      {2240, 1440, 1920, 1053, {1638, 1053, true}},
+      {1120, 720, 300, 200, {448, 288, true}},
+      {16384, 16384, 0, 0, {16384, 16384, false}},
+  };
+  for (const auto& c : cases) {
+    const WindowFit fit = fit_window(c.width, c.height, c.area_width, c.area_height);
+    EXPECT_EQ(fit.width, c.fit.width) << c.width << "x" << c.height << " in " << c.area_width;
+    EXPECT_EQ(fit.height, c.fit.height) << c.width << "x" << c.height << " in " << c.area_width;
+    EXPECT_EQ(fit.cut, c.fit.cut) << c.width << "x" << c.height << " in " << c.area_width;
   }
 }
 

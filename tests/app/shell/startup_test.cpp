@@ -86,6 +86,15 @@ TEST_F(StartupErrors, MalformedCommandLinesEndBeforeAnyRomIsLookedAt) {
       // rather than start a run other than the one asked for.
       {{"--bogus"}, 2, "tamrok: unknown option --bogus\nusage: tamrok "},
       {{"--scale", "abc"}, 2, "tamrok: --scale takes a whole number, not \"abc\"\nusage: "},
+      // One rule for every option value: a name no choice has, an empty file name and a
+      // fixture value outside its range end the start the same way.
+      {{"--renderer", "vulkan"},
+       2,
+       "tamrok: --renderer takes gpu or legacy, not \"vulkan\"\nusage: "},
+      {{"--record", ""}, 2, "tamrok: --record takes a file name, not \"\"\nusage: "},
+      {{"--shot-display-hz", "0"},
+       2,
+       "tamrok: --shot-display-hz takes a whole number from 1 to 1000, not \"0\"\nusage: "},
       {{"--native", "no_such_routine"},
        2,
        "tamrok: --native no_such_routine names no translated routine; nearest: "},

@@ -59,27 +59,28 @@ TEST(GbBattleEffectLoading, RefusesWhatTheSheetsAndTablesCannotHold) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"action above 255", "256,1,128\n", kRow1, 1792, 64, "effect action out of range"},
-      {"negative action", "-1,1,128\n", kRow1, 1792, 64, "effect action out of range"},
+      {"action above 255", "256,1,128\n", kRow1, 1792, 64, "gb/effect_actions.csv: line 2: effect action out of range"},
+      {"negative action", "-1,1,128\n", kRow1, 1792, 64, "gb/effect_actions.csv: line 2: effect action out of range"},
       {"frame 2048", "5,1,128\n", "1,2048,0,0,0,0,-1,0,1,2,3\n", 1792, 64,
-       "effect frame/row out of range"},
+       "gb/effect_rows.csv: line 2: effect frame/row out of range"},
       {"last line 64", "5,1,128\n", "1,0,0,64,0,0,-1,0,1,2,3\n", 1792, 64,
-       "effect frame/row out of range"},
+       "gb/effect_rows.csv: line 2: effect frame/row out of range"},
       {"first after last", "5,1,128\n", "1,0,9,8,0,0,-1,0,1,2,3\n", 1792, 64,
-       "effect frame/row out of range"},
+       "gb/effect_rows.csv: line 2: effect frame/row out of range"},
       {"effect 0", "5,1,128\n", "0,0,0,0,0,0,-1,0,1,2,3\n", 1792, 64,
-       "effect frame/row out of range"},
+       "gb/effect_rows.csv: line 2: effect frame/row out of range"},
       {"effect 256", "5,1,128\n", "256,0,0,0,0,0,-1,0,1,2,3\n", 1792, 64,
-       "effect frame/row out of range"},
+       "gb/effect_rows.csv: line 2: effect frame/row out of range"},
       {"a cell that is no number", "5,1,128\n", "1,x,0,0,0,0,-1,0,1,2,3\n", 1792, 64,
-       "invalid GB effect resource: not a number: \"x\""},
+       "gb/effect_rows.csv: line 2: invalid GB effect resource: not a number: \"x\""},
       {"a number past 32 bits", "5,1,99999999999\n", kRow1, 1792, 64,
-       "invalid GB effect resource: number out of range: \"99999999999\""},
-      {"a sheet one line short", "5,1,128\n", kRow1, 1792, 63, "effect atlas dimensions"},
-      {"a narrow sheet", "5,1,128\n", kRow1, 1791, 64, "effect atlas dimensions"},
-      {"a wide sheet", "5,1,128\n", kRow1, 1793, 64, "effect atlas dimensions"},
+       "gb/effect_actions.csv: line 2: invalid GB effect resource: number out of range: \"99999999999\""},
+      {"a sheet one line short", "5,1,128\n", kRow1, 1792, 63,
+       "gb/effect_rows.csv: line 2: effect atlas dimensions: gb/effect_1.png holds 0 frames"},
+      {"a narrow sheet", "5,1,128\n", kRow1, 1791, 64, "gb/effect_1.png: effect atlas dimensions"},
+      {"a wide sheet", "5,1,128\n", kRow1, 1793, 64, "gb/effect_1.png: effect atlas dimensions"},
       {"frame 8 on one band", "5,1,128\n", "1,8,0,0,0,0,-1,0,1,2,3\n", 1792, 64,
-       "effect atlas dimensions"},
+       "gb/effect_rows.csv: line 2: effect atlas dimensions: gb/effect_1.png holds 8 frames"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -111,6 +112,31 @@ TEST(GbBattleEffectLoading, AbsentTablesChangeNothingAndSayNothing) {
   }
 }
 
+// The background load says nothing when the tables are absent (a mod's lone gb/title.png), and
+// otherwise names the file's origin, the file, its line and the reason, once.
+TEST(GbBattleEffectLoading, TheBackgroundLoadNamesTheOriginFileAndLine) {
+  const struct {
+    const char* what;
+    std::string rows;
+    std::string said;
+  } cases[] = {
+      {"no tables", "", ""},
+      {"a bad row", "1,x,0,0,0,0,-1,0,1,2,3\n",
+       "tamrok: GB battle effects: mods/m: gb/effect_rows.csv: line 2: invalid GB effect resource: "
+       "not a number: \"x\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EffectFiles files(c.rows.empty() ? "" : "5,1,128\n", c.rows);
+    GfxSwap swap;
+    testing::internal::CaptureStderr();
+    swap.preload_battle_effects(files.files, {{"gb/effect_actions.csv", "data/gb.tmz"},
+                                              {"gb/effect_rows.csv", "mods/m"}});
+    swap.wait_battle_effects();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+  }
+}
+
 TEST(GbBattleEffectLoading, AFarFrameIsRefusedFromTheSheetHeaderBeforeItIsGrown) {
   // Frame 2,047 against a 64-line sheet: refused while the rows are read, so the sheet is only
   // ever looked at for its header and never decoded.
@@ -119,7 +145,8 @@ TEST(GbBattleEffectLoading, AFarFrameIsRefusedFromTheSheetHeaderBeforeItIsGrown)
   GfxSwap swap;
   std::string error;
   EXPECT_FALSE(swap.load_battle_effects(files.reader(), &error));
-  EXPECT_EQ(error, "effect atlas dimensions");
+  EXPECT_EQ(error, "gb/effect_rows.csv: line 2: effect atlas dimensions: gb/effect_1.png holds 8 "
+                   "frames");
   EXPECT_EQ(files.reads["gb/effect_1.png"], 1);
 }
 

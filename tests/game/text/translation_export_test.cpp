@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "core/debug_log.h"
+#include "emu/wsc/wsc.h"
 #include "game/rig/game_rig.h"
+#include "game/text/reads/export_text.h"
 #include "game/text/charset.h"
 #include "game/text/csv.h"
 #include "game/text/dialogue_runs.h"
@@ -264,6 +267,31 @@ TEST(TranslationExportTest, PythonsCsvModuleReadsTheFile) {
     expected += hex(rows[r][0]) + " " + hex(rows[r][1]) + "\n";
   }
   EXPECT_EQ(output, expected);
+}
+
+// Keys whose text address is not known are many (hundreds before the recovery runs): the terminal
+// gets their count in one short line, the log their names.
+TEST(TranslationExportTest, KeysLeftOutAreCountedOnTheTerminalAndNamedInTheLog) {
+  test::TempDir dir;
+  ASSERT_TRUE(debug_log::start(dir.path(), "tamrok"));
+  const test::CartridgeImage rom = cartridge();
+  const emu::Wsc wsc(rom.bytes(), 0x8000);
+  TextKeyPlaces places;  // none known
+  testing::internal::CaptureStderr();
+  export_text(wsc, places);
+  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string log_path = debug_log::current_file();
+  debug_log::stop();
+  std::vector<std::string> skipped;
+  export_text(rom.bytes(), places, &skipped);
+  ASSERT_GT(skipped.size(), 100u);
+  EXPECT_EQ(said, "tamrok: text/ja.csv: " + std::to_string(skipped.size()) +
+                      " rows left out, their ROM address is not known (see the log)\n");
+  const std::string log = test::read_text(log_path);
+  EXPECT_NE(log.find("their ROM address is not known: " + skipped.front() + ", "),
+            std::string::npos)
+      << log.substr(0, 2000);
+  EXPECT_NE(log.find(", " + skipped.back() + "\n"), std::string::npos) << "every name is in the log";
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 
 #include <SDL3/SDL.h>
 
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
+
+#include "core/debug_log.h"
+#include "core/read_file.h"
 
 namespace tamrok::app {
 
@@ -53,16 +56,24 @@ SynthPool::SynthPool(const std::string& soundfont_path, int target, const Fluid&
     reason_ = "FluidSynth library unavailable";
   } else if (loader_->synth == nullptr) {
     reason_ = "FluidSynth initialization failed";
-  } else if (!std::ifstream(soundfont_path, std::ios::binary).is_open()) {
-    reason_ = "soundfont unavailable";
+  } else if (soundfont_path.empty()) {
+    reason_ = "soundfont unavailable: none is set";
+  } else if (const UserFile file = read_user_file_tail(soundfont_path, UINT64_MAX, 0);
+             file.state != FileRead::kRead) {
+    // Checked without reading a byte and without blocking: FluidSynth would open a FIFO and wait
+    // for a writer that never comes.
+    reason_ = "soundfont unavailable: " + file.reason;
   } else {
     if (fluid.fluid_synth_sfload(loader_->synth, soundfont_path.c_str(), 1) >= 0) {
       sfont_ = fluid.fluid_synth_get_sfont(loader_->synth, 0);
     }
-    if (sfont_ == nullptr) reason_ = "soundfont unavailable";
+    if (sfont_ == nullptr) {
+      reason_ = "soundfont unavailable: FluidSynth cannot load " + soundfont_path +
+                " (not a soundfont, or damaged)";
+    }
   }
   if (sfont_ == nullptr) {
-    std::fprintf(stderr, "tamrok: Enhanced music uses WSC (%s)\n", reason_.c_str());
+    debug_log::warnf("audio", "Enhanced music uses WSC (%s)", reason_.c_str());
     return;
   }
 

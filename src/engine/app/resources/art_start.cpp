@@ -74,6 +74,11 @@ void load_gb_art(ResourceLoad& load) {
   const auto file = [&files](const char* name) -> const Bytes& {
     return file_or_empty(files, name);
   };
+  // Where a member came from, for its messages: the mod that replaced it, else the archive.
+  const auto origin = [&load, &gb_path](const std::string& name) {
+    const auto from = load.gb_origins.find(name);
+    return from != load.gb_origins.end() ? from->second : gb_path;
+  };
   std::string error;
   {
     startup::Stage maps_stage("GB field maps decode/cache");
@@ -85,39 +90,42 @@ void load_gb_art(ResourceLoad& load) {
   }
   if (!file("gb/sprite_types.csv").empty() && !file("gb/sprites.png").empty() &&
       !art.add_sprites(file("gb/sprites.png"), text_of(file("gb/sprite_types.csv")), &error)) {
-    debug_log::errorf("gb", "%s: gb/sprites: %s", gb_path.c_str(), error.c_str());
+    debug_log::errorf("gb", "%s: gb/sprites: %s", origin("gb/sprites.png").c_str(), error.c_str());
   }
   art.import_field_sprites(load.wsc);
   if (!file("gb/corpse.png").empty() && !art.add_corpse(file("gb/corpse.png"), &error)) {
-    debug_log::errorf("gb", "GB corpse: %s", error.c_str());
+    debug_log::errorf("gb", "%s: gb/corpse.png: %s", origin("gb/corpse.png").c_str(), error.c_str());
   }
   load.hand_png = file("gb/hand.png");
   if (!load.hand_png.empty() && !art.add_hand(load.hand_png, &error)) {
-    debug_log::errorf("gb", "GB hand: %s", error.c_str());
+    debug_log::errorf("gb", "%s: gb/hand.png: %s", origin("gb/hand.png").c_str(), error.c_str());
   }
   if (!file("gb/object_sets.csv").empty() && !file("gb/objects.png").empty() &&
       !art.add_objects(file("gb/objects.png"), text_of(file("gb/object_sets.csv")), &error)) {
-    debug_log::errorf("gb", "GB objects: %s", error.c_str());
+    debug_log::errorf("gb", "%s: gb/objects: %s", origin("gb/objects.png").c_str(), error.c_str());
   }
   if (!file("gb/font.png").empty() && !art.add_font(file("gb/font.png"), &error)) {
-    debug_log::errorf("gb", "%s: gb/font.png: %s", gb_path.c_str(), error.c_str());
+    debug_log::errorf("gb", "%s: gb/font.png: %s", origin("gb/font.png").c_str(), error.c_str());
   }
   if (!file("gb/monster_types.csv").empty() && !file("gb/monsters.png").empty() &&
       !file("gb/monster_pics.csv").empty() &&
       !art.add_monsters(file("gb/monsters.png"), text_of(file("gb/monster_pics.csv")),
                         text_of(file("gb/monster_types.csv")), &error)) {
-    debug_log::errorf("gb", "%s: gb/monsters: %s", gb_path.c_str(), error.c_str());
+    debug_log::errorf("gb", "%s: gb/monsters: %s", origin("gb/monsters.png").c_str(),
+                      error.c_str());
   }
   TmzContent effects;
+  std::map<std::string, std::string> effect_origins;
   constexpr std::string_view kEffectPrefix = "gb/effect_";
   for (const auto& [name, bytes] : files) {
     if (std::string_view(name).substr(0, kEffectPrefix.size()) == kEffectPrefix) {
       effects[name] = bytes;
+      effect_origins[name] = origin(name);
     }
   }
-  art.preload_battle_effects(std::move(effects));
+  art.preload_battle_effects(std::move(effects), std::move(effect_origins));
   if (!file("gb/title.png").empty() && !art.add_title(file("gb/title.png"), &error)) {
-    debug_log::errorf("gb", "%s: gb/title.png: %s", gb_path.c_str(), error.c_str());
+    debug_log::errorf("gb", "%s: gb/title.png: %s", origin("gb/title.png").c_str(), error.c_str());
   }
 }
 

@@ -34,8 +34,15 @@ void set_error(std::string* error, std::string text) {
 }  // namespace
 
 std::optional<AssetArchive> AssetArchive::load(const std::string& path, std::string* error) {
-  auto file = std::make_shared<std::vector<std::uint8_t>>(tamrok::read_file(path, kMaxPackBytes));
+  std::string why;
+  auto file =
+      std::make_shared<std::vector<std::uint8_t>>(tamrok::read_file(path, kMaxPackBytes, &why));
   const std::vector<std::uint8_t>& bytes = *file;
+  // The reader's own reason (missing, a folder, too large) says more than the magic's absence.
+  if (!why.empty()) {
+    set_error(error, why);
+    return std::nullopt;
+  }
   if (bytes.size() < kHeaderSize || std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0) {
     set_error(error, path + ": not a Tamrok asset archive");
     return std::nullopt;

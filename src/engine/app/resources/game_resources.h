@@ -43,7 +43,9 @@ class GbArtTarget {
   virtual bool add_font(const std::vector<std::uint8_t>& png, std::string* error) = 0;
   virtual bool add_monsters(const std::vector<std::uint8_t>& png, const std::string& pics,
                             const std::string& types, std::string* error) = 0;
-  virtual void preload_battle_effects(TmzContent files) = 0;
+  // `origins`: each file's archive or mod path, for the messages.
+  virtual void preload_battle_effects(TmzContent files,
+                                      std::map<std::string, std::string> origins) = 0;
   virtual bool add_title(const std::vector<std::uint8_t>& png, std::string* error) = 0;
   // The Game Boy font's glyph of a character code, or null (no font loaded, no such glyph).
   virtual const game::TileBytes* font_glyph(int code) const = 0;

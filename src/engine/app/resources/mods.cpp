@@ -82,6 +82,7 @@ class ZipMod final : public ModPack {
     mod->zip_ = PackedArchive::open(mod->bytes_, limits, &why);
     if (!mod->zip_) return fail(why);
     mod->prefix_ = mod->find_prefix();
+    mod->warn_unsafe_names();
     // One index of the members by name, made once: the loader asks for hundreds of files, and
     // a search of every member per request would grow with the square of a big mod.
     const std::vector<ArchiveMember>& members = mod->zip_->members();
@@ -98,7 +99,15 @@ class ZipMod final : public ModPack {
     if (found == index_.end()) return std::nullopt;
     std::string why;
     std::optional<std::vector<std::uint8_t>> bytes = zip_->extract(found->second, &why);
-    if (!bytes) debug_log::warnf("mod", "%s", printable(path + ": " + why).c_str());
+    if (bytes) return bytes;
+    // Once the archive's unpacking budget is spent every later member fails alike: the first is
+    // named with the reason, the rest would repeat it.
+    if (zip_->over_budget()) {
+      if (budget_said_) return bytes;
+      budget_said_ = true;
+      why += " (" + zip_->members()[found->second].name + " and later members are not read)";
+    }
+    debug_log::warnf("mod", "%s: %s", path.c_str(), why.c_str());
     return bytes;
   }
 
@@ -141,10 +150,25 @@ class ZipMod final : public ModPack {
     return marked ? candidate : std::string();
   }
 
+  // Members whose names lead out of the mod ("../x", "/etc/x", "C:x") are never offered; each is
+  // named once here, since a modder sees otherwise only that the file changed nothing.
+  void warn_unsafe_names() const {
+    std::vector<std::string> refused;
+    for (const ArchiveMember& member : zip_->members()) {
+      // The top folder's own entry leaves an empty name, which is no file.
+      if (!member.name.starts_with(prefix_) || member.name.size() == prefix_.size()) continue;
+      if (!mod_file_name_safe(member.name.substr(prefix_.size()))) {
+        refused.push_back(member.name + ": refused, its name leads out of the mod");
+      }
+    }
+    debug_log::warn_lines("mod", path, refused);
+  }
+
   std::vector<std::uint8_t> bytes_;     // the whole archive; the reader works on it
   std::unique_ptr<PackedArchive> zip_;  // its position moves as reads unpack (one thread only)
   std::string prefix_;                  // empty, or one top folder name and '/'
   std::unordered_map<std::string, std::size_t> index_;  // lower-case name -> member
+  mutable bool budget_said_ = false;                    // the spent budget was reported
 };
 
 }  // namespace
@@ -212,6 +236,11 @@ std::vector<std::unique_ptr<ModPack>> open_mods(const std::vector<std::string>& 
                                                 std::vector<std::string>* errors) {
   std::vector<std::string> candidates = paths;
   std::error_code ec;
+  // A file where the mods folder belongs turns every mod in it off: said, not silent.
+  if (!mods_dir.empty() && fs::exists(fs::symlink_status(mods_dir, ec)) &&
+      !fs::is_directory(mods_dir, ec) && errors) {
+    errors->push_back(mods_dir + " is not a folder: no mod of the mods folder is loaded");
+  }
   if (!mods_dir.empty() && fs::is_directory(mods_dir, ec)) {
     std::vector<std::string> found;
     std::vector<std::string> not_taken;

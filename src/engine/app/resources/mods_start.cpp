@@ -30,10 +30,11 @@ std::string_view text_of(const std::vector<std::uint8_t>& bytes) {
 class ModReads {
  public:
   explicit ModReads(const ModPack& mod) : mod_(mod) {}
+  // A file asked for is the game's whether or not it could be had: one refused (a link out, over
+  // the cap, damaged) has had its own message and is no misspelt name.
   std::optional<std::vector<std::uint8_t>> read(const std::string& name) {
-    std::optional<std::vector<std::uint8_t>> bytes = mod_.read(name);
-    if (bytes) asked_.insert(mod_name_key(name));
-    return bytes;
+    asked_.insert(mod_name_key(name));
+    return mod_.read(name);
   }
   bool asked(const std::string& name) const { return asked_.contains(mod_name_key(name)); }
 
@@ -131,6 +132,7 @@ int apply_mod(ResourceLoad& load, const ModPack& mod) {
     if (name.compare(0, 3, "gb/") != 0) continue;
     if (auto bytes = reads.read(name)) {
       load.gb_files[name] = std::move(*bytes);
+      load.gb_origins[name] = mod.path;
       ++taken;
     }
   }
@@ -145,15 +147,17 @@ int apply_mod(ResourceLoad& load, const ModPack& mod) {
     ++taken;
   }
   const bool no_light_tags = load.materials != nullptr && load.materials->light_tilesets().empty();
+  // One terminal line however many there are (a zip of a whole folder tree can hold thousands).
+  std::vector<std::string> not_taken;
   for (const std::string& name : mod.files()) {
     if (reads.asked(name) || documentation(name)) continue;
     if (const int tileset = light_file_tileset(name); tileset >= 0 && no_light_tags) {
       warn_light_file_unused(prefix + name, tileset, reads.read(name));
       continue;
     }
-    debug_log::warnf("mod", "%s%s: not taken (no file of the game has this name)",
-                     printable(prefix).c_str(), printable(name).c_str());
+    not_taken.push_back(name + ": not taken (no file of the game has this name)");
   }
+  debug_log::warn_lines("mod", mod.path, not_taken);
   return taken;
 }
 

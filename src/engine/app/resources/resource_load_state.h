@@ -44,6 +44,7 @@ struct ResourceLoad {
   std::string& japanese_text;
   std::string& english_text;
   std::vector<std::uint8_t>& hand_png;
+  std::map<std::string, std::string> gb_origins;  // a gb_files member a mod gave -> the mod's path
 };
 
 // Loads one table's CSV into the session's tables, reporting under the origin label.

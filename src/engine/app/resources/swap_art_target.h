@@ -44,8 +44,9 @@ class SwapArtTarget final : public GbArtTarget {
     return swap_.add_monsters(png, pics, types, error);
   }
   // Decoded on a task of the swap's own; the first battle animation waits for it if need be.
-  void preload_battle_effects(TmzContent files) override {
-    swap_.preload_battle_effects(std::move(files));
+  void preload_battle_effects(TmzContent files,
+                              std::map<std::string, std::string> origins) override {
+    swap_.preload_battle_effects(std::move(files), std::move(origins));
   }
   bool add_title(const std::vector<std::uint8_t>& png, std::string* error) override {
     return swap_.add_title(png, error);

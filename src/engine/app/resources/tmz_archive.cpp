@@ -6,6 +6,7 @@
 #include "app/resources/tmz_zip.h"
 #include "app/rom/rom_archive.h"
 #include "core/atomic_file.h"
+#include "core/debug_log.h"
 #include "core/read_file.h"
 #include "core/sha1.h"
 #include "core/startup_timing.h"
@@ -57,8 +58,14 @@ std::string sidecar_prefix(std::span<const std::uint8_t> archive) {
   return std::string(kSidecarTag) + to_hex(sha1(archive)) + "\n";
 }
 
-// The sidecar goes through the atomic writer too; a failure only costs a full check next time.
+// The sidecar goes through the atomic writer too; a failure only costs a full check next time,
+// but something not ours standing at its name is named, since it stays until the user moves it.
 void write_sidecar(const std::string& path, const std::string& prefix, const TmzStamp& stamp) {
+  std::string refusal;
+  if (!OwnFileReplaceable(path + kSidecarSuffix, &refusal)) {
+    debug_log::warnf("resources", "%s", refusal.c_str());
+    return;
+  }
   const std::string text = prefix + tmz_stamp_json(stamp);
   WriteFileAtomic(path + kSidecarSuffix, reinterpret_cast<const std::uint8_t*>(text.data()),
                   text.size());
@@ -113,7 +120,7 @@ bool write_tmz(const std::string& path, const TmzStamp& stamp, const TmzContent&
     set_error(error, path + ": cannot finish the zip");
     return false;
   }
-  if (!WriteFileAtomic(path, zip.bytes(), error)) return false;
+  if (!OwnFileReplaceable(path, error) || !WriteFileAtomic(path, zip.bytes(), error)) return false;
   write_sidecar(path, sidecar_prefix(zip.bytes()), stamp);
   return true;
 }

@@ -33,7 +33,11 @@ bool usable(const fs::path& path) {
 // A file that cannot be had leaves its reason in *why.
 std::string read_text(const fs::path& path, std::string* why = nullptr) {
   UserFile file = read_user_file(path.string(), kReadFileLimit);
-  if (why != nullptr) *why = file.state == FileRead::kRefused ? file.reason : "";
+  if (why != nullptr) {
+    *why = file.state != FileRead::kRead ? file.reason
+           : file.bytes.empty()          ? path.string() + " is empty"
+                                         : "";
+  }
   std::string text(file.bytes.begin(), file.bytes.end());
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   return text;

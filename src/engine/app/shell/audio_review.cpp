@@ -14,6 +14,7 @@
 #include "app/music/driver/music_mix.h"
 #include "app/music/enhanced_songs.h"
 #include "app/music/gb/gb_music.h"
+#include "core/read_file.h"
 #include "emu/wsc/wsc.h"
 #include "game/routines/story/sound_driver.h"
 #include "game/routines/story/sound_internal.h"
@@ -329,6 +330,15 @@ int audio_review(emu::Wsc& wsc, GbMusic& gb, EnhancedObserver& observer,
   }
   std::error_code error;
   fs::create_directories(dir, error);
+  // Said before any capture runs: a file where the folder belongs would otherwise surface only as
+  // a WAV that "cannot be written", with no word of why.
+  std::error_code kind;
+  if (!fs::is_directory(dir, kind)) {
+    const std::string why = error ? error.message() : "something else stands there";
+    std::fprintf(stderr, "tamrok: --audio-review %s cannot be made a folder: %s\n",
+                 printable(dir).c_str(), why.c_str());
+    return 1;
+  }
 
   std::FILE* log = nullptr;
   if (const char* path = std::getenv("TAMROK_FRAME_LOG"); path != nullptr && *path != '\0') {

@@ -260,15 +260,24 @@ std::string set_shot_camera(LaunchArgs& a, const char* v) {
   return {};
 }
 
+// An address inside the handheld's RAM and a byte's value, else the option is refused with its
+// form: a fixture that silently held or poked nothing would pass for one that did.
+bool ram_byte(LaunchArgs& a, std::string_view form, const char* v, const Scanned& address,
+              const Scanned& value) {
+  if (in_range(address.value, 0, kRamSize - 1) && in_range(value.value, 0, kMaxByte)) return true;
+  a.usage_error = "takes " + std::string(form) + " with ADDR up to ffff and VAL up to ff, not \"" +
+                  std::string(v) + "\"";
+  return false;
+}
+
 // "%x=%x": appended when both numbers are there, the address inside the handheld's RAM and
-// the value a byte; one outside those is dropped (its value still consumed). A value without
-// both numbers is refused: a fixture that silently held nothing would pass for one that did.
+// the value a byte; anything else is refused.
 std::string add_hold(LaunchArgs& a, const char* v) {
   const Scanned address = scan_number(v, 16);
   if (!address.read || *address.end != '=') return not_in_form(a, "ADDR=VAL", v);
   const Scanned value = scan_number(address.end + 1, 16);
   if (!value.read) return not_in_form(a, "ADDR=VAL", v);
-  if (!in_range(address.value, 0, kRamSize - 1) || !in_range(value.value, 0, kMaxByte)) return {};
+  if (!ram_byte(a, "ADDR=VAL", v, address, value)) return {};
   a.shot_holds.push_back({static_cast<int>(address.value), static_cast<int>(value.value)});
   return {};
 }
@@ -287,7 +296,7 @@ std::string add_poke(LaunchArgs& a, const char* v) {
   if (!in_range(frame.value, 0, std::numeric_limits<std::uint32_t>::max())) {
     return needs("--shot-poke", "ADDR=VAL@FRAME with FRAME from 0 to 4294967295");
   }
-  if (!in_range(address.value, 0, kRamSize - 1) || !in_range(value.value, 0, kMaxByte)) return {};
+  if (!ram_byte(a, kPokeForm, v, address, value)) return {};
   a.shot_pokes.push_back({static_cast<std::uint32_t>(address.value),
                           static_cast<std::uint32_t>(value.value),
                           static_cast<std::uint32_t>(frame.value)});
@@ -354,17 +363,51 @@ std::string set_text(LaunchArgs& a, const char* v) {
   return {};
 }
 
-// Options whose value is brought into range rather than refused.
+// A file or folder name: an empty one names nothing, and taken it would read as the option not
+// given (a run asked to record that records nothing and ends with success).
+template <std::string LaunchArgs::*Field>
+std::string set_path(LaunchArgs& a, const char* v) {
+  if (*v == '\0') {
+    a.usage_error = "takes a file name, not \"\"";
+    return {};
+  }
+  a.*Field = v;
+  return {};
+}
+
+// Options with a range: a value outside it is refused like one that does not parse, since a
+// fixture run with a rate, a count or a level other than the one asked for would pass for it.
 template <int LaunchArgs::*Field, std::int64_t kLow, std::int64_t kHigh>
-std::string set_clamped(LaunchArgs& a, const char* v) {
+std::string set_ranged(LaunchArgs& a, const char* v) {
   std::int64_t n = 0;
-  if (whole_integer(a, v, &n)) a.*Field = static_cast<int>(std::clamp(n, kLow, kHigh));
+  if (!whole_integer(a, v, &n)) return {};
+  if (!in_range(n, kLow, kHigh)) {
+    a.usage_error = "takes a whole number from " + std::to_string(kLow) + " to " +
+                    std::to_string(kHigh) + ", not \"" + std::string(v) + "\"";
+    return {};
+  }
+  a.*Field = static_cast<int>(n);
+  return {};
+}
+
+// "gpu" or "legacy": any other name is a value that does not parse.
+std::string set_renderer(LaunchArgs& a, const char* v) {
+  const std::string_view name(v);
+  if (name != "gpu" && name != "legacy") {
+    a.usage_error = "takes gpu or legacy, not \"" + std::string(v) + "\"";
+    return {};
+  }
+  a.renderer = v;
   return {};
 }
 
 // Asset patch packs (".tmr") are applied to the ROM image at start; folders and zips are laid
 // over the data tables, maps and texts before the data folder's own mods, so those win.
 std::string add_mod(LaunchArgs& a, const char* v) {
+  if (*v == '\0') {
+    a.usage_error = "takes a file name, not \"\"";
+    return {};
+  }
   a.mods.emplace_back(v);
   return {};
 }
@@ -398,25 +441,25 @@ const Option kOptions[] = {
      "offer the touch-control settings"},
     {"--frames", true, set_frames, Built::yes, "N",
      "stop after N presented frames (no splash, no ROM screen)"},
-    {"--audio-review", true, set_text<&A::audio_review_dir>, Built::yes, "DIR",
+    {"--audio-review", true, set_path<&A::audio_review_dir>, Built::yes, "DIR",
      "capture a song to a WAV file in DIR instead of playing"},
     // "--audio-review-*" comes here; the walk handles it (it matches by prefix).
     {"--rom", true, set_text<&A::rom>, Built::yes, "PATH",
      "the cartridge ROM (.wsc, or a .zip or .7z holding it)"},
-    {"--assets", true, set_text<&A::assets>, Built::yes, "PATH",
+    {"--assets", true, set_path<&A::assets>, Built::yes, "PATH",
      "an asset patch pack (.tmr) applied to the ROM image"},
     {"--mod", true, add_mod, Built::yes, "PATH",
      "a mod folder or zip, or an asset patch pack (.tmr); repeatable"},
-    {"--english", true, set_text<&A::english>, Built::yes, "PATH", "the English text file"},
+    {"--english", true, set_path<&A::english>, Built::yes, "PATH", "the English text file"},
     {"--any-rom", false, set_flag<&A::any_rom>, Built::yes, "",
      "accept a ROM other than the supported release"},
     {"--verbose", false, set_flag<&A::verbose>, Built::yes, "",
      "print how the start went and its stage timings (always in the log)"},
     {"--native", true, set_native, Built::yes, "NAME",
      "native routines: all (default), none, or one routine's name"},
-    {"--record", true, set_text<&A::record>, Built::yes, "PATH",
+    {"--record", true, set_path<&A::record>, Built::yes, "PATH",
      "record the play as an input movie"},
-    {"--sram", true, set_text<&A::sram>, Built::yes, "PATH",
+    {"--sram", true, set_path<&A::sram>, Built::yes, "PATH",
      "start from this battery-RAM file; nothing is saved"},
     {"--no-save", false, set_flag<&A::no_save>, Built::yes, "",
      "start without a save and write none"},
@@ -426,7 +469,7 @@ const Option kOptions[] = {
      "write the live picture check as CSV"},
     {"--live-warmup", true, set_live_warmup, Built::yes, "N",
      "game frames run before the live picture check"},
-    {"--shot-display-hz", true, set_clamped<&A::shot_display_hz, 1, kMaxDisplayHz>, Built::yes, "N",
+    {"--shot-display-hz", true, set_ranged<&A::shot_display_hz, 1, kMaxDisplayHz>, Built::yes, "N",
      "fixture: simulated display refresh rate (1-1000)"},
     {"--frame-picture-log", true, set_frame_picture_log, Built::yes, "PATH",
      "frame timing log with picture digests"},
@@ -438,7 +481,7 @@ const Option kOptions[] = {
      "fixture: write screenshots named PREFIX..."},
     {"--shot-page", true, set_text<&A::shot_page>, Built::yes, "NAME",
      "fixture: the options page to open (or none)"},
-    {"--inputs", true, set_text<&A::inputs>, Built::yes, "PATH", "replay an input movie"},
+    {"--inputs", true, set_path<&A::inputs>, Built::yes, "PATH", "replay an input movie"},
     {"--shot-keys", true, set_text<&A::shot_keys>, Built::yes, "TEXT",
      "fixture: options-menu keys, one a menu frame"},
     {"--shot-options-sequence", true, set_text<&A::shot_options_sequence>, Built::yes, "TEXT",
@@ -446,7 +489,7 @@ const Option kOptions[] = {
     {"--shot-row", true, set_shot_row, Built::yes, "N",
      "fixture: options row selected when the page opens"},
     {"--shot-size", true, set_shot_size, Built::yes, "WxH", "fixture: output size of the shots"},
-    {"--renderer", true, set_text<&A::renderer>, Built::yes, "NAME", "gpu or legacy, for this run"},
+    {"--renderer", true, set_renderer, Built::yes, "NAME", "gpu or legacy, for this run"},
     {"--enhanced-graphics", false, set_flag<&A::enhanced_graphics>, Built::yes, "",
      "the Enhanced graphics level, for this run"},
     {"--no-snap-to-grid", false, set_flag<&A::no_snap_to_grid>, Built::yes, "",
@@ -491,19 +534,19 @@ const Option kOptions[] = {
      "fixture: a list of field previews"},
     {"--shot-effect-frame", true, set_effect_frame, Built::yes, "N",
      "fixture: frame number of projections and map effects"},
-    {"--shot-benchmark", true, set_clamped<&A::shot_benchmark, 0, kMaxBenchmark>, Built::yes, "N",
+    {"--shot-benchmark", true, set_ranged<&A::shot_benchmark, 0, kMaxBenchmark>, Built::yes, "N",
      "fixture: timed redraws of each view (0-1000)"},
     {"--identity-shader", false, set_flag<&A::identity_shader>, Built::yes, "",
      "the identity shader, for this run"},
-    {"--shot-gb-weight", true, set_clamped<&A::shot_gb_weight, 0, kMaxGbWeight>, Built::yes, "N",
+    {"--shot-gb-weight", true, set_ranged<&A::shot_gb_weight, 0, kMaxGbWeight>, Built::yes, "N",
      "fixture: Game Boy blend weight (0-256)"},
-    {"--shot-run", true, set_clamped<&A::shot_run, 0, kMaxFrameCount>, Built::yes, "N",
+    {"--shot-run", true, set_ranged<&A::shot_run, 0, kMaxFrameCount>, Built::yes, "N",
      "fixture: number of views of a run"},
     {"--shot-soak", true, set_text<&A::shot_soak>, Built::yes, "FILE",
      "fixture: soak CSV of picture and memory digests"},
     {"--shot-options-file", true, read_options_file, Built::yes, "FILE",
      "fixture: the options-menu script from FILE's first line"},
-    {"--shot-start-level", true, set_clamped<&A::shot_start_level, 0, 2>, Built::yes, "N",
+    {"--shot-start-level", true, set_ranged<&A::shot_start_level, 0, 2>, Built::yes, "N",
      "fixture: graphics level to start at (0-2)"},
     {"--shot-capture", true, add_capture, Built::yes, "N",
      "fixture: read back and write view N only; repeatable"},
@@ -789,11 +832,11 @@ std::string usage_line() {
 }
 
 LaunchCheck check_parse_errors(const LaunchArgs& args) {
-  if (!args.usage_error.empty()) return {2, line(args.usage_error) + usage_line()};
-  if (!args.render_reset_error.empty()) return {2, line(args.render_reset_error)};
-  // An out-of-range number is a parse error like any other: status 1. Only a bad render-reset
-  // kind and a misused --live-picture-log end with 2.
-  if (!args.value_error.empty()) return {1, line(args.value_error)};
+  // One rule for every option value: one that does not parse, names no choice or lies outside
+  // its range ends the start with the reason and the usage line, status 2.
+  for (const std::string* refused : {&args.usage_error, &args.render_reset_error, &args.value_error}) {
+    if (!refused->empty()) return {2, line(*refused) + usage_line()};
+  }
   if (!args.error.empty()) return {1, line(args.error)};
   if (args.audio_review && args.audio_review_dir.empty()) {
     return {1, line("--audio-review-* options require --audio-review DIR")};
@@ -867,9 +910,6 @@ LaunchCheck check_fixture_args(LaunchArgs& args) {
   }
   if ((args.shot_field_party || args.shot_field_npcs) && !field_preview) {
     return {1, line("--shot-field-party/--shot-field-npcs require --shot-map or --shot-map-batch")};
-  }
-  if (!args.renderer.empty() && args.renderer != "gpu" && args.renderer != "legacy") {
-    return {1, line("--renderer must be gpu or legacy")};
   }
   if ((args.shot_gb_weight >= 0 || !args.shot_store.empty() || !args.shot_pokes.empty()) &&
       args.shot_overlay.empty() && args.live_picture_log.empty()) {

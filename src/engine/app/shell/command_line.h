@@ -54,7 +54,7 @@ struct LaunchCheck {
 
 // The checks the entry point runs right after parsing, in this order (the first failure ends
 // start-up):
-//   check_parse_errors          usage (2, with the usage line), render-reset (2), value (1),
+//   check_parse_errors          usage, render-reset and value errors (2, with the usage line),
 //                               option (1), review without DIR (1)
 //   check_audit_only            --shot-audit-only misuse (1), once the scene audit log is opened
 //   (the frame timing log is opened here; failing that is "cannot open frame timing log", 1)

@@ -116,7 +116,7 @@ struct LaunchArgs {
   std::vector<std::uint64_t> shot_captures;  // each --shot-capture N
   std::vector<RenderReset> render_resets;    // each --shot-render-reset N:KIND
   std::string unavailable;           // the first option given whose feature is not built yet
-  std::string render_reset_error;    // a bad --shot-render-reset; start-up exits with 2
+  std::string render_reset_error;    // a bad --shot-render-reset; start-up exits with 2, usage line too
   std::vector<ShotHold> shot_holds;  // each --shot-hold ADDR=VAL
   bool shot_audit_only = false;      // --shot-audit-only
   int shot_run = 0;                  // --shot-run N, 0-10,000,000
@@ -129,7 +129,8 @@ struct LaunchArgs {
   // start-up exits with 2 and the usage line.
   std::string usage_error;
   // A numeric value outside what its option accepts (or what its field can hold); start-up
-  // exits with 1. Checked before any value is used, so no later arithmetic can overflow.
+  // exits with 2 and the usage line. Checked before any value is used, so no later arithmetic
+  // can overflow.
   std::string value_error;
 };
 

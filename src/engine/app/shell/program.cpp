@@ -289,7 +289,7 @@ int run_program(int argc, char** argv) {
       machine != nullptr && game::Session::find(*machine) != nullptr && args.sram.empty();
   std::string raw_save;
   if (machine != nullptr && !save_store) {
-    if (sram_size_refused(save_launch, machine->sram.size())) return 1;
+    if (sram_file_refused(save_launch, machine->sram.size())) return 1;
     raw_save = raw_save_path(args.rom, save_launch.data_dir);
     if (load_raw_save(*machine, save_launch, raw_save)) raw_save.clear();
   }

@@ -3,6 +3,7 @@
 #include <SDL3/SDL.h>
 
 #include "app/shell/launch_args.h"
+#include "app/shell/settings_start.h"
 #include "core/config.h"
 #include "core/debug_log.h"
 #include "core/settings.h"
@@ -18,8 +19,21 @@ int ProgramWindow::create(const LaunchArgs& args, const Settings& settings) {
     flags |= SDL_WINDOW_FULLSCREEN;
   }
   if (settings.borderless->current() != 0) flags |= SDL_WINDOW_BORDERLESS;
-  window_ = SDL_CreateWindow("Tamrok", settings.window_width->current(),
-                             settings.window_height->current(), flags);
+  int width = settings.window_width->current();
+  int height = settings.window_height->current();
+  // A screenshot fixture keeps the size it asked for, whatever screen it runs on.
+  SDL_Rect area{};
+  const SDL_DisplayID display = SDL_GetPrimaryDisplay();
+  if (args.shot_overlay.empty() && display != 0 && SDL_GetDisplayUsableBounds(display, &area)) {
+    const WindowFit fit = fit_window(width, height, area.w, area.h);
+    if (fit.cut) {
+      debug_log::warnf("start", "a window of %dx%d does not fit the display's usable %dx%d: it "
+                       "opens at %dx%d", width, height, area.w, area.h, fit.width, fit.height);
+    }
+    width = fit.width;
+    height = fit.height;
+  }
+  window_ = SDL_CreateWindow("Tamrok", width, height, flags);
   if (window_ == nullptr) {
     debug_log::criticalf("start", "SDL_CreateWindow failed: %s", SDL_GetError());
     return 1;

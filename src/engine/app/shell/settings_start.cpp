@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/shell/command_line.h"
+#include "app/shell/program_window.h"
 #include "core/config.h"
 #include "core/data_dir.h"
 #include "core/debug_log.h"
@@ -88,9 +89,8 @@ void load_settings(const LaunchArgs& args, const std::string& path, Config& conf
     // A missing file is no error: the registered defaults stay.
     std::vector<std::string> warnings;
     config.load(path, &warnings);
-    for (const std::string& warning : warnings) {
-      debug_log::warnf("config", "%s", printable(path + ": " + warning).c_str());
-    }
+    // A file of thousands of bad lines is one terminal line with the count.
+    debug_log::warn_lines("config", path, warnings);
   }
 
   // One-run values: the setting shows and uses them, the file keeps its own.
@@ -138,6 +138,19 @@ std::string soundfont_path(Config& config, const std::string& base, const std::s
   if (!stored) config.set_raw(kKey, path == base + kBeside ? std::string(kBeside) : path);
   if (!path.empty() && !std::filesystem::path(path).has_root_directory()) path = base + path;
   return path;
+}
+
+WindowFit fit_window(int width, int height, int area_width, int area_height) {
+  WindowFit fit{width, height, false};
+  if (area_width <= 0 || area_height <= 0 || (width <= area_width && height <= area_height)) {
+    return fit;
+  }
+  const double shrink = std::min(static_cast<double>(area_width) / width,
+                                 static_cast<double>(area_height) / height);
+  fit.width = std::max(kMinWindowWidth, static_cast<int>(width * shrink));
+  fit.height = std::max(kMinWindowHeight, static_cast<int>(height * shrink));
+  fit.cut = true;
+  return fit;
 }
 
 }  // namespace tamrok::app

@@ -60,4 +60,15 @@ std::string soundfont_path(Config& config, const std::string& base, const std::s
 // one-run size (--scale) is in force, when only this run's value follows, whoever resized.
 void follow_window_resize(Config& config, Settings& settings, int width, int height);
 
+// A window size brought within the display's usable area (work area, panels left out): a window
+// larger than the screen only costs memory and start-up time for pixels no one sees (16384 by
+// 16384 costs gigabytes on the software renderer). Scaled down as a whole, so the picture keeps
+// its aspect, and never below the smallest window. An area of 0 by 0 (unknown) bounds nothing.
+struct WindowFit {
+  int width = 0;
+  int height = 0;
+  bool cut = false;  // the size asked for did not fit
+};
+WindowFit fit_window(int width, int height, int area_width, int area_height);
+
 }  // namespace tamrok::app

@@ -34,6 +34,8 @@ constexpr int kBattlefieldWords = gb::kBattlefieldLines * gb::kBattlefieldWidth;
 // The portraits are drawn from screen line 4: the battlefield starts four lines above them.
 constexpr int kBattlefieldTop = 4;
 
+const char* const kActionsFile = "gb/effect_actions.csv";
+const char* const kRowsFile = "gb/effect_rows.csv";
 const char* const kRowsRange = "effect frame/row out of range";
 const char* const kAtlasDimensions = "effect atlas dimensions";
 
@@ -81,8 +83,8 @@ bool row_numbers(const CsvRow& row, std::int32_t* out, std::string* why) {
 }  // namespace
 
 bool GfxSwap::load_battle_effects(const Reader& reader, std::string* error) {
-  const Bytes actions_file = reader("gb/effect_actions.csv");
-  const Bytes rows_file = reader("gb/effect_rows.csv");
+  const Bytes actions_file = reader(kActionsFile);
+  const Bytes rows_file = reader(kRowsFile);
   if (actions_file.empty() || rows_file.empty()) {
     if (error != nullptr) error->clear();
     return false;
@@ -99,15 +101,27 @@ bool GfxSwap::load_battle_effects(const Reader& reader, std::string* error) {
     return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   };
 
+  // Every message names the file and the line it comes from, so that a modder can find it.
+  const auto at_line = [](const char* file, std::size_t line, const std::string& why) {
+    return std::string(file) + ": line " + std::to_string(line) + ": " + why;
+  };
   std::string why;
-  for (const CsvRow& row : parse_csv(text(actions_file))) {
-    if (row.size() != 3 || row[0] == "action") continue;
+  bool actions_failed = false;
+  read_csv(text(actions_file), [&](CsvRow& row, std::size_t line) {
+    if (actions_failed || row.size() != 3 || row[0] == "action") return;
     std::int32_t v[3];
-    if (!row_numbers(row, v, &why)) return fail(why);
-    if (v[0] < 0 || v[0] > 255) return fail("effect action out of range");
-    action_effect[static_cast<std::size_t>(v[0])] = v[1];
-    action_flags[static_cast<std::size_t>(v[0])] = v[2];
-  }
+    if (!row_numbers(row, v, &why)) {
+      actions_failed = true;
+      why = at_line(kActionsFile, line, why);
+    } else if (v[0] < 0 || v[0] > 255) {
+      actions_failed = true;
+      why = at_line(kActionsFile, line, "effect action out of range");
+    } else {
+      action_effect[static_cast<std::size_t>(v[0])] = v[1];
+      action_flags[static_cast<std::size_t>(v[0])] = v[2];
+    }
+  });
+  if (actions_failed) return fail(why);
 
   // Frames an effect's sheet has room for, from its header, learnt before the effect's first
   // row grows it: a short table naming a far frame must not allocate for a sheet that cannot
@@ -127,20 +141,18 @@ bool GfxSwap::load_battle_effects(const Reader& reader, std::string* error) {
   std::int64_t all_frames = 0;
   bool rows_failed = false;
   std::string row_error;
-  read_csv(text(rows_file), [&](CsvRow& row, std::size_t) {
+  read_csv(text(rows_file), [&](CsvRow& row, std::size_t line) {
     if (rows_failed || row.size() != 11 || row[0] == "effect") return;
     std::int32_t v[11];
-    if (!row_numbers(row, v, &why)) {
+    const auto refuse = [&](const std::string& reason) {
       rows_failed = true;
-      row_error = why;
-      return;
-    }
+      row_error = at_line(kRowsFile, line, reason);
+    };
+    if (!row_numbers(row, v, &why)) return refuse(why);
     const auto [effect, frame, first, last] = std::array{v[0], v[1], v[2], v[3]};
     if (effect < 1 || effect > 255 || frame < 0 || frame >= gb::kEffectMaxFrames || first < 0 ||
         last > GbEffectFrame::kRows - 1 || first > last) {
-      rows_failed = true;
-      row_error = kRowsRange;
-      return;
+      return refuse(kRowsRange);
     }
     auto room = sheet_frames.find(effect);
     if (room == sheet_frames.end()) {
@@ -151,19 +163,14 @@ bool GfxSwap::load_battle_effects(const Reader& reader, std::string* error) {
       room = sheet_frames.emplace(effect, frames).first;
     }
     if (static_cast<std::uint64_t>(frame) >= room->second) {
-      rows_failed = true;
-      row_error = kAtlasDimensions;
-      return;
+      return refuse(std::string(kAtlasDimensions) + ": " + sheet_name(effect) + " holds " +
+                    std::to_string(room->second) + " frames");
     }
     std::size_t& frames = frames_of[effect];
     const auto wanted = static_cast<std::size_t>(frame) + 1;
     if (frames < wanted) {
       all_frames += static_cast<std::int64_t>(wanted - frames);
-      if (all_frames > gb::kEffectsMaxFrames) {
-        rows_failed = true;
-        row_error = kRowsRange;
-        return;
-      }
+      if (all_frames > gb::kEffectsMaxFrames) return refuse(kRowsRange);
       frames = wanted;
     }
     pending.push_back({effect,
@@ -192,14 +199,14 @@ bool GfxSwap::load_battle_effects(const Reader& reader, std::string* error) {
     if (!decode_indexed_png(reader(sheet_name(number)), gb::kGreysKeyFirst, &sheet, kSheetMaxPixels,
                             &message)) {
       // The effects decoded so far stay; this one and the later ones keep their rows.
-      if (error != nullptr) *error = message;
+      if (error != nullptr) *error = sheet_name(number) + ": " + message;
       return false;
     }
     const std::size_t n = effect.frames.size();
     const std::size_t bands = (n + gb::kEffectFramesPerBand - 1) / gb::kEffectFramesPerBand;
     if (sheet.width != gb::kEffectSheetWidth ||
         static_cast<std::size_t>(sheet.height) < GbEffectFrame::kRows * bands) {
-      return fail(kAtlasDimensions);
+      return fail(sheet_name(number) + ": " + kAtlasDimensions);
     }
     for (std::size_t k = 0; k < n; ++k) {
       const std::size_t x0 = GbEffectFrame::kWidth * (k % gb::kEffectFramesPerBand);
@@ -214,17 +221,23 @@ bool GfxSwap::load_battle_effects(const Reader& reader, std::string* error) {
   return true;
 }
 
-void GfxSwap::preload_battle_effects(Files files) {
+void GfxSwap::preload_battle_effects(Files files, std::map<std::string, std::string> origins) {
   wait_battle_effects();
-  effects_ready = std::async(std::launch::async, [this, owned = std::move(files)] {
+  effects_ready = std::async(std::launch::async, [this, owned = std::move(files),
+                                                  origins = std::move(origins)] {
     startup::Stage stage("GB battle effects decode (background)");
     const Reader reader = [&owned](const std::string& name) {
       const auto at = owned.find(name);
       return at != owned.end() ? at->second : Bytes{};
     };
     std::string message;
-    if (!load_battle_effects(reader, &message)) {
-      debug_log::errorf("gb", "GB battle effects: %s", message.c_str());
+    // Absent tables are no fault: a swap without effects says nothing.
+    if (!load_battle_effects(reader, &message) && !message.empty()) {
+      // The message opens with the member it is about; its origin (the archive, or the mod that
+      // replaced it) goes before.
+      const auto origin = origins.find(message.substr(0, message.find(':')));
+      const std::string from = origin != origins.end() ? origin->second + ": " : "";
+      debug_log::errorf("gb", "GB battle effects: %s%s", from.c_str(), message.c_str());
     }
   });
 }

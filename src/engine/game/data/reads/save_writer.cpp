@@ -61,9 +61,14 @@ bool load_raw_save(emu::Wsc& machine, const SaveLaunch& args, const std::string&
   return read.state == FileRead::kRefused;
 }
 
-bool sram_size_refused(const SaveLaunch& args, std::size_t sram_size) {
+bool sram_file_refused(const SaveLaunch& args, std::size_t sram_size) {
   if (args.sram.empty()) return false;
   const UserFile read = read_user_file(args.sram, kSramFileLimit);
+  // A start asked to begin from this file and begun fresh instead would pass for one that did.
+  if (read.state == FileRead::kRefused) {
+    std::fprintf(stderr, "tamrok: --sram: %s; nothing was run\n", printable(read.reason).c_str());
+    return true;
+  }
   if (read.state != FileRead::kRead || read.bytes.size() == sram_size) return false;
   std::fprintf(stderr,
                "tamrok: --sram %s is %zu bytes; this cartridge's battery RAM is %zu bytes (the "

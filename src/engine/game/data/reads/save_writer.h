@@ -52,10 +52,11 @@ std::string raw_save_path(const std::string& rom_path, const std::string& data_d
 // result is then true, and the caller must not write that path.
 bool load_raw_save(emu::Wsc& machine, const SaveLaunch& args, const std::string& raw_path);
 // With `--sram` given, before load_raw_save: a file whose size is not the cartridge's battery
-// RAM size (`sram_size` bytes) is no battery save of this game. Prints the refusal with both
-// sizes and returns true (start-up stops; the file is never changed). False otherwise, also for
-// a missing file (the start is fresh).
-bool sram_size_refused(const SaveLaunch& args, std::size_t sram_size);
+// RAM size (`sram_size` bytes) is no battery save of this game, and one that cannot be read (a
+// folder, a FIFO, a device) is none either. Prints the refusal (both sizes, or the reason) and
+// returns true (start-up stops; the file is never changed). False otherwise, also for a missing
+// file (the start is fresh).
+bool sram_file_refused(const SaveLaunch& args, std::size_t sram_size);
 
 // Store mode's start: activates the host store and reads it; `store_path` gets the folder to
 // write, or stays empty when nothing may be written. True when the screenshot store cannot be

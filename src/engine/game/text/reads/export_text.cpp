@@ -1,5 +1,6 @@
 #include "game/text/reads/export_text.h"
 
+#include <string>
 #include <vector>
 
 #include "core/debug_log.h"
@@ -20,8 +21,12 @@ std::string export_text(const emu::Wsc& wsc, const TextKeyPlaces& places) {
       if (!names.empty()) names += ", ";
       names += name;
     }
-    debug_log::warnf("text", "text/ja.csv: %zu rows left out, their ROM address is not known: %s",
-                     skipped.size(), names.c_str());
+    // Hundreds of routine names would make one line of many thousand characters: the terminal
+    // gets the count, the log the names.
+    debug_log::warn_detail("text",
+                           "text/ja.csv: " + std::to_string(skipped.size()) +
+                               " rows left out, their ROM address is not known",
+                           names);
   }
   return text;
 }
