@@ -723,6 +723,10 @@ TEST_F(CommandLine, FixtureCombinations) {
       {{"--shot-mask", "m.png"},
        "tamrok: --shot-native-ui/--shot-badges/--shot-mask require --shot-overlay\n"},
       {{"--shot-native-ui", "--shot-badges", "--shot-overlay", "p"}, ""},
+      // Only a soak run starts at a chosen level.
+      {{"--shot-overlay", "p", "--shot-start-level", "1"},
+       "tamrok: --shot-start-level requires --shot-soak\n"},
+      {{"--shot-overlay", "p", "--shot-start-level", "1", "--shot-soak", "s.csv"}, ""},
   };
   for (const auto& c : kCases) {
     LaunchArgs a = parse(c.words);

@@ -547,7 +547,7 @@ const Option kOptions[] = {
     {"--shot-options-file", true, read_options_file, Built::yes, "FILE",
      "fixture: the options-menu script from FILE's first line"},
     {"--shot-start-level", true, set_ranged<&A::shot_start_level, 0, 2>, Built::yes, "N",
-     "fixture: graphics level to start at (0-2)"},
+     "fixture: graphics level a soak run starts at (0-2)"},
     {"--shot-capture", true, add_capture, Built::yes, "N",
      "fixture: read back and write view N only; repeatable"},
     {"--shot-render-reset", true, add_render_reset, Built::yes, "N:KIND",
@@ -920,6 +920,11 @@ LaunchCheck check_fixture_args(LaunchArgs& args) {
   if ((args.shot_native_ui || args.shot_badges || !args.shot_mask.empty()) &&
       args.shot_overlay.empty()) {
     return {1, line("--shot-native-ui/--shot-badges/--shot-mask require --shot-overlay")};
+  }
+  // The soak run alone steps down to its starting level; any other run starts at the level the
+  // settings give, so the option would be taken and do nothing.
+  if (args.shot_start_level != 2 && args.shot_soak.empty()) {
+    return {1, line("--shot-start-level requires --shot-soak")};
   }
   if (step_fixture) {
     const int count = args.shot_field_walk ? kWalkShots : kStepShots;
