@@ -380,8 +380,10 @@ TEST_F(GameResources, LightTagFilesWithoutTheGamesTagsSayWhyAndModLinesAreLogged
     const std::string log_path = debug_log::current_file();
     const std::string err = load(sources(), &materials);
     debug_log::stop();
+    // The terminal shows the first of several files not taken with their count; the log each.
+    const std::string log = test::read_text(log_path);
     for (const std::string& line : c.lines)
-      EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
+      EXPECT_NE((err + log).find(line), std::string::npos) << line << "\n" << err << log;
     const std::string absent = c.tilesets.empty() ? a + "tileset-07.json: " + misspelt : none;
     EXPECT_EQ(err.find(absent), std::string::npos) << err;
     const std::string mod_line = "mod \"a\" (" + (dir_ / "mods" / "a").string() + "): 0 files";
@@ -389,7 +391,6 @@ TEST_F(GameResources, LightTagFilesWithoutTheGamesTagsSayWhyAndModLinesAreLogged
     for (const std::string& given : materials.lights) {
       EXPECT_FALSE(given.starts_with("7=")) << "a tag file not taken reached the scene: " << given;
     }
-    const std::string log = test::read_text(log_path);
     EXPECT_NE(log.find(mod_line), std::string::npos) << "the session log:\n" << log;
   }
 }

@@ -162,7 +162,8 @@ TEST(GbBattleEffectLoading, OneFramePastTheCapOfAllEffectsIsRefusedBeforeAnyIsMa
   GfxSwap swap;
   std::string error;
   EXPECT_FALSE(swap.load_battle_effects(files.reader(), &error));
-  EXPECT_EQ(error, "effect frame/row out of range") << "32,769 frames were taken";
+  EXPECT_EQ(error, "gb/effect_rows.csv: line 18: effect frame/row out of range")
+      << "32,769 frames were taken";
   EXPECT_TRUE(swap.battle_effects.empty());
 }
 
