@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/png.h"
+#include "game/gb/effect_capture.h"
 #include "game/gb/gb_art.h"
 #include "gb_art.h"
 
@@ -108,6 +109,25 @@ TEST(SampleGameBoyArt, TheTownsRoomShowsItsGroundsAndTheSheetsHoldTheirArt) {
   }
   EXPECT_EQ(files.at("gb/monster_pics.csv"), std::vector<std::uint8_t>(
       [] { std::string s = "pic,width,height\n0,4,4\n1,4,4\n"; return std::vector<std::uint8_t>(s.begin(), s.end()); }()));
+}
+
+// The capture of the Game Boy edition's battle effects finishes on the sample, so the Game Boy
+// archive can be written: every action is listed and none asks for an effect the sample cannot
+// play.
+TEST(SampleGameBoyArt, TheBattleEffectCaptureFinishesWithNoEffectAsked) {
+  game::GbFiles files;
+  try {
+    files = game::extract_gb_battle_effects(gb_image(), {});
+  } catch (const game::GbExtractError& failure) {
+    FAIL() << "the capture failed: " << failure.what();
+  }
+  const auto actions = files.find("gb/effect_actions.csv");
+  ASSERT_NE(actions, files.end()) << "no action list";
+  const std::string text(actions->second.begin(), actions->second.end());
+  std::string expected = "action,effect,flags\n";
+  for (int a = 0; a < 256; ++a) expected += std::to_string(a) + ",0,0\n";
+  EXPECT_EQ(text, expected);
+  EXPECT_EQ(files.count("gb/effect_rows.csv"), 1u) << "the rows file, with no effect's rows";
 }
 
 }  // namespace
