@@ -3,6 +3,7 @@
 #include "creation.h"
 #include "image.h"
 #include "layout.h"
+#include "progress.h"
 #include "texts.h"
 #include "title.h"
 
@@ -43,6 +44,7 @@ void write_core(std::span<std::uint8_t> rom) {
   write_prologue(rom);
   write_texts(rom);
   write_creation(rom);
+  write_progress_tables(rom);
 }
 
 }  // namespace tamrok::cartgen

@@ -202,6 +202,15 @@ void write_monsters(std::span<std::uint8_t> rom) {
   for (int t = 0; t < gb::kTypes; ++t) put8(rom, gb::kMonsterPictures + static_cast<std::uint32_t>(t), static_cast<std::uint8_t>(t % 2));
 }
 
+// The battle actions' records as the Game Boy edition's effect capture reads them: none names an
+// effect (flags without bit 7, effect 0), as the sample holds no effect player to run. Left as
+// the image's 0xFF, every action would ask for effect 255 and the capture would run code that
+// never returns, so the Game Boy archive would never be written.
+void write_effect_actions(std::span<std::uint8_t> rom) {
+  const std::array<std::uint8_t, 8> no_effect{};
+  for (std::uint32_t action = 0; action < 256; ++action) put(rom, gb::kActions + 8 * action, no_effect);
+}
+
 }  // namespace
 
 std::map<std::string, std::string> gb_town_field_map() {
@@ -220,6 +229,7 @@ std::map<std::string, std::string> gb_town_field_map() {
 }
 
 void write_gb_art(std::span<std::uint8_t> rom) {
+  write_effect_actions(rom);
   write_field(rom);
   write_sprites(rom);
   write_objects(rom);

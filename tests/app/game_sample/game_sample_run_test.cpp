@@ -23,11 +23,13 @@ namespace {
 constexpr std::size_t kRam = 0x10000;
 constexpr std::size_t kPictureBytes = std::size_t{224} * 144 * 3;
 // At a simulated 5 Hz display each view runs about 15 game steps, so the movie's 700 steps take
-// 47 views; these are the views where the movie has reached each screen.
-constexpr int kViews = 47;
+// 47 views, and a few more see the new game arrive in the town; these are the views where the
+// movie has reached each screen.
+constexpr int kViews = 51;
 constexpr int kTitleMenuView = 6;  // the menu's entries up, its cursor on "NEW GAME"
 constexpr int kCreationView = 28;  // the type page with its preview
 constexpr int kNameView = 42;      // "ACE" typed, Start not yet pressed
+constexpr int kTownView = 50;      // the new party on the town's grounds
 
 // The game's bytes the checks read (work RAM through SS = 0).
 constexpr std::size_t kTitleMarker = 0xC81C;     // 1 once the title menu has returned
@@ -36,6 +38,11 @@ constexpr std::size_t kTemplateRace = 0xD903;    // the creation template's type
 constexpr std::size_t kTemplateHp = 0xD904;      // its hit points (word)
 constexpr std::uint8_t kFighter = 1;             // the first type of the page
 constexpr std::uint16_t kFighterHp = 60;
+constexpr std::size_t kPartyRace = 0xD005;       // the first member's type
+constexpr std::size_t kPlace = 0xD0DC;           // map number, then the cell's x and y
+constexpr std::uint8_t kNewGameMap = 1;          // where every new game starts: the town
+constexpr std::uint8_t kNewGameX = 17;
+constexpr std::uint8_t kNewGameY = 34;
 
 // Colours the cartridge draws with (its 4-bit channels times 17).
 struct Rgb {
@@ -43,6 +50,7 @@ struct Rgb {
 };
 constexpr Rgb kSubtitleInk{204, 221, 255};  // the title's colour 4
 constexpr Rgb kFighterBody{204, 34, 34};    // the FIGHTER's colour 2
+constexpr Rgb kGrass{68, 170, 51};          // the town's grass, its colour 1
 
 int count_colour(const std::string& rgb, Rgb colour) {
   int count = 0;
@@ -88,7 +96,7 @@ class GameSampleRun : public testing::Test {
         "--shot-overlay", shot_prefix(), "--shot-run", std::to_string(kViews),
         "--shot-display-hz", "5", "--shot-page", "none", "--shot-size", "224x144",
         "--shot-state", (scratch / "state").string(), "--shot-state-frames"};
-    for (const int view : {kTitleMenuView, kCreationView, kNameView}) {
+    for (const int view : {kTitleMenuView, kCreationView, kNameView, kTownView}) {
       args.insert(args.end(), {"--shot-capture", std::to_string(view)});
     }
     return run_program_reusing_archives(args, scratch.str(), home.path(), rom);
@@ -126,6 +134,18 @@ class GameSampleRun : public testing::Test {
         << "the type's hit points from its record in the monsters table";
   }
 
+  // The accepted name made the hero the party's first member, and the new game began in the
+  // town at its entrance (no restart of the handheld in between).
+  void expect_the_party_arrived_in_the_town() {
+    const std::string town = dump(kTownView);
+    ASSERT_GT(town.size(), kRam) << "no state dump of the town";
+    EXPECT_EQ(static_cast<std::uint8_t>(town[kTitleMarker]), 1) << "the game restarted after the name";
+    EXPECT_EQ(static_cast<std::uint8_t>(town[kPartyRace]), kFighter) << "the party's first member";
+    EXPECT_EQ(static_cast<std::uint8_t>(town[kPlace]), kNewGameMap) << "the map the new game is on";
+    EXPECT_EQ(static_cast<std::uint8_t>(town[kPlace + 1]), kNewGameX) << "the cell's x";
+    EXPECT_EQ(static_cast<std::uint8_t>(town[kPlace + 2]), kNewGameY) << "the cell's y";
+  }
+
   TempHome home;
   TempDir scratch;
   ScopedEnv audio{"SDL_AUDIO_DRIVER", "dummy"};
@@ -147,11 +167,14 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreens) {
       << "the title menu's subtitle, in the title's own palette";
   EXPECT_GT(count_colour(wsc_creation, kFighterBody), 20)
       << "the preview's figure of the FIGHTER, in the type's own palette";
+  expect_the_party_arrived_in_the_town();
+  EXPECT_GT(count_colour(shot(kTownView), kGrass), 224 * 144 / 8) << "the town's grass on the screen";
 
   const ProgramRun enhanced = play("gpu", "enhanced");
   ASSERT_EQ(enhanced.status, 0) << enhanced.errors;
   // The host's name screen has its own first row of characters: three of them, then a blank.
   expect_the_player_made_a_hero(std::string("\x00\x02\x04\xD9", 4));
+  expect_the_party_arrived_in_the_town();
   EXPECT_GT(differing(shot(kCreationView), wsc_creation, 0, 0, 224, 144), 224 * 144 / 2)
       << "the host's creation screen should own the Enhanced picture";
   EXPECT_GT(differing(shot(kNameView), wsc_name, 0, 0, 224, 144), 224 * 144 / 2)

@@ -11,6 +11,7 @@
 
 #include "core/png.h"
 #include "game/gb/field_maps.h"
+#include "game/gb/effect_capture.h"
 #include "game/gb/gb_art.h"
 #include "gb_art.h"
 #include "town.h"
@@ -128,6 +129,25 @@ TEST(SampleGameBoyArt, TheTownsFieldMapBuildsWithItsGroundsInPlace) {
   for (const char* line : {"\n17,34,1\n", "\n16,34,0\n", "\n5,16,2\n", "\n-8,-8,2\n", "\n11,21,5\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
   }
+}
+
+// The capture of the Game Boy edition's battle effects finishes on the sample, so the Game Boy
+// archive can be written: every action is listed and none asks for an effect the sample cannot
+// play.
+TEST(SampleGameBoyArt, TheBattleEffectCaptureFinishesWithNoEffectAsked) {
+  game::GbFiles files;
+  try {
+    files = game::extract_gb_battle_effects(gb_image(), {});
+  } catch (const game::GbExtractError& failure) {
+    FAIL() << "the capture failed: " << failure.what();
+  }
+  const auto actions = files.find("gb/effect_actions.csv");
+  ASSERT_NE(actions, files.end()) << "no action list";
+  const std::string text(actions->second.begin(), actions->second.end());
+  std::string expected = "action,effect,flags\n";
+  for (int a = 0; a < 256; ++a) expected += std::to_string(a) + ",0,0\n";
+  EXPECT_EQ(text, expected);
+  EXPECT_EQ(files.count("gb/effect_rows.csv"), 1u) << "the rows file, with no effect's rows";
 }
 
 }  // namespace
