@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "core/png.h"
-#include "game/gb/field_maps.h"
 #include "game/gb/effect_capture.h"
+#include "game/gb/field_maps.h"
 #include "game/gb/gb_art.h"
 #include "gb_art.h"
 #include "town.h"
