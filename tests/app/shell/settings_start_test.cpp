@@ -282,7 +282,8 @@ TEST_F(LoadSettings, AStoredEmptySoundfontPathFollowsTheDefaultOnLaterStarts) {
 
   // A path the player chose stays, relative ones taken from the program's folder.
   for (const auto& [chosen, loads] : {std::pair{"mine/gm.sf2", "/opt/tamrok/mine/gm.sf2"},
-                                      std::pair{"/srv/gm.sf2", "/srv/gm.sf2"}}) {
+                                      std::pair{"/srv/gm.sf2", "/srv/gm.sf2"},
+                                      std::pair{"\"/srv/gm.sf2\"", "/srv/gm.sf2"}}) {
     test::write_bytes(file, std::string("[audio]\nsoundfont = ") + chosen + "\n");
     EXPECT_EQ(start("/usr/share/sounds/sf2/default-GM.sf2"), loads);
     EXPECT_NE(test::read_text(file).find(chosen), std::string::npos) << test::read_text(file);

@@ -133,7 +133,9 @@ std::string soundfont_path(Config& config, const std::string& base, const std::s
   constexpr const char* kKey = "audio.soundfont";
   constexpr const char* kBeside = "soundfonts/GeneralUser-GS.sf2";
   const std::optional<std::string> stored = config.raw(kKey);
-  std::string path = stored.value_or("");
+  // Stored as written: the program writes the path bare, a player may quote it as the other
+  // text settings are quoted.
+  std::string path = stored ? unquote_setting_string(*stored).value_or(*stored) : std::string();
   if (path.empty()) path = fallback;
   if (!stored) config.set_raw(kKey, path == base + kBeside ? std::string(kBeside) : path);
   if (!path.empty() && !std::filesystem::path(path).has_root_directory()) path = base + path;
