@@ -28,6 +28,10 @@ constexpr std::array<std::uint16_t, 16> kMenuColours = {
     0xA52, 0x237, 0x248, 0x259, 0xFD4, 0xAAA, 0x666, 0xE33};
 
 constexpr std::uint8_t kBlank = 0xD9;
+// The game clears whole screens with these glyphs' cells (screen 1 behind a picture with code
+// 0xEF, screen 2 and the field's empty cells with 0xFF) and draws the picture or the field
+// through them, so they must be all colour 0: see-through on screen 2, the backdrop on screen 1.
+constexpr std::array<std::uint8_t, 2> kClearCodes = {0xEF, 0xFF};
 
 // A glyph of the game's alphabet: the pixel font's letter for the code's character (the
 // full-width forms map to ASCII), ink with a shadow to the right and below, on the window.
@@ -87,6 +91,7 @@ void write_menu_font_and_skin(std::span<std::uint8_t> rom) {
   };
   for (int code = 0; code < 256; ++code) menu_tile(code, glyph_tile(static_cast<std::uint8_t>(code)));
   menu_tile(kBlank, pack_tile([](int, int y) { return kMenuWindow + (y >= 5 ? 1 : 0); }));
+  for (const std::uint8_t code : kClearCodes) menu_tile(code, pack_tile([](int, int) { return 0; }));
   // Frames: white 0xD5-0xDD, orange 0xDE-0xE5, grey 0xE6-0xED; all share the centre 0xD9.
   for (int place = 0; place < 9; ++place) {
     if (place == 4) continue;

@@ -84,5 +84,18 @@ TEST(SampleSkin, FramesAreWindowInsideAndBorderOutside) {
   }
 }
 
+// The game fills screen 1 behind the title picture with glyph 0xEF's cells and screen 2 over the
+// title and the field with glyph 0xFF's: any colour but 0 in them would cover the picture.
+TEST(SampleSkin, TheScreenFillGlyphsAreSeeThrough) {
+  const std::vector<std::uint8_t> rom = skin_image();
+  for (const std::uint32_t code : {0xEFu, 0xFFu}) {
+    const std::uint32_t at = 0x390080 + 32 * code;
+    int coloured = 0;
+    for (std::uint32_t i = 0; i < 32; ++i) coloured += (rom[at + i] >> 4 != 0) + ((rom[at + i] & 15) != 0);
+    EXPECT_EQ(coloured, 0) << "glyph 0x" << std::hex << code
+                           << " has pixels that would cover the title picture and the field";
+  }
+}
+
 }  // namespace
 }  // namespace tamrok::test
