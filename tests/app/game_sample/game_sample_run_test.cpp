@@ -51,14 +51,22 @@ struct Rgb {
 constexpr Rgb kSubtitleInk{204, 221, 255};  // the title's colour 4
 constexpr Rgb kFighterBody{204, 34, 34};    // the FIGHTER's colour 2
 constexpr Rgb kGrass{68, 170, 51};          // the town's grass, its colour 1
+constexpr Rgb kPathSand{204, 187, 119};     // the town's path: no glyph or window has it
+constexpr Rgb kTitleSky{17, 17, 34};        // the title picture's night sky, its colour 0
 
-int count_colour(const std::string& rgb, Rgb colour) {
+// Pixels of `colour` in a picture of 224 x 144, within the rectangle (the whole picture unless
+// given).
+int count_colour(const std::string& rgb, Rgb colour, int x0 = 0, int y0 = 0, int x1 = 224,
+                 int y1 = 144) {
   int count = 0;
-  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
-    if (static_cast<std::uint8_t>(rgb[i]) == colour.r &&
-        static_cast<std::uint8_t>(rgb[i + 1]) == colour.g &&
-        static_cast<std::uint8_t>(rgb[i + 2]) == colour.b) {
-      ++count;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * 224 + static_cast<std::size_t>(x)) * 3;
+      if (at + 2 < rgb.size() && static_cast<std::uint8_t>(rgb[at]) == colour.r &&
+          static_cast<std::uint8_t>(rgb[at + 1]) == colour.g &&
+          static_cast<std::uint8_t>(rgb[at + 2]) == colour.b) {
+        ++count;
+      }
     }
   }
   return count;
@@ -165,10 +173,21 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreens) {
   const std::string wsc_name = shot(kNameView);
   EXPECT_GT(count_colour(wsc_title, kSubtitleInk), 100)
       << "the title menu's subtitle, in the title's own palette";
+  // Over the picture's sky the cells are the picture's own; a font glyph drawn over every cell
+  // (the screens' fill showing through) would leave little of the sky.
+  EXPECT_GT(count_colour(wsc_title, kTitleSky, 0, 0, 64, 24), 64 * 24 * 3 / 4)
+      << "the title picture's night sky at the top left, not a font glyph repeated";
   EXPECT_GT(count_colour(wsc_creation, kFighterBody), 20)
       << "the preview's figure of the FIGHTER, in the type's own palette";
   expect_the_party_arrived_in_the_town();
-  EXPECT_GT(count_colour(shot(kTownView), kGrass), 224 * 144 / 8) << "the town's grass on the screen";
+  const std::string wsc_town = shot(kTownView);
+  EXPECT_GT(count_colour(wsc_town, kGrass), 224 * 144 / 8) << "the town's grass on the screen";
+  EXPECT_GT(count_colour(wsc_town, kPathSand), 224 * 144 / 40)
+      << "the town's path running up from the party's cell";
+  // West of the path the grounds are open grass; a font glyph repeated over every cell (the
+  // screens' fill showing through) would cover most of it.
+  EXPECT_GT(count_colour(wsc_town, kGrass, 0, 0, 64, 64), 64 * 64 * 3 / 4)
+      << "open grass at the top left of the town, not a font glyph repeated";
 
   const ProgramRun enhanced = play("gpu", "enhanced");
   ASSERT_EQ(enhanced.status, 0) << enhanced.errors;
