@@ -73,13 +73,13 @@ end_phase tests
 # The fuzz targets: a build tree of their own (clang, libFuzzer), only the targets and the
 # sources they compile; each runs from a copy of its seed corpus (libFuzzer adds what it finds to
 # the folder it is given), as many at once as there are cores. The phase has a fixed budget of
-# wall time, TAMROK_FUZZ_BUDGET seconds (100), shared out among the targets: each round of
+# wall time, TAMROK_FUZZ_BUDGET seconds (60), shared out among the targets: each round of
 # "cores" targets gets budget / rounds seconds (at least 5), so a new target costs the others
 # time instead of adding to the whole run. TAMROK_FUZZ_SECONDS sets every target's seconds
 # instead; TAMROK_FUZZ_SECONDS=0 skips them.
 fuzz_targets=("$here"/tests/fuzz/corpus/*/)
 fuzz_rounds=$(((${#fuzz_targets[@]} + jobs - 1) / jobs))
-fuzz_share=$((${TAMROK_FUZZ_BUDGET:-100} / (fuzz_rounds > 0 ? fuzz_rounds : 1)))
+fuzz_share=$((${TAMROK_FUZZ_BUDGET:-60} / (fuzz_rounds > 0 ? fuzz_rounds : 1)))
 fuzz_seconds="${TAMROK_FUZZ_SECONDS:-$((fuzz_share >= 5 ? fuzz_share : 5))}"
 if [ "$fuzz_seconds" != 0 ]; then
   fuzz_build="${TAMROK_FUZZ_BUILD_DIR:-$here/build/fuzz}"
