@@ -216,7 +216,13 @@ void write_effect_actions(std::span<std::uint8_t> rom) {
 std::map<std::string, std::string> gb_town_field_map() {
   const std::string stem = std::to_string(1000 + kTownMap).substr(1);  // three digits
   std::string strip = "set,metatile,flip\n";
-  for (int m = 0; m < kGbGroundMetatiles; ++m) strip += std::to_string(kGbTownTileset) + "," + std::to_string(m) + ",0\n";
+  // The handheld's metatile of each ground is its number, as is its strip entry: the whole
+  // tileset is swapped, and the cells below only name what each cell shows (signs as walls).
+  std::string lookup = "wsc,gb\n";
+  for (int m = 0; m < kGbGroundMetatiles; ++m) {
+    strip += std::to_string(kGbTownTileset) + "," + std::to_string(m) + ",0\n";
+    lookup += std::to_string(m) + "," + std::to_string(m) + "\n";
+  }
   std::string cells;
   for (int row = 0; row < 80; ++row) {
     for (int column = 0; column < 80; ++column) {
@@ -225,7 +231,7 @@ std::map<std::string, std::string> gb_town_field_map() {
       cells += column == 79 ? "\n" : ",";
     }
   }
-  return {{stem + "_strip.csv", strip}, {stem + "_cells.csv", cells}};
+  return {{stem + "_strip.csv", strip}, {stem + "_lookup.csv", lookup}, {stem + "_cells.csv", cells}};
 }
 
 void write_gb_art(std::span<std::uint8_t> rom) {

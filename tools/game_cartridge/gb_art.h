@@ -24,7 +24,9 @@ inline constexpr int kGbGroundMetatiles = 6;  // the town's first six grounds
 
 // The town's Game Boy field map as the program reads it from its "gb_maps" folder (files it
 // turns into the Game Boy art's field maps when it builds its archives): "001_strip.csv", the
-// strip of the grounds' metatiles, and "001_cells.csv", each map cell's strip entry. These are
+// strip of the grounds' metatiles, "001_lookup.csv", the strip entry of each of the handheld's
+// metatiles (the program takes no map without it), and "001_cells.csv", each map cell's strip
+// entry. These are
 // authored files, not cartridge bytes: the generator writes them beside the program.
 std::map<std::string, std::string> gb_town_field_map();
 

@@ -1,5 +1,8 @@
 // Writes the sample game cartridge: a 4 MiB image laid out as the game's, every byte the game
-// reads made here. Usage: game_cartridge_gen <out.wsc>
+// reads made here. Usage: game_cartridge_gen <out.wsc> [<gb_maps folder>]
+//
+// With a folder, the Game Boy edition's authored field maps of the sample are written into it
+// (the program builds its Game Boy archive from them and the cartridge's Game Boy art).
 //
 // The content writers of other parts of the generator (town, menu skin, songs, Game Boy art) are
 // called when their sources are part of the build (the build defines TAMROK_CARTGEN_<PART> for
@@ -8,7 +11,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "core.h"
@@ -29,8 +34,8 @@
 #endif
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <out.wsc>\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s <out.wsc> [<gb_maps folder>]\n", argv[0]);
     return 2;
   }
   try {
@@ -68,6 +73,20 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "game_cartridge_gen: cannot write %s\n", argv[1]);
       return 1;
     }
+#ifdef TAMROK_CARTGEN_GB_ART
+    if (argc == 3) {
+      const std::filesystem::path folder(argv[2]);
+      std::filesystem::create_directories(folder);
+      for (const auto& [name, text] : gb_town_field_map()) {
+        std::ofstream file(folder / name, std::ios::binary | std::ios::trunc);
+        file << text;
+        if (!file) {
+          std::fprintf(stderr, "game_cartridge_gen: cannot write %s\n", (folder / name).string().c_str());
+          return 1;
+        }
+      }
+    }
+#endif
   } catch (const std::exception& e) {
     std::fprintf(stderr, "game_cartridge_gen: %s\n", e.what());
     return 1;

@@ -200,5 +200,14 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreens) {
       << "the host's name screen should own the Enhanced picture";
 }
 
+TEST_F(GameSampleRun, TheGameBoyLevelShowsTheGameBoyTitleAndTownArt) {
+  const ProgramRun gb = play("legacy", "gb");
+  ASSERT_EQ(gb.status, 0) << gb.errors;
+  expect_the_player_made_a_hero(std::string("\xA1\xA3\xA5\xD9", 4));
+  expect_the_party_arrived_in_the_town();
+  shot(kTitleMenuView);
+  shot(kTownView);
+}
+
 }  // namespace
 }  // namespace tamrok::test
