@@ -1,8 +1,9 @@
 // The sample game cartridge played as a whole by the program: the title, a new game, the
 // prologue, character creation and the name entry, driven by an input movie, at the WSC level
-// (the handheld's own picture) and at the Enhanced level (the host's own screens). Each level is
-// one process; the movie's pictures are taken at the views where the title menu, the creation
-// screen and the typed name show, and the game's RAM says what the player did.
+// (the handheld's own picture), at the Enhanced level (the host's own screens) and at the GB
+// level (the Game Boy edition's art). Each level is one process; the movie's pictures are taken
+// at the views where the title menu, the creation screen, the typed name and the town show, and
+// the game's RAM says what the player did.
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,11 @@ constexpr Rgb kFighterBody{204, 34, 34};    // the FIGHTER's colour 2
 constexpr Rgb kGrass{68, 170, 51};          // the town's grass, its colour 1
 constexpr Rgb kPathSand{204, 187, 119};     // the town's path: no glyph or window has it
 constexpr Rgb kTitleSky{17, 17, 34};        // the title picture's night sky, its colour 0
+// The Game Boy edition's four greys.
+constexpr Rgb kGbWhite{255, 255, 255};
+constexpr Rgb kGbLight{170, 170, 170};
+constexpr Rgb kGbDark{85, 85, 85};
+constexpr Rgb kGbBlack{0, 0, 0};
 
 // Pixels of `colour` in a picture of 224 x 144, within the rectangle (the whole picture unless
 // given).
@@ -200,13 +206,29 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreens) {
       << "the host's name screen should own the Enhanced picture";
 }
 
-TEST_F(GameSampleRun, TheGameBoyLevelShowsTheGameBoyTitleAndTownArt) {
+// The GB level over the same game: the Game Boy edition's greys own the picture where the
+// handheld's colours would show, on the title menu and on the town's grounds (the town's field
+// map swapped for its Game Boy art).
+TEST_F(GameSampleRun, TheGameBoyLevelShowsTheTitleAndTheTownInGameBoyArt) {
   const ProgramRun gb = play("legacy", "gb");
   ASSERT_EQ(gb.status, 0) << gb.errors;
   expect_the_player_made_a_hero(std::string("\xA1\xA3\xA5\xD9", 4));
   expect_the_party_arrived_in_the_town();
-  shot(kTitleMenuView);
-  shot(kTownView);
+
+  const std::string title = shot(kTitleMenuView);
+  EXPECT_EQ(count_colour(title, kTitleSky) + count_colour(title, kSubtitleInk), 0)
+      << "the title's night sky and subtitle in the handheld's colours at the GB level";
+  EXPECT_GT(count_colour(title, kGbWhite, 0, 0, 64, 24), 64 * 24 * 3 / 4)
+      << "the Game Boy title's white at the top left, where the handheld's sky is";
+  EXPECT_GT(count_colour(title, kGbBlack, 64, 88, 176, 112), 100)
+      << "the menu's entries in the Game Boy font's black";
+
+  const std::string town = shot(kTownView);
+  EXPECT_EQ(count_colour(town, kGrass), 0) << "the handheld's grass at the GB level";
+  EXPECT_GT(count_colour(town, kGbLight, 0, 0, 64, 64), 64 * 64 * 3 / 4)
+      << "the town's open grass in the Game Boy light grey at the top left";
+  EXPECT_GT(count_colour(town, kGbDark), 224 * 144 / 16)
+      << "the trees round the town in the Game Boy dark grey";
 }
 
 }  // namespace
