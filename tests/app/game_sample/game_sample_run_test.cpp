@@ -231,5 +231,71 @@ TEST_F(GameSampleRun, TheGameBoyLevelShowsTheTitleAndTheTownInGameBoyArt) {
       << "the trees round the town in the Game Boy dark grey";
 }
 
+// The options overlay over the sample's title, driven by the fixture's menu script (the input
+// movie holds only the handheld's buttons): opened, the Audio page, the music level stepped from
+// Swap down to Enhanced and confirmed, closed, and opened again on the same page.
+TEST_F(GameSampleRun, TheOptionsOverlayOpensOnTheSampleAndChangesTheMusicLevel) {
+  constexpr int kAudioView = 5;     // the Audio page, the music level at Swap
+  constexpr int kClosedView = 9;    // the overlay closed again, the title menu back
+  constexpr int kReopenedView = 10; // the Audio page once more
+  const std::string config = (scratch / "settings.toml").string();
+  write_bytes(config, settings_without_soundfont(
+                          "[video]\nrenderer = \"legacy\"\ngraphics = \"wsc\"\nscreen_mode = \"off\"\n"
+                          "[gameplay]\nskip_intro = true\n"));
+  const std::string rom = cartridge_path("game_sample");
+  const std::vector<std::string> args = {
+      "--rom", rom, "--any-rom", "--config", config, "--inputs",
+      std::string(TAMROK_SOURCE_DIR) + "/tests/app/game_sample/title_options.movie",
+      "--shot-overlay", shot_prefix(), "--shot-run", "11", "--shot-display-hz", "5",
+      "--shot-size", "224x144", "--shot-options-sequence", "....tdrlatt",
+      "--shot-capture", std::to_string(kAudioView), "--shot-capture", std::to_string(kClosedView),
+      "--shot-capture", std::to_string(kReopenedView)};
+  const ProgramRun run = run_program_reusing_archives(args, scratch.str(), home.path(), rom);
+  ASSERT_EQ(run.status, 0) << run.errors;
+
+  // The overlay's window in the skin's blues (the cartridge's menu palette, over the blurred
+  // game) where it stands; the title's night sky has none of them.
+  const auto window_blue = [](const std::string& rgb) {
+    int count = 0;
+    for (int y = 20; y < 120; ++y) {
+      for (int x = 20; x < 200; ++x) {
+        const std::size_t at = (static_cast<std::size_t>(y) * 224 + static_cast<std::size_t>(x)) * 3;
+        const int r = static_cast<std::uint8_t>(rgb[at]);
+        const int g = static_cast<std::uint8_t>(rgb[at + 1]);
+        const int b = static_cast<std::uint8_t>(rgb[at + 2]);
+        if (b > 90 && b > r + 60 && b > g + 40) ++count;
+      }
+    }
+    return count;
+  };
+  const std::string audio = shot(kAudioView);
+  const std::string closed = shot(kClosedView);
+  const std::string reopened = shot(kReopenedView);
+  EXPECT_GT(window_blue(audio), 180 * 100 * 3 / 4) << "the overlay's window in the skin's blues";
+  EXPECT_EQ(window_blue(closed), 0) << "the overlay's window after it was closed";
+  EXPECT_GT(count_colour(closed, kTitleSky), 224 * 144 / 2) << "the title back after the overlay";
+
+  // The music row shows its current level in white, the other levels in orange: Swap first,
+  // Enhanced once the change was confirmed and the overlay closed and opened again.
+  const auto white_in_music_row = [](const std::string& rgb, int x0, int x1) {
+    int count = 0;
+    for (int y = 19; y < 27; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const std::size_t at = (static_cast<std::size_t>(y) * 224 + static_cast<std::size_t>(x)) * 3;
+        if (static_cast<std::uint8_t>(rgb[at]) > 150 && static_cast<std::uint8_t>(rgb[at + 1]) > 150 &&
+            static_cast<std::uint8_t>(rgb[at + 2]) > 150) {
+          ++count;
+        }
+      }
+    }
+    return count;
+  };
+  constexpr int kEnhancedX0 = 145, kEnhancedX1 = 180, kSwapX0 = 180, kSwapX1 = 208;
+  EXPECT_GT(white_in_music_row(audio, kSwapX0, kSwapX1), 15) << "Swap, the level at start";
+  EXPECT_LT(white_in_music_row(audio, kEnhancedX0, kEnhancedX1), 5) << "Enhanced before the change";
+  EXPECT_GT(white_in_music_row(reopened, kEnhancedX0, kEnhancedX1), 20)
+      << "Enhanced, the level chosen, after the overlay was closed and opened again";
+}
+
 }  // namespace
 }  // namespace tamrok::test
