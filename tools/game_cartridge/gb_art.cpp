@@ -231,7 +231,9 @@ std::map<std::string, std::string> gb_town_field_map() {
       cells += column == 79 ? "\n" : ",";
     }
   }
-  return {{stem + "_strip.csv", strip}, {stem + "_lookup.csv", lookup}, {stem + "_cells.csv", cells}};
+  return {{stem + "_strip.csv", strip},
+          {stem + "_lookup.csv", lookup},
+          {stem + "_cells.csv", cells}};
 }
 
 void write_gb_art(std::span<std::uint8_t> rom) {

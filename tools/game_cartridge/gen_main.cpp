@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
         std::ofstream file(folder / name, std::ios::binary | std::ios::trunc);
         file << text;
         if (!file) {
-          std::fprintf(stderr, "game_cartridge_gen: cannot write %s\n", (folder / name).string().c_str());
+          std::fprintf(stderr, "game_cartridge_gen: cannot write %s\n",
+                       (folder / name).string().c_str());
           return 1;
         }
       }

@@ -78,6 +78,23 @@ int count_colour(const std::string& rgb, Rgb colour, int x0 = 0, int y0 = 0, int
   return count;
 }
 
+// Pixels of a picture of 224 x 144 within the rectangle whose channels pass `test` (r, g, b).
+template <class Test>
+int count_where(const std::string& rgb, int x0, int y0, int x1, int y1, Test test) {
+  int count = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * 224 + static_cast<std::size_t>(x)) * 3;
+      if (at + 2 < rgb.size() &&
+          test(static_cast<std::uint8_t>(rgb[at]), static_cast<std::uint8_t>(rgb[at + 1]),
+               static_cast<std::uint8_t>(rgb[at + 2]))) {
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
 // Pixels where two pictures of 224 x 144 differ, within the rectangle.
 int differing(const std::string& a, const std::string& b, int x0, int y0, int x1, int y1) {
   int count = 0;
@@ -239,9 +256,9 @@ TEST_F(GameSampleRun, TheOptionsOverlayOpensOnTheSampleAndChangesTheMusicLevel) 
   constexpr int kClosedView = 9;    // the overlay closed again, the title menu back
   constexpr int kReopenedView = 10; // the Audio page once more
   const std::string config = (scratch / "settings.toml").string();
-  write_bytes(config, settings_without_soundfont(
-                          "[video]\nrenderer = \"legacy\"\ngraphics = \"wsc\"\nscreen_mode = \"off\"\n"
-                          "[gameplay]\nskip_intro = true\n"));
+  write_bytes(config, settings_without_soundfont("[video]\nrenderer = \"legacy\"\n"
+                                                 "graphics = \"wsc\"\nscreen_mode = \"off\"\n"
+                                                 "[gameplay]\nskip_intro = true\n"));
   const std::string rom = cartridge_path("game_sample");
   const std::vector<std::string> args = {
       "--rom", rom, "--any-rom", "--config", config, "--inputs",
@@ -256,17 +273,9 @@ TEST_F(GameSampleRun, TheOptionsOverlayOpensOnTheSampleAndChangesTheMusicLevel) 
   // The overlay's window in the skin's blues (the cartridge's menu palette, over the blurred
   // game) where it stands; the title's night sky has none of them.
   const auto window_blue = [](const std::string& rgb) {
-    int count = 0;
-    for (int y = 20; y < 120; ++y) {
-      for (int x = 20; x < 200; ++x) {
-        const std::size_t at = (static_cast<std::size_t>(y) * 224 + static_cast<std::size_t>(x)) * 3;
-        const int r = static_cast<std::uint8_t>(rgb[at]);
-        const int g = static_cast<std::uint8_t>(rgb[at + 1]);
-        const int b = static_cast<std::uint8_t>(rgb[at + 2]);
-        if (b > 90 && b > r + 60 && b > g + 40) ++count;
-      }
-    }
-    return count;
+    return count_where(rgb, 20, 20, 200, 120, [](int r, int g, int b) {
+      return b > 90 && b > r + 60 && b > g + 40;
+    });
   };
   const std::string audio = shot(kAudioView);
   const std::string closed = shot(kClosedView);
@@ -278,17 +287,9 @@ TEST_F(GameSampleRun, TheOptionsOverlayOpensOnTheSampleAndChangesTheMusicLevel) 
   // The music row shows its current level in white, the other levels in orange: Swap first,
   // Enhanced once the change was confirmed and the overlay closed and opened again.
   const auto white_in_music_row = [](const std::string& rgb, int x0, int x1) {
-    int count = 0;
-    for (int y = 19; y < 27; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        const std::size_t at = (static_cast<std::size_t>(y) * 224 + static_cast<std::size_t>(x)) * 3;
-        if (static_cast<std::uint8_t>(rgb[at]) > 150 && static_cast<std::uint8_t>(rgb[at + 1]) > 150 &&
-            static_cast<std::uint8_t>(rgb[at + 2]) > 150) {
-          ++count;
-        }
-      }
-    }
-    return count;
+    return count_where(rgb, x0, 19, x1, 27, [](int r, int g, int b) {
+      return r > 150 && g > 150 && b > 150;
+    });
   };
   constexpr int kEnhancedX0 = 145, kEnhancedX1 = 180, kSwapX0 = 180, kSwapX1 = 208;
   EXPECT_GT(white_in_music_row(audio, kSwapX0, kSwapX1), 15) << "Swap, the level at start";

@@ -204,7 +204,8 @@ TEST_F(LoadSettings, AChangedMusicLevelIsWrittenButNeverByAFixture) {
   LaunchArgs fixture = args;
   fixture.shot_overlay = (dir / "view").string();
   save_settings(fixture, config, path);
-  EXPECT_EQ(test::read_text(path), "[audio]\nmusic_mode = \"swap\"\n") << "a fixture run wrote the file";
+  EXPECT_EQ(test::read_text(path), "[audio]\nmusic_mode = \"swap\"\n")
+      << "a fixture run wrote the file";
 
   save_settings(args, config, path);
   Config reread;
