@@ -345,7 +345,7 @@ TEST(GbAppendEffects, ConvertsNotesIntoSteps) {
     Bytes program = test_program();
     ASSERT_TRUE(gb_append_effects(program, cartridge.span())) << c.what;
     const std::uint16_t first = word(program, bank8(0x7D00 + 2 * 36));
-    EXPECT_EQ(first, 0x7DA4) << c.what;
+    EXPECT_EQ(first, 0x7DA8) << c.what;
     EXPECT_EQ(hex(bytes_at(program, bank8(first), c.steps.size() + 1)), hex([&] {
                 Bytes all = c.steps;
                 all.push_back(0x00);
@@ -371,22 +371,25 @@ TEST(GbAppendEffects, MovesBothTablesAndAddsFiveEffects) {
       EXPECT_EQ(bytes_at(program, bank8(0x6E00), 0xF00), bytes_at(cued, bank8(0x6E00), 0xF00));
     }
     EXPECT_EQ(word(program, bank8(0x6AB5)), 0x7D00);
-    EXPECT_EQ(word(program, bank8(0x6AC3)), 0x7D52);
+    EXPECT_EQ(word(program, bank8(0x6AC3)), 0x7D54);
     EXPECT_EQ(bytes_at(program, bank8(0x7D00), 72), bytes_at(original, bank7(0x6BC7), 72));
-    EXPECT_EQ(bytes_at(program, bank8(0x7D52), 72), bytes_at(original, bank7(0x6C0F), 72));
+    EXPECT_EQ(bytes_at(program, bank8(0x7D54), 72), bytes_at(original, bank7(0x6C0F), 72));
     // Four converted effects of one 7-frame step each (6 bytes and the end), then effect 40.
     for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(word(program, bank8(0x7D00 + 2 * (36 + i))), 0x7DA4 + 7 * i);
-      EXPECT_EQ(word(program, bank8(0x7D52 + 2 * (36 + i))), 0x6C57);
+      EXPECT_EQ(word(program, bank8(0x7D00 + 2 * (36 + i))), 0x7DA8 + 7 * i);
+      EXPECT_EQ(word(program, bank8(0x7D54 + 2 * (36 + i))), 0x6C57);
     }
     const std::uint16_t chime = word(program, bank8(0x7D00 + 2 * 40));
-    EXPECT_EQ(chime, 0x7DA4 + 28);
+    EXPECT_EQ(chime, 0x7DA8 + 28);
     EXPECT_EQ(bytes_at(program, bank8(chime), 19),
               Bytes({8, 0, 0x40, 0xA1, 0x0B, 0x86, 8, 0, 0x40, 0xA1, 0x63, 0x85, 8, 0, 0x40, 0xA1,
                      0x16, 0x84, 0}));
-    const std::uint16_t second = word(program, bank8(0x7D52 + 2 * 40));
+    const std::uint16_t second = word(program, bank8(0x7D54 + 2 * 40));
     EXPECT_EQ(second, chime + 19);
     EXPECT_EQ(bytes_at(program, bank8(second), 4), Bytes({0x18, 0xA2, 0x54, 0x00}));
+    // Effect 41, asked for when a defeated group is removed, has silent entries of its own.
+    EXPECT_EQ(word(program, bank8(0x7D00 + 2 * 41)), 0x6C57);
+    EXPECT_EQ(word(program, bank8(0x7D54 + 2 * 41)), 0x6C57);
   }
 }
 
@@ -476,6 +479,9 @@ TEST(GbAppendEffects, EachEffectPlaysOnTheDriverAsItsStepsSay) {
     EXPECT_GT(p.level, 100.0) << c.what << ": its sound above silence";
     played.emplace_back(c.what, std::move(p));
   }
+  const PlayedEffect removal = play_effect(program, 41);
+  EXPECT_EQ(removal.owners, 0) << "41, the group removal's effect: it plays nothing";
+  EXPECT_EQ(removal.frames, 0) << "41: it holds no channel";
   for (std::size_t i = 0; i < played.size(); ++i) {
     for (std::size_t j = i + 1; j < played.size(); ++j) {
       EXPECT_NE(played[i].second.opening, played[j].second.opening)
