@@ -13,6 +13,7 @@
 #include "songs.h"
 #include "text_sites.h"
 #include "tile_art.h"
+#include "world_map.h"
 
 namespace tamrok::cartgen {
 namespace {
@@ -79,7 +80,7 @@ constexpr std::uint16_t kChestTiles = 0x7880;  // in bank 0x35, two poses
 // Metatiles, one per kind of ground; attribute classes say which can be walked on.
 enum Ground : std::uint8_t { kGrass, kPath, kTree, kWall, kRoof, kDoor, kShopSign, kInnSign };
 constexpr int kGrounds = 8;
-enum Attribute : std::uint8_t { kOpen = 0, kBlocked = 1 };
+enum Attribute : std::uint8_t { kOpen = 0, kBlocked = 1, kGate = 2 };
 
 constexpr bool walkable(Ground g) { return g == kGrass || g == kPath; }
 
@@ -106,18 +107,23 @@ constexpr std::array<std::string_view, 20> kPlan = {
     "T...........=...........T",  // y 31
     "T...........=...........T",  // y 32
     "T...........=...........T",  // y 33
-    "T...........=...........T",  // y 34 (entrance at x 17)
+    "G...........=...........T",  // y 34 (entrance at x 17; the west gate at x 5)
     "TTTTTTTTTTTTTTTTTTTTTTTTT",  // y 35
 };
 
-Ground ground_at(int x, int y) {
+char plan_at(int x, int y) {
   const int column = x - kTownLeft;
   const int row = y - kTownTop;
   if (row < 0 || row >= static_cast<int>(kPlan.size()) || column < 0 ||
       column >= static_cast<int>(kPlan[0].size())) {
-    return kTree;
+    return 'T';
   }
-  switch (kPlan[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]) {
+  return kPlan[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+}
+
+Ground ground_at(int x, int y) {
+  switch (plan_at(x, y)) {
+    case 'G': return kGrass;  // the west gate out to the world
     case '.': return kGrass;
     case '=': return kPath;
     case 'R': return kRoof;
@@ -197,7 +203,8 @@ void write_map(std::span<std::uint8_t> rom) {
   std::vector<std::uint8_t> attributes(game::kMapAttributes * game::kMapAttributes);
   for (int y = 0; y < static_cast<int>(game::kMapAttributes); ++y) {
     for (int x = 0; x < static_cast<int>(game::kMapAttributes); ++x) {
-      attributes[static_cast<std::size_t>(y * 64 + x)] = walkable(ground_at(x, y)) ? kOpen : kBlocked;
+      attributes[static_cast<std::size_t>(y * 64 + x)] =
+          plan_at(x, y) == 'G' ? kGate : walkable(ground_at(x, y)) ? kOpen : kBlocked;
     }
   }
   const std::uint32_t bank = static_cast<std::uint32_t>(kDataBank) << 16;
@@ -213,11 +220,13 @@ void write_map(std::span<std::uint8_t> rom) {
   for (std::uint32_t m = 0; m < 256; ++m) put8(rom, bank + kMetatileTiles + m, m < kGrounds ? m : kTree);
   for (std::uint32_t k = 0; k < 64; ++k) put8(rom, bank + kMetatileFlips + k, 0);
 
-  // Flag words (bit 14: cannot be stepped on) and flag bytes by attribute class.
+  // Flag words (bit 14: cannot be stepped on) and flag bytes by attribute class. The gate's word
+  // is a step-on event (bit 15) with code 14, leaving the area by the town's exit to the world.
   const std::uint32_t flag_words = kFlagBank + (kTownMap - 1u) * 64;
   const std::uint32_t flag_bytes = kFlagBank + 0x34C0 + (kTownMap - 1u) * 32;
   for (std::uint32_t a = 0; a < 32; ++a) {
-    put16(rom, flag_words + 2 * a, a == kOpen ? 0x0000 : 0x4000);
+    const std::uint16_t word = a == kOpen ? 0x0000 : a == kGate ? 0x8E00 | kTownWorldExit : 0x4000;
+    put16(rom, flag_words + 2 * a, word);
     put8(rom, flag_bytes + a, 0);
   }
 
