@@ -258,6 +258,11 @@ int world_metatile_at(int x, int y) {
   }
 }
 
+bool world_water_at(int x, int y) {
+  const int m = world_metatile_at(x, y);
+  return m == kSea || m == kLake;
+}
+
 void write_world_map(std::span<std::uint8_t> rom) {
   write_grids(rom);
   write_tileset(rom);

@@ -37,8 +37,9 @@ inline constexpr std::uint16_t kWorldSeaColour = 0x26D;
 inline constexpr std::uint16_t kTowerRedColour = 0xD22;
 inline constexpr std::uint16_t kTowerWhiteColour = 0xEEE;
 
-// The world's metatile at cell (x, y) (0-63; outside, the sea).
+// The world's metatile at cell (x, y) (0-63; outside, the sea), and whether it is water.
 int world_metatile_at(int x, int y);
+bool world_water_at(int x, int y);
 
 // Writes the world map, its tileset, its exits and the town gate's exit record.
 void write_world_map(std::span<std::uint8_t> rom);
