@@ -117,7 +117,8 @@ class GameSampleRun : public testing::Test {
                 {kTitleMenuView, kCreationView, kNameView, kTownView}, {});
   }
   ProgramRun play(const std::string& renderer, const std::string& graphics, const std::string& movie_name,
-                  int views, std::initializer_list<int> captures, std::initializer_list<std::string> more) {
+                  int views, std::initializer_list<int> captures, std::initializer_list<std::string> more,
+                  const std::string& display_hz = "5") {
     const std::string config = (scratch / "settings.toml").string();
     write_bytes(config, settings_without_soundfont("[video]\nrenderer = \"" + renderer +
                                                    "\"\ngraphics = \"" + graphics +
@@ -127,7 +128,7 @@ class GameSampleRun : public testing::Test {
     std::vector<std::string> args = {
         "--rom", rom, "--any-rom", "--config", config, "--inputs", movie,
         "--shot-overlay", shot_prefix(), "--shot-run", std::to_string(views),
-        "--shot-display-hz", "5", "--shot-page", "none", "--shot-size", "224x144",
+        "--shot-display-hz", display_hz, "--shot-page", "none", "--shot-size", "224x144",
         "--shot-state", (scratch / "state").string(), "--shot-state-frames"};
     for (const int view : captures) args.insert(args.end(), {"--shot-capture", std::to_string(view)});
     args.insert(args.end(), more);
@@ -228,13 +229,15 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreens) {
 // gate, then three cells east on the world), one process for both levels: at Enhanced the world
 // view owns the picture, in perspective, with the tower standing, its beacon lighting the grass,
 // the water shaded and the minimap drawn at the bottom right; stepped down to WSC at movie frame
-// 1160, the handheld's own flat picture.
+// 1220, the handheld's own flat picture.
 TEST_F(GameSampleRun, TheWorldMapShowsThePerspectiveViewAndItsMinimapAtEnhancedAndTheFlatMapAtWsc) {
-  constexpr int kWorldViews = 84;
-  constexpr int kEnhancedView = 73;  // the party east of the tower, the beacon in its lit phase
-  constexpr int kWscView = 83;       // the level's blend down to WSC done
+  // At a simulated 3 Hz display a view runs about 25 game steps: the party is on the world from
+  // view 40 and has walked by view 44.
+  constexpr int kWorldViews = 52;
+  constexpr int kEnhancedView = 47;  // the beacon in its lit phase (frame 1,189: 19 of its 90)
+  constexpr int kWscView = 51;       // the level's blend down to WSC done
   const ProgramRun run = play("gpu", "swap", "world_map.movie", kWorldViews, {kEnhancedView, kWscView},
-                              {"--shot-step", "1160:-1"});
+                              {"--shot-step", "1220:-1"}, "3");
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string end = dump(kEnhancedView);
   ASSERT_GT(end.size(), kRam) << "no state dump on the world";
