@@ -226,10 +226,11 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreens) {
 }
 
 // The world map reached on foot from a new game (world_map.movie: out through the town's west
-// gate, then three cells east on the world), one process for both levels: at Enhanced the world
-// view owns the picture, in perspective, with the tower standing, its beacon lighting the grass,
-// the water shaded and the minimap drawn at the bottom right; stepped down to WSC at movie frame
-// 1220, the handheld's own flat picture.
+// gate, then three cells east on the world), one process for both levels. The boot path plays at
+// WSC (the host's own screens on it are the first run's), the level steps up to Enhanced in the
+// town before the gate and down to WSC again at movie frame 1220. At Enhanced the world view owns
+// the picture in perspective, with the tower standing, its beacon lighting the grass, the water
+// shaded and the minimap drawn at the bottom right; at WSC the handheld's own flat picture.
 TEST_F(GameSampleRun, TheWorldMapShowsThePerspectiveViewAndItsMinimapAtEnhancedAndTheFlatMapAtWsc) {
   // At a simulated 3 Hz display a view runs about 25 game steps: the party is on the world from
   // view 40 and has walked by view 44.
@@ -237,7 +238,7 @@ TEST_F(GameSampleRun, TheWorldMapShowsThePerspectiveViewAndItsMinimapAtEnhancedA
   constexpr int kEnhancedView = 47;  // the beacon in its lit phase (frame 1,189: 19 of its 90)
   constexpr int kWscView = 51;       // the level's blend down to WSC done
   const ProgramRun run = play("gpu", "swap", "world_map.movie", kWorldViews, {kEnhancedView, kWscView},
-                              {"--shot-step", "1220:-1"}, "3");
+                              {"--shot-step", "0:-1", "--shot-step", "900:1", "--shot-step", "1220:-1"}, "3");
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string end = dump(kEnhancedView);
   ASSERT_GT(end.size(), kRam) << "no state dump on the world";
