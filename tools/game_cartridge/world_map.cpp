@@ -1,39 +1,24 @@
 #include "world_map.h"
 
 #include <array>
-#include <stdexcept>
 #include <string_view>
-#include <vector>
 
-#include "game/data/lz.h"
-#include "game/data/maps/map_data.h"
+#include "field_map.h"
 #include "image.h"
 #include "layout.h"
 #include "songs.h"
-#include "tile_art.h"
 
 namespace tamrok::cartgen {
 namespace {
 
-// --- Where the game reads what a map is made of ---
+// --- Where the game reads the exits ---
 
-constexpr std::uint32_t kMapRecords = 0x35A830;      // 18 bytes a map
-constexpr std::uint32_t kTilesetRecords = 0x35B718;  // 8 bytes a tileset
-constexpr std::uint32_t kFrameEffects = 0x35A302;    // a word a map: 0 = none
-constexpr std::uint32_t kDisplayEffects = 0x3593D5;  // a word a map: 0 = none
-constexpr std::uint32_t kPaletteBank = 0x0F0000;     // port 0xCF
-constexpr std::uint32_t kFlagBank = 0x260000;        // port 0xE6
 constexpr std::uint32_t kFirstExits = 0x35910D;      // a word a map: index of its first exit
 constexpr std::uint32_t kExits = 0x358945;           // 4 bytes an exit: map, x, y, facing
 
 // --- Where the world puts what the layout leaves free ---
 
 constexpr std::uint8_t kDataBank = 0x15;  // port value of the map's packed data
-constexpr std::uint16_t kCells = 0x0000;
-constexpr std::uint16_t kAttributes = 0x4000;
-constexpr std::uint16_t kMetatileTiles = 0x8000;
-constexpr std::uint16_t kMetatileFlips = 0x8100;
-constexpr std::uint16_t kTileGraphics = 0x0000;  // in tileset 36's bank 9
 constexpr std::uint16_t kPalettes = 0x5000;      // in bank 0x0F, clear of the town's
 constexpr std::uint16_t kTilePalettes = 0x5100;  // in bank 0x0F
 
@@ -153,79 +138,26 @@ std::uint8_t world_pixel(int m, int x, int y) {
   }
 }
 
-void put_colours(std::span<std::uint8_t> rom, std::uint32_t at, const std::array<std::uint16_t, 16>& colours) {
-  for (std::size_t i = 0; i < colours.size(); ++i) put16(rom, at + 2 * static_cast<std::uint32_t>(i), colours[i]);
-}
-
-void write_grids(std::span<std::uint8_t> rom) {
-  const std::uint32_t record = kMapRecords + 18u * kWorldMap;
-  const std::uint8_t header[18] = {kWorldTileset, kDataBank,
-                                   static_cast<std::uint8_t>(kCells), kCells >> 8,
-                                   static_cast<std::uint8_t>(kMetatileTiles), kMetatileTiles >> 8,
-                                   static_cast<std::uint8_t>(kMetatileFlips), kMetatileFlips >> 8,
-                                   static_cast<std::uint8_t>(kAttributes), kAttributes >> 8,
-                                   0, 0, 0, 0, 0, 0,  // no encounters
-                                   kTownSong,
-                                   1};  // dashing allowed
-  put(rom, record, header);
-  put16(rom, kFrameEffects + 2u * kWorldMap, 0);
-  put16(rom, kDisplayEffects + 2u * kWorldMap, 0);
-
-  // The grids: cell (x, y) at (x + 8) + (y + 8) x 80; attribute (x, y) at x + y x 64. A cell's
-  // value is its metatile (the metatile table below is the identity).
-  std::vector<std::uint8_t> cells(game::kMapCells * game::kMapCells);
-  for (int row = 0; row < static_cast<int>(game::kMapCells); ++row) {
-    for (int column = 0; column < static_cast<int>(game::kMapCells); ++column) {
-      cells[static_cast<std::size_t>(row * 80 + column)] =
-          static_cast<std::uint8_t>(world_metatile_at(column - 8, row - 8));
-    }
-  }
-  std::vector<std::uint8_t> attributes(game::kMapAttributes * game::kMapAttributes);
-  for (int y = 0; y < static_cast<int>(game::kMapAttributes); ++y) {
-    for (int x = 0; x < static_cast<int>(game::kMapAttributes); ++x) {
-      attributes[static_cast<std::size_t>(y * 64 + x)] = attribute_at(x, y);
-    }
-  }
-  const std::uint32_t bank = static_cast<std::uint32_t>(kDataBank) << 16;
-  const std::vector<std::uint8_t> packed_cells = game::lz_pack(cells);
-  const std::vector<std::uint8_t> packed_attributes = game::lz_pack(attributes);
-  if (packed_cells.size() > kAttributes - kCells || packed_attributes.size() > kMetatileTiles - kAttributes ||
-      !kWorldSpace.holds(bank, kMetatileFlips + 64)) {
-    throw std::length_error("the world's packed grids outgrow their room");
-  }
-  put(rom, bank + kCells, packed_cells);
-  put(rom, bank + kAttributes, packed_attributes);
-  for (std::uint32_t m = 0; m < 256; ++m) {
-    put8(rom, bank + kMetatileTiles + m, static_cast<std::uint8_t>(m < kMetatiles ? m : kSea));
-  }
-  for (std::uint32_t k = 0; k < 64; ++k) put8(rom, bank + kMetatileFlips + k, 0);
-
-  // Flag words by attribute class: bit 14 cannot be stepped on; the gate's word is a step-on
-  // event (bit 15) with code 14 (leave the area) and the world's exit 0.
-  const std::uint32_t flag_words = kFlagBank + (kWorldMap - 1u) * 64;
-  const std::uint32_t flag_bytes = kFlagBank + 0x34C0 + (kWorldMap - 1u) * 32;
-  for (std::uint32_t a = 0; a < 32; ++a) {
-    const std::uint16_t word = a == kOpen ? 0x0000 : a == kGate ? 0x8E00 : 0x4000;
-    put16(rom, flag_words + 2 * a, word);
-    put8(rom, flag_bytes + a, 0);
-  }
-}
-
-void write_tileset(std::span<std::uint8_t> rom) {
-  const std::uint32_t tileset = kTilesetRecords + 8u * kWorldTileset;
-  put16(rom, tileset, 4 * kMetatiles);
-  put16(rom, tileset + 2, kTileGraphics);
-  put16(rom, tileset + 4, kPalettes);
-  put16(rom, tileset + 6, kTilePalettes);
-  const std::uint32_t tile_bank = static_cast<std::uint32_t>(kWorldTileset >> 2) << 16;
-  for (int m = 0; m < kMetatiles; ++m) {
-    for (int j = 0; j < 4; ++j) {
-      const auto tile = pack_quarter([m](int x, int y) { return world_pixel(m, x, y); }, j);
-      put(rom, tile_bank + kTileGraphics + 32u * static_cast<std::uint32_t>(4 * m + j), tile);
-    }
-  }
-  for (std::uint32_t p = 0; p < 4; ++p) put_colours(rom, kPaletteBank + kPalettes + 32 * p, kWorldColours);
-  for (std::uint32_t t = 0; t < 512; ++t) put8(rom, kPaletteBank + kTilePalettes + t, 0);
+void write_grids_and_tileset(std::span<std::uint8_t> rom) {
+  FieldMap f;
+  f.name = "the world";
+  f.map = kWorldMap;
+  f.tileset = kWorldTileset;
+  f.data_bank = kDataBank;
+  f.space = kWorldSpace;
+  f.song = kTownSong;
+  f.metatiles = kMetatiles;
+  f.filler = kSea;
+  f.palettes = kPalettes;
+  f.tile_palettes = kTilePalettes;
+  f.colours = kWorldColours;
+  f.cell = [](int x, int y) { return static_cast<std::uint8_t>(world_metatile_at(x, y)); };
+  f.attribute = [](int x, int y) { return static_cast<std::uint8_t>(attribute_at(x, y)); };
+  // Bit 14: cannot be stepped on. The town's word is a step-on event (bit 15) with code 14
+  // (leave the area) and the world's exit 0.
+  f.flag_word = [](int a) { return static_cast<std::uint16_t>(a == kOpen ? 0x0000 : a == kGate ? 0x8E00 : 0x4000); };
+  f.pixel = world_pixel;
+  write_field_map(rom, f);
 }
 
 void write_exits(std::span<std::uint8_t> rom) {
@@ -264,8 +196,7 @@ bool world_water_at(int x, int y) {
 }
 
 void write_world_map(std::span<std::uint8_t> rom) {
-  write_grids(rom);
-  write_tileset(rom);
+  write_grids_and_tileset(rom);
   write_exits(rom);
 }
 
