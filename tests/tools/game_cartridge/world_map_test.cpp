@@ -3,6 +3,7 @@
 // stands its tower on and seeds its water and beacon light from.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -35,28 +36,38 @@ int shown_metatile(GameRig& rig, int x, int y) {
   return rig.wsc().rom[0x150000 + 0x8000 + cell];
 }
 
-TEST(SampleWorld, TheTravellerLeavesByTheWestGateOntoTheWorldBelowItsTower) {
-  CartridgeImage image = world_image();
-  field_world::World w{image};
-  GameRig& rig = w.rig;
+// The field's main loop from its start on `map` at (x, y), with `key` held from frame 10, run
+// until `arrived` holds.
+::testing::AssertionResult walk(GameRig& rig, std::uint8_t map, std::uint8_t x, std::uint8_t y, std::uint16_t key,
+                                const std::function<bool()>& arrived, const char* what) {
   rig.install(game::all_routines());
-  rig.set_ram8(0xD0DC, kTownMap);
-  rig.set_ram8(0xD0DD, kTownEntranceX);
-  rig.set_ram8(0xD0DE, kTownEntranceY);
-  rig.set_ram8(0xC820, kTownSong);  // the town's song already playing: no fade on entry
+  rig.set_ram8(0xD0DC, map);
+  rig.set_ram8(0xD0DD, x);
+  rig.set_ram8(0xD0DE, y);
+  rig.set_ram8(0xC820, kTownSong);  // the song of both maps already playing: no fade on entry
   rig.set_ram8(0xC822, kTownSong);
   for (int m = 0; m < 4; ++m) rig.set_ram8(static_cast<std::uint16_t>(0xD000 + 31 * m), m == 0 ? 0x00 : 0xFF);
-  // The field's main loop from its start: left (X4) held along the entrance's row to the gate.
-  rig.script_keys({{10, emu::Wsc::kKeyX4}});
+  rig.script_keys({{10, key}});
   const std::uint8_t enter[] = {0x9A, 0x64, 0x05, 0x00, 0x50, 0xF4};  // call 0x5000:0x0564 (game_main)
   for (std::size_t i = 0; i < sizeof enter; ++i) rig.set_ram8(static_cast<std::uint16_t>(kCaller + i), enter[i]);
   rig.cpu().cs = 0;
   rig.cpu().ip = kCaller;
   rig.cpu().flags = static_cast<std::uint16_t>(rig.cpu().flags | emu::V30MZ::kIF);
-  ASSERT_TRUE(rig.run_until([&] { return rig.ram8(0xD0DC) == kWorldMap && rig.ram8(0xD53A) == kWorldTileset; },
-                            900, "the world map entered"))
-      << "on map " << int{rig.ram8(0xD0DC)} << " at (" << int{rig.ram8(0xD0DD)} << ", "
-      << int{rig.ram8(0xD0DE)} << ")";
+  ::testing::AssertionResult done = rig.run_until(arrived, 900, what);
+  if (!done) {
+    done << " on map " << int{rig.ram8(0xD0DC)} << " at (" << int{rig.ram8(0xD0DD)} << ", " << int{rig.ram8(0xD0DE)} << ")";
+  }
+  return done;
+}
+
+TEST(SampleWorld, TheTravellerLeavesByTheWestGateOntoTheWorldBelowItsTower) {
+  CartridgeImage image = world_image();
+  field_world::World w{image};
+  GameRig& rig = w.rig;
+  // Left (X4) held along the entrance's row to the gate.
+  ASSERT_TRUE(walk(rig, kTownMap, kTownEntranceX, kTownEntranceY, emu::Wsc::kKeyX4,
+                   [&] { return rig.ram8(0xD0DC) == kWorldMap && rig.ram8(0xD53A) == kWorldTileset; },
+                   "the world map entered"));
   EXPECT_EQ(rig.ram8(0xD0DD), kWorldArrivalX);
   EXPECT_EQ(rig.ram8(0xD0DE), kWorldArrivalY);
   EXPECT_EQ(rig.ram8(0xD0D7), kTownMap) << "the map left behind";
@@ -87,6 +98,20 @@ TEST(SampleWorld, TheTravellerLeavesByTheWestGateOntoTheWorldBelowItsTower) {
   EXPECT_TRUE(water->enabled) << water->evidence;
   const int top = shown_metatile(rig, kTowerX, kTowerTopY);
   ASSERT_NE(tags.find(kWorldTileset, top, 0), nullptr) << "no light on the tower's top " << top;
+}
+
+// The town on the world's shore takes the party back in, beside the west gate inside the walls.
+TEST(SampleWorld, TheTownOnTheShoreLeadsBackInsideTheWestGate) {
+  CartridgeImage image = world_image();
+  field_world::World w{image};
+  GameRig& rig = w.rig;
+  // Down (X3) held from the sand above the town.
+  ASSERT_TRUE(walk(rig, kWorldMap, kWorldTownX, kWorldTownY - 1, emu::Wsc::kKeyX3,
+                   [&] { return rig.ram8(0xD0DC) == kTownMap && rig.ram8(0xD53A) == kTownTileset; },
+                   "the town entered"));
+  EXPECT_EQ(rig.ram8(0xD0DD), kTownGateX + 1) << "inside the gate";
+  EXPECT_EQ(rig.ram8(0xD0DE), kTownGateY);
+  EXPECT_EQ(rig.ram8(0xD0D7), kWorldMap) << "the map left behind";
 }
 
 }  // namespace
