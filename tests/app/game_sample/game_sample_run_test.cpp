@@ -267,6 +267,13 @@ TEST_F(GameSampleRun, TheWorldMapShowsThePerspectiveViewAndItsMinimapAtEnhancedA
 
   const std::string world = shot(kEnhancedView);
   EXPECT_GT(minimap_cells(world), 64 * 64 * 95 / 100) << "the minimap's world cells at the bottom right";
+  const int marker_x = kMinimapX + cartgen::kWorldArrivalX + 3;
+  const int marker_y = kMinimapY + cartgen::kWorldArrivalY;
+  EXPECT_EQ(count_where(
+                world, [](Rgb p, int, int) { return p.r == p.g && p.g == p.b && p.r > 150; }, marker_x, marker_y,
+                marker_x + 1, marker_y + 1),
+            1)
+      << "the minimap's grey marker on the party's cell";
   // The tower stands at the upper left of the party, red and white.
   EXPECT_GT(count_where(world, tower_red, 0, 0, 100, 60), 20) << "the tower's red";
   EXPECT_GT(count_where(world, tower_white, 0, 0, 100, 60), 20) << "the tower's white";
