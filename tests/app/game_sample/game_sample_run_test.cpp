@@ -17,6 +17,7 @@
 #include "app/shell/startup_runner.h"
 #include "support/cartridge_image.h"
 #include "support/temp_home.h"
+#include "world_map.h"
 
 namespace tamrok::test {
 namespace {
@@ -54,6 +55,9 @@ constexpr Rgb kFighterBody{204, 34, 34};    // the FIGHTER's colour 2
 constexpr Rgb kGrass{68, 170, 51};          // the town's grass, its colour 1
 constexpr Rgb kPathSand{204, 187, 119};     // the town's path: no glyph or window has it
 constexpr Rgb kTitleSky{17, 17, 34};        // the title picture's night sky, its colour 0
+constexpr Rgb kWorldGrass{51, 170, 51};     // the world map's grass, its colour 1
+constexpr Rgb kTowerRed{221, 34, 34};       // the world's tower, colours 8 and 9
+constexpr Rgb kTowerWhite{238, 238, 238};
 // The Game Boy edition's four greys.
 constexpr Rgb kGbWhite{255, 255, 255};
 constexpr Rgb kGbLight{170, 170, 170};
@@ -78,16 +82,15 @@ int count_colour(const std::string& rgb, Rgb colour, int x0 = 0, int y0 = 0, int
   return count;
 }
 
-// Pixels of a picture of 224 x 144 within the rectangle whose channels pass `test` (r, g, b).
-template <class Test>
-int count_where(const std::string& rgb, int x0, int y0, int x1, int y1, Test test) {
+// Pixels of a picture of 224 x 144 within the rectangle for which `is` holds.
+template <typename Test>
+int count_where(const std::string& rgb, Test is, int x0 = 0, int y0 = 0, int x1 = 224, int y1 = 144) {
   int count = 0;
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
       const std::size_t at = (static_cast<std::size_t>(y) * 224 + static_cast<std::size_t>(x)) * 3;
-      if (at + 2 < rgb.size() &&
-          test(static_cast<std::uint8_t>(rgb[at]), static_cast<std::uint8_t>(rgb[at + 1]),
-               static_cast<std::uint8_t>(rgb[at + 2]))) {
+      if (at + 2 < rgb.size() && is(Rgb{static_cast<std::uint8_t>(rgb[at]), static_cast<std::uint8_t>(rgb[at + 1]),
+                                        static_cast<std::uint8_t>(rgb[at + 2])}, x, y)) {
         ++count;
       }
     }
@@ -116,20 +119,25 @@ class GameSampleRun : public testing::Test {
 
   // Plays the movie at `graphics` on `renderer`; the views' dumps go to `state`_NNN.png.bin.
   ProgramRun play(const std::string& renderer, const std::string& graphics) {
+    return play(renderer, graphics, "new_game.movie", kViews,
+                {kTitleMenuView, kCreationView, kNameView, kTownView}, {});
+  }
+  ProgramRun play(const std::string& renderer, const std::string& graphics, const std::string& movie_name,
+                  int views, std::initializer_list<int> captures, std::initializer_list<std::string> more,
+                  const std::string& display_hz = "5") {
     const std::string config = (scratch / "settings.toml").string();
     write_bytes(config, settings_without_soundfont("[video]\nrenderer = \"" + renderer +
                                                    "\"\ngraphics = \"" + graphics +
                                                    "\"\nscreen_mode = \"off\"\n[gameplay]\nskip_intro = true\n"));
     const std::string rom = cartridge_path("game_sample");
-    const std::string movie = std::string(TAMROK_SOURCE_DIR) + "/tests/app/game_sample/new_game.movie";
+    const std::string movie = std::string(TAMROK_SOURCE_DIR) + "/tests/app/game_sample/" + movie_name;
     std::vector<std::string> args = {
         "--rom", rom, "--any-rom", "--config", config, "--inputs", movie,
-        "--shot-overlay", shot_prefix(), "--shot-run", std::to_string(kViews),
-        "--shot-display-hz", "5", "--shot-page", "none", "--shot-size", "224x144",
+        "--shot-overlay", shot_prefix(), "--shot-run", std::to_string(views),
+        "--shot-display-hz", display_hz, "--shot-page", "none", "--shot-size", "224x144",
         "--shot-state", (scratch / "state").string(), "--shot-state-frames"};
-    for (const int view : {kTitleMenuView, kCreationView, kNameView, kTownView}) {
-      args.insert(args.end(), {"--shot-capture", std::to_string(view)});
-    }
+    for (const int view : captures) args.insert(args.end(), {"--shot-capture", std::to_string(view)});
+    args.insert(args.end(), more);
     return run_program_reusing_archives(args, scratch.str(), home.path(), rom);
   }
   std::string shot_prefix() const { return (scratch / "view").string(); }
@@ -252,50 +260,103 @@ TEST_F(GameSampleRun, TheGameBoyLevelShowsTheTitleAndTheTownInGameBoyArt) {
 // movie holds only the handheld's buttons): opened, the Audio page, the music level stepped from
 // Swap down to Enhanced and confirmed, closed, and opened again on the same page.
 TEST_F(GameSampleRun, TheOptionsOverlayOpensOnTheSampleAndChangesTheMusicLevel) {
-  constexpr int kAudioView = 5;     // the Audio page, the music level at Swap
-  constexpr int kClosedView = 9;    // the overlay closed again, the title menu back
-  constexpr int kReopenedView = 10; // the Audio page once more
-  const std::string config = (scratch / "settings.toml").string();
-  write_bytes(config, settings_without_soundfont("[video]\nrenderer = \"legacy\"\n"
-                                                 "graphics = \"wsc\"\nscreen_mode = \"off\"\n"
-                                                 "[gameplay]\nskip_intro = true\n"));
-  const std::string rom = cartridge_path("game_sample");
-  const std::vector<std::string> args = {
-      "--rom", rom, "--any-rom", "--config", config, "--inputs",
-      std::string(TAMROK_SOURCE_DIR) + "/tests/app/game_sample/title_options.movie",
-      "--shot-overlay", shot_prefix(), "--shot-run", "11", "--shot-display-hz", "5",
-      "--shot-size", "224x144", "--shot-options-sequence", "....tdrlatt",
-      "--shot-capture", std::to_string(kAudioView), "--shot-capture", std::to_string(kClosedView),
-      "--shot-capture", std::to_string(kReopenedView)};
-  const ProgramRun run = run_program_reusing_archives(args, scratch.str(), home.path(), rom);
+  constexpr int kAudioView = 5;      // the Audio page, the music level at Swap
+  constexpr int kClosedView = 9;     // the overlay closed again, the title menu back
+  constexpr int kReopenedView = 10;  // the Audio page once more
+  const ProgramRun run = play("legacy", "wsc", "title_options.movie", 11,
+                              {kAudioView, kClosedView, kReopenedView},
+                              {"--shot-options-sequence", "....tdrlatt"});
   ASSERT_EQ(run.status, 0) << run.errors;
 
   // The overlay's window in the skin's blues (the cartridge's menu palette, over the blurred
   // game) where it stands; the title's night sky has none of them.
-  const auto window_blue = [](const std::string& rgb) {
-    return count_where(rgb, 20, 20, 200, 120, [](int r, int g, int b) {
-      return b > 90 && b > r + 60 && b > g + 40;
-    });
-  };
+  const auto window_blue = [](Rgb p, int, int) { return p.b > 90 && p.b > p.r + 60 && p.b > p.g + 40; };
   const std::string audio = shot(kAudioView);
   const std::string closed = shot(kClosedView);
   const std::string reopened = shot(kReopenedView);
-  EXPECT_GT(window_blue(audio), 180 * 100 * 3 / 4) << "the overlay's window in the skin's blues";
-  EXPECT_EQ(window_blue(closed), 0) << "the overlay's window after it was closed";
+  EXPECT_GT(count_where(audio, window_blue, 20, 20, 200, 120), 180 * 100 * 3 / 4)
+      << "the overlay's window in the skin's blues";
+  EXPECT_EQ(count_where(closed, window_blue), 0) << "the overlay's window after it was closed";
   EXPECT_GT(count_colour(closed, kTitleSky), 224 * 144 / 2) << "the title back after the overlay";
 
   // The music row shows its current level in white, the other levels in orange: Swap first,
   // Enhanced once the change was confirmed and the overlay closed and opened again.
-  const auto white_in_music_row = [](const std::string& rgb, int x0, int x1) {
-    return count_where(rgb, x0, 19, x1, 27, [](int r, int g, int b) {
-      return r > 150 && g > 150 && b > 150;
-    });
+  const auto white = [](Rgb p, int, int) { return p.r > 150 && p.g > 150 && p.b > 150; };
+  const auto white_in_music_row = [&](const std::string& rgb, int x0, int x1) {
+    return count_where(rgb, white, x0, 19, x1, 27);
   };
   constexpr int kEnhancedX0 = 145, kEnhancedX1 = 180, kSwapX0 = 180, kSwapX1 = 208;
   EXPECT_GT(white_in_music_row(audio, kSwapX0, kSwapX1), 15) << "Swap, the level at start";
   EXPECT_LT(white_in_music_row(audio, kEnhancedX0, kEnhancedX1), 5) << "Enhanced before the change";
   EXPECT_GT(white_in_music_row(reopened, kEnhancedX0, kEnhancedX1), 20)
       << "Enhanced, the level chosen, after the overlay was closed and opened again";
+}
+
+// The world map reached on foot from a new game (world_map.movie: out through the town's west
+// gate, then three cells east on the world), one process for both levels. The boot path plays at
+// WSC (the host's own screens on it are the first run's), the level steps up to Enhanced in the
+// town before the gate and down to WSC again at movie frame 1220. At Enhanced the world view owns
+// the picture in perspective, with the tower standing, its beacon lighting the grass, the water
+// shaded and the minimap drawn at the bottom right; at WSC the handheld's own flat picture.
+TEST_F(GameSampleRun, TheWorldMapShowsThePerspectiveViewAndItsMinimapAtEnhancedAndTheFlatMapAtWsc) {
+  // At a simulated 3 Hz display a view runs about 25 game steps: the party is on the world from
+  // view 40 and has walked by view 44.
+  constexpr int kWorldViews = 52;
+  constexpr int kEnhancedView = 47;  // the beacon in its lit phase (frame 1,189: 19 of its 90)
+  constexpr int kWscView = 51;       // the level's blend down to WSC done
+  const ProgramRun run = play("gpu", "swap", "world_map.movie", kWorldViews, {kEnhancedView, kWscView},
+                              {"--shot-step", "0:-1", "--shot-step", "900:1", "--shot-step", "1220:-1"}, "3");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string end = dump(kEnhancedView);
+  ASSERT_GT(end.size(), kRam) << "no state dump on the world";
+  EXPECT_EQ(static_cast<std::uint8_t>(end[kPlace]), cartgen::kWorldMap) << "the map the party is on";
+  EXPECT_EQ(static_cast<std::uint8_t>(end[kPlace + 1]), cartgen::kWorldArrivalX + 3) << "three cells east";
+  EXPECT_EQ(static_cast<std::uint8_t>(end[kPlace + 2]), cartgen::kWorldArrivalY) << "the cell's y";
+
+  const auto bluish = [](Rgb p) { return p.b > p.r + 60 && p.b > p.g + 40; };
+  // The minimap: 64 x 64 pixels, 4 from the picture's bottom right corner, one a world cell,
+  // blue where the world is water.
+  constexpr int kMinimapX = 224 - 4 - 64;
+  constexpr int kMinimapY = 144 - 4 - 64;
+  const auto minimap_cells = [&](const std::string& picture) {
+    return count_where(
+        picture,
+        [&](Rgb p, int x, int y) { return bluish(p) == cartgen::world_water_at(x - kMinimapX, y - kMinimapY); },
+        kMinimapX, kMinimapY, kMinimapX + 64, kMinimapY + 64);
+  };
+  const auto tower_red = [](Rgb p, int, int) { return p.r > 200 && p.g < 60 && p.b < 60; };
+  const auto tower_white = [](Rgb p, int, int) { return p.r >= 230 && p.g >= 230 && p.b >= 230; };
+  // Grass (kWorldGrass on the handheld) warmed by the beacon's red light.
+  const auto lit_grass = [](Rgb p, int, int) { return p.r > 71 && p.g > 140 && p.b < 60; };
+  const auto flat_water = [](Rgb p, int, int) {
+    return (p.r == 34 && p.g == 102 && p.b == 221) || (p.r == 68 && p.g == 136 && p.b == 238);
+  };
+
+  const std::string world = shot(kEnhancedView);
+  EXPECT_GT(minimap_cells(world), 64 * 64 * 95 / 100) << "the minimap's world cells at the bottom right";
+  const int marker_x = kMinimapX + cartgen::kWorldArrivalX + 3;
+  const int marker_y = kMinimapY + cartgen::kWorldArrivalY;
+  EXPECT_EQ(count_where(
+                world, [](Rgb p, int, int) { return p.r == p.g && p.g == p.b && p.r > 150; }, marker_x, marker_y,
+                marker_x + 1, marker_y + 1),
+            1)
+      << "the minimap's grey marker on the party's cell";
+  // The tower stands at the upper left of the party, red and white.
+  EXPECT_GT(count_where(world, tower_red, 0, 0, 100, 60), 20) << "the tower's red";
+  EXPECT_GT(count_where(world, tower_white, 0, 0, 100, 60), 20) << "the tower's white";
+  EXPECT_GT(count_where(world, lit_grass), 60) << "the grass round the tower's top lit by its beacon";
+  // The sea left of the minimap, shaded by the water pass: none of it in the handheld's flat blue.
+  EXPECT_GT(count_where(world, [&](Rgb p, int, int) { return bluish(p); }, 0, 0, kMinimapX, 144), 300)
+      << "the sea in the world view";
+  EXPECT_EQ(count_where(world, flat_water, 0, 0, kMinimapX, 144), 0) << "water left in its flat colours";
+
+  const std::string flat = shot(kWscView);
+  EXPECT_GT(count_colour(flat, kWorldGrass), 224 * 144 / 3) << "the world's grass in the handheld's own colours";
+  EXPECT_GT(count_colour(flat, kTowerRed), 50) << "the tower's red, flat on its cells";
+  EXPECT_GT(count_colour(flat, kTowerWhite), 50) << "the tower's white, flat on its cells";
+  EXPECT_GT(count_where(flat, flat_water), 500) << "the lake in the handheld's own blue";
+  EXPECT_EQ(count_where(flat, lit_grass), 0) << "no light at the WSC level";
+  EXPECT_LT(minimap_cells(flat), 64 * 64 * 3 / 4) << "no minimap at the WSC level";
 }
 
 }  // namespace
