@@ -211,6 +211,32 @@ void write_effect_actions(std::span<std::uint8_t> rom) {
   for (std::uint32_t action = 0; action < 256; ++action) put(rom, gb::kActions + 8 * action, no_effect);
 }
 
+// The program at the reset entry (0xFC00:0000, where the game's reset routine is), which only a
+// run without the program's routines executes: the Game Boy art extraction photographs the title
+// from such a run, 2,050 frames after power-on. It shows the title picture as the game's title
+// does (its three palettes, its tiles at tile 0, its 28 x 18 map on screen 1 at 0x1000) and
+// then waits for ever; with the routines installed the reset routine runs in its place.
+void write_title_photo_program(std::span<std::uint8_t> rom) {
+  constexpr std::uint32_t kResetEntry = 0x3FC000;
+  const std::array<std::uint8_t, 75> program = {
+      0xFA,                    // cli
+      0xB0, 0xE0, 0xE6, 0x60,  // colour, 4-bit packed tiles
+      0xB0, 0x2F, 0xE6, 0xC2,  // the title's bank at 0x2000:0000
+      0x31, 0xC0, 0x8E, 0xC0,  // ES = 0
+      0xB8, 0x00, 0x20, 0x8E, 0xD8,  // DS = 0x2000
+      0xFC,                          // cld
+      0xBE, 0x30, 0x60, 0xBF, 0x00, 0xFE, 0xB9, 0x30, 0x00, 0xF3, 0xA5,  // 3 palettes
+      0xBE, 0x90, 0x60, 0xBF, 0x00, 0x40, 0xB9, 0x30, 0x08, 0xF3, 0xA5,  // 131 tiles
+      0xBE, 0xF0, 0x70, 0xBF, 0x00, 0x10, 0xBA, 0x12, 0x00,              // 18 rows of the map
+      0xB9, 0x1C, 0x00, 0xF3, 0xA5, 0x83, 0xC7, 0x08, 0x4A, 0x75, 0xF5,  // 28 words, next row
+      0x30, 0xC0, 0xE6, 0x10, 0xE6, 0x11,  // screen 1 unscrolled
+      0xB0, 0x02, 0xE6, 0x07,              // screen 1's map at 0x1000
+      0xB0, 0x01, 0xE6, 0x00};             // screen 1 shown
+  put(rom, kResetEntry, program);
+  const std::array<std::uint8_t, 6> wait = {0xB0, 0x01, 0xE6, 0x14, 0xEB, 0xFE};  // LCD on; wait
+  put(rom, kResetEntry + program.size(), wait);
+}
+
 }  // namespace
 
 std::map<std::string, std::string> gb_town_field_map() {
@@ -237,6 +263,7 @@ std::map<std::string, std::string> gb_town_field_map() {
 }
 
 void write_gb_art(std::span<std::uint8_t> rom) {
+  write_title_photo_program(rom);
   write_effect_actions(rom);
   write_field(rom);
   write_sprites(rom);

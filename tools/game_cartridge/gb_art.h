@@ -6,8 +6,9 @@
 // cursor hand and the corpse, the font's 1-bit glyphs and 2-bit frame tiles, and a few monster
 // pictures in their size classes. Four grey levels: 0 white, 1 light, 2 dark, 3 black.
 //
-// The title picture is not a block of its own (the extraction photographs the running title),
-// and the battle effects' action records are left to the battle.
+// The title picture is not a block of its own: the extraction photographs the title from a run
+// without the program's routines, so the reset entry holds a small program that shows it. The
+// battle effects' action records are left to the battle.
 
 #include <cstdint>
 #include <map>

@@ -240,11 +240,17 @@ TEST_F(GameSampleRun, TheGameBoyLevelShowsTheTitleAndTheTownInGameBoyArt) {
   expect_the_player_made_a_hero(std::string("\xA1\xA3\xA5\xD9", 4));
   expect_the_party_arrived_in_the_town();
 
+  // The Game Boy title picture (the extraction's photograph of the title, in greys) stands in
+  // the top middle of the screen where the handheld's picture was; white beside it.
   const std::string title = shot(kTitleMenuView);
   EXPECT_EQ(count_colour(title, kTitleSky) + count_colour(title, kSubtitleInk), 0)
       << "the title's night sky and subtitle in the handheld's colours at the GB level";
-  EXPECT_GT(count_colour(title, kGbWhite, 0, 0, 64, 24), 64 * 24 * 3 / 4)
-      << "the Game Boy title's white at the top left, where the handheld's sky is";
+  EXPECT_GT(count_colour(title, kGbDark, 40, 0, 184, 24), 144 * 24 * 3 / 4)
+      << "the Game Boy title's sky in dark grey";
+  EXPECT_GT(count_colour(title, kGbLight, 32, 24, 192, 64), 400)
+      << "the Game Boy title's lettering in light grey";
+  EXPECT_GT(count_colour(title, kGbWhite, 0, 0, 32, 80), 32 * 80 * 3 / 4)
+      << "white beside the Game Boy title picture";
   EXPECT_GT(count_colour(title, kGbBlack, 64, 88, 176, 112), 100)
       << "the menu's entries in the Game Boy font's black";
 
