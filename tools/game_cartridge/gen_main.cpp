@@ -27,6 +27,9 @@
 #ifdef TAMROK_CARTGEN_GB_ART
 #include "gb_art.h"
 #endif
+#ifdef TAMROK_CARTGEN_GB_SOUND
+#include "gb_sound.h"
+#endif
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -50,6 +53,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef TAMROK_CARTGEN_GB_ART
     write_gb_art(rom);
+#endif
+#ifdef TAMROK_CARTGEN_GB_SOUND
+    write_gb_sound(rom);
 #endif
     // Every text the natives read must be found where the program looks for it at start: a
     // routine whose texts the recovery cannot match declines, and the interpreter would run
