@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/music/sf2_writer.h"
+#include "app/shell/capture_levels.h"
 #include "app/shell/startup_runner.h"
 #include "support/cartridge_image.h"
 #include "support/temp_home.h"
@@ -31,16 +31,6 @@ std::vector<double> left(const std::string& wav, int first, int last) {
                                             static_cast<std::uint8_t>(wav[at + 1]) << 8));
   }
   return out;
-}
-double rms(const std::vector<double>& x) {
-  double sum = 0;
-  for (const double v : x) sum += v * v;
-  return x.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(x.size()));
-}
-double rms_difference(const std::vector<double>& a, const std::vector<double>& b) {
-  std::vector<double> d(std::min(a.size(), b.size()));
-  for (std::size_t i = 0; i < d.size(); ++i) d[i] = a[i] - b[i];
-  return rms(d);
 }
 
 class GameSampleMusic : public testing::Test {

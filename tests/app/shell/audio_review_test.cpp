@@ -19,6 +19,7 @@
 #include "app/music/gb/gb_music.h"
 #include "app/music/sf2_writer.h"
 #include "app/music/temp_file.h"
+#include "app/shell/capture_levels.h"
 #include "emu/gb/gb_driver_program.h"
 #include "game/routines/story/sound_fixture.h"
 
@@ -71,17 +72,8 @@ double amplitude_at(const std::vector<double>& x, double hz) {
   return x.empty() ? 0.0 : 2.0 * std::hypot(re, im) / static_cast<double>(x.size());
 }
 
-double rms(const std::vector<double>& x) {
-  double sum = 0;
-  for (const double v : x) sum += v * v;
-  return x.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(x.size()));
-}
-// The RMS of the difference of two captures, over their common length.
-double rms_difference(const std::vector<double>& a, const std::vector<double>& b) {
-  std::vector<double> d(std::min(a.size(), b.size()));
-  for (std::size_t i = 0; i < d.size(); ++i) d[i] = a[i] - b[i];
-  return rms(d);
-}
+using test::rms;
+using test::rms_difference;
 
 class AudioReview : public test::sound::SoundFixture {
  protected:
