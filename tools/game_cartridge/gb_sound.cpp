@@ -15,10 +15,7 @@ namespace {
 constexpr std::uint32_t kProgram = 0x320000;      // the Game Boy program in the cartridge
 constexpr std::uint32_t kSoundBank = 0x33C000;    // its bank 7, seen at 0x4000-0x7FFF
 constexpr std::uint16_t kSongTable = 0x5000;      // 8 bytes a song, as the driver reads them
-constexpr std::uint16_t kSequencesEnd = 0x5800;   // where the effect table begins
-constexpr std::uint16_t kEffectTable = 0x5800;    // 3 bytes an effect
-constexpr int kEffects = 48;                      // every number the music player may ask for
-constexpr std::uint8_t kGbItemEffect = 23;        // the player's answer to the item's effect
+constexpr std::uint16_t kSequencesEnd = 0x6A44;   // the driver's jingles and effects
 
 std::uint32_t in_bank(std::uint16_t address) {
   return kSoundBank + (address - 0x4000u);
@@ -28,7 +25,9 @@ std::uint32_t in_bank(std::uint16_t address) {
 std::uint16_t pulse_value(std::string_view note) {
   constexpr std::string_view kNames = "C D EF G A B";
   const std::size_t name = kNames.find(note[0]);
-  if (name == std::string_view::npos) throw std::invalid_argument("bad note " + std::string(note));
+  if (name == std::string_view::npos) {
+    throw std::invalid_argument("bad note " + std::string(note));
+  }
   const bool sharp = note.size() > 1 && note[1] == '#';
   const int octave = note[sharp ? 2 : 1] - '0';
   const int midi = 12 * (octave + 1) + static_cast<int>(name) + (sharp ? 1 : 0);
@@ -52,12 +51,14 @@ std::vector<std::uint8_t> sequence(std::uint16_t at, std::string_view text) {
       continue;
     }
     const std::size_t space = text.find(' ', pos);
-    const std::string_view token = text.substr(pos, space == std::string_view::npos ? text.npos : space - pos);
+    const std::size_t length = space == std::string_view::npos ? text.npos : space - pos;
+    const std::string_view token = text.substr(pos, length);
     pos += token.size();
     if (token == "[") {
       loop = static_cast<std::uint16_t>(at + out.size());
     } else if (token == "]") {
-      out.insert(out.end(), {0x00, static_cast<std::uint8_t>(loop), static_cast<std::uint8_t>(loop >> 8)});
+      out.insert(out.end(),
+                 {0x00, static_cast<std::uint8_t>(loop), static_cast<std::uint8_t>(loop >> 8)});
       looped = true;
     } else {
       const std::size_t colon = token.find(':');
@@ -91,7 +92,7 @@ constexpr std::string_view kAir =
     "B5:32 A5:64 ]";
 constexpr std::string_view kAirBass = "[ A2:64 A2:64 E3:64 E2:64 F2:64 F2:64 G2:64 A2:64 ]";
 
-void write_songs_and_effects(std::span<std::uint8_t> rom) {
+void write_song_table(std::span<std::uint8_t> rom) {
   const Song songs[] = {{kGbTownSong, 0xC0, kTownMelody, kTownBass},
                         {kGbIntroSong, 0x90, kAir, kAirBass},
                         {kGbTitleSong, 0xA0, kAir, kAirBass}};
@@ -99,7 +100,8 @@ void write_songs_and_effects(std::span<std::uint8_t> rom) {
   // rows of no song leave all three channels unused (silence).
   constexpr int kRows = kGbTitleSong + 1;
   for (int row = 0; row < kRows; ++row) {
-    put(rom, in_bank(static_cast<std::uint16_t>(kSongTable + 8 * row)), std::vector<std::uint8_t>(8, 0));
+    put(rom, in_bank(static_cast<std::uint16_t>(kSongTable + 8 * row)),
+        std::vector<std::uint8_t>(8, 0));
   }
   auto at = static_cast<std::uint16_t>(kSongTable + 8 * kRows);
   for (const Song& song : songs) {
@@ -108,28 +110,14 @@ void write_songs_and_effects(std::span<std::uint8_t> rom) {
     std::uint32_t pointer = row + 2;
     for (const std::string_view voice : {song.melody, song.bass}) {
       const std::vector<std::uint8_t> bytes = sequence(at, voice);
-      if (at + bytes.size() > kSequencesEnd) throw std::length_error("the Game Boy songs outgrow their room");
+      if (at + bytes.size() > kSequencesEnd) {
+        throw std::length_error("the Game Boy songs outgrow their room");
+      }
       put(rom, in_bank(at), bytes);
       put16(rom, pointer, at);
       pointer += 2;
       at = static_cast<std::uint16_t>(at + bytes.size());
     }
-  }
-
-  // Effects: pulse 1 (channel byte 0) with steps of duration, envelope and frequency value; a
-  // step of duration 0 ends one. Every effect but the item's ends at once.
-  const auto effects_at = static_cast<std::uint16_t>(kEffectTable + 3 * kEffects);
-  const std::uint16_t blip = effects_at + 1;
-  put8(rom, in_bank(effects_at), 0);  // the silent effect's only step
-  const std::uint16_t g6 = pulse_value("G6");
-  const std::uint16_t c7 = pulse_value("C7");
-  put(rom, in_bank(blip),
-      std::vector<std::uint8_t>{6, 0xF0, static_cast<std::uint8_t>(g6), static_cast<std::uint8_t>(g6 >> 8),
-                                10, 0xA0, static_cast<std::uint8_t>(c7), static_cast<std::uint8_t>(c7 >> 8), 0});
-  for (int e = 0; e < kEffects; ++e) {
-    const auto entry = in_bank(static_cast<std::uint16_t>(kEffectTable + 3 * e));
-    put8(rom, entry, 0);
-    put16(rom, entry + 1, e == kGbItemEffect ? blip : effects_at);
   }
 }
 
@@ -138,13 +126,17 @@ void write_songs_and_effects(std::span<std::uint8_t> rom) {
 void write_gb_sound(std::span<std::uint8_t> rom) {
   put(rom, in_bank(kGbDriverCodeAt), kGbDriverCode);
   put(rom, in_bank(kGbDriverEffectsAt), kGbDriverEffects);
-  write_songs_and_effects(rom);
+  write_song_table(rom);
   // The header's title and its checksum, which the music player checks before it runs a
   // program it does not know.
   constexpr std::string_view kTitle = "TAMROK SAMPLE";
-  for (std::size_t i = 0; i < kTitle.size(); ++i) put8(rom, kProgram + 0x134 + static_cast<std::uint32_t>(i), static_cast<std::uint8_t>(kTitle[i]));
+  for (std::uint32_t i = 0; i < kTitle.size(); ++i) {
+    put8(rom, kProgram + 0x134 + i, static_cast<std::uint8_t>(kTitle[i]));
+  }
   std::uint8_t sum = 0;
-  for (std::uint32_t i = 0x134; i <= 0x14C; ++i) sum = static_cast<std::uint8_t>(sum - rom[kProgram + i] - 1);
+  for (std::uint32_t i = 0x134; i <= 0x14C; ++i) {
+    sum = static_cast<std::uint8_t>(sum - rom[kProgram + i] - 1);
+  }
   put8(rom, kProgram + 0x14D, sum);
 }
 

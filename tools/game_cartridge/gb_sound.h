@@ -4,8 +4,8 @@
 // 7 of the edition's eight, 0x33C000-0x33FFFF), which the program's Game Boy music runs in place
 // of the handheld's. The driver's code is the project's test driver (tests/emu/gb/code); its song
 // table holds the Game Boy songs the music player starts for the sample's songs (the song maps'
-// Game Boy numbers of the town's theme, the opening and the title), and its effect table answers
-// every effect the player may ask for, the item's with a blip and the others with nothing.
+// Game Boy numbers of the town's theme, the opening and the title); its effects are the test
+// driver's (a blip, a burst and silence for the others).
 
 #include <cstdint>
 #include <span>

@@ -140,9 +140,12 @@ std::vector<Sound> sounds() {
   constexpr std::string_view kAir =
       "@1:60 ~1 [ A4:32 C5:32 E5:32 D5:16 C5:16 B4:32 G4:32 E4:64 F4:32 A4:32 C5:32 "
       "B4:16 A4:16 G4:32 B4:32 A4:64 ]";
-  constexpr std::string_view kAirBass = "@1:40 [ A2:64 A2:64 E3:64 E2:64 F2:64 F2:64 G2:64 A2:64 ]";
-  s.push_back({kTitleSong, false, {music(4, 0, kFlute, 11, kAir), music(5, 1, kBass, 7, kAirBass)}});
-  s.push_back({kIntroSong, false, {music(4, 0, kReed, 11, kAir), music(5, 1, kBass, 7, kAirBass)}});
+  constexpr std::string_view kAirBass =
+      "@1:40 [ A2:64 A2:64 E3:64 E2:64 F2:64 F2:64 G2:64 A2:64 ]";
+  s.push_back(
+      {kTitleSong, false, {music(4, 0, kFlute, 11, kAir), music(5, 1, kBass, 7, kAirBass)}});
+  s.push_back(
+      {kIntroSong, false, {music(4, 0, kReed, 11, kAir), music(5, 1, kBass, 7, kAirBass)}});
   // The inn: a rising chord and a held note, then the music records fall idle.
   s.push_back({kInnJingle, false,
                {music(4, 0, kTriangle, 12, "@1:20 C5:8 E5:8 G5:8 C6:48 R:8 end"),

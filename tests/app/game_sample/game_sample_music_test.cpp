@@ -25,8 +25,9 @@ constexpr int kTitleSong = 0x97;
 // The left channel of frames [first, last) of a capture.
 std::vector<double> left(const std::string& wav, int first, int last) {
   std::vector<double> out;
+  const std::size_t end = 44 + static_cast<std::size_t>(last) * kFrameSamples * 4;
   for (std::size_t at = 44 + static_cast<std::size_t>(first) * kFrameSamples * 4;
-       at + 3 < wav.size() && at < 44 + static_cast<std::size_t>(last) * kFrameSamples * 4; at += 4) {
+       at + 3 < wav.size() && at < end; at += 4) {
     out.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(wav[at]) |
                                             static_cast<std::uint8_t>(wav[at + 1]) << 8));
   }
@@ -36,7 +37,9 @@ std::vector<double> left(const std::string& wav, int first, int last) {
 class GameSampleMusic : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(write_sine_soundfont((scratch / "sine.sf2").string(), {32, 42, 46, 48, 71, 73, 79}));
+    // The programs the enhanced arrangement of the title voices.
+    ASSERT_TRUE(
+        write_sine_soundfont((scratch / "sine.sf2").string(), {32, 42, 46, 48, 71, 73, 79}));
     write_bytes((scratch / "settings.toml").string(),
                 "[audio]\nsoundfont = \"" + (scratch / "sine.sf2").string() + "\"\n");
   }
@@ -44,11 +47,13 @@ class GameSampleMusic : public testing::Test {
   // stepped up or down at the frames of `steps` ("FRAME:+1").
   std::string capture(int song, const std::string& start, int frames,
                       const std::vector<std::string>& steps = {}) {
-    const std::string name = "song" + std::to_string(song) + "-" + start + std::to_string(steps.size()) + ".wav";
+    const std::string name =
+        "song" + std::to_string(song) + "-" + start + std::to_string(steps.size()) + ".wav";
     const std::string rom = cartridge_path("game_sample");
     std::vector<std::string> args = {
         "--rom", rom, "--any-rom", "--config", (scratch / "settings.toml").string(),
-        "--audio-review", (scratch / "review").string(), "--audio-review-song", std::to_string(song),
+        "--audio-review", (scratch / "review").string(),
+        "--audio-review-song", std::to_string(song),
         "--audio-review-frames", std::to_string(frames), "--audio-review-start", start,
         "--audio-review-output", name};
     for (const std::string& step : steps) args.insert(args.end(), {"--audio-review-step", step});
@@ -78,12 +83,14 @@ TEST_F(GameSampleMusic, TheTitleSoundsAtEveryLevelAndCrossFadesWhenTheLevelChang
   std::vector<std::string> title;
   for (const char* level : kLevels) title.push_back(capture(kTitleSong, level, kFrames));
   for (int a = 0; a < 3; ++a) {
-    EXPECT_GT(rms(left(title[a], 10, kFrames)), 500.0) << "the title is silent at the " << kLevels[a] << " level";
+    EXPECT_GT(rms(left(title[a], 10, kFrames)), 500.0)
+        << "the title is silent at the " << kLevels[a] << " level";
     for (int b = a + 1; b < 3; ++b) {
       const std::vector<double> x = left(title[a], 10, kFrames);
       const std::vector<double> y = left(title[b], 10, kFrames);
       EXPECT_GT(rms_difference(x, y), 0.3 * std::max(rms(x), rms(y)))
-          << "the title sounds the same at the " << kLevels[a] << " and " << kLevels[b] << " levels";
+          << "the title sounds the same at the " << kLevels[a] << " and " << kLevels[b]
+          << " levels";
     }
   }
 

@@ -61,7 +61,8 @@ TEST(SampleGameBoyMusic, ThePlayerTakesTheProgramAndEachMappedSongSounds) {
     const app::GbSongMap* map = app::gb_song_map(c.sound);
     ASSERT_NE(map, nullptr) << c.what << " has no Game Boy counterpart";
     EXPECT_EQ(map->gb_song, c.gb_song) << "the Game Boy song the player starts for the " << c.what;
-    EXPECT_GT(loudest(bytes, c.gb_song, 30), 2000) << "the " << c.what << "'s Game Boy song is silent";
+    EXPECT_GT(loudest(bytes, c.gb_song, 30), 2000)
+        << "the " << c.what << "'s Game Boy song is silent";
   }
   EXPECT_LT(loudest(bytes, 0, 30), 200) << "song 0 is silence";
 }
