@@ -1,4 +1,4 @@
 # The sample cartridge's content writers (town, menu skin, songs, Game Boy art and music), for the
 # generator and for the content's own tests, which compile them without the generator's main.
 set(TAMROK_CARTGEN_CONTENT town.cpp text_sites.cpp skin.cpp songs.cpp gb_art.cpp gb_sound.cpp
-    progress.cpp)
+    progress.cpp saves.cpp)

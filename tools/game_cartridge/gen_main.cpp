@@ -30,6 +30,9 @@
 #ifdef TAMROK_CARTGEN_GB_SOUND
 #include "gb_sound.h"
 #endif
+#ifdef TAMROK_CARTGEN_SAVES
+#include "saves.h"
+#endif
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -56,6 +59,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef TAMROK_CARTGEN_GB_SOUND
     write_gb_sound(rom);
+#endif
+#ifdef TAMROK_CARTGEN_SAVES
+    write_saves(rom);
 #endif
     // Every text the natives read must be found where the program looks for it at start: a
     // routine whose texts the recovery cannot match declines, and the interpreter would run
