@@ -250,8 +250,8 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
     const bool runs_on = at >= kPlayTime && at < kPlayTime + 4;
     const bool marker = at == kMarker || at == kMarker + 1;
     if (!runs_on && !marker && loaded[at] != saved[at] && ++differing_bytes <= 3) {
-      ADD_FAILURE() << "game state byte 0x" << std::hex << at << " was "
-                    << int{static_cast<std::uint8_t>(saved[at])} << " when saved, "
+      ADD_FAILURE() << std::hex << "game state byte 0x" << at << " was 0x"
+                    << int{static_cast<std::uint8_t>(saved[at])} << " when saved, 0x"
                     << int{static_cast<std::uint8_t>(loaded[at])} << " after the continue";
     }
   }
