@@ -18,10 +18,6 @@ constexpr std::uint16_t kLoadTab = 0x7747;  // run_load_tab
 constexpr std::uint16_t kSaveTab = 0x5FFD;  // run_save_tab
 
 
-struct RoutineTexts {
-  std::uint32_t entry;
-  std::span<const std::string_view> texts;
-};
 constexpr std::string_view kSaveMenu[] = {"SAVE", "CHOOSE A PLACE", "B: BACK"};
 constexpr std::string_view kSaveConfirmation[] = {"SAVE HERE?", "YES", "NO", "SAVE HERE?",
                                                   "OVER THE OLD SAVE?"};
