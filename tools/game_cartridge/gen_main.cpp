@@ -35,6 +35,12 @@
 #ifdef TAMROK_CARTGEN_WORLD_MAP
 #include "world_map.h"
 #endif
+#ifdef TAMROK_CARTGEN_GB_SOUND
+#include "gb_sound.h"
+#endif
+#ifdef TAMROK_CARTGEN_SAVES
+#include "saves.h"
+#endif
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
@@ -61,6 +67,12 @@ int main(int argc, char** argv) {
 #endif
 #ifdef TAMROK_CARTGEN_WORLD_MAP
     write_world_map(rom);
+#endif
+#ifdef TAMROK_CARTGEN_GB_SOUND
+    write_gb_sound(rom);
+#endif
+#ifdef TAMROK_CARTGEN_SAVES
+    write_saves(rom);
 #endif
     // Every text the natives read must be found where the program looks for it at start: a
     // routine whose texts the recovery cannot match declines, and the interpreter would run

@@ -470,10 +470,6 @@ constexpr std::string_view kShopSaleInventory[] = {kAmount};
 constexpr std::string_view kPickupBagFull[] = {"YOUR BAG IS FULL."};
 
 // Text-loading routines by entry (the game's addresses), each with its keys' texts.
-struct RoutineTexts {
-  std::uint32_t entry;
-  std::span<const std::string_view> texts;
-};
 constexpr RoutineTexts kServiceTexts[] = {
     {0x348F2B, kInnScreen},          // draw_inn_screen
     {0x34928F, kInnMemberSummary},   // draw_inn_member_summary

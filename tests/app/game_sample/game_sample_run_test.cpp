@@ -3,7 +3,8 @@
 // (the handheld's own picture), at the Enhanced level (the host's own screens) and at the GB
 // level (the Game Boy edition's art). Each level is one process; the movie's pictures are taken
 // at the views where the title menu, the creation screen, the typed name and the town show, and
-// the game's RAM says what the player did.
+// the game's RAM says what the player did. The game reached in the town, saved into the battery
+// RAM, is then continued from the title by a second process.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,10 @@ constexpr int kTitleMenuView = 6;  // the menu's entries up, its cursor on "NEW 
 constexpr int kCreationView = 28;  // the type page with its preview
 constexpr int kNameView = 42;      // "ACE" typed, Start not yet pressed
 constexpr int kTownView = 50;      // the new party on the town's grounds
+// The continue movie's 24 views run 360 steps: the load answered at step 260, the town faded in
+// after it.
+constexpr int kContinueViews = 25;
+constexpr int kContinuedView = 24;
 
 // The game's bytes the checks read (work RAM through SS = 0).
 constexpr std::size_t kTitleMarker = 0xC81C;     // 1 once the title menu has returned
@@ -45,6 +50,17 @@ constexpr std::size_t kPlace = 0xD0DC;           // map number, then the cell's 
 constexpr std::uint8_t kNewGameMap = 1;          // where every new game starts: the town
 constexpr std::uint8_t kNewGameX = 17;
 constexpr std::uint8_t kNewGameY = 34;
+
+// The game's save: the 1,081 bytes of its state from 0xD000, ended by the marker 0x1B 0xE4, and
+// its place in the battery RAM (the last slot's byte, then each slot's record and its backup).
+constexpr std::size_t kSaveState = 0xD000;
+constexpr std::size_t kSaveBytes = 1081;
+constexpr std::size_t kPlayTime = 0xD0DF;  // frames played (4 bytes): it runs on after the load
+constexpr std::size_t kMarker = 0xD435;    // the two marker bytes, written by every save
+constexpr std::size_t kBatteryRam = 0x8000;
+constexpr std::size_t kLastSlot = 0x3300;
+constexpr std::size_t kSlot0 = 0x3301;
+constexpr std::size_t kSlot0Backup = 0x3FB2;
 
 // Colours the cartridge draws with (its 4-bit channels times 17).
 struct Rgb {
@@ -117,7 +133,8 @@ class GameSampleRun : public testing::Test {
     if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
   }
 
-  // Plays the movie at `graphics` on `renderer`; the views' dumps go to `state`_NNN.png.bin.
+  // Plays the new-game movie at `graphics` on `renderer`; the views' dumps go to
+  // `state`_NNN.png.bin.
   ProgramRun play(const std::string& renderer, const std::string& graphics) {
     return play(renderer, graphics, "new_game.movie", kViews,
                 {kTitleMenuView, kCreationView, kNameView, kTownView}, {});
@@ -139,6 +156,23 @@ class GameSampleRun : public testing::Test {
     for (const int view : captures) args.insert(args.end(), {"--shot-capture", std::to_string(view)});
     args.insert(args.end(), more);
     return run_program_reusing_archives(args, scratch.str(), home.path(), rom);
+  }
+
+  // The battery RAM of a game saved into the first slot with the state of `ram`, as the game's
+  // save writes it.
+  static std::string battery_ram_saved_from(const std::string& ram) {
+    std::string state = ram.substr(kSaveState, kSaveBytes);
+    state[kMarker - kSaveState] = '\x1B';
+    state[kMarker - kSaveState + 1] = '\xE4';
+    unsigned sum = 0;
+    for (const char c : state) sum += static_cast<std::uint8_t>(c);
+    const std::string record =
+        state + static_cast<char>(sum & 0xFF) + static_cast<char>(sum >> 8 & 0xFF);
+    std::string battery(kBatteryRam, '\0');
+    battery[kLastSlot] = 0;
+    battery.replace(kSlot0, record.size(), record);
+    battery.replace(kSlot0Backup, record.size(), record);
+    return battery;
   }
   std::string shot_prefix() const { return (scratch / "view").string(); }
   std::string dump(int view) const {
@@ -194,8 +228,9 @@ class GameSampleRun : public testing::Test {
 
 // Both levels in one case, each one process: what the WSC level shows is the handheld's own
 // picture (the title's subtitle and the hero's figure in the cartridge's colours), and at the
-// Enhanced level the host's creation and name screens own the picture over the same game.
-TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreens) {
+// Enhanced level the host's creation and name screens own the picture over the same game. The
+// WSC level's town is saved and continued by a third, short process.
+TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAndASaveContinues) {
   const ProgramRun wsc = play("legacy", "wsc");
   ASSERT_EQ(wsc.status, 0) << wsc.errors;
   expect_the_player_made_a_hero(std::string("\xA1\xA3\xA5\xD9", 4));
@@ -219,6 +254,37 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreens) {
   // screens' fill showing through) would cover most of it.
   EXPECT_GT(count_colour(wsc_town, kGrass, 0, 0, 64, 64), 64 * 64 * 3 / 4)
       << "open grass at the top left of the town, not a font glyph repeated";
+
+  // The game in the town saved into the battery RAM's first slot, and a new process continued
+  // from the title with that battery RAM: the whole saved state comes back (the place, the party
+  // and its name, the gold, the bag), only the play time running on, and the town shows.
+  const std::string saved = dump(kTownView).substr(0, kRam);
+  const std::string battery = (scratch / "save.sram").string();
+  write_bytes(battery, battery_ram_saved_from(saved));
+  const ProgramRun continued = play("legacy", "wsc", "continue.movie", kContinueViews,
+                                    {kContinuedView}, {"--sram", battery});
+  ASSERT_EQ(continued.status, 0) << continued.errors;
+  const std::string loaded = dump(kContinuedView);
+  ASSERT_GT(loaded.size(), kRam) << "no state dump after the continue";
+  EXPECT_EQ(loaded.substr(kPlace, 3), saved.substr(kPlace, 3)) << "the map and cell continued on";
+  EXPECT_EQ(loaded.substr(kSaveState, 5), saved.substr(kSaveState, 5))
+      << "the first member's record and name";
+  int differing_bytes = 0;
+  for (std::size_t at = kSaveState; at < kSaveState + kSaveBytes; ++at) {
+    const bool runs_on = at >= kPlayTime && at < kPlayTime + 4;
+    const bool marker = at == kMarker || at == kMarker + 1;
+    if (!runs_on && !marker && loaded[at] != saved[at] && ++differing_bytes <= 3) {
+      ADD_FAILURE() << std::hex << "game state byte 0x" << at << " was 0x"
+                    << int{static_cast<std::uint8_t>(saved[at])} << " when saved, 0x"
+                    << int{static_cast<std::uint8_t>(loaded[at])} << " after the continue";
+    }
+  }
+  const std::string continued_town = shot(kContinuedView);
+  EXPECT_GT(count_colour(continued_town, kGrass, 0, 0, 64, 64), 64 * 64 * 3 / 4)
+      << "the town's open grass after the continue";
+  EXPECT_GT(count_colour(continued_town, kPathSand), 224 * 144 / 40)
+      << "the town's path after the continue: " << count_colour(continued_town, kPathSand)
+      << " pixels";
 
   const ProgramRun enhanced = play("gpu", "enhanced");
   ASSERT_EQ(enhanced.status, 0) << enhanced.errors;
