@@ -79,7 +79,7 @@ constexpr std::uint16_t kChestTiles = 0x7880;  // in bank 0x35, two poses
 // Metatiles, one per kind of ground; attribute classes say which can be walked on.
 enum Ground : std::uint8_t { kGrass, kPath, kTree, kWall, kRoof, kDoor, kShopSign, kInnSign };
 constexpr int kGrounds = 8;
-enum Attribute : std::uint8_t { kOpen = 0, kBlocked = 1 };
+enum Attribute : std::uint8_t { kOpen = 0, kBlocked = 1, kExit = 2 };
 
 constexpr bool walkable(Ground g) { return g == kGrass || g == kPath; }
 
@@ -107,7 +107,7 @@ constexpr std::array<std::string_view, 20> kPlan = {
     "T...........=...........T",  // y 32
     "T...........=...........T",  // y 33
     "T...........=...........T",  // y 34 (entrance at x 17)
-    "TTTTTTTTTTTTTTTTTTTTTTTTT",  // y 35
+    "TTTTTTTTTTTTETTTTTTTTTTTT",  // y 35 (the way out to the fields at x 17)
 };
 
 Ground ground_at(int x, int y) {
@@ -119,7 +119,8 @@ Ground ground_at(int x, int y) {
   }
   switch (kPlan[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]) {
     case '.': return kGrass;
-    case '=': return kPath;
+    case '=':
+    case 'E': return kPath;
     case 'R': return kRoof;
     case 'W': return kWall;
     case 'D': return kDoor;
@@ -127,6 +128,12 @@ Ground ground_at(int x, int y) {
     case 'I': return kInnSign;
     default: return kTree;
   }
+}
+
+// The attribute class of map cell (x, y): the way out is a path cell that takes the party on.
+Attribute attribute_at(int x, int y) {
+  if (x == kTownExitX && y == kTownExitY) return kExit;
+  return walkable(ground_at(x, y)) ? kOpen : kBlocked;
 }
 
 // Colours (12-bit, 0x0RGB) of the town's palette: index 0 is the field's backdrop.
@@ -197,7 +204,7 @@ void write_map(std::span<std::uint8_t> rom) {
   std::vector<std::uint8_t> attributes(game::kMapAttributes * game::kMapAttributes);
   for (int y = 0; y < static_cast<int>(game::kMapAttributes); ++y) {
     for (int x = 0; x < static_cast<int>(game::kMapAttributes); ++x) {
-      attributes[static_cast<std::size_t>(y * 64 + x)] = walkable(ground_at(x, y)) ? kOpen : kBlocked;
+      attributes[static_cast<std::size_t>(y * 64 + x)] = attribute_at(x, y);
     }
   }
   const std::uint32_t bank = static_cast<std::uint32_t>(kDataBank) << 16;
@@ -213,11 +220,15 @@ void write_map(std::span<std::uint8_t> rom) {
   for (std::uint32_t m = 0; m < 256; ++m) put8(rom, bank + kMetatileTiles + m, m < kGrounds ? m : kTree);
   for (std::uint32_t k = 0; k < 64; ++k) put8(rom, bank + kMetatileFlips + k, 0);
 
-  // Flag words (bit 14: cannot be stepped on) and flag bytes by attribute class.
+  // Flag words (bit 14: cannot be stepped on; bit 15: stepping on the cell queues the event in
+  // bits 8-13 with the argument in bits 0-7) and flag bytes by attribute class.
   const std::uint32_t flag_words = kFlagBank + (kTownMap - 1u) * 64;
   const std::uint32_t flag_bytes = kFlagBank + 0x34C0 + (kTownMap - 1u) * 32;
   for (std::uint32_t a = 0; a < 32; ++a) {
-    put16(rom, flag_words + 2 * a, a == kOpen ? 0x0000 : 0x4000);
+    std::uint16_t word = 0x4000;
+    if (a == kOpen) word = 0x0000;
+    if (a == kExit) word = static_cast<std::uint16_t>(0x8000 | kEventChangeMapByEntry << 8 | kTownExitDestination);
+    put16(rom, flag_words + 2 * a, word);
     put8(rom, flag_bytes + a, 0);
   }
 
