@@ -8,8 +8,6 @@
 
 #include "game_text.h"
 #include "image.h"
-#include "layout.h"
-#include "text_sites.h"
 #include "tile_art.h"
 
 namespace tamrok::cartgen {
@@ -247,39 +245,6 @@ void write_backdrop(std::span<std::uint8_t> rom) {
   put16(rom, kSetDirectory + 329 + 2u * kMeadowBackdrop, kTiles);
 }
 
-// --- The battle screens' texts ---
-
-// The texts of the battle's routines lie in bank 0x38 (their keys are read through segment
-// 0x8000), below the core's battle texts.
-constexpr RomRange kBattleTextArea{0x38D000, 0x38E000};
-
-constexpr std::string_view kTargetMenuTexts[] = {"CANNOT USE THAT NOW."};
-constexpr std::string_view kMenuDispatcherTexts[] = {"NOTHING TO USE.", "NOTHING TO USE.", "NOTHING TO USE."};
-constexpr std::string_view kEmptyMemberBox[] = {"  ----"};
-// No usable item (two lines), a third loading site that is not a key of its own, the blank
-// before a one-digit count, unlimited uses, an empty slot's name and uses.
-constexpr std::string_view kItemListTexts[] = {"NO ITEM", "TO USE.", " ", " ", "--", "--------", "  "};
-constexpr std::string_view kEmptySlotDescription[] = {"AN EMPTY SLOT."};
-constexpr std::string_view kClassLabel[] = {"--"};
-
-struct RoutineTexts {
-  std::uint32_t entry;
-  std::span<const std::string_view> texts;
-};
-constexpr RoutineTexts kScreenTexts[] = {
-    {0x36147B, kTargetMenuTexts},       // battle_target_menu_input
-    {0x361D60, kMenuDispatcherTexts},   // battle_menu_dispatcher
-    {0x36271F, kEmptyMemberBox},        // draw_battle_skill_list
-    {0x362EAC, kItemListTexts},         // draw_actor_item_list
-    {0x36306E, kEmptySlotDescription},  // selected_equipment_name_or_placeholder
-    {0x3637E0, kClassLabel},            // draw_class_icon_or_label
-};
-
-void write_screen_texts(std::span<std::uint8_t> rom) {
-  TextArea area(rom, kBattleTextArea.begin, kBattleTextArea.end);
-  for (const RoutineTexts& routine : kScreenTexts) write_text_routine(rom, routine.entry, routine.texts, area, false);
-}
-
 }  // namespace battle_parts
 
 void write_battle(std::span<std::uint8_t> rom) {
@@ -288,7 +253,6 @@ void write_battle(std::span<std::uint8_t> rom) {
   battle_parts::write_enemies(rom);
   battle_parts::write_pictures(rom);
   battle_parts::write_backdrop(rom);
-  battle_parts::write_screen_texts(rom);
 }
 
 }  // namespace tamrok::cartgen

@@ -27,10 +27,10 @@ std::uint32_t TextArea::place(std::string_view text) {
 }
 
 void write_text_routine(std::span<std::uint8_t> rom, std::uint32_t entry,
-                        std::span<const std::string_view> texts, TextArea& area, bool own_bank) {
+                        std::span<const std::string_view> texts, TextArea& area) {
   constexpr std::uint8_t kMovSi = 0xBE;
   constexpr std::uint8_t kRet = 0xC3;
-  if (own_bank && (entry & 0xFF0000) != area.bank()) throw std::invalid_argument("texts outside their bank");
+  if ((entry & 0xFF0000) != area.bank()) throw std::invalid_argument("texts outside their bank");
   std::uint32_t code = entry;
   for (const std::string_view t : texts) {
     const std::uint32_t text = area.place(t);

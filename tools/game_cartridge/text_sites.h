@@ -33,11 +33,9 @@ class TextArea {
   std::map<std::string, std::uint32_t, std::less<>> placed_;
 };
 
-// Writes, at the routine's entry, one load of each text in key order, then a return. The texts
-// lie in the routine's own bank unless its keys are read through another segment: then `area`
-// lies in that segment's bank (battle routines in bank 0x36 read theirs from bank 0x38).
+// Writes, at the routine's entry, one load of each text in key order, then a return.
 void write_text_routine(std::span<std::uint8_t> rom, std::uint32_t entry,
-                        std::span<const std::string_view> texts, TextArea& area, bool own_bank = true);
+                        std::span<const std::string_view> texts, TextArea& area);
 
 // Writes `text` (glyph codes and the end mark) at `at`; returns one past its end mark.
 std::uint32_t write_game_text(std::span<std::uint8_t> rom, std::uint32_t at, std::string_view text);

@@ -455,6 +455,7 @@ void write_scripts(std::span<std::uint8_t> rom) {
 struct Item {
   std::uint8_t id;
   std::uint8_t uses;
+  std::uint8_t power;  // a remedy's healing in battle; 0: not a remedy
   std::uint32_t price;
   std::string_view name;         // one word: the "obtained" message ends a name at its blank
   std::string_view description;  // 26 glyphs show in the shop
@@ -462,17 +463,20 @@ struct Item {
 
 constexpr std::uint8_t kUncounted = 0xFE;  // an item whose uses are not counted
 constexpr std::array<Item, 3> kItems = {{
-    {kHerbItem, kHerbUses, kHerbPrice, "HERB", "MENDS SMALL WOUNDS."},
-    {kTonicItem, kTonicUses, kTonicPrice, "TONIC", "MENDS DEEP WOUNDS."},
-    {kGemItem, kUncounted, kGemPrice, "GEM", "A GEM THAT SELLS WELL."},
+    {kHerbItem, kHerbUses, kHerbPower, kHerbPrice, "HERB", "MENDS SMALL WOUNDS."},
+    {kTonicItem, kTonicUses, kTonicPower, kTonicPrice, "TONIC", "MENDS DEEP WOUNDS."},
+    {kGemItem, kUncounted, 0, kGemPrice, "GEM", "A GEM THAT SELLS WELL."},
 }};
 
 void write_items(std::span<std::uint8_t> rom) {
   for (const Item& item : kItems) {
     const auto record = static_cast<std::uint16_t>(kItemRecords + 8 * item.id);
     put16(rom, kItemRecordOffsets + 2u * item.id, record);
-    // flags, target, action, uses, power, passive bits, byte 6, byte 7: a one-use remedy.
-    const std::uint8_t bytes[8] = {0, 0, 0, item.uses, 0, 0, 0, 0};
+    // flags, target, action, uses, power, passive bits, byte 6, byte 7. A remedy can be chosen
+    // in battle (flags bit 0) for one member of the party (target 0); its action 0 is the
+    // healing the battle's handler table names first (battle.h).
+    const std::uint8_t flags = item.power != 0 ? 0x01 : 0x00;
+    const std::uint8_t bytes[8] = {flags, 0, 0, item.uses, item.power, 0, 0, 0};
     put(rom, 0x390000 + record, bytes);
     put(rom, kItemNames + 8u * item.id, game_text_field(item.name, 8));
     put(rom, kItemDescriptions + 27u * item.id, game_text_field(item.description, 27));

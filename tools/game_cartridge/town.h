@@ -71,6 +71,9 @@ inline constexpr std::uint32_t kGemPrice = 100;
 inline constexpr std::uint32_t kGemSalePrice = kGemPrice / 2;  // its uses are not counted
 inline constexpr std::uint8_t kHerbUses = 1;
 inline constexpr std::uint8_t kTonicUses = 1;
+// What the remedies mend when used in battle (the power the battle's healing rolls from).
+inline constexpr std::uint8_t kHerbPower = 20;
+inline constexpr std::uint8_t kTonicPower = 60;
 
 // The shop (row of the shops table) and the service-menu arguments the keepers' events carry:
 // shops are numbered from argument 3, the inn is 0xF0.

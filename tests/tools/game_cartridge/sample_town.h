@@ -19,6 +19,7 @@
 #include "game/text/text_key_places.h"
 #include "game/text/translation_export.h"
 #include "songs.h"
+#include "texts.h"
 #include "town.h"
 
 namespace tamrok::test {
@@ -32,8 +33,11 @@ inline constexpr std::uint16_t kCounters = 0xD0A6;
 inline constexpr std::uint16_t kKeyA = emu::Wsc::kKeyA;
 inline constexpr std::uint16_t kKeyB = emu::Wsc::kKeyB;
 
+// In the generator's order: the game's texts (every text routine's loads; the town's and the
+// battle's own texts replace theirs), the town, the fields and the battle.
 inline CartridgeImage town_image() {
   CartridgeImage image = field_world::image();
+  write_texts(image.bytes());
   write_town(image.bytes());
   write_fields(image.bytes());
   write_battle(image.bytes());
