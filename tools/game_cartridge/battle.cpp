@@ -9,6 +9,7 @@
 #include "game_text.h"
 #include "image.h"
 #include "tile_art.h"
+#include "town.h"
 
 namespace tamrok::cartgen {
 // Named, not anonymous: the generator builds in unity batches, where the town's own helpers of
@@ -75,10 +76,16 @@ struct ActionItem {
   std::string_view description;
 };
 constexpr std::uint8_t kUnlimited = 254;
-constexpr std::array<ActionItem, 2> kActionItems = {{
+constexpr std::array<ActionItem, 3> kActionItems = {{
     {kLashItem, 0x80, kStrikeAction, 6, 0, "LASH", "A WHIPPING VINE."},
     {kFlameItem, 0x80, kElementAction, 9, 0x01, "FLAME", "A SPELL OF FIRE."},
+    {kFrostItem, 0x80, kElementAction, 8, 0x02, "FROST", "A SPELL OF ICE."},
 }};
+
+// The abilities a mutant's growth may teach: 32 entries two bytes apart. Five different items,
+// so that a member's four slots can never hold every candidate (the growth draws until it finds
+// one the member lacks).
+constexpr std::uint32_t kNewAbilities = 0x382FC5;
 
 void write_items(std::span<std::uint8_t> rom) {
   for (const ActionItem& item : kActionItems) {
@@ -90,6 +97,8 @@ void write_items(std::span<std::uint8_t> rom) {
     put(rom, kItemNames + 8u * item.id, game_text_field(item.name, 8));
     put(rom, kItemDescriptions + 27u * item.id, game_text_field(item.description, 27));
   }
+  const std::uint8_t learnt[5] = {kFlameItem, kFrostItem, kLashItem, kHerbItem, kTonicItem};
+  for (std::uint32_t i = 0; i < 32; ++i) put8(rom, kNewAbilities + 2 * i, learnt[i % 5]);
   put16(rom, kActionHandlers + 2u * kRemedyAction, kPotionHealingHandler);
   put16(rom, kActionHandlers + 2u * kStrikeAction, kStrengthWeaponHandler);
   put16(rom, kActionHandlers + 2u * kElementAction, kElementalMagicHandler);

@@ -29,6 +29,9 @@ inline constexpr std::uint32_t kSampleFormationGold = kSprout.gold + kWisp.gold;
 // Items the enemies act with; the flame is a spell the elemental magic handler casts.
 inline constexpr std::uint8_t kLashItem = 0x20;
 inline constexpr std::uint8_t kFlameItem = 0x67;
+// A second spell, only ever learnt: a mutant's growth after a battle may teach it (the table of
+// new abilities holds the two spells, the lash and the town's remedies).
+inline constexpr std::uint8_t kFrostItem = 0x6B;
 
 // Action indexes (an item's `action` byte) and the handlers they name in the table at ROM
 // 0x360000 (offsets in bank 0x36).

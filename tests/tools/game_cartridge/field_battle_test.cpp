@@ -91,9 +91,10 @@ std::vector<KeyStep> presses(std::uint64_t from, std::initializer_list<std::uint
 TEST(SampleBattle, TheTravellerHealsWithTheHerbBurnsBothEnemiesAndIsPaidTheirGold) {
   Town t(0);
   HookRecorder hooks(t.rig().session(), false);
-  // The traveller carries the flame spell in slot 0 and the town's herb in slot 1, and has been
-  // hurt on the way.
+  // The traveller, a mutant (race bit 0x20: grows after every battle won), carries the flame
+  // spell in slot 0 and the town's herb in slot 1, and has been hurt on the way.
   const std::uint16_t member = 0xD000;
+  t.rig().set_ram8(member + 10, 0x20);
   const std::uint8_t stats[4] = {10, 6, 9, 20};  // strength, defense, agility, magic
   for (int i = 0; i < 4; ++i) t.rig().set_ram8(static_cast<std::uint16_t>(member + 11 + i), stats[i]);
   t.rig().set_ram16(member + 6, 10);
@@ -102,6 +103,15 @@ TEST(SampleBattle, TheTravellerHealsWithTheHerbBurnsBothEnemiesAndIsPaidTheirGol
   t.rig().set_ram8(member + 17, kHerbItem);
   t.rig().set_ram8(member + 18, kHerbUses);
   t.start_field_loop({{10, emu::Wsc::kKeyX3}, {200, 0}});
+  // What growth may change: maximum HP, the four stats, the four ability slots.
+  const auto growing = [&] {
+    std::vector<std::uint8_t> bytes;
+    for (int at = 8; at < 23; ++at) bytes.push_back(t.rig().ram8(static_cast<std::uint16_t>(member + at)));
+    bytes.erase(bytes.begin() + 2, bytes.begin() + 3);  // not the race flags
+    bytes[2 + 4 + 3] = 0;                               // nor the herb's use (slot 1's count)
+    return bytes;
+  };
+  const std::vector<std::uint8_t> before = growing();
   const auto menu_state = [&](std::uint8_t state) {
     return [&t, state] { return t.rig().ram8(kEnemyCount) == 2 && t.rig().ram8(0xD6E2) == state; };
   };
@@ -129,8 +139,10 @@ TEST(SampleBattle, TheTravellerHealsWithTheHerbBurnsBothEnemiesAndIsPaidTheirGol
   // Back in the meadow, the party's state written back.
   ASSERT_TRUE(t.rig().run_until([&] { return t.rig().ram8(0xC881) == 1 && t.rig().cpu().cs == 0x4000; }, 600, "the field"));
   EXPECT_EQ(t.rig().ram8(kMap), kFieldMap);
-  EXPECT_EQ(t.rig().ram8(member + 17), kHerbItem);
-  EXPECT_EQ(t.rig().ram8(member + 18), 0xFF) << "the herb's use is saved";
+  EXPECT_FALSE(t.rig().ram8(member + 17) == kHerbItem && t.rig().ram8(member + 18) != 0xFF)
+      << "the herb's use is saved (growth may have filled its emptied slot)";
+  EXPECT_EQ(t.rig().ram8(0xDC13), 1) << "the mutant grew";
+  EXPECT_NE(growing(), before) << "its maximum HP, a stat or an ability changed";
 }
 
 }  // namespace
