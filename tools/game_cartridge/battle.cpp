@@ -9,6 +9,7 @@
 #include "game_text.h"
 #include "image.h"
 #include "tile_art.h"
+#include "skin.h"
 #include "town.h"
 
 namespace tamrok::cartgen {
@@ -76,8 +77,9 @@ struct ActionItem {
   std::string_view description;
 };
 constexpr std::uint8_t kUnlimited = 254;
-constexpr std::array<ActionItem, 3> kActionItems = {{
+constexpr std::array<ActionItem, 4> kActionItems = {{
     {kLashItem, 0x80, kStrikeAction, 6, 0, "LASH", "A WHIPPING VINE."},
+    {kSwordItem, 0x80, kStrikeAction, 10, 0, "SWORD", "A PLAIN BLADE."},
     {kFlameItem, 0x80, kElementAction, 9, 0x01, "FLAME", "A SPELL OF FIRE."},
     {kFrostItem, 0x80, kElementAction, 8, 0x02, "FROST", "A SPELL OF ICE."},
 }};
@@ -254,6 +256,16 @@ void write_backdrop(std::span<std::uint8_t> rom) {
   put16(rom, kSetDirectory + 329 + 2u * kMeadowBackdrop, kTiles);
 }
 
+// The battle screen's own window tiles, which the set-up copies from bank 0x38 (0x68 tiles from
+// 0x8000:0x0200 to tile 0x40, 10 from 0x8000:0x1010 to tile 0x3C0) and draws in the menu
+// palette: the menu's window blue, darker below, so the command and member windows read as the
+// menus' windows.
+void write_battle_windows(std::span<std::uint8_t> rom) {
+  const PackedTile window = pack_tile([](int, int y) { return kMenuWindow + (y >= 5 ? 1 : 0); });
+  for (std::uint32_t t = 0; t < 0x68; ++t) put(rom, 0x380200 + 32 * t, window);
+  for (std::uint32_t t = 0; t < 0x0A; ++t) put(rom, 0x381010 + 32 * t, window);
+}
+
 }  // namespace battle_parts
 
 void write_battle(std::span<std::uint8_t> rom) {
@@ -262,6 +274,7 @@ void write_battle(std::span<std::uint8_t> rom) {
   battle_parts::write_enemies(rom);
   battle_parts::write_pictures(rom);
   battle_parts::write_backdrop(rom);
+  battle_parts::write_battle_windows(rom);
 }
 
 }  // namespace tamrok::cartgen

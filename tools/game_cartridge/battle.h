@@ -28,6 +28,8 @@ inline constexpr std::uint32_t kSampleFormationGold = kSprout.gold + kWisp.gold;
 
 // Items the enemies act with; the flame is a spell the elemental magic handler casts.
 inline constexpr std::uint8_t kLashItem = 0x20;
+// Every new hero's weapon (creation.h lists it among the starting gear).
+inline constexpr std::uint8_t kSwordItem = 0x21;
 inline constexpr std::uint8_t kFlameItem = 0x67;
 // A second spell, only ever learnt: a mutant's growth after a battle may teach it (the table of
 // new abilities holds the two spells, the lash and the town's remedies).

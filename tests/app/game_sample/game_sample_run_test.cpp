@@ -4,24 +4,14 @@
 // one process; the movie's pictures are taken at the views where the title menu, the creation
 // screen and the typed name show, and the game's RAM says what the player did.
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <vector>
 
-#include "app/fixtures/rgb_png_reader.h"
-#include "app/shell/startup_runner.h"
-#include "support/cartridge_image.h"
-#include "support/temp_home.h"
+#include "game_sample_movie.h"
 
 namespace tamrok::test {
 namespace {
 
-constexpr std::size_t kRam = 0x10000;
-constexpr std::size_t kPictureBytes = std::size_t{224} * 144 * 3;
 // At a simulated 5 Hz display each view runs about 15 game steps, so the movie's 700 steps take
 // 47 views, and a few more see the new game arrive in the town; these are the views where the
 // movie has reached each screen.
@@ -45,86 +35,17 @@ constexpr std::uint8_t kNewGameX = 17;
 constexpr std::uint8_t kNewGameY = 34;
 
 // Colours the cartridge draws with (its 4-bit channels times 17).
-struct Rgb {
-  std::uint8_t r, g, b;
-};
 constexpr Rgb kSubtitleInk{204, 221, 255};  // the title's colour 4
 constexpr Rgb kFighterBody{204, 34, 34};    // the FIGHTER's colour 2
 constexpr Rgb kGrass{68, 170, 51};          // the town's grass, its colour 1
 constexpr Rgb kPathSand{204, 187, 119};     // the town's path: no glyph or window has it
 constexpr Rgb kTitleSky{17, 17, 34};        // the title picture's night sky, its colour 0
 
-// Pixels of `colour` in a picture of 224 x 144, within the rectangle (the whole picture unless
-// given).
-int count_colour(const std::string& rgb, Rgb colour, int x0 = 0, int y0 = 0, int x1 = 224,
-                 int y1 = 144) {
-  int count = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const std::size_t at = (static_cast<std::size_t>(y) * 224 + static_cast<std::size_t>(x)) * 3;
-      if (at + 2 < rgb.size() && static_cast<std::uint8_t>(rgb[at]) == colour.r &&
-          static_cast<std::uint8_t>(rgb[at + 1]) == colour.g &&
-          static_cast<std::uint8_t>(rgb[at + 2]) == colour.b) {
-        ++count;
-      }
-    }
-  }
-  return count;
-}
-
-// Pixels where two pictures of 224 x 144 differ, within the rectangle.
-int differing(const std::string& a, const std::string& b, int x0, int y0, int x1, int y1) {
-  int count = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const std::size_t at = (static_cast<std::size_t>(y) * 224 + static_cast<std::size_t>(x)) * 3;
-      if (a.compare(at, 3, b, at, 3) != 0) ++count;
-    }
-  }
-  return count;
-}
-
-class GameSampleRun : public testing::Test {
+class GameSampleRun : public GameSampleMovie {
  protected:
-  void SetUp() override {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
-  }
-
-  // Plays the movie at `graphics` on `renderer`; the views' dumps go to `state`_NNN.png.bin.
   ProgramRun play(const std::string& renderer, const std::string& graphics) {
-    const std::string config = (scratch / "settings.toml").string();
-    write_bytes(config, settings_without_soundfont("[video]\nrenderer = \"" + renderer +
-                                                   "\"\ngraphics = \"" + graphics +
-                                                   "\"\nscreen_mode = \"off\"\n[gameplay]\nskip_intro = true\n"));
-    const std::string rom = cartridge_path("game_sample");
-    const std::string movie = std::string(TAMROK_SOURCE_DIR) + "/tests/app/game_sample/new_game.movie";
-    std::vector<std::string> args = {
-        "--rom", rom, "--any-rom", "--config", config, "--inputs", movie,
-        "--shot-overlay", shot_prefix(), "--shot-run", std::to_string(kViews),
-        "--shot-display-hz", "5", "--shot-page", "none", "--shot-size", "224x144",
-        "--shot-state", (scratch / "state").string(), "--shot-state-frames"};
-    for (const int view : {kTitleMenuView, kCreationView, kNameView, kTownView}) {
-      args.insert(args.end(), {"--shot-capture", std::to_string(view)});
-    }
-    return run_program_reusing_archives(args, scratch.str(), home.path(), rom);
-  }
-  std::string shot_prefix() const { return (scratch / "view").string(); }
-  std::string dump(int view) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "state_%03d.png.bin", view);
-    return read_text((scratch / name).string());
-  }
-  std::string shot(int view) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "view_%03d.png", view);
-    int width = 0;
-    int height = 0;
-    std::string problem;
-    const std::string rgb = shot_pixels((scratch / name).string(), &width, &height, &problem);
-    EXPECT_TRUE(problem.empty() && width == 224 && height == 144)
-        << name << ": " << problem << " " << width << "x" << height;
-    return rgb;
+    return GameSampleMovie::play("new_game.movie", kViews, {kTitleMenuView, kCreationView, kNameView, kTownView},
+                                 renderer, graphics);
   }
 
   // What the movie did to the game: the title menu was left for a new game, the first type was
@@ -154,11 +75,6 @@ class GameSampleRun : public testing::Test {
     EXPECT_EQ(static_cast<std::uint8_t>(town[kPlace + 2]), kNewGameY) << "the cell's y";
   }
 
-  TempHome home;
-  TempDir scratch;
-  ScopedEnv audio{"SDL_AUDIO_DRIVER", "dummy"};
-  ScopedEnv rom{"TAMROK_ROM", nullptr};
-  ScopedEnv no_leak_check{"ASAN_OPTIONS", kWindowedRunAsanOptions};
 };
 
 // Both levels in one case, each one process: what the WSC level shows is the handheld's own
