@@ -67,8 +67,10 @@ class GameSampleMovie : public testing::Test {
 
   // Plays `movie` (a file of tests/app/game_sample) for `views` views at `graphics` on
   // `renderer`, the pictures of `captures` written; every view's dump goes to state_NNN.png.bin.
+  // `more` are further arguments of the program (level steps, for one).
   ProgramRun play(const std::string& movie, int views, const std::vector<int>& captures,
-                  const std::string& renderer, const std::string& graphics) {
+                  const std::string& renderer, const std::string& graphics,
+                  const std::vector<std::string>& more = {}) {
     const std::string config = (scratch / "settings.toml").string();
     write_bytes(config, settings_without_soundfont("[video]\nrenderer = \"" + renderer +
                                                    "\"\ngraphics = \"" + graphics +
@@ -81,6 +83,7 @@ class GameSampleMovie : public testing::Test {
         "--shot-display-hz", "5", "--shot-page", "none", "--shot-size", "224x144",
         "--shot-state", (scratch / "state").string(), "--shot-state-frames"};
     for (const int view : captures) args.insert(args.end(), {"--shot-capture", std::to_string(view)});
+    args.insert(args.end(), more.begin(), more.end());
     return run_program_reusing_archives(args, scratch.str(), home.path(), rom);
   }
   std::string shot_prefix() const { return (scratch / "view").string(); }
