@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "field_map.h"
 #include "game_text.h"
 #include "image.h"
 #include "tile_art.h"
@@ -180,10 +181,6 @@ int wisp_pixel(int x, int y) {
 
 constexpr std::array<std::uint16_t, 16> kSproutColours = {0x000, 0x3A2, 0x6D4, 0x572, 0x111};
 constexpr std::array<std::uint16_t, 16> kWispColours = {0x000, 0xD52, 0xF93, 0xFE8, 0x212};
-
-void put_colours(std::span<std::uint8_t> rom, std::uint32_t at, const std::array<std::uint16_t, 16>& colours) {
-  for (std::size_t i = 0; i < colours.size(); ++i) put16(rom, at + 2 * static_cast<std::uint32_t>(i), colours[i]);
-}
 
 template <typename Pixel>
 std::uint16_t write_picture(std::span<std::uint8_t> rom, std::uint8_t picture, std::uint16_t at, Pixel pixel,

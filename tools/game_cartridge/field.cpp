@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "battle.h"
-#include "game/data/lz.h"
-#include "game/data/maps/map_data.h"
+#include "field_map.h"
 #include "image.h"
 #include "layout.h"
 #include "songs.h"
@@ -18,10 +17,6 @@ namespace tamrok::cartgen {
 // the same names would meet these.
 namespace field_parts {
 
-constexpr std::uint32_t kMapRecords = 0x35A830;      // 18 bytes a map
-constexpr std::uint32_t kFrameEffects = 0x35A302;    // a word a map: 0 = none
-constexpr std::uint32_t kDisplayEffects = 0x3593D5;  // a word a map: 0 = none
-constexpr std::uint32_t kFlagBank = 0x260000;        // port 0xE6
 constexpr std::uint32_t kDestinations = 0x358945;    // 4 bytes: map, x, y, facing
 constexpr std::uint32_t kEncounters = 0x350C3C;      // 8 bytes a set: rate, 7 formations
 constexpr std::uint32_t kEncounterOdds = 0x350C31;   // 7 thresholds, descending
@@ -30,10 +25,6 @@ constexpr std::uint32_t kTravelRates = 0x350C38;     // a byte a travel mode
 // The fields' grids lie in bank 0x24 of the field and battle space; they share the town's
 // tileset (its grass, path and trees), so only the metatile tables are their own.
 constexpr std::uint8_t kDataBank = 0x24;
-constexpr std::uint16_t kCells = 0x0000;
-constexpr std::uint16_t kAttributes = 0x2000;
-constexpr std::uint16_t kMetatileTiles = 0x4000;
-constexpr std::uint16_t kMetatileFlips = 0x4100;
 
 // The town tileset's metatiles: grass, path and trees are 0, 1 and 2.
 enum Ground : std::uint8_t { kGrass = 0, kPath = 1, kTree = 2 };
@@ -89,56 +80,29 @@ Attribute attribute_at(int x, int y) {
 }
 
 void write_map(std::span<std::uint8_t> rom) {
-  const std::uint32_t record = kMapRecords + 18u * kFieldMap;
-  const std::uint8_t header[18] = {kTownTileset, kDataBank,
-                                   static_cast<std::uint8_t>(kCells), kCells >> 8,
-                                   static_cast<std::uint8_t>(kMetatileTiles), kMetatileTiles >> 8,
-                                   static_cast<std::uint8_t>(kMetatileFlips), kMetatileFlips >> 8,
-                                   static_cast<std::uint8_t>(kAttributes), kAttributes >> 8,
-                                   kMeadowEncounters, kMeadowBackdrop,  // zone 1: the meadow
-                                   0xFF, 0, 0xFF, 0,                    // zones 2 and 3: none
-                                   kTownSong,                           // the town's tune goes on
-                                   1};                                  // dashing allowed
-  put(rom, record, header);
-  put16(rom, kFrameEffects + 2u * kFieldMap, 0);
-  put16(rom, kDisplayEffects + 2u * kFieldMap, 0);
-
-  std::vector<std::uint8_t> cells(game::kMapCells * game::kMapCells);
-  for (int row = 0; row < static_cast<int>(game::kMapCells); ++row) {
-    for (int column = 0; column < static_cast<int>(game::kMapCells); ++column) {
-      cells[static_cast<std::size_t>(row * 80 + column)] = ground_at(column - 8, row - 8);
-    }
-  }
-  std::vector<std::uint8_t> attributes(game::kMapAttributes * game::kMapAttributes);
-  for (int y = 0; y < static_cast<int>(game::kMapAttributes); ++y) {
-    for (int x = 0; x < static_cast<int>(game::kMapAttributes); ++x) {
-      attributes[static_cast<std::size_t>(y * 64 + x)] = attribute_at(x, y);
-    }
-  }
-  const std::uint32_t bank = static_cast<std::uint32_t>(kDataBank) << 16;
-  const std::vector<std::uint8_t> packed_cells = game::lz_pack(cells);
-  const std::vector<std::uint8_t> packed_attributes = game::lz_pack(attributes);
-  if (packed_cells.size() > kAttributes - kCells || packed_attributes.size() > kMetatileTiles - kAttributes ||
-      !kSequelSpaces[1].holds(bank, kMetatileFlips + 64)) {
-    throw std::length_error("the fields' packed grids outgrow their room");
-  }
-  put(rom, bank + kCells, packed_cells);
-  put(rom, bank + kAttributes, packed_attributes);
-  for (std::uint32_t m = 0; m < 256; ++m) put8(rom, bank + kMetatileTiles + m, m <= kTree ? m : kTree);
-  for (std::uint32_t k = 0; k < 64; ++k) put8(rom, bank + kMetatileFlips + k, 0);
-
-  // Flag words by attribute class: bit 14 blocks; bits 6-7 name the encounter zone (1: the
-  // meadow's setting); bit 15 with an event code in bits 8-13 is a step-on event.
-  const std::uint32_t flag_words = kFlagBank + (kFieldMap - 1u) * 64;
-  const std::uint32_t flag_bytes = kFlagBank + 0x34C0 + (kFieldMap - 1u) * 32;
-  for (std::uint32_t a = 0; a < 32; ++a) {
-    std::uint16_t word = 0x4000;
-    if (a == kOpen) word = 0x0000;
-    if (a == kMeadow) word = 0x0040;
-    if (a == kBackToTown) word = static_cast<std::uint16_t>(0x8000 | kEventChangeMapByEntry << 8 | kFieldExitDestination);
-    put16(rom, flag_words + 2 * a, word);
-    put8(rom, flag_bytes + a, 0);
-  }
+  FieldMap f;
+  f.name = "the fields";
+  f.map = kFieldMap;
+  f.tileset = kTownTileset;  // the town's grounds: written with the town
+  f.shared_tileset = true;
+  f.data_bank = kDataBank;
+  f.space = kSequelSpaces[1];
+  f.song = kTownSong;  // the town's tune goes on
+  f.metatiles = kTree + 1;
+  f.filler = kTree;
+  f.cell = [](int x, int y) { return static_cast<std::uint8_t>(ground_at(x, y)); };
+  f.attribute = [](int x, int y) { return static_cast<std::uint8_t>(attribute_at(x, y)); };
+  // Bit 14 blocks; bits 6-7 name the encounter zone (1: the meadow's setting); bit 15 with an
+  // event code in bits 8-13 is a step-on event.
+  f.flag_word = [](int a) -> std::uint16_t {
+    if (a == kOpen) return 0x0000;
+    if (a == kMeadow) return 0x0040;
+    if (a == kBackToTown) return static_cast<std::uint16_t>(0x8000 | kEventChangeMapByEntry << 8 | kFieldExitDestination);
+    return 0x4000;
+  };
+  // Zone 1: the meadow's encounter set, and the backdrop its battles show; zones 2 and 3: none.
+  f.encounters = {kMeadowEncounters, kMeadowBackdrop, 0xFF, 0, 0xFF, 0};
+  write_field_map(rom, f);
 }
 
 // Both ways between the town and the fields: entries of the change-map destinations.

@@ -33,6 +33,9 @@
 #ifdef TAMROK_CARTGEN_GB_ART
 #include "gb_art.h"
 #endif
+#ifdef TAMROK_CARTGEN_WORLD_MAP
+#include "world_map.h"
+#endif
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -62,6 +65,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef TAMROK_CARTGEN_GB_ART
     write_gb_art(rom);
+#endif
+#ifdef TAMROK_CARTGEN_WORLD_MAP
+    write_world_map(rom);
 #endif
     // Every text the natives read must be found where the program looks for it at start: a
     // routine whose texts the recovery cannot match declines, and the interpreter would run

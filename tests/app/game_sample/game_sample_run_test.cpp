@@ -4,14 +4,27 @@
 // one process; the movie's pictures are taken at the views where the title menu, the creation
 // screen and the typed name show, and the game's RAM says what the player did.
 
-#include <cstdint>
-#include <string>
+#include <gtest/gtest.h>
 
-#include "game_sample_movie.h"
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/fixtures/rgb_png_reader.h"
+#include "app/shell/startup_runner.h"
+#include "support/cartridge_image.h"
+#include "support/temp_home.h"
+#include "battle.h"
+#include "field.h"
+#include "world_map.h"
 
 namespace tamrok::test {
 namespace {
 
+constexpr std::size_t kRam = 0x10000;
+constexpr std::size_t kPictureBytes = std::size_t{224} * 144 * 3;
 // At a simulated 5 Hz display each view runs about 15 game steps, so the movie's 700 steps take
 // 47 views, and a few more see the new game arrive in the town; these are the views where the
 // movie has reached each screen.
@@ -35,17 +48,110 @@ constexpr std::uint8_t kNewGameX = 17;
 constexpr std::uint8_t kNewGameY = 34;
 
 // Colours the cartridge draws with (its 4-bit channels times 17).
+struct Rgb {
+  std::uint8_t r, g, b;
+};
 constexpr Rgb kSubtitleInk{204, 221, 255};  // the title's colour 4
 constexpr Rgb kFighterBody{204, 34, 34};    // the FIGHTER's colour 2
 constexpr Rgb kGrass{68, 170, 51};          // the town's grass, its colour 1
 constexpr Rgb kPathSand{204, 187, 119};     // the town's path: no glyph or window has it
 constexpr Rgb kTitleSky{17, 17, 34};        // the title picture's night sky, its colour 0
+constexpr Rgb kWorldGrass{51, 170, 51};     // the world map's grass, its colour 1
+constexpr Rgb kTowerRed{221, 34, 34};       // the world's tower, colours 8 and 9
+constexpr Rgb kTowerWhite{238, 238, 238};
 
-class GameSampleRun : public GameSampleMovie {
+// Pixels of `colour` in a picture of 224 x 144, within the rectangle (the whole picture unless
+// given).
+int count_colour(const std::string& rgb, Rgb colour, int x0 = 0, int y0 = 0, int x1 = 224,
+                 int y1 = 144) {
+  int count = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * 224 + static_cast<std::size_t>(x)) * 3;
+      if (at + 2 < rgb.size() && static_cast<std::uint8_t>(rgb[at]) == colour.r &&
+          static_cast<std::uint8_t>(rgb[at + 1]) == colour.g &&
+          static_cast<std::uint8_t>(rgb[at + 2]) == colour.b) {
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+// Pixels of a picture of 224 x 144 within the rectangle for which `is` holds.
+template <typename Test>
+int count_where(const std::string& rgb, Test is, int x0 = 0, int y0 = 0, int x1 = 224, int y1 = 144) {
+  int count = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * 224 + static_cast<std::size_t>(x)) * 3;
+      if (at + 2 < rgb.size() && is(Rgb{static_cast<std::uint8_t>(rgb[at]), static_cast<std::uint8_t>(rgb[at + 1]),
+                                        static_cast<std::uint8_t>(rgb[at + 2])}, x, y)) {
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+// Pixels where two pictures of 224 x 144 differ, within the rectangle.
+int differing(const std::string& a, const std::string& b, int x0, int y0, int x1, int y1) {
+  int count = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * 224 + static_cast<std::size_t>(x)) * 3;
+      if (a.compare(at, 3, b, at, 3) != 0) ++count;
+    }
+  }
+  return count;
+}
+
+class GameSampleRun : public testing::Test {
  protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
+  }
+
+  // Plays the movie at `graphics` on `renderer`; the views' dumps go to `state`_NNN.png.bin.
   ProgramRun play(const std::string& renderer, const std::string& graphics) {
-    return GameSampleMovie::play("new_game.movie", kViews, {kTitleMenuView, kCreationView, kNameView, kTownView},
-                                 renderer, graphics);
+    return play(renderer, graphics, "new_game.movie", kViews,
+                {kTitleMenuView, kCreationView, kNameView, kTownView}, {});
+  }
+  ProgramRun play(const std::string& renderer, const std::string& graphics, const std::string& movie_name,
+                  int views, std::initializer_list<int> captures, std::initializer_list<std::string> more,
+                  const std::string& display_hz = "5") {
+    const std::string config = (scratch / "settings.toml").string();
+    write_bytes(config, settings_without_soundfont("[video]\nrenderer = \"" + renderer +
+                                                   "\"\ngraphics = \"" + graphics +
+                                                   "\"\nscreen_mode = \"off\"\n[gameplay]\nskip_intro = true\n"));
+    const std::string rom = cartridge_path("game_sample");
+    const std::string movie = std::string(TAMROK_SOURCE_DIR) + "/tests/app/game_sample/" + movie_name;
+    std::vector<std::string> args = {
+        "--rom", rom, "--any-rom", "--config", config, "--inputs", movie,
+        "--shot-overlay", shot_prefix(), "--shot-run", std::to_string(views),
+        "--shot-display-hz", display_hz, "--shot-page", "none", "--shot-size", "224x144",
+        "--shot-state", (scratch / "state").string(), "--shot-state-frames"};
+    for (const int view : captures) args.insert(args.end(), {"--shot-capture", std::to_string(view)});
+    args.insert(args.end(), more);
+    return run_program_reusing_archives(args, scratch.str(), home.path(), rom);
+  }
+  std::string shot_prefix() const { return (scratch / "view").string(); }
+  std::string dump(int view) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "state_%03d.png.bin", view);
+    return read_text((scratch / name).string());
+  }
+  std::string shot(int view) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "view_%03d.png", view);
+    int width = 0;
+    int height = 0;
+    std::string problem;
+    const std::string rgb = shot_pixels((scratch / name).string(), &width, &height, &problem);
+    EXPECT_TRUE(problem.empty() && width == 224 && height == 144)
+        << name << ": " << problem << " " << width << "x" << height;
+    return rgb;
   }
 
   // What the movie did to the game: the title menu was left for a new game, the first type was
@@ -75,6 +181,11 @@ class GameSampleRun : public GameSampleMovie {
     EXPECT_EQ(static_cast<std::uint8_t>(town[kPlace + 2]), kNewGameY) << "the cell's y";
   }
 
+  TempHome home;
+  TempDir scratch;
+  ScopedEnv audio{"SDL_AUDIO_DRIVER", "dummy"};
+  ScopedEnv rom{"TAMROK_ROM", nullptr};
+  ScopedEnv no_leak_check{"ASAN_OPTIONS", kWindowedRunAsanOptions};
 };
 
 // Both levels in one case, each one process: what the WSC level shows is the handheld's own
@@ -114,6 +225,153 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreens) {
       << "the host's creation screen should own the Enhanced picture";
   EXPECT_GT(differing(shot(kNameView), wsc_name, 0, 0, 224, 144), 224 * 144 / 2)
       << "the host's name screen should own the Enhanced picture";
+}
+
+// The world map reached on foot from a new game (world_map.movie: out through the town's west
+// gate, then three cells east on the world), one process for both levels. The boot path plays at
+// WSC (the host's own screens on it are the first run's), the level steps up to Enhanced in the
+// town before the gate and down to WSC again at movie frame 1220. At Enhanced the world view owns
+// the picture in perspective, with the tower standing, its beacon lighting the grass, the water
+// shaded and the minimap drawn at the bottom right; at WSC the handheld's own flat picture.
+TEST_F(GameSampleRun, TheWorldMapShowsThePerspectiveViewAndItsMinimapAtEnhancedAndTheFlatMapAtWsc) {
+  // At a simulated 3 Hz display a view runs about 25 game steps: the party is on the world from
+  // view 40 and has walked by view 44.
+  constexpr int kWorldViews = 52;
+  constexpr int kEnhancedView = 47;  // the beacon in its lit phase (frame 1,189: 19 of its 90)
+  constexpr int kWscView = 51;       // the level's blend down to WSC done
+  const ProgramRun run = play("gpu", "swap", "world_map.movie", kWorldViews, {kEnhancedView, kWscView},
+                              {"--shot-step", "0:-1", "--shot-step", "900:1", "--shot-step", "1220:-1"}, "3");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string end = dump(kEnhancedView);
+  ASSERT_GT(end.size(), kRam) << "no state dump on the world";
+  EXPECT_EQ(static_cast<std::uint8_t>(end[kPlace]), cartgen::kWorldMap) << "the map the party is on";
+  EXPECT_EQ(static_cast<std::uint8_t>(end[kPlace + 1]), cartgen::kWorldArrivalX + 3) << "three cells east";
+  EXPECT_EQ(static_cast<std::uint8_t>(end[kPlace + 2]), cartgen::kWorldArrivalY) << "the cell's y";
+
+  const auto bluish = [](Rgb p) { return p.b > p.r + 60 && p.b > p.g + 40; };
+  // The minimap: 64 x 64 pixels, 4 from the picture's bottom right corner, one a world cell,
+  // blue where the world is water.
+  constexpr int kMinimapX = 224 - 4 - 64;
+  constexpr int kMinimapY = 144 - 4 - 64;
+  const auto minimap_cells = [&](const std::string& picture) {
+    return count_where(
+        picture,
+        [&](Rgb p, int x, int y) { return bluish(p) == cartgen::world_water_at(x - kMinimapX, y - kMinimapY); },
+        kMinimapX, kMinimapY, kMinimapX + 64, kMinimapY + 64);
+  };
+  const auto tower_red = [](Rgb p, int, int) { return p.r > 200 && p.g < 60 && p.b < 60; };
+  const auto tower_white = [](Rgb p, int, int) { return p.r >= 230 && p.g >= 230 && p.b >= 230; };
+  // Grass (kWorldGrass on the handheld) warmed by the beacon's red light.
+  const auto lit_grass = [](Rgb p, int, int) { return p.r > 71 && p.g > 140 && p.b < 60; };
+  const auto flat_water = [](Rgb p, int, int) {
+    return (p.r == 34 && p.g == 102 && p.b == 221) || (p.r == 68 && p.g == 136 && p.b == 238);
+  };
+
+  const std::string world = shot(kEnhancedView);
+  EXPECT_GT(minimap_cells(world), 64 * 64 * 95 / 100) << "the minimap's world cells at the bottom right";
+  const int marker_x = kMinimapX + cartgen::kWorldArrivalX + 3;
+  const int marker_y = kMinimapY + cartgen::kWorldArrivalY;
+  EXPECT_EQ(count_where(
+                world, [](Rgb p, int, int) { return p.r == p.g && p.g == p.b && p.r > 150; }, marker_x, marker_y,
+                marker_x + 1, marker_y + 1),
+            1)
+      << "the minimap's grey marker on the party's cell";
+  // The tower stands at the upper left of the party, red and white.
+  EXPECT_GT(count_where(world, tower_red, 0, 0, 100, 60), 20) << "the tower's red";
+  EXPECT_GT(count_where(world, tower_white, 0, 0, 100, 60), 20) << "the tower's white";
+  EXPECT_GT(count_where(world, lit_grass), 60) << "the grass round the tower's top lit by its beacon";
+  // The sea left of the minimap, shaded by the water pass: none of it in the handheld's flat blue.
+  EXPECT_GT(count_where(world, [&](Rgb p, int, int) { return bluish(p); }, 0, 0, kMinimapX, 144), 300)
+      << "the sea in the world view";
+  EXPECT_EQ(count_where(world, flat_water, 0, 0, kMinimapX, 144), 0) << "water left in its flat colours";
+
+  const std::string flat = shot(kWscView);
+  EXPECT_GT(count_colour(flat, kWorldGrass), 224 * 144 / 3) << "the world's grass in the handheld's own colours";
+  EXPECT_GT(count_colour(flat, kTowerRed), 50) << "the tower's red, flat on its cells";
+  EXPECT_GT(count_colour(flat, kTowerWhite), 50) << "the tower's white, flat on its cells";
+  EXPECT_GT(count_where(flat, flat_water), 500) << "the lake in the handheld's own blue";
+  EXPECT_EQ(count_where(flat, lit_grass), 0) << "no light at the WSC level";
+  EXPECT_LT(minimap_cells(flat), 64 * 64 * 3 / 4) << "no minimap at the WSC level";
+}
+
+// The sample game cartridge's first battle (battle.movie): a new hero walks out of the town
+// through the gap in its trees, down the fields' path into the meadow, meets the sprout and the
+// wisp, fights them with the sword every new hero starts with, wins their gold and stands in the
+// meadow again. One process, the levels free to step ("swap"): the battle opens at Enhanced, where
+// the host's battle screen owns the picture (the enemies' target plates, the message window, the
+// party cards); it steps down to WSC, where the battlefield is the handheld's own picture (the
+// meadow's backdrop and the enemies' pictures), then to GB, where the Game Boy battlefield shows
+// in its four greys, and back up to WSC for the meadow after the battle.
+// At 15 game steps a view: the party leaves the town at view 55, the battle is set up by view 65
+// (the sprout falls near view 110, the wisp near 140), and the party is back in the meadow by 165.
+constexpr int kBattleViews = 168;
+constexpr int kBattleEnhancedView = 80;  // both enemies standing, the wisp's flame announced
+constexpr int kBattleWscView = 96;       // both enemies standing on the battlefield
+constexpr int kGameBoyView = 120;  // the wisp standing alone
+constexpr int kMeadowView = 167;   // the battle over, the party in the meadow
+
+constexpr std::size_t kEnemyCount = 0xD6D1;
+constexpr std::size_t kGroupMonsters = 0xD6D5;  // + 2 x group
+constexpr std::size_t kGold = 0xD0A2;
+constexpr std::size_t kHero = 0xD000;            // the first member's record
+
+// Colours of the battlefield (4-bit channels times 17) and of the host's battle screen.
+constexpr Rgb kBackdropSky{85, 136, 221};  // the meadow backdrop's high sky
+constexpr Rgb kSproutLeaf{51, 170, 34};    // the sprout's colour 1
+constexpr Rgb kWispFlame{221, 85, 34};     // the wisp's colour 1
+constexpr Rgb kTargetPlate{170, 62, 42};   // the host's HP plate over an enemy
+constexpr Rgb kCardWhite{255, 255, 255};   // the host's party cards
+constexpr Rgb kGameBoyShades[4] = {{255, 255, 255}, {170, 170, 170}, {85, 85, 85}, {0, 0, 0}};
+
+std::uint8_t byte_at(const std::string& dump, std::size_t at) { return static_cast<std::uint8_t>(dump[at]); }
+
+TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
+  // Movie frames at which the free levels step: Enhanced to WSC, WSC to GB, GB to WSC.
+  const ProgramRun run = play("gpu", "swap", "battle.movie", kBattleViews,
+                              {kBattleEnhancedView, kBattleWscView, kGameBoyView, kMeadowView},
+                              {"--shot-step", "1250:-1", "--shot-step", "1500:-1", "--shot-step", "2300:1"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+
+  const std::string battle = dump(kBattleWscView);
+  ASSERT_GT(battle.size(), kRam) << "no state dump of the battle";
+  EXPECT_EQ(byte_at(battle, kPlace), cartgen::kFieldMap) << "the battle comes in the fields";
+  EXPECT_EQ(byte_at(battle, kPlace + 2), cartgen::kMeadowTop) << "on the first step into the meadow";
+  EXPECT_EQ(byte_at(battle, kEnemyCount), 2) << "the sprout and the wisp";
+  EXPECT_EQ(byte_at(battle, kGroupMonsters), cartgen::kSproutMonster);
+  EXPECT_EQ(byte_at(battle, kGroupMonsters + 2), cartgen::kWispMonster);
+  EXPECT_EQ(byte_at(battle, kHero + 15), cartgen::kSwordItem) << "the hero's first item, which the battle uses";
+
+  const std::string host = shot(kBattleEnhancedView);
+  EXPECT_GT(count_colour(host, kTargetPlate, 50, 8, 100, 20), 60) << "the host's plate over the sprout";
+  EXPECT_GT(count_colour(host, kTargetPlate, 130, 8, 180, 20), 60) << "the host's plate over the wisp";
+  EXPECT_GT(count_colour(host, kCardWhite, 0, 108, 224, 144), 224 * 36 / 8) << "the host's party cards";
+
+  const std::string field = shot(kBattleWscView);
+  EXPECT_GT(count_colour(field, kBackdropSky, 0, 0, 224, 24), 224 * 24 / 2)
+      << "the meadow's backdrop: its sky across the top of the battlefield";
+  EXPECT_GT(count_colour(field, kSproutLeaf, 40, 16, 104, 64), 100) << "the sprout's picture, left";
+  EXPECT_GT(count_colour(field, kWispFlame, 120, 16, 184, 64), 50) << "the wisp's picture, right";
+  EXPECT_LT(count_colour(field, kTargetPlate), 10) << "no host plate over the handheld's picture";
+
+  const std::string game_boy = shot(kGameBoyView);
+  int shaded = 0;
+  for (const Rgb& shade : kGameBoyShades) shaded += count_colour(game_boy, shade);
+  EXPECT_EQ(shaded, 224 * 144) << "the Game Boy battlefield in its four greys only";
+  EXPECT_GT(count_colour(game_boy, kGameBoyShades[3], 120, 16, 184, 64), 50) << "the wisp's Game Boy picture";
+
+  const std::string after = dump(kMeadowView);
+  ASSERT_GT(after.size(), kRam) << "no state dump after the battle";
+  EXPECT_EQ(byte_at(after, kPlace), cartgen::kFieldMap);
+  EXPECT_EQ(byte_at(after, kPlace + 1), cartgen::kFieldArrivalX);
+  EXPECT_EQ(byte_at(after, kPlace + 2), cartgen::kMeadowTop) << "the party where the battle found it";
+  const std::uint32_t gold = byte_at(after, kGold) | byte_at(after, kGold + 1) << 8 |
+                             byte_at(after, kGold + 2) << 16;
+  EXPECT_EQ(gold, cartgen::kSampleFormationGold) << "a new game's gold (none) plus the two enemies' gold";
+  EXPECT_EQ(byte_at(after, kHero), 0) << "the hero standing, no status left by the battle";
+  // The FIGHTER is no mutant: the battle's growth leaves its stats as creation made them.
+  const std::uint8_t fighter_stats[4] = {12, 10, 6, 2};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(byte_at(after, kHero + 11 + static_cast<std::size_t>(i)), fighter_stats[i]);
+  EXPECT_GT(count_colour(shot(kMeadowView), kGrass), 224 * 144 / 2) << "the meadow's grass fills the screen";
 }
 
 }  // namespace
