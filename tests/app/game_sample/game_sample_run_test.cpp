@@ -297,7 +297,8 @@ TEST_F(GameSampleRun, TheWorldMapShowsThePerspectiveViewAndItsMinimapAtEnhancedA
 // The sample game cartridge's first battle (battle.movie): a new hero walks out of the town
 // through the gap in its trees, down the fields' path into the meadow, meets the sprout and the
 // wisp, fights them with the sword every new hero starts with, wins their gold and stands in the
-// meadow again. One process, the levels free to step ("swap"): the battle opens at Enhanced, where
+// meadow again. One process, the levels free to step ("swap"), the boot path at WSC (the first
+// run's host screens are not looked at again): the battle opens at Enhanced, where
 // the host's battle screen owns the picture (the enemies' target plates, the message window, the
 // party cards); it steps down to WSC, where the battlefield is the handheld's own picture (the
 // meadow's backdrop and the enemies' pictures), then to GB, where the Game Boy battlefield shows
@@ -326,10 +327,12 @@ constexpr Rgb kGameBoyShades[4] = {{255, 255, 255}, {170, 170, 170}, {85, 85, 85
 std::uint8_t byte_at(const std::string& dump, std::size_t at) { return static_cast<std::uint8_t>(dump[at]); }
 
 TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
-  // Movie frames at which the free levels step: Enhanced to WSC, WSC to GB, GB to WSC.
+  // Movie frames at which the free levels step: down to WSC for the boot path and the walk, up
+  // to Enhanced as the party leaves the town, then down to WSC, to GB, and up to WSC again.
   const ProgramRun run = play("gpu", "swap", "battle.movie", kBattleViews,
                               {kBattleEnhancedView, kBattleWscView, kGameBoyView, kMeadowView},
-                              {"--shot-step", "1250:-1", "--shot-step", "1500:-1", "--shot-step", "2300:1"});
+                              {"--shot-step", "0:-1", "--shot-step", "820:1", "--shot-step", "1250:-1",
+                               "--shot-step", "1500:-1", "--shot-step", "2300:1"});
   ASSERT_EQ(run.status, 0) << run.errors;
 
   const std::string battle = dump(kBattleWscView);
