@@ -4,10 +4,10 @@
 // With a folder, the Game Boy edition's authored field maps of the sample are written into it
 // (the program builds its Game Boy archive from them and the cartridge's Game Boy art).
 //
-// The content writers of other parts of the generator (town, menu skin, songs, Game Boy art) are
-// called when their sources are part of the build (the build defines TAMROK_CARTGEN_<PART> for
-// each one present, so that adding one rebuilds this file); each writes only its own ranges
-// (layout.h).
+// The content writers of other parts of the generator (town, fields, battle, menu skin, songs,
+// Game Boy art) are called when their sources are part of the build (the build defines
+// TAMROK_CARTGEN_<PART> for each one present, so that adding one rebuilds this file); each
+// writes only its own ranges (layout.h).
 
 #include <cstdio>
 #include <exception>
@@ -22,6 +22,12 @@
 
 #ifdef TAMROK_CARTGEN_TOWN
 #include "town.h"
+#endif
+#ifdef TAMROK_CARTGEN_FIELD
+#include "field.h"
+#endif
+#ifdef TAMROK_CARTGEN_BATTLE
+#include "battle.h"
 #endif
 #ifdef TAMROK_CARTGEN_SKIN
 #include "skin.h"
@@ -55,6 +61,12 @@ int main(int argc, char** argv) {
     write_core(rom);
 #ifdef TAMROK_CARTGEN_TOWN
     write_town(rom);
+#endif
+#ifdef TAMROK_CARTGEN_FIELD
+    write_fields(rom);
+#endif
+#ifdef TAMROK_CARTGEN_BATTLE
+    write_battle(rom);
 #endif
 #ifdef TAMROK_CARTGEN_SKIN
     write_menu_font_and_skin(rom);

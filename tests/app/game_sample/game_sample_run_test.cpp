@@ -18,6 +18,8 @@
 #include "app/shell/startup_runner.h"
 #include "support/cartridge_image.h"
 #include "support/temp_home.h"
+#include "battle.h"
+#include "field.h"
 #include "world_map.h"
 
 namespace tamrok::test {
@@ -429,6 +431,89 @@ TEST_F(GameSampleRun, TheWorldMapShowsThePerspectiveViewAndItsMinimapAtEnhancedA
   EXPECT_GT(count_where(flat, flat_water), 500) << "the lake in the handheld's own blue";
   EXPECT_EQ(count_where(flat, lit_grass), 0) << "no light at the WSC level";
   EXPECT_LT(minimap_cells(flat), 64 * 64 * 3 / 4) << "no minimap at the WSC level";
+}
+
+// The sample game cartridge's first battle (battle.movie): a new hero walks out of the town
+// through the gap in its trees, down the fields' path into the meadow, meets the sprout and the
+// wisp, fights them with the sword every new hero starts with, wins their gold and stands in the
+// meadow again. One process, the levels free to step ("swap"), the boot path at WSC (the first
+// run's host screens are not looked at again): the battle opens at Enhanced, where
+// the host's battle screen owns the picture (the enemies' target plates, the message window, the
+// party cards); it steps down to WSC, where the battlefield is the handheld's own picture (the
+// meadow's backdrop and the enemies' pictures), then to GB, where the Game Boy battlefield shows
+// in its four greys, and back up to WSC for the meadow after the battle.
+// At 15 game steps a view: the party leaves the town at view 55, the battle is set up by view 65
+// (the sprout falls near view 110, the wisp near 140), and the party is back in the meadow by 165.
+constexpr int kBattleViews = 168;
+constexpr int kBattleEnhancedView = 80;  // both enemies standing, the wisp's flame announced
+constexpr int kBattleWscView = 96;       // both enemies standing on the battlefield
+constexpr int kGameBoyView = 120;  // the wisp standing alone
+constexpr int kMeadowView = 167;   // the battle over, the party in the meadow
+
+constexpr std::size_t kEnemyCount = 0xD6D1;
+constexpr std::size_t kGroupMonsters = 0xD6D5;  // + 2 x group
+constexpr std::size_t kGold = 0xD0A2;
+constexpr std::size_t kHero = 0xD000;            // the first member's record
+
+// Colours of the battlefield (4-bit channels times 17) and of the host's battle screen.
+constexpr Rgb kBackdropSky{85, 136, 221};  // the meadow backdrop's high sky
+constexpr Rgb kSproutLeaf{51, 170, 34};    // the sprout's colour 1
+constexpr Rgb kWispFlame{221, 85, 34};     // the wisp's colour 1
+constexpr Rgb kTargetPlate{170, 62, 42};   // the host's HP plate over an enemy
+constexpr Rgb kCardWhite{255, 255, 255};   // the host's party cards
+constexpr Rgb kGameBoyShades[4] = {{255, 255, 255}, {170, 170, 170}, {85, 85, 85}, {0, 0, 0}};
+
+std::uint8_t byte_at(const std::string& dump, std::size_t at) { return static_cast<std::uint8_t>(dump[at]); }
+
+TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
+  // Movie frames at which the free levels step: down to WSC for the boot path and the walk, up
+  // to Enhanced as the party leaves the town, then down to WSC, to GB, and up to WSC again.
+  const ProgramRun run = play("gpu", "swap", "battle.movie", kBattleViews,
+                              {kBattleEnhancedView, kBattleWscView, kGameBoyView, kMeadowView},
+                              {"--shot-step", "0:-1", "--shot-step", "820:1", "--shot-step", "1250:-1",
+                               "--shot-step", "1500:-1", "--shot-step", "2300:1"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+
+  const std::string battle = dump(kBattleWscView);
+  ASSERT_GT(battle.size(), kRam) << "no state dump of the battle";
+  EXPECT_EQ(byte_at(battle, kPlace), cartgen::kFieldMap) << "the battle comes in the fields";
+  EXPECT_EQ(byte_at(battle, kPlace + 2), cartgen::kMeadowTop) << "on the first step into the meadow";
+  EXPECT_EQ(byte_at(battle, kEnemyCount), 2) << "the sprout and the wisp";
+  EXPECT_EQ(byte_at(battle, kGroupMonsters), cartgen::kSproutMonster);
+  EXPECT_EQ(byte_at(battle, kGroupMonsters + 2), cartgen::kWispMonster);
+  EXPECT_EQ(byte_at(battle, kHero + 15), cartgen::kSwordItem) << "the hero's first item, which the battle uses";
+
+  const std::string host = shot(kBattleEnhancedView);
+  EXPECT_GT(count_colour(host, kTargetPlate, 50, 8, 100, 20), 60) << "the host's plate over the sprout";
+  EXPECT_GT(count_colour(host, kTargetPlate, 130, 8, 180, 20), 60) << "the host's plate over the wisp";
+  EXPECT_GT(count_colour(host, kCardWhite, 0, 108, 224, 144), 224 * 36 / 8) << "the host's party cards";
+
+  const std::string field = shot(kBattleWscView);
+  EXPECT_GT(count_colour(field, kBackdropSky, 0, 0, 224, 24), 224 * 24 / 2)
+      << "the meadow's backdrop: its sky across the top of the battlefield";
+  EXPECT_GT(count_colour(field, kSproutLeaf, 40, 16, 104, 64), 100) << "the sprout's picture, left";
+  EXPECT_GT(count_colour(field, kWispFlame, 120, 16, 184, 64), 50) << "the wisp's picture, right";
+  EXPECT_LT(count_colour(field, kTargetPlate), 10) << "no host plate over the handheld's picture";
+
+  const std::string game_boy = shot(kGameBoyView);
+  int shaded = 0;
+  for (const Rgb& shade : kGameBoyShades) shaded += count_colour(game_boy, shade);
+  EXPECT_EQ(shaded, 224 * 144) << "the Game Boy battlefield in its four greys only";
+  EXPECT_GT(count_colour(game_boy, kGameBoyShades[3], 120, 16, 184, 64), 50) << "the wisp's Game Boy picture";
+
+  const std::string after = dump(kMeadowView);
+  ASSERT_GT(after.size(), kRam) << "no state dump after the battle";
+  EXPECT_EQ(byte_at(after, kPlace), cartgen::kFieldMap);
+  EXPECT_EQ(byte_at(after, kPlace + 1), cartgen::kFieldArrivalX);
+  EXPECT_EQ(byte_at(after, kPlace + 2), cartgen::kMeadowTop) << "the party where the battle found it";
+  const std::uint32_t gold = byte_at(after, kGold) | byte_at(after, kGold + 1) << 8 |
+                             byte_at(after, kGold + 2) << 16;
+  EXPECT_EQ(gold, cartgen::kSampleFormationGold) << "a new game's gold (none) plus the two enemies' gold";
+  EXPECT_EQ(byte_at(after, kHero), 0) << "the hero standing, no status left by the battle";
+  // The FIGHTER is no mutant: the battle's growth leaves its stats as creation made them.
+  const std::uint8_t fighter_stats[4] = {12, 10, 6, 2};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(byte_at(after, kHero + 11 + static_cast<std::size_t>(i)), fighter_stats[i]);
+  EXPECT_GT(count_colour(shot(kMeadowView), kGrass), 224 * 144 / 2) << "the meadow's grass fills the screen";
 }
 
 }  // namespace
