@@ -164,6 +164,7 @@ struct RefillCase {
   bool refused;
   std::uint8_t target_uses;    // after
   std::uint16_t refill_after;  // the refill record after (id | uses << 8)
+  std::uint8_t row_3_uses = 1;  // the member's item 4 on row 3
 };
 
 std::vector<RefillCase> refill_cases() {
@@ -176,13 +177,14 @@ std::vector<RefillCase> refill_cases() {
       {"another refill item refused", 0, 4, 2, true, true, 2, 10 | 2 << 8},
       {"an item from 0x80 refused", 0, 6, 2, true, true, 1, 10 | 2 << 8},
       {"an empty row refused", 0, 7, 2, true, true, 0xFF, 10 | 2 << 8},
+      {"an item whose uses are not counted refused", 0, 3, 2, true, true, 0xFF, 10 | 2 << 8, 0xFF},
       {"the bag's 0x85 refused too", 1, 7, 2, true, true, 1, 10 | 2 << 8},
       {"declined count: the refill keeps its use", 0, 2, 2, false, false, 3 + 3 % 5, 10 | 2 << 8},
   };
 }
 
 void refill_state(Wsc& wsc, const RefillCase& k) {
-  party(wsc, {{0, 1}, {1, 1}, {3, 1}, {4, 1}, {10, 2}, {10, k.refill_uses}, {0x85, 1}});
+  party(wsc, {{0, 1}, {1, 1}, {3, 1}, {4, k.row_3_uses}, {10, 2}, {10, k.refill_uses}, {0x85, 1}});
   wsc.ram[game::kFirstChoice] = 5;
   wsc.ram[0xD852] = k.list;
   wsc.ram[k.list == 0 ? game::kRowCursor : game::kSecondCursor] = k.cursor;
