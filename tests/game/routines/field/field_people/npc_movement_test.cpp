@@ -251,8 +251,8 @@ TEST(PeopleAgainstRom, StandInCases) {
       {"npc_ai_trigger_move, an unlucky draw", 0x35285A, 1, 0},
       {"npc_ai_trigger_move, blocked terrain", 0x35285A, 3, 30, 0, 0, 0x8000},
       // Record 0 is bumped but already on its way: it does not start a second walk.
-      {"npc_ai_trigger_move, the bumped person already walking", 0x35285A, 3, 30, 0x20, 0, 0,
-       false, true},
+      {"npc_ai_trigger_move, the bumped person already walking", 0x35285A, 3, 30, 0x20, 0, 0, false,
+       true},
       {"advance_and_draw_npcs", 0x35297E, 0, 0, 0x20, 1},
       {"advance_and_draw_npcs, blinking frame", 0x35297E, 0, 0, 0x40, 8},
       {"wait_npc_movements, two walking", 0x35282F, 0, 0, 0, 0, 0, true},

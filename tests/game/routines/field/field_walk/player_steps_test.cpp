@@ -63,6 +63,36 @@ TEST(AttemptPlayerStep, RefusedStepsOnlyTurnThePlayer) {
   }
 }
 
+// A person whose flags have bit 6 set acts when bumped: the bump queues its event (0x23: 0x13
+// pending, its argument, event kind 3) and draws a field frame; without the bit the bump only
+// counts. (The stand-in cartridge has no field frame to draw, so this is checked natively.)
+TEST(AttemptPlayerStep, APersonFlaggedToActQueuesItsEventWhenBumped) {
+  for (const std::uint8_t flags : {0x00, 0x40, 0xBF, 0xFF}) {
+    World w(field_world::image());
+    game::load_field_map_core(w.m);
+    for (std::uint16_t i = 0; i < 0x800; ++i) w.rig.wsc().sram[0x2100 + i] = 0;
+    w.rig.set_ram16(0xD53B, 0);
+    w.rig.set_ram8(0xD0DD, 5);
+    w.rig.set_ram8(0xD0DE, 5);
+    w.rig.set_ram16(0xD515, 0);
+    w.rig.set_ram8(0xD0D6, 0);
+    for (int i = 0; i < 16; ++i) w.rig.set_ram8(static_cast<std::uint16_t>(0xD5AE + 20 * i), 0xFF);
+    const std::uint8_t record[20] = {0x41, 0, 6, 5, 6, 5,    0,    0,     0, 0,
+                                     0,    0, 0, 0, 0, 0x23, 0x42, flags, 4, 0};
+    for (int k = 0; k < 20; ++k) w.rig.set_ram8(static_cast<std::uint16_t>(0xD5AE + k), record[k]);
+    w.rig.set_ram8(0xC825, 0x77);
+    w.rig.set_ram16(0xD511, 0x0008);
+    w.rig.install(game::all_routines());
+    w.rig.cpu().bx = 1;
+    const std::string what = "flags " + std::to_string(flags);
+    ASSERT_TRUE(w.call(0x5000, 0x0676, 4)) << what;
+    const bool acts = (flags & 0x40) != 0;
+    EXPECT_EQ(w.rig.ram8(0xD5AE + 18), acts ? 0 : 5) << what << ": the bump count";
+    EXPECT_EQ(w.rig.ram8(0xC825), acts ? 0x13 : 0x77) << what << ": the event pending";
+    EXPECT_EQ(w.rig.ram16(0xD515), 0) << what << ": no step taken";
+  }
+}
+
 TEST(PreparePlayerScroll, DashesOnlyWhenEnabledOnFootAndTheBButtonAgrees) {
   struct Case {
     const char* what;

@@ -162,8 +162,8 @@ struct RefillCase {
   std::uint8_t refill_uses;
   bool count = true;  // the host's answer to VB 0
   bool refused;
-  std::uint8_t target_uses;    // after
-  std::uint16_t refill_after;  // the refill record after (id | uses << 8)
+  std::uint8_t target_uses;     // after
+  std::uint16_t refill_after;   // the refill record after (id | uses << 8)
   std::uint8_t row_3_uses = 1;  // the member's item 4 on row 3
 };
 
