@@ -215,6 +215,29 @@ TEST(ShopBuyAgainstRom, Routines) {
        },
        {},
        {}},
+      // Names end at their blank or at 0xFF, whichever comes first, and stop at 64 characters.
+      {"draw_shop_item_name, ended by 0xFF before its blank",
+       0x34A80E,
+       [](emu::Wsc& wsc) {
+         buying(wsc, 0, 10, 5);
+         wsc.rom[0x394BE0 + 8 * 0x42 + 2] = 0xFF;
+         wsc.cpu.ax = 1;
+         wsc.cpu.dx = 0x0042;
+         wsc.cpu.bx = 0x0E05;
+       },
+       {},
+       {}},
+      {"draw_shop_item_name, 64 characters without an end",
+       0x34A80E,
+       [](emu::Wsc& wsc) {
+         buying(wsc, 0, 10, 5);
+         for (int i = 0; i < 72; ++i) wsc.rom[0x394BE0 + 8 * 0x42 + i] = static_cast<std::uint8_t>(0x30 + (i & 0x0F));
+         wsc.cpu.ax = 1;
+         wsc.cpu.dx = 0x0042;
+         wsc.cpu.bx = 0x0E05;
+       },
+       {},
+       {}},
       {"draw_shop_purchase_confirmation", 0x34A520, page(0, 10, 0, 0), {}, {}},
       {"the buy menu: downs to the end, B", 0x34A057, page(0, 10, 0, 0),
        shops::presses(kDown, 10, kB), buy_scene},
