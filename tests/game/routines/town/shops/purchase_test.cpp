@@ -231,7 +231,9 @@ TEST(ShopBuyAgainstRom, Routines) {
        0x34A80E,
        [](emu::Wsc& wsc) {
          buying(wsc, 0, 10, 5);
-         for (int i = 0; i < 72; ++i) wsc.rom[0x394BE0 + 8 * 0x42 + i] = static_cast<std::uint8_t>(0x30 + (i & 0x0F));
+         for (int i = 0; i < 72; ++i) {
+           wsc.rom[0x394BE0 + 8 * 0x42 + i] = static_cast<std::uint8_t>(0x30 + (i & 0x0F));
+         }
          wsc.cpu.ax = 1;
          wsc.cpu.dx = 0x0042;
          wsc.cpu.bx = 0x0E05;
