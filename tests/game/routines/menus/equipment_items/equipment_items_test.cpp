@@ -223,8 +223,9 @@ struct MenuCase {
   std::uint8_t member;  // 0xD853 at the start
   std::vector<KeyStep> keys;
   std::uint8_t member_after;
-  std::uint8_t cursor;  // 0xD842 after
-  int uses;             // item effects applied
+  std::uint8_t cursor;    // 0xD842 after
+  int uses;               // item effects applied
+  bool member_3 = false;  // member 3 in the party (absent otherwise)
 };
 
 std::vector<MenuCase> menu_cases() {
@@ -234,6 +235,8 @@ std::vector<MenuCase> menu_cases() {
        presses({{3, Wsc::kKeyY2}, {6, Wsc::kKeyB}}), 1, 0, 0},
       {"Y4 from member 1 steps back over 0 to 2", 1, presses({{3, Wsc::kKeyY4}, {6, Wsc::kKeyB}}),
        2, 0, 0},
+      {"Y4 from member 0 wraps to member 3", 0, presses({{3, Wsc::kKeyY4}, {6, Wsc::kKeyB}}), 3, 0,
+       0, true},
       {"Y2 and Y4 together: next", 1, presses({{3, Wsc::kKeyY2 | Wsc::kKeyY4}, {6, Wsc::kKeyB}}), 2,
        0, 0},
       {"up from row 0 wraps to 7", 1, presses({{3, Wsc::kKeyX1}, {6, Wsc::kKeyB}}), 1, 7, 0},
@@ -255,6 +258,7 @@ std::vector<MenuCase> menu_cases() {
 void menu_state(Wsc& wsc, const MenuCase& k) {
   party(wsc, {{2, 3}, {4, 0}});
   wsc.ram[0xD853] = k.member;
+  if (k.member_3) wsc.ram[0xD000 + 31 * 3] = 0;
   wsc.ram[0xD852] = 1;  // left over: the menu clears it
 }
 
