@@ -17,6 +17,15 @@ namespace {
 
 using field_world::World;
 
+// The test map loaded with every attribute 0 under flag word `flags`, the player at (x, y).
+void open_ground(World& w, std::uint8_t x, std::uint8_t y, std::uint16_t flags = 0) {
+  game::load_field_map_core(w.m);
+  for (std::uint16_t i = 0; i < 0x800; ++i) w.rig.wsc().sram[0x2100 + i] = 0;
+  w.rig.set_ram16(0xD53B, flags);
+  w.rig.set_ram8(0xD0DD, x);
+  w.rig.set_ram8(0xD0DE, y);
+}
+
 TEST(AttemptPlayerStep, RefusedStepsOnlyTurnThePlayer) {
   struct Case {
     const char* what;
@@ -69,11 +78,7 @@ TEST(AttemptPlayerStep, RefusedStepsOnlyTurnThePlayer) {
 TEST(AttemptPlayerStep, APersonFlaggedToActQueuesItsEventWhenBumped) {
   for (const std::uint8_t flags : {0x00, 0x40, 0xBF, 0xFF}) {
     World w(field_world::image());
-    game::load_field_map_core(w.m);
-    for (std::uint16_t i = 0; i < 0x800; ++i) w.rig.wsc().sram[0x2100 + i] = 0;
-    w.rig.set_ram16(0xD53B, 0);
-    w.rig.set_ram8(0xD0DD, 5);
-    w.rig.set_ram8(0xD0DE, 5);
+    open_ground(w, 5, 5);
     w.rig.set_ram16(0xD515, 0);
     w.rig.set_ram8(0xD0D6, 0);
     for (int i = 0; i < 16; ++i) w.rig.set_ram8(static_cast<std::uint16_t>(0xD5AE + 20 * i), 0xFF);
@@ -189,13 +194,9 @@ TEST(CellTests, RunAtTheirRomAddressesAndReturnToTheirCallers) {
       SCOPED_TRACE(std::string(entry == kTrampoline ? "forward" : "adjacent") +
                    (person ? ", a person there" : ", nobody there"));
       World w(image);
-      game::load_field_map_core(w.m);
+      open_ground(w, 5, 5);
       w.rig.install({registered_row(0x350729), registered_row(0x3506E9)});
-      for (std::uint16_t i = 0; i < 0x800; ++i) w.rig.wsc().sram[0x2100 + i] = 0;
-      w.rig.set_ram16(0xD53B, 0);
       w.rig.set_ram8(0xD0DC, 5);
-      w.rig.set_ram8(0xD0DD, 5);
-      w.rig.set_ram8(0xD0DE, 5);
       w.rig.set_ram8(0xC810, 1);
       if (person) {
         const std::uint8_t record[20] = {0x41, 0, 6, 5, 6, 5};
