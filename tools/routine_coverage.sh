@@ -1,28 +1,37 @@
 #!/usr/bin/env bash
 # routine_coverage.sh [folder] [test program...]: which branches of the translated routines their
-# tests never take both ways. Builds the routine test programs named (test_routines_battle by
-# default) in build/coverage with clang's source-based coverage and no sanitizers, apart from the
-# test build and the test command; runs each whole; and prints, for the routines under
-# src/engine/game/routines/<folder> (battle by default), the branch figures per file and every
-# branch taken only one way or never, as file:line:column and the counts each way. The build
-# takes four jobs unless JOBS says otherwise.
+# tests never take both ways. Builds the routine test programs named (all eight test_routines_*
+# programs by default: a folder's routines are reached from other folders' tests too, and the
+# tables folder has no program of its own) in build/coverage with clang's source-based coverage
+# and no sanitizers, through ccache when there is one, apart from the test build and the test
+# command; runs each whole; and prints, for the routines under src/engine/game/routines/<folder>
+# (battle by default), the branch figures per file and every branch taken only one way or never,
+# as file:line:column and the counts each way. The build takes four jobs unless JOBS says
+# otherwise.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 folder="${1:-battle}"
 shift || true
 programs=("$@")
-[ "${#programs[@]}" -gt 0 ] || programs=(test_routines_battle)
+[ "${#programs[@]}" -gt 0 ] || programs=(test_routines_battle test_routines_battle_screens
+  test_routines_effects test_routines_field test_routines_menus test_routines_scripts
+  test_routines_story test_routines_town)
 build="$here/build/coverage"
 llvm_bin=/usr/lib/llvm-14/bin
 coverage="-fprofile-instr-generate -fcoverage-mapping"
 
 deps="$(bash "$here/tools/setup.sh" | sed -n 's/^TAMROK_DEPS=//p' | tail -n 1)"
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g0 $coverage" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g0 $coverage" \
   -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" \
-  -DTAMROK_DEPS="$deps" -DTAMROK_SANITIZE=OFF -DTAMROK_TESTS=ON -DTAMROK_BENCH=OFF >/dev/null
+  -DTAMROK_DEPS="$deps" -DTAMROK_SANITIZE=OFF -DTAMROK_TESTS=ON -DTAMROK_BENCH=OFF \
+  -DTAMROK_ENGINE_PCH=OFF -DTAMROK_TEST_PCH=OFF -DTAMROK_BENCH_PCH=OFF >/dev/null
 cmake --build "$build" -j "${JOBS:-4}" --target "${programs[@]}"
 
 profiles="$build/profiles"

@@ -234,6 +234,8 @@ TEST(CommandInputAgainstRom, ItemChoices) {
       {"an empty slot", kTargetInput, kA, choosing(0xFFFF)},
       {"a used-up item", kTargetInput, kA, choosing(slot(kEnemyItem, 0))},
       {"item 254 with 254 uses", kTargetInput, kA, choosing(slot(254, 254))},
+      {"item 254 with 3 uses is not refused for its id alone", kTargetInput, kA,
+       choosing(slot(254, 3))},
       {"an item not for battle: text 0x113", kTargetInput, kA, choosing(slot(kFieldOnlyItem, 3))},
   });
 }

@@ -478,7 +478,7 @@ DiffCase tick_case(std::initializer_list<std::uint8_t> header_bytes,
   return c;
 }
 
-// The tick's own tests at their edges: the headphone byte changed (plugged, pulled) or not, the
+// The tick's own tests at their edges: the headphone byte changed (plugged) or not, the
 // first number 0, 4 and 7, the tempo accumulator at 15 and 16, the note's last frames (1, 2 and
 // 0), the envelope position at, below and past its length, the vibrato countdown at 0 and 1,
 // the swept channel's frequency at 149 and 150, the voice's bits, and two records on a channel.
@@ -502,7 +502,9 @@ TEST(SoundTickAgainstRom, OneRecordAtEachEdge) {
   const Case cases[] = {
       {"plain", Tick{}, Playing{}},
       {"headphones plugged", tick([](Tick& t) { t.port91 = 0x86; }), Playing{}},
-      {"headphones pulled", tick([](Tick& t) {
+      // Port 0x91's bit 7 (headphones) is wired high on the machine: a 0x0F written there reads
+      // back 0x8F, the byte already seen, so the speaker branch is never taken.
+      {"headphones cannot be pulled", tick([](Tick& t) {
          t.seen = 0x8F;
          t.port91 = 0x0F;
        }),

@@ -243,13 +243,16 @@ TEST(PeopleAgainstRom, StandInCases) {
     std::uint32_t address;
     std::uint8_t draw_index = 0, bumps = 0, cell = 0x20;
     std::uint16_t vblank = 0, terrain = 0x0000;
-    bool frames = false;
+    bool frames = false, first_walking = false;
   };
   const Case cases[] = {
       {"npc_ai_trigger_move, a bumped person", 0x35285A, 3, 30},
       {"npc_ai_trigger_move, a lucky draw", 0x35285A, 0, 0},
       {"npc_ai_trigger_move, an unlucky draw", 0x35285A, 1, 0},
       {"npc_ai_trigger_move, blocked terrain", 0x35285A, 3, 30, 0, 0, 0x8000},
+      // Record 0 is bumped but already on its way: it does not start a second walk.
+      {"npc_ai_trigger_move, the bumped person already walking", 0x35285A, 3, 30, 0x20, 0, 0, false,
+       true},
       {"advance_and_draw_npcs", 0x35297E, 0, 0, 0x20, 1},
       {"advance_and_draw_npcs, blinking frame", 0x35297E, 0, 0, 0x40, 8},
       {"wait_npc_movements, two walking", 0x35282F, 0, 0, 0, 0, 0, true},
@@ -276,6 +279,7 @@ TEST(PeopleAgainstRom, StandInCases) {
             wsc.ram[record(5)] = 0xFF;
           }
           wsc.ram[record(0) + 18] = k.bumps;
+          if (k.first_walking) wsc.ram[record(0)] |= 0x80;
           for (int slot = 0; slot < 8; ++slot)
             wsc.ram[0xD5A6 + slot] = static_cast<std::uint8_t>(slot * 9);
           wsc.ram[0xD59D] = 0x40;

@@ -234,6 +234,7 @@ TEST(MapPeopleAgainstRom, StandInCases) {
     std::uint8_t map = 1;
     std::uint16_t bx = 0, ax = 0x1234, found = 0;
     bool df = false;
+    std::uint8_t counters_2_and_3 = 0x12;  // nibbles: counter 2, counter 3
   };
   const Case cases[] = {
       {"clear_field_npcs", 0x352490},
@@ -245,6 +246,8 @@ TEST(MapPeopleAgainstRom, StandInCases) {
       {"initialize_map_npcs", 0x3525FE, 1},
       {"initialize_map_npcs, seventeen people", 0x3525FE, 2},
       {"initialize_map_npcs, no list", 0x3525FE, 0},
+      // Counter 2 = 0, below the first entry's window 1..3: that person is left out.
+      {"initialize_map_npcs, a counter below its window", 0x3525FE, 1, 0, 0x1234, 0, false, 0x02},
       {"face_interacting_npc", 0x3527F0, 1, 0, 0x1234, 0xD5AE},
       {"face_interacting_npc, kind 4", 0x3527F0, 1, 0, 0x1234, 0xD5AE + 80},
       {"find_npc_at_cell found", 0x35293D, 1, 0x2120},
@@ -264,6 +267,7 @@ TEST(MapPeopleAgainstRom, StandInCases) {
           wsc.ram[0xD5AE + 60 + 3] = 33;
           wsc.ram[0xD5AE + 100] = 0x41;
           wsc.ram[0xD0DC] = k.map;
+          wsc.ram[0xD0A7] = k.counters_2_and_3;
           wsc.ram[0xD0AF] = 3;
           wsc.ram[0xD0AF + 4] = 0;
           wsc.ram[0xD5A1] = static_cast<std::uint8_t>(k.found);

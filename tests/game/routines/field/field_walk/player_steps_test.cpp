@@ -17,6 +17,15 @@ namespace {
 
 using field_world::World;
 
+// The test map loaded with every attribute 0 under flag word `flags`, the player at (x, y).
+void open_ground(World& w, std::uint8_t x, std::uint8_t y, std::uint16_t flags = 0) {
+  game::load_field_map_core(w.m);
+  for (std::uint16_t i = 0; i < 0x800; ++i) w.rig.wsc().sram[0x2100 + i] = 0;
+  w.rig.set_ram16(0xD53B, flags);
+  w.rig.set_ram8(0xD0DD, x);
+  w.rig.set_ram8(0xD0DE, y);
+}
+
 TEST(AttemptPlayerStep, RefusedStepsOnlyTurnThePlayer) {
   struct Case {
     const char* what;
@@ -60,6 +69,32 @@ TEST(AttemptPlayerStep, RefusedStepsOnlyTurnThePlayer) {
     EXPECT_EQ(w.rig.ram16(0xD515), c.step) << c.what << ": pending step";
     EXPECT_EQ(w.rig.ram8(0xD528), c.step != 0 ? 2 : 0) << c.what << ": walking";
     if (c.person) EXPECT_EQ(w.rig.ram8(person + 18), 0) << "bump counter wraps";
+  }
+}
+
+// A person whose flags have bit 6 set acts when bumped: the bump queues its event (0x23: 0x13
+// pending, its argument, event kind 3) and draws a field frame; without the bit the bump only
+// counts. (The stand-in cartridge has no field frame to draw, so this is checked natively.)
+TEST(AttemptPlayerStep, APersonFlaggedToActQueuesItsEventWhenBumped) {
+  for (const std::uint8_t flags : {0x00, 0x40, 0xBF, 0xFF}) {
+    World w(field_world::image());
+    open_ground(w, 5, 5);
+    w.rig.set_ram16(0xD515, 0);
+    w.rig.set_ram8(0xD0D6, 0);
+    for (int i = 0; i < 16; ++i) w.rig.set_ram8(static_cast<std::uint16_t>(0xD5AE + 20 * i), 0xFF);
+    const std::uint8_t record[20] = {0x41, 0, 6, 5, 6, 5,    0,    0,     0, 0,
+                                     0,    0, 0, 0, 0, 0x23, 0x42, flags, 4, 0};
+    for (int k = 0; k < 20; ++k) w.rig.set_ram8(static_cast<std::uint16_t>(0xD5AE + k), record[k]);
+    w.rig.set_ram8(0xC825, 0x77);
+    w.rig.set_ram16(0xD511, 0x0008);
+    w.rig.install(game::all_routines());
+    w.rig.cpu().bx = 1;
+    const std::string what = "flags " + std::to_string(flags);
+    ASSERT_TRUE(w.call(0x5000, 0x0676, 4)) << what;
+    const bool acts = (flags & 0x40) != 0;
+    EXPECT_EQ(w.rig.ram8(0xD5AE + 18), acts ? 0 : 5) << what << ": the bump count";
+    EXPECT_EQ(w.rig.ram8(0xC825), acts ? 0x13 : 0x77) << what << ": the event pending";
+    EXPECT_EQ(w.rig.ram16(0xD515), 0) << what << ": no step taken";
   }
 }
 
@@ -159,13 +194,9 @@ TEST(CellTests, RunAtTheirRomAddressesAndReturnToTheirCallers) {
       SCOPED_TRACE(std::string(entry == kTrampoline ? "forward" : "adjacent") +
                    (person ? ", a person there" : ", nobody there"));
       World w(image);
-      game::load_field_map_core(w.m);
+      open_ground(w, 5, 5);
       w.rig.install({registered_row(0x350729), registered_row(0x3506E9)});
-      for (std::uint16_t i = 0; i < 0x800; ++i) w.rig.wsc().sram[0x2100 + i] = 0;
-      w.rig.set_ram16(0xD53B, 0);
       w.rig.set_ram8(0xD0DC, 5);
-      w.rig.set_ram8(0xD0DD, 5);
-      w.rig.set_ram8(0xD0DE, 5);
       w.rig.set_ram8(0xC810, 1);
       if (person) {
         const std::uint8_t record[20] = {0x41, 0, 6, 5, 6, 5};

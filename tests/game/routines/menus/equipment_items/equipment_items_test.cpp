@@ -162,8 +162,9 @@ struct RefillCase {
   std::uint8_t refill_uses;
   bool count = true;  // the host's answer to VB 0
   bool refused;
-  std::uint8_t target_uses;    // after
-  std::uint16_t refill_after;  // the refill record after (id | uses << 8)
+  std::uint8_t target_uses;     // after
+  std::uint16_t refill_after;   // the refill record after (id | uses << 8)
+  std::uint8_t row_3_uses = 1;  // the member's item 4 on row 3
 };
 
 std::vector<RefillCase> refill_cases() {
@@ -176,13 +177,14 @@ std::vector<RefillCase> refill_cases() {
       {"another refill item refused", 0, 4, 2, true, true, 2, 10 | 2 << 8},
       {"an item from 0x80 refused", 0, 6, 2, true, true, 1, 10 | 2 << 8},
       {"an empty row refused", 0, 7, 2, true, true, 0xFF, 10 | 2 << 8},
+      {"an item whose uses are not counted refused", 0, 3, 2, true, true, 0xFF, 10 | 2 << 8, 0xFF},
       {"the bag's 0x85 refused too", 1, 7, 2, true, true, 1, 10 | 2 << 8},
       {"declined count: the refill keeps its use", 0, 2, 2, false, false, 3 + 3 % 5, 10 | 2 << 8},
   };
 }
 
 void refill_state(Wsc& wsc, const RefillCase& k) {
-  party(wsc, {{0, 1}, {1, 1}, {3, 1}, {4, 1}, {10, 2}, {10, k.refill_uses}, {0x85, 1}});
+  party(wsc, {{0, 1}, {1, 1}, {3, 1}, {4, k.row_3_uses}, {10, 2}, {10, k.refill_uses}, {0x85, 1}});
   wsc.ram[game::kFirstChoice] = 5;
   wsc.ram[0xD852] = k.list;
   wsc.ram[k.list == 0 ? game::kRowCursor : game::kSecondCursor] = k.cursor;
@@ -221,8 +223,9 @@ struct MenuCase {
   std::uint8_t member;  // 0xD853 at the start
   std::vector<KeyStep> keys;
   std::uint8_t member_after;
-  std::uint8_t cursor;  // 0xD842 after
-  int uses;             // item effects applied
+  std::uint8_t cursor;    // 0xD842 after
+  int uses;               // item effects applied
+  bool member_3 = false;  // member 3 in the party (absent otherwise)
 };
 
 std::vector<MenuCase> menu_cases() {
@@ -232,6 +235,8 @@ std::vector<MenuCase> menu_cases() {
        presses({{3, Wsc::kKeyY2}, {6, Wsc::kKeyB}}), 1, 0, 0},
       {"Y4 from member 1 steps back over 0 to 2", 1, presses({{3, Wsc::kKeyY4}, {6, Wsc::kKeyB}}),
        2, 0, 0},
+      {"Y4 from member 0 wraps to member 3", 0, presses({{3, Wsc::kKeyY4}, {6, Wsc::kKeyB}}), 3, 0,
+       0, true},
       {"Y2 and Y4 together: next", 1, presses({{3, Wsc::kKeyY2 | Wsc::kKeyY4}, {6, Wsc::kKeyB}}), 2,
        0, 0},
       {"up from row 0 wraps to 7", 1, presses({{3, Wsc::kKeyX1}, {6, Wsc::kKeyB}}), 1, 7, 0},
@@ -253,6 +258,7 @@ std::vector<MenuCase> menu_cases() {
 void menu_state(Wsc& wsc, const MenuCase& k) {
   party(wsc, {{2, 3}, {4, 0}});
   wsc.ram[0xD853] = k.member;
+  if (k.member_3) wsc.ram[0xD000 + 31 * 3] = 0;
   wsc.ram[0xD852] = 1;  // left over: the menu clears it
 }
 

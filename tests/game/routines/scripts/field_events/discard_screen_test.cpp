@@ -53,6 +53,13 @@ TEST(DiscardScreenAgainstRom, KeyScripts) {
   struct Case {
     std::string what;
     std::vector<std::uint16_t> keys;
+    void (*bag)(emu::Wsc&) = full_bag;
+  };
+  // The last slot holding id 0xFF with uses left: its name is copied, but no icon is drawn.
+  const auto odd_last_slot = [](emu::Wsc& wsc) {
+    full_bag(wsc);
+    wsc.ram[0xD07C + 2 * 7] = 0xFF;
+    wsc.ram[0xD07C + 2 * 7 + 1] = 2;
   };
   const Case cases[] = {
       {"A at once: slot 0", {}},
@@ -63,9 +70,10 @@ TEST(DiscardScreenAgainstRom, KeyScripts) {
       {"down five, up one: row 1 offset 3, slot 4", {kDown, kDown, kDown, kDown, kDown, kUp}},
       {"down seven, up three: row 0 offset 4",
        {kDown, kDown, kDown, kDown, kDown, kDown, kDown, kUp, kUp, kUp}},
+      {"down seven to a last slot of id 0xFF with uses", repeat(kDown, 7), odd_last_slot},
   };
   for (const Case& k : cases) {
-    DiffCase c = field_events::field_case(field_events::kDiscard, 1, 3, 0x41, full_bag);
+    DiffCase c = field_events::field_case(field_events::kDiscard, 1, 3, 0x41, k.bag);
     c.keys = presses(k.keys);
     c.hooks = {{Kind::event, static_cast<int>(Event::item_selector), {4, 2, 0}},
                {Kind::event, static_cast<int>(Event::item_selector), {0, 0, 0}}};

@@ -162,6 +162,16 @@ TEST(ShopBuyAgainstRom, Routines) {
                        std::uint8_t offset) {
     return [=](emu::Wsc& wsc) { buying(wsc, shop, count, 123456, row, offset); };
   };
+  // Item 0x42's name drawn at row 14, column 5, its stand-in record changed by `rename`.
+  const auto item_name = [](void (*rename)(emu::Wsc&)) {
+    return [rename](emu::Wsc& wsc) {
+      buying(wsc, 0, 10, 5);
+      rename(wsc);
+      wsc.cpu.ax = 1;
+      wsc.cpu.dx = 0x0042;
+      wsc.cpu.bx = 0x0E05;
+    };
+  };
   const std::vector<ExpectedHook> buy_scene = {{Kind::event, 30, {2, 1, 0}},
                                                {Kind::event, 30, {0, -1, 0}}};
   // The purchase question's hooks, then the buy menu's closing: `reads` key reads, and the
@@ -205,14 +215,20 @@ TEST(ShopBuyAgainstRom, Routines) {
        },
        {},
        {}},
-      {"draw_shop_item_name",
+      {"draw_shop_item_name", 0x34A80E, item_name([](emu::Wsc&) {}), {}, {}},
+      // Names end at their blank or at 0xFF, whichever comes first, and stop at 64 characters.
+      {"draw_shop_item_name, ended by 0xFF before its blank",
        0x34A80E,
-       [](emu::Wsc& wsc) {
-         buying(wsc, 0, 10, 5);
-         wsc.cpu.ax = 1;
-         wsc.cpu.dx = 0x0042;
-         wsc.cpu.bx = 0x0E05;
-       },
+       item_name([](emu::Wsc& wsc) { wsc.rom[0x394BE0 + 8 * 0x42 + 2] = 0xFF; }),
+       {},
+       {}},
+      {"draw_shop_item_name, 64 characters without an end",
+       0x34A80E,
+       item_name([](emu::Wsc& wsc) {
+         for (int i = 0; i < 72; ++i) {
+           wsc.rom[0x394BE0 + 8 * 0x42 + i] = static_cast<std::uint8_t>(0x30 + (i & 0x0F));
+         }
+       }),
        {},
        {}},
       {"draw_shop_purchase_confirmation", 0x34A520, page(0, 10, 0, 0), {}, {}},
