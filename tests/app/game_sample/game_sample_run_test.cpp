@@ -133,8 +133,10 @@ class GameSampleRun : public testing::Test {
     if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
   }
 
-  // Plays the movie at `graphics` on `renderer`; the views' dumps go to `state`_NNN.png.bin.
-  ProgramRun play(const std::string& renderer, const std::string& graphics) {
+  // Plays the movie at `graphics` on `renderer` (with the translation `english` when given);
+  // the views' dumps go to `state`_NNN.png.bin.
+  ProgramRun play(const std::string& renderer, const std::string& graphics,
+                  const std::string& english = "") {
     const std::string config = (scratch / "settings.toml").string();
     write_bytes(config, settings_without_soundfont("[video]\nrenderer = \"" + renderer +
                                                    "\"\ngraphics = \"" + graphics +
@@ -153,6 +155,7 @@ class GameSampleRun : public testing::Test {
     char wound[32];
     std::snprintf(wound, sizeof wound, "%zX=%X@%u", kHeroHp, kWoundedHp, kWoundFrame);
     args.insert(args.end(), {"--shot-poke", wound});
+    if (!english.empty()) args.insert(args.end(), {"--english", english});
     return run_program_reusing_archives(args, scratch.str(), home.path(), rom);
   }
   std::string shot_prefix() const { return (scratch / "view").string(); }
@@ -203,7 +206,8 @@ class GameSampleRun : public testing::Test {
   // The town visit as the game's RAM has it: the question typed and answered, the herb in the
   // bag, the gem from the chest sold and a herb bought (gold 0, 50, 42), the stay paid and the
   // hit points mended.
-  void expect_the_town_visit() {
+  // `cartridge_text`: the question is the cartridge's own, typed with the game's glyphs.
+  void expect_the_town_visit(bool cartridge_text) {
     const std::string question = dump(kQuestionView);
     const std::string gift = dump(kGiftView);
     const std::string chest = dump(kChestView);
@@ -229,7 +233,9 @@ class GameSampleRun : public testing::Test {
     };
     // The question: typed in the window, no answer yet (nothing given).
     EXPECT_EQ(byte(question, kWindowOpen), 1) << "the herbalist's window at the question";
-    EXPECT_EQ(line(question, 10), window_cells("A FINE DAY")) << "the question's first line";
+    if (cartridge_text) {
+      EXPECT_EQ(line(question, 10), window_cells("A FINE DAY")) << "the question's first line";
+    }
     EXPECT_EQ(byte(question, kBag), 0xFF) << "the herb given before the answer";
     // The answer: the herb in the first slot, the game's own message, the gift remembered.
     EXPECT_EQ(line(gift, 4), window_cells("HERB")) << "the pickup message after the answer";
@@ -272,7 +278,14 @@ class GameSampleRun : public testing::Test {
 // picture (the title's subtitle and the hero's figure in the cartridge's colours), and at the
 // Enhanced level the host's creation and name screens own the picture over the same game.
 TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreens) {
-  const ProgramRun wsc = play("legacy", "wsc");
+  // At the WSC level the herbalist's question is in English, one line longer than the window:
+  // the game scrolls it and waits only where the script asks (the host's dialogue box, which
+  // would page its three lines with a wait of its own, is not shown at this level).
+  const std::string english = (scratch / "en.csv").string();
+  write_bytes(english,
+              "key,text\ndlg_3560FD,\"A FINE DAY, TRAVELLER.{n}MY HERBS GROW WELL.{n}"
+              "I GROW THEM FOR ALL.{n}WILL YOU TAKE ONE?\"\n");
+  const ProgramRun wsc = play("legacy", "wsc", english);
   ASSERT_EQ(wsc.status, 0) << wsc.errors;
   expect_the_player_made_a_hero(std::string("\xA1\xA3\xA5\xD9", 4));
   const std::string wsc_title = shot(kTitleMenuView);
@@ -295,7 +308,7 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreens) {
   // screens' fill showing through) would cover most of it.
   EXPECT_GT(count_colour(wsc_town, kGrass, 0, 0, 64, 64), 64 * 64 * 3 / 4)
       << "open grass at the top left of the town, not a font glyph repeated";
-  expect_the_town_visit();
+  expect_the_town_visit(false);
   // The handheld's own windows: the dialogue's, the shop's and the inn's good night.
   const std::string wsc_question = shot(kQuestionView);
   const std::string wsc_sold = shot(kSoldView);
@@ -315,7 +328,7 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreens) {
       << "the host's creation screen should own the Enhanced picture";
   EXPECT_GT(differing(shot(kNameView), wsc_name, 0, 0, 224, 144), 224 * 144 / 2)
       << "the host's name screen should own the Enhanced picture";
-  expect_the_town_visit();
+  expect_the_town_visit(true);
   // The host's dialogue box and shop screen stand where the game's windows were.
   const std::string question = shot(kQuestionView);
   EXPECT_GT(differing(question, wsc_question, 0, kWindowTop, 224, 144), kBand * 3 / 4)
