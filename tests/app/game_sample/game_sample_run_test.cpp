@@ -82,6 +82,7 @@ constexpr Rgb kPathSand{204, 187, 119};     // the town's path: no glyph or wind
 constexpr Rgb kTitleSky{17, 17, 34};        // the title picture's night sky, its colour 0
 constexpr Rgb kWindowBlue{34, 51, 119};     // the game's dialogue and menu windows' ground
 constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kInk{255, 255, 255};          // the window's text
 // The band of the picture the field's dialogue window covers (rows 100 to 143).
 constexpr int kWindowTop = 100;
 constexpr int kBand = 224 * (144 - kWindowTop);
@@ -314,6 +315,12 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreens) {
   const std::string wsc_sold = shot(kSoldView);
   EXPECT_GT(count_colour(wsc_question, kWindowBlue, 0, kWindowTop), kBand / 3)
       << "the game's dialogue window under the herbalist's question";
+  // After the scroll the window's three rows (screen rows 14 to 16) hold the question's last
+  // three lines, drawn with the host's font.
+  for (const int row : {14, 15, 16}) {
+    EXPECT_GT(count_colour(wsc_question, kInk, 0, 8 * row, 224, 8 * row + 8), 150)
+        << "the English question's line on the window's row " << row;
+  }
   EXPECT_GT(count_colour(wsc_sold, kWindowBlue), 224 * 144 / 6) << "the game's shop windows";
   EXPECT_GT(count_colour(shot(kNightView), kWindowBlue, 0, kWindowTop), kBand / 3)
       << "the game's window with the good-night message";
