@@ -211,12 +211,44 @@ void write_effect_actions(std::span<std::uint8_t> rom) {
   for (std::uint32_t action = 0; action < 256; ++action) put(rom, gb::kActions + 8 * action, no_effect);
 }
 
+// The program at the reset entry (0xFC00:0000, where the game's reset routine is), which only a
+// run without the program's routines executes: the Game Boy art extraction photographs the title
+// from such a run, 2,050 frames after power-on. It shows the title picture as the game's title
+// does (its three palettes, its tiles at tile 0, its 28 x 18 map on screen 1 at 0x1000) and
+// then waits for ever; with the routines installed the reset routine runs in its place.
+void write_title_photo_program(std::span<std::uint8_t> rom) {
+  constexpr std::uint32_t kResetEntry = 0x3FC000;
+  const std::array<std::uint8_t, 75> program = {
+      0xFA,                    // cli
+      0xB0, 0xE0, 0xE6, 0x60,  // colour, 4-bit packed tiles
+      0xB0, 0x2F, 0xE6, 0xC2,  // the title's bank at 0x2000:0000
+      0x31, 0xC0, 0x8E, 0xC0,  // ES = 0
+      0xB8, 0x00, 0x20, 0x8E, 0xD8,  // DS = 0x2000
+      0xFC,                          // cld
+      0xBE, 0x30, 0x60, 0xBF, 0x00, 0xFE, 0xB9, 0x30, 0x00, 0xF3, 0xA5,  // 3 palettes
+      0xBE, 0x90, 0x60, 0xBF, 0x00, 0x40, 0xB9, 0x30, 0x08, 0xF3, 0xA5,  // 131 tiles
+      0xBE, 0xF0, 0x70, 0xBF, 0x00, 0x10, 0xBA, 0x12, 0x00,              // 18 rows of the map
+      0xB9, 0x1C, 0x00, 0xF3, 0xA5, 0x83, 0xC7, 0x08, 0x4A, 0x75, 0xF5,  // 28 words, next row
+      0x30, 0xC0, 0xE6, 0x10, 0xE6, 0x11,  // screen 1 unscrolled
+      0xB0, 0x02, 0xE6, 0x07,              // screen 1's map at 0x1000
+      0xB0, 0x01, 0xE6, 0x00};             // screen 1 shown
+  put(rom, kResetEntry, program);
+  const std::array<std::uint8_t, 6> wait = {0xB0, 0x01, 0xE6, 0x14, 0xEB, 0xFE};  // LCD on; wait
+  put(rom, kResetEntry + program.size(), wait);
+}
+
 }  // namespace
 
 std::map<std::string, std::string> gb_town_field_map() {
   const std::string stem = std::to_string(1000 + kTownMap).substr(1);  // three digits
   std::string strip = "set,metatile,flip\n";
-  for (int m = 0; m < kGbGroundMetatiles; ++m) strip += std::to_string(kGbTownTileset) + "," + std::to_string(m) + ",0\n";
+  // The handheld's metatile of each ground is its number, as is its strip entry: the whole
+  // tileset is swapped, and the cells below only name what each cell shows (signs as walls).
+  std::string lookup = "wsc,gb\n";
+  for (int m = 0; m < kGbGroundMetatiles; ++m) {
+    strip += std::to_string(kGbTownTileset) + "," + std::to_string(m) + ",0\n";
+    lookup += std::to_string(m) + "," + std::to_string(m) + "\n";
+  }
   std::string cells;
   for (int row = 0; row < 80; ++row) {
     for (int column = 0; column < 80; ++column) {
@@ -225,10 +257,13 @@ std::map<std::string, std::string> gb_town_field_map() {
       cells += column == 79 ? "\n" : ",";
     }
   }
-  return {{stem + "_strip.csv", strip}, {stem + "_cells.csv", cells}};
+  return {{stem + "_strip.csv", strip},
+          {stem + "_lookup.csv", lookup},
+          {stem + "_cells.csv", cells}};
 }
 
 void write_gb_art(std::span<std::uint8_t> rom) {
+  write_title_photo_program(rom);
   write_effect_actions(rom);
   write_field(rom);
   write_sprites(rom);

@@ -6,8 +6,9 @@
 // cursor hand and the corpse, the font's 1-bit glyphs and 2-bit frame tiles, and a few monster
 // pictures in their size classes. Four grey levels: 0 white, 1 light, 2 dark, 3 black.
 //
-// The title picture is not a block of its own (the extraction photographs the running title),
-// and the battle effects' action records are left to the battle.
+// The title picture is not a block of its own: the extraction photographs the title from a run
+// without the program's routines, so the reset entry holds a small program that shows it. The
+// battle effects' action records are left to the battle.
 
 #include <cstdint>
 #include <map>
@@ -24,7 +25,9 @@ inline constexpr int kGbGroundMetatiles = 6;  // the town's first six grounds
 
 // The town's Game Boy field map as the program reads it from its "gb_maps" folder (files it
 // turns into the Game Boy art's field maps when it builds its archives): "001_strip.csv", the
-// strip of the grounds' metatiles, and "001_cells.csv", each map cell's strip entry. These are
+// strip of the grounds' metatiles, "001_lookup.csv", the strip entry of each of the handheld's
+// metatiles (the program takes no map without it), and "001_cells.csv", each map cell's strip
+// entry. These are
 // authored files, not cartridge bytes: the generator writes them beside the program.
 std::map<std::string, std::string> gb_town_field_map();
 

@@ -1,14 +1,19 @@
 // Writes the sample game cartridge: a 4 MiB image laid out as the game's, every byte the game
-// reads made here. Usage: game_cartridge_gen <out.wsc>
+// reads made here. Usage: game_cartridge_gen <out.wsc> [<gb_maps folder>]
 //
-// The content writers of other parts of the generator (town, menu skin, songs, Game Boy art) are
-// called when their sources are part of the build (the build defines TAMROK_CARTGEN_<PART> for
-// each one present, so that adding one rebuilds this file); each writes only its own ranges
-// (layout.h).
+// With a folder, the Game Boy edition's authored field maps of the sample are written into it
+// (the program builds its Game Boy archive from them and the cartridge's Game Boy art).
+//
+// The content writers of other parts of the generator (town, fields, battle, menu skin, songs,
+// Game Boy art) are called when their sources are part of the build (the build defines
+// TAMROK_CARTGEN_<PART> for each one present, so that adding one rebuilds this file); each
+// writes only its own ranges (layout.h).
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "core.h"
@@ -17,6 +22,12 @@
 
 #ifdef TAMROK_CARTGEN_TOWN
 #include "town.h"
+#endif
+#ifdef TAMROK_CARTGEN_FIELD
+#include "field.h"
+#endif
+#ifdef TAMROK_CARTGEN_BATTLE
+#include "battle.h"
 #endif
 #ifdef TAMROK_CARTGEN_SKIN
 #include "skin.h"
@@ -27,10 +38,19 @@
 #ifdef TAMROK_CARTGEN_GB_ART
 #include "gb_art.h"
 #endif
+#ifdef TAMROK_CARTGEN_WORLD_MAP
+#include "world_map.h"
+#endif
+#ifdef TAMROK_CARTGEN_GB_SOUND
+#include "gb_sound.h"
+#endif
+#ifdef TAMROK_CARTGEN_SAVES
+#include "saves.h"
+#endif
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <out.wsc>\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s <out.wsc> [<gb_maps folder>]\n", argv[0]);
     return 2;
   }
   try {
@@ -42,6 +62,12 @@ int main(int argc, char** argv) {
 #ifdef TAMROK_CARTGEN_TOWN
     write_town(rom);
 #endif
+#ifdef TAMROK_CARTGEN_FIELD
+    write_fields(rom);
+#endif
+#ifdef TAMROK_CARTGEN_BATTLE
+    write_battle(rom);
+#endif
 #ifdef TAMROK_CARTGEN_SKIN
     write_menu_font_and_skin(rom);
 #endif
@@ -50,6 +76,15 @@ int main(int argc, char** argv) {
 #endif
 #ifdef TAMROK_CARTGEN_GB_ART
     write_gb_art(rom);
+#endif
+#ifdef TAMROK_CARTGEN_WORLD_MAP
+    write_world_map(rom);
+#endif
+#ifdef TAMROK_CARTGEN_GB_SOUND
+    write_gb_sound(rom);
+#endif
+#ifdef TAMROK_CARTGEN_SAVES
+    write_saves(rom);
 #endif
     // Every text the natives read must be found where the program looks for it at start: a
     // routine whose texts the recovery cannot match declines, and the interpreter would run
@@ -68,6 +103,21 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "game_cartridge_gen: cannot write %s\n", argv[1]);
       return 1;
     }
+#ifdef TAMROK_CARTGEN_GB_ART
+    if (argc == 3) {
+      const std::filesystem::path folder(argv[2]);
+      std::filesystem::create_directories(folder);
+      for (const auto& [name, text] : gb_town_field_map()) {
+        std::ofstream file(folder / name, std::ios::binary | std::ios::trunc);
+        file << text;
+        if (!file) {
+          std::fprintf(stderr, "game_cartridge_gen: cannot write %s\n",
+                       (folder / name).string().c_str());
+          return 1;
+        }
+      }
+    }
+#endif
   } catch (const std::exception& e) {
     std::fprintf(stderr, "game_cartridge_gen: %s\n", e.what());
     return 1;

@@ -5,8 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/data/lz.h"
-#include "game/data/maps/map_data.h"
+#include "field_map.h"
 #include "game/text/dialogue_runs.h"
 #include "game_text.h"
 #include "image.h"
@@ -14,18 +13,13 @@
 #include "songs.h"
 #include "text_sites.h"
 #include "tile_art.h"
+#include "world_map.h"
 
 namespace tamrok::cartgen {
 namespace {
 
 // --- Where the game reads what the town is made of ---
 
-constexpr std::uint32_t kMapRecords = 0x35A830;      // 18 bytes a map
-constexpr std::uint32_t kTilesetRecords = 0x35B718;  // 8 bytes a tileset
-constexpr std::uint32_t kFrameEffects = 0x35A302;    // a word a map: 0 = none
-constexpr std::uint32_t kDisplayEffects = 0x3593D5;  // a word a map: 0 = none
-constexpr std::uint32_t kPaletteBank = 0x0F0000;     // port 0xCF
-constexpr std::uint32_t kFlagBank = 0x260000;        // port 0xE6
 constexpr std::uint32_t kPeopleLists = 0x354384;     // a word a map, offsets in bank 0x35
 constexpr std::uint32_t kFieldBank = 0x350000;
 constexpr std::uint32_t kEventCommands = 0x358147;     // 16 words, by event code
@@ -49,11 +43,6 @@ constexpr std::uint32_t kInnChoiceHandlers = 0x348DED;    // stay, leave
 // --- Where the town puts what the layout leaves free ---
 
 constexpr std::uint8_t kDataBank = 0x20;  // port value of the map's packed data
-constexpr std::uint16_t kCells = 0x0000;
-constexpr std::uint16_t kAttributes = 0x4000;
-constexpr std::uint16_t kMetatileTiles = 0x8000;
-constexpr std::uint16_t kMetatileFlips = 0x8100;
-constexpr std::uint16_t kTileGraphics = 0x0000;  // in tileset 4's bank 1
 constexpr std::uint16_t kPalettes = 0x4000;      // in bank 0x0F
 constexpr std::uint16_t kTilePalettes = 0x4100;  // in bank 0x0F
 constexpr std::uint16_t kPeopleList = 0x6000;    // in bank 0x35
@@ -84,7 +73,7 @@ constexpr std::uint16_t kChestTiles = 0x7880;  // in bank 0x35, two poses
 // Metatiles, one per kind of ground; attribute classes say which can be walked on.
 enum Ground : std::uint8_t { kGrass, kPath, kTree, kWall, kRoof, kDoor, kShopSign, kInnSign };
 constexpr int kGrounds = 8;
-enum Attribute : std::uint8_t { kOpen = 0, kBlocked = 1 };
+enum Attribute : std::uint8_t { kOpen = 0, kBlocked = 1, kGate = 2, kToFields = 3 };
 
 constexpr bool walkable(Ground g) { return g == kGrass || g == kPath; }
 
@@ -111,20 +100,26 @@ constexpr std::array<std::string_view, 20> kPlan = {
     "T...........=...........T",  // y 31
     "T...........=...........T",  // y 32
     "T...........=...........T",  // y 33
-    "T...........=...........T",  // y 34 (entrance at x 17)
-    "TTTTTTTTTTTTTTTTTTTTTTTTT",  // y 35
+    "G...........=...........T",  // y 34 (entrance at x 17; the west gate at x 5)
+    "TTTTTTTTTTTTETTTTTTTTTTTT",  // y 35 (the way out to the fields at x 17)
 };
 
-Ground ground_at(int x, int y) {
+char plan_at(int x, int y) {
   const int column = x - kTownLeft;
   const int row = y - kTownTop;
   if (row < 0 || row >= static_cast<int>(kPlan.size()) || column < 0 ||
       column >= static_cast<int>(kPlan[0].size())) {
-    return kTree;
+    return 'T';
   }
-  switch (kPlan[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]) {
+  return kPlan[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+}
+
+Ground ground_at(int x, int y) {
+  switch (plan_at(x, y)) {
+    case 'G': return kGrass;  // the west gate out to the world
     case '.': return kGrass;
-    case '=': return kPath;
+    case '=':
+    case 'E': return kPath;  // the gap in the trees down to the fields
     case 'R': return kRoof;
     case 'W': return kWall;
     case 'D': return kDoor;
@@ -171,76 +166,33 @@ std::uint8_t ground_pixel(Ground g, int x, int y) {
   return 0;
 }
 
-void put_colours(std::span<std::uint8_t> rom, std::uint32_t at,
-                 const std::array<std::uint16_t, 16>& colours) {
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    put16(rom, at + 2 * static_cast<std::uint32_t>(i), colours[i]);
-  }
-}
-
 void write_map(std::span<std::uint8_t> rom) {
-  const std::uint32_t record = kMapRecords + 18u * kTownMap;
-  const std::uint8_t header[18] = {kTownTileset, kDataBank,
-                                   static_cast<std::uint8_t>(kCells), kCells >> 8,
-                                   static_cast<std::uint8_t>(kMetatileTiles), kMetatileTiles >> 8,
-                                   static_cast<std::uint8_t>(kMetatileFlips), kMetatileFlips >> 8,
-                                   static_cast<std::uint8_t>(kAttributes), kAttributes >> 8,
-                                   0, 0, 0, 0, 0, 0,  // no encounters inside the walls
-                                   kTownSong,
-                                   1};  // dashing allowed
-  put(rom, record, header);
-  put16(rom, kFrameEffects + 2u * kTownMap, 0);
-  put16(rom, kDisplayEffects + 2u * kTownMap, 0);
-
-  // The grids: cell (x, y) at (x + 8) + (y + 8) x 80; attribute (x, y) at x + y x 64.
-  std::vector<std::uint8_t> cells(game::kMapCells * game::kMapCells);
-  for (int row = 0; row < static_cast<int>(game::kMapCells); ++row) {
-    for (int column = 0; column < static_cast<int>(game::kMapCells); ++column) {
-      cells[static_cast<std::size_t>(row * 80 + column)] = ground_at(column - 8, row - 8);
-    }
-  }
-  std::vector<std::uint8_t> attributes(game::kMapAttributes * game::kMapAttributes);
-  for (int y = 0; y < static_cast<int>(game::kMapAttributes); ++y) {
-    for (int x = 0; x < static_cast<int>(game::kMapAttributes); ++x) {
-      attributes[static_cast<std::size_t>(y * 64 + x)] = walkable(ground_at(x, y)) ? kOpen : kBlocked;
-    }
-  }
-  const std::uint32_t bank = static_cast<std::uint32_t>(kDataBank) << 16;
-  const std::vector<std::uint8_t> packed_cells = game::lz_pack(cells);
-  const std::vector<std::uint8_t> packed_attributes = game::lz_pack(attributes);
-  if (packed_cells.size() > kAttributes - kCells || packed_attributes.size() > kMetatileTiles - kAttributes ||
-      !kTownSpace.holds(bank, kMetatileFlips + 64)) {
-    throw std::length_error("the town's packed grids outgrow their room");
-  }
-  put(rom, bank + kCells, packed_cells);
-  put(rom, bank + kAttributes, packed_attributes);
-  // Metatile m draws tiles 4m to 4m + 3, unflipped; unused metatiles repeat the trees.
-  for (std::uint32_t m = 0; m < 256; ++m) put8(rom, bank + kMetatileTiles + m, m < kGrounds ? m : kTree);
-  for (std::uint32_t k = 0; k < 64; ++k) put8(rom, bank + kMetatileFlips + k, 0);
-
-  // Flag words (bit 14: cannot be stepped on) and flag bytes by attribute class.
-  const std::uint32_t flag_words = kFlagBank + (kTownMap - 1u) * 64;
-  const std::uint32_t flag_bytes = kFlagBank + 0x34C0 + (kTownMap - 1u) * 32;
-  for (std::uint32_t a = 0; a < 32; ++a) {
-    put16(rom, flag_words + 2 * a, a == kOpen ? 0x0000 : 0x4000);
-    put8(rom, flag_bytes + a, 0);
-  }
-
-  // Tileset: its tiles in bank kTownTileset >> 2, its palettes and tile palette table in 0x0F.
-  const std::uint32_t tileset = kTilesetRecords + 8u * kTownTileset;
-  put16(rom, tileset, 4 * kGrounds);
-  put16(rom, tileset + 2, kTileGraphics);
-  put16(rom, tileset + 4, kPalettes);
-  put16(rom, tileset + 6, kTilePalettes);
-  const std::uint32_t tile_bank = static_cast<std::uint32_t>(kTownTileset >> 2) << 16;
-  for (int g = 0; g < kGrounds; ++g) {
-    for (int j = 0; j < 4; ++j) {
-      const auto tile = pack_quarter([g](int x, int y) { return ground_pixel(Ground(g), x, y); }, j);
-      put(rom, tile_bank + kTileGraphics + 32u * static_cast<std::uint32_t>(4 * g + j), tile);
-    }
-  }
-  for (std::uint32_t p = 0; p < 4; ++p) put_colours(rom, kPaletteBank + kPalettes + 32 * p, kTownColours);
-  for (std::uint32_t t = 0; t < 512; ++t) put8(rom, kPaletteBank + kTilePalettes + t, 0);
+  FieldMap f;
+  f.name = "the town";
+  f.map = kTownMap;
+  f.tileset = kTownTileset;
+  f.data_bank = kDataBank;
+  f.space = kTownSpace;
+  f.song = kTownSong;
+  f.metatiles = kGrounds;
+  f.filler = kTree;  // unused metatiles repeat the trees
+  f.palettes = kPalettes;
+  f.tile_palettes = kTilePalettes;
+  f.colours = kTownColours;
+  f.cell = [](int x, int y) { return static_cast<std::uint8_t>(ground_at(x, y)); };
+  f.attribute = [](int x, int y) {
+    const char c = plan_at(x, y);
+    return static_cast<std::uint8_t>(c == 'G' ? kGate : c == 'E' ? kToFields : walkable(ground_at(x, y)) ? kOpen : kBlocked);
+  };
+  // Bit 14: cannot be stepped on. The gate's word is a step-on event (bit 15) with code 14,
+  // leaving the area by the town's exit to the world; the gap's changes map (code 9) to the
+  // fields' arrival, the change-map destination the argument names.
+  f.flag_word = [](int a) {
+    if (a == kToFields) return static_cast<std::uint16_t>(0x8000 | kEventChangeMapByEntry << 8 | kTownExitDestination);
+    return static_cast<std::uint16_t>(a == kOpen ? 0x0000 : a == kGate ? 0x8E00 | kTownWorldExit : 0x4000);
+  };
+  f.pixel = [](int m, int x, int y) { return ground_pixel(Ground(m), x, y); };
+  write_field_map(rom, f);
 }
 
 // --- The people ---
@@ -464,6 +416,7 @@ void write_scripts(std::span<std::uint8_t> rom) {
 struct Item {
   std::uint8_t id;
   std::uint8_t uses;
+  std::uint8_t power;  // a remedy's healing in battle; 0: not a remedy
   std::uint32_t price;
   std::string_view name;         // one word: the "obtained" message ends a name at its blank
   std::string_view description;  // 26 glyphs show in the shop
@@ -471,17 +424,20 @@ struct Item {
 
 constexpr std::uint8_t kUncounted = 0xFE;  // an item whose uses are not counted
 constexpr std::array<Item, 3> kItems = {{
-    {kHerbItem, kHerbUses, kHerbPrice, "HERB", "MENDS SMALL WOUNDS."},
-    {kTonicItem, kTonicUses, kTonicPrice, "TONIC", "MENDS DEEP WOUNDS."},
-    {kGemItem, kUncounted, kGemPrice, "GEM", "A GEM THAT SELLS WELL."},
+    {kHerbItem, kHerbUses, kHerbPower, kHerbPrice, "HERB", "MENDS SMALL WOUNDS."},
+    {kTonicItem, kTonicUses, kTonicPower, kTonicPrice, "TONIC", "MENDS DEEP WOUNDS."},
+    {kGemItem, kUncounted, 0, kGemPrice, "GEM", "A GEM THAT SELLS WELL."},
 }};
 
 void write_items(std::span<std::uint8_t> rom) {
   for (const Item& item : kItems) {
     const auto record = static_cast<std::uint16_t>(kItemRecords + 8 * item.id);
     put16(rom, kItemRecordOffsets + 2u * item.id, record);
-    // flags, target, action, uses, power, passive bits, byte 6, byte 7: a one-use remedy.
-    const std::uint8_t bytes[8] = {0, 0, 0, item.uses, 0, 0, 0, 0};
+    // flags, target, action, uses, power, passive bits, byte 6, byte 7. A remedy can be chosen
+    // in battle (flags bit 0) for one member of the party (target 0); its action 0 is the
+    // healing the battle's handler table names first (battle.h).
+    const std::uint8_t flags = item.power != 0 ? 0x01 : 0x00;
+    const std::uint8_t bytes[8] = {flags, 0, 0, item.uses, item.power, 0, 0, 0};
     put(rom, 0x390000 + record, bytes);
     put(rom, kItemNames + 8u * item.id, game_text_field(item.name, 8));
     put(rom, kItemDescriptions + 27u * item.id, game_text_field(item.description, 27));
@@ -542,10 +498,6 @@ constexpr std::string_view kShopSaleInventory[] = {kAmount};
 constexpr std::string_view kPickupBagFull[] = {"YOUR BAG IS FULL."};
 
 // Text-loading routines by entry (the game's addresses), each with its keys' texts.
-struct RoutineTexts {
-  std::uint32_t entry;
-  std::span<const std::string_view> texts;
-};
 constexpr RoutineTexts kServiceTexts[] = {
     {0x348F2B, kInnScreen},          // draw_inn_screen
     {0x34928F, kInnMemberSummary},   // draw_inn_member_summary

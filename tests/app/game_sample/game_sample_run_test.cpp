@@ -1,10 +1,12 @@
 // The sample game cartridge played as a whole by the program: the title, a new game, the
 // prologue, character creation and the name entry, then a visit to the town (the herbalist's
 // question and gift, the chest, the shop, the inn), driven by an input movie, at the WSC level
-// (the handheld's own picture) and at the Enhanced level (the host's own screens). Each level is
-// one process; the movie's pictures are taken at the views where the title menu, the creation
-// screen, the typed name, the dialogue, the shop and the inn's stay show, and the game's RAM
-// says what the player did.
+// (the handheld's own picture), at the Enhanced level (the host's own screens) and at the GB
+// level (the Game Boy edition's art, to the town). Each level is one process; the movie's
+// pictures are taken at the views where the title menu, the creation screen, the typed name, the
+// town, the dialogue, the shop and the inn's stay show, and the game's RAM says what the player
+// did. The game reached in the town, saved into the battery RAM, is then continued from the title
+// by a second process.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,9 @@
 #include "app/shell/startup_runner.h"
 #include "support/cartridge_image.h"
 #include "support/temp_home.h"
+#include "battle.h"
+#include "field.h"
+#include "world_map.h"
 
 namespace tamrok::test {
 namespace {
@@ -40,6 +45,11 @@ constexpr int kBoughtView = 122;   // a herb bought, the shop left
 constexpr int kInnDarkView = 160;  // the stay's fade at its darkest
 constexpr int kNightView = 172;    // the good-night message
 constexpr int kInnView = 176;      // the message closed, back on the field
+constexpr int kTownViews = 51;     // the new-game movie to the town's arrival only
+// The continue movie's 24 views run 360 steps: the load answered at step 260, the town faded in
+// after it.
+constexpr int kContinueViews = 25;
+constexpr int kContinuedView = 24;
 
 // The game's bytes the checks read (work RAM through SS = 0).
 constexpr std::size_t kTitleMarker = 0xC81C;     // 1 once the title menu has returned
@@ -71,6 +81,17 @@ constexpr std::uint32_t kHerbPrice = 8;
 constexpr std::uint16_t kWoundedHp = 30;
 constexpr std::uint32_t kWoundFrame = 1900;
 
+// The game's save: the 1,081 bytes of its state from 0xD000, ended by the marker 0x1B 0xE4, and
+// its place in the battery RAM (the last slot's byte, then each slot's record and its backup).
+constexpr std::size_t kSaveState = 0xD000;
+constexpr std::size_t kSaveBytes = 1081;
+constexpr std::size_t kPlayTime = 0xD0DF;  // frames played (4 bytes): it runs on after the load
+constexpr std::size_t kMarker = 0xD435;    // the two marker bytes, written by every save
+constexpr std::size_t kBatteryRam = 0x8000;
+constexpr std::size_t kLastSlot = 0x3300;
+constexpr std::size_t kSlot0 = 0x3301;
+constexpr std::size_t kSlot0Backup = 0x3FB2;
+
 // Colours the cartridge draws with (its 4-bit channels times 17).
 struct Rgb {
   std::uint8_t r, g, b;
@@ -96,6 +117,14 @@ std::vector<std::uint16_t> window_cells(std::string_view line) {
   }
   return cells;
 }
+constexpr Rgb kWorldGrass{51, 170, 51};     // the world map's grass, its colour 1
+constexpr Rgb kTowerRed{221, 34, 34};       // the world's tower, colours 8 and 9
+constexpr Rgb kTowerWhite{238, 238, 238};
+// The Game Boy edition's four greys.
+constexpr Rgb kGbWhite{255, 255, 255};
+constexpr Rgb kGbLight{170, 170, 170};
+constexpr Rgb kGbDark{85, 85, 85};
+constexpr Rgb kGbBlack{0, 0, 0};
 
 // Pixels of `colour` in a picture of 224 x 144, within the rectangle (the whole picture unless
 // given).
@@ -108,6 +137,22 @@ int count_colour(const std::string& rgb, Rgb colour, int x0 = 0, int y0 = 0, int
       if (at + 2 < rgb.size() && static_cast<std::uint8_t>(rgb[at]) == colour.r &&
           static_cast<std::uint8_t>(rgb[at + 1]) == colour.g &&
           static_cast<std::uint8_t>(rgb[at + 2]) == colour.b) {
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+// Pixels of a picture of 224 x 144 within the rectangle for which `is` holds.
+template <typename Test>
+int count_where(const std::string& rgb, Test is, int x0 = 0, int y0 = 0, int x1 = 224, int y1 = 144) {
+  int count = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * 224 + static_cast<std::size_t>(x)) * 3;
+      if (at + 2 < rgb.size() && is(Rgb{static_cast<std::uint8_t>(rgb[at]), static_cast<std::uint8_t>(rgb[at + 1]),
+                                        static_cast<std::uint8_t>(rgb[at + 2])}, x, y)) {
         ++count;
       }
     }
@@ -134,30 +179,53 @@ class GameSampleRun : public testing::Test {
     if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
   }
 
-  // Plays the movie at `graphics` on `renderer` (with the translation `english` when given);
-  // the views' dumps go to `state`_NNN.png.bin.
+  // Plays the new-game movie (the town visit included) at `graphics` on `renderer`, with the
+  // translation `english` when given; the views' dumps go to `state`_NNN.png.bin.
   ProgramRun play(const std::string& renderer, const std::string& graphics,
                   const std::string& english = "") {
+    char wound[32];
+    std::snprintf(wound, sizeof wound, "%zX=%X@%u", kHeroHp, kWoundedHp, kWoundFrame);
+    std::vector<std::string> more = {"--shot-poke", wound};
+    if (!english.empty()) more.insert(more.end(), {"--english", english});
+    return play(renderer, graphics, "new_game.movie", kViews,
+                {kTitleMenuView, kCreationView, kNameView, kTownView, kQuestionView, kSoldView,
+                 kInnDarkView, kNightView},
+                more);
+  }
+  ProgramRun play(const std::string& renderer, const std::string& graphics, const std::string& movie_name,
+                  int views, std::initializer_list<int> captures, const std::vector<std::string>& more,
+                  const std::string& display_hz = "5") {
     const std::string config = (scratch / "settings.toml").string();
     write_bytes(config, settings_without_soundfont("[video]\nrenderer = \"" + renderer +
                                                    "\"\ngraphics = \"" + graphics +
                                                    "\"\nscreen_mode = \"off\"\n[gameplay]\nskip_intro = true\n"));
     const std::string rom = cartridge_path("game_sample");
-    const std::string movie = std::string(TAMROK_SOURCE_DIR) + "/tests/app/game_sample/new_game.movie";
+    const std::string movie = std::string(TAMROK_SOURCE_DIR) + "/tests/app/game_sample/" + movie_name;
     std::vector<std::string> args = {
         "--rom", rom, "--any-rom", "--config", config, "--inputs", movie,
-        "--shot-overlay", shot_prefix(), "--shot-run", std::to_string(kViews),
-        "--shot-display-hz", "5", "--shot-page", "none", "--shot-size", "224x144",
+        "--shot-overlay", shot_prefix(), "--shot-run", std::to_string(views),
+        "--shot-display-hz", display_hz, "--shot-page", "none", "--shot-size", "224x144",
         "--shot-state", (scratch / "state").string(), "--shot-state-frames"};
-    for (const int view : {kTitleMenuView, kCreationView, kNameView, kTownView, kQuestionView,
-                           kSoldView, kInnDarkView, kNightView}) {
-      args.insert(args.end(), {"--shot-capture", std::to_string(view)});
-    }
-    char wound[32];
-    std::snprintf(wound, sizeof wound, "%zX=%X@%u", kHeroHp, kWoundedHp, kWoundFrame);
-    args.insert(args.end(), {"--shot-poke", wound});
-    if (!english.empty()) args.insert(args.end(), {"--english", english});
+    for (const int view : captures) args.insert(args.end(), {"--shot-capture", std::to_string(view)});
+    args.insert(args.end(), more.begin(), more.end());
     return run_program_reusing_archives(args, scratch.str(), home.path(), rom);
+  }
+
+  // The battery RAM of a game saved into the first slot with the state of `ram`, as the game's
+  // save writes it.
+  static std::string battery_ram_saved_from(const std::string& ram) {
+    std::string state = ram.substr(kSaveState, kSaveBytes);
+    state[kMarker - kSaveState] = '\x1B';
+    state[kMarker - kSaveState + 1] = '\xE4';
+    unsigned sum = 0;
+    for (const char c : state) sum += static_cast<std::uint8_t>(c);
+    const std::string record =
+        state + static_cast<char>(sum & 0xFF) + static_cast<char>(sum >> 8 & 0xFF);
+    std::string battery(kBatteryRam, '\0');
+    battery[kLastSlot] = 0;
+    battery.replace(kSlot0, record.size(), record);
+    battery.replace(kSlot0Backup, record.size(), record);
+    return battery;
   }
   std::string shot_prefix() const { return (scratch / "view").string(); }
   std::string dump(int view) const {
@@ -277,8 +345,9 @@ class GameSampleRun : public testing::Test {
 
 // Both levels in one case, each one process: what the WSC level shows is the handheld's own
 // picture (the title's subtitle and the hero's figure in the cartridge's colours), and at the
-// Enhanced level the host's creation and name screens own the picture over the same game.
-TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreens) {
+// Enhanced level the host's creation and name screens own the picture over the same game. The
+// WSC level's town is saved and continued by a third, short process.
+TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAndASaveContinues) {
   // At the WSC level the herbalist's question is in English, one line longer than the window:
   // the game scrolls it and waits only where the script asks (the host's dialogue box, which
   // would page its three lines with a wait of its own, is not shown at this level).
@@ -326,6 +395,37 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreens) {
       << "the game's window with the good-night message";
   expect_the_stay_faded(shot(kInnDarkView));
 
+  // The game in the town saved into the battery RAM's first slot, and a new process continued
+  // from the title with that battery RAM: the whole saved state comes back (the place, the party
+  // and its name, the gold, the bag), only the play time running on, and the town shows.
+  const std::string saved = dump(kTownView).substr(0, kRam);
+  const std::string battery = (scratch / "save.sram").string();
+  write_bytes(battery, battery_ram_saved_from(saved));
+  const ProgramRun continued = play("legacy", "wsc", "continue.movie", kContinueViews,
+                                    {kContinuedView}, {"--sram", battery});
+  ASSERT_EQ(continued.status, 0) << continued.errors;
+  const std::string loaded = dump(kContinuedView);
+  ASSERT_GT(loaded.size(), kRam) << "no state dump after the continue";
+  EXPECT_EQ(loaded.substr(kPlace, 3), saved.substr(kPlace, 3)) << "the map and cell continued on";
+  EXPECT_EQ(loaded.substr(kSaveState, 5), saved.substr(kSaveState, 5))
+      << "the first member's record and name";
+  int differing_bytes = 0;
+  for (std::size_t at = kSaveState; at < kSaveState + kSaveBytes; ++at) {
+    const bool runs_on = at >= kPlayTime && at < kPlayTime + 4;
+    const bool marker = at == kMarker || at == kMarker + 1;
+    if (!runs_on && !marker && loaded[at] != saved[at] && ++differing_bytes <= 3) {
+      ADD_FAILURE() << std::hex << "game state byte 0x" << at << " was 0x"
+                    << int{static_cast<std::uint8_t>(saved[at])} << " when saved, 0x"
+                    << int{static_cast<std::uint8_t>(loaded[at])} << " after the continue";
+    }
+  }
+  const std::string continued_town = shot(kContinuedView);
+  EXPECT_GT(count_colour(continued_town, kGrass, 0, 0, 64, 64), 64 * 64 * 3 / 4)
+      << "the town's open grass after the continue";
+  EXPECT_GT(count_colour(continued_town, kPathSand), 224 * 144 / 40)
+      << "the town's path after the continue: " << count_colour(continued_town, kPathSand)
+      << " pixels";
+
   const ProgramRun enhanced = play("gpu", "enhanced");
   ASSERT_EQ(enhanced.status, 0) << enhanced.errors;
   // The host's name screen has its own first row of characters: three of them, then a blank.
@@ -345,6 +445,223 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreens) {
   EXPECT_LT(count_colour(shot(kSoldView), kWindowBlue), 224 * 144 / 20)
       << "the game's shop windows showing at the Enhanced level, not the host's shop";
   expect_the_stay_faded(shot(kInnDarkView));
+}
+
+// The GB level over the same game: the Game Boy edition's greys own the picture where the
+// handheld's colours would show, on the title menu and on the town's grounds (the town's field
+// map swapped for its Game Boy art).
+TEST_F(GameSampleRun, TheGameBoyLevelShowsTheTitleAndTheTownInGameBoyArt) {
+  const ProgramRun gb = play("legacy", "gb", "new_game.movie", kTownViews,
+                             {kTitleMenuView, kCreationView, kNameView, kTownView}, {});
+  ASSERT_EQ(gb.status, 0) << gb.errors;
+  expect_the_player_made_a_hero(std::string("\xA1\xA3\xA5\xD9", 4));
+  expect_the_party_arrived_in_the_town();
+
+  // The Game Boy title picture (the extraction's photograph of the title, in greys) stands in
+  // the top middle of the screen where the handheld's picture was; white beside it.
+  const std::string title = shot(kTitleMenuView);
+  EXPECT_EQ(count_colour(title, kTitleSky) + count_colour(title, kSubtitleInk), 0)
+      << "the title's night sky and subtitle in the handheld's colours at the GB level";
+  EXPECT_GT(count_colour(title, kGbDark, 40, 0, 184, 24), 144 * 24 * 3 / 4)
+      << "the Game Boy title's sky in dark grey";
+  EXPECT_GT(count_colour(title, kGbLight, 32, 24, 192, 64), 400)
+      << "the Game Boy title's lettering in light grey";
+  EXPECT_GT(count_colour(title, kGbWhite, 0, 0, 32, 80), 32 * 80 * 3 / 4)
+      << "white beside the Game Boy title picture";
+  EXPECT_GT(count_colour(title, kGbBlack, 64, 88, 176, 112), 100)
+      << "the menu's entries in the Game Boy font's black";
+
+  const std::string town = shot(kTownView);
+  EXPECT_EQ(count_colour(town, kGrass), 0) << "the handheld's grass at the GB level";
+  EXPECT_GT(count_colour(town, kGbLight, 0, 0, 64, 64), 64 * 64 * 3 / 4)
+      << "the town's open grass in the Game Boy light grey at the top left";
+  EXPECT_GT(count_colour(town, kGbDark), 224 * 144 / 16)
+      << "the trees round the town in the Game Boy dark grey";
+}
+
+// The options overlay over the sample's title, driven by the fixture's menu script (the input
+// movie holds only the handheld's buttons): opened, the Audio page, the music level stepped from
+// Swap down to Enhanced and confirmed, closed, and opened again on the same page.
+TEST_F(GameSampleRun, TheOptionsOverlayOpensOnTheSampleAndChangesTheMusicLevel) {
+  constexpr int kAudioView = 5;      // the Audio page, the music level at Swap
+  constexpr int kClosedView = 9;     // the overlay closed again, the title menu back
+  constexpr int kReopenedView = 10;  // the Audio page once more
+  const ProgramRun run = play("legacy", "wsc", "title_options.movie", 11,
+                              {kAudioView, kClosedView, kReopenedView},
+                              {"--shot-options-sequence", "....tdrlatt"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+
+  // The overlay's window in the skin's blues (the cartridge's menu palette, over the blurred
+  // game) where it stands; the title's night sky has none of them.
+  const auto window_blue = [](Rgb p, int, int) { return p.b > 90 && p.b > p.r + 60 && p.b > p.g + 40; };
+  const std::string audio = shot(kAudioView);
+  const std::string closed = shot(kClosedView);
+  const std::string reopened = shot(kReopenedView);
+  EXPECT_GT(count_where(audio, window_blue, 20, 20, 200, 120), 180 * 100 * 3 / 4)
+      << "the overlay's window in the skin's blues";
+  EXPECT_EQ(count_where(closed, window_blue), 0) << "the overlay's window after it was closed";
+  EXPECT_GT(count_colour(closed, kTitleSky), 224 * 144 / 2) << "the title back after the overlay";
+
+  // The music row shows its current level in white, the other levels in orange: Swap first,
+  // Enhanced once the change was confirmed and the overlay closed and opened again.
+  const auto white = [](Rgb p, int, int) { return p.r > 150 && p.g > 150 && p.b > 150; };
+  const auto white_in_music_row = [&](const std::string& rgb, int x0, int x1) {
+    return count_where(rgb, white, x0, 19, x1, 27);
+  };
+  constexpr int kEnhancedX0 = 145, kEnhancedX1 = 180, kSwapX0 = 180, kSwapX1 = 208;
+  EXPECT_GT(white_in_music_row(audio, kSwapX0, kSwapX1), 15) << "Swap, the level at start";
+  EXPECT_LT(white_in_music_row(audio, kEnhancedX0, kEnhancedX1), 5) << "Enhanced before the change";
+  EXPECT_GT(white_in_music_row(reopened, kEnhancedX0, kEnhancedX1), 20)
+      << "Enhanced, the level chosen, after the overlay was closed and opened again";
+}
+
+// The world map reached on foot from a new game (world_map.movie: out through the town's west
+// gate, then three cells east on the world), one process for both levels. The boot path plays at
+// WSC (the host's own screens on it are the first run's), the level steps up to Enhanced in the
+// town before the gate and down to WSC again at movie frame 1220. At Enhanced the world view owns
+// the picture in perspective, with the tower standing, its beacon lighting the grass, the water
+// shaded and the minimap drawn at the bottom right; at WSC the handheld's own flat picture.
+TEST_F(GameSampleRun, TheWorldMapShowsThePerspectiveViewAndItsMinimapAtEnhancedAndTheFlatMapAtWsc) {
+  // At a simulated 3 Hz display a view runs about 25 game steps: the party is on the world from
+  // view 40 and has walked by view 44.
+  constexpr int kWorldViews = 52;
+  constexpr int kEnhancedView = 47;  // the beacon in its lit phase (frame 1,189: 19 of its 90)
+  constexpr int kWscView = 51;       // the level's blend down to WSC done
+  const ProgramRun run = play("gpu", "swap", "world_map.movie", kWorldViews, {kEnhancedView, kWscView},
+                              {"--shot-step", "0:-1", "--shot-step", "900:1", "--shot-step", "1220:-1"}, "3");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string end = dump(kEnhancedView);
+  ASSERT_GT(end.size(), kRam) << "no state dump on the world";
+  EXPECT_EQ(static_cast<std::uint8_t>(end[kPlace]), cartgen::kWorldMap) << "the map the party is on";
+  EXPECT_EQ(static_cast<std::uint8_t>(end[kPlace + 1]), cartgen::kWorldArrivalX + 3) << "three cells east";
+  EXPECT_EQ(static_cast<std::uint8_t>(end[kPlace + 2]), cartgen::kWorldArrivalY) << "the cell's y";
+
+  const auto bluish = [](Rgb p) { return p.b > p.r + 60 && p.b > p.g + 40; };
+  // The minimap: 64 x 64 pixels, 4 from the picture's bottom right corner, one a world cell,
+  // blue where the world is water.
+  constexpr int kMinimapX = 224 - 4 - 64;
+  constexpr int kMinimapY = 144 - 4 - 64;
+  const auto minimap_cells = [&](const std::string& picture) {
+    return count_where(
+        picture,
+        [&](Rgb p, int x, int y) { return bluish(p) == cartgen::world_water_at(x - kMinimapX, y - kMinimapY); },
+        kMinimapX, kMinimapY, kMinimapX + 64, kMinimapY + 64);
+  };
+  const auto tower_red = [](Rgb p, int, int) { return p.r > 200 && p.g < 60 && p.b < 60; };
+  const auto tower_white = [](Rgb p, int, int) { return p.r >= 230 && p.g >= 230 && p.b >= 230; };
+  // Grass (kWorldGrass on the handheld) warmed by the beacon's red light.
+  const auto lit_grass = [](Rgb p, int, int) { return p.r > 71 && p.g > 140 && p.b < 60; };
+  const auto flat_water = [](Rgb p, int, int) {
+    return (p.r == 34 && p.g == 102 && p.b == 221) || (p.r == 68 && p.g == 136 && p.b == 238);
+  };
+
+  const std::string world = shot(kEnhancedView);
+  EXPECT_GT(minimap_cells(world), 64 * 64 * 95 / 100) << "the minimap's world cells at the bottom right";
+  const int marker_x = kMinimapX + cartgen::kWorldArrivalX + 3;
+  const int marker_y = kMinimapY + cartgen::kWorldArrivalY;
+  EXPECT_EQ(count_where(
+                world, [](Rgb p, int, int) { return p.r == p.g && p.g == p.b && p.r > 150; }, marker_x, marker_y,
+                marker_x + 1, marker_y + 1),
+            1)
+      << "the minimap's grey marker on the party's cell";
+  // The tower stands at the upper left of the party, red and white.
+  EXPECT_GT(count_where(world, tower_red, 0, 0, 100, 60), 20) << "the tower's red";
+  EXPECT_GT(count_where(world, tower_white, 0, 0, 100, 60), 20) << "the tower's white";
+  EXPECT_GT(count_where(world, lit_grass), 60) << "the grass round the tower's top lit by its beacon";
+  // The sea left of the minimap, shaded by the water pass: none of it in the handheld's flat blue.
+  EXPECT_GT(count_where(world, [&](Rgb p, int, int) { return bluish(p); }, 0, 0, kMinimapX, 144), 300)
+      << "the sea in the world view";
+  EXPECT_EQ(count_where(world, flat_water, 0, 0, kMinimapX, 144), 0) << "water left in its flat colours";
+
+  const std::string flat = shot(kWscView);
+  EXPECT_GT(count_colour(flat, kWorldGrass), 224 * 144 / 3) << "the world's grass in the handheld's own colours";
+  EXPECT_GT(count_colour(flat, kTowerRed), 50) << "the tower's red, flat on its cells";
+  EXPECT_GT(count_colour(flat, kTowerWhite), 50) << "the tower's white, flat on its cells";
+  EXPECT_GT(count_where(flat, flat_water), 500) << "the lake in the handheld's own blue";
+  EXPECT_EQ(count_where(flat, lit_grass), 0) << "no light at the WSC level";
+  EXPECT_LT(minimap_cells(flat), 64 * 64 * 3 / 4) << "no minimap at the WSC level";
+}
+
+// The sample game cartridge's first battle (battle.movie): a new hero walks out of the town
+// through the gap in its trees, down the fields' path into the meadow, meets the sprout and the
+// wisp, fights them with the sword every new hero starts with, wins their gold and stands in the
+// meadow again. One process, the levels free to step ("swap"), the boot path at WSC (the first
+// run's host screens are not looked at again): the battle opens at Enhanced, where
+// the host's battle screen owns the picture (the enemies' target plates, the message window, the
+// party cards); it steps down to WSC, where the battlefield is the handheld's own picture (the
+// meadow's backdrop and the enemies' pictures), then to GB, where the Game Boy battlefield shows
+// in its four greys, and back up to WSC for the meadow after the battle.
+// At 15 game steps a view: the party leaves the town at view 55, the battle is set up by view 65
+// (the sprout falls near view 110, the wisp near 140), and the party is back in the meadow by 165.
+constexpr int kBattleViews = 168;
+constexpr int kBattleEnhancedView = 80;  // both enemies standing, the wisp's flame announced
+constexpr int kBattleWscView = 96;       // both enemies standing on the battlefield
+constexpr int kGameBoyView = 120;  // the wisp standing alone
+constexpr int kMeadowView = 167;   // the battle over, the party in the meadow
+
+constexpr std::size_t kEnemyCount = 0xD6D1;
+constexpr std::size_t kGroupMonsters = 0xD6D5;  // + 2 x group
+constexpr std::size_t kHero = 0xD000;            // the first member's record
+
+// Colours of the battlefield (4-bit channels times 17) and of the host's battle screen.
+constexpr Rgb kBackdropSky{85, 136, 221};  // the meadow backdrop's high sky
+constexpr Rgb kSproutLeaf{51, 170, 34};    // the sprout's colour 1
+constexpr Rgb kWispFlame{221, 85, 34};     // the wisp's colour 1
+constexpr Rgb kTargetPlate{170, 62, 42};   // the host's HP plate over an enemy
+constexpr Rgb kCardWhite{255, 255, 255};   // the host's party cards
+constexpr Rgb kGameBoyShades[4] = {{255, 255, 255}, {170, 170, 170}, {85, 85, 85}, {0, 0, 0}};
+
+std::uint8_t byte_at(const std::string& dump, std::size_t at) { return static_cast<std::uint8_t>(dump[at]); }
+
+TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
+  // Movie frames at which the free levels step: down to WSC for the boot path and the walk, up
+  // to Enhanced as the party leaves the town, then down to WSC, to GB, and up to WSC again.
+  const ProgramRun run = play("gpu", "swap", "battle.movie", kBattleViews,
+                              {kBattleEnhancedView, kBattleWscView, kGameBoyView, kMeadowView},
+                              {"--shot-step", "0:-1", "--shot-step", "820:1", "--shot-step", "1250:-1",
+                               "--shot-step", "1500:-1", "--shot-step", "2300:1"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+
+  const std::string battle = dump(kBattleWscView);
+  ASSERT_GT(battle.size(), kRam) << "no state dump of the battle";
+  EXPECT_EQ(byte_at(battle, kPlace), cartgen::kFieldMap) << "the battle comes in the fields";
+  EXPECT_EQ(byte_at(battle, kPlace + 2), cartgen::kMeadowTop) << "on the first step into the meadow";
+  EXPECT_EQ(byte_at(battle, kEnemyCount), 2) << "the sprout and the wisp";
+  EXPECT_EQ(byte_at(battle, kGroupMonsters), cartgen::kSproutMonster);
+  EXPECT_EQ(byte_at(battle, kGroupMonsters + 2), cartgen::kWispMonster);
+  EXPECT_EQ(byte_at(battle, kHero + 15), cartgen::kSwordItem) << "the hero's first item, which the battle uses";
+
+  const std::string host = shot(kBattleEnhancedView);
+  EXPECT_GT(count_colour(host, kTargetPlate, 50, 8, 100, 20), 60) << "the host's plate over the sprout";
+  EXPECT_GT(count_colour(host, kTargetPlate, 130, 8, 180, 20), 60) << "the host's plate over the wisp";
+  EXPECT_GT(count_colour(host, kCardWhite, 0, 108, 224, 144), 224 * 36 / 8) << "the host's party cards";
+
+  const std::string field = shot(kBattleWscView);
+  EXPECT_GT(count_colour(field, kBackdropSky, 0, 0, 224, 24), 224 * 24 / 2)
+      << "the meadow's backdrop: its sky across the top of the battlefield";
+  EXPECT_GT(count_colour(field, kSproutLeaf, 40, 16, 104, 64), 100) << "the sprout's picture, left";
+  EXPECT_GT(count_colour(field, kWispFlame, 120, 16, 184, 64), 50) << "the wisp's picture, right";
+  EXPECT_LT(count_colour(field, kTargetPlate), 10) << "no host plate over the handheld's picture";
+
+  const std::string game_boy = shot(kGameBoyView);
+  int shaded = 0;
+  for (const Rgb& shade : kGameBoyShades) shaded += count_colour(game_boy, shade);
+  EXPECT_EQ(shaded, 224 * 144) << "the Game Boy battlefield in its four greys only";
+  EXPECT_GT(count_colour(game_boy, kGameBoyShades[3], 120, 16, 184, 64), 50) << "the wisp's Game Boy picture";
+
+  const std::string after = dump(kMeadowView);
+  ASSERT_GT(after.size(), kRam) << "no state dump after the battle";
+  EXPECT_EQ(byte_at(after, kPlace), cartgen::kFieldMap);
+  EXPECT_EQ(byte_at(after, kPlace + 1), cartgen::kFieldArrivalX);
+  EXPECT_EQ(byte_at(after, kPlace + 2), cartgen::kMeadowTop) << "the party where the battle found it";
+  const std::uint32_t gold = byte_at(after, kGold) | byte_at(after, kGold + 1) << 8 |
+                             byte_at(after, kGold + 2) << 16;
+  EXPECT_EQ(gold, cartgen::kSampleFormationGold) << "a new game's gold (none) plus the two enemies' gold";
+  EXPECT_EQ(byte_at(after, kHero), 0) << "the hero standing, no status left by the battle";
+  // The FIGHTER is no mutant: the battle's growth leaves its stats as creation made them.
+  const std::uint8_t fighter_stats[4] = {12, 10, 6, 2};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(byte_at(after, kHero + 11 + static_cast<std::size_t>(i)), fighter_stats[i]);
+  EXPECT_GT(count_colour(shot(kMeadowView), kGrass), 224 * 144 / 2) << "the meadow's grass fills the screen";
 }
 
 }  // namespace

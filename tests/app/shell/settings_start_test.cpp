@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "app/shell/program_window.h"
 #include "core/config.h"
 #include "core/debug_log.h"
 #include "core/settings.h"
@@ -190,6 +191,28 @@ TEST_F(LoadSettings, OverridesHoldForTheRunAndNeverReachTheFile) {
   EXPECT_EQ(reread_settings.music_mode->current(), 0);
   EXPECT_EQ(reread_settings.snap_to_grid->current(), 1);
   EXPECT_EQ(reread_settings.identity_shader->current(), 0);
+}
+
+// A music level the options overlay changed reaches the settings file when the overlay closes;
+// a fixture run, which drives the overlay by script, leaves the player's file as it was.
+TEST_F(LoadSettings, AChangedMusicLevelIsWrittenButNeverByAFixture) {
+  const std::string path = write("[audio]\nmusic_mode = \"swap\"\n");
+  LaunchArgs args;
+  load_settings(args, path, config, settings);
+  config.set(*settings.music_mode, 2);
+
+  LaunchArgs fixture = args;
+  fixture.shot_overlay = (dir / "view").string();
+  save_settings(fixture, config, path);
+  EXPECT_EQ(test::read_text(path), "[audio]\nmusic_mode = \"swap\"\n")
+      << "a fixture run wrote the file";
+
+  save_settings(args, config, path);
+  Config reread;
+  Settings reread_settings;
+  reread_settings.register_all(reread, false);
+  ASSERT_TRUE(reread.load(path));
+  EXPECT_EQ(reread_settings.music_mode->current(), 2) << "the music level read back (2: Enhanced)";
 }
 
 TEST_F(LoadSettings, LargeScaleIsHeldAtTheWindowLimit) {

@@ -13,6 +13,7 @@
 #include "game/gb/effect_capture.h"
 #include "game/gb/field_maps.h"
 #include "game/gb/gb_art.h"
+#include "game/gb/gfx_swap.h"
 #include "gb_art.h"
 #include "town.h"
 
@@ -129,6 +130,18 @@ TEST(SampleGameBoyArt, TheTownsFieldMapBuildsWithItsGroundsInPlace) {
   for (const char* line : {"\n17,34,1\n", "\n16,34,0\n", "\n5,16,2\n", "\n-8,-8,2\n", "\n11,21,5\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
   }
+  // The program's Game Boy field takes the built files as they stand: a map it refuses is drawn
+  // in the handheld's colours at the GB level.
+  game::GfxSwap swap;
+  std::string refused;
+  EXPECT_TRUE(swap.load_field_map(
+      kTownMap,
+      [&out](const std::string& name) {
+        const auto found = out.find(name);
+        return found == out.end() ? game::GfxSwap::Bytes{} : found->second;
+      },
+      &refused))
+      << "the town's Game Boy map: " << refused;
 }
 
 // The capture of the Game Boy edition's battle effects finishes on the sample, so the Game Boy

@@ -1,12 +1,18 @@
 // The handheld cues and effects converted into bank 8 of the Game Boy program: the cue voices'
-// bytes, the moved tables, the effect steps, and the failures that leave the program as it was.
+// bytes, the moved tables, the effect steps, the effects played on the Game Boy test driver, and
+// the failures that leave the program as it was.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/music/gb/gb_cues.h"
+#include "emu/gb/gb_driver_program.h"
+#include "emu/gb/gb_sound_host.h"
 
 namespace tamrok::app {
 namespace {
@@ -339,7 +345,7 @@ TEST(GbAppendEffects, ConvertsNotesIntoSteps) {
     Bytes program = test_program();
     ASSERT_TRUE(gb_append_effects(program, cartridge.span())) << c.what;
     const std::uint16_t first = word(program, bank8(0x7D00 + 2 * 36));
-    EXPECT_EQ(first, 0x7DA4) << c.what;
+    EXPECT_EQ(first, 0x7DA8) << c.what;
     EXPECT_EQ(hex(bytes_at(program, bank8(first), c.steps.size() + 1)), hex([&] {
                 Bytes all = c.steps;
                 all.push_back(0x00);
@@ -365,22 +371,122 @@ TEST(GbAppendEffects, MovesBothTablesAndAddsFiveEffects) {
       EXPECT_EQ(bytes_at(program, bank8(0x6E00), 0xF00), bytes_at(cued, bank8(0x6E00), 0xF00));
     }
     EXPECT_EQ(word(program, bank8(0x6AB5)), 0x7D00);
-    EXPECT_EQ(word(program, bank8(0x6AC3)), 0x7D52);
+    EXPECT_EQ(word(program, bank8(0x6AC3)), 0x7D54);
     EXPECT_EQ(bytes_at(program, bank8(0x7D00), 72), bytes_at(original, bank7(0x6BC7), 72));
-    EXPECT_EQ(bytes_at(program, bank8(0x7D52), 72), bytes_at(original, bank7(0x6C0F), 72));
+    EXPECT_EQ(bytes_at(program, bank8(0x7D54), 72), bytes_at(original, bank7(0x6C0F), 72));
     // Four converted effects of one 7-frame step each (6 bytes and the end), then effect 40.
     for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(word(program, bank8(0x7D00 + 2 * (36 + i))), 0x7DA4 + 7 * i);
-      EXPECT_EQ(word(program, bank8(0x7D52 + 2 * (36 + i))), 0x6C57);
+      EXPECT_EQ(word(program, bank8(0x7D00 + 2 * (36 + i))), 0x7DA8 + 7 * i);
+      EXPECT_EQ(word(program, bank8(0x7D54 + 2 * (36 + i))), 0x6C57);
     }
     const std::uint16_t chime = word(program, bank8(0x7D00 + 2 * 40));
-    EXPECT_EQ(chime, 0x7DA4 + 28);
+    EXPECT_EQ(chime, 0x7DA8 + 28);
     EXPECT_EQ(bytes_at(program, bank8(chime), 19),
               Bytes({8, 0, 0x40, 0xA1, 0x0B, 0x86, 8, 0, 0x40, 0xA1, 0x63, 0x85, 8, 0, 0x40, 0xA1,
                      0x16, 0x84, 0}));
-    const std::uint16_t second = word(program, bank8(0x7D52 + 2 * 40));
+    const std::uint16_t second = word(program, bank8(0x7D54 + 2 * 40));
     EXPECT_EQ(second, chime + 19);
     EXPECT_EQ(bytes_at(program, bank8(second), 4), Bytes({0x18, 0xA2, 0x54, 0x00}));
+    // Effect 41, asked for when a defeated group is removed, has silent entries of its own.
+    EXPECT_EQ(word(program, bank8(0x7D00 + 2 * 41)), 0x6C57);
+    EXPECT_EQ(word(program, bank8(0x7D54 + 2 * 41)), 0x6C57);
+  }
+}
+
+// What one effect does on the Game Boy test driver (laid out as the Game Boy edition's) running
+// from the appended bank: pulse 1's steps as (frame, frequency value), the noise channel's step
+// frames, the frames until the effect lets its channels go, and its sound.
+struct PlayedEffect {
+  std::vector<std::pair<int, int>> pulse_steps;
+  std::vector<int> noise_steps;
+  int owners = 0;  // the channels it took on its first frame (bit 0 pulse 1, bit 3 noise)
+  int frames = -1;
+  double level = 0.0;                 // RMS of the sound while it plays
+  std::vector<std::int16_t> opening;  // its first 4 frames of sound
+};
+
+PlayedEffect play_effect(const Bytes& program, std::uint8_t effect) {
+  emu::GbSoundDriver driver = emu::velk1_sound_driver();
+  driver.bank = 8;
+  emu::GbSoundHost host(program, driver);
+  PlayedEffect played;
+  if (!host.init()) return played;
+  host.apu.take();
+  host.write(driver.effect_request_addr, effect);
+  std::vector<std::int16_t> sound;
+  for (int frame = 0; frame < 64 && played.frames < 0; ++frame) {
+    const auto triggers = host.trigger_counts();
+    if (!host.frame()) break;
+    const int owners = host.effect_owners();
+    if (frame == 0) played.owners = owners;
+    if (owners == 0) {
+      played.frames = frame;
+      break;
+    }
+    if (host.trigger_counts()[0] != triggers[0]) {
+      played.pulse_steps.emplace_back(frame, host.apu.channel(0).frequency);
+    }
+    if (host.trigger_counts()[3] != triggers[3]) played.noise_steps.push_back(frame);
+    const auto samples = host.apu.take();
+    sound.insert(sound.end(), samples.begin(), samples.end());
+    if (frame == 3) played.opening = sound;
+  }
+  double sum = 0.0;
+  for (const std::int16_t v : sound) sum += static_cast<double>(v) * v;
+  played.level = sound.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(sound.size()));
+  return played;
+}
+
+// The appended effects 36-40 and the driver's own 1 and 2, from the moved tables of bank 8.
+TEST(GbAppendEffects, EachEffectPlaysOnTheDriverAsItsStepsSay) {
+  CartridgeCase scope;
+  SoundCartridge& cartridge = scope.cartridge();
+  cartridge.track(12, {0x00, 0, 0x0F, 0}, {0x29, 10, 0xFF, 0});
+  cartridge.track(13, {0x08, 0, 0x0F, 0}, {0x20, 4, 0x24, 6, 0xFF, 0});
+  cartridge.track(14, {0x00, 0, 0x03, 0}, {0x37, 30, 0xFF, 0});
+  cartridge.track(15, {0x00, 0, 0x0F, 0}, {0x25, 10, 0x27, 10, 0x29, 10, 0x2B, 10, 0xFF, 0});
+  Bytes program = test::driver_program();
+  ASSERT_TRUE(gb_append_effects(program, cartridge.span()));
+
+  struct Case {
+    const char* what;
+    std::uint8_t effect;
+    std::vector<std::pair<int, int>> pulse_steps;
+    std::vector<int> noise_steps;
+    int owners;
+    int frames;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"36: pitch 69 for 10 ticks at speed 0", 36, {{0, 1750}}, {}, 0x01, 7},
+      {"37: pitches 60 and 64 at speed 8", 37, {{0, 1547}, {6, 1650}}, {}, 0x01, 15},
+      {"38: a quiet pitch 79 for 30 ticks", 38, {{0, 1880}}, {}, 0x01, 23},
+      {"39: four notes of 10 ticks", 39,
+       {{0, 1672}, {7, 1713}, {15, 1750}, {23, 1782}}, {}, 0x01, 31},
+      {"40: three falling notes over a noise burst", 40,
+       {{0, 1547}, {8, 1379}, {16, 1046}}, {0}, 0x09, 24},
+      {"1: the driver's own pulse blip", 1, {{0, 1900}, {6, 1850}}, {}, 0x01, 12},
+      {"2: the driver's own noise burst", 2, {}, {0}, 0x08, 4},
+  };
+  // clang-format on
+  std::vector<std::pair<const char*, PlayedEffect>> played;
+  for (const Case& c : cases) {
+    PlayedEffect p = play_effect(program, c.effect);
+    EXPECT_EQ(p.pulse_steps, c.pulse_steps) << c.what << ": pulse 1's steps (frame, frequency)";
+    EXPECT_EQ(p.noise_steps, c.noise_steps) << c.what << ": the noise channel's steps";
+    EXPECT_EQ(p.owners, c.owners) << c.what << ": the channels it took";
+    EXPECT_EQ(p.frames, c.frames) << c.what << ": frames until it lets its channels go";
+    EXPECT_GT(p.level, 100.0) << c.what << ": its sound above silence";
+    played.emplace_back(c.what, std::move(p));
+  }
+  const PlayedEffect removal = play_effect(program, 41);
+  EXPECT_EQ(removal.owners, 0) << "41, the group removal's effect: it plays nothing";
+  EXPECT_EQ(removal.frames, 0) << "41: it holds no channel";
+  for (std::size_t i = 0; i < played.size(); ++i) {
+    for (std::size_t j = i + 1; j < played.size(); ++j) {
+      EXPECT_NE(played[i].second.opening, played[j].second.opening)
+          << played[i].first << " sounds as " << played[j].first;
+    }
   }
 }
 

@@ -10,8 +10,9 @@
 ; Sequences: duration, frequency low, frequency high | 0xFE speed | 0x00 address (jump) | 0xFF.
 ; Jingles: 0xFFE2 requests one; the first suspends the music (records to 0xCE60, speed to 0xCEC0,
 ; song to 0xCEC1, 0xFFE3 = 1); the music resumes once all three records have ended.
-; Effects: 0xFFE4 requests one; pulse effects step through 0xFFEB/0xFFEC with counter 0xCEC3 and
-; own pulse 1 by bit 0 of 0xCE00, noise effects through 0xFFED/0xFFEE, 0xCEC4 and 0xCEC7.
+; Effects: 0xFFE4 requests one, which plays a sequence on pulse 1 and one on the noise channel
+; (below, at 0x6AA8); pulse 1 steps through 0xFFEB/0xFFEC with counter 0xCEC3 and is owned by
+; bit 0 of 0xCE00, the noise channel through 0xFFED/0xFFEE, 0xCEC4 and bit 0 of 0xCEC7.
 
 	.area CODE (ABS)
 
@@ -367,26 +368,6 @@ wave_top:
 	.db 0
 	.dw wave_top
 
-; Effects: channel (0 pulse 1, 1 noise), sequence. Pulse steps: duration, envelope, frequency;
-; noise steps: duration, envelope, NR43. A duration of 0 ends the effect.
-	.org 0x5800
-effect_table:
-	.db 0
-	.dw 0
-	.db 0			; 1: a falling pulse blip
-	.dw blip
-	.db 1			; 2: a noise burst
-	.dw burst
-blip:
-	.db 6, 0xF0
-	.dw 1900
-	.db 6, 0xA0
-	.dw 1850
-	.db 0
-burst:
-	.db 4, 0xF1, 0x35
-	.db 0
-
 	.org 0x6A44
 jingle:
 	ldh a, (0xE2)
@@ -438,46 +419,75 @@ jingle_resume:
 	ldh (0xE3), a
 	ret
 
+; Effects, laid out as in the Game Boy edition's driver, whose tables the music player moves and
+; extends when it appends the handheld's effects: each effect has an entry in two tables of 16-bit
+; sequence addresses, the first's sequence played on pulse 1, the second's on the noise channel.
+; The routine loads each table's address with an instruction whose operand stands at 0x6AB5 and
+; 0x6AC3, where the appender points them at the moved tables; no other code may sit there.
 	.org 0x6AA8
 effect:
 	ldh a, (0xE4)
 	or a, a
-	jr z, 2$
-	ld l, a
-	ld h, #0
-	ld d, h
-	ld e, l
-	add hl, hl
+	jr z, effect_steps
+	ld e, a
+	ld d, #0
+	sla e
+	rl d			; DE = 2 × the effect number
+	.org 0x6AB4
+	ld hl, #first_effects	; operand at 0x6AB5
 	add hl, de
-	ld de, #effect_table
-	add hl, de
+	ld c, #0xEB
+	call take_pulse
 	xor a, a
 	ldh (0xE4), a
-	ld a, (hl+)
-	or a, a
-	jr nz, 1$
-	ld a, (hl+)
-	ldh (0xEB), a
-	ld a, (hl)
-	ldh (0xEC), a
-	ld a, #1
-	ld (0xCEC3), a
-	ld a, (0xCE00)
-	or a, #1		; takes pulse 1
-	ld (0xCE00), a
-	jr 2$
-1$:	ld a, (hl+)
-	ldh (0xED), a
-	ld a, (hl)
-	ldh (0xEE), a
-	ld a, #1
-	ld (0xCEC4), a
-	ld a, (0xCEC7)
-	or a, #1
-	ld (0xCEC7), a
-2$:	call effect_pulse
+	nop
+	nop
+	.org 0x6AC2
+	ld hl, #second_effects	; operand at 0x6AC3
+	add hl, de
+	ld c, #0xED
+	call take_noise
+effect_steps:
+	call effect_pulse
 	jp effect_noise
 
+; HL = a table entry, C = the channel's sequence pointer in high RAM. A channel whose sequence is
+; empty is left as it is (to the music, or to the effect that plays on it); otherwise the pointer
+; is set and the result is NZ.
+take_sequence:
+	ld a, (hl+)
+	ld h, (hl)
+	ld l, a
+	ld a, (hl)
+	or a, a
+	ret z
+	ld a, l
+	ldh (c), a
+	inc c
+	ld a, h
+	ldh (c), a
+	ret			; NZ: the sequence's first byte was not 0
+
+take_pulse:
+	call take_sequence
+	ret z
+	ld a, #1		; the first step plays at once
+	ld (0xCEC3), a
+	ld hl, #0xCE00
+	set 0, (hl)		; takes pulse 1
+	ret
+
+take_noise:
+	call take_sequence
+	ret z
+	ld a, #1
+	ld (0xCEC4), a
+	ld hl, #0xCEC7
+	set 0, (hl)
+	ret
+
+; Pulse steps: the step's length in frames, then the bytes of NR10, NR11, NR12, NR13 and NR14
+; (the last with its trigger bit); a length of 0 ends the sequence.
 effect_pulse:
 	ld a, (0xCE00)
 	and a, #1
@@ -491,25 +501,25 @@ effect_pulse:
 	ld h, a
 	ld a, (hl+)
 	or a, a
-	jr z, 1$
+	jr z, 2$
 	ld (0xCEC3), a
-	ld a, #0x80
-	ldh (0x11), a
-	ld a, (hl+)
-	ldh (0x12), a
-	ld a, (hl+)
-	ldh (0x13), a
-	ld a, (hl+)
-	or a, #0x80
-	ldh (0x14), a
+	ld c, #0x10
+1$:	ld a, (hl+)		; NR10-NR14
+	ldh (c), a
+	inc c
+	ld a, c
+	cp a, #0x15
+	jr nz, 1$
 	ld a, l
 	ldh (0xEB), a
 	ld a, h
 	ldh (0xEC), a
 	ret
-1$:	ld a, (0xCE00)		; releases pulse 1 to the music's last registers
+2$:	ld a, (0xCE00)		; releases pulse 1 to the music's last registers
 	and a, #0xFE
 	ld (0xCE00), a
+	xor a, a
+	ldh (0x10), a
 	ld a, (0xCE18)
 	ldh (0x11), a
 	ld a, (0xCE19)
@@ -521,6 +531,7 @@ effect_pulse:
 	ldh (0x14), a
 	ret
 
+; Noise steps: the length in frames, then the bytes of NR42 and NR43; each step triggers.
 effect_noise:
 	ld a, (0xCEC7)
 	and a, #1
@@ -554,6 +565,26 @@ effect_noise:
 	ldh (0x21), a
 	ret
 
+; The two tables, 36 effects each, and the empty sequence right after them (the host's silence).
+	.org 0x6BC7
+first_effects:
+	.dw silence, blip, silence
+	.rept 33
+	.dw silence
+	.endm
+	.org 0x6C0F
+second_effects:
+	.dw silence, silence, burst
+	.rept 33
+	.dw silence
+	.endm
 	.org 0x6C57
 silence:
+	.db 0
+blip:				; effect 1: a falling pulse blip at 1900, then 1850
+	.db 6, 0x00, 0x80, 0xF0, 0x6C, 0x87		; 1900 = 0x76C
+	.db 6, 0x00, 0x80, 0xA0, 0x3A, 0x87		; 1850 = 0x73A
+	.db 0
+burst:				; effect 2: a noise burst
+	.db 4, 0xF1, 0x35
 	.db 0
