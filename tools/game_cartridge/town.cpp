@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "field_map.h"
+#include "game/text/dialogue_runs.h"
 #include "game_text.h"
 #include "image.h"
 #include "layout.h"
@@ -51,6 +52,10 @@ constexpr std::uint16_t kPeopleList = 0x6000;    // in bank 0x35
 // and a translation of the run would replace the script's tokens.
 constexpr std::uint16_t kScripts = 0xE000;
 constexpr std::uint16_t kScriptsEnd = 0xE800;
+// Except the herbalist's question (town.h): its script starts in the free bytes before the run
+// and jumps on to the answer from the free bytes after it.
+constexpr auto kQuestionRun = static_cast<std::uint16_t>(kHerbalistQuestionRun);
+constexpr std::uint16_t kQuestionLead = 6;  // the gift test and its jump
 constexpr std::uint16_t kPeopleTiles = 0x7000;   // in bank 0x35 (segment 0x5000)
 constexpr std::uint16_t kPeoplePalettes = 0x7800;
 constexpr std::uint8_t kPeopleSprites = 62;  // the sprite set the townsfolk share
@@ -356,13 +361,8 @@ class Script {
 // A full bag gives nothing and leaves the counter, so the offer stands.
 std::vector<std::pair<std::uint8_t, Script>> town_scripts() {
   std::vector<std::pair<std::uint8_t, Script>> scripts;
-  Script ask;
-  ask.token({0x11, static_cast<std::uint8_t>(0x00 | kGiftCounter), 0x11})  // counter = 1:
-      .jump(kHerbalistThanksScript)                                        // thanks instead
-      .line("A FINE DAY, TRAVELLER.")
-      .line("MY HERBS GROW WELL.")
-      .text("WILL YOU TAKE ONE?")
-      .wait()
+  Script answer;
+  answer.wait()
       .clear()
       .line("THEN HERE IS ONE.")
       .text("IT MENDS SMALL WOUNDS.")
@@ -375,13 +375,33 @@ std::vector<std::pair<std::uint8_t, Script>> town_scripts() {
   thanks.line("HOW IS THE HERB?").text("COME BACK ANY TIME.").end();
   Script given;
   given.token({0x11, 0x30, static_cast<std::uint8_t>(kGiftCounter << 4 | 1)}).end();
-  scripts.emplace_back(kHerbalistScript, ask);
+  scripts.emplace_back(kHerbalistAnswerScript, answer);
   scripts.emplace_back(kHerbalistThanksScript, thanks);
   scripts.emplace_back(kHerbalistGivenScript, given);
   return scripts;
 }
 
+// The question's script: the gift test, the question's text on the run, the jump to the answer.
+Script question_script() {
+  Script ask;
+  ask.token({0x11, static_cast<std::uint8_t>(0x00 | kGiftCounter), 0x11})  // counter = 1:
+      .jump(kHerbalistThanksScript)                                        // thanks instead
+      .line("A FINE DAY, TRAVELLER.")
+      .line("MY HERBS GROW WELL.")
+      .text("WILL YOU TAKE ONE?")
+      .jump(kHerbalistAnswerScript);
+  return ask;
+}
+
 void write_scripts(std::span<std::uint8_t> rom) {
+  const Script ask = question_script();
+  const game::DialogueRun* run = game::dialogue_run_at(kFieldBank + kQuestionRun);
+  if (run == nullptr || run->end - run->first + kQuestionLead + 3 != ask.bytes().size()) {
+    throw std::logic_error("the herbalist's question does not fill its dialogue run");
+  }
+  const auto start = static_cast<std::uint16_t>(kQuestionRun - kQuestionLead);
+  put16(rom, kScriptIndex + 2u * kHerbalistScript, start);
+  put(rom, kFieldBank + start, ask.bytes());
   std::uint16_t at = kScripts;
   for (const auto& [index, script] : town_scripts()) {
     put16(rom, kScriptIndex + 2u * index, at);

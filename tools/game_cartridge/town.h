@@ -55,6 +55,11 @@ inline constexpr std::uint8_t kEventChangeMapByEntry = 9;
 inline constexpr std::uint8_t kHerbalistScript = 1;
 inline constexpr std::uint8_t kHerbalistThanksScript = 2;
 inline constexpr std::uint8_t kHerbalistGivenScript = 3;
+inline constexpr std::uint8_t kHerbalistAnswerScript = 4;
+// The question's text (its three lines, tokens around it) fills the game's dialogue run of its
+// length at this address, so that a translation of the sample replaces it as it replaces the
+// game's own lines; the other scripts lie clear of the runs.
+inline constexpr std::uint32_t kHerbalistQuestionRun = 0x3560FD;
 // The packed event counter that remembers the gift (1 once the herb was given).
 inline constexpr std::uint8_t kGiftCounter = 15;
 // The acquired flag the gift's grant sets: a dialogue's field event queues pending value 1.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "game/rig/game_rig.h"
@@ -188,6 +189,45 @@ TEST_F(DialogueTextTest, TypedGlyphsRedrawOneRunAndMoveTheNextCell) {
   EXPECT_EQ(s().dialogue.run_text, U"!");
   EXPECT_EQ(s().dialogue.run_start, kStart + 64);
   EXPECT_EQ(m_.rd16(0, kDialogueCell), kStart + 64 + 2);
+}
+
+// The field window's fourth line: the game copies rows 15 and 16 a row up, blanks row 16 and
+// types on from row 16, column 1. Copying the map words drops the pixels drawn for them, so the
+// two lines that moved up are drawn again where they now stand.
+TEST_F(DialogueTextTest, TheWindowsScrollRedrawsTheLinesThatMovedUp) {
+  constexpr std::uint16_t kRow = 0x40;
+  constexpr std::uint16_t kRow15 = 0x03C6;  // column 3 of rows 15 and 16, then 16's column 1
+  constexpr std::uint16_t kRow16 = 0x0406;
+  constexpr std::uint16_t kScrolled = 0x0402;
+  const auto type = [&](std::uint16_t cell, std::uint16_t offset) {
+    m_.wr16(0, kDialogueCell, cell);
+    set_frame(0x0FFF, offset);
+    s().dialogue_frame(m_, kFrame);
+    const auto byte = static_cast<std::uint8_t>(s().text_table.blob[offset] - 0x20);
+    ASSERT_TRUE(s().dialogue_glyph(m_, byte));
+  };
+  type(kRow15, 0);  // "H" on row 15
+  type(kRow16, 3);  // "y" on row 16
+  // The pixels each line shows where it stands now.
+  const auto pixels_at = [&](std::uint16_t cell) {
+    const auto found = m_.wsc->cell_pixels.find(static_cast<std::uint16_t>(0x2000 + cell));
+    const bool shown = found != m_.wsc->cell_pixels.end() &&
+                       found->second.entry == m_.rd16(0, static_cast<std::uint16_t>(0x2000 + cell));
+    return shown ? found->second.base : std::array<std::uint8_t, 64>{};
+  };
+  constexpr std::array<std::uint8_t, 64> kNone{};
+  const std::array<std::uint8_t, 64> h = pixels_at(kRow15);
+  const std::array<std::uint8_t, 64> y = pixels_at(kRow16);
+  ASSERT_NE(h, kNone) << "no pixels drawn for the first line";
+  // The game's scroll, as its new-line code does it.
+  for (std::uint16_t at = 0x23C0; at < 0x2440; at += 2) {
+    m_.wr16(0, static_cast<std::uint16_t>(at - kRow), m_.rd16(0, at));
+  }
+  for (std::uint16_t at = 0x2402; at < 0x2436; at += 2) m_.wr16(0, at, 0x1FD9);
+  type(kScrolled, 4);  // "o" on the new row 16
+  EXPECT_EQ(pixels_at(kRow15 - kRow), h) << "row 14 should show the line that was on row 15";
+  EXPECT_EQ(pixels_at(kRow16 - kRow), y) << "row 15 should show the line that was on row 16";
+  EXPECT_NE(pixels_at(kScrolled), kNone) << "the new line on row 16";
 }
 
 }  // namespace

@@ -76,9 +76,18 @@ TEST(SampleTown, EveryMenuTextIsFoundInTheCartridge) {
         << game::kTextKeys[key].name << " was not found";
   }
   // No script lies in the game's dialogue runs, whose bytes the text layer replaces: none
-  // overlaps the stretch from the first script to 64 bytes past the last.
+  // overlaps the stretch from the first script to 64 bytes past the last. The question is text
+  // alone on its run: its tokens lie just before and just after it.
+  const std::uint32_t question = 0x350000u + static_cast<std::uint32_t>(
+                                                 image.bytes()[0x357B62 + 2 * kHerbalistScript] |
+                                                 image.bytes()[0x357B63 + 2 * kHerbalistScript] << 8);
+  const game::DialogueRun* run = game::dialogue_run_at(kHerbalistQuestionRun);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(question + 6, run->first) << "the gift test and its jump before the question";
+  EXPECT_EQ(image.bytes()[run->end], 0x12) << "the jump to the answer right after the question";
+  EXPECT_EQ(image.bytes()[run->first - 1], kHerbalistThanksScript) << "the question's text starts the run";
   std::uint32_t first = 0xFFFFFFFF, last = 0;
-  for (const std::uint8_t script : {kHerbalistScript, kHerbalistThanksScript, kHerbalistGivenScript}) {
+  for (const std::uint8_t script : {kHerbalistAnswerScript, kHerbalistThanksScript, kHerbalistGivenScript}) {
     const std::uint32_t at = 0x350000u + static_cast<std::uint32_t>(image.bytes()[0x357B62 + 2 * script] |
                                                                      image.bytes()[0x357B63 + 2 * script] << 8);
     first = std::min(first, at);

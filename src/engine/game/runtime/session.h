@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "emu/wsc/wsc.h"
@@ -180,6 +181,9 @@ class Session {
     std::uint16_t run_start = 0;  // the proportional run being typed: first cell address,
     std::uint16_t run_end = 0;    // the cell address after it,
     std::u32string run_text;      // and its text
+    // The runs typed in the window's rows since its first line, first cell and text: the game's
+    // scroll moves the rows' map words up, which drops the pixels drawn for them.
+    std::vector<std::pair<std::uint16_t, std::u32string>> window_runs;
     std::uint32_t runs = 0;       // proportional runs started, for the host box's speaker guess
     std::uint8_t host_font = 0;   // 1 while typed glyphs are drawn with the host font
   } dialogue;

@@ -29,6 +29,11 @@ constexpr std::uint16_t kPartyRecordSize = 31;
 constexpr int kGameNameBytes = 4;
 constexpr std::uint16_t kGlyphAttribute = 0x1F00;
 constexpr std::uint16_t kWindowCells = 0x2000;  // 0xDD28 + this is the screen-map address
+constexpr std::uint16_t kWindowFirstLine = 0x0386;  // row 14, column 3: a fresh window or page
+constexpr std::uint16_t kScrolledLine = 0x0402;     // row 16, column 1: only after the scroll
+constexpr std::uint16_t kRow = 0x40;
+constexpr std::uint16_t kWindowTopRow = 0x0380;
+constexpr std::size_t kWindowRuns = 16;  // more than three rows' runs: the oldest are gone
 constexpr std::size_t kMaxRead = 0xFFFF;
 
 std::uint8_t blob_at(const TextTable& table, std::size_t offset) {
@@ -177,13 +182,29 @@ bool Session::dialogue_glyph(Machine& m, std::uint8_t byte) {
   dialogue.pending_glyph = 0;
   const char32_t c = glyph != 0 ? glyph : kGameGlyph + byte;
   const std::uint16_t cell = m.rd16(0, kDialogueCell);
+  auto& rows = dialogue.window_runs;
   if (cell != dialogue.run_end) {
     // The game moved on by itself (a new line or page): a new run starts there.
+    if (cell == kWindowFirstLine) rows.clear();
+    if (cell == kScrolledLine) {
+      // The game copied rows 15 and 16 a row up and blanked row 16: the copied words show
+      // their text again only when it is drawn anew, a row higher.
+      std::erase_if(rows, [](const auto& run) { return run.first < kWindowTopRow + kRow; });
+      for (auto& [start, text] : rows) {
+        start = static_cast<std::uint16_t>(start - kRow);
+        draw_text_pixels(m, static_cast<std::uint16_t>(start + kWindowCells), kGlyphAttribute,
+                         text, -1, nullptr);
+      }
+    }
+    if (rows.size() >= kWindowRuns) rows.erase(rows.begin());
+    rows.emplace_back(cell, std::u32string());
     dialogue.run_start = cell;
     dialogue.run_text.clear();
     ++dialogue.runs;
   }
   dialogue.run_text += c;
+  if (rows.empty()) rows.emplace_back(dialogue.run_start, std::u32string());
+  rows.back().second = dialogue.run_text;
   const int cells =
       draw_text_pixels(m, static_cast<std::uint16_t>(dialogue.run_start + kWindowCells),
                        kGlyphAttribute, dialogue.run_text, -1, nullptr);
