@@ -57,13 +57,15 @@ void write_creation(std::span<std::uint8_t> rom) {
     const std::uint8_t type = kHeroTypes[i];
     const HeroType& hero = kHeroes[i];
     const auto entry = static_cast<std::uint32_t>(i + 1);  // graphics entry of the type
-    // The monsters table's record: flags (a person: every equipment slot), unused, no items,
-    // hit points, the four stats, two unused bytes.
+    // The monsters table's record: flags (a person: every equipment slot), unused, the count of
+    // its items, hit points, the four stats, two unused bytes, then the items a new hero of the
+    // type starts with.
     const std::uint16_t record = static_cast<std::uint16_t>(kMonsterRecords + 16 * i);
     put16(rom, kMonsterPointers + 2u * type, record);
-    const std::uint8_t bytes[11] = {0x10, 0x00, 0x00,
+    const std::uint8_t bytes[13] = {0x10, 0x00, static_cast<std::uint8_t>(kStartingGear.size()),
                                     static_cast<std::uint8_t>(hero.hp), static_cast<std::uint8_t>(hero.hp >> 8),
-                                    hero.stats[0], hero.stats[1], hero.stats[2], hero.stats[3], 0, 0};
+                                    hero.stats[0], hero.stats[1], hero.stats[2], hero.stats[3], 0, 0,
+                                    kStartingGear[0], kStartingGear[1]};
     put(rom, 0x360000u + record, bytes);
     std::vector<std::uint8_t> name = game_bytes(hero.name);
     name.resize(8, 0xD9);

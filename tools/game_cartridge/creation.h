@@ -23,6 +23,9 @@ inline constexpr std::array<HeroType, 4> kHeroes = {{{"FIGHTER", 60, {12, 10, 6,
                                                      {"THIEF", 45, {7, 6, 14, 4}},
                                                      {"MONK", 55, {10, 8, 9, 6}}}};
 
+// What every type starts with: the sword (battle.h) and the herb (town.h), item ids.
+inline constexpr std::array<std::uint8_t, 2> kStartingGear = {0x21, 0x01};
+
 // The name entry's first sheet: capitals A-Z row by row from its top left, ten a row.
 inline constexpr int kSheetColumns = 10;
 

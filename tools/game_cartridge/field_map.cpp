@@ -36,7 +36,8 @@ void write_field_map(std::span<std::uint8_t> rom, const FieldMap& f) {
                                    static_cast<std::uint8_t>(kMetatileTiles), kMetatileTiles >> 8,
                                    static_cast<std::uint8_t>(kMetatileFlips), kMetatileFlips >> 8,
                                    static_cast<std::uint8_t>(kAttributes), kAttributes >> 8,
-                                   0, 0, 0, 0, 0, 0,  // no encounters
+                                   f.encounters[0], f.encounters[1], f.encounters[2],
+                                   f.encounters[3], f.encounters[4], f.encounters[5],
                                    f.song,
                                    1};  // dashing allowed
   put(rom, kMapRecords + 18u * f.map, header);
@@ -80,6 +81,7 @@ void write_field_map(std::span<std::uint8_t> rom, const FieldMap& f) {
   }
 
   // Tileset: its tiles in bank tileset >> 2, its palettes and tile palette table in 0x0F.
+  if (f.shared_tileset) return;
   const std::uint32_t tileset = kTilesetRecords + 8u * f.tileset;
   put16(rom, tileset, static_cast<std::uint16_t>(4 * f.metatiles));
   put16(rom, tileset + 2, kTileGraphics);

@@ -31,11 +31,17 @@ struct FieldMap {
   std::function<std::uint8_t(int x, int y)> attribute;  // attribute class of cell (x, y), 0-63
   std::function<std::uint16_t(int attribute)> flag_word;
   std::function<std::uint8_t(int metatile, int x, int y)> pixel;  // colour index, 16 x 16
+  // Encounter settings 1-3, two bytes each (the encounter set, 0xFF for none, then the byte the
+  // battle gets as its formation set): none by default.
+  std::array<std::uint8_t, 6> encounters{};
+  // The tileset is another map's, which writes it: its record, tiles and palettes are left alone
+  // (`palettes`, `tile_palettes`, `colours` and `pixel` are then not read).
+  bool shared_tileset = false;
 };
 
 void put_colours(std::span<std::uint8_t> rom, std::uint32_t at, const std::array<std::uint16_t, 16>& colours);
 
-// Writes the map. Dashing is allowed and no encounters happen on it.
+// Writes the map. Dashing is allowed; encounters happen as `encounters` says.
 void write_field_map(std::span<std::uint8_t> rom, const FieldMap& map);
 
 }  // namespace tamrok::cartgen

@@ -4,10 +4,10 @@
 // With a folder, the Game Boy edition's authored field maps of the sample are written into it
 // (the program builds its Game Boy archive from them and the cartridge's Game Boy art).
 //
-// The content writers of other parts of the generator (town, menu skin, songs, Game Boy art) are
-// called when their sources are part of the build (the build defines TAMROK_CARTGEN_<PART> for
-// each one present, so that adding one rebuilds this file); each writes only its own ranges
-// (layout.h).
+// The content writers of other parts of the generator (town, fields, battle, menu skin, songs,
+// Game Boy art) are called when their sources are part of the build (the build defines
+// TAMROK_CARTGEN_<PART> for each one present, so that adding one rebuilds this file); each
+// writes only its own ranges (layout.h).
 
 #include <cstdio>
 #include <exception>
@@ -23,6 +23,12 @@
 #ifdef TAMROK_CARTGEN_TOWN
 #include "town.h"
 #endif
+#ifdef TAMROK_CARTGEN_FIELD
+#include "field.h"
+#endif
+#ifdef TAMROK_CARTGEN_BATTLE
+#include "battle.h"
+#endif
 #ifdef TAMROK_CARTGEN_SKIN
 #include "skin.h"
 #endif
@@ -34,6 +40,12 @@
 #endif
 #ifdef TAMROK_CARTGEN_WORLD_MAP
 #include "world_map.h"
+#endif
+#ifdef TAMROK_CARTGEN_GB_SOUND
+#include "gb_sound.h"
+#endif
+#ifdef TAMROK_CARTGEN_SAVES
+#include "saves.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -50,6 +62,12 @@ int main(int argc, char** argv) {
 #ifdef TAMROK_CARTGEN_TOWN
     write_town(rom);
 #endif
+#ifdef TAMROK_CARTGEN_FIELD
+    write_fields(rom);
+#endif
+#ifdef TAMROK_CARTGEN_BATTLE
+    write_battle(rom);
+#endif
 #ifdef TAMROK_CARTGEN_SKIN
     write_menu_font_and_skin(rom);
 #endif
@@ -61,6 +79,12 @@ int main(int argc, char** argv) {
 #endif
 #ifdef TAMROK_CARTGEN_WORLD_MAP
     write_world_map(rom);
+#endif
+#ifdef TAMROK_CARTGEN_GB_SOUND
+    write_gb_sound(rom);
+#endif
+#ifdef TAMROK_CARTGEN_SAVES
+    write_saves(rom);
 #endif
     // Every text the natives read must be found where the program looks for it at start: a
     // routine whose texts the recovery cannot match declines, and the interpreter would run

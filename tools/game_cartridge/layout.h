@@ -35,6 +35,10 @@ inline constexpr RomRange kGameBoySpace{0x320000, 0x340000};  // the Game Boy ed
 // The world map: its packed grids in bank 0x15 (its tileset's tiles lie in bank 9, where the game
 // reads tileset 36's).
 inline constexpr RomRange kWorldSpace{0x150000, 0x160000};
+// Inside it the Game Boy program's header (0x320134-0x32014D) and its sound bank, bank 7
+// (0x33C000-0x33FFFF), are the Game Boy music's (gb_sound.h); the art keeps out of both.
+// The save and load screens' texts (saves.h): they must lie in the menus' bank 0x34.
+inline constexpr RomRange kSaveTextSpace{0x34D000, 0x34E000};
 // Kept for the field, the battle and the world map.
 inline constexpr RomRange kSequelSpaces[] = {{0x110000, 0x170000}, {0x240000, 0x260000},
                                              {0x290000, 0x2A0000}, {0x2E0000, 0x2F0000}};

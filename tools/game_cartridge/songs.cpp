@@ -28,8 +28,19 @@ constexpr std::uint32_t kSweeps = kDriverBank + 0xD035;
 constexpr std::uint16_t kTracksBegin = 0x1000;
 constexpr std::uint16_t kTracksEnd = 0x4000;
 
-// Waveforms: 32 four-bit samples, two a byte, the first in the low nibble.
-enum Wave : std::uint8_t { kSquare, kTriangle, kSaw, kPulse };
+// Waveforms: 32 four-bit samples, two a byte, the first in the low nibble. The title's and the
+// opening's tracks play on instruments of their own numbers: the enhanced music's arrangement of
+// each song voices a record by the instrument it plays, so the songs it arranges must use the
+// instruments it knows (the title: a flute 13 over a bass 4; the opening: a reed 5 over a bass 4).
+enum Wave : std::uint8_t {
+  kSquare = 0,
+  kTriangle = 1,
+  kSaw = 2,
+  kPulse = 3,
+  kBass = 4,    // a square
+  kReed = 5,    // a triangle
+  kFlute = 13,  // a triangle
+};
 // Envelopes (the high nibble of the record's envelope byte): 1 a slow decay, 2 a pluck.
 constexpr std::uint8_t kDecay = 1;
 constexpr std::uint8_t kPluck = 2;
@@ -125,15 +136,16 @@ std::vector<Sound> sounds() {
                       "@2:12 [ C3:32 G3:32 F3:32 C3:32 C3:32 G3:32 C3:32 G2:32 A2:32 E3:32 D3:32 "
                       "A2:32 G2:32 D3:32 C3:32 G2:32 ]"),
                 noise(7, 3, 5, "@2:6 [ C5:4 R:12 C5:2 R:14 ]")}});
-  // The title: a slow air in A minor; the opening plays it too.
-  const std::vector<Track> title = {
-      music(4, 0, kTriangle, 11,
-            "@1:60 ~1 [ A4:32 C5:32 E5:32 D5:16 C5:16 B4:32 G4:32 E4:64 F4:32 A4:32 C5:32 "
-            "B4:16 A4:16 G4:32 B4:32 A4:64 ]"),
-      music(5, 1, kSquare, 7,
-            "@1:40 [ A2:64 A2:64 E3:64 E2:64 F2:64 F2:64 G2:64 A2:64 ]")};
-  s.push_back({kTitleSong, false, title});
-  s.push_back({kIntroSong, false, title});
+  // The title: a slow air in A minor; the opening plays it too, on its own instruments.
+  constexpr std::string_view kAir =
+      "@1:60 ~1 [ A4:32 C5:32 E5:32 D5:16 C5:16 B4:32 G4:32 E4:64 F4:32 A4:32 C5:32 "
+      "B4:16 A4:16 G4:32 B4:32 A4:64 ]";
+  constexpr std::string_view kAirBass =
+      "@1:40 [ A2:64 A2:64 E3:64 E2:64 F2:64 F2:64 G2:64 A2:64 ]";
+  s.push_back(
+      {kTitleSong, false, {music(4, 0, kFlute, 11, kAir), music(5, 1, kBass, 7, kAirBass)}});
+  s.push_back(
+      {kIntroSong, false, {music(4, 0, kReed, 11, kAir), music(5, 1, kBass, 7, kAirBass)}});
   // The inn: a rising chord and a held note, then the music records fall idle.
   s.push_back({kInnJingle, false,
                {music(4, 0, kTriangle, 12, "@1:20 C5:8 E5:8 G5:8 C6:48 R:8 end"),
@@ -164,8 +176,11 @@ void write_tables(std::span<std::uint8_t> rom) {
     for (std::uint32_t i = 0; i < 16; ++i) {
       const auto sample = [w](std::uint32_t n) -> std::uint8_t {
         switch (w) {
-          case kSquare: return n < 16 ? 15 : 0;
-          case kTriangle: return static_cast<std::uint8_t>(n < 16 ? n : 31 - n);
+          case kSquare:
+          case kBass: return n < 16 ? 15 : 0;
+          case kTriangle:
+          case kReed:
+          case kFlute: return static_cast<std::uint8_t>(n < 16 ? n : 31 - n);
           case kSaw: return static_cast<std::uint8_t>(n / 2);
           case kPulse: return n < 8 ? 15 : 0;
           default: return 8;  // unused: a flat line, silent

@@ -33,6 +33,12 @@ class TextArea {
   std::map<std::string, std::uint32_t, std::less<>> placed_;
 };
 
+// A text-loading routine by its entry (the game's address), with its keys' texts in key order.
+struct RoutineTexts {
+  std::uint32_t entry;
+  std::span<const std::string_view> texts;
+};
+
 // Writes, at the routine's entry, one load of each text in key order, then a return.
 void write_text_routine(std::span<std::uint8_t> rom, std::uint32_t entry,
                         std::span<const std::string_view> texts, TextArea& area);

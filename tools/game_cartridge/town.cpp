@@ -68,7 +68,7 @@ constexpr std::uint16_t kChestTiles = 0x7880;  // in bank 0x35, two poses
 // Metatiles, one per kind of ground; attribute classes say which can be walked on.
 enum Ground : std::uint8_t { kGrass, kPath, kTree, kWall, kRoof, kDoor, kShopSign, kInnSign };
 constexpr int kGrounds = 8;
-enum Attribute : std::uint8_t { kOpen = 0, kBlocked = 1, kGate = 2 };
+enum Attribute : std::uint8_t { kOpen = 0, kBlocked = 1, kGate = 2, kToFields = 3 };
 
 constexpr bool walkable(Ground g) { return g == kGrass || g == kPath; }
 
@@ -96,7 +96,7 @@ constexpr std::array<std::string_view, 20> kPlan = {
     "T...........=...........T",  // y 32
     "T...........=...........T",  // y 33
     "G...........=...........T",  // y 34 (entrance at x 17; the west gate at x 5)
-    "TTTTTTTTTTTTTTTTTTTTTTTTT",  // y 35
+    "TTTTTTTTTTTTETTTTTTTTTTTT",  // y 35 (the way out to the fields at x 17)
 };
 
 char plan_at(int x, int y) {
@@ -113,7 +113,8 @@ Ground ground_at(int x, int y) {
   switch (plan_at(x, y)) {
     case 'G': return kGrass;  // the west gate out to the world
     case '.': return kGrass;
-    case '=': return kPath;
+    case '=':
+    case 'E': return kPath;  // the gap in the trees down to the fields
     case 'R': return kRoof;
     case 'W': return kWall;
     case 'D': return kDoor;
@@ -175,11 +176,14 @@ void write_map(std::span<std::uint8_t> rom) {
   f.colours = kTownColours;
   f.cell = [](int x, int y) { return static_cast<std::uint8_t>(ground_at(x, y)); };
   f.attribute = [](int x, int y) {
-    return static_cast<std::uint8_t>(plan_at(x, y) == 'G' ? kGate : walkable(ground_at(x, y)) ? kOpen : kBlocked);
+    const char c = plan_at(x, y);
+    return static_cast<std::uint8_t>(c == 'G' ? kGate : c == 'E' ? kToFields : walkable(ground_at(x, y)) ? kOpen : kBlocked);
   };
   // Bit 14: cannot be stepped on. The gate's word is a step-on event (bit 15) with code 14,
-  // leaving the area by the town's exit to the world.
+  // leaving the area by the town's exit to the world; the gap's changes map (code 9) to the
+  // fields' arrival, the change-map destination the argument names.
   f.flag_word = [](int a) {
+    if (a == kToFields) return static_cast<std::uint16_t>(0x8000 | kEventChangeMapByEntry << 8 | kTownExitDestination);
     return static_cast<std::uint16_t>(a == kOpen ? 0x0000 : a == kGate ? 0x8E00 | kTownWorldExit : 0x4000);
   };
   f.pixel = [](int m, int x, int y) { return ground_pixel(Ground(m), x, y); };
@@ -392,6 +396,7 @@ void write_scripts(std::span<std::uint8_t> rom) {
 struct Item {
   std::uint8_t id;
   std::uint8_t uses;
+  std::uint8_t power;  // a remedy's healing in battle; 0: not a remedy
   std::uint32_t price;
   std::string_view name;         // one word: the "obtained" message ends a name at its blank
   std::string_view description;  // 26 glyphs show in the shop
@@ -399,17 +404,20 @@ struct Item {
 
 constexpr std::uint8_t kUncounted = 0xFE;  // an item whose uses are not counted
 constexpr std::array<Item, 3> kItems = {{
-    {kHerbItem, kHerbUses, kHerbPrice, "HERB", "MENDS SMALL WOUNDS."},
-    {kTonicItem, kTonicUses, kTonicPrice, "TONIC", "MENDS DEEP WOUNDS."},
-    {kGemItem, kUncounted, kGemPrice, "GEM", "A GEM THAT SELLS WELL."},
+    {kHerbItem, kHerbUses, kHerbPower, kHerbPrice, "HERB", "MENDS SMALL WOUNDS."},
+    {kTonicItem, kTonicUses, kTonicPower, kTonicPrice, "TONIC", "MENDS DEEP WOUNDS."},
+    {kGemItem, kUncounted, 0, kGemPrice, "GEM", "A GEM THAT SELLS WELL."},
 }};
 
 void write_items(std::span<std::uint8_t> rom) {
   for (const Item& item : kItems) {
     const auto record = static_cast<std::uint16_t>(kItemRecords + 8 * item.id);
     put16(rom, kItemRecordOffsets + 2u * item.id, record);
-    // flags, target, action, uses, power, passive bits, byte 6, byte 7: a one-use remedy.
-    const std::uint8_t bytes[8] = {0, 0, 0, item.uses, 0, 0, 0, 0};
+    // flags, target, action, uses, power, passive bits, byte 6, byte 7. A remedy can be chosen
+    // in battle (flags bit 0) for one member of the party (target 0); its action 0 is the
+    // healing the battle's handler table names first (battle.h).
+    const std::uint8_t flags = item.power != 0 ? 0x01 : 0x00;
+    const std::uint8_t bytes[8] = {flags, 0, 0, item.uses, item.power, 0, 0, 0};
     put(rom, 0x390000 + record, bytes);
     put(rom, kItemNames + 8u * item.id, game_text_field(item.name, 8));
     put(rom, kItemDescriptions + 27u * item.id, game_text_field(item.description, 27));
@@ -470,10 +478,6 @@ constexpr std::string_view kShopSaleInventory[] = {kAmount};
 constexpr std::string_view kPickupBagFull[] = {"YOUR BAG IS FULL."};
 
 // Text-loading routines by entry (the game's addresses), each with its keys' texts.
-struct RoutineTexts {
-  std::uint32_t entry;
-  std::span<const std::string_view> texts;
-};
 constexpr RoutineTexts kServiceTexts[] = {
     {0x348F2B, kInnScreen},          // draw_inn_screen
     {0x34928F, kInnMemberSummary},   // draw_inn_member_summary

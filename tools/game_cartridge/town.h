@@ -36,11 +36,20 @@ inline constexpr std::uint8_t kChestX = 26;
 inline constexpr std::uint8_t kChestY = 28;
 inline constexpr std::uint8_t kChestFlag = 2;  // its acquired flag
 
+// The way out: a gap in the trees below the entrance. Stepping on it changes map through entry
+// kTownExitDestination of the change-map destinations (ROM 0x358945, 4 bytes an entry), which
+// the fields write (field.h): the party arrives there.
+inline constexpr std::uint8_t kTownExitX = 17;
+inline constexpr std::uint8_t kTownExitY = 35;
+inline constexpr std::uint8_t kTownExitDestination = 0x10;
+
 // The field event codes of the cartridge's command table (ROM 0x358147) the town uses; the
 // treasure markers' code 3 and the encounters' code 8 are fixed by the game's own producers.
 inline constexpr std::uint8_t kEventShowDialogue = 0;
 inline constexpr std::uint8_t kEventGrantItem = 3;
 inline constexpr std::uint8_t kEventServiceMenu = 5;
+// Change map to the destination entry the argument names (the code's bit 0 set: entries 0-255).
+inline constexpr std::uint8_t kEventChangeMapByEntry = 9;
 
 // The dialogue scripts (entries of the script index table at ROM 0x357B62).
 inline constexpr std::uint8_t kHerbalistScript = 1;
@@ -62,6 +71,9 @@ inline constexpr std::uint32_t kGemPrice = 100;
 inline constexpr std::uint32_t kGemSalePrice = kGemPrice / 2;  // its uses are not counted
 inline constexpr std::uint8_t kHerbUses = 1;
 inline constexpr std::uint8_t kTonicUses = 1;
+// What the remedies mend when used in battle (the power the battle's healing rolls from).
+inline constexpr std::uint8_t kHerbPower = 20;
+inline constexpr std::uint8_t kTonicPower = 60;
 
 // The shop (row of the shops table) and the service-menu arguments the keepers' events carry:
 // shops are numbered from argument 3, the inn is 0xF0.

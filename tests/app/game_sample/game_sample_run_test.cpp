@@ -3,7 +3,8 @@
 // (the handheld's own picture), at the Enhanced level (the host's own screens) and at the GB
 // level (the Game Boy edition's art). Each level is one process; the movie's pictures are taken
 // at the views where the title menu, the creation screen, the typed name and the town show, and
-// the game's RAM says what the player did.
+// the game's RAM says what the player did. The game reached in the town, saved into the battery
+// RAM, is then continued from the title by a second process.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include "app/shell/startup_runner.h"
 #include "support/cartridge_image.h"
 #include "support/temp_home.h"
+#include "battle.h"
+#include "field.h"
 #include "world_map.h"
 
 namespace tamrok::test {
@@ -32,6 +35,10 @@ constexpr int kTitleMenuView = 6;  // the menu's entries up, its cursor on "NEW 
 constexpr int kCreationView = 28;  // the type page with its preview
 constexpr int kNameView = 42;      // "ACE" typed, Start not yet pressed
 constexpr int kTownView = 50;      // the new party on the town's grounds
+// The continue movie's 24 views run 360 steps: the load answered at step 260, the town faded in
+// after it.
+constexpr int kContinueViews = 25;
+constexpr int kContinuedView = 24;
 
 // The game's bytes the checks read (work RAM through SS = 0).
 constexpr std::size_t kTitleMarker = 0xC81C;     // 1 once the title menu has returned
@@ -45,6 +52,17 @@ constexpr std::size_t kPlace = 0xD0DC;           // map number, then the cell's 
 constexpr std::uint8_t kNewGameMap = 1;          // where every new game starts: the town
 constexpr std::uint8_t kNewGameX = 17;
 constexpr std::uint8_t kNewGameY = 34;
+
+// The game's save: the 1,081 bytes of its state from 0xD000, ended by the marker 0x1B 0xE4, and
+// its place in the battery RAM (the last slot's byte, then each slot's record and its backup).
+constexpr std::size_t kSaveState = 0xD000;
+constexpr std::size_t kSaveBytes = 1081;
+constexpr std::size_t kPlayTime = 0xD0DF;  // frames played (4 bytes): it runs on after the load
+constexpr std::size_t kMarker = 0xD435;    // the two marker bytes, written by every save
+constexpr std::size_t kBatteryRam = 0x8000;
+constexpr std::size_t kLastSlot = 0x3300;
+constexpr std::size_t kSlot0 = 0x3301;
+constexpr std::size_t kSlot0Backup = 0x3FB2;
 
 // Colours the cartridge draws with (its 4-bit channels times 17).
 struct Rgb {
@@ -117,7 +135,8 @@ class GameSampleRun : public testing::Test {
     if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
   }
 
-  // Plays the movie at `graphics` on `renderer`; the views' dumps go to `state`_NNN.png.bin.
+  // Plays the new-game movie at `graphics` on `renderer`; the views' dumps go to
+  // `state`_NNN.png.bin.
   ProgramRun play(const std::string& renderer, const std::string& graphics) {
     return play(renderer, graphics, "new_game.movie", kViews,
                 {kTitleMenuView, kCreationView, kNameView, kTownView}, {});
@@ -139,6 +158,23 @@ class GameSampleRun : public testing::Test {
     for (const int view : captures) args.insert(args.end(), {"--shot-capture", std::to_string(view)});
     args.insert(args.end(), more);
     return run_program_reusing_archives(args, scratch.str(), home.path(), rom);
+  }
+
+  // The battery RAM of a game saved into the first slot with the state of `ram`, as the game's
+  // save writes it.
+  static std::string battery_ram_saved_from(const std::string& ram) {
+    std::string state = ram.substr(kSaveState, kSaveBytes);
+    state[kMarker - kSaveState] = '\x1B';
+    state[kMarker - kSaveState + 1] = '\xE4';
+    unsigned sum = 0;
+    for (const char c : state) sum += static_cast<std::uint8_t>(c);
+    const std::string record =
+        state + static_cast<char>(sum & 0xFF) + static_cast<char>(sum >> 8 & 0xFF);
+    std::string battery(kBatteryRam, '\0');
+    battery[kLastSlot] = 0;
+    battery.replace(kSlot0, record.size(), record);
+    battery.replace(kSlot0Backup, record.size(), record);
+    return battery;
   }
   std::string shot_prefix() const { return (scratch / "view").string(); }
   std::string dump(int view) const {
@@ -194,8 +230,9 @@ class GameSampleRun : public testing::Test {
 
 // Both levels in one case, each one process: what the WSC level shows is the handheld's own
 // picture (the title's subtitle and the hero's figure in the cartridge's colours), and at the
-// Enhanced level the host's creation and name screens own the picture over the same game.
-TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreens) {
+// Enhanced level the host's creation and name screens own the picture over the same game. The
+// WSC level's town is saved and continued by a third, short process.
+TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAndASaveContinues) {
   const ProgramRun wsc = play("legacy", "wsc");
   ASSERT_EQ(wsc.status, 0) << wsc.errors;
   expect_the_player_made_a_hero(std::string("\xA1\xA3\xA5\xD9", 4));
@@ -219,6 +256,37 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreens) {
   // screens' fill showing through) would cover most of it.
   EXPECT_GT(count_colour(wsc_town, kGrass, 0, 0, 64, 64), 64 * 64 * 3 / 4)
       << "open grass at the top left of the town, not a font glyph repeated";
+
+  // The game in the town saved into the battery RAM's first slot, and a new process continued
+  // from the title with that battery RAM: the whole saved state comes back (the place, the party
+  // and its name, the gold, the bag), only the play time running on, and the town shows.
+  const std::string saved = dump(kTownView).substr(0, kRam);
+  const std::string battery = (scratch / "save.sram").string();
+  write_bytes(battery, battery_ram_saved_from(saved));
+  const ProgramRun continued = play("legacy", "wsc", "continue.movie", kContinueViews,
+                                    {kContinuedView}, {"--sram", battery});
+  ASSERT_EQ(continued.status, 0) << continued.errors;
+  const std::string loaded = dump(kContinuedView);
+  ASSERT_GT(loaded.size(), kRam) << "no state dump after the continue";
+  EXPECT_EQ(loaded.substr(kPlace, 3), saved.substr(kPlace, 3)) << "the map and cell continued on";
+  EXPECT_EQ(loaded.substr(kSaveState, 5), saved.substr(kSaveState, 5))
+      << "the first member's record and name";
+  int differing_bytes = 0;
+  for (std::size_t at = kSaveState; at < kSaveState + kSaveBytes; ++at) {
+    const bool runs_on = at >= kPlayTime && at < kPlayTime + 4;
+    const bool marker = at == kMarker || at == kMarker + 1;
+    if (!runs_on && !marker && loaded[at] != saved[at] && ++differing_bytes <= 3) {
+      ADD_FAILURE() << std::hex << "game state byte 0x" << at << " was 0x"
+                    << int{static_cast<std::uint8_t>(saved[at])} << " when saved, 0x"
+                    << int{static_cast<std::uint8_t>(loaded[at])} << " after the continue";
+    }
+  }
+  const std::string continued_town = shot(kContinuedView);
+  EXPECT_GT(count_colour(continued_town, kGrass, 0, 0, 64, 64), 64 * 64 * 3 / 4)
+      << "the town's open grass after the continue";
+  EXPECT_GT(count_colour(continued_town, kPathSand), 224 * 144 / 40)
+      << "the town's path after the continue: " << count_colour(continued_town, kPathSand)
+      << " pixels";
 
   const ProgramRun enhanced = play("gpu", "enhanced");
   ASSERT_EQ(enhanced.status, 0) << enhanced.errors;
@@ -363,6 +431,89 @@ TEST_F(GameSampleRun, TheWorldMapShowsThePerspectiveViewAndItsMinimapAtEnhancedA
   EXPECT_GT(count_where(flat, flat_water), 500) << "the lake in the handheld's own blue";
   EXPECT_EQ(count_where(flat, lit_grass), 0) << "no light at the WSC level";
   EXPECT_LT(minimap_cells(flat), 64 * 64 * 3 / 4) << "no minimap at the WSC level";
+}
+
+// The sample game cartridge's first battle (battle.movie): a new hero walks out of the town
+// through the gap in its trees, down the fields' path into the meadow, meets the sprout and the
+// wisp, fights them with the sword every new hero starts with, wins their gold and stands in the
+// meadow again. One process, the levels free to step ("swap"), the boot path at WSC (the first
+// run's host screens are not looked at again): the battle opens at Enhanced, where
+// the host's battle screen owns the picture (the enemies' target plates, the message window, the
+// party cards); it steps down to WSC, where the battlefield is the handheld's own picture (the
+// meadow's backdrop and the enemies' pictures), then to GB, where the Game Boy battlefield shows
+// in its four greys, and back up to WSC for the meadow after the battle.
+// At 15 game steps a view: the party leaves the town at view 55, the battle is set up by view 65
+// (the sprout falls near view 110, the wisp near 140), and the party is back in the meadow by 165.
+constexpr int kBattleViews = 168;
+constexpr int kBattleEnhancedView = 80;  // both enemies standing, the wisp's flame announced
+constexpr int kBattleWscView = 96;       // both enemies standing on the battlefield
+constexpr int kGameBoyView = 120;  // the wisp standing alone
+constexpr int kMeadowView = 167;   // the battle over, the party in the meadow
+
+constexpr std::size_t kEnemyCount = 0xD6D1;
+constexpr std::size_t kGroupMonsters = 0xD6D5;  // + 2 x group
+constexpr std::size_t kGold = 0xD0A2;
+constexpr std::size_t kHero = 0xD000;            // the first member's record
+
+// Colours of the battlefield (4-bit channels times 17) and of the host's battle screen.
+constexpr Rgb kBackdropSky{85, 136, 221};  // the meadow backdrop's high sky
+constexpr Rgb kSproutLeaf{51, 170, 34};    // the sprout's colour 1
+constexpr Rgb kWispFlame{221, 85, 34};     // the wisp's colour 1
+constexpr Rgb kTargetPlate{170, 62, 42};   // the host's HP plate over an enemy
+constexpr Rgb kCardWhite{255, 255, 255};   // the host's party cards
+constexpr Rgb kGameBoyShades[4] = {{255, 255, 255}, {170, 170, 170}, {85, 85, 85}, {0, 0, 0}};
+
+std::uint8_t byte_at(const std::string& dump, std::size_t at) { return static_cast<std::uint8_t>(dump[at]); }
+
+TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
+  // Movie frames at which the free levels step: down to WSC for the boot path and the walk, up
+  // to Enhanced as the party leaves the town, then down to WSC, to GB, and up to WSC again.
+  const ProgramRun run = play("gpu", "swap", "battle.movie", kBattleViews,
+                              {kBattleEnhancedView, kBattleWscView, kGameBoyView, kMeadowView},
+                              {"--shot-step", "0:-1", "--shot-step", "820:1", "--shot-step", "1250:-1",
+                               "--shot-step", "1500:-1", "--shot-step", "2300:1"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+
+  const std::string battle = dump(kBattleWscView);
+  ASSERT_GT(battle.size(), kRam) << "no state dump of the battle";
+  EXPECT_EQ(byte_at(battle, kPlace), cartgen::kFieldMap) << "the battle comes in the fields";
+  EXPECT_EQ(byte_at(battle, kPlace + 2), cartgen::kMeadowTop) << "on the first step into the meadow";
+  EXPECT_EQ(byte_at(battle, kEnemyCount), 2) << "the sprout and the wisp";
+  EXPECT_EQ(byte_at(battle, kGroupMonsters), cartgen::kSproutMonster);
+  EXPECT_EQ(byte_at(battle, kGroupMonsters + 2), cartgen::kWispMonster);
+  EXPECT_EQ(byte_at(battle, kHero + 15), cartgen::kSwordItem) << "the hero's first item, which the battle uses";
+
+  const std::string host = shot(kBattleEnhancedView);
+  EXPECT_GT(count_colour(host, kTargetPlate, 50, 8, 100, 20), 60) << "the host's plate over the sprout";
+  EXPECT_GT(count_colour(host, kTargetPlate, 130, 8, 180, 20), 60) << "the host's plate over the wisp";
+  EXPECT_GT(count_colour(host, kCardWhite, 0, 108, 224, 144), 224 * 36 / 8) << "the host's party cards";
+
+  const std::string field = shot(kBattleWscView);
+  EXPECT_GT(count_colour(field, kBackdropSky, 0, 0, 224, 24), 224 * 24 / 2)
+      << "the meadow's backdrop: its sky across the top of the battlefield";
+  EXPECT_GT(count_colour(field, kSproutLeaf, 40, 16, 104, 64), 100) << "the sprout's picture, left";
+  EXPECT_GT(count_colour(field, kWispFlame, 120, 16, 184, 64), 50) << "the wisp's picture, right";
+  EXPECT_LT(count_colour(field, kTargetPlate), 10) << "no host plate over the handheld's picture";
+
+  const std::string game_boy = shot(kGameBoyView);
+  int shaded = 0;
+  for (const Rgb& shade : kGameBoyShades) shaded += count_colour(game_boy, shade);
+  EXPECT_EQ(shaded, 224 * 144) << "the Game Boy battlefield in its four greys only";
+  EXPECT_GT(count_colour(game_boy, kGameBoyShades[3], 120, 16, 184, 64), 50) << "the wisp's Game Boy picture";
+
+  const std::string after = dump(kMeadowView);
+  ASSERT_GT(after.size(), kRam) << "no state dump after the battle";
+  EXPECT_EQ(byte_at(after, kPlace), cartgen::kFieldMap);
+  EXPECT_EQ(byte_at(after, kPlace + 1), cartgen::kFieldArrivalX);
+  EXPECT_EQ(byte_at(after, kPlace + 2), cartgen::kMeadowTop) << "the party where the battle found it";
+  const std::uint32_t gold = byte_at(after, kGold) | byte_at(after, kGold + 1) << 8 |
+                             byte_at(after, kGold + 2) << 16;
+  EXPECT_EQ(gold, cartgen::kSampleFormationGold) << "a new game's gold (none) plus the two enemies' gold";
+  EXPECT_EQ(byte_at(after, kHero), 0) << "the hero standing, no status left by the battle";
+  // The FIGHTER is no mutant: the battle's growth leaves its stats as creation made them.
+  const std::uint8_t fighter_stats[4] = {12, 10, 6, 2};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(byte_at(after, kHero + 11 + static_cast<std::size_t>(i)), fighter_stats[i]);
+  EXPECT_GT(count_colour(shot(kMeadowView), kGrass), 224 * 144 / 2) << "the meadow's grass fills the screen";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/music/gb/gb_music.h"
 #include "app/music/sf2_writer.h"
 #include "app/music/temp_file.h"
+#include "app/shell/capture_levels.h"
 #include "emu/gb/gb_driver_program.h"
 #include "game/routines/story/sound_fixture.h"
 
@@ -71,17 +72,8 @@ double amplitude_at(const std::vector<double>& x, double hz) {
   return x.empty() ? 0.0 : 2.0 * std::hypot(re, im) / static_cast<double>(x.size());
 }
 
-double rms(const std::vector<double>& x) {
-  double sum = 0;
-  for (const double v : x) sum += v * v;
-  return x.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(x.size()));
-}
-// The RMS of the difference of two captures, over their common length.
-double rms_difference(const std::vector<double>& a, const std::vector<double>& b) {
-  std::vector<double> d(std::min(a.size(), b.size()));
-  for (std::size_t i = 0; i < d.size(); ++i) d[i] = a[i] - b[i];
-  return rms(d);
-}
+using test::rms;
+using test::rms_difference;
 
 class AudioReview : public test::sound::SoundFixture {
  protected:
@@ -96,14 +88,14 @@ class AudioReview : public test::sound::SoundFixture {
   // Song 138: a loud square on channel 0 (record 4) that lasts the capture, in waveform `wave`,
   // which the arrangement's voices answer as their driver instrument (slot 4 answers 7 alone).
   // With `game_boy` the cartridge holds the Game Boy test driver, whose song 1 (pulses 1 and 2)
-  // answers handheld song 138.
-  void build(std::uint8_t wave, bool game_boy) {
+  // answers handheld song 138. `channel`: the sound unit's channel the square plays on.
+  void build(std::uint8_t wave, bool game_boy, std::uint8_t channel = 0) {
     SoundImage s;
     for (int i = 0; i < 16; ++i) {
       s.image().put(0x3D0000 + 0xF0 + 16 * wave + i,
                     {static_cast<std::uint8_t>(i < 8 ? 0xFF : 0x00)});
     }
-    s.track(0, 4, 0x00, 0x1000, {0x00, wave, 0x0F, 0x00},
+    s.track(0, 4, channel, 0x1000, {0x00, wave, 0x0F, 0x00},
             {0x40, 0xFF, 0x40, 0xFF, 0x40, 0xFF, 0x40, 0xFF, 0x40, 0xFF, 0x40, 0xFF, 0x40, 0xFF,
              0xFF, 0x00})
         .music(138, 0, 1);
@@ -205,6 +197,29 @@ TEST_F(AudioReview, EachSourceSoundsAndTheThreeDiffer) {
           << kStarts[a] << " and " << kStarts[b] << " music are the same";
     }
   }
+}
+
+// The program reviews on a machine fresh from reset, whose DS is not the driver's 0: the
+// driver is started as the game starts it, and a song on the second channel (which the driver's
+// voice flag, read through a wrong DS from the cartridge, would turn to samples) sounds as it
+// does after the game's own start-up.
+TEST_F(AudioReview, ASongSoundsOnAMachineFreshFromReset) {
+  build(1, false, 1);
+  AudioReviewOptions options;
+  options.frames = 40;
+  options.output = "game.wav";
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(review(options, soundfont), 0);
+  regs().ds = 0xFE00;  // the reset value
+  options.output = "fresh.wav";
+  ASSERT_EQ(review(options, soundfont), 0);
+  testing::internal::GetCapturedStdout();
+  const std::vector<double> game = left(read_file(fs::path(dir) / "game.wav"), 10, 30);
+  const std::vector<double> fresh = left(read_file(fs::path(dir) / "fresh.wav"), 10, 30);
+  ASSERT_GT(rms(game), 500.0) << "the song is silent after the game's start-up";
+  EXPECT_LT(rms_difference(game, fresh), 0.05 * rms(game))
+      << "the song on a fresh machine (RMS " << rms(fresh) << ") differs from the game's (RMS "
+      << rms(game) << ")";
 }
 
 TEST_F(AudioReview, FailuresWriteNothing) {

@@ -21,6 +21,7 @@
 #include "game/text/text_key_places.h"
 #include "game_text.h"
 #include "songs.h"
+#include "sample_town.h"
 #include "town.h"
 
 namespace tamrok::test {
@@ -28,87 +29,6 @@ namespace {
 
 using namespace tamrok::cartgen;
 using game::hooks::Event;
-
-constexpr std::uint16_t kCaller = 0x0500;  // clear of the sound driver's RAM from 0x0600
-constexpr std::uint16_t kBag = 0xD07C;
-constexpr std::uint16_t kGold = 0xD0A2;
-constexpr std::uint16_t kCounters = 0xD0A6;
-constexpr std::uint16_t kKeyA = emu::Wsc::kKeyA;
-constexpr std::uint16_t kKeyB = emu::Wsc::kKeyB;
-
-CartridgeImage town_image() {
-  CartridgeImage image = field_world::image();
-  write_town(image.bytes());
-  return image;
-}
-
-// The program's own step at start: the menu texts' places recovered from the cartridge's code.
-// Put back to the given places afterwards, so that no other test sees them.
-struct RecoveredTexts {
-  game::TextKeyRecovery recovery;
-  explicit RecoveredTexts(const CartridgeImage& image) : recovery(game::recover_text_keys(image.bytes())) {
-    game::install_text_key_places(recovery.places);
-  }
-  ~RecoveredTexts() { game::install_text_key_places(game::given_text_key_places()); }
-};
-
-// The town's field, built as entering it builds it, with one member of 30 HP, an empty bag and
-// `gold`; message speed 10 (no typing delay). The text table holds what the program exports
-// from the cartridge and loads at start (the menu texts, the item names, the dialogue runs).
-struct Town {
-  CartridgeImage image = town_image();
-  RecoveredTexts texts{image};
-  field_world::World w{image};
-  explicit Town(std::uint32_t gold = 100) {
-    GameRig& rig = w.rig;
-    std::string error;
-    EXPECT_TRUE(rig.session().text_table.load(game::export_text(image.bytes(), texts.recovery.places),
-                                              game::system_charset(), &error, nullptr, nullptr, false, false))
-        << error;
-    rig.install(game::all_routines());
-    rig.set_ram8(0xD0DC, kTownMap);
-    rig.set_ram8(0xD0DD, kTownEntranceX);
-    rig.set_ram8(0xD0DE, kTownEntranceY);
-    rig.set_ram8(0xC820, kTownSong);  // the town's song already playing: no fade on entry
-    rig.set_ram8(0xC822, kTownSong);
-    for (int m = 0; m < 4; ++m) {
-      const auto record = static_cast<std::uint16_t>(0xD000 + 31 * m);
-      rig.set_ram8(record, m == 0 ? 0x00 : 0xFF);
-      rig.set_ram16(record + 6, 30);
-      rig.set_ram16(record + 8, 30);
-      for (int s = 0; s < 8; ++s) rig.set_ram16(static_cast<std::uint16_t>(record + 15 + 2 * s), 0xFFFF);
-    }
-    for (int s = 0; s < 17; ++s) rig.set_ram16(static_cast<std::uint16_t>(kBag + 2 * s), 0xFFFF);
-    for (int i = 0; i < 8; ++i) rig.set_ram8(static_cast<std::uint16_t>(kCounters + i), 0);
-    for (int i = 0; i < 32; ++i) rig.set_ram8(static_cast<std::uint16_t>(0xD0BB + i), 0);
-    rig.set_ram16(kGold, static_cast<std::uint16_t>(gold));
-    rig.set_ram16(kGold + 2, static_cast<std::uint16_t>(gold >> 16));
-    rig.set_ram8(0xD0E6, 10);
-    rig.set_ram8(0xC82A, 0);
-  }
-  GameRig& rig() { return w.rig; }
-  ::testing::AssertionResult enter() {
-    return field_world::call_from_ram(w.rig, 0x5000, 0x03FE, 120, kCaller);  // initialize_field_display
-  }
-  // The event a person's record holds, run by the field's dispatcher, with `keys` pressed.
-  ::testing::AssertionResult talk(std::uint8_t code, std::uint8_t argument, std::vector<KeyStep> keys,
-                                  int frames = 900, std::uint8_t pending = 1) {
-    const std::uint64_t now = w.rig.wsc().frame_counter;
-    for (KeyStep& k : keys) k.frame += now;
-    w.rig.script_keys(std::move(keys));
-    w.rig.set_ram8(0xC825, pending);
-    w.rig.set_ram8(0xC826, code);
-    w.rig.set_ram8(0xC827, argument);
-    return field_world::call_from_ram(w.rig, 0x5000, 0x80FA, frames, kCaller);
-  }
-  std::uint32_t gold() const {
-    return static_cast<std::uint32_t>(w.rig.ram16(kGold) | w.rig.ram16(kGold + 2) << 16);
-  }
-  std::uint8_t counter(int i) const {
-    const std::uint8_t b = w.rig.ram8(static_cast<std::uint16_t>(kCounters + i / 2));
-    return static_cast<std::uint8_t>(i % 2 == 0 ? b >> 4 : b & 0x0F);
-  }
-};
 
 // A press of `keys` every 12 frames from frame 12 to `until`.
 std::vector<KeyStep> taps(std::uint16_t keys, std::uint64_t until) {
@@ -289,12 +209,7 @@ TEST(SampleTown, TheTravellerWalksFromTheEntranceToTheHerbalistAndIsGivenTheHerb
     keys.push_back({f + 1, 0});
   }
   keys.insert(keys.begin() + 1, {150, 0});
-  t.rig().script_keys(keys);
-  const std::uint8_t enter[] = {0x9A, 0x64, 0x05, 0x00, 0x50, 0xF4};  // call 0x5000:0x0564 (game_main)
-  for (std::size_t i = 0; i < sizeof enter; ++i) t.rig().set_ram8(static_cast<std::uint16_t>(kCaller + i), enter[i]);
-  t.rig().cpu().cs = 0;
-  t.rig().cpu().ip = kCaller;
-  t.rig().cpu().flags = static_cast<std::uint16_t>(t.rig().cpu().flags | emu::V30MZ::kIF);
+  t.start_field_loop(std::move(keys));
   ASSERT_TRUE(t.rig().run_until([&] { return t.rig().ram8(kBag) == kGrantedItem; }, 1400, "the herb in the bag"))
       << "at (" << int{t.rig().ram8(0xD0DD)} << ", " << int{t.rig().ram8(0xD0DE)} << ")";
   EXPECT_EQ(t.rig().ram8(0xD0DD), kHerbalistX);

@@ -103,9 +103,14 @@ std::vector<Capture> plan(const std::optional<AudioReviewOptions>& options) {
 }
 
 // The driver initialised and the song requested as the game would, the CPU's registers kept.
+// The driver reaches its RAM through DS, which the game sets to 0 before every call; a machine
+// fresh from reset holds another DS, and the initialisation would read its voice flag from the
+// cartridge and clear nothing of its state.
 void start_song(emu::Wsc& wsc, int song) {
   game::Machine m = game::Machine::of(wsc);
   const emu::V30MZRegisters kept = *m.regs;
+  m.regs->ax = 0;
+  m.regs->ds = 0;
   game::sound::sound_init_body(m);
   *m.regs = kept;
   m.regs->ax = static_cast<std::uint16_t>(song);

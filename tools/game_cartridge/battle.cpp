@@ -1,0 +1,277 @@
+#include "battle.h"
+
+#include <array>
+#include <cstdlib>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "field_map.h"
+#include "game_text.h"
+#include "image.h"
+#include "tile_art.h"
+#include "skin.h"
+#include "town.h"
+
+namespace tamrok::cartgen {
+// Named, not anonymous: the generator builds in unity batches, where the town's own helpers of
+// the same names would meet these.
+namespace battle_parts {
+
+// --- Where the game reads the battle ---
+
+constexpr std::uint32_t kRandomTable = 0x340BD7;      // 256 bytes: every draw of the game
+constexpr std::uint32_t kFormations = 0x3811C8;       // a word a formation, records in bank 0x38
+constexpr std::uint32_t kMonsterPointers = 0x36D1FB;  // a word a monster id, records in bank 0x36
+constexpr std::uint32_t kMonsterNames = 0x396FE0;     // 9 bytes a monster id
+constexpr std::uint32_t kMonsterPictures = 0x397878;  // picture and palette variant by monster id
+constexpr std::uint32_t kActionHandlers = 0x360000;   // a word an action index
+constexpr std::uint32_t kItemRecordOffsets = 0x3941E0;
+constexpr std::uint16_t kItemRecords = 0x43E0;
+constexpr std::uint32_t kItemNames = 0x394BE0;
+constexpr std::uint32_t kItemDescriptions = 0x3953E0;
+constexpr std::uint32_t kPictureBank = 0x3E0000;      // segment 0xE000: the picture directory
+constexpr std::uint32_t kSetDirectory = 0x100000;     // port 0xD0: the formation sets
+
+// --- Where the battle puts what the layout leaves free ---
+
+constexpr std::uint16_t kFormationRecords = 0x1400;   // in bank 0x38, behind the pointers
+constexpr std::uint16_t kMonsterRecords = 0xD500;     // in bank 0x36, behind the hero types'
+constexpr std::uint16_t kPictureData = 0x4000;        // in bank 0x3E
+constexpr std::uint8_t kBackdropBank = 0x11;          // the backdrop's tiles, palettes and map
+constexpr std::uint16_t kBackdropTiles = 0x0000;
+constexpr std::uint16_t kBackdropPalettes = 0x1000;
+constexpr std::uint16_t kBackdropMap = 0x1100;
+
+constexpr std::uint16_t kFlashPalettes = 0xB818;  // an acting group's flash
+constexpr std::uint16_t kTintPalettes[3] = {0xBC20, 0xBE80, 0xBD60};
+
+constexpr std::uint16_t kStrengthWeaponHandler = 0x6C28;
+constexpr std::uint16_t kElementalMagicHandler = 0x84D7;
+constexpr std::uint16_t kPotionHealingHandler = 0x811D;
+
+// --- The random table ---
+
+// A shuffle of 0-255 (a fixed linear congruential sequence), so every value comes up once in
+// 256 draws: draws the game repeats until one fits (a usable action slot, a standing target)
+// always end.
+void write_random_table(std::span<std::uint8_t> rom) {
+  std::array<std::uint8_t, 256> table;
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint8_t>(i);
+  std::uint32_t state = 0x2545F491u;
+  for (std::size_t i = table.size() - 1; i > 0; --i) {
+    state = state * 1664525u + 1013904223u;
+    std::swap(table[i], table[(state >> 8) % (i + 1)]);
+  }
+  put(rom, kRandomTable, table);
+}
+
+// --- Items and handlers ---
+
+struct ActionItem {
+  std::uint8_t id;
+  std::uint8_t target;  // bits 5-7: the target class (4: one of the party)
+  std::uint8_t action;
+  std::uint8_t power;
+  std::uint8_t element;
+  std::string_view name;
+  std::string_view description;
+};
+constexpr std::uint8_t kUnlimited = 254;
+constexpr std::array<ActionItem, 4> kActionItems = {{
+    {kLashItem, 0x80, kStrikeAction, 6, 0, "LASH", "A WHIPPING VINE."},
+    {kSwordItem, 0x80, kStrikeAction, 10, 0, "SWORD", "A PLAIN BLADE."},
+    {kFlameItem, 0x80, kElementAction, 9, 0x01, "FLAME", "A SPELL OF FIRE."},
+    {kFrostItem, 0x80, kElementAction, 8, 0x02, "FROST", "A SPELL OF ICE."},
+}};
+
+// The abilities a mutant's growth may teach: 32 entries two bytes apart. Five different items,
+// so that a member's four slots can never hold every candidate (the growth draws until it finds
+// one the member lacks).
+constexpr std::uint32_t kNewAbilities = 0x382FC5;
+
+void write_items(std::span<std::uint8_t> rom) {
+  for (const ActionItem& item : kActionItems) {
+    const auto record = static_cast<std::uint16_t>(kItemRecords + 8 * item.id);
+    put16(rom, kItemRecordOffsets + 2u * item.id, record);
+    // flags (bit 0: an action a battler can choose), target, action, uses, power, element.
+    const std::uint8_t bytes[8] = {0x01, item.target, item.action, kUnlimited, item.power, item.element, 0, 0};
+    put(rom, 0x390000 + record, bytes);
+    put(rom, kItemNames + 8u * item.id, game_text_field(item.name, 8));
+    put(rom, kItemDescriptions + 27u * item.id, game_text_field(item.description, 27));
+  }
+  const std::uint8_t learnt[5] = {kFlameItem, kFrostItem, kLashItem, kHerbItem, kTonicItem};
+  for (std::uint32_t i = 0; i < 32; ++i) put8(rom, kNewAbilities + 2 * i, learnt[i % 5]);
+  put16(rom, kActionHandlers + 2u * kRemedyAction, kPotionHealingHandler);
+  put16(rom, kActionHandlers + 2u * kStrikeAction, kStrengthWeaponHandler);
+  put16(rom, kActionHandlers + 2u * kElementAction, kElementalMagicHandler);
+}
+
+// --- The enemies ---
+
+struct Enemy {
+  EnemyKind kind;
+  std::string_view name;
+  std::uint8_t picture;
+  std::array<std::uint8_t, 2> gear;  // 0xFF: none
+};
+constexpr std::array<Enemy, 2> kEnemies = {{
+    {kSprout, "SPROUT", 0, {kLashItem, 0xFF}},
+    {kWisp, "WISP", 1, {kFlameItem, kLashItem}},
+}};
+
+void write_enemies(std::span<std::uint8_t> rom) {
+  for (std::size_t k = 0; k < kEnemies.size(); ++k) {
+    const Enemy& e = kEnemies[k];
+    const auto record = static_cast<std::uint16_t>(kMonsterRecords + 16 * k);
+    put16(rom, kMonsterPointers + 2u * e.kind.id, record);
+    std::vector<std::uint8_t> bytes = {0x80,  // a monster row; no meat drops
+                                       0x00,
+                                       0,  // gear count, below
+                                       static_cast<std::uint8_t>(e.kind.hp),
+                                       static_cast<std::uint8_t>(e.kind.hp >> 8),
+                                       e.kind.strength,
+                                       e.kind.defense,
+                                       e.kind.agility,
+                                       e.kind.magic,
+                                       static_cast<std::uint8_t>(e.kind.gold),
+                                       static_cast<std::uint8_t>(e.kind.gold >> 8)};
+    for (std::uint8_t item : e.gear) {
+      if (item == 0xFF) continue;
+      bytes.push_back(item);
+      ++bytes[2];
+    }
+    put(rom, 0x360000u + record, bytes);
+    std::vector<std::uint8_t> name = game_text_field(e.name, 8);
+    name.push_back(0xFF);
+    put(rom, kMonsterNames + 9u * e.kind.id, name);
+    const std::uint8_t picture[2] = {e.picture, 0};
+    put(rom, kMonsterPictures + 2u * e.kind.id, picture);
+  }
+  // The formation: two groups of exactly one each, and the party may run.
+  put16(rom, kFormations + 2u * kSampleFormation, kFormationRecords);
+  const std::uint8_t formation[5] = {0x02, kSprout.id, 0x11, kWisp.id, 0x11};
+  put(rom, 0x380000u + kFormationRecords, formation);
+}
+
+// --- Pictures ---
+
+constexpr int kPictureCells = 4;  // 32 x 32 pixels, 16 tiles
+
+// The sprout: a bulb with two leaves on a stalk; the wisp: a flame-tipped orb with eyes.
+// Colour 0 is see-through.
+int sprout_pixel(int x, int y) {
+  const int dx = x - 16, dy = y - 20;
+  if (dx * dx + dy * dy < 90) return (dx == -3 || dx == 3) && dy == -2 ? 4 : (dx + dy) % 5 == 0 ? 2 : 1;
+  if (x >= 15 && x <= 16 && y >= 4 && y < 12) return 3;
+  const int lx = x - 10, ly = y - 6, rx = x - 22, ry = y - 6;
+  if (lx * lx + 3 * ly * ly < 30 || rx * rx + 3 * ry * ry < 30) return 2;
+  return 0;
+}
+int wisp_pixel(int x, int y) {
+  const int dx = x - 16, dy = y - 19;
+  const int d = dx * dx + dy * dy;
+  if (d < 100) {
+    if ((dx == -4 || dx == 3) && (dy == -2 || dy == -1)) return 4;
+    return d < 30 ? 3 : d < 64 ? 2 : 1;
+  }
+  if (y < 10 && y >= 2 && std::abs(dx) < (y - 1)) return 2;  // the flame's tip
+  return 0;
+}
+
+constexpr std::array<std::uint16_t, 16> kSproutColours = {0x000, 0x3A2, 0x6D4, 0x572, 0x111};
+constexpr std::array<std::uint16_t, 16> kWispColours = {0x000, 0xD52, 0xF93, 0xFE8, 0x212};
+
+template <typename Pixel>
+std::uint16_t write_picture(std::span<std::uint8_t> rom, std::uint8_t picture, std::uint16_t at, Pixel pixel,
+                            const std::array<std::uint16_t, 16>& colours) {
+  constexpr int kTiles = kPictureCells * kPictureCells;
+  const auto tiles = at;
+  const auto palettes = static_cast<std::uint16_t>(at + 32 * kTiles);
+  const auto map = static_cast<std::uint16_t>(palettes + 32);
+  for (int t = 0; t < kTiles; ++t) {
+    put(rom, kPictureBank + tiles + 32u * static_cast<std::uint32_t>(t),
+        pack_tile(pixel, (t % kPictureCells) * 8, (t / kPictureCells) * 8));
+    // Map words name the group's tiles from 0 in the upper tile bank; the drawing adds the
+    // group's first tile and palette.
+    put16(rom, kPictureBank + map + 2u * static_cast<std::uint32_t>(t), static_cast<std::uint16_t>(0x2000 | t));
+  }
+  put_colours(rom, kPictureBank + palettes, colours);
+  put16(rom, kPictureBank + 6u * picture, tiles);
+  put16(rom, kPictureBank + 6u * picture + 2, palettes);
+  put16(rom, kPictureBank + 6u * picture + 4, map);
+  put16(rom, kPictureBank + 0xD8 + 2u * picture, kTiles);
+  put8(rom, kPictureBank + 0x120 + 2u * picture, kPictureCells);
+  put8(rom, kPictureBank + 0x121 + 2u * picture, kPictureCells);
+  put8(rom, kPictureBank + 0x168 + picture, 1);
+  return static_cast<std::uint16_t>(map + 2 * kTiles);
+}
+
+void write_pictures(std::span<std::uint8_t> rom) {
+  std::uint16_t at = kPictureData;
+  at = write_picture(rom, 0, at, sprout_pixel, kSproutColours);
+  at = write_picture(rom, 1, at, wisp_pixel, kWispColours);
+  if (at > kFlashPalettes) throw std::length_error("the enemy pictures outgrow their room");
+  // The acting group flashes white; the effect tints wash it red, blue and grey.
+  put_colours(rom, kPictureBank + kFlashPalettes, {0x000, 0xFFF, 0xFFF, 0xFFF, 0xFFF});
+  put_colours(rom, kPictureBank + kTintPalettes[0], {0x000, 0xF44, 0xF66, 0xF88, 0x400});
+  put_colours(rom, kPictureBank + kTintPalettes[1], {0x000, 0x44F, 0x66F, 0x88F, 0x004});
+  put_colours(rom, kPictureBank + kTintPalettes[2], {0x000, 0x888, 0xAAA, 0xCCC, 0x222});
+}
+
+// The meadow's backdrop, 30 x 10 cells: sky fading to a pale horizon over the grass.
+int backdrop_pixel(int tile, int x, int y) {
+  switch (tile) {
+    case 0: return 1;                                        // high sky
+    case 1: return (x + y) % 4 == 0 ? 2 : 1;                 // the sky lightening
+    case 2: return 2;                                        // the horizon
+    case 3: return (x * 3 + y * 5) % 7 == 0 ? 4 : 3;         // grass
+    default: return 0;
+  }
+}
+constexpr std::array<std::uint16_t, 16> kBackdropColours = {0x000, 0x58D, 0x9BE, 0x4A3, 0x6C4};
+
+void write_backdrop(std::span<std::uint8_t> rom) {
+  const std::uint32_t bank = static_cast<std::uint32_t>(kBackdropBank) << 16;
+  constexpr int kTiles = 4;
+  for (int t = 0; t < kTiles; ++t) {
+    put(rom, bank + kBackdropTiles + 32u * static_cast<std::uint32_t>(t),
+        pack_tile([t](int x, int y) { return backdrop_pixel(t, x, y); }));
+  }
+  for (std::uint32_t p = 0; p < 4; ++p) put_colours(rom, bank + kBackdropPalettes + 32 * p, kBackdropColours);
+  for (int row = 0; row < 10; ++row) {
+    const int tile = row < 3 ? 0 : row < 5 ? 1 : row == 5 ? 2 : 3;
+    for (int column = 0; column < 30; ++column) {
+      put16(rom, bank + kBackdropMap + 2u * static_cast<std::uint32_t>(row * 30 + column),
+            static_cast<std::uint16_t>(0x2000 | tile));
+    }
+  }
+  put8(rom, kSetDirectory + kMeadowBackdrop, static_cast<std::uint8_t>(0xC0 | kBackdropBank));
+  put16(rom, kSetDirectory + 47 + 6u * kMeadowBackdrop, kBackdropTiles);
+  put16(rom, kSetDirectory + 49 + 6u * kMeadowBackdrop, kBackdropPalettes);
+  put16(rom, kSetDirectory + 51 + 6u * kMeadowBackdrop, kBackdropMap);
+  put16(rom, kSetDirectory + 329 + 2u * kMeadowBackdrop, kTiles);
+}
+
+// The battle screen's own window tiles, which the set-up copies from bank 0x38 (0x68 tiles from
+// 0x8000:0x0200 to tile 0x40, 10 from 0x8000:0x1010 to tile 0x3C0) and draws in the menu
+// palette: the menu's window blue, darker below, so the command and member windows read as the
+// menus' windows.
+void write_battle_windows(std::span<std::uint8_t> rom) {
+  const PackedTile window = pack_tile([](int, int y) { return kMenuWindow + (y >= 5 ? 1 : 0); });
+  for (std::uint32_t t = 0; t < 0x68; ++t) put(rom, 0x380200 + 32 * t, window);
+  for (std::uint32_t t = 0; t < 0x0A; ++t) put(rom, 0x381010 + 32 * t, window);
+}
+
+}  // namespace battle_parts
+
+void write_battle(std::span<std::uint8_t> rom) {
+  battle_parts::write_random_table(rom);
+  battle_parts::write_items(rom);
+  battle_parts::write_enemies(rom);
+  battle_parts::write_pictures(rom);
+  battle_parts::write_backdrop(rom);
+  battle_parts::write_battle_windows(rom);
+}
+
+}  // namespace tamrok::cartgen
