@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
+#include "app/rom/pixel_font.h"
+#include "common/bitmap_reduce.h"
 #include "game/text/charset.h"
 #include "game/text/host_font.h"
 #include "game/text/utf.h"
@@ -33,17 +36,71 @@ constexpr std::uint8_t kBlank = 0xD9;
 // through them, so they must be all colour 0: see-through on screen 2, the backdrop on screen 1.
 constexpr std::array<std::uint8_t, 2> kClearCodes = {0xEF, 0xFF};
 
-// A glyph of the game's alphabet: the pixel font's letter for the code's character (the
-// full-width forms map to ASCII), ink with a shadow to the right and below, on the window.
+// The pixel font's glyph of `c` on the menu glyphs' 7 x 7 body. A glyph that fits (the
+// half-width signs) is copied, centred in height. Kana and the other full-width characters stand
+// in a 12 x 12 cell and are reduced: the cell's blank edges (row 0, columns 0 and 11) join their
+// neighbours, then four of the remaining ten row boundaries and three of the nine column
+// boundaries are merged, each the cheapest in its window, so strokes stay whole.
+tamrok_tools::Bitmap pixel_glyph_body(char32_t c) {
+  constexpr int kCell = 12, kBody = 7;
+  const app::pixel_font::PixelGlyph* glyph = app::pixel_font::find(static_cast<std::uint32_t>(c));
+  if (glyph == nullptr) glyph = app::pixel_font::find(0xFF1F);  // the full-width "?"
+  const bool fits = glyph->width <= kBody && glyph->height <= kBody;
+  const int size = fits ? kBody : kCell;
+  const int left = fits ? 0 : glyph->x_offset,
+            top = fits ? (kBody - glyph->height) / 2 : glyph->y_offset;
+  tamrok_tools::Bitmap cell(static_cast<std::size_t>(size),
+                            std::vector<int>(static_cast<std::size_t>(size), 0));
+  const auto rows = app::pixel_font::rows();
+  for (int y = 0; y < glyph->height; ++y) {
+    const std::uint32_t mask = rows[static_cast<std::size_t>(glyph->first_row + y)];
+    for (int x = 0; x < glyph->width; ++x) {
+      const int cx = left + x, cy = top + y;
+      if ((mask & (0x80000000u >> x)) != 0 && cx >= 0 && cx < size && cy >= 0 && cy < size) {
+        cell[static_cast<std::size_t>(cy)][static_cast<std::size_t>(cx)] = 1;
+      }
+    }
+  }
+  if (fits) return cell;
+  using tamrok_tools::groups;
+  using tamrok_tools::pick_boundaries;
+  const auto body_rows = groups(kCell, {0});
+  const auto body_columns = groups(kCell, {0, 10});
+  const auto body = tamrok_tools::reduce(cell, body_rows, body_columns);  // 11 x 10
+  const auto row_groups =
+      groups(11, pick_boundaries(body, {{{0, 1}, 1}, {{3, 4}, 7}, {{5, 6}, 11}, {{8, 9}, 17}}));
+  const auto column_groups =
+      groups(10, pick_boundaries(tamrok_tools::transpose(body),
+                                 {{{0, 1, 2}, 2}, {{3, 4, 5}, 8}, {{6, 7, 8}, 14}}));
+  return tamrok_tools::reduce(body, row_groups, column_groups);
+}
+
+// A glyph of the game's alphabet, ink with a shadow to the right and below, on the window: the
+// host font's letter where it has the code's character (the full-width Latin letters, digits and
+// punctuation map to ASCII), otherwise (kana, the long-vowel mark, brackets, marks) the pixel
+// font's full-width glyph reduced to the same body.
 PackedTile glyph_tile(std::uint8_t code) {
   static const game::Charset charset = game::Charset::system();
   const std::u32string text = game::utf8_to_u32(charset.decode(code));
   const char32_t c = text.size() == 1 ? text[0] : U'?';
-  const game::Glyph& glyph = game::font_glyph(c == 0x3002 ? U'.' : c == 0x3001 ? U',' : c);
-  const auto ink = [&glyph](int x, int y) {
-    // The font's seven body rows fill tile rows 0-6; column 1 leaves a gap to the left.
+  const char32_t host = c == 0x3002 ? U'.' : c == 0x3001 ? U',' : c;
+  // The body's seven rows fill tile rows 0-6 (a host letter's first descender row tile row 7);
+  // body column 0 is tile column 1, leaving a gap to the left.
+  std::array<std::array<bool, 7>, 8> body{};
+  if (game::font_has(host)) {
+    const game::Glyph& glyph = game::font_glyph(host);
+    for (std::size_t y = 0; y < 8; ++y) {
+      for (std::size_t x = 0; x < 7; ++x) body[y][x] = (glyph.rows[y] & (0x80 >> x)) != 0;
+    }
+  } else {
+    const tamrok_tools::Bitmap wide = pixel_glyph_body(c);
+    for (std::size_t y = 0; y < 7; ++y) {
+      for (std::size_t x = 0; x < 7; ++x) body[y][x] = wide[y][x] != 0;
+    }
+  }
+  const auto ink = [&body](int x, int y) {
     if (x < 1 || x > 7 || y < 0 || y > 7) return false;
-    return (glyph.rows[static_cast<std::size_t>(y)] & (0x80 >> (x - 1))) != 0;
+    return body[static_cast<std::size_t>(y)][static_cast<std::size_t>(x - 1)];
   };
   return pack_tile([&ink](int x, int y) -> int {
     if (ink(x, y)) return kMenuInk;

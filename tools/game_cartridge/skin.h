@@ -5,8 +5,9 @@
 // options overlay's skin reads straight from the cartridge too; the dialogue prompt; the tiles
 // the shops and the inn copy when they open.
 //
-// Tiles by code: the game's alphabet (Latin capitals 0xA1-0xBA, digits 0xBB-0xC4, punctuation)
-// drawn from the project's own pixel font, the blank 0xD9 as plain window, the three window
+// Tiles by code: the game's alphabet, its Latin capitals 0xA1-0xBA, digits 0xBB-0xC4 and ASCII
+// punctuation drawn from the host font, its kana 0x00-0x9F and other full-width characters from
+// the ROM screen's pixel font reduced to 7 x 7; the blank 0xD9 as plain window, the three window
 // frames 0xD5-0xED, the arrows 0xF5-0xF6 and the hand cursor 0xFB-0xFE.
 
 #include <cstdint>

@@ -33,7 +33,16 @@
 #include <string>
 #include <vector>
 
+#include "common/bitmap_reduce.h"
+
 namespace {
+
+using tamrok_tools::Bitmap;
+using tamrok_tools::groups;
+using tamrok_tools::MergeWindow;
+using tamrok_tools::pick_boundaries;
+using tamrok_tools::reduce;
+using tamrok_tools::transpose;
 
 constexpr int kCell = 16;  // Unifont's cell height, and the width of a full-width glyph
 
@@ -41,9 +50,6 @@ constexpr int kCell = 16;  // Unifont's cell height, and the width of a full-wid
   std::fprintf(stderr, "pixel_font_gen: %s\n", message.c_str());
   std::exit(1);
 }
-
-// A bitmap as rows of 0/1 pixels.
-using Bitmap = std::vector<std::vector<int>>;
 
 struct Glyph {
   std::uint32_t code_point = 0;
@@ -90,67 +96,6 @@ std::map<std::uint32_t, Bitmap> read_hex(const std::string& path) {
   return font;
 }
 
-Bitmap transpose(const Bitmap& b) {
-  Bitmap t(b[0].size(), std::vector<int>(b.size(), 0));
-  for (std::size_t y = 0; y < b.size(); ++y) {
-    for (std::size_t x = 0; x < b[y].size(); ++x) t[x][y] = b[y][x];
-  }
-  return t;
-}
-
-// Pixels that change when lines `a` and `a + 1` are ORed together.
-int merge_cost(const Bitmap& lines, int a) {
-  int cost = 0;
-  for (std::size_t i = 0; i < lines[a].size(); ++i) cost += lines[a][i] != lines[a + 1][i];
-  return cost;
-}
-
-// Picks one boundary (between line b and b + 1) from each window: the cheapest merge, ties going
-// to the boundary nearest the window's centre (given doubled), then to the first.
-std::vector<int> pick_boundaries(const Bitmap& lines,
-                                 const std::vector<std::pair<std::vector<int>, int>>& windows) {
-  std::vector<int> picked;
-  for (const auto& [candidates, centre2] : windows) {
-    int best = -1;
-    int best_cost = 0;
-    for (int b : candidates) {
-      const int cost = merge_cost(lines, b) * 20 + std::abs(2 * b - centre2);
-      if (best < 0 || cost < best_cost) {
-        best = b;
-        best_cost = cost;
-      }
-    }
-    picked.push_back(best);
-  }
-  return picked;
-}
-
-// Groups of source lines that become one line: a removed boundary b joins line b + 1 to b's group.
-std::vector<std::vector<int>> groups(int count, const std::vector<int>& removed) {
-  std::vector<std::vector<int>> out{{0}};
-  for (int i = 1; i < count; ++i) {
-    if (std::find(removed.begin(), removed.end(), i - 1) != removed.end()) {
-      out.back().push_back(i);
-    } else {
-      out.push_back({i});
-    }
-  }
-  return out;
-}
-
-Bitmap reduce(const Bitmap& b, const std::vector<std::vector<int>>& row_groups,
-              const std::vector<std::vector<int>>& column_groups) {
-  Bitmap out(row_groups.size(), std::vector<int>(column_groups.size(), 0));
-  for (std::size_t y = 0; y < row_groups.size(); ++y) {
-    for (std::size_t x = 0; x < column_groups.size(); ++x) {
-      for (int sy : row_groups[y]) {
-        for (int sx : column_groups[x]) out[y][x] |= b[sy][sx];
-      }
-    }
-  }
-  return out;
-}
-
 // Crops a reduced bitmap to its ink. (origin_x, origin_y) is the reduced bitmap's position
 // relative to the pen and the line's top.
 Glyph crop(std::uint32_t cp, const Bitmap& b, int origin_x, int origin_y, bool full_width) {
@@ -192,10 +137,10 @@ Glyph reduce_glyph(std::uint32_t cp, const Bitmap& b) {
     const auto columns = groups(8, pick_boundaries(transpose(b), {{{2, 3, 4}, 6}}));
     return crop(cp, reduce(b, rows, columns), -1, -1, false);
   }
-  const std::vector<std::pair<std::vector<int>, int>> row_windows = {
+  const std::vector<MergeWindow> row_windows = {
       {{0, 1, 2}, 2}, {{4, 5, 6}, 10}, {{8, 9, 10}, 18}, {{12, 13, 14}, 26}};
   // The last column window leaves column 15 alone: it becomes the cell's right margin.
-  const std::vector<std::pair<std::vector<int>, int>> column_windows = {
+  const std::vector<MergeWindow> column_windows = {
       {{0, 1, 2}, 2}, {{4, 5, 6}, 10}, {{8, 9, 10}, 18}, {{12, 13}, 25}};
   const auto rows = groups(kCell, pick_boundaries(b, row_windows));
   const auto columns = groups(kCell, pick_boundaries(transpose(b), column_windows));

@@ -2,10 +2,13 @@
 // cartridge: the palette, the alphabet's glyphs, the window frames and the hand.
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "game/text/charset.h"
 #include "game/text/host_font.h"
 #include "skin.h"
 #include "ui/skin.h"
@@ -51,6 +54,42 @@ TEST(SampleSkin, LettersAreTheFontsInkOnTheWindow) {
     }
     EXPECT_GT(inked, 0);
     EXPECT_EQ(tile_pixel(art, l.code, 0, 0), window) << "the window shows round the letter";
+  }
+}
+
+// The options overlay draws its labels (Japanese by default) with this font: a kana, mark or
+// bracket drawn as "?" leaves the overlay a row of question marks.
+TEST(SampleSkin, EveryCharacterOfTheAlphabetHasAGlyphOfItsOwn) {
+  const std::vector<std::uint8_t> rom = skin_image();
+  const ui::SkinArt art = ui::skin_art(rom);
+  const auto tile = [&rom](int code) {
+    const auto at = rom.begin() + 0x390080 + 32 * code;
+    return std::vector<std::uint8_t>(at, at + 32);
+  };
+  const auto inked = [&art](int code) {
+    int count = 0;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) count += tile_pixel(art, code, x, y) == art.colours[kMenuInk];
+    }
+    return count;
+  };
+  const game::Charset charset = game::Charset::system();
+  const std::vector<std::uint8_t> question = tile(0xCC);
+  int checked = 0;
+  for (const game::CharsetRow& row : game::kSystemCharset) {
+    const std::string text = row.text;
+    if (text == "？" || text == "\xE3\x80\x80") continue;  // "?" itself and the blank
+    SCOPED_TRACE(text);
+    EXPECT_NE(tile(row.code), question) << "code 0x" << std::hex << int{row.code} << " draws \"?\"";
+    EXPECT_GT(inked(row.code), 0) << "code 0x" << std::hex << int{row.code} << " draws nothing";
+    ++checked;
+  }
+  EXPECT_EQ(checked, 208);
+  // Kana told apart, the sound marks too: あ/い, か/が, ア/イ, ハ/パ.
+  const std::pair<int, int> pairs[] = {{0x00, 0x01}, {0x05, 0x2E}, {0x50, 0x51}, {0x69, 0x92}};
+  for (const auto& [a, b] : pairs) {
+    EXPECT_NE(tile(a), tile(b)) << charset.decode(static_cast<std::uint8_t>(a)) << " and "
+                                << charset.decode(static_cast<std::uint8_t>(b)) << " look the same";
   }
 }
 

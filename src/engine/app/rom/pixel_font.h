@@ -5,6 +5,7 @@
 // 9 pixels high, full-width glyphs (kana, ideographs, full-width forms) reduced from 16 to 12
 // pixels.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -34,6 +35,15 @@ inline std::span<const PixelGlyph> glyphs() {
 }
 inline std::span<const std::uint32_t> rows() {
   return {kRows, kRowCount};
+}
+
+// The glyph of a code point, or null when the font has none.
+inline const PixelGlyph* find(std::uint32_t code_point) {
+  const auto all = glyphs();
+  const auto it =
+      std::lower_bound(all.begin(), all.end(), code_point,
+                       [](const PixelGlyph& g, std::uint32_t cp) { return g.code_point < cp; });
+  return it != all.end() && it->code_point == code_point ? &*it : nullptr;
 }
 
 }  // namespace tamrok::app::pixel_font

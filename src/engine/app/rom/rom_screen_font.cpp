@@ -1,21 +1,8 @@
 // The ROM screen's text: UTF-8 to code points, and the pixel font's measuring and drawing.
-#include <algorithm>
-
 #include "app/rom/pixel_font.h"
 #include "app/rom/rom_screen_picture.h"
 
 namespace tamrok::app {
-namespace {
-
-const pixel_font::PixelGlyph* find_glyph(std::uint32_t code_point) {
-  const auto glyphs = pixel_font::glyphs();
-  const auto it = std::lower_bound(
-      glyphs.begin(), glyphs.end(), code_point,
-      [](const pixel_font::PixelGlyph& g, std::uint32_t cp) { return g.code_point < cp; });
-  return it != glyphs.end() && it->code_point == code_point ? &*it : nullptr;
-}
-
-}  // namespace
 
 std::vector<std::uint32_t> rom_screen_code_points(std::string_view text) {
   std::vector<std::uint32_t> out;
@@ -43,7 +30,7 @@ std::vector<std::uint32_t> rom_screen_code_points(std::string_view text) {
 int silver_width(std::string_view text) {
   int width = 0;
   for (std::uint32_t cp : rom_screen_code_points(text)) {
-    if (const auto* g = find_glyph(cp)) width += g->advance;
+    if (const auto* g = pixel_font::find(cp)) width += g->advance;
   }
   return width;
 }
@@ -53,7 +40,7 @@ void silver_draw(std::vector<std::uint32_t>& pixels, int w, int h, int x, int y,
   const auto rows = pixel_font::rows();
   int pen = x;
   for (std::uint32_t cp : rom_screen_code_points(text)) {
-    const auto* g = find_glyph(cp);
+    const auto* g = pixel_font::find(cp);
     if (g == nullptr) continue;
     for (int r = 0; r < g->height && g->width > 0; ++r) {
       const std::uint32_t mask = rows[static_cast<std::size_t>(g->first_row + r)];
