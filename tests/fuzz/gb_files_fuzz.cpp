@@ -57,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::array<std::int32_t, 256> action_flags{};
   std::string error;
   const bool loaded = gb::load_effect_files(reader, effects, action_effect, action_flags, &error);
-  check(loaded || error.empty() || error.starts_with("gb/"), "a refusal that names no file",
-        error);
+  check(loaded || error.empty() || error.starts_with("gb/"), "a refusal that names no file", error);
   std::size_t frames = 0;
   for (const auto& [number, effect] : effects) {
     check(number >= 1 && number <= 255, "an effect number out of range", std::to_string(number));

@@ -223,8 +223,8 @@ TEST_F(ArchiveCurrency, SomethingNotOursAtAnArchivesNameIsNamedOnce) {
       fs::create_symlink("/dev/zero", wsc());
     }
     ensure(digest_, /*expect_ok=*/false);
-    EXPECT_EQ(error_, wsc() + (fifo ? " is not a regular file" : " is a symbolic link") +
-                          ": not replaced");
+    EXPECT_EQ(error_,
+              wsc() + (fifo ? " is not a regular file" : " is a symbolic link") + ": not replaced");
     std::string error;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(read_archive(wsc(), wsc_stamp(digest_), &error), std::nullopt);

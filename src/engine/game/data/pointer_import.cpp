@@ -137,9 +137,9 @@ bool formation_record(const Header& h, const CsvRow& row, std::vector<std::uint8
 
 }  // namespace
 
-bool DataTables::load_pointer_csv(Table t, std::string_view text,
-                                  std::span<const std::uint8_t> rom, std::string* error,
-                                  std::vector<std::string>* warnings, std::size_t* loaded) {
+bool DataTables::load_pointer_csv(Table t, std::string_view text, std::span<const std::uint8_t> rom,
+                                  std::string* error, std::vector<std::string>* warnings,
+                                  std::size_t* loaded) {
   // The rows go in one at a time: a table file is never held whole as cells.
   std::optional<Header> h;
   const TableLayout& layout = table_layout(t);

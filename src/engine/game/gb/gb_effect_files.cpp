@@ -200,8 +200,8 @@ bool load_effect_files(const FileReader& reader, std::map<int, GbBattleEffect>& 
       const std::size_t y0 = GbEffectFrame::kRows * (k / kEffectFramesPerBand);
       std::uint8_t* out = effect.frames[k].pixels.data();
       for (std::size_t y = 0; y < GbEffectFrame::kRows; ++y) {
-        std::copy_n(sheet.pixels.data() + (y0 + y) * kEffectSheetWidth + x0,
-                    GbEffectFrame::kWidth, out + y * GbEffectFrame::kWidth);
+        std::copy_n(sheet.pixels.data() + (y0 + y) * kEffectSheetWidth + x0, GbEffectFrame::kWidth,
+                    out + y * GbEffectFrame::kWidth);
       }
     }
   }
