@@ -2,6 +2,8 @@
 // start-up question, reading an archive for use, and the ROM loader's archive step.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -207,6 +209,28 @@ TEST_F(ArchiveCurrency, ReadingForUseIgnoresAForeignArchive) {
 
   EXPECT_EQ(read_archive(dir() + "missing.tmz", wsc_stamp(digest_), &error), std::nullopt);
   EXPECT_EQ(error, dir() + "missing.tmz: not a readable archive");
+}
+
+// A FIFO or a link standing at an archive's name is named once, by the writer that leaves it
+// alone; the readers that follow at the same start add no second line about it.
+TEST_F(ArchiveCurrency, SomethingNotOursAtAnArchivesNameIsNamedOnce) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a link to /dev/zero");
+    fs::remove(wsc());
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(wsc().c_str(), 0600), 0);
+    } else {
+      fs::create_symlink("/dev/zero", wsc());
+    }
+    ensure(digest_, /*expect_ok=*/false);
+    EXPECT_EQ(error_,
+              wsc() + (fifo ? " is not a regular file" : " is a symbolic link") + ": not replaced");
+    std::string error;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(read_archive(wsc(), wsc_stamp(digest_), &error), std::nullopt);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(error, "") << "a second line about " << wsc();
+  }
 }
 
 // The ROM loader brings the archives up to date once, with its line on standard error. The real

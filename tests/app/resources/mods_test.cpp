@@ -315,5 +315,49 @@ TEST(HostileMods, AMemberPastTheCapIsNotUnpacked) {
   EXPECT_EQ(mod->read("gb/small.png"), bytes_of("png"));
 }
 
+// Members whose directory claims 60 MiB each, while each holds a line: the archive's 512 MiB
+// unpacking budget is charged by the directory, so the ninth read finds it spent, without half a
+// gigabyte ever being written. The first member past the budget is named once, with the reason;
+// the reads after it say nothing more.
+TEST(HostileMods, TheSpentUnpackingBudgetIsNamedOnceWithItsMember) {
+  test::TempDir dir;
+  constexpr std::uint32_t kClaimed = 60u << 20;
+  std::vector<std::uint8_t> bytes;
+  {
+    ZipMemoryWriter zip(/*level=*/0);
+    for (int i = 0; i < 10; ++i) {
+      ASSERT_TRUE(zip.add("text/part" + std::to_string(i) + ".csv", bytes_of("a,b\n"), nullptr));
+    }
+    ASSERT_TRUE(zip.finish());
+    bytes = zip.bytes();
+  }
+  // Each member's uncompressed size becomes the claim: at 22 of its local header, at 24 of its
+  // central directory record.
+  int patched = 0;
+  for (std::size_t at = 0; at + 28 <= bytes.size(); ++at) {
+    if (bytes[at] != 'P' || bytes[at + 1] != 'K') continue;
+    const std::size_t field = bytes[at + 2] == 3 && bytes[at + 3] == 4   ? 22
+                              : bytes[at + 2] == 1 && bytes[at + 3] == 2 ? 24
+                                                                         : 0;
+    if (field == 0) continue;
+    for (int b = 0; b < 4; ++b) {
+      bytes[at + field + b] = static_cast<std::uint8_t>(kClaimed >> (8 * b));
+    }
+    ++patched;
+  }
+  ASSERT_EQ(patched, 20);
+  test::write_bytes(dir / "claims.tmz", std::string(bytes.begin(), bytes.end()));
+  const std::unique_ptr<ModPack> mod = open_mod(dir / "claims.tmz");
+  ASSERT_TRUE(mod);
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 10; ++i) mod->read("text/part" + std::to_string(i) + ".csv");
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  const std::string said = "it unpacks to more than 512 MiB (text/part8.csv and later members";
+  EXPECT_NE(log.find(said), std::string::npos) << log;
+  EXPECT_EQ(log.find("more than 512 MiB"), log.rfind("more than 512 MiB"))
+      << "the budget is named again:\n"
+      << log;
+}
+
 }  // namespace
 }  // namespace tamrok

@@ -2,6 +2,7 @@
 
 #include "app/rom/rom_check.h"
 #include "app/rom/rom_identity.h"
+#include "core/atomic_file.h"
 #include "core/debug_log.h"
 #include "core/read_file.h"
 #include "core/sha1.h"
@@ -105,6 +106,12 @@ bool ensure_archives(const std::string& data_dir, const std::vector<std::uint8_t
 
 std::optional<TmzContent> read_archive(const std::string& path, const TmzStamp& expected,
                                        std::string* error) {
+  // A link, a FIFO or a device at the archive's name was named by the writer, which left it
+  // alone at this start; reading it could only add a second, vaguer line about the same file.
+  if (!OwnFileReplaceable(path)) {
+    if (error) error->clear();
+    return std::nullopt;
+  }
   std::optional<TmzContent> content = read_tmz(path, error);
   if (!content) return std::nullopt;
   const auto member = content->find(kTmzStampMember);

@@ -16,11 +16,11 @@ std::size_t index(Table t) {
 }
 
 // A row of a layout as the ROM holds it.
-std::vector<std::uint8_t> rom_row(const emu::Wsc& wsc, const TableLayout& layout,
+std::vector<std::uint8_t> rom_row(std::span<const std::uint8_t> rom, const TableLayout& layout,
                                   std::uint32_t row) {
   std::vector<std::uint8_t> bytes(layout.record_size);
   for (std::uint32_t i = 0; i < layout.record_size; ++i) {
-    bytes[i] = rom_byte(wsc, layout.rom_address + row * layout.record_size + i);
+    bytes[i] = rom_byte(rom, layout.rom_address + row * layout.record_size + i);
   }
   return bytes;
 }
@@ -76,6 +76,11 @@ void DataTables::set_row(Table t, std::uint32_t row, std::vector<std::uint8_t> b
 
 bool DataTables::set_record(Table t, std::uint32_t row, std::vector<std::uint8_t> record,
                             const emu::Wsc& wsc) {
+  return set_record(t, row, std::move(record), std::span(wsc.rom));
+}
+
+bool DataTables::set_record(Table t, std::uint32_t row, std::vector<std::uint8_t> record,
+                            std::span<const std::uint8_t> rom) {
   const TableLayout& layout = table_layout(t);
   if (!layout.pointer_table() || row >= layout.capacity) return false;
   if (record.size() < layout.base_size || record.size() != record_size(layout, record)) {
@@ -87,7 +92,7 @@ bool DataTables::set_record(Table t, std::uint32_t row, std::vector<std::uint8_t
   std::vector<std::vector<std::uint8_t>> taken;
   auto& list = records[index(t)];
   if (list.empty()) {
-    for (std::uint32_t i = 0; i < layout.rows; ++i) taken.push_back(rom_record(t, i, wsc));
+    for (std::uint32_t i = 0; i < layout.rows; ++i) taken.push_back(rom_record(t, i, rom));
   }
   std::vector<std::vector<std::uint8_t>>& target = list.empty() ? taken : list;
   const std::size_t rows = std::max<std::size_t>(target.size(), std::size_t{row} + 1);
@@ -146,10 +151,16 @@ bool DataTables::empty() const {
 bool DataTables::load_csv(std::string_view name, std::string_view text, const emu::Wsc& wsc,
                           std::string* error, std::vector<std::string>* warnings,
                           std::size_t* loaded) {
+  return load_csv(name, text, std::span(wsc.rom), error, warnings, loaded);
+}
+
+bool DataTables::load_csv(std::string_view name, std::string_view text,
+                          std::span<const std::uint8_t> rom, std::string* error,
+                          std::vector<std::string>* warnings, std::size_t* loaded) {
   if (name == "formations")
-    return load_pointer_csv(Table::formations, text, wsc, error, warnings, loaded);
+    return load_pointer_csv(Table::formations, text, rom, error, warnings, loaded);
   if (name == "monsters")
-    return load_pointer_csv(Table::monsters, text, wsc, error, warnings, loaded);
+    return load_pointer_csv(Table::monsters, text, rom, error, warnings, loaded);
   // The rows go in one at a time: a table file is never held whole as cells.
   bool header_read = false;
   std::optional<std::size_t> id_column;
@@ -202,7 +213,7 @@ bool DataTables::load_csv(std::string_view name, std::string_view text, const em
         if (r < stored.size() && !stored[r].empty()) {
           work = stored[r];
         } else if (r < layout.rows) {
-          work = rom_row(wsc, layout, r);
+          work = rom_row(rom, layout, r);
         } else {
           work = std::vector<std::uint8_t>(layout.record_size, column.list ? 0xFF : 0x00);
         }
@@ -259,7 +270,7 @@ std::size_t DataTables::compare_rom(const emu::Wsc& wsc,
       if (!differences) continue;
       std::size_t k = 0;
       if (r < layout.rows) {
-        const std::vector<std::uint8_t> rom = rom_row(wsc, layout, r);
+        const std::vector<std::uint8_t> rom = rom_row(wsc.rom, layout, r);
         while (k < row.size() && row[k] == rom[k]) ++k;
         if (k == row.size()) continue;
       }

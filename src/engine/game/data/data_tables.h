@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,8 @@ class DataTables {
   // the capacity, a record whose length disagrees with its count byte, or one that would carry
   // the packed data past offset 0xFFFF of the table's segment.
   bool set_record(Table t, std::uint32_t row, std::vector<std::uint8_t> record,
+                  std::span<const std::uint8_t> rom);
+  bool set_record(Table t, std::uint32_t row, std::vector<std::uint8_t> record,
                   const emu::Wsc& wsc);
   // Recomputes `offsets`[t] from `records`[t].
   void pack(Table t);
@@ -60,10 +63,14 @@ class DataTables {
   // Reads the CSV text of the table called `name` ("monsters" and "formations" go to
   // `load_pointer_csv`). False, with "empty file" or "no id column" in `error`, when the file as
   // a whole cannot be used; `loaded` receives the rows stored. Each out-argument may be null.
+  // `rom` is the cartridge image the rows not yet edited start from (the machine's, `wsc.rom`).
+  bool load_csv(std::string_view name, std::string_view text, std::span<const std::uint8_t> rom,
+                std::string* error, std::vector<std::string>* warnings, std::size_t* loaded);
   bool load_csv(std::string_view name, std::string_view text, const emu::Wsc& wsc,
                 std::string* error, std::vector<std::string>* warnings, std::size_t* loaded);
-  bool load_pointer_csv(Table t, std::string_view text, const emu::Wsc& wsc, std::string* error,
-                        std::vector<std::string>* warnings, std::size_t* loaded);
+  bool load_pointer_csv(Table t, std::string_view text, std::span<const std::uint8_t> rom,
+                        std::string* error, std::vector<std::string>* warnings,
+                        std::size_t* loaded);
 
   // The stored rows and records; with `differences`, one line for each that is not the ROM's.
   std::size_t compare_rom(const emu::Wsc& wsc, std::vector<std::string>* differences) const;

@@ -137,7 +137,7 @@ bool formation_record(const Header& h, const CsvRow& row, std::vector<std::uint8
 
 }  // namespace
 
-bool DataTables::load_pointer_csv(Table t, std::string_view text, const emu::Wsc& wsc,
+bool DataTables::load_pointer_csv(Table t, std::string_view text, std::span<const std::uint8_t> rom,
                                   std::string* error, std::vector<std::string>* warnings,
                                   std::size_t* loaded) {
   // The rows go in one at a time: a table file is never held whole as cells.
@@ -166,7 +166,7 @@ bool DataTables::load_pointer_csv(Table t, std::string_view text, const emu::Wsc
       if (*id < stored.size()) {
         work = stored[*id];
       } else if (*id < layout.rows) {
-        work = rom_record(t, static_cast<std::uint32_t>(*id), wsc);
+        work = rom_record(t, static_cast<std::uint32_t>(*id), rom);
       } else {
         work.assign(layout.base_size, 0);
       }
@@ -198,13 +198,13 @@ bool DataTables::load_pointer_csv(Table t, std::string_view text, const emu::Wsc
       // and move every record the game reads.
       const auto& stored = records[static_cast<std::size_t>(t)];
       const bool unchanged =
-          built && (stored.empty() ? work == rom_record(t, static_cast<std::uint32_t>(*id), wsc)
+          built && (stored.empty() ? work == rom_record(t, static_cast<std::uint32_t>(*id), rom)
                                    : *id < stored.size() && work == stored[*id]);
       if (unchanged) {
         ++count;
         return;
       }
-      if (built && !set_record(t, static_cast<std::uint32_t>(*id), std::move(work), wsc)) {
+      if (built && !set_record(t, static_cast<std::uint32_t>(*id), std::move(work), rom)) {
         warning =
             std::string("the ") + layout.name + " records would pass offset FFFFh of their segment";
       }

@@ -152,22 +152,31 @@ std::size_t record_size(const TableLayout& layout, std::span<const std::uint8_t>
              layout.element_size;
 }
 
+std::uint8_t rom_byte(std::span<const std::uint8_t> rom, std::uint32_t address) {
+  return rom.empty() ? 0 : rom[address & (rom.size() - 1)];
+}
+
 std::uint8_t rom_byte(const emu::Wsc& wsc, std::uint32_t address) {
-  return wsc.rom[address & (wsc.rom.size() - 1)];
+  return rom_byte(std::span(wsc.rom), address);
+}
+
+std::vector<std::uint8_t> rom_record(Table t, std::uint32_t row,
+                                     std::span<const std::uint8_t> rom) {
+  const TableLayout& layout = table_layout(t);
+  const std::uint32_t at = layout.rom_address + 2 * row;
+  const std::uint32_t pointer = rom_byte(rom, at) | (rom_byte(rom, at + 1) << 8);
+  const std::uint32_t address = (layout.rom_address & 0xFFFF0000u) | pointer;
+  std::vector<std::uint8_t> record(layout.base_size);
+  for (std::uint32_t i = 0; i < layout.base_size; ++i) record[i] = rom_byte(rom, address + i);
+  const std::size_t size = record_size(layout, record);
+  for (std::uint32_t i = layout.base_size; i < size; ++i) {
+    record.push_back(rom_byte(rom, address + i));
+  }
+  return record;
 }
 
 std::vector<std::uint8_t> rom_record(Table t, std::uint32_t row, const emu::Wsc& wsc) {
-  const TableLayout& layout = table_layout(t);
-  const std::uint32_t at = layout.rom_address + 2 * row;
-  const std::uint32_t pointer = rom_byte(wsc, at) | (rom_byte(wsc, at + 1) << 8);
-  const std::uint32_t address = (layout.rom_address & 0xFFFF0000u) | pointer;
-  std::vector<std::uint8_t> record(layout.base_size);
-  for (std::uint32_t i = 0; i < layout.base_size; ++i) record[i] = rom_byte(wsc, address + i);
-  const std::size_t size = record_size(layout, record);
-  for (std::uint32_t i = layout.base_size; i < size; ++i) {
-    record.push_back(rom_byte(wsc, address + i));
-  }
-  return record;
+  return rom_record(t, row, std::span(wsc.rom));
 }
 
 std::uint32_t column_value(const TableColumn& column, std::span<const std::uint8_t> record) {

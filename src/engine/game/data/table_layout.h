@@ -91,11 +91,14 @@ const std::vector<std::string>& table_names();
 // must reach the count byte.
 std::size_t record_size(const TableLayout& layout, std::span<const std::uint8_t> record);
 
-// The byte of the ROM image at `address` AND (image size - 1).
+// The byte of the ROM image at `address` AND (image size - 1); 0 from an empty image. The image
+// alone is enough for the table readers, which a fuzz build runs without a machine.
+std::uint8_t rom_byte(std::span<const std::uint8_t> rom, std::uint32_t address);
 std::uint8_t rom_byte(const emu::Wsc& wsc, std::uint32_t address);
 
 // Record `row` of the pointer table `t` as the ROM holds it; the pointer is resolved inside the
 // 64 KiB bank of the table itself. `row` is not compared with `rows`.
+std::vector<std::uint8_t> rom_record(Table t, std::uint32_t row, std::span<const std::uint8_t> rom);
 std::vector<std::uint8_t> rom_record(Table t, std::uint32_t row, const emu::Wsc& wsc);
 
 // The value of a number column in a record (the record must reach it).

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "game/gb/gb_effect_files.h"
 #include "game/gb/gb_layout.h"
 #include "game/gb/gfx_swap.h"
 #include "game/gb/gfx_swap_input.h"
@@ -19,10 +20,6 @@ using gb::loose_number;
 constexpr std::array<std::uint8_t, 4> kShadeIndex = {10, 8, 7, 2};
 // Hand sheet value → the cursor's handheld colour number.
 constexpr std::array<std::uint8_t, 4> kCursorColours = {0, 2, 12, 1};
-constexpr std::array<std::uint16_t, 4> kTitleGreys = {0xFFF, 0xAAA, 0x555, 0x000};
-
-constexpr int kTitleWidth = 224;
-constexpr int kTitleHeight = 144;
 
 // A palette PNG with more entries than the sheet's palette delivers indices above it; every
 // sheet of four values reduces them alike.
@@ -225,13 +222,8 @@ bool GfxSwap::add_monsters(const Bytes& png, const std::string& pics_csv,
 }
 
 bool GfxSwap::add_title(const Bytes& png, std::string* error) {
-  IndexedImage sheet;
-  if (!gb::decode_sheet(png, gb::kGreys, &sheet, error)) return false;
-  if (sheet.width != kTitleWidth || sheet.height != kTitleHeight) {
-    return fail(error, "title: 224 x 144");
-  }
-  std::vector<std::uint16_t> words(sheet.pixels.size());
-  for (std::size_t i = 0; i < words.size(); ++i) words[i] = kTitleGreys[sheet.pixels[i] & 3];
+  std::vector<std::uint16_t> words;
+  if (!gb::read_title_picture(png, &words, error)) return false;
   title_picture = std::move(words);
   return true;
 }
