@@ -210,8 +210,12 @@ class GameSampleRun : public testing::Test {
         "--shot-overlay", shot_prefix(), "--shot-run", std::to_string(views),
         "--shot-display-hz", display_hz, "--shot-page", "none", "--shot-size", "224x144"};
     for (const int view : captures) args.insert(args.end(), {"--shot-capture", std::to_string(view)});
-    if (dumps.size() != 0) args.insert(args.end(), {"--shot-state", (scratch / "state").string(), "--shot-state-frames"});
-    for (const int view : dumps) args.insert(args.end(), {"--shot-state-view", std::to_string(view)});
+    if (dumps.size() != 0) {
+      args.insert(args.end(), {"--shot-state", (scratch / "state").string(), "--shot-state-frames"});
+    }
+    for (const int view : dumps) {
+      args.insert(args.end(), {"--shot-state-view", std::to_string(view)});
+    }
     args.insert(args.end(), more.begin(), more.end());
     return run_program_reusing_archives(args, scratch.str(), home.path(), rom);
   }
@@ -457,8 +461,8 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
 // map swapped for its Game Boy art).
 TEST_F(GameSampleRun, TheGameBoyLevelShowsTheTitleAndTheTownInGameBoyArt) {
   const ProgramRun gb = play("legacy", "gb", "new_game.movie", kTownViews,
-                             {kTitleMenuView, kCreationView, kNameView, kTownView}, {kNameView, kTownView},
-                             {});
+                             {kTitleMenuView, kCreationView, kNameView, kTownView},
+                             {kNameView, kTownView}, {});
   ASSERT_EQ(gb.status, 0) << gb.errors;
   expect_the_player_made_a_hero(std::string("\xA1\xA3\xA5\xD9", 4));
   expect_the_party_arrived_in_the_town();
@@ -533,7 +537,8 @@ TEST_F(GameSampleRun, TheWorldMapShowsThePerspectiveViewAndItsMinimapAtEnhancedA
   constexpr int kWorldViews = 52;
   constexpr int kEnhancedView = 47;  // the beacon in its lit phase (frame 1,189: 19 of its 90)
   constexpr int kWscView = 51;       // the level's blend down to WSC done
-  const ProgramRun run = play("gpu", "swap", "world_map.movie", kWorldViews, {kEnhancedView, kWscView}, {kEnhancedView},
+  const ProgramRun run = play("gpu", "swap", "world_map.movie", kWorldViews, {kEnhancedView, kWscView},
+                              {kEnhancedView},
                               {"--shot-step", "0:-1", "--shot-step", "900:1", "--shot-step", "1220:-1"}, "3");
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string end = dump(kEnhancedView);
