@@ -190,11 +190,15 @@ class GameSampleRun : public testing::Test {
     return play(renderer, graphics, "new_game.movie", kViews,
                 {kTitleMenuView, kCreationView, kNameView, kTownView, kQuestionView, kSoldView,
                  kInnDarkView, kNightView},
+                {kNameView, kTownView, kQuestionView, kGiftView, kChestView, kSoldView, kBoughtView,
+                 kInnView},
                 more);
   }
+  // `captures`: the views whose pictures are written; `dumps`: the views whose state is dumped
+  // (none: no dumps).
   ProgramRun play(const std::string& renderer, const std::string& graphics, const std::string& movie_name,
-                  int views, std::initializer_list<int> captures, const std::vector<std::string>& more,
-                  const std::string& display_hz = "5") {
+                  int views, std::initializer_list<int> captures, std::initializer_list<int> dumps,
+                  const std::vector<std::string>& more, const std::string& display_hz = "5") {
     const std::string config = (scratch / "settings.toml").string();
     write_bytes(config, settings_without_soundfont("[video]\nrenderer = \"" + renderer +
                                                    "\"\ngraphics = \"" + graphics +
@@ -204,9 +208,14 @@ class GameSampleRun : public testing::Test {
     std::vector<std::string> args = {
         "--rom", rom, "--any-rom", "--config", config, "--inputs", movie,
         "--shot-overlay", shot_prefix(), "--shot-run", std::to_string(views),
-        "--shot-display-hz", display_hz, "--shot-page", "none", "--shot-size", "224x144",
-        "--shot-state", (scratch / "state").string(), "--shot-state-frames"};
+        "--shot-display-hz", display_hz, "--shot-page", "none", "--shot-size", "224x144"};
     for (const int view : captures) args.insert(args.end(), {"--shot-capture", std::to_string(view)});
+    if (dumps.size() != 0) {
+      args.insert(args.end(), {"--shot-state", (scratch / "state").string(), "--shot-state-frames"});
+    }
+    for (const int view : dumps) {
+      args.insert(args.end(), {"--shot-state-view", std::to_string(view)});
+    }
     args.insert(args.end(), more.begin(), more.end());
     return run_program_reusing_archives(args, scratch.str(), home.path(), rom);
   }
@@ -402,7 +411,7 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
   const std::string battery = (scratch / "save.sram").string();
   write_bytes(battery, battery_ram_saved_from(saved));
   const ProgramRun continued = play("legacy", "wsc", "continue.movie", kContinueViews,
-                                    {kContinuedView}, {"--sram", battery});
+                                    {kContinuedView}, {kContinuedView}, {"--sram", battery});
   ASSERT_EQ(continued.status, 0) << continued.errors;
   const std::string loaded = dump(kContinuedView);
   ASSERT_GT(loaded.size(), kRam) << "no state dump after the continue";
@@ -452,7 +461,8 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
 // map swapped for its Game Boy art).
 TEST_F(GameSampleRun, TheGameBoyLevelShowsTheTitleAndTheTownInGameBoyArt) {
   const ProgramRun gb = play("legacy", "gb", "new_game.movie", kTownViews,
-                             {kTitleMenuView, kCreationView, kNameView, kTownView}, {});
+                             {kTitleMenuView, kCreationView, kNameView, kTownView},
+                             {kNameView, kTownView}, {});
   ASSERT_EQ(gb.status, 0) << gb.errors;
   expect_the_player_made_a_hero(std::string("\xA1\xA3\xA5\xD9", 4));
   expect_the_party_arrived_in_the_town();
@@ -487,7 +497,7 @@ TEST_F(GameSampleRun, TheOptionsOverlayOpensOnTheSampleAndChangesTheMusicLevel) 
   constexpr int kClosedView = 9;     // the overlay closed again, the title menu back
   constexpr int kReopenedView = 10;  // the Audio page once more
   const ProgramRun run = play("legacy", "wsc", "title_options.movie", 11,
-                              {kAudioView, kClosedView, kReopenedView},
+                              {kAudioView, kClosedView, kReopenedView}, {},
                               {"--shot-options-sequence", "....tdrlatt"});
   ASSERT_EQ(run.status, 0) << run.errors;
 
@@ -528,6 +538,7 @@ TEST_F(GameSampleRun, TheWorldMapShowsThePerspectiveViewAndItsMinimapAtEnhancedA
   constexpr int kEnhancedView = 47;  // the beacon in its lit phase (frame 1,189: 19 of its 90)
   constexpr int kWscView = 51;       // the level's blend down to WSC done
   const ProgramRun run = play("gpu", "swap", "world_map.movie", kWorldViews, {kEnhancedView, kWscView},
+                              {kEnhancedView},
                               {"--shot-step", "0:-1", "--shot-step", "900:1", "--shot-step", "1220:-1"}, "3");
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string end = dump(kEnhancedView);
@@ -618,6 +629,7 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
   // to Enhanced as the party leaves the town, then down to WSC, to GB, and up to WSC again.
   const ProgramRun run = play("gpu", "swap", "battle.movie", kBattleViews,
                               {kBattleEnhancedView, kBattleWscView, kGameBoyView, kMeadowView},
+                              {kBattleWscView, kMeadowView},
                               {"--shot-step", "0:-1", "--shot-step", "820:1", "--shot-step", "1250:-1",
                                "--shot-step", "1500:-1", "--shot-step", "2300:1"});
   ASSERT_EQ(run.status, 0) << run.errors;

@@ -280,6 +280,7 @@ TEST_F(CommandLine, WordsThatDoNotParseAreRefusedWithTheUsageLine) {
       {{"--shot-row", "-"}, "--shot-row takes a whole number, not \"-\""},
       {{"--live-warmup", "ten"}, "--live-warmup takes a whole number, not \"ten\""},
       {{"--shot-capture", "x"}, "--shot-capture takes a whole number, not \"x\""},
+      {{"--shot-state-view", "x"}, "--shot-state-view takes a whole number, not \"x\""},
       {{"--shot-size", "big"}, "--shot-size takes WxH, not \"big\""},
       {{"--shot-map", "x,1,1"}, "--shot-map takes ID,X,Y, not \"x,1,1\""},
       {{"--shot-camera", "a"}, "--shot-camera takes A,B,C,D, not \"a\""},
@@ -418,6 +419,7 @@ TEST_F(CommandLine, OptionsNotBuiltYetAreRefused) {
                                              {"--shot-capture", "1"},
                                              {"--shot-state", "d"},
                                              {"--shot-state-frames"},
+                                             {"--shot-state-view", "4"},
                                              {"--shot-page", "Video"},
                                              {"--shot-row", "2"},
                                              {"--shot-keys", "da"},
@@ -488,7 +490,7 @@ TEST_F(CommandLine, HelpGroupsEveryOptionAndFitsEightyColumns) {
     EXPECT_LE(line.size(), 80u) << "wider than 80 columns: " << line;
     rows += line.starts_with("  ") && line.size() > 4 && line.compare(3, 2, "--") == 0;
   }
-  EXPECT_EQ(rows, 71u + 2u) << "one row for each of the 71 options, --help and --version\n" << help;
+  EXPECT_EQ(rows, 72u + 2u) << "one row for each of the 72 options, --help and --version\n" << help;
   EXPECT_EQ(help.find("fixture:"), std::string::npos) << "the heading says it once\n" << help;
 }
 
@@ -521,7 +523,7 @@ TEST_F(CommandLine, HelpMarksExactlyTheOptionsThatRefuse) {
       EXPECT_FALSE(check) << row << " is not marked but refuses: " << check.message;
     }
   }
-  EXPECT_EQ(rows, 71u + 2u) << "every option and --help and --version walked\n" << help;
+  EXPECT_EQ(rows, 72u + 2u) << "every option and --help and --version walked\n" << help;
   EXPECT_EQ(help.find("Options marked *") != std::string::npos, marked > 0)
       << "the mark is explained exactly while an option carries it\n"
       << help;

@@ -190,6 +190,14 @@ std::string set_effect_frame(LaunchArgs& a, const char* v) {
   return a.value_error;
 }
 
+std::string add_state_view(LaunchArgs& a, const char* v) {
+  std::int64_t n = 0;
+  if (non_negative(a, v, "--shot-state-view", "a view number", &n)) {
+    a.shot_state_views.push_back(static_cast<std::uint64_t>(n));
+  }
+  return a.value_error;
+}
+
 std::string add_capture(LaunchArgs& a, const char* v) {
   std::int64_t n = 0;
   if (non_negative(a, v, "--shot-capture", "a view number", &n)) {
@@ -504,6 +512,8 @@ const Option kOptions[] = {
      "fixture: write a machine-state dump per view"},
     {"--shot-state-frames", false, set_flag<&A::shot_state_frames>, Built::yes, "",
      "fixture: one state dump file per view"},
+    {"--shot-state-view", true, add_state_view, Built::yes, "N",
+     "fixture: with --shot-state-frames, dump view N only; repeatable"},
     {"--shot-map", true, set_shot_map, Built::yes, "ID,X,Y",
      "fixture: field preview of map ID at cell X,Y"},
     {"--shot-field-party", false, set_flag<&A::shot_field_party>, Built::yes, "",

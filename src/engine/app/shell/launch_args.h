@@ -114,6 +114,7 @@ struct LaunchArgs {
   std::string shot_soak;                     // --shot-soak FILE
   int shot_start_level = 2;                  // --shot-start-level N, 0-2
   std::vector<std::uint64_t> shot_captures;  // each --shot-capture N
+  std::vector<std::uint64_t> shot_state_views;  // each --shot-state-view N
   std::vector<RenderReset> render_resets;    // each --shot-render-reset N:KIND
   std::string unavailable;           // the first option given whose feature is not built yet
   std::string render_reset_error;    // a bad --shot-render-reset; start-up exits with 2, usage line too
