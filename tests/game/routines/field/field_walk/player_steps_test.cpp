@@ -99,8 +99,8 @@ TEST(AttemptPlayerStep, APersonFlaggedToActQueuesItsEventWhenBumped) {
     w.rig.set_ram16(0xD511, 0x0008);
     w.rig.install(game::all_routines());
     w.rig.cpu().bx = 1;
-    const std::string what = "flags " + std::to_string(k.flags) + ", event " +
-                             std::to_string(k.event);
+    const std::string what =
+        "flags " + std::to_string(k.flags) + ", event " + std::to_string(k.event);
     ASSERT_TRUE(w.call(0x5000, 0x0676, 4)) << what;
     const bool acts = (k.flags & 0x40) != 0;
     EXPECT_EQ(w.rig.ram8(0xD5AE + 18), acts ? 0 : 5) << what << ": the bump count";
@@ -108,7 +108,8 @@ TEST(AttemptPlayerStep, APersonFlaggedToActQueuesItsEventWhenBumped) {
     EXPECT_EQ(w.rig.ram8(0xC826), k.number) << what << ": the event number";
     if (acts) EXPECT_EQ(w.rig.ram8(0xC827), 0x42) << what << ": the event argument";
     const bool talks = acts && k.event < 0x10;
-    const std::uint8_t faces = w.m.rd8(0x5000, static_cast<std::uint16_t>(0x282B + w.rig.ram8(0xC810)));
+    const std::uint8_t faces =
+        w.m.rd8(0x5000, static_cast<std::uint16_t>(0x282B + w.rig.ram8(0xC810)));
     EXPECT_EQ(w.rig.ram8(0xD5AE), talks ? faces : 0x41) << what << ": the person's pose";
     EXPECT_EQ(w.rig.ram16(0xD515), 0) << what << ": no step taken";
   }

@@ -196,7 +196,8 @@ TEST(DispatchEquipmentItemAction, KeyItemsWithFieldBodiesRunTheirOwn) {
     std::string keys;
     for (std::uint16_t i = 1; i < 3; ++i) {
       const auto at = static_cast<std::uint16_t>(item_menu::kKeyItems + 2 * i);
-      keys += (i == 1 ? "" : " ") + std::to_string(run.ram(at)) + ":" + std::to_string(run.ram(at + 1));
+      keys +=
+          (i == 1 ? "" : " ") + std::to_string(run.ram(at)) + ":" + std::to_string(run.ram(at + 1));
     }
     const auto bytes = [&](std::initializer_list<std::uint16_t> at) {
       std::string out;
@@ -205,7 +206,8 @@ TEST(DispatchEquipmentItemAction, KeyItemsWithFieldBodiesRunTheirOwn) {
     };
     EXPECT_EQ(run.ram16(kMemberOneList + 6), k.own) << what << ": the member's record";
     EXPECT_EQ(keys, k.keys) << what << ": key items 1 and 2";
-    EXPECT_EQ(bytes({0xC825, 0xC826, 0xC827}), k.event) << what << ": the event pending, number, argument";
+    EXPECT_EQ(bytes({0xC825, 0xC826, 0xC827}), k.event)
+        << what << ": the event pending, number, argument";
     EXPECT_EQ(bytes({0xD0DC, 0xD0DD, 0xD0DE}), k.place) << what << ": the map and place";
   }
 }

@@ -250,7 +250,8 @@ TEST(DispatchInventoryItemAction, KeyItemsWithFieldBodiesRunTheirOwn) {
       for (const std::uint16_t a : at) out += (out.empty() ? "" : " ") + std::to_string(run.ram(a));
       return out;
     };
-    EXPECT_EQ(bytes({0xC825, 0xC826, 0xC827}), k.event) << what << ": the event pending, number, argument";
+    EXPECT_EQ(bytes({0xC825, 0xC826, 0xC827}), k.event)
+        << what << ": the event pending, number, argument";
     EXPECT_EQ(bytes({0xD0DC, 0xD0DD, 0xD0DE}), k.place) << what << ": the map and place";
   }
 }
