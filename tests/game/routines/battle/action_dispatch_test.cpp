@@ -31,14 +31,16 @@ constexpr std::uint16_t kChosenSlotEnd = 0xDBF2;
 constexpr std::uint8_t kStubItem = 0x30;
 constexpr std::uint8_t kHighBitItem = 0x31;
 constexpr std::uint8_t kSleepCheckItem = 0x32;
+constexpr std::uint8_t kParalysisCheckItem = 0x33;
 constexpr std::uint16_t kCurrentEntry = 0xDB76 + 4 * 3;  // member 3's
 
 w::Cartridge dispatch_cartridge() {
   w::Cartridge c;
   for (int i = 0; i < 128; ++i) c.handler(i, kWrongStub);
-  c.handler(5, kStub).handler(6, 0x6A40);
+  c.handler(5, kStub).handler(6, 0x6A40).handler(7, 0x69E6);
   c.item(kStubItem, {.action = 0x05}).item(kHighBitItem, {.action = 0x85});
   c.item(kSleepCheckItem, {.action = 0x06}).item(253, {.power = 101});
+  c.item(kParalysisCheckItem, {.action = 0x07}).item(254, {.power = 101});
   // The stub notes AX, BX, SI, CX, DS and DI in RAM, then spoils AX, BX, CX and DX.
   c.put(0x360000 + kStub,
         {0x36, 0xA3, 0x12, 0xE8, 0x36, 0x89, 0x1E, 0x14, 0xE8, 0x36, 0x89, 0x36, 0x16, 0xE8,
@@ -153,18 +155,32 @@ TEST(ActionDispatch, AnEntryWithoutActionOnlyAnnounces) {
   }
 }
 
-TEST(ActionDispatch, ReachesTheRegisteredSleepCheckThroughTheTable) {
-  w::World world(dispatch_cartridge(), {w::row_at(kExecute)});
-  emu::Wsc& wsc = world.wsc();
-  dispatch_battle(wsc, kSleepCheckItem, 3, 253);
-  wsc.ram[game::battle_actor_record(3) + 2] = 0x81;  // asleep (and knocked out: kept)
-  ASSERT_TRUE(world.call(kExecute));
-  EXPECT_EQ(wsc.ram[game::battle_actor_record(3) + 2], 0x01);
-  EXPECT_EQ(
-      w::messages(wsc),
-      (std::vector<Words>{{w::member_word(3), w::key_word(keys::show_actor_awakened_message_1)}}));
-  EXPECT_EQ(wsc.ram[game::kEntryActionCount], 1);
-  EXPECT_EQ(wsc.ram[kWrongMark], 0);
+// The two status checks are registered routines the table names: each is run natively for its
+// own table offset, and neither for the other's.
+TEST(ActionDispatch, ReachesTheRegisteredStatusChecksThroughTheTable) {
+  struct Case {
+    const char* what;
+    std::uint8_t item, action, status;
+    game::TextKey message;
+  };
+  const Case cases[] = {
+      {"the sleep check", kSleepCheckItem, 253, 0x81, keys::show_actor_awakened_message_1},
+      {"the paralysis check", kParalysisCheckItem, 254, 0x41,
+       keys::show_actor_paralysis_ended_message_1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    w::World world(dispatch_cartridge(), {w::row_at(kExecute)});
+    emu::Wsc& wsc = world.wsc();
+    dispatch_battle(wsc, k.item, 3, k.action);
+    // Asleep or paralysed, and knocked out: that bit is kept.
+    wsc.ram[game::battle_actor_record(3) + 2] = k.status;
+    ASSERT_TRUE(world.call(kExecute));
+    EXPECT_EQ(wsc.ram[game::battle_actor_record(3) + 2], 0x01);
+    EXPECT_EQ(w::messages(wsc), (std::vector<Words>{{w::member_word(3), w::key_word(k.message)}}));
+    EXPECT_EQ(wsc.ram[game::kEntryActionCount], 1);
+    EXPECT_EQ(wsc.ram[kWrongMark], 0);
+  }
 }
 
 TEST(StatusChecks, RecoverOnlyOnADrawBelowThePower) {

@@ -138,7 +138,8 @@ w::Cartridge driver_cartridge() {
   c.item(rw::kStrike, {.flags = 1, .target = 0x80, .action = 5, .uses = kStrikeUses});
   const std::pair<std::uint8_t, std::vector<std::uint8_t>> monsters[] = {
       {50, enemy_record(3, 150)}, {51, enemy_record(1, 150)}, {52, enemy_record(0, 150)},
-      {172, enemy_record(0, 150)}, {199, enemy_record(0, 150)}};
+      {172, enemy_record(0, 150)}, {188, enemy_record(0, 150)}, {189, enemy_record(0, 150)},
+      {198, enemy_record(0, 150)}, {199, enemy_record(0, 150)}, {200, enemy_record(0, 150)}};
   for (const auto& [id, record] : monsters) {
     for (std::size_t i = 0; i < record.size(); ++i) {
       c.put(w::kMonsterRecords + 16 * id + static_cast<std::uint32_t>(i), {record[i]});
@@ -481,6 +482,11 @@ TEST(BattleDriver, EscapesAndTheTune) {
   };
   const std::vector<Case> cases = {
       {"draw 49 escapes", 50, false, {1}, 49, 49, {0, 10, 1}, true, 145},
+      // The boss tune belongs to 172 and 189-198 alone.
+      {"monster 188 escaped", 188, false, {1}, 49, 49, {0, 10, 1}, true, 145},
+      {"monster 189 escaped", 189, false, {1}, 49, 49, {0, 10, 1}, true, 143},
+      {"monster 198 escaped", 198, false, {1}, 49, 49, {0, 10, 1}, true, 143},
+      {"monster 200 escaped", 200, false, {1}, 49, 49, {0, 10, 1}, true, 145},
       {"draw 50 fails, a round lost, then 49", 172, false, {1, 1}, 50, 49, {0, 6, 7, 10, 1}, true,
        143},
       {"escape impossible: no draw, a round lost, then a victory", 199, true, {1, 0}, 50, 50,

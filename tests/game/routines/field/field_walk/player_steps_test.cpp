@@ -72,28 +72,45 @@ TEST(AttemptPlayerStep, RefusedStepsOnlyTurnThePlayer) {
   }
 }
 
-// A person whose flags have bit 6 set acts when bumped: the bump queues its event (0x23: 0x13
-// pending, its argument, event kind 3) and draws a field frame; without the bit the bump only
-// counts. (The stand-in cartridge has no field frame to draw, so this is checked natively.)
+// A person whose flags have bit 6 set acts when bumped: the bump queues its event and draws a
+// field frame; without the bit the bump only counts. An event of 0x10 or more is queued for the
+// event loop (0x23: 0x13 pending, its argument, event kind 3); a smaller one is a talk: its number
+// and argument with 1 pending, and the person, animated, turns to the player's facing. (The
+// stand-in cartridge has no field frame to draw, so this is checked natively.)
 TEST(AttemptPlayerStep, APersonFlaggedToActQueuesItsEventWhenBumped) {
-  for (const std::uint8_t flags : {0x00, 0x40, 0xBF, 0xFF}) {
+  struct Case {
+    std::uint8_t flags, event;
+    std::uint8_t pending, number;  // 0xC825 and 0xC826 afterwards
+  };
+  const Case cases[] = {{0x00, 0x23, 0x77, 0x66}, {0x40, 0x23, 0x13, 0x03},
+                        {0xBF, 0x23, 0x77, 0x66}, {0xFF, 0x23, 0x13, 0x03},
+                        {0x40, 0x05, 0x01, 0x05}, {0x40, 0x0F, 0x01, 0x0F}};
+  for (const Case& k : cases) {
     World w(field_world::image());
     open_ground(w, 5, 5);
     w.rig.set_ram16(0xD515, 0);
     w.rig.set_ram8(0xD0D6, 0);
     for (int i = 0; i < 16; ++i) w.rig.set_ram8(static_cast<std::uint16_t>(0xD5AE + 20 * i), 0xFF);
-    const std::uint8_t record[20] = {0x41, 0, 6, 5, 6, 5,    0,    0,     0, 0,
-                                     0,    0, 0, 0, 0, 0x23, 0x42, flags, 4, 0};
-    for (int k = 0; k < 20; ++k) w.rig.set_ram8(static_cast<std::uint16_t>(0xD5AE + k), record[k]);
+    const std::uint8_t record[20] = {0x41, 0, 6, 5, 6, 5,       0,    0,       0, 0,
+                                     0,    0, 0, 0, 0, k.event, 0x42, k.flags, 4, 0};
+    for (int b = 0; b < 20; ++b) w.rig.set_ram8(static_cast<std::uint16_t>(0xD5AE + b), record[b]);
     w.rig.set_ram8(0xC825, 0x77);
+    w.rig.set_ram8(0xC826, 0x66);
     w.rig.set_ram16(0xD511, 0x0008);
     w.rig.install(game::all_routines());
     w.rig.cpu().bx = 1;
-    const std::string what = "flags " + std::to_string(flags);
+    const std::string what =
+        "flags " + std::to_string(k.flags) + ", event " + std::to_string(k.event);
     ASSERT_TRUE(w.call(0x5000, 0x0676, 4)) << what;
-    const bool acts = (flags & 0x40) != 0;
+    const bool acts = (k.flags & 0x40) != 0;
     EXPECT_EQ(w.rig.ram8(0xD5AE + 18), acts ? 0 : 5) << what << ": the bump count";
-    EXPECT_EQ(w.rig.ram8(0xC825), acts ? 0x13 : 0x77) << what << ": the event pending";
+    EXPECT_EQ(w.rig.ram8(0xC825), k.pending) << what << ": the event pending";
+    EXPECT_EQ(w.rig.ram8(0xC826), k.number) << what << ": the event number";
+    if (acts) EXPECT_EQ(w.rig.ram8(0xC827), 0x42) << what << ": the event argument";
+    const bool talks = acts && k.event < 0x10;
+    const std::uint8_t faces =
+        w.m.rd8(0x5000, static_cast<std::uint16_t>(0x282B + w.rig.ram8(0xC810)));
+    EXPECT_EQ(w.rig.ram8(0xD5AE), talks ? faces : 0x41) << what << ": the person's pose";
     EXPECT_EQ(w.rig.ram16(0xD515), 0) << what << ": no step taken";
   }
 }

@@ -155,6 +155,63 @@ TEST(DispatchEquipmentItemAction, ARefusedSecondTowerKeyStays) {
   EXPECT_EQ(run.ram(kBagView), 1);
 }
 
+// The other key items with field bodies from a member's list run their own body, each on a field
+// where only that body succeeds (the key spot for the third tower key, found among the key
+// items; both progression items there; map 0xC4 for the special item): any other body, or the
+// unusable-item box, leaves the key items and the event queue alone. Checked natively, as no
+// stand-in runs these bodies from the menu.
+TEST(DispatchEquipmentItemAction, KeyItemsWithFieldBodiesRunTheirOwn) {
+  struct Case {
+    std::uint8_t id, map;
+    std::uint16_t own;  // the member's record afterwards
+    std::string keys;   // key items 1 and 2 afterwards
+    std::string event;  // 0xC825-0xC827 afterwards
+    std::string place;  // map, x, y afterwards
+  };
+  const Case cases[] = {
+      {19, 0x4F, 0xFFFF, "21:1 22:1", "0 0 0", "79 20 24"},
+      // The member's own item is found before the key items' one of the same id.
+      {21, 0x4F, 0xFFFF, "21:1 255:255", "1 2 19", "79 20 24"},
+      {22, 0x4F, 0xFFFF, "255:255 22:1", "1 2 19", "79 20 24"},
+      {23, 0xC4, 0x0117, "21:1 22:1", "1 9 17", "196 4 8"},
+  };
+  for (const Case& k : cases) {
+    const std::string what = "id " + std::to_string(k.id);
+    const auto setup = [&](Wsc& wsc) {
+      party(wsc, {{0, 1}, {1, 1}, {2, 1}, {k.id, 1}});
+      // The third tower key among the key items only for the other ids' runs: its own is the
+      // member's.
+      put_items(wsc, item_menu::kKeyItems,
+                {{static_cast<std::uint8_t>(k.id == 19 ? 0x30 : 19), 1}, {21, 1}, {22, 1}});
+      wsc.ram[0xD0DC] = k.map;
+      wsc.ram[0xD0DD] = 0x14;  // the stand-in's facing offsets are -1, -1: the key spot ahead
+      wsc.ram[0xD0DE] = 0x18;
+      wsc.ram[0xC810] = 0;
+      for (std::uint16_t a = 0xC825; a <= 0xC827; ++a) wsc.ram[a] = 0;
+      for (std::uint16_t a = 0xD0A6; a < 0xD0AE; ++a) wsc.ram[a] = 0;
+      wsc.cpu.si = kMemberOneList + 2 * 3;
+    };
+    NativeRun run(rom(), rows(kDispatch), setup, press(4, Wsc::kKeyB));
+    ASSERT_TRUE(run.returned()) << what;
+    std::string keys;
+    for (std::uint16_t i = 1; i < 3; ++i) {
+      const auto at = static_cast<std::uint16_t>(item_menu::kKeyItems + 2 * i);
+      keys +=
+          (i == 1 ? "" : " ") + std::to_string(run.ram(at)) + ":" + std::to_string(run.ram(at + 1));
+    }
+    const auto bytes = [&](std::initializer_list<std::uint16_t> at) {
+      std::string out;
+      for (const std::uint16_t a : at) out += (out.empty() ? "" : " ") + std::to_string(run.ram(a));
+      return out;
+    };
+    EXPECT_EQ(run.ram16(kMemberOneList + 6), k.own) << what << ": the member's record";
+    EXPECT_EQ(keys, k.keys) << what << ": key items 1 and 2";
+    EXPECT_EQ(bytes({0xC825, 0xC826, 0xC827}), k.event)
+        << what << ": the event pending, number, argument";
+    EXPECT_EQ(bytes({0xD0DC, 0xD0DD, 0xD0DE}), k.place) << what << ": the map and place";
+  }
+}
+
 struct RefillCase {
   std::string what;
   std::uint8_t list;    // 0xD852: 0 the member's list, 1 the bag

@@ -206,6 +206,56 @@ TEST(DispatchInventoryItemAction, KeyItemsRunTheirBodiesInBank35) {
   EXPECT_EQ(records(run, item_menu::kInventory, 3), "0:1 1:2 17:254");
 }
 
+// Each key item with a field body runs its own: row 4 holds the item and the field is set so
+// that only that body succeeds (the key spot of map 0x4F for the third tower key, both
+// progression items for either half, map 0xC4 for the special item); any other body, or the
+// unusable-item box, refuses and leaves the item and the event queue alone. No stand-in runs
+// these bodies from the menu, so this is checked natively.
+TEST(DispatchInventoryItemAction, KeyItemsWithFieldBodiesRunTheirOwn) {
+  struct Case {
+    std::uint8_t id, map;
+    std::string row4;   // the record in row 4 afterwards
+    std::string event;  // 0xC825-0xC827 afterwards
+    std::string place;  // map, x, y afterwards
+  };
+  const Case cases[] = {
+      {19, 0x4F, "255:255", "0 0 0", "79 19 24"},
+      {21, 0x4F, "255:255", "1 2 19", "79 19 24"},
+      {22, 0x4F, "255:255", "1 2 19", "79 19 24"},
+      {23, 0xC4, "23:1", "1 9 17", "196 4 8"},
+  };
+  for (const Case& k : cases) {
+    const std::string what = "id " + std::to_string(k.id);
+    const auto setup = [&](Wsc& wsc) {
+      bag(wsc);
+      put_items(wsc, item_menu::kInventory + 2 * 4, {{k.id, 1}});
+      // The other progression item among the key items.
+      put_items(wsc, item_menu::kKeyItems + 2 * 6, {{k.id == 22 ? 21 : 22, 1}});
+      wsc.ram[0xD0DC] = k.map;
+      wsc.ram[0xD0DD] = 0x13;
+      wsc.ram[0xD0DE] = 0x18;
+      wsc.ram[0xC810] = 0;
+      wsc.rom[0x35BA86] = 0x00;  // facing up looks at (x, y - 1): the key spot (0x13, 0x17)
+      wsc.rom[0x35BA87] = 0xFF;
+      for (std::uint16_t a = 0xC825; a <= 0xC827; ++a) wsc.ram[a] = 0;
+      for (std::uint16_t a = 0xD0A6; a < 0xD0AE; ++a) wsc.ram[a] = 0;
+      wsc.cpu.ax = 4;
+      wsc.cpu.si = item_menu::kInventory;
+    };
+    NativeRun run(rom(), slot_rows(kDispatch), setup, press(4, Wsc::kKeyB));
+    ASSERT_TRUE(run.returned()) << what;
+    EXPECT_EQ(records(run, item_menu::kInventory + 2 * 4, 1), k.row4) << what << ": row 4";
+    const auto bytes = [&](std::initializer_list<std::uint16_t> at) {
+      std::string out;
+      for (const std::uint16_t a : at) out += (out.empty() ? "" : " ") + std::to_string(run.ram(a));
+      return out;
+    };
+    EXPECT_EQ(bytes({0xC825, 0xC826, 0xC827}), k.event)
+        << what << ": the event pending, number, argument";
+    EXPECT_EQ(bytes({0xD0DC, 0xD0DD, 0xD0DE}), k.place) << what << ": the map and place";
+  }
+}
+
 TEST(WaitUnusableItemMessage, ShowsTheLineUntilANewKeyAndKeepsEveryRegister) {
   const auto setup = [](Wsc& wsc) { wsc.cpu.ax = 0; };
   NativeRun run(rom(), {menu::row_at(kUnusable)}, setup, press(6, Wsc::kKeyB));

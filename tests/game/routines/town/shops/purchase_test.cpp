@@ -273,6 +273,28 @@ TEST(ShopBuyAgainstRom, Routines) {
                       {Kind::event, 30, {13, 0, p.free_slot >= 0 ? 206 : 205}},
                       {Kind::event, 30, {0, -1, 0}}}});
   }
+  // Down to the second answer, A opens the member screen, whose B returns to the question; up
+  // wraps back to the first answer, then B.
+  cases.push_back({"confirm_shop_purchase, down to onto a member, B there, up, B",
+                   0x34A14E,
+                   [](emu::Wsc& wsc) {
+                     purchase(wsc, kPurchases[0]);
+                     wsc.ram[0xD844] = 1;
+                   },
+                   {{4, kDown}, {5, 0}, {7, kA}, {8, 0}, {13, kB}, {14, 0}, {16, kUp}, {17, 0},
+                    {19, kB}, {20, 0}},
+                   [] {
+                     // The question's key reads, the member screen's opening and its five
+                     // frames before B, then the question's reads again until B.
+                     std::vector<ExpectedHook> hooks = {{Kind::event, 30, {4, 1, 0}}};
+                     for (int i = 0; i < 7; ++i) hooks.push_back({Kind::value, 11, {0, 0, 0}});
+                     hooks.push_back({Kind::event, 30, {6, 1, 0}});
+                     for (int i = 0; i < 5; ++i) hooks.push_back({Kind::event, 30, {6, 0, 0}});
+                     hooks.push_back({Kind::event, 30, {0, -1, 0}});
+                     for (int i = 0; i < 6; ++i) hooks.push_back({Kind::value, 11, {0, 0, 0}});
+                     hooks.push_back({Kind::event, 30, {0, -1, 0}});
+                     return hooks;
+                   }()});
   for (const Case& k : cases) {
     const bool waits = k.address == 0x34A057 || k.address == 0x34A14E || k.address == 0x34A473;
     DiffCase c = shops::shop_case(k.address, waits, k.setup, k.hooks);
