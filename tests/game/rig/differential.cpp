@@ -170,9 +170,14 @@ class Side {
     // side must meet the same code where its stand-in calls them.
     recorder_ = std::make_unique<HookRecorder>(rig_.session());
     lend_text_buffers(rig_.session().text_table);
-    std::vector<game::Routine> rows = c.callees;
+    // The rows gather in memory kept for the next side (`install` copies what it binds): a
+    // battle case installs a few hundred callees, a new list of them for every side of every
+    // state was a sanitizer allocation apiece.
+    thread_local std::vector<game::Routine> rows;
+    rows.clear();
+    if (native_) rows.insert(rows.end(), c.natives.begin(), c.natives.end());
+    rows.insert(rows.end(), c.callees.begin(), c.callees.end());
     rows.insert(rows.end(), c.stand_ins.begin(), c.stand_ins.end());
-    if (native_) rows.insert(rows.begin(), c.natives.begin(), c.natives.end());
     if (!rows.empty()) rig_.install(rows);
     if (!start) {
       wsc.cpu.ss = 0;
