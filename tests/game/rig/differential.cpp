@@ -15,6 +15,7 @@
 #include "game/rig/registered_rows.h"
 #include "game/rig/rows_checked.h"
 #include "game/runtime/machine.h"
+#include "game/runtime/session.h"
 
 namespace tamrok::test {
 
@@ -74,8 +75,50 @@ std::string unreadable_setup_write(const std::vector<std::uint8_t>& before, cons
   return text;
 }
 
+// The text tables' buffers of sessions dropped, emptied, for the next sessions' (one for each
+// side of a comparison): the battle and menu fixtures load their texts into every state's new
+// session (a 64 KiB blob and two offset tables a side), and each new buffer was a sanitizer
+// allocation of fresh pages to fault in and later give back.
+struct SpareTextBuffers {
+  std::vector<std::int32_t> key_offsets;
+  std::vector<std::int32_t> original_key_offsets;
+  std::vector<std::uint8_t> blob;
+};
+constexpr std::size_t kMostSpareTextBuffers = 2;
+thread_local std::vector<SpareTextBuffers> spare_text_buffers;
+
+// Keeps the memory of a table being dropped for a later one, emptied: no text passes from one
+// session to the next.
+void keep_text_buffers(game::TextTable& table) {
+  if (table.blob.capacity() == 0 || spare_text_buffers.size() >= kMostSpareTextBuffers) return;
+  SpareTextBuffers& spare = spare_text_buffers.emplace_back();
+  table.key_offsets.clear();
+  table.original_key_offsets.clear();
+  table.blob.clear();
+  spare.key_offsets.swap(table.key_offsets);
+  spare.original_key_offsets.swap(table.original_key_offsets);
+  spare.blob.swap(table.blob);
+}
+
+// Gives a new session's text table, still empty, spare buffers: it reads as a new table, and the
+// texts a fixture loads fill memory already faulted in.
+void lend_text_buffers(game::TextTable& table) {
+  if (spare_text_buffers.empty() || table.blob.capacity() != 0 ||
+      table.key_offsets.capacity() != 0 || table.original_key_offsets.capacity() != 0) {
+    return;
+  }
+  SpareTextBuffers& spare = spare_text_buffers.back();
+  table.key_offsets.swap(spare.key_offsets);
+  table.original_key_offsets.swap(spare.original_key_offsets);
+  table.blob.swap(spare.blob);
+  spare_text_buffers.pop_back();
+}
+
 // Drops the machine's session with the line-0 callback it installed and the natives bound to it.
 void release_session(emu::Wsc& wsc) {
+  if (wsc.session != nullptr) {
+    keep_text_buffers(wsc.session->text_table);
+  }
   wsc.session.reset();
   wsc.line0_callback = nullptr;
   wsc.natives.clear();
@@ -126,9 +169,15 @@ class Side {
     // run natively on both sides: the native side's body calls their bodies directly, so the ROM
     // side must meet the same code where its stand-in calls them.
     recorder_ = std::make_unique<HookRecorder>(rig_.session());
-    std::vector<game::Routine> rows = c.callees;
+    lend_text_buffers(rig_.session().text_table);
+    // The rows gather in memory kept for the next side (`install` copies what it binds): a
+    // battle case installs a few hundred callees, a new list of them for every side of every
+    // state was a sanitizer allocation apiece.
+    thread_local std::vector<game::Routine> rows;
+    rows.clear();
+    if (native_) rows.insert(rows.end(), c.natives.begin(), c.natives.end());
+    rows.insert(rows.end(), c.callees.begin(), c.callees.end());
     rows.insert(rows.end(), c.stand_ins.begin(), c.stand_ins.end());
-    if (native_) rows.insert(rows.begin(), c.natives.begin(), c.natives.end());
     if (!rows.empty()) rig_.install(rows);
     if (!start) {
       wsc.cpu.ss = 0;
