@@ -52,12 +52,7 @@ constexpr std::array<std::string_view, 13> kPlan = {
     "TTTTTTTTTTTTTTT",  // y 28
 };
 
-char plan_at(int x, int y) {
-  const int column = x - kLeft;
-  const int row = y - kTop;
-  if (row < 0 || row >= static_cast<int>(kPlan.size()) || column < 0 || column >= 15) return 'T';
-  return kPlan[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-}
+char plan_at(int x, int y) { return plan_cell(kPlan, kLeft, kTop, x, y, 'T'); }
 
 Ground ground_at(int x, int y) {
   switch (plan_at(x, y)) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "layout.h"
 
@@ -43,5 +44,18 @@ void put_colours(std::span<std::uint8_t> rom, std::uint32_t at, const std::array
 
 // Writes the map. Dashing is allowed; encounters happen as `encounters` says.
 void write_field_map(std::span<std::uint8_t> rom, const FieldMap& map);
+
+// The character a map's plan gives the cell (x, y): the plan's rows are of equal length, its first
+// row's first character standing for the cell (left, top); every cell beyond it is `outside`.
+inline char plan_cell(std::span<const std::string_view> plan, int left, int top, int x, int y,
+                      char outside) {
+  const int column = x - left;
+  const int row = y - top;
+  if (plan.empty() || row < 0 || row >= static_cast<int>(plan.size()) || column < 0 ||
+      column >= static_cast<int>(plan[0].size())) {
+    return outside;
+  }
+  return plan[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+}
 
 }  // namespace tamrok::cartgen

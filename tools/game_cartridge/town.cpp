@@ -104,15 +104,7 @@ constexpr std::array<std::string_view, 20> kPlan = {
     "TTTTTTTTTTTTETTTTTTTTTTTT",  // y 35 (the way out to the fields at x 17)
 };
 
-char plan_at(int x, int y) {
-  const int column = x - kTownLeft;
-  const int row = y - kTownTop;
-  if (row < 0 || row >= static_cast<int>(kPlan.size()) || column < 0 ||
-      column >= static_cast<int>(kPlan[0].size())) {
-    return 'T';
-  }
-  return kPlan[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-}
+char plan_at(int x, int y) { return plan_cell(kPlan, kTownLeft, kTownTop, x, y, 'T'); }
 
 Ground ground_at(int x, int y) {
   switch (plan_at(x, y)) {

@@ -77,15 +77,7 @@ constexpr std::array<std::string_view, 22> kIsland = {
     "~~~~~~~~~~~~~~~~~~~~~~~~~~~~",  // y 61
 };
 
-int island_cell(int x, int y) {
-  const int column = x - kIslandLeft;
-  const int row = y - kIslandTop;
-  if (row < 0 || row >= static_cast<int>(kIsland.size()) || column < 0 ||
-      column >= static_cast<int>(kIsland[0].size())) {
-    return '~';
-  }
-  return kIsland[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-}
+int island_cell(int x, int y) { return plan_cell(kIsland, kIslandLeft, kIslandTop, x, y, '~'); }
 
 Attribute attribute_at(int x, int y) {
   switch (island_cell(x, y)) {
