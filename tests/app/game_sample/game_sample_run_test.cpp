@@ -126,24 +126,6 @@ constexpr Rgb kGbLight{170, 170, 170};
 constexpr Rgb kGbDark{85, 85, 85};
 constexpr Rgb kGbBlack{0, 0, 0};
 
-// Pixels of `colour` in a picture of 224 x 144, within the rectangle (the whole picture unless
-// given).
-int count_colour(const std::string& rgb, Rgb colour, int x0 = 0, int y0 = 0, int x1 = 224,
-                 int y1 = 144) {
-  int count = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const std::size_t at = (static_cast<std::size_t>(y) * 224 + static_cast<std::size_t>(x)) * 3;
-      if (at + 2 < rgb.size() && static_cast<std::uint8_t>(rgb[at]) == colour.r &&
-          static_cast<std::uint8_t>(rgb[at + 1]) == colour.g &&
-          static_cast<std::uint8_t>(rgb[at + 2]) == colour.b) {
-        ++count;
-      }
-    }
-  }
-  return count;
-}
-
 // Pixels of a picture of 224 x 144 within the rectangle for which `is` holds.
 template <typename Test>
 int count_where(const std::string& rgb, Test is, int x0 = 0, int y0 = 0, int x1 = 224, int y1 = 144) {
@@ -158,6 +140,15 @@ int count_where(const std::string& rgb, Test is, int x0 = 0, int y0 = 0, int x1 
     }
   }
   return count;
+}
+
+// Pixels of `colour` in a picture of 224 x 144, within the rectangle (the whole picture unless
+// given).
+int count_colour(const std::string& rgb, Rgb colour, int x0 = 0, int y0 = 0, int x1 = 224,
+                 int y1 = 144) {
+  return count_where(
+      rgb, [colour](Rgb c, int, int) { return c.r == colour.r && c.g == colour.g && c.b == colour.b; },
+      x0, y0, x1, y1);
 }
 
 // Pixels where two pictures of 224 x 144 differ, within the rectangle.
