@@ -21,8 +21,8 @@ constexpr std::uint16_t kSaveTab = 0x5FFD;  // run_save_tab
 // The field menu's category list: the handler of category n (1-7) at 0x341A63 + 2(n - 1), and the
 // cursor's sprite position (y in the high byte, x in the low) of each of its seven native rows at
 // 0x341A71. The labels stand on screen 0 from row 3 at column 21 (the screen scrolled 8 pixels
-// left); the hand points at them from the two cells before. Only the save row is played; the release's
-// handlers of the other rows are not known to us, so each opens the tab of its kind.
+// left); the hand points at them from the two cells before. Only the save row is played; the
+// release's handlers of the other rows are not known to us, so each opens the tab of its kind.
 constexpr std::uint32_t kCategoryHandlers = 0x341A63;
 constexpr std::uint16_t kCategoryTabs[] = {
     0x1FB7,  // items: run_inventory_tab

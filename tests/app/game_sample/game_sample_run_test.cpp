@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "app/fixtures/rgb_png_reader.h"
-#include "game/data/save_text.h"
 #include "app/shell/startup_runner.h"
-#include "support/cartridge_image.h"
-#include "support/temp_home.h"
 #include "battle.h"
 #include "field.h"
+#include "game/data/save_text.h"
+#include "support/cartridge_image.h"
+#include "support/temp_home.h"
 #include "world_map.h"
 
 namespace tamrok::test {
@@ -186,7 +186,8 @@ class GameSampleRun : public testing::Test {
     std::snprintf(wound, sizeof wound, "%zX=%X@%u", kHeroHp, kWoundedHp, kWoundFrame);
     std::vector<std::string> more = {"--shot-poke", wound};
     if (!english.empty()) more.insert(more.end(), {"--english", english});
-    if (save) more.insert(more.end(), {"--sram", (scratch / "blank.sram").string(), "--shot-write-saves"});
+    if (save)
+      more.insert(more.end(), {"--sram", (scratch / "blank.sram").string(), "--shot-write-saves"});
     return play(renderer, graphics, "new_game.movie", save ? kSaveViews : kViews,
                 {kTitleMenuView, kCreationView, kNameView, kTownView, kQuestionView, kSoldView,
                  kInnDarkView, kNightView, save ? kSaveListView : kNightView},
@@ -424,8 +425,10 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
     const std::string copy = battery.substr(record, kSaveBytes + 2);
     unsigned sum = 0;
     for (std::size_t at = 0; at < kSaveBytes; ++at) sum += static_cast<std::uint8_t>(copy[at]);
-    EXPECT_EQ(static_cast<std::uint8_t>(copy[kSaveBytes]) | static_cast<std::uint8_t>(copy[kSaveBytes + 1]) << 8,
-              sum & 0xFFFF) << "the sum of the battery copy at 0x" << std::hex << record;
+    EXPECT_EQ(static_cast<std::uint8_t>(copy[kSaveBytes]) |
+                  static_cast<std::uint8_t>(copy[kSaveBytes + 1]) << 8,
+              sum & 0xFFFF)
+        << "the sum of the battery copy at 0x" << std::hex << record;
     same_game(copy, saved.substr(kSaveState, kSaveBytes), "in the battery RAM");
   }
   std::vector<std::uint8_t> stored;
@@ -434,10 +437,12 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
       << "the store's fourth slot file: " << problem;
   const std::string from_store(stored.begin(), stored.end());
   same_game(from_store, battery.substr(kSlot0, kSaveBytes), "in the store's text");
-  EXPECT_EQ(from_store.substr(kPlace - kSaveState, 3), saved.substr(kPlace, 3)) << "the map and cell";
+  EXPECT_EQ(from_store.substr(kPlace - kSaveState, 3), saved.substr(kPlace, 3))
+      << "the map and cell";
   EXPECT_EQ(from_store.substr(kGold - kSaveState, 4), saved.substr(kGold, 4)) << "the gold";
   EXPECT_EQ(from_store.substr(kBag - kSaveState, 34), saved.substr(kBag, 34)) << "the bag";
-  EXPECT_EQ(from_store.substr(0, 5), saved.substr(kSaveState, 5)) << "the first member and its name";
+  EXPECT_EQ(from_store.substr(0, 5), saved.substr(kSaveState, 5))
+      << "the first member and its name";
 
   // A new process continues from the title with that battery RAM: the load list shows its
   // places, and the whole saved state comes back (the place, the party and its name, the gold,

@@ -709,11 +709,14 @@ TEST_F(CommandLine, FixtureCombinations) {
        "tamrok: --shot-map-batch cannot combine with individual shot/state/input fixtures\n"},
       {{"--renderer", "legacy"}, ""},
       {{"--shot-gb-weight", "10"},
-       "tamrok: --shot-gb-weight/--shot-store/--shot-poke/--shot-write-saves require --shot-overlay\n"},
+       "tamrok: --shot-gb-weight/--shot-store/--shot-poke/--shot-write-saves require "
+       "--shot-overlay\n"},
       {{"--shot-poke", "10=1@2"},
-       "tamrok: --shot-gb-weight/--shot-store/--shot-poke/--shot-write-saves require --shot-overlay\n"},
+       "tamrok: --shot-gb-weight/--shot-store/--shot-poke/--shot-write-saves require "
+       "--shot-overlay\n"},
       {{"--shot-write-saves"},
-       "tamrok: --shot-gb-weight/--shot-store/--shot-poke/--shot-write-saves require --shot-overlay\n"},
+       "tamrok: --shot-gb-weight/--shot-store/--shot-poke/--shot-write-saves require "
+       "--shot-overlay\n"},
       {{"--shot-store", "s.toml", "--live-picture-log", "l.csv"}, ""},
       // A field preview is a view of a fixture run, and its options need one.
       {{"--shot-map", "1,2,3"}, "tamrok: --shot-map requires --shot-overlay\n"},

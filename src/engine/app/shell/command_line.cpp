@@ -926,7 +926,10 @@ LaunchCheck check_fixture_args(LaunchArgs& args) {
   if ((args.shot_gb_weight >= 0 || !args.shot_store.empty() || !args.shot_pokes.empty() ||
        args.shot_write_saves) &&
       args.shot_overlay.empty() && args.live_picture_log.empty()) {
-    return {1, line("--shot-gb-weight/--shot-store/--shot-poke/--shot-write-saves require --shot-overlay")};
+    return {
+        1,
+        line(
+            "--shot-gb-weight/--shot-store/--shot-poke/--shot-write-saves require --shot-overlay")};
   }
   // tamrok: these change only what a shot run draws and writes; without one they would be taken
   // and do nothing.

@@ -120,7 +120,8 @@ bool SaveWriter::open(emu::Wsc* machine, const SaveLaunch& args, bool use_store,
   slots = session != nullptr ? &session->save_slots : nullptr;
   // Battery-RAM mode still keeps the further host slots of the longer save list; a fixture that
   // asks for its saves finds them in the data directory's store.
-  if (!use_store && args.write_saves && slots != nullptr && !args.no_save && !args.data_dir.empty()) {
+  if (!use_store && args.write_saves && slots != nullptr && !args.no_save &&
+      !args.data_dir.empty()) {
     store_path = args.data_dir + "saves";
   }
   if (use_store) {

@@ -63,8 +63,8 @@ bool load_raw_save(emu::Wsc& machine, const SaveLaunch& args, const std::string&
 bool sram_file_refused(const SaveLaunch& args, std::size_t sram_size);
 
 // Store mode's start: activates the host store and reads it; `store_path` gets the folder to
-// write, or stays empty when nothing may be written (a replayed run, unless it writes its saves). True when the screenshot store cannot be
-// read and start-up must stop.
+// write, or stays empty when nothing may be written (a replayed run, unless it writes its saves).
+// True when the screenshot store cannot be read and start-up must stop.
 bool open_save_store(const SaveLaunch& args, game::SaveSlots* slots, std::string& store_path);
 
 class SaveWriter {
