@@ -97,6 +97,10 @@ constexpr std::size_t kBatteryRam = 0x8000;
 constexpr std::size_t kLastSlot = 0x3300;
 constexpr std::size_t kSlot0 = 0x3301;
 constexpr std::size_t kSlot0Backup = 0x3FB2;
+// The save and load lists' panels: on the second screen's map, place n + 1's number is the digit
+// glyph 0xBC + n in palette 15.
+constexpr std::size_t kListMap = 0x1800;
+constexpr int kFirstPlaceDigit = 0x1FBC;
 
 // Colours the cartridge draws with (its 4-bit channels times 17).
 struct Rgb {
@@ -192,7 +196,7 @@ class GameSampleRun : public testing::Test {
                 {kTitleMenuView, kCreationView, kNameView, kTownView, kQuestionView, kSoldView,
                  kInnDarkView, kNightView, save ? kSaveListView : kNightView},
                 {kNameView, kTownView, kQuestionView, kGiftView, kChestView, kSoldView, kBoughtView,
-                 kInnView, save ? kSavedView : kInnView},
+                 kInnView, save ? kSaveListView : kInnView, save ? kSavedView : kInnView},
                 more);
   }
   // `captures`: the views whose pictures are written; `dumps`: the views whose state is dumped
@@ -221,6 +225,19 @@ class GameSampleRun : public testing::Test {
     return run_program_reusing_archives(args, scratch.str(), home.path(), rom);
   }
 
+  // The save or load list as the game draws it from the dump of `view`: each of its three
+  // panels starts with its place's number (the host's longer list numbers its places), places
+  // 1 to 3 from the top, on the second screen's map.
+  void expect_the_list_of_places(int view, const char* list) {
+    const std::string d = dump(view);
+    ASSERT_GT(d.size(), kRam) << "no state dump of the " << list;
+    for (int row = 0; row < 3; ++row) {
+      const std::size_t cell = kListMap + (static_cast<std::size_t>(3 + 5 * row) * 32 + 3) * 2;
+      EXPECT_EQ(static_cast<std::uint8_t>(d[cell]) | static_cast<std::uint8_t>(d[cell + 1]) << 8,
+                kFirstPlaceDigit + row)
+          << "the " << list << "'s panel " << row + 1 << " and its place's number";
+    }
+  }
   // The file named `name` that the run wrote into the data folder ("" when there is none).
   std::string data_file(const std::string& name) const {
     std::error_code ec;
@@ -407,6 +424,7 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
   ASSERT_EQ(saved.size(), kRam) << "no state dump after the saves";
   EXPECT_GT(count_colour(shot(kSaveListView), kWindowBlue), 224 * 144 / 2)
       << "the game's save list, its windows over the screen";
+  expect_the_list_of_places(kSaveListView, "save list");
   const std::string battery = data_file("game_sample.sav");
   ASSERT_EQ(battery.size(), kBatteryRam) << "the battery RAM's file in the data folder";
   EXPECT_EQ(battery[kLastSlot], 0) << "the last slot the game saved in its battery RAM";
@@ -451,10 +469,11 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
   write_bytes(battery_file, battery);
   const ProgramRun continued =
       play("legacy", "wsc", "continue.movie", kContinueViews, {kLoadListView, kContinuedView},
-           {kContinuedView}, {"--sram", battery_file, "--english", english});
+           {kLoadListView, kContinuedView}, {"--sram", battery_file, "--english", english});
   ASSERT_EQ(continued.status, 0) << continued.errors;
   EXPECT_GT(count_colour(shot(kLoadListView), kWindowBlue), 224 * 144 / 2)
       << "the game's load list, its windows over the screen";
+  expect_the_list_of_places(kLoadListView, "load list");
   const std::string loaded = dump(kContinuedView);
   ASSERT_GT(loaded.size(), kRam) << "no state dump after the continue";
   EXPECT_EQ(loaded.substr(kPlace, 3), saved.substr(kPlace, 3)) << "the map and cell continued on";
