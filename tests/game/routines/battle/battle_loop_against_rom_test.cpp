@@ -603,9 +603,7 @@ std::vector<std::uint8_t> step_cartridge() {
   for (std::uint32_t at = kRoom; at < kRoomEnd; ++at) c.put(at, {stand_ins[at]});
   for (int i = 0; i < 128; ++i) c.handler(i, rw::kIdleHandler);
   c.handler(5, rw::kStrikeHandler);
-  c.handler(6, rw::kStrikeBackHandler);
-  c.item(rw::kStrike, {.flags = 1, .target = 0x80, .action = 5, .uses = 9})
-      .item(rw::kStrikeBack, {.flags = 1, .target = 0x80, .action = 6});
+  c.item(rw::kStrike, {.flags = 1, .target = 0x80, .action = 5, .uses = 9});
   const std::uint8_t meat[] = {3, 1, 0, 7};
   for (int i = 0; i < 4; ++i) {
     c.monster(static_cast<std::uint8_t>(50 + i),

@@ -20,8 +20,8 @@ namespace w = battle_world;
 using game::Machine;
 using round_end::Draw;
 
-inline constexpr std::uint8_t kStrike = 0x10;  // an item whose handler strikes
-inline constexpr std::uint8_t kIdle = 0x11;    // an item whose handler does nothing
+inline constexpr std::uint8_t kStrike = 0x10;      // an item whose handler strikes
+inline constexpr std::uint8_t kIdle = 0x11;        // an item whose handler does nothing
 inline constexpr std::uint8_t kStrikeBack = 0x12;  // one whose target strikes the actor back
 inline constexpr std::uint16_t kStrikeHandler = 0xE200;
 inline constexpr std::uint16_t kIdleHandler = 0xE210;

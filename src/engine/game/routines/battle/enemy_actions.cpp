@@ -108,7 +108,8 @@ void ai_pick_random_alive_target(Machine& m, std::uint16_t bounds, std::uint8_t 
                      low, high, kDrawsOverTheTable, picked);
   }
   const std::uint16_t entry = m.regs->di;
-  m.wr8(m.regs->ss, static_cast<std::uint16_t>(entry + kEntryTarget), static_cast<std::uint8_t>(picked));
+  m.wr8(m.regs->ss, static_cast<std::uint16_t>(entry + kEntryTarget),
+        static_cast<std::uint8_t>(picked));
   m.wr8(m.regs->ss, static_cast<std::uint16_t>(entry + kEntryKind), kind);
 }
 
