@@ -245,9 +245,9 @@ TEST(TitleMenu, TheRevealKeepsTheTableBasesItFinds) {
   }
   r.rig.cpu().cs = 0;
   r.rig.cpu().ip = TitleRig::kCaller;
-  ASSERT_TRUE(r.rig.run_ticks_until(
-      [&] { return r.rig.cpu().cs == 0x4000 && r.rig.cpu().ip == 0x0EE0; }, 2'000'000,
-      "the restart at the main routine"));
+  ASSERT_TRUE(
+      r.rig.run_ticks_until([&] { return r.rig.cpu().cs == 0x4000 && r.rig.cpu().ip == 0x0EE0; },
+                            2'000'000, "the restart at the main routine"));
   EXPECT_EQ(r.rig.wsc().in8(0x04), 0x05) << "the sprite table base the title found";
   EXPECT_EQ(r.rig.wsc().in8(0x07), 0x46) << "the screen map bases the title found";
   EXPECT_EQ(r.rig.wsc().in8(0x00), 0x00) << "the reveal's first key read, display still off";
