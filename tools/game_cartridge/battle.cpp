@@ -104,7 +104,8 @@ void write_items(std::span<std::uint8_t> rom) {
   }
   // An empty slot holds item 255: no flags, so a member's empty slots neither act nor count as
   // passive gear (a passive item's bits would make every member proof against every element).
-  put16(rom, kItemRecordOffsets + 2u * kNoItem, static_cast<std::uint16_t>(kItemRecords + 8 * kNoItem));
+  put16(rom, kItemRecordOffsets + 2u * kNoItem,
+        static_cast<std::uint16_t>(kItemRecords + 8 * kNoItem));
   put(rom, 0x390000u + kItemRecords + 8u * kNoItem, std::array<std::uint8_t, 8>{});
   const std::uint8_t learnt[5] = {kFlameItem, kFrostItem, kLashItem, kHerbItem, kTonicItem};
   for (std::uint32_t i = 0; i < 32; ++i) put8(rom, kNewAbilities + 2 * i, learnt[i % 5]);
@@ -291,8 +292,8 @@ void write_message_glyphs(std::span<std::uint8_t> rom) {
 struct EffectBlock {
   std::uint32_t palettes;  // the palette table
   std::uint32_t tiles;
-  std::uint32_t words;     // the step words
-  int columns, rows;       // the grid
+  std::uint32_t words;  // the step words
+  int columns, rows;    // the grid
   int steps;
 };
 // The weapon hit (bank 0xD7): a 10 x 10 grid over the targeted group, 8 steps, palette 0 for
@@ -343,10 +344,11 @@ void write_effects(std::span<std::uint8_t> rom) {
   put(rom, kHitEffect.tiles, clear);
   for (int t = 0; t < 32; ++t) {
     put(rom, kHitEffect.tiles + 32u * static_cast<std::uint32_t>(1 + t),
-        pack_tile([large = t >= 16](int x, int y) { return burst_pixel(large, x, y); }, (t % 16 % 4) * 8,
-                  (t % 16 / 4) * 8));
+        pack_tile([large = t >= 16](int x, int y) { return burst_pixel(large, x, y); },
+                  (t % 16 % 4) * 8, (t % 16 / 4) * 8));
   }
-  for (int t = 33; t < kHitTiles; ++t) put(rom, kHitEffect.tiles + 32u * static_cast<std::uint32_t>(t), clear);
+  for (int t = 33; t < kHitTiles; ++t)
+    put(rom, kHitEffect.tiles + 32u * static_cast<std::uint32_t>(t), clear);
   put_colours(rom, kHitEffect.palettes, kHitColours);
   // Steps 0-1 and 6-7 the small burst, 2-5 the large one, in the grid's middle 4 x 4 sprites.
   write_effect_words(rom, kHitEffect, [](int s, int r, int c) {
@@ -359,7 +361,8 @@ void write_effects(std::span<std::uint8_t> rom) {
     put(rom, kGlowEffect.tiles + 32u * static_cast<std::uint32_t>(t),
         pack_tile([phase = (t - 1) % 4](int x, int y) { return sparkle_pixel(phase, x, y); }));
   }
-  for (std::uint32_t p = 0; p < kGlowPalettes; ++p) put_colours(rom, kGlowEffect.palettes + 32 * p, kGlowColours);
+  for (std::uint32_t p = 0; p < kGlowPalettes; ++p)
+    put_colours(rom, kGlowEffect.palettes + 32 * p, kGlowColours);
   // Every sprite of the grid sparkles, its phase moving up a row each step.
   write_effect_words(rom, kGlowEffect, [](int s, int r, int c) { return 1 + (r + s + c) % 4; });
   std::array<std::uint16_t, 16> tint;
@@ -398,6 +401,7 @@ void write_battle_game_boy_effects(std::span<std::uint8_t> rom) {
   put8(rom, kGbActionRecords + 8u * kSwordItem + 6, kSwordGameBoyEffect);
 
   const std::uint8_t frames = kGbEffectFrames;
+  // clang-format off
   const std::uint8_t player[] = {
       0x0E, 0x1F, 0xFC,                    // push cs; pop ds; cld
       0xBE, 0x00, 0x8C,                    // mov si, 0x8C00
@@ -421,6 +425,7 @@ void write_battle_game_boy_effects(std::span<std::uint8_t> rom) {
       0xE4, 0x02, 0x3C, 0x90, 0x74, 0xFA,  // and past it: a frame
       0xFE, 0xCB, 0x75, 0xF0,              // dec bl; jnz
       0xC3};                               // ret
+  // clang-format on
   static_assert(sizeof player <= kGbEffectData - kGbEffectPlayer);
   put(rom, kGbEffectPlayer, player);
 

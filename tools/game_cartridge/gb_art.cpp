@@ -262,7 +262,9 @@ std::map<std::string, std::string> gb_field_map(int map, int (*ground_at)(int x,
           {stem + "_cells.csv", cells}};
 }
 
-std::map<std::string, std::string> gb_town_field_map() { return gb_field_map(kTownMap, town_ground_at); }
+std::map<std::string, std::string> gb_town_field_map() {
+  return gb_field_map(kTownMap, town_ground_at);
+}
 
 void write_gb_art(std::span<std::uint8_t> rom) {
   write_title_photo_program(rom);

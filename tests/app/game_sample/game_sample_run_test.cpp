@@ -698,18 +698,21 @@ std::uint8_t byte_at(const std::string& dump, std::size_t at) { return static_ca
 std::uint16_t word_at(const std::string& dump, std::size_t at) {
   return static_cast<std::uint16_t>(byte_at(dump, at) | byte_at(dump, at + 1) << 8);
 }
-bool same(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+bool same(Rgb a, Rgb b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b;
+}
 
 TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
   // Movie frames at which the free levels step: down to WSC for the boot path and the walk, up
   // to Enhanced as the party leaves the town, then down to WSC, to GB after the herb's glow, up
   // to WSC in the meadow and down to GB again.
-  const ProgramRun run = play("gpu", "swap", "battle.movie", kBattleViews,
-                              {kBattleEnhancedView, kBattleWscView, kGlowView, kGameBoyView, kGameBoyHitView,
-                               kMeadowView, kGameBoyMeadowView},
-                              {kBattleWscView, kGameBoyView, kMeadowView},
-                              {"--shot-step", "0:-1", "--shot-step", "820:1", "--shot-step", "1250:-1",
-                               "--shot-step", "2300:-1", "--shot-step", "2900:1", "--shot-step", "3110:-1"});
+  const ProgramRun run =
+      play("gpu", "swap", "battle.movie", kBattleViews,
+           {kBattleEnhancedView, kBattleWscView, kGlowView, kGameBoyView, kGameBoyHitView,
+            kMeadowView, kGameBoyMeadowView},
+           {kBattleWscView, kGameBoyView, kMeadowView},
+           {"--shot-step", "0:-1", "--shot-step", "820:1", "--shot-step", "1250:-1", "--shot-step",
+            "2300:-1", "--shot-step", "2900:1", "--shot-step", "3110:-1"});
   ASSERT_EQ(run.status, 0) << run.errors;
 
   const std::string battle = dump(kBattleWscView);
@@ -728,7 +731,8 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
   ASSERT_GT(mended.size(), kRam) << "no state dump after the herb";
   EXPECT_EQ(byte_at(mended, kHeroActor + kActorSlots + 2), kHerb) << "the hero's second slot";
   EXPECT_EQ(byte_at(mended, kHeroActor + kActorSlots + 3), kUsedUp) << "the herb's one use spent";
-  EXPECT_EQ(word_at(mended, kHeroActor + kActorHp), kFighterHp) << "the herb mended the burn (from " << burnt << ")";
+  EXPECT_EQ(word_at(mended, kHeroActor + kActorHp), kFighterHp)
+      << "the herb mended the burn (from " << burnt << ")";
 
   const std::string host = shot(kBattleEnhancedView);
   EXPECT_GT(count_colour(host, kTargetPlate, 50, 8, 100, 20), 60) << "the host's plate over the sprout";
@@ -751,7 +755,8 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
   const std::string healing = shot(kGlowView);
   EXPECT_GT(count_where(healing, glow, 0, kHeroPlaceY0, kHeroPlaceX1, 144), 56 * 32 / 4)
       << "the glow's sparkles over the hero's place";
-  EXPECT_EQ(count_where(healing, glow, kHeroPlaceX1, 0, 224, 144) + count_where(healing, glow, 0, 0, 224, kHeroPlaceY0),
+  EXPECT_EQ(count_where(healing, glow, kHeroPlaceX1, 0, 224, 144) +
+                count_where(healing, glow, 0, 0, 224, kHeroPlaceY0),
             0)
       << "glow colours away from the hero's place";
 
@@ -763,7 +768,8 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
   const std::string game_boy = shot(kGameBoyView);
   EXPECT_EQ(shades(game_boy), 224 * 144) << "the Game Boy battlefield in its four greys only";
   EXPECT_GT(count_colour(game_boy, kGameBoyShades[3], 120, 16, 184, 64), 50) << "the wisp's Game Boy picture";
-  EXPECT_GT(count_colour(game_boy, kGameBoyShades[0], 0, 0, 224, kGameBoyFieldLines), 224 * kGameBoyFieldLines * 3 / 4)
+  EXPECT_GT(count_colour(game_boy, kGameBoyShades[0], 0, 0, 224, kGameBoyFieldLines),
+            224 * kGameBoyFieldLines * 3 / 4)
       << "the Game Boy battlefield's white ground";
 
   // The sword's hit at GB: the effect the capture took from the cartridge's Game Boy player, its
@@ -776,12 +782,15 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
     return x >= cross_x0 && x < cross_x0 + cartgen::kGameBoyCrossSize && y >= cross_y0 &&
            y < cross_y0 + cartgen::kGameBoyCrossSize;
   };
-  EXPECT_EQ(count_where(
-                hit, [&](Rgb p, int x, int y) { return same(p, kGameBoyShades[0]) && !in_cross_square(x, y); }, 0, 0,
-                224, kGameBoyFieldLines),
-            0)
+  EXPECT_EQ(
+      count_where(
+          hit,
+          [&](Rgb p, int x, int y) { return same(p, kGameBoyShades[0]) && !in_cross_square(x, y); },
+          0, 0, 224, kGameBoyFieldLines),
+      0)
       << "white left on the battlefield during the hit's flash";
-  EXPECT_GT(count_colour(hit, kGameBoyShades[1], 0, 0, 224, kGameBoyFieldLines), 224 * kGameBoyFieldLines * 3 / 4)
+  EXPECT_GT(count_colour(hit, kGameBoyShades[1], 0, 0, 224, kGameBoyFieldLines),
+            224 * kGameBoyFieldLines * 3 / 4)
       << "the flash: the battlefield's white ground shown light grey";
   int cross_pixels = 0;
   int cross_matching = 0;
@@ -790,11 +799,12 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
       const int pixel = cartgen::game_boy_cross_pixel(x, y);
       if (pixel == 0) continue;
       ++cross_pixels;
-      cross_matching += count_colour(hit, pixel == 1 ? kGbWhite : kGbBlack, cross_x0 + x, cross_y0 + y,
-                                     cross_x0 + x + 1, cross_y0 + y + 1);
+      cross_matching += count_colour(hit, pixel == 1 ? kGbWhite : kGbBlack, cross_x0 + x,
+                                     cross_y0 + y, cross_x0 + x + 1, cross_y0 + y + 1);
     }
   }
-  EXPECT_EQ(cross_matching, cross_pixels) << "the hit's white cross with its black edge over the wisp";
+  EXPECT_EQ(cross_matching, cross_pixels)
+      << "the hit's white cross with its black edge over the wisp";
 
   const std::string after = dump(kMeadowView);
   ASSERT_GT(after.size(), kRam) << "no state dump after the battle";
@@ -818,7 +828,8 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
   EXPECT_EQ(shades(game_boy_meadow), 224 * 144) << "the meadow in the Game Boy greys only";
   EXPECT_GT(count_colour(game_boy_meadow, kGbLight, 0, 80, 64, 144), 64 * 64 * 3 / 4)
       << "the meadow's grass in the Game Boy light grey at the bottom left";
-  EXPECT_GT(count_colour(game_boy_meadow, kGbDark), 224 * 144 / 16) << "the trees round the fields in dark grey";
+  EXPECT_GT(count_colour(game_boy_meadow, kGbDark), 224 * 144 / 16)
+      << "the trees round the fields in dark grey";
 }
 
 }  // namespace

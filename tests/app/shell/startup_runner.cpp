@@ -38,7 +38,8 @@ std::string field_maps_digest(const std::filesystem::path& program_dir) {
   if (files.empty()) return "none";
   std::sort(files.begin(), files.end());
   std::string all;
-  for (const fs::path& file : files) all += file.filename().string() + '\n' + read_text(file.string()) + '\n';
+  for (const fs::path& file : files)
+    all += file.filename().string() + '\n' + read_text(file.string()) + '\n';
   return to_hex(sha1(all)).substr(0, 12);
 }
 

@@ -75,7 +75,8 @@ TEST(SampleFields, TheGapLeadsToTheMeadowWhoseFirstStepMeetsTheFormation) {
   // The battle's windows are drawn with the message glyph words: each cell a glyph of the menu
   // font (tile 0x100 + code, palette 15), none the erased word's tile 0xFF.
   int erased_cells = 0;
-  for (std::uint16_t at = 0x1000; at < 0x2000; at += 2) erased_cells += t.rig().ram16(at) == 0x1EFF ? 1 : 0;
+  for (std::uint16_t at = 0x1000; at < 0x2000; at += 2)
+    erased_cells += t.rig().ram16(at) == 0x1EFF ? 1 : 0;
   EXPECT_EQ(erased_cells, 0) << "window cells of tile 0xFF in the screen maps";
 }
 
