@@ -1,5 +1,6 @@
 #include "battle.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <stdexcept>
@@ -78,10 +79,11 @@ struct ActionItem {
   std::string_view description;
 };
 constexpr std::uint8_t kUnlimited = 254;
+constexpr std::uint8_t kNoItem = 255;
 constexpr std::array<ActionItem, 4> kActionItems = {{
     {kLashItem, 0x80, kStrikeAction, 6, 0, "LASH", "A WHIPPING VINE."},
     {kSwordItem, 0x80, kStrikeAction, 10, 0, "SWORD", "A PLAIN BLADE."},
-    {kFlameItem, 0x80, kElementAction, 9, 0x01, "FLAME", "A SPELL OF FIRE."},
+    {kFlameItem, 0x80, kElementAction, kFlamePower, 0x01, "FLAME", "A SPELL OF FIRE."},
     {kFrostItem, 0x80, kElementAction, 8, 0x02, "FROST", "A SPELL OF ICE."},
 }};
 
@@ -100,6 +102,11 @@ void write_items(std::span<std::uint8_t> rom) {
     put(rom, kItemNames + 8u * item.id, game_text_field(item.name, 8));
     put(rom, kItemDescriptions + 27u * item.id, game_text_field(item.description, 27));
   }
+  // An empty slot holds item 255: no flags, so a member's empty slots neither act nor count as
+  // passive gear (a passive item's bits would make every member proof against every element).
+  put16(rom, kItemRecordOffsets + 2u * kNoItem,
+        static_cast<std::uint16_t>(kItemRecords + 8 * kNoItem));
+  put(rom, 0x390000u + kItemRecords + 8u * kNoItem, std::array<std::uint8_t, 8>{});
   const std::uint8_t learnt[5] = {kFlameItem, kFrostItem, kLashItem, kHerbItem, kTonicItem};
   for (std::uint32_t i = 0; i < 32; ++i) put8(rom, kNewAbilities + 2 * i, learnt[i % 5]);
   put16(rom, kActionHandlers + 2u * kRemedyAction, kPotionHealingHandler);
@@ -263,7 +270,181 @@ void write_battle_windows(std::span<std::uint8_t> rom) {
   for (std::uint32_t t = 0; t < 0x0A; ++t) put(rom, 0x381010 + 32 * t, window);
 }
 
+// --- The battle messages' glyphs ---
+
+// The message window draws a character code c as the tile word at 0x9000:0x2080 + 2c plus
+// 0x1F00, and clears its cells with code 0xFF's word: each word is the code itself, so that the
+// cell shows the menu font's glyph (tiles 0x100-0x1FF) in the menu palette, 15. Left erased,
+// every word would be 0xFFFF, and every cell tile 0xFF in colour 15.
+constexpr std::uint32_t kMessageGlyphWords = 0x392080;
+
+void write_message_glyphs(std::span<std::uint8_t> rom) {
+  for (std::uint32_t code = 0; code < 256; ++code) {
+    put16(rom, kMessageGlyphWords + 2 * code, static_cast<std::uint16_t>(code));
+  }
+}
+
+// --- The effect animations the sample's actions play ---
+
+// Each effect copies its tiles from the start of tile RAM, one palette of its table (by the effect
+// palette byte the action sets) into working palette 12, and per step one tile word for each
+// sprite of its grid (tile 0 clear; palette field 0, which the animation turns into palette 12).
+struct EffectBlock {
+  std::uint32_t palettes;  // the palette table
+  std::uint32_t tiles;
+  std::uint32_t words;  // the step words
+  int columns, rows;    // the grid
+  int steps;
+};
+// The weapon hit (bank 0xD7): a 10 x 10 grid over the targeted group, 8 steps, palette 0 for
+// the sword.
+constexpr EffectBlock kHitEffect{0x170000, 0x170120, 0x170640, 10, 10, 8};
+constexpr int kHitTiles = 41;
+// The healing glow (bank 0xD8): a 7 x 4 grid over the target's party column, 14 steps; the
+// herb sets palette 10, other remedies 1 or 2.
+constexpr EffectBlock kGlowEffect{0x18AD80, 0x18AEE0, 0x18BAA0, 7, 4, 14};
+constexpr int kGlowTiles = 94;
+constexpr int kGlowPalettes = 11;
+// The seven palettes the glow tints the battle's own toward before its steps (0x8000:0x4380).
+constexpr std::uint32_t kGlowTint = 0x384380;
+
+// The hit: a white and yellow burst, small (tiles 1-16) then large (17-32), 32 x 32 pixels in the
+// middle of the grid.
+int burst_pixel(bool large, int x, int y) {
+  const int dx = std::abs(2 * x - 31), dy = std::abs(2 * y - 31);
+  const int reach = large ? 31 : 17;
+  if (dx + dy > 2 * reach || (dx > 5 && dy > 5 && std::abs(dx - dy) > 6)) return 0;
+  return dx + dy < reach ? 1 : dx < 4 || dy < 4 ? 2 : 3;
+}
+constexpr std::array<std::uint16_t, 16> kHitColours = {0x000, 0xFFF, 0xFF4, 0xF80};
+
+// The glow: green sparkles rising through the member's column; tile 1 + k is sparkle phase k.
+int sparkle_pixel(int phase, int x, int y) {
+  const int cx = 3 + phase % 2, cy = 3 + phase / 2 % 2;
+  const int dx = std::abs(x - cx), dy = std::abs(y - cy);
+  if (dx + dy == 0) return 3;
+  if ((dx == 0 && dy <= 2) || (dy == 0 && dx <= 2)) return 2;
+  return (x + y + phase) % 3 == 0 ? 1 : 0;
+}
+constexpr std::array<std::uint16_t, 16> kGlowColours = {0x000, 0x9F9, 0x5E7, 0xCFC};
+
+void write_effect_words(std::span<std::uint8_t> rom, const EffectBlock& e, auto word) {
+  for (int s = 0; s < e.steps; ++s) {
+    for (int r = 0; r < e.rows; ++r) {
+      for (int c = 0; c < e.columns; ++c) {
+        const auto at = e.words + 2u * static_cast<std::uint32_t>((s * e.rows + r) * e.columns + c);
+        put16(rom, at, static_cast<std::uint16_t>(word(s, r, c)));
+      }
+    }
+  }
+}
+
+void write_effects(std::span<std::uint8_t> rom) {
+  const PackedTile clear{};
+  put(rom, kHitEffect.tiles, clear);
+  for (int t = 0; t < 32; ++t) {
+    put(rom, kHitEffect.tiles + 32u * static_cast<std::uint32_t>(1 + t),
+        pack_tile([large = t >= 16](int x, int y) { return burst_pixel(large, x, y); },
+                  (t % 16 % 4) * 8, (t % 16 / 4) * 8));
+  }
+  for (int t = 33; t < kHitTiles; ++t)
+    put(rom, kHitEffect.tiles + 32u * static_cast<std::uint32_t>(t), clear);
+  put_colours(rom, kHitEffect.palettes, kHitColours);
+  // Steps 0-1 and 6-7 the small burst, 2-5 the large one, in the grid's middle 4 x 4 sprites.
+  write_effect_words(rom, kHitEffect, [](int s, int r, int c) {
+    if (r < 3 || r > 6 || c < 3 || c > 6) return 0;
+    return 1 + (s >= 2 && s <= 5 ? 16 : 0) + (r - 3) * 4 + (c - 3);
+  });
+
+  put(rom, kGlowEffect.tiles, clear);
+  for (int t = 1; t < kGlowTiles; ++t) {
+    put(rom, kGlowEffect.tiles + 32u * static_cast<std::uint32_t>(t),
+        pack_tile([phase = (t - 1) % 4](int x, int y) { return sparkle_pixel(phase, x, y); }));
+  }
+  for (std::uint32_t p = 0; p < kGlowPalettes; ++p)
+    put_colours(rom, kGlowEffect.palettes + 32 * p, kGlowColours);
+  // Every sprite of the grid sparkles, its phase moving up a row each step.
+  write_effect_words(rom, kGlowEffect, [](int s, int r, int c) { return 1 + (r + s + c) % 4; });
+  std::array<std::uint16_t, 16> tint;
+  tint.fill(0x8E8);
+  for (std::uint32_t p = 0; p < 7; ++p) put_colours(rom, kGlowTint + 32 * p, tint);
+}
+
+// --- The Game Boy edition's battle effect ---
+
+// The Game Boy edition's action records (flags, then the effect number at byte 6) and the effect
+// player the program runs, without its routines, to capture each effect as the Game Boy edition
+// played it: at 0xF000:0x8B1E, called near with AX = the effect, over a canvas of pattern tiles
+// on screen 1 (map 0x1800) in its 2-bit colour mode.
+constexpr std::uint32_t kGbActionRecords = 0x33B700;
+constexpr std::uint32_t kGbEffectPlayer = 0x3F8B1E;
+constexpr std::uint32_t kGbEffectData = 0x3F8C00;  // 0xF000:0x8C00: tiles, sprites, palettes
+constexpr int kGbEffectFrames = 8;
+
+std::array<std::uint8_t, 16> gb_sprite_tile(int left, int top) {
+  std::array<std::uint8_t, 16> tile{};
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const int v = game_boy_cross_pixel(left + x, top + y);
+      tile[static_cast<std::size_t>(2 * y)] |= static_cast<std::uint8_t>((v & 1) << (7 - x));
+      tile[static_cast<std::size_t>(2 * y + 1)] |= static_cast<std::uint8_t>((v >> 1) << (7 - x));
+    }
+  }
+  return tile;
+}
+
 }  // namespace battle_parts
+
+void write_battle_game_boy_effects(std::span<std::uint8_t> rom) {
+  using namespace battle_parts;
+  put8(rom, kGbActionRecords + 8u * kSwordItem + 1, 0x80);  // plays a Game Boy effect
+  put8(rom, kGbActionRecords + 8u * kSwordItem + 6, kSwordGameBoyEffect);
+
+  const std::uint8_t frames = kGbEffectFrames;
+  // clang-format off
+  const std::uint8_t player[] = {
+      0x0E, 0x1F, 0xFC,                    // push cs; pop ds; cld
+      0xBE, 0x00, 0x8C,                    // mov si, 0x8C00
+      0xBF, 0x10, 0x20, 0xB9, 0x80, 0x00,  // mov di, 0x2010 (tiles 1-16); mov cx, 128
+      0xF3, 0xA5,                          // rep movsw
+      0xBF, 0x00, 0x0E, 0xB9, 0x20, 0x00,  // mov di, 0x0E00 (16 sprites); mov cx, 32
+      0xF3, 0xA5,                          // rep movsw
+      0xBF, 0x00, 0xFE, 0xB9, 0x04, 0x00,  // mov di, 0xFE00 (palette 0); mov cx, 4
+      0xF3, 0xA5,                          // rep movsw
+      0xBF, 0x80, 0xFF, 0xB9, 0x04, 0x00,  // mov di, 0xFF80 (palette 12); mov cx, 4
+      0xF3, 0xA5,                          // rep movsw
+      0xB0, 0x80, 0xE6, 0x60,              // colour, 2-bit tiles
+      0xB0, 0x03, 0xE6, 0x07,              // screen 1's map at 0x1800
+      0xB0, 0x07, 0xE6, 0x04,              // the sprite table at 0x0E00
+      0x30, 0xC0, 0xE6, 0x10, 0xE6, 0x11,  // screen 1 unscrolled
+      0xE6, 0x01, 0xE6, 0x05,              // backdrop colour 0 of palette 0; sprites from 0
+      0xB0, 0x10, 0xE6, 0x06,              // 16 sprites
+      0xB0, 0x05, 0xE6, 0x00,              // screen 1 and the sprites shown
+      0xB3, frames,                        // mov bl, frames
+      0xE4, 0x02, 0x3C, 0x90, 0x75, 0xFA,  // wait for line 144
+      0xE4, 0x02, 0x3C, 0x90, 0x74, 0xFA,  // and past it: a frame
+      0xFE, 0xCB, 0x75, 0xF0,              // dec bl; jnz
+      0xC3};                               // ret
+  // clang-format on
+  static_assert(sizeof player <= kGbEffectData - kGbEffectPlayer);
+  put(rom, kGbEffectPlayer, player);
+
+  std::uint32_t at = kGbEffectData;
+  for (int t = 0; t < 16; ++t, at += 16) put(rom, at, gb_sprite_tile(8 * (t % 4), 8 * (t / 4)));
+  // Centred on the effect's canvas (112, 32), where the program centres it on the struck enemy.
+  for (int t = 0; t < 16; ++t, at += 4) {
+    const std::uint8_t sprite[4] = {static_cast<std::uint8_t>(1 + t), 0x28,  // palette 12, in front
+                                    static_cast<std::uint8_t>(16 + 8 * (t / 4)),
+                                    static_cast<std::uint8_t>(96 + 8 * (t % 4))};
+    put(rom, at, sprite);
+  }
+  const std::uint16_t palettes[8] = {0xAAA, 0xAAA, 0x555, 0x000,   // the field's flash
+                                     0x000, 0xFFF, 0xAAA, 0x000};  // the cross
+  for (const std::uint16_t colour : palettes) {
+    put16(rom, at, colour);
+    at += 2;
+  }
+}
 
 void write_battle(std::span<std::uint8_t> rom) {
   battle_parts::write_random_table(rom);
@@ -272,6 +453,8 @@ void write_battle(std::span<std::uint8_t> rom) {
   battle_parts::write_pictures(rom);
   battle_parts::write_backdrop(rom);
   battle_parts::write_battle_windows(rom);
+  battle_parts::write_message_glyphs(rom);
+  battle_parts::write_effects(rom);
 }
 
 }  // namespace tamrok::cartgen

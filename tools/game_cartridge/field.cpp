@@ -122,6 +122,10 @@ void write_encounters(std::span<std::uint8_t> rom) {
 
 }  // namespace field_parts
 
+int field_ground_at(int x, int y) {
+  return field_parts::ground_at(x, y);
+}
+
 void write_fields(std::span<std::uint8_t> rom) {
   field_parts::write_map(rom);
   field_parts::write_destinations(rom);

@@ -33,6 +33,9 @@ inline constexpr std::uint8_t kMeadowBottom = 27;
 // fights, always the sample formation.
 inline constexpr std::uint8_t kMeadowEncounters = 1;
 
+// The town tileset's ground (0 grass, 1 path, 2 trees) of the fields' cell (x, y); trees outside.
+int field_ground_at(int x, int y);
+
 // Writes the fields into a 4 MiB image (their own bytes only).
 void write_fields(std::span<std::uint8_t> rom);
 

@@ -203,9 +203,9 @@ void write_monsters(std::span<std::uint8_t> rom) {
 }
 
 // The battle actions' records as the Game Boy edition's effect capture reads them: none names an
-// effect (flags without bit 7, effect 0), as the sample holds no effect player to run. Left as
-// the image's 0xFF, every action would ask for effect 255 and the capture would run code that
-// never returns, so the Game Boy archive would never be written.
+// effect (flags without bit 7, effect 0); the battle names its own afterwards, with the player
+// that draws them. Left as the image's 0xFF, every action would ask for effect 255 and the
+// capture would run code that never returns, so the Game Boy archive would never be written.
 void write_effect_actions(std::span<std::uint8_t> rom) {
   const std::array<std::uint8_t, 8> no_effect{};
   for (std::uint32_t action = 0; action < 256; ++action) put(rom, gb::kActions + 8 * action, no_effect);
@@ -239,8 +239,8 @@ void write_title_photo_program(std::span<std::uint8_t> rom) {
 
 }  // namespace
 
-std::map<std::string, std::string> gb_town_field_map() {
-  const std::string stem = std::to_string(1000 + kTownMap).substr(1);  // three digits
+std::map<std::string, std::string> gb_field_map(int map, int (*ground_at)(int x, int y)) {
+  const std::string stem = std::to_string(1000 + map).substr(1);  // three digits
   std::string strip = "set,metatile,flip\n";
   // The handheld's metatile of each ground is its number, as is its strip entry: the whole
   // tileset is swapped, and the cells below only name what each cell shows (signs as walls).
@@ -252,7 +252,7 @@ std::map<std::string, std::string> gb_town_field_map() {
   std::string cells;
   for (int row = 0; row < 80; ++row) {
     for (int column = 0; column < 80; ++column) {
-      const int g = town_ground_at(column - 8, row - 8);
+      const int g = ground_at(column - 8, row - 8);
       cells += std::to_string(g < kGbGroundMetatiles ? g : kWallGround);  // signs: plain wall
       cells += column == 79 ? "\n" : ",";
     }
@@ -260,6 +260,10 @@ std::map<std::string, std::string> gb_town_field_map() {
   return {{stem + "_strip.csv", strip},
           {stem + "_lookup.csv", lookup},
           {stem + "_cells.csv", cells}};
+}
+
+std::map<std::string, std::string> gb_town_field_map() {
+  return gb_field_map(kTownMap, town_ground_at);
 }
 
 void write_gb_art(std::span<std::uint8_t> rom) {

@@ -31,6 +31,10 @@ inline constexpr int kGbGroundMetatiles = 6;  // the town's first six grounds
 // authored files, not cartridge bytes: the generator writes them beside the program.
 std::map<std::string, std::string> gb_town_field_map();
 
+// The same files for another map drawn with the town's grounds (`ground_at` gives the ground of
+// a map cell, x and y from -8 to 71).
+std::map<std::string, std::string> gb_field_map(int map, int (*ground_at)(int x, int y));
+
 // Writes the Game Boy art into a 4 MiB image (its own bytes only).
 void write_gb_art(std::span<std::uint8_t> rom);
 

@@ -13,6 +13,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,9 @@ int main(int argc, char** argv) {
 #ifdef TAMROK_CARTGEN_GB_ART
     write_gb_art(rom);
 #endif
+#if defined(TAMROK_CARTGEN_BATTLE) && defined(TAMROK_CARTGEN_GB_ART)
+    write_battle_game_boy_effects(rom);
+#endif
 #ifdef TAMROK_CARTGEN_WORLD_MAP
     write_world_map(rom);
 #endif
@@ -107,7 +111,11 @@ int main(int argc, char** argv) {
     if (argc == 3) {
       const std::filesystem::path folder(argv[2]);
       std::filesystem::create_directories(folder);
-      for (const auto& [name, text] : gb_town_field_map()) {
+      std::map<std::string, std::string> maps = gb_town_field_map();
+#ifdef TAMROK_CARTGEN_FIELD
+      maps.merge(gb_field_map(kFieldMap, field_ground_at));
+#endif
+      for (const auto& [name, text] : maps) {
         std::ofstream file(folder / name, std::ios::binary | std::ios::trunc);
         file << text;
         if (!file) {

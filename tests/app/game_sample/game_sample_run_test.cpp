@@ -648,24 +648,34 @@ TEST_F(GameSampleRun, TheWorldMapShowsThePerspectiveViewAndItsMinimapAtEnhancedA
 
 // The sample game cartridge's first battle (battle.movie): a new hero walks out of the town
 // through the gap in its trees, down the fields' path into the meadow, meets the sprout and the
-// wisp, fights them with the sword every new hero starts with, wins their gold and stands in the
-// meadow again. One process, the levels free to step ("swap"), the boot path at WSC (the first
-// run's host screens are not looked at again): the battle opens at Enhanced, where
-// the host's battle screen owns the picture (the enemies' target plates, the message window, the
-// party cards); it steps down to WSC, where the battlefield is the handheld's own picture (the
-// meadow's backdrop and the enemies' pictures), then to GB, where the Game Boy battlefield shows
-// in its four greys, and back up to WSC for the meadow after the battle.
-// At 15 game steps a view: the party leaves the town at view 55, the battle is set up by view 65
-// (the sprout falls near view 110, the wisp near 140), and the party is back in the meadow by 165.
-constexpr int kBattleViews = 168;
+// wisp, fights them with the sword every new hero starts with, mends the wisp's burn with the herb
+// every new hero carries, wins their gold and stands in the meadow again. One process, the levels
+// free to step ("swap"), the boot path at WSC (the first run's host screens are not looked at
+// again): the battle opens at Enhanced, where the host's battle screen owns the picture (the
+// enemies' target plates, the message window, the party cards); it steps down to WSC, where the
+// battlefield is the handheld's own picture (the meadow's backdrop and the enemies' pictures) and
+// the herb's healing glow sparkles over the hero's place, then to GB, where the Game Boy
+// battlefield shows in its four greys and the sword's hit plays the Game Boy edition's captured
+// effect, then up to WSC for the meadow after the battle and down to GB for its Game Boy map.
+// At 15 game steps a view: the party leaves the town at view 55, the battle is set up by view 65;
+// the sprout falls near view 99, the herb's glow plays from view 132 to 138, the sword's hit on
+// the wisp near view 168, and the party is back in the meadow by view 197.
+constexpr int kBattleViews = 216;
 constexpr int kBattleEnhancedView = 80;  // both enemies standing, the wisp's flame announced
-constexpr int kBattleWscView = 96;       // both enemies standing on the battlefield
-constexpr int kGameBoyView = 120;  // the wisp standing alone
-constexpr int kMeadowView = 167;   // the battle over, the party in the meadow
+constexpr int kBattleWscView = 96;       // both enemies standing on the battlefield, the hero burnt
+constexpr int kGlowView = 134;           // the herb's glow half played, at WSC
+constexpr int kGameBoyView = 159;        // the wisp standing alone, the herb used
+constexpr int kGameBoyHitView = 168;     // the sword's hit on the wisp half played, at GB
+constexpr int kMeadowView = 205;         // the battle over, the party in the meadow
+constexpr int kGameBoyMeadowView = 215;  // the meadow at GB
 
 constexpr std::size_t kEnemyCount = 0xD6D1;
 constexpr std::size_t kGroupMonsters = 0xD6D5;  // + 2 x group
 constexpr std::size_t kHero = 0xD000;            // the first member's record
+constexpr std::size_t kHeroActor = 0xD71A;       // the first member's battle record
+constexpr std::size_t kActorHp = 3;              // its hit points (word)
+constexpr std::size_t kActorSlots = 14;          // eight slots of item, then uses
+constexpr std::uint8_t kUsedUp = 0xFF;           // a slot's uses once its item is spent
 
 // Colours of the battlefield (4-bit channels times 17) and of the host's battle screen.
 constexpr Rgb kBackdropSky{85, 136, 221};  // the meadow backdrop's high sky
@@ -674,17 +684,35 @@ constexpr Rgb kWispFlame{221, 85, 34};     // the wisp's colour 1
 constexpr Rgb kTargetPlate{170, 62, 42};   // the host's HP plate over an enemy
 constexpr Rgb kCardWhite{255, 255, 255};   // the host's party cards
 constexpr Rgb kGameBoyShades[4] = {{255, 255, 255}, {170, 170, 170}, {85, 85, 85}, {0, 0, 0}};
+// The healing glow's three sparkle colours (no other picture of the battle has them), over the
+// first member's place: the party's first 56-pixel column of the bottom 32 lines.
+constexpr Rgb kGlowColours[3] = {{153, 255, 153}, {85, 238, 119}, {204, 255, 204}};
+constexpr int kHeroPlaceX1 = 56;
+constexpr int kHeroPlaceY0 = 144 - 32;
+// The Game Boy battlefield: the top 80 lines; the wisp's picture is centred at (152, 40).
+constexpr int kGameBoyFieldLines = 80;
+constexpr int kWispCentreX = 152;
+constexpr int kWispCentreY = 40;
 
 std::uint8_t byte_at(const std::string& dump, std::size_t at) { return static_cast<std::uint8_t>(dump[at]); }
+std::uint16_t word_at(const std::string& dump, std::size_t at) {
+  return static_cast<std::uint16_t>(byte_at(dump, at) | byte_at(dump, at + 1) << 8);
+}
+bool same(Rgb a, Rgb b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b;
+}
 
 TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
   // Movie frames at which the free levels step: down to WSC for the boot path and the walk, up
-  // to Enhanced as the party leaves the town, then down to WSC, to GB, and up to WSC again.
-  const ProgramRun run = play("gpu", "swap", "battle.movie", kBattleViews,
-                              {kBattleEnhancedView, kBattleWscView, kGameBoyView, kMeadowView},
-                              {kBattleWscView, kMeadowView},
-                              {"--shot-step", "0:-1", "--shot-step", "820:1", "--shot-step", "1250:-1",
-                               "--shot-step", "1500:-1", "--shot-step", "2300:1"});
+  // to Enhanced as the party leaves the town, then down to WSC, to GB after the herb's glow, up
+  // to WSC in the meadow and down to GB again.
+  const ProgramRun run =
+      play("gpu", "swap", "battle.movie", kBattleViews,
+           {kBattleEnhancedView, kBattleWscView, kGlowView, kGameBoyView, kGameBoyHitView,
+            kMeadowView, kGameBoyMeadowView},
+           {kBattleWscView, kGameBoyView, kMeadowView},
+           {"--shot-step", "0:-1", "--shot-step", "820:1", "--shot-step", "1250:-1", "--shot-step",
+            "2300:-1", "--shot-step", "2900:1", "--shot-step", "3110:-1"});
   ASSERT_EQ(run.status, 0) << run.errors;
 
   const std::string battle = dump(kBattleWscView);
@@ -695,24 +723,88 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
   EXPECT_EQ(byte_at(battle, kGroupMonsters), cartgen::kSproutMonster);
   EXPECT_EQ(byte_at(battle, kGroupMonsters + 2), cartgen::kWispMonster);
   EXPECT_EQ(byte_at(battle, kHero + 15), cartgen::kSwordItem) << "the hero's first item, which the battle uses";
+  const std::uint16_t burnt = word_at(battle, kHeroActor + kActorHp);
+  EXPECT_LT(burnt, kFighterHp) << "the wisp's flame burnt the hero";
+
+  // The herb chosen in the second round: spent from its slot, the hero's hit points mended.
+  const std::string mended = dump(kGameBoyView);
+  ASSERT_GT(mended.size(), kRam) << "no state dump after the herb";
+  EXPECT_EQ(byte_at(mended, kHeroActor + kActorSlots + 2), kHerb) << "the hero's second slot";
+  EXPECT_EQ(byte_at(mended, kHeroActor + kActorSlots + 3), kUsedUp) << "the herb's one use spent";
+  EXPECT_EQ(word_at(mended, kHeroActor + kActorHp), kFighterHp)
+      << "the herb mended the burn (from " << burnt << ")";
 
   const std::string host = shot(kBattleEnhancedView);
   EXPECT_GT(count_colour(host, kTargetPlate, 50, 8, 100, 20), 60) << "the host's plate over the sprout";
   EXPECT_GT(count_colour(host, kTargetPlate, 130, 8, 180, 20), 60) << "the host's plate over the wisp";
   EXPECT_GT(count_colour(host, kCardWhite, 0, 108, 224, 144), 224 * 36 / 8) << "the host's party cards";
 
+  const auto glow = [](Rgb p, int, int) {
+    return same(p, kGlowColours[0]) || same(p, kGlowColours[1]) || same(p, kGlowColours[2]);
+  };
   const std::string field = shot(kBattleWscView);
   EXPECT_GT(count_colour(field, kBackdropSky, 0, 0, 224, 24), 224 * 24 / 2)
       << "the meadow's backdrop: its sky across the top of the battlefield";
   EXPECT_GT(count_colour(field, kSproutLeaf, 40, 16, 104, 64), 100) << "the sprout's picture, left";
   EXPECT_GT(count_colour(field, kWispFlame, 120, 16, 184, 64), 50) << "the wisp's picture, right";
   EXPECT_LT(count_colour(field, kTargetPlate), 10) << "no host plate over the handheld's picture";
+  EXPECT_EQ(count_where(field, glow), 0) << "the glow's colours before the herb";
 
+  // The herb's healing glow: the effect's sprites in its own colours over the hero's place, and
+  // nowhere else.
+  const std::string healing = shot(kGlowView);
+  EXPECT_GT(count_where(healing, glow, 0, kHeroPlaceY0, kHeroPlaceX1, 144), 56 * 32 / 4)
+      << "the glow's sparkles over the hero's place";
+  EXPECT_EQ(count_where(healing, glow, kHeroPlaceX1, 0, 224, 144) +
+                count_where(healing, glow, 0, 0, 224, kHeroPlaceY0),
+            0)
+      << "glow colours away from the hero's place";
+
+  const auto shades = [](const std::string& picture) {
+    int shaded = 0;
+    for (const Rgb& shade : kGameBoyShades) shaded += count_colour(picture, shade);
+    return shaded;
+  };
   const std::string game_boy = shot(kGameBoyView);
-  int shaded = 0;
-  for (const Rgb& shade : kGameBoyShades) shaded += count_colour(game_boy, shade);
-  EXPECT_EQ(shaded, 224 * 144) << "the Game Boy battlefield in its four greys only";
+  EXPECT_EQ(shades(game_boy), 224 * 144) << "the Game Boy battlefield in its four greys only";
   EXPECT_GT(count_colour(game_boy, kGameBoyShades[3], 120, 16, 184, 64), 50) << "the wisp's Game Boy picture";
+  EXPECT_GT(count_colour(game_boy, kGameBoyShades[0], 0, 0, 224, kGameBoyFieldLines),
+            224 * kGameBoyFieldLines * 3 / 4)
+      << "the Game Boy battlefield's white ground";
+
+  // The sword's hit at GB: the effect the capture took from the cartridge's Game Boy player, its
+  // flash over the whole battlefield and its cross over the wisp, in the Game Boy greys.
+  const std::string hit = shot(kGameBoyHitView);
+  EXPECT_EQ(shades(hit), 224 * 144) << "the hit in the four greys only";
+  const int cross_x0 = kWispCentreX - cartgen::kGameBoyCrossSize / 2;
+  const int cross_y0 = kWispCentreY - cartgen::kGameBoyCrossSize / 2;
+  const auto in_cross_square = [&](int x, int y) {
+    return x >= cross_x0 && x < cross_x0 + cartgen::kGameBoyCrossSize && y >= cross_y0 &&
+           y < cross_y0 + cartgen::kGameBoyCrossSize;
+  };
+  EXPECT_EQ(
+      count_where(
+          hit,
+          [&](Rgb p, int x, int y) { return same(p, kGameBoyShades[0]) && !in_cross_square(x, y); },
+          0, 0, 224, kGameBoyFieldLines),
+      0)
+      << "white left on the battlefield during the hit's flash";
+  EXPECT_GT(count_colour(hit, kGameBoyShades[1], 0, 0, 224, kGameBoyFieldLines),
+            224 * kGameBoyFieldLines * 3 / 4)
+      << "the flash: the battlefield's white ground shown light grey";
+  int cross_pixels = 0;
+  int cross_matching = 0;
+  for (int y = 0; y < cartgen::kGameBoyCrossSize; ++y) {
+    for (int x = 0; x < cartgen::kGameBoyCrossSize; ++x) {
+      const int pixel = cartgen::game_boy_cross_pixel(x, y);
+      if (pixel == 0) continue;
+      ++cross_pixels;
+      cross_matching += count_colour(hit, pixel == 1 ? kGbWhite : kGbBlack, cross_x0 + x,
+                                     cross_y0 + y, cross_x0 + x + 1, cross_y0 + y + 1);
+    }
+  }
+  EXPECT_EQ(cross_matching, cross_pixels)
+      << "the hit's white cross with its black edge over the wisp";
 
   const std::string after = dump(kMeadowView);
   ASSERT_GT(after.size(), kRam) << "no state dump after the battle";
@@ -723,10 +815,21 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
                              byte_at(after, kGold + 2) << 16;
   EXPECT_EQ(gold, cartgen::kSampleFormationGold) << "a new game's gold (none) plus the two enemies' gold";
   EXPECT_EQ(byte_at(after, kHero), 0) << "the hero standing, no status left by the battle";
+  EXPECT_EQ(word_at(after, kHeroHp), kFighterHp) << "the mended hit points kept after the battle";
+  EXPECT_EQ(byte_at(after, kHero + 18), kUsedUp) << "the herb's spent use kept after the battle";
   // The FIGHTER is no mutant: the battle's growth leaves its stats as creation made them.
   const std::uint8_t fighter_stats[4] = {12, 10, 6, 2};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(byte_at(after, kHero + 11 + static_cast<std::size_t>(i)), fighter_stats[i]);
   EXPECT_GT(count_colour(shot(kMeadowView), kGrass), 224 * 144 / 2) << "the meadow's grass fills the screen";
+
+  // The meadow at GB: the fields' Game Boy map in its greys, none of the handheld's grass.
+  const std::string game_boy_meadow = shot(kGameBoyMeadowView);
+  EXPECT_EQ(count_colour(game_boy_meadow, kGrass), 0) << "the handheld's grass at the GB level";
+  EXPECT_EQ(shades(game_boy_meadow), 224 * 144) << "the meadow in the Game Boy greys only";
+  EXPECT_GT(count_colour(game_boy_meadow, kGbLight, 0, 80, 64, 144), 64 * 64 * 3 / 4)
+      << "the meadow's grass in the Game Boy light grey at the bottom left";
+  EXPECT_GT(count_colour(game_boy_meadow, kGbDark), 224 * 144 / 16)
+      << "the trees round the fields in dark grey";
 }
 
 }  // namespace

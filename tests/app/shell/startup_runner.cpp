@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 #include "core/sha1.h"
 #include "support/temp_home.h"
@@ -24,10 +26,28 @@ bool extracted_file(const std::string& name) {
          name == "gb.tmz.verified" || name == "map-banks.cache" || name == "gb-field-maps.cache";
 }
 
+// A digest of the authored Game Boy field maps in the "gb_maps" folder beside the program (the
+// Game Boy archive is built from them as well as from the cartridge), "none" without any.
+std::string field_maps_digest(const std::filesystem::path& program_dir) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(program_dir / "gb_maps", error)) {
+    if (entry.is_regular_file(error)) files.push_back(entry.path());
+  }
+  if (files.empty()) return "none";
+  std::sort(files.begin(), files.end());
+  std::string all;
+  for (const fs::path& file : files)
+    all += file.filename().string() + '\n' + read_text(file.string()) + '\n';
+  return to_hex(sha1(all)).substr(0, 12);
+}
+
 // The kept copies: a folder per cartridge digest and program file, beside the program in the
 // build tree, so that every test program and every CTest entry (a process each) shares them. The
 // program file's size and time are part of the name: a rebuilt program, whose build stamp the
-// archives no longer carry, starts a folder of its own.
+// archives no longer carry, starts a folder of its own; so is the field maps' digest: a map
+// written anew is not served from an archive built before it.
 std::filesystem::path kept_folder(const std::string& cartridge) {
   namespace fs = std::filesystem;
   const fs::path program(TAMROK_BINARY);
@@ -35,7 +55,8 @@ std::filesystem::path kept_folder(const std::string& cartridge) {
   const auto size = fs::file_size(program, error);
   const auto time = fs::last_write_time(program, error).time_since_epoch().count();
   return program.parent_path() / "kept-archives" /
-         (cartridge + "-" + std::to_string(size) + "-" + std::to_string(time));
+         (cartridge + "-" + std::to_string(size) + "-" + std::to_string(time) + "-" +
+          field_maps_digest(program.parent_path()));
 }
 
 // Copies the extracted files in `from` into `to`; false when one could not be copied.

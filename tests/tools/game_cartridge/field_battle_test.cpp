@@ -69,6 +69,15 @@ TEST(SampleFields, TheGapLeadsToTheMeadowWhoseFirstStepMeetsTheFormation) {
   EXPECT_EQ(t.rig().ram8(actor(4) + 14), kLashItem);
   EXPECT_EQ(t.rig().ram8(actor(5) + 14), kFlameItem);
   EXPECT_EQ(t.rig().ram8(0xD559) & 0x3F, 0x11) << "the backdrop's bank";
+  // The traveller carries nothing passive: his empty slots (item 255) add no protection, or
+  // every element would glance off him.
+  EXPECT_EQ(t.rig().ram8(actor(0) + 11), 0) << "the traveller's protection bits";
+  // The battle's windows are drawn with the message glyph words: each cell a glyph of the menu
+  // font (tile 0x100 + code, palette 15), none the erased word's tile 0xFF.
+  int erased_cells = 0;
+  for (std::uint16_t at = 0x1000; at < 0x2000; at += 2)
+    erased_cells += t.rig().ram16(at) == 0x1EFF ? 1 : 0;
+  EXPECT_EQ(erased_cells, 0) << "window cells of tile 0xFF in the screen maps";
 }
 
 // Keys pressed from frame `from` on: each of `keys` in turn, 16 frames apart, then A every 16
