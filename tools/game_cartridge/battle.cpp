@@ -308,7 +308,8 @@ int face_pixel(const std::array<const char*, 7>& face, int x, int y) {
 
 void write_battle_digits(std::span<std::uint8_t> rom) {
   for (std::uint32_t d = 0; d < kDigitFace.size(); ++d) {
-    put(rom, kBattleDigitTiles + 32 * d, pack_tile([&face = kDigitFace[d]](int x, int y) { return face_pixel(face, x, y); }));
+    put(rom, kBattleDigitTiles + 32 * d,
+        pack_tile([&face = kDigitFace[d]](int x, int y) { return face_pixel(face, x, y); }));
     put16(rom, kBattleDigitWords + 2 * d, static_cast<std::uint16_t>(0x2000 + d));
   }
 }
@@ -358,17 +359,20 @@ constexpr std::uint32_t kMessageGlyphWords = 0x392080;
 // The marker beside the chosen enemy group (code 0xEE) is a pointer of the battle's own, in the
 // window block's tile 0xA3: a sprite's word plus 0x0F00 names tile 0x100 + the word.
 constexpr std::uint8_t kClearGlyph = 0xFF;
-constexpr std::array<std::array<std::uint8_t, 2>, 3> kMarkGlyphs = {{{0xF0, 0xF5}, {0xF1, 0xF6}, {0xF2, kClearGlyph}}};
+constexpr std::array<std::array<std::uint8_t, 2>, 3> kMarkGlyphs = {
+    {{0xF0, 0xF5}, {0xF1, 0xF6}, {0xF2, kClearGlyph}}};
 constexpr std::uint8_t kMarkerCode = 0xEE;
 constexpr std::uint32_t kMarkerTile = 0xA3;
-constexpr std::array<const char*, 7> kMarkerFace = {"#....", "##...", "###..", "####.", "###..", "##...", "#...."};
+constexpr std::array<const char*, 7> kMarkerFace = {"#....", "##...", "###..", "####.",
+                                                    "###..", "##...", "#...."};
 
 void write_message_glyphs(std::span<std::uint8_t> rom) {
   for (std::uint32_t code = 0; code < 256; ++code) {
     put16(rom, kMessageGlyphWords + 2 * code, static_cast<std::uint16_t>(code));
   }
   for (const auto& [code, glyph] : kMarkGlyphs) put16(rom, kMessageGlyphWords + 2u * code, glyph);
-  put16(rom, kMessageGlyphWords + 2u * kMarkerCode, static_cast<std::uint16_t>(kMarkerTile - 0x100));
+  put16(rom, kMessageGlyphWords + 2u * kMarkerCode,
+        static_cast<std::uint16_t>(kMarkerTile - 0x100));
   put(rom, kWindowTiles + 32 * (kMarkerTile - 0x40), pack_tile([](int x, int y) {
         const int ink = face_pixel(kMarkerFace, x, y);
         return ink == kMenuInk || ink == kMenuShadow ? ink : 0;  // a sprite: clear around it

@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "battle.h"
+#include "field.h"
 #include "game/rig/hook_recorder.h"
 #include "game/runtime/hooks.h"
 #include "game/text/text_messages.h"
-#include "field.h"
 #include "game_text.h"
 #include "sample_town.h"
 #include "town.h"
@@ -85,21 +85,26 @@ TEST(SampleFields, TheGapLeadsToTheMeadowWhoseFirstStepMeetsTheFormation) {
   // What the set-up put in tile memory for the member boxes' battle digits, the item list's
   // icons and its marks, reached through the cartridge's tile words as the battle reaches them.
   const std::span<const std::uint8_t> rom = t.image.bytes();
-  const auto rom16 = [&](std::uint32_t at) { return static_cast<std::uint16_t>(rom[at] | rom[at + 1] << 8); };
+  const auto rom16 = [&](std::uint32_t at) {
+    return static_cast<std::uint16_t>(rom[at] | rom[at + 1] << 8);
+  };
   const auto tile_of = [](std::uint16_t word) { return (word & 0x1FF) | (word & 0x2000) >> 4; };
   const auto tile_bytes = [&](int tile) {
     std::vector<std::uint8_t> bytes;
-    for (int i = 0; i < 32; ++i) bytes.push_back(t.rig().ram8(static_cast<std::uint16_t>(0x4000 + 32 * tile + i)));
+    for (int i = 0; i < 32; ++i)
+      bytes.push_back(t.rig().ram8(static_cast<std::uint16_t>(0x4000 + 32 * tile + i)));
     return bytes;
   };
   const std::vector<std::uint8_t> window = tile_bytes(0x40);  // the battle window's ground
   std::vector<std::vector<std::uint8_t>> digits;
   for (int d = 0; d < 10; ++d) {
     const int tile = tile_of(static_cast<std::uint16_t>(rom16(0x381150 + 2 * d) + 0x0FC0));
-    EXPECT_EQ(tile, 0x3C0 + d) << "battle digit " << d << "'s tile, among the ten the set-up copies";
+    EXPECT_EQ(tile, 0x3C0 + d) << "battle digit " << d
+                               << "'s tile, among the ten the set-up copies";
     digits.push_back(tile_bytes(tile));
     EXPECT_NE(digits.back(), window) << "battle digit " << d << " drawn as window ground";
-    for (int e = 0; e < d; ++e) EXPECT_NE(digits[e], digits.back()) << "battle digits " << e << " and " << d << " alike";
+    for (int e = 0; e < d; ++e)
+      EXPECT_NE(digits[e], digits.back()) << "battle digits " << e << " and " << d << " alike";
   }
   for (const std::uint8_t item : {kSwordItem, kLashItem, kFlameItem, kFrostItem}) {
     const std::uint8_t icon = rom[0x396EE0 + item];
@@ -108,20 +113,25 @@ TEST(SampleFields, TheGapLeadsToTheMeadowWhoseFirstStepMeetsTheFormation) {
       continue;
     }
     const int tile = tile_of(static_cast<std::uint16_t>(rom16(0x3819EC + 2 * icon) + 0x1E13));
-    EXPECT_TRUE(tile >= 0x13 && tile < 0xA8) << "item " << int{item} << "'s icon tile " << tile << " is not one the set-up copies";
+    EXPECT_TRUE(tile >= 0x13 && tile < 0xA8)
+        << "item " << int{item} << "'s icon tile " << tile << " is not one the set-up copies";
     EXPECT_NE(tile_bytes(tile), window) << "item " << int{item} << "'s icon drawn as window ground";
   }
   // The glyph words of the item list's marks, which the menu font has no glyphs for: the scroll
   // marks the font's up and down arrows (0xF5, 0xF6), the row of sprites over the description
   // line the clear glyph the windows are cleared with (0xFF), or it hides the line.
-  const auto glyph_tile = [&](int code) { return tile_of(static_cast<std::uint16_t>(rom16(0x392080 + 2 * code) + 0x0F00)); };
+  const auto glyph_tile = [&](int code) {
+    return tile_of(static_cast<std::uint16_t>(rom16(0x392080 + 2 * code) + 0x0F00));
+  };
   EXPECT_EQ(glyph_tile(0xF0), glyph_tile(0xF5)) << "the item list's upper scroll mark";
   EXPECT_EQ(glyph_tile(0xF1), glyph_tile(0xF6)) << "the item list's lower scroll mark";
-  EXPECT_EQ(glyph_tile(0xF2), glyph_tile(0xFF)) << "the sprites over the description line not clear";
+  EXPECT_EQ(glyph_tile(0xF2), glyph_tile(0xFF))
+      << "the sprites over the description line not clear";
   // The marker beside the chosen enemy group, a sprite of the battle's own tiles (a sprite names
   // one of the first 512 tiles).
   const int marker = static_cast<std::uint16_t>(rom16(0x392080 + 2 * 0xEE) + 0x0F00) & 0x1FF;
-  EXPECT_TRUE(marker >= 0x40 && marker < 0xA8) << "the marker's tile " << marker << " is none the battle draws";
+  EXPECT_TRUE(marker >= 0x40 && marker < 0xA8)
+      << "the marker's tile " << marker << " is none the battle draws";
   EXPECT_NE(tile_bytes(marker), window) << "the marker drawn as window ground";
 }
 
@@ -211,8 +221,8 @@ TEST(SampleBattle, ItsMessagesJoinTheirPartsIntoSentences) {
     std::vector<std::uint8_t> codes;
     const int key = game::text_key_named(name);
     if (key < 0) return codes;
-    for (std::uint32_t at = recovery.places[static_cast<std::size_t>(key)].text; at + 1 < image.bytes().size();
-         at += 2) {
+    for (std::uint32_t at = recovery.places[static_cast<std::size_t>(key)].text;
+         at + 1 < image.bytes().size(); at += 2) {
       const int word = image.bytes()[at] | image.bytes()[at + 1] << 8;
       if (word == 0xFFFF) break;
       codes.push_back(static_cast<std::uint8_t>(word / 2));
@@ -246,16 +256,20 @@ TEST(SampleBattle, ItsMessagesJoinTheirPartsIntoSentences) {
       const std::size_t plus = std::min(parts.find('+', from), parts.size());
       const std::string part = parts.substr(from, plus - from);
       const std::vector<std::uint8_t> codes =
-          part.starts_with("R:") ? game_text(word < c.words.size() ? c.words[word++] : "?") : key_codes(part);
+          part.starts_with("R:") ? game_text(word < c.words.size() ? c.words[word++] : "?")
+                                 : key_codes(part);
       joined.insert(joined.end(), codes.begin(), codes.end());
       from = plus + 1;
     }
-    EXPECT_EQ(readable(joined), readable(game_text(c.sentence))) << c.message << ": " << row->join_template;
+    EXPECT_EQ(readable(joined), readable(game_text(c.sentence)))
+        << c.message << ": " << row->join_template;
   }
   // The item list's description line draws an item's record up to its end mark: each record
   // (0x9000:0x53E0, 27 bytes an item) ends in one, or the line runs on into the next item's.
-  for (const std::uint8_t item : {kSwordItem, kLashItem, kFlameItem, kFrostItem, kHerbItem, kTonicItem}) {
-    EXPECT_EQ(image.bytes()[0x3953E0 + 27 * item + 26], 0xFF) << "item " << int{item} << "'s description has no end mark";
+  for (const std::uint8_t item :
+       {kSwordItem, kLashItem, kFlameItem, kFrostItem, kHerbItem, kTonicItem}) {
+    EXPECT_EQ(image.bytes()[0x3953E0 + 27 * item + 26], 0xFF)
+        << "item " << int{item} << "'s description has no end mark";
   }
 }
 
