@@ -413,7 +413,7 @@ class GameSampleRun : public testing::Test {
     const auto distance = [&](int from, int to) {
       return rms_difference(wav_left(game_boy, from, to), wav_left(wsc, from, to));
     };
-    const double before = distance(f - 30, f);
+    const double before = std::max(1.0, distance(f - 30, f));
     const double early = distance(f + 4, f + 12) / before;
     const double middle = distance(f + 15, f + 23) / before;
     const double late = distance(f + 26, f + 34) / before;
