@@ -55,24 +55,31 @@ first="${objects[1]}"
 import json, sys
 root = sys.argv[1]
 data = json.load(sys.stdin)
-total = both = 0
-rows = []
+# The inline functions and templates of a header are compiled into each translation unit that
+# uses them, and each copy counts its own branches: a branch is one place in the source, taken
+# both ways when the copies together took it both ways.
+files = {}
 for f in data["data"][0]["files"]:
     name = f["filename"]
     if not name.startswith(root):
         continue
-    short = name[len(root):]
-    n = b = 0
+    places = files.setdefault(name[len(root):], {})
     for line, col, _, _, true_count, false_count, *_ in f.get("branches", []):
-        n += 1
+        taken = places.get((line, col), (0, 0))
+        places[(line, col)] = (taken[0] + true_count, taken[1] + false_count)
+total = both = 0
+rows = []
+for short, places in files.items():
+    b = 0
+    for (line, col), (true_count, false_count) in sorted(places.items()):
         if true_count > 0 and false_count > 0:
             b += 1
         else:
-            rows.append(f"{short}:{line}:{col}: true {true_count}, false {false_count}")
-    total += n
+            rows.append((short, line, col, f"true {true_count}, false {false_count}"))
+    total += len(places)
     both += b
-    print(f"{short}: {b} of {n} branches taken both ways")
+    print(f"{short}: {b} of {len(places)} branches taken both ways")
 print(f"all: {both} of {total} branches taken both ways")
-for row in sorted(set(rows)):
-    print(row)
+for short, line, col, counts in sorted(rows):
+    print(f"{short}:{line}:{col}: {counts}")
 ' "$here/src/engine/game/routines/"

@@ -5,8 +5,9 @@
 // level (the Game Boy edition's art, to the town). Each level is one process; the movie's
 // pictures are taken at the views where the title menu, the creation screen, the typed name, the
 // town, the dialogue, the shop and the inn's stay show, and the game's RAM says what the player
-// did. The game reached in the town, saved into the battery RAM, is then continued from the title
-// by a second process.
+// did. At the WSC level the player then saves through the field menu, into the battery RAM's
+// first slot and into a slot of the host's store; both files must hold the same game, and a
+// second process continues it from the title.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "app/shell/startup_runner.h"
 #include "battle.h"
 #include "field.h"
+#include "game/data/save_text.h"
 #include "support/cartridge_image.h"
 #include "support/temp_home.h"
 #include "world_map.h"
@@ -49,6 +51,10 @@ constexpr int kInnDarkView = 160;  // the stay's fade at its darkest
 constexpr int kNightView = 172;    // the good-night message
 constexpr int kInnView = 176;      // the message closed, back on the field
 constexpr int kTownViews = 51;     // the new-game movie to the town's arrival only
+// The WSC run goes on through the field menu's saves (movie steps 2680-3246).
+constexpr int kSaveViews = 220;
+constexpr int kSaveListView = 188;  // the save list open, its first place asked about
+constexpr int kSavedView = 219;     // both saves made, the menu closed
 // The continue movie's 24 views run 360 steps: the load answered at step 260, the town faded in
 // after it.
 constexpr int kContinueViews = 25;
@@ -62,6 +68,7 @@ constexpr int kTitleSound = 40;
 constexpr int kTownSound = 780;
 constexpr int kInnSoundEnd = 2600;
 constexpr int kEnhancedLag = 8;
+constexpr int kLoadListView = 12;  // the load list, before its first save is picked
 
 // The game's bytes the checks read (work RAM through SS = 0).
 constexpr std::size_t kTitleMarker = 0xC81C;     // 1 once the title menu has returned
@@ -98,11 +105,14 @@ constexpr std::uint32_t kWoundFrame = 1900;
 constexpr std::size_t kSaveState = 0xD000;
 constexpr std::size_t kSaveBytes = 1081;
 constexpr std::size_t kPlayTime = 0xD0DF;  // frames played (4 bytes): it runs on after the load
-constexpr std::size_t kMarker = 0xD435;    // the two marker bytes, written by every save
 constexpr std::size_t kBatteryRam = 0x8000;
 constexpr std::size_t kLastSlot = 0x3300;
 constexpr std::size_t kSlot0 = 0x3301;
 constexpr std::size_t kSlot0Backup = 0x3FB2;
+// The save and load lists' panels: on the second screen's map, place n + 1's number is the digit
+// glyph 0xBC + n in palette 15.
+constexpr std::size_t kListMap = 0x1800;
+constexpr int kFirstPlaceDigit = 0x1FBC;
 
 // Colours the cartridge draws with (its 4-bit channels times 17).
 struct Rgb {
@@ -184,17 +194,21 @@ class GameSampleRun : public testing::Test {
 
   // Plays the new-game movie (the town visit included) at `graphics` on `renderer`, with the
   // translation `english` when given; the views' dumps go to `state`_NNN.png.bin.
+  // With `save` the run goes on through the field menu's saves, from a blank battery RAM, and
+  // writes what the game saved into the data folder.
   ProgramRun play(const std::string& renderer, const std::string& graphics,
-                  const std::string& english = "") {
+                  const std::string& english = "", bool save = false) {
     char wound[32];
     std::snprintf(wound, sizeof wound, "%zX=%X@%u", kHeroHp, kWoundedHp, kWoundFrame);
     std::vector<std::string> more = {"--shot-poke", wound};
     if (!english.empty()) more.insert(more.end(), {"--english", english});
-    return play(renderer, graphics, "new_game.movie", kViews,
+    if (save)
+      more.insert(more.end(), {"--sram", (scratch / "blank.sram").string(), "--shot-write-saves"});
+    return play(renderer, graphics, "new_game.movie", save ? kSaveViews : kViews,
                 {kTitleMenuView, kCreationView, kNameView, kTownView, kQuestionView, kSoldView,
-                 kInnDarkView, kNightView},
+                 kInnDarkView, kNightView, save ? kSaveListView : kNightView},
                 {kNameView, kTownView, kQuestionView, kGiftView, kChestView, kSoldView, kBoughtView,
-                 kInnView},
+                 kInnView, save ? kSaveListView : kInnView, save ? kSavedView : kInnView},
                 more);
   }
   // `captures`: the views whose pictures are written; `dumps`: the views whose state is dumped
@@ -250,21 +264,26 @@ class GameSampleRun : public testing::Test {
     return wav;
   }
 
-  // The battery RAM of a game saved into the first slot with the state of `ram`, as the game's
-  // save writes it.
-  static std::string battery_ram_saved_from(const std::string& ram) {
-    std::string state = ram.substr(kSaveState, kSaveBytes);
-    state[kMarker - kSaveState] = '\x1B';
-    state[kMarker - kSaveState + 1] = '\xE4';
-    unsigned sum = 0;
-    for (const char c : state) sum += static_cast<std::uint8_t>(c);
-    const std::string record =
-        state + static_cast<char>(sum & 0xFF) + static_cast<char>(sum >> 8 & 0xFF);
-    std::string battery(kBatteryRam, '\0');
-    battery[kLastSlot] = 0;
-    battery.replace(kSlot0, record.size(), record);
-    battery.replace(kSlot0Backup, record.size(), record);
-    return battery;
+  // The save or load list as the game draws it from the dump of `view`: each of its three
+  // panels starts with its place's number (the host's longer list numbers its places), places
+  // 1 to 3 from the top, on the second screen's map.
+  void expect_the_list_of_places(int view, const char* list) {
+    const std::string d = dump(view);
+    ASSERT_GT(d.size(), kRam) << "no state dump of the " << list;
+    for (int row = 0; row < 3; ++row) {
+      const std::size_t cell = kListMap + (static_cast<std::size_t>(3 + 5 * row) * 32 + 3) * 2;
+      EXPECT_EQ(static_cast<std::uint8_t>(d[cell]) | static_cast<std::uint8_t>(d[cell + 1]) << 8,
+                kFirstPlaceDigit + row)
+          << "the " << list << "'s panel " << row + 1 << " and its place's number";
+    }
+  }
+  // The file named `name` that the run wrote into the data folder ("" when there is none).
+  std::string data_file(const std::string& name) const {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path(), ec)) {
+      if (entry.path().filename() == name) return read_text(entry.path().string());
+    }
+    return {};
   }
   std::string shot_prefix() const { return (scratch / "view").string(); }
   std::string dump(int view) const {
@@ -444,9 +463,12 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
   const std::string english = (scratch / "en.csv").string();
   write_bytes(english,
               "key,text\ndlg_3560FD,\"A FINE DAY, TRAVELLER.{n}MY HERBS GROW WELL.{n}"
-              "I GROW THEM FOR ALL.{n}WILL YOU TAKE ONE?\"\n");
+              "I GROW THEM FOR ALL.{n}WILL YOU TAKE ONE?\"\n"
+              // The save and load lists' third label: no code of the cartridge loads it where the
+              // program could find it, so the translation names it.
+              "save_slot_label_3,SAVE 3\n");
   music = "wsc";
-  const ProgramRun wsc = play("legacy", "wsc", english);
+  const ProgramRun wsc = play("legacy", "wsc", english, true);
   ASSERT_EQ(wsc.status, 0) << wsc.errors;
   expect_the_player_made_a_hero(std::string("\xA1\xA3\xA5\xD9", 4));
   const std::string wsc_title = shot(kTitleMenuView);
@@ -486,39 +508,79 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
       << "the game's window with the good-night message";
   expect_the_stay_faded(shot(kInnDarkView));
 
-  // The game in the town saved into the battery RAM's first slot, and a new process continued
-  // from the title with that battery RAM: the whole saved state comes back (the place, the party
-  // and its name, the gold, the bag), only the play time running on, and the town shows.
-  const std::string saved = dump(kTownView).substr(0, kRam);
-  const std::string battery = (scratch / "save.sram").string();
-  write_bytes(battery, battery_ram_saved_from(saved));
+  // The game saved through the field menu twice: into the battery RAM's first slot and into the
+  // host store's fourth. The battery RAM's file holds the game as the RAM had it (the play time
+  // runs on after the save), each copy with its sum; the store's slot file holds the same game.
+  const std::string saved = dump(kSavedView).substr(0, kRam);
+  ASSERT_EQ(saved.size(), kRam) << "no state dump after the saves";
+  EXPECT_GT(count_colour(shot(kSaveListView), kWindowBlue), 224 * 144 / 2)
+      << "the game's save list, its windows over the screen";
+  expect_the_list_of_places(kSaveListView, "save list");
+  const std::string battery = data_file("game_sample.sav");
+  ASSERT_EQ(battery.size(), kBatteryRam) << "the battery RAM's file in the data folder";
+  EXPECT_EQ(battery[kLastSlot], 0) << "the last slot the game saved in its battery RAM";
+  const auto same_game = [](const std::string& a, const std::string& b, const char* what) {
+    int differing_bytes = 0;
+    for (std::size_t at = 0; at < kSaveBytes; ++at) {
+      const bool runs_on = at + kSaveState >= kPlayTime && at + kSaveState < kPlayTime + 4;
+      if (!runs_on && a[at] != b[at] && ++differing_bytes <= 3) {
+        ADD_FAILURE() << std::hex << "game state byte 0x" << at + kSaveState << " is 0x"
+                      << int{static_cast<std::uint8_t>(a[at])} << " " << what << ", 0x"
+                      << int{static_cast<std::uint8_t>(b[at])} << " in the game";
+      }
+    }
+  };
+  for (const std::size_t record : {kSlot0, kSlot0Backup}) {
+    const std::string copy = battery.substr(record, kSaveBytes + 2);
+    unsigned sum = 0;
+    for (std::size_t at = 0; at < kSaveBytes; ++at) sum += static_cast<std::uint8_t>(copy[at]);
+    EXPECT_EQ(static_cast<std::uint8_t>(copy[kSaveBytes]) |
+                  static_cast<std::uint8_t>(copy[kSaveBytes + 1]) << 8,
+              sum & 0xFFFF)
+        << "the sum of the battery copy at 0x" << std::hex << record;
+    same_game(copy, saved.substr(kSaveState, kSaveBytes), "in the battery RAM");
+  }
+  std::vector<std::uint8_t> stored;
+  std::string problem;
+  ASSERT_TRUE(game::save_from_text(data_file("slot4.toml"), stored, &problem))
+      << "the store's fourth slot file: " << problem;
+  const std::string from_store(stored.begin(), stored.end());
+  same_game(from_store, battery.substr(kSlot0, kSaveBytes), "in the store's text");
+  EXPECT_EQ(from_store.substr(kPlace - kSaveState, 3), saved.substr(kPlace, 3))
+      << "the map and cell";
+  EXPECT_EQ(from_store.substr(kGold - kSaveState, 4), saved.substr(kGold, 4)) << "the gold";
+  EXPECT_EQ(from_store.substr(kBag - kSaveState, 34), saved.substr(kBag, 34)) << "the bag";
+  EXPECT_EQ(from_store.substr(0, 5), saved.substr(kSaveState, 5))
+      << "the first member and its name";
+
+  // A new process continues from the title with that battery RAM: the load list shows its
+  // places, and the whole saved state comes back (the place, the party and its name, the gold,
+  // the bag), only the play time running on, and the town shows.
+  const std::string battery_file = (scratch / "saved.sram").string();
+  write_bytes(battery_file, battery);
   // The continue hears the title's Game Boy music (the music level free, stepped down twice at
   // the start while the pictures stay at WSC), switched up to the handheld's music while the
   // title plays.
   music = "swap";
   const ProgramRun continued =
-      play("legacy", "wsc", "continue.movie", kContinueViews, {kContinuedView}, {kContinuedView},
-           {"--sram", battery, "--shot-step", "0:-1", "--shot-step", "0:-1", "--shot-step",
-            std::to_string(kMusicSwitchFrame) + ":1"});
+      play("legacy", "wsc", "continue.movie", kContinueViews, {kLoadListView, kContinuedView},
+           {kLoadListView, kContinuedView},
+           {"--sram", battery_file, "--english", english, "--shot-step", "0:-1", "--shot-step",
+            "0:-1", "--shot-step", std::to_string(kMusicSwitchFrame) + ":1"});
   ASSERT_EQ(continued.status, 0) << continued.errors;
+  EXPECT_GT(count_colour(shot(kLoadListView), kWindowBlue), 224 * 144 / 2)
+      << "the game's load list, its windows over the screen";
+  expect_the_list_of_places(kLoadListView, "load list");
   const std::string loaded = dump(kContinuedView);
   ASSERT_GT(loaded.size(), kRam) << "no state dump after the continue";
   EXPECT_EQ(loaded.substr(kPlace, 3), saved.substr(kPlace, 3)) << "the map and cell continued on";
   EXPECT_EQ(loaded.substr(kSaveState, 5), saved.substr(kSaveState, 5))
       << "the first member's record and name";
-  int differing_bytes = 0;
-  for (std::size_t at = kSaveState; at < kSaveState + kSaveBytes; ++at) {
-    const bool runs_on = at >= kPlayTime && at < kPlayTime + 4;
-    const bool marker = at == kMarker || at == kMarker + 1;
-    if (!runs_on && !marker && loaded[at] != saved[at] && ++differing_bytes <= 3) {
-      ADD_FAILURE() << std::hex << "game state byte 0x" << at << " was 0x"
-                    << int{static_cast<std::uint8_t>(saved[at])} << " when saved, 0x"
-                    << int{static_cast<std::uint8_t>(loaded[at])} << " after the continue";
-    }
-  }
+  same_game(loaded.substr(kSaveState, kSaveBytes), saved.substr(kSaveState, kSaveBytes),
+            "after the continue");
   const std::string continued_town = shot(kContinuedView);
-  EXPECT_GT(count_colour(continued_town, kGrass, 0, 0, 64, 64), 64 * 64 * 3 / 4)
-      << "the town's open grass after the continue";
+  EXPECT_GT(count_colour(continued_town, kGrass), 224 * 144 / 8)
+      << "the town's grass after the continue";
   EXPECT_GT(count_colour(continued_town, kPathSand), 224 * 144 / 40)
       << "the town's path after the continue: " << count_colour(continued_town, kPathSand)
       << " pixels";

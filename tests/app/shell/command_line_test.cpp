@@ -491,7 +491,7 @@ TEST_F(CommandLine, HelpGroupsEveryOptionAndFitsEightyColumns) {
     EXPECT_LE(line.size(), 80u) << "wider than 80 columns: " << line;
     rows += line.starts_with("  ") && line.size() > 4 && line.compare(3, 2, "--") == 0;
   }
-  EXPECT_EQ(rows, 73u + 2u) << "one row for each of the 73 options, --help and --version\n" << help;
+  EXPECT_EQ(rows, 74u + 2u) << "one row for each of the 74 options, --help and --version\n" << help;
   EXPECT_EQ(help.find("fixture:"), std::string::npos) << "the heading says it once\n" << help;
 }
 
@@ -524,7 +524,7 @@ TEST_F(CommandLine, HelpMarksExactlyTheOptionsThatRefuse) {
       EXPECT_FALSE(check) << row << " is not marked but refuses: " << check.message;
     }
   }
-  EXPECT_EQ(rows, 73u + 2u) << "every option and --help and --version walked\n" << help;
+  EXPECT_EQ(rows, 74u + 2u) << "every option and --help and --version walked\n" << help;
   EXPECT_EQ(help.find("Options marked *") != std::string::npos, marked > 0)
       << "the mark is explained exactly while an option carries it\n"
       << help;
@@ -710,9 +710,14 @@ TEST_F(CommandLine, FixtureCombinations) {
        "tamrok: --shot-map-batch cannot combine with individual shot/state/input fixtures\n"},
       {{"--renderer", "legacy"}, ""},
       {{"--shot-gb-weight", "10"},
-       "tamrok: --shot-gb-weight/--shot-store/--shot-poke require --shot-overlay\n"},
+       "tamrok: --shot-gb-weight/--shot-store/--shot-poke/--shot-write-saves require "
+       "--shot-overlay\n"},
       {{"--shot-poke", "10=1@2"},
-       "tamrok: --shot-gb-weight/--shot-store/--shot-poke require --shot-overlay\n"},
+       "tamrok: --shot-gb-weight/--shot-store/--shot-poke/--shot-write-saves require "
+       "--shot-overlay\n"},
+      {{"--shot-write-saves"},
+       "tamrok: --shot-gb-weight/--shot-store/--shot-poke/--shot-write-saves require "
+       "--shot-overlay\n"},
       {{"--shot-store", "s.toml", "--live-picture-log", "l.csv"}, ""},
       // A field preview is a view of a fixture run, and its options need one.
       {{"--shot-map", "1,2,3"}, "tamrok: --shot-map requires --shot-overlay\n"},

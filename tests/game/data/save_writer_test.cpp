@@ -270,5 +270,35 @@ TEST_F(SaveWriterTest, BatteryRamModeLoadsAndWritesTheSavFile) {
   EXPECT_FALSE(with_sram.flusher.has_value()) << "an --sram image is never written back";
 }
 
+// A fixture that asks for its saves: the replayed run writes the store in store mode; from an
+// --sram image the battery RAM goes to the data directory's file (the image stays as it was) and
+// the further host slots to the data directory's store.
+TEST_F(SaveWriterTest, AReplayedRunAskedForItsSavesWritesThemIntoTheDataDirectory) {
+  launch_.inputs = "movie.tmv";
+  launch_.write_saves = true;
+  slots();
+  ASSERT_FALSE(writer_.open(&wsc_, launch_, true, ""));
+  ASSERT_TRUE(slots().store(0, payload_of(1), HostNames{}));
+  writer_.frame(&wsc_, 9);
+  EXPECT_TRUE(std::filesystem::exists(slot_file(1))) << "the store of a replayed run";
+
+  const std::string image = home_.str() + "/image.sram";
+  test::write_bytes(image, std::string(0x8000, '\0'));
+  const std::string sav = raw_save_path("game.wsc", launch_.data_dir);
+  SaveLaunch from_image = launch_;
+  from_image.sram = image;
+  SaveSlots& fresh = slots();
+  fresh = SaveSlots();
+  SaveWriter battery;
+  ASSERT_FALSE(battery.open(&wsc_, from_image, false, sav));
+  wsc_.sram.assign(0x8000, 0);
+  wsc_.sram[0x3301] = 7;
+  ASSERT_TRUE(fresh.store(3, payload_of(2), HostNames{}));
+  battery.finish(&wsc_);
+  EXPECT_EQ(static_cast<std::uint8_t>(test::read_text(sav)[0x3301]), 7) << "the battery RAM's file";
+  EXPECT_EQ(test::read_text(image), std::string(0x8000, '\0')) << "the --sram image itself";
+  EXPECT_TRUE(std::filesystem::exists(slot_file(4))) << "the further host slot";
+}
+
 }  // namespace
 }  // namespace tamrok::app

@@ -570,6 +570,8 @@ const Option kOptions[] = {
      "fixture: a level step at a movie frame"},
     {"--shot-store", true, set_text<&A::shot_store>, Built::yes, "FILE",
      "fixture: a save store read after the data folder's"},
+    {"--shot-write-saves", false, set_flag<&A::shot_write_saves>, Built::yes, "",
+     "fixture: the replayed run writes its saves into the data folder"},
     {"--shot-poke", true, add_poke, Built::yes, "ADDR=VAL@FRAME",
      "fixture: write a RAM byte once at a movie frame"},
     {"--shot-audio", true, set_path<&A::shot_audio>, Built::yes, "PATH.wav",
@@ -923,9 +925,13 @@ LaunchCheck check_fixture_args(LaunchArgs& args) {
   if ((args.shot_field_party || args.shot_field_npcs) && !field_preview) {
     return {1, line("--shot-field-party/--shot-field-npcs require --shot-map or --shot-map-batch")};
   }
-  if ((args.shot_gb_weight >= 0 || !args.shot_store.empty() || !args.shot_pokes.empty()) &&
+  if ((args.shot_gb_weight >= 0 || !args.shot_store.empty() || !args.shot_pokes.empty() ||
+       args.shot_write_saves) &&
       args.shot_overlay.empty() && args.live_picture_log.empty()) {
-    return {1, line("--shot-gb-weight/--shot-store/--shot-poke require --shot-overlay")};
+    return {
+        1,
+        line(
+            "--shot-gb-weight/--shot-store/--shot-poke/--shot-write-saves require --shot-overlay")};
   }
   // tamrok: these change only what a shot run draws and writes; without one they would be taken
   // and do nothing.

@@ -126,6 +126,7 @@ struct LaunchArgs {
   bool shot_camera_given = false;  // --shot-camera was given: its zoom replaces the setting's
   std::string shot_store;                                         // --shot-store FILE
   std::string shot_audio;                                         // --shot-audio PATH.wav
+  bool shot_write_saves = false;                                  // --shot-write-saves
   std::vector<ShotPoke> shot_pokes;                               // each --shot-poke ADDR=VAL@FRAME
   // A word that is no option, an option without its value, or a value that does not parse;
   // start-up exits with 2 and the usage line.

@@ -301,7 +301,8 @@ int run_program(int argc, char** argv) {
     language->start(*machine, english_wished(settings));
   }
   // battery RAM: with --sram, load_raw_save from raw_save_path of the ROM path.
-  const SaveLaunch save_launch{args.sram, args.no_save, args.inputs, args.shot_store, data_dir()};
+  const SaveLaunch save_launch{args.sram,       args.no_save, args.inputs,
+                               args.shot_store, data_dir(),   args.shot_write_saves};
   const bool save_store =
       machine != nullptr && game::Session::find(*machine) != nullptr && args.sram.empty();
   std::string raw_save;

@@ -1851,8 +1851,10 @@ boot_color_check:               ; 0x3FC7B0
     test al, 2
     jz .monochrome
     ret
-.monochrome:                    ; 0x3FC7B7 and on: the cartridge's monochrome path
+.monochrome:                    ; 0x3FC7B7 and on: the cartridge's monochrome path; entered a
+    jmp short .halted           ; byte late, its code decodes otherwise and never comes back here
+.halted:
     hlt
-    jmp .monochrome
+    jmp .halted
 
 CART_END start

@@ -65,7 +65,9 @@ w::Cartridge entry_cartridge() {
   w::Cartridge c(loop_standins());
   for (int i = 0; i < 128; ++i) c.handler(i, rw::kIdleHandler);
   c.handler(5, rw::kStrikeHandler);
+  c.handler(6, rw::kStrikeBackHandler);
   c.item(rw::kStrike, {.flags = 1, .target = 0x80, .action = 5, .uses = 9})
+      .item(rw::kStrikeBack, {.flags = 1, .target = 0x80, .action = 6})
       .item(rw::kIdle, {.flags = 1, .action = 0})
       .item(kBelow80, {.flags = 1, .action = 5})
       .item(kAt80, {.flags = 1, .action = 5})
@@ -227,6 +229,8 @@ TEST(OrderEntryAgainstRom, WhoActsAndWhatTheyCount) {
       {"command 253: a group, no resolution",
        [](emu::Wsc& s) { order(s, 0, 253, 4, 0x80, 0); s.ram[0xDC00] = 1; }},
       {"command 254: a group", [](emu::Wsc& s) { order(s, 1, 254, 4, 0x00, 1); }},
+      // The resolution writes 0xFF into the entry only as it sets CF, so the executor's own test
+      // of that byte after CF clear is never what stops an entry.
       {"the target resolution cancels", [](emu::Wsc& s) {
          status(s, 2, 0x01);
          order(s, 0, 0, 2, 0x01, 0);
@@ -433,6 +437,36 @@ TEST(OrderEntryAgainstRom, TargetModesAndSummaries) {
                        s.ram[0xD6D1] = k.enemies;
                        s.ram[0xD6D3] = k.d6d3;
                        status(s, 4, k.first_status);
+                       order(s, 1, 0, 4, 0x40, 1);
+                     }});
+  }
+  // The group's members strike back (a retaliation): the member who falls to it ends the entry
+  // before the next of the group, without a summary; one who stands sees the group through.
+  for (const std::uint16_t hp : {5, 6, 16}) {
+    cases.push_back({"a group attack struck back", [hp](emu::Wsc& s) {
+                       slot(s, 2, 0, rw::kStrikeBack, 9);
+                       s.ram[game::battle_actor_record(2) + game::kActorHp] =
+                           static_cast<std::uint8_t>(hp);
+                       s.ram[game::battle_actor_record(4) + game::kActorHp] = 5;
+                       order(s, 2, 0, 4, 0x20, 2);
+                     }});
+  }
+  // The records after the last enemy keep the monster ids of earlier battles. When they hold the
+  // last group's, that group's knock-outs are still counted as the loop ends: with a single
+  // enemy record the knocked-out message stands for the defeat count.
+  for (const std::uint8_t enemies : {1, 2}) {
+    cases.push_back({"later records of the last group's monster", [enemies](emu::Wsc& s) {
+                       s.ram[rw::kDamage] = 20;
+                       for (int e = 4; e < 31; ++e) {
+                         w::put_actor(s, e, {.status = static_cast<std::uint8_t>(
+                                                 e < 4 + enemies ? 0x00 : 0xFF),
+                                             .hp = 20, .max_hp = 20, .monster = 50});
+                       }
+                       s.ram[0xD6D1] = enemies;
+                       s.ram[0xD6D4] = 1;
+                       w::put_group(s, 0, 50, enemies);
+                       w::put_group(s, 1, 0xFF, 0);
+                       w::put_group(s, 2, 0xFF, 0);
                        order(s, 1, 0, 4, 0x40, 1);
                      }});
   }

@@ -3,6 +3,7 @@
 // of a party member's entry, with and without retargeting.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -154,6 +155,53 @@ TEST(EnemyActionChoice, EachStateGivesItsEntry) {
     }
     EXPECT_EQ(w::ram16(wsc, 0xC80A), k.draw_count);
     EXPECT_EQ(wsc.cpu.bx, 0xBEEF);
+  }
+}
+
+// An edited random table of 0xFF draws slot 7, member 3 and actor 30 every time; the cartridge
+// would draw for ever when none of them fits. After 256 draws (every entry of the table once)
+// the first fit in order is taken, with one warning for each loop that gave up.
+TEST(EnemyActionChoice, ARandomTableThatNeverFitsTakesTheFirstFit) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint16_t> slots;
+    Entry entry;
+    int slot;  // the slot whose use is spent
+    int draws;
+    int warnings;
+  };
+  const std::vector<Case> cases = {
+      {"slot 7 usable, one member", {0x0551, 0x0353, 0, 0, 0, 0, 0, 0x0453},
+       {kOneMemberItem, 0, 1, 4}, 7, 1 + 256, 1},
+      {"slot 1 the first usable, one member", {0x0551, 0x0353}, {kOneMemberItem, 0, 1, 4}, 1,
+       512, 2},
+      {"slot 2 the first usable, one enemy", {0x0551, 0x0051, 0x0352}, {kOwnSideItem, 4, 16, 4},
+       2, 512, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    w::Cartridge cartridge = choice_cartridge({});
+    cartridge.random_table(std::vector<std::uint8_t>(256, 0xFF));
+    w::World world(cartridge, {w::row_at(kChoose)});
+    emu::Wsc& wsc = world.wsc();
+    enemy_battle(wsc, 1, 60);
+    wsc.ram[game::battle_actor_record(3) + 2] = 0x01;  // member 3 down as well as member 1
+    w::put_actor(wsc, 4, {.monster = 60, .slots = k.slots});
+    const std::uint8_t uses = wsc.ram[game::battle_actor_record(4) + 15 + 2 * k.slot];
+    ::testing::internal::CaptureStderr();
+    const ::testing::AssertionResult ran = world.call(kChoose);
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(entry_at(wsc, 4), k.entry);
+    EXPECT_EQ(wsc.ram[game::battle_actor_record(4) + 15 + 2 * k.slot], uses - 1)
+        << "a use of slot " << k.slot << " spent";
+    EXPECT_EQ(w::ram16(wsc, 0xC80A), k.draws);
+    int seen = 0;
+    for (std::size_t at = warnings.find("0x340BD7"); at != std::string::npos;
+         at = warnings.find("0x340BD7", at + 1)) {
+      ++seen;
+    }
+    EXPECT_EQ(seen, k.warnings) << warnings;
   }
 }
 

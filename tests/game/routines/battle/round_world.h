@@ -2,9 +2,9 @@
 
 // What the tests of the order entries, the rounds and the battle driver share: the battle world
 // with the engine's rows and the battle screens' own end check and group flash palettes
-// installed, and two handlers: one that strikes the target through the meter and the knock-out
-// check, one that does nothing. Each case starts from the world's first RAM with its own random
-// table.
+// installed, and three handlers: one that strikes the target through the meter and the knock-out
+// check, one whose target then strikes the actor back, one that does nothing. Each case starts
+// from the world's first RAM with its own random table.
 
 #include <algorithm>
 #include <cstdint>
@@ -20,10 +20,12 @@ namespace w = battle_world;
 using game::Machine;
 using round_end::Draw;
 
-inline constexpr std::uint8_t kStrike = 0x10;  // an item whose handler strikes
-inline constexpr std::uint8_t kIdle = 0x11;    // an item whose handler does nothing
+inline constexpr std::uint8_t kStrike = 0x10;      // an item whose handler strikes
+inline constexpr std::uint8_t kIdle = 0x11;        // an item whose handler does nothing
+inline constexpr std::uint8_t kStrikeBack = 0x12;  // one whose target strikes the actor back
 inline constexpr std::uint16_t kStrikeHandler = 0xE200;
 inline constexpr std::uint16_t kIdleHandler = 0xE210;
+inline constexpr std::uint16_t kStrikeBackHandler = 0xE220;
 
 // What the stand-ins note (RAM the battle does not use).
 inline constexpr std::uint16_t kHits = 0xEC00;         // count, then the targets struck
@@ -32,7 +34,8 @@ inline constexpr std::uint16_t kEliminates = 0xEC41;   // non-zero: it sets RAM 
 
 namespace stand_in {
 
-inline void strike(Machine& m) {
+// The amount on the target through the meter and the knock-out check, the target noted.
+inline void hit(Machine& m) {
   const std::uint8_t n = m.rd8(0, kHits);
   m.wr8(0, kHits, static_cast<std::uint8_t>(n + 1));
   if (n < 0x3F) m.wr8(0, static_cast<std::uint16_t>(kHits + 1 + n), m.rd8(0, game::kActionTarget));
@@ -40,6 +43,23 @@ inline void strike(Machine& m) {
   m.regs->dx = m.rd8(0, kDamage);
   m.call_near_at(0x364FB1);
   game::check_target_knocked_out_core(m);
+}
+inline void strike(Machine& m) {
+  hit(m);
+  game::computed::near_return(m);
+}
+// The strike, then, if the target still stands, the same amount on the actor, as the target's
+// retaliation would strike it.
+inline void strike_back(Machine& m) {
+  hit(m);
+  const std::uint8_t target = m.rd8(0, game::kActionTarget);
+  const auto status_at =
+      static_cast<std::uint16_t>(game::battle_actor_record(target) + game::kActorStatus);
+  if ((m.rd8(0, status_at) & 0x03) == 0) {
+    m.wr8(0, game::kActionTarget, m.rd8(0, game::kActionActor));
+    hit(m);
+    m.wr8(0, game::kActionTarget, target);
+  }
   game::computed::near_return(m);
 }
 inline void idle(Machine& m) {
@@ -66,6 +86,7 @@ inline std::vector<game::Routine> rows() {
   all.push_back(w::row_at(0x36D079));  // copy_formation_palette_next
   all.push_back(row("rw_strike", 0x360000 + kStrikeHandler, s::strike, true, true));
   all.push_back(row("rw_idle", 0x360000 + kIdleHandler, s::idle, true));
+  all.push_back(row("rw_strike_back", 0x360000 + kStrikeBackHandler, s::strike_back, true, true));
   return all;
 }
 
@@ -73,7 +94,9 @@ inline w::Cartridge cartridge() {
   w::Cartridge c;
   for (int i = 0; i < 128; ++i) c.handler(i, kIdleHandler);
   c.handler(5, kStrikeHandler);
+  c.handler(6, kStrikeBackHandler);
   c.item(kStrike, {.action = 5}).item(0x90, {.action = 5}).item(238, {.action = 5});
+  c.item(kStrikeBack, {.action = 6});
   return c;
 }
 

@@ -57,9 +57,10 @@ inline std::vector<ExpectedHook> animation_hooks(std::uint32_t address, const Ba
 }
 
 // An animation's case: event 12, `frames` events 32, event 13, run frame by frame with the
-// VBlank taken as each frame begins.
-inline DiffCase animation_case(std::uint32_t address, const Battle& b, int frames) {
-  DiffCase c = effect_case(address, b);
+// VBlank taken as each frame begins; `more` on top of the battle.
+inline DiffCase animation_case(std::uint32_t address, const Battle& b, int frames,
+                               std::function<void(emu::Wsc&)> more = {}) {
+  DiffCase c = effect_case(address, b, std::move(more));
   c.hooks = animation_hooks(address, b, frames);
   c.frame_waits = true;
   c.interrupts_at_frames = true;

@@ -4,12 +4,14 @@
 //
 // The harness compares what a run leaves; an animation rewrites its sprites at every step and
 // leaves only its last. So that each frame's sprites count, the VBlank interrupt first folds the
-// shadow sprite table, working palettes 0-3 and the sprite count port into a history at RAM
-// 0xEE30-0xEE34 (two running sums, so that equal entries do not cancel), then runs the world's
-// handler: both sides take the interrupt as each frame begins, so a sprite placed wrongly at any
-// step leaves a different history. The fold is a native of the test's own, bound on both sides
-// at an unused place of the handler's bank: as code both sides interpret, its 320 words a frame
-// cost the random comparisons of the animations half as much again as all their other work.
+// shadow sprite table, working palettes 0-3 and the screens' scroll into a hash at RAM
+// 0xEE30-0xEE33 and adds the sprite count port to RAM 0xEE34, then runs the world's handler:
+// both sides take the interrupt as each frame begins, so a sprite placed wrongly at any step
+// leaves a different history. (Running sums would not do: a block of eight sprites one tile to
+// the side adds 0x4000 a frame, which four frames cancel.) The fold is a native of the test's
+// own, bound on both sides at an unused place of the handler's bank: as code both sides
+// interpret, its 320 words a frame cost the random comparisons of the animations half as much
+// again as all their other work.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,20 +34,20 @@ inline void frame_history(emu::Wsc& wsc) {
   wsc.set_native(
       wsc.rom_offset_of(emu::V30MZ::linear(kHistorySegment, kHistoryOffset)),
       [word](emu::Wsc& m) {
-        std::uint16_t sum = word(m, kHistory);
-        std::uint16_t running = word(m, kHistory + 2);
-        const auto fold = [&](std::uint16_t from, int words) {
-          for (int i = 0; i < words; ++i) {
-            sum = static_cast<std::uint16_t>(sum + word(m, static_cast<std::uint16_t>(from + 2 * i)));
-            running = static_cast<std::uint16_t>(running + sum);
-          }
+        std::uint32_t hash = static_cast<std::uint32_t>(word(m, kHistory)) |
+                             static_cast<std::uint32_t>(word(m, kHistory + 2)) << 16;
+        // Each step is one to one on the hash, and the multiply and shift spread every bit over
+        // the whole of it: two histories that differ agree again only by chance (1 in 2^32).
+        const auto mix = [&hash](std::uint16_t value) {
+          hash = (hash ^ value) * 0x01000193u;
+          hash ^= hash >> 16;
         };
-        fold(0xC000, 256);  // the shadow sprite table
-        fold(0xC400, 64);   // working palettes 0-3
-        m.ram[kHistory] = static_cast<std::uint8_t>(sum);
-        m.ram[kHistory + 1] = static_cast<std::uint8_t>(sum >> 8);
-        m.ram[kHistory + 2] = static_cast<std::uint8_t>(running);
-        m.ram[kHistory + 3] = static_cast<std::uint8_t>(running >> 8);
+        for (int i = 0; i < 256; ++i) mix(word(m, static_cast<std::uint16_t>(0xC000 + 2 * i)));
+        for (int i = 0; i < 64; ++i) mix(word(m, static_cast<std::uint16_t>(0xC400 + 2 * i)));
+        for (const std::uint8_t port : {0x10, 0x12}) {  // the two screens' scroll, X and Y
+          mix(static_cast<std::uint16_t>(m.ports[port] | m.ports[port + 1] << 8));
+        }
+        for (int i = 0; i < 4; ++i) m.ram[kHistory + i] = static_cast<std::uint8_t>(hash >> 8 * i);
         m.ram[kHistory + 4] = static_cast<std::uint8_t>(m.ram[kHistory + 4] + m.ports[0x06]);
         m.cpu.cs = kHistorySegment;  // on to the world's handler
         m.cpu.ip = 0x0F00;

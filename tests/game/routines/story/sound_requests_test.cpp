@@ -27,7 +27,11 @@ SoundImage songs() {
       .effect(2, 4, 1)
       .effect(3, 0, 0)  // counts that install nothing
       .effect(4, 0, 5)
-      .music(5, 0, 0);
+      .music(5, 0, 0)
+      .track_offset(5, 0, 0x00, 0x1000)  // effect 5: the first record, the eighth, past them
+      .track_offset(6, 7 * 50, 0x01, 0x1100)
+      .track_offset(7, 8 * 50, 0x02, 0x1200)
+      .effect(5, 5, 3);
   return s;
 }
 
@@ -117,6 +121,13 @@ TEST_F(SoundRequests, AnOffsetThatNamesNoRecordInstallsButAddsNoMaskBit) {
   EXPECT_EQ(ram16(record(0) + 51 + 3), 0x1000) << "installed at record offset 51";
   ASSERT_EQ(hooks_->count(Event::sound_dispatch), 1);
   EXPECT_EQ(hooks_->events(Event::sound_dispatch)[0].args.c, 0);
+  // The mask has a bit for each of the eight records: the eighth's offset adds bit 7, the offset
+  // one record past it (400) none, though its track is installed there all the same.
+  hooks_->clear();
+  play_effect(5);
+  EXPECT_EQ(ram16(record(8) + 3), 0x1200) << "installed at record offset 400";
+  ASSERT_EQ(hooks_->count(Event::sound_dispatch), 1);
+  EXPECT_EQ(hooks_->events(Event::sound_dispatch)[0].args.c, 0x81) << "records 0 and 7";
 }
 
 TEST_F(SoundRequests, InstallingOverAPlayingRecordUnkeysItsChannel) {

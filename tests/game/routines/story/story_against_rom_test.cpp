@@ -256,5 +256,36 @@ TEST(EntryAgainstRom, ColourCheckReturnsOnAColourHandheld) {
   TAMROK_EXPECT_SAME_AS_ROM(c);
 }
 
+// Port 0xA0's bit 1 alone tells the model: set among no others, the check returns; clear among
+// all the others, or on a plain monochrome handheld, it goes on into the cartridge's monochrome
+// path after it (ROM 0x3FC7B7), where both sides must arrive.
+TEST(EntryAgainstRom, ColourCheckGoesByBitOneAlone) {
+  struct Case {
+    const char* what;
+    std::uint8_t system;  // port 0xA0
+    std::uint16_t flags;
+    bool colour;
+  };
+  const Case cases[] = {
+      {"colour bit alone", 0x02, 0x0002 | kArithmeticFlags, true},
+      {"every bit but colour", 0xFD, 0xF0D7, false},
+      {"monochrome handheld", 0x85, 0x0002, false},
+      {"no bit set", 0x00, 0x0002 | kArithmeticFlags, false},
+  };
+  const std::vector<std::uint8_t> rom = story_rom();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DiffCase c = registered_case(0x3FC7B0);
+    c.rom = rom;
+    if (!k.colour) c.stops_at = DiffCase::Place{0xF000, 0xC7B7};
+    c.setup = [k](emu::Wsc& wsc) {
+      wsc.cpu.ax = 0x5A00 | k.system;
+      wsc.cpu.flags = k.flags;
+      wsc.ports[0xA0] = k.system;
+    };
+    TAMROK_EXPECT_SAME_AS_ROM(c);
+  }
+}
+
 }  // namespace
 }  // namespace tamrok::test

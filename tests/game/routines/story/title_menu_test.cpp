@@ -1,6 +1,7 @@
 // The title menu run natively on the title's fixture with scripted keys: its time-outs, the
 // reveal cut short by A, the cursor's start, wrap and key repeat, and the entry count from Value 2
-// with the counts the menu is not built for; the palette pulse's cycle.
+// with the counts the menu is not built for; the table bases the reveal keeps; the palette
+// pulse's cycle.
 
 #include <cstdint>
 #include <string>
@@ -227,6 +228,29 @@ TEST(TitleMenu, CountsOutsideOneToThreeDrawAsTheNearest) {
   };
   EXPECT_TRUE(third_row_blank(screen_after_menu(2)));
   EXPECT_FALSE(third_row_blank(screen_after_menu(3)));
+}
+
+// The title's display set-up leaves the sprite table and screen map bases (ports 0x04 and 0x07) as
+// it finds them, until the press-a-key screen sets its own: Start+A+B in the reveal restarts the
+// game with the caller's bases still in place.
+TEST(TitleMenu, TheRevealKeepsTheTableBasesItFinds) {
+  TitleRig r;
+  r.rig.set_ram16(0xC81C, 0);
+  r.rig.wsc().out8(0x04, 0x05);
+  r.rig.wsc().out8(0x07, 0x46);
+  r.rig.script_keys({{0, static_cast<std::uint16_t>(emu::Wsc::kKeyStart | kA | emu::Wsc::kKeyB)}});
+  const std::uint8_t caller[] = {0x9A, 0x60, 0x4A, 0x00, 0xC0, 0xFA, 0xF4, 0xEB, 0xFD};
+  for (std::size_t i = 0; i < sizeof caller; ++i) {
+    r.rig.set_ram8(static_cast<std::uint16_t>(TitleRig::kCaller + i), caller[i]);
+  }
+  r.rig.cpu().cs = 0;
+  r.rig.cpu().ip = TitleRig::kCaller;
+  ASSERT_TRUE(
+      r.rig.run_ticks_until([&] { return r.rig.cpu().cs == 0x4000 && r.rig.cpu().ip == 0x0EE0; },
+                            2'000'000, "the restart at the main routine"));
+  EXPECT_EQ(r.rig.wsc().in8(0x04), 0x05) << "the sprite table base the title found";
+  EXPECT_EQ(r.rig.wsc().in8(0x07), 0x46) << "the screen map bases the title found";
+  EXPECT_EQ(r.rig.wsc().in8(0x00), 0x00) << "the reveal's first key read, display still off";
 }
 
 TEST(TitleMenu, PalettePulseRisesAndFallsInStepsOfFour) {

@@ -91,7 +91,7 @@ bool open_save_store(const SaveLaunch& args, game::SaveSlots* slots, std::string
     }
     std::fprintf(stderr, "tamrok: saves in %s\n", folder.c_str());
   }
-  if (!args.inputs.empty()) store_path.clear();
+  if (!args.inputs.empty() && !args.write_saves) store_path.clear();
   if (!args.shot_store.empty()) {
     std::vector<std::string> warnings;
     if (!game::read_save_store(args.shot_store, *slots, &warnings)) {
@@ -107,14 +107,23 @@ bool open_save_store(const SaveLaunch& args, game::SaveSlots* slots, std::string
 
 bool SaveWriter::open(emu::Wsc* machine, const SaveLaunch& args, bool use_store,
                       const std::string& raw_path) {
-  if (!use_store && machine != nullptr && args.sram.empty() && !args.no_save &&
-      args.inputs.empty() && !raw_path.empty() && !machine->sram.empty()) {
+  // A replayed run and a run from an --sram image write nothing unless a fixture asks for its
+  // saves; `raw_path` is then the data directory's file, so the image itself stays unchanged.
+  const bool written = (args.sram.empty() && args.inputs.empty()) || args.write_saves;
+  if (!use_store && machine != nullptr && written && !args.no_save && !raw_path.empty() &&
+      !machine->sram.empty()) {
     flusher.emplace(raw_path, game::kSramLastSlot, game::kSramSaveEnd, kSramSettleFrames,
                     &write_sram_file);
     flusher->reset(machine->sram);
   }
   game::Session* session = machine != nullptr ? game::Session::find(*machine) : nullptr;
   slots = session != nullptr ? &session->save_slots : nullptr;
+  // Battery-RAM mode still keeps the further host slots of the longer save list; a fixture that
+  // asks for its saves finds them in the data directory's store.
+  if (!use_store && args.write_saves && slots != nullptr && !args.no_save &&
+      !args.data_dir.empty()) {
+    store_path = args.data_dir + "saves";
+  }
   if (use_store) {
     if (open_save_store(args, slots, store_path)) return true;
     // tamrok: without a data directory every save would vanish at exit without a word; say so

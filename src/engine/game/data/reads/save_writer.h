@@ -35,6 +35,10 @@ struct SaveLaunch {
   std::string inputs;      // --inputs PATH: a movie is replayed; nothing is written
   std::string shot_store;  // --shot-store FOLDER: slots for screenshot fixtures
   std::string data_dir;    // ends with a separator
+  // --shot-write-saves: a replayed run writes what it saved into the data directory as a played
+  // run does (the store; in battery-RAM mode the data directory's ".sav" file, never the --sram
+  // image, and the store of the further host slots), so that a fixture can read it back.
+  bool write_saves = false;
 };
 
 // Frames a failed store write waits before the next attempt.
@@ -59,8 +63,8 @@ bool load_raw_save(emu::Wsc& machine, const SaveLaunch& args, const std::string&
 bool sram_file_refused(const SaveLaunch& args, std::size_t sram_size);
 
 // Store mode's start: activates the host store and reads it; `store_path` gets the folder to
-// write, or stays empty when nothing may be written. True when the screenshot store cannot be
-// read and start-up must stop.
+// write, or stays empty when nothing may be written (a replayed run, unless it writes its saves).
+// True when the screenshot store cannot be read and start-up must stop.
 bool open_save_store(const SaveLaunch& args, game::SaveSlots* slots, std::string& store_path);
 
 class SaveWriter {

@@ -3,6 +3,7 @@
 // entry when the round carries it out. The draws made here are part of the game's one random
 // sequence, so their number and order follow the cartridge exactly.
 
+#include "core/debug_log.h"
 #include "game/data/reads/table_reads.h"
 #include "game/routines/battle/battle_internal.h"
 #include "game/routines/battle/routines.h"
@@ -49,10 +50,13 @@ constexpr std::uint8_t kKindWholeParty = 2;
 constexpr std::uint8_t kKindEnemy = 16;
 constexpr std::uint8_t kKindGroupCodes = 0x80 | 0x20;  // the target byte holds a group code
 
-// tamrok: the cartridge redraws until it finds a usable slot or a living target; a random table
-// that never yields one would hang it. Past this many draws the last drawn value stands, which no
-// real battle reaches (a usable slot and a living target always exist when these run).
-constexpr int kDrawBound = 4096;
+// tamrok: the cartridge draws until a pick fits (a usable slot, a standing target), and an
+// edited random table none of whose bytes gives one (all 0xFF: always slot 7, actor 3 or 30)
+// would hold it for ever. Each draw reads the next of the table's 256 entries (its counter moves
+// one a draw, and the VBlank count added to it stands still while no frame passes), so 256 draws
+// have read every entry once and any later draw repeats one of them: a loop that ends at all
+// ends within them. Past them the first pick in order that fits is taken, with a warning.
+constexpr int kDrawsOverTheTable = 256;
 
 std::uint16_t slot_at(int actor, int slot) {
   return static_cast<std::uint16_t>(battle_actor_record(actor) + kActorSlots + 2 * slot);
@@ -81,17 +85,31 @@ void whole_party(Machine& m, std::uint16_t entry) {
 // A random actor of the bounds' range (low bound in the low byte) who can act, as the target of
 // the entry at DI.
 void ai_pick_random_alive_target(Machine& m, std::uint16_t bounds, std::uint8_t kind) {
-  std::uint8_t picked = 0;
-  for (int draw = 0; draw < kDrawBound; ++draw) {
-    if (!draw_random(m, static_cast<std::uint8_t>(bounds),
-                     static_cast<std::uint8_t>(bounds >> 8))) {
-      return;
+  const auto low = static_cast<std::uint8_t>(bounds);
+  const auto high = static_cast<std::uint8_t>(bounds >> 8);
+  int picked = -1;
+  for (int draw = 0; draw < kDrawsOverTheTable && picked < 0; ++draw) {
+    if (!draw_random(m, low, high)) return;
+    if (!actor_out(m, m.al())) picked = m.al();
+  }
+  if (picked < 0) {
+    // With no one standing in the range (which ends the battle before any choice) the range's
+    // first stays: a target already down, which the order entry only announces.
+    picked = low;
+    for (int actor = low; actor <= high; ++actor) {
+      if (!actor_out(m, actor)) {
+        picked = actor;
+        break;
+      }
     }
-    picked = m.al();
-    if (!actor_out(m, picked)) break;
+    debug_log::warnf("game",
+                     "the random table (ROM 0x340BD7) gave no standing target among actors %u-%u "
+                     "in %d draws; actor %d, the first standing there, is taken",
+                     low, high, kDrawsOverTheTable, picked);
   }
   const std::uint16_t entry = m.regs->di;
-  m.wr8(m.regs->ss, static_cast<std::uint16_t>(entry + kEntryTarget), picked);
+  m.wr8(m.regs->ss, static_cast<std::uint16_t>(entry + kEntryTarget),
+        static_cast<std::uint8_t>(picked));
   m.wr8(m.regs->ss, static_cast<std::uint16_t>(entry + kEntryKind), kind);
 }
 
@@ -267,11 +285,19 @@ void enemy_action_steps(Machine& m) {
       m.wr8(ss, static_cast<std::uint16_t>(entry + kEntryTarget), static_cast<std::uint8_t>(actor));
       continue;
     }
-    int slot = 0;
-    for (int draw = 0; draw < kDrawBound; ++draw) {
+    int slot = -1;
+    for (int draw = 0; draw < kDrawsOverTheTable && slot < 0; ++draw) {
       if (!draw_random(m, 0, 7)) return;
-      slot = m.al();
-      if (usable_slot(m, actor, slot)) break;
+      if (usable_slot(m, actor, m.al())) slot = m.al();
+    }
+    if (slot < 0) {
+      // The count above found a usable slot.
+      slot = 0;
+      while (slot < 7 && !usable_slot(m, actor, slot)) ++slot;
+      debug_log::warnf("game",
+                       "the random table (ROM 0x340BD7) gave actor %d no usable action slot in "
+                       "%d draws; slot %d, its first usable, is taken",
+                       actor, kDrawsOverTheTable, slot);
     }
     const auto uses_at = static_cast<std::uint16_t>(slot_at(actor, slot) + 1);
     const std::uint8_t uses = m.rd8(ss, uses_at);

@@ -101,7 +101,9 @@ void intro_scene_descriptor(Machine& m);
 void reveal_intro_scene_strip_with_delay(Machine& m, std::uint16_t delay);
 
 // The cartridge's near call of intro routine `target` (its offset in bank 0x3C), with
-// `return_offset` pushed for its time. A target the intro does not know does nothing.
+// `return_offset` pushed for its time: the title screen's seven scene steps and the fades. The
+// bodies that use the intro's frame, wait and strip helpers call them through `intro_near_call`,
+// so those have no entry here. A target the intro does not know does nothing.
 void intro_call(Machine& m, std::uint16_t target, std::uint16_t return_offset);
 
 }  // namespace tamrok::game

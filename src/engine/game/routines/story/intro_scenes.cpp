@@ -423,38 +423,8 @@ void intro_call(Machine& m, std::uint16_t target, std::uint16_t return_offset) {
     case 0x43AE:
       body = show_intro_closing_scene_core;
       break;
-    case 0x4578:
-      body = [](Machine& mm) { reveal_intro_scene_strip_with_delay(mm, 2); };
-      break;
-    case 0x461C:
-      body = [](Machine& mm) { reveal_intro_scene_strip_with_delay(mm, 4); };
-      break;
-    case 0x4700:
-      body = load_intro_background_core;
-      break;
     case 0x474A:
       body = run_intro_scroll_panels_core;
-      break;
-    case 0x489A:
-      body = intro_wait_frame_core;
-      break;
-    case 0x48AF:
-      body = wait_intro_frames_core;
-      break;
-    case 0x48B8:
-      body = wait_scrolling_intro_frames_core;
-      break;
-    case 0x48C4:
-      body = fade_intro_field_to_target_core;
-      break;
-    case 0x48FC:
-      body = brighten_intro_field_core;
-      break;
-    case 0x4923:
-      body = present_intro_field_frame_core;
-      break;
-    case 0x494A:
-      body = wait_intro_field_frames_core;
       break;
     default:
       break;

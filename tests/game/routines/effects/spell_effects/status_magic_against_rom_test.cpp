@@ -89,6 +89,7 @@ struct Play {
 
 TEST(StatusMagicAnimationsAgainstRom, WholeAnimations) {
   const Play plays[] = {
+      {"tremble, three groups, target 0", 0x376350, 121, {.groups = 3, .target = 0}},
       {"tremble, three groups, target 1", 0x376350, 121, {.groups = 3, .target = 1}},
       {"tremble, two groups, target 0", 0x376350, 121, {.groups = 2, .target = 0, .ds = 0x0321}},
       {"telekinesis, three groups, target 2", 0x3765E0, 85, {.groups = 3, .target = 2}},
@@ -101,14 +102,12 @@ TEST(StatusMagicAnimationsAgainstRom, WholeAnimations) {
   };
   for (const Play& p : plays) {
     SCOPED_TRACE(p.name);
-    DiffCase c = animation_case(p.address, p.battle, p.frames);
-    c.rom = case_cartridge(sw::image());
     const std::uint8_t width = p.battle.groups == 3 ? 4 : 9;
-    c.setup = [b = p.battle, width](emu::Wsc& wsc) {
-      prepare(wsc, b);
+    DiffCase c = animation_case(p.address, p.battle, p.frames, [width](emu::Wsc& wsc) {
       for (int g = 0; g < 3; ++g) sw::picture_record(wsc, g, width, 2);
       sw::battle_palettes(wsc);
-    };
+    });
+    c.rom = case_cartridge(sw::image());
     c.callees.push_back(w::row_at(0x364AAC));  // load_battle_palette_display
     c.callees.push_back(w::row_at(0x36C804));  // load_formation_front_layer
     c.callees.push_back(w::row_at(0x36D079));  // copy_formation_palette_next

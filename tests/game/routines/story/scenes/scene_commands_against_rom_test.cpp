@@ -187,6 +187,17 @@ TEST(SceneProjectilesAgainstRom, BurstFallingProjectileAndDarkening) {
   });
 }
 
+// The main animation outlasting its projectile: its third step held four frames instead of one,
+// so that the projectile reaches its 0xFF step three passes before the main table ends, and the
+// passes after it leave the projectile where it is, undrawn.
+TEST(SceneProjectilesAgainstRom, BurstOutlastingItsProjectile) {
+  CartridgeImage image = scene_world::shared_image();
+  image.put(0x3C0509 + 2 * 4, {4});
+  TAMROK_EXPECT_SAME_AS_ROM(
+      scene_world::scene_case_on(image, scene_world::other_routines(), 0x3C0382,
+                                 all({view(0x20, 0x10), ram16(0xC80C, 0x0005)}), 120));
+}
+
 // The projectile's tile adds the VBlank counter's bit 2 as 0 or 1: confirmed against the game's
 // own code, from a counter whose bit 2 is set for the first four frames, and from one where it
 // is clear.
