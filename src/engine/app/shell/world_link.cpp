@@ -25,6 +25,7 @@ float WorldLink::update(const HandheldView& handheld, const PresentationScene& s
   step.level = in.level;
   step.host_owns = in.host_owns;
   step.battle_screen_up = in.battle_screen_up;
+  step.service_over_world = in.service_over_world;
   step.now = in.now;
   step.wipe = presented_battle_entry_wipe(machine_);
   step.scene_ui_owned = scene.ui_owned;
