@@ -115,8 +115,11 @@ constexpr Rgb kTitleSky{17, 17, 34};        // the title picture's night sky, it
 constexpr Rgb kWindowBlue{34, 51, 119};     // the game's dialogue and menu windows' ground
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kInk{255, 255, 255};          // the window's text
+constexpr Rgb kFrameLight{221, 221, 238};   // the white frame's outer colour, menu colour 3
 // The band of the picture the field's dialogue window covers (rows 100 to 143).
 constexpr int kWindowTop = 100;
+// The host's dialogue box of four lines stands from row 80.
+constexpr int kHostBoxTop = 80;
 constexpr int kBand = 224 * (144 - kWindowTop);
 
 // The game's cells for a line of capital letters and spaces (glyph 0xA1 is "A", 0xD9 blank,
@@ -512,6 +515,11 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
       << "the host's dialogue box should cover the game's window under the question";
   EXPECT_LT(count_colour(question, kWindowBlue, 0, kWindowTop), kBand / 20)
       << "the game's dialogue window showing at the Enhanced level";
+  // The box's frame is whole across the picture: the field zoomed beneath it keeps the host's
+  // drawing flat, where the game has no window of its own too.
+  const int frame = count_colour(question, kFrameLight, 0, kHostBoxTop, 224, kHostBoxTop + 1);
+  EXPECT_GT(frame, 224 * 9 / 10) << "of the host box's top edge only " << frame
+                                 << " pixels in the frame's colour";
   const std::string sold = shot(kSoldView);
   EXPECT_LT(count_colour(sold, kWindowBlue), 224 * 144 / 20)
       << "the game's shop windows showing at the Enhanced level, not the host's shop";

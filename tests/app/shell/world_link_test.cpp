@@ -102,6 +102,22 @@ TEST_F(WorldLinkTest, TheServiceScreenKeepsTheFieldItOpenedOver) {
   EXPECT_NE(first_word(), field) << "the world should follow the game again after the shop";
 }
 
+// The compositor attaches its sink only while it composes; the host's drawing it left behind
+// still stays flat over the world (a window's border where the game has no window of its own).
+TEST_F(WorldLinkTest, TheHostsDrawingStaysFlatOverTheWorld) {
+  wsc->layers[emu::kSlotMain] = std::make_unique<emu::FrameLayers>();
+  wsc->layers[emu::kSlotMain]->line_flags.fill(1);  // every line captured, nothing of the game's UI
+  std::vector<std::uint8_t> marks(224 * 144, 0);
+  constexpr std::size_t kBorder = 77 * 224 + 120;
+  marks[kBorder] = 255;
+  link->use_host_mask(&marks);
+  describe(5, 0);
+  ASSERT_EQ(frame.ui_mask.size(), marks.size());
+  EXPECT_NE(frame.ui_mask[kBorder], 0u) << "a host window's pixel was given to the world view";
+  EXPECT_EQ(frame.ui_mask[kBorder + 1], 0u) << "the ground beside it stays the world's";
+  EXPECT_EQ(wsc->host_mask, nullptr) << "the mask is only lent";
+}
+
 TEST_F(WorldLinkTest, WithoutTheRendererNothingShows) {
   link->inputs.world_ready = false;
   EXPECT_EQ(describe(88, 0), 0.0f);
