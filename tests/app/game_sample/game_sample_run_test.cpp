@@ -520,6 +520,12 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
   const int frame = count_colour(question, kFrameLight, 0, kHostBoxTop, 224, kHostBoxTop + 1);
   EXPECT_GT(frame, 224 * 9 / 10) << "of the host box's top edge only " << frame
                                  << " pixels in the frame's colour";
+  // The box waits with the game's selection arrow at (212, 133): the cartridge's arrow has a
+  // left column of seven ink pixels, which a "?" in its place lacks.
+  constexpr int kPromptColumn = 213, kPromptTop = 132;
+  const int arrow = count_colour(question, kInk, kPromptColumn, kPromptTop, kPromptColumn + 1,
+                                 kPromptTop + 10);
+  EXPECT_GE(arrow, 7) << "the prompt's arrow has " << arrow << " ink pixels in its left column";
   const std::string sold = shot(kSoldView);
   EXPECT_LT(count_colour(sold, kWindowBlue), 224 * 144 / 20)
       << "the game's shop windows showing at the Enhanced level, not the host's shop";
