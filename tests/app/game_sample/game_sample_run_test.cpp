@@ -45,6 +45,7 @@ constexpr int kTownView = 50;      // the new party on the town's grounds
 constexpr int kQuestionView = 58;  // the herbalist's question typed, the answer awaited
 constexpr int kGiftView = 62;      // "HERB TAKEN." after the answer
 constexpr int kChestView = 80;     // the chest opened
+constexpr int kShopDoorView = 91;  // the hero stopped below the shop keeper, the shop not open
 constexpr int kSoldView = 104;     // the gem sold, the shop still open
 constexpr int kBoughtView = 122;   // a herb bought, the shop left
 constexpr int kInnDarkView = 160;  // the stay's fade at its darkest
@@ -126,8 +127,11 @@ constexpr Rgb kTitleSky{17, 17, 34};        // the title picture's night sky, it
 constexpr Rgb kWindowBlue{34, 51, 119};     // the game's dialogue and menu windows' ground
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kInk{255, 255, 255};          // the window's text
+constexpr Rgb kFrameLight{221, 221, 238};   // the white frame's outer colour, menu colour 3
 // The band of the picture the field's dialogue window covers (rows 100 to 143).
 constexpr int kWindowTop = 100;
+// The host's dialogue box of four lines stands from row 80.
+constexpr int kHostBoxTop = 80;
 constexpr int kBand = 224 * (144 - kWindowTop);
 
 // The game's cells for a line of capital letters and spaces (glyph 0xA1 is "A", 0xD9 blank,
@@ -173,13 +177,20 @@ int count_colour(const std::string& rgb, Rgb colour, int x0 = 0, int y0 = 0, int
       x0, y0, x1, y1);
 }
 
-// Pixels where two pictures of 224 x 144 differ, within the rectangle.
-int differing(const std::string& a, const std::string& b, int x0, int y0, int x1, int y1) {
+// Pixels where two pictures of 224 x 144 differ, within the rectangle: by more than `tolerance`
+// in a channel (the Enhanced field's shading moves a channel by a few steps from frame to frame).
+int differing(const std::string& a, const std::string& b, int x0, int y0, int x1, int y1,
+              int tolerance = 0) {
   int count = 0;
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
       const std::size_t at = (static_cast<std::size_t>(y) * 224 + static_cast<std::size_t>(x)) * 3;
-      if (a.compare(at, 3, b, at, 3) != 0) ++count;
+      for (std::size_t c = at; c < at + 3; ++c) {
+        if (std::abs(static_cast<std::uint8_t>(a[c]) - static_cast<std::uint8_t>(b[c])) > tolerance) {
+          ++count;
+          break;
+        }
+      }
     }
   }
   return count;
@@ -205,8 +216,8 @@ class GameSampleRun : public testing::Test {
     if (save)
       more.insert(more.end(), {"--sram", (scratch / "blank.sram").string(), "--shot-write-saves"});
     return play(renderer, graphics, "new_game.movie", save ? kSaveViews : kViews,
-                {kTitleMenuView, kCreationView, kNameView, kTownView, kQuestionView, kSoldView,
-                 kInnDarkView, kNightView, save ? kSaveListView : kNightView},
+                {kTitleMenuView, kCreationView, kNameView, kTownView, kQuestionView, kShopDoorView,
+                 kSoldView, kInnDarkView, kNightView, save ? kSaveListView : kNightView},
                 {kNameView, kTownView, kQuestionView, kGiftView, kChestView, kSoldView, kBoughtView,
                  kInnView, save ? kSaveListView : kInnView, save ? kSavedView : kInnView},
                 more);
@@ -603,8 +614,27 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
       << "the host's dialogue box should cover the game's window under the question";
   EXPECT_LT(count_colour(question, kWindowBlue, 0, kWindowTop), kBand / 20)
       << "the game's dialogue window showing at the Enhanced level";
-  EXPECT_LT(count_colour(shot(kSoldView), kWindowBlue), 224 * 144 / 20)
+  // The box's frame is whole across the picture: the field zoomed beneath it keeps the host's
+  // drawing flat, where the game has no window of its own too.
+  const int frame = count_colour(question, kFrameLight, 0, kHostBoxTop, 224, kHostBoxTop + 1);
+  EXPECT_GT(frame, 224 * 9 / 10) << "of the host box's top edge only " << frame
+                                 << " pixels in the frame's colour";
+  // The box waits with the game's selection arrow at (212, 133): the cartridge's arrow has a
+  // left column of seven ink pixels, which a "?" in its place lacks.
+  constexpr int kPromptColumn = 213, kPromptTop = 132;
+  const int arrow = count_colour(question, kInk, kPromptColumn, kPromptTop, kPromptColumn + 1,
+                                 kPromptTop + 10);
+  EXPECT_GE(arrow, 7) << "the prompt's arrow has " << arrow << " ink pixels in its left column";
+  const std::string sold = shot(kSoldView);
+  EXPECT_LT(count_colour(sold, kWindowBlue), 224 * 144 / 20)
       << "the game's shop windows showing at the Enhanced level, not the host's shop";
+  // Right of the shop's list, above its gold, the field shows as it was when the shop opened,
+  // not the game's own shop screen redrawn beneath the host's.
+  constexpr int kBackdropX0 = 164, kBackdropY0 = 16, kBackdropX1 = 208, kBackdropY1 = 112;
+  const int changed = differing(shot(kShopDoorView), sold, kBackdropX0, kBackdropY0, kBackdropX1,
+                                kBackdropY1, 24);
+  EXPECT_LT(changed, (kBackdropX1 - kBackdropX0) * (kBackdropY1 - kBackdropY0) / 20)
+      << changed << " pixels of the field beside the shop's list differ from the field it opened over";
   expect_the_stay_faded(shot(kInnDarkView));
 
   expect_every_music_level(heard("wsc"), heard("enhanced"), heard("swap"));

@@ -77,6 +77,7 @@ class NativeUiPicture final : public HostPicture {
   bool upper_ui_owned() const override { return host_.upper_ui_owned(); }
   bool dialogue_open() const override { return host_.dialogue_open(); }
   bool service_owns() const override { return host_.service_owns(); }
+  bool service_up() const override { return host_.service_up(); }
 
  private:
   const HostPicture& host_;

@@ -50,6 +50,7 @@
 #include "app/shell/sdl_log_route.h"
 #include "app/shell/settings_start.h"
 #include "app/shell/splash.h"
+#include "app/shell/world_link.h"
 #include "core/config.h"
 #include "core/data_dir.h"
 #include "core/debug_log.h"
@@ -436,6 +437,9 @@ int run_program(int argc, char** argv) {
     game.host_text = &host->text();
     game.host_fill = &host->fill();
     if (observed) observed->use_host_mask(&host->mask());
+    if (auto* world = dynamic_cast<WorldLink*>(game.world_model.get())) {
+      world->use_host_mask(&host->mask());
+    }
     game.host_picture = std::move(compositor);
   }
   // A replayed movie runs without the autosave and the game adjustments.
