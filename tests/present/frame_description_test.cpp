@@ -40,18 +40,21 @@ class ScriptedPicture final : public HostPicture {
   bool held() const override { return hold; }
   bool battle_screen_up() const override { return battle; }
   bool service_owns() const override { return service; }
+  bool service_up() const override { return service_shown; }
   std::uint32_t first = 0x806040;
   std::uint32_t second = 0x20A0FF;
   bool hold = false;
   bool battle = false;
   bool service = false;
+  bool service_shown = false;
   bool uniform = false;
 };
 
 class ScriptedWorld final : public WorldModel {
  public:
   int map() const override { return world_map; }
-  float update(const HandheldView&, const PresentationScene&, const WorldInputs&) override {
+  float update(const HandheldView&, const PresentationScene&, const WorldInputs& in) override {
+    inputs = in;
     return amount;
   }
   float hold(const PresentationScene&, const WorldInputs& in) override {
@@ -70,6 +73,7 @@ class ScriptedWorld final : public WorldModel {
   int holds = 0;
   std::uint64_t now = 0;
   std::optional<bool> resampled_snapped;
+  WorldInputs inputs;
 };
 
 class DescribeFrameTest : public testing::Test {
@@ -193,6 +197,25 @@ TEST_F(DescribeFrameTest, TheServiceScreenKeepsTheFieldBeneathIt) {
     fresh.describe_frame(in, {&observer, &host, &world});
     EXPECT_EQ(fresh.current_scene, c.scene) << c.what;
     EXPECT_EQ(fresh.field_scene, c.field_scene) << c.what;
+  }
+}
+
+// The world keeps its field under the service screen only while it holds the scene's map: on
+// another map it goes on to the new one.
+TEST_F(DescribeFrameTest, TheServiceScreenIsOverTheWorldOnlyOnTheWorldsMap) {
+  const struct {
+    bool shown;
+    int world_map;
+    bool over;
+  } kCases[] = {{true, 12, true}, {true, 30, false}, {false, 12, false}};
+  for (const auto& c : kCases) {
+    host.service_shown = c.shown;
+    world.world_map = c.world_map;
+    ++in.handheld.frame_counter;
+    describe();
+    EXPECT_EQ(world.inputs.service_over_world, c.over)
+        << "service screen " << (c.shown ? "up" : "down") << ", the world on map " << c.world_map
+        << ", the scene on map 12";
   }
 }
 

@@ -123,6 +123,29 @@ PackedTile frame_tile(int place, std::uint8_t outer, std::uint8_t inner) {
   });
 }
 
+// The host screens draw three of the game's symbols from the menu tiles: the heart before a
+// member's hearts (glyph 0xD1, in the menu palette's red, on the window like a letter), the
+// selection arrow that is also the cursor and, turned, the scroll markers (0xEE, a sprite tile:
+// colour 0 around it), and the up arrow of their lists (0xF0).
+constexpr std::uint8_t kHeartCode = 0xD1;
+constexpr std::uint8_t kSelectionArrowCode = 0xEE;
+constexpr std::uint8_t kUpArrowCode = 0xF0;
+constexpr std::uint8_t kMenuRed = 15;
+constexpr std::array<const char*, 8> kHeartPicture = {
+    "........", ".oo.oo..", "ooooooo.", "ooooooo.", ".ooooo..", "..ooo...", "...o....", "........"};
+constexpr std::array<const char*, 8> kSelectionArrowPicture = {
+    ".o......", ".oo.....", ".ooo....", ".oooo...", ".ooo....", ".oo.....", ".o......", "........"};
+
+// A small picture's ink `ink` with the shadow to the right and below, on `ground`.
+int shaded_pixel(const std::array<const char*, 8>& picture, int x, int y, int ink, int ground) {
+  const auto inked = [&picture](int px, int py) {
+    return px >= 0 && py >= 0 && picture[static_cast<std::size_t>(py)][px] == 'o';
+  };
+  if (inked(x, y)) return ink;
+  if (inked(x - 1, y) || inked(x, y - 1)) return kMenuShadow;
+  return ground;
+}
+
 // The hand cursor, a 16 x 16 picture: a pointing white hand outlined in the shadow colour.
 int hand_pixel(int x, int y) {
   const char c = kHandPicture[static_cast<std::size_t>(y)][x];
@@ -157,6 +180,13 @@ void write_menu_font_and_skin(std::span<std::uint8_t> rom) {
     menu_tile(0xDE + place - skip, frame_tile(place, 7, 8));
     menu_tile(0xE6 + place - skip, frame_tile(place, 13, 14));
   }
+  menu_tile(kHeartCode, pack_tile([](int x, int y) {
+              return shaded_pixel(kHeartPicture, x, y, kMenuRed, kMenuWindow + (y >= 5 ? 1 : 0));
+            }));
+  menu_tile(kSelectionArrowCode, pack_tile([](int x, int y) {
+              return shaded_pixel(kSelectionArrowPicture, x, y, kMenuInk, 0);
+            }));
+  menu_tile(kUpArrowCode, pack_tile([](int x, int y) { return arrow_pixel(x, y, true); }));
   menu_tile(0xF5, pack_tile([](int x, int y) { return arrow_pixel(x, y, true); }));
   menu_tile(0xF6, pack_tile([](int x, int y) { return arrow_pixel(x, y, false); }));
   for (int j = 0; j < 4; ++j) menu_tile(0xFB + j, pack_quarter(hand_pixel, j));

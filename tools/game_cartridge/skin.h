@@ -7,8 +7,9 @@
 //
 // Tiles by code: the game's alphabet, its Latin capitals 0xA1-0xBA, digits 0xBB-0xC4 and ASCII
 // punctuation drawn from the host font, its kana 0x00-0x9F and other full-width characters from
-// the ROM screen's pixel font reduced to 7 x 7; the blank 0xD9 as plain window, the three window
-// frames 0xD5-0xED, the arrows 0xF5-0xF6 and the hand cursor 0xFB-0xFE.
+// the ROM screen's pixel font reduced to 7 x 7; the heart 0xD1, the blank 0xD9 as plain window,
+// the three window frames 0xD5-0xED, the selection arrow 0xEE, the arrows 0xF0 and 0xF5-0xF6 and
+// the hand cursor 0xFB-0xFE.
 
 #include <cstdint>
 #include <span>

@@ -146,10 +146,13 @@ std::vector<Sound> sounds() {
       {kTitleSong, false, {music(4, 0, kFlute, 11, kAir), music(5, 1, kBass, 7, kAirBass)}});
   s.push_back(
       {kIntroSong, false, {music(4, 0, kReed, 11, kAir), music(5, 1, kBass, 7, kAirBass)}});
-  // The inn: a rising chord and a held note, then the music records fall idle.
+  // The inn: a rising chord and a held note, then the records fall idle. A music cue: its tracks
+  // take the effect records over the town's tune, as the game's jingles do, on the instrument the
+  // enhanced arrangement of the jingle voices there (a bass 4); on the music records that
+  // arrangement would hear nothing while it silenced the handheld's music.
   s.push_back({kInnJingle, false,
-               {music(4, 0, kTriangle, 12, "@1:20 C5:8 E5:8 G5:8 C6:48 R:8 end"),
-                music(5, 1, kSquare, 8, "@1:40 C3:24 G3:24 C4:48 end")}});
+               {music(0, 0, kBass, 12, "@1:20 C5:8 E5:8 G5:8 C6:48 R:8 end"),
+                music(1, 1, kBass, 8, "@1:40 C3:24 G3:24 C4:48 end")}});
   // Effects, on records of their own: the menus' on channel 2, which the music leaves free.
   s.push_back({kCursorEffect, true, {music(2, 2, kPulse, 10, "C6:3 end")}});
   s.push_back({kConfirmEffect, true, {music(2, 2, kPulse, 11, "G5:3 C6:5 end")}});

@@ -139,7 +139,9 @@ const std::vector<std::uint32_t>& FrameDescription::describe_frame(const Describ
     }
     links.world->set_motion(motion_sprites, motion_offset);
   }
-  const WorldInputs world_in{in.level, host_owns, battle_up, in.now};
+  const bool service_over_world =
+      links.host->service_up() && links.world->map() == current_scene.map;
+  const WorldInputs world_in{in.level, host_owns, battle_up, service_over_world, in.now};
   world_amount = held ? links.world->hold(current_scene, world_in)
                       : links.world->update(in.handheld, current_scene, world_in);
   world_weight =

@@ -71,6 +71,8 @@ class HostPicture {
   virtual bool dialogue_open() const { return false; }
   // The service screen is up and owned the last composed picture.
   virtual bool service_owns() const { return false; }
+  // The service screen is up, whether or not it has owned a composed picture yet.
+  virtual bool service_up() const { return false; }
   // A fresh presentation (a fixture's batch row): nothing composed for an earlier picture of the
   // same machine frame is reused.
   virtual void forget() {}
@@ -81,6 +83,9 @@ struct WorldInputs {
   int level = 1;  // graphics level: 0 GB, 1 WSC, 2 Enhanced
   bool host_owns = false;
   bool battle_screen_up = false;
+  // The service screen is up over the map the world holds: the world keeps the field as it was
+  // when the screen opened (the game redraws its own screen beneath the host's).
+  bool service_over_world = false;
   std::uint64_t now = 0;  // monotonic nanoseconds (the fixture clock when set)
 };
 

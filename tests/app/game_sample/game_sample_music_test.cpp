@@ -19,20 +19,7 @@
 namespace tamrok::test {
 namespace {
 
-constexpr int kFrameSamples = 318;  // stereo sample frames a game frame
 constexpr int kTitleSong = 0x97;
-
-// The left channel of frames [first, last) of a capture.
-std::vector<double> left(const std::string& wav, int first, int last) {
-  std::vector<double> out;
-  const std::size_t end = 44 + static_cast<std::size_t>(last) * kFrameSamples * 4;
-  for (std::size_t at = 44 + static_cast<std::size_t>(first) * kFrameSamples * 4;
-       at + 3 < wav.size() && at < end; at += 4) {
-    out.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(wav[at]) |
-                                            static_cast<std::uint8_t>(wav[at + 1]) << 8));
-  }
-  return out;
-}
 
 class GameSampleMusic : public testing::Test {
  protected:
@@ -83,11 +70,11 @@ TEST_F(GameSampleMusic, TheTitleSoundsAtEveryLevelAndCrossFadesWhenTheLevelChang
   std::vector<std::string> title;
   for (const char* level : kLevels) title.push_back(capture(kTitleSong, level, kFrames));
   for (int a = 0; a < 3; ++a) {
-    EXPECT_GT(rms(left(title[a], 10, kFrames)), 500.0)
+    EXPECT_GT(rms(wav_left(title[a], 10, kFrames)), 500.0)
         << "the title is silent at the " << kLevels[a] << " level";
     for (int b = a + 1; b < 3; ++b) {
-      const std::vector<double> x = left(title[a], 10, kFrames);
-      const std::vector<double> y = left(title[b], 10, kFrames);
+      const std::vector<double> x = wav_left(title[a], 10, kFrames);
+      const std::vector<double> y = wav_left(title[b], 10, kFrames);
       EXPECT_GT(rms_difference(x, y), 0.3 * std::max(rms(x), rms(y)))
           << "the title sounds the same at the " << kLevels[a] << " and " << kLevels[b]
           << " levels";
@@ -98,9 +85,9 @@ TEST_F(GameSampleMusic, TheTitleSoundsAtEveryLevelAndCrossFadesWhenTheLevelChang
   // a share of the distance between the two, is the enhanced music's weight.
   const std::string fade = capture(kTitleSong, "wsc", kFrames, {std::to_string(kStep) + ":+1"});
   const auto weight = [&](int from, int to) {
-    const std::vector<double> mix = left(fade, from, to);
-    const std::vector<double> wsc = left(title[1], from, to);
-    const std::vector<double> enhanced = left(title[2], from, to);
+    const std::vector<double> mix = wav_left(fade, from, to);
+    const std::vector<double> wsc = wav_left(title[1], from, to);
+    const std::vector<double> enhanced = wav_left(title[2], from, to);
     return rms_difference(mix, wsc) / std::max(1.0, rms_difference(enhanced, wsc));
   };
   EXPECT_LT(weight(kStep - 10, kStep), 0.05) << "the enhanced music before the switch";

@@ -15,9 +15,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/fixtures/rgb_png_reader.h"
+#include "app/music/sf2_writer.h"
+#include "app/shell/capture_levels.h"
 #include "app/shell/startup_runner.h"
 #include "battle.h"
 #include "field.h"
@@ -42,6 +45,7 @@ constexpr int kTownView = 50;      // the new party on the town's grounds
 constexpr int kQuestionView = 58;  // the herbalist's question typed, the answer awaited
 constexpr int kGiftView = 62;      // "HERB TAKEN." after the answer
 constexpr int kChestView = 80;     // the chest opened
+constexpr int kShopDoorView = 91;  // the hero stopped below the shop keeper, the shop not open
 constexpr int kSoldView = 104;     // the gem sold, the shop still open
 constexpr int kBoughtView = 122;   // a herb bought, the shop left
 constexpr int kInnDarkView = 160;  // the stay's fade at its darkest
@@ -56,6 +60,15 @@ constexpr int kSavedView = 219;     // both saves made, the menu closed
 // after it.
 constexpr int kContinueViews = 25;
 constexpr int kContinuedView = 24;
+// The movie frame at which the continue's music steps up from the Game Boy music to the
+// handheld's, the title still playing.
+constexpr int kMusicSwitchFrame = 100;
+// Movie frames of the runs' sound: the title's tune from 40, the town's from 780 to the inn's
+// stay, whose fade and jingle end by 2,600; the Enhanced music's lag behind the game.
+constexpr int kTitleSound = 40;
+constexpr int kTownSound = 780;
+constexpr int kInnSoundEnd = 2600;
+constexpr int kEnhancedLag = 8;
 constexpr int kLoadListView = 12;  // the load list, before its first save is picked
 
 // The game's bytes the checks read (work RAM through SS = 0).
@@ -114,8 +127,11 @@ constexpr Rgb kTitleSky{17, 17, 34};        // the title picture's night sky, it
 constexpr Rgb kWindowBlue{34, 51, 119};     // the game's dialogue and menu windows' ground
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kInk{255, 255, 255};          // the window's text
+constexpr Rgb kFrameLight{221, 221, 238};   // the white frame's outer colour, menu colour 3
 // The band of the picture the field's dialogue window covers (rows 100 to 143).
 constexpr int kWindowTop = 100;
+// The host's dialogue box of four lines stands from row 80.
+constexpr int kHostBoxTop = 80;
 constexpr int kBand = 224 * (144 - kWindowTop);
 
 // The game's cells for a line of capital letters and spaces (glyph 0xA1 is "A", 0xD9 blank,
@@ -161,13 +177,20 @@ int count_colour(const std::string& rgb, Rgb colour, int x0 = 0, int y0 = 0, int
       x0, y0, x1, y1);
 }
 
-// Pixels where two pictures of 224 x 144 differ, within the rectangle.
-int differing(const std::string& a, const std::string& b, int x0, int y0, int x1, int y1) {
+// Pixels where two pictures of 224 x 144 differ, within the rectangle: by more than `tolerance`
+// in a channel (the Enhanced field's shading moves a channel by a few steps from frame to frame).
+int differing(const std::string& a, const std::string& b, int x0, int y0, int x1, int y1,
+              int tolerance = 0) {
   int count = 0;
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
       const std::size_t at = (static_cast<std::size_t>(y) * 224 + static_cast<std::size_t>(x)) * 3;
-      if (a.compare(at, 3, b, at, 3) != 0) ++count;
+      for (std::size_t c = at; c < at + 3; ++c) {
+        if (std::abs(static_cast<std::uint8_t>(a[c]) - static_cast<std::uint8_t>(b[c])) > tolerance) {
+          ++count;
+          break;
+        }
+      }
     }
   }
   return count;
@@ -193,8 +216,8 @@ class GameSampleRun : public testing::Test {
     if (save)
       more.insert(more.end(), {"--sram", (scratch / "blank.sram").string(), "--shot-write-saves"});
     return play(renderer, graphics, "new_game.movie", save ? kSaveViews : kViews,
-                {kTitleMenuView, kCreationView, kNameView, kTownView, kQuestionView, kSoldView,
-                 kInnDarkView, kNightView, save ? kSaveListView : kNightView},
+                {kTitleMenuView, kCreationView, kNameView, kTownView, kQuestionView, kShopDoorView,
+                 kSoldView, kInnDarkView, kNightView, save ? kSaveListView : kNightView},
                 {kNameView, kTownView, kQuestionView, kGiftView, kChestView, kSoldView, kBoughtView,
                  kInnView, save ? kSaveListView : kInnView, save ? kSavedView : kInnView},
                 more);
@@ -205,9 +228,19 @@ class GameSampleRun : public testing::Test {
                   int views, std::initializer_list<int> captures, std::initializer_list<int> dumps,
                   const std::vector<std::string>& more, const std::string& display_hz = "5") {
     const std::string config = (scratch / "settings.toml").string();
-    write_bytes(config, settings_without_soundfont("[video]\nrenderer = \"" + renderer +
-                                                   "\"\ngraphics = \"" + graphics +
-                                                   "\"\nscreen_mode = \"off\"\n[gameplay]\nskip_intro = true\n"));
+    const std::string video = "[video]\nrenderer = \"" + renderer + "\"\ngraphics = \"" + graphics +
+                              "\"\nscreen_mode = \"off\"\n[gameplay]\nskip_intro = true\n";
+    const std::string level = std::exchange(music, "");
+    const std::string mode = level.empty() ? "" : "music_mode = \"" + level + "\"\n";
+    if (std::exchange(music_soundfont, false)) {
+      // The programs the enhanced arrangements of the title and the inn's jingle voice.
+      EXPECT_TRUE(
+          write_sine_soundfont((scratch / "sine.sf2").string(), {32, 42, 46, 48, 60, 71, 73, 79}));
+      write_bytes(config, video + "[audio]\nsoundfont = \"" + (scratch / "sine.sf2").string() +
+                              "\"\n" + mode);
+    } else {
+      write_bytes(config, settings_without_soundfont(video) + mode);
+    }
     const std::string rom = cartridge_path("game_sample");
     const std::string movie = std::string(TAMROK_SOURCE_DIR) + "/tests/app/game_sample/" + movie_name;
     std::vector<std::string> args = {
@@ -221,8 +254,25 @@ class GameSampleRun : public testing::Test {
     for (const int view : dumps) {
       args.insert(args.end(), {"--shot-state-view", std::to_string(view)});
     }
+    if (!level.empty()) args.insert(args.end(), {"--shot-audio", sound(level)});
     args.insert(args.end(), more.begin(), more.end());
     return run_program_reusing_archives(args, scratch.str(), home.path(), rom);
+  }
+
+  // The music level the next play() hears ("gb", "wsc", "enhanced" or "swap") and captures as
+  // the audio output would play it, and whether it has the tests' sine soundfont (the Enhanced
+  // music needs one); both are taken by that play(). Empty: the settings' own level without a
+  // soundfont, and no capture.
+  std::string music;
+  bool music_soundfont = false;
+  // The capture of the play() that heard `level`.
+  std::string sound(const std::string& level) const {
+    return (scratch / ("music-" + level + ".wav")).string();
+  }
+  std::string heard(const std::string& level) const {
+    const std::string wav = read_text(sound(level));
+    EXPECT_GT(wav.size(), 44u) << "no capture of the " << level << " music";
+    return wav;
   }
 
   // The save or load list as the game draws it from the dump of `view`: each of its three
@@ -355,6 +405,57 @@ class GameSampleRun : public testing::Test {
         << "the town lit again after the stay";
   }
 
+  // A capture sounds in every second of movie frames [from, to).
+  static void expect_sound_throughout(const std::string& wav, const char* what, int from, int to) {
+    for (int second = from; second < to; second += 75) {
+      EXPECT_GT(rms(wav_left(wav, second, std::min(second + 75, to))), 300.0)
+          << "silence in " << what << " in the second from movie frame " << second;
+    }
+  }
+
+  // What the audio output played in the new-game runs at the WSC and Enhanced music levels and
+  // in the continue, which played the title at the Game Boy level and stepped up to the
+  // handheld's music while the title played. (The Enhanced level's music comes eight frames late:
+  // the soundfont renderer looks that far ahead.)
+  static void expect_every_music_level(const std::string& wsc, const std::string& enhanced,
+                                       const std::string& game_boy) {
+    const int f = kMusicSwitchFrame;
+    const std::vector<double> title[3] = {
+        wav_left(game_boy, kTitleSound, f), wav_left(wsc, kTitleSound, f),
+        wav_left(enhanced, kTitleSound + kEnhancedLag, f + kEnhancedLag)};
+    const char* const names[3] = {"GB", "WSC", "Enhanced"};
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_GT(rms(title[a]), 500.0)
+          << "the title is silent at the " << names[a] << " music level";
+      for (int b = a + 1; b < 3; ++b) {
+        EXPECT_GT(rms_difference(title[a], title[b]), 0.3 * std::max(rms(title[a]), rms(title[b])))
+            << "the title sounds the same at the " << names[a] << " and " << names[b]
+            << " music levels";
+      }
+    }
+    // The town's tune (the handheld's at both levels: the enhanced music arranges no town song)
+    // under the visit's sounds, and the inn's stay with its jingle.
+    expect_sound_throughout(wsc, "the WSC music level", kTownSound, kInnSoundEnd);
+    expect_sound_throughout(enhanced, "the Enhanced music level", kTownSound, kInnSoundEnd);
+    // The switch from the Game Boy music to the handheld's: the continue's distance from the
+    // handheld's music (the WSC run's, the same title to frame 180) shrinks over half a second
+    // (38 frames), not at once, and is gone after it.
+    const auto distance = [&](int from, int to) {
+      return rms_difference(wav_left(game_boy, from, to), wav_left(wsc, from, to));
+    };
+    const double before = std::max(1.0, distance(f - 30, f));
+    const double early = distance(f + 4, f + 12) / before;
+    const double middle = distance(f + 15, f + 23) / before;
+    const double late = distance(f + 26, f + 34) / before;
+    SCOPED_TRACE("the Game Boy music's share in the switch: " + std::to_string(early) + ", " +
+                 std::to_string(middle) + ", " + std::to_string(late));
+    EXPECT_GT(early, 0.5) << "the Game Boy music gone at once";
+    EXPECT_LT(middle, early) << "the Game Boy music's share in the middle of the fade";
+    EXPECT_LT(late, middle) << "the Game Boy music's share late in the fade";
+    EXPECT_GT(late, 0.05) << "the switch came at once, not as a fade";
+    EXPECT_LT(distance(f + 45, f + 75), 0.05 * before) << "the handheld's music after the fade";
+  }
+
   TempHome home;
   TempDir scratch;
   ScopedEnv audio{"SDL_AUDIO_DRIVER", "dummy"};
@@ -377,6 +478,7 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
               // The save and load lists' third label: no code of the cartridge loads it where the
               // program could find it, so the translation names it.
               "save_slot_label_3,SAVE 3\n");
+  music = "wsc";
   const ProgramRun wsc = play("legacy", "wsc", english, true);
   ASSERT_EQ(wsc.status, 0) << wsc.errors;
   expect_the_player_made_a_hero(std::string("\xA1\xA3\xA5\xD9", 4));
@@ -467,9 +569,15 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
   // the bag), only the play time running on, and the town shows.
   const std::string battery_file = (scratch / "saved.sram").string();
   write_bytes(battery_file, battery);
+  // The continue hears the title's Game Boy music (the music level free, stepped down twice at
+  // the start while the pictures stay at WSC), switched up to the handheld's music while the
+  // title plays.
+  music = "swap";
   const ProgramRun continued =
       play("legacy", "wsc", "continue.movie", kContinueViews, {kLoadListView, kContinuedView},
-           {kLoadListView, kContinuedView}, {"--sram", battery_file, "--english", english});
+           {kLoadListView, kContinuedView},
+           {"--sram", battery_file, "--english", english, "--shot-step", "0:-1", "--shot-step",
+            "0:-1", "--shot-step", std::to_string(kMusicSwitchFrame) + ":1"});
   ASSERT_EQ(continued.status, 0) << continued.errors;
   EXPECT_GT(count_colour(shot(kLoadListView), kWindowBlue), 224 * 144 / 2)
       << "the game's load list, its windows over the screen";
@@ -488,6 +596,8 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
       << "the town's path after the continue: " << count_colour(continued_town, kPathSand)
       << " pixels";
 
+  music = "enhanced";
+  music_soundfont = true;
   const ProgramRun enhanced = play("gpu", "enhanced");
   ASSERT_EQ(enhanced.status, 0) << enhanced.errors;
   // The host's name screen has its own first row of characters: three of them, then a blank.
@@ -504,15 +614,37 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
       << "the host's dialogue box should cover the game's window under the question";
   EXPECT_LT(count_colour(question, kWindowBlue, 0, kWindowTop), kBand / 20)
       << "the game's dialogue window showing at the Enhanced level";
-  EXPECT_LT(count_colour(shot(kSoldView), kWindowBlue), 224 * 144 / 20)
+  // The box's frame is whole across the picture: the field zoomed beneath it keeps the host's
+  // drawing flat, where the game has no window of its own too.
+  const int frame = count_colour(question, kFrameLight, 0, kHostBoxTop, 224, kHostBoxTop + 1);
+  EXPECT_GT(frame, 224 * 9 / 10) << "of the host box's top edge only " << frame
+                                 << " pixels in the frame's colour";
+  // The box waits with the game's selection arrow at (212, 133): the cartridge's arrow has a
+  // left column of seven ink pixels, which a "?" in its place lacks.
+  constexpr int kPromptColumn = 213, kPromptTop = 132;
+  const int arrow = count_colour(question, kInk, kPromptColumn, kPromptTop, kPromptColumn + 1,
+                                 kPromptTop + 10);
+  EXPECT_GE(arrow, 7) << "the prompt's arrow has " << arrow << " ink pixels in its left column";
+  const std::string sold = shot(kSoldView);
+  EXPECT_LT(count_colour(sold, kWindowBlue), 224 * 144 / 20)
       << "the game's shop windows showing at the Enhanced level, not the host's shop";
+  // Right of the shop's list, above its gold, the field shows as it was when the shop opened,
+  // not the game's own shop screen redrawn beneath the host's.
+  constexpr int kBackdropX0 = 164, kBackdropY0 = 16, kBackdropX1 = 208, kBackdropY1 = 112;
+  const int changed = differing(shot(kShopDoorView), sold, kBackdropX0, kBackdropY0, kBackdropX1,
+                                kBackdropY1, 24);
+  EXPECT_LT(changed, (kBackdropX1 - kBackdropX0) * (kBackdropY1 - kBackdropY0) / 20)
+      << changed << " pixels of the field beside the shop's list differ from the field it opened over";
   expect_the_stay_faded(shot(kInnDarkView));
+
+  expect_every_music_level(heard("wsc"), heard("enhanced"), heard("swap"));
 }
 
 // The GB level over the same game: the Game Boy edition's greys own the picture where the
 // handheld's colours would show, on the title menu and on the town's grounds (the town's field
 // map swapped for its Game Boy art).
 TEST_F(GameSampleRun, TheGameBoyLevelShowsTheTitleAndTheTownInGameBoyArt) {
+  music = "gb";
   const ProgramRun gb = play("legacy", "gb", "new_game.movie", kTownViews,
                              {kTitleMenuView, kCreationView, kNameView, kTownView},
                              {kNameView, kTownView}, {});
@@ -533,6 +665,10 @@ TEST_F(GameSampleRun, TheGameBoyLevelShowsTheTitleAndTheTownInGameBoyArt) {
       << "white beside the Game Boy title picture";
   EXPECT_GT(count_colour(title, kGbBlack, 64, 88, 176, 112), 100)
       << "the menu's entries in the Game Boy font's black";
+
+  // The Game Boy music from the title to the town (the other levels' are the first run's).
+  expect_sound_throughout(heard("gb"), "the Game Boy music level", kTitleSound,
+                          kTownViews * 15 - 30);
 
   const std::string town = shot(kTownView);
   EXPECT_EQ(count_colour(town, kGrass), 0) << "the handheld's grass at the GB level";
@@ -706,6 +842,7 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
   // Movie frames at which the free levels step: down to WSC for the boot path and the walk, up
   // to Enhanced as the party leaves the town, then down to WSC, to GB after the herb's glow, up
   // to WSC in the meadow and down to GB again.
+  music = "swap";
   const ProgramRun run =
       play("gpu", "swap", "battle.movie", kBattleViews,
            {kBattleEnhancedView, kBattleWscView, kGlowView, kGameBoyView, kGameBoyHitView,
@@ -830,6 +967,10 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
       << "the meadow's grass in the Game Boy light grey at the bottom left";
   EXPECT_GT(count_colour(game_boy_meadow, kGbDark), 224 * 144 / 16)
       << "the trees round the fields in dark grey";
+  // The music follows the free levels (no soundfont: the Enhanced level plays the handheld's
+  // music): the town's tune sounds through the walk, the battle and the meadow, across the steps
+  // to the Game Boy music in the battle and back.
+  expect_sound_throughout(heard("swap"), "the battle run", kTitleSound, kBattleViews * 15 - 30);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "app/shell/capture_levels.h"
 #include "emu/gb/gb_driver_program.h"
 #include "game/routines/story/sound_fixture.h"
+#include "support/temp_home.h"
 
 namespace tamrok::app {
 namespace {
@@ -265,6 +266,40 @@ TEST(AudioReviewWav, HeaderFields) {
   EXPECT_EQ(u32(b, 32), 0x00100004u) << "4-byte frames of 16 bits";
   EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
   EXPECT_EQ(u32(b, 40), 1000u);
+}
+
+// The capture a fixture run writes keeps every block the engine delivers, in order, also when
+// the game steps outrun the engine's queue of 32 frames; an unwritable place is said before any
+// frame is taken.
+TEST(AudioCaptureWav, EveryDeliveredBlockInOrderAndNothingDropped) {
+  const test::TempDir scratch;
+  const fs::path wav_path = scratch / "capture.wav";
+  constexpr int kFrames = 100;
+  {
+    // No renderer: the engine delivers each frame's own samples at once, as it does without a
+    // soundfont.
+    EnhancedAudio engine("", [](const std::string&) { return std::unique_ptr<FrameRenderer>(); });
+    AudioCapture capture(engine, wav_path);
+    ASSERT_TRUE(capture.is_open());
+    for (int f = 0; f < kFrames; ++f) {
+      EnhancedFrame frame;
+      frame.samples.assign(636, static_cast<std::int16_t>(f * 10));
+      capture.submit(std::move(frame));
+    }
+    capture.drain();
+    EXPECT_EQ(engine.dropped(), 0u);
+    ASSERT_TRUE(capture.commit());
+  }
+  const std::vector<std::uint8_t> wav = read_file(wav_path);
+  ASSERT_EQ(wav.size(), 44u + kFrames * 636 * 2);
+  EXPECT_EQ(u32(wav, 40), kFrames * 636u * 2);
+  for (int f = 0; f < kFrames; ++f) {
+    const std::vector<double> x = left(wav, f, 1);
+    EXPECT_EQ(x.front(), f * 10) << "frame " << f << " first";
+    EXPECT_EQ(x.back(), f * 10) << "frame " << f << " last";
+  }
+  EnhancedAudio engine("", [](const std::string&) { return std::unique_ptr<FrameRenderer>(); });
+  EXPECT_FALSE(AudioCapture(engine, scratch / "no" / "folder.wav").is_open());
 }
 
 }  // namespace

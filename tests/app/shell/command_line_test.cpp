@@ -97,6 +97,7 @@ TEST_F(CommandLine, TextOptionsStoreTheirValue) {
       {"--shot-map-batch", &LaunchArgs::shot_map_batch},
       {"--shot-soak", &LaunchArgs::shot_soak},
       {"--shot-store", &LaunchArgs::shot_store},
+      {"--shot-audio", &LaunchArgs::shot_audio},
   };
   for (const auto& c : kCases) {
     // The value may look like an option: it is taken as the value all the same.
@@ -490,7 +491,7 @@ TEST_F(CommandLine, HelpGroupsEveryOptionAndFitsEightyColumns) {
     EXPECT_LE(line.size(), 80u) << "wider than 80 columns: " << line;
     rows += line.starts_with("  ") && line.size() > 4 && line.compare(3, 2, "--") == 0;
   }
-  EXPECT_EQ(rows, 73u + 2u) << "one row for each of the 73 options, --help and --version\n" << help;
+  EXPECT_EQ(rows, 74u + 2u) << "one row for each of the 74 options, --help and --version\n" << help;
   EXPECT_EQ(help.find("fixture:"), std::string::npos) << "the heading says it once\n" << help;
 }
 
@@ -523,7 +524,7 @@ TEST_F(CommandLine, HelpMarksExactlyTheOptionsThatRefuse) {
       EXPECT_FALSE(check) << row << " is not marked but refuses: " << check.message;
     }
   }
-  EXPECT_EQ(rows, 73u + 2u) << "every option and --help and --version walked\n" << help;
+  EXPECT_EQ(rows, 74u + 2u) << "every option and --help and --version walked\n" << help;
   EXPECT_EQ(help.find("Options marked *") != std::string::npos, marked > 0)
       << "the mark is explained exactly while an option carries it\n"
       << help;
@@ -734,6 +735,13 @@ TEST_F(CommandLine, FixtureCombinations) {
       {{"--shot-overlay", "p", "--shot-start-level", "1"},
        "tamrok: --shot-start-level requires --shot-soak\n"},
       {{"--shot-overlay", "p", "--shot-start-level", "1", "--shot-soak", "s.csv"}, ""},
+      // The sound of a fixture run is its game steps': none without a run, none in a preview.
+      {{"--shot-audio", "a.wav"},
+       "tamrok: --shot-audio requires --shot-overlay with game steps (not a field preview)\n"},
+      {{"--shot-audio", "a.wav", "--shot-overlay", "p", "--shot-map", "1,2,3"},
+       "tamrok: --shot-audio requires --shot-overlay with game steps (not a field preview)\n"},
+      {{"--shot-audio", "a.wav", "--inputs", "m.movie", "--shot-overlay", "p", "--shot-run", "3"},
+       ""},
   };
   for (const auto& c : kCases) {
     LaunchArgs a = parse(c.words);

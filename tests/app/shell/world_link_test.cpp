@@ -23,6 +23,14 @@ class ScriptedScene final : public SceneObserver {
   PresentationScene scene;
 };
 
+// A host picture whose only say is whether the service screen is up.
+class ServiceHost final : public HostPicture {
+ public:
+  void picture(int, std::vector<std::uint32_t>& out) override { out.assign(224 * 144, 0); }
+  bool service_up() const override { return up; }
+  bool up = false;
+};
+
 class WorldLinkTest : public game::WorldBlock {
  protected:
   void SetUp() override {
@@ -48,7 +56,7 @@ class WorldLinkTest : public game::WorldBlock {
   }
 
   ScriptedScene observer;
-  NullHostPicture host;
+  ServiceHost host;
   std::unique_ptr<WorldLink> link;
   FrameDescription frame;
   DescribeInputs in;
@@ -77,6 +85,37 @@ TEST_F(WorldLinkTest, TheOldWorldFadesOutThenTheWorldMapFadesIn) {
   in.handheld.session_generation = 2;  // the game was reset
   EXPECT_EQ(describe(88, 3000), 1.0f) << "the next entry snaps";
   EXPECT_EQ(link->view.tilt_phase, game::EntryAction::kSettle);
+}
+
+// The game redraws its own screen beneath the host's shop or inn: the world keeps the field as
+// it was when the screen opened, and follows the game again once the screen is down.
+TEST_F(WorldLinkTest, TheServiceScreenKeepsTheFieldItOpenedOver) {
+  const auto first_word = [&] { return link->view.world->surface.words.at(0); };
+  EXPECT_EQ(describe(5, 0), 1.0f);
+  const std::uint32_t field = first_word();
+  host.up = true;
+  wsc->sram[0] = 1;  // the first cell changes under the screen
+  EXPECT_EQ(describe(5, 100), 1.0f) << "the field zoom stays under the service screen";
+  EXPECT_EQ(first_word(), field) << "the world followed the game's redraw under the shop";
+  host.up = false;
+  describe(5, 200);
+  EXPECT_NE(first_word(), field) << "the world should follow the game again after the shop";
+}
+
+// The compositor attaches its sink only while it composes; the host's drawing it left behind
+// still stays flat over the world (a window's border where the game has no window of its own).
+TEST_F(WorldLinkTest, TheHostsDrawingStaysFlatOverTheWorld) {
+  wsc->layers[emu::kSlotMain] = std::make_unique<emu::FrameLayers>();
+  wsc->layers[emu::kSlotMain]->line_flags.fill(1);  // every line captured, nothing of the game's UI
+  std::vector<std::uint8_t> marks(224 * 144, 0);
+  constexpr std::size_t kBorder = 77 * 224 + 120;
+  marks[kBorder] = 255;
+  link->use_host_mask(&marks);
+  describe(5, 0);
+  ASSERT_EQ(frame.ui_mask.size(), marks.size());
+  EXPECT_NE(frame.ui_mask[kBorder], 0u) << "a host window's pixel was given to the world view";
+  EXPECT_EQ(frame.ui_mask[kBorder + 1], 0u) << "the ground beside it stays the world's";
+  EXPECT_EQ(wsc->host_mask, nullptr) << "the mask is only lent";
 }
 
 TEST_F(WorldLinkTest, WithoutTheRendererNothingShows) {

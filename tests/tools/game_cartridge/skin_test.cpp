@@ -123,6 +123,43 @@ TEST(SampleSkin, FramesAreWindowInsideAndBorderOutside) {
   }
 }
 
+// The host screens draw the game's heart, selection arrow (their cursor and, turned, their
+// scroll markers) and up arrow from the menu tiles: none of them may be the "?" a code without a
+// character gets, the heart is red on the window, the selection arrow a sprite (colour 0 round
+// it) pointing right.
+TEST(SampleSkin, TheSymbolsTheHostScreensDrawAreArtOfTheirOwn) {
+  const std::vector<std::uint8_t> rom = skin_image();
+  const auto pixel = [&rom](int code, int x, int y) {
+    const std::uint8_t byte = rom[0x390080 + 32 * code + 4 * y + x / 2];
+    return x % 2 == 0 ? byte >> 4 : byte & 15;
+  };
+  const auto count = [&](int code, int colour) {
+    int n = 0;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) n += pixel(code, x, y) == colour;
+    }
+    return n;
+  };
+  const struct {
+    const char* what;
+    int code, ink, ground;
+  } kSymbols[] = {{"heart", 0xD1, 15, kMenuWindow}, {"selection arrow", 0xEE, kMenuInk, 0},
+                  {"up arrow", 0xF0, kMenuInk, kMenuWindow}};
+  for (const auto& s : kSymbols) {
+    SCOPED_TRACE(s.what);
+    EXPECT_NE(std::vector<std::uint8_t>(rom.begin() + 0x390080 + 32 * s.code,
+                                        rom.begin() + 0x390080 + 32 * s.code + 32),
+              std::vector<std::uint8_t>(rom.begin() + 0x390080 + 32 * 0xCC,
+                                        rom.begin() + 0x390080 + 32 * 0xCC + 32))
+        << "drawn as \"?\"";
+    EXPECT_GT(count(s.code, s.ink), 8) << "ink of the symbol";
+    EXPECT_EQ(pixel(s.code, 0, 0), s.ground) << "ground at the corner";
+  }
+  // The arrow narrows to the right: its first column holds more ink than its fourth.
+  EXPECT_GT(pixel(0xEE, 1, 0) + pixel(0xEE, 1, 6), 0);
+  EXPECT_EQ(pixel(0xEE, 4, 0) + pixel(0xEE, 4, 6), 0);
+}
+
 // The game fills screen 1 behind the title picture with glyph 0xEF's cells and screen 2 over the
 // title and the field with glyph 0xFF's: any colour but 0 in them would cover the picture.
 TEST(SampleSkin, TheScreenFillGlyphsAreSeeThrough) {

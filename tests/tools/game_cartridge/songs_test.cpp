@@ -79,7 +79,7 @@ TEST(SampleSongs, EachSoundPlaysOnItsRecordsAndTheShortOnesEnd) {
   };
   const Case cases[] = {
       {"town", kTownSong, false, 0xB0, false},       {"title", kTitleSong, false, 0x30, false},
-      {"opening", kIntroSong, false, 0x30, false},   {"inn", kInnJingle, false, 0x30, true},
+      {"opening", kIntroSong, false, 0x30, false},   {"inn", kInnJingle, false, 0x03, true},
       {"cursor", kCursorEffect, true, 0x04, true},   {"confirm", kConfirmEffect, true, 0x04, true},
       {"cancel", kCancelEffect, true, 0x04, true},   {"error", kErrorEffect, true, 0x04, true},
       {"item", kItemEffect, true, 0x03, true},       {"floor", kFloorEffect, true, 0x08, true},

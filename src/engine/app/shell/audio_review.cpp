@@ -1,19 +1,16 @@
 #include "app/shell/audio_review.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <thread>
 #include <vector>
 
 #include "app/music/driver/enhanced_observer.h"
 #include "app/music/driver/music_mix.h"
-#include "app/music/enhanced_songs.h"
 #include "app/music/gb/gb_music.h"
+#include "app/shell/game_frame.h"
 #include "core/read_file.h"
 #include "emu/wsc/wsc.h"
 #include "game/routines/story/sound_driver.h"
@@ -121,61 +118,6 @@ void start_song(emu::Wsc& wsc, int song) {
   wsc.apu.take_effects(dropped);
 }
 
-// The capture goes to a temporary file beside the WAV, renamed once complete: a long capture is
-// never held in memory, and a failed one leaves no file.
-class WavStream {
- public:
-  WavStream(fs::path path, std::size_t skip) : path_(std::move(path)), skip_(skip) {
-    temporary_ = path_;
-    temporary_ += ".part";
-    out_.open(temporary_, std::ios::binary | std::ios::trunc);
-    const auto header = wav_header(0);
-    out_.write(reinterpret_cast<const char*>(header.data()), header.size());
-  }
-  ~WavStream() {
-    if (!done_) {
-      out_.close();
-      std::error_code ignored;
-      fs::remove(temporary_, ignored);
-    }
-  }
-  void append(const std::vector<std::int16_t>& samples) {
-    std::size_t from = 0;
-    if (seen_ < skip_) from = std::min(samples.size(), skip_ - seen_);
-    seen_ += samples.size();
-    for (std::size_t i = from; i < samples.size(); ++i) {
-      const auto v = static_cast<std::uint16_t>(samples[i]);
-      const char bytes[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-      out_.write(bytes, 2);
-    }
-    written_ += samples.size() - from;
-  }
-  std::size_t seen() const { return seen_; }
-  std::size_t written() const { return written_; }
-  bool commit() {
-    const std::uint64_t bytes = std::uint64_t{written_} * 2;
-    if (bytes > 0xFFFFFFFFull - 36) return false;
-    const auto header = wav_header(static_cast<std::uint32_t>(bytes));
-    out_.seekp(0);
-    out_.write(reinterpret_cast<const char*>(header.data()), header.size());
-    out_.close();
-    if (!out_) return false;
-    std::error_code error;
-    fs::rename(temporary_, path_, error);
-    done_ = !error;
-    return done_;
-  }
-
- private:
-  fs::path path_;
-  fs::path temporary_;
-  std::ofstream out_;
-  std::size_t skip_;
-  std::size_t seen_ = 0;
-  std::size_t written_ = 0;
-  bool done_ = false;
-};
-
 int run_capture(emu::Wsc& wsc, GbMusic& gb, EnhancedObserver& observer,
                 const std::string& soundfont, const fs::path& dir, const Capture& capture,
                 const RendererFactory& factory, std::FILE* log) {
@@ -193,8 +135,7 @@ int run_capture(emu::Wsc& wsc, GbMusic& gb, EnhancedObserver& observer,
   for (int level = 2; capture.custom && level > capture.start; --level) blend.step(-1, 0, false);
 
   const fs::path path = dir / capture.file;
-  WavStream wav(path, capture.custom ? kEngineLead * kFrameValues : 0);
-  std::uint64_t retries = 0;
+  AudioCapture wav(engine, path, capture.custom ? kEngineLead * kFrameValues : 0);
   for (int f = 0; f < capture.frames; ++f) {
     const auto began = std::chrono::steady_clock::now();
     const std::uint64_t t = static_cast<std::uint64_t>(f) * kFrameNs + capture.offset_ns;
@@ -202,19 +143,14 @@ int run_capture(emu::Wsc& wsc, GbMusic& gb, EnhancedObserver& observer,
       if (step.frame == f) blend.step(step.delta, t, true);
     }
     const std::array<float, 3> w = blend.weights(t);
-    const bool song = observer.playing(wsc);
-    float gb_share = 0.0f;
+    // A custom capture mixes the sources as the game step does; a standard one only fades the
+    // handheld's music against the enhanced music.
+    MusicShares shares;
     if (capture.custom) {
-      gb_share = gb.loaded() ? w[0] : 0.0f;
-      const float kept = gb.follows_song() ? 1.0f - gb_share : 1.0f;
-      const float e = song ? w[2] : 0.0f;
-      const float l = observer.cue_playing(wsc) ? w[2] : 0.0f;
-      const std::uint8_t enhanced_slots = observer.wsc_music_slots(wsc);
-      apply_channel_gains(wsc, kept - e, 1.0f, enhanced_slots | gb.wsc_music_slots(wsc),
-                          gb.mapped_wsc_slots(wsc), gb_share);
-      apply_cue_gain(wsc, enhanced_slots, kept - l);
+      shares = apply_music_weights(wsc, &observer, &gb, w, true, 1.0f, 1.0f);
     } else {
       apply_channel_gains(wsc, 1.0f - w[2], 1.0f, 0, 0, 0.0f);
+      shares.enhanced_music = observer.playing(wsc) ? w[2] : 0.0f;
     }
 
     paused_tick(wsc);
@@ -222,25 +158,13 @@ int run_capture(emu::Wsc& wsc, GbMusic& gb, EnhancedObserver& observer,
     std::vector<std::int16_t> effects;
     wsc.apu.take(main);
     wsc.apu.take_effects(effects);
-    gb.frame(wsc, main, gb_share, 0.0f, std::span<std::int16_t>(effects));
+    gb.frame(wsc, main, shares.gb_music, 0.0f, std::span<std::int16_t>(effects));
     EnhancedFrame frame = observer.frame(wsc);
     frame.samples = std::move(main);
     frame.effect_samples = std::move(effects);
-    if (capture.custom) {
-      frame.music_gain = enhanced_song(observer.song) != nullptr || song ? w[2] : 0.0f;
-      frame.cue_gain = observer.cue_playing(wsc) ? w[2] : 0.0f;
-    } else {
-      frame.music_gain = song ? w[2] : 0.0f;
-    }
-
-    // Wait for room rather than let `submit` refuse (and count as dropped) a frame.
-    while (engine.free_slots() == 0) {
-      wav.append(engine.take());
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      ++retries;
-    }
-    engine.submit(std::move(frame));
-    wav.append(engine.take());
+    frame.music_gain = shares.enhanced_music;
+    frame.cue_gain = shares.enhanced_cue;
+    wav.submit(std::move(frame));
 
     if (log != nullptr) {
       const double ms =
@@ -250,18 +174,7 @@ int run_capture(emu::Wsc& wsc, GbMusic& gb, EnhancedObserver& observer,
                    static_cast<unsigned long long>(engine.dropped()));
     }
   }
-
-  std::atomic<bool> done{false};
-  std::thread worker([&engine, &done] {
-    engine.finish();
-    done.store(true);
-  });
-  while (!done.load()) {
-    wav.append(engine.take());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  worker.join();
-  wav.append(engine.take());
+  wav.drain();
 
   const std::size_t expected =
       static_cast<std::size_t>(capture.frames + kEngineLead) * kFrameValues;
@@ -279,35 +192,11 @@ int run_capture(emu::Wsc& wsc, GbMusic& gb, EnhancedObserver& observer,
               static_cast<unsigned long long>(cost.mixes), mean,
               static_cast<double>(cost.max_ns) / 1e6);
   std::printf("%s: %d frames, %zu samples, %llu backpressure retries\n", path.string().c_str(),
-              capture.frames, wav.written(), static_cast<unsigned long long>(retries));
+              capture.frames, wav.written(), static_cast<unsigned long long>(wav.retries()));
   return 0;
 }
 
-void put32(std::array<std::uint8_t, 44>& h, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) h[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void put_text(std::array<std::uint8_t, 44>& h, std::size_t at, const char* text) {
-  for (int i = 0; i < 4; ++i) h[at + i] = static_cast<std::uint8_t>(text[i]);
-}
-
 }  // namespace
-
-std::array<std::uint8_t, 44> wav_header(std::uint32_t data_bytes) {
-  const std::uint32_t data = data_bytes & ~1u;
-  std::array<std::uint8_t, 44> h{};
-  put_text(h, 0, "RIFF");
-  put32(h, 4, data + 36);
-  put_text(h, 8, "WAVE");
-  put_text(h, 12, "fmt ");
-  put32(h, 16, 16);
-  put32(h, 20, 1 | 2u << 16);  // PCM, two channels
-  put32(h, 24, 24000);
-  put32(h, 28, 96000);
-  put32(h, 32, 4 | 16u << 16);  // block size 4, 16 bits
-  put_text(h, 36, "data");
-  put32(h, 40, data);
-  return h;
-}
 
 int audio_review(emu::Wsc& wsc, GbMusic& gb, EnhancedObserver& observer,
                  const std::string& soundfont, const std::string& dir,

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/music/enhanced_audio.h"
+#include "app/shell/audio_capture.h"
 #include "app/shell/launch_args.h"
 
 namespace tamrok::emu {
@@ -23,10 +24,6 @@ namespace tamrok::app {
 
 class EnhancedObserver;
 class GbMusic;
-
-// The 44-byte header of a 16-bit stereo 24,000 Hz PCM WAV file holding `data_bytes` bytes of
-// samples (rounded down to even).
-std::array<std::uint8_t, 44> wav_header(std::uint32_t data_bytes);
 
 // Makes the captures into `dir`. 0 when every capture was written, else 1 after one "tamrok: "
 // line on standard error.

@@ -574,6 +574,8 @@ const Option kOptions[] = {
      "fixture: the replayed run writes its saves into the data folder"},
     {"--shot-poke", true, add_poke, Built::yes, "ADDR=VAL@FRAME",
      "fixture: write a RAM byte once at a movie frame"},
+    {"--shot-audio", true, set_path<&A::shot_audio>, Built::yes, "PATH.wav",
+     "fixture: write what the audio output plays as a WAV"},
 };
 
 constexpr std::string_view kReviewPrefix = "--audio-review-";
@@ -936,6 +938,11 @@ LaunchCheck check_fixture_args(LaunchArgs& args) {
   if ((args.shot_native_ui || args.shot_badges || !args.shot_mask.empty()) &&
       args.shot_overlay.empty()) {
     return {1, line("--shot-native-ui/--shot-badges/--shot-mask require --shot-overlay")};
+  }
+  // The sound is what the game's steps hand on: only a fixture run of game steps has any, and a
+  // field preview runs none (it lays its maps into the machine instead).
+  if (!args.shot_audio.empty() && (args.shot_overlay.empty() || field_preview)) {
+    return {1, line("--shot-audio requires --shot-overlay with game steps (not a field preview)")};
   }
   // The soak run alone steps down to its starting level; any other run starts at the level the
   // settings give, so the option would be taken and do nothing.

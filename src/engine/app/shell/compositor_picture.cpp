@@ -68,6 +68,10 @@ bool CompositorPicture::service_owns() const {
          host_.last_owner() == game::HostPicture::kService;
 }
 
+bool CompositorPicture::service_up() const {
+  return host_.screen_owns(game::HostPicture::kService);
+}
+
 bool CompositorPicture::host_owns() const {
   if (host_.native_full_screen(machine_)) return true;
   const int owner = host_.last_owner();

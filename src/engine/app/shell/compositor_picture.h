@@ -38,6 +38,7 @@ class CompositorPicture final : public HostPicture {
   bool upper_ui_owned() const override { return dialogue_open() || battle_screen_up(); }
   bool dialogue_open() const override;
   bool service_owns() const override;
+  bool service_up() const override;
 
   // The rows composed for this machine frame are composed again when next asked for.
   void forget() override;

@@ -77,6 +77,7 @@ class NativeUiPicture final : public HostPicture {
   bool upper_ui_owned() const override { return host_.upper_ui_owned(); }
   bool dialogue_open() const override { return host_.dialogue_open(); }
   bool service_owns() const override { return host_.service_owns(); }
+  bool service_up() const override { return host_.service_up(); }
 
  private:
   const HostPicture& host_;
@@ -199,6 +200,32 @@ void GameFrame::install_mask_provider() {
   mask_provider_ = true;
 }
 
+MusicShares apply_music_weights(emu::Wsc& machine, const EnhancedObserver* observer,
+                                const GbMusic* gb, const std::array<float, 3>& weights,
+                                bool available, float music, float sfx) {
+  // The Game Boy share o counts while a program is loaded; the handheld's music gives way to
+  // it only while the player follows a song, so the handheld's own music still sounds under a
+  // handheld song the Game Boy edition has no counterpart for.
+  const float o = gb != nullptr && gb->loaded() ? weights[0] : 0.0f;
+  const float kept = gb != nullptr && gb->follows_song() ? 1.0f - o : 1.0f;
+  const bool song = available && observer != nullptr && observer->playing(machine);
+  const bool cue = available && observer != nullptr && observer->cue_playing(machine);
+  const float e = song ? weights[2] : 0.0f;
+  const float l = cue ? weights[2] : 0.0f;
+  const std::uint8_t enhanced_slots = observer != nullptr ? observer->wsc_music_slots(machine) : 0;
+  const std::uint8_t gb_slots = gb != nullptr ? gb->wsc_music_slots(machine) : 0;
+  const std::uint8_t mapped = gb != nullptr ? gb->mapped_wsc_slots(machine) : 0;
+  apply_channel_gains(machine, (kept - e) * music, sfx, enhanced_slots | gb_slots, mapped, o);
+  apply_cue_gain(machine, enhanced_slots, (kept - l) * music);
+  MusicShares shares;
+  shares.gb_music = o * music;
+  shares.gb_effects = o * sfx;
+  const bool arranged = observer != nullptr && enhanced_song(observer->song) != nullptr;
+  shares.enhanced_music = music * (arranged ? weights[2] : e);
+  shares.enhanced_cue = l * music;
+  return shares;
+}
+
 // The music levels' weights split the game's music between the handheld's own sound (whose
 // channel gains are set here, before the machine runs) and the enhanced music (whose gains go
 // with the step's request).
@@ -213,30 +240,11 @@ GameFrame::MusicGains GameFrame::apply_music_gains() {
   const std::uint64_t now = clock ? clock() : SDL_GetTicksNS();
   const AudioLatency::Result blend = audio_latency.frame(
       level, available, now, enhanced_mode, observer != nullptr ? observer->song_serial : 0);
-  const float w_enhanced = blend.weights[2];
   const float music = links_.settings != nullptr ? links_.settings->music_gain() : 1.0f;
   const float sfx = links_.settings != nullptr ? links_.settings->sfx_gain() : 1.0f;
-  // The Game Boy share o counts while a program is loaded; the handheld's music gives way to
-  // it only while the player follows a song, so the handheld's own music still sounds under a
-  // handheld song the Game Boy edition has no counterpart for.
-  const GbMusic* gb = links_.gb_music;
-  const float o = gb != nullptr && gb->loaded() ? blend.weights[0] : 0.0f;
-  const float kept = gb != nullptr && gb->follows_song() ? 1.0f - o : 1.0f;
-  const bool song = available && observer != nullptr && observer->playing(machine);
-  const bool cue = available && observer != nullptr && observer->cue_playing(machine);
-  const float e = song ? w_enhanced : 0.0f;
-  const float l = cue ? w_enhanced : 0.0f;
-  const std::uint8_t enhanced_slots = observer != nullptr ? observer->wsc_music_slots(machine) : 0;
-  const std::uint8_t gb_slots = gb != nullptr ? gb->wsc_music_slots(machine) : 0;
-  const std::uint8_t mapped = gb != nullptr ? gb->mapped_wsc_slots(machine) : 0;
-  apply_channel_gains(machine, (kept - e) * music, sfx, enhanced_slots | gb_slots, mapped, o);
-  apply_cue_gain(machine, enhanced_slots, (kept - l) * music);
   MusicGains gains;
-  gains.gb_music = o * music;
-  gains.gb_effects = o * sfx;
-  const bool arranged = observer != nullptr && enhanced_song(observer->song) != nullptr;
-  gains.enhanced_music = music * (arranged ? w_enhanced : e);
-  gains.enhanced_cue = l * music;
+  static_cast<MusicShares&>(gains) =
+      apply_music_weights(machine, observer, links_.gb_music, blend.weights, available, music, sfx);
   gains.latency = blend.latency;
   return gains;
 }

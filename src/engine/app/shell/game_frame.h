@@ -4,6 +4,7 @@
 // one frame, and the step's picture and (when asked) sound are taken for the presentation and
 // the audio output. Runs on the main thread between host frames and never draws.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,6 +45,21 @@ struct UiScreens;
 inline constexpr std::uint16_t kRamMessageSpeed = 0xD0E6;
 inline constexpr std::uint16_t kRamOptions = 0xD0E7;
 inline constexpr std::uint16_t kRamYMenus = 0xD0E8;  // four bytes, Y1 ... Y4
+
+// How one step's music is split between the three sources, from the music levels' weights (GB,
+// WSC, Enhanced): the handheld's share is set on its channels and cues before the step runs;
+// the Game Boy player and the enhanced-audio request take theirs with the step's sound.
+struct MusicShares {
+  float enhanced_music = 0.0f;
+  float enhanced_cue = 0.0f;
+  float gb_music = 0.0f;    // the Game Boy share o times the music volume
+  float gb_effects = 0.0f;  // o times the effects volume
+};
+// Sets the handheld's channel and cue gains for `weights` and returns the other sources' gains.
+// `available`: the enhanced music could load its soundfont; `music` and `sfx`: the volumes.
+MusicShares apply_music_weights(emu::Wsc& machine, const EnhancedObserver* observer,
+                                const GbMusic* gb, const std::array<float, 3>& weights,
+                                bool available, float music, float sfx);
 
 // `gameplay.message_speed` as the game's message-speed byte.
 std::uint8_t message_speed_byte(int setting);
@@ -167,11 +183,7 @@ class GameFrame {
  private:
   struct Subscriptions;
   // The music gains of this step (only on a step that hands its sound on).
-  struct MusicGains {
-    float enhanced_music = 0.0f;
-    float enhanced_cue = 0.0f;
-    float gb_music = 0.0f;    // the Game Boy share o times the music volume
-    float gb_effects = 0.0f;  // o times the effects volume
+  struct MusicGains : MusicShares {
     int latency = 0;
   };
   MusicGains apply_music_gains();

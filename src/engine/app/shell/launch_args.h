@@ -125,6 +125,7 @@ struct LaunchArgs {
   std::array<float, 4> shot_camera = {16.0f, 24.0f, 1.5f, 1.5f};  // --shot-camera A,B,C,D
   bool shot_camera_given = false;  // --shot-camera was given: its zoom replaces the setting's
   std::string shot_store;                                         // --shot-store FILE
+  std::string shot_audio;                                         // --shot-audio PATH.wav
   bool shot_write_saves = false;                                  // --shot-write-saves
   std::vector<ShotPoke> shot_pokes;                               // each --shot-poke ADDR=VAL@FRAME
   // A word that is no option, an option without its value, or a value that does not parse;

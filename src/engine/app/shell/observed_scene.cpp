@@ -2,33 +2,11 @@
 
 #include <utility>
 
+#include "app/shell/lent_mask.h"
 #include "emu/wsc/wsc.h"
 #include "game/scene/terrain_veil.h"
 
 namespace tamrok::app {
-namespace {
-
-// Lends the composed picture's mask to the machine's sink while the observer reads it; a mask
-// the sink already holds (a picture being composed) stays.
-class LentMask {
- public:
-  LentMask(emu::Wsc& machine, const std::vector<std::uint8_t>* mask)
-      : machine_(machine), own_(machine.host_mask) {
-    // The description only reads the mask; the sink's pointer is writable for the composers.
-    if (own_ == nullptr && mask != nullptr && mask->size() == static_cast<std::size_t>(emu::kScreenPixels)) {
-      machine_.host_mask = const_cast<std::uint8_t*>(mask->data());
-    }
-  }
-  ~LentMask() { machine_.host_mask = own_; }
-  LentMask(const LentMask&) = delete;
-  LentMask& operator=(const LentMask&) = delete;
-
- private:
-  emu::Wsc& machine_;
-  std::uint8_t* const own_;
-};
-
-}  // namespace
 
 PresentationScene ObservedScene::link_scene(const game::PresentationScene& scene) {
   PresentationScene s;

@@ -23,20 +23,21 @@
 #include "app/music/enhanced_audio.h"
 #include "app/music/enhanced_songs.h"
 #include "app/music/gb/gb_music.h"
-#include "app/rom/rom_identity.h"
-#include "app/shell/audio_review.h"
+#include "app/overlays/title_step_hint.h"
 #include "app/resources/archive_currency.h"
 #include "app/resources/game_language.h"
 #include "app/resources/game_resources.h"
 #include "app/resources/swap_art_target.h"
+#include "app/rom/rom_identity.h"
 #include "app/rom/rom_loader.h"
 #include "app/rom/rom_screen.h"
 #include "app/rom/rom_store.h"
+#include "app/shell/audio_capture.h"
+#include "app/shell/audio_review.h"
 #include "app/shell/command_line.h"
-#include "app/overlays/title_step_hint.h"
+#include "app/shell/compositor_picture.h"
 #include "app/shell/fidelity.h"
 #include "app/shell/frame_loop.h"
-#include "app/shell/compositor_picture.h"
 #include "app/shell/game_frame.h"
 #include "app/shell/hotkeys.h"
 #include "app/shell/launch_args.h"
@@ -49,9 +50,11 @@
 #include "app/shell/sdl_log_route.h"
 #include "app/shell/settings_start.h"
 #include "app/shell/splash.h"
+#include "app/shell/world_link.h"
 #include "core/config.h"
 #include "core/data_dir.h"
 #include "core/debug_log.h"
+#include "core/read_file.h"
 #include "core/settings.h"
 #include "core/sha1.h"
 #include "core/startup_timing.h"
@@ -102,6 +105,21 @@ bool english_wished(const Settings& settings) {
 std::string base_path() {
   const char* base = SDL_GetBasePath();
   return base != nullptr ? base : "";
+}
+
+// Ends a fixture run's sound capture: the engine plays out the music it still holds back, and
+// the WAV is written only when the run itself succeeded (a failed run leaves no file).
+int finish_shot_audio(AudioCapture& capture, int status) {
+  capture.drain();
+  if (status != 0) return status;
+  if (!capture.commit()) {
+    std::fprintf(stderr, "tamrok: cannot write --shot-audio %s\n",
+                 printable(capture.path().string()).c_str());
+    return 1;
+  }
+  std::printf("%s: %llu frames, %zu samples\n", capture.path().string().c_str(),
+              static_cast<unsigned long long>(capture.frames()), capture.written());
+  return 0;
 }
 
 }  // namespace
@@ -372,10 +390,19 @@ int run_program(int argc, char** argv) {
   const bool shot_run = !args.shot_overlay.empty();
 
   bool running = true;
+  // --shot-audio: a fixture run's sound requests reach the engine through the capture, which
+  // keeps what the engine delivers instead of a device playing it.
+  std::unique_ptr<AudioCapture> audio_capture;
+  const auto submit_audio = [&enhanced, &audio_capture](EnhancedFrame frame) {
+    if (audio_capture != nullptr) {
+      audio_capture->submit(std::move(frame));
+    } else {
+      enhanced.submit(std::move(frame));
+    }
+  };
   GameFrame game({machine.get(), &settings, &fidelity, [&] { return input.held(bindings); },
-                  [&enhanced](EnhancedFrame frame) { enhanced.submit(std::move(frame)); }, &movie,
-                  &options.screens, &observer, [&enhanced] { return enhanced.available(); },
-                  &gb_music});
+                  submit_audio, &movie, &options.screens, &observer,
+                  [&enhanced] { return enhanced.available(); }, &gb_music});
   if (machine != nullptr) game.install_mask_provider();
   game::HostPicture* compositor_letterings = nullptr;
   // The host picture: the game's compositor, after the host screens' installs. The screens the
@@ -410,6 +437,9 @@ int run_program(int argc, char** argv) {
     game.host_text = &host->text();
     game.host_fill = &host->fill();
     if (observed) observed->use_host_mask(&host->mask());
+    if (auto* world = dynamic_cast<WorldLink*>(game.world_model.get())) {
+      world->use_host_mask(&host->mask());
+    }
     game.host_picture = std::move(compositor);
   }
   // A replayed movie runs without the autosave and the game adjustments.
@@ -514,7 +544,20 @@ int run_program(int argc, char** argv) {
         shot_watch.frame(frame);
       };
     }
-    const int status = run_shots(shot_links);
+    int status = 0;
+    if (!args.shot_audio.empty()) {
+      // The run hears the level it will play at from its first step: the soundfont has loaded
+      // (or failed to) before the first request, as in play.
+      enhanced.wait_initialized();
+      audio_capture = std::make_unique<AudioCapture>(enhanced, args.shot_audio);
+      if (!audio_capture->is_open()) {
+        std::fprintf(stderr, "tamrok: cannot write --shot-audio %s\n",
+                     printable(args.shot_audio).c_str());
+        status = 1;
+      }
+    }
+    if (status == 0) status = run_shots(shot_links);
+    if (audio_capture != nullptr) status = finish_shot_audio(*audio_capture, status);
     save_writer.finish(machine.get());
     movie.finish();
     options_host.release_renderer();

@@ -1,5 +1,6 @@
 #include "app/shell/world_link.h"
 
+#include "app/shell/lent_mask.h"
 #include "app/shell/machine_glue.h"
 #include "emu/wsc.h"
 #include "game/scene/world/mode7_gating.h"
@@ -25,6 +26,7 @@ float WorldLink::update(const HandheldView& handheld, const PresentationScene& s
   step.level = in.level;
   step.host_owns = in.host_owns;
   step.battle_screen_up = in.battle_screen_up;
+  step.service_over_world = in.service_over_world;
   step.now = in.now;
   step.wipe = presented_battle_entry_wipe(machine_);
   step.scene_ui_owned = scene.ui_owned;
@@ -52,6 +54,7 @@ void WorldLink::sprites(std::map<std::uint32_t, Point2>& out) const {
 }
 
 std::span<const std::uint32_t> WorldLink::ui_mask(bool menu, bool slot, bool marks_only) {
+  const LentMask lent(machine_, host_mask_);
   return ui_masks.get(machine_, menu, slot, marks_only, view.world_updated);
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "game/scene/landmark_tags.h"
 #include "game/scene/light_tags.h"
@@ -62,12 +63,15 @@ class WorldLink final : public WorldModel {
   const game::LightTags* shared_lights = nullptr;
   const game::LandmarkTags* shared_landmarks = nullptr;
   game::Mode7UiMask ui_masks;
+  // The host UI mask of the composed picture: the host's drawing stays flat over the world.
+  void use_host_mask(const std::vector<std::uint8_t>* mask) { host_mask_ = mask; }
 
  private:
   // The scene record of the game layer for the presentation's scene (kind and map).
   const game::PresentationScene& game_scene(const PresentationScene& scene);
 
   emu::Wsc& machine_;
+  const std::vector<std::uint8_t>* host_mask_ = nullptr;
   std::unique_ptr<game::PresentationScene> scene_ = std::make_unique<game::PresentationScene>();
   Point2 motion_offset_{};
   std::map<std::uint32_t, Point2> motion_sprites_;
