@@ -353,30 +353,18 @@ void write_item_icons(std::span<std::uint8_t> rom) {
 // every word would be 0xFFFF, and every cell tile 0xFF in colour 15.
 constexpr std::uint32_t kMessageGlyphWords = 0x392080;
 
-// The item list's marks are sprites of this table's words too, with glyphs of their own the menu
-// font lacks: its scroll marks (codes 0xF0 and 0xF1) take the font's up and down arrows, and the
-// row of 20 sprites over the description line (code 0xF2) the clear glyph, so the line shows.
-// The marker beside the chosen enemy group (code 0xEE) is a pointer of the battle's own, in the
-// window block's tile 0xA3: a sprite's word plus 0x0F00 names tile 0x100 + the word.
+// The item list's marks are sprites of this table's words too: its lower scroll mark (code 0xF1),
+// which the menu font has no glyph for, takes the font's down arrow, and the row of 20 sprites
+// over the description line (code 0xF2) the clear glyph, so the line shows.
 constexpr std::uint8_t kClearGlyph = 0xFF;
-constexpr std::array<std::array<std::uint8_t, 2>, 3> kMarkGlyphs = {
-    {{0xF0, 0xF5}, {0xF1, 0xF6}, {0xF2, kClearGlyph}}};
-constexpr std::uint8_t kMarkerCode = 0xEE;
-constexpr std::uint32_t kMarkerTile = 0xA3;
-constexpr std::array<const char*, 7> kMarkerFace = {"#....", "##...", "###..", "####.",
-                                                    "###..", "##...", "#...."};
+constexpr std::array<std::array<std::uint8_t, 2>, 2> kMarkGlyphs = {
+    {{0xF1, 0xF6}, {0xF2, kClearGlyph}}};
 
 void write_message_glyphs(std::span<std::uint8_t> rom) {
   for (std::uint32_t code = 0; code < 256; ++code) {
     put16(rom, kMessageGlyphWords + 2 * code, static_cast<std::uint16_t>(code));
   }
   for (const auto& [code, glyph] : kMarkGlyphs) put16(rom, kMessageGlyphWords + 2u * code, glyph);
-  put16(rom, kMessageGlyphWords + 2u * kMarkerCode,
-        static_cast<std::uint16_t>(kMarkerTile - 0x100));
-  put(rom, kWindowTiles + 32 * (kMarkerTile - 0x40), pack_tile([](int x, int y) {
-        const int ink = face_pixel(kMarkerFace, x, y);
-        return ink == kMenuInk || ink == kMenuShadow ? ink : 0;  // a sprite: clear around it
-      }));
 }
 
 // --- The effect animations the sample's actions play ---

@@ -117,22 +117,15 @@ TEST(SampleFields, TheGapLeadsToTheMeadowWhoseFirstStepMeetsTheFormation) {
         << "item " << int{item} << "'s icon tile " << tile << " is not one the set-up copies";
     EXPECT_NE(tile_bytes(tile), window) << "item " << int{item} << "'s icon drawn as window ground";
   }
-  // The glyph words of the item list's marks, which the menu font has no glyphs for: the scroll
-  // marks the font's up and down arrows (0xF5, 0xF6), the row of sprites over the description
-  // line the clear glyph the windows are cleared with (0xFF), or it hides the line.
+  // The glyph words of the item list's marks, which the menu font has no glyphs for: the lower
+  // scroll mark the font's down arrow (0xF6), the row of sprites over the description line the
+  // clear glyph the windows are cleared with (0xFF), or it hides the line.
   const auto glyph_tile = [&](int code) {
     return tile_of(static_cast<std::uint16_t>(rom16(0x392080 + 2 * code) + 0x0F00));
   };
-  EXPECT_EQ(glyph_tile(0xF0), glyph_tile(0xF5)) << "the item list's upper scroll mark";
   EXPECT_EQ(glyph_tile(0xF1), glyph_tile(0xF6)) << "the item list's lower scroll mark";
   EXPECT_EQ(glyph_tile(0xF2), glyph_tile(0xFF))
       << "the sprites over the description line not clear";
-  // The marker beside the chosen enemy group, a sprite of the battle's own tiles (a sprite names
-  // one of the first 512 tiles).
-  const int marker = static_cast<std::uint16_t>(rom16(0x392080 + 2 * 0xEE) + 0x0F00) & 0x1FF;
-  EXPECT_TRUE(marker >= 0x40 && marker < 0xA8)
-      << "the marker's tile " << marker << " is none the battle draws";
-  EXPECT_NE(tile_bytes(marker), window) << "the marker drawn as window ground";
 }
 
 // Keys pressed from frame `from` on: each of `keys` in turn, 16 frames apart, then A every 16
