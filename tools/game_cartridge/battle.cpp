@@ -306,7 +306,14 @@ int face_pixel(const std::array<const char*, 7>& face, int x, int y) {
   return kMenuWindow + (y >= 5 ? 1 : 0);
 }
 
+// A member knocked out shows this text in place of its hit points (0x8000:0x1948, drawn up to
+// its end mark from the box's second row): four cells at most, the box's width.
+constexpr std::uint32_t kKnockedOutText = 0x381948;
+
 void write_battle_digits(std::span<std::uint8_t> rom) {
+  std::vector<std::uint8_t> down = game_text("DOWN");
+  down.push_back(0xFF);
+  put(rom, kKnockedOutText, down);
   for (std::uint32_t d = 0; d < kDigitFace.size(); ++d) {
     put(rom, kBattleDigitTiles + 32 * d,
         pack_tile([&face = kDigitFace[d]](int x, int y) { return face_pixel(face, x, y); }));

@@ -2,6 +2,7 @@
 // out of the town through the gap in its trees, the path down into the meadow, the roll that
 // meets the sample formation on the first step there, and the battle the game builds from it.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -257,6 +258,12 @@ TEST(SampleBattle, ItsMessagesJoinTheirPartsIntoSentences) {
     EXPECT_EQ(readable(joined), readable(game_text(c.sentence)))
         << c.message << ": " << row->join_template;
   }
+  // A knocked-out member's box shows the text at 0x8000:0x1948 in place of its hit points: a
+  // word, ended within the box's four cells.
+  const auto* down = &image.bytes()[0x381948];
+  const std::size_t down_length = std::find(down, down + 5, 0xFF) - down;
+  EXPECT_TRUE(down_length >= 1 && down_length <= 4)
+      << "the knocked-out text is " << down_length << " codes";
   // The item list's description line draws an item's record up to its end mark: each record
   // (0x9000:0x53E0, 27 bytes an item) ends in one, or the line runs on into the next item's.
   for (const std::uint8_t item :
