@@ -100,7 +100,7 @@ void write_items(std::span<std::uint8_t> rom) {
     const std::uint8_t bytes[8] = {0x01, item.target, item.action, kUnlimited, item.power, item.element, 0, 0};
     put(rom, 0x390000 + record, bytes);
     put(rom, kItemNames + 8u * item.id, game_text_field(item.name, 8));
-    put(rom, kItemDescriptions + 27u * item.id, game_text_field(item.description, 27));
+    put(rom, kItemDescriptions + 27u * item.id, game_description_record(item.description));
   }
   // An empty slot holds item 255: no flags, so a member's empty slots neither act nor count as
   // passive gear (a passive item's bits would make every member proof against every element).
@@ -264,10 +264,92 @@ void write_backdrop(std::span<std::uint8_t> rom) {
 // 0x8000:0x0200 to tile 0x40, 10 from 0x8000:0x1010 to tile 0x3C0) and draws in the menu
 // palette: the menu's window blue, darker below, so the command and member windows read as the
 // menus' windows.
+constexpr std::uint32_t kWindowTiles = 0x380200;  // to tile 0x40
+constexpr std::uint32_t kWindowTileCount = 0x68;
+
 void write_battle_windows(std::span<std::uint8_t> rom) {
   const PackedTile window = pack_tile([](int, int y) { return kMenuWindow + (y >= 5 ? 1 : 0); });
-  for (std::uint32_t t = 0; t < 0x68; ++t) put(rom, 0x380200 + 32 * t, window);
-  for (std::uint32_t t = 0; t < 0x0A; ++t) put(rom, 0x381010 + 32 * t, window);
+  for (std::uint32_t t = 0; t < kWindowTileCount; ++t) put(rom, kWindowTiles + 32 * t, window);
+}
+
+// --- The member boxes' digits and the item list's icons ---
+
+// A member under a status or a lowered stat shows its hit points in the battle digits: the word
+// at 0x8000:0x1150 + 2d plus 0x0FC0 for digit d. The set-up copies the ten digit tiles from
+// 0x8000:0x1010 to tiles 0x3C0-0x3C9, which the words reach through the upper tile bank (bit 13):
+// 0x2000 + d becomes tile 0x3C0 + d in the menus' palette 7. The digits are the menu font's
+// colours (ink, shadow, the window's blues) in a face of their own, so they read as the box's
+// other text does.
+constexpr std::uint32_t kBattleDigitTiles = 0x381010;
+constexpr std::uint32_t kBattleDigitWords = 0x381150;
+constexpr std::array<std::array<const char*, 7>, 10> kDigitFace = {{
+    {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."},
+    {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."},
+    {".###.", "#...#", "....#", "..##.", ".#...", "#....", "#####"},
+    {"####.", "....#", "....#", ".###.", "....#", "....#", "####."},
+    {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."},
+    {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."},
+    {".###.", "#....", "#....", "####.", "#...#", "#...#", ".###."},
+    {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."},
+    {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."},
+    {".###.", "#...#", "#...#", ".####", "....#", "....#", ".###."},
+}};
+
+// The pixel (x, y) of an 8 x 8 cell holding a 5 x 7 picture at (1, 0), its marks in ink with a
+// shadow below and to the right, on the window's ground.
+int face_pixel(const std::array<const char*, 7>& face, int x, int y) {
+  const auto mark = [&face](int fx, int fy) {
+    return fx >= 0 && fx < 5 && fy >= 0 && fy < 7 && face[static_cast<std::size_t>(fy)][fx] == '#';
+  };
+  if (mark(x - 1, y)) return kMenuInk;
+  if (mark(x - 2, y - 1) || mark(x - 1, y - 1)) return kMenuShadow;
+  return kMenuWindow + (y >= 5 ? 1 : 0);
+}
+
+// A member knocked out shows this text in place of its hit points (0x8000:0x1948, drawn up to
+// its end mark from the box's second row): four cells at most, the box's width.
+constexpr std::uint32_t kKnockedOutText = 0x381948;
+
+void write_battle_digits(std::span<std::uint8_t> rom) {
+  std::vector<std::uint8_t> down = game_text("DOWN");
+  down.push_back(0xFF);
+  put(rom, kKnockedOutText, down);
+  for (std::uint32_t d = 0; d < kDigitFace.size(); ++d) {
+    put(rom, kBattleDigitTiles + 32 * d,
+        pack_tile([&face = kDigitFace[d]](int x, int y) { return face_pixel(face, x, y); }));
+    put16(rom, kBattleDigitWords + 2 * d, static_cast<std::uint16_t>(0x2000 + d));
+  }
+}
+
+// The item list draws before each item's name the icon its class byte (0x9000:0x6EE0 + item)
+// names: the word at 0x8000:0x19EC + 2e plus 0x0E13 or 0x1E13, that is tile 0x13 + the word.
+// The sample's battle items draw the last tiles of the battle's own window block (tiles
+// 0xA4-0xA7, which no battle screen draws as window); items without a class byte show their
+// label, a blank cell.
+constexpr std::uint32_t kItemClasses = 0x396EE0;
+constexpr std::uint32_t kClassIconWords = 0x3819EC;
+constexpr std::uint16_t kIconTileBase = 0x13;  // the offset's tile
+struct ItemIcon {
+  std::uint8_t item;
+  std::array<const char*, 7> face;
+};
+constexpr std::array<ItemIcon, 4> kItemIcons = {{
+    {kSwordItem, {"....#", "...#.", "..#..", "##...", ".#...", "#.#..", "....."}},
+    {kLashItem, {"##...", "..#..", "..#..", ".#...", "#....", "#...#", ".###."}},
+    {kFlameItem, {"..#..", ".##..", ".###.", "##.##", "#...#", "#...#", ".###."}},
+    {kFrostItem, {"..#..", "#.#.#", ".###.", "#####", ".###.", "#.#.#", "..#.."}},
+}};
+constexpr std::uint32_t kFirstIconTile = 0xA4;
+
+void write_item_icons(std::span<std::uint8_t> rom) {
+  static_assert(kFirstIconTile + kItemIcons.size() <= 0x40 + kWindowTileCount);
+  for (std::uint32_t e = 0; e < kItemIcons.size(); ++e) {
+    const std::uint32_t tile = kFirstIconTile + e;
+    put(rom, kWindowTiles + 32 * (tile - 0x40),
+        pack_tile([&face = kItemIcons[e].face](int x, int y) { return face_pixel(face, x, y); }));
+    put16(rom, kClassIconWords + 2 * e, static_cast<std::uint16_t>(tile - kIconTileBase));
+    put8(rom, kItemClasses + kItemIcons[e].item, static_cast<std::uint8_t>(e));
+  }
 }
 
 // --- The battle messages' glyphs ---
@@ -278,10 +360,18 @@ void write_battle_windows(std::span<std::uint8_t> rom) {
 // every word would be 0xFFFF, and every cell tile 0xFF in colour 15.
 constexpr std::uint32_t kMessageGlyphWords = 0x392080;
 
+// The item list's marks are sprites of this table's words too: its lower scroll mark (code 0xF1),
+// which the menu font has no glyph for, takes the font's down arrow, and the row of 20 sprites
+// over the description line (code 0xF2) the clear glyph, so the line shows.
+constexpr std::uint8_t kClearGlyph = 0xFF;
+constexpr std::array<std::array<std::uint8_t, 2>, 2> kMarkGlyphs = {
+    {{0xF1, 0xF6}, {0xF2, kClearGlyph}}};
+
 void write_message_glyphs(std::span<std::uint8_t> rom) {
   for (std::uint32_t code = 0; code < 256; ++code) {
     put16(rom, kMessageGlyphWords + 2 * code, static_cast<std::uint16_t>(code));
   }
+  for (const auto& [code, glyph] : kMarkGlyphs) put16(rom, kMessageGlyphWords + 2u * code, glyph);
 }
 
 // --- The effect animations the sample's actions play ---
@@ -453,6 +543,8 @@ void write_battle(std::span<std::uint8_t> rom) {
   battle_parts::write_pictures(rom);
   battle_parts::write_backdrop(rom);
   battle_parts::write_battle_windows(rom);
+  battle_parts::write_battle_digits(rom);
+  battle_parts::write_item_icons(rom);
   battle_parts::write_message_glyphs(rom);
   battle_parts::write_effects(rom);
 }

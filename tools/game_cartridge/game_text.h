@@ -36,4 +36,12 @@ inline std::vector<std::uint8_t> game_text_field(std::string_view text, std::siz
   return codes;
 }
 
+// An item's description record (0x9000:0x53E0 + 27 x item): 26 codes padded with the blank
+// glyph, then the end mark, where the battle's description line stops drawing.
+inline std::vector<std::uint8_t> game_description_record(std::string_view text) {
+  std::vector<std::uint8_t> codes = game_text_field(text, 26);
+  codes.push_back(0xFF);
+  return codes;
+}
+
 }  // namespace tamrok::cartgen

@@ -39,6 +39,16 @@ const std::map<std::string_view, std::string_view>& chosen_texts() {
       {"draw_shop_main_screen_1", "SHOP"},
       // The battle's messages, as the battle joins them with the names and numbers between.
       {"draw_battle_skill_list_1", " "},  // an empty member slot's box
+      // The item list: a member with nothing to use, a slot's uses (one digit after a blank,
+      // unlimited, none), an empty slot's name and description, an item without an icon.
+      {"draw_actor_item_list_1", "NOTHING"},
+      {"draw_actor_item_list_2", "TO USE."},
+      {"draw_actor_item_list_4", " "},
+      {"draw_actor_item_list_5", "--"},
+      {"draw_actor_item_list_6", "--------"},
+      {"draw_actor_item_list_7", "  "},
+      {"selected_equipment_name_or_placeholder_1", "AN EMPTY SLOT."},
+      {"draw_class_icon_or_label_1", " "},
       {"announce_battle_action_1", " USES "},
       {"announce_battle_action_2", " ON "},
       {"announce_battle_action_3", " "},
@@ -49,8 +59,19 @@ const std::map<std::string_view, std::string_view>& chosen_texts() {
       {"announce_used_battle_item_2", "."},
       {"show_damage_message_1", " TAKES "},
       {"show_damage_message_2", " DAMAGE."},
+      // What a target takes, after its name: "SPROUT TAKES 12 DAMAGE.", "ACE TAKES NO DAMAGE.";
+      // one of several enemies is counted ("SPROUT 2 TAKES ...").
+      {"queue_item_count_footer_1", " "},
+      {"queue_item_count_footer_2", " TAKES"},
+      {"queue_item_count_footer_3", " "},
+      {"queue_item_count_footer_4", " TAKES "},
+      {"open_party_member_popup_1", " DAMAGE."},
       {"show_attack_missed_message_1", "MISSED!"},
-      {"show_no_damage_message_1", " NO DAMAGE."},
+      {"show_no_damage_message_1", "NO DAMAGE."},
+      // A status message's target, counted among several enemies the same way ("WISP 2: ...").
+      {"append_target_group_suffix_1", " "},
+      {"append_target_group_suffix_2", ":"},
+      {"append_target_group_suffix_3", " "},
       {"show_element_resistance_message_1", " RESISTS "},
       {"show_element_resistance_message_2", " "},
       {"show_element_resistance_message_3", "."},

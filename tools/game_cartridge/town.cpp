@@ -432,13 +432,13 @@ void write_items(std::span<std::uint8_t> rom) {
     const std::uint8_t bytes[8] = {flags, 0, 0, item.uses, item.power, 0, 0, 0};
     put(rom, 0x390000 + record, bytes);
     put(rom, kItemNames + 8u * item.id, game_text_field(item.name, 8));
-    put(rom, kItemDescriptions + 27u * item.id, game_text_field(item.description, 27));
+    put(rom, kItemDescriptions + 27u * item.id, game_description_record(item.description));
     for (std::uint32_t b = 0; b < 4; ++b) {
       put8(rom, kItemPrices + 4u * item.id + b, static_cast<std::uint8_t>(item.price >> (8 * b)));
     }
   }
   // Item 255's description is the blank one the shop shows between items.
-  put(rom, kItemDescriptions + 27u * 255, game_text_field("", 27));
+  put(rom, kItemDescriptions + 27u * 255, game_description_record(""));
 
   std::array<std::uint8_t, 10> stock;
   stock.fill(0xFF);

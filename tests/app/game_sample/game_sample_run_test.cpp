@@ -794,14 +794,14 @@ TEST_F(GameSampleRun, TheWorldMapShowsThePerspectiveViewAndItsMinimapAtEnhancedA
 // battlefield shows in its four greys and the sword's hit plays the Game Boy edition's captured
 // effect, then up to WSC for the meadow after the battle and down to GB for its Game Boy map.
 // At 15 game steps a view: the party leaves the town at view 55, the battle is set up by view 65;
-// the sprout falls near view 99, the herb's glow plays from view 132 to 138, the sword's hit on
-// the wisp near view 168, and the party is back in the meadow by view 197.
+// the sprout falls near view 99, the herb's glow plays from view 118 to 123, the sword's hit on
+// the wisp near view 155, and the party is back in the meadow by view 197.
 constexpr int kBattleViews = 216;
 constexpr int kBattleEnhancedView = 80;  // both enemies standing, the wisp's flame announced
 constexpr int kBattleWscView = 96;       // both enemies standing on the battlefield, the hero burnt
-constexpr int kGlowView = 134;           // the herb's glow half played, at WSC
-constexpr int kGameBoyView = 159;        // the wisp standing alone, the herb used
-constexpr int kGameBoyHitView = 168;     // the sword's hit on the wisp half played, at GB
+constexpr int kGlowView = 120;           // the herb's glow half played, at WSC
+constexpr int kGameBoyView = 150;        // the wisp standing alone, the herb used
+constexpr int kGameBoyHitView = 155;     // the sword's hit on the wisp half played, at GB
 constexpr int kMeadowView = 205;         // the battle over, the party in the meadow
 constexpr int kGameBoyMeadowView = 215;  // the meadow at GB
 
@@ -849,7 +849,7 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
             kMeadowView, kGameBoyMeadowView},
            {kBattleWscView, kGameBoyView, kMeadowView},
            {"--shot-step", "0:-1", "--shot-step", "820:1", "--shot-step", "1250:-1", "--shot-step",
-            "2300:-1", "--shot-step", "2900:1", "--shot-step", "3110:-1"});
+            "2100:-1", "--shot-step", "2900:1", "--shot-step", "3110:-1"});
   ASSERT_EQ(run.status, 0) << run.errors;
 
   const std::string battle = dump(kBattleWscView);

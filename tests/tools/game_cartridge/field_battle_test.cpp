@@ -2,15 +2,19 @@
 // out of the town through the gap in its trees, the path down into the meadow, the roll that
 // meets the sample formation on the first step there, and the battle the game builds from it.
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "battle.h"
+#include "field.h"
 #include "game/rig/hook_recorder.h"
 #include "game/runtime/hooks.h"
-#include "field.h"
+#include "game/text/text_messages.h"
+#include "game_text.h"
 #include "sample_town.h"
 #include "town.h"
 
@@ -78,6 +82,51 @@ TEST(SampleFields, TheGapLeadsToTheMeadowWhoseFirstStepMeetsTheFormation) {
   for (std::uint16_t at = 0x1000; at < 0x2000; at += 2)
     erased_cells += t.rig().ram16(at) == 0x1EFF ? 1 : 0;
   EXPECT_EQ(erased_cells, 0) << "window cells of tile 0xFF in the screen maps";
+
+  // What the set-up put in tile memory for the member boxes' battle digits, the item list's
+  // icons and its marks, reached through the cartridge's tile words as the battle reaches them.
+  const std::span<const std::uint8_t> rom = t.image.bytes();
+  const auto rom16 = [&](std::uint32_t at) {
+    return static_cast<std::uint16_t>(rom[at] | rom[at + 1] << 8);
+  };
+  const auto tile_of = [](std::uint16_t word) { return (word & 0x1FF) | (word & 0x2000) >> 4; };
+  const auto tile_bytes = [&](int tile) {
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < 32; ++i)
+      bytes.push_back(t.rig().ram8(static_cast<std::uint16_t>(0x4000 + 32 * tile + i)));
+    return bytes;
+  };
+  const std::vector<std::uint8_t> window = tile_bytes(0x40);  // the battle window's ground
+  std::vector<std::vector<std::uint8_t>> digits;
+  for (int d = 0; d < 10; ++d) {
+    const int tile = tile_of(static_cast<std::uint16_t>(rom16(0x381150 + 2 * d) + 0x0FC0));
+    EXPECT_EQ(tile, 0x3C0 + d) << "battle digit " << d
+                               << "'s tile, among the ten the set-up copies";
+    digits.push_back(tile_bytes(tile));
+    EXPECT_NE(digits.back(), window) << "battle digit " << d << " drawn as window ground";
+    for (int e = 0; e < d; ++e)
+      EXPECT_NE(digits[e], digits.back()) << "battle digits " << e << " and " << d << " alike";
+  }
+  for (const std::uint8_t item : {kSwordItem, kLashItem, kFlameItem, kFrostItem}) {
+    const std::uint8_t icon = rom[0x396EE0 + item];
+    if (icon == 0xFF) {
+      ADD_FAILURE() << "item " << int{item} << " has no icon, the list shows its label";
+      continue;
+    }
+    const int tile = tile_of(static_cast<std::uint16_t>(rom16(0x3819EC + 2 * icon) + 0x1E13));
+    EXPECT_TRUE(tile >= 0x13 && tile < 0xA8)
+        << "item " << int{item} << "'s icon tile " << tile << " is not one the set-up copies";
+    EXPECT_NE(tile_bytes(tile), window) << "item " << int{item} << "'s icon drawn as window ground";
+  }
+  // The glyph words of the item list's marks, which the menu font has no glyphs for: the lower
+  // scroll mark the font's down arrow (0xF6), the row of sprites over the description line the
+  // clear glyph the windows are cleared with (0xFF), or it hides the line.
+  const auto glyph_tile = [&](int code) {
+    return tile_of(static_cast<std::uint16_t>(rom16(0x392080 + 2 * code) + 0x0F00));
+  };
+  EXPECT_EQ(glyph_tile(0xF1), glyph_tile(0xF6)) << "the item list's lower scroll mark";
+  EXPECT_EQ(glyph_tile(0xF2), glyph_tile(0xFF))
+      << "the sprites over the description line not clear";
 }
 
 // Keys pressed from frame `from` on: each of `keys` in turn, 16 frames apart, then A every 16
@@ -152,6 +201,76 @@ TEST(SampleBattle, TheTravellerHealsWithTheHerbBurnsBothEnemiesAndIsPaidTheirGol
       << "the herb's use is saved (growth may have filled its emptied slot)";
   EXPECT_EQ(t.rig().ram8(0xDC13), 1) << "the mutant grew";
   EXPECT_NE(growing(), before) << "its maximum HP, a stat or an ability changed";
+}
+
+// The battle's messages as the program joins them: the parts of each message's row (the texts of
+// its keys where the program's recovery finds them, the names and numbers the battle puts into
+// RAM) read as one English sentence, no part a stand-in label.
+TEST(SampleBattle, ItsMessagesJoinTheirPartsIntoSentences) {
+  const CartridgeImage image = town_image();
+  const game::TextKeyRecovery recovery = game::recover_text_keys(image.bytes());
+  ASSERT_FALSE(recovery.discarded) << recovery.disagreement;
+  // A key's text at its recovered place: glyph words (code x 2) up to the end mark.
+  const auto key_codes = [&](const std::string& name) {
+    std::vector<std::uint8_t> codes;
+    const int key = game::text_key_named(name);
+    if (key < 0) return codes;
+    for (std::uint32_t at = recovery.places[static_cast<std::size_t>(key)].text;
+         at + 1 < image.bytes().size(); at += 2) {
+      const int word = image.bytes()[at] | image.bytes()[at + 1] << 8;
+      if (word == 0xFFFF) break;
+      codes.push_back(static_cast<std::uint8_t>(word / 2));
+    }
+    return codes;
+  };
+  const auto readable = [](const std::vector<std::uint8_t>& codes) {
+    std::string text;
+    for (const std::uint8_t c : codes) text += game::system_charset().decode(c);
+    return text;
+  };
+  struct Case {
+    const char* message;
+    std::vector<const char*> words;  // the RAM parts in order
+    const char* sentence;
+  };
+  const Case cases[] = {
+      {"msg_damage", {"SPROUT", "12"}, "SPROUT TAKES 12 DAMAGE."},
+      {"msg_open_party_member_popup_2", {"ACE", "12"}, "ACE TAKES 12 DAMAGE."},
+      {"msg_no_damage_2", {"ACE"}, "ACE TAKES NO DAMAGE."},
+      {"msg_open_party_member_popup_1", {"SPROUT", "2", "5"}, "SPROUT 2 TAKES 5 DAMAGE."},
+      {"msg_no_damage_1", {"SPROUT", "2"}, "SPROUT 2 TAKES NO DAMAGE."},
+  };
+  for (const Case& c : cases) {
+    const game::TextMessage* row = game::text_message(c.message);
+    ASSERT_NE(row, nullptr) << c.message;
+    std::vector<std::uint8_t> joined;
+    std::size_t word = 0;
+    std::string parts = row->join_template;
+    for (std::size_t from = 0; from <= parts.size();) {
+      const std::size_t plus = std::min(parts.find('+', from), parts.size());
+      const std::string part = parts.substr(from, plus - from);
+      const std::vector<std::uint8_t> codes =
+          part.starts_with("R:") ? game_text(word < c.words.size() ? c.words[word++] : "?")
+                                 : key_codes(part);
+      joined.insert(joined.end(), codes.begin(), codes.end());
+      from = plus + 1;
+    }
+    EXPECT_EQ(readable(joined), readable(game_text(c.sentence)))
+        << c.message << ": " << row->join_template;
+  }
+  // A knocked-out member's box shows the text at 0x8000:0x1948 in place of its hit points: a
+  // word, ended within the box's four cells.
+  const auto* down = &image.bytes()[0x381948];
+  const std::size_t down_length = std::find(down, down + 5, 0xFF) - down;
+  EXPECT_TRUE(down_length >= 1 && down_length <= 4)
+      << "the knocked-out text is " << down_length << " codes";
+  // The item list's description line draws an item's record up to its end mark: each record
+  // (0x9000:0x53E0, 27 bytes an item) ends in one, or the line runs on into the next item's.
+  for (const std::uint8_t item :
+       {kSwordItem, kLashItem, kFlameItem, kFrostItem, kHerbItem, kTonicItem}) {
+    EXPECT_EQ(image.bytes()[0x3953E0 + 27 * item + 26], 0xFF)
+        << "item " << int{item} << "'s description has no end mark";
+  }
 }
 
 }  // namespace
