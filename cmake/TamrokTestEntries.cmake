@@ -2,10 +2,12 @@
 # program's case list into test entries.
 #
 # Starting a sanitizer process costs about as much as a cheap case, so the cases of one suite
-# share one entry, "<Suite>.*" (a suite of one case keeps its own name, "<Suite>.<Case>"); a
-# failure still names its case in Google Test's output. The cases named in tests/long_cases.txt
-# (the windowed runs that take tens of seconds) each get an entry of their own, with their
-# seconds as COST so that CTest starts them first and they do not form the tail of the run.
+# share one entry, "<Suite>.*", and suites of a single case share entries of up to eight such
+# suites, named by them, "<Suite>.*:<Suite>.*:..." (they were a third of all entries, each
+# paying a start of its own); a failure still names its case in Google Test's output. The
+# cases named in tests/long_cases.txt (the windowed runs that take tens of seconds) each get an
+# entry of their own, with their seconds as COST so that CTest starts them first and they do not
+# form the tail of the run.
 #
 # tamrok_test_entries(<program> <case list> <long-cases file> <prefix> <timeout> <serial>
 #                     <working folder> <environment>)
@@ -44,6 +46,8 @@ function(tamrok_test_entries exe list long_file prefix timeout serial workdir en
 
   set(suites "")
   set(suite "")
+  set(singles "")
+  set(single_suites "")
   foreach(line ${lines})
     if(line MATCHES "^([^ ]+)\\.$")
       set(suite "${CMAKE_MATCH_1}")
@@ -87,8 +91,13 @@ function(tamrok_test_entries exe list long_file prefix timeout serial workdir en
     if(count EQUAL 0)
       continue()
     elseif(count EQUAL 1)
-      set(name "${prefix}${suite}.${shared}")
-      set(filter "${suite}.${shared}")
+      list(APPEND singles "${suite}.${shared}")
+      list(APPEND single_suites "${suite}.*")
+      list(LENGTH singles waiting)
+      if(waiting EQUAL 8)
+        _tamrok_single_cases_entry()
+      endif()
+      continue()
     else()
       set(name "${prefix}${suite}.*")
       set(filter "${suite}.*")
@@ -99,10 +108,26 @@ function(tamrok_test_entries exe list long_file prefix timeout serial workdir en
       endif()
     endif()
     add_test("${name}" "${exe}" "--gtest_filter=${filter}")
-    set(entry_timeout "${suite_timeout}")
-    if(count EQUAL 1)
-      set(entry_timeout "${timeout}")
-    endif()
-    set_tests_properties("${name}" PROPERTIES ${common} TIMEOUT "${entry_timeout}" COST "${count}")
+    set_tests_properties("${name}" PROPERTIES ${common} TIMEOUT "${suite_timeout}" COST "${count}")
   endforeach()
+  if(NOT singles STREQUAL "")
+    _tamrok_single_cases_entry()
+  endif()
 endfunction()
+
+# One entry for the cases gathered in `singles` (their suites in `single_suites`) of
+# tamrok_test_entries' scope, which it empties.
+macro(_tamrok_single_cases_entry)
+  string(JOIN ":" filter ${singles})
+  string(JOIN ":" name ${single_suites})
+  list(LENGTH singles count)
+  set(name "${prefix}${name}")
+  add_test("${name}" "${exe}" "--gtest_filter=${filter}")
+  set(entry_timeout "${timeout}")
+  if(count GREATER 1)
+    set(entry_timeout "${suite_timeout}")
+  endif()
+  set_tests_properties("${name}" PROPERTIES ${common} TIMEOUT "${entry_timeout}" COST "${count}")
+  set(singles "")
+  set(single_suites "")
+endmacro()

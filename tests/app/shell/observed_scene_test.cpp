@@ -83,6 +83,23 @@ TEST(ObservedScene, TheComposedPicturesHostMaskReservesItsPixels) {
   world.wsc->host_mask = nullptr;
 }
 
+// The field's lights and water are gathered once something can draw them, and from then on.
+TEST(ObservedScene, GathersTheFieldsLightsOnceSomethingDrawsThem) {
+  game::test::SceneWorld world;
+  game::SceneObserver observer;
+  ObservedScene observed(*world.wsc, observer);
+  bool drawn = false;
+  observed.lights_read = [&] { return drawn; };
+  observed.describe({}, false, false, false);
+  EXPECT_FALSE(observer.field_lights) << "gathered with nothing to draw them";
+  drawn = true;
+  observed.describe({}, false, false, false);
+  EXPECT_TRUE(observer.field_lights);
+  drawn = false;  // the renderer is being rebuilt after a device loss
+  observed.describe({}, false, false, false);
+  EXPECT_TRUE(observer.field_lights) << "the rebuilt renderer would find no lights";
+}
+
 TEST(ObserverMaterials, ABrokenTagFileLeavesTheTagsAsTheyWere) {
   game::SceneObserver observer;
   ObserverMaterials materials(observer);

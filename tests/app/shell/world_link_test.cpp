@@ -123,6 +123,8 @@ TEST_F(WorldLinkTest, WithoutTheRendererNothingShows) {
   EXPECT_EQ(describe(88, 0), 0.0f);
   EXPECT_EQ(describe(88, 1000), 0.0f);
   EXPECT_EQ(link->map(), -1) << "the world is not even built";
+  EXPECT_EQ(link->ui_masks.count, 0u) << "an interface mask was computed that nothing draws";
+  EXPECT_TRUE(frame.ui_mask.empty());
 }
 
 TEST_F(WorldLinkTest, AFieldPreviewCarriesThePartyAndThePeople) {

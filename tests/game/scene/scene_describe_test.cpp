@@ -389,6 +389,14 @@ TEST(SceneDescribe, FieldShadowsFollowVeiledCardsAndLeaveTheWater) {
   EXPECT_EQ(s.water[100 * 224 + 20], 0u);
   EXPECT_NE(s.water[100 * 224 + 200], 0u);
 
+  // Where nothing draws the field's water and lights they are not gathered; the shadow in the
+  // water goes all the same.
+  w.observer.field_lights = false;
+  const PresentationScene unlit = w.describe();
+  EXPECT_TRUE(unlit.water.empty()) << "water gathered that nothing draws";
+  EXPECT_EQ(unlit.actors, s.actors);
+  w.observer.field_lights = true;
+
   // A tileset without water gives no water words at all.
   w.observer.light_tags.waters.clear();
   EXPECT_TRUE(w.describe().water.empty());

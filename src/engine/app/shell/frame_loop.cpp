@@ -129,6 +129,7 @@ FrameLoop::FrameLoop(LoopLinks links, std::uint64_t now)
 
 FrameLoop::~FrameLoop() {
   if (WorldLink* link = world_link(); link != nullptr) link->follow = nullptr;
+  if (observed_ != nullptr) observed_->lights_read = nullptr;
 }
 
 EnhancedLinks FrameLoop::enhanced_links() {
@@ -165,6 +166,14 @@ void FrameLoop::observe_scenes(ObservedScene* observed) {
   if (WorldLink* link = world_link(); link != nullptr && observed != nullptr) {
     link->shared_lights = &observed->observer().light_tags;
     link->shared_landmarks = &observed->observer().landmark_tags;
+  }
+  // The scene's lights and water are drawn only by the Enhanced scene's compositor, which
+  // exists only on the GPU renderer, and written out by a fixture's masks.
+  if (observed != nullptr) {
+    observed->lights_read = [this] {
+      return enhanced_.scene_graphics().ready() ||
+             (l_.args != nullptr && !l_.args->shot_mask.empty());
+    };
   }
   use_scene_source(nullptr);
 }

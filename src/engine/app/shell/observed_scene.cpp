@@ -23,6 +23,8 @@ PresentationScene ObservedScene::link_scene(const game::PresentationScene& scene
 std::optional<PresentationScene> ObservedScene::describe(const HandheldView&, bool battle_screen_up,
                                                          bool host_owns, bool upper_ui_owned) {
   const LentMask lent(machine_, host_mask_);
+  lights_wanted_ = lights_wanted_ || !lights_read || lights_read();
+  observer_.field_lights = lights_wanted_;
   last_ = observer_.describe(machine_, battle_screen_up, host_owns, upper_ui_owned);
   filled_ = last_.kind != game::PresentationScene::kNone && last_.field_cleared == 0;
   if (filled_) {

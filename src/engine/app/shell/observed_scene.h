@@ -6,6 +6,7 @@
 // target.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,12 +39,18 @@ class ObservedScene final : public SceneObserver, public EnhancedSceneSource {
   // The presentation's view of a description.
   static PresentationScene link_scene(const game::PresentationScene& scene);
 
+  // Whether anything can draw the field's lights and water (the Enhanced scene's compositor, a
+  // fixture's masks); once it answers yes the descriptions gather them from then on, so that a
+  // renderer rebuilt after a device loss finds them as before. Empty: always.
+  std::function<bool()> lights_read;
+
  private:
   emu::Wsc& machine_;
   game::SceneObserver& observer_;
   game::PresentationScene last_;
   EnhancedScene enhanced_;
   bool filled_ = false;
+  bool lights_wanted_ = false;
   const std::vector<std::uint8_t>* host_mask_ = nullptr;
 };
 

@@ -54,6 +54,10 @@ void WorldLink::sprites(std::map<std::uint32_t, Point2>& out) const {
 }
 
 std::span<const std::uint32_t> WorldLink::ui_mask(bool menu, bool slot, bool marks_only) {
+  // Only the world's drawing reads the mask, and it draws only a world some step has built (the
+  // live view and the battle entry's replay alike): until then a pass over the picture's layers
+  // every step would be wasted, as it is wherever the world renderer does not exist.
+  if (view.world->map < 0) return {};
   const LentMask lent(machine_, host_mask_);
   return ui_masks.get(machine_, menu, slot, marks_only, view.world_updated);
 }

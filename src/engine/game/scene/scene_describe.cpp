@@ -363,11 +363,13 @@ PresentationScene SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool fu
       return light_tags.water_at(layers, static_cast<int>(std::floor(a[0])),
                                  static_cast<int>(std::floor(a[1])), tileset);
     });
-    s.water = light_tags.water_pixels(layers, s.ownership.data(), tileset);
-    if (std::all_of(s.water.begin(), s.water.end(), [](std::uint32_t w) { return w == 0; })) {
-      s.water.clear();
+    if (field_lights) {
+      s.water = light_tags.water_pixels(layers, s.ownership.data(), tileset);
+      if (std::all_of(s.water.begin(), s.water.end(), [](std::uint32_t w) { return w == 0; })) {
+        s.water.clear();
+      }
+      s.lights = light_tags.visible(layers, s.ownership.data(), tileset, wsc.frame_counter);
     }
-    s.lights = light_tags.visible(layers, s.ownership.data(), tileset, wsc.frame_counter);
   }
 
   if (battle) {

@@ -101,6 +101,10 @@ class SceneObserver {
                                            std::uint64_t frame) const;
 
   BattleAnimationOptions options;
+  // Whether a description gathers the field's lights and water (a pass over the picture each):
+  // only the Enhanced scene's drawing and the fixtures' masks read them, so the program turns
+  // this off while neither can. The shadows still leave the water either way.
+  bool field_lights = true;
   LightTags light_tags;
   LandmarkTags landmark_tags;
   std::vector<hooks::Subscription> subscriptions;
