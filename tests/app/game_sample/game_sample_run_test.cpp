@@ -879,6 +879,7 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
   EXPECT_GT(count_colour(host, kTargetPlate, 50, 8, 100, 20), 60) << "the host's plate over the sprout";
   EXPECT_GT(count_colour(host, kTargetPlate, 130, 8, 180, 20), 60) << "the host's plate over the wisp";
   EXPECT_GT(count_colour(host, kCardWhite, 0, 108, 224, 144), 224 * 36 / 8) << "the host's party cards";
+  EXPECT_GT(count_colour(host, kFighterBody, 2, 125, 18, 141), 20) << "the hero's figure on the host's first card";
 
   const auto glow = [](Rgb p, int, int) {
     return same(p, kGlowColours[0]) || same(p, kGlowColours[1]) || same(p, kGlowColours[2]);
