@@ -321,6 +321,25 @@ void write_battle_digits(std::span<std::uint8_t> rom) {
   }
 }
 
+// The party's figures in the member boxes: the set-up loads a member's sixteen figure tiles
+// (the first eight from its graphics entry's tiles, where the sample's figures keep two copies of
+// their four quarters) and the boxes draw, at their left, the 2 x 2 words of a pose map in
+// segment 0xA000: standing, the commanded member's blink, ailing, knocked out. Left erased,
+// every word is 0xFFFF and all four cells name one tile that is no quarter of the figure: the
+// handheld shows an empty tile and the Game Boy level the same quarter of its figure four times.
+constexpr std::uint32_t kFigurePoseMaps = 0x3A09E0;
+constexpr std::uint16_t kFigurePoses[4][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 2, 3}, {4, 5, 6, 7}};
+
+void write_figure_poses(std::span<std::uint8_t> rom) {
+  std::uint32_t at = kFigurePoseMaps;
+  for (const auto& pose : kFigurePoses) {
+    for (const std::uint16_t word : pose) {
+      put16(rom, at, word);
+      at += 2;
+    }
+  }
+}
+
 // The item list draws before each item's name the icon its class byte (0x9000:0x6EE0 + item)
 // names: the word at 0x8000:0x19EC + 2e plus 0x0E13 or 0x1E13, that is tile 0x13 + the word.
 // The sample's battle items draw the last tiles of the battle's own window block (tiles
@@ -544,6 +563,7 @@ void write_battle(std::span<std::uint8_t> rom) {
   battle_parts::write_backdrop(rom);
   battle_parts::write_battle_windows(rom);
   battle_parts::write_battle_digits(rom);
+  battle_parts::write_figure_poses(rom);
   battle_parts::write_item_icons(rom);
   battle_parts::write_message_glyphs(rom);
   battle_parts::write_effects(rom);

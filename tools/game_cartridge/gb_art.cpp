@@ -178,8 +178,46 @@ void write_font(std::span<std::uint8_t> rom) {
 
 // --- Monsters ---
 
-// Two pictures of the smallest size class (4 x 4 tiles) for the battle to come: a round blob
-// and a bat, each with white eyes enclosed by black so that they stay white.
+// The battle's two enemies in the smallest size class (4 x 4 tiles), drawn as the Game Boy
+// edition draws its monsters: a black outline round shapes in light and dark grey, with white
+// eyes or a white face enclosed so that they stay white. Picture 0 is the sprout (a round bud
+// with two leaves on a stem), picture 1 the wisp (a flame with a pale core round its face).
+int outlined(bool (*inside)(int, int), int (*fill)(int, int), int x, int y) {
+  if (!inside(x, y)) return 0;
+  if (!inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1)) return 3;
+  return fill(x, y);
+}
+
+bool sprout_bud(int x, int y) {
+  const int dx = x - 16, dy = y - 20;
+  return dx * dx + dy * dy < 100;
+}
+bool sprout_leaf(int x, int y) {
+  const int dy = y - 5;
+  const int left = x - 10, right = x - 22;
+  return (left * left + 4 * dy * dy < 26) || (right * right + 4 * dy * dy < 26);
+}
+bool sprout_inside(int x, int y) {
+  return sprout_bud(x, y) || sprout_leaf(x, y) || (x >= 15 && x <= 16 && y >= 4 && y <= 11);
+}
+int sprout_fill(int x, int y) {
+  if ((x == 12 || x == 20) && y >= 15 && y <= 17) return 0;  // the eyes
+  if (!sprout_bud(x, y)) return sprout_leaf(x, y) ? 1 : 2;  // the leaves light, the stem dark
+  return (x + y) % 4 == 0 ? 2 : 1;                         // the bud's stripes
+}
+
+bool wisp_inside(int x, int y) {
+  const int dx = x - 16, dy = y - 20;
+  if (dx * dx + dy * dy < 81) return true;
+  return y >= 2 && y < 20 && 2 * std::abs(dx) <= y - 2;  // the flame's tip
+}
+int wisp_fill(int x, int y) {
+  const int dx = x - 16, dy = y - 18;
+  if (dx * dx + dy * dy < 26) return (y == 18 && (x == 14 || x == 18)) ? 3 : 0;  // the face, its eyes
+  if (dx * dx + dy * dy < 45) return 1;                                            // the core
+  return 2;
+}
+
 void write_monsters(std::span<std::uint8_t> rom) {
   constexpr std::uint16_t kStart = 0x7E00;  // bank 4, the class's two pictures up to 0x8000
   const std::uint8_t classes[10] = {4, 4, 5, 5, 6, 6, 7, 7, 8, 8};
@@ -188,11 +226,7 @@ void write_monsters(std::span<std::uint8_t> rom) {
   for (std::uint32_t k = 1; k < 5; ++k) put16(rom, gb::kSizeClassStarts + 2 * k, 0x8000);  // empty
   for (int picture = 0; picture < 2; ++picture) {
     const auto pixel = [picture](int x, int y) {
-      const int dx = x - 16, dy = y - 18;
-      const bool body = picture == 0 ? dx * dx + 2 * dy * dy < 160 : (dx * dx + 4 * dy * dy < 60) || (std::abs(dy + 2) < 3 && std::abs(dx) < 14);
-      if (!body) return 0;
-      if ((x == 12 || x == 20) && y >= 15 && y <= 17) return 0;  // eyes: white inside the body
-      return (x + y) % 5 == 0 ? 2 : 3;
+      return picture == 0 ? outlined(sprout_inside, sprout_fill, x, y) : outlined(wisp_inside, wisp_fill, x, y);
     };
     for (int t = 0; t < 16; ++t) {
       put(rom, gb::kMonsterTiles + kStart + 256u * static_cast<std::uint32_t>(picture) + 16u * static_cast<std::uint32_t>(t),

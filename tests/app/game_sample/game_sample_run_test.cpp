@@ -827,6 +827,10 @@ constexpr int kHeroPlaceX1 = 56;
 constexpr int kHeroPlaceY0 = 144 - 32;
 // The Game Boy battlefield: the top 80 lines; the wisp's picture is centred at (152, 40).
 constexpr int kGameBoyFieldLines = 80;
+// The first member's figure: 16 x 16 pixels at the left of its box (cell 1, 16 of the text
+// layer, which the battle shows 4 lines up).
+constexpr int kFigureX = 8;
+constexpr int kFigureY = 124;
 constexpr int kWispCentreX = 152;
 constexpr int kWispCentreY = 40;
 
@@ -875,6 +879,7 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
   EXPECT_GT(count_colour(host, kTargetPlate, 50, 8, 100, 20), 60) << "the host's plate over the sprout";
   EXPECT_GT(count_colour(host, kTargetPlate, 130, 8, 180, 20), 60) << "the host's plate over the wisp";
   EXPECT_GT(count_colour(host, kCardWhite, 0, 108, 224, 144), 224 * 36 / 8) << "the host's party cards";
+  EXPECT_GT(count_colour(host, kFighterBody, 2, 125, 18, 141), 20) << "the hero's figure on the host's first card";
 
   const auto glow = [](Rgb p, int, int) {
     return same(p, kGlowColours[0]) || same(p, kGlowColours[1]) || same(p, kGlowColours[2]);
@@ -885,6 +890,8 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
   EXPECT_GT(count_colour(field, kSproutLeaf, 40, 16, 104, 64), 100) << "the sprout's picture, left";
   EXPECT_GT(count_colour(field, kWispFlame, 120, 16, 184, 64), 50) << "the wisp's picture, right";
   EXPECT_LT(count_colour(field, kTargetPlate), 10) << "no host plate over the handheld's picture";
+  EXPECT_GT(count_colour(field, kFighterBody, kFigureX, kFigureY, kFigureX + 16, kFigureY + 16), 20)
+      << "the hero's figure at the left of the first member box";
   EXPECT_EQ(count_where(field, glow), 0) << "the glow's colours before the herb";
 
   // The herb's healing glow: the effect's sprites in its own colours over the hero's place, and
@@ -905,6 +912,12 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
   const std::string game_boy = shot(kGameBoyView);
   EXPECT_EQ(shades(game_boy), 224 * 144) << "the Game Boy battlefield in its four greys only";
   EXPECT_GT(count_colour(game_boy, kGameBoyShades[3], 120, 16, 184, 64), 50) << "the wisp's Game Boy picture";
+  EXPECT_GT(count_colour(game_boy, kGameBoyShades[1], 120, 16, 184, 64), 30)
+      << "the light grey inside the wisp's Game Boy picture, not a dark blob";
+  // The Game Boy figure in place of the hero's: its black hair across the top of the 16 x 16
+  // picture (a quarter of the figure repeated in all four cells has none there).
+  EXPECT_GT(count_colour(game_boy, kGameBoyShades[3], kFigureX + 5, kFigureY + 1, kFigureX + 11, kFigureY + 4), 14)
+      << "the hair of the hero's Game Boy figure in the first member box";
   EXPECT_GT(count_colour(game_boy, kGameBoyShades[0], 0, 0, 224, kGameBoyFieldLines),
             224 * kGameBoyFieldLines * 3 / 4)
       << "the Game Boy battlefield's white ground";

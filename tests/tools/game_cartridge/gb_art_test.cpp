@@ -110,6 +110,11 @@ TEST(SampleGameBoyArt, TheTownsRoomShowsItsGroundsAndTheSheetsHoldTheirArt) {
     const std::string pixels = cell(monsters, 64 * picture, 0, 32, 32);
     EXPECT_EQ(pixels[0], '0') << "picture " << picture;
     EXPECT_EQ(pixels[16 * 32 + 12], '1') << "picture " << picture << "'s eye";
+    // Shapes in light and dark grey inside a black outline, not a black silhouette.
+    const auto count = [&pixels](char index) { return std::count(pixels.begin(), pixels.end(), index); };
+    EXPECT_GT(count('2'), 50) << "picture " << picture << "'s light grey";
+    EXPECT_GT(count('3'), 50) << "picture " << picture << "'s dark grey";
+    EXPECT_LT(2 * count('4'), count('1') + count('2') + count('3')) << "picture " << picture << " mostly black";
   }
   EXPECT_EQ(files.at("gb/monster_pics.csv"), std::vector<std::uint8_t>(
       [] { std::string s = "pic,width,height\n0,4,4\n1,4,4\n"; return std::vector<std::uint8_t>(s.begin(), s.end()); }()));
