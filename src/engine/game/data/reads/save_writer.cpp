@@ -33,6 +33,9 @@ bool anything_dirty(const game::SaveSlots& slots) {
   return slots.dirty_mask != 0 || slots.last_dirty;
 }
 
+// The save store's folder in the data directory.
+std::string store_folder(const SaveLaunch& args) { return args.data_dir + "saves"; }
+
 }  // namespace
 
 std::string raw_save_path(const std::string& rom_path, const std::string& data_dir) {
@@ -81,7 +84,7 @@ bool open_save_store(const SaveLaunch& args, game::SaveSlots* slots, std::string
   if (slots == nullptr) return false;
   slots->host_store = true;
   if (!args.no_save && !args.data_dir.empty()) {
-    const std::string folder = args.data_dir + "saves";
+    const std::string folder = store_folder(args);
     store_path = folder;
     std::vector<std::string> warnings;
     // A store that is not there yet is made by the first save, which says so (write_store).
@@ -122,7 +125,7 @@ bool SaveWriter::open(emu::Wsc* machine, const SaveLaunch& args, bool use_store,
   // asks for its saves finds them in the data directory's store.
   if (!use_store && args.write_saves && slots != nullptr && !args.no_save &&
       !args.data_dir.empty()) {
-    store_path = args.data_dir + "saves";
+    store_path = store_folder(args);
   }
   if (use_store) {
     if (open_save_store(args, slots, store_path)) return true;
