@@ -163,10 +163,13 @@ its own value.
 ## Settings
 
 "Menu" names the options-menu page and row; settings marked "not in the menu" are changed in
-this file only, and "Reset to defaults" in the menu leaves them alone. A setting whose meaning
-begins with **Not built yet** steers a feature that is not part of the program yet: the file
-keeps its value, the options menu shows it as "Not built" and cannot change it, and it has no
-effect until the feature comes.
+this file only, and "Reset to defaults" in the menu leaves them alone.
+)";
+
+// Said only while some setting steers a feature the program does not have yet.
+constexpr const char* kNotBuiltNote = R"(A setting whose meaning begins with **Not built yet**
+steers a feature that is not part of the program yet: the file keeps its value, the options menu
+shows it as "Not built" and cannot change it, and it has no effect until the feature comes.
 )";
 
 constexpr const char* kOtherKeys = R"(
@@ -259,6 +262,7 @@ std::string render_config_doc(const Config& config) {
       "<!-- Generated from the settings table (tools/config_doc); do not edit by hand. The test "
       "SettingsDoc.MatchesTheSettingsTable prints the current text. -->\n";
   out += kIntroduction;
+  if (!app::kSettingsNotBuilt.empty()) out += kNotBuiltNote;
 
   std::vector<std::string> sections;
   for (const CVar& var : config.vars) {

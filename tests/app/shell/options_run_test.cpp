@@ -118,6 +118,42 @@ TEST(OptionsRun, TheOptionsKeyOpensTheOverlayAndItsChangesAreSaved) {
       << saved_while_running;
 }
 
+// The fast-forward look's setting is an ordinary row of the Gameplay page: the menu keys turn it
+// off and closing the overlay writes that, as for any built feature.
+TEST(OptionsRun, TheFastForwardLookIsTurnedOffInTheOverlay) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
+  TempHome home;
+  TempDir scratch;
+  ScopedEnv audio("SDL_AUDIO_DRIVER", "dummy");
+  ScopedEnv rom_env("TAMROK_ROM", nullptr);
+  const std::string config = (scratch / "settings.toml").string();
+  write_bytes(config, "[video]\nrenderer = \"legacy\"\npacing = \"exact\"\n");
+  const std::string rom = padded_demo(scratch);
+
+  std::string saved_while_running;
+  const int status = run_with_keys(rom, config, [&](const std::atomic<bool>& done) {
+    std::this_thread::sleep_for(3000ms);
+    push_key(SDL_SCANCODE_ESCAPE);  // Options: the page list, on Video
+    for (int page = 0; page < 4; ++page) push_key(SDL_SCANCODE_DOWN);  // Gameplay
+    push_key(SDL_SCANCODE_RIGHT);  // into the rows: Skip Intro
+    for (int row = 0; row < 4; ++row) push_key(SDL_SCANCODE_DOWN);  // Fast-Forward VFX
+    push_key(SDL_SCANCODE_RIGHT);   // "Off" pending
+    push_key(SDL_SCANCODE_X);       // applied
+    push_key(SDL_SCANCODE_ESCAPE);  // back to the page list
+    push_key(SDL_SCANCODE_ESCAPE);  // closed: the settings are written
+    for (int i = 0; i < 300 && !done; ++i) {
+      saved_while_running = read_text(config);
+      if (saved_while_running.find("fast_forward_vfx = false") != std::string::npos) break;
+      std::this_thread::sleep_for(100ms);
+    }
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(saved_while_running.find("fast_forward_vfx = false"), std::string::npos)
+      << "the overlay did not turn the fast-forward look off:\n"
+      << saved_while_running;
+}
+
 // On a ROM too small for the options menu's skin the options key ends the program as the title
 // screen's Options would, and the log says why, once, however often the key is pressed.
 TEST(OptionsRun, AKeyThatCannotOpenTheOverlaySaysWhy) {
