@@ -2,6 +2,7 @@
 
 #include "creation.h"
 #include "image.h"
+#include "intro.h"
 #include "layout.h"
 #include "progress.h"
 #include "texts.h"
@@ -41,6 +42,7 @@ void write_core(std::span<std::uint8_t> rom) {
   write_footer(rom);
   write_opening(rom);
   write_title(rom);
+  write_intro(rom);
   write_prologue(rom);
   write_texts(rom);
   write_creation(rom);

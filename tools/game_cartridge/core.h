@@ -1,7 +1,7 @@
 #pragma once
 
 // The sample cartridge's own part: the footer with the reset entry, and what boot, the opening,
-// the title, character creation and name entry read.
+// the title, the story intro, character creation and name entry read.
 
 #include <cstdint>
 #include <span>

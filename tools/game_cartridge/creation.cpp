@@ -5,6 +5,7 @@
 
 #include "art.h"
 #include "image.h"
+#include "intro.h"
 #include "texts.h"
 
 namespace tamrok::cartgen {
@@ -29,6 +30,11 @@ constexpr std::uint32_t kFigureBank = 0x3A0000;
 constexpr std::uint16_t kFigures = 0xF000;           // 16 tiles per type
 constexpr std::uint16_t kFigurePalettes = 0xF800;    // one palette per type
 constexpr std::uint32_t kBank39 = 0x390000;
+// The story intro's player: graphics entry 5, its poses below the heroes' figures.
+constexpr std::uint32_t kIntroEntry = 5;
+constexpr std::uint32_t kIntroPoses = 18;
+constexpr std::uint16_t kIntroFigure = 0xE000;
+constexpr std::uint16_t kIntroFigurePalette = 0xE900;
 
 constexpr int kSheetTop = 5;   // screen row of the sheet's first row
 constexpr int kSheetLeft = 4;  // screen column of each row's first character
@@ -87,6 +93,23 @@ void write_creation(std::span<std::uint8_t> rom) {
     colours[3] = rgb(2, 1, 1);
     put_palette(rom, kFigureBank + palette, colours);
   }
+
+  // The story intro's field scenes draw the player as types of their own, in poses beyond the
+  // field's four (9 and 11 while the townsfolk walk, 0x11 in the last scene): an entry of their
+  // own holds the first hero's figure in every pose up to those.
+  put16(rom, kGraphicsSegments + 4u * kIntroEntry, kFigureSegment);
+  put16(rom, kGraphicsSegments + 4u * kIntroEntry + 2, 0);
+  put16(rom, kGraphicsOffsets + 4u * kIntroEntry, kIntroFigure);
+  put16(rom, kGraphicsOffsets + 4u * kIntroEntry + 2, kIntroFigurePalette);
+  for (std::uint32_t pose = 0; pose < kIntroPoses; ++pose) {
+    put_tiles(rom, kFigureBank + kIntroFigure + 128 * pose, figure);
+  }
+  Palette intro_colours{};
+  intro_colours[1] = rgb(15, 12, 9);
+  intro_colours[2] = body_colours[0];
+  intro_colours[3] = rgb(2, 1, 1);
+  put_palette(rom, kFigureBank + kIntroFigurePalette, intro_colours);
+  for (const std::uint8_t type : kIntroPlayerTypes) put16(rom, kTypeGraphics + 2u * type, kIntroEntry);
 
   for (std::uint32_t e = 0; e < 8; ++e) {
     put8(rom, kTypePage + e, kHeroTypes[e % kHeroTypes.size()]);

@@ -9,6 +9,7 @@
 #include "game/text/dialogue_runs.h"
 #include "game_text.h"
 #include "image.h"
+#include "intro.h"
 #include "layout.h"
 #include "songs.h"
 #include "text_sites.h"
@@ -185,6 +186,17 @@ void write_map(std::span<std::uint8_t> rom) {
   };
   f.pixel = [](int m, int x, int y) { return ground_pixel(Ground(m), x, y); };
   write_field_map(rom, f);
+
+  // The story intro's field scenes show the town: their maps are the town's grids and tileset,
+  // under the intro's music (a map whose song differs from the one playing would change it).
+  for (const std::uint8_t map : kIntroFieldMaps) {
+    FieldMap scene = f;
+    scene.name = "the intro's town";
+    scene.map = map;
+    scene.song = kIntroSong;
+    scene.shared_tileset = true;
+    write_field_map(rom, scene);
+  }
 }
 
 // --- The people ---
@@ -249,6 +261,8 @@ void write_people(std::span<std::uint8_t> rom) {
     throw std::length_error("the town's people outgrow their room");
   }
   put16(rom, kPeopleLists + 2u * kTownMap, kPeopleList);
+  // The intro's walkers are the townspeople.
+  for (const std::uint8_t map : kIntroFieldMaps) put16(rom, kPeopleLists + 2u * map, kPeopleList);
   std::vector<std::uint8_t> list;
   // Palette slots 1-6: the three robes, then the first again.
   for (std::uint8_t row : {0, 1, 2, 0, 0, 0}) {

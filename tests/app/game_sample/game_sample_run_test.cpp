@@ -228,8 +228,9 @@ class GameSampleRun : public testing::Test {
                   int views, std::initializer_list<int> captures, std::initializer_list<int> dumps,
                   const std::vector<std::string>& more, const std::string& display_hz = "5") {
     const std::string config = (scratch / "settings.toml").string();
+    const std::string gameplay = std::exchange(opening, false) ? "" : "[gameplay]\nskip_intro = true\n";
     const std::string video = "[video]\nrenderer = \"" + renderer + "\"\ngraphics = \"" + graphics +
-                              "\"\nscreen_mode = \"off\"\n[gameplay]\nskip_intro = true\n";
+                              "\"\nscreen_mode = \"off\"\n" + gameplay;
     const std::string level = std::exchange(music, "");
     const std::string mode = level.empty() ? "" : "music_mode = \"" + level + "\"\n";
     if (std::exchange(music_soundfont, false)) {
@@ -243,10 +244,11 @@ class GameSampleRun : public testing::Test {
     }
     const std::string rom = cartridge_path("game_sample");
     const std::string movie = std::string(TAMROK_SOURCE_DIR) + "/tests/app/game_sample/" + movie_name;
-    std::vector<std::string> args = {
-        "--rom", rom, "--any-rom", "--config", config, "--inputs", movie,
+    std::vector<std::string> args = {"--rom", rom, "--any-rom", "--config", config};
+    if (!movie_name.empty()) args.insert(args.end(), {"--inputs", movie});
+    args.insert(args.end(), {
         "--shot-overlay", shot_prefix(), "--shot-run", std::to_string(views),
-        "--shot-display-hz", display_hz, "--shot-page", "none", "--shot-size", "224x144"};
+        "--shot-display-hz", display_hz, "--shot-page", "none", "--shot-size", "224x144"});
     for (const int view : captures) args.insert(args.end(), {"--shot-capture", std::to_string(view)});
     if (dumps.size() != 0) {
       args.insert(args.end(), {"--shot-state", (scratch / "state").string(), "--shot-state-frames"});
@@ -259,6 +261,9 @@ class GameSampleRun : public testing::Test {
     return run_program_reusing_archives(args, scratch.str(), home.path(), rom);
   }
 
+  // Whether the next play() keeps the gameplay settings' defaults, the opening not skipped (taken
+  // by that play()); otherwise the runs skip it.
+  bool opening = false;
   // The music level the next play() hears ("gb", "wsc", "enhanced" or "swap") and captures as
   // the audio output would play it, and whether it has the tests' sine soundfont (the Enhanced
   // music needs one); both are taken by that play(). Empty: the settings' own level without a
@@ -638,6 +643,70 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
   expect_the_stay_faded(shot(kInnDarkView));
 
   expect_every_music_level(heard("wsc"), heard("enhanced"), heard("swap"));
+}
+
+// The game's start as a new player sees it, every setting but the renderer at its default (the
+// opening not skipped, the graphics level Swap's first, Enhanced), with no key pressed: the
+// opening still, then the story intro the title screen plays, each screen drawn from the
+// cartridge's own pictures: the captions over the scrolling sky, the field scenes on the town,
+// the painted panels and the closing caption, until the title picture.
+TEST_F(GameSampleRun, TheOpeningAndTheStoryIntroPlayThroughToTheTitleAtTheDefaultSettings) {
+  struct Screen {
+    int view;
+    const char* what;
+  };
+  constexpr Screen kOpening{8, "the opening still"};
+  constexpr Screen kFirstCaption{40, "the first caption over the sky"};
+  constexpr Screen kFirstField{50, "the first field scene"};
+  constexpr Screen kThirdField{130, "the third field scene"};
+  constexpr Screen kFourthCaptions{170, "the fourth scene's two captions"};
+  constexpr Screen kMeadowPanel{240, "the meadow's panel"};
+  constexpr Screen kSkyPanel{270, "the night sky's panel"};
+  constexpr Screen kClosingCaption{300, "the closing caption"};
+  constexpr Screen kTitle{360, "the title"};
+  // The cartridge's colours (its 4-bit channels times 17).
+  constexpr Rgb kOpeningInk{255, 255, 255};
+  constexpr Rgb kCaptionInk{255, 255, 238};
+  constexpr Rgb kCaptionSky{17, 34, 102};    // the sky's top behind the captions
+  constexpr Rgb kMeadowRoad{204, 187, 119};  // the painted road up the meadow
+  constexpr Rgb kNightSky{17, 17, 68};       // the top panel's night
+  // A caption's strip is two rows of cells from its record's row: row 8 for the first and the
+  // closing caption, rows 7 and 10 for the fourth scene's.
+  const auto caption_ink = [&](const std::string& picture, int row) {
+    return count_colour(picture, kCaptionInk, 0, row * 8, 224, row * 8 + 16);
+  };
+  opening = true;
+  const ProgramRun run =
+      play("gpu", "swap", "", kTitle.view + 1,
+           {kOpening.view, kFirstCaption.view, kFirstField.view, kThirdField.view,
+            kFourthCaptions.view, kMeadowPanel.view, kSkyPanel.view, kClosingCaption.view,
+            kTitle.view},
+           {}, {});
+  ASSERT_EQ(run.status, 0) << run.errors;
+
+  const std::string still = shot(kOpening.view);
+  EXPECT_GT(count_colour(still, kOpeningInk, 40, 48, 184, 96), 150) << kOpening.what << "'s lettering";
+  EXPECT_GT(count_colour(still, kBlack), 224 * 144 * 9 / 10) << kOpening.what << "'s black";
+
+  const std::string first = shot(kFirstCaption.view);
+  EXPECT_GT(caption_ink(first, 8), 200) << kFirstCaption.what;
+  EXPECT_GT(count_colour(first, kCaptionSky, 0, 0, 224, 48), 224 * 48 * 3 / 4)
+      << kFirstCaption.what << ": the sky's top";
+  const std::string fourth = shot(kFourthCaptions.view);
+  EXPECT_GT(caption_ink(fourth, 7), 100) << kFourthCaptions.what << ": the first";
+  EXPECT_GT(caption_ink(fourth, 10), 200) << kFourthCaptions.what << ": the second";
+
+  for (const Screen& field : {kFirstField, kThirdField}) {
+    EXPECT_GT(count_colour(shot(field.view), kGrass), 224 * 144 / 3) << field.what << ": the town's grass";
+  }
+  EXPECT_GT(count_colour(shot(kMeadowPanel.view), kMeadowRoad), 1000) << kMeadowPanel.what;
+  EXPECT_GT(count_colour(shot(kSkyPanel.view), kNightSky), 224 * 144 / 2) << kSkyPanel.what;
+
+  const std::string closing = shot(kClosingCaption.view);
+  EXPECT_GT(caption_ink(closing, 8), 100) << kClosingCaption.what;
+  EXPECT_GT(count_colour(closing, kBlack), 224 * 144 * 8 / 10) << kClosingCaption.what << "'s black";
+
+  EXPECT_GT(count_colour(shot(kTitle.view), kTitleSky), 224 * 144 / 4) << kTitle.what << "'s night sky";
 }
 
 // The GB level over the same game: the Game Boy edition's greys own the picture where the
