@@ -88,11 +88,22 @@ void write_title(std::span<std::uint8_t> rom) {
   sky[2] = rgb(9, 5, 1);
   sky[3] = rgb(2, 6, 3);
   sky[4] = rgb(12, 13, 15);
+  sky[5] = kTitleNight;
   for (std::uint32_t p = 0; p < 3; ++p) put_palette(rom, kTitleBank + 0x6030 + 32 * p, sky);
 
+  // The logo area (columns 24-199, rows 0-95) holds the name on the night's black, as the
+  // game's own title does: the Enhanced level covers that area with the name rebuilt at eight
+  // times the size on black, so a lit sky or a star inside it would turn into a black panel and
+  // rebuilt dots. Below it the sky shows the screen's backdrop (colour 0), where the stars of
+  // the logo's columns go.
   Bitmap picture(224, 144, 0);
+  picture.fill(0, 0, 224, 96, 5);
   // Stars on a fixed pattern, hills along the bottom, the name in large letters with a shadow.
-  for (int i = 0; i < 40; ++i) picture.set((i * 53 + 11) % 224, (i * 29 + 5) % 64, 4);
+  for (int i = 0; i < 40; ++i) {
+    const int x = (i * 53 + 11) % 224;
+    const bool beside_the_logo = x < 24 || x >= 200;
+    picture.set(x, beside_the_logo ? (i * 29 + 5) % 64 : 98 + (i * 7) % 20, 4);
+  }
   for (int x = 0; x < 224; ++x) {
     const int top = 120 + ((x / 16) % 2 == 0 ? 0 : 8);
     picture.fill(x, top, 1, 144 - top, 3);
@@ -106,17 +117,20 @@ void write_title(std::span<std::uint8_t> rom) {
   put_words(rom, kTitleBank + 0x70F0, tiled.map);
 
   // The 18 x 2 subtitle under the name: tiles 131-166 (the game adds 0x83 to each cell).
-  Bitmap subtitle(144, 16, 0);
+  // On the night's black, painted: the menu shows the screen's backdrop through its colour 0.
+  Bitmap subtitle(144, 16, 5);
   draw_text(subtitle, (144 - text_width("SAMPLE CARTRIDGE")) / 2, 4, "SAMPLE CARTRIDGE", 4);
   const TiledPicture sub = tile_picture(subtitle, 36, 0, 0);
   put_tiles(rom, kTitleBank + 0x7540, sub.tiles);
   put_words(rom, kTitleBank + 0x79C0, sub.map);
 
   // The rows of text: tiles 512-550 (bank bit set in the words), palette 14 or 13 added by the
-  // game. Colour 0 is transparent over screen 1.
+  // game. Colour 0 is transparent over screen 1. The letters are colour 5 and colour 1 is their
+  // shadow, as in the game's palette: the host's title lettering draws with those two.
   Palette menu{};
-  menu[1] = kTitleMenuText;
+  menu[1] = kTitleMenuShadow;
   menu[2] = rgb(4, 4, 8);
+  menu[5] = kTitleMenuText;
   put_palette(rom, kTitleBank + 0x7A08, menu);
   CellText text;
   constexpr std::uint16_t kBank1 = 0x2000;
@@ -127,7 +141,7 @@ void write_title(std::span<std::uint8_t> rom) {
   put_words(rom, kTitleBank + 0x7FA4, text.line("  MADE BY OUR GENERATOR", 26, 0, kBank1));
   put_words(rom, kTitleBank + 0x7FD8, text.line("  FOR TRYING IT", 18, 0, kBank1));
   put_words(rom, kTitleBank + 0x800C, text.line("  PRESS START", 15, 0, kBank1));
-  const std::vector<Tile> tiles = text.tiles(1, 0);
+  const std::vector<Tile> tiles = text.tiles(5, 0);
   if (tiles.size() > 39) throw std::length_error("the title's rows have room for 39 tiles");
   put_tiles(rom, kTitleBank + 0x7A28, tiles);
 }

@@ -13,8 +13,11 @@ namespace tamrok::cartgen {
 // The title picture's colours (target palette 0), which the runs look for in the picture.
 inline constexpr std::uint16_t kTitleSky = rgb(1, 2, 6);
 inline constexpr std::uint16_t kTitleLettering = rgb(15, 12, 3);
-// The menu rows' colour (target palette 14).
+// The night's black over the logo area.
+inline constexpr std::uint16_t kTitleNight = rgb(0, 0, 0);
+// The menu rows' colour and their shadow's (target palette 14, colours 5 and 1).
 inline constexpr std::uint16_t kTitleMenuText = rgb(15, 15, 15);
+inline constexpr std::uint16_t kTitleMenuShadow = rgb(1, 1, 3);
 
 void write_opening(std::span<std::uint8_t> rom);
 void write_title(std::span<std::uint8_t> rom);

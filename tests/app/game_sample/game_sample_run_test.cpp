@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -123,7 +124,8 @@ constexpr Rgb kSubtitleInk{204, 221, 255};  // the title's colour 4
 constexpr Rgb kFighterBody{204, 34, 34};    // the FIGHTER's colour 2
 constexpr Rgb kGrass{68, 170, 51};          // the town's grass, its colour 1
 constexpr Rgb kPathSand{204, 187, 119};     // the town's path: no glyph or window has it
-constexpr Rgb kTitleSky{17, 17, 34};        // the title picture's night sky, its colour 0
+constexpr Rgb kTitleSky{17, 17, 34};        // the title's sky below the logo: the backdrop
+constexpr Rgb kTitleNight{0, 0, 0};         // the title's night over the logo area, rows 0-95
 constexpr Rgb kWindowBlue{34, 51, 119};     // the game's dialogue and menu windows' ground
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kInk{255, 255, 255};          // the window's text
@@ -494,8 +496,10 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
       << "the title menu's subtitle, in the title's own palette";
   // Over the picture's sky the cells are the picture's own; a font glyph drawn over every cell
   // (the screens' fill showing through) would leave little of the sky.
-  EXPECT_GT(count_colour(wsc_title, kTitleSky, 0, 0, 64, 24), 64 * 24 * 3 / 4)
-      << "the title picture's night sky at the top left, not a font glyph repeated";
+  EXPECT_GT(count_colour(wsc_title, kTitleNight, 0, 0, 64, 24), 64 * 24 * 3 / 4)
+      << "the title picture's night at the top left, not a font glyph repeated";
+  EXPECT_GT(count_colour(wsc_title, kTitleSky, 0, 96, 64, 118), 64 * 22 * 3 / 4)
+      << "the title picture's sky over the hills at the left";
   EXPECT_GT(count_colour(wsc_creation, kFighterBody), 20)
       << "the preview's figure of the FIGHTER, in the type's own palette";
   expect_the_party_arrived_in_the_town();
@@ -706,7 +710,37 @@ TEST_F(GameSampleRun, TheOpeningAndTheStoryIntroPlayThroughToTheTitleAtTheDefaul
   EXPECT_GT(caption_ink(closing, 8), 100) << kClosingCaption.what;
   EXPECT_GT(count_colour(closing, kBlack), 224 * 144 * 8 / 10) << kClosingCaption.what << "'s black";
 
-  EXPECT_GT(count_colour(shot(kTitle.view), kTitleSky), 224 * 144 / 4) << kTitle.what << "'s night sky";
+  EXPECT_GT(count_colour(shot(kTitle.view), kTitleNight, 0, 0, 224, 96), 224 * 96 / 2)
+      << kTitle.what << "'s night";
+}
+
+// The Enhanced title with an English file of one row: the host letters the menu's entries and
+// the level hint in the title palette's lettering colour, bright on the night, and the logo
+// rebuilt at eight times the size sits on the picture's own night, with no edge where the
+// logo area ends and no star of the picture rebuilt inside it.
+TEST_F(GameSampleRun, TheEnhancedTitleIsLetteredBrightAndItsLogoSitsOnTheNight) {
+  const std::string english = (scratch / "continue.csv").string();
+  write_bytes(english, "key,text\ntitle_continue,Continue\n");
+  const ProgramRun run = play("gpu", "enhanced", "new_game.movie", kTitleMenuView + 1,
+                              {kTitleMenuView}, {}, {"--english", english});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string title = shot(kTitleMenuView);
+  const auto bright = [](Rgb p, int, int) { return p.r > 200 && p.g > 200 && p.b > 200; };
+  const auto lit = [](Rgb p, int, int) { return std::max({p.r, p.g, p.b}) >= 128; };
+  EXPECT_GT(count_where(title, bright, 96, 96, 224, 112), 100) << "the menu's entries, lettered";
+  EXPECT_GT(count_where(title, lit, 4, 112, 76, 128), 50) << "the level hint at the left";
+  // The logo area is columns 24-199 of rows 0-95 (its last eight rows fade); the picture moved
+  // one pixel left puts each pixel beside its right-hand neighbour.
+  int edges = 0;
+  for (int y = 0; y < 88; ++y) {
+    edges += differing(title, title.substr(3), 23, y, 24, y + 1, 24);
+    edges += differing(title, title.substr(3), 199, y, 200, y + 1, 24);
+  }
+  EXPECT_EQ(edges, 0) << "the logo area's edge shows against the night";
+  EXPECT_EQ(count_where(title, [](Rgb p, int, int) { return std::max({p.r, p.g, p.b}) > 24; }, 24, 0,
+                        200, 24),
+            0)
+      << "stars rebuilt over the night above the logo";
 }
 
 // The GB level over the same game: the Game Boy edition's greys own the picture where the
@@ -726,8 +760,8 @@ TEST_F(GameSampleRun, TheGameBoyLevelShowsTheTitleAndTheTownInGameBoyArt) {
   const std::string title = shot(kTitleMenuView);
   EXPECT_EQ(count_colour(title, kTitleSky) + count_colour(title, kSubtitleInk), 0)
       << "the title's night sky and subtitle in the handheld's colours at the GB level";
-  EXPECT_GT(count_colour(title, kGbDark, 40, 0, 184, 24), 144 * 24 * 3 / 4)
-      << "the Game Boy title's sky in dark grey";
+  EXPECT_GT(count_colour(title, kGbBlack, 40, 0, 184, 24), 144 * 24 * 3 / 4)
+      << "the Game Boy title's night in black";
   EXPECT_GT(count_colour(title, kGbLight, 32, 24, 192, 64), 400)
       << "the Game Boy title's lettering in light grey";
   EXPECT_GT(count_colour(title, kGbWhite, 0, 0, 32, 80), 32 * 80 * 3 / 4)
@@ -768,7 +802,8 @@ TEST_F(GameSampleRun, TheOptionsOverlayOpensOnTheSampleAndChangesTheMusicLevel) 
   EXPECT_GT(count_where(audio, window_blue, 20, 20, 200, 120), 180 * 100 * 3 / 4)
       << "the overlay's window in the skin's blues";
   EXPECT_EQ(count_where(closed, window_blue), 0) << "the overlay's window after it was closed";
-  EXPECT_GT(count_colour(closed, kTitleSky), 224 * 144 / 2) << "the title back after the overlay";
+  EXPECT_GT(count_colour(closed, kTitleNight, 0, 0, 224, 96), 224 * 96 * 3 / 4)
+      << "the title back after the overlay";
 
   // The music row shows its current level in white, the other levels in orange: Swap first,
   // Enhanced once the change was confirmed and the overlay closed and opened again.
