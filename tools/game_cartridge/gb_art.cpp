@@ -7,6 +7,7 @@
 #include "game/gb/gb_layout.h"
 #include "game/text/host_font.h"
 #include "image.h"
+#include "intro.h"
 #include "tile_art.h"
 #include "town.h"
 
@@ -297,7 +298,9 @@ std::map<std::string, std::string> gb_field_map(int map, int (*ground_at)(int x,
 }
 
 std::map<std::string, std::string> gb_town_field_map() {
-  return gb_field_map(kTownMap, town_ground_at);
+  std::map<std::string, std::string> maps = gb_field_map(kTownMap, town_ground_at);
+  for (const std::uint8_t map : kIntroFieldMaps) maps.merge(gb_field_map(map, town_ground_at));
+  return maps;
 }
 
 void write_gb_art(std::span<std::uint8_t> rom) {

@@ -28,7 +28,9 @@ inline constexpr int kGbGroundMetatiles = 6;  // the town's first six grounds
 // strip of the grounds' metatiles, "001_lookup.csv", the strip entry of each of the handheld's
 // metatiles (the program takes no map without it), and "001_cells.csv", each map cell's strip
 // entry. These are
-// authored files, not cartridge bytes: the generator writes them beside the program.
+// authored files, not cartridge bytes: the generator writes them beside the program. The story
+// intro's field scenes walk the town too: its maps ("201_strip.csv" to "204_cells.csv") are
+// written with it.
 std::map<std::string, std::string> gb_town_field_map();
 
 // The same files for another map drawn with the town's grounds (`ground_at` gives the ground of
