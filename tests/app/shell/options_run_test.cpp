@@ -85,9 +85,16 @@ int run_with_keys(const std::string& rom, const std::string& config,
   return status;
 }
 
-TEST(OptionsRun, TheOptionsKeyOpensTheOverlayAndItsChangesAreSaved) {
-  const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
+// What the settings file held once the overlay was closed, in a run on the padded demo whose
+// keys (after start-up) are `keys` and then Escape, which closes the overlay and writes the file.
+// The frame loop takes the keys when it next polls, which on a loaded machine may be seconds
+// away: the run waits for `written` to appear rather than for a fixed time (an unwritten file
+// still fails).
+struct OverlayRun {
+  int status = -1;
+  std::string saved;
+};
+OverlayRun close_overlay_after(const std::vector<SDL_Scancode>& keys, const std::string& written) {
   TempHome home;
   TempDir scratch;
   ScopedEnv audio("SDL_AUDIO_DRIVER", "dummy");
@@ -95,27 +102,35 @@ TEST(OptionsRun, TheOptionsKeyOpensTheOverlayAndItsChangesAreSaved) {
   const std::string config = (scratch / "settings.toml").string();
   write_bytes(config, "[video]\nrenderer = \"legacy\"\npacing = \"exact\"\n");
   const std::string rom = padded_demo(scratch);
-
-  std::string saved_while_running;
-  const int status = run_with_keys(rom, config, [&](const std::atomic<bool>& done) {
+  OverlayRun run;
+  run.status = run_with_keys(rom, config, [&](const std::atomic<bool>& done) {
     std::this_thread::sleep_for(3000ms);
-    push_key(SDL_SCANCODE_ESCAPE);  // Options: the overlay opens on the Video page list
-    push_key(SDL_SCANCODE_RIGHT);   // into the rows: Graphics, now "Swap"
-    push_key(SDL_SCANCODE_LEFT);    // "Enhanced" pending
-    push_key(SDL_SCANCODE_X);       // applied
-    push_key(SDL_SCANCODE_ESCAPE);  // closed: the settings are written
-    // The frame loop takes the keys when it next polls, which on a loaded machine may be seconds
-    // away: wait for the write rather than for a fixed time (an unwritten file still fails).
+    for (const SDL_Scancode key : keys) push_key(key);
+    push_key(SDL_SCANCODE_ESCAPE);
     for (int i = 0; i < 300 && !done; ++i) {
-      saved_while_running = read_text(config);
-      if (saved_while_running.find("graphics = \"enhanced\"") != std::string::npos) break;
+      run.saved = read_text(config);
+      if (run.saved.find(written) != std::string::npos) break;
       std::this_thread::sleep_for(100ms);
     }
   });
-  EXPECT_EQ(status, 0);
-  EXPECT_NE(saved_while_running.find("graphics = \"enhanced\""), std::string::npos)
+  return run;
+}
+
+TEST(OptionsRun, TheOptionsKeyOpensTheOverlayAndItsChangesAreSaved) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
+  const OverlayRun run = close_overlay_after(
+      {
+          SDL_SCANCODE_ESCAPE,  // Options: the overlay opens on the Video page list
+          SDL_SCANCODE_RIGHT,   // into the rows: Graphics, now "Swap"
+          SDL_SCANCODE_LEFT,    // "Enhanced" pending
+          SDL_SCANCODE_X,       // applied
+      },
+      "graphics = \"enhanced\"");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.saved.find("graphics = \"enhanced\""), std::string::npos)
       << "closing the overlay did not write the new graphics level:\n"
-      << saved_while_running;
+      << run.saved;
 }
 
 // The fast-forward look's setting is an ordinary row of the Gameplay page: the menu keys turn it
@@ -123,35 +138,18 @@ TEST(OptionsRun, TheOptionsKeyOpensTheOverlayAndItsChangesAreSaved) {
 TEST(OptionsRun, TheFastForwardLookIsTurnedOffInTheOverlay) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
-  TempHome home;
-  TempDir scratch;
-  ScopedEnv audio("SDL_AUDIO_DRIVER", "dummy");
-  ScopedEnv rom_env("TAMROK_ROM", nullptr);
-  const std::string config = (scratch / "settings.toml").string();
-  write_bytes(config, "[video]\nrenderer = \"legacy\"\npacing = \"exact\"\n");
-  const std::string rom = padded_demo(scratch);
-
-  std::string saved_while_running;
-  const int status = run_with_keys(rom, config, [&](const std::atomic<bool>& done) {
-    std::this_thread::sleep_for(3000ms);
-    push_key(SDL_SCANCODE_ESCAPE);  // Options: the page list, on Video
-    for (int page = 0; page < 4; ++page) push_key(SDL_SCANCODE_DOWN);  // Gameplay
-    push_key(SDL_SCANCODE_RIGHT);  // into the rows: Skip Intro
-    for (int row = 0; row < 4; ++row) push_key(SDL_SCANCODE_DOWN);  // Fast-Forward VFX
-    push_key(SDL_SCANCODE_RIGHT);   // "Off" pending
-    push_key(SDL_SCANCODE_X);       // applied
-    push_key(SDL_SCANCODE_ESCAPE);  // back to the page list
-    push_key(SDL_SCANCODE_ESCAPE);  // closed: the settings are written
-    for (int i = 0; i < 300 && !done; ++i) {
-      saved_while_running = read_text(config);
-      if (saved_while_running.find("fast_forward_vfx = false") != std::string::npos) break;
-      std::this_thread::sleep_for(100ms);
-    }
-  });
-  EXPECT_EQ(status, 0);
-  EXPECT_NE(saved_while_running.find("fast_forward_vfx = false"), std::string::npos)
+  std::vector<SDL_Scancode> keys = {SDL_SCANCODE_ESCAPE};  // Options: the page list, on Video
+  keys.insert(keys.end(), 4, SDL_SCANCODE_DOWN);           // Gameplay
+  keys.push_back(SDL_SCANCODE_RIGHT);                      // into the rows: Skip Intro
+  keys.insert(keys.end(), 4, SDL_SCANCODE_DOWN);           // Fast-Forward VFX
+  keys.insert(keys.end(), {SDL_SCANCODE_RIGHT,             // "Off" pending
+                           SDL_SCANCODE_X,                 // applied
+                           SDL_SCANCODE_ESCAPE});          // back to the page list
+  const OverlayRun run = close_overlay_after(keys, "fast_forward_vfx = false");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.saved.find("fast_forward_vfx = false"), std::string::npos)
       << "the overlay did not turn the fast-forward look off:\n"
-      << saved_while_running;
+      << run.saved;
 }
 
 // On a ROM too small for the options menu's skin the options key ends the program as the title
