@@ -194,9 +194,13 @@ void write_panels(std::span<std::uint8_t> rom) {
 
 void write_intro(std::span<std::uint8_t> rom) {
   write_background(rom);
+  // The caption colours: the strips draw in colour 1 over a shadow in colour 2; the host's
+  // lettering of the captions takes colour 1 for the story's captions and colour 15, the
+  // accent, for the closing one.
   Palette ink{};
   ink[1] = rgb(15, 15, 14);
   ink[2] = rgb(2, 2, 5);
+  ink[15] = rgb(15, 13, 8);
   put_palette(rom, kOpeningBank + kCaptionPalette, ink);
   std::uint16_t free = kCaptionsStart;
   for (int c = 0; c < 8; ++c) write_caption(rom, c, kCaptions[c], free);

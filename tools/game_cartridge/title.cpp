@@ -161,8 +161,11 @@ void write_prologue(std::span<std::uint8_t> rom) {
   put_tiles(rom, kPrologueBank + 0x84C0, tiled.tiles);
   put_words(rom, kPrologueBank + 0xC3C0, tiled.map);
 
+  // The text in colour 2 over its shadow's colour 1, which the host's lettering of the prologue
+  // takes as the story's ink and shadow.
   Palette front{};
-  front[1] = rgb(15, 15, 15);
+  front[1] = rgb(1, 1, 3);
+  front[2] = rgb(15, 15, 15);
   for (std::uint32_t p = 0; p < 4; ++p) put_palette(rom, kPrologueBank + 0xC7B0 + 32 * p, front);
   CellText text;
   constexpr std::uint16_t kFront = 0x2000 | 4 << 9;
@@ -172,7 +175,7 @@ void write_prologue(std::span<std::uint8_t> rom) {
     const std::vector<std::uint16_t> row = text.line(lines[l], 24, 0, kFront);
     std::copy(row.begin(), row.end(), map.begin() + static_cast<std::ptrdiff_t>((4 + 2 * l) * 28 + 2));
   }
-  const std::vector<Tile> tiles = text.tiles(1, 0);
+  const std::vector<Tile> tiles = text.tiles(2, 0);
   if (tiles.size() > 88) throw std::length_error("the prologue's text has room for 88 tiles");
   put_tiles(rom, kPrologueBank + 0xC830, tiles);
   put_words(rom, kPrologueBank + 0xD330, map);

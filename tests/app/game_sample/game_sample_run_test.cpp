@@ -721,8 +721,9 @@ TEST_F(GameSampleRun, TheOpeningAndTheStoryIntroPlayThroughToTheTitleAtTheDefaul
 TEST_F(GameSampleRun, TheEnhancedTitleIsLetteredBrightAndItsLogoSitsOnTheNight) {
   const std::string english = (scratch / "continue.csv").string();
   write_bytes(english, "key,text\ntitle_continue,Continue\n");
-  const ProgramRun run = play("gpu", "enhanced", "new_game.movie", kTitleMenuView + 1,
-                              {kTitleMenuView}, {}, {"--english", english});
+  constexpr int kPrologueView = 18;  // the prologue's text up, after the new game was chosen
+  const ProgramRun run = play("gpu", "enhanced", "new_game.movie", kPrologueView + 1,
+                              {kTitleMenuView, kPrologueView}, {}, {"--english", english});
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string title = shot(kTitleMenuView);
   const auto bright = [](Rgb p, int, int) { return p.r > 200 && p.g > 200 && p.b > 200; };
@@ -741,6 +742,44 @@ TEST_F(GameSampleRun, TheEnhancedTitleIsLetteredBrightAndItsLogoSitsOnTheNight) 
                         200, 24),
             0)
       << "stars rebuilt over the night above the logo";
+  // The prologue, lettered by the host in the story's ink over the night.
+  EXPECT_GT(count_where(shot(kPrologueView), bright, 24, 0, 200, 96), 1000)
+      << "the prologue's lines, lettered";
+}
+
+// The colours the host's letterings take from the cartridge's palettes (the title menu's,
+// target palette 14: colour 5 the letters, colour 1 their shadow; the captions', working palette
+// 4: colour 1 the story's captions, colour 15 the closing one's accent; the prologue's front
+// layer, palette 4: colour 2 the text, colour 1 its shadow) are light where the letters are and
+// dark for the shadows, so that each lettering shows on the night it is drawn over.
+TEST(GameSampleCartridge, GivesTheHostLetteringsTheirColours) {
+  const std::vector<std::uint8_t> rom = load_cartridge("game_sample");
+  ASSERT_EQ(rom.size(), 0x400000u);
+  const auto brightest = [&rom](std::uint32_t palette, int colour) {
+    const std::uint32_t at = palette + 2 * static_cast<std::uint32_t>(colour);
+    const int word = rom[at] | rom[at + 1] << 8;
+    return std::max({word >> 8 & 15, word >> 4 & 15, word & 15});
+  };
+  const struct {
+    std::uint32_t palette;
+    int colour;
+    bool light;
+    const char* what;
+  } kColours[] = {
+      {0x2F7A08, 5, true, "the title menu's letters"},
+      {0x2F7A08, 1, false, "the title menu's shadow"},
+      {0x27CE00, 1, true, "the captions' letters"},
+      {0x27CE00, 15, true, "the closing caption's accent"},
+      {0x28C7B0, 2, true, "the prologue's letters"},
+      {0x28C7B0, 1, false, "the prologue's shadow"},
+  };
+  for (const auto& c : kColours) {
+    if (c.light) {
+      EXPECT_GE(brightest(c.palette, c.colour), 12) << c.what;
+    } else {
+      EXPECT_LE(brightest(c.palette, c.colour), 4) << c.what;
+    }
+  }
 }
 
 // The GB level over the same game: the Game Boy edition's greys own the picture where the
