@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image.h"
+#include "layout.h"
 
 namespace tamrok::cartgen {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 constexpr std::uint32_t kOpeningBank = 0x270000;     // 0xE7: captions and the panels' colours
 constexpr std::uint32_t kBackgroundBank = 0x2A0000;  // 0xEA: the sky behind the captions
 constexpr std::uint8_t kPanelPort = 0xEB;            // the panels, in the core's own bank
-constexpr std::uint32_t kPanelBank = 0x2B0000;
+constexpr std::uint32_t kPanelBank = kCoreSpace.begin;
 
 // The background: target palettes 0-3, 512 tiles, then its 32 x 18 map.
 constexpr std::uint16_t kBackgroundPalettes = 0x4E40;
@@ -179,7 +180,7 @@ void write_panels(std::span<std::uint8_t> rom) {
     const std::uint32_t tiles_at = free;
     const std::uint32_t map_at = tiles_at + 32 * static_cast<std::uint32_t>(tiled.tiles.size());
     free = map_at + 2 * static_cast<std::uint32_t>(tiled.map.size());
-    if (free > 0x10000) throw std::length_error("the intro's panels outgrow their bank");
+    if (!kCoreSpace.holds(kPanelBank, free)) throw std::length_error("the intro's panels outgrow their bank");
     put_tiles(rom, kPanelBank + tiles_at, tiled.tiles);
     put_map(rom, kPanelBank + map_at, tiled.map);
     const std::uint32_t descriptor = kPanelDescriptors + 8u * k;

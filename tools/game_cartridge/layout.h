@@ -23,14 +23,15 @@ struct RomRange {
 
 // Banks whose places the game's code fixes (written only where the game reads them): 0x00-0x0F
 // (tileset tiles by tileset number, palettes in 0x0F), 0x10, 0x17-0x1F, 0x26-0x28 (0x27: the
-// opening picture), 0x2A, 0x2C, 0x2D, 0x2F (the title), 0x30, 0x31, the Game Boy edition's
-// 0x32-0x33 and the code banks 0x34-0x3F with the tables inside them.
+// opening picture and the intro's captions), 0x2A (the intro's sky), 0x2C, 0x2D, 0x2F (the title),
+// 0x30, 0x31, the Game Boy edition's 0x32-0x33 and the code banks 0x34-0x3F with the tables inside
+// them.
 // Free space by writer. Banks are 64 KiB; a 16-bit pointer the game reads with a bank of its own
 // (a map record's data bank, a song's segment) may point anywhere in the writer's banks.
 inline constexpr RomRange kTownSpace{0x200000, 0x220000};     // banks 0x20-0x21: town map data
 inline constexpr RomRange kSkinSpace{0x220000, 0x230000};     // bank 0x22: menu font and skin
 inline constexpr RomRange kSongSpace{0x230000, 0x240000};     // bank 0x23: songs and effects
-inline constexpr RomRange kCoreSpace{0x2B0000, 0x2C0000};     // bank 0x2B: boot, title, creation
+inline constexpr RomRange kCoreSpace{0x2B0000, 0x2C0000};     // bank 0x2B: the intro's panels
 inline constexpr RomRange kGameBoySpace{0x320000, 0x340000};  // the Game Boy edition's eight banks
 // The world map: its packed grids in bank 0x15 (its tileset's tiles lie in bank 9, where the game
 // reads tileset 36's).
