@@ -167,7 +167,7 @@ std::uint16_t map_cell(const std::string& dump, std::size_t map, int row, int co
                                     static_cast<std::uint8_t>(dump[at + 1]) << 8);
 }
 
-// The cells of `line` from (row, column) of the map at `map`.
+// `count` cell words from (row, column) of the screen map at `map` in a state dump.
 std::vector<std::uint16_t> map_cells(const std::string& dump, std::size_t map, int row, int column,
                                      std::size_t count) {
   std::vector<std::uint16_t> cells;
@@ -530,7 +530,8 @@ class GameSampleRun : public testing::Test {
 // Both levels in one case, each one process: what the WSC level shows is the handheld's own
 // picture (the title's subtitle and the hero's figure in the cartridge's colours), and at the
 // Enhanced level the host's creation and name screens own the picture over the same game. The
-// WSC level's town is saved and continued by a third, short process.
+// WSC level's town is saved (its English file without a row for the lists' third label) and
+// continued by a third, short process with no English file.
 TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAndASaveContinues) {
   // At the WSC level the herbalist's question is in English, one line longer than the window:
   // the game scrolls it and waits only where the script asks (the host's dialogue box, which
