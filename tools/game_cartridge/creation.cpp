@@ -36,8 +36,10 @@ constexpr std::uint32_t kIntroPoses = 18;
 constexpr std::uint16_t kIntroFigure = 0xE000;
 constexpr std::uint16_t kIntroFigurePalette = 0xE900;
 
+// The sheet stands in the screen's right window (22 columns from column 7: its ten columns span
+// the window's twenty inner cells), the keys' legend in the strip left of it (columns 2-6).
 constexpr int kSheetTop = 5;   // screen row of the sheet's first row
-constexpr int kSheetLeft = 4;  // screen column of each row's first character
+constexpr int kSheetLeft = 8;  // screen column of each row's first character
 
 // A 16 x 16 figure: head, body in the type's colour, legs; as the four 8 x 8 tiles of a
 // 16 x 16 sprite (top left, top right, bottom left, bottom right).

@@ -31,10 +31,20 @@ const std::map<std::string_view, std::string_view>& chosen_texts() {
       {"draw_creation_type_preview_7", ":"},
       {"draw_creation_type_preview_8", "MAG"},
       {"draw_creation_type_preview_9", ":"},
+      // The name entry's legend of its keys, in the strip left of the sheet: five cells from
+      // column 2 (or four from column 3, three from column 4), rows 5 to 13.
       {"draw_name_entry_screen_1", "NAME"},
-      {"draw_name_entry_screen_2", "A:TYPE"},
-      {"draw_name_entry_screen_3", "B:ERASE"},
-      {"draw_name_entry_screen_4", "START:DONE"},
+      {"draw_name_entry_screen_2", "A:"},
+      {"draw_name_entry_screen_3", "TYPE"},
+      {"draw_name_entry_screen_4", "B:"},
+      {"draw_name_entry_screen_5", " UNDO"},
+      {"draw_name_entry_screen_6", "START"},
+      {"draw_name_entry_screen_7", "DONE"},
+      {"draw_name_entry_screen_8", "Y:"},
+      {"draw_name_entry_screen_9", "SET"},
+      // The shown sheet's name, below the legend.
+      {"draw_name_entry_alphabet_1", "ABC"},
+      {"draw_name_entry_alphabet_2", "KANA"},
       {"draw_inn_screen_1", "INN"},
       {"draw_shop_main_screen_1", "SHOP"},
       // The battle's messages, as the battle joins them with the names and numbers between.

@@ -497,8 +497,10 @@ constexpr std::string_view kPurchaseQuestion[] = {"WHERE SHALL IT GO?", "WEAR", 
 constexpr std::string_view kSaleQuestion[] = {"SELL IT FOR", "YES", "NO"};
 constexpr std::string_view kShopStockPage[] = {kAmount};
 constexpr std::string_view kShopStockItem[] = {kAmount};
-constexpr std::string_view kShopMainScreen[] = {"SHOP", "SHOP", "WELCOME, TRAVELLER!",
-                                                "BUY", "SELL", "EXIT", kAmount};
+// The command window (four columns from column 25, its frame included) holds two cells a row:
+// the commands are the first two letters of the words the message above them spells out.
+constexpr std::string_view kShopMainScreen[] = {"SHOP", "SHOP", "BUY, SELL OR EXIT?",
+                                                "BU", "SE", "EX", kAmount};
 constexpr std::string_view kShopMemberScreen[] = {"WHO?"};
 constexpr std::string_view kShopSaleInventory[] = {kAmount};
 constexpr std::string_view kPickupBagFull[] = {"YOUR BAG IS FULL."};

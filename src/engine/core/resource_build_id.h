@@ -13,6 +13,6 @@ namespace tamrok {
 // counter, never collide when two changes are made apart. It lives here, below every layer, so
 // that the game-data code that keeps caches can key them with it.
 inline constexpr std::string_view kResourceBuildId =
-    "6fa2178d5a5fb3c0b8dad3a1836f8929bac12d9152a2ad2609425de1a24bda89";
+    "4cc3ec50a3fc0854bdd2fc86cee8859ea0b4b916c4438ea22e2e539f50a2a00c";
 
 }  // namespace tamrok

@@ -56,6 +56,7 @@ constexpr int kTownViews = 51;     // the new-game movie to the town's arrival o
 // The WSC run goes on through the field menu's saves (movie steps 2680-3246).
 constexpr int kSaveViews = 220;
 constexpr int kSaveListView = 188;  // the save list open, its first place asked about
+constexpr int kScrolledListView = 200;  // the list scrolled down to places 2 to 4
 constexpr int kSavedView = 219;     // both saves made, the menu closed
 // The continue movie's 24 views run 360 steps: the load answered at step 260, the town faded in
 // after it.
@@ -115,6 +116,13 @@ constexpr std::size_t kSlot0Backup = 0x3FB2;
 // glyph 0xBC + n in palette 15.
 constexpr std::size_t kListMap = 0x1800;
 constexpr int kFirstPlaceDigit = 0x1FBC;
+// The two screen maps (32 cells a row, a word each) and the cells the game's windows and menus
+// leave: the blank of the second map, a window's fill and its left and right edges.
+constexpr std::size_t kFirstMap = 0x1000;
+constexpr std::size_t kSecondMap = 0x1800;
+constexpr std::uint16_t kBlankCell = 0x01FF;
+constexpr std::uint16_t kWindowLeftEdge = 0x1FD8;
+constexpr std::uint16_t kWindowRightEdge = 0x1FDA;
 
 // Colours the cartridge draws with (its 4-bit channels times 17).
 struct Rgb {
@@ -153,6 +161,23 @@ constexpr Rgb kGbWhite{255, 255, 255};
 constexpr Rgb kGbLight{170, 170, 170};
 constexpr Rgb kGbDark{85, 85, 85};
 constexpr Rgb kGbBlack{0, 0, 0};
+
+// The cell word at (row, column) of the screen map at `map` in a state dump.
+std::uint16_t map_cell(const std::string& dump, std::size_t map, int row, int column) {
+  const std::size_t at = map + (static_cast<std::size_t>(row) * 32 + static_cast<std::size_t>(column)) * 2;
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(dump[at]) |
+                                    static_cast<std::uint8_t>(dump[at + 1]) << 8);
+}
+
+// `count` cell words from (row, column) of the screen map at `map` in a state dump.
+std::vector<std::uint16_t> map_cells(const std::string& dump, std::size_t map, int row, int column,
+                                     std::size_t count) {
+  std::vector<std::uint16_t> cells;
+  for (std::size_t i = 0; i < count; ++i) {
+    cells.push_back(map_cell(dump, map, row, column + static_cast<int>(i)));
+  }
+  return cells;
+}
 
 // Pixels of a picture of 224 x 144 within the rectangle for which `is` holds.
 template <typename Test>
@@ -219,9 +244,11 @@ class GameSampleRun : public testing::Test {
       more.insert(more.end(), {"--sram", (scratch / "blank.sram").string(), "--shot-write-saves"});
     return play(renderer, graphics, "new_game.movie", save ? kSaveViews : kViews,
                 {kTitleMenuView, kCreationView, kNameView, kTownView, kQuestionView, kShopDoorView,
-                 kSoldView, kInnDarkView, kNightView, save ? kSaveListView : kNightView},
+                 kSoldView, kInnDarkView, kNightView, save ? kSaveListView : kNightView,
+                 save ? kScrolledListView : kNightView},
                 {kNameView, kTownView, kQuestionView, kGiftView, kChestView, kSoldView, kBoughtView,
-                 kInnView, save ? kSaveListView : kInnView, save ? kSavedView : kInnView},
+                 kInnView, save ? kSaveListView : kInnView, save ? kScrolledListView : kInnView,
+                 save ? kSavedView : kInnView},
                 more);
   }
   // `captures`: the views whose pictures are written; `dumps`: the views whose state is dumped
@@ -284,16 +311,53 @@ class GameSampleRun : public testing::Test {
 
   // The save or load list as the game draws it from the dump of `view`: each of its three
   // panels starts with its place's number (the host's longer list numbers its places), places
-  // 1 to 3 from the top, on the second screen's map.
-  void expect_the_list_of_places(int view, const char* list) {
+  // `first` to `first` + 2 from the top, on the second screen's map, and shows what that place
+  // holds and nothing of another.
+  void expect_the_list_of_places(int view, const char* list, int first = 1) {
     const std::string d = dump(view);
     ASSERT_GT(d.size(), kRam) << "no state dump of the " << list;
     for (int row = 0; row < 3; ++row) {
       const std::size_t cell = kListMap + (static_cast<std::size_t>(3 + 5 * row) * 32 + 3) * 2;
       EXPECT_EQ(static_cast<std::uint8_t>(d[cell]) | static_cast<std::uint8_t>(d[cell + 1]) << 8,
-                kFirstPlaceDigit + row)
+                kFirstPlaceDigit + first - 1 + row)
           << "the " << list << "'s panel " << row + 1 << " and its place's number";
+      // What the place holds: "EMPTY" two rows down on the first map, or the saved game's floor
+      // on the second, in the panel's own rows.
+      const int top = 3 + 5 * row;
+      const bool empty = map_cells(d, kFirstMap, top + 2, 13, 5) == window_cells("EMPTY");
+      const bool saved = map_cells(d, kSecondMap, top, 16, 5) == window_cells("FLOOR");
+      EXPECT_TRUE(empty != saved) << "the " << list << "'s panel " << row + 1
+                                  << " shows neither an empty place nor a save, or both";
     }
+    ASSERT_GT(d.size(), kRam + kPictureBytes) << "no picture of the " << list;
+    const std::string picture = d.substr(d.size() - kPictureBytes);
+    for (int row = 0; row < 3; ++row) {
+      const int y0 = 8 * (3 + 5 * row);
+      EXPECT_GT(count_colour(picture, kInk, 0, y0, 224, y0 + 32), 60)
+          << "the " << list << "'s panel " << row + 1 << " without legible text";
+    }
+  }
+
+  // The name entry from the dump of kNameView, at the WSC and GB levels alike: the sheet's rows
+  // in the right window from column 8 of the second map, the keys' legend in the strip left of
+  // it on the first map, the window's left edge standing whole between them and nothing of the
+  // sheet over the legend.
+  void expect_the_name_sheet_beside_its_legend() {
+    const std::string d = dump(kNameView);
+    ASSERT_GT(d.size(), kRam) << "no state dump of the name entry";
+    EXPECT_EQ(map_cell(d, kSecondMap, 5, 8), 0x1FA1) << "the sheet's first character, A";
+    EXPECT_EQ(map_cell(d, kSecondMap, 5, 27), 0x1FAA) << "the first row's last character, J";
+    // Below the legend, on row 16, the sheet's name has the strip's last row to itself.
+    for (int row = 4; row <= 16; ++row) {
+      EXPECT_EQ(map_cell(d, kFirstMap, row, 7), kWindowLeftEdge)
+          << "the sheet window's left edge on row " << row;
+      for (int column = 1; column <= 6 && row < 16; ++column) {
+        EXPECT_EQ(map_cell(d, kSecondMap, row, column), kBlankCell)
+            << "a cell of the sheet over the legend at row " << row << ", column " << column;
+      }
+    }
+    EXPECT_EQ(map_cells(d, kFirstMap, 6, 3, 4), window_cells("TYPE")) << "the legend's A";
+    EXPECT_EQ(map_cells(d, kFirstMap, 10, 3, 4), window_cells("DONE")) << "the legend's Start";
   }
   // The file named `name` that the run wrote into the data folder ("" when there is none).
   std::string data_file(const std::string& name) const {
@@ -473,7 +537,8 @@ class GameSampleRun : public testing::Test {
 // Both levels in one case, each one process: what the WSC level shows is the handheld's own
 // picture (the title's subtitle and the hero's figure in the cartridge's colours), and at the
 // Enhanced level the host's creation and name screens own the picture over the same game. The
-// WSC level's town is saved and continued by a third, short process.
+// WSC level's town is saved (its English file without a row for the lists' third label) and
+// continued by a third, short process with no English file.
 TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAndASaveContinues) {
   // At the WSC level the herbalist's question is in English, one line longer than the window:
   // the game scrolls it and waits only where the script asks (the host's dialogue box, which
@@ -481,10 +546,7 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
   const std::string english = (scratch / "en.csv").string();
   write_bytes(english,
               "key,text\ndlg_3560FD,\"A FINE DAY, TRAVELLER.{n}MY HERBS GROW WELL.{n}"
-              "I GROW THEM FOR ALL.{n}WILL YOU TAKE ONE?\"\n"
-              // The save and load lists' third label: no code of the cartridge loads it where the
-              // program could find it, so the translation names it.
-              "save_slot_label_3,SAVE 3\n");
+              "I GROW THEM FOR ALL.{n}WILL YOU TAKE ONE?\"\n");
   music = "wsc";
   const ProgramRun wsc = play("legacy", "wsc", english, true);
   ASSERT_EQ(wsc.status, 0) << wsc.errors;
@@ -502,6 +564,14 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
       << "the title picture's sky over the hills at the left";
   EXPECT_GT(count_colour(wsc_creation, kFighterBody), 20)
       << "the preview's figure of the FIGHTER, in the type's own palette";
+  expect_the_name_sheet_beside_its_legend();
+  // The sheet window's left edge in its frame's colour all down the legend's rows (x 48 to 55:
+  // the screens stand 8 pixels left), and the legend's words in ink left of it.
+  for (int row = 5; row <= 13; ++row) {
+    EXPECT_GT(count_colour(wsc_name, kFrameLight, 48, 8 * row, 56, 8 * row + 8), 0)
+        << "the sheet window's left edge on row " << row;
+  }
+  EXPECT_GT(count_colour(wsc_name, kInk, 0, 40, 48, 112), 150) << "the legend's words";
   expect_the_party_arrived_in_the_town();
   const std::string wsc_town = shot(kTownView);
   EXPECT_GT(count_colour(wsc_town, kGrass), 224 * 144 / 8) << "the town's grass on the screen";
@@ -524,6 +594,20 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
         << "the English question's line on the window's row " << row;
   }
   EXPECT_GT(count_colour(wsc_sold, kWindowBlue), 224 * 144 / 6) << "the game's shop windows";
+  // The shop's commands inside their window (columns 26 and 27 of rows 6 to 8), its right edge
+  // whole beside them at column 28 (x 216 to 223).
+  const std::string sold_state = dump(kSoldView);
+  const char* const commands[] = {"BU", "SE", "EX"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(map_cells(sold_state, kSecondMap, 6 + i, 26, 2), window_cells(commands[i]))
+        << "the shop's command " << i + 1;
+    EXPECT_EQ(map_cell(sold_state, kSecondMap, 6 + i, 28), kWindowRightEdge)
+        << "the command window's right edge on row " << 6 + i;
+    EXPECT_GT(count_colour(wsc_sold, kFrameLight, 216, 8 * (6 + i), 224, 8 * (7 + i)), 0)
+        << "the command window's right edge drawn on row " << 6 + i;
+    EXPECT_GT(count_colour(wsc_sold, kInk, 200, 8 * (6 + i), 216, 8 * (7 + i)), 10)
+        << "the shop's command " << i + 1 << " in ink";
+  }
   EXPECT_GT(count_colour(shot(kNightView), kWindowBlue, 0, kWindowTop), kBand / 3)
       << "the game's window with the good-night message";
   expect_the_stay_faded(shot(kInnDarkView));
@@ -536,6 +620,15 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
   EXPECT_GT(count_colour(shot(kSaveListView), kWindowBlue), 224 * 144 / 2)
       << "the game's save list, its windows over the screen";
   expect_the_list_of_places(kSaveListView, "save list");
+  // The question over the list, for the empty first place: on the bar's top edge, and its two
+  // answers apart on the bar's inner row (columns 19 and 23).
+  const std::string asked = dump(kSaveListView);
+  EXPECT_EQ(map_cells(asked, kSecondMap, 0, 2, 9), window_cells("SAVE HERE")) << "the question";
+  EXPECT_EQ(map_cells(asked, kSecondMap, 1, 19, 6),
+            (std::vector<std::uint16_t>{0x1FAF, 0x1FAB, kBlankCell, kBlankCell, 0x1FAE, 0x1FAF}))
+      << "OK and NO apart";
+  // Scrolled on by the host's longer list: places 2 to 4, each showing only its own contents.
+  expect_the_list_of_places(kScrolledListView, "scrolled save list", 2);
   const std::string battery = data_file("game_sample.sav");
   ASSERT_EQ(battery.size(), kBatteryRam) << "the battery RAM's file in the data folder";
   EXPECT_EQ(battery[kLastSlot], 0) << "the last slot the game saved in its battery RAM";
@@ -585,8 +678,8 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
   const ProgramRun continued =
       play("legacy", "wsc", "continue.movie", kContinueViews, {kLoadListView, kContinuedView},
            {kLoadListView, kContinuedView},
-           {"--sram", battery_file, "--english", english, "--shot-step", "0:-1", "--shot-step",
-            "0:-1", "--shot-step", std::to_string(kMusicSwitchFrame) + ":1"});
+           {"--sram", battery_file, "--shot-step", "0:-1", "--shot-step", "0:-1", "--shot-step",
+            std::to_string(kMusicSwitchFrame) + ":1"});
   ASSERT_EQ(continued.status, 0) << continued.errors;
   EXPECT_GT(count_colour(shot(kLoadListView), kWindowBlue), 224 * 144 / 2)
       << "the game's load list, its windows over the screen";
@@ -792,6 +885,7 @@ TEST_F(GameSampleRun, TheGameBoyLevelShowsTheTitleAndTheTownInGameBoyArt) {
                              {kNameView, kTownView}, {});
   ASSERT_EQ(gb.status, 0) << gb.errors;
   expect_the_player_made_a_hero(std::string("\xA1\xA3\xA5\xD9", 4));
+  expect_the_name_sheet_beside_its_legend();
   expect_the_party_arrived_in_the_town();
 
   // The Game Boy title picture (the extraction's photograph of the title, in greys) stands in

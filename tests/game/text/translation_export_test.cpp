@@ -81,16 +81,24 @@ TEST(TranslationExportTest, WritesEverySectionInOrder) {
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0], (CsvRow{"key", "text", "routine", "kind"}));
 
+  // A key without a place is left out unless the host words it itself.
   std::size_t known = 0;
-  for (TextKey key = 0; key < kTextKeyCount; ++key) known += text_key_known(key) ? 1 : 0;
+  std::size_t worded = 0;
+  for (TextKey key = 0; key < kTextKeyCount; ++key) {
+    known += text_key_known(key) ? 1 : 0;
+    worded += !text_key_known(key) && !host_worded_text(key).empty() ? 1 : 0;
+  }
+  EXPECT_GE(worded, 1u) << "save_slot_label_3 has no place in any cartridge";
   std::size_t messages = 0;
   for (const std::string& name : skipped) messages += name.starts_with("msg_") ? 1 : 0;
-  EXPECT_EQ(skipped.size() - messages, kTextKeyCount - known);
-  EXPECT_EQ(rows.size(), 1 + known + (kTextMessageCount - messages) + kHostTextCount + 256 + 200 +
-                             256 + kDialogueRunCount);
+  EXPECT_EQ(skipped.size() - messages, kTextKeyCount - known - worded);
+  EXPECT_EQ(rows.size(), 1 + known + worded + (kTextMessageCount - messages) + kHostTextCount +
+                             256 + 200 + 256 + kDialogueRunCount);
   std::vector<std::string> unknown;
   for (TextKey key = 0; key < kTextKeyCount; ++key) {
-    if (!text_key_known(key)) unknown.emplace_back(kTextKeys[key].name);
+    if (!text_key_known(key) && host_worded_text(key).empty()) {
+      unknown.emplace_back(kTextKeys[key].name);
+    }
   }
   ASSERT_GE(skipped.size(), unknown.size());
   EXPECT_EQ(std::vector<std::string>(skipped.begin(), skipped.begin() + unknown.size()), unknown)
@@ -108,6 +116,9 @@ TEST(TranslationExportTest, WritesEverySectionInOrder) {
   EXPECT_EQ(by_key.at("inventory_screen_icon"),
             (CsvRow{"inventory_screen_icon", "[A0]", "inventory_screen", "text"}));
   EXPECT_EQ(by_key.at("draw_item_count_1")[2], "draw_item_count");
+  EXPECT_EQ(by_key.at("save_slot_label_3"),
+            (CsvRow{"save_slot_label_3", "３", "save_slot_label", "text"}))
+      << "the third save row's label, worded by the host, for a translator to find";
   EXPECT_EQ(by_key.at("monster_3")[2], "tables/monsters");
   EXPECT_EQ(by_key.at("itemdesc_255")[3], "name");
   EXPECT_EQ(by_key.at("ui_item_floor")[2], "item travel: the tower floor being chosen");
@@ -200,6 +211,36 @@ TEST(TranslationExportTest, LoadedBackItGivesTheGameItsOwnBytes) {
     EXPECT_EQ(loaded, stored) << "dialogue run 0x" << std::hex << run.first;
     EXPECT_EQ(table.blob.at(start + stored.size()), 0xFF);
   }
+}
+
+// The save and load lists draw their third row's label from a key no cartridge gives: the
+// export's own row makes it available to the game in Japanese, and an English file that leaves it
+// out keeps it, so that the lists need not fall back to the cartridge's screens.
+TEST(TranslationExportTest, TheThirdSaveRowsLabelIsAvailableFromTheExport) {
+  const test::CartridgeImage rom = cartridge();
+  ASSERT_FALSE(text_key_known(text_keys::save_slot_label_3));
+  test::GameRig rig(rom);
+  TextTable& table = rig.session().text_table;
+  std::string error;
+  ASSERT_TRUE(table.load(export_text(rom.bytes()), system_charset(), &error, nullptr, nullptr,
+                         false, false))
+      << error;
+  Machine m = rig.machine();
+  const auto label = [&m] {
+    const std::uint32_t pointer = text(m, text_keys::save_slot_label_3);
+    return Bytes{m.rd8(pointer_segment(pointer), pointer_offset(pointer)),
+                 m.rd8(pointer_segment(pointer), pointer_offset(pointer) + 1)};
+  };
+  for (const std::uint8_t mode : {0, 1}) {
+    m.text_mode = mode;
+    EXPECT_TRUE(text_available(m, text_keys::save_slot_label_3)) << "text mode " << int{mode};
+    EXPECT_EQ(label(), (Bytes{0xBE, 0xFF})) << "the digit 3, text mode " << int{mode};
+  }
+  m.text_mode = 0;
+  ASSERT_TRUE(table.load("key,text\ndraw_item_count_1,Items\n", system_charset(), &error,
+                         nullptr, nullptr, true, true))
+      << error;
+  EXPECT_TRUE(text_available(m, text_keys::save_slot_label_3)) << "an English file without it";
 }
 
 // Mods' translations merge over the export in mod order; the merged file loads like the export.

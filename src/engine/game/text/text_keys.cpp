@@ -33,6 +33,10 @@ int text_key_named(std::string_view name) {
   return found == by_name.end() ? -1 : found->second;
 }
 
+std::string_view host_worded_text(TextKey key) {
+  return key == text_keys::save_slot_label_3 ? "\xEF\xBC\x93" : "";  // "３", game byte 0xBE
+}
+
 std::uint32_t rom_text_pointer(TextKey key) {
   assert(key < kTextKeyCount);
   return far_pointer(kTextKeys[key].segment, static_cast<std::uint16_t>(text_key_address(key)));

@@ -160,12 +160,14 @@ std::string export_text(std::span<const std::uint8_t> rom_image, const TextKeyPl
   for (TextKey key = 0; key < kTextKeyCount; ++key) {
     const TextKeyRow& row = kTextKeys[key];
     const std::uint32_t address = places[key].text;
-    if (address == kUnknownAddress) {
+    const std::string_view host_text = host_worded_text(key);
+    if (address == kUnknownAddress && host_text.empty()) {
       if (skipped != nullptr) skipped->push_back(row.name);
       continue;
     }
     const std::string_view name = row.name;
-    const std::string text = key_text(rom, row, address);
+    const std::string text =
+        address == kUnknownAddress ? std::string(host_text) : key_text(rom, row, address);
     add_row(out, name, text, name.substr(0, name.rfind('_')),
             row.kind == kGlyphWordText ? "glyphs" : "text");
     texts.emplace(name, text);

@@ -287,12 +287,11 @@ TEST(RunLoadTab, HostListScrollsPastTheThirdRow) {
   EXPECT_EQ(tab.rig.ram8(kScreensDrawn), 3) << "each scroll redraws the rows";
 }
 
-TEST(RunLoadTab, ScreenIsDrawnDirectlyWhenItsTextsAreThere) {
-  LoadTab tab(0);
-  tab.save(2, 5, 0);
-  std::uint16_t offset = 0x600;
+// The load screen's texts, each a glyph of its own (0x20 + key % 0x60), from `offset` of the
+// text blob.
+void load_screen_texts(Wsc& wsc, std::uint16_t offset) {
   const auto load = [&](int key) {
-    menu::load_key_text(tab.rig.wsc(), static_cast<game::TextKey>(key), offset,
+    menu::load_key_text(wsc, static_cast<game::TextKey>(key), offset,
                         {static_cast<std::uint8_t>(0x20 + key % 0x60), 0xFF});
     offset += 0x10;
   };
@@ -305,6 +304,45 @@ TEST(RunLoadTab, ScreenIsDrawnDirectlyWhenItsTextsAreThere) {
        key <= game::text_keys::draw_load_menu_screen_3; ++key) {
     load(key);
   }
+}
+
+// The host's list scrolled: each panel shows only its new slot, nothing of the one scrolled away
+// (the game's screen blanks only its title rows of the second map).
+TEST(RunLoadTab, AScrolledHostListKeepsNothingOfTheSlotsScrolledAway) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint16_t> keys;
+    bool floor_shown;  // the first panel's floor text: slot 0's save there
+  };
+  const Case cases[] = {
+      {"not scrolled: slot 0's save in the first panel", {Wsc::kKeyB}, true},
+      {"scrolled by one: empty slot 1 in the first panel",
+       {Wsc::kKeyX3, Wsc::kKeyX3, Wsc::kKeyX3, Wsc::kKeyB}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadTab tab(0);
+    tab.slots().host_store = true;
+    tab.slots().target_count = 9;
+    tab.slots().last_slot = 0;
+    tab.save(0, 5, 0);
+    load_screen_texts(tab.rig.wsc(), 0x600);
+    ASSERT_TRUE(tab.run(c.keys, kLoadTabCaller));
+    ASSERT_EQ(tab.slots().scroll_top, c.floor_shown ? 0 : 1);
+    // The first panel stands at row 3, column 3; a save's floor text 13 columns right.
+    const std::uint16_t floor = tab.rig.ram16(game::screen_map_offset(1, 0x0310));
+    if (c.floor_shown) {
+      EXPECT_EQ(floor & 0xFF, 0x20 + game::text_keys::draw_save_slot_summary_4 % 0x60);
+    } else {
+      EXPECT_EQ(floor, 0x01FF) << "slot 0's floor text left over the first panel";
+    }
+  }
+}
+
+TEST(RunLoadTab, ScreenIsDrawnDirectlyWhenItsTextsAreThere) {
+  LoadTab tab(0);
+  tab.save(2, 5, 0);
+  load_screen_texts(tab.rig.wsc(), 0x600);
   ASSERT_TRUE(tab.run({Wsc::kKeyB}, kLoadTabCaller));
   EXPECT_EQ(tab.rig.ram8(kScreensDrawn), 0) << "the load screen ran at its ROM address";
   EXPECT_EQ(tab.rig.ram8(game::screen_map_offset(1, 0x0009)),

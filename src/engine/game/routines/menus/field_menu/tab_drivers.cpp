@@ -57,14 +57,6 @@ bool in_bank(const Machine& m) {
   return m.regs->cs == kBank34Segment;
 }
 
-void clear_second_screen(Machine& m) {
-  m.regs->ax = 1;
-  m.regs->bx = 0;
-  m.regs->cx = 0x2020;
-  m.regs->dx = 0x01FF;
-  fill_screen_rect_core(m);
-}
-
 // The frame after a cursor move: sprite table, palettes, one frame.
 void cursor_frame(Machine& m) {
   dma_sprite_table_core(m);
@@ -88,7 +80,7 @@ void run_inventory_tab_core(Machine& m) {
   m.regs->ax = 0;
   m.regs->ds = 0;
   clear_bytes(m, {kFirstChoice, kRowCursor, kSecondCursor, kThirdCursor, kListSelector});
-  clear_second_screen(m);
+  clear_second_screen_map(m);
   bool redraw = true;
   bool moved = false;
   for (;;) {
@@ -162,7 +154,7 @@ void run_save_tab_core(Machine& m) {
   clear_bytes(m, {kRowCursor, kSecondCursor, kMenuExit, kLoadCancelled});
   tab_call(m, kReadLastSaveSlot);
   m.wr8(m.regs->ds, kRowCursor, m.al());
-  clear_second_screen(m);
+  clear_second_screen_map(m);
   menu_display_ports(m);
   menu_sprite_window(m, 32);
   for (;;) {
@@ -205,6 +197,10 @@ void run_save_tab_core(Machine& m) {
           if (SaveSlots* slots = extended_save_slots(m); slots == nullptr) {
             tab_move(m, down, true);
           } else if (scroll_save_list(m, *slots, down)) {
+            // tamrok: the save screen clears only its title rows of the second map, as the
+            // game's list never changes under it; the host's scrolled list must not keep the
+            // texts of the slots it scrolled away.
+            clear_second_screen_map(m);
             menu_sound(m, kSoundMove);
             redraw = true;
             continue;
@@ -231,7 +227,7 @@ void run_options_tab_core(Machine& m) {
   m.regs->ds = 0;
   clear_bytes(m,
               {kFirstChoice, kRowCursor, kSecondCursor, kListSelector, kMenuExit, kLoadCancelled});
-  clear_second_screen(m);
+  clear_second_screen_map(m);
   menu_display_ports(m);
   menu_sprite_window(m, 12);
   for (;;) {
@@ -278,7 +274,7 @@ void run_progress_tab_core(Machine& m) {
   m.regs->ds = 0;
   clear_bytes(m, {kRowCursor, kSecondCursor, kThirdCursor, 0xD845, 0xD846, 0xD847, kMenuExit,
                   kLoadCancelled, kListSelector});
-  clear_second_screen(m);
+  clear_second_screen_map(m);
   menu_display_ports(m);
   menu_sprite_window(m, 12);
   for (;;) {

@@ -31,6 +31,9 @@ void copy_tiles(Machine& m);
 void clear_tiles(Machine& m);
 void fill_screen_rect_core(Machine& m);
 void fill_screen_rect(Machine& m);
+// The menus' clear of the whole second screen map: AX = 1, BX = 0, CX = 0x2020, DX = 0x01FF
+// (the blank cell), then `fill_screen_rect_core`.
+void clear_second_screen_map(Machine& m);
 void draw_tilemap_core(Machine& m);
 void draw_tilemap(Machine& m);
 void draw_tilemap_offset_core(Machine& m);

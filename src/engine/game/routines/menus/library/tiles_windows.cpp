@@ -117,6 +117,14 @@ void fill_screen_rect(Machine& m) {
   computed::far_return(m);
 }
 
+void clear_second_screen_map(Machine& m) {
+  m.regs->ax = 1;
+  m.regs->bx = 0;
+  m.regs->cx = 0x2020;
+  m.regs->dx = 0x01FF;
+  fill_screen_rect_core(m);
+}
+
 void draw_tilemap_core(Machine& m) {
   const std::uint8_t width = m.cl();
   if (width == 0) return;

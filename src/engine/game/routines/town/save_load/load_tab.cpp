@@ -92,11 +92,7 @@ void open_load_screen(Machine& m) {
   for (const std::uint16_t at : {kRamMenuRow, kChoice, kMenuExit, kLoadCancelled}) m.wr8(0, at, 0);
   read_last_save_slot_core(m);
   m.wr8(0, kRamMenuRow, m.al());
-  m.regs->ax = 1;
-  m.regs->bx = 0;
-  m.regs->cx = 0x2020;
-  m.regs->dx = 0x01FF;
-  fill_screen_rect_core(m);
+  clear_second_screen_map(m);
   constexpr std::array<std::array<std::uint8_t, 2>, 9> kPorts = {{{0x00, 0x07},
                                                                   {0x01, 0x00},
                                                                   {0x10, 0x08},
@@ -141,6 +137,10 @@ void run_load_tab_core(Machine& m) {
     }
     if ((keys & (kKeyUp | kKeyDown)) != 0) {
       if (move_row(m, (keys & kKeyUp) == 0)) {
+        // tamrok: the load screen clears only its title rows of the second map, as the game's
+        // list never changes under it; the host's scrolled list must not keep the texts of the
+        // slots it scrolled away.
+        clear_second_screen_map(m);
         play_sound_effect_core(m, kSoundMove);
         redraw(m);
         continue;
