@@ -2,7 +2,7 @@
 // prologue, character creation and the name entry, then a visit to the town (the herbalist's
 // question and gift, the chest, the shop, the inn), driven by an input movie, at the WSC level
 // (the handheld's own picture), at the Enhanced level (the host's own screens) and at the GB
-// level (the Game Boy edition's art, to the town). Each level is one process; the movie's
+// level (the Game Boy edition's art, to the herbalist's question). Each level is one process; the movie's
 // pictures are taken at the views where the title menu, the creation screen, the typed name, the
 // town, the dialogue, the shop and the inn's stay show, and the game's RAM says what the player
 // did. At the WSC level the player then saves through the field menu, into the battery RAM's
@@ -642,11 +642,11 @@ TEST_F(GameSampleRun, TheHandheldDrawsTheWscLevelAndTheHostTheEnhancedScreensAnd
 
 // The GB level over the same game: the Game Boy edition's greys own the picture where the
 // handheld's colours would show, on the title menu and on the town's grounds (the town's field
-// map swapped for its Game Boy art).
+// map swapped for its Game Boy art), also behind the herbalist's dialogue.
 TEST_F(GameSampleRun, TheGameBoyLevelShowsTheTitleAndTheTownInGameBoyArt) {
   music = "gb";
-  const ProgramRun gb = play("legacy", "gb", "new_game.movie", kTownViews,
-                             {kTitleMenuView, kCreationView, kNameView, kTownView},
+  const ProgramRun gb = play("legacy", "gb", "new_game.movie", kQuestionView + 1,
+                             {kTitleMenuView, kCreationView, kNameView, kTownView, kQuestionView},
                              {kNameView, kTownView}, {});
   ASSERT_EQ(gb.status, 0) << gb.errors;
   expect_the_player_made_a_hero(std::string("\xA1\xA3\xA5\xD9", 4));
@@ -676,6 +676,17 @@ TEST_F(GameSampleRun, TheGameBoyLevelShowsTheTitleAndTheTownInGameBoyArt) {
       << "the town's open grass in the Game Boy light grey at the top left";
   EXPECT_GT(count_colour(town, kGbDark), 224 * 144 / 16)
       << "the trees round the town in the Game Boy dark grey";
+
+  // While the herbalist talks, the town above the game's window stays in the Game Boy greys:
+  // nothing else there, and its grass light grey beside the path.
+  const std::string question = shot(kQuestionView);
+  int greys = 0;
+  for (const Rgb& shade : {kGbWhite, kGbLight, kGbDark, kGbBlack}) {
+    greys += count_colour(question, shade, 0, 0, 224, kWindowTop);
+  }
+  EXPECT_EQ(greys, 224 * kWindowTop) << "colours other than the Game Boy greys behind the dialogue";
+  EXPECT_GT(count_colour(question, kGbLight, 0, 0, 64, 64), 64 * 64 * 3 / 4)
+      << "the town's grass in light grey at the top left behind the dialogue";
 }
 
 // The options overlay over the sample's title, driven by the fixture's menu script (the input
