@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "art.h"
 #include "field_map.h"
 #include "game_text.h"
 #include "image.h"
@@ -270,6 +271,47 @@ constexpr std::uint32_t kWindowTileCount = 0x68;
 void write_battle_windows(std::span<std::uint8_t> rom) {
   const PackedTile window = pack_tile([](int, int y) { return kMenuWindow + (y >= 5 ? 1 : 0); });
   for (std::uint32_t t = 0; t < kWindowTileCount; ++t) put(rom, kWindowTiles + 32 * t, window);
+}
+
+// --- The top menu's commands ---
+
+// The top menu, before each round, draws its two commands as a picture: 19 tiles from
+// 0x9000:0x3A70 copied to tiles 0-18 and 9 x 3 map words from 0x9000:0x3CD0, each plus 0x041E,
+// at cell (4, 11) of the text layer, which the battle shows 4 lines up. The command cursor's hand
+// stands over the picture's first two columns, its finger on the second row for the first
+// command and on the third for the second; the names follow it on those rows, in the menu font's
+// ink and shadow, so they read as the battle's other text does. Elsewhere the picture is colour 0,
+// clear in the display's 4-bit mode: the message window beneath shows through, its stripes
+// unbroken.
+constexpr std::uint32_t kTopMenuTiles = 0x393A70;
+constexpr std::uint32_t kTopMenuMap = 0x393CD0;
+constexpr std::size_t kTopMenuTileCount = 19;
+constexpr std::uint16_t kTopMenuOffset = 0x041E;  // the drawing's addition to every word
+constexpr std::uint16_t kMenuPaletteWord = 0x1E00;  // palette 15, the menu font's, lower bank
+constexpr std::array<std::string_view, 2> kTopMenuCommands = {"FIGHT", "RUN"};
+
+void write_top_menu(std::span<std::uint8_t> rom) {
+  constexpr int kColumns = 9, kRows = 3;
+  Bitmap ink(kColumns * 8, kRows * 8);
+  for (std::size_t c = 0; c < kTopMenuCommands.size(); ++c) {
+    draw_text(ink, 17, 8 * static_cast<int>(c + 1), kTopMenuCommands[c], 1);
+  }
+  Bitmap picture(kColumns * 8, kRows * 8);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const auto inked = [&ink](int px, int py) { return px >= 0 && py >= 0 && ink.at(px, py) != 0; };
+      if (inked(x, y)) {
+        picture.set(x, y, kMenuInk);
+      } else if (inked(x - 1, y) || inked(x, y - 1)) {
+        picture.set(x, y, kMenuShadow);
+      }
+    }
+  }
+  // Words that the drawing's addition turns into tiles 0-18 in the menu palette.
+  const TiledPicture tiled = tile_picture(picture, kTopMenuTileCount, 0,
+                                          static_cast<std::uint16_t>(kMenuPaletteWord - kTopMenuOffset));
+  put_tiles(rom, kTopMenuTiles, tiled.tiles);
+  put_map(rom, kTopMenuMap, tiled.map);
 }
 
 // --- The member boxes' digits and the item list's icons ---
@@ -562,6 +604,7 @@ void write_battle(std::span<std::uint8_t> rom) {
   battle_parts::write_pictures(rom);
   battle_parts::write_backdrop(rom);
   battle_parts::write_battle_windows(rom);
+  battle_parts::write_top_menu(rom);
   battle_parts::write_battle_digits(rom);
   battle_parts::write_figure_poses(rom);
   battle_parts::write_item_icons(rom);

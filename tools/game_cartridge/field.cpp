@@ -87,13 +87,13 @@ void write_map(std::span<std::uint8_t> rom) {
   f.filler = kTree;
   f.cell = [](int x, int y) { return static_cast<std::uint8_t>(ground_at(x, y)); };
   f.attribute = [](int x, int y) { return static_cast<std::uint8_t>(attribute_at(x, y)); };
-  // Bit 14 blocks; bits 6-7 name the encounter zone (1: the meadow's setting); bit 15 with an
-  // event code in bits 8-13 is a step-on event.
+  // Bits 14 and 12 block (kBlockedCellFlags); bits 6-7 name the encounter zone (1: the meadow's
+  // setting); bit 15 with an event code in bits 8-13 is a step-on event.
   f.flag_word = [](int a) -> std::uint16_t {
     if (a == kOpen) return 0x0000;
     if (a == kMeadow) return 0x0040;
     if (a == kBackToTown) return static_cast<std::uint16_t>(0x8000 | kEventChangeMapByEntry << 8 | kFieldExitDestination);
-    return 0x4000;
+    return kBlockedCellFlags;
   };
   // Zone 1: the meadow's encounter set, and the backdrop its battles show; zones 2 and 3: none.
   f.encounters = {kMeadowEncounters, kMeadowBackdrop, 0xFF, 0, 0xFF, 0};

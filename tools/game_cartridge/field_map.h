@@ -40,6 +40,12 @@ struct FieldMap {
   bool shared_tileset = false;
 };
 
+// The flag word of a cell nobody steps on and nothing happens at (a tree, a wall, the sea): bit 14
+// bars the step, bit 12 the A button's event. A facing cell with bit 13 or 14 set and bit 12
+// clear is an event cell, its code and argument in the word's low bits: without bit 12, A facing
+// a tree would start event 0, the dialogue of script 0.
+inline constexpr std::uint16_t kBlockedCellFlags = 0x5000;
+
 void put_colours(std::span<std::uint8_t> rom, std::uint32_t at, const std::array<std::uint16_t, 16>& colours);
 
 // Writes the map. Dashing is allowed; encounters happen as `encounters` says.

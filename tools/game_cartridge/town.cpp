@@ -177,12 +177,12 @@ void write_map(std::span<std::uint8_t> rom) {
     const char c = plan_at(x, y);
     return static_cast<std::uint8_t>(c == 'G' ? kGate : c == 'E' ? kToFields : walkable(ground_at(x, y)) ? kOpen : kBlocked);
   };
-  // Bit 14: cannot be stepped on. The gate's word is a step-on event (bit 15) with code 14,
+  // Blocked cells: kBlockedCellFlags, no step and no A-button event. The gate's word is a step-on event (bit 15) with code 14,
   // leaving the area by the town's exit to the world; the gap's changes map (code 9) to the
   // fields' arrival, the change-map destination the argument names.
   f.flag_word = [](int a) {
     if (a == kToFields) return static_cast<std::uint16_t>(0x8000 | kEventChangeMapByEntry << 8 | kTownExitDestination);
-    return static_cast<std::uint16_t>(a == kOpen ? 0x0000 : a == kGate ? 0x8E00 | kTownWorldExit : 0x4000);
+    return static_cast<std::uint16_t>(a == kOpen ? 0x0000 : a == kGate ? 0x8E00 | kTownWorldExit : kBlockedCellFlags);
   };
   f.pixel = [](int m, int x, int y) { return ground_pixel(Ground(m), x, y); };
   write_field_map(rom, f);

@@ -145,9 +145,9 @@ void write_grids_and_tileset(std::span<std::uint8_t> rom) {
   f.colours = kWorldColours;
   f.cell = [](int x, int y) { return static_cast<std::uint8_t>(world_metatile_at(x, y)); };
   f.attribute = [](int x, int y) { return static_cast<std::uint8_t>(attribute_at(x, y)); };
-  // Bit 14: cannot be stepped on. The town's word is a step-on event (bit 15) with code 14
+  // Blocked cells: kBlockedCellFlags. The town's word is a step-on event (bit 15) with code 14
   // (leave the area) and the world's exit 0.
-  f.flag_word = [](int a) { return static_cast<std::uint16_t>(a == kOpen ? 0x0000 : a == kGate ? 0x8E00 : 0x4000); };
+  f.flag_word = [](int a) { return static_cast<std::uint16_t>(a == kOpen ? 0x0000 : a == kGate ? 0x8E00 : kBlockedCellFlags); };
   f.pixel = world_pixel;
   write_field_map(rom, f);
 }

@@ -2,7 +2,7 @@
 // prologue, character creation and the name entry, then a visit to the town (the herbalist's
 // question and gift, the chest, the shop, the inn), driven by an input movie, at the WSC level
 // (the handheld's own picture), at the Enhanced level (the host's own screens) and at the GB
-// level (the Game Boy edition's art, to the town). Each level is one process; the movie's
+// level (the Game Boy edition's art, to the herbalist's question). Each level is one process; the movie's
 // pictures are taken at the views where the title menu, the creation screen, the typed name, the
 // town, the dialogue, the shop and the inn's stay show, and the game's RAM says what the player
 // did. At the WSC level the player then saves through the field menu, into the battery RAM's
@@ -877,11 +877,11 @@ TEST(GameSampleCartridge, GivesTheHostLetteringsTheirColours) {
 
 // The GB level over the same game: the Game Boy edition's greys own the picture where the
 // handheld's colours would show, on the title menu and on the town's grounds (the town's field
-// map swapped for its Game Boy art).
+// map swapped for its Game Boy art), also behind the herbalist's dialogue.
 TEST_F(GameSampleRun, TheGameBoyLevelShowsTheTitleAndTheTownInGameBoyArt) {
   music = "gb";
-  const ProgramRun gb = play("legacy", "gb", "new_game.movie", kTownViews,
-                             {kTitleMenuView, kCreationView, kNameView, kTownView},
+  const ProgramRun gb = play("legacy", "gb", "new_game.movie", kQuestionView + 1,
+                             {kTitleMenuView, kCreationView, kNameView, kTownView, kQuestionView},
                              {kNameView, kTownView}, {});
   ASSERT_EQ(gb.status, 0) << gb.errors;
   expect_the_player_made_a_hero(std::string("\xA1\xA3\xA5\xD9", 4));
@@ -912,6 +912,17 @@ TEST_F(GameSampleRun, TheGameBoyLevelShowsTheTitleAndTheTownInGameBoyArt) {
       << "the town's open grass in the Game Boy light grey at the top left";
   EXPECT_GT(count_colour(town, kGbDark), 224 * 144 / 16)
       << "the trees round the town in the Game Boy dark grey";
+
+  // While the herbalist talks, the town above the game's window stays in the Game Boy greys:
+  // nothing else there, and its grass light grey beside the path.
+  const std::string question = shot(kQuestionView);
+  int greys = 0;
+  for (const Rgb& shade : {kGbWhite, kGbLight, kGbDark, kGbBlack}) {
+    greys += count_colour(question, shade, 0, 0, 224, kWindowTop);
+  }
+  EXPECT_EQ(greys, 224 * kWindowTop) << "colours other than the Game Boy greys behind the dialogue";
+  EXPECT_GT(count_colour(question, kGbLight, 0, 0, 64, 64), 64 * 64 * 3 / 4)
+      << "the town's grass in light grey at the top left behind the dialogue";
 }
 
 // The options overlay over the sample's title, driven by the fixture's menu script (the input
@@ -1041,6 +1052,15 @@ constexpr int kGameBoyView = 150;        // the wisp standing alone, the herb us
 constexpr int kGameBoyHitView = 155;     // the sword's hit on the wisp half played, at GB
 constexpr int kMeadowView = 205;         // the battle over, the party in the meadow
 constexpr int kGameBoyMeadowView = 215;  // the meadow at GB
+// The wisp's flame has struck: "ACE TAKES 12 DAMAGE." moved up to the message window's top row
+// while the next line is typed (at WSC in the run above).
+constexpr int kNameMessageView = 90;
+// A second, shorter process plays the movie to that message with the levels free: at WSC from
+// the start, where the first round's top menu waits from view 66 to 72, and at GB from frame 1030
+// on, the blend done by view 72.
+constexpr int kCommandsViews = 91;
+constexpr int kWscCommandsView = 67;
+constexpr int kGameBoyCommandsView = 72;
 
 constexpr std::size_t kEnemyCount = 0xD6D1;
 constexpr std::size_t kGroupMonsters = 0xD6D5;  // + 2 x group
@@ -1079,6 +1099,29 @@ bool same(Rgb a, Rgb b) {
   return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
+// The top menu's two commands, "FIGHT" and "RUN", in `ink` beside the command cursor: the first
+// on the text layer's row 12, the second on row 13 (the layer shown 4 lines up), from column 6.
+// A box without its picture draws no ink there.
+void expect_the_command_names(const std::string& picture, Rgb ink, const char* level) {
+  constexpr int kNamesX0 = 48, kNamesX1 = 104, kFightY = 92, kRunY = 100;
+  EXPECT_GT(count_colour(picture, ink, kNamesX0, kFightY, kNamesX1, kFightY + 8), 40)
+      << "the first command's name in the command box at " << level;
+  EXPECT_GT(count_colour(picture, ink, kNamesX0, kRunY, kNamesX1, kRunY + 8), 25)
+      << "the second command's name in the command box at " << level;
+}
+
+// The hero's name, "ACE" as the host letters it, at the start of the message window's top row
+// (its first cell at x = 24, the window's screen scrolled 8 pixels): its letters reach into the
+// second cell. The name's word drawn as a game character was one stray glyph, then a blank cell.
+void expect_the_name_in_the_message(const std::string& picture, Rgb ink, const char* level) {
+  constexpr int kFirstCellX = 24, kTopRowY = 88;
+  for (int cell = 0; cell < 2; ++cell) {
+    const int x = kFirstCellX + 8 * cell;
+    EXPECT_GT(count_colour(picture, ink, x, kTopRowY, x + 8, kTopRowY + 8), 8)
+        << "cell " << cell + 1 << " of the hero's name in the battle message at " << level;
+  }
+}
+
 TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
   // Movie frames at which the free levels step: down to WSC for the boot path and the walk, up
   // to Enhanced as the party leaves the town, then down to WSC, to GB after the herb's glow, up
@@ -1087,7 +1130,7 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
   const ProgramRun run =
       play("gpu", "swap", "battle.movie", kBattleViews,
            {kBattleEnhancedView, kBattleWscView, kGlowView, kGameBoyView, kGameBoyHitView,
-            kMeadowView, kGameBoyMeadowView},
+            kMeadowView, kGameBoyMeadowView, kNameMessageView},
            {kBattleWscView, kGameBoyView, kMeadowView},
            {"--shot-step", "0:-1", "--shot-step", "820:1", "--shot-step", "1250:-1", "--shot-step",
             "2100:-1", "--shot-step", "2900:1", "--shot-step", "3110:-1"});
@@ -1130,6 +1173,7 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
   EXPECT_GT(count_colour(field, kFighterBody, kFigureX, kFigureY, kFigureX + 16, kFigureY + 16), 20)
       << "the hero's figure at the left of the first member box";
   EXPECT_EQ(count_where(field, glow), 0) << "the glow's colours before the herb";
+  expect_the_name_in_the_message(shot(kNameMessageView), kInk, "WSC");
 
   // The herb's healing glow: the effect's sprites in its own colours over the hero's place, and
   // nowhere else.
@@ -1221,6 +1265,18 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
   // music): the town's tune sounds through the walk, the battle and the meadow, across the steps
   // to the Game Boy music in the battle and back.
   expect_sound_throughout(heard("swap"), "the battle run", kTitleSound, kBattleViews * 15 - 30);
+}
+
+// The battle's own text at WSC and GB: the top menu's command names in the command box and the
+// hero's name in a battle message (the level steps down from WSC to GB at frame 1030).
+TEST_F(GameSampleRun, TheBattleShowsItsCommandNamesAndTheHerosNameAtWscAndGb) {
+  const ProgramRun run = play("legacy", "swap", "battle.movie", kCommandsViews,
+                              {kWscCommandsView, kGameBoyCommandsView, kNameMessageView}, {},
+                              {"--shot-step", "0:-1", "--shot-step", "1030:-1"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  expect_the_command_names(shot(kWscCommandsView), kInk, "WSC");
+  expect_the_command_names(shot(kGameBoyCommandsView), kGbBlack, "GB");
+  expect_the_name_in_the_message(shot(kNameMessageView), kGbBlack, "GB");
 }
 
 }  // namespace

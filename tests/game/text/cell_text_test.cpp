@@ -234,6 +234,21 @@ TEST_F(CellTextTest, PopupLinesDrawHostRunsAndGameWords) {
   EXPECT_EQ(draw_popup_line(m_, 0, 0x3000, 1, 0x0203, 0x0F00, 8), 0) << "original-text mode";
 }
 
+// The window's instant line drawer passes no word limit (-1): the whole line up to its end mark.
+TEST_F(CellTextTest, APopupLineWithoutALimitIsDrawnToItsEndMark) {
+  rig_.session().text_table.player_names[1] = U"Rin";
+  m_ = rig_.machine();
+  m_.regs->ds = 0x0000;
+  m_.wr16(0, 0x2080 + 4, 0x0123);
+  const std::uint16_t line[] = {4, 0xFFF1, 4, 0xFFFF};
+  for (std::size_t i = 0; i < std::size(line); ++i) m_.wr16(0, 0x3000 + 2 * i, line[i]);
+  const std::uint16_t start = screen_map_offset(0, 0x0B04);
+  ASSERT_EQ(draw_popup_line(m_, 0, 0x3000, 0, 0x0B04, 0x1F00, -1), 1);
+  EXPECT_EQ(word(start), 0x1F00 + 0x0123) << "the game word before the name";
+  EXPECT_EQ(word(start + 2), 0x1FE0) << "the name's first cell";
+  ASSERT_NE(cell(start + 2), nullptr) << "the name's lettering";
+}
+
 TEST_F(CellTextTest, ProportionalTextAndSkip) {
   TextTable& table = rig_.session().text_table;
   table.blob = {0x10, 0x11, 0xFF, 0x12, 0x13};

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "game/rig/hook_recorder.h"
+#include "game/routines/field/field_actions/routines.h"
 #include "game/routines/field/field_loading/field_world.h"
 #include "game/routines/registry.h"
 #include "game/runtime/hooks.h"
@@ -133,6 +134,19 @@ TEST(SampleTown, TheFieldIsBuiltFromTheTownsMapAndPeople) {
     const std::uint16_t flags = t.rig().ram16(static_cast<std::uint16_t>(0xD53B + 2 * attribute));
     EXPECT_EQ((flags & 0x4000) != 0, c.blocked) << "flag word " << flags;
     metatiles.push_back(t.rig().wsc().sram[(c.x + 8) + (c.y + 8) * 80]);
+    if (!c.blocked) continue;
+    // A pressed facing the cell from below: a tree, a wall or a door is nothing to talk to (the
+    // game reads a blocked cell without bit 12 as an event cell, code and argument in its low
+    // bits: here the dialogue of script 0).
+    t.rig().set_ram8(0xD0DD, static_cast<std::uint8_t>(c.x));
+    t.rig().set_ram8(0xD0DE, static_cast<std::uint8_t>(c.y + 1));
+    t.rig().set_ram8(0xC810, 1);  // facing up
+    t.rig().set_ram8(0xC825, 0);
+    game::Machine m = t.rig().machine();
+    game::interact_with_facing_cell_core(m);
+    EXPECT_EQ(t.rig().ram8(0xC825), 0) << "a field event queued by A facing it: code "
+                                       << int{t.rig().ram8(0xC826)} << ", argument "
+                                       << int{t.rig().ram8(0xC827)};
   }
   // The walkable cells show grass or path; the door, the wall and the trees each their own.
   EXPECT_EQ(metatiles[0], metatiles[1]) << "the path from the entrance to the herbalist";

@@ -250,6 +250,49 @@ TEST(MessageWindow, AJoinedTwoLinePopupReportsOnceAndShowsBoth) {
   EXPECT_EQ(wsc.ram[0xD60E], 2);
 }
 
+// A line naming the target member by its host name, then a joined popup's line: the first moves
+// up to the window's top row while the joined popup is open.
+void host_name_line_then_joined_line(game::Machine& m) {
+  namespace steps = game::battle_screens;
+  const emu::V30MZRegisters around = *m.regs;
+  game::build_target_status_icons_core(m);
+  steps::start_line_buffer(m, game::kTargetWords);
+  steps::append_line(m, game::text_keys::show_target_description_message_1);
+  if (!steps::open_message_popup(m)) return;
+  {
+    const game::JoinedBattlePopup joined(m, "show_target_description_message");
+    steps::start_line(m, game::text_keys::show_target_description_message_2);
+    if (!steps::open_message_popup(m)) return;
+  }
+  *m.regs = around;
+  game::computed::near_return(m);
+}
+
+TEST(MessageWindow, AHostNameMovedUpDuringAJoinedPopupStaysTheHostsToDraw) {
+  WindowRig r({game::Routine{"host_name_line_then_joined_line", 0x36E800, 0,
+                             host_name_line_then_joined_line, 1, 1, 1, 0, 0}});
+  emu::Wsc& wsc = r.wsc();
+  wsc.ram[0xD0E6] = 0;
+  wsc.ram[0xD60E] = 1;  // a line already shown: the name's line goes to the second row
+  wsc.ram[game::kActionTarget] = 2;
+  put_member_name(wsc, 2, {0x61, 0x62});
+  game::Session& session = r.session();
+  session.player_names.in_use = 1;
+  session.player_names.names[2] = "Rin";
+  ASSERT_TRUE(r.call_near(0x36E800));
+
+  // The name's cells carry the host's lettering (the cell word 0x1FE0 that its pixels belong
+  // to), not the glyph-table entry the word 0xFFF2 would name as a game character.
+  const std::uint16_t first = static_cast<std::uint16_t>(0x1000 + 64 * 11 + 2 * 4);
+  EXPECT_EQ(cell(wsc, 11, 4), 0x1FE0) << "the host name's first cell on the top row";
+  const auto drawn = wsc.cell_pixels.find(first);
+  ASSERT_NE(drawn, wsc.cell_pixels.end()) << "no host lettering in the name's first cell";
+  EXPECT_EQ(drawn->second.entry, 0x1FE0);
+  EXPECT_EQ(row_tiles(wsc, 12, 1),
+            tiles_of({w::key_word(game::text_keys::show_target_description_message_2)}))
+      << "the joined popup's line typed below it";
+}
+
 // --- Pacing ---
 
 // Types the line at 0000:D55A with a pacing count, as the template step asks.

@@ -4,6 +4,9 @@
 // the third line scrolls the window. The session sees every append and every popup first: it may
 // put a translated template in the list, or present a joined sentence itself.
 
+#include <cstdint>
+#include <utility>
+
 #include "game/routines/battle_screens/battle_screens_internal.h"
 #include "game/routines/battle_screens/routines.h"
 #include "game/routines/menus/library/routines.h"
@@ -182,7 +185,12 @@ void open_status_popup_core(Machine& m, std::uint16_t pacing) {
     m.regs->bx = kFirstRow;
     m.regs->es = 0;
     m.regs->si = kPreviousLine;
+    // tamrok: the line moving up was typed before a joined popup opened and may hold a host
+    // name word, which names no glyph of the game's table; it is drawn as it was typed, by the
+    // host where it holds such a word (a line built in original-text mode holds none).
+    const std::uint8_t text_mode = std::exchange(m.text_mode, std::uint8_t{0});
     draw_status_icons_core(m);
+    m.text_mode = text_mode;
     m.regs->es = es;
     m.regs->si = si;
     keep_line(m);

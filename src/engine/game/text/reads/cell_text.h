@@ -49,7 +49,8 @@ int draw_table_text(Machine& m, std::uint16_t cell_address, std::uint16_t attrib
                     const std::u32string& text, int max_cells);
 
 // Draws a battle popup line of glyph words at segment:offset when it holds host string
-// references: 1 when drawn, 0 when the caller draws it the game's way (nothing written).
+// references: 1 when drawn, 0 when the caller draws it the game's way (nothing written). At most
+// `max_words` words are read, all of them to the end mark (64 at most) when it is negative.
 int draw_popup_line(Machine& m, std::uint16_t segment, std::uint16_t offset, std::uint8_t screen,
                     std::uint16_t position, std::uint16_t attribute, int max_words);
 

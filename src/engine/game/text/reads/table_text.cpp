@@ -82,7 +82,9 @@ int draw_popup_line(Machine& m, std::uint16_t segment, std::uint16_t offset, std
   if (m.text_mode == 1 || m.text == nullptr) return 0;
   const TextTable& table = *m.text;
   std::vector<std::uint16_t> words;
-  for (int i = 0; i < std::min(max_words, kMaxPopupWords); ++i) {
+  // A negative limit is none: the instant line drawer passes -1 for the whole line.
+  const int limit = max_words < 0 ? kMaxPopupWords : std::min(max_words, kMaxPopupWords);
+  for (int i = 0; i < limit; ++i) {
     const std::uint16_t word = m.rd16(segment, static_cast<std::uint16_t>(offset + 2 * i));
     if (word == 0xFFFF) break;
     words.push_back(word);
