@@ -168,8 +168,13 @@ def main():
         folder_path = (tree / folder).resolve()
         files = sorted(p for p in folder_path.rglob('*.cpp'))
         if args.since:
-            changed = run(['git', 'log', f'--since={args.since}', '--name-only', '--format=',
-                           '--', str(folder_path)], 120, tree)[1].split()
+            status, listed = run(['git', 'log', f'--since={args.since}', '--name-only',
+                                  '--format=', '--', str(folder_path)], 120, tree)
+            if status != 0:
+                print(f'{folder}: git cannot list the changed files: {listed.strip()}',
+                      file=sys.stderr)
+                return 2
+            changed = listed.split()
             changed = {(tree / c).resolve() for c in changed}
             files = [f for f in files if f in changed]
         candidates = []
