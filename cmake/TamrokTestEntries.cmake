@@ -4,7 +4,9 @@
 # Starting a sanitizer process costs about as much as a cheap case, so the cases of one suite
 # share one entry, "<Suite>.*", and suites of a single case share entries of up to eight such
 # suites, named by them, "<Suite>.*:<Suite>.*:..." (they were a third of all entries, each
-# paying a start of its own); a failure still names its case in Google Test's output. The
+# paying a start of its own); a failure still names its case in Google Test's output. An entry
+# is named for exactly what it runs: a suite whose long cases have entries of their own appears
+# as "<Suite>.*-<Suite>.<long case>" or, down to one case, as "<Suite>.<case>". The
 # cases named in tests/long_cases.txt (the windowed runs that take tens of seconds) each get an
 # entry of their own, with their seconds as COST so that CTest starts them first and they do not
 # form the tail of the run.
@@ -91,21 +93,29 @@ function(tamrok_test_entries exe list long_file prefix timeout serial workdir en
     if(count EQUAL 0)
       continue()
     elseif(count EQUAL 1)
+      # Named for the one case it runs where the suite's long cases have entries of their own,
+      # so that no entry's name claims a suite whose other cases it leaves out.
       list(APPEND singles "${suite}.${shared}")
-      list(APPEND single_suites "${suite}.*")
+      if(alone STREQUAL "")
+        list(APPEND single_suites "${suite}.*")
+      else()
+        list(APPEND single_suites "${suite}.${shared}")
+      endif()
       list(LENGTH singles waiting)
       if(waiting EQUAL 8)
         _tamrok_single_cases_entry()
       endif()
       continue()
     else()
-      set(name "${prefix}${suite}.*")
+      # Named by its filter: "<Suite>.*", or "<Suite>.*-<Suite>.<long case>:..." where the
+      # suite's long cases run in entries of their own.
       set(filter "${suite}.*")
       if(NOT alone STREQUAL "")
         list(TRANSFORM alone PREPEND "${suite}.")
         string(JOIN ":" excluded ${alone})
         string(APPEND filter "-${excluded}")
       endif()
+      set(name "${prefix}${filter}")
     endif()
     add_test("${name}" "${exe}" "--gtest_filter=${filter}")
     set_tests_properties("${name}" PROPERTIES ${common} TIMEOUT "${suite_timeout}" COST "${count}")

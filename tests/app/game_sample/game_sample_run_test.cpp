@@ -1159,7 +1159,13 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
   EXPECT_GT(count_colour(host, kTargetPlate, 50, 8, 100, 20), 60) << "the host's plate over the sprout";
   EXPECT_GT(count_colour(host, kTargetPlate, 130, 8, 180, 20), 60) << "the host's plate over the wisp";
   EXPECT_GT(count_colour(host, kCardWhite, 0, 108, 224, 144), 224 * 36 / 8) << "the host's party cards";
+  // The host's card draws the hero's figure from x = 2, on its white, where the handheld's own
+  // member box (the picture the host's screen replaces) has its blue and draws the figure only
+  // from x = 8.
   EXPECT_GT(count_colour(host, kFighterBody, 2, 125, 18, 141), 20) << "the hero's figure on the host's first card";
+  EXPECT_GT(count_colour(host, kFighterBody, 0, 120, kFigureX, 144), 6)
+      << "the figure's left edge, left of where the handheld's member box draws it";
+  EXPECT_GT(count_colour(host, kCardWhite, 0, 120, 24, 144), 60) << "the first card's white round the figure";
 
   const auto glow = [](Rgb p, int, int) {
     return same(p, kGlowColours[0]) || same(p, kGlowColours[1]) || same(p, kGlowColours[2]);

@@ -742,6 +742,24 @@ TEST_F(CommandLine, FixtureCombinations) {
        "tamrok: --shot-audio requires --shot-overlay with game steps (not a field preview)\n"},
       {{"--shot-audio", "a.wav", "--inputs", "m.movie", "--shot-overlay", "p", "--shot-run", "3"},
        ""},
+      // A state view picks among the per-view dumps of a shot run, and views are the run's own.
+      {{"--shot-overlay", "p", "--shot-run", "3", "--shot-state", "d", "--shot-state-frames",
+        "--shot-state-view", "2"},
+       ""},
+      {{"--shot-overlay", "p", "--shot-run", "3", "--shot-state", "d", "--shot-state-view", "2"},
+       "tamrok: --shot-state-view requires --shot-state-frames and --shot-overlay\n"},
+      {{"--shot-run", "3", "--shot-state", "d", "--shot-state-frames", "--shot-state-view", "2"},
+       "tamrok: --shot-state-view requires --shot-state-frames and --shot-overlay\n"},
+      {{"--shot-overlay", "p", "--shot-run", "3", "--shot-state-frames"},
+       "tamrok: --shot-state-frames requires --shot-state\n"},
+      {{"--shot-overlay", "p", "--shot-run", "3", "--shot-state", "d", "--shot-state-frames",
+        "--shot-state-view", "3"},
+       "tamrok: --shot-state-view 3 is past the run's last view, 2\n"},
+      {{"--shot-overlay", "p", "--shot-run", "3", "--shot-capture", "2"}, ""},
+      {{"--shot-overlay", "p", "--shot-run", "3", "--shot-capture", "1", "--shot-capture", "7"},
+       "tamrok: --shot-capture 7 is past the run's last view, 2\n"},
+      {{"--shot-overlay", "p", "--shot-capture", "1"},
+       "tamrok: --shot-capture 1 is past the run's last view, 0\n"},
   };
   for (const auto& c : kCases) {
     LaunchArgs a = parse(c.words);

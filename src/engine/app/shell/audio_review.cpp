@@ -10,6 +10,7 @@
 #include "app/music/driver/enhanced_observer.h"
 #include "app/music/driver/music_mix.h"
 #include "app/music/gb/gb_music.h"
+#include "app/shell/fidelity.h"
 #include "app/shell/game_frame.h"
 #include "core/read_file.h"
 #include "emu/wsc/wsc.h"
@@ -22,7 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint64_t kFrameNs = 13'250'000;
-constexpr std::uint64_t kFadeNs = 500'000'000;
 constexpr std::size_t kFrameValues = 636;  // 318 stereo sample frames a game frame
 constexpr int kEngineLead = 8;             // frames the engine delivers beyond those submitted
 constexpr int kStandardSong = 138;
@@ -43,37 +43,6 @@ struct Capture {
   std::vector<Step> steps;
   std::uint64_t offset_ns = 0;
   bool custom = false;
-};
-
-// The three music sources' weights, blended over 0.5 s from their values at a change, as the
-// levels blend.
-class SourceBlend {
- public:
-  explicit SourceBlend(int level) : level_(level) { start_[static_cast<std::size_t>(level)] = 1; }
-  std::array<float, 3> weights(std::uint64_t now) const {
-    const float t =
-        now <= changed_ ? 0.0f : static_cast<float>(std::min(now - changed_, kFadeNs)) / kFadeNs;
-    std::array<float, 3> w{};
-    for (std::size_t i = 0; i < 3; ++i) {
-      const float target = static_cast<int>(i) == level_ ? 1.0f : 0.0f;
-      w[i] = start_[i] + (target - start_[i]) * t;
-    }
-    return w;
-  }
-  // Moves one level; `fade` false switches at once.
-  void step(int delta, std::uint64_t now, bool fade) {
-    const int next = std::clamp(level_ + (delta > 0 ? 1 : -1), 0, 2);
-    if (next == level_) return;
-    start_ = fade ? weights(now) : std::array<float, 3>{};
-    level_ = next;
-    if (!fade) start_[static_cast<std::size_t>(level_)] = 1;
-    changed_ = now;
-  }
-
- private:
-  int level_;
-  std::array<float, 3> start_{};
-  std::uint64_t changed_ = 0;
 };
 
 std::vector<Capture> plan(const std::optional<AudioReviewOptions>& options) {
@@ -131,8 +100,11 @@ int run_capture(emu::Wsc& wsc, GbMusic& gb, EnhancedObserver& observer,
   gb.reset();
   start_song(wsc, capture.song);
 
-  SourceBlend blend(capture.custom ? 2 : capture.start);
-  for (int level = 2; capture.custom && level > capture.start; --level) blend.step(-1, 0, false);
+  // The music level moves through the program's own levels and cross-fade, the pictures' level
+  // held; the capture starts with the blend settled on its first level.
+  Fidelity levels(FidelityMode::kWsc, static_cast<FidelityMode>(capture.start));
+  levels.music_mode = FidelityMode::kFree;
+  levels.free_music_level = capture.start;
 
   const fs::path path = dir / capture.file;
   AudioCapture wav(engine, path, capture.custom ? kEngineLead * kFrameValues : 0);
@@ -140,9 +112,9 @@ int run_capture(emu::Wsc& wsc, GbMusic& gb, EnhancedObserver& observer,
     const auto began = std::chrono::steady_clock::now();
     const std::uint64_t t = static_cast<std::uint64_t>(f) * kFrameNs + capture.offset_ns;
     for (const Step& step : capture.steps) {
-      if (step.frame == f) blend.step(step.delta, t, true);
+      if (step.frame == f) levels.step(step.delta, t);
     }
-    const std::array<float, 3> w = blend.weights(t);
+    const Fidelity::Weights w = levels.music_weights(t);
     // A custom capture mixes the sources as the game step does; a standard one only fades the
     // handheld's music against the enhanced music.
     MusicShares shares;

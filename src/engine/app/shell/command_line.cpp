@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/fixtures/shot_plan.h"
 #include "core/read_file.h"
 
 namespace tamrok::app {
@@ -949,6 +950,14 @@ LaunchCheck check_fixture_args(LaunchArgs& args) {
   if (args.shot_start_level != 2 && args.shot_soak.empty()) {
     return {1, line("--shot-start-level requires --shot-soak")};
   }
+  // A state view picks among the dump files of a run that writes one per view; without that
+  // the option would be taken and do nothing.
+  if (!args.shot_state_views.empty() && (!args.shot_state_frames || args.shot_overlay.empty())) {
+    return {1, line("--shot-state-view requires --shot-state-frames and --shot-overlay")};
+  }
+  if (args.shot_state_frames && args.shot_state.empty()) {
+    return {1, line("--shot-state-frames requires --shot-state")};
+  }
   if (step_fixture) {
     const int count = args.shot_field_walk ? kWalkShots : kStepShots;
     for (int k = 0; k < count; ++k) {
@@ -957,6 +966,21 @@ LaunchCheck check_fixture_args(LaunchArgs& args) {
       args.map_shots.push_back(
           {args.shot_map, args.shot_x, args.shot_y, args.shot_overlay + suffix});
     }
+  }
+  // A view the run never reaches would capture or dump nothing, and say nothing of it.
+  if (!args.shot_overlay.empty()) {
+    const std::uint64_t last = shot_view_count(args) - 1;
+    const auto past = [&](const std::vector<std::uint64_t>& views, const char* option) {
+      for (const std::uint64_t view : views) {
+        if (view > last) {
+          return LaunchCheck{1, line(std::string(option) + " " + std::to_string(view) +
+                                     " is past the run's last view, " + std::to_string(last))};
+        }
+      }
+      return LaunchCheck{};
+    };
+    if (LaunchCheck check = past(args.shot_captures, "--shot-capture")) return check;
+    if (LaunchCheck check = past(args.shot_state_views, "--shot-state-view")) return check;
   }
   return {};
 }

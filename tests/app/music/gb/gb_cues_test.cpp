@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/music/gb/gb_cues.h"
+#include "app/music/gb/gb_music.h"
 #include "emu/gb/gb_driver_program.h"
 #include "emu/gb/gb_sound_host.h"
 
@@ -319,7 +320,7 @@ TEST(GbAppendCues, AnyFailureLeavesTheProgramUnchanged) {
   expect_refused(cases, gb_append_cues);
 }
 
-// The steps of Game Boy effect 36, converted from handheld effect 146.
+// The steps of Game Boy effect 37 (the tables' entry 36), converted from handheld effect 146.
 TEST(GbAppendEffects, ConvertsNotesIntoSteps) {
   struct Case {
     const char* what;
@@ -345,7 +346,7 @@ TEST(GbAppendEffects, ConvertsNotesIntoSteps) {
     Bytes program = test_program();
     ASSERT_TRUE(gb_append_effects(program, cartridge.span())) << c.what;
     const std::uint16_t first = word(program, bank8(0x7D00 + 2 * 36));
-    EXPECT_EQ(first, 0x7DA8) << c.what;
+    EXPECT_EQ(first, 0x7DA4) << c.what;
     EXPECT_EQ(hex(bytes_at(program, bank8(first), c.steps.size() + 1)), hex([&] {
                 Bytes all = c.steps;
                 all.push_back(0x00);
@@ -371,25 +372,23 @@ TEST(GbAppendEffects, MovesBothTablesAndAddsFiveEffects) {
       EXPECT_EQ(bytes_at(program, bank8(0x6E00), 0xF00), bytes_at(cued, bank8(0x6E00), 0xF00));
     }
     EXPECT_EQ(word(program, bank8(0x6AB5)), 0x7D00);
-    EXPECT_EQ(word(program, bank8(0x6AC3)), 0x7D54);
+    EXPECT_EQ(word(program, bank8(0x6AC3)), 0x7D52);
     EXPECT_EQ(bytes_at(program, bank8(0x7D00), 72), bytes_at(original, bank7(0x6BC7), 72));
-    EXPECT_EQ(bytes_at(program, bank8(0x7D54), 72), bytes_at(original, bank7(0x6C0F), 72));
-    // Four converted effects of one 7-frame step each (6 bytes and the end), then effect 40.
+    EXPECT_EQ(bytes_at(program, bank8(0x7D52), 72), bytes_at(original, bank7(0x6C0F), 72));
+    // Tables of 41 entries: four converted effects of one 7-frame step each (6 bytes and the
+    // end) in entries 36-39, then the built-in effect in entry 40.
     for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(word(program, bank8(0x7D00 + 2 * (36 + i))), 0x7DA8 + 7 * i);
-      EXPECT_EQ(word(program, bank8(0x7D54 + 2 * (36 + i))), 0x6C57);
+      EXPECT_EQ(word(program, bank8(0x7D00 + 2 * (36 + i))), 0x7DA4 + 7 * i);
+      EXPECT_EQ(word(program, bank8(0x7D52 + 2 * (36 + i))), 0x6C57);
     }
     const std::uint16_t chime = word(program, bank8(0x7D00 + 2 * 40));
-    EXPECT_EQ(chime, 0x7DA8 + 28);
+    EXPECT_EQ(chime, 0x7DA4 + 28);
     EXPECT_EQ(bytes_at(program, bank8(chime), 19),
               Bytes({8, 0, 0x40, 0xA1, 0x0B, 0x86, 8, 0, 0x40, 0xA1, 0x63, 0x85, 8, 0, 0x40, 0xA1,
                      0x16, 0x84, 0}));
-    const std::uint16_t second = word(program, bank8(0x7D54 + 2 * 40));
+    const std::uint16_t second = word(program, bank8(0x7D52 + 2 * 40));
     EXPECT_EQ(second, chime + 19);
     EXPECT_EQ(bytes_at(program, bank8(second), 4), Bytes({0x18, 0xA2, 0x54, 0x00}));
-    // Effect 41, asked for when a defeated group is removed, has silent entries of its own.
-    EXPECT_EQ(word(program, bank8(0x7D00 + 2 * 41)), 0x6C57);
-    EXPECT_EQ(word(program, bank8(0x7D54 + 2 * 41)), 0x6C57);
   }
 }
 
@@ -437,8 +436,11 @@ PlayedEffect play_effect(const Bytes& program, std::uint8_t effect) {
   return played;
 }
 
-// The appended effects 36-40 and the driver's own 1 and 2, from the moved tables of bank 8.
-TEST(GbAppendEffects, EachEffectPlaysOnTheDriverAsItsStepsSay) {
+// Each handheld sound that has a Game Boy effect, chosen by gb_effect_for as the music player
+// chooses it and played by the driver (which numbers its effects from 1) from the moved tables of
+// bank 8: the four converted effects, the built-in one for a removed enemy group, and the
+// driver's own 1 and 2 through a battle action's table byte.
+TEST(GbAppendEffects, EachHandheldSoundPlaysItsOwnStepsOnTheDriver) {
   CartridgeCase scope;
   SoundCartridge& cartridge = scope.cartridge();
   cartridge.track(12, {0x00, 0, 0x0F, 0}, {0x29, 10, 0xFF, 0});
@@ -448,9 +450,13 @@ TEST(GbAppendEffects, EachEffectPlaysOnTheDriverAsItsStepsSay) {
   Bytes program = test::driver_program();
   ASSERT_TRUE(gb_append_effects(program, cartridge.span()));
 
+  using K = game::hooks::AudioContext;
   struct Case {
     const char* what;
-    std::uint8_t effect;
+    int handheld;
+    K kind;
+    std::uint8_t table_byte;
+    int effect;  // the Game Boy effect gb_effect_for chooses
     std::vector<std::pair<int, int>> pulse_steps;
     std::vector<int> noise_steps;
     int owners;
@@ -458,20 +464,26 @@ TEST(GbAppendEffects, EachEffectPlaysOnTheDriverAsItsStepsSay) {
   };
   // clang-format off
   const Case cases[] = {
-      {"36: pitch 69 for 10 ticks at speed 0", 36, {{0, 1750}}, {}, 0x01, 7},
-      {"37: pitches 60 and 64 at speed 8", 37, {{0, 1547}, {6, 1650}}, {}, 0x01, 15},
-      {"38: a quiet pitch 79 for 30 ticks", 38, {{0, 1880}}, {}, 0x01, 23},
-      {"39: four notes of 10 ticks", 39,
+      {"146: pitch 69 for 10 ticks at speed 0", 146, K::none, 0, 37, {{0, 1750}}, {}, 0x01, 7},
+      {"147: pitches 60 and 64 at speed 8", 147, K::none, 0, 38, {{0, 1547}, {6, 1650}}, {}, 0x01,
+       15},
+      {"148: a quiet pitch 79 for 30 ticks", 148, K::battle_action, 0x05, 39, {{0, 1880}}, {}, 0x01,
+       23},
+      {"42: four notes of 10 ticks", 42, K::item_use, 0, 40,
        {{0, 1672}, {7, 1713}, {15, 1750}, {23, 1782}}, {}, 0x01, 31},
-      {"40: three falling notes over a noise burst", 40,
-       {{0, 1547}, {8, 1379}, {16, 1046}}, {0}, 0x09, 24},
-      {"1: the driver's own pulse blip", 1, {{0, 1900}, {6, 1850}}, {}, 0x01, 12},
-      {"2: the driver's own noise burst", 2, {}, {0}, 0x08, 4},
+      {"a removed enemy group: three falling notes over a noise burst", 9, K::enemy_group_removal,
+       0, 41, {{0, 1547}, {8, 1379}, {16, 1046}}, {0}, 0x09, 24},
+      {"a battle action's table byte 1: the driver's own pulse blip", 7, K::battle_action, 0x81, 1,
+       {{0, 1900}, {6, 1850}}, {}, 0x01, 12},
+      {"a battle action's table byte 2: the driver's own noise burst", 7, K::battle_action, 0x02,
+       2, {}, {0}, 0x08, 4},
   };
   // clang-format on
   std::vector<std::pair<const char*, PlayedEffect>> played;
   for (const Case& c : cases) {
-    PlayedEffect p = play_effect(program, c.effect);
+    const int effect = gb_effect_for(c.handheld, c.kind, c.table_byte, true);
+    ASSERT_EQ(effect, c.effect) << c.what << ": the Game Boy effect chosen";
+    PlayedEffect p = play_effect(program, static_cast<std::uint8_t>(effect));
     EXPECT_EQ(p.pulse_steps, c.pulse_steps) << c.what << ": pulse 1's steps (frame, frequency)";
     EXPECT_EQ(p.noise_steps, c.noise_steps) << c.what << ": the noise channel's steps";
     EXPECT_EQ(p.owners, c.owners) << c.what << ": the channels it took";
@@ -479,9 +491,6 @@ TEST(GbAppendEffects, EachEffectPlaysOnTheDriverAsItsStepsSay) {
     EXPECT_GT(p.level, 100.0) << c.what << ": its sound above silence";
     played.emplace_back(c.what, std::move(p));
   }
-  const PlayedEffect removal = play_effect(program, 41);
-  EXPECT_EQ(removal.owners, 0) << "41, the group removal's effect: it plays nothing";
-  EXPECT_EQ(removal.frames, 0) << "41: it holds no channel";
   for (std::size_t i = 0; i < played.size(); ++i) {
     for (std::size_t j = i + 1; j < played.size(); ++j) {
       EXPECT_NE(played[i].second.opening, played[j].second.opening)

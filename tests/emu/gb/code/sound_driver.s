@@ -10,8 +10,8 @@
 ; Sequences: duration, frequency low, frequency high | 0xFE speed | 0x00 address (jump) | 0xFF.
 ; Jingles: 0xFFE2 requests one; the first suspends the music (records to 0xCE60, speed to 0xCEC0,
 ; song to 0xCEC1, 0xFFE3 = 1); the music resumes once all three records have ended.
-; Effects: 0xFFE4 requests one, which plays a sequence on pulse 1 and one on the noise channel
-; (below, at 0x6AA8); pulse 1 steps through 0xFFEB/0xFFEC with counter 0xCEC3 and is owned by
+; Effects: 0xFFE4 requests one, numbered from 1 (effect n has entry n - 1 of each table), which
+; plays a sequence on pulse 1 and one on the noise channel (below, at 0x6AA8); pulse 1 steps through 0xFFEB/0xFFEC with counter 0xCEC3 and is owned by
 ; bit 0 of 0xCE00, the noise channel through 0xFFED/0xFFEE, 0xCEC4 and bit 0 of 0xCEC7.
 
 	.area CODE (ABS)
@@ -429,10 +429,12 @@ effect:
 	ldh a, (0xE4)
 	or a, a
 	jr z, effect_steps
+	dec a			; effects count from 1: effect n plays entry n - 1
+	add a, a
 	ld e, a
-	ld d, #0
-	sla e
-	rl d			; DE = 2 × the effect number
+	ld d, #0		; DE = 2 × (the effect number - 1), below 0x100 for every effect
+	nop
+	nop
 	.org 0x6AB4
 	ld hl, #first_effects	; operand at 0x6AB5
 	add hl, de
@@ -565,17 +567,18 @@ effect_noise:
 	ldh (0x21), a
 	ret
 
-; The two tables, 36 effects each, and the empty sequence right after them (the host's silence).
+; The two tables, 36 effects each (effect 1's entry first), and the empty sequence right after
+; them (the host's silence).
 	.org 0x6BC7
 first_effects:
-	.dw silence, blip, silence
-	.rept 33
+	.dw blip, silence
+	.rept 34
 	.dw silence
 	.endm
 	.org 0x6C0F
 second_effects:
-	.dw silence, silence, burst
-	.rept 33
+	.dw silence, burst
+	.rept 34
 	.dw silence
 	.endm
 	.org 0x6C57

@@ -29,17 +29,16 @@ constexpr std::uint16_t kCueData = kMovedSongTable + 21 * 6;
 constexpr std::uint16_t kCueDataEnd = 0x7D00;  // where the moved effect tables begin
 
 // The driver's two effect tables (36 sequence addresses each; an effect plays one sequence from
-// each), moved to grow to 42 entries: effects 36-40 are the appended ones, and 41, which the
-// player asks for when a defeated enemy group is removed, plays the driver's empty sequence on
-// both channels. With tables of 41 entries the driver read effect 41 past their ends: the second
-// table's first address and two bytes of effect 36's steps, a noise that held its channel.
+// each, effect n from entry n - 1), moved to grow to 41 entries: entries 36-39 are the converted
+// handheld effects (Game Boy effects 37-40) and entry 40 the built-in one, effect 41, which the
+// player asks for when a defeated enemy group is removed.
 constexpr std::uint16_t kFirstEffectPointer = 0x6AB5;
 constexpr std::uint16_t kSecondEffectPointer = 0x6AC3;
 constexpr std::uint16_t kFirstEffectTable = 0x6BC7;
 constexpr std::uint16_t kSecondEffectTable = 0x6C0F;
 constexpr std::size_t kEffects = 36;
-constexpr std::size_t kAppendedEffects = 42;
-constexpr std::uint16_t kRemovalEffect = 41;
+constexpr std::size_t kAppendedEffects = 41;
+constexpr std::size_t kBuiltInEntry = 40;
 constexpr std::uint16_t kMovedFirstEffects = 0x7D00;
 constexpr std::uint16_t kMovedSecondEffects = kMovedFirstEffects + 2 * kAppendedEffects;
 constexpr std::uint16_t kEffectData = kMovedSecondEffects + 2 * kAppendedEffects;
@@ -253,18 +252,15 @@ bool gb_append_effects(std::vector<std::uint8_t>& program,
     set_entry(kMovedSecondEffects, kEffects + i, kEmptySequence);
   }
 
-  // Effect 40, three falling pulse notes and a short second sequence, has no handheld source to
-  // convert.
-  set_entry(kMovedFirstEffects, 40, out.address());
+  // The last entry (effect 41), three falling pulse notes and a short second sequence, has no
+  // handheld source to convert.
+  set_entry(kMovedFirstEffects, kBuiltInEntry, out.address());
   for (std::uint8_t b : {8, 0x00, 0x40, 0xA1, 0x0B, 0x86, 8, 0x00, 0x40, 0xA1, 0x63, 0x85, 8, 0x00,
                          0x40, 0xA1, 0x16, 0x84, 0x00}) {
     out.byte(b);
   }
-  set_entry(kMovedSecondEffects, 40, out.address());
+  set_entry(kMovedSecondEffects, kBuiltInEntry, out.address());
   for (std::uint8_t b : {0x18, 0xA2, 0x54, 0x00}) out.byte(b);
-  // Effect 41 gets entries of its own, silent, so that the driver reads no other data.
-  set_entry(kMovedFirstEffects, kRemovalEffect, kEmptySequence);
-  set_entry(kMovedSecondEffects, kRemovalEffect, kEmptySequence);
 
   if (!out.ok()) return false;
   program = std::move(image);

@@ -2,7 +2,8 @@
 
 // The handheld sounds the Game Boy driver has no counterpart for, converted into its formats:
 // the three four-track cues 135-137 become Game Boy songs 18-20, and the handheld effects 146,
-// 147, 148 and 42 (with one built-in effect) become Game Boy effects 36-40. Both appenders add
+// 147, 148 and 42 become Game Boy effects 37-40, with one built-in effect 41 after them (the
+// driver numbers its effects from 1: effect n plays the tables' entry n - 1). Both appenders add
 // a ninth 16 KiB bank to the Game Boy program, a copy of the driver's bank 7 whose song and
 // effect tables are moved and extended, so the driver plays the new material from bank 8 as
 // its own. They read the handheld sound driver's data in the cartridge bank at 0x3D0000.

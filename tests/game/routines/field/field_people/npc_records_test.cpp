@@ -68,9 +68,11 @@ TEST(MapPeople, AMapsListIsPlacedByProgressTreasureBitsAndParty) {
         << "record " << i << " +19 kept";
     EXPECT_EQ(b[18], 0) << "record " << i;
   }
-  // Slots 1-6; slot 3 and 6 stand for members 1 and 3 (types 11 and 13).
-  EXPECT_EQ(r.bytes(0xD5A7, 7), (std::vector<std::uint8_t>{0x05, 0x0A, 58, 0x12, 0x20, 4, 0x48}));
-  const struct { unsigned set, row, palette; } palettes[] = {{0x05, 1, 9}, {58, 3, 11}, {4, 1, 14}};
+  // Slots 1-6; slots 3, 5 and 6 stand for members 1, 0 and 3 (types 11, 10 and 13: a set of
+  // 0xF0 and above names a member), slot 2's set 0xEF, just below them, is its own.
+  EXPECT_EQ(r.bytes(0xD5A7, 7), (std::vector<std::uint8_t>{0x05, 0xEF, 58, 0x12, 53, 4, 0x48}));
+  const struct { unsigned set, row, palette; } palettes[] = {
+      {0x05, 1, 9}, {58, 3, 11}, {53, 2, 13}, {4, 1, 14}};
   for (const auto& p : palettes) {
     for (unsigned i = 0; i < 16; ++i) {
       ASSERT_EQ(r.rig.ram16(static_cast<std::uint16_t>(0xC600 + 32 * p.palette + 2 * i)),

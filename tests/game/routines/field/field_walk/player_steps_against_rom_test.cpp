@@ -121,7 +121,8 @@ TEST(PlayerStepsAgainstRom, PreparePlayerScroll) {
     std::uint16_t step;
     std::uint8_t options, travel_mode, event_running;
     std::uint16_t keys;
-    bool asked;  // VB 6 is asked
+    bool asked;                // VB 6 is asked
+    std::uint16_t scroll = 0x3828;  // x, then y: the strip's screen cell follows their nibbles
   };
   const Case cases[] = {
       {"left: a column of 11", 0x00FF, 0, 0, 0, 0, false},
@@ -134,6 +135,13 @@ TEST(PlayerStepsAgainstRom, PreparePlayerScroll) {
       {"dash while B held", 0x0001, 0x05, 0, 0, 0x08, true},
       {"in travel mode 3", 0x0100, 0x01, 3, 0, 0, true},
       {"while an event runs", 0x0100, 0x01, 0, 1, 0, false},
+      // The scroll's y on a 16-pixel boundary and a pixel above one, where a strip's row is off
+      // by a screen cell when its subtraction is off by one.
+      {"right, y on a boundary", 0x0001, 0, 0, 0, 0, false, 0x4028},
+      {"left, y on a boundary", 0x00FF, 0, 0, 0, 0, false, 0x4028},
+      {"down, y on a boundary", 0x0100, 0, 0, 0, 0, false, 0x4028},
+      {"down, y a pixel above a boundary", 0x0100, 0, 0, 0, 0, false, 0x4F28},
+      {"up, y a pixel above a boundary", 0xFF00, 0, 0, 0, 0, false, 0x4F28},
   };
   for (const Case& k : cases) {
     DiffCase c = field_map::field_case(
@@ -144,7 +152,7 @@ TEST(PlayerStepsAgainstRom, PreparePlayerScroll) {
           wsc.cpu.cx = k.step;
           wsc.ram[0xD0DD] = 20;
           wsc.ram[0xD0DE] = 30;
-          put16(wsc, 0xD511, 0x3828);
+          put16(wsc, 0xD511, k.scroll);
           wsc.ram[0xD0E7] = k.options;
           wsc.ram[0xD0D6] = k.travel_mode;
           wsc.ram[0xD52C] = k.event_running;
