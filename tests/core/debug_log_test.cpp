@@ -269,7 +269,6 @@ TEST_F(DebugLog, WarningsAReaderOnlyCountedAreNotClaimedToBeInTheLog) {
                         "listed\n"),
             std::string::npos)
       << body();
-
 }
 
 TEST_F(DebugLog, SizeCapKeepsRoomForCriticals) {

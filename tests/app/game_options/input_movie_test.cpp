@@ -301,8 +301,8 @@ TEST_F(MovieRecording, AFileThatIsNoMovieEndsTheStart) {
 // A recorded movie in which no button was ever pressed is a movie: it replays with nothing
 // held for the whole run, never with the live buttons; so does one that holds only answers.
 TEST_F(MovieRecording, AMovieWithoutButtonLinesHoldsNothing) {
-  for (const std::string& text : {std::string(InputMovie::kHeader) + kRom + "\n",
-                                  std::string("esper 40 no\n")}) {
+  for (const std::string& text :
+       {std::string(InputMovie::kHeader) + kRom + "\n", std::string("esper 40 no\n")}) {
     SCOPED_TRACE(text);
     test::write_bytes(path("still.movie"), text);
     args.inputs = path("still.movie");

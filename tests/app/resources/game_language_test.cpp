@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/resources/game_resources.h"
+#include "core/debug_log.h"
 #include "emu/wsc/wsc.h"
 #include "game/runtime/session.h"
-#include "core/debug_log.h"
 #include "support/cartridge_image.h"
 #include "support/temp_home.h"
 
@@ -197,8 +197,8 @@ TEST(GameLanguage, TheEnglishWarningCountIsTrueAndTheLogIsNotOverclaimed) {
   debug_log::stop();
   EXPECT_EQ(said,
             "tamrok: English text: 600 warnings, the first: line 2: no key \"k0\" (skipped) (the "
-            "first " + std::to_string(game::kTextTableWarnings) +
-                " are in the log, the rest counted)\n");
+            "first " +
+                std::to_string(game::kTextTableWarnings) + " are in the log, the rest counted)\n");
   const std::string log = test::read_text(debug_log::current_file());
   EXPECT_NE(log.find("English text: 500 more warnings, counted but not listed"), std::string::npos)
       << log;

@@ -360,14 +360,17 @@ TEST_F(RomLoader, AnArchiveSaysWhichImageItHoldsAndTakes) {
   EXPECT_EQ(printed_, "tamrok: " + big +
                           ": game.wsc inside is 1073741824 bytes, larger than the 67108864 bytes "
                           "of the largest cartridge image taken\n"
-                          "tamrok: cannot use ROM " + big + "\n");
+                          "tamrok: cannot use ROM " +
+                          big + "\n");
 
-  LaunchArgs args = rom(put("two.zip", test::zip_with_libarchive({{"a.wsc", test::foreign_cartridge()},
-                                                                  {"b.wsc", test::other_dump()}})));
+  LaunchArgs args =
+      rom(put("two.zip", test::zip_with_libarchive({{"a.wsc", test::foreign_cartridge()},
+                                                    {"b.wsc", test::other_dump()}})));
   args.any_rom = true;
   ASSERT_EQ(load(args), 0) << printed_;
   EXPECT_EQ(out_.rom, test::other_dump());
-  EXPECT_EQ(printed_, "tamrok: " + args.rom + " holds 2 ROM images (a.wsc, b.wsc): b.wsc is taken\n");
+  EXPECT_EQ(printed_,
+            "tamrok: " + args.rom + " holds 2 ROM images (a.wsc, b.wsc): b.wsc is taken\n");
 }
 
 // The data folder's English file is "en.csv", the name the translation guide has the translator
@@ -387,7 +390,8 @@ TEST_F(RomLoader, TheDataFolderEnglishIsEnCsvAndTheFileTakenIsNamed) {
   } cases[] = {
       {"en.csv", true, false, en, ""},
       {"english.csv", false, true, older, ""},
-      {"both", true, true, en, "tamrok: " + older + " is not read: en.csv beside it is the English text\n"},
+      {"both", true, true, en,
+       "tamrok: " + older + " is not read: en.csv beside it is the English text\n"},
       {"neither", false, false, base_dir() + "text/en.csv", ""},
   };
   for (const auto& c : cases) {

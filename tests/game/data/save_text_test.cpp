@@ -183,8 +183,10 @@ TEST(SaveText, ProblemsAreNamedByLineOrField) {
   const Case cases[] = {
       {with_line(text, "map = ", "map = 0x"), "line 11: not a number: 0x"},
       {with_line(text, "map = ", "map = true"), "line 11: not a number: true"},
-      {with_line(text, "map = ", "map = -1"), at("map = ") + "location.map: expected a number 0-255"},
-      {with_line(text, "map = ", "map = 256"), at("map = ") + "location.map: expected a number 0-255"},
+      {with_line(text, "map = ", "map = -1"),
+       at("map = ") + "location.map: expected a number 0-255"},
+      {with_line(text, "map = ", "map = 256"),
+       at("map = ") + "location.map: expected a number 0-255"},
       {with_line(text, "map = ", "map = 99999999999999999999"),
        "line 11: not a number: 99999999999999999999"},
       {with_line(text, "map = ", "map = 1\nmap = 2"), "line 12: location.map given twice"},
@@ -254,9 +256,11 @@ TEST(SaveText, AMisspeltFieldIsNamedAtItsLineWithTheFieldMeant) {
     std::string error;
   } const cases[] = {
       {with_line(text, "equipment_flags = ", "equipment_flag = 0x01", member3),
-       "line " + flags + ": member 3: unknown field equipment_flag (did you mean equipment_flags?)"},
+       "line " + flags +
+           ": member 3: unknown field equipment_flag (did you mean equipment_flags?)"},
       {with_line(text, "equipment_flags = ", "Equipment_Flags = 0x01", member3),
-       "line " + flags + ": member 3: unknown field Equipment_Flags (did you mean equipment_flags?)"},
+       "line " + flags +
+           ": member 3: unknown field Equipment_Flags (did you mean equipment_flags?)"},
       {with_line(text, "gold = ", "glod = 5"),
        "line " + line_of("gold = ") + ": unknown field party.glod (did you mean party.gold?)"},
       {with_line(text, "equipment_flags = ", "# left out", member3),

@@ -155,8 +155,8 @@ TEST(GbBattleEffectLoading, RowsOfAnotherShapeAreSkippedAndTold) {
   EXPECT_EQ(swap.action_effect[6], 0);
 
   testing::internal::CaptureStderr();
-  swap.preload_battle_effects(files.files, {{"gb/effect_actions.csv", "data/gb.tmz"},
-                                            {"gb/effect_rows.csv", "mods/m"}});
+  swap.preload_battle_effects(
+      files.files, {{"gb/effect_actions.csv", "data/gb.tmz"}, {"gb/effect_rows.csv", "mods/m"}});
   swap.wait_battle_effects();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "tamrok: GB battle effects: data/gb.tmz: gb/effect_actions.csv: line 3 has 2 cells, "

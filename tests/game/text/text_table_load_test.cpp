@@ -334,8 +334,7 @@ TEST(TextTableLoadTest, RowsThatDoNotFitAreSkippedAndNamed) {
     std::string big_row;
     std::string warning;
   } const cases[] = {
-      {"a Japanese text of 96 KB", false,
-       "draw_key_items_1," + std::string(3 * 0x8000, 'a'),
+      {"a Japanese text of 96 KB", false, "draw_key_items_1," + std::string(3 * 0x8000, 'a'),
        "line 3: \"draw_key_items_1\" does not fit in the 64 KB of strings (98305 bytes, 65532 "
        "left; skipped)"},
       {"an English menu text of 1 MB", true, "draw_key_items_1," + std::string(0x100000, 'a'),
@@ -351,10 +350,9 @@ TEST(TextTableLoadTest, RowsThatDoNotFitAreSkippedAndNamed) {
     SCOPED_TRACE(c.what);
     TextTable table;
     ASSERT_TRUE(load(table, "key,text\ndraw_item_count_1,あ\n", false, false).ok);
-    const Loaded loaded = load(table,
-                               "key,text\ndraw_play_time_1,い\n" + c.big_row +
-                                   "\ndraw_inventory_screen_1,う\n",
-                               c.english, true);
+    const Loaded loaded = load(
+        table, "key,text\ndraw_play_time_1,い\n" + c.big_row + "\ndraw_inventory_screen_1,う\n",
+        c.english, true);
     ASSERT_TRUE(loaded.ok) << loaded.error;
     EXPECT_EQ(loaded.warnings, Strings{c.warning});
     EXPECT_EQ(loaded.count, 2) << "the rows around it are taken";

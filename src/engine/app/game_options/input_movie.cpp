@@ -164,8 +164,8 @@ MovieFile load_input_movie(const std::string& path) {
   // A movie is text: a file with a NUL byte is some other file given by mistake, whose stray
   // digits at a line's start must not be replayed as button lines.
   if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
-    movie.unusable = "is not a movie: it is not text (a NUL byte at byte " +
-                     std::to_string(nul + 1) + ")";
+    movie.unusable =
+        "is not a movie: it is not text (a NUL byte at byte " + std::to_string(nul + 1) + ")";
     return movie;
   }
   // Whole lines, however long: the tail of an over-long line must never count as a line.

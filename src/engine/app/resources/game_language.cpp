@@ -23,8 +23,8 @@ bool load_text(game::TextTable& table, const std::string& text, bool english,
   std::string error;
   std::vector<std::string> warnings;
   std::size_t unlisted = 0;
-  const bool loaded = table.load(text, game::Charset::system(), &error, &warnings, nullptr,
-                                 english, english, &unlisted);
+  const bool loaded = table.load(text, game::Charset::system(), &error, &warnings, nullptr, english,
+                                 english, &unlisted);
   if (!loaded) debug_log::errorf("text", failed_format, printable(error).c_str());
   for (std::string& warning : warnings) warning = printable(warning);
   debug_log::warn_lines("text", label, warnings, unlisted);

@@ -63,8 +63,8 @@ void load_english(const LaunchArgs& args, const std::string& base_dir, const std
     if (!present(graphics_folder / kGraphicsPack) && graphics_folder.filename() == "text") {
       graphics_folder = graphics_folder.parent_path();
     }
-  } else if (!data_dir.empty() && (present(data_dir + kDataEnglish) ||
-                                     present(data_dir + kOlderDataEnglish))) {
+  } else if (!data_dir.empty() &&
+             (present(data_dir + kDataEnglish) || present(data_dir + kOlderDataEnglish))) {
     const bool current = present(data_dir + kDataEnglish);
     text_path = data_dir + (current ? kDataEnglish : kOlderDataEnglish);
     graphics_folder = data_dir;

@@ -351,10 +351,9 @@ bool save_from_text(std::string_view text, std::vector<std::uint8_t>& payload, s
   const auto in_section = [&document](const std::string& key) {
     const std::string section = key.substr(0, key.find('.'));
     const auto header = document.section_lines.find(section);
-    return header != document.section_lines.end()
-               ? " (no such line in [" + section + "] at line " + std::to_string(header->second) +
-                     ")"
-               : " (no [" + section + "] section)";
+    return header != document.section_lines.end() ? " (no such line in [" + section + "] at line " +
+                                                        std::to_string(header->second) + ")"
+                                                  : " (no [" + section + "] section)";
   };
   problem = key_problem(document.main, plain_fields, plain_known, "", "", in_section);
   if (!problem.empty()) return fail(problem);

@@ -87,10 +87,10 @@ class MisshapenRows {
                               std::to_string(first_cells_) + " cells, not " +
                               std::to_string(cells_);
     warnings->push_back(std::string(file_) + ": " +
-                        (count_ == 1 ? first + " (skipped)"
-                                     : std::to_string(count_) + " rows without " +
-                                           std::to_string(cells_) + " cells skipped (the first: " +
-                                           first + ")"));
+                        (count_ == 1
+                             ? first + " (skipped)"
+                             : std::to_string(count_) + " rows without " + std::to_string(cells_) +
+                                   " cells skipped (the first: " + first + ")"));
   }
 
  private:

@@ -304,8 +304,8 @@ class Loader {
       if (length == 0) {
         char byte[8];
         std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[at]));
-        warn("line " + std::to_string(row.line) + ": " + quoted(row.key) +
-             " is not UTF-8 (byte " + byte + " at byte " + std::to_string(at + 1) +
+        warn("line " + std::to_string(row.line) + ": " + quoted(row.key) + " is not UTF-8 (byte " +
+             byte + " at byte " + std::to_string(at + 1) +
              " of the text; each such byte shows as \"?\")");
         return;
       }
