@@ -253,6 +253,24 @@ TEST_F(DebugLog, AFullLogIsNotClaimedToHoldEveryWarning) {
   EXPECT_NE(body().find("log full: 4 reports were only counted\n"), std::string::npos) << body();
 }
 
+// A reader that keeps only the first of its warnings and counts the rest (the text table's) has
+// them counted on the terminal and in the log, never claimed to be in it one by one.
+TEST_F(DebugLog, WarningsAReaderOnlyCountedAreNotClaimedToBeInTheLog) {
+  ASSERT_TRUE(start());
+  testing::internal::CaptureStderr();
+  debug_log::warn_lines("text", "English text", {"line 2: bad", "line 3: bad"}, 599998);
+  debug_log::warn_lines("text", "one.csv", {"line 2: bad"}, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tamrok: English text: 600000 warnings, the first: line 2: bad (the first 2 are in the "
+            "log, the rest counted)\n"
+            "tamrok: one.csv: line 2: bad\n");
+  debug_log::stop();
+  EXPECT_NE(body().find("WARNING text: English text: 599998 more warnings, counted but not "
+                        "listed\n"),
+            std::string::npos)
+      << body();
+}
+
 TEST_F(DebugLog, SizeCapKeepsRoomForCriticals) {
   constexpr std::uint64_t kCap = 0x40000;
   ASSERT_TRUE(start({kCap, 10}));

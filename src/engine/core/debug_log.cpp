@@ -403,23 +403,31 @@ void report(Severity severity, std::string_view source, std::string_view message
 }
 
 void warn_lines(std::string_view source, std::string_view label,
-                const std::vector<std::string>& warnings) {
+                const std::vector<std::string>& warnings, std::size_t unlisted) {
+  const std::size_t total = warnings.size() + unlisted;
   if (warnings.empty()) return;
-  if (warnings.size() == 1) {
+  if (total == 1) {
     report(Severity::Warning, source, std::string(label) + ": " + warnings.front());
     return;
   }
-  std::string console = "tamrok: " + printable(label, false) + ": " +
-                        std::to_string(warnings.size()) + " warnings, the first: " +
-                        printable(warnings.front(), false);
+  std::string console = "tamrok: " + printable(label, false) + ": " + std::to_string(total) +
+                        " warnings, the first: " + printable(warnings.front(), false);
   // The log is written first, so that the terminal line says how many it really kept: a full
   // log only counts them.
   std::size_t kept = 0;
   for (const std::string& warning : warnings) {
     kept += log_line(Severity::Warning, source, printable(std::string(label) + ": " + warning, false));
   }
-  if (kept == warnings.size()) {
+  if (unlisted > 0 && kept == warnings.size()) {
+    log_line(Severity::Warning, source,
+             printable(std::string(label) + ": " + std::to_string(unlisted) +
+                           " more warnings, counted but not listed",
+                       false));
+  }
+  if (kept == total) {
     console += " (every one is in the log)";
+  } else if (kept == warnings.size()) {
+    console += " (the first " + std::to_string(kept) + " are in the log, the rest counted)";
   } else if (kept > 0) {
     console += " (" + std::to_string(kept) + " of them in the log, which is full)";
   } else if (active()) {

@@ -47,9 +47,11 @@ void report(Severity severity, std::string_view source, std::string_view message
 // The warnings of one file (`label`, e.g. its path): each goes to the log as its own line
 // ("label: warning"), but the terminal shows one line however many there are: with several,
 // "label: N warnings, the first: ...". One bad column of a 200-row table is then one terminal
-// line, not 200.
+// line, not 200. `unlisted` counts warnings of the same file that its reader only counted (it
+// keeps a bounded number): they are in N, and the log gets one line with their count. The
+// terminal line says truly what the log holds.
 void warn_lines(std::string_view source, std::string_view label,
-                const std::vector<std::string>& warnings);
+                const std::vector<std::string>& warnings, std::size_t unlisted = 0);
 // A warning whose detail (a long list of names) belongs in the log only: the log gets
 // "message: detail", the terminal "message (see the log)", or the message alone when the log is
 // closed or full and the detail is lost.

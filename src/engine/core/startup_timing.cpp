@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/debug_log.h"
+#include "core/read_file.h"
 
 namespace tamrok::startup {
 
@@ -102,7 +103,10 @@ void mark(const char* name) {
 void note(std::string_view text) {
   Timing& t = timing();
   std::lock_guard lock(t.mutex);
-  if (t.verbose) std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  if (t.verbose) {
+    const std::string line = "tamrok: " + printable(text, false) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
   debug_log::info(text);
 }
 

@@ -265,11 +265,52 @@ TEST_F(MovieRecording, AMovieToReplayThatCannotBeReadEndsTheStart) {
               std::string::npos)
         << name << ": " << said;
   }
-  // An empty movie is a movie: it replays no button, and the run goes on.
-  test::write_bytes(path("empty.movie"), std::string());
-  args.inputs = path("empty.movie");
-  InputMovie empty;
-  EXPECT_EQ(empty.open(args, true, kRom), 0);
+}
+
+// A file that is read but holds no movie (empty, another file given by mistake, text without a
+// single movie line) ends the start the same way, with what is wrong with it: it used to replay
+// nothing and end with status 0, so a regression run passed on live input.
+TEST_F(MovieRecording, AFileThatIsNoMovieEndsTheStart) {
+  const std::string not_a_movie =
+      " is not a movie: it has no \"# tamrok-movie\" line and no line that starts with a game step";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string reason;
+  } cases[] = {
+      {"empty", "", " is empty: there is nothing to replay"},
+      {"blank lines", "\n  \r\n\t\n", " is empty: there is nothing to replay"},
+      {"words", "hello world\nright a\n", not_a_movie},
+      {"comments", "# my run\n# 120 right\n", not_a_movie},
+      {"a picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\n12 a\n", 22),
+       " is not a movie: it is not text (a NUL byte at byte 9)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::write_bytes(path("bad.movie"), c.bytes);
+    args.inputs = path("bad.movie");
+    InputMovie movie;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(movie.open(args, true, kRom), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tamrok: --inputs " + args.inputs + c.reason + "; nothing was run\n");
+    EXPECT_FALSE(movie.replaying());
+  }
+}
+
+// A recorded movie in which no button was ever pressed is a movie: it replays with nothing
+// held for the whole run, never with the live buttons; so does one that holds only answers.
+TEST_F(MovieRecording, AMovieWithoutButtonLinesHoldsNothing) {
+  for (const std::string& text :
+       {std::string(InputMovie::kHeader) + kRom + "\n", std::string("esper 40 no\n")}) {
+    SCOPED_TRACE(text);
+    test::write_bytes(path("still.movie"), text);
+    args.inputs = path("still.movie");
+    InputMovie movie;
+    ASSERT_EQ(movie.open(args, true, kRom), 0);
+    EXPECT_TRUE(movie.replaying());
+    for (const std::uint64_t frame : {0u, 1u, 5000u}) EXPECT_EQ(movie.held(frame, kA | kB), 0);
+  }
 }
 
 // What stands at the --record path decides whether it is written: a FIFO would otherwise hold

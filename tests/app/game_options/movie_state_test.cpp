@@ -73,12 +73,15 @@ TEST(MovieState, AMovieThatCannotBeUsedGivesNoState) {
   const std::string other = (dir / "other.tmv").string();
   const std::string digest(40, 'a');
   test::write_bytes(other, std::string(InputMovie::kHeader) + digest + "\n" + kMovie);
+  const std::string empty = (dir / "empty.tmv").string();
+  test::write_bytes(empty, "");
   const struct {
     std::string path;
     std::string says;
   } kCases[] = {
       {(dir / "missing.tmv").string(), "cannot read " + (dir / "missing.tmv").string()},
       {other, "recorded on the cartridge " + digest + ", not " + to_hex(sha1(rom))},
+      {empty, empty + " is empty: there is nothing to replay"},
   };
   for (const auto& c : kCases) {
     std::string error;

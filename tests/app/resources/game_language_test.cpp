@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "app/resources/game_resources.h"
+#include "core/debug_log.h"
 #include "emu/wsc/wsc.h"
 #include "game/runtime/session.h"
 #include "support/cartridge_image.h"
+#include "support/temp_home.h"
 
 namespace tamrok::app {
 namespace {
@@ -177,6 +179,30 @@ TEST(GameLanguage, AFailedLoadIsDroppedAndTheGraphicsGoAtOnce) {
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("text/ja.csv: "), std::string::npos);
   EXPECT_TRUE(japanese.empty());
   EXPECT_EQ(table(*wsc).host("ui_status_stone"), nullptr) << "the ROM's text shows";
+}
+
+// The English reader keeps the first of its warnings and counts the rest: the terminal gives
+// the true count and never claims that every one is in the log.
+TEST(GameLanguage, TheEnglishWarningCountIsTrueAndTheLogIsNotOverclaimed) {
+  auto wsc = machine();
+  std::string english = "key,text\n";
+  for (int i = 0; i < 600; ++i) english += "k" + std::to_string(i) + ",x\n";
+  std::string japanese = kJapanese;
+  test::TempDir logs;
+  ASSERT_TRUE(debug_log::start(logs.path(), "test"));
+  GameLanguage language;
+  ::testing::internal::CaptureStderr();
+  language.set_text(*wsc, true, japanese, english, nullptr);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  debug_log::stop();
+  EXPECT_EQ(said,
+            "tamrok: English text: 600 warnings, the first: line 2: no key \"k0\" (skipped) (the "
+            "first " +
+                std::to_string(game::kTextTableWarnings) + " are in the log, the rest counted)\n");
+  const std::string log = test::read_text(debug_log::current_file());
+  EXPECT_NE(log.find("English text: 500 more warnings, counted but not listed"), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("not shown"), std::string::npos) << log;
 }
 
 TEST(LanguageSwitch, AChangeWaitsForTranslatedDialogue) {

@@ -245,8 +245,16 @@ TEST_F(ArchiveLimitsTest, MembersOverTheCapAreNeverUnpacked) {
   const ArchiveLimits limits{.member = 0x8000, .total = 0x100000};
   const RomScan scan = scan_rom(
       "big.zip", test::zip_with_libarchive({{"big.wsc", supported_.image()}}), false, limits);
-  EXPECT_EQ(scan.check.kind, RomKind::no_rom_in_archive) << describe(scan.check);
-  EXPECT_EQ(scan.check.name, "");
+  // The image is there, too large to be a cartridge: the player hears that, not "no ROM".
+  EXPECT_EQ(scan.check.kind, RomKind::too_large) << describe(scan.check);
+  EXPECT_EQ(scan.problem,
+            "big.wsc inside is 65536 bytes, larger than the 32768 bytes of the largest cartridge "
+            "image taken");
+  // A large file of another name is no image passed over.
+  const RomScan other = scan_rom(
+      "big.zip", test::zip_with_libarchive({{"big.txt", supported_.image()}}), false, limits);
+  EXPECT_EQ(other.check.kind, RomKind::no_rom_in_archive) << describe(other.check);
+  EXPECT_EQ(other.check.name, "");
 }
 
 TEST_F(ArchiveLimitsTest, TheWholeArchiveHasABudget) {
@@ -287,19 +295,7 @@ TEST_F(ArchiveLimitsTest, AMemberLongerThanItsRecordedSizeIsStopped) {
   // A zip whose directory claims 64 KiB for a member that inflates to 1 MiB.
   if (!test::have_tool("zip")) GTEST_SKIP() << "zip is not installed";
   Bytes packed = test::zip_with_tool({{"bomb.wsc", Bytes(0x100000, 0)}});
-  const auto patch_sizes = [&](std::uint32_t signature, std::size_t field) {
-    for (std::size_t i = 0; i + 4 <= packed.size(); ++i) {
-      if (packed[i] == 'P' && packed[i + 1] == 'K' &&
-          (packed[i + 2] | packed[i + 3] << 8) == static_cast<int>(signature)) {
-        packed[i + field] = 0x00;
-        packed[i + field + 1] = 0x00;
-        packed[i + field + 2] = 0x01;
-        packed[i + field + 3] = 0x00;
-      }
-    }
-  };
-  patch_sizes(0x0403, 22);  // local header: uncompressed size
-  patch_sizes(0x0201, 24);  // central directory: uncompressed size
+  test::claim_zip_sizes(packed, 0x10000);
   const RomScan scan = scan_rom("bomb.zip", packed, false);
   EXPECT_EQ(scan.check.kind, RomKind::unreadable) << describe(scan.check);
   EXPECT_EQ(scan.problem, "damaged archive: bomb.wsc is longer than its recorded size");
@@ -308,7 +304,10 @@ TEST_F(ArchiveLimitsTest, AMemberLongerThanItsRecordedSizeIsStopped) {
 TEST_F(ArchiveLimitsTest, DefaultCapSkipsAMemberOfMoreThan64MiB) {
   const Bytes packed = test::zip_with_libarchive({{"huge.wsc", Bytes(kMaxRomBytes + 1, 0)}});
   const RomScan scan = scan_rom("huge.zip", packed, false);
-  EXPECT_EQ(scan.check.kind, RomKind::no_rom_in_archive) << describe(scan.check);
+  EXPECT_EQ(scan.check.kind, RomKind::too_large) << describe(scan.check);
+  EXPECT_EQ(scan.problem,
+            "huge.wsc inside is 67108865 bytes, larger than the 67108864 bytes of the largest "
+            "cartridge image taken");
 }
 
 }  // namespace

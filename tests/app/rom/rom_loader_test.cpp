@@ -11,7 +11,9 @@
 
 #include "app/rom/rom_check.h"
 #include "app/rom/rom_test_fixtures.h"
+#include "core/debug_log.h"
 #include "core/sha1.h"
+#include "core/startup_timing.h"
 #include "support/temp_home.h"
 
 namespace tamrok::app {
@@ -344,6 +346,77 @@ TEST_F(RomLoader, AnyRomRunsAForeignCartridgeWithoutStoringIt) {
   want[0x20] = 0xAB;
   EXPECT_EQ(out_.rom, want);
   EXPECT_FALSE(fs::exists(store()));
+}
+
+// An archive holding an image larger than any cartridge says that image is there and too large
+// (it used to say there was no ROM in it); one holding several images names them and the one
+// taken.
+TEST_F(RomLoader, AnArchiveSaysWhichImageItHoldsAndTakes) {
+  if (!test::have_tool("zip")) GTEST_SKIP() << "zip is not installed";
+  Bytes huge = test::zip_with_tool({{"game.wsc", Bytes(0x10000, 0)}});
+  test::claim_zip_sizes(huge, 0x40000000);  // its directory says 1 GiB
+  const std::string big = put("big.zip", huge);
+  EXPECT_EQ(load(rom(big)), 1);
+  EXPECT_EQ(printed_, "tamrok: " + big +
+                          ": game.wsc inside is 1073741824 bytes, larger than the 67108864 bytes "
+                          "of the largest cartridge image taken\n"
+                          "tamrok: cannot use ROM " +
+                          big + "\n");
+
+  LaunchArgs args =
+      rom(put("two.zip", test::zip_with_libarchive({{"a.wsc", test::foreign_cartridge()},
+                                                    {"b.wsc", test::other_dump()}})));
+  args.any_rom = true;
+  ASSERT_EQ(load(args), 0) << printed_;
+  EXPECT_EQ(out_.rom, test::other_dump());
+  EXPECT_EQ(printed_,
+            "tamrok: " + args.rom + " holds 2 ROM images (a.wsc, b.wsc): b.wsc is taken\n");
+}
+
+// The data folder's English file is "en.csv", the name the translation guide has the translator
+// write ("english.csv" is still taken alone). The file taken is named: always in the log, on the
+// terminal with --verbose.
+TEST_F(RomLoader, TheDataFolderEnglishIsEnCsvAndTheFileTakenIsNamed) {
+  const std::string game = put("game.wsc", supported_.image());
+  const std::string en = data_dir() + "en.csv";
+  const std::string older = data_dir() + "english.csv";
+  write_text(base_.path() / "text" / "en.csv", "key,text\nA,beside the program\n");
+  const struct {
+    const char* what;
+    bool en;
+    bool older;
+    std::string taken;
+    std::string said;
+  } cases[] = {
+      {"en.csv", true, false, en, ""},
+      {"english.csv", false, true, older, ""},
+      {"both", true, true, en,
+       "tamrok: " + older + " is not read: en.csv beside it is the English text\n"},
+      {"neither", false, false, base_dir() + "text/en.csv", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(en);
+    fs::remove(older);
+    if (c.en) write_text(en, "key,text\nA,from en.csv\n");
+    if (c.older) write_text(older, "key,text\nA,from english.csv\n");
+    const std::string row = c.en ? "en.csv" : c.older ? "english.csv" : "beside the program";
+    for (const bool verbose : {false, true}) {
+      test::TempDir logs;
+      ASSERT_TRUE(debug_log::start(logs.path(), "test"));
+      startup::set_verbose(verbose);
+      const int status = load(rom(game));
+      startup::set_verbose(false);
+      debug_log::stop();
+      ASSERT_EQ(status, 0) << printed_;
+      EXPECT_EQ(out_.english_text,
+                "key,text\nA," + std::string(c.en || c.older ? "from " : "") + row + "\n");
+      const std::string named = "English text from " + c.taken;
+      EXPECT_EQ(printed_, c.said + (verbose ? "tamrok: " + named + "\n" : ""));
+      const std::string log = test::read_text(debug_log::current_file());
+      EXPECT_NE(log.find(named + "\n"), std::string::npos) << log;
+    }
+  }
 }
 
 TEST_F(RomLoader, AppliesTheAssetsPackThenTmrModsInOrder) {

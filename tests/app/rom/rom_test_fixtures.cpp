@@ -203,6 +203,19 @@ Bytes seven_zip_with_tool(const Members& members, const std::string& options) {
   return run_archiver(members, "7zz a -t7z -bd -mx=1 " + options + " out.archive", true);
 }
 
+void claim_zip_sizes(Bytes& zip, std::uint32_t size) {
+  const auto patch = [&](int signature, std::size_t field) {
+    for (std::size_t i = 0; i + field + 4 <= zip.size(); ++i) {
+      if (zip[i] != 'P' || zip[i + 1] != 'K' || (zip[i + 2] | zip[i + 3] << 8) != signature) {
+        continue;
+      }
+      for (int b = 0; b < 4; ++b) zip[i + field + b] = static_cast<std::uint8_t>(size >> (8 * b));
+    }
+  };
+  patch(0x0403, 22);  // local header: uncompressed size
+  patch(0x0201, 24);  // central directory: uncompressed size
+}
+
 Bytes zip_with_libarchive(const Members& members) {
   return write_with_libarchive(members, archive_write_set_format_zip);
 }

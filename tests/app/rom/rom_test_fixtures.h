@@ -56,6 +56,9 @@ bool have_tool(const char* tool);
 Bytes zip_with_tool(const Members& members, const std::string& options = "");
 Bytes seven_zip_with_tool(const Members& members, const std::string& options = "");
 Bytes zip_with_libarchive(const Members& members);
+// Sets the uncompressed size a zip made by `zip_with_tool` records for every member, in its local
+// headers and its directory: a member the archive claims to be of another size than it is.
+void claim_zip_sizes(Bytes& zip, std::uint32_t size);
 Bytes seven_zip_with_libarchive(const Members& members);
 
 }  // namespace tamrok::test

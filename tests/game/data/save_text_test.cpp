@@ -183,8 +183,10 @@ TEST(SaveText, ProblemsAreNamedByLineOrField) {
   const Case cases[] = {
       {with_line(text, "map = ", "map = 0x"), "line 11: not a number: 0x"},
       {with_line(text, "map = ", "map = true"), "line 11: not a number: true"},
-      {with_line(text, "map = ", "map = -1"), at("map = ") + "location.map: expected a number 0-255"},
-      {with_line(text, "map = ", "map = 256"), at("map = ") + "location.map: expected a number 0-255"},
+      {with_line(text, "map = ", "map = -1"),
+       at("map = ") + "location.map: expected a number 0-255"},
+      {with_line(text, "map = ", "map = 256"),
+       at("map = ") + "location.map: expected a number 0-255"},
       {with_line(text, "map = ", "map = 99999999999999999999"),
        "line 11: not a number: 99999999999999999999"},
       {with_line(text, "map = ", "map = 1\nmap = 2"), "line 12: location.map given twice"},
@@ -198,7 +200,8 @@ TEST(SaveText, ProblemsAreNamedByLineOrField) {
        "line 11: more than 8192 values: no save holds so many"},
       {"format = 2\n[party", "line 2: unterminated section header"},
       {with_line(text, "map = ", "[[party]]"), "line 11: unknown [[party]]"},
-      {with_line(text, "map = ", "colour = 1"), "missing location.map"},
+      {with_line(text, "map = ", "colour = 1"),
+       at("map = ") + "unknown field location.colour (location.map is missing)"},
       {with_line(text, "map = ", "map = 1\ncolour = 1"), "line 12: unknown field location.colour"},
       {with_line(text, "format = ", "format = 3"), "format 3 (this build reads format 2)"},
       {no_format, "no format = ... line"},
@@ -223,13 +226,48 @@ TEST(SaveText, ProblemsAreNamedByLineOrField) {
        at("name = ", member2) + "member 2 name: expected at most 10 valid UTF-8 glyphs"},
       {with_line(text, "name = ", "name = \"a\\\tb\"", member2),
        at("name = ", member2) + "member 2 name: expected at most 10 valid UTF-8 glyphs"},
-      {with_line(text, "hp = ", "mood = 1", member2), "missing member 2 hp"},
+      {with_line(text, "hp = ", "mood = 1", member2),
+       at("hp = ", member2) + "member 2: unknown field mood (hp is missing)"},
       {with_line(text, "hp = ", "hp = 1\nmood = 1", member2),
        "line " + std::to_string(std::stoi(at("hp = ", member2).substr(5)) + 1) +
            ": member 2: unknown field mood"},
       {with_line(text, "hp = ", "hp = 1\nhost_name = \"x\"", member2),
        "line " + std::to_string(std::stoi(at("hp = ", member2).substr(5)) + 1) +
            ": member 2 host_name: expected an empty string"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_error(c.text), c.error);
+}
+
+// A misspelt field is both unknown and missing: it is named at its own line, where the player
+// mends it, with the field it was most likely meant to be; a field that is simply missing is
+// named with the section or block it belongs in.
+TEST(SaveText, AMisspeltFieldIsNamedAtItsLineWithTheFieldMeant) {
+  const std::string text = save_to_text(busy_payload(), nullptr);
+  std::size_t member3 = text.find("[[member]]");
+  for (int i = 0; i < 2; ++i) member3 = text.find("[[member]]", member3 + 1);
+  const auto line_of = [&text](const std::string& start, std::size_t after = 0) {
+    const std::size_t found = text.find("\n" + start, after);
+    EXPECT_NE(found, std::string::npos) << start;
+    return std::to_string(std::count(text.begin(), text.begin() + found, '\n') + 2);
+  };
+  const std::string flags = line_of("equipment_flags = ", member3);
+  struct Case {
+    std::string text;
+    std::string error;
+  } const cases[] = {
+      {with_line(text, "equipment_flags = ", "equipment_flag = 0x01", member3),
+       "line " + flags +
+           ": member 3: unknown field equipment_flag (did you mean equipment_flags?)"},
+      {with_line(text, "equipment_flags = ", "Equipment_Flags = 0x01", member3),
+       "line " + flags +
+           ": member 3: unknown field Equipment_Flags (did you mean equipment_flags?)"},
+      {with_line(text, "gold = ", "glod = 5"),
+       "line " + line_of("gold = ") + ": unknown field party.glod (did you mean party.gold?)"},
+      {with_line(text, "equipment_flags = ", "# left out", member3),
+       "missing member 3 equipment_flags (no such line in the [[member]] at line " +
+           line_of("[[member]]", member3 - 1) + ")"},
+      {with_line(text, "map = ", ""),
+       "missing location.map (no such line in [location] at line " + line_of("[location]") + ")"},
   };
   for (const Case& c : cases) EXPECT_EQ(read_error(c.text), c.error);
 }

@@ -137,6 +137,34 @@ TEST(GbBattleEffectLoading, TheBackgroundLoadNamesTheOriginFileAndLine) {
   }
 }
 
+// A row with another number of cells than its table's is skipped, as before, but no longer
+// without a word: one warning per table, with the count and the first, named by its origin.
+TEST(GbBattleEffectLoading, RowsOfAnotherShapeAreSkippedAndTold) {
+  EffectFiles files("5,1,128\n6,1\n",
+                    std::string(kRow1) + "1,1,0,63,0,0,-1,0,1,2\n1,0,0,63,0,0,-1,0,1,2,3,4\n");
+  files.files["gb/effect_1.png"] = effect_sheet(1792, 64);
+  GfxSwap swap;
+  std::string error;
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(swap.load_battle_effects(files.reader(), &error, &warnings)) << error;
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "gb/effect_actions.csv: line 3 has 2 cells, not 3 (skipped)",
+                          "gb/effect_rows.csv: 2 rows without 11 cells skipped (the first: line 3 "
+                          "has 10 cells, not 11)"}));
+  EXPECT_EQ(swap.battle_effects.at(1).frames.size(), 1u) << "the skipped rows add no frame";
+  EXPECT_EQ(swap.action_effect[6], 0);
+
+  testing::internal::CaptureStderr();
+  swap.preload_battle_effects(
+      files.files, {{"gb/effect_actions.csv", "data/gb.tmz"}, {"gb/effect_rows.csv", "mods/m"}});
+  swap.wait_battle_effects();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tamrok: GB battle effects: data/gb.tmz: gb/effect_actions.csv: line 3 has 2 cells, "
+            "not 3 (skipped)\n"
+            "tamrok: GB battle effects: mods/m: gb/effect_rows.csv: 2 rows without 11 cells "
+            "skipped (the first: line 3 has 10 cells, not 11)\n");
+}
+
 TEST(GbBattleEffectLoading, AFarFrameIsRefusedFromTheSheetHeaderBeforeItIsGrown) {
   // Frame 2,047 against a 64-line sheet: refused while the rows are read, so the sheet is only
   // ever looked at for its header and never decoded.

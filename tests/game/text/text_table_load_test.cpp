@@ -244,6 +244,13 @@ TEST(TextTableLoadTest, WarningsGiveFileLinesAndEndInACount) {
   ASSERT_EQ(many.warnings.size(), kTextTableWarnings + 1);
   EXPECT_EQ(many.warnings.front(), "line 2: no key \"k0\" (skipped)");
   EXPECT_EQ(many.warnings.back(), "50 more warnings (not shown)");
+  // A caller that asks for the count gets it apart, for a report that says truly how many.
+  Strings kept;
+  std::size_t unlisted = 0;
+  ASSERT_TRUE(table.load(csv, system_charset(), nullptr, &kept, nullptr, false, false, &unlisted));
+  EXPECT_EQ(kept.size(), kTextTableWarnings);
+  EXPECT_EQ(kept.back(), "line 101: no key \"k99\" (skipped)");
+  EXPECT_EQ(unlisted, 50u);
 
   const Loaded open = load(table, "key,text\nitem_3,\"x\n", false, false);
   EXPECT_EQ(open.warnings,
@@ -289,10 +296,6 @@ TEST(TextTableLoadTest, AFailedLoadLeavesTheTableAsItWas) {
   const Bytes blob = table.blob;
   const std::vector<std::int32_t> offsets = table.key_offsets;
 
-  const std::string too_long =
-      "key,text\ndraw_play_time_1,い\ndraw_key_items_1," + std::string(3 * 0x8000, 'a') + "\n";
-  std::string many_strings = "key,text\nmsg_damage,";
-  for (int i = 0; i < 0x7FF0; ++i) many_strings += "{n}";
   struct Case {
     std::string file;
     bool english;
@@ -300,9 +303,6 @@ TEST(TextTableLoadTest, AFailedLoadLeavesTheTableAsItWas) {
   } const cases[] = {
       {"", false, "text: empty"},
       {"key,words\ndraw_item_count_1,x\n", false, "text: needs \"key\" and \"text\" columns"},
-      {too_long, false, "text: more than 64 KB of strings"},
-      {too_long, true, "text: more than 64 KB of strings"},
-      {many_strings, true, "text: more than 32752 host strings"},
   };
   for (const Case& c : cases) {
     for (const bool overlay : {false, true}) {
@@ -320,6 +320,94 @@ TEST(TextTableLoadTest, AFailedLoadLeavesTheTableAsItWas) {
   EXPECT_TRUE(empty.ok);
   EXPECT_TRUE(table.blob.empty());
   EXPECT_EQ(table.key_offsets[text_keys::draw_item_count_1], -1);
+}
+
+// A row that would take the strings past their 64 KB, or the host strings past their count, is
+// skipped and named; the rows before and after it still load. One oversized cell used to drop
+// the whole translation.
+TEST(TextTableLoadTest, RowsThatDoNotFitAreSkippedAndNamed) {
+  std::string many_strings;
+  for (int i = 0; i < 0x7FF0; ++i) many_strings += "{n}";
+  struct Case {
+    const char* what;
+    bool english;
+    std::string big_row;
+    std::string warning;
+  } const cases[] = {
+      {"a Japanese text of 96 KB", false, "draw_key_items_1," + std::string(3 * 0x8000, 'a'),
+       "line 3: \"draw_key_items_1\" does not fit in the 64 KB of strings (98305 bytes, 65532 "
+       "left; skipped)"},
+      {"an English menu text of 1 MB", true, "draw_key_items_1," + std::string(0x100000, 'a'),
+       "line 3: \"draw_key_items_1\" does not fit in the 64 KB of strings (1048577 bytes, 65532 "
+       "left; skipped)"},
+      {"an English dialogue run of 1 MB", true, "dlg_351E3C," + std::string(0x100000, 'a'),
+       "line 3: \"dlg_351E3C\" does not fit in the 64 KB of strings (1048579 bytes, 65532 left; "
+       "skipped)"},
+      {"a message of 32752 host strings", true, "msg_damage," + many_strings,
+       "line 3: \"msg_damage\" does not fit: more than 32752 host strings (skipped)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextTable table;
+    ASSERT_TRUE(load(table, "key,text\ndraw_item_count_1,あ\n", false, false).ok);
+    const Loaded loaded = load(
+        table, "key,text\ndraw_play_time_1,い\n" + c.big_row + "\ndraw_inventory_screen_1,う\n",
+        c.english, true);
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    EXPECT_EQ(loaded.warnings, Strings{c.warning});
+    EXPECT_EQ(loaded.count, 2) << "the rows around it are taken";
+    EXPECT_NE(offset_of(table, text_keys::draw_play_time_1), -1);
+    EXPECT_NE(offset_of(table, text_keys::draw_inventory_screen_1), -1);
+    EXPECT_EQ(offset_of(table, text_keys::draw_key_items_1), -1) << "the big row left no entry";
+    EXPECT_EQ(offset_of(table, text_keys::draw_item_count_1), 0) << "what was loaded stays";
+    EXPECT_LE(table.blob.size(), kMaxBlob);
+    EXPECT_TRUE(table.dialogue_starts.empty());
+    EXPECT_TRUE(table.templates.empty());
+    EXPECT_LE(table.string_list.size(), 2u) << "a skipped row leaves no host string behind";
+  }
+}
+
+// Of many rows of one key only the last is taken, and the repeat is named once: a file of
+// 100,000 copies of one row loads in full where each copy used to store its text anew.
+TEST(TextTableLoadTest, ARepeatedKeyTakesItsLastRowOnce) {
+  std::string csv = "key,text\ntitle_new_game,Begin\n";
+  for (int i = 0; i < 100000; ++i) csv += "draw_key_items_1,Items " + std::to_string(i) + "\n";
+  csv += "dlg_351E3C,{wait}\n";
+  for (const bool english : {false, true}) {
+    SCOPED_TRACE(english ? "English" : "Japanese");
+    TextTable table;
+    const Loaded loaded = load(table, csv, english, english);
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    EXPECT_EQ(loaded.warnings, Strings{"line 3: \"draw_key_items_1\" is on 100000 rows; only the "
+                                       "last, line 100002, is taken"});
+    EXPECT_EQ(loaded.count, 3);
+    EXPECT_LT(table.blob.size(), 64u);
+    if (english) {
+      const std::int32_t items = offset_of(table, text_keys::draw_key_items_1);
+      EXPECT_EQ(table.host_strings.at(static_cast<std::uint16_t>(items)), U"Items 99999");
+    }
+  }
+}
+
+// A cell that is not UTF-8 still loads, but its bad bytes show as "?": the row is named with
+// the first such byte, so that the translator can save the file as UTF-8.
+TEST(TextTableLoadTest, AnEnglishCellThatIsNotUtf8IsNamed) {
+  TextTable table;
+  const Loaded loaded = load(table,
+                             "key,text\n"
+                             "draw_key_items_1,Caf\xE9 \xE9\n"
+                             "title_new_game,Begin \xE2\x98\xBA\n"  // well-formed
+                             "draw_play_time_1,\xC3\n",
+                             true, false);
+  ASSERT_TRUE(loaded.ok) << loaded.error;
+  EXPECT_EQ(loaded.warnings,
+            (Strings{"line 2: \"draw_key_items_1\" is not UTF-8 (byte 0xE9 at byte 4 of the text; "
+                     "each such byte shows as \"?\")",
+                     "line 4: \"draw_play_time_1\" is not UTF-8 (byte 0xC3 at byte 1 of the text; "
+                     "each such byte shows as \"?\")"}));
+  EXPECT_EQ(loaded.count, 3) << "the rows are still taken";
+  const std::int32_t items = offset_of(table, text_keys::draw_key_items_1);
+  EXPECT_EQ(table.host_strings.at(static_cast<std::uint16_t>(items)), U"Caf\uFFFD \uFFFD");
 }
 
 TEST(TextTableLoadTest, KeyItemTextsFollowTheEnglishItemNames) {

@@ -90,10 +90,11 @@ std::uint16_t names_mask(std::string_view rest) {
   return mask;
 }
 
+constexpr std::string_view kMovieLead = "# tamrok-movie ";
+
 // The digest a "# tamrok-movie" header names, or empty.
 std::string header_rom(std::string_view line) {
-  constexpr std::string_view kLead = "# tamrok-movie ";
-  if (line.substr(0, kLead.size()) != kLead) return {};
+  if (!line.starts_with(kMovieLead)) return {};
   const std::size_t at = line.find("rom=");
   if (at == std::string_view::npos) return {};
   std::string_view rom = line.substr(at + 4);
@@ -160,8 +161,16 @@ MovieFile load_input_movie(const std::string& path) {
   }
   movie.readable = true;
   const std::string_view text(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
+  // A movie is text: a file with a NUL byte is some other file given by mistake, whose stray
+  // digits at a line's start must not be replayed as button lines.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    movie.unusable =
+        "is not a movie: it is not text (a NUL byte at byte " + std::to_string(nul + 1) + ")";
+    return movie;
+  }
   // Whole lines, however long: the tail of an over-long line must never count as a line.
   bool torn = false;  // the last entry's line has no line feed
+  bool has_header = false;
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
     const std::string line(text.substr(start, end - start));
@@ -172,7 +181,8 @@ MovieFile load_input_movie(const std::string& path) {
     } else if (parse_movie_line(line, entry)) {
       movie.entries.push_back(entry);
       torn = end == text.size();
-    } else if (movie.rom_sha1.empty()) {
+    } else if (!has_header && line.starts_with(kMovieLead)) {
+      has_header = true;
       movie.rom_sha1 = header_rom(line);
     }
     start = end + 1;
@@ -182,6 +192,15 @@ MovieFile load_input_movie(const std::string& path) {
   // than read as something never recorded. Written by hand, a movie may well lack the last
   // line feed, and its last line counts.
   if (torn && !movie.rom_sha1.empty()) movie.entries.pop_back();
+  if (movie.entries.empty() && movie.answers.empty()) {
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+      movie.unusable = "is empty: there is nothing to replay";
+    } else if (!has_header) {
+      movie.unusable =
+          "is not a movie: it has no \"# tamrok-movie\" line and no line that starts with a game "
+          "step";
+    }
+  }
   std::stable_sort(movie.entries.begin(), movie.entries.end(),
                    [](const MovieEntry& a, const MovieEntry& b) { return a.frame < b.frame; });
   std::stable_sort(movie.answers.begin(), movie.answers.end(),
@@ -221,8 +240,16 @@ int InputMovie::open(const LaunchArgs& args, bool has_machine, std::string_view 
                    printable(args.inputs).c_str());
       return 1;
     }
+    if (!movie.unusable.empty()) {
+      std::fprintf(stderr, "tamrok: --inputs %s %s; nothing was run\n",
+                   printable(args.inputs).c_str(), movie.unusable.c_str());
+      return 1;
+    }
     entries = std::move(movie.entries);
     answers = std::move(movie.answers);
+    // tamrok: a recorded movie in which no button was pressed still replays: nothing held for
+    // the whole run, never live input.
+    if (entries.empty()) entries.push_back({0, 0});
     if (!movie.rom_sha1.empty() && !rom_sha1.empty() && movie.rom_sha1 != rom_sha1) {
       std::fprintf(stderr,
                    "tamrok: %s was recorded with another cartridge (rom=%s); playing it "

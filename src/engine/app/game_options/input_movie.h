@@ -41,6 +41,8 @@ struct MovieAnswer {
 // last wins) and the cartridge digest its header names (empty without one).
 struct MovieFile {
   bool readable = false;
+  // Why a readable file is still no movie (empty, not text, no movie line); empty for a movie.
+  std::string unusable;
   std::vector<MovieEntry> entries;
   std::vector<MovieAnswer> answers;  // in frame order, several for one frame in file order
   std::string rom_sha1;
@@ -73,8 +75,9 @@ class InputMovie {
   // Loads the replay (`--inputs`) whole, then creates the record file (`--record`, only with a
   // machine) and writes its header with the cartridge digest `rom_sha1`. Returns 1, after a
   // "tamrok:" line, when both options name the same file (a replay must never be overwritten by
-  // its own recording), when the replay cannot be read or when the record file cannot be
-  // created: a run asked to replay or to record never goes on without doing so. 0 otherwise.
+  // its own recording), when the replay cannot be read or is no movie (empty, not text, without
+  // a header or a single movie line) or when the record file cannot be created: a run asked to
+  // replay or to record never goes on without doing so. 0 otherwise.
   int open(const LaunchArgs& args, bool has_machine, std::string_view rom_sha1 = {});
 
   // The buttons the game gets at `frame`: the replayed ones, or `live` without a replay. After

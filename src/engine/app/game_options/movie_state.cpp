@@ -17,6 +17,7 @@ std::optional<emu::Wsc::Snapshot> state_from_movie(const std::vector<std::uint8_
   {
     MovieFile movie = load_input_movie(path);
     if (!movie.readable) return fail("cannot read " + path);
+    if (!movie.unusable.empty()) return fail(path + " " + movie.unusable);
     // A replay on another cartridge plays in the program, after a warning; a starting state
     // from it would silently be a state of nothing the movie saw.
     const std::string digest = to_hex(sha1(rom));

@@ -22,11 +22,12 @@ bool load_text(game::TextTable& table, const std::string& text, bool english,
                const char* failed_format, const char* label) {
   std::string error;
   std::vector<std::string> warnings;
-  const bool loaded =
-      table.load(text, game::Charset::system(), &error, &warnings, nullptr, english, english);
+  std::size_t unlisted = 0;
+  const bool loaded = table.load(text, game::Charset::system(), &error, &warnings, nullptr, english,
+                                 english, &unlisted);
   if (!loaded) debug_log::errorf("text", failed_format, printable(error).c_str());
   for (std::string& warning : warnings) warning = printable(warning);
-  debug_log::warn_lines("text", label, warnings);
+  debug_log::warn_lines("text", label, warnings, unlisted);
   return loaded;
 }
 

@@ -92,8 +92,12 @@ RomScan scan_archive(const std::string& name, const std::vector<std::uint8_t>& b
 
   RomScan best;
   best.check.kind = RomKind::no_rom_in_archive;
+  const ArchiveMember* oversized = nullptr;  // the first image passed over for its size
   for (const std::size_t index : order) {
     const ArchiveMember& member = members[index];
+    if (member.size > limits.member && rank(member.name) < 2 && oversized == nullptr) {
+      oversized = &member;
+    }
     if (member.size < kMinArchiveMemberBytes || member.size > limits.member) continue;
     std::optional<std::vector<std::uint8_t>> data = archive->extract(index, &problem);
     if (!data) {
@@ -104,11 +108,13 @@ RomScan scan_archive(const std::string& name, const std::vector<std::uint8_t>& b
     // Archives inside archives are not opened.
     if (container_of(*data) != Container::none) continue;
 
+    if (rank(member.name) < 2) best.images.push_back(member_file_name(member.name));
     std::string sha1;
     const RomKind kind = classify_rom(*data, &sha1);
     if (kind == RomKind::supported) {
       RomScan found;
       found.check = {kind, std::move(*data), member_file_name(member.name), std::move(sha1)};
+      found.images = std::move(best.images);
       return found;
     }
     if (best.check.kind == RomKind::no_rom_in_archive ||
@@ -121,6 +127,18 @@ RomScan scan_archive(const std::string& name, const std::vector<std::uint8_t>& b
   if (best.check.kind == RomKind::invalid && rank(best.check.name) == 2) {
     best.check.kind = RomKind::no_rom_in_archive;
     best.best.clear();
+  }
+  // An image the archive does hold, but larger than any cartridge, is what the player must hear
+  // of: "no ROM inside" would send them looking for a file that is there.
+  if (best.check.kind == RomKind::no_rom_in_archive && oversized != nullptr) {
+    const std::string size = oversized->size == UINT64_MAX
+                                 ? "of a size the archive does not give"
+                                 : std::to_string(oversized->size) + " bytes";
+    return unreadable(name,
+                      member_file_name(oversized->name) + " inside is " + size +
+                          ", larger than the " + std::to_string(limits.member) +
+                          " bytes of the largest cartridge image taken",
+                      RomKind::too_large);
   }
   return best;
 }

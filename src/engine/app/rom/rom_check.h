@@ -16,7 +16,8 @@ enum class RomKind : std::int32_t {
   invalid = 3,            // looked at, and nothing this program can use
   no_rom_in_archive = 4,  // an archive without a member worth looking at
   unreadable = 5,         // the bytes cannot be had (empty, unopenable, too large, damaged)
-  too_large = 6,          // an archive that unpacks to more than the budget before its ROM
+  too_large = 6,          // an archive that unpacks to more than the budget before its ROM, or
+                          // whose image is larger than any cartridge
 };
 
 struct RomCheck {
@@ -54,6 +55,9 @@ struct RomScan {
   // bytes the caller holds.
   std::vector<std::uint8_t> best;
   std::string problem;  // why an unreadable verdict could not read the bytes, when known
+  // The archive members with an image's name (.wsc, .ws, .bin) that were judged, in the order
+  // judged; two or more mean a choice was made, which the loader names.
+  std::vector<std::string> images;
 };
 RomScan scan_rom(const std::string& name, const std::vector<std::uint8_t>& bytes, bool keep_best,
                  const ArchiveLimits& limits = {});

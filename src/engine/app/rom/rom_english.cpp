@@ -6,6 +6,7 @@
 
 #include "core/debug_log.h"
 #include "core/read_file.h"
+#include "core/startup_timing.h"
 #include "game/text/translation_merge.h"
 
 namespace tamrok::app {
@@ -13,6 +14,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kGraphicsPack = "graphics.tmr";
+// The English file's name in the data folder: the name it has beside the program and in a mod
+// ("text/en.csv"), and the one the translation guide has the translator write. "english.csv" is
+// the name earlier builds read there, still taken when there is no "en.csv".
+constexpr const char* kDataEnglish = "en.csv";
+constexpr const char* kOlderDataEnglish = "english.csv";
 // Smaller files beside the program are placeholders, not a translation.
 constexpr std::uintmax_t kMinUsableText = 10;
 
@@ -57,9 +63,15 @@ void load_english(const LaunchArgs& args, const std::string& base_dir, const std
     if (!present(graphics_folder / kGraphicsPack) && graphics_folder.filename() == "text") {
       graphics_folder = graphics_folder.parent_path();
     }
-  } else if (!data_dir.empty() && present(data_dir + "english.csv")) {
-    text_path = data_dir + "english.csv";
+  } else if (!data_dir.empty() &&
+             (present(data_dir + kDataEnglish) || present(data_dir + kOlderDataEnglish))) {
+    const bool current = present(data_dir + kDataEnglish);
+    text_path = data_dir + (current ? kDataEnglish : kOlderDataEnglish);
     graphics_folder = data_dir;
+    if (current && present(data_dir + kOlderDataEnglish)) {
+      debug_log::warnf("text", "%s is not read: %s beside it is the English text",
+                       printable(data_dir + kOlderDataEnglish).c_str(), kDataEnglish);
+    }
   } else if (!base_dir.empty()) {
     const fs::path beside = fs::path(base_dir) / "text" / "en.csv";
     const fs::path fill_path = fs::path(base_dir) / "text" / "en_fill.csv";
@@ -69,6 +81,9 @@ void load_english(const LaunchArgs& args, const std::string& base_dir, const std
     graphics_folder = base_dir;
   }
   if (text_path.empty()) return;
+  // Which file the English came from is the first thing to know when it is not the one meant.
+  startup::note("English text from " + printable(text_path.string()) +
+                (fill.empty() ? "" : " over text/en_fill.csv beside it"));
 
   std::string why;
   out.english_text = read_text(text_path, &why);
@@ -79,7 +94,7 @@ void load_english(const LaunchArgs& args, const std::string& base_dir, const std
   }
 
   // The pack lies beside the text's source: the program's folder for "text/en.csv", the data
-  // directory for its "english.csv", the folder of a file given with --english (or that
+  // directory for its "en.csv", the folder of a file given with --english (or that
   // folder's parent when it is named "text" and holds no pack).
   const fs::path graphics = graphics_folder / kGraphicsPack;
   if (!present(graphics)) return;

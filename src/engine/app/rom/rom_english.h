@@ -9,8 +9,9 @@
 namespace tamrok::app {
 
 // The English part of load_rom. The text is args.english when given; else the data
-// directory's "english.csv"; else "text/en.csv" beside the program, completed by
-// "text/en_fill.csv" there. The graphics pack "graphics.tmr" is taken from the folder the text
+// directory's "en.csv" (or, without one, its "english.csv"); else "text/en.csv" beside the
+// program, completed by "text/en_fill.csv" there. The file taken is named in the log (and on the
+// terminal with --verbose). The graphics pack "graphics.tmr" is taken from the folder the text
 // came from (the --english file's folder, the data directory, or the program's folder) and kept
 // only when it was made for the cartridge with digest rom_sha1. Problems are logged; English is
 // then simply missing.

@@ -32,12 +32,29 @@ std::string cartridge_size_problem(std::size_t size) {
   return {};
 }
 
+// "a.wsc, b.wsc" for a list of member names, the first few of a long one.
+std::string joined_names(const std::vector<std::string>& names) {
+  constexpr std::size_t kShown = 4;
+  std::string out;
+  for (std::size_t i = 0; i < names.size() && i < kShown; ++i) {
+    if (i > 0) out += ", ";
+    out += names[i];
+  }
+  if (names.size() > kShown) out += " and " + std::to_string(names.size() - kShown) + " more";
+  return out;
+}
+
 // The image inside a packed ROM: the supported cartridge when the archive holds it, else the
 // member the check judged most telling (for "--any-rom"); empty, with *problem, when there is
-// none.
+// none. An archive of several images says which it took.
 std::vector<std::uint8_t> unpack(const std::string& path, const std::vector<std::uint8_t>& bytes,
                                  std::string* problem) {
   RomScan scan = scan_rom(path, bytes, /*keep_best=*/true);
+  if (scan.images.size() > 1 && (scan.check.kind == RomKind::supported || !scan.best.empty())) {
+    debug_log::warnf("rom", "%s holds %zu ROM images (%s): %s is taken", path.c_str(),
+                     scan.images.size(), joined_names(scan.images).c_str(),
+                     scan.check.name.c_str());
+  }
   switch (scan.check.kind) {
     case RomKind::supported:
       return std::move(scan.check.rom);

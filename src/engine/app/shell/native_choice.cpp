@@ -3,28 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/edit_distance.h"
 #include "game/routines/registry.h"
 
 namespace tamrok::app {
-namespace {
-
-// Levenshtein distance over bytes, one row at a time.
-std::size_t edit_distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-}  // namespace
 
 std::string nearest_routine_names(std::string_view name, std::span<const game::Routine> table,
                                   std::size_t count) {

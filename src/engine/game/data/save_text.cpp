@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
+#include "core/edit_distance.h"
 #include "game/data/player_names.h"
 #include "game/data/save_fields.h"
 #include "game/data/save_toml.h"
@@ -262,6 +267,49 @@ std::string at_line(const SaveValue& value) {
   return value.line > 0 ? "line " + std::to_string(value.line) + ": " : std::string();
 }
 
+// What to add to "unknown field KEY": the missing field the key was most likely meant to be
+// (the nearest by edits, within a third of its letters and at least two), else the first
+// missing field, else nothing.
+std::string meant_field(std::string_view key, const std::vector<std::string>& missing) {
+  const std::string* nearest = nullptr;
+  std::size_t best = 0;
+  for (const std::string& name : missing) {
+    const std::size_t most = std::max<std::size_t>(2, name.size() / 3);
+    // A key far longer than the name cannot be a misspelling of it, and is never measured.
+    if (key.size() > name.size() + most) continue;
+    const std::size_t edits = edit_distance(key, name);
+    if (edits <= most && (nearest == nullptr || edits < best)) {
+      nearest = &name;
+      best = edits;
+    }
+  }
+  if (nearest != nullptr) return " (did you mean " + *nearest + "?)";
+  if (!missing.empty()) return " (" + missing.front() + " is missing)";
+  return {};
+}
+
+// The first problem with the keys of one part of the file (the sections before the members, or
+// one member): a key no field has, named at its line with the missing field it was probably
+// meant to be, before a field that is missing: a misspelt name is both, and its own line is
+// where the player mends it. `known` are the names the part may hold, `required` those it must;
+// `where` says where a missing one belongs.
+std::string key_problem(const std::map<std::string, SaveValue>& keys,
+                        const std::vector<std::string>& required,
+                        const std::vector<std::string>& known, const std::string& unknown_prefix,
+                        const std::string& missing_prefix,
+                        const std::function<std::string(const std::string&)>& where) {
+  std::vector<std::string> missing;
+  for (const std::string& name : required) {
+    if (!keys.contains(name)) missing.push_back(name);
+  }
+  for (const auto& [key, value] : keys) {
+    if (std::find(known.begin(), known.end(), key) != known.end()) continue;
+    return at_line(value) + unknown_prefix + "unknown field " + key + meant_field(key, missing);
+  }
+  if (missing.empty()) return {};
+  return "missing " + missing_prefix + missing.front() + where(missing.front());
+}
+
 }  // namespace
 
 bool save_from_text(std::string_view text, std::vector<std::uint8_t>& payload, std::string* error,
@@ -285,27 +333,38 @@ bool save_from_text(std::string_view text, std::vector<std::uint8_t>& payload, s
     return fail("needs exactly " + std::to_string(kMemberCount) + " [[member]] sections");
   }
 
-  std::vector<std::uint8_t> bytes(kSavePayloadBytes, 0);
-  std::size_t plain_fields = 0;
+  std::vector<std::string> plain_fields;
+  std::vector<std::string> member_fields;
   for (const Field& field : kFields) {
-    if (member_field(field)) continue;
-    ++plain_fields;
-    const std::string key = std::string(field.section) + "." + std::string(field.name);
-    const auto found = document.main.find(key);
-    if (found == document.main.end()) return fail("missing " + key);
-    if (!read_field(field, found->second, bytes.data() + field.offset, &problem)) {
-      return fail(at_line(found->second) + key + ": expected " + problem);
+    if (member_field(field)) {
+      member_fields.emplace_back(field.name);
+    } else {
+      plain_fields.push_back(std::string(field.section) + "." + std::string(field.name));
     }
   }
-  if (document.main.size() > plain_fields + 1) {
-    for (const auto& [key, value] : document.main) {
-      if (key == "format") continue;
-      bool known = false;
-      for (const Field& field : kFields) {
-        known = known || (!member_field(field) &&
-                          key == std::string(field.section) + "." + std::string(field.name));
-      }
-      if (!known) return fail(at_line(value) + "unknown field " + key);
+  std::vector<std::string> plain_known = plain_fields;
+  plain_known.emplace_back("format");
+  std::vector<std::string> member_known = member_fields;
+  member_known.emplace_back("host_name");
+
+  // A missing field is named with the section or block it belongs in, where it would be added.
+  const auto in_section = [&document](const std::string& key) {
+    const std::string section = key.substr(0, key.find('.'));
+    const auto header = document.section_lines.find(section);
+    return header != document.section_lines.end() ? " (no such line in [" + section + "] at line " +
+                                                        std::to_string(header->second) + ")"
+                                                  : " (no [" + section + "] section)";
+  };
+  problem = key_problem(document.main, plain_fields, plain_known, "", "", in_section);
+  if (!problem.empty()) return fail(problem);
+
+  std::vector<std::uint8_t> bytes(kSavePayloadBytes, 0);
+  for (const Field& field : kFields) {
+    if (member_field(field)) continue;
+    const std::string key = std::string(field.section) + "." + std::string(field.name);
+    const SaveValue& value = document.main.at(key);
+    if (!read_field(field, value, bytes.data() + field.offset, &problem)) {
+      return fail(at_line(value) + key + ": expected " + problem);
     }
   }
 
@@ -313,24 +372,27 @@ bool save_from_text(std::string_view text, std::vector<std::uint8_t>& payload, s
   for (std::size_t m = 0; m < kMemberCount; ++m) {
     const auto& keys = document.members[m];
     const std::string member = "member " + std::to_string(m + 1);
-    std::size_t member_fields = 0;
+    const auto in_block = [&document, m](const std::string&) {
+      return " (no such line in the [[member]] at line " +
+             std::to_string(document.member_lines[m]) + ")";
+    };
+    problem = key_problem(keys, member_fields, member_known, member + ": ", member + " ", in_block);
+    if (!problem.empty()) return fail(problem);
     for (const Field& field : kFields) {
       if (!member_field(field)) continue;
-      ++member_fields;
       const std::string label = member + " " + std::string(field.name);
-      const auto found = keys.find(std::string(field.name));
-      if (found == keys.end()) return fail("missing " + label);
+      const SaveValue& value = keys.at(std::string(field.name));
       std::uint8_t* at = bytes.data() + member_field_offset(field, m);
       if (field.kind == FieldKind::name) {
-        if (!found->second.is_string || !valid_player_name(found->second.string)) {
-          return fail(at_line(found->second) + label + ": expected at most 10 valid UTF-8 glyphs");
+        if (!value.is_string || !valid_player_name(value.string)) {
+          return fail(at_line(value) + label + ": expected at most 10 valid UTF-8 glyphs");
         }
-        read_names[m] = found->second.string;
+        read_names[m] = value.string;
         name_bytes(read_names[m], at);
         continue;
       }
-      if (!read_field(field, found->second, at, &problem)) {
-        return fail(at_line(found->second) + label + ": expected " + problem);
+      if (!read_field(field, value, at, &problem)) {
+        return fail(at_line(value) + label + ": expected " + problem);
       }
     }
     if (const auto host = keys.find("host_name"); host != keys.end()) {
@@ -338,17 +400,6 @@ bool save_from_text(std::string_view text, std::vector<std::uint8_t>& payload, s
         return fail(at_line(host->second) + member + " host_name: expected an empty string");
       }
       read_names[m].clear();
-      ++member_fields;
-    }
-    if (keys.size() > member_fields) {
-      for (const auto& entry : keys) {
-        const std::string& key = entry.first;
-        const bool known = key == "host_name" ||
-                           std::any_of(kFields.begin(), kFields.end(), [&key](const Field& field) {
-                             return member_field(field) && key == field.name;
-                           });
-        if (!known) return fail(at_line(entry.second) + member + ": unknown field " + key);
-      }
     }
   }
 

@@ -83,9 +83,11 @@ class Parser {
     const std::size_t close = text_.find(block ? "]]" : "]", open);
     if (close == std::string_view::npos) return fail("unterminated section header");
     const std::string name(text_.substr(open, close - open));
+    const int opened = line_;
     for (const char c : name) line_ += c == '\n' ? 1 : 0;
     pos_ = close + (block ? 2 : 1);
     if (!block) {
+      out.section_lines.emplace(name, opened);
       section = name;
       keys = &out.main;
       in_member = false;
@@ -94,6 +96,7 @@ class Parser {
     if (name != "member") return fail("unknown [[" + name + "]]");
     if (!count_value()) return false;
     out.members.emplace_back();
+    out.member_lines.push_back(opened);
     keys = &out.members.back();
     in_member = true;
     return true;

@@ -29,6 +29,10 @@ struct SaveValue {
 struct SaveDocument {
   std::map<std::string, SaveValue> main;
   std::vector<std::map<std::string, SaveValue>> members;
+  // Where each "[section]" header (its first) and each "[[member]]" block opens, for messages
+  // about a field that is missing from them.
+  std::map<std::string, int> section_lines;
+  std::vector<int> member_lines;
 };
 
 inline constexpr int kSaveArrayDepth = 3;

@@ -37,8 +37,10 @@ constexpr int kBattlefieldTop = 4;
 
 }  // namespace
 
-bool GfxSwap::load_battle_effects(const Reader& reader, std::string* error) {
-  return gb::load_effect_files(reader, battle_effects, action_effect, action_flags, error);
+bool GfxSwap::load_battle_effects(const Reader& reader, std::string* error,
+                                  std::vector<std::string>* warnings) {
+  return gb::load_effect_files(reader, battle_effects, action_effect, action_flags, error,
+                               warnings);
 }
 
 void GfxSwap::preload_battle_effects(Files files, std::map<std::string, std::string> origins) {
@@ -50,14 +52,20 @@ void GfxSwap::preload_battle_effects(Files files, std::map<std::string, std::str
       const auto at = owned.find(name);
       return at != owned.end() ? at->second : Bytes{};
     };
-    std::string message;
-    // Absent tables are no fault: a swap without effects says nothing.
-    if (!load_battle_effects(reader, &message) && !message.empty()) {
-      // The message opens with the member it is about; its origin (the archive, or the mod that
-      // replaced it) goes before.
+    // A message opens with the member it is about; its origin (the archive, or the mod that
+    // replaced it) goes before.
+    const auto from = [&origins](const std::string& message) {
       const auto origin = origins.find(message.substr(0, message.find(':')));
-      const std::string from = origin != origins.end() ? origin->second + ": " : "";
-      debug_log::errorf("gb", "GB battle effects: %s%s", from.c_str(), message.c_str());
+      return origin != origins.end() ? origin->second + ": " : std::string();
+    };
+    std::string message;
+    std::vector<std::string> warnings;
+    // Absent tables are no fault: a swap without effects says nothing.
+    if (!load_battle_effects(reader, &message, &warnings) && !message.empty()) {
+      debug_log::errorf("gb", "GB battle effects: %s%s", from(message).c_str(), message.c_str());
+    }
+    for (const std::string& warning : warnings) {
+      debug_log::warnf("gb", "GB battle effects: %s%s", from(warning).c_str(), warning.c_str());
     }
   });
 }

@@ -65,11 +65,48 @@ bool row_numbers(const CsvRow& row, std::int32_t* out, std::string* why) {
   return true;
 }
 
+// The rows of one table that have another number of cells than its rows hold: skipped, and
+// told as one warning for the table with their count and the first of them.
+class MisshapenRows {
+ public:
+  MisshapenRows(const char* file, std::size_t cells) : file_(file), cells_(cells) {}
+
+  // Whether `row` has the table's cells; counts it when not.
+  bool fits(const CsvRow& row, std::size_t line) {
+    if (row.size() == cells_) return true;
+    if (count_++ == 0) {
+      first_line_ = line;
+      first_cells_ = row.size();
+    }
+    return false;
+  }
+
+  void report(std::vector<std::string>* warnings) const {
+    if (warnings == nullptr || count_ == 0) return;
+    const std::string first = "line " + std::to_string(first_line_) + " has " +
+                              std::to_string(first_cells_) + " cells, not " +
+                              std::to_string(cells_);
+    warnings->push_back(std::string(file_) + ": " +
+                        (count_ == 1
+                             ? first + " (skipped)"
+                             : std::to_string(count_) + " rows without " + std::to_string(cells_) +
+                                   " cells skipped (the first: " + first + ")"));
+  }
+
+ private:
+  const char* file_;
+  std::size_t cells_;
+  std::size_t count_ = 0;
+  std::size_t first_line_ = 0;
+  std::size_t first_cells_ = 0;
+};
+
 }  // namespace
 
 bool load_effect_files(const FileReader& reader, std::map<int, GbBattleEffect>& effects,
                        std::array<std::int32_t, 256>& action_effect,
-                       std::array<std::int32_t, 256>& action_flags, std::string* error) {
+                       std::array<std::int32_t, 256>& action_flags, std::string* error,
+                       std::vector<std::string>* warnings) {
   const std::vector<std::uint8_t> actions_file = reader(kActionsFile);
   const std::vector<std::uint8_t> rows_file = reader(kRowsFile);
   if (actions_file.empty() || rows_file.empty()) {
@@ -94,8 +131,9 @@ bool load_effect_files(const FileReader& reader, std::map<int, GbBattleEffect>& 
   };
   std::string why;
   bool actions_failed = false;
+  MisshapenRows odd_actions(kActionsFile, 3);
   read_csv(text(actions_file), [&](CsvRow& row, std::size_t line) {
-    if (actions_failed || row.size() != 3 || row[0] == "action") return;
+    if (actions_failed || row[0] == "action" || !odd_actions.fits(row, line)) return;
     std::int32_t v[3];
     if (!row_numbers(row, v, &why)) {
       actions_failed = true;
@@ -109,6 +147,7 @@ bool load_effect_files(const FileReader& reader, std::map<int, GbBattleEffect>& 
     }
   });
   if (actions_failed) return fail(why);
+  odd_actions.report(warnings);
 
   // Frames an effect's sheet has room for, from its header, learnt before the effect's first
   // row grows it: a short table naming a far frame must not allocate for a sheet that cannot
@@ -128,8 +167,9 @@ bool load_effect_files(const FileReader& reader, std::map<int, GbBattleEffect>& 
   std::int64_t all_frames = 0;
   bool rows_failed = false;
   std::string row_error;
+  MisshapenRows odd_rows(kRowsFile, 11);
   read_csv(text(rows_file), [&](CsvRow& row, std::size_t line) {
-    if (rows_failed || row.size() != 11 || row[0] == "effect") return;
+    if (rows_failed || row[0] == "effect" || !odd_rows.fits(row, line)) return;
     std::int32_t v[11];
     const auto refuse = [&](const std::string& reason) {
       rows_failed = true;
@@ -171,6 +211,7 @@ bool load_effect_files(const FileReader& reader, std::map<int, GbBattleEffect>& 
                          static_cast<std::uint8_t>(v[9]), static_cast<std::uint8_t>(v[10])}}});
   });
   if (rows_failed) return fail(row_error);
+  odd_rows.report(warnings);
   for (const auto& [effect, frames] : frames_of) effects[effect].frames.resize(frames);
   for (const PendingRow& p : pending) {
     GbEffectFrame& target = effects[p.effect].frames[static_cast<std::size_t>(p.frame)];

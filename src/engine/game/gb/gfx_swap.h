@@ -231,12 +231,15 @@ class GfxSwap {
   // ---- Battle effects (gb_battle_effects.cpp).
   // Takes the "gb/effect_" files and decodes them on a task of their own; returns at once. A
   // failure is one ERROR naming the file's origin (`origins`: member name -> the archive's or
-  // the mod's path), the member, its line and the reason.
+  // the mod's path), the member, its line and the reason; rows skipped for their shape are one
+  // WARNING per table, named the same way.
   void preload_battle_effects(Files files, std::map<std::string, std::string> origins = {});
   // Decodes the effect tables and sheets read through `reader`. False with *error (when given)
   // on failure, the message opening with the member's name ("gb/effect_rows.csv: line 4: ...");
-  // false with no message, nothing changed, when either table is absent.
-  bool load_battle_effects(const Reader& reader, std::string* error);
+  // false with no message, nothing changed, when either table is absent. Rows skipped for their
+  // number of cells are told in `warnings`, opening with the member's name too.
+  bool load_battle_effects(const Reader& reader, std::string* error,
+                           std::vector<std::string>* warnings = nullptr);
   // Waits for the background decoding when it is still running.
   void wait_battle_effects();
   // A battle animation starts: {animation ROM address, palette byte, action item}.

@@ -119,14 +119,18 @@ class TextTable {
   // (`overlay` false: everything the table held is dropped) or over what it holds. A Japanese
   // load (`english` false) encodes every text into game bytes, and a fresh one also becomes the
   // original table that original-text mode reads; an English load stores placeholders of the
-  // right size with host strings that the host draws. All or nothing: false leaves the table
-  // exactly as it was, with the reason in `error` (no rows, missing columns, more than 64 KiB of
-  // strings, too many host strings). Rows that cannot be used are skipped with a message each in
-  // `warnings` ("line 7: no name \"item_300\" (skipped)"), the first kTextTableWarnings of
-  // them, then one line with the count of the rest (a file of millions of unknown keys would
-  // otherwise fill memory and the terminal); `count` receives the rows taken.
+  // right size with host strings that the host draws. A file that cannot be used at all (no
+  // rows, missing columns) leaves the table exactly as it was and gives false with the reason in
+  // `error`. Rows that cannot be used are skipped with a message each in `warnings` ("line 7: no
+  // name \"item_300\" (skipped)"), among them a row that would take the strings past 64 KiB or
+  // the host strings past their count (the rows after it still go in), and every row of a key
+  // given again but the last. An English row that is not UTF-8 is taken and named. Only the
+  // first kTextTableWarnings are kept (a file of millions of unknown keys would otherwise fill
+  // memory and the terminal); the count of the rest goes to `unlisted`, or without it one more
+  // line says it. `count` receives the rows taken.
   bool load(std::string_view csv, const Charset& charset, std::string* error,
-            std::vector<std::string>* warnings, int* count, bool english, bool overlay);
+            std::vector<std::string>* warnings, int* count, bool english, bool overlay,
+            std::size_t* unlisted = nullptr);
 
   // The loaded host text of a key (host_texts.h), or null when the loaded files have none.
   const std::u32string* host(std::string_view key) const {

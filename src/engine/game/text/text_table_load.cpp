@@ -3,8 +3,10 @@
 // and, for English, the host strings the host draws in place of the placeholder bytes.
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "game/text/charset.h"
@@ -30,8 +32,6 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 // References 0x7FF0 and up name the player names and the joined message, so the string list
 // must stay below them.
 constexpr std::size_t kMaxHostStrings = 0x7FF0;
-constexpr char kBlobFull[] = "text: more than 64 KB of strings";
-constexpr char kListFull[] = "text: more than 32752 host strings";
 
 struct Row {
   int line;
@@ -199,13 +199,14 @@ class Loader {
     }
   }
 
-  // False stops the load (*error set).
-  bool take(const Row& row, std::string* error) {
+  // Takes one row, or skips it with a warning.
+  void take(const Row& row) {
+    if (english_) warn_malformed_utf8(row);
     std::string text = row.text;
     if (text.find_first_of("\r\n") != std::string::npos && !(english_ && message_key(row.key))) {
       text = with_line_breaks(text, english_ ? " " : "{n}");
     }
-    if (!expand_key_item_tokens(row, text)) return true;
+    if (!expand_key_item_tokens(row, text)) return;
     // Seal tokens and key-item runs are the only tokens that change here; both open with "{".
     if (text.find('{') != std::string::npos) text = name_utf8(expand_seals(utf8_to_u32(text)));
 
@@ -213,7 +214,7 @@ class Loader {
       warn_unknown_tokens(row, text);
       work_.host_texts[row.key] = utf8_to_u32(text);
       ++taken_;
-      return true;
+      return;
     }
     for (const NameForm& form : kNameForms) {
       if (!row.key.starts_with(form.prefix) || row.key.size() <= form.prefix.size()) continue;
@@ -221,30 +222,43 @@ class Loader {
       if (n < 0) continue;
       if (n >= form.count) {
         warn("line " + std::to_string(row.line) + ": no name " + quoted(row.key) + " (skipped)");
-        return true;
+        return;
       }
       warn_unknown_tokens(row, text);
-      return take_record(form, static_cast<int>(n), text, error) && strings_fit(error);
+      take_record(row, form, static_cast<int>(n), text);
+      return;
     }
-    if (row.key.starts_with("dlg_")) return take_dialogue(row, text, error);
+    if (row.key.starts_with("dlg_")) {
+      take_dialogue(row, text);
+      return;
+    }
     if (message_key(row.key)) {
       take_template(row, text);
-      return strings_fit(error);
+      return;
     }
     const int key = text_key_named(row.key);
     if (key < 0) {
       warn("line " + std::to_string(row.line) + ": no key " + quoted(row.key) + " (skipped)");
-      return true;
+      return;
     }
     warn_unknown_tokens(row, text);
-    return take_text(static_cast<TextKey>(key), row.key, text, error) && strings_fit(error);
+    take_text(row, static_cast<TextKey>(key), text);
   }
 
   int taken() const { return taken_; }
 
-  // Ends the warnings with the count of those not kept.
-  void finish_warnings() {
-    if (warnings_ != nullptr && dropped_ > 0) {
+  void warn_repeated(const Row& first, std::size_t rows, int last_line) {
+    warn("line " + std::to_string(first.line) + ": " + quoted(first.key) + " is on " +
+         std::to_string(rows) + " rows; only the last, line " + std::to_string(last_line) +
+         ", is taken");
+  }
+
+  // The count of the warnings past kTextTableWarnings: given to `unlisted`, or, without it, as
+  // one more line after the kept ones.
+  void finish_warnings(std::size_t* unlisted) {
+    if (unlisted != nullptr) {
+      *unlisted = dropped_;
+    } else if (warnings_ != nullptr && dropped_ > 0) {
       warnings_->push_back(std::to_string(dropped_) + " more warnings (not shown)");
     }
   }
@@ -277,16 +291,45 @@ class Loader {
     }
   }
 
-  bool strings_fit(std::string* error) {
-    if (work_.string_list.size() < kMaxHostStrings) return true;
-    if (error != nullptr) *error = kListFull;
-    return false;
+  // An English cell that is not UTF-8 (a file saved as Latin-1, say) is drawn with a "?" for
+  // every byte that starts no character; the translator is told where the first one is.
+  void warn_malformed_utf8(const Row& row) {
+    const std::string_view text = row.text;
+    for (std::size_t at = 0; at < text.size();) {
+      if (static_cast<unsigned char>(text[at]) < 0x80) {
+        ++at;
+        continue;
+      }
+      const std::size_t length = utf8_sequence_length(text.substr(at));
+      if (length == 0) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[at]));
+        warn("line " + std::to_string(row.line) + ": " + quoted(row.key) + " is not UTF-8 (byte " +
+             byte + " at byte " + std::to_string(at + 1) +
+             " of the text; each such byte shows as \"?\")");
+        return;
+      }
+      at += length;
+    }
   }
 
-  bool blob_fits(std::size_t bytes, std::string* error) {
-    if (work_.blob.size() + bytes <= kMaxBlob) return true;
-    if (error != nullptr) *error = kBlobFull;
-    return false;
+  // Whether `bytes` more fit in the blob and `strings` more in the host string list; a row that
+  // does not fit is skipped and named, and the rows after it still go in: one oversized cell
+  // must not cost the whole translation.
+  bool fits(const Row& row, std::size_t bytes, std::size_t strings = 0) {
+    const std::size_t left = kMaxBlob - std::min(work_.blob.size(), kMaxBlob);
+    if (bytes > left) {
+      warn("line " + std::to_string(row.line) + ": " + quoted(row.key) +
+           " does not fit in the 64 KB of strings (" + std::to_string(bytes) + " bytes, " +
+           std::to_string(left) + " left; skipped)");
+      return false;
+    }
+    if (work_.string_list.size() + strings >= kMaxHostStrings) {
+      warn("line " + std::to_string(row.line) + ": " + quoted(row.key) + " does not fit: " +
+           "more than " + std::to_string(kMaxHostStrings) + " host strings (skipped)");
+      return false;
+    }
+    return true;
   }
 
   std::uint16_t blob_end() const { return static_cast<std::uint16_t>(work_.blob.size()); }
@@ -312,9 +355,9 @@ class Loader {
     return true;
   }
 
-  bool take_record(const NameForm& form, int n, const std::string& text, std::string* error) {
+  void take_record(const Row& row, const NameForm& form, int n, const std::string& text) {
     const std::vector<std::uint8_t> record = encode_record(text, charset_, form.width);
-    if (!blob_fits(record.size(), error)) return false;
+    if (!fits(row, record.size(), english_ ? 1 : 0)) return;
     const auto at = static_cast<std::int32_t>(work_.blob.size());
     std::int32_t ref = -1;
     if (english_) {
@@ -330,25 +373,24 @@ class Loader {
     }
     work_.blob.insert(work_.blob.end(), record.begin(), record.end());
     ++taken_;
-    return true;
   }
 
-  bool take_dialogue(const Row& row, const std::string& text, std::string* error) {
+  void take_dialogue(const Row& row, const std::string& text) {
     const std::uint64_t address = dialogue_address(std::string_view(row.key).substr(4));
     const DialogueRun* run = dialogue_run_at(address);
     if (run == nullptr) {
       warn("line " + std::to_string(row.line) + ": no dialogue run " + quoted(row.key) +
            " (skipped)");
-      return true;
+      return;
     }
     std::vector<std::uint8_t> bytes;
     std::unordered_map<std::uint16_t, char32_t> glyphs;
     std::string why;
     if (!encode_dialogue(text, charset_, english_, work_.blob.size(), bytes, glyphs, &why)) {
       warn(row.key + ": " + why + " (kept the original)");
-      return true;
+      return;
     }
-    if (!blob_fits(bytes.size() + 3, error)) return false;
+    if (!fits(row, bytes.size() + 3)) return;
     const auto back = static_cast<std::uint16_t>(run->end);
     work_.dialogue_ends[static_cast<std::uint16_t>(work_.blob.size() + bytes.size())] = back;
     bytes.push_back(kEndMark);
@@ -360,7 +402,6 @@ class Loader {
     work_.dialogue_glyphs.merge(glyphs);
     work_.blob.insert(work_.blob.end(), bytes.begin(), bytes.end());
     ++taken_;
-    return true;
   }
 
   void take_template(const Row& row, const std::string& text) {
@@ -375,6 +416,12 @@ class Loader {
       warn(row.key + ": " + why + " (skipped)");
       return;
     }
+    if (work_.string_list.size() >= kMaxHostStrings) {
+      const std::size_t added = work_.string_list.size() - strings;
+      work_.string_list.resize(strings);
+      fits(row, 0, added);  // names the row
+      return;
+    }
     const std::string name = message != nullptr && !row.key.starts_with(kJoinKeyPrefix)
                                  ? std::string(message->join_template)
                                  : row.key.substr(kJoinKeyPrefix.size());
@@ -382,17 +429,18 @@ class Loader {
     ++taken_;
   }
 
-  bool take_text(TextKey key, const std::string& name, const std::string& text,
-                 std::string* error) {
+  void take_text(const Row& file_row, TextKey key, const std::string& text) {
+    const std::string& name = file_row.key;
     const TextKeyRow& row = kTextKeys[key];
     std::vector<std::uint8_t> bytes;
     std::string why;
     std::optional<TextLayout> layout;
+    std::size_t new_strings = 0;  // a host string the entry adds once it is stored
     const bool english_menu_text = english_ && row.length == 0 && row.kind == kByteText;
     if (row.length > 0) {
       if (!charset_.encode(text, bytes, &why)) {
         warn(name + ": " + why + " (kept the original)");
-        return true;
+        return;
       }
       if (bytes.size() > row.length) {
         warn(name + ": more than " + std::to_string(row.length) + " characters (cut)");
@@ -402,7 +450,7 @@ class Loader {
       std::vector<std::uint8_t> encoded;
       if (!charset_.encode(text, encoded, &why)) {
         warn(name + ": " + why + " (kept the original)");
-        return true;
+        return;
       }
       if (row.kind == kGlyphWordText) {
         for (const std::uint8_t b : encoded) {
@@ -416,7 +464,7 @@ class Loader {
       }
     } else if (row.kind == kGlyphWordText) {
       const std::size_t i = work_.string_list.size();
-      work_.string_list.push_back(utf8_to_u32(text));
+      new_strings = 1;
       bytes = {static_cast<std::uint8_t>(i & 0xFF), static_cast<std::uint8_t>((i >> 8) + 0x80),
                kEndMark, kEndMark};
     } else {
@@ -431,14 +479,13 @@ class Loader {
       if (const auto found = shared_.find(shared_key); found != shared_.end()) {
         work_.key_offsets[key] = found->second;
         ++taken_;
-        return true;
+        return;
       }
     }
-    if (work_.blob.size() % 2 != 0) {
-      if (!blob_fits(1, error)) return false;
-      work_.blob.push_back(kEndMark);
-    }
-    if (!blob_fits(bytes.size(), error)) return false;
+    const std::size_t padding = work_.blob.size() % 2;
+    if (!fits(file_row, padding + bytes.size(), new_strings)) return;
+    if (padding != 0) work_.blob.push_back(kEndMark);
+    if (new_strings != 0) work_.string_list.push_back(utf8_to_u32(text));
     const auto at = static_cast<std::int32_t>(work_.blob.size());
     work_.key_offsets[key] = at;
     if (!english_menu_text) shared_.emplace(std::move(shared_key), at);
@@ -454,7 +501,6 @@ class Loader {
     }
     work_.blob.insert(work_.blob.end(), bytes.begin(), bytes.end());
     ++taken_;
-    return true;
   }
 
   // An English menu text keeps the layout of the text it replaces: the previous entry's own, or
@@ -482,7 +528,8 @@ class Loader {
 }  // namespace
 
 bool TextTable::load(std::string_view csv, const Charset& charset, std::string* error,
-                     std::vector<std::string>* warnings, int* count, bool english, bool overlay) {
+                     std::vector<std::string>* warnings, int* count, bool english, bool overlay,
+                     std::size_t* unlisted) {
   // The rows go in one at a time, keeping only their key and text cells.
   std::optional<CsvRow> header;
   std::size_t key_column = kNone;
@@ -542,12 +589,32 @@ bool TextTable::load(std::string_view csv, const Charset& charset, std::string* 
     }
   }
 
+  // Of several rows for one key only the last is taken: each would otherwise store its text
+  // anew, and a file repeating one row could fill the strings, where the table ends the same
+  // with the last alone.
+  struct Rows {
+    std::size_t last = 0;
+    std::size_t count = 0;
+  };
+  std::unordered_map<std::string_view, Rows> rows_of;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    Rows& rows = rows_of[data[i].key];
+    rows.last = i;
+    ++rows.count;
+  }
+
   Loader loader(work, charset, english, warnings);
   loader.gather_item_names(data, overlay);
-  for (const Row& row : data) {
-    if (!loader.take(row, error)) return false;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    Rows& rows = rows_of.at(data[i].key);
+    if (i == rows.last) {
+      loader.take(data[i]);
+    } else if (rows.count != 0) {
+      loader.warn_repeated(data[i], rows.count, data[rows.last].line);
+      rows.count = 0;  // named once, at its first row
+    }
   }
-  loader.finish_warnings();
+  loader.finish_warnings(unlisted);
 
   if (!overlay) {
     work.original_key_offsets.clear();
