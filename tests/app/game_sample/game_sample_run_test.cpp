@@ -24,6 +24,7 @@
 #include "app/shell/startup_runner.h"
 #include "battle.h"
 #include "field.h"
+#include "game/data/save_slots.h"
 #include "game/data/save_text.h"
 #include "support/cartridge_image.h"
 #include "support/temp_home.h"
@@ -712,6 +713,29 @@ TEST_F(GameSampleRun, TheOptionsOverlayOpensOnTheSampleAndChangesTheMusicLevel) 
   EXPECT_LT(white_in_music_row(audio, kEnhancedX0, kEnhancedX1), 5) << "Enhanced before the change";
   EXPECT_GT(white_in_music_row(reopened, kEnhancedX0, kEnhancedX1), 20)
       << "Enhanced, the level chosen, after the overlay was closed and opened again";
+}
+
+// A movie replays the same whatever saves the data folder holds: the new-game movie, made on a
+// cartridge without saves, replayed where the player's store holds a save of the hero in the
+// town. Were the store read, the title menu would open on CONTINUE and the movie's presses would
+// load that save instead of starting the new game; the replay starts from no saves, so the hero
+// is made and arrives at the town's entrance as on a fresh data folder, and the store is left as
+// it was.
+TEST_F(GameSampleRun, AMovieReplaysTheSameWhateverSavesTheDataFolderHolds) {
+  std::vector<std::uint8_t> payload(game::kSavePayloadBytes, 0);
+  payload[kPlace - kSaveState] = kNewGameMap;
+  payload[kPlace - kSaveState + 1] = 2;  // the town's west edge
+  payload[kPlace - kSaveState + 2] = kNewGameY;
+  const std::filesystem::path store = home.path() / "saves";
+  std::filesystem::create_directories(store);
+  const std::string save = game::save_to_text(payload, nullptr);
+  write_bytes(store / "slot1.toml", save);
+  const ProgramRun run =
+      play("legacy", "wsc", "new_game.movie", kTownViews, {}, {kNameView, kTownView}, {});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  expect_the_player_made_a_hero(std::string("\xA1\xA3\xA5\xD9", 4));
+  expect_the_party_arrived_in_the_town();
+  EXPECT_EQ(read_text((store / "slot1.toml").string()), save) << "the player's save";
 }
 
 // The world map reached on foot from a new game (world_map.movie: out through the town's west
