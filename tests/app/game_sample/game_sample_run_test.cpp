@@ -25,6 +25,7 @@
 #include "app/shell/startup_runner.h"
 #include "battle.h"
 #include "field.h"
+#include "game/data/save_slots.h"
 #include "game/data/save_text.h"
 #include "support/cartridge_image.h"
 #include "support/temp_home.h"
@@ -962,6 +963,29 @@ TEST_F(GameSampleRun, TheOptionsOverlayOpensOnTheSampleAndChangesTheMusicLevel) 
       << "Enhanced, the level chosen, after the overlay was closed and opened again";
 }
 
+// A movie replays the same whatever saves the data folder holds: the new-game movie, made on a
+// cartridge without saves, replayed where the player's store holds a save of the hero in the
+// town. Were the store read, the title menu would open on CONTINUE and the movie's presses would
+// load that save instead of starting the new game; the replay starts from no saves, so the hero
+// is made and arrives at the town's entrance as on a fresh data folder, and the store is left as
+// it was.
+TEST_F(GameSampleRun, AMovieReplaysTheSameWhateverSavesTheDataFolderHolds) {
+  std::vector<std::uint8_t> payload(game::kSavePayloadBytes, 0);
+  payload[kPlace - kSaveState] = kNewGameMap;
+  payload[kPlace - kSaveState + 1] = 2;  // the town's west edge
+  payload[kPlace - kSaveState + 2] = kNewGameY;
+  const std::filesystem::path store = home.path() / "saves";
+  std::filesystem::create_directories(store);
+  const std::string save = game::save_to_text(payload, nullptr);
+  write_bytes(store / "slot1.toml", save);
+  const ProgramRun run =
+      play("legacy", "wsc", "new_game.movie", kTownViews, {}, {kNameView, kTownView}, {});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  expect_the_player_made_a_hero(std::string("\xA1\xA3\xA5\xD9", 4));
+  expect_the_party_arrived_in_the_town();
+  EXPECT_EQ(read_text((store / "slot1.toml").string()), save) << "the player's save";
+}
+
 // The world map reached on foot from a new game (world_map.movie: out through the town's west
 // gate, then three cells east on the world), one process for both levels. The boot path plays at
 // WSC (the host's own screens on it are the first run's), the level steps up to Enhanced in the
@@ -1283,6 +1307,73 @@ TEST_F(GameSampleRun, TheBattleShowsItsCommandNamesAndTheHerosNameAtWscAndGb) {
   expect_the_command_names(shot(kWscCommandsView), kInk, "WSC");
   expect_the_command_names(shot(kGameBoyCommandsView), kGbBlack, "GB");
   expect_the_name_in_the_message(shot(kNameMessageView), kGbBlack, "GB");
+}
+
+// The graphics and music levels chosen in the options overlay in the middle of the meadow's
+// battle (battle.movie at WSC, its music the handheld's): the menu script opens the overlay at
+// view 68, with both enemies on the battlefield, picks GB on the Video page's graphics row and
+// confirms it, then GB on the Audio page's music row, confirms it and closes the overlay at view
+// 77. A second run takes the same steps through the overlay but backs out of both choices, so
+// the two runs differ only by the levels the overlay set: from the choice on, the first shows the
+// Game Boy battlefield and plays the Game Boy music where the second stays at the handheld's.
+TEST_F(GameSampleRun, TheLevelsChosenInTheOptionsOverlayMidBattleChangeThePictureAndTheMusic) {
+  constexpr int kViews = 96;
+  constexpr int kBeforeView = 67;  // the battle on, the overlay not yet open
+  constexpr int kAfterView = 95;   // the battle on, the levels long settled
+  constexpr int kOverlayView = 68;
+  constexpr int kMusicChosenView = 76;  // its menu frame confirms the music level
+  // The sound of a view's steps, 15 game steps a view (the game held while the overlay is open,
+  // its music playing on).
+  const auto step_of = [](int view) { return view * 15; };
+  const auto run = [&](const char* choices) {
+    music = "wsc";
+    const ProgramRun result =
+        play("gpu", "wsc", "battle.movie", kViews, {kBeforeView, kAfterView}, {kAfterView},
+             {"--shot-options-sequence", std::string(kOverlayView, '.') + choices});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    return std::vector<std::string>{shot(kBeforeView), shot(kAfterView), dump(kAfterView),
+                                    heard("wsc")};
+  };
+  const std::vector<std::string> chosen = run("trlabdrlat");
+  const std::vector<std::string> kept = run("trlbbdrlbt");
+  if (HasFailure()) return;
+
+  // Before the overlay both runs showed the handheld's battlefield alike; the battle goes on the
+  // same whatever the levels.
+  const auto shades = [](const std::string& picture) {
+    int shaded = 0;
+    for (const Rgb& shade : kGameBoyShades) shaded += count_colour(picture, shade);
+    return shaded;
+  };
+  EXPECT_EQ(differing(chosen[0], kept[0], 0, 0, 224, 144), 0) << "the runs before the overlay";
+  EXPECT_GT(count_colour(chosen[0], kBackdropSky, 0, 0, 224, 24), 224 * 24 / 2)
+      << "the meadow's backdrop at WSC before the choice";
+  ASSERT_GT(chosen[2].size(), kRam) << "no state dump of the battle after the choice";
+  EXPECT_EQ(byte_at(chosen[2], kEnemyCount), 2) << "the battle after the choice";
+  EXPECT_EQ(chosen[2].substr(0, kRam), kept[2].substr(0, kRam))
+      << "the game's RAM differs with the levels the overlay chose";
+
+  // The picture followed the graphics choice: the Game Boy battlefield in its greys, where the
+  // run that kept WSC still shows the meadow's backdrop.
+  EXPECT_EQ(shades(chosen[1]), 224 * 144) << "the battlefield after GB was chosen";
+  EXPECT_EQ(count_colour(chosen[1], kBackdropSky), 0) << "the handheld's sky after GB was chosen";
+  EXPECT_GT(count_colour(kept[1], kBackdropSky, 0, 0, 224, 24), 224 * 24 / 2)
+      << "the meadow's backdrop in the run that kept WSC";
+
+  // The sound followed the music choice: the same up to it, then the Game Boy music where the
+  // other run plays the handheld's. The fixture's clock stands while the overlay holds the game,
+  // so the half-second cross-fade runs from view 78, when the game goes on.
+  const std::vector<double> before[2] = {
+      wav_left(chosen[3], step_of(kOverlayView - 8), step_of(kMusicChosenView)),
+      wav_left(kept[3], step_of(kOverlayView - 8), step_of(kMusicChosenView))};
+  EXPECT_GT(rms(before[1]), 300.0) << "the battle's music before the choice";
+  EXPECT_LT(rms_difference(before[0], before[1]), 1.0) << "the runs' sound before the music choice";
+  const std::vector<double> after[2] = {
+      wav_left(chosen[3], step_of(kMusicChosenView + 5), step_of(kViews)),
+      wav_left(kept[3], step_of(kMusicChosenView + 5), step_of(kViews))};
+  EXPECT_GT(rms(after[0]), 300.0) << "the Game Boy music after the choice";
+  EXPECT_GT(rms_difference(after[0], after[1]), 0.3 * std::max(rms(after[0]), rms(after[1])))
+      << "the music after GB was chosen sounds as the handheld's";
 }
 
 }  // namespace

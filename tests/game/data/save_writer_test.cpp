@@ -208,7 +208,8 @@ TEST_F(SaveWriterTest, StartUpOptions) {
   EXPECT_FALSE(std::filesystem::exists(home_.str() + "/saves"));
   EXPECT_TRUE(boxes_.empty());
 
-  // A replayed movie reads the store but never writes it.
+  // A replayed movie neither reads the store nor writes it: it starts from no saves, as on the
+  // run it was made on, whatever the data folder holds.
   std::filesystem::create_directories(home_.str() + "/saves");
   test::write_bytes(home_.str() + "/saves/slot2.toml", game::save_to_text(payload_of(4), nullptr));
   SaveWriter replay;
@@ -218,8 +219,18 @@ TEST_F(SaveWriterTest, StartUpOptions) {
   SaveSlots& fresh = slots();
   fresh = SaveSlots();
   ASSERT_FALSE(replay.open(&wsc_, movie, true, ""));
-  EXPECT_TRUE(fresh.has(1));
+  EXPECT_FALSE(fresh.has(1)) << "the data folder's save in a replay";
   EXPECT_TRUE(replay.store_path.empty());
+  // A screenshot store gives a replay its saves.
+  test::TempDir shot_store;
+  test::write_bytes(shot_store / "slot3.toml", game::save_to_text(payload_of(5), nullptr));
+  SaveWriter given;
+  SaveLaunch with_store = movie;
+  with_store.shot_store = shot_store.str();
+  fresh = SaveSlots();
+  ASSERT_FALSE(given.open(&wsc_, with_store, true, ""));
+  EXPECT_FALSE(fresh.has(1));
+  EXPECT_TRUE(fresh.has(2)) << "the screenshot store's save";
 
   // An unreadable screenshot store stops the start.
   SaveWriter shots;
@@ -268,6 +279,17 @@ TEST_F(SaveWriterTest, BatteryRamModeLoadsAndWritesTheSavFile) {
   from_image.sram = sav;
   ASSERT_FALSE(with_sram.open(&wsc_, from_image, false, sav));
   EXPECT_FALSE(with_sram.flusher.has_value()) << "an --sram image is never written back";
+
+  // A replayed movie starts from a fresh battery RAM, not from the data folder's file; an --sram
+  // image is still read.
+  SaveLaunch replay = launch_;
+  replay.inputs = "movie.tmv";
+  wsc_.sram.assign(0x8000, 0x11);
+  load_raw_save(wsc_, replay, sav);
+  EXPECT_EQ(wsc_.sram[0x0F], 0x11) << "the data folder's battery RAM in a replay";
+  replay.sram = sav;
+  load_raw_save(wsc_, replay, sav);
+  EXPECT_EQ(wsc_.sram[0x0F], 0x5A) << "the --sram image of a replay";
 }
 
 // A fixture that asks for its saves: the replayed run writes the store in store mode; from an

@@ -334,6 +334,11 @@ bool FrameLoop::drain_events() {
   return *l_.running;
 }
 
+void FrameLoop::follow_level_settings(std::uint64_t now) {
+  l_.fidelity->settings(static_cast<FidelityMode>(value_of(l_.settings->graphics, 1)),
+                        static_cast<FidelityMode>(value_of(l_.settings->music_mode, 1)), now);
+}
+
 void FrameLoop::prepare_game_steps() {
   if (l_.options != nullptr && l_.machine != nullptr) {
     const bool on = l_.game == nullptr || l_.game->game_options_enabled;
@@ -360,8 +365,7 @@ bool FrameLoop::iteration() {
   pending_ = {};
 
   // hotkeys: encounters and minimap keys, scheduled level steps, Mode Down and Mode Up.
-  l_.fidelity->settings(static_cast<FidelityMode>(value_of(l_.settings->graphics, 1)),
-                        static_cast<FidelityMode>(value_of(l_.settings->music_mode, 1)), now);
+  follow_level_settings(now);
   // The level button cycles the levels only while the options overlay is closed; a tap made
   // with it open is dropped.
   if (l_.touch != nullptr && l_.touch->take_mode_tap() && !l_.input->menu_open) {

@@ -105,6 +105,10 @@ class FrameLoop {
   // Handles every pending window-system event as a host frame does; false when one of them
   // ended the run (a quit, a failed render-device rebuild).
   bool drain_events();
+  // The graphics and music levels follow the settings `video.graphics` and `audio.music_mode`
+  // at `now`: a host frame does it before its game steps, and a fixture run before each of its
+  // own, so that a level chosen in the options overlay takes effect in either.
+  void follow_level_settings(std::uint64_t now);
   // What a host frame does before its game steps, and a fixture run before each of its own:
   // the game-option hooks refreshed, and the graphics swap switched on while it holds Game Boy
   // art.

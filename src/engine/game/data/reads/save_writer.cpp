@@ -47,7 +47,8 @@ std::string raw_save_path(const std::string& rom_path, const std::string& data_d
 }
 
 bool load_raw_save(emu::Wsc& machine, const SaveLaunch& args, const std::string& raw_path) {
-  const std::string file = !args.sram.empty() ? args.sram : args.no_save ? "" : raw_path;
+  const std::string file =
+      !args.sram.empty() ? args.sram : args.no_save || !args.inputs.empty() ? "" : raw_path;
   UserFile read;
   if (!file.empty()) read = read_user_file(file, kSramFileLimit);
   if (read.state == FileRead::kRefused) {
@@ -86,13 +87,21 @@ bool open_save_store(const SaveLaunch& args, game::SaveSlots* slots, std::string
   if (!args.no_save && !args.data_dir.empty()) {
     const std::string folder = store_folder(args);
     store_path = folder;
-    std::vector<std::string> warnings;
-    // A store that is not there yet is made by the first save, which says so (write_store).
-    game::read_save_store(folder, *slots, &warnings);
-    for (const std::string& warning : warnings) {
-      debug_log::warnf("save", "%s", printable(warning).c_str());
+    if (args.inputs.empty()) {
+      std::vector<std::string> warnings;
+      // A store that is not there yet is made by the first save, which says so (write_store).
+      game::read_save_store(folder, *slots, &warnings);
+      for (const std::string& warning : warnings) {
+        debug_log::warnf("save", "%s", printable(warning).c_str());
+      }
+      std::fprintf(stderr, "tamrok: saves in %s\n", folder.c_str());
+    } else {
+      // tamrok: a replayed movie starts from no saves, whatever the data folder holds: the
+      // title menu opens on CONTINUE when there is a save, so the same movie would load the
+      // player's save in one folder and start a new game in another. Saves to start from are
+      // given on the command line (--sram, or --shot-store for a fixture).
+      std::fprintf(stderr, "tamrok: the replay starts without the saves in %s\n", folder.c_str());
     }
-    std::fprintf(stderr, "tamrok: saves in %s\n", folder.c_str());
   }
   if (!args.inputs.empty() && !args.write_saves) store_path.clear();
   if (!args.shot_store.empty()) {

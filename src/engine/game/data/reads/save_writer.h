@@ -32,7 +32,7 @@ namespace tamrok::app {
 struct SaveLaunch {
   std::string sram;        // --sram PATH: a battery-RAM image to start from
   bool no_save = false;    // --no-save: no save file is read or written
-  std::string inputs;      // --inputs PATH: a movie is replayed; nothing is written
+  std::string inputs;      // --inputs PATH: a movie is replayed from no saves; nothing is written
   std::string shot_store;  // --shot-store FOLDER: slots for screenshot fixtures
   std::string data_dir;    // ends with a separator
   // --shot-write-saves: a replayed run writes what it saved into the data directory as a played
@@ -51,7 +51,8 @@ inline constexpr std::int32_t kSramSettleFrames = 30;
 std::string raw_save_path(const std::string& rom_path, const std::string& data_dir);
 
 // Battery-RAM mode's start: fills the start of the battery RAM from the --sram file, else (not
-// with --no-save) from `raw_path`; a missing file leaves it fresh. A file that is refused (not a
+// with --no-save, nor in a replayed movie, which starts from no saves the --sram image does not
+// give) from `raw_path`; a missing file leaves it fresh. A file that is refused (not a
 // regular file, or larger than a battery save) is warned about and leaves it fresh too; the
 // result is then true, and the caller must not write that path.
 bool load_raw_save(emu::Wsc& machine, const SaveLaunch& args, const std::string& raw_path);
