@@ -21,8 +21,8 @@ const std::array<LayerPixel, kScreenWidth> kEmptyLayerRow{};
 const std::array<UiText::Pixel, kScreenWidth> kDefaultTextRow{};
 static_assert(std::is_trivially_copyable_v<UiText::Pixel>);
 
-// The underlay slot of a line without an underlay pass is the main slot's: rows empty in both
-// stay as they are.
+// The underlay slot of a line without an underlay pass is the main slot's.
+// tamrok: only the planes either slot drew on the line are copied; rows empty in both stay.
 void copy_capture_line(const FrameLayers& from, FrameLayers& to, int line) {
   const auto l = static_cast<std::size_t>(line);
   const std::uint8_t from_drawn = from.drawn_planes[l];
@@ -102,8 +102,8 @@ LinePass::LinePass(Display& display, int line, std::uint16_t* picture, const std
 
 void LinePass::run() {
   if (slot_ != nullptr) {
-    // Only the planes the line drew last time hold records to empty; the backdrop is filled
-    // whole below.
+    // tamrok: only the planes the line drew last time hold records to empty (the result is the
+    // line emptied whole); the backdrop is filled whole below.
     std::uint8_t& drawn = slot_->drawn_planes[static_cast<std::size_t>(line_)];
     for (int plane = kPlaneScreen1; plane < kLayerPlanes; ++plane) {
       if ((drawn >> plane & 1) == 0) continue;
@@ -164,6 +164,7 @@ void LinePass::begin_text_line() {
   const std::size_t start = static_cast<std::size_t>(line_) * kScreenWidth;
   if (main_) {
     text_ = display_.ui_text->pixels.data() + start;
+    // tamrok: reset only where text was drawn since; the other rows already hold the default.
     std::uint8_t& written = display_.text_lines_[static_cast<std::size_t>(line_)];
     if (written != 0) {
       std::memcpy(static_cast<void*>(text_), kDefaultTextRow.data(), sizeof kDefaultTextRow);

@@ -117,8 +117,9 @@ void feed_text(ZeroRunFnv& h, const UiText::Pixel& p) {
 std::uint64_t Wsc::raster_hash() const {
   catch_up_sound();  // ports 0x80-0x9F as the unit leaves them
   ZeroRunFnv h;
-  // What the second picture's passes draw is covered only while they run with every line: drawn
-  // on demand, it holds whatever the presentation last asked for, which the wall clock decides.
+  // tamrok: what the second picture's passes draw is covered only while they run with every
+  // line: drawn on demand, it holds whatever the presentation last asked for, which the wall
+  // clock decides, and two replays of one movie must log alike.
   const bool second_drawn = second_ram == nullptr || second_live != 0;
   h.words(framebuffer.data(), framebuffer.size());
   for (int k = 0; k < 2; ++k) {
