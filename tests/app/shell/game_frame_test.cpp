@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -154,7 +155,8 @@ TEST_F(GameFrameTest, TheGraphicsSwapRunsAfterEachStepWhileItHoldsArt) {
   machine->hold_second_picture(true);
   game->run_game_frame(false);
   EXPECT_EQ(machine->held_second, nullptr) << "no battle animation holds the picture";
-  game->run_game_frame(false);  // drawn live again
+  game->run_game_frame(false);  // drawn again
+  machine->refresh_second();    // at the WSC level on demand, as every reader asks for it
 
   const auto own = machine->framebuffer_rgb(emu::kColorPlain, false, false, false);
   const auto gb = machine->framebuffer_rgb(emu::kColorPlain, true, false, false);
@@ -168,6 +170,74 @@ TEST_F(GameFrameTest, TheGraphicsSwapRunsAfterEachStepWhileItHoldsArt) {
     ++greyed;
   }
   EXPECT_GT(greyed, 0) << "the red balls are sprites";
+}
+
+// The second picture is drawn with every line only while a level shown or blended toward needs
+// it; otherwise the step leaves it to whoever asks. Either way a reader sees the pictures of a
+// machine that drew it live all along: a level change to GB, the blend away from it and the
+// fixtures' Game Boy weight included.
+TEST_F(GameFrameTest, TheSecondPictureIsDrawnLiveOnlyWhereALevelShowsIt) {
+  constexpr std::uint64_t kSecond = 1'000'000'000;
+  std::uint64_t now = 10 * kSecond;
+  game->clock = [&now] { return now; };
+  game::GfxSwap swap;
+  swap.corpse_loaded = true;
+  game->gfx_swap = &swap;
+  swap.set_enabled(*machine, true);
+
+  // The twin draws it live at every step: the pictures every reader must see.
+  Fidelity gb_level(FidelityMode::kGb, FidelityMode::kWsc);
+  std::vector<std::uint8_t> rom = test::load_cartridge("demo");
+  const std::uint64_t sram = game::cartridge_sram_size(rom);
+  emu::Wsc twin(std::move(rom), sram);
+  GameFrame live({&twin, &settings, &gb_level, [this] { return held; }, [](EnhancedFrame) {}});
+  live.clock = game->clock;
+  game::GfxSwap twin_swap;
+  twin_swap.corpse_loaded = true;
+  live.gfx_swap = &twin_swap;
+  twin_swap.set_enabled(twin, true);
+
+  // Past the demo's set-up, which turns the display on in the middle of its first frame: drawn
+  // on demand, a picture shows the state the frame ended with on every line.
+  for (int i = 0; i < 5; ++i) {
+    game->run_game_frame(false);
+    live.run_game_frame(false);
+  }
+
+  struct Step {
+    const char* what;
+    std::function<void()> before;
+    bool drawn_live;
+  };
+  const std::vector<Step> steps = {
+      {"WSC", [] {}, false},
+      {"WSC, the ball moving", [this] { held = emu::Wsc::kKeyX2; }, false},
+      {"the step after the change to GB", [&] { fidelity.blend_to(0, 1, now); }, true},
+      {"GB, settled", [&] { now += Fidelity::kBlendNs; }, true},
+      {"back to WSC, blending", [&] { fidelity.blend_to(1, 1, now); }, true},
+      {"half-way through the blend", [&] { now += Fidelity::kBlendNs / 2; }, true},
+      {"the blend over", [&] { now += Fidelity::kBlendNs; }, false},
+      {"a fixture's Game Boy weight", [this] { game->shot_gb_weight = 64; }, true},
+      {"a zero weight", [this] { game->shot_gb_weight = 0; }, false},
+      {"WSC blending to Enhanced", [&] { fidelity.blend_to(2, 1, now); }, false},
+      {"Enhanced, settled", [&] { now += Fidelity::kBlendNs; }, false},
+  };
+  for (const Step& step : steps) {
+    step.before();
+    game->run_game_frame(false);
+    live.run_game_frame(false);
+    EXPECT_EQ(machine->second_live, step.drawn_live ? 1 : 0) << step.what;
+    ASSERT_EQ(twin.second_live, 1) << step.what;
+    // Every reader goes through the host picture, which brings the picture up to date first.
+    std::vector<std::uint32_t> shown;
+    std::vector<std::uint32_t> expected;
+    game->host_picture->picture(1, shown);
+    live.host_picture->picture(1, expected);
+    ASSERT_EQ(shown.size(), expected.size()) << step.what;
+    EXPECT_TRUE(shown == expected) << step.what << ": the Game Boy picture differs";
+    EXPECT_TRUE(machine->underlay_picture[1] == twin.underlay_picture[1]) << step.what;
+    EXPECT_TRUE(machine->no_screen2[1] == twin.no_screen2[1]) << step.what;
+  }
 }
 
 // At the GB level the buttons pass the intro captions on their way to the game: a press shows

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "display_test_rig.h"
 
@@ -167,6 +169,94 @@ TEST_F(DisplayUnderlay, CaptureRecordsEveryLayerOfALine) {
   rig_.render(1);
   EXPECT_EQ(rig_.layer(0, emu::kPlaneSpritesBelow, 0, 1), LayerPixel{});
   EXPECT_EQ(rig_.layer(0, emu::kPlaneScreen1, 0, 1), LayerPixel{});
+}
+
+// A line empties only the records it drew last time and copies only those into the underlay
+// slot: frame after frame, whatever comes and goes, the captures and the text records equal those
+// of a capture made afresh for the frame.
+TEST(DisplayCaptureRecords, EqualAFreshCaptureWhateverComesAndGoes) {
+  const auto scene = [](DisplayRig& rig) {
+    rig.ramp(0, 0x100);
+    rig.ramp(2, 0x200);
+    rig.ramp(8, 0x880);
+    rig.ramp(15, 0xF00);
+    rig.solid_tile(1, 1);
+    rig.solid_tile(5, 1);
+    rig.solid_tile(kWindowTile, 1);
+    rig.fill_map(1, DisplayRig::entry(1, 0));
+    rig.map(2, 0, 0, DisplayRig::entry(5, 2));
+    rig.map(2, 1, 0, DisplayRig::entry(kWindowTile, 15));
+    rig.sprite(0, 1, 0x00, 0, 30);    // below screen 2
+    rig.sprite(1, 1, 0x20, 20, 60);   // above screen 2
+    rig.port(0x00) = 0x07;
+  };
+  const auto text_cell = [](emu::Wsc& w) {
+    emu::CellPixels cell;
+    cell.entry = DisplayRig::entry(1, 0);
+    cell.overlay.fill(2);
+    cell.marks.fill(1);
+    w.cell_pixels[kMap1 + 2 * 3] = cell;  // screen 1, column 3 of row 0
+  };
+  struct Change {
+    const char* what;
+    std::function<void(DisplayRig&)> change;
+  };
+  const std::vector<Change> changes = {
+      {"the first frame", [](DisplayRig&) {}},
+      {"the sprites move down", [](DisplayRig& r) { r.sprite(0, 1, 0x00, 40, 30);
+                                                    r.sprite(1, 1, 0x20, 90, 60); }},
+      {"the sprites go", [](DisplayRig& r) { r.wsc().sprite_count = 0; }},
+      {"a host sprite", [](DisplayRig& r) {
+         r.wsc().host_sprites.push_back({100, 7, DisplayRig::entry(1, 8)}); }},
+      {"the host sprite goes", [](DisplayRig& r) { r.wsc().host_sprites.clear(); }},
+      {"host text on a cell", [&](DisplayRig& r) { text_cell(r.wsc()); }},
+      {"the host text goes with screen 1", [](DisplayRig& r) {
+         r.wsc().cell_pixels.clear();
+         r.port(0x00) = 0x06; }},
+      {"an underlay", [](DisplayRig& r) {
+         r.port(0x00) = 0x07;
+         r.wsc().underlay_tile_palettes = 0x8000;
+         r.wsc().underlay_tile_threshold = kThreshold; }},
+      {"no underlay again", [](DisplayRig& r) { r.wsc().underlay_tile_palettes = 0; }},
+      {"screen 2 off", [](DisplayRig& r) { r.port(0x00) = 0x05; }},
+      {"screens off", [](DisplayRig& r) { r.port(0x00) = 0x00; }},
+      {"all on again", [](DisplayRig& r) { r.port(0x00) = 0x07; r.sprite(0, 1, 0x00, 3, 3); }},
+  };
+  DisplayRig kept{kColour4Packed};
+  DisplayRig fresh{kColour4Packed};
+  scene(kept);
+  scene(fresh);
+  kept.wsc().capture_layers(true, false);
+  for (const Change& c : changes) {
+    c.change(kept);
+    c.change(fresh);
+    fresh.wsc().capture_layers(false, false);
+    fresh.wsc().capture_layers(true, false);
+    kept.render_all();
+    fresh.render_all();
+    for (int slot = 0; slot < 2; ++slot) {
+      const emu::FrameLayers& a = *kept.wsc().layers[static_cast<std::size_t>(slot)];
+      const emu::FrameLayers& b = *fresh.wsc().layers[static_cast<std::size_t>(slot)];
+      for (int plane = 0; plane < emu::kLayerPlanes; ++plane) {
+        for (int i = 0; i < emu::kScreenPixels; ++i) {
+          const auto at = static_cast<std::size_t>(i);
+          ASSERT_EQ(a.planes[static_cast<std::size_t>(plane)][at],
+                    b.planes[static_cast<std::size_t>(plane)][at])
+              << c.what << ": slot " << slot << ", plane " << plane << ", x " << i % 224
+              << ", line " << i / 224;
+        }
+      }
+      EXPECT_EQ(a.line_ports, b.line_ports) << c.what;
+      EXPECT_EQ(a.line_flags, b.line_flags) << c.what;
+    }
+    for (int i = 0; i < emu::kScreenPixels; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      ASSERT_TRUE(kept.wsc().ui_text->pixels[at] == fresh.wsc().ui_text->pixels[at])
+          << c.what << ": the text record at x " << i % 224 << ", line " << i / 224;
+    }
+    EXPECT_EQ(kept.wsc().text_mask, fresh.wsc().text_mask) << c.what;
+    EXPECT_EQ(kept.wsc().framebuffer, fresh.wsc().framebuffer) << c.what;
+  }
 }
 
 TEST_F(DisplayUnderlay, UnderlayCaptureIsRenderedWhenSettingsAreActive) {

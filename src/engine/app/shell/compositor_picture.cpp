@@ -25,6 +25,7 @@ void CompositorPicture::picture(int layer, std::vector<std::uint32_t>& out) {
       game::clear_records(mask_, fill_, text_);
       records_clear_ = true;
     }
+    if (gb) machine_.refresh_second();  // drawn on demand while no level shows it
     out = machine_.framebuffer_rgb(emu::kColorPlain, gb, false, false);
     return;
   }

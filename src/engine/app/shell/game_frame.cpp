@@ -312,6 +312,14 @@ void GameFrame::describe_frame() {
   }
 }
 
+bool GameFrame::second_picture_shown() const {
+  if (shot_gb_weight && *shot_gb_weight > 0) return true;
+  if (links_.fidelity == nullptr) return true;  // no levels: as the machine starts
+  if (links_.fidelity->graphics_level == static_cast<int>(FidelityMode::kGb)) return true;
+  const std::uint64_t now = clock ? clock() : SDL_GetTicksNS();
+  return links_.fidelity->graphics_weights(now)[0] > 0.0f;
+}
+
 void GameFrame::blank_picture() {
   presentation.frame_picture.assign(static_cast<std::size_t>(kPicturePixels), 0);
   frame_picture = presentation.frame_picture;
@@ -379,7 +387,10 @@ void GameFrame::run_game_frame(bool audio) {
       links_.screens->creation.steering = enhanced;
       links_.screens->dialogue.box_shown = enhanced;
     }
-    set_second_picture_lines(machine);
+    // tamrok: the second picture is drawn with the frame only while a level shown or blended
+    // toward needs it; otherwise it is drawn when a host asks (`refresh_second`), which saves
+    // half the display's time at the other levels.
+    set_second_picture_lines(machine, second_picture_shown());
     {
       CpuScope scope("run_game_frame", machine.frame_counter);
       const bool was_enabled = machine.audio_enabled;

@@ -100,6 +100,9 @@ class GameFrame {
   void describe_frame();
   // A black picture in place of a described one: what the window shows before the first step.
   void blank_picture();
+  // Whether the coming step draws the second picture with every line: the GB level, a blend
+  // still showing some of it, or a fixture's Game Boy weight.
+  bool second_picture_shown() const;
   // Once per presented frame, before the upload: the motion at `fraction` of the step past the
   // last one, interpolated when the pacing shows in-between frames.
   void sample_motion(double fraction, bool interpolate);

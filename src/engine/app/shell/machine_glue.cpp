@@ -20,6 +20,7 @@ HandheldView handheld_view(emu::Wsc& machine) {
 }
 
 void MachineHostPicture::picture(int layer, std::vector<std::uint32_t>& out) {
+  if (layer == 1) machine_.refresh_second();  // drawn on demand while no level shows it
   out = machine_.framebuffer_rgb(emu::kColorPlain, layer == 1, false, false);
 }
 
@@ -37,8 +38,9 @@ void capture_layers(emu::Wsc& machine) {
   machine.capture_layers(true, false);
 }
 
-// Replaced by setting the machine's second-picture line flag when the second picture lands.
-void set_second_picture_lines(emu::Wsc& /*machine*/) {}
+void set_second_picture_lines(emu::Wsc& machine, bool live) {
+  machine.set_second_live(live);
+}
 
 bool presented_battle_entry_wipe(emu::Wsc& machine) {
   return game::presented_battle_entry_wipe(machine);

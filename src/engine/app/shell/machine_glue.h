@@ -48,8 +48,9 @@ void install_natives(emu::Wsc& machine, const std::string& selection);
 // Turns on the per-pixel layer capture (the second pair of planes off).
 void capture_layers(emu::Wsc& machine);
 
-// Sets the line flag that makes the line renderer also draw the second picture.
-void set_second_picture_lines(emu::Wsc& machine);
+// Draws the second picture with every line of the coming frame (`live`), or only when a host
+// asks for it (`Wsc::refresh_second`).
+void set_second_picture_lines(emu::Wsc& machine, bool live);
 
 // The battle-entry wipe is on the presented screen: the line-compare interrupt is on and points
 // at the game's wipe handler (the scene observer's predicate).

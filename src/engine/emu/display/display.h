@@ -189,6 +189,10 @@ class Display {
   // Renders the whole second picture, when stale, from the state the last finished frame was
   // drawn with.
   void refresh_second();
+  // Draws the second picture with every line (live) or on demand (`second_live`). Either change
+  // forgets the saved copies of an earlier on-demand stretch: until the next vertical blank saves
+  // fresh ones, a refresh draws from the live state.
+  void set_second_live(bool live);
   // Freezes (on) or releases (off) the second picture shown by second passes.
   void hold_second_picture(bool on);
   // Applies the shutter of the held picture to a host picture of 224×144 words.
@@ -305,6 +309,14 @@ class Display {
   bool machine_colour_mode() const { return (machine_.ports[0x60] & 0x80) != 0; }
   std::uint64_t machine_frame() const { return *machine_.frame_counter; }
   MachineView machine_;
+  // Per line, 1 where the main pass may have left host-text records other than the default: the
+  // next pass over the line resets only those rows (all at first).
+  std::array<std::uint8_t, kScreenHeight> text_lines_ = all_text_lines();
+  static std::array<std::uint8_t, kScreenHeight> all_text_lines() {
+    std::array<std::uint8_t, kScreenHeight> lines;
+    lines.fill(1);
+    return lines;
+  }
   // What the palette-swap assignment was last computed from.
   struct SwapInputs {
     bool valid = false;

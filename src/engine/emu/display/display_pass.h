@@ -155,6 +155,13 @@ class LinePass {
     return sprite_colours_[palette * 16 + value];
   }
   void reset_text(int x);
+  // The row of `plane` on this line in the pass's capture slot (null without one), noted as
+  // drawn so that the next pass over the line empties it.
+  LayerPixel* plane_row(int plane) {
+    if (slot_ == nullptr) return nullptr;
+    slot_->drawn_planes[static_cast<std::size_t>(line_)] |= static_cast<std::uint8_t>(1u << plane);
+    return slot_->row(plane, line_);
+  }
 
   Display& display_;
   Display::PassCaches& caches_;

@@ -21,12 +21,19 @@ const std::array<LayerPixel, kScreenWidth> kEmptyLayerRow{};
 const std::array<UiText::Pixel, kScreenWidth> kDefaultTextRow{};
 static_assert(std::is_trivially_copyable_v<UiText::Pixel>);
 
+// The underlay slot of a line without an underlay pass is the main slot's.
+// tamrok: only the planes either slot drew on the line are copied; rows empty in both stay.
 void copy_capture_line(const FrameLayers& from, FrameLayers& to, int line) {
+  const auto l = static_cast<std::size_t>(line);
+  const std::uint8_t from_drawn = from.drawn_planes[l];
+  const std::uint8_t either = from_drawn | to.drawn_planes[l];
   for (int plane = 0; plane < kLayerPlanes; ++plane) {
+    if ((either >> plane & 1) == 0) continue;
     std::copy_n(from.row(plane, line), kScreenWidth, to.row(plane, line));
   }
-  to.line_ports[static_cast<std::size_t>(line)] = from.line_ports[static_cast<std::size_t>(line)];
-  to.line_flags[static_cast<std::size_t>(line)] = from.line_flags[static_cast<std::size_t>(line)];
+  to.drawn_planes[l] = from_drawn;
+  to.line_ports[l] = from.line_ports[l];
+  to.line_flags[l] = from.line_flags[l];
 }
 
 }  // namespace
@@ -95,9 +102,14 @@ LinePass::LinePass(Display& display, int line, std::uint16_t* picture, const std
 
 void LinePass::run() {
   if (slot_ != nullptr) {
+    // tamrok: only the planes the line drew last time hold records to empty (the result is the
+    // line emptied whole); the backdrop is filled whole below.
+    std::uint8_t& drawn = slot_->drawn_planes[static_cast<std::size_t>(line_)];
     for (int plane = kPlaneScreen1; plane < kLayerPlanes; ++plane) {
+      if ((drawn >> plane & 1) == 0) continue;
       std::memcpy(slot_->row(plane, line_), kEmptyLayerRow.data(), sizeof kEmptyLayerRow);
     }
+    drawn = 1u << kPlaneBackdrop;
     std::copy_n(ports_, FrameLayers::kLinePortCount,
                 slot_->line_ports[static_cast<std::size_t>(line_)].begin());
     slot_->line_flags[static_cast<std::size_t>(line_)] = 1;
@@ -117,7 +129,7 @@ void LinePass::run() {
   if (ports_[0x00] & kShowScreen1) {
     if (look_.replaced_palette >= 0 && look_.replacement_line != nullptr) {
       // The host's prerendered screen 1 stands in for the palette's tiles on the whole line.
-      LayerPixel* plane = slot_ != nullptr ? slot_->row(kPlaneScreen1, line_) : nullptr;
+      LayerPixel* plane = plane_row(kPlaneScreen1);
       for (int x = 0; x < kScreenWidth; ++x) {
         const std::uint16_t c = Display::faded(look_.replacement_line[x], look_.replacement_fade);
         out_[x] = c;
@@ -152,7 +164,12 @@ void LinePass::begin_text_line() {
   const std::size_t start = static_cast<std::size_t>(line_) * kScreenWidth;
   if (main_) {
     text_ = display_.ui_text->pixels.data() + start;
-    std::memcpy(static_cast<void*>(text_), kDefaultTextRow.data(), sizeof kDefaultTextRow);
+    // tamrok: reset only where text was drawn since; the other rows already hold the default.
+    std::uint8_t& written = display_.text_lines_[static_cast<std::size_t>(line_)];
+    if (written != 0) {
+      std::memcpy(static_cast<void*>(text_), kDefaultTextRow.data(), sizeof kDefaultTextRow);
+      written = 0;
+    }
   }
   if (display_.text_mask.size() >= start + kScreenWidth) {
     text_mask_ = display_.text_mask.data() + start;
@@ -268,8 +285,7 @@ void LinePass::plain_range_in(int layer, int from, int to, bool windowed) {
   const int map_y = (line_ + ports_[0x11 + 2 * layer]) & 255;
   const int cell_row = map_y & 7;
   const std::uint8_t* map_row = display_.palette_ram + base + (map_y >> 3) * 64;
-  LayerPixel* plane =
-      slot_ != nullptr ? slot_->row(layer == 0 ? kPlaneScreen1 : kPlaneScreen2, line_) : nullptr;
+  LayerPixel* plane = plane_row(layer == 0 ? kPlaneScreen1 : kPlaneScreen2);
   const std::uint8_t window_flag = windowed ? LayerPixel::kWindowed : 0;
   const bool floor = floor_ && layer == 0;
 
@@ -357,8 +373,7 @@ void LinePass::screen(int layer, bool windowed) {
   const int x1 = ports_[0x0A];
   const bool draw_outside = (ports_[0x00] & kScreen2WindowOutside) != 0;
 
-  LayerPixel* plane =
-      slot_ != nullptr ? slot_->row(layer == 0 ? kPlaneScreen1 : kPlaneScreen2, line_) : nullptr;
+  LayerPixel* plane = plane_row(layer == 0 ? kPlaneScreen1 : kPlaneScreen2);
   const bool note = main_ && display_.underlay_skip_palettes != 0;
   const bool any_cells = !display_.cell_pixels.empty();
   const std::vector<std::uint32_t>& under_table = display_.scene_underlay[second_ ? 1 : 0];
@@ -488,6 +503,7 @@ void LinePass::screen(int layer, bool windowed) {
           reset_text(px);
           UiText::Pixel& record = text_[px];
           if (text) {
+            display_.text_lines_[static_cast<std::size_t>(line_)] = 1;
             const int under_value = ink != 0 ? cell->base[static_cast<std::size_t>(i)]
                                              : cell->under[static_cast<std::size_t>(i)];
             record.kind = value == 2 ? UiText::kInk : UiText::kShadow;
@@ -520,9 +536,10 @@ void LinePass::screen(int layer, bool windowed) {
 
 // Tiles the host lays over every line (its own sprites), above everything the game drew.
 void LinePass::host_sprites() {
-  LayerPixel* plane = slot_ != nullptr ? slot_->row(kPlaneHostSprites, line_) : nullptr;
+  LayerPixel* plane = nullptr;
   for (const HostSprite& sprite : display_.host_sprites) {
     if (line_ < sprite.y || line_ >= sprite.y + 8) continue;
+    if (plane == nullptr) plane = plane_row(kPlaneHostSprites);
     int tile = sprite.entry & 0x1FF;
     if (colour_mode_ && (sprite.entry & 0x2000)) tile += 512;
     const int palette = (sprite.entry >> 9) & 15;
@@ -542,6 +559,7 @@ void LinePass::host_sprites() {
         reset_text(x);
         UiText::Pixel& record = text_[x];
         if (text) {
+          display_.text_lines_[static_cast<std::size_t>(line_)] = 1;
           record.kind = value == 2 ? UiText::kInk : UiText::kShadow;
           record.colour = c;
           record.under = out_[x];

@@ -117,6 +117,18 @@ void Display::refresh_second() {
   second_stale = 0;
 }
 
+void Display::set_second_live(bool live) {
+  const std::uint8_t value = live ? 1 : 0;
+  if (second_live == value) return;
+  second_live = value;
+  if (second_ram == nullptr) return;
+  // Saved copies of an earlier on-demand stretch are no longer the last frame's.
+  second_ram[kSecondSavedValid] = 0;
+  // Going live mid-frame, the lines already passed were only marked: a refresh before the next
+  // line 0 draws the picture whole.
+  if (live) second_stale = 1;
+}
+
 void Display::display_vblank_save() {
   if (second_ram == nullptr || second_live != 0) return;
   std::copy_n(&second_ram[kSecondShadow], 0x10000, &second_ram[kSecondSavedShadow]);

@@ -197,9 +197,7 @@ void LinePass::merge_sprites(bool above) {
   // After the second merge the line buffer is left clear for the next pass.
   const bool last = above || !sprites_above_;
   const std::uint8_t want = kSpritePresent | (above ? kSpriteAbove : 0);
-  LayerPixel* plane = slot_ != nullptr
-                          ? slot_->row(above ? kPlaneSpritesAbove : kPlaneSpritesBelow, line_)
-                          : nullptr;
+  LayerPixel* plane = plane_row(above ? kPlaneSpritesAbove : kPlaneSpritesBelow);
   for (int n = 0; n < touched_count_; ++n) {
     const int x = caches_.touched[static_cast<std::size_t>(n)];
     if (caches_.sprite_state[static_cast<std::size_t>(x)] != want) continue;

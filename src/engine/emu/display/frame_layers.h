@@ -3,7 +3,8 @@
 // Per-pixel capture of one 224×144 frame, layer by layer, filled by the line renderer while
 // layer capture is on (`Wsc::capture_layers`). The presentation's scene model reads it to redraw
 // the game's layers separately. The layout is fixed (the raster hash walks it byte by byte):
-// six planes of 14-byte records, then 144 copies of ports 0x00-0x17, then 144 line flags.
+// six planes of 14-byte records, then 144 copies of ports 0x00-0x17, then 144 line flags (and
+// the renderer's own note of the planes each line drew, which the hash leaves out).
 
 #include <array>
 #include <cstdint>
@@ -62,6 +63,17 @@ struct FrameLayers {
   std::array<Plane, kLayerPlanes> planes;
   std::array<std::array<std::uint8_t, kLinePortCount>, kScreenHeight> line_ports{};
   std::array<std::uint8_t, kScreenHeight> line_flags{};  // 1 = the line was captured
+  // Per line, the planes (bit 1 << plane) whose row may hold anything but empty records: the
+  // renderer empties only those when it starts the line again. Derived from the planes, so the
+  // raster hash leaves it out; all set at first, whatever the planes were made with.
+  std::array<std::uint8_t, kScreenHeight> drawn_planes = all_planes_drawn();
+
+  static constexpr std::uint8_t kAllPlanes = (1u << kLayerPlanes) - 1;
+  static constexpr std::array<std::uint8_t, kScreenHeight> all_planes_drawn() {
+    std::array<std::uint8_t, kScreenHeight> drawn{};
+    drawn.fill(kAllPlanes);
+    return drawn;
+  }
 
   LayerPixel* row(int plane, int line) { return &planes[plane][line * kScreenWidth]; }
   const LayerPixel* row(int plane, int line) const { return &planes[plane][line * kScreenWidth]; }

@@ -47,6 +47,7 @@ bool Display::draw_held_line(int line, std::uint16_t* picture) {
   FrameLayers* slot = layers[static_cast<std::size_t>(kSlotSecond + u)].get();
   const FrameLayers* held = held_second->layers[static_cast<std::size_t>(u)].get();
   if (slot != nullptr) {
+    slot->drawn_planes[static_cast<std::size_t>(line)] = FrameLayers::kAllPlanes;
     for (int plane = 0; plane < kLayerPlanes; ++plane) {
       LayerPixel* to = slot->row(plane, line);
       if (inside && held != nullptr) {
@@ -140,6 +141,7 @@ void Display::second_scene_line(int line, std::uint16_t* out, FrameLayers* line_
   for (int plane = 0; plane < cleared; ++plane) {
     std::fill_n(line_layers->row(plane, line), kScreenWidth, kEmptyPixel);
   }
+  line_layers->drawn_planes[static_cast<std::size_t>(line)] |= 1u << kPlaneScreen1;
   LayerPixel* screen1 = line_layers->row(kPlaneScreen1, line);
   for (int x = 0; x < kScreenWidth; ++x) {
     screen1[x] = LayerPixel{out[x], 0, 0, 0, 0, LayerPixel::kNoSprite, LayerPixel::kPresent};

@@ -117,13 +117,22 @@ void feed_text(ZeroRunFnv& h, const UiText::Pixel& p) {
 std::uint64_t Wsc::raster_hash() const {
   catch_up_sound();  // ports 0x80-0x9F as the unit leaves them
   ZeroRunFnv h;
+  // tamrok: what the second picture's passes draw is covered only while they run with every
+  // line: drawn on demand, it holds whatever the presentation last asked for, which the wall
+  // clock decides, and two replays of one movie must log alike.
+  const bool second_drawn = second_ram == nullptr || second_live != 0;
   h.words(framebuffer.data(), framebuffer.size());
-  for (const Picture& picture : no_screen2) h.words(picture.data(), picture.size());
-  for (const Picture& picture : underlay_picture) h.words(picture.data(), picture.size());
+  for (int k = 0; k < 2; ++k) {
+    if (k == 0 || second_drawn) h.words(no_screen2[k].data(), no_screen2[k].size());
+  }
+  for (int k = 0; k < 2; ++k) {
+    if (k == 0 || second_drawn) h.words(underlay_picture[k].data(), underlay_picture[k].size());
+  }
 
-  for (const auto& slot : layers) {
+  for (int s = 0; s < kLayerSlots; ++s) {
+    const auto& slot = layers[static_cast<std::size_t>(s)];
     h.byte(slot ? 1 : 0);
-    if (!slot) continue;
+    if (!slot || (s >= kSlotSecond && !second_drawn)) continue;
     for (const FrameLayers::Plane& plane : slot->planes) {
       h.bytes(reinterpret_cast<const std::uint8_t*>(plane.data()), sizeof plane);
     }
@@ -134,7 +143,7 @@ std::uint64_t Wsc::raster_hash() const {
   }
 
   h.byte(second_ram != nullptr ? 1 : 0);
-  if (second_ram != nullptr) h.words(second_picture(), kScreenPixels);
+  if (second_ram != nullptr && second_drawn) h.words(second_picture(), kScreenPixels);
 
   h.byte(ui_text ? 1 : 0);
   if (ui_text) {

@@ -216,7 +216,8 @@ class Wsc final : public Bus, public Display {
   // machine keeps its natives, hooks, session and the display records a frame redraws.
   void restore(const Snapshot& snapshot);
   // 64-bit FNV-1a over the pictures, the layer captures, the second picture, the host-text
-  // records and mask, RAM and ports.
+  // records and mask, RAM and ports; what the second picture's passes draw only while they are
+  // live (`second_live`), since on demand it is drawn when the presentation asks.
   std::uint64_t raster_hash() const;
   // Only the machine the shell runs logs its frames to TAMROK_RASTER_HASH: helper machines
   // (archive building, extraction, off-screen views) must never interleave their frames.

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
 
 #include "emu/wsc/wsc.h"
 #include "game/scene/colour12.h"
@@ -229,7 +228,11 @@ PresentationScene SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool fu
   const int groups = p.ram[kEnemyGroups];
   const int max_slot = groups >= 1 && groups <= 3 ? groups - 1 : 2;
   std::array<GroupBox, 3> boxes{};
-  std::map<int, std::array<float, 2>> shadows;
+  // The shadow of each character card (tile >> 3 of tiles 16-151), kept where its lowest pixel
+  // was last seen; a flat table walked in card order where a map was looked up per pixel.
+  constexpr int kShadowCards = (151 >> 3) + 1;
+  std::array<std::array<float, 2>, kShadowCards> shadows{};
+  std::array<bool, kShadowCards> shadowed{};
   PaletteFadeFit fit;
   std::array<std::uint16_t, 256> remembered;
   remembered.fill(0xFFFF);  // no 12-bit colour
@@ -271,8 +274,10 @@ PresentationScene SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool fu
       reserved = reserved || ui;
       mark = mark || sprite_plane || (field && j == emu::kPlaneScreen2 && !ui);
       if (field && sprite_plane && !ui && r.tile >= 16 && r.tile <= 151) {
-        shadows[r.tile >> 3] = {static_cast<float>(r.x + ((r.tile & 1) == 0 ? 8 : 0)),
-                                static_cast<float>(y) - 0.5f};
+        const auto card = static_cast<std::size_t>(r.tile >> 3);
+        shadows[card] = {static_cast<float>(r.x + ((r.tile & 1) == 0 ? 8 : 0)),
+                         static_cast<float>(y) - 0.5f};
+        shadowed[card] = true;
       }
       if (battle && j == emu::kPlaneScreen2 && formation_pixel(r)) {
         GroupBox& b = boxes[static_cast<std::size_t>(std::min(max_slot, r.palette - 4))];
@@ -330,8 +335,9 @@ PresentationScene SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool fu
   if (field) {
     // A character veiled by terrain casts its shadow at the foot of its whole card.
     for (const VeilCard& card : veiled_terrain_cards(p)) {
-      const auto found = shadows.find(static_cast<int>(card.tile_words[0] >> 3 & 0x3F));
-      if (found == shadows.end()) continue;
+      const auto key = static_cast<std::size_t>(card.tile_words[0] >> 3 & 0x3F);
+      if (key >= shadowed.size() || !shadowed[key]) continue;
+      std::array<float, 2>& found = shadows[key];
       for (int k = 0; k < 4; ++k) {
         const std::uint32_t word = card.tile_words[static_cast<std::size_t>(k)];
         const int offset = k < 2 ? 0 : 8;
@@ -339,12 +345,13 @@ PresentationScene SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool fu
           const int row = (word & 0x8000) != 0 ? 7 - r : r;
           const std::size_t at = 0x4000 + 32 * (word & 0x1FF) + 4 * static_cast<std::size_t>(row);
           if ((p.ram[at] | p.ram[at + 1] | p.ram[at + 2] | p.ram[at + 3]) == 0) continue;
-          found->second[1] =
-              std::max(found->second[1], static_cast<float>(card.y + offset + r) - 0.5f);
+          found[1] = std::max(found[1], static_cast<float>(card.y + offset + r) - 0.5f);
         }
       }
     }
-    for (const auto& [key, at] : shadows) {
+    for (std::size_t key = 0; key < shadows.size(); ++key) {
+      if (!shadowed[key]) continue;
+      const std::array<float, 2>& at = shadows[key];
       if (at[0] >= -6 && at[0] <= 230 && at[1] >= 0 && at[1] < kH) {
         s.actors.push_back({at[0], at[1], 6.6f, 2.2f});
       }
