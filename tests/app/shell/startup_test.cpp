@@ -86,6 +86,10 @@ TEST_F(StartupErrors, MalformedCommandLinesEndBeforeAnyRomIsLookedAt) {
       // rather than start a run other than the one asked for.
       {{"--bogus"}, 2, "tamrok: unknown option --bogus\nusage: tamrok "},
       {{"--scale", "abc"}, 2, "tamrok: --scale takes a whole number, not \"abc\"\nusage: "},
+      // A window nobody asked for: none below 1, none past the window limit.
+      {{"--scale", "0"}, 2, "tamrok: --scale requires a whole number from 1 to 73\nusage: "},
+      {{"--scale", "-3"}, 2, "tamrok: --scale requires a whole number from 1 to 73\nusage: "},
+      {{"--scale", "1000"}, 2, "tamrok: --scale requires a whole number from 1 to 73\nusage: "},
       // One rule for every option value: a name no choice has, an empty file name and a
       // fixture value outside its range end the start the same way.
       {{"--renderer", "vulkan"},
@@ -139,6 +143,46 @@ TEST_F(StartupErrors, MoviesAndBatteryRamThatCannotBeUsedEndTheStart) {
   }
   EXPECT_EQ(read_text(sram), std::string(100, '\x5A')) << "the refused --sram file is unchanged";
   EXPECT_FALSE(std::filesystem::exists(scratch / "no-folder"));
+}
+
+// The recording --shot-audio writes at the end of a run goes only where a file of the program's
+// may: anything the user put at that name stays as it was, and a place it cannot go is said,
+// with why, before the run starts (here: before any ROM is looked at).
+TEST_F(StartupErrors, AShotAudioPlaceThatCannotTakeTheRecordingEndsTheStart) {
+  const std::filesystem::path user_file = scratch / "letter.txt";
+  write_bytes(user_file, "dear player");
+  const std::filesystem::path fifo = scratch / "fifo.wav";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/full", scratch / "full.wav");
+  std::filesystem::create_symlink(user_file, scratch / "letter.wav");
+  std::filesystem::create_directory(scratch / "folder.wav");
+  std::filesystem::create_directory(scratch / "locked");
+  std::filesystem::permissions(scratch / "locked", std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::owner_exec);
+  const std::string at = scratch.str() + "/";
+  const struct {
+    std::string file;
+    std::string reason;
+  } kCases[] = {
+      {at + "fifo.wav", at + "fifo.wav is not a regular file: not replaced"},
+      {at + "full.wav", at + "full.wav is a symbolic link: not replaced"},
+      {at + "letter.wav", at + "letter.wav is a symbolic link: not replaced"},
+      {at + "folder.wav", at + "folder.wav is a folder"},
+      {at + "no-folder/a.wav", "the folder " + at + "no-folder is missing"},
+      {at + "locked/a.wav", "the folder " + at + "locked is read-only"},
+  };
+  for (const auto& c : kCases) {
+    const ProgramRun run = run_program({"--rom", (scratch / "missing.wsc").string(),
+                                        "--shot-overlay", at + "shot", "--shot-audio", c.file},
+                                       scratch.str());
+    EXPECT_EQ(run.status, 1) << c.file << ": " << run.errors;
+    EXPECT_EQ(run.errors, "tamrok: cannot write --shot-audio " + c.reason + "\n") << c.file;
+  }
+  EXPECT_EQ(read_text(user_file), "dear player");
+  EXPECT_TRUE(std::filesystem::is_symlink(scratch / "letter.wav"));
+  EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(fifo)));
+  EXPECT_EQ(std::filesystem::read_symlink(scratch / "full.wav"), "/dev/full");
+  std::filesystem::permissions(scratch / "locked", std::filesystem::perms::owner_all);
 }
 
 // The ROM selection screen runs in a session with its log, as the game does: a screen that

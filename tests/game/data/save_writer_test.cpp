@@ -250,11 +250,17 @@ TEST_F(SaveWriterTest, BatteryRamModeLoadsAndWritesTheSavFile) {
   EXPECT_EQ(raw_save_path("game.wsc", ""), "");
 
   const std::string sav = raw_save_path("game.wsc", launch_.data_dir);
+  // A file of another size is no battery save of this cartridge: the start is fresh, and the
+  // file is never written.
   test::write_bytes(sav, std::string(0x10, '\x5A'));
   wsc_.sram.assign(0x8000, 0x11);
-  load_raw_save(wsc_, launch_, sav);
+  EXPECT_TRUE(load_raw_save(wsc_, launch_, sav)) << "refused";
+  EXPECT_EQ(wsc_.sram[0x0F], 0x11);
+
+  test::write_bytes(sav, std::string(0x10, '\x5A') + std::string(0x8000 - 0x10, '\x22'));
+  EXPECT_FALSE(load_raw_save(wsc_, launch_, sav));
   EXPECT_EQ(wsc_.sram[0x0F], 0x5A);
-  EXPECT_EQ(wsc_.sram[0x10], 0x11) << "the rest keeps its contents";
+  EXPECT_EQ(wsc_.sram[0x10], 0x22);
 
   ASSERT_FALSE(writer_.open(&wsc_, launch_, false, sav));
   ASSERT_TRUE(writer_.flusher.has_value());

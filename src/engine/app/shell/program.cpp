@@ -2,7 +2,9 @@
 
 #include <SDL3/SDL.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -51,6 +53,7 @@
 #include "app/shell/settings_start.h"
 #include "app/shell/splash.h"
 #include "app/shell/world_link.h"
+#include "core/atomic_file.h"
 #include "core/config.h"
 #include "core/data_dir.h"
 #include "core/debug_log.h"
@@ -112,9 +115,8 @@ std::string base_path() {
 int finish_shot_audio(AudioCapture& capture, int status) {
   capture.drain();
   if (status != 0) return status;
-  if (!capture.commit()) {
-    std::fprintf(stderr, "tamrok: cannot write --shot-audio %s\n",
-                 printable(capture.path().string()).c_str());
+  if (std::string error; !capture.commit(&error)) {
+    std::fprintf(stderr, "tamrok: cannot write --shot-audio %s\n", printable(error).c_str());
     return 1;
   }
   std::printf("%s: %llu frames, %zu samples\n", capture.path().string().c_str(),
@@ -151,6 +153,13 @@ int run_program(int argc, char** argv) {
     return print_check(check);
   }
   if (const int status = check_shot_args(args); status != 0) return status;
+  // The recording is written at the end of the run: a place it cannot go ends the run now.
+  if (!args.shot_audio.empty()) {
+    if (const std::string problem = OutputFileProblem(args.shot_audio); !problem.empty()) {
+      std::fprintf(stderr, "tamrok: cannot write --shot-audio %s\n", printable(problem).c_str());
+      return 1;
+    }
+  }
   if (const LaunchCheck check = check_live_picture_log(args)) return print_check(check);
   if (const LaunchCheck check = check_movie_files(args)) return print_check(check);
   if (const std::string problem = unreadable_command_line_mod(args); !problem.empty()) {
@@ -551,8 +560,8 @@ int run_program(int argc, char** argv) {
       enhanced.wait_initialized();
       audio_capture = std::make_unique<AudioCapture>(enhanced, args.shot_audio);
       if (!audio_capture->is_open()) {
-        std::fprintf(stderr, "tamrok: cannot write --shot-audio %s\n",
-                     printable(args.shot_audio).c_str());
+        std::fprintf(stderr, "tamrok: cannot write --shot-audio %s: %s\n",
+                     printable(args.shot_audio).c_str(), std::strerror(errno));
         status = 1;
       }
     }

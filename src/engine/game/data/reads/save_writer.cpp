@@ -24,13 +24,44 @@ bool write_user_file(const std::string& path, const std::string& text, std::stri
                              error) == UserFileWrite::kWritten;
 }
 
+// A link at the battery-RAM file is written through to its file, and a FIFO, a device or a
+// read-only file put there during the run is left as it is (the failure says which).
 bool write_sram_file(const std::string& path, std::span<const std::uint8_t> bytes,
                      std::string* error) {
-  return WriteFileAtomic(path, bytes.data(), bytes.size(), error);
+  return WriteUserFileAtomic(path, bytes.data(), bytes.size(), error) == UserFileWrite::kWritten;
+}
+
+// The data directory's battery-RAM file as read at start: refused (with the reason) when it is
+// not a regular file, too large, or holds anything but one whole battery RAM of this cartridge,
+// since a file of another size is no save of this game (a user's own file reached through a
+// link, say) and writing the battery RAM back would destroy it. An empty file is no one's.
+UserFile read_battery_file(const std::string& path, std::size_t sram_size) {
+  UserFile read = read_user_file(path, kSramFileLimit);
+  if (read.state == FileRead::kRead && !read.bytes.empty() && read.bytes.size() != sram_size) {
+    read.state = FileRead::kRefused;
+    read.reason = path + " is " + std::to_string(read.bytes.size()) +
+                  " bytes; this cartridge's battery RAM is " + std::to_string(sram_size) +
+                  " bytes, so it is no battery save of this game";
+    read.bytes.clear();
+  }
+  return read;
 }
 
 bool anything_dirty(const game::SaveSlots& slots) {
   return slots.dirty_mask != 0 || slots.last_dirty;
+}
+
+// --sram names the data directory's own battery-RAM file (through a link, another spelling of its
+// path, or a hard link), which a run that writes its saves would write over: the image a run
+// starts from is never written, so the start stops (true) with the reason.
+bool sram_is_raw_file(const std::string& sram, const std::string& raw_path) {
+  std::error_code ec;
+  if (!std::filesystem::equivalent(sram, raw_path, ec)) return false;
+  std::fprintf(stderr,
+               "tamrok: --sram %s is the data folder's battery-RAM file %s, which "
+               "--shot-write-saves would write over; start from a copy of it (nothing was run)\n",
+               printable(sram).c_str(), printable(raw_path).c_str());
+  return true;
 }
 
 // The save store's folder in the data directory.
@@ -49,7 +80,7 @@ std::string raw_save_path(const std::string& rom_path, const std::string& data_d
 bool load_raw_save(emu::Wsc& machine, const SaveLaunch& args, const std::string& raw_path) {
   const std::string file = !args.sram.empty() ? args.sram : args.no_save ? "" : raw_path;
   UserFile read;
-  if (!file.empty()) read = read_user_file(file, kSramFileLimit);
+  if (!file.empty()) read = read_battery_file(file, machine.sram.size());
   if (read.state == FileRead::kRefused) {
     debug_log::warnf("save", "%s (starting without it; it is not written)",
                      printable(read.reason).c_str());
@@ -57,7 +88,8 @@ bool load_raw_save(emu::Wsc& machine, const SaveLaunch& args, const std::string&
   const std::vector<std::uint8_t>& bytes = read.bytes;
   const std::size_t length = std::min(bytes.size(), machine.sram.size());
   std::copy_n(bytes.begin(), length, machine.sram.begin());
-  std::fprintf(stderr, "tamrok: starting from save %s%s\n", file.empty() ? "(none)" : file.c_str(),
+  std::fprintf(stderr, "tamrok: starting from save %s%s\n",
+               file.empty() ? "(none)" : printable(file).c_str(),
                read.state == FileRead::kRefused ? " (refused, fresh)"
                : bytes.empty()                  ? " (not found, fresh)"
                                                 : "");
@@ -115,9 +147,19 @@ bool SaveWriter::open(emu::Wsc* machine, const SaveLaunch& args, bool use_store,
   const bool written = (args.sram.empty() && args.inputs.empty()) || args.write_saves;
   if (!use_store && machine != nullptr && written && !args.no_save && !raw_path.empty() &&
       !machine->sram.empty()) {
-    flusher.emplace(raw_path, game::kSramLastSlot, game::kSramSaveEnd, kSramSettleFrames,
-                    &write_sram_file);
-    flusher->reset(machine->sram);
+    if (!args.sram.empty() && sram_is_raw_file(args.sram, raw_path)) return true;
+    // load_raw_save read the --sram image, not this file: it is looked at here, as it would
+    // have been at the start of a played run.
+    const UserFile present = args.sram.empty()
+                                 ? UserFile{}
+                                 : read_battery_file(raw_path, machine->sram.size());
+    if (present.state == FileRead::kRefused) {
+      debug_log::warnf("save", "%s (it is not written)", printable(present.reason).c_str());
+    } else {
+      flusher.emplace(raw_path, game::kSramLastSlot, game::kSramSaveEnd, kSramSettleFrames,
+                      &write_sram_file);
+      flusher->reset(machine->sram);
+    }
   }
   game::Session* session = machine != nullptr ? game::Session::find(*machine) : nullptr;
   slots = session != nullptr ? &session->save_slots : nullptr;
