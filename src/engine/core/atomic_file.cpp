@@ -211,18 +211,22 @@ std::string OutputFileProblem(const std::string& path) {
   } else if (errno != ENOENT) {
     return path + ": " + std::strerror(errno);
   }
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  if (folder.empty()) folder = ".";
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return FolderWriteProblem(folder.empty() ? "." : folder);
+}
+
+std::string FolderWriteProblem(const std::string& folder, const std::string& what) {
+  struct stat info {};
   if (::stat(folder.c_str(), &info) != 0) {
-    return errno == ENOENT ? "the folder " + folder + " is missing"
-                           : folder + ": " + std::strerror(errno);
+    return errno == ENOENT ? what + " " + folder + " is missing"
+                           : what + " " + folder + ": " + std::strerror(errno);
   }
   if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
   // The superuser may write into any folder, yet one without write bits says "leave me alone".
-  if ((info.st_mode & 0222) == 0) return "the folder " + folder + " is read-only";
+  if ((info.st_mode & 0222) == 0) return what + " " + folder + " is read-only";
   std::string trial;
-  const int fd = create_unique(path, &trial);
-  if (fd < 0) return "the folder " + folder + " cannot be written: " + std::strerror(errno);
+  const int fd = create_unique((std::filesystem::path(folder) / "write-check").string(), &trial);
+  if (fd < 0) return what + " " + folder + " cannot be written: " + std::strerror(errno);
   ::close(fd);
   ::unlink(trial.c_str());
   return {};

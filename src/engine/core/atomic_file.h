@@ -43,6 +43,11 @@ bool OwnFileReplaceable(const std::string& path, std::string* error = nullptr);
 // reason when a trial file cannot be made there).
 std::string OutputFileProblem(const std::string& path);
 
+// Why no file can be made in folder, "" when one can, the folder named as `what` names it: it is missing, is no folder, has no write
+// permission bit (which holds for the superuser too), or a trial file cannot be made there (the
+// system's reason).
+std::string FolderWriteProblem(const std::string& folder, const std::string& what = "the folder");
+
 // What WriteUserFileAtomic did.
 enum class UserFileWrite {
   kWritten,

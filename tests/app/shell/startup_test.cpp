@@ -185,6 +185,46 @@ TEST_F(StartupErrors, AShotAudioPlaceThatCannotTakeTheRecordingEndsTheStart) {
   std::filesystem::permissions(scratch / "locked", std::filesystem::perms::owner_all);
 }
 
+// A data folder the program cannot write: one line says that this session keeps nothing, and
+// nothing untrue follows (no archive built, or called unreadable, that is not there; no "saves
+// in"; no failed writes). A cartridge without Game Boy art never hears of a gb.tmz it never had.
+TEST_F(StartupErrors, AReadOnlyDataFolderIsSaidOnceAndKeepsNothing) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
+  ScopedEnv asan{"ASAN_OPTIONS", kWindowedRunAsanOptions};
+  const std::vector<std::string> demo = {"--rom",    cartridge_path("demo"), "--any-rom",
+                                         "--native", "none",                 "--frames", "3"};
+  namespace fs = std::filesystem;
+  fs::permissions(home.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                   fs::perms::group_read | fs::perms::group_exec);
+  const ProgramRun locked = run_program(demo, scratch.str());
+  fs::permissions(home.path(), fs::perms::owner_all);
+  EXPECT_EQ(locked.status, 0) << locked.errors;
+  const std::string said = "tamrok: the data folder " + home.str() +
+                           " is read-only: nothing will be kept this session (saves, settings, "
+                           "log, resource archives)\n";
+  EXPECT_EQ(locked.errors.find(said), 0u) << "first, and once\n" << locked.errors;
+  EXPECT_EQ(locked.errors.find(said, 1), std::string::npos) << locked.errors;
+  for (const char* untrue : {".tmz", "saves in", "cannot create", "building the resource"}) {
+    EXPECT_EQ(locked.errors.find(untrue), std::string::npos) << untrue << "\n" << locked.errors;
+  }
+  EXPECT_NE(locked.errors.find("tamrok: data tables from the ROM: "), std::string::npos)
+      << locked.errors;
+  for (const auto& entry : fs::recursive_directory_iterator(home.path())) {
+    ADD_FAILURE() << "written in the read-only folder: " << entry.path();
+  }
+
+  const ProgramRun kept = run_program(demo, scratch.str());
+  EXPECT_EQ(kept.status, 0) << kept.errors;
+  EXPECT_EQ(kept.errors.find("nothing will be kept"), std::string::npos) << kept.errors;
+  EXPECT_TRUE(fs::exists(home.path() / "wsc.tmz")) << kept.errors;
+  EXPECT_NE(kept.errors.find("tamrok: data tables from " + home.str() + "/wsc.tmz: "),
+            std::string::npos)
+      << kept.errors;
+  EXPECT_EQ(kept.errors.find("gb.tmz"), std::string::npos) << "the demo has no Game Boy art\n"
+                                                           << kept.errors;
+}
+
 // The ROM selection screen runs in a session with its log, as the game does: a screen that
 // cannot open (no video driver here) is in the data folder's logs as on the terminal.
 TEST_F(StartupErrors, TheRomScreenWritesTheSessionLog) {

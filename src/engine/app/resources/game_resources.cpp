@@ -10,6 +10,7 @@
 #include "app/resources/text_keys_start.h"
 #include "app/shell/launch_args.h"
 #include "core/debug_log.h"
+#include "core/read_file.h"
 #include "core/startup_timing.h"
 #include "emu/wsc/wsc.h"
 #include "game/data/data_tables.h"
@@ -168,8 +169,10 @@ void compare_tables(ResourceLoad& load) {
   startup::Stage stage("data tables ROM comparison");
   std::vector<std::string> differences;
   const std::size_t rows = load.tables.compare_rom(load.wsc, &differences);
+  // Without the archive the tables are the ROM's own.
+  const std::string source = load.wsc_files.empty() ? "the ROM" : printable(load.wsc_path);
   std::fprintf(stderr, "tamrok: data tables from %s: %zu rows, %zu differ from the ROM\n",
-               load.wsc_path.c_str(), rows, differences.size());
+               source.c_str(), rows, differences.size());
 }
 
 }  // namespace

@@ -198,6 +198,15 @@ int run_program(int argc, char** argv) {
   // an archive build that fails, a window that cannot open) is in it, and before the ROM is
   // loaded, so that what goes wrong with its English text (over the cap, not a regular file,
   // empty) is in it.
+  // A data folder that cannot be written (read-only media, another user's folder) is said once,
+  // here; its writers then leave it alone rather than fail one after another.
+  const std::string unwritable = data_dir_write_problem(data_dir());
+  if (!unwritable.empty()) {
+    std::fprintf(stderr,
+                 "tamrok: %s: nothing will be kept this session (saves, settings, log, resource "
+                 "archives)\n",
+                 printable(unwritable).c_str());
+  }
   start_debug_log(args);
   SessionLogStop stop_log;
   // A screen the player closed ends the program quietly; one that could not open is an error.
@@ -210,7 +219,7 @@ int run_program(int argc, char** argv) {
   if (args.rom.empty() && interactive) {
     args.rom = run_rom_screen(data_dir(), base, gb_maps, "", &screen_failure);
     if (args.rom.empty()) return screen_status();
-  } else if (!args.rom.empty() && !data_dir().empty() && interactive &&
+  } else if (!args.rom.empty() && !data_dir().empty() && unwritable.empty() && interactive &&
              archives_need_rebuild(data_dir(), args.rom, gb_maps)) {
     debug_log::info("resources: rebuilding the resource archives (the extraction changed)");
     if (run_rom_screen(data_dir(), base, gb_maps, args.rom, &screen_failure).empty()) {
@@ -312,7 +321,8 @@ int run_program(int argc, char** argv) {
   }
   // battery RAM: with --sram, load_raw_save from raw_save_path of the ROM path.
   const SaveLaunch save_launch{args.sram,       args.no_save, args.inputs,
-                               args.shot_store, data_dir(),   args.shot_write_saves};
+                               args.shot_store, data_dir(),   args.shot_write_saves,
+                               !unwritable.empty()};
   const bool save_store =
       machine != nullptr && game::Session::find(*machine) != nullptr && args.sram.empty();
   std::string raw_save;
@@ -613,7 +623,7 @@ int run_program(int argc, char** argv) {
     std::fprintf(stderr, "live snapshot bulk retains: %llu\n",
                  static_cast<unsigned long long>(loop.live_retains()));
   }
-  save_settings(args, config, config_path);
+  if (unwritable.empty() || !args.config.empty()) save_settings(args, config, config_path);
   save_writer.finish(machine.get());  // save writer: SaveWriter::finish (before the movie's end)
   movie.finish();
   enhanced.finish();  // everything submitted is heard before the output closes

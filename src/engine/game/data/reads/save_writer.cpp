@@ -18,6 +18,8 @@ namespace {
 constexpr const char* kFailureTitle = "Tamrok: saving failed";
 constexpr const char* kNoHomeText =
     "no data directory: saves last only until you quit (set TAMROK_HOME)";
+constexpr const char* kReadOnlyHomeText =
+    "the data folder cannot be written: saves last only until you quit";
 
 bool write_user_file(const std::string& path, const std::string& text, std::string* error) {
   return WriteUserFileAtomic(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
@@ -117,14 +119,14 @@ bool open_save_store(const SaveLaunch& args, game::SaveSlots* slots, std::string
   slots->host_store = true;
   if (!args.no_save && !args.data_dir.empty()) {
     const std::string folder = store_folder(args);
-    store_path = folder;
+    if (!args.data_dir_read_only) store_path = folder;
     std::vector<std::string> warnings;
     // A store that is not there yet is made by the first save, which says so (write_store).
     game::read_save_store(folder, *slots, &warnings);
     for (const std::string& warning : warnings) {
       debug_log::warnf("save", "%s", printable(warning).c_str());
     }
-    std::fprintf(stderr, "tamrok: saves in %s\n", folder.c_str());
+    if (!args.data_dir_read_only) std::fprintf(stderr, "tamrok: saves in %s\n", folder.c_str());
   }
   if (!args.inputs.empty() && !args.write_saves) store_path.clear();
   if (!args.shot_store.empty()) {
@@ -145,8 +147,8 @@ bool SaveWriter::open(emu::Wsc* machine, const SaveLaunch& args, bool use_store,
   // A replayed run and a run from an --sram image write nothing unless a fixture asks for its
   // saves; `raw_path` is then the data directory's file, so the image itself stays unchanged.
   const bool written = (args.sram.empty() && args.inputs.empty()) || args.write_saves;
-  if (!use_store && machine != nullptr && written && !args.no_save && !raw_path.empty() &&
-      !machine->sram.empty()) {
+  if (!use_store && machine != nullptr && written && !args.no_save && !args.data_dir_read_only &&
+      !raw_path.empty() && !machine->sram.empty()) {
     if (!args.sram.empty() && sram_is_raw_file(args.sram, raw_path)) return true;
     // load_raw_save read the --sram image, not this file: it is looked at here, as it would
     // have been at the start of a played run.
@@ -166,7 +168,7 @@ bool SaveWriter::open(emu::Wsc* machine, const SaveLaunch& args, bool use_store,
   // Battery-RAM mode still keeps the further host slots of the longer save list; a fixture that
   // asks for its saves finds them in the data directory's store.
   if (!use_store && args.write_saves && slots != nullptr && !args.no_save &&
-      !args.data_dir.empty()) {
+      !args.data_dir.empty() && !args.data_dir_read_only) {
     store_path = store_folder(args);
   }
   if (use_store) {
@@ -179,6 +181,13 @@ bool SaveWriter::open(emu::Wsc* machine, const SaveLaunch& args, bool use_store,
                        "no data directory: saves last only until you quit (set "
                        "TAMROK_HOME)");
       no_home_notice = true;
+      no_home_text = kNoHomeText;
+    }
+    // The start has said that this session keeps nothing; the player hears it at the first save.
+    if (slots != nullptr && args.data_dir_read_only && !args.no_save && args.inputs.empty() &&
+        args.shot_store.empty()) {
+      no_home_notice = true;
+      no_home_text = kReadOnlyHomeText;
     }
   }
   if (!store_path.empty() && slots != nullptr && anything_dirty(*slots)) write_store();
@@ -194,7 +203,7 @@ void SaveWriter::frame(emu::Wsc* machine, int slot_count) {
   slots->target_count = slot_count == 9 ? 9 : game::SaveSlots::kListRows;
   if (no_home_notice && slots->dirty_mask != 0) {
     no_home_notice = false;
-    if (message_box) message_box(kFailureTitle, kNoHomeText);
+    if (message_box) message_box(kFailureTitle, no_home_text);
   }
   if (retry_countdown > 0) {
     --retry_countdown;

@@ -39,6 +39,9 @@ struct SaveLaunch {
   // run does (the store; in battery-RAM mode the data directory's ".sav" file, never the --sram
   // image, and the store of the further host slots), so that a fixture can read it back.
   bool write_saves = false;
+  // The data directory cannot be written this session (the start said so once): its saves are
+  // read, and nothing is written there.
+  bool data_dir_read_only = false;
 };
 
 // Frames a failed store write waits before the next attempt.
@@ -95,8 +98,10 @@ class SaveWriter {
   game::SaveSlots* slots = nullptr;
   std::string store_path;
   std::int32_t retry_countdown = 0;
-  // No data directory: the first save tells the player it lasts only until they quit.
+  // No data directory, or one that cannot be written: the first save tells the player it lasts
+  // only until they quit (the text names which).
   bool no_home_notice = false;
+  std::string no_home_text;
 };
 
 }  // namespace tamrok::app
