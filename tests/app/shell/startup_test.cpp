@@ -197,7 +197,10 @@ TEST_F(StartupErrors, AReadOnlyDataFolderIsSaidOnceAndKeepsNothing) {
   namespace fs = std::filesystem;
   fs::permissions(home.path(), fs::perms::owner_read | fs::perms::owner_exec |
                                    fs::perms::group_read | fs::perms::group_exec);
-  const ProgramRun locked = run_program(demo, scratch.str());
+  // The sample's start also keeps its map banks and Game Boy field maps in caches there.
+  const ProgramRun locked = run_program({"--rom", cartridge_path("game_sample"), "--any-rom",
+                                         "--frames", "3"},
+                                        scratch.str());
   fs::permissions(home.path(), fs::perms::owner_all);
   EXPECT_EQ(locked.status, 0) << locked.errors;
   const std::string said = "tamrok: the data folder " + home.str() +

@@ -9,6 +9,7 @@
 #include "app/resources/resource_load_state.h"
 #include "app/resources/text_keys_start.h"
 #include "app/shell/launch_args.h"
+#include "core/data_dir.h"
 #include "core/debug_log.h"
 #include "core/read_file.h"
 #include "core/startup_timing.h"
@@ -153,7 +154,7 @@ void pack_maps(ResourceLoad& load) {
                        error.c_str());
     }
   }
-  const std::string cache = load.data_dir.empty() ? "" : load.data_dir + "map-banks.cache";
+  const std::string cache = cache_file(load, "map-banks.cache");
   std::vector<std::string> warnings;
   bool hit = false;
   const int moved =
@@ -176,6 +177,12 @@ void compare_tables(ResourceLoad& load) {
 }
 
 }  // namespace
+
+std::string cache_file(const ResourceLoad& load, const std::string& name) {
+  // A data folder that cannot be written keeps nothing: the start said so once.
+  if (load.data_dir.empty() || !data_dir_write_problem(load.data_dir).empty()) return {};
+  return load.data_dir + name;
+}
 
 std::string light_file(int tileset) {
   char name[40];
