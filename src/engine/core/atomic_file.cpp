@@ -201,6 +201,37 @@ bool OwnFileReplaceable(const std::string& path, std::string* error) {
   return false;
 }
 
+std::string OutputFileProblem(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return path + " is a folder";
+    std::string refusal;
+    if (!OwnFileReplaceable(path, &refusal)) return refusal;
+    if ((info.st_mode & 0222) == 0) return path + " is read-only";
+  } else if (errno != ENOENT) {
+    return path + ": " + std::strerror(errno);
+  }
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return FolderWriteProblem(folder.empty() ? "." : folder);
+}
+
+std::string FolderWriteProblem(const std::string& folder, const std::string& what) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) {
+    return errno == ENOENT ? what + " " + folder + " is missing"
+                           : what + " " + folder + ": " + std::strerror(errno);
+  }
+  if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
+  // The superuser may write into any folder, yet one without write bits says "leave me alone".
+  if ((info.st_mode & 0222) == 0) return what + " " + folder + " is read-only";
+  std::string trial;
+  const int fd = create_unique((std::filesystem::path(folder) / "write-check").string(), &trial);
+  if (fd < 0) return what + " " + folder + " cannot be written: " + std::strerror(errno);
+  ::close(fd);
+  ::unlink(trial.c_str());
+  return {};
+}
+
 std::string ResolveSymlinks(const std::string& path) {
   namespace fs = std::filesystem;
   fs::path at(path);

@@ -35,6 +35,19 @@ bool WriteFileAtomic(const std::string& path, const std::vector<std::uint8_t>& b
 // replaced" (or "is not a regular file: not replaced").
 bool OwnFileReplaceable(const std::string& path, std::string* error = nullptr);
 
+// Why a file the program makes whole at the end of a run (a fixture's recording) could not be
+// put at path, checked before the run so that a long run is not spent for nothing; "" when it
+// can. The reasons, each naming the path: a symbolic link, a FIFO or a device stands there (the
+// user put it there: never replaced), a folder stands there, the file there is read-only, its
+// folder is missing, is no folder, or cannot be written (no write permission bit, or the system's
+// reason when a trial file cannot be made there).
+std::string OutputFileProblem(const std::string& path);
+
+// Why no file can be made in folder, "" when one can, the folder named as `what` names it: it is missing, is no folder, has no write
+// permission bit (which holds for the superuser too), or a trial file cannot be made there (the
+// system's reason).
+std::string FolderWriteProblem(const std::string& folder, const std::string& what = "the folder");
+
 // What WriteUserFileAtomic did.
 enum class UserFileWrite {
   kWritten,

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/atomic_file.h"
+
 namespace tamrok {
 namespace {
 
@@ -93,6 +95,13 @@ std::string data_home_problem(const std::string& home) {
   const auto status = std::filesystem::status(home, ec);  // follows a symlink to a folder
   if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return {};
   return "TAMROK_HOME " + home + " is not a folder";
+}
+
+std::string data_dir_write_problem(const std::string& dir) {
+  if (dir.empty()) return {};
+  std::string folder = dir;
+  if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  return FolderWriteProblem(folder, "the data folder");
 }
 
 const std::string& data_dir() {

@@ -45,6 +45,11 @@ std::string choose_data_dir(const DataDirInputs& inputs);
 // something else (a regular file), since every later save would fail there one by one.
 std::string data_home_problem(const std::string& home);
 
+// Empty when files can be made in the data folder `dir` (or there is none), else why not, as
+// FolderWriteProblem says it ("the data folder <dir> is read-only", say): the run then keeps nothing
+// there, and says so once.
+std::string data_dir_write_problem(const std::string& dir);
+
 // The chosen folder, computed and created on the first call (safe from any thread), constant
 // afterwards. Empty when no folder could be determined: nothing can be stored then.
 const std::string& data_dir();

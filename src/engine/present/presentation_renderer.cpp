@@ -120,7 +120,9 @@ bool PresentationRenderer::init(SDL_Window* window, bool force_legacy, bool iden
     SDL_DestroyProperties(props);
     if (renderer_ != nullptr) {
       SDL_GPUDevice* device = SDL_GetGPURendererDevice(renderer_);
-      TamrokVulkanPipelineCacheSetPath(device, data_dir().c_str());
+      // A data folder that cannot be written keeps no pipeline cache either (the start said so).
+      const bool keeps = data_dir_write_problem(data_dir()).empty();
+      TamrokVulkanPipelineCacheSetPath(device, keeps ? data_dir().c_str() : "");
       const char* status = SDL_GetStringProperty(SDL_GetGPUDeviceProperties(device),
                                                  "tamrok.pipeline-cache-status", "unavailable");
       startup::mark((std::string("GPU pipeline cache ") + status).c_str());

@@ -207,8 +207,13 @@ TEST_F(ArchiveCurrency, ReadingForUseIgnoresAForeignArchive) {
       << log;
   EXPECT_NE(log.find("tamrok: " + gb() + " was not built from this ROM"), std::string::npos) << log;
 
+  // Nothing there is no unreadable archive; a file that is no zip is one.
+  error = "unchanged";
   EXPECT_EQ(read_archive(dir() + "missing.tmz", wsc_stamp(digest_), &error), std::nullopt);
-  EXPECT_EQ(error, dir() + "missing.tmz: not a readable archive");
+  EXPECT_EQ(error, "");
+  test::write_bytes(dir() + "garbage.tmz", "not a zip");
+  EXPECT_EQ(read_archive(dir() + "garbage.tmz", wsc_stamp(digest_), &error), std::nullopt);
+  EXPECT_EQ(error, dir() + "garbage.tmz: not a readable archive");
 }
 
 // A FIFO or a link standing at an archive's name is named once, by the writer that leaves it

@@ -198,7 +198,7 @@ TEST_F(GameResources, WithoutADataDirectoryEverythingComesFromTheRom) {
                            rom_.bytes().begin() + game::kMapBanksAddress + game::kMapBanksSize);
   const std::string err = load({}, &materials);
 
-  const std::size_t summary = err.find("tamrok: data tables from : ");
+  const std::size_t summary = err.find("tamrok: data tables from the ROM: ");
   ASSERT_NE(summary, std::string::npos) << "the summary names no archive: " << err;
   EXPECT_NE(err.find(" rows, 0 differ from the ROM\n", summary), std::string::npos) << err;
   EXPECT_EQ(japanese_, game::export_text(*wsc_)) << "the Japanese text is the ROM's own";
@@ -273,10 +273,26 @@ TEST_F(GameResources, AStaleArchiveIsIgnored) {
   }
 }
 
-TEST_F(GameResources, AMissingArchiveIsReportedAndTheRomUsed) {
+// An archive that is not there (never built, or not kept) is no unreadable one: the ROM is used
+// without a word about it. One that is there and cannot be read is named, each once.
+TEST_F(GameResources, AMissingArchiveIsNotCalledUnreadableAndTheRomUsed) {
   const std::string err = load(sources());
-  EXPECT_NE(err.find("(the ROM's own data is used)"), std::string::npos) << err;
-  EXPECT_NE(err.find("(no GB pictures)"), std::string::npos) << "the GB archive is still tried";
+  EXPECT_EQ(err.find(".tmz"), std::string::npos) << err;
+  EXPECT_NE(err.find("tamrok: data tables from the ROM: "), std::string::npos) << err;
+  EXPECT_EQ(japanese_, game::export_text(*wsc_));
+
+  write_text(wsc_archive_path(data_), "not a zip");
+  write_text(gb_archive_path(data_), "not a zip");
+  wsc_ = std::make_unique<emu::Wsc>(rom_.bytes(), 0);
+  const std::string unreadable = load(sources());
+  EXPECT_NE(unreadable.find(wsc_archive_path(data_) +
+                            ": not a readable archive (the ROM's own data is used)"),
+            std::string::npos)
+      << unreadable;
+  EXPECT_NE(unreadable.find(gb_archive_path(data_) + ": not a readable archive (no GB pictures)"),
+            std::string::npos)
+      << "the GB archive is still tried\n"
+      << unreadable;
   EXPECT_EQ(japanese_, game::export_text(*wsc_));
 }
 

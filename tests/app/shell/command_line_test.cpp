@@ -200,7 +200,8 @@ TEST_F(CommandLine, NumbersAreReadAndBroughtIntoRange) {
     EXPECT_EQ(a.value_error, "") << joined(c.words);
   }
   EXPECT_EQ(parse({"--scale", "3"}).scale, 3);
-  EXPECT_EQ(parse({"--scale", "0"}).scale, 0);
+  EXPECT_EQ(parse({"--scale", "1"}).scale, 1);
+  EXPECT_EQ(parse({"--scale", "73"}).scale, 73);
   EXPECT_EQ(parse({"--frames", "4294967295"}).frames, 4294967295u);
   EXPECT_EQ(parse({"--frames", "100"}).frames, 100u);
 }
@@ -344,7 +345,12 @@ TEST_F(CommandLine, OutOfRangeValuesAreRefused) {
     std::vector<std::string> words;
     const char* message;
   } kCases[] = {
-      {{"--scale", "99999999999999999999999"}, "--scale requires a whole number that fits 32 bits"},
+      {{"--scale", "99999999999999999999999"}, "--scale requires a whole number from 1 to 73"},
+      // Below 1 or past the window limit the window would be one nobody asked for.
+      {{"--scale", "0"}, "--scale requires a whole number from 1 to 73"},
+      {{"--scale", "-3"}, "--scale requires a whole number from 1 to 73"},
+      {{"--scale", "74"}, "--scale requires a whole number from 1 to 73"},
+      {{"--scale", "1000"}, "--scale requires a whole number from 1 to 73"},
       {{"--frames", "-1"}, "--frames requires a frame count from 0 to 4294967295"},
       {{"--frames", "4294967296"}, "--frames requires a frame count from 0 to 4294967295"},
       // Numbers read as atoi reads an int: one that does not fit has no meaning.
@@ -379,12 +385,10 @@ TEST_F(CommandLine, OutOfRangeValuesAreRefused) {
     expect_stopped(c.words, &LaunchArgs::value_error, c.message, 2,
                    "tamrok: " + std::string(c.message) + "\n" + usage_line());
   }
-  // What the table gives a meaning is taken: --scale below 2 counts as 2 when the window is
-  // sized, above 100 meets the window limit.
-  for (const char* scale : {"1", "0", "-1", "100", "101"}) {
+  // 1 counts as 2 when the window is sized; 73 is the largest window within the limit.
+  for (const char* scale : {"1", "2", "73"}) {
     EXPECT_EQ(parse({"--scale", scale}).value_error, "") << "--scale " << scale;
   }
-  EXPECT_EQ(parse({"--scale", "101"}).scale, 101);
 }
 
 // Options whose feature is not built yet are refused by name instead of starting the game;
@@ -473,6 +477,8 @@ TEST_F(CommandLine, HelpGroupsEveryOptionAndFitsEightyColumns) {
       {"   --audio-review-song N ", 1},
       {"   --frame-timing-log PATH ", 1},
       {"   --shot-poke ADDR=VAL@FRAME ", 2},
+      // A store is a folder of slot files, as docs/FIXTURES.md and docs/SAVES.md name it.
+      {"   --shot-store FOLDER ", 2},
       {"   --shot-options-sequence TEXT\n", 2},
       {"   --shot-keys TEXT ", 2},
       {"   --shot-ff-review ", 2},

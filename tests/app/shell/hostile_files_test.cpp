@@ -222,6 +222,128 @@ TEST(HostileFiles, AnSramFileThatCannotBeReadEndsTheStart) {
   }
 }
 
+// The battery-RAM file beside the data folder's saves, in a played run (without the store) and in
+// a fixture run from an --sram image that writes its saves: a FIFO, a link to a device or to a
+// user's file of another size is refused at start with one warning and stays exactly as it was
+// through a save and the exit; a link to a whole battery save is written through, and stays a
+// link.
+TEST(HostileFiles, TheBatteryRamFileIsNeverReplaced) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path& at, const fs::path& outside)> place;
+    const char* reason;  // null: written through
+  } kCases[] = {
+      {"a FIFO", [](const fs::path& at, const fs::path&) { ::mkfifo(at.c_str(), 0600); },
+       "is not a regular file"},
+      {"a link to /dev/full",
+       [](const fs::path& at, const fs::path&) { fs::create_symlink("/dev/full", at); },
+       "is not a regular file"},
+      {"a link to a user's file",
+       [](const fs::path& at, const fs::path& outside) {
+         test::write_bytes(outside, "dear player");
+         fs::create_symlink(outside, at);
+       },
+       "is 11 bytes; this cartridge's battery RAM is 32768 bytes"},
+      {"a folder",
+       [](const fs::path& at, const fs::path&) {
+         fs::create_directory(at);
+         test::write_bytes(at / "inside", "kept");
+       },
+       "is not a regular file"},
+      {"a link to a battery save",
+       [](const fs::path& at, const fs::path& outside) {
+         test::write_bytes(outside, std::string(0x8000, '\0'));
+         fs::create_symlink(outside, at);
+       },
+       nullptr},
+  };
+  for (const bool fixture : {false, true}) {
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(std::string(c.name) + (fixture ? " (fixture run)" : " (played run)"));
+      test::TempDir home;
+      test::TempDir elsewhere;
+      const fs::path at = home / "game.sav";
+      const fs::path outside = elsewhere / "letter";
+      c.place(at, outside);
+      SaveLaunch launch;
+      launch.data_dir = home.str() + "/";
+      if (fixture) {
+        launch.sram = (elsewhere / "image.sram").string();
+        test::write_bytes(launch.sram, std::string(0x8000, '\0'));
+        launch.inputs = "run.movie";
+        launch.write_saves = true;
+      }
+      const auto before = fingerprint(home.path());
+      const auto outside_before = fingerprint(elsewhere.path());
+      testing::internal::CaptureStderr();
+      emu::Wsc wsc(test::CartridgeImage().bytes(), 0x8000);
+      std::string raw = at.string();
+      if (load_raw_save(wsc, launch, raw)) raw.clear();
+      SaveWriter writer;
+      ASSERT_FALSE(writer.open(&wsc, launch, false, raw));
+      wsc.sram[0x3400] = 7;  // the game saves
+      for (int frame = 0; frame <= kSramSettleFrames; ++frame) writer.frame(&wsc, 9);
+      writer.finish(&wsc);
+      const std::string err = testing::internal::GetCapturedStderr();
+      if (c.reason == nullptr) {
+        EXPECT_TRUE(fs::is_symlink(at)) << "the link itself stays\n" << err;
+        EXPECT_EQ(static_cast<std::uint8_t>(read_file(outside.string(), 1 << 20).at(0x3400)), 7)
+            << "the save reaches the link's file\n" << err;
+        continue;
+      }
+      // Files the run writes may appear beside it; nothing that was there changes.
+      const auto after = fingerprint(home.path());
+      for (const auto& [name, print] : before) {
+        EXPECT_EQ(after.contains(name) ? after.at(name) : "gone", print) << name << "\n" << err;
+      }
+      EXPECT_EQ(fingerprint(elsewhere.path()), outside_before) << err;
+      std::size_t lines = 0;
+      for (std::size_t from = 0, end = 0; from < err.size(); from = end + 1) {
+        end = std::min(err.find('\n', from), err.size());
+        const std::string line = err.substr(from, end - from);
+        if (line.find(at.string()) != std::string::npos && line.find(c.reason) != std::string::npos)
+          ++lines;
+      }
+      EXPECT_EQ(lines, 1u) << err;
+      EXPECT_EQ(err.find("saving failed"), std::string::npos) << "refused at start\n" << err;
+    }
+  }
+}
+
+// A run from --sram that writes its saves, where the image is the data folder's own battery-RAM
+// file (by its path or through a link): the start stops with the reason, and the file stays as
+// it was.
+TEST(HostileFiles, AnSramImageThatIsTheDataFoldersOwnIsNeverWrittenOver) {
+  for (const bool through_link : {false, true}) {
+    SCOPED_TRACE(through_link ? "through a link" : "by its path");
+    test::TempDir home;
+    const fs::path sav = home / "game.sav";
+    test::write_bytes(sav, std::string(0x8000, '\x5A'));
+    SaveLaunch launch;
+    launch.data_dir = home.str() + "/";
+    launch.sram = sav.string();
+    if (through_link) {
+      launch.sram = (home / "image.sram").string();
+      fs::create_symlink(sav, launch.sram);
+    }
+    launch.inputs = "run.movie";
+    launch.write_saves = true;
+    testing::internal::CaptureStderr();
+    emu::Wsc wsc(test::CartridgeImage().bytes(), 0x8000);
+    ASSERT_FALSE(sram_file_refused(launch, wsc.sram.size()));
+    ASSERT_FALSE(load_raw_save(wsc, launch, sav.string()));
+    SaveWriter writer;
+    EXPECT_TRUE(writer.open(&wsc, launch, false, sav.string())) << "the start stops";
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("tamrok: --sram " + launch.sram + " is the data folder's battery-RAM file " +
+                       sav.string() + ", which --shot-write-saves would write over"),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(writer.flusher.has_value());
+    EXPECT_EQ(test::read_text(sav), std::string(0x8000, '\x5A'));
+  }
+}
+
 // Text from a file reaches the terminal and the log escaped: a line feed in a slot file cannot
 // forge a log line, nor can a mod's name carry terminal escapes.
 TEST(HostileFiles, FileTextCannotForgeLinesOrDriveTheTerminal) {

@@ -86,6 +86,10 @@ TEST_F(StartupErrors, MalformedCommandLinesEndBeforeAnyRomIsLookedAt) {
       // rather than start a run other than the one asked for.
       {{"--bogus"}, 2, "tamrok: unknown option --bogus\nusage: tamrok "},
       {{"--scale", "abc"}, 2, "tamrok: --scale takes a whole number, not \"abc\"\nusage: "},
+      // A window nobody asked for: none below 1, none past the window limit.
+      {{"--scale", "0"}, 2, "tamrok: --scale requires a whole number from 1 to 73\nusage: "},
+      {{"--scale", "-3"}, 2, "tamrok: --scale requires a whole number from 1 to 73\nusage: "},
+      {{"--scale", "1000"}, 2, "tamrok: --scale requires a whole number from 1 to 73\nusage: "},
       // One rule for every option value: a name no choice has, an empty file name and a
       // fixture value outside its range end the start the same way.
       {{"--renderer", "vulkan"},
@@ -139,6 +143,89 @@ TEST_F(StartupErrors, MoviesAndBatteryRamThatCannotBeUsedEndTheStart) {
   }
   EXPECT_EQ(read_text(sram), std::string(100, '\x5A')) << "the refused --sram file is unchanged";
   EXPECT_FALSE(std::filesystem::exists(scratch / "no-folder"));
+}
+
+// The recording --shot-audio writes at the end of a run goes only where a file of the program's
+// may: anything the user put at that name stays as it was, and a place it cannot go is said,
+// with why, before the run starts (here: before any ROM is looked at).
+TEST_F(StartupErrors, AShotAudioPlaceThatCannotTakeTheRecordingEndsTheStart) {
+  const std::filesystem::path user_file = scratch / "letter.txt";
+  write_bytes(user_file, "dear player");
+  const std::filesystem::path fifo = scratch / "fifo.wav";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/full", scratch / "full.wav");
+  std::filesystem::create_symlink(user_file, scratch / "letter.wav");
+  std::filesystem::create_directory(scratch / "folder.wav");
+  std::filesystem::create_directory(scratch / "locked");
+  std::filesystem::permissions(scratch / "locked", std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::owner_exec);
+  const std::string at = scratch.str() + "/";
+  const struct {
+    std::string file;
+    std::string reason;
+  } kCases[] = {
+      {at + "fifo.wav", at + "fifo.wav is not a regular file: not replaced"},
+      {at + "full.wav", at + "full.wav is a symbolic link: not replaced"},
+      {at + "letter.wav", at + "letter.wav is a symbolic link: not replaced"},
+      {at + "folder.wav", at + "folder.wav is a folder"},
+      {at + "no-folder/a.wav", "the folder " + at + "no-folder is missing"},
+      {at + "locked/a.wav", "the folder " + at + "locked is read-only"},
+  };
+  for (const auto& c : kCases) {
+    const ProgramRun run = run_program({"--rom", (scratch / "missing.wsc").string(),
+                                        "--shot-overlay", at + "shot", "--shot-audio", c.file},
+                                       scratch.str());
+    EXPECT_EQ(run.status, 1) << c.file << ": " << run.errors;
+    EXPECT_EQ(run.errors, "tamrok: cannot write --shot-audio " + c.reason + "\n") << c.file;
+  }
+  EXPECT_EQ(read_text(user_file), "dear player");
+  EXPECT_TRUE(std::filesystem::is_symlink(scratch / "letter.wav"));
+  EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(fifo)));
+  EXPECT_EQ(std::filesystem::read_symlink(scratch / "full.wav"), "/dev/full");
+  std::filesystem::permissions(scratch / "locked", std::filesystem::perms::owner_all);
+}
+
+// A data folder the program cannot write: one line says that this session keeps nothing, and
+// nothing untrue follows (no archive built, or called unreadable, that is not there; no "saves
+// in"; no failed writes). A cartridge without Game Boy art never hears of a gb.tmz it never had.
+TEST_F(StartupErrors, AReadOnlyDataFolderIsSaidOnceAndKeepsNothing) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (run under xvfb-run)";
+  ScopedEnv asan{"ASAN_OPTIONS", kWindowedRunAsanOptions};
+  const std::vector<std::string> demo = {"--rom",    cartridge_path("demo"), "--any-rom",
+                                         "--native", "none",                 "--frames", "3"};
+  namespace fs = std::filesystem;
+  fs::permissions(home.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                   fs::perms::group_read | fs::perms::group_exec);
+  // The sample's start also keeps its map banks and Game Boy field maps in caches there.
+  const ProgramRun locked = run_program({"--rom", cartridge_path("game_sample"), "--any-rom",
+                                         "--frames", "3"},
+                                        scratch.str());
+  fs::permissions(home.path(), fs::perms::owner_all);
+  EXPECT_EQ(locked.status, 0) << locked.errors;
+  const std::string said = "tamrok: the data folder " + home.str() +
+                           " is read-only: nothing will be kept this session (saves, settings, "
+                           "log, resource archives)\n";
+  EXPECT_EQ(locked.errors.find(said), 0u) << "first, and once\n" << locked.errors;
+  EXPECT_EQ(locked.errors.find(said, 1), std::string::npos) << locked.errors;
+  for (const char* untrue : {".tmz", "saves in", "cannot create", "building the resource"}) {
+    EXPECT_EQ(locked.errors.find(untrue), std::string::npos) << untrue << "\n" << locked.errors;
+  }
+  EXPECT_NE(locked.errors.find("tamrok: data tables from the ROM: "), std::string::npos)
+      << locked.errors;
+  for (const auto& entry : fs::recursive_directory_iterator(home.path())) {
+    ADD_FAILURE() << "written in the read-only folder: " << entry.path();
+  }
+
+  const ProgramRun kept = run_program(demo, scratch.str());
+  EXPECT_EQ(kept.status, 0) << kept.errors;
+  EXPECT_EQ(kept.errors.find("nothing will be kept"), std::string::npos) << kept.errors;
+  EXPECT_TRUE(fs::exists(home.path() / "wsc.tmz")) << kept.errors;
+  EXPECT_NE(kept.errors.find("tamrok: data tables from " + home.str() + "/wsc.tmz: "),
+            std::string::npos)
+      << kept.errors;
+  EXPECT_EQ(kept.errors.find("gb.tmz"), std::string::npos) << "the demo has no Game Boy art\n"
+                                                           << kept.errors;
 }
 
 // The ROM selection screen runs in a session with its log, as the game does: a screen that

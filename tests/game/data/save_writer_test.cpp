@@ -254,6 +254,34 @@ TEST_F(SaveWriterTest, WithoutADataDirectoryTheFirstSaveSaysItWillNotLast) {
                                              "last only until you quit (set TAMROK_HOME)"});
 }
 
+// A data folder that cannot be written (the start said so once): its saves are read, no store
+// or battery-RAM file is written, and the first save tells the player it lasts only until they
+// quit.
+TEST_F(SaveWriterTest, AReadOnlyDataFolderIsReadAndNeverWritten) {
+  std::filesystem::create_directories(home_.str() + "/saves");
+  test::write_bytes(slot_file(2), game::save_to_text(payload_of(4), nullptr));
+  launch_.data_dir_read_only = true;
+  slots();
+  ::testing::internal::CaptureStderr();
+  ASSERT_FALSE(writer_.open(&wsc_, launch_, true, ""));
+  const std::string at_start = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(at_start.find("saves in"), std::string::npos) << at_start;
+  EXPECT_EQ(writer_.store_path, "") << "nothing is written";
+  EXPECT_TRUE(slots().has(1)) << "the store's saves are read";
+  ASSERT_TRUE(slots().store(3, payload_of(2), HostNames{}));
+  for (int frame = 0; frame < 3; ++frame) writer_.frame(&wsc_, 9);
+  writer_.finish(&wsc_);
+  EXPECT_EQ(writes_, 0);
+  EXPECT_FALSE(std::filesystem::exists(slot_file(4)));
+  EXPECT_EQ(boxes_, std::vector<std::string>{"Tamrok: saving failed|the data folder cannot be "
+                                             "written: saves last only until you quit"});
+
+  SaveWriter battery;
+  const std::string sav = raw_save_path("game.wsc", launch_.data_dir);
+  ASSERT_FALSE(battery.open(&wsc_, launch_, false, sav));
+  EXPECT_FALSE(battery.flusher.has_value()) << "no battery-RAM file is written";
+}
+
 TEST_F(SaveWriterTest, BatteryRamModeLoadsAndWritesTheSavFile) {
   EXPECT_EQ(raw_save_path("/roms/game.wsc", "/data/"), "/data/game.sav");
   EXPECT_EQ(raw_save_path("C:\\roms\\a.b.wsc", "/data/"), "/data/a.b.sav");
@@ -261,11 +289,17 @@ TEST_F(SaveWriterTest, BatteryRamModeLoadsAndWritesTheSavFile) {
   EXPECT_EQ(raw_save_path("game.wsc", ""), "");
 
   const std::string sav = raw_save_path("game.wsc", launch_.data_dir);
+  // A file of another size is no battery save of this cartridge: the start is fresh, and the
+  // file is never written.
   test::write_bytes(sav, std::string(0x10, '\x5A'));
   wsc_.sram.assign(0x8000, 0x11);
-  load_raw_save(wsc_, launch_, sav);
+  EXPECT_TRUE(load_raw_save(wsc_, launch_, sav)) << "refused";
+  EXPECT_EQ(wsc_.sram[0x0F], 0x11);
+
+  test::write_bytes(sav, std::string(0x10, '\x5A') + std::string(0x8000 - 0x10, '\x22'));
+  EXPECT_FALSE(load_raw_save(wsc_, launch_, sav));
   EXPECT_EQ(wsc_.sram[0x0F], 0x5A);
-  EXPECT_EQ(wsc_.sram[0x10], 0x11) << "the rest keeps its contents";
+  EXPECT_EQ(wsc_.sram[0x10], 0x22);
 
   ASSERT_FALSE(writer_.open(&wsc_, launch_, false, sav));
   ASSERT_TRUE(writer_.flusher.has_value());

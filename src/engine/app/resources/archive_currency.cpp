@@ -1,5 +1,8 @@
 #include "app/resources/archive_currency.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/rom/rom_check.h"
 #include "app/rom/rom_identity.h"
 #include "core/atomic_file.h"
@@ -109,6 +112,13 @@ std::optional<TmzContent> read_archive(const std::string& path, const TmzStamp& 
   // A link, a FIFO or a device at the archive's name was named by the writer, which left it
   // alone at this start; reading it could only add a second, vaguer line about the same file.
   if (!OwnFileReplaceable(path)) {
+    if (error) error->clear();
+    return std::nullopt;
+  }
+  // An archive that is not there (never built, or not kept: the demo cartridge carries no Game
+  // Boy art, a read-only data folder keeps nothing) is no unreadable one.
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
     if (error) error->clear();
     return std::nullopt;
   }

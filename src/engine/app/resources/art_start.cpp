@@ -82,7 +82,7 @@ void load_gb_art(ResourceLoad& load) {
   std::string error;
   {
     startup::Stage maps_stage("GB field maps decode/cache");
-    const std::string cache = load.data_dir.empty() ? "" : load.data_dir + "gb-field-maps.cache";
+    const std::string cache = cache_file(load, "gb-field-maps.cache");
     std::vector<std::string> warnings;
     const bool hit = art.load_field_maps_cached(files, cache, &warnings);
     startup::mark(hit ? "GB field maps cache hit" : "GB field maps cache miss");

@@ -9,7 +9,9 @@
 #include "app/resources/resource_load_state.h"
 #include "app/resources/text_keys_start.h"
 #include "app/shell/launch_args.h"
+#include "core/data_dir.h"
 #include "core/debug_log.h"
+#include "core/read_file.h"
 #include "core/startup_timing.h"
 #include "emu/wsc/wsc.h"
 #include "game/data/data_tables.h"
@@ -152,7 +154,7 @@ void pack_maps(ResourceLoad& load) {
                        error.c_str());
     }
   }
-  const std::string cache = load.data_dir.empty() ? "" : load.data_dir + "map-banks.cache";
+  const std::string cache = cache_file(load, "map-banks.cache");
   std::vector<std::string> warnings;
   bool hit = false;
   const int moved =
@@ -168,11 +170,19 @@ void compare_tables(ResourceLoad& load) {
   startup::Stage stage("data tables ROM comparison");
   std::vector<std::string> differences;
   const std::size_t rows = load.tables.compare_rom(load.wsc, &differences);
+  // Without the archive the tables are the ROM's own.
+  const std::string source = load.wsc_files.empty() ? "the ROM" : printable(load.wsc_path);
   std::fprintf(stderr, "tamrok: data tables from %s: %zu rows, %zu differ from the ROM\n",
-               load.wsc_path.c_str(), rows, differences.size());
+               source.c_str(), rows, differences.size());
 }
 
 }  // namespace
+
+std::string cache_file(const ResourceLoad& load, const std::string& name) {
+  // A data folder that cannot be written keeps nothing: the start said so once.
+  if (load.data_dir.empty() || !data_dir_write_problem(load.data_dir).empty()) return {};
+  return load.data_dir + name;
+}
 
 std::string light_file(int tileset) {
   char name[40];

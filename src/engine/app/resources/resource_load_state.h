@@ -47,6 +47,10 @@ struct ResourceLoad {
   std::map<std::string, std::string> gb_origins;  // a gb_files member a mod gave -> the mod's path
 };
 
+// The path of a cache file in the data directory, or "" (no cache) when there is none or it
+// cannot be written this session.
+std::string cache_file(const ResourceLoad& load, const std::string& name);
+
 // Loads one table's CSV into the session's tables, reporting under the origin label.
 void load_table_file(ResourceLoad& load, const std::string& name, const std::string& label,
                      const std::vector<std::uint8_t>& bytes);

@@ -130,7 +130,9 @@ int load_rom(const LaunchArgs& args, const std::string& base_dir, const std::str
 
   // Stored copy, so that later starts need no path. A ROM that already lies in the store, or any
   // stored copy there, means no copy is made.
-  if (digest_text == supported && !data_dir.empty()) {
+  // A data folder that cannot be written keeps nothing this session (the start said so once).
+  const bool keeps = !data_dir.empty() && data_dir_write_problem(data_dir).empty();
+  if (digest_text == supported && keeps) {
     const fs::path store = fs::path(data_dir) / "rom";
     if (fs::path(args.rom).parent_path() != store && stored_rom(data_dir).empty()) {
       std::string error;
@@ -142,7 +144,7 @@ int load_rom(const LaunchArgs& args, const std::string& base_dir, const std::str
   }
 
   // The resource archives are built from the image as read, before any pack touches it.
-  if (!data_dir.empty() && !archives_current(data_dir, digest_text, gb_maps_dir)) {
+  if (keeps && !archives_current(data_dir, digest_text, gb_maps_dir)) {
     // Said only when an archive is written: the Game Boy archive of an image that cannot carry
     // Game Boy art is tried at every start and refused, and then nothing is built.
     if (archives_to_write(data_dir, out.rom, digest_text, gb_maps_dir)) {

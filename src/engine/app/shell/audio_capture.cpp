@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/atomic_file.h"
+
 namespace tamrok::app {
 namespace {
 
@@ -94,18 +96,24 @@ void AudioCapture::drain() {
   append(engine_.take());
 }
 
-bool AudioCapture::commit() {
+bool AudioCapture::commit(std::string* error) {
+  const auto fail = [error](std::string why) {
+    if (error != nullptr) *error = std::move(why);
+    return false;
+  };
   const std::uint64_t bytes = std::uint64_t{written_} * 2;
-  if (bytes > 0xFFFFFFFFull - 36) return false;
+  if (bytes > 0xFFFFFFFFull - 36) return fail("the capture is over the WAV format's 4 GiB");
   const auto header = wav_header(static_cast<std::uint32_t>(bytes));
   out_.seekp(0);
   out_.write(reinterpret_cast<const char*>(header.data()), header.size());
   out_.close();
-  if (!out_) return false;
-  std::error_code error;
-  fs::rename(temporary_, path_, error);
-  done_ = !error;
-  return done_;
+  if (!out_) return fail("cannot write " + temporary_.string());
+  std::string refusal;
+  if (!OwnFileReplaceable(path_.string(), &refusal)) return fail(refusal);
+  std::error_code renamed;
+  fs::rename(temporary_, path_, renamed);
+  done_ = !renamed;
+  return done_ || fail("cannot replace " + path_.string() + ": " + renamed.message());
 }
 
 }  // namespace tamrok::app

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "app/music/enhanced_audio.h"
 
@@ -35,8 +36,9 @@ class AudioCapture {
   // Lets the engine play out everything submitted (the music it still holds back) and appends
   // it. The engine takes no frame afterwards.
   void drain();
-  // Completes the WAV file; false when it cannot be written.
-  bool commit();
+  // Completes the WAV file; false when it cannot be written, with *error (when not null) naming
+  // the file and why. A link, a FIFO or a device put at the path during the run is left as it is.
+  bool commit(std::string* error = nullptr);
 
   // The temporary file could be made: the capture can be written.
   bool is_open() const { return out_.is_open(); }

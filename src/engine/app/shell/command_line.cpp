@@ -146,12 +146,15 @@ struct Option {
   std::string_view help;
 };
 
-// Stored as given: below 2 counts as 2 and a large one meets the window size limit when the
-// window is sized. Only a number that does not fit the field is refused.
+// Out of kScaleLow to kScaleHigh the window would be one the player never asked for (448 x 288
+// for 0 or -3, a squashed 16384 x 14400 for 100), so such a value is refused as any other.
 std::string set_scale(LaunchArgs& a, const char* v) {
   std::int64_t n = 0;
   if (!whole_integer(a, v, &n)) return {};
-  if (!in_range(n, kIntMin, kIntMax)) return needs("--scale", "a whole number that fits 32 bits");
+  if (!in_range(n, kScaleLow, kScaleHigh)) {
+    return needs("--scale", "a whole number from " + std::to_string(kScaleLow) + " to " +
+                                std::to_string(kScaleHigh));
+  }
   a.scale = static_cast<int>(n);
   return {};
 }
@@ -445,7 +448,7 @@ using A = LaunchArgs;
 // The table, in the order arguments are compared with it.
 const Option kOptions[] = {
     {"--scale", true, set_scale, Built::yes, "N",
-     "window of N x 224 by N x 144 for this run (N below 2 counts as 2)"},
+     "window of N x 224 by N x 144 for this run (N from 1 to 73; 1 counts as 2)"},
     {"--touch-controls", false, set_flag<&A::touch_controls>, Built::yes, "",
      "offer the touch-control settings"},
     {"--frames", true, set_frames, Built::yes, "N",
@@ -569,8 +572,8 @@ const Option kOptions[] = {
      "fixture: world-view pitch, field of view, distance, zoom"},
     {"--shot-step", true, add_step, Built::yes, "FRAME:N",
      "fixture: a level step at a movie frame"},
-    {"--shot-store", true, set_text<&A::shot_store>, Built::yes, "FILE",
-     "fixture: a save store read after the data folder's"},
+    {"--shot-store", true, set_text<&A::shot_store>, Built::yes, "FOLDER",
+     "fixture: a save store folder read after the data folder's"},
     {"--shot-write-saves", false, set_flag<&A::shot_write_saves>, Built::yes, "",
      "fixture: the replayed run writes its saves into the data folder"},
     {"--shot-poke", true, add_poke, Built::yes, "ADDR=VAL@FRAME",

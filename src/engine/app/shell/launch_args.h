@@ -9,6 +9,11 @@
 
 namespace tamrok::app {
 
+// The values --scale takes: 1 (which counts as 2, the smallest window of 448 x 288) to the
+// largest whose window of N x 224 by N x 144 fits the window settings' limit of 16,384.
+inline constexpr int kScaleLow = 1;
+inline constexpr int kScaleHigh = 16384 / 224;
+
 // What the audio review tool captures (--audio-review-*). The first sub-option on the command
 // line creates the record with these defaults.
 struct AudioReviewOptions {
@@ -52,7 +57,7 @@ struct LaunchArgs {
     int step = 0;
   };
 
-  std::optional<int> scale;             // --scale N: window of N x 224 by N x 144 (N >= 2)
+  std::optional<int> scale;             // --scale N: window of N x 224 by N x 144, N from kScaleLow to kScaleHigh
   std::optional<std::uint32_t> frames;  // --frames N: stop after N presented host frames
   std::string rom;                      // TAMROK_ROM when set, replaced by each --rom PATH
   std::string audio_review_dir;         // --audio-review DIR

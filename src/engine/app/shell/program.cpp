@@ -2,7 +2,9 @@
 
 #include <SDL3/SDL.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -51,6 +53,7 @@
 #include "app/shell/settings_start.h"
 #include "app/shell/splash.h"
 #include "app/shell/world_link.h"
+#include "core/atomic_file.h"
 #include "core/config.h"
 #include "core/data_dir.h"
 #include "core/debug_log.h"
@@ -112,9 +115,8 @@ std::string base_path() {
 int finish_shot_audio(AudioCapture& capture, int status) {
   capture.drain();
   if (status != 0) return status;
-  if (!capture.commit()) {
-    std::fprintf(stderr, "tamrok: cannot write --shot-audio %s\n",
-                 printable(capture.path().string()).c_str());
+  if (std::string error; !capture.commit(&error)) {
+    std::fprintf(stderr, "tamrok: cannot write --shot-audio %s\n", printable(error).c_str());
     return 1;
   }
   std::printf("%s: %llu frames, %zu samples\n", capture.path().string().c_str(),
@@ -151,6 +153,13 @@ int run_program(int argc, char** argv) {
     return print_check(check);
   }
   if (const int status = check_shot_args(args); status != 0) return status;
+  // The recording is written at the end of the run: a place it cannot go ends the run now.
+  if (!args.shot_audio.empty()) {
+    if (const std::string problem = OutputFileProblem(args.shot_audio); !problem.empty()) {
+      std::fprintf(stderr, "tamrok: cannot write --shot-audio %s\n", printable(problem).c_str());
+      return 1;
+    }
+  }
   if (const LaunchCheck check = check_live_picture_log(args)) return print_check(check);
   if (const LaunchCheck check = check_movie_files(args)) return print_check(check);
   if (const std::string problem = unreadable_command_line_mod(args); !problem.empty()) {
@@ -189,6 +198,15 @@ int run_program(int argc, char** argv) {
   // an archive build that fails, a window that cannot open) is in it, and before the ROM is
   // loaded, so that what goes wrong with its English text (over the cap, not a regular file,
   // empty) is in it.
+  // A data folder that cannot be written (read-only media, another user's folder) is said once,
+  // here; its writers then leave it alone rather than fail one after another.
+  const std::string unwritable = data_dir_write_problem(data_dir());
+  if (!unwritable.empty()) {
+    std::fprintf(stderr,
+                 "tamrok: %s: nothing will be kept this session (saves, settings, log, resource "
+                 "archives)\n",
+                 printable(unwritable).c_str());
+  }
   start_debug_log(args);
   SessionLogStop stop_log;
   // A screen the player closed ends the program quietly; one that could not open is an error.
@@ -201,7 +219,7 @@ int run_program(int argc, char** argv) {
   if (args.rom.empty() && interactive) {
     args.rom = run_rom_screen(data_dir(), base, gb_maps, "", &screen_failure);
     if (args.rom.empty()) return screen_status();
-  } else if (!args.rom.empty() && !data_dir().empty() && interactive &&
+  } else if (!args.rom.empty() && !data_dir().empty() && unwritable.empty() && interactive &&
              archives_need_rebuild(data_dir(), args.rom, gb_maps)) {
     debug_log::info("resources: rebuilding the resource archives (the extraction changed)");
     if (run_rom_screen(data_dir(), base, gb_maps, args.rom, &screen_failure).empty()) {
@@ -303,7 +321,8 @@ int run_program(int argc, char** argv) {
   }
   // battery RAM: with --sram, load_raw_save from raw_save_path of the ROM path.
   const SaveLaunch save_launch{args.sram,       args.no_save, args.inputs,
-                               args.shot_store, data_dir(),   args.shot_write_saves};
+                               args.shot_store, data_dir(),   args.shot_write_saves,
+                               !unwritable.empty()};
   const bool save_store =
       machine != nullptr && game::Session::find(*machine) != nullptr && args.sram.empty();
   std::string raw_save;
@@ -551,8 +570,8 @@ int run_program(int argc, char** argv) {
       enhanced.wait_initialized();
       audio_capture = std::make_unique<AudioCapture>(enhanced, args.shot_audio);
       if (!audio_capture->is_open()) {
-        std::fprintf(stderr, "tamrok: cannot write --shot-audio %s\n",
-                     printable(args.shot_audio).c_str());
+        std::fprintf(stderr, "tamrok: cannot write --shot-audio %s: %s\n",
+                     printable(args.shot_audio).c_str(), std::strerror(errno));
         status = 1;
       }
     }
@@ -604,7 +623,7 @@ int run_program(int argc, char** argv) {
     std::fprintf(stderr, "live snapshot bulk retains: %llu\n",
                  static_cast<unsigned long long>(loop.live_retains()));
   }
-  save_settings(args, config, config_path);
+  if (unwritable.empty() || !args.config.empty()) save_settings(args, config, config_path);
   save_writer.finish(machine.get());  // save writer: SaveWriter::finish (before the movie's end)
   movie.finish();
   enhanced.finish();  // everything submitted is heard before the output closes

@@ -69,6 +69,8 @@ DebugLogPlan debug_log_plan(const LaunchArgs& args,
 void start_debug_log(const LaunchArgs& args) {
   const DebugLogPlan plan = debug_log_plan(args, process_env, data_dir());
   if (!plan.start) return;
+  // The start said once that a data folder it cannot write keeps nothing, its log included.
+  if (plan.folder == data_dir() + "logs" && !data_dir_write_problem(data_dir()).empty()) return;
   // A folder that cannot be used is the log's own business: it reports and stays off.
   debug_log::start(plan.folder, log_product(), {plan.max_bytes, plan.keep});
 }

@@ -18,19 +18,52 @@ namespace {
 constexpr const char* kFailureTitle = "Tamrok: saving failed";
 constexpr const char* kNoHomeText =
     "no data directory: saves last only until you quit (set TAMROK_HOME)";
+constexpr const char* kReadOnlyHomeText =
+    "the data folder cannot be written: saves last only until you quit";
 
 bool write_user_file(const std::string& path, const std::string& text, std::string* error) {
   return WriteUserFileAtomic(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
                              error) == UserFileWrite::kWritten;
 }
 
+// A link at the battery-RAM file is written through to its file, and a FIFO, a device or a
+// read-only file put there during the run is left as it is (the failure says which).
 bool write_sram_file(const std::string& path, std::span<const std::uint8_t> bytes,
                      std::string* error) {
-  return WriteFileAtomic(path, bytes.data(), bytes.size(), error);
+  return WriteUserFileAtomic(path, bytes.data(), bytes.size(), error) == UserFileWrite::kWritten;
+}
+
+// The data directory's battery-RAM file as read at start: refused (with the reason) when it is
+// not a regular file, too large, or holds anything but one whole battery RAM of this cartridge,
+// since a file of another size is no save of this game (a user's own file reached through a
+// link, say) and writing the battery RAM back would destroy it. An empty file is no one's.
+UserFile read_battery_file(const std::string& path, std::size_t sram_size) {
+  UserFile read = read_user_file(path, kSramFileLimit);
+  if (read.state == FileRead::kRead && !read.bytes.empty() && read.bytes.size() != sram_size) {
+    read.state = FileRead::kRefused;
+    read.reason = path + " is " + std::to_string(read.bytes.size()) +
+                  " bytes; this cartridge's battery RAM is " + std::to_string(sram_size) +
+                  " bytes, so it is no battery save of this game";
+    read.bytes.clear();
+  }
+  return read;
 }
 
 bool anything_dirty(const game::SaveSlots& slots) {
   return slots.dirty_mask != 0 || slots.last_dirty;
+}
+
+// --sram names the data directory's own battery-RAM file (through a link, another spelling of its
+// path, or a hard link), which a run that writes its saves would write over: the image a run
+// starts from is never written, so the start stops (true) with the reason.
+bool sram_is_raw_file(const std::string& sram, const std::string& raw_path) {
+  std::error_code ec;
+  if (!std::filesystem::equivalent(sram, raw_path, ec)) return false;
+  std::fprintf(stderr,
+               "tamrok: --sram %s is the data folder's battery-RAM file %s, which "
+               "--shot-write-saves would write over; start from a copy of it (nothing was run)\n",
+               printable(sram).c_str(), printable(raw_path).c_str());
+  return true;
 }
 
 // The save store's folder in the data directory.
@@ -50,7 +83,7 @@ bool load_raw_save(emu::Wsc& machine, const SaveLaunch& args, const std::string&
   const std::string file =
       !args.sram.empty() ? args.sram : args.no_save || !args.inputs.empty() ? "" : raw_path;
   UserFile read;
-  if (!file.empty()) read = read_user_file(file, kSramFileLimit);
+  if (!file.empty()) read = read_battery_file(file, machine.sram.size());
   if (read.state == FileRead::kRefused) {
     debug_log::warnf("save", "%s (starting without it; it is not written)",
                      printable(read.reason).c_str());
@@ -58,7 +91,8 @@ bool load_raw_save(emu::Wsc& machine, const SaveLaunch& args, const std::string&
   const std::vector<std::uint8_t>& bytes = read.bytes;
   const std::size_t length = std::min(bytes.size(), machine.sram.size());
   std::copy_n(bytes.begin(), length, machine.sram.begin());
-  std::fprintf(stderr, "tamrok: starting from save %s%s\n", file.empty() ? "(none)" : file.c_str(),
+  std::fprintf(stderr, "tamrok: starting from save %s%s\n",
+               file.empty() ? "(none)" : printable(file).c_str(),
                read.state == FileRead::kRefused ? " (refused, fresh)"
                : bytes.empty()                  ? " (not found, fresh)"
                                                 : "");
@@ -86,7 +120,7 @@ bool open_save_store(const SaveLaunch& args, game::SaveSlots* slots, std::string
   slots->host_store = true;
   if (!args.no_save && !args.data_dir.empty()) {
     const std::string folder = store_folder(args);
-    store_path = folder;
+    if (!args.data_dir_read_only) store_path = folder;
     if (args.inputs.empty()) {
       std::vector<std::string> warnings;
       // A store that is not there yet is made by the first save, which says so (write_store).
@@ -94,7 +128,7 @@ bool open_save_store(const SaveLaunch& args, game::SaveSlots* slots, std::string
       for (const std::string& warning : warnings) {
         debug_log::warnf("save", "%s", printable(warning).c_str());
       }
-      std::fprintf(stderr, "tamrok: saves in %s\n", folder.c_str());
+      if (!args.data_dir_read_only) std::fprintf(stderr, "tamrok: saves in %s\n", folder.c_str());
     } else {
       // tamrok: a replayed movie starts from no saves, whatever the data folder holds: the
       // title menu opens on CONTINUE when there is a save, so the same movie would load the
@@ -122,18 +156,28 @@ bool SaveWriter::open(emu::Wsc* machine, const SaveLaunch& args, bool use_store,
   // A replayed run and a run from an --sram image write nothing unless a fixture asks for its
   // saves; `raw_path` is then the data directory's file, so the image itself stays unchanged.
   const bool written = (args.sram.empty() && args.inputs.empty()) || args.write_saves;
-  if (!use_store && machine != nullptr && written && !args.no_save && !raw_path.empty() &&
-      !machine->sram.empty()) {
-    flusher.emplace(raw_path, game::kSramLastSlot, game::kSramSaveEnd, kSramSettleFrames,
-                    &write_sram_file);
-    flusher->reset(machine->sram);
+  if (!use_store && machine != nullptr && written && !args.no_save && !args.data_dir_read_only &&
+      !raw_path.empty() && !machine->sram.empty()) {
+    if (!args.sram.empty() && sram_is_raw_file(args.sram, raw_path)) return true;
+    // load_raw_save read the --sram image, not this file: it is looked at here, as it would
+    // have been at the start of a played run.
+    const UserFile present = args.sram.empty()
+                                 ? UserFile{}
+                                 : read_battery_file(raw_path, machine->sram.size());
+    if (present.state == FileRead::kRefused) {
+      debug_log::warnf("save", "%s (it is not written)", printable(present.reason).c_str());
+    } else {
+      flusher.emplace(raw_path, game::kSramLastSlot, game::kSramSaveEnd, kSramSettleFrames,
+                      &write_sram_file);
+      flusher->reset(machine->sram);
+    }
   }
   game::Session* session = machine != nullptr ? game::Session::find(*machine) : nullptr;
   slots = session != nullptr ? &session->save_slots : nullptr;
   // Battery-RAM mode still keeps the further host slots of the longer save list; a fixture that
   // asks for its saves finds them in the data directory's store.
   if (!use_store && args.write_saves && slots != nullptr && !args.no_save &&
-      !args.data_dir.empty()) {
+      !args.data_dir.empty() && !args.data_dir_read_only) {
     store_path = store_folder(args);
   }
   if (use_store) {
@@ -146,6 +190,13 @@ bool SaveWriter::open(emu::Wsc* machine, const SaveLaunch& args, bool use_store,
                        "no data directory: saves last only until you quit (set "
                        "TAMROK_HOME)");
       no_home_notice = true;
+      no_home_text = kNoHomeText;
+    }
+    // The start has said that this session keeps nothing; the player hears it at the first save.
+    if (slots != nullptr && args.data_dir_read_only && !args.no_save && args.inputs.empty() &&
+        args.shot_store.empty()) {
+      no_home_notice = true;
+      no_home_text = kReadOnlyHomeText;
     }
   }
   if (!store_path.empty() && slots != nullptr && anything_dirty(*slots)) write_store();
@@ -161,7 +212,7 @@ void SaveWriter::frame(emu::Wsc* machine, int slot_count) {
   slots->target_count = slot_count == 9 ? 9 : game::SaveSlots::kListRows;
   if (no_home_notice && slots->dirty_mask != 0) {
     no_home_notice = false;
-    if (message_box) message_box(kFailureTitle, kNoHomeText);
+    if (message_box) message_box(kFailureTitle, no_home_text);
   }
   if (retry_countdown > 0) {
     --retry_countdown;

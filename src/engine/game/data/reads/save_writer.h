@@ -39,6 +39,9 @@ struct SaveLaunch {
   // run does (the store; in battery-RAM mode the data directory's ".sav" file, never the --sram
   // image, and the store of the further host slots), so that a fixture can read it back.
   bool write_saves = false;
+  // The data directory cannot be written this session (the start said so once): its saves are
+  // read, and nothing is written there.
+  bool data_dir_read_only = false;
 };
 
 // Frames a failed store write waits before the next attempt.
@@ -52,9 +55,10 @@ std::string raw_save_path(const std::string& rom_path, const std::string& data_d
 
 // Battery-RAM mode's start: fills the start of the battery RAM from the --sram file, else (not
 // with --no-save, nor in a replayed movie, which starts from no saves the --sram image does not
-// give) from `raw_path`; a missing file leaves it fresh. A file that is refused (not a
-// regular file, or larger than a battery save) is warned about and leaves it fresh too; the
-// result is then true, and the caller must not write that path.
+// give) from `raw_path`; a missing file leaves it fresh. A file that is refused (not a regular
+// file, larger than a battery save, or not empty and of another size than this cartridge's
+// battery RAM) is warned about and leaves it fresh too; the result is then true, and the caller
+// must not write that path.
 bool load_raw_save(emu::Wsc& machine, const SaveLaunch& args, const std::string& raw_path);
 // With `--sram` given, before load_raw_save: a file whose size is not the cartridge's battery
 // RAM size (`sram_size` bytes) is no battery save of this game, and one that cannot be read (a
@@ -73,7 +77,10 @@ class SaveWriter {
   using MessageBox = std::function<void(const std::string& title, const std::string& text)>;
   using FileWriter = game::SaveFileWriter;
 
-  // `machine` may be null. True when start-up must stop.
+  // `machine` may be null. True when start-up must stop: the screenshot store cannot be read, or
+  // --sram names the data directory's battery-RAM file that --shot-write-saves would write over.
+  // A battery-RAM file a run from --sram would write is refused at start as load_raw_save
+  // refuses one (a warning; it is not written).
   bool open(emu::Wsc* machine, const SaveLaunch& args, bool use_store, const std::string& raw_path);
   // After every game step; the shell passes 9 slots for the extended save list.
   void frame(emu::Wsc* machine, int slot_count);
@@ -92,8 +99,10 @@ class SaveWriter {
   game::SaveSlots* slots = nullptr;
   std::string store_path;
   std::int32_t retry_countdown = 0;
-  // No data directory: the first save tells the player it lasts only until they quit.
+  // No data directory, or one that cannot be written: the first save tells the player it lasts
+  // only until they quit (the text names which).
   bool no_home_notice = false;
+  std::string no_home_text;
 };
 
 }  // namespace tamrok::app
