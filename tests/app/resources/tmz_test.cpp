@@ -119,7 +119,7 @@ TEST(TmzStamp, ParsesLooseTextsAndRefusesIncompleteOnes) {
 
 class TmzFile : public ::testing::Test {
  protected:
-  std::string path() const { return (dir_ / "wsc.tmz").string(); }
+  std::string path() const { return (dir_ / name_).string(); }
   std::string sidecar() const { return path() + ".verified"; }
   void write(const TmzContent& content = sample_content()) {
     std::string error;
@@ -140,6 +140,7 @@ class TmzFile : public ::testing::Test {
   }
 
   test::TempDir dir_;
+  std::string name_ = "wsc.tmz";
 };
 
 TEST_F(TmzFile, ReadsBackTheContentWithTheStampMember) {
@@ -324,8 +325,8 @@ TEST_F(TmzFile, LinksAndFifosAtItsNamesAreLeftAlone) {
   };
   for (const auto& plant : plants) {
     SCOPED_TRACE(plant.what);
-    fs::remove(path());
-    fs::remove(sidecar());
+    // A sidecar refused is named once a session: each thing planted has a name of its own.
+    name_ = "wsc-" + std::to_string(&plant - plants) + ".tmz";
     plant.plant(path());
     std::string error;
     EXPECT_FALSE(write_tmz(path(), kStamp, sample_content(), &error));
@@ -339,6 +340,20 @@ TEST_F(TmzFile, LinksAndFifosAtItsNamesAreLeftAlone) {
     EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(sidecar())));
     EXPECT_EQ(test::read_text(dir_ / "users.txt"), "the user's own file");
   }
+}
+
+// A start checks each archive's stamp more than once (is it current, must it be written, is it
+// the ROM's): a FIFO at the sidecar's name, which no check can replace, is named once, not at
+// each check.
+TEST_F(TmzFile, ASidecarThatCannotBeReplacedIsNamedOnce) {
+  write();
+  fs::remove(sidecar());
+  ASSERT_EQ(::mkfifo(sidecar().c_str(), 0600), 0);
+  const std::string said = stderr_of([&] {
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(read_tmz_stamp(path()), kStamp);
+  });
+  EXPECT_EQ(said, "tamrok: " + sidecar() + " is not a regular file: not replaced\n");
+  EXPECT_EQ(fs::symlink_status(sidecar()).type(), fs::file_type::fifo);
 }
 
 // Hostile layouts the full check must refuse before the reader meets them: each case is a valid
