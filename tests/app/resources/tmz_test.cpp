@@ -13,6 +13,7 @@
 
 #include "app/resources/tmz_archive.h"
 #include "app/resources/tmz_zip.h"
+#include "app/rom/rom_archive.h"
 #include "core/sha1.h"
 #include "core/startup_timing.h"
 #include "support/temp_home.h"
@@ -115,6 +116,18 @@ TEST(TmzStamp, ParsesLooseTextsAndRefusesIncompleteOnes) {
   for (const Case& c : cases) {
     EXPECT_EQ(parse_tmz_stamp(c.text), c.want) << c.what << ": " << c.text;
   }
+}
+
+// Some of libarchive's reasons end in a line feed ("Truncated ZIP file data\n"): each is one
+// clause of a line, so the line end goes, and no reason at all gives the caller's own.
+TEST(ArchiveReason, IsOneClauseWithoutTheLibrarysLineEnd) {
+  EXPECT_EQ(archive_reason("Truncated ZIP file data\n", "damaged"), "Truncated ZIP file data");
+  EXPECT_EQ(archive_reason("Invalid central directory signature \r\n", "damaged"),
+            "Invalid central directory signature");
+  EXPECT_EQ(archive_reason("Bad zip", "damaged"), "Bad zip");
+  EXPECT_EQ(archive_reason("\n", "damaged"), "damaged");
+  EXPECT_EQ(archive_reason("", "damaged"), "damaged");
+  EXPECT_EQ(archive_reason(nullptr, "damaged"), "damaged");
 }
 
 class TmzFile : public ::testing::Test {
