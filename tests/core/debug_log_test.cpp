@@ -166,12 +166,13 @@ TEST_F(DebugLog, ElapsedTimeHomeAndContext) {
             "session end: 0 critical, 0 errors, 3 warnings\n");
 }
 
-// A line past the formatting buffer's 1 KiB is written whole, to the log and to the terminal,
-// never cut mid-word; lengths around the buffer's edge included.
-TEST_F(DebugLog, LongFormattedMessagesAreWrittenWhole) {
+// A message up to the line limit is written whole, to the log and to the terminal; a longer one
+// (a whole file's cell quoted in it) keeps its first bytes and says how long it was, whichever
+// way it was reported, and is never formatted or copied at its full length.
+TEST_F(DebugLog, LongMessagesAreWholeUpToTheLimitAndCutPastIt) {
   ASSERT_TRUE(start());
   std::vector<std::string> texts;
-  for (const std::size_t length : {1022u, 1023u, 1024u, 1025u, 5000u}) {
+  for (const std::size_t length : {1022u, 1023u, 1024u, 1025u, 4000u}) {
     std::string text;
     for (std::size_t i = 0; text.size() < length; ++i) text += "word" + std::to_string(i) + " ";
     text.resize(length - 1);
@@ -187,6 +188,34 @@ TEST_F(DebugLog, LongFormattedMessagesAreWrittenWhole) {
   for (const std::string& text : texts) {
     EXPECT_NE(body().find("WARNING config: " + text + " 7\n"), std::string::npos) << text.size();
   }
+
+  ASSERT_TRUE(start());
+  const std::string cell(60'000'000, 'x');
+  const std::string kept_x(debug_log::kMessageLimit - 64, 'x');
+  const std::function<void()> ways[] = {
+      [&] { debug_log::warnf("tables", "bad value '%s'", cell.c_str()); },
+      [&] { debug_log::report(debug_log::Severity::Error, "tables", "bad value '" + cell + "'"); },
+      [&] { debug_log::warn_lines("tables", "a.csv", {"bad value '" + cell + "'"}); },
+      [&] {
+        debug_log::warn_lines("tables", "b.csv", {"bad value '" + cell + "'", "two"});
+      },
+      [&] { debug_log::notice("bad value '" + cell + "'"); },
+      [&] { debug_log::say("bad value '" + cell + "'"); },
+  };
+  for (const auto& way : ways) {
+    testing::internal::CaptureStderr();
+    way();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_LE(said.size(), debug_log::kMessageLimit + 128) << said.substr(0, 200);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said.substr(0, 200);
+    EXPECT_NE(said.find("bad value '" + std::string(64, 'x')), std::string::npos);
+    EXPECT_NE(said.find("... ("), std::string::npos) << "the cut is marked";
+  }
+  debug_log::stop();
+  const std::string text = test::read_text(debug_log::current_file());
+  EXPECT_LT(text.size(), 12 * (debug_log::kMessageLimit + 128)) << "every logged line is cut";
+  EXPECT_NE(text.find("bad value '" + kept_x), std::string::npos);
+  EXPECT_NE(text.find("... (60000012 bytes)"), std::string::npos) << "the cut names the length";
 }
 
 // The warnings of one file: one terminal line with the count and the first, every line in the
@@ -235,6 +264,19 @@ TEST_F(DebugLog, ControlCharactersAreEscapedOnTheirWayOut) {
             "00:00:00 WARNING tables: mods/a\\tb/x.csv: line 2: 'a\\x0db'\n"
             "00:00:00 WARNING tables: mods/a\\tb/x.csv: line 3: \\x07\n"
             "session end: 0 critical, 0 errors, 3 warnings\n");
+}
+
+// A run that keeps no log (a --frames or fixture run, TAMROK_DEBUG_LOG=0) cannot point at it: the
+// terminal says the rest are not kept and how to keep them.
+TEST_F(DebugLog, WithoutALogTheTerminalSaysWhereTheRestWent) {
+  testing::internal::CaptureStderr();
+  debug_log::warn_lines("tables", "a.csv", {"line 2: bad", "line 3: bad"});
+  debug_log::warn_detail("text", "3 rows left out", "r1, r2, r3");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tamrok: a.csv: 2 warnings, the first: line 2: bad (the others are not shown: this "
+            "run keeps no session log; TAMROK_DEBUG_LOG=1 keeps one)\n"
+            "tamrok: 3 rows left out (this run keeps no session log; TAMROK_DEBUG_LOG=1 keeps "
+            "one)\n");
 }
 
 // The terminal's count of one file's warnings says how many the log really kept.

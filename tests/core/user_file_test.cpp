@@ -135,5 +135,26 @@ TEST(Printable, ControlCharactersCannotForgeALineOrDriveTheTerminal) {
   EXPECT_EQ(printable("\x1b[2J\t\\\x7f"), "\\x1b[2J\\t\\\\\\x7f");
 }
 
+// A value quoted in a message keeps its first bytes, never half a character, and says how long
+// it was.
+TEST(QuotePrefix, LongValuesKeepTheirFirstBytes) {
+  const struct {
+    std::string text;
+    std::size_t limit;
+    std::string cut;
+  } kCases[] = {
+      {"short", 8, "short"},
+      {"exactly8", 8, "exactly8"},
+      {"nine byte", 8, "nine byt... (9 bytes)"},
+      {"abcdefgé", 8, "abcdefg... (9 bytes)"},             // é is 2 bytes: not split
+      {"abcdefé", 8, "abcdefé"},                           // 8 bytes whole
+      {"abcdef\xe6\x97\xa5x", 8, "abcdef... (10 bytes)"},  // 日 is 3 bytes
+      {"\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80", 4, "\x80\x80\x80\x80... (10 bytes)"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(cut_text(c.text, c.limit), c.cut) << c.text;
+  const std::string cell(60'000'000, '7');
+  EXPECT_EQ(quote_prefix(cell), std::string(kQuotedValueLimit, '7') + "... (60000000 bytes)");
+}
+
 }  // namespace
 }  // namespace tamrok

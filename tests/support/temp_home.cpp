@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/debug_log.h"
+
 namespace tamrok::test {
 
 TempDir::TempDir() {
@@ -20,6 +22,19 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+SessionLog::SessionLog() {
+  if (!debug_log::start(dir_.path(), "test")) ADD_FAILURE() << "no log in " << dir_.str();
+}
+
+SessionLog::~SessionLog() {
+  debug_log::stop();
+}
+
+std::string SessionLog::text() {
+  debug_log::stop();
+  return read_text(debug_log::current_file());
 }
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {

@@ -51,6 +51,20 @@ class TempHome {
   ScopedEnv env_;
 };
 
+// A session debug log in a temporary folder for the life of the object: what the code under test
+// logs while it lives, read back by `text` (which ends the log).
+class SessionLog {
+ public:
+  SessionLog();
+  ~SessionLog();
+  SessionLog(const SessionLog&) = delete;
+  SessionLog& operator=(const SessionLog&) = delete;
+  std::string text();
+
+ private:
+  TempDir dir_;
+};
+
 // Whole-file helpers for fixtures.
 std::string read_text(const std::filesystem::path& path);
 void write_bytes(const std::filesystem::path& path, const std::string& bytes);

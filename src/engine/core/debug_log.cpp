@@ -207,22 +207,19 @@ namespace {
 
 void report_formatted(Severity severity, const char* source, const char* format,
                       std::va_list args) {
-  // Most lines fit the stack buffer; a longer one (a path list, a parser's message quoting a
-  // long cell) is formatted again at its full length rather than cut mid-word.
-  char buffer[1024];
+  // One stack buffer: a message is cut at kMessageLimit bytes anyway, so a longer one (a cell of
+  // a whole file quoted in it) is never formatted at its full length.
+  char buffer[kMessageLimit + 1];
   buffer[0] = 0;
-  std::va_list again;
-  va_copy(again, args);
   const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
-  if (length >= static_cast<int>(sizeof buffer)) {
-    std::string whole(static_cast<std::size_t>(length) + 1, '\0');
-    std::vsnprintf(whole.data(), whole.size(), format, again);
-    whole.resize(static_cast<std::size_t>(length));
-    va_end(again);
-    report(severity, source, whole.c_str());
+  if (length > static_cast<int>(kMessageLimit)) {
+    // The buffer holds the first kMessageLimit bytes; the cut says how long the message was.
+    const std::string_view kept(buffer, kMessageLimit);
+    report(severity, source,
+           cut_note(kept.substr(0, cut_point(kept, kMessageLimit - kCutNoteRoom)),
+                    static_cast<std::size_t>(length)));
     return;
   }
-  va_end(again);
   report(severity, source, buffer);
 }
 
@@ -384,45 +381,88 @@ void info(std::string_view text) {
   write_out(log.file, std::string(text) + "\n", log);
 }
 
-void notice(std::string_view text) {
-  const std::string console = "tamrok: " + std::string(text) + "\n";
-  std::fwrite(console.data(), 1, console.size(), stderr);
-  info(text);
+// File text quoted in a line (a column name, a cell, a folder's name, a path given on the command
+// line) can hold a line feed that would forge a line or an escape sequence that would drive the
+// terminal, so control characters are shown as escapes once, here; and a line is cut, so that a
+// value of megabytes costs no more than its first kilobyte.
+std::string terminal_text(std::string_view text) {
+  // The cut leaves room for its note, so that the line stays within the limit.
+  if (text.size() <= kMessageLimit) return printable(text, false);
+  return printable(cut_text(text, kMessageLimit - kCutNoteRoom), false);
 }
 
-// Every report passes here on its way to the terminal and the log: file text quoted in it (a
-// column name, a cell, a folder's name) can hold a line feed that would forge a line or an escape
-// sequence that would drive the terminal, so control characters are shown as escapes once, here.
+std::string terminal_line(std::string_view text) {
+  return "tamrok: " + terminal_text(text) + "\n";
+}
+
+namespace {
+
+// Writes text that terminal_text has made fit: a second pass would cut its cut again.
+void write_console(const std::string& fitted) {
+  const std::string line = "tamrok: " + fitted + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// "label: text" within one message, each half cut on its own, so that the cut of a long warning
+// still says how long the warning was.
+constexpr std::size_t kLabelHalf = (kMessageLimit - 2) / 2 - kCutNoteRoom;
+std::string labelled(std::string_view label, std::string_view text) {
+  return terminal_text(cut_text(label, kLabelHalf) + ": " + cut_text(text, kLabelHalf));
+}
+
+}  // namespace
+
+void say(std::string_view text) {
+  write_console(terminal_text(text));
+}
+
+void print_line(std::FILE* stream, std::string_view text) {
+  const std::string line = terminal_text(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stream);
+  std::fflush(stream);
+}
+
+void notice(std::string_view text) {
+  const std::string line = terminal_text(text);
+  write_console(line);
+  info(line);
+}
+
+// Every report passes here on its way to the terminal and the log.
 void report(Severity severity, std::string_view source, std::string_view message) {
-  const std::string text = printable(message, false);
-  std::string console = "tamrok: ";
-  console += text;
-  console += '\n';
-  std::fwrite(console.data(), 1, console.size(), stderr);
+  const std::string text = terminal_text(message);
+  write_console(text);
   log_line(severity, source, text);
+}
+
+bool log_only(Severity severity, std::string_view source, std::string_view message) {
+  return log_line(severity, source, terminal_text(message));
 }
 
 void warn_lines(std::string_view source, std::string_view label,
                 const std::vector<std::string>& warnings, std::size_t unlisted) {
   const std::size_t total = warnings.size() + unlisted;
   if (warnings.empty()) return;
+  // Each warning is cut before it meets the label, so that a warning quoting a whole file costs
+  // its first kilobyte only.
   if (total == 1) {
-    report(Severity::Warning, source, std::string(label) + ": " + warnings.front());
+    const std::string text = labelled(label, warnings.front());
+    write_console(text);
+    log_line(Severity::Warning, source, text);
     return;
   }
-  std::string console = "tamrok: " + printable(label, false) + ": " + std::to_string(total) +
-                        " warnings, the first: " + printable(warnings.front(), false);
+  std::string console =
+      labelled(label, std::to_string(total) + " warnings, the first: " +
+                          cut_text(warnings.front(), kLabelHalf - 2 * kCutNoteRoom));
   // The log is written first, so that the terminal line says how many it really kept: a full
   // log only counts them.
   std::size_t kept = 0;
   for (const std::string& warning : warnings) {
-    kept += log_line(Severity::Warning, source, printable(std::string(label) + ": " + warning, false));
+    kept += log_line(Severity::Warning, source, labelled(label, warning));
   }
   if (unlisted > 0 && kept == warnings.size()) {
     log_line(Severity::Warning, source,
-             printable(std::string(label) + ": " + std::to_string(unlisted) +
-                           " more warnings, counted but not listed",
-                       false));
+             labelled(label, std::to_string(unlisted) + " more warnings, counted but not listed"));
   }
   if (kept == total) {
     console += " (every one is in the log)";
@@ -432,17 +472,23 @@ void warn_lines(std::string_view source, std::string_view label,
     console += " (" + std::to_string(kept) + " of them in the log, which is full)";
   } else if (active()) {
     console += " (the log is full: none of them is in it)";
+  } else {
+    console += " (the others are not shown: " + std::string(kNoLogNote) + ")";
   }
-  console += '\n';
-  std::fwrite(console.data(), 1, console.size(), stderr);
+  write_console(console);
 }
 
 void warn_detail(std::string_view source, std::string_view message, std::string_view detail) {
-  const std::string text = printable(message, false);
-  const bool logged =
-      log_line(Severity::Warning, source, text + ": " + printable(detail, false));
-  const std::string console = "tamrok: " + text + (logged ? " (see the log)\n" : "\n");
-  std::fwrite(console.data(), 1, console.size(), stderr);
+  const std::string text = terminal_text(message);
+  const bool logged = log_line(Severity::Warning, source,
+                               text + ": " + printable(cut_text(detail, kDetailLimit), false));
+  if (logged) {
+    write_console(text + " (see the log)");
+  } else if (active()) {
+    write_console(text);
+  } else {
+    write_console(text + " (" + std::string(kNoLogNote) + ")");
+  }
 }
 
 namespace {

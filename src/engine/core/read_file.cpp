@@ -134,4 +134,29 @@ std::string printable(std::string_view text, bool escape_backslash) {
   return out;
 }
 
+std::size_t cut_point(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text.size();
+  // A continuation byte (10xxxxxx) at the cut belongs to a character begun before it: the cut
+  // moves before that character's lead byte. Text that is no UTF-8 is cut where asked.
+  const auto continuation = [&text](std::size_t at) {
+    return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+  };
+  std::size_t keep = limit;
+  for (int i = 0; i < 3 && keep > 0 && continuation(keep); ++i) --keep;
+  return continuation(keep) ? limit : keep;
+}
+
+std::string cut_text(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  return cut_note(text.substr(0, cut_point(text, limit)), text.size());
+}
+
+std::string cut_note(std::string_view kept, std::size_t whole_size) {
+  std::string out(kept);
+  out += "... (";
+  out += std::to_string(whole_size);
+  out += " bytes)";
+  return out;
+}
+
 }  // namespace tamrok

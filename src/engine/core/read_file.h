@@ -60,4 +60,24 @@ std::vector<std::uint8_t> read_file(const std::string& path,
 // message again and must leave a quoting caller's escapes as they are).
 std::string printable(std::string_view text, bool escape_backslash = true);
 
+// The most of one value (a cell, a name, a number read from a file) that a message quotes: enough
+// to find it in the file, where a whole 60 MB cell would make a 60 MB terminal line.
+inline constexpr std::size_t kQuotedValueLimit = 64;
+
+// `text` whole when it has at most `limit` bytes, else its first bytes (cut before a UTF-8
+// character that would not fit whole) and "... (N bytes)". Only the kept prefix is copied, so the
+// cost does not grow with the text.
+std::string cut_text(std::string_view text, std::size_t limit);
+// Where cut_text cuts: the size of the prefix it keeps.
+std::size_t cut_point(std::string_view text, std::size_t limit);
+// A kept prefix and the note cut_text adds: "kept... (whole_size bytes)". The note is at most
+// kCutNoteRoom bytes.
+inline constexpr std::size_t kCutNoteRoom = 32;
+std::string cut_note(std::string_view kept, std::size_t whole_size);
+
+// A value as a message quotes it: cut_text at kQuotedValueLimit.
+inline std::string quote_prefix(std::string_view value) {
+  return cut_text(value, kQuotedValueLimit);
+}
+
 }  // namespace tamrok

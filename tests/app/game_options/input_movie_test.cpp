@@ -12,6 +12,7 @@
 
 #include "app/shell/command_line.h"
 #include "app/shell/launch_args.h"
+#include "core/read_file.h"
 #include "support/temp_home.h"
 
 namespace tamrok::app {
@@ -229,6 +230,23 @@ TEST_F(MovieRecording, AMovieForAnotherCartridgeWarnsOnceAndStillPlays) {
   testing::internal::CaptureStderr();
   ASSERT_EQ(same.open(args, true, kRom), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the same cartridge plays silently";
+}
+
+// The movie's header and its path are the player's text: the warning shows their escape
+// sequences, bells and line feeds as escapes, on one line, and a header of a megabyte by its first
+// bytes.
+TEST_F(MovieRecording, AnotherCartridgesWarningEscapesTheHeaderAndThePath) {
+  args.inputs = path("m\x1b[2J\a\ntamrok: forged.txt");
+  test::write_bytes(
+      args.inputs, "# tamrok-movie 1 rom=\x1b]0;title\x07" + std::string(1 << 20, 'f') + "\n0 a\n");
+  InputMovie movie;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(movie.open(args, true, kRom), 0);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(errors, "tamrok: " + path("m\\x1b[2J\\x07\\ntamrok: forged.txt") +
+                        " was recorded with another cartridge (rom=\\x1b]0;title\\x07" +
+                        std::string(kQuotedValueLimit - 10, 'f') + "... (" +
+                        std::to_string((1 << 20) + 10) + " bytes)); playing it anyway\n");
 }
 
 TEST_F(MovieRecording, RecordsNothingWithoutAMachineOrAFileToWrite) {

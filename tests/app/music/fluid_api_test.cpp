@@ -13,6 +13,7 @@
 
 #include "app/music/synth_pool.h"
 #include "sf2_writer.h"
+#include "support/temp_home.h"
 #include "temp_file.h"
 
 namespace tamrok::test {
@@ -99,6 +100,31 @@ TEST_F(RealPool, ARejectedFileIsReportedAsSoundfontUnavailable) {
                         path + " (not a soundfont, or damaged))\n"),
             std::string::npos)
       << printed;
+}
+
+// FluidSynth (and GLib beneath it) have their own words for a file that is no soundfont; they
+// reach the log, never the terminal, where the player reads the program's one line about it.
+TEST_F(RealPool, TheLibrarysOwnComplaintsGoToTheLog) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } kFiles[] = {
+      {"text", "not a soundfont"},
+      {"a RIFF header over garbage", std::string("RIFF\x10\0\0\0sfbkLIST") + std::string(64, '\xff')},
+  };
+  for (const auto& file : kFiles) {
+    SCOPED_TRACE(file.name);
+    { std::ofstream(path, std::ios::trunc | std::ios::binary) << file.bytes; }
+    SessionLog log;
+    ::testing::internal::CaptureStderr();
+    { SynthPool pool(path, 2); }
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "tamrok: Enhanced music uses WSC (soundfont unavailable: FluidSynth cannot "
+                       "load " +
+                           path + " (not a soundfont, or damaged))\n");
+    const std::string logged = log.text();
+    EXPECT_NE(logged.find("WARNING audio: FluidSynth: "), std::string::npos) << logged;
+  }
 }
 
 }  // namespace

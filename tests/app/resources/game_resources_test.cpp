@@ -31,6 +31,15 @@
 namespace tamrok::app {
 namespace {
 
+std::size_t count_lines_with(const std::string& text, const std::string& part) {
+  std::size_t lines = 0;
+  for (std::size_t from = 0, end = 0; from < text.size(); from = end + 1) {
+    end = std::min(text.find('\n', from), text.size());
+    if (text.substr(from, end - from).find(part) != std::string::npos) ++lines;
+  }
+  return lines;
+}
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using test::bytes_of;
@@ -196,11 +205,16 @@ TEST_F(GameResources, WithoutADataDirectoryEverythingComesFromTheRom) {
   RecordingMaterials materials;
   const Bytes banks_before(rom_.bytes().begin() + game::kMapBanksAddress,
                            rom_.bytes().begin() + game::kMapBanksAddress + game::kMapBanksSize);
+  test::SessionLog log;
   const std::string err = load({}, &materials);
+  const std::string logged = log.text();
 
-  const std::size_t summary = err.find("tamrok: data tables from the ROM: ");
-  ASSERT_NE(summary, std::string::npos) << "the summary names no archive: " << err;
-  EXPECT_NE(err.find(" rows, 0 differ from the ROM\n", summary), std::string::npos) << err;
+  // With no row changed the summary is news to no player: the log has it, the terminal not.
+  // Without an archive it names the ROM.
+  const std::size_t summary = logged.find("\ndata tables from the ROM: ");
+  ASSERT_NE(summary, std::string::npos) << "the summary names no archive: " << logged;
+  EXPECT_NE(logged.find(" rows, 0 differ from the ROM\n", summary), std::string::npos) << logged;
+  EXPECT_EQ(err.find("differ from the ROM"), std::string::npos) << err;
   EXPECT_EQ(japanese_, game::export_text(*wsc_)) << "the Japanese text is the ROM's own";
   EXPECT_TRUE(materials.seeded);
   EXPECT_EQ(materials.lights, (std::vector<std::string>{"0={\"seeded\":0}", "3={\"seeded\":3}"}));
@@ -266,10 +280,11 @@ TEST_F(GameResources, AStaleArchiveIsIgnored) {
     wsc_ = std::make_unique<emu::Wsc>(rom_.bytes(), 0);
     write_wsc(stamp, content_of({{"tables/shops.csv", "id,items\n0,9 8\n"},
                                  {"text/ja.csv", "key,text\nui_status_stone,いし\n"}}));
-    const std::string err = load(sources());
+    test::SessionLog log;
+    load(sources());
     EXPECT_EQ(shop0(), 0) << "the ROM's shops stay";
     EXPECT_EQ(japanese_, game::export_text(*wsc_));
-    EXPECT_NE(err.find("0 differ from the ROM"), std::string::npos) << err;
+    EXPECT_NE(log.text().find("0 differ from the ROM"), std::string::npos);
   }
 }
 
@@ -449,12 +464,16 @@ TEST_F(GameResources, AModFileRefusedIsNamedOnceAndModTextIsEscaped) {
   write_text(dir_ / "secret.csv", "id,items\n0,9\n");
   fs::create_directories(dir_ / "mods" / "a" / "tables");
   fs::create_symlink(dir_ / "secret.csv", dir_ / "mods" / "a" / "tables" / "shops.csv");
+  fs::create_symlink("..", dir_ / "mods" / "a" / "raw");
   write_text(dir_ / "mods" / "b" / "tables" / "shops.csv",
              "id,\"items\ntamrok: forged\x1b[2J\"\n0,\"x\ny\x1b[31m\"\n");
   const std::string err = load(sources());
   const std::string a = (dir_ / "mods" / "a").string();
-  EXPECT_NE(err.find(a + "/tables/shops.csv leaves the mod folder: not read"), std::string::npos)
+  EXPECT_NE(err.find(a + "/tables/shops.csv leaves the mod folder: not read\n"), std::string::npos)
       << err;
+  // Every region file the loader asks for lies under raw/: one line for the link.
+  EXPECT_EQ(count_lines_with(err, "leaves the mod folder"), 2u) << err;
+  EXPECT_NE(err.find(a + "/raw leaves the mod folder: not read"), std::string::npos) << err;
   EXPECT_EQ(err.find("not taken"), std::string::npos) << err;
   EXPECT_EQ(shop0(), 0) << "the linked file was read";
   EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;

@@ -28,12 +28,11 @@ TEST(GbArchive, TheJoinedStepsStoreTheArtEffectsAndFieldMaps) {
   const std::string rom_sha1 = to_hex(sha1(rom));
   std::vector<float> progress;
   std::string error;
-  testing::internal::CaptureStderr();
+  test::SessionLog log;
   const bool built = ensure_archives(
       data.str() + "/", rom, rom_sha1, maps.str(), [&progress](float p) { progress.push_back(p); },
       &error, ResourceSteps{{}, gb_steps()});
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("GB effect 02: 1 original frames\n"),
-            std::string::npos);
+  EXPECT_NE(log.text().find("GB effect 02: 1 original frames\n"), std::string::npos);
   ASSERT_TRUE(built) << error;
   // The art's 0.15 reaches the caller inside the Game Boy build's share, 0.06-0.90.
   EXPECT_NE(std::find(progress.begin(), progress.end(), 0.06f + 0.84f * 0.15f), progress.end());

@@ -253,10 +253,12 @@ TEST(HostileMods, NamesThatLeaveTheModAreRefused) {
   ::testing::internal::CaptureStderr();
   const std::unique_ptr<ModPack> zip = open_mod(dir / "evil.tmz");
   const std::string said = ::testing::internal::GetCapturedStderr();
-  // The zip's members that lead out are named when it opens, one terminal line for the four.
+  // The zip's members that lead out are named when it opens, one terminal line for the four;
+  // with no log open, it says the other three are not kept.
   EXPECT_EQ(said, "tamrok: " + (dir / "evil.tmz").string() +
                       ": 4 warnings, the first: ../secret.txt: refused, its name leads out of "
-                      "the mod\n");
+                      "the mod (the others are not shown: this run keeps no session log; "
+                      "TAMROK_DEBUG_LOG=1 keeps one)\n");
   const std::unique_ptr<ModPack> folder = open_mod(dir / "folder");
   ASSERT_TRUE(zip && folder);
   EXPECT_EQ(zip->files(), std::vector<std::string>{"tables/items.csv"});
@@ -294,6 +296,37 @@ TEST(HostileMods, LinksOutOfAFolderModAreRefused) {
   }
   EXPECT_EQ(mod->read("tables/shops.csv"), bytes_of("id\n")) << "a link within the mod is read";
   EXPECT_EQ(test::read_text(dir / "secret.txt"), "outside");
+}
+
+// The loader asks for hundreds of names under a linked folder (raw -> .., gb -> a folder
+// elsewhere): each link is one refusal with the count of names asked through it, never one
+// warning per name.
+TEST(HostileMods, EachLinkOutOfAFolderModIsOneRefusalWithItsCount) {
+  test::TempDir dir;
+  fs::create_directories(dir / "elsewhere");
+  write_text(dir / "elsewhere" / "a.png", "outside");
+  write_text(dir / "mod" / "tables" / "items.csv", "id\n");
+  fs::create_symlink("..", dir / "mod" / "raw");
+  fs::create_symlink(dir / "elsewhere", dir / "mod" / "gb");
+  fs::create_symlink(dir / "elsewhere", dir / "mod" / "audio");  // only walked, never asked
+  const std::unique_ptr<ModPack> mod = open_mod(dir / "mod");
+  ASSERT_TRUE(mod);
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 70; ++i) {
+    EXPECT_EQ(mod->read("raw/bank" + std::to_string(i) + ".bin"), std::nullopt);
+  }
+  for (const char* name : {"gb/a.png", "gb/b.png", "gb/maps/c.csv"}) {
+    EXPECT_EQ(mod->read(name), std::nullopt) << name;
+  }
+  EXPECT_EQ(mod->read("tables/items.csv"), bytes_of("id\n"));
+  EXPECT_EQ(mod->files(), std::vector<std::string>{"tables/items.csv"});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "the reads themselves say nothing";
+  const std::string root = (dir / "mod").string();
+  EXPECT_EQ(mod->refusals(),
+            (std::vector<std::string>{
+                root + "/audio leaves the mod folder: not read (a linked folder)",
+                root + "/gb leaves the mod folder: not read (3 files asked for through it)",
+                root + "/raw leaves the mod folder: not read (70 files asked for through it)"}));
 }
 
 TEST(HostileMods, AMemberPastTheCapIsNotUnpacked) {

@@ -13,6 +13,7 @@
 
 #include "app/resources/tmz_archive.h"
 #include "app/resources/tmz_zip.h"
+#include "app/rom/rom_archive.h"
 #include "core/sha1.h"
 #include "core/startup_timing.h"
 #include "support/temp_home.h"
@@ -117,9 +118,21 @@ TEST(TmzStamp, ParsesLooseTextsAndRefusesIncompleteOnes) {
   }
 }
 
+// Some of libarchive's reasons end in a line feed ("Truncated ZIP file data\n"): each is one
+// clause of a line, so the line end goes, and no reason at all gives the caller's own.
+TEST(ArchiveReason, IsOneClauseWithoutTheLibrarysLineEnd) {
+  EXPECT_EQ(archive_reason("Truncated ZIP file data\n", "damaged"), "Truncated ZIP file data");
+  EXPECT_EQ(archive_reason("Invalid central directory signature \r\n", "damaged"),
+            "Invalid central directory signature");
+  EXPECT_EQ(archive_reason("Bad zip", "damaged"), "Bad zip");
+  EXPECT_EQ(archive_reason("\n", "damaged"), "damaged");
+  EXPECT_EQ(archive_reason("", "damaged"), "damaged");
+  EXPECT_EQ(archive_reason(nullptr, "damaged"), "damaged");
+}
+
 class TmzFile : public ::testing::Test {
  protected:
-  std::string path() const { return (dir_ / "wsc.tmz").string(); }
+  std::string path() const { return (dir_ / name_).string(); }
   std::string sidecar() const { return path() + ".verified"; }
   void write(const TmzContent& content = sample_content()) {
     std::string error;
@@ -140,6 +153,7 @@ class TmzFile : public ::testing::Test {
   }
 
   test::TempDir dir_;
+  std::string name_ = "wsc.tmz";
 };
 
 TEST_F(TmzFile, ReadsBackTheContentWithTheStampMember) {
@@ -324,8 +338,8 @@ TEST_F(TmzFile, LinksAndFifosAtItsNamesAreLeftAlone) {
   };
   for (const auto& plant : plants) {
     SCOPED_TRACE(plant.what);
-    fs::remove(path());
-    fs::remove(sidecar());
+    // A sidecar refused is named once a session: each thing planted has a name of its own.
+    name_ = "wsc-" + std::to_string(&plant - plants) + ".tmz";
     plant.plant(path());
     std::string error;
     EXPECT_FALSE(write_tmz(path(), kStamp, sample_content(), &error));
@@ -339,6 +353,20 @@ TEST_F(TmzFile, LinksAndFifosAtItsNamesAreLeftAlone) {
     EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(sidecar())));
     EXPECT_EQ(test::read_text(dir_ / "users.txt"), "the user's own file");
   }
+}
+
+// A start checks each archive's stamp more than once (is it current, must it be written, is it
+// the ROM's): a FIFO at the sidecar's name, which no check can replace, is named once, not at
+// each check.
+TEST_F(TmzFile, ASidecarThatCannotBeReplacedIsNamedOnce) {
+  write();
+  fs::remove(sidecar());
+  ASSERT_EQ(::mkfifo(sidecar().c_str(), 0600), 0);
+  const std::string said = stderr_of([&] {
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(read_tmz_stamp(path()), kStamp);
+  });
+  EXPECT_EQ(said, "tamrok: " + sidecar() + " is not a regular file: not replaced\n");
+  EXPECT_EQ(fs::symlink_status(sidecar()).type(), fs::file_type::fifo);
 }
 
 // Hostile layouts the full check must refuse before the reader meets them: each case is a valid

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/shell/native_choice.h"
+#include "core/read_file.h"
 #include "support/temp_home.h"
 
 namespace tamrok::app {
@@ -855,6 +856,35 @@ TEST_F(CommandLine, LivePictureLogNeedsFramesAndDisplayRate) {
 }  // namespace
 // A --native name the registry does not hold would install nothing and run the interpreter
 // alone; it is refused with status 2, the names nearest to it and the usage line.
+// What was typed is quoted in the refusal: an escape sequence, a bell, a carriage return or a
+// line feed in it reaches the terminal as escapes (one line, no forged "tamrok:" line), and a
+// value of 100,000 bytes is quoted by its first bytes.
+TEST_F(CommandLine, TypedWordsInRefusalsAreEscapedAndShort) {
+  const std::string big(100'000, '7');
+  const struct {
+    std::vector<std::string> words;
+    std::string line;  // the refusal's first line
+  } kCases[] = {
+      {{"--bo\x1b[2Jgus\a"}, "tamrok: unknown option --bo\\x1b[2Jgus\\x07\n"},
+      {{"--x\ntamrok: forged\r"}, "tamrok: unknown option --x\\ntamrok: forged\\x0d\n"},
+      {{"--scale", "3\n\x1b[31m"}, "tamrok: --scale takes a whole number, not \"3\\n\\x1b[31m\"\n"},
+      {{"--scale", "x" + big},
+       "tamrok: --scale takes a whole number, not \"x" + std::string(kQuotedValueLimit - 1, '7') +
+           "... (100001 bytes)\"\n"},
+      {{"--" + big},
+       "tamrok: unknown option --" + std::string(kQuotedValueLimit - 2, '7') +
+           "... (100002 bytes)\n"},
+  };
+  for (const auto& c : kCases) {
+    const LaunchCheck check = check_parse_errors(parse(c.words));
+    EXPECT_EQ(check.status, 2);
+    EXPECT_EQ(check.message, c.line + usage_line()) << joined(c.words).substr(0, 80);
+  }
+  const LaunchCheck native = check_native_name(parse({"--native", "x\x1b]0;" + big}), {});
+  EXPECT_EQ(native.message, "tamrok: --native x\\x1b]0;" + std::string(kQuotedValueLimit - 5, '7') +
+                                "... (100005 bytes) names no translated routine\n" + usage_line());
+}
+
 TEST_F(CommandLine, NativeNamesNoRoutineIsRefusedWithTheNearestNames) {
   const game::Routine kTable[] = {
       {"draw_window", 0x340100, 0, nullptr, 0, 1, 0, 0, 0},

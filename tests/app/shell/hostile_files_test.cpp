@@ -17,6 +17,7 @@
 #include "app/rom/rom_english.h"
 #include "core/atomic_file.h"
 #include "core/config.h"
+#include "core/debug_log.h"
 #include "core/read_file.h"
 #include "core/sha1.h"
 #include "emu/wsc/wsc.h"
@@ -160,6 +161,8 @@ const Kind kKinds[] = {
        const auto mod = ModPack::open((home / "mods/m").string(), &error);
        ASSERT_NE(mod, nullptr) << error;
        EXPECT_FALSE(mod->read("tables/items.csv").has_value());
+       // A link out of the mod is named once the loader is done with the mod.
+       for (const std::string& refusal : mod->refusals()) debug_log::say(refusal);
      },
      "leaves the mod folder"},
 };

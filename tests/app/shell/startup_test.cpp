@@ -332,9 +332,9 @@ TEST_F(ModRun, ModsOnTheCommandLineChangeTheTablesTheGameReads) {
   const struct {
     std::vector<std::string> mods;
     std::string mod_line;
-    std::string differ;
+    std::string differ;  // on the terminal; empty: no table line there
   } kCases[] = {
-      {{}, "", "0 differ from the ROM"},
+      {{}, "", ""},
       {{"--mod", mod.string()},
        "tamrok: mod \"cheap-shops\" (" + mod.string() + "): 1 files\n",
        "1 differ from the ROM"},
@@ -354,7 +354,12 @@ TEST_F(ModRun, ModsOnTheCommandLineChangeTheTablesTheGameReads) {
     } else {
       EXPECT_EQ(run.errors.find("tamrok: mod "), std::string::npos) << run.errors;
     }
-    EXPECT_NE(run.errors.find(c.differ), std::string::npos) << run.errors;
+    if (!c.differ.empty()) {
+      EXPECT_NE(run.errors.find(c.differ), std::string::npos) << run.errors;
+    } else {
+      // A start whose tables are the cartridge's has nothing to say of them.
+      EXPECT_EQ(run.errors.find("differ from the ROM"), std::string::npos) << run.errors;
+    }
   }
 }
 

@@ -86,6 +86,33 @@ TEST_F(DataTablesTest, EveryRejectedRowGivesItsWarningAndTheNextRowStillLoads) {
   }
 }
 
+// A cell of a megabyte (a mod's table gone wrong) is quoted by its first 64 bytes: the warning is
+// a line, not a megabyte.
+TEST_F(DataTablesTest, ALongBadCellIsQuotedByItsFirstBytes) {
+  const std::string cell(1'000'000, 'x');
+  const struct {
+    const char* table;
+    std::string text;
+    std::string warning;
+  } kCases[] = {
+      {"items", "id,price\n5," + cell + "\n1,1\n",
+       "line 2: price: bad value '" + std::string(64, 'x') + "... (1000000 bytes)'"},
+      {"shops", "id,items\n0,1 " + cell + "\n1,1\n",
+       "line 2: items: bad value '" + std::string(64, 'x') + "... (1000000 bytes)'"},
+      {"monsters", "id,gear\n0," + cell + "\n1,1\n",
+       "line 2: gear: bad value '" + std::string(64, 'x') + "... (1000000 bytes)'"},
+      {"items", "id," + cell + "\n1\n",
+       "line 1: unknown column '" + std::string(64, 'x') + "... (1000000 bytes)' (its cells are "
+       "ignored)"},
+  };
+  for (const auto& c : kCases) {
+    tables_.clear();
+    load(c.table, c.text);
+    ASSERT_FALSE(warnings_.empty()) << c.table;
+    EXPECT_EQ(warnings_.front(), c.warning) << c.table;
+  }
+}
+
 // Warnings name the file's line, past blank lines and quoted line ends, and an unclosed quote is
 // named where it opened.
 TEST_F(DataTablesTest, WarningsGiveTheFileLine) {

@@ -143,6 +143,27 @@ TEST_F(SaveStoreTest, AnUnreadableSlotFileIsKeptAndNeverOverwritten) {
   EXPECT_EQ(test::read_text(folder() + "/slot4.toml"), bad) << "the player's file is untouched";
 }
 
+// A file where the saves folder belongs fails every slot's read alike: one warning says so, not
+// eleven, and the save that follows writes nothing there (the file stays as it was).
+TEST_F(SaveStoreTest, AFileWhereTheFolderBelongsIsOneWarningAndKeptAsItIs) {
+  for (const std::string& name : {folder(), folder() + "/"}) {
+    SCOPED_TRACE(name);
+    test::write_bytes(folder(), "not a folder");
+    SaveSlots slots;
+    std::vector<std::string> warnings;
+    read_save_store(name, slots, &warnings);
+    EXPECT_EQ(warnings,
+              std::vector<std::string>{
+                  folder() + " is not a folder: no save is read or written this session"});
+    EXPECT_FALSE(slots.store(0, payload_of(1), HostNames{})) << "the save screen says it failed";
+    slots.set_last(0);
+    RecordingWriter writer;
+    write_save_store(name, slots, std::ref(writer), nullptr);
+    EXPECT_EQ(writer.paths, std::vector<std::string>{});
+    EXPECT_EQ(test::read_text(folder()), "not a folder");
+  }
+}
+
 TEST_F(SaveStoreTest, SlotFilesAreReadWithoutAStoreFile) {
   std::filesystem::create_directories(folder());
   test::write_bytes(folder() + "/auto.toml", save_to_text(payload_of(3), nullptr));

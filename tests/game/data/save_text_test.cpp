@@ -189,6 +189,9 @@ TEST(SaveText, ProblemsAreNamedByLineOrField) {
        at("map = ") + "location.map: expected a number 0-255"},
       {with_line(text, "map = ", "map = 99999999999999999999"),
        "line 11: not a number: 99999999999999999999"},
+      // A number of three million digits is quoted by its first 64.
+      {with_line(text, "map = ", "map = " + std::string(3'000'000, '9')),
+       "line 11: not a number: " + std::string(64, '9') + "... (3000000 bytes)"},
       {with_line(text, "map = ", "map = 1\nmap = 2"), "line 12: location.map given twice"},
       {with_line(text, "map = ", "map = 1 2"), "line 11: unexpected text after the value"},
       {with_line(text, "map = ", "map = \"open"), "line 11: unterminated string"},

@@ -282,6 +282,18 @@ TEST_F(SaveWriterTest, AReadOnlyDataFolderIsReadAndNeverWritten) {
   EXPECT_FALSE(battery.flusher.has_value()) << "no battery-RAM file is written";
 }
 
+// The --sram path is the player's text: "starting from save" shows its control characters as
+// escapes, on one line.
+TEST_F(SaveWriterTest, TheStartingLineEscapesTheSramPath) {
+  launch_.sram = launch_.data_dir + "s\x1b[2J\a\rx\ntamrok: forged.sav";
+  test::write_bytes(launch_.sram, std::string(wsc_.sram.size(), '\x5A'));
+  testing::internal::CaptureStderr();
+  load_raw_save(wsc_, launch_, "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tamrok: starting from save " + launch_.data_dir +
+                "s\\x1b[2J\\x07\\x0dx\\ntamrok: forged.sav\n");
+}
+
 TEST_F(SaveWriterTest, BatteryRamModeLoadsAndWritesTheSavFile) {
   EXPECT_EQ(raw_save_path("/roms/game.wsc", "/data/"), "/data/game.sav");
   EXPECT_EQ(raw_save_path("C:\\roms\\a.b.wsc", "/data/"), "/data/a.b.sav");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "gb_cartridge.h"
+#include "support/temp_home.h"
 
 namespace tamrok::game {
 namespace {
@@ -37,9 +38,11 @@ class GbEffectCapture : public testing::Test {
     // 128 and the other by -128.
     test::set_effect(rom, 8, {128, 0, 0, 0});
     test::set_action(rom, 50, 0x80, 8);
+    test::SessionLog log;
     testing::internal::CaptureStderr();
     files_ = new GbFiles(extract_gb_battle_effects(rom, [](float p) { progress_.push_back(p); }));
     stderr_ = testing::internal::GetCapturedStderr();
+    log_ = log.text();
   }
   static void TearDownTestSuite() { delete files_; }
 
@@ -48,10 +51,12 @@ class GbEffectCapture : public testing::Test {
   static GbFiles* files_;
   static std::vector<float> progress_;
   static std::string stderr_;
+  static std::string log_;
 };
 GbFiles* GbEffectCapture::files_ = nullptr;
 std::vector<float> GbEffectCapture::progress_;
 std::string GbEffectCapture::stderr_;
+std::string GbEffectCapture::log_;
 
 TEST_F(GbEffectCapture, ActionsAreListedAndEachFlaggedEffectCapturedOnce) {
   const std::string actions = test::text_of((*files_)["gb/effect_actions.csv"]);
@@ -67,10 +72,14 @@ TEST_F(GbEffectCapture, ActionsAreListedAndEachFlaggedEffectCapturedOnce) {
             (std::vector<std::string>{"gb/effect_1.png", "gb/effect_2.png", "gb/effect_3.png",
                                       "gb/effect_4.png", "gb/effect_5.png", "gb/effect_8.png",
                                       "gb/effect_actions.csv", "gb/effect_rows.csv"}));
-  EXPECT_EQ(stderr_,
-            "GB effect 01: 1 original frames\nGB effect 02: 9 original frames\n"
-            "GB effect 03: 2 original frames\nGB effect 04: 1 original frames\n"
-            "GB effect 05: 1 original frames\nGB effect 08: 1 original frames\n");
+  // Each effect's length on the handheld is for whoever checks an extraction: the log has it,
+  // a player's terminal does not.
+  EXPECT_NE(log_.find("GB effect 01: 1 original frames\nGB effect 02: 9 original frames\n"
+                      "GB effect 03: 2 original frames\nGB effect 04: 1 original frames\n"
+                      "GB effect 05: 1 original frames\nGB effect 08: 1 original frames\n"),
+            std::string::npos)
+      << log_;
+  EXPECT_EQ(stderr_, "");
   // The warm-up's 80 reports up to 0.6, then one before each of the six effects.
   ASSERT_EQ(progress_.size(), 86u);
   EXPECT_FLOAT_EQ(progress_.front(), 0.0075f);

@@ -316,6 +316,10 @@ TEST(LandmarkFile, ARefusalNamesItsLineAndColumn) {
        "landmark row needs 13 columns at line 3"},
       {digest + kHeader + kTower + "cell,t,tower,122,64,2,0,0,1,6,1,7,0\n",
        "invalid landmark number: 64 at line 4, column 5 (tileset)"},
+      // A cell of ten million bytes is quoted by its first 64.
+      {kHeader + kTower + "cell,t,tower,122," + std::string(10'000'000, '7') + ",2,0,0,1,6,1,7,0\n",
+       "invalid landmark number: " + std::string(64, '7') +
+           "... (10000000 bytes) at line 3, column 5 (tileset)"},
       {kHeader + "\n" + kTower + "cell,t,tower,122,30,2,0,0,1,6,1,7,9\n",
        "invalid landmark number: 9 at line 4, column 13 (mirror)"},
       {kHeader + "cell,t,tower,75,30,2,0,0,1,5,1,7,0\n",

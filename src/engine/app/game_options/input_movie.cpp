@@ -15,6 +15,7 @@
 
 #include "app/shell/command_line.h"
 #include "app/shell/launch_args.h"
+#include "core/debug_log.h"
 #include "core/read_file.h"
 
 namespace tamrok::app {
@@ -152,11 +153,11 @@ MovieFile load_input_movie(const std::string& path) {
   MovieFile movie;
   const UserFile file = read_user_file(path, kMovieFileLimit);
   if (file.state == FileRead::kMissing) {
-    std::fprintf(stderr, "tamrok: cannot read %s\n", printable(path).c_str());
+    debug_log::say("cannot read " + printable(path));
     return movie;
   }
   if (file.state == FileRead::kRefused) {
-    std::fprintf(stderr, "tamrok: %s (nothing is replayed)\n", printable(file.reason).c_str());
+    debug_log::say(printable(file.reason) + " (nothing is replayed)");
     return movie;
   }
   movie.readable = true;
@@ -220,8 +221,9 @@ LaunchCheck check_movie_files(const LaunchArgs& args) {
   if (args.record.empty() || args.inputs.empty()) return {};
   std::error_code error;
   if (!std::filesystem::equivalent(args.record, args.inputs, error)) return {};
-  return {1, "tamrok: --record " + args.record +
-                 " is the movie given to --inputs; recording would overwrite it\n"};
+  return {1, debug_log::terminal_line("--record " + args.record +
+                                      " is the movie given to --inputs; recording would "
+                                      "overwrite it")};
 }
 
 int InputMovie::open(const LaunchArgs& args, bool has_machine, std::string_view rom_sha1) {
@@ -236,8 +238,7 @@ int InputMovie::open(const LaunchArgs& args, bool has_machine, std::string_view 
     // instead, a regression run would pass without replaying anything. (A movie that ends
     // early still hands over to live input.)
     if (!movie.readable) {
-      std::fprintf(stderr, "tamrok: --inputs %s cannot be replayed; nothing was run\n",
-                   printable(args.inputs).c_str());
+      debug_log::say("--inputs " + printable(args.inputs) + " cannot be replayed; nothing was run");
       return 1;
     }
     if (!movie.unusable.empty()) {
@@ -251,10 +252,8 @@ int InputMovie::open(const LaunchArgs& args, bool has_machine, std::string_view 
     // the whole run, never live input.
     if (entries.empty()) entries.push_back({0, 0});
     if (!movie.rom_sha1.empty() && !rom_sha1.empty() && movie.rom_sha1 != rom_sha1) {
-      std::fprintf(stderr,
-                   "tamrok: %s was recorded with another cartridge (rom=%s); playing it "
-                   "anyway\n",
-                   args.inputs.c_str(), movie.rom_sha1.c_str());
+      debug_log::say(printable(args.inputs) + " was recorded with another cartridge (rom=" +
+                     quote_prefix(movie.rom_sha1) + "); playing it anyway");
     }
   }
   if (has_machine && !args.record.empty()) {
@@ -264,8 +263,7 @@ int InputMovie::open(const LaunchArgs& args, bool has_machine, std::string_view 
     // tamrok: a movie asked for and not recorded is a failure, said before the game starts
     // rather than found after the play it was meant to keep.
     if (file == nullptr) {
-      std::fprintf(stderr, "tamrok: cannot open %s for --record: %s\n",
-                   printable(path).c_str(), reason.c_str());
+      debug_log::say("cannot open " + printable(path) + " for --record: " + reason);
       return 1;
     }
     const std::string header = std::string(kHeader) + std::string(rom_sha1) + "\n";
@@ -307,11 +305,10 @@ void InputMovie::finish() {
   file = nullptr;
   // tamrok: a movie the disk refused part of is reported as such, never as saved.
   if (!closed || write_failed) {
-    std::fprintf(stderr, "tamrok: the recorded movie %s could not be written completely\n",
-                 path.c_str());
+    debug_log::say("the recorded movie " + printable(path) + " could not be written completely");
     return;
   }
-  std::fprintf(stderr, "tamrok: recorded movie saved to %s\n", path.c_str());
+  debug_log::say("recorded movie saved to " + printable(path));
 }
 
 }  // namespace tamrok::app

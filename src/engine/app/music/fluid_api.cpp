@@ -9,6 +9,9 @@
 #include <climits>
 #include <filesystem>
 #include <mutex>
+#include <string>
+
+#include "core/debug_log.h"
 
 namespace tamrok::app {
 
@@ -30,6 +33,41 @@ bool find(void* library, const char* name, Fn& slot) {
   if (symbol == nullptr) return false;
   slot = reinterpret_cast<Fn>(symbol);
   return true;
+}
+
+// FluidSynth and the GLib beneath it print their own complaints (a soundfont that is no RIFF
+// file, a CRITICAL from a failed assertion) straight to the terminal, unescaped, beside the
+// program's one line about the soundfont. They go to the log instead, where a report of why the
+// music fell back can show them.
+constexpr int kFluidWarn = 2;  // FLUID_PANIC 0, FLUID_ERR 1, FLUID_WARN 2; then INFO and DBG
+constexpr int kFluidLevels = 5;
+using FluidLogFunction = void (*)(int level, const char* message, void* data);
+using FluidSetLogFunction = FluidLogFunction (*)(int level, FluidLogFunction function, void* data);
+constexpr unsigned kGlibQuietLevels = 1u << 6 | 1u << 7;  // G_LOG_LEVEL_INFO, G_LOG_LEVEL_DEBUG
+using GlibLogFunction = void (*)(const char* domain, unsigned level, const char* message,
+                                 void* data);
+using GlibSetDefaultHandler = GlibLogFunction (*)(GlibLogFunction function, void* data);
+
+void fluid_message(int level, const char* message, void*) {
+  if (level > kFluidWarn || message == nullptr) return;
+  debug_log::log_only(debug_log::Severity::Warning, "audio", std::string("FluidSynth: ") + message);
+}
+
+void glib_message(const char* domain, unsigned level, const char* message, void*) {
+  if ((level & kGlibQuietLevels) != 0 || message == nullptr) return;
+  debug_log::log_only(debug_log::Severity::Warning, "audio",
+                      std::string(domain != nullptr ? domain : "GLib") + ": " + message);
+}
+
+// Both are looked up in the library and what it links; a build without GLib, or one old enough
+// to lack the call, keeps printing as it did.
+void route_library_messages(void* library) {
+  FluidSetLogFunction set_fluid = nullptr;
+  if (find(library, "fluid_set_log_function", set_fluid)) {
+    for (int level = 0; level < kFluidLevels; ++level) set_fluid(level, fluid_message, nullptr);
+  }
+  GlibSetDefaultHandler set_glib = nullptr;
+  if (find(library, "g_log_set_default_handler", set_glib)) set_glib(glib_message, nullptr);
 }
 
 }  // namespace
@@ -74,6 +112,7 @@ bool Fluid::bind(void* handle) {
     dlclose(handle);
     return false;
   }
+  route_library_messages(handle);
   library = handle;
   loaded = true;
   return true;

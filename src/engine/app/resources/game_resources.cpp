@@ -162,7 +162,7 @@ void pack_maps(ResourceLoad& load) {
   startup::mark(hit ? "map banks cache hit" : "map banks cache miss");
   for (const std::string& warning : warnings) debug_log::warnf("maps", "%s", warning.c_str());
   if (moved != 0) {
-    std::fprintf(stderr, "tamrok: %d edited maps moved to free space in their banks\n", moved);
+    debug_log::notice(std::to_string(moved) + " edited maps moved to free space in their banks");
   }
 }
 
@@ -171,9 +171,16 @@ void compare_tables(ResourceLoad& load) {
   std::vector<std::string> differences;
   const std::size_t rows = load.tables.compare_rom(load.wsc, &differences);
   // Without the archive the tables are the ROM's own.
-  const std::string source = load.wsc_files.empty() ? "the ROM" : printable(load.wsc_path);
-  std::fprintf(stderr, "tamrok: data tables from %s: %zu rows, %zu differ from the ROM\n",
-               source.c_str(), rows, differences.size());
+  const std::string source = load.wsc_files.empty() ? "the ROM" : load.wsc_path;
+  const std::string line = "data tables from " + source + ": " + std::to_string(rows) +
+                           " rows, " + std::to_string(differences.size()) + " differ from the ROM";
+  // Rows a mod changed are news to the player who made it; the same count of none, on every
+  // start, is nothing the player can act on and belongs in the log.
+  if (differences.empty()) {
+    debug_log::info(debug_log::terminal_text(line));
+  } else {
+    debug_log::notice(line);
+  }
 }
 
 }  // namespace

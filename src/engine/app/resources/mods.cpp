@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <span>
 #include <system_error>
 #include <unordered_map>
@@ -26,18 +27,15 @@ class FolderMod final : public ModPack {
 
   std::optional<std::vector<std::uint8_t>> read(const std::string& file) const override {
     if (!mod_file_name_safe(file)) return std::nullopt;
-    const fs::path full = fs::path(path) / file;
-    // A member that a link carries out of the mod (tables/items.csv -> /etc/passwd) is not the
-    // mod's to give, as a zip member naming a path outside the archive is not.
-    std::error_code ec;
-    const fs::path root = fs::canonical(path, ec);
-    const fs::path real = ec ? fs::path() : fs::weakly_canonical(full, ec);
-    const fs::path inside = real.lexically_relative(root);
-    if (!ec && (inside.empty() || *inside.begin() == "..")) {
-      debug_log::warnf("mod", "%s leaves the mod folder: not read",
-                       printable(full.string()).c_str());
+    // A member that a link carries out of the mod (tables/items.csv -> /etc/passwd, raw -> ..)
+    // is not the mod's to give, as a zip member naming a path outside the archive is not. The
+    // loader asks for hundreds of names under a linked folder: the link is named once, with
+    // their count (refusals).
+    if (const std::optional<std::string> link = link_out(file)) {
+      ++links_out_[*link];
       return std::nullopt;
     }
+    const fs::path full = fs::path(path) / file;
     UserFile member = read_user_file(full.string(), kModFileLimit);
     // A file the loader merely asks after is usually missing; one that is there and still
     // cannot be had (too large, not a regular file) deserves a word.
@@ -48,6 +46,18 @@ class FolderMod final : public ModPack {
     return std::move(member.bytes);
   }
 
+  std::vector<std::string> refusals() const override {
+    std::vector<std::string> lines;
+    for (const auto& [link, count] : links_out_) {
+      std::string line =
+          printable((fs::path(path) / link).string()) + " leaves the mod folder: not read";
+      if (count > 1) line += " (" + std::to_string(count) + " files asked for through it)";
+      if (count == 0) line += " (a linked folder)";
+      lines.push_back(std::move(line));
+    }
+    return lines;
+  }
+
   std::vector<std::string> files() const override {
     std::vector<std::string> names;
     std::error_code ec;
@@ -56,12 +66,37 @@ class FolderMod final : public ModPack {
     // the first error and keeps what it found.
     for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
       std::error_code file_ec;
+      std::string name = it->path().lexically_relative(root).generic_string();
+      // A linked folder that leads out of the mod offers nothing, and says so once.
+      if (it->is_symlink(file_ec) && it->is_directory(file_ec) && link_out(name)) {
+        links_out_.try_emplace(name, 0);
+      }
       if (!it->is_regular_file(file_ec)) continue;
-      names.push_back(it->path().lexically_relative(root).generic_string());
+      names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end());
     return names;
   }
+
+ private:
+  // The first part of `file` (a folder on its way, or the file itself) whose real place lies
+  // outside the mod folder; nothing when it stays inside or the folder cannot be resolved.
+  std::optional<std::string> link_out(const std::string& file) const {
+    std::error_code ec;
+    const fs::path root = fs::canonical(path, ec);
+    if (ec) return std::nullopt;
+    fs::path part;
+    for (const fs::path& piece : fs::path(file)) {
+      part /= piece;
+      const fs::path real = fs::weakly_canonical(fs::path(path) / part, ec);
+      if (ec) return std::nullopt;
+      const fs::path inside = real.lexically_relative(root);
+      if (inside.empty() || *inside.begin() == "..") return part.generic_string();
+    }
+    return std::nullopt;
+  }
+
+  mutable std::map<std::string, int> links_out_;  // link -> names asked for through it
 };
 
 // A mod that is a zip, held in memory and unpacked member by member on demand.

@@ -35,6 +35,10 @@ class ModPack {
   // The relative paths of every file in the mod (forward slashes, no folders), ascending byte
   // order.
   virtual std::vector<std::string> files() const = 0;
+  // What the reads so far refused without a word, one line per cause with its count (a folder
+  // mod's link out of the mod, however many names were asked for through it), each naming its
+  // path; empty when nothing was.
+  virtual std::vector<std::string> refusals() const { return {}; }
 
   std::string path;  // as given to open
   std::string name;  // "name" of mod.toml when set, else the folder's name or the zip's stem

@@ -157,6 +157,8 @@ int apply_mod(ResourceLoad& load, const ModPack& mod) {
     }
     not_taken.push_back(name + ": not taken (no file of the game has this name)");
   }
+  for (const std::string& refusal : mod.refusals())
+    debug_log::report(debug_log::Severity::Warning, "mod", refusal);
   debug_log::warn_lines("mod", mod.path, not_taken);
   return taken;
 }
@@ -183,7 +185,7 @@ std::string unreadable_command_line_mod(const LaunchArgs& args) {
     } else if (ModPack::open(path, &error) != nullptr) {
       continue;
     }
-    return "tamrok: --mod " + printable(error) + "\n";
+    return debug_log::terminal_line("--mod " + printable(error));
   }
   return {};
 }

@@ -1,5 +1,7 @@
 #include "app/resources/tmz_archive.h"
 
+#include <mutex>
+#include <set>
 #include <span>
 #include <string_view>
 
@@ -63,7 +65,11 @@ std::string sidecar_prefix(std::span<const std::uint8_t> archive) {
 void write_sidecar(const std::string& path, const std::string& prefix, const TmzStamp& stamp) {
   std::string refusal;
   if (!OwnFileReplaceable(path + kSidecarSuffix, &refusal)) {
-    debug_log::warnf("resources", "%s", refusal.c_str());
+    // A start checks each archive more than once; what stands in the way is named once.
+    static std::mutex mutex;
+    static std::set<std::string> named;
+    const std::lock_guard lock(mutex);
+    if (named.insert(refusal).second) debug_log::warnf("resources", "%s", refusal.c_str());
     return;
   }
   const std::string text = prefix + tmz_stamp_json(stamp);

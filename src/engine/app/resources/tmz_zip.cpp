@@ -202,8 +202,7 @@ ZipMemoryWriter::~ZipMemoryWriter() {
 bool ZipMemoryWriter::add(std::string_view name, std::span<const std::uint8_t> bytes,
                           std::string* error) {
   const auto fail = [&](const char* fallback) {
-    const char* text = writer_ ? archive_error_string(writer_) : nullptr;
-    if (error) *error = text && *text ? text : fallback;
+    if (error) *error = archive_reason(writer_ ? archive_error_string(writer_) : nullptr, fallback);
     return false;
   };
   if (!writer_ || finished_) return fail("the zip is not open");

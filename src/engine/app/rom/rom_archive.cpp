@@ -53,8 +53,7 @@ class Utf8Names {
 };
 
 std::string reader_error(struct archive* reader, const char* fallback) {
-  const char* text = archive_error_string(reader);
-  return text && *text ? std::string(text) : std::string(fallback);
+  return archive_reason(archive_error_string(reader), fallback);
 }
 
 // Next header; false at the end or on damage (*damaged then tells which, with *error).
@@ -74,6 +73,15 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 }
 
 }  // namespace
+
+std::string archive_reason(const char* text, const char* fallback) {
+  std::string reason = text != nullptr ? text : "";
+  while (!reason.empty() &&
+         (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ')) {
+    reason.pop_back();
+  }
+  return reason.empty() ? std::string(fallback) : reason;
+}
 
 Container container_of(std::span<const std::uint8_t> bytes) {
   if (bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K' &&

@@ -23,6 +23,10 @@ enum class Container { none, zip, seven_zip };
 // record of an empty zip), at least 4 bytes; 37 7A BC AF 27 1C (7z), at least 6 bytes.
 Container container_of(std::span<const std::uint8_t> bytes);
 
+// libarchive's reason for its last failure (`text`, may be null or empty: then `fallback`), with
+// the line end some of its messages carry taken off: it is one clause of the caller's line.
+std::string archive_reason(const char* text, const char* fallback);
+
 struct ArchiveLimits {
   // The largest member taken (64 MiB, the largest image the program reads); larger ones are
   // passed over without unpacking.

@@ -12,6 +12,7 @@
 #include "app/music/gb/gb_music.h"
 #include "app/shell/fidelity.h"
 #include "app/shell/game_frame.h"
+#include "core/debug_log.h"
 #include "core/read_file.h"
 #include "emu/wsc/wsc.h"
 #include "game/routines/story/sound_driver.h"
@@ -155,7 +156,7 @@ int run_capture(emu::Wsc& wsc, GbMusic& gb, EnhancedObserver& observer,
     return 1;
   }
   if (!wav.commit()) {
-    std::fprintf(stderr, "tamrok: cannot write audio review %s\n", path.string().c_str());
+    debug_log::say("cannot write audio review " + path.string());
     return 1;
   }
   const EnhancedAudio::Cost cost = engine.cost();
@@ -163,8 +164,9 @@ int run_capture(emu::Wsc& wsc, GbMusic& gb, EnhancedObserver& observer,
   std::printf("synth: %llu frames, mean %.4f ms, max %.4f ms\n",
               static_cast<unsigned long long>(cost.mixes), mean,
               static_cast<double>(cost.max_ns) / 1e6);
-  std::printf("%s: %d frames, %zu samples, %llu backpressure retries\n", path.string().c_str(),
-              capture.frames, wav.written(), static_cast<unsigned long long>(wav.retries()));
+  debug_log::print_line(stdout, path.string() + ": " + std::to_string(capture.frames) +
+                                    " frames, " + std::to_string(wav.written()) + " samples, " +
+                                    std::to_string(wav.retries()) + " backpressure retries");
   return 0;
 }
 
@@ -201,8 +203,7 @@ int audio_review(emu::Wsc& wsc, GbMusic& gb, EnhancedObserver& observer,
   std::error_code kind;
   if (!fs::is_directory(dir, kind)) {
     const std::string why = error ? error.message() : "something else stands there";
-    std::fprintf(stderr, "tamrok: --audio-review %s cannot be made a folder: %s\n",
-                 printable(dir).c_str(), why.c_str());
+    debug_log::say("--audio-review " + printable(dir) + " cannot be made a folder: " + why);
     return 1;
   }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/fixtures/shot_plan.h"
+#include "core/debug_log.h"
 #include "core/read_file.h"
 
 namespace tamrok::app {
@@ -99,7 +100,7 @@ bool whole_integer(LaunchArgs& a, const char* text, std::int64_t* out) {
   const char* rest = n.end;
   while (n.read && std::isspace(static_cast<unsigned char>(*rest))) ++rest;
   if (!n.read || *rest != '\0') {
-    a.usage_error = "takes a whole number, not \"" + std::string(text) + "\"";
+    a.usage_error = "takes a whole number, not \"" + quote_prefix(text) + "\"";
     return false;
   }
   *out = n.value;
@@ -109,7 +110,7 @@ bool whole_integer(LaunchArgs& a, const char* text, std::int64_t* out) {
 // A value in one of the fixture formats (WxH, ID,X,Y, ADDR=VAL...) of which not even the first
 // field could be read.
 std::string not_in_form(LaunchArgs& a, std::string_view form, const char* text) {
-  a.usage_error = "takes " + std::string(form) + ", not \"" + std::string(text) + "\"";
+  a.usage_error = "takes " + std::string(form) + ", not \"" + quote_prefix(text) + "\"";
   return {};
 }
 
@@ -278,7 +279,7 @@ bool ram_byte(LaunchArgs& a, std::string_view form, const char* v, const Scanned
               const Scanned& value) {
   if (in_range(address.value, 0, kRamSize - 1) && in_range(value.value, 0, kMaxByte)) return true;
   a.usage_error = "takes " + std::string(form) + " with ADDR up to ffff and VAL up to ff, not \"" +
-                  std::string(v) + "\"";
+                  quote_prefix(v) + "\"";
   return false;
 }
 
@@ -395,7 +396,7 @@ std::string set_ranged(LaunchArgs& a, const char* v) {
   if (!whole_integer(a, v, &n)) return {};
   if (!in_range(n, kLow, kHigh)) {
     a.usage_error = "takes a whole number from " + std::to_string(kLow) + " to " +
-                    std::to_string(kHigh) + ", not \"" + std::string(v) + "\"";
+                    std::to_string(kHigh) + ", not \"" + quote_prefix(v) + "\"";
     return {};
   }
   a.*Field = static_cast<int>(n);
@@ -406,7 +407,7 @@ std::string set_ranged(LaunchArgs& a, const char* v) {
 std::string set_renderer(LaunchArgs& a, const char* v) {
   const std::string_view name(v);
   if (name != "gpu" && name != "legacy") {
-    a.usage_error = "takes gpu or legacy, not \"" + std::string(v) + "\"";
+    a.usage_error = "takes gpu or legacy, not \"" + quote_prefix(v) + "\"";
     return {};
   }
   a.renderer = v;
@@ -599,8 +600,9 @@ constexpr ReviewHelp kReviewHelp[] = {
     {"--audio-review-output", "NAME.wav", "the WAV file's name inside DIR"},
 };
 
+// A refusal quotes what was typed (an unknown option, a value): the sink escapes and cuts it.
 std::string line(std::string_view text) {
-  return "tamrok: " + std::string(text) + "\n";
+  return debug_log::terminal_line(text);
 }
 
 // One row of a map batch file: "%d,%d,%d,%n" with the rest of the line not empty.
@@ -760,11 +762,11 @@ LaunchArgs parse_launch_args(int argc, const char* const* argv) {
     // the usage line; skipped, it would start a run other than the one asked for (a misspelt
     // --inputs replaying nothing) and end it with success.
     if (match == nullptr) {
-      args.usage_error = "unknown option " + std::string(arg);
+      args.usage_error = "unknown option " + quote_prefix(arg);
       break;
     }
     if (match->takes_value && !has_value) {
-      args.usage_error = std::string(arg) + " needs a value";
+      args.usage_error = quote_prefix(arg) + " needs a value";
       break;
     }
     const char* value = match->takes_value ? argv[++i] : nullptr;

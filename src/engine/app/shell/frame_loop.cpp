@@ -50,8 +50,6 @@ namespace tamrok::app {
 namespace {
 
 constexpr std::uint64_t kFpsIntervalNs = 500'000'000;
-constexpr std::uint64_t kDropoutQuietNs = 10'000'000'000;
-constexpr std::uint64_t kDropoutSettleFrames = 150;  // the queue settles during the first frames
 constexpr std::uint16_t kRamFieldMap = 0xD0DC;
 constexpr int kEnhancedGraphicsLevel = 2;
 
@@ -128,6 +126,7 @@ FrameLoop::FrameLoop(LoopLinks links, std::uint64_t now)
 }
 
 FrameLoop::~FrameLoop() {
+  dropouts_.finish();
   if (WorldLink* link = world_link(); link != nullptr) link->follow = nullptr;
   if (observed_ != nullptr) observed_->lights_read = nullptr;
 }
@@ -951,17 +950,8 @@ void FrameLoop::write_timing_frame(const TimingFrame& f) {
 
 void FrameLoop::dropout_check(std::uint64_t now) {
   const AudioStats stats = l_.audio->stats();
-  if (l_.machine->frame_counter < kDropoutSettleFrames) {
-    dropout_baseline_ = stats.underruns;
-    return;
-  }
-  if (stats.underruns > dropout_baseline_ && now >= next_dropout_warning_) {
-    debug_log::warnf("audio", "%llu sound dropout(s); buffer now %zu ms",
-                     static_cast<unsigned long long>(stats.underruns - dropout_baseline_),
-                     static_cast<std::size_t>(stats.target * 1000 / kOutputRate));
-    next_dropout_warning_ = now + kDropoutQuietNs;
-    dropout_baseline_ = stats.underruns;
-  }
+  dropouts_.check(l_.machine->frame_counter, stats.underruns,
+                  static_cast<std::size_t>(stats.target * 1000 / kOutputRate), now);
 }
 
 }  // namespace tamrok::app

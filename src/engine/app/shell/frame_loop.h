@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/audio/dropout_report.h"
 #include "app/diagnostics/debug_watch.h"
 #include "app/diagnostics/frame_timing_sample.h"
 #include "app/diagnostics/presented_picture.h"
@@ -245,8 +246,7 @@ class FrameLoop {
   int presented_count_ = 0;
   std::uint64_t last_fps_time_ = 0;
   int frame_count_ = 0;
-  std::uint64_t dropout_baseline_ = 0;
-  std::uint64_t next_dropout_warning_ = 0;
+  DropoutReport dropouts_;
   std::string fps_text_;
   std::string readback_path_;  // TAMROK_PRESENT_READBACK; empty: off
   DebugWatch watch_;           // stalls and stuck pictures, to the session log

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/debug_log.h"
 #include "core/edit_distance.h"
+#include "core/read_file.h"
 #include "game/routines/registry.h"
 
 namespace tamrok::app {
@@ -38,11 +40,14 @@ LaunchCheck check_native_name(const LaunchArgs& args, std::span<const game::Rout
     if (args.native == routine.name) return {};
   }
   constexpr std::size_t kSuggestions = 3;
-  std::string message = "tamrok: --native " + args.native + " names no translated routine";
+  std::string message = "--native " + quote_prefix(args.native) + " names no translated routine";
+  // Routine names are short: a name typed past the quoted prefix is no nearer to any of them,
+  // and its distance to 1,309 names would cost a moment per byte.
   if (!table.empty()) {
-    message += "; nearest: " + nearest_routine_names(args.native, table, kSuggestions);
+    const std::string_view typed = std::string_view(args.native).substr(0, kQuotedValueLimit);
+    message += "; nearest: " + nearest_routine_names(typed, table, kSuggestions);
   }
-  return {2, message + "\n" + usage_line()};
+  return {2, debug_log::terminal_line(message) + usage_line()};
 }
 
 LaunchCheck check_native_name(const LaunchArgs& args) {

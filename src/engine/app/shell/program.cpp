@@ -136,7 +136,7 @@ int run_program(int argc, char** argv) {
   const char* home = SDL_getenv("TAMROK_HOME");
   if (const std::string problem = data_home_problem(home != nullptr ? home : "");
       !problem.empty()) {
-    std::fprintf(stderr, "tamrok: %s\n", problem.c_str());
+    debug_log::say(problem);
     return 1;
   }
 
@@ -145,7 +145,7 @@ int run_program(int argc, char** argv) {
   FrameAuditLog audit_log;
   if (const char* path = SDL_getenv("TAMROK_SCENE_AUDIT"); path != nullptr && path[0] != '\0') {
     if (!audit_log.open(path)) {
-      std::fprintf(stderr, "tamrok: cannot open scene audit log %s\n", path);
+      debug_log::say(std::string("cannot open scene audit log ") + path);
       return 1;
     }
   }
@@ -170,13 +170,13 @@ int run_program(int argc, char** argv) {
   // After the refusals, so that a refused run leaves no file behind.
   LivePictureCheck live(args.live_picture_log);
   if (live.open_failed()) {
-    std::fprintf(stderr, "%s: %s\n", args.live_picture_log.c_str(), live.open_error().c_str());
+    debug_log::print_line(stderr, args.live_picture_log + ": " + live.open_error());
     return 2;
   }
   FrameTimingLog timing_log;
   if (const std::string path = frame_timing_path(args, SDL_getenv("TAMROK_FRAME_LOG"));
       !path.empty() && !timing_log.open(path)) {
-    std::fprintf(stderr, "tamrok: cannot open frame timing log %s\n", path.c_str());
+    debug_log::say("cannot open frame timing log " + path);
     return 1;
   }
   // presentation trace: opened from TAMROK_PRESENTATION_TRACE before the window, so that a path
@@ -276,7 +276,7 @@ int run_program(int argc, char** argv) {
   // With --audio-review DIR the review runs here and ends the program.
   if (!args.audio_review_dir.empty()) {
     if (machine == nullptr) {
-      std::fprintf(stderr, "tamrok: --audio-review requires a ROM\n");
+      debug_log::say("--audio-review requires a ROM");
       return 1;
     }
     return audio_review(*machine, gb_music, observer, soundfont, args.audio_review_dir,
@@ -399,7 +399,7 @@ int run_program(int argc, char** argv) {
   };
   // tamrok: --sram runs without the save store, so a screenshot store would be read nowhere.
   if (machine != nullptr && !save_store && !args.shot_store.empty()) {
-    std::fputs("tamrok: --shot-store reads into the save store, which --sram replaces\n", stderr);
+    debug_log::say("--shot-store reads into the save store, which --sram replaces");
     return 1;
   }
   if (save_writer.open(machine.get(), save_launch, save_store, raw_save)) return 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/read_file.h"
 #include "emu/wsc.h"
 #include "game/data/table_import.h"
 #include "game/text/csv.h"
@@ -32,7 +33,7 @@ bool write_list(const TableColumn& column, const std::string& cell,
   for (const std::string_view piece : split_spaces(cell)) {
     const std::optional<std::uint64_t> id = parse_uint(piece);
     if (!id || *id > 0xFF) {
-      warning = std::string(column.column) + ": bad value '" + std::string(piece) + "'";
+      warning = std::string(column.column) + ": bad value '" + quote_prefix(piece) + "'";
       return false;
     }
     ids.push_back(static_cast<std::uint8_t>(*id));
@@ -223,7 +224,7 @@ bool DataTables::load_csv(std::string_view name, std::string_view text,
         continue;
       }
       if (!write_number(column, cell, *work)) {
-        warning = std::string(column.column) + ": bad value '" + cell + "'";
+        warning = std::string(column.column) + ": bad value '" + quote_prefix(cell) + "'";
       }
     }
     if (!warning.empty()) {

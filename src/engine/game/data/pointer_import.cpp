@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+#include "core/read_file.h"
 #include "game/data/data_tables.h"
 #include "game/data/table_import.h"
 #include "game/text/csv.h"
@@ -70,7 +71,7 @@ bool monster_record(const Header& h, const CsvRow& row, std::optional<std::uint6
     for (const std::string_view piece : split_spaces(*cell)) {
       const std::optional<std::uint64_t> id = parse_uint(piece);
       if (!id || *id > 0xFF) {
-        warning = "gear: bad value '" + *cell + "'";
+        warning = "gear: bad value '" + quote_prefix(*cell) + "'";
         return false;
       }
       gear.push_back(static_cast<std::uint8_t>(*id));
@@ -176,14 +177,14 @@ bool DataTables::load_pointer_csv(Table t, std::string_view text, std::span<cons
         if (t == Table::monsters && column->offset == layout.count_index && !column->bit_field()) {
           declared = parse_uint(*cell);
           if (!declared || *declared > 0xFF) {
-            warning = std::string(column->column) + ": bad value '" + *cell + "'";
+            warning = std::string(column->column) + ": bad value '" + quote_prefix(*cell) + "'";
             break;
           }
           continue;
         }
         if (work.size() < kMonsterFixedSize && t == Table::monsters) work.resize(kMonsterFixedSize);
         if (!write_number(*column, *cell, work)) {
-          warning = std::string(column->column) + ": bad value '" + *cell + "'";
+          warning = std::string(column->column) + ": bad value '" + quote_prefix(*cell) + "'";
           break;
         }
       }

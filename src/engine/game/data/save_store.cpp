@@ -57,6 +57,20 @@ bool read_save_store(const std::string& folder, SaveSlots& slots,
     if (warnings != nullptr) warnings->push_back(std::move(line));
   };
   slots.host_store = true;
+  // A file where the folder belongs fails every read below alike: one line says so, not one per
+  // slot, and nothing there is written this session.
+  std::string bare = folder;
+  while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(bare, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) {
+    slots.store_kept = true;
+    slots.keep_mask = static_cast<std::uint16_t>((1u << SaveSlots::kSlotCount) - 1);
+    slots.dirty_mask = 0;
+    slots.last_dirty = false;
+    warn(bare + " is not a folder: no save is read or written this session");
+    return true;
+  }
   bool found = false;
   const std::string store_path = folder + kStoreFile;
   const UserFile store_file = read_user_file(store_path, kStoreFileLimit);

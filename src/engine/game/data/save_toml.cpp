@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "core/read_file.h"
+
 namespace tamrok::game {
 namespace {
 
@@ -184,7 +186,7 @@ class Parser {
     const bool hex = run.size() >= 3 && run[0] == '0' && (run[1] == 'x' || run[1] == 'X');
     const bool ok = hex ? to_int64(std::string_view(run).substr(2), 16, &out.number)
                         : to_int64(run, 10, &out.number);
-    if (!ok) return fail("not a number: " + run);
+    if (!ok) return fail("not a number: " + quote_prefix(run));
     out.is_number = true;
     return true;
   }

@@ -1,5 +1,6 @@
 #include "game/data/table_import.h"
 
+#include "core/read_file.h"
 #include "game/data/data_tables.h"
 
 namespace tamrok::game {
@@ -35,7 +36,7 @@ std::string unknown_column_warning(std::string_view cell) {
   if (cell.empty() || cell == "name" || cell.ends_with("_name") || cell.ends_with("_names")) {
     return {};
   }
-  return "line 1: unknown column '" + std::string(cell) + "' (its cells are ignored)";
+  return "line 1: unknown column '" + quote_prefix(cell) + "' (its cells are ignored)";
 }
 
 }  // namespace tamrok::game

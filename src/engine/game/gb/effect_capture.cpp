@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "core/debug_log.h"
 #include "emu/display/frame_layers.h"
 #include "game/gb/gb_layout.h"
 
@@ -276,7 +277,10 @@ GbFiles extract_gb_battle_effects(const std::vector<std::uint8_t>& rom,
     } while (!done);
     files[gb::sheet_name(effect)] = encode_indexed_png(gb::sheet_of(frames), gb::kGreysKeyFirst);
     gb::append_rows(effect, frames, rows);
-    std::fprintf(stderr, "GB effect %02X: %zu original frames\n", effect, frames.size());
+    // How long each effect ran on the handheld, for whoever checks an extraction: the log's.
+    char line[48];
+    std::snprintf(line, sizeof line, "GB effect %02X: %zu original frames", effect, frames.size());
+    debug_log::info(line);
   }
   files["gb/effect_rows.csv"] = gb::to_bytes(rows);
   return files;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/c_numbers.h"
+#include "core/read_file.h"
 #include "game/text/csv.h"
 
 namespace tamrok::game {
@@ -94,7 +95,7 @@ int number(const Row& row, Column column, int low, int high) {
   const char* end = cell.data() + cell.size();
   const std::from_chars_result read = std::from_chars(cell.data(), end, value);
   if (cell.empty() || read.ec != std::errc{} || read.ptr != end || value < low || value > high) {
-    fail_cell("invalid landmark number: " + cell, row.line, column);
+    fail_cell("invalid landmark number: " + quote_prefix(cell), row.line, column);
   }
   return value;
 }
@@ -119,7 +120,7 @@ float extra_shaft_rows(const Row& row) {
   double value = 0;
   if (!parse_decimal(cell, &value) || !std::isfinite(value) ||
       !(value == -1 || (value >= 0 && value <= 64))) {
-    fail_cell("invalid extra shaft rows: " + cell, row.line, kExtraShaftRows);
+    fail_cell("invalid extra shaft rows: " + quote_prefix(cell), row.line, kExtraShaftRows);
   }
   return static_cast<float>(value);
 }

@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "core/debug_log.h"
 
 namespace tamrok::presentation_diagnostics {
 
@@ -92,8 +95,8 @@ bool start_trace() {
   if (path == nullptr || path[0] == '\0' || trace().open()) return true;
   std::FILE* out = std::fopen(path, "w");
   if (out == nullptr) {
-    std::fprintf(stderr, "tamrok: cannot open presentation trace %s: %s\n", path,
-                 std::strerror(errno));
+    debug_log::say(std::string("cannot open presentation trace ") + path + ": " +
+                   std::strerror(errno));
     return false;
   }
   trace().attach(out);

@@ -59,10 +59,10 @@ bool anything_dirty(const game::SaveSlots& slots) {
 bool sram_is_raw_file(const std::string& sram, const std::string& raw_path) {
   std::error_code ec;
   if (!std::filesystem::equivalent(sram, raw_path, ec)) return false;
-  std::fprintf(stderr,
-               "tamrok: --sram %s is the data folder's battery-RAM file %s, which "
-               "--shot-write-saves would write over; start from a copy of it (nothing was run)\n",
-               printable(sram).c_str(), printable(raw_path).c_str());
+  debug_log::say("--sram " + printable(sram) + " is the data folder's battery-RAM file " +
+                 printable(raw_path) +
+                 ", which --shot-write-saves would write over; start from a copy of it (nothing "
+                 "was run)");
   return true;
 }
 
@@ -91,11 +91,10 @@ bool load_raw_save(emu::Wsc& machine, const SaveLaunch& args, const std::string&
   const std::vector<std::uint8_t>& bytes = read.bytes;
   const std::size_t length = std::min(bytes.size(), machine.sram.size());
   std::copy_n(bytes.begin(), length, machine.sram.begin());
-  std::fprintf(stderr, "tamrok: starting from save %s%s\n",
-               file.empty() ? "(none)" : printable(file).c_str(),
-               read.state == FileRead::kRefused ? " (refused, fresh)"
-               : bytes.empty()                  ? " (not found, fresh)"
-                                                : "");
+  debug_log::say("starting from save " + (file.empty() ? std::string("(none)") : printable(file)) +
+                 (read.state == FileRead::kRefused ? " (refused, fresh)"
+                  : bytes.empty()                  ? " (not found, fresh)"
+                                                   : ""));
   return read.state == FileRead::kRefused;
 }
 
@@ -104,14 +103,13 @@ bool sram_file_refused(const SaveLaunch& args, std::size_t sram_size) {
   const UserFile read = read_user_file(args.sram, kSramFileLimit);
   // A start asked to begin from this file and begun fresh instead would pass for one that did.
   if (read.state == FileRead::kRefused) {
-    std::fprintf(stderr, "tamrok: --sram: %s; nothing was run\n", printable(read.reason).c_str());
+    debug_log::say("--sram: " + printable(read.reason) + "; nothing was run");
     return true;
   }
   if (read.state != FileRead::kRead || read.bytes.size() == sram_size) return false;
-  std::fprintf(stderr,
-               "tamrok: --sram %s is %zu bytes; this cartridge's battery RAM is %zu bytes (the "
-               "file is left unchanged)\n",
-               printable(args.sram).c_str(), read.bytes.size(), sram_size);
+  debug_log::say("--sram " + printable(args.sram) + " is " + std::to_string(read.bytes.size()) +
+                 " bytes; this cartridge's battery RAM is " + std::to_string(sram_size) +
+                 " bytes (the file is left unchanged)");
   return true;
 }
 
@@ -128,24 +126,23 @@ bool open_save_store(const SaveLaunch& args, game::SaveSlots* slots, std::string
       for (const std::string& warning : warnings) {
         debug_log::warnf("save", "%s", printable(warning).c_str());
       }
-      if (!args.data_dir_read_only) std::fprintf(stderr, "tamrok: saves in %s\n", folder.c_str());
+      if (!args.data_dir_read_only) debug_log::say("saves in " + printable(folder));
     } else {
       // tamrok: a replayed movie starts from no saves, whatever the data folder holds: the
       // title menu opens on CONTINUE when there is a save, so the same movie would load the
       // player's save in one folder and start a new game in another. Saves to start from are
       // given on the command line (--sram, or --shot-store for a fixture).
-      std::fprintf(stderr, "tamrok: the replay starts without the saves in %s\n", folder.c_str());
+      debug_log::say("the replay starts without the saves in " + printable(folder));
     }
   }
   if (!args.inputs.empty() && !args.write_saves) store_path.clear();
   if (!args.shot_store.empty()) {
     std::vector<std::string> warnings;
     if (!game::read_save_store(args.shot_store, *slots, &warnings)) {
-      std::fprintf(stderr, "tamrok: cannot read screenshot store %s\n", args.shot_store.c_str());
+      debug_log::say("cannot read screenshot store " + printable(args.shot_store));
       return true;
     }
-    for (const std::string& warning : warnings)
-      std::fprintf(stderr, "tamrok: %s\n", printable(warning).c_str());
+    for (const std::string& warning : warnings) debug_log::say(printable(warning));
     store_path.clear();
   }
   return false;
