@@ -116,7 +116,7 @@ int finish_shot_audio(AudioCapture& capture, int status) {
   capture.drain();
   if (status != 0) return status;
   if (std::string error; !capture.commit(&error)) {
-    std::fprintf(stderr, "tamrok: cannot write --shot-audio %s\n", printable(error).c_str());
+    debug_log::say("cannot write --shot-audio " + error);
     return 1;
   }
   std::printf("%s: %llu frames, %zu samples\n", capture.path().string().c_str(),
@@ -156,7 +156,7 @@ int run_program(int argc, char** argv) {
   // The recording is written at the end of the run: a place it cannot go ends the run now.
   if (!args.shot_audio.empty()) {
     if (const std::string problem = OutputFileProblem(args.shot_audio); !problem.empty()) {
-      std::fprintf(stderr, "tamrok: cannot write --shot-audio %s\n", printable(problem).c_str());
+      debug_log::say("cannot write --shot-audio " + problem);
       return 1;
     }
   }
@@ -202,10 +202,8 @@ int run_program(int argc, char** argv) {
   // here; its writers then leave it alone rather than fail one after another.
   const std::string unwritable = data_dir_write_problem(data_dir());
   if (!unwritable.empty()) {
-    std::fprintf(stderr,
-                 "tamrok: %s: nothing will be kept this session (saves, settings, log, resource "
-                 "archives)\n",
-                 printable(unwritable).c_str());
+    debug_log::say(unwritable +
+                   ": nothing will be kept this session (saves, settings, log, resource archives)");
   }
   start_debug_log(args);
   SessionLogStop stop_log;
@@ -570,8 +568,8 @@ int run_program(int argc, char** argv) {
       enhanced.wait_initialized();
       audio_capture = std::make_unique<AudioCapture>(enhanced, args.shot_audio);
       if (!audio_capture->is_open()) {
-        std::fprintf(stderr, "tamrok: cannot write --shot-audio %s: %s\n",
-                     printable(args.shot_audio).c_str(), std::strerror(errno));
+        debug_log::say("cannot write --shot-audio " + args.shot_audio + ": " +
+                       std::strerror(errno));
         status = 1;
       }
     }
