@@ -393,6 +393,26 @@ TEST_F(GbActors, PlayerTakesItsPoseOrVehicleAndLeavesNothingWhenReleased) {
   }
 }
 
+// The field's dialogue draws the player while DS holds its text segment: the entries are read
+// where the game wrote them (its data segment, SS), so the Game Boy figure goes on the player's
+// own tiles and never on the blank tile 0x1FF that the game's empty cells show.
+TEST_F(GbActors, ThePlayersEntriesAreReadWhereTheGameWroteThemWhateverDsHolds) {
+  lay_field(9);
+  swap_.set_enabled(wsc_, true);
+  swap_.sprite_rows[9] = 0;
+  poke(0xD005, 9);
+  poke(0xD0D6, 0);
+  poke16(0xC210, 0x0014);
+  wsc_.cpu.registers().ss = 0;
+  wsc_.cpu.registers().ds = 0x9000;
+  Machine m = machine();
+  ASSERT_NE(m.rd16(0x9000, 0xC210), 0x0014) << "the text segment must not hold the entry";
+  GfxSwap::player_hook(m, 0xC210);
+  ASSERT_TRUE(swap_.player_drawn);
+  EXPECT_EQ(swap_.actors.at(GfxSwap::kPlayerKey).tile, 0x14);
+  EXPECT_EQ(owned_in(0x4000 + 32 * 0x1FF, 128), 0) << "the blank tile 0x1FF and those after it";
+}
+
 TEST_F(GbActors, ImportCompletesTheSheetAndMapsTheGamesSpriteTypes) {
   std::vector<std::uint8_t>& rom = wsc_.rom;
   // Row 2, pose 1, bottom-right tile: its first line's left pixel is value 3.

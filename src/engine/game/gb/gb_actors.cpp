@@ -157,7 +157,9 @@ void GfxSwap::draw_npc(Machine& m, std::uint16_t record, std::uint16_t entries, 
 
 void GfxSwap::draw_player(Machine& m, std::uint16_t entries) {
   emu::Wsc& wsc = *m.wsc;
-  const std::uint16_t first = m.rd16(m.regs->ds, entries);
+  // The entries lie in the game's data segment, where the player's drawing wrote them (through
+  // SS): DS may hold another segment then, the dialogue's text one while a window is open.
+  const std::uint16_t first = m.rd16(m.regs->ss, entries);
   const int tile = first & 0x1FF;
   int pose = wsc.ram[kPlayerKey];
   if ((pose & 0x40) != 0) pose = (pose & 0x3F) + wsc.ram[kPlayerStep];
