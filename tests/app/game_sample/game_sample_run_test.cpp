@@ -714,6 +714,47 @@ TEST_F(GameSampleRun, TheOpeningAndTheStoryIntroPlayThroughToTheTitleAtTheDefaul
       << kTitle.what << "'s night";
 }
 
+// The same start at the GB level, without an English file: the Game Boy edition's white pages
+// with the captions typed in black, the host's Japanese captions taking their kana from the
+// cartridge's font, and the field scenes on the town's Game Boy map in the four greys.
+TEST_F(GameSampleRun, TheStoryIntroAtGbTypesItsCaptionsAndShowsTheTownInTheGameBoyGreys) {
+  constexpr int kFirstCaption = 40, kFifthCaption = 170;
+  constexpr int kFieldScenes[3] = {50, 90, 130};
+  opening = true;
+  const ProgramRun run = play("legacy", "gb", "", kFifthCaption + 1,
+                              {kFirstCaption, kFieldScenes[0], kFieldScenes[1], kFieldScenes[2], kFifthCaption},
+                              {}, {});
+  ASSERT_EQ(run.status, 0) << run.errors;
+
+  // A one-line caption's letters stand in rows 67-75, centred. Typed, each kana shows its
+  // strokes: far fewer black pixels than the cells its line spans.
+  constexpr int kCaptionTop = 64, kCaptionBottom = 80;
+  for (const int view : {kFirstCaption, kFifthCaption}) {
+    const std::string page = shot(view);
+    int left = 224, right = -1;
+    for (int x = 0; x < 224; ++x) {
+      if (count_colour(page, kGbBlack, x, kCaptionTop, x + 1, kCaptionBottom) == 0) continue;
+      left = std::min(left, x);
+      right = x;
+    }
+    ASSERT_GT(right - left, 100) << "view " << view << ": no caption across the page";
+    const int ink = count_colour(page, kGbBlack, 0, kCaptionTop, 224, kCaptionBottom);
+    EXPECT_GT(ink, 150) << "view " << view << ": the caption's letters";
+    EXPECT_LT(ink, (right - left + 1) * 8 / 3) << "view " << view << ": the caption typed as black blocks";
+    EXPECT_EQ(count_colour(page, kGbWhite, 0, 0, 224, kCaptionTop) +
+                  count_colour(page, kGbWhite, 0, kCaptionBottom, 224, 144),
+              224 * (144 - (kCaptionBottom - kCaptionTop)))
+        << "view " << view << ": the white page around the caption";
+  }
+  for (const int view : kFieldScenes) {
+    const std::string scene = shot(view);
+    int greys = 0;
+    for (const Rgb& shade : {kGbWhite, kGbLight, kGbDark, kGbBlack}) greys += count_colour(scene, shade);
+    EXPECT_EQ(greys, 224 * 144) << "view " << view << ": colours other than the Game Boy greys";
+    EXPECT_GT(count_colour(scene, kGbLight), 224 * 144 / 2) << "view " << view << ": the town's grass in light grey";
+  }
+}
+
 // The Enhanced title with an English file of one row: the host letters the menu's entries and
 // the level hint in the title palette's lettering colour, bright on the night, and the logo
 // rebuilt at eight times the size sits on the picture's own night, with no edge where the
