@@ -1064,6 +1064,19 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
   EXPECT_GT(count_colour(host, kTargetPlate, 130, 8, 180, 20), 60) << "the host's plate over the wisp";
   EXPECT_GT(count_colour(host, kCardWhite, 0, 108, 224, 144), 224 * 36 / 8) << "the host's party cards";
   EXPECT_GT(count_colour(host, kFighterBody, 2, 125, 18, 141), 20) << "the hero's figure on the host's first card";
+  // The cards of the three empty places: the host's mark of an empty place (its Japanese text
+  // without an English file, lettered in the cartridge's kana) in the name row, the same on each,
+  // and nothing under it, neither a figure nor hit points.
+  const auto dark = [](Rgb p, int, int) { return std::max({p.r, p.g, p.b}) < 180; };
+  for (int card = 1; card < 4; ++card) {
+    const int x0 = 56 * card;
+    EXPECT_GT(count_where(host, dark, x0 + 2, 112, x0 + 54, 128), 15) << "the empty mark on card " << card;
+    EXPECT_EQ(count_where(host, dark, x0 + 2, 128, x0 + 54, 144), 0) << "more than the empty mark on card " << card;
+    if (card > 1) {
+      EXPECT_EQ(differing(host, host.substr(3 * 56), x0 - 56 + 2, 112, x0 - 2, 128, 24), 0)
+          << "the empty marks of cards " << card - 1 << " and " << card << " differ";
+    }
+  }
 
   const auto glow = [](Rgb p, int, int) {
     return same(p, kGlowColours[0]) || same(p, kGlowColours[1]) || same(p, kGlowColours[2]);
