@@ -7,6 +7,7 @@
 // because the generators are single-file programs built for the host.
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -64,6 +65,49 @@ inline std::vector<std::vector<int>> groups(int count, const std::vector<int>& r
     } else {
       out.push_back({i});
     }
+  }
+  return out;
+}
+
+// The `count` groups of consecutive lines, each of 1 to `widest` lines, whose merging changes the
+// fewest pixels over the whole bitmap (ties going to groups of even size), so that strokes that
+// run across the lines stay apart and blank or doubled lines are the ones that join. The
+// windowed picks above choose one merge per window; a bitmap shrunk to about half its size needs
+// the choices made together.
+inline std::vector<std::vector<int>> fewest_change_groups(const Bitmap& lines, int count, int widest) {
+  const int n = static_cast<int>(lines.size());
+  // The cost of lines [a, b) as one group: the pixels the OR turns on.
+  const auto cost = [&lines](int a, int b) {
+    int changed = 0;
+    for (std::size_t i = 0; i < lines[a].size(); ++i) {
+      int on = 0;
+      for (int l = a; l < b; ++l) on += lines[l][i];
+      if (on != 0) changed += (b - a) - on;
+    }
+    return changed;
+  };
+  constexpr int kNone = 1 << 30;
+  // best[i][k]: the least cost of the first i lines in k groups; from[i][k] where the last began.
+  std::vector<std::vector<int>> best(n + 1, std::vector<int>(count + 1, kNone));
+  std::vector<std::vector<int>> from(n + 1, std::vector<int>(count + 1, -1));
+  best[0][0] = 0;
+  for (int i = 1; i <= n; ++i) {
+    for (int k = 1; k <= count; ++k) {
+      for (int size = 1; size <= widest && size <= i; ++size) {
+        if (best[i - size][k - 1] == kNone) continue;
+        const int even = (size * count - n) * (size * count - n);
+        const int total = best[i - size][k - 1] + cost(i - size, i) * 64 * count * count + even;
+        if (total < best[i][k]) {
+          best[i][k] = total;
+          from[i][k] = i - size;
+        }
+      }
+    }
+  }
+  assert(best[n][count] != kNone && "the lines cannot form that many groups");
+  std::vector<std::vector<int>> out(static_cast<std::size_t>(count));
+  for (int i = n, k = count; k > 0; i = from[i][k], --k) {
+    for (int l = from[i][k]; l < i; ++l) out[static_cast<std::size_t>(k - 1)].push_back(l);
   }
   return out;
 }

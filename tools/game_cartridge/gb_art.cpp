@@ -3,9 +3,12 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
+#include "game/gb/gb_art.h"
 #include "game/gb/gb_layout.h"
 #include "game/text/host_font.h"
+#include "glyph_body.h"
 #include "image.h"
 #include "intro.h"
 #include "tile_art.h"
@@ -141,23 +144,27 @@ std::array<std::uint8_t, 8> font_glyph(char32_t c) {
   return rows;
 }
 
-// A kana's glyph: the edition's kana are the game's own writing, which no font of ours draws, so
-// each code gets a mark of its own (a small frame with the code's bits inside), so that every
-// kana cell is distinct and none is empty.
-std::array<std::uint8_t, 8> kana_mark(int n) {
+// A kana's Game Boy glyph: the pixel font's, shrunk to the letters' 7 x 7 body, one column in.
+std::array<std::uint8_t, 8> kana_glyph(char32_t c) {
+  const tamrok_tools::Bitmap body = pixel_glyph_body(c);
   std::array<std::uint8_t, 8> rows{};
-  rows[0] = 0x7E;
-  rows[6] = 0x7E;
-  for (std::size_t r = 1; r < 6; ++r) {
-    const int bits = (n >> (r - 1)) & 1 ? 0x18 : 0x00;
-    rows[r] = static_cast<std::uint8_t>(0x42 | bits | (((n >> 5) & 1) && r == 3 ? 0x24 : 0));
+  for (std::size_t y = 0; y < kGlyphBody; ++y) {
+    for (std::size_t x = 0; x < kGlyphBody; ++x) {
+      if (body[y][x] != 0) rows[y] = static_cast<std::uint8_t>(rows[y] | 0x40 >> x);
+    }
   }
   return rows;
 }
 
 void write_font(std::span<std::uint8_t> rom) {
   for (int d = 0; d < 10; ++d) put_glyph(rom, 0x80 + d, font_glyph(U'0' + static_cast<char32_t>(d)));
-  for (int n = 0x8A; n <= 0xF6; ++n) put_glyph(rom, n, kana_mark(n));
+  // Each kana where the edition's font keeps it, the small ones too; the katakana first, as ヘ
+  // and ヲ share their hiragana's glyphs, which win.
+  for (const auto& [first, last] : {std::pair{U'\u30A1', U'\u30FA'}, std::pair{U'\u3041', U'\u3096'}}) {
+    for (char32_t c = first; c <= last; ++c) {
+      if (const int code = game::gb::gb_code(c); code >= 0) put_glyph(rom, code, kana_glyph(c));
+    }
+  }
   put_glyph(rom, 0xE8, {0x3C, 0x20, 0x20, 0x20, 0x20, 0x00, 0x00, 0x00});  // 「
   put_glyph(rom, 0xF2, {0x00, 0x00, 0x00, 0x7E, 0x00, 0x00, 0x00, 0x00});  // ー
   put_glyph(rom, 0xF3, font_glyph(U'!'));

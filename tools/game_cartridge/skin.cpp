@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/rom/pixel_font.h"
-#include "common/bitmap_reduce.h"
 #include "game/text/charset.h"
 #include "game/text/host_font.h"
 #include "game/text/utf.h"
+#include "glyph_body.h"
 #include "image.h"
 #include "tile_art.h"
 
@@ -35,45 +34,6 @@ constexpr std::uint8_t kBlank = 0xD9;
 // 0xEF, screen 2 and the field's empty cells with 0xFF) and draws the picture or the field
 // through them, so they must be all colour 0: see-through on screen 2, the backdrop on screen 1.
 constexpr std::array<std::uint8_t, 2> kClearCodes = {0xEF, 0xFF};
-
-// The pixel font's glyph of `c` on the menu glyphs' 7 x 7 body. A glyph that fits (the
-// half-width signs) is copied, centred in height. Kana and the other full-width characters stand
-// in a 12 x 12 cell and are reduced: the cell's blank edges (row 0, columns 0 and 11) join their
-// neighbours, then four of the remaining ten row boundaries and three of the nine column
-// boundaries are merged, each the cheapest in its window, so strokes stay whole.
-tamrok_tools::Bitmap pixel_glyph_body(char32_t c) {
-  constexpr int kCell = 12, kBody = 7;
-  const app::pixel_font::PixelGlyph* glyph = app::pixel_font::find(static_cast<std::uint32_t>(c));
-  if (glyph == nullptr) glyph = app::pixel_font::find(0xFF1F);  // the full-width "?"
-  const bool fits = glyph->width <= kBody && glyph->height <= kBody;
-  const int size = fits ? kBody : kCell;
-  const int left = fits ? 0 : glyph->x_offset,
-            top = fits ? (kBody - glyph->height) / 2 : glyph->y_offset;
-  tamrok_tools::Bitmap cell(static_cast<std::size_t>(size),
-                            std::vector<int>(static_cast<std::size_t>(size), 0));
-  const auto rows = app::pixel_font::rows();
-  for (int y = 0; y < glyph->height; ++y) {
-    const std::uint32_t mask = rows[static_cast<std::size_t>(glyph->first_row + y)];
-    for (int x = 0; x < glyph->width; ++x) {
-      const int cx = left + x, cy = top + y;
-      if ((mask & (0x80000000u >> x)) != 0 && cx >= 0 && cx < size && cy >= 0 && cy < size) {
-        cell[static_cast<std::size_t>(cy)][static_cast<std::size_t>(cx)] = 1;
-      }
-    }
-  }
-  if (fits) return cell;
-  using tamrok_tools::groups;
-  using tamrok_tools::pick_boundaries;
-  const auto body_rows = groups(kCell, {0});
-  const auto body_columns = groups(kCell, {0, 10});
-  const auto body = tamrok_tools::reduce(cell, body_rows, body_columns);  // 11 x 10
-  const auto row_groups =
-      groups(11, pick_boundaries(body, {{{0, 1}, 1}, {{3, 4}, 7}, {{5, 6}, 11}, {{8, 9}, 17}}));
-  const auto column_groups =
-      groups(10, pick_boundaries(tamrok_tools::transpose(body),
-                                 {{{0, 1, 2}, 2}, {{3, 4, 5}, 8}, {{6, 7, 8}, 14}}));
-  return tamrok_tools::reduce(body, row_groups, column_groups);
-}
 
 // A glyph of the game's alphabet, ink with a shadow to the right and below, on the window: the
 // host font's letter where it has the code's character (the full-width Latin letters, digits and

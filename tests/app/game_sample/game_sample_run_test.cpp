@@ -808,6 +808,47 @@ TEST_F(GameSampleRun, TheOpeningAndTheStoryIntroPlayThroughToTheTitleAtTheDefaul
       << kTitle.what << "'s night";
 }
 
+// The same start at the GB level, without an English file: the Game Boy edition's white pages
+// with the captions typed in black, the host's Japanese captions taking their kana from the
+// cartridge's font, and the field scenes on the town's Game Boy map in the four greys.
+TEST_F(GameSampleRun, TheStoryIntroAtGbTypesItsCaptionsAndShowsTheTownInTheGameBoyGreys) {
+  constexpr int kFirstCaption = 40, kFifthCaption = 170;
+  constexpr int kFieldScenes[3] = {50, 90, 130};
+  opening = true;
+  const ProgramRun run = play("legacy", "gb", "", kFifthCaption + 1,
+                              {kFirstCaption, kFieldScenes[0], kFieldScenes[1], kFieldScenes[2], kFifthCaption},
+                              {}, {});
+  ASSERT_EQ(run.status, 0) << run.errors;
+
+  // A one-line caption's letters stand in rows 67-75, centred. Typed, each kana shows its
+  // strokes: far fewer black pixels than the cells its line spans.
+  constexpr int kCaptionTop = 64, kCaptionBottom = 80;
+  for (const int view : {kFirstCaption, kFifthCaption}) {
+    const std::string page = shot(view);
+    int left = 224, right = -1;
+    for (int x = 0; x < 224; ++x) {
+      if (count_colour(page, kGbBlack, x, kCaptionTop, x + 1, kCaptionBottom) == 0) continue;
+      left = std::min(left, x);
+      right = x;
+    }
+    ASSERT_GT(right - left, 100) << "view " << view << ": no caption across the page";
+    const int ink = count_colour(page, kGbBlack, 0, kCaptionTop, 224, kCaptionBottom);
+    EXPECT_GT(ink, 150) << "view " << view << ": the caption's letters";
+    EXPECT_LT(ink, (right - left + 1) * 8 / 3) << "view " << view << ": the caption typed as black blocks";
+    EXPECT_EQ(count_colour(page, kGbWhite, 0, 0, 224, kCaptionTop) +
+                  count_colour(page, kGbWhite, 0, kCaptionBottom, 224, 144),
+              224 * (144 - (kCaptionBottom - kCaptionTop)))
+        << "view " << view << ": the white page around the caption";
+  }
+  for (const int view : kFieldScenes) {
+    const std::string scene = shot(view);
+    int greys = 0;
+    for (const Rgb& shade : {kGbWhite, kGbLight, kGbDark, kGbBlack}) greys += count_colour(scene, shade);
+    EXPECT_EQ(greys, 224 * 144) << "view " << view << ": colours other than the Game Boy greys";
+    EXPECT_GT(count_colour(scene, kGbLight), 224 * 144 / 2) << "view " << view << ": the town's grass in light grey";
+  }
+}
+
 // The Enhanced title with an English file of one row: the host letters the menu's entries and
 // the level hint in the title palette's lettering colour, bright on the night, and the logo
 // rebuilt at eight times the size sits on the picture's own night, with no edge where the
@@ -1190,6 +1231,19 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
   EXPECT_GT(count_colour(host, kFighterBody, 0, 120, kFigureX, 144), 6)
       << "the figure's left edge, left of where the handheld's member box draws it";
   EXPECT_GT(count_colour(host, kCardWhite, 0, 120, 24, 144), 60) << "the first card's white round the figure";
+  // The cards of the three empty places: the host's mark of an empty place (its Japanese text
+  // without an English file, lettered in the cartridge's kana) in the name row, the same on each,
+  // and nothing under it, neither a figure nor hit points.
+  const auto dark = [](Rgb p, int, int) { return std::max({p.r, p.g, p.b}) < 180; };
+  for (int card = 1; card < 4; ++card) {
+    const int x0 = 56 * card;
+    EXPECT_GT(count_where(host, dark, x0 + 2, 112, x0 + 54, 128), 15) << "the empty mark on card " << card;
+    EXPECT_EQ(count_where(host, dark, x0 + 2, 128, x0 + 54, 144), 0) << "more than the empty mark on card " << card;
+    if (card > 1) {
+      EXPECT_EQ(differing(host, host.substr(3 * 56), x0 - 56 + 2, 112, x0 - 2, 128, 24), 0)
+          << "the empty marks of cards " << card - 1 << " and " << card << " differ";
+    }
+  }
 
   const auto glow = [](Rgb p, int, int) {
     return same(p, kGlowColours[0]) || same(p, kGlowColours[1]) || same(p, kGlowColours[2]);

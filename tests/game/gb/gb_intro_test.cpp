@@ -215,7 +215,18 @@ TEST_F(GbIntroPages, TheFlyOverDrawsTheBandAboveTheMapsTop) {
   EXPECT_EQ(pixel(223, 143), 0x555);
 }
 
-TEST_F(GbIntroPages, AGameGlyphPastTheCartridgeIsAnEmptyCell) {
+// The game's font paints each glyph's ink (colour 2) over its shadow (1) and the window's blue
+// (9): only the ink is typed, so a glyph reads as its letter and not as a block. Past the
+// cartridge's end a glyph is an empty cell.
+TEST_F(GbIntroPages, AGameGlyphTypesItsInkOnlyAndPastTheCartridgeIsAnEmptyCell) {
+  // Glyph 1: a vertical stroke of ink in column 2 over its shadow in column 3, on the window.
+  const std::size_t glyph = GbIntro::kGameFont + 32;
+  for (int y = 0; y < 8; ++y) {
+    wsc_.rom[glyph + 4 * static_cast<std::size_t>(y)] = 0x99;
+    wsc_.rom[glyph + 4 * static_cast<std::size_t>(y) + 1] = 0x21;
+    wsc_.rom[glyph + 4 * static_cast<std::size_t>(y) + 2] = 0x99;
+    wsc_.rom[glyph + 4 * static_cast<std::size_t>(y) + 3] = 0x99;
+  }
   text("intro_caption_1", U"\uE001I");
   scene(3, 1, 1);
   at_frame(100);
@@ -232,8 +243,16 @@ TEST_F(GbIntroPages, AGameGlyphPastTheCartridgeIsAnEmptyCell) {
   other.frame(small, true);
   int without = 0;
   for (const std::uint16_t word : small.scene_picture) without += word == 0x000;
-  EXPECT_EQ(with_glyph - without, 64) << "the erased cartridge's glyph is solid";
+  EXPECT_EQ(with_glyph - without, 8) << "the glyph's stroke of ink, without its shadow or window";
   EXPECT_GT(without, 0) << "the letter after it is still drawn";
+  // The glyph, leftmost on its line: its ink typed black, the shadow beside it left white.
+  const int top = ((144 - 12) >> 1) | 1;
+  int stroke = 0;
+  while (stroke < 223 && pixel(stroke, top) != 0x000) ++stroke;
+  for (int y = 0; y < 8; ++y) {
+    EXPECT_EQ(pixel(stroke, top + y), 0x000) << "the ink in row " << y;
+    EXPECT_EQ(pixel(stroke + 1, top + y), 0xFFF) << "the shadow in row " << y;
+  }
 }
 
 TEST_F(GbIntroPages, AResetAndANewGameUncoverThePicture) {

@@ -15,6 +15,7 @@
 #include "game/gb/gb_art.h"
 #include "game/gb/gfx_swap.h"
 #include "gb_art.h"
+#include "glyph_body.h"
 #include "town.h"
 
 namespace tamrok::test {
@@ -102,6 +103,20 @@ TEST(SampleGameBoyArt, TheTownsRoomShowsItsGroundsAndTheSheetsHoldTheirArt) {
   for (int code = 0; code < 46; ++code) kana.insert(cell(font, 8 * (code % 16), 8 * (code / 16), 8, 8));
   EXPECT_EQ(kana.size(), 46u);
   EXPECT_EQ(kana.count(std::string(64, '4')), 0u) << "a kana without art";
+  // Each the kana's own letter, made from the pixel font as the handheld font's kana are: the
+  // body's ink black (3) from the cell's second column, nothing else.
+  const std::u32string hiragana = U"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん";
+  for (int code = 0; code < 46; ++code) {
+    const std::string glyph = cell(font, 8 * (code % 16), 8 * (code / 16), 8, 8);
+    const tamrok_tools::Bitmap body = pixel_glyph_body(hiragana[static_cast<std::size_t>(code)]);
+    std::string drawn(64, '0');
+    for (std::size_t y = 0; y < 7; ++y) {
+      for (std::size_t x = 0; x < 7; ++x) {
+        if (body[y][x] != 0) drawn[8 * y + x + 1] = '3';
+      }
+    }
+    EXPECT_EQ(glyph, drawn) << "the Game Boy glyph of code " << code;
+  }
   const std::string corner = cell(font, 8 * (0xD5 % 16), 8 * (0xD5 / 16), 8, 8);
   EXPECT_EQ(corner[9], '3') << "the frame's top-left tile has its border";
   // Two monsters with white eyes inside them (index 1), transparent round them (index 0).

@@ -282,7 +282,11 @@ void GbIntro::draw_text(emu::Wsc& machine) {
             for (int px = 0; px < 8; ++px) {
               const std::uint8_t byte = rom[static_cast<std::size_t>(at) + 4 * y + px / 2];
               const int v = (px & 1) == 0 ? byte >> 4 : byte & 0xF;
-              if (v != 0) plot(x + px, top + y);
+              // Only the glyph's ink is a letter's pixel. The game's font paints its
+              // shadow (colour 1) and the window behind it (colours 9-11) into every tile, so
+              // taking each colour but 0 typed a solid block; the shadow is left out, as the
+              // host's letters beside the glyph have none.
+              if (v == kGameFontInk) plot(x + px, top + y);
             }
           }
         }

@@ -31,6 +31,8 @@ class GbIntro {
   static constexpr int kPrologueWidth = 144;
   // Where the game's own font lies in the cartridge: glyph c - 0xE000 is a 32-byte tile.
   static constexpr std::uint32_t kGameFont = 0x390080;
+  // The colour of a glyph's ink in that font (1 its shadow, the others the window behind).
+  static constexpr int kGameFontInk = 2;
 
   void attach(emu::Wsc& wsc);
   void observe(emu::Wsc& wsc, const hooks::Args& args);
