@@ -1134,6 +1134,16 @@ constexpr std::size_t kHeroActor = 0xD71A;       // the first member's battle re
 constexpr std::size_t kActorHp = 3;              // its hit points (word)
 constexpr std::size_t kActorSlots = 14;          // eight slots of item, then uses
 constexpr std::uint8_t kUsedUp = 0xFF;           // a slot's uses once its item is spent
+// The hero is made a mutant in the town (its race flags 0x10, a person, with 0x20, a mutant)
+// so that the victory's growth has a member to grow. The random counter's low byte, set once
+// the battle's last draw is made, has the growth's first draw ask for maximum hit points and its
+// second give 12 of them; the battle's course is the movie's as before.
+constexpr std::size_t kMemberMaxHp = 8;          // the member record's maximum hit points (word)
+constexpr std::size_t kMemberRace = 10;
+constexpr std::uint8_t kMutantRace = 0x30;
+constexpr const char* kMutantPoke = "D00A=30@800";
+constexpr const char* kGrowthDrawPoke = "C80A=40@2500";
+constexpr std::uint16_t kGrownMaxHp = 12;
 
 // Colours of the battlefield (4-bit channels times 17) and of the host's battle screen.
 constexpr Rgb kBackdropSky{85, 136, 221};  // the meadow backdrop's high sky
@@ -1198,7 +1208,8 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
             kMeadowView, kGameBoyMeadowView, kNameMessageView},
            {kBattleWscView, kGameBoyView, kMeadowView},
            {"--shot-step", "0:-1", "--shot-step", "820:1", "--shot-step", "1250:-1", "--shot-step",
-            "2100:-1", "--shot-step", "2900:1", "--shot-step", "3110:-1"});
+            "2100:-1", "--shot-step", "2900:1", "--shot-step", "3110:-1", "--shot-poke",
+            kMutantPoke, "--shot-poke", kGrowthDrawPoke});
   ASSERT_EQ(run.status, 0) << run.errors;
 
   const std::string battle = dump(kBattleWscView);
@@ -1332,7 +1343,12 @@ TEST_F(GameSampleRun, TheNewHeroWinsTheMeadowsBattleWithTheSwordAtEveryLevel) {
   EXPECT_EQ(byte_at(after, kHero), 0) << "the hero standing, no status left by the battle";
   EXPECT_EQ(word_at(after, kHeroHp), kFighterHp) << "the mended hit points kept after the battle";
   EXPECT_EQ(byte_at(after, kHero + 18), kUsedUp) << "the herb's spent use kept after the battle";
-  // The FIGHTER is no mutant: the battle's growth leaves its stats as creation made them.
+  // The hero made a mutant grows after the victory: the random counter set after the last hit
+  // has the event draw ask for maximum hit points, and their draw gives 12. The four stats stay
+  // as creation made them.
+  EXPECT_EQ(byte_at(battle, kHero + kMemberRace), kMutantRace) << "the hero a mutant in the battle";
+  EXPECT_EQ(word_at(after, kHero + kMemberMaxHp), kFighterHp + kGrownMaxHp)
+      << "the mutant's maximum hit points grown after the battle";
   const std::uint8_t fighter_stats[4] = {12, 10, 6, 2};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(byte_at(after, kHero + 11 + static_cast<std::size_t>(i)), fighter_stats[i]);
   EXPECT_GT(count_colour(shot(kMeadowView), kGrass), 224 * 144 / 2) << "the meadow's grass fills the screen";
