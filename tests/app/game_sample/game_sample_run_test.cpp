@@ -914,6 +914,43 @@ TEST_F(GameSampleRun, TheGameBoyLevelShowsTheTitleAndTheTownInGameBoyArt) {
       << "the trees round the town in the Game Boy dark grey";
 }
 
+// The name entry's third sheet (name_sheets.movie: Y2 pressed twice on the name entry), at the
+// WSC level and, stepped down, at the GB level: its label, which no cartridge place gives and the
+// host words from the sheet's first characters, below the legend, and the sheet's katakana in the
+// right window, where the game would otherwise keep the first sheet's capitals.
+TEST_F(GameSampleRun, TheNameEntrysThirdSheetDrawsWithItsLabelAtWscAndGb) {
+  constexpr int kWscSheetView = 40;  // the third sheet up at WSC (movie step 600)
+  constexpr int kGbSheetView = 46;   // the same after the step down to GB at frame 630
+  constexpr std::uint16_t kKatakanaA = 0x1F50;   // "ア" in palette 15
+  constexpr std::uint16_t kBlankGlyph = 0x1FD9;  // the game's blank in palette 15
+  const ProgramRun run = play("legacy", "swap", "name_sheets.movie", kGbSheetView + 1,
+                              {kWscSheetView, kGbSheetView}, {kWscSheetView, kGbSheetView},
+                              {"--shot-step", "0:-1", "--shot-step", "630:-1"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  for (const int view : {kWscSheetView, kGbSheetView}) {
+    const std::string d = dump(view);
+    ASSERT_GT(d.size(), kRam + kPictureBytes) << "no state dump of view " << view;
+    SCOPED_TRACE(view == kWscSheetView ? "WSC" : "GB");
+    EXPECT_EQ(static_cast<std::uint8_t>(d[0xD854]), 2) << "the sheet shown";
+    // The label on the second map's row 16 from column 2: the sheet's first three characters and
+    // a blank over the fourth letter of the second sheet's "KANA".
+    EXPECT_EQ(map_cells(d, kSecondMap, 16, 2, 4),
+              (std::vector<std::uint16_t>{kKatakanaA, kKatakanaA + 1, kKatakanaA + 2, kBlankGlyph}))
+        << "the third sheet's label";
+    EXPECT_EQ(map_cell(d, kSecondMap, 5, 8), kKatakanaA) << "the sheet's first character";
+    EXPECT_EQ(map_cell(d, kSecondMap, 5, 27), kKatakanaA + 9) << "the first row's last character";
+  }
+  // The label and the sheet legible: the label's three cells (x 8 to 31 of row 16, the screens
+  // standing 8 pixels left) and the sheet's first row in ink, the window's white at WSC and the
+  // Game Boy font's black at GB.
+  const std::string wsc = shot(kWscSheetView);
+  EXPECT_GT(count_colour(wsc, kInk, 8, 128, 32, 136), 20) << "the label in ink at WSC";
+  EXPECT_GT(count_colour(wsc, kInk, 56, 40, 216, 48), 100) << "the sheet's first row at WSC";
+  const std::string gb = shot(kGbSheetView);
+  EXPECT_GT(count_colour(gb, kGbBlack, 8, 128, 32, 136), 20) << "the label in black at GB";
+  EXPECT_GT(count_colour(gb, kGbBlack, 56, 40, 216, 48), 100) << "the sheet's first row at GB";
+}
+
 // The options overlay over the sample's title, driven by the fixture's menu script (the input
 // movie holds only the handheld's buttons): opened, the Audio page, the music level stepped from
 // Swap down to Enhanced and confirmed, closed, and opened again on the same page.
