@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,9 @@
 #include "battle.h"
 #include "field.h"
 #include "game/data/save_text.h"
+#include "game/text/csv.h"
+#include "game/text/recovery/text_key_recovery.h"
+#include "game/text/translation_export.h"
 #include "support/cartridge_image.h"
 #include "support/temp_home.h"
 #include "world_map.h"
@@ -873,6 +877,24 @@ TEST(GameSampleCartridge, GivesTheHostLetteringsTheirColours) {
       EXPECT_LE(brightest(c.palette, c.colour), 4) << c.what;
     }
   }
+}
+
+// The save list's questions as the sample words them, where the game and the host ask them: the
+// game asks "SAVE HERE?" over an empty place, and over a place that holds a save says so with
+// the second line under it; the host's save list at the Enhanced level asks that second line
+// alone over an empty place, so it must be a plain question, not one about a save already there.
+TEST(GameSampleCartridge, WordsTheSaveQuestionsForTheGameAndTheHost) {
+  const std::vector<std::uint8_t> rom = load_cartridge("game_sample");
+  const game::TextKeyRecovery recovery = game::recover_text_keys(rom);
+  ASSERT_FALSE(recovery.discarded) << recovery.disagreement;
+  std::map<std::string, std::string> texts;
+  const std::vector<game::CsvRow> rows = game::parse_csv(game::export_text(rom, recovery.places));
+  for (const game::CsvRow& row : rows) {
+    if (row.size() >= 2) texts[row[0]] = row[1];
+  }
+  EXPECT_EQ(texts["draw_save_confirmation_3"], "ＳＡＶＥ\u3000ＨＥＲＥ？") << "over an empty place";
+  EXPECT_EQ(texts["draw_save_confirmation_4"], "ＳＡＶＥ\u3000ＴＨＥ\u3000ＧＡＭＥ？")
+      << "the second line, and the host's question over an empty place";
 }
 
 // The GB level over the same game: the Game Boy edition's greys own the picture where the
