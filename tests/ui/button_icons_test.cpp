@@ -53,10 +53,12 @@ std::map<std::string, Size> expected_cells() {
   }
   cells["WSC START"] = {27, 9, 0, 0};
   for (const char* n : {"key Enter", "key Shift", "key Space"}) cells[n] = {23, 9, 0, 0};
-  for (const char* n : {"key Z", "key Up", "key Down"}) cells[n] = {7, 9, 0, 0};
-  for (char c : std::string("'*+,-./0123456789;=ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]`")) {
+  for (const char* n : {"key Up", "key Down"}) cells[n] = {7, 9, 0, 0};
+  cells["key Z"] = {9, 9, 0, 0};
+  for (char c : std::string("'*+,-./0123456789;=ABCDEFGHIJKLMNOPQRSTUVWXY[\\]`")) {
     cells[std::string("char ") + c] = {3, 5, 0, 0};
   }
+  cells["char Z"] = {5, 5, 0, 0};
   return cells;
 }
 
@@ -161,24 +163,38 @@ TEST(ButtonIcons, SheetIconsKeepInkAndMarkTheirInside) {
 }
 
 TEST(ButtonIcons, KeycapsCutTheLetteringOut) {
+  // Z, the keyboard's B, has a diagonal across five columns: in three it would be a single cell,
+  // one cell short of the 2's shape, and the B's icon would read as the 2 key.
   const ButtonIcon z = keycap_icon("z");
   EXPECT_EQ(art(z), (std::vector<std::string>{
-                        ".#####.",
-                        "#######",
-                        "##...##",
-                        "####.##",
-                        "###.###",
-                        "##.####",
-                        "##...##",
-                        "#######",
-                        ".#####.",
+                        ".#######.",
+                        "#########",
+                        "##.....##",
+                        "#####.###",
+                        "####.####",
+                        "###.#####",
+                        "##.....##",
+                        "#########",
+                        ".#######.",
                     }));
+  EXPECT_EQ(art(keycap_icon("2")), (std::vector<std::string>{
+                                       ".#####.",
+                                       "#######",
+                                       "##..###",
+                                       "####.##",
+                                       "###.###",
+                                       "##.####",
+                                       "##...##",
+                                       "#######",
+                                       ".#####.",
+                                   }));
   struct Case {
     const char* text;
     int width;  // 0: the empty icon
   };
   const Case cases[] = {
-      {"ESC", 15}, {"esc", 15}, {"WASD", 19}, {"A B", 11}, {"!", 0}, {"A!", 0}, {"", 0}, {"  ", 0},
+      {"ESC", 15}, {"esc", 15}, {"WASD", 19}, {"A B", 11}, {"ZX", 13}, {"!", 0}, {"A!", 0},
+      {"", 0},     {"  ", 0},
   };
   for (const Case& c : cases) {
     const ButtonIcon cap = keycap_icon(c.text);
@@ -188,6 +204,7 @@ TEST(ButtonIcons, KeycapsCutTheLetteringOut) {
   EXPECT_EQ(named_icon("key:ESC").width, 15);
   // The sheet's own keycaps match the ones built from the lettering.
   EXPECT_EQ(button_icon("key Esc")->pixels.size(), keycap_icon("ESC").pixels.size());
+  EXPECT_EQ(button_icon("key Z")->pixels.size(), keycap_icon("Z").pixels.size());
 }
 
 TEST(ButtonIcons, StylePrefixesChooseColours) {

@@ -42,9 +42,10 @@ constexpr int kCursorX = 21 * 8 - 8 - 16;
 // third inside it at column 16); the question bar's yes at column 19 and no at 23 of its inner
 // row (two cells each, so that the hand left of the no stays clear of the yes), its message on
 // the bar's top edge and a second line (a slot that holds a save) from column 2 of the inner row,
-// up to the yes.
+// up to the yes. That second line is a plain question: the host's save list at the Enhanced level
+// asks it over an empty slot (and words its own question for a slot that holds a save).
 constexpr std::string_view kSaveMenu[] = {"SAVE", "WHERE TO SAVE?", "B: BACK"};
-constexpr std::string_view kSaveConfirmation[] = {"OK", "NO", "SAVE HERE?", "SAVE OVER IT?",
+constexpr std::string_view kSaveConfirmation[] = {"OK", "NO", "SAVE HERE?", "SAVE THE GAME?",
                                                   "THIS PLACE HOLDS A SAVE."};
 constexpr std::string_view kSaveDone[] = {"YOUR JOURNEY", "IS SAVED."};
 // A panel from its cell G (row r, column 3): the row's number at G, the leader's picture right of

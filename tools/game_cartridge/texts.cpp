@@ -42,8 +42,9 @@ const std::map<std::string_view, std::string_view>& chosen_texts() {
       {"draw_name_entry_screen_7", "DONE"},
       {"draw_name_entry_screen_8", "Y:"},
       {"draw_name_entry_screen_9", "SET"},
-      // The shown sheet's name, below the legend.
-      {"draw_name_entry_alphabet_1", "ABC"},
+      // The shown sheet's name, below the legend. The game draws each over the last without
+      // clearing it, so the names are of one length (the host words the third sheet's as long).
+      {"draw_name_entry_alphabet_1", "ABC "},
       {"draw_name_entry_alphabet_2", "KANA"},
       {"draw_inn_screen_1", "INN"},
       {"draw_shop_main_screen_1", "SHOP"},

@@ -13,6 +13,6 @@ namespace tamrok {
 // counter, never collide when two changes are made apart. It lives here, below every layer, so
 // that the game-data code that keeps caches can key them with it.
 inline constexpr std::string_view kResourceBuildId =
-    "4cc3ec50a3fc0854bdd2fc86cee8859ea0b4b916c4438ea22e2e539f50a2a00c";
+    "40adfcb1485de2fb9c2048432073bd975d3edc8c0f163a72b01e797f463aa356";
 
 }  // namespace tamrok

@@ -136,15 +136,16 @@ ButtonIcon keycap_icon(std::string_view text) {
   }
   if (glyphs.empty()) return {};
   ButtonIcon cap;
-  cap.width = 4 * static_cast<int>(glyphs.size()) + 3;
+  cap.width = 3;  // two columns before the letters, one after the clear column of the last
+  for (const ButtonIcon* g : glyphs) cap.width += g->width + 1;
   cap.height = 9;
   cap.pixels.assign(static_cast<std::size_t>(cap.width) * cap.height, ButtonIcon::kInk);
   for (const int x : {0, cap.width - 1}) {
     for (const int y : {0, cap.height - 1}) cap.pixels[y * cap.width + x] = ButtonIcon::kClear;
   }
-  for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    const ButtonIcon& g = *glyphs[i];
-    const int left = 2 + 4 * static_cast<int>(i);
+  int left = 2;
+  for (const ButtonIcon* glyph : glyphs) {
+    const ButtonIcon& g = *glyph;
     for (int y = 0; y < g.height && 2 + y < cap.height; ++y) {
       for (int x = 0; x < g.width && left + x < cap.width; ++x) {
         if (g.pixels[y * g.width + x] != ButtonIcon::kClear) {
@@ -152,6 +153,7 @@ ButtonIcon keycap_icon(std::string_view text) {
         }
       }
     }
+    left += g.width + 1;
   }
   return cap;
 }

@@ -2,9 +2,10 @@
 
 // Small pixel icons for buttons, in texts shown by the host: "{A}" stands for whatever the
 // player presses for the handheld's A, "{icon:x:pad A}" for one particular icon. The icons come
-// from the embedded icon sheet, keycaps are cut from its 3×5 lettering, and the three gamepad
-// families get their own colours. Game-side code asks for the icon of button token N through a
-// callback the entry point installs once (the icons follow the bindings and the last device).
+// from the embedded icon sheet, keycaps are cut from its lettering (five rows, three columns,
+// Z five so that it is not read as the 2), and the three gamepad families get their own
+// colours. Game-side code asks for the icon of button token N through a callback the entry point
+// installs once (the icons follow the bindings and the last device).
 
 #include <cstdint>
 #include <functional>

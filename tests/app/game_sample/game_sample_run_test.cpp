@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,9 @@
 #include "field.h"
 #include "game/data/save_slots.h"
 #include "game/data/save_text.h"
+#include "game/text/csv.h"
+#include "game/text/recovery/text_key_recovery.h"
+#include "game/text/translation_export.h"
 #include "support/cartridge_image.h"
 #include "support/temp_home.h"
 #include "world_map.h"
@@ -917,6 +921,24 @@ TEST(GameSampleCartridge, GivesTheHostLetteringsTheirColours) {
   }
 }
 
+// The save list's questions as the sample words them, where the game and the host ask them: the
+// game asks "SAVE HERE?" over an empty place, and over a place that holds a save says so with
+// the second line under it; the host's save list at the Enhanced level asks that second line
+// alone over an empty place, so it must be a plain question, not one about a save already there.
+TEST(GameSampleCartridge, WordsTheSaveQuestionsForTheGameAndTheHost) {
+  const std::vector<std::uint8_t> rom = load_cartridge("game_sample");
+  const game::TextKeyRecovery recovery = game::recover_text_keys(rom);
+  ASSERT_FALSE(recovery.discarded) << recovery.disagreement;
+  std::map<std::string, std::string> texts;
+  const std::vector<game::CsvRow> rows = game::parse_csv(game::export_text(rom, recovery.places));
+  for (const game::CsvRow& row : rows) {
+    if (row.size() >= 2) texts[row[0]] = row[1];
+  }
+  EXPECT_EQ(texts["draw_save_confirmation_3"], "ＳＡＶＥ\u3000ＨＥＲＥ？") << "over an empty place";
+  EXPECT_EQ(texts["draw_save_confirmation_4"], "ＳＡＶＥ\u3000ＴＨＥ\u3000ＧＡＭＥ？")
+      << "the second line, and the host's question over an empty place";
+}
+
 // The GB level over the same game: the Game Boy edition's greys own the picture where the
 // handheld's colours would show, on the title menu and on the town's grounds (the town's field
 // map swapped for its Game Boy art), also behind the herbalist's dialogue.
@@ -965,6 +987,43 @@ TEST_F(GameSampleRun, TheGameBoyLevelShowsTheTitleAndTheTownInGameBoyArt) {
   EXPECT_EQ(greys, 224 * kWindowTop) << "colours other than the Game Boy greys behind the dialogue";
   EXPECT_GT(count_colour(question, kGbLight, 0, 0, 64, 64), 64 * 64 * 3 / 4)
       << "the town's grass in light grey at the top left behind the dialogue";
+}
+
+// The name entry's third sheet (name_sheets.movie: Y2 pressed twice on the name entry), at the
+// WSC level and, stepped down, at the GB level: its label, which no cartridge place gives and the
+// host words from the sheet's first characters, below the legend, and the sheet's katakana in the
+// right window, where the game would otherwise keep the first sheet's capitals.
+TEST_F(GameSampleRun, TheNameEntrysThirdSheetDrawsWithItsLabelAtWscAndGb) {
+  constexpr int kWscSheetView = 40;  // the third sheet up at WSC (movie step 600)
+  constexpr int kGbSheetView = 46;   // the same after the step down to GB at frame 630
+  constexpr std::uint16_t kKatakanaA = 0x1F50;   // "ア" in palette 15
+  constexpr std::uint16_t kBlankGlyph = 0x1FD9;  // the game's blank in palette 15
+  const ProgramRun run = play("legacy", "swap", "name_sheets.movie", kGbSheetView + 1,
+                              {kWscSheetView, kGbSheetView}, {kWscSheetView, kGbSheetView},
+                              {"--shot-step", "0:-1", "--shot-step", "630:-1"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  for (const int view : {kWscSheetView, kGbSheetView}) {
+    const std::string d = dump(view);
+    ASSERT_GT(d.size(), kRam + kPictureBytes) << "no state dump of view " << view;
+    SCOPED_TRACE(view == kWscSheetView ? "WSC" : "GB");
+    EXPECT_EQ(static_cast<std::uint8_t>(d[0xD854]), 2) << "the sheet shown";
+    // The label on the second map's row 16 from column 2: the sheet's first three characters and
+    // a blank over the fourth letter of the second sheet's "KANA".
+    EXPECT_EQ(map_cells(d, kSecondMap, 16, 2, 4),
+              (std::vector<std::uint16_t>{kKatakanaA, kKatakanaA + 1, kKatakanaA + 2, kBlankGlyph}))
+        << "the third sheet's label";
+    EXPECT_EQ(map_cell(d, kSecondMap, 5, 8), kKatakanaA) << "the sheet's first character";
+    EXPECT_EQ(map_cell(d, kSecondMap, 5, 27), kKatakanaA + 9) << "the first row's last character";
+  }
+  // The label and the sheet legible: the label's three cells (x 8 to 31 of row 16, the screens
+  // standing 8 pixels left) and the sheet's first row in ink, the window's white at WSC and the
+  // Game Boy font's black at GB.
+  const std::string wsc = shot(kWscSheetView);
+  EXPECT_GT(count_colour(wsc, kInk, 8, 128, 32, 136), 20) << "the label in ink at WSC";
+  EXPECT_GT(count_colour(wsc, kInk, 56, 40, 216, 48), 100) << "the sheet's first row at WSC";
+  const std::string gb = shot(kGbSheetView);
+  EXPECT_GT(count_colour(gb, kGbBlack, 8, 128, 32, 136), 20) << "the label in black at GB";
+  EXPECT_GT(count_colour(gb, kGbBlack, 56, 40, 216, 48), 100) << "the sheet's first row at GB";
 }
 
 // The options overlay over the sample's title, driven by the fixture's menu script (the input

@@ -86,9 +86,9 @@ TEST(TranslationExportTest, WritesEverySectionInOrder) {
   std::size_t worded = 0;
   for (TextKey key = 0; key < kTextKeyCount; ++key) {
     known += text_key_known(key) ? 1 : 0;
-    worded += !text_key_known(key) && !host_worded_text(key).empty() ? 1 : 0;
+    worded += !text_key_known(key) && host_worded(key) ? 1 : 0;
   }
-  EXPECT_GE(worded, 1u) << "save_slot_label_3 has no place in any cartridge";
+  EXPECT_EQ(worded, 2u) << "save_slot_label_3 and name_entry_alphabet_3 have no place in any cartridge";
   std::size_t messages = 0;
   for (const std::string& name : skipped) messages += name.starts_with("msg_") ? 1 : 0;
   EXPECT_EQ(skipped.size() - messages, kTextKeyCount - known - worded);
@@ -96,7 +96,7 @@ TEST(TranslationExportTest, WritesEverySectionInOrder) {
                              256 + 200 + 256 + kDialogueRunCount);
   std::vector<std::string> unknown;
   for (TextKey key = 0; key < kTextKeyCount; ++key) {
-    if (!text_key_known(key) && host_worded_text(key).empty()) {
+    if (!text_key_known(key) && !host_worded(key)) {
       unknown.emplace_back(kTextKeys[key].name);
     }
   }
@@ -119,6 +119,9 @@ TEST(TranslationExportTest, WritesEverySectionInOrder) {
   EXPECT_EQ(by_key.at("save_slot_label_3"),
             (CsvRow{"save_slot_label_3", "３", "save_slot_label", "text"}))
       << "the third save row's label, worded by the host, for a translator to find";
+  EXPECT_EQ(by_key.at("name_entry_alphabet_3"),
+            (CsvRow{"name_entry_alphabet_3", "ＴＵＶ", "name_entry_alphabet", "text"}))
+      << "the third sheet's label: its first three characters (bytes 0xB4 to 0xB6)";
   EXPECT_EQ(by_key.at("monster_3")[2], "tables/monsters");
   EXPECT_EQ(by_key.at("itemdesc_255")[3], "name");
   EXPECT_EQ(by_key.at("ui_item_floor")[2], "item travel: the tower floor being chosen");
@@ -213,12 +216,20 @@ TEST(TranslationExportTest, LoadedBackItGivesTheGameItsOwnBytes) {
   }
 }
 
-// The save and load lists draw their third row's label from a key no cartridge gives: the
-// export's own row makes it available to the game in Japanese, and an English file that leaves it
-// out keeps it, so that the lists need not fall back to the cartridge's screens.
-TEST(TranslationExportTest, TheThirdSaveRowsLabelIsAvailableFromTheExport) {
+// The save and load lists' third row label and the name entry's third sheet's label come from
+// keys no cartridge gives: the export's own rows make them available to the game in Japanese,
+// and an English file that leaves them out keeps them, so that the lists and the sheet need not
+// fall back to the cartridge's screens.
+TEST(TranslationExportTest, TheHostWordedLabelsAreAvailableFromTheExport) {
   const test::CartridgeImage rom = cartridge();
-  ASSERT_FALSE(text_key_known(text_keys::save_slot_label_3));
+  const struct {
+    TextKey key;
+    Bytes bytes;
+    const char* what;
+  } kLabels[] = {
+      {text_keys::save_slot_label_3, {0xBE, 0xFF}, "the third save row's digit 3"},
+      {text_keys::name_entry_alphabet_3, {0xB4, 0xB5, 0xB6, 0xFF}, "the third sheet's first three"},
+  };
   test::GameRig rig(rom);
   TextTable& table = rig.session().text_table;
   std::string error;
@@ -226,21 +237,73 @@ TEST(TranslationExportTest, TheThirdSaveRowsLabelIsAvailableFromTheExport) {
                          false, false))
       << error;
   Machine m = rig.machine();
-  const auto label = [&m] {
-    const std::uint32_t pointer = text(m, text_keys::save_slot_label_3);
-    return Bytes{m.rd8(pointer_segment(pointer), pointer_offset(pointer)),
-                 m.rd8(pointer_segment(pointer), pointer_offset(pointer) + 1)};
+  const auto label = [&m](TextKey key, std::size_t size) {
+    const std::uint32_t pointer = text(m, key);
+    Bytes bytes;
+    for (std::size_t i = 0; i < size; ++i) {
+      bytes.push_back(m.rd8(pointer_segment(pointer), static_cast<std::uint16_t>(pointer_offset(pointer) + i)));
+    }
+    return bytes;
   };
-  for (const std::uint8_t mode : {0, 1}) {
-    m.text_mode = mode;
-    EXPECT_TRUE(text_available(m, text_keys::save_slot_label_3)) << "text mode " << int{mode};
-    EXPECT_EQ(label(), (Bytes{0xBE, 0xFF})) << "the digit 3, text mode " << int{mode};
+  for (const auto& l : kLabels) {
+    ASSERT_FALSE(text_key_known(l.key)) << l.what;
+    for (const std::uint8_t mode : {0, 1}) {
+      m.text_mode = mode;
+      EXPECT_TRUE(text_available(m, l.key)) << l.what << ", text mode " << int{mode};
+      EXPECT_EQ(label(l.key, l.bytes.size()), l.bytes) << l.what << ", text mode " << int{mode};
+    }
   }
   m.text_mode = 0;
   ASSERT_TRUE(table.load("key,text\ndraw_item_count_1,Items\n", system_charset(), &error,
                          nullptr, nullptr, true, true))
       << error;
-  EXPECT_TRUE(text_available(m, text_keys::save_slot_label_3)) << "an English file without it";
+  for (const auto& l : kLabels) {
+    EXPECT_TRUE(text_available(m, l.key)) << l.what << ", an English file without it";
+  }
+}
+
+// The third sheet's label is what the sheet begins with, whatever its place: blanks passed over,
+// a byte without a character written as its code, the digit 3 for a sheet of blanks only; blanks
+// follow up to the length of the longer of the first two labels, where their places are known.
+TEST(TranslationExportTest, TheThirdSheetIsLabelledByItsFirstCharacters) {
+  constexpr std::uint32_t kMovedSheet = 0x340100;
+  constexpr std::uint32_t kFirstLabels = 0x340200;  // the first two sheets' labels, 16 bytes apart
+  const struct {
+    Bytes start;
+    Bytes first, second;  // the first two labels, end mark included; empty: no place known
+    const char* label;
+  } kCases[] = {
+      {{0x50, 0x51, 0x52, 0x53}, {}, {}, "アイウ"},
+      {{0xD9, 0xD9, 0xA1, 0xD9, 0xA2, 0xA3}, {}, {}, "ＡＢＣ"},
+      {{0xA1, 0xFE, 0xA2}, {}, {}, "Ａ[FE]Ｂ"},
+      {Bytes(90, 0xD9), {}, {}, "３"},
+      {{0x50, 0x51, 0x52}, {0xA1, 0xA2, 0xA3, 0xFF}, {0x00, 0x01, 0x02, 0x03, 0x04, 0xFF},
+       "アイウ　　"},
+      {{0x50, 0x51, 0x52}, {0xA1, 0xFF}, {}, "アイウ"},
+  };
+  for (const auto& c : kCases) {
+    test::CartridgeImage rom = test::game_image();
+    Bytes sheet(90, 0xD9);
+    std::copy(c.start.begin(), c.start.end(), sheet.begin());
+    rom.put(kMovedSheet, sheet);
+    TextKeyPlaces places = text_key_places_in_force();
+    places[text_keys::name_entry_sheet_2].text = kMovedSheet;
+    const std::pair<TextKey, const Bytes*> labels[] = {
+        {text_keys::draw_name_entry_alphabet_1, &c.first},
+        {text_keys::draw_name_entry_alphabet_2, &c.second}};
+    for (std::uint32_t i = 0; i < 2; ++i) {
+      places[labels[i].first].text = kUnknownAddress;
+      if (labels[i].second->empty()) continue;
+      rom.put(kFirstLabels + 16 * i, *labels[i].second);
+      places[labels[i].first].text = kFirstLabels + 16 * i;
+    }
+    EXPECT_EQ(host_worded_text(rom.bytes(), places, text_keys::name_entry_alphabet_3), c.label);
+    EXPECT_EQ(texts_of(export_text(rom.bytes(), places)).at("name_entry_alphabet_3"), c.label);
+  }
+  EXPECT_EQ(host_worded_text(test::game_image().bytes(), text_key_places_in_force(),
+                             text_keys::draw_item_count_1),
+            "")
+      << "a key with a place of its own";
 }
 
 // Mods' translations merge over the export in mod order; the merged file loads like the export.

@@ -33,8 +33,8 @@ int text_key_named(std::string_view name) {
   return found == by_name.end() ? -1 : found->second;
 }
 
-std::string_view host_worded_text(TextKey key) {
-  return key == text_keys::save_slot_label_3 ? "\xEF\xBC\x93" : "";  // "３", game byte 0xBE
+bool host_worded(TextKey key) {
+  return key == text_keys::save_slot_label_3 || key == text_keys::name_entry_alphabet_3;
 }
 
 std::uint32_t rom_text_pointer(TextKey key) {

@@ -48,11 +48,11 @@ extern const std::array<TextKeyRow, kTextKeyCount> kTextKeys;
 // The key of a name, or -1.
 int text_key_named(std::string_view name);
 
-// The host's own text for a key that no cartridge place gives, or "" for every other key: the
-// save and load lists' third row label (`save_slot_label_3`, which the game reaches through no
-// table tamrok knows) is the digit 3 in the game's alphabet, as the host numbers the rows of its
-// longer list. The translation export lists it, so that a translation words it like the others.
-std::string_view host_worded_text(TextKey key);
+// Whether the host words a key that no cartridge place gives (translation_export.h words it): the
+// save and load lists' third row label (`save_slot_label_3`) and the name entry's third sheet's
+// label (`name_entry_alphabet_3`), which the game reaches through no table tamrok knows. The
+// translation export lists them, so that a translation words them like the others.
+bool host_worded(TextKey key);
 
 // The far pointer of the key's ROM text (offset in the high half, segment in the low half):
 // the key's segment and the low 16 bits of its text address, given or recovered

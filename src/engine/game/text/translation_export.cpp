@@ -1,5 +1,6 @@
 #include "game/text/translation_export.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <unordered_map>
@@ -74,6 +75,42 @@ std::string rom_key_text(std::span<const std::uint8_t> rom, const TextKeyRow& ro
 std::string rom_key_text(std::span<const std::uint8_t> rom, const TextKeyRow& row,
                          std::uint32_t address) {
   return key_text(RomReader(rom), row, address);
+}
+
+std::string host_worded_text(std::span<const std::uint8_t> rom_image,
+                             const TextKeyPlaces& places, TextKey key) {
+  constexpr std::string_view kDigitThree = "\xEF\xBC\x93";  // "３", game byte 0xBE
+  constexpr std::size_t kSheetLabel = 3;
+  if (!host_worded(key)) return {};
+  if (key == text_keys::save_slot_label_3) return std::string(kDigitThree);
+  const TextKeyRow& sheet = kTextKeys[text_keys::name_entry_sheet_2];
+  const std::uint32_t address = places[text_keys::name_entry_sheet_2].text;
+  if (address == kUnknownAddress) return {};
+  const RomReader rom(rom_image);
+  std::string label;
+  std::size_t characters = 0;
+  for (std::uint32_t i = 0; i < sheet.length && characters < kSheetLabel; ++i) {
+    const std::uint8_t byte = rom.at(std::uint64_t{address} + i);
+    if (byte == kBlank) continue;
+    label += system_charset().decode(byte);
+    ++characters;
+  }
+  if (characters == 0) return std::string(kDigitThree);
+  // The game draws a sheet's label over the last one without clearing it: the label is as long as
+  // the longer of the first two, so that it covers either.
+  std::size_t longest = 0;
+  for (const TextKey other :
+       {text_keys::draw_name_entry_alphabet_1, text_keys::draw_name_entry_alphabet_2}) {
+    const std::uint32_t at = places[other].text;
+    std::size_t length = 0;
+    while (at != kUnknownAddress && length < kMaxCharacters &&
+           rom.at(std::uint64_t{at} + length) != kEndMark) {
+      ++length;
+    }
+    longest = std::max(longest, length);
+  }
+  for (; characters < longest; ++characters) label += system_charset().decode(kBlank);
+  return label;
 }
 
 bool exported_message_text(const TextMessage& message,
@@ -160,14 +197,14 @@ std::string export_text(std::span<const std::uint8_t> rom_image, const TextKeyPl
   for (TextKey key = 0; key < kTextKeyCount; ++key) {
     const TextKeyRow& row = kTextKeys[key];
     const std::uint32_t address = places[key].text;
-    const std::string_view host_text = host_worded_text(key);
+    const std::string host_text =
+        address == kUnknownAddress ? host_worded_text(rom_image, places, key) : std::string();
     if (address == kUnknownAddress && host_text.empty()) {
       if (skipped != nullptr) skipped->push_back(row.name);
       continue;
     }
     const std::string_view name = row.name;
-    const std::string text =
-        address == kUnknownAddress ? std::string(host_text) : key_text(rom, row, address);
+    const std::string text = address == kUnknownAddress ? host_text : key_text(rom, row, address);
     add_row(out, name, text, name.substr(0, name.rfind('_')),
             row.kind == kGlyphWordText ? "glyphs" : "text");
     texts.emplace(name, text);

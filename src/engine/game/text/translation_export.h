@@ -47,6 +47,15 @@ std::string rom_key_text(std::span<const std::uint8_t> rom, const TextKeyRow& ro
 std::string rom_key_text(std::span<const std::uint8_t> rom, const TextKeyRow& row,
                          std::uint32_t address);
 
+// The host's own text for a key that no cartridge place gives (host_worded), "" for any other:
+// the save and load lists' third row label is the digit 3, as the host numbers the rows of its
+// longer list; the name entry's third sheet is labelled by its first three characters (blanks
+// passed over; the digit 3 for a sheet of blanks only), read from the sheet's place in `places`,
+// and blanks after them up to the length of the longer of the first two sheets' labels where
+// `places` knows them.
+std::string host_worded_text(std::span<const std::uint8_t> rom, const TextKeyPlaces& places,
+                             TextKey key);
+
 // A message's exported text: its parts in order, each RAM part as its value token ("{actor}"),
 // each fixed part as `key_text` gives it, "{n}" before the part the row breaks at. False when
 // `key_text` has no text for one of its parts (it returns null).
