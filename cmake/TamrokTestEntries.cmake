@@ -5,8 +5,8 @@
 # share one entry, "<Suite>.*", and suites of a single case share entries of up to eight such
 # suites, named by them, "<Suite>.*:<Suite>.*:..." (they were a third of all entries, each
 # paying a start of its own); a failure still names its case in Google Test's output. An entry
-# is named for exactly what it runs: a suite whose long cases have entries of their own appears
-# as "<Suite>.*-<Suite>.<long case>" or, down to one case, as "<Suite>.<case>". The
+# is named for what it runs: a suite whose long cases have entries of their own appears as
+# "<Suite>.* (N cases; M long ones apart)" or, down to one case, as "<Suite>.<case>". The
 # cases named in tests/long_cases.txt (the windowed runs that take tens of seconds) each get an
 # entry of their own, with their seconds as COST so that CTest starts them first and they do not
 # form the tail of the run.
@@ -107,15 +107,21 @@ function(tamrok_test_entries exe list long_file prefix timeout serial workdir en
       endif()
       continue()
     else()
-      # Named by its filter: "<Suite>.*", or "<Suite>.*-<Suite>.<long case>:..." where the
-      # suite's long cases run in entries of their own.
+      # "<Suite>.*", or where the suite's long cases run in entries of their own, a name that
+      # says so: "<Suite>.* (3 cases; 8 long ones apart)".
+      set(name "${prefix}${suite}.*")
       set(filter "${suite}.*")
       if(NOT alone STREQUAL "")
+        list(LENGTH alone apart)
+        set(long_ones "long ones")
+        if(apart EQUAL 1)
+          set(long_ones "long one")
+        endif()
+        set(name "${name} (${count} cases; ${apart} ${long_ones} apart)")
         list(TRANSFORM alone PREPEND "${suite}.")
         string(JOIN ":" excluded ${alone})
         string(APPEND filter "-${excluded}")
       endif()
-      set(name "${prefix}${filter}")
     endif()
     add_test("${name}" "${exe}" "--gtest_filter=${filter}")
     set_tests_properties("${name}" PROPERTIES ${common} TIMEOUT "${suite_timeout}" COST "${count}")
