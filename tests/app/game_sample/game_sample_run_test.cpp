@@ -951,10 +951,10 @@ TEST(GameSampleCartridge, WordsTheSaveQuestionsForTheGameAndTheHost) {
 // the handheld's own picture fades.
 TEST_F(GameSampleRun, TheGameBoyLevelShowsTheTitleAndTheTownInGameBoyArt) {
   music = "gb";
-  const ProgramRun gb = play("legacy", "gb", "new_game.movie", kInnView + 1,
-                             {kTitleMenuView, kCreationView, kNameView, kTownView, kQuestionView,
-                              kInnDarkView},
-                             {kNameView, kTownView, kInnView}, wounded());
+  const ProgramRun gb =
+      play("legacy", "gb", "new_game.movie", kInnView + 1,
+           {kTitleMenuView, kCreationView, kNameView, kTownView, kQuestionView, kInnDarkView},
+           {kNameView, kTownView, kInnView}, wounded());
   ASSERT_EQ(gb.status, 0) << gb.errors;
   expect_the_player_made_a_hero(std::string("\xA1\xA3\xA5\xD9", 4));
   expect_the_name_sheet_beside_its_legend();

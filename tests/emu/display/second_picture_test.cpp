@@ -201,13 +201,22 @@ TEST(PaletteFades, OneFadeExplainsSeveralPalettesOrNone) {
     Fade fade;
   };
   const Case cases[] = {
-      {"both darkened by 7, the dim one to black", {shifted(bright, {0, -7}), black},
-       {bright, dim}, true, {0, -7}},
+      {"both darkened by 7, the dim one to black",
+       {shifted(bright, {0, -7}), black},
+       {bright, dim},
+       true,
+       {0, -7}},
       {"the dim one black alone: the least depth that makes it so", {black}, {dim}, true, {0, -5}},
-      {"both raised to at least 9", {shifted(bright, {2, 9}), shifted(dim, {2, 9})},
-       {bright, dim}, true, {2, 9}},
-      {"one darkened by 2, the other by 3", {shifted(bright, {0, -2}), shifted(dim, {0, -3})},
-       {bright, dim}, false, {}},
+      {"both raised to at least 9",
+       {shifted(bright, {2, 9}), shifted(dim, {2, 9})},
+       {bright, dim},
+       true,
+       {2, 9}},
+      {"one darkened by 2, the other by 3",
+       {shifted(bright, {0, -2}), shifted(dim, {0, -3})},
+       {bright, dim},
+       false,
+       {}},
       {"no palettes", {}, {}, true, {0, 0}},
   };
   for (const Case& c : cases) {

@@ -251,7 +251,8 @@ TEST_F(GbField, PictureShowsTheGreysWhereThereIsArtAndTheGamesPixelsElsewhere) {
 TEST_F(GbField, TheFieldsGreysFollowTheGamesFadeOfItsFieldPalettes) {
   using Colours = std::array<std::uint16_t, 16>;
   Colours target{};  // brightest channel 12: black needs a fade deeper than -12
-  for (std::size_t i = 1; i < 16; ++i) target[i] = static_cast<std::uint16_t>(0x0C0 + 0x101 * (i % 9));
+  for (std::size_t i = 1; i < 16; ++i)
+    target[i] = static_cast<std::uint16_t>(0x0C0 + 0x101 * (i % 9));
   const Colours unlit{};  // the second field palette: unused, black in both copies
   const auto faded = [](const Colours& colours, emu::Fade fade) {
     Colours out{};

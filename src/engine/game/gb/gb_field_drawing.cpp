@@ -76,7 +76,7 @@ bool still_shown(const emu::Wsc& wsc, const GfxSwap::FieldCell& cell, std::uint1
 // The field's greys as bright as the game's fade leaves its own field: the palettes the
 // metatiles' words name (bits 9-12), which the greys stand in for.
 std::array<std::uint16_t, 4> faded_field_greys(const emu::Wsc& wsc,
-                                                const std::vector<std::uint16_t>& definitions) {
+                                               const std::vector<std::uint16_t>& definitions) {
   std::uint16_t palettes = 0;
   for (const std::uint16_t word : definitions) palettes |= 1u << ((word >> 9) & 15);
   const emu::Fade fade = gb::game_fade(wsc, palettes);

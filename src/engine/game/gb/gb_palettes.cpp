@@ -98,8 +98,8 @@ emu::Fade gb::game_fade(const emu::Wsc& wsc, std::uint16_t palettes) {
     }
     ++count;
   }
-  const std::optional<emu::Fade> fade = emu::Display::fade_between(
-      std::span(now.data(), count), std::span(targets.data(), count));
+  const std::optional<emu::Fade> fade =
+      emu::Display::fade_between(std::span(now.data(), count), std::span(targets.data(), count));
   if (!fade) return {};
   // Of the fades that darken a palette to black the least is told, which would leave a grey
   // brighter than the palette's brightest channel was still lit.
