@@ -2,7 +2,7 @@
 // prologue, character creation and the name entry, then a visit to the town (the herbalist's
 // question and gift, the chest, the shop, the inn), driven by an input movie, at the WSC level
 // (the handheld's own picture), at the Enhanced level (the host's own screens) and at the GB
-// level (the Game Boy edition's art, to the herbalist's question). Each level is one process; the movie's
+// level (the Game Boy edition's art, to the inn's stay). Each level is one process; the movie's
 // pictures are taken at the views where the title menu, the creation screen, the typed name, the
 // town, the dialogue, the shop and the inn's stay show, and the game's RAM says what the player
 // did. At the WSC level the player then saves through the field menu, into the battery RAM's
@@ -241,9 +241,7 @@ class GameSampleRun : public testing::Test {
   // writes what the game saved into the data folder.
   ProgramRun play(const std::string& renderer, const std::string& graphics,
                   const std::string& english = "", bool save = false) {
-    char wound[32];
-    std::snprintf(wound, sizeof wound, "%zX=%X@%u", kHeroHp, kWoundedHp, kWoundFrame);
-    std::vector<std::string> more = {"--shot-poke", wound};
+    std::vector<std::string> more = wounded();
     if (!english.empty()) more.insert(more.end(), {"--english", english});
     if (save)
       more.insert(more.end(), {"--sram", (scratch / "blank.sram").string(), "--shot-write-saves"});
@@ -255,6 +253,12 @@ class GameSampleRun : public testing::Test {
                  kInnView, save ? kSaveListView : kInnView, save ? kScrolledListView : kInnView,
                  save ? kSavedView : kInnView},
                 more);
+  }
+  // The arguments of the poke that wounds the hero on the way to the inn.
+  static std::vector<std::string> wounded() {
+    char poke[32];
+    std::snprintf(poke, sizeof poke, "%zX=%X@%u", kHeroHp, kWoundedHp, kWoundFrame);
+    return {"--shot-poke", poke};
   }
   // `captures`: the views whose pictures are written; `dumps`: the views whose state is dumped
   // (none: no dumps).
@@ -472,12 +476,13 @@ class GameSampleRun : public testing::Test {
     EXPECT_EQ(byte(night, kWindowOpen), 0) << "the inn's message closed";
   }
 
-  // The stay's fade: the picture dark at its darkest view, lit again afterwards.
-  void expect_the_stay_faded(const std::string& dark) {
+  // The stay's fade: the whole picture dark at its darkest view, the town's grass (`grass`, the
+  // level's colour of it) lit again afterwards.
+  void expect_the_stay_faded(const std::string& dark, Rgb grass = kGrass) {
     EXPECT_GT(count_colour(dark, kBlack), 224 * 144 * 9 / 10) << "the stay's fade to black";
     const std::string back = dump(kInnView);
     ASSERT_GT(back.size(), kRam + kPictureBytes) << "no picture after the stay";
-    EXPECT_GT(count_colour(back.substr(back.size() - kPictureBytes), kGrass), 224 * 144 / 8)
+    EXPECT_GT(count_colour(back.substr(back.size() - kPictureBytes), grass), 224 * 144 / 8)
         << "the town lit again after the stay";
   }
 
@@ -941,12 +946,15 @@ TEST(GameSampleCartridge, WordsTheSaveQuestionsForTheGameAndTheHost) {
 
 // The GB level over the same game: the Game Boy edition's greys own the picture where the
 // handheld's colours would show, on the title menu and on the town's grounds (the town's field
-// map swapped for its Game Boy art), also behind the herbalist's dialogue.
+// map swapped for its Game Boy art), also behind the herbalist's dialogue; and the inn's stay
+// fades the whole picture to black, the Game Boy field and figures with the game's windows, as
+// the handheld's own picture fades.
 TEST_F(GameSampleRun, TheGameBoyLevelShowsTheTitleAndTheTownInGameBoyArt) {
   music = "gb";
-  const ProgramRun gb = play("legacy", "gb", "new_game.movie", kQuestionView + 1,
-                             {kTitleMenuView, kCreationView, kNameView, kTownView, kQuestionView},
-                             {kNameView, kTownView}, {});
+  const ProgramRun gb =
+      play("legacy", "gb", "new_game.movie", kInnView + 1,
+           {kTitleMenuView, kCreationView, kNameView, kTownView, kQuestionView, kInnDarkView},
+           {kNameView, kTownView, kInnView}, wounded());
   ASSERT_EQ(gb.status, 0) << gb.errors;
   expect_the_player_made_a_hero(std::string("\xA1\xA3\xA5\xD9", 4));
   expect_the_name_sheet_beside_its_legend();
@@ -987,6 +995,13 @@ TEST_F(GameSampleRun, TheGameBoyLevelShowsTheTitleAndTheTownInGameBoyArt) {
   EXPECT_EQ(greys, 224 * kWindowTop) << "colours other than the Game Boy greys behind the dialogue";
   EXPECT_GT(count_colour(question, kGbLight, 0, 0, 64, 64), 64 * 64 * 3 / 4)
       << "the town's grass in light grey at the top left behind the dialogue";
+
+  // The stay: the Game Boy field and the figures fade with the game's windows, so that at the
+  // darkest nothing is lit at all (the game's own picture is black there too).
+  const std::string dark = shot(kInnDarkView);
+  expect_the_stay_faded(dark, kGbLight);
+  EXPECT_EQ(count_colour(dark, kGbBlack), 224 * 144)
+      << "a grey of the field or of a figure still lit at the stay's darkest";
 }
 
 // The name entry's third sheet (name_sheets.movie: Y2 pressed twice on the name entry), at the

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "display_test_rig.h"
@@ -173,6 +174,57 @@ TEST_F(SecondPicture, SwapsFollowTheGamesFades) {
     EXPECT_EQ(w().palette_fades[2].kind, c.fade.kind) << c.what;
     EXPECT_EQ(w().palette_fades[2].level, c.fade.level) << c.what;
     EXPECT_EQ(w().swap_of_palette[3], -1) << c.what << ": palette 3 has no swap";
+  }
+}
+
+// One fade for several palettes at once: each palette bounds it, so a palette the fade has made
+// black (which alone tells only that the fade is at least as deep as its brightest channel) takes
+// the depth another palette still shows, and palettes that fade apart have no fade in common.
+TEST(PaletteFades, OneFadeExplainsSeveralPalettesOrNone) {
+  Colours bright;  // up to 15 in a channel
+  Colours dim;     // at most 5 in every channel
+  for (std::size_t i = 0; i < 16; ++i) {
+    bright[i] = static_cast<std::uint16_t>(0x0A5 + 0x110 * (i % 6));
+    dim[i] = static_cast<std::uint16_t>(0x123 + 0x111 * (i % 3));
+  }
+  const auto shifted = [](const Colours& c, Fade fade) {
+    Colours out;
+    for (std::size_t i = 0; i < 16; ++i) out[i] = Wsc::faded(c[i], fade);
+    return out;
+  };
+  const Colours black{};
+  struct Case {
+    const char* what;
+    std::vector<Colours> now;
+    std::vector<Colours> from;
+    bool found;
+    Fade fade;
+  };
+  const Case cases[] = {
+      {"both darkened by 7, the dim one to black",
+       {shifted(bright, {0, -7}), black},
+       {bright, dim},
+       true,
+       {0, -7}},
+      {"the dim one black alone: the least depth that makes it so", {black}, {dim}, true, {0, -5}},
+      {"both raised to at least 9",
+       {shifted(bright, {2, 9}), shifted(dim, {2, 9})},
+       {bright, dim},
+       true,
+       {2, 9}},
+      {"one darkened by 2, the other by 3",
+       {shifted(bright, {0, -2}), shifted(dim, {0, -3})},
+       {bright, dim},
+       false,
+       {}},
+      {"no palettes", {}, {}, true, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Fade> fade = Wsc::fade_between(c.now, c.from);
+    ASSERT_EQ(fade.has_value(), c.found) << c.what;
+    if (!fade) continue;
+    EXPECT_EQ(fade->kind, c.fade.kind) << c.what;
+    EXPECT_EQ(fade->level, c.fade.level) << c.what;
   }
 }
 

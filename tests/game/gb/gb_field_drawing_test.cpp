@@ -242,6 +242,70 @@ TEST_F(GbField, PictureShowsTheGreysWhereThereIsArtAndTheGamesPixelsElsewhere) {
   EXPECT_EQ(rgb[224 * 140 + 20], 0x112233u);
 }
 
+// The game fades its picture by stepping the palettes it shows (RAM 0xFE00) away from or toward
+// the copies at 0xC600. The field's greys in palette 6, which stand in for the game's field
+// palettes (those its metatiles' words name: 0 for the laid ones, 1 for metatile 4, which is
+// not on the screen, and black in both copies, so it tells nothing), follow that fade, with the
+// whole set and cell by cell alike, and are black when the game's field is: the inn's stay
+// fades the Game Boy field as the game's own.
+TEST_F(GbField, TheFieldsGreysFollowTheGamesFadeOfItsFieldPalettes) {
+  using Colours = std::array<std::uint16_t, 16>;
+  Colours target{};  // brightest channel 12: black needs a fade deeper than -12
+  for (std::size_t i = 1; i < 16; ++i)
+    target[i] = static_cast<std::uint16_t>(0x0C0 + 0x101 * (i % 9));
+  const Colours unlit{};  // the second field palette: unused, black in both copies
+  const auto faded = [](const Colours& colours, emu::Fade fade) {
+    Colours out{};
+    for (std::size_t i = 0; i < 16; ++i) out[i] = emu::Wsc::faded(colours[i], fade);
+    return out;
+  };
+  struct Case {
+    const char* what;
+    emu::Fade fade;         // the game's, on the first field palette
+    bool animated = false;  // and one colour of the first moved, which no fade explains
+    std::array<std::uint16_t, 4> greys;
+  };
+  const Case cases[] = {
+      {"as the game shows it", {0, 0}, false, {0xFFF, 0xAAA, 0x555, 0x000}},
+      {"darkened by 3", {0, -3}, false, {0xCCC, 0x777, 0x222, 0x000}},
+      {"darkened to black", {0, -15}, false, {0x000, 0x000, 0x000, 0x000}},
+      {"lit from black up to 6", {1, 6}, false, {0x666, 0x666, 0x555, 0x000}},
+      {"brightened by 4", {0, 4}, false, {0xFFF, 0xEEE, 0x999, 0x444}},
+      {"a colour of its own moved", {0, -3}, true, {0xFFF, 0xAAA, 0x555, 0x000}},
+  };
+  const auto set_palette = [&](std::uint16_t at, const Colours& colours) {
+    for (std::size_t i = 0; i < 16; ++i) poke16(static_cast<std::uint16_t>(at + 2 * i), colours[i]);
+  };
+  for (const bool whole_set : {true, false}) {
+    lay_field(5);
+    for (int q = 0; q < 4; ++q) define(4, q, static_cast<std::uint16_t>(0x0200 | (0x0110 + q)));
+    if (whole_set) {
+      whole_set_map(5, {metatile({0, 1, 2, 3})}, {{1, 0}});
+    } else {
+      Map map;
+      map.metatiles = {metatile({0, 1, 2, 3})};
+      map.cell_list.set(0 * 256 + 1, 0);
+      swap_.field_maps[5] = std::move(map);
+      record(0, 1, 1);
+    }
+    set_palette(0xC600, target);
+    set_palette(0xC620, unlit);
+    set_palette(0xFE20, unlit);
+    swap_.set_enabled(wsc_, true);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(whole_set ? "whole set, " : "cell by cell, ") + c.what);
+      Colours shown_colours = faded(target, c.fade);
+      if (c.animated) shown_colours[3] = 0x0F0;
+      set_palette(0xFE00, shown_colours);
+      frame();
+      for (std::uint16_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(shown(static_cast<std::uint16_t>(0xFEC2 + 2 * k)), c.greys[k]) << "grey " << k;
+      }
+    }
+    swap_.set_enabled(wsc_, false);
+  }
+}
+
 // Sprite row 0: frame f's pixel (x, y) is (x + f) mod 4, so a tile's first byte tells the frame
 // and whether it was mirrored.
 class GbActors : public GbField {
@@ -355,6 +419,54 @@ TEST_F(GbActors, PeopleAreDrawnWhileTheGameShowsThem) {
   poke(0x4000 + 32 * 40 + 5, 0x99);
   frame();
   EXPECT_FALSE(drawn(40)) << "the game put other tiles there";
+}
+
+// A figure's colours fade as far as the game has faded the sprite palette they stand in (against
+// its copy at 0xC600), whether drawn by the hook or kept by the frame's pass.
+TEST_F(GbActors, TheFiguresColoursFollowTheGamesFadeOfTheirPalettes) {
+  lay_field(9);
+  swap_.field_sprite_rows[5] = 0;
+  swap_.sprite_rows[9] = 0;
+  poke(0xD005, 9);
+  poke(0xD0D6, 0);
+  poke16(0xC200, 20);
+  wsc_.cpu.registers().ss = 0;
+  swap_.set_enabled(wsc_, true);
+  place_npc(0xC100, 0xC000, 2, 40, 5);
+  // The game's colours of the player's palette 8 and the person's palette 10: up to 15.
+  for (const int palette : {8, 10}) {
+    for (int i = 1; i < 16; ++i) {
+      const auto colour = static_cast<std::uint16_t>(0x10F + 0x110 * (i % 8));
+      poke16(static_cast<std::uint16_t>(0xC600 + 32 * palette + 2 * i), colour);
+      poke16(static_cast<std::uint16_t>(0xFE00 + 32 * palette + 2 * i),
+             emu::Wsc::faded(colour, palette == 8 ? emu::Fade{0, -15} : emu::Fade{0, -5}));
+    }
+  }
+  Machine m = machine();
+  GfxSwap::player_hook(m, 0xC200);
+  GfxSwap::npc_hook(m, 0xC100, 0xC000, 0);
+  const auto colours = [&](int palette) {
+    std::array<std::uint16_t, 3> c{};
+    for (std::uint16_t k = 0; k < 3; ++k) {
+      c[k] = shown(static_cast<std::uint16_t>(0xFE00 + 32 * palette + 2 * (k + 1)));
+    }
+    return c;
+  };
+  using Greys = std::array<std::uint16_t, 3>;
+  EXPECT_EQ(colours(8), (Greys{0x000, 0x000, 0x000})) << "the player, drawn in the dark";
+  EXPECT_EQ(colours(10), (Greys{0xAAA, 0x555, 0x000})) << "the person, darkened by 5";
+  frame();
+  EXPECT_EQ(colours(8), (Greys{0x000, 0x000, 0x000})) << "the player, kept in the dark";
+  EXPECT_EQ(colours(10), (Greys{0xAAA, 0x555, 0x000})) << "the person, kept darkened by 5";
+  for (const int palette : {8, 10}) {
+    for (int i = 1; i < 16; ++i) {
+      poke16(static_cast<std::uint16_t>(0xFE00 + 32 * palette + 2 * i),
+             game_word(static_cast<std::uint16_t>(0xC600 + 32 * palette + 2 * i)));
+    }
+  }
+  frame();
+  EXPECT_EQ(colours(8), (Greys{0xFFF, 0xAAA, 0x000})) << "the player, lit again";
+  EXPECT_EQ(colours(10), (Greys{0xFFF, 0xAAA, 0x000})) << "the person, lit again";
 }
 
 TEST_F(GbActors, PlayerTakesItsPoseOrVehicleAndLeavesNothingWhenReleased) {

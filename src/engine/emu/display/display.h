@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -109,6 +111,12 @@ class Display {
   }
   static std::uint16_t gb_grey(std::uint16_t colour);  // the Game Boy look's 4 greys
   static std::uint16_t faded(std::uint16_t colour, Fade fade);
+  // The one fade that turns every palette of `from` into the palette of `now` at the same index
+  // (colours 1-15 compared; the spans are as long as each other), or none when no single fade
+  // explains every channel. The second picture's swaps follow the game's fades by it.
+  using PaletteColours = std::array<std::uint16_t, 16>;
+  static std::optional<Fade> fade_between(std::span<const PaletteColours> now,
+                                          std::span<const PaletteColours> from);
 
   // Layer capture on (slots 0 and 1, and 2 and 3 when `second`; `ui_text` and `text_mask` too)
   // or off (all freed).

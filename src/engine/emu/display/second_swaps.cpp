@@ -34,13 +34,18 @@ Colours palette_at(const std::uint8_t* video_ram, std::uint32_t address) {
   return c;
 }
 
-// The fade that turns `from` into `now` over colours 1-15, channel by channel (red, green, blue
-// of colour 1, then colour 2, ...); none when no single fade explains every channel.
-std::optional<Fade> detect_fade(const Colours& now, const Colours& from) {
+}  // namespace
+
+// Channel by channel (red, green, blue of colour 1, then colour 2, ..., then the next palette).
+std::optional<Fade> Display::fade_between(std::span<const PaletteColours> now,
+                                          std::span<const PaletteColours> from) {
+  const std::size_t palettes = std::min(now.size(), from.size());
   const auto for_each_pair = [&](auto&& visit) {
-    for (std::size_t c = 1; c < 16; ++c) {
-      for (int shift = 8; shift >= 0; shift -= 4) {
-        if (!visit((now[c] >> shift) & 15, (from[c] >> shift) & 15)) return;
+    for (std::size_t p = 0; p < palettes; ++p) {
+      for (std::size_t c = 1; c < 16; ++c) {
+        for (int shift = 8; shift >= 0; shift -= 4) {
+          if (!visit((now[p][c] >> shift) & 15, (from[p][c] >> shift) & 15)) return;
+        }
       }
     }
   };
@@ -91,8 +96,6 @@ std::optional<Fade> detect_fade(const Colours& now, const Colours& from) {
   return bound(2, false);
 }
 
-}  // namespace
-
 bool Display::palette_inputs_changed(const std::uint8_t* video_ram) {
   SwapInputs& cache = swap_inputs_;
   bool changed = !cache.valid;
@@ -141,7 +144,10 @@ void Display::update_second_swaps(const std::uint8_t* video_ram) {
       chosen = swap_of_palette[index];
     }
     std::optional<Fade> fade;
-    if (chosen >= 0) fade = detect_fade(now, palette_swaps[static_cast<std::size_t>(chosen)].from);
+    if (chosen >= 0) {
+      fade = fade_between(std::span(&now, 1),
+                          std::span(&palette_swaps[static_cast<std::size_t>(chosen)].from, 1));
+    }
     if (!fade) {
       swap_of_palette[index] = -1;
       palette_fades[index] = Fade{};

@@ -65,9 +65,13 @@ void read_ram(const emu::Wsc& wsc, std::uint16_t address, std::array<std::uint8_
   for (std::size_t i = 0; i < N; ++i) out[i] = wsc.ram[static_cast<std::uint16_t>(address + i)];
 }
 
+// The figure's colours, faded as far as the game has faded the palette they stand in.
 void own_actor_colours(emu::Wsc& wsc, int palette) {
-  for (int c = 0; c < 3; ++c)
-    gb::own_colour(wsc, palette, 1 + c, kActorColours[static_cast<std::size_t>(c)]);
+  const emu::Fade fade = gb::game_fade(wsc, static_cast<std::uint16_t>(1u << palette));
+  for (int c = 0; c < 3; ++c) {
+    gb::own_colour(wsc, palette, 1 + c,
+                   emu::Display::faded(kActorColours[static_cast<std::size_t>(c)], fade));
+  }
 }
 
 // The sprite type of monster type t: the first byte of its 2-byte record, an edited one first.

@@ -73,8 +73,20 @@ bool still_shown(const emu::Wsc& wsc, const GfxSwap::FieldCell& cell, std::uint1
          gb::ram_word(wsc, address) == cell.words[static_cast<std::size_t>(k)];
 }
 
-void own_field_greys(emu::Wsc& wsc) {
-  for (int c = 0; c < 4; ++c) gb::own_colour(wsc, kFieldPalette, 1 + c, kFieldGreys[c]);
+// The field's greys as bright as the game's fade leaves its own field: the palettes the
+// metatiles' words name (bits 9-12), which the greys stand in for.
+std::array<std::uint16_t, 4> faded_field_greys(const emu::Wsc& wsc,
+                                               const std::vector<std::uint16_t>& definitions) {
+  std::uint16_t palettes = 0;
+  for (const std::uint16_t word : definitions) palettes |= 1u << ((word >> 9) & 15);
+  const emu::Fade fade = gb::game_fade(wsc, palettes);
+  std::array<std::uint16_t, 4> greys = kFieldGreys;
+  for (std::uint16_t& grey : greys) grey = emu::Display::faded(grey, fade);
+  return greys;
+}
+
+void own_field_greys(emu::Wsc& wsc, const std::array<std::uint16_t, 4>& greys) {
+  for (int c = 0; c < 4; ++c) gb::own_colour(wsc, kFieldPalette, 1 + c, greys[c]);
 }
 
 std::uint16_t field_word(int tile) {
@@ -166,9 +178,10 @@ void GfxSwap::shadow_field(Machine& m) {
       uploaded_map = number;
     }
     // The whole palette is owned: the greys, and the game's other colours as they are now.
+    const std::array<std::uint16_t, 4> greys = faded_field_greys(wsc, definitions);
     for (int c = 0; c < 16; ++c) {
       const auto at = static_cast<std::uint16_t>(kFieldPaletteAddress + 2 * c);
-      gb::own_word(wsc, at, c >= 1 && c <= 4 ? kFieldGreys[c - 1] : gb::ram_word(wsc, at));
+      gb::own_word(wsc, at, c >= 1 && c <= 4 ? greys[c - 1] : gb::ram_word(wsc, at));
     }
     // Definition word → Game Boy word; a word two metatiles share keeps the lower metatile's.
     std::vector<std::pair<std::uint16_t, std::uint16_t>> word_map;
@@ -214,7 +227,7 @@ void GfxSwap::shadow_field(Machine& m) {
   release_upload();
   UsedTiles used;
   mark_screen_tiles(wsc, used);
-  own_field_greys(wsc);
+  own_field_greys(wsc, faded_field_greys(wsc, definitions));
   if (!cells_of_map) return;
   // One tile per distinct 8 × 8 block this frame: known per metatile quarter, and across
   // quarters by the block's pixels.

@@ -1,11 +1,14 @@
 // The font, the hand cursor and the colours in Game Boy art. Glyph and hand tiles are owned
 // while the game's tiles still hold the glyphs they replace; colours that cannot be owned byte by
 // byte (windows, the title, the battle screen's faded palettes) go through the second picture's
-// palette-swap list, rebuilt from scratch every frame.
+// palette-swap list, rebuilt from scratch every frame. The greys the swap owns outright (the
+// field's, the figures') learn here how far the game has faded the palettes they stand in.
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "emu/wsc/wsc.h"
 #include "game/gb/gb_shadow.h"
@@ -20,7 +23,6 @@ constexpr std::uint16_t kGameGlyphs = 0x0080;  // in the text segment: code c at
 constexpr std::uint16_t kGameHand = 0x2000;    // its four cursor tiles
 constexpr std::uint16_t kGlyphTiles = 0x6000;  // lower-bank tile 256 + c holds code c's glyph
 constexpr std::uint16_t kHandTiles = 0x7F60;   // lower-bank tiles 507-510
-constexpr std::uint16_t kFadeBuffer = 0xC600;  // the game's palettes before a fade
 constexpr int kGlyphs = 224;
 
 constexpr std::array<std::uint16_t, 16> kWindowGreys = {0x000, 0xFFF, 0x000, 0x555, 0x555, 0xAAA,
@@ -63,7 +65,48 @@ bool game_tile_shown(Machine& m, std::uint16_t tile, std::uint16_t offset) {
   return true;
 }
 
+// The 16 colours of the palette at `address` of the game's RAM.
+emu::Display::PaletteColours game_palette(const emu::Wsc& wsc, std::uint16_t address) {
+  emu::Display::PaletteColours colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = gb::ram_word(wsc, static_cast<std::uint16_t>(address + 2 * i)) & 0xFFF;
+  }
+  return colours;
+}
+
 }  // namespace
+
+emu::Fade gb::game_fade(const emu::Wsc& wsc, std::uint16_t palettes) {
+  std::array<emu::Display::PaletteColours, 16> now{};
+  std::array<emu::Display::PaletteColours, 16> targets{};
+  std::size_t count = 0;
+  bool black = true;
+  bool white = true;
+  for (int p = 0; p < 16; ++p) {
+    if ((palettes >> p & 1) == 0) continue;
+    targets[count] = game_palette(wsc, static_cast<std::uint16_t>(kFadeTargets + 32 * p));
+    // A black copy is none the game made for this palette (a fade toward black steps every
+    // channel on its own, which no single fade explains anyway): it tells nothing.
+    if (std::all_of(targets[count].begin() + 1, targets[count].end(),
+                    [](std::uint16_t c) { return c == 0; })) {
+      continue;
+    }
+    now[count] = game_palette(wsc, palette_address(p));
+    for (std::size_t c = 1; c < 16; ++c) {
+      black = black && now[count][c] == 0x000;
+      white = white && now[count][c] == 0xFFF;
+    }
+    ++count;
+  }
+  const std::optional<emu::Fade> fade =
+      emu::Display::fade_between(std::span(now.data(), count), std::span(targets.data(), count));
+  if (!fade) return {};
+  // Of the fades that darken a palette to black the least is told, which would leave a grey
+  // brighter than the palette's brightest channel was still lit.
+  if (fade->kind == 0 && fade->level < 0 && black) return {0, -15};
+  if (fade->kind == 0 && fade->level > 0 && white) return {0, 15};
+  return *fade;
+}
 
 void GfxSwap::shadow_font(Machine& m) {
   if (!font_loaded) return;
@@ -99,7 +142,7 @@ void GfxSwap::update_palette_swaps(Machine& m) {
   swaps.clear();
   // The swaps also match the game's copy of its palettes before a fade. (No alternate line
   // source to clear: the second picture never takes its rows from anywhere but its shadow.)
-  wsc.alt_palette_address = kFadeBuffer;
+  wsc.alt_palette_address = gb::kFadeTargets;
   wsc.grey_high_palettes = 1;
   if (font_loaded) {
     for (int w = 0; w < 4; ++w) {

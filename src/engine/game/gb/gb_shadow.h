@@ -16,6 +16,7 @@ inline constexpr std::uint16_t kScreen2Offset = 0x800;
 inline constexpr std::uint16_t kLowerTiles = 0x4000;
 inline constexpr std::uint16_t kUpperTiles = 0x8000;
 inline constexpr std::uint16_t kPalettes = 0xFE00;
+inline constexpr std::uint16_t kFadeTargets = 0xC600;  // the palettes the game's fades lead to
 inline constexpr std::uint16_t kMapNumber = 0xD0DC;  // the field map the game shows
 // A cell's four words: top-left, top-right, bottom-left, bottom-right.
 inline constexpr std::array<std::uint16_t, 4> kQuarterOffsets = {0, 2, 0x40, 0x42};
@@ -59,6 +60,14 @@ inline void own_colour(emu::Wsc& wsc, int palette, int colour, std::uint16_t rgb
 inline std::uint16_t palette_address(int palette) {
   return static_cast<std::uint16_t>(kPalettes + 32 * palette);
 }
+
+// How far the game has faded its palettes in `palettes` (bit p: palette p): the one fade that
+// turns the copies its fades lead to (at kFadeTargets) into the palettes it shows now, the
+// greys of the Game Boy art it owns in their place are to be faded by. No fade (level 0) when
+// none explains them all; a palette whose copy is black is left out. A fade that has made every
+// colour black (or white) is a full one, so that the greys, which span every brightness, end
+// black (or white) with the game's colours.
+emu::Fade game_fade(const emu::Wsc& wsc, std::uint16_t palettes);
 
 // One packed 8 × 8 tile from 64 Game Boy pixel values (rows of 8), each stored as value + bias.
 inline void pack_gb_tile(const std::uint8_t* pixels, int bias, std::uint8_t* out) {
