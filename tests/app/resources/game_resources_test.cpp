@@ -291,9 +291,11 @@ TEST_F(GameResources, AStaleArchiveIsIgnored) {
 // An archive that is not there (never built, or not kept) is no unreadable one: the ROM is used
 // without a word about it. One that is there and cannot be read is named, each once.
 TEST_F(GameResources, AMissingArchiveIsNotCalledUnreadableAndTheRomUsed) {
+  test::SessionLog log;
   const std::string err = load(sources());
   EXPECT_EQ(err.find(".tmz"), std::string::npos) << err;
-  EXPECT_NE(err.find("tamrok: data tables from the ROM: "), std::string::npos) << err;
+  // The summary of unchanged tables is the log's (it names the ROM, not a missing archive).
+  EXPECT_NE(log.text().find("data tables from the ROM: "), std::string::npos) << log.text();
   EXPECT_EQ(japanese_, game::export_text(*wsc_));
 
   write_text(wsc_archive_path(data_), "not a zip");

@@ -211,7 +211,9 @@ TEST_F(StartupErrors, AReadOnlyDataFolderIsSaidOnceAndKeepsNothing) {
   for (const char* untrue : {".tmz", "saves in", "cannot create", "building the resource"}) {
     EXPECT_EQ(locked.errors.find(untrue), std::string::npos) << untrue << "\n" << locked.errors;
   }
-  EXPECT_NE(locked.errors.find("tamrok: data tables from the ROM: "), std::string::npos)
+  // The tables' summary goes to the terminal only when rows differ from the ROM's (a run of
+  // frames keeps no log); it never names an archive this session could not write.
+  EXPECT_EQ(locked.errors.find("data tables from " + home.str()), std::string::npos)
       << locked.errors;
   for (const auto& entry : fs::recursive_directory_iterator(home.path())) {
     ADD_FAILURE() << "written in the read-only folder: " << entry.path();
@@ -221,9 +223,6 @@ TEST_F(StartupErrors, AReadOnlyDataFolderIsSaidOnceAndKeepsNothing) {
   EXPECT_EQ(kept.status, 0) << kept.errors;
   EXPECT_EQ(kept.errors.find("nothing will be kept"), std::string::npos) << kept.errors;
   EXPECT_TRUE(fs::exists(home.path() / "wsc.tmz")) << kept.errors;
-  EXPECT_NE(kept.errors.find("tamrok: data tables from " + home.str() + "/wsc.tmz: "),
-            std::string::npos)
-      << kept.errors;
   EXPECT_EQ(kept.errors.find("gb.tmz"), std::string::npos) << "the demo has no Game Boy art\n"
                                                            << kept.errors;
 }
