@@ -18,40 +18,48 @@ namespace {
 constexpr int kMap = 17;
 constexpr int kTileset = 3;
 
-void BM_DescribeFieldWithLightsAndWater(benchmark::State& state) {
+// A field of map 17 on tileset 3 whose metatile 1 (the three left columns of cells) is water,
+// every cell's colours shaded and each its own palette entry, as a frame shows them.
+struct WateredField {
   test::SceneWorld world;
-  world.field(kMap, kTileset);
-  world.wsc->ram[0xD519] = 1;
   SceneObserver observer;
-  observer.install(*world.wsc);
+
+  WateredField() {
+    world.field(kMap, kTileset);
+    world.wsc->ram[0xD519] = 1;
+    observer.install(*world.wsc);
+    WaterTag water;
+    water.metatile = 1;
+    water.enabled = true;
+    water.mask.fill(0xFFFF);
+    observer.light_tags.waters[kTileset] = {water};
+    PaintedFrame frame;
+    for (int y = 0; y < 144; y += 16) {
+      for (int x = 0; x < 224; x += 16) {
+        const int m = x < 48 ? 1 : 2;
+        frame.cell(x, y, m, 0, [x, y](int u, int v) {
+          return static_cast<std::uint16_t>(0x345 + ((x + y + u + v) & 7));
+        });
+      }
+    }
+    for (emu::LayerPixel& p : frame.layers->planes[emu::kPlaneScreen1]) {
+      p.pixel = static_cast<std::uint8_t>(p.colour - 0x345);
+    }
+    world.wsc->layers[0] = std::move(frame.layers);
+  }
+};
+
+void BM_DescribeFieldWithLightsAndWater(benchmark::State& state) {
+  WateredField field;
   LightTag glow;
   glow.metatile = 2;
   glow.type = "soft_glow";
   glow.enabled = true;
-  observer.light_tags.lights[kTileset] = {glow};
-  WaterTag water;
-  water.metatile = 1;
-  water.enabled = true;
-  water.mask.fill(0xFFFF);
-  observer.light_tags.waters[kTileset] = {water};
-  PaintedFrame frame;
-  for (int y = 0; y < 144; y += 16) {
-    for (int x = 0; x < 224; x += 16) {
-      const int m = x < 48 ? 1 : 2;
-      frame.cell(x, y, m, 0, [x, y](int u, int v) {
-        return static_cast<std::uint16_t>(0x345 + ((x + y + u + v) & 7));
-      });
-    }
-  }
-  // Each colour its own palette entry, as a frame shows them.
-  for (emu::LayerPixel& p : frame.layers->planes[emu::kPlaneScreen1]) {
-    p.pixel = static_cast<std::uint8_t>(p.colour - 0x345);
-  }
-  world.wsc->layers[0] = std::move(frame.layers);
+  field.observer.light_tags.lights[kTileset] = {glow};
   std::size_t lights = 0;
   for (auto _ : state) {
-    ++world.wsc->frame_counter;
-    const PresentationScene& scene = observer.describe(*world.wsc, false, false, false);
+    ++field.world.wsc->frame_counter;
+    const PresentationScene& scene = field.observer.describe(*field.world.wsc, false, false, false);
     lights = scene.lights.size();
     benchmark::DoNotOptimize(scene.water.data());
   }
@@ -60,31 +68,14 @@ void BM_DescribeFieldWithLightsAndWater(benchmark::State& state) {
 BENCHMARK(BM_DescribeFieldWithLightsAndWater)->Unit(benchmark::kMicrosecond);
 
 void BM_DescribeAnUnchangedField(benchmark::State& state) {
-  test::SceneWorld world;
-  world.field(kMap, kTileset);
-  world.wsc->ram[0xD519] = 1;
-  SceneObserver observer;
-  observer.install(*world.wsc);
-  WaterTag water;
-  water.metatile = 1;
-  water.enabled = true;
-  water.mask.fill(0xFFFF);
-  observer.light_tags.waters[kTileset] = {water};
-  PaintedFrame frame;
-  for (int y = 0; y < 144; y += 16) {
-    for (int x = 0; x < 224; x += 16) {
-      frame.cell(x, y, x < 48 ? 1 : 2, 0, [x, y](int u, int v) {
-        return static_cast<std::uint16_t>(0x345 + ((x + y + u + v) & 7));
-      });
-    }
-  }
-  world.wsc->layers[0] = std::move(frame.layers);
-  const std::uint64_t revision = observer.content_revision();
+  WateredField field;
+  const std::uint64_t revision = field.observer.content_revision();
   for (auto _ : state) {
-    ++world.wsc->frame_counter;
-    benchmark::DoNotOptimize(observer.describe(*world.wsc, false, false, false).water.data());
+    ++field.world.wsc->frame_counter;
+    const PresentationScene& scene = field.observer.describe(*field.world.wsc, false, false, false);
+    benchmark::DoNotOptimize(scene.water.data());
   }
-  state.counters["made"] = static_cast<double>(observer.content_revision() - revision);
+  state.counters["made"] = static_cast<double>(field.observer.content_revision() - revision);
 }
 BENCHMARK(BM_DescribeAnUnchangedField)->Unit(benchmark::kMicrosecond);
 
