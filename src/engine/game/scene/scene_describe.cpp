@@ -324,8 +324,9 @@ const PresentationScene& SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, 
   const int tileset = record[0];
   const std::vector<VeilCard> veiled = field ? veiled_terrain_cards(p) : std::vector<VeilCard>{};
 
-  // Everything the content below reads but the frame number. Equal to the last content's key
-  // (whose lights did not move with the frame) and the content is that one.
+  // tamrok: the pixel pass runs only when its inputs changed. Everything the content below
+  // reads but the frame number: equal to the last content's key (whose lights did not move
+  // with the frame), and the content is that one.
   std::vector<std::uint8_t>& key = content_key_scratch_;
   key.clear();
   const auto add = [&key](const void* data, std::size_t size) {

@@ -96,6 +96,8 @@ class SceneObserver {
   // captured planes, the host mask, the palettes, the characters' cards, the tags) are those of
   // the last description keeps that description's content rather than walking the planes again,
   // unless its lights move with the frame number.
+  // tamrok: the scene is held and lent rather than returned by value, and a kept content skips
+  // the pixel pass; what every reader sees is the scene a full description makes.
   const PresentationScene& describe(emu::Wsc& wsc, bool battle_ui, bool full_ui,
                                     bool under_windows) const;
   // Counts the times the held scene's content (ownership, background, shadows, groups, lights,
