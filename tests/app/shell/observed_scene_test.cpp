@@ -83,6 +83,37 @@ TEST(ObservedScene, TheComposedPicturesHostMaskReservesItsPixels) {
   world.wsc->host_mask = nullptr;
 }
 
+// The Enhanced level's scene is the observer's content: kept without a copy while the frame is
+// the last one, and the new content once one byte the description reads has changed.
+TEST(ObservedScene, TheEnhancedSceneFollowsTheContentTheObserverKeepsOrMakesAnew) {
+  game::test::SceneWorld world;
+  game::SceneObserver observer;
+  observer.install(*world.wsc);
+  ObservedScene observed(*world.wsc, observer);
+  world.fill(emu::kPlaneScreen1, 0x345, 0x200, 0);
+  for (int x = 0; x < 16; ++x) world.put(emu::kPlaneScreen2, 40 + x, 20, 0x999, 0x300, 4);
+  constexpr std::size_t kEnemy = 20 * 224 + 44;
+  ASSERT_TRUE(observed.describe({}, true, false, false));
+  ASSERT_NE(observed.scene(), nullptr);
+  const std::vector<std::uint32_t> codes = observed.scene()->codes;
+  const std::uint64_t revision = observer.content_revision();
+
+  ++world.wsc->frame_counter;
+  ASSERT_TRUE(observed.describe({}, true, false, false));
+  EXPECT_EQ(observer.content_revision(), revision) << "an unchanged frame made anew";
+  ASSERT_NE(observed.scene(), nullptr);
+  EXPECT_EQ(observed.scene()->codes, codes);
+
+  world.put(emu::kPlaneSpritesAbove, 44, 20, 0x777, 200, 7);  // a menu sprite over the enemy
+  ASSERT_TRUE(observed.describe({}, true, false, false));
+  ASSERT_NE(observed.scene(), nullptr);
+  EXPECT_EQ(observed.scene()->codes[kEnemy],
+            0xFF0000 | game::PresentationScene::kEnemyCoveredOrEffect);
+  EXPECT_EQ(std::vector<std::uint32_t>(observed.last().ownership.begin(),
+                                       observed.last().ownership.end()),
+            observed.scene()->codes);
+}
+
 // The field's lights and water are gathered once something can draw them, and from then on.
 TEST(ObservedScene, GathersTheFieldsLightsOnceSomethingDrawsThem) {
   game::test::SceneWorld world;
