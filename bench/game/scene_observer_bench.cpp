@@ -1,6 +1,8 @@
 // The scene observer describes every game step (75.47 a second), so each description stays well
 // under 1 ms: a field of 154 tagged cells with water, and a battle whose lit animation draws 100
-// effect sprites.
+// effect sprites (both made anew every step: their lights move with the frame number); and the
+// same field without lights, unchanged from step to step as most of the game's frames are, whose
+// description keeps the last one's content.
 
 #include <benchmark/benchmark.h>
 
@@ -16,46 +18,66 @@ namespace {
 constexpr int kMap = 17;
 constexpr int kTileset = 3;
 
-void BM_DescribeFieldWithLightsAndWater(benchmark::State& state) {
+// A field of map 17 on tileset 3 whose metatile 1 (the three left columns of cells) is water,
+// every cell's colours shaded and each its own palette entry, as a frame shows them.
+struct WateredField {
   test::SceneWorld world;
-  world.field(kMap, kTileset);
-  world.wsc->ram[0xD519] = 1;
   SceneObserver observer;
-  observer.install(*world.wsc);
+
+  WateredField() {
+    world.field(kMap, kTileset);
+    world.wsc->ram[0xD519] = 1;
+    observer.install(*world.wsc);
+    WaterTag water;
+    water.metatile = 1;
+    water.enabled = true;
+    water.mask.fill(0xFFFF);
+    observer.light_tags.waters[kTileset] = {water};
+    PaintedFrame frame;
+    for (int y = 0; y < 144; y += 16) {
+      for (int x = 0; x < 224; x += 16) {
+        const int m = x < 48 ? 1 : 2;
+        frame.cell(x, y, m, 0, [x, y](int u, int v) {
+          return static_cast<std::uint16_t>(0x345 + ((x + y + u + v) & 7));
+        });
+      }
+    }
+    for (emu::LayerPixel& p : frame.layers->planes[emu::kPlaneScreen1]) {
+      p.pixel = static_cast<std::uint8_t>(p.colour - 0x345);
+    }
+    world.wsc->layers[0] = std::move(frame.layers);
+  }
+};
+
+void BM_DescribeFieldWithLightsAndWater(benchmark::State& state) {
+  WateredField field;
   LightTag glow;
   glow.metatile = 2;
   glow.type = "soft_glow";
   glow.enabled = true;
-  observer.light_tags.lights[kTileset] = {glow};
-  WaterTag water;
-  water.metatile = 1;
-  water.enabled = true;
-  water.mask.fill(0xFFFF);
-  observer.light_tags.waters[kTileset] = {water};
-  PaintedFrame frame;
-  for (int y = 0; y < 144; y += 16) {
-    for (int x = 0; x < 224; x += 16) {
-      const int m = x < 48 ? 1 : 2;
-      frame.cell(x, y, m, 0, [x, y](int u, int v) {
-        return static_cast<std::uint16_t>(0x345 + ((x + y + u + v) & 7));
-      });
-    }
-  }
-  // Each colour its own palette entry, as a frame shows them.
-  for (emu::LayerPixel& p : frame.layers->planes[emu::kPlaneScreen1]) {
-    p.pixel = static_cast<std::uint8_t>(p.colour - 0x345);
-  }
-  world.wsc->layers[0] = std::move(frame.layers);
+  field.observer.light_tags.lights[kTileset] = {glow};
   std::size_t lights = 0;
   for (auto _ : state) {
-    ++world.wsc->frame_counter;
-    const PresentationScene scene = observer.describe(*world.wsc, false, false, false);
+    ++field.world.wsc->frame_counter;
+    const PresentationScene& scene = field.observer.describe(*field.world.wsc, false, false, false);
     lights = scene.lights.size();
     benchmark::DoNotOptimize(scene.water.data());
   }
   state.counters["lights"] = static_cast<double>(lights);
 }
 BENCHMARK(BM_DescribeFieldWithLightsAndWater)->Unit(benchmark::kMicrosecond);
+
+void BM_DescribeAnUnchangedField(benchmark::State& state) {
+  WateredField field;
+  const std::uint64_t revision = field.observer.content_revision();
+  for (auto _ : state) {
+    ++field.world.wsc->frame_counter;
+    const PresentationScene& scene = field.observer.describe(*field.world.wsc, false, false, false);
+    benchmark::DoNotOptimize(scene.water.data());
+  }
+  state.counters["made"] = static_cast<double>(field.observer.content_revision() - revision);
+}
+BENCHMARK(BM_DescribeAnUnchangedField)->Unit(benchmark::kMicrosecond);
 
 void BM_DescribeBattleWithALitAnimation(benchmark::State& state) {
   test::SceneWorld world;
@@ -81,7 +103,7 @@ void BM_DescribeBattleWithALitAnimation(benchmark::State& state) {
   std::size_t lights = 0;
   for (auto _ : state) {
     ++world.wsc->frame_counter;
-    const PresentationScene scene = observer.describe(*world.wsc, true, false, false);
+    const PresentationScene& scene = observer.describe(*world.wsc, true, false, false);
     lights = scene.lights.size();
     benchmark::DoNotOptimize(scene.background.data());
   }

@@ -15,14 +15,23 @@
 namespace tamrok::app {
 namespace {
 
-TEST(ObservedScene, PassagesAreUiOwnedAndGiveTheEnhancedLevelNothing) {
+// An observed machine whose frame is a battle: terrain, and an enemy group's row at (40-55, 20).
+struct ObservedBattle {
   game::test::SceneWorld world;
   game::SceneObserver observer;
-  observer.install(*world.wsc);
-  ObservedScene observed(*world.wsc, observer);
+  ObservedScene observed{*world.wsc, observer};
 
-  world.fill(emu::kPlaneScreen1, 0x345, 0x200, 0);
-  for (int x = 0; x < 16; ++x) world.put(emu::kPlaneScreen2, 40 + x, 20, 0x999, 0x300, 4);
+  ObservedBattle() {
+    observer.install(*world.wsc);
+    world.fill(emu::kPlaneScreen1, 0x345, 0x200, 0);
+    for (int x = 0; x < 16; ++x) world.put(emu::kPlaneScreen2, 40 + x, 20, 0x999, 0x300, 4);
+  }
+};
+
+TEST(ObservedScene, PassagesAreUiOwnedAndGiveTheEnhancedLevelNothing) {
+  ObservedBattle shown;
+  game::test::SceneWorld& world = shown.world;
+  ObservedScene& observed = shown.observed;
   const PresentationScene battle = *observed.describe({}, true, false, false);
   EXPECT_EQ(battle, (PresentationScene{kSceneBattle, kSceneNone, 0, 0, false, false}));
   const EnhancedScene* enhanced = observed.scene();
@@ -48,12 +57,9 @@ TEST(ObservedScene, PassagesAreUiOwnedAndGiveTheEnhancedLevelNothing) {
 // The composed picture's host UI mask reaches the description after the compositor has detached
 // the machine's sink; a sink attached at the time is the one read.
 TEST(ObservedScene, TheComposedPicturesHostMaskReservesItsPixels) {
-  game::test::SceneWorld world;
-  game::SceneObserver observer;
-  observer.install(*world.wsc);
-  ObservedScene observed(*world.wsc, observer);
-  world.fill(emu::kPlaneScreen1, 0x345, 0x200, 0);
-  for (int x = 0; x < 16; ++x) world.put(emu::kPlaneScreen2, 40 + x, 20, 0x999, 0x300, 4);
+  ObservedBattle shown;
+  game::test::SceneWorld& world = shown.world;
+  ObservedScene& observed = shown.observed;
   constexpr std::size_t kWindow = 20 * 224 + 44;
   constexpr std::size_t kEnemy = 20 * 224 + 46;
   std::vector<std::uint8_t> composed(emu::kScreenPixels, 0);
@@ -81,6 +87,35 @@ TEST(ObservedScene, TheComposedPicturesHostMaskReservesItsPixels) {
     EXPECT_EQ(world.wsc->host_mask, c.sink) << c.what << ": the sink is as it was";
   }
   world.wsc->host_mask = nullptr;
+}
+
+// The Enhanced level's scene is the observer's content: kept without a copy while the frame is
+// the last one, and the new content once one byte the description reads has changed.
+TEST(ObservedScene, TheEnhancedSceneFollowsTheContentTheObserverKeepsOrMakesAnew) {
+  ObservedBattle shown;
+  game::test::SceneWorld& world = shown.world;
+  game::SceneObserver& observer = shown.observer;
+  ObservedScene& observed = shown.observed;
+  constexpr std::size_t kEnemy = 20 * 224 + 44;
+  ASSERT_TRUE(observed.describe({}, true, false, false));
+  ASSERT_NE(observed.scene(), nullptr);
+  const std::vector<std::uint32_t> codes = observed.scene()->codes;
+  const std::uint64_t revision = observer.content_revision();
+
+  ++world.wsc->frame_counter;
+  ASSERT_TRUE(observed.describe({}, true, false, false));
+  EXPECT_EQ(observer.content_revision(), revision) << "an unchanged frame made anew";
+  ASSERT_NE(observed.scene(), nullptr);
+  EXPECT_EQ(observed.scene()->codes, codes);
+
+  world.put(emu::kPlaneSpritesAbove, 44, 20, 0x777, 200, 7);  // a menu sprite over the enemy
+  ASSERT_TRUE(observed.describe({}, true, false, false));
+  ASSERT_NE(observed.scene(), nullptr);
+  EXPECT_EQ(observed.scene()->codes[kEnemy],
+            0xFF0000 | game::PresentationScene::kEnemyCoveredOrEffect);
+  EXPECT_EQ(std::vector<std::uint32_t>(observed.last().ownership.begin(),
+                                       observed.last().ownership.end()),
+            observed.scene()->codes);
 }
 
 // The field's lights and water are gathered once something can draw them, and from then on.

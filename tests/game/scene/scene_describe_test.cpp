@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "game/scene/scene_observer.h"
 #include "painted_frame.h"
@@ -403,4 +405,123 @@ TEST(SceneDescribe, FieldShadowsFollowVeiledCardsAndLeaveTheWater) {
 }
 
 }  // namespace
+// A description whose inputs are the last one's keeps its content (the planes are not walked
+// again); one byte changed anywhere the content reads gives the content a fresh observer
+// describes, and lights that move with the frame number are made anew every frame.
+TEST(SceneDescribe, KeepsTheLastContentOnlyWhileEveryInputItReadsIsUnchanged) {
+  std::vector<std::uint8_t> mask(emu::kScreenPixels, 0);
+  const auto scene = [&mask](DescribeWorld& w) {
+    w.wsc->host_mask = mask.data();
+    w.recognised_field();
+    w.terrain();
+    // Entry 0 unfaded as shown; water in columns 4-7 of the terrain's metatile.
+    w.wsc->ram[0xC600] = 0x45;
+    w.wsc->ram[0xC601] = 0x03;
+    WaterTag water;
+    water.metatile = 0;
+    water.enabled = true;
+    water.mask.fill(0x00F0);
+    w.observer.light_tags.waters[3] = {water};
+    // A character drawn by its upper half at (40, 50), tiles 0x28-0x2B.
+    w.wsc->sprite_count = 2;
+    w.wsc->sprite_groups[0] = {0, 0x28, 1};
+    for (int k = 0; k < 2; ++k) {
+      std::uint8_t* e = &w.wsc->sprite_snapshot[4 * static_cast<std::size_t>(k)];
+      e[0] = static_cast<std::uint8_t>(0x28 + k);
+      e[2] = 50;
+      e[3] = static_cast<std::uint8_t>(40 + 8 * k);
+      w.put(kPlaneSpritesAbove, 40 + 8 * k, 50, 0x777, static_cast<std::uint16_t>(0x28 + k), 8).x =
+          static_cast<std::int16_t>(40 + 8 * k);
+    }
+    w.wsc->ram[0x4000 + 32 * 0x2B + 4 * 3] = 0x10;
+  };
+  struct Case {
+    std::string what;
+    std::function<void(DescribeWorld&)> change;
+    bool anew;
+  };
+  const Case cases[] = {
+      {"nothing", [](DescribeWorld&) {}, false},
+      {"the frame number of an unlit field", [](DescribeWorld& w) { ++w.wsc->frame_counter; },
+       false},
+      {"a record's palette", [](DescribeWorld& w) { w.at(kPlaneScreen1, 30, 30).palette = 7; },
+       true},
+      {"a record's tile", [](DescribeWorld& w) { w.at(kPlaneScreen1, 30, 30).tile = 0x100; }, true},
+      {"a record's flags",
+       [](DescribeWorld& w) { w.at(kPlaneScreen1, 30, 30).flags |= emu::LayerPixel::kHostDrawn; },
+       true},
+      {"a line's scroll", [](DescribeWorld& w) { w.layers().line_ports[20][0x10] = 3; }, true},
+      {"a line's capture", [](DescribeWorld& w) { w.layers().line_flags[100] = 0; }, true},
+      {"a host mask byte", [&mask](DescribeWorld&) { mask[60 * 224 + 7] = 1; }, true},
+      {"an unfaded palette byte",
+       [](DescribeWorld& w) {
+         w.wsc->ram[0xC600] = 0x56;
+         w.wsc->ram[0xC601] = 0x04;
+       },
+       true},
+      {"a veiled card's tile row",
+       [](DescribeWorld& w) { w.wsc->ram[0x4000 + 32 * 0x2B + 28] = 1; }, true},
+      {"a veiled card's place",
+       [](DescribeWorld& w) { w.wsc->sprite_snapshot[2] = w.wsc->sprite_snapshot[6] = 51; }, true},
+      {"the water tags, edited in place",
+       [](DescribeWorld& w) { w.observer.light_tags.waters[3][0].mask[0] = 0xFFFF; }, true},
+      {"the light gathering", [](DescribeWorld& w) { w.observer.field_lights = false; }, true},
+  };
+  for (const Case& c : cases) {
+    DescribeWorld w;
+    scene(w);
+    const PresentationScene before = w.describe();
+    ASSERT_EQ(before.kind, 1u) << c.what;
+    ASSERT_EQ(before.actors.size(), 1u) << c.what;
+    const std::uint64_t revision = w.observer.content_revision();
+    c.change(w);
+    const PresentationScene after = w.describe();
+    EXPECT_EQ(w.observer.content_revision() != revision, c.anew) << c.what;
+    // What an observer that never saw the first frame makes of the second.
+    SceneObserver fresh;
+    fresh.install(*w.wsc);
+    fresh.light_tags = w.observer.light_tags;
+    fresh.field_lights = w.observer.field_lights;
+    EXPECT_EQ(after, fresh.describe(*w.wsc, false, false, false)) << c.what;
+    if (c.anew) EXPECT_NE(after, before) << c.what << " changed nothing the scene shows";
+    std::fill(mask.begin(), mask.end(), 0);
+    w.wsc->host_mask = nullptr;
+  }
+
+  // Lights that flicker, and a lit battle's glow, are made anew at every frame number.
+  DescribeWorld w;
+  w.recognised_field();
+  PaintedFrame frame;
+  for (int my = 0; my < 144; my += 16) {
+    for (int mx = 0; mx < 224; mx += 16) frame.cell(mx, my, 2, 0, std::uint16_t{0x345});
+  }
+  frame.cell(32, 32, 1, 0, std::uint16_t{0xF80});
+  w.wsc->layers[0] = std::move(frame.layers);
+  LightTag flame;
+  flame.metatile = 1;
+  flame.type = "flame";
+  flame.intensity = 0.5f;
+  flame.enabled = true;
+  w.observer.light_tags.lights[3] = {flame};
+  const std::vector<PointLight> first = w.describe().lights;
+  ASSERT_FALSE(first.empty());
+  const std::uint64_t revision = w.observer.content_revision();
+  w.wsc->frame_counter += 4;
+  EXPECT_NE(w.describe().lights, first) << "the flicker of another frame";
+  EXPECT_NE(w.observer.content_revision(), revision);
+
+  DescribeWorld battle;
+  battle.terrain();
+  battle.formation(100, 40);
+  battle.put(kPlaneSpritesAbove, 20, 20, 0xFA4, 0x80, 9).sprite = 40;
+  battle.emit(hooks::Event::battle_animation_start, {0x379090, 0, 0});
+  battle.describe(true);
+  for (int frame = 0; frame < 3; ++frame) {
+    const std::uint64_t before = battle.observer.content_revision();
+    ++battle.wsc->frame_counter;
+    ASSERT_EQ(battle.describe(true).kind, 2u);
+    EXPECT_NE(battle.observer.content_revision(), before) << "a lit battle at frame " << frame;
+  }
+}
+
 }  // namespace tamrok::game

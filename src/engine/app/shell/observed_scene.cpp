@@ -8,6 +8,8 @@
 
 namespace tamrok::app {
 
+const game::PresentationScene ObservedScene::kNoScene;
+
 PresentationScene ObservedScene::link_scene(const game::PresentationScene& scene) {
   PresentationScene s;
   s.kind = static_cast<int>(scene.kind);
@@ -25,18 +27,22 @@ std::optional<PresentationScene> ObservedScene::describe(const HandheldView&, bo
   const LentMask lent(machine_, host_mask_);
   lights_wanted_ = lights_wanted_ || !lights_read || lights_read();
   observer_.field_lights = lights_wanted_;
-  last_ = observer_.describe(machine_, battle_screen_up, host_owns, upper_ui_owned);
-  filled_ = last_.kind != game::PresentationScene::kNone && last_.field_cleared == 0;
-  if (filled_) {
-    enhanced_.codes.assign(last_.ownership.begin(), last_.ownership.end());
-    enhanced_.background = last_.background;
-    enhanced_.water = last_.water;
-    enhanced_.actors = last_.actors;
-    enhanced_.lights = last_.lights;
-    enhanced_.battle_groups = last_.battle_groups;
-    enhanced_.palette_fade = last_.palette_fade;
+  const game::PresentationScene& last =
+      observer_.describe(machine_, battle_screen_up, host_owns, upper_ui_owned);
+  last_ = &last;
+  filled_ = last.kind != game::PresentationScene::kNone && last.field_cleared == 0;
+  // Content the observer kept from the last description is in `enhanced_` already.
+  if (filled_ && enhanced_revision_ != observer_.content_revision()) {
+    enhanced_revision_ = observer_.content_revision();
+    enhanced_.codes.assign(last.ownership.begin(), last.ownership.end());
+    enhanced_.background = last.background;
+    enhanced_.water = last.water;
+    enhanced_.actors = last.actors;
+    enhanced_.lights = last.lights;
+    enhanced_.battle_groups = last.battle_groups;
+    enhanced_.palette_fade = last.palette_fade;
   }
-  return link_scene(last_);
+  return link_scene(last);
 }
 
 void ObservedScene::veil(std::vector<std::uint32_t>& picture) {

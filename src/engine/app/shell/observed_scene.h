@@ -29,7 +29,7 @@ class ObservedScene final : public SceneObserver, public EnhancedSceneSource {
   // Null unless the last description is a field or battle scene with its content filled in.
   const EnhancedScene* scene() const override { return filled_ ? &enhanced_ : nullptr; }
 
-  const game::PresentationScene& last() const { return last_; }
+  const game::PresentationScene& last() const { return *last_; }
   game::SceneObserver& observer() { return observer_; }
   // The host UI mask of the composed picture (one byte per picture pixel, non-zero where a host
   // screen draws). The machine's own sink is attached only while a picture is composed, so the
@@ -47,9 +47,14 @@ class ObservedScene final : public SceneObserver, public EnhancedSceneSource {
  private:
   emu::Wsc& machine_;
   game::SceneObserver& observer_;
-  game::PresentationScene last_;
+  // The observer's held scene once described; an empty one before.
+  const game::PresentationScene* last_ = &kNoScene;
   EnhancedScene enhanced_;
+  // The observer's content revision `enhanced_` was copied at.
+  std::uint64_t enhanced_revision_ = ~std::uint64_t{0};
   bool filled_ = false;
+
+  static const game::PresentationScene kNoScene;
   bool lights_wanted_ = false;
   const std::vector<std::uint8_t>* host_mask_ = nullptr;
 };

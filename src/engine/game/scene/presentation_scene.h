@@ -4,8 +4,8 @@
 // needs: what the frame is (field, battle, a passage between them), which of the 224x144 pixels
 // belong to the game's scene and which to menus, where characters and enemy groups stand, which
 // lights shine, where water is, how far the palette is faded and which map is loaded. The scene
-// observer builds at most one a step; the frame step keeps the latest and an older field scene
-// side by side and copies them freely, so it is a plain value.
+// observer builds at most one a step and holds it, handing it out by reference, so that a step
+// whose frame is the last one's keeps it without a copy; it is a plain value all the same.
 //
 // At 129 KB it never lives on a game fiber's stack (hook handlers run there).
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "emu/wsc/wsc.h"
 #include "game/scene/colour12.h"
@@ -39,14 +40,6 @@ bool formation_pixel(const LayerPixel& p) {
   return p.palette >= 4 && p.palette <= 6 && p.tile >= 0x300 && p.tile <= 0x377;
 }
 
-// The highest drawn plane from 5 down to 1, else the backdrop.
-int top_plane(const emu::FrameLayers& layers, int at) {
-  for (int j = emu::kPlaneHostSprites; j >= emu::kPlaneScreen1; --j) {
-    if (drawn(layers.planes[j][at])) return j;
-  }
-  return emu::kPlaneBackdrop;
-}
-
 bool ram_holds(const emu::Wsc& wsc, std::uint16_t at, const std::uint8_t (&bytes)[4]) {
   return std::memcmp(&wsc.ram[at], bytes, 4) == 0;
 }
@@ -58,33 +51,106 @@ struct PreScan {
   bool formation = false;
 };
 
-PreScan pre_scan(const emu::FrameLayers& layers) {
-  PreScan scan;
-  std::uint16_t first = 0;
-  for (int y = 0; y < kH; ++y) {
-    if (layers.line_flags[y] == 0) continue;
-    for (int x = 0; x < kW; ++x) {
-      const int at = y * kW + x;
-      const std::uint16_t colour = layers.planes[top_plane(layers, at)][at].colour;
-      if (!scan.any) {
-        scan.any = true;
-        first = colour;
-      } else if (colour != first) {
-        scan.uniform = false;
+// The pre-scan of line y, on from where `scan` and the first colour stand; true once nothing
+// further can change it.
+bool pre_scan_line(const emu::FrameLayers& layers, int y, PreScan& scan, std::uint16_t& first) {
+  if (layers.line_flags[y] == 0) return false;
+  // The planes the line drew: the others hold empty records.
+  const unsigned drawn_here = layers.drawn_planes[static_cast<std::size_t>(y)];
+  for (int x = 0; x < kW; ++x) {
+    const int at = y * kW + x;
+    int top = emu::kPlaneBackdrop;  // the highest drawn plane from 5 down to 1
+    for (int j = emu::kPlaneHostSprites; j >= emu::kPlaneScreen1; --j) {
+      if ((drawn_here >> j & 1) != 0 && drawn(layers.planes[j][at])) {
+        top = j;
+        break;
       }
-      const LayerPixel& p1 = layers.planes[emu::kPlaneScreen1][at];
-      if (drawn(p1) && (p1.flags & LayerPixel::kHostDrawn) == 0 && p1.palette != 7 &&
-          p1.palette != 15 && (p1.tile >> 8) != 1) {
-        scan.terrain = true;
-      }
-      const LayerPixel& p3 = layers.planes[emu::kPlaneScreen2][at];
-      if (drawn(p3) && formation_pixel(p3)) scan.formation = true;
-      // A faded frame may hold terrain and formation and still be one colour: stop only once
-      // a second colour was seen too.
-      if (scan.terrain && scan.formation && !scan.uniform) return scan;
     }
+    const std::uint16_t colour = layers.planes[top][at].colour;
+    if (!scan.any) {
+      scan.any = true;
+      first = colour;
+    } else if (colour != first) {
+      scan.uniform = false;
+    }
+    const LayerPixel& p1 = layers.planes[emu::kPlaneScreen1][at];
+    if (drawn(p1) && (p1.flags & LayerPixel::kHostDrawn) == 0 && p1.palette != 7 &&
+        p1.palette != 15 && (p1.tile >> 8) != 1) {
+      scan.terrain = true;
+    }
+    const LayerPixel& p3 = layers.planes[emu::kPlaneScreen2][at];
+    if (drawn(p3) && formation_pixel(p3)) scan.formation = true;
+    // A faded frame may hold terrain and formation and still be one colour: stop only once
+    // a second colour was seen too.
+    if (scan.terrain && scan.formation && !scan.uniform) return true;
   }
-  return scan;
+  return false;
+}
+
+// One number for what a capture holds: every line's flags, ports and drawn planes, and the
+// records of the planes each line drew (the rest are empty records by the capture's own rule).
+// Eight lanes of one multiply a word each keep up with reading the planes; each step is one to
+// one in both the lane and the word, so a changed word always changes its lane.
+class Digest {
+ public:
+  void bytes(const void* data, std::size_t size) {
+    const auto* in = static_cast<const std::uint8_t*>(data);
+    std::size_t i = 0;
+    for (; i + 64 <= size; i += 64) {
+      for (std::size_t k = 0; k < kLanes; ++k) lane_[k] = step(lane_[k], word(in + i + 8 * k));
+    }
+    for (std::size_t k = 0; i + 8 <= size; i += 8, ++k) {
+      lane_[k] = step(lane_[k], word(in + i));
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, in + i, size - i);
+    lane_[kLanes - 1] = step(lane_[kLanes - 1], tail ^ static_cast<std::uint64_t>(size) << 56);
+  }
+  std::uint64_t value() const {
+    std::uint64_t h = 0;
+    for (const std::uint64_t lane : lane_) {
+      h = (h ^ lane) * kPrime;
+      h ^= h >> 29;
+    }
+    return h;
+  }
+
+ private:
+  static constexpr std::size_t kLanes = 8;
+  static constexpr std::uint64_t kPrime = 0x9E3779B185EBCA87ull;
+  static std::uint64_t word(const std::uint8_t* at) {
+    std::uint64_t w;
+    std::memcpy(&w, at, 8);
+    return w;
+  }
+  static std::uint64_t step(std::uint64_t lane, std::uint64_t input) {
+    const std::uint64_t x = lane ^ input;
+    return ((x << 27) | (x >> 37)) * kPrime;
+  }
+  std::array<std::uint64_t, kLanes> lane_{1, 2, 3, 4, 5, 6, 7, 8};
+};
+
+// The capture's digest and, given `scan`, its pre-scan: one walk, line by line, the pre-scan
+// reading the rows the digest has just brought in. Without `hash` the walk is the pre-scan alone
+// and stops where it settles; the digest is then 0.
+std::uint64_t layers_digest(const emu::FrameLayers& layers, PreScan* scan = nullptr,
+                            bool hash = true) {
+  Digest d;
+  d.bytes(layers.line_flags.data(), sizeof layers.line_flags);
+  d.bytes(layers.drawn_planes.data(), sizeof layers.drawn_planes);
+  d.bytes(layers.line_ports.data(), sizeof layers.line_ports);
+  bool settled = scan == nullptr;
+  std::uint16_t first = 0;
+  for (int y = 0; y < kH && (hash || !settled); ++y) {
+    if (hash) {
+      const unsigned drawn_here = layers.drawn_planes[static_cast<std::size_t>(y)];
+      for (int j = 0; j < emu::kLayerPlanes; ++j) {
+        if ((drawn_here >> j & 1) != 0) d.bytes(layers.row(j, y), sizeof(LayerPixel) * kW);
+      }
+    }
+    if (!settled) settled = pre_scan_line(layers, y, *scan, first);
+  }
+  return hash ? d.value() : 0;
 }
 
 // The bounds of one enemy group's pixels.
@@ -144,10 +210,29 @@ std::array<float, 2> PaletteFadeFit::fade() const {
   return {0.0f, 1.0f};
 }
 
-PresentationScene SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool full_ui,
-                                          bool under_windows) const {
-  PresentationScene s;
+void SceneObserver::clear_content() const {
+  if (content_empty_) return;
+  PresentationScene& s = *scene_;
   s.ownership.fill(PresentationScene::kReserved);
+  s.background.clear();
+  s.actors.clear();
+  s.battle_groups = {};
+  s.lights.clear();
+  s.water.clear();
+  s.palette_fade = {0.0f, 1.0f};
+  content_empty_ = true;
+  content_reusable_ = false;
+  ++content_revision_;
+}
+
+const PresentationScene& SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool full_ui,
+                                                 bool under_windows) const {
+  PresentationScene& s = *scene_;
+  s.kind = PresentationScene::kNone;
+  s.previous_scene = PresentationScene::kNone;
+  s.transition = PresentationScene::Transition::none;
+  s.field_cleared = 0;
+  s.perspective = 0;
   const emu::FrameLayers* set0 = wsc.layers[emu::kSlotMain].get();
   const emu::FrameLayers* l = under_windows ? wsc.layers[emu::kSlotMainUnderlay].get() : set0;
   const emu::Wsc& p = presented_machine(wsc);
@@ -161,16 +246,20 @@ PresentationScene SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool fu
     wipe_seen = false;
   }
 
-  const auto transition = [&](PresentationScene::Transition t) {
+  // A scene without content: ownership all reserved, nothing else.
+  const auto empty = [&]() -> const PresentationScene& {
+    clear_content();
+    return s;
+  };
+  const auto transition = [&](PresentationScene::Transition t) -> const PresentationScene& {
     s.kind = PresentationScene::kTransition;
     s.previous_scene = static_cast<std::uint32_t>(phase);
     s.transition = t;
     s.field_cleared = 1;
     s.perspective = phase == 1 ? 1 : 0;
     if (phase == 1) s.map = phase_map;
-    return std::move(s);
+    return empty();
   };
-
   if (presented_battle_entry_wipe(wsc)) {
     wipe_seen = true;
     phase = 0;
@@ -187,14 +276,19 @@ PresentationScene SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool fu
   // Pictures the host does not know stay passages while any scene is in play.
   const bool passage = phase != 0 || field_ok || wipe_seen;
 
-  if (full_ui) return s;
+  if (full_ui) return empty();
   if (overlay_active && overlay_generation == g && field_ok) {
     return transition(PresentationScene::Transition::screen_overlay);
   }
 
-  const PreScan scan = set0 != nullptr ? pre_scan(*set0) : PreScan{};
+  // One walk over the main slot's planes gives its pre-scan and the digest that keys the
+  // content below. While a lit battle animation runs, a battle's content is made anew every
+  // frame, so the walk is the pre-scan alone and this step's content keeps no key.
+  const bool lit = animation_enabled(static_cast<std::int32_t>(animation_rom), animation_palette);
+  PreScan scan;
+  const std::uint64_t digest0 = set0 != nullptr ? layers_digest(*set0, &scan, !lit) : 0;
   if (l == nullptr || !scan.any) {
-    return passage ? transition(PresentationScene::Transition::uncaptured) : std::move(s);
+    return passage ? transition(PresentationScene::Transition::uncaptured) : empty();
   }
   const bool battle_now = in_battle && field_generation == g;
   bool battle = false;
@@ -206,9 +300,8 @@ PresentationScene SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool fu
     phase = 2;
     phase_map = s.map;
     s.perspective = 0;
-    s.background.assign(emu::kScreenPixels, 0);
   } else if (scan.uniform) {
-    return passage ? transition(PresentationScene::Transition::uniform) : std::move(s);
+    return passage ? transition(PresentationScene::Transition::uniform) : empty();
   } else if (field_ok && scan.terrain && !battle_ui) {
     s.kind = PresentationScene::kField;
     phase = 1;
@@ -217,16 +310,85 @@ PresentationScene SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool fu
     field_map = s.map;
     s.perspective = 1;
   } else {
-    return passage ? transition(PresentationScene::Transition::unrecognised) : std::move(s);
+    return passage ? transition(PresentationScene::Transition::unrecognised) : empty();
   }
   const bool field = !battle;
   const emu::FrameLayers& layers = *l;
 
   // The pixel pass.
   const std::uint8_t* mask = wsc.host_mask;
-  const bool lit = animation_enabled(static_cast<std::int32_t>(animation_rom), animation_palette);
   const int groups = p.ram[kEnemyGroups];
   const int max_slot = groups >= 1 && groups <= 3 ? groups - 1 : 2;
+  std::array<std::uint8_t, 18> record{};
+  const bool recorded = field && map_record(wsc, s.map, record);
+  const int tileset = record[0];
+  const std::vector<VeilCard> veiled = field ? veiled_terrain_cards(p) : std::vector<VeilCard>{};
+
+  // tamrok: the pixel pass runs only when its inputs changed. Everything the content below
+  // reads but the frame number: equal to the last content's key (whose lights did not move
+  // with the frame), and the content is that one.
+  std::vector<std::uint8_t>& key = content_key_scratch_;
+  key.clear();
+  const auto add = [&key](const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    key.insert(key.end(), bytes, bytes + size);
+  };
+  const auto add_value = [&add](const auto& value) { add(&value, sizeof value); };
+  const std::uint64_t digest = l == set0 || lit ? digest0 : layers_digest(layers);
+  add_value(g);
+  add_value(digest);
+  add_value(s.map);
+  add_value(field_lights);
+  add_value(battle);
+  add_value(lit);
+  add_value(groups);
+  add_value(recorded);
+  add_value(record);
+  add_value(wsc.ports[0xB2]);
+  add(&p.ram[0x0090], 4);
+  add(&p.ram[0x009C], 4);
+  add(&p.ram[kUnfadedPalettes], 512);
+  for (const VeilCard& card : veiled) {
+    add_value(card.tile_words);
+    add_value(card.x);
+    add_value(card.y);
+    for (const std::uint32_t word : card.tile_words) add(&p.ram[0x4000 + 32 * (word & 0x1FF)], 32);
+  }
+  add_value(mask != nullptr);
+  if (mask != nullptr) add(mask, emu::kScreenPixels);
+  static const std::vector<LightTag> kNoLights;
+  static const std::vector<WaterTag> kNoWaters;
+  // The tags of the field's tileset, compared whole: the program loads them at start-up, and
+  // anything may edit them in place.
+  const auto tileset_lights = light_tags.lights.find(tileset);
+  const auto tileset_waters = light_tags.waters.find(tileset);
+  const std::vector<LightTag>& tags_lit =
+      !recorded || tileset_lights == light_tags.lights.end() ? kNoLights : tileset_lights->second;
+  const std::vector<WaterTag>& tags_water =
+      !recorded || tileset_waters == light_tags.waters.end() ? kNoWaters : tileset_waters->second;
+  if (content_reusable_ && key == content_key_ && tags_lit == content_lights_ &&
+      tags_water == content_waters_) {
+    // An unlit battle's animation lights keep no glow.
+    if (battle) glow_strength = 0;
+    return s;
+  }
+  // Not reusable until the content is whole.
+  content_reusable_ = false;
+  key.swap(content_key_);
+  content_lights_ = tags_lit;
+  content_waters_ = tags_water;
+  content_empty_ = false;
+  ++content_revision_;
+  if (battle) {
+    s.background.assign(emu::kScreenPixels, 0);
+  } else {
+    s.background.clear();
+  }
+  s.actors.clear();
+  s.battle_groups = {};
+  s.lights.clear();
+  s.water.clear();
+
   std::array<GroupBox, 3> boxes{};
   // The shadow of each character card (tile >> 3 of tiles 16-151), kept where its lowest pixel
   // was last seen; a flat table walked in card order where a map was looked up per pixel.
@@ -334,7 +496,7 @@ PresentationScene SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool fu
 
   if (field) {
     // A character veiled by terrain casts its shadow at the foot of its whole card.
-    for (const VeilCard& card : veiled_terrain_cards(p)) {
+    for (const VeilCard& card : veiled) {
       const auto key = static_cast<std::size_t>(card.tile_words[0] >> 3 & 0x3F);
       if (key >= shadowed.size() || !shadowed[key]) continue;
       std::array<float, 2>& found = shadows[key];
@@ -363,9 +525,7 @@ PresentationScene SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool fu
   const bool raster = ((wsc.ports[0xB2] & 0x80) != 0 && ram_holds(p, 0x009C, kTimerRaster)) ||
                       ((wsc.ports[0xB2] & 0x10) != 0 && ram_holds(p, 0x0090, kLineRaster));
 
-  std::array<std::uint8_t, 18> record{};
-  if (field && map_record(wsc, s.map, record)) {
-    const int tileset = record[0];
+  if (recorded) {
     std::erase_if(s.actors, [&](const std::array<float, 4>& a) {
       return light_tags.water_at(layers, static_cast<int>(std::floor(a[0])),
                                  static_cast<int>(std::floor(a[1])), tileset);
@@ -395,6 +555,9 @@ PresentationScene SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool fu
     std::vector<PointLight> lights = animation_lights(layers, wsc.frame_counter);
     s.lights.insert(s.lights.end(), lights.begin(), lights.end());
   }
+  // The field's tagged lights flicker, pulse and blink with the frame number, and a lit
+  // battle's glow moves once a frame: such content is made anew every time.
+  content_reusable_ = !lit && (battle || s.lights.empty());
   return s;
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "game/runtime/hooks.h"
@@ -89,9 +90,19 @@ class SceneObserver {
   // A field was published in the current session generation and its map is known.
   bool field_published(const emu::Wsc& wsc) const;
 
-  // This game step's scene. `battle_ui`: a host battle screen is active; `full_ui`: the host
-  // owns the whole picture; `under_windows`: read the scene beneath the game's windows.
-  PresentationScene describe(emu::Wsc& wsc, bool battle_ui, bool full_ui, bool under_windows) const;
+  // This game step's scene, held by the observer until the next description. `battle_ui`: a
+  // host battle screen is active; `full_ui`: the host owns the whole picture; `under_windows`:
+  // read the scene beneath the game's windows. A field or battle whose pixel inputs (the
+  // captured planes, the host mask, the palettes, the characters' cards, the tags) are those of
+  // the last description keeps that description's content rather than walking the planes again,
+  // unless its lights move with the frame number.
+  // tamrok: the scene is held and lent rather than returned by value, and a kept content skips
+  // the pixel pass; what every reader sees is the scene a full description makes.
+  const PresentationScene& describe(emu::Wsc& wsc, bool battle_ui, bool full_ui,
+                                    bool under_windows) const;
+  // Counts the times the held scene's content (ownership, background, shadows, groups, lights,
+  // water, fade) was made anew or emptied; a description that keeps the content leaves it.
+  std::uint64_t content_revision() const { return content_revision_; }
 
   // Battle-animation lights (battle_lights.cpp). Whether the animation of (rom, palette) is
   // lit under the options, delay aside; and the lights of a battle frame's effect sprites,
@@ -127,8 +138,21 @@ class SceneObserver {
 
  private:
   void unsubscribe();  // last first
+  // Empties the held scene's content unless it is empty already.
+  void clear_content() const;
 
   bool trace_ = false;
+  // The held scene (129 KB: on the heap, never on a game fiber's stack) and what its content was
+  // made from.
+  std::unique_ptr<PresentationScene> scene_ = std::make_unique<PresentationScene>();
+  mutable std::uint64_t content_revision_ = 0;
+  // The held scene starts as a default scene, whose ownership is not yet all reserved.
+  mutable bool content_empty_ = false;
+  mutable bool content_reusable_ = false;
+  mutable std::vector<std::uint8_t> content_key_;
+  mutable std::vector<std::uint8_t> content_key_scratch_;
+  mutable std::vector<LightTag> content_lights_;
+  mutable std::vector<WaterTag> content_waters_;
 };
 
 }  // namespace tamrok::game
