@@ -11,7 +11,6 @@
 #include <optional>
 #include <vector>
 
-#include "app/fixtures/shot_plan.h"
 #include "core/debug_log.h"
 #include "core/read_file.h"
 

@@ -142,4 +142,11 @@ struct LaunchArgs {
   std::string value_error;
 };
 
+// The views of a fixture run: `shot_run` when above 0, else the number of `map_shots`; at least
+// 1. Here, beside the options, so that the command line's checks count them as the run does.
+inline std::uint64_t shot_view_count(const LaunchArgs& args) {
+  if (args.shot_run > 0) return static_cast<std::uint64_t>(args.shot_run);
+  return args.map_shots.empty() ? 1 : args.map_shots.size();
+}
+
 }  // namespace tamrok::app
