@@ -158,12 +158,18 @@ def main():
     parser.add_argument('--jobs', type=int, default=2, help='build jobs')
     parser.add_argument('--timeout', type=int, default=600, help='seconds a test run may take')
     parser.add_argument('--out', default='mutants.csv')
+    parser.add_argument('--resume', action='store_true',
+                        help='keep the rows the --out file already holds and go on after them')
     parser.add_argument('--list', action='store_true', help='only list the sampled mutants')
     args = parser.parse_args()
     tree = Path(args.tree).resolve()
     build = (tree / args.build).resolve()
 
     rows = []
+    if args.resume and Path(args.out).exists():
+        with open(args.out, newline='') as f:
+            rows = list(csv.DictReader(f))
+    done = {(r['folder'], r['file'], str(r['line']), r['mutant']) for r in rows}
     for folder in args.folders:
         folder_path = (tree / folder).resolve()
         files = sorted(p for p in folder_path.rglob('*.cpp'))
@@ -193,11 +199,13 @@ def main():
         gtest_filter = ':'.join(f'{s}.*' for s in sorted(suites)) or '*'
         print(f'{folder}: {len(candidates)} sites in {len(files)} files; '
               f'{len(suites)} suites of {tests.relative_to(tree)} in {target}', flush=True)
-        compiled = 0
+        compiled = sum(1 for r in rows if r['folder'] == folder and r['verdict'] != 'not compiled')
         for path, number, kind, original, mutated in candidates:
             if compiled >= args.count:
                 break
             rel = path.relative_to(tree)
+            if (folder, str(rel), str(number), mutated.strip()) in done:
+                continue
             if args.list:
                 print(f'  {rel}:{number} {kind}: {mutated.strip()}')
                 compiled += 1
@@ -213,11 +221,14 @@ def main():
                     verdict = 'not compiled'
                 else:
                     compiled += 1
-                    status, output = run([str(exe), f'--gtest_filter={gtest_filter}'],
-                                         args.timeout, build)
+                    # The first failure settles the verdict: the rest of a caught mutant's
+                    # run would only cost time.
+                    status, output = run([str(exe), f'--gtest_filter={gtest_filter}',
+                                          '--gtest_fail_fast'], args.timeout, build)
                     verdict = 'caught by the folder\'s tests'
                     if status == 0:
-                        status, output = run([str(exe)], args.timeout * 4, build)
+                        status, output = run([str(exe), '--gtest_fail_fast'],
+                                             args.timeout * 4, build)
                         verdict = 'caught by the program' if status != 0 else 'survived'
                     if status == 'timeout':
                         verdict = 'caught (timed out)'
