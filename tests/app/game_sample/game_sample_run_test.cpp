@@ -861,13 +861,16 @@ TEST_F(GameSampleRun, TheStoryIntroAtGbTypesItsCaptionsAndShowsTheTownInTheGameB
 // The Enhanced title with an English file of one row: the host letters the menu's entries and
 // the level hint in the title palette's lettering colour, bright on the night, and the logo
 // rebuilt at eight times the size sits on the picture's own night, with no edge where the
-// logo area ends and no star of the picture rebuilt inside it.
-TEST_F(GameSampleRun, TheEnhancedTitleIsLetteredBrightAndItsLogoSitsOnTheNight) {
+// logo area ends and no star of the picture rebuilt inside it. The game goes on to the town,
+// drawn flat by the scene compositor (no field zoom): the shop sign's glow lights the wall
+// beneath it, and the field keeps its own colours elsewhere.
+TEST_F(GameSampleRun, TheEnhancedTitleIsLetteredBrightAndTheFlatTownLightsItsShopSign) {
   const std::string english = (scratch / "continue.csv").string();
   write_bytes(english, "key,text\ntitle_continue,Continue\n");
   constexpr int kPrologueView = 18;  // the prologue's text up, after the new game was chosen
-  const ProgramRun run = play("gpu", "enhanced", "new_game.movie", kPrologueView + 1,
-                              {kTitleMenuView, kPrologueView}, {}, {"--english", english});
+  const ProgramRun run =
+      play("gpu", "enhanced", "new_game.movie", kShopDoorView + 1,
+           {kTitleMenuView, kPrologueView, kShopDoorView}, {}, {"--english", english, "--shot-mode7-flat"});
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string title = shot(kTitleMenuView);
   const auto bright = [](Rgb p, int, int) { return p.r > 200 && p.g > 200 && p.b > 200; };
@@ -889,6 +892,32 @@ TEST_F(GameSampleRun, TheEnhancedTitleIsLetteredBrightAndItsLogoSitsOnTheNight) 
   // The prologue, lettered by the host in the story's ink over the night.
   EXPECT_GT(count_where(shot(kPrologueView), bright, 24, 0, 200, 96), 1000)
       << "the prologue's lines, lettered";
+
+  // The hero below the shop keeper: the shop's sign (a soft glow at its lower edge) stands at
+  // x 120-135 of rows 14-29, the wall's cells below it from row 30, the door at x 104-119.
+  // The wall cell under the sign is lit: its bricks brighter than the same bricks two cells
+  // east (x 152-167), which no light reaches and which keep the wall's own two colours.
+  const std::string town = shot(kShopDoorView);
+  ASSERT_EQ(town.size(), kPictureBytes) << "no picture of the town";
+  constexpr int kLitX = 120, kWallY = 30, kUnlitX = kLitX + 32;
+  constexpr Rgb kBrick{170, 85, 68}, kMortar{221, 221, 204};
+  const auto at = [&town](int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * 224 + static_cast<std::size_t>(x)) * 3;
+    return Rgb{static_cast<std::uint8_t>(town[i]), static_cast<std::uint8_t>(town[i + 1]),
+               static_cast<std::uint8_t>(town[i + 2])};
+  };
+  const auto brighter_than_east = [&](Rgb p, int x, int y) {
+    const Rgb e = at(x + kUnlitX - kLitX, y);
+    return p.r >= e.r && p.g >= e.g && p.b >= e.b &&
+           std::max({p.r - e.r, p.g - e.g, p.b - e.b}) > 8;
+  };
+  const int glowing = count_where(town, brighter_than_east, kLitX, kWallY, kLitX + 16, kWallY + 16);
+  EXPECT_GT(glowing, 16 * 16 / 4) << "of the wall cell under the shop's sign only " << glowing
+                                  << " pixels lit by its glow";
+  EXPECT_EQ(count_colour(town, kBrick, kUnlitX, kWallY, kUnlitX + 16, kWallY + 16) +
+                count_colour(town, kMortar, kUnlitX, kWallY, kUnlitX + 16, kWallY + 16),
+            16 * 16)
+      << "the unlit wall two cells east of the sign in other colours than the wall's own";
 }
 
 // The colours the host's letterings take from the cartridge's palettes (the title menu's,

@@ -62,7 +62,7 @@ TEST(EnhancedParametersFromSettings, ScaleAsTheOptionsMenuShowsThem) {
   EXPECT_FLOAT_EQ(p.light_strength, 1.5f) << "enhanced.lights x 1.5 / 100";
   EXPECT_FLOAT_EQ(p.water_strength, 0.6f);
   EXPECT_EQ(p.beam_style, 2);
-  EXPECT_FLOAT_EQ(p.battle_lighting, 1.0f);
+  EXPECT_FLOAT_EQ(p.battle_lighting, 0.5f) << "the battle lighting at the level blend's share";
   EXPECT_FLOAT_EQ(p.enhanced_weight, 0.5f);
   EXPECT_EQ(p.frame, 1234u);
   EXPECT_FLOAT_EQ(p.palette_fade[0], 0.25f);
@@ -92,6 +92,39 @@ TEST(EnhancedParametersFromSettings, TheBloomGainIsFullOnlyInBattle) {
     const EnhancedParameters p =
         enhanced_parameters(EnhancedScene{}, c.kind, enhanced_look(&settings), 0);
     EXPECT_FLOAT_EQ(p.bloom, c.bloom) << "setting " << c.setting << ", scene kind " << c.kind;
+  }
+}
+
+// The battle lighting lights battles only, with the setting on, fading out with the Game Boy
+// art's weight and in with the level blend's Enhanced share.
+TEST(EnhancedParametersFromSettings, TheBattleLightingLightsOnlyBattles) {
+  const struct {
+    bool setting;
+    int kind;
+    float gb_weight;
+    float enhanced_weight;
+    float lighting;
+  } kCases[] = {
+      {true, kSceneBattle, 0.0f, 1.0f, 1.0f},
+      {true, kSceneField, 0.0f, 1.0f, 0.0f},
+      {true, kSceneNone, 0.0f, 1.0f, 0.0f},
+      {false, kSceneBattle, 0.0f, 1.0f, 0.0f},
+      {true, kSceneBattle, 0.25f, 1.0f, 0.75f},
+      {true, kSceneBattle, 1.0f, 1.0f, 0.0f},
+      {true, kSceneBattle, 0.0f, 0.4f, 0.4f},
+      {true, kSceneBattle, 0.5f, 0.5f, 0.25f},
+      {true, kSceneBattle, 1.5f, 1.0f, 0.0f},
+      {true, kSceneBattle, -0.5f, 1.5f, 1.0f},
+  };
+  for (const auto& c : kCases) {
+    EnhancedLook look;
+    look.battle_lighting = c.setting;
+    look.gb_weight = c.gb_weight;
+    look.enhanced_weight = c.enhanced_weight;
+    const EnhancedParameters p = enhanced_parameters(EnhancedScene{}, c.kind, look, 0);
+    EXPECT_FLOAT_EQ(p.battle_lighting, c.lighting)
+        << "setting " << c.setting << ", scene kind " << c.kind << ", Game Boy weight "
+        << c.gb_weight << ", Enhanced share " << c.enhanced_weight;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <SDL3/SDL_error.h>
 
+#include <algorithm>
+
 #include "core/settings.h"
 #include "present/enhanced/fast_forward_mask.h"
 
@@ -41,7 +43,13 @@ EnhancedParameters enhanced_parameters(const EnhancedScene& scene, int kind,
   p.light_strength = static_cast<float>(look.lights) * 1.5f / 100.0f;
   p.water_strength = static_cast<float>(look.water) / 100.0f;
   p.battle_groups = scene.battle_groups;
-  p.battle_lighting = look.battle_lighting ? 1.0f : 0.0f;
+  // The battle's lighting darkens the picture above the party's row toward the enemies; on a
+  // field it would only dim the upper part of the map. It fades with the Game Boy art and the
+  // level blend like the rest of the look.
+  if (look.battle_lighting && kind == kSceneBattle) {
+    p.battle_lighting = (1.0f - std::clamp(look.gb_weight, 0.0f, 1.0f)) *
+                        std::clamp(look.enhanced_weight, 0.0f, 1.0f);
+  }
   p.beam_style = look.beam_style;
   p.frame = frame;
   p.palette_fade = scene.palette_fade;

@@ -40,7 +40,8 @@ EnhancedLook enhanced_look(const Settings* settings);
 
 // The compositor's parameters for a frame of `scene`, a presentation scene of `kind`
 // (kSceneBattle, ...), with `look`. The glow is full in battle and a quarter elsewhere, where
-// bright tiles are everywhere and a full glow would wash the picture out.
+// bright tiles are everywhere and a full glow would wash the picture out; the battle lighting
+// lights battles only.
 EnhancedParameters enhanced_parameters(const EnhancedScene& scene, int kind,
                                        const EnhancedLook& look, std::uint64_t frame);
 

@@ -54,7 +54,7 @@ inline BlockName block_at(const GameRig& rig, std::uint16_t at) {
                                      rig.ram8(static_cast<std::uint16_t>(at + 2)) << 8)};
 }
 
-// The writes to port 0xC2 (with their values) and to the DMA ports 0x40-0x48, in order.
+// The writes to port 0xC2 and to the DMA ports 0x40-0x48 with their values, in order.
 class PortLog {
  public:
   explicit PortLog(emu::Wsc& wsc) : wsc_(wsc) {
@@ -79,6 +79,18 @@ class PortLog {
     }
     return values;
   }
+  // The DMA source offsets written to ports 0x40 and 0x41, one a block, whole: the DMA unit
+  // drops bit 0, but the value written is the routine's own.
+  std::vector<std::uint16_t> sources() {
+    settle();
+    std::vector<std::uint16_t> offsets;
+    for (std::size_t i = 0; i + 1 < writes_.size(); ++i) {
+      if (writes_[i].first == 0x40 && writes_[i + 1].first == 0x41) {
+        offsets.push_back(static_cast<std::uint16_t>(writes_[i].second | writes_[i + 1].second << 8));
+      }
+    }
+    return offsets;
+  }
   // The ports written, 0xC2 among them.
   std::vector<std::uint8_t> ports() {
     std::vector<std::uint8_t> order;
@@ -93,7 +105,10 @@ class PortLog {
  private:
   // The trace tells of a write before it happens: the value is read at the next bus event.
   void settle() {
-    if (pending_ && writes_.back().first == 0xC2) writes_.back().second = wsc_.ports[0xC2];
+    // Port 0x48's start bit is cleared by the transfer it starts, so its value is not kept.
+    if (pending_ && writes_.back().first != 0x48) {
+      writes_.back().second = wsc_.ports[writes_.back().first];
+    }
     pending_ = false;
   }
   emu::Wsc& wsc_;

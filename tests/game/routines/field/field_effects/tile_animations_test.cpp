@@ -1,7 +1,7 @@
 // The field maps' tile animations: every handler's copies at n = 1, 2 and 3 against the handlers'
-// table written out here (blocks in tile RAM naming their sources, the bank writes, the DMA port
-// order, the registers it leaves and its near return); the countdown's timing and wraps; and the
-// progress-dependent handler's two branches.
+// table written out here (blocks in tile RAM naming their sources, the source offsets written to
+// the DMA unit, the bank writes, the DMA port order, the registers it leaves and its near
+// return); the countdown's timing and wraps; and the progress-dependent handler's two branches.
 
 #include <cstdint>
 #include <stdexcept>
@@ -134,6 +134,7 @@ const std::vector<Handler>& handlers() {
 // SI after the last copy.
 struct Step {
   std::vector<BlockName> blocks;
+  std::vector<std::uint16_t> sources;  // each block's source offset in the bank window
   std::vector<std::uint8_t> banks;
   std::uint16_t si = 0;
 };
@@ -150,6 +151,7 @@ Step expected_step(const std::vector<Group>& groups, int n) {
     for (int k = 0; k < g.strips; ++k) {
       const int offset = g.base + k * g.spacing + f * kBlock;
       step.blocks.push_back({bank, static_cast<std::uint16_t>((offset & 0xFFFF) >> 7)});
+      step.sources.push_back(static_cast<std::uint16_t>(offset));
     }
     step.si = static_cast<std::uint16_t>(g.base + f * kBlock + g.strips * g.spacing);
   }
@@ -212,6 +214,7 @@ TEST_P(TileAnimation, StepCopiesTheGroupsOfFramesNThroughTheDmaPorts) {
     expect_blocks(w.rig, step.blocks, n);
     EXPECT_EQ(log.banks(), step.banks);
     EXPECT_EQ(log.ports(), expected_ports(h.groups)) << "bank and DMA port order";
+    EXPECT_EQ(log.sources(), step.sources) << "the source offsets written to the DMA unit";
     EXPECT_EQ(w.rig.ram8(0xD51F), h.period);
     EXPECT_EQ(w.rig.ram8(0xD51E), n);
     const auto& r = *w.m.regs;

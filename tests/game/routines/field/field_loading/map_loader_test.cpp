@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -134,6 +135,40 @@ TEST(LoadFieldMap, SpecialMapIds) {
   }
 }
 
+// The sound driver's four music records (records 4-7 of 50 bytes from 0x062C) and the fade
+// fields they carry: the step (+34), its period (+35, a word), the volume the fade starts from
+// (+44) and the one it ends at (+45); the fade's mode is RAM 0x0624.
+constexpr std::uint16_t kMusicRecord = 0x062C + 4 * 50;
+constexpr std::uint16_t kRecordBytes = 50;
+constexpr std::uint16_t kFadeMode = 0x0624;
+
+// Music records playing at volumes 9 to 12, no fade under way.
+void play_music_records(World& w) {
+  for (std::uint16_t k = 0; k < 4; ++k) {
+    const auto r = static_cast<std::uint16_t>(kMusicRecord + k * kRecordBytes);
+    w.rig.set_ram8(static_cast<std::uint16_t>(r + 8), static_cast<std::uint8_t>(9 + k));
+    w.rig.set_ram8(static_cast<std::uint16_t>(r + 34), 0);
+    w.rig.set_ram16(static_cast<std::uint16_t>(r + 35), 0);
+    w.rig.set_ram8(static_cast<std::uint16_t>(r + 44), 0xEE);
+    w.rig.set_ram8(static_cast<std::uint16_t>(r + 45), 0xEE);
+  }
+  w.rig.set_ram8(kFadeMode, 0);
+}
+
+// The music asked to fade out (the driver's fade mode 2): each record one step a period of two
+// frames, from the volume it played at down to silence.
+void expect_music_fading_out(const World& w) {
+  EXPECT_EQ(w.rig.ram8(kFadeMode), 2) << "the sound driver's fade mode";
+  for (std::uint16_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE("music record " + std::to_string(k + 4));
+    const auto r = static_cast<std::uint16_t>(kMusicRecord + k * kRecordBytes);
+    EXPECT_EQ(w.rig.ram8(static_cast<std::uint16_t>(r + 34)), 1) << "the fade's step";
+    EXPECT_EQ(w.rig.ram16(static_cast<std::uint16_t>(r + 35)), 2) << "the fade's period";
+    EXPECT_EQ(w.rig.ram8(static_cast<std::uint16_t>(r + 44)), 9 + k) << "the volume it fades from";
+    EXPECT_EQ(w.rig.ram8(static_cast<std::uint16_t>(r + 45)), 0) << "the volume it fades to";
+  }
+}
+
 // A record whose bank is 0 leaves blank screens, the blank metatiles and the old flags.
 TEST(LoadFieldMap, ARecordWithoutDataLeavesTheOldFlags) {
   World w;
@@ -148,6 +183,29 @@ TEST(LoadFieldMap, ARecordWithoutDataLeavesTheOldFlags) {
   EXPECT_EQ(w.map16(0x1900 + 2046), 0x1FEF) << "the whole metatile table";
   EXPECT_EQ(w.rig.ram16(0x1000), 0x01FF) << "screen 1 cleared";
   EXPECT_EQ(w.rig.wsc().in8(0xC2), 0x33) << "bank port unchanged";
+}
+
+// Map 0 is no place: the music playing fades out over 32 frames and is asked for no more, both
+// screens show the blank metatile, and every flag of the field is set to its blank value.
+TEST(LoadFieldMap, MapZeroFadesTheMusicOutAndBlanksTheField) {
+  World w;
+  w.rig.install(game::all_routines());
+  w.rig.set_ram8(0xD0DC, 0);
+  w.rig.set_ram8(0xC820, 3);
+  w.rig.set_ram8(0xC822, 3);
+  play_music_records(w);
+  ASSERT_TRUE(w.call(0x5000, 0x1334, 60));
+  expect_music_fading_out(w);
+  EXPECT_EQ(w.rig.ram8(0xC820), 0) << "no music asked for";
+  EXPECT_EQ(w.rig.ram16(0xC80C), 32) << "VBlanks waited";
+  for (const std::uint16_t screen : {0x1000, 0x1800}) {
+    EXPECT_EQ(w.rig.ram16(screen), 0x1FEF)
+        << "the blank metatile on the screen at 0x" << std::hex << screen;
+  }
+  for (std::uint16_t i = 0; i < 32; ++i) {
+    EXPECT_EQ(w.rig.ram16(static_cast<std::uint16_t>(0xD53B + 2 * i)), 0x000F) << "flag word " << i;
+    EXPECT_EQ(w.rig.ram8(static_cast<std::uint16_t>(0xD57B + i)), 0x80) << "flag byte " << i;
+  }
 }
 
 TEST(LoadFieldMap, ANewMusicFadesOutOver32FramesAndTwoVblanksThenIsRequested) {
