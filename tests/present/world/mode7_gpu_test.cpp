@@ -121,9 +121,9 @@ class Mode7Gpu : public testing::Test {
   SDL_Renderer* renderer = nullptr;
   bool vulkan = false;
   Mode7Renderer world;
-  // Set for each case, not for the program: every suite of this test program would otherwise
-  // run under the validation layer, which costs a GPU case nine tenths of its time, and only the
-  // suites that read the layer's log should pay for it.
+  // Set for each case, not for the program: every GPU suite of this test program would otherwise
+  // run under the validation layer, which took a third or more of each of their cases' time,
+  // while only the suites that read the layer's log should pay for it.
   test::ScopedEnv layer_settings{"VK_LAYER_SETTINGS_PATH",
                                  test::VulkanValidation::settings_dir().c_str()};
   test::ScopedEnv validation{"SDL_RENDER_GPU_DEBUG", "1"};
