@@ -121,9 +121,12 @@ class Mode7Gpu : public testing::Test {
   SDL_Renderer* renderer = nullptr;
   bool vulkan = false;
   Mode7Renderer world;
-  static inline test::ScopedEnv layer_settings{"VK_LAYER_SETTINGS_PATH",
-                                               test::VulkanValidation::settings_dir().c_str()};
-  static inline test::ScopedEnv validation{"SDL_RENDER_GPU_DEBUG", "1"};
+  // Set for each case, not for the program: every GPU suite of this test program would otherwise
+  // run under the validation layer, which took a third or more of each of their cases' time,
+  // while only the suites that read the layer's log should pay for it.
+  test::ScopedEnv layer_settings{"VK_LAYER_SETTINGS_PATH",
+                                 test::VulkanValidation::settings_dir().c_str()};
+  test::ScopedEnv validation{"SDL_RENDER_GPU_DEBUG", "1"};
 };
 
 int size_of(SDL_Texture* t, int axis) {
