@@ -252,6 +252,14 @@ TEST(FieldEvents, Pickups) {
        {{5, 0, 0x1A}, {5, 0, 0x1A}},
        true,
        1},
+      {"story item already in the last of nine taken slots: flag, no warning",
+       0x19,
+       3,
+       9,
+       false,
+       {{5, 0, 0x19}, {5, 0, 0x19}},
+       true,
+       0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
