@@ -64,6 +64,7 @@ TEST_F(TableReads, AnEditedRowIsServedWholeOnlyAtItsOwnAddress) {
       {0x9000, row5 + 0, 5, "a byte of the row the file left alone"},
       {0x9000, row5 + 7, 0x85, "the row's last byte"},
       {0x9000, row5 + 8, 0xFF, "row 6, not edited"},
+      {0x9000, row5 - 8 + 3, 3, "row 4's uses, not edited"},
       {0x4000, row5 + 3, rig_.wsc().rom[0x340000 + row5 + 3], "the same offset in another segment"},
       {0x9000, 0x43DF, 0xFF, "below the table: wraps to a large distance"},
   };
