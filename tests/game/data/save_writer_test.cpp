@@ -331,6 +331,17 @@ TEST_F(SaveWriterTest, BatteryRamModeLoadsAndWritesTheSavFile) {
   EXPECT_EQ(test::read_text(sav).size(), 0x8000u);
   EXPECT_EQ(static_cast<std::uint8_t>(test::read_text(sav)[0x3400]), 7);
 
+  // A fresh start of another cartridge: no file until the game saves, however long it runs.
+  const std::string unsaved = raw_save_path("other.wsc", launch_.data_dir);
+  SaveWriter fresh_start;
+  ASSERT_FALSE(fresh_start.open(&wsc_, launch_, false, unsaved));
+  for (int frame = 0; frame <= 2 * kSramSettleFrames; ++frame) fresh_start.frame(&wsc_, 9);
+  EXPECT_FALSE(std::filesystem::exists(unsaved)) << "written with nothing saved";
+  // Without a machine there is no battery RAM to write.
+  SaveWriter no_machine;
+  EXPECT_FALSE(no_machine.open(nullptr, launch_, false, unsaved));
+  EXPECT_FALSE(no_machine.flusher.has_value());
+
   SaveWriter with_sram;
   SaveLaunch from_image = launch_;
   from_image.sram = sav;

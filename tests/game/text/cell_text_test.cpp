@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/rig/game_rig.h"
+#include "game/text/host_codes.h"
 #include "game/text/host_font.h"
 #include "game/text/reads/text_values.h"
 #include "game/text/text_measure.h"
@@ -69,6 +70,15 @@ TEST_F(CellTextTest, CellCountsFollowWidthLayoutAndLimits) {
     for (int i = 0; i < 16; ++i) {
       EXPECT_EQ(word(kRow2 + 2 * i), i < c.expected ? 0x1FE0 : 0x1234)
           << "cell word " << i << " after \"" << name_utf8(c.text) << "\"";
+    }
+    // A limit cuts the text: its cells hold the whole text's first ones, nothing wrapped.
+    if (c.expected > 0 && c.layout_cells < 0) {
+      const std::uint16_t whole = kRow2 + 4 * 64;
+      draw_text_pixels(m_, whole, 0x1F00, c.text, -1, nullptr);
+      for (int i = 0; i < c.expected; ++i) {
+        EXPECT_EQ(cell(kRow2 + 2 * i)->marks, cell(whole + 2 * i)->marks)
+            << "cell " << i << " of \"" << name_utf8(c.text) << "\"";
+      }
     }
   }
 }
@@ -151,6 +161,37 @@ TEST_F(CellTextTest, ClipsAtTheEndOfTheRow) {
   EXPECT_EQ(word(column30 + 2), 0x1FE0);
   EXPECT_EQ(word(kRow2 + 64), 0x4321) << "the text ran into the next row";
   EXPECT_EQ(cell(kRow2 + 64), nullptr);
+}
+
+// The host's own shapes among the letters, each after a space: a key item's key and a seal's
+// orb, ink (#) and shadow (+) over the cells' eight rows, nothing left of the shape.
+TEST_F(CellTextTest, KeyAndOrbShapesAreDrawnAtTheirPen) {
+  struct Case {
+    const char* what;
+    std::u32string text;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"a key",
+       {U' ', kKeyItemMark + 20, kItemRunEnd},
+       {".....###+.......", "....##+##+......", "....#####+......", "....++#++.......",
+        ".....##+........", ".....+#+........", ".....##+........", ".....++........."}},
+      {"an orb",
+       {U' ', kSealOrb + 2, kSealEnd},
+       {"........###+....", ".......#####+...", "......#######+..", "......#######+..",
+        "......#######+..", "......+#####+...", ".......+###+....", "........+++....."}},
+  };
+  for (const Case& c : cases) {
+    rig_.wsc().cell_pixels.clear();
+    const int cells = draw_text_pixels(m_, kRow2, 0x1F00, c.text, 2, nullptr);
+    ASSERT_EQ(cells, 2) << c.what;
+    std::vector<std::string> rows(8);
+    for (int cell = 0; cell < cells; ++cell) {
+      const auto& marks = this->cell(kRow2 + 2 * cell)->marks;
+      for (int i = 0; i < 64; ++i) rows[i / 8] += ".+#"[std::min<int>(marks[i], 2)];
+    }
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(rows[r], c.rows[r]) << c.what << ", row " << r;
+  }
 }
 
 TEST_F(CellTextTest, LayoutStopsPlaceTheTextAfterThem) {
