@@ -134,6 +134,18 @@ TEST_F(CellTextTest, DescendersReachTheCellBelowOfTheSamePalette) {
     }
     EXPECT_EQ(word(below), c.word_below) << "the cell below keeps its word";
   }
+  // Under a later cell: "g" moved to cell 1 by a stop hangs the same two rows there.
+  rig_.wsc().cell_pixels.clear();
+  m_.wr16(0, kRow2 + 64, 0x1F05);
+  m_.wr16(0, kRow2 + 66, 0x1F05);
+  draw_text_pixels(m_, kRow2, 0x1F00, U"g", -1, nullptr);
+  ASSERT_NE(cell(kRow2 + 64), nullptr);
+  const std::array<std::uint8_t, 64> first = cell(kRow2 + 64)->overlay;
+  rig_.wsc().cell_pixels.clear();
+  const TextLayout layout{2, {1}};
+  draw_text_pixels(m_, kRow2, 0x1F00, U"{cursor}g", -1, &layout);
+  ASSERT_NE(cell(kRow2 + 66), nullptr);
+  EXPECT_EQ(cell(kRow2 + 66)->overlay, first);
 }
 
 TEST_F(CellTextTest, RedrawingKeepsOverlaysWhileTheWordsStay) {
@@ -163,19 +175,34 @@ TEST_F(CellTextTest, ClipsAtTheEndOfTheRow) {
   EXPECT_EQ(cell(kRow2 + 64), nullptr);
 }
 
-// The host's own shapes among the letters, each after a space: a key item's key and a seal's
-// orb, ink (#) and shadow (+) over the cells' eight rows, nothing left of the shape.
-TEST_F(CellTextTest, KeyAndOrbShapesAreDrawnAtTheirPen) {
+// The shapes among the letters, each after a space: a key item's key, the game's own symbol of
+// a key item, and a seal's orb, ink (#) and shadow (+) over the cells' eight rows, nothing left
+// of the shape.
+TEST_F(CellTextTest, ShapesAmongTheLettersAreDrawnAtTheirPen) {
   struct Case {
     const char* what;
     std::u32string text;
     std::vector<std::string> rows;
   };
+  // Item 18's game symbol (8): tile 2 mirrored left to right, a bar in the tile's left column;
+  // the word before it, symbol 0's, is of another tile and not mirrored.
+  std::vector<std::uint8_t>& rom = rig_.wsc().rom;
+  const std::size_t symbol_words = 0x340000 + 0xC0E7;  // segment 0x4000
+  const std::size_t symbol_tiles = 0x391480;           // segment 0x9000
+  rom[symbol_words + 0] = 0x05;
+  rom[symbol_words + 1] = 0x00;
+  rom[symbol_words + 2 * 8] = 0x02;
+  rom[symbol_words + 2 * 8 + 1] = 0x40;
+  for (int i = 0; i < 32; ++i) rom[symbol_tiles + 2 * 32 + i] = i % 4 == 0 ? 0x30 : 0x00;
   const Case cases[] = {
       {"a key",
        {U' ', kKeyItemMark + 20, kItemRunEnd},
        {".....###+.......", "....##+##+......", "....#####+......", "....++#++.......",
         ".....##+........", ".....+#+........", ".....##+........", ".....++........."}},
+      {"item 18's symbol",
+       {U' ', kKeyItemMark + 18, kItemRunEnd},
+       {"...........#+...", "...........#+...", "...........#+...", "...........#+...",
+        "...........#+...", "...........#+...", "...........#+...", "...........#+..."}},
       {"an orb",
        {U' ', kSealOrb + 2, kSealEnd},
        {"........###+....", ".......#####+...", "......#######+..", "......#######+..",
@@ -288,6 +315,14 @@ TEST_F(CellTextTest, APopupLineWithoutALimitIsDrawnToItsEndMark) {
   EXPECT_EQ(word(start), 0x1F00 + 0x0123) << "the game word before the name";
   EXPECT_EQ(word(start + 2), 0x1FE0) << "the name's first cell";
   ASSERT_NE(cell(start + 2), nullptr) << "the name's lettering";
+
+  // A line whose last word is a host word: the run ends with the line.
+  const std::uint16_t ending[] = {4, 0xFFF1, 0xFFFF};
+  for (std::size_t i = 0; i < std::size(ending); ++i) m_.wr16(0, 0x3100 + 2 * i, ending[i]);
+  const std::uint16_t next = screen_map_offset(0, 0x0C04);
+  ASSERT_EQ(draw_popup_line(m_, 0, 0x3100, 0, 0x0C04, 0x1F00, -1), 1);
+  EXPECT_EQ(word(next), 0x1F00 + 0x0123);
+  EXPECT_EQ(word(next + 2), 0x1FE0) << "the name's first cell";
 }
 
 TEST_F(CellTextTest, ProportionalTextAndSkip) {
