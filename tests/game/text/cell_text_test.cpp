@@ -14,6 +14,7 @@
 #include "game/text/host_font.h"
 #include "game/text/reads/text_values.h"
 #include "game/text/text_measure.h"
+#include "game/text/token_art.h"
 #include "game/text/utf.h"
 
 namespace tamrok::game {
@@ -176,8 +177,8 @@ TEST_F(CellTextTest, ClipsAtTheEndOfTheRow) {
 }
 
 // The shapes among the letters, each after a space: a key item's key, the game's own symbol of
-// a key item, and a seal's orb, ink (#) and shadow (+) over the cells' eight rows, nothing left
-// of the shape.
+// a key item, a token's icon and a seal's orb, ink (#) and shadow (+) over the cells' eight rows,
+// nothing left of the shape.
 TEST_F(CellTextTest, ShapesAmongTheLettersAreDrawnAtTheirPen) {
   struct Case {
     const char* what;
@@ -194,6 +195,11 @@ TEST_F(CellTextTest, ShapesAmongTheLettersAreDrawnAtTheirPen) {
   rom[symbol_words + 2 * 8] = 0x02;
   rom[symbol_words + 2 * 8 + 1] = 0x40;
   for (int i = 0; i < 32; ++i) rom[symbol_tiles + 2 * 32 + i] = i % 4 == 0 ? 0x30 : 0x00;
+  // Every token's icon: one ink pixel, one of ink that casts no shadow, one that only takes none.
+  set_token_art({[](const TextToken&) { return TokenIcon{3, 1, 0, 0, {1, 2, 3}}; }, nullptr});
+  struct ArtOff {
+    ~ArtOff() { set_token_art({}); }
+  } art_off;
   const Case cases[] = {
       {"a key",
        {U' ', kKeyItemMark + 20, kItemRunEnd},
@@ -203,6 +209,10 @@ TEST_F(CellTextTest, ShapesAmongTheLettersAreDrawnAtTheirPen) {
        {U' ', kKeyItemMark + 18, kItemRunEnd},
        {"...........#+...", "...........#+...", "...........#+...", "...........#+...",
         "...........#+...", "...........#+...", "...........#+...", "...........#+..."}},
+      {"a token's icon",
+       U" {A}",
+       {"......##........", "......+.........", "................", "................",
+        "................", "................", "................", "................"}},
       {"an orb",
        {U' ', kSealOrb + 2, kSealEnd},
        {"........###+....", ".......#####+...", "......#######+..", "......#######+..",
@@ -245,6 +255,7 @@ TEST_F(CellTextTest, TableTextsFillValuesAndByteEscapes) {
   values.set(U"gold", U"12345");
   const std::vector<Case> cases = {
       {U"[10]", 2},  // one game glyph: 8 pixels and the two margins
+      {U"[0A]", 2},
       {U"[1a]", cells_of(U"[1a]")},
       {U"{gold} G", cells_of(U"12345 G")},
   };
