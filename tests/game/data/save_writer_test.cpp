@@ -207,6 +207,17 @@ TEST_F(SaveWriterTest, StartUpOptions) {
   writer_.finish(&wsc_);
   EXPECT_FALSE(std::filesystem::exists(home_.str() + "/saves"));
   EXPECT_TRUE(boxes_.empty());
+  // --no-save outweighs a fixture's --shot-write-saves: a replay in battery-RAM mode writes
+  // neither the data directory's file nor the store of the further host slots.
+  SaveWriter fixture;
+  SaveLaunch asked = launch_;
+  asked.inputs = "movie.tmv";
+  asked.write_saves = true;
+  ASSERT_FALSE(fixture.open(&wsc_, asked, false, raw_save_path("game.wsc", launch_.data_dir)));
+  EXPECT_FALSE(fixture.flusher.has_value());
+  EXPECT_TRUE(fixture.store_path.empty());
+  fixture.finish(&wsc_);
+  EXPECT_FALSE(std::filesystem::exists(home_.str() + "/saves"));
 
   // A replayed movie neither reads the store nor writes it: it starts from no saves, as on the
   // run it was made on, whatever the data folder holds.
@@ -320,6 +331,17 @@ TEST_F(SaveWriterTest, BatteryRamModeLoadsAndWritesTheSavFile) {
   EXPECT_EQ(test::read_text(sav).size(), 0x8000u);
   EXPECT_EQ(static_cast<std::uint8_t>(test::read_text(sav)[0x3400]), 7);
 
+  // A fresh start of another cartridge: no file until the game saves, however long it runs.
+  const std::string unsaved = raw_save_path("other.wsc", launch_.data_dir);
+  SaveWriter fresh_start;
+  ASSERT_FALSE(fresh_start.open(&wsc_, launch_, false, unsaved));
+  for (int frame = 0; frame <= 2 * kSramSettleFrames; ++frame) fresh_start.frame(&wsc_, 9);
+  EXPECT_FALSE(std::filesystem::exists(unsaved)) << "written with nothing saved";
+  // Without a machine there is no battery RAM to write.
+  SaveWriter no_machine;
+  EXPECT_FALSE(no_machine.open(nullptr, launch_, false, unsaved));
+  EXPECT_FALSE(no_machine.flusher.has_value());
+
   SaveWriter with_sram;
   SaveLaunch from_image = launch_;
   from_image.sram = sav;
@@ -366,6 +388,21 @@ TEST_F(SaveWriterTest, AReplayedRunAskedForItsSavesWritesThemIntoTheDataDirector
   EXPECT_EQ(static_cast<std::uint8_t>(test::read_text(sav)[0x3301]), 7) << "the battery RAM's file";
   EXPECT_EQ(test::read_text(image), std::string(0x8000, '\0')) << "the --sram image itself";
   EXPECT_TRUE(std::filesystem::exists(slot_file(4))) << "the further host slot";
+
+  // The data directory's file of another size is no battery save of this game: the run from the
+  // image says so at start and leaves that file as it was.
+  test::write_bytes(sav, std::string(0x10, '\x5A'));
+  SaveWriter refusing;
+  testing::internal::CaptureStderr();
+  ASSERT_FALSE(refusing.open(&wsc_, from_image, false, sav));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(refusing.flusher.has_value());
+  EXPECT_NE(said.find(sav + " is 16 bytes; this cartridge's battery RAM is 32768 bytes, so it is "
+                            "no battery save of this game (it is not written)"),
+            std::string::npos)
+      << said;
+  refusing.finish(&wsc_);
+  EXPECT_EQ(test::read_text(sav), std::string(0x10, '\x5A'));
 }
 
 }  // namespace

@@ -33,20 +33,25 @@ class TableReads : public ::testing::Test {
 
 TEST_F(TableReads, WithNothingEditedEveryReadIsTheGamesOwn) {
   const Machine m = rig_.machine();
-  for (std::size_t i = 0; i < kTableCount; ++i) {
-    const Table t = static_cast<Table>(i);
-    const TableLayout& layout = table_layout(t);
-    for (const std::uint16_t d : {0, 1, 7, 40, 399, 0x1F0}) {
-      const auto offset = static_cast<std::uint16_t>(layout.offset + d);
-      EXPECT_EQ(table_at(m, t, layout.segment, offset), m.rd8(layout.segment, offset))
-          << layout.name << " at " << std::hex << layout.segment << ":" << offset;
-      EXPECT_EQ(table_at(m, t, layout.segment, offset),
-                rom_byte(rig_.wsc(), layout.rom_address + d))
-          << layout.name << " does not reach the ROM through the bank setting";
+  // Before the game's session exists, and in a session whose tables hold no edits.
+  for (const bool session : {false, true}) {
+    if (session) rig_.session();
+    SCOPED_TRACE(session ? "in a session" : "without a session");
+    for (std::size_t i = 0; i < kTableCount; ++i) {
+      const Table t = static_cast<Table>(i);
+      const TableLayout& layout = table_layout(t);
+      for (const std::uint16_t d : {0, 1, 7, 40, 399, 0x1F0}) {
+        const auto offset = static_cast<std::uint16_t>(layout.offset + d);
+        EXPECT_EQ(table_at(m, t, layout.segment, offset), m.rd8(layout.segment, offset))
+            << layout.name << " at " << std::hex << layout.segment << ":" << offset;
+        EXPECT_EQ(table_at(m, t, layout.segment, offset),
+                  rom_byte(rig_.wsc(), layout.rom_address + d))
+            << layout.name << " does not reach the ROM through the bank setting";
+      }
+      EXPECT_EQ(table_u8(m, t, 3, 1),
+                m.rd8(layout.segment, layout.offset + layout.record_size * 3 + 1))
+          << layout.name;
     }
-    EXPECT_EQ(table_u8(m, t, 3, 1),
-              m.rd8(layout.segment, layout.offset + layout.record_size * 3 + 1))
-        << layout.name;
   }
 }
 
@@ -64,6 +69,7 @@ TEST_F(TableReads, AnEditedRowIsServedWholeOnlyAtItsOwnAddress) {
       {0x9000, row5 + 0, 5, "a byte of the row the file left alone"},
       {0x9000, row5 + 7, 0x85, "the row's last byte"},
       {0x9000, row5 + 8, 0xFF, "row 6, not edited"},
+      {0x9000, row5 - 8 + 3, 3, "row 4's uses, not edited"},
       {0x4000, row5 + 3, rig_.wsc().rom[0x340000 + row5 + 3], "the same offset in another segment"},
       {0x9000, 0x43DF, 0xFF, "below the table: wraps to a large distance"},
   };

@@ -198,6 +198,9 @@ TEST_F(BattleMessageTest, CharacterCountForThePopupTiming) {
   put_words(kActorWords, {0xFFF2, 0x8005});
   append(0, kActorWords, 9, 0);
   EXPECT_EQ(s().apply_message_template(m_), 2);
+  put_words(kActorWords, {0xFFF4});
+  append(0, kActorWords, 9, 0);
+  EXPECT_EQ(s().apply_message_template(m_), 1) << "the joined message is no fifth member's name";
   put_words(0xD700, {2, 4});
   append(0, 0xD700, 9, 0);
   EXPECT_EQ(s().apply_message_template(m_), 0) << "no name part: the game's own timing";

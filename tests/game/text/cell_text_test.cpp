@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "game/rig/game_rig.h"
+#include "game/text/host_codes.h"
 #include "game/text/host_font.h"
 #include "game/text/reads/text_values.h"
 #include "game/text/text_measure.h"
+#include "game/text/token_art.h"
 #include "game/text/utf.h"
 
 namespace tamrok::game {
@@ -70,6 +72,15 @@ TEST_F(CellTextTest, CellCountsFollowWidthLayoutAndLimits) {
       EXPECT_EQ(word(kRow2 + 2 * i), i < c.expected ? 0x1FE0 : 0x1234)
           << "cell word " << i << " after \"" << name_utf8(c.text) << "\"";
     }
+    // A limit cuts the text: its cells hold the whole text's first ones, nothing wrapped.
+    if (c.expected > 0 && c.layout_cells < 0) {
+      const std::uint16_t whole = kRow2 + 4 * 64;
+      draw_text_pixels(m_, whole, 0x1F00, c.text, -1, nullptr);
+      for (int i = 0; i < c.expected; ++i) {
+        EXPECT_EQ(cell(kRow2 + 2 * i)->marks, cell(whole + 2 * i)->marks)
+            << "cell " << i << " of \"" << name_utf8(c.text) << "\"";
+      }
+    }
   }
 }
 
@@ -124,6 +135,18 @@ TEST_F(CellTextTest, DescendersReachTheCellBelowOfTheSamePalette) {
     }
     EXPECT_EQ(word(below), c.word_below) << "the cell below keeps its word";
   }
+  // Under a later cell: "g" moved to cell 1 by a stop hangs the same two rows there.
+  rig_.wsc().cell_pixels.clear();
+  m_.wr16(0, kRow2 + 64, 0x1F05);
+  m_.wr16(0, kRow2 + 66, 0x1F05);
+  draw_text_pixels(m_, kRow2, 0x1F00, U"g", -1, nullptr);
+  ASSERT_NE(cell(kRow2 + 64), nullptr);
+  const std::array<std::uint8_t, 64> first = cell(kRow2 + 64)->overlay;
+  rig_.wsc().cell_pixels.clear();
+  const TextLayout layout{2, {1}};
+  draw_text_pixels(m_, kRow2, 0x1F00, U"{cursor}g", -1, &layout);
+  ASSERT_NE(cell(kRow2 + 66), nullptr);
+  EXPECT_EQ(cell(kRow2 + 66)->overlay, first);
 }
 
 TEST_F(CellTextTest, RedrawingKeepsOverlaysWhileTheWordsStay) {
@@ -153,6 +176,61 @@ TEST_F(CellTextTest, ClipsAtTheEndOfTheRow) {
   EXPECT_EQ(cell(kRow2 + 64), nullptr);
 }
 
+// The shapes among the letters, each after a space: a key item's key, the game's own symbol of
+// a key item, a token's icon and a seal's orb, ink (#) and shadow (+) over the cells' eight rows,
+// nothing left of the shape.
+TEST_F(CellTextTest, ShapesAmongTheLettersAreDrawnAtTheirPen) {
+  struct Case {
+    const char* what;
+    std::u32string text;
+    std::vector<std::string> rows;
+  };
+  // Item 18's game symbol (8): tile 2 mirrored left to right, a bar in the tile's left column;
+  // the word before it, symbol 0's, is of another tile and not mirrored.
+  std::vector<std::uint8_t>& rom = rig_.wsc().rom;
+  const std::size_t symbol_words = 0x340000 + 0xC0E7;  // segment 0x4000
+  const std::size_t symbol_tiles = 0x391480;           // segment 0x9000
+  rom[symbol_words + 0] = 0x05;
+  rom[symbol_words + 1] = 0x00;
+  rom[symbol_words + 2 * 8] = 0x02;
+  rom[symbol_words + 2 * 8 + 1] = 0x40;
+  for (int i = 0; i < 32; ++i) rom[symbol_tiles + 2 * 32 + i] = i % 4 == 0 ? 0x30 : 0x00;
+  // Every token's icon: one ink pixel, one of ink that casts no shadow, one that only takes none.
+  set_token_art({[](const TextToken&) { return TokenIcon{3, 1, 0, 0, {1, 2, 3}}; }, nullptr});
+  struct ArtOff {
+    ~ArtOff() { set_token_art({}); }
+  } art_off;
+  const Case cases[] = {
+      {"a key",
+       {U' ', kKeyItemMark + 20, kItemRunEnd},
+       {".....###+.......", "....##+##+......", "....#####+......", "....++#++.......",
+        ".....##+........", ".....+#+........", ".....##+........", ".....++........."}},
+      {"item 18's symbol",
+       {U' ', kKeyItemMark + 18, kItemRunEnd},
+       {"...........#+...", "...........#+...", "...........#+...", "...........#+...",
+        "...........#+...", "...........#+...", "...........#+...", "...........#+..."}},
+      {"a token's icon",
+       U" {A}",
+       {"......##........", "......+.........", "................", "................",
+        "................", "................", "................", "................"}},
+      {"an orb",
+       {U' ', kSealOrb + 2, kSealEnd},
+       {"........###+....", ".......#####+...", "......#######+..", "......#######+..",
+        "......#######+..", "......+#####+...", ".......+###+....", "........+++....."}},
+  };
+  for (const Case& c : cases) {
+    rig_.wsc().cell_pixels.clear();
+    const int cells = draw_text_pixels(m_, kRow2, 0x1F00, c.text, 2, nullptr);
+    ASSERT_EQ(cells, 2) << c.what;
+    std::vector<std::string> rows(8);
+    for (int cell = 0; cell < cells; ++cell) {
+      const auto& marks = this->cell(kRow2 + 2 * cell)->marks;
+      for (int i = 0; i < 64; ++i) rows[i / 8] += ".+#"[std::min<int>(marks[i], 2)];
+    }
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(rows[r], c.rows[r]) << c.what << ", row " << r;
+  }
+}
+
 TEST_F(CellTextTest, LayoutStopsPlaceTheTextAfterThem) {
   const TextLayout layout{10, {7}};
   ASSERT_EQ(draw_text_pixels(m_, kRow2, 0x1F00, U"ON{cursor}OFF", -1, &layout), 10);
@@ -177,6 +255,7 @@ TEST_F(CellTextTest, TableTextsFillValuesAndByteEscapes) {
   values.set(U"gold", U"12345");
   const std::vector<Case> cases = {
       {U"[10]", 2},  // one game glyph: 8 pixels and the two margins
+      {U"[0A]", 2},
       {U"[1a]", cells_of(U"[1a]")},
       {U"{gold} G", cells_of(U"12345 G")},
   };
@@ -247,6 +326,14 @@ TEST_F(CellTextTest, APopupLineWithoutALimitIsDrawnToItsEndMark) {
   EXPECT_EQ(word(start), 0x1F00 + 0x0123) << "the game word before the name";
   EXPECT_EQ(word(start + 2), 0x1FE0) << "the name's first cell";
   ASSERT_NE(cell(start + 2), nullptr) << "the name's lettering";
+
+  // A line whose last word is a host word: the run ends with the line.
+  const std::uint16_t ending[] = {4, 0xFFF1, 0xFFFF};
+  for (std::size_t i = 0; i < std::size(ending); ++i) m_.wr16(0, 0x3100 + 2 * i, ending[i]);
+  const std::uint16_t next = screen_map_offset(0, 0x0C04);
+  ASSERT_EQ(draw_popup_line(m_, 0, 0x3100, 0, 0x0C04, 0x1F00, -1), 1);
+  EXPECT_EQ(word(next), 0x1F00 + 0x0123);
+  EXPECT_EQ(word(next + 2), 0x1FE0) << "the name's first cell";
 }
 
 TEST_F(CellTextTest, ProportionalTextAndSkip) {

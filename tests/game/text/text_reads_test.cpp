@@ -143,6 +143,9 @@ TEST_F(TextReadsTest, AnUnknownUntranslatedKeyIsRefused) {
 #else
   EXPECT_DEATH(text(m, text_keys::draw_party_overview_2), "not known");
 #endif
+  rig_.session().text_table.key_offsets[text_keys::draw_party_overview_2] = 0;
+  EXPECT_TRUE(text_available(m, text_keys::draw_party_overview_2))
+      << "translated at the blob's first byte";
 }
 
 TEST_F(TextReadsTest, TextDoneRestoresOnlyTheBlobSegment) {
@@ -253,6 +256,7 @@ TEST_F(TextReadsTest, NameRecords) {
             far_pointer(kRecordSegment, kMonsterNames + kMonsterNameSize * 7))
       << "any table but 0 reads the monster names; its name key is its own";
   EXPECT_EQ(name_run(m, NameTable::monsters, 7), 0x7FF1);
+  EXPECT_EQ(name_run(m, NameTable::items, 7), -1) << "item 7 is not translated";
   m.text_mode = 1;
   EXPECT_EQ(name_record(m, NameTable::monsters, 7), far_pointer(kTextBlobSegment, 6));
   EXPECT_EQ(name_run(m, NameTable::monsters, 7), -1) << "original-text mode";

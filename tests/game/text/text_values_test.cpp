@@ -82,6 +82,7 @@ TEST(TextValuesTest, DecimalTextCapsAtTheDigits) {
       {1234, 3, "999"},
       {0, 2, "0"},
       {7, 0, "0"},
+      {7, 1, "7"},
       {4294967295u, 9, "999999999"},
       {4294967295u, 10, "4294967295"},
       {4294967295u, 12, "4294967295"},
@@ -167,7 +168,7 @@ TEST_F(TextValuesMachineTest, RamTextDecodesToAsciiAndTrims) {
 TEST_F(TextValuesMachineTest, NameTextPrefersTheTranslatedName) {
   TextTable& table = rig_.session().text_table;
   Machine m = rig_.machine();
-  table.blob = game_bytes("ＧＯＬＥＭ");
+  table.blob = game_bytes("ＩＲＯＮＷＯＲＭ");  // a monster name's whole eight
   table.blob.push_back(0xFF);
   table.string_list = {U"Slime", U"Golem"};
   table.player_names[1] = U"Rin";
@@ -183,8 +184,12 @@ TEST_F(TextValuesMachineTest, NameTextPrefersTheTranslatedName) {
     std::uint8_t id;
     std::string expected;
   };
-  for (const Case& c : std::vector<Case>{
-           {3, "Golem"}, {4, "GOLEM"}, {5, "Rin"}, {6, "GOLEM"}, {7, "joined"}, {8, "GOLEM"}}) {
+  for (const Case& c : std::vector<Case>{{3, "Golem"},
+                                         {4, "IRONWORM"},
+                                         {5, "Rin"},
+                                         {6, "IRONWORM"},
+                                         {7, "joined"},
+                                         {8, "IRONWORM"}}) {
     EXPECT_EQ(name_utf8(name_text(m, NameTable::monsters, c.id)), c.expected)
         << "monster " << int(c.id);
   }

@@ -195,6 +195,12 @@ TEST(FieldEvents, ServicesOpenTheirMenusAndTakeTheScrollBack) {
     at_a_service()(f.wsc());
     f.w.rig.script_keys(field_events::taps(kB));
     HookRecorder hooks(f.w.rig.session());
+    // The menu leaves both layers scrolled down, as a list it scrolled would.
+    const game::hooks::Subscription scrolled = f.w.rig.session().registry.subscribe(
+        Event::service_menu, [&](game::Machine& m, const game::hooks::Args&) {
+          m.out8(0x11, 0x30);
+          m.out8(0x13, 0x51);
+        });
     ASSERT_TRUE(f.dispatch(1, 0x0A, k.argument, 600));
     const auto scenes = hooks.events(Event::service_menu);
     ASSERT_FALSE(scenes.empty());
@@ -205,6 +211,7 @@ TEST(FieldEvents, ServicesOpenTheirMenusAndTakeTheScrollBack) {
       EXPECT_EQ(f.w.rig.ram8(static_cast<std::uint16_t>(0xD511 + port)), f.wsc().in8(0x10 + port))
           << "port " << 0x10 + port;
     }
+    EXPECT_EQ(f.w.rig.ram16(0xD513), 0x5108) << "the second layer's scroll";
   }
 }
 
@@ -252,6 +259,14 @@ TEST(FieldEvents, Pickups) {
        {{5, 0, 0x1A}, {5, 0, 0x1A}},
        true,
        1},
+      {"story item already in the last of nine taken slots: flag, no warning",
+       0x19,
+       3,
+       9,
+       false,
+       {{5, 0, 0x19}, {5, 0, 0x19}},
+       true,
+       0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
