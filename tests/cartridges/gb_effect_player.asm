@@ -4,7 +4,8 @@
 ; Boot: colour mode with 2-bit tiles, screen 1 filled with tile 1 (pixel values 0,1,2,3 across
 ; every row) in palette 1 of greys, screen 2 filled with a blank tile in palette 4 (value 0 shows
 ; through), sprites in palette 12; then it halts for good, or spins when the byte `busy` is not 0
-; (a game loop that never waits, for the benchmark).
+; (a game loop that never waits, for the benchmark). Screen 1 scrolls left by the byte
+; `scroll1`, which moves the picture's pattern against its edges.
 ;
 ; Effect player at F000:8B1E, called near with AX = effect number e. Its behaviour comes from the
 ; 4-byte record at `params` + 4e: horizontal scroll of screen 2, vertical scroll, flags, frames.
@@ -36,6 +37,8 @@ start:
     out 0x05, al
     out 0x06, al
     out 0xB2, al                ; no interrupts
+    mov al, [cs:scroll1]
+    out 0x10, al
     ; Tile 1 (screen 1) and tile 2 (the sprite).
     mov di, 0x2010
     mov ax, 0x3355
@@ -170,6 +173,8 @@ effect:
 params:
     times 1024 db 0
 busy:
+    db 0
+scroll1:
     db 0
 
 CART_END start

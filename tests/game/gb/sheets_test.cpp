@@ -308,15 +308,21 @@ TEST(GbSheets, TitleLevelsTakeTheLighterGreyOnATie) {
 }
 
 TEST(GbSheets, TitleIsTheGreyPictureTheBootCodeDraws) {
-  const std::vector<std::uint8_t> rom = test::gb_base_cartridge();
-  GbFiles files;
-  gb::add_title(rom, files);
-  EXPECT_EQ(test::png_palette(files["gb/title.png"]),
-            (std::vector<std::uint32_t>{0xFFFFFF, 0xAAAAAA, 0x555555, 0x000000}));
-  // Screen 1 shows pixel values 0, 1, 2, 3 across every row in the four greys.
-  expect_pixels(
-      decode_sheet(files["gb/title.png"]), 224, 144,
-      [](int x, int y) { return y < 80 && x >= 32 && x < 192 ? x % 4 : 0; }, "title");
+  // Screen 1 shows pixel values 0, 1, 2, 3 across every row in the four greys, scrolled left by
+  // 0 or by 1: then the title's first column, 32, is not white like the border beside it.
+  for (const int scroll : {0, 1}) {
+    SCOPED_TRACE(scroll);
+    std::vector<std::uint8_t> rom = test::gb_base_cartridge();
+    rom[test::kScreen1Scroll] = static_cast<std::uint8_t>(scroll);
+    GbFiles files;
+    gb::add_title(rom, files);
+    EXPECT_EQ(test::png_palette(files["gb/title.png"]),
+              (std::vector<std::uint32_t>{0xFFFFFF, 0xAAAAAA, 0x555555, 0x000000}));
+    expect_pixels(
+        decode_sheet(files["gb/title.png"]), 224, 144,
+        [scroll](int x, int y) { return y < 80 && x >= 32 && x < 192 ? (x + scroll) % 4 : 0; },
+        "title");
+  }
 }
 
 TEST(GbSheets, AnImageThatCannotBeTheCartridgeIsRefused) {
