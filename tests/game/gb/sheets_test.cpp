@@ -290,6 +290,24 @@ TEST(GbSheets, MonsterPicturesFillTheirCellsAndLoseOnlyTheOutsideWhite) {
   const std::string types = text_of(files["gb/monster_types.csv"]);
   EXPECT_EQ(types.substr(0, 23), "type,pic\n0,0\n1,1\n64,64\n");
   EXPECT_EQ(std::count(types.begin(), types.end(), '\n'), 1 + 2 + 136);
+
+  // Class 4 alone, one picture 8 tiles tall: in the sheet's last row, it fills its cell to the
+  // sheet's bottom and no further.
+  std::vector<std::uint8_t> tall(test::kGbCartridgeSize, 0);
+  tall[0x32B9C8 + 8] = 1;
+  tall[0x32B9C8 + 9] = 8;
+  tall[0x32B9D2 + 8] = 0x80;
+  tall[0x32B9D3 + 8] = 0x7F;
+  for (int t = 0; t < 8; ++t) put_tile(tall, 0x32C000 + 0x7F80 + 16u * t, no_white(200 + t));
+  GbFiles tall_files;
+  gb::add_monsters(tall, tall_files);
+  expect_pixels(
+      decode_sheet(tall_files["gb/monsters.png"]), 512, 64 * 9,
+      [&](int x, int y) {
+        return y >= 64 * 8 && x < 8 ? 1 + no_white(200 + y % 64 / 8)(x, y % 8) : 0;
+      },
+      "the tall picture");
+  EXPECT_EQ(text_of(tall_files["gb/monster_pics.csv"]), "pic,width,height\n64,1,8\n");
 }
 
 TEST(GbSheets, TitleLevelsTakeTheLighterGreyOnATie) {
