@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 #include "game/gb/effect_capture.h"
@@ -326,19 +327,37 @@ TEST(GbSheets, TitleLevelsTakeTheLighterGreyOnATie) {
 }
 
 TEST(GbSheets, TitleIsTheGreyPictureTheBootCodeDraws) {
-  // Screen 1 shows pixel values 0, 1, 2, 3 across every row in the four greys, scrolled left by
-  // 0 or by 1: then the title's first column, 32, is not white like the border beside it.
-  for (const int scroll : {0, 1}) {
-    SCOPED_TRACE(scroll);
+  // Screen 1 shows pixel values 0, 1, 2, 3 across every row, scrolled left by 0 or by 1: then
+  // the title's first column, 32, is not white like the border beside it. In the four greys the
+  // values are the title's levels; a red, corrected to (195, 0, 45), has luma 63 and is taken
+  // for dark grey.
+  struct Case {
+    int scroll;
+    std::uint16_t colour1;  // palette 1's colour 1
+    std::array<int, 4> levels;
+  };
+  const Case cases[] = {
+      {0, 0x0AAA, {0, 1, 2, 3}},
+      {1, 0x0AAA, {0, 1, 2, 3}},
+      {0, 0x0F00, {0, 2, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scroll " << c.scroll << ", colour 1 " << std::hex
+                                    << c.colour1);
     std::vector<std::uint8_t> rom = test::gb_base_cartridge();
-    rom[test::kScreen1Scroll] = static_cast<std::uint8_t>(scroll);
+    rom[test::kScreen1Scroll] = static_cast<std::uint8_t>(c.scroll);
+    rom[test::kScreen1Colours + 2] = static_cast<std::uint8_t>(c.colour1);
+    rom[test::kScreen1Colours + 3] = static_cast<std::uint8_t>(c.colour1 >> 8);
     GbFiles files;
     gb::add_title(rom, files);
     EXPECT_EQ(test::png_palette(files["gb/title.png"]),
               (std::vector<std::uint32_t>{0xFFFFFF, 0xAAAAAA, 0x555555, 0x000000}));
     expect_pixels(
         decode_sheet(files["gb/title.png"]), 224, 144,
-        [scroll](int x, int y) { return y < 80 && x >= 32 && x < 192 ? (x + scroll) % 4 : 0; },
+        [&c](int x, int y) {
+          const auto value = static_cast<std::size_t>((x + c.scroll) % 4);
+          return y < 80 && x >= 32 && x < 192 ? c.levels[value] : 0;
+        },
         "title");
   }
 }
