@@ -186,6 +186,26 @@ TEST_F(GbField, AFieldReLaidForAMenuIsShownInGameBoyArtAtOnce) {
   EXPECT_EQ(shown(cell_address(4, 6)), definition(1, 0));
 }
 
+// A recorded cell's metatile with its attribute takes the map's variant for the pair; with
+// another attribute, the metatile's own Game Boy metatile.
+TEST_F(GbField, ARecordedCellTakesTheVariantOfItsMetatileAndAttribute) {
+  lay_field(5);
+  whole_set_map(5, {metatile({3, 3, 3, 3}), metatile({1, 1, 1, 1})}, {{2, 0}});
+  swap_.field_maps[5].variants.set(2 * 32 + 1, 1);
+  Machine m = machine();
+  GfxSwap::field_cell_hook(m, cell_address(10, 12), 2, 1, 11, 9);
+  GfxSwap::field_cell_hook(m, cell_address(10, 8), 2, 0, 7, 9);
+  swap_.set_enabled(wsc_, true);
+  const struct {
+    int column;
+    std::uint8_t first_byte;
+  } cells[] = {{12, 0x22}, {8, 0x44}};
+  for (const auto& c : cells) {
+    const std::uint16_t word = shown(cell_address(10, c.column));
+    EXPECT_EQ(wsc_.second_ram[0x8000 + 32 * (word & 0x1FF)], c.first_byte) << "column " << c.column;
+  }
+}
+
 TEST_F(GbField, SparkleOfMap122FollowsItsConditionAndItsFreeTiles) {
   lay_field(122);
   whole_set_map(122, {metatile({0, 0, 0, 0})}, {{3, 0}});
