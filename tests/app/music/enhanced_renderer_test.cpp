@@ -456,6 +456,13 @@ TEST_F(RendererTest, TheCueLayerPlaysTheCueFromTheEffectSlotsOnly) {
   for (const auto& e : note_ons()) started.emplace_back(e.song, e.voice);
   EXPECT_EQ(started, (std::vector<std::pair<int, int>>{{138, 0}, {152, 0}}));
   EXPECT_EQ(r->cue_stats().notes, 1u);
+  // No sound effect holds a channel in the cue's own frame: the cue's note is heard.
+  std::vector<int> cue_expressions;
+  for (const FakeCall& c : log.of("cc")) {
+    if (c.synth != r->impl().handle && c.a == 11) cue_expressions.push_back(c.b);
+  }
+  ASSERT_FALSE(cue_expressions.empty());
+  EXPECT_GT(cue_expressions.back(), 0);
 }
 
 // Drums: frames whose music tick (slot 4) is given, each seeing the rest as lookahead.
