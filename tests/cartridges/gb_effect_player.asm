@@ -4,7 +4,9 @@
 ; Boot: colour mode with 2-bit tiles, screen 1 filled with tile 1 (pixel values 0,1,2,3 across
 ; every row) in palette 1 of greys, screen 2 filled with a blank tile in palette 4 (value 0 shows
 ; through), sprites in palette 12; then it halts for good, or spins when the byte `busy` is not 0
-; (a game loop that never waits, for the benchmark).
+; (a game loop that never waits, for the benchmark). Screen 1 scrolls left by the byte
+; `scroll1`, which moves the picture's pattern against its edges, and palette 1 takes its four
+; colours from `colours1`.
 ;
 ; Effect player at F000:8B1E, called near with AX = effect number e. Its behaviour comes from the
 ; 4-byte record at `params` + 4e: horizontal scroll of screen 2, vertical scroll, flags, frames.
@@ -36,6 +38,8 @@ start:
     out 0x05, al
     out 0x06, al
     out 0xB2, al                ; no interrupts
+    mov al, [cs:scroll1]
+    out 0x10, al
     ; Tile 1 (screen 1) and tile 2 (the sprite).
     mov di, 0x2010
     mov ax, 0x3355
@@ -56,7 +60,7 @@ start:
     mov si, greys
     mov di, 0xFE00
     call copy_palette
-    mov si, greys
+    mov si, colours1
     mov di, 0xFE20
     call copy_palette
     mov si, greys
@@ -171,5 +175,9 @@ params:
     times 1024 db 0
 busy:
     db 0
+scroll1:
+    db 0
+colours1:
+    dw 0x0FFF, 0x0AAA, 0x0555, 0x0000
 
 CART_END start

@@ -456,6 +456,13 @@ TEST_F(RendererTest, TheCueLayerPlaysTheCueFromTheEffectSlotsOnly) {
   for (const auto& e : note_ons()) started.emplace_back(e.song, e.voice);
   EXPECT_EQ(started, (std::vector<std::pair<int, int>>{{138, 0}, {152, 0}}));
   EXPECT_EQ(r->cue_stats().notes, 1u);
+  // No sound effect holds a channel in the cue's own frame: the cue's note is heard.
+  std::vector<int> cue_expressions;
+  for (const FakeCall& c : log.of("cc")) {
+    if (c.synth != r->impl().handle && c.a == 11) cue_expressions.push_back(c.b);
+  }
+  ASSERT_FALSE(cue_expressions.empty());
+  EXPECT_GT(cue_expressions.back(), 0);
 }
 
 // Drums: frames whose music tick (slot 4) is given, each seeing the rest as lookahead.
@@ -631,37 +638,49 @@ TEST_F(RendererTest, LaneGainsFollowTheVoiceGainItsAmplitudesAndItsEnvelopes) {
   }
 }
 
-// Song 142's voices 7 and 8 both answer slot 5's instrument 5; their casts change with the
-// tick, folded into the loop of 3072 ticks from 577.
+// Song 142's voices 0-4 layer slot 4's instrument 5, and voices 7 and 8 both answer slot 5's;
+// their casts change with the tick, folded into the loop of 3072 ticks from 577, where the lead
+// (voice 0) turns to the strings and the layered leads fall silent.
 TEST_F(RendererTest, CastsChangeAVoiceFromTheirTickOnInEveryLoop) {
+  struct Played {
+    int voice;
+    int program;  // its last program change, -1: none
+    int key;      // its note, -1: silent
+  };
   const struct {
     std::uint32_t tick;
-    int program7, key7;  // voice 7's program and key
-    int key8;            // voice 8's key, -1: disabled
+    int slot;
+    std::vector<Played> voices;
   } cases[] = {
-      {100, 56, 57, -1},         {385, 56, 69, -1},        {2329, 52, 57, 57},
-      {2329 + 3072, 52, 57, 57}, {3649 + 100, 56, 69, -1},  // folds to 677
+      {100, 5, {{7, 56, 57}, {8, -1, -1}}},
+      {385, 5, {{7, 56, 69}, {8, -1, -1}}},
+      {2329, 5, {{7, 52, 57}, {8, 19, 57}}},
+      {2329 + 3072, 5, {{7, 52, 57}, {8, 19, 57}}},
+      {3649 + 100, 5, {{7, 56, 69}, {8, -1, -1}}},  // folds to 677
+      {576, 4, {{0, 52, 69}, {1, 52, 57}, {2, 19, 69}, {3, 19, 57}, {4, 52, 81}}},
+      {577, 4, {{0, 48, 69}, {1, -1, -1}, {2, -1, -1}, {3, -1, -1}, {4, -1, -1}}},
+      {577 + 3072 - 1, 4, {{0, 48, 69}, {1, -1, -1}, {2, -1, -1}, {3, -1, -1}, {4, -1, -1}}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "tick " << c.tick);
+    SCOPED_TRACE(testing::Message() << "tick " << c.tick << ", slot " << c.slot);
     notes.clear();
     controls.clear();
     auto r = renderer();
     auto frames = frames_of(142, 1);
-    frames[0].slots[5].ticks = c.tick;
-    note(frames[0], 5, 5, kA440);
+    frames[0].slots[static_cast<std::size_t>(c.slot)].ticks = c.tick;
+    note(frames[0], c.slot, 5, kA440);
     play(*r, frames, 1);
-    int program7 = -1, key7 = -1, key8 = -1;
-    for (const auto& e : controls) {
-      if (e.voice == 7 && e.controller == 128) program7 = e.value;
+    for (const Played& v : c.voices) {
+      int program = -1, key = -1;
+      for (const auto& e : controls) {
+        if (e.voice == v.voice && e.controller == 128) program = e.value;
+      }
+      for (const auto& e : note_ons()) {
+        if (e.voice == v.voice) key = e.key;
+      }
+      EXPECT_EQ(program, v.program) << "voice " << v.voice;
+      EXPECT_EQ(key, v.key) << "voice " << v.voice;
     }
-    for (const auto& e : note_ons()) {
-      if (e.voice == 7) key7 = e.key;
-      if (e.voice == 8) key8 = e.key;
-    }
-    EXPECT_EQ(program7, c.program7);
-    EXPECT_EQ(key7, c.key7);
-    EXPECT_EQ(key8, c.key8);
   }
 }
 

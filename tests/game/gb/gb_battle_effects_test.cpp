@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/gb/gb_battle_effects.h"
 #include "gb_swap_world.h"
 #include "gfx_swap_test_support.h"
 
@@ -364,6 +365,35 @@ TEST_F(GbBattleEffects, TheFramesAreSpreadOverTheAnimation) {
       EXPECT_EQ(at(100, 40), grey) << std::hex << c.rom << std::dec << " + " << after;
     }
   }
+}
+
+// The tables read off the Game Boy edition's battles: each of the 109 actions with a landing
+// animation has that animation's length to spread its effect over, and the 71 lengths, 16 of
+// them lead-ins', add up to the frames the battles were timed at, so a slip in any one shows.
+TEST(GbBattleTables, EveryLandingHasItsLengthAndTheLengthsKeepTheirTiming) {
+  int landings = 0;
+  for (int action = -1; action <= 256; ++action) {
+    const std::uint32_t rom = gb::landing_animation(action);
+    if (rom == 0) continue;
+    ++landings;
+    EXPECT_GT(gb::animation_duration(rom), 0) << "action " << action << ", animation " << std::hex
+                                              << rom;
+  }
+  EXPECT_EQ(landings, 109);
+  int lengths = 0, lead_ins = 0, frames = 0;
+  for (std::uint32_t rom = 0x370000; rom < 0x37A000; ++rom) {
+    const int length = gb::animation_duration(rom);
+    if (gb::lead_in_animation(rom)) {
+      ++lead_ins;
+      EXPECT_GT(length, 0) << "lead-in " << std::hex << rom;
+    }
+    if (length == 0) continue;
+    ++lengths;
+    frames += length;
+  }
+  EXPECT_EQ(lengths, 71);
+  EXPECT_EQ(lead_ins, 16);
+  EXPECT_EQ(frames, 6858);
 }
 
 TEST_F(GbBattleEffects, TheBattlefieldIsThePortraitsOnWhite) {

@@ -21,6 +21,8 @@ inline constexpr std::size_t kGbCartridgeSize = 0x400000;
 inline constexpr std::uint32_t kCodeBank = kGbCartridgeSize - 0x10000;
 inline constexpr std::uint32_t kEffectParams = kCodeBank + 0x9000;
 inline constexpr std::uint32_t kBusyFlag = kEffectParams + 1024;
+inline constexpr std::uint32_t kScreen1Scroll = kBusyFlag + 1;
+inline constexpr std::uint32_t kScreen1Colours = kBusyFlag + 2;  // palette 1: four words
 
 // Pixel (x, y) of test tile `id`: uneven in both directions, so a mirrored, flipped or misplaced
 // tile shows.

@@ -186,6 +186,26 @@ TEST_F(GbField, AFieldReLaidForAMenuIsShownInGameBoyArtAtOnce) {
   EXPECT_EQ(shown(cell_address(4, 6)), definition(1, 0));
 }
 
+// A recorded cell's metatile with its attribute takes the map's variant for the pair; with
+// another attribute, the metatile's own Game Boy metatile.
+TEST_F(GbField, ARecordedCellTakesTheVariantOfItsMetatileAndAttribute) {
+  lay_field(5);
+  whole_set_map(5, {metatile({3, 3, 3, 3}), metatile({1, 1, 1, 1})}, {{2, 0}});
+  swap_.field_maps[5].variants.set(2 * 32 + 1, 1);
+  Machine m = machine();
+  GfxSwap::field_cell_hook(m, cell_address(10, 12), 2, 1, 11, 9);
+  GfxSwap::field_cell_hook(m, cell_address(10, 8), 2, 0, 7, 9);
+  swap_.set_enabled(wsc_, true);
+  const struct {
+    int column;
+    std::uint8_t first_byte;
+  } cells[] = {{12, 0x22}, {8, 0x44}};
+  for (const auto& c : cells) {
+    const std::uint16_t word = shown(cell_address(10, c.column));
+    EXPECT_EQ(wsc_.second_ram[0x8000 + 32 * (word & 0x1FF)], c.first_byte) << "column " << c.column;
+  }
+}
+
 TEST_F(GbField, SparkleOfMap122FollowsItsConditionAndItsFreeTiles) {
   lay_field(122);
   whole_set_map(122, {metatile({0, 0, 0, 0})}, {{3, 0}});
@@ -264,6 +284,7 @@ TEST_F(GbField, TheFieldsGreysFollowTheGamesFadeOfItsFieldPalettes) {
     emu::Fade fade;         // the game's, on the first field palette
     bool animated = false;  // and one colour of the first moved, which no fade explains
     std::array<std::uint16_t, 4> greys;
+    std::uint16_t last = 0;  // when not 0, the first field palette's colour 15 in both copies
   };
   const Case cases[] = {
       {"as the game shows it", {0, 0}, false, {0xFFF, 0xAAA, 0x555, 0x000}},
@@ -272,6 +293,10 @@ TEST_F(GbField, TheFieldsGreysFollowTheGamesFadeOfItsFieldPalettes) {
       {"lit from black up to 6", {1, 6}, false, {0x666, 0x666, 0x555, 0x000}},
       {"brightened by 4", {0, 4}, false, {0xFFF, 0xEEE, 0x999, 0x444}},
       {"a colour of its own moved", {0, -3}, true, {0xFFF, 0xAAA, 0x555, 0x000}},
+      // Every colour but the last is black: the palette is still lit, so the fade is told as it
+      // is, not as the black it nearly is.
+      {"darkened by 12, the last colour's blue 15 still lit", {0, -12}, false,
+       {0x333, 0x000, 0x000, 0x000}, 0x0CF},
   };
   const auto set_palette = [&](std::uint16_t at, const Colours& colours) {
     for (std::size_t i = 0; i < 16; ++i) poke16(static_cast<std::uint16_t>(at + 2 * i), colours[i]);
@@ -288,13 +313,15 @@ TEST_F(GbField, TheFieldsGreysFollowTheGamesFadeOfItsFieldPalettes) {
       swap_.field_maps[5] = std::move(map);
       record(0, 1, 1);
     }
-    set_palette(0xC600, target);
     set_palette(0xC620, unlit);
     set_palette(0xFE20, unlit);
     swap_.set_enabled(wsc_, true);
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(whole_set ? "whole set, " : "cell by cell, ") + c.what);
-      Colours shown_colours = faded(target, c.fade);
+      Colours own = target;
+      if (c.last != 0) own[15] = c.last;
+      set_palette(0xC600, own);
+      Colours shown_colours = faded(own, c.fade);
       if (c.animated) shown_colours[3] = 0x0F0;
       set_palette(0xFE00, shown_colours);
       frame();

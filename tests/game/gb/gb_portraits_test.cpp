@@ -235,7 +235,8 @@ TEST_F(GbPortraits, DissolveKeepingAndReleasingWithTheIcons) {
   swap_.set_enabled(wsc_, true);
   enemy_group(0, 8, 8);
   poke(0xD6D4, 1);
-  // Party member 0 (type 9) with its icon on the battle map, its last quarter mirrored.
+  // Party member 0 (type 9) with its icon on the battle map, its last quarter mirrored; its
+  // second word lacks the bank bit, but its tile is drawn in the upper bank and given back there.
   poke(0xD000, 1);
   poke(0xD005, 9);
   poke(0xD01F, 0xFF);  // members 1-3 absent
@@ -246,7 +247,7 @@ TEST_F(GbPortraits, DissolveKeepingAndReleasingWithTheIcons) {
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 16; ++x) swap_.sprites[16 * y + x] = static_cast<std::uint8_t>(x / 4);
   }
-  const std::uint16_t icon_words[4] = {0x3A64, 0x3A65, 0x3A66, 0x7A67};
+  const std::uint16_t icon_words[4] = {0x3A64, 0x1A65, 0x3A66, 0x7A67};
   for (int j = 0; j < 4; ++j) poke16(battle_cell(16 + j / 2, 1 + j % 2), icon_words[j]);
 
   Machine m = machine();

@@ -65,6 +65,10 @@ TEST(GfxSwapSheets, SpritesKeepTwoBitsAndServeTheFirstPoseOfTheirType) {
   ASSERT_TRUE(GfxSwap::type_sprite_tiles(9, tiles));
   expect_group(
       tiles.data(), [](int x, int y) { return wide_value(x, 16 + y) & 3; }, "type 9");
+  swap.sprite_rows[255] = 1;  // the last type, on type 9's row
+  GfxSwap::TileGroup last{};
+  ASSERT_TRUE(GfxSwap::type_sprite_tiles(255, last));
+  EXPECT_EQ(last, tiles) << "type 255";
   GfxSwap::TileGroup untouched;
   untouched.fill(0xEE);
   for (const int type : {-1, 256, 7, 0}) {

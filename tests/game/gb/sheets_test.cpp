@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 #include "game/gb/effect_capture.h"
@@ -290,6 +291,24 @@ TEST(GbSheets, MonsterPicturesFillTheirCellsAndLoseOnlyTheOutsideWhite) {
   const std::string types = text_of(files["gb/monster_types.csv"]);
   EXPECT_EQ(types.substr(0, 23), "type,pic\n0,0\n1,1\n64,64\n");
   EXPECT_EQ(std::count(types.begin(), types.end(), '\n'), 1 + 2 + 136);
+
+  // Class 4 alone, one picture 8 tiles tall: in the sheet's last row, it fills its cell to the
+  // sheet's bottom and no further.
+  std::vector<std::uint8_t> tall(test::kGbCartridgeSize, 0);
+  tall[0x32B9C8 + 8] = 1;
+  tall[0x32B9C8 + 9] = 8;
+  tall[0x32B9D2 + 8] = 0x80;
+  tall[0x32B9D3 + 8] = 0x7F;
+  for (int t = 0; t < 8; ++t) put_tile(tall, 0x32C000 + 0x7F80 + 16u * t, no_white(200 + t));
+  GbFiles tall_files;
+  gb::add_monsters(tall, tall_files);
+  expect_pixels(
+      decode_sheet(tall_files["gb/monsters.png"]), 512, 64 * 9,
+      [&](int x, int y) {
+        return y >= 64 * 8 && x < 8 ? 1 + no_white(200 + y % 64 / 8)(x, y % 8) : 0;
+      },
+      "the tall picture");
+  EXPECT_EQ(text_of(tall_files["gb/monster_pics.csv"]), "pic,width,height\n64,1,8\n");
 }
 
 TEST(GbSheets, TitleLevelsTakeTheLighterGreyOnATie) {
@@ -308,15 +327,39 @@ TEST(GbSheets, TitleLevelsTakeTheLighterGreyOnATie) {
 }
 
 TEST(GbSheets, TitleIsTheGreyPictureTheBootCodeDraws) {
-  const std::vector<std::uint8_t> rom = test::gb_base_cartridge();
-  GbFiles files;
-  gb::add_title(rom, files);
-  EXPECT_EQ(test::png_palette(files["gb/title.png"]),
-            (std::vector<std::uint32_t>{0xFFFFFF, 0xAAAAAA, 0x555555, 0x000000}));
-  // Screen 1 shows pixel values 0, 1, 2, 3 across every row in the four greys.
-  expect_pixels(
-      decode_sheet(files["gb/title.png"]), 224, 144,
-      [](int x, int y) { return y < 80 && x >= 32 && x < 192 ? x % 4 : 0; }, "title");
+  // Screen 1 shows pixel values 0, 1, 2, 3 across every row, scrolled left by 0 or by 1: then
+  // the title's first column, 32, is not white like the border beside it. In the four greys the
+  // values are the title's levels; a red, corrected to (195, 0, 45), has luma 63 and is taken
+  // for dark grey.
+  struct Case {
+    int scroll;
+    std::uint16_t colour1;  // palette 1's colour 1
+    std::array<int, 4> levels;
+  };
+  const Case cases[] = {
+      {0, 0x0AAA, {0, 1, 2, 3}},
+      {1, 0x0AAA, {0, 1, 2, 3}},
+      {0, 0x0F00, {0, 2, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scroll " << c.scroll << ", colour 1 " << std::hex
+                                    << c.colour1);
+    std::vector<std::uint8_t> rom = test::gb_base_cartridge();
+    rom[test::kScreen1Scroll] = static_cast<std::uint8_t>(c.scroll);
+    rom[test::kScreen1Colours + 2] = static_cast<std::uint8_t>(c.colour1);
+    rom[test::kScreen1Colours + 3] = static_cast<std::uint8_t>(c.colour1 >> 8);
+    GbFiles files;
+    gb::add_title(rom, files);
+    EXPECT_EQ(test::png_palette(files["gb/title.png"]),
+              (std::vector<std::uint32_t>{0xFFFFFF, 0xAAAAAA, 0x555555, 0x000000}));
+    expect_pixels(
+        decode_sheet(files["gb/title.png"]), 224, 144,
+        [&c](int x, int y) {
+          const auto value = static_cast<std::size_t>((x + c.scroll) % 4);
+          return y < 80 && x >= 32 && x < 192 ? c.levels[value] : 0;
+        },
+        "title");
+  }
 }
 
 TEST(GbSheets, AnImageThatCannotBeTheCartridgeIsRefused) {

@@ -54,9 +54,11 @@ std::uint16_t portrait_tile_address(int slot) {
   return static_cast<std::uint16_t>(kPortraitTiles + 32 * kSlotTiles * slot);
 }
 
+// tamrok: an icon's tiles are drawn in the upper bank whatever each word's bank bit (13) says,
+// and are given back there: released in the bank of its own bit, a word without it would leave
+// its upper-bank tile owned over the game's.
 std::uint16_t icon_tile_address(std::uint16_t word) {
-  const std::uint16_t bank = (word & 0x2000) != 0 ? gb::kUpperTiles : gb::kLowerTiles;
-  return static_cast<std::uint16_t>(bank + 32 * (word & 0x1FF));
+  return static_cast<std::uint16_t>(gb::kUpperTiles + 32 * (word & 0x1FF));
 }
 
 }  // namespace
@@ -221,8 +223,7 @@ void GfxSwap::shadow_party_icons(Machine& m) {
           byte = static_cast<std::uint8_t>((x & 1) != 0 ? byte | value : value << 4);
         }
       }
-      gb::own_bytes(wsc, static_cast<std::uint16_t>(gb::kUpperTiles + 32 * (word & 0x1FF)),
-                    tile.data(), tile.size());
+      gb::own_bytes(wsc, icon_tile_address(word), tile.data(), tile.size());
     }
     const int palette = (h >> 1) & 0xF;
     for (int c = 0; c < 16; ++c) {

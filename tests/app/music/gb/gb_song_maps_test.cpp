@@ -53,8 +53,8 @@ TEST(GbSongMap, GameTicksToGameBoyTicks) {
 }
 
 // What the music player relies on in every record: the key finds its record, the Game Boy
-// song is two ticks in after the first game tick, and the Game Boy song never has to run
-// backwards over two passes of the handheld loop.
+// song is two ticks in after the first game tick, a loop's points reach its wrap, and the Game
+// Boy song never has to run backwards over two passes of the handheld loop.
 TEST(GbSongMap, EveryRecordStartsTwoTicksInAndNeverRunsBackwards) {
   const auto maps = gb_song_maps();
   ASSERT_EQ(maps.size(), 39u);
@@ -71,6 +71,13 @@ TEST(GbSongMap, EveryRecordStartsTwoTicksInAndNeverRunsBackwards) {
     }
     EXPECT_EQ(map.gb_ticks_by(0), 1);
     EXPECT_EQ(map.gb_ticks_by(1), 2);
+    if (map.loop_length > 0) {
+      // The loop's points end where it wraps, one Game Boy loop in, so the song runs on across
+      // the wrap as within the loop.
+      ASSERT_FALSE(map.loop_points.empty());
+      EXPECT_EQ(map.loop_points.back(),
+                (std::pair<double, double>(map.loop_length, map.gb_loop_length)));
+    }
     const int end = map.loop_length > 0 ? map.loop_start + 2 * map.loop_length + 16 : 8000;
     int before = map.gb_ticks_by(0);
     for (int n = 1; n <= end; ++n) {
