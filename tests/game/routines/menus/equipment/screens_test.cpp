@@ -2,9 +2,9 @@
 // condition over the maximum HP, hearts, stats shown at most 99), the slot rows, the switch
 // arrows (cleared on the edit screen until a first pick), and the whole screens with their
 // titles; each run on the body and against the stand-in, and each native declining when any
-// text it may draw is unknown. The stand-in's texts: review keys
-// 31-40 nine letters 0x58 + k, edit keys 46-55 nine letters 0x68 + k, key 29 0x78-0x7A, key 30
-// 0x7B-0x7C, key 45 0x7D-0x7E; the arrows' first map words are 0x0E05 (left) and 0x0E01 (right).
+// text it may draw is unknown. The stand-in's texts: review keys 31-40 nine letters 0x58 + k,
+// edit keys 46-55 nine letters 0x68 + k, key 29 0x78-0x7A, key 30 0x7B-0x7C, key 45 0x7D-0x7E;
+// the arrows' first map words are 0x0E05 (left) and 0x0E01 (right).
 
 #include <cstdint>
 #include <functional>
