@@ -1,9 +1,10 @@
 // The equipment tab's review and edit screens: the selected member's details (name, HP, the
 // condition over the maximum HP, hearts, stats shown at most 99), the slot rows, the switch
 // arrows (cleared on the edit screen until a first pick), and the whole screens with their
-// titles; each run on the body and against the stand-in. The stand-in's texts: review keys
-// 31-40 nine letters 0x58 + k, edit keys 46-55 nine letters 0x68 + k, key 29 0x78-0x7A, key 30
-// 0x7B-0x7C, key 45 0x7D-0x7E; the arrows' first map words are 0x0E05 (left) and 0x0E01 (right).
+// titles; each run on the body and against the stand-in, and each native declining when any
+// text it may draw is unknown. The stand-in's texts: review keys 31-40 nine letters 0x58 + k,
+// edit keys 46-55 nine letters 0x68 + k, key 29 0x78-0x7A, key 30 0x7B-0x7C, key 45 0x7D-0x7E;
+// the arrows' first map words are 0x0E05 (left) and 0x0E01 (right).
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "equipment_cases.h"
+#include "game/text/text_key_places.h"
 
 namespace tamrok::test {
 namespace {
@@ -159,6 +161,53 @@ TEST(EquipmentScreens, TitlesAndRegistersKept) {
     EXPECT_EQ(r.m.regs->ds, 0x3333) << k.what;
     EXPECT_EQ(r.m.regs->bp, 0x4444) << k.what;
     EXPECT_EQ(r.m.regs->sp, 0x3800) << k.what;
+  }
+}
+
+// None of these texts has a known ROM address: a native missing any one it may draw declines at
+// its entry, before it draws or returns, and leaves the screen to the cartridge's routine.
+TEST(EquipmentScreens, EachUnknownTextLeavesTheScreenToTheCartridge) {
+  using namespace game::text_keys;
+  using game::TextKey;
+  std::vector<TextKey> review_details, edit_details;
+  for (int k = 0; k < 10; ++k) {
+    review_details.push_back(static_cast<TextKey>(draw_equipment_review_member_1 + k));
+    edit_details.push_back(static_cast<TextKey>(draw_equipment_edit_member_1 + k));
+  }
+  review_details.push_back(draw_member_equipment_rows_1);
+  edit_details.push_back(draw_member_equipment_rows_1);
+  std::vector<TextKey> review_screen = review_details;
+  review_screen.insert(review_screen.end(),
+                       {draw_equipment_review_screen_1, draw_equipment_review_screen_2});
+  std::vector<TextKey> edit_screen = edit_details;
+  edit_screen.insert(edit_screen.end(), {draw_equipment_edit_screen_1, draw_equipment_inventory_1,
+                                         draw_equipment_inventory_2});
+  struct Case {
+    const char* what;
+    Body native;
+    const std::vector<TextKey>& keys;
+  };
+  const Case cases[] = {
+      {"review member", game::draw_equipment_review_member, review_details},
+      {"edit member", game::draw_equipment_edit_member, edit_details},
+      {"review screen", game::draw_equipment_review_screen, review_screen},
+      {"edit screen", game::draw_equipment_edit_screen, edit_screen},
+  };
+  for (const Case& c : cases) {
+    for (const TextKey missing : c.keys) {
+      ASSERT_FALSE(game::text_key_known(missing));
+      equipment::Rig r;
+      load_screen_texts(r.wsc());
+      put_member(r.wsc(), 0);
+      r.rig.session().text_table.key_offsets[missing] = -1;
+      const std::uint16_t hp_line = cell_at(r, 0, 8, 5);
+      c.native(r.m);
+      const std::string what =
+          std::string(c.what) + " without the text of key " + std::to_string(missing);
+      EXPECT_TRUE(r.rig.session().native_declined) << what;
+      EXPECT_EQ(r.m.regs->sp, 0x3800) << what << ": no return performed";
+      EXPECT_EQ(cell_at(r, 0, 8, 5), hp_line) << what << ": nothing drawn";
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // The options screen's value column for each option byte, the Y-key panel's category names, the
-// category list and the cursor placed from a position table, run as bodies on the stand-in.
+// category list and the cursor placed from a position table, run as bodies on the stand-in; and
+// the screen's natives declining when any one of their texts is unknown.
 
 #include <cstdint>
 #include <string>
@@ -109,6 +110,35 @@ TEST(OptionsScreen, LabelsAndValuesWithEveryRegisterKept) {
   EXPECT_EQ(r.m.regs->cx, before.cx);
   EXPECT_EQ(r.m.regs->si, before.si);
   EXPECT_EQ(r.m.regs->ds, before.ds);
+}
+
+// None of these texts has a known ROM address: a native missing any one text it may draw
+// declines at its entry, before it draws or returns, and the cartridge draws the screen.
+TEST(OptionsScreen, EachUnknownTextLeavesTheDrawingToTheCartridge) {
+  struct Case {
+    const char* what;
+    void (*native)(game::Machine&);
+    int first_key, last_key;
+  };
+  const Case cases[] = {
+      {"draw_option_values", game::draw_option_values, 117, 124},
+      {"draw_options_screen", game::draw_options_screen, 109, 124},
+  };
+  for (const Case& c : cases) {
+    for (int missing = c.first_key; missing <= c.last_key; ++missing) {
+      ASSERT_FALSE(game::text_key_known(static_cast<game::TextKey>(missing)));
+      Rig r;
+      r.rig.set_ram8(game::kFieldOptions, 0x1F);
+      r.rig.session().text_table.key_offsets[missing] = -1;
+      const std::uint16_t value_cell = r.cell(23, 6);
+      c.native(r.m);
+      const std::string what =
+          std::string(c.what) + " without the text of key " + std::to_string(missing);
+      EXPECT_TRUE(r.rig.session().native_declined) << what;
+      EXPECT_EQ(r.m.regs->sp, 0x3800) << what << ": no return performed";
+      EXPECT_EQ(r.cell(23, 6), value_cell) << what << ": nothing drawn";
+    }
+  }
 }
 
 TEST(OptionPanels, TheYKeyPanelNamesEachKeysCategory) {

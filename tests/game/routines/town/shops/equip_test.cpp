@@ -30,6 +30,9 @@ struct Equip {
   int target;   // the pair that receives the item, -1 for none
   int message;  // the refusal's text key, 0 for none
   std::uint8_t cursor_after;
+  // The byte a free pair would show one pair past the member's eighth (the next record's first
+  // name byte) is 0xFF: the search must stop at the member's own pairs.
+  bool free_past_the_pairs = false;
 };
 
 const std::vector<KeyStep> kTry = {{4, kA}, {5, 0}, {7, kA}, {8, 0}, {10, kB}, {11, 0}};
@@ -46,6 +49,24 @@ const Equip kEquips[] = {
      200,
      1},
     {"bit 0x80 with all eight taken: 200", 0, 0x80, {0, 1, 2, 3, 4, 5, 6, 7}, kTry, -1, 200, 0},
+    {"bit 0x20 with the last four taken and the next record's name byte 0xFF: 200",
+     1,
+     0xA0,
+     {4, 5, 6, 7},
+     kTry,
+     -1,
+     200,
+     1,
+     true},
+    {"bit 0x80 with all eight taken and the next record's name byte 0xFF: 200",
+     0,
+     0x80,
+     {0, 1, 2, 3, 4, 5, 6, 7},
+     kTry,
+     -1,
+     200,
+     0,
+     true},
     {"neither bit: 201", 3, 0x00, {}, kTry, -1, 201, 3},
     {"B backs out", 0, 0x80, {}, {{4, kB}, {5, 0}}, -1, 0, 0},
     {"down from member 1 passes the empty place 2",
@@ -84,6 +105,7 @@ void equipping(emu::Wsc& wsc, const Equip& k) {
     wsc.ram[record + 15 + 2 * pair] = static_cast<std::uint8_t>(0x50 + pair);
     wsc.ram[record + 16 + 2 * pair] = 9;
   }
+  if (k.free_past_the_pairs) wsc.ram[record + 15 + 2 * 8 + 1] = 0xFF;
 }
 
 TEST(ShopEquip, PutsTheItemIntoTheFirstAllowedFreePair) {
@@ -127,7 +149,8 @@ TEST(ShopEquipAgainstRom, Routines) {
   // The member choice reports every frame it shows ({6, 0, 0}): keys are read from frame 1, so
   // frames 1-3 come before the first key, and a refusal's message is followed by the frame after
   // its key wait and frames 8 and 9 before B.
-  const int before[] = {3, 3, 3, 3, 3, 3, 6, 6};
+  constexpr int before[] = {3, 3, 3, 3, 3, 3, 3, 3, 6, 6};
+  static_assert(std::size(before) == std::size(kEquips));
   for (std::size_t i = 0; i < std::size(kEquips); ++i) {
     const Equip& k = kEquips[i];
     std::vector<ExpectedHook> hooks = {{Kind::event, 30, {6, 1, 0}}};

@@ -28,6 +28,8 @@ std::uint16_t cell(int row, int column) {
   return static_cast<std::uint16_t>((row & 0xFF) << 8 | (column & 0xFF));
 }
 
+}  // namespace
+
 // Moves the index byte at SS:SI by `step` until it names a place the screen shows: a member,
 // and one who can act when `skip_disabled`; four steps at most, which bring it back.
 void advance_member_selection_core(Machine& m, int step, bool skip_disabled) {
@@ -39,8 +41,6 @@ void advance_member_selection_core(Machine& m, int step, bool skip_disabled) {
     m.wr8(ss, m.regs->si, static_cast<std::uint8_t>((index + step) & 3));
   }
 }
-
-}  // namespace
 
 void equipment_rows_core(Machine& m) {
   const std::uint8_t flags =

@@ -68,6 +68,10 @@ void draw_equipment_inventory_rows_core(Machine& m);  // as draw_item_entry_rows
 void draw_equipment_inventory_rows(Machine& m);
 void draw_refill_inventory_core(Machine& m);  // the refill screen's window and bag
 void draw_refill_inventory(Machine& m);
+// The member index byte at SS:SI moved on by `step` (modulo 4), up to four times, while the
+// member there is absent or, with `skip_disabled`, fallen or stoned (the town's member choices
+// call it too).
+void advance_member_selection_core(Machine& m, int step, bool skip_disabled);
 // SS:SI the member index byte, already stepped: moved on until it names a member who can act
 // (equipment) or any member (party), four steps at most.
 void select_next_equipment_member_core(Machine& m);

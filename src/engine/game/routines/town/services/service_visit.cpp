@@ -2,27 +2,13 @@
 // recruitment 0x34987A): the field frozen under the service's screen, the service's tiles, and
 // a cursor moved frame by frame until the player leaves with B.
 
+#include "game/routines/menus/equipment/routines.h"
 #include "game/routines/menus/field_menu/routines.h"
 #include "game/routines/menus/library/routines.h"
 #include "game/routines/menus/party/routines.h"
 #include "game/routines/town/services/routines.h"
 #include "game/routines/town/services/town_internal.h"
 #include "game/runtime/hooks.h"
-
-namespace tamrok::game {
-
-void advance_member_selection_core(Machine& m, int step, bool skip) {
-  const std::uint16_t ss = m.regs->ss;
-  const std::uint16_t at = m.regs->si;
-  for (int tries = 0; tries < 4; ++tries) {
-    const std::uint8_t index = m.rd8(ss, at);
-    const std::uint8_t status = m.rd8(ss, member_record(index & 3));
-    if (status != kEmptyMember && (!skip || (status & 0x03) == 0)) return;
-    m.wr8(ss, at, static_cast<std::uint8_t>((index + step) & 3));
-  }
-}
-
-}  // namespace tamrok::game
 
 namespace tamrok::game::town {
 

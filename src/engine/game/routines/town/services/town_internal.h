@@ -66,11 +66,3 @@ struct ServiceVisit {
 void run_service_visit(Machine& m, const ServiceVisit& visit);
 
 }  // namespace tamrok::game::town
-
-namespace tamrok::game {
-
-// The member index byte at SS:SI moved on by `step` (modulo 4), up to four times, while the member
-// there is absent or, with `skip`, fallen or stoned.
-void advance_member_selection_core(Machine& m, int step, bool skip);
-
-}  // namespace tamrok::game
