@@ -69,8 +69,8 @@ void BM_DescribeFieldWithLightsAndWater(benchmark::State& state) {
 }
 BENCHMARK(BM_DescribeFieldWithLightsAndWater)->Unit(benchmark::kMicrosecond);
 
-void BM_DescribeAnUnchangedField(benchmark::State& state) {
-  WateredField field;
+// Describes `field` step after step, nothing changing but the frame number.
+void describe_unchanged(benchmark::State& state, WateredField& field) {
   const std::uint64_t revision = field.observer.content_revision();
   for (auto _ : state) {
     ++field.world.wsc->frame_counter;
@@ -78,6 +78,11 @@ void BM_DescribeAnUnchangedField(benchmark::State& state) {
     benchmark::DoNotOptimize(scene.water.data());
   }
   state.counters["made"] = static_cast<double>(field.observer.content_revision() - revision);
+}
+
+void BM_DescribeAnUnchangedField(benchmark::State& state) {
+  WateredField field;
+  describe_unchanged(state, field);
 }
 BENCHMARK(BM_DescribeAnUnchangedField)->Unit(benchmark::kMicrosecond);
 
@@ -89,13 +94,7 @@ void BM_DescribeAnUnchangedRenderedField(benchmark::State& state) {
   for (int y = 0; y < emu::kScreenHeight; ++y) {
     layers.line_digests[static_cast<std::size_t>(y)] = emu::captured_line_digest(layers, y);
   }
-  const std::uint64_t revision = field.observer.content_revision();
-  for (auto _ : state) {
-    ++field.world.wsc->frame_counter;
-    const PresentationScene& scene = field.observer.describe(*field.world.wsc, false, false, false);
-    benchmark::DoNotOptimize(scene.water.data());
-  }
-  state.counters["made"] = static_cast<double>(field.observer.content_revision() - revision);
+  describe_unchanged(state, field);
 }
 BENCHMARK(BM_DescribeAnUnchangedRenderedField)->Unit(benchmark::kMicrosecond);
 
