@@ -2,7 +2,8 @@
 // under 1 ms: a field of 154 tagged cells with water, and a battle whose lit animation draws 100
 // effect sprites (both made anew every step: their lights move with the frame number); and the
 // same field without lights, unchanged from step to step as most of the game's frames are, whose
-// description keeps the last one's content.
+// description keeps the last one's content, with and without the line renderer's notes of its
+// lines' digests.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 
 #include "../../tests/game/scene/painted_frame.h"
 #include "../../tests/game/scene/scene_world.h"
+#include "emu/display/layer_digest.h"
 #include "game/scene/scene_observer.h"
 
 namespace tamrok::game {
@@ -67,8 +69,8 @@ void BM_DescribeFieldWithLightsAndWater(benchmark::State& state) {
 }
 BENCHMARK(BM_DescribeFieldWithLightsAndWater)->Unit(benchmark::kMicrosecond);
 
-void BM_DescribeAnUnchangedField(benchmark::State& state) {
-  WateredField field;
+// Describes `field` step after step, nothing changing but the frame number.
+void describe_unchanged(benchmark::State& state, WateredField& field) {
   const std::uint64_t revision = field.observer.content_revision();
   for (auto _ : state) {
     ++field.world.wsc->frame_counter;
@@ -77,7 +79,24 @@ void BM_DescribeAnUnchangedField(benchmark::State& state) {
   }
   state.counters["made"] = static_cast<double>(field.observer.content_revision() - revision);
 }
+
+void BM_DescribeAnUnchangedField(benchmark::State& state) {
+  WateredField field;
+  describe_unchanged(state, field);
+}
 BENCHMARK(BM_DescribeAnUnchangedField)->Unit(benchmark::kMicrosecond);
+
+// The same field as the line renderer leaves it: each line's digest noted, so that the
+// description reads no records to learn that nothing changed.
+void BM_DescribeAnUnchangedRenderedField(benchmark::State& state) {
+  WateredField field;
+  emu::FrameLayers& layers = *field.world.wsc->layers[emu::kSlotMain];
+  for (int y = 0; y < emu::kScreenHeight; ++y) {
+    layers.line_digests[static_cast<std::size_t>(y)] = emu::captured_line_digest(layers, y);
+  }
+  describe_unchanged(state, field);
+}
+BENCHMARK(BM_DescribeAnUnchangedRenderedField)->Unit(benchmark::kMicrosecond);
 
 void BM_DescribeBattleWithALitAnimation(benchmark::State& state) {
   test::SceneWorld world;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display_test_rig.h"
+#include "emu/display/layer_digest.h"
 
 namespace tamrok::test {
 namespace {
@@ -173,7 +174,7 @@ TEST_F(DisplayUnderlay, CaptureRecordsEveryLayerOfALine) {
 
 // A line empties only the records it drew last time and copies only those into the underlay
 // slot: frame after frame, whatever comes and goes, the captures and the text records equal those
-// of a capture made afresh for the frame.
+// of a capture made afresh for the frame, and each line's noted digest is its records'.
 TEST(DisplayCaptureRecords, EqualAFreshCaptureWhateverComesAndGoes) {
   const auto scene = [](DisplayRig& rig) {
     rig.ramp(0, 0x100);
@@ -248,6 +249,11 @@ TEST(DisplayCaptureRecords, EqualAFreshCaptureWhateverComesAndGoes) {
       }
       EXPECT_EQ(a.line_ports, b.line_ports) << c.what;
       EXPECT_EQ(a.line_flags, b.line_flags) << c.what;
+      // The digest each line notes is that of the records it left, the underlay slot's too.
+      for (int y = 0; y < emu::kScreenHeight; ++y) {
+        ASSERT_EQ(a.line_digests[static_cast<std::size_t>(y)], emu::captured_line_digest(a, y))
+            << c.what << ": slot " << slot << ", line " << y;
+      }
     }
     for (int i = 0; i < emu::kScreenPixels; ++i) {
       const auto at = static_cast<std::size_t>(i);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "emu/display/layer_digest.h"
 #include "game/scene/scene_observer.h"
 #include "painted_frame.h"
 #include "scene_world.h"
@@ -160,6 +161,81 @@ TEST(SceneDescribe, ClassifiesFramesIntoScenesAndPassages) {
       EXPECT_TRUE(std::all_of(s.ownership.begin(), s.ownership.end(), [](std::uint32_t o) {
         return o == 0xFF0000;
       })) << c.what;
+    }
+  }
+}
+
+// The observer scans again only the lines whose records changed since its last description: a
+// frame that differs from the last by one line is classified as it would be alone, and a scene
+// is described as an observer that never saw the last frame describes it, also where the lines'
+// digests were noted by the renderer.
+TEST(SceneDescribe, ClassifiesAFrameThatChangedByOneLineAsAFreshObserverDoes) {
+  struct Case {
+    std::string what;
+    std::function<void(DescribeWorld&)> change;
+    bool battle_ui;
+    std::uint32_t kind;
+  };
+  const Case cases[] = {
+      {"nothing", [](DescribeWorld&) {}, false, 1},
+      {"an enemy formation on line 100", [](DescribeWorld& w) { w.formation(100, 100); }, true, 2},
+      {"the only other colour, on the last line, gone",
+       [](DescribeWorld& w) { w.at(kPlaneScreen2, 223, 143).flags = 0; }, false, 3},
+      {"the other colour a whole line of its own",
+       [](DescribeWorld& w) {
+         w.at(kPlaneScreen2, 223, 143).flags = 0;
+         for (int x = 0; x < emu::kScreenWidth; ++x) w.at(kPlaneScreen1, x, 143).colour = 0x001;
+       },
+       false, 1},
+      {"terrain left on one line alone",
+       [](DescribeWorld& w) {
+         w.terrain(0x345, true);
+         for (int y = 0; y < emu::kScreenHeight; ++y) {
+           for (int x = 0; x < emu::kScreenWidth; ++x) {
+             if (y != 77) w.at(kPlaneScreen1, x, y).palette = 7;
+           }
+         }
+       },
+       false, 1},
+      {"terrain gone from its last line",
+       [](DescribeWorld& w) {
+         for (int x = 0; x < emu::kScreenWidth; ++x) w.at(kPlaneScreen1, x, 77).palette = 7;
+       },
+       false, 3},
+  };
+  for (const bool noted : {false, true}) {
+    for (const Case& c : cases) {
+      DescribeWorld w;
+      w.recognised_field();
+      w.terrain();
+      emu::FrameLayers& layers = w.layers();
+      const auto note = [&] {
+        for (int y = 0; y < emu::kScreenHeight; ++y) {
+          layers.line_digests[static_cast<std::size_t>(y)] =
+              noted ? emu::captured_line_digest(layers, y) : 0;
+        }
+      };
+      note();
+      ASSERT_EQ(w.describe().kind, 1u) << c.what;
+      if (c.what.starts_with("terrain gone")) {
+        // A frame whose terrain is on line 77 alone, described first.
+        for (int y = 0; y < emu::kScreenHeight; ++y) {
+          for (int x = 0; x < emu::kScreenWidth; ++x) {
+            if (y != 77) w.at(kPlaneScreen1, x, y).palette = 7;
+          }
+        }
+        note();
+        ASSERT_EQ(w.describe().kind, 1u) << c.what;
+      }
+      c.change(w);
+      note();
+      const PresentationScene after = w.describe(c.battle_ui);
+      EXPECT_EQ(after.kind, c.kind) << c.what << (noted ? ", noted" : "");
+      if (after.kind == 3) continue;  // a passage names the scene before it
+      SceneObserver fresh;
+      fresh.install(*w.wsc);
+      EXPECT_EQ(after, fresh.describe(*w.wsc, c.battle_ui, false, false))
+          << c.what << (noted ? ", noted" : "");
     }
   }
 }

@@ -11,6 +11,7 @@
 
 #include "emu/display/display.h"
 #include "emu/display/display_pass.h"
+#include "emu/display/layer_digest.h"
 
 namespace tamrok::emu {
 
@@ -22,16 +23,21 @@ const std::array<UiText::Pixel, kScreenWidth> kDefaultTextRow{};
 static_assert(std::is_trivially_copyable_v<UiText::Pixel>);
 
 // The underlay slot of a line without an underlay pass is the main slot's.
-// tamrok: only the planes either slot drew on the line are copied; rows empty in both stay.
+// tamrok: only the planes either slot drew on the line are copied; rows empty in both stay, and
+// a line whose records the underlay slot holds already (the same planes drawn, the same noted
+// digest: most lines of most frames) is not copied again.
 void copy_capture_line(const FrameLayers& from, FrameLayers& to, int line) {
   const auto l = static_cast<std::size_t>(line);
   const std::uint8_t from_drawn = from.drawn_planes[l];
-  const std::uint8_t either = from_drawn | to.drawn_planes[l];
+  const std::uint64_t digest = from.line_digests[l];
+  const bool held = digest != 0 && digest == to.line_digests[l] && from_drawn == to.drawn_planes[l];
+  const std::uint8_t either = held ? 0 : from_drawn | to.drawn_planes[l];
   for (int plane = 0; plane < kLayerPlanes; ++plane) {
     if ((either >> plane & 1) == 0) continue;
     std::copy_n(from.row(plane, line), kScreenWidth, to.row(plane, line));
   }
   to.drawn_planes[l] = from_drawn;
+  to.line_digests[l] = from.line_digests[l];
   to.line_ports[l] = from.line_ports[l];
   to.line_flags[l] = from.line_flags[l];
 }
@@ -157,6 +163,12 @@ void LinePass::run() {
   if (sprites_on) merge_sprites(true);
   host_sprites();
   if (second_) display_.second_scene_line(line_, out_, slot_);
+  if (slot_ != nullptr) {
+    // The main picture's digest is read by the scene's description each step: taken now, the
+    // line's records are still in the cache. The second picture's slots are not described.
+    slot_->line_digests[static_cast<std::size_t>(line_)] =
+        second_ ? 0 : captured_line_digest(*slot_, line_);
+  }
 }
 
 void LinePass::begin_text_line() {

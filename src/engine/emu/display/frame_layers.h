@@ -4,7 +4,8 @@
 // layer capture is on (`Wsc::capture_layers`). The presentation's scene model reads it to redraw
 // the game's layers separately. The layout is fixed (the raster hash walks it byte by byte):
 // six planes of 14-byte records, then 144 copies of ports 0x00-0x17, then 144 line flags (and
-// the renderer's own note of the planes each line drew, which the hash leaves out).
+// the renderer's own notes of the planes each line drew and of their digests, which the hash
+// leaves out).
 
 #include <array>
 #include <cstdint>
@@ -67,6 +68,12 @@ struct FrameLayers {
   // renderer empties only those when it starts the line again. Derived from the planes, so the
   // raster hash leaves it out; all set at first, whatever the planes were made with.
   std::array<std::uint8_t, kScreenHeight> drawn_planes = all_planes_drawn();
+  // Per line, the digest of its drawn rows (`captured_line_digest`) as the renderer left them,
+  // noted while the line is still in the cache so that the scene's description need not read
+  // the planes again to learn whether they changed; 0 where nothing was noted (made by hand, or
+  // drawn by a pass that notes nothing). Whoever writes a line's records other than the renderer
+  // sets the line's digest to 0. Derived, so the raster hash leaves it out.
+  std::array<std::uint64_t, kScreenHeight> line_digests{};
 
   static constexpr std::uint8_t kAllPlanes = (1u << kLayerPlanes) - 1;
   static constexpr std::array<std::uint8_t, kScreenHeight> all_planes_drawn() {

@@ -48,6 +48,7 @@ bool Display::draw_held_line(int line, std::uint16_t* picture) {
   const FrameLayers* held = held_second->layers[static_cast<std::size_t>(u)].get();
   if (slot != nullptr) {
     slot->drawn_planes[static_cast<std::size_t>(line)] = FrameLayers::kAllPlanes;
+    slot->line_digests[static_cast<std::size_t>(line)] = 0;
     for (int plane = 0; plane < kLayerPlanes; ++plane) {
       LayerPixel* to = slot->row(plane, line);
       if (inside && held != nullptr) {

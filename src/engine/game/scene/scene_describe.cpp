@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "emu/display/layer_digest.h"
 #include "emu/wsc/wsc.h"
 #include "game/scene/colour12.h"
 #include "game/scene/scene_observer.h"
@@ -44,17 +45,12 @@ bool ram_holds(const emu::Wsc& wsc, std::uint16_t at, const std::uint8_t (&bytes
   return std::memcmp(&wsc.ram[at], bytes, 4) == 0;
 }
 
-struct PreScan {
-  bool any = false;
-  bool uniform = true;
-  bool terrain = false;
-  bool formation = false;
-};
+using PreScan = SceneObserver::PreScan;
+using LineDigests = std::array<std::uint64_t, kH>;
 
-// The pre-scan of line y, on from where `scan` and the first colour stand; true once nothing
-// further can change it.
-bool pre_scan_line(const emu::FrameLayers& layers, int y, PreScan& scan, std::uint16_t& first) {
-  if (layers.line_flags[y] == 0) return false;
+// The pre-scan of line y alone, from its first pixel to its last.
+PreScan pre_scan_line(const emu::FrameLayers& layers, int y) {
+  PreScan scan;
   // The planes the line drew: the others hold empty records.
   const unsigned drawn_here = layers.drawn_planes[static_cast<std::size_t>(y)];
   for (int x = 0; x < kW; ++x) {
@@ -69,8 +65,8 @@ bool pre_scan_line(const emu::FrameLayers& layers, int y, PreScan& scan, std::ui
     const std::uint16_t colour = layers.planes[top][at].colour;
     if (!scan.any) {
       scan.any = true;
-      first = colour;
-    } else if (colour != first) {
+      scan.first = colour;
+    } else if (colour != scan.first) {
       scan.uniform = false;
     }
     const LayerPixel& p1 = layers.planes[emu::kPlaneScreen1][at];
@@ -80,77 +76,60 @@ bool pre_scan_line(const emu::FrameLayers& layers, int y, PreScan& scan, std::ui
     }
     const LayerPixel& p3 = layers.planes[emu::kPlaneScreen2][at];
     if (drawn(p3) && formation_pixel(p3)) scan.formation = true;
-    // A faded frame may hold terrain and formation and still be one colour: stop only once
-    // a second colour was seen too.
-    if (scan.terrain && scan.formation && !scan.uniform) return true;
   }
-  return false;
+  return scan;
+}
+
+// Every line's digest (`emu::line_digest`: the renderer's note, else made from the records).
+void line_digests(const emu::FrameLayers& layers, LineDigests& digests) {
+  for (int y = 0; y < kH; ++y) digests[static_cast<std::size_t>(y)] = emu::line_digest(layers, y);
+}
+
+// The pre-scan of the captured lines together. A line whose digest the renderer noted is taken
+// from `cache` where the cache holds it for that digest and those drawn planes, else scanned and
+// kept there; a line without a note is scanned. The walk stops once nothing further can change
+// the result: a faded frame may hold terrain and formation and still be one colour, so only once
+// a second colour was seen too.
+// tamrok: a noted line is scanned only when its records changed; the result is the whole walk's.
+PreScan pre_scan(const emu::FrameLayers& layers, std::array<SceneObserver::LineScan, kH>& cache) {
+  PreScan scan;
+  for (int y = 0; y < kH && !(scan.terrain && scan.formation && !scan.uniform); ++y) {
+    const auto l = static_cast<std::size_t>(y);
+    if (layers.line_flags[l] == 0) continue;
+    const std::uint64_t digest = layers.line_digests[l];
+    SceneObserver::LineScan& line = cache[l];
+    PreScan fresh;
+    if (digest == 0) {
+      fresh = pre_scan_line(layers, y);
+    } else if (line.digest != digest || line.drawn != layers.drawn_planes[l]) {
+      line.scan = pre_scan_line(layers, y);
+      line.digest = digest;
+      line.drawn = layers.drawn_planes[l];
+    }
+    const PreScan& here = digest == 0 ? fresh : line.scan;
+    if (!scan.any) {
+      scan.any = true;
+      scan.first = here.first;
+    } else if (here.first != scan.first) {
+      scan.uniform = false;
+    }
+    scan.uniform = scan.uniform && here.uniform;
+    scan.terrain = scan.terrain || here.terrain;
+    scan.formation = scan.formation || here.formation;
+  }
+  return scan;
 }
 
 // One number for what a capture holds: every line's flags, ports and drawn planes, and the
-// records of the planes each line drew (the rest are empty records by the capture's own rule).
-// Eight lanes of one multiply a word each keep up with reading the planes; each step is one to
-// one in both the lane and the word, so a changed word always changes its lane.
-class Digest {
- public:
-  void bytes(const void* data, std::size_t size) {
-    const auto* in = static_cast<const std::uint8_t*>(data);
-    std::size_t i = 0;
-    for (; i + 64 <= size; i += 64) {
-      for (std::size_t k = 0; k < kLanes; ++k) lane_[k] = step(lane_[k], word(in + i + 8 * k));
-    }
-    for (std::size_t k = 0; i + 8 <= size; i += 8, ++k) {
-      lane_[k] = step(lane_[k], word(in + i));
-    }
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, in + i, size - i);
-    lane_[kLanes - 1] = step(lane_[kLanes - 1], tail ^ static_cast<std::uint64_t>(size) << 56);
-  }
-  std::uint64_t value() const {
-    std::uint64_t h = 0;
-    for (const std::uint64_t lane : lane_) {
-      h = (h ^ lane) * kPrime;
-      h ^= h >> 29;
-    }
-    return h;
-  }
-
- private:
-  static constexpr std::size_t kLanes = 8;
-  static constexpr std::uint64_t kPrime = 0x9E3779B185EBCA87ull;
-  static std::uint64_t word(const std::uint8_t* at) {
-    std::uint64_t w;
-    std::memcpy(&w, at, 8);
-    return w;
-  }
-  static std::uint64_t step(std::uint64_t lane, std::uint64_t input) {
-    const std::uint64_t x = lane ^ input;
-    return ((x << 27) | (x >> 37)) * kPrime;
-  }
-  std::array<std::uint64_t, kLanes> lane_{1, 2, 3, 4, 5, 6, 7, 8};
-};
-
-// The capture's digest and, given `scan`, its pre-scan: one walk, line by line, the pre-scan
-// reading the rows the digest has just brought in. Without `hash` the walk is the pre-scan alone
-// and stops where it settles; the digest is then 0.
-std::uint64_t layers_digest(const emu::FrameLayers& layers, PreScan* scan = nullptr,
-                            bool hash = true) {
-  Digest d;
+// digests of the records of the planes each line drew (the rest are empty records by the
+// capture's own rule).
+std::uint64_t layers_digest(const emu::FrameLayers& layers, const LineDigests& digests) {
+  emu::LayerDigest d;
   d.bytes(layers.line_flags.data(), sizeof layers.line_flags);
   d.bytes(layers.drawn_planes.data(), sizeof layers.drawn_planes);
   d.bytes(layers.line_ports.data(), sizeof layers.line_ports);
-  bool settled = scan == nullptr;
-  std::uint16_t first = 0;
-  for (int y = 0; y < kH && (hash || !settled); ++y) {
-    if (hash) {
-      const unsigned drawn_here = layers.drawn_planes[static_cast<std::size_t>(y)];
-      for (int j = 0; j < emu::kLayerPlanes; ++j) {
-        if ((drawn_here >> j & 1) != 0) d.bytes(layers.row(j, y), sizeof(LayerPixel) * kW);
-      }
-    }
-    if (!settled) settled = pre_scan_line(layers, y, *scan, first);
-  }
-  return hash ? d.value() : 0;
+  d.bytes(digests.data(), sizeof digests);
+  return d.value();
 }
 
 // The bounds of one enemy group's pixels.
@@ -281,12 +260,9 @@ const PresentationScene& SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, 
     return transition(PresentationScene::Transition::screen_overlay);
   }
 
-  // One walk over the main slot's planes gives its pre-scan and the digest that keys the
-  // content below. While a lit battle animation runs, a battle's content is made anew every
-  // frame, so the walk is the pre-scan alone and this step's content keeps no key.
+  // The main slot's pre-scan, line by line as the renderer noted the lines' digests.
   const bool lit = animation_enabled(static_cast<std::int32_t>(animation_rom), animation_palette);
-  PreScan scan;
-  const std::uint64_t digest0 = set0 != nullptr ? layers_digest(*set0, &scan, !lit) : 0;
+  const PreScan scan = set0 != nullptr ? pre_scan(*set0, line_scans_) : PreScan{};
   if (l == nullptr || !scan.any) {
     return passage ? transition(PresentationScene::Transition::uncaptured) : empty();
   }
@@ -334,7 +310,14 @@ const PresentationScene& SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, 
     key.insert(key.end(), bytes, bytes + size);
   };
   const auto add_value = [&add](const auto& value) { add(&value, sizeof value); };
-  const std::uint64_t digest = l == set0 || lit ? digest0 : layers_digest(layers);
+  // While a lit battle animation runs, a battle's content is made anew every frame, so this
+  // step's content keeps no key.
+  std::uint64_t digest = 0;
+  if (!lit) {
+    LineDigests digests;
+    line_digests(layers, digests);
+    digest = layers_digest(layers, digests);
+  }
   add_value(g);
   add_value(digest);
   add_value(s.map);
@@ -413,7 +396,10 @@ const PresentationScene& SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, 
     bool mark = false;
     bool group = false;
     int top = emu::kPlaneBackdrop;  // the highest drawn plane
+    // The planes the line did not draw hold empty records: they are not read.
+    const unsigned drawn_here = layers.drawn_planes[static_cast<std::size_t>(y)];
     for (int j = emu::kPlaneScreen1; j <= emu::kPlaneHostSprites; ++j) {
+      if ((drawn_here >> j & 1) == 0) continue;
       const LayerPixel& r = layers.planes[j][i];
       if (!drawn(r)) continue;
       top = j;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "emu/display/display_types.h"
 #include "game/runtime/hooks.h"
 #include "game/scene/landmark_tags.h"
 #include "game/scene/light_tags.h"
@@ -111,6 +112,23 @@ class SceneObserver {
   std::vector<PointLight> animation_lights(const emu::FrameLayers& layers,
                                            std::uint64_t frame) const;
 
+  // What a walk over the captured records learns before the frame is classified: whether any
+  // line was captured, the first colour shown, whether every pixel shows it, and whether the
+  // field's terrain and an enemy formation appear.
+  struct PreScan {
+    bool any = false;
+    bool uniform = true;
+    bool terrain = false;
+    bool formation = false;
+    std::uint16_t first = 0;
+  };
+  // One line's pre-scan, kept for the line's digest and drawn planes.
+  struct LineScan {
+    std::uint64_t digest = 0;
+    std::uint8_t drawn = 0;
+    PreScan scan;
+  };
+
   BattleAnimationOptions options;
   // Whether a description gathers the field's lights and water (a pass over the picture each):
   // only the Enhanced scene's drawing and the fixtures' masks read them, so the program turns
@@ -153,6 +171,8 @@ class SceneObserver {
   mutable std::vector<std::uint8_t> content_key_scratch_;
   mutable std::vector<LightTag> content_lights_;
   mutable std::vector<WaterTag> content_waters_;
+  // The main slot's lines as last pre-scanned, those whose digest the renderer noted.
+  mutable std::array<LineScan, emu::kScreenHeight> line_scans_{};
 };
 
 }  // namespace tamrok::game
