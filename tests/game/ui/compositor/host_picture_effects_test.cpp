@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "game/ui/compositor/compositor_rig.h"
 #include "game/ui/compositor/host_picture.h"
 
@@ -151,6 +155,42 @@ struct BattleRig : CompositorRig {
   }
   static constexpr std::size_t kScenery = 3000;
 };
+
+// The scenery is compared by the topmost layer present at each pixel: host sprites, sprites over
+// screen 2, screen 2, sprites under it, screen 1, and the backdrop where none is.
+TEST(HostPictureBattleScene, TopmostLayerIsTheHighestPresentPlane) {
+  struct Case {
+    const char* what;
+    std::vector<int> present;  // planes with a record at the pixel
+    int topmost;
+  };
+  const Case cases[] = {
+      {"nothing drawn", {}, emu::kPlaneBackdrop},
+      {"screen 1 alone", {emu::kPlaneScreen1}, emu::kPlaneScreen1},
+      {"a sprite under screen 2", {emu::kPlaneScreen1, emu::kPlaneSpritesBelow},
+       emu::kPlaneSpritesBelow},
+      {"screen 2", {emu::kPlaneScreen1, emu::kPlaneScreen2}, emu::kPlaneScreen2},
+      {"a sprite over screen 2", {emu::kPlaneSpritesBelow, emu::kPlaneSpritesAbove},
+       emu::kPlaneSpritesAbove},
+      {"a host sprite", {emu::kPlaneScreen1, emu::kPlaneScreen2, emu::kPlaneHostSprites},
+       emu::kPlaneHostSprites},
+  };
+  constexpr int kPixel = 5000;
+  const auto capture = std::make_unique<emu::FrameLayers>();
+  for (const Case& c : cases) {
+    // Every plane's record names its plane; only those of `present` are marked so.
+    for (int plane = 0; plane < emu::kLayerPlanes; ++plane) {
+      emu::LayerPixel& record = capture->planes[static_cast<std::size_t>(plane)][kPixel];
+      record = {};
+      record.tile = static_cast<std::uint16_t>(0x100 + plane);
+      if (std::find(c.present.begin(), c.present.end(), plane) != c.present.end()) {
+        record.flags = emu::LayerPixel::kPresent;
+      }
+    }
+    EXPECT_EQ(game::topmost_layer(*capture, kPixel).tile, 0x100 + c.topmost)
+        << c.what;
+  }
+}
 
 TEST(HostPictureBattleScene, ColourOnlyChangeRefreshesTheScenery) {
   BattleRig rig;

@@ -198,6 +198,10 @@ TEST(WorldCardLettering, GeneratedPartsStartAtTheirRectangles) {
         // the canvas: a box put at the wrong height would leave them).
         EXPECT_GE(p.y, p.y0) << "card " << card << " high " << high << " part " << k;
         EXPECT_LE(p.y + p.height, p.y1) << "card " << card << " high " << high << " part " << k;
+        // Each part runs to the next one's left edge, the last to its own rectangle's right edge,
+        // where its reveal ends.
+        const int right = k < 3 ? game::WorldCardLettering::part(card, high, k + 1).x0 : p.x1;
+        EXPECT_EQ(p.x + p.width, right) << "card " << card << " high " << high << " part " << k;
         EXPECT_EQ(p.pixels.size(), static_cast<std::size_t>(p.width * p.height));
       }
     }
