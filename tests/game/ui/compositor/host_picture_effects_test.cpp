@@ -81,6 +81,47 @@ TEST(HostPictureFade, ReferenceIsTakenOnlyWhileAHostScreenShows) {
   EXPECT_EQ(rig.host.fade_nesting(), 1);
 }
 
+// After a fade the reference holds while the palette is still dark; a picture composed for
+// anything new (a change of the host's state, or another screen) drops it, unless a fade is open.
+TEST(HostPictureFade, ComposingForANewStateOrOwnerDropsTheReference) {
+  struct Case {
+    const char* what;
+    void (*change)(CompositorRig&);
+    int reference;
+  };
+  const Case cases[] = {
+      {"the same screen, nothing new", [](CompositorRig&) {}, 15},
+      {"another screen shows", [](CompositorRig& rig) { rig.party().is_up = true; }, 0},
+      {"the screen's state changed",
+       [](CompositorRig& rig) {
+         rig.emit(Event::inventory_tab, 1);
+         rig.emit(Event::frame_wait, 1);  // the game catches up ...
+         for (int i = 0; i < 2; ++i) rig.wsc->run_frame();  // ... and draws a whole frame
+       },
+       0},
+      {"another screen, while a new fade is open",
+       [](CompositorRig& rig) {
+         rig.party().is_up = true;
+         rig.emit(Event::frame_wait, 3);  // taken again at the palette's brightness
+       },
+       7},
+  };
+  for (const Case& c : cases) {
+    CompositorRig rig;
+    rig.inventory().is_up = true;
+    rig.picture();
+    rig.emit(Event::frame_wait, 3);
+    rig.emit(Event::frame_wait, 4);
+    rig.palette_level(7);
+    rig.host.frame(*rig.wsc);
+    ASSERT_EQ(rig.host.fade_reference(), 15) << c.what;
+    c.change(rig);
+    rig.picture();
+    EXPECT_FALSE(rig.host.showing_retained()) << c.what << ": composed afresh";
+    EXPECT_EQ(rig.host.fade_reference(), c.reference) << c.what;
+  }
+}
+
 TEST(HostPictureWarp, ShiftsTheLineAndItsRecords) {
   CompositorRig rig;
   constexpr int kLine = 10;
