@@ -81,6 +81,27 @@ TEST(HostPictureFade, ReferenceIsTakenOnlyWhileAHostScreenShows) {
   EXPECT_EQ(rig.host.fade_nesting(), 1);
 }
 
+// The palette's brightness is its brightest channel nibble (RGB444) over all 256 palette words.
+TEST(HostPictureFade, BrightnessIsTheBrightestChannelOfAnyPaletteWord) {
+  CompositorRig rig;
+  struct Case {
+    std::uint16_t address, word;
+    int brightness;
+  };
+  const Case cases[] = {
+      {0xFE00, 0x000F, 15}, {0xFE40, 0x00F0, 15}, {0xFE80, 0x0F00, 15},
+      {0xFFFE, 0x0050, 5},  {0xFF10, 0x0B00, 11}, {0xFE02, 0x0003, 3},
+      {0xFF00, 0x0123, 3},  {0xFE00, 0xF000, 0},  // the top nibble is no channel
+  };
+  for (const Case& c : cases) {
+    rig.palette_level(0);
+    rig.wsc->ram[c.address] = static_cast<std::uint8_t>(c.word);
+    rig.wsc->ram[c.address + 1] = static_cast<std::uint8_t>(c.word >> 8);
+    EXPECT_EQ(game::palette_brightness(*rig.wsc), c.brightness)
+        << std::hex << c.word << " at " << c.address;
+  }
+}
+
 // After a fade the reference holds while the palette is still dark; a picture composed for
 // anything new (a change of the host's state, or another screen) drops it, unless a fade is open.
 TEST(HostPictureFade, ComposingForANewStateOrOwnerDropsTheReference) {

@@ -228,6 +228,22 @@ TEST(WorldCardLettering, EventThirtyThreeRevealsPartByPart) {
   const Part& h0 = game::WorldCardLettering::part(2, true, 0);
   EXPECT_EQ(card.slices(true, 0), (std::vector<Slice>{{h0.x, h0.y, h0.width, h0.height}}));
 
+  // Mid-wave a part is as wide as its reveal rectangle makes it: card 2's run 29-69, 68-129,
+  // 117-152 and 151-196 at scale 1, 230-550, 540-1025, 937-1213 and 1207-1571 at scale 8, and
+  // each part stops where the next begins. A wave g (1-31) into part k is progress 48 + 32k + g.
+  struct Wave {
+    bool high;
+    int k, g, width;
+  };
+  for (const Wave w : {Wave{false, 0, 25, 31}, Wave{false, 1, 25, 47}, Wave{false, 2, 25, 27},
+                       Wave{false, 3, 26, 36}, Wave{true, 0, 25, 250}, Wave{true, 1, 22, 333},
+                       Wave{true, 2, 25, 215}, Wave{true, 3, 25, 284}}) {
+    progress_all(rig, 48 + 32 * w.k + w.g);
+    const Part& p = game::WorldCardLettering::part(2, w.high, w.k);
+    EXPECT_EQ(card.slices(w.high, w.k), (std::vector<Slice>{{p.x, p.y, w.width, p.height}}))
+        << "high " << w.high << " part " << w.k << " wave " << w.g;
+  }
+
   progress_all(rig, 48);
   for (int k = 0; k < 4; ++k) EXPECT_TRUE(card.slices(false, k).empty()) << "part " << k;
   progress_all(rig, 176);
