@@ -32,14 +32,17 @@ TEST(GameSpeed, FollowsTheOverlayFastForwardAndBattleSpeed) {
       {{.fast_forward_held = true, .fast_forward = 0}, 2, true},
       {{.fast_forward_held = true, .fast_forward = 2, .battle = true}, 4, true},
       {{.overlay_open = true, .fast_forward_held = true}, 1, false},
+      {{.battle = true, .battle_speed = 0}, 1, false},
       {{.battle = true, .battle_speed = 1}, 2, false},
       {{.battle = true, .battle_speed = 2}, 4, false},
+      {{.battle = true, .battle_speed = -1}, 1, false},  // out of range: the nearest speed
+      {{.battle = true, .battle_speed = 3}, 4, false},
       {{.battle = false, .battle_speed = 2}, 1, false},
   };
   for (const Case& c : cases) {
     const Speed s = game_speed(c.in);
-    EXPECT_EQ(s.steps, c.steps);
-    EXPECT_EQ(s.fast_forward, c.fast_forward);
+    EXPECT_EQ(s.steps, c.steps) << "case " << &c - cases;
+    EXPECT_EQ(s.fast_forward, c.fast_forward) << "case " << &c - cases;
   }
 }
 

@@ -39,6 +39,34 @@ class HotkeysTest : public testing::Test {
   std::uint64_t screen = 0;
 };
 
+// The screen state word holds one byte per condition: setting turns its byte to 1, clearing
+// empties the whole byte, and neither touches the bytes beside it.
+TEST(ScreenStateWord, EachConditionOwnsItsByte) {
+  struct Case {
+    std::uint64_t word;
+    int byte;
+    bool on;
+    std::uint64_t expected;
+  };
+  const Case cases[] = {
+      {0, screen_byte::kWorldMap, true, 0x01},
+      {0, screen_byte::kFastForward, true, 0x0100'0000'0000'0000},
+      {0x0000'0000'0000'0100, screen_byte::kPerspective, true, 0x0000'0000'0000'0100},
+      {~std::uint64_t{0}, screen_byte::kCovered, false, 0xFFFF'FFFF'00FF'FFFF},
+      {0x0000'0000'0000'0100, screen_byte::kWorldMap, false, 0x0000'0000'0000'0100},
+      {0x0101'0101'0101'0101, screen_byte::kBattleWindow, false, 0x0101'0001'0101'0101},
+      {0x0000'0000'0000'FF00, screen_byte::kPerspective, false, 0},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t word = screen_byte_set(c.word, c.byte, c.on);
+    EXPECT_EQ(word, c.expected) << std::hex << c.word << " byte " << c.byte << " on " << c.on;
+    for (int byte = 0; byte < 8; ++byte) {
+      EXPECT_EQ(screen_byte_on(word, byte), ((c.expected >> (8 * byte)) & 0xFF) != 0)
+          << std::hex << word << " byte " << byte;
+    }
+  }
+}
+
 TEST_F(HotkeysTest, EncountersKeyRestoresTheChoiceBeforeIt) {
   config.set(*settings.encounters, 1);  // half
   frame(true, false, false, false);

@@ -75,6 +75,7 @@ struct CompositorRig {
   }
   FakeScreen& battle() { return fakes[0]; }
   FakeScreen& inventory() { return fakes[1]; }
+  FakeScreen& party() { return fakes[3]; }
   FakeScreen& dialogue() { return fakes[6]; }
 
   // Every palette word's channels at `level` (the backdrop colour among them).

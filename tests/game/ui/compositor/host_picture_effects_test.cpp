@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "game/ui/compositor/compositor_rig.h"
 #include "game/ui/compositor/host_picture.h"
 
@@ -75,6 +79,68 @@ TEST(HostPictureFade, ReferenceIsTakenOnlyWhileAHostScreenShows) {
   rig.emit(Event::frame_wait, 3);
   rig.emit(Event::frame_wait, 4);
   EXPECT_EQ(rig.host.fade_nesting(), 1);
+}
+
+// The palette's brightness is its brightest channel nibble (RGB444) over all 256 palette words.
+TEST(HostPictureFade, BrightnessIsTheBrightestChannelOfAnyPaletteWord) {
+  CompositorRig rig;
+  struct Case {
+    std::uint16_t address, word;
+    int brightness;
+  };
+  const Case cases[] = {
+      {0xFE00, 0x000F, 15}, {0xFE40, 0x00F0, 15}, {0xFE80, 0x0F00, 15},
+      {0xFFFE, 0x0050, 5},  {0xFF10, 0x0B00, 11}, {0xFE02, 0x0003, 3},
+      {0xFF00, 0x0123, 3},  {0xFE00, 0xF000, 0},  // the top nibble is no channel
+  };
+  for (const Case& c : cases) {
+    rig.palette_level(0);
+    rig.wsc->ram[c.address] = static_cast<std::uint8_t>(c.word);
+    rig.wsc->ram[c.address + 1] = static_cast<std::uint8_t>(c.word >> 8);
+    EXPECT_EQ(game::palette_brightness(*rig.wsc), c.brightness)
+        << std::hex << c.word << " at " << c.address;
+  }
+}
+
+// After a fade the reference holds while the palette is still dark; a picture composed for
+// anything new (a change of the host's state, or another screen) drops it, unless a fade is open.
+TEST(HostPictureFade, ComposingForANewStateOrOwnerDropsTheReference) {
+  struct Case {
+    const char* what;
+    void (*change)(CompositorRig&);
+    int reference;
+  };
+  const Case cases[] = {
+      {"the same screen, nothing new", [](CompositorRig&) {}, 15},
+      {"another screen shows", [](CompositorRig& rig) { rig.party().is_up = true; }, 0},
+      {"the screen's state changed",
+       [](CompositorRig& rig) {
+         rig.emit(Event::inventory_tab, 1);
+         rig.emit(Event::frame_wait, 1);  // the game catches up ...
+         for (int i = 0; i < 2; ++i) rig.wsc->run_frame();  // ... and draws a whole frame
+       },
+       0},
+      {"another screen, while a new fade is open",
+       [](CompositorRig& rig) {
+         rig.party().is_up = true;
+         rig.emit(Event::frame_wait, 3);  // taken again at the palette's brightness
+       },
+       7},
+  };
+  for (const Case& c : cases) {
+    CompositorRig rig;
+    rig.inventory().is_up = true;
+    rig.picture();
+    rig.emit(Event::frame_wait, 3);
+    rig.emit(Event::frame_wait, 4);
+    rig.palette_level(7);
+    rig.host.frame(*rig.wsc);
+    ASSERT_EQ(rig.host.fade_reference(), 15) << c.what;
+    c.change(rig);
+    rig.picture();
+    EXPECT_FALSE(rig.host.showing_retained()) << c.what << ": composed afresh";
+    EXPECT_EQ(rig.host.fade_reference(), c.reference) << c.what;
+  }
 }
 
 TEST(HostPictureWarp, ShiftsTheLineAndItsRecords) {
@@ -151,6 +217,42 @@ struct BattleRig : CompositorRig {
   }
   static constexpr std::size_t kScenery = 3000;
 };
+
+// The scenery is compared by the topmost layer present at each pixel: host sprites, sprites over
+// screen 2, screen 2, sprites under it, screen 1, and the backdrop where none is.
+TEST(HostPictureBattleScene, TopmostLayerIsTheHighestPresentPlane) {
+  struct Case {
+    const char* what;
+    std::vector<int> present;  // planes with a record at the pixel
+    int topmost;
+  };
+  const Case cases[] = {
+      {"nothing drawn", {}, emu::kPlaneBackdrop},
+      {"screen 1 alone", {emu::kPlaneScreen1}, emu::kPlaneScreen1},
+      {"a sprite under screen 2", {emu::kPlaneScreen1, emu::kPlaneSpritesBelow},
+       emu::kPlaneSpritesBelow},
+      {"screen 2", {emu::kPlaneScreen1, emu::kPlaneScreen2}, emu::kPlaneScreen2},
+      {"a sprite over screen 2", {emu::kPlaneSpritesBelow, emu::kPlaneSpritesAbove},
+       emu::kPlaneSpritesAbove},
+      {"a host sprite", {emu::kPlaneScreen1, emu::kPlaneScreen2, emu::kPlaneHostSprites},
+       emu::kPlaneHostSprites},
+  };
+  constexpr int kPixel = 5000;
+  const auto capture = std::make_unique<emu::FrameLayers>();
+  for (const Case& c : cases) {
+    // Every plane's record names its plane; only those of `present` are marked so.
+    for (int plane = 0; plane < emu::kLayerPlanes; ++plane) {
+      emu::LayerPixel& record = capture->planes[static_cast<std::size_t>(plane)][kPixel];
+      record = {};
+      record.tile = static_cast<std::uint16_t>(0x100 + plane);
+      if (std::find(c.present.begin(), c.present.end(), plane) != c.present.end()) {
+        record.flags = emu::LayerPixel::kPresent;
+      }
+    }
+    EXPECT_EQ(game::topmost_layer(*capture, kPixel).tile, 0x100 + c.topmost)
+        << c.what;
+  }
+}
 
 TEST(HostPictureBattleScene, ColourOnlyChangeRefreshesTheScenery) {
   BattleRig rig;

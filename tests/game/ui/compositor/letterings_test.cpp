@@ -160,7 +160,9 @@ TEST(IntroLettering, PrologueFollowsScreenTwoAndItsWindow) {
   EXPECT_GE(windowed.y0, 20);
   EXPECT_LE(windowed.y1, 143);
 
-  rig.wsc->ports[0x00] &= ~0x20;
+  // Every other display bit on (the layers, the sprite window, the window's outside mode):
+  // only bit 5 opens screen 2's window, so ports 0x09 and 0x0B are not read.
+  rig.wsc->ports[0x00] = 0x1F;
   rig.wsc->ports[0x13] = 3;
   rig.wsc->ports[0x12] = 4;
   const Drawn scrolled = drawn(rig.intro_picture());

@@ -28,8 +28,9 @@ std::vector<std::vector<std::string>> oracle(const std::vector<std::string>& com
 }
 
 // A title picture: a black ground, in the logo area (columns 24-199) an orange shape with a
-// darker rim, light grey lettering across rows 64-71, light corner pixels at the lower right,
-// and a grey pixel at row 40 above the lettering band.
+// darker rim, light grey lettering across rows 64-71, a second grey stroke across rows 74-79 in a
+// mid-grey outline and a brown frame, light corner pixels at the lower right (some in the area's
+// last corner), and a grey pixel at row 40 above the lettering band.
 struct Title {
   Picture picture = Picture(224 * 144, 0);
   void area(int col, int row, std::uint32_t colour) {
@@ -45,7 +46,14 @@ struct Title {
     t.block(20, 10, 150, 58, 0x803010);
     t.block(22, 12, 148, 56, 0xF08020);
     t.block(40, 64, 90, 72, 0xA8A8A8);   // grey lettering, removed and lettered in white
+    // The outline is not grey enough to be removed itself; the removal grows by one pixel on
+    // every side to take it with the stroke, and leaves the brown frame around it.
+    t.block(98, 72, 133, 82, 0x703018);
+    t.block(99, 73, 132, 81, 0x505050);
+    t.block(100, 74, 131, 80, 0xA8A8A8);
     t.block(155, 82, 170, 90, 0xE0E0E0); // light corner pixels, removed likewise
+    t.block(172, 92, 176, 96, 0xE0E0E0); // and more in the area's last corner: filling their
+                                         // hole stops at the right and bottom edges
     t.area(60, 40, 0xA8A8A8);            // a grey pixel above the band stays
     return t;
   }
@@ -108,10 +116,13 @@ TEST(TitleLogo, PixelsAgreeWithTheModel) {
   ASSERT_EQ(logo.width, 1408);
   ASSERT_EQ(logo.height, 768);
   // Inside the shape, on its rim and its glow, in the white lettering and its shadow, in the
-  // corner, in the bottom fade, and far out in the background.
+  // corner and at the area's last pixel, in the bottom fade, far out in the background, and on
+  // the outline's left, right, top and bottom (the removal grown short or too far on that side
+  // changes them).
   const int points[][2] = {{500, 200},  {159, 75},  {150, 70},  {130, 470}, {400, 520},
                            {500, 540},  {733, 580}, {1300, 690}, {1250, 660}, {20, 760},
-                           {1400, 10}, {485, 325}};
+                           {1400, 10},  {485, 325}, {796, 612}, {1052, 612}, {924, 588},
+                           {924, 644},  {1404, 764}};
   std::string command = "build";
   char word[16];
   for (const std::uint32_t p : title.picture) {

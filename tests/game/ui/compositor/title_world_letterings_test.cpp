@@ -198,6 +198,10 @@ TEST(WorldCardLettering, GeneratedPartsStartAtTheirRectangles) {
         // the canvas: a box put at the wrong height would leave them).
         EXPECT_GE(p.y, p.y0) << "card " << card << " high " << high << " part " << k;
         EXPECT_LE(p.y + p.height, p.y1) << "card " << card << " high " << high << " part " << k;
+        // Each part runs to the next one's left edge, the last to its own rectangle's right edge,
+        // where its reveal ends.
+        const int right = k < 3 ? game::WorldCardLettering::part(card, high, k + 1).x0 : p.x1;
+        EXPECT_EQ(p.x + p.width, right) << "card " << card << " high " << high << " part " << k;
         EXPECT_EQ(p.pixels.size(), static_cast<std::size_t>(p.width * p.height));
       }
     }
@@ -223,6 +227,22 @@ TEST(WorldCardLettering, EventThirtyThreeRevealsPartByPart) {
   EXPECT_TRUE(card.slices(true, 3).empty());
   const Part& h0 = game::WorldCardLettering::part(2, true, 0);
   EXPECT_EQ(card.slices(true, 0), (std::vector<Slice>{{h0.x, h0.y, h0.width, h0.height}}));
+
+  // Mid-wave a part is as wide as its reveal rectangle makes it: card 2's run 29-69, 68-129,
+  // 117-152 and 151-196 at scale 1, 230-550, 540-1025, 937-1213 and 1207-1571 at scale 8, and
+  // each part stops where the next begins. A wave g (1-31) into part k is progress 48 + 32k + g.
+  struct Wave {
+    bool high;
+    int k, g, width;
+  };
+  for (const Wave w : {Wave{false, 0, 25, 31}, Wave{false, 1, 25, 47}, Wave{false, 2, 25, 27},
+                       Wave{false, 3, 26, 36}, Wave{true, 0, 25, 250}, Wave{true, 1, 22, 333},
+                       Wave{true, 2, 25, 215}, Wave{true, 3, 25, 284}}) {
+    progress_all(rig, 48 + 32 * w.k + w.g);
+    const Part& p = game::WorldCardLettering::part(2, w.high, w.k);
+    EXPECT_EQ(card.slices(w.high, w.k), (std::vector<Slice>{{p.x, p.y, w.width, p.height}}))
+        << "high " << w.high << " part " << w.k << " wave " << w.g;
+  }
 
   progress_all(rig, 48);
   for (int k = 0; k < 4; ++k) EXPECT_TRUE(card.slices(false, k).empty()) << "part " << k;
