@@ -436,8 +436,12 @@ TEST(HandlersAgainstRom, Messages) {
   for (const std::uint32_t address :
        {0x36A18Bu, 0x36A6CCu, 0x36ACBFu, 0x36ACEBu, 0x36AD72u, 0x36AF72u}) {
     SCOPED_TRACE(std::to_string(address));
-    DiffCase c =
-        handler_case(address, [](emu::Wsc& wsc) { duel(wsc, 2, 5, hw::kHolyWard, 0xFF, 0); });
+    // The item under the actor's list cursor is not the action's, so that a message naming the
+    // action's item shows which of the two it names.
+    DiffCase c = handler_case(address, [](emu::Wsc& wsc) {
+      duel(wsc, 2, 5, hw::kHolyWard, 0xFF, 0);
+      wsc.ram[game::battle_actor_record(2) + game::kActorSlots] = hw::kSword;
+    });
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }
