@@ -282,6 +282,8 @@ TEST(BattleSetup, WholeSetupOnAFiber) {
   for (const std::uint16_t at : {0xDD66, 0xDC04, 0xEC81, 0xD70B, 0xDD77}) s.set(at, 9);
   s.set(0xD535 + 2, 0xAB);
   s.set(0xD535 + 3, 0xCD);
+  // The screens' scroll ports as the field left them.
+  for (const std::uint8_t port : {0x10, 0x11, 0x12, 0x13}) s.wsc().out8(port, 0x5A);
   ASSERT_TRUE(call_near(s.world, kSetup, 400));
   EXPECT_EQ(s.ram(0xD6CD), 0);
   EXPECT_EQ(s.ram(0xD6CE), 3);
@@ -303,6 +305,11 @@ TEST(BattleSetup, WholeSetupOnAFiber) {
   EXPECT_EQ(w::ram16(s.wsc(), w::kFrames), 1);
   EXPECT_EQ(s.wsc().in8(0x00), 0x07);
   EXPECT_EQ(s.wsc().in8(0x01), 0xF1);
+  // Screen 1 scrolled 8 across, screen 2 4 down.
+  EXPECT_EQ(s.wsc().in8(0x10), 8);
+  EXPECT_EQ(s.wsc().in8(0x11), 0);
+  EXPECT_EQ(s.wsc().in8(0x12), 0);
+  EXPECT_EQ(s.wsc().in8(0x13), 4);
   std::vector<int> redraws;
   for (const auto& r : s.recorder.events(Event::battle_menu)) redraws.push_back(r.args.a);
   EXPECT_EQ(redraws, std::vector<int>{5});
