@@ -117,7 +117,9 @@ void drain_battle(emu::Wsc& wsc, int actor, std::uint8_t item) {
     wsc.ram[0xD545 + 2 * n] = static_cast<std::uint8_t>(8 + n);
     wsc.ram[0xD546 + 2 * n] = 0;
     wsc.ram[0xD54D + n] = 0;
-    for (int i = 0; i < 0x80; ++i) wsc.ram[source + i] = static_cast<std::uint8_t>(0x11 * n + 3 * i + 1);
+    for (int i = 0; i < 0x80; ++i) {
+      wsc.ram[source + i] = static_cast<std::uint8_t>(0x11 * n + 3 * i + 1);
+    }
   }
   wsc.ram[0xDD73] = 0x77;
   wsc.ram[0xEC85] = 3;
