@@ -67,18 +67,22 @@ TEST(RoutineRegistry, ARowTakesItsNameAndNativeFromOneToken) {
       << "the flags in field order";
 }
 
-// Two parts' rows in one table: by address, and a row listed by both parts kept twice so the
-// duplicate check still sees it.
+void far_add_again(Machine&) {}
+
+// Two parts' rows in one table: by address, and an address listed by both parts kept twice, the
+// first part's row first, so the duplicate check still sees it and names the rows in the parts'
+// order.
 TEST(RoutineRegistry, PartsJoinByAddressKeepingRepeats) {
   const Routine first[] = {TAMROK_ROUTINE(near_sub, 0x340180, 1, 1, 0, 0, 0),
                            TAMROK_ROUTINE(far_add, 0x340100, 1, 0, 0, 0, 0)};
   const Routine second[] = {TAMROK_ROUTINE(noop, 0x340009, 1, 0, 1, 0, 0),
-                            TAMROK_ROUTINE(far_add, 0x340100, 1, 0, 0, 0, 0)};
+                            TAMROK_ROUTINE(far_add_again, 0x340100, 1, 0, 0, 0, 0)};
   const std::vector<Routine> table = rows::join({first, second});
   std::vector<std::string> order;
   for (const Routine& r : table) order.push_back(r.name);
-  EXPECT_EQ(order, (std::vector<std::string>{"noop", "far_add", "far_add", "near_sub"}));
-  EXPECT_EQ(duplicate_addresses(table), std::vector<std::string>{"0x340100 far_add far_add"});
+  EXPECT_EQ(order, (std::vector<std::string>{"noop", "far_add", "far_add_again", "near_sub"}));
+  EXPECT_EQ(duplicate_addresses(table),
+            std::vector<std::string>{"0x340100 far_add far_add_again"});
 }
 
 TEST(RoutineRegistry, EachTableIsInRomAddressOrder) {

@@ -89,6 +89,42 @@ TEST(AttacksAgainstRom, MagicWeaponAndMultiHit) {
   }
 }
 
+// Every item of the two handlers' tables of effects, under a party member's list cursor on its
+// first blow on an enemy, plays its own animation with its own palette (RAM 0xDC12): a slip in
+// one item or palette of a table tells. The blow itself is the first call of each handler's case
+// above.
+TEST(AttacksAgainstRom, EveryItemOfTheEffectTables) {
+  struct Table {
+    const char* what;
+    std::uint32_t handler;
+    std::uint8_t item, slot_byte, actor_agility, strength, target_agility, defense, byte;
+    std::vector<std::uint8_t> cursors;
+  };
+  const std::vector<Table> tables = {
+      {"magic weapon", aw::kMagicWeapon, aw::kWand, 0xFE, 50, 0, 10, 200, 0x10,
+       {0x72, 0x73, 0x74, 0x75, 0x76, 0x77}},
+      {"multi-hit", aw::kMultiHit, aw::kFlail, 5, 30, 40, 30, 20, 0x01,
+       {0x93, 0x94, 0x9A, 0xF7, 0x96, 0x97, 0x98, 0x99}},
+  };
+  for (const Table& k : tables) {
+    for (const std::uint8_t cursor : k.cursors) {
+      SCOPED_TRACE(::testing::Message() << k.what << ", item 0x" << std::hex << int{cursor});
+      DiffCase c = attack_case(k.handler, [k, cursor](emu::Wsc& wsc) {
+        duel(wsc, 0, 4, k.item, k.slot_byte, 0xFF, 0);
+        wsc.ram[game::battle_actor_record(0) + game::kActorSlots] = cursor;
+        h::put_stats(wsc, 0, {.strength = k.strength, .agility = k.actor_agility});
+        h::put_stats(wsc, 4, {.strength = 6, .defense = k.defense, .agility = k.target_agility});
+        wsc.ram[0xDC12] = 0xEE;
+        h::next_random_byte(wsc, k.byte);
+      });
+      // The two effects only these items play serve both sides, as the others do.
+      c.callees.push_back(w::row_at(0x371900));
+      c.callees.push_back(w::row_at(0x371B00));
+      TAMROK_EXPECT_SAME_AS_ROM(c);
+    }
+  }
+}
+
 // Drawn states for the magic weapon: either side wielding it, its slot byte about the uses kept
 // (0xFE, 0xFF, 0, 1, 30), both sides' agility and defence about the draws, the target's choice,
 // the call count and the draw.

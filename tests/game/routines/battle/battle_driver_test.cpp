@@ -564,7 +564,14 @@ TEST(BattleDriver, TheDebugMenuCancelsTheBattle) {
     emu::Wsc& wsc = world.wsc();
     wsc.ram[0xC81C] = 1;
     wsc.ram[kDebugAnswer] = texts ? 0x00 : 0xFF;
-    wsc.ram[0xDD2D] = 7;
+    // The debug values and the members' stat bonuses (RAM 0xDD5A, 0xDD5E and 0xDD62 + m) left
+    // by a battle before.
+    const std::vector<std::uint16_t> cleared = {0xDD2D, 0xDD2E, 0xDD2F, 0xDD5A, 0xDD5B, 0xDD5C,
+                                                0xDD5D, 0xDD5E, 0xDD5F, 0xDD60, 0xDD61, 0xDD62,
+                                                0xDD63, 0xDD64, 0xDD65};
+    for (std::size_t i = 0; i < cleared.size(); ++i) {
+      wsc.ram[cleared[i]] = static_cast<std::uint8_t>(7 + i);
+    }
     wsc.ram[0xD6CD] = 0x5A;
     if (texts) {
       game::TextTable& table = game::Session::of(wsc).text_table;
@@ -584,7 +591,9 @@ TEST(BattleDriver, TheDebugMenuCancelsTheBattle) {
     EXPECT_EQ(battle_events(hooks), (std::vector<int>{0, 1}));
     EXPECT_TRUE(redraws(hooks).empty());
     EXPECT_EQ(wsc.ram[0xD6CD], 0x5A) << "no setup";
-    EXPECT_EQ(wsc.ram[0xDD2D], 0) << "the debug values cleared first";
+    for (const std::uint16_t at : cleared) {
+      EXPECT_EQ(wsc.ram[at], 0) << "RAM 0x" << std::hex << at << ", cleared first";
+    }
     EXPECT_EQ(round_end::draws_made(wsc), 0);
     EXPECT_EQ(wsc.ram[kScriptedAt], texts ? 2 : 0) << "the keys the menu read";
   }

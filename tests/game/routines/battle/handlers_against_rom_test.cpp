@@ -319,6 +319,42 @@ TEST(HandlersAgainstRom, StrengthWeaponTechniqueAndBlades) {
   }
 }
 
+// Every item of each handler's table of effects, under a party member's cursor on its first blow
+// on an enemy, plays its own animation with its own palette (RAM 0xDC12); an item one off a
+// listed one would play the table's last row instead, so a slip in an item or a palette tells.
+TEST(HandlersAgainstRom, EveryItemOfTheEffectTables) {
+  struct Table {
+    const char* what;
+    std::uint32_t handler;
+    std::vector<std::uint8_t> items;
+  };
+  const std::vector<Table> tables = {
+      {"strength weapon", hw::kStrengthWeapon,
+       {0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x35, 0x36, 0x87, 0x88, 0x89, 0x8C,
+        0x8D, 0x8E, 0x8F, 0x90, 0x91, 0x8B, 0xA7, 0xB8, 0x95, 0x9D, 0xCC}},
+      {"element slayer", hw::kElementSlayer, {0x11, 0x2A, 0x2B, 0x2C, 0xE5}},
+      {"species slayer", hw::kSpeciesSlayer, {0x26, 0x27, 0x28, 0x29}},
+      {"agility weapon", hw::kAgilityWeapon, {0x2D, 0x2E, 0x2F, 0xAC, 0x8A, 0x30, 0xC4}},
+      {"technique", hw::kTechnique, {0x31, 0x32}},
+      {"chainsaw", hw::kChainsaw, {0x92, 0x42}},
+      {"defend", hw::kDefend, {0x4B, 0x4C, 0x4D, 0xE3, 0xF3}},
+      {"barrier", hw::kBarrier, {0x13, 0x4E, 0x4F, 0x50, 0x51}},
+  };
+  for (const Table& table : tables) {
+    for (const std::uint8_t item : table.items) {
+      SCOPED_TRACE(::testing::Message() << table.what << ", item 0x" << std::hex << int{item});
+      DiffCase c = handler_case(table.handler, [item](emu::Wsc& wsc) {
+        duel(wsc, 0, 4, item, 0xFF, 0);
+        h::put_stats(wsc, 0, {.strength = 37, .agility = 90, .magic = 130});
+        h::put_stats(wsc, 4, {.strength = 23, .defense = 41, .agility = 12, .protection = 0x40});
+        wsc.ram[0xDC12] = 0xEE;
+        h::next_random_byte(wsc, 0x90);
+      });
+      TAMROK_EXPECT_SAME_AS_ROM(c);
+    }
+  }
+}
+
 // What a slaying handler asks the host: a target that starts standing with more HP than its blow
 // takes and ends knocked out was slain by the handler itself (its status, then its HP).
 std::vector<ExpectedHook> slain(const emu::Wsc& rom) {
@@ -400,8 +436,12 @@ TEST(HandlersAgainstRom, Messages) {
   for (const std::uint32_t address :
        {0x36A18Bu, 0x36A6CCu, 0x36ACBFu, 0x36ACEBu, 0x36AD72u, 0x36AF72u}) {
     SCOPED_TRACE(std::to_string(address));
-    DiffCase c =
-        handler_case(address, [](emu::Wsc& wsc) { duel(wsc, 2, 5, hw::kHolyWard, 0xFF, 0); });
+    // The item under the actor's list cursor is not the action's, so that a message naming the
+    // action's item shows which of the two it names.
+    DiffCase c = handler_case(address, [](emu::Wsc& wsc) {
+      duel(wsc, 2, 5, hw::kHolyWard, 0xFF, 0);
+      wsc.ram[game::battle_actor_record(2) + game::kActorSlots] = hw::kSword;
+    });
     TAMROK_EXPECT_SAME_AS_ROM(c);
   }
 }

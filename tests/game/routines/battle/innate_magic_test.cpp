@@ -148,6 +148,12 @@ TEST(InnateMagic, TheFirstCallAnnouncesAndAnimatesForAMemberOnAnEnemy) {
   // clang-format off
   const std::vector<Case> cases = {
       {"psychoblast, placed at 0xFF", 0, 4, 0xED, {{0x372E80, 4, 0xFF}}},
+      {"earthquake", 0, 4, 0x1C, {{0x374040, 0, 0x77}}},
+      {"tornado", 0, 4, 0xC0, {{0x374410, 1, 0x77}}},
+      {"acid rain", 0, 4, 0xC1, {{0x3747D0, 0, 0x77}, {0x374980, 0, 0x77}}},
+      {"flare", 0, 4, 0x6E, {{0x378130, 0, 0x77}, {0x373B50, 1, 0x77}}},
+      {"flare, the second item", 0, 4, 0xC9, {{0x378130, 0, 0x77}, {0x373B50, 1, 0x77}}},
+      {"the second earthquake", 0, 4, 0xBF, {{0x374040, 0, 0x77}}},
       {"any other item", 0, 4, 0x12, {}},
       {"a member on a member", 0, 1, 0xED, {}},
       {"an enemy", 5, 1, 0xED, {}},

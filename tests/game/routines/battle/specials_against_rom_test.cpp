@@ -103,10 +103,24 @@ TEST(SpecialsAgainstRom, GoldTheftThatTakesNothing) {
 }
 
 // Two enemy groups (monster 50: enemies 4, 5; monster 51: enemies 6, 7), member 2 and record 8
-// out of action; enemies 5 and 6 at 10 HP.
+// out of action; enemies 5 and 6 at 10 HP. Member n's own colours, in palette 8 + n, are its own
+// (RAM 0xE400 + 0x80 n on), so that a member's drain shows which palettes it reloads.
 void drain_battle(emu::Wsc& wsc, int actor, std::uint8_t item) {
   h::battle(wsc, actor, 4, item, 0xFF);
   s::put_drain_groups(wsc);
+  for (int n = 0; n < game::kPartyActors; ++n) {
+    const auto source = static_cast<std::uint16_t>(0xE400 + 0x80 * n);
+    wsc.ram[0xD535 + 2 * n] = static_cast<std::uint8_t>(source);
+    wsc.ram[0xD536 + 2 * n] = static_cast<std::uint8_t>(source >> 8);
+    wsc.ram[0xD53D + 2 * n] = 0;
+    wsc.ram[0xD53E + 2 * n] = 0;
+    wsc.ram[0xD545 + 2 * n] = static_cast<std::uint8_t>(8 + n);
+    wsc.ram[0xD546 + 2 * n] = 0;
+    wsc.ram[0xD54D + n] = 0;
+    for (int i = 0; i < 0x80; ++i) {
+      wsc.ram[source + i] = static_cast<std::uint8_t>(0x11 * n + 3 * i + 1);
+    }
+  }
   wsc.ram[0xDD73] = 0x77;
   wsc.ram[0xEC85] = 3;
 }

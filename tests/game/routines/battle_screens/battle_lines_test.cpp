@@ -541,7 +541,7 @@ TEST(NoticeBodies, RecoveryRolls) {
     std::string what;
     void (*native)(game::Machine&);
     std::uint8_t status;
-    std::uint8_t random_byte;  // 125 draws 49, 127 draws 50
+    std::uint8_t random_byte;  // 125 and 126 draw 49, 127 draws 50 (126 draws 50 from 1 to 100)
     std::string line;
     std::uint8_t status_after;
   };
@@ -555,6 +555,8 @@ TEST(NoticeBodies, RecoveryRolls) {
        "R:D60F+@3058", 0x01},
       {"disengage: 50 not below 50", notice_native<attempt_battle_disengage_core>, 0x81, 127,
        "R:D60F+show_actor_asleep_message_1", 0x81},
+      {"escape: the draw starts at 0", notice_native<attempt_battle_escape_core>, 0x41, 126,
+       "R:D60F+@3038", 0x01},
   };
   std::vector<int> frames;
   for (const Case& k : cases) {
@@ -585,9 +587,10 @@ TEST(NoticeBodies, RecoveryRolls) {
     EXPECT_EQ(r.rig.ram16(0xC80A), 1) << "one draw";
   }
   // Both lines are shown alike; a recovery waits one frame more.
-  ASSERT_EQ(frames.size(), 4U);
+  ASSERT_EQ(frames.size(), 5U);
   EXPECT_EQ(frames[0], frames[1] + 1);
   EXPECT_EQ(frames[2], frames[3] + 1);
+  EXPECT_EQ(frames[4], frames[0]);
 }
 
 }  // namespace

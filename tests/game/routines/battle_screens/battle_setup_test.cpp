@@ -23,9 +23,18 @@ constexpr std::uint32_t kOpening = 0x366507;
 constexpr std::uint32_t kTablePointer = 0x364091;
 using namespace setup_data;
 
+// The ten tiles the setup copies from the cartridge's 0x8000:0x1010 (bank 3): bytes that differ
+// along the run, so that a copy left out or misplaced shows.
+void put_setup_tiles(w::Cartridge& c) {
+  for (std::uint32_t i = 0; i < 32 * 0x0A; ++i) {
+    c.put(0x381010 + i, {static_cast<std::uint8_t>(7 * i + 1)});
+  }
+}
+
 w::Cartridge setup_cartridge(const std::vector<std::uint8_t>& randoms = {}) {
   w::Cartridge c = command_cartridge(randoms);
   put_battle_data(c);
+  put_setup_tiles(c);
   return c;
 }
 
@@ -273,6 +282,8 @@ TEST(BattleSetup, WholeSetupOnAFiber) {
   for (const std::uint16_t at : {0xDD66, 0xDC04, 0xEC81, 0xD70B, 0xDD77}) s.set(at, 9);
   s.set(0xD535 + 2, 0xAB);
   s.set(0xD535 + 3, 0xCD);
+  // The screens' scroll ports as the field left them.
+  for (const std::uint8_t port : {0x10, 0x11, 0x12, 0x13}) s.wsc().out8(port, 0x5A);
   ASSERT_TRUE(call_near(s.world, kSetup, 400));
   EXPECT_EQ(s.ram(0xD6CD), 0);
   EXPECT_EQ(s.ram(0xD6CE), 3);
@@ -294,11 +305,26 @@ TEST(BattleSetup, WholeSetupOnAFiber) {
   EXPECT_EQ(w::ram16(s.wsc(), w::kFrames), 1);
   EXPECT_EQ(s.wsc().in8(0x00), 0x07);
   EXPECT_EQ(s.wsc().in8(0x01), 0xF1);
+  // Screen 1 scrolled 8 across, screen 2 4 down.
+  EXPECT_EQ(s.wsc().in8(0x10), 8);
+  EXPECT_EQ(s.wsc().in8(0x11), 0);
+  EXPECT_EQ(s.wsc().in8(0x12), 0);
+  EXPECT_EQ(s.wsc().in8(0x13), 4);
   std::vector<int> redraws;
   for (const auto& r : s.recorder.events(Event::battle_menu)) redraws.push_back(r.args.a);
   EXPECT_EQ(redraws, std::vector<int>{5});
   EXPECT_EQ(s.ram(0xDB19), 0);  // the scratch record after the last actor is cleared
   EXPECT_EQ(s.ram(0xDAFA + 2), 0xFF);
+  // The ten tiles of the cartridge's 0x8000:0x1010 stand at tile 0x3C0 on (32 bytes a tile from
+  // RAM 0x4000), which nothing later in the setup draws over.
+  game::Machine m = s.world.rig.machine();
+  std::vector<std::uint8_t> source, tiles;
+  for (int i = 0; i < 32 * 0x0A; ++i) {
+    source.push_back(m.rd8(0x8000, static_cast<std::uint16_t>(0x1010 + i)));
+    tiles.push_back(s.ram(static_cast<std::uint16_t>(0x4000 + 32 * 0x3C0 + i)));
+  }
+  EXPECT_NE(source, std::vector<std::uint8_t>(source.size(), 0)) << "the fixture's tiles";
+  EXPECT_EQ(tiles, source);
 }
 
 // --- The opening ---

@@ -50,6 +50,11 @@ const std::vector<std::uint8_t>& debug_rom() {
     }
     c.put(0x380000 + kOnText, {0x70, 0x71, 0xFF});
     c.put(0x380000 + kOffText, {0x72, 0x73, 0xFF});
+    // The two palettes the configuration menu copies from 0x9000:0x0000 and 0x0020, colours
+    // that differ along them.
+    for (std::uint32_t i = 0; i < 0x40; ++i) {
+      c.put(0x390000 + i, {static_cast<std::uint8_t>(5 * i + 3)});
+    }
     return c.bytes();
   }();
   return image;

@@ -329,7 +329,10 @@ TEST(Formation, EditedTable6RowPastTheLastPictureTakesTheLast) {
     EXPECT_EQ(record_of(picture, &warnings), last) << "picture 35's record";
     const auto first = warnings.find("monster_types");
     ASSERT_NE(first, std::string::npos) << "no warning naming the table: " << warnings;
-    EXPECT_NE(warnings.find("row 12"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("row 12: descriptor picture " + std::to_string(picture) +
+                            " is past the last picture, 35; picture 35 is drawn"),
+              std::string::npos)
+        << warnings;
     EXPECT_EQ(warnings.find("monster_types", first + 1), std::string::npos) << "one warning";
   }
 }

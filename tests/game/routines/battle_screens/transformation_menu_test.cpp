@@ -235,6 +235,32 @@ TEST(TransformationMenu, PromptNamesTheMeat) {
   }
 }
 
+// The question's two lines (the world's texts: glyph 0x10 or 0x11, then 0x30) stand in its
+// window (columns 11-18 of rows 9-12) one under the other from row 10, column 13, and the row
+// below the window keeps its cells, as the member choice opens.
+TEST(TransformationMenu, TheQuestionsLinesStandInItsWindow) {
+  MenuRig r;
+  std::vector<std::vector<std::uint16_t>> rows;  // screen 0's rows 10-13, columns 12-15
+  const auto opened = r.window.session().registry.subscribe(
+      game::hooks::Event::transformation_menu, [&](game::Machine& m, const game::hooks::Args& a) {
+        if (a.a != 3 || !rows.empty()) return;
+        for (int row = 10; row <= 13; ++row) {
+          rows.emplace_back();
+          for (int column = 12; column <= 15; ++column) {
+            rows.back().push_back(
+                m.rd16(0, static_cast<std::uint16_t>(0x1000 + 64 * row + 2 * column)));
+          }
+        }
+      });
+  ASSERT_TRUE(r.run({kA, kA, kB, kX1, kA}));
+  const std::vector<std::vector<std::uint16_t>> expected = {
+      {0x1FD9, 0x1F10, 0x1F30, 0x1FD9},
+      {0x1FD9, 0x1F11, 0x1F30, 0x1FD9},
+      {0x1FDC, 0x1FDC, 0x1FDC, 0x1FDC},
+      {0x1FEC, 0x1FEC, 0x1FEC, 0x1FEC}};
+  EXPECT_EQ(rows, expected);
+}
+
 TEST(TransformationMenu, LeftAndRightSkipMembersWhoCannotAct) {
   struct StepCase {
     std::vector<std::uint8_t> statuses;
