@@ -158,6 +158,9 @@ def main():
     parser.add_argument('--jobs', type=int, default=2, help='build jobs')
     parser.add_argument('--timeout', type=int, default=600, help='seconds a test run may take')
     parser.add_argument('--out', default='mutants.csv')
+    parser.add_argument('--tests', default='',
+                        help='the test folder to run instead of the mirrored one (for a folder '
+                             'whose tests live elsewhere)')
     parser.add_argument('--resume', action='store_true',
                         help='keep the rows the --out file already holds and go on after them')
     parser.add_argument('--list', action='store_true', help='only list the sampled mutants')
@@ -189,7 +192,7 @@ def main():
                 for kind, mutated in sites(line):
                     candidates.append((path, number, kind, line, mutated))
         random.Random(f'{args.seed}:{folder}').shuffle(candidates)
-        tests = mirrored_tests(tree, folder_path)
+        tests = (tree / args.tests) if args.tests else mirrored_tests(tree, folder_path)
         suites = suites_of(tests)
         program = program_for(build, suites)
         if program is None:
