@@ -3,9 +3,7 @@
 // commands' synthetic field: each routine at the edges of its bounds and on states whose values
 // differ.
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -205,9 +203,7 @@ TEST(SceneVignetteAgainstRom, TheWholeLightShow) {
 // The light show's palettes frame by frame, translated against the stand-in: the run's end
 // cannot show them, since the field's rebuild writes over the working and target palettes (and
 // the palette memory) that the show passed through, from the white flash to the second column's
-// targets. A native does a frame's work at once as its wait ends, where the cartridge's code
-// spreads it over the blank and into the next frame: a frame is compared as it begins where the
-// stand-in's palettes hold still through it, which most of the show's frames do.
+// targets.
 TEST(SceneVignetteAgainstRom, PalettesFrameByFrame) {
   struct Case {
     std::string what;
@@ -218,45 +214,20 @@ TEST(SceneVignetteAgainstRom, PalettesFrameByFrame) {
       {"first variant", 0x2D00, 0x0002},
       {"fourth variant through the scene's own entry", 0x2D23, 0x0003},
   };
-  // Working and target palettes, then the palette memory, as each frame begins.
-  using Palettes = std::vector<std::uint8_t>;
-  const auto frames_of = [](event_world::Field& f, const Case& k) {
-    all({kPalettes, player_at(0x0070, 0x0058), ram16(0xC80C, 0x0001)})(f.wsc());
-    f.wsc().cpu.ax = k.ax;
-    f.w.rig.set_ram16(event_world::kStubTarget, k.entry);
-    std::vector<Palettes> frames;
-    const auto sample = [&] {
-      const auto& ram = f.wsc().ram;
-      Palettes p(ram.begin() + 0xC400, ram.begin() + 0xC800);
-      p.insert(p.end(), ram.begin() + 0xFE00, ram.begin() + 0x10000);
-      frames.push_back(std::move(p));
-    };
-    EXPECT_TRUE(field_world::call_from_ram(f.w.rig, 0xC000, 0x1130, 1200, kHighCaller, sample));
-    return frames;
-  };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what + " (stand-in)");
+    const Prepare setup = all({kPalettes, player_at(0x0070, 0x0058), ram16(0xC80C, 0x0001),
+                               [ax = k.ax](emu::Wsc& wsc) { wsc.cpu.ax = ax; }});
     event_world::Field rom(scene_effects_world::shared_image(),
                            scene_effects_world::other_routines());
     scene_effects_world::Field native;
-    const std::vector<Palettes> want = frames_of(rom, k);
-    const std::vector<Palettes> got = frames_of(native, k);
-    ASSERT_EQ(got.size(), want.size()) << "frames run";
     std::size_t compared = 0;
-    std::string first_difference;
-    for (std::size_t frame = 0; frame + 1 < want.size(); ++frame) {
-      if (want[frame] != want[frame + 1]) continue;
-      ++compared;
-      const auto [w, g] = std::mismatch(want[frame].begin(), want[frame].end(), got[frame].begin());
-      if (w == want[frame].end() || !first_difference.empty()) continue;
-      const auto at = static_cast<std::size_t>(w - want[frame].begin());
-      char text[80];
-      std::snprintf(text, sizeof text, "frame %zu, RAM 0x%04zX: ROM 0x%02X, native 0x%02X", frame,
-                    at < 0x400 ? 0xC400 + at : 0xFE00 + at - 0x400, *w + 0u, *g + 0u);
-      first_difference = text;
-    }
-    EXPECT_EQ(first_difference, "");
-    EXPECT_GT(compared, want.size() / 2) << "frames compared of " << want.size();
+    EXPECT_EQ(
+        scene_world::first_palette_difference(
+            scene_world::palettes_by_frame(rom, k.entry, setup, 1200, kHighCaller),
+            scene_world::palettes_by_frame(native, k.entry, setup, 1200, kHighCaller), compared),
+        "");
+    EXPECT_GT(compared, 600u) << "frames compared";
   }
 }
 
