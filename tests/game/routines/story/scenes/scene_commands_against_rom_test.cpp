@@ -246,18 +246,38 @@ TEST(SceneOrbitAgainstRom, FiguresAndOrbitSteps) {
   });
 }
 
+// Two people on the field, target palettes whose colours differ, the view on the figure.
+const Prepare kOrbitField = [](emu::Wsc& wsc) {
+  event_world::place_npc(wsc, 0, 4, 2, 0x01);
+  event_world::place_npc(wsc, 2, 1, 3, 0x02, 0x10);
+  for (int i = 0; i < 0x200; ++i) wsc.ram[0xC600 + i] = static_cast<std::uint8_t>(i * 5 + 1);
+  put16(wsc, 0xD59D, 0x00B0);
+  put16(wsc, 0xD59F, 0x0120);
+};
+
 TEST(SceneOrbitAgainstRom, TheWholeScene) {
-  const Prepare people = [](emu::Wsc& wsc) {
-    event_world::place_npc(wsc, 0, 4, 2, 0x01);
-    event_world::place_npc(wsc, 2, 1, 3, 0x02, 0x10);
-    for (int i = 0; i < 0x200; ++i) wsc.ram[0xC600 + i] = static_cast<std::uint8_t>(i * 5 + 1);
-    put16(wsc, 0xD59D, 0x00B0);
-    put16(wsc, 0xD59F, 0x0120);
-  };
   expect_scenes({
-      {"window display off", 0x3C07D6, all({people, ram8(0xC812, 0)}), 900},
-      {"window display on", 0x3C07D6, all({people, ram8(0xC812, 1)}), 900},
+      {"window display off", 0x3C07D6, all({kOrbitField, ram8(0xC812, 0)}), 900},
+      {"window display on", 0x3C07D6, all({kOrbitField, ram8(0xC812, 1)}), 900},
   });
+}
+
+// The scene's palettes frame by frame against the stand-in, from working palettes whose colours
+// all differ: the scene ends by copying the targets over them, so its end cannot show which
+// palettes went dark around the figure and which kept their colours while the lights circled.
+TEST(SceneOrbitAgainstRom, PalettesFrameByFrame) {
+  const Prepare setup = all({kOrbitField, ram8(0xC812, 1), [](emu::Wsc& wsc) {
+                               for (int i = 0; i < 0x200; ++i)
+                                 wsc.ram[0xC400 + i] = static_cast<std::uint8_t>(i * 13 + 7);
+                             }});
+  event_world::Field rom(scene_world::shared_image(), scene_world::other_routines());
+  scene_world::Field native;
+  std::size_t compared = 0;
+  EXPECT_EQ(scene_world::first_palette_difference(
+                scene_world::palettes_by_frame(rom, 0x07D6, setup, 900),
+                scene_world::palettes_by_frame(native, 0x07D6, setup, 900), compared),
+            "");
+  EXPECT_GT(compared, 400u) << "frames compared";
 }
 
 // States drawn at random for the routines that return within their frame.

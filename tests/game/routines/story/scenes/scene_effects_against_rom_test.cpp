@@ -200,6 +200,37 @@ TEST(SceneVignetteAgainstRom, TheWholeLightShow) {
   });
 }
 
+// The light show's palettes frame by frame, translated against the stand-in: the run's end
+// cannot show them, since the field's rebuild writes over the working and target palettes (and
+// the palette memory) that the show passed through, from the white flash to the second column's
+// targets.
+TEST(SceneVignetteAgainstRom, PalettesFrameByFrame) {
+  struct Case {
+    std::string what;
+    std::uint16_t entry;  // offset in bank 0x3C
+    std::uint16_t ax;     // on entry
+  };
+  const Case cases[] = {
+      {"first variant", 0x2D00, 0x0002},
+      {"fourth variant through the scene's own entry", 0x2D23, 0x0003},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what + " (stand-in)");
+    const Prepare setup = all({kPalettes, player_at(0x0070, 0x0058), ram16(0xC80C, 0x0001),
+                               [ax = k.ax](emu::Wsc& wsc) { wsc.cpu.ax = ax; }});
+    event_world::Field rom(scene_effects_world::shared_image(),
+                           scene_effects_world::other_routines());
+    scene_effects_world::Field native;
+    std::size_t compared = 0;
+    EXPECT_EQ(
+        scene_world::first_palette_difference(
+            scene_world::palettes_by_frame(rom, k.entry, setup, 1200, kHighCaller),
+            scene_world::palettes_by_frame(native, k.entry, setup, 1200, kHighCaller), compared),
+        "");
+    EXPECT_GT(compared, 600u) << "frames compared";
+  }
+}
+
 // The fifth variant's flourish: sound 156 four times, the backdrop swept with every layer off,
 // ending on the last sweep's colour (0xF00 + 15 x 0x011 = 0xFFF).
 TEST(SceneVignette, FifthVariantSweepsTheBackdropFourTimes) {

@@ -6,12 +6,15 @@
 // scene_commands_standins.asm), a facing table and the burst's step tables of their own, a
 // random table and a wave table in bank 0x34, and a patterned graphics bank 0xF1.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -152,6 +155,55 @@ inline Prepare ram16(std::uint16_t at, std::uint16_t value) {
 
 inline Prepare view(std::uint16_t x, std::uint16_t y) {
   return all({ram16(0xD59D, x), ram16(0xD59F, y)});
+}
+
+// The working and target palettes and the palette memory as each frame begins, while the near
+// routine at `offset` of bank 0x3C runs on `f` after `setup`, called from `caller` in high RAM
+// (a scene that rebuilds the field writes over the usual caller).
+using Palettes = std::vector<std::uint8_t>;
+inline std::vector<Palettes> palettes_by_frame(event_world::Field& f, std::uint16_t offset,
+                                               const Prepare& setup, int frames,
+                                               std::uint16_t caller = 0xDFB0) {
+  setup(f.wsc());
+  f.w.rig.set_ram16(event_world::kStubTarget, offset);
+  std::vector<Palettes> seen;
+  const auto sample = [&] {
+    const auto& ram = f.wsc().ram;
+    Palettes p(ram.begin() + 0xC400, ram.begin() + 0xC800);
+    p.insert(p.end(), ram.begin() + 0xFE00, ram.begin() + 0x10000);
+    seen.push_back(std::move(p));
+  };
+  EXPECT_TRUE(field_world::call_from_ram(f.w.rig, 0xC000,
+                                         static_cast<std::uint16_t>(event_world::kSceneStub),
+                                         frames, caller, sample));
+  return seen;
+}
+
+// The first frame at which the native's palettes differ from the stand-in's, or empty. A native
+// does a frame's work at once as its wait ends, where the cartridge's code spreads it over the
+// blank and into the next frame: a frame is compared as it begins only where the stand-in's
+// palettes hold still through it (`compared` counts those frames).
+inline std::string first_palette_difference(const std::vector<Palettes>& rom,
+                                            const std::vector<Palettes>& native,
+                                            std::size_t& compared) {
+  compared = 0;
+  if (rom.size() != native.size()) {
+    return "frames run: ROM " + std::to_string(rom.size()) + ", native " +
+           std::to_string(native.size());
+  }
+  std::string first;
+  for (std::size_t frame = 0; frame + 1 < rom.size(); ++frame) {
+    if (rom[frame] != rom[frame + 1]) continue;
+    ++compared;
+    const auto [r, n] = std::mismatch(rom[frame].begin(), rom[frame].end(), native[frame].begin());
+    if (r == rom[frame].end() || !first.empty()) continue;
+    const auto at = static_cast<std::size_t>(r - rom[frame].begin());
+    char text[80];
+    std::snprintf(text, sizeof text, "frame %zu, RAM 0x%04zX: ROM 0x%02X, native 0x%02X", frame,
+                  at < 0x400 ? 0xC400 + at : 0xFE00 + at - 0x400, *r + 0u, *n + 0u);
+    first = text;
+  }
+  return first;
 }
 
 }  // namespace tamrok::test::scene_world
