@@ -74,8 +74,15 @@ TEST(GbSongMap, EveryRecordStartsTwoTicksInAndNeverRunsBackwards) {
     EXPECT_EQ(map.gb_ticks_by(0), 1);
     EXPECT_EQ(map.gb_ticks_by(1), 2);
     if (map.sound >= 138 && map.sound <= 154) {
-      // The effect table starts the music table's songs in the same order.
-      EXPECT_EQ(map.gb_song, gb_song_map(map.sound - 137)->gb_song);
+      // The effect table starts the music table's songs in the same order. Where the handheld
+      // loop begins at the same tick, the song is started at its own beginning both ways, and
+      // its opening and loop map onto the Game Boy song's alike.
+      const GbSongMap& music = *gb_song_map(map.sound - 137);
+      EXPECT_EQ(map.gb_song, music.gb_song);
+      if (map.loop_length > 0 && map.loop_start == music.loop_start) {
+        EXPECT_EQ(map.points, music.points);
+        EXPECT_EQ(map.loop_points, music.loop_points);
+      }
     }
     if (map.loop_length > 0) {
       // The loop's points end where it wraps, one Game Boy loop in, so the song runs on across
