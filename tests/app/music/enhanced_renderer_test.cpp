@@ -596,6 +596,7 @@ TEST_F(RendererTest, EconomyModeReleasesAnIdleArrangementAndTheEndedCue) {
   frames[0].slots[4].length = 1;
   play(*r, frames, 1);
   EXPECT_TRUE(r->has_cue_layer()) << "made when the cue became active";
+  EXPECT_EQ(r->active_notes(), 2) << "the song's note and the cue's, sounding on its layer";
   EXPECT_NE(r->impl().arrangement, nullptr);
   // A rest, released when the ticks reach 2 (frame 2); frame 3 finds the song silent.
   frames[1].slots[4].kind = 'R';

@@ -132,6 +132,12 @@ TEST(EnhancedArrangement, SongsAndVoicesKeepTheirInvariants) {
       EXPECT_EQ(v.envelope_count != 0, song.key == 142);
       EXPECT_EQ(v.amplitude_count != 0, song.key == 145 && i == 3);
       EXPECT_EQ(v.note_count != 0, song.key == 142 && i == 10);
+      // A voice follows the notes one slot plays with one instrument: two voices following the
+      // same would double the part, unless the song layers its voices over one another.
+      for (std::uint64_t j = 0; j < i && !song.layered; ++j) {
+        EXPECT_FALSE(song.voices[j].slot == v.slot && song.voices[j].instrument == v.instrument)
+            << "voice " << j << " follows the same slot and instrument";
+      }
     }
   }
   const Voice& v10 = enhanced_song(142)->voices[10];

@@ -39,6 +39,14 @@ TEST(SmoothFallback, EighteenSlowFramesSwitchToEverySecondRefresh) {
   EXPECT_TRUE(f.record(k60, k60, now + 10 * kS)) << "lifted for a retry";
   EXPECT_FALSE(f.active);
   EXPECT_TRUE(f.retried);
+  // A display that no longer has a period ends the fallback and forgets its back-off at once.
+  now += 10 * kS;
+  while (!f.active) f.record(3 * k60, k60, now += k60);
+  EXPECT_EQ(f.back_off, 20 * kS) << "a relapse right after the retry";
+  EXPECT_TRUE(f.record(0, 0, now)) << "a reset reports the state it left";
+  EXPECT_FALSE(f.active);
+  EXPECT_FALSE(f.retried);
+  EXPECT_EQ(f.back_off, SmoothFallback::kFirstBackOff);
 }
 
 TEST(SmoothFallback, ARelapseRightAfterARetryDoublesTheWaitUpToEightySeconds) {

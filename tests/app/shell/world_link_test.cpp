@@ -85,6 +85,16 @@ TEST_F(WorldLinkTest, TheOldWorldFadesOutThenTheWorldMapFadesIn) {
   in.handheld.session_generation = 2;  // the game was reset
   EXPECT_EQ(describe(88, 3000), 1.0f) << "the next entry snaps";
   EXPECT_EQ(link->view.tilt_phase, game::EntryAction::kSettle);
+
+  // A transition out of the field may still show its world (a held picture keeps it, the
+  // battle-entry replay draws it); one out of a battle has no world to show.
+  observer.scene.kind = kSceneTransition;
+  observer.scene.previous_kind = kSceneField;
+  EXPECT_EQ(describe(88, 3100), 1.0f);
+  EXPECT_TRUE(link->view.world_possible) << "leaving the field";
+  observer.scene.previous_kind = kSceneBattle;
+  describe(88, 3200);
+  EXPECT_FALSE(link->view.world_possible) << "leaving a battle";
 }
 
 // The game redraws its own screen beneath the host's shop or inn: the world keeps the field as

@@ -152,10 +152,25 @@ TEST_F(EnhancedObserverTest, SoundDispatchesStartAndEndCuesAndRequests) {
     EXPECT_EQ(observer.song_serial, c.song_serial) << c.what;
     EXPECT_EQ(observer.cue_serial, c.cue_serial) << c.what;
   }
+  // Slots 0-2 still hold what an effect before the cue left in them.
+  for (int slot = 0; slot < 3; ++slot) {
+    observer.last_step[slot] = 0x0123;
+    observer.last_track[slot] = 0x4444;
+    observer.ticks[slot] = 7;
+    observer.last_phase[slot] = 9;
+  }
   dispatch(118, 1, 0x03);
   EXPECT_EQ(observer.cue_tracks[0], 0x2222);
   EXPECT_EQ(observer.cue_tracks[1], 0x3333);
-  EXPECT_EQ(observer.last_step[0], 0xFFFF) << "the cue's slots start over";
+  for (int slot = 0; slot < 2; ++slot) {
+    SCOPED_TRACE("the cue's slot " + std::to_string(slot) + " starts over");
+    EXPECT_EQ(observer.last_step[slot], 0xFFFF);
+    EXPECT_EQ(observer.last_track[slot], 0);
+    EXPECT_EQ(observer.ticks[slot], 0u);
+    EXPECT_EQ(observer.last_phase[slot], 0);
+  }
+  EXPECT_EQ(observer.last_step[2], 0x0123) << "a slot the cue did not take keeps its place";
+  EXPECT_EQ(observer.ticks[2], 7u);
 }
 
 TEST_F(EnhancedObserverTest, OwnedCueSlotsStrictAndLenient) {

@@ -53,8 +53,10 @@ TEST(GbSongMap, GameTicksToGameBoyTicks) {
 }
 
 // What the music player relies on in every record: the key finds its record, the Game Boy
-// song is two ticks in after the first game tick, a loop's points reach its wrap, and the Game
-// Boy song never has to run backwards over two passes of the handheld loop.
+// song is two ticks in after the first game tick, the effect table's songs are the music table's,
+// a loop's points reach its wrap and the opening's stop at it, an unlooped song carries no
+// loop, and the Game Boy song never has to run backwards over two passes of the handheld
+// loop.
 TEST(GbSongMap, EveryRecordStartsTwoTicksInAndNeverRunsBackwards) {
   const auto maps = gb_song_maps();
   ASSERT_EQ(maps.size(), 39u);
@@ -71,12 +73,31 @@ TEST(GbSongMap, EveryRecordStartsTwoTicksInAndNeverRunsBackwards) {
     }
     EXPECT_EQ(map.gb_ticks_by(0), 1);
     EXPECT_EQ(map.gb_ticks_by(1), 2);
+    if (map.sound >= 138 && map.sound <= 154) {
+      // The effect table starts the music table's songs in the same order. Where the handheld
+      // loop begins at the same tick, the song is started at its own beginning both ways, and
+      // its opening and loop map onto the Game Boy song's alike.
+      const GbSongMap& music = *gb_song_map(map.sound - 137);
+      EXPECT_EQ(map.gb_song, music.gb_song);
+      if (map.loop_length > 0 && map.loop_start == music.loop_start) {
+        EXPECT_EQ(map.points, music.points);
+        EXPECT_EQ(map.loop_points, music.loop_points);
+      }
+    }
     if (map.loop_length > 0) {
       // The loop's points end where it wraps, one Game Boy loop in, so the song runs on across
       // the wrap as within the loop.
       ASSERT_FALSE(map.loop_points.empty());
       EXPECT_EQ(map.loop_points.back(),
                 (std::pair<double, double>(map.loop_length, map.gb_loop_length)));
+      // The opening's points stop at the loop: inside it only the loop's own points count.
+      EXPECT_LE(map.points.back().first, map.loop_start);
+    } else {
+      // A song followed without a loop has nothing a loop would read: the Game Boy driver is
+      // handed this record's loop start and length as they stand.
+      EXPECT_EQ(map.loop_start, 0);
+      EXPECT_EQ(map.gb_loop_length, 0);
+      EXPECT_TRUE(map.loop_points.empty());
     }
     const int end = map.loop_length > 0 ? map.loop_start + 2 * map.loop_length + 16 : 8000;
     int before = map.gb_ticks_by(0);
