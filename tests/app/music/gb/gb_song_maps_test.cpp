@@ -66,6 +66,12 @@ TEST(GbSongMap, EveryRecordStartsTwoTicksInAndNeverRunsBackwards) {
     EXPECT_EQ(gb_song_map(map.sound), &map) << "keys are unique";
     EXPECT_TRUE(map.gb_song >= 1 && map.gb_song <= 20);
     if (map.first_slot == 0) cues.insert(map.sound);
+    // Each of the Game Boy's three voices follows a driver slot of its own among the three the
+    // song plays on: the music slots 4-6, or a cue's effect slots 0-2.
+    std::set<int> slots(map.voice_slots.begin(), map.voice_slots.end());
+    EXPECT_EQ(slots, (std::set<int>{map.first_slot, map.first_slot + 1, map.first_slot + 2}))
+        << "the voices' slots " << int{map.voice_slots[0]} << ", " << int{map.voice_slots[1]}
+        << ", " << int{map.voice_slots[2]};
     for (const auto* points : {&map.points, &map.loop_points}) {
       for (std::size_t i = 1; i < points->size(); ++i) {
         EXPECT_LT((*points)[i - 1].first, (*points)[i].first) << "game ticks ascend";
