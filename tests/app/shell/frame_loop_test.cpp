@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/shell/frame_loop_steps.h"
+#include "app/shell/replay_host.h"
 
 namespace tamrok::app {
 namespace {
@@ -92,6 +93,45 @@ TEST(GameClock, RunsNothingAheadOfTheTargetAndNoSoundUnderTheLiveCheck) {
   run.now = 1000 * kMs;  // far behind, but the live check is never late
   EXPECT_EQ(run.run(clock, 100 * kMs, {2, false}, true), 1);
   EXPECT_EQ(run.steps, (std::vector<bool>{false, false}));
+}
+
+// The battle-entry replay shows the world view on the snapshot's map as the Enhanced level would:
+// field zoom on every field map whatever the Mode 7 setting says, the tilted world on the world
+// maps (aliases included) and map 74 only while the setting is on, nothing off the field maps.
+TEST(ReplayWorld, FieldZoomAlwaysAndTheTiltedWorldOnlyWithMode7) {
+  struct Case {
+    int map;
+    int mode7;
+    bool world;
+  };
+  const Case cases[] = {
+      {88, 1, true}, {88, 0, false},  {136, 1, true},  {24, 1, true}, {24, 0, false},
+      {74, 1, true}, {74, 0, false},  {1, 1, true},    {5, 0, true},  {210, 0, true},
+      {0, 1, false}, {211, 1, false}, {211, 0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(replay_world_possible(c.map, c.mode7), c.world)
+        << "map " << c.map << ", Mode 7 " << c.mode7;
+  }
+}
+
+// The drawing's host answers with the loop's callbacks, and answers no where the loop gave none.
+TEST(ReplayWorld, TheHostAnswersWithItsCallbacks) {
+  ShellFrameHost host;
+  int pointed = -1;
+  host.possible = [](int map) { return map == 88; };
+  host.holds = [](int map) { return map == 122; };
+  host.camera = [&pointed](int map) { pointed = map; };
+  EXPECT_TRUE(host.world_possible(88));
+  EXPECT_FALSE(host.world_possible(122));
+  EXPECT_TRUE(host.world_holds(122));
+  EXPECT_FALSE(host.world_holds(88));
+  host.replay_camera(74);
+  EXPECT_EQ(pointed, 74);
+
+  const ShellFrameHost bare;
+  EXPECT_FALSE(bare.world_possible(88)) << "no callback";
+  EXPECT_FALSE(bare.world_holds(88)) << "no callback";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "app/shell/observed_scene.h"
 #include "app/shell/options_host.h"
 #include "app/shell/present_readback.h"
+#include "app/shell/replay_host.h"
 #include "app/shell/program_window.h"
 #include "app/shell/settings_start.h"
 #include "app/shell/world_link.h"
@@ -51,34 +52,6 @@ namespace {
 
 constexpr std::uint64_t kFpsIntervalNs = 500'000'000;
 constexpr std::uint16_t kRamFieldMap = 0xD0DC;
-constexpr int kEnhancedGraphicsLevel = 2;
-
-// The shell's side of the frame drawing, as callbacks into the loop.
-class ShellFrameHost final : public FrameHost {
- public:
-  std::function<void(int, int)> layout;
-  std::function<void()> render;
-  std::function<void(bool)> reupload;
-
-  void touch_layout(int width, int height) override {
-    if (layout) layout(width, height);
-  }
-  void touch_render() override {
-    if (render) render();
-  }
-  void upload(bool enhanced) override {
-    if (reupload) reupload(enhanced);
-  }
-  std::function<bool(int)> possible;
-  std::function<bool(int)> holds;
-  std::function<void(int)> camera;
-
-  bool world_possible(int map) const override { return possible && possible(map); }
-  bool world_holds(int map) const override { return holds && holds(map); }
-  void replay_camera(int map) override {
-    if (camera) camera(map);
-  }
-};
 
 int value_of(const CVar* var, int fallback) {
   return var != nullptr ? var->current() : fallback;
@@ -549,9 +522,7 @@ void FrameLoop::draw(std::uint64_t now) {
   game::WorldReplayCamera kept;
   WorldLink* link = world_link();
   host.possible = [this](int map) {
-    const bool mode7_on = value_of(l_.settings->mode7, 1) != 0;
-    return game::field_zoom_allowed(map, kEnhancedGraphicsLevel, true, false) ||
-           game::mode7_allowed(map, kEnhancedGraphicsLevel, true, !mode7_on);
+    return replay_world_possible(map, value_of(l_.settings->mode7, 1));
   };
   host.holds = [link](int map) { return link != nullptr && link->view.world->map == map; };
   host.camera = [this, link, &kept, width, height](int map) {
