@@ -73,6 +73,10 @@ inline constexpr std::uint32_t kHandlerTable = 0x360000;
 inline constexpr std::uint32_t kRandomTable = 0x340BD7;
 inline constexpr std::uint32_t kSoundEffects = 0x3D0316;  // 3 bytes per effect
 inline constexpr std::uint32_t kKnockedOutLabel = 0x381948;
+// The group pictures' directory (segment 0xE000) and Table 6, which names each monster's picture
+// and palette variant (segment 0x9000, offset 0x7878).
+inline constexpr std::uint32_t kPictureDirectory = 0x3E0000;
+inline constexpr std::uint32_t kMonsterPictures = 0x397878;
 inline constexpr std::uint16_t kTextSegment = 0x8000;
 inline constexpr std::uint16_t kTexts = 0xF000;
 inline constexpr game::TextKey kFirstBattleKey = 0x154;
@@ -258,6 +262,16 @@ class Cartridge {
     // The label the party boxes show in place of a knocked-out member's HP (0x8000:0x1948), as
     // the damage meter's redraw of the boxes reads it.
     image_.put(kKnockedOutLabel, {0x70, 0x71, 0x72, 0xFF});
+    // Every monster shows picture 0: 3 x 3 cells of 4 tiles in one palette, as the cartridge's
+    // directory always holds a picture's own counts. Without it a redraw of the enemy groups (the
+    // whirlpool's last step) would read a tile count of 0xFFFF and copy over the whole of RAM.
+    image_.put16(kPictureDirectory, 0x1000);      // tiles
+    image_.put16(kPictureDirectory + 2, 0x6000);  // palettes
+    image_.put16(kPictureDirectory + 4, 0x9000);  // map
+    image_.put16(kPictureDirectory + 0xD8, 4);    // tile count
+    image_.put(kPictureDirectory + 0x120, {3, 3});
+    image_.put(kPictureDirectory + 0x168, {1});
+    for (int id = 0; id < 256; ++id) image_.put(kMonsterPictures + 2 * id, {0, 0});
     // The formation sets' directory behind port 0xC2 = 0xD0 (the image masks it to 0x100000):
     // one tile a set, so that a reload of the formation (the wave cannon's last phase) copies
     // what a set holds rather than the whole of an empty bank.

@@ -151,6 +151,7 @@ TEST(InnateMagic, TheFirstCallAnnouncesAndAnimatesForAMemberOnAnEnemy) {
       {"earthquake", 0, 4, 0x1C, {{0x374040, 0, 0x77}}},
       {"tornado", 0, 4, 0xC0, {{0x374410, 1, 0x77}}},
       {"acid rain", 0, 4, 0xC1, {{0x3747D0, 0, 0x77}, {0x374980, 0, 0x77}}},
+      {"whirlpool", 0, 4, 0xC2, {{0x374140, 0, 0x77}, {0x374300, 0, 0x77}}},
       {"flare", 0, 4, 0x6E, {{0x378130, 0, 0x77}, {0x373B50, 1, 0x77}}},
       {"flare, the second item", 0, 4, 0xC9, {{0x378130, 0, 0x77}, {0x373B50, 1, 0x77}}},
       {"the second earthquake", 0, 4, 0xBF, {{0x374040, 0, 0x77}}},
@@ -167,6 +168,8 @@ TEST(InnateMagic, TheFirstCallAnnouncesAndAnimatesForAMemberOnAnEnemy) {
     a::set_hp(wsc, k.target, 2000, 2000);
     ASSERT_TRUE(world.call(s::kInnateMagic, 20000));
     EXPECT_EQ(world.played, k.played);
+    // No magic on either side: the animations leave the target whole.
+    EXPECT_EQ(a::hp(wsc, k.target), 2000);
     const auto told = w::messages(wsc);
     ASSERT_GE(told.size(), 1u);
     const std::uint16_t name = k.actor < 4 ? w::member_word(k.actor) : w::monster_word(50);
