@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/music/gb/gb_song_maps.h"
 #include "support/temp_home.h"
 
 namespace tamrok::app {
@@ -101,6 +102,11 @@ TEST(EnhancedArrangement, SongsAndVoicesKeepTheirInvariants) {
     EXPECT_GT(song.gain, 1.0f);
     EXPECT_EQ(song.boost_ramp_ms, 20.0);
     EXPECT_EQ(song.hit_count != 0, song.key == 142 || song.key == 143 || song.key == 145);
+    if (song.cast_loop_length != 0) {
+      // The voices change their casts with the song's own loop.
+      EXPECT_EQ(song.cast_loop_start, song.loop_start);
+      EXPECT_EQ(song.cast_loop_length, song.loop_length);
+    }
     for (std::uint64_t i = 0; i < song.voice_count; ++i) {
       const Voice& v = song.voices[i];
       SCOPED_TRACE(testing::Message() << "voice " << i);
@@ -127,7 +133,17 @@ TEST(EnhancedArrangement, SongsAndVoicesKeepTheirInvariants) {
         for (std::uint64_t p = 1; p < e.point_count; ++p) {
           EXPECT_LT(e.points[p - 1].tick, e.points[p].tick);
         }
-        if (e.period != 0) EXPECT_EQ(e.period, song.cast_loop_length);
+        if (e.period != 0) {
+          // A repeated curve runs with the casts' loop, and each lift inside it lasts 214
+          // ticks before the gain is back at unity.
+          EXPECT_EQ(e.from, song.cast_loop_start);
+          EXPECT_EQ(e.period, song.cast_loop_length);
+          for (std::uint64_t p = 1; p < e.point_count; ++p) {
+            if (e.points[p - 1].gain != 1.0 && e.points[p].gain == 1.0) {
+              EXPECT_EQ(e.points[p].tick - e.points[p - 1].tick, 214) << "point " << p;
+            }
+          }
+        }
       }
       EXPECT_EQ(v.envelope_count != 0, song.key == 142);
       EXPECT_EQ(v.amplitude_count != 0, song.key == 145 && i == 3);
@@ -164,6 +180,11 @@ TEST(EnhancedArrangement, DrumPartsHoldTheirCountsRangesKeysAndOpenings) {
     EXPECT_EQ(song.hits[0].tick, c.first);
     EXPECT_EQ(song.hits[song.hit_count - 1].tick, c.last);
     EXPECT_LT(c.last, song.loop_start + song.loop_length) << "inside the first loop";
+    // The drums loop where the handheld song does: the music table's record of the song the
+    // effect table starts under this key holds its loop in game ticks.
+    const GbSongMap& music = *gb_song_map(static_cast<std::uint8_t>(c.key - 137));
+    EXPECT_EQ(song.loop_start, music.loop_start);
+    EXPECT_EQ(song.loop_length, music.loop_length);
     int on_timpani = 0;
     for (std::uint64_t h = 0; h < song.hit_count; ++h) {
       const Hit& hit = song.hits[h];

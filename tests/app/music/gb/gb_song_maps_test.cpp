@@ -33,6 +33,17 @@ TEST(GbSongMap, GameTicksToGameBoyTicks) {
         {1546, 2308},
         {3081, 4610},
         {3089, 4610}}},
+      // The effect table's start of song 6 anchors its loop a tick later, where the loop needs
+      // no half-tick offset: from the handheld loop's start at 513 on, both land on the same
+      // Game Boy ticks, across the wrap too.
+      {6,
+       true,
+       770,
+       {{257, 386}, {513, 770}, {514, 772}, {2001, 3002}, {2002, 3004}, {2003, 3005}}},
+      {143,
+       true,
+       772,
+       {{257, 386}, {513, 770}, {514, 772}, {2001, 3002}, {2002, 3004}, {2003, 3005}}},
       // No loop: interpolated inside the points, the slope beyond the last.
       {15, true, 1, {{0, 1}, {3, 8}, {7, 15}, {100, 292}, {107, 313}, {108, 314}, {1536, 2456}}},
       {135, true, 1, {{0, 1}, {1, 2}, {2, 3}, {500, 501}, {9999, 10000}}},
