@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -340,6 +341,78 @@ TEST_F(SecondPicture, PassColoursMatchTheColourLookup) {
           << "grey " << grey << ", backdrop palette " << (backdrop >> 4) << " colour "
           << (backdrop & 15);
     }
+  }
+}
+
+// Second passes keep their resolved colours from line to line: whatever they are resolved from,
+// changed between two lines, shows on the next line. Screen 1 shows palettes 0-15 side by side
+// in columns 0-127, sprites of palettes 8-15 cover columns 128-191, every pixel shows one of
+// values 1-15.
+TEST_F(SecondPicture, PassColoursFollowEveryChangeBetweenLines) {
+  for (int p = 0; p < 16; ++p) {
+    for (int i = 0; i < 16; ++i) {
+      rig_.colour(p, i, static_cast<std::uint16_t>(0x3000 | (p * 0x0B7 + i * 0x025)));
+    }
+  }
+  const TilePixels rows = rig_.gradient_tile(2, 15, 1);
+  for (int r = 0; r < 32; ++r) {
+    for (int c = 0; c < 32; ++c) rig_.map(1, c, r, DisplayRig::entry(2, c % 16));
+  }
+  for (int s = 0; s < 8; ++s) {
+    for (int band = 0; band < 2; ++band) rig_.sprite(2 * s + band, 2, s << 1, 8 * band, 128 + 8 * s);
+  }
+  rig_.port(0x00) = 0x05;
+  Colours to;
+  for (int i = 0; i < 16; ++i) {
+    to[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(0x9C3 - 0x101 * i);
+  }
+  w().palette_swaps = {Wsc::PaletteSwap{palette(2), to, 1}, Wsc::PaletteSwap{palette(10), to, 0},
+                       Wsc::PaletteSwap{palette(13), to, 1}};
+  w().set_second(true);
+
+  struct Change {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Change changes[] = {
+      {"nothing", [] {}},
+      {"nothing again", [] {}},
+      {"a host colour of a screen palette", [&] { w().shadow_write8(0xFE00 + 32 * 5 + 14, 0x3C); }},
+      {"a host colour of a sprite palette", [&] { w().shadow_write8(0xFE00 + 32 * 12 + 21, 0x05); }},
+      {"a swap's colours", [&] { w().palette_swaps[2].to[12] = 0x0F0; }},
+      {"a swap no longer for sprites", [&] { w().palette_swaps[2].sprites = 0; }},
+      {"a swap for sprites", [&] { w().palette_swaps[1].sprites = 1; }},
+      {"a palette's fade", [&] { w().palette_fades[10] = Fade{0, -2}; }},
+      {"a palette's swap", [&] { w().swap_of_palette[10] = 0; }},
+      {"grey high palettes", [&] { w().grey_high_palettes = 1; }},
+      {"the game darkens a swapped palette",
+       [&] {
+         Colours darker = palette(13);
+         for (auto& c : darker) c = Wsc::faded(c, Fade{0, -3});
+         for (int i = 0; i < 32; ++i) {
+           w().write8(static_cast<std::uint32_t>(0xFE00 + 32 * 13 + i),
+                      static_cast<std::uint8_t>(darker[static_cast<std::size_t>(i / 2)] >>
+                                                (8 * (i % 2))));
+         }
+       }},
+      {"colour again", [&] { w().grey_high_palettes = 0; }},
+      {"a shorter swap list", [&] { w().palette_swaps.pop_back(); }},
+      {"no swaps", [&] { w().palette_swaps.clear(); }},
+  };
+  int line = 0;
+  for (const Change& c : changes) {
+    c.change();
+    rig_.render(line);
+    for (int x = 0; x < 192; ++x) {
+      const bool sprite = x >= 128;
+      const int palette_number = sprite ? 8 + (x - 128) / 8 : x / 8;
+      const int value = rows[static_cast<std::size_t>(line % 8)][static_cast<std::size_t>(x % 8)];
+      ASSERT_EQ(second_pixel(x, line),
+                w().presentation_palette_color(palette_number, value, true, sprite))
+          << c.what << ": line " << line << ", x " << x << ", palette " << palette_number
+          << " colour " << value;
+    }
+    ++line;
   }
 }
 

@@ -214,31 +214,75 @@ void LinePass::resolve_colours() {
     for (int i = 0; i < 256; ++i) screen[i] &= 0x0FFF;
     return;
   }
-  // A second pass: swapped palettes (sprites may keep their own) and grey high palettes. Whole
-  // palettes at a time, as Display::lookup_colour resolves single colours: this runs on every line.
-  std::uint16_t* sprites = caches_.sprite_colours.data();
-  sprite_colours_ = sprites;
-  std::memcpy(screen, display_.palette_ram + kPaletteRam, 512);
+  // tamrok: a second pass reuses the colours an earlier second pass resolved while nothing they
+  // are resolved from has changed, rather than resolving them anew on every line.
+  colours_ = caches_.second_colours.colours.data();
+  sprite_colours_ = caches_.second_colours.sprite_colours.data();
+  if (!second_colours_current()) resolve_second_colours();
+}
+
+int LinePass::shown_swap(int p) const {
+  const int swap = display_.swap_of_palette[static_cast<std::size_t>(p)];
+  // A stale swap number (the host shortened its list) shows the game's colours.
+  if (swap < 0 || static_cast<std::size_t>(swap) >= display_.palette_swaps.size()) return -1;
+  return swap;
+}
+
+bool LinePass::second_colours_current() const {
+  const Display::PassCaches::SecondColours& held = caches_.second_colours;
+  if (!held.valid || held.grey_high != look_.grey_high) return false;
+  if (std::memcmp(held.palettes.data(), display_.palette_ram + kPaletteRam, 512) != 0) return false;
+  for (int p = 0; p < 16; ++p) {
+    const auto i = static_cast<std::size_t>(p);
+    const int swap = shown_swap(p);
+    if (held.swaps[i] != swap) return false;
+    if (swap < 0) continue;
+    const Display::PaletteSwap& s = display_.palette_swaps[static_cast<std::size_t>(swap)];
+    const Fade fade = display_.palette_fades[i];
+    if (held.fades[i].kind != fade.kind || held.fades[i].level != fade.level ||
+        held.sprites[i] != s.sprites || held.to[i] != s.to) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Swapped palettes (sprites may keep their own) and grey high palettes, whole palettes at a
+// time, as Display::lookup_colour resolves single colours.
+void LinePass::resolve_second_colours() {
+  Display::PassCaches::SecondColours& held = caches_.second_colours;
+  std::uint16_t* screen = held.colours.data();
+  std::uint16_t* sprites = held.sprite_colours.data();
+  std::memcpy(held.palettes.data(), display_.palette_ram + kPaletteRam, 512);
+  std::memcpy(screen, held.palettes.data(), 512);
   for (int i = 0; i < 256; ++i) screen[i] &= 0x0FFF;
   std::memcpy(sprites, screen, 512);
-  const std::size_t swap_count = display_.palette_swaps.size();
   for (int p = 0; p < 16; ++p) {
-    const int swap = display_.swap_of_palette[static_cast<std::size_t>(p)];
-    // A stale swap number (the host shortened its list) shows the game's colours.
-    if (swap < 0 || static_cast<std::size_t>(swap) >= swap_count) continue;
+    const auto i = static_cast<std::size_t>(p);
+    const int swap = shown_swap(p);
+    held.swaps[i] = static_cast<std::int8_t>(swap);
+    held.fades[i] = Fade{};
+    held.to[i] = {};
+    held.sprites[i] = 0;
+    if (swap < 0) continue;
     const Display::PaletteSwap& s = display_.palette_swaps[static_cast<std::size_t>(swap)];
-    const Fade fade = display_.palette_fades[static_cast<std::size_t>(p)];
+    const Fade fade = display_.palette_fades[i];
+    held.fades[i] = fade;
+    held.to[i] = s.to;
+    held.sprites[i] = s.sprites;
     for (int c = 0; c < 16; ++c) {
       screen[p * 16 + c] = Display::faded(s.to[static_cast<std::size_t>(c)], fade);
     }
     if (s.sprites == 1) std::memcpy(sprites + p * 16, screen + p * 16, 32);
   }
+  held.grey_high = look_.grey_high;
   if (look_.grey_high) {
     for (int i = 0; i < 256; ++i) {
       sprites[i] = Display::gb_grey(sprites[i]);
       if (i >= 128) screen[i] = Display::gb_grey(screen[i]);
     }
   }
+  held.valid = true;
 }
 
 void LinePass::backdrop() {
