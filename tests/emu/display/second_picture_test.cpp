@@ -416,6 +416,39 @@ TEST_F(SecondPicture, PassColoursFollowEveryChangeBetweenLines) {
   }
 }
 
+// Over the host's picture standing in for screen 1, screen 2 leaves out its tiles of the palettes
+// the host names: the stand-in shows there, and screen 2's other tiles as in the game's own
+// picture, inside or outside the screen-2 window.
+TEST_F(SecondPicture, ScreenTwoLeavesOutChosenPalettesOverTheStandIn) {
+  constexpr std::uint16_t kStandIn = 0x0AB;
+  rig_.ramp(2, 0x200);
+  rig_.ramp(3, 0x300);
+  rig_.solid_tile(5, 6);
+  for (int r = 0; r < 32; ++r) {
+    for (int c = 0; c < 32; ++c) rig_.map(2, c, r, DisplayRig::entry(5, 2 + (c / 2) % 2));
+  }
+  rig_.port(0x12) = 5;  // screen-2 tile columns start at x 3, 11, ...: palettes 2, 3, 3, 2, 2, ...
+  rig_.port(0x08) = 40;
+  rig_.port(0x09) = 0;
+  rig_.port(0x0A) = 100;
+  rig_.port(0x0B) = 143;
+  w().palette_swaps = {Wsc::PaletteSwap{palette(1), palette(1), 0}};
+  w().screen1_swap = 0;
+  w().screen1_picture.assign(emu::kScreenPixels, kStandIn);
+  w().screen2_hidden_palettes = 1u << 3;
+  w().set_second(true);
+  for (const std::uint8_t control : {0x03, 0x23, 0x33}) {
+    rig_.port(0x00) = control;
+    rig_.render(20);
+    for (int x = 0; x < emu::kScreenWidth; ++x) {
+      // The game's picture shows screen 2 (palettes 2 and 3) or screen 1 (palette 1).
+      const std::uint16_t game = rig_.pixel(x, 20);
+      ASSERT_EQ(hex3(second_pixel(x, 20)), hex3(game >> 8 == 2 ? game : kStandIn))
+          << "port 0x00 " << int{control} << ", x " << x << ", the game's " << hex3(game);
+    }
+  }
+}
+
 // The bottom half the second picture adds under a sprite group stays on floor: colour 1 of the
 // floor palette. Screen 1 here is floor on rows 0, 8, 16, ... only.
 TEST_F(SecondPicture, AddedSpriteHalfStaysOnTheFloor) {

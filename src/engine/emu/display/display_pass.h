@@ -157,6 +157,8 @@ class LinePass {
   // Screen pixels x from..to made of map tiles alone: no cell pixels, scene notes, underlay or
   // replacement (the usual case), with or without records to keep; the floor mask kept as well.
   void plain_range(int layer, int from, int to, bool windowed);
+  // The same for the parts of x from..to the screen-2 window lets through when `windowed`.
+  void plain_window(int layer, int from, int to, bool windowed);
   template <std::uint8_t kMode, bool kRecords>
   void plain_range_in(int layer, int from, int to, bool windowed);
   void sprites();
