@@ -300,9 +300,8 @@ TEST(DisplayColumns, MapTilesBesideCellPixelsDrawAsWithoutThem) {
   const auto scene = [](DisplayRig& rig, std::uint8_t control, bool capture) {
     if (capture) rig.wsc().capture_layers(true, false);
     for (int p = 0; p < 8; ++p) rig.ramp(p, static_cast<std::uint16_t>(0x100 * (p + 1)));
-    rig.gradient_tile(2, 16);     // values 0-15
-    rig.gradient_tile(3, 5);      // values 0-4
-    rig.solid_tile(0x150, 1);     // a window tile no map holds
+    rig.gradient_tile(2, 16);  // values 0-15
+    rig.gradient_tile(3, 5);   // values 0-4
     for (int r = 0; r < 32; ++r) {
       for (int c = 0; c < 32; ++c) {
         rig.map(1, c, r, DisplayRig::entry(2, c % 4));
@@ -321,14 +320,17 @@ TEST(DisplayColumns, MapTilesBesideCellPixelsDrawAsWithoutThem) {
   // Cells on row 0 of each screen: first and last visible columns (cut by the screen's edges),
   // neighbours and a lone one.
   const auto add_cells = [](DisplayRig& rig) {
-    for (const auto& [screen, column] : {std::pair{1, 0}, {1, 4}, {1, 5}, {1, 20}, {1, 28},
-                                         {2, 1}, {2, 10}, {2, 11}, {2, 28}}) {
+    for (const auto& [screen, column] :
+         {std::pair{1, 0}, {1, 4}, {1, 5}, {1, 20}, {1, 28}, {2, 1}, {2, 10}, {2, 11}, {2, 28}}) {
       const int address = rig.map_address(screen, column, 0);
       emu::CellPixels cell;
       cell.entry = static_cast<std::uint16_t>(rig.ram()[address] | rig.ram()[address + 1] << 8);
       const int values = screen == 1 ? 16 : 5;
       for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) cell.base[static_cast<std::size_t>(y * 8 + x)] = static_cast<std::uint8_t>((x + 2 * y) % values);
+        for (int x = 0; x < 8; ++x) {
+          cell.base[static_cast<std::size_t>(y * 8 + x)] =
+              static_cast<std::uint8_t>((x + 2 * y) % values);
+        }
       }
       rig.wsc().cell_pixels[static_cast<std::uint16_t>(address)] = cell;
     }

@@ -359,7 +359,9 @@ TEST_F(SecondPicture, PassColoursFollowEveryChangeBetweenLines) {
     for (int c = 0; c < 32; ++c) rig_.map(1, c, r, DisplayRig::entry(2, c % 16));
   }
   for (int s = 0; s < 8; ++s) {
-    for (int band = 0; band < 2; ++band) rig_.sprite(2 * s + band, 2, s << 1, 8 * band, 128 + 8 * s);
+    for (int band = 0; band < 2; ++band) {
+      rig_.sprite(2 * s + band, 2, s << 1, 8 * band, 128 + 8 * s);
+    }
   }
   rig_.port(0x00) = 0x05;
   Colours to;
@@ -378,11 +380,15 @@ TEST_F(SecondPicture, PassColoursFollowEveryChangeBetweenLines) {
       {"nothing", [] {}},
       {"nothing again", [] {}},
       {"a host colour of a screen palette", [&] { w().shadow_write8(0xFE00 + 32 * 5 + 14, 0x3C); }},
-      {"a host colour of a sprite palette", [&] { w().shadow_write8(0xFE00 + 32 * 12 + 21, 0x05); }},
+      {"a host colour of a sprite palette",
+       [&] { w().shadow_write8(0xFE00 + 32 * 12 + 21, 0x05); }},
       {"a swap's colours", [&] { w().palette_swaps[2].to[12] = 0x0F0; }},
       {"a swap no longer for sprites", [&] { w().palette_swaps[2].sprites = 0; }},
       {"a swap for sprites", [&] { w().palette_swaps[1].sprites = 1; }},
-      {"a palette's fade", [&] { w().palette_fades[10] = Fade{0, -2}; }},
+      {"a palette's fade",
+       [&] {
+         w().palette_fades[10] = Fade{0, -2};
+       }},
       {"a palette's swap", [&] { w().swap_of_palette[10] = 0; }},
       {"grey high palettes", [&] { w().grey_high_palettes = 1; }},
       {"the game darkens a swapped palette",
@@ -390,9 +396,9 @@ TEST_F(SecondPicture, PassColoursFollowEveryChangeBetweenLines) {
          Colours darker = palette(13);
          for (auto& c : darker) c = Wsc::faded(c, Fade{0, -3});
          for (int i = 0; i < 32; ++i) {
-           w().write8(static_cast<std::uint32_t>(0xFE00 + 32 * 13 + i),
-                      static_cast<std::uint8_t>(darker[static_cast<std::size_t>(i / 2)] >>
-                                                (8 * (i % 2))));
+           w().write8(
+               static_cast<std::uint32_t>(0xFE00 + 32 * 13 + i),
+               static_cast<std::uint8_t>(darker[static_cast<std::size_t>(i / 2)] >> (8 * (i % 2))));
          }
        }},
       {"colour again", [&] { w().grey_high_palettes = 0; }},
