@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "display_test_rig.h"
 
 namespace tamrok::test {
@@ -286,6 +289,106 @@ TEST_F(DisplayCells, GameWritesToTheCellDropTheRecord) {
   EXPECT_EQ(rig_.wsc().cell_pixels.count(address), 0u);
   EXPECT_EQ(rig_.wsc().cell_pixels.count(static_cast<std::uint16_t>(address + 2)), 1u)
       << "the next word was not written";
+}
+
+// A line with cell pixels (or an underlay pass, or scene cells noted) is drawn column by column:
+// its columns of map tiles alone must come out exactly as on a line without any of that,
+// whatever the screen-2 window and the scrolls. Here each cell holds its own tile's pixels, so
+// the whole picture, its records and text mask equal those drawn without cells.
+TEST(DisplayColumns, MapTilesBesideCellPixelsDrawAsWithoutThem) {
+  constexpr int kWindowPalette = 15;
+  const auto scene = [](DisplayRig& rig, std::uint8_t control, bool capture) {
+    if (capture) rig.wsc().capture_layers(true, false);
+    for (int p = 0; p < 8; ++p) rig.ramp(p, static_cast<std::uint16_t>(0x100 * (p + 1)));
+    rig.gradient_tile(2, 16);  // values 0-15
+    rig.gradient_tile(3, 5);   // values 0-4
+    for (int r = 0; r < 32; ++r) {
+      for (int c = 0; c < 32; ++c) {
+        rig.map(1, c, r, DisplayRig::entry(2, c % 4));
+        // Palettes 4-7: colour 0 transparent; every third column mirrored.
+        rig.map(2, c, r, DisplayRig::entry(3, 4 + c % 4, c % 3 == 0));
+      }
+    }
+    rig.port(0x10) = 3;  // screen 1 tile columns start at x 5, 13, ...
+    rig.port(0x12) = 5;
+    rig.port(0x08) = 13;  // window x0, y0, x1, y1: edges inside tile columns
+    rig.port(0x09) = 4;
+    rig.port(0x0A) = 77;
+    rig.port(0x0B) = 11;
+    rig.port(0x00) = control;
+  };
+  // Cells on row 0 of each screen: first and last visible columns (cut by the screen's edges),
+  // neighbours and a lone one.
+  const auto add_cells = [](DisplayRig& rig) {
+    for (const auto& [screen, column] :
+         {std::pair{1, 0}, {1, 4}, {1, 5}, {1, 20}, {1, 28}, {2, 1}, {2, 10}, {2, 11}, {2, 28}}) {
+      const int address = rig.map_address(screen, column, 0);
+      emu::CellPixels cell;
+      cell.entry = static_cast<std::uint16_t>(rig.ram()[address] | rig.ram()[address + 1] << 8);
+      const int values = screen == 1 ? 16 : 5;
+      for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+          cell.base[static_cast<std::size_t>(y * 8 + x)] =
+              static_cast<std::uint8_t>((x + 2 * y) % values);
+        }
+      }
+      rig.wsc().cell_pixels[static_cast<std::uint16_t>(address)] = cell;
+    }
+  };
+  struct Case {
+    const char* what;
+    std::uint8_t control;
+    bool underlay;  // an underlay pass whose window tiles are nowhere on the map
+    bool noted;     // the scene beneath the map noted
+  };
+  const Case cases[] = {
+      {"no window", 0x03, false, false},
+      {"window inside", 0x23, false, false},
+      {"window outside", 0x33, false, false},
+      {"window inside, underlay", 0x23, true, false},
+      {"window outside, underlay", 0x33, true, false},
+      {"no window, scene noted", 0x03, false, true},
+      {"window outside, scene noted", 0x33, false, true},
+  };
+  for (const bool capture : {false, true}) {
+    for (const Case& c : cases) {
+      DisplayRig plain{kColour4Packed};
+      DisplayRig cells{kColour4Packed};
+      scene(plain, c.control, capture);
+      scene(cells, c.control, capture);
+      add_cells(cells);
+      if (c.underlay) {
+        cells.wsc().underlay_tile_palettes = 1u << kWindowPalette;
+        cells.wsc().underlay_tile_threshold = 0x150;
+      }
+      if (c.noted) cells.wsc().underlay_skip_palettes = 1u << kWindowPalette;
+      plain.render_all();
+      cells.render_all();
+      const std::string what = std::string(c.what) + (capture ? ", captured" : "");
+      EXPECT_EQ(cells.wsc().framebuffer, plain.wsc().framebuffer) << what;
+      EXPECT_EQ(cells.wsc().underlay_picture[0], plain.wsc().underlay_picture[0]) << what;
+      EXPECT_EQ(cells.wsc().no_screen2[0], plain.wsc().no_screen2[0]) << what;
+      if (!capture) continue;
+      EXPECT_EQ(cells.wsc().text_mask, plain.wsc().text_mask) << what;
+      // The records differ only in marking the cells' pixels as host-drawn.
+      for (int slot = 0; slot < 2; ++slot) {
+        for (int plane = 0; plane < emu::kLayerPlanes; ++plane) {
+          for (int y = 0; y < emu::kScreenHeight; ++y) {
+            for (int x = 0; x < emu::kScreenWidth; ++x) {
+              emu::LayerPixel expected = plain.layer(slot, plane, x, y);
+              if ((plane == emu::kPlaneScreen1 || plane == emu::kPlaneScreen2) &&
+                  expected.flags != 0 && cells.wsc().cell_pixels.count(expected.address) != 0) {
+                expected.flags |= emu::LayerPixel::kHostDrawn;
+              }
+              ASSERT_EQ(cells.layer(slot, plane, x, y), expected)
+                  << what << ": slot " << slot << ", plane " << plane << ", (" << x << ", " << y
+                  << ")";
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(DisplayHostSprites, DrawOverEverythingAndMarkFontInk) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -339,6 +340,117 @@ TEST_F(SecondPicture, PassColoursMatchTheColourLookup) {
                 w().presentation_palette_color(backdrop >> 4, backdrop & 15, true, false))
           << "grey " << grey << ", backdrop palette " << (backdrop >> 4) << " colour "
           << (backdrop & 15);
+    }
+  }
+}
+
+// Second passes keep their resolved colours from line to line: whatever they are resolved from,
+// changed between two lines, shows on the next line. Screen 1 shows palettes 0-15 side by side
+// in columns 0-127, sprites of palettes 8-15 cover columns 128-191, every pixel shows one of
+// values 1-15.
+TEST_F(SecondPicture, PassColoursFollowEveryChangeBetweenLines) {
+  for (int p = 0; p < 16; ++p) {
+    for (int i = 0; i < 16; ++i) {
+      rig_.colour(p, i, static_cast<std::uint16_t>(0x3000 | (p * 0x0B7 + i * 0x025)));
+    }
+  }
+  const TilePixels rows = rig_.gradient_tile(2, 15, 1);
+  for (int r = 0; r < 32; ++r) {
+    for (int c = 0; c < 32; ++c) rig_.map(1, c, r, DisplayRig::entry(2, c % 16));
+  }
+  for (int s = 0; s < 8; ++s) {
+    for (int band = 0; band < 2; ++band) {
+      rig_.sprite(2 * s + band, 2, s << 1, 8 * band, 128 + 8 * s);
+    }
+  }
+  rig_.port(0x00) = 0x05;
+  Colours to;
+  for (int i = 0; i < 16; ++i) {
+    to[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(0x9C3 - 0x101 * i);
+  }
+  w().palette_swaps = {Wsc::PaletteSwap{palette(2), to, 1}, Wsc::PaletteSwap{palette(10), to, 0},
+                       Wsc::PaletteSwap{palette(13), to, 1}};
+  w().set_second(true);
+
+  struct Change {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Change changes[] = {
+      {"nothing", [] {}},
+      {"nothing again", [] {}},
+      {"a host colour of a screen palette", [&] { w().shadow_write8(0xFE00 + 32 * 5 + 14, 0x3C); }},
+      {"a host colour of a sprite palette",
+       [&] { w().shadow_write8(0xFE00 + 32 * 12 + 21, 0x05); }},
+      {"a swap's colours", [&] { w().palette_swaps[2].to[12] = 0x0F0; }},
+      {"a swap no longer for sprites", [&] { w().palette_swaps[2].sprites = 0; }},
+      {"a swap for sprites", [&] { w().palette_swaps[1].sprites = 1; }},
+      {"a palette's fade",
+       [&] {
+         w().palette_fades[10] = Fade{0, -2};
+       }},
+      {"a palette's swap", [&] { w().swap_of_palette[10] = 0; }},
+      {"grey high palettes", [&] { w().grey_high_palettes = 1; }},
+      {"the game darkens a swapped palette",
+       [&] {
+         Colours darker = palette(13);
+         for (auto& c : darker) c = Wsc::faded(c, Fade{0, -3});
+         for (int i = 0; i < 32; ++i) {
+           w().write8(
+               static_cast<std::uint32_t>(0xFE00 + 32 * 13 + i),
+               static_cast<std::uint8_t>(darker[static_cast<std::size_t>(i / 2)] >> (8 * (i % 2))));
+         }
+       }},
+      {"colour again", [&] { w().grey_high_palettes = 0; }},
+      {"a shorter swap list", [&] { w().palette_swaps.pop_back(); }},
+      {"no swaps", [&] { w().palette_swaps.clear(); }},
+  };
+  int line = 0;
+  for (const Change& c : changes) {
+    c.change();
+    rig_.render(line);
+    for (int x = 0; x < 192; ++x) {
+      const bool sprite = x >= 128;
+      const int palette_number = sprite ? 8 + (x - 128) / 8 : x / 8;
+      const int value = rows[static_cast<std::size_t>(line % 8)][static_cast<std::size_t>(x % 8)];
+      ASSERT_EQ(second_pixel(x, line),
+                w().presentation_palette_color(palette_number, value, true, sprite))
+          << c.what << ": line " << line << ", x " << x << ", palette " << palette_number
+          << " colour " << value;
+    }
+    ++line;
+  }
+}
+
+// Over the host's picture standing in for screen 1, screen 2 leaves out its tiles of the palettes
+// the host names: the stand-in shows there, and screen 2's other tiles as in the game's own
+// picture, inside or outside the screen-2 window.
+TEST_F(SecondPicture, ScreenTwoLeavesOutChosenPalettesOverTheStandIn) {
+  constexpr std::uint16_t kStandIn = 0x0AB;
+  rig_.ramp(2, 0x200);
+  rig_.ramp(3, 0x300);
+  rig_.solid_tile(5, 6);
+  for (int r = 0; r < 32; ++r) {
+    for (int c = 0; c < 32; ++c) rig_.map(2, c, r, DisplayRig::entry(5, 2 + (c / 2) % 2));
+  }
+  rig_.port(0x12) = 5;  // screen-2 tile columns start at x 3, 11, ...: palettes 2, 3, 3, 2, 2, ...
+  rig_.port(0x08) = 40;
+  rig_.port(0x09) = 0;
+  rig_.port(0x0A) = 100;
+  rig_.port(0x0B) = 143;
+  w().palette_swaps = {Wsc::PaletteSwap{palette(1), palette(1), 0}};
+  w().screen1_swap = 0;
+  w().screen1_picture.assign(emu::kScreenPixels, kStandIn);
+  w().screen2_hidden_palettes = 1u << 3;
+  w().set_second(true);
+  for (const std::uint8_t control : {0x03, 0x23, 0x33}) {
+    rig_.port(0x00) = control;
+    rig_.render(20);
+    for (int x = 0; x < emu::kScreenWidth; ++x) {
+      // The game's picture shows screen 2 (palettes 2 and 3) or screen 1 (palette 1).
+      const std::uint16_t game = rig_.pixel(x, 20);
+      ASSERT_EQ(hex3(second_pixel(x, 20)), hex3(game >> 8 == 2 ? game : kStandIn))
+          << "port 0x00 " << int{control} << ", x " << x << ", the game's " << hex3(game);
     }
   }
 }

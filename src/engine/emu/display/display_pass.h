@@ -103,6 +103,23 @@ struct Display::PassCaches {
   // pass resolves them differently.
   std::array<std::uint16_t, 256> colours;
   std::array<std::uint16_t, 256> sprite_colours;
+  // The colours of second passes, kept from line to line with everything they were resolved
+  // from: swaps, fades and greys cost far more to resolve than their inputs cost to compare, and
+  // those seldom change within a frame.
+  struct SecondColours {
+    bool valid = false;
+    bool grey_high = false;
+    std::array<std::uint8_t, 512> palettes{};  // the pass RAM's palette bytes
+    // Per palette: the swap shown (-1: the game's colours) and, with one, its fade, its colours
+    // and whether sprites take them.
+    std::array<std::int8_t, 16> swaps{};
+    std::array<Fade, 16> fades{};
+    std::array<std::array<std::uint16_t, 16>, 16> to{};
+    std::array<std::uint8_t, 16> sprites{};
+    std::array<std::uint16_t, 256> colours{};
+    std::array<std::uint16_t, 256> sprite_colours{};
+  };
+  SecondColours second_colours;
   // Sprite line buffers.
   std::array<std::uint16_t, kScreenWidth> sprite_colour;
   std::array<std::uint8_t, kScreenWidth> sprite_state{};  // kSpritePresent | kSpriteAbove;
@@ -140,6 +157,8 @@ class LinePass {
   // Screen pixels x from..to made of map tiles alone: no cell pixels, scene notes, underlay or
   // replacement (the usual case), with or without records to keep; the floor mask kept as well.
   void plain_range(int layer, int from, int to, bool windowed);
+  // The same for the parts of x from..to the screen-2 window lets through when `windowed`.
+  void plain_window(int layer, int from, int to, bool windowed);
   template <std::uint8_t kMode, bool kRecords>
   void plain_range_in(int layer, int from, int to, bool windowed);
   void sprites();
@@ -150,6 +169,10 @@ class LinePass {
 
   bool zero_transparent(int palette) const { return (palette & 4) != 0 || four_bit_; }
   void resolve_colours();
+  // The swap palette `p` shows in a second pass, or -1 (none, or a number past the list).
+  int shown_swap(int p) const;
+  bool second_colours_current() const;
+  void resolve_second_colours();
   std::uint16_t colour(int palette, int value) const { return colours_[palette * 16 + value]; }
   std::uint16_t sprite_colour(int palette, int value) const {
     return sprite_colours_[palette * 16 + value];

@@ -214,31 +214,75 @@ void LinePass::resolve_colours() {
     for (int i = 0; i < 256; ++i) screen[i] &= 0x0FFF;
     return;
   }
-  // A second pass: swapped palettes (sprites may keep their own) and grey high palettes. Whole
-  // palettes at a time, as Display::lookup_colour resolves single colours: this runs on every line.
-  std::uint16_t* sprites = caches_.sprite_colours.data();
-  sprite_colours_ = sprites;
-  std::memcpy(screen, display_.palette_ram + kPaletteRam, 512);
+  // tamrok: a second pass reuses the colours an earlier second pass resolved while nothing they
+  // are resolved from has changed, rather than resolving them anew on every line.
+  colours_ = caches_.second_colours.colours.data();
+  sprite_colours_ = caches_.second_colours.sprite_colours.data();
+  if (!second_colours_current()) resolve_second_colours();
+}
+
+int LinePass::shown_swap(int p) const {
+  const int swap = display_.swap_of_palette[static_cast<std::size_t>(p)];
+  // A stale swap number (the host shortened its list) shows the game's colours.
+  if (swap < 0 || static_cast<std::size_t>(swap) >= display_.palette_swaps.size()) return -1;
+  return swap;
+}
+
+bool LinePass::second_colours_current() const {
+  const Display::PassCaches::SecondColours& held = caches_.second_colours;
+  if (!held.valid || held.grey_high != look_.grey_high) return false;
+  if (std::memcmp(held.palettes.data(), display_.palette_ram + kPaletteRam, 512) != 0) return false;
+  for (int p = 0; p < 16; ++p) {
+    const auto i = static_cast<std::size_t>(p);
+    const int swap = shown_swap(p);
+    if (held.swaps[i] != swap) return false;
+    if (swap < 0) continue;
+    const Display::PaletteSwap& s = display_.palette_swaps[static_cast<std::size_t>(swap)];
+    const Fade fade = display_.palette_fades[i];
+    if (held.fades[i].kind != fade.kind || held.fades[i].level != fade.level ||
+        held.sprites[i] != s.sprites || held.to[i] != s.to) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Swapped palettes (sprites may keep their own) and grey high palettes, whole palettes at a
+// time, as Display::lookup_colour resolves single colours.
+void LinePass::resolve_second_colours() {
+  Display::PassCaches::SecondColours& held = caches_.second_colours;
+  std::uint16_t* screen = held.colours.data();
+  std::uint16_t* sprites = held.sprite_colours.data();
+  std::memcpy(held.palettes.data(), display_.palette_ram + kPaletteRam, 512);
+  std::memcpy(screen, held.palettes.data(), 512);
   for (int i = 0; i < 256; ++i) screen[i] &= 0x0FFF;
   std::memcpy(sprites, screen, 512);
-  const std::size_t swap_count = display_.palette_swaps.size();
   for (int p = 0; p < 16; ++p) {
-    const int swap = display_.swap_of_palette[static_cast<std::size_t>(p)];
-    // A stale swap number (the host shortened its list) shows the game's colours.
-    if (swap < 0 || static_cast<std::size_t>(swap) >= swap_count) continue;
+    const auto i = static_cast<std::size_t>(p);
+    const int swap = shown_swap(p);
+    held.swaps[i] = static_cast<std::int8_t>(swap);
+    held.fades[i] = Fade{};
+    held.to[i] = {};
+    held.sprites[i] = 0;
+    if (swap < 0) continue;
     const Display::PaletteSwap& s = display_.palette_swaps[static_cast<std::size_t>(swap)];
-    const Fade fade = display_.palette_fades[static_cast<std::size_t>(p)];
+    const Fade fade = display_.palette_fades[i];
+    held.fades[i] = fade;
+    held.to[i] = s.to;
+    held.sprites[i] = s.sprites;
     for (int c = 0; c < 16; ++c) {
       screen[p * 16 + c] = Display::faded(s.to[static_cast<std::size_t>(c)], fade);
     }
     if (s.sprites == 1) std::memcpy(sprites + p * 16, screen + p * 16, 32);
   }
+  held.grey_high = look_.grey_high;
   if (look_.grey_high) {
     for (int i = 0; i < 256; ++i) {
       sprites[i] = Display::gb_grey(sprites[i]);
       if (i >= 128) screen[i] = Display::gb_grey(screen[i]);
     }
   }
+  held.valid = true;
 }
 
 void LinePass::backdrop() {
@@ -370,6 +414,26 @@ void LinePass::plain_range_in(int layer, int from, int to, bool windowed) {
   }
 }
 
+void LinePass::plain_window(int layer, int from, int to, bool windowed) {
+  if (!windowed) {
+    plain_range(layer, from, to, false);
+    return;
+  }
+  const bool rows_inside = ports_[0x09] <= line_ && line_ <= ports_[0x0B];
+  const int x0 = ports_[0x08];
+  const int x1 = ports_[0x0A];
+  if ((ports_[0x00] & kScreen2WindowOutside) == 0) {
+    const int lo = std::max(from, x0);
+    const int hi = std::min(to, x1);
+    if (rows_inside && lo <= hi) plain_range(layer, lo, hi, true);
+  } else if (!rows_inside || x0 > x1) {
+    plain_range(layer, from, to, true);
+  } else {
+    if (from < x0) plain_range(layer, from, std::min(x0 - 1, to), true);
+    if (to > x1) plain_range(layer, std::max(x1 + 1, from), to, true);
+  }
+}
+
 // Screen 1 (layer 0) or screen 2 (layer 1): a 32×32 map of 16-bit entries (bits 0-8 tile, 9-12
 // palette, 13 bank in colour modes, 14 and 15 flips), scrolled and wrapping at 256 pixels.
 void LinePass::screen(int layer, bool windowed) {
@@ -398,23 +462,28 @@ void LinePass::screen(int layer, bool windowed) {
   const bool floor = floor_ && layer == 0;
   const std::uint8_t window_flag = windowed ? LayerPixel::kWindowed : 0;
   if (!note && !any_cells && !underlay_ && !hide_over_replacement) {
-    // The common case: only map tiles (and the floor mask of second passes), drawn in the ranges
-    // the window lets through.
-    const int x_last = kScreenWidth - 1;
-    if (!windowed) {
-      plain_range(layer, 0, x_last, false);
-    } else if (!draw_outside) {
-      if (rows_inside && x0 <= x1 && x0 <= x_last) {
-        plain_range(layer, x0, std::min(x1, x_last), true);
-      }
-    } else if (!rows_inside || x0 > x1) {
-      plain_range(layer, 0, x_last, true);
-    } else {
-      if (x0 > 0) plain_range(layer, 0, std::min(x0 - 1, x_last), true);
-      if (x1 < x_last) plain_range(layer, x1 + 1, x_last, true);
-    }
+    // The common case: only map tiles (and the floor mask of second passes).
+    plain_window(layer, 0, kScreenWidth - 1, windowed);
     return;
   }
+
+  const auto tile_of = [&](std::uint16_t e) {
+    return (e & 0x1FF) + ((colour_mode_ && (e & 0x2000)) ? 512 : 0);
+  };
+  // The cell pixels of the cell at `address` while it holds `entry`.
+  const auto cell_at = [&](std::uint16_t address, std::uint16_t entry) -> const CellPixels* {
+    if (!any_cells) return nullptr;
+    const auto found = display_.cell_pixels.find(address);
+    return found != display_.cell_pixels.end() && found->second.entry == entry ? &found->second
+                                                                               : nullptr;
+  };
+  // Tile columns of map tiles alone gather into runs drawn as the common case draws them; only
+  // the others (cell pixels, the underlay's window tiles) are drawn pixel by pixel here.
+  int run_from = -1;
+  const auto end_run = [&](int x) {
+    if (run_from >= 0) plain_window(layer, run_from, x - 1, windowed);
+    run_from = -1;
+  };
 
   // One tile column at a time: the `span` pixels from x show columns `first` to
   // `first` + span - 1 of the map cell at (map_x, map_y).
@@ -428,6 +497,23 @@ void LinePass::screen(int layer, bool windowed) {
     // Every new tile column is noted, also one the screen-2 window hides: a hidden cell may hold
     // a tile the scene has since replaced, and the underlay would show that stale tile.
     if (note) display_.note_scene_underlay(address);
+
+    std::uint16_t entry =
+        static_cast<std::uint16_t>(video_ram[address] | video_ram[(address + 1) & 0xFFFF] << 8);
+    int tile = tile_of(entry);
+    int palette = (entry >> 9) & 15;
+    const bool window_tile = underlay_ && removable(tile, palette);
+    const CellPixels* cell = window_tile ? nullptr : cell_at(address, entry);
+    if (!window_tile && cell == nullptr) {
+      if (hide_over_replacement && ((look_.screen2_hidden >> palette) & 1) != 0) {
+        end_run(x);  // nothing of the column is drawn
+      } else if (run_from < 0) {
+        run_from = x;
+      }
+      x += span;
+      continue;
+    }
+    end_run(x);
 
     // The part of the span the window lets through: [lo, hi], minus [cut_lo, cut_hi] when the
     // window draws outside and its inside falls in the middle.
@@ -456,14 +542,7 @@ void LinePass::screen(int layer, bool windowed) {
       }
     }
 
-    std::uint16_t entry =
-        static_cast<std::uint16_t>(video_ram[address] | video_ram[(address + 1) & 0xFFFF] << 8);
-    const auto tile_of = [&](std::uint16_t e) {
-      return (e & 0x1FF) + ((colour_mode_ && (e & 0x2000)) ? 512 : 0);
-    };
-    int tile = tile_of(entry);
-    int palette = (entry >> 9) & 15;
-    if (underlay_ && removable(tile, palette)) {
+    if (window_tile) {
       // A window tile: draw the scene last seen beneath it, or nothing.
       const std::uint32_t seen =
           under_table.empty() ? 0 : under_table[static_cast<std::size_t>(address >> 1)];
@@ -476,13 +555,8 @@ void LinePass::screen(int layer, bool windowed) {
       entry = beneath;
       tile = tile_of(entry);
       palette = (entry >> 9) & 15;
-    }
-    const CellPixels* cell = nullptr;
-    // tamrok: matched to the scene entry, not the window's, so window text is not drawn on it.
-    if (any_cells) {
-      const auto found = display_.cell_pixels.find(address);
-      if (found != display_.cell_pixels.end() && found->second.entry == entry)
-        cell = &found->second;
+      // tamrok: matched to the scene entry, not the window's, so window text is not drawn on it.
+      cell = cell_at(address, entry);
     }
     std::uint64_t row = tile_row(tile, (entry & 0x8000) ? 7 - cell_row : cell_row);
     if (entry & 0x4000) row = mirrored(row);
@@ -544,6 +618,7 @@ void LinePass::screen(int layer, bool windowed) {
     }
     x += span;
   }
+  end_run(kScreenWidth);
 }
 
 // Tiles the host lays over every line (its own sprites), above everything the game drew.
