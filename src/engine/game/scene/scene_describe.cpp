@@ -206,6 +206,41 @@ void SceneObserver::clear_content() const {
 
 const PresentationScene& SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool full_ui,
                                                  bool under_windows) const {
+  if (decide_kind(wsc, battle_ui, full_ui, under_windows)) make_content(wsc, wsc.host_mask);
+  return *scene_;
+}
+
+const PresentationScene& SceneObserver::decide(emu::Wsc& wsc, bool battle_ui, bool full_ui,
+                                               bool under_windows) const {
+  if (!decide_kind(wsc, battle_ui, full_ui, under_windows)) return *scene_;
+  if (pending_.battle && pending_.lit) {
+    // The glow's strength moves once a frame from the frame's effect sprites.
+    make_content(wsc, wsc.host_mask);
+    return *scene_;
+  }
+  // The host mask is the composed picture's, which a held game's steps compose again.
+  pending_.masked = wsc.host_mask != nullptr;
+  if (pending_.masked) {
+    kept_mask_.resize(static_cast<std::size_t>(emu::kScreenPixels));
+    std::memcpy(kept_mask_.data(), wsc.host_mask, kept_mask_.size());
+  }
+  // An unlit battle's animation lights keep no glow, whether its content is kept or made.
+  if (pending_.battle) glow_strength = 0;
+  pending_.due = true;
+  return *scene_;
+}
+
+const PresentationScene& SceneObserver::content(const emu::Wsc& wsc) const {
+  if (pending_.due) {
+    pending_.due = false;
+    make_content(wsc, pending_.masked ? kept_mask_.data() : nullptr);
+  }
+  return *scene_;
+}
+
+bool SceneObserver::decide_kind(emu::Wsc& wsc, bool battle_ui, bool full_ui,
+                                bool under_windows) const {
+  pending_.due = false;
   PresentationScene& s = *scene_;
   s.kind = PresentationScene::kNone;
   s.previous_scene = PresentationScene::kNone;
@@ -226,11 +261,11 @@ const PresentationScene& SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, 
   }
 
   // A scene without content: ownership all reserved, nothing else.
-  const auto empty = [&]() -> const PresentationScene& {
+  const auto empty = [&]() {
     clear_content();
-    return s;
+    return false;
   };
-  const auto transition = [&](PresentationScene::Transition t) -> const PresentationScene& {
+  const auto transition = [&](PresentationScene::Transition t) {
     s.kind = PresentationScene::kTransition;
     s.previous_scene = static_cast<std::uint32_t>(phase);
     s.transition = t;
@@ -288,11 +323,29 @@ const PresentationScene& SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, 
   } else {
     return passage ? transition(PresentationScene::Transition::unrecognised) : empty();
   }
+  pending_.battle = battle;
+  pending_.lit = lit;
+  pending_.under_windows = under_windows;
+  pending_.generation = g;
+  return true;
+}
+
+void SceneObserver::make_content(const emu::Wsc& wsc, const std::uint8_t* mask) const {
+  PresentationScene& s = *scene_;
+  const bool battle = pending_.battle;
   const bool field = !battle;
-  const emu::FrameLayers& layers = *l;
+  const bool lit = pending_.lit;
+  const std::uint64_t g = pending_.generation;
+  const emu::Wsc& p = presented_machine(wsc);
+  const emu::FrameLayers* captured =
+      wsc.layers[pending_.under_windows ? emu::kSlotMainUnderlay : emu::kSlotMain].get();
+  if (captured == nullptr) {  // the machine lost its capture since the decision
+    clear_content();
+    return;
+  }
+  const emu::FrameLayers& layers = *captured;
 
   // The pixel pass.
-  const std::uint8_t* mask = wsc.host_mask;
   const int groups = p.ram[kEnemyGroups];
   const int max_slot = groups >= 1 && groups <= 3 ? groups - 1 : 2;
   std::array<std::uint8_t, 18> record{};
@@ -353,8 +406,9 @@ const PresentationScene& SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, 
       tags_water == content_waters_) {
     // An unlit battle's animation lights keep no glow.
     if (battle) glow_strength = 0;
-    return s;
+    return;
   }
+  ++pixel_passes_;
   // Not reusable until the content is whole.
   content_reusable_ = false;
   key.swap(content_key_);
@@ -544,7 +598,6 @@ const PresentationScene& SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, 
   // The field's tagged lights flicker, pulse and blink with the frame number, and a lit
   // battle's glow moves once a frame: such content is made anew every time.
   content_reusable_ = !lit && (battle || s.lights.empty());
-  return s;
 }
 
 }  // namespace tamrok::game
