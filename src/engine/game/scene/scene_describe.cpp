@@ -391,7 +391,12 @@ void SceneObserver::make_content(const emu::Wsc& wsc, const std::uint8_t* mask) 
     for (const std::uint32_t word : card.tile_words) add(&p.ram[0x4000 + 32 * (word & 0x1FF)], 32);
   }
   add_value(mask != nullptr);
-  if (mask != nullptr) add(mask, emu::kScreenPixels);
+  if (mask != nullptr) {
+    // The mask's digest, as the records are keyed on theirs: 32 KB neither copied nor compared.
+    emu::LayerDigest masked;
+    masked.bytes(mask, emu::kScreenPixels);
+    add_value(masked.value());
+  }
   static const std::vector<LightTag> kNoLights;
   static const std::vector<WaterTag> kNoWaters;
   // The tags of the field's tileset, compared whole: the program loads them at start-up, and
@@ -439,92 +444,110 @@ void SceneObserver::make_content(const emu::Wsc& wsc, const std::uint8_t* mask) 
   bool all_white = true;
   bool counted = false;
 
-  for (int i = 0; i < emu::kScreenPixels; ++i) {
-    const int x = i % kW;
-    const int y = i / kW;
-    if (layers.line_flags[y] == 0) {
-      s.ownership[i] = PresentationScene::kReserved;
+  for (int y = 0; y < kH; ++y) {
+    const auto ly = static_cast<std::size_t>(y);
+    std::uint32_t* const own = &s.ownership[ly * kW];
+    if (layers.line_flags[ly] == 0) {
+      std::fill(own, own + kW, PresentationScene::kReserved);
       continue;
     }
-    bool reserved = mask != nullptr && mask[i] != 0;
-    bool mark = false;
-    bool group = false;
-    int top = emu::kPlaneBackdrop;  // the highest drawn plane
-    // The planes the line did not draw hold empty records: they are not read.
-    const unsigned drawn_here = layers.drawn_planes[static_cast<std::size_t>(y)];
+    // The planes the line drew, lowest first, and their rows: the others hold empty records and
+    // are not read.
+    const unsigned drawn_here = layers.drawn_planes[ly];
+    std::array<int, emu::kLayerPlanes> planes{};
+    std::array<const LayerPixel*, emu::kLayerPlanes> rows{};
+    int count = 0;
     for (int j = emu::kPlaneScreen1; j <= emu::kPlaneHostSprites; ++j) {
       if ((drawn_here >> j & 1) == 0) continue;
-      const LayerPixel& r = layers.planes[j][i];
-      if (!drawn(r)) continue;
-      top = j;
-      if (j == emu::kPlaneHostSprites) {
-        reserved = true;
-        continue;
-      }
-      const bool sprite_plane = j == emu::kPlaneSpritesBelow || j == emu::kPlaneSpritesAbove;
-      bool ui = false;
-      if ((r.flags & LayerPixel::kHostDrawn) != 0) {
-        ui = true;
-      } else if (r.palette == 7 ||
-                 (r.palette == 15 && !(field && sprite_plane && r.tile >= 24 && r.tile <= 151))) {
-        ui = true;
-      } else if (battle && sprite_plane) {
-        ui = r.sprite <= 26 && !lit;
-      } else if (!sprite_plane) {
-        ui = (r.tile >> 8) == 1;
-      }
-      reserved = reserved || ui;
-      mark = mark || sprite_plane || (field && j == emu::kPlaneScreen2 && !ui);
-      if (field && sprite_plane && !ui && r.tile >= 16 && r.tile <= 151) {
-        const auto card = static_cast<std::size_t>(r.tile >> 3);
-        shadows[card] = {static_cast<float>(r.x + ((r.tile & 1) == 0 ? 8 : 0)),
-                         static_cast<float>(y) - 0.5f};
-        shadowed[card] = true;
-      }
-      if (battle && j == emu::kPlaneScreen2 && formation_pixel(r)) {
-        GroupBox& b = boxes[static_cast<std::size_t>(std::min(max_slot, r.palette - 4))];
-        const int sx = layers.line_ports[y][0x12];
-        const int sy = layers.line_ports[y][0x13];
-        b.top = std::min(b.top, y);
-        b.bottom = std::max(b.bottom, y);
-        const int xl = x - ((x + sx) & 7);
-        b.left = std::min(b.left, xl);
-        b.right = std::max(b.right, xl + 7);
-        b.aligned_bottom = std::max(b.aligned_bottom, y + 7 - ((y + sy) & 7));
-        group = true;
-      }
+      planes[static_cast<std::size_t>(count)] = j;
+      rows[static_cast<std::size_t>(count)] = layers.row(j, y);
+      ++count;
     }
-    const LayerPixel& t = layers.planes[top][i];
-    const bool effect =
-        battle && lit && (top == emu::kPlaneSpritesBelow || top == emu::kPlaneSpritesAbove);
+    const LayerPixel* const backdrop = layers.row(emu::kPlaneBackdrop, y);
+    const LayerPixel* const screen1 = layers.row(emu::kPlaneScreen1, y);
+    const std::uint8_t* const mask_row = mask != nullptr ? mask + ly * kW : nullptr;
+    std::uint32_t* const background = battle ? &s.background[ly * kW] : nullptr;
     const bool lower = battle && y >= kBattleUpperLines;
-    if (effect && !reserved && !lower) {
-      s.ownership[i] = PresentationScene::kEnemyCoveredOrEffect;
-    } else {
-      const std::uint32_t low =
-          group ? (top == emu::kPlaneScreen2 ? PresentationScene::kEnemyTop
-                                             : PresentationScene::kEnemyCoveredOrEffect)
-                : (mark ? PresentationScene::kSpriteOrForeground : PresentationScene::kFree);
-      s.ownership[i] = (reserved || lower ? PresentationScene::kReserved : 0) | low;
-    }
-    const LayerPixel& p1 = layers.planes[emu::kPlaneScreen1][i];
-    if (!reserved && !lower) {
-      all_black = all_black && t.colour == 0;
-      all_white = all_white && t.colour == 0xFFF;
-      counted = true;
-      if (drawn(p1)) {
-        const int e = (p1.palette & 0xF) * 16 + (p1.pixel & 0xF);
-        if (remembered[e] != p1.colour) {
-          const int at = kUnfadedPalettes + 2 * e;
-          fit.add(static_cast<std::uint16_t>(p.ram[at] | p.ram[at + 1] << 8), p1.colour);
-          remembered[e] = p1.colour;
+    const int sx = layers.line_ports[ly][0x12];
+    const int sy = layers.line_ports[ly][0x13];
+    for (int x = 0; x < kW; ++x) {
+      bool reserved = mask_row != nullptr && mask_row[x] != 0;
+      bool mark = false;
+      bool group = false;
+      int top = emu::kPlaneBackdrop;  // the highest drawn plane
+      const LayerPixel* shown_top = &backdrop[x];
+      for (int k = 0; k < count; ++k) {
+        const LayerPixel& r = rows[static_cast<std::size_t>(k)][x];
+        if (!drawn(r)) continue;
+        const int j = planes[static_cast<std::size_t>(k)];
+        top = j;
+        shown_top = &r;
+        if (j == emu::kPlaneHostSprites) {
+          reserved = true;
+          continue;
+        }
+        const bool sprite_plane = j == emu::kPlaneSpritesBelow || j == emu::kPlaneSpritesAbove;
+        bool ui = false;
+        if ((r.flags & LayerPixel::kHostDrawn) != 0) {
+          ui = true;
+        } else if (r.palette == 7 || (r.palette == 15 &&
+                                      !(field && sprite_plane && r.tile >= 24 && r.tile <= 151))) {
+          ui = true;
+        } else if (battle && sprite_plane) {
+          ui = r.sprite <= 26 && !lit;
+        } else if (!sprite_plane) {
+          ui = (r.tile >> 8) == 1;
+        }
+        reserved = reserved || ui;
+        mark = mark || sprite_plane || (field && j == emu::kPlaneScreen2 && !ui);
+        if (field && sprite_plane && !ui && r.tile >= 16 && r.tile <= 151) {
+          const auto card = static_cast<std::size_t>(r.tile >> 3);
+          shadows[card] = {static_cast<float>(r.x + ((r.tile & 1) == 0 ? 8 : 0)),
+                           static_cast<float>(y) - 0.5f};
+          shadowed[card] = true;
+        }
+        if (battle && j == emu::kPlaneScreen2 && formation_pixel(r)) {
+          GroupBox& b = boxes[static_cast<std::size_t>(std::min(max_slot, r.palette - 4))];
+          b.top = std::min(b.top, y);
+          b.bottom = std::max(b.bottom, y);
+          const int xl = x - ((x + sx) & 7);
+          b.left = std::min(b.left, xl);
+          b.right = std::max(b.right, xl + 7);
+          b.aligned_bottom = std::max(b.aligned_bottom, y + 7 - ((y + sy) & 7));
+          group = true;
         }
       }
-    }
-    if (battle) {
-      const LayerPixel& shown = group || effect ? p1 : t;
-      const LayerPixel& colour = drawn(shown) ? shown : layers.planes[emu::kPlaneBackdrop][i];
-      s.background[i] = widened_colour(colour.colour);
+      const LayerPixel& t = *shown_top;
+      const bool effect =
+          battle && lit && (top == emu::kPlaneSpritesBelow || top == emu::kPlaneSpritesAbove);
+      if (effect && !reserved && !lower) {
+        own[x] = PresentationScene::kEnemyCoveredOrEffect;
+      } else {
+        const std::uint32_t low =
+            group ? (top == emu::kPlaneScreen2 ? PresentationScene::kEnemyTop
+                                               : PresentationScene::kEnemyCoveredOrEffect)
+                  : (mark ? PresentationScene::kSpriteOrForeground : PresentationScene::kFree);
+        own[x] = (reserved || lower ? PresentationScene::kReserved : 0) | low;
+      }
+      const LayerPixel& p1 = screen1[x];
+      if (!reserved && !lower) {
+        all_black = all_black && t.colour == 0;
+        all_white = all_white && t.colour == 0xFFF;
+        counted = true;
+        if (drawn(p1)) {
+          const int e = (p1.palette & 0xF) * 16 + (p1.pixel & 0xF);
+          if (remembered[e] != p1.colour) {
+            const int at = kUnfadedPalettes + 2 * e;
+            fit.add(static_cast<std::uint16_t>(p.ram[at] | p.ram[at + 1] << 8), p1.colour);
+            remembered[e] = p1.colour;
+          }
+        }
+      }
+      if (battle) {
+        const LayerPixel& shown = group || effect ? p1 : t;
+        const LayerPixel& colour = drawn(shown) ? shown : backdrop[x];
+        background[x] = widened_colour(colour.colour);
+      }
     }
   }
 
