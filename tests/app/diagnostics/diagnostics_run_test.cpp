@@ -213,10 +213,8 @@ TEST_F(DiagnosticsRun, TheSampleGamesFieldMakesNoContentThatNothingDraws) {
   ASSERT_EQ(r.status, 0) << r.errors;
   const std::vector<std::string> steps = lines_of(read_text(audit));
   ASSERT_GT(steps.size(), 800u);
-  const std::size_t fields =
-      static_cast<std::size_t>(std::count_if(steps.begin() + 1, steps.end(), [](const auto& row) {
-        return cells(row).at(4) == "1";
-      }));
+  const std::size_t fields = static_cast<std::size_t>(std::count_if(
+      steps.begin() + 1, steps.end(), [](const auto& row) { return cells(row).at(4) == "1"; }));
   EXPECT_GT(fields, 100u) << "the town's field";
   EXPECT_NE(r.errors.find("scene descriptions: "), std::string::npos) << r.errors;
   EXPECT_NE(r.errors.find("scene pixel passes: 0\n"), std::string::npos) << r.errors;

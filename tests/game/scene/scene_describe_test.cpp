@@ -716,6 +716,7 @@ TEST(SceneDescribe, ADecisionLeavesTheContentToItsReaderWhoGetsWhatADescriptionM
     EXPECT_EQ(decided.transition, full.transition) << step.what;
     EXPECT_EQ(decided.perspective, full.perspective) << step.what;
     EXPECT_EQ(lazy.glow_strength, w.observer.glow_strength) << step.what;
+    EXPECT_EQ(lazy.content_pending(), step.kind != kT && !step.lit) << step.what;
     if (step.lit) {
       EXPECT_EQ(lazy.pixel_passes(), passes + 1) << step.what << ": the glow waits for no reader";
     } else if (!step.read) {

@@ -490,8 +490,8 @@ void SceneObserver::make_content(const emu::Wsc& wsc, const std::uint8_t* mask) 
         bool ui = false;
         if ((r.flags & LayerPixel::kHostDrawn) != 0) {
           ui = true;
-        } else if (r.palette == 7 || (r.palette == 15 &&
-                                      !(field && sprite_plane && r.tile >= 24 && r.tile <= 151))) {
+        } else if (r.palette == 7 ||
+                   (r.palette == 15 && !(field && sprite_plane && r.tile >= 24 && r.tile <= 151))) {
           ui = true;
         } else if (battle && sprite_plane) {
           ui = r.sprite <= 26 && !lit;
