@@ -193,5 +193,32 @@ TEST_F(DiagnosticsRun, ThePictureLogHashesEveryPresentedPicture) {
   }
 }
 
+// At the WSC level with the ordinary renderer nothing draws a scene's content (ownership,
+// shadows, lights): over the sample game's new-game movie into the town, whose field the scene
+// audit shows step after step, no pixel pass runs.
+TEST_F(DiagnosticsRun, TheSampleGamesFieldMakesNoContentThatNothingDraws) {
+  write_bytes(config, settings_without_soundfont("[video]\nrenderer = \"legacy\"\ngraphics = "
+                                                 "\"wsc\"\n[gameplay]\nskip_intro = true\n"));
+  const std::string audit = (scratch / "audit.csv").string();
+  ScopedEnv audit_env{"TAMROK_SCENE_AUDIT", audit.c_str()};
+  const std::string rom = cartridge_path("game_sample");
+  const std::string movie =
+      std::string(TAMROK_SOURCE_DIR) + "/tests/app/game_sample/new_game.movie";
+  // 60 views of 15 steps: the new party arrives in the town at the 50th.
+  const ProgramRun r = run_program_reusing_archives(
+      {"--rom", rom, "--any-rom", "--config", config, "--inputs", movie, "--shot-overlay",
+       (scratch / "run").string(), "--shot-run", "60", "--shot-display-hz", "5", "--shot-page",
+       "none", "--shot-size", "224x144", "--shot-timing-only"},
+      scratch.str(), home.path(), rom);
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const std::vector<std::string> steps = lines_of(read_text(audit));
+  ASSERT_GT(steps.size(), 800u);
+  const std::size_t fields = static_cast<std::size_t>(std::count_if(
+      steps.begin() + 1, steps.end(), [](const auto& row) { return cells(row).at(4) == "1"; }));
+  EXPECT_GT(fields, 100u) << "the town's field";
+  EXPECT_NE(r.errors.find("scene descriptions: "), std::string::npos) << r.errors;
+  EXPECT_NE(r.errors.find("scene pixel passes: 0\n"), std::string::npos) << r.errors;
+}
+
 }  // namespace
 }  // namespace tamrok::test

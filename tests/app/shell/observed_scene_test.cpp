@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,74 @@ TEST(ObservedScene, TheEnhancedSceneFollowsTheContentTheObserverKeepsOrMakesAnew
   EXPECT_EQ(std::vector<std::uint32_t>(observed.last().ownership.begin(),
                                        observed.last().ownership.end()),
             observed.scene()->codes);
+}
+
+// While nothing can draw the content, a description leaves it to the first reader: the twin of
+// an observed scene that always makes it shows the same content at every read, at the WSC level
+// (no reader but an unexpected one), at a change to the Enhanced level and through its blend
+// (the content made with each description), and back. The composed picture's mask the readers
+// get is the one of the description, however often a held game composes it again.
+TEST(ObservedScene, ContentNobodyReadsWaitsForItsReaderAndIsWhatAnEagerObserverShows) {
+  ObservedBattle shown;
+  game::test::SceneWorld& world = shown.world;
+  ObservedScene& lazy = shown.observed;
+  game::SceneObserver eager_observer;
+  eager_observer.install(*world.wsc);
+  ObservedScene eager{*world.wsc, eager_observer};
+  bool drawn = false;  // a reader may draw this step: the Enhanced level or its blend
+  lazy.content_read = [&] { return drawn; };
+  std::vector<std::uint8_t> composed(emu::kScreenPixels, 0);
+  lazy.use_host_mask(&composed);
+  eager.use_host_mask(&composed);
+  const auto same = [](const EnhancedScene& a, const EnhancedScene& b) {
+    return a.codes == b.codes && a.background == b.background && a.water == b.water &&
+           a.actors == b.actors && a.lights == b.lights && a.battle_groups == b.battle_groups &&
+           a.palette_fade == b.palette_fade;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool drawn;
+    bool read;
+  };
+  const Step steps[] = {
+      {"the battle at WSC", [] {}, false, false},
+      {"a menu sprite over the enemy",
+       [&] { world.put(emu::kPlaneSpritesAbove, 44, 20, 0x777, 200, 7); }, false, false},
+      {"a window in the composed picture", [&] { composed[20 * 224 + 50] = 1; }, false, false},
+      {"an unexpected reader at WSC", [&] { ++world.wsc->frame_counter; }, false, true},
+      {"the enemy moves, unread", [&] { world.put(emu::kPlaneScreen2, 80, 30, 0x999, 0x300, 5); },
+       false, false},
+      {"the level changes to Enhanced", [&] { ++world.wsc->frame_counter; }, true, true},
+      {"the blend: a second group",
+       [&] { world.put(emu::kPlaneScreen2, 120, 60, 0x999, 0x300, 6); }, true, true},
+      {"the blend: the window closes", [&] { composed[20 * 224 + 50] = 0; }, true, true},
+      {"back at WSC", [&] { world.put(emu::kPlaneScreen2, 10, 10, 0x999, 0x300, 4); }, false,
+       false},
+      {"read again", [&] { ++world.wsc->frame_counter; }, false, true},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    drawn = step.drawn;
+    const std::uint64_t passes = shown.observer.pixel_passes();
+    ASSERT_EQ(lazy.describe({}, true, false, false), eager.describe({}, true, false, false))
+        << step.what;
+    if (step.drawn) {
+      EXPECT_EQ(shown.observer.pixel_passes(), passes + 1) << step.what << ": made at once";
+    } else {
+      EXPECT_EQ(shown.observer.pixel_passes(), passes) << step.what << ": made for nobody";
+    }
+    // A held game composes its picture again before the frame is drawn.
+    const std::vector<std::uint8_t> described = composed;
+    composed[100 * 224 + 100] = 1;
+    if (step.read) {
+      ASSERT_NE(lazy.scene(), nullptr) << step.what;
+      ASSERT_NE(eager.scene(), nullptr) << step.what;
+      EXPECT_TRUE(same(*lazy.scene(), *eager.scene())) << step.what;
+      EXPECT_EQ(lazy.last(), eager.last()) << step.what;
+    }
+    composed = described;
+  }
 }
 
 // The field's lights and water are gathered once something can draw them, and from then on.

@@ -600,4 +600,140 @@ TEST(SceneDescribe, KeepsTheLastContentOnlyWhileEveryInputItReadsIsUnchanged) {
   }
 }
 
+// A decision leaves the content of a field or battle to its first reader, who gets what a
+// description of every step makes: an observer that decides each step and makes the content
+// only at some steps follows one that describes them all, step for step through fields (lit,
+// watered, veiled, masked), passages, an unlit battle and a lit battle's glow. Steps nobody
+// reads make no pixel pass.
+TEST(SceneDescribe, ADecisionLeavesTheContentToItsReaderWhoGetsWhatADescriptionMakes) {
+  DescribeWorld w;
+  SceneObserver lazy;
+  lazy.install(*w.wsc);
+  std::vector<std::uint8_t> mask(emu::kScreenPixels, 0);
+  w.wsc->host_mask = mask.data();
+  w.recognised_field();
+  PaintedFrame frame;
+  for (int my = 0; my < 144; my += 16) {
+    for (int mx = 0; mx < 224; mx += 16) {
+      frame.cell(mx, my, mx >= 112 ? 1 : 0, 0, std::uint16_t{0x345});
+    }
+  }
+  frame.cell(32, 32, 2, 0, std::uint16_t{0xF80});
+  w.wsc->layers[0] = std::move(frame.layers);
+  WaterTag water;
+  water.metatile = 1;
+  water.enabled = true;
+  water.mask.fill(0xFFFF);
+  w.observer.light_tags.waters[3] = {water};
+  LightTag flame;
+  flame.metatile = 2;
+  flame.type = "flame";
+  flame.intensity = 0.5f;
+  flame.enabled = true;
+  w.observer.light_tags.lights[3] = {flame};
+  lazy.light_tags = w.observer.light_tags;
+  // A character of tiles 0x28-0x2B drawn by its upper half at (40, 50).
+  w.wsc->sprite_count = 2;
+  w.wsc->sprite_groups[0] = {0, 0x28, 1};
+  for (int k = 0; k < 2; ++k) {
+    std::uint8_t* e = &w.wsc->sprite_snapshot[4 * static_cast<std::size_t>(k)];
+    e[0] = static_cast<std::uint8_t>(0x28 + k);
+    e[2] = 50;
+    e[3] = static_cast<std::uint8_t>(40 + 8 * k);
+    w.put(kPlaneSpritesAbove, 40 + 8 * k, 50, 0x777, static_cast<std::uint16_t>(0x28 + k), 8).x =
+        static_cast<std::int16_t>(40 + 8 * k);
+  }
+  w.wsc->ram[0x4000 + 32 * 0x2B + 4 * 3] = 0x10;
+  const auto battle_frame = [](DescribeWorld& d) {
+    d.terrain();
+    d.wsc->layers[0]->planes[kPlaneSpritesAbove].fill({});
+    d.formation(100, 40);
+    d.formation(101, 40);
+    d.put(kPlaneSpritesAbove, 20, 20, 0xFA4, 0x80, 9).sprite = 40;
+  };
+
+  struct Step {
+    std::string what;
+    std::function<void(DescribeWorld&)> change;
+    std::uint32_t kind;
+    bool battle_ui;
+    bool read;
+    bool lit = false;  // a lit battle's glow: made in the step
+  };
+  const auto nothing = [](DescribeWorld&) {};
+  constexpr std::uint32_t kF = PresentationScene::kField;
+  constexpr std::uint32_t kT = PresentationScene::kTransition;
+  constexpr std::uint32_t kB = PresentationScene::kBattle;
+  const Step steps[] = {
+      {"a lit field", nothing, kF, false, true},
+      {"the next frame", [](DescribeWorld& d) { ++d.wsc->frame_counter; }, kF, false, false},
+      {"a flame's frames later", [](DescribeWorld& d) { d.wsc->frame_counter += 5; }, kF, false,
+       true},
+      {"a record's palette", [](DescribeWorld& d) { d.at(kPlaneScreen1, 30, 30).palette = 7; }, kF,
+       false, false},
+      {"a host mask byte", [&mask](DescribeWorld&) { mask[60 * 224 + 7] = 1; }, kF, false, false},
+      {"an unfaded palette byte", [](DescribeWorld& d) { d.wsc->ram[0xC600] = 0x56; }, kF, false,
+       false},
+      {"read after three unread changes", nothing, kF, false, true},
+      {"the same frame read again", nothing, kF, false, true},
+      {"a black frame: a passage",
+       [](DescribeWorld& d) {
+         for (int j = 0; j < emu::kLayerPlanes; ++j) d.wsc->layers[0]->planes[j].fill({});
+         d.fill(kPlaneScreen1, 0x000, 0x200, 0);
+       },
+       kT, false, true},
+      {"an unlit battle", battle_frame, kB, true, false},
+      {"the unlit battle read", [](DescribeWorld& d) { ++d.wsc->frame_counter; }, kB, true, true},
+      {"a lit animation starts",
+       [](DescribeWorld& d) {
+         d.emit(hooks::Event::battle_animation_start, {0x379090, 0, 0});
+       },
+       kB, true, false, true},
+      {"its glow rises", [](DescribeWorld& d) { ++d.wsc->frame_counter; }, kB, true, false, true},
+      {"and is read", [](DescribeWorld& d) { ++d.wsc->frame_counter; }, kB, true, true, true},
+      {"its effect spreads",
+       [](DescribeWorld& d) {
+         ++d.wsc->frame_counter;
+         for (int x = 21; x < 60; ++x) d.put(kPlaneSpritesAbove, x, 20, 0xFA4, 0x80, 9).sprite = 40;
+       },
+       kB, true, false, true},
+      {"the animation ends",
+       [](DescribeWorld& d) {
+         ++d.wsc->frame_counter;
+         d.emit(hooks::Event::battle_animation_end, {0x379090, 0, 0});
+       },
+       kB, true, false},
+      {"the battle after it", [](DescribeWorld& d) { ++d.wsc->frame_counter; }, kB, true, true},
+  };
+  for (const Step& step : steps) {
+    step.change(w);
+    const PresentationScene& full = w.describe(step.battle_ui);
+    ASSERT_EQ(full.kind, step.kind) << step.what;
+    const std::uint64_t passes = lazy.pixel_passes();
+    const PresentationScene& decided = lazy.decide(*w.wsc, step.battle_ui, false, false);
+    EXPECT_EQ(decided.kind, full.kind) << step.what;
+    EXPECT_EQ(decided.map, full.map) << step.what;
+    EXPECT_EQ(decided.transition, full.transition) << step.what;
+    EXPECT_EQ(decided.perspective, full.perspective) << step.what;
+    EXPECT_EQ(lazy.glow_strength, w.observer.glow_strength) << step.what;
+    EXPECT_EQ(lazy.content_pending(), step.kind != kT && !step.lit) << step.what;
+    if (step.lit) {
+      EXPECT_EQ(lazy.pixel_passes(), passes + 1) << step.what << ": the glow waits for no reader";
+    } else if (!step.read) {
+      EXPECT_EQ(lazy.pixel_passes(), passes) << step.what << ": made with nobody reading";
+    }
+    if (step.read) EXPECT_EQ(lazy.content(*w.wsc), full) << step.what;
+  }
+  EXPECT_LT(lazy.pixel_passes(), w.observer.pixel_passes());
+
+  // The composed picture a held game composes again changes the mask after the decision: the
+  // content is the decision's.
+  mask[70 * 224 + 9] = 1;
+  const PresentationScene& full = w.describe(true);
+  lazy.decide(*w.wsc, true, false, false);
+  std::fill(mask.begin(), mask.end(), 0);
+  EXPECT_EQ(lazy.content(*w.wsc), full) << "the mask of the decision";
+  w.wsc->host_mask = nullptr;
+}
+
 }  // namespace tamrok::game

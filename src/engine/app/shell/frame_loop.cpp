@@ -101,7 +101,10 @@ FrameLoop::FrameLoop(LoopLinks links, std::uint64_t now)
 FrameLoop::~FrameLoop() {
   dropouts_.finish();
   if (WorldLink* link = world_link(); link != nullptr) link->follow = nullptr;
-  if (observed_ != nullptr) observed_->lights_read = nullptr;
+  if (observed_ != nullptr) {
+    observed_->lights_read = nullptr;
+    observed_->content_read = nullptr;
+  }
 }
 
 EnhancedLinks FrameLoop::enhanced_links() {
@@ -145,6 +148,19 @@ void FrameLoop::observe_scenes(ObservedScene* observed) {
     observed->lights_read = [this] {
       return enhanced_.scene_graphics().ready() ||
              (l_.args != nullptr && !l_.args->shot_mask.empty());
+    };
+    // The content is drawn only through the Enhanced scene's compositor: the Enhanced level and
+    // any blend toward or away from it, the world view (its palette fade) and the fast-forward
+    // look (its clean cells). A fixture's masks read it whatever the level.
+    observed->content_read = [this] {
+      if (l_.args != nullptr && !l_.args->shot_mask.empty()) return true;
+      if (!enhanced_.scene_graphics().ready()) return false;
+      if (l_.fidelity == nullptr || l_.fidelity->graphics_level == 2) return true;
+      const std::uint64_t now =
+          l_.game != nullptr && l_.game->clock ? l_.game->clock() : SDL_GetTicksNS();
+      return l_.fidelity->graphics_weights(now)[2] > 0.0f ||
+             (l_.game != nullptr && l_.game->presentation.world_amount > 0.0f) ||
+             enhanced_.fast_forward_level() > 0.0f;
     };
   }
   use_scene_source(nullptr);

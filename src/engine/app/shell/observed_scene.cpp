@@ -27,22 +27,41 @@ std::optional<PresentationScene> ObservedScene::describe(const HandheldView&, bo
   const LentMask lent(machine_, host_mask_);
   lights_wanted_ = lights_wanted_ || !lights_read || lights_read();
   observer_.field_lights = lights_wanted_;
+  // tamrok: while nothing can draw the content, its pixel pass waits for a reader.
+  const bool now = !content_read || content_read();
   const game::PresentationScene& last =
-      observer_.describe(machine_, battle_screen_up, host_owns, upper_ui_owned);
+      now ? observer_.describe(machine_, battle_screen_up, host_owns, upper_ui_owned)
+          : observer_.decide(machine_, battle_screen_up, host_owns, upper_ui_owned);
   last_ = &last;
   filled_ = last.kind != game::PresentationScene::kNone && last.field_cleared == 0;
-  // Content the observer kept from the last description is in `enhanced_` already.
-  if (filled_ && enhanced_revision_ != observer_.content_revision()) {
-    enhanced_revision_ = observer_.content_revision();
-    enhanced_.codes.assign(last.ownership.begin(), last.ownership.end());
-    enhanced_.background = last.background;
-    enhanced_.water = last.water;
-    enhanced_.actors = last.actors;
-    enhanced_.lights = last.lights;
-    enhanced_.battle_groups = last.battle_groups;
-    enhanced_.palette_fade = last.palette_fade;
-  }
+  if (filled_ && now) take_content();
   return link_scene(last);
+}
+
+void ObservedScene::take_content() const {
+  // The machine is as the description left it: readers follow the step that described.
+  const game::PresentationScene& last = observer_.content(machine_);
+  // Content the observer kept from the last description is in `enhanced_` already.
+  if (enhanced_revision_ == observer_.content_revision()) return;
+  enhanced_revision_ = observer_.content_revision();
+  enhanced_.codes.assign(last.ownership.begin(), last.ownership.end());
+  enhanced_.background = last.background;
+  enhanced_.water = last.water;
+  enhanced_.actors = last.actors;
+  enhanced_.lights = last.lights;
+  enhanced_.battle_groups = last.battle_groups;
+  enhanced_.palette_fade = last.palette_fade;
+}
+
+const EnhancedScene* ObservedScene::scene() const {
+  if (!filled_) return nullptr;
+  take_content();
+  return &enhanced_;
+}
+
+const game::PresentationScene& ObservedScene::last() const {
+  if (filled_) take_content();
+  return *last_;
 }
 
 void ObservedScene::veil(std::vector<std::uint32_t>& picture) {

@@ -27,9 +27,11 @@ class ObservedScene final : public SceneObserver, public EnhancedSceneSource {
                                             bool host_owns, bool upper_ui_owned) override;
   void veil(std::vector<std::uint32_t>& picture) override;
   // Null unless the last description is a field or battle scene with its content filled in.
-  const EnhancedScene* scene() const override { return filled_ ? &enhanced_ : nullptr; }
+  // A content the description left to its first reader is made here.
+  const EnhancedScene* scene() const override;
 
-  const game::PresentationScene& last() const { return *last_; }
+  // The observer's held scene, its content made.
+  const game::PresentationScene& last() const;
   game::SceneObserver& observer() { return observer_; }
   // The host UI mask of the composed picture (one byte per picture pixel, non-zero where a host
   // screen draws). The machine's own sink is attached only while a picture is composed, so the
@@ -43,15 +45,22 @@ class ObservedScene final : public SceneObserver, public EnhancedSceneSource {
   // fixture's masks); once it answers yes the descriptions gather them from then on, so that a
   // renderer rebuilt after a device loss finds them as before. Empty: always.
   std::function<bool()> lights_read;
+  // Whether a reader of the content (the Enhanced compositor or its blend, the world view, the
+  // fast-forward look, a fixture's masks) may draw this step: the description then makes the
+  // content at once, as it always did; otherwise `scene()` makes it when first asked. Empty:
+  // always.
+  std::function<bool()> content_read;
 
  private:
   emu::Wsc& machine_;
   game::SceneObserver& observer_;
   // The observer's held scene once described; an empty one before.
   const game::PresentationScene* last_ = &kNoScene;
-  EnhancedScene enhanced_;
+  // Makes the observer's pending content and copies a new one into `enhanced_`.
+  void take_content() const;
+  mutable EnhancedScene enhanced_;
   // The observer's content revision `enhanced_` was copied at.
-  std::uint64_t enhanced_revision_ = ~std::uint64_t{0};
+  mutable std::uint64_t enhanced_revision_ = ~std::uint64_t{0};
   bool filled_ = false;
 
   static const game::PresentationScene kNoScene;

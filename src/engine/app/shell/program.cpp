@@ -532,6 +532,16 @@ int run_program(int argc, char** argv) {
   }
   while (loop.gpu_objects().setup_gpu_passes()) {
   }
+  // The runs that measure say what the scene descriptions cost: how many were made or reused,
+  // and how many pixel passes made a scene's content (none where nothing reads it).
+  const auto scene_counts = [&game, &scene_observer] {
+    const FrameDescription::Counters& counters = game.presentation.counters;
+    std::fprintf(stderr, "scene descriptions: %llu, reused: %llu\n",
+                 static_cast<unsigned long long>(counters.describes),
+                 static_cast<unsigned long long>(counters.reuses));
+    std::fprintf(stderr, "scene pixel passes: %llu\n",
+                 static_cast<unsigned long long>(scene_observer.pixel_passes()));
+  };
   if (shot_run) {
     // The fixture run: no settings save, no audio; the save writer and a recorded movie end as
     // in a normal run so that nothing the run made is lost.
@@ -575,6 +585,7 @@ int run_program(int argc, char** argv) {
     }
     if (status == 0) status = run_shots(shot_links);
     if (audio_capture != nullptr) status = finish_shot_audio(*audio_capture, status);
+    if (args.shot_timing_only) scene_counts();
     save_writer.finish(machine.get());
     movie.finish();
     options_host.release_renderer();
@@ -614,10 +625,7 @@ int run_program(int argc, char** argv) {
   loop.run();
 
   if (live.is_open()) {
-    const FrameDescription::Counters& counters = game.presentation.counters;
-    std::fprintf(stderr, "scene descriptions: %llu, reused: %llu\n",
-                 static_cast<unsigned long long>(counters.describes),
-                 static_cast<unsigned long long>(counters.reuses));
+    scene_counts();
     std::fprintf(stderr, "live snapshot bulk retains: %llu\n",
                  static_cast<unsigned long long>(loop.live_retains()));
   }

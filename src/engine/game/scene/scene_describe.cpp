@@ -206,6 +206,41 @@ void SceneObserver::clear_content() const {
 
 const PresentationScene& SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, bool full_ui,
                                                  bool under_windows) const {
+  if (decide_kind(wsc, battle_ui, full_ui, under_windows)) make_content(wsc, wsc.host_mask);
+  return *scene_;
+}
+
+const PresentationScene& SceneObserver::decide(emu::Wsc& wsc, bool battle_ui, bool full_ui,
+                                               bool under_windows) const {
+  if (!decide_kind(wsc, battle_ui, full_ui, under_windows)) return *scene_;
+  if (pending_.battle && pending_.lit) {
+    // The glow's strength moves once a frame from the frame's effect sprites.
+    make_content(wsc, wsc.host_mask);
+    return *scene_;
+  }
+  // The host mask is the composed picture's, which a held game's steps compose again.
+  pending_.masked = wsc.host_mask != nullptr;
+  if (pending_.masked) {
+    kept_mask_.resize(static_cast<std::size_t>(emu::kScreenPixels));
+    std::memcpy(kept_mask_.data(), wsc.host_mask, kept_mask_.size());
+  }
+  // An unlit battle's animation lights keep no glow, whether its content is kept or made.
+  if (pending_.battle) glow_strength = 0;
+  pending_.due = true;
+  return *scene_;
+}
+
+const PresentationScene& SceneObserver::content(const emu::Wsc& wsc) const {
+  if (pending_.due) {
+    pending_.due = false;
+    make_content(wsc, pending_.masked ? kept_mask_.data() : nullptr);
+  }
+  return *scene_;
+}
+
+bool SceneObserver::decide_kind(emu::Wsc& wsc, bool battle_ui, bool full_ui,
+                                bool under_windows) const {
+  pending_.due = false;
   PresentationScene& s = *scene_;
   s.kind = PresentationScene::kNone;
   s.previous_scene = PresentationScene::kNone;
@@ -226,11 +261,11 @@ const PresentationScene& SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, 
   }
 
   // A scene without content: ownership all reserved, nothing else.
-  const auto empty = [&]() -> const PresentationScene& {
+  const auto empty = [&]() {
     clear_content();
-    return s;
+    return false;
   };
-  const auto transition = [&](PresentationScene::Transition t) -> const PresentationScene& {
+  const auto transition = [&](PresentationScene::Transition t) {
     s.kind = PresentationScene::kTransition;
     s.previous_scene = static_cast<std::uint32_t>(phase);
     s.transition = t;
@@ -288,11 +323,29 @@ const PresentationScene& SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, 
   } else {
     return passage ? transition(PresentationScene::Transition::unrecognised) : empty();
   }
+  pending_.battle = battle;
+  pending_.lit = lit;
+  pending_.under_windows = under_windows;
+  pending_.generation = g;
+  return true;
+}
+
+void SceneObserver::make_content(const emu::Wsc& wsc, const std::uint8_t* mask) const {
+  PresentationScene& s = *scene_;
+  const bool battle = pending_.battle;
   const bool field = !battle;
-  const emu::FrameLayers& layers = *l;
+  const bool lit = pending_.lit;
+  const std::uint64_t g = pending_.generation;
+  const emu::Wsc& p = presented_machine(wsc);
+  const emu::FrameLayers* captured =
+      wsc.layers[pending_.under_windows ? emu::kSlotMainUnderlay : emu::kSlotMain].get();
+  if (captured == nullptr) {  // the machine lost its capture since the decision
+    clear_content();
+    return;
+  }
+  const emu::FrameLayers& layers = *captured;
 
   // The pixel pass.
-  const std::uint8_t* mask = wsc.host_mask;
   const int groups = p.ram[kEnemyGroups];
   const int max_slot = groups >= 1 && groups <= 3 ? groups - 1 : 2;
   std::array<std::uint8_t, 18> record{};
@@ -338,7 +391,12 @@ const PresentationScene& SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, 
     for (const std::uint32_t word : card.tile_words) add(&p.ram[0x4000 + 32 * (word & 0x1FF)], 32);
   }
   add_value(mask != nullptr);
-  if (mask != nullptr) add(mask, emu::kScreenPixels);
+  if (mask != nullptr) {
+    // The mask's digest, as the records are keyed on theirs: 32 KB neither copied nor compared.
+    emu::LayerDigest masked;
+    masked.bytes(mask, emu::kScreenPixels);
+    add_value(masked.value());
+  }
   static const std::vector<LightTag> kNoLights;
   static const std::vector<WaterTag> kNoWaters;
   // The tags of the field's tileset, compared whole: the program loads them at start-up, and
@@ -353,8 +411,9 @@ const PresentationScene& SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, 
       tags_water == content_waters_) {
     // An unlit battle's animation lights keep no glow.
     if (battle) glow_strength = 0;
-    return s;
+    return;
   }
+  ++pixel_passes_;
   // Not reusable until the content is whole.
   content_reusable_ = false;
   key.swap(content_key_);
@@ -385,92 +444,110 @@ const PresentationScene& SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, 
   bool all_white = true;
   bool counted = false;
 
-  for (int i = 0; i < emu::kScreenPixels; ++i) {
-    const int x = i % kW;
-    const int y = i / kW;
-    if (layers.line_flags[y] == 0) {
-      s.ownership[i] = PresentationScene::kReserved;
+  for (int y = 0; y < kH; ++y) {
+    const auto ly = static_cast<std::size_t>(y);
+    std::uint32_t* const own = &s.ownership[ly * kW];
+    if (layers.line_flags[ly] == 0) {
+      std::fill(own, own + kW, PresentationScene::kReserved);
       continue;
     }
-    bool reserved = mask != nullptr && mask[i] != 0;
-    bool mark = false;
-    bool group = false;
-    int top = emu::kPlaneBackdrop;  // the highest drawn plane
-    // The planes the line did not draw hold empty records: they are not read.
-    const unsigned drawn_here = layers.drawn_planes[static_cast<std::size_t>(y)];
+    // The planes the line drew, lowest first, and their rows: the others hold empty records and
+    // are not read.
+    const unsigned drawn_here = layers.drawn_planes[ly];
+    std::array<int, emu::kLayerPlanes> planes{};
+    std::array<const LayerPixel*, emu::kLayerPlanes> rows{};
+    int count = 0;
     for (int j = emu::kPlaneScreen1; j <= emu::kPlaneHostSprites; ++j) {
       if ((drawn_here >> j & 1) == 0) continue;
-      const LayerPixel& r = layers.planes[j][i];
-      if (!drawn(r)) continue;
-      top = j;
-      if (j == emu::kPlaneHostSprites) {
-        reserved = true;
-        continue;
-      }
-      const bool sprite_plane = j == emu::kPlaneSpritesBelow || j == emu::kPlaneSpritesAbove;
-      bool ui = false;
-      if ((r.flags & LayerPixel::kHostDrawn) != 0) {
-        ui = true;
-      } else if (r.palette == 7 ||
-                 (r.palette == 15 && !(field && sprite_plane && r.tile >= 24 && r.tile <= 151))) {
-        ui = true;
-      } else if (battle && sprite_plane) {
-        ui = r.sprite <= 26 && !lit;
-      } else if (!sprite_plane) {
-        ui = (r.tile >> 8) == 1;
-      }
-      reserved = reserved || ui;
-      mark = mark || sprite_plane || (field && j == emu::kPlaneScreen2 && !ui);
-      if (field && sprite_plane && !ui && r.tile >= 16 && r.tile <= 151) {
-        const auto card = static_cast<std::size_t>(r.tile >> 3);
-        shadows[card] = {static_cast<float>(r.x + ((r.tile & 1) == 0 ? 8 : 0)),
-                         static_cast<float>(y) - 0.5f};
-        shadowed[card] = true;
-      }
-      if (battle && j == emu::kPlaneScreen2 && formation_pixel(r)) {
-        GroupBox& b = boxes[static_cast<std::size_t>(std::min(max_slot, r.palette - 4))];
-        const int sx = layers.line_ports[y][0x12];
-        const int sy = layers.line_ports[y][0x13];
-        b.top = std::min(b.top, y);
-        b.bottom = std::max(b.bottom, y);
-        const int xl = x - ((x + sx) & 7);
-        b.left = std::min(b.left, xl);
-        b.right = std::max(b.right, xl + 7);
-        b.aligned_bottom = std::max(b.aligned_bottom, y + 7 - ((y + sy) & 7));
-        group = true;
-      }
+      planes[static_cast<std::size_t>(count)] = j;
+      rows[static_cast<std::size_t>(count)] = layers.row(j, y);
+      ++count;
     }
-    const LayerPixel& t = layers.planes[top][i];
-    const bool effect =
-        battle && lit && (top == emu::kPlaneSpritesBelow || top == emu::kPlaneSpritesAbove);
+    const LayerPixel* const backdrop = layers.row(emu::kPlaneBackdrop, y);
+    const LayerPixel* const screen1 = layers.row(emu::kPlaneScreen1, y);
+    const std::uint8_t* const mask_row = mask != nullptr ? mask + ly * kW : nullptr;
+    std::uint32_t* const background = battle ? &s.background[ly * kW] : nullptr;
     const bool lower = battle && y >= kBattleUpperLines;
-    if (effect && !reserved && !lower) {
-      s.ownership[i] = PresentationScene::kEnemyCoveredOrEffect;
-    } else {
-      const std::uint32_t low =
-          group ? (top == emu::kPlaneScreen2 ? PresentationScene::kEnemyTop
-                                             : PresentationScene::kEnemyCoveredOrEffect)
-                : (mark ? PresentationScene::kSpriteOrForeground : PresentationScene::kFree);
-      s.ownership[i] = (reserved || lower ? PresentationScene::kReserved : 0) | low;
-    }
-    const LayerPixel& p1 = layers.planes[emu::kPlaneScreen1][i];
-    if (!reserved && !lower) {
-      all_black = all_black && t.colour == 0;
-      all_white = all_white && t.colour == 0xFFF;
-      counted = true;
-      if (drawn(p1)) {
-        const int e = (p1.palette & 0xF) * 16 + (p1.pixel & 0xF);
-        if (remembered[e] != p1.colour) {
-          const int at = kUnfadedPalettes + 2 * e;
-          fit.add(static_cast<std::uint16_t>(p.ram[at] | p.ram[at + 1] << 8), p1.colour);
-          remembered[e] = p1.colour;
+    const int sx = layers.line_ports[ly][0x12];
+    const int sy = layers.line_ports[ly][0x13];
+    for (int x = 0; x < kW; ++x) {
+      bool reserved = mask_row != nullptr && mask_row[x] != 0;
+      bool mark = false;
+      bool group = false;
+      int top = emu::kPlaneBackdrop;  // the highest drawn plane
+      const LayerPixel* shown_top = &backdrop[x];
+      for (int k = 0; k < count; ++k) {
+        const LayerPixel& r = rows[static_cast<std::size_t>(k)][x];
+        if (!drawn(r)) continue;
+        const int j = planes[static_cast<std::size_t>(k)];
+        top = j;
+        shown_top = &r;
+        if (j == emu::kPlaneHostSprites) {
+          reserved = true;
+          continue;
+        }
+        const bool sprite_plane = j == emu::kPlaneSpritesBelow || j == emu::kPlaneSpritesAbove;
+        bool ui = false;
+        if ((r.flags & LayerPixel::kHostDrawn) != 0) {
+          ui = true;
+        } else if (r.palette == 7 ||
+                   (r.palette == 15 && !(field && sprite_plane && r.tile >= 24 && r.tile <= 151))) {
+          ui = true;
+        } else if (battle && sprite_plane) {
+          ui = r.sprite <= 26 && !lit;
+        } else if (!sprite_plane) {
+          ui = (r.tile >> 8) == 1;
+        }
+        reserved = reserved || ui;
+        mark = mark || sprite_plane || (field && j == emu::kPlaneScreen2 && !ui);
+        if (field && sprite_plane && !ui && r.tile >= 16 && r.tile <= 151) {
+          const auto card = static_cast<std::size_t>(r.tile >> 3);
+          shadows[card] = {static_cast<float>(r.x + ((r.tile & 1) == 0 ? 8 : 0)),
+                           static_cast<float>(y) - 0.5f};
+          shadowed[card] = true;
+        }
+        if (battle && j == emu::kPlaneScreen2 && formation_pixel(r)) {
+          GroupBox& b = boxes[static_cast<std::size_t>(std::min(max_slot, r.palette - 4))];
+          b.top = std::min(b.top, y);
+          b.bottom = std::max(b.bottom, y);
+          const int xl = x - ((x + sx) & 7);
+          b.left = std::min(b.left, xl);
+          b.right = std::max(b.right, xl + 7);
+          b.aligned_bottom = std::max(b.aligned_bottom, y + 7 - ((y + sy) & 7));
+          group = true;
         }
       }
-    }
-    if (battle) {
-      const LayerPixel& shown = group || effect ? p1 : t;
-      const LayerPixel& colour = drawn(shown) ? shown : layers.planes[emu::kPlaneBackdrop][i];
-      s.background[i] = widened_colour(colour.colour);
+      const LayerPixel& t = *shown_top;
+      const bool effect =
+          battle && lit && (top == emu::kPlaneSpritesBelow || top == emu::kPlaneSpritesAbove);
+      if (effect && !reserved && !lower) {
+        own[x] = PresentationScene::kEnemyCoveredOrEffect;
+      } else {
+        const std::uint32_t low =
+            group ? (top == emu::kPlaneScreen2 ? PresentationScene::kEnemyTop
+                                               : PresentationScene::kEnemyCoveredOrEffect)
+                  : (mark ? PresentationScene::kSpriteOrForeground : PresentationScene::kFree);
+        own[x] = (reserved || lower ? PresentationScene::kReserved : 0) | low;
+      }
+      const LayerPixel& p1 = screen1[x];
+      if (!reserved && !lower) {
+        all_black = all_black && t.colour == 0;
+        all_white = all_white && t.colour == 0xFFF;
+        counted = true;
+        if (drawn(p1)) {
+          const int e = (p1.palette & 0xF) * 16 + (p1.pixel & 0xF);
+          if (remembered[e] != p1.colour) {
+            const int at = kUnfadedPalettes + 2 * e;
+            fit.add(static_cast<std::uint16_t>(p.ram[at] | p.ram[at + 1] << 8), p1.colour);
+            remembered[e] = p1.colour;
+          }
+        }
+      }
+      if (battle) {
+        const LayerPixel& shown = group || effect ? p1 : t;
+        const LayerPixel& colour = drawn(shown) ? shown : backdrop[x];
+        background[x] = widened_colour(colour.colour);
+      }
     }
   }
 
@@ -544,7 +621,6 @@ const PresentationScene& SceneObserver::describe(emu::Wsc& wsc, bool battle_ui, 
   // The field's tagged lights flicker, pulse and blink with the frame number, and a lit
   // battle's glow moves once a frame: such content is made anew every time.
   content_reusable_ = !lit && (battle || s.lights.empty());
-  return s;
 }
 
 }  // namespace tamrok::game

@@ -101,9 +101,24 @@ class SceneObserver {
   // the pixel pass; what every reader sees is the scene a full description makes.
   const PresentationScene& describe(emu::Wsc& wsc, bool battle_ui, bool full_ui,
                                     bool under_windows) const;
+  // The same description with a field's or battle's content left to be made when something
+  // reads it (`content`): the kind, map, passage and perspective are this step's, and every
+  // piece of state the descriptions carry from step to step moves as `describe` moves it. The
+  // content of a lit battle is made here all the same, its glow following every frame.
+  // tamrok: the pixel pass waits for a reader; what the reader gets is what `describe` makes.
+  const PresentationScene& decide(emu::Wsc& wsc, bool battle_ui, bool full_ui,
+                                  bool under_windows) const;
+  // The held scene with its content made: the content `decide` left, made now from the machine
+  // `wsc` as the decision saw it (its captured planes, RAM and ports; the host mask of the time
+  // is kept), else the scene as it is.
+  const PresentationScene& content(const emu::Wsc& wsc) const;
+  // A decision's content is still to be made.
+  bool content_pending() const { return pending_.due; }
   // Counts the times the held scene's content (ownership, background, shadows, groups, lights,
   // water, fade) was made anew or emptied; a description that keeps the content leaves it.
   std::uint64_t content_revision() const { return content_revision_; }
+  // Counts the pixel passes: the contents made anew from the planes, not kept nor emptied.
+  std::uint64_t pixel_passes() const { return pixel_passes_; }
 
   // Battle-animation lights (battle_lights.cpp). Whether the animation of (rom, palette) is
   // lit under the options, delay aside; and the lights of a battle frame's effect sprites,
@@ -158,12 +173,32 @@ class SceneObserver {
   void unsubscribe();  // last first
   // Empties the held scene's content unless it is empty already.
   void clear_content() const;
+  // The decision of `describe`: the held scene's kind, map, passage and perspective, and the
+  // hook state they move. True when the scene is a field or battle whose content is to be made
+  // (then `pending_` says what it was decided from).
+  bool decide_kind(emu::Wsc& wsc, bool battle_ui, bool full_ui, bool under_windows) const;
+  // The content of the decided field or battle: kept when its inputs are the last content's,
+  // else made by the pixel pass. `mask`: the host mask (one byte a pixel) or null.
+  void make_content(const emu::Wsc& wsc, const std::uint8_t* mask) const;
 
   bool trace_ = false;
   // The held scene (129 KB: on the heap, never on a game fiber's stack) and what its content was
   // made from.
   std::unique_ptr<PresentationScene> scene_ = std::make_unique<PresentationScene>();
   mutable std::uint64_t content_revision_ = 0;
+  mutable std::uint64_t pixel_passes_ = 0;
+  // What the last decision of a field or battle was made from, and whether its content is yet
+  // to be made.
+  struct Decision {
+    bool due = false;
+    bool battle = false;
+    bool lit = false;
+    bool under_windows = false;
+    bool masked = false;  // a host mask was lent; its bytes are in `kept_mask_`
+    std::uint64_t generation = 0;
+  };
+  mutable Decision pending_;
+  mutable std::vector<std::uint8_t> kept_mask_;
   // The held scene starts as a default scene, whose ownership is not yet all reserved.
   mutable bool content_empty_ = false;
   mutable bool content_reusable_ = false;

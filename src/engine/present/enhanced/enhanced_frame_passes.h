@@ -97,6 +97,8 @@ class EnhancedPresentation {
   void set_fast_forward_frame(float gb_weight, std::vector<SceneRegion> notice_cells);
 
   EnhancedGraphics& scene_graphics() { return scene_; }
+  // The fast-forward look's strength now (0: not drawn).
+  float fast_forward_level() const { return ff_level_; }
   FocusPass& focus() { return focus_; }
 
  private:
