@@ -126,6 +126,48 @@ TEST_F(GbField, WholeSetOwnsTheScreenUploadsOnceAndLetsGoOffTheField) {
   }
 }
 
+// The whole-set words are made from the definitions and the map's lookup once and kept: each
+// change to one of them reaches the shadow the very next frame.
+TEST_F(GbField, WholeSetFollowsAChangedDefinitionOrLookupTheNextFrame) {
+  struct Case {
+    std::string name;
+    std::function<void()> change;
+    std::uint16_t at;
+    std::uint16_t expected;
+  };
+  const std::uint16_t top_left = cell_address(0, 1);  // metatile 1's top-left word
+  const std::vector<Case> cases = {
+      {"metatile 1 takes a new word, which the game draws",
+       [&] {
+         define(1, 0, 0x0155);
+         poke16(top_left, 0x0155);
+       },
+       top_left, 0x2C04},
+      {"the word metatile 1 gave up stays the game's",
+       [&] {
+         define(1, 0, 0x0155);
+         poke16(cell_address(1, 0), definition(1, 0));
+       },
+       cell_address(1, 0), definition(1, 0)},
+      {"the map shows metatile 1 with Game Boy metatile 2",
+       [&] { swap_.field_maps[5].tile_lookup[1] = 2; }, top_left, 0x2C08},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lay_field(5);
+    whole_set_map(5, {metatile({0, 0, 0, 0}), metatile({3, 3, 3, 3}), metatile({1, 2, 1, 2})},
+                  {{0, 0}, {1, 1}, {2, 2}});
+    swap_.set_enabled(wsc_, true);
+    frame();
+    ASSERT_EQ(shown(top_left), 0x2C04);
+    c.change();
+    frame();
+    EXPECT_EQ(shown(c.at), c.expected);
+    EXPECT_EQ(owned_in(0x1000, 0x800), 0x800);
+    swap_.set_enabled(wsc_, false);
+  }
+}
+
 TEST_F(GbField, PerCellSharesIdenticalBlocksAndKeepsTheGamesBeyondTheFreeTiles) {
   lay_field(7);
   Map map;

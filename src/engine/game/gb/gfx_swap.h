@@ -185,6 +185,15 @@ class GfxSwap {
   void shadow_field(Machine& m);
   // Whether screen 1 shows the field: more than half its words are metatile definition words.
   bool in_field(const emu::Wsc& wsc, const std::vector<std::uint16_t>& definitions) const;
+  // The same test with the definition words as a set of 65,536 bits.
+  static bool shows_field(const emu::Wsc& wsc, const std::vector<std::uint64_t>& bits);
+  static std::vector<std::uint64_t> definition_bits(const std::vector<std::uint16_t>& definitions);
+  // Reads the game's metatile definitions (battery RAM 0x11900) into field_derived, making its
+  // word set and palettes again when they changed.
+  void read_definitions(emu::Wsc& wsc);
+  // field_derived's Game Boy words for `map`, made again when the definitions or its lookup
+  // changed since they were made.
+  const std::vector<std::uint16_t>& field_gb_words(const Map& map);
   void draw_field_sparkle(emu::Wsc& wsc, const Map& map, int number);
   void release_field_sparkle(emu::Wsc& wsc);
   void draw_player(Machine& m, std::uint16_t entries);
@@ -283,6 +292,19 @@ class GfxSwap {
   std::int32_t uploaded_map = -1;                    // whose metatile set fills the upper bank
   std::uint64_t uploaded_bytes = 0;                  // owned from 0x8000 by that upload
   std::array<std::int32_t, 4> sparkle_slots{-1, -1, -1, -1};
+  // What the field pass derives from the game's 1,024 metatile definition words and the map's
+  // lookup, kept while both read the same as when it was made: the field test's word set, the
+  // palettes the definitions name, and the Game Boy word each definition word turns into.
+  struct FieldDerived {
+    std::vector<std::uint16_t> definitions;
+    std::vector<std::uint64_t> definition_bits;  // bit w: w is a definition word
+    std::uint16_t palettes = 0;                  // bit p: a definition names palette p
+    std::array<std::int32_t, 256> tile_lookup{};  // the map's lookup the words were made with
+    // Per word w: the Game Boy word a screen word w turns into, 0 when it stays the game's
+    // (no Game Boy word is 0: they all name palette 6).
+    std::vector<std::uint16_t> gb_words;
+  };
+  FieldDerived field_derived;
   std::map<std::uint16_t, ActorDraw> actors;      // by NPC record, kPlayerKey for the player
   std::vector<std::uint16_t> actor_tile_list;     // 128 bytes each, owned this frame
   std::vector<std::uint16_t> actor_palette_list;  // 32 bytes each
