@@ -242,9 +242,35 @@ TEST_F(GbField, ARecordedCellTakesTheVariantOfItsMetatileAndAttribute) {
     int column;
     std::uint8_t first_byte;
   } cells[] = {{12, 0x22}, {8, 0x44}};
-  for (const auto& c : cells) {
-    const std::uint16_t word = shown(cell_address(10, c.column));
-    EXPECT_EQ(wsc_.second_ram[0x8000 + 32 * (word & 0x1FF)], c.first_byte) << "column " << c.column;
+  const auto first_byte = [&](int column) {
+    const std::uint16_t word = shown(cell_address(10, column));
+    return wsc_.second_ram[0x8000 + 32 * (word & 0x1FF)];
+  };
+  for (const auto& c : cells) EXPECT_EQ(first_byte(c.column), c.first_byte) << "column " << c.column;
+
+  // What a cell is shown with is kept from step to step: a change to the cell or to the map's
+  // lookups shows the next frame.
+  const struct {
+    std::string name;
+    std::function<void()> change;
+    std::uint8_t first_byte;
+  } changes[] = {
+      {"recorded again with attribute 0",
+       [&] { GfxSwap::field_cell_hook(m, cell_address(10, 12), 2, 0, 11, 9); }, 0x44},
+      {"a variant for attribute 0", [&] { swap_.field_maps[5].variants.set(2 * 32 + 0, 1); },
+       0x22},
+      {"the cell list names the cell", [&] { swap_.field_maps[5].cell_list.set(9 * 256 + 11, 0); },
+       0x44},
+      {"recorded again where the cell list names nothing",
+       [&] { GfxSwap::field_cell_hook(m, cell_address(10, 12), 2, 0, 12, 9); }, 0x22},
+      {"the variant taken away", [&] { swap_.field_maps[5].variants.set(2 * 32 + 0, -1); }, 0x44},
+      {"the metatile's lookup", [&] { swap_.field_maps[5].tile_lookup[2] = 1; }, 0x22},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    frame();
+    EXPECT_EQ(first_byte(12), c.first_byte);
   }
 }
 

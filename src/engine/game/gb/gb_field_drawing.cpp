@@ -86,6 +86,14 @@ void own_field_greys(emu::Wsc& wsc, const std::array<std::uint16_t, 4>& greys) {
   for (int c = 0; c < 4; ++c) gb::own_colour(wsc, kFieldPalette, 1 + c, greys[c]);
 }
 
+using Entries = std::vector<std::pair<std::int32_t, std::int32_t>>;
+static_assert(sizeof(Entries::value_type) == 8, "pairs compared as bytes");
+
+bool same_entries(const Entries& a, const Entries& b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+}
+
 std::uint16_t field_word(int tile) {
   return static_cast<std::uint16_t>(kFieldWordBits | tile);
 }
@@ -157,6 +165,28 @@ const std::vector<std::uint16_t>& GfxSwap::field_gb_words(const Map& map) {
     }
   }
   return d.gb_words;
+}
+
+std::uint64_t GfxSwap::cell_lookup_round(const Map& map) {
+  CellLookups& kept = cell_lookups;
+  if (kept.round == 0 || kept.tile_lookup != map.tile_lookup ||
+      !same_entries(kept.cell_list, map.cell_list.entries) ||
+      !same_entries(kept.variants, map.variants.entries)) {
+    kept.tile_lookup = map.tile_lookup;
+    kept.cell_list = map.cell_list.entries;
+    kept.variants = map.variants.entries;
+    ++kept.round;
+  }
+  return kept.round;
+}
+
+int GfxSwap::whole_set_metatile(const Map& map, const FieldCell& cell) {
+  int g = map.tile_lookup[cell.metatile];
+  const int variant = map.variants.find(cell.metatile * 32 + cell.attribute);
+  if (variant >= 0 && cell.attribute >= 0) g = variant;
+  const int listed = map.cell_list.find((cell.y & 0xFF) * 256 + (cell.x & 0xFF));
+  if (listed >= 0) g = listed;
+  return g;
 }
 
 void GfxSwap::shadow_field(Machine& m) {
@@ -243,12 +273,20 @@ void GfxSwap::shadow_field(Machine& m) {
       gb::own_word(wsc, a, gb_word != 0 ? gb_word : word);
     }
     if (cells_of_map && (!map->variants.entries.empty() || !map->cell_list.entries.empty())) {
-      for (const auto& [key, cell] : drawn_cells) {
-        int g = map->tile_lookup[cell.metatile];
-        const int variant = map->variants.find(cell.metatile * 32 + cell.attribute);
-        if (variant >= 0 && cell.attribute >= 0) g = variant;
-        const int listed = map->cell_list.find((cell.y & 0xFF) * 256 + (cell.x & 0xFF));
-        if (listed >= 0) g = listed;
+      // tamrok: each cell's metatile is looked up again only when the cell or the map's
+      // lookups changed; two searches a cell each step cost more than the rest of the loop.
+      const std::uint64_t round = cell_lookup_round(*map);
+      for (auto& [key, cell] : drawn_cells) {
+        const std::uint64_t inputs = cell.metatile |
+                                     std::uint64_t{static_cast<std::uint32_t>(cell.attribute)} << 8 |
+                                     std::uint64_t{static_cast<std::uint8_t>(cell.x)} << 40 |
+                                     std::uint64_t{static_cast<std::uint8_t>(cell.y)} << 48;
+        if (cell.gb_round != round || cell.gb_inputs != inputs) {
+          cell.gb_metatile = whole_set_metatile(*map, cell);
+          cell.gb_inputs = inputs;
+          cell.gb_round = round;
+        }
+        const int g = cell.gb_metatile;
         if (g < 0) continue;
         for (int k = 0; k < 4; ++k) {
           const std::uint16_t address = quarter_address(key, k);

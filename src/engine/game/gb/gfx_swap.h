@@ -16,6 +16,7 @@
 #include <future>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -150,10 +151,19 @@ class GfxSwap {
     std::int32_t y = 0;
     std::array<std::uint16_t, 4> words{};  // screen-1 words: top-left, top-right, bottom-...
     std::array<std::uint8_t, 4> same{};    // 1: screen 2 held the same word at address | 0x800
+    // The Game Boy metatile the whole-set field found for the cell (-1 none), kept with the
+    // metatile, attribute and position it was found from and the round of the map's lookups
+    // (FieldDerived::cells_round) it was found with; round 0: not found yet.
+    std::int32_t gb_metatile = -1;
+    std::uint64_t gb_inputs = 0;
+    std::uint64_t gb_round = 0;
   };
   // Cell index (y + 8) × 80 + (x + 8) → its four tile words (top-left in the low 16 bits), for
   // the recorded cells that still show their recorded second-bank words on wsc.
   static std::map<int, std::uint64_t> field_world_words(const emu::Wsc& wsc);
+  // The same into `words`, which is left as it is when it already holds them: the session keeps
+  // them from frame to frame, and they change only when the field does.
+  static void update_field_world_words(const emu::Wsc& wsc, std::map<int, std::uint64_t>& words);
 
   // ---- Hook targets (nothing happens while no instance is active).
   static void field_cell_hook(Machine& m, std::uint16_t address, std::uint8_t metatile,
@@ -194,6 +204,10 @@ class GfxSwap {
   // field_derived's Game Boy words for `map`, made again when the definitions or its lookup
   // changed since they were made.
   const std::vector<std::uint16_t>& field_gb_words(const Map& map);
+  // The round of cell_lookups for `map`'s lookups, taking a new one when they changed.
+  std::uint64_t cell_lookup_round(const Map& map);
+  // The Game Boy metatile of a recorded cell in the whole-set field of `map`, or -1.
+  static int whole_set_metatile(const Map& map, const FieldCell& cell);
   void draw_field_sparkle(emu::Wsc& wsc, const Map& map, int number);
   void release_field_sparkle(emu::Wsc& wsc);
   void draw_player(Machine& m, std::uint16_t entries);
@@ -305,6 +319,15 @@ class GfxSwap {
     std::vector<std::uint16_t> gb_words;
   };
   FieldDerived field_derived;
+  // The map lookups the recorded cells' Game Boy metatiles were last found with, and their
+  // round, a new one whenever any of them reads differently.
+  struct CellLookups {
+    std::array<std::int32_t, 256> tile_lookup{};
+    std::vector<std::pair<std::int32_t, std::int32_t>> cell_list;
+    std::vector<std::pair<std::int32_t, std::int32_t>> variants;
+    std::uint64_t round = 0;
+  };
+  CellLookups cell_lookups;
   std::map<std::uint16_t, ActorDraw> actors;      // by NPC record, kPlayerKey for the player
   std::vector<std::uint16_t> actor_tile_list;     // 128 bytes each, owned this frame
   std::vector<std::uint16_t> actor_palette_list;  // 32 bytes each
@@ -335,6 +358,8 @@ class GfxSwap {
 
  private:
   static inline GfxSwap* active_ = nullptr;
+  // update_field_world_words' list of (cell index, order found, words), kept to be reused.
+  std::vector<std::tuple<int, int, std::uint64_t>> world_words_found_;
   emu::Wsc* served_ = nullptr;
 
   // The handlers, one per event (Events 1 and 2 share one).
