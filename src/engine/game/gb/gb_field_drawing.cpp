@@ -128,7 +128,9 @@ void GfxSwap::read_definitions(emu::Wsc& wsc) {
   const std::size_t size = wsc.sram.size();
   const std::size_t first =
       size == 0 ? 0 : ((std::size_t{wsc.ports[0xC1]} << 16) | (kDefinitions & 0xFFFF)) % size;
-  if (size != 0 && first + bytes.size() <= size) {
+  if (size == 0) {
+    bytes.fill(wsc.peek8(kDefinitions));  // no battery RAM: every byte reads as the open bus
+  } else if (first + bytes.size() <= size) {
     std::memcpy(bytes.data(), wsc.sram.data() + first, bytes.size());
   } else {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
