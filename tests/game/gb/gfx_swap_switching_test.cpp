@@ -413,7 +413,7 @@ TEST_F(GfxSwapOnMachine, WorldWordsAreTheCellsStillShowingTheirSecondBankWords) 
   GfxSwap swap;
   swap.serve(wsc_);
   swap.install_hooks();
-  EXPECT_EQ(Session::raster_world_words_hook, &GfxSwap::update_field_world_words);
+  EXPECT_EQ(Session::raster_world_words_hook, &GfxSwap::field_world_words);
   wsc_.ram[0xD0DC] = 3;
   const std::uint16_t shown = 0x1000 + 64 * 2 + 2 * 4;
   const std::uint16_t changed = 0x1000 + 64 * 4 + 2 * 4;
@@ -429,23 +429,6 @@ TEST_F(GfxSwapOnMachine, WorldWordsAreTheCellsStillShowingTheirSecondBankWords) 
   const std::map<int, std::uint64_t> words = GfxSwap::field_world_words(wsc_);
   ASSERT_EQ(words.size(), 1u);
   EXPECT_EQ(words.at(79 * 80 + 0), 0x2013'2012'2011'2010u);
-
-  // The session keeps its words from frame to frame: each change reaches them in place.
-  std::map<int, std::uint64_t> kept = words;
-  GfxSwap::update_field_world_words(wsc_, kept);
-  EXPECT_EQ(kept, words);
-  draw_cell(shown, -8, 71, 0x2050);
-  GfxSwap::update_field_world_words(wsc_, kept);
-  EXPECT_EQ(kept, (std::map<int, std::uint64_t>{{79 * 80 + 0, 0x2053'2052'2051'2050u}}))
-      << "the cell drawn again with other words";
-  draw_cell(changed, 1, 71, 0x2020);
-  GfxSwap::update_field_world_words(wsc_, kept);
-  EXPECT_EQ(kept.size(), 2u) << "a cell now shown";
-  EXPECT_EQ(kept.at(79 * 80 + 9), 0x2023'2022'2021'2020u);
-  put_word(shown + 2, 0x0001);
-  GfxSwap::update_field_world_words(wsc_, kept);
-  EXPECT_EQ(kept.count(79 * 80 + 0), 0u) << "a word the game changed";
-  EXPECT_EQ(kept, GfxSwap::field_world_words(wsc_));
 
   emu::Wsc other(test::CartridgeImage().bytes(), 0);
   other.ram[0xD0DC] = 3;

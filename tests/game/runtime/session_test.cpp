@@ -235,8 +235,8 @@ TEST_F(SessionTest, SceneSettingsAskTheScreensEveryFrame) {
 
 TEST_F(SessionTest, WithLayerCaptureASecondMachineSharesTheSession) {
   wsc().layers[emu::kSlotMain] = std::make_unique<emu::FrameLayers>();
-  Session::raster_world_words_hook = [](const emu::Wsc&, std::map<int, std::uint64_t>& words) {
-    words = {{7, 0x8000800080008000}};
+  Session::raster_world_words_hook = [](const emu::Wsc&) {
+    return std::map<int, std::uint64_t>{{7, 0x8000800080008000}};
   };
   session().apply_scene_settings(wsc());
   Session::raster_world_words_hook = nullptr;

@@ -16,7 +16,6 @@
 #include <future>
 #include <map>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -161,9 +160,6 @@ class GfxSwap {
   // Cell index (y + 8) × 80 + (x + 8) → its four tile words (top-left in the low 16 bits), for
   // the recorded cells that still show their recorded second-bank words on wsc.
   static std::map<int, std::uint64_t> field_world_words(const emu::Wsc& wsc);
-  // The same into `words`, which is left as it is when it already holds them: the session keeps
-  // them from frame to frame, and they change only when the field does.
-  static void update_field_world_words(const emu::Wsc& wsc, std::map<int, std::uint64_t>& words);
 
   // ---- Hook targets (nothing happens while no instance is active).
   static void field_cell_hook(Machine& m, std::uint16_t address, std::uint8_t metatile,
@@ -358,8 +354,6 @@ class GfxSwap {
 
  private:
   static inline GfxSwap* active_ = nullptr;
-  // update_field_world_words' list of (cell index, order found, words), kept to be reused.
-  std::vector<std::tuple<int, int, std::uint64_t>> world_words_found_;
   emu::Wsc* served_ = nullptr;
 
   // The handlers, one per event (Events 1 and 2 share one).

@@ -2,12 +2,9 @@
 // keyed by the screen-1 address of its top-left tile word, moved when a menu re-lays the field,
 // and read back by the world view as the tile words each cell still shows.
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
-#include <tuple>
-#include <vector>
 
 #include "emu/wsc/wsc.h"
 #include "game/gb/gfx_swap.h"
@@ -89,21 +86,13 @@ void GfxSwap::on_field_display_saved(emu::Wsc& wsc, const hooks::Args& args) {
 
 std::map<int, std::uint64_t> GfxSwap::field_world_words(const emu::Wsc& wsc) {
   std::map<int, std::uint64_t> words;
-  update_field_world_words(wsc, words);
-  return words;
-}
-
-void GfxSwap::update_field_world_words(const emu::Wsc& wsc, std::map<int, std::uint64_t>& words) {
-  GfxSwap* swap = active_;
+  const GfxSwap* swap = active_;
   if (swap == nullptr || swap->drawn_cells_wsc != &wsc ||
       swap->drawn_cells_map != wsc.ram[kMapNumber]) {
-    words.clear();
-    return;
+    return words;
   }
   constexpr std::uint16_t kSecondBank = 0x2000;
   constexpr std::uint16_t kHighPalettes = 0x1800;  // palettes 4-15
-  auto& found = swap->world_words_found_;
-  found.clear();
   for (const auto& [key, cell] : swap->drawn_cells) {
     if (cell.x < -8 || cell.x > 71 || cell.y < -8 || cell.y > 71) continue;
     std::uint64_t packed = 0;
@@ -114,26 +103,9 @@ void GfxSwap::update_field_world_words(const emu::Wsc& wsc, std::map<int, std::u
               word == cell.words[static_cast<std::size_t>(k)];
       packed |= static_cast<std::uint64_t>(word) << (16 * k);
     }
-    if (shown) {
-      found.emplace_back((cell.y + 8) * 80 + (cell.x + 8), static_cast<int>(found.size()), packed);
-    }
+    if (shown) words[(cell.y + 8) * 80 + (cell.x + 8)] = packed;
   }
-  // By cell index; of two cells at one index the later found is the one kept.
-  std::sort(found.begin(), found.end());
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    if (i + 1 < found.size() && std::get<0>(found[i + 1]) == std::get<0>(found[i])) continue;
-    found[kept++] = found[i];
-  }
-  found.resize(kept);
-  const bool same = words.size() == found.size() &&
-                    std::equal(found.begin(), found.end(), words.begin(),
-                               [](const auto& f, const auto& w) {
-                                 return std::get<0>(f) == w.first && std::get<2>(f) == w.second;
-                               });
-  if (same) return;
-  words.clear();
-  for (const auto& [index, order, packed] : found) words.emplace_hint(words.end(), index, packed);
+  return words;
 }
 
 }  // namespace tamrok::game

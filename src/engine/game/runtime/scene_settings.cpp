@@ -66,7 +66,7 @@ UnderlaySettings Session::apply_scene_settings(emu::Wsc& wsc) {
     }
     copy_presentation(wsc, *second_machine);
     if (raster_world_words_hook != nullptr) {
-      raster_world_words_hook(wsc, raster_world_words);
+      raster_world_words = raster_world_words_hook(wsc);
     } else {
       raster_world_words.clear();
     }

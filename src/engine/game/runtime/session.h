@@ -208,11 +208,9 @@ class Session {
   std::unique_ptr<Fiber> held_fiber;
   emu::Wsc* held_machine = nullptr;
 
-  // Set by the Game Boy graphics swap: sets `words` to the field words the world view shows,
-  // per frame, leaving them as they are when they did not change.
-  // tamrok: filled in place rather than returned, so that an unchanged field costs no new map.
-  static inline void (*raster_world_words_hook)(const emu::Wsc& wsc,
-                                                std::map<int, std::uint64_t>& words) = nullptr;
+  // Set by the Game Boy graphics swap: the field words the world view shows, per frame.
+  static inline std::map<int, std::uint64_t> (*raster_world_words_hook)(const emu::Wsc& wsc) =
+      nullptr;
 
  private:
   emu::Wsc* owner_ = nullptr;  // the machine whose slot holds this session

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 
 #include "emu/wsc.h"
 #include "game/runtime/session.h"
@@ -117,9 +116,7 @@ bool Mode7World::update(emu::Wsc& wsc, const PresentationScene& frame_scene,
   if (&presented != &wsc) {
     sampler.swap_words = unpack_all(Session::of(wsc).raster_world_words);
   } else if (Session::raster_world_words_hook != nullptr) {
-    std::map<int, std::uint64_t> words;
-    Session::raster_world_words_hook(presented, words);
-    sampler.swap_words = unpack_all(words);
+    sampler.swap_words = unpack_all(Session::raster_world_words_hook(presented));
   }
 
   // The world block.
