@@ -1,7 +1,8 @@
 // What the Game Boy field costs per game step: `GfxSwap::frame` over a screen of field cells,
-// drawn with the whole metatile set (1,024 words rewritten and the field test's sort) or
+// drawn with the whole metatile set (1,024 words rewritten and the field test) or
 // cell by cell (200 recorded cells laid into free upper-bank tiles). The whole-set case is timed
-// as a map's first frame, which uploads the metatile set; the unchanged case as the frames after.
+// as a map's first frame, which uploads the metatile set; the unchanged case as the frames after,
+// also with every cell listed and the font shown, as the game's field steps are.
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +32,7 @@ struct Field {
   tamrok::emu::Wsc wsc{std::vector<std::uint8_t>(0x400000, 0xFF), 0x10000};
   GfxSwap swap;
 
-  Field(bool whole_set, int cells) {
+  Field(bool whole_set, int cells, bool listed_and_font = false) {
     tamrok::game::Session::of(wsc);
     wsc.out8(0xC1, 0);
     wsc.out8(0x60, 0x80);
@@ -64,6 +65,20 @@ struct Field {
         }
       }
     }
+    if (listed_and_font) {
+      // Every cell listed and a variant for every metatile, as the game's maps have them; and
+      // all 224 glyphs, which the game's RAM shows.
+      for (int r = 0; r < 16; ++r) {
+        for (int c = 0; c < 16; ++c) map.cell_list.set(r * 256 + c, (r * 16 + c + 1) % 64);
+      }
+      for (int j = 0; j < 64; ++j) map.variants.set(j * 32 + 1, (j + 2) % 64);
+      swap.font_loaded = true;
+      swap.font_glyphs.fill(true);
+      for (std::size_t i = 0; i < 224 * 32; ++i) {
+        swap.font_tiles[i] = static_cast<std::uint8_t>(i);
+        wsc.ram[0x6000 + i] = 0xFF;  // the cartridge's glyphs: all 0xFF here
+      }
+    }
     swap.field_maps[kMap] = std::move(map);
     swap.serve(wsc);
     swap.install_hooks();
@@ -72,7 +87,8 @@ struct Field {
       const int r = i / 16;
       const int c = i % 16;
       GfxSwap::field_cell_hook(m, static_cast<std::uint16_t>(0x1000 + 128 * r + 4 * c),
-                               static_cast<std::uint8_t>((r * 16 + c) % 64), -1, c, r);
+                               static_cast<std::uint8_t>((r * 16 + c) % 64),
+                               listed_and_font ? 1 : -1, c, r);
     }
     swap.set_enabled(wsc, true);
   }
@@ -80,8 +96,9 @@ struct Field {
 
 // Frames with `cells` recorded cells on the field; `new_map`: each one as the first frame of the
 // map, uploading the whole metatile set again.
-void run_frames(benchmark::State& state, bool whole_set, int cells, bool new_map) {
-  Field field(whole_set, cells);
+void run_frames(benchmark::State& state, bool whole_set, int cells, bool new_map,
+                bool listed_and_font = false) {
+  Field field(whole_set, cells, listed_and_font);
   for (auto _ : state) {
     if (new_map) field.swap.uploaded_map = -1;
     field.swap.frame(field.wsc);
@@ -104,5 +121,12 @@ void BM_GbFieldUnchanged(benchmark::State& state) {
   run_frames(state, true, 200, false);
 }
 BENCHMARK(BM_GbFieldUnchanged)->Unit(benchmark::kMicrosecond);
+
+// The same with what the game's field steps have besides: every recorded cell listed, with
+// metatile variants for its attribute, and the font's 224 glyphs shown.
+void BM_GbFieldUnchangedWithCellsAndFont(benchmark::State& state) {
+  run_frames(state, true, 200, false, true);
+}
+BENCHMARK(BM_GbFieldUnchangedWithCellsAndFont)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

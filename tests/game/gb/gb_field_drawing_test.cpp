@@ -126,6 +126,48 @@ TEST_F(GbField, WholeSetOwnsTheScreenUploadsOnceAndLetsGoOffTheField) {
   }
 }
 
+// The whole-set words are made from the definitions and the map's lookup once and kept: each
+// change to one of them reaches the shadow the very next frame.
+TEST_F(GbField, WholeSetFollowsAChangedDefinitionOrLookupTheNextFrame) {
+  struct Case {
+    std::string name;
+    std::function<void()> change;
+    std::uint16_t at;
+    std::uint16_t expected;
+  };
+  const std::uint16_t top_left = cell_address(0, 1);  // metatile 1's top-left word
+  const std::vector<Case> cases = {
+      {"metatile 1 takes a new word, which the game draws",
+       [&] {
+         define(1, 0, 0x0155);
+         poke16(top_left, 0x0155);
+       },
+       top_left, 0x2C04},
+      {"the word metatile 1 gave up stays the game's",
+       [&] {
+         define(1, 0, 0x0155);
+         poke16(cell_address(1, 0), definition(1, 0));
+       },
+       cell_address(1, 0), definition(1, 0)},
+      {"the map shows metatile 1 with Game Boy metatile 2",
+       [&] { swap_.field_maps[5].tile_lookup[1] = 2; }, top_left, 0x2C08},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lay_field(5);
+    whole_set_map(5, {metatile({0, 0, 0, 0}), metatile({3, 3, 3, 3}), metatile({1, 2, 1, 2})},
+                  {{0, 0}, {1, 1}, {2, 2}});
+    swap_.set_enabled(wsc_, true);
+    frame();
+    ASSERT_EQ(shown(top_left), 0x2C04);
+    c.change();
+    frame();
+    EXPECT_EQ(shown(c.at), c.expected);
+    EXPECT_EQ(owned_in(0x1000, 0x800), 0x800);
+    swap_.set_enabled(wsc_, false);
+  }
+}
+
 TEST_F(GbField, PerCellSharesIdenticalBlocksAndKeepsTheGamesBeyondTheFreeTiles) {
   lay_field(7);
   Map map;
@@ -200,9 +242,35 @@ TEST_F(GbField, ARecordedCellTakesTheVariantOfItsMetatileAndAttribute) {
     int column;
     std::uint8_t first_byte;
   } cells[] = {{12, 0x22}, {8, 0x44}};
-  for (const auto& c : cells) {
-    const std::uint16_t word = shown(cell_address(10, c.column));
-    EXPECT_EQ(wsc_.second_ram[0x8000 + 32 * (word & 0x1FF)], c.first_byte) << "column " << c.column;
+  const auto first_byte = [&](int column) {
+    const std::uint16_t word = shown(cell_address(10, column));
+    return wsc_.second_ram[0x8000 + 32 * (word & 0x1FF)];
+  };
+  for (const auto& c : cells) EXPECT_EQ(first_byte(c.column), c.first_byte) << "column " << c.column;
+
+  // What a cell is shown with is kept from step to step: a change to the cell or to the map's
+  // lookups shows the next frame.
+  const struct {
+    std::string name;
+    std::function<void()> change;
+    std::uint8_t first_byte;
+  } changes[] = {
+      {"recorded again with attribute 0",
+       [&] { GfxSwap::field_cell_hook(m, cell_address(10, 12), 2, 0, 11, 9); }, 0x44},
+      {"a variant for attribute 0", [&] { swap_.field_maps[5].variants.set(2 * 32 + 0, 1); },
+       0x22},
+      {"the cell list names the cell", [&] { swap_.field_maps[5].cell_list.set(9 * 256 + 11, 0); },
+       0x44},
+      {"recorded again where the cell list names nothing",
+       [&] { GfxSwap::field_cell_hook(m, cell_address(10, 12), 2, 0, 12, 9); }, 0x22},
+      {"the variant taken away", [&] { swap_.field_maps[5].variants.set(2 * 32 + 0, -1); }, 0x44},
+      {"the metatile's lookup", [&] { swap_.field_maps[5].tile_lookup[2] = 1; }, 0x22},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    frame();
+    EXPECT_EQ(first_byte(12), c.first_byte);
   }
 }
 

@@ -90,6 +90,34 @@ TEST_F(GbPortraits, GlyphsAndHandAreOwnedWhileTheGameShowsItsOwn) {
   EXPECT_EQ(wsc_.second_ram[glyph + 3], 0x5A);
 }
 
+// The game's glyphs are read where the bank register maps the text segment at each frame.
+TEST_F(GbPortraits, GlyphsFollowTheBankTheTextSegmentIsReadFrom) {
+  swap_.font_loaded = true;
+  swap_.font_glyphs[0x21] = true;
+  const std::uint16_t glyph = 0x6000 + 32 * 0x21;
+  constexpr std::uint32_t kOtherTextSegmentRom = 0x290000;  // bank register 2
+  for (std::uint32_t i = 0; i < 32; ++i) {
+    wsc_.rom[kTextSegmentRom + 0x80 + 32 * 0x21 + i] = static_cast<std::uint8_t>(i + 1);
+    wsc_.rom[kOtherTextSegmentRom + 0x80 + 32 * 0x21 + i] = static_cast<std::uint8_t>(i + 2);
+    poke(static_cast<std::uint16_t>(glyph + i), static_cast<std::uint8_t>(i + 1));
+  }
+  const std::uint8_t bank = wsc_.ports[0xC0];
+  swap_.set_enabled(wsc_, true);
+  ASSERT_EQ(owned_in(glyph, 32), 32);
+
+  wsc_.out8(0xC0, 2);
+  frame();
+  EXPECT_EQ(owned_in(glyph, 32), 0) << "the other bank holds another glyph";
+  for (std::uint32_t i = 0; i < 32; ++i) {
+    poke(static_cast<std::uint16_t>(glyph + i), static_cast<std::uint8_t>(i + 2));
+  }
+  frame();
+  EXPECT_EQ(owned_in(glyph, 32), 32) << "the game shows the other bank's glyph";
+  wsc_.out8(0xC0, bank);
+  frame();
+  EXPECT_EQ(owned_in(glyph, 32), 0);
+}
+
 TEST_F(GbPortraits, WindowAndTitleColoursGoThroughTheSwapList) {
   swap_.font_loaded = true;
   swap_.title_picture.assign(224 * 144, 0);

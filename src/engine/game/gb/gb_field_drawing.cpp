@@ -73,12 +73,9 @@ bool still_shown(const emu::Wsc& wsc, const GfxSwap::FieldCell& cell, std::uint1
          gb::ram_word(wsc, address) == cell.words[static_cast<std::size_t>(k)];
 }
 
-// The field's greys as bright as the game's fade leaves its own field: the palettes the
+// The field's greys as bright as the game's fade leaves its own field: `palettes` are those the
 // metatiles' words name (bits 9-12), which the greys stand in for.
-std::array<std::uint16_t, 4> faded_field_greys(const emu::Wsc& wsc,
-                                               const std::vector<std::uint16_t>& definitions) {
-  std::uint16_t palettes = 0;
-  for (const std::uint16_t word : definitions) palettes |= 1u << ((word >> 9) & 15);
+std::array<std::uint16_t, 4> faded_field_greys(const emu::Wsc& wsc, std::uint16_t palettes) {
   const emu::Fade fade = gb::game_fade(wsc, palettes);
   std::array<std::uint16_t, 4> greys = kFieldGreys;
   for (std::uint16_t& grey : greys) grey = emu::Display::faded(grey, fade);
@@ -89,6 +86,14 @@ void own_field_greys(emu::Wsc& wsc, const std::array<std::uint16_t, 4>& greys) {
   for (int c = 0; c < 4; ++c) gb::own_colour(wsc, kFieldPalette, 1 + c, greys[c]);
 }
 
+using Entries = std::vector<std::pair<std::int32_t, std::int32_t>>;
+static_assert(sizeof(Entries::value_type) == 8, "pairs compared as bytes");
+
+bool same_entries(const Entries& a, const Entries& b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+}
+
 std::uint16_t field_word(int tile) {
   return static_cast<std::uint16_t>(kFieldWordBits | tile);
 }
@@ -97,13 +102,93 @@ std::uint16_t field_word(int tile) {
 
 bool GfxSwap::in_field(const emu::Wsc& wsc, const std::vector<std::uint16_t>& definitions) const {
   if (definitions.empty()) return false;
-  std::vector<std::uint16_t> sorted = definitions;
-  std::sort(sorted.begin(), sorted.end());
+  return shows_field(wsc, definition_bits(definitions));
+}
+
+std::vector<std::uint64_t> GfxSwap::definition_bits(const std::vector<std::uint16_t>& definitions) {
+  std::vector<std::uint64_t> bits(0x10000 / 64);
+  for (const std::uint16_t word : definitions) bits[word >> 6] |= std::uint64_t{1} << (word & 63);
+  return bits;
+}
+
+bool GfxSwap::shows_field(const emu::Wsc& wsc, const std::vector<std::uint64_t>& bits) {
   int count = 0;
   for (std::uint16_t a = kScreen1Map; a < kScreen1End; a += 2) {
-    if (std::binary_search(sorted.begin(), sorted.end(), gb::ram_word(wsc, a))) ++count;
+    const std::uint16_t word = gb::ram_word(wsc, a);
+    count += static_cast<int>(bits[word >> 6] >> (word & 63) & 1);
   }
   return count > 511;
+}
+
+void GfxSwap::read_definitions(emu::Wsc& wsc) {
+  FieldDerived& d = field_derived;
+  std::array<std::uint8_t, 2048> bytes{};
+  // Battery RAM as the map reads it: one block when the bank register puts all 2,048 bytes
+  // in a row, which is how the game keeps them.
+  const std::size_t size = wsc.sram.size();
+  const std::size_t first =
+      size == 0 ? 0 : ((std::size_t{wsc.ports[0xC1]} << 16) | (kDefinitions & 0xFFFF)) % size;
+  if (size == 0) {
+    bytes.fill(wsc.peek8(kDefinitions));  // no battery RAM: every byte reads as the open bus
+  } else if (first + bytes.size() <= size) {
+    std::memcpy(bytes.data(), wsc.sram.data() + first, bytes.size());
+  } else {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      bytes[i] = wsc.peek8(static_cast<std::uint32_t>(kDefinitions + i));
+    }
+  }
+  std::array<std::uint16_t, 1024> words{};
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    words[i] = static_cast<std::uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+  }
+  if (d.definitions.size() == words.size() &&
+      std::equal(words.begin(), words.end(), d.definitions.begin())) {
+    return;
+  }
+  d.definitions.assign(words.begin(), words.end());
+  d.definition_bits = definition_bits(d.definitions);
+  d.palettes = 0;
+  for (const std::uint16_t word : d.definitions) d.palettes |= 1u << ((word >> 9) & 15);
+  d.gb_words.clear();  // made again for these definitions when a map needs them
+}
+
+const std::vector<std::uint16_t>& GfxSwap::field_gb_words(const Map& map) {
+  FieldDerived& d = field_derived;
+  if (!d.gb_words.empty() && d.tile_lookup == map.tile_lookup) return d.gb_words;
+  d.tile_lookup = map.tile_lookup;
+  d.gb_words.assign(0x10000, 0);
+  // Definition word -> Game Boy word; a word two metatiles share keeps the lower metatile's.
+  for (int j = 0; j < 256; ++j) {
+    const int g = map.tile_lookup[static_cast<std::size_t>(j)];
+    if (g < 0) continue;
+    for (int q = 0; q < 4; ++q) {
+      std::uint16_t& entry = d.gb_words[d.definitions[static_cast<std::size_t>(4 * j + q)]];
+      if (entry == 0) entry = field_word(4 * g + q);
+    }
+  }
+  return d.gb_words;
+}
+
+std::uint64_t GfxSwap::cell_lookup_round(const Map& map) {
+  CellLookups& kept = cell_lookups;
+  if (kept.round == 0 || kept.tile_lookup != map.tile_lookup ||
+      !same_entries(kept.cell_list, map.cell_list.entries) ||
+      !same_entries(kept.variants, map.variants.entries)) {
+    kept.tile_lookup = map.tile_lookup;
+    kept.cell_list = map.cell_list.entries;
+    kept.variants = map.variants.entries;
+    ++kept.round;
+  }
+  return kept.round;
+}
+
+int GfxSwap::whole_set_metatile(const Map& map, const FieldCell& cell) {
+  int g = map.tile_lookup[cell.metatile];
+  const int variant = map.variants.find(cell.metatile * 32 + cell.attribute);
+  if (variant >= 0 && cell.attribute >= 0) g = variant;
+  const int listed = map.cell_list.find((cell.y & 0xFF) * 256 + (cell.x & 0xFF));
+  if (listed >= 0) g = listed;
+  return g;
 }
 
 void GfxSwap::shadow_field(Machine& m) {
@@ -124,15 +209,15 @@ void GfxSwap::shadow_field(Machine& m) {
   const auto found = field_maps.find(number);
   const Map* map = found == field_maps.end() ? nullptr : &found->second;
 
-  std::vector<std::uint16_t> definitions(1024);
-  for (std::size_t i = 0; i < definitions.size(); ++i) {
-    definitions[i] = static_cast<std::uint16_t>(wsc.peek8(kDefinitions + 2 * i) |
-                                                wsc.peek8(kDefinitions + 2 * i + 1) << 8);
-  }
+  // tamrok: the definitions' word set, palettes and Game Boy words are made again only when
+  // the definitions or the map's lookup changed; the same words come out of them either way.
+  read_definitions(wsc);
+  const FieldDerived& derived = field_derived;
 
   const bool portrait_shown =
       std::any_of(portraits.begin(), portraits.end(), [](const auto& p) { return p.active; });
-  const bool draw = !portrait_shown && map != nullptr && in_field(wsc, definitions);
+  const bool draw =
+      !portrait_shown && map != nullptr && shows_field(wsc, derived.definition_bits);
   if (!draw || uploaded_map != number) release_field_sparkle(wsc);
   const auto release_upload = [&] {
     if (uploaded_map < 0) return;
@@ -178,37 +263,32 @@ void GfxSwap::shadow_field(Machine& m) {
       uploaded_map = number;
     }
     // The whole palette is owned: the greys, and the game's other colours as they are now.
-    const std::array<std::uint16_t, 4> greys = faded_field_greys(wsc, definitions);
+    const std::array<std::uint16_t, 4> greys = faded_field_greys(wsc, derived.palettes);
     for (int c = 0; c < 16; ++c) {
       const auto at = static_cast<std::uint16_t>(kFieldPaletteAddress + 2 * c);
       gb::own_word(wsc, at, c >= 1 && c <= 4 ? greys[c - 1] : gb::ram_word(wsc, at));
     }
-    // Definition word → Game Boy word; a word two metatiles share keeps the lower metatile's.
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> word_map;
-    word_map.reserve(1024);
-    for (int j = 0; j < 256; ++j) {
-      const int g = map->tile_lookup[static_cast<std::size_t>(j)];
-      if (g < 0) continue;
-      for (int q = 0; q < 4; ++q) {
-        word_map.emplace_back(definitions[static_cast<std::size_t>(4 * j + q)],
-                              field_word(4 * g + q));
-      }
-    }
-    std::stable_sort(word_map.begin(), word_map.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const std::vector<std::uint16_t>& gb_words = field_gb_words(*map);
     for (std::uint16_t a = kScreen1Map; a < kScreen1End; a += 2) {
       const std::uint16_t word = gb::ram_word(wsc, a);
-      const auto at = std::lower_bound(word_map.begin(), word_map.end(), word,
-                                       [](const auto& e, std::uint16_t w) { return e.first < w; });
-      gb::own_word(wsc, a, at != word_map.end() && at->first == word ? at->second : word);
+      const std::uint16_t gb_word = gb_words[word];
+      gb::own_word(wsc, a, gb_word != 0 ? gb_word : word);
     }
     if (cells_of_map && (!map->variants.entries.empty() || !map->cell_list.entries.empty())) {
-      for (const auto& [key, cell] : drawn_cells) {
-        int g = map->tile_lookup[cell.metatile];
-        const int variant = map->variants.find(cell.metatile * 32 + cell.attribute);
-        if (variant >= 0 && cell.attribute >= 0) g = variant;
-        const int listed = map->cell_list.find((cell.y & 0xFF) * 256 + (cell.x & 0xFF));
-        if (listed >= 0) g = listed;
+      // tamrok: each cell's metatile is looked up again only when the cell or the map's
+      // lookups changed; two searches a cell each step cost more than the rest of the loop.
+      const std::uint64_t round = cell_lookup_round(*map);
+      for (auto& [key, cell] : drawn_cells) {
+        const std::uint64_t inputs = cell.metatile |
+                                     std::uint64_t{static_cast<std::uint32_t>(cell.attribute)} << 8 |
+                                     std::uint64_t{static_cast<std::uint8_t>(cell.x)} << 40 |
+                                     std::uint64_t{static_cast<std::uint8_t>(cell.y)} << 48;
+        if (cell.gb_round != round || cell.gb_inputs != inputs) {
+          cell.gb_metatile = whole_set_metatile(*map, cell);
+          cell.gb_inputs = inputs;
+          cell.gb_round = round;
+        }
+        const int g = cell.gb_metatile;
         if (g < 0) continue;
         for (int k = 0; k < 4; ++k) {
           const std::uint16_t address = quarter_address(key, k);
@@ -227,7 +307,7 @@ void GfxSwap::shadow_field(Machine& m) {
   release_upload();
   UsedTiles used;
   mark_screen_tiles(wsc, used);
-  own_field_greys(wsc, faded_field_greys(wsc, definitions));
+  own_field_greys(wsc, faded_field_greys(wsc, derived.palettes));
   if (!cells_of_map) return;
   // One tile per distinct 8 × 8 block this frame: known per metatile quarter, and across
   // quarters by the block's pixels.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -14,6 +15,7 @@
 #include "game/gb/gb_shadow.h"
 #include "game/gb/gfx_swap.h"
 #include "game/runtime/machine.h"
+#include "game/text/text_table.h"
 
 namespace tamrok::game {
 namespace {
@@ -54,8 +56,31 @@ std::array<std::uint16_t, 16> rom_palette(const emu::Wsc& wsc, std::uint32_t off
   return colours;
 }
 
-// Whether the 32 RAM bytes at `tile` equal the game's tile at `offset` of the text segment.
-bool game_tile_shown(Machine& m, std::uint16_t tile, std::uint16_t offset) {
+// The `count` bytes the game reads from `offset` of the text segment on, as one block of ROM,
+// when reading them one by one would only read that block: no read watch or bus trace to tell,
+// no translated record among them, and the bank registers mapping them onto consecutive bytes.
+// Null otherwise.
+const std::uint8_t* text_segment_block(const Machine& m, std::uint16_t offset, std::size_t count) {
+  const emu::Wsc& wsc = *m.wsc;
+  const std::size_t last = offset + count - 1;
+  if ((m.hooks != nullptr && m.hooks->read_watch != nullptr) || wsc.bus_trace ||
+      last > 0xFFFF || last >= kDescriptions) {
+    return nullptr;
+  }
+  const std::uint32_t first = wsc.rom_offset_of(Machine::linear(kTextSegment, offset));
+  const std::uint32_t end =
+      wsc.rom_offset_of(Machine::linear(kTextSegment, static_cast<std::uint16_t>(last)));
+  if (first == emu::Wsc::kNoRomOffset || end != first + count - 1 || end >= wsc.rom.size()) {
+    return nullptr;
+  }
+  return wsc.rom.data() + first;
+}
+
+// Whether the 32 RAM bytes at `tile` equal the game's tile at `offset` of the text segment;
+// `block`, when not null, holds the game's tile as text_segment_block gives it.
+bool game_tile_shown(Machine& m, std::uint16_t tile, std::uint16_t offset,
+                     const std::uint8_t* block = nullptr) {
+  if (block != nullptr) return std::memcmp(&m.wsc->ram[tile], block, 32) == 0;
   for (int i = 0; i < 32; ++i) {
     if (m.wsc->ram[static_cast<std::uint16_t>(tile + i)] !=
         m.rd8(kTextSegment, static_cast<std::uint16_t>(offset + i))) {
@@ -111,10 +136,14 @@ emu::Fade gb::game_fade(const emu::Wsc& wsc, std::uint16_t palettes) {
 void GfxSwap::shadow_font(Machine& m) {
   if (!font_loaded) return;
   emu::Wsc& wsc = *m.wsc;
+  // The game's glyphs compared as one block of ROM where that reads the same bytes: byte by
+  // byte through the machine, 7,168 reads a step cost more than the rest of the pass.
+  const std::uint8_t* glyphs = text_segment_block(m, kGameGlyphs, 32 * kGlyphs);
   for (int c = 0; c < kGlyphs; ++c) {
     if (!font_glyphs[static_cast<std::size_t>(c)]) continue;
     const auto tile = static_cast<std::uint16_t>(kGlyphTiles + 32 * c);
-    const bool shown = game_tile_shown(m, tile, static_cast<std::uint16_t>(kGameGlyphs + 32 * c));
+    const bool shown = game_tile_shown(m, tile, static_cast<std::uint16_t>(kGameGlyphs + 32 * c),
+                                       glyphs == nullptr ? nullptr : glyphs + 32 * c);
     if (shown && !gb::owned(wsc, tile)) {
       gb::own_bytes(wsc, tile, font_tiles.data() + 32 * c, 32);
     } else if (!shown && gb::owned(wsc, tile)) {
@@ -126,9 +155,11 @@ void GfxSwap::shadow_font(Machine& m) {
 void GfxSwap::shadow_hand(Machine& m) {
   if (!hand_loaded) return;
   emu::Wsc& wsc = *m.wsc;
+  const std::uint8_t* hand = text_segment_block(m, kGameHand, 128);
   for (int k = 0; k < 4; ++k) {
     const auto tile = static_cast<std::uint16_t>(kHandTiles + 32 * k);
-    if (game_tile_shown(m, tile, static_cast<std::uint16_t>(kGameHand + 32 * k))) {
+    if (game_tile_shown(m, tile, static_cast<std::uint16_t>(kGameHand + 32 * k),
+                        hand == nullptr ? nullptr : hand + 32 * k)) {
       gb::own_bytes(wsc, tile, hand_tiles.data() + 32 * k, 32);
     } else {
       wsc.shadow_release(tile, 32);

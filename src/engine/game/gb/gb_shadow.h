@@ -40,15 +40,26 @@ inline std::uint16_t shown_word(const emu::Wsc& wsc, std::uint16_t address) {
   return static_cast<std::uint16_t>(shadow[address] | shadow[next] << 8);
 }
 
+// Owns one byte of the shadow with `value`. A byte already owned with that value is left as it
+// is, which is what writing it would leave: the passes own the same bytes again every step.
+inline void own_byte(emu::Wsc& wsc, std::uint16_t address, std::uint8_t value) {
+  if (wsc.second_ram == nullptr) return;
+  if (wsc.second_ram[emu::Display::kSecondShadow + address] == value &&
+      wsc.second_ram[emu::Display::kSecondOwner + address] != 0) {
+    return;
+  }
+  wsc.shadow_write8(address, value);
+}
+
 inline void own_word(emu::Wsc& wsc, std::uint16_t address, std::uint16_t word) {
-  wsc.shadow_write8(address, static_cast<std::uint8_t>(word));
-  wsc.shadow_write8(static_cast<std::uint16_t>(address + 1), static_cast<std::uint8_t>(word >> 8));
+  own_byte(wsc, address, static_cast<std::uint8_t>(word));
+  own_byte(wsc, static_cast<std::uint16_t>(address + 1), static_cast<std::uint8_t>(word >> 8));
 }
 
 inline void own_bytes(emu::Wsc& wsc, std::uint16_t address, const std::uint8_t* bytes,
                       std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
-    wsc.shadow_write8(static_cast<std::uint16_t>(address + i), bytes[i]);
+    own_byte(wsc, static_cast<std::uint16_t>(address + i), bytes[i]);
   }
 }
 

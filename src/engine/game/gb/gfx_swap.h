@@ -150,6 +150,12 @@ class GfxSwap {
     std::int32_t y = 0;
     std::array<std::uint16_t, 4> words{};  // screen-1 words: top-left, top-right, bottom-...
     std::array<std::uint8_t, 4> same{};    // 1: screen 2 held the same word at address | 0x800
+    // The Game Boy metatile the whole-set field found for the cell (-1 none), kept with the
+    // metatile, attribute and position it was found from and the round of the map's lookups
+    // (FieldDerived::cells_round) it was found with; round 0: not found yet.
+    std::int32_t gb_metatile = -1;
+    std::uint64_t gb_inputs = 0;
+    std::uint64_t gb_round = 0;
   };
   // Cell index (y + 8) × 80 + (x + 8) → its four tile words (top-left in the low 16 bits), for
   // the recorded cells that still show their recorded second-bank words on wsc.
@@ -185,6 +191,19 @@ class GfxSwap {
   void shadow_field(Machine& m);
   // Whether screen 1 shows the field: more than half its words are metatile definition words.
   bool in_field(const emu::Wsc& wsc, const std::vector<std::uint16_t>& definitions) const;
+  // The same test with the definition words as a set of 65,536 bits.
+  static bool shows_field(const emu::Wsc& wsc, const std::vector<std::uint64_t>& bits);
+  static std::vector<std::uint64_t> definition_bits(const std::vector<std::uint16_t>& definitions);
+  // Reads the game's metatile definitions (battery RAM 0x11900) into field_derived, making its
+  // word set and palettes again when they changed.
+  void read_definitions(emu::Wsc& wsc);
+  // field_derived's Game Boy words for `map`, made again when the definitions or its lookup
+  // changed since they were made.
+  const std::vector<std::uint16_t>& field_gb_words(const Map& map);
+  // The round of cell_lookups for `map`'s lookups, taking a new one when they changed.
+  std::uint64_t cell_lookup_round(const Map& map);
+  // The Game Boy metatile of a recorded cell in the whole-set field of `map`, or -1.
+  static int whole_set_metatile(const Map& map, const FieldCell& cell);
   void draw_field_sparkle(emu::Wsc& wsc, const Map& map, int number);
   void release_field_sparkle(emu::Wsc& wsc);
   void draw_player(Machine& m, std::uint16_t entries);
@@ -283,6 +302,28 @@ class GfxSwap {
   std::int32_t uploaded_map = -1;                    // whose metatile set fills the upper bank
   std::uint64_t uploaded_bytes = 0;                  // owned from 0x8000 by that upload
   std::array<std::int32_t, 4> sparkle_slots{-1, -1, -1, -1};
+  // What the field pass derives from the game's 1,024 metatile definition words and the map's
+  // lookup, kept while both read the same as when it was made: the field test's word set, the
+  // palettes the definitions name, and the Game Boy word each definition word turns into.
+  struct FieldDerived {
+    std::vector<std::uint16_t> definitions;
+    std::vector<std::uint64_t> definition_bits;  // bit w: w is a definition word
+    std::uint16_t palettes = 0;                  // bit p: a definition names palette p
+    std::array<std::int32_t, 256> tile_lookup{};  // the map's lookup the words were made with
+    // Per word w: the Game Boy word a screen word w turns into, 0 when it stays the game's
+    // (no Game Boy word is 0: they all name palette 6).
+    std::vector<std::uint16_t> gb_words;
+  };
+  FieldDerived field_derived;
+  // The map lookups the recorded cells' Game Boy metatiles were last found with, and their
+  // round, a new one whenever any of them reads differently.
+  struct CellLookups {
+    std::array<std::int32_t, 256> tile_lookup{};
+    std::vector<std::pair<std::int32_t, std::int32_t>> cell_list;
+    std::vector<std::pair<std::int32_t, std::int32_t>> variants;
+    std::uint64_t round = 0;
+  };
+  CellLookups cell_lookups;
   std::map<std::uint16_t, ActorDraw> actors;      // by NPC record, kPlayerKey for the player
   std::vector<std::uint16_t> actor_tile_list;     // 128 bytes each, owned this frame
   std::vector<std::uint16_t> actor_palette_list;  // 32 bytes each
