@@ -156,12 +156,22 @@ class LinePass {
   }
   void reset_text(int x);
   // The row of `plane` on this line in the pass's capture slot (null without one), noted as
-  // drawn so that the next pass over the line empties it.
+  // drawn so that the next pass over the line empties it; emptied first if an earlier pass
+  // left records in it.
   LayerPixel* plane_row(int plane) {
     if (slot_ == nullptr) return nullptr;
     slot_->drawn_planes[static_cast<std::size_t>(line_)] |= static_cast<std::uint8_t>(1u << plane);
+    if ((stale_ >> plane & 1) != 0) empty_row(plane);
     return slot_->row(plane, line_);
   }
+  // For a caller about to write every record of `plane`'s row (hidden pixels as empty records):
+  // whether the row holds an earlier pass's records, which then need not be emptied first.
+  bool take_stale(int plane) {
+    const bool stale = (stale_ >> plane & 1) != 0;
+    stale_ &= static_cast<std::uint8_t>(~(1u << plane));
+    return stale;
+  }
+  void empty_row(int plane);
 
   Display& display_;
   Display::PassCaches& caches_;
@@ -177,6 +187,7 @@ class LinePass {
   const bool packed_four_bit_;
   std::uint16_t* const keep_;          // the line of the pass's picture without screen 2, or null
   FrameLayers* slot_;                  // the capture slot of this pass, or null
+  std::uint8_t stale_ = 0;  // planes whose rows still hold the records of an earlier pass
   UiText::Pixel* text_ = nullptr;      // the line's host-text records (main pass), or null
   std::uint8_t* text_mask_ = nullptr;  // the line's text mask (main and underlay), or null
   Display::SecondLook look_;

@@ -109,12 +109,11 @@ LinePass::LinePass(Display& display, int line, std::uint16_t* picture, const std
 void LinePass::run() {
   if (slot_ != nullptr) {
     // tamrok: only the planes the line drew last time hold records to empty (the result is the
-    // line emptied whole); the backdrop is filled whole below.
+    // line emptied whole), each when the pass first draws into it or else at its end, and a row
+    // the pass writes whole (empty records included) is not emptied first; the backdrop is
+    // filled whole below.
     std::uint8_t& drawn = slot_->drawn_planes[static_cast<std::size_t>(line_)];
-    for (int plane = kPlaneScreen1; plane < kLayerPlanes; ++plane) {
-      if ((drawn >> plane & 1) == 0) continue;
-      std::memcpy(slot_->row(plane, line_), kEmptyLayerRow.data(), sizeof kEmptyLayerRow);
-    }
+    stale_ = static_cast<std::uint8_t>(drawn & ~(1u << kPlaneBackdrop));
     drawn = 1u << kPlaneBackdrop;
     std::copy_n(ports_, FrameLayers::kLinePortCount,
                 slot_->line_ports[static_cast<std::size_t>(line_)].begin());
@@ -135,6 +134,7 @@ void LinePass::run() {
   if (ports_[0x00] & kShowScreen1) {
     if (look_.replaced_palette >= 0 && look_.replacement_line != nullptr) {
       // The host's prerendered screen 1 stands in for the palette's tiles on the whole line.
+      take_stale(kPlaneScreen1);  // every record is written
       LayerPixel* plane = plane_row(kPlaneScreen1);
       for (int x = 0; x < kScreenWidth; ++x) {
         const std::uint16_t c = Display::faded(look_.replacement_line[x], look_.replacement_fade);
@@ -162,6 +162,9 @@ void LinePass::run() {
   if (ports_[0x00] & kShowScreen2) screen(1, (ports_[0x00] & kScreen2WindowOn) != 0);
   if (sprites_on) merge_sprites(true);
   host_sprites();
+  for (int plane = kPlaneScreen1; stale_ != 0 && plane < kLayerPlanes; ++plane) {
+    if ((stale_ >> plane & 1) != 0) empty_row(plane);
+  }
   if (second_) display_.second_scene_line(line_, out_, slot_);
   if (slot_ != nullptr) {
     // The main picture's digest is read by the scene's description each step: taken now, the
@@ -169,6 +172,11 @@ void LinePass::run() {
     slot_->line_digests[static_cast<std::size_t>(line_)] =
         second_ ? 0 : captured_line_digest(*slot_, line_);
   }
+}
+
+void LinePass::empty_row(int plane) {
+  std::memcpy(slot_->row(plane, line_), kEmptyLayerRow.data(), sizeof kEmptyLayerRow);
+  stale_ &= static_cast<std::uint8_t>(~(1u << plane));
 }
 
 void LinePass::begin_text_line() {
@@ -254,15 +262,26 @@ void LinePass::backdrop() {
     c = mono_shade(ports_, index);
   }
   std::fill_n(out_, kScreenWidth, c);
-  if (slot_ != nullptr) {
-    std::fill_n(slot_->row(kPlaneBackdrop, line_), kScreenWidth,
-                LayerPixel{c, 0, 0, palette, index, LayerPixel::kNoSprite, LayerPixel::kPresent});
+  if (slot_ == nullptr) return;
+  const LayerPixel record{c, 0, 0, palette, index, LayerPixel::kNoSprite, LayerPixel::kPresent};
+  LayerPixel* row = slot_->row(kPlaneBackdrop, line_);
+  // A noted digest says the renderer wrote the line's records last, and it always fills the
+  // backdrop row with one record: holding that record already, the row needs no new fill.
+  if (slot_->line_digests[static_cast<std::size_t>(line_)] != 0 && row[0] == record) return;
+  // One record, then doubled: copies of whole runs are cheaper than 224 stores of its fields.
+  row[0] = record;
+  for (int done = 1; done < kScreenWidth;) {
+    const int n = std::min(done, kScreenWidth - done);
+    std::memcpy(static_cast<void*>(row + done), row, static_cast<std::size_t>(n) * sizeof record);
+    done += n;
   }
 }
 
 void LinePass::plain_range(int layer, int from, int to, bool windowed) {
-  // One loop per tile layout and per need of records, chosen once per range, not per tile.
-  const bool records = slot_ != nullptr || text_mask_ != nullptr;
+  // One loop per tile layout and per need of records, chosen once per range, not per tile. No
+  // host text is kept here: without cell pixels nothing before the host's sprites draws text, so
+  // the line's text records and mask are still at the defaults `begin_text_line` left.
+  const bool records = slot_ != nullptr;
   const auto run = [&]<std::uint8_t kMode>() {
     if (records) {
       plain_range_in<kMode, true>(layer, from, to, windowed);
@@ -297,7 +316,15 @@ void LinePass::plain_range_in(int layer, int from, int to, bool windowed) {
   const int map_y = (line_ + ports_[0x11 + 2 * layer]) & 255;
   const int cell_row = map_y & 7;
   const std::uint8_t* map_row = display_.palette_ram + base + (map_y >> 3) * 64;
-  LayerPixel* plane = plane_row(layer == 0 ? kPlaneScreen1 : kPlaneScreen2);
+  const int plane_index = layer == 0 ? kPlaneScreen1 : kPlaneScreen2;
+  // A range over the whole line writes every record of a row that holds an earlier pass's:
+  // the pixels it hides as empty records.
+  bool fill_hidden = false;
+  LayerPixel* plane = nullptr;
+  if constexpr (kRecords) {
+    fill_hidden = from == 0 && to == kScreenWidth - 1 && take_stale(plane_index);
+    plane = plane_row(plane_index);
+  }
   const std::uint8_t window_flag = windowed ? LayerPixel::kWindowed : 0;
   const bool floor = floor_ && layer == 0;
 
@@ -320,7 +347,8 @@ void LinePass::plain_range_in(int layer, int from, int to, bool windowed) {
     std::uint64_t row = decode_row(display_.palette_ram, kMode, tile, row_index, packed);
     if (entry & 0x4000) row = mirrored(row);
 
-    unsigned shown = column_bits(first, first + last - x);
+    const unsigned covered = column_bits(first, first + last - x);
+    unsigned shown = covered;
     if ((kMode & kModeFourBit) || (palette & 4)) shown &= nonzero_pixels(row);
     const std::uint16_t* palette_colours = colours_ + palette * 16;
     if (floor) {
@@ -343,26 +371,39 @@ void LinePass::plain_range_in(int layer, int from, int to, bool windowed) {
         }
       }
     } else {
-      // A map tile is never host text: its pixels clear the text records beneath them.
-      const std::uint16_t address = static_cast<std::uint16_t>(cell - display_.palette_ram);
-      const std::uint8_t flags =
-          static_cast<std::uint8_t>(LayerPixel::kPresent | ((entry >> 14) & 3) << 2 | window_flag);
-      for (; shown != 0; shown &= shown - 1) {
-        const int k = std::countr_zero(shown);
-        const int px = x + k - first;
-        const int value = row_pixel(row, k);
-        const std::uint16_t c = palette_colours[value];
-        out_[px] = c;
-        if (text_mask_ != nullptr) text_mask_[px] = 0;
-        reset_text(px);
-        if (plane != nullptr) {
-          plane[px] = LayerPixel{c,
-                                 static_cast<std::uint16_t>(tile),
-                                 address,
-                                 static_cast<std::uint8_t>(palette),
-                                 static_cast<std::uint8_t>(value),
-                                 LayerPixel::kNoSprite,
-                                 flags};
+      // Only the colour and the pixel value differ within a tile row.
+      LayerPixel record{0,
+                        static_cast<std::uint16_t>(tile),
+                        static_cast<std::uint16_t>(cell - display_.palette_ram),
+                        static_cast<std::uint8_t>(palette),
+                        0,
+                        LayerPixel::kNoSprite,
+                        static_cast<std::uint8_t>(LayerPixel::kPresent | ((entry >> 14) & 3) << 2 |
+                                                  window_flag)};
+      std::uint16_t* out = out_ + x;  // tile column `first`
+      LayerPixel* records = plane + x;
+      if (shown == 0xFF) {
+        for (int k = 0; k < 8; ++k) {
+          const int value = row_pixel(row, k);
+          const std::uint16_t c = palette_colours[value];
+          out[k] = c;
+          record.colour = c;
+          record.pixel = static_cast<std::uint8_t>(value);
+          records[k] = record;
+        }
+      } else {
+        for (unsigned bits = fill_hidden ? covered : shown; bits != 0; bits &= bits - 1) {
+          const int k = std::countr_zero(bits);
+          if ((shown >> k & 1) == 0) {
+            records[k - first] = LayerPixel{};
+            continue;
+          }
+          const int value = row_pixel(row, k);
+          const std::uint16_t c = palette_colours[value];
+          out[k - first] = c;
+          record.colour = c;
+          record.pixel = static_cast<std::uint8_t>(value);
+          records[k - first] = record;
         }
       }
     }
@@ -385,7 +426,7 @@ void LinePass::screen(int layer, bool windowed) {
   const int x1 = ports_[0x0A];
   const bool draw_outside = (ports_[0x00] & kScreen2WindowOutside) != 0;
 
-  LayerPixel* plane = plane_row(layer == 0 ? kPlaneScreen1 : kPlaneScreen2);
+  const int plane_index = layer == 0 ? kPlaneScreen1 : kPlaneScreen2;
   const bool note = main_ && display_.underlay_skip_palettes != 0;
   const bool any_cells = !display_.cell_pixels.empty();
   const std::vector<std::uint32_t>& under_table = display_.scene_underlay[second_ ? 1 : 0];
@@ -413,8 +454,10 @@ void LinePass::screen(int layer, bool windowed) {
       if (x0 > 0) plain_range(layer, 0, std::min(x0 - 1, x_last), true);
       if (x1 < x_last) plain_range(layer, x1 + 1, x_last, true);
     }
+    plane_row(plane_index);  // noted as drawn (and emptied) also where the window hid it all
     return;
   }
+  LayerPixel* plane = plane_row(plane_index);
 
   // One tile column at a time: the `span` pixels from x show columns `first` to
   // `first` + span - 1 of the map cell at (map_x, map_y).
