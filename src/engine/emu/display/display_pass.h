@@ -9,6 +9,7 @@
 
 #include "emu/display/display.h"
 #include "emu/display/frame_layers.h"
+#include "emu/display/layer_digest.h"
 
 namespace tamrok::emu {
 
@@ -110,6 +111,10 @@ struct Display::PassCaches {
   std::array<std::uint8_t, kScreenWidth> touched;         // the x where sprite_state is set
   std::array<LayerPixel, kScreenWidth> sprite_record;
   std::array<std::uint8_t, kScreenWidth> floor_mask;  // second passes: screen 1 is floor
+  // The digest of a backdrop row of 224 `digest_backdrop` records, as lines start theirs.
+  bool backdrop_digest_held = false;
+  LayerPixel digest_backdrop;
+  LayerDigest backdrop_digest;
 };
 
 class LinePass {
@@ -172,6 +177,8 @@ class LinePass {
     return stale;
   }
   void empty_row(int plane);
+  // The digest of the line's records in the pass's slot (`captured_line_digest`).
+  std::uint64_t line_digest();
 
   Display& display_;
   Display::PassCaches& caches_;

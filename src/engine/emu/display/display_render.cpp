@@ -169,9 +169,21 @@ void LinePass::run() {
   if (slot_ != nullptr) {
     // The main picture's digest is read by the scene's description each step: taken now, the
     // line's records are still in the cache. The second picture's slots are not described.
-    slot_->line_digests[static_cast<std::size_t>(line_)] =
-        second_ ? 0 : captured_line_digest(*slot_, line_);
+    slot_->line_digests[static_cast<std::size_t>(line_)] = second_ ? 0 : line_digest();
   }
+}
+
+std::uint64_t LinePass::line_digest() {
+  // The backdrop row is 224 copies of one record (`backdrop` fills it whole, or finds it so): its
+  // part of the digest is taken once for as many lines as share the record.
+  const LayerPixel* backdrop = slot_->row(kPlaneBackdrop, line_);
+  if (!caches_.backdrop_digest_held || !(caches_.digest_backdrop == backdrop[0])) {
+    caches_.backdrop_digest = LayerDigest{};
+    caches_.backdrop_digest.bytes(backdrop, sizeof(LayerPixel) * kScreenWidth);
+    caches_.digest_backdrop = backdrop[0];
+    caches_.backdrop_digest_held = true;
+  }
+  return captured_line_digest(*slot_, line_, caches_.backdrop_digest);
 }
 
 void LinePass::empty_row(int plane) {
