@@ -521,6 +521,28 @@ TEST_F(SecondPicture, OnDemandPictureIsDrawnFromTheLastFinishedFrame) {
       << "live second sprite snapshot restored";
 }
 
+// The host's screen-1 picture stands in for the replaced palette's line; screen 2's tiles of the
+// palettes it hides are not drawn over it, the others are.
+TEST_F(SecondPicture, ScreenOnePictureHidesTheNamedPalettesOfScreenTwo) {
+  rig_.solid_tile(2, 5);
+  rig_.ramp(3, 0x300);
+  rig_.ramp(4, 0x400);
+  rig_.map(2, 0, 0, DisplayRig::entry(2, 3));  // hidden over the picture
+  rig_.map(2, 1, 0, DisplayRig::entry(2, 4));  // drawn over it
+  rig_.port(0x00) = 0x03;
+  w().set_second(true);
+  w().palette_swaps = {Wsc::PaletteSwap{palette(1), palette(1), 0}};
+  w().screen1_swap = 0;
+  w().screen1_picture.assign(emu::kScreenPixels, 0x0AB);
+  w().screen2_hidden_palettes = 1 << 3;
+  rig_.render(0);
+  ASSERT_EQ(w().swap_of_palette[1], 0);
+  EXPECT_EQ(hex3(second_pixel(3, 0)), "0x0AB") << "screen 2's tile of a hidden palette";
+  EXPECT_EQ(hex3(second_pixel(11, 0)), "0x405") << "screen 2's tile of another palette";
+  EXPECT_EQ(hex3(second_pixel(20, 0)), "0x0AB") << "screen 2's see-through tile";
+  EXPECT_EQ(hex3(rig_.pixel(3, 0)), "0x305") << "the main picture draws every tile";
+}
+
 TEST_F(SecondPicture, ScenePictureStandsInForLines) {
   w().capture_layers(true, true);
   w().set_second(true);

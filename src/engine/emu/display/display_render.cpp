@@ -547,6 +547,45 @@ void LinePass::screen(int layer, bool windowed) {
     const std::uint8_t flags = static_cast<std::uint8_t>(
         LayerPixel::kPresent | (cell != nullptr ? LayerPixel::kHostDrawn : 0) |
         ((entry >> 14) & 3) << 2 | window_flag);
+    if (cell == nullptr) {
+      // A map tile alone: the columns it shows are known before any pixel is looked at.
+      if (hide_over_replacement && ((look_.screen2_hidden >> palette) & 1) != 0) {
+        x += span;
+        continue;
+      }
+      unsigned shown = column_bits(first + lo - x, first + hi - x);
+      if (cut_lo <= cut_hi) shown &= ~column_bits(first + cut_lo - x, first + cut_hi - x);
+      if (zero_clear) shown &= nonzero_pixels(row);
+      LayerPixel record{0,
+                        static_cast<std::uint16_t>(tile),
+                        address,
+                        static_cast<std::uint8_t>(palette),
+                        0,
+                        LayerPixel::kNoSprite,
+                        flags};
+      for (; shown != 0; shown &= shown - 1) {
+        const int column = std::countr_zero(shown);
+        const int px = x + column - first;
+        const int value = row_pixel(row, column);
+        if (text_mask_ != nullptr) {
+          text_mask_[px] = 0;  // a map tile is never text: it covers any drawn beneath
+          reset_text(px);
+        }
+        const std::uint16_t c = palette_colours[value];
+        out_[px] = c;
+        if (floor) {
+          caches_.floor_mask[static_cast<std::size_t>(px)] =
+              (value == 1 && palette == look_.floor_palette) ? 0 : 1;
+        }
+        if (plane != nullptr) {
+          record.colour = c;
+          record.pixel = static_cast<std::uint8_t>(value);
+          plane[px] = record;
+        }
+      }
+      x += span;
+      continue;
+    }
     for (int px = lo; px <= hi; ++px) {
       if (px >= cut_lo && px <= cut_hi) continue;
       const int column = first + px - x;
