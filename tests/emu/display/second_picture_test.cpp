@@ -271,7 +271,8 @@ TEST_F(SecondPicture, SwapInputsAreCheckedNotRecomputed) {
 // changed mid-frame (a palette, a swap's colours, the alternate copy past the 64 KiB wrap).
 TEST_F(SecondPicture, EachLinesAssignmentIsThatOfAFreshComputation) {
   Colours base;
-  for (std::size_t i = 0; i < 16; ++i) base[i] = static_cast<std::uint16_t>(0x321 + 0x010 * (i % 4));
+  for (std::size_t i = 0; i < 16; ++i)
+    base[i] = static_cast<std::uint16_t>(0x321 + 0x010 * (i % 4));
   Colours brighter;  // `base` a step up: the game's fade of it
   for (std::size_t i = 0; i < 16; ++i) brighter[i] = static_cast<std::uint16_t>(base[i] + 0x111);
   Colours other = base;
@@ -293,12 +294,12 @@ TEST_F(SecondPicture, EachLinesAssignmentIsThatOfAFreshComputation) {
     int level;
   };
   const std::vector<Change> changes = {
-      {20, "a palette becomes a swap's colours", [&] { write_palette(0xFE00 + 32 * 5, other); },
-       5, 0, 0},
+      {20, "a palette becomes a swap's colours", [&] { write_palette(0xFE00 + 32 * 5, other); }, 5,
+       0, 0},
       {40, "the alternate copy past the wrap holds a faded palette's colours",
        [&] { write_palette(static_cast<std::uint16_t>(kAlternate + 32 * 12), base); }, 12, 1, 1},
-      {60, "a swap's colours become the faded palette's", [&] { w().palette_swaps[1].from = brighter; },
-       12, 1, 0},
+      {60, "a swap's colours become the faded palette's",
+       [&] { w().palette_swaps[1].from = brighter; }, 12, 1, 0},
       {80, "another palette", [&] { write_palette(0xFE00 + 32 * 11, other); }, 11, 0, 0},
       {100, "the faded palette takes another swap's colours",
        [&] { write_palette(0xFE00 + 32 * 12, other); }, 12, 0, 0},
@@ -330,7 +331,8 @@ TEST_F(SecondPicture, EachLinesAssignmentIsThatOfAFreshComputation) {
       const auto fades = w().palette_fades;
       w().update_second_swaps(shadow);
       for (std::size_t p = 0; p < 16; ++p) {
-        ASSERT_EQ(swaps[p], w().swap_of_palette[p]) << how << ", line " << line << ", palette " << p;
+        ASSERT_EQ(swaps[p], w().swap_of_palette[p])
+            << how << ", line " << line << ", palette " << p;
         ASSERT_EQ(fades[p].kind, w().palette_fades[p].kind)
             << how << ", line " << line << ", palette " << p;
         ASSERT_EQ(fades[p].level, w().palette_fades[p].level)

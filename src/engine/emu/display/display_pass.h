@@ -192,10 +192,10 @@ class LinePass {
   const bool colour_mode_;
   const bool four_bit_;
   const bool packed_four_bit_;
-  std::uint16_t* const keep_;          // the line of the pass's picture without screen 2, or null
-  FrameLayers* slot_;                  // the capture slot of this pass, or null
-  std::uint8_t stale_ = 0;  // planes whose rows still hold the records of an earlier pass
-  UiText::Pixel* text_ = nullptr;      // the line's host-text records (main pass), or null
+  std::uint16_t* const keep_;      // the line of the pass's picture without screen 2, or null
+  FrameLayers* slot_;              // the capture slot of this pass, or null
+  std::uint8_t stale_ = 0;         // planes whose rows still hold the records of an earlier pass
+  UiText::Pixel* text_ = nullptr;  // the line's host-text records (main pass), or null
   std::uint8_t* text_mask_ = nullptr;  // the line's text mask (main and underlay), or null
   Display::SecondLook look_;
   bool floor_ = false;  // the floor mask is kept

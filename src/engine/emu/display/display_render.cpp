@@ -384,14 +384,14 @@ void LinePass::plain_range_in(int layer, int from, int to, bool windowed) {
       }
     } else {
       // Only the colour and the pixel value differ within a tile row.
-      LayerPixel record{0,
-                        static_cast<std::uint16_t>(tile),
-                        static_cast<std::uint16_t>(cell - display_.palette_ram),
-                        static_cast<std::uint8_t>(palette),
-                        0,
-                        LayerPixel::kNoSprite,
-                        static_cast<std::uint8_t>(LayerPixel::kPresent | ((entry >> 14) & 3) << 2 |
-                                                  window_flag)};
+      LayerPixel record{
+          0,
+          static_cast<std::uint16_t>(tile),
+          static_cast<std::uint16_t>(cell - display_.palette_ram),
+          static_cast<std::uint8_t>(palette),
+          0,
+          LayerPixel::kNoSprite,
+          static_cast<std::uint8_t>(LayerPixel::kPresent | ((entry >> 14) & 3) << 2 | window_flag)};
       std::uint16_t* out = out_ + x;  // tile column `first`
       LayerPixel* records = plane + x;
       if (shown == 0xFF) {
@@ -556,12 +556,9 @@ void LinePass::screen(int layer, bool windowed) {
       unsigned shown = column_bits(first + lo - x, first + hi - x);
       if (cut_lo <= cut_hi) shown &= ~column_bits(first + cut_lo - x, first + cut_hi - x);
       if (zero_clear) shown &= nonzero_pixels(row);
-      LayerPixel record{0,
-                        static_cast<std::uint16_t>(tile),
-                        address,
-                        static_cast<std::uint8_t>(palette),
-                        0,
-                        LayerPixel::kNoSprite,
+      LayerPixel record{0,       static_cast<std::uint16_t>(tile),
+                        address, static_cast<std::uint8_t>(palette),
+                        0,       LayerPixel::kNoSprite,
                         flags};
       for (; shown != 0; shown &= shown - 1) {
         const int column = std::countr_zero(shown);

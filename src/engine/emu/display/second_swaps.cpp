@@ -118,8 +118,8 @@ bool Display::palette_inputs_changed(const std::uint8_t* video_ram) {
   }
   changed = changed || palette_swaps.size() != cache.from.size();
   for (std::size_t s = 0; !changed && s < palette_swaps.size(); ++s) {
-    changed = std::memcmp(palette_swaps[s].from.data(), cache.from[s].data(),
-                          sizeof cache.from[s]) != 0;
+    changed =
+        std::memcmp(palette_swaps[s].from.data(), cache.from[s].data(), sizeof cache.from[s]) != 0;
   }
   if (!changed) return false;
 
