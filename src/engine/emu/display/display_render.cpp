@@ -277,8 +277,9 @@ void LinePass::backdrop() {
   if (slot_ == nullptr) return;
   const LayerPixel record{c, 0, 0, palette, index, LayerPixel::kNoSprite, LayerPixel::kPresent};
   LayerPixel* row = slot_->row(kPlaneBackdrop, line_);
-  // A noted digest says the renderer wrote the line's records last, and it always fills the
-  // backdrop row with one record: holding that record already, the row needs no new fill.
+  // tamrok: a row already holding the record under a noted digest is not filled again.
+  // (A noted digest says the renderer wrote the line's records last, and it always fills the
+  // backdrop row with one record.)
   if (slot_->line_digests[static_cast<std::size_t>(line_)] != 0 && row[0] == record) return;
   // One record, then doubled: copies of whole runs are cheaper than 224 stores of its fields.
   row[0] = record;
@@ -290,9 +291,9 @@ void LinePass::backdrop() {
 }
 
 void LinePass::plain_range(int layer, int from, int to, bool windowed) {
-  // One loop per tile layout and per need of records, chosen once per range, not per tile. No
-  // host text is kept here: without cell pixels nothing before the host's sprites draws text, so
-  // the line's text records and mask are still at the defaults `begin_text_line` left.
+  // One loop per tile layout and per need of records, chosen once per range, not per tile.
+  // tamrok: no text reset here: without cell pixels no text precedes host sprites on the line.
+  // (The line's text records and mask are still at the defaults `begin_text_line` left.)
   const bool records = slot_ != nullptr;
   const auto run = [&]<std::uint8_t kMode>() {
     if (records) {
