@@ -262,6 +262,23 @@ TEST_F(DisplayCells, RecordReplacesTheTileWhileTheMapHoldsItsEntry) {
             (std::vector<int>{0, 1, 1, 1, 0}));
 }
 
+TEST_F(DisplayCells, ScreenTwoTilesOverTheTextClearItsRecordsAndMask) {
+  rig_.wsc().cell_pixels[static_cast<std::uint16_t>(rig_.map_address(1, 0, 0))] = cell_;
+  rig_.wsc().capture_layers(true, false);
+  rig_.ramp(2, 0x200);
+  rig_.solid_tile(271, 5);
+  rig_.map(2, 0, 0, DisplayRig::entry(271, 2));  // screen 2 over x 0-7
+  rig_.port(0x00) = 0x03;
+  rig_.render(0);
+  EXPECT_EQ(hex3(rig_.pixel(1, 0)), hex3(0x205)) << "screen 2 covers the text";
+  const auto& text = rig_.wsc().ui_text->pixels;
+  const auto& mask = rig_.wsc().text_mask;
+  for (int x = 1; x <= 3; ++x) {
+    EXPECT_EQ(text[static_cast<std::size_t>(x)].kind, emu::UiText::kNone) << "x " << x;
+    EXPECT_EQ(mask[static_cast<std::size_t>(x)], 0) << "x " << x;
+  }
+}
+
 TEST_F(DisplayCells, RecordOfAnotherEntryIsIgnored) {
   cell_.entry = DisplayRig::entry(271, 3);
   rig_.wsc().cell_pixels[static_cast<std::uint16_t>(rig_.map_address(1, 0, 0))] = cell_;

@@ -16,6 +16,7 @@ namespace {
 using emu::LayerPixel;
 
 constexpr int kWindowTile = 0x150;  // at or above the threshold below
+constexpr int kFontTile = 0x140;    // one of the game's font tiles
 constexpr std::uint16_t kThreshold = 0x100;
 
 class DisplayUnderlay : public testing::Test {
@@ -184,6 +185,8 @@ TEST(DisplayCaptureRecords, EqualAFreshCaptureWhateverComesAndGoes) {
     rig.solid_tile(1, 1);
     rig.solid_tile(5, 1);
     rig.solid_tile(kWindowTile, 1);
+    rig.solid_tile(kFontTile, 2);  // text ink where the host lays it
+    rig.gradient_tile(7, 4);       // with see-through pixels
     rig.fill_map(1, DisplayRig::entry(1, 0));
     rig.map(2, 0, 0, DisplayRig::entry(5, 2));
     rig.map(2, 1, 0, DisplayRig::entry(kWindowTile, 15));
@@ -222,6 +225,21 @@ TEST(DisplayCaptureRecords, EqualAFreshCaptureWhateverComesAndGoes) {
       {"screen 2 off", [](DisplayRig& r) { r.port(0x00) = 0x05; }},
       {"screens off", [](DisplayRig& r) { r.port(0x00) = 0x00; }},
       {"all on again", [](DisplayRig& r) { r.port(0x00) = 0x07; r.sprite(0, 1, 0x00, 3, 3); }},
+      {"host text a host sprite lays over screen 1", [](DisplayRig& r) {
+         r.wsc().host_sprites.push_back({40, 12, DisplayRig::entry(kFontTile, 0)}); }},
+      {"the host text goes", [](DisplayRig& r) { r.wsc().host_sprites.clear(); }},
+      {"another backdrop colour", [](DisplayRig& r) { r.port(0x01) = 0x05; }},
+      {"the backdrop colour changes in its palette", [](DisplayRig& r) { r.colour(0, 5, 0xABC); }},
+      {"screen 2 in its window", [](DisplayRig& r) {
+         r.port(0x00) = 0x27;
+         r.port(0x08) = 20;
+         r.port(0x09) = 0;
+         r.port(0x0A) = 200;
+         r.port(0x0B) = 100; }},
+      {"screen 1 scrolled, with see-through pixels", [](DisplayRig& r) {
+         r.fill_map(1, DisplayRig::entry(7, 0));
+         r.port(0x10) = 3; }},
+      {"screen 2 outside its window", [](DisplayRig& r) { r.port(0x00) = 0x37; }},
   };
   DisplayRig kept{kColour4Packed};
   DisplayRig fresh{kColour4Packed};
@@ -249,6 +267,7 @@ TEST(DisplayCaptureRecords, EqualAFreshCaptureWhateverComesAndGoes) {
       }
       EXPECT_EQ(a.line_ports, b.line_ports) << c.what;
       EXPECT_EQ(a.line_flags, b.line_flags) << c.what;
+      EXPECT_EQ(a.drawn_planes, b.drawn_planes) << c.what << ": slot " << slot;
       // The digest each line notes is that of the records it left, the underlay slot's too.
       for (int y = 0; y < emu::kScreenHeight; ++y) {
         ASSERT_EQ(a.line_digests[static_cast<std::size_t>(y)], emu::captured_line_digest(a, y))

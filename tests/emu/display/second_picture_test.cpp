@@ -266,6 +266,82 @@ TEST_F(SecondPicture, SwapInputsAreCheckedNotRecomputed) {
   EXPECT_TRUE(w().palette_inputs_changed(image)) << "forgotten";
 }
 
+// The assignment is checked on every line of the second picture, drawn live or on demand: after
+// each line it is the one a fresh computation makes from the same inputs, whichever of them
+// changed mid-frame (a palette, a swap's colours, the alternate copy past the 64 KiB wrap).
+TEST_F(SecondPicture, EachLinesAssignmentIsThatOfAFreshComputation) {
+  Colours base;
+  for (std::size_t i = 0; i < 16; ++i)
+    base[i] = static_cast<std::uint16_t>(0x321 + 0x010 * (i % 4));
+  Colours brighter;  // `base` a step up: the game's fade of it
+  for (std::size_t i = 0; i < 16; ++i) brighter[i] = static_cast<std::uint16_t>(base[i] + 0x111);
+  Colours other = base;
+  other[7] = 0x0F0;
+  const auto write_palette = [&](std::uint16_t at, const Colours& c) {
+    for (std::size_t i = 0; i < 16; ++i) {
+      w().write8(static_cast<std::uint16_t>(at + 2 * i), static_cast<std::uint8_t>(c[i]));
+      w().write8(static_cast<std::uint16_t>(at + 2 * i + 1), static_cast<std::uint8_t>(c[i] >> 8));
+    }
+  };
+  // The alternate copy of palette p lies at 0xFF00 + 32p: palettes 8-15 past the wrap, at 0.
+  constexpr std::uint16_t kAlternate = 0xFF00;
+  struct Change {
+    int line;
+    const char* what;
+    std::function<void()> change;
+    int palette;  // then shows swap `swap` at fade level `level`
+    int swap;
+    int level;
+  };
+  const std::vector<Change> changes = {
+      {20, "a palette becomes a swap's colours", [&] { write_palette(0xFE00 + 32 * 5, other); }, 5,
+       0, 0},
+      {40, "the alternate copy past the wrap holds a faded palette's colours",
+       [&] { write_palette(static_cast<std::uint16_t>(kAlternate + 32 * 12), base); }, 12, 1, 1},
+      {60, "a swap's colours become the faded palette's",
+       [&] { w().palette_swaps[1].from = brighter; }, 12, 1, 0},
+      {80, "another palette", [&] { write_palette(0xFE00 + 32 * 11, other); }, 11, 0, 0},
+      {100, "the faded palette takes another swap's colours",
+       [&] { write_palette(0xFE00 + 32 * 12, other); }, 12, 0, 0},
+  };
+  for (const bool live : {true, false}) {
+    const char* how = live ? "live" : "on demand";
+    for (const int p : {5, 11}) write_palette(static_cast<std::uint16_t>(0xFE00 + 32 * p), {});
+    write_palette(static_cast<std::uint16_t>(kAlternate + 32 * 12), {});
+    write_palette(0xFE00 + 32 * 12, brighter);
+    w().set_second(false);
+    w().set_second(true);
+    w().second_live = live ? 1 : 0;
+    w().palette_swaps = {Wsc::PaletteSwap{other, {}, 0}, Wsc::PaletteSwap{base, {}, 0}};
+    w().alt_palette_address = kAlternate;
+    w().forget_second_swaps();
+    const std::uint8_t* shadow = &w().second_ram[Wsc::kSecondShadow];
+    std::size_t next = 0;
+    for (int line = 0; line < emu::kScreenHeight; ++line) {
+      const Change* change = nullptr;
+      if (next < changes.size() && changes[next].line == line) change = &changes[next++];
+      if (change != nullptr) change->change();
+      rig_.render(line);
+      if (change != nullptr) {
+        const auto p = static_cast<std::size_t>(change->palette);
+        EXPECT_EQ(w().swap_of_palette[p], change->swap) << how << ": " << change->what;
+        EXPECT_EQ(w().palette_fades[p].level, change->level) << how << ": " << change->what;
+      }
+      const auto swaps = w().swap_of_palette;
+      const auto fades = w().palette_fades;
+      w().update_second_swaps(shadow);
+      for (std::size_t p = 0; p < 16; ++p) {
+        ASSERT_EQ(swaps[p], w().swap_of_palette[p])
+            << how << ", line " << line << ", palette " << p;
+        ASSERT_EQ(fades[p].kind, w().palette_fades[p].kind)
+            << how << ", line " << line << ", palette " << p;
+        ASSERT_EQ(fades[p].level, w().palette_fades[p].level)
+            << how << ", line " << line << ", palette " << p;
+      }
+    }
+  }
+}
+
 TEST_F(SecondPicture, SwappedPaletteShowsItsColoursFaded) {
   Colours to;
   to.fill(0x0A0);
@@ -556,6 +632,28 @@ TEST_F(SecondPicture, OnDemandPictureIsDrawnFromTheLastFinishedFrame) {
   EXPECT_TRUE(
       std::equal(live_sprites.begin(), live_sprites.end(), &w().second_ram[Wsc::kSecondSprites]))
       << "live second sprite snapshot restored";
+}
+
+// The host's screen-1 picture stands in for the replaced palette's line; screen 2's tiles of the
+// palettes it hides are not drawn over it, the others are.
+TEST_F(SecondPicture, ScreenOnePictureHidesTheNamedPalettesOfScreenTwo) {
+  rig_.solid_tile(2, 5);
+  rig_.ramp(3, 0x300);
+  rig_.ramp(4, 0x400);
+  rig_.map(2, 0, 0, DisplayRig::entry(2, 3));  // hidden over the picture
+  rig_.map(2, 1, 0, DisplayRig::entry(2, 4));  // drawn over it
+  rig_.port(0x00) = 0x03;
+  w().set_second(true);
+  w().palette_swaps = {Wsc::PaletteSwap{palette(1), palette(1), 0}};
+  w().screen1_swap = 0;
+  w().screen1_picture.assign(emu::kScreenPixels, 0x0AB);
+  w().screen2_hidden_palettes = 1 << 3;
+  rig_.render(0);
+  ASSERT_EQ(w().swap_of_palette[1], 0);
+  EXPECT_EQ(hex3(second_pixel(3, 0)), "0x0AB") << "screen 2's tile of a hidden palette";
+  EXPECT_EQ(hex3(second_pixel(11, 0)), "0x405") << "screen 2's tile of another palette";
+  EXPECT_EQ(hex3(second_pixel(20, 0)), "0x0AB") << "screen 2's see-through tile";
+  EXPECT_EQ(hex3(rig_.pixel(3, 0)), "0x305") << "the main picture draws every tile";
 }
 
 TEST_F(SecondPicture, ScenePictureStandsInForLines) {

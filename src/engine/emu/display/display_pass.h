@@ -9,6 +9,7 @@
 
 #include "emu/display/display.h"
 #include "emu/display/frame_layers.h"
+#include "emu/display/layer_digest.h"
 
 namespace tamrok::emu {
 
@@ -127,6 +128,10 @@ struct Display::PassCaches {
   std::array<std::uint8_t, kScreenWidth> touched;         // the x where sprite_state is set
   std::array<LayerPixel, kScreenWidth> sprite_record;
   std::array<std::uint8_t, kScreenWidth> floor_mask;  // second passes: screen 1 is floor
+  // The digest of a backdrop row of 224 `digest_backdrop` records, as lines start theirs.
+  bool backdrop_digest_held = false;
+  LayerPixel digest_backdrop;
+  LayerDigest backdrop_digest;
 };
 
 class LinePass {
@@ -179,12 +184,24 @@ class LinePass {
   }
   void reset_text(int x);
   // The row of `plane` on this line in the pass's capture slot (null without one), noted as
-  // drawn so that the next pass over the line empties it.
+  // drawn so that the next pass over the line empties it; emptied first if an earlier pass
+  // left records in it.
   LayerPixel* plane_row(int plane) {
     if (slot_ == nullptr) return nullptr;
     slot_->drawn_planes[static_cast<std::size_t>(line_)] |= static_cast<std::uint8_t>(1u << plane);
+    if ((stale_ >> plane & 1) != 0) empty_row(plane);
     return slot_->row(plane, line_);
   }
+  // For a caller about to write every record of `plane`'s row (hidden pixels as empty records):
+  // whether the row holds an earlier pass's records, which then need not be emptied first.
+  bool take_stale(int plane) {
+    const bool stale = (stale_ >> plane & 1) != 0;
+    stale_ &= static_cast<std::uint8_t>(~(1u << plane));
+    return stale;
+  }
+  void empty_row(int plane);
+  // The digest of the line's records in the pass's slot (`captured_line_digest`).
+  std::uint64_t line_digest();
 
   Display& display_;
   Display::PassCaches& caches_;
@@ -198,12 +215,16 @@ class LinePass {
   const bool colour_mode_;
   const bool four_bit_;
   const bool packed_four_bit_;
-  std::uint16_t* const keep_;          // the line of the pass's picture without screen 2, or null
-  FrameLayers* slot_;                  // the capture slot of this pass, or null
-  UiText::Pixel* text_ = nullptr;      // the line's host-text records (main pass), or null
+  std::uint16_t* const keep_;      // the line of the pass's picture without screen 2, or null
+  FrameLayers* slot_;              // the capture slot of this pass, or null
+  std::uint8_t stale_ = 0;         // planes whose rows still hold the records of an earlier pass
+  UiText::Pixel* text_ = nullptr;  // the line's host-text records (main pass), or null
   std::uint8_t* text_mask_ = nullptr;  // the line's text mask (main and underlay), or null
   Display::SecondLook look_;
   bool floor_ = false;  // the floor mask is kept
+  // Host text (a cell's glyph pixels) was drawn on this line by this pass: map tiles drawn later
+  // over it must clear its records and mask.
+  bool text_drawn_ = false;
   const std::uint16_t* colours_ = nullptr;
   const std::uint16_t* sprite_colours_ = nullptr;
   // Sprite pixels drawn on this line: how many x `caches_.touched` holds, and whether any lie

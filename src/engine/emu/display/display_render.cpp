@@ -109,12 +109,11 @@ LinePass::LinePass(Display& display, int line, std::uint16_t* picture, const std
 void LinePass::run() {
   if (slot_ != nullptr) {
     // tamrok: only the planes the line drew last time hold records to empty (the result is the
-    // line emptied whole); the backdrop is filled whole below.
+    // line emptied whole), each when the pass first draws into it or else at its end, and a row
+    // the pass writes whole (empty records included) is not emptied first; the backdrop is
+    // filled whole below.
     std::uint8_t& drawn = slot_->drawn_planes[static_cast<std::size_t>(line_)];
-    for (int plane = kPlaneScreen1; plane < kLayerPlanes; ++plane) {
-      if ((drawn >> plane & 1) == 0) continue;
-      std::memcpy(slot_->row(plane, line_), kEmptyLayerRow.data(), sizeof kEmptyLayerRow);
-    }
+    stale_ = static_cast<std::uint8_t>(drawn & ~(1u << kPlaneBackdrop));
     drawn = 1u << kPlaneBackdrop;
     std::copy_n(ports_, FrameLayers::kLinePortCount,
                 slot_->line_ports[static_cast<std::size_t>(line_)].begin());
@@ -135,6 +134,7 @@ void LinePass::run() {
   if (ports_[0x00] & kShowScreen1) {
     if (look_.replaced_palette >= 0 && look_.replacement_line != nullptr) {
       // The host's prerendered screen 1 stands in for the palette's tiles on the whole line.
+      take_stale(kPlaneScreen1);  // every record is written
       LayerPixel* plane = plane_row(kPlaneScreen1);
       for (int x = 0; x < kScreenWidth; ++x) {
         const std::uint16_t c = Display::faded(look_.replacement_line[x], look_.replacement_fade);
@@ -162,13 +162,33 @@ void LinePass::run() {
   if (ports_[0x00] & kShowScreen2) screen(1, (ports_[0x00] & kScreen2WindowOn) != 0);
   if (sprites_on) merge_sprites(true);
   host_sprites();
+  for (int plane = kPlaneScreen1; stale_ != 0 && plane < kLayerPlanes; ++plane) {
+    if ((stale_ >> plane & 1) != 0) empty_row(plane);
+  }
   if (second_) display_.second_scene_line(line_, out_, slot_);
   if (slot_ != nullptr) {
     // The main picture's digest is read by the scene's description each step: taken now, the
     // line's records are still in the cache. The second picture's slots are not described.
-    slot_->line_digests[static_cast<std::size_t>(line_)] =
-        second_ ? 0 : captured_line_digest(*slot_, line_);
+    slot_->line_digests[static_cast<std::size_t>(line_)] = second_ ? 0 : line_digest();
   }
+}
+
+std::uint64_t LinePass::line_digest() {
+  // The backdrop row is 224 copies of one record (`backdrop` fills it whole, or finds it so): its
+  // part of the digest is taken once for as many lines as share the record.
+  const LayerPixel* backdrop = slot_->row(kPlaneBackdrop, line_);
+  if (!caches_.backdrop_digest_held || !(caches_.digest_backdrop == backdrop[0])) {
+    caches_.backdrop_digest = LayerDigest{};
+    caches_.backdrop_digest.bytes(backdrop, sizeof(LayerPixel) * kScreenWidth);
+    caches_.digest_backdrop = backdrop[0];
+    caches_.backdrop_digest_held = true;
+  }
+  return captured_line_digest(*slot_, line_, caches_.backdrop_digest);
+}
+
+void LinePass::empty_row(int plane) {
+  std::memcpy(slot_->row(plane, line_), kEmptyLayerRow.data(), sizeof kEmptyLayerRow);
+  stale_ &= static_cast<std::uint8_t>(~(1u << plane));
 }
 
 void LinePass::begin_text_line() {
@@ -298,15 +318,28 @@ void LinePass::backdrop() {
     c = mono_shade(ports_, index);
   }
   std::fill_n(out_, kScreenWidth, c);
-  if (slot_ != nullptr) {
-    std::fill_n(slot_->row(kPlaneBackdrop, line_), kScreenWidth,
-                LayerPixel{c, 0, 0, palette, index, LayerPixel::kNoSprite, LayerPixel::kPresent});
+  if (slot_ == nullptr) return;
+  const LayerPixel record{c, 0, 0, palette, index, LayerPixel::kNoSprite, LayerPixel::kPresent};
+  LayerPixel* row = slot_->row(kPlaneBackdrop, line_);
+  // tamrok: a row already holding the record under a noted digest is not filled again.
+  // (A noted digest says the renderer wrote the line's records last, and it always fills the
+  // backdrop row with one record.)
+  if (slot_->line_digests[static_cast<std::size_t>(line_)] != 0 && row[0] == record) return;
+  // One record, then doubled: copies of whole runs are cheaper than 224 stores of its fields.
+  row[0] = record;
+  for (int done = 1; done < kScreenWidth;) {
+    const int n = std::min(done, kScreenWidth - done);
+    std::memcpy(static_cast<void*>(row + done), row, static_cast<std::size_t>(n) * sizeof record);
+    done += n;
   }
 }
 
 void LinePass::plain_range(int layer, int from, int to, bool windowed) {
   // One loop per tile layout and per need of records, chosen once per range, not per tile.
-  const bool records = slot_ != nullptr || text_mask_ != nullptr;
+  // tamrok: no text reset here unless this pass drew a cell's text on the line already (screen 1's
+  // text beneath screen 2's tiles); otherwise the line's text records and mask are still at the
+  // defaults `begin_text_line` left, and only host sprites, drawn last, add text.
+  const bool records = slot_ != nullptr;
   const auto run = [&]<std::uint8_t kMode>() {
     if (records) {
       plain_range_in<kMode, true>(layer, from, to, windowed);
@@ -341,7 +374,15 @@ void LinePass::plain_range_in(int layer, int from, int to, bool windowed) {
   const int map_y = (line_ + ports_[0x11 + 2 * layer]) & 255;
   const int cell_row = map_y & 7;
   const std::uint8_t* map_row = display_.palette_ram + base + (map_y >> 3) * 64;
-  LayerPixel* plane = plane_row(layer == 0 ? kPlaneScreen1 : kPlaneScreen2);
+  const int plane_index = layer == 0 ? kPlaneScreen1 : kPlaneScreen2;
+  // A range over the whole line writes every record of a row that holds an earlier pass's:
+  // the pixels it hides as empty records.
+  bool fill_hidden = false;
+  LayerPixel* plane = nullptr;
+  if constexpr (kRecords) {
+    fill_hidden = from == 0 && to == kScreenWidth - 1 && take_stale(plane_index);
+    plane = plane_row(plane_index);
+  }
   const std::uint8_t window_flag = windowed ? LayerPixel::kWindowed : 0;
   const bool floor = floor_ && layer == 0;
 
@@ -364,9 +405,18 @@ void LinePass::plain_range_in(int layer, int from, int to, bool windowed) {
     std::uint64_t row = decode_row(display_.palette_ram, kMode, tile, row_index, packed);
     if (entry & 0x4000) row = mirrored(row);
 
-    unsigned shown = column_bits(first, first + last - x);
+    const unsigned covered = column_bits(first, first + last - x);
+    unsigned shown = covered;
     if ((kMode & kModeFourBit) || (palette & 4)) shown &= nonzero_pixels(row);
     const std::uint16_t* palette_colours = colours_ + palette * 16;
+    if (text_drawn_ && text_mask_ != nullptr) {
+      // A map tile is never text: it covers any drawn beneath.
+      for (unsigned bits = shown; bits != 0; bits &= bits - 1) {
+        const int px = x + std::countr_zero(bits) - first;
+        text_mask_[px] = 0;
+        reset_text(px);
+      }
+    }
     if (floor) {
       // Colour 1 of the floor palette is floor; every other pixel drawn is not.
       const bool floor_palette = palette == look_.floor_palette;
@@ -387,26 +437,39 @@ void LinePass::plain_range_in(int layer, int from, int to, bool windowed) {
         }
       }
     } else {
-      // A map tile is never host text: its pixels clear the text records beneath them.
-      const std::uint16_t address = static_cast<std::uint16_t>(cell - display_.palette_ram);
-      const std::uint8_t flags =
-          static_cast<std::uint8_t>(LayerPixel::kPresent | ((entry >> 14) & 3) << 2 | window_flag);
-      for (; shown != 0; shown &= shown - 1) {
-        const int k = std::countr_zero(shown);
-        const int px = x + k - first;
-        const int value = row_pixel(row, k);
-        const std::uint16_t c = palette_colours[value];
-        out_[px] = c;
-        if (text_mask_ != nullptr) text_mask_[px] = 0;
-        reset_text(px);
-        if (plane != nullptr) {
-          plane[px] = LayerPixel{c,
-                                 static_cast<std::uint16_t>(tile),
-                                 address,
-                                 static_cast<std::uint8_t>(palette),
-                                 static_cast<std::uint8_t>(value),
-                                 LayerPixel::kNoSprite,
-                                 flags};
+      // Only the colour and the pixel value differ within a tile row.
+      LayerPixel record{
+          0,
+          static_cast<std::uint16_t>(tile),
+          static_cast<std::uint16_t>(cell - display_.palette_ram),
+          static_cast<std::uint8_t>(palette),
+          0,
+          LayerPixel::kNoSprite,
+          static_cast<std::uint8_t>(LayerPixel::kPresent | ((entry >> 14) & 3) << 2 | window_flag)};
+      std::uint16_t* out = out_ + x;  // tile column `first`
+      LayerPixel* records = plane + x;
+      if (shown == 0xFF) {
+        for (int k = 0; k < 8; ++k) {
+          const int value = row_pixel(row, k);
+          const std::uint16_t c = palette_colours[value];
+          out[k] = c;
+          record.colour = c;
+          record.pixel = static_cast<std::uint8_t>(value);
+          records[k] = record;
+        }
+      } else {
+        for (unsigned bits = fill_hidden ? covered : shown; bits != 0; bits &= bits - 1) {
+          const int k = std::countr_zero(bits);
+          if ((shown >> k & 1) == 0) {
+            records[k - first] = LayerPixel{};
+            continue;
+          }
+          const int value = row_pixel(row, k);
+          const std::uint16_t c = palette_colours[value];
+          out[k - first] = c;
+          record.colour = c;
+          record.pixel = static_cast<std::uint8_t>(value);
+          records[k - first] = record;
         }
       }
     }
@@ -449,7 +512,7 @@ void LinePass::screen(int layer, bool windowed) {
   const int x1 = ports_[0x0A];
   const bool draw_outside = (ports_[0x00] & kScreen2WindowOutside) != 0;
 
-  LayerPixel* plane = plane_row(layer == 0 ? kPlaneScreen1 : kPlaneScreen2);
+  const int plane_index = layer == 0 ? kPlaneScreen1 : kPlaneScreen2;
   const bool note = main_ && display_.underlay_skip_palettes != 0;
   const bool any_cells = !display_.cell_pixels.empty();
   const std::vector<std::uint32_t>& under_table = display_.scene_underlay[second_ ? 1 : 0];
@@ -464,8 +527,10 @@ void LinePass::screen(int layer, bool windowed) {
   if (!note && !any_cells && !underlay_ && !hide_over_replacement) {
     // The common case: only map tiles (and the floor mask of second passes).
     plain_window(layer, 0, kScreenWidth - 1, windowed);
+    plane_row(plane_index);  // noted as drawn (and emptied) also where the window hid it all
     return;
   }
+  LayerPixel* plane = plane_row(plane_index);
 
   const auto tile_of = [&](std::uint16_t e) {
     return (e & 0x1FF) + ((colour_mode_ && (e & 0x2000)) ? 512 : 0);
@@ -566,6 +631,42 @@ void LinePass::screen(int layer, bool windowed) {
     const std::uint8_t flags = static_cast<std::uint8_t>(
         LayerPixel::kPresent | (cell != nullptr ? LayerPixel::kHostDrawn : 0) |
         ((entry >> 14) & 3) << 2 | window_flag);
+    if (cell == nullptr) {
+      // A map tile alone: the columns it shows are known before any pixel is looked at.
+      if (hide_over_replacement && ((look_.screen2_hidden >> palette) & 1) != 0) {
+        x += span;
+        continue;
+      }
+      unsigned shown = column_bits(first + lo - x, first + hi - x);
+      if (cut_lo <= cut_hi) shown &= ~column_bits(first + cut_lo - x, first + cut_hi - x);
+      if (zero_clear) shown &= nonzero_pixels(row);
+      LayerPixel record{0,       static_cast<std::uint16_t>(tile),
+                        address, static_cast<std::uint8_t>(palette),
+                        0,       LayerPixel::kNoSprite,
+                        flags};
+      for (; shown != 0; shown &= shown - 1) {
+        const int column = std::countr_zero(shown);
+        const int px = x + column - first;
+        const int value = row_pixel(row, column);
+        if (text_mask_ != nullptr) {
+          text_mask_[px] = 0;  // a map tile is never text: it covers any drawn beneath
+          reset_text(px);
+        }
+        const std::uint16_t c = palette_colours[value];
+        out_[px] = c;
+        if (floor) {
+          caches_.floor_mask[static_cast<std::size_t>(px)] =
+              (value == 1 && palette == look_.floor_palette) ? 0 : 1;
+        }
+        if (plane != nullptr) {
+          record.colour = c;
+          record.pixel = static_cast<std::uint8_t>(value);
+          plane[px] = record;
+        }
+      }
+      x += span;
+      continue;
+    }
     for (int px = lo; px <= hi; ++px) {
       if (px >= cut_lo && px <= cut_hi) continue;
       const int column = first + px - x;
@@ -585,6 +686,7 @@ void LinePass::screen(int layer, bool windowed) {
         const bool text = cell != nullptr && (value == 1 || value == 2) &&
                           (ink != 0 || cell->marks[static_cast<std::size_t>(i)] != 0);
         text_mask_[px] = text ? 1 : 0;
+        text_drawn_ = text_drawn_ || text;
         if (text_ != nullptr) {
           reset_text(px);
           UiText::Pixel& record = text_[px];

@@ -65,6 +65,19 @@ inline std::uint64_t captured_line_digest(const FrameLayers& layers, int line) {
   return d.value() | 1;
 }
 
+// The same for a line whose backdrop is drawn, given `after_backdrop`: the digest of its backdrop
+// row alone. The backdrop row comes first and the digest starts afresh with each line, so lines
+// of one backdrop record share that part.
+inline std::uint64_t captured_line_digest(const FrameLayers& layers, int line,
+                                          LayerDigest after_backdrop) {
+  const unsigned drawn = layers.drawn_planes[static_cast<std::size_t>(line)];
+  for (int plane = kPlaneBackdrop + 1; plane < kLayerPlanes; ++plane) {
+    if ((drawn >> plane & 1) != 0)
+      after_backdrop.bytes(layers.row(plane, line), sizeof(LayerPixel) * kScreenWidth);
+  }
+  return after_backdrop.value() | 1;
+}
+
 // Line `line`'s digest: the one the renderer noted, else made from the records.
 inline std::uint64_t line_digest(const FrameLayers& layers, int line) {
   const std::uint64_t noted = layers.line_digests[static_cast<std::size_t>(line)];

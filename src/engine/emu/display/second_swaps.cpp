@@ -18,10 +18,21 @@ namespace {
 
 using Colours = std::array<std::uint16_t, 16>;
 
-// 512 bytes of RAM from `address` on, wrapping at 64 KiB.
+// 512 bytes of RAM from `address` on, wrapping at 64 KiB: copied, and compared in place.
+std::size_t before_wrap(std::uint16_t address) {
+  return std::min<std::size_t>(512, std::size_t{0x10000} - address);
+}
 void copy_wrapped(const std::uint8_t* video_ram, std::uint16_t address,
                   std::array<std::uint8_t, 512>& out) {
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = video_ram[(address + i) & 0xFFFF];
+  const std::size_t head = before_wrap(address);
+  std::memcpy(out.data(), video_ram + address, head);
+  std::memcpy(out.data() + head, video_ram, out.size() - head);
+}
+bool same_wrapped(const std::uint8_t* video_ram, std::uint16_t address,
+                  const std::array<std::uint8_t, 512>& held) {
+  const std::size_t head = before_wrap(address);
+  return std::memcmp(video_ram + address, held.data(), head) == 0 &&
+         std::memcmp(video_ram, held.data() + head, held.size() - head) == 0;
 }
 
 Colours palette_at(const std::uint8_t* video_ram, std::uint32_t address) {
@@ -101,14 +112,14 @@ bool Display::palette_inputs_changed(const std::uint8_t* video_ram) {
   bool changed = !cache.valid;
   changed = changed || std::memcmp(video_ram + kPaletteRam, cache.palettes.data(), 512) != 0;
   changed = changed || alt_palette_address != cache.alt_address;
+  // Checked on every line of the second picture: compared where they lie, nothing copied.
   if (!changed && alt_palette_address != 0) {
-    std::array<std::uint8_t, 512> alternate;
-    copy_wrapped(video_ram, alt_palette_address, alternate);
-    changed = alternate != cache.alternate;
+    changed = !same_wrapped(video_ram, alt_palette_address, cache.alternate);
   }
   changed = changed || palette_swaps.size() != cache.from.size();
   for (std::size_t s = 0; !changed && s < palette_swaps.size(); ++s) {
-    changed = palette_swaps[s].from != cache.from[s];
+    changed =
+        std::memcmp(palette_swaps[s].from.data(), cache.from[s].data(), sizeof cache.from[s]) != 0;
   }
   if (!changed) return false;
 
