@@ -53,6 +53,15 @@ class SecondPicture : public ::testing::Test {
           static_cast<std::uint8_t>(c[static_cast<std::size_t>(i)] >> 8);
     }
   }
+  // Swaps to one ramp for palettes 2 and 13 (sprites too) and 10 (screens only).
+  void swap_three_palettes() {
+    Colours to;
+    for (int i = 0; i < 16; ++i) {
+      to[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(0x9C3 - 0x101 * i);
+    }
+    w().palette_swaps = {Wsc::PaletteSwap{palette(2), to, 1}, Wsc::PaletteSwap{palette(10), to, 0},
+                         Wsc::PaletteSwap{palette(13), to, 1}};
+  }
   void assign(const std::uint8_t* image) {
     if (w().palette_inputs_changed(image)) w().update_second_swaps(image);
   }
@@ -377,12 +386,7 @@ TEST_F(SecondPicture, PassColoursMatchTheColourLookup) {
   const TilePixels sprite_rows = rig_.gradient_tile(2, 15, 1);
   for (int s = 0; s < 8; ++s) rig_.sprite(s, 2, s << 1, 0, 8 * s);
   rig_.port(0x00) = 0x04;  // sprites over the backdrop
-  Colours to;
-  for (int i = 0; i < 16; ++i) {
-    to[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(0x9C3 - 0x101 * i);
-  }
-  w().palette_swaps = {Wsc::PaletteSwap{palette(2), to, 1}, Wsc::PaletteSwap{palette(10), to, 0},
-                       Wsc::PaletteSwap{palette(13), to, 1}};
+  swap_three_palettes();
   w().set_second(true);
   rig_.render_all();
   // The game darkens palette 13 by 3: its swap follows.
@@ -440,12 +444,7 @@ TEST_F(SecondPicture, PassColoursFollowEveryChangeBetweenLines) {
     }
   }
   rig_.port(0x00) = 0x05;
-  Colours to;
-  for (int i = 0; i < 16; ++i) {
-    to[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(0x9C3 - 0x101 * i);
-  }
-  w().palette_swaps = {Wsc::PaletteSwap{palette(2), to, 1}, Wsc::PaletteSwap{palette(10), to, 0},
-                       Wsc::PaletteSwap{palette(13), to, 1}};
+  swap_three_palettes();
   w().set_second(true);
 
   struct Change {

@@ -42,6 +42,21 @@ struct DescribeWorld : SceneWorld {
     if (!one_colour) put(kPlaneScreen2, 223, 143, 0x001, 0x100, 0);
   }
   void formation(int x, int y, int palette = 4) { put(kPlaneScreen2, x, y, 0x999, 0x300, palette); }
+  // A character of tiles 0x28-0x2B drawn by its upper half at (40, 50): its lower tile 0x2B has
+  // ink on its row 3.
+  void character_by_upper_half() {
+    wsc->sprite_count = 2;
+    wsc->sprite_groups[0] = {0, 0x28, 1};
+    for (int k = 0; k < 2; ++k) {
+      std::uint8_t* e = &wsc->sprite_snapshot[4 * static_cast<std::size_t>(k)];
+      e[0] = static_cast<std::uint8_t>(0x28 + k);
+      e[2] = 50;
+      e[3] = static_cast<std::uint8_t>(40 + 8 * k);
+      put(kPlaneSpritesAbove, 40 + 8 * k, 50, 0x777, static_cast<std::uint16_t>(0x28 + k), 8).x =
+          static_cast<std::int16_t>(40 + 8 * k);
+    }
+    wsc->ram[0x4000 + 32 * 0x2B + 4 * 3] = 0x10;
+  }
   void recognised_field() {
     field(kMap);
     wsc->ram[0xD519] = 1;
@@ -498,18 +513,7 @@ TEST(SceneDescribe, KeepsTheLastContentOnlyWhileEveryInputItReadsIsUnchanged) {
     water.enabled = true;
     water.mask.fill(0x00F0);
     w.observer.light_tags.waters[3] = {water};
-    // A character drawn by its upper half at (40, 50), tiles 0x28-0x2B.
-    w.wsc->sprite_count = 2;
-    w.wsc->sprite_groups[0] = {0, 0x28, 1};
-    for (int k = 0; k < 2; ++k) {
-      std::uint8_t* e = &w.wsc->sprite_snapshot[4 * static_cast<std::size_t>(k)];
-      e[0] = static_cast<std::uint8_t>(0x28 + k);
-      e[2] = 50;
-      e[3] = static_cast<std::uint8_t>(40 + 8 * k);
-      w.put(kPlaneSpritesAbove, 40 + 8 * k, 50, 0x777, static_cast<std::uint16_t>(0x28 + k), 8).x =
-          static_cast<std::int16_t>(40 + 8 * k);
-    }
-    w.wsc->ram[0x4000 + 32 * 0x2B + 4 * 3] = 0x10;
+    w.character_by_upper_half();
   };
   struct Case {
     std::string what;
@@ -632,18 +636,7 @@ TEST(SceneDescribe, ADecisionLeavesTheContentToItsReaderWhoGetsWhatADescriptionM
   flame.enabled = true;
   w.observer.light_tags.lights[3] = {flame};
   lazy.light_tags = w.observer.light_tags;
-  // A character of tiles 0x28-0x2B drawn by its upper half at (40, 50).
-  w.wsc->sprite_count = 2;
-  w.wsc->sprite_groups[0] = {0, 0x28, 1};
-  for (int k = 0; k < 2; ++k) {
-    std::uint8_t* e = &w.wsc->sprite_snapshot[4 * static_cast<std::size_t>(k)];
-    e[0] = static_cast<std::uint8_t>(0x28 + k);
-    e[2] = 50;
-    e[3] = static_cast<std::uint8_t>(40 + 8 * k);
-    w.put(kPlaneSpritesAbove, 40 + 8 * k, 50, 0x777, static_cast<std::uint16_t>(0x28 + k), 8).x =
-        static_cast<std::int16_t>(40 + 8 * k);
-  }
-  w.wsc->ram[0x4000 + 32 * 0x2B + 4 * 3] = 0x10;
+  w.character_by_upper_half();
   const auto battle_frame = [](DescribeWorld& d) {
     d.terrain();
     d.wsc->layers[0]->planes[kPlaneSpritesAbove].fill({});
