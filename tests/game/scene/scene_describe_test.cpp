@@ -26,6 +26,16 @@ using test::SceneWorld;
 
 constexpr int kMap = 17;
 
+// A flickering flame of half strength on `metatile`.
+LightTag flame_on(int metatile) {
+  LightTag flame;
+  flame.metatile = metatile;
+  flame.type = "flame";
+  flame.intensity = 0.5f;
+  flame.enabled = true;
+  return flame;
+}
+
 struct DescribeWorld : SceneWorld {
   SceneObserver observer;
   DescribeWorld() { observer.install(*wsc); }
@@ -577,12 +587,7 @@ TEST(SceneDescribe, KeepsTheLastContentOnlyWhileEveryInputItReadsIsUnchanged) {
   }
   frame.cell(32, 32, 1, 0, std::uint16_t{0xF80});
   w.wsc->layers[0] = std::move(frame.layers);
-  LightTag flame;
-  flame.metatile = 1;
-  flame.type = "flame";
-  flame.intensity = 0.5f;
-  flame.enabled = true;
-  w.observer.light_tags.lights[3] = {flame};
+  w.observer.light_tags.lights[3] = {flame_on(1)};
   const std::vector<PointLight> first = w.describe().lights;
   ASSERT_FALSE(first.empty());
   const std::uint64_t revision = w.observer.content_revision();
@@ -629,12 +634,7 @@ TEST(SceneDescribe, ADecisionLeavesTheContentToItsReaderWhoGetsWhatADescriptionM
   water.enabled = true;
   water.mask.fill(0xFFFF);
   w.observer.light_tags.waters[3] = {water};
-  LightTag flame;
-  flame.metatile = 2;
-  flame.type = "flame";
-  flame.intensity = 0.5f;
-  flame.enabled = true;
-  w.observer.light_tags.lights[3] = {flame};
+  w.observer.light_tags.lights[3] = {flame_on(2)};
   lazy.light_tags = w.observer.light_tags;
   w.character_by_upper_half();
   const auto battle_frame = [](DescribeWorld& d) {
