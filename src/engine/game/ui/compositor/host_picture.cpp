@@ -437,6 +437,7 @@ Picture HostPicture::picture_impl(Wsc& wsc, ColorMode mode, bool gb, bool letter
   const Sinks saved(wsc);
   if (current != kNone && wsc.second_ram != nullptr) {
     if (defer_second && !gb) {
+      // tamrok: composed only if the second picture is asked for in this frame (`defer_second`).
       deferred_second_ = {true, wsc.frame_counter, r ^ 1, current};
     } else {
       retain(wsc, mode, r ^ 1, current, record);
