@@ -1,7 +1,8 @@
 // The line renderer and picture output: a whole picture (`render_line` × 144) with both screens,
 // the screen-2 window and 128 sprites over random tiles (the worst case: no tile repeats), in
 // the game's mode (4 bits packed) and in the 2-bit planar mode; the same with layer capture,
-// alone and with an active underlay; a test cartridge's scene; and `framebuffer_rgb`.
+// alone and with an active underlay; a test cartridge's scene; `framebuffer_rgb`; and the
+// emptying of a host-text record (`UiText::clear`, several times a step at the Enhanced level).
 
 #include <benchmark/benchmark.h>
 
@@ -127,6 +128,17 @@ void BM_FramebufferRgbCorrected(benchmark::State& state) {
   framebuffer_rgb(state, tamrok::emu::kColorCorrected);
 }
 
+void BM_UiTextClear(benchmark::State& state) {
+  tamrok::emu::UiText text;
+  for (auto _ : state) {
+    text.pixels[1000].kind = tamrok::emu::UiText::kInk;  // something to empty each time
+    text.clear();
+    benchmark::DoNotOptimize(text.pixels.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_RenderPicturePacked4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderPicturePlanar2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderPictureCapture)->Unit(benchmark::kMicrosecond);
@@ -134,5 +146,6 @@ BENCHMARK(BM_RenderPictureCaptureUnderlay)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderCartridgeScene)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FramebufferRgbPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FramebufferRgbCorrected)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UiTextClear)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -103,5 +103,23 @@ TEST(CompositorPicture, OtherLevelsShowTheHandheldsOwnPictureWithoutRecords) {
   EXPECT_EQ(rig.host->mask()[8 * 224 + 16], 0);
 }
 
+// Records emptied at another level come back with the Enhanced level, though the picture is
+// still the one held through the game's redraw.
+TEST(CompositorPicture, HeldRecordsReturnWithTheEnhancedLevel) {
+  AdapterRig rig;
+  std::vector<std::uint32_t> picture;
+  rig.host->picture(0, picture);
+  game::Machine m = game::Machine::of(*rig.wsc);
+  game::Session::of(*rig.wsc).registry.emit(game::hooks::Event::inventory_tab, m, {1, 0, 0});
+  rig.enhanced = false;
+  rig.host->picture(0, picture);
+  ASSERT_TRUE(rig.host->fill().windows.empty());
+  rig.enhanced = true;
+  rig.host->picture(0, picture);
+  EXPECT_TRUE(rig.host->held());
+  EXPECT_EQ(rig.host->fill().windows.size(), 1u);
+  EXPECT_EQ(rig.host->mask()[8 * 224 + 16], 255);
+}
+
 }  // namespace
 }  // namespace tamrok::test

@@ -195,11 +195,24 @@ TEST(DisplayRecords, ClearRestoresDefaultsAndKeepsBarPixels) {
   text.bars.pixels[8] = {1, 2, 3, true};
   text.corners.emplace_back();
   text.touched = true;
+  // Pixels of the first row, the next, the middle and the last are emptied alike.
+  constexpr std::size_t kSpread[] = {224, 20000, 32255};
+  for (const std::size_t at : kSpread) {
+    text.pixels[at] = {1, 2, 3, false, 4, 5, true};
+    text.bars.pixels[at] = {1, 2, 3, true};
+  }
   text.clear();
   EXPECT_EQ(text.pixels[5], emu::UiText::Pixel{});
   EXPECT_TRUE(text.bars.rects.empty());
   EXPECT_EQ(text.bars.pixels.size(), 32256u);
   EXPECT_EQ(text.bars.pixels[8].bar, 0u);
+  for (const std::size_t at : kSpread) {
+    SCOPED_TRACE(at);
+    EXPECT_EQ(text.pixels[at], emu::UiText::Pixel{});
+    EXPECT_EQ(text.bars.pixels[at].bar, 0u);
+    EXPECT_FALSE(text.bars.pixels[at].shadow);
+  }
+  EXPECT_EQ(text.pixels.size(), 32256u);
   EXPECT_TRUE(text.corners.empty());
   EXPECT_FALSE(text.touched);
 }
@@ -218,6 +231,25 @@ TEST(DisplayRecords, CopiesAreIndependentAndSelfAssignmentKeepsTheRecord) {
   text = same;
   EXPECT_EQ(text.pixels[3].kind, 2);
   EXPECT_EQ(text.bars.rects.size(), 1u);
+
+  // Assignment carries the bar plane whichever side has bars: onto a bar-less record, and back
+  // from one, which leaves the plane at its defaults.
+  emu::UiText barred;
+  barred.bars.rects.push_back({0, 0, 4, 1, 0.5f});
+  barred.bars.pixels[2] = {1, 0x123456, 0x123456, false};
+  emu::UiText plain;
+  const struct {
+    const char* name;
+    const emu::UiText& from;
+    std::uint32_t bar;
+  } kAssignments[] = {{"a record with a bar", barred, 1u}, {"a record without", plain, 0u}};
+  emu::UiText target;
+  for (const auto& c : kAssignments) {
+    SCOPED_TRACE(c.name);
+    target = c.from;
+    EXPECT_EQ(target.bars.pixels[2].bar, c.bar);
+    EXPECT_EQ(target.bars.rects.size(), c.from.bars.rects.size());
+  }
 
   emu::UiFill fill;
   EXPECT_EQ(fill.owner.size(), 32256u);

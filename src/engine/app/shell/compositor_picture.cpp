@@ -13,6 +13,10 @@ CompositorPicture::CompositorPicture(emu::Wsc& machine, game::HostPicture::Scree
   // The wipe as the machine being composed runs it (the presented machine's is the frame step's).
   host_.entry_wipe = [](emu::Wsc& wsc) { return game::battle_entry_wipe(wsc); };
   host_.install(machine, screens);
+  // The second picture is asked for only while the Game Boy level is shown or blended from.
+  host_.defer_second = true;
+  // Only the compositor writes the records kept here (the menu passes read them).
+  host_.private_sinks = true;
 }
 
 void CompositorPicture::step() { host_.frame(machine_); }
@@ -23,6 +27,7 @@ void CompositorPicture::picture(int layer, std::vector<std::uint32_t>& out) {
     // The handheld's own picture; no host records stand over it.
     if (!gb && !records_clear_) {
       game::clear_records(mask_, fill_, text_);
+      host_.sinks_changed();
       records_clear_ = true;
     }
     if (gb) machine_.refresh_second();  // drawn on demand while no level shows it
@@ -36,8 +41,8 @@ void CompositorPicture::picture(int layer, std::vector<std::uint32_t>& out) {
     record_.fill(false);
   }
   // The main picture's records are this frame's: the sinks take them while it is composed and
-  // are detached again before the second picture is asked for.
-  if (!gb) game::clear_records(mask_, fill_, text_);
+  // are detached again before the second picture is asked for. The compositor fills them whole
+  // on every way out (a copy of a row's records, or emptied), so they are not emptied first.
   machine_.host_mask = gb ? nullptr : mask_.data();
   machine_.host_fill = gb ? nullptr : &fill_;
   machine_.host_text = gb ? nullptr : &text_;
@@ -50,6 +55,7 @@ void CompositorPicture::picture(int layer, std::vector<std::uint32_t>& out) {
 void CompositorPicture::forget() {
   record_frame_ = ~std::uint64_t{0};
   record_.fill(false);
+  host_.drop_deferred_second();
 }
 
 bool CompositorPicture::held() const {

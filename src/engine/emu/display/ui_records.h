@@ -29,7 +29,16 @@ struct UiBars {
     bool shadow = false;       // this pixel is the bar's one-pixel drop shadow
   };
 
+  UiBars() = default;
+  UiBars(const UiBars&) = default;
+  UiBars(UiBars&&) = default;
+  UiBars& operator=(UiBars&&) = default;
+  // A copy; the pixel plane is left alone while neither side has a bar (both hold defaults).
+  UiBars& operator=(const UiBars& other);
+
   std::vector<Rect> rects;
+  // A pixel is set only together with its bar's rect: while `rects` is empty every pixel is the
+  // default, which spares emptying and copying the plane on the many frames without bars.
   std::vector<Pixel> pixels;
 };
 

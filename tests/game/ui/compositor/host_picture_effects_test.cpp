@@ -66,6 +66,25 @@ TEST(HostPictureFade, ScalesThePictureAndEveryLayerColourByBrightness) {
   EXPECT_EQ(rig.host.fade_reference(), 0);
 }
 
+// A held picture fades from its row's records on every picture: with private sinks, the records
+// the last fade dimmed there are copied afresh, not dimmed again.
+TEST(HostPictureFade, HeldPictureDimsTheRowsRecordsOncePerPicture) {
+  CompositorRig rig;
+  rig.host.private_sinks = true;
+  rig.inventory().is_up = true;
+  rig.picture();
+  rig.emit(Event::inventory_tab, 1);  // the game redraws: the picture is held
+  rig.emit(Event::frame_wait, 3);
+  ASSERT_EQ(rig.host.fade_reference(), 15);
+  rig.palette_level(7);
+  for (const int picture : {1, 2}) {
+    SCOPED_TRACE(picture);
+    rig.picture();
+    ASSERT_TRUE(rig.host.showing_retained());
+    EXPECT_EQ(rig.text.pixels[0].colour, 0x0059776Fu) << "0xC0FFEE × 7 ÷ 15, once";
+  }
+}
+
 TEST(HostPictureFade, ReferenceIsTakenOnlyWhileAHostScreenShows) {
   CompositorRig rig;
   rig.emit(Event::frame_wait, 3);

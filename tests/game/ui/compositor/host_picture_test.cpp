@@ -167,6 +167,45 @@ TEST(HostPictureRetention, ComposesEachRowOncePerRecord) {
   EXPECT_TRUE(record[2]);
 }
 
+// With `defer_second`, the Game Boy row that goes with a composed main picture is composed only
+// if the second picture is asked for in the same machine frame, and then as it is without.
+TEST(HostPictureRetention, DeferredGameBoyRowIsComposedOnlyWhenAskedFor) {
+  const struct {
+    const char* name;
+    bool ask_second;
+    int pictures;  // the screen's, with deferral
+  } kCases[] = {
+      {"only the main picture", false, 1},
+      {"the second picture too", true, 2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CompositorRig now;
+    CompositorRig deferred;
+    deferred.host.defer_second = true;
+    HostPicture::RetainRecord now_record{};
+    HostPicture::RetainRecord deferred_record{};
+    for (CompositorRig* rig : {&now, &deferred}) {
+      rig->wsc->set_second(true);
+      rig->inventory().is_up = true;
+      run_frames(*rig, 2);
+    }
+    now.host.picture_impl(*now.wsc, emu::kColorPlain, false, false, &now_record);
+    deferred.host.picture_impl(*deferred.wsc, emu::kColorPlain, false, false, &deferred_record);
+    if (c.ask_second) {
+      EXPECT_EQ(deferred.host.picture_impl(*deferred.wsc, emu::kColorPlain, true, false,
+                                           &deferred_record),
+                now.host.picture_impl(*now.wsc, emu::kColorPlain, true, false, &now_record));
+      EXPECT_EQ(deferred.host.row(1).retained, now.host.row(1).retained);
+      EXPECT_EQ(deferred.host.row(1).retain_frame, now.host.row(1).retain_frame);
+    } else {
+      EXPECT_EQ(deferred.host.row(1).retain_frame, 0u) << "the Game Boy row was composed";
+    }
+    EXPECT_EQ(deferred.inventory().pictures, c.pictures);
+    EXPECT_EQ(deferred.host.row(0).retained, now.host.row(0).retained);
+  }
+}
+
 TEST(HostPictureRetention, GameBoyRowsCatchUpWhenRetentionStarts) {
   CompositorRig rig;
   rig.wsc->set_second(true);

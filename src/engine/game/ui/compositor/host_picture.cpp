@@ -206,7 +206,7 @@ void HostPicture::reset_rows(Wsc& wsc) {
     Row& row = rows_[static_cast<std::size_t>(r)];
     row.retained = wsc.framebuffer_rgb(mode_of_row(r), (r & 1) != 0, false, false);
     row.retain_frame = 0;
-    clear_records(row.mask, row.fill, row.text);
+    empty_records(row);
   }
 }
 
@@ -251,7 +251,7 @@ void HostPicture::invalidate(Wsc& wsc, bool force) {
       wsc.refresh_second();
       gb.retained = wsc.framebuffer_rgb(mode_of_row(r), true, false, false);
       gb.retain_frame = partner.retain_frame;
-      clear_records(gb.mask, gb.fill, gb.text);
+      empty_records(gb);
     }
   }
   armed_ = true;
@@ -315,28 +315,43 @@ void HostPicture::disarm(Wsc& wsc) {
   wsc.caught_up_serial = 0;
 }
 
-namespace {
+void HostPicture::empty_records(Row& row) {
+  clear_records(row.mask, row.fill, row.text);
+  row.records = ++records_stamp_;
+}
 
-void copy_into_sinks(Wsc& wsc, const HostPicture::Row& row) {
+void HostPicture::empty_sinks(Wsc& wsc) {
+  clear_sinks(wsc);
+  sinks_changed();
+}
+
+void HostPicture::copy_into_sinks(Wsc& wsc, const Row& row) {
+  if (wsc.host_mask == nullptr && wsc.host_fill == nullptr && wsc.host_text == nullptr) return;
+  const SinkCopy copy{&row, row.records, wsc.host_mask, wsc.host_fill, wsc.host_text};
+  if (private_sinks && copy.row == sink_copy_.row && copy.records == sink_copy_.records &&
+      copy.mask == sink_copy_.mask && copy.fill == sink_copy_.fill &&
+      copy.text == sink_copy_.text) {
+    return;  // the sinks hold this copy, untouched since
+  }
   if (wsc.host_mask != nullptr) std::memcpy(wsc.host_mask, row.mask.data(), row.mask.size());
   if (wsc.host_fill != nullptr) *wsc.host_fill = row.fill;
   if (wsc.host_text != nullptr) {
     CpuScope scope("copy retained text", wsc.frame_counter);
     *wsc.host_text = row.text;
   }
+  sink_copy_ = copy;
 }
-
-}  // namespace
 
 Picture HostPicture::picture_impl(Wsc& wsc, ColorMode mode, bool gb, bool lettering_in_picture,
                                   RetainRecord* record) {
   const int r = row_of(mode, gb);
   Row& row = rows_[static_cast<std::size_t>(r)];
+  if (gb) settle_deferred_second(wsc, r, record);
 
   // 1. The transformation prompt holds the machine: the battle screen draws it alone.
   const Session& session = Session::of(wsc);
   if (wsc.held && screens_.battle != nullptr && session.prompt_active == 1) {
-    clear_records(row.mask, row.fill, row.text);
+    empty_records(row);
     const Sinks saved(wsc);
     wsc.host_mask = row.mask.data();
     wsc.host_fill = &row.fill;
@@ -366,7 +381,7 @@ Picture HostPicture::picture_impl(Wsc& wsc, ColorMode mode, bool gb, bool letter
     const bool english = session.text_table.translated == 1;
     if (world_card.active(wsc)) {
       showing_retained_ = false;
-      clear_sinks(wsc);
+      empty_sinks(wsc);
       Picture picture = wsc.framebuffer_rgb(mode, false, false, english);
       if (lettering_in_picture) world_card.composite(wsc, picture, false);
       return picture;
@@ -375,14 +390,14 @@ Picture HostPicture::picture_impl(Wsc& wsc, ColorMode mode, bool gb, bool letter
     // composition's records stay and the high-resolution pass redraws stale glyph shadows.
     if (ending_notice.active(wsc)) {
       showing_retained_ = false;
-      clear_sinks(wsc);
+      empty_sinks(wsc);
       Picture picture = wsc.framebuffer_rgb(mode, false, false, false);
       ending_notice.composite(wsc, picture, mode, false);
       return picture;
     }
     if (intro.active(wsc)) {
       showing_retained_ = false;
-      clear_sinks(wsc);
+      empty_sinks(wsc);
       Picture picture = wsc.framebuffer_rgb(mode, false, false, true);
       intro.composite(wsc, picture, mode);
       return picture;
@@ -398,8 +413,8 @@ Picture HostPicture::picture_impl(Wsc& wsc, ColorMode mode, bool gb, bool letter
     Picture picture = wsc.framebuffer_rgb(mode, true, false, false);
     row.retained = picture;
     row.retain_frame = wsc.frame_counter;
-    clear_records(row.mask, row.fill, row.text);
-    clear_sinks(wsc);
+    empty_records(row);
+    empty_sinks(wsc);
     return picture;
   }
 
@@ -420,7 +435,14 @@ Picture HostPicture::picture_impl(Wsc& wsc, ColorMode mode, bool gb, bool letter
     fade_reference_ = 0;
   }
   const Sinks saved(wsc);
-  if (current != kNone && wsc.second_ram != nullptr) retain(wsc, mode, r ^ 1, current, record);
+  if (current != kNone && wsc.second_ram != nullptr) {
+    if (defer_second && !gb) {
+      // tamrok: composed only if the second picture is asked for in this frame (`defer_second`).
+      deferred_second_ = {true, wsc.frame_counter, r ^ 1, current};
+    } else {
+      retain(wsc, mode, r ^ 1, current, record);
+    }
+  }
   retain(wsc, mode, r, current, record);
   saved.restore(wsc);
   copy_into_sinks(wsc, row);
@@ -431,10 +453,25 @@ Picture HostPicture::picture_impl(Wsc& wsc, ColorMode mode, bool gb, bool letter
   return fade_picture(wsc, std::move(copy), current > kNone);
 }
 
+// The Game Boy row the main picture's composition in this frame deferred is composed now, before
+// the second picture is worked out, as it would have been then: the machine has not run a frame
+// since, and the screens draw from the machine.
+void HostPicture::settle_deferred_second(Wsc& wsc, int r, RetainRecord* record) {
+  if (!deferred_second_.due || deferred_second_.row != r) return;
+  deferred_second_.due = false;
+  if (deferred_second_.frame != wsc.frame_counter) return;
+  const Sinks saved(wsc);
+  retain(wsc, mode_of_row(r), r, deferred_second_.owner, record);
+  saved.restore(wsc);
+}
+
 Picture HostPicture::retained_picture(Wsc& wsc, int r, bool gb) {
   Row& row = rows_[static_cast<std::size_t>(r)];
   showing_retained_ = !row.retained.empty();
-  if (row.retained.empty()) return wsc.framebuffer_rgb(mode_of_row(r), gb, false, false);
+  if (row.retained.empty()) {
+    empty_sinks(wsc);
+    return wsc.framebuffer_rgb(mode_of_row(r), gb, false, false);
+  }
   const Row& partner = rows_[static_cast<std::size_t>(r ^ 1)];
   if (partner.retain_frame > row.retain_frame && !partner.retained.empty()) {
     copy_into_sinks(wsc, partner);
@@ -453,7 +490,7 @@ void HostPicture::retain(Wsc& wsc, ColorMode mode, int r, int owner, RetainRecor
   const bool gb = (r & 1) != 0;
   CpuScope scope(gb ? "retain GB" : "retain WSC", wsc.frame_counter);
   Row& row = rows_[index];
-  clear_records(row.mask, row.fill, row.text);
+  empty_records(row);
   wsc.host_mask = row.mask.data();
   wsc.host_fill = &row.fill;
   wsc.host_text = &row.text;

@@ -111,6 +111,8 @@ class HostPicture {
   void frame(emu::Wsc& wsc);
   Picture picture(emu::Wsc& wsc, emu::ColorMode mode, bool gb, bool lettering_in_picture);
   // `record` marks the rows composed in this host frame: a marked row is not composed again.
+  // For the main picture every way out leaves the machine's sinks filled whole (a row's records
+  // copied in, or emptied), so a caller need not empty them first.
   Picture picture_impl(emu::Wsc& wsc, emu::ColorMode mode, bool gb, bool lettering_in_picture,
                        RetainRecord* record);
   int owner() const;
@@ -133,6 +135,17 @@ class HostPicture {
   IntroLettering intro;
   // Whether the battle-entry wipe is on the presented screen (set by the shell).
   std::function<bool(emu::Wsc&)> entry_wipe;
+  // Set by a caller that asks for the second picture only when something shows it: the Game Boy
+  // row that goes with a composed main picture is then composed only if the second picture is
+  // asked for in the same machine frame (it costs a second picture's drawing and a screen's).
+  bool defer_second = false;
+  // A deferred Game Boy row is not composed in this frame after all.
+  void drop_deferred_second() { deferred_second_.due = false; }
+  // Set by a caller whose sinks nothing but this compositor writes between its pictures (and
+  // which calls `sinks_changed` when it writes them itself): a row's records are then copied into
+  // the sinks only when the sinks do not hold that very copy already.
+  bool private_sinks = false;
+  void sinks_changed() const { sink_copy_ = {}; }
 
   // Read by the shell.
   int last_owner() const { return last_owner_; }
@@ -153,6 +166,7 @@ class HostPicture {
     std::vector<std::uint8_t> mask = std::vector<std::uint8_t>(emu::kScreenPixels, 0);
     emu::UiFill fill;
     emu::UiText text;
+    std::uint64_t records = 0;  // a stamp of the records' last change
   };
   const Row& row(int r) const { return rows_[static_cast<std::size_t>(r)]; }
   Row& row(int r) { return rows_[static_cast<std::size_t>(r)]; }
@@ -169,6 +183,10 @@ class HostPicture {
   Picture compose(emu::Wsc& wsc, emu::ColorMode mode, bool gb, int owner);
   HostScreen* screen_of(int owner) const;
   void disarm(emu::Wsc& wsc);
+  void settle_deferred_second(emu::Wsc& wsc, int row, RetainRecord* record);
+  void empty_records(Row& row);
+  void empty_sinks(emu::Wsc& wsc);
+  void copy_into_sinks(emu::Wsc& wsc, const Row& row);
 
   Screens screens_;
   std::vector<hooks::Subscription> subscriptions_;
@@ -184,6 +202,24 @@ class HostPicture {
   bool armed_ = false;
   bool hold_after_field_frame_ = false;
   bool showing_retained_ = false;
+  // The Game Boy row a composition of the main picture left to compose (`defer_second`).
+  struct Deferred {
+    bool due = false;
+    std::uint64_t frame = 0;
+    int row = 0;
+    int owner = kNone;
+  };
+  Deferred deferred_second_;
+  // Which row's records, as of which stamp, the last copy left in which sinks (`private_sinks`).
+  struct SinkCopy {
+    const Row* row = nullptr;
+    std::uint64_t records = 0;
+    const std::uint8_t* mask = nullptr;
+    const emu::UiFill* fill = nullptr;
+    const emu::UiText* text = nullptr;
+  };
+  mutable SinkCopy sink_copy_;
+  std::uint64_t records_stamp_ = 0;
 };
 
 // The topmost layer record present at a pixel (planes 5 down to 1, else the backdrop's).
