@@ -5,7 +5,10 @@
 // above it, then the host's sprites. Private to the display files.
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "emu/display/display.h"
 #include "emu/display/frame_layers.h"
@@ -52,6 +55,37 @@ inline unsigned nonzero_pixels(std::uint64_t row) {
 inline unsigned column_bits(int first, int last) {
   return ((2u << last) - 1) & ~((1u << first) - 1);
 }
+
+// The records of one map tile's row, which differ only in the colour and the pixel value, each
+// stored as two overlapping 8-byte words (bytes 0-7 and 6-13) rather than field by field.
+class TileRowRecords {
+ public:
+  TileRowRecords(std::uint16_t tile, std::uint16_t address, std::uint8_t palette,
+                 std::uint8_t flags)
+      : head_(std::uint64_t{tile} << 16 | std::uint64_t{address} << 32 |
+              std::uint64_t{palette} << 48),
+        tail_(std::uint64_t{palette} | std::uint64_t{LayerPixel::kNoSprite} << 16 |
+              std::uint64_t{flags} << 24) {}
+
+  void store(LayerPixel* at, std::uint16_t colour, int pixel) const {
+    const auto value = static_cast<std::uint64_t>(pixel);
+    const std::uint64_t head = head_ | colour | value << 56;
+    const std::uint64_t tail = tail_ | value << 8;
+    auto* bytes = reinterpret_cast<unsigned char*>(at);
+    std::memcpy(bytes + 6, &tail, 8);
+    std::memcpy(bytes, &head, 8);
+  }
+
+ private:
+  static_assert(std::endian::native == std::endian::little);
+  static_assert(offsetof(LayerPixel, colour) == 0 && offsetof(LayerPixel, tile) == 2 &&
+                offsetof(LayerPixel, address) == 4 && offsetof(LayerPixel, palette) == 6 &&
+                offsetof(LayerPixel, pixel) == 7 && offsetof(LayerPixel, sprite) == 8 &&
+                offsetof(LayerPixel, flags) == 9 && offsetof(LayerPixel, x) == 10 &&
+                offsetof(LayerPixel, y) == 12);
+  std::uint64_t head_;  // bytes 0-7 but the colour and the pixel value; x and y are 0
+  std::uint64_t tail_;  // bytes 6-13 but the pixel value
+};
 
 // Decoding tables (display_tiles.cpp): bit 7 - k of a byte to byte k (planar layouts); four
 // 2-bit pixels of a packed byte to bytes 0-3; two 4-bit pixels (high nibble first) to bytes 0-1.

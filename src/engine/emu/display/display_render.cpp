@@ -438,14 +438,10 @@ void LinePass::plain_range_in(int layer, int from, int to, bool windowed) {
       }
     } else {
       // Only the colour and the pixel value differ within a tile row.
-      LayerPixel record{
-          0,
-          static_cast<std::uint16_t>(tile),
-          static_cast<std::uint16_t>(cell - display_.palette_ram),
+      const TileRowRecords record(
+          static_cast<std::uint16_t>(tile), static_cast<std::uint16_t>(cell - display_.palette_ram),
           static_cast<std::uint8_t>(palette),
-          0,
-          LayerPixel::kNoSprite,
-          static_cast<std::uint8_t>(LayerPixel::kPresent | ((entry >> 14) & 3) << 2 | window_flag)};
+          static_cast<std::uint8_t>(LayerPixel::kPresent | ((entry >> 14) & 3) << 2 | window_flag));
       std::uint16_t* out = out_ + x;  // tile column `first`
       LayerPixel* records = plane + x;
       if (shown == 0xFF) {
@@ -453,9 +449,7 @@ void LinePass::plain_range_in(int layer, int from, int to, bool windowed) {
           const int value = row_pixel(row, k);
           const std::uint16_t c = palette_colours[value];
           out[k] = c;
-          record.colour = c;
-          record.pixel = static_cast<std::uint8_t>(value);
-          records[k] = record;
+          record.store(records + k, c, value);
         }
       } else {
         for (unsigned bits = fill_hidden ? covered : shown; bits != 0; bits &= bits - 1) {
@@ -467,9 +461,7 @@ void LinePass::plain_range_in(int layer, int from, int to, bool windowed) {
           const int value = row_pixel(row, k);
           const std::uint16_t c = palette_colours[value];
           out[k - first] = c;
-          record.colour = c;
-          record.pixel = static_cast<std::uint8_t>(value);
-          records[k - first] = record;
+          record.store(records + k - first, c, value);
         }
       }
     }
