@@ -54,6 +54,11 @@ struct AdapterRig {
     screens.inventory = &inventory;
     host = std::make_unique<app::CompositorPicture>(*wsc, screens, [this] { return enhanced; });
   }
+  // The game's redraw of the inventory begins: the composition holds what it last showed.
+  void start_games_redraw() {
+    game::Machine m = game::Machine::of(*wsc);
+    game::Session::of(*wsc).registry.emit(game::hooks::Event::inventory_tab, m, {1, 0, 0});
+  }
 };
 
 TEST(CompositorPicture, OwnersWindowReachesTheMenuPasses) {
@@ -81,8 +86,7 @@ TEST(CompositorPicture, HoldsThroughTheGamesRedrawAndStepsWithTheGame) {
   AdapterRig rig;
   std::vector<std::uint32_t> picture;
   rig.host->picture(0, picture);
-  game::Machine m = game::Machine::of(*rig.wsc);
-  game::Session::of(*rig.wsc).registry.emit(game::hooks::Event::inventory_tab, m, {1, 0, 0});
+  rig.start_games_redraw();
   rig.inventory.open = false;
   rig.wsc->run_frame();
   rig.host->step();
@@ -109,8 +113,7 @@ TEST(CompositorPicture, HeldRecordsReturnWithTheEnhancedLevel) {
   AdapterRig rig;
   std::vector<std::uint32_t> picture;
   rig.host->picture(0, picture);
-  game::Machine m = game::Machine::of(*rig.wsc);
-  game::Session::of(*rig.wsc).registry.emit(game::hooks::Event::inventory_tab, m, {1, 0, 0});
+  rig.start_games_redraw();
   rig.enhanced = false;
   rig.host->picture(0, picture);
   ASSERT_TRUE(rig.host->fill().windows.empty());
