@@ -328,6 +328,7 @@ void HostPicture::empty_sinks(Wsc& wsc) {
 void HostPicture::copy_into_sinks(Wsc& wsc, const Row& row) {
   if (wsc.host_mask == nullptr && wsc.host_fill == nullptr && wsc.host_text == nullptr) return;
   const SinkCopy copy{&row, row.records, wsc.host_mask, wsc.host_fill, wsc.host_text};
+  // tamrok: a copy the sinks already hold is not made again (`private_sinks`): 1.4 MB a picture.
   if (private_sinks && copy.row == sink_copy_.row && copy.records == sink_copy_.records &&
       copy.mask == sink_copy_.mask && copy.fill == sink_copy_.fill &&
       copy.text == sink_copy_.text) {
