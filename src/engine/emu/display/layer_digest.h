@@ -53,21 +53,10 @@ class LayerDigest {
   std::array<std::uint64_t, kLanes> lane_{1, 2, 3, 4, 5, 6, 7, 8};
 };
 
-// The digest of line `line`'s records in the planes the line drew (the others hold empty
-// records); never 0, which `FrameLayers::line_digests` keeps for "not noted".
-inline std::uint64_t captured_line_digest(const FrameLayers& layers, int line) {
-  LayerDigest d;
-  const unsigned drawn = layers.drawn_planes[static_cast<std::size_t>(line)];
-  for (int plane = 0; plane < kLayerPlanes; ++plane) {
-    if ((drawn >> plane & 1) != 0)
-      d.bytes(layers.row(plane, line), sizeof(LayerPixel) * kScreenWidth);
-  }
-  return d.value() | 1;
-}
-
-// The same for a line whose backdrop is drawn, given `after_backdrop`: the digest of its backdrop
-// row alone. The backdrop row comes first and the digest starts afresh with each line, so lines
-// of one backdrop record share that part.
+// The digest of line `line`'s records in the planes above the backdrop that the line drew,
+// continuing `after_backdrop`: the digest of its backdrop row alone (or a fresh digest where the
+// line drew none). The backdrop row comes first and the digest starts afresh with each line, so
+// lines of one backdrop record share that part.
 inline std::uint64_t captured_line_digest(const FrameLayers& layers, int line,
                                           LayerDigest after_backdrop) {
   const unsigned drawn = layers.drawn_planes[static_cast<std::size_t>(line)];
@@ -76,6 +65,15 @@ inline std::uint64_t captured_line_digest(const FrameLayers& layers, int line,
       after_backdrop.bytes(layers.row(plane, line), sizeof(LayerPixel) * kScreenWidth);
   }
   return after_backdrop.value() | 1;
+}
+
+// The digest of line `line`'s records in the planes the line drew (the others hold empty
+// records); never 0, which `FrameLayers::line_digests` keeps for "not noted".
+inline std::uint64_t captured_line_digest(const FrameLayers& layers, int line) {
+  LayerDigest d;
+  if ((layers.drawn_planes[static_cast<std::size_t>(line)] >> kPlaneBackdrop & 1) != 0)
+    d.bytes(layers.row(kPlaneBackdrop, line), sizeof(LayerPixel) * kScreenWidth);
+  return captured_line_digest(layers, line, d);
 }
 
 // Line `line`'s digest: the one the renderer noted, else made from the records.

@@ -152,7 +152,7 @@ class GfxSwap {
     std::array<std::uint8_t, 4> same{};    // 1: screen 2 held the same word at address | 0x800
     // The Game Boy metatile the whole-set field found for the cell (-1 none), kept with the
     // metatile, attribute and position it was found from and the round of the map's lookups
-    // (FieldDerived::cells_round) it was found with; round 0: not found yet.
+    // (CellLookups::round) it was found with; round 0: not found yet.
     std::int32_t gb_metatile = -1;
     std::uint64_t gb_inputs = 0;
     std::uint64_t gb_round = 0;
