@@ -643,5 +643,93 @@ TEST(DisplayReference, RandomMachinesDrawLikeTheNaiveRenderer) {
   }
 }
 
+// Frame after frame with small changes (or none) between them, the records a line keeps and the
+// ones it makes again both match the naive renderer's: a change to any one input of a line, a tile's
+// pixels, a colour, a map cell, a port, a sprite or a host sprite, shows on the next frame.
+void change_a_little(Wsc& w, Dice& dice) {
+  switch (dice.below(8)) {
+    case 0:
+      return;  // nothing
+    case 1:
+      for (int n = 0; n < 16; ++n) w.ram[0x2000 + dice.below(0xFE00 - 0x2000)] = dice.byte();
+      return;
+    case 2:
+      w.ram[0xFE00 + dice.below(0x200)] = dice.byte();
+      return;
+    case 3: {
+      const std::uint16_t address = random_cell_address(w, dice, dice.below(2));
+      w.ram[address + dice.below(2)] = dice.byte();
+      return;
+    }
+    case 4:
+      // Often the monochrome shades and palettes, which only the colours show.
+      w.ports[dice.coin() ? kShades + dice.below(kRandomPorts - kShades)
+                          : dice.below(kRandomPorts)] = dice.byte();
+      return;
+    case 5:
+      if (w.sprite_count > 0) {
+        const int i = dice.below(w.sprite_count);
+        if (dice.coin()) {
+          w.sprite_snapshot[4 * i + dice.below(4)] = dice.byte();
+        } else {
+          // The sprite's pixels, in each layout's tile data.
+          const int tile = w.sprite_snapshot[4 * i] | (w.sprite_snapshot[4 * i + 1] & 1) << 8;
+          w.ram[0x2000 + tile * 16 + dice.below(16)] = dice.byte();
+          w.ram[0x4000 + tile * 32 + dice.below(32)] = dice.byte();
+        }
+      }
+      return;
+    case 6:
+      if (!w.host_sprites.empty()) {
+        emu::HostSprite& sprite = w.host_sprites[dice.below(static_cast<int>(w.host_sprites.size()))];
+        if (dice.coin()) {
+          sprite.entry = dice.word();
+        } else {
+          sprite.x = static_cast<std::int16_t>(sprite.x + dice.below(5) - 2);
+        }
+      }
+      return;
+    default:
+      w.ports[kScroll + dice.below(4)] += static_cast<std::uint8_t>(1 + dice.below(8));
+      return;
+  }
+}
+
+TEST(DisplayReference, FrameAfterFrameLinesKeepOnlyRecordsThatStillHold) {
+  constexpr int kChangedMachines = 16;
+  constexpr int kChangedFrames = 8;
+  Dice dice(kSeed + 1);
+  int failing = 0;
+  for (int machine = 0; machine < kChangedMachines && failing < 3; ++machine) {
+    Wsc w(CartridgeImage().bytes(), 0);
+    w.capture_layers(true, false);
+    Wsc::GlyphOverrides glyphs;
+    randomise_machine(w, dice, glyphs);
+    // Host cell pixels and the notes of the scene beneath windows make every line again.
+    w.cell_pixels.clear();
+    w.underlay_skip_palettes = 0;
+    std::vector<std::uint32_t> seen(kMapWords, 0);
+    std::string difference;
+    for (int frame = 0; frame < kChangedFrames && difference.empty(); ++frame) {
+      if (frame > 0) change_a_little(w, dice);
+      for (int line = 0; line < kHeight && difference.empty(); ++line) {
+        w.render_line(line);
+        ReferenceLine drawn(w, glyphs, false, seen);
+        drawn.draw(line);
+        difference = first_difference(drawn, w, line, false);
+        if (!difference.empty()) {
+          difference = "frame " + std::to_string(frame) + ", " + difference;
+        }
+      }
+    }
+    if (!difference.empty()) {
+      ++failing;
+      ADD_FAILURE() << "machine " << machine << " of seed " << kSeed + 1 << " (mode "
+                    << hex(w.ports[kMode], 2) << ", control " << hex(w.ports[kControl], 2)
+                    << "): " << difference;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tamrok::test

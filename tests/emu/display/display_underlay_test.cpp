@@ -174,8 +174,9 @@ TEST_F(DisplayUnderlay, CaptureRecordsEveryLayerOfALine) {
 }
 
 // A line empties only the records it drew last time and copies only those into the underlay
-// slot: frame after frame, whatever comes and goes, the captures and the text records equal those
-// of a capture made afresh for the frame, and each line's noted digest is its records'.
+// slot, and keeps them whole where nothing they are made from changed: frame after frame,
+// whatever comes and goes, the captures and the text records equal those of a capture made
+// afresh for the frame, and each line's noted digest is its records'.
 TEST(DisplayCaptureRecords, EqualAFreshCaptureWhateverComesAndGoes) {
   const auto scene = [](DisplayRig& rig) {
     rig.ramp(0, 0x100);
@@ -207,11 +208,37 @@ TEST(DisplayCaptureRecords, EqualAFreshCaptureWhateverComesAndGoes) {
   };
   const std::vector<Change> changes = {
       {"the first frame", [](DisplayRig&) {}},
+      {"nothing changes", [](DisplayRig&) {}},
+      {"records written by another hand, their digest cleared", [](DisplayRig& r) {
+         emu::FrameLayers& main = *r.wsc().layers[0];
+         for (int y = 0; y < emu::kScreenHeight; y += 7) {
+           main.row(emu::kPlaneScreen1, y)[y] = LayerPixel{0xABC, 9, 9, 9, 9, 9, 9, 9, 9};
+           main.drawn_planes[static_cast<std::size_t>(y)] = emu::FrameLayers::kAllPlanes;
+           main.line_digests[static_cast<std::size_t>(y)] = 0;
+         } }},
+      {"a screen tile's pixels", [](DisplayRig& r) { r.gradient_tile(1, 3, 1); }},
+      {"a map entry", [](DisplayRig& r) { r.map(1, 5, 2, DisplayRig::entry(5, 2, true)); }},
+      {"a screen colour in its palette", [](DisplayRig& r) { r.colour(0, 2, 0x0DE); }},
+      {"screen 1 scrolled down", [](DisplayRig& r) { r.port(0x11) = 5; }},
+      {"the sprites take a tile of their own", [](DisplayRig& r) {
+         r.sprite(0, 9, 0x00, 0, 30);
+         r.sprite(1, 9, 0x20, 20, 60); }},
+      {"a sprite's pixels", [](DisplayRig& r) { r.gradient_tile(9, 4, 1); }},
+      {"a sprite flipped and moved right", [](DisplayRig& r) { r.sprite(0, 9, 0xC0, 0, 31); }},
+      {"a sprite colour in its palette", [](DisplayRig& r) { r.colour(8, 3, 0x0F0); }},
+      {"a glyph stands in for a tile", [](DisplayRig& r) {
+         emu::GlyphOverride glyph;
+         std::copy_n(r.ram() + 0x4000 + 32, 32, glyph.expected.begin());
+         glyph.replacement.fill(0x35);
+         r.wsc().set_glyph_overrides({{1, {glyph}}}); }},
       {"the sprites move down", [](DisplayRig& r) { r.sprite(0, 1, 0x00, 40, 30);
                                                     r.sprite(1, 1, 0x20, 90, 60); }},
       {"the sprites go", [](DisplayRig& r) { r.wsc().sprite_count = 0; }},
       {"a host sprite", [](DisplayRig& r) {
          r.wsc().host_sprites.push_back({100, 7, DisplayRig::entry(1, 8)}); }},
+      {"the host sprite takes a tile of its own", [](DisplayRig& r) {
+         r.wsc().host_sprites[0].entry = DisplayRig::entry(10, 8); }},
+      {"the host sprite's pixels", [](DisplayRig& r) { r.gradient_tile(10, 3, 1); }},
       {"the host sprite goes", [](DisplayRig& r) { r.wsc().host_sprites.clear(); }},
       {"host text on a cell", [&](DisplayRig& r) { text_cell(r.wsc()); }},
       {"the host text goes with screen 1", [](DisplayRig& r) {

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 #include "emu/display/display.h"
 #include "emu/display/frame_layers.h"
@@ -123,6 +125,33 @@ inline std::uint64_t decode_row(const std::uint8_t* video_ram, std::uint8_t mode
   }
 }
 
+// The inputs of one line's main pass (see `LinePass::note_inputs`), appended field by field.
+struct LineInputs {
+  // Room for the ports, two screens of 29 tiles, 32 sprites and 32 host sprites.
+  static constexpr std::size_t kCapacity = 1536;
+
+  std::uint16_t size = 0;  // bytes used; 0: none
+  bool full = false;       // more did not fit: the inputs are not known
+  std::array<std::uint8_t, kCapacity> bytes;
+
+  template <typename T>
+  void put(const T& value) {
+    static_assert(std::is_trivially_copyable_v<T> && std::has_unique_object_representations_v<T>);
+    put_bytes(&value, sizeof value);
+  }
+  void put_bytes(const void* from, std::size_t count) {
+    if (full || size + count > kCapacity) {
+      full = true;
+      return;
+    }
+    std::memcpy(bytes.data() + size, from, count);
+    size = static_cast<std::uint16_t>(size + count);
+  }
+  bool operator==(const LineInputs& other) const {
+    return size == other.size && std::memcmp(bytes.data(), other.bytes.data(), size) == 0;
+  }
+};
+
 // The sprites of a snapshot covering each visible line, in table order.
 struct Display::SpriteLines {
   int count = -1;  // sprites in `snapshot`; -1: nothing built yet
@@ -166,6 +195,16 @@ struct Display::PassCaches {
   bool backdrop_digest_held = false;
   LayerPixel digest_backdrop;
   LayerDigest backdrop_digest;
+  // The main pass's colours as resolved from the palette RAM bytes `palette_bytes` (colour modes;
+  // not while `colours_from_ram` is false), and a number that changes whenever they change.
+  bool colours_from_ram = false;
+  std::array<std::uint8_t, 512> palette_bytes;
+  std::uint64_t colours_serial = 0;
+  // Per line, everything the main pass's records were last made from, byte for byte (empty: not
+  // known), so that a line whose inputs are all the same again leaves its records as they are;
+  // and the inputs of the pass under way.
+  LineInputs line_inputs;
+  std::vector<LineInputs> held_inputs;  // kScreenHeight once the main slot is first drawn
 };
 
 class LinePass {
@@ -217,6 +256,13 @@ class LinePass {
     return sprite_colours_[palette * 16 + value];
   }
   void reset_text(int x);
+  // Readies the pass's capture slot for the line: its ports noted, and either its records left
+  // as they are (the slot let go: their inputs are the same as when the main pass made them) or
+  // the rows it drew last time marked for emptying.
+  void start_capture();
+  // Writes into `caches_.line_inputs` everything the main pass's records are made from; false
+  // where they are not all known (cell pixels, the underlay's notes, more than fit).
+  bool note_inputs();
   // The row of `plane` on this line in the pass's capture slot (null without one), noted as
   // drawn so that the next pass over the line empties it; emptied first if an earlier pass
   // left records in it.
@@ -252,6 +298,7 @@ class LinePass {
   std::uint16_t* const keep_;      // the line of the pass's picture without screen 2, or null
   FrameLayers* slot_;              // the capture slot of this pass, or null
   std::uint8_t stale_ = 0;         // planes whose rows still hold the records of an earlier pass
+  bool keep_inputs_ = false;       // the line's inputs are noted: kept with its records at the end
   UiText::Pixel* text_ = nullptr;  // the line's host-text records (main pass), or null
   std::uint8_t* text_mask_ = nullptr;  // the line's text mask (main and underlay), or null
   Display::SecondLook look_;

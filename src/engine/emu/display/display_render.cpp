@@ -107,18 +107,6 @@ LinePass::LinePass(Display& display, int line, std::uint16_t* picture, const std
       slot_(display.layers[(underlay_ ? 1 : 0) + (second ? 2 : 0)].get()) {}
 
 void LinePass::run() {
-  if (slot_ != nullptr) {
-    // tamrok: only the planes the line drew last time hold records to empty (the result is the
-    // line emptied whole), each when the pass first draws into it or else at its end, and a row
-    // the pass writes whole (empty records included) is not emptied first; the backdrop is
-    // filled whole below.
-    std::uint8_t& drawn = slot_->drawn_planes[static_cast<std::size_t>(line_)];
-    stale_ = static_cast<std::uint8_t>(drawn & ~(1u << kPlaneBackdrop));
-    drawn = 1u << kPlaneBackdrop;
-    std::copy_n(ports_, FrameLayers::kLinePortCount,
-                slot_->line_ports[static_cast<std::size_t>(line_)].begin());
-    slot_->line_flags[static_cast<std::size_t>(line_)] = 1;
-  }
   begin_text_line();
 
   const bool sprites_on = (ports_[0x00] & kShowSprites) != 0;
@@ -128,6 +116,7 @@ void LinePass::run() {
   if (second_ && colour_mode_) display_.refresh_swaps_if_changed(display_.palette_ram);
   if (second_) look_ = display_.second_look(line_);
   resolve_colours();
+  if (slot_ != nullptr) start_capture();
 
   backdrop();
 
@@ -171,6 +160,93 @@ void LinePass::run() {
     // line's records are still in the cache. The second picture's slots are not described.
     slot_->line_digests[static_cast<std::size_t>(line_)] = second_ ? 0 : line_digest();
   }
+  if (keep_inputs_) caches_.held_inputs[static_cast<std::size_t>(line_)] = caches_.line_inputs;
+}
+
+void LinePass::start_capture() {
+  const auto l = static_cast<std::size_t>(line_);
+  std::copy_n(ports_, FrameLayers::kLinePortCount, slot_->line_ports[l].begin());
+  slot_->line_flags[l] = 1;
+  if (main_) {
+    std::vector<LineInputs>& held = caches_.held_inputs;
+    if (held.empty()) held.resize(kScreenHeight);
+    const bool noted = note_inputs();
+    // tamrok: a line made from the very inputs its records were made from last time (and whose
+    // records nothing else has written since: its digest is still noted) keeps them; the picture
+    // and the text records are drawn as ever. Most lines of most frames are the same again.
+    if (noted && slot_->line_digests[l] != 0 && held[l] == caches_.line_inputs) {
+      slot_ = nullptr;
+      return;
+    }
+    held[l].size = 0;  // until the pass has made the records
+    keep_inputs_ = noted;
+  }
+  // tamrok: only the planes the line drew last time hold records to empty (the result is the
+  // line emptied whole), each when the pass first draws into it or else at its end, and a row
+  // the pass writes whole (empty records included) is not emptied first; the backdrop is
+  // filled whole below.
+  std::uint8_t& drawn = slot_->drawn_planes[l];
+  stale_ = static_cast<std::uint8_t>(drawn & ~(1u << kPlaneBackdrop));
+  drawn = 1u << kPlaneBackdrop;
+}
+
+bool LinePass::note_inputs() {
+  // The map paths that draw cell pixels or note the scene beneath windows read more than this.
+  if (!display_.cell_pixels.empty() || display_.underlay_skip_palettes != 0) return false;
+  LineInputs& in = caches_.line_inputs;
+  in.size = 0;
+  in.full = false;
+  // Ports 0x00-0x3F hold the screens' switches, bases, windows and scrolls, the backdrop and the
+  // monochrome shades and palettes; port 0x60 the display mode. Colour palettes by their number.
+  in.put_bytes(ports_, 0x40);
+  in.put(ports_[0x60]);
+  in.put(colour_mode_ ? caches_.colours_serial : 0);
+  for (int layer = 0; layer < 2; ++layer) {
+    if ((ports_[0x00] & (layer == 0 ? kShowScreen1 : kShowScreen2)) == 0) continue;
+    // Each map cell the line crosses, and its row as decoded.
+    const int map_bits = layer == 0 ? ports_[0x07] & 15 : ports_[0x07] >> 4;
+    const int base = (map_bits & (colour_mode_ ? 15 : 7)) * 0x800;
+    const int scroll_x = ports_[0x10 + 2 * layer];
+    const int map_y = (line_ + ports_[0x11 + 2 * layer]) & 255;
+    const std::uint8_t* map_row = display_.palette_ram + base + (map_y >> 3) * 64;
+    for (int x = 0; x < kScreenWidth;) {
+      const int map_x = (scroll_x + x) & 255;
+      const std::uint8_t* cell = map_row + (map_x >> 3) * 2;
+      const auto entry = static_cast<std::uint16_t>(cell[0] | cell[1] << 8);
+      int tile = entry & 0x1FF;
+      if (colour_mode_ && (entry & 0x2000)) tile += 512;
+      in.put(entry);
+      in.put(tile_row(tile, (entry & 0x8000) ? 7 - (map_y & 7) : map_y & 7));
+      x += 8 - (map_x & 7);
+    }
+  }
+  if ((ports_[0x00] & kShowSprites) != 0) {
+    // The sprites that cover the line, as `sprites` chooses them.
+    const Display::SpriteLines& lines =
+        sprite_lines(std::clamp(static_cast<int>(display_.sprite_count), 0, 128));
+    const int count = std::min<int>(lines.counts[static_cast<std::size_t>(line_)], kMaxSpritesPerLine);
+    in.put(static_cast<std::uint8_t>(count));
+    for (int n = 0; n < count; ++n) {
+      const int i = lines.sprites[static_cast<std::size_t>(line_)][static_cast<std::size_t>(n)];
+      const std::uint8_t* s = sprites_ + 4 * i;
+      const int row = (line_ - s[2]) & 7;
+      in.put(static_cast<std::uint8_t>(i));
+      in.put_bytes(s, 4);
+      in.put(tile_row(s[0] | (s[1] & 1) << 8, (s[1] & 0x80) ? 7 - row : row));
+    }
+  }
+  // The host's sprites over the line.
+  std::uint16_t host_count = 0;
+  for (const HostSprite& sprite : display_.host_sprites) {
+    if (line_ < sprite.y || line_ >= sprite.y + 8) continue;
+    const int tile = (sprite.entry & 0x1FF) + ((colour_mode_ && (sprite.entry & 0x2000)) ? 512 : 0);
+    const int row = line_ - sprite.y;
+    in.put(sprite);
+    in.put(tile_row(tile, (sprite.entry & 0x8000) ? 7 - row : row));
+    ++host_count;
+  }
+  in.put(host_count);
+  return !in.full;
 }
 
 std::uint64_t LinePass::line_digest() {
@@ -220,6 +296,7 @@ void LinePass::resolve_colours() {
   sprite_colours_ = screen;
   static_assert(sizeof(caches_.colours) == 512);
   if (!colour_mode_) {
+    caches_.colours_from_ram = false;
     std::uint16_t shades[8];
     for (int s = 0; s < 8; ++s) shades[s] = mono_shade(ports_, s);
     for (int p = 0; p < 16; ++p) {
@@ -229,9 +306,17 @@ void LinePass::resolve_colours() {
     return;
   }
   if (!second_) {
-    // The palette words as they lie in RAM (little-endian, like the handheld), top bits dropped.
-    std::memcpy(screen, display_.palette_ram + kPaletteRam, 512);
+    // The palette words as they lie in RAM (little-endian, like the handheld), top bits dropped;
+    // resolved again only when those bytes change, and numbered anew then.
+    const std::uint8_t* words = display_.palette_ram + kPaletteRam;
+    if (caches_.colours_from_ram && std::memcmp(caches_.palette_bytes.data(), words, 512) == 0) {
+      return;
+    }
+    std::memcpy(caches_.palette_bytes.data(), words, 512);
+    std::memcpy(screen, words, 512);
     for (int i = 0; i < 256; ++i) screen[i] &= 0x0FFF;
+    caches_.colours_from_ram = true;
+    ++caches_.colours_serial;
     return;
   }
   // tamrok: a second pass reuses the colours an earlier second pass resolved while nothing they
