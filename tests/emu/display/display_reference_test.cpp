@@ -645,9 +645,10 @@ TEST(DisplayReference, RandomMachinesDrawLikeTheNaiveRenderer) {
 
 // Frame after frame with small changes (or none) between them, the records a line keeps and the
 // ones it makes again both match the naive renderer's: a change to any one input of a line, a tile's
-// pixels, a colour, a map cell, a port, a sprite or a host sprite, shows on the next frame.
-void change_a_little(Wsc& w, Dice& dice) {
-  switch (dice.below(8)) {
+// pixels, a colour, a map cell, a port, a sprite, a host sprite or a cell's host pixels, shows on
+// the next frame; the scene beneath windows is noted on every line all the same.
+void change_a_little(Wsc& w, Dice& dice, std::vector<std::uint32_t>& seen) {
+  switch (dice.below(10)) {
     case 0:
       return;  // nothing
     case 1:
@@ -689,13 +690,25 @@ void change_a_little(Wsc& w, Dice& dice) {
         }
       }
       return;
+    case 8:
+      // The host forgets the scene beneath windows: the next frame notes it afresh.
+      w.reset_scene_underlay();
+      std::fill(seen.begin(), seen.end(), 0);
+      if (dice.coin()) w.underlay_skip_palettes = dice.word();
+      return;
+    case 7: {
+      // Host pixels for a cell on screen 1, for the entry it holds.
+      const std::uint16_t address = random_cell_address(w, dice, 0);
+      add_cell(w, dice, address, map_entry(w, address));
+      return;
+    }
     default:
       w.ports[kScroll + dice.below(4)] += static_cast<std::uint8_t>(1 + dice.below(8));
       return;
   }
 }
 
-TEST(DisplayReference, FrameAfterFrameLinesKeepOnlyRecordsThatStillHold) {
+TEST(DisplayReference, FrameAfterFrameLinesStandOnlyWhileTheirInputsHold) {
   constexpr int kChangedMachines = 16;
   constexpr int kChangedFrames = 8;
   Dice dice(kSeed + 1);
@@ -705,13 +718,10 @@ TEST(DisplayReference, FrameAfterFrameLinesKeepOnlyRecordsThatStillHold) {
     w.capture_layers(true, false);
     Wsc::GlyphOverrides glyphs;
     randomise_machine(w, dice, glyphs);
-    // Host cell pixels and the notes of the scene beneath windows make every line again.
-    w.cell_pixels.clear();
-    w.underlay_skip_palettes = 0;
     std::vector<std::uint32_t> seen(kMapWords, 0);
     std::string difference;
     for (int frame = 0; frame < kChangedFrames && difference.empty(); ++frame) {
-      if (frame > 0) change_a_little(w, dice);
+      if (frame > 0) change_a_little(w, dice, seen);
       for (int line = 0; line < kHeight && difference.empty(); ++line) {
         w.render_line(line);
         ReferenceLine drawn(w, glyphs, false, seen);
@@ -721,6 +731,7 @@ TEST(DisplayReference, FrameAfterFrameLinesKeepOnlyRecordsThatStillHold) {
           difference = "frame " + std::to_string(frame) + ", " + difference;
         }
       }
+      if (difference.empty()) difference = first_noting_difference(seen, w, frame);
     }
     if (!difference.empty()) {
       ++failing;

@@ -241,6 +241,9 @@ TEST(DisplayCaptureRecords, EqualAFreshCaptureWhateverComesAndGoes) {
       {"the host sprite's pixels", [](DisplayRig& r) { r.gradient_tile(10, 3, 1); }},
       {"the host sprite goes", [](DisplayRig& r) { r.wsc().host_sprites.clear(); }},
       {"host text on a cell", [&](DisplayRig& r) { text_cell(r.wsc()); }},
+      {"nothing changes over the host text", [](DisplayRig&) {}},
+      {"the host text's ink changes", [](DisplayRig& r) {
+         r.wsc().cell_pixels[kMap1 + 2 * 3].overlay.fill(1); }},
       {"the host text goes with screen 1", [](DisplayRig& r) {
          r.wsc().cell_pixels.clear();
          r.port(0x00) = 0x06; }},
@@ -308,6 +311,7 @@ TEST(DisplayCaptureRecords, EqualAFreshCaptureWhateverComesAndGoes) {
     }
     EXPECT_EQ(kept.wsc().text_mask, fresh.wsc().text_mask) << c.what;
     EXPECT_EQ(kept.wsc().framebuffer, fresh.wsc().framebuffer) << c.what;
+    EXPECT_EQ(kept.wsc().no_screen2[0], fresh.wsc().no_screen2[0]) << c.what;
   }
 }
 

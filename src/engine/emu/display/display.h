@@ -121,6 +121,9 @@ class Display {
   // Layer capture on (slots 0 and 1, and 2 and 3 when `second`; `ui_text` and `text_mask` too)
   // or off (all freed).
   void capture_layers(bool on, bool second);
+  // Forgets what every line of the main picture was drawn from, so that each is drawn again:
+  // for whoever writes the picture, its text records or its mask other than the line renderer.
+  void forget_drawn_lines();
   // Replaces the glyph overrides; keys outside 0-1023 are ignored.
   void set_glyph_overrides(GlyphOverrides overrides);
   // Drops the palette-swap assignment (recomputed when next asked for).
@@ -166,7 +169,7 @@ class Display {
   std::array<std::unique_ptr<FrameLayers>, kLayerSlots> layers;  // null while capture is off
   // Scene beneath the map, per RAM image (main, second): 0 or 0x10000 | entry per map word.
   std::array<std::vector<std::uint32_t>, 2> scene_underlay;
-  std::unordered_map<std::uint16_t, CellPixels> cell_pixels;  // by map-entry address
+  CellPixelMap cell_pixels;  // by map-entry address
   std::vector<HostSprite> host_sprites;
 
   // Pass state; outside a pass `palette_ram` is the machine's RAM (set by its reset) and the

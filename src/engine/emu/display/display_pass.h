@@ -89,6 +89,23 @@ class TileRowRecords {
   std::uint64_t tail_;  // bytes 6-13 but the pixel value
 };
 
+// The bytes `decode_row` decodes row `row` of `tile` from, in the same layouts (2-bit rows in the
+// low 16 bits): what a row shows is known by them and the mode alone.
+inline std::uint32_t row_bytes(const std::uint8_t* video_ram, std::uint8_t mode, int tile, int row,
+                               const std::uint8_t* packed_four_bit) {
+  std::uint32_t bytes = 0;
+  if ((mode & kModeColour) == 0) {
+    std::memcpy(&bytes, video_ram + 0x2000 + (tile & 0x1FF) * 16 + row * 2, 2);
+  } else if ((mode & kModeFourBit) == 0) {
+    std::memcpy(&bytes, video_ram + 0x2000 + tile * 16 + row * 2, 2);
+  } else if ((mode & kModePacked) == 0) {
+    std::memcpy(&bytes, video_ram + 0x4000 + tile * 32 + row * 4, 4);
+  } else {
+    std::memcpy(&bytes, packed_four_bit + row * 4, 4);
+  }
+  return bytes;
+}
+
 // Decoding tables (display_tiles.cpp): bit 7 - k of a byte to byte k (planar layouts); four
 // 2-bit pixels of a packed byte to bytes 0-3; two 4-bit pixels (high nibble first) to bytes 0-1.
 extern const std::array<std::uint64_t, 256> kSpreadBits;
@@ -127,7 +144,7 @@ inline std::uint64_t decode_row(const std::uint8_t* video_ram, std::uint8_t mode
 
 // The inputs of one line's main pass (see `LinePass::note_inputs`), appended field by field.
 struct LineInputs {
-  // Room for the ports, two screens of 29 tiles, 32 sprites and 32 host sprites.
+  // Room for the ports, two screens of 29 tiles, 32 sprites and many host sprites.
   static constexpr std::size_t kCapacity = 1536;
 
   std::uint16_t size = 0;  // bytes used; 0: none
@@ -214,15 +231,13 @@ class LinePass {
 
   void run();
 
-  // Row `row` (0-7, unflipped) of `tile` (0-1023) in the pass's display mode.
+  // Row `row` (0-7, unflipped) of `tile` (0-1023) in the pass's display mode, and the bytes it
+  // is decoded from.
   std::uint64_t tile_row(int tile, int row) const {
-    const std::uint8_t* packed = nullptr;
-    if (packed_four_bit_) {
-      packed = display_.glyph_index_[static_cast<std::size_t>(tile)] < 0
-                   ? display_.palette_ram + 0x4000 + tile * 32
-                   : display_.packed_tile_data(tile);
-    }
-    return decode_row(display_.palette_ram, ports_[0x60], tile, row, packed);
+    return decode_row(display_.palette_ram, ports_[0x60], tile, row, packed_data(tile));
+  }
+  std::uint32_t tile_row_bytes(int tile, int row) const {
+    return row_bytes(display_.palette_ram, ports_[0x60], tile, row, packed_data(tile));
   }
 
  private:
@@ -245,6 +260,14 @@ class LinePass {
   void merge_sprites(bool above);
   void host_sprites();
 
+  // The packed 4-bit data `tile` is drawn from (its glyph override's or its own), or null in the
+  // other modes.
+  const std::uint8_t* packed_data(int tile) const {
+    if (!packed_four_bit_) return nullptr;
+    return display_.glyph_index_[static_cast<std::size_t>(tile)] < 0
+               ? display_.palette_ram + 0x4000 + tile * 32
+               : display_.packed_tile_data(tile);
+  }
   bool zero_transparent(int palette) const { return (palette & 4) != 0 || four_bit_; }
   void resolve_colours();
   // The swap palette `p` shows in a second pass, or -1 (none, or a number past the list).
@@ -256,13 +279,16 @@ class LinePass {
     return sprite_colours_[palette * 16 + value];
   }
   void reset_text(int x);
-  // Readies the pass's capture slot for the line: its ports noted, and either its records left
-  // as they are (the slot let go: their inputs are the same as when the main pass made them) or
-  // the rows it drew last time marked for emptying.
-  void start_capture();
-  // Writes into `caches_.line_inputs` everything the main pass's records are made from; false
-  // where they are not all known (cell pixels, the underlay's notes, more than fit).
+  // Readies the pass's capture slot for the line: its ports noted and the rows it drew last time
+  // marked for emptying; or false where the main pass drew the line from these very inputs last
+  // time, and the line stands as drawn.
+  bool start_capture();
+  // Writes into `caches_.line_inputs` everything the main pass's picture line, records, text
+  // records and text mask are made from; false where more than fits.
   bool note_inputs();
+  // Notes the scene beneath windows at every map cell the line crosses, as `screen` does while
+  // drawing (for a line that stands as drawn).
+  void note_scene_line();
   // The row of `plane` on this line in the pass's capture slot (null without one), noted as
   // drawn so that the next pass over the line empties it; emptied first if an earlier pass
   // left records in it.

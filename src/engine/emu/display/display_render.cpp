@@ -107,8 +107,6 @@ LinePass::LinePass(Display& display, int line, std::uint16_t* picture, const std
       slot_(display.layers[(underlay_ ? 1 : 0) + (second ? 2 : 0)].get()) {}
 
 void LinePass::run() {
-  begin_text_line();
-
   const bool sprites_on = (ports_[0x00] & kShowSprites) != 0;
   floor_ = second_ && sprites_on;
   if (floor_) caches_.floor_mask.fill(0);
@@ -116,7 +114,8 @@ void LinePass::run() {
   if (second_ && colour_mode_) display_.refresh_swaps_if_changed(display_.palette_ram);
   if (second_) look_ = display_.second_look(line_);
   resolve_colours();
-  if (slot_ != nullptr) start_capture();
+  if (slot_ != nullptr && !start_capture()) return;
+  begin_text_line();
 
   backdrop();
 
@@ -163,7 +162,7 @@ void LinePass::run() {
   if (keep_inputs_) caches_.held_inputs[static_cast<std::size_t>(line_)] = caches_.line_inputs;
 }
 
-void LinePass::start_capture() {
+bool LinePass::start_capture() {
   const auto l = static_cast<std::size_t>(line_);
   std::copy_n(ports_, FrameLayers::kLinePortCount, slot_->line_ports[l].begin());
   slot_->line_flags[l] = 1;
@@ -171,14 +170,15 @@ void LinePass::start_capture() {
     std::vector<LineInputs>& held = caches_.held_inputs;
     if (held.empty()) held.resize(kScreenHeight);
     const bool noted = note_inputs();
-    // tamrok: a line made from the very inputs its records were made from last time (and whose
-    // records nothing else has written since: its digest is still noted) keeps them; the picture
-    // and the text records are drawn as ever. Most lines of most frames are the same again.
+    // tamrok: a line made from the very inputs it was made from last time stands as it was
+    // drawn: the picture line, the one without screen 2, the records (which nothing else has
+    // written since: their digest is still noted), the text records and the text mask. Most
+    // lines of most frames are the same again; whoever else writes any of those forgets them.
     if (noted && slot_->line_digests[l] != 0 && held[l] == caches_.line_inputs) {
-      slot_ = nullptr;
-      return;
+      if (display_.underlay_skip_palettes != 0) note_scene_line();
+      return false;
     }
-    held[l].size = 0;  // until the pass has made the records
+    held[l].size = 0;  // until the pass has drawn the line
     keep_inputs_ = noted;
   }
   // tamrok: only the planes the line drew last time hold records to empty (the result is the
@@ -188,22 +188,41 @@ void LinePass::start_capture() {
   std::uint8_t& drawn = slot_->drawn_planes[l];
   stale_ = static_cast<std::uint8_t>(drawn & ~(1u << kPlaneBackdrop));
   drawn = 1u << kPlaneBackdrop;
+  return true;
+}
+
+void LinePass::note_scene_line() {
+  for (int layer = 0; layer < 2; ++layer) {
+    if ((ports_[0x00] & (layer == 0 ? kShowScreen1 : kShowScreen2)) == 0) continue;
+    const int map_bits = layer == 0 ? ports_[0x07] & 15 : ports_[0x07] >> 4;
+    const int base = (map_bits & (colour_mode_ ? 15 : 7)) * 0x800;
+    const int scroll_x = ports_[0x10 + 2 * layer];
+    const int map_y = (line_ + ports_[0x11 + 2 * layer]) & 255;
+    for (int x = 0; x < kScreenWidth;) {
+      const int map_x = (scroll_x + x) & 255;
+      display_.note_scene_underlay(
+          static_cast<std::uint16_t>(base + ((map_y >> 3) * 32 + (map_x >> 3)) * 2));
+      x += 8 - (map_x & 7);
+    }
+  }
 }
 
 bool LinePass::note_inputs() {
-  // The map paths that draw cell pixels or note the scene beneath windows read more than this.
-  if (!display_.cell_pixels.empty() || display_.underlay_skip_palettes != 0) return false;
   LineInputs& in = caches_.line_inputs;
   in.size = 0;
   in.full = false;
   // Ports 0x00-0x3F hold the screens' switches, bases, windows and scrolls, the backdrop and the
-  // monochrome shades and palettes; port 0x60 the display mode. Colour palettes by their number.
+  // monochrome shades and palettes; port 0x60 the display mode. Colour palettes and the host's
+  // cell pixels go by their numbers; an underlay pass, when there is one, writes the text mask
+  // after this pass.
   in.put_bytes(ports_, 0x40);
   in.put(ports_[0x60]);
   in.put(colour_mode_ ? caches_.colours_serial : 0);
+  in.put(display_.cell_pixels.empty() ? 0 : display_.cell_pixels.serial());
+  in.put(static_cast<std::uint8_t>(display_.underlay_active() ? 1 : 0));
   for (int layer = 0; layer < 2; ++layer) {
     if ((ports_[0x00] & (layer == 0 ? kShowScreen1 : kShowScreen2)) == 0) continue;
-    // Each map cell the line crosses, and its row as decoded.
+    // Each map cell the line crosses, and the bytes of its row.
     const int map_bits = layer == 0 ? ports_[0x07] & 15 : ports_[0x07] >> 4;
     const int base = (map_bits & (colour_mode_ ? 15 : 7)) * 0x800;
     const int scroll_x = ports_[0x10 + 2 * layer];
@@ -216,7 +235,7 @@ bool LinePass::note_inputs() {
       int tile = entry & 0x1FF;
       if (colour_mode_ && (entry & 0x2000)) tile += 512;
       in.put(entry);
-      in.put(tile_row(tile, (entry & 0x8000) ? 7 - (map_y & 7) : map_y & 7));
+      in.put(tile_row_bytes(tile, (entry & 0x8000) ? 7 - (map_y & 7) : map_y & 7));
       x += 8 - (map_x & 7);
     }
   }
@@ -224,15 +243,16 @@ bool LinePass::note_inputs() {
     // The sprites that cover the line, as `sprites` chooses them.
     const Display::SpriteLines& lines =
         sprite_lines(std::clamp(static_cast<int>(display_.sprite_count), 0, 128));
-    const int count = std::min<int>(lines.counts[static_cast<std::size_t>(line_)], kMaxSpritesPerLine);
+    const std::uint8_t* covering = lines.sprites[static_cast<std::size_t>(line_)].data();
+    const int count =
+        std::min<int>(lines.counts[static_cast<std::size_t>(line_)], kMaxSpritesPerLine);
     in.put(static_cast<std::uint8_t>(count));
     for (int n = 0; n < count; ++n) {
-      const int i = lines.sprites[static_cast<std::size_t>(line_)][static_cast<std::size_t>(n)];
-      const std::uint8_t* s = sprites_ + 4 * i;
+      const std::uint8_t* s = sprites_ + 4 * covering[n];
       const int row = (line_ - s[2]) & 7;
-      in.put(static_cast<std::uint8_t>(i));
+      in.put(covering[n]);
       in.put_bytes(s, 4);
-      in.put(tile_row(s[0] | (s[1] & 1) << 8, (s[1] & 0x80) ? 7 - row : row));
+      in.put(tile_row_bytes(s[0] | (s[1] & 1) << 8, (s[1] & 0x80) ? 7 - row : row));
     }
   }
   // The host's sprites over the line.
@@ -242,7 +262,7 @@ bool LinePass::note_inputs() {
     const int tile = (sprite.entry & 0x1FF) + ((colour_mode_ && (sprite.entry & 0x2000)) ? 512 : 0);
     const int row = line_ - sprite.y;
     in.put(sprite);
-    in.put(tile_row(tile, (sprite.entry & 0x8000) ? 7 - row : row));
+    in.put(tile_row_bytes(tile, (sprite.entry & 0x8000) ? 7 - row : row));
     ++host_count;
   }
   in.put(host_count);

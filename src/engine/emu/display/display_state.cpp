@@ -67,6 +67,7 @@ void Display::display_reset() {
     std::fill(picture.begin(), picture.end(), std::uint16_t{0});
   }
   cell_pixels.clear();
+  forget_drawn_lines();
   if (ui_text) ui_text->clear();
   std::fill(text_mask.begin(), text_mask.end(), std::uint8_t{0});
   for (auto& slot : layers) {
@@ -93,7 +94,12 @@ void Display::display_reset() {
   sprite_groups.fill(SpriteGroup{});
 }
 
+void Display::forget_drawn_lines() {
+  for (LineInputs& inputs : pass_caches_->held_inputs) inputs.size = 0;
+}
+
 void Display::capture_layers(bool on, bool second) {
+  forget_drawn_lines();
   if (!on) {
     ui_text.reset();
     text_mask.clear();

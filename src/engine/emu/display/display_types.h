@@ -5,7 +5,9 @@
 // The machine names them as its own (`Wsc::SpriteGroup`, `Wsc::CellPixels`, ...).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 
 namespace tamrok::emu {
 
@@ -38,6 +40,42 @@ struct CellPixels {
   std::array<std::uint8_t, 64> overlay{};  // drawn over `base` where non-zero (text ink)
   std::array<std::uint8_t, 64> under{};    // what lies under the text, for the text records
   std::array<std::uint8_t, 64> marks{};    // non-zero: the pixel belongs to host text
+};
+
+// The host's cell pixels by map-entry address. Every change numbers the whole anew
+// (`serial`), so that the line renderer can tell a line drawn from them still holds without
+// looking each cell up; reads go through the const members.
+class CellPixelMap {
+ public:
+  using Map = std::unordered_map<std::uint16_t, CellPixels>;
+
+  bool empty() const { return map_.empty(); }
+  std::size_t size() const { return map_.size(); }
+  bool contains(std::uint16_t address) const { return map_.contains(address); }
+  std::size_t count(std::uint16_t address) const { return map_.count(address); }
+  Map::const_iterator find(std::uint16_t address) const { return map_.find(address); }
+  Map::const_iterator begin() const { return map_.begin(); }
+  Map::const_iterator end() const { return map_.end(); }
+
+  // The cell at `address` to fill or change (made empty when there was none).
+  CellPixels& operator[](std::uint16_t address) {
+    ++serial_;
+    return map_[address];
+  }
+  std::size_t erase(std::uint16_t address) {
+    const std::size_t erased = map_.erase(address);
+    serial_ += erased;
+    return erased;
+  }
+  void clear() {
+    if (!map_.empty()) ++serial_;
+    map_.clear();
+  }
+  std::uint64_t serial() const { return serial_; }
+
+ private:
+  Map map_;
+  std::uint64_t serial_ = 0;
 };
 
 // Replacement pixels for one font tile, used while the tile's packed 4-bit data equals

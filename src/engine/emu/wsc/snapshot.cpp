@@ -62,6 +62,7 @@ void Wsc::restore(const Snapshot& s) {
   for (auto& slot : layers) {
     if (slot) slot->line_flags.fill(0);
   }
+  forget_drawn_lines();
 
   cpu.registers() = s.registers;
   cpu.halted = s.halted != 0;

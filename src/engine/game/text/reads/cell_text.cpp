@@ -246,7 +246,7 @@ void put_descenders(Machine& m, const std::vector<std::uint8_t>& pixels, int wid
   }
   const auto found = overrides.find(below);
   if (found != overrides.end() && found->second.entry == word) {
-    found->second.overlay = rows;
+    overrides[below].overlay = rows;
   } else if (any && (word & 0x1E00) == (attribute & 0x1E00)) {
     emu::CellPixels& cell_below = overrides[below];
     cell_below.entry = word;
