@@ -164,6 +164,16 @@ struct LineInputs {
     std::memcpy(bytes.data() + size, from, count);
     size = static_cast<std::uint16_t>(size + count);
   }
+  // `count` bytes to write in place, counted as used; null (and `full`) where they do not fit.
+  std::uint8_t* claim(std::size_t count) {
+    if (full || size + count > kCapacity) {
+      full = true;
+      return nullptr;
+    }
+    std::uint8_t* at = bytes.data() + size;
+    size = static_cast<std::uint16_t>(size + count);
+    return at;
+  }
   bool operator==(const LineInputs& other) const {
     return size == other.size && std::memcmp(bytes.data(), other.bytes.data(), size) == 0;
   }

@@ -220,24 +220,45 @@ bool LinePass::note_inputs() {
   in.put(colour_mode_ ? caches_.colours_serial : 0);
   in.put(display_.cell_pixels.empty() ? 0 : display_.cell_pixels.serial());
   in.put(static_cast<std::uint8_t>(display_.underlay_active() ? 1 : 0));
+  // Each map cell the line crosses, and the bytes of its row (as `row_bytes` finds them, but in
+  // one loop for the pass's layout: this runs for every line).
+  const std::uint8_t* ram = display_.palette_ram;
+  const bool four_bit = (ports_[0x60] & (kModeColour | kModeFourBit)) == (kModeColour | kModeFourBit);
+  const int tile_data = four_bit ? 0x4000 : 0x2000;
+  const int tile_bytes = four_bit ? 32 : 16;
+  const int row_length = four_bit ? 4 : 2;
+  const std::uint32_t row_mask = four_bit ? 0xFFFFFFFFu : 0xFFFFu;
+  const int tile_mask = colour_mode_ ? 0x3FF : 0x1FF;
   for (int layer = 0; layer < 2; ++layer) {
     if ((ports_[0x00] & (layer == 0 ? kShowScreen1 : kShowScreen2)) == 0) continue;
-    // Each map cell the line crosses, and the bytes of its row.
     const int map_bits = layer == 0 ? ports_[0x07] & 15 : ports_[0x07] >> 4;
     const int base = (map_bits & (colour_mode_ ? 15 : 7)) * 0x800;
     const int scroll_x = ports_[0x10 + 2 * layer];
     const int map_y = (line_ + ports_[0x11 + 2 * layer]) & 255;
-    const std::uint8_t* map_row = display_.palette_ram + base + (map_y >> 3) * 64;
+    const std::uint8_t* map_row = ram + base + (map_y >> 3) * 64;
+    constexpr int kMostCells = kScreenWidth / 8 + 1;
+    std::uint8_t* at = in.claim(kMostCells * 6);
+    if (at == nullptr) return false;
+    std::uint8_t* const start = at;
     for (int x = 0; x < kScreenWidth;) {
       const int map_x = (scroll_x + x) & 255;
       const std::uint8_t* cell = map_row + (map_x >> 3) * 2;
       const auto entry = static_cast<std::uint16_t>(cell[0] | cell[1] << 8);
-      int tile = entry & 0x1FF;
-      if (colour_mode_ && (entry & 0x2000)) tile += 512;
-      in.put(entry);
-      in.put(tile_row_bytes(tile, (entry & 0x8000) ? 7 - (map_y & 7) : map_y & 7));
+      const int tile = ((entry & 0x1FF) | (entry & 0x2000) >> 4) & tile_mask;
+      const int row = (entry & 0x8000) ? 7 - (map_y & 7) : map_y & 7;
+      const std::uint8_t* source =
+          packed_four_bit_ && display_.glyph_index_[static_cast<std::size_t>(tile)] >= 0
+              ? display_.packed_tile_data(tile) + row * 4
+              : ram + tile_data + tile * tile_bytes + row * row_length;
+      std::uint32_t bytes;
+      std::memcpy(&bytes, source, 4);
+      bytes &= row_mask;
+      std::memcpy(at, &entry, 2);
+      std::memcpy(at + 2, &bytes, 4);
+      at += 6;
       x += 8 - (map_x & 7);
     }
+    in.size = static_cast<std::uint16_t>(in.size - kMostCells * 6 + (at - start));
   }
   if ((ports_[0x00] & kShowSprites) != 0) {
     // The sprites that cover the line, as `sprites` chooses them.
