@@ -218,7 +218,6 @@ bool LinePass::note_inputs() {
   in.put_bytes(ports_, 0x40);
   in.put(ports_[0x60]);
   in.put(colour_mode_ ? caches_.colours_serial : 0);
-  in.put(display_.cell_pixels.empty() ? 0 : display_.cell_pixels.serial());
   in.put(static_cast<std::uint8_t>(display_.underlay_active() ? 1 : 0));
   // Each map cell the line crosses, and the bytes of its row (as `row_bytes` finds them, but in
   // one loop for the pass's layout: this runs for every line).
@@ -236,6 +235,9 @@ bool LinePass::note_inputs() {
     const int scroll_x = ports_[0x10 + 2 * layer];
     const int map_y = (line_ + ports_[0x11 + 2 * layer]) & 255;
     const std::uint8_t* map_row = ram + base + (map_y >> 3) * 64;
+    // Cell pixels only count where the row has any.
+    const auto row_address = static_cast<std::uint16_t>(base + (map_y >> 3) * 64);
+    in.put(display_.cell_pixels.any_in_row(row_address) ? display_.cell_pixels.serial() : 0);
     constexpr int kMostCells = kScreenWidth / 8 + 1;
     std::uint8_t* at = in.claim(kMostCells * 6);
     if (at == nullptr) return false;
@@ -632,7 +634,9 @@ void LinePass::screen(int layer, bool windowed) {
 
   const int plane_index = layer == 0 ? kPlaneScreen1 : kPlaneScreen2;
   const bool note = main_ && display_.underlay_skip_palettes != 0;
-  const bool any_cells = !display_.cell_pixels.empty();
+  // Cell pixels are looked up only on map rows that have any.
+  const bool any_cells =
+      display_.cell_pixels.any_in_row(static_cast<std::uint16_t>(base + (map_y >> 3) * 64));
   const std::vector<std::uint32_t>& under_table = display_.scene_underlay[second_ ? 1 : 0];
   const std::uint16_t threshold = display_.underlay_tile_threshold;
   const std::uint16_t removable_palettes = display_.underlay_tile_palettes;

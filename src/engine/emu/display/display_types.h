@@ -43,11 +43,15 @@ struct CellPixels {
 };
 
 // The host's cell pixels by map-entry address. Every change numbers the whole anew
-// (`serial`), so that the line renderer can tell a line drawn from them still holds without
-// looking each cell up; reads go through the const members.
+// (`serial`), and a bit per map word says where cells are, so that the line renderer can tell a
+// line drawn from them still holds, or that a map row has none, without looking cells up; reads
+// go through the const members.
 class CellPixelMap {
  public:
   using Map = std::unordered_map<std::uint16_t, CellPixels>;
+
+  // Whether any cell lies in the 64-byte map row at `row_address` (a multiple of 64).
+  bool any_in_row(std::uint16_t row_address) const { return rows_[row_address >> 6] != 0; }
 
   bool empty() const { return map_.empty(); }
   std::size_t size() const { return map_.size(); }
@@ -60,22 +64,29 @@ class CellPixelMap {
   // The cell at `address` to fill or change (made empty when there was none).
   CellPixels& operator[](std::uint16_t address) {
     ++serial_;
+    rows_[address >> 6] |= bit(address);
     return map_[address];
   }
   std::size_t erase(std::uint16_t address) {
     const std::size_t erased = map_.erase(address);
     serial_ += erased;
+    // Both bytes of a word share its bit.
+    if (erased != 0 && !map_.contains(address ^ 1)) rows_[address >> 6] &= ~bit(address);
     return erased;
   }
   void clear() {
     if (!map_.empty()) ++serial_;
     map_.clear();
+    rows_.fill(0);
   }
   std::uint64_t serial() const { return serial_; }
 
  private:
+  static std::uint32_t bit(std::uint16_t address) { return 1u << ((address >> 1) & 31); }
+
   Map map_;
   std::uint64_t serial_ = 0;
+  std::array<std::uint32_t, 0x10000 / 64> rows_{};  // bit k of [r]: a cell at word k of row r
 };
 
 // Replacement pixels for one font tile, used while the tile's packed 4-bit data equals
