@@ -61,8 +61,10 @@ std::unique_ptr<Wsc> busy_scene(std::uint8_t mode) {
   return wsc;
 }
 
-void render_lines(benchmark::State& state, Wsc& wsc) {
+// `change`, when given, runs before each picture.
+void render_lines(benchmark::State& state, Wsc& wsc, void (*change)(Wsc&) = nullptr) {
   for (auto _ : state) {
+    if (change != nullptr) change(wsc);
     for (int line = 0; line < 144; ++line) wsc.render_line(line);
     benchmark::DoNotOptimize(wsc.framebuffer.data());
   }
@@ -73,7 +75,15 @@ void render_lines(benchmark::State& state, Wsc& wsc) {
 
 enum class Capture { kOff, kOn, kWithUnderlay };
 
-void render_picture(benchmark::State& state, std::uint8_t mode, Capture capture) {
+// With capture on, a line drawn from the same inputs as the picture before stands as drawn: the
+// benchmarks that draw one picture again and again measure that; these change a colour of
+// palette 0 first, so that every line is drawn again (as in a fade).
+void change_a_colour(Wsc& wsc) {
+  wsc.ram[0xFE02] ^= 1;
+}
+
+void render_picture(benchmark::State& state, std::uint8_t mode, Capture capture,
+                    void (*change)(Wsc&) = nullptr) {
   auto wsc = busy_scene(mode);
   if (capture != Capture::kOff) wsc->capture_layers(true, false);
   if (capture == Capture::kWithUnderlay) {
@@ -81,7 +91,7 @@ void render_picture(benchmark::State& state, std::uint8_t mode, Capture capture)
     wsc->underlay_tile_threshold = 0x100;
     wsc->underlay_skip_palettes = 0x8000;
   }
-  render_lines(state, *wsc);
+  render_lines(state, *wsc, change);
 }
 
 void BM_RenderPicturePacked4(benchmark::State& state) {
@@ -96,6 +106,12 @@ void BM_RenderPictureCapture(benchmark::State& state) {
 }
 void BM_RenderPictureCaptureUnderlay(benchmark::State& state) {
   render_picture(state, 0xE0, Capture::kWithUnderlay);
+}
+void BM_RenderPictureCaptureRedrawn(benchmark::State& state) {
+  render_picture(state, 0xE0, Capture::kOn, change_a_colour);
+}
+void BM_RenderPictureCaptureUnderlayRedrawn(benchmark::State& state) {
+  render_picture(state, 0xE0, Capture::kWithUnderlay, change_a_colour);
 }
 
 // A scene as a game draws it (tiles repeat, 45 sprites): the colour test cartridge's picture.
@@ -143,6 +159,8 @@ BENCHMARK(BM_RenderPicturePacked4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderPicturePlanar2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderPictureCapture)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderPictureCaptureUnderlay)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderPictureCaptureRedrawn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderPictureCaptureUnderlayRedrawn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderCartridgeScene)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FramebufferRgbPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FramebufferRgbCorrected)->Unit(benchmark::kMicrosecond);

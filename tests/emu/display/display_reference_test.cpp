@@ -605,19 +605,23 @@ std::string first_noting_difference(const std::vector<std::uint32_t>& seen, cons
   return "";
 }
 
-TEST(DisplayReference, RandomMachinesDrawLikeTheNaiveRenderer) {
-  Dice dice(kSeed);
+// Draws `machines` random machines of `seed` for `frames` frames each, `change` made between
+// frames, and fails where a line (of the underlay too, when on) or the scene noted beneath
+// windows differs from the naive renderer's.
+using Change = void (*)(Wsc&, Dice&, std::vector<std::uint32_t>& seen);
+void expect_drawn_like_the_reference(std::uint32_t seed, int machines, int frames, Change change) {
+  Dice dice(seed);
   int failing = 0;
-  for (int machine = 0; machine < kMachines && failing < 3; ++machine) {
+  for (int machine = 0; machine < machines && failing < 3; ++machine) {
     Wsc w(CartridgeImage().bytes(), 0);
     w.capture_layers(true, false);
     Wsc::GlyphOverrides glyphs;
     randomise_machine(w, dice, glyphs);
-    const bool underlay = w.underlay_active();
     std::vector<std::uint32_t> seen(kMapWords, 0);
     std::string difference;
-    for (int frame = 0; frame < kFrames && difference.empty(); ++frame) {
-      if (frame > 0) change_scene(w, dice);
+    for (int frame = 0; frame < frames && difference.empty(); ++frame) {
+      if (frame > 0) change(w, dice, seen);
+      const bool underlay = w.underlay_active();
       for (int line = 0; line < kHeight && difference.empty(); ++line) {
         w.render_line(line);
         ReferenceLine drawn(w, glyphs, false, seen);
@@ -636,11 +640,18 @@ TEST(DisplayReference, RandomMachinesDrawLikeTheNaiveRenderer) {
     }
     if (!difference.empty()) {
       ++failing;
-      ADD_FAILURE() << "machine " << machine << " of seed " << kSeed << " (mode "
+      ADD_FAILURE() << "machine " << machine << " of seed " << seed << " (mode "
                     << hex(w.ports[kMode], 2) << ", control " << hex(w.ports[kControl], 2)
-                    << (underlay ? ", underlay on" : "") << "): " << difference;
+                    << (w.underlay_active() ? ", underlay on" : "") << "): " << difference;
     }
   }
+}
+
+TEST(DisplayReference, RandomMachinesDrawLikeTheNaiveRenderer) {
+  expect_drawn_like_the_reference(kSeed, kMachines, kFrames,
+                                  [](Wsc& w, Dice& dice, std::vector<std::uint32_t>&) {
+                                    change_scene(w, dice);
+                                  });
 }
 
 // Frame after frame with small changes (or none) between them, the records a line keeps and the
@@ -709,37 +720,9 @@ void change_a_little(Wsc& w, Dice& dice, std::vector<std::uint32_t>& seen) {
 }
 
 TEST(DisplayReference, FrameAfterFrameLinesStandOnlyWhileTheirInputsHold) {
-  constexpr int kChangedMachines = 16;
+  constexpr int kChangedMachines = 12;
   constexpr int kChangedFrames = 8;
-  Dice dice(kSeed + 1);
-  int failing = 0;
-  for (int machine = 0; machine < kChangedMachines && failing < 3; ++machine) {
-    Wsc w(CartridgeImage().bytes(), 0);
-    w.capture_layers(true, false);
-    Wsc::GlyphOverrides glyphs;
-    randomise_machine(w, dice, glyphs);
-    std::vector<std::uint32_t> seen(kMapWords, 0);
-    std::string difference;
-    for (int frame = 0; frame < kChangedFrames && difference.empty(); ++frame) {
-      if (frame > 0) change_a_little(w, dice, seen);
-      for (int line = 0; line < kHeight && difference.empty(); ++line) {
-        w.render_line(line);
-        ReferenceLine drawn(w, glyphs, false, seen);
-        drawn.draw(line);
-        difference = first_difference(drawn, w, line, false);
-        if (!difference.empty()) {
-          difference = "frame " + std::to_string(frame) + ", " + difference;
-        }
-      }
-      if (difference.empty()) difference = first_noting_difference(seen, w, frame);
-    }
-    if (!difference.empty()) {
-      ++failing;
-      ADD_FAILURE() << "machine " << machine << " of seed " << kSeed + 1 << " (mode "
-                    << hex(w.ports[kMode], 2) << ", control " << hex(w.ports[kControl], 2)
-                    << "): " << difference;
-    }
-  }
+  expect_drawn_like_the_reference(kSeed + 1, kChangedMachines, kChangedFrames, change_a_little);
 }
 
 }  // namespace

@@ -270,6 +270,19 @@ class LinePass {
   void merge_sprites(bool above);
   void host_sprites();
 
+  // Where the map of screen `layer` (0 or 1) meets the line: the address of its map row (64
+  // bytes), its horizontal scroll and the map's pixel row.
+  struct MapLine {
+    std::uint16_t row_address;
+    int scroll_x;
+    int y;
+  };
+  MapLine map_line(int layer) const {
+    const int map_bits = layer == 0 ? ports_[0x07] & 15 : ports_[0x07] >> 4;
+    const int y = (line_ + ports_[0x11 + 2 * layer]) & 255;
+    return {static_cast<std::uint16_t>((map_bits & (colour_mode_ ? 15 : 7)) * 0x800 + (y >> 3) * 64),
+            ports_[0x10 + 2 * layer], y};
+  }
   // The packed 4-bit data `tile` is drawn from (its glyph override's or its own), or null in the
   // other modes.
   const std::uint8_t* packed_data(int tile) const {

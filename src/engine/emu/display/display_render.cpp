@@ -194,14 +194,11 @@ bool LinePass::start_capture() {
 void LinePass::note_scene_line() {
   for (int layer = 0; layer < 2; ++layer) {
     if ((ports_[0x00] & (layer == 0 ? kShowScreen1 : kShowScreen2)) == 0) continue;
-    const int map_bits = layer == 0 ? ports_[0x07] & 15 : ports_[0x07] >> 4;
-    const int base = (map_bits & (colour_mode_ ? 15 : 7)) * 0x800;
-    const int scroll_x = ports_[0x10 + 2 * layer];
-    const int map_y = (line_ + ports_[0x11 + 2 * layer]) & 255;
+    const MapLine map = map_line(layer);
     for (int x = 0; x < kScreenWidth;) {
-      const int map_x = (scroll_x + x) & 255;
+      const int map_x = (map.scroll_x + x) & 255;
       display_.note_scene_underlay(
-          static_cast<std::uint16_t>(base + ((map_y >> 3) * 32 + (map_x >> 3)) * 2));
+          static_cast<std::uint16_t>(map.row_address + (map_x >> 3) * 2));
       x += 8 - (map_x & 7);
     }
   }
@@ -230,24 +227,20 @@ bool LinePass::note_inputs() {
   const int tile_mask = colour_mode_ ? 0x3FF : 0x1FF;
   for (int layer = 0; layer < 2; ++layer) {
     if ((ports_[0x00] & (layer == 0 ? kShowScreen1 : kShowScreen2)) == 0) continue;
-    const int map_bits = layer == 0 ? ports_[0x07] & 15 : ports_[0x07] >> 4;
-    const int base = (map_bits & (colour_mode_ ? 15 : 7)) * 0x800;
-    const int scroll_x = ports_[0x10 + 2 * layer];
-    const int map_y = (line_ + ports_[0x11 + 2 * layer]) & 255;
-    const std::uint8_t* map_row = ram + base + (map_y >> 3) * 64;
+    const MapLine map = map_line(layer);
+    const std::uint8_t* map_row = ram + map.row_address;
     // Cell pixels only count where the row has any.
-    const auto row_address = static_cast<std::uint16_t>(base + (map_y >> 3) * 64);
-    in.put(display_.cell_pixels.any_in_row(row_address) ? display_.cell_pixels.serial() : 0);
+    in.put(display_.cell_pixels.any_in_row(map.row_address) ? display_.cell_pixels.serial() : 0);
     constexpr int kMostCells = kScreenWidth / 8 + 1;
     std::uint8_t* at = in.claim(kMostCells * 6);
     if (at == nullptr) return false;
     std::uint8_t* const start = at;
     for (int x = 0; x < kScreenWidth;) {
-      const int map_x = (scroll_x + x) & 255;
+      const int map_x = (map.scroll_x + x) & 255;
       const std::uint8_t* cell = map_row + (map_x >> 3) * 2;
       const auto entry = static_cast<std::uint16_t>(cell[0] | cell[1] << 8);
       const int tile = ((entry & 0x1FF) | (entry & 0x2000) >> 4) & tile_mask;
-      const int row = (entry & 0x8000) ? 7 - (map_y & 7) : map_y & 7;
+      const int row = (entry & 0x8000) ? 7 - (map.y & 7) : map.y & 7;
       const std::uint8_t* source =
           packed_four_bit_ && display_.glyph_index_[static_cast<std::size_t>(tile)] >= 0
               ? display_.packed_tile_data(tile) + row * 4
