@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -719,6 +720,106 @@ TEST_F(SecondPicture, ScenePictureComposedPerScreenWithAColumnLimit) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(second_pixel(c.x, c.line), c.want) << "column " << c.x << " line " << c.line;
+  }
+}
+
+// A line of the second picture drawn from the same inputs as last time stands as drawn: frame
+// after frame, whatever the host and the game change, the picture, the one without screen 2 and
+// the capture equal those of every line drawn afresh.
+TEST(SecondPictureLines, EqualLinesDrawnAfreshWhateverChanges) {
+  const auto scene = [](DisplayRig& r) {
+    r.ramp(1, 0x100);
+    r.ramp(2, 0x200);
+    r.ramp(8, 0x880);
+    r.solid_tile(1, 1);
+    r.gradient_tile(2, 5, 1);
+    r.solid_tile(4, 2);
+    r.solid_tile(5, 2);
+    r.solid_tile(6, 3);
+    r.solid_tile(7, 3);
+    r.fill_map(1, DisplayRig::entry(1, 1));
+    r.map(1, 3, 2, DisplayRig::entry(2, 2));
+    r.map(2, 4, 4, DisplayRig::entry(2, 2));
+    r.sprite(0, 4, 0x00, 16, 40);
+    r.sprite(1, 5, 0x00, 16, 48);
+    r.port(0x00) = 0x07;
+    r.wsc().capture_layers(true, true);
+    r.wsc().set_second(true);
+  };
+  const auto to = [] {
+    Colours c;
+    for (int i = 0; i < 16; ++i) c[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(0x9C3 - 0x101 * i);
+    return c;
+  };
+  struct Change {
+    const char* what;
+    std::function<void(DisplayRig&)> change;
+  };
+  const std::vector<Change> changes = {
+      {"the first frame", [](DisplayRig&) {}},
+      {"nothing changes", [](DisplayRig&) {}},
+      {"the host's tile pixels", [](DisplayRig& r) { r.wsc().shadow_write8(0x4000 + 32 + 9, 0x33); }},
+      {"the host's map cell", [](DisplayRig& r) { r.wsc().shadow_write8(kMap1 + 2 * 5, 2); }},
+      {"the host's colour", [](DisplayRig& r) { r.wsc().shadow_write8(0xFE00 + 32 + 2, 0x0F); }},
+      {"the game's map cell", [](DisplayRig& r) { r.wsc().write8(kMap1 + 2 * 9, 2); }},
+      {"a swap", [&](DisplayRig& r) {
+         std::array<std::uint16_t, 16> from;
+         for (int i = 0; i < 16; ++i) from[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(0x200 + i);
+         r.wsc().palette_swaps = {Wsc::PaletteSwap{from, to(), 1}};
+         r.wsc().swap_of_palette[2] = 0; }},
+      {"the swap's colours", [](DisplayRig& r) { r.wsc().palette_swaps[0].to[3] = 0x0F0; }},
+      {"the palette's fade", [](DisplayRig& r) { r.wsc().palette_fades[2] = Fade{0, -2}; }},
+      {"grey high palettes", [](DisplayRig& r) { r.wsc().grey_high_palettes = 1; }},
+      {"a group grows a bottom pair", [](DisplayRig& r) {
+         r.wsc().sprite_groups[1] = emu::SpriteGroup{0, 0x0004, 1}; }},
+      {"the floor", [](DisplayRig& r) { r.wsc().floor_palette = 1; }},
+      {"the group moves", [](DisplayRig& r) {
+         // The second picture's own copy of the sprite table: y and x of the pair.
+         std::uint8_t* sprites = &r.wsc().second_ram[Wsc::kSecondSprites];
+         sprites[2] = sprites[6] = 20;
+         sprites[3] = 41;
+         sprites[7] = 49; }},
+      {"a host sprite", [](DisplayRig& r) {
+         r.wsc().host_sprites.push_back({100, 30, DisplayRig::entry(2, 8)}); }},
+      {"cell pixels", [](DisplayRig& r) {
+         emu::CellPixels cell;
+         cell.entry = DisplayRig::entry(1, 1);
+         cell.overlay.fill(3);
+         r.wsc().cell_pixels[kMap1 + 2 * 7] = cell; }},
+      {"a scene picture over the lines", [](DisplayRig& r) {
+         r.wsc().scene_picture.assign(emu::kScreenPixels, 0x456); }},
+      {"no scene picture", [](DisplayRig& r) { r.wsc().scene_picture.clear(); }},
+      {"the picture held, slid by the shutter", [](DisplayRig& r) {
+         r.wsc().hold_second_picture(true);
+         r.wsc().shutter_offsets = {10};
+         r.wsc().hold_frame = r.wsc().frame_counter;
+         r.wsc().shutter_row = 80; }},
+      {"the picture let go", [](DisplayRig& r) { r.wsc().hold_second_picture(false); }},
+  };
+  DisplayRig kept{kColour4Packed};
+  DisplayRig fresh{kColour4Packed};
+  scene(kept);
+  scene(fresh);
+  for (const Change& c : changes) {
+    c.change(kept);
+    c.change(fresh);
+    fresh.wsc().forget_drawn_lines();
+    kept.render_all();
+    fresh.render_all();
+    const Wsc& a = kept.wsc();
+    const Wsc& b = fresh.wsc();
+    ASSERT_TRUE(std::equal(a.second_picture(), a.second_picture() + emu::kScreenPixels,
+                           b.second_picture()))
+        << c.what;
+    ASSERT_EQ(a.no_screen2[1], b.no_screen2[1]) << c.what;
+    ASSERT_EQ(a.underlay_picture[1], b.underlay_picture[1]) << c.what;
+    for (int slot : {emu::kSlotSecond, emu::kSlotSecondUnderlay}) {
+      const emu::FrameLayers& x = *a.layers[static_cast<std::size_t>(slot)];
+      const emu::FrameLayers& y = *b.layers[static_cast<std::size_t>(slot)];
+      ASSERT_TRUE(x.planes == y.planes) << c.what << ": slot " << slot;
+      ASSERT_EQ(x.drawn_planes, y.drawn_planes) << c.what << ": slot " << slot;
+      ASSERT_EQ(x.line_ports, y.line_ports) << c.what << ": slot " << slot;
+    }
   }
 }
 

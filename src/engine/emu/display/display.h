@@ -121,8 +121,9 @@ class Display {
   // Layer capture on (slots 0 and 1, and 2 and 3 when `second`; `ui_text` and `text_mask` too)
   // or off (all freed).
   void capture_layers(bool on, bool second);
-  // Forgets what every line of the main picture was drawn from, so that each is drawn again:
-  // for whoever writes the picture, its text records or its mask other than the line renderer.
+  // Forgets what every line of the main and second pictures was drawn from, so that each is
+  // drawn again: for whoever writes a picture, its records, text records or mask other than the
+  // line renderer.
   void forget_drawn_lines();
   // Replaces the glyph overrides; keys outside 0-1023 are ignored.
   void set_glyph_overrides(GlyphOverrides overrides);

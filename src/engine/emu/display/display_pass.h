@@ -227,11 +227,12 @@ struct Display::PassCaches {
   bool colours_from_ram = false;
   std::array<std::uint8_t, 512> palette_bytes;
   std::uint64_t colours_serial = 0;
-  // Per line, everything the main pass's records were last made from, byte for byte (empty: not
-  // known), so that a line whose inputs are all the same again leaves its records as they are;
-  // and the inputs of the pass under way.
+  // Per line, everything the main pass, and the second picture's pass, last drew it from, byte
+  // for byte (empty: not known), so that a line whose inputs are all the same again stands as
+  // drawn; and the inputs of the pass under way.
   LineInputs line_inputs;
-  std::vector<LineInputs> held_inputs;  // kScreenHeight once the main slot is first drawn
+  std::array<std::vector<LineInputs>, 2> held_inputs;  // kScreenHeight lines once first drawn
+  std::uint64_t second_colours_serial = 0;             // renewed with `second_colours`
 };
 
 class LinePass {
@@ -309,6 +310,9 @@ class LinePass {
   // Writes into `caches_.line_inputs` everything the main pass's picture line, records, text
   // records and text mask are made from; false where more than fits.
   bool note_inputs();
+  // The second picture's own inputs, after the ones it shares with the main pass; false on the
+  // lines the host's pictures stand in for.
+  bool note_second_inputs();
   // Notes the scene beneath windows at every map cell the line crosses, as `screen` does while
   // drawing (for a line that stands as drawn).
   void note_scene_line();

@@ -159,23 +159,26 @@ void LinePass::run() {
     // line's records are still in the cache. The second picture's slots are not described.
     slot_->line_digests[static_cast<std::size_t>(line_)] = second_ ? 0 : line_digest();
   }
-  if (keep_inputs_) caches_.held_inputs[static_cast<std::size_t>(line_)] = caches_.line_inputs;
+  if (keep_inputs_) {
+    caches_.held_inputs[second_ ? 1 : 0][static_cast<std::size_t>(line_)] = caches_.line_inputs;
+  }
 }
 
 bool LinePass::start_capture() {
   const auto l = static_cast<std::size_t>(line_);
   std::copy_n(ports_, FrameLayers::kLinePortCount, slot_->line_ports[l].begin());
   slot_->line_flags[l] = 1;
-  if (main_) {
-    std::vector<LineInputs>& held = caches_.held_inputs;
+  if (!underlay_) {
+    std::vector<LineInputs>& held = caches_.held_inputs[second_ ? 1 : 0];
     if (held.empty()) held.resize(kScreenHeight);
     const bool noted = note_inputs();
     // tamrok: a line made from the very inputs it was made from last time stands as it was
     // drawn: the picture line, the one without screen 2, the records (which nothing else has
-    // written since: their digest is still noted), the text records and the text mask. Most
-    // lines of most frames are the same again; whoever else writes any of those forgets them.
-    if (noted && slot_->line_digests[l] != 0 && held[l] == caches_.line_inputs) {
-      if (display_.underlay_skip_palettes != 0) note_scene_line();
+    // written since: the main picture's digest is still noted; the second picture's writers
+    // forget its lines), the text records and the text mask. Most lines of most frames are the
+    // same again; whoever else writes any of those forgets them.
+    if (noted && (second_ || slot_->line_digests[l] != 0) && held[l] == caches_.line_inputs) {
+      if (main_ && display_.underlay_skip_palettes != 0) note_scene_line();
       return false;
     }
     held[l].size = 0;  // until the pass has drawn the line
@@ -188,6 +191,25 @@ bool LinePass::start_capture() {
   std::uint8_t& drawn = slot_->drawn_planes[l];
   stale_ = static_cast<std::uint8_t>(drawn & ~(1u << kPlaneBackdrop));
   drawn = 1u << kPlaneBackdrop;
+  return true;
+}
+
+bool LinePass::note_second_inputs() {
+  // Lines the host's pictures stand in for are drawn every time.
+  if (look_.replaced_palette >= 0) return false;
+  if (display_.scene_picture.size() >= static_cast<std::size_t>(line_ + 1) * kScreenWidth) {
+    return false;
+  }
+  LineInputs& in = caches_.line_inputs;
+  in.put(static_cast<std::int32_t>(look_.floor_palette));
+  // The groups' pairs that grow bottom pairs, with the sprites they are matched against.
+  const int count = std::clamp(static_cast<int>(display_.sprite_count), 0, 128);
+  for (const SpriteGroup& group : display_.sprite_groups) {
+    if (group.active != 1 || group.first < 0 || group.first >= count) continue;
+    in.put(group.first);
+    in.put(group.entry);
+    in.put_bytes(sprites_ + 4 * group.first, 4 * static_cast<std::size_t>(std::min(4, count - group.first)));
+  }
   return true;
 }
 
@@ -214,7 +236,8 @@ bool LinePass::note_inputs() {
   // after this pass.
   in.put_bytes(ports_, 0x40);
   in.put(ports_[0x60]);
-  in.put(colour_mode_ ? caches_.colours_serial : 0);
+  in.put(!colour_mode_ ? 0 : second_ ? caches_.second_colours_serial : caches_.colours_serial);
+  if (second_ && !note_second_inputs()) return false;
   in.put(static_cast<std::uint8_t>(display_.underlay_active() ? 1 : 0));
   // Each map cell the line crosses, and the bytes of its row (as `row_bytes` finds them, but in
   // one loop for the pass's layout: this runs for every line).
@@ -359,7 +382,10 @@ void LinePass::resolve_colours() {
   // are resolved from has changed, rather than resolving them anew on every line.
   colours_ = caches_.second_colours.colours.data();
   sprite_colours_ = caches_.second_colours.sprite_colours.data();
-  if (!second_colours_current()) resolve_second_colours();
+  if (!second_colours_current()) {
+    resolve_second_colours();
+    ++caches_.second_colours_serial;
+  }
 }
 
 int LinePass::shown_swap(int p) const {

@@ -30,6 +30,7 @@ void copy_line(const std::uint16_t* from, std::uint16_t* to, int line) {
 
 void Display::set_second(bool on) {
   swap_inputs_.valid = false;
+  forget_drawn_lines();
   if (!on) {
     held_second.reset();
     shutter_offsets.clear();

@@ -95,7 +95,9 @@ void Display::display_reset() {
 }
 
 void Display::forget_drawn_lines() {
-  for (LineInputs& inputs : pass_caches_->held_inputs) inputs.size = 0;
+  for (std::vector<LineInputs>& held : pass_caches_->held_inputs) {
+    for (LineInputs& inputs : held) inputs.size = 0;
+  }
 }
 
 void Display::capture_layers(bool on, bool second) {

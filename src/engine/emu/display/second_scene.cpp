@@ -37,6 +37,9 @@ bool Display::draw_held_line(int line, std::uint16_t* picture) {
   const bool inside = row >= 0 && row < kScreenHeight;
 
   std::uint16_t* out = picture + static_cast<std::size_t>(line) * kScreenWidth;
+  // The second pass draws the line afresh when the picture is let go.
+  std::vector<LineInputs>& drawn_from = pass_caches_->held_inputs[1];
+  if (u == 0 && !drawn_from.empty()) drawn_from[static_cast<std::size_t>(line)].size = 0;
   if (inside) {
     std::copy_n(held_second->pictures[static_cast<std::size_t>(u)].begin() + row * kScreenWidth,
                 kScreenWidth, out);
