@@ -68,5 +68,23 @@ void BM_PictureRetainedFaded(benchmark::State& state) {
 }
 BENCHMARK(BM_PictureRetainedFaded)->Unit(benchmark::kMicrosecond);
 
+// The shell's way: sinks only the compositor writes (`private_sinks`), a composition each step
+// and a held picture.
+void BM_PictureComposedPrivateSinks(benchmark::State& state) {
+  Compositor c;
+  c.host.private_sinks = true;
+  c.run(state);
+}
+BENCHMARK(BM_PictureComposedPrivateSinks)->Unit(benchmark::kMicrosecond);
+
+void BM_PictureRetainedPrivateSinks(benchmark::State& state) {
+  Compositor c;
+  c.host.private_sinks = true;
+  c.host.picture(*c.screen.wsc, emu::kColorPlain, false, false);
+  c.emit(game::hooks::Event::inventory_tab, 1);
+  c.run(state);
+}
+BENCHMARK(BM_PictureRetainedPrivateSinks)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace tamrok::bench
