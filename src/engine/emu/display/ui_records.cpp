@@ -3,6 +3,7 @@
 #include "emu/display/ui_records.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <type_traits>
 
@@ -10,20 +11,23 @@ namespace tamrok::emu {
 
 namespace {
 
-// Sets every entry of a plane to `value`. The records are emptied several times a game step
-// and a text pixel's default is not all zero bytes: one row is set entry by entry, then copied
-// over the rest in doubling blocks, which runs at the speed of a block copy.
+// Sets every entry of a plane to its default, storing only the rows that hold anything else.
+// The records are emptied several times a game step, most rows are empty already (a record is
+// often emptied twice running: by the compositor, then by the picture taken for it), and
+// comparing a row with an empty one costs less than storing it. The empty row is built with
+// zeroed padding, so a row once stored compares equal until something writes it.
 template <typename T>
-void fill_plane(std::vector<T>& plane, const T& value) {
+void empty_plane(std::vector<T>& plane) {
   static_assert(std::is_trivially_copyable_v<T>);
-  const std::size_t size = plane.size();
-  const std::size_t first = std::min<std::size_t>(size, kScreenWidth);
-  std::fill(plane.begin(), plane.begin() + static_cast<std::ptrdiff_t>(first), value);
-  for (std::size_t done = first; done < size;) {
-    const std::size_t step = std::min(done, size - done);
-    std::memcpy(plane.data() + done, plane.data(), step * sizeof(T));
-    done += step;
+  constexpr auto kWidth = static_cast<std::size_t>(kScreenWidth);
+  static const std::array<T, kWidth> empty{};
+  constexpr std::size_t kRowBytes = sizeof(T) * kWidth;
+  T* row = plane.data();
+  std::size_t left = plane.size();
+  for (; left >= kWidth; left -= kWidth, row += kWidth) {
+    if (std::memcmp(row, empty.data(), kRowBytes) != 0) std::memcpy(row, empty.data(), kRowBytes);
   }
+  std::copy_n(empty.begin(), left, row);
 }
 
 }  // namespace
@@ -42,8 +46,8 @@ UiText::UiText() : pixels(kScreenPixels) {
 }
 
 void UiText::clear() {
-  fill_plane(pixels, Pixel{});
-  if (!bars.rects.empty()) fill_plane(bars.pixels, UiBars::Pixel{});
+  empty_plane(pixels);
+  if (!bars.rects.empty()) empty_plane(bars.pixels);
   bars.rects.clear();
   corners.clear();
   touched = false;
