@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,14 @@ inline constexpr int kMap2 = 0x1000;
 inline constexpr int kSpriteTable = 0x0E00;  // port 0x04 = 7
 
 using TilePixels = std::array<std::array<int, 8>, 8>;  // [row][column]
+
+class DisplayRig;
+
+// One step of a table of changes a test makes between pictures, named for its failures.
+struct RigChange {
+  const char* what;
+  std::function<void(DisplayRig&)> change;
+};
 
 class DisplayRig {
  public:

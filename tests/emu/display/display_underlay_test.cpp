@@ -202,11 +202,7 @@ TEST(DisplayCaptureRecords, EqualAFreshCaptureWhateverComesAndGoes) {
     cell.marks.fill(1);
     w.cell_pixels[kMap1 + 2 * 3] = cell;  // screen 1, column 3 of row 0
   };
-  struct Change {
-    const char* what;
-    std::function<void(DisplayRig&)> change;
-  };
-  const std::vector<Change> changes = {
+  const std::vector<RigChange> changes = {
       {"the first frame", [](DisplayRig&) {}},
       {"nothing changes", [](DisplayRig&) {}},
       {"records written by another hand, their digest cleared", [](DisplayRig& r) {
@@ -276,7 +272,7 @@ TEST(DisplayCaptureRecords, EqualAFreshCaptureWhateverComesAndGoes) {
   scene(kept);
   scene(fresh);
   kept.wsc().capture_layers(true, false);
-  for (const Change& c : changes) {
+  for (const RigChange& c : changes) {
     c.change(kept);
     c.change(fresh);
     fresh.wsc().capture_layers(false, false);

@@ -751,11 +751,7 @@ TEST(SecondPictureLines, EqualLinesDrawnAfreshWhateverChanges) {
     for (int i = 0; i < 16; ++i) c[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(0x9C3 - 0x101 * i);
     return c;
   };
-  struct Change {
-    const char* what;
-    std::function<void(DisplayRig&)> change;
-  };
-  const std::vector<Change> changes = {
+  const std::vector<RigChange> changes = {
       {"the first frame", [](DisplayRig&) {}},
       {"nothing changes", [](DisplayRig&) {}},
       {"the host's tile pixels", [](DisplayRig& r) { r.wsc().shadow_write8(0x4000 + 32 + 9, 0x33); }},
@@ -800,7 +796,7 @@ TEST(SecondPictureLines, EqualLinesDrawnAfreshWhateverChanges) {
   DisplayRig fresh{kColour4Packed};
   scene(kept);
   scene(fresh);
-  for (const Change& c : changes) {
+  for (const RigChange& c : changes) {
     c.change(kept);
     c.change(fresh);
     fresh.wsc().forget_drawn_lines();
