@@ -174,6 +174,12 @@ struct LineInputs {
     size = static_cast<std::uint16_t>(size + count);
     return at;
   }
+  // Takes `other`'s inputs: the bytes used, not the whole buffer.
+  void assign(const LineInputs& other) {
+    size = other.size;
+    full = other.full;
+    std::memcpy(bytes.data(), other.bytes.data(), size);
+  }
   bool operator==(const LineInputs& other) const {
     return size == other.size && std::memcmp(bytes.data(), other.bytes.data(), size) == 0;
   }

@@ -160,7 +160,8 @@ void LinePass::run() {
     slot_->line_digests[static_cast<std::size_t>(line_)] = second_ ? 0 : line_digest();
   }
   if (keep_inputs_) {
-    caches_.held_inputs[second_ ? 1 : 0][static_cast<std::size_t>(line_)] = caches_.line_inputs;
+    caches_.held_inputs[second_ ? 1 : 0][static_cast<std::size_t>(line_)].assign(
+        caches_.line_inputs);
   }
 }
 
