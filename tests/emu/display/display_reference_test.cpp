@@ -656,10 +656,11 @@ TEST(DisplayReference, RandomMachinesDrawLikeTheNaiveRenderer) {
 
 // Frame after frame with small changes (or none) between them, the records a line keeps and the
 // ones it makes again both match the naive renderer's: a change to any one input of a line, a tile's
-// pixels, a colour, a map cell, a port, a sprite, a host sprite or a cell's host pixels, shows on
-// the next frame; the scene beneath windows is noted on every line all the same.
+// pixels, a colour, a map cell, a port, a sprite, a host sprite, a cell's host pixels or one of
+// the underlay's rules, shows on the next frame, in the underlay too; the scene beneath windows
+// is noted on every line all the same.
 void change_a_little(Wsc& w, Dice& dice, std::vector<std::uint32_t>& seen) {
-  switch (dice.below(10)) {
+  switch (dice.below(11)) {
     case 0:
       return;  // nothing
     case 1:
@@ -706,6 +707,21 @@ void change_a_little(Wsc& w, Dice& dice, std::vector<std::uint32_t>& seen) {
       w.reset_scene_underlay();
       std::fill(seen.begin(), seen.end(), 0);
       if (dice.coin()) w.underlay_skip_palettes = dice.word();
+      return;
+    case 9:
+      // One of the underlay's rules, which may turn it on or off.
+      switch (dice.below(6)) {
+        case 0: w.underlay_tile_palettes = dice.coin() ? 0 : dice.word(); break;
+        case 1: w.underlay_tile_threshold = static_cast<std::uint16_t>(dice.below(2 * kBankTiles)); break;
+        case 2: w.underlay_sprite_limit = static_cast<std::uint8_t>(dice.below(128)); break;
+        case 3: w.underlay_sprite_top = dice.byte(); break;
+        case 4: w.underlay_sprite_palettes = dice.coin() ? 0 : dice.word(); break;
+        default:
+          w.underlay_keep_npcs = static_cast<std::uint8_t>(dice.below(2));
+          w.sprite_groups[1 + dice.below(emu::kSpriteGroups - 1)].first =
+              dice.below(kSnapshotSprites);
+          break;
+      }
       return;
     case 7: {
       // Host pixels for a cell on screen 1, for the entry it holds.

@@ -17,6 +17,7 @@ using emu::LayerPixel;
 
 constexpr int kWindowTile = 0x150;  // at or above the threshold below
 constexpr int kFontTile = 0x140;    // one of the game's font tiles
+constexpr int kBeneathTile = 11;    // a scene tile a window comes to cover
 constexpr std::uint16_t kThreshold = 0x100;
 
 class DisplayUnderlay : public testing::Test {
@@ -175,8 +176,9 @@ TEST_F(DisplayUnderlay, CaptureRecordsEveryLayerOfALine) {
 
 // A line empties only the records it drew last time and copies only those into the underlay
 // slot, and keeps them whole where nothing they are made from changed: frame after frame,
-// whatever comes and goes, the captures and the text records equal those of a capture made
-// afresh for the frame, and each line's noted digest is its records'.
+// whatever comes and goes (the underlay's rules and the scene beneath its windows too), the
+// captures, the pictures and the text records equal those of a capture made afresh for the
+// frame, and each line's noted digest is its records'.
 TEST(DisplayCaptureRecords, EqualAFreshCaptureWhateverComesAndGoes) {
   const auto scene = [](DisplayRig& rig) {
     rig.ramp(0, 0x100);
@@ -188,6 +190,7 @@ TEST(DisplayCaptureRecords, EqualAFreshCaptureWhateverComesAndGoes) {
     rig.solid_tile(kWindowTile, 1);
     rig.solid_tile(kFontTile, 2);  // text ink where the host lays it
     rig.gradient_tile(7, 4);       // with see-through pixels
+    rig.solid_tile(kBeneathTile, 3);
     rig.fill_map(1, DisplayRig::entry(1, 0));
     rig.map(2, 0, 0, DisplayRig::entry(5, 2));
     rig.map(2, 1, 0, DisplayRig::entry(kWindowTile, 15));
@@ -247,7 +250,40 @@ TEST(DisplayCaptureRecords, EqualAFreshCaptureWhateverComesAndGoes) {
          r.port(0x00) = 0x07;
          r.wsc().underlay_tile_palettes = 0x8000;
          r.wsc().underlay_tile_threshold = kThreshold; }},
-      {"no underlay again", [](DisplayRig& r) { r.wsc().underlay_tile_palettes = 0; }},
+      {"nothing changes under the underlay", [](DisplayRig&) {}},
+      {"the scene beneath windows noted", [](DisplayRig& r) {
+         r.wsc().underlay_skip_palettes = 0x8000; }},
+      {"a scene tile where the window was", [](DisplayRig& r) {
+         r.map(2, 1, 0, DisplayRig::entry(kBeneathTile, 2)); }},
+      {"the window back over it", [](DisplayRig& r) {
+         r.map(2, 1, 0, DisplayRig::entry(kWindowTile, 15)); }},
+      {"the pixels of the tile beneath the window", [](DisplayRig& r) {
+         r.gradient_tile(kBeneathTile, 2, 1); }},
+      {"the scene tile mirrored where the window was", [](DisplayRig& r) {
+         r.map(2, 1, 0, DisplayRig::entry(kBeneathTile, 2, true)); }},
+      {"the window over it again", [](DisplayRig& r) {
+         r.map(2, 1, 0, DisplayRig::entry(kWindowTile, 15)); }},
+      {"host text on the window", [](DisplayRig& r) {
+         emu::CellPixels cell;
+         cell.entry = DisplayRig::entry(kWindowTile, 15);
+         cell.overlay.fill(2);
+         cell.marks.fill(1);
+         r.wsc().cell_pixels[kMap2 + 2 * 1] = cell; }},
+      {"the window's records written by another hand", [](DisplayRig& r) {
+         emu::FrameLayers& main = *r.wsc().layers[0];
+         for (int y = 0; y < 8; ++y) {
+           main.row(emu::kPlaneScreen2, y)[9] = LayerPixel{0xABC, 9, 9, 9, 9, 9, 9, 9, 9};
+           main.drawn_planes[static_cast<std::size_t>(y)] = emu::FrameLayers::kAllPlanes;
+           main.line_digests[static_cast<std::size_t>(y)] = 0;
+         } }},
+      {"the underlay takes out the sprites of palette 8", [](DisplayRig& r) {
+         r.wsc().underlay_sprite_palettes = 1 << 8; }},
+      {"and the first sprite", [](DisplayRig& r) { r.wsc().underlay_sprite_limit = 1; }},
+      {"no underlay again", [](DisplayRig& r) {
+         r.wsc().underlay_tile_palettes = 0;
+         r.wsc().underlay_sprite_palettes = 0;
+         r.wsc().underlay_sprite_limit = 0;
+         r.wsc().cell_pixels.clear(); }},
       {"screen 2 off", [](DisplayRig& r) { r.port(0x00) = 0x05; }},
       {"screens off", [](DisplayRig& r) { r.port(0x00) = 0x00; }},
       {"all on again", [](DisplayRig& r) { r.port(0x00) = 0x07; r.sprite(0, 1, 0x00, 3, 3); }},
@@ -308,6 +344,7 @@ TEST(DisplayCaptureRecords, EqualAFreshCaptureWhateverComesAndGoes) {
     EXPECT_EQ(kept.wsc().text_mask, fresh.wsc().text_mask) << c.what;
     EXPECT_EQ(kept.wsc().framebuffer, fresh.wsc().framebuffer) << c.what;
     EXPECT_EQ(kept.wsc().no_screen2[0], fresh.wsc().no_screen2[0]) << c.what;
+    EXPECT_EQ(kept.wsc().underlay_picture[0], fresh.wsc().underlay_picture[0]) << c.what;
   }
 }
 

@@ -725,9 +725,12 @@ TEST_F(SecondPicture, ScenePictureComposedPerScreenWithAColumnLimit) {
 
 // A line of the second picture drawn from the same inputs as last time stands as drawn: frame
 // after frame, whatever the host and the game change, the picture, the one without screen 2 and
-// the capture equal those of every line drawn afresh.
-TEST(SecondPictureLines, EqualLinesDrawnAfreshWhateverChanges) {
-  const auto scene = [](DisplayRig& r) {
+// the capture equal those of every line drawn afresh; with the layers captured and without.
+class SecondPictureLines : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SecondPictureLines, EqualLinesDrawnAfreshWhateverChanges) {
+  const bool capture = GetParam();
+  const auto scene = [capture](DisplayRig& r) {
     r.ramp(1, 0x100);
     r.ramp(2, 0x200);
     r.ramp(8, 0x880);
@@ -743,7 +746,7 @@ TEST(SecondPictureLines, EqualLinesDrawnAfreshWhateverChanges) {
     r.sprite(0, 4, 0x00, 16, 40);
     r.sprite(1, 5, 0x00, 16, 48);
     r.port(0x00) = 0x07;
-    r.wsc().capture_layers(true, true);
+    if (capture) r.wsc().capture_layers(true, true);
     r.wsc().set_second(true);
   };
   const auto to = [] {
@@ -791,6 +794,16 @@ TEST(SecondPictureLines, EqualLinesDrawnAfreshWhateverChanges) {
          r.wsc().hold_frame = r.wsc().frame_counter;
          r.wsc().shutter_row = 80; }},
       {"the picture let go", [](DisplayRig& r) { r.wsc().hold_second_picture(false); }},
+      {"an underlay", [](DisplayRig& r) {
+         r.wsc().underlay_tile_palettes = 1 << 2;
+         r.wsc().underlay_tile_threshold = 2; }},
+      {"no underlay", [](DisplayRig& r) { r.wsc().underlay_tile_palettes = 0; }},
+      {"the same underlay again", [](DisplayRig& r) { r.wsc().underlay_tile_palettes = 1 << 2; }},
+      {"no underlay once more", [](DisplayRig& r) { r.wsc().underlay_tile_palettes = 0; }},
+      {"drawn on demand", [](DisplayRig& r) { r.wsc().set_second_live(false); }},
+      {"on demand, the game's map cell", [](DisplayRig& r) { r.wsc().write8(kMap1 + 2 * 11, 2); }},
+      {"on demand, nothing changes", [](DisplayRig&) {}},
+      {"drawn live again", [](DisplayRig& r) { r.wsc().set_second_live(true); }},
   };
   DisplayRig kept{kColour4Packed};
   DisplayRig fresh{kColour4Packed};
@@ -802,6 +815,8 @@ TEST(SecondPictureLines, EqualLinesDrawnAfreshWhateverChanges) {
     fresh.wsc().forget_drawn_lines();
     kept.render_all();
     fresh.render_all();
+    kept.wsc().refresh_second();  // drawn on demand: nothing until asked for
+    fresh.wsc().refresh_second();
     const Wsc& a = kept.wsc();
     const Wsc& b = fresh.wsc();
     ASSERT_TRUE(std::equal(a.second_picture(), a.second_picture() + emu::kScreenPixels,
@@ -809,6 +824,7 @@ TEST(SecondPictureLines, EqualLinesDrawnAfreshWhateverChanges) {
         << c.what;
     ASSERT_EQ(a.no_screen2[1], b.no_screen2[1]) << c.what;
     ASSERT_EQ(a.underlay_picture[1], b.underlay_picture[1]) << c.what;
+    if (!capture) continue;
     for (int slot : {emu::kSlotSecond, emu::kSlotSecondUnderlay}) {
       const emu::FrameLayers& x = *a.layers[static_cast<std::size_t>(slot)];
       const emu::FrameLayers& y = *b.layers[static_cast<std::size_t>(slot)];
@@ -818,6 +834,11 @@ TEST(SecondPictureLines, EqualLinesDrawnAfreshWhateverChanges) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Capture, SecondPictureLines, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Captured" : "NotCaptured";
+                         });
 
 TEST_F(SecondPicture, PresentationCopyTakesBatteryRamWithItsSize) {
   Wsc game(CartridgeImage().bytes(), 8192);

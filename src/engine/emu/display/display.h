@@ -125,6 +125,7 @@ class Display {
   // drawn again: for whoever writes a picture, its records, text records or mask other than the
   // line renderer.
   void forget_drawn_lines();
+  void forget_drawn_line(std::size_t pass, int line);  // one pass's line (`held_index`)
   // Replaces the glyph overrides; keys outside 0-1023 are ignored.
   void set_glyph_overrides(GlyphOverrides overrides);
   // Drops the palette-swap assignment (recomputed when next asked for).

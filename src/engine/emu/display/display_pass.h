@@ -233,11 +233,17 @@ struct Display::PassCaches {
   bool colours_from_ram = false;
   std::array<std::uint8_t, 512> palette_bytes;
   std::uint64_t colours_serial = 0;
-  // Per line, everything the main pass, and the second picture's pass, last drew it from, byte
-  // for byte (empty: not known), so that a line whose inputs are all the same again stands as
-  // drawn; and the inputs of the pass under way.
+  // Per line, everything each pass (main, second, and their underlays: `held_index`) last drew
+  // it from, byte for byte (empty: not known), so that a line whose inputs are all the same
+  // again stands as drawn; and the inputs of the pass under way.
   LineInputs line_inputs;
-  std::array<std::vector<LineInputs>, 2> held_inputs;  // kScreenHeight lines once first drawn
+  std::array<std::vector<LineInputs>, 4> held_inputs;  // kScreenHeight lines once first drawn
+  static constexpr std::size_t held_index(bool second, bool underlay) {
+    return (second ? 1 : 0) + (underlay ? 2 : 0);
+  }
+  // The line whose main pass last stood as drawn (-1: it drew): the underlay pass after it may
+  // stand only then, since a main pass that draws writes the text mask the underlay's owns.
+  int main_stood_line = -1;
   std::uint64_t second_colours_serial = 0;             // renewed with `second_colours`
 };
 
@@ -313,12 +319,18 @@ class LinePass {
   // marked for emptying; or false where the main pass drew the line from these very inputs last
   // time, and the line stands as drawn.
   bool start_capture();
+  // Notes the line's inputs: true where they equal those it was last drawn from and
+  // `records_held` (its records were not written since), so the line stands as drawn; else the
+  // pass draws it and keeps the inputs once it has.
+  bool stands_as_drawn(bool records_held);
   // Writes into `caches_.line_inputs` everything the main pass's picture line, records, text
   // records and text mask are made from; false where more than fits.
   bool note_inputs();
   // The second picture's own inputs, after the ones it shares with the main pass; false on the
   // lines the host's pictures stand in for.
   bool note_second_inputs();
+  // The underlay pass's own inputs: its rules, and the scene noted beneath its window tiles.
+  void note_underlay_inputs();
   // Notes the scene beneath windows at every map cell the line crosses, as `screen` does while
   // drawing (for a line that stands as drawn).
   void note_scene_line();

@@ -61,6 +61,8 @@ void Display::render_line(int line) {
     const std::size_t start = static_cast<std::size_t>(line) * kScreenWidth;
     std::copy_n(framebuffer.begin() + static_cast<std::ptrdiff_t>(start), kScreenWidth,
                 underlay_picture[0].begin() + static_cast<std::ptrdiff_t>(start));
+    // The underlay's line and records are the main pass's now (its second's, below).
+    forget_drawn_line(PassCaches::held_index(false, true), line);
   }
 
   if (second_ram != nullptr) second_line_end(line);
@@ -114,7 +116,13 @@ void LinePass::run() {
   if (second_ && colour_mode_) display_.refresh_swaps_if_changed(display_.palette_ram);
   if (second_) look_ = display_.second_look(line_);
   resolve_colours();
-  if (slot_ != nullptr && !start_capture()) return;
+  if (slot_ != nullptr) {
+    if (!start_capture()) return;
+  } else if (second_ && stands_as_drawn(true)) {
+    // tamrok: without records to keep (no capture), a second line whose inputs hold stands as
+    // drawn too: the level that shows the second picture draws it every frame.
+    return;
+  }
   begin_text_line();
 
   backdrop();
@@ -160,8 +168,8 @@ void LinePass::run() {
     slot_->line_digests[static_cast<std::size_t>(line_)] = second_ ? 0 : line_digest();
   }
   if (keep_inputs_) {
-    caches_.held_inputs[second_ ? 1 : 0][static_cast<std::size_t>(line_)].assign(
-        caches_.line_inputs);
+    caches_.held_inputs[caches_.held_index(second_, underlay_)][static_cast<std::size_t>(line_)]
+        .assign(caches_.line_inputs);
   }
 }
 
@@ -169,21 +177,20 @@ bool LinePass::start_capture() {
   const auto l = static_cast<std::size_t>(line_);
   std::copy_n(ports_, FrameLayers::kLinePortCount, slot_->line_ports[l].begin());
   slot_->line_flags[l] = 1;
-  if (!underlay_) {
-    std::vector<LineInputs>& held = caches_.held_inputs[second_ ? 1 : 0];
-    if (held.empty()) held.resize(kScreenHeight);
-    const bool noted = note_inputs();
-    // tamrok: a line made from the very inputs it was made from last time stands as it was
-    // drawn: the picture line, the one without screen 2, the records (which nothing else has
-    // written since: the main picture's digest is still noted; the second picture's writers
-    // forget its lines), the text records and the text mask. Most lines of most frames are the
-    // same again; whoever else writes any of those forgets them.
-    if (noted && (second_ || slot_->line_digests[l] != 0) && held[l] == caches_.line_inputs) {
-      if (main_ && display_.underlay_skip_palettes != 0) note_scene_line();
-      return false;
-    }
-    held[l].size = 0;  // until the pass has drawn the line
-    keep_inputs_ = noted;
+  // tamrok: a line made from the very inputs it was made from last time stands as it was
+  // drawn: the picture line, the one without screen 2, the records (which nothing else has
+  // written since: the main picture's digest is still noted; the second picture's writers
+  // forget its lines), the text records and the text mask. Most lines of most frames are the
+  // same again; whoever else writes any of those forgets them.
+  // The underlay's lines stand likewise, the main underlay's only after its main pass stood
+  // (one that draws writes the text mask the underlay pass writes after it).
+  const bool records_held =
+      second_ || (slot_->line_digests[l] != 0 && (main_ || caches_.main_stood_line == line_));
+  const bool stands = stands_as_drawn(records_held);
+  if (main_) caches_.main_stood_line = stands ? line_ : -1;
+  if (stands) {
+    if (main_ && display_.underlay_skip_palettes != 0) note_scene_line();
+    return false;
   }
   // tamrok: only the planes the line drew last time hold records to empty (the result is the
   // line emptied whole), each when the pass first draws into it or else at its end, and a row
@@ -193,6 +200,17 @@ bool LinePass::start_capture() {
   stale_ = static_cast<std::uint8_t>(drawn & ~(1u << kPlaneBackdrop));
   drawn = 1u << kPlaneBackdrop;
   return true;
+}
+
+bool LinePass::stands_as_drawn(bool records_held) {
+  std::vector<LineInputs>& held = caches_.held_inputs[caches_.held_index(second_, underlay_)];
+  if (held.empty()) held.resize(kScreenHeight);
+  const auto l = static_cast<std::size_t>(line_);
+  const bool noted = note_inputs();
+  if (noted && records_held && held[l] == caches_.line_inputs) return true;
+  held[l].size = 0;  // until the pass has drawn the line
+  keep_inputs_ = noted;
+  return false;
 }
 
 bool LinePass::note_second_inputs() {
@@ -306,7 +324,51 @@ bool LinePass::note_inputs() {
     ++host_count;
   }
   in.put(host_count);
+  if (underlay_) note_underlay_inputs();
   return !in.full;
+}
+
+void LinePass::note_underlay_inputs() {
+  LineInputs& in = caches_.line_inputs;
+  const Display& d = display_;
+  in.put(d.underlay_tile_palettes);
+  in.put(d.underlay_tile_threshold);
+  in.put(d.underlay_skip_palettes);
+  in.put(d.underlay_sprite_limit);
+  in.put(d.underlay_sprite_top);
+  in.put(d.underlay_sprite_palettes);
+  in.put(d.underlay_keep_npcs);
+  if (d.underlay_keep_npcs == 1) {
+    for (const SpriteGroup& group : d.sprite_groups) in.put(group.first);
+  }
+  // A window tile shows the scene last noted beneath it: that entry and its row's bytes.
+  const std::vector<std::uint32_t>& beneath = d.scene_underlay[second_ ? 1 : 0];
+  if (d.underlay_skip_palettes == 0 || beneath.empty()) return;
+  const auto tile_of = [&](std::uint16_t e) {
+    return (e & 0x1FF) + ((colour_mode_ && (e & 0x2000)) ? 512 : 0);
+  };
+  const auto removable = [&](std::uint16_t e) {
+    return tile_of(e) >= d.underlay_tile_threshold &&
+           ((d.underlay_tile_palettes >> ((e >> 9) & 15)) & 1) != 0;
+  };
+  for (int layer = 0; layer < 2; ++layer) {
+    if ((ports_[0x00] & (layer == 0 ? kShowScreen1 : kShowScreen2)) == 0) continue;
+    const MapLine map = map_line(layer);
+    for (int x = 0; x < kScreenWidth;) {
+      const int map_x = (map.scroll_x + x) & 255;
+      x += 8 - (map_x & 7);
+      const auto address = static_cast<std::uint16_t>(map.row_address + (map_x >> 3) * 2);
+      const std::uint8_t* cell = d.palette_ram + address;
+      if (!removable(static_cast<std::uint16_t>(cell[0] | cell[1] << 8))) continue;
+      const std::uint32_t seen = beneath[static_cast<std::size_t>(address >> 1)];
+      in.put(seen);
+      const auto entry = static_cast<std::uint16_t>(seen);
+      if (seen != 0 && !removable(entry)) {
+        const int row = (entry & 0x8000) ? 7 - (map.y & 7) : map.y & 7;
+        in.put(tile_row_bytes(tile_of(entry), row));
+      }
+    }
+  }
 }
 
 std::uint64_t LinePass::line_digest() {

@@ -82,6 +82,7 @@ void Display::render_second_line(int line) {
     underlay_pass = 0;
   } else {
     copy_line(picture, underlay_picture[1].data(), line);
+    forget_drawn_line(PassCaches::held_index(true, true), line);
   }
   palette_ram = machine_.ram;
   second_pass = 0;

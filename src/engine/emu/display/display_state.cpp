@@ -100,6 +100,11 @@ void Display::forget_drawn_lines() {
   }
 }
 
+void Display::forget_drawn_line(std::size_t pass, int line) {
+  std::vector<LineInputs>& held = pass_caches_->held_inputs[pass];
+  if (!held.empty()) held[static_cast<std::size_t>(line)].size = 0;
+}
+
 void Display::capture_layers(bool on, bool second) {
   forget_drawn_lines();
   if (!on) {

@@ -38,8 +38,7 @@ bool Display::draw_held_line(int line, std::uint16_t* picture) {
 
   std::uint16_t* out = picture + static_cast<std::size_t>(line) * kScreenWidth;
   // The second pass draws the line afresh when the picture is let go.
-  std::vector<LineInputs>& drawn_from = pass_caches_->held_inputs[1];
-  if (u == 0 && !drawn_from.empty()) drawn_from[static_cast<std::size_t>(line)].size = 0;
+  forget_drawn_line(PassCaches::held_index(true, u != 0), line);
   if (inside) {
     std::copy_n(held_second->pictures[static_cast<std::size_t>(u)].begin() + row * kScreenWidth,
                 kScreenWidth, out);
