@@ -67,14 +67,18 @@ std::vector<std::uint32_t> Display::framebuffer_rgb(ColorMode mode, bool gb, boo
     host_text->clear();
     if (ui_text) {
       const bool masked = underlay && text_mask.size() == static_cast<std::size_t>(kScreenPixels);
-      for (std::size_t i = 0; i < static_cast<std::size_t>(kScreenPixels); ++i) {
-        const UiText::Pixel& record = ui_text->pixels[i];
-        if (record.kind == UiText::kNone || record.colour != source[i]) continue;
-        if (underlay && (!masked || text_mask[i] == 0)) continue;
-        UiText::Pixel published = record;
-        published.colour = convert(record.colour);
-        published.under = convert(record.under);
-        host_text->pixels[i] = published;
+      for (std::size_t y = 0; y < static_cast<std::size_t>(kScreenHeight); ++y) {
+        if (text_lines_[y] == 0) continue;  // the row holds no records but the default
+        const std::size_t end = (y + 1) * kScreenWidth;
+        for (std::size_t i = y * kScreenWidth; i < end; ++i) {
+          const UiText::Pixel& record = ui_text->pixels[i];
+          if (record.kind == UiText::kNone || record.colour != source[i]) continue;
+          if (underlay && (!masked || text_mask[i] == 0)) continue;
+          UiText::Pixel published = record;
+          published.colour = convert(record.colour);
+          published.under = convert(record.under);
+          host_text->pixels[i] = published;
+        }
       }
     }
   }
