@@ -768,6 +768,14 @@ TEST_P(SecondPictureLines, EqualLinesDrawnAfreshWhateverChanges) {
          r.wsc().swap_of_palette[2] = 0; }},
       {"the swap's colours", [](DisplayRig& r) { r.wsc().palette_swaps[0].to[3] = 0x0F0; }},
       {"the palette's fade", [](DisplayRig& r) { r.wsc().palette_fades[2] = Fade{0, -2}; }},
+      {"the host's screen-1 picture stands in for the palette", [](DisplayRig& r) {
+         r.wsc().screen1_picture.assign(emu::kScreenPixels, 0x0AB);
+         r.wsc().screen1_swap = 0; }},
+      {"one word of the screen-1 picture", [](DisplayRig& r) {
+         r.wsc().screen1_picture[40 * 224 + 9] = 0x0CD; }},
+      {"screen 2 hidden over it", [](DisplayRig& r) { r.wsc().screen2_hidden_palettes = 1 << 2; }},
+      {"the replaced palette's fade", [](DisplayRig& r) { r.wsc().palette_fades[2] = Fade{0, 3}; }},
+      {"no screen-1 picture", [](DisplayRig& r) { r.wsc().screen1_swap = -1; }},
       {"grey high palettes", [](DisplayRig& r) { r.wsc().grey_high_palettes = 1; }},
       {"a group grows a bottom pair", [](DisplayRig& r) {
          r.wsc().sprite_groups[1] = emu::SpriteGroup{0, 0x0004, 1}; }},
@@ -787,13 +795,40 @@ TEST_P(SecondPictureLines, EqualLinesDrawnAfreshWhateverChanges) {
          r.wsc().cell_pixels[kMap1 + 2 * 7] = cell; }},
       {"a scene picture over the lines", [](DisplayRig& r) {
          r.wsc().scene_picture.assign(emu::kScreenPixels, 0x456); }},
-      {"no scene picture", [](DisplayRig& r) { r.wsc().scene_picture.clear(); }},
+      {"the same scene picture", [](DisplayRig&) {}},
+      {"one word of the scene picture", [](DisplayRig& r) {
+         r.wsc().scene_picture[30 * 224 + 17] = 0x123; }},
+      {"the scene picture clears the host sprites", [](DisplayRig& r) {
+         r.wsc().scene_clears_host_sprites = 1; }},
+      {"the scene picture mapped on screen 1", [](DisplayRig& r) {
+         r.wsc().scene_picture_mapped = 1;
+         r.wsc().scene_screen1_row = 4; }},
+      {"its row on screen 1 moves", [](DisplayRig& r) { r.wsc().scene_screen1_row = 6; }},
+      {"and screen 2 shows it, split", [](DisplayRig& r) {
+         r.wsc().scene_screen2_row = 2;
+         r.wsc().scene_split_column = 100; }},
+      {"the split moves", [](DisplayRig& r) { r.wsc().scene_split_column = 60; }},
+      {"a word of a row both screens show", [](DisplayRig& r) {
+         r.wsc().scene_picture[50 * 224 + 120] = 0x321; }},
+      {"no scene picture", [](DisplayRig& r) {
+         r.wsc().scene_picture.clear();
+         r.wsc().scene_picture_mapped = 0;
+         r.wsc().scene_clears_host_sprites = 0; }},
       {"the picture held, slid by the shutter", [](DisplayRig& r) {
          r.wsc().hold_second_picture(true);
          r.wsc().shutter_offsets = {10};
          r.wsc().hold_frame = r.wsc().frame_counter;
          r.wsc().shutter_row = 80; }},
       {"the picture let go", [](DisplayRig& r) { r.wsc().hold_second_picture(false); }},
+      {"a scene picture while the shutter's offsets run on", [](DisplayRig& r) {
+         r.wsc().scene_picture.assign(emu::kScreenPixels, 0x654);
+         r.wsc().shutter_offsets = {0, 20, 40};
+         r.wsc().hold_frame = r.wsc().frame_counter; }},
+      {"the next frame's offset", [](DisplayRig& r) { ++r.wsc().frame_counter; }},
+      {"past the offsets", [](DisplayRig& r) { r.wsc().frame_counter += 5; }},
+      {"no scene picture again", [](DisplayRig& r) {
+         r.wsc().scene_picture.clear();
+         r.wsc().shutter_offsets.clear(); }},
       {"an underlay", [](DisplayRig& r) {
          r.wsc().underlay_tile_palettes = 1 << 2;
          r.wsc().underlay_tile_threshold = 2; }},

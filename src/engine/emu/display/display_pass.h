@@ -326,9 +326,12 @@ class LinePass {
   // Writes into `caches_.line_inputs` everything the main pass's picture line, records, text
   // records and text mask are made from; false where more than fits.
   bool note_inputs();
-  // The second picture's own inputs, after the ones it shares with the main pass; false on the
-  // lines the host's pictures stand in for.
+  // The second picture's own inputs, after the ones it shares with the main pass; false where
+  // the line is drawn every time (under the shutter's slide).
   bool note_second_inputs();
+  // The host's scene picture over the line, as `second_scene_line` lays it: false under the
+  // shutter's slide.
+  bool note_scene_picture();
   // The underlay pass's own inputs: its rules, and the scene noted beneath its window tiles.
   void note_underlay_inputs();
   // Notes the scene beneath windows at every map cell the line crosses, as `screen` does while

@@ -214,12 +214,15 @@ bool LinePass::stands_as_drawn(bool records_held) {
 }
 
 bool LinePass::note_second_inputs() {
-  // Lines the host's pictures stand in for are drawn every time.
-  if (look_.replaced_palette >= 0) return false;
-  if (display_.scene_picture.size() >= static_cast<std::size_t>(line_ + 1) * kScreenWidth) {
-    return false;
-  }
   LineInputs& in = caches_.line_inputs;
+  // The host's screen-1 picture standing in for a palette: its row and the palettes of screen 2
+  // it hides (the palette's fade goes with the colours' number).
+  in.put(static_cast<std::int32_t>(look_.replaced_palette));
+  if (look_.replaced_palette >= 0 && look_.replacement_line != nullptr) {
+    in.put(look_.screen2_hidden);
+    in.put_bytes(look_.replacement_line, kScreenWidth * sizeof(std::uint16_t));
+  }
+  if (!note_scene_picture()) return false;
   in.put(static_cast<std::int32_t>(look_.floor_palette));
   // The groups' pairs that grow bottom pairs, with the sprites they are matched against.
   const int count = std::clamp(static_cast<int>(display_.sprite_count), 0, 128);
@@ -229,6 +232,39 @@ bool LinePass::note_second_inputs() {
     in.put(group.entry);
     in.put_bytes(sprites_ + 4 * group.first, 4 * static_cast<std::size_t>(std::min(4, count - group.first)));
   }
+  return true;
+}
+
+bool LinePass::note_scene_picture() {
+  const Display& d = display_;
+  const std::vector<std::uint16_t>& scene = d.scene_picture;
+  LineInputs& in = caches_.line_inputs;
+  const bool covers = scene.size() >= static_cast<std::size_t>(line_ + 1) * kScreenWidth;
+  in.put(static_cast<std::uint8_t>(covers ? 1 : 0));
+  if (!covers) return true;
+  // Lines the battle transition's shutter slides are drawn every time.
+  if (!d.shutter_offsets.empty()) return false;
+  in.put(d.scene_picture_mapped);
+  in.put(d.scene_clears_host_sprites);
+  const auto put_row = [&](int row) {
+    in.put(row);
+    const auto start = static_cast<std::size_t>(row) * kScreenWidth;
+    if (row >= 0 && start < scene.size()) {
+      in.put_bytes(scene.data() + start,
+                   std::min<std::size_t>(kScreenWidth, scene.size() - start) * sizeof(std::uint16_t));
+    }
+  };
+  if (d.scene_picture_mapped != 1) {
+    put_row(line_);
+    return true;
+  }
+  // Mapped on the screens: the rows each shows on this line through its scroll (the ports are
+  // noted already), and the column that splits them.
+  in.put(d.scene_split_column);
+  in.put(d.scene_screen1_row);
+  in.put(d.scene_screen2_row);
+  if (d.scene_screen1_row >= 0) put_row((line_ - d.scene_screen1_row + ports_[0x11]) & 255);
+  if (d.scene_screen2_row >= 0) put_row((line_ - d.scene_screen2_row + ports_[0x13]) & 255);
   return true;
 }
 
