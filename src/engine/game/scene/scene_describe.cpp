@@ -4,7 +4,6 @@
 // captured while drawing and a few bytes of RAM and ports; it never writes to the machine.
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -50,35 +49,33 @@ using PreScan = SceneObserver::PreScan;
 using LineDigests = std::array<std::uint64_t, kH>;
 
 // The pre-scan of line y alone, from its first pixel to its last.
-// Each pixel shows the colour of its highest drawn plane from 5 down to 1, else the backdrop's;
-// planes the line did not draw hold empty records. One plane at a time, the highest last.
 PreScan pre_scan_line(const emu::FrameLayers& layers, int y) {
   PreScan scan;
+  // The planes the line drew: the others hold empty records.
   const unsigned drawn_here = layers.drawn_planes[static_cast<std::size_t>(y)];
-  const std::size_t row = static_cast<std::size_t>(y) * kW;
-  std::array<std::uint16_t, kW> colour;
-  const LayerPixel* backdrop = layers.planes[emu::kPlaneBackdrop].data() + row;
-  for (int x = 0; x < kW; ++x) colour[static_cast<std::size_t>(x)] = backdrop[x].colour;
-  for (int j = emu::kPlaneScreen1; j <= emu::kPlaneHostSprites; ++j) {
-    if ((drawn_here >> j & 1) == 0) continue;
-    const LayerPixel* plane = layers.planes[static_cast<std::size_t>(j)].data() + row;
-    for (int x = 0; x < kW; ++x) {
-      if (drawn(plane[x])) colour[static_cast<std::size_t>(x)] = plane[x].colour;
+  for (int x = 0; x < kW; ++x) {
+    const int at = y * kW + x;
+    int top = emu::kPlaneBackdrop;  // the highest drawn plane from 5 down to 1
+    for (int j = emu::kPlaneHostSprites; j >= emu::kPlaneScreen1; --j) {
+      if ((drawn_here >> j & 1) != 0 && drawn(layers.planes[j][at])) {
+        top = j;
+        break;
+      }
     }
-  }
-  scan.any = true;
-  scan.first = colour[0];
-  for (int x = 1; x < kW && scan.uniform; ++x) {
-    scan.uniform = colour[static_cast<std::size_t>(x)] == scan.first;
-  }
-  const LayerPixel* p1 = layers.planes[emu::kPlaneScreen1].data() + row;
-  for (int x = 0; x < kW && !scan.terrain; ++x) {
-    scan.terrain = drawn(p1[x]) && (p1[x].flags & LayerPixel::kHostDrawn) == 0 &&
-                   p1[x].palette != 7 && p1[x].palette != 15 && (p1[x].tile >> 8) != 1;
-  }
-  const LayerPixel* p3 = layers.planes[emu::kPlaneScreen2].data() + row;
-  for (int x = 0; x < kW && !scan.formation; ++x) {
-    scan.formation = drawn(p3[x]) && formation_pixel(p3[x]);
+    const std::uint16_t colour = layers.planes[top][at].colour;
+    if (!scan.any) {
+      scan.any = true;
+      scan.first = colour;
+    } else if (colour != scan.first) {
+      scan.uniform = false;
+    }
+    const LayerPixel& p1 = layers.planes[emu::kPlaneScreen1][at];
+    if (drawn(p1) && (p1.flags & LayerPixel::kHostDrawn) == 0 && p1.palette != 7 &&
+        p1.palette != 15 && (p1.tile >> 8) != 1) {
+      scan.terrain = true;
+    }
+    const LayerPixel& p3 = layers.planes[emu::kPlaneScreen2][at];
+    if (drawn(p3) && formation_pixel(p3)) scan.formation = true;
   }
   return scan;
 }
