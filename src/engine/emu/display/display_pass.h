@@ -296,6 +296,29 @@ class LinePass {
     return {static_cast<std::uint16_t>((map_bits & (colour_mode_ ? 15 : 7)) * 0x800 + (y >> 3) * 64),
             ports_[0x10 + 2 * layer], y};
   }
+  // Calls `visit(map, address)` for every map cell the line crosses on each shown screen, left
+  // to right.
+  template <typename Visit>
+  void each_map_cell(Visit&& visit) const {
+    for (int layer = 0; layer < 2; ++layer) {
+      if ((ports_[0x00] & (layer == 0 ? kShowScreen1 : kShowScreen2)) == 0) continue;
+      const MapLine map = map_line(layer);
+      for (int x = 0; x < kScreenWidth;) {
+        const int map_x = (map.scroll_x + x) & 255;
+        visit(map, static_cast<std::uint16_t>(map.row_address + (map_x >> 3) * 2));
+        x += 8 - (map_x & 7);
+      }
+    }
+  }
+  // The tile a map entry names (bank bit in colour modes only).
+  int tile_of(std::uint16_t entry) const {
+    return (entry & 0x1FF) + ((colour_mode_ && (entry & 0x2000)) ? 512 : 0);
+  }
+  // Whether the underlay takes `tile` of `palette` out as a window tile.
+  bool underlay_takes_out(int tile, int palette) const {
+    return tile >= display_.underlay_tile_threshold &&
+           ((display_.underlay_tile_palettes >> palette) & 1) != 0;
+  }
   // The packed 4-bit data `tile` is drawn from (its glyph override's or its own), or null in the
   // other modes.
   const std::uint8_t* packed_data(int tile) const {
@@ -316,15 +339,15 @@ class LinePass {
   }
   void reset_text(int x);
   // Readies the pass's capture slot for the line: its ports noted and the rows it drew last time
-  // marked for emptying; or false where the main pass drew the line from these very inputs last
-  // time, and the line stands as drawn.
+  // marked for emptying; or false where the pass drew the line from these very inputs last time,
+  // and the line stands as drawn.
   bool start_capture();
   // Notes the line's inputs: true where they equal those it was last drawn from and
   // `records_held` (its records were not written since), so the line stands as drawn; else the
   // pass draws it and keeps the inputs once it has.
   bool stands_as_drawn(bool records_held);
-  // Writes into `caches_.line_inputs` everything the main pass's picture line, records, text
-  // records and text mask are made from; false where more than fits.
+  // Writes into `caches_.line_inputs` everything the pass's picture line, records, text records
+  // and text mask are made from; false where more than fits or the line is drawn every time.
   bool note_inputs();
   // The second picture's own inputs, after the ones it shares with the main pass; false where
   // the line is drawn every time (under the shutter's slide).

@@ -269,16 +269,9 @@ bool LinePass::note_scene_picture() {
 }
 
 void LinePass::note_scene_line() {
-  for (int layer = 0; layer < 2; ++layer) {
-    if ((ports_[0x00] & (layer == 0 ? kShowScreen1 : kShowScreen2)) == 0) continue;
-    const MapLine map = map_line(layer);
-    for (int x = 0; x < kScreenWidth;) {
-      const int map_x = (map.scroll_x + x) & 255;
-      display_.note_scene_underlay(
-          static_cast<std::uint16_t>(map.row_address + (map_x >> 3) * 2));
-      x += 8 - (map_x & 7);
-    }
-  }
+  each_map_cell([&](const MapLine&, std::uint16_t address) {
+    display_.note_scene_underlay(address);
+  });
 }
 
 bool LinePass::note_inputs() {
@@ -380,31 +373,20 @@ void LinePass::note_underlay_inputs() {
   // A window tile shows the scene last noted beneath it: that entry and its row's bytes.
   const std::vector<std::uint32_t>& beneath = d.scene_underlay[second_ ? 1 : 0];
   if (d.underlay_skip_palettes == 0 || beneath.empty()) return;
-  const auto tile_of = [&](std::uint16_t e) {
-    return (e & 0x1FF) + ((colour_mode_ && (e & 0x2000)) ? 512 : 0);
-  };
   const auto removable = [&](std::uint16_t e) {
-    return tile_of(e) >= d.underlay_tile_threshold &&
-           ((d.underlay_tile_palettes >> ((e >> 9) & 15)) & 1) != 0;
+    return underlay_takes_out(tile_of(e), (e >> 9) & 15);
   };
-  for (int layer = 0; layer < 2; ++layer) {
-    if ((ports_[0x00] & (layer == 0 ? kShowScreen1 : kShowScreen2)) == 0) continue;
-    const MapLine map = map_line(layer);
-    for (int x = 0; x < kScreenWidth;) {
-      const int map_x = (map.scroll_x + x) & 255;
-      x += 8 - (map_x & 7);
-      const auto address = static_cast<std::uint16_t>(map.row_address + (map_x >> 3) * 2);
-      const std::uint8_t* cell = d.palette_ram + address;
-      if (!removable(static_cast<std::uint16_t>(cell[0] | cell[1] << 8))) continue;
-      const std::uint32_t seen = beneath[static_cast<std::size_t>(address >> 1)];
-      in.put(seen);
-      const auto entry = static_cast<std::uint16_t>(seen);
-      if (seen != 0 && !removable(entry)) {
-        const int row = (entry & 0x8000) ? 7 - (map.y & 7) : map.y & 7;
-        in.put(tile_row_bytes(tile_of(entry), row));
-      }
+  each_map_cell([&](const MapLine& map, std::uint16_t address) {
+    const std::uint8_t* cell = d.palette_ram + address;
+    if (!removable(static_cast<std::uint16_t>(cell[0] | cell[1] << 8))) return;
+    const std::uint32_t seen = beneath[static_cast<std::size_t>(address >> 1)];
+    in.put(seen);
+    const auto entry = static_cast<std::uint16_t>(seen);
+    if (seen != 0 && !removable(entry)) {
+      const int row = (entry & 0x8000) ? 7 - (map.y & 7) : map.y & 7;
+      in.put(tile_row_bytes(tile_of(entry), row));
     }
-  }
+  });
 }
 
 std::uint64_t LinePass::line_digest() {
@@ -756,11 +738,6 @@ void LinePass::screen(int layer, bool windowed) {
   const bool any_cells =
       display_.cell_pixels.any_in_row(static_cast<std::uint16_t>(base + (map_y >> 3) * 64));
   const std::vector<std::uint32_t>& under_table = display_.scene_underlay[second_ ? 1 : 0];
-  const std::uint16_t threshold = display_.underlay_tile_threshold;
-  const std::uint16_t removable_palettes = display_.underlay_tile_palettes;
-  const auto removable = [&](int tile, int palette) {
-    return tile >= threshold && ((removable_palettes >> palette) & 1) != 0;
-  };
   const bool hide_over_replacement = layer == 1 && look_.replaced_palette >= 0;
   const bool floor = floor_ && layer == 0;
   const std::uint8_t window_flag = windowed ? LayerPixel::kWindowed : 0;
@@ -772,9 +749,6 @@ void LinePass::screen(int layer, bool windowed) {
   }
   LayerPixel* plane = plane_row(plane_index);
 
-  const auto tile_of = [&](std::uint16_t e) {
-    return (e & 0x1FF) + ((colour_mode_ && (e & 0x2000)) ? 512 : 0);
-  };
   // The cell pixels of the cell at `address` while it holds `entry`.
   const auto cell_at = [&](std::uint16_t address, std::uint16_t entry) -> const CellPixels* {
     if (!any_cells) return nullptr;
@@ -807,7 +781,7 @@ void LinePass::screen(int layer, bool windowed) {
         static_cast<std::uint16_t>(video_ram[address] | video_ram[(address + 1) & 0xFFFF] << 8);
     int tile = tile_of(entry);
     int palette = (entry >> 9) & 15;
-    const bool window_tile = underlay_ && removable(tile, palette);
+    const bool window_tile = underlay_ && underlay_takes_out(tile, palette);
     const CellPixels* cell = window_tile ? nullptr : cell_at(address, entry);
     if (!window_tile && cell == nullptr) {
       if (hide_over_replacement && ((look_.screen2_hidden >> palette) & 1) != 0) {
@@ -853,7 +827,7 @@ void LinePass::screen(int layer, bool windowed) {
           under_table.empty() ? 0 : under_table[static_cast<std::size_t>(address >> 1)];
       const std::uint16_t beneath = static_cast<std::uint16_t>(seen);
       if (display_.underlay_skip_palettes == 0 || seen == 0 ||
-          removable(tile_of(beneath), (beneath >> 9) & 15)) {
+          underlay_takes_out(tile_of(beneath), (beneath >> 9) & 15)) {
         x += span;
         continue;
       }
