@@ -48,11 +48,23 @@ struct Menu {
   void ink(int x, int y, std::uint32_t shadow) {
     const std::size_t p = static_cast<std::size_t>(y) * kW + x;
     if (text.pixels[p].kind == 1) return;
-    text.pixels[p] = {1, 0x101010, picture[p], 1, shadow, 0, 0};
+    text.pixels[p] = {.colour = 0x101010,
+                      .under = picture[p],
+                      .shadow_colour = shadow,
+                      .corner = 0,
+                      .kind = 1,
+                      .shadow = 1,
+                      .corner_under = 0};
     picture[p] = 0x101010;
     fill.owner[p] = 0;
     if (x + 1 < kW && y + 1 < kH && text.pixels[p + kW + 1].kind == 0) {
-      text.pixels[p + kW + 1] = {2, 0x000000, picture[p + kW + 1], 1, shadow, 0, 0};
+      text.pixels[p + kW + 1] = {.colour = 0x000000,
+                                 .under = picture[p + kW + 1],
+                                 .shadow_colour = shadow,
+                                 .corner = 0,
+                                 .kind = 2,
+                                 .shadow = 1,
+                                 .corner_under = 0};
       picture[p + kW + 1] = 0x000000;
     }
   }
@@ -62,7 +74,13 @@ struct Menu {
     for (int y = cy; y < cy + 8; ++y) {
       for (int x = cx; x < cx + 8; ++x) {
         text.pixels[static_cast<std::size_t>(y) * kW + x] = {
-            3, 0x777777, 0, true, 0x111111, static_cast<std::uint32_t>(text.corners.size()), false};
+            .colour = 0x777777,
+            .under = 0,
+            .shadow_colour = 0x111111,
+            .corner = static_cast<std::uint32_t>(text.corners.size()),
+            .kind = 3,
+            .shadow = true,
+            .corner_under = false};
         picture[static_cast<std::size_t>(y) * kW + x] = 0x777777;
       }
     }

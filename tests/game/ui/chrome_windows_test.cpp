@@ -142,8 +142,11 @@ TEST(ChromeWindows, RecordsOfSmallScenes) {
          c.text_pixel(21, 20, ink, false, true);
          EXPECT_EQ(s.fill.owner[shade], owner);
          EXPECT_EQ(s.fill.owner[body], 0u);
-         const emu::UiText::Pixel expected_shade{emu::UiText::kShadow, 0x010101, under, false,
-                                                 0x302010, 0, false};
+         const emu::UiText::Pixel expected_shade{.colour = 0x010101,
+                                                 .under = under,
+                                                 .shadow_colour = 0x302010,
+                                                 .kind = emu::UiText::kShadow,
+                                                 .shadow = false};
          EXPECT_EQ(s.text.pixels[shade], expected_shade);
          EXPECT_EQ(s.text.pixels[body].kind, emu::UiText::kInk);
          EXPECT_TRUE(s.text.pixels[body].shadow);

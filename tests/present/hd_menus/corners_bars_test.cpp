@@ -27,8 +27,13 @@ void corner_tile(test::MenuFrame& f, int cx, int cy, bool mirrored, int top, int
   const auto number = static_cast<std::uint32_t>(f.text.corners.size());
   for (int y = cy; y < cy + 8; ++y) {
     for (int x = cx; x < cx + 8; ++x) {
-      f.text.pixels[test::MenuFrame::at(x, y)] = {
-          3, 0x777777, 0x5A6B7C, true, 0x111111, number, flat};
+      f.text.pixels[test::MenuFrame::at(x, y)] = {.colour = 0x777777,
+                                                  .under = 0x5A6B7C,
+                                                  .shadow_colour = 0x111111,
+                                                  .corner = number,
+                                                  .kind = 3,
+                                                  .shadow = true,
+                                                  .corner_under = flat};
       f.picture[test::MenuFrame::at(x, y)] = 0x777777;
     }
   }

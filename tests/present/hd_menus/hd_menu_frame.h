@@ -48,12 +48,24 @@ struct MenuFrame {
   void ink(int x, int y, std::uint32_t colour, bool shadow = true,
            std::uint32_t shadow_colour = 0x111111, std::uint32_t drop = 0x000000) {
     auto& t = text.pixels[at(x, y)];
-    t = {1, colour, picture[at(x, y)], shadow, shadow_colour, 0, false};
+    t = {.colour = colour,
+         .under = picture[at(x, y)],
+         .shadow_colour = shadow_colour,
+         .corner = 0,
+         .kind = 1,
+         .shadow = shadow,
+         .corner_under = false};
     picture[at(x, y)] = colour;
     fill.owner[at(x, y)] = 0;
     auto& s = text.pixels[at(x + 1, y + 1)];
     if (s.kind == 0) {
-      s = {2, drop, picture[at(x + 1, y + 1)], true, 0x111111, 0, false};
+      s = {.colour = drop,
+           .under = picture[at(x + 1, y + 1)],
+           .shadow_colour = 0x111111,
+           .corner = 0,
+           .kind = 2,
+           .shadow = true,
+           .corner_under = false};
       picture[at(x + 1, y + 1)] = drop;
     }
   }

@@ -62,7 +62,13 @@ void corner_tile(test::MenuFrame& f, int cx, int cy, bool mirrored) {
   const auto number = static_cast<std::uint32_t>(f.text.corners.size());
   for (int y = cy; y < cy + 8; ++y) {
     for (int x = cx; x < cx + 8; ++x) {
-      f.text.pixels[test::MenuFrame::at(x, y)] = {3, 0x777777, 0, true, 0x111111, number, false};
+      f.text.pixels[test::MenuFrame::at(x, y)] = {.colour = 0x777777,
+                                                  .under = 0,
+                                                  .shadow_colour = 0x111111,
+                                                  .corner = number,
+                                                  .kind = 3,
+                                                  .shadow = true,
+                                                  .corner_under = false};
       f.picture[test::MenuFrame::at(x, y)] = 0x777777;
     }
   }

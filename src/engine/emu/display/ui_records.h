@@ -51,13 +51,15 @@ struct UiText {
   };
   static constexpr std::uint32_t kDefaultShadowColour = 0x111111;
 
+  // The words first and the bytes last: 20 bytes a pixel rather than 28 with padding between.
+  // The planes are emptied, drawn over and copied whole several times a step.
   struct Pixel {
-    std::uint8_t kind = kNone;
     std::uint32_t colour = 0;  // the colour written into the picture
     std::uint32_t under = 0;   // the picture colour just before it was written (0 for corners)
-    bool shadow = true;        // ink: a blurred shadow is laid under it at high resolution
     std::uint32_t shadow_colour = kDefaultShadowColour;
     std::uint32_t corner = 0;   // corners: 1-based index into `corners`, else 0
+    std::uint8_t kind = kNone;
+    bool shadow = true;         // ink: a blurred shadow is laid under it at high resolution
     bool corner_under = false;  // corners: inside the curve shows `under`, not the window
 
     bool operator==(const Pixel&) const = default;

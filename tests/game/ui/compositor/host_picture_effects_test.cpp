@@ -28,7 +28,13 @@ TEST(HostPictureFade, ScalesThePictureAndEveryLayerColourByBrightness) {
   rig.fill.colour[5] = 0x00FFFF;
   rig.fill.backing[5] = 0xFF;
   rig.fill.owner[5] = 7;
-  rig.text.pixels[3] = {emu::UiText::kInk, 0xFFFFFF, 0xFF00FF, true, 0xFFFFFF, 0, false};
+  rig.text.pixels[3] = {.colour = 0xFFFFFF,
+                        .under = 0xFF00FF,
+                        .shadow_colour = 0xFFFFFF,
+                        .corner = 0,
+                        .kind = emu::UiText::kInk,
+                        .shadow = true,
+                        .corner_under = false};
   rig.text.bars.pixels[4].colour = 0xFFFFFF;
   rig.text.bars.pixels[4].under = 0xFF;
   rig.text.corners = {{1, 2, false, 0, 8, 0xFF, 0xFF00, 0xFF0000, 0xFFFFFF, 0xFF00FF}};

@@ -39,13 +39,13 @@ void Chrome::text_pixel(int x, int y, std::uint32_t colour, bool shadow_cell, bo
   pixel(x, y, colour, 100);
   if (gb_) return;
   if (text_ != nullptr) {
-    text_->pixels[p] = {shadow_cell ? emu::UiText::kShadow : emu::UiText::kInk,
-                        colour,
-                        before,
-                        shadow_on,
-                        text_shadow,
-                        0,
-                        false};
+    text_->pixels[p] = {.colour = colour,
+                        .under = before,
+                        .shadow_colour = text_shadow,
+                        .corner = 0,
+                        .kind = shadow_cell ? emu::UiText::kShadow : emu::UiText::kInk,
+                        .shadow = shadow_on,
+                        .corner_under = false};
   }
   // A glyph's shadow never breaks the window fill it falls on.
   if (shadow_cell && fill_ != nullptr) fill_->owner[p] = owner;

@@ -394,7 +394,13 @@ bool Chrome::tabbed(int x, int y, int w, int h, int tab_h, int tab_w, int right_
     for (int py = v.y0; py < v.y1; ++py) {
       for (int px = v.x0; px < v.x1; ++px) {
         const int p = py * kWidth + px;
-        text_->pixels[p] = {emu::UiText::kCorner, (*picture_)[p], 0, false, 0, number, false};
+        text_->pixels[p] = {.colour = (*picture_)[p],
+                            .under = 0,
+                            .shadow_colour = 0,
+                            .corner = number,
+                            .kind = emu::UiText::kCorner,
+                            .shadow = false,
+                            .corner_under = false};
       }
     }
   }
@@ -500,7 +506,13 @@ void Chrome::speaker_window(int x, int y, int w, int h, int name_w) {
     s.give(*this, px, py, false, true);
     if (corner != 0) {
       const std::uint32_t c = (*picture_)[p];
-      text_->pixels[p] = {emu::UiText::kCorner, c, c, false, 0, corner, true};
+      text_->pixels[p] = {.colour = c,
+                          .under = c,
+                          .shadow_colour = 0,
+                          .corner = corner,
+                          .kind = emu::UiText::kCorner,
+                          .shadow = false,
+                          .corner_under = true};
     }
   };
   for (int py = y; py < y + 16; ++py) {
