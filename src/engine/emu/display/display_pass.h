@@ -245,6 +245,15 @@ struct Display::PassCaches {
   // stand only then, since a main pass that draws writes the text mask the underlay's owns.
   int main_stood_line = -1;
   std::uint64_t second_colours_serial = 0;             // renewed with `second_colours`
+  // Passes run so far, and what the last main or second pass left in `line_inputs`: the
+  // underlay pass right after it on the same line takes those inputs as they stand.
+  std::uint64_t passes = 0;
+  struct NotedPass {
+    std::uint64_t pass = 0;  // its number in `passes`; 0: none
+    int line = -1;
+    bool second = false;
+    std::uint16_t size = 0;
+  } noted_pass;
 };
 
 class LinePass {
@@ -349,6 +358,7 @@ class LinePass {
   // Writes into `caches_.line_inputs` everything the pass's picture line, records, text records
   // and text mask are made from; false where more than fits or the line is drawn every time.
   bool note_inputs();
+  bool note_picture_inputs();
   // The second picture's own inputs, after the ones it shares with the main pass; false where
   // the line is drawn every time (under the shutter's slide).
   bool note_second_inputs();

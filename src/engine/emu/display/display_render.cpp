@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <type_traits>
 
@@ -83,6 +84,7 @@ void Display::render_line(int line) {
 void Display::render_pass(int line, const std::uint8_t* video_ram, std::uint16_t* picture,
                           const std::uint8_t* sprites, bool second) {
   if (line < 0 || line >= kScreenHeight) return;
+  ++pass_caches_->passes;
   if (second && draw_held_line(line, picture)) return;
   palette_ram = video_ram;
   second_pass = second ? 1 : 0;
@@ -276,6 +278,34 @@ void LinePass::note_scene_line() {
 
 bool LinePass::note_inputs() {
   LineInputs& in = caches_.line_inputs;
+  Display::PassCaches::NotedPass& noted = caches_.noted_pass;
+  // An underlay pass runs right after its picture's pass on the same line, whose drawing changes
+  // nothing the inputs are read from: that pass's inputs stand, with the underlay's rules added.
+  const bool stand = underlay_ && noted.pass != 0 && noted.pass + 1 == caches_.passes &&
+                     noted.line == line_ && noted.second == second_ && in.size == noted.size &&
+                     !in.full;
+  noted.pass = 0;
+  if (stand) {
+#ifndef NDEBUG
+    // The test builds check that they are what would be noted now.
+    const LineInputs kept = in;
+    const bool again = note_picture_inputs();
+    assert(again && in == kept);
+#endif
+  } else if (!note_picture_inputs()) {
+    return false;
+  }
+  if (underlay_) {
+    note_underlay_inputs();
+  } else if (!in.full) {
+    noted = {caches_.passes, line_, second_, in.size};
+  }
+  return !in.full;
+}
+
+// What the line is drawn from, but for the underlay's own rules.
+bool LinePass::note_picture_inputs() {
+  LineInputs& in = caches_.line_inputs;
   in.size = 0;
   in.full = false;
   // Ports 0x00-0x3F hold the screens' switches, bases, windows and scrolls, the backdrop and the
@@ -353,7 +383,6 @@ bool LinePass::note_inputs() {
     ++host_count;
   }
   in.put(host_count);
-  if (underlay_) note_underlay_inputs();
   return !in.full;
 }
 
