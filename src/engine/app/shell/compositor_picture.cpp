@@ -15,8 +15,10 @@ CompositorPicture::CompositorPicture(emu::Wsc& machine, game::HostPicture::Scree
   host_.install(machine, screens);
   // The second picture is asked for only while the Game Boy level is shown or blended from.
   host_.defer_second = true;
-  // Only the compositor writes the records kept here (the menu passes read them).
+  // Only the compositor writes the records kept here (the menu passes read them), and the menu
+  // passes read the text and fill through `text` and `fill`.
   host_.private_sinks = true;
+  host_.show_rows = true;
 }
 
 void CompositorPicture::step() { host_.frame(machine_); }

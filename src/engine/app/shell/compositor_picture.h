@@ -4,7 +4,8 @@
 // frame's picture comes from `game::HostPicture` (the owning host screen's, held through the
 // game's redraw, faded and warped with it, or a lettering); at the other levels it is the
 // handheld's own. The compositor's records of the frame (host pixel mask, window fills, text)
-// land in copies kept here for the high-resolution menu passes, which the frame loop points at.
+// are shown from the compositor's row that holds them, or land in copies kept here, for the
+// high-resolution menu passes, which the frame loop asks for each frame.
 
 #include <cstdint>
 #include <functional>
@@ -43,9 +44,10 @@ class CompositorPicture final : public HostPicture {
   // The rows composed for this machine frame are composed again when next asked for.
   void forget() override;
   game::HostPicture& compositor() { return host_; }
-  // The records of the last main picture, for the high-resolution menu passes.
-  const emu::UiText& text() const { return text_; }
-  const emu::UiFill& fill() const { return fill_; }
+  // The records of the last main picture, for the high-resolution menu passes: the compositor's
+  // row that holds them, or the copies kept here. Asked for again after each picture.
+  const emu::UiText& text() const { return *host_.shown_text(&text_); }
+  const emu::UiFill& fill() const { return *host_.shown_fill(&fill_); }
   const std::vector<std::uint8_t>& mask() const { return mask_; }
 
  private:

@@ -114,11 +114,12 @@ class GameFrame {
   std::unique_ptr<SceneObserver> scene_observer;
   std::unique_ptr<HostPicture> host_picture;
   std::unique_ptr<WorldModel> world_model;
-  // The host picture's step after the host screens' (empty: none), and the records of its last
-  // main picture that the high-resolution menu passes redraw (null: none).
+  // The host picture's step after the host screens' (empty: none), and where the records of its
+  // last main picture that the high-resolution menu passes redraw lie (empty: none), asked for
+  // after each picture.
   std::function<void()> host_step;
-  const emu::UiText* host_text = nullptr;
-  const emu::UiFill* host_fill = nullptr;
+  std::function<const emu::UiText*()> host_text;
+  std::function<const emu::UiFill*()> host_fill;
 
   // Hook events that break the picture's continuity (battle start and end, dialogue, some
   // frame waits), counted for the motion state.

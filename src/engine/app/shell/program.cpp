@@ -451,8 +451,8 @@ int run_program(int argc, char** argv) {
           *handheld, settings.enemy_hp != nullptr && settings.enemy_hp->current() != 0 &&
                          options.battle.active(*handheld));
     };
-    game.host_text = &host->text();
-    game.host_fill = &host->fill();
+    game.host_text = [host] { return &host->text(); };
+    game.host_fill = [host] { return &host->fill(); };
     if (observed) observed->use_host_mask(&host->mask());
     if (auto* world = dynamic_cast<WorldLink*>(game.world_model.get())) {
       world->use_host_mask(&host->mask());

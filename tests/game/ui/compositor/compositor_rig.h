@@ -29,14 +29,14 @@ class FakeScreen final : public game::HostScreen {
     ++pictures;
     Picture out = wsc.framebuffer_rgb(mode, gb, false, false);
     for (int x = 0; x < kInkPixels; ++x) {
-      out[static_cast<std::size_t>(x)] = kScreenInk;
+      out[static_cast<std::size_t>(x)] = ink;
       if (wsc.host_mask != nullptr) wsc.host_mask[x] = 255;
       if (wsc.host_text != nullptr) {
         wsc.host_text->pixels[static_cast<std::size_t>(x)].kind = emu::UiText::kInk;
-        wsc.host_text->pixels[static_cast<std::size_t>(x)].colour = kScreenInk;
+        wsc.host_text->pixels[static_cast<std::size_t>(x)].colour = ink;
       }
     }
-    if (wsc.host_fill != nullptr) wsc.host_fill->windows.push_back({0, 8, kScreenInk, 0x101010, 90});
+    if (wsc.host_fill != nullptr) wsc.host_fill->windows.push_back({0, 8, ink, 0x101010, 90});
     return out;
   }
   void frame(emu::Wsc&) override { ++frames; }
@@ -44,6 +44,7 @@ class FakeScreen final : public game::HostScreen {
   const emu::Wsc* machine() const override { return installed_on; }
   bool live_palette(const emu::Wsc&) const override { return live; }
 
+  std::uint32_t ink = kScreenInk;
   bool is_up = false;
   bool live = false;
   const emu::Wsc* installed_on = nullptr;

@@ -293,5 +293,86 @@ TEST(HostPictureRetention, TransformationPromptDrawsTheBattleScreenAlone) {
   EXPECT_TRUE(rig.host.showing_retained()) << "retention goes on after the prompt";
 }
 
+
+// With `show_rows` the menu passes read a row's text and fill where the row holds them; what they
+// read is what the copies into the sinks hold without it, whatever the compositor goes through
+// (the screen's ink changes at every step, so a row shown stale would differ).
+TEST(HostPictureRetention, ShownRowsReadAsTheCopiesWould) {
+  CompositorRig copied;
+  CompositorRig shown;
+  copied.host.private_sinks = true;
+  shown.host.private_sinks = true;
+  shown.host.show_rows = true;
+  const struct Step {
+    const char* what;
+    void (*act)(CompositorRig&);
+    bool second;  // the Game Boy picture is asked for too, before the main one
+  } kSteps[] = {
+      {"composed", [](CompositorRig& rig) { rig.inventory().is_up = true; }, false},
+      {"composed again", [](CompositorRig& rig) { run_frames(rig, 1); }, false},
+      {"with the Game Boy row", [](CompositorRig& rig) { run_frames(rig, 1); }, true},
+      {"held", [](CompositorRig& rig) { rig.emit(Event::inventory_tab, 1); }, false},
+      {"held, the Game Boy row composed", [](CompositorRig& rig) { run_frames(rig, 1); }, true},
+      {"a fade begins",
+       [](CompositorRig& rig) {
+         rig.emit(Event::frame_wait, 3);
+         rig.palette_level(7);
+       },
+       false},
+      {"faded again", [](CompositorRig& rig) { run_frames(rig, 1); }, false},
+      {"the fade ends, the game catches up",
+       [](CompositorRig& rig) {
+         rig.emit(Event::frame_wait, 4);
+         rig.palette_level(15);
+         rig.emit(Event::frame_wait, 1);
+         run_frames(rig, 2);
+       },
+       false},
+      {"warped while held",
+       [](CompositorRig& rig) {
+         rig.emit(Event::inventory_tab, 2);
+         rig.wsc->ram[0xDCFE] = 3;
+         rig.emit(Event::destination_warp, 1);
+       },
+       false},
+      {"the warp ends", [](CompositorRig& rig) { rig.emit(Event::destination_warp, 0); }, true},
+      {"another screen",
+       [](CompositorRig& rig) {
+         rig.party().is_up = true;
+         rig.emit(Event::frame_wait, 1);
+         run_frames(rig, 2);
+       },
+       false},
+      {"no screen",
+       [](CompositorRig& rig) {
+         rig.inventory().is_up = false;
+         rig.party().is_up = false;
+         run_frames(rig, 1);
+       },
+       false},
+      {"a screen again", [](CompositorRig& rig) { rig.inventory().is_up = true; }, true},
+  };
+  std::uint32_t ink = kScreenInk;
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.what);
+    ink += 0x010203;
+    for (CompositorRig* rig : {&copied, &shown}) {
+      for (FakeScreen& fake : rig->fakes) fake.ink = ink;
+      step.act(*rig);
+      if (step.second) rig->picture(true);
+    }
+    EXPECT_EQ(shown.picture(), copied.picture());
+    EXPECT_EQ(shown.host.showing_retained(), copied.host.showing_retained());
+    const emu::UiText& text = *shown.host.shown_text(&shown.text);
+    const emu::UiFill& fill = *shown.host.shown_fill(&shown.fill);
+    EXPECT_TRUE(text.pixels == copied.text.pixels);
+    EXPECT_EQ(text.touched, copied.text.touched);
+    EXPECT_EQ(fill.windows, copied.fill.windows);
+    EXPECT_EQ(fill.owner, copied.fill.owner);
+    EXPECT_EQ(fill.colour, copied.fill.colour);
+    EXPECT_EQ(shown.mask, copied.mask);
+  }
+}
+
 }  // namespace
 }  // namespace tamrok::test

@@ -316,6 +316,7 @@ void HostPicture::disarm(Wsc& wsc) {
 }
 
 void HostPicture::empty_records(Row& row) {
+  if (shown_.row == &row) settle_shown();
   clear_records(row.mask, row.fill, row.text);
   row.records = ++records_stamp_;
 }
@@ -335,12 +336,26 @@ void HostPicture::copy_into_sinks(Wsc& wsc, const Row& row) {
     return;  // the sinks hold this copy, untouched since
   }
   if (wsc.host_mask != nullptr) std::memcpy(wsc.host_mask, row.mask.data(), row.mask.size());
-  if (wsc.host_fill != nullptr) *wsc.host_fill = row.fill;
-  if (wsc.host_text != nullptr) {
-    CpuScope scope("copy retained text", wsc.frame_counter);
-    *wsc.host_text = row.text;
+  if (show_rows && private_sinks && wsc.host_fill != nullptr && wsc.host_text != nullptr) {
+    // tamrok: the row's text and fill are shown where they lie (`show_rows`), not copied.
+    shown_ = {&row, wsc.host_fill, wsc.host_text};
+  } else {
+    shown_ = {};
+    if (wsc.host_fill != nullptr) *wsc.host_fill = row.fill;
+    if (wsc.host_text != nullptr) {
+      CpuScope scope("copy retained text", wsc.frame_counter);
+      *wsc.host_text = row.text;
+    }
   }
   sink_copy_ = copy;
+}
+
+void HostPicture::settle_shown() const {
+  if (shown_.row == nullptr) return;
+  const Shown shown = shown_;
+  shown_ = {};
+  *shown.fill = shown.row->fill;
+  *shown.text = shown.row->text;
 }
 
 Picture HostPicture::picture_impl(Wsc& wsc, ColorMode mode, bool gb, bool lettering_in_picture,
@@ -352,6 +367,7 @@ Picture HostPicture::picture_impl(Wsc& wsc, ColorMode mode, bool gb, bool letter
   // 1. The transformation prompt holds the machine: the battle screen draws it alone.
   const Session& session = Session::of(wsc);
   if (wsc.held && screens_.battle != nullptr && session.prompt_active == 1) {
+    if (shown_.row == &row) sinks_changed();  // shown again below
     empty_records(row);
     const Sinks saved(wsc);
     wsc.host_mask = row.mask.data();
@@ -444,6 +460,8 @@ Picture HostPicture::picture_impl(Wsc& wsc, ColorMode mode, bool gb, bool letter
       retain(wsc, mode, r ^ 1, current, record);
     }
   }
+  // The main row is shown again right after it is composed: nothing reads the sinks between.
+  if (shown_.row == &row) sinks_changed();
   retain(wsc, mode, r, current, record);
   saved.restore(wsc);
   copy_into_sinks(wsc, row);

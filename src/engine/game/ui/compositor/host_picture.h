@@ -145,7 +145,22 @@ class HostPicture {
   // which calls `sinks_changed` when it writes them itself): a row's records are then copied into
   // the sinks only when the sinks do not hold that very copy already.
   bool private_sinks = false;
-  void sinks_changed() const { sink_copy_ = {}; }
+  // Whoever writes the sinks itself calls this (it then holds their contents).
+  void sinks_changed() const {
+    sink_copy_ = {};
+    shown_ = {};
+  }
+  // Set by a caller with private sinks that reads the main picture's text and fill records
+  // through `shown_text` and `shown_fill`: a row's records are then shown where they lie instead
+  // of copied into the sinks (1.3 MB a picture), and are copied there only when an effect changes
+  // the sinks' own or the row is about to change while the picture still shows them.
+  bool show_rows = false;
+  const emu::UiText* shown_text(const emu::UiText* sink) const {
+    return shown_.row != nullptr ? &shown_.row->text : sink;
+  }
+  const emu::UiFill* shown_fill(const emu::UiFill* sink) const {
+    return shown_.row != nullptr ? &shown_.row->fill : sink;
+  }
 
   // Read by the shell.
   int last_owner() const { return last_owner_; }
@@ -219,6 +234,15 @@ class HostPicture {
     const emu::UiText* text = nullptr;
   };
   mutable SinkCopy sink_copy_;
+  // The row whose text and fill stand for the sinks' (`show_rows`), and those sinks.
+  struct Shown {
+    const Row* row = nullptr;
+    emu::UiFill* fill = nullptr;
+    emu::UiText* text = nullptr;
+  };
+  mutable Shown shown_;
+  // The shown row's records copied into their sinks, which hold them from then on.
+  void settle_shown() const;
   std::uint64_t records_stamp_ = 0;
 };
 

@@ -86,7 +86,10 @@ HostPicture::Picture HostPicture::fade_picture(Wsc& wsc, Picture picture, bool f
   Dim dim(static_cast<std::uint32_t>(brightness),
                 static_cast<std::uint32_t>(fade_reference_));
   for (std::uint32_t& pixel : picture) dim(&pixel);
-  if (wsc.host_fill != nullptr || wsc.host_text != nullptr) sinks_changed();
+  if (wsc.host_fill != nullptr || wsc.host_text != nullptr) {
+    settle_shown();
+    sinks_changed();
+  }
   if (emu::UiFill* fill = wsc.host_fill; fill != nullptr) {
     for (emu::UiFill::Window& window : fill->windows) {
       dim(&window.top_colour);
@@ -127,6 +130,7 @@ void HostPicture::warp_picture(Wsc& wsc, Picture& picture) const {
   if (!any) return;
   shift_plane(picture, warp, 0u);
   if (wsc.host_mask != nullptr || wsc.host_fill != nullptr || wsc.host_text != nullptr) {
+    settle_shown();
     sinks_changed();
   }
   if (wsc.host_mask != nullptr) shift_lines(wsc.host_mask, warp, std::uint8_t{0});
@@ -165,6 +169,7 @@ void HostPicture::refresh_battle_scene(Wsc& wsc, emu::ColorMode mode, int r) {
     if (!(now == row.raster[static_cast<std::size_t>(i)])) return;
   }
 
+  settle_shown();
   sinks_changed();  // the picture taken publishes the game's host text into the sinks
   const Picture fresh = wsc.framebuffer_rgb(mode, gb, !sweep, false);
   if (fresh.size() != row.retained.size()) return;
