@@ -86,6 +86,9 @@ HostPicture::Picture HostPicture::fade_picture(Wsc& wsc, Picture picture, bool f
   Dim dim(static_cast<std::uint32_t>(brightness),
                 static_cast<std::uint32_t>(fade_reference_));
   for (std::uint32_t& pixel : picture) dim(&pixel);
+  // Each plane and field with its own last answer: within one, runs of a colour are long.
+  Dim dim_under = dim;
+  Dim dim_shadow = dim;
   if (wsc.host_fill != nullptr || wsc.host_text != nullptr) {
     settle_shown();
     sinks_changed();
@@ -96,17 +99,17 @@ HostPicture::Picture HostPicture::fade_picture(Wsc& wsc, Picture picture, bool f
       dim(&window.bottom_colour);
     }
     for (std::uint32_t& colour : fill->colour) dim(&colour);
-    for (std::uint32_t& colour : fill->backing) dim(&colour);
+    for (std::uint32_t& colour : fill->backing) dim_under(&colour);
   }
   if (emu::UiText* text = wsc.host_text; text != nullptr) {
     for (emu::UiText::Pixel& pixel : text->pixels) {
       dim(&pixel.colour);
-      dim(&pixel.under);
-      dim(&pixel.shadow_colour);
+      dim_under(&pixel.under);
+      dim_shadow(&pixel.shadow_colour);
     }
     for (emu::UiBars::Pixel& pixel : text->bars.pixels) {
       dim(&pixel.colour);
-      dim(&pixel.under);
+      dim_under(&pixel.under);
     }
     for (emu::UiText::Corner& corner : text->corners) {
       dim(&corner.top_colour);
