@@ -53,6 +53,18 @@ void BM_TextWidthWithTokenAndSeal(benchmark::State& state) {
 }
 BENCHMARK(BM_TextWidthWithTokenAndSeal);
 
+// A window over the whole picture, as the save screen opens with, drawn over records that are
+// empty already (a composition empties them first).
+void BM_WindowOverThePicture(benchmark::State& state) {
+  Screen s;
+  for (auto _ : state) {
+    Chrome c = s.chrome();
+    c.window(0, 0, Chrome::kWidth, Chrome::kHeight, Chrome::Window::active);
+    benchmark::DoNotOptimize(s.picture.data());
+  }
+}
+BENCHMARK(BM_WindowOverThePicture)->Unit(benchmark::kMicrosecond);
+
 void BM_LabelledBar(benchmark::State& state) {
   Screen s;
   for (auto _ : state) {

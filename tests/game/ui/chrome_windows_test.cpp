@@ -201,6 +201,25 @@ TEST(ChromeWindows, RecordsOfSmallScenes) {
          EXPECT_TRUE(s.text.pixels[ChromeScene::at(5, 5)].shadow);
          EXPECT_TRUE(s.text.touched);
        }},
+      {"a window over text and a bar clears their records, rows without them as well",
+       [&](ChromeScene& s) {
+         Chrome c = s.chrome();
+         c.text_pixel(20, 20, ink, false, true);
+         s.text.bars.rects.push_back({30, 25, 4, 1, 0.5f});
+         s.text.bars.pixels[ChromeScene::at(31, 25)] = {1, 0x123456, 0x654321, false};
+         s.text.touched = false;
+         c.window(10, 10, 40, 30);
+         const emu::UiText fresh;
+         EXPECT_EQ(s.text.pixels, fresh.pixels);
+         const emu::UiBars::Pixel& bar = s.text.bars.pixels[ChromeScene::at(31, 25)];
+         EXPECT_EQ(bar.bar, 0u);
+         EXPECT_EQ(bar.colour, 0u);
+         EXPECT_EQ(bar.under, 0u);
+         EXPECT_TRUE(s.text.touched);
+         s.text.touched = false;
+         c.window(100, 60, 20, 20);
+         EXPECT_TRUE(s.text.touched) << "a window over empty records marks them drawn on too";
+       }},
   };
   for (const Scene& scene : scenes) {
     SCOPED_TRACE(scene.name);

@@ -17,10 +17,21 @@ namespace {
 // comparing a row with an empty one costs less than storing it. The empty row is built with
 // zeroed padding, so a row once stored compares equal until something writes it.
 template <typename T>
-void empty_plane(std::vector<T>& plane) {
+const std::array<T, kScreenWidth>& empty_row() {
   static_assert(std::is_trivially_copyable_v<T>);
+  static const std::array<T, kScreenWidth> empty{};
+  return empty;
+}
+
+template <typename T>
+bool row_empty(const T* records, std::size_t count) {
+  return count <= kScreenWidth && std::memcmp(records, empty_row<T>().data(), sizeof(T) * count) == 0;
+}
+
+template <typename T>
+void empty_plane(std::vector<T>& plane) {
   constexpr auto kWidth = static_cast<std::size_t>(kScreenWidth);
-  static const std::array<T, kWidth> empty{};
+  const std::array<T, kWidth>& empty = empty_row<T>();
   constexpr std::size_t kRowBytes = sizeof(T) * kWidth;
   T* row = plane.data();
   std::size_t left = plane.size();
@@ -31,6 +42,14 @@ void empty_plane(std::vector<T>& plane) {
 }
 
 }  // namespace
+
+bool records_empty(const UiText::Pixel* records, std::size_t count) {
+  return row_empty(records, count);
+}
+
+bool records_empty(const UiBars::Pixel* records, std::size_t count) {
+  return row_empty(records, count);
+}
 
 UiBars& UiBars::operator=(const UiBars& other) {
   if (this == &other) return *this;

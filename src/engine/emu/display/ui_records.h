@@ -92,6 +92,11 @@ struct UiText {
   bool touched = false;
 };
 
+// Whether `count` (at most a picture row) records in a row all hold their defaults, compared byte
+// for byte with defaults made afresh: a record whose padding differs reads as not empty.
+bool records_empty(const UiText::Pixel* records, std::size_t count);
+bool records_empty(const UiBars::Pixel* records, std::size_t count);
+
 struct UiFill {
   // A window's interior as a vertical gradient.
   struct Window {

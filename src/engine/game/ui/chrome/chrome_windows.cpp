@@ -283,6 +283,21 @@ void Chrome::window(int x, int y, int w, int h, Window style, int transparency) 
   for (int py = v.y0; py < v.y1; ++py) {
     const std::uint8_t* row = map->cells.data() + static_cast<std::size_t>(py - y) * w - x;
     const std::uint32_t pattern = in_tab ? tile_row_bytes(473, mod8(py - tab_body_top_)) : 0;
+    // A composition empties the records before its screen draws, so the text and bar records
+    // under a window are mostly empty already: a row's stretch found empty through is not read
+    // again record by record.
+    Target planes = target_planes;
+    if (draws && planes.layer != nullptr && v.x1 > v.x0) {
+      const auto count = static_cast<std::size_t>(v.x1 - v.x0);
+      const auto start = static_cast<std::size_t>(py * kWidth + v.x0);
+      if (emu::records_empty(planes.text + start, count) &&
+          emu::records_empty(planes.bars + start, count)) {
+        if (std::any_of(row + v.x0, row + v.x1, [](std::uint8_t k) { return k != 0; })) {
+          planes.layer->touched = true;  // as drawing over any of them marks it
+        }
+        planes.layer = nullptr;
+      }
+    }
     for (int px = v.x0; px < v.x1; ++px) {
       int k = row[px];
       if (k == 0) continue;
@@ -296,7 +311,7 @@ void Chrome::window(int x, int y, int w, int h, Window style, int transparency) 
       const int p = py * kWidth + px;
       const std::uint32_t before = picture[p];
       const bool had_owner = owners != nullptr && owners[p] != 0;
-      if (draws) write(target_planes, p, colours[k], interior ? interior_a : edge_a);
+      if (draws) write(planes, p, colours[k], interior ? interior_a : edge_a);
       if (owners == nullptr || !interior) continue;
       backing[p] = before;
       int owner = n;
