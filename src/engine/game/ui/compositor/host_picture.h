@@ -243,6 +243,11 @@ class HostPicture {
   mutable Shown shown_;
   // The shown row's records copied into their sinks, which hold them from then on.
   void settle_shown() const;
+  // The sinks are about to be changed in place: they take the shown row's records first.
+  void change_sinks() const {
+    settle_shown();
+    sinks_changed();
+  }
   std::uint64_t records_stamp_ = 0;
 };
 

@@ -89,10 +89,7 @@ HostPicture::Picture HostPicture::fade_picture(Wsc& wsc, Picture picture, bool f
   // Each plane and field with its own last answer: within one, runs of a colour are long.
   Dim dim_under = dim;
   Dim dim_shadow = dim;
-  if (wsc.host_fill != nullptr || wsc.host_text != nullptr) {
-    settle_shown();
-    sinks_changed();
-  }
+  if (wsc.host_fill != nullptr || wsc.host_text != nullptr) change_sinks();
   if (emu::UiFill* fill = wsc.host_fill; fill != nullptr) {
     for (emu::UiFill::Window& window : fill->windows) {
       dim(&window.top_colour);
@@ -133,8 +130,7 @@ void HostPicture::warp_picture(Wsc& wsc, Picture& picture) const {
   if (!any) return;
   shift_plane(picture, warp, 0u);
   if (wsc.host_mask != nullptr || wsc.host_fill != nullptr || wsc.host_text != nullptr) {
-    settle_shown();
-    sinks_changed();
+    change_sinks();
   }
   if (wsc.host_mask != nullptr) shift_lines(wsc.host_mask, warp, std::uint8_t{0});
   if (emu::UiFill* fill = wsc.host_fill; fill != nullptr) {
@@ -172,8 +168,7 @@ void HostPicture::refresh_battle_scene(Wsc& wsc, emu::ColorMode mode, int r) {
     if (!(now == row.raster[static_cast<std::size_t>(i)])) return;
   }
 
-  settle_shown();
-  sinks_changed();  // the picture taken publishes the game's host text into the sinks
+  change_sinks();  // the picture taken publishes the game's host text into the sinks
   const Picture fresh = wsc.framebuffer_rgb(mode, gb, !sweep, false);
   if (fresh.size() != row.retained.size()) return;
   bool changed = false;
