@@ -190,13 +190,15 @@ TEST(DisplayRecords, ClearRestoresDefaultsAndKeepsBarPixels) {
   ASSERT_EQ(text.bars.pixels.size(), 32256u);
   EXPECT_TRUE(text.pixels[0].shadow);
   EXPECT_EQ(text.pixels[0].shadow_colour, 0x111111u);
-  text.pixels[5] = {.colour = 2,
-                    .under = 3,
-                    .shadow_colour = 4,
-                    .corner = 5,
-                    .kind = 1,
-                    .shadow = false,
-                    .corner_under = true};
+  // A record with every field away from its default.
+  const emu::UiText::Pixel written{.colour = 2,
+                                   .under = 3,
+                                   .shadow_colour = 4,
+                                   .corner = 5,
+                                   .kind = 1,
+                                   .shadow = false,
+                                   .corner_under = true};
+  text.pixels[5] = written;
   text.bars.rects.push_back({1, 2, 3, 4, 0.5f});
   text.bars.pixels[8] = {1, 2, 3, true};
   text.corners.emplace_back();
@@ -204,13 +206,7 @@ TEST(DisplayRecords, ClearRestoresDefaultsAndKeepsBarPixels) {
   // Pixels of the first row, the next, the middle and the last are emptied alike.
   constexpr std::size_t kSpread[] = {224, 20000, 32255};
   for (const std::size_t at : kSpread) {
-    text.pixels[at] = {.colour = 2,
-                       .under = 3,
-                       .shadow_colour = 4,
-                       .corner = 5,
-                       .kind = 1,
-                       .shadow = false,
-                       .corner_under = true};
+    text.pixels[at] = written;
     text.bars.pixels[at] = {1, 2, 3, true};
   }
   text.clear();

@@ -22,21 +22,8 @@ constexpr std::uint32_t kOuter = 0x0000FF;
 // A corner tile at (cx, cy) recorded as the toolkit records one.
 void corner_tile(test::MenuFrame& f, int cx, int cy, bool mirrored, int top, int bottom,
                  bool flat = false) {
-  f.text.corners.push_back({cx, cy, mirrored, top, bottom,
-                            0xF0E0D0, 0x102030, kBorder, kInner, kOuter});
-  const auto number = static_cast<std::uint32_t>(f.text.corners.size());
-  for (int y = cy; y < cy + 8; ++y) {
-    for (int x = cx; x < cx + 8; ++x) {
-      f.text.pixels[test::MenuFrame::at(x, y)] = {.colour = 0x777777,
-                                                  .under = 0x5A6B7C,
-                                                  .shadow_colour = 0x111111,
-                                                  .corner = number,
-                                                  .kind = 3,
-                                                  .shadow = true,
-                                                  .corner_under = flat};
-      f.picture[test::MenuFrame::at(x, y)] = 0x777777;
-    }
-  }
+  f.corner({cx, cy, mirrored, top, bottom, 0xF0E0D0, 0x102030, kBorder, kInner, kOuter}, 0x5A6B7C,
+           flat);
 }
 
 struct Model {

@@ -69,6 +69,24 @@ struct MenuFrame {
       picture[at(x + 1, y + 1)] = drop;
     }
   }
+  // A curved-corner cell recorded as the toolkit records one: the cell, then its 8×8 pixels in
+  // the corner's grey (`under`: what the curve's inside shows where `flat`).
+  void corner(const emu::UiText::Corner& cell, std::uint32_t under = 0, bool flat = false) {
+    text.corners.push_back(cell);
+    const auto number = static_cast<std::uint32_t>(text.corners.size());
+    for (int y = cell.y; y < cell.y + 8; ++y) {
+      for (int x = cell.x; x < cell.x + 8; ++x) {
+        text.pixels[at(x, y)] = {.colour = 0x777777,
+                                 .under = under,
+                                 .shadow_colour = 0x111111,
+                                 .corner = number,
+                                 .kind = 3,
+                                 .shadow = true,
+                                 .corner_under = flat};
+        picture[at(x, y)] = 0x777777;
+      }
+    }
+  }
   // A bar body [x, x + w) × [y, y + h) in `colour` with a one-pixel outline below and right in
   // `outline`; every pixel within 3 around the body is recorded.
   void bar(int x, int y, int w, int h, std::uint32_t colour, std::uint32_t outline,

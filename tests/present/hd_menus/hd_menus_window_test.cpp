@@ -57,21 +57,7 @@ class HdMenusWindow : public testing::Test {
 };
 
 void corner_tile(test::MenuFrame& f, int cx, int cy, bool mirrored) {
-  f.text.corners.push_back({cx, cy, mirrored, 20, 60, 0xF0E0D0,
-                            0x102030, 0xC02010, 0x10C020, 0x2010C0});
-  const auto number = static_cast<std::uint32_t>(f.text.corners.size());
-  for (int y = cy; y < cy + 8; ++y) {
-    for (int x = cx; x < cx + 8; ++x) {
-      f.text.pixels[test::MenuFrame::at(x, y)] = {.colour = 0x777777,
-                                                  .under = 0,
-                                                  .shadow_colour = 0x111111,
-                                                  .corner = number,
-                                                  .kind = 3,
-                                                  .shadow = true,
-                                                  .corner_under = false};
-      f.picture[test::MenuFrame::at(x, y)] = 0x777777;
-    }
-  }
+  f.corner({cx, cy, mirrored, 20, 60, 0xF0E0D0, 0x102030, 0xC02010, 0x10C020, 0x2010C0});
 }
 
 TEST_F(HdMenusWindow, TabCornersAtThreeTimesMatchTheModel) {
