@@ -77,6 +77,15 @@ void BM_PictureComposedPrivateSinks(benchmark::State& state) {
 }
 BENCHMARK(BM_PictureComposedPrivateSinks)->Unit(benchmark::kMicrosecond);
 
+// The shell's way now: the menu passes read the row's text and fill where the row holds them.
+void BM_PictureComposedShownRows(benchmark::State& state) {
+  Compositor c;
+  c.host.private_sinks = true;
+  c.host.show_rows = true;
+  c.run(state);
+}
+BENCHMARK(BM_PictureComposedShownRows)->Unit(benchmark::kMicrosecond);
+
 void BM_PictureRetainedPrivateSinks(benchmark::State& state) {
   Compositor c;
   c.host.private_sinks = true;
