@@ -523,8 +523,10 @@ void FrameLoop::draw(std::uint64_t now) {
   // toolkit drawing left.
   hd_passes_.sources.game_picture = &frame.game_picture;
   hd_passes_.sources.frame_picture = &frame.frame_picture;
-  hd_passes_.sources.text = l_.game != nullptr && l_.game->host_text ? l_.game->host_text() : nullptr;
-  hd_passes_.sources.fill = l_.game != nullptr && l_.game->host_fill ? l_.game->host_fill() : nullptr;
+  hd_passes_.sources.text =
+      l_.game != nullptr && l_.game->host_text ? l_.game->host_text() : nullptr;
+  hd_passes_.sources.fill =
+      l_.game != nullptr && l_.game->host_fill ? l_.game->host_fill() : nullptr;
   device.set_zoom(&l_.targets->zoom);
   if (l_.machine != nullptr) device.set_wipe(&l_.targets->wipe, wipe_layers(*l_.machine));
   ShellFrameHost host;

@@ -25,7 +25,8 @@ const std::array<T, kScreenWidth>& empty_row() {
 
 template <typename T>
 bool row_empty(const T* records, std::size_t count) {
-  return count <= kScreenWidth && std::memcmp(records, empty_row<T>().data(), sizeof(T) * count) == 0;
+  return count <= kScreenWidth &&
+         std::memcmp(records, empty_row<T>().data(), sizeof(T) * count) == 0;
 }
 
 template <typename T>

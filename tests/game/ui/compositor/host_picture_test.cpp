@@ -293,7 +293,6 @@ TEST(HostPictureRetention, TransformationPromptDrawsTheBattleScreenAlone) {
   EXPECT_TRUE(rig.host.showing_retained()) << "retention goes on after the prompt";
 }
 
-
 // With `show_rows` the menu passes read a row's text and fill where the row holds them; what they
 // read is what the copies into the sinks hold without it, whatever the compositor goes through
 // (the screen's ink changes at every step, so a row shown stale would differ).
