@@ -358,6 +358,8 @@ class LinePass {
   // Writes into `caches_.line_inputs` everything the pass's picture line, records, text records
   // and text mask are made from; false where more than fits or the line is drawn every time.
   bool note_inputs();
+  // What `note_inputs` notes but the underlay's own rules: the part an underlay pass takes as
+  // its picture's pass left it.
   bool note_picture_inputs();
   // The second picture's own inputs, after the ones it shares with the main pass; false where
   // the line is drawn every time (under the shutter's slide).
