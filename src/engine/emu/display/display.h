@@ -189,6 +189,10 @@ class Display {
   UiText* host_text = nullptr;
   UiFill* host_fill = nullptr;
   std::uint8_t* host_mask = nullptr;
+  // The host text record the compositor has just emptied, with nothing written into it since:
+  // the next `framebuffer_rgb` to publish into it need not empty it again (a 645 KB read). That
+  // call takes it, as does any drawing toolkit made over the records.
+  mutable const UiText* host_text_emptied = nullptr;
 
   // ---- The second picture (display_second.cpp, second_swaps.cpp, second_scene.cpp) ----
   // Switches the second picture on (shadow RAM copied from RAM) or off (everything dropped).

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@ class FakeScreen final : public game::HostScreen {
  public:
   Picture picture(emu::Wsc& wsc, emu::ColorMode mode, bool gb) override {
     ++pictures;
+    if (before_picture) before_picture(wsc, mode, gb);
     Picture out = wsc.framebuffer_rgb(mode, gb, false, false);
     for (int x = 0; x < kInkPixels; ++x) {
       out[static_cast<std::size_t>(x)] = ink;
@@ -45,6 +47,8 @@ class FakeScreen final : public game::HostScreen {
   bool live_palette(const emu::Wsc&) const override { return live; }
 
   std::uint32_t ink = kScreenInk;
+  // Drawing done before the machine's picture is taken.
+  std::function<void(emu::Wsc&, emu::ColorMode, bool)> before_picture;
   bool is_up = false;
   bool live = false;
   const emu::Wsc* installed_on = nullptr;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/gb/gb_intro.h"
+#include "game/ui/chrome/chrome.h"
 #include "game/ui/compositor/compositor_rig.h"
 
 namespace tamrok::test {
@@ -165,6 +166,27 @@ TEST(HostPictureRetention, ComposesEachRowOncePerRecord) {
   rig.host.picture_impl(*rig.wsc, emu::kColorCorrected, false, false, &record);
   EXPECT_EQ(rig.inventory().pictures, 2);
   EXPECT_TRUE(record[2]);
+}
+
+// The picture a screen takes empties the records it publishes the game's text into, but for what
+// was drawn on them since they were emptied: a record the screen wrote before taking it without
+// marking the records drawn on (a text pixel at no opacity) is emptied as before.
+TEST(HostPictureRetention, RecordsWrittenBeforeThePictureIsTakenAreEmptiedByIt) {
+  CompositorRig rig;
+  rig.inventory().is_up = true;
+  constexpr int kAt = 2 * kInkPixels;  // beyond the fake screen's own ink
+  emu::UiText::Pixel written;
+  rig.inventory().before_picture = [&](emu::Wsc& wsc, emu::ColorMode mode, bool gb) {
+    game::Chrome::Picture blank(game::Chrome::kPixels, 0);
+    game::Chrome c(wsc, blank, mode, gb);
+    c.opacity = 0;
+    c.text_pixel(kAt, 0, 0x123456, false, true);
+    written = wsc.host_text->pixels[kAt];
+  };
+  rig.picture();
+  EXPECT_EQ(written.kind, emu::UiText::kInk);
+  EXPECT_EQ(rig.text.pixels[kAt], emu::UiText::Pixel{});
+  EXPECT_EQ(rig.text.pixels[0].colour, kScreenInk);
 }
 
 // With `defer_second`, the Game Boy row that goes with a composed main picture is composed only

@@ -74,6 +74,8 @@ Chrome::Chrome(emu::Wsc& wsc, Picture& picture, ColorMode mode, bool gb)
   if (wsc.host_text != nullptr && wsc.host_text->pixels.size() == kPixels &&
       wsc.host_text->bars.pixels.size() == kPixels) {
     text_ = wsc.host_text;
+    // It may write records without marking them drawn on (at no opacity, say).
+    if (wsc.host_text_emptied == text_) wsc.host_text_emptied = nullptr;
   }
 
   for (std::uint32_t i = 0; i < 32; ++i) art_ready_ = art_ready_ || tiles_[kCornerTile + i] != 0;

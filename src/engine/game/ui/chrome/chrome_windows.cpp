@@ -280,23 +280,90 @@ void Chrome::window(int x, int y, int w, int h, Window style, int transparency) 
   const long long edge_a = static_cast<long long>(opacity) * 100;
   const std::uint16_t interior_set = window_colours_;
   const bool in_tab = in_tab_;
+  // An opaque window over empty records (or none) is drawn a row at a time, each plane in its
+  // own loop over masks rather than branches, so that the loops vectorise: where a cell is drawn
+  // the picture takes its colour, the mask 255 and the fill owner 0; in the interior, the owner
+  // is the window's, with the colour and what lay under it. That is what `write` and the fill
+  // records below come to there.
+  const bool opaque = transparent == 0 && static_cast<long long>(opacity) * 100 > 9999;
+  // Masks by cell value: drawn (any but 0), of the interior (drawn and an interior colour), and
+  // an interior colour at all (for the tab's pattern, whose values stand in for the interior's).
+  std::array<std::uint32_t, 16> drawn_of{};
+  std::array<std::uint32_t, 16> inside_of{};
+  std::array<std::uint32_t, 16> interior_of{};
+  for (std::size_t k = 0; k < 16; ++k) {
+    interior_of[k] = (interior_set >> k & 1) != 0 ? ~0u : 0u;
+    drawn_of[k] = k != 0 ? ~0u : 0u;
+    inside_of[k] = drawn_of[k] & interior_of[k];
+  }
+  const auto opaque_row = [&](const Target& planes, int py, int x0, int x1,
+                              const std::uint8_t* row, std::uint32_t pattern) {
+    std::array<std::uint32_t, kWidth> colour;
+    std::array<std::uint32_t, kWidth> drawn;
+    std::array<std::uint32_t, kWidth> inside;
+    std::array<std::uint8_t, kWidth> drawn_byte;
+    std::array<std::uint8_t, 8> tab{};  // the tab's interior values by column mod 8
+    for (int c = 0; c < 8; ++c) {
+      tab[static_cast<std::size_t>(mod8(c + tab_x_))] =
+          static_cast<std::uint8_t>(pattern >> (28 - 4 * c) & 15);
+    }
+    const int count = x1 - x0;
+    for (int i = 0; i < count; ++i) {
+      const int px = x0 + i;
+      std::size_t k = row[px];
+      std::uint32_t in = inside_of[k];
+      const std::uint32_t d = drawn_of[k];
+      if (in_tab) {
+        const std::size_t t = tab[static_cast<std::size_t>(px & 7)];
+        k = in != 0 ? t : k;
+        in &= interior_of[t];
+      }
+      colour[static_cast<std::size_t>(i)] = colours[k];
+      drawn[static_cast<std::size_t>(i)] = d;
+      inside[static_cast<std::size_t>(i)] = in;
+      drawn_byte[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(d);
+    }
+    const int p = py * kWidth + x0;
+    std::uint32_t* const pic = picture + p;
+    if (owners != nullptr) {
+      std::uint32_t* const under = backing + p;
+      std::uint32_t* const fill = fill_colours + p;
+      std::uint32_t* const owner = owners + p;
+      const auto number = static_cast<std::uint32_t>(n);
+      for (int i = 0; i < count; ++i) under[i] = (pic[i] & inside[i]) | (under[i] & ~inside[i]);
+      for (int i = 0; i < count; ++i) fill[i] = (colour[i] & inside[i]) | (fill[i] & ~inside[i]);
+      for (int i = 0; i < count; ++i) owner[i] = (number & inside[i]) | (owner[i] & ~drawn[i]);
+    } else if (planes.owner != nullptr) {
+      std::uint32_t* const owner = planes.owner + p;
+      for (int i = 0; i < count; ++i) owner[i] &= ~drawn[i];
+    }
+    for (int i = 0; i < count; ++i) pic[i] = (colour[i] & drawn[i]) | (pic[i] & ~drawn[i]);
+    if (planes.mask != nullptr) {
+      std::uint8_t* const mask = planes.mask + p;
+      for (int i = 0; i < count; ++i) mask[i] |= drawn_byte[i];
+    }
+  };
   for (int py = v.y0; py < v.y1; ++py) {
     const std::uint8_t* row = map->cells.data() + static_cast<std::size_t>(py - y) * w - x;
     const std::uint32_t pattern = in_tab ? tile_row_bytes(473, mod8(py - tab_body_top_)) : 0;
     // A composition empties the records before its screen draws, so the text and bar records
     // under a window are mostly empty already: a row's stretch found empty through is not read
-    // again record by record.
+    // again record by record. (The bar records are all empty while there are no bars.)
     Target planes = target_planes;
     if (draws && planes.layer != nullptr && v.x1 > v.x0) {
       const auto count = static_cast<std::size_t>(v.x1 - v.x0);
       const auto start = static_cast<std::size_t>(py * kWidth + v.x0);
       if (emu::records_empty(planes.text + start, count) &&
-          emu::records_empty(planes.bars + start, count)) {
+          (planes.layer->bars.rects.empty() || emu::records_empty(planes.bars + start, count))) {
         if (std::any_of(row + v.x0, row + v.x1, [](std::uint8_t k) { return k != 0; })) {
           planes.layer->touched = true;  // as drawing over any of them marks it
         }
         planes.layer = nullptr;
       }
+    }
+    if (opaque && planes.layer == nullptr) {
+      opaque_row(planes, py, v.x0, v.x1, row, pattern);
+      continue;
     }
     for (int px = v.x0; px < v.x1; ++px) {
       int k = row[px];

@@ -513,8 +513,10 @@ void HostPicture::retain(Wsc& wsc, ColorMode mode, int r, int owner, RetainRecor
   wsc.host_mask = row.mask.data();
   wsc.host_fill = &row.fill;
   wsc.host_text = &row.text;
+  wsc.host_text_emptied = &row.text;
   if (gb) wsc.refresh_second();
   row.retained = compose(wsc, mode, gb, owner);
+  wsc.host_text_emptied = nullptr;
   row.raster.clear();
   if (owner == kBattle) {
     row.underlay = wsc.framebuffer_rgb(mode, gb, true, false);
