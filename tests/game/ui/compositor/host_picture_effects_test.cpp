@@ -164,6 +164,67 @@ TEST(HostPictureFade, DimsRowsOfEmptyAndWrittenRecordsAlike) {
   EXPECT_EQ(rig.fill.backing[kPixels - 1], 0x0E0E0Eu);
 }
 
+// Records of every kind written into `fill` and `text`.
+void write_records(emu::UiFill& fill, emu::UiText& text) {
+  fill.windows = {{0, 8, 0xFFFFFF, 0xF0F0F0, 90}};
+  fill.owner[300] = 1;
+  fill.colour[300] = 0xF0F0F0;
+  fill.backing[301] = 0x1E1E1E;
+  text.pixels[400] = {.colour = 0xFFFFFF,
+                      .under = 0xF0F0F0,
+                      .shadow_colour = 0x1E1E1E,
+                      .corner = 1,
+                      .kind = emu::UiText::kCorner,
+                      .shadow = false,
+                      .corner_under = true};
+  text.bars.rects = {{4, 0, 8, 2, 1.0f}};
+  text.bars.pixels[4] = {.bar = 1, .colour = 0xFFFFFF, .under = 0xF0F0F0, .shadow = false};
+  text.corners = {{16, 0, true, 0, 8, 0xFF, 0xFF00, 0xFF0000, 0xFFFFFF, 0xF0F0F0}};
+  text.touched = true;
+}
+
+// With the rows shown in the sinks' stead, a fade leaves the sinks as it leaves a copy of the
+// row's records.
+TEST(HostPictureFade, ShownRowsRecordsDimIntoTheSinksAsACopyOfThem) {
+  CompositorRig copied;
+  CompositorRig shown;
+  copied.host.private_sinks = true;
+  shown.host.private_sinks = true;
+  shown.host.show_rows = true;
+  for (CompositorRig* rig : {&copied, &shown}) {
+    rig->inventory().is_up = true;
+    rig->picture();
+    rig->emit(Event::frame_wait, 3);
+    rig->palette_level(7);
+  }
+  ASSERT_NE(shown.host.shown_text(&shown.text), &shown.text) << "the row shows";
+  write_records(copied.fill, copied.text);  // as though the row had been copied there
+  game::HostPicture::Row& row = shown.host.row(0);
+  write_records(row.fill, row.text);
+  shown.fill.colour[5000] = 0xABCDEF;  // the sinks' own, which a copy replaces
+  shown.fill.backing[5000] = 0xABCDEF;
+  shown.text.pixels[5000].kind = emu::UiText::kInk;
+  const HostPicture::Picture picture(kPixels, 0xFFFFFF);
+  EXPECT_EQ(shown.host.fade_picture(*shown.wsc, picture, true),
+            copied.host.fade_picture(*copied.wsc, picture, true));
+
+  EXPECT_EQ(shown.host.shown_text(&shown.text), &shown.text) << "the sinks hold them now";
+  EXPECT_EQ(shown.fill.windows, copied.fill.windows);
+  EXPECT_EQ(shown.fill.owner, copied.fill.owner);
+  EXPECT_EQ(shown.fill.colour, copied.fill.colour);
+  EXPECT_EQ(shown.fill.backing, copied.fill.backing);
+  EXPECT_TRUE(shown.text.pixels == copied.text.pixels);
+  ASSERT_EQ(shown.text.bars.rects.size(), 1u);
+  EXPECT_EQ(shown.text.bars.rects[0].x, 4);
+  EXPECT_EQ(shown.text.bars.pixels[4].colour, copied.text.bars.pixels[4].colour);
+  EXPECT_EQ(shown.text.bars.pixels[4].under, copied.text.bars.pixels[4].under);
+  ASSERT_EQ(shown.text.corners.size(), 1u);
+  EXPECT_EQ(shown.text.corners[0].x, 16);
+  EXPECT_EQ(shown.text.corners[0].inner_bevel_colour, copied.text.corners[0].inner_bevel_colour);
+  EXPECT_TRUE(shown.text.touched);
+  EXPECT_EQ(copied.text.pixels[400].colour, 0x777777u) << "and both dimmed";
+}
+
 // A held picture fades from its row's records on every picture: with private sinks, the records
 // the last fade dimmed there are copied afresh, not dimmed again.
 TEST(HostPictureFade, HeldPictureDimsTheRowsRecordsOncePerPicture) {

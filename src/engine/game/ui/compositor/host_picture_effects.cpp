@@ -48,13 +48,14 @@ class Dim {
   }
   void operator()(std::uint32_t* colour) const { *colour = (*this)(*colour); }
 
-  // The 32-bit words of `count` records whose place in a record is set in `kFields` (bit i = the
-  // record's word i), the other words as they are.
+  // `count` records copied from `from` to `to` (which may be `from`) with those of their 32-bit
+  // words whose place in a record is set in `kFields` (bit i = the record's word i) dimmed.
   template <std::uint32_t kFields, typename T>
-  void records(T* first, std::size_t count) const {
+  void records(const T* from, T* to, std::size_t count) const {
     static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % 4 == 0);
     constexpr std::size_t kWords = sizeof(T) / 4;
-    auto* bytes = reinterpret_cast<unsigned char*>(first);
+    const auto* in_bytes = reinterpret_cast<const unsigned char*>(from);
+    auto* out_bytes = reinterpret_cast<unsigned char*>(to);
     std::size_t done = 0;
 #if defined(__SSE2__)
     // Four records are a whole number of vectors: vector j's lane l is word 4j + l of them.
@@ -65,30 +66,34 @@ class Dim {
     const __m128i blue_red = _mm_set1_epi32(0x00FF00FF);  // each in a 16-bit lane of its own
     const __m128i green = _mm_set1_epi32(0xFF);
     const __m128i top = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    for (; done + 4 <= count; done += 4, bytes += 4 * sizeof(T)) {
+    for (; done + 4 <= count; done += 4, in_bytes += 4 * sizeof(T), out_bytes += 4 * sizeof(T)) {
       for (std::size_t j = 0; j < kWords; ++j) {
         const __m128i fields =
             _mm_set_epi32(lane(4 * j + 3), lane(4 * j + 2), lane(4 * j + 1), lane(4 * j));
-        auto* at = reinterpret_cast<__m128i*>(bytes + 16 * j);
-        const __m128i in = _mm_loadu_si128(at);
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in_bytes + 16 * j));
         const __m128i br = _mm_mulhi_epu16(_mm_and_si128(in, blue_red), factor);
         const __m128i g = _mm_mulhi_epu16(_mm_and_si128(_mm_srli_epi32(in, 8), green), factor);
         const __m128i out =
             _mm_or_si128(_mm_or_si128(_mm_and_si128(in, top), br), _mm_slli_epi32(g, 8));
-        _mm_storeu_si128(at,
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out_bytes + 16 * j),
                          _mm_or_si128(_mm_and_si128(fields, out), _mm_andnot_si128(fields, in)));
       }
     }
 #endif
-    for (; done < count; ++done, bytes += sizeof(T)) {
+    for (; done < count; ++done, in_bytes += sizeof(T), out_bytes += sizeof(T)) {
+      if (in_bytes != out_bytes) std::memcpy(out_bytes, in_bytes, sizeof(T));
       for (std::size_t w = 0; w < kWords; ++w) {
         if ((kFields >> w & 1) == 0) continue;
         std::uint32_t word = 0;
-        std::memcpy(&word, bytes + 4 * w, 4);
+        std::memcpy(&word, out_bytes + 4 * w, 4);
         word = (*this)(word);
-        std::memcpy(bytes + 4 * w, &word, 4);
+        std::memcpy(out_bytes + 4 * w, &word, 4);
       }
     }
+  }
+  template <std::uint32_t kFields, typename T>
+  void records(T* at, std::size_t count) const {
+    records<kFields>(at, at, count);
   }
 
  private:
@@ -110,32 +115,66 @@ static_assert(offsetof(emu::UiBars::Pixel, colour) == 4 &&
 
 // Most rows of the text record hold no text: those are all the empty record, whose shadow colour
 // dims as well, and take a row of it dimmed once.
-void dim_text(const Dim& dim, std::vector<emu::UiText::Pixel>& pixels) {
+void dim_text(const Dim& dim, const emu::UiText::Pixel* from, emu::UiText::Pixel* to,
+              std::size_t count) {
   constexpr auto kWidth = static_cast<std::size_t>(kScreenWidth);
   std::array<emu::UiText::Pixel, kWidth> empty{};
   dim.records<kTextColours>(empty.data(), kWidth);
-  emu::UiText::Pixel* row = pixels.data();
-  std::size_t left = pixels.size();
-  for (; left >= kWidth; left -= kWidth, row += kWidth) {
-    if (emu::records_empty(row, kWidth)) {
-      std::memcpy(row, empty.data(), sizeof(empty));
+  for (; count >= kWidth; count -= kWidth, from += kWidth, to += kWidth) {
+    if (emu::records_empty(from, kWidth)) {
+      std::memcpy(to, empty.data(), sizeof(empty));
     } else {
-      dim.records<kTextColours>(row, kWidth);
+      dim.records<kTextColours>(from, to, kWidth);
     }
   }
-  dim.records<kTextColours>(row, left);
+  dim.records<kTextColours>(from, to, count);
 }
 
 // The fill planes are 0 outside the windows, and 0 dims to 0: rows without a window stay.
-void dim_fill(const Dim& dim, std::vector<std::uint32_t>& plane) {
+void dim_fill(const Dim& dim, const std::uint32_t* from, std::uint32_t* to, std::size_t count) {
   constexpr auto kWidth = static_cast<std::size_t>(kScreenWidth);
   static constexpr std::array<std::uint32_t, kWidth> kZero{};
-  std::uint32_t* row = plane.data();
-  std::size_t left = plane.size();
-  for (; left >= kWidth; left -= kWidth, row += kWidth) {
-    if (std::memcmp(row, kZero.data(), sizeof(kZero)) != 0) dim.records<1>(row, kWidth);
+  for (; count >= kWidth; count -= kWidth, from += kWidth, to += kWidth) {
+    if (std::memcmp(from, kZero.data(), sizeof(kZero)) != 0) {
+      dim.records<1>(from, to, kWidth);
+    } else if (from != to) {
+      std::memcpy(to, kZero.data(), sizeof(kZero));
+    }
   }
-  dim.records<1>(row, left);
+  dim.records<1>(from, to, count);
+}
+
+// `to` takes `from` (which may be `to`) member for member as a copy would, its colours dimmed.
+void dim_records(const Dim& dim, const emu::UiFill& from, emu::UiFill& to) {
+  to.windows = from.windows;
+  for (emu::UiFill::Window& window : to.windows) {
+    dim(&window.top_colour);
+    dim(&window.bottom_colour);
+  }
+  to.owner = from.owner;
+  to.colour.resize(from.colour.size());
+  dim_fill(dim, from.colour.data(), to.colour.data(), from.colour.size());
+  to.backing.resize(from.backing.size());
+  dim_fill(dim, from.backing.data(), to.backing.data(), from.backing.size());
+}
+
+void dim_records(const Dim& dim, const emu::UiText& from, emu::UiText& to) {
+  to.pixels.resize(from.pixels.size());
+  dim_text(dim, from.pixels.data(), to.pixels.data(), from.pixels.size());
+  to.bars = from.bars;
+  // While there is no bar every bar pixel holds its default, and 0 dims to 0.
+  if (!to.bars.rects.empty()) {
+    dim.records<kBarColours>(to.bars.pixels.data(), to.bars.pixels.size());
+  }
+  to.corners = from.corners;
+  for (emu::UiText::Corner& corner : to.corners) {
+    dim(&corner.top_colour);
+    dim(&corner.bottom_colour);
+    dim(&corner.outline_colour);
+    dim(&corner.bevel_colour);
+    dim(&corner.inner_bevel_colour);
+  }
+  to.touched = from.touched;
 }
 
 template <typename T>
@@ -173,29 +212,19 @@ HostPicture::Picture HostPicture::fade_picture(Wsc& wsc, Picture picture, bool f
   const Dim dim(static_cast<std::uint32_t>(brightness),
                 static_cast<std::uint32_t>(fade_reference_));
   dim.records<1>(picture.data(), picture.size());
-  if (wsc.host_fill != nullptr || wsc.host_text != nullptr) change_sinks();
-  if (emu::UiFill* fill = wsc.host_fill; fill != nullptr) {
-    for (emu::UiFill::Window& window : fill->windows) {
-      dim(&window.top_colour);
-      dim(&window.bottom_colour);
-    }
-    dim_fill(dim, fill->colour);
-    dim_fill(dim, fill->backing);
+  // Records a row shows in the sinks' stead are dimmed straight into the sinks, not copied there
+  // first and dimmed where they land.
+  const emu::UiFill* fill_from = wsc.host_fill;
+  const emu::UiText* text_from = wsc.host_text;
+  if (shown_.row != nullptr && shown_.fill == wsc.host_fill && shown_.text == wsc.host_text) {
+    fill_from = &shown_.row->fill;
+    text_from = &shown_.row->text;
+    sinks_changed();
+  } else if (wsc.host_fill != nullptr || wsc.host_text != nullptr) {
+    change_sinks();
   }
-  if (emu::UiText* text = wsc.host_text; text != nullptr) {
-    dim_text(dim, text->pixels);
-    // While there is no bar every bar pixel holds its default, and 0 dims to 0.
-    if (!text->bars.rects.empty()) {
-      dim.records<kBarColours>(text->bars.pixels.data(), text->bars.pixels.size());
-    }
-    for (emu::UiText::Corner& corner : text->corners) {
-      dim(&corner.top_colour);
-      dim(&corner.bottom_colour);
-      dim(&corner.outline_colour);
-      dim(&corner.bevel_colour);
-      dim(&corner.inner_bevel_colour);
-    }
-  }
+  if (emu::UiFill* fill = wsc.host_fill; fill != nullptr) dim_records(dim, *fill_from, *fill);
+  if (emu::UiText* text = wsc.host_text; text != nullptr) dim_records(dim, *text_from, *text);
   return picture;
 }
 
